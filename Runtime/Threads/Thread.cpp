@@ -1,0 +1,3 @@
+#include "Runtime/Threads/Thread.h"
+
+pthread_t Thread::mainThreadId = pthread_self();

@@ -1,0 +1,70 @@
+# Helpers shared by the directory CMake lists.
+#
+# Every source directory adds its own files to the library of its area with
+# vexel_add_sources(); every test directory makes one GoogleTest executable
+# with vexel_add_test(). Both pick up the directory's files by glob, so a new
+# file needs no edit of a CMake list.
+
+# vexel_library(NAME [DEPS lib...]) declares an area's static library.
+function(vexel_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  add_library(${name} STATIC)
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  if(ARG_DEPS)
+    target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  endif()
+endfunction()
+
+# vexel_add_sources(LIBRARY) adds this directory's .cpp and .c files.
+function(vexel_add_sources library)
+  file(GLOB sources CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  file(GLOB headers CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.h ${CMAKE_CURRENT_SOURCE_DIR}/*.hpp)
+  target_sources(${library} PRIVATE ${sources} ${headers})
+endfunction()
+
+# vexel_add_test(NAME LABEL label LIBS lib... [TIMEOUT seconds])
+# builds this directory's test sources into one executable registered
+# with CTest under the area's label.
+function(vexel_add_test name)
+  cmake_parse_arguments(ARG "" "LABEL;TIMEOUT" "LIBS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_executable(${name} ${sources})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  vexel_link_memory_hooks(${name})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 300)
+  endif()
+  add_test(NAME ${name} COMMAND ${name} --gtest_brief=1
+           WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABEL}" TIMEOUT ${ARG_TIMEOUT})
+endfunction()
+
+# vexel_add_benchmark(NAME LIBS lib...) builds this directory's NAME.cpp.
+function(vexel_add_benchmark name)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  add_executable(${name} ${CMAKE_CURRENT_SOURCE_DIR}/${name}.cpp)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark)
+  vexel_link_memory_hooks(${name})
+endfunction()
+
+# Executables of the engine take the global new/delete replacement when it
+# is on; the memory area defines the target VexelMemoryHooks.
+function(vexel_link_memory_hooks target)
+  if(VEXEL_REPLACE_NEW AND TARGET VexelMemoryHooks)
+    target_link_libraries(${target} PRIVATE VexelMemoryHooks)
+  endif()
+endfunction()
+
+# vexel_add_subdirectories() adds every direct subdirectory that has a
+# CMakeLists.txt, in name order.
+function(vexel_add_subdirectories)
+  file(GLOB children LIST_DIRECTORIES true CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  list(SORT children)
+  foreach(child ${children})
+    if(IS_DIRECTORY ${child} AND EXISTS ${child}/CMakeLists.txt)
+      add_subdirectory(${child})
+    endif()
+  endforeach()
+endfunction()
