@@ -12,40 +12,36 @@ namespace
 typedef std::vector<UTF8> Bytes;
 typedef std::vector<UTF16> Units;
 
-struct Utf8To16
+// Runs one core conversion over the whole input into room units and keeps
+// what it wrote and how far it read.
+template <class To>
+struct Converted
 {
     ConversionResult result;
-    Units units;
+    std::vector<To> out;
     size_t consumed;
 };
 
-Utf8To16 ToUTF16(const Bytes& input, ConversionFlags flags, size_t room = 64)
+template <class From, class To>
+Converted<To> Run(ConversionResult (*convert)(const From**, const From*, To**, To*, ConversionFlags),
+                  const std::vector<From>& input, ConversionFlags flags, size_t room)
 {
-    Units out(room);
-    const UTF8* source = input.data();
-    UTF16* target = out.data();
-    const ConversionResult result = ConvertUTF8toUTF16(&source, input.data() + input.size(), &target,
-                                                       out.data() + room, flags);
+    std::vector<To> out(room);
+    const From* source = input.data();
+    To* target = out.data();
+    const ConversionResult result = convert(&source, input.data() + input.size(), &target, out.data() + room, flags);
     out.resize(size_t(target - out.data()));
     return {result, out, size_t(source - input.data())};
 }
 
-struct Utf16To8
+Converted<UTF16> ToUTF16(const Bytes& input, ConversionFlags flags, size_t room = 64)
 {
-    ConversionResult result;
-    Bytes bytes;
-    size_t consumed;
-};
+    return Run<UTF8, UTF16>(ConvertUTF8toUTF16, input, flags, room);
+}
 
-Utf16To8 ToUTF8(const Units& input, ConversionFlags flags, size_t room = 64)
+Converted<UTF8> ToUTF8(const Units& input, ConversionFlags flags, size_t room = 64)
 {
-    Bytes out(room);
-    const UTF16* source = input.data();
-    UTF8* target = out.data();
-    const ConversionResult result = ConvertUTF16toUTF8(&source, input.data() + input.size(), &target,
-                                                       out.data() + room, flags);
-    out.resize(size_t(target - out.data()));
-    return {result, out, size_t(source - input.data())};
+    return Run<UTF16, UTF8>(ConvertUTF16toUTF8, input, flags, room);
 }
 }
 
@@ -73,14 +69,14 @@ TEST(UTF8, ValidSequencesOfEveryLength)
     {
         for (ConversionFlags flags : {strictConversion, lenientConversion})
         {
-            const Utf8To16 forward = ToUTF16(c.utf8, flags);
+            const Converted<UTF16> forward = ToUTF16(c.utf8, flags);
             EXPECT_EQ(forward.result, conversionOK);
-            EXPECT_EQ(forward.units, c.utf16);
+            EXPECT_EQ(forward.out, c.utf16);
             EXPECT_EQ(forward.consumed, c.utf8.size());
 
-            const Utf16To8 back = ToUTF8(c.utf16, flags);
+            const Converted<UTF8> back = ToUTF8(c.utf16, flags);
             EXPECT_EQ(back.result, conversionOK);
-            EXPECT_EQ(back.bytes, c.utf8);
+            EXPECT_EQ(back.out, c.utf8);
             EXPECT_EQ(back.consumed, c.utf16.size());
         }
     }
@@ -109,10 +105,10 @@ TEST(UTF8, MalformedSequencesStopAtTheirStartInBothModes)
         input.insert(input.end(), bad.begin(), bad.end());
         for (ConversionFlags flags : {strictConversion, lenientConversion})
         {
-            const Utf8To16 r = ToUTF16(input, flags);
+            const Converted<UTF16> r = ToUTF16(input, flags);
             EXPECT_EQ(r.result, sourceIllegal) << std::hex << int(bad[0]);
             EXPECT_EQ(r.consumed, 2u);
-            EXPECT_EQ(r.units, (Units{0x61, 0x62}));
+            EXPECT_EQ(r.out, (Units{0x61, 0x62}));
         }
     }
 }
@@ -124,31 +120,31 @@ TEST(UTF8, SequenceCutOffAtTheEndReportsSourceExhausted)
     {
         Bytes input = {0x7A};
         input.insert(input.end(), tail.begin(), tail.end());
-        const Utf8To16 r = ToUTF16(input, lenientConversion);
+        const Converted<UTF16> r = ToUTF16(input, lenientConversion);
         EXPECT_EQ(r.result, sourceExhausted);
         EXPECT_EQ(r.consumed, 1u);
-        EXPECT_EQ(r.units, (Units{0x7A}));
+        EXPECT_EQ(r.out, (Units{0x7A}));
     }
 }
 
 TEST(UTF8, FullTargetStopsBeforeTheCodePoint)
 {
     const Bytes input = {0x61, 0xF0, 0x9F, 0x98, 0x80};
-    const Utf8To16 oneUnitLeft = ToUTF16(input, strictConversion, 2);
+    const Converted<UTF16> oneUnitLeft = ToUTF16(input, strictConversion, 2);
     EXPECT_EQ(oneUnitLeft.result, targetExhausted);
-    EXPECT_EQ(oneUnitLeft.units, (Units{0x61}));
+    EXPECT_EQ(oneUnitLeft.out, (Units{0x61}));
     EXPECT_EQ(oneUnitLeft.consumed, 1u);
 
-    const Utf8To16 noRoom = ToUTF16({0x61, 0x62}, strictConversion, 1);
+    const Converted<UTF16> noRoom = ToUTF16({0x61, 0x62}, strictConversion, 1);
     EXPECT_EQ(noRoom.result, targetExhausted);
     EXPECT_EQ(noRoom.consumed, 1u);
 
-    const Utf16To8 threeBytesLeft = ToUTF8({0x41, 0xD83D, 0xDE00}, strictConversion, 4);
+    const Converted<UTF8> threeBytesLeft = ToUTF8({0x41, 0xD83D, 0xDE00}, strictConversion, 4);
     EXPECT_EQ(threeBytesLeft.result, targetExhausted);
-    EXPECT_EQ(threeBytesLeft.bytes, (Bytes{0x41}));
+    EXPECT_EQ(threeBytesLeft.out, (Bytes{0x41}));
     EXPECT_EQ(threeBytesLeft.consumed, 1u);
 
-    const Utf16To8 twoBytesLeft = ToUTF8({0x41, 0x20AC}, strictConversion, 3);
+    const Converted<UTF8> twoBytesLeft = ToUTF8({0x41, 0x20AC}, strictConversion, 3);
     EXPECT_EQ(twoBytesLeft.result, targetExhausted);
     EXPECT_EQ(twoBytesLeft.consumed, 1u);
 }
@@ -164,13 +160,13 @@ TEST(UTF8, UnpairedSurrogatesInUTF16)
     };
     for (const Case& c : cases)
     {
-        const Utf16To8 strict = ToUTF8(c.input, strictConversion);
+        const Converted<UTF8> strict = ToUTF8(c.input, strictConversion);
         EXPECT_EQ(strict.result, c.strictResult);
         EXPECT_EQ(strict.consumed, c.strictConsumed);
 
-        const Utf16To8 lenient = ToUTF8(c.input, lenientConversion);
+        const Converted<UTF8> lenient = ToUTF8(c.input, lenientConversion);
         EXPECT_EQ(lenient.result, conversionOK);
-        EXPECT_EQ(lenient.bytes, c.lenient);
+        EXPECT_EQ(lenient.out, c.lenient);
         EXPECT_EQ(lenient.consumed, c.input.size());
     }
 }

@@ -199,16 +199,35 @@ void RecordEveryCall(const std::string& message, const std::string& stackTrace, 
 {
     gCallbackCalls->push_back({message, stackTrace, type});
 }
+
+// What the scripting bridge installs: the rewriting preprocessor and a
+// callback for any thread, both recording what they are given.
+struct ScriptingHandlers
+{
+    ScriptingHandlers()
+    {
+        gPreprocessorCall = &seen;
+        gCallbackCalls = &calls;
+        RegisterLogPreprocessor(RewritingPreprocessor);
+        RegisterLogCallback(RecordEveryCall, true);
+    }
+    ~ScriptingHandlers()
+    {
+        RegisterLogPreprocessor(nullptr);
+        RegisterLogCallback(nullptr, false);
+        gPreprocessorCall = nullptr;
+        gCallbackCalls = nullptr;
+    }
+    PreprocessorCall seen;
+    std::vector<CallbackCall> calls;
+};
 }
 
 TEST_F(LogSinkTest, PreprocessorChangesFileLineAndStackTraces)
 {
-    PreprocessorCall seen;
-    gPreprocessorCall = &seen;
-    std::vector<CallbackCall> calls;
-    gCallbackCalls = &calls;
-    RegisterLogPreprocessor(RewritingPreprocessor);
-    RegisterLogCallback(RecordEveryCall, true);
+    ScriptingHandlers handlers;
+    const PreprocessorCall& seen = handlers.seen;
+    const std::vector<CallbackCall>& calls = handlers.calls;
 
     DebugStringToFile("M", 7, "engine.cpp", 12, kLogModeWarning, 1234, 5);
 
@@ -244,12 +263,9 @@ TEST_F(LogSinkTest, WithoutPreprocessorTheCallbackGetsAnEmptyStackTrace)
 
 TEST(LogConsole, ReleaseLogHandlersKeepsConsoleOutput)
 {
-    PreprocessorCall seen;
-    gPreprocessorCall = &seen;
-    std::vector<CallbackCall> calls;
-    gCallbackCalls = &calls;
-    RegisterLogPreprocessor(RewritingPreprocessor);
-    RegisterLogCallback(RecordEveryCall, true);
+    ScriptingHandlers handlers;
+    const PreprocessorCall& seen = handlers.seen;
+    const std::vector<CallbackCall>& calls = handlers.calls;
 
     ReleaseLogHandlers();
 
