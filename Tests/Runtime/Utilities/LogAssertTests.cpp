@@ -276,3 +276,22 @@ TEST(LogConsole, ReleaseLogHandlersKeepsConsoleOutput)
     EXPECT_EQ(seen.line, 0) << "the preprocessor ran after release";
     EXPECT_EQ(written, "after shut-down\n \n(Filename:  Line: 8)\n\n");
 }
+
+TEST_F(LogSinkTest, EngineMacrosPassAnEmptyFileAndTheirLine)
+{
+    struct Case { LogType console; int line; };
+    std::vector<Case> expected;
+    ErrorString("e"); expected.push_back({LogType_Error, __LINE__});
+    WarningString("w"); expected.push_back({LogType_Warning, __LINE__});
+    LogString("l"); expected.push_back({LogType_Log, __LINE__});
+    AssertString("a"); expected.push_back({LogType_Assert, __LINE__});
+    FatalErrorString("f"); expected.push_back({LogType_Error, __LINE__});
+    const char* messages = "ewlaf";
+    ASSERT_EQ(lines.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+    {
+        EXPECT_EQ(lines[i].type, expected[i].console) << i;
+        EXPECT_EQ(lines[i].text, std::string(1, messages[i]) + "\n \n(Filename:  Line: " +
+                                     std::to_string(expected[i].line) + ")\n\n");
+    }
+}
