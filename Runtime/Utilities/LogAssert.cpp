@@ -2,20 +2,23 @@
 // callback and the console writer.
 #include "Runtime/Utilities/LogAssert.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
-#include <vector>
 
 #include "Runtime/Threads/Thread.h"
 
 namespace
 {
-// Handlers are plain words read at call time; the sink takes no lock.
-LogPreprocessor gPreprocessor = nullptr;
-LogCallback gLogCallback = nullptr;
-bool gLogCallbackThreadsafe = false;
-LogEntryHandler gEntryHandler = nullptr;
-FILE* gConsoleFile = nullptr;
+// Handlers are single words read at call time; the sink takes no lock.
+// They are atomic so that one thread may install a handler while another
+// logs without a data race; relaxed order is enough, as nothing else is
+// published through them.
+std::atomic<LogPreprocessor> gPreprocessor{nullptr};
+std::atomic<LogCallback> gLogCallback{nullptr};
+std::atomic<bool> gLogCallbackThreadsafe{false};
+std::atomic<LogEntryHandler> gEntryHandler{nullptr};
+std::atomic<FILE*> gConsoleFile{nullptr};
 thread_local bool tIsLogging = false;
 }
 
@@ -45,25 +48,25 @@ LogType LogTypeForConsole(int mode)
 
 void RegisterLogPreprocessor(LogPreprocessor preprocessor)
 {
-    gPreprocessor = preprocessor;
+    gPreprocessor.store(preprocessor, std::memory_order_relaxed);
 }
 
 void RegisterLogCallback(LogCallback callback, bool threadsafe)
 {
-    gLogCallback = callback;
-    gLogCallbackThreadsafe = threadsafe;
+    gLogCallback.store(callback, std::memory_order_relaxed);
+    gLogCallbackThreadsafe.store(threadsafe, std::memory_order_relaxed);
 }
 
 void SetLogEntryHandler(LogEntryHandler handler)
 {
-    gEntryHandler = handler;
+    gEntryHandler.store(handler, std::memory_order_relaxed);
 }
 
 void ReleaseLogHandlers()
 {
-    gPreprocessor = nullptr;
-    gLogCallback = nullptr;
-    gLogCallbackThreadsafe = false;
+    gPreprocessor.store(nullptr, std::memory_order_relaxed);
+    gLogCallback.store(nullptr, std::memory_order_relaxed);
+    gLogCallbackThreadsafe.store(false, std::memory_order_relaxed);
 }
 
 void DebugStringToFile(const char* message, int errorNum, const char* file, int line, int mode,
@@ -71,7 +74,7 @@ void DebugStringToFile(const char* message, int errorNum, const char* file, int 
 {
     std::string strippedStackTrace;
     std::string stackTrace;
-    if (LogPreprocessor preprocessor = gPreprocessor)
+    if (LogPreprocessor preprocessor = gPreprocessor.load(std::memory_order_relaxed))
     {
         std::string messageCopy(message ? message : "");
         std::string fileCopy(file ? file : "");
@@ -108,9 +111,9 @@ void DebugStringToFilePostprocessedStacktrace(const char* message, const char* s
     if (file == nullptr)
         file = "";
 
-    if (LogCallback callback = gLogCallback)
+    if (LogCallback callback = gLogCallback.load(std::memory_order_relaxed))
     {
-        if (gLogCallbackThreadsafe || Thread::CurrentThreadIsMainThread())
+        if (gLogCallbackThreadsafe.load(std::memory_order_relaxed) || Thread::CurrentThreadIsMainThread())
             callback(message, strippedStackTrace ? strippedStackTrace : "", callbackType);
     }
 
@@ -143,7 +146,7 @@ void DebugStringToFilePostprocessedStacktrace(const char* message, const char* s
 
 void printf_consolev(LogType type, const char* format, va_list args)
 {
-    if (LogEntryHandler handler = gEntryHandler)
+    if (LogEntryHandler handler = gEntryHandler.load(std::memory_order_relaxed))
     {
         va_list copy;
         va_copy(copy, args);
@@ -152,12 +155,16 @@ void printf_consolev(LogType type, const char* format, va_list args)
         if (!keepGoing)
             return;
     }
-    if (gConsoleFile == nullptr)
-        gConsoleFile = stdout;
-    if (gConsoleFile == nullptr)
+    FILE* console = gConsoleFile.load(std::memory_order_relaxed);
+    if (console == nullptr)
+    {
+        console = stdout;
+        gConsoleFile.store(console, std::memory_order_relaxed);
+    }
+    if (console == nullptr)
         return;
-    vfprintf(gConsoleFile, format, args);
-    fflush(gConsoleFile);
+    vfprintf(console, format, args);
+    fflush(console);
 }
 
 #define DEFINE_CONSOLE_WRITER(name, type)      \

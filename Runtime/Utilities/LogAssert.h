@@ -2,7 +2,8 @@
 // line goes through DebugStringToFile or printf_console.
 //
 // Mode bits in use: kError 0x1, kAssert 0x2, kLog 0x4, kWarning 0x200,
-// kFatal 0x8011 (an error that ends the process). The sink never fails and
+// kFatal 0x8011 (a fatal error; the sink logs it as an error and returns,
+// what follows is the caller's to decide). The sink never fails and
 // takes no lock; a message logged while the same thread is already logging
 // is dropped.
 #pragma once
