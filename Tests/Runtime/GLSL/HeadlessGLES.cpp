@@ -109,6 +109,9 @@ HeadlessGLES::HeadlessGLES(int clientVersion)
     m_Context = context;
 }
 
+// The display stays initialised until the process ends (the platform hands
+// out the same display every time): terminating it unloads the driver, whose
+// leftover allocations would then be reported as leaks by the sanitizers.
 HeadlessGLES::~HeadlessGLES()
 {
     if (m_Context)
@@ -116,8 +119,6 @@ HeadlessGLES::~HeadlessGLES()
         eglMakeCurrent(m_Display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
         eglDestroyContext(m_Display, m_Context);
     }
-    if (m_Display)
-        eglTerminate(m_Display);
 }
 
 void HeadlessGLES::Fail(const std::string& error)
