@@ -1,4 +1,4 @@
-// The pieces under the strip builder: the block store, the radix sorter and
+// What the strip builder stands on: the block store, the radix sorter and
 // the edge adjacency.
 #include "External/Tristripper/VexelAdjacency.h"
 #include "External/Tristripper/VexelCustomArray.h"
