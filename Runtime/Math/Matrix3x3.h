@@ -56,6 +56,8 @@ public:
     static const Matrix3x3f identity;
 };
 
+static_assert(sizeof(Matrix3x3f) == 36, "Matrix3x3f is 9 packed floats");
+
 inline constexpr float kIdentityMatrix3x3Values[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
 inline constexpr Matrix3x3f Matrix3x3f::identity(kIdentityMatrix3x3Values);
 

@@ -91,6 +91,8 @@ public:
     static const Matrix4x4f identity;
 };
 
+static_assert(sizeof(Matrix4x4f) == 64, "Matrix4x4f is 16 packed floats; palettes are arrays of them");
+
 inline constexpr float kIdentityMatrix4x4Values[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 inline constexpr Matrix4x4f Matrix4x4f::identity(kIdentityMatrix4x4Values);
 

@@ -110,6 +110,21 @@ TEST(GradientNEW, SharedTimesBakeOnce)
     EXPECT_EQ(baked.inverseSpans[2], 16777216u / 49151 + 1);
 }
 
+TEST(GradientNEW, RepeatedTimesWithinOneKindBakeOnce)
+{
+    // Both alpha keys at 0: the duplicate moved into a removed slot must be
+    // looked at again.
+    const GradientNEW g =
+        MakeGradient({{0, ColorRGBA32(1, 2, 3, 0)}, {65535, ColorRGBA32(4, 5, 6, 0)}}, {{0, 40}, {0, 90}});
+    OptimizedGradient baked;
+    g.InitializeOptimized(baked);
+    ASSERT_EQ(baked.count, 2u);
+    EXPECT_EQ(baked.times[0], 0u);
+    EXPECT_EQ(baked.times[1], 65535u);
+    EXPECT_EQ(baked.colors[0], Packed(1, 2, 3, 40));
+    EXPECT_EQ(baked.colors[1], Packed(4, 5, 6, 40));
+}
+
 TEST(GradientNEW, InterleavedKeyTimesAreMergedInOrder)
 {
     // Colour keys at 0, 20000, 65535; alpha keys at 0, 10000, 40000, 65535.

@@ -308,6 +308,34 @@ TEST(Matrix3x3, LookRotationFailuresGiveTheIdentity)
     }
 }
 
+TEST(Matrix3x3, LookRotationNeverReturnsANonUnitFrame)
+{
+    // Views within a hair of up: the cross product loses so many digits
+    // that the frame's y axis can fall short of unit length; such a frame
+    // is refused and the output left as it was.
+    const Vector3f cases[][2] = {
+        {{2.37534547f, -0.860786796f, -1.3804369f}, {0.791772485f, -0.286936581f, -0.460144222f}},
+        {{1.33751464f, 2.07552314f, 1.55515516f}, {0.445830345f, 0.691846251f, 0.518392086f}},
+        {{0.812248707f, -2.52520108f, -2.09172153f}, {0.27074194f, -0.841723084f, -0.697248816f}},
+        {{2.06558371f, -0.870416522f, -1.89007437f}, {0.688519955f, -0.290130675f, -0.630034089f}},
+    };
+    for (const auto& c : cases)
+    {
+        Matrix3x3f m;
+        std::fill(m.m_Data, m.m_Data + 9, 7.0f);
+        if (LookRotationToMatrix(c[0], c[1], &m))
+        {
+            const Vector3f y(m.Get(0, 1), m.Get(1, 1), m.Get(2, 1));
+            EXPECT_LT(std::fabs(Dot(y, y) - 1.0f), 0.000001f);
+        }
+        else
+        {
+            for (float v : m.m_Data)
+                EXPECT_EQ(v, 7.0f);
+        }
+    }
+}
+
 TEST(Matrix3x3, SingularInverseIsAllZeros)
 {
     Matrix3x3f m;

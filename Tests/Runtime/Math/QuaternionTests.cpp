@@ -131,6 +131,10 @@ TEST(MatrixToEuler, QuarterTurnAboutXIsThePoleWithZZero)
     EXPECT_FALSE(MatrixToEuler(FromColumns({1, 0, 0}, {0, 0, -1}, {0, 1, 0}), e));
     EXPECT_FLOAT_EQ(e.x, 4.712389f);
     EXPECT_EQ(e.z, 0);
+    EXPECT_FALSE(MatrixToEuler(FromColumns({c, 0, -s}, {-s, 0, -c}, {0, 1, 0}), e));
+    EXPECT_FLOAT_EQ(e.x, 4.712389f);
+    EXPECT_NEAR(e.y, 0.4, 1e-6);
+    EXPECT_EQ(e.z, 0);
 }
 
 TEST(MatrixToEuler, PoleThresholdIsPointNineNineNine)
@@ -197,7 +201,7 @@ TEST(MatrixToQuaternion, HalfTurnsTakeTheLargestDiagonalElement)
         {{1, 0, 0}, {0, -1, 0}, {0, 0, -1}, {1, 0, 0, 0}},   // about x: m00 largest
         {{-1, 0, 0}, {0, 1, 0}, {0, 0, -1}, {0, 1, 0, 0}},   // about y: m11 largest
         {{-1, 0, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, 1, 0}},   // about z: m22 largest
-        {{0, 1, 0}, {1, 0, 0}, {0, 0, -1}, {h, h, 0, 0}},     // about (1, 1, 0): m00 and m11 tie
+        {{0, -1, 0}, {-1, 0, 0}, {0, 0, -1}, {h, -h, 0, 0}},  // about (1, -1, 0): the m00, m11 tie goes to x
     };
     for (const Case& c : cases)
     {

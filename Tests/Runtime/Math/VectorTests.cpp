@@ -112,12 +112,12 @@ TEST(NormalizeRobust, MatchesTheExactUnitVectorAtAnyMagnitude)
     }
 }
 
-TEST(NormalizeRobust, TiesChooseTheEarlierComponentAsLargest)
+TEST(NormalizeRobust, TiedLargestComponentsBothComeOutAsPlusMinusF)
 {
     float scaleInverse, largest;
-    // x and z tie: x is the reference, so it comes out exactly +-f.
     const Vector3f r = NormalizeRobust(Vector3f(-2, 1, 2), scaleInverse, largest);
     EXPECT_EQ(r.x, -scaleInverse);
+    EXPECT_EQ(r.z, scaleInverse);
     EXPECT_EQ(largest, 2);
     EXPECT_FLOAT_EQ(scaleInverse, 2.0f / 3.0f);
 }
@@ -133,6 +133,10 @@ TEST(OrthoNormalVectorFast, AxesOfTheWorkedExamples)
 {
     EXPECT_EQ(OrthoNormalVectorFast(Vector3f(0, 0, 1)), Vector3f(0, -1, 0));
     EXPECT_EQ(OrthoNormalVectorFast(Vector3f(1, 0, 0)), Vector3f(0, 1, 0));
+    // Beyond |z| = 1/sqrt(2) the perpendicular is taken in the y-z plane.
+    ExpectVectorNear(OrthoNormalVectorFast(Vector3f(0.6f, 0, 0.8f)), 0, -1, 0, 1e-6);
+    ExpectVectorNear(OrthoNormalVectorFast(Vector3f(0.8f, 0, 0.6f)), 0, 1, 0, 1e-6);
+    ExpectVectorNear(OrthoNormalVectorFast(Vector3f(0.70710677f, 0, 0.70710677f)), 0, 1, 0, 1e-6);
 }
 
 TEST(OrthoNormalVectorFast, GivesAUnitPerpendicular)
