@@ -61,6 +61,12 @@ FILE* OpenFileWithPath(const std::string& path, FilePermission permission)
     return fopen(PathToAbsolutePath(path).c_str(), ModeForPermission(permission));
 }
 
+File::~File()
+{
+    // An open stream would leak its descriptor and could lose buffered bytes.
+    Close();
+}
+
 bool File::Open(const std::string& path, FilePermission permission, int behavior)
 {
     Close();
@@ -181,8 +187,13 @@ bool File::Close()
 namespace
 {
 // The stream's length (seek to the end, tell), -1 when it cannot be told.
+// Only regular files have one: a folder opens and seeks, but its "end" is
+// meaningless (on ext4 it is the largest offset).
 long StreamLength(FILE* file)
 {
+    struct stat status;
+    if (fstat(fileno(file), &status) != 0 || !S_ISREG(status.st_mode))
+        return -1;
     if (fseek(file, 0, SEEK_END) != 0)
         return -1;
     return ftell(file);

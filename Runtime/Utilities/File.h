@@ -29,8 +29,8 @@ class File
 {
 public:
     File() = default;
-    // Releases the path only: an open stream must be closed with Close first.
-    ~File() = default;
+    // Closes a stream that is still open.
+    ~File();
     File(const File&) = delete;
     File& operator=(const File&) = delete;
 

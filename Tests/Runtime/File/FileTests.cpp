@@ -179,6 +179,25 @@ TEST_F(FileTest, WholeFileHelpers)
     EXPECT_FALSE(WriteBytesToFile("x", 1, folder / "no/such/dir/f"));
 }
 
+TEST_F(FileTest, FoldersHaveNoLengthAndCannotBeReadAsFiles)
+{
+    std::string text = "kept";
+    EXPECT_FALSE(ReadStringFromFile(&text, folder.Path()));
+    char buffer[4];
+    EXPECT_FALSE(ReadFromFile(folder.Path(), buffer, 0, 1));
+    EXPECT_LE(GetFileLength(folder.Path()), 0);
+}
+
+TEST_F(FileTest, DestroyingAnOpenFileClosesItAndKeepsItsBytes)
+{
+    {
+        File file;
+        ASSERT_TRUE(file.Open(folder / "left-open", kFileWrite));
+        EXPECT_TRUE(file.Write("bytes", 5));
+    }
+    EXPECT_EQ(ReadText(folder / "left-open"), "bytes");
+}
+
 TEST_F(FileTest, WriteFailureOnAFullDeviceIsReported)
 {
     if (access("/dev/full", W_OK) != 0)
