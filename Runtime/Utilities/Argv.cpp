@@ -6,7 +6,7 @@
 namespace
 {
 int gArgc = 0;
-const char** gArgv = nullptr;
+const char* const* gArgv = nullptr;
 bool gBatchMode = false;
 bool gAutomated = false;
 
@@ -16,7 +16,7 @@ bool IsSwitch(const char* argument, const std::string& name)
 }
 }
 
-void SetupArgv(int argc, const char** argv)
+void SetupArgv(int argc, const char* const* argv)
 {
     gArgc = argc;
     gArgv = argv;
@@ -29,7 +29,7 @@ int GetArgc()
     return gArgc;
 }
 
-const char** GetArgv()
+const char* const* GetArgv()
 {
     return gArgv;
 }

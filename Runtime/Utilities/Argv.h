@@ -8,9 +8,9 @@
 
 // Stores the arguments (not copied: they must live as long as the process)
 // and computes the batch-mode and automated flags.
-void SetupArgv(int argc, const char** argv);
+void SetupArgv(int argc, const char* const* argv);
 int GetArgc();
-const char** GetArgv();
+const char* const* GetArgv();
 
 bool HasARGV(const std::string& name);
 std::vector<std::string> GetValuesForARGV(const std::string& name);

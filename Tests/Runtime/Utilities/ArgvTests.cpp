@@ -70,3 +70,14 @@ TEST_F(ArgvTest, BatchModeAndAutomatedMeanNoHumanInControl)
         EXPECT_EQ(IsHumanControllingUs(), c.human) << c.arguments.back();
     }
 }
+
+TEST_F(ArgvTest, TakesTheVectorAsTheProcessReceivedIt)
+{
+    char program[] = "app";
+    char option[] = "-level";
+    char value[] = "2";
+    char* argv[] = {program, option, value, nullptr};
+    SetupArgv(3, argv);
+    EXPECT_EQ(GetArgv(), argv);
+    EXPECT_EQ(GetFirstValueForARGV("level"), "2");
+}
