@@ -1,0 +1,93 @@
+// The process's preferences store and its link to the core's global
+// preferences.
+#include "Platform/Prefs/PlayerPrefs.h"
+
+#include <memory>
+
+#include "Platform/Prefs/PrefsStore.h"
+#include "Runtime/File/ApplicationSpecificPersistentDataPath.h"
+#include "Runtime/Utilities/GlobalPreferences.h"
+#include "Runtime/Utilities/PathNameUtility.h"
+
+const char* const PlayerPrefs::kFileName = "prefs";
+
+namespace
+{
+std::unique_ptr<PrefsStore> gStore;
+
+PrefsStore& Store()
+{
+    if (!gStore)
+    {
+        const std::string folder = GetPersistentDataPathApplicationSpecific();
+        gStore = std::make_unique<PrefsStore>(folder.empty() ? std::string() : AppendPathName(folder, PlayerPrefs::kFileName));
+        gStore->Load();
+    }
+    return *gStore;
+}
+
+class GlobalStore : public GlobalPreferencesStore
+{
+public:
+    bool GetString(const std::string& key, std::string& value) override { return Store().GetString(key, value); }
+    void SetString(const std::string& key, const std::string& value) override { Store().SetString(key, value); }
+};
+GlobalStore gGlobalStore;
+
+template <typename T, bool (PrefsStore::*Getter)(const std::string&, T&) const>
+T GetOrDefault(const std::string& key, T defaultValue)
+{
+    T value;
+    return (Store().*Getter)(key, value) ? value : defaultValue;
+}
+}
+
+std::string PlayerPrefs::GetString(const std::string& key, const std::string& defaultValue)
+{
+    return GetOrDefault<std::string, &PrefsStore::GetString>(key, defaultValue);
+}
+
+int PlayerPrefs::GetInt(const std::string& key, int defaultValue)
+{
+    return GetOrDefault<int, &PrefsStore::GetInt>(key, defaultValue);
+}
+
+float PlayerPrefs::GetFloat(const std::string& key, float defaultValue)
+{
+    return GetOrDefault<float, &PrefsStore::GetFloat>(key, defaultValue);
+}
+
+bool PlayerPrefs::SetString(const std::string& key, const std::string& value)
+{
+    Store().SetString(key, value);
+    return true;
+}
+
+bool PlayerPrefs::SetInt(const std::string& key, int value)
+{
+    Store().SetInt(key, value);
+    return true;
+}
+
+bool PlayerPrefs::SetFloat(const std::string& key, float value)
+{
+    Store().SetFloat(key, value);
+    return true;
+}
+
+bool PlayerPrefs::Sync()
+{
+    return Store().Sync();
+}
+
+void PlayerPrefs::RegisterAsGlobalPreferencesStore()
+{
+    SetGlobalPreferencesStore(&gGlobalStore);
+}
+
+void PlayerPrefs::StaticDestroy()
+{
+    if (gStore)
+        gStore->Sync();
+    gStore.reset();
+}

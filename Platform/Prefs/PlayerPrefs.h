@@ -1,0 +1,31 @@
+// The engine preferences store of the process: one PrefsStore kept in the
+// file "prefs" of the persistent-data folder, loaded on first use and
+// written by Sync. Scripts' preferences and the engine's global preferences
+// share it.
+#pragma once
+
+#include <string>
+
+class PlayerPrefs
+{
+public:
+    // The stored value of the key, or defaultValue when the key is absent
+    // or holds another kind of value.
+    static std::string GetString(const std::string& key, const std::string& defaultValue = std::string());
+    static int GetInt(const std::string& key, int defaultValue = 0);
+    static float GetFloat(const std::string& key, float defaultValue = 0.0f);
+    // Stores the value; it reaches the disk at the next Sync.
+    static bool SetString(const std::string& key, const std::string& value);
+    static bool SetInt(const std::string& key, int value);
+    static bool SetFloat(const std::string& key, float value);
+    // Writes the preferences to their file when they changed.
+    static bool Sync();
+
+    // Makes this store the one behind the core's global preferences.
+    static void RegisterAsGlobalPreferencesStore();
+    // Syncs and forgets the store (engine shut-down); the next use loads the
+    // file again from the then current persistent-data folder.
+    static void StaticDestroy();
+
+    static const char* const kFileName;
+};

@@ -1,0 +1,353 @@
+// The preferences file: escaping, parsing, serialising and the atomic write.
+#include "Platform/Prefs/PrefsStore.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+#include "Runtime/Utilities/File.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/PathNameUtility.h"
+
+namespace
+{
+const char kHeader[] = "VexelPrefs 1";
+
+int HexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+bool ParseInt(const std::string& text, int& value)
+{
+    if (text.empty())
+        return false;
+    errno = 0;
+    char* end = nullptr;
+    const long long parsed = strtoll(text.c_str(), &end, 10);
+    if (errno != 0 || *end != '\0' || parsed < INT32_MIN || parsed > INT32_MAX)
+        return false;
+    value = static_cast<int>(parsed);
+    return true;
+}
+
+bool ParseFloat(const std::string& text, float& value)
+{
+    if (text.empty())
+        return false;
+    char* end = nullptr;
+    value = strtof(text.c_str(), &end);
+    return *end == '\0';
+}
+
+std::string FormatFloat(float value)
+{
+    char buffer[32];
+    snprintf(buffer, sizeof(buffer), "%.9g", static_cast<double>(value));
+    return buffer;
+}
+
+// Writes all of text to the descriptor.
+bool WriteAll(int descriptor, const std::string& text)
+{
+    size_t done = 0;
+    while (done < text.size())
+    {
+        const ssize_t written = write(descriptor, text.data() + done, text.size() - done);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        done += static_cast<size_t>(written);
+    }
+    return true;
+}
+
+// Syncs the folder so that a rename inside it survives a crash.
+void SyncFolder(const std::string& folder)
+{
+    const int descriptor = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (descriptor >= 0)
+    {
+        fsync(descriptor);
+        close(descriptor);
+    }
+}
+
+// Writes text to path through a synced temporary file in the same folder.
+bool WriteFileAtomically(const std::string& path, const std::string& text)
+{
+    std::string temporary = path + ".tmp-XXXXXX";
+    const int descriptor = mkstemp(temporary.data());
+    if (descriptor < 0)
+        return false;
+    bool ok = WriteAll(descriptor, text) && fsync(descriptor) == 0;
+    ok = close(descriptor) == 0 && ok;
+    ok = ok && rename(temporary.c_str(), path.c_str()) == 0;
+    if (!ok)
+    {
+        unlink(temporary.c_str());
+        return false;
+    }
+    SyncFolder(DeleteLastPathNameComponent(path));
+    return true;
+}
+}
+
+std::string EscapePrefsField(const std::string& text)
+{
+    static const char kDigits[] = "0123456789abcdef";
+    std::string field;
+    field.reserve(text.size());
+    for (const char c : text)
+    {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        if (c == '\\')
+        {
+            field += "\\\\";
+        }
+        else if (byte < '!' || byte > '~')
+        {
+            field += "\\x";
+            field += kDigits[byte >> 4];
+            field += kDigits[byte & 15];
+        }
+        else
+        {
+            field += c;
+        }
+    }
+    return field;
+}
+
+bool UnescapePrefsField(const std::string& field, std::string& text)
+{
+    text.clear();
+    for (size_t i = 0; i < field.size(); ++i)
+    {
+        const unsigned char byte = static_cast<unsigned char>(field[i]);
+        if (byte < '!' || byte > '~')
+            return false;
+        if (field[i] != '\\')
+        {
+            text += field[i];
+            continue;
+        }
+        if (i + 1 < field.size() && field[i + 1] == '\\')
+        {
+            text += '\\';
+            i += 1;
+            continue;
+        }
+        if (i + 3 >= field.size() || field[i + 1] != 'x')
+            return false;
+        const int high = HexDigit(field[i + 2]);
+        const int low = HexDigit(field[i + 3]);
+        if (high < 0 || low < 0)
+            return false;
+        text += static_cast<char>(high * 16 + low);
+        i += 3;
+    }
+    return true;
+}
+
+template <typename T>
+bool PrefsStore::Get(const std::string& key, T& value) const
+{
+    auto found = m_Entries.find(key);
+    if (found == m_Entries.end() || !std::holds_alternative<T>(found->second))
+        return false;
+    value = std::get<T>(found->second);
+    return true;
+}
+
+bool PrefsStore::GetString(const std::string& key, std::string& value) const
+{
+    return Get(key, value);
+}
+
+bool PrefsStore::GetInt(const std::string& key, int& value) const
+{
+    return Get(key, value);
+}
+
+bool PrefsStore::GetFloat(const std::string& key, float& value) const
+{
+    return Get(key, value);
+}
+
+void PrefsStore::Set(const std::string& key, Value value)
+{
+    auto found = m_Entries.find(key);
+    if (found != m_Entries.end() && found->second == value)
+        return;
+    m_Entries[key] = std::move(value);
+    m_Dirty = true;
+}
+
+void PrefsStore::SetString(const std::string& key, const std::string& value)
+{
+    Set(key, value);
+}
+
+void PrefsStore::SetInt(const std::string& key, int value)
+{
+    Set(key, value);
+}
+
+void PrefsStore::SetFloat(const std::string& key, float value)
+{
+    Set(key, value);
+}
+
+std::string PrefsStore::Serialize() const
+{
+    std::string text = kHeader;
+    text += '\n';
+    for (const auto& [key, value] : m_Entries)
+    {
+        if (const std::string* string = std::get_if<std::string>(&value))
+            text += "s " + EscapePrefsField(key) + " " + EscapePrefsField(*string);
+        else if (const int* number = std::get_if<int>(&value))
+            text += "i " + EscapePrefsField(key) + " " + std::to_string(*number);
+        else
+            text += "f " + EscapePrefsField(key) + " " + FormatFloat(std::get<float>(value));
+        text += '\n';
+    }
+    return text;
+}
+
+namespace
+{
+// One entry line without its line break: "<kind> <key> <value>".
+bool ParseLine(const std::string& line, std::string& key, std::variant<std::string, int, float>& value)
+{
+    const size_t first = line.find(' ');
+    const size_t second = first == std::string::npos ? first : line.find(' ', first + 1);
+    if (first != 1 || second == std::string::npos || line.find(' ', second + 1) != std::string::npos)
+        return false;
+    if (!UnescapePrefsField(line.substr(first + 1, second - first - 1), key))
+        return false;
+    const std::string field = line.substr(second + 1);
+    switch (line[0])
+    {
+        case 's':
+        {
+            std::string text;
+            if (!UnescapePrefsField(field, text))
+                return false;
+            value = std::move(text);
+            return true;
+        }
+        case 'i':
+        {
+            int number = 0;
+            if (!ParseInt(field, number))
+                return false;
+            value = number;
+            return true;
+        }
+        case 'f':
+        {
+            float number = 0.0f;
+            if (!ParseFloat(field, number))
+                return false;
+            value = number;
+            return true;
+        }
+    }
+    return false;
+}
+}
+
+PrefsStore::ParseResult PrefsStore::Parse(const std::string& text)
+{
+    ParseResult result;
+    m_Entries.clear();
+    if (text.empty())
+    {
+        // Every file written here has its header: an empty one was cut short.
+        result.badLines = 1;
+        result.firstBadLine = 1;
+    }
+    size_t start = 0;
+    for (int lineNumber = 1; start < text.size(); ++lineNumber)
+    {
+        const size_t end = text.find('\n', start);
+        // A last line without its line break was cut short: it may have lost
+        // digits or bytes, so it is not trusted.
+        bool ok = end != std::string::npos;
+        const std::string line = text.substr(start, ok ? end - start : std::string::npos);
+        start = ok ? end + 1 : text.size();
+        if (lineNumber == 1)
+        {
+            ok = ok && line == kHeader;
+        }
+        else if (ok)
+        {
+            std::string key;
+            Value value;
+            ok = ParseLine(line, key, value);
+            if (ok)
+                m_Entries[key] = std::move(value);
+        }
+        if (!ok && result.badLines++ == 0)
+            result.firstBadLine = lineNumber;
+    }
+    m_Dirty = false;
+    return result;
+}
+
+bool PrefsStore::Load()
+{
+    m_Entries.clear();
+    m_Dirty = false;
+    if (m_Path.empty() || !IsFileCreated(m_Path))
+        return true;
+    std::string text;
+    if (!ReadStringFromFile(&text, m_Path))
+    {
+        ErrorString("Preferences file " + m_Path + " cannot be read; starting with no preferences");
+        return false;
+    }
+    const ParseResult result = Parse(text);
+    if (result.badLines == 0)
+        return true;
+    const std::string backup = m_Path + ".corrupt";
+    const bool saved = WriteFileAtomically(backup, text);
+    ErrorString("Preferences file " + m_Path + " is damaged: " + std::to_string(result.badLines) +
+                " unreadable line(s), the first at line " + std::to_string(result.firstBadLine) +
+                "; the readable entries are kept" +
+                (saved ? " and the file is copied to " + backup : " (the damaged file could not be copied)"));
+    // The readable entries must reach the file even if nothing changes.
+    m_Dirty = true;
+    return false;
+}
+
+bool PrefsStore::Sync()
+{
+    if (!m_Dirty)
+        return true;
+    if (m_Path.empty())
+    {
+        ErrorString("Preferences cannot be saved: there is no persistent data folder");
+        return false;
+    }
+    if (!WriteFileAtomically(m_Path, Serialize()))
+    {
+        ErrorString("Preferences cannot be saved to " + m_Path);
+        return false;
+    }
+    m_Dirty = false;
+    return true;
+}

@@ -1,0 +1,65 @@
+// A typed key/value store (string, int, float) kept in one file.
+//
+// File format, one entry a line after the header line "VexelPrefs 1":
+//   <kind> <key> <value>\n      kind: s string, i int, f float
+// Keys and string values are escaped so any bytes round-trip: '\' becomes
+// "\\" and every byte outside '!'..'~' becomes "\xHH"; a field therefore
+// never holds a space or a line break. Ints are decimal, floats "%.9g".
+//
+// Loading keeps every readable line; unreadable or truncated lines are
+// reported in one error and the damaged file is copied to <path>.corrupt
+// before anything overwrites it. Writing is atomic: a temporary file in the
+// same folder is written, flushed, synced and renamed over the old one.
+#pragma once
+
+#include <map>
+#include <string>
+#include <variant>
+
+class PrefsStore
+{
+public:
+    PrefsStore() = default;
+    explicit PrefsStore(std::string path) : m_Path(std::move(path)) {}
+
+    // Replaces the entries with the file's; a missing file gives none.
+    // False when the file could not be read or had unreadable lines.
+    bool Load();
+    // Writes the entries when they changed since the last load or sync.
+    bool Sync();
+
+    bool GetString(const std::string& key, std::string& value) const;
+    bool GetInt(const std::string& key, int& value) const;
+    bool GetFloat(const std::string& key, float& value) const;
+    void SetString(const std::string& key, const std::string& value);
+    void SetInt(const std::string& key, int value);
+    void SetFloat(const std::string& key, float value);
+    bool HasKey(const std::string& key) const { return m_Entries.count(key) != 0; }
+
+    const std::string& GetPath() const { return m_Path; }
+    bool IsDirty() const { return m_Dirty; }
+
+    // The file text of the entries, and the entries of a file text; the
+    // second gives the number of unreadable lines and the first one's number.
+    std::string Serialize() const;
+    struct ParseResult
+    {
+        int badLines = 0;
+        int firstBadLine = 0;
+    };
+    ParseResult Parse(const std::string& text);
+
+private:
+    typedef std::variant<std::string, int, float> Value;
+    void Set(const std::string& key, Value value);
+    template <typename T>
+    bool Get(const std::string& key, T& value) const;
+
+    std::string m_Path;
+    std::map<std::string, Value> m_Entries;
+    bool m_Dirty = false;
+};
+
+// Byte-exact escaping of one field (exposed for tests and tools).
+std::string EscapePrefsField(const std::string& text);
+bool UnescapePrefsField(const std::string& field, std::string& text);

@@ -1,0 +1,45 @@
+// The slots of the module interfaces: plain pointers without ownership,
+// written while the engine starts and stops on the main thread and read
+// afterwards. A null slot means the module is absent and callers skip the
+// work.
+#include "Runtime/Interfaces/IAnimation.h"
+#include "Runtime/Interfaces/IAnimationStateNetworkProvider.h"
+#include "Runtime/Interfaces/IAudio.h"
+#include "Runtime/Interfaces/IClusterRenderer.h"
+#include "Runtime/Interfaces/IPhysics.h"
+#include "Runtime/Interfaces/IPhysics2D.h"
+#include "Runtime/Interfaces/IRaycast.h"
+#include "Runtime/Interfaces/ITerrainManager.h"
+
+namespace
+{
+IAudio* gAudio = nullptr;
+IPhysics* gPhysics = nullptr;
+IPhysics2D* gPhysics2D = nullptr;
+IRaycast* gRaycast = nullptr;
+ITerrainManager* gTerrainManager = nullptr;
+IAnimation* gAnimation = nullptr;
+IAnimationStateNetworkProvider* gAnimationStateNetworkProvider = nullptr;
+}
+
+IAudio* GetIAudio() { return gAudio; }
+void SetIAudio(IAudio* audio) { gAudio = audio; }
+
+IPhysics* GetIPhysics() { return gPhysics; }
+void SetIPhysics(IPhysics* physics) { gPhysics = physics; }
+
+void SetIPhysics2D(IPhysics2D* physics) { gPhysics2D = physics; }
+
+IRaycast* GetRaycastInterface() { return gRaycast; }
+void SetRaycastInterface(IRaycast* raycast) { gRaycast = raycast; }
+
+ITerrainManager* GetITerrainManager() { return gTerrainManager; }
+void SetITerrainManager(ITerrainManager* manager) { gTerrainManager = manager; }
+
+IAnimation* GetAnimationInterface() { return gAnimation; }
+void SetAnimationInterface(IAnimation* animation) { gAnimation = animation; }
+
+IAnimationStateNetworkProvider* GetIAnimationStateNetworkProvider() { return gAnimationStateNetworkProvider; }
+void SetIAnimationStateNetworkProvider(IAnimationStateNetworkProvider* provider) { gAnimationStateNetworkProvider = provider; }
+
+IClusterRenderer* GetIClusterRenderer() { return nullptr; }

@@ -1,0 +1,62 @@
+// The process's preferences: the file in the persistent-data folder, the
+// defaults, and the global preferences of the core going through it.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Platform/Prefs/PlayerPrefs.h"
+#include "Runtime/Utilities/File.h"
+#include "Runtime/Utilities/GlobalPreferences.h"
+#include "Tests/Support/ScopedTempFolder.h"
+
+namespace
+{
+class PlayerPrefsTest : public ::testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        PlayerPrefs::StaticDestroy();
+        SetGlobalPreferencesStore(nullptr);
+    }
+    ScopedTempFolder folder;
+    ScopedEnvironment data{"VEXEL_PERSISTENT_DATA_PATH", (folder / "data").c_str()};
+};
+}
+
+TEST_F(PlayerPrefsTest, ValuesPersistAcrossLoadsInThePersistentFolder)
+{
+    EXPECT_EQ(PlayerPrefs::GetInt("score", -1), -1);
+    EXPECT_TRUE(PlayerPrefs::SetInt("score", 42));
+    EXPECT_TRUE(PlayerPrefs::SetString("name", "Mi\xe4 r"));
+    EXPECT_TRUE(PlayerPrefs::SetFloat("volume", 0.25f));
+    EXPECT_FALSE(IsFileCreated(folder / "data/prefs"));  // only Sync writes
+    EXPECT_TRUE(PlayerPrefs::Sync());
+    EXPECT_TRUE(IsFileCreated(folder / "data/prefs"));
+
+    PlayerPrefs::StaticDestroy();
+    EXPECT_EQ(PlayerPrefs::GetInt("score", -1), 42);
+    EXPECT_EQ(PlayerPrefs::GetString("name", "none"), "Mi\xe4 r");
+    EXPECT_EQ(PlayerPrefs::GetFloat("volume", 1.0f), 0.25f);
+    // Another kind of value under the key gives the default.
+    EXPECT_EQ(PlayerPrefs::GetString("score", "default"), "default");
+    EXPECT_EQ(PlayerPrefs::GetInt("name", 5), 5);
+}
+
+TEST_F(PlayerPrefsTest, ShutDownSavesUnsyncedChanges)
+{
+    PlayerPrefs::SetInt("late", 3);
+    PlayerPrefs::StaticDestroy();
+    EXPECT_EQ(PlayerPrefs::GetInt("late", 0), 3);
+}
+
+TEST_F(PlayerPrefsTest, GlobalPreferencesShareTheStore)
+{
+    PlayerPrefs::RegisterAsGlobalPreferencesStore();
+    EXPECT_FALSE(GetGlobalBoolPreference("StatsDone", false));
+    SetGlobalBoolPreference("StatsDone", true);
+    EXPECT_EQ(PlayerPrefs::GetString("StatsDone"), "yes");
+    PlayerPrefs::StaticDestroy();
+    EXPECT_TRUE(GetGlobalBoolPreference("StatsDone", false));
+    EXPECT_EQ(GetGlobalPreference("StatsDone"), "yes");
+}

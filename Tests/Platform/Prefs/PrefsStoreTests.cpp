@@ -1,0 +1,217 @@
+// The preferences store: byte-exact round trips, the file format, atomic
+// writes and damaged files.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <string>
+
+#include "Platform/Prefs/PrefsStore.h"
+#include "Runtime/Utilities/File.h"
+#include "Tests/Support/CapturedLog.h"
+#include "Tests/Support/ScopedTempFolder.h"
+
+namespace
+{
+std::string AllBytes()
+{
+    std::string bytes;
+    for (int i = 0; i < 256; ++i)
+        bytes += static_cast<char>(i);
+    return bytes;
+}
+
+std::string ReadAll(const std::string& path)
+{
+    std::string text;
+    EXPECT_TRUE(ReadStringFromFile(&text, path));
+    return text;
+}
+
+void WriteAll(const std::string& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+int FilesIn(const std::string& folder)
+{
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        count += entry.is_regular_file() ? 1 : 0;
+    return count;
+}
+
+class PrefsStoreTest : public ::testing::Test
+{
+protected:
+    ScopedTempFolder folder;
+    CapturedLog log;
+    std::string path = folder / "prefs";
+};
+}
+
+TEST(PrefsEscaping, AnyBytesRoundTripAndFieldsHoldNoSeparators)
+{
+    const std::string texts[] = {"", "plain", "a b", "line\nbreak", "back\\slash", "\\x41", AllBytes(), std::string(3, '\0')};
+    for (const std::string& text : texts)
+    {
+        const std::string field = EscapePrefsField(text);
+        EXPECT_EQ(field.find_first_of(" \n\r\t"), std::string::npos) << field;
+        std::string back;
+        ASSERT_TRUE(UnescapePrefsField(field, back)) << field;
+        EXPECT_EQ(back, text);
+    }
+    EXPECT_EQ(EscapePrefsField("a b\\"), "a\\x20b\\\\");
+}
+
+TEST(PrefsEscaping, MalformedEscapesAreRefused)
+{
+    std::string text;
+    for (const char* field : {"\\", "\\x4", "\\xZZ", "\\q", "a b", "\\x4g"})
+        EXPECT_FALSE(UnescapePrefsField(field, text)) << field;
+}
+
+TEST_F(PrefsStoreTest, TypedValuesRoundTripThroughTheFile)
+{
+    PrefsStore store(path);
+    store.SetString(AllBytes(), AllBytes());
+    store.SetString("empty", "");
+    store.SetInt("min", INT_MIN);
+    store.SetInt("max", INT_MAX);
+    const float floats[] = {0.1f, -0.0f, 1e-45f, 3.4028235e38f, std::numeric_limits<float>::infinity()};
+    for (int i = 0; i < 5; ++i)
+        store.SetFloat("f" + std::to_string(i), floats[i]);
+    store.SetFloat("nan", std::nanf(""));
+    ASSERT_TRUE(store.Sync());
+
+    PrefsStore loaded(path);
+    ASSERT_TRUE(loaded.Load());
+    std::string text;
+    ASSERT_TRUE(loaded.GetString(AllBytes(), text));
+    EXPECT_EQ(text, AllBytes());
+    ASSERT_TRUE(loaded.GetString("empty", text));
+    EXPECT_EQ(text, "");
+    int number = 0;
+    ASSERT_TRUE(loaded.GetInt("min", number));
+    EXPECT_EQ(number, INT_MIN);
+    ASSERT_TRUE(loaded.GetInt("max", number));
+    EXPECT_EQ(number, INT_MAX);
+    for (int i = 0; i < 5; ++i)
+    {
+        float value = 0.0f;
+        ASSERT_TRUE(loaded.GetFloat("f" + std::to_string(i), value));
+        EXPECT_EQ(memcmp(&value, &floats[i], sizeof(float)), 0) << i;
+    }
+    float nan = 0.0f;
+    ASSERT_TRUE(loaded.GetFloat("nan", nan));
+    EXPECT_TRUE(std::isnan(nan));
+    EXPECT_FALSE(loaded.IsDirty());
+}
+
+TEST_F(PrefsStoreTest, FileFormatAndKindsAreKeptApart)
+{
+    PrefsStore store(path);
+    store.SetInt("b", 7);
+    store.SetString("a key", "x y");
+    store.SetFloat("c", 0.5f);
+    ASSERT_TRUE(store.Sync());
+    EXPECT_EQ(ReadAll(path), "VexelPrefs 1\ns a\\x20key x\\x20y\ni b 7\nf c 0.5\n");
+
+    std::string text;
+    float value = 0.0f;
+    int number = 0;
+    EXPECT_FALSE(store.GetString("b", text));
+    EXPECT_FALSE(store.GetFloat("b", value));
+    EXPECT_FALSE(store.GetInt("a key", number));
+    EXPECT_TRUE(store.HasKey("b"));
+    store.SetString("b", "now text");
+    EXPECT_FALSE(store.GetInt("b", number));
+    EXPECT_TRUE(store.GetString("b", text));
+}
+
+TEST_F(PrefsStoreTest, SyncWritesOnlyChangesAndLeavesNoTemporaryFiles)
+{
+    PrefsStore store(path);
+    EXPECT_TRUE(store.Load());  // no file yet: empty
+    EXPECT_TRUE(store.Sync());
+    EXPECT_FALSE(IsFileCreated(path));
+    store.SetInt("n", 1);
+    EXPECT_TRUE(store.IsDirty());
+    ASSERT_TRUE(store.Sync());
+    EXPECT_FALSE(store.IsDirty());
+    store.SetInt("n", 1);  // same value: nothing to write
+    EXPECT_FALSE(store.IsDirty());
+    store.SetInt("n", 2);
+    ASSERT_TRUE(store.Sync());
+    EXPECT_EQ(ReadAll(path), "VexelPrefs 1\ni n 2\n");
+    EXPECT_EQ(FilesIn(folder.Path()), 1);
+}
+
+TEST_F(PrefsStoreTest, FailedWriteIsReportedAndKeepsTheChanges)
+{
+    PrefsStore store(folder / "missing/prefs");
+    store.SetInt("n", 1);
+    EXPECT_FALSE(store.Sync());
+    EXPECT_TRUE(store.IsDirty());
+    EXPECT_EQ(log.Count("Preferences cannot be saved to " + (folder / "missing/prefs")), 1);
+
+    PrefsStore nowhere;
+    nowhere.SetInt("n", 1);
+    EXPECT_FALSE(nowhere.Sync());
+    EXPECT_EQ(log.Count("there is no persistent data folder"), 1);
+}
+
+TEST_F(PrefsStoreTest, DamagedLinesAreReportedAndEverythingReadableIsKept)
+{
+    const std::string damaged = "VexelPrefs 1\ni good 1\ni bad 12x\nwhat is this\ns ok v\\x\nf half";
+    WriteAll(path, damaged);
+    PrefsStore store(path);
+    EXPECT_FALSE(store.Load());
+    int number = 0;
+    EXPECT_TRUE(store.GetInt("good", number));
+    EXPECT_EQ(number, 1);
+    EXPECT_FALSE(store.HasKey("bad"));
+    EXPECT_FALSE(store.HasKey("ok"));
+    EXPECT_FALSE(store.HasKey("half"));
+    EXPECT_EQ(log.Count("Preferences file " + path + " is damaged: 4 unreadable line(s), the first at line 3"), 1);
+    EXPECT_EQ(ReadAll(path + ".corrupt"), damaged);
+
+    // The next sync writes the readable entries; the damaged copy stays.
+    ASSERT_TRUE(store.Sync());
+    EXPECT_EQ(ReadAll(path), "VexelPrefs 1\ni good 1\n");
+    EXPECT_EQ(ReadAll(path + ".corrupt"), damaged);
+}
+
+TEST_F(PrefsStoreTest, TruncatedFilesLoseOnlyTheCutLine)
+{
+    struct Case { std::string text; int kept; int badLines; };
+    const Case cases[] = {
+        {"VexelPrefs 1\ni a 1\ni b 123", 1, 1},    // digits may be missing
+        {"VexelPrefs 1\ni a 1\ni b 123\n", 2, 0},  // whole
+        {"VexelPrefs 1\ni a 1\ns b \\x4", 1, 1},
+        {"VexelPr", 0, 1},
+        {"", 0, 1},
+        {"Other 2\ni a 1\n", 1, 1},                // wrong header, lines still read
+    };
+    for (const Case& c : cases)
+    {
+        PrefsStore store;
+        const PrefsStore::ParseResult result = store.Parse(c.text);
+        EXPECT_EQ(result.badLines, c.badLines) << c.text;
+        EXPECT_EQ(store.HasKey("a"), c.kept >= 1) << c.text;
+        EXPECT_EQ(store.HasKey("b"), c.kept >= 2) << c.text;
+    }
+}
+
+TEST_F(PrefsStoreTest, LaterDuplicateKeysWin)
+{
+    PrefsStore store;
+    EXPECT_EQ(store.Parse("VexelPrefs 1\ni a 1\ns a two\n").badLines, 0);
+    std::string text;
+    EXPECT_TRUE(store.GetString("a", text));
+    EXPECT_EQ(text, "two");
+}

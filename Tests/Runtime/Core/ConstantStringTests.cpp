@@ -1,0 +1,117 @@
+// Constant strings: table texts shared for free, heap texts reference
+// counted, the counts across copies and threads, and the table itself.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Runtime/Containers/ConstantString.h"
+
+namespace
+{
+constexpr ConstantString::LabelIdentifier kLabel = 42;
+
+class ConstantStringTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ConstantStringManager::StaticInitialize(); }
+    void TearDown() override { ConstantStringManager::StaticCleanup(); }
+};
+
+uint32_t Count(const ConstantString& name) { return name.heap_header() & 0xFFFF; }
+}
+
+TEST_F(ConstantStringTest, TableTextsAreSharedAndOthersGetABlockWithCountOne)
+{
+    ConstantString name;
+    EXPECT_EQ(name.c_str(), nullptr);
+    name.assign("TextMesh", kLabel);
+    EXPECT_FALSE(name.owns_heap_text());
+    EXPECT_EQ(name.c_str(), GetConstantStringManager().GetConstantString("TextMesh"));
+
+    name.assign("Horse", kLabel);
+    EXPECT_TRUE(name.owns_heap_text());
+    EXPECT_STREQ(name.c_str(), "Horse");
+    EXPECT_EQ(Count(name), 1u);
+    EXPECT_EQ(name.heap_header() >> 16, kLabel);
+
+    name.create_empty();
+    EXPECT_FALSE(name.owns_heap_text());
+    EXPECT_EQ(name.c_str(), GetConstantStringManager().GetEmptyString());
+    EXPECT_STREQ(name.c_str(), "");
+}
+
+TEST_F(ConstantStringTest, CopiesShareTheBlockAndTheLastReleaseFreesIt)
+{
+    ConstantString first;
+    first.assign("Rider", kLabel);
+    ConstantString second;
+    second = first;
+    EXPECT_EQ(second.c_str(), first.c_str());
+    EXPECT_EQ(Count(first), 2u);
+    {
+        ConstantString third(second);
+        EXPECT_EQ(Count(first), 3u);
+    }
+    EXPECT_EQ(Count(first), 2u);
+    second = second;  // assigning a name to itself keeps it
+    EXPECT_EQ(Count(first), 2u);
+    EXPECT_STREQ(second.c_str(), "Rider");
+    first.cleanup();
+    EXPECT_EQ(first.c_str(), nullptr);
+    EXPECT_EQ(Count(second), 1u);
+    EXPECT_STREQ(second.c_str(), "Rider");
+    // The sanitizer build reports a block freed twice or never.
+}
+
+TEST_F(ConstantStringTest, AFullCountMakesAFreshCopyInsteadOfWrapping)
+{
+    std::vector<ConstantString> names(0xFFFF + 2);
+    names[0].assign("Clone", kLabel);
+    for (size_t i = 1; i < names.size(); ++i)
+        names[i] = names[0];
+    EXPECT_EQ(Count(names[0]), 0xFFFFu);
+    const ConstantString& extra = names.back();
+    EXPECT_NE(extra.c_str(), names[0].c_str());
+    EXPECT_STREQ(extra.c_str(), "Clone");
+    EXPECT_EQ(Count(extra), 1u);
+    EXPECT_EQ(extra.heap_header() >> 16, kLabel);
+}
+
+TEST_F(ConstantStringTest, TableLookupIsCaseSensitiveAndAddsPrivateCopies)
+{
+    ConstantStringManager& manager = GetConstantStringManager();
+    EXPECT_EQ(manager.GetConstantString("textmesh"), nullptr);
+    EXPECT_STREQ(manager.GetConstantString("TextMesh"), "TextMesh");
+    EXPECT_EQ(manager.GetConstantString(""), manager.GetEmptyString());
+    std::string added = "Saddle";
+    manager.AddConstantString(added.c_str());
+    added[0] = 'X';
+    ConstantString name;
+    name.assign("Saddle", kLabel);
+    EXPECT_FALSE(name.owns_heap_text());
+    EXPECT_STREQ(name.c_str(), "Saddle");
+}
+
+TEST_F(ConstantStringTest, CopiesOnSeveralThreadsKeepTheCount)
+{
+    ConstantString shared;
+    shared.assign("Shared", kLabel);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+    {
+        threads.emplace_back([&shared] {
+            for (int i = 0; i < 2000; ++i)
+            {
+                ConstantString copy(shared);
+                ConstantString other;
+                other = copy;
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(Count(shared), 1u);
+}

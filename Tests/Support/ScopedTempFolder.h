@@ -1,0 +1,66 @@
+// Test helper: a fresh folder under $TMPDIR (or /tmp), removed with its
+// contents when the object goes; tests write nowhere else.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+class ScopedTempFolder
+{
+public:
+    ScopedTempFolder()
+    {
+        const char* base = getenv("TMPDIR");
+        std::string pattern = std::string(base != nullptr && base[0] == '/' ? base : "/tmp") + "/vexel-test-XXXXXX";
+        if (mkdtemp(pattern.data()) == nullptr)
+            ADD_FAILURE() << "cannot create a temporary folder";
+        m_Path = pattern;
+    }
+    ~ScopedTempFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_Path, ignored);
+    }
+    ScopedTempFolder(const ScopedTempFolder&) = delete;
+    ScopedTempFolder& operator=(const ScopedTempFolder&) = delete;
+
+    const std::string& Path() const { return m_Path; }
+    std::string operator/(const std::string& name) const { return m_Path + "/" + name; }
+
+private:
+    std::string m_Path;
+};
+
+// Sets an environment variable for the life of the object.
+class ScopedEnvironment
+{
+public:
+    ScopedEnvironment(const char* name, const char* value) : m_Name(name)
+    {
+        const char* old = getenv(name);
+        m_HadValue = old != nullptr;
+        if (m_HadValue)
+            m_OldValue = old;
+        if (value != nullptr)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    ~ScopedEnvironment()
+    {
+        if (m_HadValue)
+            setenv(m_Name.c_str(), m_OldValue.c_str(), 1);
+        else
+            unsetenv(m_Name.c_str());
+    }
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+private:
+    std::string m_Name;
+    std::string m_OldValue;
+    bool m_HadValue = false;
+};
