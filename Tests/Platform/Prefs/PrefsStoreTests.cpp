@@ -12,7 +12,7 @@
 
 #include "Platform/Prefs/PrefsStore.h"
 #include "Runtime/Utilities/File.h"
-#include "Tests/Support/CapturedLog.h"
+#include "Tests/Support/LogCapture.h"
 #include "Tests/Support/ScopedTempFolder.h"
 
 namespace
@@ -49,7 +49,7 @@ class PrefsStoreTest : public ::testing::Test
 {
 protected:
     ScopedTempFolder folder;
-    CapturedLog log;
+    ScopedLogCapture log;
     std::string path = folder / "prefs";
 };
 }

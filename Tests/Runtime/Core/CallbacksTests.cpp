@@ -4,7 +4,7 @@
 #include <string>
 
 #include "Runtime/Core/Callbacks.h"
-#include "Tests/Support/CapturedLog.h"
+#include "Tests/Support/LogCapture.h"
 
 namespace
 {
@@ -51,7 +51,7 @@ TEST(CallbackArray, SameFunctionTwiceFillsTwoSlotsAndOneUnregisterEmptiesBoth)
 TEST(CallbackArray, SeventhRegistrationIsRefusedWithAnError)
 {
     gCalls.clear();
-    CapturedLog log;
+    ScopedLogCapture log;
     CallbackArray callbacks;
     for (int i = 0; i < CallbackArray::kMaxCallbacks; ++i)
         callbacks.Register(A);

@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "Runtime/Modules/ModuleRegistration.h"
-#include "Tests/Support/CapturedLog.h"
+#include "Tests/Support/LogCapture.h"
 
 namespace
 {
@@ -30,7 +30,7 @@ TEST(ModuleRegistrationDeathTest, EleventhModuleIsRefusedWithAnError)
 {
     EXPECT_EXIT(
         {
-            CapturedLog log;
+            ScopedLogCapture log;
             for (int i = 0; i < kMaxRegisteredModules; ++i)
                 RegisterModuleInfo({nullptr, ICallsA});
             if (log.Count("Too many engine modules") != 0)

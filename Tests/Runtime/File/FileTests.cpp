@@ -12,7 +12,7 @@
 #include <string>
 
 #include "Runtime/Utilities/File.h"
-#include "Tests/Support/CapturedLog.h"
+#include "Tests/Support/LogCapture.h"
 #include "Tests/Support/ScopedTempFolder.h"
 
 namespace
@@ -34,7 +34,7 @@ class FileTest : public ::testing::Test
 protected:
     void TearDown() override { File::CleanupClass(); }
     ScopedTempFolder folder;
-    CapturedLog log;
+    ScopedLogCapture log;
 };
 }
 

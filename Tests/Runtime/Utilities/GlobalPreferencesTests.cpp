@@ -7,7 +7,7 @@
 
 #include "Runtime/Utilities/CopyPaste.h"
 #include "Runtime/Utilities/GlobalPreferences.h"
-#include "Tests/Support/CapturedLog.h"
+#include "Tests/Support/LogCapture.h"
 
 namespace
 {
@@ -65,7 +65,7 @@ TEST_F(GlobalPreferencesTest, BooleansAreYesAndNoAndAnythingElseGivesTheDefault)
 
 TEST(GlobalPreferences, WithoutAStoreReadsAreEmptyAndWritesAreRefusedWithAnError)
 {
-    CapturedLog log;
+    ScopedLogCapture log;
     SetGlobalPreferencesStore(nullptr);
     EXPECT_EQ(GetGlobalPreference("k"), "");
     EXPECT_TRUE(GetGlobalBoolPreference("k", true));

@@ -9,7 +9,7 @@
 
 #include "Runtime/Utilities/File.h"
 #include "Runtime/Utilities/InitializeAndCleanup.h"
-#include "Tests/Support/CapturedLog.h"
+#include "Tests/Support/LogCapture.h"
 
 namespace
 {
@@ -96,7 +96,7 @@ TEST(RuntimeInitializeAndCleanupDeathTest, RegistrationsPastTheTableAreRefusedWi
 {
     EXPECT_EXIT(
         {
-            CapturedLog log;
+            ScopedLogCapture log;
             const int start = RegisterRuntimeInitializeAndCleanup::GetEntryCount();
             for (int i = start; i < RegisterRuntimeInitializeAndCleanup::kMaxEntries; ++i)
                 RegisterRuntimeInitializeAndCleanup fill(nullptr, Clean<0>, i);

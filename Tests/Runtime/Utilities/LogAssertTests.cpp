@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Runtime/Utilities/LogAssert.h"
-#include "Tests/Runtime/Utilities/LogCapture.h"
+#include "Tests/Support/LogCapture.h"
 
 namespace
 {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Runtime/Utilities/UniqueIDGenerator.h"
-#include "Tests/Runtime/Utilities/LogCapture.h"
+#include "Tests/Support/LogCapture.h"
 
 TEST(UniqueIDGenerator, FreshIdsCountUpAndFreedIdsComeBackLastFreedFirst)
 {

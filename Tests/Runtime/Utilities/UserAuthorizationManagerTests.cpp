@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "Runtime/Utilities/UserAuthorizationManager.h"
-#include "Tests/Support/CapturedLog.h"
+#include "Tests/Support/LogCapture.h"
 
 namespace
 {
@@ -70,7 +70,7 @@ TEST_F(UserAuthorizationTest, RefusedReplyClearsTheRequestResumesAndGrantsNothin
 TEST_F(UserAuthorizationTest, WithoutAResumeHandlerTheOperationIsDroppedWithAnError)
 {
     UserAuthorizationManager::SetResumeAndReleaseFunction(nullptr);
-    CapturedLog log;
+    ScopedLogCapture log;
     manager.SetPendingRequest(kUserAuthorizationWebCam, FakeOperation(2));
     manager.ReplyToUserAuthorizationRequest(true);
     EXPECT_EQ(manager.GetWaitingOperation(), nullptr);

@@ -38,6 +38,22 @@ public:
 
     std::vector<CapturedLine> lines;
 
+    std::vector<std::string> Lines() const
+    {
+        std::vector<std::string> texts;
+        for (const CapturedLine& line : lines)
+            texts.push_back(line.text);
+        return texts;
+    }
+    // Number of captured lines that contain text.
+    int Count(const std::string& text) const
+    {
+        int count = 0;
+        for (const CapturedLine& line : lines)
+            count += line.text.find(text) != std::string::npos ? 1 : 0;
+        return count;
+    }
+
 private:
     static bool Record(LogType type, const char* format, va_list args)
     {
