@@ -6,7 +6,7 @@
 
 #include "Runtime/Utilities/LogAssert.h"
 
-void ReportSemaphoreError(const char* action, int error)
+static void ReportSemaphoreError(const char* action, int error)
 {
     char message[128];
     snprintf(message, sizeof(message), "Failed to %s a semaphore (errno:%d)\n", action, error);

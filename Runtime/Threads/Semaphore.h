@@ -27,6 +27,3 @@ private:
     sem_t m_Semaphore;
     bool m_Created = false;
 };
-
-// Logs "Failed to <action> a semaphore (errno:<error>)".
-void ReportSemaphoreError(const char* action, int error);
