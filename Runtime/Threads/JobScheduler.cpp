@@ -6,6 +6,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "Runtime/Threads/MemoryBarrier.h"
 #include "Runtime/Threads/MonotonicTime.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -122,7 +123,7 @@ static void RunJobFunction(const JobInfo& job)
     void* result = job.func(job.userData);
     if (job.result)
     {
-        std::atomic_thread_fence(std::memory_order_seq_cst);
+        FullMemoryBarrier();
         *job.result = result;
     }
 }

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "Runtime/Threads/MemoryBarrier.h"
 #include "Runtime/Threads/MonotonicTime.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -154,7 +155,7 @@ const void* ThreadedStreamBuffer::GetReadDataPointer(uint32_t size, uint32_t ali
 
 void ThreadedStreamBuffer::Publish(BufferState& state, std::atomic<int>& otherWaiting, PlatformSemaphore& otherSemaphore)
 {
-    std::atomic_thread_fence(std::memory_order_seq_cst);
+    FullMemoryBarrier();
     if (state.publishedLap.load() == state.bufferLap)
     {
         state.publishedPos.store(state.bufferPos);
@@ -166,7 +167,7 @@ void ThreadedStreamBuffer::Publish(BufferState& state, std::atomic<int>& otherWa
         state.publishedPos.store(state.bufferPos);
         state.publishedLap.store(state.bufferLap);
     }
-    std::atomic_thread_fence(std::memory_order_seq_cst);
+    FullMemoryBarrier();
     WakeWaitingSide(otherWaiting, otherSemaphore);
 }
 

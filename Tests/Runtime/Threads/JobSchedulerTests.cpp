@@ -179,6 +179,29 @@ TEST_F(JobSchedulerWithWorkers, SeventeenthGroupIsRefusedAndItsJobsRunInline)
     scheduler.WaitForGroup(reopened);
 }
 
+TEST_F(JobSchedulerWithWorkers, SleepingWorkersHoldNoGroup)
+{
+    // Let every worker take part in group 0 and then go to sleep.
+    std::vector<Work> work(16);
+    const JobGroupID used = scheduler.BeginGroup(static_cast<int>(work.size()));
+    for (Work& job : work)
+        ASSERT_TRUE(scheduler.SubmitJob(used, SlowDoubleValue, &job, nullptr));
+    scheduler.WaitForGroup(used);
+    Thread::Sleep(0.1);
+
+    // A worker still attached to the freed group would keep it from being
+    // opened again.
+    JobGroupID groups[16];
+    for (JobGroupID& group : groups)
+        group = scheduler.BeginGroup(1);
+    for (JobGroupID group : groups)
+    {
+        EXPECT_NE(group, JobScheduler::kNoGroup);
+        scheduler.WaitForGroup(group);
+    }
+    EXPECT_EQ(log.Count("JobScheduler: too many job groups"), 0);
+}
+
 TEST_F(JobSchedulerWithWorkers, InvalidGroupIdIsRefusedAndTheJobNotRun)
 {
     Work work;
