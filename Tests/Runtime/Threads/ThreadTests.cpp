@@ -4,6 +4,7 @@
 
 #include <map>
 #include <mutex>
+#include <vector>
 
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Threads/SimpleLock.h"
@@ -231,13 +232,14 @@ void* JoinItself(void* data)
 TEST(ThreadTest, JoiningItselfLogsAndGoesOn)
 {
     LogCapture log;
-    // Outlives the test: the thread still touches it after its entry
-    // function, and nobody can join it.
-    static SelfJoin self;
+    // Outlives the test (kept reachable): the thread still touches it after
+    // its entry function, and nobody can join it.
+    static std::vector<SelfJoin*>* selfJoins = new std::vector<SelfJoin*>;
+    SelfJoin& self = *selfJoins->emplace_back(new SelfJoin);
     self.thread.SetName("SelfJoiner");
     self.thread.Run(JoinItself, &self);
     self.started.store(true);
-    ASSERT_TRUE(WaitUntil([] { return self.joined.load(); }));
+    ASSERT_TRUE(WaitUntil([&] { return self.joined.load(); }));
     EXPECT_EQ(log.Count("***Thread 'SelfJoiner' tried to join itself!***"), 1);
 
     // The handle is gone: a later join leaves the thread alone.
