@@ -75,6 +75,7 @@ TEST(JobSchedulerTest, OneProcessorRunsEveryJobInlineOnTheSubmitter)
 
 TEST(JobSchedulerTest, TwoHundredProcessorsGive128WorkersThatAllStopOnDestruction)
 {
+    Watchdog watchdog("128 workers");
     CreateJobScheduler(200);
     JobScheduler* scheduler = GetJobScheduler();
     EXPECT_EQ(scheduler->GetWorkerCount(), 128);
@@ -141,6 +142,7 @@ void* WaitAtGate(void* data)
 
 TEST_F(JobSchedulerWithWorkers, WorkersRunJobsWhileTheOpenerIsNotWaiting)
 {
+    Watchdog watchdog("Worker hand-out");
     Gate gate;
     const JobGroupID group = scheduler.BeginGroup(1);
     ASSERT_TRUE(scheduler.SubmitJob(group, WaitAtGate, &gate, nullptr));
@@ -268,6 +270,7 @@ void* RunRounds(void* data)
 
 TEST_F(JobSchedulerWithWorkers, ManyOpenersAtOnceGetEveryJobDoneOnce)
 {
+    Watchdog watchdog("Concurrent job groups");
     Opener openers[6];
     Thread threads[6];
     for (int i = 0; i < 6; ++i)

@@ -3,7 +3,12 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <mutex>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -74,3 +79,39 @@ bool WaitUntil(Predicate done, double seconds = 10.0)
     }
     return true;
 }
+
+// Ends the process with a message when the threads of a test that can block
+// (on a lock or a semaphore) have not finished within the limit, instead of
+// leaving it hanging.
+class Watchdog
+{
+public:
+    Watchdog(const char* what, double seconds = 60.0)
+        : m_Thread([this, what, seconds] {
+              std::unique_lock<std::mutex> lock(m_Mutex);
+              if (!m_Finished.wait_for(lock, std::chrono::duration<double>(seconds), [this] { return m_Done; }))
+              {
+                  fprintf(stderr, "%s did not finish within %g seconds\n", what, seconds);
+                  std::abort();
+              }
+          })
+    {
+    }
+    ~Watchdog()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            m_Done = true;
+        }
+        m_Finished.notify_one();
+        m_Thread.join();
+    }
+    Watchdog(const Watchdog&) = delete;
+    Watchdog& operator=(const Watchdog&) = delete;
+
+private:
+    std::mutex m_Mutex;
+    std::condition_variable m_Finished;
+    bool m_Done = false;
+    std::thread m_Thread;  // last: starts once the rest is built
+};

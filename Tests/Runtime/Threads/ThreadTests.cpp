@@ -120,6 +120,7 @@ bool SecondThreadBlocksUntilUnlock(SimpleLock& lock)
 
 TEST(SimpleLockTest, SecondThreadBlocksUntilTheFirstUnlocks)
 {
+    Watchdog watchdog("SimpleLock contention");
     SimpleLock lock;
     EXPECT_TRUE(SecondThreadBlocksUntilUnlock(lock));
     // The hand-over posted the semaphore exactly once: a surplus post would
@@ -146,6 +147,7 @@ void* IncrementManyTimes(void* data)
 
 TEST(SimpleLockTest, KeepsContendingThreadsApart)
 {
+    Watchdog watchdog("SimpleLock counting");
     SharedCounter counter;
     Thread threads[4];
     for (Thread& thread : threads)

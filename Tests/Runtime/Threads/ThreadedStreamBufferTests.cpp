@@ -43,6 +43,7 @@ TEST(ThreadedStreamBufferTest, ConstructedEmptyAndReadOnly)
 
 TEST(ThreadedStreamBufferTest, RingItemWrapsToTheStartAndGoesOnAtOnce)
 {
+    Watchdog watchdog("Ring wrap-around");
     ThreadedStreamBuffer stream;
     stream.Create(ThreadedStreamBuffer::kModeThreaded, 64);
     WriteValues(stream, 100, 15);  // 60 bytes
@@ -83,6 +84,7 @@ void* WriteWrappingItem(void* data)
 
 TEST(ThreadedStreamBufferTest, WriterALapAheadSleepsUntilTheReaderReleasesPastIt)
 {
+    Watchdog watchdog("Ring writer wait");
     ThreadedStreamBuffer stream;
     stream.Create(ThreadedStreamBuffer::kModeThreaded, 64);
     WriteValues(stream, 0, 16);  // the whole ring
@@ -325,6 +327,7 @@ void* StreamBlocks(void* data)
 
 TEST(ThreadedStreamBufferTest, TwoThreadsStreamLargeBlocksThroughASmallRing)
 {
+    Watchdog watchdog("Streaming between two threads");
     std::vector<uint8_t> block(1 << 20);
     uint32_t seed = 12345;
     for (uint8_t& byte : block)
