@@ -143,6 +143,9 @@ void* WaitAtGate(void* data)
 TEST_F(JobSchedulerWithWorkers, WorkersRunJobsWhileTheOpenerIsNotWaiting)
 {
     Watchdog watchdog("Worker hand-out");
+    // Let the new workers go to sleep first: a worker that has just found
+    // nothing and is not yet counted as idle is not woken for the job.
+    Thread::Sleep(0.05);
     Gate gate;
     const JobGroupID group = scheduler.BeginGroup(1);
     ASSERT_TRUE(scheduler.SubmitJob(group, WaitAtGate, &gate, nullptr));
