@@ -1,0 +1,84 @@
+// JobScheduler: runs independent pieces of per-frame work on a fixed set of
+// worker threads. A caller opens a group (BeginGroup), submits at most the
+// announced number of jobs to it (SubmitJob) and waits for it
+// (WaitForGroup); the waiting thread runs the group's remaining jobs itself.
+// With no workers every job runs at once on the submitting thread.
+//
+// One scheduler exists per process: CreateJobScheduler, GetJobScheduler,
+// DestroyJobScheduler.
+#pragma once
+
+#include <atomic>
+#include <memory>
+
+#include "Runtime/Threads/Semaphore.h"
+#include "Runtime/Threads/SimpleLock.h"
+
+class Thread;
+
+typedef void* (*JobFunc)(void* userData);
+typedef int JobGroupID;
+
+struct JobInfo
+{
+    JobFunc func;
+    void* userData;
+    void** result;  // receives func's result; null for none
+};
+
+class JobScheduler
+{
+public:
+    // The id BeginGroup returns when no group can be had. Jobs submitted
+    // under it run at once on the submitting thread, and waiting on it
+    // returns at once, so no job is lost.
+    static constexpr JobGroupID kNoGroup = -1;
+
+    // firstProcessor -1: workers run on any processor; otherwise worker i
+    // asks for processor firstProcessor + i.
+    JobScheduler(int workerCount, int groupCount, int firstProcessor = -1);
+    ~JobScheduler();
+    JobScheduler(const JobScheduler&) = delete;
+    JobScheduler& operator=(const JobScheduler&) = delete;
+
+    // Opens a group for at most maxJobs jobs; kNoGroup when all are open.
+    JobGroupID BeginGroup(int maxJobs);
+    // False (logged) for an invalid group id or a job beyond the group's
+    // announced count; the job is then not run.
+    bool SubmitJob(JobGroupID group, JobFunc func, void* userData, void** result);
+    // Returns once every job of the group has finished and its result is
+    // stored; the group is then free.
+    void WaitForGroup(JobGroupID group);
+
+    int GetWorkerCount() const { return m_WorkerCount; }
+    int GetGroupCount() const { return m_GroupCount; }
+
+private:
+    struct JobGroup;
+
+    JobGroupID TryBeginGroup(int maxJobs, bool force);
+    bool FetchNextJob(int& currentGroup, JobInfo& job);
+    static bool TakeJobFromGroup(JobGroup& group, JobInfo& job);
+    void RunJob(const JobInfo& job, int group);
+    void WakeIdleWorkers(int count);
+    static void* WorkerLoop(void* scheduler);
+
+    std::unique_ptr<JobGroup[]> m_Groups;
+    const int m_GroupCount;
+    const int m_WorkerCount;
+    Thread* m_Workers = nullptr;
+    std::atomic<bool> m_Quit{false};
+    SimpleLock m_Lock;
+    PlatformSemaphore m_WakeSemaphore;
+    std::atomic<int> m_IdleWorkers{0};
+    std::atomic<int> m_PreferredGroup{0};
+};
+
+// Workers for a device with processorCount processors: one fewer, at most 128.
+int JobWorkerCountForProcessors(int processorCount);
+// Makes the process's scheduler with 16 groups and workers for the system's
+// processor count, or for processorCount processors.
+void CreateJobScheduler();
+void CreateJobScheduler(int processorCount);
+void DestroyJobScheduler();
+JobScheduler* GetJobScheduler();
