@@ -15,18 +15,3 @@ void* BaseAllocator::Reallocate(void*, size_t, int)
 {
     return nullptr;
 }
-
-void BaseAllocator::RegisterAllocationData(size_t size, size_t overhead)
-{
-    m_TotalRequestedBytes.Add(size);
-    m_BookKeepingMemoryUsage.Add(overhead);
-    m_PeakRequestedBytes.Raise(m_TotalRequestedBytes.Get());
-    m_NumAllocations.Add(1);
-}
-
-void BaseAllocator::RegisterDeallocationData(size_t size, size_t overhead)
-{
-    m_TotalRequestedBytes.Subtract(size);
-    m_BookKeepingMemoryUsage.Subtract(overhead);
-    m_NumAllocations.Subtract(1);
-}

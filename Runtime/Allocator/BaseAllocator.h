@@ -57,8 +57,21 @@ public:
 
 protected:
     // A live block of `size` bytes with `overhead` bytes of bookkeeping.
-    void RegisterAllocationData(size_t size, size_t overhead);
-    void RegisterDeallocationData(size_t size, size_t overhead);
+    void RegisterAllocationData(size_t size, size_t overhead)
+    {
+        const size_t requested = m_TotalRequestedBytes.Get() + size;
+        m_TotalRequestedBytes.Set(requested);
+        m_BookKeepingMemoryUsage.Add(overhead);
+        m_PeakRequestedBytes.Raise(requested);
+        m_NumAllocations.Add(1);
+    }
+
+    void RegisterDeallocationData(size_t size, size_t overhead)
+    {
+        m_TotalRequestedBytes.Subtract(size);
+        m_BookKeepingMemoryUsage.Subtract(overhead);
+        m_NumAllocations.Subtract(1);
+    }
 
     const char* m_Name;
     int m_AllocatorIdentifier;
@@ -131,6 +144,17 @@ inline size_t GetPadding(const void* user)
 inline void* GetRaw(const void* user)
 {
     return const_cast<char*>(static_cast<const char*>(user)) - 4 - GetPadding(user);
+}
+
+// Moves the kept bytes of a resized raw block from the old padding to that
+// of its new address and rewrites the header; returns the user pointer.
+inline void* Rewrite(void* raw, size_t oldPadding, size_t oldSize, size_t size, int align)
+{
+    const size_t newPadding = PaddingFor(raw, align);
+    char* base = static_cast<char*>(raw);
+    if (newPadding != oldPadding)
+        memmove(base + newPadding + 4, base + oldPadding + 4, oldSize < size ? oldSize : size);
+    return Write(raw, size, align);
 }
 
 // The raw size for resizing a block in place: that of the new size, and

@@ -123,11 +123,8 @@ public:
                 {
                     RegisterDeallocationData(oldSize, kBlockOverhead);
                     pool->requestedBytes = pool->requestedBytes - oldSize + size;
-                    const size_t newPadding = AllocationHeader::PaddingFor(raw, align);
-                    char* base = static_cast<char*>(raw);
-                    if (newPadding != oldPadding)
-                        memmove(base + newPadding + 4, base + oldPadding + 4, std::min(oldSize, size));
-                    return FinishAllocation(raw, size, align);
+                    RegisterAllocationData(size, kBlockOverhead);
+                    return AllocationHeader::Rewrite(raw, oldPadding, oldSize, size, align);
                 }
             }
         }

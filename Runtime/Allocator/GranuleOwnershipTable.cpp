@@ -30,6 +30,27 @@ uint32_t LeafBit(uintptr_t address)
 }
 }
 
+namespace
+{
+void ReleaseTable(uintptr_t table, int level)
+{
+    if (table == 0)
+        return;
+    if (level < GranuleOwnershipTable::kUpperLevels)
+    {
+        uintptr_t* entries = reinterpret_cast<uintptr_t*>(table);
+        for (size_t i = 0; i < (size_t(1) << GranuleOwnershipTable::kUpperBits[level]); ++i)
+            ReleaseTable(entries[i], level + 1);
+    }
+    MemoryManager::LowLevelFree(reinterpret_cast<void*>(table));
+}
+}
+
+GranuleOwnershipTable::~GranuleOwnershipTable()
+{
+    ReleaseTable(m_Root, 0);
+}
+
 uint32_t* GranuleOwnershipTable::FindLeaf(uintptr_t address, uintptr_t** path) const
 {
     uintptr_t* table = reinterpret_cast<uintptr_t*>(m_Root);

@@ -10,7 +10,7 @@
 //
 // Tables come zero-filled from the low-level layer. Upper tables stay for the
 // life of the table's owner; a leaf goes as soon as its last bit is cleared.
-// The owner serialises all calls.
+// Destroying the table releases every table. The owner serialises all calls.
 #pragma once
 
 #include <cstddef>
@@ -19,6 +19,11 @@
 class GranuleOwnershipTable
 {
 public:
+    GranuleOwnershipTable() = default;
+    ~GranuleOwnershipTable();
+    GranuleOwnershipTable(const GranuleOwnershipTable&) = delete;
+    GranuleOwnershipTable& operator=(const GranuleOwnershipTable&) = delete;
+
     static constexpr int kUpperLevels = 4;
     static constexpr int kUpperShift[kUpperLevels] = {36, 25, 18, 13};
     static constexpr int kUpperBits[kUpperLevels] = {12, 11, 7, 5};

@@ -16,10 +16,12 @@ bool IsGranuleStart(const void* p)
     return (reinterpret_cast<uintptr_t>(p) & (kGranule - 1)) == 0;
 }
 
+// A request of 0 bytes still gets a distinct block of at least one byte, so
+// that the block's platform size never exceeds what may be read.
 void* PlatformAllocate(size_t size, int align)
 {
     void* p = nullptr;
-    if (posix_memalign(&p, std::max<size_t>((size_t)align, kGranule), size) != 0)
+    if (posix_memalign(&p, std::max<size_t>((size_t)align, kGranule), std::max<size_t>(size, 1)) != 0)
         return nullptr;
     return p;
 }

@@ -21,7 +21,7 @@
     X(PSP2GXMVertexData) X(WinRTTLS)
 
 // The label numbers; usable as template arguments (stl_allocator).
-enum MemLabelIdentifier
+enum MemLabelIdentifier : int
 {
 #define VX_LABEL_ID(name) kMem##name##Id,
     VX_MEMORY_LABELS(VX_LABEL_ID)

@@ -14,7 +14,7 @@
 
 class MemoryManager;
 
-class StackAllocator : public BaseAllocator
+class StackAllocator final : public BaseAllocator
 {
 public:
     // The overflow goes through `manager` (null: the process-wide one).

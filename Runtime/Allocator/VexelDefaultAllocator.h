@@ -2,6 +2,7 @@
 // "ALLOC_GAMEOBJECT", "ALLOC_GFX" and "ALLOC_PROFILER". Blocks come from the
 // low-level layer with the engine heap header; an ownership table answers
 // Contains for any address in the 16-byte granule of a live user pointer.
+// Destroying it releases the ownership table, not the blocks still live.
 #pragma once
 
 #include <algorithm>
@@ -56,11 +57,7 @@ public:
             RegisterAllocation(p);
             return nullptr;
         }
-        const size_t newPadding = AllocationHeader::PaddingFor(raw, align);
-        char* base = static_cast<char*>(raw);
-        if (newPadding != oldPadding)
-            memmove(base + newPadding + 4, base + oldPadding + 4, std::min(oldSize, size));
-        void* user = AllocationHeader::Write(raw, size, align);
+        void* user = AllocationHeader::Rewrite(raw, oldPadding, oldSize, size, align);
         if (!RegisterAllocation(user))
         {
             LLAllocator::Free(raw);

@@ -172,6 +172,10 @@ TEST(MemoryManagerLifeCycleDeathTest, ProcessWideManagerStartsRoutesAndStops)
                 check(manager.GetFallbackAllocator()->GetNumberOfAllocations() == fallbackBlocks - 1,
                       "early new freed by search");
             }
+            else
+            {
+                delete earlyNew;
+            }
             free_alloc_internal(early, kMemDefault);
             std::string grown;
             for (int i = 0; i < 1000; ++i)

@@ -3,7 +3,7 @@
 // the low-level layer and the graphics driver registry.
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <cstdio>
 #include <thread>
 
 #include "AllocatorTestSupport.h"
@@ -232,6 +232,9 @@ TEST(MemoryManager, AfterShutDownAllocationsUseTheFallbackAndOldFreesAreIgnored)
     EXPECT_EQ(fallback->GetNumberOfAllocations(), before + 1);
     manager.Deallocate(fresh, kMemDefault);
     EXPECT_EQ(fallback->GetNumberOfAllocations(), before);
+
+    // The abandoned block is still readable; give it back by hand.
+    LowLevelAllocator::Free(AllocationHeader::GetRaw(old));
 }
 
 TEST(MemoryManager, ReallocateUnderAnotherLabelMovesTheBlockToThatAllocator)
@@ -280,8 +283,15 @@ TEST(MemoryManager, ExhaustedMemoryIsReportedWithTheAllocatorOverview)
     EXPECT_EQ(report.substr(0, head.size()), head);
     EXPECT_NE(report.find("\n[ ALLOC_GAMEOBJECT ] used: 1000B | peak: 1000B | reserved: 1019B \n"), std::string::npos);
     for (const char* name : {"ALLOC_DEFAULT", "IOS new_delete", "ALLOC_GFX", "ALLOC_PROFILER"})
-        EXPECT_TRUE(std::regex_search(report, std::regex(std::string("\n\\[ ") + name + " \\] used: [0-9]+B \\| peak: [0-9]+B \\| reserved: [0-9]+B \n")))
-            << name;
+    {
+        const size_t at = report.find(std::string("\n[ ") + name + " ] used: ");
+        ASSERT_NE(at, std::string::npos) << name;
+        size_t used = 0, peak = 0, reserved = 0;
+        int end = 0;
+        const std::string format = std::string("\n[ ") + name + " ] used: %zuB | peak: %zuB | reserved: %zuB%n";
+        ASSERT_EQ(sscanf(report.c_str() + at, format.c_str(), &used, &peak, &reserved, &end), 3) << name;
+        EXPECT_EQ(report.substr(at + end, 2), " \n") << name;
+    }
     // The same text goes to the log as an error.
     EXPECT_GE(console.Lines().size(), 2u);
     EXPECT_NE(console.All().find(head, report.size()), std::string::npos);
