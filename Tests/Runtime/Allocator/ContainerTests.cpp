@@ -104,6 +104,16 @@ TEST(dynamic_array, ByteArraysAllocateWithAlignmentOne)
     EXPECT_NE(bytes.data(), nullptr);
 }
 
+TEST(dynamic_array, GrowthWithoutMemoryThrowsInsteadOfOverrunning)
+{
+    dynamic_array<int> array;
+    array.push_back(1);
+    EXPECT_THROW(array.reserve(SIZE_MAX / 2), std::bad_alloc);
+    EXPECT_THROW(array.reserve(size_t(1) << 40), std::bad_alloc);
+    EXPECT_EQ(array.capacity(), 1u);
+    EXPECT_EQ(array[0], 1);
+}
+
 TEST(MemoryPool, SmallBlocksAreRaisedToOnePointer)
 {
     // The free list keeps a pointer in each free block, so 2-byte blocks
@@ -197,6 +207,30 @@ TEST(stl_allocator, ContainersAllocateUnderTheirLabel)
         EXPECT_EQ(text, "temporary");
     }
     EXPECT_EQ(fallback->GetNumberOfAllocations(), before);
+}
+
+TEST(stl_allocator, FailedAllocationThrows)
+{
+    stl_allocator<int> allocator;
+    EXPECT_THROW(allocator.allocate(size_t(1) << 40), std::bad_alloc);
+    EXPECT_THROW(allocator.allocate(SIZE_MAX / 2), std::bad_array_new_length);
+}
+
+namespace
+{
+bool gHugeConstructed = false;
+struct Huge
+{
+    Huge() { gHugeConstructed = true; }
+    char bytes[size_t(1) << 32];
+};
+}
+
+TEST(LabelledNew, FailedAllocationYieldsNullWithoutConstructing)
+{
+    Huge* huge = VX_NEW(Huge, kMemDefault)();
+    EXPECT_EQ(huge, nullptr);
+    EXPECT_FALSE(gHugeConstructed);
 }
 
 TEST(LabelledNew, ConstructsUnderTheLabelAndDeletesThroughTheMostDerivedObject)

@@ -260,3 +260,23 @@ TEST(DynamicHeapAllocator, UsedCountsAccumulateFreeCountsStartOver)
     heap.Deallocate(a);
     heap.Deallocate(b);
 }
+
+TEST(DynamicHeapAllocator, IntegrityCheckReportsADamagedPool)
+{
+    Heap heap(128 * KB, 0, true, "test");
+    char* a = static_cast<char*>(heap.Allocate(100, 16));
+    char* b = static_cast<char*>(heap.Allocate(100, 16));
+    heap.Deallocate(a);
+    EXPECT_TRUE(heap.CheckIntegrity());
+
+    // Mark b's pool block free behind the heap's back, then repair it.
+    char* sizeWord = static_cast<char*>(AllocationHeader::GetRaw(b)) - TlsfLimits::kBlockOverhead;
+    size_t word;
+    memcpy(&word, sizeWord, sizeof(word));
+    const size_t damaged = word | 1;
+    memcpy(sizeWord, &damaged, sizeof(damaged));
+    EXPECT_FALSE(heap.CheckIntegrity());
+    memcpy(sizeWord, &word, sizeof(word));
+    EXPECT_TRUE(heap.CheckIntegrity());
+    heap.Deallocate(b);
+}

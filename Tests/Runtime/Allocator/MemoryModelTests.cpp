@@ -179,3 +179,21 @@ TEST(MemoryModel, BeforeStartUpTheFallbackHeapServesEveryLabel)
     EXPECT_EQ(manager.GetFallbackAllocator()->GetNumberOfAllocations(), 0u);
     EXPECT_TRUE(manager.GetFallbackAllocator()->CheckIntegrity());
 }
+
+TEST(MemoryModel, FourThreadsShareTheFallbackHeapBeforeStartUp)
+{
+    MemoryManager manager;
+    std::string failures[4];
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            Model model(manager, 500 + t);
+            failures[t] = model.Run(1500);
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    for (int t = 0; t < 4; ++t)
+        EXPECT_EQ(failures[t], "") << "thread " << t;
+    EXPECT_EQ(manager.GetFallbackAllocator()->GetNumberOfAllocations(), 0u);
+    EXPECT_TRUE(manager.GetFallbackAllocator()->CheckIntegrity());
+}

@@ -129,6 +129,20 @@ TEST_F(StackAllocatorTest, ReallocateInPlaceOnlyForTheTopOrAShrink)
     EXPECT_EQ(stack.GetOverflowSize(), 0u);
 }
 
+TEST_F(StackAllocatorTest, ReleasingAForeignOverflowBlockKeepsTheFigureAtZero)
+{
+    void* foreign = Overflow()->Allocate(1000, 16);
+    stack.Deallocate(foreign);
+    EXPECT_EQ(stack.GetOverflowSize(), 0u);
+    EXPECT_FALSE(Overflow()->Contains(foreign));
+
+    // The figure still lets an empty stack grow after a real overflow.
+    void* big = stack.Allocate(100 * KB, 16);
+    stack.Deallocate(big);
+    stack.FrameMaintenance(false);
+    EXPECT_EQ(stack.GetBlockSize(), 256 * KB);
+}
+
 TEST(StackAllocatorGrowth, BlockGrowsByDoublingThenWholeMegabytes)
 {
     EXPECT_EQ(StackAllocator::GrownBlockSize(64 * KB, 100 * KB), 256 * KB);
