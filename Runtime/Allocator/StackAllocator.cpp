@@ -7,8 +7,9 @@
 
 namespace
 {
-// Offsets to the previous top are 32-bit words.
-constexpr size_t kMaxBlockSize = 0xFFFFFFFFu;
+// Offsets to the previous top and sizes within the block must fit the
+// 32-bit header words.
+constexpr size_t kMaxBlockSize = AllocationHeader::kMaxSize;
 constexpr size_t kOneMegabyte = 0x100000;
 
 char* AlignUp(char* p, size_t align)

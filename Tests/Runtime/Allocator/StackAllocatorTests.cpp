@@ -182,6 +182,10 @@ TEST_F(StackAllocatorTest, SetBlockSizeResizesAnEmptyStack)
     void* p = stack.Allocate(200 * KB, 16);
     EXPECT_TRUE(stack.InBlock(p));
     stack.Deallocate(p);
+
+    // Sizes in the block must fit the 32-bit size word.
+    stack.SetBlockSize(size_t(1) << 31);
+    EXPECT_EQ(stack.GetBlockSize(), 256 * KB);
 }
 
 TEST_F(StackAllocatorTest, OversizedRequestGoesToTheOverflowNotIntoTheBlock)
