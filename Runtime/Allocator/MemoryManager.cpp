@@ -1,10 +1,523 @@
+// The memory manager: label routing, the life cycle of the main-thread
+// allocators, per-thread temporary memory, the low-level layer, the
+// out-of-memory report and the registry of graphics driver memory.
 #include "Runtime/Allocator/MemoryManager.h"
 
-void MemoryManager::ThreadInitialize(size_t) {}
-void MemoryManager::ThreadCleanup() {}
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <new>
+
+#include "Runtime/Allocator/DynamicHeapAllocator.h"
+#include "Runtime/Allocator/IphoneNewLabelAllocator.h"
+#include "Runtime/Allocator/StackAllocator.h"
+#include "Runtime/Allocator/TLSAllocator.h"
+#include "Runtime/Allocator/VexelDefaultAllocator.h"
+#include "Runtime/Threads/Thread.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+namespace
+{
+typedef DynamicHeapAllocator<LowLevelAllocator> FallbackAllocator;
+typedef VexelDefaultAllocator<LowLevelAllocator> DefaultAllocator;
+typedef TLSAllocator<StackAllocator> TempAllocator;
+
+constexpr size_t kFallbackPoolSize = 0x100000;
+constexpr size_t kLowLevelHeaderSize = 16;
+constexpr size_t kOutOfMemoryReportReserve = 30720;
+constexpr size_t kFormatBufferSize = 10240;
+
+int RoundAlignment(int align)
+{
+    return ((align - 1) | 15) + 1;
+}
+
+// The report may itself allocate; a failure inside it must not report again.
+thread_local bool tReportingOutOfMemory = false;
+
+alignas(64) unsigned char g_MemoryBlockForMemoryManager[sizeof(MemoryManager)];
+}
 
 MemoryManager& GetMemoryManager()
 {
-    static MemoryManager manager;
-    return manager;
+    static MemoryManager* const instance = new (g_MemoryBlockForMemoryManager) MemoryManager();
+    return *instance;
+}
+
+void FreeThreadStackAllocator(MemoryManager& manager, BaseAllocator* allocator)
+{
+    allocator->~BaseAllocator();
+    manager.Deallocate(allocator, kMemManager);
+}
+
+// ---------------------------------------------------------------------------
+// Construction and the preallocated block
+
+void* MemoryManager::GetPreallocatedMemory(size_t size)
+{
+    size = (size + 15) & ~size_t(15);
+    if (m_PreallocatedUsed + size > kPreallocatedSize)
+    {
+        printf_console("MemoryManager: preallocated block exhausted\n");
+        abort();
+    }
+    void* p = m_PreallocatedMemory + m_PreallocatedUsed;
+    m_PreallocatedUsed += size;
+    return p;
+}
+
+template <class T, class... Args>
+T* MemoryManager::MakeAllocator(Args&&... args)
+{
+    static_assert(alignof(T) <= 16, "allocators fit the preallocated block's alignment");
+    return new (GetPreallocatedMemory(sizeof(T))) T(static_cast<Args&&>(args)...);
+}
+
+static_assert(sizeof(FallbackAllocator) + sizeof(TempAllocator) + 4 * sizeof(DefaultAllocator) +
+                      sizeof(IphoneNewLabelAllocator) + 6 * 16 <=
+                  8192,
+              "the preallocated block holds every allocator of the manager");
+
+MemoryManager::MemoryManager()
+{
+    m_InitialFallbackAllocator = MakeAllocator<FallbackAllocator>(kFallbackPoolSize, 0, true, "ALLOC_FALLBACK");
+    for (BaseAllocator*& allocator : m_AllocatorMap)
+        allocator = m_InitialFallbackAllocator;
+}
+
+MemoryManager::~MemoryManager()
+{
+    if (Thread::CurrentThreadIsMainThread())
+        ThreadCleanup();
+    if (m_FrameTempAllocator)
+        m_FrameTempAllocator->~TempAllocator();
+    m_InitialFallbackAllocator->~FallbackAllocator();
+}
+
+BaseAllocator* MemoryManager::GetFallbackAllocator() const
+{
+    return m_InitialFallbackAllocator;
+}
+
+void MemoryManager::RegisterAllocator(BaseAllocator* allocator)
+{
+    if (m_NumAllocators >= kMaxAllocators)
+    {
+        FatalErrorString("Too many allocators registered");
+        return;
+    }
+    m_Allocators[m_NumAllocators++] = allocator;
+}
+
+void MemoryManager::InitializeMainThreadAllocators()
+{
+    m_FrameTempAllocator = MakeAllocator<TempAllocator>("ALLOC_TEMP_THREAD", *this);
+
+    BaseAllocator* defaultAllocator = MakeAllocator<DefaultAllocator>("ALLOC_DEFAULT");
+    RegisterAllocator(defaultAllocator);
+    for (BaseAllocator*& allocator : m_AllocatorMap)
+        allocator = defaultAllocator;
+    m_AllocatorMap[kMemTempAllocId] = m_FrameTempAllocator;
+    m_AllocatorMap[kMemStaticStringId] = m_InitialFallbackAllocator;
+
+    BaseAllocator* newDelete = MakeAllocator<IphoneNewLabelAllocator>("IOS new_delete");
+    RegisterAllocator(newDelete);
+    m_AllocatorMap[kMemNewDeleteId] = newDelete;
+
+    BaseAllocator* gameObject = MakeAllocator<DefaultAllocator>("ALLOC_GAMEOBJECT");
+    BaseAllocator* gfx = MakeAllocator<DefaultAllocator>("ALLOC_GFX");
+    BaseAllocator* profiler = MakeAllocator<DefaultAllocator>("ALLOC_PROFILER");
+    RegisterAllocator(gameObject);
+    RegisterAllocator(gfx);
+    RegisterAllocator(profiler);
+    for (MemLabelIdentifier label : {kMemDynamicGeometryId, kMemVertexDataId, kMemImmediateGeometryId, kMemGeometryId,
+                                     kMemBatchedGeometryId, kMemTextureId})
+        m_AllocatorMap[label] = gfx;
+    m_AllocatorMap[kMemBaseObjectId] = gameObject;
+    for (MemLabelIdentifier label : {kMemProfilerId, kMemMemoryProfilerId, kMemMemoryProfilerStringId})
+        m_AllocatorMap[label] = profiler;
+
+    m_IsInitializedMainThreadAllocators = true;
+    m_IsActive.store(true, std::memory_order_release);
+}
+
+// ---------------------------------------------------------------------------
+// Thread life cycle
+
+void MemoryManager::StaticInitialize()
+{
+    ThreadInitialize(0);
+}
+
+void MemoryManager::StaticDestroy()
+{
+    ThreadCleanup();
+}
+
+void MemoryManager::ThreadInitialize(size_t tempSize)
+{
+    bool firstMainThreadStack = false;
+    if (Thread::CurrentThreadIsMainThread() && !m_IsInitializedMainThreadAllocators)
+    {
+        InitializeMainThreadAllocators();
+        firstMainThreadStack = true;
+    }
+    if (m_FrameTempAllocator == nullptr)
+        return;
+
+    if (tempSize == 0)
+        tempSize = firstMainThreadStack ? kMainThreadTempSize : kThreadTempSize;
+    void* memory = Allocate(sizeof(StackAllocator), 16, kMemManager);
+    if (memory == nullptr)
+        return;
+    StackAllocator* stack = new (memory) StackAllocator(tempSize, "ALLOC_TEMP_THREAD", this);
+    m_FrameTempAllocator->ThreadInitialize(stack);
+}
+
+void MemoryManager::ThreadCleanup()
+{
+    for (int i = 0; i < m_NumAllocators; ++i)
+        m_Allocators[i]->ThreadCleanup();
+    if (m_FrameTempAllocator)
+        m_FrameTempAllocator->ThreadCleanup();
+
+    if (!Thread::CurrentThreadIsMainThread())
+        return;
+    // The wrapper object stays in the preallocated block; only the route to
+    // it goes.
+    TempAllocator* temp = m_FrameTempAllocator;
+    m_FrameTempAllocator = nullptr;
+    m_IsActive.store(false, std::memory_order_release);
+    for (int i = m_NumAllocators - 1; i >= 0; --i)
+        m_Allocators[i]->~BaseAllocator();
+    m_NumAllocators = 0;
+    for (BaseAllocator*& allocator : m_AllocatorMap)
+        allocator = m_InitialFallbackAllocator;
+    if (temp != nullptr && this != &GetMemoryManager())
+        temp->~TempAllocator();
+}
+
+void MemoryManager::FrameMaintenance(bool cleanup)
+{
+    if (m_FrameTempAllocator)
+        m_FrameTempAllocator->FrameMaintenance(cleanup);
+    for (int i = 0; i < m_NumAllocators; ++i)
+        m_Allocators[i]->FrameMaintenance(cleanup);
+}
+
+void MemoryManager::SetTempAllocatorSize(size_t size)
+{
+    if (m_FrameTempAllocator == nullptr)
+        return;
+    if (StackAllocator* stack = m_FrameTempAllocator->GetCurrentAllocator())
+        stack->SetBlockSize(size);
+}
+
+// ---------------------------------------------------------------------------
+// Routing
+
+BaseAllocator* MemoryManager::GetAllocator(MemLabelRef label) const
+{
+    if ((unsigned)label.label >= (unsigned)kMemLabelCount)
+        return nullptr;
+    return m_AllocatorMap[label.label];
+}
+
+void* MemoryManager::ReportFailure(size_t size, int align, MemLabelRef label, int allocateOptions, const char* file,
+                                   int line)
+{
+    if ((allocateOptions & kAllocateOptionReturnNullIfOutOfMemory) == 0)
+        OutOfMemoryError(size, align, label, line, file);
+    return nullptr;
+}
+
+void* MemoryManager::Allocate(size_t size, int align, MemLabelRef label, int allocateOptions, const char* file,
+                              int line)
+{
+    align = RoundAlignment(align);
+    if (!IsActive())
+        return m_InitialFallbackAllocator->Allocate(size, align);
+
+    MemLabelId routed = label;
+    if (routed == kMemTempAlloc)
+    {
+        if (void* p = m_FrameTempAllocator->Allocate(size, align))
+            return p;
+        routed = kMemTempOverflow;
+    }
+    BaseAllocator* allocator = GetAllocator(routed);
+    if (allocator == nullptr)
+        return nullptr;
+    if (void* p = allocator->Allocate(size, align))
+        return p;
+    return ReportFailure(size, align, routed, allocateOptions, file, line);
+}
+
+void* MemoryManager::Reallocate(void* p, size_t size, int align, MemLabelRef label, int allocateOptions,
+                                const char* file, int line)
+{
+    if (p == nullptr)
+        return Allocate(size, align, label, allocateOptions, file, line);
+    align = RoundAlignment(align);
+    if (!IsActive())
+        return m_InitialFallbackAllocator->Reallocate(p, size, align);
+
+    MemLabelId routed = label;
+    if (routed == kMemTempAlloc)
+    {
+        if (void* moved = m_FrameTempAllocator->Reallocate(p, size, align))
+            return moved;
+        routed = kMemTempOverflow;
+    }
+    BaseAllocator* allocator = GetAllocator(routed);
+    if (allocator == nullptr)
+        return nullptr;
+    if (allocator->Contains(p))
+    {
+        if (void* moved = allocator->Reallocate(p, size, align))
+            return moved;
+        return ReportFailure(size, align, routed, allocateOptions, file, line);
+    }
+
+    BaseAllocator* owner = GetAllocatorContainingPtr(p);
+    if (owner == nullptr)
+    {
+        // A block the platform handed out directly, as on the free path.
+        void* moved = realloc(p, size);
+        return moved ? moved : ReportFailure(size, align, routed, allocateOptions, file, line);
+    }
+    void* moved = allocator->Allocate(size, align);
+    if (moved == nullptr)
+        return ReportFailure(size, align, routed, allocateOptions, file, line);
+    const size_t oldSize = owner->GetPtrSize(p);
+    memcpy(moved, p, size < oldSize ? size : oldSize);
+    owner->Deallocate(p);
+    return moved;
+}
+
+void MemoryManager::Deallocate(void* p, MemLabelRef label)
+{
+    if (p == nullptr)
+        return;
+    if (!IsActive())
+    {
+        Deallocate(p);
+        return;
+    }
+    MemLabelId routed = label;
+    if (routed == kMemTempAlloc)
+    {
+        if (m_FrameTempAllocator->TryDeallocate(p))
+            return;
+        routed = kMemTempOverflow;
+    }
+    BaseAllocator* allocator = GetAllocator(routed);
+    if (allocator != nullptr && allocator->Contains(p))
+        allocator->Deallocate(p);
+    else
+        Deallocate(p);
+}
+
+void MemoryManager::Deallocate(void* p)
+{
+    if (p == nullptr)
+        return;
+    if (BaseAllocator* owner = GetAllocatorContainingPtr(p))
+        owner->Deallocate(p);
+    else if (IsActive())
+        free(p);
+}
+
+BaseAllocator* MemoryManager::GetAllocatorContainingPtr(const void* p)
+{
+    for (int i = 0; i < m_NumAllocators; ++i)
+        if (m_Allocators[i]->IsAssigned() && m_Allocators[i]->Contains(p))
+            return m_Allocators[i];
+    if (m_InitialFallbackAllocator->Contains(p))
+        return m_InitialFallbackAllocator;
+    if (m_FrameTempAllocator && m_FrameTempAllocator->Contains(p))
+        return m_FrameTempAllocator;
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// The low-level layer: platform blocks behind a 16-byte header holding the
+// size.
+
+void* MemoryManager::LowLevelAllocate(size_t size)
+{
+    if (size > SIZE_MAX - kLowLevelHeaderSize)
+        return nullptr;
+    char* block = static_cast<char*>(malloc(size + kLowLevelHeaderSize));
+    if (block == nullptr)
+        return nullptr;
+    memcpy(block, &size, sizeof(size));
+    return block + kLowLevelHeaderSize;
+}
+
+void* MemoryManager::LowLevelCAllocate(size_t count, size_t size)
+{
+    if (size != 0 && count > (SIZE_MAX - kLowLevelHeaderSize) / size)
+        return nullptr;
+    const size_t total = count * size;
+    char* block = static_cast<char*>(calloc(1, total + kLowLevelHeaderSize));
+    if (block == nullptr)
+        return nullptr;
+    memcpy(block, &total, sizeof(total));
+    return block + kLowLevelHeaderSize;
+}
+
+void* MemoryManager::LowLevelReallocate(void* p, size_t size)
+{
+    if (size > SIZE_MAX - kLowLevelHeaderSize)
+        return nullptr;
+    char* block = static_cast<char*>(realloc(static_cast<char*>(p) - kLowLevelHeaderSize, size + kLowLevelHeaderSize));
+    if (block == nullptr)
+        return nullptr;
+    memcpy(block, &size, sizeof(size));
+    return block + kLowLevelHeaderSize;
+}
+
+void MemoryManager::LowLevelFree(void* p)
+{
+    if (p != nullptr)
+        free(static_cast<char*>(p) - kLowLevelHeaderSize);
+}
+
+// ---------------------------------------------------------------------------
+// Reports
+
+void MemoryManager::PrintShortMemoryStats(TempString& str)
+{
+    str += "Memory overview\n\n";
+    for (int i = 0; i < m_NumAllocators; ++i)
+    {
+        BaseAllocator* allocator = m_Allocators[i];
+        str += FormatString("\n[ %s ] used: %zuB | peak: %zuB | reserved: %zuB \n", allocator->GetName(),
+                            allocator->GetAllocatedMemorySize(), allocator->GetPeakAllocatedMemorySize(),
+                            allocator->GetReservedSizeTotal());
+    }
+}
+
+void MemoryManager::OutOfMemoryError(size_t size, int align, MemLabelRef label, int line, const char* file)
+{
+    if (tReportingOutOfMemory)
+        return;
+    tReportingOutOfMemory = true;
+    try
+    {
+        TempString str;
+        str.reserve(kOutOfMemoryReportReserve);
+        str += "Could not allocate memory: System out of memory!\n";
+        str += FormatString("Trying to allocate: %zuB with %d alignment. MemoryLabel: %s\n", size, align,
+                            (unsigned)label.label < (unsigned)kMemLabelCount ? MemLabelName[label.label] : "");
+        str += FormatString("Allocation happend at: Line:%d in %s\n", line, file ? file : "");
+        PrintShortMemoryStats(str);
+        printf_console("%s", str.c_str());
+        DebugStringToFile(str.c_str(), 0, "", __LINE__, kLogModeFatal);
+    }
+    catch (const std::bad_alloc&)
+    {
+        printf_console("Could not allocate memory: System out of memory!\n");
+    }
+    tReportingOutOfMemory = false;
+}
+
+TempString MemoryManager::FormatString(const char* format, ...)
+{
+    char buffer[kFormatBufferSize];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(buffer, sizeof(buffer), format, args);
+    va_end(args);
+    return TempString(buffer);
+}
+
+// ---------------------------------------------------------------------------
+// Entry points
+
+void* malloc_internal(size_t size, int align, MemLabelRef label, int allocateOptions, const char* file, int line)
+{
+    return GetMemoryManager().Allocate(size, align, label, allocateOptions, file, line);
+}
+
+void* realloc_internal(void* ptr, size_t size, int align, MemLabelRef label, int allocateOptions, const char* file,
+                       int line)
+{
+    return GetMemoryManager().Reallocate(ptr, size, align, label, allocateOptions, file, line);
+}
+
+void free_alloc_internal(void* ptr, MemLabelRef label)
+{
+    GetMemoryManager().Deallocate(ptr, label);
+}
+
+void* operator new(size_t size, MemLabelRef label, bool, int align, const char* file, int line) noexcept
+{
+    return GetMemoryManager().Allocate(size, align, label, kAllocateOptionNone, file, line);
+}
+
+void operator delete(void* ptr, MemLabelRef label, bool, int, const char*, int) noexcept
+{
+    GetMemoryManager().Deallocate(ptr, label);
+}
+
+// ---------------------------------------------------------------------------
+// Graphics driver memory
+
+namespace
+{
+struct ExternalAllocInfo
+{
+    size_t size;
+    size_t relatedID;
+    const char* file;
+    int line;
+};
+
+typedef std::map<void*, ExternalAllocInfo, std::less<void*>,
+                 stl_allocator<std::pair<void* const, ExternalAllocInfo>, kMemMemoryProfilerId, 16>>
+    ExternalAllocationMap;
+
+Mutex g_ExternalAllocationLock;
+ExternalAllocationMap* g_ExternalAllocations = nullptr;
+}
+
+void register_external_gfx_allocation(void* ptr, size_t size, size_t related, const char* file, int line)
+{
+    Mutex::AutoLock lock(g_ExternalAllocationLock);
+    if (g_ExternalAllocations == nullptr)
+        g_ExternalAllocations = VX_NEW(ExternalAllocationMap, kMemMemoryProfiler)();
+    if (g_ExternalAllocations == nullptr)
+        return;
+    auto found = g_ExternalAllocations->find(ptr);
+    if (found != g_ExternalAllocations->end())
+    {
+        const ExternalAllocInfo& info = found->second;
+        char message[1024];
+        snprintf(message, sizeof(message), "allocation 0x%p already registered @ %s:l%d size %d; now calling from %s:l%d size %d?",
+                 ptr, info.file ? info.file : "", info.line, (int)info.size, file ? file : "", line, (int)size);
+        ErrorString(message);
+    }
+    else
+    {
+        (*g_ExternalAllocations)[ptr] = ExternalAllocInfo{size, related ? related : (size_t)ptr, file, line};
+    }
+    GetMemoryManager().m_RegisteredGfxDriverMemory += size;
+}
+
+void register_external_gfx_deallocation(void* ptr, const char*, int)
+{
+    if (ptr == nullptr)
+        return;
+    Mutex::AutoLock lock(g_ExternalAllocationLock);
+    if (g_ExternalAllocations == nullptr)
+        return;
+    auto found = g_ExternalAllocations->find(ptr);
+    if (found == g_ExternalAllocations->end())
+        return;
+    GetMemoryManager().m_RegisteredGfxDriverMemory -= found->second.size;
+    g_ExternalAllocations->erase(found);
 }

@@ -1,16 +1,116 @@
-// The memory manager: routes every labelled allocation to an allocator.
+// MemoryManager: the one process-wide object that maps each memory label to
+// an allocator, carries allocations made before start-up and after shut-down
+// on its fallback heap, gives each engine thread its own stack of temporary
+// memory, and reports exhausted memory.
+//
+// Life cycle: built by the first allocation (every label on
+// "ALLOC_FALLBACK", inactive); StaticInitialize on the main thread makes the
+// main-thread allocators and activates it; engine threads call
+// ThreadInitialize / ThreadCleanup around their entry function;
+// StaticDestroy on the main thread returns every label to the fallback heap.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
+
+#include "Runtime/Allocator/BaseAllocator.h"
+#include "Runtime/Allocator/LowLevelAllocator.h"
+#include "Runtime/Allocator/MemoryLabels.h"
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Allocator/STLAllocator.h"
+
+template <class LLAllocator>
+class DynamicHeapAllocator;
+template <class UnderlyingAllocator>
+class TLSAllocator;
+class StackAllocator;
 
 class MemoryManager
 {
 public:
+    static constexpr int kMaxAllocators = 16;
+    static constexpr size_t kMainThreadTempSize = 0x80000;
+    static constexpr size_t kThreadTempSize = 0x10000;
+
+    // The process-wide instance is made by GetMemoryManager; other instances
+    // (tests) own their allocators and release them when destroyed.
+    MemoryManager();
+    ~MemoryManager();
+    MemoryManager(const MemoryManager&) = delete;
+    MemoryManager& operator=(const MemoryManager&) = delete;
+
+    void* Allocate(size_t size, int align, MemLabelRef label, int allocateOptions = kAllocateOptionNone,
+                   const char* file = nullptr, int line = 0);
+    void* Reallocate(void* p, size_t size, int align, MemLabelRef label, int allocateOptions = kAllocateOptionNone,
+                     const char* file = nullptr, int line = 0);
+    void Deallocate(void* p, MemLabelRef label);
+    // Frees by search: the first allocator that owns the pointer frees it.
+    void Deallocate(void* p);
+
+    // Null for labels outside the table.
+    BaseAllocator* GetAllocator(MemLabelRef label) const;
+    BaseAllocator* GetAllocatorContainingPtr(const void* p);
+
+    // Runtime initialisation and clean-up, on the main thread.
+    void StaticInitialize();
+    void StaticDestroy();
     // Gives the calling engine thread its temporary-memory stack
-    // (tempSize 0: the default size for a thread that is not the main one).
+    // (tempSize 0: 512 KB for the main thread's first one, else 64 KB).
     void ThreadInitialize(size_t tempSize = 0);
-    // Takes the calling thread's temporary-memory stack back.
+    // Takes the calling thread's temporary-memory stack back; on the main
+    // thread also ends the manager's active life.
     void ThreadCleanup();
+    void FrameMaintenance(bool cleanup);
+    // Resizes the calling thread's stack (used with an empty stack).
+    void SetTempAllocatorSize(size_t size);
+    void DisallowAllocationsOnThisThread() {}
+    void ReallowAllocationsOnThisThread() {}
+
+    static void* LowLevelAllocate(size_t size);
+    static void* LowLevelCAllocate(size_t count, size_t size);
+    static void* LowLevelReallocate(void* p, size_t size);
+    static void LowLevelFree(void* p);
+
+    void OutOfMemoryError(size_t size, int align, MemLabelRef label, int line, const char* file);
+    void PrintShortMemoryStats(TempString& str);
+    static TempString FormatString(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+    bool IsActive() const { return m_IsActive.load(std::memory_order_acquire); }
+    int GetAllocatorCount() const { return m_NumAllocators; }
+    BaseAllocator* GetAllocatorAt(int index) const { return m_Allocators[index]; }
+    TLSAllocator<StackAllocator>* GetTempAllocator() const { return m_FrameTempAllocator; }
+    BaseAllocator* GetFallbackAllocator() const;
+
+    // Running total of the graphics driver memory registered with
+    // register_external_gfx_allocation.
+    size_t m_RegisteredGfxDriverMemory = 0;
+
+private:
+    static constexpr size_t kPreallocatedSize = 8192;
+
+    void* GetPreallocatedMemory(size_t size);
+    template <class T, class... Args>
+    T* MakeAllocator(Args&&... args);
+    void RegisterAllocator(BaseAllocator* allocator);
+    void InitializeMainThreadAllocators();
+    void* ReportFailure(size_t size, int align, MemLabelRef label, int allocateOptions, const char* file, int line);
+
+    BaseAllocator* m_Allocators[kMaxAllocators];
+    int m_NumAllocators = 0;
+    BaseAllocator* m_AllocatorMap[kMemLabelCount];
+    TLSAllocator<StackAllocator>* m_FrameTempAllocator = nullptr;
+    DynamicHeapAllocator<LowLevelAllocator>* m_InitialFallbackAllocator = nullptr;
+    bool m_IsInitializedMainThreadAllocators = false;
+    std::atomic<bool> m_IsActive{false};
+
+    // Every allocator the manager makes for itself lives here; none is ever
+    // freed to the heap.
+    alignas(16) unsigned char m_PreallocatedMemory[kPreallocatedSize];
+    size_t m_PreallocatedUsed = 0;
 };
 
 MemoryManager& GetMemoryManager();
+
+// Driver-side memory that the graphics layer creates and deletes.
+void register_external_gfx_allocation(void* ptr, size_t size, size_t related, const char* file, int line);
+void register_external_gfx_deallocation(void* ptr, const char* file, int line);

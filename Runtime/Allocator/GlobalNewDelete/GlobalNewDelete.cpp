@@ -1,0 +1,84 @@
+// Every form of the global new and delete goes to the memory manager under
+// kMemNewDelete: plain, array, sized, aligned, nothrow and their
+// combinations, so that no block is ever released by an allocator other
+// than the one that made it.
+//
+// Before the manager is active (static initialisation) blocks come from its
+// fallback heap; after it is shut down, frees of blocks of destroyed
+// allocators are ignored. A throwing new that cannot get memory reports it
+// and aborts; only the nothrow forms return null.
+#include <cstdlib>
+#include <new>
+
+#include "Runtime/Allocator/MemoryManager.h"
+
+namespace
+{
+const char kNewFile[] = "Overloaded New";
+const char kNewArrayFile[] = "Overloaded New[]";
+
+int AlignmentOf(std::align_val_t align)
+{
+    const size_t value = static_cast<size_t>(align);
+    return value < kDefaultMemoryAlignment ? kDefaultMemoryAlignment : (int)value;
+}
+
+void* AllocateOrAbort(size_t size, int align, const char* file)
+{
+    if (size == 0)
+        size = 4;
+    MemoryManager& manager = GetMemoryManager();
+    void* p = manager.Allocate(size, align, kMemNewDelete, kAllocateOptionReturnNullIfOutOfMemory, file, 0);
+    if (p == nullptr)
+    {
+        manager.OutOfMemoryError(size, ((align - 1) | 15) + 1, kMemNewDelete, 0, file);
+        abort();
+    }
+    return p;
+}
+
+void* AllocateOrNull(size_t size, int align, const char* file)
+{
+    return GetMemoryManager().Allocate(size, align, kMemNewDelete, kAllocateOptionNone, file, 0);
+}
+
+void Release(void* p)
+{
+    GetMemoryManager().Deallocate(p, kMemNewDelete);
+}
+}
+
+void* operator new(size_t size) { return AllocateOrAbort(size, kDefaultMemoryAlignment, kNewFile); }
+void* operator new[](size_t size) { return AllocateOrAbort(size, kDefaultMemoryAlignment, kNewArrayFile); }
+void* operator new(size_t size, std::align_val_t align) { return AllocateOrAbort(size, AlignmentOf(align), kNewFile); }
+void* operator new[](size_t size, std::align_val_t align) { return AllocateOrAbort(size, AlignmentOf(align), kNewArrayFile); }
+
+void* operator new(size_t size, const std::nothrow_t&) noexcept
+{
+    return AllocateOrNull(size, kDefaultMemoryAlignment, kNewFile);
+}
+void* operator new[](size_t size, const std::nothrow_t&) noexcept
+{
+    return AllocateOrNull(size, kDefaultMemoryAlignment, kNewArrayFile);
+}
+void* operator new(size_t size, std::align_val_t align, const std::nothrow_t&) noexcept
+{
+    return AllocateOrNull(size, AlignmentOf(align), kNewFile);
+}
+void* operator new[](size_t size, std::align_val_t align, const std::nothrow_t&) noexcept
+{
+    return AllocateOrNull(size, AlignmentOf(align), kNewArrayFile);
+}
+
+void operator delete(void* p) noexcept { Release(p); }
+void operator delete[](void* p) noexcept { Release(p); }
+void operator delete(void* p, size_t) noexcept { Release(p); }
+void operator delete[](void* p, size_t) noexcept { Release(p); }
+void operator delete(void* p, std::align_val_t) noexcept { Release(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { Release(p); }
+void operator delete(void* p, size_t, std::align_val_t) noexcept { Release(p); }
+void operator delete[](void* p, size_t, std::align_val_t) noexcept { Release(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { Release(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { Release(p); }
+void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { Release(p); }
+void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { Release(p); }

@@ -1,0 +1,19 @@
+// The raw layer under the engine's allocators.
+#include "Runtime/Allocator/LowLevelAllocator.h"
+
+#include "Runtime/Allocator/MemoryManager.h"
+
+void* LowLevelAllocator::Malloc(size_t size)
+{
+    return MemoryManager::LowLevelAllocate(size);
+}
+
+void* LowLevelAllocator::Realloc(void* p, size_t size)
+{
+    return MemoryManager::LowLevelReallocate(p, size);
+}
+
+void LowLevelAllocator::Free(void* p)
+{
+    MemoryManager::LowLevelFree(p);
+}

@@ -1,0 +1,113 @@
+// Fixed-size block pools and the registry of process-wide pools.
+#include "Runtime/Allocator/MemoryPool.h"
+
+#include <cstring>
+
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+MemoryPool::MemoryPools* MemoryPool::s_MemoryPools = nullptr;
+
+namespace
+{
+void* NextOf(void* block)
+{
+    void* next;
+    memcpy(&next, block, sizeof(next));
+    return next;
+}
+
+void SetNext(void* block, void* next)
+{
+    memcpy(block, &next, sizeof(next));
+}
+}
+
+MemoryPool::MemoryPool(bool, const char*, int blockSize, int bubbleSize, MemLabelRef label)
+    : m_BlockSize(blockSize < kMinBlockSize ? kMinBlockSize : blockSize),
+      m_BubbleSize(bubbleSize),
+      m_BlocksPerBubble(bubbleSize / (blockSize < kMinBlockSize ? kMinBlockSize : blockSize)),
+      m_Bubbles(label),
+      m_Label(label)
+{
+}
+
+MemoryPool::~MemoryPool()
+{
+    DeallocateAll();
+}
+
+void* MemoryPool::Allocate(size_t size)
+{
+    if (size > (size_t)m_BlockSize)
+    {
+        ErrorString(MemoryManager::FormatString("requested larger amount than block size! requested: %d, blocksize: %d",
+                                                (int)size, m_BlockSize).c_str());
+        return nullptr;
+    }
+    if (m_HeadOfFreeList == nullptr)
+        AllocNewBubble();
+    if (m_HeadOfFreeList == nullptr)
+        return nullptr;
+    void* block = m_HeadOfFreeList;
+    m_HeadOfFreeList = NextOf(block);
+    return block;
+}
+
+void MemoryPool::Deallocate(void* block)
+{
+    if (block == nullptr)
+        return;
+    SetNext(block, m_HeadOfFreeList);
+    m_HeadOfFreeList = block;
+}
+
+void MemoryPool::AllocNewBubble()
+{
+    char* bubble = static_cast<char*>(
+        malloc_internal(m_BubbleSize, 16, m_Label, kAllocateOptionNone, __FILE__, __LINE__));
+    if (bubble != nullptr && m_BlocksPerBubble > 0)
+    {
+        m_Bubbles.push_back(bubble);
+        for (int i = 0; i + 1 < m_BlocksPerBubble; ++i)
+            SetNext(bubble + i * m_BlockSize, bubble + (i + 1) * m_BlockSize);
+        SetNext(bubble + (m_BlocksPerBubble - 1) * m_BlockSize, m_HeadOfFreeList);
+        m_HeadOfFreeList = bubble;
+    }
+    else
+    {
+        free_alloc_internal(bubble, m_Label);
+    }
+    if (m_HeadOfFreeList == nullptr)
+        ErrorString("out of memory!");
+}
+
+void MemoryPool::DeallocateAll()
+{
+    for (Bubble bubble : m_Bubbles)
+        free_alloc_internal(bubble, m_Label);
+    m_Bubbles.clear();
+    m_HeadOfFreeList = nullptr;
+}
+
+void MemoryPool::RegisterStaticMemoryPool(MemoryPool* pool)
+{
+    AssertMsg(s_MemoryPools != nullptr, "Memory pool registered outside runtime initialisation");
+    if (s_MemoryPools)
+        s_MemoryPools->push_back(pool);
+}
+
+void MemoryPool::StaticInitialize()
+{
+    s_MemoryPools = VX_NEW(MemoryPools, kMemPoolAlloc)();
+}
+
+void MemoryPool::StaticDestroy()
+{
+    if (s_MemoryPools == nullptr)
+        return;
+    for (MemoryPool* pool : *s_MemoryPools)
+        VX_DELETE(pool, kMemPoolAlloc);
+    VX_DELETE(s_MemoryPools, kMemPoolAlloc);
+    s_MemoryPools = nullptr;
+}

@@ -1,0 +1,206 @@
+// The per-thread stack of temporary memory.
+#include "Runtime/Allocator/StackAllocator.h"
+
+#include <algorithm>
+
+#include "Runtime/Allocator/MemoryManager.h"
+
+namespace
+{
+// Offsets to the previous top and sizes within the block must fit the
+// 32-bit header words.
+constexpr size_t kMaxBlockSize = AllocationHeader::kMaxSize;
+constexpr size_t kOneMegabyte = 0x100000;
+
+char* AlignUp(char* p, size_t align)
+{
+    return reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(p) + align - 1) & ~(uintptr_t)(align - 1));
+}
+
+int OverflowAlignment(int align)
+{
+    return ((std::max(align, 1) - 1) | 15) + 1;
+}
+}
+
+StackAllocator::StackAllocator(size_t blockSize, const char* name, MemoryManager* manager)
+    : BaseAllocator(name), m_Block(nullptr), m_BlockSize(0), m_Manager(manager)
+{
+    if (blockSize <= kMaxBlockSize)
+        m_Block = static_cast<char*>(MemoryManager::LowLevelAllocate(blockSize));
+    if (m_Block != nullptr)
+        m_BlockSize = blockSize;
+    m_TotalReservedMemory.Set(m_BlockSize);
+}
+
+StackAllocator::~StackAllocator()
+{
+    MemoryManager::LowLevelFree(m_Block);
+}
+
+BaseAllocator* StackAllocator::OverflowAllocator() const
+{
+    return (m_Manager ? *m_Manager : GetMemoryManager()).GetAllocator(kMemTempOverflow);
+}
+
+uint32_t StackAllocator::SizeWord(const void* user)
+{
+    return AllocationHeader::LoadWord(static_cast<const char*>(user) - 4);
+}
+
+void StackAllocator::SetSizeWord(void* user, uint32_t word)
+{
+    AllocationHeader::StoreWord(static_cast<char*>(user) - 4, word);
+}
+
+char* StackAllocator::PreviousTop(const char* user) const
+{
+    const uint32_t offset = AllocationHeader::LoadWord(user - 8);
+    return offset == 0 ? nullptr : m_Block + offset;
+}
+
+char* StackAllocator::TopEnd() const
+{
+    return m_Top ? m_Top + (SizeWord(m_Top) >> 1) : m_Block;
+}
+
+void* StackAllocator::Allocate(size_t size, int align)
+{
+    const size_t header = (kHeaderOverhead + align - 1) & ~(size_t)(align - 1);
+    char* aligned = AlignUp(TopEnd(), align);
+    const size_t offset = aligned - m_Block;
+    if (size <= AllocationHeader::kMaxSize && offset < m_BlockSize &&
+        m_BlockSize - offset >= ((size + header + align - 1) & ~(size_t)(align - 1)))
+    {
+        char* user = aligned + header;
+        AllocationHeader::StoreWord(user - 8, m_Top ? (uint32_t)(m_Top - m_Block) : 0u);
+        SetSizeWord(user, (uint32_t)(size << 1));
+        m_Top = user;
+        RegisterAllocationData(size, kHeaderOverhead);
+        return user;
+    }
+
+    BaseAllocator* overflow = OverflowAllocator();
+    void* p = overflow->Allocate(size, OverflowAlignment(align));
+    if (p == nullptr)
+        return nullptr;
+    m_OverflowSize += overflow->GetPtrSize(p);
+    m_OverflowPeak = std::max(m_OverflowPeak, m_OverflowSize);
+    return p;
+}
+
+void StackAllocator::Deallocate(void* p)
+{
+    if (p == nullptr)
+        return;
+    char* user = static_cast<char*>(p);
+    if (user == m_Top)
+    {
+        RegisterDeallocationData(SizeWord(user) >> 1, kHeaderOverhead);
+        m_Top = PreviousTop(user);
+        while (m_Top != nullptr && (SizeWord(m_Top) & 1u))
+            m_Top = PreviousTop(m_Top);
+        return;
+    }
+    if (InBlock(user))
+    {
+        RegisterDeallocationData(SizeWord(user) >> 1, kHeaderOverhead);
+        SetSizeWord(user, SizeWord(user) | 1u);
+        return;
+    }
+    BaseAllocator* overflow = OverflowAllocator();
+    // A block of the overflow allocator that this stack never handed out
+    // must not drive the figure below zero.
+    m_OverflowSize -= std::min<uint64_t>(m_OverflowSize, overflow->GetPtrSize(p));
+    overflow->Deallocate(p);
+}
+
+void* StackAllocator::Reallocate(void* p, size_t size, int align)
+{
+    if (p == nullptr)
+        return Allocate(size, align);
+    char* user = static_cast<char*>(p);
+    if (!InBlock(user))
+    {
+        BaseAllocator* overflow = OverflowAllocator();
+        const size_t oldSize = overflow->GetPtrSize(p);
+        void* moved = overflow->Reallocate(p, size, OverflowAlignment(align));
+        if (moved == nullptr)
+            return nullptr;
+        m_OverflowSize -= std::min<uint64_t>(m_OverflowSize, oldSize);
+        m_OverflowSize += overflow->GetPtrSize(moved);
+        m_OverflowPeak = std::max(m_OverflowPeak, m_OverflowSize);
+        return moved;
+    }
+
+    const uint32_t word = SizeWord(user);
+    const size_t oldSize = word >> 1;
+    const size_t offset = AlignUp(TopEnd(), align) - m_Block;
+    const size_t room = offset > m_BlockSize ? oldSize : oldSize + m_BlockSize - offset;
+    const bool aligned = (reinterpret_cast<uintptr_t>(user) & (uintptr_t)(align - 1)) == 0;
+    if ((user == m_Top || oldSize >= size) && aligned && size < room)
+    {
+        SetSizeWord(user, (uint32_t)(size << 1) | (word & 1u));
+        m_TotalRequestedBytes.Add(size);
+        m_TotalRequestedBytes.Subtract(oldSize);
+        m_PeakRequestedBytes.Raise(m_TotalRequestedBytes.Get());
+        return user;
+    }
+
+    void* moved = Allocate(size, align);
+    if (moved == nullptr)
+        return nullptr;
+    memcpy(moved, user, std::min(oldSize, size));
+    Deallocate(user);
+    return moved;
+}
+
+bool StackAllocator::Contains(const void* p)
+{
+    return IsTop(p) || (!IsEmpty() && InBlock(p)) || IsOverflowAllocation(p);
+}
+
+bool StackAllocator::IsOverflowAllocation(const void* p)
+{
+    return OverflowAllocator()->Contains(p);
+}
+
+size_t StackAllocator::GetPtrSize(const void* p) const
+{
+    return InBlock(p) ? SizeWord(p) >> 1 : OverflowAllocator()->GetPtrSize(p);
+}
+
+size_t StackAllocator::GrownBlockSize(size_t blockSize, uint64_t overflowPeak)
+{
+    const uint64_t wanted = blockSize + overflowPeak;
+    uint64_t size = 1;
+    while (size < wanted)
+        size = size < kOneMegabyte ? size * 2 : size + kOneMegabyte;
+    return (size_t)size;
+}
+
+void StackAllocator::FrameMaintenance(bool)
+{
+    if (!IsEmpty() || m_OverflowSize != 0 || m_OverflowPeak == 0)
+        return;
+    const size_t blockSize = GrownBlockSize(m_BlockSize, m_OverflowPeak);
+    m_OverflowSize = 0;
+    m_OverflowPeak = 0;
+    MemoryManager::LowLevelFree(m_Block);
+    m_Block = blockSize <= kMaxBlockSize ? static_cast<char*>(MemoryManager::LowLevelAllocate(blockSize)) : nullptr;
+    m_BlockSize = m_Block ? blockSize : 0;
+    m_TotalReservedMemory.Set(m_BlockSize);
+}
+
+void StackAllocator::SetBlockSize(size_t blockSize)
+{
+    if (blockSize > kMaxBlockSize)
+        return;
+    char* block = static_cast<char*>(m_Block ? MemoryManager::LowLevelReallocate(m_Block, blockSize)
+                                             : MemoryManager::LowLevelAllocate(blockSize));
+    if (block == nullptr)
+        return;
+    m_Block = block;
+    m_BlockSize = blockSize;
+    m_TotalReservedMemory.Set(m_BlockSize);
+}

@@ -1,0 +1,282 @@
+// The pool heap behind "ALLOC_FALLBACK": size rounding, the choice between
+// front pool, scan, new pool and large allocation, pool release, failures
+// and the block statistics.
+#include <gtest/gtest.h>
+
+#include "AllocatorTestSupport.h"
+#include "Runtime/Allocator/DynamicHeapAllocator.h"
+
+using namespace AllocatorTest;
+
+typedef DynamicHeapAllocator<LowLevelAllocator> Heap;
+typedef DynamicHeapAllocator<FailingLowLevelAllocator> FailingHeap;
+
+namespace
+{
+constexpr size_t KB = 1024;
+}
+
+TEST(DynamicHeapAllocator, HighestBitTable)
+{
+    const int expected[16] = {-1, 0, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 3, 3};
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(DynamicHeap::gHighestBitLut[i], expected[i]);
+    EXPECT_EQ(DynamicHeap::HighestBit(0), -1);
+    EXPECT_EQ(DynamicHeap::HighestBit(1000), 9);
+    EXPECT_EQ(DynamicHeap::HighestBit(0x10000), 16);
+    EXPECT_EQ(DynamicHeap::HighestBit(size_t(1) << 40), 40);
+}
+
+TEST(DynamicHeapAllocator, RealSizeRoundsToAThirtySecondOfItsMagnitude)
+{
+    // real size = size + align + 3
+    struct Case
+    {
+        size_t size;
+        int align;
+        size_t real;
+    } cases[] = {
+        {81, 16, 100},   // 100 is a multiple of 2
+        {981, 16, 1008}, // 1000 rounds to a multiple of 16
+        {13, 16, 32},    // 32 and below are kept
+        {0, 16, 19},
+        {0x10000, 16, 0x10000 + 0x800},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DynamicHeap::RealSizeFor(c.size, c.align), c.real) << c.size;
+    EXPECT_EQ(DynamicHeap::RealSizeFor(SIZE_MAX - 8, 16), 0u);
+}
+
+TEST(DynamicHeapAllocator, BlocksCarryTheEngineHeader)
+{
+    Heap heap(64 * KB, 0, true, "test");
+    for (int align : {16, 32, 64})
+    {
+        char* p = static_cast<char*>(heap.Allocate(50, align));
+        ASSERT_NE(p, nullptr);
+        EXPECT_TRUE(IsAligned(p, align));
+        EXPECT_EQ(heap.GetPtrSize(p), 50u);
+        EXPECT_TRUE(heap.Contains(p));
+        EXPECT_EQ(heap.GetProfilerHeader(p), p);
+        heap.Deallocate(p);
+    }
+    EXPECT_EQ(heap.GetNumberOfAllocations(), 0u);
+}
+
+// Pools of 128 KB: a quarter is 32 KB, a half 64 KB.
+TEST(DynamicHeapAllocator, QuarterPoolRequestsSkipTheScanSmallerOnesFindOlderPools)
+{
+    Heap heap(128 * KB, 0, true, "test");
+    void* a = heap.Allocate(60 * KB, 16);
+    void* b = heap.Allocate(50 * KB, 16);
+    EXPECT_EQ(heap.GetPoolCount(), 1u);
+    void* c = heap.Allocate(40 * KB, 16);
+    EXPECT_EQ(heap.GetPoolCount(), 2u);
+    void* d = heap.Allocate(50 * KB, 16);
+    EXPECT_EQ(heap.GetPoolCount(), 2u);
+    heap.Deallocate(b);
+
+    // The first pool could serve it, but a quarter-pool request only tries
+    // the front pool before taking a new one.
+    void* e = heap.Allocate(40 * KB, 16);
+    EXPECT_EQ(heap.GetPoolCount(), 3u);
+    void* f = heap.Allocate(60 * KB, 16);
+    EXPECT_EQ(heap.GetPoolCount(), 3u);
+
+    // A smaller request scans from the oldest pool and moves it to the front.
+    void* g = heap.Allocate(20 * KB, 16);
+    EXPECT_EQ(heap.GetPoolCount(), 3u);
+    void* h = heap.Allocate(20 * KB, 16);
+    EXPECT_EQ(heap.GetPoolCount(), 3u);
+    EXPECT_EQ(heap.GetReservedSizeTotal(), 3 * 128 * KB);
+
+    for (void* p : {a, c, d, e, f, g, h})
+        heap.Deallocate(p);
+    EXPECT_EQ(heap.GetPoolCount(), 0u);
+    EXPECT_EQ(heap.GetReservedSizeTotal(), 0u);
+    EXPECT_TRUE(heap.CheckIntegrity());
+}
+
+TEST(DynamicHeapAllocator, HalfPoolRequestsBecomeLargeAllocationsWithoutANewPool)
+{
+    Heap heap(128 * KB, 0, true, "test");
+    void* small = heap.Allocate(60 * KB, 16);
+    EXPECT_EQ(heap.GetReservedSizeTotal(), 128 * KB);
+    void* large = heap.Allocate(70 * KB, 16);
+    ASSERT_NE(large, nullptr);
+    EXPECT_EQ(heap.GetPoolCount(), 1u);
+    EXPECT_EQ(heap.GetReservedSizeTotal(), 128 * KB + 70 * KB);
+    EXPECT_TRUE(heap.Contains(large));
+    EXPECT_FALSE(heap.Contains(static_cast<char*>(large) + 16));
+    EXPECT_EQ(heap.GetPtrSize(large), 70 * KB);
+    heap.Deallocate(large);
+    EXPECT_EQ(heap.GetReservedSizeTotal(), 128 * KB);
+    heap.Deallocate(small);
+}
+
+TEST(DynamicHeapAllocator, FreeingTheLastBlockReleasesThePool)
+{
+    Heap heap(128 * KB, 0, true, "test");
+    void* a = heap.Allocate(1000, 16);
+    void* b = heap.Allocate(2000, 16);
+    EXPECT_EQ(heap.GetPoolCount(), 1u);
+    heap.Deallocate(a);
+    EXPECT_EQ(heap.GetPoolCount(), 1u);
+    EXPECT_EQ(heap.GetReservedSizeTotal(), 128 * KB);
+    heap.Deallocate(b);
+    EXPECT_EQ(heap.GetPoolCount(), 0u);
+    EXPECT_EQ(heap.GetReservedSizeTotal(), 0u);
+}
+
+TEST(DynamicHeapAllocator, SplitSizeSendsSmallRequestsToTheirOwnPools)
+{
+    Heap heap(128 * KB, 256, true, "test");
+    void* small = heap.Allocate(16, 16);
+    void* big = heap.Allocate(1000, 16);
+    EXPECT_EQ(heap.GetPoolCount(), 2u);
+    heap.Deallocate(small);
+    heap.Deallocate(big);
+    EXPECT_EQ(heap.GetPoolCount(), 0u);
+}
+
+TEST(DynamicHeapAllocator, NewPoolsHalveUntilThePlatformGivesOne)
+{
+    FailingLowLevelAllocator::Scope failing(40 * KB);
+    FailingHeap heap(128 * KB, 0, true, "test");
+    void* p = heap.Allocate(5 * KB, 16);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(heap.GetReservedSizeTotal(), 32 * KB);
+    heap.Deallocate(p);
+
+    // Halving stops above twice the request; then it is a large block.
+    void* q = heap.Allocate(20 * KB, 16);
+    ASSERT_NE(q, nullptr);
+    EXPECT_EQ(heap.GetPoolCount(), 0u);
+    EXPECT_EQ(heap.GetReservedSizeTotal(), 20 * KB);
+    heap.Deallocate(q);
+}
+
+TEST(DynamicHeapAllocator, NoMemoryForALargeBlockIsReported)
+{
+    FailingLowLevelAllocator::Scope failing(0);
+    FailingHeap heap(128 * KB, 0, true, "test");
+    ConsoleCapture console;
+    EXPECT_EQ(heap.Allocate(100, 16), nullptr);
+    EXPECT_EQ(console.All(), "DynamicHeapAllocator out of memory - Could not get memory for large allocation");
+    EXPECT_EQ(heap.GetNumberOfAllocations(), 0u);
+}
+
+TEST(DynamicHeapAllocator, FreeingAForeignBlockIsReportedAndChangesNothing)
+{
+    Heap heap(128 * KB, 0, true, "test");
+    void* mine = heap.Allocate(100, 16);
+    alignas(16) char foreignBlock[64] = {};
+    void* foreign = AllocationHeader::Write(foreignBlock, 20, 16);
+    ConsoleCapture console;
+    heap.Deallocate(foreign);
+    EXPECT_TRUE(console.Contains("Could not find reallocpointer in LargeAllocationlist"));
+    EXPECT_EQ(heap.GetAllocatedMemorySize(), 100u);
+    EXPECT_EQ(heap.GetNumberOfAllocations(), 1u);
+    heap.Deallocate(mine);
+}
+
+TEST(DynamicHeapAllocator, ReallocateKeepsContentsInPoolsAndLargeBlocks)
+{
+    Heap heap(128 * KB, 0, true, "test");
+    char* p = static_cast<char*>(heap.Allocate(100, 16));
+    Fill(p, 100, 5);
+    size_t size = 100;
+    for (size_t next : {size_t(200), size_t(50), size_t(3000), 80 * KB, 100 * KB, size_t(10), size_t(0)})
+    {
+        char* moved = static_cast<char*>(heap.Reallocate(p, next, 32));
+        ASSERT_NE(moved, nullptr);
+        EXPECT_TRUE(IsAligned(moved, 32));
+        EXPECT_TRUE(HasPattern(moved, std::min(size, next), 5)) << next;
+        EXPECT_EQ(heap.GetPtrSize(moved), next);
+        Fill(moved, next, 5);
+        p = moved;
+        size = next;
+    }
+    EXPECT_EQ(heap.GetNumberOfAllocations(), 1u);
+    heap.Deallocate(p);
+    EXPECT_EQ(heap.GetNumberOfAllocations(), 0u);
+    EXPECT_EQ(heap.GetReservedSizeTotal(), 0u);
+}
+
+TEST(DynamicHeapAllocator, ReallocateToASmallerAlignmentKeepsContents)
+{
+    Heap heap(128 * KB, 0, true, "test");
+    std::vector<char*> blocks;
+    for (int attempt = 0; attempt < 64; ++attempt)
+    {
+        char* p = static_cast<char*>(heap.Allocate(200, 256));
+        Fill(p, 200, attempt);
+        char* moved = static_cast<char*>(heap.Reallocate(p, 200, 16));
+        ASSERT_TRUE(HasPattern(moved, 200, attempt)) << attempt;
+        blocks.push_back(moved);
+    }
+    for (char* p : blocks)
+        heap.Deallocate(p);
+    EXPECT_EQ(heap.GetPoolCount(), 0u);
+}
+
+TEST(DynamicHeapAllocator, FailedReallocationLeavesTheOldBlock)
+{
+    FailingLowLevelAllocator::Scope failing(200 * KB);
+    FailingHeap heap(128 * KB, 0, true, "test");
+    char* p = static_cast<char*>(heap.Allocate(100, 16));
+    Fill(p, 100, 6);
+    ConsoleCapture console;
+    EXPECT_EQ(heap.Reallocate(p, 300 * KB, 16), nullptr);
+    EXPECT_TRUE(HasPattern(p, 100, 6));
+    EXPECT_TRUE(heap.Contains(p));
+    EXPECT_EQ(heap.GetAllocatedMemorySize(), 100u);
+    heap.Deallocate(p);
+}
+
+TEST(DynamicHeapAllocator, UsedCountsAccumulateFreeCountsStartOver)
+{
+    Heap heap(128 * KB, 0, true, "test");
+    void* a = heap.Allocate(100, 16);
+    void* b = heap.Allocate(1000, 16);
+    int used[32] = {};
+    heap.GetUsedBlockCount(used, 32);
+    int total = 0;
+    for (int count : used)
+        total += count;
+    EXPECT_EQ(total, 2);
+    heap.GetUsedBlockCount(used, 32);
+    total = 0;
+    for (int count : used)
+        total += count;
+    EXPECT_EQ(total, 4);
+    EXPECT_EQ(used[6], 2);  // the 120-byte block of a (119 rounded)
+    EXPECT_EQ(used[10], 2); // the 1024-byte block of b (1019 rounded)
+
+    int freeCounts[8];
+    heap.GetFreeBlockCount(freeCounts, 8);
+    heap.GetFreeBlockCount(freeCounts, 8);
+    EXPECT_EQ(freeCounts[7], 1); // the rest of the pool, capped at the last counter
+    heap.Deallocate(a);
+    heap.Deallocate(b);
+}
+
+TEST(DynamicHeapAllocator, IntegrityCheckReportsADamagedPool)
+{
+    Heap heap(128 * KB, 0, true, "test");
+    char* a = static_cast<char*>(heap.Allocate(100, 16));
+    char* b = static_cast<char*>(heap.Allocate(100, 16));
+    heap.Deallocate(a);
+    EXPECT_TRUE(heap.CheckIntegrity());
+
+    // Mark b's pool block free behind the heap's back, then repair it.
+    char* sizeWord = static_cast<char*>(AllocationHeader::GetRaw(b)) - TlsfLimits::kBlockOverhead;
+    size_t word;
+    memcpy(&word, sizeWord, sizeof(word));
+    const size_t damaged = word | 1;
+    memcpy(sizeWord, &damaged, sizeof(damaged));
+    EXPECT_FALSE(heap.CheckIntegrity());
+    memcpy(sizeWord, &word, sizeof(word));
+    EXPECT_TRUE(heap.CheckIntegrity());
+    heap.Deallocate(b);
+}

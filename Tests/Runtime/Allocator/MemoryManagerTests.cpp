@@ -1,0 +1,386 @@
+// The memory manager: labels and routing, alignment, frees under any label,
+// temporary memory across threads, the life cycle, the out-of-memory report,
+// the low-level layer and the graphics driver registry.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <thread>
+
+#include "AllocatorTestSupport.h"
+#include "Runtime/Allocator/StackAllocator.h"
+#include "Runtime/Allocator/TLSAllocator.h"
+
+using namespace AllocatorTest;
+
+namespace
+{
+constexpr size_t KB = 1024;
+}
+
+TEST(MemoryLabels, NumbersAndNamesFollowTheTable)
+{
+    struct Case
+    {
+        MemLabelId label;
+        int number;
+        const char* name;
+    } cases[] = {
+        {kMemDefault, 0, "Default"},         {kMemNewDelete, 2, "NewDelete"},
+        {kMemManager, 6, "Manager"},         {kMemTexture, 13, "Texture"},
+        {kMemFMODExtraDSP, 25, "FMODExtraDSP"}, {kMemBaseObject, 39, "BaseObject"},
+        {kMemTempOverflow, 44, "TempOverflow"}, {kMemProfiler, 47, "Profiler"},
+        {kMemStaticString, 56, "StaticString"}, {kMemDynamicArray, 57, "DynamicArray"},
+        {kMemPoolAlloc, 61, "PoolAlloc"},     {kMemTempAlloc, 78, "TempAlloc"},
+        {kMemWinRTTLS, 85, "WinRTTLS"},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ((int)c.label.label, c.number) << c.name;
+        EXPECT_STREQ(MemLabelName[c.number], c.name);
+    }
+}
+
+TEST(MemoryManagerRouting, BeforeStartEveryLabelUsesTheFallbackHeap)
+{
+    MemoryManager manager;
+    EXPECT_FALSE(manager.IsActive());
+    for (int label = 0; label < kMemLabelCount; ++label)
+        EXPECT_EQ(AllocatorName(manager, MemLabelIdentifier(label)), "ALLOC_FALLBACK") << MemLabelName[label];
+    void* p = manager.Allocate(100, 16, kMemTexture);
+    EXPECT_EQ(manager.GetAllocatorContainingPtr(p), manager.GetFallbackAllocator());
+    manager.Deallocate(p, kMemTexture);
+    EXPECT_EQ(manager.GetFallbackAllocator()->GetNumberOfAllocations(), 0u);
+}
+
+TEST(MemoryManagerRouting, StartedManagerRoutesEachLabel)
+{
+    StartedManager manager;
+    EXPECT_TRUE(manager->IsActive());
+    for (int label = 0; label < kMemLabelCount; ++label)
+    {
+        const char* expected = "ALLOC_DEFAULT";
+        switch (label)
+        {
+        case kMemTempAllocId: expected = "ALLOC_TEMP_THREAD"; break;
+        case kMemNewDeleteId: expected = "IOS new_delete"; break;
+        case kMemDynamicGeometryId:
+        case kMemVertexDataId:
+        case kMemImmediateGeometryId:
+        case kMemGeometryId:
+        case kMemBatchedGeometryId:
+        case kMemTextureId: expected = "ALLOC_GFX"; break;
+        case kMemBaseObjectId: expected = "ALLOC_GAMEOBJECT"; break;
+        case kMemProfilerId:
+        case kMemMemoryProfilerId:
+        case kMemMemoryProfilerStringId: expected = "ALLOC_PROFILER"; break;
+        case kMemStaticStringId: expected = "ALLOC_FALLBACK"; break;
+        }
+        EXPECT_EQ(AllocatorName(*manager, MemLabelIdentifier(label)), expected) << MemLabelName[label];
+    }
+    const char* registered[] = {"ALLOC_DEFAULT", "IOS new_delete", "ALLOC_GAMEOBJECT", "ALLOC_GFX", "ALLOC_PROFILER"};
+    ASSERT_EQ(manager->GetAllocatorCount(), 5);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_STREQ(manager->GetAllocatorAt(i)->GetName(), registered[i]);
+    EXPECT_EQ(manager->GetAllocator(MemLabelIdentifier(86)), nullptr);
+    EXPECT_EQ(manager->GetAllocator(MemLabelIdentifier(1000)), nullptr);
+}
+
+TEST(MemoryManager, AlignmentIsAtLeastSixteen)
+{
+    StartedManager manager;
+    for (MemLabelId label : {kMemDefault, kMemNewDelete, kMemTempAlloc, kMemStaticString, kMemBaseObject})
+    {
+        for (int align : {1, 4, 8, 16, 32, 64, 256})
+        {
+            void* p = manager->Allocate(24, align, label);
+            ASSERT_NE(p, nullptr);
+            EXPECT_TRUE(IsAligned(p, std::max(align, 16))) << MemLabelName[label.label] << " " << align;
+            manager->Deallocate(p, label);
+        }
+    }
+}
+
+TEST(MemoryManager, FreeingNullUnderAnyLabelDoesNothing)
+{
+    StartedManager manager;
+    std::vector<size_t> before;
+    for (int i = 0; i < manager->GetAllocatorCount(); ++i)
+        before.push_back(manager->GetAllocatorAt(i)->GetNumberOfAllocations());
+    for (int label = 0; label < kMemLabelCount; ++label)
+        manager->Deallocate(nullptr, MemLabelIdentifier(label));
+    manager->Deallocate(nullptr);
+    for (int i = 0; i < manager->GetAllocatorCount(); ++i)
+        EXPECT_EQ(manager->GetAllocatorAt(i)->GetNumberOfAllocations(), before[i]);
+}
+
+TEST(MemoryManager, ABlockFreedUnderAnotherLabelIsFreedByItsOwner)
+{
+    StartedManager manager;
+    BaseAllocator* gameObjects = manager->GetAllocator(kMemBaseObject);
+    BaseAllocator* defaults = manager->GetAllocator(kMemDefault);
+    const size_t defaultBlocks = defaults->GetNumberOfAllocations();
+    void* p = manager->Allocate(64, 16, kMemBaseObject);
+    EXPECT_EQ(gameObjects->GetNumberOfAllocations(), 1u);
+    EXPECT_EQ(manager->GetAllocatorContainingPtr(p), gameObjects);
+    manager->Deallocate(p, kMemDefault);
+    EXPECT_EQ(gameObjects->GetNumberOfAllocations(), 0u);
+    EXPECT_EQ(defaults->GetNumberOfAllocations(), defaultBlocks);
+}
+
+TEST(MemoryManager, AFallbackBlockMadeBeforeStartUpIsFreedBySearch)
+{
+    MemoryManager early;
+    void* old = early.Allocate(64, 16, kMemDefault);
+    early.StaticInitialize();
+    EXPECT_EQ(early.GetAllocatorContainingPtr(old), early.GetFallbackAllocator());
+    early.Deallocate(old, kMemBaseObject);
+    EXPECT_EQ(early.GetFallbackAllocator()->GetNumberOfAllocations(), 0u);
+    early.StaticDestroy();
+}
+
+TEST(MemoryManager, NewDeleteLabelUsesThePlatformAllocator)
+{
+    StartedManager manager;
+    void* p = manager->Allocate(40, 16, kMemNewDelete);
+    BaseAllocator* owner = manager->GetAllocatorContainingPtr(p);
+    ASSERT_NE(owner, nullptr);
+    EXPECT_STREQ(owner->GetName(), "IOS new_delete");
+    EXPECT_GE(owner->GetPtrSize(p), 40u);
+    manager->Deallocate(p, kMemDefault);
+    EXPECT_FALSE(owner->Contains(p));
+}
+
+TEST(MemoryManager, TempMemoryOverflowsAndCanBeFreedOnAnyThread)
+{
+    StartedManager manager;
+    BaseAllocator* defaults = manager->GetAllocator(kMemDefault);
+    const size_t baseline = defaults->GetAllocatedMemorySize();
+    StackAllocator* mainStack = manager->GetTempAllocator()->GetCurrentAllocator();
+    void* onStack = manager->Allocate(1000, 16, kMemTempAlloc);
+    EXPECT_TRUE(mainStack->InBlock(onStack));
+    void* big = manager->Allocate(600 * KB, 16, kMemTempAlloc);
+    ASSERT_NE(big, nullptr);
+    EXPECT_FALSE(mainStack->InBlock(big));
+    EXPECT_EQ(manager->GetAllocatorContainingPtr(big), defaults);
+    EXPECT_EQ(defaults->GetAllocatedMemorySize(), baseline + 600 * KB);
+
+    std::thread other([&] { manager->Deallocate(big, kMemTempAlloc); });
+    other.join();
+    EXPECT_EQ(defaults->GetAllocatedMemorySize(), baseline);
+
+    manager->Deallocate(onStack, kMemTempAlloc);
+    EXPECT_TRUE(mainStack->IsEmpty());
+}
+
+TEST(MemoryManager, ThreadWithoutAStackGetsTempMemoryFromTheDefaultAllocator)
+{
+    StartedManager manager;
+    const size_t baseline = manager->GetAllocator(kMemDefault)->GetNumberOfAllocations();
+    bool noStack = false;
+    bool served = false;
+    bool freed = false;
+    std::thread stranger([&] {
+        noStack = manager->GetTempAllocator()->GetCurrentAllocator() == nullptr;
+        void* p = manager->Allocate(100, 16, kMemTempAlloc);
+        served = p != nullptr && manager->GetAllocatorContainingPtr(p) == manager->GetAllocator(kMemDefault);
+        void* q = manager->Reallocate(p, 5000, 16, kMemTempAlloc);
+        manager->Deallocate(q, kMemTempAlloc);
+        freed = manager->GetAllocator(kMemDefault)->GetNumberOfAllocations() == baseline;
+    });
+    stranger.join();
+    EXPECT_TRUE(noStack);
+    EXPECT_TRUE(served);
+    EXPECT_TRUE(freed);
+}
+
+TEST(MemoryManager, EngineThreadsGetSixtyFourKilobyteStacks)
+{
+    StartedManager manager;
+    size_t workerSize = 0;
+    size_t resized = 0;
+    std::thread worker([&] {
+        manager->ThreadInitialize();
+        workerSize = manager->GetTempAllocator()->GetCurrentAllocator()->GetBlockSize();
+        manager->SetTempAllocatorSize(0x40000);
+        resized = manager->GetTempAllocator()->GetCurrentAllocator()->GetBlockSize();
+        manager->ThreadCleanup();
+    });
+    worker.join();
+    EXPECT_EQ(workerSize, 0x10000u);
+    EXPECT_EQ(resized, 0x40000u);
+    EXPECT_EQ(manager->GetTempAllocator()->GetCurrentAllocator()->GetBlockSize(), 0x80000u);
+    EXPECT_TRUE(manager->IsActive());
+}
+
+TEST(MemoryManager, AfterShutDownAllocationsUseTheFallbackAndOldFreesAreIgnored)
+{
+    MemoryManager manager;
+    manager.StaticInitialize();
+    void* old = manager.Allocate(100, 16, kMemDefault);
+    manager.StaticDestroy();
+    EXPECT_FALSE(manager.IsActive());
+    EXPECT_EQ(manager.GetAllocatorCount(), 0);
+    EXPECT_EQ(manager.GetTempAllocator(), nullptr);
+    for (int label = 0; label < kMemLabelCount; ++label)
+        EXPECT_EQ(AllocatorName(manager, MemLabelIdentifier(label)), "ALLOC_FALLBACK");
+
+    BaseAllocator* fallback = manager.GetFallbackAllocator();
+    const size_t before = fallback->GetNumberOfAllocations();
+    void* fresh = manager.Allocate(100, 16, kMemDefault);
+    EXPECT_EQ(manager.GetAllocatorContainingPtr(fresh), fallback);
+    manager.Deallocate(old, kMemDefault);
+    EXPECT_EQ(fallback->GetNumberOfAllocations(), before + 1);
+    manager.Deallocate(fresh, kMemDefault);
+    EXPECT_EQ(fallback->GetNumberOfAllocations(), before);
+
+    // The abandoned block is still readable; give it back by hand.
+    LowLevelAllocator::Free(AllocationHeader::GetRaw(old));
+}
+
+TEST(MemoryManager, ReallocateUnderAnotherLabelMovesTheBlockToThatAllocator)
+{
+    StartedManager manager;
+    BaseAllocator* defaults = manager->GetAllocator(kMemDefault);
+    const size_t baseline = defaults->GetNumberOfAllocations();
+    char* p = static_cast<char*>(manager->Allocate(300, 16, kMemDefault));
+    Fill(p, 300, 4);
+    char* moved = static_cast<char*>(manager->Reallocate(p, 500, 16, kMemBaseObject));
+    ASSERT_NE(moved, nullptr);
+    EXPECT_EQ(manager->GetAllocatorContainingPtr(moved), manager->GetAllocator(kMemBaseObject));
+    EXPECT_TRUE(HasPattern(moved, 300, 4));
+    EXPECT_EQ(defaults->GetNumberOfAllocations(), baseline);
+
+    // Temporary memory that is not on the stack is the overflow label's.
+    char* shrunk = static_cast<char*>(manager->Reallocate(moved, 100, 16, kMemTempAlloc));
+    EXPECT_EQ(manager->GetAllocatorContainingPtr(shrunk), defaults);
+    EXPECT_TRUE(HasPattern(shrunk, 100, 4));
+    EXPECT_EQ(manager->GetAllocator(kMemBaseObject)->GetNumberOfAllocations(), 0u);
+    manager->Deallocate(shrunk, kMemTempAlloc);
+    EXPECT_EQ(defaults->GetNumberOfAllocations(), baseline);
+
+    // A stack block reallocated under another label leaves the stack.
+    char* temp = static_cast<char*>(manager->Allocate(64, 16, kMemTempAlloc));
+    Fill(temp, 64, 5);
+    char* object = static_cast<char*>(manager->Reallocate(temp, 128, 16, kMemBaseObject));
+    EXPECT_EQ(manager->GetAllocatorContainingPtr(object), manager->GetAllocator(kMemBaseObject));
+    EXPECT_TRUE(HasPattern(object, 64, 5));
+    EXPECT_TRUE(manager->GetTempAllocator()->GetCurrentAllocator()->IsEmpty());
+    manager->Deallocate(object, kMemBaseObject);
+}
+
+TEST(MemoryManager, ExhaustedMemoryIsReportedWithTheAllocatorOverview)
+{
+    StartedManager manager;
+    void* held = manager->Allocate(1000, 16, kMemBaseObject);
+    ConsoleCapture console;
+    EXPECT_EQ(manager->Allocate(size_t(1) << 46, 8, kMemTexture, kAllocateOptionNone, "Tex.cpp", 42), nullptr);
+    ASSERT_FALSE(console.Lines().empty());
+    const std::string report = console.Lines()[0];
+    const std::string head = "Could not allocate memory: System out of memory!\n"
+                             "Trying to allocate: 70368744177664B with 16 alignment. MemoryLabel: Texture\n"
+                             "Allocation happend at: Line:42 in Tex.cpp\n"
+                             "Memory overview\n\n";
+    EXPECT_EQ(report.substr(0, head.size()), head);
+    EXPECT_NE(report.find("\n[ ALLOC_GAMEOBJECT ] used: 1000B | peak: 1000B | reserved: 1019B \n"), std::string::npos);
+    for (const char* name : {"ALLOC_DEFAULT", "IOS new_delete", "ALLOC_GFX", "ALLOC_PROFILER"})
+    {
+        const size_t at = report.find(std::string("\n[ ") + name + " ] used: ");
+        ASSERT_NE(at, std::string::npos) << name;
+        size_t used = 0, peak = 0, reserved = 0;
+        int end = 0;
+        const std::string format = std::string("\n[ ") + name + " ] used: %zuB | peak: %zuB | reserved: %zuB%n";
+        ASSERT_EQ(sscanf(report.c_str() + at, format.c_str(), &used, &peak, &reserved, &end), 3) << name;
+        EXPECT_EQ(report.substr(at + end, 2), " \n") << name;
+    }
+    // The same text goes to the log as an error.
+    EXPECT_GE(console.Lines().size(), 2u);
+    EXPECT_NE(console.All().find(head, report.size()), std::string::npos);
+    manager->Deallocate(held, kMemBaseObject);
+}
+
+TEST(MemoryManager, MayFailOptionReturnsNullSilently)
+{
+    StartedManager manager;
+    ConsoleCapture console;
+    EXPECT_EQ(manager->Allocate(size_t(1) << 46, 16, kMemDefault, kAllocateOptionReturnNullIfOutOfMemory), nullptr);
+    EXPECT_TRUE(console.Lines().empty());
+}
+
+TEST(MemoryManager, OverflowingSizesAreRefusedNotShortened)
+{
+    StartedManager manager;
+    for (MemLabelId label : {kMemDefault, kMemStaticString, kMemTempAlloc})
+    {
+        ConsoleCapture console;
+        EXPECT_EQ(manager->Allocate(SIZE_MAX - 8, 16, label), nullptr) << MemLabelName[label.label];
+        EXPECT_TRUE(console.Contains("Could not allocate memory: System out of memory!"));
+    }
+}
+
+TEST(MemoryManager, FailedReallocationKeepsTheOldBlock)
+{
+    StartedManager manager;
+    for (MemLabelId label : {kMemDefault, kMemBaseObject, kMemStaticString})
+    {
+        char* p = static_cast<char*>(manager->Allocate(64, 16, label));
+        Fill(p, 64, 8);
+        ConsoleCapture console;
+        EXPECT_EQ(manager->Reallocate(p, size_t(1) << 46, 16, label, kAllocateOptionReturnNullIfOutOfMemory), nullptr);
+        EXPECT_EQ(manager->Reallocate(p, size_t(1) << 46, 16, kMemTexture, kAllocateOptionReturnNullIfOutOfMemory), nullptr);
+        EXPECT_TRUE(HasPattern(p, 64, 8));
+        EXPECT_NE(manager->GetAllocatorContainingPtr(p), nullptr);
+        manager->Deallocate(p, label);
+    }
+}
+
+TEST(MemoryManager, LowLevelBlocksCarryTheirSize)
+{
+    char* p = static_cast<char*>(MemoryManager::LowLevelAllocate(100));
+    ASSERT_NE(p, nullptr);
+    EXPECT_TRUE(IsAligned(p, 16));
+    size_t stored;
+    memcpy(&stored, p - 16, sizeof(stored));
+    EXPECT_EQ(stored, 100u);
+    p = static_cast<char*>(MemoryManager::LowLevelReallocate(p, 5000));
+    memcpy(&stored, p - 16, sizeof(stored));
+    EXPECT_EQ(stored, 5000u);
+    MemoryManager::LowLevelFree(p);
+    MemoryManager::LowLevelFree(nullptr);
+
+    unsigned char* zeroed = static_cast<unsigned char*>(MemoryManager::LowLevelCAllocate(10, 30));
+    ASSERT_NE(zeroed, nullptr);
+    for (int i = 0; i < 300; ++i)
+        ASSERT_EQ(zeroed[i], 0);
+    MemoryManager::LowLevelFree(zeroed);
+    EXPECT_EQ(MemoryManager::LowLevelCAllocate(SIZE_MAX / 2, 4), nullptr);
+    EXPECT_EQ(MemoryManager::LowLevelAllocate(SIZE_MAX - 4), nullptr);
+}
+
+TEST(MemoryManager, FormatStringBuildsATemporaryString)
+{
+    StartedManager manager;
+    EXPECT_EQ(MemoryManager::FormatString("%d-%s", 7, "x"), "7-x");
+}
+
+TEST(ExternalGfxAllocations, SecondRegistrationIsReportedAndTheFirstWins)
+{
+    MemoryManager& manager = GetMemoryManager();
+    const size_t base = manager.m_RegisteredGfxDriverMemory;
+    int buffer = 0;
+    register_external_gfx_allocation(&buffer, 100, 0, "a.cpp", 1);
+    EXPECT_EQ(manager.m_RegisteredGfxDriverMemory, base + 100);
+    {
+        ConsoleCapture console;
+        register_external_gfx_allocation(&buffer, 50, 0, "b.cpp", 2);
+        char expected[256];
+        snprintf(expected, sizeof(expected), "allocation 0x%p already registered @ a.cpp:l1 size 100; now calling from b.cpp:l2 size 50?",
+                 static_cast<void*>(&buffer));
+        EXPECT_TRUE(console.Contains(expected)) << console.All();
+    }
+    EXPECT_EQ(manager.m_RegisteredGfxDriverMemory, base + 150);
+    register_external_gfx_deallocation(&buffer, "a.cpp", 3);
+    EXPECT_EQ(manager.m_RegisteredGfxDriverMemory, base + 50);
+    register_external_gfx_deallocation(&buffer, "a.cpp", 4);
+    register_external_gfx_deallocation(nullptr, "a.cpp", 5);
+    EXPECT_EQ(manager.m_RegisteredGfxDriverMemory, base + 50);
+}

@@ -1,0 +1,241 @@
+// The stack allocator of temporary memory and its per-thread wrapper.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "AllocatorTestSupport.h"
+#include "Runtime/Allocator/StackAllocator.h"
+#include "Runtime/Allocator/TLSAllocator.h"
+
+using namespace AllocatorTest;
+
+namespace
+{
+constexpr size_t KB = 1024;
+constexpr size_t MB = 1024 * KB;
+
+class StackAllocatorTest : public ::testing::Test
+{
+protected:
+    StartedManager manager;
+    StackAllocator stack{64 * KB, "test", manager.get()};
+
+    BaseAllocator* Overflow() { return manager->GetAllocator(kMemTempOverflow); }
+};
+}
+
+TEST_F(StackAllocatorTest, HeaderIsEightBytesRoundedUpToTheAlignment)
+{
+    struct Case
+    {
+        int align;
+        size_t size;
+        ptrdiff_t distance; // from one allocation to the next
+    } cases[] = {{4, 4, 4 + 8}, {8, 8, 8 + 8}, {16, 16, 16 + 16}, {32, 32, 32 + 32}};
+    for (const Case& c : cases)
+    {
+        char* a = static_cast<char*>(stack.Allocate(c.size, c.align));
+        char* b = static_cast<char*>(stack.Allocate(c.size, c.align));
+        EXPECT_TRUE(IsAligned(a, c.align));
+        EXPECT_TRUE(IsAligned(b, c.align));
+        EXPECT_EQ(b - a, c.distance) << "align " << c.align;
+        stack.Deallocate(b);
+        stack.Deallocate(a);
+        EXPECT_TRUE(stack.IsEmpty());
+    }
+}
+
+TEST_F(StackAllocatorTest, OutOfOrderReleasesAreReclaimedWithTheTop)
+{
+    void* a = stack.Allocate(100, 16);
+    void* b = stack.Allocate(100, 16);
+    void* c = stack.Allocate(100, 16);
+    EXPECT_TRUE(stack.IsTop(c));
+    stack.Deallocate(b);
+    EXPECT_TRUE(stack.IsTop(c));
+    EXPECT_EQ(stack.GetAllocatedMemorySize(), 200u);
+    stack.Deallocate(c);
+    EXPECT_TRUE(stack.IsTop(a));
+    stack.Deallocate(a);
+    EXPECT_TRUE(stack.IsEmpty());
+    EXPECT_EQ(stack.GetAllocatedMemorySize(), 0u);
+    EXPECT_EQ(stack.GetNumberOfAllocations(), 0u);
+    EXPECT_EQ(stack.GetPeakAllocatedMemorySize(), 300u);
+
+    // The reclaimed space is used again from the block start.
+    EXPECT_EQ(stack.Allocate(100, 16), a);
+    stack.Deallocate(a);
+}
+
+TEST_F(StackAllocatorTest, WhatDoesNotFitOverflowsIntoTheDefaultAllocator)
+{
+    void* small = stack.Allocate(1000, 16);
+    void* big = stack.Allocate(100 * KB, 16);
+    ASSERT_NE(big, nullptr);
+    EXPECT_FALSE(stack.InBlock(big));
+    EXPECT_TRUE(Overflow()->Contains(big));
+    EXPECT_STREQ(Overflow()->GetName(), "ALLOC_DEFAULT");
+    EXPECT_TRUE(stack.Contains(big));
+    EXPECT_TRUE(stack.IsOverflowAllocation(big));
+    EXPECT_EQ(stack.GetOverflowSize(), 100 * KB);
+    EXPECT_EQ(stack.GetPtrSize(big), 100 * KB);
+    stack.Deallocate(big);
+    EXPECT_EQ(stack.GetOverflowSize(), 0u);
+    EXPECT_EQ(stack.GetOverflowPeak(), 100 * KB);
+    EXPECT_FALSE(Overflow()->Contains(big));
+    stack.Deallocate(small);
+}
+
+TEST_F(StackAllocatorTest, ContainsOnlyWhatIsLive)
+{
+    char* a = static_cast<char*>(stack.Allocate(64, 16));
+    EXPECT_TRUE(stack.Contains(a));
+    EXPECT_TRUE(stack.Contains(a + 1000));
+    stack.Deallocate(a);
+    EXPECT_FALSE(stack.Contains(a));
+    int onStack = 0;
+    EXPECT_FALSE(stack.Contains(&onStack));
+}
+
+TEST_F(StackAllocatorTest, ReallocateInPlaceOnlyForTheTopOrAShrink)
+{
+    char* a = static_cast<char*>(stack.Allocate(100, 16));
+    Fill(a, 100, 1);
+    EXPECT_EQ(stack.Reallocate(a, 400, 16), a);
+    EXPECT_EQ(stack.GetPtrSize(a), 400u);
+    EXPECT_EQ(stack.GetAllocatedMemorySize(), 400u);
+
+    char* b = static_cast<char*>(stack.Allocate(100, 16));
+    Fill(b, 100, 2);
+    // a is no longer the top: shrinking stays, growing moves.
+    EXPECT_EQ(stack.Reallocate(a, 50, 16), a);
+    char* moved = static_cast<char*>(stack.Reallocate(a, 500, 16));
+    EXPECT_NE(moved, a);
+    EXPECT_TRUE(stack.IsTop(moved));
+    EXPECT_TRUE(HasPattern(moved, 50, 1));
+    EXPECT_TRUE(HasPattern(b, 100, 2));
+    EXPECT_EQ(stack.GetAllocatedMemorySize(), 600u);
+
+    // The top grows past the block into the overflow allocator.
+    char* overflowed = static_cast<char*>(stack.Reallocate(moved, 200 * KB, 16));
+    ASSERT_NE(overflowed, nullptr);
+    EXPECT_TRUE(stack.IsOverflowAllocation(overflowed));
+    EXPECT_TRUE(HasPattern(overflowed, 50, 1));
+    char* shrunk = static_cast<char*>(stack.Reallocate(overflowed, 100 * KB, 16));
+    EXPECT_EQ(stack.GetOverflowSize(), 100 * KB);
+    stack.Deallocate(shrunk);
+    stack.Deallocate(b);
+    EXPECT_TRUE(stack.IsEmpty());
+    EXPECT_EQ(stack.GetOverflowSize(), 0u);
+}
+
+TEST_F(StackAllocatorTest, ReleasingAForeignOverflowBlockKeepsTheFigureAtZero)
+{
+    void* foreign = Overflow()->Allocate(1000, 16);
+    stack.Deallocate(foreign);
+    EXPECT_EQ(stack.GetOverflowSize(), 0u);
+    EXPECT_FALSE(Overflow()->Contains(foreign));
+
+    // The figure still lets an empty stack grow after a real overflow.
+    void* big = stack.Allocate(100 * KB, 16);
+    stack.Deallocate(big);
+    stack.FrameMaintenance(false);
+    EXPECT_EQ(stack.GetBlockSize(), 256 * KB);
+}
+
+TEST(StackAllocatorGrowth, BlockGrowsByDoublingThenWholeMegabytes)
+{
+    EXPECT_EQ(StackAllocator::GrownBlockSize(64 * KB, 100 * KB), 256 * KB);
+    EXPECT_EQ(StackAllocator::GrownBlockSize(1 * MB, 1536 * KB), 3 * MB);
+    EXPECT_EQ(StackAllocator::GrownBlockSize(512 * KB, 512 * KB), 1 * MB);
+    EXPECT_EQ(StackAllocator::GrownBlockSize(4 * MB, 1), 5 * MB);
+}
+
+TEST_F(StackAllocatorTest, FrameMaintenanceGrowsOnlyAnEmptyStackWithoutOverflowBlocks)
+{
+    void* live = stack.Allocate(16, 16);
+    void* big = stack.Allocate(100 * KB, 16);
+    stack.FrameMaintenance(false);
+    EXPECT_EQ(stack.GetBlockSize(), 64 * KB);
+    stack.Deallocate(big);
+    stack.FrameMaintenance(false);
+    EXPECT_EQ(stack.GetBlockSize(), 64 * KB);
+    stack.Deallocate(live);
+    stack.FrameMaintenance(false);
+    EXPECT_EQ(stack.GetBlockSize(), 256 * KB);
+    EXPECT_EQ(stack.GetReservedSizeTotal(), 256 * KB);
+    EXPECT_EQ(stack.GetOverflowPeak(), 0u);
+
+    // Now it fits.
+    void* again = stack.Allocate(100 * KB, 16);
+    EXPECT_TRUE(stack.InBlock(again));
+    stack.Deallocate(again);
+    stack.FrameMaintenance(false);
+    EXPECT_EQ(stack.GetBlockSize(), 256 * KB);
+}
+
+TEST_F(StackAllocatorTest, SetBlockSizeResizesAnEmptyStack)
+{
+    stack.SetBlockSize(256 * KB);
+    EXPECT_EQ(stack.GetBlockSize(), 256 * KB);
+    EXPECT_EQ(stack.GetReservedSizeTotal(), 256 * KB);
+    void* p = stack.Allocate(200 * KB, 16);
+    EXPECT_TRUE(stack.InBlock(p));
+    stack.Deallocate(p);
+
+    // Sizes in the block must fit the 32-bit size word.
+    stack.SetBlockSize(size_t(1) << 31);
+    EXPECT_EQ(stack.GetBlockSize(), 256 * KB);
+}
+
+TEST_F(StackAllocatorTest, OversizedRequestGoesToTheOverflowNotIntoTheBlock)
+{
+    EXPECT_EQ(stack.Allocate(SIZE_MAX - 8, 16), nullptr);
+    EXPECT_TRUE(stack.IsEmpty());
+}
+
+TEST(TLSAllocator, EachThreadReachesItsOwnStack)
+{
+    StartedManager manager;
+    auto* temp = manager->GetTempAllocator();
+    ASSERT_NE(temp, nullptr);
+    StackAllocator* mainStack = temp->GetCurrentAllocator();
+    ASSERT_NE(mainStack, nullptr);
+    EXPECT_EQ(mainStack->GetBlockSize(), MemoryManager::kMainThreadTempSize);
+    EXPECT_TRUE(temp->IsAssigned());
+
+    void* onMain = temp->Allocate(100, 16);
+    StackAllocator* workerStack = nullptr;
+    bool workerOwnsMainBlock = true;
+    bool unboundAfterCleanup = false;
+    size_t reservedWhileBoth = 0;
+    std::thread worker([&] {
+        manager->ThreadInitialize(0);
+        workerStack = temp->GetCurrentAllocator();
+        workerOwnsMainBlock = temp->Contains(onMain);
+        reservedWhileBoth = temp->GetReservedSizeTotal();
+        manager->ThreadCleanup();
+        unboundAfterCleanup = temp->GetCurrentAllocator() == nullptr && !temp->IsAssigned();
+    });
+    worker.join();
+    ASSERT_NE(workerStack, nullptr);
+    EXPECT_NE(workerStack, mainStack);
+    EXPECT_FALSE(workerOwnsMainBlock);
+    EXPECT_EQ(reservedWhileBoth, MemoryManager::kMainThreadTempSize + MemoryManager::kThreadTempSize);
+    EXPECT_TRUE(unboundAfterCleanup);
+    EXPECT_EQ(temp->GetReservedSizeTotal(), MemoryManager::kMainThreadTempSize);
+    EXPECT_TRUE(temp->Contains(onMain));
+    EXPECT_TRUE(temp->TryDeallocate(onMain));
+    EXPECT_TRUE(mainStack->IsEmpty());
+}
+
+TEST(TLSAllocator, ASecondInstanceIsReported)
+{
+    StartedManager manager;
+    ConsoleCapture console;
+    {
+        TLSAllocator<StackAllocator> second("second", *manager);
+        EXPECT_EQ((TLSAllocator<StackAllocator>::GetNumberOfInstances()), 2);
+    }
+    EXPECT_TRUE(console.Contains("Only one instance of the TLS allocator is allowed because of TLS implementation"));
+}
