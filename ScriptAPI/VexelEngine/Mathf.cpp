@@ -8,7 +8,9 @@ namespace VexelEngine
 {
 namespace
 {
-float FromDouble(double (*function)(double), float f) { return static_cast<float>(function(f)); }
+// The C library works on the widened argument; results round to float.
+double Wide(float f) { return static_cast<double>(f); }
+float Narrow(double d) { return static_cast<float>(d); }
 
 // Double to int as the script runtime converts: saturating, NaN gives 0.
 int32_t SaturateToInt(double d)
@@ -23,20 +25,20 @@ int32_t SaturateToInt(double d)
 }
 }
 
-float Mathf::Sin(float f) { return FromDouble(std::sin, f); }
-float Mathf::Cos(float f) { return FromDouble(std::cos, f); }
-float Mathf::Sqrt(float f) { return FromDouble(std::sqrt, f); }
+float Mathf::Sin(float f) { return Narrow(std::sin(Wide(f))); }
+float Mathf::Cos(float f) { return Narrow(std::cos(Wide(f))); }
+float Mathf::Sqrt(float f) { return Narrow(std::sqrt(Wide(f))); }
 float Mathf::Abs(float f) { return std::fabs(f); }
-float Mathf::Pow(float f, float p) { return static_cast<float>(std::pow(static_cast<double>(f), static_cast<double>(p))); }
-float Mathf::Floor(float f) { return FromDouble(std::floor, f); }
-float Mathf::Round(float f) { return FromDouble(std::round, f); }
-int32_t Mathf::CeilToInt(float f) { return SaturateToInt(std::ceil(static_cast<double>(f))); }
-int32_t Mathf::FloorToInt(float f) { return SaturateToInt(std::floor(static_cast<double>(f))); }
-int32_t Mathf::RoundToInt(float f) { return SaturateToInt(std::round(static_cast<double>(f))); }
+float Mathf::Pow(float f, float p) { return Narrow(std::pow(Wide(f), Wide(p))); }
+float Mathf::Floor(float f) { return Narrow(std::floor(Wide(f))); }
+float Mathf::Round(float f) { return Narrow(std::round(Wide(f))); }
+int32_t Mathf::CeilToInt(float f) { return SaturateToInt(std::ceil(Wide(f))); }
+int32_t Mathf::FloorToInt(float f) { return SaturateToInt(std::floor(Wide(f))); }
+int32_t Mathf::RoundToInt(float f) { return SaturateToInt(std::round(Wide(f))); }
 
 float Mathf::Log(float f, float p)
 {
-    const float quotient = static_cast<float>(std::log(static_cast<double>(f)) / std::log(static_cast<double>(p)));
+    const float quotient = Narrow(std::log(Wide(f)) / std::log(Wide(p)));
     // A zero quotient of either sign is +0.
     return quotient == 0.0f ? 0.0f : quotient;
 }
