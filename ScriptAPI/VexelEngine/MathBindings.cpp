@@ -18,7 +18,10 @@ struct Box
     Vector3f extents;
 };
 
-Box ToBox(const Bounds& bounds) { return Box{LayoutCast<Vector3f>(bounds.m_Center), LayoutCast<Vector3f>(bounds.m_Extents)}; }
+Box ToBox(const Bounds& bounds)
+{
+    return Box{LayoutCast<Vector3f>(bounds.m_Center), LayoutCast<Vector3f>(bounds.m_Extents)};
+}
 }
 
 Quaternionf Quaternion_CUSTOM_INTERNAL_CALL_Inverse(const Quaternionf& rotation) { return Conjugate(rotation); }

@@ -28,7 +28,8 @@ Matrix4x4f Matrix4x4_CUSTOM_Ortho(float left, float right, float bottom, float t
 Matrix4x4f Matrix4x4_CUSTOM_Perspective(float fov, float aspect, float zNear, float zFar);
 
 // A point on a face is inside.
-bool Bounds_CUSTOM_INTERNAL_CALL_Internal_Contains(const VexelEngine::Bounds& bounds, const VexelEngine::Vector3& point);
+bool Bounds_CUSTOM_INTERNAL_CALL_Internal_Contains(const VexelEngine::Bounds& bounds,
+                                                   const VexelEngine::Vector3& point);
 // 0 inside or on the box.
 float Bounds_CUSTOM_INTERNAL_CALL_Internal_SqrDistance(const VexelEngine::Bounds& bounds,
                                                        const VexelEngine::Vector3& point);

@@ -8,10 +8,10 @@ namespace VexelEngine
 {
 namespace
 {
-float Matrix4x4::*const kFields[16] = {
-    &Matrix4x4::m00, &Matrix4x4::m10, &Matrix4x4::m20, &Matrix4x4::m30, &Matrix4x4::m01, &Matrix4x4::m11,
-    &Matrix4x4::m21, &Matrix4x4::m31, &Matrix4x4::m02, &Matrix4x4::m12, &Matrix4x4::m22, &Matrix4x4::m32,
-    &Matrix4x4::m03, &Matrix4x4::m13, &Matrix4x4::m23, &Matrix4x4::m33};
+float Matrix4x4::*const kFields[16] = {&Matrix4x4::m00, &Matrix4x4::m10, &Matrix4x4::m20, &Matrix4x4::m30,
+                                       &Matrix4x4::m01, &Matrix4x4::m11, &Matrix4x4::m21, &Matrix4x4::m31,
+                                       &Matrix4x4::m02, &Matrix4x4::m12, &Matrix4x4::m22, &Matrix4x4::m32,
+                                       &Matrix4x4::m03, &Matrix4x4::m13, &Matrix4x4::m23, &Matrix4x4::m33};
 
 Matrix4x4 FromNative(const Matrix4x4f& m) { return LayoutCast<Matrix4x4>(m); }
 Matrix4x4f ToNative(const Matrix4x4& m) { return LayoutCast<Matrix4x4f>(m); }
@@ -26,7 +26,10 @@ float& Matrix4x4::operator[](int index)
 
 float Matrix4x4::operator[](int index) const { return const_cast<Matrix4x4&>(*this)[index]; }
 
-Vector4 Matrix4x4::GetColumn(int i) const { return Vector4((*this)(0, i), (*this)(1, i), (*this)(2, i), (*this)(3, i)); }
+Vector4 Matrix4x4::GetColumn(int i) const
+{
+    return Vector4((*this)(0, i), (*this)(1, i), (*this)(2, i), (*this)(3, i));
+}
 
 Vector4 Matrix4x4::GetRow(int i) const { return Vector4((*this)(i, 0), (*this)(i, 1), (*this)(i, 2), (*this)(i, 3)); }
 
@@ -139,7 +142,8 @@ Matrix4x4 operator*(const Matrix4x4& lhs, const Matrix4x4& rhs)
     Matrix4x4 result;
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 4; ++c)
-            result(r, c) = lhs(r, 0) * rhs(0, c) + lhs(r, 1) * rhs(1, c) + lhs(r, 2) * rhs(2, c) + lhs(r, 3) * rhs(3, c);
+            result(r, c) =
+                lhs(r, 0) * rhs(0, c) + lhs(r, 1) * rhs(1, c) + lhs(r, 2) * rhs(2, c) + lhs(r, 3) * rhs(3, c);
     return result;
 }
 

@@ -34,9 +34,10 @@ INSTANTIATE_TEST_SUITE_P(
                       FormatCase{0.25f, "F1", "0.3"}, FormatCase{-0.25f, "F1", "-0.3"}, FormatCase{0.05f, "F1", "0.1"},
                       FormatCase{2.5f, "F0", "3"}, FormatCase{0.125f, "F2", "0.13"},
                       // A value that shows only zeros drops its sign.
-                      FormatCase{-0.04f, "F1", "0.0"}, FormatCase{-0.0f, "F1", "0.0"}, FormatCase{0.0f, "F5", "0.00000"},
-                      FormatCase{9.99999f, "F3", "10.000"}, FormatCase{0.0005f, "F3", "0.001"},
-                      FormatCase{0.0004f, "F3", "0.000"}, FormatCase{1e20f, "F1", "100000000000000000000.0"},
+                      FormatCase{-0.04f, "F1", "0.0"}, FormatCase{-0.0f, "F1", "0.0"},
+                      FormatCase{0.0f, "F5", "0.00000"}, FormatCase{9.99999f, "F3", "10.000"},
+                      FormatCase{0.0005f, "F3", "0.001"}, FormatCase{0.0004f, "F3", "0.000"},
+                      FormatCase{1e20f, "F1", "100000000000000000000.0"},
                       FormatCase{123456789.0f, "F2", "123456800.00"}, FormatCase{1.5f, "F", "1.50"},
                       FormatCase{1.5f, "f3", "1.500"}, FormatCase{0.001f, "F10", "0.0010000000"}));
 

@@ -185,13 +185,14 @@ TEST(Matrix4x4Inverse, NearSingularInvertsToLargeValues)
 
 TEST(Matrix4x4Inverse, InvertsScalesExactlyAndGeneralMatricesClosely)
 {
-    EXPECT_TRUE(Matrix4x4::Inverse(Matrix4x4::Scale(Vector3(2, 4, 8))).Equals(Matrix4x4::Scale(Vector3(0.5f, 0.25f, 0.125f))));
+    const Matrix4x4 halves = Matrix4x4::Scale(Vector3(0.5f, 0.25f, 0.125f));
+    EXPECT_TRUE(Matrix4x4::Inverse(Matrix4x4::Scale(Vector3(2, 4, 8))).Equals(halves));
     const Matrix4x4 m = Matrix4x4::TRS(Vector3(1, 2, 3), Quaternion::Euler(20, 40, 60), Vector3(2, 0.5f, 3));
     Matrix4x4 inverse;
     EXPECT_TRUE(Matrix4x4::Invert(m, inverse));
     ExpectElementsNear(m * inverse, Matrix4x4::identity(), 1e-5);
-    ExpectElementsNear(Matrix4x4::Perspective(60, 1.5f, 0.3f, 1000).inverse() * Matrix4x4::Perspective(60, 1.5f, 0.3f, 1000),
-                       Matrix4x4::identity(), 1e-4);
+    const Matrix4x4 projection = Matrix4x4::Perspective(60, 1.5f, 0.3f, 1000);
+    ExpectElementsNear(projection.inverse() * projection, Matrix4x4::identity(), 1e-4);
 }
 
 TEST(Matrix4x4Identity, EveryElementWithinTheThreshold)
