@@ -1,0 +1,27 @@
+// Ray: the script-facing ray value type, an origin and a direction that
+// the constructor normalises.
+#pragma once
+
+#include <string>
+
+#include "ScriptAPI/VexelEngine/Vector.h"
+
+namespace VexelEngine
+{
+struct Ray
+{
+    Vector3 m_Origin;
+    Vector3 m_Direction;
+
+    Ray() = default;
+    // A direction too short to normalise becomes the zero vector.
+    Ray(Vector3 origin, Vector3 direction) : m_Origin(origin), m_Direction(direction.normalized()) {}
+
+    Vector3 origin() const { return m_Origin; }
+    Vector3 direction() const { return m_Direction; }
+    Vector3 GetPoint(float distance) const { return m_Origin + m_Direction * distance; }
+    std::string ToString() const { return "Origin: " + m_Origin.ToString() + ", Dir: " + m_Direction.ToString(); }
+};
+
+static_assert(sizeof(Ray) == 24, "Ray crosses into native code as origin then direction");
+}

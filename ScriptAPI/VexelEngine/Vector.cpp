@@ -1,0 +1,64 @@
+// Vector2, Vector3 and Vector4: indexers, normalisation, interpolation and
+// text forms.
+#include "ScriptAPI/VexelEngine/Vector.h"
+
+namespace VexelEngine
+{
+namespace
+{
+// Picks field `index` of a vector or throws the type's index message;
+// nothing is written before the index is known to be valid.
+template <class Vector, size_t N>
+float& Component(Vector& v, float Vector::*const (&fields)[N], int index, const char* message)
+{
+    if (index < 0 || static_cast<size_t>(index) >= N)
+        throw IndexOutOfRangeException(message);
+    return v.*fields[index];
+}
+
+float Vector2::*const kVector2Fields[] = {&Vector2::x, &Vector2::y};
+float Vector3::*const kVector3Fields[] = {&Vector3::x, &Vector3::y, &Vector3::z};
+float Vector4::*const kVector4Fields[] = {&Vector4::x, &Vector4::y, &Vector4::z, &Vector4::w};
+}
+
+float& Vector2::operator[](int index) { return Component(*this, kVector2Fields, index, "Invalid Vector2 index!"); }
+float Vector2::operator[](int index) const { return const_cast<Vector2&>(*this)[index]; }
+float& Vector3::operator[](int index) { return Component(*this, kVector3Fields, index, "Invalid Vector3 index!"); }
+float Vector3::operator[](int index) const { return const_cast<Vector3&>(*this)[index]; }
+float& Vector4::operator[](int index) { return Component(*this, kVector4Fields, index, "Invalid Vector4 index!"); }
+float Vector4::operator[](int index) const { return const_cast<Vector4&>(*this)[index]; }
+
+std::string Vector2::ToString() const { return FormatComponents({x, y}, "F1"); }
+
+float Vector2::Distance(Vector2 a, Vector2 b) { return (a - b).magnitude(); }
+
+Vector3 Vector3::Lerp(Vector3 from, Vector3 to, float t)
+{
+    t = Mathf::Clamp01(t);
+    return Vector3(from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t, from.z + (to.z - from.z) * t);
+}
+
+Vector3 Vector3::Normalize(Vector3 value)
+{
+    const float m = Magnitude(value);
+    // A NaN length takes the dividing branch.
+    if (!(m <= 1e-5f))
+        return value / m;
+    return zero();
+}
+
+float Vector3::Distance(Vector3 a, Vector3 b)
+{
+    const Vector3 d = a - b;
+    return std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+}
+
+std::string Vector3::ToString() const { return ToString("F1"); }
+
+std::string Vector3::ToString(std::string_view format) const
+{
+    return FormatComponents({x, y, z}, format);
+}
+
+std::string Vector4::ToString() const { return FormatComponents({x, y, z, w}, "F1"); }
+}
