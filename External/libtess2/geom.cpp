@@ -1,6 +1,8 @@
 // Sweep predicates and the edge intersection.
 #include "External/libtess2/geom.h"
 
+#include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace
@@ -38,6 +40,9 @@ double Sign(const TESSvertex* u, const TESSvertex* v, const TESSvertex* w, Get g
     return 0;
 }
 
+// Relative size of the rounding noise of the predicates on doubles.
+constexpr double kNoise = 1e-12;
+
 const auto kSweep = [](const TESSvertex* p) { return std::pair<double, double>(p->s, p->t); };
 const auto kTrans = [](const TESSvertex* p) { return std::pair<double, double>(p->t, p->s); };
 
@@ -53,7 +58,8 @@ double Interpolate(double a, double x, double b, double y)
 }
 
 // One coordinate of the crossing: the segments are ordered by leq, and the
-// coordinate is interpolated between the two middle endpoints.
+// coordinate is interpolated between the two middle endpoints, weighted by
+// how far each lies from the other segment.
 template <class Leq, class EvalFn, class SignFn, class Coord>
 double IntersectCoord(const TESSvertex* o1, const TESSvertex* d1, const TESSvertex* o2, const TESSvertex* d2, Leq leq,
                       EvalFn eval, SignFn sign, Coord coord)
@@ -71,6 +77,13 @@ double IntersectCoord(const TESSvertex* o1, const TESSvertex* d1, const TESSvert
     if (!leq(o2, d1))
         return (coord(o2) + coord(d1)) / 2; // no overlap: do our best
 
+    // The distances are differences of coordinates of this size; below
+    // the rounding noise of such differences they carry no information.
+    double scale = 0;
+    for (const TESSvertex* p : {o1, d1, o2, d2})
+        scale = std::max({scale, std::fabs(p->s), std::fabs(p->t)});
+    double noise = kNoise * scale;
+
     double z1, z2;
     const TESSvertex* far;
     if (leq(d1, d2))
@@ -82,10 +95,19 @@ double IntersectCoord(const TESSvertex* o1, const TESSvertex* d1, const TESSvert
     }
     else
     {
-        // Interpolate between o2 and d2.
+        // Interpolate between o2 and d2; the signs are distances times a
+        // length, so their noise is of the square of the scale.
         z1 = sign(o1, o2, d1);
         z2 = -sign(o1, d2, d1);
         far = d2;
+        noise *= scale;
+    }
+    if (std::fabs(z1) <= noise && std::fabs(z2) <= noise)
+    {
+        // The segments lie on one line up to rounding. Taking the noise as
+        // weights would pick an unrelated point of the overlap for each
+        // coordinate, off the line; the middle of the overlap is on it.
+        z1 = z2 = 0;
     }
     if (z1 + z2 < 0)
     {

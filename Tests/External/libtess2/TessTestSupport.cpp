@@ -221,19 +221,7 @@ double SegmentDistance(Point p, Point a, Point b)
     return std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
 }
 
-bool StrictlyInsideConvex(const Contour& poly, Point p)
-{
-    for (size_t i = 0; i < poly.size(); ++i)
-    {
-        const Point& a = poly[i];
-        const Point& b = poly[(i + 1) % poly.size()];
-        if ((b.x - a.x) * (p.y - a.y) - (p.x - a.x) * (b.y - a.y) <= 0)
-            return false;
-    }
-    return true;
-}
-
-bool IsConvexCCW(const Contour& poly)
+bool IsConvexCCW(const Contour& poly, double tolerance)
 {
     const size_t n = poly.size();
     for (size_t i = 0; i < n; ++i)
@@ -241,10 +229,13 @@ bool IsConvexCCW(const Contour& poly)
         const Point& a = poly[i];
         const Point& b = poly[(i + 1) % n];
         const Point& c = poly[(i + 2) % n];
-        const double turn = (b.x - a.x) * (c.y - b.y) - (b.y - a.y) * (c.x - b.x);
-        // Allow straight corners and tiny rounding of crossing vertices.
-        const double scale = std::hypot(b.x - a.x, b.y - a.y) * std::hypot(c.x - b.x, c.y - b.y);
-        if (turn < -1e-6 * scale)
+        // Signed distance of b to the left of the line from a to c: a
+        // clockwise corner puts b on the left.
+        const double length = std::hypot(c.x - a.x, c.y - a.y);
+        if (length < tolerance)
+            continue; // a spike of no width: nothing is folded over
+        const double left = (c.x - a.x) * (b.y - a.y) - (c.y - a.y) * (b.x - a.x);
+        if (left > tolerance * length)
             return false;
     }
     return true;

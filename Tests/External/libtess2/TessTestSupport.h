@@ -73,8 +73,8 @@ int WindingNumber(const std::vector<Contour>& contours, Point p);
 double ReferenceArea(const std::vector<Contour>& contours, int rule);
 // Distance from p to the segment ab.
 double SegmentDistance(Point p, Point a, Point b);
-// True when p lies strictly inside the counter-clockwise convex polygon.
-bool StrictlyInsideConvex(const Contour& poly, Point p);
-// True when every corner of the polygon turns left or goes straight.
-bool IsConvexCCW(const Contour& poly);
+// True when every corner of the polygon turns left or goes straight, up to
+// the given distance (vertices made at crossings are rounded to float, so
+// points that lie on one edge in exact arithmetic wobble a little).
+bool IsConvexCCW(const Contour& poly, double tolerance = 1e-9);
 } // namespace tesstest
