@@ -641,6 +641,27 @@ void ConnectRightVertex(TESStesselator* tess, ActiveRegion* regUp, TESShalfEdge*
     WalkDirtyRegions(tess, regUp);
 }
 
+// True when the dictionary edge e runs exactly through v, between its ends.
+bool PassesThrough(TESShalfEdge* e, TESSvertex* v)
+{
+    return !VertEq(e->Org, v) && !VertEq(e->Dst(), v) && EdgeSign(e->Dst(), v, e->Org) == 0;
+}
+
+// Splits the upper edge of reg where it passes through vEvent and joins the
+// split point to vEvent.
+void SpliceIntoUpperEdge(TESStesselator* tess, ActiveRegion* reg, TESSvertex* vEvent)
+{
+    TESShalfEdge* e = reg->eUp;
+    Check(tessMeshSplitEdge(tess->mesh, e->Sym));
+    if (reg->fixUpperEdge)
+    {
+        // The edge was temporary: drop the part no longer needed.
+        Check(tessMeshDelete(tess->mesh, e->Onext));
+        reg->fixUpperEdge = false;
+    }
+    Check(tessMeshSplice(tess->mesh, vEvent->anEdge, e));
+}
+
 // The event lies on an edge or vertex already processed: splice it in.
 void ConnectLeftDegenerate(TESStesselator* tess, ActiveRegion* regUp, TESSvertex* vEvent)
 {
@@ -655,14 +676,16 @@ void ConnectLeftDegenerate(TESStesselator* tess, ActiveRegion* regUp, TESSvertex
     if (!VertEq(e->Dst(), vEvent))
     {
         // The general case: split the edge through vEvent and splice.
-        Check(tessMeshSplitEdge(tess->mesh, e->Sym));
-        if (regUp->fixUpperEdge)
+        SpliceIntoUpperEdge(tess, regUp, vEvent);
+        // Rounding can leave nearly coincident edges, one above the other,
+        // that both pass exactly through vEvent (exact arithmetic would
+        // have merged them). vEvent joins each of them, or the edges it
+        // adds would cross the ones above at once.
+        for (ActiveRegion* reg = RegionAbove(regUp); !reg->sentinel && PassesThrough(reg->eUp, vEvent);
+             reg = RegionAbove(reg))
         {
-            // The edge was temporary: drop the part no longer needed.
-            Check(tessMeshDelete(tess->mesh, e->Onext));
-            regUp->fixUpperEdge = false;
+            SpliceIntoUpperEdge(tess, reg, vEvent);
         }
-        Check(tessMeshSplice(tess->mesh, vEvent->anEdge, e));
         SweepEvent(tess, vEvent);
         return;
     }

@@ -151,17 +151,18 @@ void CheckAgainstReference(const std::vector<Contour>& contours, const Options& 
     }
 }
 
+constexpr int kRules[] = {TESS_WINDING_ODD, TESS_WINDING_NONZERO, TESS_WINDING_POSITIVE, TESS_WINDING_NEGATIVE,
+                          TESS_WINDING_ABS_GEQ_TWO};
+
 void RunRandomCases(int seed, int cases, std::vector<Contour> (*make)(std::mt19937&))
 {
     std::mt19937 rng(seed);
     Checked checked;
-    const int rules[] = {TESS_WINDING_ODD, TESS_WINDING_NONZERO, TESS_WINDING_POSITIVE, TESS_WINDING_NEGATIVE,
-                         TESS_WINDING_ABS_GEQ_TWO};
     const int polySizes[] = {3, 4, 6, 8};
     for (int c = 0; c < cases; ++c)
     {
         const std::vector<Contour> contours = AsFloats(make(rng));
-        for (int rule : rules)
+        for (int rule : kRules)
         {
             Options o;
             o.rule = rule;
@@ -230,4 +231,31 @@ TEST(TessellatorRandom, StarsWithHolesAndOverlaps)
         }
         return contours;
     });
+}
+
+// Grid cases that once went wrong: a vertex lying exactly on two nearly
+// coincident edges (an edge doubled back along another), which rounding of
+// crossing points had kept apart.
+TEST(TessellatorRandom, VertexOnNearlyCoincidentEdges)
+{
+    const std::vector<std::vector<Contour>> cases = {
+        {{{-40, 20}, {10, -30}, {-10, -10}, {40, 30}, {0, -20}, {20, 30}},
+         {{-20, -10}, {-10, 20}, {-40, 40}, {-30, -20}}},
+    };
+    std::mt19937 rng(5);
+    Checked checked;
+    for (size_t c = 0; c < cases.size(); ++c)
+    {
+        for (int rule : kRules)
+        {
+            for (int type : {TESS_POLYGONS, TESS_BOUNDARY_CONTOURS})
+            {
+                Options o;
+                o.rule = rule;
+                o.elementType = type;
+                CheckAgainstReference(cases[c], o, rng, checked,
+                                      "case " + std::to_string(c) + " rule " + std::to_string(rule));
+            }
+        }
+    }
 }
