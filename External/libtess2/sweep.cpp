@@ -95,6 +95,13 @@ bool EdgeLeq(void* frame, DictKey key1, DictKey key2)
     }
     if (e2->Dst() == event)
         return EdgeSign(e1->Dst(), event, e1->Org) >= 0;
+    // An edge that starts at the event: the same question, asked the same
+    // way, so that rounding cannot answer it differently for the edges
+    // that end there.
+    if (e2->Org == event)
+        return EdgeSign(e1->Dst(), event, e1->Org) >= 0;
+    if (e1->Org == event)
+        return EdgeSign(e2->Dst(), event, e2->Org) <= 0;
 
     const double t1 = EdgeEval(e1->Dst(), event, e1->Org);
     const double t2 = EdgeEval(e2->Dst(), event, e2->Org);

@@ -233,14 +233,20 @@ TEST(TessellatorRandom, StarsWithHolesAndOverlaps)
     });
 }
 
-// Grid cases that once went wrong: a vertex lying exactly on two nearly
-// coincident edges (an edge doubled back along another), which rounding of
-// crossing points had kept apart.
-TEST(TessellatorRandom, VertexOnNearlyCoincidentEdges)
+// Grid cases that once went wrong, each with a vertex exactly on an edge
+// whose other end is a rounded crossing point: once a vertex on two nearly
+// coincident edges (an edge doubled back along another), and three times a
+// vertex that the two sides of the dictionary order placed differently.
+TEST(TessellatorRandom, VerticesOnEdgesBetweenRoundedCrossings)
 {
     const std::vector<std::vector<Contour>> cases = {
         {{{-40, 20}, {10, -30}, {-10, -10}, {40, 30}, {0, -20}, {20, 30}},
          {{-20, -10}, {-10, 20}, {-40, 40}, {-30, -20}}},
+        {{{0, -20}, {-40, 20}, {30, 40}}, {{-30, -20}, {40, 0}, {40, -10}}, {{30, 30}, {10, 40}, {-20, 0}}},
+        {{{20, -20}, {-10, 0}, {0, 20}, {0, 0}}, {{-40, -30}, {-40, 20}, {10, 30}, {10, -10}, {-30, 30}}},
+        {{{-10, 10}, {-20, 10}, {20, -20}, {20, 20}},
+         {{10, 10}, {10, -10}, {-20, 20}},
+         {{0, 0}, {20, 20}, {-20, 0}, {10, -20}}},
     };
     std::mt19937 rng(5);
     Checked checked;
