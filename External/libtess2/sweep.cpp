@@ -726,7 +726,7 @@ void ConnectLeftVertex(TESStesselator* tess, TESSvertex* vEvent)
     ActiveRegion* regUp = static_cast<ActiveRegion*>(dictKey(dictSearch(tess->dict, &tmp)));
     ActiveRegion* regLo = regUp ? RegionBelow(regUp) : nullptr;
     if (!regLo)
-        return; // only when the input collapses onto the sentinels' line
+        return; // input on one line: its flat box puts the sentinels on it
     TESShalfEdge* eUp = regUp->eUp;
     TESShalfEdge* eLo = regLo->eUp;
 
@@ -825,15 +825,9 @@ void AddSentinel(TESStesselator* tess, double smin, double smax, double t)
 void InitEdgeDict(TESStesselator* tess)
 {
     tess->dict = Check(dictNewDict(&tess->alloc, tess, EdgeLeq));
-    // The sentinels lie one box size beyond the box of the vertices. A box
-    // that is flat in one direction still needs a margin there, or the
-    // sentinels would run through the vertices.
-    double w = tess->bmax[0] - tess->bmin[0];
-    double h = tess->bmax[1] - tess->bmin[1];
-    if (!(w > 0))
-        w = h > 0 ? h : 1;
-    if (!(h > 0))
-        h = w;
+    // The sentinels lie one box size beyond the box of the vertices.
+    const double w = tess->bmax[0] - tess->bmin[0];
+    const double h = tess->bmax[1] - tess->bmin[1];
     const double smin = tess->bmin[0] - w;
     const double smax = tess->bmax[0] + w;
     AddSentinel(tess, smin, smax, tess->bmin[1] - h);
