@@ -4,7 +4,6 @@
 
 #include "External/libtess2/bucketalloc.h"
 #include "External/libtess2/dict.h"
-#include "External/libtess2/geom.h"
 #include "External/libtess2/mesh.h"
 #include "External/libtess2/priorityq.h"
 #include "External/libtess2/sweep.h"
