@@ -1,7 +1,6 @@
 // Shared behaviour of block sources and the generic block-wise read.
 #include "Runtime/Serialize/CacheReaderBase.h"
 
-#include <algorithm>
 #include <cstring>
 
 #include "Runtime/Utilities/LogAssert.h"
@@ -28,10 +27,9 @@ void ReadFileCache(CacheReaderBase& source, void* dst, uint32_t position, uint32
         uint8_t* end = nullptr;
         source.LockCacheBlock(block, &start, &end);
         const uint64_t blockPosition = static_cast<uint64_t>(block) * blockSize;
-        const uint64_t from = std::max<uint64_t>(position, blockPosition);
-        const uint64_t to = std::min<uint64_t>(rangeEnd, blockPosition + static_cast<uint64_t>(end - start));
-        if (from < to)
-            memcpy(out + (from - position), start + (from - blockPosition), to - from);
+        const CacheBlockOverlap part = OverlapWithBlock(position, size, blockPosition, end - start);
+        if (!part.IsEmpty())
+            memcpy(out + (part.from - position), start + (part.from - blockPosition), part.to - part.from);
         source.UnlockCacheBlock(block);
     }
 }

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "Runtime/Serialize/CacheBlock.h"
+
 class CacheReaderBase
 {
 public:
@@ -24,17 +26,6 @@ public:
     // Only sources that lie in memory have an address.
     virtual void* GetAddressOfMemory();
 };
-
-// Valid bytes of a block: min(block size, length − block start), and 0 for a
-// block that starts at or past the end (the difference must not wrap).
-inline uint32_t CacheBlockValidLength(int block, uint32_t blockSize, uint32_t fileLength)
-{
-    const uint64_t start = static_cast<uint64_t>(block) * blockSize;
-    if (block < 0 || start >= fileLength)
-        return 0;
-    const uint64_t left = fileLength - start;
-    return left < blockSize ? static_cast<uint32_t>(left) : blockSize;
-}
 
 // Reads [position, position + size) block by block through LockCacheBlock
 // and UnlockCacheBlock. A size of 0 reads nothing.

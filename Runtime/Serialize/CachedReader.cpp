@@ -81,10 +81,9 @@ namespace
 void CopyOverlap(uint8_t* dst, uint32_t position, uint32_t size, const uint8_t* start, const uint8_t* end,
                  uint64_t blockPosition)
 {
-    const uint64_t from = std::max<uint64_t>(position, blockPosition);
-    const uint64_t to = std::min<uint64_t>(static_cast<uint64_t>(position) + size, blockPosition + (end - start));
-    if (from < to)
-        memcpy(dst + (from - position), start + (from - blockPosition), to - from);
+    const CacheBlockOverlap part = OverlapWithBlock(position, size, blockPosition, end - start);
+    if (!part.IsEmpty())
+        memcpy(dst + (part.from - position), start + (part.from - blockPosition), part.to - part.from);
 }
 }
 

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "Runtime/Serialize/CacheBlock.h"
+
 void CachedWriter::InitWrite(CacheWriterBase& destination)
 {
     m_Destination = &destination;
@@ -31,10 +33,9 @@ namespace
 void CopyOverlap(const uint8_t* src, uint32_t position, uint32_t size, uint8_t* start, const uint8_t* end,
                  uint64_t blockPosition)
 {
-    const uint64_t from = std::max<uint64_t>(position, blockPosition);
-    const uint64_t to = std::min<uint64_t>(static_cast<uint64_t>(position) + size, blockPosition + (end - start));
-    if (from < to)
-        memcpy(start + (from - blockPosition), src + (from - position), to - from);
+    const CacheBlockOverlap part = OverlapWithBlock(position, size, blockPosition, end - start);
+    if (!part.IsEmpty())
+        memcpy(start + (part.from - blockPosition), src + (part.from - position), part.to - part.from);
 }
 }
 
