@@ -1,6 +1,8 @@
 // Block cache over a file on disk with least-recently-used eviction.
 #include "Runtime/Serialize/FileCacherRead.h"
 
+#include <cstring>
+
 #include "Runtime/Serialize/SerializeAllocation.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
@@ -69,12 +71,21 @@ FileCacherRead::CacheBlock& FileCacherRead::AllocateCacheBlock(int block)
     return cacheBlock;
 }
 
+void FileCacherRead::ReadFileBytes(void* dst, uint32_t position, uint32_t size)
+{
+    const int got = m_File.Read(static_cast<int>(position), dst, static_cast<int>(size));
+    // A file that shrank since it was opened (or failed to open) reads
+    // short; the rest reads as zeros rather than as stale memory.
+    const uint32_t read = got > 0 ? static_cast<uint32_t>(got) : 0;
+    if (read < size)
+        memset(static_cast<uint8_t*>(dst) + read, 0, size - read);
+}
+
 void FileCacherRead::ReadCacheBlock(CacheBlock& cacheBlock)
 {
     const uint32_t size = CacheBlockValidLength(cacheBlock.block, m_BlockSize, m_FileSize);
     if (size >= 1)
-        m_File.Read(static_cast<int>(static_cast<uint64_t>(cacheBlock.block) * m_BlockSize), cacheBlock.data,
-                    static_cast<int>(size));
+        ReadFileBytes(cacheBlock.data, cacheBlock.block * m_BlockSize, size);
 }
 
 bool FileCacherRead::FreeSingleCache()
@@ -98,5 +109,5 @@ void FileCacherRead::DirectRead(void* dst, uint32_t position, uint32_t size)
 {
     if (position > m_FileSize || m_FileSize - position < size)
         ErrorString("m_FileSize - position < size");
-    m_File.Read(static_cast<int>(position), dst, static_cast<int>(size));
+    ReadFileBytes(dst, position, size);
 }

@@ -40,6 +40,7 @@ private:
         uint32_t lastUse = 0;
     };
 
+    void ReadFileBytes(void* dst, uint32_t position, uint32_t size);
     void ReadCacheBlock(CacheBlock& cacheBlock);
     CacheBlock& AllocateCacheBlock(int block);
     bool FreeSingleCache();

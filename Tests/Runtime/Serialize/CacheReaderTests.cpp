@@ -3,6 +3,7 @@
 // block-wise read.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "Runtime/Serialize/CachedReader.h"
@@ -102,6 +103,24 @@ TEST_F(FileCacherReadTest, BlockPastTheEndOfTheFileIsEmpty)
     EXPECT_TRUE(LockedBytes(cache, 100).empty());
 }
 
+TEST_F(FileCacherReadTest, FileThatShrankAfterOpeningReadsZerosForTheMissingBytes)
+{
+    const std::string path = WritePatternFile("f", 256);
+    FileCacherRead cache(path, 64, 1);
+    {
+        // A block of another cache, freed just before: the new block is
+        // likely to land in its memory, where stale bytes would show.
+        FileCacherRead other(WritePatternFile("other", 128), 64, 1);
+        EXPECT_EQ(LockedBytes(other, 1), PatternBytes(64, 64));
+    }
+    std::filesystem::resize_file(path, 70);
+    EXPECT_EQ(cache.GetFileLength(), 256u);
+    std::vector<uint8_t> expected = PatternBytes(64, 6);
+    expected.resize(64, 0);
+    EXPECT_EQ(LockedBytes(cache, 1), expected);
+    EXPECT_EQ(LockedBytes(cache, 3), std::vector<uint8_t>(64, 0));
+}
+
 TEST_F(FileCacherReadTest, RelativePathsAreMadeAbsolute)
 {
     WritePatternFile("data.bin", 16);
@@ -136,6 +155,7 @@ TEST_F(FileCacherReadTest, DirectReadCopiesFileBytesAndReportsReadsPastTheEnd)
 
     cache.DirectRead(bytes.data(), 80, 40);
     EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.begin() + 20), PatternBytes(80, 20));
+    EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + 20, bytes.end()), std::vector<uint8_t>(20, 0));
     cache.DirectRead(bytes.data(), 200, 1);
     EXPECT_EQ(log.Count("m_FileSize - position < size"), 2);
 }
