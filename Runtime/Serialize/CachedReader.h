@@ -1,0 +1,135 @@
+// CachedReader reads one byte range of a block source (an object's data in
+// a serialized file, or a clone stream) through the source's blocks. It
+// keeps a raw pointer into the locked block so that most reads are a compare
+// and a copy; the range is checked only when a read leaves the block, and
+// reads outside the range yield zero bytes after one error report.
+//
+// Resource images are side files of a serialized file whose bytes back large
+// arrays without copying, or are streamed later by path.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "Runtime/Serialize/CacheReaderBase.h"
+
+// The bytes of one resource-image file. A streamed image keeps only its
+// path; the others hold the whole file, 16-byte aligned.
+class ResourceImage
+{
+public:
+    ResourceImage(const std::string& path, bool streamOnly);
+    ~ResourceImage();
+    ResourceImage(const ResourceImage&) = delete;
+    ResourceImage& operator=(const ResourceImage&) = delete;
+
+    uint8_t* GetData() const { return m_Data; }
+    uint32_t GetSize() const { return m_Size; }
+    const std::string& GetPath() const { return m_Path; }
+
+private:
+    uint8_t* m_Data = nullptr;
+    uint32_t m_Size = 0;
+    std::string m_Path;
+};
+
+// The images beside one serialized file; any slot may be empty. Slot 2 is
+// the streamed image.
+enum
+{
+    kResourceImageSlotCount = 3,
+    kStreamingResourceImage = 2
+};
+
+struct ResourceImageGroup
+{
+    ResourceImage* resourceImages[kResourceImageSlotCount] = {nullptr, nullptr, nullptr};
+};
+
+// Where streamed data lies in a resource-image file.
+struct StreamingInfo
+{
+    uint32_t offset = 0;
+    uint32_t size = 0;
+    std::string path;
+};
+
+class CachedReader
+{
+public:
+    CachedReader() = default;
+    CachedReader(const CachedReader&) = delete;
+    CachedReader& operator=(const CachedReader&) = delete;
+
+    // Starts reading size bytes at position. The label is kept for the
+    // engine's labelled allocation and not used.
+    void InitRead(CacheReaderBase& source, uint32_t position, uint32_t size, int label = 0);
+    void InitResourceImages(const ResourceImageGroup& group) { m_ResourceImageGroup = group; }
+
+    void Read(void* dst, uint32_t size)
+    {
+        if (m_ReadPos + size <= m_BlockEnd)
+        {
+            memcpy(dst, m_ReadPos, size);
+            m_ReadPos += size;
+        }
+        else
+        {
+            ReadSlow(dst, size);
+        }
+    }
+    template <class T>
+    void Read(T& value)
+    {
+        Read(&value, sizeof(T));
+    }
+
+    // One read of at most one block: the part that crosses blocks.
+    void UpdateReadCache(void* dst, uint32_t size);
+
+    void Skip(int count);
+    void Align4Read();
+    void SetPosition(uint32_t position);
+    uint32_t GetPosition() const
+    {
+        return static_cast<uint32_t>(m_ReadPos - m_BlockStart) + static_cast<uint32_t>(m_Block) * m_BlockSize;
+    }
+    // Stops reading and returns the final position; the caller compares it
+    // with the expected end to detect a layout mismatch.
+    uint32_t End();
+
+    // Logs and latches the out-of-bounds state for an access of size bytes
+    // at position outside the range or past the source.
+    void OutOfBoundsError(uint32_t position, uint32_t size);
+    bool IsOutOfBounds() const { return m_OutOfBounds; }
+
+    // Address of size bytes at offset in the active image; null (with an
+    // error) when no image is active or the bytes are not all inside it.
+    uint8_t* FetchResourceImageData(uint32_t offset, uint32_t size);
+    void GetStreamingInfo(uint32_t offset, uint32_t size, StreamingInfo* info);
+
+    // The image that the next array transfer reads from.
+    void SetActiveResourceImage(int slot) { m_ActiveResourceImage = m_ResourceImageGroup.resourceImages[slot]; }
+    void ClearActiveResourceImage() { m_ActiveResourceImage = nullptr; }
+    ResourceImage* GetActiveResourceImage() const { return m_ActiveResourceImage; }
+
+    int GetLockedBlock() const { return m_Block; }
+
+private:
+    void ReadSlow(void* dst, uint32_t size);
+    void LockBlock(int block);
+    void ReportResourceImageError();
+
+    uint8_t* m_ReadPos = nullptr;
+    uint8_t* m_BlockStart = nullptr;
+    uint8_t* m_BlockEnd = nullptr;
+    CacheReaderBase* m_Source = nullptr;
+    int m_Block = -1;
+    uint32_t m_BlockSize = 0;
+    uint32_t m_RangeStart = 0;
+    uint32_t m_RangeEnd = 0;
+    bool m_OutOfBounds = false;
+    ResourceImage* m_ActiveResourceImage = nullptr;
+    ResourceImageGroup m_ResourceImageGroup;
+};

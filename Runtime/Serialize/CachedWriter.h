@@ -1,0 +1,62 @@
+// CachedWriter appends a byte stream to the fixed-size blocks of a block
+// sink, holding one block locked at a time. A write that fills a block to
+// its last byte takes the slow path, so a full block goes back to the sink
+// at once.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#include "Runtime/Serialize/CacheWriterBase.h"
+
+class CachedWriter
+{
+public:
+    CachedWriter() = default;
+    CachedWriter(const CachedWriter&) = delete;
+    CachedWriter& operator=(const CachedWriter&) = delete;
+
+    void InitWrite(CacheWriterBase& destination);
+
+    void Write(const void* src, uint32_t size)
+    {
+        if (m_WritePos + size < m_BlockEnd)
+        {
+            memcpy(m_WritePos, src, size);
+            m_WritePos += size;
+        }
+        else
+        {
+            WriteSlow(src, size);
+        }
+    }
+    template <class T>
+    void Write(const T& value)
+    {
+        Write(&value, sizeof(T));
+    }
+
+    // One write of at most one block: the part that crosses blocks.
+    void UpdateWriteCache(const void* src, uint32_t size);
+    void Align4Write();
+    void SetPosition(uint32_t position);
+    uint32_t GetPosition() const
+    {
+        return static_cast<uint32_t>(m_WritePos - m_BlockStart) + static_cast<uint32_t>(m_Block) * m_BlockSize;
+    }
+    // Releases the locked block and tells the sink the final length.
+    bool CompleteWriting();
+
+    int GetLockedBlock() const { return m_Block; }
+
+private:
+    void WriteSlow(const void* src, uint32_t size);
+
+    uint8_t* m_WritePos = nullptr;
+    uint8_t* m_BlockStart = nullptr;
+    uint8_t* m_BlockEnd = nullptr;
+    int m_Block = -1;
+    // The sink's block size, asked again at every SetPosition.
+    uint32_t m_BlockSize = 0;
+    CacheWriterBase* m_Destination = nullptr;
+};
