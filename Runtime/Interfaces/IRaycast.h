@@ -1,10 +1,20 @@
 // Raycasts for modules that do not link physics (particles, cameras).
 #pragma once
 
+#include "Runtime/Geometry/AABB.h"
+#include "Runtime/Math/Vector3.h"
+
 class Ray;
-struct BatchedRaycast;
 struct BatchedRaycastResult;
 struct RaycastHit;
+
+// One segment of a batched raycast.
+struct BatchedRaycast
+{
+    int userData;  // the caller's identifier
+    Vector3f from;
+    Vector3f to;
+};
 
 class IRaycast
 {
@@ -14,6 +24,14 @@ public:
                                bool unused) const = 0;
     // True when something within distance on a layer of the mask was hit.
     virtual bool Raycast(const Ray& ray, float distance, int layerMask, RaycastHit& hit) = 0;
+
+    // Helpers for implementers of BatchIntersect.
+    // The smallest box holding every start and end point; an empty batch gives
+    // the inverted (empty) box.
+    static MinMaxAABB ComputeBatchAABB(const BatchedRaycast* raycasts, int count);
+    // True when the segment's own box overlaps one of the boxes, touching
+    // included.
+    static bool IntersectAny(const BatchedRaycast& raycast, const AABB* boxes, int count);
 };
 
 IRaycast* GetRaycastInterface();
