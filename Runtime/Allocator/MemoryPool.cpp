@@ -4,12 +4,15 @@
 #include <cstring>
 
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Utilities/InitializeAndCleanup.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 MemoryPool::MemoryPools* MemoryPool::s_MemoryPools = nullptr;
 
 namespace
 {
+RegisterRuntimeInitializeAndCleanup gRegistration(MemoryPool::StaticInitialize, MemoryPool::StaticDestroy, 0);
+
 void* NextOf(void* block)
 {
     void* next;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/File.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -72,6 +73,7 @@ void RuntimeInitialize()
         return;
     Thread::mainThreadId = pthread_self();
     g_RuntimeInitialized = true;
+    GetMemoryManager().StaticInitialize();
     RegisterRuntimeInitializeAndCleanup::ExecuteInitializations();
     atexit(RuntimeCleanup);
 }
@@ -83,4 +85,6 @@ void RuntimeCleanup()
     g_RuntimeInitialized = false;
     RegisterRuntimeInitializeAndCleanup::ExecuteCleanup();
     File::CleanupClass();
+    GetMemoryManager().FrameMaintenance(true);
+    GetMemoryManager().StaticDestroy();
 }
