@@ -103,6 +103,6 @@ public:
     size_t GetPosition() const { return m_Position; }
 
 private:
-    const std::vector<uint8_t>& m_Data;
+    std::vector<uint8_t> m_Data;
     size_t m_Position = 0;
 };
