@@ -201,14 +201,6 @@ Object* Object::Produce(int classID, int instanceID, MemLabelId label, ObjectCre
     return AllocateAndAssignInstanceID(object);
 }
 
-Object* Object::IDToPointerNoThreadCheck(int instanceID)
-{
-    if (ms_IDToPointer == nullptr)
-        return nullptr;
-    InstanceIdToObjectPtrHashMap::const_iterator it = ms_IDToPointer->find(instanceID);
-    return it == ms_IDToPointer->end() ? nullptr : it->second;
-}
-
 Object* Object::IDToPointerThreadSafe(int instanceID)
 {
     Mutex::AutoLock lock(gCreateObjectMutex);
@@ -284,13 +276,6 @@ Object* ReadObjectFromPersistentManager(int instanceID)
     if (instanceID < 1 || gPersistentManagerHook == nullptr)
         return nullptr;
     return gPersistentManagerHook->ReadObject(instanceID);
-}
-
-Object* PersistentIDToObject(int instanceID)
-{
-    if (Object* object = Object::IDToPointerNoThreadCheck(instanceID))
-        return object;
-    return ReadObjectFromPersistentManager(instanceID);
 }
 
 bool IsObjectAvailable(int instanceID)

@@ -135,7 +135,14 @@ public:
     static Object* AllocateAndAssignInstanceID(Object* object);
     static void RegisterInstanceID(Object* object);
     static void RegisterInstanceIDNoLock(Object* object);
-    static Object* IDToPointerNoThreadCheck(int instanceID);
+    // Table lookup only: no lock, no loading.
+    static Object* IDToPointerNoThreadCheck(int instanceID)
+    {
+        if (ms_IDToPointer == nullptr)
+            return nullptr;
+        InstanceIdToObjectPtrHashMap::const_iterator it = ms_IDToPointer->find(instanceID);
+        return it == ms_IDToPointer->end() ? nullptr : it->second;
+    }
     static Object* IDToPointerThreadSafe(int instanceID);
     static void CheckInstanceIDsLoaded(int* instanceIDs, int count);
     static int FindAllDerivedObjects(int classID, std::vector<int>* result, bool sorted);
@@ -278,7 +285,12 @@ Object* ReadObjectFromPersistentManager(int instanceID);
 bool IsObjectAvailable(int instanceID);
 // The table's object for the id, else a read through the persistent
 // manager for positive ids: what every persistent pointer does.
-Object* PersistentIDToObject(int instanceID);
+inline Object* PersistentIDToObject(int instanceID)
+{
+    if (Object* object = Object::IDToPointerNoThreadCheck(instanceID))
+        return object;
+    return ReadObjectFromPersistentManager(instanceID);
+}
 
 void DestroySingleObject(Object* object);
 void delete_object_internal(Object* object);
