@@ -2,6 +2,8 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 
 #include <algorithm>
+#include <map>
+#include <set>
 
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -147,6 +149,30 @@ std::string ResetManagerContextFromLoaded()
             error += (matches == 0 ? " Missing " : " Too many instances of ") + Object::ClassIDToString(classID);
     }
     return error;
+}
+
+void LoadManagers(AwakeFromLoadQueue* awakeQueue)
+{
+    if (PersistentManagerHook* loader = GetPersistentManagerHook())
+        loader->AwakeGameManagerGroup(awakeQueue);
+
+    std::vector<Object*> loaded;
+    Object::FindObjectsOfType(GameManager::kClassID, &loaded, false);
+    std::map<int, std::set<Object*>> byClass;
+    for (Object* manager : loaded)
+        byClass[manager->GetClassID()].insert(manager);
+
+    for (int slot = 0; slot < ManagerContext::kManagerCount; ++slot)
+    {
+        gContext.m_Managers[slot] = nullptr;
+        const int classID = gContext.m_ManagerClassIDs[slot];
+        if (classID == -1)
+            continue;
+        const std::set<Object*>& group = byClass[classID];
+        if (group.size() > 1)
+            ErrorString("Multiple managers are loaded of type: " + Object::ClassIDToString(classID));
+        gContext.m_Managers[slot] = group.empty() ? CreateManagerFromCode(classID) : *group.begin();
+    }
 }
 
 void CollectLevelGameManagers(std::vector<int>& instanceIDs)

@@ -63,4 +63,7 @@ void ExtractGlobalManagers(const std::string& path, ManagerList& managers);
 Object* LoadManager(const ManagerList& managers, int classID);
 std::string PlayerLoadGlobalManagers(const std::string& path);
 std::string ResetManagerContextFromLoaded();
+// Refills every slot after a scene or data load: awakens the loaded
+// managers, then places one per slot, making a missing one from code.
+void LoadManagers(AwakeFromLoadQueue* awakeQueue);
 void CollectLevelGameManagers(std::vector<int>& instanceIDs);

@@ -9,6 +9,7 @@
 #include <vector>
 
 class Object;
+class AwakeFromLoadQueue;
 
 // The file-side name of an object: 0 for the file being read or written,
 // else a position in its list of external references; and its path id.
@@ -45,6 +46,9 @@ public:
     // such file is open.
     virtual bool GetFileObjects(const std::string& path, std::vector<SerializedFileObject>& out) = 0;
     virtual int GetInstanceIDFromPathAndFileID(const std::string& path, int localIdentifierInFile) = 0;
+    // Awakens the queue's game-manager group (group 0) with awake mode 3,
+    // then empties that group.
+    virtual void AwakeGameManagerGroup(AwakeFromLoadQueue* queue) = 0;
 };
 
 PersistentManagerHook* GetPersistentManagerHook();

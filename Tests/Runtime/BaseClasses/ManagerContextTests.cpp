@@ -118,6 +118,31 @@ TEST_F(ManagerContextTest, DoubledOrMissingGlobalManagersAreReported)
     EXPECT_EQ(std::vector<int>{level->GetInstanceID()}, levelManagers);
 }
 
+TEST_F(ManagerContextTest, LoadManagersAwakensPlacesAndCreatesManagers)
+{
+    FakePlayerSettings* player = NewObject<FakePlayerSettings>();
+    persistentManager.QueueManager(player);
+    TagManager* tagsA = NewObject<TagManager>();
+    TagManager* tagsB = NewObject<TagManager>();
+    Object* lowest = std::min<Object*>(tagsA, tagsB);
+    // The queue only passes through to the loader: any distinct address will do.
+    static char queueToken;
+    AwakeFromLoadQueue* queue = reinterpret_cast<AwakeFromLoadQueue*>(&queueToken);
+    ScopedLogCapture log;
+    LoadManagers(queue);
+
+    EXPECT_EQ(std::vector<AwakeFromLoadQueue*>{queue}, persistentManager.awakenedQueues);
+    EXPECT_EQ(1, player->awakes);
+    EXPECT_EQ(player, GetManagerPtrFromContext(ManagerContext::kPlayerSettings));
+    EXPECT_EQ(1, log.Count("Multiple managers are loaded of type: TagManager"));
+    EXPECT_EQ(lowest, GetManagerPtrFromContext(ManagerContext::kTagManager));
+    // Missing level and global managers are made from code.
+    EXPECT_TRUE(IsDerivedFromClass<FakeLightmapSettings>(GetManagerPtrFromContext(ManagerContext::kLightmapSettings)));
+    EXPECT_TRUE(IsDerivedFromClass<FakeInputManager>(GetManagerPtrFromContext(ManagerContext::kInputManager)));
+    EXPECT_STREQ("InputManager", GetManagerPtrFromContext(ManagerContext::kInputManager)->GetName());
+    EXPECT_EQ(nullptr, GetManagerPtrFromContext(ManagerContext::kTimeManager));
+}
+
 TEST_F(ManagerContextTest, LoadingFailsWithTheCollectedReportAndDoesNotMoveTheIds)
 {
     // One tag manager is already in memory; the file holds a second one.

@@ -94,3 +94,12 @@ int FakePersistentManager::GetInstanceIDFromPathAndFileID(const std::string& pat
         id = highestInstanceID += 2;
     return id;
 }
+
+void FakePersistentManager::AwakeGameManagerGroup(AwakeFromLoadQueue* queue)
+{
+    awakenedQueues.push_back(queue);
+    for (int id : m_ManagerGroup)
+        if (Object* manager = Object::IDToPointerNoThreadCheck(id))
+            manager->AwakeFromLoad(kDidLoadThreaded);
+    m_ManagerGroup.clear();
+}

@@ -29,10 +29,14 @@ public:
     void DoneLoadingManagers() override;
     bool GetFileObjects(const std::string& path, std::vector<SerializedFileObject>& out) override;
     int GetInstanceIDFromPathAndFileID(const std::string& path, int localIdentifierInFile) override;
+    // Awakens (mode 3) the managers queued with QueueManager.
+    void AwakeGameManagerGroup(AwakeFromLoadQueue* queue) override;
+    void QueueManager(Object* manager) { m_ManagerGroup.push_back(manager->GetInstanceID()); }
 
     std::vector<int> readCalls;
     std::vector<int> threadedReadCalls;
     std::vector<std::pair<int, int>> unpersistCalls;
+    std::vector<AwakeFromLoadQueue*> awakenedQueues;
     int highestInstanceID = 0;
 
 private:
@@ -48,5 +52,6 @@ private:
     std::map<std::pair<std::string, int>, int> m_IDs;
     std::map<std::string, std::vector<SerializedFileObject>> m_Files;
     std::vector<int> m_Unreadable;
+    std::vector<int> m_ManagerGroup;
     std::string m_ActivePath;
 };
