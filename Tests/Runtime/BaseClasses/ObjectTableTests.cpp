@@ -8,6 +8,7 @@
 #include <future>
 #include <thread>
 
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Tests/Runtime/BaseClasses/ObjectTestClasses.h"
 #include "Tests/Support/LogCapture.h"
 
@@ -97,6 +98,20 @@ TEST_F(ObjectTableTest, ProfilerHeaderFlagFollowsTheLabelsAllocator)
     // which serves profiler headers.
     Object* object = NewObject<TestThing>();
     EXPECT_TRUE(object->HasProfilerHeader());
+
+    // Once started, the default allocator serves headers and the per-thread
+    // stack allocator of temporary memory does not.
+    MemoryManager& memory = GetMemoryManager();
+    memory.StaticInitialize();
+    memory.ThreadInitialize();
+    Object* onDefault = Object::Produce(TestThing::kClassID, 0, kMemDefault, kCreateObjectDefault);
+    Object* onTemp = Object::Produce(TestThing::kClassID, 0, kMemTempAlloc, kCreateObjectDefault);
+    EXPECT_TRUE(onDefault->HasProfilerHeader());
+    EXPECT_FALSE(onTemp->HasProfilerHeader());
+    DestroySingleObject(onTemp);
+    DestroySingleObject(onDefault);
+    memory.ThreadCleanup();
+    memory.StaticDestroy();
 }
 
 TEST_F(ObjectTableTest, DuplicateIdIsRefusedAndItsDestructionKeepsTheOthersEntry)
