@@ -1,0 +1,432 @@
+// Object: the root class of every engine object, the process-wide object
+// table that maps instance ids to live objects, the class registry (class
+// ids, names, factories, ancestry bitmap and class-level hooks), and the
+// persistent pointers PPtr and ImmediatePtr that refer to objects by id.
+//
+// Declaring a class: put VX_DECLARE_OBJECT(Class, Base, classID, isAbstract)
+// in the class body, give it a (MemLabelId, ObjectCreationMode) constructor,
+// and add one line for it to the table in RegisterAllClasses.cpp.
+#pragma once
+
+#include <sparsehash/dense_hash_map>
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/BaseClasses/EventManager.h"
+#include "Runtime/BaseClasses/NeighbourHooks.h"
+#include "Runtime/Threads/Mutex.h"
+
+enum ObjectCreationMode
+{
+    // Main thread: entered into the table under the creation lock.
+    kCreateObjectDefault = 0,
+    // Loading thread: an object given an id stays out of the table until
+    // the main thread registers it.
+    kCreateObjectFromNonMainThread = 1,
+    // The caller already holds the creation lock.
+    kCreateObjectDefaultNoLock = 2,
+};
+
+enum AwakeFromLoadMode
+{
+    kDefaultAwakeFromLoad = 0,
+    kDidLoadFromDisk = 1,
+    kDidLoadThreaded = 3,
+    kInstantiateOrCreateFromCodeAwakeFromLoad = 4,
+    kActivateAwakeFromLoad = 8,
+};
+
+// Jenkins' 32-bit integer mix.
+struct InstanceIDHashFunctor
+{
+    size_t operator()(int id) const
+    {
+        uint32_t a = static_cast<uint32_t>(id);
+        a = (a + 0x7ed55d16) + (a << 12);
+        a = (a ^ 0xc761c23c) ^ (a >> 19);
+        a = (a + 0x165667b1) + (a << 5);
+        a = (a + 0xd3a2646c) ^ (a << 9);
+        a = (a + 0xfd7046c5) + (a << 3);
+        a = (a ^ 0xb55a4f09) ^ (a >> 16);
+        return a;
+    }
+};
+
+class Object;
+
+// The buckets come from the hash map's own allocator: it asks for the
+// pre-C++20 allocator members that the labelled stl_allocator leaves out.
+typedef google::dense_hash_map<int, Object*, InstanceIDHashFunctor> InstanceIdToObjectPtrHashMap;
+
+struct smaller_cstring
+{
+    bool operator()(const char* a, const char* b) const;
+};
+
+class Object
+{
+public:
+    typedef Object* FactoryFunction(MemLabelId label, ObjectCreationMode mode);
+    typedef void ClassCallback();
+
+    struct RTTI
+    {
+        RTTI* base;
+        FactoryFunction* factory;
+        int classID;
+        std::string className;
+        int size;
+        bool isAbstract;
+    };
+
+    static constexpr int kClassID = 0;
+    static constexpr bool kIsAbstract = true;
+    static const char* GetClassStringStatic() { return "Object"; }
+
+    Object(MemLabelId label, ObjectCreationMode mode);
+    Object(const Object&) = delete;
+    Object& operator=(const Object&) = delete;
+
+    // --- virtual operations, in table order ---
+    virtual ~Object();
+    virtual bool MainThreadCleanup() { return false; }
+    virtual void AwakeFromLoad(AwakeFromLoadMode) {}
+    virtual void AwakeFromLoadThreaded() {}
+    virtual void CheckConsistency() {}
+    virtual void Reset() {}
+    virtual void SmartReset() {}
+    virtual const char* GetName() const { return ""; }
+    virtual void SetName(const char*) {}
+    virtual bool ShouldIgnoreInGarbageDependencyTracking() { return false; }
+    virtual void SetHideFlags(int flags);
+    virtual int GetRuntimeMemorySize() const { return 0; }
+    virtual int GetClassIDVirtualInternal() const { return 0; }
+    virtual bool GetNeedsPerObjectTypeTree() const { return false; }
+
+    // Object has no serialized fields.
+    template <class TransferFunction>
+    void Transfer(TransferFunction&)
+    {
+    }
+
+    // --- identity and packed word ---
+    int GetInstanceID() const { return m_InstanceID; }
+    void SetInstanceID(int id) { m_InstanceID = id; }
+    MemLabelId GetMemoryLabel() const { return MemLabelId(static_cast<MemLabelIdentifier>(m_Bits & kLabelMask)); }
+    bool HasProfilerHeader() const { return (m_Bits & kProfilerHeaderBit) != 0; }
+    bool GetTemporaryFlags() const { return (m_Bits & kTemporaryBit) != 0; }
+    void SetTemporaryFlags(bool value) { SetBit(kTemporaryBit, value); }
+    int GetHideFlags() const { return static_cast<int>((m_Bits >> kHideFlagsShift) & 0xF); }
+    bool IsPersistent() const { return (m_Bits & kPersistentBit) != 0; }
+    void SetIsPersistent(bool value) { SetBit(kPersistentBit, value); }
+    // The class id stored when the object entered the table.
+    int GetClassID() const { return static_cast<int>(m_Bits >> kClassIDShift); }
+    const std::string& GetClassName() const { return ClassIDToString(GetClassID()); }
+    bool IsDerivedFrom(int baseClassID) const { return IsDerivedFromClassID(GetClassID(), baseClassID); }
+
+    // --- object table ---
+    static void StaticInitialize();
+    static void StaticDestroy();
+    static Object* Produce(int classID, int instanceID, MemLabelId label, ObjectCreationMode mode);
+    static Object* AllocateAndAssignInstanceID(Object* object);
+    static void RegisterInstanceID(Object* object);
+    static void RegisterInstanceIDNoLock(Object* object);
+    // Table lookup only: no lock, no loading.
+    static Object* IDToPointerNoThreadCheck(int instanceID)
+    {
+        if (ms_IDToPointer == nullptr)
+            return nullptr;
+        InstanceIdToObjectPtrHashMap::const_iterator it = ms_IDToPointer->find(instanceID);
+        return it == ms_IDToPointer->end() ? nullptr : it->second;
+    }
+    static Object* IDToPointerThreadSafe(int instanceID);
+    static void CheckInstanceIDsLoaded(int* instanceIDs, int count);
+    static int FindAllDerivedObjects(int classID, std::vector<int>* result, bool sorted);
+    static int FindObjectsOfType(int classID, std::vector<Object*>* result, bool sorted);
+    static void DoneLoadingManagers();
+    static const InstanceIdToObjectPtrHashMap* GetIDToPointerMap() { return ms_IDToPointer; }
+    // Removes the object's entry when it is the object's own.
+    static void EraseObjectFromMap(Object* object);
+
+    // --- event chain ---
+    void AddEvent(EventManager::EventCallback* callback, void* userData);
+    void RemoveEvent(EventManager::EventCallback* callback, void* userData);
+    bool HasEvent(EventManager::EventCallback* callback, void* userData) const;
+    void InvokeEvent(int eventCode);
+    bool HasEvents() const { return m_EventIndex != nullptr; }
+    void ReleaseEvents();
+
+    // --- script binding ---
+    void SetCachedScriptingObject(ScriptingObjectPtr object);
+    ScriptingObjectPtr GetCachedScriptingObject() const { return m_CachedScriptingObject; }
+
+    // --- class registry ---
+    static void RegisterClass();
+    static void RegisterClass(int classID, int baseClassID, const std::string& name, int size,
+                              FactoryFunction* factory, bool isAbstract);
+    static void InitializeAllClasses();
+    static void CallInitializeClass();
+    static void CallPostInitializeClass();
+    static void CleanupAllClasses();
+    static RTTI* ClassIDToRTTI(int classID);
+    static const std::string& ClassIDToString(int classID);
+    static int StringToClassID(const char* name);
+    static int StringToClassID(const std::string& name) { return StringToClassID(name.c_str()); }
+    static int GetSuperClassID(int classID);
+    static void FindAllDerivedClasses(int classID, std::vector<int>& result, bool onlyNonAbstract);
+    static bool IsDerivedFromClassID(int classID, int baseClassID)
+    {
+        if (classID < 0 || baseClassID < 0 || classID >= ms_MaxClassID || baseClassID >= ms_MaxClassID ||
+            ms_IsDerivedFromBitMap.empty())
+            return false;
+        const uint32_t bit = static_cast<uint32_t>(classID * ms_MaxClassID + baseClassID);
+        return (ms_IsDerivedFromBitMap[bit >> 5] >> (bit & 31)) & 1;
+    }
+    static bool IsClassRegistered(int classID);
+
+    // Registers the class's base first when it is missing, then the class.
+    template <class T>
+    static void RegisterClassWithBase()
+    {
+        typedef typename T::Super Base;
+        if (ClassIDToRTTI(Base::kClassID) == nullptr)
+            Base::RegisterClass();
+        RegisterClass(T::kClassID, Base::kClassID, T::GetClassStringStatic(), sizeof(T), &T::PRODUCE,
+                      T::kIsAbstract);
+    }
+
+    static constexpr int kMaxClassIDCount = 236;
+    static int ms_MaxClassID;
+    static std::vector<uint32_t> ms_IsDerivedFromBitMap;
+    static InstanceIdToObjectPtrHashMap* ms_IDToPointer;
+
+private:
+    friend void delete_object_internal_step1(Object* object);
+    friend void delete_object_internal_step2(Object* object);
+
+    static void InsertObjectInMap(Object* object);
+    void SetBit(uint32_t bit, bool value) { m_Bits = value ? (m_Bits | bit) : (m_Bits & ~bit); }
+    void SetClassIDBits(int classID)
+    {
+        m_Bits = (m_Bits & ~(~0u << kClassIDShift)) | (static_cast<uint32_t>(classID) << kClassIDShift);
+    }
+
+    static constexpr uint32_t kLabelMask = (1u << 13) - 1;
+    static constexpr uint32_t kProfilerHeaderBit = 1u << 13;
+    static constexpr uint32_t kTemporaryBit = 1u << 14;
+    static constexpr int kHideFlagsShift = 15;
+    static constexpr uint32_t kPersistentBit = 1u << 19;
+    static constexpr int kClassIDShift = 20;
+
+    int m_InstanceID = 0;
+    uint32_t m_Bits = 0;
+    EventManager::EventIndex m_EventIndex = nullptr;
+    uintptr_t m_ScriptingHandle = 0;
+    ScriptingObjectPtr m_CachedScriptingObject = nullptr;
+};
+
+// The factory of a class: abstract classes make nothing.
+template <class T, bool isAbstract>
+Object* ProduceObjectOfClass(MemLabelId label, ObjectCreationMode mode)
+{
+    if constexpr (isAbstract)
+        return nullptr;
+    else
+        return VX_NEW(T, label)(label, mode);
+}
+
+// Declares a registered class in its body: its id, base, factory, static
+// registration and class-id override.
+#define VX_DECLARE_OBJECT(Class, Base, classID, isAbstract)                                  \
+public:                                                                                      \
+    typedef Base Super;                                                                      \
+    static constexpr int kClassID = classID;                                                 \
+    static constexpr bool kIsAbstract = isAbstract;                                          \
+    static const char* GetClassStringStatic() { return #Class; }                             \
+    static Object* PRODUCE(MemLabelId label, ObjectCreationMode mode)                        \
+    {                                                                                        \
+        return ProduceObjectOfClass<Class, isAbstract>(label, mode);                         \
+    }                                                                                        \
+    static void RegisterClass() { Object::RegisterClassWithBase<Class>(); }                  \
+    int GetClassIDVirtualInternal() const override { return classID; }                      \
+                                                                                             \
+private:
+
+// Records the four class-level hooks of a class id.
+void RegisterInitializeClassCallback(int classID, Object::ClassCallback* registerClass,
+                                     Object::ClassCallback* initializeClass,
+                                     Object::ClassCallback* postInitializeClass,
+                                     Object::ClassCallback* cleanupClass);
+
+// Registers every class the game uses (RegisterAllClasses.cpp).
+void RegisterAllClasses();
+
+namespace BaseObjectManager
+{
+void StaticInitialize();
+void StaticDestroy();
+}
+
+template <class T>
+bool IsDerivedFromClass(const Object* object)
+{
+    return object != nullptr && object->IsDerivedFrom(T::kClassID);
+}
+
+void LockObjectCreation();
+void UnlockObjectCreation();
+
+Object* InstanceIDToObjectThreadSafe(int instanceID);
+Object* ReadObjectFromPersistentManager(int instanceID);
+bool IsObjectAvailable(int instanceID);
+// The table's object for the id, else a read through the persistent
+// manager for positive ids: what every persistent pointer does.
+inline Object* PersistentIDToObject(int instanceID)
+{
+    if (Object* object = Object::IDToPointerNoThreadCheck(instanceID))
+        return object;
+    return ReadObjectFromPersistentManager(instanceID);
+}
+
+void DestroySingleObject(Object* object);
+void delete_object_internal(Object* object);
+void delete_object_internal_step1(Object* object);
+void delete_object_internal_step2(Object* object);
+void SetDisableImmediateDestruction(bool disable);
+bool GetDisableImmediateDestruction();
+
+bool CompareInstanceID(const Object* a, const Object* b);
+
+template <class T>
+struct ScriptingObjectOfType;
+template <>
+struct ScriptingObjectOfType<Object>
+{
+    static bool IsValidObjectReference(ScriptingObjectPtr wrapper);
+};
+
+namespace Scripting
+{
+bool CompareBaseObjects(ScriptingObjectPtr a, ScriptingObjectPtr b);
+}
+
+// --- persistent pointers ---
+
+// The "PPtr<Name>" type-tree name of a pointer to T, built once per T.
+template <class T>
+const std::string& PPtrTypeString()
+{
+    static const std::string name = std::string("PPtr<") + T::GetClassStringStatic() + ">";
+    return name;
+}
+
+// Writes or reads the two fields m_FileID and m_PathID of a pointer. In a
+// serialized file (transfer option 1) they are the file-side name of the
+// id; elsewhere m_FileID is the instance id and m_PathID is 0.
+template <class TransferFunction>
+void TransferPPtrFields(int& instanceID, TransferFunction& transfer)
+{
+    LocalSerializedObjectIdentifier local;
+    const bool fileSide = (transfer.GetFlags() & 1) != 0;
+    if (transfer.IsWriting())
+    {
+        if (fileSide)
+            InstanceIDToLocalSerializedObjectIdentifier(instanceID, local);
+        else
+            local = {instanceID, 0};
+    }
+    transfer.Transfer(local.localSerializedFileIndex, "m_FileID");
+    transfer.Transfer(local.localIdentifierInFile, "m_PathID");
+    if (transfer.IsReading())
+    {
+        if (fileSide)
+            LocalSerializedObjectIdentifierToInstanceID(local, instanceID);
+        else
+            instanceID = local.localSerializedFileIndex;
+    }
+}
+
+template <class T>
+class PPtr
+{
+public:
+    PPtr() = default;
+    explicit PPtr(int instanceID) : m_InstanceID(instanceID) {}
+    PPtr(const T* object) : m_InstanceID(object ? object->GetInstanceID() : 0) {}
+
+    int GetInstanceID() const { return m_InstanceID; }
+    void SetInstanceID(int id) { m_InstanceID = id; }
+    bool IsNull() const { return m_InstanceID == 0; }
+
+    operator T*() const
+    {
+        if (m_InstanceID == 0)
+            return nullptr;
+        return static_cast<T*>(PersistentIDToObject(m_InstanceID));
+    }
+    T* operator->() const { return static_cast<T*>(PersistentIDToObject(m_InstanceID)); }
+    T& operator*() const { return *static_cast<T*>(PersistentIDToObject(m_InstanceID)); }
+
+    bool operator==(const PPtr& other) const { return m_InstanceID == other.m_InstanceID; }
+    bool operator!=(const PPtr& other) const { return m_InstanceID != other.m_InstanceID; }
+
+    static const std::string& GetTypeString() { return PPtrTypeString<T>(); }
+
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TransferPPtrFields(m_InstanceID, transfer);
+    }
+
+private:
+    int m_InstanceID = 0;
+};
+
+// An address once used; before that the referenced id with bit 0 set.
+// Instance ids are even and objects aligned, so bit 0 tells them apart.
+template <class T>
+class ImmediatePtr
+{
+public:
+    ImmediatePtr() = default;
+    ImmediatePtr(T* object) : m_Word(reinterpret_cast<uintptr_t>(object)) {}
+
+    void SetInstanceID(int id) { m_Word = id == 0 ? 0 : (static_cast<uintptr_t>(static_cast<uint32_t>(id)) | 1); }
+    bool IsResolved() const { return (m_Word & 1) == 0; }
+    // The id the pointer stands for, without resolving it.
+    int GetInstanceID() const
+    {
+        if (m_Word & 1)
+            return static_cast<int>(static_cast<uint32_t>(m_Word & ~uintptr_t(1)));
+        return m_Word ? reinterpret_cast<T*>(m_Word)->GetInstanceID() : 0;
+    }
+
+    T* operator->() const { return Resolve(); }
+    T& operator*() const { return *Resolve(); }
+    operator T*() const { return Resolve(); }
+
+    static const std::string& GetTypeString() { return PPtrTypeString<T>(); }
+
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        int id = transfer.IsWriting() ? GetInstanceID() : 0;
+        TransferPPtrFields(id, transfer);
+        if (transfer.IsReading())
+            SetInstanceID(id);
+    }
+
+private:
+    T* Resolve() const
+    {
+        if (m_Word & 1)
+            m_Word = reinterpret_cast<uintptr_t>(PersistentIDToObject(GetInstanceID()));
+        return reinterpret_cast<T*>(m_Word);
+    }
+
+    mutable uintptr_t m_Word = 0;
+};

@@ -1,0 +1,30 @@
+// The classes the game uses, one line each: class, then its initialise,
+// post-initialise and clean-up hooks (nullptr for none). Bases are
+// registered through their derived classes; the hooks run in class id order
+// whatever the order of the lines.
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/EditorExtension.h"
+#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/NamedObject.h"
+#include "Runtime/BaseClasses/Tags.h"
+
+#define VX_ALL_CLASSES(X)                             \
+    X(LevelGameManager, nullptr, nullptr, nullptr)    \
+    X(GameManager, nullptr, nullptr, nullptr)         \
+    X(EditorExtension, nullptr, nullptr, nullptr)     \
+    X(TagManager, nullptr, nullptr, nullptr)          \
+    X(NamedObject, nullptr, nullptr, nullptr)
+
+#define VX_REGISTER_CLASS_FUNCTION(Class, initialize, postInitialize, cleanup)                             \
+    void RegisterClass_##Class()                                                                            \
+    {                                                                                                       \
+        RegisterInitializeClassCallback(Class::kClassID, &Class::RegisterClass, initialize, postInitialize, \
+                                        cleanup);                                                           \
+    }
+VX_ALL_CLASSES(VX_REGISTER_CLASS_FUNCTION)
+
+void RegisterAllClasses()
+{
+#define VX_CALL_REGISTER_CLASS(Class, initialize, postInitialize, cleanup) RegisterClass_##Class();
+    VX_ALL_CLASSES(VX_CALL_REGISTER_CLASS)
+}

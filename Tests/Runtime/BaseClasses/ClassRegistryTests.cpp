@@ -1,0 +1,153 @@
+// The class registry: names and ids, bases, the ancestry bitmap, derived
+// class lists and the class-level hooks.
+#include <gtest/gtest.h>
+
+#include "Runtime/BaseClasses/Tags.h"
+#include "Tests/Runtime/BaseClasses/ObjectTestClasses.h"
+#include "Tests/Support/LogCapture.h"
+
+namespace
+{
+std::vector<std::string> gHookCalls;
+void InitThing() { gHookCalls.push_back("init 230"); }
+void CleanupThing() { gHookCalls.push_back("cleanup 230"); }
+void InitDerived() { gHookCalls.push_back("init 232"); }
+void PostDerived() { gHookCalls.push_back("post 232"); }
+void InitTwo() { gHookCalls.push_back("init 2"); }
+
+class ClassRegistryTest : public ObjectTestWithClasses
+{
+protected:
+    void RegisterTestClasses() override
+    {
+        ObjectTestWithClasses::RegisterTestClasses();
+        gHookCalls.clear();
+        // Hooks are recorded out of id order; they run in id order.
+        RegisterInitializeClassCallback(TestDerivedThing::kClassID, nullptr, InitDerived, PostDerived, nullptr);
+        RegisterInitializeClassCallback(TestThing::kClassID, nullptr, InitThing, nullptr, CleanupThing);
+        RegisterInitializeClassCallback(2, nullptr, InitTwo, nullptr, nullptr);
+        // A base that is never registered leaves the class without a base.
+        Object::RegisterClass(234, 7, "Orphan", 8, nullptr, false);
+    }
+};
+
+TEST_F(ClassRegistryTest, NameAndIdLookups)
+{
+    EXPECT_EQ(78, Object::StringToClassID("TagManager"));
+    EXPECT_EQ(78, Object::StringToClassID(std::string("TagManager")));
+    EXPECT_EQ(-1, Object::StringToClassID("tagmanager"));
+    EXPECT_EQ(-1, Object::StringToClassID("Transformer"));
+    EXPECT_EQ("", Object::ClassIDToString(7));
+    EXPECT_EQ("GlobalGameManager", Object::ClassIDToString(6));
+    EXPECT_EQ("NamedObject", Object::ClassIDToString(130));
+    EXPECT_EQ(nullptr, Object::ClassIDToRTTI(7));
+    EXPECT_EQ(6, Object::GetSuperClassID(78));
+    EXPECT_EQ(18, Object::GetSuperClassID(130));
+    EXPECT_EQ(0, Object::GetSuperClassID(0));
+    EXPECT_EQ(0, Object::GetSuperClassID(7));
+    EXPECT_EQ(0, Object::GetSuperClassID(234));
+    EXPECT_TRUE(Object::IsClassRegistered(6));
+    EXPECT_FALSE(Object::IsClassRegistered(7));
+}
+
+TEST_F(ClassRegistryTest, RecordsCarryFactorySizeAndAbstractFlag)
+{
+    const Object::RTTI* object = Object::ClassIDToRTTI(0);
+    ASSERT_NE(nullptr, object);
+    EXPECT_EQ(nullptr, object->base);
+    EXPECT_EQ(nullptr, object->factory);
+    EXPECT_TRUE(object->isAbstract);
+    const Object::RTTI* tags = Object::ClassIDToRTTI(78);
+    ASSERT_NE(nullptr, tags);
+    EXPECT_EQ(Object::ClassIDToRTTI(6), tags->base);
+    EXPECT_FALSE(tags->isAbstract);
+    EXPECT_EQ(static_cast<int>(sizeof(TagManager)), tags->size);
+    for (int abstractID : {3, 6, 9, 130})
+        EXPECT_TRUE(Object::ClassIDToRTTI(abstractID)->isAbstract) << abstractID;
+}
+
+TEST_F(ClassRegistryTest, DerivedFromBitmap)
+{
+    struct Case
+    {
+        int derived, base;
+        bool expected;
+    };
+    const Case cases[] = {{78, 78, true},  {78, 6, true},    {78, 9, true},     {78, 0, true},   {78, 18, false},
+                          {78, 3, false},  {6, 78, false},   {232, 230, true},  {232, 18, true}, {232, 231, false},
+                          {130, 18, true}, {233, 130, true}, {234, 234, true},  {234, 0, false}, {7, 7, false},
+                          {0, 0, true},    {3, 9, true},     {-1, 0, false},    {236, 0, false}, {78, 500, false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(c.expected, Object::IsDerivedFromClassID(c.derived, c.base)) << c.derived << " from " << c.base;
+    EXPECT_EQ(236, Object::ms_MaxClassID);
+    EXPECT_EQ(1741u, Object::ms_IsDerivedFromBitMap.size());
+}
+
+TEST_F(ClassRegistryTest, FindAllDerivedClassesInIdOrder)
+{
+    std::vector<int> all{-5};  // not emptied first
+    Object::FindAllDerivedClasses(9, all, false);
+    EXPECT_EQ((std::vector<int>{-5, 3, 6, 9, 78}), all);
+    std::vector<int> concrete;
+    Object::FindAllDerivedClasses(18, concrete, true);
+    EXPECT_EQ((std::vector<int>{18, 230, 232, 233}), concrete);
+    std::vector<int> withAbstract;
+    Object::FindAllDerivedClasses(18, withAbstract, false);
+    EXPECT_EQ((std::vector<int>{18, 130, 230, 231, 232, 233}), withAbstract);
+}
+
+TEST_F(ClassRegistryTest, SecondRegistrationOfAClassIsIgnored)
+{
+    Object::RegisterClass(78, 18, "Impostor", 4, nullptr, true);
+    EXPECT_EQ("TagManager", Object::ClassIDToString(78));
+    EXPECT_EQ(-1, Object::StringToClassID("Impostor"));
+}
+
+TEST_F(ClassRegistryTest, ClassIdsOutsideTheBitmapAreRefused)
+{
+    ScopedLogCapture log;
+    Object::RegisterClass(236, 0, "TooHigh", 4, nullptr, false);
+    Object::RegisterClass(-4, 0, "Negative", 4, nullptr, false);
+    EXPECT_EQ(nullptr, Object::ClassIDToRTTI(236));
+    EXPECT_EQ(-1, Object::StringToClassID("Negative"));
+    EXPECT_EQ(2, log.Count("outside the class id range"));
+}
+
+TEST_F(ClassRegistryTest, HooksRunInClassIdOrderEveryTimeTheyAreCalled)
+{
+    Object::CallInitializeClass();
+    Object::CallInitializeClass();
+    Object::CallPostInitializeClass();
+    EXPECT_EQ((std::vector<std::string>{"init 2", "init 230", "init 232", "init 2", "init 230", "init 232",
+                                        "post 232"}),
+              gHookCalls);
+    gHookCalls.clear();
+    Object::CleanupAllClasses();
+    Object::CleanupAllClasses();  // the table is gone: nothing
+    Object::CallInitializeClass();
+    EXPECT_EQ(std::vector<std::string>{"cleanup 230"}, gHookCalls);
+}
+
+TEST_F(ClassRegistryTest, DuplicateHooksAreReportedAndReplaced)
+{
+    ScopedLogCapture log;
+    RegisterInitializeClassCallback(TestThing::kClassID, nullptr, InitTwo, nullptr, nullptr);
+    ASSERT_EQ(1u, log.lines.size());
+    EXPECT_EQ(0u, log.lines[0].text.find("ClassID: 230 is already registered. ClassID's have to be unique\n"));
+    EXPECT_EQ(LogType_Error, log.lines[0].type);
+    gHookCalls.clear();
+    Object::CallInitializeClass();
+    EXPECT_EQ((std::vector<std::string>{"init 2", "init 2", "init 232"}), gHookCalls);
+}
+
+TEST_F(ClassRegistryTest, RegisteringAClassRegistersItsBasesFirst)
+{
+    BaseObjectManager::StaticDestroy();
+    BaseObjectManager::StaticInitialize();
+    TagManager::RegisterClass();
+    EXPECT_EQ(-1, Object::StringToClassID("EditorExtension"));
+    for (int id : {0, 9, 6, 78})
+        EXPECT_NE(nullptr, Object::ClassIDToRTTI(id)) << id;
+    EXPECT_EQ(Object::ClassIDToRTTI(9), Object::ClassIDToRTTI(6)->base);
+}
+}  // namespace

@@ -1,0 +1,160 @@
+// Game managers and the manager context: slot classes, loading the global
+// managers from the loader or from code, and the reports of missing or
+// doubled managers.
+#include <gtest/gtest.h>
+
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/Tags.h"
+#include "Tests/Runtime/BaseClasses/ObjectTestClasses.h"
+#include "Tests/Support/LogCapture.h"
+
+namespace
+{
+class ManagerContextTest : public ObjectTestWithClasses
+{
+protected:
+    void RegisterTestClasses() override
+    {
+        ObjectTestWithClasses::RegisterTestClasses();
+        RegisterTestClass<FakePlayerSettings>("PlayerSettings");
+        RegisterTestClass<FakeInputManager>("InputManager");
+        RegisterTestClass<FakeLightmapSettings>("LightmapSettings");
+    }
+};
+
+TEST_F(ManagerContextTest, SlotClassesComeFromTheRegistry)
+{
+    const ManagerContext& context = GetManagerContext();
+    EXPECT_EQ(129, context.m_ManagerClassIDs[ManagerContext::kPlayerSettings]);
+    EXPECT_EQ(13, context.m_ManagerClassIDs[ManagerContext::kInputManager]);
+    EXPECT_EQ(78, context.m_ManagerClassIDs[ManagerContext::kTagManager]);
+    EXPECT_EQ(157, context.m_ManagerClassIDs[ManagerContext::kLightmapSettings]);
+    for (int slot : {3, 7, 13, 14, 16, 17, 21})
+        EXPECT_EQ(-1, context.m_ManagerClassIDs[slot]) << slot;
+    EXPECT_TRUE(IsWorldPlaying());
+}
+
+TEST_F(ManagerContextTest, ManagerIsNamedAfterItsClassAndLeavesItsSlotWhenDestroyed)
+{
+    Object* tags = NewObject<TagManager>();
+    EXPECT_STREQ("TagManager", tags->GetName());
+    SetManagerPtrInContext(ManagerContext::kTagManager, tags);
+    SetManagerPtrInContext(ManagerContext::kAudioManager, tags);
+    EXPECT_TRUE(IsManagerContextAvailable(ManagerContext::kTagManager));
+    EXPECT_EQ(tags, &GetManagerFromContext(ManagerContext::kTagManager));
+    DestroySingleObject(tags);
+    EXPECT_EQ(nullptr, GetGameManagerIfExists(ManagerContext::kTagManager));
+    EXPECT_EQ(nullptr, GetManagerPtrFromContext(ManagerContext::kAudioManager));
+}
+
+TEST_F(ManagerContextTest, PreloadStopsAtTheFirstMissingManager)
+{
+    EXPECT_EQ("Could..... not preload global game manager #0   i=0", PlayerLoadSettingsAndInput("mainData"));
+    persistentManager.AddFileObject("mainData", 1, FakePlayerSettings::kClassID);
+    persistentManager.AddFileObject("mainData", 2, FakeInputManager::kClassID);
+    // Build settings (slot 10) is not a registered class here.
+    EXPECT_EQ("Could..... not preload global game manager #10   i=2", PlayerLoadSettingsAndInput("mainData"));
+    EXPECT_TRUE(IsDerivedFromClass<FakePlayerSettings>(GetManagerPtrFromContext(ManagerContext::kPlayerSettings)));
+    EXPECT_TRUE(IsDerivedFromClass<FakeInputManager>(GetManagerPtrFromContext(ManagerContext::kInputManager)));
+}
+
+TEST_F(ManagerContextTest, ExtractGlobalManagersListsOnlyGlobalManagersSortedByClass)
+{
+    const int input = persistentManager.AddFileObject("mainData", 1, FakeInputManager::kClassID);
+    persistentManager.AddFileObject("mainData", 2, TestThing::kClassID);
+    const int player = persistentManager.AddFileObject("mainData", 3, FakePlayerSettings::kClassID);
+    persistentManager.AddFileObject("mainData", 4, FakeLightmapSettings::kClassID);
+    const int tags = persistentManager.AddFileObject("mainData", 5, TagManager::kClassID);
+    ManagerList managers;
+    ExtractGlobalManagers("mainData", managers);
+    EXPECT_EQ((ManagerList{{13, input}, {78, tags}, {129, player}}), managers);
+    ManagerList none;
+    ExtractGlobalManagers("missing", none);
+    EXPECT_TRUE(none.empty());
+    EXPECT_EQ(nullptr, LoadManager(managers, 6));
+    EXPECT_EQ(player, LoadManager(managers, 129)->GetInstanceID());
+}
+
+TEST_F(ManagerContextTest, GlobalManagersMissingFromTheFileAreMadeFromCode)
+{
+    const int input = persistentManager.AddFileObject("mainData", 1, FakeInputManager::kClassID);
+    StdoutCapture console;
+    std::string error;
+    {
+        ScopedLogCapture log(true);
+        error = PlayerLoadGlobalManagers("mainData");
+    }
+    const std::string printed = console.Finish();
+    EXPECT_EQ("", error);
+    EXPECT_NE(std::string::npos, printed.find("Loading manager failed, creating from code 129\n"));
+    EXPECT_NE(std::string::npos, printed.find("Loading manager failed, creating from code 78\n"));
+    EXPECT_EQ(std::string::npos, printed.find("creating from code 13\n"));
+
+    EXPECT_EQ(input, GetManagerPtrFromContext(ManagerContext::kInputManager)->GetInstanceID());
+    FakePlayerSettings* player =
+        static_cast<FakePlayerSettings*>(GetManagerPtrFromContext(ManagerContext::kPlayerSettings));
+    ASSERT_TRUE(IsDerivedFromClass<FakePlayerSettings>(player));
+    EXPECT_EQ(1, player->resets);
+    EXPECT_EQ(1, player->awakes);
+    EXPECT_TRUE(IsDerivedFromClass<TagManager>(GetManagerPtrFromContext(ManagerContext::kTagManager)));
+    // The loader was told: ids made from now on are below the managers'.
+    EXPECT_EQ(10000, persistentManager.highestInstanceID);
+    EXPECT_EQ(-10002, NewObject<TestThing>()->GetInstanceID());
+}
+
+TEST_F(ManagerContextTest, DoubledOrMissingGlobalManagersAreReported)
+{
+    NewObject<TagManager>();
+    NewObject<TagManager>();
+    NewObject<FakeInputManager>();
+    Object* level = NewObject<FakeLightmapSettings>();
+    EXPECT_EQ(" Missing PlayerSettings Too many instances of TagManager", ResetManagerContextFromLoaded());
+    EXPECT_EQ(nullptr, GetManagerPtrFromContext(ManagerContext::kTagManager));
+    EXPECT_NE(nullptr, GetManagerPtrFromContext(ManagerContext::kInputManager));
+    EXPECT_EQ(level, GetManagerPtrFromContext(ManagerContext::kLightmapSettings));
+
+    std::vector<int> levelManagers;
+    CollectLevelGameManagers(levelManagers);
+    EXPECT_EQ(std::vector<int>{level->GetInstanceID()}, levelManagers);
+}
+
+TEST_F(ManagerContextTest, LoadManagersAwakensPlacesAndCreatesManagers)
+{
+    FakePlayerSettings* player = NewObject<FakePlayerSettings>();
+    persistentManager.QueueManager(player);
+    TagManager* tagsA = NewObject<TagManager>();
+    TagManager* tagsB = NewObject<TagManager>();
+    Object* lowest = std::min<Object*>(tagsA, tagsB);
+    // The queue only passes through to the loader: any distinct address will do.
+    static char queueToken;
+    AwakeFromLoadQueue* queue = reinterpret_cast<AwakeFromLoadQueue*>(&queueToken);
+    ScopedLogCapture log;
+    LoadManagers(queue);
+
+    EXPECT_EQ(std::vector<AwakeFromLoadQueue*>{queue}, persistentManager.awakenedQueues);
+    EXPECT_EQ(1, player->awakes);
+    EXPECT_EQ(player, GetManagerPtrFromContext(ManagerContext::kPlayerSettings));
+    EXPECT_EQ(1, log.Count("Multiple managers are loaded of type: TagManager"));
+    EXPECT_EQ(lowest, GetManagerPtrFromContext(ManagerContext::kTagManager));
+    // Missing level and global managers are made from code.
+    EXPECT_TRUE(IsDerivedFromClass<FakeLightmapSettings>(GetManagerPtrFromContext(ManagerContext::kLightmapSettings)));
+    EXPECT_TRUE(IsDerivedFromClass<FakeInputManager>(GetManagerPtrFromContext(ManagerContext::kInputManager)));
+    EXPECT_STREQ("InputManager", GetManagerPtrFromContext(ManagerContext::kInputManager)->GetName());
+    EXPECT_EQ(nullptr, GetManagerPtrFromContext(ManagerContext::kTimeManager));
+}
+
+TEST_F(ManagerContextTest, LoadingFailsWithTheCollectedReportAndDoesNotMoveTheIds)
+{
+    // One tag manager is already in memory; the file holds a second one.
+    NewObject<TagManager>();
+    persistentManager.AddFileObject("mainData", 1, TagManager::kClassID);
+    std::string error;
+    {
+        StdoutCapture console;
+        error = PlayerLoadGlobalManagers("mainData");
+    }
+    EXPECT_EQ("PlayerLoadGlobalManagers:  Too many instances of TagManager\n", error);
+    EXPECT_EQ(2, persistentManager.highestInstanceID);  // only the file object's id
+    EXPECT_GT(NewObject<TestThing>()->GetInstanceID(), -10000);
+}
+}  // namespace

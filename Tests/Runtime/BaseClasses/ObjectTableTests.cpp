@@ -1,0 +1,345 @@
+// Objects and the object table: run-time ids, creation modes, the packed
+// word, duplicate ids, destruction and its delete event, enumeration,
+// lookups through the loader, and script-wrapper identity.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <future>
+#include <thread>
+
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Tests/Runtime/BaseClasses/ObjectTestClasses.h"
+#include "Tests/Support/LogCapture.h"
+
+namespace
+{
+class ObjectTableTest : public ObjectTestWithClasses
+{
+};
+
+TEST_F(ObjectTableTest, RunTimeIdsCountDownByTwoAndJumpBelowManagers)
+{
+    EXPECT_EQ(-12, NewObject<TestThing>()->GetInstanceID());
+    EXPECT_EQ(-14, NewObject<TestThing>()->GetInstanceID());
+    Object::DoneLoadingManagers();
+    EXPECT_EQ(-10002, NewObject<TestThing>()->GetInstanceID());
+    Object::DoneLoadingManagers();  // already below: stays
+    EXPECT_EQ(-10004, NewObject<TestThing>()->GetInstanceID());
+}
+
+TEST_F(ObjectTableTest, ProduceHonoursTheCreationModes)
+{
+    struct Case
+    {
+        ObjectCreationMode mode;
+        int id;
+        bool inTableAtOnce;
+    };
+    const Case cases[] = {{kCreateObjectDefault, 0, true},
+                          {kCreateObjectDefault, 100, true},
+                          {kCreateObjectFromNonMainThread, 0, true},
+                          {kCreateObjectFromNonMainThread, 102, false},
+                          {kCreateObjectDefaultNoLock, 0, true},
+                          {kCreateObjectDefaultNoLock, 104, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " id " << c.id);
+        LockObjectCreation();
+        Object* object = Object::Produce(TestDerivedThing::kClassID, c.id, kMemBaseObject, c.mode);
+        UnlockObjectCreation();
+        ASSERT_NE(nullptr, object);
+        EXPECT_EQ(TestDerivedThing::kClassID, object->GetClassID());
+        if (c.id != 0)
+            EXPECT_EQ(c.id, object->GetInstanceID());
+        else
+            EXPECT_LT(object->GetInstanceID(), 0);
+        EXPECT_EQ(c.inTableAtOnce ? object : nullptr, Object::IDToPointerNoThreadCheck(object->GetInstanceID()));
+        if (!c.inTableAtOnce)
+        {
+            Object::RegisterInstanceID(object);
+            EXPECT_EQ(object, Object::IDToPointerNoThreadCheck(c.id));
+        }
+    }
+}
+
+TEST_F(ObjectTableTest, ProduceGivesNullForAbstractOrUnknownClasses)
+{
+    for (int classID : {0, 3, 6, 9, 130, TestAbstractThing::kClassID, 7, 235, -1, 5000})
+    {
+        SCOPED_TRACE(classID);
+        EXPECT_EQ(nullptr, Object::Produce(classID, 0, kMemBaseObject, kCreateObjectDefault));
+        EXPECT_EQ(nullptr, Object::Produce(classID, 50, kMemBaseObject, kCreateObjectDefault));
+    }
+    EXPECT_EQ(0, Object::FindAllDerivedObjects(Object::kClassID, nullptr, false));
+}
+
+TEST_F(ObjectTableTest, PackedWordKeepsLabelHideFlagsAndPersistence)
+{
+    Object* object = Object::Produce(TestThing::kClassID, 0, kMemTexture, kCreateObjectDefault);
+    EXPECT_EQ(kMemTexture, object->GetMemoryLabel());
+    object->SetHideFlags(0x1D);
+    EXPECT_EQ(0xD, object->GetHideFlags());
+    object->SetIsPersistent(true);
+    object->SetTemporaryFlags(true);
+    EXPECT_TRUE(object->IsPersistent());
+    EXPECT_EQ(TestThing::kClassID, object->GetClassID());
+    EXPECT_EQ(kMemTexture, object->GetMemoryLabel());
+    EXPECT_EQ("TestThing", object->GetClassName());
+    object->SetIsPersistent(false);
+    EXPECT_FALSE(object->IsPersistent());
+    EXPECT_EQ(0xD, object->GetHideFlags());
+    EXPECT_TRUE(object->GetTemporaryFlags());
+}
+
+TEST_F(ObjectTableTest, ProfilerHeaderFlagFollowsTheLabelsAllocator)
+{
+    // Before the memory manager starts, every label is on the fallback heap,
+    // which serves profiler headers.
+    Object* object = NewObject<TestThing>();
+    EXPECT_TRUE(object->HasProfilerHeader());
+
+    // Once started, the default allocator serves headers and the per-thread
+    // stack allocator of temporary memory does not.
+    MemoryManager& memory = GetMemoryManager();
+    memory.StaticInitialize();
+    memory.ThreadInitialize();
+    Object* onDefault = Object::Produce(TestThing::kClassID, 0, kMemDefault, kCreateObjectDefault);
+    Object* onTemp = Object::Produce(TestThing::kClassID, 0, kMemTempAlloc, kCreateObjectDefault);
+    EXPECT_TRUE(onDefault->HasProfilerHeader());
+    EXPECT_FALSE(onTemp->HasProfilerHeader());
+    DestroySingleObject(onTemp);
+    DestroySingleObject(onDefault);
+    memory.ThreadCleanup();
+    memory.StaticDestroy();
+}
+
+TEST_F(ObjectTableTest, DuplicateIdIsRefusedAndItsDestructionKeepsTheOthersEntry)
+{
+    Object* first = Object::Produce(TestThing::kClassID, 200, kMemBaseObject, kCreateObjectDefault);
+    Object* second = nullptr;
+    {
+        ScopedLogCapture log;
+        second = Object::Produce(TestThing::kClassID, 200, kMemBaseObject, kCreateObjectDefault);
+        EXPECT_EQ(1, log.Count("Instance id 200 is already in use"));
+    }
+    ASSERT_NE(nullptr, second);
+    EXPECT_EQ(first, Object::IDToPointerNoThreadCheck(200));
+    DestroySingleObject(second);
+    EXPECT_EQ(first, Object::IDToPointerNoThreadCheck(200));
+    DestroySingleObject(first);
+    EXPECT_EQ(nullptr, Object::IDToPointerNoThreadCheck(200));
+}
+
+struct EventRecord
+{
+    std::vector<std::string> calls;
+};
+
+void RecordEvent(void* userData, Object* sender, int code)
+{
+    static_cast<EventRecord*>(userData)->calls.push_back(std::to_string(code) + " from " +
+                                                         std::to_string(sender->GetInstanceID()));
+    DestructionLog().push_back("event");
+}
+
+void OtherEvent(void* userData, Object*, int code)
+{
+    static_cast<EventRecord*>(userData)->calls.push_back("other " + std::to_string(code));
+    DestructionLog().push_back("event");
+}
+
+TEST_F(ObjectTableTest, DestroyFiresBothEntriesOnceBeforeTheDestructor)
+{
+    EventRecord record;
+    Object* object = NewObject<TestThing>();
+    const int id = object->GetInstanceID();
+    object->AddEvent(RecordEvent, &record);
+    object->AddEvent(OtherEvent, &record);
+    EXPECT_TRUE(object->HasEvent(RecordEvent, &record));
+    const size_t entriesBefore = GetEventManager().GetLiveEntryCount();
+
+    DestroySingleObject(object);
+
+    EXPECT_EQ((std::vector<std::string>{"other 2", "2 from " + std::to_string(id)}), record.calls);
+    EXPECT_EQ((std::vector<std::string>{"event", "event", "TestThing"}), DestructionLog());
+    EXPECT_EQ(entriesBefore - 2, GetEventManager().GetLiveEntryCount());
+    EXPECT_EQ(nullptr, static_cast<TestThing*>(PPtr<TestThing>(id)));
+    EXPECT_FALSE(IsObjectAvailable(id));
+    EXPECT_TRUE(persistentManager.readCalls.empty());
+    DestroySingleObject(nullptr);
+}
+
+TEST_F(ObjectTableTest, RemovedEventIsNotCalled)
+{
+    EventRecord record;
+    Object* object = NewObject<TestThing>();
+    object->AddEvent(RecordEvent, &record);
+    object->AddEvent(OtherEvent, &record);
+    object->RemoveEvent(RecordEvent, &record);
+    EXPECT_FALSE(object->HasEvent(RecordEvent, &record));
+    object->InvokeEvent(7);
+    EXPECT_EQ((std::vector<std::string>{"other 7"}), record.calls);
+    object->RemoveEvent(OtherEvent, &record);
+    EXPECT_FALSE(object->HasEvents());
+}
+
+TEST_F(ObjectTableTest, DestroyingAPersistentObjectTellsTheLoaderFirst)
+{
+    const int id = persistentManager.AddFileObject("level0", 3, TestThing::kClassID);
+    Object* object = PPtr<TestThing>(id);
+    ASSERT_NE(nullptr, object);
+    EXPECT_TRUE(object->IsPersistent());
+    DestroySingleObject(object);
+    EXPECT_EQ((std::vector<std::pair<int, int>>{{id, 1}}), persistentManager.unpersistCalls);
+    EXPECT_EQ(nullptr, Object::IDToPointerNoThreadCheck(id));
+}
+
+TEST_F(ObjectTableTest, FindAllDerivedObjectsCountsAndSorts)
+{
+    const int fileID = persistentManager.AddFileObject("level0", 1, TestDerivedThing::kClassID);
+    Object* loaded = PPtr<Object>(fileID);
+    ASSERT_NE(nullptr, loaded);
+    Object* a = NewObject<TestThing>();
+    Object* b = NewObject<TestDerivedThing>();
+    Object* asset = NewObject<TestAsset>();
+
+    EXPECT_EQ(4, Object::FindAllDerivedObjects(Object::kClassID, nullptr, false));
+    EXPECT_EQ(3, Object::FindAllDerivedObjects(TestThing::kClassID, nullptr, false));
+    EXPECT_EQ(1, Object::FindAllDerivedObjects(NamedObject::kClassID, nullptr, false));
+
+    std::vector<int> ids{7};  // kept and sorted with the rest
+    EXPECT_EQ(3, Object::FindAllDerivedObjects(TestThing::kClassID, &ids, true));
+    EXPECT_EQ((std::vector<int>{b->GetInstanceID(), a->GetInstanceID(), fileID, 7}), ids);
+
+    std::vector<int> unsorted{7};
+    EXPECT_EQ(0, Object::FindAllDerivedObjects(9, &unsorted, true));
+    EXPECT_EQ(std::vector<int>{7}, unsorted);
+
+    std::vector<Object*> objects;
+    EXPECT_EQ(4, Object::FindObjectsOfType(Object::kClassID, &objects, true));
+    EXPECT_EQ((std::vector<Object*>{asset, b, a, loaded}), objects);
+}
+
+TEST_F(ObjectTableTest, CheckInstanceIDsLoadedZeroesLoadedIds)
+{
+    Object* live = NewObject<TestThing>();
+    int ids[] = {live->GetInstanceID(), 4242, 0};
+    Object::CheckInstanceIDsLoaded(ids, 2);
+    EXPECT_EQ(0, ids[0]);
+    EXPECT_EQ(4242, ids[1]);
+    int untouched[] = {live->GetInstanceID()};
+    Object::CheckInstanceIDsLoaded(untouched, 0);
+    Object::CheckInstanceIDsLoaded(untouched, -3);
+    EXPECT_EQ(live->GetInstanceID(), untouched[0]);
+}
+
+TEST_F(ObjectTableTest, LookupsWithoutTableFindNothing)
+{
+    Object::StaticDestroy();
+    EXPECT_EQ(nullptr, Object::IDToPointerNoThreadCheck(-12));
+    EXPECT_EQ(0, Object::FindAllDerivedObjects(0, nullptr, false));
+    int ids[] = {-12};
+    Object::CheckInstanceIDsLoaded(ids, 1);
+    EXPECT_EQ(-12, ids[0]);
+    Object::StaticInitialize();
+}
+
+TEST_F(ObjectTableTest, AvailabilityAsksTheLoaderOnlyForObjectsNotInMemory)
+{
+    const int id = persistentManager.AddFileObject("level0", 1, TestThing::kClassID);
+    const int abstractID = persistentManager.AddFileObject("level0", 2, TestAbstractThing::kClassID);
+    EXPECT_TRUE(IsObjectAvailable(id));
+    EXPECT_FALSE(IsObjectAvailable(abstractID));
+    EXPECT_FALSE(IsObjectAvailable(id + 1000));
+    EXPECT_TRUE(IsObjectAvailable(NewObject<TestThing>()->GetInstanceID()));
+    EXPECT_EQ(nullptr, ReadObjectFromPersistentManager(0));
+    EXPECT_EQ(nullptr, ReadObjectFromPersistentManager(-12));
+    EXPECT_TRUE(persistentManager.readCalls.empty());
+}
+
+TEST_F(ObjectTableTest, ThreadSafeLookupReadsThreadedOffTheMainThread)
+{
+    const int id = persistentManager.AddFileObject("level0", 1, TestThing::kClassID);
+    Object* live = NewObject<TestThing>();
+    auto lookup = std::async(std::launch::async, [&] {
+        return std::make_pair(InstanceIDToObjectThreadSafe(live->GetInstanceID()), InstanceIDToObjectThreadSafe(id));
+    });
+    ASSERT_EQ(std::future_status::ready, lookup.wait_for(std::chrono::seconds(10)));
+    const auto found = lookup.get();
+    EXPECT_EQ(live, found.first);
+    ASSERT_NE(nullptr, found.second);
+    EXPECT_EQ(std::vector<int>{id}, persistentManager.threadedReadCalls);
+    // Made in mode 1: waits outside the table for the main thread.
+    EXPECT_EQ(nullptr, Object::IDToPointerNoThreadCheck(id));
+    Object::RegisterInstanceID(found.second);
+    EXPECT_EQ(found.second, InstanceIDToObjectThreadSafe(id));
+    EXPECT_TRUE(persistentManager.readCalls.empty());
+}
+
+TEST_F(ObjectTableTest, ImmediateDestructionSwitch)
+{
+    EXPECT_FALSE(GetDisableImmediateDestruction());
+    SetDisableImmediateDestruction(true);
+    EXPECT_TRUE(GetDisableImmediateDestruction());
+    SetDisableImmediateDestruction(false);
+    EXPECT_FALSE(GetDisableImmediateDestruction());
+}
+
+class ScriptIdentityTest : public ObjectTestWithClasses
+{
+protected:
+    void RegisterTestClasses() override
+    {
+        ObjectTestWithClasses::RegisterTestClasses();
+        RegisterTestClass<FakeMonoBehaviour>("MonoBehaviour");
+    }
+};
+
+TEST_F(ScriptIdentityTest, CachedWrapperIsPinnedAndUnboundOnDestruction)
+{
+    Object* object = NewObject<TestThing>();
+    ScriptingObject wrapper = MakeWrapper(object);
+    object->SetCachedScriptingObject(&wrapper);
+    EXPECT_EQ(1, scripting.liveHandles);
+    EXPECT_EQ(&wrapper, object->GetCachedScriptingObject());
+    DestroySingleObject(object);
+    EXPECT_EQ(0, scripting.liveHandles);
+    EXPECT_EQ(nullptr, wrapper.cachedPtr);
+}
+
+TEST_F(ScriptIdentityTest, CompareBaseObjects)
+{
+    Object* live = NewObject<TestThing>();
+    Object* doomed = NewObject<TestThing>();
+    ScriptingObject liveA = MakeWrapper(live), liveB = MakeWrapper(live);
+    ScriptingObject other = MakeWrapper(NewObject<TestThing>());
+    ScriptingObject dead = MakeWrapper(doomed), deadToo = MakeWrapper(doomed);
+    doomed->SetCachedScriptingObject(&dead);
+    DestroySingleObject(doomed);
+    deadToo.cachedPtr = nullptr;
+
+    struct Case
+    {
+        ScriptingObjectPtr a, b;
+        bool equal;
+    };
+    const Case cases[] = {{nullptr, nullptr, true}, {&liveA, nullptr, false}, {nullptr, &liveA, false},
+                          {&dead, nullptr, true},   {nullptr, &dead, true},   {&dead, &deadToo, true},
+                          {&liveA, &liveB, true},   {&liveA, &other, false},  {&liveA, &dead, false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(c.equal, Scripting::CompareBaseObjects(c.a, c.b)) << (&c - cases);
+}
+
+TEST_F(ScriptIdentityTest, WrapperWithoutPointerIsValidUnlessItIsAScriptComponent)
+{
+    ScriptingObject thing = MakeWrapper(NewObject<TestThing>());
+    ScriptingObject script = MakeWrapper(NewObject<FakeMonoBehaviour>());
+    EXPECT_TRUE(ScriptingObjectOfType<Object>::IsValidObjectReference(&script));
+    thing.cachedPtr = nullptr;
+    script.cachedPtr = nullptr;
+    EXPECT_TRUE(ScriptingObjectOfType<Object>::IsValidObjectReference(&thing));
+    EXPECT_FALSE(ScriptingObjectOfType<Object>::IsValidObjectReference(&script));
+    EXPECT_FALSE(ScriptingObjectOfType<Object>::IsValidObjectReference(nullptr));
+}
+}  // namespace

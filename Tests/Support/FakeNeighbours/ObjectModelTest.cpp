@@ -1,0 +1,46 @@
+// Bring-up and take-down of the object model for tests.
+#include "Tests/Support/FakeNeighbours/ObjectModelTest.h"
+
+#include <vector>
+
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/Tags.h"
+#include "Runtime/Containers/ConstantString.h"
+
+void DestroyAllObjects()
+{
+    std::vector<Object*> objects;
+    Object::FindObjectsOfType(Object::kClassID, &objects, true);
+    LockObjectCreation();
+    for (Object* object : objects)
+        delete_object_internal(object);
+    UnlockObjectCreation();
+}
+
+void ObjectModelTest::SetUp()
+{
+    ConstantStringManager::StaticInitialize();
+    EventManager::StaticInitialize();
+    BaseObjectManager::StaticInitialize();
+    LayerTagManager::StaticInitialize();
+    RegisterAllClasses();
+    RegisterTestClasses();
+    Object::InitializeAllClasses();
+    ManagerContextInitializeClasses();
+    SetPersistentManagerHook(&persistentManager);
+    SetScriptingWrapperHook(&scripting);
+}
+
+void ObjectModelTest::TearDown()
+{
+    DestroyAllObjects();
+    for (int slot = 0; slot < ManagerContext::kManagerCount; ++slot)
+        SetManagerPtrInContext(slot, nullptr);
+    Object::CleanupAllClasses();
+    SetPersistentManagerHook(nullptr);
+    SetScriptingWrapperHook(nullptr);
+    LayerTagManager::StaticDestroy();
+    BaseObjectManager::StaticDestroy();
+    EventManager::StaticDestroy();
+    ConstantStringManager::StaticCleanup();
+}
