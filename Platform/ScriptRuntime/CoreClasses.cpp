@@ -8,22 +8,12 @@ void AddClassToRegistry(ScriptClass& klass, const char* assemblyName) { ClassReg
 
 const ScriptClass& ScriptObject::StaticScriptClass()
 {
-    struct Definition
-    {
-        ScriptClass klass;
-        Definition()
-        {
-            klass.name = "Object";
-            klass.nameSpace = "System";
-            klass.instanceSize = sizeof(ScriptObject);
-            klass.type = TypeOf<Ref<ScriptObject>>();
-            klass.factory = [] { return New<ScriptObject>(); };
-            klass.newArray = [](size_t length) { return Ref<ArrayObject>(New<Array<Ref<ScriptObject>>>(int(length))); };
-            klass.arrayClass = &Array<Ref<ScriptObject>>::StaticScriptClass;
-            AddClassToRegistry(klass, kCoreLibraryName);
-        }
-    };
-    static const Definition definition;
+    static const BuiltinClassDefinition definition("Object", "System", 0, TypeOf<Ref<ScriptObject>>(), [](ScriptClass& klass) {
+        klass.instanceSize = sizeof(ScriptObject);
+        klass.factory = [] { return New<ScriptObject>(); };
+        klass.newArray = [](size_t length) { return Ref<ArrayObject>(New<Array<Ref<ScriptObject>>>(int(length))); };
+        klass.arrayClass = &Array<Ref<ScriptObject>>::StaticScriptClass;
+    });
     return definition.klass;
 }
 
@@ -45,19 +35,8 @@ const ScriptClass& DoubleClass() { return ValueClass<double>("Double"); }
 
 const ScriptClass& VoidClass()
 {
-    struct Definition
-    {
-        ScriptClass klass;
-        Definition()
-        {
-            klass.name = "Void";
-            klass.nameSpace = "System";
-            klass.flags = kClassValueType | kClassSealed;
-            klass.type = TypeOf<void>();
-            AddClassToRegistry(klass, kCoreLibraryName);
-        }
-    };
-    static const Definition definition;
+    static const BuiltinClassDefinition definition("Void", "System", kClassValueType | kClassSealed, TypeOf<void>(),
+                                                   [](ScriptClass&) {});
     return definition.klass;
 }
 

@@ -49,15 +49,8 @@ void EnumeratorObject::Dispose()
 
 const ScriptClass& IEnumeratorClass()
 {
-    struct Definition
-    {
-        ScriptClass klass;
-        Definition()
-        {
-            klass.name = "IEnumerator";
-            klass.nameSpace = "System.Collections";
-            klass.flags = kClassInterface | kClassAbstract;
-            klass.type = TypeOf<Enumerator>();
+    static const BuiltinClassDefinition definition(
+        "IEnumerator", "System.Collections", kClassInterface | kClassAbstract, TypeOf<Enumerator>(), [](ScriptClass& klass) {
             for (const char* name : {"MoveNext", "get_Current"})
             {
                 MethodInfo& method = klass.methods.emplace_back();
@@ -65,10 +58,7 @@ const ScriptClass& IEnumeratorClass()
                 method.owner = &klass;
                 method.returnType = name[0] == 'M' ? TypeOf<bool>() : TypeOf<Ref<ScriptObject>>();
             }
-            AddClassToRegistry(klass, kCoreLibraryName);
-        }
-    };
-    static const Definition definition;
+        });
     return definition.klass;
 }
 

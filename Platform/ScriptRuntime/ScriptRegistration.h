@@ -277,6 +277,8 @@ std::vector<TypeInfo> ParameterTypes(std::index_sequence<I...>)
 
 typedef std::initializer_list<const ScriptClass*> AttributeList;
 
+void AddClassToRegistry(ScriptClass& klass, const char* assemblyName);
+
 template <class T>
 class ClassBuilder
 {
@@ -361,7 +363,23 @@ private:
     ScriptClass& m_Class;
 };
 
-void AddClassToRegistry(ScriptClass& klass, const char* assemblyName);
+// A class of the core library defined by hand: its identity, then fill
+// adds the rest.
+struct BuiltinClassDefinition
+{
+    ScriptClass klass;
+
+    template <class Fill>
+    BuiltinClassDefinition(const char* name, const char* nameSpace, uint32_t flags, TypeInfo type, Fill fill)
+    {
+        klass.name = name;
+        klass.nameSpace = nameSpace;
+        klass.flags = flags;
+        klass.type = type;
+        fill(klass);
+        AddClassToRegistry(klass, kCoreLibraryName);
+    }
+};
 
 // The one definition of a registered class, made on first use.
 template <class T>

@@ -161,14 +161,13 @@ ScriptingObjectPtr InvokeOrThrow(const MethodInfo* method, ScriptObject* object,
 }
 }
 
-ScriptingObjectPtr scripting_backend_invoke_method(ScriptingMethodPtr method, ScriptingObjectPtr object,
-                                                   ScriptingArguments& arguments, ScriptingExceptionPtr* exception,
-                                                   bool convertArguments)
+ScriptingObjectPtr scripting_invoke_unpacked(ScriptingMethodPtr method, vx::ScriptObject* object,
+                                             const vx::InvokeArguments& arguments, ScriptingExceptionPtr* exception)
 {
     *exception = nullptr;
     try
     {
-        return InvokeOrThrow(method.method, object.Get(), arguments.ForInvoke(convertArguments));
+        return InvokeOrThrow(method.method, object, arguments);
     }
     catch (const Exception& thrown)
     {
@@ -182,10 +181,17 @@ ScriptingObjectPtr scripting_backend_invoke_method(ScriptingMethodPtr method, Sc
     return nullptr;
 }
 
-ScriptingObjectPtr scripting_method_invoke(ScriptingMethodPtr method, ScriptingObjectPtr object,
+ScriptingObjectPtr scripting_backend_invoke_method(ScriptingMethodPtr method, const ScriptingObjectPtr& object,
+                                                   ScriptingArguments& arguments, ScriptingExceptionPtr* exception,
+                                                   bool convertArguments)
+{
+    return scripting_invoke_unpacked(method, object.Get(), arguments.ForInvoke(convertArguments), exception);
+}
+
+ScriptingObjectPtr scripting_method_invoke(ScriptingMethodPtr method, const ScriptingObjectPtr& object,
                                            ScriptingArguments& arguments, ScriptingExceptionPtr* exception)
 {
-    return scripting_backend_invoke_method(method, std::move(object), arguments, exception, false);
+    return scripting_backend_invoke_method(method, object, arguments, exception, false);
 }
 
 // ---- Objects, strings and arrays ----------------------------------------------

@@ -54,13 +54,16 @@ bool scripting_method_has_attribute(ScriptingMethodPtr method, ScriptingClassPtr
 // Calls the method with the pack's argument pointers; the object is ignored
 // for static methods. A thrown exception goes to *exception and the result
 // is null; nothing propagates.
-ScriptingObjectPtr scripting_method_invoke(ScriptingMethodPtr method, ScriptingObjectPtr object,
+ScriptingObjectPtr scripting_method_invoke(ScriptingMethodPtr method, const ScriptingObjectPtr& object,
                                            ScriptingArguments& arguments, ScriptingExceptionPtr* exception);
 // The same; with convertArguments the packed numbers convert to the
 // parameter types (int, float and double among each other).
-ScriptingObjectPtr scripting_backend_invoke_method(ScriptingMethodPtr method, ScriptingObjectPtr object,
+ScriptingObjectPtr scripting_backend_invoke_method(ScriptingMethodPtr method, const ScriptingObjectPtr& object,
                                                    ScriptingArguments& arguments, ScriptingExceptionPtr* exception,
                                                    bool convertArguments);
+// The same with arguments already unpacked (no arguments: {}).
+ScriptingObjectPtr scripting_invoke_unpacked(ScriptingMethodPtr method, vx::ScriptObject* object,
+                                             const vx::InvokeArguments& arguments, ScriptingExceptionPtr* exception);
 // The method of the object's class that overrides or implements method.
 ScriptingMethodPtr scripting_object_get_virtual_method(ScriptingObjectPtr object, ScriptingMethodPtr method);
 

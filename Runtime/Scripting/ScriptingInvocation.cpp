@@ -5,10 +5,10 @@
 #include "Runtime/Scripting/Scripting.h"
 #include "Runtime/Scripting/ScriptingBackendApi.h"
 
-ScriptingObjectPtr ScriptingInvocationNoArgs::Finish(ScriptingObjectPtr result, ScriptingExceptionPtr* caught)
+ScriptingObjectPtr ScriptingInvocationNoArgs::Finish(ScriptingObjectPtr&& result, ScriptingExceptionPtr* caught)
 {
     if (!*caught)
-        return result;
+        return std::move(result);
     exception = *caught;
     if (logException)
         Scripting::LogException(exception, objectInstanceIDContextForException, "");
@@ -17,8 +17,7 @@ ScriptingObjectPtr ScriptingInvocationNoArgs::Finish(ScriptingObjectPtr result, 
 
 ScriptingObjectPtr ScriptingInvocationNoArgs::Invoke(ScriptingExceptionPtr* caught)
 {
-    ScriptingArguments none;
-    return Finish(scripting_method_invoke(method, object, none, caught), caught);
+    return Finish(scripting_invoke_unpacked(method, object.Get(), {}, caught), caught);
 }
 
 ScriptingObjectPtr ScriptingInvocationNoArgs::Invoke()

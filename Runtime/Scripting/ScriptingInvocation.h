@@ -36,7 +36,7 @@ public:
 
 protected:
     // Stores and logs what a call caught.
-    ScriptingObjectPtr Finish(ScriptingObjectPtr result, ScriptingExceptionPtr* caught);
+    ScriptingObjectPtr Finish(ScriptingObjectPtr&& result, ScriptingExceptionPtr* caught);
 };
 
 class ScriptingInvocation : public ScriptingInvocationNoArgs
