@@ -11,7 +11,7 @@ namespace vx
 namespace
 {
 template <class T>
-bool TryUnbox(ScriptObject* object, std::variant<std::monostate, bool, int32_t, int64_t, float, double, String, Ref<ScriptObject>>& out)
+bool TryUnbox(ScriptObject* object, Variant::Storage& out)
 {
     if (auto* boxed = dynamic_cast<Boxed<T>*>(object))
     {

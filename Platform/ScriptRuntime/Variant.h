@@ -53,7 +53,9 @@ public:
     // The value as an object: boxed for booleans and numbers, null for null.
     Ref<ScriptObject> ToObject() const;
 
+    using Storage = std::variant<std::monostate, bool, int32_t, int64_t, float, double, String, Ref<ScriptObject>>;
+
 private:
-    std::variant<std::monostate, bool, int32_t, int64_t, float, double, String, Ref<ScriptObject>> m_Value;
+    Storage m_Value;
 };
 }

@@ -9,6 +9,7 @@
 
 #include "Platform/ScriptRuntime/ScriptThreads.h"
 #include "Platform/ScriptRuntime/ScriptWrapper.h"
+#include "Runtime/Scripting/ScriptingArgumentWrappers.h"
 #include "Runtime/Scripting/ScriptingBackendApi.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Threads/Thread.h"
@@ -52,6 +53,19 @@ void SetInstanceIDOnScriptingWrapper(ScriptingObjectPtr object, int instanceID)
 {
     if (ReferenceData* data = ReferenceDataOf(object))
         data->instanceID = instanceID;
+}
+
+namespace
+{
+EngineObjectHooks gEngineObjectHooks;
+}
+
+void SetEngineObjectHooks(const EngineObjectHooks& hooks) { gEngineObjectHooks = hooks; }
+const EngineObjectHooks& GetEngineObjectHooks() { return gEngineObjectHooks; }
+
+void* InstanceIDToEngineObject(int instanceID)
+{
+    return gEngineObjectHooks.instanceIDToObject != nullptr ? gEngineObjectHooks.instanceIDToObject(instanceID) : nullptr;
 }
 
 void RuntimeObjectInitLogException(ScriptingObjectPtr object)
