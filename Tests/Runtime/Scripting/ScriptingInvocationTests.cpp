@@ -248,3 +248,18 @@ TEST_F(ScriptingInvocationTest, RegistryFindsMethodsThroughClassesByFullName)
     EXPECT_TRUE(missing.method.IsNull());
     EXPECT_FALSE(missing.Check());
 }
+
+TEST_F(ScriptingInvocationTest, ANullMethodFailsVisiblyInsteadOfCallingNothingSilently)
+{
+    ScriptingInvocationNoArgs invocation;
+    invocation.logException = false;
+    EXPECT_EQ(nullptr, invocation.Invoke().Get());
+    ASSERT_TRUE(invocation.exception);
+    EXPECT_EQ(&vx::NullReferenceException::StaticScriptClass(), &invocation.exception->GetScriptClass());
+
+    ScriptingInvocation withArguments;
+    withArguments.AddInt(1);
+    EXPECT_FALSE(withArguments.Check());
+    EXPECT_EQ(nullptr, withArguments.InvokeChecked().Get());
+    EXPECT_FALSE(withArguments.exception);
+}
