@@ -43,27 +43,4 @@ VX_REGISTER_CLASS(VexelException, "VexelEngine", kEngineAssemblyName)
 {
     VX_FIELD(vexelStackTrace, kFieldPrivate);
 }
-
-void ThrowArgumentMismatch(const MethodInfo& method, int index)
-{
-    throw ArgumentException(String("Argument " + std::to_string(index) + " of " + FormatStackFrame(method) +
-                                   " cannot be converted to its parameter type."));
-}
-
-void ThrowParameterCountMismatch(const MethodInfo& method, int given)
-{
-    throw ArgumentException(String(FormatStackFrame(method) + " takes " + std::to_string(method.ParameterCount()) +
-                                   " arguments, " + std::to_string(given) + " given."));
-}
-
-int32_t TruncateToInt32(double value)
-{
-    if (std::isnan(value))
-        return 0;
-    if (value <= double(std::numeric_limits<int32_t>::min()))
-        return std::numeric_limits<int32_t>::min();
-    if (value >= double(std::numeric_limits<int32_t>::max()))
-        return std::numeric_limits<int32_t>::max();
-    return int32_t(value);
-}
 }

@@ -167,11 +167,18 @@ inline bool IsObjectTag(int32_t tag)
     return tag == kArgumentObject || tag == kArgumentString || tag == kArgumentArray;
 }
 
+// A boolean, int or float cell as a boxed value.
+Ref<ScriptObject> BoxCell(const MethodInfo& method, const InvokeArguments& args, int i);
+
 template <class U>
 struct ArgumentReader<Ref<U>>
 {
     static Ref<U> Read(const MethodInfo& method, const InvokeArguments& args, int i)
     {
+        // An object parameter takes anything: converted numbers come boxed.
+        if constexpr (std::is_same_v<U, ScriptObject>)
+            if (args.convert && !IsObjectTag(args.tags[i]) && args.pointers[i] != nullptr)
+                return BoxCell(method, args, i);
         if (!IsObjectTag(args.tags[i]))
             ThrowArgumentMismatch(method, i);
         ScriptObject* object = ObjectArgument(args, i);

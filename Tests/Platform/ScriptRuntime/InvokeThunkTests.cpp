@@ -29,6 +29,7 @@ class Stable : public vx::ScriptObject
     bool Not(bool value) { return !value; }
     vx::String Greet(const vx::String& name) { return vx::String("Hello ") + name; }
     vx::Ref<Rider> Echo(vx::Ref<Rider> rider) { return rider; }
+    vx::Ref<vx::ScriptObject> Keep(vx::Ref<vx::ScriptObject> anything) { return anything; }
     Point Swap(Point point) { return Point{point.y, point.x}; }
     static void Split(const vx::String& text, vx::String& first, int32_t& length)
     {
@@ -48,6 +49,7 @@ VX_REGISTER_CLASS(Stable, "Yard", "ThunkTests.dll")
     VX_METHOD(Not);
     VX_METHOD(Greet);
     VX_METHOD(Echo);
+    VX_METHOD(Keep);
     VX_METHOD(Swap);
     VX_METHOD(Split);
     VX_METHOD(Throw);
@@ -155,6 +157,17 @@ TEST_F(InvokeThunk, StringsAndObjectsKeepTheirIdentity)
     EXPECT_EQ(nullptr, Call(stable.Get(), "Echo", Pack().Object(nullptr).Args()).Get());
     // An object of the wrong class is refused, not reinterpreted.
     EXPECT_THROW(Call(stable.Get(), "Echo", Pack().Object(vx::New<Stable>()).Args()), vx::ArgumentException);
+}
+
+TEST_F(InvokeThunk, AnObjectParameterTakesConvertedNumbersBoxed)
+{
+    vx::Ref<vx::ScriptObject> kept = Call(stable.Get(), "Keep", Pack().Int(3).Args(true));
+    EXPECT_EQ(3, Unbox<int32_t>(kept));
+    EXPECT_FLOAT_EQ(0.25f, Unbox<float>(Call(stable.Get(), "Keep", Pack().Float(0.25f).Args(true))));
+    EXPECT_TRUE(Unbox<bool>(Call(stable.Get(), "Keep", Pack().Bool(true).Args(true))));
+    EXPECT_THROW(Call(stable.Get(), "Keep", Pack().Int(3).Args(false)), vx::ArgumentException);
+    double value = 2;
+    EXPECT_THROW(Call(stable.Get(), "Keep", Pack().Struct(&value).Args(true)), vx::ArgumentException);
 }
 
 TEST_F(InvokeThunk, OutParametersWriteTheCallersVariables)
