@@ -1,0 +1,107 @@
+// Enumerator: the return type of script coroutines (C++20 coroutines).
+//
+//   vx::Enumerator Horse::Gallop()
+//   {
+//       co_yield nullptr;                       // wait one frame
+//       co_yield vx::New<WaitForSeconds>(0.5f); // any script object
+//   }
+//
+// Nothing of the body runs before the first MoveNext. MoveNext runs to the
+// next co_yield (true, Current is the yielded object) or to the end (false).
+// An exception thrown by the body is kept and rethrown from that MoveNext;
+// the coroutine has then ended. A member coroutine holds a reference to its
+// object, so the object lives as long as the coroutine.
+#pragma once
+
+#include <coroutine>
+#include <exception>
+
+#include "Platform/ScriptRuntime/ScriptTypeOf.h"
+
+namespace vx
+{
+class EnumeratorObject;
+
+// The script interface "System.Collections.IEnumerator".
+const ScriptClass& IEnumeratorClass();
+
+class Enumerator
+{
+public:
+    struct promise_type
+    {
+        promise_type() = default;
+        // Member coroutines receive their object first: keep it alive. The
+        // test is by overload, not by type trait: for coroutines defined in
+        // their class body the compiler sees the class as incomplete there.
+        template <class Self, class... Args>
+        explicit promise_type(Self& self, Args&...) : owner(AsScriptObject(&self))
+        {
+        }
+        static ScriptObject* AsScriptObject(ScriptObject* object) { return object; }
+        static ScriptObject* AsScriptObject(const volatile void*) { return nullptr; }
+
+        Enumerator get_return_object();
+        std::suspend_always initial_suspend() noexcept { return {}; }
+        std::suspend_always final_suspend() noexcept { return {}; }
+        std::suspend_always yield_value(std::nullptr_t) noexcept
+        {
+            current = nullptr;
+            return {};
+        }
+        template <class T>
+        std::suspend_always yield_value(Ref<T> value) noexcept
+        {
+            current = std::move(value);
+            return {};
+        }
+        void return_void() noexcept {}
+        void unhandled_exception() noexcept { error = std::current_exception(); }
+
+        Ref<ScriptObject> current;
+        std::exception_ptr error;
+        Ref<ScriptObject> owner;
+    };
+
+    Enumerator() = default;
+    explicit Enumerator(Ref<EnumeratorObject> object) : m_Object(std::move(object)) {}
+
+    bool MoveNext();
+    Ref<ScriptObject> Current() const;
+    const Ref<EnumeratorObject>& Object() const { return m_Object; }
+
+private:
+    Ref<EnumeratorObject> m_Object;
+};
+
+// The script object of a running coroutine; it owns the coroutine frame.
+class EnumeratorObject final : public ScriptObject
+{
+    VX_SCRIPT_CLASS(EnumeratorObject, ScriptObject)
+    using Handle = std::coroutine_handle<Enumerator::promise_type>;
+
+    EnumeratorObject() = default;
+    explicit EnumeratorObject(Handle handle) : m_Handle(handle) {}
+    ~EnumeratorObject() override;
+    EnumeratorObject(const EnumeratorObject&) = delete;
+    EnumeratorObject& operator=(const EnumeratorObject&) = delete;
+
+    bool MoveNext();
+    Ref<ScriptObject> get_Current() const;
+    // Ends the coroutine without running more of it.
+    void Dispose();
+
+private:
+    Handle m_Handle;
+    bool m_Running = false;
+};
+
+inline bool Enumerator::MoveNext() { return m_Object->MoveNext(); }
+inline Ref<ScriptObject> Enumerator::Current() const { return m_Object->get_Current(); }
+
+template <>
+struct TypeOfImpl<Enumerator>
+{
+    static constexpr TypeInfo value{kTypeClass, false, &IEnumeratorClass};
+};
+}

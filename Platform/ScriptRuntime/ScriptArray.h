@@ -1,0 +1,138 @@
+// Script arrays (fixed length, elements stored contiguously) and the
+// generic list "List`1" with the fields _size, _items and _version, whose
+// element array is reused while it is large enough.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "Platform/ScriptRuntime/ScriptException.h"
+#include "Platform/ScriptRuntime/ScriptTypeOf.h"
+
+namespace vx
+{
+class ArrayObject : public ScriptObject
+{
+public:
+    virtual int Length() const = 0;
+    virtual size_t ElementSize() const = 0;
+    virtual const TypeInfo& ElementType() const = 0;
+    // Start of the element data; element i is at i * ElementSize().
+    virtual void* Data() = 0;
+};
+
+// Builds the class of an array of the element type (named "Element[]").
+ScriptClass MakeArrayClass(const TypeInfo& elementType, const TypeInfo& arrayType);
+
+template <class T>
+class Array final : public ArrayObject
+{
+public:
+    explicit Array(int length = 0) : m_Length(length < 0 ? 0 : length), m_Items(new T[size_t(m_Length)]()) {}
+
+    static const ScriptClass& StaticScriptClass()
+    {
+        static const ScriptClass klass = MakeArrayClass(s_ElementType, TypeOf<Ref<Array>>());
+        return klass;
+    }
+    const ScriptClass& GetScriptClass() const override { return StaticScriptClass(); }
+
+    int Length() const override { return m_Length; }
+    size_t ElementSize() const override { return sizeof(T); }
+    const TypeInfo& ElementType() const override { return s_ElementType; }
+    void* Data() override { return m_Items.get(); }
+
+    T& operator[](int index) { return m_Items[Checked(index)]; }
+    const T& operator[](int index) const { return m_Items[Checked(index)]; }
+    T* begin() { return m_Items.get(); }
+    T* end() { return m_Items.get() + m_Length; }
+
+private:
+    size_t Checked(int index) const
+    {
+        if (index < 0 || index >= m_Length)
+            throw IndexOutOfRangeException(String("Array index is out of range."));
+        return size_t(index);
+    }
+
+    static constexpr TypeInfo s_ElementType = TypeOf<T>();
+    int m_Length;
+    std::unique_ptr<T[]> m_Items;
+};
+
+// The class "List`1" of the core library, one per element type; the fields
+// are added by the list itself.
+void InitListClass(ScriptClass& klass, const TypeInfo& listType);
+void AddListField(ScriptClass& klass, const char* name, const TypeInfo& type, void* (*address)(void*));
+
+template <class T>
+class List final : public ScriptObject
+{
+public:
+    static const ScriptClass& StaticScriptClass()
+    {
+        struct Definition
+        {
+            ScriptClass klass;
+            Definition()
+            {
+                InitListClass(klass, TypeOf<Ref<List>>());
+                AddListField(klass, "_size", TypeOf<int32_t>(), [](void* list) -> void* { return &Self(list)._size; });
+                AddListField(klass, "_items", TypeOf<Ref<Array<T>>>(), [](void* list) -> void* { return &Self(list)._items; });
+                AddListField(klass, "_version", TypeOf<int32_t>(), [](void* list) -> void* { return &Self(list)._version; });
+            }
+        };
+        static const Definition definition;
+        return definition.klass;
+    }
+    const ScriptClass& GetScriptClass() const override { return StaticScriptClass(); }
+
+    int Count() const { return _size; }
+    int Capacity() const { return _items ? _items->Length() : 0; }
+    const Ref<Array<T>>& Items() const { return _items; }
+
+    void Add(T item)
+    {
+        if (_size == Capacity())
+            Grow(_size == 0 ? 4 : _size * 2);
+        (*_items)[_size++] = std::move(item);
+        ++_version;
+    }
+    void Clear()
+    {
+        for (int i = 0; i < _size; ++i)
+            (*_items)[i] = T();
+        _size = 0;
+        ++_version;
+    }
+    T& operator[](int index)
+    {
+        if (index < 0 || index >= _size)
+            throw ArgumentException(String("Index was out of range."));
+        return (*_items)[index];
+    }
+
+    // The storage as the engine refills a list in place.
+    void SetStorage(Ref<Array<T>> items, int size)
+    {
+        _items = std::move(items);
+        _size = size;
+        ++_version;
+    }
+    int Version() const { return _version; }
+
+private:
+    static List& Self(void* list) { return *static_cast<List*>(static_cast<ScriptObject*>(list)); }
+    void Grow(int capacity)
+    {
+        Ref<Array<T>> grown = New<Array<T>>(capacity);
+        for (int i = 0; i < _size; ++i)
+            (*grown)[i] = std::move((*_items)[i]);
+        _items = grown;
+    }
+
+    int32_t _size = 0;
+    Ref<Array<T>> _items;
+    int32_t _version = 0;
+};
+}

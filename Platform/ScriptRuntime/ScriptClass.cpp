@@ -1,0 +1,204 @@
+// Class metadata queries, the method search, and the registry of images.
+#include "Platform/ScriptRuntime/ScriptClass.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "Runtime/Threads/Mutex.h"
+
+namespace vx
+{
+const char* const kCoreLibraryName = "VexelCoreLibrary.dll";
+
+namespace
+{
+bool Contains(const std::vector<const ScriptClass*>& list, const ScriptClass& item)
+{
+    return std::find(list.begin(), list.end(), &item) != list.end();
+}
+
+struct Registry
+{
+    Mutex mutex;
+    std::vector<std::unique_ptr<ScriptImage>> images;
+
+    ScriptImage& ImageFor(const std::string& name)
+    {
+        for (auto& image : images)
+            if (image->name == name)
+                return *image;
+        images.push_back(std::make_unique<ScriptImage>());
+        images.back()->name = name;
+        return *images.back();
+    }
+};
+
+Registry& GetRegistry()
+{
+    static Registry* registry = [] {
+        Registry* made = new Registry;
+        made->ImageFor(kCoreLibraryName);
+        return made;
+    }();
+    return *registry;
+}
+}
+
+const ScriptClass& TypeInfo::ClassOrElementClass() const
+{
+    const ScriptClass& klass = Class();
+    if (kind == kTypeArray && klass.elementType != nullptr)
+        return klass.elementType->Class();
+    return klass;
+}
+
+std::string TypeInfo::Name() const
+{
+    if (getClass == nullptr)
+        return "Void";
+    std::string name = Class().name;
+    if (byRef)
+        name += '&';
+    return name;
+}
+
+bool MethodInfo::HasAttribute(const ScriptClass& attributeClass) const { return Contains(attributes, attributeClass); }
+bool FieldInfo::HasAttribute(const ScriptClass& attributeClass) const { return Contains(attributes, attributeClass); }
+
+const std::string& ScriptClass::AssemblyName() const
+{
+    static const std::string none;
+    return image != nullptr ? image->name : none;
+}
+
+std::string ScriptClass::FullName() const
+{
+    return nameSpace.empty() ? name : nameSpace + "." + name;
+}
+
+bool ScriptClass::IsSubclassOf(const ScriptClass& base) const
+{
+    for (const ScriptClass* klass = this; klass != nullptr; klass = klass->parent)
+    {
+        if (klass == &base)
+            return true;
+        for (const ScriptClass* implemented : klass->interfaces)
+            if (implemented->IsSubclassOf(base))
+                return true;
+    }
+    return false;
+}
+
+bool ScriptClass::HasAttribute(const ScriptClass& attributeClass) const { return Contains(attributes, attributeClass); }
+
+bool FilterOnSignature(int filter)
+{
+    return (filter & (kMethodInstanceOnly | kMethodStaticOnly | kMethodNoParameters)) != 0;
+}
+
+bool MethodDescriptionMatchesSearchFilter(int filter, bool isInstance, int argumentCount)
+{
+    if ((filter & kMethodStaticOnly) && isInstance)
+        return false;
+    if ((filter & kMethodInstanceOnly) && !isInstance)
+        return false;
+    if ((filter & kMethodNoParameters) && argumentCount > 0)
+        return false;
+    return true;
+}
+
+const MethodInfo* ScriptClass::FindMethod(const std::string& methodName, int argumentCount, int filter) const
+{
+    const bool checkSignature = FilterOnSignature(filter);
+    for (const ScriptClass* klass = this; klass != nullptr; klass = klass->parent)
+    {
+        for (const MethodInfo& method : klass->methods)
+        {
+            if (method.name != methodName || method.isOpenGeneric)
+                continue;
+            if (argumentCount != -1 && method.ParameterCount() != argumentCount)
+                continue;
+            if (checkSignature && !MethodDescriptionMatchesSearchFilter(filter, !method.isStatic, method.ParameterCount()))
+                continue;
+            return &method;
+        }
+        if (filter & kMethodDontSearchBase)
+            break;
+    }
+    return nullptr;
+}
+
+void ScriptClass::AllMethods(std::vector<const MethodInfo*>& output, int filter) const
+{
+    for (const ScriptClass* klass = this; klass != nullptr; klass = klass->parent)
+    {
+        for (const MethodInfo& method : klass->methods)
+            if (MethodDescriptionMatchesSearchFilter(filter, !method.isStatic, method.ParameterCount()))
+                output.push_back(&method);
+        if (filter & kMethodDontSearchBase)
+            break;
+    }
+}
+
+const FieldInfo* ScriptClass::FindField(const std::string& fieldName) const
+{
+    for (const FieldInfo& field : fields)
+        if (field.name == fieldName)
+            return &field;
+    return nullptr;
+}
+
+namespace ClassRegistry
+{
+void Add(ScriptClass& klass, const char* assemblyName)
+{
+    Registry& registry = GetRegistry();
+    Mutex::AutoLock lock(registry.mutex);
+    ScriptImage& image = registry.ImageFor(assemblyName);
+    image.classes.push_back(&klass);
+    klass.image = &image;
+}
+
+const ScriptImage* GetCoreLibrary()
+{
+    Registry& registry = GetRegistry();
+    Mutex::AutoLock lock(registry.mutex);
+    return registry.images.front().get();
+}
+
+std::vector<const ScriptImage*> GetImages()
+{
+    Registry& registry = GetRegistry();
+    Mutex::AutoLock lock(registry.mutex);
+    std::vector<const ScriptImage*> images;
+    for (auto& image : registry.images)
+        images.push_back(image.get());
+    return images;
+}
+
+const ScriptImage* FindImage(const std::string& assemblyName)
+{
+    for (const ScriptImage* image : GetImages())
+        if (image->name == assemblyName)
+            return image;
+    return nullptr;
+}
+
+const ScriptClass* FindClass(const ScriptImage& image, const std::string& nameSpace, const std::string& name)
+{
+    Mutex::AutoLock lock(GetRegistry().mutex);
+    for (const ScriptClass* klass : image.classes)
+        if (klass->name == name && klass->nameSpace == nameSpace)
+            return klass;
+    return nullptr;
+}
+
+const ScriptClass* FindClassByFullName(const std::string& nameSpace, const std::string& name)
+{
+    for (const ScriptImage* image : GetImages())
+        if (const ScriptClass* klass = FindClass(*image, nameSpace, name))
+            return klass;
+    return nullptr;
+}
+}
+}

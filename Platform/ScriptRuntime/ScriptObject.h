@@ -1,0 +1,109 @@
+// ScriptObject, the base of every object of the script runtime, and Ref<T>,
+// the counted reference through which scripts and the engine hold them.
+//
+// Objects are reference counted (no tracing collector): a cycle of Refs
+// keeps its objects alive. Dereferencing a null Ref throws
+// NullReferenceException, which the invocation boundary catches, so a
+// script touching a null reference ends only its own call.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <type_traits>
+#include <utility>
+
+namespace vx
+{
+struct ScriptClass;
+
+// Throws NullReferenceException with an empty message.
+[[noreturn]] void ThrowNullReference();
+
+class ScriptObject
+{
+public:
+    ScriptObject() = default;
+    // A copy is a new object: it starts with no references.
+    ScriptObject(const ScriptObject&) : m_RefCount(0) {}
+    ScriptObject& operator=(const ScriptObject&) { return *this; }
+    virtual ~ScriptObject() = default;
+
+    static const ScriptClass& StaticScriptClass();
+    virtual const ScriptClass& GetScriptClass() const { return StaticScriptClass(); }
+
+    void AddRef() const { m_RefCount.fetch_add(1, std::memory_order_relaxed); }
+    void Release() const
+    {
+        if (m_RefCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
+            delete this;
+    }
+    int GetRefCount() const { return m_RefCount.load(std::memory_order_relaxed); }
+
+private:
+    mutable std::atomic<int> m_RefCount{0};
+};
+
+template <class T>
+class Ref
+{
+public:
+    Ref() = default;
+    Ref(std::nullptr_t) {}
+    Ref(T* object) : m_Object(object) { Acquire(); }
+    Ref(const Ref& other) : m_Object(other.m_Object) { Acquire(); }
+    Ref(Ref&& other) noexcept : m_Object(std::exchange(other.m_Object, nullptr)) {}
+    template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
+    Ref(const Ref<U>& other) : m_Object(other.Get()) { Acquire(); }
+    ~Ref() { Drop(); }
+
+    Ref& operator=(Ref other) noexcept
+    {
+        std::swap(m_Object, other.m_Object);
+        return *this;
+    }
+
+    T* Get() const { return m_Object; }
+    T* operator->() const { return &Deref(); }
+    T& operator*() const { return Deref(); }
+    explicit operator bool() const { return m_Object != nullptr; }
+    bool IsNull() const { return m_Object == nullptr; }
+
+    template <class U>
+    bool operator==(const Ref<U>& other) const { return m_Object == other.Get(); }
+    bool operator==(std::nullptr_t) const { return m_Object == nullptr; }
+
+private:
+    T& Deref() const
+    {
+        if (m_Object == nullptr)
+            ThrowNullReference();
+        return *m_Object;
+    }
+    void Acquire() { if (m_Object) m_Object->AddRef(); }
+    void Drop() { if (m_Object) m_Object->Release(); }
+
+    T* m_Object = nullptr;
+};
+
+// Creates a script object of class T.
+template <class T, class... Args>
+Ref<T> New(Args&&... args)
+{
+    return Ref<T>(new T(std::forward<Args>(args)...));
+}
+
+// The object as a T when it is one, else null (never throws).
+template <class T, class U>
+Ref<T> RefCast(const Ref<U>& object)
+{
+    return Ref<T>(dynamic_cast<T*>(object.Get()));
+}
+
+// The link between a script wrapper and its engine object: the instance id
+// of the engine object and its address while it is alive and bound.
+struct ReferenceData
+{
+    int32_t instanceID = 0;
+    void* cachedPtr = nullptr;
+};
+}

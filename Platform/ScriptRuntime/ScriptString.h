@@ -1,0 +1,68 @@
+// Script strings: immutable UTF-16 text in a StringObject, held through the
+// value handle String, which has a null state distinct from the empty
+// string. Lengths and indices count UTF-16 code units.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "Platform/ScriptRuntime/ScriptClass.h"
+
+namespace vx
+{
+class StringObject final : public ScriptObject
+{
+    VX_SCRIPT_CLASS(StringObject, ScriptObject)
+    explicit StringObject(std::u16string units) : m_Units(std::move(units)) {}
+
+    const std::u16string& Units() const { return m_Units; }
+
+private:
+    std::u16string m_Units;
+};
+
+class String
+{
+public:
+    String() = default;  // null
+    String(std::nullptr_t) {}
+    // UTF-8 text; a null pointer gives the null string. Malformed sequences
+    // become U+FFFD.
+    String(const char* utf8);
+    String(const char* utf8, size_t byteCount);
+    String(const std::string& utf8) : String(utf8.data(), utf8.size()) {}
+    String(std::u16string units);
+    String(const char16_t* units) : String(std::u16string(units)) {}
+    explicit String(Ref<StringObject> object) : m_Object(std::move(object)) {}
+
+    static String FromUTF16(const char16_t* units, size_t count) { return String(std::u16string(units, count)); }
+
+    bool IsNull() const { return m_Object.IsNull(); }
+    static bool IsNullOrEmpty(const String& text) { return text.Length() == 0; }
+    // Code units; 0 for null.
+    int Length() const { return m_Object ? int(m_Object->Units().size()) : 0; }
+    // The code unit at index; IndexOutOfRangeException outside the text.
+    char16_t operator[](int index) const;
+    std::u16string_view View() const;
+
+    // UTF-8 with surrogate pairs joined; empty for null.
+    std::string ToUTF8() const;
+
+    const Ref<StringObject>& Object() const { return m_Object; }
+
+    // Null equals only null; null and empty differ.
+    bool operator==(const String& other) const;
+    // Null counts as empty.
+    String operator+(const String& other) const;
+    String& operator+=(const String& other) { return *this = *this + other; }
+
+private:
+    Ref<StringObject> m_Object;
+};
+
+// UTF-8 of UTF-16 code units, surrogate pairs joined; a lone surrogate is
+// written in its three-byte form. UTF-16 of UTF-8 text: malformed bytes
+// become U+FFFD, a sequence cut off at the end is left out.
+std::string UTF16ToUTF8(std::u16string_view units);
+std::u16string UTF8ToUTF16(const char* utf8, size_t byteCount);
+}

@@ -1,0 +1,105 @@
+// TypeOf<T>: the type descriptor of a C++ type that scripts can pass,
+// return or store, and Boxed<T>, a value of such a type held as an object.
+//
+// Script types in C++: bool, int32_t, int64_t, float, double, String,
+// Ref<C> of a script class C, Ref<Array<E>>, Enumerator, and registered
+// value types (structs declared with VX_SCRIPT_STRUCT).
+#pragma once
+
+#include <type_traits>
+
+#include "Platform/ScriptRuntime/ScriptString.h"
+
+namespace vx
+{
+class ArrayObject;
+
+// The classes of the built-in value types.
+const ScriptClass& BooleanClass();
+const ScriptClass& Int32Class();
+const ScriptClass& Int64Class();
+const ScriptClass& SingleClass();
+const ScriptClass& DoubleClass();
+const ScriptClass& VoidClass();
+
+template <class T, class = void>
+struct TypeOfImpl;  // not a script type
+
+template <class T>
+struct IsRef : std::false_type {};
+template <class U>
+struct IsRef<Ref<U>> : std::true_type {};
+
+template <class T, class = void>
+struct IsScriptStruct : std::false_type {};
+template <class T>
+struct IsScriptStruct<T, std::void_t<decltype(&T::StaticScriptClass)>>
+    : std::bool_constant<!std::is_base_of_v<ScriptObject, T>> {};
+
+#define VX_PRIMITIVE_TYPE(Type, Kind, Getter) \
+    template <>                               \
+    struct TypeOfImpl<Type>                   \
+    {                                         \
+        static constexpr TypeInfo value{Kind, false, &Getter}; \
+    };
+VX_PRIMITIVE_TYPE(void, kTypeVoid, VoidClass)
+VX_PRIMITIVE_TYPE(bool, kTypeBoolean, BooleanClass)
+VX_PRIMITIVE_TYPE(int32_t, kTypeInt32, Int32Class)
+VX_PRIMITIVE_TYPE(int64_t, kTypeInt64, Int64Class)
+VX_PRIMITIVE_TYPE(float, kTypeSingle, SingleClass)
+VX_PRIMITIVE_TYPE(double, kTypeDouble, DoubleClass)
+VX_PRIMITIVE_TYPE(String, kTypeString, StringObject::StaticScriptClass)
+#undef VX_PRIMITIVE_TYPE
+
+template <class U>
+struct TypeOfImpl<Ref<U>>
+{
+    static constexpr TypeKind Kind()
+    {
+        if constexpr (std::is_same_v<U, ScriptObject>)
+            return kTypeObject;
+        else if constexpr (std::is_same_v<U, StringObject>)
+            return kTypeString;
+        else if constexpr (std::is_base_of_v<ArrayObject, U>)
+            return kTypeArray;
+        else
+            return kTypeClass;
+    }
+    static constexpr TypeInfo value{Kind(), false, &U::StaticScriptClass};
+};
+
+template <class S>
+struct TypeOfImpl<S, std::enable_if_t<IsScriptStruct<S>::value>>
+{
+    static constexpr TypeInfo value{kTypeValueType, false, &S::StaticScriptClass};
+};
+
+// The descriptor of a parameter type P: const references are plain
+// values; other lvalue references are out/ref parameters.
+template <class P>
+constexpr TypeInfo TypeOf()
+{
+    using Decayed = std::remove_cv_t<std::remove_reference_t<P>>;
+    TypeInfo type = TypeOfImpl<Decayed>::value;
+    type.byRef = std::is_lvalue_reference_v<P> && !std::is_const_v<std::remove_reference_t<P>>;
+    return type;
+}
+
+// A boxed value: what a method returning a value type gives its caller.
+class BoxedObject : public ScriptObject
+{
+public:
+    virtual const void* Data() const = 0;
+};
+
+template <class T>
+class Boxed final : public BoxedObject
+{
+public:
+    explicit Boxed(T value) : value(std::move(value)) {}
+    const ScriptClass& GetScriptClass() const override { return TypeOfImpl<T>::value.Class(); }
+    const void* Data() const override { return &value; }
+
+    T value;
+};
+}

@@ -1,0 +1,26 @@
+// ScriptWrapper: the script object that stands for an engine object. The
+// engine's script class Object derives from it; its one field links the
+// wrapper to the engine object. NativeOwnedObject: the base of script
+// objects that own a native structure.
+#pragma once
+
+#include "Platform/ScriptRuntime/ScriptObject.h"
+
+namespace vx
+{
+class ScriptWrapper : public ScriptObject
+{
+public:
+    ReferenceData m_VexelRuntimeReferenceData;
+};
+}
+
+namespace vx
+{
+// A script object that owns a native structure through its first field.
+class NativeOwnedObject : public ScriptObject
+{
+public:
+    void* m_Ptr = nullptr;
+};
+}

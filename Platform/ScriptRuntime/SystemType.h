@@ -1,0 +1,22 @@
+// SystemType: the script object "System.Type" that stands for a class, one
+// per class, made on first request.
+#pragma once
+
+#include "Platform/ScriptRuntime/ScriptClass.h"
+
+namespace vx
+{
+class SystemType final : public ScriptObject
+{
+    VX_SCRIPT_CLASS(SystemType, ScriptObject)
+    SystemType() = default;
+    explicit SystemType(const ScriptClass& klass) : m_Class(&klass) {}
+
+    const ScriptClass* GetClass() const { return m_Class; }
+
+private:
+    const ScriptClass* m_Class = nullptr;
+};
+
+Ref<SystemType> TypeObjectFor(const ScriptClass& klass);
+}

@@ -1,0 +1,130 @@
+// The types in which native functions of the script-facing API receive
+// script strings, script wrappers of engine objects, and script objects
+// that own a native structure.
+#pragma once
+
+#include <string>
+
+#include "Platform/ScriptRuntime/ScriptWrapper.h"
+#include "Runtime/Scripting/Scripting.h"
+#include "Runtime/Scripting/ScriptingTypes.h"
+
+class Object;  // the engine object, defined by the engine core
+
+namespace Scripting
+{
+// What the argument wrappers need of the engine core, which sets it.
+struct EngineObjectHooks
+{
+    // The live engine object (an Object*) of an instance id, loading a
+    // persistent one; null when there is none.
+    void* (*instanceIDToObject)(int instanceID) = nullptr;
+    // True for a script component (class id 114).
+    bool (*isScriptComponent)(void* object) = nullptr;
+};
+void SetEngineObjectHooks(const EngineObjectHooks& hooks);
+const EngineObjectHooks& GetEngineObjectHooks();
+void* InstanceIDToEngineObject(int instanceID);
+}
+
+// A script wrapper argument standing for an engine object of class T.
+// EngineObject is the engine's base class (Object); tests give their own.
+template <class T, class EngineObject = Object, bool ReadOnly = false>
+class ScriptingObjectOfTypeBase
+{
+public:
+    ScriptingObjectOfTypeBase(ScriptingObjectPtr object) : m_Object(std::move(object)) {}
+
+    bool IsNull() const { return !m_Object; }
+    int GetInstanceID() const { return Scripting::GetInstanceIDFromScriptingWrapper(m_Object); }
+
+    // The read-only form gives null for instance id 0 even when bound.
+    T* GetPtr() const
+    {
+        if (!m_Object || (ReadOnly && GetInstanceID() == 0))
+            return nullptr;
+        if (void* cached = Scripting::GetCachedPtrFromScriptingWrapper(m_Object))
+            return static_cast<T*>(static_cast<EngineObject*>(cached));
+        return dynamic_cast<T*>(static_cast<EngineObject*>(Scripting::InstanceIDToEngineObject(GetInstanceID())));
+    }
+    // GetPtr, or the null-reference exception (empty message) into the script.
+    T& GetReference() const
+    {
+        T* pointer = GetPtr();
+        if (pointer == nullptr)
+            Scripting::RaiseNullExceptionObject(m_Object);
+        return *pointer;
+    }
+    const ScriptingObjectPtr& GetScriptingObject() const { return m_Object; }
+
+protected:
+    ScriptingObjectPtr m_Object;
+};
+
+template <class T, class EngineObject = Object>
+class ReadOnlyScriptingObjectOfType : public ScriptingObjectOfTypeBase<T, EngineObject, true>
+{
+    using ScriptingObjectOfTypeBase<T, EngineObject, true>::ScriptingObjectOfTypeBase;
+};
+
+template <class T, class EngineObject = Object>
+class ScriptingObjectOfType : public ScriptingObjectOfTypeBase<T, EngineObject, false>
+{
+public:
+    using ScriptingObjectOfTypeBase<T, EngineObject, false>::ScriptingObjectOfTypeBase;
+
+    bool IsValidObjectReference() const
+    {
+        if (!this->m_Object)
+            return false;
+        if (Scripting::GetCachedPtrFromScriptingWrapper(this->m_Object) != nullptr)
+            return true;
+        void* found = Scripting::InstanceIDToEngineObject(this->GetInstanceID());
+        if (found == nullptr)
+            return false;
+        const Scripting::EngineObjectHooks& hooks = Scripting::GetEngineObjectHooks();
+        return dynamic_cast<T*>(static_cast<EngineObject*>(found)) != nullptr &&
+               !(hooks.isScriptComponent != nullptr && hooks.isScriptComponent(found));
+    }
+};
+
+// A script string argument; the reference may be null.
+struct ICallString
+{
+    ScriptingStringPtr str;
+
+    ICallString() = default;
+    ICallString(ScriptingStringPtr text) : str(std::move(text)) {}
+
+    bool IsNull() const { return !str; }
+    // Empty for null.
+    std::string AsUTF8() const { return vx::String(str).ToUTF8(); }
+    operator std::string() const { return AsUTF8(); }
+};
+
+// A script object whose first field holds the address of its native T.
+// Callers test the pointer for null themselves.
+template <class T>
+class ScriptingObjectWithIntPtrField
+{
+public:
+    ScriptingObjectWithIntPtrField(ScriptingObjectPtr object) : m_Object(std::move(object)) {}
+
+    T* GetPtr() const
+    {
+        const vx::NativeOwnedObject* owner = Owner();
+        return owner != nullptr ? static_cast<T*>(owner->m_Ptr) : nullptr;
+    }
+    // Does nothing for a null reference.
+    void SetPtr(T* pointer)
+    {
+        if (vx::NativeOwnedObject* owner = Owner())
+            owner->m_Ptr = pointer;
+    }
+    const ScriptingObjectPtr& GetScriptingObject() const { return m_Object; }
+
+private:
+    vx::NativeOwnedObject* Owner() const { return dynamic_cast<vx::NativeOwnedObject*>(m_Object.Get()); }
+
+    ScriptingObjectPtr m_Object;
+};

@@ -1,0 +1,89 @@
+// The four-slot attach table.
+#include "Runtime/Scripting/ScriptingThreadAttach.h"
+
+#include "Runtime/Scripting/ScriptingBackendApi.h"
+#include "Runtime/Threads/Mutex.h"
+#include "Runtime/Threads/Thread.h"
+
+namespace
+{
+struct AttachSlot
+{
+    pthread_t thread = 0;
+    ScriptingThreadPtr scriptingThread = nullptr;
+    int count = 0;
+};
+
+const int kAttachSlotCount = 4;
+
+struct AttachTable
+{
+    Mutex mutex;
+    AttachSlot slots[kAttachSlotCount];
+};
+
+AttachTable& GetAttachTable()
+{
+    static AttachTable table;
+    return table;
+}
+}
+
+pthread_t AttachScriptingThread(ScriptingDomainPtr domain)
+{
+    AttachTable& table = GetAttachTable();
+    Mutex::AutoLock lock(table.mutex);
+    const pthread_t self = pthread_self();
+    for (AttachSlot& slot : table.slots)
+    {
+        if (slot.thread != 0 && pthread_equal(slot.thread, self))
+        {
+            ++slot.count;
+            return slot.thread;
+        }
+        if (slot.thread == 0)
+        {
+            slot.thread = self;
+            slot.scriptingThread = scripting_thread_attach(domain);
+            slot.count = 1;
+            return slot.thread;
+        }
+    }
+    return 0;
+}
+
+bool DetachScriptingThread(ScriptingThreadPtr)
+{
+    AttachTable& table = GetAttachTable();
+    Mutex::AutoLock lock(table.mutex);
+    const pthread_t self = pthread_self();
+    for (AttachSlot& slot : table.slots)
+    {
+        if (slot.thread == 0 || !pthread_equal(slot.thread, self))
+            continue;
+        if (--slot.count == 0)
+        {
+            scripting_thread_detach(slot.scriptingThread);
+            slot = AttachSlot();
+        }
+        return true;
+    }
+    return false;
+}
+
+ScopedThreadAttach::ScopedThreadAttach(ScriptingDomainPtr domain)
+{
+    if (Thread::CurrentThreadIsMainThread())
+    {
+        m_Attached = true;
+        return;
+    }
+    m_TookSlot = AttachScriptingThread(domain) != 0;
+    m_Attached = m_TookSlot;
+}
+
+ScopedThreadAttach::~ScopedThreadAttach()
+{
+    if (m_TookSlot)
+        DetachScriptingThread(nullptr);
+}

@@ -1,0 +1,189 @@
+// References, strings, arrays, lists, variants and handles.
+#include <gtest/gtest.h>
+
+#include "Platform/ScriptRuntime/GCHandles.h"
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "Platform/ScriptRuntime/Variant.h"
+
+namespace ValueTest
+{
+// Counts live instances, to see when references let go.
+class Token : public vx::ScriptObject
+{
+    VX_SCRIPT_CLASS(Token, vx::ScriptObject)
+    Token() { ++live; }
+    ~Token() override { --live; }
+    int value = 7;
+    static inline int live = 0;
+};
+VX_REGISTER_CLASS(Token, "Values", "ValueTests.dll") {}
+}
+
+using ValueTest::Token;
+
+TEST(Ref, DereferencingNullThrowsNullReferenceException)
+{
+    vx::Ref<Token> none;
+    EXPECT_THROW((void)none->value, vx::NullReferenceException);
+    EXPECT_THROW((void)*none, vx::NullReferenceException);
+    try
+    {
+        (void)none->value;
+    }
+    catch (const vx::NullReferenceException& thrown)
+    {
+        EXPECT_EQ(0, thrown.GetMessage().Length());
+        EXPECT_FALSE(thrown.GetMessage().IsNull());
+    }
+}
+
+TEST(Ref, CountsReferencesAndFreesWithTheLast)
+{
+    const int before = Token::live;
+    {
+        vx::Ref<Token> first = vx::New<Token>();
+        vx::Ref<vx::ScriptObject> second = first;
+        EXPECT_EQ(2, first->GetRefCount());
+        EXPECT_EQ(before + 1, Token::live);
+        first = nullptr;
+        EXPECT_EQ(before + 1, Token::live);
+        EXPECT_EQ(first.Get(), nullptr);
+        EXPECT_TRUE(vx::RefCast<Token>(second));
+        EXPECT_FALSE(vx::RefCast<vx::StringObject>(second));
+    }
+    EXPECT_EQ(before, Token::live);
+}
+
+TEST(String, NullDiffersFromEmpty)
+{
+    vx::String none;
+    vx::String empty("");
+    EXPECT_TRUE(none.IsNull());
+    EXPECT_FALSE(empty.IsNull());
+    EXPECT_FALSE(none == empty);
+    EXPECT_TRUE(none == vx::String(nullptr));
+    EXPECT_TRUE(empty == vx::String(u""));
+    EXPECT_EQ(0, none.Length());
+    EXPECT_TRUE(vx::String::IsNullOrEmpty(none));
+    EXPECT_TRUE(vx::String::IsNullOrEmpty(empty));
+    EXPECT_EQ("", none.ToUTF8());
+    // Concatenation treats null as empty.
+    EXPECT_EQ("ab", (none + vx::String("ab") + none).ToUTF8());
+    EXPECT_FALSE((none + none).IsNull());
+}
+
+TEST(String, ConvertsSurrogatePairsBothWays)
+{
+    // U+1F40E as UTF-8 (four bytes) and as a UTF-16 surrogate pair.
+    const std::string horseUtf8 = "a\xF0\x9F\x90\x8E\xC3\xA9";
+    vx::String text(horseUtf8);
+    ASSERT_EQ(4, text.Length());
+    EXPECT_EQ(u'a', text[0]);
+    EXPECT_EQ(char16_t(0xD83D), text[1]);
+    EXPECT_EQ(char16_t(0xDC0E), text[2]);
+    EXPECT_EQ(char16_t(0xE9), text[3]);
+    EXPECT_EQ(horseUtf8, text.ToUTF8());
+    EXPECT_EQ("\xF0\x9F\x90\x8E", vx::String(u"\U0001F40E").ToUTF8());
+}
+
+TEST(String, MalformedUtf8BytesBecomeReplacementCharacters)
+{
+    // A stray continuation byte, then a four-byte sequence cut off.
+    vx::String fromBytes("\x80z\xF0\x9F");
+    ASSERT_EQ(2, fromBytes.Length());
+    EXPECT_EQ(char16_t(0xFFFD), fromBytes[0]);
+    EXPECT_EQ(u'z', fromBytes[1]);
+}
+
+TEST(String, IndexingOutsideThrows)
+{
+    vx::String text("ab");
+    EXPECT_THROW(text[2], vx::IndexOutOfRangeException);
+    EXPECT_THROW(text[-1], vx::IndexOutOfRangeException);
+    EXPECT_THROW(vx::String()[0], vx::IndexOutOfRangeException);
+}
+
+TEST(Array, ChecksBoundsAndStoresContiguously)
+{
+    vx::Ref<vx::Array<int32_t>> numbers = vx::New<vx::Array<int32_t>>(3);
+    (*numbers)[2] = 9;
+    EXPECT_EQ(9, static_cast<int32_t*>(numbers->Data())[2]);
+    EXPECT_EQ(sizeof(int32_t), numbers->ElementSize());
+    EXPECT_THROW((*numbers)[3], vx::IndexOutOfRangeException);
+    EXPECT_EQ("Int32[]", numbers->GetScriptClass().name);
+    EXPECT_EQ(vx::kTypeArray, numbers->GetScriptClass().type.kind);
+    vx::Ref<vx::Array<bool>> flags = vx::New<vx::Array<bool>>(2);
+    EXPECT_FALSE((*flags)[1]);
+}
+
+TEST(List, GrowsReusesItsArrayAndCountsVersions)
+{
+    vx::Ref<vx::List<vx::String>> names = vx::New<vx::List<vx::String>>();
+    names->Add("a");
+    const vx::Array<vx::String>* firstArray = names->Items().Get();
+    names->Add("b");
+    EXPECT_EQ(firstArray, names->Items().Get());
+    for (int i = 0; i < 3; ++i)
+        names->Add("c");
+    EXPECT_EQ(5, names->Count());
+    EXPECT_EQ(8, names->Capacity());
+    EXPECT_EQ(5, names->Version());
+    EXPECT_EQ("b", (*names)[1].ToUTF8());
+    EXPECT_THROW((*names)[5], vx::ArgumentException);
+    names->Clear();
+    EXPECT_EQ(0, names->Count());
+    EXPECT_TRUE((*names->Items())[0].IsNull());
+
+    const vx::ScriptClass& klass = names->GetScriptClass();
+    EXPECT_EQ("List`1", klass.name);
+    ASSERT_EQ(3u, klass.fields.size());
+    EXPECT_EQ("_items", klass.fields[1].name);
+    EXPECT_EQ(vx::kTypeArray, klass.fields[1].type.kind);
+    EXPECT_EQ(names->Items().Get(),
+              static_cast<vx::Ref<vx::Array<vx::String>>*>(klass.fields[1].address(names.Get()))->Get());
+}
+
+TEST(Variant, BoxesAndUnboxesScriptValues)
+{
+    EXPECT_EQ(vx::Variant::kInt32, vx::Variant(vx::Variant(int32_t(5)).ToObject()).GetType());
+    EXPECT_EQ(5, vx::Variant(vx::Variant(int32_t(5)).ToObject()).ToInt32());
+    EXPECT_TRUE(vx::Variant(vx::Variant(true).ToObject()).GetBoolean());
+    EXPECT_EQ("hi", vx::Variant(vx::Variant("hi").ToObject()).GetString().ToUTF8());
+    EXPECT_TRUE(vx::Variant(vx::String()).IsNull());
+    EXPECT_FALSE(vx::Variant(vx::String("")).IsNull());
+    EXPECT_EQ(nullptr, vx::Variant().ToObject().Get());
+    vx::Ref<Token> token = vx::New<Token>();
+    EXPECT_EQ(token.Get(), vx::Variant(vx::Ref<vx::ScriptObject>(token)).ToObject().Get());
+}
+
+TEST(Variant, NumbersConvertTowardZeroAndSaturate)
+{
+    EXPECT_EQ(-2, vx::Variant(-2.9f).ToInt32());
+    EXPECT_EQ(2, vx::Variant(2.9).ToInt32());
+    EXPECT_EQ(0, vx::Variant(std::nan("")).ToInt32());
+    EXPECT_EQ(INT32_MAX, vx::Variant(1e20).ToInt32());
+    EXPECT_EQ(INT64_MIN, vx::Variant(-1e30).ToInt64());
+    EXPECT_DOUBLE_EQ(3.0, vx::Variant(int32_t(3)).ToDouble());
+    EXPECT_EQ(0, vx::Variant("12").ToInt32());
+}
+
+TEST(GCHandles, KeepTheirObjectUntilFreed)
+{
+    const int before = Token::live;
+    const int handles = vx::GCHandleCount();
+    uint32_t handle = vx::GCHandleNew(vx::New<Token>());
+    EXPECT_NE(0u, handle);
+    EXPECT_EQ(before + 1, Token::live);
+    EXPECT_TRUE(vx::RefCast<Token>(vx::GCHandleGetTarget(handle)));
+    vx::GCHandleFree(handle);
+    EXPECT_EQ(before, Token::live);
+    EXPECT_EQ(nullptr, vx::GCHandleGetTarget(handle).Get());
+    // Freeing twice or freeing nonsense changes nothing.
+    vx::GCHandleFree(handle);
+    uint32_t other = vx::GCHandleNew(vx::New<Token>());
+    vx::GCHandleFree(0);
+    vx::GCHandleFree(123456);
+    EXPECT_TRUE(vx::GCHandleGetTarget(other));
+    EXPECT_EQ(handles + 1, vx::GCHandleCount());
+    vx::GCHandleFree(other);
+}
