@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/Tags.h"
 #include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Misc/QualitySettings.h"
 
 #define VX_ALL_CLASSES(X)                             \
     X(LevelGameManager, nullptr, nullptr, nullptr)    \
@@ -15,7 +16,8 @@
     X(EditorExtension, nullptr, nullptr, nullptr)     \
     X(TagManager, nullptr, nullptr, nullptr)          \
     X(NamedObject, nullptr, nullptr, nullptr)         \
-    X(PlayerSettings, PlayerSettings::InitializeClass, PlayerSettings::PostInitializeClass, PlayerSettings::CleanupClass)
+    X(PlayerSettings, PlayerSettings::InitializeClass, PlayerSettings::PostInitializeClass, PlayerSettings::CleanupClass) \
+    X(QualitySettings, nullptr, nullptr, nullptr)
 
 #define VX_REGISTER_CLASS_FUNCTION(Class, initialize, postInitialize, cleanup)                             \
     void RegisterClass_##Class()                                                                            \
