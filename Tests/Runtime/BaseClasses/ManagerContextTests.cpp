@@ -108,7 +108,7 @@ TEST_F(ManagerContextTest, DoubledOrMissingGlobalManagersAreReported)
     NewObject<TagManager>();
     NewObject<FakeInputManager>();
     Object* level = NewObject<FakeLightmapSettings>();
-    EXPECT_EQ(" Missing PlayerSettings Too many instances of TagManager Missing QualitySettings",
+    EXPECT_EQ(" Missing PlayerSettings Too many instances of TagManager Missing BuildSettings Missing QualitySettings",
               ResetManagerContextFromLoaded());
     EXPECT_EQ(nullptr, GetManagerPtrFromContext(ManagerContext::kTagManager));
     EXPECT_NE(nullptr, GetManagerPtrFromContext(ManagerContext::kInputManager));
