@@ -63,12 +63,25 @@ protected:
         EXPECT_EQ(bytes.size(), read.GetPosition());
         return *target;
     }
-    // A manager whose only level has one field changed, clamped.
-    Level ClampedSingleLevel(const Level& level)
+    template <class T>
+    struct ClampCase
     {
-        settings->GetQualitySettings().assign(1, level);
-        settings->CheckConsistency();
-        return settings->GetQualitySettings()[0];
+        const char* field;
+        T Level::*member;
+        T stored, expected;
+    };
+    // Loads data whose only level has one field changed, then checks it.
+    template <class T, size_t N>
+    void ExpectClamped(const ClampCase<T> (&cases)[N])
+    {
+        for (const ClampCase<T>& c : cases)
+        {
+            settings->GetQualitySettings().assign(1, Level());
+            settings->GetQualitySettings()[0].*c.member = c.stored;
+            QualitySettings& loaded = Read(Write(*settings));
+            loaded.CheckConsistency();
+            EXPECT_EQ(c.expected, loaded.GetQualitySettings()[0].*c.member) << c.field << " " << c.stored;
+        }
     }
 
     QualitySettings* settings = nullptr;
@@ -141,13 +154,7 @@ TEST_F(QualitySettingsTest, DefaultLevelsPassTheConsistencyCheckUnchanged)
 
 TEST_F(QualitySettingsTest, ConsistencyClampsIntFields)
 {
-    struct Case
-    {
-        const char* field;
-        int Level::*member;
-        int stored, expected;
-    };
-    const Case cases[] = {
+    const ClampCase<int> cases[] = {
         {"antiAliasing", &Level::antiAliasing, 3, 2},
         {"antiAliasing", &Level::antiAliasing, 5, 4},
         {"antiAliasing", &Level::antiAliasing, 16, 8},
@@ -180,23 +187,12 @@ TEST_F(QualitySettingsTest, ConsistencyClampsIntFields)
         {"particleRaycastBudget", &Level::particleRaycastBudget, -7, -7},
         {"particleRaycastBudget", &Level::particleRaycastBudget, 100000, 100000},
     };
-    for (const Case& c : cases)
-    {
-        Level level;
-        level.*c.member = c.stored;
-        EXPECT_EQ(c.expected, ClampedSingleLevel(level).*c.member) << c.field << " " << c.stored;
-    }
+    ExpectClamped(cases);
 }
 
 TEST_F(QualitySettingsTest, ConsistencyClampsFloatFields)
 {
-    struct Case
-    {
-        const char* field;
-        float Level::*member;
-        float stored, expected;
-    };
-    const Case cases[] = {
+    const ClampCase<float> cases[] = {
         {"shadowDistance", &Level::shadowDistance, -1.0f, 0.0f},
         {"shadowDistance", &Level::shadowDistance, 0.0f, 0.0f},
         {"shadowDistance", &Level::shadowDistance, 500.0f, 500.0f},
@@ -205,12 +201,7 @@ TEST_F(QualitySettingsTest, ConsistencyClampsFloatFields)
         {"lodBias", &Level::lodBias, NAN, 0.0f},
         {"lodBias", &Level::lodBias, 0.25f, 0.25f},
     };
-    for (const Case& c : cases)
-    {
-        Level level;
-        level.*c.member = c.stored;
-        EXPECT_EQ(c.expected, ClampedSingleLevel(level).*c.member) << c.field << " " << c.stored;
-    }
+    ExpectClamped(cases);
 }
 
 TEST_F(QualitySettingsTest, ConsistencyClampsTheCurrentIndex)
