@@ -31,6 +31,8 @@ class GlobalStore : public GlobalPreferencesStore
 public:
     bool GetString(const std::string& key, std::string& value) override { return Store().GetString(key, value); }
     void SetString(const std::string& key, const std::string& value) override { Store().SetString(key, value); }
+    bool GetInt(const std::string& key, int& value) override { return Store().GetInt(key, value); }
+    void SetInt(const std::string& key, int value) override { Store().SetInt(key, value); }
 };
 GlobalStore gGlobalStore;
 

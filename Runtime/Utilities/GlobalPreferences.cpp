@@ -1,11 +1,34 @@
 // Global preferences over the registered preferences store.
 #include "Runtime/Utilities/GlobalPreferences.h"
 
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace
 {
 GlobalPreferencesStore* gStore = nullptr;
+}
+
+bool GlobalPreferencesStore::GetInt(const std::string& key, int& value)
+{
+    std::string text;
+    if (!GetString(key, text) || text.empty())
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    const long parsed = std::strtol(text.c_str(), &end, 10);
+    if (*end != '\0' || errno != 0 || parsed < INT_MIN || parsed > INT_MAX)
+        return false;
+    value = static_cast<int>(parsed);
+    return true;
+}
+
+void GlobalPreferencesStore::SetInt(const std::string& key, int value)
+{
+    SetString(key, std::to_string(value));
 }
 
 void SetGlobalPreferencesStore(GlobalPreferencesStore* store)
@@ -21,14 +44,34 @@ std::string GetGlobalPreference(const std::string& key)
     return value;
 }
 
-void SetGlobalPreference(const std::string& key, const std::string& value)
+namespace
+{
+GlobalPreferencesStore* GetStoreForWriting(const std::string& key)
 {
     if (gStore == nullptr)
-    {
         ErrorString("No preferences store: the global preference " + key + " is not saved");
-        return;
-    }
-    gStore->SetString(key, value);
+    return gStore;
+}
+}
+
+void SetGlobalPreference(const std::string& key, const std::string& value)
+{
+    if (GlobalPreferencesStore* store = GetStoreForWriting(key))
+        store->SetString(key, value);
+}
+
+int GetGlobalIntPreference(const std::string& key, int defaultValue)
+{
+    int value = defaultValue;
+    if (gStore == nullptr || !gStore->GetInt(key, value))
+        return defaultValue;
+    return value;
+}
+
+void SetGlobalIntPreference(const std::string& key, int value)
+{
+    if (GlobalPreferencesStore* store = GetStoreForWriting(key))
+        store->SetInt(key, value);
 }
 
 bool GetGlobalBoolPreference(const std::string& key, bool defaultValue)

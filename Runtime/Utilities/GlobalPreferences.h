@@ -15,6 +15,9 @@ public:
     // True and the string when the key holds one.
     virtual bool GetString(const std::string& key, std::string& value) = 0;
     virtual void SetString(const std::string& key, const std::string& value) = 0;
+    // Ints; a store without typed entries keeps them as decimal strings.
+    virtual bool GetInt(const std::string& key, int& value);
+    virtual void SetInt(const std::string& key, int value);
 };
 
 // Not owned; nullptr removes the store.
@@ -25,3 +28,6 @@ void SetGlobalPreference(const std::string& key, const std::string& value);
 // true for "yes", false for "no", defaultValue for anything else.
 bool GetGlobalBoolPreference(const std::string& key, bool defaultValue);
 void SetGlobalBoolPreference(const std::string& key, bool value);
+// The stored int, or defaultValue when the key holds none or no store exists.
+int GetGlobalIntPreference(const std::string& key, int defaultValue);
+void SetGlobalIntPreference(const std::string& key, int value);

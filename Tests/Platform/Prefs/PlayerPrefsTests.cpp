@@ -60,3 +60,15 @@ TEST_F(PlayerPrefsTest, GlobalPreferencesShareTheStore)
     EXPECT_TRUE(GetGlobalBoolPreference("StatsDone", false));
     EXPECT_EQ(GetGlobalPreference("StatsDone"), "yes");
 }
+
+TEST_F(PlayerPrefsTest, GlobalIntPreferencesAreTypedInts)
+{
+    PlayerPrefs::RegisterAsGlobalPreferencesStore();
+    SetGlobalIntPreference("VexelGraphicsQuality", 4);
+    EXPECT_EQ(PlayerPrefs::GetInt("VexelGraphicsQuality", -1), 4);
+    EXPECT_EQ(PlayerPrefs::GetString("VexelGraphicsQuality", "none"), "none");
+    PlayerPrefs::SetInt("VexelGraphicsQuality", 2);
+    EXPECT_EQ(GetGlobalIntPreference("VexelGraphicsQuality", 0), 2);
+    PlayerPrefs::SetString("VexelGraphicsQuality", "5");
+    EXPECT_EQ(GetGlobalIntPreference("VexelGraphicsQuality", 0), 0);
+}

@@ -63,6 +63,22 @@ TEST_F(GlobalPreferencesTest, BooleansAreYesAndNoAndAnythingElseGivesTheDefault)
     EXPECT_FALSE(GetGlobalBoolPreference("absent", false));
 }
 
+TEST_F(GlobalPreferencesTest, IntsInAStringStoreAreDecimalText)
+{
+    SetGlobalIntPreference("VexelGraphicsQuality", -7);
+    EXPECT_EQ(store.values["VexelGraphicsQuality"], "-7");
+    EXPECT_EQ(GetGlobalIntPreference("VexelGraphicsQuality", 3), -7);
+
+    struct Case { const char* stored; int result; };
+    const Case cases[] = {{"12", 12}, {"", 3}, {"4x", 3}, {"x", 3}, {"99999999999", 3}, {"2147483647", 2147483647}};
+    for (const Case& c : cases)
+    {
+        store.values["n"] = c.stored;
+        EXPECT_EQ(GetGlobalIntPreference("n", 3), c.result) << c.stored;
+    }
+    EXPECT_EQ(GetGlobalIntPreference("absent", 9), 9);
+}
+
 TEST(GlobalPreferences, WithoutAStoreReadsAreEmptyAndWritesAreRefusedWithAnError)
 {
     ScopedLogCapture log;
@@ -71,6 +87,9 @@ TEST(GlobalPreferences, WithoutAStoreReadsAreEmptyAndWritesAreRefusedWithAnError
     EXPECT_TRUE(GetGlobalBoolPreference("k", true));
     SetGlobalBoolPreference("k", true);
     EXPECT_EQ(log.Count("No preferences store: the global preference k is not saved"), 1);
+    EXPECT_EQ(GetGlobalIntPreference("k", 4), 4);
+    SetGlobalIntPreference("k", 1);
+    EXPECT_EQ(log.Count("No preferences store: the global preference k is not saved"), 2);
 }
 
 TEST(CopyBuffer, HoldsTheLastTextSet)

@@ -2,10 +2,12 @@
 // visitors' contract (raw little-endian fields, int32-counted strings and
 // vectors, Align to 4 bytes, option 1 for file-side pointers), so classes'
 // Transfer functions can be tested before the serialization subsystem exists.
+// Maps go as an int32 count, then (key, value) pairs in key order.
 #pragma once
 
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -15,6 +17,8 @@ class MemoryTransferBase
 public:
     explicit MemoryTransferBase(int flags) : m_Flags(flags) {}
     int GetFlags() const { return m_Flags; }
+    // Binary streams do not record the class version.
+    void SetVersion(int) {}
 
 protected:
     int m_Flags;
@@ -51,6 +55,18 @@ public:
         Transfer(count, "size");
         for (T& item : items)
             Transfer(item, "data");
+    }
+    template <class K, class V>
+    void Transfer(std::map<K, V>& items, const char*, int = 0)
+    {
+        int32_t count = static_cast<int32_t>(items.size());
+        Transfer(count, "size");
+        for (auto& item : items)
+        {
+            K key = item.first;
+            Transfer(key, "first");
+            Transfer(item.second, "second");
+        }
     }
     void Align()
     {
@@ -98,6 +114,20 @@ public:
         items.assign(count > 0 && static_cast<size_t>(count) <= m_Data.size() ? count : 0, T());
         for (T& item : items)
             Transfer(item, "data");
+    }
+    template <class K, class V>
+    void Transfer(std::map<K, V>& items, const char*, int = 0)
+    {
+        int32_t count = 0;
+        Transfer(count, "size");
+        items.clear();
+        for (int32_t i = 0; i < count && m_Position < m_Data.size(); ++i)
+        {
+            std::pair<K, V> item;
+            Transfer(item.first, "first");
+            Transfer(item.second, "second");
+            items.insert(item);
+        }
     }
     void Align() { m_Position = (m_Position + 3) & ~size_t(3); }
     size_t GetPosition() const { return m_Position; }
