@@ -152,5 +152,4 @@ VX_REGISTER_CLASS(TxtF, "", "Assembly-CSharp.dll")
     VX_METHOD(Init_SimpChineseText);
     VX_METHOD(Init_KoreaText);
     VX_METHOD(Main);
-    VX_METHOD(ClassInit);
 }
