@@ -208,7 +208,7 @@ const TxtF::TextEntry kChineseTexts[] = {
     {&TxtF::MSG_ConfirmStartCupChamp, "確定開始獎盃錦標？"},
     {&TxtF::MSG_CupChampPeriod, "獎盃錦標開始，期數："},
     {&TxtF::MSG_PleaseLoginFirst, "請先登入。"},
-    {&TxtF::MSG_ConfirmSelectFlag, "地區不能更改，確定儲存 ?"},
+    {&TxtF::MSG_ConfirmSelectFlag, "儲存後不能更改地區，確定儲存 ?"},
     {&TxtF::MSG_KeyCodeNotFound, "找不到馬卡編號"},
     {&TxtF::MSG_KeyCodeUsed, "馬卡編號已被使用"},
     {&TxtF::MSG_Registered, "已經有馬匹報名比賽，馬匹："},

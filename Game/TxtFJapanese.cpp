@@ -208,7 +208,7 @@ const TxtF::TextEntry kJapaneseTexts[] = {
     {&TxtF::MSG_ConfirmStartCupChamp, "カップ制覇チャンピオンシップを開始しますか？"},
     {&TxtF::MSG_CupChampPeriod, "カップ制覇チャンピオンシップ開始、期間: "},
     {&TxtF::MSG_PleaseLoginFirst, "先にログインしてください。"},
-    {&TxtF::MSG_ConfirmSelectFlag, "地域は変更できません。保存しますか？"},
+    {&TxtF::MSG_ConfirmSelectFlag, "保存後は地域を変更できません。保存しますか？"},
     {&TxtF::MSG_KeyCodeNotFound, "ホースカード番号が見つかりません"},
     {&TxtF::MSG_KeyCodeUsed, "このホースカード番号は使用済みです"},
     {&TxtF::MSG_Registered, "馬が登録している, 馬名:"},

@@ -208,7 +208,7 @@ const TxtF::TextEntry kSimpChineseTexts[] = {
     {&TxtF::MSG_ConfirmStartCupChamp, "确定开始奖杯锦标？"},
     {&TxtF::MSG_CupChampPeriod, "奖杯锦标开始，期数："},
     {&TxtF::MSG_PleaseLoginFirst, "请先登录。"},
-    {&TxtF::MSG_ConfirmSelectFlag, "地区不能更改，确定保存 ?"},
+    {&TxtF::MSG_ConfirmSelectFlag, "保存后不能更改地区，确定保存 ?"},
     {&TxtF::MSG_KeyCodeNotFound, "找不到马卡编号"},
     {&TxtF::MSG_KeyCodeUsed, "马卡编号已被使用"},
     {&TxtF::MSG_Registered, "已经有马匹报名比赛，马匹："},
