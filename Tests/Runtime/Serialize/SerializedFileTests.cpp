@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include "Runtime/BaseClasses/EditorExtension.h"
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Utilities/File.h"
 #include "Tests/Runtime/Serialize/SerializedFileTestSupport.h"
@@ -15,12 +16,32 @@ namespace
 {
 typedef std::vector<uint8_t> Bytes;
 
+// Takes the script component's class id, whose layout mismatch has a
+// message of its own.
+class ScriptLayoutBehaviour : public EditorExtension
+{
+    VX_DECLARE_OBJECT(ScriptLayoutBehaviour, EditorExtension, 114, false)
+    VX_DECLARE_TRANSFER_REDIRECTS(ScriptLayoutBehaviour)
+public:
+    ScriptLayoutBehaviour(MemLabelId label, ObjectCreationMode mode) : EditorExtension(label, mode) {}
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_Value, "m_Value");
+    }
+    int m_Value = 0;
+};
+
 const char* kCorrupted = "Failed to read file 'none' because it is corrupted.";
 
 class SerializedFileTest : public ObjectModelTest
 {
 protected:
-    void RegisterTestClasses() override { SerializeTestAsset::RegisterClass(); }
+    void RegisterTestClasses() override
+    {
+        SerializeTestAsset::RegisterClass();
+        ScriptLayoutBehaviour::RegisterClass();
+    }
 
     // An object's data as the asset writes it.
     Bytes AssetData(int value, const std::string& name = "asset")
@@ -418,6 +439,21 @@ TEST_F(SerializedFileTest, ConsumedSizeMismatchIsReportedWithTheClassName)
     EXPECT_GE(log.Count("[Position out of bounds!"), 1);
     EXPECT_EQ(static_cast<SerializeTestAsset*>(object)->m_Value, 9);
     EXPECT_EQ(static_cast<SerializeTestAsset*>(object)->m_Weak.GetInstanceID(), 0);
+}
+
+TEST_F(SerializedFileTest, ScriptBehaviourLayoutMismatchHasItsOwnMessage)
+{
+    SerializedFileLayout layout;
+    layout.objects.push_back({1, ScriptLayoutBehaviour::kClassID, Bytes{7, 0, 0, 0, 1, 2, 3, 4}});
+    ASSERT_TRUE(Open(layout.Build()));
+    Object* object = nullptr;
+    File().ReadObject(1, 0, kCreateObjectDefault, true, nullptr, nullptr, object);
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(static_cast<ScriptLayoutBehaviour*>(object)->m_Value, 7);
+    EXPECT_EQ(log.Count("A script behaviour has a different serialization layout when loading. (Read 4 bytes but "
+                        "expected 8 bytes)\nDid you #ifdef VEXEL_EDITOR a section of your serialized properties in "
+                        "any of your scripts?"),
+              1);
 }
 
 TEST_F(SerializedFileTest, ObjectsRoundTripThroughAFileOnDisk)

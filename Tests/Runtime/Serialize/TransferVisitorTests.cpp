@@ -3,9 +3,12 @@
 // typeless data, and the handling of counts that the stream cannot hold.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <map>
 #include <set>
 
+#include "Runtime/Utilities/File.h"
 #include "Tests/Runtime/Serialize/SerializedFileTestSupport.h"
 #include "Tests/Support/FakeNeighbours/ObjectModelTest.h"
 #include "Tests/Support/LogCapture.h"
@@ -371,4 +374,93 @@ TEST_F(PointerTransferTest, ObjectRoundTripsThroughItsRedirect)
     EXPECT_EQ(copy->m_Other.GetInstanceID(), 500);
     EXPECT_EQ(copy->m_Links, source->m_Links);
     EXPECT_EQ(copy->m_Weak.GetInstanceID(), 506);
+}
+
+// --- arrays held in a resource image ---
+
+class ResourceImageTransferTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_Path = ::testing::TempDir() + "transfer_resource_image_" + std::to_string(getpid());
+        float values[6] = {0.5f, 1.5f, 2.5f, 3.5f, 4.5f, 5.5f};
+        ASSERT_TRUE(WriteBytesToFile(values, sizeof(values), m_Path));
+        m_Image = std::make_unique<ResourceImage>(m_Path, false);
+        m_Group.resourceImages[0] = m_Image.get();
+    }
+    void TearDown() override { unlink(m_Path.c_str()); }
+
+    // Reads with slot 0 active before the first transfer.
+    template <class Read>
+    void ReadWithImage(const Bytes& bytes, Read read)
+    {
+        ReadStream(bytes, [&](StreamedBinaryRead<false>& transfer) {
+            transfer.GetCachedReader().InitResourceImages(m_Group);
+            transfer.GetCachedReader().SetActiveResourceImage(0);
+            read(transfer);
+            EXPECT_EQ(transfer.GetCachedReader().GetActiveResourceImage(), nullptr);
+        });
+    }
+
+    std::string m_Path;
+    std::unique_ptr<ResourceImage> m_Image;
+    ResourceImageGroup m_Group;
+    ScopedLogCapture log;
+};
+
+TEST_F(ResourceImageTransferTest, DynamicArrayPointsAtTheImageWithoutOwningIt)
+{
+    dynamic_array<float> values;
+    int after = 0;
+    ReadWithImage(Concat({Int32Bytes(2), Int32Bytes(8), Int32Bytes(77)}), [&](StreamedBinaryRead<false>& transfer) {
+        transfer.Transfer(values, "values");
+        transfer.Transfer(after, "after");
+    });
+    ASSERT_EQ(values.size(), 2u);
+    EXPECT_FALSE(values.owns_data());
+    EXPECT_EQ(values.data(), reinterpret_cast<float*>(m_Image->GetData() + 8));
+    EXPECT_EQ(values[1], 3.5f);
+    EXPECT_EQ(after, 77);
+    EXPECT_TRUE(log.lines.empty());
+}
+
+TEST_F(ResourceImageTransferTest, BytesOutsideTheImageOrMisalignedYieldAnEmptyArrayAndAnError)
+{
+    for (const Bytes& bytes : {Concat({Int32Bytes(4), Int32Bytes(16)}), Concat({Int32Bytes(1), Int32Bytes(2)}),
+                               Concat({Int32Bytes(-1), Int32Bytes(0)})})
+    {
+        log.lines.clear();
+        dynamic_array<float> values;
+        values.push_back(1.0f);
+        ReadWithImage(bytes, [&](StreamedBinaryRead<false>& transfer) { transfer.Transfer(values, "values"); });
+        EXPECT_TRUE(values.empty());
+        EXPECT_EQ(log.lines.size(), 1u);
+    }
+}
+
+// Stored references are file-side names, no valid in-memory pointer words.
+TEST_F(ResourceImageTransferTest, ArrayOfReferencesIsNeverServedFromTheImage)
+{
+    dynamic_array<ImmediatePtr<SerializeTestAsset>> pointers;
+    ReadWithImage(Concat({Int32Bytes(1), Int32Bytes(0)}),
+                  [&](StreamedBinaryRead<false>& transfer) { transfer.Transfer(pointers, "pointers"); });
+    EXPECT_TRUE(pointers.empty());
+    EXPECT_EQ(log.Count("An array of references can't be read from a resource image"), 1);
+}
+
+TEST_F(ResourceImageTransferTest, StreamingInfoNamesTheImageAndNeedsOne)
+{
+    StreamingInfo info;
+    bool found = false;
+    ReadStream(Concat({Int32Bytes(12), Int32Bytes(4)}), [&](StreamedBinaryRead<false>& transfer) {
+        transfer.GetCachedReader().InitResourceImages(m_Group);
+        EXPECT_FALSE(transfer.ReadStreamingInfo(&info));
+        EXPECT_EQ(transfer.GetCachedReader().GetPosition(), 0u);
+        transfer.GetCachedReader().SetActiveResourceImage(0);
+        found = transfer.ReadStreamingInfo(&info);
+    });
+    EXPECT_TRUE(found);
+    EXPECT_EQ(info.size, 12u);
+    EXPECT_EQ(info.offset, 4u);
 }
