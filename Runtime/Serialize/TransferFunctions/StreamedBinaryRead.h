@@ -16,9 +16,13 @@
 #include "Runtime/Utilities/Word.h"
 
 template <bool kSwap>
-class StreamedBinaryRead : public TransferBase
+class StreamedBinaryRead : public StreamedBinaryTransfer<StreamedBinaryRead<kSwap>>
 {
     static_assert(!kSwap, "only the native byte order is read");
+
+    typedef StreamedBinaryTransfer<StreamedBinaryRead<kSwap>> Base;
+    using Base::TransferElement;
+    using Base::TransferValue;
 
 public:
     StreamedBinaryRead() = default;
@@ -26,12 +30,6 @@ public:
     bool IsReading() const { return true; }
     bool IsWriting() const { return false; }
     CachedReader& GetCachedReader() { return m_Cache; }
-
-    template <class T>
-    void Transfer(T& data, const char*, TransferMetaFlags = 0)
-    {
-        TransferValue(data);
-    }
 
     void Align() { m_Cache.Align4Read(); }
     void ReadDirect(void* data, int size) { m_Cache.Read(data, static_cast<uint32_t>(size)); }
@@ -132,41 +130,23 @@ public:
     }
 
 private:
+    friend class StreamedBinaryTransfer<StreamedBinaryRead<kSwap>>;
+
     template <class T>
-    void TransferValue(T& data)
+    void TransferBasicValue(T& data)
     {
-        if constexpr (kIsBasicSerializedType<T>)
-            m_Cache.Read(data);
-        else if constexpr (std::is_same_v<T, std::string>)
-        {
-            int32_t length = 0;
-            m_Cache.Read(length);
-            if (!CheckedCount(length, 1))
-                length = 0;
-            data.resize(static_cast<size_t>(length));
-            if (length > 0)
-                m_Cache.Read(&data[0], static_cast<uint32_t>(length));
-        }
-        else if constexpr (IsSerializedArray<T>::value)
-            TransferSTLStyleArray(data);
-        else if constexpr (IsSerializedMap<T>::value || IsSerializedSet<T>::value)
-            TransferSTLStyleMap(data);
-        else if constexpr (IsSerializedPair<T>::value)
-        {
-            TransferElement(data.first);
-            TransferElement(data.second);
-        }
-        else
-            data.Transfer(*this);
+        m_Cache.Read(data);
     }
 
-    // An element of a container or pair: strings are aligned after each.
-    template <class T>
-    void TransferElement(T& data)
+    void TransferString(std::string& data)
     {
-        TransferValue(data);
-        if constexpr (std::is_same_v<T, std::string>)
-            Align();
+        int32_t length = 0;
+        m_Cache.Read(length);
+        if (!CheckedCount(length, 1))
+            length = 0;
+        data.resize(static_cast<size_t>(length));
+        if (length > 0)
+            m_Cache.Read(&data[0], static_cast<uint32_t>(length));
     }
 
     // A count is trusted only when count values of at least minimumSize

@@ -7,9 +7,13 @@
 #include "Runtime/Serialize/TransferFunctions/TransferBase.h"
 
 template <bool kSwap>
-class StreamedBinaryWrite : public TransferBase
+class StreamedBinaryWrite : public StreamedBinaryTransfer<StreamedBinaryWrite<kSwap>>
 {
     static_assert(!kSwap, "only the native byte order is written");
+
+    typedef StreamedBinaryTransfer<StreamedBinaryWrite<kSwap>> Base;
+    using Base::TransferElement;
+    using Base::TransferValue;
 
 public:
     StreamedBinaryWrite() = default;
@@ -18,8 +22,8 @@ public:
     // then starts the cache with InitWrite.
     void Init(TransferInstructionFlags flags, BuildTargetSelection target)
     {
-        m_Flags = flags;
-        m_UserData = nullptr;
+        this->m_Flags = flags;
+        this->m_UserData = nullptr;
         m_Target = target;
     }
 
@@ -27,12 +31,6 @@ public:
     bool IsWriting() const { return true; }
     CachedWriter& GetCachedWriter() { return m_Cache; }
     BuildTargetSelection GetBuildTarget() const { return m_Target; }
-
-    template <class T>
-    void Transfer(T& data, const char*, TransferMetaFlags = 0)
-    {
-        TransferValue(data);
-    }
 
     void Align() { m_Cache.Align4Write(); }
 
@@ -86,37 +84,20 @@ public:
     }
 
 private:
-    template <class T>
-    void TransferValue(T& data)
-    {
-        if constexpr (kIsBasicSerializedType<T>)
-            m_Cache.Write(data);
-        else if constexpr (std::is_same_v<T, std::string>)
-        {
-            const int32_t length = static_cast<int32_t>(data.size());
-            m_Cache.Write(length);
-            if (length > 0)
-                m_Cache.Write(data.data(), static_cast<uint32_t>(length));
-        }
-        else if constexpr (IsSerializedArray<T>::value)
-            TransferSTLStyleArray(data);
-        else if constexpr (IsSerializedMap<T>::value || IsSerializedSet<T>::value)
-            TransferSTLStyleMap(data);
-        else if constexpr (IsSerializedPair<T>::value)
-        {
-            TransferElement(data.first);
-            TransferElement(data.second);
-        }
-        else
-            data.Transfer(*this);
-    }
+    friend class StreamedBinaryTransfer<StreamedBinaryWrite<kSwap>>;
 
     template <class T>
-    void TransferElement(T& data)
+    void TransferBasicValue(T& data)
     {
-        TransferValue(data);
-        if constexpr (std::is_same_v<T, std::string>)
-            Align();
+        m_Cache.Write(data);
+    }
+
+    void TransferString(std::string& data)
+    {
+        const int32_t length = static_cast<int32_t>(data.size());
+        m_Cache.Write(length);
+        if (length > 0)
+            m_Cache.Write(data.data(), static_cast<uint32_t>(length));
     }
 
     CachedWriter m_Cache;

@@ -213,3 +213,50 @@ inline std::string SerializedTypeName()
                   "a structure in a type tree declares static GetTypeString() returning its type name");
     return std::string(T::GetTypeString());
 }
+
+// The binary visitors' walk over one field, by kind: Derived reads or
+// writes basic values (TransferBasicValue), strings (TransferString),
+// arrays (TransferSTLStyleArray) and maps and sets (TransferSTLStyleMap);
+// pairs and structures are walked here. A string that is an element of a
+// container or pair is aligned after.
+template <class Derived>
+class StreamedBinaryTransfer : public TransferBase
+{
+public:
+    // One field; the binary stream has no names and no per-field flags.
+    template <class T>
+    void Transfer(T& data, const char*, TransferMetaFlags = 0)
+    {
+        TransferValue(data);
+    }
+
+protected:
+    template <class T>
+    void TransferValue(T& data)
+    {
+        Derived& self = static_cast<Derived&>(*this);
+        if constexpr (kIsBasicSerializedType<T>)
+            self.TransferBasicValue(data);
+        else if constexpr (std::is_same_v<T, std::string>)
+            self.TransferString(data);
+        else if constexpr (IsSerializedArray<T>::value)
+            self.TransferSTLStyleArray(data);
+        else if constexpr (IsSerializedMap<T>::value || IsSerializedSet<T>::value)
+            self.TransferSTLStyleMap(data);
+        else if constexpr (IsSerializedPair<T>::value)
+        {
+            TransferElement(data.first);
+            TransferElement(data.second);
+        }
+        else
+            data.Transfer(self);
+    }
+
+    template <class T>
+    void TransferElement(T& data)
+    {
+        TransferValue(data);
+        if constexpr (std::is_same_v<T, std::string>)
+            static_cast<Derived&>(*this).Align();
+    }
+};
