@@ -58,6 +58,14 @@ struct InstanceIDHashFunctor
 
 class Object;
 
+// The four transfer visitors (Runtime/Serialize/TransferFunctions).
+template <bool kSwap>
+class StreamedBinaryRead;
+template <bool kSwap>
+class StreamedBinaryWrite;
+class RemapPPtrTransfer;
+class ProxyTransfer;
+
 // The buckets come from the hash map's own allocator: it asks for the
 // pre-C++20 allocator members that the labelled stl_allocator leaves out.
 typedef google::dense_hash_map<int, Object*, InstanceIDHashFunctor> InstanceIdToObjectPtrHashMap;
@@ -106,6 +114,14 @@ public:
     virtual int GetRuntimeMemorySize() const { return 0; }
     virtual int GetClassIDVirtualInternal() const { return 0; }
     virtual bool GetNeedsPerObjectTypeTree() const { return false; }
+    // One per visitor: each runs the class's own Transfer. A stored class
+    // overrides all four with VX_DECLARE_TRANSFER_REDIRECTS
+    // (Runtime/Serialize/TransferFunctions/SerializeTransfer.h); Object's
+    // own transfer has no fields.
+    virtual void VirtualRedirectTransfer(StreamedBinaryWrite<false>&) {}
+    virtual void VirtualRedirectTransfer(StreamedBinaryRead<false>&) {}
+    virtual void VirtualRedirectTransfer(RemapPPtrTransfer&) {}
+    virtual void VirtualRedirectTransfer(ProxyTransfer&) {}
 
     // Object has no serialized fields.
     template <class TransferFunction>

@@ -103,6 +103,13 @@ public:
     // at position outside the range or past the source.
     void OutOfBoundsError(uint32_t position, uint32_t size);
     bool IsOutOfBounds() const { return m_OutOfBounds; }
+    // Bytes between the position and the end of the range: what a count
+    // read from the stream may claim at most. 0 once out of bounds.
+    uint32_t GetBytesLeft() const
+    {
+        const uint32_t position = GetPosition();
+        return m_OutOfBounds || position >= m_RangeEnd ? 0 : m_RangeEnd - position;
+    }
 
     // Address of size bytes at offset in the active image; null (with an
     // error) when no image is active or the bytes are not all inside it.

@@ -5,6 +5,10 @@
 
 #include <tuple>
 
+// LocalSerializedObjectIdentifier is the object model's, so that both
+// sides of the id conversion name one type.
+#include "Runtime/BaseClasses/NeighbourHooks.h"
+
 struct SerializedObjectIdentifier
 {
     int fileIndex = -1;  // path id; -1 is none
@@ -21,10 +25,4 @@ struct SerializedObjectIdentifier
     {
         return a.fileIndex == b.fileIndex && a.fileID == b.fileID;
     }
-};
-
-struct LocalSerializedObjectIdentifier
-{
-    int localFileIndex = 0;
-    int fileID = 0;
 };

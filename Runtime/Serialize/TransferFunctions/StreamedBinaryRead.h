@@ -1,0 +1,211 @@
+// StreamedBinaryRead fills a class's fields from a binary stream, in the
+// order in which its Transfer visits them: raw values in the machine's
+// byte order, int32 counts before arrays, strings and maps, and alignment
+// only where Transfer asks. Counts come from outside data: one that the
+// bytes left in the object's range cannot hold is reported as an
+// out-of-bounds read and yields an empty container, never a large
+// allocation or a read past the range.
+#pragma once
+
+#include <cstring>
+#include <limits>
+
+#include "Runtime/Serialize/CachedReader.h"
+#include "Runtime/Serialize/TransferFunctions/TransferBase.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
+
+template <bool kSwap>
+class StreamedBinaryRead : public StreamedBinaryTransfer<StreamedBinaryRead<kSwap>>
+{
+    static_assert(!kSwap, "only the native byte order is read");
+
+    typedef StreamedBinaryTransfer<StreamedBinaryRead<kSwap>> Base;
+    using Base::TransferElement;
+    using Base::TransferValue;
+
+public:
+    StreamedBinaryRead() = default;
+
+    bool IsReading() const { return true; }
+    bool IsWriting() const { return false; }
+    CachedReader& GetCachedReader() { return m_Cache; }
+
+    void Align() { m_Cache.Align4Read(); }
+    void ReadDirect(void* data, int size) { m_Cache.Read(data, static_cast<uint32_t>(size)); }
+
+    // The length of a byte block whose bytes the class reads itself with
+    // TransferTypelessData; a length beyond the bytes left reads as 0.
+    void TransferTypeless(unsigned* byteSize, const char*, TransferMetaFlags = 0)
+    {
+        int32_t size = 0;
+        m_Cache.Read(size);
+        *byteSize = CheckedCount(size, 1) ? static_cast<unsigned>(size) : 0u;
+    }
+    void TransferTypelessData(unsigned byteSize, void* data, int = 0)
+    {
+        if (byteSize == 0)
+            return;
+        if (data != nullptr)
+            m_Cache.Read(data, byteSize);
+        else
+            m_Cache.Skip(static_cast<int>(byteSize));
+        Align();
+    }
+
+    // Where streamed bytes lie in the active resource image; false (and
+    // nothing read) without one.
+    bool ReadStreamingInfo(StreamingInfo* info)
+    {
+        if (m_Cache.GetActiveResourceImage() == nullptr)
+            return false;
+        uint32_t size = 0;
+        uint32_t offset = 0;
+        m_Cache.Read(size);
+        m_Cache.Read(offset);
+        m_Cache.GetStreamingInfo(offset, size, info);
+        return true;
+    }
+
+    template <class C>
+    void TransferSTLStyleArray(C& data, TransferMetaFlags = 0)
+    {
+        typedef typename C::value_type T;
+        if (m_Cache.GetActiveResourceImage() != nullptr)
+        {
+            ReadArrayFromResourceImage(data);
+            return;
+        }
+        int32_t count = 0;
+        m_Cache.Read(count);
+        if (!CheckedCount(count, MinimumSerializedSize<T>()))
+            count = 0;
+        ResizeArray(data, static_cast<size_t>(count));
+        if constexpr (IsPlainSerializedData<T>())
+        {
+            if (count > 0)
+                m_Cache.Read(data.data(), static_cast<uint32_t>(count) * static_cast<uint32_t>(sizeof(T)));
+        }
+        else
+        {
+            for (T& element : data)
+                TransferElement(element);
+        }
+        if constexpr (sizeof(T) == 1 && IsPlainSerializedData<T>())
+            Align();
+    }
+
+    template <class C>
+    void TransferSTLStyleMap(C& data, TransferMetaFlags = 0)
+    {
+        int32_t count = 0;
+        m_Cache.Read(count);
+        data.clear();
+        if constexpr (IsSerializedSet<C>::value)
+        {
+            typedef typename C::value_type K;
+            if (!CheckedCount(count, MinimumSerializedSize<K>()))
+                return;
+            for (int32_t i = 0; i < count; ++i)
+            {
+                K key{};
+                TransferElement(key);
+                data.insert(std::move(key));
+            }
+        }
+        else
+        {
+            typedef typename C::key_type K;
+            typedef typename C::mapped_type V;
+            if (!CheckedCount(count, MinimumSerializedSize<K>() + MinimumSerializedSize<V>()))
+                return;
+            for (int32_t i = 0; i < count; ++i)
+            {
+                std::pair<K, V> element{};
+                TransferElement(element.first);
+                TransferElement(element.second);
+                data.insert(std::move(element));
+            }
+        }
+    }
+
+private:
+    friend class StreamedBinaryTransfer<StreamedBinaryRead<kSwap>>;
+
+    template <class T>
+    void TransferBasicValue(T& data)
+    {
+        m_Cache.Read(data);
+    }
+
+    void TransferString(std::string& data)
+    {
+        int32_t length = 0;
+        m_Cache.Read(length);
+        if (!CheckedCount(length, 1))
+            length = 0;
+        data.resize(static_cast<size_t>(length));
+        if (length > 0)
+            m_Cache.Read(&data[0], static_cast<uint32_t>(length));
+    }
+
+    // A count is trusted only when count values of at least minimumSize
+    // bytes fit in the rest of the range.
+    bool CheckedCount(int32_t count, uint32_t minimumSize)
+    {
+        const uint64_t needed = count < 0 ? std::numeric_limits<uint64_t>::max()
+                                          : static_cast<uint64_t>(count) * minimumSize;
+        if (needed <= m_Cache.GetBytesLeft())
+            return true;
+        // Reported as an access one byte past the range's end.
+        m_Cache.OutOfBoundsError(m_Cache.GetPosition(), m_Cache.GetBytesLeft() + 1);
+        return false;
+    }
+
+    template <class C>
+    static void ResizeArray(C& data, size_t count)
+    {
+        if constexpr (IsDynamicArray<C>::value)
+        {
+            data.clear();
+            data.resize_initialized(count);
+        }
+        else
+        {
+            // Exactly count value-initialised elements, capacity trimmed.
+            C(count).swap(data);
+        }
+    }
+
+    // An array whose elements lie in the active image: a dynamic array of
+    // plain values points at them without owning them; anything else (a
+    // vector, or elements that hold references, whose file-side form is no
+    // valid in-memory value) stays empty.
+    template <class C>
+    void ReadArrayFromResourceImage(C& data)
+    {
+        typedef typename C::value_type T;
+        int32_t count = 0;
+        uint32_t offset = 0;
+        m_Cache.Read(count);
+        m_Cache.Read(offset);
+        if constexpr (IsDynamicArray<C>::value)
+        {
+            uint8_t* bytes = nullptr;
+            if (!IsPlainSerializedData<T>())
+                ErrorString("An array of references can't be read from a resource image");
+            else if (count < 0 || static_cast<uint64_t>(count) * sizeof(T) > std::numeric_limits<uint32_t>::max() ||
+                     offset % alignof(T) != 0)
+                ErrorString(Format("Resource image array of %d elements at offset %u is corrupted", count, offset));
+            else
+                bytes = m_Cache.FetchResourceImageData(offset, static_cast<uint32_t>(count * sizeof(T)));
+            if (bytes != nullptr)
+                data.assign_external(reinterpret_cast<T*>(bytes), reinterpret_cast<T*>(bytes) + count);
+            else
+                data.clear();
+        }
+        m_Cache.ClearActiveResourceImage();
+    }
+
+    CachedReader m_Cache;
+};
