@@ -5,6 +5,7 @@
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Tags.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Tests/Runtime/BaseClasses/ObjectTestClasses.h"
 #include "Tests/Support/LogCapture.h"
 
@@ -29,7 +30,8 @@ TEST_F(ManagerContextTest, SlotClassesComeFromTheRegistry)
     EXPECT_EQ(13, context.m_ManagerClassIDs[ManagerContext::kInputManager]);
     EXPECT_EQ(78, context.m_ManagerClassIDs[ManagerContext::kTagManager]);
     EXPECT_EQ(157, context.m_ManagerClassIDs[ManagerContext::kLightmapSettings]);
-    for (int slot : {3, 7, 13, 14, 16, 17, 21})
+    EXPECT_EQ(5, context.m_ManagerClassIDs[ManagerContext::kTimeManager]);
+    for (int slot : {3, 13, 14, 16, 17, 21})
         EXPECT_EQ(-1, context.m_ManagerClassIDs[slot]) << slot;
     EXPECT_TRUE(IsWorldPlaying());
 }
@@ -107,6 +109,7 @@ TEST_F(ManagerContextTest, DoubledOrMissingGlobalManagersAreReported)
     NewObject<TagManager>();
     NewObject<TagManager>();
     NewObject<FakeInputManager>();
+    NewObject<TimeManager>();
     Object* level = NewObject<FakeLightmapSettings>();
     EXPECT_EQ(" Missing PlayerSettings Too many instances of TagManager", ResetManagerContextFromLoaded());
     EXPECT_EQ(nullptr, GetManagerPtrFromContext(ManagerContext::kTagManager));
@@ -140,7 +143,7 @@ TEST_F(ManagerContextTest, LoadManagersAwakensPlacesAndCreatesManagers)
     EXPECT_TRUE(IsDerivedFromClass<FakeLightmapSettings>(GetManagerPtrFromContext(ManagerContext::kLightmapSettings)));
     EXPECT_TRUE(IsDerivedFromClass<FakeInputManager>(GetManagerPtrFromContext(ManagerContext::kInputManager)));
     EXPECT_STREQ("InputManager", GetManagerPtrFromContext(ManagerContext::kInputManager)->GetName());
-    EXPECT_EQ(nullptr, GetManagerPtrFromContext(ManagerContext::kTimeManager));
+    EXPECT_EQ(nullptr, GetManagerPtrFromContext(ManagerContext::kAudioManager));
 }
 
 TEST_F(ManagerContextTest, LoadingFailsWithTheCollectedReportAndDoesNotMoveTheIds)
