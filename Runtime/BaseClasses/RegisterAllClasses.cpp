@@ -7,6 +7,7 @@
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/Tags.h"
+#include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
 
 #define VX_ALL_CLASSES(X)                             \
@@ -15,7 +16,8 @@
     X(EditorExtension, nullptr, nullptr, nullptr)     \
     X(TagManager, nullptr, nullptr, nullptr)          \
     X(NamedObject, nullptr, nullptr, nullptr)         \
-    X(TimeManager, nullptr, nullptr, nullptr)
+    X(TimeManager, nullptr, nullptr, nullptr)         \
+    X(InputManager, InputManager::InitializeClass, nullptr, InputManager::CleanupClass)
 
 #define VX_REGISTER_CLASS_FUNCTION(Class, initialize, postInitialize, cleanup)                             \
     void RegisterClass_##Class()                                                                            \

@@ -73,6 +73,17 @@ TEST_F(TimeManagerTest, WithTheDefaultTimestepTheResyncFrameRunsOneFixedStep)
     EXPECT_EQ(static_cast<double>(kDefaultFixed), steps[0]);
 }
 
+TEST_F(TimeManagerTest, FirstFixedStepAfterResetStaysAtTheFixedTimeEvenWhenAWholeStepFits)
+{
+    time->ResetTime();
+    Frame(0.0);
+    Frame(0.0);  // the resync frame, with no fixed loop after the held one
+    const std::vector<double> steps = RunFixedSteps();
+    ASSERT_EQ(2u, steps.size());
+    EXPECT_EQ(0.0, steps[0]);
+    EXPECT_EQ(static_cast<double>(kDefaultFixed), steps[1]);
+}
+
 TEST_F(TimeManagerTest, NormalFrameAtScaleOneTakesTheRealElapsedTime)
 {
     StartRunning();

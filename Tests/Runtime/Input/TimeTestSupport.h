@@ -24,6 +24,8 @@ protected:
     void SetUp() override
     {
         ObjectModelTest::SetUp();
+        // The class initialisers run at start-up, before any manager exists.
+        Object::CallInitializeClass();
         FakeClock::now = 100.0;
         SetTimeSinceStartupFunction(&FakeClock::Read);
         time = NewObject<TimeManager>();
