@@ -396,6 +396,40 @@ TEST_F(InputManagerStateTest, DefaultAxesRoundTripThroughTheSettings)
     EXPECT_EQ(writer.buffer, again.buffer);
 }
 
+TEST_F(InputManagerStateTest, BothManagersAreRegisteredAsGlobalManagers)
+{
+    for (auto [classID, name] : {std::pair{13, "InputManager"}, std::pair{5, "TimeManager"}})
+    {
+        const Object::RTTI* record = Object::ClassIDToRTTI(classID);
+        ASSERT_NE(nullptr, record) << name;
+        EXPECT_EQ(name, record->className);
+        EXPECT_EQ(GlobalGameManager::kClassID, Object::GetSuperClassID(classID)) << name;
+        EXPECT_FALSE(record->isAbstract) << name;
+    }
+    EXPECT_EQ(input, &GetManagerFromContext(ManagerContext::kInputManager));
+    EXPECT_EQ(time, &GetManagerFromContext(ManagerContext::kTimeManager));
+}
+
+TEST_F(InputManagerStateTest, AFrameInThePlayerLoopOrder)
+{
+    // Frames of 1/60 s: the axes ramp with the frame's delta, the fixed
+    // steps in between see the fixed delta, and a press is "down" for the
+    // one frame it happened in.
+    Press("right");
+    for (int frame = 1; frame <= 3; ++frame)
+    {
+        FakeClock::now += 1.0 / 60.0;
+        time->Update();
+        input->ProcessInput();
+        EXPECT_NEAR(0.05f * frame, Axis(0).value, 1e-5f) << frame;
+        for (int guard = 0; guard < 100 && time->StepFixedTime(); ++guard)
+            EXPECT_EQ(0.02f, time->GetDeltaTime());
+        EXPECT_NEAR(1.0f / 60.0f, time->GetDeltaTime(), 1e-6f);
+        EXPECT_EQ(frame == 1, input->GetButtonDown("Horizontal")) << frame;
+        input->InputEndFrame();
+    }
+}
+
 TEST_F(InputManagerStateTest, ScriptSideValuesAreKept)
 {
     input->SetShouldQuit(true);
