@@ -7,6 +7,8 @@
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/Tags.h"
+#include "Runtime/Input/InputManager.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/QualitySettings.h"
@@ -19,7 +21,9 @@
     X(NamedObject, nullptr, nullptr, nullptr)         \
     X(PlayerSettings, PlayerSettings::InitializeClass, PlayerSettings::PostInitializeClass, PlayerSettings::CleanupClass) \
     X(QualitySettings, nullptr, nullptr, nullptr) \
-    X(BuildSettings, nullptr, nullptr, nullptr)
+    X(BuildSettings, nullptr, nullptr, nullptr) \
+    X(TimeManager, nullptr, nullptr, nullptr)         \
+    X(InputManager, InputManager::InitializeClass, nullptr, InputManager::CleanupClass)
 
 #define VX_REGISTER_CLASS_FUNCTION(Class, initialize, postInitialize, cleanup)                             \
     void RegisterClass_##Class()                                                                            \

@@ -5,6 +5,8 @@
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Tags.h"
+#include "Runtime/Input/InputManager.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Tests/Runtime/BaseClasses/ObjectTestClasses.h"
 #include "Tests/Support/LogCapture.h"
 
@@ -17,7 +19,6 @@ protected:
     {
         ObjectTestWithClasses::RegisterTestClasses();
         RegisterTestClass<FakePlayerSettings>("PlayerSettings");
-        RegisterTestClass<FakeInputManager>("InputManager");
         RegisterTestClass<FakeLightmapSettings>("LightmapSettings");
     }
 };
@@ -29,7 +30,8 @@ TEST_F(ManagerContextTest, SlotClassesComeFromTheRegistry)
     EXPECT_EQ(13, context.m_ManagerClassIDs[ManagerContext::kInputManager]);
     EXPECT_EQ(78, context.m_ManagerClassIDs[ManagerContext::kTagManager]);
     EXPECT_EQ(157, context.m_ManagerClassIDs[ManagerContext::kLightmapSettings]);
-    for (int slot : {3, 7, 13, 14, 16, 17, 21})
+    EXPECT_EQ(5, context.m_ManagerClassIDs[ManagerContext::kTimeManager]);
+    for (int slot : {3, 13, 14, 16, 17, 21})
         EXPECT_EQ(-1, context.m_ManagerClassIDs[slot]) << slot;
     EXPECT_TRUE(IsWorldPlaying());
 }
@@ -51,16 +53,16 @@ TEST_F(ManagerContextTest, PreloadStopsAtTheFirstMissingManager)
 {
     EXPECT_EQ("Could..... not preload global game manager #0   i=0", PlayerLoadSettingsAndInput("mainData"));
     persistentManager.AddFileObject("mainData", 1, FakePlayerSettings::kClassID);
-    persistentManager.AddFileObject("mainData", 2, FakeInputManager::kClassID);
+    persistentManager.AddFileObject("mainData", 2, InputManager::kClassID);
     // Build settings (slot 10) is not a registered class here.
     EXPECT_EQ("Could..... not preload global game manager #10   i=2", PlayerLoadSettingsAndInput("mainData"));
     EXPECT_TRUE(IsDerivedFromClass<FakePlayerSettings>(GetManagerPtrFromContext(ManagerContext::kPlayerSettings)));
-    EXPECT_TRUE(IsDerivedFromClass<FakeInputManager>(GetManagerPtrFromContext(ManagerContext::kInputManager)));
+    EXPECT_TRUE(IsDerivedFromClass<InputManager>(GetManagerPtrFromContext(ManagerContext::kInputManager)));
 }
 
 TEST_F(ManagerContextTest, ExtractGlobalManagersListsOnlyGlobalManagersSortedByClass)
 {
-    const int input = persistentManager.AddFileObject("mainData", 1, FakeInputManager::kClassID);
+    const int input = persistentManager.AddFileObject("mainData", 1, InputManager::kClassID);
     persistentManager.AddFileObject("mainData", 2, TestThing::kClassID);
     const int player = persistentManager.AddFileObject("mainData", 3, FakePlayerSettings::kClassID);
     persistentManager.AddFileObject("mainData", 4, FakeLightmapSettings::kClassID);
@@ -77,7 +79,7 @@ TEST_F(ManagerContextTest, ExtractGlobalManagersListsOnlyGlobalManagersSortedByC
 
 TEST_F(ManagerContextTest, GlobalManagersMissingFromTheFileAreMadeFromCode)
 {
-    const int input = persistentManager.AddFileObject("mainData", 1, FakeInputManager::kClassID);
+    const int input = persistentManager.AddFileObject("mainData", 1, InputManager::kClassID);
     StdoutCapture console;
     std::string error;
     {
@@ -106,7 +108,8 @@ TEST_F(ManagerContextTest, DoubledOrMissingGlobalManagersAreReported)
 {
     NewObject<TagManager>();
     NewObject<TagManager>();
-    NewObject<FakeInputManager>();
+    NewObject<InputManager>();
+    NewObject<TimeManager>();
     Object* level = NewObject<FakeLightmapSettings>();
     EXPECT_EQ(" Missing PlayerSettings Too many instances of TagManager Missing BuildSettings Missing QualitySettings",
               ResetManagerContextFromLoaded());
@@ -139,9 +142,9 @@ TEST_F(ManagerContextTest, LoadManagersAwakensPlacesAndCreatesManagers)
     EXPECT_EQ(lowest, GetManagerPtrFromContext(ManagerContext::kTagManager));
     // Missing level and global managers are made from code.
     EXPECT_TRUE(IsDerivedFromClass<FakeLightmapSettings>(GetManagerPtrFromContext(ManagerContext::kLightmapSettings)));
-    EXPECT_TRUE(IsDerivedFromClass<FakeInputManager>(GetManagerPtrFromContext(ManagerContext::kInputManager)));
+    EXPECT_TRUE(IsDerivedFromClass<InputManager>(GetManagerPtrFromContext(ManagerContext::kInputManager)));
     EXPECT_STREQ("InputManager", GetManagerPtrFromContext(ManagerContext::kInputManager)->GetName());
-    EXPECT_EQ(nullptr, GetManagerPtrFromContext(ManagerContext::kTimeManager));
+    EXPECT_EQ(nullptr, GetManagerPtrFromContext(ManagerContext::kAudioManager));
 }
 
 TEST_F(ManagerContextTest, LoadingFailsWithTheCollectedReportAndDoesNotMoveTheIds)

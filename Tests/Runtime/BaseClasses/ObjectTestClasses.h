@@ -59,13 +59,6 @@ public:
     int awakes = 0;
 };
 
-class FakeInputManager : public GlobalGameManager
-{
-    VX_DECLARE_OBJECT(FakeInputManager, GlobalGameManager, 13, false)
-public:
-    FakeInputManager(MemLabelId label, ObjectCreationMode mode) : GlobalGameManager(label, mode) {}
-};
-
 class FakeLightmapSettings : public LevelGameManager
 {
     VX_DECLARE_OBJECT(FakeLightmapSettings, LevelGameManager, 157, false)
