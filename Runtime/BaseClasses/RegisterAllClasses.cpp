@@ -7,13 +7,15 @@
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/Tags.h"
+#include "Runtime/GameCode/CallDelayed.h"
 
 #define VX_ALL_CLASSES(X)                             \
     X(LevelGameManager, nullptr, nullptr, nullptr)    \
     X(GameManager, nullptr, nullptr, nullptr)         \
     X(EditorExtension, nullptr, nullptr, nullptr)     \
     X(TagManager, nullptr, nullptr, nullptr)          \
-    X(NamedObject, nullptr, nullptr, nullptr)
+    X(NamedObject, nullptr, nullptr, nullptr)         \
+    X(DelayedCallManager, nullptr, nullptr, nullptr)
 
 #define VX_REGISTER_CLASS_FUNCTION(Class, initialize, postInitialize, cleanup)                             \
     void RegisterClass_##Class()                                                                            \

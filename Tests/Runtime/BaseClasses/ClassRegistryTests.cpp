@@ -87,7 +87,7 @@ TEST_F(ClassRegistryTest, FindAllDerivedClassesInIdOrder)
 {
     std::vector<int> all{-5};  // not emptied first
     Object::FindAllDerivedClasses(9, all, false);
-    EXPECT_EQ((std::vector<int>{-5, 3, 6, 9, 78}), all);
+    EXPECT_EQ((std::vector<int>{-5, 3, 6, 9, 78, 98}), all);
     std::vector<int> concrete;
     Object::FindAllDerivedClasses(18, concrete, true);
     EXPECT_EQ((std::vector<int>{18, 230, 232, 233}), concrete);

@@ -108,7 +108,8 @@ TEST_F(ManagerContextTest, DoubledOrMissingGlobalManagersAreReported)
     NewObject<TagManager>();
     NewObject<FakeInputManager>();
     Object* level = NewObject<FakeLightmapSettings>();
-    EXPECT_EQ(" Missing PlayerSettings Too many instances of TagManager", ResetManagerContextFromLoaded());
+    EXPECT_EQ(" Missing PlayerSettings Too many instances of TagManager Missing DelayedCallManager",
+              ResetManagerContextFromLoaded());
     EXPECT_EQ(nullptr, GetManagerPtrFromContext(ManagerContext::kTagManager));
     EXPECT_NE(nullptr, GetManagerPtrFromContext(ManagerContext::kInputManager));
     EXPECT_EQ(level, GetManagerPtrFromContext(ManagerContext::kLightmapSettings));
