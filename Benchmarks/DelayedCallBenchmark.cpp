@@ -12,20 +12,10 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Containers/ConstantString.h"
 #include "Runtime/GameCode/CallDelayed.h"
-#include "Runtime/GameCode/GameClock.h"
+#include "Tests/Runtime/BaseClasses/FakeGameClock.h"
 
 namespace
 {
-class BenchmarkClock : public GlobalGameManager, public IGameClock
-{
-    VX_DECLARE_OBJECT(BenchmarkClock, GlobalGameManager, 228, false)
-public:
-    BenchmarkClock(MemLabelId label, ObjectCreationMode mode) : GlobalGameManager(label, mode) {}
-    double GetCurTime() const override { return time; }
-    int GetFrameCount() const override { return 0; }
-    double time = 0.0;
-};
-
 const float kRepeatRate = 1000.0f;
 const int kRunMask = DelayedCallManager::kRunFixedFrameRate;
 
@@ -34,7 +24,7 @@ void CountCall(Object*, void*) { ++gCalls; }
 
 struct World
 {
-    BenchmarkClock* clock;
+    FakeGameClock* clock;
     DelayedCallManager* manager;
     Object* target;
 
@@ -44,9 +34,9 @@ struct World
         EventManager::StaticInitialize();
         BaseObjectManager::StaticInitialize();
         RegisterAllClasses();
-        BenchmarkClock::RegisterClass();
+        FakeGameClock::RegisterClass();
         Object::InitializeAllClasses();
-        clock = static_cast<BenchmarkClock*>(Produce(BenchmarkClock::kClassID));
+        clock = static_cast<FakeGameClock*>(Produce(FakeGameClock::kClassID));
         manager = static_cast<DelayedCallManager*>(Produce(DelayedCallManager::kClassID));
         target = Produce(EditorExtension::kClassID);
         SetManagerPtrInContext(ManagerContext::kTimeManager, clock);

@@ -11,23 +11,11 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/GameCode/CallDelayed.h"
 #include "Runtime/GameCode/DestroyDelayed.h"
-#include "Runtime/GameCode/GameClock.h"
+#include "Tests/Runtime/BaseClasses/FakeGameClock.h"
 #include "Tests/Runtime/BaseClasses/ObjectTestClasses.h"
 
 namespace
 {
-// The time manager's stand-in: a clock the test moves by hand.
-class FakeGameClock : public GlobalGameManager, public IGameClock
-{
-    VX_DECLARE_OBJECT(FakeGameClock, GlobalGameManager, 228, false)
-public:
-    FakeGameClock(MemLabelId label, ObjectCreationMode mode) : GlobalGameManager(label, mode) {}
-    double GetCurTime() const override { return time; }
-    int GetFrameCount() const override { return frame; }
-    double time = 0.0;
-    int frame = 0;
-};
-
 // What the calls did, in order: "label" for a call, "~label" for a clean-up.
 std::vector<std::string> gTrace;
 // Run by the call labelled "hook", if set.
