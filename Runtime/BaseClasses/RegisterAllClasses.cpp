@@ -7,6 +7,7 @@
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/Tags.h"
+#include "Runtime/GameCode/CallDelayed.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/BuildSettings.h"
@@ -23,7 +24,8 @@
     X(QualitySettings, nullptr, nullptr, nullptr) \
     X(BuildSettings, nullptr, nullptr, nullptr) \
     X(TimeManager, nullptr, nullptr, nullptr)         \
-    X(InputManager, InputManager::InitializeClass, nullptr, InputManager::CleanupClass)
+    X(InputManager, InputManager::InitializeClass, nullptr, InputManager::CleanupClass) \
+    X(DelayedCallManager, nullptr, nullptr, nullptr)
 
 #define VX_REGISTER_CLASS_FUNCTION(Class, initialize, postInitialize, cleanup)                             \
     void RegisterClass_##Class()                                                                            \

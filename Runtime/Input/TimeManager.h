@@ -6,6 +6,7 @@
 #pragma once
 
 #include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/GameCode/GameClock.h"
 
 // One time line.
 struct TimeRecord
@@ -22,7 +23,7 @@ struct TimeRecord
 // 1 / dt, or 1 when dt is too small (or not positive) to divide by.
 float CalcInvDeltaTime(float dt);
 
-class TimeManager : public GlobalGameManager
+class TimeManager : public GlobalGameManager, public IGameClock
 {
     VX_DECLARE_OBJECT(TimeManager, GlobalGameManager, 5, false)
 public:
@@ -50,14 +51,14 @@ public:
     // Clock reading since the last reset, unscaled.
     double GetRealtime() const;
 
-    double GetCurTime() const { return m_ActiveTime.curTime; }
+    double GetCurTime() const override { return m_ActiveTime.curTime; }
     float GetDeltaTime() const { return m_ActiveTime.deltaTime; }
     float GetSmoothDeltaTime() const { return m_ActiveTime.smoothDeltaTime; }
     float GetInvDeltaTime() const { return m_ActiveTime.invDeltaTime; }
     float GetFixedDeltaTime() const { return m_FixedTime.deltaTime; }
     float GetMaximumTimestep() const { return m_MaximumTimestep; }
     float GetTimeScale() const { return m_TimeScale; }
-    int GetFrameCount() const { return m_FrameCount; }
+    int GetFrameCount() const override { return m_FrameCount; }
     int GetRenderFrameCount() const { return m_RenderFrameCount; }
     double GetUnscaledTime() const { return m_UnscaledTime; }
     double GetUnscaledDeltaTime() const { return m_UnscaledDeltaTime; }

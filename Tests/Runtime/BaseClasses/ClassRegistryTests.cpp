@@ -94,7 +94,7 @@ TEST_F(ClassRegistryTest, FindAllDerivedClassesInIdOrder)
     ASSERT_FALSE(all.empty());
     EXPECT_EQ(-5, all[0]);
     EXPECT_TRUE(std::is_sorted(all.begin() + 1, all.end()));
-    for (int classID : {3, 6, 9, 78})
+    for (int classID : {3, 6, 9, 78, 98})
         EXPECT_NE(all.end(), std::find(all.begin() + 1, all.end(), classID)) << classID;
     for (size_t i = 1; i < all.size(); ++i)
         EXPECT_TRUE(Object::IsDerivedFromClassID(all[i], 9)) << all[i];

@@ -1,0 +1,39 @@
+// The input event record that the immediate-mode GUI queues, copies and
+// hands to scripts. The record owns its command text.
+#pragma once
+
+#include <cstdint>
+
+#include "Runtime/Math/Vector2.h"
+
+struct InputEvent
+{
+    // The GUI's event types; a fresh record is of type kIgnore.
+    enum Type
+    {
+        kMouseDown = 0,
+        kMouseUp = 1,
+        kIgnore = 11,
+    };
+
+    int32_t type;
+    Vector2f mousePosition;
+    Vector2f delta;
+    int32_t button;
+    int32_t modifiers;
+    float pressure;
+    int32_t clickCount;
+    uint16_t character;
+    uint16_t keyCode;
+    char* commandName;  // owned; null when the event carries no command
+
+    InputEvent() : commandName(nullptr) { Init(); }
+    InputEvent(const InputEvent& other);
+    InputEvent& operator=(const InputEvent& other);
+    ~InputEvent();
+
+    // Type kIgnore, every other field 0, no command text.
+    void Init();
+    // Replaces the command text with a copy of name (null for none).
+    void SetCommandName(const char* name);
+};
