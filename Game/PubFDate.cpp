@@ -21,6 +21,9 @@ vx::String PubF::DateToStr(DateTime lDate)
 
 DateTime PubF::StrToDate(const vx::String& lDateStr)
 {
+    // A text too short to hold the second field is missing a field.
+    if (Len(lDateStr) < 19)
+        return DateTime::Now();
     const std::optional<DateTime> date =
         DateTime::FromParts(FieldAt(lDateStr, 1, 4), FieldAt(lDateStr, 6, 2), FieldAt(lDateStr, 9, 2),
                             FieldAt(lDateStr, 12, 2), FieldAt(lDateStr, 15, 2), FieldAt(lDateStr, 18, 2));
