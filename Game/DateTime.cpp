@@ -39,7 +39,7 @@ std::optional<DateTime> DateTime::FromParts(int32_t year, int32_t month, int32_t
 
 DateTime DateTime::Now() { return DateTime{GetGameEngine().localNowTicks()}; }
 
-void DateTime::Civil(int32_t& year, int32_t& month, int32_t& day) const
+DateTime::CivilDate DateTime::Civil() const
 {
     int64_t days = ticks / kTicksPerDay;
     // 400, 100, 4 and 1 year periods from 0001-01-01.
@@ -55,30 +55,9 @@ void DateTime::Civil(int32_t& year, int32_t& month, int32_t& day) const
     if (n1 == 4)
         n1 = 3;
     days -= n1 * 365;
-    year = int32_t(n400 * 400 + n100 * 100 + n4 * 4 + n1 + 1);
-    month = 1;
-    while (days >= DaysInMonth(year, month))
-        days -= DaysInMonth(year, month++);
-    day = int32_t(days) + 1;
-}
-
-int32_t DateTime::Year() const
-{
-    int32_t year, month, day;
-    Civil(year, month, day);
-    return year;
-}
-
-int32_t DateTime::Month() const
-{
-    int32_t year, month, day;
-    Civil(year, month, day);
-    return month;
-}
-
-int32_t DateTime::Day() const
-{
-    int32_t year, month, day;
-    Civil(year, month, day);
-    return day;
+    CivilDate date{int32_t(n400 * 400 + n100 * 100 + n4 * 4 + n1 + 1), 1, 0};
+    while (days >= DaysInMonth(date.year, date.month))
+        days -= DaysInMonth(date.year, date.month++);
+    date.day = int32_t(days) + 1;
+    return date;
 }

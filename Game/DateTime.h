@@ -25,9 +25,9 @@ struct DateTime
     // The local date and time now (through the game's engine table).
     static DateTime Now();
 
-    int32_t Year() const;
-    int32_t Month() const;
-    int32_t Day() const;
+    int32_t Year() const { return Civil().year; }
+    int32_t Month() const { return Civil().month; }
+    int32_t Day() const { return Civil().day; }
     int32_t Hour() const { return int32_t(TimeOfDay() / (3600 * kTicksPerSecond)); }
     int32_t Minute() const { return int32_t(TimeOfDay() / (60 * kTicksPerSecond) % 60); }
     int32_t Second() const { return int32_t(TimeOfDay() / kTicksPerSecond % 60); }
@@ -36,5 +36,9 @@ struct DateTime
 
 private:
     int64_t TimeOfDay() const { return ticks % kTicksPerDay; }
-    void Civil(int32_t& year, int32_t& month, int32_t& day) const;
+    struct CivilDate
+    {
+        int32_t year, month, day;
+    };
+    CivilDate Civil() const;
 };

@@ -204,8 +204,8 @@ vx::String PubF::CStr(const vx::Variant& lVal)
         case vx::Variant::kObject:
             break;
     }
-    const vx::ScriptClass& klass = lVal.ToObject()->GetScriptClass();
-    return klass.nameSpace.empty() ? klass.name : klass.nameSpace + "." + klass.name;
+    // Any other object: its class name, as its ToString gives it.
+    return lVal.ToObject()->GetScriptClass().FullName();
 }
 
 float PubF::Int(const vx::Variant& lValue)

@@ -68,7 +68,8 @@ TEST_F(PubFScramble, BodyFollowsTheKeyAndWrapsAfterItsLastCharacter)
     // eighth position 1.
     const vx::String plain = "ABCDEFGHIJ";
     ChooseKeyAndStart(9, 60);
-    const std::u16string_view body = PubF::EncodeStr(plain).View().substr(2, 10);
+    const vx::String encoded = PubF::EncodeStr(plain);
+    const std::u16string_view body = encoded.View().substr(2, 10);
     const std::string key = U8(PubF::getEncodeRndNo(9));
     for (int i = 0; i < 10; ++i)
     {
@@ -123,12 +124,13 @@ TEST_F(PubFScramble, ChangedBodyFailsTheChecksumWithALogLine)
 {
     ChooseKeyAndStart(20, 1);
     std::u16string encoded(PubF::EncodeStr("hello").View());
-    encoded[3] = char16_t(encoded[3] == 126 ? 125 : encoded[3] + 1);
+    const int delta = encoded[3] == 126 ? -1 : 1;
+    encoded[3] = char16_t(encoded[3] + delta);
     ScopedLogCapture log;
     EXPECT_EQ(U8(PubF::DecodeStr(Units(encoded))), "");
     ASSERT_EQ(log.lines.size(), 1u);
-    EXPECT_EQ(log.lines[0].text.rfind(encoded[3] == 126 ? "Checksum error1" : "Checksum error-1", 0), 0u)
-        << log.lines[0].text;
+    // The expected sum minus the changed body's sum.
+    EXPECT_EQ(log.lines[0].text.rfind("Checksum error" + std::to_string(-delta), 0), 0u) << log.lines[0].text;
 }
 
 TEST_F(PubFScramble, SwappedBodyCharactersKeepTheChecksum)
@@ -185,7 +187,8 @@ TEST_F(PubFScramble, CharactersOutsideTheAlphabetComeBackModulo99)
     EXPECT_EQ(U8(decoded), "");  // not an EncodedString at all
     ChooseKeyAndStart(1, 1);
     const vx::String encoded = PubF::EncodeStr(Units(u"a\x04\x80"));
-    const std::u16string_view back = PubF::DecodeStr(encoded).View();
+    const vx::String decodedBack = PubF::DecodeStr(encoded);
+    const std::u16string_view back = decodedBack.View();
     ASSERT_EQ(back.size(), 3u);
     EXPECT_EQ(back[0], u'a');
     EXPECT_EQ(int(back[1]), 4 + 99);
