@@ -1,0 +1,46 @@
+// The game's table of engine services and its start-up entries.
+#include "Game/GameEngine.h"
+
+#include <chrono>
+#include <ctime>
+#include <random>
+
+namespace
+{
+float OwnRandomValue()
+{
+    static std::mt19937 generator{std::random_device{}()};
+    // 23 bits scaled as the engine's generator does, both ends possible.
+    return float(generator() & 0x7FFFFF) * (1.0f / 8388607.0f);
+}
+
+int64_t SystemLocalNowTicks()
+{
+    using namespace std::chrono;
+    const auto now = system_clock::now();
+    const std::time_t seconds = system_clock::to_time_t(now);
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    const int64_t offset = int64_t(local.tm_gmtoff);
+    const int64_t unixTicks = duration_cast<microseconds>(now.time_since_epoch()).count() * 10;
+    // Ticks from 0001-01-01 to 1970-01-01.
+    constexpr int64_t kUnixEpochTicks = 621355968000000000LL;
+    return kUnixEpochTicks + unixTicks + offset * 10000000LL;
+}
+
+GameEngine StartUpEntries()
+{
+    GameEngine engine;
+    engine.randomValue = OwnRandomValue;
+    engine.localNowTicks = SystemLocalNowTicks;
+    return engine;
+}
+}
+
+GameEngine& GetGameEngine()
+{
+    static GameEngine engine = StartUpEntries();
+    return engine;
+}
+
+void ResetGameEngine() { GetGameEngine() = StartUpEntries(); }

@@ -1,0 +1,45 @@
+// The engine services that the game's common code calls: one table of
+// functions that the script-facing engine API fills (Random.value,
+// Screen, Input, Application, QualitySettings, iPhone, Resources and the
+// local clock). Tests replace entries with fakes. An entry left empty is a
+// service the engine does not offer yet; callers skip it.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "Platform/ScriptRuntime/ScriptString.h"
+
+struct GameEngine
+{
+    // Random.value: the engine's script random generator, [0, 1].
+    std::function<float()> randomValue;
+    // Screen.sleepTimeout setter.
+    std::function<void(int32_t)> setSleepTimeout;
+    // Input.multiTouchEnabled setter.
+    std::function<void(bool)> setMultiTouchEnabled;
+    // Application.platform.
+    std::function<int32_t()> applicationPlatform;
+    // Application.runInBackground setter.
+    std::function<void(bool)> setRunInBackground;
+    // Screen.width and Screen.height.
+    std::function<int32_t()> screenWidth;
+    std::function<int32_t()> screenHeight;
+    // QualitySettings.SetQualityLevel(level, applyExpensiveChanges).
+    std::function<void(int32_t, bool)> setQualityLevel;
+    // iPhone.generation.
+    std::function<int32_t()> iPhoneGeneration;
+    // Resources.Load(path): the resource, or null when there is none.
+    std::function<vx::Ref<vx::ScriptObject>(const vx::String&)> resourcesLoad;
+    // DateTime.Now: the local date and time as ticks of 100 ns since
+    // 0001-01-01 00:00:00.
+    std::function<int64_t()> localNowTicks;
+};
+
+// The process's table. Until the engine API fills them, randomValue draws
+// from a generator of the game's own and localNowTicks reads the system
+// clock in local time; the other entries are empty.
+GameEngine& GetGameEngine();
+
+// Restores the table's start-up entries (used by tests).
+void ResetGameEngine();

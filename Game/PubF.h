@@ -1,0 +1,151 @@
+// PubF: the game's common script services, all class-level. Text helpers
+// (one-based, forgiving), number conversions, the random source and random
+// keys, the payload scrambler, UTF-8 digit strings and reply fields, dates,
+// input checks, the platform set-up, and the state every screen shares.
+//
+// Sections of the sources:
+//   PubFText.cpp     text helpers and number conversions
+//   PubFRandom.cpp   random source and random keys
+//   PubFScramble.cpp payload scrambler and key lookup
+//   PubFFields.cpp   UTF-8 digit strings and reply fields
+//   PubFDate.cpp     dates and race times
+//   PubFCheck.cpp    input checks
+//   PubF.cpp         platform set-up and the class's script registration
+#pragma once
+
+#include <cstdint>
+
+#include "Game/DateTime.h"
+#include "Platform/ScriptRuntime/ScriptArray.h"
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "Platform/ScriptRuntime/Variant.h"
+#include "ScriptAPI/VexelEngine/Color.h"
+
+// The game's dynamic array: an ordered, growable list of dynamically
+// typed values (boxed numbers and booleans, strings, objects).
+using GameArray = vx::List<vx::Ref<vx::ScriptObject>>;
+
+class PubF : public vx::ScriptObject
+{
+    VX_SCRIPT_CLASS(PubF, vx::ScriptObject)
+
+    // --- Text helpers and number conversions ---------------------------
+    static vx::String Left(const vx::String& lStr, int32_t lPos);
+    static vx::String Right(const vx::String& lStr, int32_t lPos);
+    static vx::String Mid(const vx::String& lStr, int32_t lStart, int32_t lNoofChar);
+    static int32_t Len(const vx::String& lStr);
+    static int32_t inStr(const vx::String& lStr, const vx::String& lDelimitor);
+    static double Val(const vx::String& lStr);
+    static vx::String CStr(const vx::Variant& lVal);
+    static float Int(const vx::Variant& lValue);
+    static float Round(float lValue, int32_t lDigit);
+    static vx::String Chr(int32_t lAscii);
+    static int32_t Asc(const vx::String& lStr);
+    static int64_t StrToAsc(const vx::String& lStr);
+    static int32_t InArray(const vx::Ref<GameArray>& lArr, const vx::Variant& lValue);
+    // The game code's comparison of dynamically typed values (its ==).
+    static bool ValuesEqual(const vx::Variant& a, const vx::Variant& b);
+
+    // --- Random source and random keys ---------------------------------
+    static float Rnd();
+    static vx::String RndKey(int32_t lLen);
+    static vx::String RndStrNo();
+    static vx::String RndShortStrNo();
+
+    // --- Payload scrambler ---------------------------------------------
+    static vx::String EncodeStr(const vx::String& lOldStr);
+    static vx::String DecodeStr(const vx::String& lEncodeStr);
+    static vx::String getEncodeRndNo(int32_t lRndNo);
+
+    // --- UTF-8 digit strings and reply fields --------------------------
+    static vx::String gStrToUTF8(const vx::String& lStr);
+    static vx::String gUTF8ToStr(const vx::String& lUTF8Str);
+    static vx::Ref<vx::Array<vx::String>> getData(const vx::String& lData, const vx::String& lDelimitor);
+    static vx::Ref<GameArray> getData2(const vx::String& lData, const vx::String& lDelimitor);
+    static vx::String ArrayStr(const vx::Ref<GameArray>& lArr, int32_t lIndex, bool lDecodeUTF8);
+    static double ArrayNum(const vx::Ref<GameArray>& lArr, int32_t lIndex);
+
+    // --- Dates and race times ------------------------------------------
+    static vx::String DateToStr(DateTime lDate);
+    static DateTime StrToDate(const vx::String& lDateStr);
+    static int32_t DateBetweenToSecond(DateTime lFromDate, DateTime lToDate);
+    static int64_t TimeToNumber(const vx::String& lTime);
+    static vx::String getMonthStr(int32_t lMonth);
+
+    // --- Input checks ---------------------------------------------------
+    static bool CheckMemberID(const vx::String& lMemberID);
+    static bool CheckKeyCode(const vx::String& lKeyCode);
+    static bool CheckEmail(const vx::String& lEmail);
+    static bool CheckPassword(const vx::String& lPWD);
+    static bool CheckisEnglish(const vx::String& lStr);
+    static void CheckisJapanese(const vx::String& lStr);
+
+    // --- Platform set-up ------------------------------------------------
+    static void PlatformSetup();
+    static void getiPhoneGenName();
+
+    // Script-facing forms of the functions that take any value: scripts
+    // pass dynamically typed values as objects.
+    static vx::String CStrObject(vx::Ref<vx::ScriptObject> lVal) { return CStr(vx::Variant(std::move(lVal))); }
+    static float IntObject(vx::Ref<vx::ScriptObject> lValue) { return Int(vx::Variant(std::move(lValue))); }
+    static int32_t InArrayObject(vx::Ref<GameArray> lArr, vx::Ref<vx::ScriptObject> lValue)
+    {
+        return InArray(lArr, vx::Variant(std::move(lValue)));
+    }
+
+    // --- Shared state ---------------------------------------------------
+    static inline vx::String gVersion = "2.09";
+    static inline vx::Ref<vx::Array<vx::Ref<vx::ScriptObject>>> MainSkin = vx::New<vx::Array<vx::Ref<vx::ScriptObject>>>(6);
+    static inline vx::String gDevice = "";
+    static inline vx::String gDeviceID = "";
+    static inline int32_t gDeviceType = 0;
+    static inline int32_t gLang = 0;
+    static inline int32_t gDisplayLevel = 0;
+    static inline int32_t gHorseArrID = 0;
+    static inline int32_t gJockeyArrID = 0;
+    static inline int32_t gRaceListArrID = 0;
+    static inline int32_t gControlMode = 0;
+    static inline bool gNewSave = false;
+    static inline vx::String gRndSeed = "";
+    static inline vx::String gInfoLink = "";
+    static inline vx::String gInfoUpdateDate = "";
+    static inline vx::String gEventUpdateDate = "";
+    static inline vx::String gNewInfoUpdateDate = "";
+    static inline vx::String gNewEventUpdateDate = "";
+    static inline int32_t gStopIOSZera = 1;
+    static inline int32_t gStopAndroidZera = 1;
+    static inline vx::String gZeraLink = "";
+    static inline vx::String gAdmobID = "";
+    static inline VexelEngine::Color gDefaultColor = VexelEngine::Color(0, 0, 0, 0);
+    static inline vx::String gButLastStr = "";
+    static inline float gButInterval = 0;
+    static inline int32_t gButStatus = 0;
+    static inline vx::String gButUpLastStr = "";
+    static inline vx::String gSep = vx::String(std::u16string(1, char16_t(31)));
+    static inline vx::String gInd = vx::String(std::u16string(1, char16_t(4)));
+    static inline vx::String gUTF8 = vx::String(std::u16string(1, char16_t(29)));
+    static inline vx::Ref<vx::Array<vx::String>> gGDArr = vx::New<vx::Array<vx::String>>(2);
+    static inline vx::Ref<GameArray> gArr = vx::New<GameArray>();
+    static inline vx::Ref<vx::Array<int32_t>> gDATTop = vx::New<vx::Array<int32_t>>(11);
+    static inline vx::Ref<vx::Array<int32_t>> gDATLeft = vx::New<vx::Array<int32_t>>(11);
+    static inline vx::Ref<vx::Array<int32_t>> gDATTexNo = vx::New<vx::Array<int32_t>>(11);
+    static inline vx::Ref<vx::Array<float>> gDATInterval = vx::New<vx::Array<float>>(11);
+    static inline vx::Ref<vx::Array<int32_t>> gDATUpDown = vx::New<vx::Array<int32_t>>(11);
+    static inline vx::Ref<vx::Array<int32_t>> gDTSTop = vx::New<vx::Array<int32_t>>(11);
+    static inline vx::Ref<vx::Array<int32_t>> gDTSLeft = vx::New<vx::Array<int32_t>>(11);
+    static inline vx::Ref<vx::Array<float>> gDTSInterval = vx::New<vx::Array<float>>(11);
+    static inline vx::Ref<vx::Array<float>> gDTSUpDown = vx::New<vx::Array<float>>(11);
+
+private:
+    // Reads the whole text as a number of Val's grammar; false when it is
+    // not one or lies beyond the double range.
+    static bool TryVal(const vx::String& lStr, double& value);
+    // The last two digits of n, zero-padded.
+    static vx::String TwoDigits(int32_t n);
+    // A whole number from 1 to n drawn the game's way: Int(Rnd() * n) + 1.
+    static int32_t RndPick(int32_t n);
+    // Appends count characters drawn from the first setSize of charset.
+    static vx::String RndChars(const char* charset, int32_t setSize, int32_t count);
+    // Whether every character of text is in charset.
+    static bool AllIn(const vx::String& text, const vx::String& charset);
+};

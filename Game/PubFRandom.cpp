@@ -1,0 +1,62 @@
+// PubF random source: the engine's random value, or while a server-sent
+// seed of 100 or more digits is set, three digits of the seed at a time
+// so that every device of an online race draws the same values.
+#include <algorithm>
+#include <cmath>
+
+#include "Game/GameEngine.h"
+#include "Game/PubF.h"
+
+namespace
+{
+// The largest float below 1. The engine's Random.value can return exactly
+// 1.0, and Int(Rnd() * n) + 1 would then pick n + 1, one past every table
+// the game indexes with it.
+constexpr float kBelowOne = 0.99999994f;
+}
+
+float PubF::Rnd()
+{
+    if (Len(gRndSeed) > 99)
+    {
+        const vx::String first = Left(gRndSeed, 1);
+        float v = float(Val(Left(gRndSeed, 3)));
+        if (v == 0)
+            v = 1;
+        gRndSeed = Right(gRndSeed, Len(gRndSeed) - 1) + first;
+        return v / 1000.0f;
+    }
+    return std::min(GetGameEngine().randomValue(), kBelowOne);
+}
+
+int32_t PubF::RndPick(int32_t n) { return int32_t(Int(Rnd() * float(n)) + 1.0f); }
+
+vx::String PubF::RndChars(const char* charset, int32_t setSize, int32_t count)
+{
+    std::u16string text;
+    for (int32_t i = 0; i < count; ++i)
+        text += char16_t(charset[RndPick(setSize) - 1]);
+    return vx::String(std::move(text));
+}
+
+vx::String PubF::RndKey(int32_t lLen)
+{
+    return RndChars("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz12345678901", 62, lLen);
+}
+
+namespace
+{
+const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz1";
+}
+
+vx::String PubF::RndStrNo()
+{
+    const int32_t length = RndPick(17) + 2;
+    return RndChars(kLetters, 52, length);
+}
+
+vx::String PubF::RndShortStrNo()
+{
+    const int32_t length = RndPick(3) + 1;
+    return RndChars(kLetters, 52, length);
+}
