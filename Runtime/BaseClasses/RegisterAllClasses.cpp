@@ -7,13 +7,24 @@
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/Tags.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/GameCode/Behaviour.h"
+#include "Runtime/Graphics/Transform.h"
+
+// The table pastes class names into function names.
+typedef Vexel::GameObject GameObject;
+typedef Vexel::Component Component;
 
 #define VX_ALL_CLASSES(X)                             \
     X(LevelGameManager, nullptr, nullptr, nullptr)    \
     X(GameManager, nullptr, nullptr, nullptr)         \
     X(EditorExtension, nullptr, nullptr, nullptr)     \
     X(TagManager, nullptr, nullptr, nullptr)          \
-    X(NamedObject, nullptr, nullptr, nullptr)
+    X(NamedObject, nullptr, nullptr, nullptr)         \
+    X(GameObject, &GameObject::InitializeClass, nullptr, &GameObject::CleanupClass) \
+    X(Component, nullptr, nullptr, nullptr)           \
+    X(Behaviour, &Behaviour::InitializeClass, nullptr, &Behaviour::CleanupClass) \
+    X(Transform, nullptr, nullptr, nullptr)
 
 #define VX_REGISTER_CLASS_FUNCTION(Class, initialize, postInitialize, cleanup)                             \
     void RegisterClass_##Class()                                                                            \

@@ -90,10 +90,10 @@ TEST_F(ClassRegistryTest, FindAllDerivedClassesInIdOrder)
     EXPECT_EQ((std::vector<int>{-5, 3, 6, 9, 78}), all);
     std::vector<int> concrete;
     Object::FindAllDerivedClasses(18, concrete, true);
-    EXPECT_EQ((std::vector<int>{18, 230, 232, 233}), concrete);
+    EXPECT_EQ((std::vector<int>{1, 2, 4, 18, 230, 232, 233}), concrete);
     std::vector<int> withAbstract;
     Object::FindAllDerivedClasses(18, withAbstract, false);
-    EXPECT_EQ((std::vector<int>{18, 130, 230, 231, 232, 233}), withAbstract);
+    EXPECT_EQ((std::vector<int>{1, 2, 4, 8, 18, 130, 230, 231, 232, 233}), withAbstract);
 }
 
 TEST_F(ClassRegistryTest, SecondRegistrationOfAClassIsIgnored)
