@@ -242,8 +242,11 @@ void GameObject::ActivateAwakeRecursivelyInternal(DeactivateOperation operation,
     if (Transform* transform = static_cast<Transform*>(QueryComponentTransform()))
     {
         for (int i = 0; i < transform->GetChildrenCount(); ++i)
-            if (GameObject* child = transform->GetChild(i).GetGameObjectPtr())
+        {
+            Transform* childTransform = transform->GetChild(i);
+            if (GameObject* child = childTransform ? childTransform->GetGameObjectPtr() : nullptr)
                 child->ActivateAwakeRecursivelyInternal(operation, queue);
+        }
     }
 
     if (changed)

@@ -101,7 +101,7 @@ TEST_F(GameObjectTest, ReparentingUnderAnInactiveParentDeactivates)
     GameObject& node = MakeNode("N", nullptr, true);
     AddRecorder<RecordingComponent>(node, "N");
     SceneEventLog().clear();
-    TransformOf(node).SetParent(&TransformOf(inactive));
+    TransformOf(node).SetParent(&TransformOf(inactive), Transform::kNoParentOptions);
     EXPECT_FALSE(node.IsActive());
     EXPECT_EQ((Events{"N:deactivate0"}), SceneEventLog());
 }

@@ -17,6 +17,8 @@ protected:
     void RegisterTestHandlers() override
     {
         SceneTest::RegisterTestHandlers();
+        GameObject::RegisterMessageHandler(RecordingComponent::kClassID, kTransformChanged,
+                                           &RecordingComponent::OnMessage, kMessageParamInt);
         // The derived class hides the base's handler of this one message.
         GameObject::RegisterMessageHandler(DerivedRecordingComponent::kClassID, kTransformChanged,
                                            &DerivedRecordingComponent::OnOwnMessage, 0);

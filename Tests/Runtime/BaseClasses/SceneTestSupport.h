@@ -185,8 +185,6 @@ protected:
                                            &RecordingComponent::OnMessage, Vexel::Component::kClassID);
         GameObject::RegisterMessageHandler(RecordingComponent::kClassID, kLayerChanged, &RecordingComponent::OnMessage,
                                            0);
-        GameObject::RegisterMessageHandler(RecordingComponent::kClassID, kTransformChanged,
-                                           &RecordingComponent::OnMessage, kMessageParamInt);
         GameObject::RegisterAllMessagesHandler(RecordingScript::kClassID, &RecordingScript::HandleNotifications,
                                                &RecordingScript::CanHandleNotifications);
     }
@@ -197,9 +195,11 @@ protected:
     {
         Vexel::GameObject& go = *NewObject<Vexel::GameObject>();
         go.SetName(name);
-        go.AddComponentInternal(NewObject<Transform>());
+        Transform& transform = *NewObject<Transform>();
+        transform.Reset();
+        go.AddComponentInternal(&transform);
         if (parent != nullptr)
-            TransformOf(go).SetParent(&TransformOf(*parent));
+            transform.SetParent(&TransformOf(*parent), Transform::kWorldPositionStays);
         if (active)
             go.Activate();
         return go;
