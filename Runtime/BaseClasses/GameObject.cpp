@@ -292,6 +292,148 @@ void GameObject::WillDestroyGameObject()
             component->WillDestroyComponent();
 }
 
+// --- repairs ---
+
+void GameObject::EnsureUniqueTransform(bool laterWins, bool includePersistent)
+{
+    Transform* chosen = nullptr;
+    int chosenIndex = -1;
+    bool mixed = false;
+    for (int i = 0; i < GetComponentCount(); ++i)
+    {
+        Component* component = m_Component[i].component;
+        if (component == nullptr ||
+            (component->GetClassID() != kTransformClassID && component->GetClassID() != kRectTransformClassID))
+            continue;
+        Transform* found = static_cast<Transform*>(component);
+        if (chosen == nullptr)
+        {
+            chosen = found;
+            chosenIndex = i;
+            continue;
+        }
+        if (!includePersistent && IsPersistent())
+            return;
+        const bool sameClass = found->GetClassID() == chosen->GetClassID();
+        const bool firstMixedPair = !sameClass && !mixed;
+        mixed = mixed || firstMixedPair;
+        const bool chosenWins =
+            !firstMixedPair || (chosen->GetClassID() == kRectTransformClassID && !laterWins);
+        Transform* loser = chosenWins ? found : chosen;
+        const int loserIndex = chosenWins ? i : chosenIndex;
+        MergeTransformComponents(*loser, chosenWins ? *chosen : *found, firstMixedPair);
+        RemoveComponentAtIndex(loserIndex);
+        DestroySingleObject(loser);
+        --i;
+        if (!chosenWins)
+        {
+            chosen = found;
+            chosenIndex = i;
+        }
+    }
+    if (chosen == nullptr)
+    {
+        DebugStringToFile("Transform component could not be found on game object. Adding one!", 0, "", __LINE__,
+                          kLogModeError, GetInstanceID());
+        Transform* added = static_cast<Transform*>(
+            Object::Produce(kTransformClassID, 0, GetMemoryLabel(), kCreateObjectDefault));
+        added->Reset();
+        AddComponentInternal(added);
+        chosenIndex = GetComponentCount() - 1;
+    }
+    if (chosenIndex != 0)
+        std::swap(m_Component[0], m_Component[chosenIndex]);
+}
+
+void GameObject::CheckConsistency()
+{
+    Super::CheckConsistency();
+    for (size_t i = 0; i < m_Component.size();)
+    {
+        if (IsObjectAvailable(m_Component[i].component.GetInstanceID()))
+        {
+            ++i;
+            continue;
+        }
+        DebugStringToFile((std::string("Component ") + Object::ClassIDToString(m_Component[i].classID) +
+                           " could not be loaded when loading game object. Cleaning up!")
+                              .c_str(),
+                          0, "", __LINE__, kLogModeError, GetInstanceID());
+        m_Component.erase(m_Component.begin() + i);
+    }
+    for (ComponentPair& pair : m_Component)
+        pair.component = static_cast<Component*>(pair.component);
+    for (size_t i = 0; i < m_Component.size();)
+    {
+        Component* component = m_Component[i].component;
+        if (component == nullptr || (component->GetGameObjectPtr() != nullptr && component->GetGameObjectPtr() != this))
+        {
+            const std::string className =
+                component ? component->GetClassName() : Object::ClassIDToString(m_Component[i].classID);
+            DebugStringToFile(("Failed to load component (" + className + ")! Removing it!").c_str(), 0, "",
+                              __LINE__, kLogModeError, GetInstanceID());
+            if (component != nullptr)
+                component->SetHideFlags(13);
+            m_Component.erase(m_Component.begin() + i);
+            continue;
+        }
+        if (component->GetGameObjectPtr() == nullptr)
+        {
+            component->SetGameObjectInternal(this);
+            DebugStringToFile(("Component (" + component->GetClassName() + ") has a broken GameObject reference. Fixing!")
+                                  .c_str(),
+                              0, "", __LINE__, kLogModeError, GetInstanceID());
+            continue;
+        }
+        ++i;
+    }
+    EnsureUniqueTransform(false, false);
+}
+
+void MergeTransformComponents(Transform& source, Transform& target, bool copyValues)
+{
+    const Quaternionf rotation = source.m_LocalRotation;
+    const Vector3f position = source.m_LocalPosition;
+    const Vector3f scale = source.m_LocalScale;
+    target.m_HasTransformChangedReceivers = source.m_HasTransformChangedReceivers;
+
+    if (Transform* father = source.GetParent())
+    {
+        source.m_Father = nullptr;
+        const int slot = father->Find(&source);
+        if (slot < father->GetChildrenCount())
+        {
+            if (target.GetParent() != nullptr)
+                father->ClearChild(&source);
+            else
+            {
+                father->m_Children[slot] = ImmediatePtr<Transform>(&target);
+                target.m_Father = father;
+            }
+        }
+    }
+    for (size_t i = 0; i < source.m_Children.size(); ++i)
+    {
+        Transform* child = source.m_Children[i];
+        if (child == nullptr || child->GetParent() == &target)
+            continue;
+        child->m_Father = &target;
+        target.m_Children.push_back(ImmediatePtr<Transform>(child));
+    }
+    source.m_Children.clear();
+
+    if (copyValues)
+    {
+        // A rect transform's anchored position belongs to the UI library,
+        // which is not part of this build.
+        target.m_LocalPosition = position;
+        target.m_LocalRotation = rotation;
+        target.m_LocalScale = scale;
+        target.m_PendingChanges |= Transform::kPositionRotationScale;
+        target.RecalculateTransformType();
+    }
+}
+
 // --- components ---
 
 void GameObject::AddComponentInternal(Component* component)

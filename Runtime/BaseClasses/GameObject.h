@@ -114,6 +114,7 @@ public:
     ~GameObject() override;
 
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
+    void CheckConsistency() override;
     void Reset() override;
     const char* GetName() const override { return m_Name.c_str(); }
     void SetName(const char* name) override;
@@ -147,6 +148,9 @@ public:
     Component* QueryComponentExactTypeImplementation(int classID) const;
     Component* QueryComponentImplementation(int classID) const;
     Component* QueryComponentTransform() const;
+    // Merges surplus transforms into one and moves it to the front; adds
+    // one when there is none.
+    void EnsureUniqueTransform(bool laterWins, bool includePersistent);
     int CountDerivedComponents(int classID) const;
     template <class T>
     T* QueryComponent() const

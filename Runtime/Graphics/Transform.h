@@ -15,6 +15,12 @@
 #include "Runtime/Math/TransformType.h"
 #include "Runtime/Math/Vector3.h"
 
+class Transform;
+namespace Vexel
+{
+void MergeTransformComponents(Transform& source, Transform& target, bool copyValues);
+}
+
 class Transform : public Vexel::Component
 {
     VX_DECLARE_OBJECT(Transform, Vexel::Component, 4, false)
@@ -124,6 +130,7 @@ public:
     void Transfer(TransferFunction& transfer);
 
 private:
+    friend void Vexel::MergeTransformComponents(Transform& source, Transform& target, bool copyValues);
     typedef std::vector<ImmediatePtr<Transform> > Children;
 
     void RemoveChildSlot(Transform* child);
