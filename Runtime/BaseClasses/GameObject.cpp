@@ -570,13 +570,6 @@ void GameObject::SetLayer(int layer)
     SendMessageAny(kLayerChanged, data);
 }
 
-void GameObject::SetTag(int tag)
-{
-    m_Tag = static_cast<uint16_t>(tag);
-    if (IsActive())
-        UpdateActiveGONode();
-}
-
 void GameObject::InitializeMessageIdentifiers()
 {
     delete ms_MessageHandler;

@@ -179,7 +179,6 @@ public:
     // --- attributes ---
     void SetLayer(int layer);
     int GetLayer() const { return static_cast<int>(m_Layer); }
-    void SetTag(int tag);
     int GetTag() const { return m_Tag; }
     void SetIsStaticDeprecated(bool) {}
 

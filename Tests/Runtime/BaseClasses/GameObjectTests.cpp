@@ -158,7 +158,7 @@ TEST_F(GameObjectTest, ActiveListsHoldTaggedAndUntaggedActiveObjects)
     Vexel::GameObjectManager& manager = Vexel::GetGameObjectManager();
     GameObject& untagged = MakeNode("U");
     GameObject& tagged = MakeNode("T", nullptr, false);
-    tagged.SetTag(5);
+    tagged.m_Tag = 5;
     GameObject& inactive = MakeNode("I", nullptr, false);
     tagged.Activate();
     EXPECT_EQ(1u, manager.m_ActiveNodes.size());
@@ -342,7 +342,7 @@ TEST_F(GameObjectTest, StoredFormRoundTripsWithUnresolvedComponentPointers)
     GameObject& go = MakeNode("Hero");
     RecordingComponent& c = AddRecorder<RecordingComponent>(go, "C");
     go.SetLayer(5);
-    go.SetTag(3);
+    go.m_Tag = 3;
     MemoryBinaryWrite writer;
     go.Transfer(writer);
 
