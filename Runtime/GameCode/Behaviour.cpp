@@ -79,12 +79,17 @@ void Behaviour::Deactivate(Vexel::DeactivateOperation)
     RemoveFromManager();
 }
 
+// A second initialisation keeps the managers (and their members) it finds.
 void Behaviour::InitializeClass()
 {
-    gBehaviourManager = new BehaviourManager();
-    gFixedBehaviourManager = new FixedBehaviourManager();
-    gLateBehaviourManager = new LateBehaviourManager();
-    gUpdateManager = new UpdateManager();
+    if (gBehaviourManager == nullptr)
+        gBehaviourManager = new BehaviourManager();
+    if (gFixedBehaviourManager == nullptr)
+        gFixedBehaviourManager = new FixedBehaviourManager();
+    if (gLateBehaviourManager == nullptr)
+        gLateBehaviourManager = new LateBehaviourManager();
+    if (gUpdateManager == nullptr)
+        gUpdateManager = new UpdateManager();
 }
 
 void Behaviour::CleanupClass()

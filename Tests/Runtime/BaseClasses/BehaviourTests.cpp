@@ -204,3 +204,12 @@ TEST(IntrusiveListTest, ANodeThatDiesLeavesItsNeighboursJoined)
         values.push_back(*node);
     EXPECT_EQ((std::vector<int>{1, 3}), values);
 }
+
+TEST_F(BehaviourTest, ASecondClassInitialisationKeepsTheManagersAndTheirMembers)
+{
+    Make("a");
+    BehaviourManager* before = &GetBehaviourManager();
+    Object::CallInitializeClass();
+    EXPECT_EQ(before, &GetBehaviourManager());
+    EXPECT_EQ((Events{"a"}), Pass());
+}
