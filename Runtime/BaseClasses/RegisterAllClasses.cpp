@@ -7,12 +7,19 @@
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/Tags.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/GameCode/CallDelayed.h"
+#include "Runtime/Graphics/Transform.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/QualitySettings.h"
+
+// The table pastes class names into function names.
+typedef Vexel::GameObject GameObject;
+typedef Vexel::Component Component;
 
 #define VX_ALL_CLASSES(X)                             \
     X(LevelGameManager, nullptr, nullptr, nullptr)    \
@@ -25,7 +32,11 @@
     X(BuildSettings, nullptr, nullptr, nullptr) \
     X(TimeManager, nullptr, nullptr, nullptr)         \
     X(InputManager, InputManager::InitializeClass, nullptr, InputManager::CleanupClass) \
-    X(DelayedCallManager, nullptr, nullptr, nullptr)
+    X(DelayedCallManager, nullptr, nullptr, nullptr)  \
+    X(GameObject, &GameObject::InitializeClass, nullptr, &GameObject::CleanupClass) \
+    X(Component, nullptr, nullptr, nullptr)           \
+    X(Behaviour, &Behaviour::InitializeClass, nullptr, &Behaviour::CleanupClass) \
+    X(Transform, nullptr, nullptr, nullptr)
 
 #define VX_REGISTER_CLASS_FUNCTION(Class, initialize, postInitialize, cleanup)                             \
     void RegisterClass_##Class()                                                                            \

@@ -1,0 +1,676 @@
+// Game objects and components: component list, activation walk, active
+// lists, message delivery and the class-level message tables.
+#include "Runtime/BaseClasses/GameObject.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+namespace Vexel
+{
+namespace
+{
+GameObjectManager* gGameObjectManager = nullptr;
+MessageForwarders* gRegisteredForwarders = nullptr;
+
+constexpr int kTransformClassID = 4;
+constexpr int kRectTransformClassID = 224;
+
+// Class ids that choose an awake group, in group order; everything else
+// goes to group 2.
+constexpr int kRigidbodyClassID = 54;
+constexpr int kCanvasClassID = 223;
+constexpr int kAnimatorClassID = 95;
+constexpr int kTerrainDataClassID = 156;
+constexpr int kScriptClassID = 114;
+
+int AwakeGroupOf(const Object& object)
+{
+    if (object.IsDerivedFrom(kRigidbodyClassID))
+        return 0;
+    if (object.IsDerivedFrom(kCanvasClassID))
+        return 1;
+    if (object.IsDerivedFrom(kAnimatorClassID))
+        return 3;
+    if (object.IsDerivedFrom(kTerrainDataClassID))
+        return 4;
+    if (object.IsDerivedFrom(kScriptClassID))
+        return 5;
+    return 2;
+}
+
+void GrowRegisteredForwarders(int classID)
+{
+    if (gRegisteredForwarders == nullptr)
+        gRegisteredForwarders = new MessageForwarders();
+    const size_t size = static_cast<size_t>(std::max(classID, GetHighestGOComponentClassID())) + 1;
+    if (gRegisteredForwarders->size() < size)
+        gRegisteredForwarders->resize(size);
+}
+} // namespace
+
+MessageHandler* GameObject::ms_MessageHandler = nullptr;
+
+// --- awake queue ---
+
+void ActivationAwakeQueue::Add(Object& object)
+{
+    m_Groups[AwakeGroupOf(object)].push_back(object.GetInstanceID());
+}
+
+void ActivationAwakeQueue::AwakeFromLoad(AwakeFromLoadMode mode)
+{
+    for (const std::vector<int>& group : m_Groups)
+        for (int instanceID : group)
+            if (Object* object = Object::IDToPointerNoThreadCheck(instanceID))
+                object->AwakeFromLoad(mode);
+}
+
+// --- Component ---
+
+Component::Component(MemLabelId label, ObjectCreationMode mode) : EditorExtension(label, mode) {}
+
+void Component::AwakeFromLoad(AwakeFromLoadMode mode)
+{
+    Super::AwakeFromLoad(mode);
+    m_GameObject = static_cast<GameObject*>(m_GameObject);
+}
+
+bool Component::IsActive() const
+{
+    GameObject* gameObject = m_GameObject;
+    return gameObject != nullptr && gameObject->IsActive();
+}
+
+const char* Component::GetName() const
+{
+    if (GameObject* gameObject = m_GameObject)
+        return gameObject->GetName();
+    return GetClassName().c_str();
+}
+
+void Component::SetName(const char* name)
+{
+    if (GameObject* gameObject = m_GameObject)
+        gameObject->SetName(name);
+}
+
+void Component::SendMessageAny(const MessageIdentifier& message, MessageData& data)
+{
+    if (GameObject* gameObject = m_GameObject)
+        gameObject->SendMessageAny(message, data);
+}
+
+void Component::CheckConsistency()
+{
+    Super::CheckConsistency();
+    GameObject* gameObject = m_GameObject;
+    if (gameObject == nullptr || gameObject->GetComponentIndex(this) != -1)
+        return;
+    ErrorStringObject(std::string("CheckConsistency: GameObject does not reference component ") + GetClassName() +
+                          ". Fixing.",
+                      gameObject);
+    gameObject->AddComponentInternal(this);
+}
+
+// --- GameObject ---
+
+GameObject::GameObject(MemLabelId label, ObjectCreationMode mode) : EditorExtension(label, mode), m_ActiveGONode(this)
+{
+    m_Name.create_empty();
+}
+
+GameObject::~GameObject()
+{
+    m_ActiveGONode.RemoveFromList();
+}
+
+void GameObject::Reset()
+{
+    Super::Reset();
+    m_Layer = 0;
+    m_Tag = 0;
+}
+
+void GameObject::SetName(const char* name)
+{
+    m_Name.assign(name ? name : "", static_cast<ConstantString::LabelIdentifier>(GetMemoryLabel().label));
+}
+
+void GameObject::SetHideFlags(int flags)
+{
+    Super::SetHideFlags(flags);
+    for (size_t i = 0; i < m_Component.size(); ++i)
+        if (Component* component = m_Component[i].component)
+            component->SetHideFlags(flags);
+}
+
+void GameObject::AwakeFromLoad(AwakeFromLoadMode mode)
+{
+    Super::AwakeFromLoad(mode);
+    m_SupportedMessages = GetSupportedMessagesRecalculate();
+    UpdateActiveGONode();
+}
+
+bool GameObject::IsActive() const
+{
+    if (m_IsActiveCached != -1)
+        return m_IsActiveCached != 0;
+    m_IsActiveCached = m_IsActive && !IsPersistent();
+    if (m_IsActiveCached)
+    {
+        if (Component* transform = QueryComponentTransform())
+        {
+            Transform* parent = static_cast<Transform*>(transform)->GetParent();
+            if (parent != nullptr)
+            {
+                GameObject* parentObject = parent->GetGameObjectPtr();
+                m_IsActiveCached = parentObject != nullptr && parentObject->IsActive();
+            }
+        }
+    }
+    return m_IsActiveCached != 0;
+}
+
+void GameObject::SetSelfActive(bool state)
+{
+    if (state)
+        Activate();
+    else
+        Deactivate(kNormalDeactivate);
+}
+
+void GameObject::Activate()
+{
+    if (IsActive())
+        return;
+    m_IsActive = true;
+    ActivateAwakeRecursively(kNormalDeactivate);
+}
+
+void GameObject::Deactivate(DeactivateOperation operation)
+{
+    if (IsActive())
+    {
+        m_IsActive = false;
+        ActivateAwakeRecursively(operation);
+    }
+    else
+        m_IsActive = false;
+}
+
+void GameObject::TransformParentHasChanged()
+{
+    if (m_IsActiveCached != -1)
+        ActivateAwakeRecursively(kNormalDeactivate);
+}
+
+void GameObject::ActivateAwakeRecursively(DeactivateOperation operation)
+{
+    ActivationAwakeQueue queue;
+    ActivateAwakeRecursivelyInternal(operation, queue);
+    queue.AwakeFromLoad(kActivateAwakeFromLoad);
+}
+
+void GameObject::ActivateAwakeRecursivelyInternal(DeactivateOperation operation, ActivationAwakeQueue& queue)
+{
+    if (m_IsActivating)
+    {
+        DebugStringToFile("GameObject is already being activated or deactivated.", 0, "", __LINE__, kLogModeError,
+                          GetInstanceID());
+        return;
+    }
+    m_IsActivating = true;
+
+    bool changed;
+    bool now;
+    if (m_IsActiveCached == -1)
+    {
+        changed = true;
+        now = IsActive();
+    }
+    else
+    {
+        const bool old = m_IsActiveCached != 0;
+        m_IsActiveCached = -1;
+        now = IsActive();
+        changed = old != now;
+    }
+
+    if (Transform* transform = static_cast<Transform*>(QueryComponentTransform()))
+    {
+        for (int i = 0; i < transform->GetChildrenCount(); ++i)
+        {
+            Transform* childTransform = transform->GetChild(i);
+            if (GameObject* child = childTransform ? childTransform->GetGameObjectPtr() : nullptr)
+                child->ActivateAwakeRecursivelyInternal(operation, queue);
+        }
+    }
+
+    if (changed)
+    {
+        for (size_t i = 0; i < m_Component.size(); ++i)
+        {
+            Component* component = m_Component[i].component;
+            if (component == nullptr)
+                continue;
+            if (now)
+            {
+                component->SetGameObjectInternal(this);
+                queue.Add(*component);
+            }
+            else
+                component->Deactivate(operation);
+        }
+        if (now)
+            UpdateActiveGONode();
+        else
+            m_ActiveGONode.RemoveFromList();
+    }
+    m_IsActivating = false;
+}
+
+void GameObject::UpdateActiveGONode()
+{
+    m_ActiveGONode.RemoveFromList();
+    if (!IsActive() || gGameObjectManager == nullptr)
+        return;
+    if (m_Tag != 0)
+        gGameObjectManager->m_TaggedNodes.push_back(m_ActiveGONode);
+    else
+        gGameObjectManager->m_ActiveNodes.push_back(m_ActiveGONode);
+}
+
+void GameObject::WillDestroyGameObject()
+{
+    m_IsDestroying = true;
+    const Container components = m_Component;
+    for (const ComponentPair& pair : components)
+        if (Component* component = pair.component)
+            component->WillDestroyComponent();
+}
+
+// --- repairs ---
+
+void GameObject::EnsureUniqueTransform(bool laterWins, bool includePersistent)
+{
+    Transform* chosen = nullptr;
+    int chosenIndex = -1;
+    bool mixed = false;
+    for (int i = 0; i < GetComponentCount(); ++i)
+    {
+        Component* component = m_Component[i].component;
+        if (component == nullptr ||
+            (component->GetClassID() != kTransformClassID && component->GetClassID() != kRectTransformClassID))
+            continue;
+        Transform* found = static_cast<Transform*>(component);
+        if (chosen == nullptr)
+        {
+            chosen = found;
+            chosenIndex = i;
+            continue;
+        }
+        if (!includePersistent && IsPersistent())
+            return;
+        const bool sameClass = found->GetClassID() == chosen->GetClassID();
+        const bool firstMixedPair = !sameClass && !mixed;
+        mixed = mixed || firstMixedPair;
+        const bool chosenWins =
+            !firstMixedPair || (chosen->GetClassID() == kRectTransformClassID && !laterWins);
+        Transform* loser = chosenWins ? found : chosen;
+        const int loserIndex = chosenWins ? i : chosenIndex;
+        MergeTransformComponents(*loser, chosenWins ? *chosen : *found, firstMixedPair);
+        RemoveComponentAtIndex(loserIndex);
+        DestroySingleObject(loser);
+        --i;
+        if (!chosenWins)
+        {
+            chosen = found;
+            chosenIndex = i;
+        }
+    }
+    if (chosen == nullptr)
+    {
+        DebugStringToFile("Transform component could not be found on game object. Adding one!", 0, "", __LINE__,
+                          kLogModeError, GetInstanceID());
+        Transform* added = static_cast<Transform*>(
+            Object::Produce(kTransformClassID, 0, GetMemoryLabel(), kCreateObjectDefault));
+        added->Reset();
+        AddComponentInternal(added);
+        chosenIndex = GetComponentCount() - 1;
+    }
+    if (chosenIndex != 0)
+        std::swap(m_Component[0], m_Component[chosenIndex]);
+}
+
+void GameObject::CheckConsistency()
+{
+    Super::CheckConsistency();
+    for (size_t i = 0; i < m_Component.size();)
+    {
+        if (IsObjectAvailable(m_Component[i].component.GetInstanceID()))
+        {
+            ++i;
+            continue;
+        }
+        DebugStringToFile((std::string("Component ") + Object::ClassIDToString(m_Component[i].classID) +
+                           " could not be loaded when loading game object. Cleaning up!")
+                              .c_str(),
+                          0, "", __LINE__, kLogModeError, GetInstanceID());
+        m_Component.erase(m_Component.begin() + i);
+    }
+    for (ComponentPair& pair : m_Component)
+        pair.component = static_cast<Component*>(pair.component);
+    for (size_t i = 0; i < m_Component.size();)
+    {
+        Component* component = m_Component[i].component;
+        if (component == nullptr || (component->GetGameObjectPtr() != nullptr && component->GetGameObjectPtr() != this))
+        {
+            const std::string className =
+                component ? component->GetClassName() : Object::ClassIDToString(m_Component[i].classID);
+            DebugStringToFile(("Failed to load component (" + className + ")! Removing it!").c_str(), 0, "",
+                              __LINE__, kLogModeError, GetInstanceID());
+            if (component != nullptr)
+                component->SetHideFlags(13);
+            m_Component.erase(m_Component.begin() + i);
+            continue;
+        }
+        if (component->GetGameObjectPtr() == nullptr)
+        {
+            component->SetGameObjectInternal(this);
+            DebugStringToFile(("Component (" + component->GetClassName() + ") has a broken GameObject reference. Fixing!")
+                                  .c_str(),
+                              0, "", __LINE__, kLogModeError, GetInstanceID());
+            continue;
+        }
+        ++i;
+    }
+    EnsureUniqueTransform(false, false);
+}
+
+void MergeTransformComponents(Transform& source, Transform& target, bool copyValues)
+{
+    const Quaternionf rotation = source.m_LocalRotation;
+    const Vector3f position = source.m_LocalPosition;
+    const Vector3f scale = source.m_LocalScale;
+    target.m_HasTransformChangedReceivers = source.m_HasTransformChangedReceivers;
+
+    if (Transform* father = source.GetParent())
+    {
+        source.m_Father = nullptr;
+        const int slot = father->Find(&source);
+        if (slot < father->GetChildrenCount())
+        {
+            if (target.GetParent() != nullptr)
+                father->ClearChild(&source);
+            else
+            {
+                father->m_Children[slot] = ImmediatePtr<Transform>(&target);
+                target.m_Father = father;
+            }
+        }
+    }
+    for (size_t i = 0; i < source.m_Children.size(); ++i)
+    {
+        Transform* child = source.m_Children[i];
+        if (child == nullptr || child->GetParent() == &target)
+            continue;
+        child->m_Father = &target;
+        target.m_Children.push_back(ImmediatePtr<Transform>(child));
+    }
+    source.m_Children.clear();
+
+    if (copyValues)
+    {
+        // A rect transform's anchored position belongs to the UI library,
+        // which is not part of this build.
+        target.m_LocalPosition = position;
+        target.m_LocalRotation = rotation;
+        target.m_LocalScale = scale;
+        target.m_PendingChanges |= Transform::kPositionRotationScale;
+        target.RecalculateTransformType();
+    }
+}
+
+// --- components ---
+
+void GameObject::AddComponentInternal(Component* component)
+{
+    m_Component.push_back(ComponentPair{component->GetClassID(), ImmediatePtr<Component>(component)});
+    component->SetHideFlags(GetHideFlags());
+    component->SetGameObjectInternal(this);
+    component->AwakeFromLoad(IsActive() ? kActivateAwakeFromLoad : kDefaultAwakeFromLoad);
+    MessageData data;
+    data.SetPointer(component, Component::kClassID);
+    SendMessageAny(kDidAddComponent, data);
+    SetSupportedMessagesDirty();
+}
+
+void GameObject::AddComponentInternal(GameObject& gameObject, Component& component)
+{
+    gameObject.m_Component.push_back(ComponentPair{component.GetClassID(), ImmediatePtr<Component>(&component)});
+    component.SetGameObjectInternal(&gameObject);
+}
+
+void GameObject::RemoveComponentAtIndex(int index)
+{
+    Component* component = m_Component[index].component;
+    m_Component.erase(m_Component.begin() + index);
+    if (component != nullptr)
+        component->SetGameObjectInternal(nullptr);
+    SetSupportedMessagesDirty();
+}
+
+int GameObject::GetComponentIndex(Component* component) const
+{
+    for (size_t i = 0; i < m_Component.size(); ++i)
+        if (m_Component[i].component == component)
+            return static_cast<int>(i);
+    return -1;
+}
+
+Component* GameObject::QueryComponentExactTypeImplementation(int classID) const
+{
+    for (const ComponentPair& pair : m_Component)
+        if (pair.classID == classID)
+            return pair.component;
+    return nullptr;
+}
+
+Component* GameObject::QueryComponentImplementation(int classID) const
+{
+    for (const ComponentPair& pair : m_Component)
+        if (Object::IsDerivedFromClassID(pair.classID, classID))
+            return pair.component;
+    return nullptr;
+}
+
+Component* GameObject::QueryComponentTransform() const
+{
+    for (const ComponentPair& pair : m_Component)
+        if (pair.classID == kTransformClassID || pair.classID == kRectTransformClassID)
+            return pair.component;
+    return nullptr;
+}
+
+int GameObject::CountDerivedComponents(int classID) const
+{
+    int count = 0;
+    for (const ComponentPair& pair : m_Component)
+        count += Object::IsDerivedFromClassID(pair.classID, classID) ? 1 : 0;
+    return count;
+}
+
+// --- messages ---
+
+void GameObject::SendMessageAny(const MessageIdentifier& message, MessageData& data)
+{
+    const MessageHandler& handler = GetMessageHandler();
+    for (size_t i = 0; i < m_Component.size(); ++i)
+    {
+        const int classID = m_Component[i].classID;
+        if (!handler.HasMessageCallback(message.messageID, classID))
+            continue;
+        Component* component = m_Component[i].component;
+        if (component != nullptr)
+            handler.HandleMessage(static_cast<Object*>(component), classID, message.messageID, data);
+    }
+}
+
+bool GameObject::WillHandleMessage(const MessageIdentifier& message)
+{
+    const MessageHandler& handler = GetMessageHandler();
+    for (size_t i = 0; i < m_Component.size(); ++i)
+    {
+        const int classID = m_Component[i].classID;
+        if (!handler.HasMessageCallback(message.messageID, classID))
+            continue;
+        Component* component = m_Component[i].component;
+        if (component != nullptr &&
+            handler.WillHandleMessage(static_cast<Object*>(component), classID, message.messageID))
+            return true;
+    }
+    return false;
+}
+
+int GameObject::GetSupportedMessagesRecalculate()
+{
+    int mask = 0;
+    for (size_t i = 0; i < m_Component.size(); ++i)
+        if (Component* component = m_Component[i].component)
+            mask |= component->CalculateSupportedMessages();
+    return mask;
+}
+
+void GameObject::SetSupportedMessagesDirty()
+{
+    const int oldMask = m_SupportedMessages;
+    m_SupportedMessages = 0;
+    if (m_IsDestroying)
+        return;
+    m_SupportedMessages = GetSupportedMessagesRecalculate();
+    if (m_SupportedMessages == oldMask)
+        return;
+    for (size_t i = 0; i < m_Component.size(); ++i)
+        if (Component* component = m_Component[i].component)
+            component->SupportedMessagesDidChange(m_SupportedMessages);
+}
+
+void GameObject::SetLayer(int layer)
+{
+    if (static_cast<unsigned>(layer) > 31u)
+    {
+        ErrorString("A game object can only be in one layer. The layer needs to be in the range [0...31]");
+        return;
+    }
+    m_Layer = static_cast<uint32_t>(layer);
+    MessageData data;
+    SendMessageAny(kLayerChanged, data);
+}
+
+void GameObject::InitializeMessageIdentifiers()
+{
+    delete ms_MessageHandler;
+    ms_MessageHandler = new MessageHandler();
+    delete gRegisteredForwarders;
+    gRegisteredForwarders = new MessageForwarders();
+    ms_MessageHandler->InitializeMessageIdentifiers();
+}
+
+void GameObject::RegisterMessageHandler(int classID, const MessageIdentifier& message, MessagePtr handler,
+                                        int parameterClassID)
+{
+    GrowRegisteredForwarders(classID);
+    (*gRegisteredForwarders)[classID].RegisterMessageCallback(message.messageID, handler, parameterClassID);
+}
+
+void GameObject::RegisterAllMessagesHandler(int classID, MessagePtr handler, CanHandleMessagePtr canHandle)
+{
+    GrowRegisteredForwarders(classID);
+    (*gRegisteredForwarders)[classID].RegisterAllMessagesCallback(handler, canHandle);
+}
+
+void GameObject::InitializeMessageHandlers()
+{
+    std::vector<int> classes;
+    Object::FindAllDerivedClasses(Object::kClassID, classes, false);
+    int highest = 0;
+    for (int classID : classes)
+        highest = std::max(highest, classID);
+    GrowRegisteredForwarders(highest);
+    MessageForwarders& forwarders = *gRegisteredForwarders;
+    for (int classID : classes)
+    {
+        for (int base = Object::GetSuperClassID(classID); base > 0; base = Object::GetSuperClassID(base))
+            forwarders[classID].AddBaseMessages(forwarders[base]);
+    }
+    ms_MessageHandler->Initialize(forwarders);
+    forwarders.clear();
+}
+
+void GameObject::InitializeClass()
+{
+    GameObjectManager::StaticInitialize();
+}
+
+void GameObject::CleanupClass()
+{
+    GameObjectManager::StaticDestroy();
+    delete ms_MessageHandler;
+    ms_MessageHandler = nullptr;
+    delete gRegisteredForwarders;
+    gRegisteredForwarders = nullptr;
+}
+
+// --- manager and free functions ---
+
+void GameObjectManager::StaticInitialize()
+{
+    if (gGameObjectManager == nullptr)
+        gGameObjectManager = VX_NEW(GameObjectManager, kMemBaseObject)();
+}
+
+void GameObjectManager::StaticDestroy()
+{
+    if (gGameObjectManager == nullptr)
+        return;
+    gGameObjectManager->m_TaggedNodes.clear();
+    gGameObjectManager->m_ActiveNodes.clear();
+    VX_DELETE(gGameObjectManager, kMemBaseObject);
+    gGameObjectManager = nullptr;
+}
+
+GameObjectManager& GetGameObjectManager()
+{
+    return *gGameObjectManager;
+}
+
+bool HasGameObjectManager()
+{
+    return gGameObjectManager != nullptr;
+}
+
+int GetHighestGOComponentClassID()
+{
+    static int highest = -1;
+    if (highest < 0)
+    {
+        std::vector<int> classes;
+        Object::FindAllDerivedClasses(Component::kClassID, classes, false);
+        highest = 0;
+        for (int classID : classes)
+            highest = std::max(highest, classID);
+    }
+    return highest;
+}
+
+void SendMessageDirect(Object& target, const MessageIdentifier& message, MessageData& data)
+{
+    const MessageHandler& handler = GameObject::GetMessageHandler();
+    const int classID = target.GetClassID();
+    if (handler.HasMessageCallback(message.messageID, classID))
+        handler.HandleMessage(&target, classID, message.messageID, data);
+}
+} // namespace Vexel

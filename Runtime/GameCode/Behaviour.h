@@ -1,0 +1,108 @@
+// Behaviour: a component with an enabled switch that, while enabled and on
+// an active game object, joins the update lists its class chooses; and the
+// behaviour managers that run those lists once per pass, in ascending order
+// of an execution-order key, staying correct while members come and go.
+#pragma once
+
+#include <map>
+#include <utility>
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Utilities/LinkedList.h"
+
+class Behaviour;
+typedef ListNode<Behaviour> BehaviourListNode;
+typedef List<BehaviourListNode> BehaviourList;
+
+class Behaviour : public Vexel::Component
+{
+    VX_DECLARE_OBJECT(Behaviour, Vexel::Component, 8, true)
+public:
+    Behaviour(MemLabelId label, ObjectCreationMode mode) : Vexel::Component(label, mode) {}
+
+    void AwakeFromLoad(AwakeFromLoadMode mode) override;
+    void Deactivate(Vexel::DeactivateOperation operation) override;
+
+    virtual void Update() {}
+    virtual void FixedUpdate() {}
+    virtual void LateUpdate() {}
+    virtual void SetEnabled(bool enabled);
+    // Each subclass links its own nodes into the managers it joins, and
+    // unlinks the same nodes.
+    virtual void AddToManager() = 0;
+    virtual void RemoveFromManager() = 0;
+
+    bool GetEnabled() const { return m_Enabled != 0; }
+    bool IsAddedToManager() const { return m_AddedToManager; }
+    void UpdateEnabledState(bool active);
+
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        Super::Transfer(transfer);
+        transfer.Transfer(m_Enabled, "m_Enabled", 0x101);
+        transfer.Align();
+    }
+
+    static void InitializeClass();
+    static void CleanupClass();
+
+private:
+    uint8_t m_Enabled = 1;
+    bool m_AddedToManager = false;
+};
+
+class BaseBehaviourManager
+{
+public:
+    BaseBehaviourManager() = default;
+    BaseBehaviourManager(const BaseBehaviourManager&) = delete;
+    BaseBehaviourManager& operator=(const BaseBehaviourManager&) = delete;
+    virtual ~BaseBehaviourManager();
+    virtual void Update() = 0;
+
+    // Joins the pending list of the order key (leaving any other list first).
+    void AddBehaviour(BehaviourListNode& node, int order);
+    // Leaves whichever list holds the node; a node in no list stays alone.
+    static void RemoveBehaviour(BehaviourListNode& node) { node.RemoveFromList(); }
+
+protected:
+    // Integrates the pending members, then calls operation on every member,
+    // key by key in ascending order.
+    template <void (Behaviour::*Operation)()>
+    void CommonUpdate();
+
+private:
+    // live: visited by the next pass; pending: joined since the last pass began.
+    typedef std::pair<BehaviourList*, BehaviourList*> Lists;
+    std::map<int, Lists> m_Lists;
+};
+
+class BehaviourManager : public BaseBehaviourManager
+{
+public:
+    void Update() override;
+};
+
+class FixedBehaviourManager : public BaseBehaviourManager
+{
+public:
+    void Update() override;
+};
+
+class LateBehaviourManager : public BaseBehaviourManager
+{
+public:
+    void Update() override;
+};
+
+class UpdateManager : public BaseBehaviourManager
+{
+public:
+    void Update() override;
+};
+
+BehaviourManager& GetBehaviourManager();
+FixedBehaviourManager& GetFixedBehaviourManager();
+LateBehaviourManager& GetLateBehaviourManager();
+UpdateManager& GetUpdateManager();

@@ -1,0 +1,847 @@
+// Transforms: hierarchy links, change announcement, the world-matrix
+// cache, world-space getters and setters, load-time repair and path search.
+#include "Runtime/Graphics/Transform.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "Runtime/Utilities/LogAssert.h"
+
+namespace
+{
+constexpr float kTransformTypeEpsilon = 0.0001f;
+constexpr float kCompareEpsilon = 0.00001f;
+constexpr int kMaxPathSearchNesting = 2000;
+constexpr float kDegreesToRadians = 0.0174532942f;
+
+int gPathSearchNesting = 0;
+
+Matrix4x4f Multiply(const Matrix4x4f& a, const Matrix4x4f& b)
+{
+    Matrix4x4f result = a;
+    result *= b;
+    return result;
+}
+
+Matrix3x3f Multiply(const Matrix3x3f& a, const Matrix3x3f& b)
+{
+    Matrix3x3f result = a;
+    result *= b;
+    return result;
+}
+
+Quaternionf NormalizeSafe(const Quaternionf& q)
+{
+    const float length = Magnitude(q);
+    if (length < Vector3f::epsilon)
+        return Quaternionf::identity();
+    return q / length;
+}
+
+float InverseSafe(float s)
+{
+    return std::fabs(s) > Vector3f::epsilon ? 1.0f / s : 0.0f;
+}
+
+bool IsFinite(float value)
+{
+    return std::isfinite(value);
+}
+
+float FiniteOrZero(float value)
+{
+    return IsFinite(value) ? value : 0.0f;
+}
+
+// Clears bit 1 when bit 2 is set.
+int CleanTransformType(int type)
+{
+    return (type & kNonUniformScaleTransform) ? (type & ~kUniformScaleTransform) : type;
+}
+
+// Drops the translation of an affine matrix.
+void ClearTranslation(Matrix4x4f& m)
+{
+    m[12] = 0.0f;
+    m[13] = 0.0f;
+    m[14] = 0.0f;
+}
+
+int CombineChainTypes(int type, int localType)
+{
+    const int parity = (type ^ localType) & kOddNegativeScaleTransform;
+    return ((type | localType) & ~kOddNegativeScaleTransform) | parity;
+}
+
+// Finds the name at the start of path followed by its end or "/".
+bool PathStartsWithName(const char* path, const char* name, const char*& rest)
+{
+    const size_t length = std::strlen(name);
+    if (std::strncmp(path, name, length) != 0 || (path[length] != '\0' && path[length] != '/'))
+        return false;
+    rest = path + length;
+    return true;
+}
+
+struct PathSearchNesting
+{
+    PathSearchNesting() { ++gPathSearchNesting; }
+    ~PathSearchNesting() { --gPathSearchNesting; }
+};
+} // namespace
+
+TransformType UpdateTransformType(TransformType type, const Transform* transform)
+{
+    int result = type;
+    if (result & kOddNegativeScaleTransform)
+    {
+        result &= ~kOddNegativeScaleTransform;
+        for (const Transform* t = transform; t != nullptr; t = t->GetParent())
+            result = CombineChainTypes(result, t->GetLocalTransformType());
+    }
+    return static_cast<TransformType>(CleanTransformType(result));
+}
+
+Transform::Transform(MemLabelId label, ObjectCreationMode mode)
+    : Vexel::Component(label, mode), m_LocalRotation(Quaternionf::identity()), m_LocalPosition(0, 0, 0),
+      m_LocalScale(0, 0, 0)
+{
+    m_CachedMatrix.SetIdentity();
+}
+
+// --- life cycle ---
+
+void Transform::Reset()
+{
+    Super::Reset();
+    m_LocalRotation = Quaternionf::identity();
+    m_LocalPosition = Vector3f(0, 0, 0);
+    m_LocalScale = Vector3f(1, 1, 1);
+    RecalculateTransformType();
+    m_HasCachedMatrix = false;
+    if (GetGameObjectPtr() != nullptr)
+        SendTransformChanged(kPositionRotationScale);
+}
+
+void Transform::AwakeFromLoad(AwakeFromLoadMode mode)
+{
+    Super::AwakeFromLoad(mode);
+    SetCacheDirty();
+    if ((mode & kDidLoadFromDisk) == 0)
+    {
+        RecalculateTransformType();
+        SendTransformChanged(kPositionRotationScale | kAwakeChanged);
+    }
+}
+
+int Transform::CalculateSupportedMessages()
+{
+    Vexel::GameObject* gameObject = GetGameObjectPtr();
+    return gameObject != nullptr && gameObject->WillHandleMessage(kTransformChanged) ? Vexel::kTransformChangedMessage
+                                                                                      : 0;
+}
+
+void Transform::SupportedMessagesDidChange(int mask)
+{
+    m_HasTransformChangedReceivers = static_cast<uint8_t>(mask & Vexel::kTransformChangedMessage);
+}
+
+void Transform::CheckConsistency()
+{
+    Super::CheckConsistency();
+    for (int i = 0; i < 4; ++i)
+        m_LocalRotation[i] = FiniteOrZero(m_LocalRotation[i]);
+    for (int i = 0; i < 3; ++i)
+    {
+        m_LocalPosition[i] = FiniteOrZero(m_LocalPosition[i]);
+        m_LocalScale[i] = FiniteOrZero(m_LocalScale[i]);
+    }
+    m_LocalRotation = NormalizeSafe(m_LocalRotation);
+
+    if (Transform* father = GetParent())
+        if (father->Find(this) == father->GetChildrenCount())
+            father->m_Children.push_back(ImmediatePtr<Transform>(this));
+
+    for (size_t i = 0; i < m_Children.size();)
+    {
+        Transform* child = m_Children[i];
+        if (child == nullptr)
+        {
+            DebugStringToFile("CheckConsistency: Transform child can't be loaded", 0, "", __LINE__, kLogModeError,
+                              GetInstanceID());
+            m_Children.erase(m_Children.begin() + i);
+            continue;
+        }
+        if (child->GetParent() != this)
+        {
+            m_Children.erase(m_Children.begin() + i);
+            ErrorStringObject("CheckConsistency: Transform child has another parent", child);
+            continue;
+        }
+        const size_t before = m_Children.size();
+        m_Children.erase(std::remove_if(m_Children.begin() + i + 1, m_Children.end(),
+                                        [child](const ImmediatePtr<Transform>& other) {
+                                            return other.GetInstanceID() == child->GetInstanceID();
+                                        }),
+                         m_Children.end());
+        if (m_Children.size() != before)
+            ErrorStringObject("CheckConsistency: Transform child is linked multiple times to parent; removed "
+                              "extraneous links from parent",
+                              child);
+        ++i;
+    }
+}
+
+// --- hierarchy ---
+
+int Transform::Find(const Transform* child) const
+{
+    for (size_t i = 0; i < m_Children.size(); ++i)
+        if (m_Children[i] == child)
+            return static_cast<int>(i);
+    return static_cast<int>(m_Children.size());
+}
+
+void Transform::RemoveChildSlot(Transform* child)
+{
+    const int index = Find(child);
+    if (index < GetChildrenCount())
+        m_Children.erase(m_Children.begin() + index);
+}
+
+bool Transform::SetParent(Transform* newFather, int options)
+{
+    Vexel::GameObject* gameObject = GetGameObjectPtr();
+    Vexel::GameObject* newFatherObject = newFather ? newFather->GetGameObjectPtr() : nullptr;
+    if ((gameObject && gameObject->IsDestroying()) || (newFatherObject && newFatherObject->IsDestroying()))
+        return false;
+    Transform* oldFather = GetParent();
+    Vexel::GameObject* oldFatherObject = oldFather ? oldFather->GetGameObjectPtr() : nullptr;
+    if ((oldFatherObject && oldFatherObject->IsActivating()) || (newFatherObject && newFatherObject->IsActivating()))
+    {
+        DebugStringToFile("Cannot change GameObject hierarchy while activating or deactivating the parent.", 0, "",
+                          __LINE__, kLogModeError, GetInstanceID());
+        return false;
+    }
+    if (newFather != nullptr && IsChildOrSameTransform(*newFather, *this))
+        return false;
+
+    const bool sendMessages = (options & kDisableTransformMessage) == 0;
+    if (sendMessages)
+        SendBeforeParentingChanged();
+
+    Vector3f position;
+    Quaternionf rotation;
+    GetPositionAndRotation(position, rotation);
+    const Matrix3x3f rotationAndScale = GetWorldRotationAndScale();
+
+    if (oldFather != nullptr)
+        oldFather->RemoveChildSlot(this);
+    if (newFather != nullptr)
+        newFather->m_Children.push_back(ImmediatePtr<Transform>(this));
+    m_Father = newFather;
+
+    if (sendMessages)
+    {
+        if (options & kWorldPositionStays)
+        {
+            SetPositionAndRotationSafeWithoutNotification(position, rotation);
+            SetWorldRotationAndScaleWithoutNotification(rotationAndScale);
+            SendTransformChanged(kParentingChanged);
+        }
+        else
+            SendTransformChanged(kPositionRotationScale | kParentingChanged);
+        MessageData data;
+        if (oldFatherObject != nullptr)
+            oldFatherObject->SendMessageAny(kTransformChildrenChanged, data);
+        if (newFatherObject != nullptr)
+            newFatherObject->SendMessageAny(kTransformChildrenChanged, data);
+    }
+    SetCacheDirty();
+    return true;
+}
+
+void Transform::RemoveFromParent(bool sendMessages)
+{
+    Transform* father = GetParent();
+    if (father == nullptr)
+        return;
+    Vexel::GameObject* gameObject = GetGameObjectPtr();
+    sendMessages = sendMessages && gameObject != nullptr;
+    if (sendMessages)
+        SendBeforeParentingChanged();
+    Children& siblings = father->m_Children;
+    if (!siblings.empty() && siblings.back() == this)
+        siblings.pop_back();
+    else
+        father->RemoveChildSlot(this);
+    if (sendMessages)
+    {
+        SendTransformChanged(kParentingChanged);
+        if (Vexel::GameObject* fatherObject = father->GetGameObjectPtr())
+        {
+            MessageData data;
+            fatherObject->SendMessageAny(kTransformChildrenChanged, data);
+        }
+    }
+}
+
+void Transform::SetAsFirstSibling()
+{
+    Transform* father = GetParent();
+    if (father == nullptr || father->GetChildrenCount() < 2 || father->GetChild(0) == this)
+        return;
+    Children& siblings = father->m_Children;
+    const int index = father->Find(this);
+    std::rotate(siblings.begin(), siblings.begin() + index, siblings.begin() + index + 1);
+    SendTransformChanged(kSiblingOrderChanged);
+}
+
+void Transform::ClearChild(Transform* child)
+{
+    RemoveChildSlot(child);
+}
+
+// --- change announcement ---
+
+void Transform::SendTransformChanged(int mask)
+{
+    const int pending = m_PendingChanges;
+    m_PendingChanges = 0;
+    m_HasCachedMatrix = false;
+    const int combined = mask | pending;
+    const int announced = pending != 0 ? (combined & ~kChangedThroughAncestor) : combined;
+    Vexel::GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject != nullptr && (m_HasTransformChangedReceivers || (announced & kParentingChanged)))
+    {
+        if (m_HasTransformChangedReceivers)
+        {
+            MessageData data;
+            data.SetInt(announced);
+            gameObject->SendMessageAny(kTransformChanged, data);
+        }
+        if (announced & (kParentingChanged | kSiblingOrderChanged))
+        {
+            gameObject->TransformParentHasChanged();
+            MessageData data;
+            gameObject->SendMessageAny(kTransformParentChanged, data);
+        }
+    }
+    for (int i = 0; i < GetChildrenCount(); ++i)
+        if (Transform* child = GetChild(i))
+            child->SendTransformChanged(combined | kPositionChanged | kChangedThroughAncestor);
+}
+
+void Transform::SendBeforeParentingChanged()
+{
+    if (Vexel::GameObject* gameObject = GetGameObjectPtr())
+    {
+        MessageData data;
+        gameObject->SendMessageAny(kBeforeTransformParentChanged, data);
+    }
+    for (int i = 0; i < GetChildrenCount(); ++i)
+        if (Transform* child = GetChild(i))
+            child->SendBeforeParentingChanged();
+}
+
+void Transform::SetCacheDirty()
+{
+    m_HasCachedMatrix = false;
+    for (int i = 0; i < GetChildrenCount(); ++i)
+        if (Transform* child = GetChild(i))
+            child->SetCacheDirty();
+}
+
+void Transform::SendTransformChangedToModifiedTransforms()
+{
+    if (m_PendingChanges != 0)
+    {
+        SendTransformChanged(0);
+        return;
+    }
+    for (int i = 0; i < GetChildrenCount(); ++i)
+        if (Transform* child = GetChild(i))
+            child->SendTransformChangedToModifiedTransforms();
+}
+
+void Transform::BroadcastMessageAny(const MessageIdentifier& message, MessageData& data)
+{
+    if (Vexel::GameObject* gameObject = GetGameObjectPtr())
+        gameObject->SendMessageAny(message, data);
+    for (int i = 0; i < GetChildrenCount(); ++i)
+        if (Transform* child = GetChild(i))
+            child->BroadcastMessageAny(message, data);
+}
+
+// --- scale kinds and the matrix cache ---
+
+void Transform::RecalculateTransformType()
+{
+    const float sx = m_LocalScale.x, sy = m_LocalScale.y, sz = m_LocalScale.z;
+    if (std::fabs(sx - sy) < kTransformTypeEpsilon && std::fabs(sy - sz) < kTransformTypeEpsilon)
+    {
+        if (std::fabs(sx - 1.0f) < kTransformTypeEpsilon)
+            m_LocalType = kNoScaleTransform;
+        else if (sx < 0.0f)
+            m_LocalType = kNonUniformScaleTransform | kOddNegativeScaleTransform;
+        else
+            m_LocalType = kUniformScaleTransform;
+    }
+    else
+        m_LocalType = kNonUniformScaleTransform | (sx * sy * sz < 0.0f ? kOddNegativeScaleTransform : 0);
+}
+
+TransformType Transform::CalculateLocalTransformMatrix(Matrix4x4f& out) const
+{
+    if (m_LocalType == kNoScaleTransform)
+        out.SetTR(m_LocalPosition, m_LocalRotation);
+    else
+        out.SetTRS(m_LocalPosition, m_LocalRotation, m_LocalScale);
+    return GetLocalTransformType();
+}
+
+TransformType Transform::CalculateTransformMatrixIterative(Matrix4x4f& out) const
+{
+    if (m_HasCachedMatrix)
+    {
+        out = m_CachedMatrix;
+        return static_cast<TransformType>(m_CachedWorldType);
+    }
+    int type = CalculateLocalTransformMatrix(out);
+    Matrix4x4f local;
+    for (const Transform* q = GetParent(); q != nullptr; q = q->GetParent())
+    {
+        if (q->m_HasCachedMatrix)
+        {
+            out = Multiply(q->m_CachedMatrix, out);
+            type |= q->m_CachedWorldType;
+            break;
+        }
+        type |= q->CalculateLocalTransformMatrix(local);
+        out = Multiply(local, out);
+    }
+    m_CachedMatrix = out;
+    m_CachedWorldType = UpdateTransformType(static_cast<TransformType>(type), this);
+    m_HasCachedMatrix = true;
+    return static_cast<TransformType>(type);
+}
+
+TransformType Transform::CalculateTransformMatrix(Matrix4x4f& out) const
+{
+    if (m_HasCachedMatrix)
+    {
+        out = m_CachedMatrix;
+        return static_cast<TransformType>(m_CachedWorldType);
+    }
+    const Transform* chain[kMaxCachedChain];
+    int count = 0;
+    chain[count++] = this;
+    const Transform* p = GetParent();
+    while (p != nullptr && !p->m_HasCachedMatrix && count < kMaxCachedChain)
+    {
+        chain[count++] = p;
+        p = p->GetParent();
+    }
+    int accumulated = 0;
+    if (count == kMaxCachedChain && p != nullptr)
+    {
+        Matrix4x4f ignored;
+        accumulated = p->CalculateTransformMatrixIterative(ignored);
+    }
+    Matrix4x4f local;
+    for (int i = count - 1; i >= 0; --i)
+    {
+        const Transform* t = chain[i];
+        const Transform* q = i == count - 1 ? p : chain[i + 1];
+        int combined = t->CalculateLocalTransformMatrix(local) | accumulated;
+        if (q != nullptr)
+        {
+            t->m_CachedMatrix = Multiply(q->m_CachedMatrix, local);
+            combined |= q->m_CachedWorldType;
+        }
+        else
+            t->m_CachedMatrix = local;
+        t->m_CachedWorldType = UpdateTransformType(static_cast<TransformType>(combined), t);
+        t->m_HasCachedMatrix = true;
+        accumulated = combined;
+    }
+    out = m_CachedMatrix;
+    return static_cast<TransformType>(m_CachedWorldType);
+}
+
+Matrix4x4f Transform::GetLocalToWorldMatrix() const
+{
+    Matrix4x4f m;
+    CalculateTransformMatrix(m);
+    return m;
+}
+
+Matrix4x4f Transform::GetWorldToLocalMatrix() const
+{
+    Matrix4x4f m;
+    m.SetTRInverse(m_LocalPosition, m_LocalRotation);
+    if (m_LocalType != kNoScaleTransform)
+    {
+        Matrix4x4f inverseScale;
+        inverseScale.SetScale(
+            Vector3f(InverseSafe(m_LocalScale.x), InverseSafe(m_LocalScale.y), InverseSafe(m_LocalScale.z)));
+        m = Multiply(inverseScale, m);
+    }
+    if (const Transform* father = GetParent())
+        m = Multiply(m, father->GetWorldToLocalMatrix());
+    return m;
+}
+
+Matrix4x4f Transform::GetLocalToWorldMatrixNoScale() const
+{
+    Vector3f position;
+    Quaternionf rotation;
+    GetPositionAndRotation(position, rotation);
+    Matrix4x4f m;
+    m.SetTR(position, rotation);
+    return m;
+}
+
+Matrix4x4f Transform::GetWorldToLocalMatrixNoScale() const
+{
+    Vector3f position;
+    Quaternionf rotation;
+    GetPositionAndRotation(position, rotation);
+    Matrix4x4f m;
+    m.SetTRInverse(position, rotation);
+    return m;
+}
+
+TransformType Transform::CalculateTransformMatrixScaleDelta(Matrix4x4f& out) const
+{
+    Matrix4x4f world;
+    const TransformType type = CalculateTransformMatrix(world);
+    if (type & (kUniformScaleTransform | kNonUniformScaleTransform))
+    {
+        out = Multiply(GetWorldToLocalMatrixNoScale(), world);
+        ClearTranslation(out);
+    }
+    else
+        out.SetIdentity();
+    return type;
+}
+
+TransformType Transform::CalculateTransformMatrixDisableNonUniformScale(Matrix4x4f& out, Matrix4x4f& scaleMatrix,
+                                                                        float& uniformScale) const
+{
+    uniformScale = m_LocalScale.x;
+    int type = CalculateLocalTransformMatrix(out);
+    Matrix4x4f local;
+    for (const Transform* a = GetParent(); a != nullptr; a = a->GetParent())
+    {
+        type = CombineChainTypes(type, a->CalculateLocalTransformMatrix(local));
+        uniformScale *= a->m_LocalScale.x;
+        out = Multiply(local, out);
+    }
+    type = CleanTransformType(type);
+    if (type & kNonUniformScaleTransform)
+    {
+        scaleMatrix = Multiply(GetWorldToLocalMatrixNoScale(), out);
+        ClearTranslation(scaleMatrix);
+        out = GetLocalToWorldMatrixNoScale();
+        uniformScale = 1.0f;
+    }
+    else
+        scaleMatrix.SetIdentity();
+    return static_cast<TransformType>(type);
+}
+
+// --- world values and conversions ---
+
+void Transform::GetPositionAndRotation(Vector3f& position, Quaternionf& rotation) const
+{
+    GetPositionAndRotationWithTransformType(position, rotation);
+}
+
+TransformType Transform::GetPositionAndRotationWithTransformType(Vector3f& position, Quaternionf& rotation) const
+{
+    position = m_LocalPosition;
+    rotation = m_LocalRotation;
+    int type = m_LocalType;
+    for (const Transform* a = GetParent(); a != nullptr; a = a->GetParent())
+    {
+        position = a->LocalToParentPoint(position);
+        rotation = a->m_LocalRotation * rotation;
+        type = CombineChainTypes(type, a->m_LocalType);
+    }
+    return static_cast<TransformType>(CleanTransformType(type));
+}
+
+Vector3f Transform::GetPosition() const
+{
+    Vector3f position = m_LocalPosition;
+    for (const Transform* a = GetParent(); a != nullptr; a = a->GetParent())
+        position = a->LocalToParentPoint(position);
+    return position;
+}
+
+Quaternionf Transform::GetRotation() const
+{
+    Quaternionf rotation = m_LocalRotation;
+    for (const Transform* a = GetParent(); a != nullptr; a = a->GetParent())
+        rotation = a->m_LocalRotation * rotation;
+    return rotation;
+}
+
+Matrix3x3f Transform::GetWorldRotationAndScale() const
+{
+    Matrix3x3f rotation;
+    QuaternionToMatrix(m_LocalRotation, rotation);
+    Matrix3x3f scale;
+    scale.SetScale(m_LocalScale);
+    const Matrix3x3f local = Multiply(rotation, scale);
+    if (const Transform* father = GetParent())
+        return Multiply(father->GetWorldRotationAndScale(), local);
+    return local;
+}
+
+Matrix3x3f Transform::GetWorldScale() const
+{
+    Matrix3x3f inverseRotation;
+    QuaternionToMatrix(Conjugate(GetRotation()), inverseRotation);
+    return Multiply(inverseRotation, GetWorldRotationAndScale());
+}
+
+Vector3f Transform::GetWorldScaleLossy() const
+{
+    const Matrix3x3f m = GetWorldScale();
+    return Vector3f(m.Get(0, 0), m.Get(1, 1), m.Get(2, 2));
+}
+
+Vector3f Transform::TransformPoint(const Vector3f& point) const
+{
+    Vector3f p = point;
+    for (const Transform* t = this; t != nullptr; t = t->GetParent())
+        p = t->LocalToParentPoint(p);
+    return p;
+}
+
+Vector3f Transform::InverseTransformPoint(const Vector3f& point) const
+{
+    const Vector3f inParent = GetParent() ? GetParent()->InverseTransformPoint(point) : point;
+    Vector3f v = RotateVectorByQuat(Conjugate(m_LocalRotation), inParent - m_LocalPosition);
+    if (m_LocalType != kNoScaleTransform)
+        v = Scale(v, Vector3f(InverseSafe(m_LocalScale.x), InverseSafe(m_LocalScale.y), InverseSafe(m_LocalScale.z)));
+    return v;
+}
+
+Vector3f Transform::TransformDirection(const Vector3f& direction) const
+{
+    return RotateVectorByQuat(GetRotation(), direction);
+}
+
+Vector3f Transform::InverseTransformDirection(const Vector3f& direction) const
+{
+    return RotateVectorByQuat(Conjugate(GetRotation()), direction);
+}
+
+Vector3f Transform::TransformPointWithLocalOffset(const Vector3f& point, const Vector3f& offset) const
+{
+    return point - (TransformPoint(offset) - GetPosition());
+}
+
+// --- setters ---
+
+void Transform::SetLocalPosition(const Vector3f& position)
+{
+    m_LocalPosition = position;
+    SendTransformChanged(kPositionChanged);
+}
+
+void Transform::SetLocalRotationSafe(const Quaternionf& rotation)
+{
+    m_LocalRotation = NormalizeSafe(rotation);
+    SendTransformChanged(kRotationChanged);
+}
+
+void Transform::SetLocalEulerAngles(const Vector3f& degrees)
+{
+    SetLocalRotationSafe(EulerToQuaternion(degrees * kDegreesToRadians));
+}
+
+void Transform::SetLocalScale(const Vector3f& scale)
+{
+    m_LocalScale = scale;
+    RecalculateTransformType();
+    SendTransformChanged(kPositionRotationScale);
+}
+
+void Transform::SetPositionWithoutNotification(const Vector3f& position)
+{
+    m_LocalPosition = GetParent() ? GetParent()->InverseTransformPoint(position) : position;
+}
+
+void Transform::SetRotationWithoutNotification(const Quaternionf& rotation)
+{
+    m_LocalRotation = GetParent() ? Conjugate(GetParent()->GetRotation()) * rotation : rotation;
+}
+
+void Transform::SetPositionAndRotationSafeWithoutNotification(const Vector3f& position, const Quaternionf& rotation)
+{
+    SetPositionWithoutNotification(position);
+    SetRotationWithoutNotification(rotation);
+    m_LocalRotation = NormalizeSafe(m_LocalRotation);
+}
+
+void Transform::SetPosition(const Vector3f& position)
+{
+    SetPositionWithoutNotification(position);
+    SendTransformChanged(kPositionChanged);
+}
+
+void Transform::SetRotation(const Quaternionf& rotation)
+{
+    SetRotationWithoutNotification(rotation);
+    SendTransformChanged(kRotationChanged);
+}
+
+void Transform::SetRotationSafe(const Quaternionf& rotation)
+{
+    SetRotationWithoutNotification(rotation);
+    m_LocalRotation = NormalizeSafe(m_LocalRotation);
+    SendTransformChanged(kRotationChanged);
+}
+
+void Transform::SetPositionAndRotationSafe(const Vector3f& position, const Quaternionf& rotation)
+{
+    SetPositionAndRotationSafeWithoutNotification(position, rotation);
+    SendTransformChanged(kPositionChanged | kRotationChanged);
+}
+
+void Transform::SetPositionWithLocalOffset(const Vector3f& position, const Vector3f& offset)
+{
+    SetPosition(TransformPointWithLocalOffset(position, offset));
+}
+
+void Transform::SetWorldRotationAndScaleWithoutNotification(const Matrix3x3f& worldRotationAndScale)
+{
+    m_LocalScale = Vector3f(1, 1, 1);
+    Matrix3x3f w = GetWorldRotationAndScale();
+    w.Invert();
+    w *= worldRotationAndScale;
+    m_LocalScale = Vector3f(w.Get(0, 0), w.Get(1, 1), w.Get(2, 2));
+    RecalculateTransformType();
+}
+
+void Transform::SetLocalPositionOnCompareWithoutNotification(const Vector3f& position)
+{
+    if (SqrMagnitude(position - m_LocalPosition) < kCompareEpsilon * kCompareEpsilon)
+        return;
+    m_LocalPosition = position;
+    m_PendingChanges |= kPositionChanged;
+}
+
+void Transform::SetLocalRotationOnCompareWithoutNotification(const Quaternionf& rotation)
+{
+    const Quaternionf difference = rotation - m_LocalRotation;
+    const Quaternionf negatedDifference = -rotation - m_LocalRotation;
+    const float limit = kCompareEpsilon * kCompareEpsilon;
+    if (Dot(difference, difference) < limit || Dot(negatedDifference, negatedDifference) < limit)
+        return;
+    m_LocalRotation = rotation;
+    m_PendingChanges |= kRotationChanged;
+    if (m_CachedWorldType & kOddNegativeScaleTransform)
+        m_PendingChanges |= kScaleChanged;
+}
+
+void Transform::SetLocalScaleOnCompareWithoutNotification(const Vector3f& scale)
+{
+    if (SqrMagnitude(scale - m_LocalScale) < kCompareEpsilon * kCompareEpsilon)
+        return;
+    m_LocalScale = scale;
+    RecalculateTransformType();
+    m_PendingChanges |= kScaleChanged;
+}
+
+// --- searches ---
+
+bool IsChildOrSameTransform(Transform& transform, Transform& ancestor)
+{
+    for (Transform* t = &transform; t != nullptr; t = t->GetParent())
+        if (t == &ancestor)
+            return true;
+    return false;
+}
+
+int GetTransformDepth(Transform& transform)
+{
+    int depth = 0;
+    for (Transform* t = transform.GetParent(); t != nullptr; t = t->GetParent())
+        ++depth;
+    return depth;
+}
+
+Transform* FindRelativeTransformWithPath(Transform& from, const char* path)
+{
+    PathSearchNesting nesting;
+    if (gPathSearchNesting > kMaxPathSearchNesting)
+        return nullptr;
+    if (path[0] == '\0')
+        return &from;
+    if (std::strcmp(path, "..") == 0)
+        return from.GetParent();
+    if (std::strncmp(path, "../", 3) == 0)
+    {
+        Transform* father = from.GetParent();
+        return father ? FindRelativeTransformWithPath(*father, path + 3) : nullptr;
+    }
+    if (path[0] == '/')
+        return FindActiveTransformWithPath(path);
+
+    const char* slash = std::strchr(path, '/');
+    const size_t length = slash ? static_cast<size_t>(slash - path) : std::strlen(path);
+    for (int i = 0; i < from.GetChildrenCount(); ++i)
+    {
+        Transform* child = from.GetChild(i);
+        if (child == nullptr)
+            continue;
+        const char* name = child->GetName();
+        if (std::strlen(name) != length || std::strncmp(name, path, length) != 0)
+            continue;
+        if (slash == nullptr)
+            return child;
+        if (Transform* found = FindRelativeTransformWithPath(*child, slash + 1))
+            return found;
+    }
+    return nullptr;
+}
+
+Transform* FindActiveTransformWithPath(const char* path)
+{
+    const bool absolute = path[0] == '/';
+    if (absolute)
+        ++path;
+    if (path[0] == '\0' || !Vexel::HasGameObjectManager())
+        return nullptr;
+    Vexel::GameObjectManager& manager = Vexel::GetGameObjectManager();
+    for (Vexel::GameObjectManager::GameObjectList* list : {&manager.m_TaggedNodes, &manager.m_ActiveNodes})
+    {
+        for (ListNode<Vexel::GameObject>& node : *list)
+        {
+            Vexel::GameObject& go = *node;
+            const char* rest = nullptr;
+            if (!PathStartsWithName(path, go.GetName(), rest))
+                continue;
+            Transform* transform = static_cast<Transform*>(go.QueryComponentTransform());
+            if (transform == nullptr || (absolute && transform->GetParent() != nullptr))
+                continue;
+            if (rest[0] == '\0' || (rest[0] == '/' && rest[1] == '\0'))
+            {
+                if (go.IsActive())
+                    return transform;
+                continue;
+            }
+            Transform* candidate = FindRelativeTransformWithPath(*transform, rest + 1);
+            if (candidate != nullptr && candidate->GetGameObjectPtr() != nullptr &&
+                candidate->GetGameObjectPtr()->IsActive())
+                return candidate;
+        }
+    }
+    return nullptr;
+}

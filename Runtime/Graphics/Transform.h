@@ -1,0 +1,182 @@
+// Transform: the component that places its game object in the scene: a
+// local position, rotation and scale relative to a parent transform and an
+// ordered list of child transforms. It announces changes to its subtree,
+// caches the local-to-world matrix, converts between local and world space,
+// and searches the hierarchy by path.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Math/Matrix3x3.h"
+#include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/Math/TransformType.h"
+#include "Runtime/Math/Vector3.h"
+
+class Transform;
+namespace Vexel
+{
+void MergeTransformComponents(Transform& source, Transform& target, bool copyValues);
+}
+
+class Transform : public Vexel::Component
+{
+    VX_DECLARE_OBJECT(Transform, Vexel::Component, 4, false)
+public:
+    // Change-mask bits, as announced by SendTransformChanged.
+    enum ChangeMask
+    {
+        kPositionChanged = 1,
+        kRotationChanged = 2,
+        kScaleChanged = 8,
+        kAnimatePhysics = 16,
+        kParentingChanged = 32,
+        kAwakeChanged = 64,
+        kSiblingOrderChanged = 128,
+        kChangedThroughAncestor = 256,
+        kPositionRotationScale = kPositionChanged | kRotationChanged | kScaleChanged,
+    };
+    enum SetParentOption
+    {
+        kNoParentOptions = 0,
+        kWorldPositionStays = 1,
+        kDisableTransformMessage = 8,
+    };
+    // Chains longer than this are finished with the iterative walk.
+    static constexpr int kMaxCachedChain = 31;
+
+    Transform(MemLabelId label, ObjectCreationMode mode);
+
+    void AwakeFromLoad(AwakeFromLoadMode mode) override;
+    void CheckConsistency() override;
+    void Reset() override;
+    int CalculateSupportedMessages() override;
+    void SupportedMessagesDidChange(int mask) override;
+
+    // --- hierarchy ---
+    Transform* GetParent() const { return m_Father; }
+    int GetChildrenCount() const { return static_cast<int>(m_Children.size()); }
+    // Resolves the slot and keeps it resolved; null when it cannot be loaded.
+    Transform* GetChild(int index) const { return m_Children[index]; }
+    int Find(const Transform* child) const;
+    bool SetParent(Transform* newFather, int options);
+    void RemoveFromParent(bool sendMessages);
+    void SetAsFirstSibling();
+    void ClearChild(Transform* child);
+
+    // --- change announcement ---
+    void SendTransformChanged(int mask);
+    void SendBeforeParentingChanged();
+    void SetCacheDirty();
+    void SendTransformChangedToModifiedTransforms();
+    void BroadcastMessageAny(const MessageIdentifier& message, MessageData& data);
+    int GetPendingChangeMask() const { return m_PendingChanges; }
+    bool HasCachedWorldMatrix() const { return m_HasCachedMatrix; }
+
+    // --- scale kinds and matrices ---
+    void RecalculateTransformType();
+    TransformType GetLocalTransformType() const { return static_cast<TransformType>(m_LocalType); }
+    TransformType CalculateTransformMatrix(Matrix4x4f& out) const;
+    TransformType CalculateTransformMatrixIterative(Matrix4x4f& out) const;
+    TransformType CalculateLocalTransformMatrix(Matrix4x4f& out) const;
+    Matrix4x4f GetLocalToWorldMatrix() const;
+    Matrix4x4f GetWorldToLocalMatrix() const;
+    Matrix4x4f GetLocalToWorldMatrixNoScale() const;
+    Matrix4x4f GetWorldToLocalMatrixNoScale() const;
+    TransformType CalculateTransformMatrixScaleDelta(Matrix4x4f& out) const;
+    TransformType CalculateTransformMatrixDisableNonUniformScale(Matrix4x4f& out, Matrix4x4f& scaleMatrix,
+                                                                 float& uniformScale) const;
+
+    // --- local values ---
+    const Vector3f& GetLocalPosition() const { return m_LocalPosition; }
+    const Quaternionf& GetLocalRotation() const { return m_LocalRotation; }
+    const Vector3f& GetLocalScale() const { return m_LocalScale; }
+
+    // --- world values and conversions ---
+    Vector3f GetPosition() const;
+    Quaternionf GetRotation() const;
+    void GetPositionAndRotation(Vector3f& position, Quaternionf& rotation) const;
+    TransformType GetPositionAndRotationWithTransformType(Vector3f& position, Quaternionf& rotation) const;
+    Matrix3x3f GetWorldRotationAndScale() const;
+    Matrix3x3f GetWorldScale() const;
+    Vector3f GetWorldScaleLossy() const;
+    Vector3f TransformPoint(const Vector3f& point) const;
+    Vector3f InverseTransformPoint(const Vector3f& point) const;
+    Vector3f TransformDirection(const Vector3f& direction) const;
+    Vector3f InverseTransformDirection(const Vector3f& direction) const;
+    Vector3f TransformPointWithLocalOffset(const Vector3f& point, const Vector3f& offset) const;
+
+    // --- setters: plain, quiet, on compare, safe ---
+    void SetLocalPosition(const Vector3f& position);
+    void SetLocalRotationSafe(const Quaternionf& rotation);
+    void SetLocalEulerAngles(const Vector3f& degrees);
+    void SetLocalScale(const Vector3f& scale);
+    void SetPosition(const Vector3f& position);
+    void SetRotation(const Quaternionf& rotation);
+    void SetRotationSafe(const Quaternionf& rotation);
+    void SetPositionAndRotationSafe(const Vector3f& position, const Quaternionf& rotation);
+    void SetPositionWithLocalOffset(const Vector3f& position, const Vector3f& offset);
+    void SetPositionWithoutNotification(const Vector3f& position);
+    void SetRotationWithoutNotification(const Quaternionf& rotation);
+    void SetPositionAndRotationSafeWithoutNotification(const Vector3f& position, const Quaternionf& rotation);
+    void SetWorldRotationAndScaleWithoutNotification(const Matrix3x3f& worldRotationAndScale);
+    void SetLocalPositionOnCompareWithoutNotification(const Vector3f& position);
+    void SetLocalRotationOnCompareWithoutNotification(const Quaternionf& rotation);
+    void SetLocalScaleOnCompareWithoutNotification(const Vector3f& scale);
+
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+
+private:
+    friend void Vexel::MergeTransformComponents(Transform& source, Transform& target, bool copyValues);
+    typedef std::vector<ImmediatePtr<Transform> > Children;
+
+    void RemoveChildSlot(Transform* child);
+    Vector3f LocalToParentPoint(const Vector3f& point) const
+    {
+        return RotateVectorByQuat(m_LocalRotation, Scale(m_LocalScale, point)) + m_LocalPosition;
+    }
+
+    Quaternionf m_LocalRotation;
+    Vector3f m_LocalPosition;
+    Vector3f m_LocalScale;
+    mutable Matrix4x4f m_CachedMatrix;
+    mutable uint8_t m_CachedWorldType = 0;
+    mutable bool m_HasCachedMatrix = false;
+    uint8_t m_PendingChanges = kPositionRotationScale;
+    uint8_t m_LocalType = 0;
+    uint8_t m_HasTransformChangedReceivers = 0;
+    Children m_Children;
+    ImmediatePtr<Transform> m_Father;
+};
+
+// The world type of a chain whose ORed local types are type, ending at transform.
+TransformType UpdateTransformType(TransformType type, const Transform* transform);
+Transform* FindRelativeTransformWithPath(Transform& from, const char* path);
+Transform* FindActiveTransformWithPath(const char* path);
+bool IsChildOrSameTransform(Transform& transform, Transform& ancestor);
+int GetTransformDepth(Transform& transform);
+
+template <class TransferFunction>
+void Transform::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.Transfer(m_LocalRotation.x, "x");
+    transfer.Transfer(m_LocalRotation.y, "y");
+    transfer.Transfer(m_LocalRotation.z, "z");
+    transfer.Transfer(m_LocalRotation.w, "w");
+    transfer.Transfer(m_LocalPosition.x, "x");
+    transfer.Transfer(m_LocalPosition.y, "y");
+    transfer.Transfer(m_LocalPosition.z, "z");
+    transfer.Transfer(m_LocalScale.x, "x");
+    transfer.Transfer(m_LocalScale.y, "y");
+    transfer.Transfer(m_LocalScale.z, "z");
+    if (transfer.IsReading())
+        RecalculateTransformType();
+    if ((transfer.GetFlags() & kCloningTransferFlag) != 0)
+        return;
+    transfer.Transfer(m_Children, "m_Children", kPPtrMetaFlags);
+    transfer.Transfer(m_Father, "m_Father", 0x10001);
+}

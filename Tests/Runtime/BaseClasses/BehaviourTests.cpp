@@ -1,0 +1,215 @@
+// Behaviours and their managers: enabling and disabling, joining on
+// activation, and the update pass while members come and go.
+#include <gtest/gtest.h>
+
+#include "Tests/Runtime/BaseClasses/SceneTestSupport.h"
+#include "Tests/Support/FakeNeighbours/MemoryTransferStreams.h"
+
+using Vexel::GameObject;
+using Events = std::vector<std::string>;
+
+namespace
+{
+class BehaviourTest : public SceneTest
+{
+protected:
+    RecordingBehaviour& Make(const std::string& tag, int order = -1)
+    {
+        GameObject& go = MakeNode(tag.c_str());
+        RecordingBehaviour& behaviour = *NewObject<RecordingBehaviour>();
+        behaviour.tag = tag;
+        behaviour.order = order;
+        go.AddComponentInternal(&behaviour);
+        return behaviour;
+    }
+    // The update calls of one pass of the update manager.
+    Events Pass()
+    {
+        SceneEventLog().clear();
+        GetBehaviourManager().Update();
+        Events updates;
+        for (const std::string& e : SceneEventLog())
+            if (e.find(":update") != std::string::npos)
+                updates.push_back(e.substr(0, e.find(':')));
+        return updates;
+    }
+};
+}
+
+TEST_F(BehaviourTest, NewBehaviourIsEnabledAndJoinsWhenAddedToAnActiveObject)
+{
+    RecordingBehaviour& fresh = *NewObject<RecordingBehaviour>();
+    EXPECT_TRUE(fresh.GetEnabled());
+    EXPECT_FALSE(fresh.IsAddedToManager());
+    RecordingBehaviour& a = Make("a");
+    EXPECT_TRUE(a.IsAddedToManager());
+    EXPECT_EQ((Events{"a"}), Pass());
+    SceneEventLog().clear();
+    GetLateBehaviourManager().Update();
+    EXPECT_EQ((Events{"a:late"}), SceneEventLog());
+}
+
+TEST_F(BehaviourTest, SetEnabledWithTheCurrentValueDoesNothing)
+{
+    RecordingBehaviour& a = Make("a");
+    SceneEventLog().clear();
+    a.SetEnabled(true);
+    EXPECT_TRUE(SceneEventLog().empty());
+    a.SetEnabled(false);
+    a.SetEnabled(false);
+    EXPECT_EQ((Events{"a:remove"}), SceneEventLog());
+    EXPECT_EQ((Events{}), Pass());
+}
+
+TEST_F(BehaviourTest, EnablingOnAnInactiveObjectWaitsForActivation)
+{
+    GameObject& go = MakeNode("g", nullptr, false);
+    RecordingBehaviour& b = *NewObject<RecordingBehaviour>();
+    b.tag = "b";
+    b.SetEnabled(false);
+    go.AddComponentInternal(&b);
+    SceneEventLog().clear();
+    b.SetEnabled(true);
+    EXPECT_TRUE(SceneEventLog().empty());
+    EXPECT_FALSE(b.IsAddedToManager());
+    go.Activate();
+    EXPECT_EQ((Events{"b:add"}), SceneEventLog());
+    EXPECT_EQ((Events{"b"}), Pass());
+    go.Deactivate(Vexel::kNormalDeactivate);
+    EXPECT_FALSE(b.IsAddedToManager());
+    EXPECT_EQ((Events{}), Pass());
+}
+
+TEST_F(BehaviourTest, LowerKeysRunFirstEqualKeysInJoinOrder)
+{
+    Make("s0", 0);
+    Make("e1", -1);
+    Make("s5", 5);
+    Make("e2", -1);
+    Make("t0", 0);
+    EXPECT_EQ((Events{"e1", "e2", "s0", "t0", "s5"}), Pass());
+    EXPECT_EQ((Events{"e1", "e2", "s0", "t0", "s5"}), Pass());
+}
+
+TEST_F(BehaviourTest, MembersChangingDuringAPass)
+{
+    // Each case: what the first member does to the others during its
+    // update, and which members the first and second pass reach.
+    struct Case
+    {
+        const char* name;
+        void (*action)(RecordingBehaviour&);
+        bool startTargetDisabled;
+        Events firstPass;
+        Events secondPass;
+    };
+    const Case cases[] = {
+        {"enable another: next frame", [](RecordingBehaviour& self) { self.other->SetEnabled(true); }, true,
+         {"a", "c"}, {"a", "c", "b"}},
+        {"disable self", [](RecordingBehaviour& self) { self.SetEnabled(false); }, false, {"a", "b", "c"},
+         {"b", "c"}},
+        {"disable a later one", [](RecordingBehaviour& self) { self.other->SetEnabled(false); }, false, {"a", "c"},
+         {"a", "c"}},
+        {"disable and enable a later one",
+         [](RecordingBehaviour& self) {
+             self.other->SetEnabled(false);
+             self.other->SetEnabled(true);
+         },
+         false, {"a", "c"}, {"a", "c", "b"}},
+    };
+    for (const Case& c : cases)
+    {
+        RecordingBehaviour& a = Make("a");
+        RecordingBehaviour& b = Make("b");
+        Make("c");
+        if (c.startTargetDisabled)
+            b.SetEnabled(false);
+        a.other = &b;
+        a.onUpdate = c.action;
+        EXPECT_EQ(c.firstPass, Pass()) << c.name;
+        a.onUpdate = nullptr;
+        EXPECT_EQ(c.secondPass, Pass()) << c.name;
+        DestroyAllObjects();
+    }
+}
+
+TEST_F(BehaviourTest, AMemberAddedDuringAPassWithAnEarlierKeyWaitsForTheNextPass)
+{
+    RecordingBehaviour& a = Make("a", 0);
+    RecordingBehaviour& late = Make("late", -5);
+    late.SetEnabled(false);
+    a.other = &late;
+    a.onUpdate = [](RecordingBehaviour& self) { self.other->SetEnabled(true); };
+    EXPECT_EQ((Events{"a"}), Pass());
+    a.onUpdate = nullptr;
+    EXPECT_EQ((Events{"late", "a"}), Pass());
+}
+
+TEST_F(BehaviourTest, StoredFormIsTheLinkThenTheEnabledByteAligned)
+{
+    RecordingBehaviour& a = Make("a");
+    a.SetEnabled(false);
+    MemoryBinaryWrite writer;
+    a.Transfer(writer);
+    ASSERT_EQ(12u, writer.buffer.size());
+    EXPECT_EQ(0, writer.buffer[8]);
+    RecordingBehaviour& copy = *NewObject<RecordingBehaviour>();
+    MemoryBinaryRead reader(writer.buffer);
+    copy.Transfer(reader);
+    EXPECT_FALSE(copy.GetEnabled());
+    EXPECT_EQ(&a.GetGameObject(), copy.GetGameObjectPtr());
+}
+
+TEST(IntrusiveListTest, PushBackMovesANodeAndIgnoresTheRoot)
+{
+    struct Item
+    {
+        int value;
+    };
+    Item one{1}, two{2};
+    ListNode<Item> n1(&one), n2(&two);
+    List<ListNode<Item> > first, second;
+    first.push_back(n1);
+    first.push_back(n2);
+    second.push_back(n1);  // leaves first
+    EXPECT_EQ(1u, first.size());
+    EXPECT_EQ(&two, first.front().GetData());
+    EXPECT_EQ(&one, second.front().GetData());
+    first.push_back(first.back());  // re-linking the last element keeps it last
+    EXPECT_EQ(1u, first.size());
+    first.swap(second);
+    EXPECT_EQ(&one, first.front().GetData());
+    EXPECT_EQ(&two, second.front().GetData());
+    n1.RemoveFromList();
+    n1.RemoveFromList();  // a node in no list stays alone
+    EXPECT_TRUE(first.empty());
+    EXPECT_FALSE(n1.IsInList());
+    second.append(first);
+    EXPECT_EQ(1u, second.size());
+}
+
+TEST(IntrusiveListTest, ANodeThatDiesLeavesItsNeighboursJoined)
+{
+    int a = 1, b = 2, c = 3;
+    ListNode<int> na(&a), nc(&c);
+    List<ListNode<int> > list;
+    list.push_back(na);
+    {
+        ListNode<int> nb(&b);
+        list.push_back(nb);
+        list.push_back(nc);
+    }
+    std::vector<int> values;
+    for (ListNode<int>& node : list)
+        values.push_back(*node);
+    EXPECT_EQ((std::vector<int>{1, 3}), values);
+}
+
+TEST_F(BehaviourTest, ASecondClassInitialisationKeepsTheManagersAndTheirMembers)
+{
+    Make("a");
+    BehaviourManager* before = &GetBehaviourManager();
+    Object::CallInitializeClass();
+    EXPECT_EQ(before, &GetBehaviourManager());
+    EXPECT_EQ((Events{"a"}), Pass());
+}

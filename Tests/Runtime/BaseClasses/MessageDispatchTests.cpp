@@ -1,0 +1,258 @@
+// Message identifiers and dispatch: ids in byte-wise name order, handler
+// inheritance and hiding, parameter checks, the script catch-all with its
+// option filters, and the data record passed from receiver to receiver.
+#include <gtest/gtest.h>
+
+#include "Tests/Runtime/BaseClasses/SceneTestSupport.h"
+#include "Tests/Support/LogCapture.h"
+
+using Vexel::GameObject;
+using Events = std::vector<std::string>;
+
+namespace
+{
+class MessageDispatchTest : public SceneTest
+{
+protected:
+    void RegisterTestHandlers() override
+    {
+        SceneTest::RegisterTestHandlers();
+        GameObject::RegisterMessageHandler(RecordingComponent::kClassID, kTransformChanged,
+                                           &RecordingComponent::OnMessage, kMessageParamInt);
+        // The derived class hides the base's handler of this one message.
+        GameObject::RegisterMessageHandler(DerivedRecordingComponent::kClassID, kTransformChanged,
+                                           &DerivedRecordingComponent::OnOwnMessage, 0);
+        // A handler whose parameter does not match the message's.
+        GameObject::RegisterMessageHandler(DerivedRecordingComponent::kClassID, kBecameVisible,
+                                           &DerivedRecordingComponent::OnOwnMessage, 56);
+    }
+};
+}
+
+TEST_F(MessageDispatchTest, IdsFollowByteWiseNameOrder)
+{
+    struct Case
+    {
+        int id;
+        const MessageIdentifier& message;
+        const char* name;
+    };
+    const Case cases[] = {
+        {0, kForceRecreateCollider, "ForceRecreateCollider"},
+        {1, kAnimatorIK, "OnAnimatorIK"},
+        {2, kAnimatorMove, "OnAnimatorMove"},
+        {3, kAnimatorMoveBuiltin, "OnAnimatorMoveBuiltin"},
+        {4, kPlayerFocus, "OnApplicationFocus"},
+        {5, kPlayerPause, "OnApplicationPause"},
+        {6, kPlayerQuit, "OnApplicationQuit"},
+        {7, kBecameInvisible, "OnBecameInvisible"},
+        {8, kBecameVisible, "OnBecameVisible"},
+        {9, kBeforeTransformParentChanged, "OnBeforeTransformParentChanged"},
+        {10, kCanvasGroupChanged, "OnCanvasGroupChanged"},
+        {11, kCanvasHierarchyChanged, "OnCanvasHierarchyChanged"},
+        {12, kEnterContact, "OnCollisionEnter"},
+        {13, kCollisionEnter2D, "OnCollisionEnter2D"},
+        {14, kExitContact, "OnCollisionExit"},
+        {15, kCollisionExit2D, "OnCollisionExit2D"},
+        {16, kStayContact, "OnCollisionStay"},
+        {17, kCollisionStay2D, "OnCollisionStay2D"},
+        {18, kConnectedToServer, "OnConnectedToServer"},
+        {19, kControllerColliderHit, "OnControllerColliderHit"},
+        {20, kDidAddComponent, "OnDidAddComponent"},
+        {21, kDidModifyAnimatorController, "OnDidModifyAnimatorController"},
+        {22, kDidModifyAvatar, "OnDidModifyAvatar"},
+        {23, kDidModifyMesh, "OnDidModifyMesh"},
+        {24, kDidModifyBounds, "OnDidModifyMeshBounds"},
+        {25, kDidDeleteMesh, "OnDidModifyMeshDelete"},
+        {26, kDidModifyValidity, "OnDidModifyMeshValidity"},
+        {27, kDidModifyMotion, "OnDidModifyMotion"},
+        {28, kDidVelocityChange, "OnDidVelocityChange"},
+        {29, kDisconnectedFromMasterServer, "OnDisconnectedFromMasterServer"},
+        {30, kDisconnectedFromServer, "OnDisconnectedFromServer"},
+        {31, kConnectionAttemptFailed, "OnFailedToConnect"},
+        {32, kMasterServerConnectionAttemptFailed, "OnFailedToConnectToMasterServer"},
+        {33, kJointBreak, "OnJointBreak"},
+        {34, kLayerChanged, "OnLayersChanged"},
+        {35, kLevelWasLoaded, "OnLevelWasLoaded"},
+        {36, kMasterServerEvent, "OnMasterServerEvent"},
+        {37, kParticleCollisionEvent, "OnParticleCollision"},
+        {38, kPlayerConnected, "OnPlayerConnected"},
+        {39, kPlayerDisconnected, "OnPlayerDisconnected"},
+        {40, kPostRender, "OnPostRender"},
+        {41, kPreCull, "OnPreCull"},
+        {42, kPreRender, "OnPreRender"},
+        {43, kOnRectTransformDimensionsChange, "OnRectTransformDimensionsChange"},
+        {44, kOnRectTransformRemoved, "OnRectTransformRemoved"},
+        {45, kServerInitialized, "OnServerInitialized"},
+        {46, kTerrainChanged, "OnTerrainChanged"},
+        {47, kTransformChanged, "OnTransformChanged"},
+        {48, kTransformChildrenChanged, "OnTransformChildrenChanged"},
+        {49, kTransformParentChanged, "OnTransformParentChanged"},
+        {50, kEnterTrigger, "OnTriggerEnter"},
+        {51, kTriggerEnter2D, "OnTriggerEnter2D"},
+        {52, kExitTrigger, "OnTriggerExit"},
+        {53, kTriggerExit2D, "OnTriggerExit2D"},
+        {54, kStayTrigger, "OnTriggerStay"},
+        {55, kTriggerStay2D, "OnTriggerStay2D"},
+        {56, kOnWillRenderObject, "OnWillRenderObject"},
+        {57, kRecreateRigidBodyDependencies2D, "RecreateRigidBodyDependencies2D"},
+        {58, kSetLightmapIndex, "SetLightmapIndex"},
+        {59, kShiftLightmapIndex, "ShiftLightmapIndex"},
+    };
+    const MessageHandler& handler = GameObject::GetMessageHandler();
+    EXPECT_EQ(60, handler.GetMessageCount());
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(c.id, c.message.messageID) << c.name;
+        EXPECT_STREQ(c.name, c.message.messageName);
+        EXPECT_STREQ(c.name, handler.MessageIDToName(c.id));
+        EXPECT_EQ(c.message.parameterClassID, handler.MessageIDToParameter(c.id));
+    }
+    EXPECT_EQ(-1, kDestroyedComponentNotification.messageID);
+    EXPECT_EQ(-1, handler.MessageNameToID("OnDestroyedComponent"));
+    EXPECT_STREQ("NetworkPlayer", handler.MessageIDToMessageIdentifier(38).scriptParameterName);
+    EXPECT_EQ(5, handler.MessageIDToMessageIdentifier(41).options);
+}
+
+TEST_F(MessageDispatchTest, SendMessageAnyPassesOneDataRecordAlongTheList)
+{
+    GameObject& go = MakeNode("G");
+    AddRecorder<RecordingComponent>(go, "a");
+    AddRecorder<RecordingScript>(go, "script");
+    AddRecorder<RecordingComponent>(go, "b");
+    SceneEventLog().clear();
+    MessageData data;
+    data.SetInt(10);
+    go.SendMessageAny(kTransformChanged, data);
+    // The script has no such method and the message is not for scripts anyway.
+    EXPECT_EQ((Events{"a:OnTransformChanged(10)", "b:OnTransformChanged(11)"}), SceneEventLog());
+    EXPECT_EQ(12, data.GetInt());
+}
+
+TEST_F(MessageDispatchTest, HandlersAreInheritedAndOwnHandlersHideThem)
+{
+    GameObject& go = MakeNode("G");
+    AddRecorder<DerivedRecordingComponent>(go, "d");
+    SceneEventLog().clear();
+    MessageData data;
+    go.SendMessageAny(kLayerChanged, data);
+    data.SetInt(1);
+    go.SendMessageAny(kTransformChanged, data);
+    EXPECT_EQ((Events{"d:OnLayersChanged(0)", "d:own OnTransformChanged"}), SceneEventLog());
+}
+
+TEST_F(MessageDispatchTest, MismatchedParameterIsLoggedAndLeavesTheBitClear)
+{
+    const MessageHandler& handler = GameObject::GetMessageHandler();
+    EXPECT_FALSE(handler.HasMessageCallback(kBecameVisible.messageID, DerivedRecordingComponent::kClassID));
+    EXPECT_TRUE(handler.HasMessageCallback(kLayerChanged.messageID, DerivedRecordingComponent::kClassID));
+
+    // Building the tables again reports the mismatch with its numbers.
+    ScopedLogCapture log;
+    GameObject::InitializeMessageIdentifiers();
+    RegisterTestHandlers();
+    GameObject::InitializeMessageHandlers();
+    EXPECT_EQ(1, log.Count("The message: OnBecameVisible in the class with classID: 227 uses a parameter type that "
+                           "is different from the message's parameter type: 56 != 0."));
+    EXPECT_EQ(1u, log.lines.size());
+
+    GameObject& go = MakeNode("G");
+    AddRecorder<DerivedRecordingComponent>(go, "d");
+    SceneEventLog().clear();
+    MessageData data;
+    go.SendMessageAny(kBecameVisible, data);
+    EXPECT_TRUE(SceneEventLog().empty());
+}
+
+TEST_F(MessageDispatchTest, ScriptCatchAllHonoursOptionsOneAndFour)
+{
+    GameObject& go = MakeNode("G");
+    RecordingScript& script = AddRecorder<RecordingScript>(go, "s");
+    script.methods = {"OnPreCull", "OnAnimatorMove", "OnBecameVisible", "OnLayersChanged", "OnTransformChanged",
+                      "OnWillRenderObject"};
+    struct Case
+    {
+        const MessageIdentifier& message;
+        bool enabled;
+        bool delivered;
+    };
+    const Case cases[] = {
+        {kPreCull, true, true},           {kPreCull, false, false},
+        {kAnimatorMove, true, true},      {kAnimatorMove, false, false},
+        {kOnWillRenderObject, false, false},
+        {kBecameVisible, true, true},     {kBecameVisible, false, true},
+        {kLayerChanged, true, false},     {kTransformChanged, true, false},
+        {kPostRender, true, false},  // no such method
+    };
+    for (const Case& c : cases)
+    {
+        script.SetEnabled(c.enabled);
+        SceneEventLog().clear();
+        MessageData data;
+        go.SendMessageAny(c.message, data);
+        const Events expected = c.delivered ? Events{std::string("s:script ") + c.message.messageName} : Events{};
+        EXPECT_EQ(expected, SceneEventLog()) << c.message.messageName << " enabled " << c.enabled;
+    }
+}
+
+TEST_F(MessageDispatchTest, WillHandleAsksTheScriptWhetherItHasTheMethod)
+{
+    GameObject& go = MakeNode("G");
+    RecordingScript& script = AddRecorder<RecordingScript>(go, "s");
+    EXPECT_FALSE(go.WillHandleMessage(kBecameVisible));
+    script.methods = {"OnBecameVisible"};
+    EXPECT_TRUE(go.WillHandleMessage(kBecameVisible));
+    EXPECT_FALSE(go.WillHandleMessage(kBecameInvisible));
+    EXPECT_FALSE(go.WillHandleMessage(kDidModifyMesh));
+    AddRecorder<RecordingComponent>(go, "r");
+    EXPECT_TRUE(go.WillHandleMessage(kLayerChanged));
+}
+
+TEST_F(MessageDispatchTest, SendMessageDirectReachesOnlyAnAcceptingObject)
+{
+    RecordingComponent& c = *NewObject<RecordingComponent>();
+    c.tag = "c";
+    MessageData data;
+    data.SetInt(7);
+    Vexel::SendMessageDirect(c, kTransformChanged, data);
+    Vexel::SendMessageDirect(c, kDidModifyMesh, data);
+    Vexel::Component& bare = *NewObject<Vexel::Component>();
+    Vexel::SendMessageDirect(bare, kTransformChanged, data);
+    EXPECT_EQ((Events{"c:OnTransformChanged(7)"}), SceneEventLog());
+}
+
+TEST_F(MessageDispatchTest, ConflictingDefinitionsAreReportedAndTheFirstKept)
+{
+    std::vector<MessageIdentifier*>& registered = MessageIdentifier::GetRegisteredMessages();
+    const size_t before = registered.size();
+    {
+        MessageIdentifier first("OnTestConflict", MessageIdentifier::kSendToScripts, kMessageParamInt);
+        MessageIdentifier second("OnTestConflict", MessageIdentifier::kNoOptions, kMessageParamFloat);
+        MessageIdentifier same("OnTestConflict", MessageIdentifier::kSendToScripts, kMessageParamInt);
+        ScopedLogCapture log;
+        const MessageIdentifier::SortedMessages sorted = MessageIdentifier::GetSortedMessages(false);
+        registered.resize(before);  // the locals must not outlive their registration
+        EXPECT_EQ(1, log.Count("There are conflicting definitions of the message: OnTestConflict. The parameter of one "
+                               "message has to be the same across all definitions of that message."));
+        EXPECT_EQ(1, log.Count("There are conflicting options of the message: OnTestConflict"));
+        EXPECT_EQ(2u, log.lines.size());
+        EXPECT_EQ(kMessageParamInt, sorted.at("OnTestConflict").parameterClassID);
+        EXPECT_EQ(61u, sorted.size());
+    }
+    EXPECT_EQ(1u, MessageIdentifier::GetSortedMessages(true).size());
+}
+
+TEST(MessageDataTest, KeepsEachKindOfArgument)
+{
+    MessageData data;
+    data.SetFloat(2.5f);
+    EXPECT_EQ(kMessageParamFloat, data.type);
+    EXPECT_FLOAT_EQ(2.5f, data.GetFloat());
+    data.SetBool(true);
+    EXPECT_TRUE(data.GetBool());
+    int target = 3;
+    data.SetPointer(&target, kMessageParamVelocity);
+    EXPECT_EQ(&target, data.GetPointer<int>());
+    data.SetInt(-4);
+    EXPECT_EQ(-4, data.GetInt());
+}

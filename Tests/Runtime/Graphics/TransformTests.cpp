@@ -1,0 +1,451 @@
+// Transforms: world values from local ones, scale kinds, the change masks
+// that parenting and setters announce, the world-matrix cache over long
+// chains, load-time repair and path searches.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "Tests/Runtime/BaseClasses/SceneTestSupport.h"
+#include "Tests/Support/FakeNeighbours/MemoryTransferStreams.h"
+#include "Tests/Support/LogCapture.h"
+
+using Vexel::GameObject;
+using Events = std::vector<std::string>;
+
+namespace
+{
+constexpr float kTolerance = 1e-5f;
+
+void ExpectNear(const Vector3f& expected, const Vector3f& actual, float tolerance = kTolerance)
+{
+    EXPECT_NEAR(expected.x, actual.x, tolerance);
+    EXPECT_NEAR(expected.y, actual.y, tolerance);
+    EXPECT_NEAR(expected.z, actual.z, tolerance);
+}
+
+Quaternionf RotationAboutZ(float degrees)
+{
+    const float half = degrees * 3.14159265f / 360.0f;
+    return Quaternionf(0, 0, std::sin(half), std::cos(half));
+}
+
+class TransformTest : public SceneTest
+{
+protected:
+    void RegisterTestHandlers() override
+    {
+        SceneTest::RegisterTestHandlers();
+        GameObject::RegisterMessageHandler(RecordingComponent::kClassID, kTransformChanged,
+                                           &RecordingComponent::OnMessage, kMessageParamInt);
+        GameObject::RegisterMessageHandler(RecordingComponent::kClassID, kTransformChildrenChanged,
+                                           &RecordingComponent::OnMessage, 0);
+        GameObject::RegisterMessageHandler(RecordingComponent::kClassID, kBeforeTransformParentChanged,
+                                           &RecordingComponent::OnMessage, 0);
+        GameObject::RegisterMessageHandler(RecordingComponent::kClassID, kTransformParentChanged,
+                                           &RecordingComponent::OnMessage, 0);
+    }
+    Transform& Node(const char* name, Transform* parent = nullptr)
+    {
+        return TransformOf(MakeNode(name, parent ? &parent->GetGameObject() : nullptr));
+    }
+    // A node whose game object records every transform message.
+    Transform& Recorded(const char* name, Transform* parent = nullptr)
+    {
+        Transform& t = Node(name, parent);
+        AddRecorder<RecordingComponent>(t.GetGameObject(), name);
+        return t;
+    }
+};
+}
+
+TEST_F(TransformTest, ChildPositionUnderScaledRotatedMovedParent)
+{
+    Transform& parent = Node("P");
+    parent.SetLocalScale(Vector3f(2, 2, 2));
+    parent.SetLocalRotationSafe(RotationAboutZ(90));
+    parent.SetLocalPosition(Vector3f(5, 0, 0));
+    Transform& child = Node("C");
+    child.SetLocalPosition(Vector3f(1, 0, 0));
+    ASSERT_TRUE(child.SetParent(&parent, Transform::kNoParentOptions));
+    ExpectNear(Vector3f(5, 2, 0), child.GetPosition());
+    ExpectNear(Vector3f(5, 2, 0), parent.TransformPoint(Vector3f(1, 0, 0)));
+    ExpectNear(Vector3f(5, 2, 0), child.GetLocalToWorldMatrix().GetPosition());
+    ExpectNear(Vector3f(1, 0, 0), parent.InverseTransformPoint(Vector3f(5, 2, 0)));
+    ExpectNear(Vector3f(0, 1, 0), child.TransformDirection(Vector3f(1, 0, 0)));
+}
+
+TEST_F(TransformTest, LocalScaleChoosesTheTransformType)
+{
+    struct Case
+    {
+        Vector3f scale;
+        int type;
+    };
+    const Case cases[] = {
+        {Vector3f(1, 1, 1), 0},           {Vector3f(1.00005f, 1.00005f, 1.00005f), 0},
+        {Vector3f(1.0002f, 1, 1), 2},     {Vector3f(2, 2, 2), 1},
+        {Vector3f(-2, -2, -2), 6},        {Vector3f(-1, 1, 1), 6},
+        {Vector3f(-1, -1, 1), 2},         {Vector3f(1, 2, -3), 6},
+        {Vector3f(std::nanf(""), 1, 1), 2},
+    };
+    Transform& t = Node("T");
+    for (const Case& c : cases)
+    {
+        t.SetLocalScale(c.scale);
+        EXPECT_EQ(c.type, t.GetLocalTransformType()) << c.scale.x << " " << c.scale.y << " " << c.scale.z;
+    }
+    t.SetLocalScale(Vector3f(1.00005f, 1.00005f, 1.00005f));
+    Matrix4x4f local;
+    t.CalculateLocalTransformMatrix(local);
+    EXPECT_EQ(1.0f, local[0]);  // no scale at all in the matrix
+}
+
+TEST_F(TransformTest, NegativeScalesCancelAlongTheChain)
+{
+    Transform& parent = Node("P");
+    parent.SetLocalScale(Vector3f(-1, 1, 1));
+    Transform& child = Node("C", &parent);
+    child.SetLocalScale(Vector3f(1, -1, 1));
+    Matrix4x4f m;
+    EXPECT_EQ(2, child.CalculateTransformMatrix(m));
+    EXPECT_EQ(6, parent.CalculateTransformMatrix(m));
+    Vector3f position;
+    Quaternionf rotation;
+    EXPECT_EQ(2, child.GetPositionAndRotationWithTransformType(position, rotation));
+}
+
+TEST_F(TransformTest, SetParentWithoutKeepingThePoseAnnouncesFortyThreeDown)
+{
+    Transform& oldParent = Recorded("old");
+    Transform& newParent = Recorded("new");
+    Transform& moving = Recorded("m", &oldParent);
+    Recorded("c", &moving);
+    newParent.SetLocalPosition(Vector3f(0, 10, 0));
+    moving.SetLocalPosition(Vector3f(1, 0, 0));
+    SceneEventLog().clear();
+    ASSERT_TRUE(moving.SetParent(&newParent, Transform::kNoParentOptions));
+    EXPECT_EQ((Events{"m:OnBeforeTransformParentChanged(0)", "c:OnBeforeTransformParentChanged(0)",
+                      "m:OnTransformChanged(43)", "m:OnTransformParentChanged(0)", "c:OnTransformChanged(299)",
+                      "c:OnTransformParentChanged(0)", "old:OnTransformChildrenChanged(0)",
+                      "new:OnTransformChildrenChanged(0)"}),
+              SceneEventLog());
+    ExpectNear(Vector3f(1, 10, 0), moving.GetPosition());
+    EXPECT_EQ(0, oldParent.GetChildrenCount());
+    EXPECT_EQ(&moving, newParent.GetChild(0));
+}
+
+TEST_F(TransformTest, PendingBitsOfADescendantDropTheAncestorBit)
+{
+    Transform& parent = Recorded("p");
+    Transform& child = Recorded("c", &parent);
+    child.SetLocalScaleOnCompareWithoutNotification(Vector3f(2, 2, 2));
+    EXPECT_EQ(8, child.GetPendingChangeMask());
+    SceneEventLog().clear();
+    parent.SetLocalPosition(Vector3f(1, 0, 0));
+    EXPECT_EQ((Events{"p:OnTransformChanged(1)", "c:OnTransformChanged(9)"}), SceneEventLog());
+    EXPECT_EQ(0, child.GetPendingChangeMask());
+}
+
+TEST_F(TransformTest, SetLocalScaleAnnouncesElevenAndSetAsFirstSiblingIsSilentWithoutReceivers)
+{
+    Transform& t = Recorded("t");
+    SceneEventLog().clear();
+    t.SetLocalScale(Vector3f(2, 2, 2));
+    EXPECT_EQ((Events{"t:OnTransformChanged(11)"}), SceneEventLog());
+
+    Transform& parent = Node("p");
+    Node("a", &parent);
+    Transform& b = Node("b", &parent);
+    Transform& grandchild = Node("g", &b);
+    grandchild.GetLocalToWorldMatrix();
+    EXPECT_TRUE(grandchild.HasCachedWorldMatrix());
+    SceneEventLog().clear();
+    b.SetAsFirstSibling();
+    EXPECT_EQ(&b, parent.GetChild(0));
+    EXPECT_TRUE(SceneEventLog().empty());
+    EXPECT_FALSE(grandchild.HasCachedWorldMatrix());
+}
+
+TEST_F(TransformTest, SetParentRefusals)
+{
+    Transform& root = Recorded("r");
+    Transform& child = Recorded("c", &root);
+    SceneEventLog().clear();
+    EXPECT_FALSE(root.SetParent(&child, Transform::kNoParentOptions));
+    EXPECT_FALSE(root.SetParent(&root, Transform::kNoParentOptions));
+    EXPECT_EQ(nullptr, root.GetParent());
+    EXPECT_EQ(1, root.GetChildrenCount());
+    EXPECT_TRUE(SceneEventLog().empty());
+
+    Transform& other = Node("o");
+    child.GetGameObject().WillDestroyGameObject();
+    EXPECT_FALSE(child.SetParent(&other, Transform::kNoParentOptions));
+    EXPECT_EQ(&root, child.GetParent());
+}
+
+TEST_F(TransformTest, ReparentingDuringActivationIsRefusedWithAnError)
+{
+    Transform& parent = Node("p");
+    Transform& child = Node("c", &parent);
+    RecordingComponent& c = AddRecorder<RecordingComponent>(child.GetGameObject(), "c");
+    c.onDeactivate = [](RecordingComponent& self) {
+        Transform& t = *static_cast<Transform*>(self.GetGameObject().QueryComponentTransform());
+        t.SetParent(nullptr, Transform::kNoParentOptions);
+    };
+    ScopedLogCapture log;
+    parent.GetGameObject().Deactivate(Vexel::kNormalDeactivate);
+    EXPECT_EQ(1, log.Count("Cannot change GameObject hierarchy while activating or deactivating the parent."));
+    EXPECT_EQ(&parent, child.GetParent());
+}
+
+TEST_F(TransformTest, SetParentToTheSameParentMovesToTheEnd)
+{
+    Transform& parent = Recorded("p");
+    Transform& a = Node("a", &parent);
+    Node("b", &parent);
+    SceneEventLog().clear();
+    ASSERT_TRUE(a.SetParent(&parent, Transform::kNoParentOptions));
+    EXPECT_EQ(&a, parent.GetChild(1));
+    EXPECT_EQ((Events{"p:OnTransformChildrenChanged(0)", "p:OnTransformChildrenChanged(0)"}), SceneEventLog());
+}
+
+TEST_F(TransformTest, KeepingTheWorldPoseAcrossReparenting)
+{
+    Transform& newParent = Node("n");
+    newParent.SetLocalPosition(Vector3f(3, -2, 7));
+    newParent.SetLocalRotationSafe(RotationAboutZ(30));
+    newParent.SetLocalScale(Vector3f(2, 2, 2));
+    Transform& t = Node("t");
+    t.SetLocalPosition(Vector3f(1, 2, 3));
+    t.SetLocalRotationSafe(RotationAboutZ(75));
+    t.SetLocalScale(Vector3f(4, 4, 4));
+    ASSERT_TRUE(t.SetParent(&newParent, Transform::kWorldPositionStays));
+    ExpectNear(Vector3f(1, 2, 3), t.GetPosition(), 1e-4f);
+    const Quaternionf rotation = t.GetRotation();
+    EXPECT_NEAR(1.0f, std::fabs(Dot(rotation, RotationAboutZ(75))), 1e-5f);
+    ExpectNear(Vector3f(2, 2, 2), t.GetLocalScale(), 1e-4f);
+    ExpectNear(Vector3f(4, 4, 4), t.GetWorldScaleLossy(), 1e-4f);
+}
+
+TEST_F(TransformTest, WorldSetterRoundTripsAndInverseScaleIsSafe)
+{
+    Transform& parent = Node("p");
+    parent.SetLocalScale(Vector3f(0.5f, 3, 2));
+    parent.SetLocalRotationSafe(RotationAboutZ(40));
+    parent.SetLocalPosition(Vector3f(-1, 4, 2));
+    Transform& child = Node("c", &parent);
+    child.SetPosition(Vector3f(7, 8, 9));
+    ExpectNear(Vector3f(7, 8, 9), child.GetPosition(), 1e-4f);
+
+    Transform& flat = Node("f");
+    flat.SetLocalScale(Vector3f(0, 2, 0.000001f));
+    ExpectNear(Vector3f(0, 3, 0), flat.InverseTransformPoint(Vector3f(5, 6, 7)));
+}
+
+TEST_F(TransformTest, QuietSettersLeaveTheCacheUntilAnnounced)
+{
+    Transform& root = Node("r");
+    Transform& t = Node("t", &root);
+    const Matrix4x4f before = t.GetLocalToWorldMatrix();
+    t.SetPositionWithoutNotification(Vector3f(4, 5, 6));
+    ExpectNear(Vector3f(4, 5, 6), t.GetPosition());
+    ExpectNear(before.GetPosition(), t.GetLocalToWorldMatrix().GetPosition());
+    t.SetLocalPositionOnCompareWithoutNotification(Vector3f(4, 5, 7));
+    root.SendTransformChangedToModifiedTransforms();
+    ExpectNear(Vector3f(4, 5, 7), t.GetLocalToWorldMatrix().GetPosition());
+}
+
+TEST_F(TransformTest, RotationCompareTreatsTheNegationAsEqual)
+{
+    Transform& t = Node("t");
+    t.SetLocalRotationSafe(RotationAboutZ(20));
+    const Quaternionf q = t.GetLocalRotation();
+    t.SetLocalRotationOnCompareWithoutNotification(-q);
+    EXPECT_EQ(0, t.GetPendingChangeMask());
+    EXPECT_EQ(q, t.GetLocalRotation());
+    const Quaternionf moved(q.x + 0.001f, q.y, q.z, q.w);
+    t.SetLocalRotationOnCompareWithoutNotification(moved);
+    EXPECT_EQ(2, t.GetPendingChangeMask());
+    EXPECT_EQ(moved, t.GetLocalRotation());
+
+    Transform& mirrored = Node("m");
+    mirrored.SetLocalScale(Vector3f(-1, 1, 1));
+    mirrored.GetLocalToWorldMatrix();
+    mirrored.SetLocalRotationOnCompareWithoutNotification(q);
+    EXPECT_EQ(10, mirrored.GetPendingChangeMask());
+}
+
+TEST_F(TransformTest, ChainOfFortyAncestorsCachesTheNearestThirtyOneAndTheOneAbove)
+{
+    std::vector<Transform*> chain;
+    Matrix4x4f expected;
+    expected.SetIdentity();
+    for (int i = 0; i < 41; ++i)
+    {
+        Transform& t = Node(("n" + std::to_string(i)).c_str(), i ? chain.back() : nullptr);
+        t.SetLocalPosition(Vector3f(0.5f, 0.25f * (i % 3), 0));
+        t.SetLocalRotationSafe(RotationAboutZ(static_cast<float>(i)));
+        t.SetLocalScale(i % 5 == 0 ? Vector3f(1.01f, 1.01f, 1.01f) : Vector3f(1, 1, 1));
+        Matrix4x4f local;
+        t.CalculateLocalTransformMatrix(local);
+        expected *= local;
+        chain.push_back(&t);
+    }
+    chain.front()->SetCacheDirty();
+    const Matrix4x4f world = chain.back()->GetLocalToWorldMatrix();
+    for (int i = 0; i < 16; ++i)
+        EXPECT_NEAR(expected[i], world[i], 1e-3f) << i;
+    // The deepest (40), its 30 nearest ancestors (10..39) and the 31st (9).
+    for (int i = 0; i < 41; ++i)
+        EXPECT_EQ(i >= 9, chain[i]->HasCachedWorldMatrix()) << i;
+    Matrix4x4f iterative;
+    chain[5]->SetCacheDirty();
+    chain[40]->CalculateTransformMatrixIterative(iterative);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_NEAR(expected[i], iterative[i], 1e-3f) << i;
+}
+
+TEST_F(TransformTest, UniformChainKeepsItsMatrixAndScaleDelta)
+{
+    Transform& parent = Node("p");
+    parent.SetLocalScale(Vector3f(2, 2, 2));
+    Transform& child = Node("c", &parent);
+    child.SetLocalScale(Vector3f(3, 3, 3));
+    child.SetLocalPosition(Vector3f(1, 1, 0));
+    Matrix4x4f out, scaleMatrix;
+    float uniform = 0;
+    EXPECT_EQ(1, child.CalculateTransformMatrixDisableNonUniformScale(out, scaleMatrix, uniform));
+    EXPECT_FLOAT_EQ(6.0f, uniform);
+    EXPECT_TRUE(scaleMatrix.IsIdentity(1e-6f));
+    EXPECT_TRUE(CompareApproximately(child.GetLocalToWorldMatrix(), out, 1e-5f));
+
+    child.SetLocalScale(Vector3f(1, 3, 1));
+    EXPECT_EQ(2, child.CalculateTransformMatrixDisableNonUniformScale(out, scaleMatrix, uniform));
+    EXPECT_FLOAT_EQ(1.0f, uniform);
+    EXPECT_NEAR(6.0f, scaleMatrix.Get(1, 1), 1e-5f);
+    EXPECT_NEAR(2.0f, scaleMatrix.Get(0, 0), 1e-5f);
+}
+
+TEST_F(TransformTest, RemoveFromParentWithoutMessagesKeepsTheFatherLink)
+{
+    Transform& parent = Recorded("p");
+    Transform& child = Recorded("c", &parent);
+    SceneEventLog().clear();
+    child.RemoveFromParent(false);
+    EXPECT_EQ(0, parent.GetChildrenCount());
+    EXPECT_EQ(&parent, child.GetParent());
+    EXPECT_TRUE(SceneEventLog().empty());
+}
+
+TEST_F(TransformTest, ConsistencyRepairOfValuesAndLinks)
+{
+    Transform& parent = Node("p");
+    Transform& child = Node("c", &parent);
+    MemoryBinaryWrite writer;
+    parent.Transfer(writer);
+    // Break the stored values and list the child twice.
+    std::vector<uint8_t> bytes = writer.buffer;
+    const float zero = 0.0f, nan = std::numeric_limits<float>::quiet_NaN();
+    for (int i = 0; i < 4; ++i)
+        std::memcpy(&bytes[8 + 4 * i], &zero, 4);  // rotation (0, 0, 0, 0)
+    std::memcpy(&bytes[8 + 28], &nan, 4);          // scale.x
+    const int32_t one = 2;
+    std::memcpy(&bytes[48], &one, 4);               // child count 2
+    std::vector<uint8_t> slot(bytes.begin() + 52, bytes.begin() + 60);
+    bytes.insert(bytes.begin() + 60, slot.begin(), slot.end());
+    Transform& copy = *NewObject<Transform>();
+    MemoryBinaryRead reader(bytes);
+    copy.Transfer(reader);
+    ASSERT_EQ(2, copy.GetChildrenCount());
+    // The child's father is the original parent, so the copy loses it.
+    ScopedLogCapture log;
+    copy.CheckConsistency();
+    EXPECT_EQ(Quaternionf(0, 0, 0, 1), copy.GetLocalRotation());
+    EXPECT_EQ(0.0f, copy.GetLocalScale().x);
+    EXPECT_EQ(0, copy.GetChildrenCount());
+    EXPECT_EQ(2, log.Count("CheckConsistency: Transform child has another parent"));  // one per slot
+
+    // A child listed twice by its real parent stays once, with one error.
+    MemoryBinaryRead again(bytes);
+    parent.Transfer(again);
+    ScopedLogCapture log2;
+    parent.CheckConsistency();
+    EXPECT_EQ(1, parent.GetChildrenCount());
+    EXPECT_EQ(&child, parent.GetChild(0));
+    EXPECT_EQ(1, log2.Count("CheckConsistency: Transform child is linked multiple times to parent; removed "
+                            "extraneous links from parent"));
+    EXPECT_EQ(1u, log2.lines.size());
+}
+
+TEST_F(TransformTest, StoredFormRoundTrips)
+{
+    Transform& parent = Node("p");
+    Transform& t = Node("t", &parent);
+    t.SetLocalPosition(Vector3f(1, 2, 3));
+    t.SetLocalScale(Vector3f(2, 3, 4));
+    MemoryBinaryWrite writer;
+    t.Transfer(writer);
+    // link, rotation, position, scale, empty children, father
+    EXPECT_EQ(8u + 16u + 12u + 12u + 4u + 8u, writer.buffer.size());
+    Transform& copy = *NewObject<Transform>();
+    MemoryBinaryRead reader(writer.buffer);
+    copy.Transfer(reader);
+    EXPECT_EQ(Vector3f(1, 2, 3), copy.GetLocalPosition());
+    EXPECT_EQ(2, copy.GetLocalTransformType());
+    EXPECT_EQ(&parent, copy.GetParent());
+    MemoryBinaryWrite cloning(Vexel::Component::kCloningTransferFlag);
+    t.Transfer(cloning);
+    EXPECT_EQ(40u, cloning.buffer.size());
+}
+
+TEST_F(TransformTest, PathSearches)
+{
+    Transform& a = Node("A");
+    Node("B", &a);
+    Transform& secondB = Node("B", &a);
+    Transform& c = Node("C", &secondB);
+    Node("AB");
+    Transform& nestedB = Node("X");
+    Node("B", &nestedB);
+    Node("Cube");
+    struct Case
+    {
+        const char* path;
+        Transform* expected;
+    };
+    const Case cases[] = {
+        {"A/B/C", &c}, {"/A/B/C", &c}, {"A", &a}, {"A/", &a}, {"/B", nullptr}, {"Cubes", nullptr}, {"", nullptr},
+        {"/", nullptr}, {"A/D", nullptr},
+    };
+    for (const Case& k : cases)
+        EXPECT_EQ(k.expected, FindActiveTransformWithPath(k.path)) << k.path;
+
+    EXPECT_EQ(nullptr, FindRelativeTransformWithPath(a, ".."));
+    EXPECT_EQ(&a, FindRelativeTransformWithPath(secondB, ".."));
+    EXPECT_EQ(&secondB, FindRelativeTransformWithPath(c, "../../B/C/.."));
+    EXPECT_EQ(&c, FindRelativeTransformWithPath(c, ""));
+    EXPECT_EQ(&c, FindRelativeTransformWithPath(a, "B/C"));
+    EXPECT_EQ(nullptr, FindRelativeTransformWithPath(a, "..x"));
+    EXPECT_EQ(2, GetTransformDepth(c));
+    EXPECT_TRUE(IsChildOrSameTransform(c, a));
+    EXPECT_FALSE(IsChildOrSameTransform(a, c));
+
+    c.GetGameObject().Deactivate(Vexel::kNormalDeactivate);
+    EXPECT_EQ(nullptr, FindActiveTransformWithPath("A/B/C"));
+}
+
+TEST_F(TransformTest, BroadcastReachesTheWholeSubtreeWithOneRecord)
+{
+    Transform& root = Recorded("r");
+    Transform& a = Recorded("a", &root);
+    Recorded("a1", &a);
+    Recorded("b", &root);
+    SceneEventLog().clear();
+    MessageData data;
+    data.SetInt(0);
+    root.BroadcastMessageAny(kTransformChanged, data);
+    EXPECT_EQ((Events{"r:OnTransformChanged(0)", "a:OnTransformChanged(1)", "a1:OnTransformChanged(2)",
+                      "b:OnTransformChanged(3)"}),
+              SceneEventLog());
+}
