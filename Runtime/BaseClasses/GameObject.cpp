@@ -668,9 +668,11 @@ int GetHighestGOComponentClassID()
 
 void SendMessageDirect(Object& target, const MessageIdentifier& message, MessageData& data)
 {
-    const MessageHandler& handler = GameObject::GetMessageHandler();
+    const MessageHandler* handler = GameObject::FindMessageHandler();
+    if (handler == nullptr)
+        return;
     const int classID = target.GetClassID();
-    if (handler.HasMessageCallback(message.messageID, classID))
-        handler.HandleMessage(&target, classID, message.messageID, data);
+    if (handler->HasMessageCallback(message.messageID, classID))
+        handler->HandleMessage(&target, classID, message.messageID, data);
 }
 } // namespace Vexel

@@ -166,6 +166,8 @@ public:
     int GetSupportedMessagesRecalculate();
 
     static MessageHandler& GetMessageHandler() { return *ms_MessageHandler; }
+    // Null before the message identifiers are set up and after clean-up.
+    static const MessageHandler* FindMessageHandler() { return ms_MessageHandler; }
     static void InitializeMessageIdentifiers();
     static void RegisterMessageHandler(int classID, const MessageIdentifier& message, MessagePtr handler,
                                        int parameterClassID);

@@ -4,16 +4,23 @@
 
 #include <algorithm>
 
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace
 {
-UserListMessageSender* gMessageSender = nullptr;
+void SendWithoutData(Object& receiver, const MessageIdentifier& message)
+{
+    MessageData data;
+    Vexel::SendMessageDirect(receiver, message, data);
+}
+
+UserListMessageSender* gMessageSender = SendWithoutData;
 }
 
 void SetUserListMessageSender(UserListMessageSender* sender)
 {
-    gMessageSender = sender;
+    gMessageSender = sender != nullptr ? sender : SendWithoutData;
 }
 
 void UserListNode::Clear()
@@ -88,7 +95,7 @@ void UserList::SendMessage(const MessageIdentifier& message)
     while (i > 0)
     {
         Object* receiver = m_Entries[i - 1].other->GetOwner();
-        if (gMessageSender != nullptr && receiver != nullptr)
+        if (receiver != nullptr)
             gMessageSender(*receiver, message);
         i = std::min(m_Entries.size(), i - 1);
     }

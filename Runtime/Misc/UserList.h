@@ -82,8 +82,8 @@ private:
     dynamic_array<Entry> m_Entries;
 };
 
-// Delivers one message without data to one object. Message dispatch lives
-// with the game objects; it installs the function that sends directly to an
-// object. Until one is installed, user-list messages reach nobody.
+// Delivers one message without data to one object: by default the game
+// objects' direct dispatch; tests install a recorder (null restores the
+// default).
 typedef void UserListMessageSender(Object& receiver, const MessageIdentifier& message);
 void SetUserListMessageSender(UserListMessageSender* sender);

@@ -170,7 +170,7 @@ TEST_F(UserListTest, MessagesGoLastEntryFirstAndGoOnPastAReceiverThatUnlinksItse
     ExpectMirrored(*list);
 }
 
-TEST_F(UserListTest, WithoutAMessageSenderNothingIsDelivered)
+TEST_F(UserListTest, RestoringTheDefaultSenderStopsTheRecorder)
 {
     SetUserListMessageSender(nullptr);
     std::unique_ptr<UserList> list = List();
