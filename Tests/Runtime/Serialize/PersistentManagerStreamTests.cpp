@@ -307,6 +307,46 @@ TEST_F(PersistentManagerStreamTest, RemappedPathOpensTheReplacementFile)
     EXPECT_EQ(asset->m_Value, 11);
 }
 
+TEST_F(PersistentManagerStreamTest, BuiltinResourceFileIsKnownByItsNameBeforeRemapping)
+{
+    SerializedFileLayout layout = Layout();
+    layout.engineVersion = "some other engine";
+    AddAsset(layout, 2, AssetData(17));
+    WriteFile("shipped resources", layout);
+    WriteFile("plain copy", layout);
+    Manager().SetPathRemap("library/vexel default resources", m_Folder / "shipped resources");
+    Manager().SetPathRemap("library/plain copy", m_Folder / "plain copy");
+
+    ScopedLogCapture log;
+    SerializeTestAsset* builtin =
+        Resolve(Manager().GetInstanceIDFromPathAndFileID("Library/Vexel Default Resources", 2));
+    ASSERT_NE(builtin, nullptr);
+    EXPECT_EQ(builtin->m_Value, 17);
+    EXPECT_EQ(builtin->GetHideFlags(), 15);
+    // The same bytes under another name get the version check.
+    EXPECT_EQ(Resolve(Manager().GetInstanceIDFromPathAndFileID("library/plain copy", 2)), nullptr);
+}
+
+TEST_F(PersistentManagerStreamTest, ResourceImagesBesideAFileServeItWhileItIsOpen)
+{
+    WriteTwoFiles();
+    const Bytes image(40, 0x5A);
+    ASSERT_TRUE(WriteBytesToFile(image.data(), static_cast<int>(image.size()), m_Folder / "first.assets.res"));
+    ASSERT_TRUE(WriteBytesToFile(image.data(), 8, m_Folder / "first.assets.resS"));
+    Manager().Lock();
+    const int pathID = Manager().InsertPathNameInternal("first.assets", true);
+    {
+        StreamNameSpace& entry = Manager().GetStreamNameSpaceInternal(pathID);
+        ASSERT_NE(entry.file, nullptr);
+        EXPECT_EQ(entry.images[0], nullptr);
+        ASSERT_NE(entry.images[1], nullptr);
+        EXPECT_EQ(entry.images[1]->GetSize(), 40u);
+        ASSERT_NE(entry.images[2], nullptr);
+        EXPECT_EQ(entry.images[2]->GetPath(), m_Folder / "first.assets.resS");
+    }
+    Manager().Unlock();
+}
+
 TEST_F(PersistentManagerStreamTest, UnloadedFileReopensAndFindsTheObjectUnderItsOldId)
 {
     WriteTwoFiles();
