@@ -524,4 +524,21 @@ TEST_F(PersistentManagerStreamTest, DoneLoadingManagersMovesStoredIdsAbove10000)
     EXPECT_EQ(Manager().GetInstanceIDFromPathAndFileID("a", 2), 10002);
     EXPECT_LT(NewObject<SerializeTestAsset>()->GetInstanceID(), -10000);
 }
+
+TEST_F(PersistentManagerStreamTest, FileObjectsListTheMakeableEntriesInFileOrder)
+{
+    SerializedFileLayout layout = Layout();
+    AddAsset(layout, 2, AssetData(1));
+    layout.objects.push_back({4, 9999, Bytes(4, 0)});
+    AddAsset(layout, 8, AssetData(2));
+    WriteFile("listed.assets", layout);
+    std::vector<SerializedFileObject> objects;
+    ASSERT_TRUE(Manager().GetFileObjects("listed.assets", objects));
+    ASSERT_EQ(objects.size(), 2u);
+    EXPECT_EQ(objects[0].localIdentifierInFile, 2);
+    EXPECT_EQ(objects[1].localIdentifierInFile, 8);
+    EXPECT_EQ(objects[1].classID, SerializeTestAsset::kClassID);
+    EXPECT_FALSE(Manager().GetFileObjects("absent.assets", objects));
+    EXPECT_EQ(objects.size(), 2u);
+}
 }  // namespace
