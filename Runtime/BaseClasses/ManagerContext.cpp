@@ -6,6 +6,7 @@
 #include <set>
 
 #include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
@@ -180,4 +181,12 @@ void CollectLevelGameManagers(std::vector<int>& instanceIDs)
     for (Object* manager : gContext.m_Managers)
         if (manager != nullptr && manager->IsDerivedFrom(LevelGameManager::kClassID))
             instanceIDs.push_back(manager->GetInstanceID());
+}
+
+void DestroyLevelManagers()
+{
+    std::vector<int> instanceIDs;
+    CollectLevelGameManagers(instanceIDs);
+    for (int instanceID : instanceIDs)
+        Vexel::DestroyObjectHighLevel(Object::IDToPointerNoThreadCheck(instanceID), false);
 }

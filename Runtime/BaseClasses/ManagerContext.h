@@ -67,3 +67,6 @@ std::string ResetManagerContextFromLoaded();
 // managers, then places one per slot, making a missing one from code.
 void LoadManagers(AwakeFromLoadQueue* awakeQueue);
 void CollectLevelGameManagers(std::vector<int>& instanceIDs);
+// Destroys the context's level managers; each one's destructor clears its
+// slot.
+void DestroyLevelManagers();

@@ -2,15 +2,15 @@
 #include "Runtime/GameCode/DestroyDelayed.h"
 
 #include "Runtime/GameCode/CallDelayed.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 
 namespace
 {
-// The high-level destroy (a game object with its hierarchy, a component
-// only when no other component requires it) is not in the engine yet;
-// until it is, the object is destroyed on its own.
+// A game object goes with its hierarchy; a component only when no other
+// component requires it.
 void DestroyObjectHighLevelSeam(Object* object)
 {
-    DestroySingleObject(object);
+    Vexel::DestroyObjectHighLevel(object, false);
 }
 }  // namespace
 

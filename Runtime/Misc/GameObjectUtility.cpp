@@ -1,0 +1,621 @@
+// Adding components and creating game objects; destroying objects and
+// hierarchies; the game-object queries and descriptions.
+#include "Runtime/Misc/GameObjectUtility.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstring>
+#include <set>
+
+#include "Runtime/GameCode/Behaviour.h"
+#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Misc/ComponentRequirement.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
+
+namespace Vexel
+{
+namespace
+{
+constexpr int kTransformClassID = 4;
+constexpr int kCameraClassID = 20;
+constexpr int kAssetBundleClassID = 142;
+constexpr int kRectTransformClassID = 224;
+constexpr int kMainCameraTag = 5;
+constexpr int kGeneratedPrefabHideFlag = 8;
+
+const char* kDestroyMultipleTimes =
+    "Destroying object multiple times. Don't use DestroyImmediate on the same object in OnDisable or OnDestroy.";
+const char* kDestroyWhileActivating = "Cannot destroy GameObject while it is being activated or deactivated.";
+
+const char* ClassName(int classID)
+{
+    return Object::ClassIDToString(classID).c_str();
+}
+
+void SetError(std::string* error, const std::string& text)
+{
+    if (error != nullptr)
+        *error = text;
+}
+
+void LogError(const std::string& text, const Object* context)
+{
+    DebugStringToFile(text.c_str(), 0, "", __LINE__, kLogModeError, context ? context->GetInstanceID() : 0);
+}
+
+Transform* TransformOf(const GameObject& gameObject)
+{
+    return static_cast<Transform*>(gameObject.QueryComponentTransform());
+}
+
+bool IsAbstractClass(int classID)
+{
+    const Object::RTTI* rtti = Object::ClassIDToRTTI(classID);
+    return rtti != nullptr && rtti->isAbstract;
+}
+
+bool IsDerivedFromAny(int classID, const ComponentClassIDSet& bases)
+{
+    for (int base : bases)
+        if (Object::IsDerivedFromClassID(classID, base))
+            return true;
+    return false;
+}
+
+void AddComponentsFromVAList(GameObject& gameObject, const char* componentName, va_list names)
+{
+    for (const char* name = componentName; name != nullptr; name = va_arg(names, const char*))
+    {
+        std::string error;
+        if (AddComponent(gameObject, name, &error) == nullptr)
+            LogError(error, &gameObject);
+    }
+}
+
+GameObject& CreateGameObjectFromVAList(const std::string& name, bool activate, const int* hideFlags,
+                                       const char* componentName, va_list names)
+{
+    GameObject& gameObject = *static_cast<GameObject*>(
+        Object::Produce(GameObject::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    if (hideFlags != nullptr)
+        gameObject.SetHideFlags(*hideFlags);
+    gameObject.Reset();
+    gameObject.SetName(name.c_str());
+    gameObject.AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    if (activate)
+        gameObject.Activate();
+    AddComponentsFromVAList(gameObject, componentName, names);
+    return gameObject;
+}
+
+bool ParentIsActivating(const GameObject& gameObject)
+{
+    Transform* transform = TransformOf(gameObject);
+    Transform* parent = transform ? transform->GetParent() : nullptr;
+    GameObject* parentObject = parent ? parent->GetGameObjectPtr() : nullptr;
+    return parentObject != nullptr && parentObject->IsActivating();
+}
+
+void DestroyComponentHighLevel(Component& component, bool skipDependencyCheck)
+{
+    GameObject* gameObject = component.GetGameObjectPtr();
+    if (gameObject == nullptr)
+    {
+        component.WillDestroyComponent();
+        DestroySingleObject(&component);
+        return;
+    }
+    if (GetDisableImmediateDestruction())
+    {
+        LogError("Destroying components immediately is not permitted during physics trigger/contact, animation "
+                 "event callbacks or OnValidate. You must use Destroy instead.",
+                 &component);
+        return;
+    }
+    if (gameObject->IsDestroying())
+    {
+        LogError(kDestroyMultipleTimes, nullptr);
+        return;
+    }
+    if (gameObject->IsActivating())
+    {
+        LogError("Cannot destroy Component while GameObject is being activated or deactivated.", gameObject);
+        return;
+    }
+    std::string reason;
+    if (!skipDependencyCheck && !CanReplaceComponent(component, 0, &reason))
+    {
+        LogError(reason, &component);
+        return;
+    }
+    if (component.GetClassID() == kRectTransformClassID)
+    {
+        LogError(Format("Can't destroy RectTransform component of '%s'. If you want to destroy the game object, "
+                        "please call 'Destroy' on the game object instead. Destroying the RectTransform component "
+                        "is not allowed.",
+                        gameObject->GetName()),
+                 &component);
+        return;
+    }
+
+    // The component's own deactivation or destruction callback may destroy
+    // it; then there is nothing left to do.
+    const int instanceID = component.GetInstanceID();
+    if (gameObject->IsActive())
+    {
+        component.Deactivate(kWillDestroySingleComponentDeactivate);
+        if (Object::IDToPointerNoThreadCheck(instanceID) != &component)
+            return;
+    }
+    component.WillDestroyComponent();
+    if (Object::IDToPointerNoThreadCheck(instanceID) != &component)
+        return;
+    gameObject = component.GetGameObjectPtr();
+    const int index = gameObject ? gameObject->GetComponentIndex(&component) : -1;
+    if (index == -1)
+        LogError("Component Removing internal failure", nullptr);
+    else
+        gameObject->RemoveComponentAtIndex(index);
+    DestroySingleObject(&component);
+}
+
+void DestroyGameObjectHighLevel(GameObject& gameObject)
+{
+    if (GetDisableImmediateDestruction())
+    {
+        LogError("Destroying GameObjects immediately is not permitted during physics trigger/contact, animation "
+                 "event callbacks or OnValidate. You must use Destroy instead.",
+                 &gameObject);
+        return;
+    }
+    if (gameObject.IsDestroying())
+    {
+        LogError(kDestroyMultipleTimes, nullptr);
+        return;
+    }
+    if (gameObject.IsActivating() || ParentIsActivating(gameObject))
+    {
+        LogError(kDestroyWhileActivating, &gameObject);
+        return;
+    }
+    DestroyGameObjectHierarchy(gameObject);
+}
+
+template <class Visit>
+void ForEachChild(const GameObject& gameObject, Visit visit)
+{
+    Transform* transform = TransformOf(gameObject);
+    if (transform == nullptr)
+        return;
+    for (int i = 0; i < transform->GetChildrenCount(); ++i)
+    {
+        Transform* child = transform->GetChild(i);
+        if (GameObject* childObject = child ? child->GetGameObjectPtr() : nullptr)
+            visit(*childObject);
+    }
+}
+} // namespace
+
+// --- adding ---
+
+Component* FindConflictingComponentPtr(const GameObject& gameObject, int classID)
+{
+    const ComponentClassIDSet& conflicts = FindConflictingComponents(classID);
+    if (conflicts.empty())
+        return nullptr;
+    for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+        if (IsDerivedFromAny(gameObject.GetComponentClassIDAtIndex(i), conflicts))
+            return gameObject.GetComponentPtrAtIndex(i);
+    return nullptr;
+}
+
+bool CanAddComponent(const GameObject& gameObject, int classID)
+{
+    if (gameObject.CountDerivedComponents(classID) > 0 && !DoesComponentAllowMultipleInclusion(classID))
+        return false;
+    return FindConflictingComponentPtr(gameObject, classID) == nullptr;
+}
+
+bool CheckForAbstractClass(const GameObject& gameObject, int classID, std::string* error)
+{
+    if (!IsAbstractClass(classID))
+        return true;
+    std::vector<int> concrete;
+    Object::FindAllDerivedClasses(classID, concrete, true);
+    std::string list;
+    for (size_t i = 0; i < concrete.size(); ++i)
+    {
+        if (i != 0)
+            list += " or ";
+        list += Format("'%s'", ClassName(concrete[i]));
+    }
+    SetError(error, Format("Adding component failed. Add required component of type %s to the game object '%s' "
+                           "first.",
+                           list.c_str(), gameObject.GetName()));
+    return false;
+}
+
+bool CollectComponentsWithoutAdding(GameObject& gameObject, int classID, ScriptingClassPtr scriptingClass,
+                                    AddComponentDataList& toAdd, AddComponentDataList& visited,
+                                    std::string* error)
+{
+    const char* name = ClassName(classID);
+    if (!Object::IsDerivedFromClassID(classID, Component::kClassID))
+    {
+        SetError(error, Format("Can't add component because '%s' is not derived from Component.", name));
+        return false;
+    }
+    if (Component* existing = FindConflictingComponentPtr(gameObject, classID))
+    {
+        SetError(error, Format("Can't add component '%s' to %s because it conflicts with the existing '%s' derived "
+                               "component!",
+                               name, gameObject.GetName(), existing->GetClassName().c_str()));
+        return false;
+    }
+    const ComponentClassIDSet& conflicts = FindConflictingComponents(classID);
+    for (const AddComponentData& planned : visited)
+        for (int conflicting : conflicts)
+            if (Object::IsDerivedFromClassID(planned.classID, conflicting))
+            {
+                SetError(error, Format("Can't add component '%s' to %s because it conflicts with the '%s' derived "
+                                       "component!",
+                                       name, gameObject.GetName(), ClassName(conflicting)));
+                return false;
+            }
+    if (!CanAddComponent(gameObject, classID))
+    {
+        SetError(error, Format("Can't add component '%s' to %s because such a component is already added to the "
+                               "game object!",
+                               name, gameObject.GetName()));
+        return false;
+    }
+    if (gameObject.IsPersistent() && (gameObject.GetHideFlags() & kGeneratedPrefabHideFlag) != 0)
+    {
+        SetError(error, Format("Can't add component '%s' to %s because the game object is a generated prefab and "
+                               "can only be modified through an AssetPostprocessor.",
+                               name, gameObject.GetName()));
+        return false;
+    }
+    if (IsAbstractClass(classID))
+    {
+        SetError(error, Format("Cannot add component of type '%s' because it is abstract. Add component of type "
+                               "that is derived from '%s' instead.",
+                               name, name));
+        return false;
+    }
+    visited.push_back(AddComponentData{classID, scriptingClass});
+
+    // A copy: the recursion below may add rows to the requirement table.
+    const std::vector<int> required(FindRequiredComponentsForComponent(classID).begin(),
+                                    FindRequiredComponentsForComponent(classID).end());
+    for (int requiredClassID : required)
+    {
+        if (gameObject.CountDerivedComponents(requiredClassID) > 0)
+            continue;
+        bool planned = false;
+        for (const AddComponentData& entry : visited)
+            planned = planned || Object::IsDerivedFromClassID(entry.classID, requiredClassID);
+        if (planned)
+            continue;
+        if (!CheckForAbstractClass(gameObject, requiredClassID, error) ||
+            !CollectComponentsWithoutAdding(gameObject, requiredClassID, nullptr, toAdd, visited, error))
+            return false;
+    }
+    // Script components bring their own checks and required types through
+    // the script side (script type, DisallowMultipleComponent,
+    // RequireComponent); the engine has no script component class yet.
+    toAdd.push_back(AddComponentData{classID, scriptingClass});
+    return true;
+}
+
+Component* AddComponent(GameObject& gameObject, int classID, ScriptingClassPtr scriptingClass, std::string* error)
+{
+    AddComponentDataList toAdd;
+    AddComponentDataList visited;
+    if (!CollectComponentsWithoutAdding(gameObject, classID, scriptingClass, toAdd, visited, error))
+        return nullptr;
+    Component* last = nullptr;
+    for (const AddComponentData& entry : toAdd)
+    {
+        std::string own;
+        last = AddComponentUnchecked(gameObject, entry.classID, entry.scriptingClass, &own);
+        if (!own.empty() && error != nullptr)
+            *error += own;
+    }
+    return last;
+}
+
+Component* AddComponent(GameObject& gameObject, const char* className, std::string* error)
+{
+    static const char kPrefix[] = "VexelEngine.";
+    const size_t prefixLength = sizeof(kPrefix) - 1;
+    if (std::strncmp(className, kPrefix, prefixLength) == 0)
+        className += prefixLength;
+    const int classID = Object::StringToClassID(className);
+    if (classID != -1 && Object::IsDerivedFromClassID(classID, Component::kClassID))
+        return AddComponent(gameObject, classID, nullptr, error);
+    // Scripts are found by name through the script manager, which the
+    // engine does not have yet.
+    if (classID == -1)
+        SetError(error, Format("Can't add component because class '%s' doesn't exist!", className));
+    else
+        SetError(error, Format("Can't add component because '%s' is not derived from Component.", className));
+    return nullptr;
+}
+
+Component* AddComponentUnchecked(GameObject& gameObject, int classID, ScriptingClassPtr, std::string* error)
+{
+    if (classID == kTransformClassID && gameObject.QueryComponentExactTypeImplementation(kTransformClassID))
+    {
+        SetError(error, Format("Can't add a %s component because one is already added.", ClassName(classID)));
+        return nullptr;
+    }
+    Component* component =
+        static_cast<Component*>(Object::Produce(classID, 0, kMemBaseObject, kCreateObjectDefault));
+    if (component == nullptr)
+    {
+        SetError(error, Format("Can't add component because the component '%s' can't be produced.",
+                               ClassName(classID)));
+        return nullptr;
+    }
+    component->Reset();
+    gameObject.AddComponentInternal(component);
+    component->Reset();
+    component->SmartReset();
+    if (classID == kTransformClassID || classID == kRectTransformClassID)
+        gameObject.EnsureUniqueTransform(classID == kTransformClassID, true);
+    component->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    return component;
+}
+
+// --- creating ---
+
+GameObject& CreateGameObject(const std::string& name, const char* componentName, ...)
+{
+    va_list names;
+    va_start(names, componentName);
+    GameObject& gameObject = CreateGameObjectFromVAList(name, true, nullptr, componentName, names);
+    va_end(names);
+    return gameObject;
+}
+
+GameObject& CreateGameObjectWithHideFlags(const std::string& name, bool activate, int hideFlags,
+                                          const char* componentName, ...)
+{
+    va_list names;
+    va_start(names, componentName);
+    GameObject& gameObject = CreateGameObjectFromVAList(name, activate, &hideFlags, componentName, names);
+    va_end(names);
+    return gameObject;
+}
+
+// --- destroying ---
+
+void DestroyObjectHighLevel(Object* object, bool skipDependencyCheck)
+{
+    if (object == nullptr)
+        return;
+    if (object->IsDerivedFrom(Component::kClassID))
+        DestroyComponentHighLevel(*static_cast<Component*>(object), skipDependencyCheck);
+    else if (object->IsDerivedFrom(GameObject::kClassID))
+        DestroyGameObjectHighLevel(*static_cast<GameObject*>(object));
+    else if (object->IsDerivedFrom(kAssetBundleClassID))
+        LogError("Destroying AssetBundle directly is not permitted.\nUse AssetBundle.UnloadBundle to destroy an "
+                 "asset bundle.",
+                 object);
+    else
+        DestroySingleObject(object);
+}
+
+bool CanReplaceComponent(Component& component, int, std::string* error)
+{
+    GameObject* gameObject = component.GetGameObjectPtr();
+    if (gameObject == nullptr || gameObject->GetComponentIndex(&component) == -1)
+        return false;
+    const int classID = component.GetClassID();
+    if (classID == kTransformClassID)
+    {
+        SetError(error, Format("Can't destroy Transform component of '%s'. If you want to destroy the game object, "
+                               "please call 'Destroy' on the game object instead. Destroying the transform "
+                               "component is not allowed.",
+                               gameObject->GetName()));
+        return false;
+    }
+    std::string dependents;
+    int sameKind = 0;
+    for (int i = 0; i < gameObject->GetComponentCount(); ++i)
+    {
+        const int entryClassID = gameObject->GetComponentClassIDAtIndex(i);
+        const ComponentClassIDSet& required = FindRequiredComponentsForComponent(entryClassID);
+        if (std::find(required.begin(), required.end(), classID) != required.end())
+        {
+            if (!dependents.empty())
+                dependents += ", ";
+            dependents += ClassName(entryClassID);
+        }
+        // Script components are of one kind when they run one script; the
+        // engine has no script component class yet, so the class id decides.
+        sameKind += entryClassID == classID ? 1 : 0;
+    }
+    if (!dependents.empty() && sameKind < 2)
+    {
+        SetError(error, Format("Can't remove %s because %s depends on it", GetComponentOrScriptName(component).c_str(),
+                               dependents.c_str()));
+        return false;
+    }
+    SetError(error, "");
+    return true;
+}
+
+void DestroyGameObjectHierarchy(GameObject& gameObject)
+{
+    gameObject.Deactivate(kWillDestroyGameObjectDeactivate);
+    int count = 0;
+    PreDestroyRecursive(gameObject, count);
+    if (Transform* transform = TransformOf(gameObject))
+        transform->RemoveFromParent(true);
+    BatchDelete batch = CreateBatchDelete(count);
+    DestroyGameObjectRecursive(gameObject, batch);
+    CommitBatchDelete(batch);
+}
+
+void PreDestroyRecursive(GameObject& gameObject, int& count)
+{
+    if (gameObject.IsActivating())
+    {
+        LogError(kDestroyWhileActivating, &gameObject);
+        return;
+    }
+    gameObject.WillDestroyGameObject();
+    count += gameObject.GetComponentCount() + 1;
+    ForEachChild(gameObject, [&](GameObject& child) { PreDestroyRecursive(child, count); });
+}
+
+void DestroyGameObjectRecursive(GameObject& gameObject, BatchDelete& batch)
+{
+    ForEachChild(gameObject, [&](GameObject& child) { DestroyGameObjectRecursive(child, batch); });
+    if (gameObject.IsActivating())
+    {
+        // It survives, detached, and must not keep pointers to transforms
+        // in the batch: not to its parent (a parent that is being activated
+        // survives too, so unlinking is enough then), nor to the children
+        // still in its list (a surviving child detached itself).
+        if (Transform* transform = TransformOf(gameObject))
+        {
+            if (!transform->SetParent(nullptr, Transform::kWorldPositionStays))
+                transform->RemoveFromParent(true);
+            for (int i = transform->GetChildrenCount(); i > 0; --i)
+                transform->ClearChild(transform->GetChild(i - 1));
+        }
+        LogError(kDestroyWhileActivating, &gameObject);
+        return;
+    }
+    for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+        if (Component* component = gameObject.GetComponentPtrAtIndex(i))
+            AddToBatchDeleteAndMakeUnpersistent(*component, batch);
+    AddToBatchDeleteAndMakeUnpersistent(gameObject, batch);
+}
+
+void AddToBatchDeleteAndMakeUnpersistent(Object& object, BatchDelete& batch)
+{
+    if (object.IsPersistent())
+        if (PersistentManagerHook* persistentManager = GetPersistentManagerHook())
+            persistentManager->MakeObjectUnpersistent(object.GetInstanceID(), 1);
+    // The first pass does not count below a game object that is being
+    // activated, yet this pass still collects its descendants: the batch
+    // grows for them instead of being written past its end.
+    batch.objects.push_back(&object);
+}
+
+BatchDelete CreateBatchDelete(int count)
+{
+    BatchDelete batch;
+    batch.objects.reserve(static_cast<size_t>(count > 0 ? count : 0));
+    return batch;
+}
+
+void CommitBatchDelete(BatchDelete& batch)
+{
+    LockObjectCreation();
+    for (Object* object : batch.objects)
+        delete_object_internal(object);
+    UnlockObjectCreation();
+    batch.objects.clear();
+}
+
+// --- queries and descriptions ---
+
+void SendMessageToEveryone(const MessageIdentifier& message, MessageData& data)
+{
+    std::vector<Object*> gameObjects;
+    Object::FindObjectsOfType(GameObject::kClassID, &gameObjects, false);
+    std::set<int> active;
+    for (Object* object : gameObjects)
+        if (static_cast<GameObject*>(object)->IsActive())
+            active.insert(object->GetInstanceID());
+    // A receiver may destroy or deactivate game objects later in the set.
+    for (int instanceID : active)
+    {
+        GameObject* gameObject = static_cast<GameObject*>(Object::IDToPointerNoThreadCheck(instanceID));
+        if (gameObject != nullptr && gameObject->IsActive())
+            gameObject->SendMessageAny(message, data);
+    }
+}
+
+void FindGameObjectsWithTag(int tag, std::vector<GameObject*>& result)
+{
+    if (tag == 0 || !HasGameObjectManager())
+        return;
+    GameObjectManager::GameObjectList& tagged = GetGameObjectManager().m_TaggedNodes;
+    for (GameObjectManager::GameObjectList::iterator it = tagged.begin(); it != tagged.end(); ++it)
+    {
+        GameObject* gameObject = (*it).GetData();
+        if (gameObject->GetTag() == tag)
+            result.push_back(gameObject);
+    }
+}
+
+Component* FindMainCamera()
+{
+    std::vector<GameObject*> tagged;
+    FindGameObjectsWithTag(kMainCameraTag, tagged);
+    for (GameObject* gameObject : tagged)
+        for (int i = 0; i < gameObject->GetComponentCount(); ++i)
+        {
+            if (gameObject->GetComponentClassIDAtIndex(i) != kCameraClassID)
+                continue;
+            Component* camera = gameObject->GetComponentPtrAtIndex(i);
+            if (camera != nullptr && camera->IsDerivedFrom(Behaviour::kClassID) &&
+                static_cast<Behaviour*>(camera)->GetEnabled())
+                return camera;
+        }
+    return nullptr;
+}
+
+void GetComponentsInChildren(const GameObject& gameObject, bool includeInactive, int classID,
+                             std::vector<Component*>& result)
+{
+    if (includeInactive || gameObject.IsActive())
+        for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+            if (Object::IsDerivedFromClassID(gameObject.GetComponentClassIDAtIndex(i), classID))
+                result.push_back(gameObject.GetComponentPtrAtIndex(i));
+    ForEachChild(gameObject,
+                 [&](GameObject& child) { GetComponentsInChildren(child, includeInactive, classID, result); });
+}
+
+void GetComponentsInChildrenImpl(const GameObject& gameObject, int classID, std::vector<Component*>& result)
+{
+    for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+        if (gameObject.GetComponentClassIDAtIndex(i) == classID)
+            result.push_back(gameObject.GetComponentPtrAtIndex(i));
+    ForEachChild(gameObject, [&](GameObject& child) { GetComponentsInChildrenImpl(child, classID, result); });
+}
+
+Component* FindAncestorComponentExactTypeImpl(const GameObject& gameObject, int classID)
+{
+    for (const GameObject* current = &gameObject; current != nullptr;)
+    {
+        if (Component* found = current->QueryComponentExactTypeImplementation(classID))
+            return found;
+        Transform* transform = TransformOf(*current);
+        Transform* parent = transform ? transform->GetParent() : nullptr;
+        current = parent ? parent->GetGameObjectPtr() : nullptr;
+    }
+    return nullptr;
+}
+
+std::string GetComponentOrScriptName(const Component& component)
+{
+    // A script component is named by its script class, which the script
+    // side supplies; the engine names every component by its class.
+    return component.GetClassName();
+}
+
+std::string VexelObjectToString(const Object* object)
+{
+    if (object == nullptr)
+        return "null";
+    return Format("%s (%s)", object->GetName(), ("VexelEngine." + object->GetClassName()).c_str());
+}
+} // namespace Vexel

@@ -1,0 +1,106 @@
+// Stand-in component classes registered under the engine's names and ids
+// (cameras, flare layers, renderers, audio, rect transforms, asset
+// bundles), so the requirement tables name real, producible classes, and a
+// fixture that brings up the scene tables and the requirement tables.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/NamedObject.h"
+#include "Runtime/Misc/ComponentRequirement.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Tests/Runtime/BaseClasses/SceneTestSupport.h"
+#include "Tests/Support/LogCapture.h"
+
+// A behaviour that joins no manager.
+class QuietBehaviour : public Behaviour
+{
+public:
+    QuietBehaviour(MemLabelId label, ObjectCreationMode mode) : Behaviour(label, mode) {}
+    void AddToManager() override {}
+    void RemoveFromManager() override {}
+};
+
+#define VX_TEST_STAND_IN(Name, Base, classID, isAbstract)                               \
+    class Name : public Base                                                             \
+    {                                                                                    \
+        VX_DECLARE_OBJECT(Name, Base, classID, isAbstract)                               \
+    public:                                                                              \
+        Name(MemLabelId label, ObjectCreationMode mode) : Base(label, mode) {}           \
+    };
+
+VX_TEST_STAND_IN(Camera, QuietBehaviour, 20, false)
+VX_TEST_STAND_IN(FlareLayer, QuietBehaviour, 124, false)
+VX_TEST_STAND_IN(AudioBehaviour, QuietBehaviour, 180, true)
+VX_TEST_STAND_IN(AudioListener, AudioBehaviour, 81, false)
+VX_TEST_STAND_IN(AudioSource, AudioBehaviour, 82, false)
+VX_TEST_STAND_IN(AudioLowPassFilter, QuietBehaviour, 169, false)
+VX_TEST_STAND_IN(Renderer, Vexel::Component, 25, true)
+VX_TEST_STAND_IN(MeshRenderer, Renderer, 23, false)
+VX_TEST_STAND_IN(SpriteRenderer, Renderer, 212, false)
+VX_TEST_STAND_IN(ClothRenderer, Renderer, 161, false)
+VX_TEST_STAND_IN(InteractiveCloth, Vexel::Component, 108, true)
+VX_TEST_STAND_IN(MeshFilter, Vexel::Component, 33, false)
+VX_TEST_STAND_IN(TextMesh, Vexel::Component, 102, false)
+VX_TEST_STAND_IN(RectTransform, Transform, 224, false)
+VX_TEST_STAND_IN(AssetBundle, NamedObject, 142, false)
+// Needs a flare layer and a sprite renderer; the latter conflicts with the
+// mesh filter that the plan picks up first.
+VX_TEST_STAND_IN(PendingConflictTest, Vexel::Component, 230, false)
+VX_TEST_STAND_IN(LevelManagerTest, LevelGameManager, 231, false)
+
+class GameObjectUtilityTest : public SceneTest
+{
+protected:
+    void RegisterTestClasses() override
+    {
+        SceneTest::RegisterTestClasses();
+        Camera::RegisterClass();
+        FlareLayer::RegisterClass();
+        AudioListener::RegisterClass();
+        AudioSource::RegisterClass();
+        AudioLowPassFilter::RegisterClass();
+        MeshRenderer::RegisterClass();
+        SpriteRenderer::RegisterClass();
+        ClothRenderer::RegisterClass();
+        InteractiveCloth::RegisterClass();
+        MeshFilter::RegisterClass();
+        TextMesh::RegisterClass();
+        RectTransform::RegisterClass();
+        AssetBundle::RegisterClass();
+        PendingConflictTest::RegisterClass();
+        LevelManagerTest::RegisterClass();
+    }
+    void SetUp() override
+    {
+        SceneTest::SetUp();
+        ComponentRequirements::StaticInitialize();
+        InitComponentRequirements();
+        AddRequiredClassIMPL("PendingConflictTest", "MeshFilter");
+        AddRequiredClassIMPL("PendingConflictTest", "SpriteRenderer");
+    }
+    void TearDown() override
+    {
+        SceneTest::TearDown();
+        ComponentRequirements::StaticDestroy();
+    }
+
+    // A bare, active game object with no components.
+    Vexel::GameObject& MakeEmpty(const char* name)
+    {
+        Vexel::GameObject& go = *NewObject<Vexel::GameObject>();
+        go.SetName(name);
+        go.Activate();
+        return go;
+    }
+    static std::vector<std::string> ComponentNames(const Vexel::GameObject& go)
+    {
+        std::vector<std::string> names;
+        for (int i = 0; i < go.GetComponentCount(); ++i)
+            names.push_back(go.GetComponentAtIndex(i).GetClassName());
+        return names;
+    }
+    static bool IsAlive(int instanceID) { return Object::IDToPointerNoThreadCheck(instanceID) != nullptr; }
+};
