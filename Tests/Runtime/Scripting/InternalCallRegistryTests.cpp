@@ -283,8 +283,9 @@ TEST_F(InternalCallRegistryTest, ResolverTriesTheWholeTextThenTheTextBeforeTheBr
     EXPECT_EQ(nullptr, ResolveInternalCall(""));
     EXPECT_EQ(nullptr, ResolveInternalCall("("));
     EXPECT_EQ(nullptr, ResolveInternalCall(nullptr));
-    // Only the first bracket counts.
-    EXPECT_EQ(nullptr, ResolveInternalCall("VexelEngine.Transform(::INTERNAL_get_position(VexelEngine.Vector3&)"));
+    // The text is cut at its first bracket, not its last.
+    mono_add_internal_call("Tests.Pair::Make(A)", fromChars);
+    EXPECT_EQ(nullptr, ResolveInternalCall("Tests.Pair::Make(A)(B)"));
 }
 
 TEST_F(InternalCallRegistryTest, AMemberResolvesOnceAndKeepsItsFunction)
