@@ -1,0 +1,86 @@
+// The engine's registration list, generated from InternalCalls.def: the
+// bodies that are not built yet, the Register_ functions, the list in row
+// order, and the module pass.
+#include "Runtime/Scripting/InternalCallRegistry.h"
+
+#include "Runtime/Modules/ModuleRegistration.h"
+#include "Runtime/Scripting/InternalCallTable.h"
+#include "ScriptAPI/VexelEngine/MathBindings.h"
+
+// A body whose subsystem does not exist yet ends the script call with an
+// exception naming the function, instead of doing nothing silently.
+#define VX_ICALL_BODY_Bound(name, body)
+#define VX_ICALL_BODY_Pending(name, body) \
+    [[noreturn]] void body() { Scripting::RaiseMonoException("not implemented: %s", name); }
+#define VX_ICALL_ROW(id, name, body, state) VX_ICALL_BODY_##state(name, body)
+#include "Runtime/Scripting/InternalCalls.def"
+#undef VX_ICALL_ROW
+
+#define VX_ICALL_ROW(id, name, body, state) \
+    void Register_##id() { mono_add_internal_call(name, reinterpret_cast<const void*>(&body)); }
+#include "Runtime/Scripting/InternalCalls.def"
+#undef VX_ICALL_ROW
+
+void RegisterAllStrippedInternalCalls()
+{
+#define VX_ICALL_ROW(id, name, body, state) Register_##id();
+#include "Runtime/Scripting/InternalCalls.def"
+#undef VX_ICALL_ROW
+}
+
+namespace
+{
+constexpr bool kImplemented_Bound = true;
+constexpr bool kImplemented_Pending = false;
+
+const EngineInternalCall kEngineInternalCalls[] = {
+#define VX_ICALL_ROW(id, name, body, state) \
+    {name, #body, reinterpret_cast<const void*>(&body), kImplemented_##state},
+#include "Runtime/Scripting/InternalCalls.def"
+#undef VX_ICALL_ROW
+};
+}
+
+#undef VX_ICALL_BODY_Bound
+#undef VX_ICALL_BODY_Pending
+
+const EngineInternalCall* GetEngineInternalCalls(size_t& count)
+{
+    count = sizeof(kEngineInternalCalls) / sizeof(kEngineInternalCalls[0]);
+    return kEngineInternalCalls;
+}
+
+// The module entry points live in the modules' own libraries; a program
+// that links none of them leaves these null and the pass registers nothing.
+void RegisterModule_Navigation() __attribute__((weak));
+void RegisterModule_Animation() __attribute__((weak));
+void RegisterModule_Physics() __attribute__((weak));
+void RegisterModule_Terrain() __attribute__((weak));
+void RegisterModule_Physics2D() __attribute__((weak));
+void RegisterModule_Audio() __attribute__((weak));
+void RegisterModule_UI() __attribute__((weak));
+
+void RegisterStaticallyLinkedModules()
+{
+    void (*const modules[])() = {RegisterModule_Navigation, RegisterModule_Animation, RegisterModule_Physics,
+                                 RegisterModule_Terrain,    RegisterModule_Physics2D, RegisterModule_Audio,
+                                 RegisterModule_UI};
+    for (void (*registerModule)() : modules)
+        if (registerModule != nullptr)
+            registerModule();
+}
+
+void RegisterAllAvailableModuleICalls()
+{
+    if (GetRegisteredModuleCount() == 0)
+        RegisterStaticallyLinkedModules();
+    for (int i = 0; i < GetRegisteredModuleCount(); ++i)
+        if (GetRegisteredModule(i).registerIcallsCallback != nullptr)
+            GetRegisteredModule(i).registerIcallsCallback();
+}
+
+void RegisterAllInternalCalls()
+{
+    RegisterAllStrippedInternalCalls();
+    RegisterAllAvailableModuleICalls();
+}
