@@ -17,6 +17,7 @@ void HorseInfoF::ClassInit()
 #define VX_HORSEINFOF_INIT_TEXTS(index, name) name = vx::New<vx::Array<vx::String>>(kHorseSlots);
     VX_HORSE_RECORD(VX_HORSEINFOF_INIT_NOTHING, VX_HORSEINFOF_INIT_NUMBERS, VX_HORSEINFOF_INIT_TEXTS,
                     VX_HORSEINFOF_INIT_TEXTS)
+    gSecurityRecordLost = false;
 }
 
 int32_t HorseInfoF::HorseSlots() { return gHORName->Length(); }
@@ -49,4 +50,11 @@ VX_REGISTER_CLASS(HorseInfoF, "", "Assembly-CSharp.dll")
     VX_METHOD(SaveHorseInfo);
     VX_METHOD(getHorseInfo);
     VX_METHOD(CheckHorseValid);
+    VX_METHOD(SaveSecurityInfo);
+    VX_METHOD(getSecurityInfo);
+    VX_METHOD(getSecurityCredits);
+    VX_METHOD(getSystemInfoCredits);
+    VX_METHOD(getUserCredits);
+    VX_METHOD(AddCredit);
+    VX_METHOD(ReduceCredit);
 }

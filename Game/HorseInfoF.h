@@ -149,6 +149,19 @@ class HorseInfoF : public vx::ScriptObject
     static void getHorseInfo(int32_t n);
     static void CheckHorseValid(int32_t n);
 
+    // --- Security record and credits ------------------------------------
+    static void SaveSecurityInfo();
+    static void getSecurityInfo();
+    static int64_t getSecurityCredits();
+    static int64_t getSystemInfoCredits();
+    static void getUserCredits();
+    static void AddCredit(int64_t n);
+    static void ReduceCredit(int64_t n);
+    // Set while the stored security record is missing or unreadable: the
+    // horse loader then accepts records that decode and takes their
+    // checksums from them, instead of refusing (and so losing) every horse.
+    static inline bool gSecurityRecordLost = false;
+
     // The horse slots' array length (gNoofHorse + 1 at initialisation).
     static int32_t HorseSlots();
 
@@ -162,8 +175,10 @@ class HorseInfoF : public vx::ScriptObject
     // record) and gives its plain text; the empty text for an absent or
     // damaged record.
     static vx::String ReadRecord(const vx::String& key);
-    // A number field of PubF.gArr truncated toward zero to 32 bits.
+    // A number field of PubF.gArr truncated toward zero to 32 or 64 bits
+    // (saturating at the limits).
     static int32_t ArrayInt(int32_t index);
+    static int64_t ArrayInt64(int32_t index);
 
     // The plain line of horse slot n (fillers drawn anew).
     static vx::String HorseLine(int32_t n);

@@ -68,10 +68,20 @@ void HorseInfoF::getHorseInfo(int32_t n)
         return;
     // A damaged record is not loaded; it stays in the store untouched, and
     // the log says which slot was refused.
-    if (line.Length() == 0 || PubF::StrToAsc(line) != (*gSecHorseCheckSum)[n])
+    if (line.Length() == 0)
     {
         WarningString("Horse record of slot " + std::to_string(n) + " is damaged and was not loaded");
         return;
+    }
+    if (PubF::StrToAsc(line) != (*gSecHorseCheckSum)[n])
+    {
+        if (!gSecurityRecordLost)
+        {
+            WarningString("Horse record of slot " + std::to_string(n) + " is damaged and was not loaded");
+            return;
+        }
+        WarningString("Horse record of slot " + std::to_string(n) + " loaded without a stored checksum; its checksum is rebuilt");
+        (*gSecHorseCheckSum)[n] = PubF::StrToAsc(line);
     }
     PubF::gArr = PubF::getData2(line, PubF::gSep);
     for (const HorseField& field : kHorseFields)

@@ -57,6 +57,18 @@ int32_t HorseInfoF::ArrayInt(int32_t index)
     return int32_t(value);
 }
 
+int64_t HorseInfoF::ArrayInt64(int32_t index)
+{
+    const double value = PubF::ArrayNum(PubF::gArr, index);
+    if (std::isnan(value))
+        return 0;
+    if (value >= 9223372036854775807.0)
+        return std::numeric_limits<int64_t>::max();
+    if (value <= -9223372036854775808.0)
+        return std::numeric_limits<int64_t>::min();
+    return int64_t(value);
+}
+
 void HorseInfoF::CheckNewSave()
 {
     const vx::String settings = ReadRecord("HorseData");
