@@ -50,6 +50,11 @@ VX_REGISTER_CLASS(HorseInfoF, "", "Assembly-CSharp.dll")
     VX_METHOD(SaveHorseInfo);
     VX_METHOD(getHorseInfo);
     VX_METHOD(CheckHorseValid);
+    VX_METHOD(getUIKey);
+    VX_METHOD(getSystemInfo);
+    VX_METHOD(SaveSystemInfo);
+    VX_METHOD(NewUIKey);
+    VX_METHOD(NewSystemInfo);
     VX_METHOD(SaveSecurityInfo);
     VX_METHOD(getSecurityInfo);
     VX_METHOD(getSecurityCredits);

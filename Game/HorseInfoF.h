@@ -149,6 +149,15 @@ class HorseInfoF : public vx::ScriptObject
     static void getHorseInfo(int32_t n);
     static void CheckHorseValid(int32_t n);
 
+    // --- Directory record and start-up load ------------------------------
+    static void getUIKey();
+    static void getSystemInfo();
+    static void SaveSystemInfo();
+    static void NewUIKey();
+    static void NewSystemInfo();
+    // The plain directory line of the keys in memory (fillers drawn anew).
+    static vx::String DirectoryLine();
+
     // --- Security record and credits ------------------------------------
     static void SaveSecurityInfo();
     static void getSecurityInfo();

@@ -57,6 +57,9 @@ protected:
     }
     void TearDown() override
     {
+        // Record reads leave their fields in the shared list.
+        PubF::gArr = vx::New<GameArray>();
+        PubF::gNewSave = false;
         NewPlayerPrefs::Forget();
         std::filesystem::remove_all(folder);
         GameTest::TearDown();

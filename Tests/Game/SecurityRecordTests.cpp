@@ -189,7 +189,7 @@ TEST_F(SecurityRecordTest, ALostSecurityRecordLoadsTheHorsesAndRebuildsTheirChec
     EXPECT_EQ((*H::gHORID)[1], 4711);
     EXPECT_EQ((*H::gSecHorseCheckSum)[1], sum);
     EXPECT_EQ(log.Count("Horse record of slot 1 loaded without a stored checksum"), 1);
-    EXPECT_EQ(enginePrefs.entries.count(u"HORSE1"), 1u);
+    EXPECT_EQ(enginePrefs.entries.count(std::u16string((*H::gSaveHorseKey)[1].View())), 1u);
 
     // A readable security record ends the recovery: mismatches refuse again.
     H::SaveSecurityInfo();
