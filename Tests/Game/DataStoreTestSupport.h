@@ -5,12 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "Game/GameEngine.h"
 #include "Game/NewPlayerPrefs.h"
@@ -78,6 +80,28 @@ protected:
         return text.str();
     }
     void WriteFile(const std::string& text) const { std::ofstream(FilePath(), std::ios::binary) << text; }
+
+    // The fields of a plain record line, and of the record stored under key
+    // in the engine store.
+    static std::vector<std::u16string> Fields(const vx::String& line)
+    {
+        std::vector<std::u16string> fields;
+        auto list = PubF::getData2(line, PubF::gSep);
+        for (int i = 0; i < list->Count(); ++i)
+            fields.push_back(std::u16string(PubF::ArrayStr(list, i, false).View()));
+        return fields;
+    }
+    std::vector<std::u16string> StoredFields(const vx::String& key) const
+    {
+        return Fields(PubF::DecodeStr(vx::String(enginePrefs.entries.at(std::u16string(key.View())))));
+    }
+    // A filler field: 2 to 4 letters.
+    static bool IsFiller(const std::u16string& field)
+    {
+        return field.size() >= 2 && field.size() <= 4 && std::all_of(field.begin(), field.end(), [](char16_t c) {
+                   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+               });
+    }
 
     // A new start of the process as the file store sees it.
     static void Restart() { NewPlayerPrefs::Forget(); }

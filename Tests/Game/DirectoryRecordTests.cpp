@@ -30,14 +30,6 @@ protected:
         DataStoreTest::TearDown();
     }
 
-    std::vector<std::u16string> StoredFields(const vx::String& key)
-    {
-        std::vector<std::u16string> fields;
-        auto list = PubF::getData2(PubF::DecodeStr(vx::String(enginePrefs.entries.at(std::u16string(key.View())))), PubF::gSep);
-        for (int i = 0; i < list->Count(); ++i)
-            fields.push_back(std::u16string(PubF::ArrayStr(list, i, false).View()));
-        return fields;
-    }
     vx::String StoredUIKey() { return PubF::DecodeStr(vx::String(enginePrefs.entries.at(u"UI"))); }
 
     // Every key field in memory, in the directory's order.

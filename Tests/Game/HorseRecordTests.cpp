@@ -52,21 +52,6 @@ std::vector<LayoutRow> Layout()
             t(78, H::gHORReserved5), t(79, H::gHORReserved6)};
 }
 
-std::vector<std::u16string> Pieces(const vx::String& line)
-{
-    std::vector<std::u16string> pieces;
-    auto list = PubF::getData2(line, PubF::gSep);
-    for (int i = 0; i < list->Count(); ++i)
-        pieces.push_back(std::u16string(PubF::ArrayStr(list, i, false).View()));
-    return pieces;
-}
-
-bool IsFiller(const std::u16string& piece)
-{
-    return piece.size() >= 2 && piece.size() <= 4 &&
-           std::all_of(piece.begin(), piece.end(), [](char16_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); });
-}
-
 class HorseRecordTest : public DataStoreTest
 {
 protected:
@@ -165,7 +150,7 @@ TEST_F(HorseRecordTest, ABlankHorseGivesEightyFieldsOfFillersZerosAndEmptyTexts)
     const std::u16string_view text = line.View();
     EXPECT_EQ(std::count(text.begin(), text.end(), u'\x1F'), 80);
     EXPECT_EQ(text.back(), u'\x1F');
-    const std::vector<std::u16string> pieces = Pieces(line);
+    const std::vector<std::u16string> pieces = Fields(line);
     ASSERT_EQ(pieces.size(), 80u);
     int zeros = 0;
     for (const LayoutRow& row : Layout())
@@ -187,7 +172,7 @@ TEST_F(HorseRecordTest, EveryFieldIsStoredAtItsIndexInItsKind)
     (*H::gSaveHorseKey)[7] = "KEY7";
     H::SaveHorseInfo(7);
     const vx::String line = StoredLine(7);
-    const std::vector<std::u16string> pieces = Pieces(line);
+    const std::vector<std::u16string> pieces = Fields(line);
     ASSERT_EQ(pieces.size(), 80u);
     for (const LayoutRow& row : Layout())
     {
@@ -225,7 +210,7 @@ TEST_F(HorseRecordTest, TheChecksumIsTheCodeSumOfThePlainLine)
     H::SaveHorseInfo(3);
     const vx::String second = StoredLine(3);
     EXPECT_EQ((*H::gSecHorseCheckSum)[3], PubF::StrToAsc(second));
-    const std::vector<std::u16string> a = Pieces(first), b = Pieces(second);
+    const std::vector<std::u16string> a = Fields(first), b = Fields(second);
     for (int i = 0; i < 80; ++i)
     {
         if (i == 0 || i == 59 || i == 60)
@@ -328,7 +313,7 @@ TEST_F(HorseRecordTest, CoatAndManeOutsideTheirRangesAreRepaired)
     for (const Case& c : {Case{u"0", u"0", 6, 5}, Case{u"13", u"7", 6, 5}, Case{u"12", u"6", 12, 6}, Case{u"1", u"1", 1, 1}})
     {
         FillHorse(4);
-        std::vector<std::u16string> pieces = Pieces(H::HorseLine(4));
+        std::vector<std::u16string> pieces = Fields(H::HorseLine(4));
         pieces[26] = c.coat;
         pieces[27] = c.mane;
         StoreRecord(4, pieces);
@@ -342,7 +327,7 @@ TEST_F(HorseRecordTest, CoatAndManeOutsideTheirRangesAreRepaired)
 TEST_F(HorseRecordTest, NumberFieldsLoadTruncatedAndUnreadableOnesAsZero)
 {
     FillHorse(5);
-    std::vector<std::u16string> pieces = Pieces(H::HorseLine(5));
+    std::vector<std::u16string> pieces = Fields(H::HorseLine(5));
     pieces[3] = u"12.9";
     pieces[8] = u"-3.7";
     pieces[36] = u"12ab";
@@ -358,7 +343,7 @@ TEST_F(HorseRecordTest, NumberFieldsLoadTruncatedAndUnreadableOnesAsZero)
 TEST_F(HorseRecordTest, AShortRecordLoadsEmptyTextsAndZerosAndIsThenRepaired)
 {
     FillHorse(6);
-    std::vector<std::u16string> pieces = Pieces(H::HorseLine(6));
+    std::vector<std::u16string> pieces = Fields(H::HorseLine(6));
     pieces.resize(20);
     StoreRecord(6, pieces);
     H::getHorseInfo(6);
@@ -374,14 +359,14 @@ TEST_F(HorseRecordTest, AShortRecordLoadsEmptyTextsAndZerosAndIsThenRepaired)
 TEST_F(HorseRecordTest, LoadedReservedValuesAreWrittenBackUnchanged)
 {
     FillHorse(8);
-    std::vector<std::u16string> pieces = Pieces(H::HorseLine(8));
+    std::vector<std::u16string> pieces = Fields(H::HorseLine(8));
     pieces[74] = u"future one";
     pieces[76] = u"-77";
     pieces[79] = u"future six";
     StoreRecord(8, pieces);
     H::getHorseInfo(8);
     H::SaveHorseInfo(8);
-    const std::vector<std::u16string> saved = Pieces(StoredLine(8));
+    const std::vector<std::u16string> saved = Fields(StoredLine(8));
     EXPECT_EQ(saved[74], u"future one");
     EXPECT_EQ(saved[76], u"-77");
     EXPECT_EQ(saved[79], u"future six");
@@ -390,9 +375,9 @@ TEST_F(HorseRecordTest, LoadedReservedValuesAreWrittenBackUnchanged)
 TEST_F(HorseRecordTest, EmptyAndUnsetNamesGiveAnEmptyField)
 {
     (*H::gHORName)[1] = "";
-    EXPECT_TRUE(Pieces(H::HorseLine(1))[1].empty());
+    EXPECT_TRUE(Fields(H::HorseLine(1))[1].empty());
     (*H::gHORName)[1] = vx::String();
-    EXPECT_TRUE(Pieces(H::HorseLine(1))[1].empty());
+    EXPECT_TRUE(Fields(H::HorseLine(1))[1].empty());
 }
 
 TEST_F(HorseRecordTest, TheFileStoreHoldsTheRecordsWhenSelected)

@@ -48,19 +48,6 @@ protected:
         StoreFields("SEC", 55, {{2, security}});
         StoreFields("DIR", 187, {{185, directory}});
     }
-    std::vector<std::u16string> StoredFields(const vx::String& key)
-    {
-        std::vector<std::u16string> fields;
-        auto list = PubF::getData2(PubF::DecodeStr(vx::String(enginePrefs.entries.at(std::u16string(key.View())))), PubF::gSep);
-        for (int i = 0; i < list->Count(); ++i)
-            fields.push_back(std::u16string(PubF::ArrayStr(list, i, false).View()));
-        return fields;
-    }
-    static bool IsFiller(const std::u16string& field)
-    {
-        return field.size() >= 2 && field.size() <= 4 &&
-               std::all_of(field.begin(), field.end(), [](char16_t c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; });
-    }
 };
 
 TEST_F(SecurityRecordTest, TheRecordHoldsTheCreditsAndEveryChecksumBetweenFillers)
