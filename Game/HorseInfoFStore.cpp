@@ -43,31 +43,28 @@ vx::String HorseInfoF::ReadRecord(const vx::String& key)
     return plain;
 }
 
-int32_t HorseInfoF::ArrayInt(int32_t index)
+namespace
+{
+// A damaged or edited record may hold any number: one beyond the field's
+// width saturates instead of being converted (undefined in C++).
+template <class Integer>
+Integer TruncatedField(int32_t index)
 {
     const double value = PubF::ArrayNum(PubF::gArr, index);
-    // A damaged or edited record may hold any number: one beyond 32 bits
-    // saturates instead of being converted (undefined in C++).
+    constexpr Integer kMost = std::numeric_limits<Integer>::max();
+    constexpr Integer kLeast = std::numeric_limits<Integer>::min();
     if (std::isnan(value))
         return 0;
-    if (value >= 2147483647.0)
-        return std::numeric_limits<int32_t>::max();
-    if (value <= -2147483648.0)
-        return std::numeric_limits<int32_t>::min();
-    return int32_t(value);
+    if (value >= double(kMost))
+        return kMost;
+    if (value <= double(kLeast))
+        return kLeast;
+    return Integer(value);
+}
 }
 
-int64_t HorseInfoF::ArrayInt64(int32_t index)
-{
-    const double value = PubF::ArrayNum(PubF::gArr, index);
-    if (std::isnan(value))
-        return 0;
-    if (value >= 9223372036854775807.0)
-        return std::numeric_limits<int64_t>::max();
-    if (value <= -9223372036854775808.0)
-        return std::numeric_limits<int64_t>::min();
-    return int64_t(value);
-}
+int32_t HorseInfoF::ArrayInt(int32_t index) { return TruncatedField<int32_t>(index); }
+int64_t HorseInfoF::ArrayInt64(int32_t index) { return TruncatedField<int64_t>(index); }
 
 void HorseInfoF::CheckNewSave()
 {

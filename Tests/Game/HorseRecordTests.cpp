@@ -117,6 +117,20 @@ protected:
         return values;
     }
 
+    // Fills and saves all 50 slots; gives each slot's values.
+    static std::vector<std::vector<std::string>> SaveFullStable()
+    {
+        std::vector<std::vector<std::string>> values;
+        for (int n = 1; n <= 50; ++n)
+        {
+            FillHorse(n);
+            (*H::gSaveHorseKey)[n] = "SLOT" + std::to_string(n);
+            H::SaveHorseInfo(n);
+            values.push_back(Snapshot(n));
+        }
+        return values;
+    }
+
     // Empties the horse arrays as at process start, keeping the keys and
     // checksums that say where the records are.
     static void ForgetHorses()
@@ -241,14 +255,7 @@ TEST_F(HorseRecordTest, ASlotOutsideTheArraysStoresNothing)
 
 TEST_F(HorseRecordTest, AFullStableSavesAndLoadsBackEqual)
 {
-    std::vector<std::vector<std::string>> before;
-    for (int n = 1; n <= 50; ++n)
-    {
-        FillHorse(n);
-        (*H::gSaveHorseKey)[n] = "SLOT" + std::to_string(n);
-        H::SaveHorseInfo(n);
-        before.push_back(Snapshot(n));
-    }
+    const std::vector<std::vector<std::string>> before = SaveFullStable();
     ForgetHorses();
     ScopedLogCapture log;
     for (int n = 1; n <= 50; ++n)
@@ -260,14 +267,7 @@ TEST_F(HorseRecordTest, AFullStableSavesAndLoadsBackEqual)
 
 TEST_F(HorseRecordTest, ADamagedRecordIsReportedKeptAndLosesNothingElse)
 {
-    std::vector<std::vector<std::string>> before;
-    for (int n = 1; n <= 50; ++n)
-    {
-        FillHorse(n);
-        (*H::gSaveHorseKey)[n] = "SLOT" + std::to_string(n);
-        H::SaveHorseInfo(n);
-        before.push_back(Snapshot(n));
-    }
+    const std::vector<std::vector<std::string>> before = SaveFullStable();
     std::u16string& damaged = Stored(17);
     damaged[damaged.size() / 2] = damaged[damaged.size() / 2] == u'5' ? u'6' : u'5';
     const std::u16string damagedText = damaged;
