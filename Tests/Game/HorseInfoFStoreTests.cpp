@@ -2,6 +2,7 @@
 // of the current store, record reading, random save keys and the commit.
 #include "Game/HorseInfoF.h"
 #include "Game/PubF.h"
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Tests/Game/DataStoreTestSupport.h"
 
 namespace
@@ -225,5 +226,25 @@ TEST_F(RecordStoreTest, TheCommitGoesToTheCurrentStore)
     HorseInfoF::DataSave();
     EXPECT_EQ(enginePrefs.saves, 1);
     EXPECT_EQ(FileText(), "k : v : System.String\n");
+}
+}
+
+namespace
+{
+TEST(DataStoreRegistration, ClassesAreFoundByNameWithTheirMembers)
+{
+    const vx::ScriptClass* horseInfo = vx::ClassRegistry::FindClassByFullName("", "HorseInfoF");
+    ASSERT_NE(horseInfo, nullptr);
+    EXPECT_EQ(horseInfo->AssemblyName(), "Assembly-CSharp.dll");
+    for (const char* field : {"gNoofHorse", "gSaveUIKey", "gSecHorseCheckSum", "gCredits", "gHORName", "gHORReserved6"})
+        EXPECT_NE(horseInfo->FindField(field), nullptr) << field;
+    for (const char* method : {"SaveKeyData", "DataSave", "SaveHorseInfo", "getHorseInfo", "CheckHorseValid", "getUIKey",
+                               "getUserCredits"})
+        EXPECT_NE(horseInfo->FindMethod(method, -1, vx::kMethodStaticOnly), nullptr) << method;
+
+    const vx::ScriptClass* prefs = vx::ClassRegistry::FindClassByFullName("", "NewPlayerPrefs");
+    ASSERT_NE(prefs, nullptr);
+    for (const char* method : {"HasKey", "SetString", "GetString", "GetInt", "DeleteAll", "Flush"})
+        EXPECT_NE(prefs->FindMethod(method, -1, vx::kMethodStaticOnly), nullptr) << method;
 }
 }
