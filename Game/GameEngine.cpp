@@ -5,6 +5,10 @@
 #include <ctime>
 #include <random>
 
+#include "Platform/Prefs/PlayerPrefs.h"
+#include "Platform/ScriptRuntime/ScriptException.h"
+#include "Runtime/File/ApplicationSpecificPersistentDataPath.h"
+
 namespace
 {
 float OwnRandomValue()
@@ -33,6 +37,24 @@ GameEngine StartUpEntries()
     GameEngine engine;
     engine.randomValue = OwnRandomValue;
     engine.localNowTicks = SystemLocalNowTicks;
+    engine.prefsHasKey = [](const vx::String& key) { return PlayerPrefs::HasKey(key.ToUTF8()); };
+    engine.prefsGetString = [](const vx::String& key, const vx::String& defaultValue) {
+        return vx::String(PlayerPrefs::GetString(key.ToUTF8(), defaultValue.ToUTF8()));
+    };
+    engine.prefsSetString = [](const vx::String& key, const vx::String& value) {
+        if (!PlayerPrefs::SetString(key.ToUTF8(), value.ToUTF8()))
+            throw vx::Exception("Could not store preference value");
+    };
+    engine.prefsGetInt = [](const vx::String& key, int32_t defaultValue) {
+        return int32_t(PlayerPrefs::GetInt(key.ToUTF8(), defaultValue));
+    };
+    engine.prefsSetInt = [](const vx::String& key, int32_t value) {
+        if (!PlayerPrefs::SetInt(key.ToUTF8(), value))
+            throw vx::Exception("Could not store preference value");
+    };
+    engine.prefsDeleteKey = [](const vx::String& key) { PlayerPrefs::DeleteKey(key.ToUTF8()); };
+    engine.prefsSave = [] { PlayerPrefs::Sync(); };
+    engine.persistentDataPath = [] { return vx::String(GetPersistentDataPathApplicationSpecific()); };
     return engine;
 }
 }

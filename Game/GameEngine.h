@@ -34,11 +34,26 @@ struct GameEngine
     // DateTime.Now: the local date and time as ticks of 100 ns since
     // 0001-01-01 00:00:00.
     std::function<int64_t()> localNowTicks;
+    // PlayerPrefs: the engine's preferences store. GetString gives the
+    // default when the key is absent; SetString fails with the error "Could
+    // not store preference value" when the store refuses the value; Save
+    // writes the store out at once.
+    std::function<bool(const vx::String&)> prefsHasKey;
+    std::function<vx::String(const vx::String&, const vx::String&)> prefsGetString;
+    std::function<void(const vx::String&, const vx::String&)> prefsSetString;
+    std::function<int32_t(const vx::String&, int32_t)> prefsGetInt;
+    std::function<void(const vx::String&, int32_t)> prefsSetInt;
+    std::function<void(const vx::String&)> prefsDeleteKey;
+    std::function<void()> prefsSave;
+    // Application.persistentDataPath: no trailing separator.
+    std::function<vx::String()> persistentDataPath;
 };
 
 // The process's table. Until the engine API fills them, randomValue draws
-// from a generator of the game's own and localNowTicks reads the system
-// clock in local time; the other entries are empty.
+// from a generator of the game's own, localNowTicks reads the system clock
+// in local time, the preferences entries use the engine's preferences store
+// and persistentDataPath its persistent-data folder; the other entries are
+// empty.
 GameEngine& GetGameEngine();
 
 // Restores the table's start-up entries (used by tests).

@@ -77,6 +77,16 @@ bool PlayerPrefs::SetFloat(const std::string& key, float value)
     return true;
 }
 
+bool PlayerPrefs::HasKey(const std::string& key)
+{
+    return Store().HasKey(key);
+}
+
+void PlayerPrefs::DeleteKey(const std::string& key)
+{
+    Store().DeleteKey(key);
+}
+
 bool PlayerPrefs::Sync()
 {
     return Store().Sync();

@@ -18,6 +18,9 @@ public:
     static bool SetString(const std::string& key, const std::string& value);
     static bool SetInt(const std::string& key, int value);
     static bool SetFloat(const std::string& key, float value);
+    static bool HasKey(const std::string& key);
+    // Removes the key; no effect when it is absent.
+    static void DeleteKey(const std::string& key);
     // Writes the preferences to their file when they changed.
     static bool Sync();
 

@@ -35,6 +35,8 @@ public:
     void SetInt(const std::string& key, int value);
     void SetFloat(const std::string& key, float value);
     bool HasKey(const std::string& key) const { return m_Entries.count(key) != 0; }
+    // Removes the key; no effect when it is absent.
+    void DeleteKey(const std::string& key) { m_Dirty |= m_Entries.erase(key) != 0; }
 
     const std::string& GetPath() const { return m_Path; }
     bool IsDirty() const { return m_Dirty; }

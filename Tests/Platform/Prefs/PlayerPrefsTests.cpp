@@ -43,6 +43,22 @@ TEST_F(PlayerPrefsTest, ValuesPersistAcrossLoadsInThePersistentFolder)
     EXPECT_EQ(PlayerPrefs::GetInt("name", 5), 5);
 }
 
+TEST_F(PlayerPrefsTest, DeletedKeysAreGoneAfterTheNextLoad)
+{
+    PlayerPrefs::SetString("keep", "1");
+    PlayerPrefs::SetString("drop", "2");
+    EXPECT_TRUE(PlayerPrefs::Sync());
+    EXPECT_TRUE(PlayerPrefs::HasKey("drop"));
+    PlayerPrefs::DeleteKey("drop");
+    PlayerPrefs::DeleteKey("never there");
+    EXPECT_FALSE(PlayerPrefs::HasKey("drop"));
+    EXPECT_TRUE(PlayerPrefs::Sync());
+
+    PlayerPrefs::StaticDestroy();
+    EXPECT_TRUE(PlayerPrefs::HasKey("keep"));
+    EXPECT_FALSE(PlayerPrefs::HasKey("drop"));
+}
+
 TEST_F(PlayerPrefsTest, ShutDownSavesUnsyncedChanges)
 {
     PlayerPrefs::SetInt("late", 3);

@@ -1,0 +1,65 @@
+// HorseInfoF's class initialiser and script registration.
+#include "Game/HorseInfoF.h"
+
+void HorseInfoF::ClassInit()
+{
+    // The horse arrays take their length from the store's capacity, which
+    // the initialiser sets first.
+    gNoofHorse = 50;
+    const int32_t kHorseSlots = gNoofHorse + 1;
+#define VX_HORSEINFOF_INIT_EMPTY(name) name = "";
+#define VX_HORSEINFOF_INIT_SCALAR(type, name, initial) name = initial;
+#define VX_HORSEINFOF_INIT_ARRAY(element, name, length) name = vx::New<vx::Array<element>>(length);
+    VX_HORSEINFOF_FIELDS(VX_HORSEINFOF_INIT_EMPTY, VX_HORSEINFOF_INIT_SCALAR, VX_HORSEINFOF_INIT_ARRAY,
+                         VX_HORSEINFOF_INIT_SCALAR)
+#define VX_HORSEINFOF_INIT_NOTHING(index)
+#define VX_HORSEINFOF_INIT_NUMBERS(index, name) name = vx::New<vx::Array<int32_t>>(kHorseSlots);
+#define VX_HORSEINFOF_INIT_TEXTS(index, name) name = vx::New<vx::Array<vx::String>>(kHorseSlots);
+    VX_HORSE_RECORD(VX_HORSEINFOF_INIT_NOTHING, VX_HORSEINFOF_INIT_NUMBERS, VX_HORSEINFOF_INIT_TEXTS,
+                    VX_HORSEINFOF_INIT_TEXTS)
+    gSecurityRecordLost = false;
+}
+
+int32_t HorseInfoF::HorseSlots() { return gHORName->Length(); }
+
+namespace
+{
+// Runs after the fields above are constructed: they are defined earlier in
+// this translation unit.
+const bool kClassInitialised = (HorseInfoF::ClassInit(), true);
+}
+
+VX_REGISTER_CLASS(HorseInfoF, "", "Assembly-CSharp.dll")
+{
+    (void)kClassInitialised;
+#define VX_HORSEINFOF_REGISTER_EMPTY(name) VX_FIELD(name);
+#define VX_HORSEINFOF_REGISTER_SCALAR(type, name, initial) VX_FIELD(name);
+#define VX_HORSEINFOF_REGISTER_ARRAY(element, name, length) VX_FIELD(name);
+#define VX_HORSEINFOF_REGISTER_NATIVE(type, name, initial)
+    VX_HORSEINFOF_FIELDS(VX_HORSEINFOF_REGISTER_EMPTY, VX_HORSEINFOF_REGISTER_SCALAR, VX_HORSEINFOF_REGISTER_ARRAY,
+                         VX_HORSEINFOF_REGISTER_NATIVE)
+#define VX_HORSEINFOF_REGISTER_NOTHING(index)
+#define VX_HORSEINFOF_REGISTER_HORSE(index, name) VX_FIELD(name);
+    VX_HORSE_RECORD(VX_HORSEINFOF_REGISTER_NOTHING, VX_HORSEINFOF_REGISTER_HORSE, VX_HORSEINFOF_REGISTER_HORSE,
+                    VX_HORSEINFOF_REGISTER_HORSE)
+    VX_METHOD(CheckNewSave);
+    VX_METHOD(genSaveKey);
+    VX_METHOD(SaveKeyData);
+    VX_METHOD(ReEncodeData);
+    VX_METHOD(DataSave);
+    VX_METHOD(SaveHorseInfo);
+    VX_METHOD(getHorseInfo);
+    VX_METHOD(CheckHorseValid);
+    VX_METHOD(getUIKey);
+    VX_METHOD(getSystemInfo);
+    VX_METHOD(SaveSystemInfo);
+    VX_METHOD(NewUIKey);
+    VX_METHOD(NewSystemInfo);
+    VX_METHOD(SaveSecurityInfo);
+    VX_METHOD(getSecurityInfo);
+    VX_METHOD(getSecurityCredits);
+    VX_METHOD(getSystemInfoCredits);
+    VX_METHOD(getUserCredits);
+    VX_METHOD(AddCredit);
+    VX_METHOD(ReduceCredit);
+}

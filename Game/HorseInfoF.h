@@ -1,0 +1,194 @@
+// HorseInfoF: the whole player state as class-level fields (the user, the
+// horses as parallel arrays indexed 1 to 50, the per-race best times, the
+// random keys and checksums of the stored records, the dated events and the
+// stable screen's state) and the data store that moves it to and from the
+// current preferences store: the record encoding, the save keys, the commit,
+// the horse record and its loading and value limits.
+//
+// Sections of the sources:
+//   HorseInfoF.cpp        the class initialiser and the script registration
+//   HorseInfoFStore.cpp   the current store, record reading, keys, commit
+//   HorseInfoFHorse.cpp   the horse record, its loading and value limits
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "Game/DateTime.h"
+#include "Platform/ScriptRuntime/ScriptArray.h"
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptAPI/VexelEngine/Vector.h"
+
+// The stored horse record, one line of 80 fields in this order:
+// FILLER(index), NUMBER(index, array) a 32-bit number, TEXT(index, array) a
+// text as held, DIGITS(index, array) a name in UTF-8 digit form.
+#define VX_HORSE_RECORD(FILLER, NUMBER, TEXT, DIGITS) \
+    FILLER(0) DIGITS(1, gHORName) NUMBER(2, gHORGrade) NUMBER(3, gHORPoint) NUMBER(4, gHORAge) \
+    NUMBER(5, gHORAgeRace) TEXT(6, gHORSex) TEXT(7, gHORPeriod) NUMBER(8, gHORWeight) NUMBER(9, gHORBWeight1) \
+    NUMBER(10, gHORBWeight2) NUMBER(11, gHORStarting) NUMBER(12, gHORTurnRound) NUMBER(13, gHORControl) \
+    NUMBER(14, gHORBMaxSpeed) NUMBER(15, gHORMaxSpeed) NUMBER(16, gHORBTopPower) NUMBER(17, gHORTopPower) \
+    NUMBER(18, gHORAddMaxSpeed) NUMBER(19, gHORAddTopPower) NUMBER(20, gHORDistance) NUMBER(21, gHORMinDistance) \
+    NUMBER(22, gHORMaxDistance) NUMBER(23, gHORRunningMethod) TEXT(24, gHORGoodRM) NUMBER(25, gHORRMPos) \
+    NUMBER(26, gHORHR) NUMBER(27, gHORHair) NUMBER(28, gHORHA) NUMBER(29, gHORHB) NUMBER(30, gHORHC) \
+    NUMBER(31, gHORHD) NUMBER(32, gHORItemALevel) NUMBER(33, gHORItemBLevel) NUMBER(34, gHORItemCLevel) \
+    NUMBER(35, gHORItemDLevel) NUMBER(36, gHORG1) NUMBER(37, gHORG2) NUMBER(38, gHORG3) DIGITS(39, gHORFather) \
+    DIGITS(40, gHORMother) NUMBER(41, gHORAllowTrain) NUMBER(42, gHORBAllowTrain) NUMBER(43, gHORCurTrain) \
+    TEXT(44, gHORSpecialTrain) TEXT(45, gHORTrainFinishTime) NUMBER(46, gHORTrainSecond) TEXT(47, gHORWinCupRace) \
+    NUMBER(48, gHORStatus) NUMBER(49, gHORAgeTrain) NUMBER(50, gHORINT) NUMBER(51, gHORFirst) \
+    NUMBER(52, gHORSecond) NUMBER(53, gHORThird) NUMBER(54, gHORFourth) NUMBER(55, gHORLost) \
+    NUMBER(56, gHORRunDerby) NUMBER(57, gHORisRacing) NUMBER(58, gHORID) FILLER(59) FILLER(60) \
+    TEXT(61, gHORBornDate) TEXT(62, gHORHorseChampStr1) TEXT(63, gHORHorseChampStr2) TEXT(64, gHORHorseChampStr3) \
+    TEXT(65, gHORHorseChampStr4) TEXT(66, gHORHorseChampJStr1) TEXT(67, gHORHorseChampJStr2) \
+    TEXT(68, gHORHorseChampJStr3) TEXT(69, gHORHorseChampJStr4) NUMBER(70, gHORHorseChampType) \
+    TEXT(71, gHORHorseChampRndNo) NUMBER(72, gHORFoot) NUMBER(73, gHORWHSNo) TEXT(74, gHORReserved1) \
+    TEXT(75, gHORReserved2) NUMBER(76, gHORReserved3) TEXT(77, gHORReserved4) TEXT(78, gHORReserved5) \
+    TEXT(79, gHORReserved6)
+
+// Class-level fields by type: EMPTY(name) a text set to the empty text,
+// SCALAR(type, name, initial), ARRAY(element, name, length) a fixed array,
+// NATIVE(type, name, initial) a value that scripts cannot reach yet (the
+// engine's vector types have no script type).
+#define VX_HORSEINFOF_FIELDS(EMPTY, SCALAR, ARRAY, NATIVE) \
+    SCALAR(int32_t, gNoofHorse, 50) \
+    EMPTY(gSaveUIKey) ARRAY(vx::String, gSaveHorseKey, kHorseSlots) EMPTY(gSaveUserKey) \
+    ARRAY(vx::String, gSaveUserRecKey, kRaceSlots) ARRAY(vx::String, gSaveUserJRecKey, kRaceSlots) \
+    EMPTY(gSaveSecurityKey) ARRAY(int64_t, gSecHorseCheckSum, kHorseSlots) \
+    SCALAR(int64_t, gUserID, 0) EMPTY(gUserLoginID) EMPTY(gUserPWD) EMPTY(gUserName) EMPTY(gUserFacebookID) \
+    SCALAR(int32_t, gUserLOCID, 0) SCALAR(int32_t, gUserNoofHorse, 0) SCALAR(int32_t, gRetireHorse, 0) \
+    SCALAR(int64_t, gCoin, 0) SCALAR(int64_t, gCredits, 0) SCALAR(int64_t, gTempCredits, 0) \
+    SCALAR(int64_t, gUserINT, 0) SCALAR(int64_t, gUserG1, 0) SCALAR(int64_t, gUserG2, 0) SCALAR(int64_t, gUserG3, 0) \
+    SCALAR(int64_t, gUserFirst, 0) SCALAR(int64_t, gUserSecond, 0) SCALAR(int64_t, gUserThird, 0) \
+    SCALAR(int64_t, gUserLost, 0) SCALAR(int64_t, gUserJINT, 0) SCALAR(int64_t, gUserJG1, 0) \
+    SCALAR(int64_t, gUserJG2, 0) SCALAR(int64_t, gUserJG3, 0) SCALAR(int64_t, gUserJFirst, 0) \
+    SCALAR(int64_t, gUserJSecond, 0) SCALAR(int64_t, gUserJThird, 0) SCALAR(int64_t, gUserJLost, 0) \
+    SCALAR(int64_t, gUserNoofFullWin, 0) SCALAR(int64_t, gUserRank, 0) SCALAR(int64_t, gUserJRank, 0) \
+    SCALAR(int32_t, gUserCapStyle, 0) SCALAR(int32_t, gUserCapColour0, 0) SCALAR(int32_t, gUserCapColour1, 0) \
+    SCALAR(int32_t, gUserCapColour2, 0) SCALAR(int32_t, gUserBodyStyle, 0) SCALAR(int32_t, gUserBodyColour0, 0) \
+    SCALAR(int32_t, gUserBodyColour1, 0) SCALAR(int32_t, gUserBodyColour2, 0) \
+    SCALAR(int32_t, gUserSleeveStyle, 0) SCALAR(int32_t, gUserSleeveColour0, 0) \
+    SCALAR(int32_t, gUserSleeveColour1, 0) SCALAR(int32_t, gUserSleeveColour2, 0) \
+    SCALAR(bool, gUserPrepareShirt, false) SCALAR(int32_t, gUserRegInfoCoin, 0) SCALAR(int32_t, gUserRegFBCoin, 0) \
+    SCALAR(int32_t, gUserFirstReg, 0) EMPTY(gUserOldSave) EMPTY(gUserNewSave) SCALAR(double, gUserPayAmount, 0) \
+    SCALAR(int32_t, gUserChampINT, 0) SCALAR(int32_t, gUserChampG1, 0) SCALAR(int32_t, gUserChampG2, 0) \
+    SCALAR(int32_t, gUserChampG3, 0) SCALAR(int32_t, gUserChampFirst, 0) SCALAR(int32_t, gUserChampSecond, 0) \
+    SCALAR(int32_t, gUserChampThird, 0) SCALAR(int32_t, gUserChampLost, 0) SCALAR(int32_t, gUserChampJINT, 0) \
+    SCALAR(int32_t, gUserChampJG1, 0) SCALAR(int32_t, gUserChampJG2, 0) SCALAR(int32_t, gUserChampJG3, 0) \
+    SCALAR(int32_t, gUserChampJFirst, 0) SCALAR(int32_t, gUserChampJSecond, 0) \
+    SCALAR(int32_t, gUserChampJThird, 0) SCALAR(int32_t, gUserChampJLost, 0) \
+    EMPTY(gUserCupChampStartDate) EMPTY(gUserCupChampEndDate) SCALAR(int32_t, gUserCupChampINT, 0) \
+    SCALAR(int32_t, gUserCupChampG1, 0) SCALAR(int32_t, gUserCupChampG2, 0) SCALAR(int32_t, gUserCupChampG3, 0) \
+    SCALAR(int32_t, gUserCupChampCurTotal, 0) EMPTY(gUserCupChampStr) SCALAR(int32_t, gUserCupChampJINT, 0) \
+    SCALAR(int32_t, gUserCupChampJG1, 0) SCALAR(int32_t, gUserCupChampJG2, 0) \
+    SCALAR(int32_t, gUserCupChampJG3, 0) SCALAR(int32_t, gUserCupChampCurJTotal, 0) EMPTY(gUserCupChampJStr) \
+    EMPTY(gBlueFireDateTime) \
+    ARRAY(int64_t, gUserRaceTime, kRaceSlots) ARRAY(int32_t, gUserJockeyID, kRaceSlots) \
+    ARRAY(int32_t, gUserHORID, kRaceSlots) ARRAY(int32_t, gUserRaceTimeUpdate, kRaceSlots) \
+    ARRAY(int64_t, gUserJRaceTime, kRaceSlots) ARRAY(int32_t, gUserJJockeyID, kRaceSlots) \
+    ARRAY(int32_t, gUserJHORID, kRaceSlots) ARRAY(int32_t, gUserJRaceTimeUpdate, kRaceSlots) \
+    ARRAY(vx::String, gStableAction, kHorseSlots) ARRAY(vx::String, gStable2Action, kHorseSlots) \
+    ARRAY(int32_t, gStableCurActionNo2, kHorseSlots) NATIVE(std::vector<VexelEngine::Vector3>, gRunHorsePos, std::vector<VexelEngine::Vector3>(size_t(kHorseSlots))) \
+    NATIVE(std::vector<VexelEngine::Vector3>, gRunHorseRot, std::vector<VexelEngine::Vector3>(size_t(kHorseSlots))) ARRAY(float, gRunHorseDiff, kHorseSlots) \
+    ARRAY(vx::String, gTrainChange, kHorseSlots) ARRAY(int32_t, gTrainRNDNo1, kHorseSlots) \
+    ARRAY(int32_t, gTrainRNDNo2, kHorseSlots) ARRAY(int32_t, gTrainRNDNo3, kHorseSlots) \
+    ARRAY(int32_t, gTrainRNDNo12, kHorseSlots) \
+    ARRAY(vx::String, gEventStartDate, kEventSlots) ARRAY(vx::String, gEventEndDate, kEventSlots) \
+    ARRAY(int32_t, gEventEvent, kEventSlots) ARRAY(DateTime, gEventActualStartDate, kEventSlots) \
+    ARRAY(DateTime, gEventActualEndDate, kEventSlots) ARRAY(int32_t, gSchID, 6) SCALAR(int32_t, gCurHORNo, 0) \
+    SCALAR(bool, gGetVersion, false) SCALAR(bool, gRefreshButton, true) EMPTY(gAutoConnectTime) \
+    EMPTY(gHorseGiftTime) SCALAR(int32_t, gHorseGiftNo, 0) SCALAR(int32_t, gSelectFlagNo, 0) \
+    SCALAR(int32_t, gPostStatus, 0) SCALAR(bool, gPostFacebook, false) \
+    SCALAR(bool, gPostFBProcessGet20Credits, false) SCALAR(bool, gPostFBGetCredits, false) \
+    SCALAR(int32_t, gPostFBGetCreditsTime, 0) \
+    SCALAR(int32_t, gHorseListStartNo, 1) SCALAR(int32_t, gHorseInfoSubScreen, 0) \
+    SCALAR(int32_t, gHorseDetailScreen, 1) SCALAR(int32_t, gHorseDetailClass, 1) \
+    NATIVE(VexelEngine::Vector2, gHorseDetailVec, VexelEngine::Vector2(0, 0)) SCALAR(bool, gHorseDetailClose, true) \
+    SCALAR(int32_t, gHorseListScreen, 0) SCALAR(int32_t, gHorseListTop, 0) SCALAR(bool, gHorseListClose, true) \
+    SCALAR(int32_t, gHorseTrainScreen, 0) SCALAR(int32_t, gHorseEquipScreen, 0) \
+    NATIVE(VexelEngine::Vector2, gHorseTrainVec, VexelEngine::Vector2(0, 0)) \
+    NATIVE(VexelEngine::Vector2, gHorseEquipVec, VexelEngine::Vector2(0, 0)) SCALAR(bool, gHorseTrainClose, true) \
+    SCALAR(bool, gHorseEquipClose, true) SCALAR(bool, gHorseAnimationStop, false) \
+    ARRAY(vx::String, gTrainerMsg, 2) SCALAR(int32_t, gTrainerStatus, 0) ARRAY(int32_t, gHorseCupWinList, 55) \
+    SCALAR(int32_t, gHorseCupWinCount, 0) SCALAR(bool, gDrawAdv, false) SCALAR(bool, gDrawAdvFirst, true) \
+    SCALAR(vx::Ref<vx::ScriptObject>, TexPU_list_bar, nullptr) SCALAR(vx::Ref<vx::ScriptObject>, TexPU_list_bar2, nullptr) \
+    SCALAR(vx::Ref<vx::ScriptObject>, TexPU_logo_bar, nullptr)
+
+class HorseInfoF : public vx::ScriptObject
+{
+    VX_SCRIPT_CLASS(HorseInfoF, vx::ScriptObject)
+
+    // Array lengths: one element more than the slots, element 0 unused.
+    static constexpr int32_t kRaceSlots = 61;
+    static constexpr int32_t kEventSlots = 11;
+    static constexpr int32_t kHorseRecordFields = 80;
+
+    // The class initialiser: every field to its initial value (horse arrays
+    // get gNoofHorse + 1 elements). Runs once before the first access; tests
+    // run it again for a clean state.
+    static void ClassInit();
+
+#define VX_HORSEINFOF_DECLARE_EMPTY(name) static inline vx::String name;
+#define VX_HORSEINFOF_DECLARE_SCALAR(type, name, initial) static inline type name{};
+#define VX_HORSEINFOF_DECLARE_ARRAY(element, name, length) static inline vx::Ref<vx::Array<element>> name;
+    VX_HORSEINFOF_FIELDS(VX_HORSEINFOF_DECLARE_EMPTY, VX_HORSEINFOF_DECLARE_SCALAR, VX_HORSEINFOF_DECLARE_ARRAY,
+                         VX_HORSEINFOF_DECLARE_SCALAR)
+#define VX_HORSEINFOF_DECLARE_NOTHING(index)
+#define VX_HORSEINFOF_DECLARE_NUMBERS(index, name) static inline vx::Ref<vx::Array<int32_t>> name;
+#define VX_HORSEINFOF_DECLARE_TEXTS(index, name) static inline vx::Ref<vx::Array<vx::String>> name;
+    VX_HORSE_RECORD(VX_HORSEINFOF_DECLARE_NOTHING, VX_HORSEINFOF_DECLARE_NUMBERS, VX_HORSEINFOF_DECLARE_TEXTS,
+                    VX_HORSEINFOF_DECLARE_TEXTS)
+
+    // --- Record store and save keys --------------------------------------
+    static void CheckNewSave();
+    static vx::String genSaveKey();
+    static vx::String SaveKeyData(const vx::String& lKey, const vx::String& lData);
+    static void ReEncodeData();
+    static void DataSave();
+
+    // --- Horse record, loading and value limits ---------------------------
+    static void SaveHorseInfo(int32_t n);
+    static void getHorseInfo(int32_t n);
+    static void CheckHorseValid(int32_t n);
+
+    // --- Directory record and start-up load ------------------------------
+    static void getUIKey();
+    static void getSystemInfo();
+    static void SaveSystemInfo();
+    static void NewUIKey();
+    static void NewSystemInfo();
+    // The plain directory line of the keys in memory (fillers drawn anew).
+    static vx::String DirectoryLine();
+
+    // --- Security record and credits ------------------------------------
+    static void SaveSecurityInfo();
+    static void getSecurityInfo();
+    static int64_t getSecurityCredits();
+    static int64_t getSystemInfoCredits();
+    static void getUserCredits();
+    static void AddCredit(int64_t n);
+    static void ReduceCredit(int64_t n);
+    // Set while the stored security record is missing or unreadable: the
+    // horse loader then accepts records that decode and takes their
+    // checksums from them, instead of refusing (and so losing) every horse.
+    static inline bool gSecurityRecordLost = false;
+
+    // The horse slots' array length (gNoofHorse + 1 at initialisation).
+    static int32_t HorseSlots();
+
+    // The current store's operations (the engine's preferences store, or
+    // the preferences text file while PubF.gNewSave is set).
+    static bool StoreHasKey(const vx::String& key);
+    static vx::String StoreGetString(const vx::String& key);
+    static void StoreSetString(const vx::String& key, const vx::String& value);
+    static void StoreDeleteKey(const vx::String& key);
+    // Reads the record under key into PubF.gArr (steps 1 to 3 of reading a
+    // record) and gives its plain text; the empty text for an absent or
+    // damaged record.
+    static vx::String ReadRecord(const vx::String& key);
+    // A number field of PubF.gArr truncated toward zero to 32 or 64 bits
+    // (saturating at the limits).
+    static int32_t ArrayInt(int32_t index);
+    static int64_t ArrayInt64(int32_t index);
+
+    // The plain line of horse slot n (fillers drawn anew).
+    static vx::String HorseLine(int32_t n);
+};

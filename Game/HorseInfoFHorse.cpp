@@ -1,0 +1,181 @@
+// HorseInfoF horse record: the 80-field line of one horse slot, its
+// checksum, its loading, and the limits that a loaded horse is pulled into.
+#include <algorithm>
+#include <iterator>
+
+#include "Game/HorseInfoF.h"
+#include "Game/PubF.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+namespace
+{
+enum class FieldKind
+{
+    Filler,
+    Number,
+    Text,
+    Digits
+};
+
+struct HorseField
+{
+    int32_t index;
+    FieldKind kind;
+    vx::Ref<vx::Array<int32_t>>* numbers;
+    vx::Ref<vx::Array<vx::String>>* texts;
+};
+
+#define VX_HORSE_FIELD_FILLER(index) {index, FieldKind::Filler, nullptr, nullptr},
+#define VX_HORSE_FIELD_NUMBER(index, name) {index, FieldKind::Number, &HorseInfoF::name, nullptr},
+#define VX_HORSE_FIELD_TEXT(index, name) {index, FieldKind::Text, nullptr, &HorseInfoF::name},
+#define VX_HORSE_FIELD_DIGITS(index, name) {index, FieldKind::Digits, nullptr, &HorseInfoF::name},
+const HorseField kHorseFields[] = {
+    VX_HORSE_RECORD(VX_HORSE_FIELD_FILLER, VX_HORSE_FIELD_NUMBER, VX_HORSE_FIELD_TEXT, VX_HORSE_FIELD_DIGITS)};
+static_assert(std::size(kHorseFields) == HorseInfoF::kHorseRecordFields);
+}
+
+vx::String HorseInfoF::HorseLine(int32_t n)
+{
+    vx::String line = "";
+    for (const HorseField& field : kHorseFields)
+    {
+        switch (field.kind)
+        {
+        case FieldKind::Filler: line += PubF::RndShortStrNo(); break;
+        case FieldKind::Number: line += PubF::CStr((**field.numbers)[n]); break;
+        case FieldKind::Text: line += (**field.texts)[n]; break;
+        case FieldKind::Digits: line += PubF::gStrToUTF8((**field.texts)[n]); break;
+        }
+        line += PubF::gSep;
+    }
+    return line;
+}
+
+void HorseInfoF::SaveHorseInfo(int32_t n)
+{
+    const vx::String line = HorseLine(n);
+    (*gSecHorseCheckSum)[n] = PubF::StrToAsc(line);
+    (*gSaveHorseKey)[n] = SaveKeyData((*gSaveHorseKey)[n], line);
+}
+
+void HorseInfoF::getHorseInfo(int32_t n)
+{
+    if (n < 1 || n >= HorseSlots())
+        return;
+    const vx::String stored = StoreGetString((*gSaveHorseKey)[n]);
+    const vx::String line = PubF::DecodeStr(stored);
+    if (line.Length() == 0 && stored.Length() == 0)
+        return;
+    // A damaged record is not loaded; it stays in the store untouched, and
+    // the log says which slot was refused.
+    if (line.Length() == 0)
+    {
+        WarningString("Horse record of slot " + std::to_string(n) + " is damaged and was not loaded");
+        return;
+    }
+    if (PubF::StrToAsc(line) != (*gSecHorseCheckSum)[n])
+    {
+        if (!gSecurityRecordLost)
+        {
+            WarningString("Horse record of slot " + std::to_string(n) + " is damaged and was not loaded");
+            return;
+        }
+        WarningString("Horse record of slot " + std::to_string(n) + " loaded without a stored checksum; its checksum is rebuilt");
+        (*gSecHorseCheckSum)[n] = PubF::StrToAsc(line);
+    }
+    PubF::gArr = PubF::getData2(line, PubF::gSep);
+    for (const HorseField& field : kHorseFields)
+    {
+        if (field.kind == FieldKind::Number)
+            (**field.numbers)[n] = ArrayInt(field.index);
+        else if (field.kind != FieldKind::Filler)
+            (**field.texts)[n] = PubF::ArrayStr(PubF::gArr, field.index, field.kind == FieldKind::Digits);
+    }
+    int32_t& coat = (*gHORHR)[n];
+    if (coat < 1 || coat > 12)
+        coat = 6;
+    int32_t& mane = (*gHORHair)[n];
+    if (mane < 1 || mane > 6)
+        mane = 5;
+    CheckHorseValid(n);
+}
+
+void HorseInfoF::CheckHorseValid(int32_t n)
+{
+    auto lower = [](int32_t& value, int32_t limit, int32_t replacement) {
+        if (value > limit)
+            value = replacement;
+    };
+    auto cap = [&](int32_t& value, int32_t limit) { lower(value, limit, limit); };
+
+    int32_t& grade = (*gHORGrade)[n];
+    if (grade < 3 || grade > 6)
+        grade = 3;
+
+    cap((*gHORStarting)[n], 80);
+    cap((*gHORTurnRound)[n], 80);
+    cap((*gHORControl)[n], 80);
+
+    struct GradeRow
+    {
+        int32_t speedLimit, speedReplacement, powerLimit, powerReplacement;
+    };
+    static const GradeRow kGradeRows[] = {{984, 979, 375, 345}, {987, 982, 375, 345}, {987, 982, 380, 350}, {990, 983, 382, 352}};
+    const GradeRow& row = kGradeRows[grade - 3];
+    lower((*gHORBMaxSpeed)[n], row.speedLimit, row.speedReplacement);
+    cap((*gHORMaxSpeed)[n], (*gHORBMaxSpeed)[n]);
+    lower((*gHORBTopPower)[n], row.powerLimit, row.powerReplacement);
+    cap((*gHORTopPower)[n], (*gHORBTopPower)[n]);
+
+    lower((*gHORAddMaxSpeed)[n], 2, 0);
+    lower((*gHORAddTopPower)[n], 50, 0);
+
+    int32_t& minDistance = (*gHORMinDistance)[n];
+    int32_t& maxDistance = (*gHORMaxDistance)[n];
+    int32_t& distance = (*gHORDistance)[n];
+    auto stepOf200 = [](int32_t value, int32_t longest) { return value >= 1000 && value <= longest && value % 200 == 0; };
+    if (!stepOf200(minDistance, 1800))
+        minDistance = 0;
+    if (!stepOf200(maxDistance, 2400))
+        maxDistance = 0;
+    if (minDistance == 0 && maxDistance == 0)
+    {
+        minDistance = 1000;
+        maxDistance = 1200;
+        distance = 1000;
+    }
+    else if (minDistance == 0)
+        distance = minDistance = maxDistance;
+    else if (maxDistance == 0)
+        distance = maxDistance = minDistance;
+    if (minDistance > maxDistance)
+        distance = minDistance = maxDistance;
+
+    int32_t& method = (*gHORRunningMethod)[n];
+    if (method < 1 || method > 4)
+        method = 1;
+
+    static const char16_t* const kGoodMethods[] = {u"1", u"12", u"123", u"1234", u"2", u"23", u"234", u"3", u"34", u"4"};
+    vx::String& good = (*gHORGoodRM)[n];
+    const bool known = !good.IsNull() && std::any_of(std::begin(kGoodMethods), std::end(kGoodMethods),
+                                                     [&](const char16_t* text) { return good.View() == text; });
+    if (!known)
+        good = PubF::CStr(method);
+
+    static const int32_t kLowestPosition[] = {1, 2, 4, 6};
+    int32_t& position = (*gHORRMPos)[n];
+    if (position < kLowestPosition[method - 1])
+        position = kLowestPosition[method - 1] + 1;
+
+    cap((*gHORBAllowTrain)[n], 15);
+    cap((*gHORAllowTrain)[n], (*gHORBAllowTrain)[n]);
+
+    cap((*gHORItemALevel)[n], 5);
+    cap((*gHORItemBLevel)[n], 5);
+    cap((*gHORItemCLevel)[n], 5);
+    cap((*gHORItemDLevel)[n], 5);
+    cap((*gHORHA)[n], (*gHORItemALevel)[n]);
+    cap((*gHORHB)[n], (*gHORItemBLevel)[n]);
+    cap((*gHORHC)[n], (*gHORItemCLevel)[n]);
+    cap((*gHORHD)[n], (*gHORItemDLevel)[n]);
+}

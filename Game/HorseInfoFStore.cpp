@@ -1,0 +1,118 @@
+// HorseInfoF record store: the choice of the current store, the reading of
+// a record's fields, the random save keys and the commit.
+#include <cmath>
+#include <limits>
+
+#include "Game/GameEngine.h"
+#include "Game/HorseInfoF.h"
+#include "Game/NewPlayerPrefs.h"
+#include "Game/PubF.h"
+
+bool HorseInfoF::StoreHasKey(const vx::String& key)
+{
+    if (PubF::gNewSave)
+        return NewPlayerPrefs::HasKey(key);
+    return GetGameEngine().prefsHasKey(key);
+}
+
+vx::String HorseInfoF::StoreGetString(const vx::String& key)
+{
+    if (PubF::gNewSave)
+        return NewPlayerPrefs::GetString(key, "");
+    return GetGameEngine().prefsGetString(key, "");
+}
+
+void HorseInfoF::StoreSetString(const vx::String& key, const vx::String& value)
+{
+    if (PubF::gNewSave)
+        return NewPlayerPrefs::SetString(key, value);
+    GetGameEngine().prefsSetString(key, value);
+}
+
+void HorseInfoF::StoreDeleteKey(const vx::String& key)
+{
+    if (PubF::gNewSave)
+        return NewPlayerPrefs::DeleteKey(key);
+    GetGameEngine().prefsDeleteKey(key);
+}
+
+vx::String HorseInfoF::ReadRecord(const vx::String& key)
+{
+    const vx::String plain = PubF::DecodeStr(StoreGetString(key));
+    PubF::gArr = PubF::getData2(plain, PubF::gSep);
+    return plain;
+}
+
+namespace
+{
+// A damaged or edited record may hold any number: one beyond the field's
+// width saturates instead of being converted (undefined in C++).
+template <class Integer>
+Integer TruncatedField(int32_t index)
+{
+    const double value = PubF::ArrayNum(PubF::gArr, index);
+    constexpr Integer kMost = std::numeric_limits<Integer>::max();
+    constexpr Integer kLeast = std::numeric_limits<Integer>::min();
+    if (std::isnan(value))
+        return 0;
+    if (value >= double(kMost))
+        return kMost;
+    if (value <= double(kLeast))
+        return kLeast;
+    return Integer(value);
+}
+}
+
+int32_t HorseInfoF::ArrayInt(int32_t index) { return TruncatedField<int32_t>(index); }
+int64_t HorseInfoF::ArrayInt64(int32_t index) { return TruncatedField<int64_t>(index); }
+
+void HorseInfoF::CheckNewSave()
+{
+    const vx::String settings = ReadRecord("HorseData");
+    PubF::gNewSave = false;
+    if (settings.Length() == 0 && (PubF::gDeviceType == 3 || PubF::gDeviceType == 4))
+        PubF::gNewSave = true;
+    if (!PubF::gNewSave)
+        return;
+    try
+    {
+        NewPlayerPrefs::SetString("Testing", "Testing");
+        DataSave();
+    }
+    catch (const std::exception&)
+    {
+        PubF::gNewSave = false;
+    }
+}
+
+vx::String HorseInfoF::genSaveKey()
+{
+    vx::String key = PubF::RndKey(10);
+    while (StoreHasKey(key))
+        key = PubF::RndKey(10);
+    return key;
+}
+
+vx::String HorseInfoF::SaveKeyData(const vx::String& lKey, const vx::String& lData)
+{
+    const float r = PubF::Rnd() * 2.0f;
+    if (PubF::Int(r) == 1.0f)
+    {
+        const vx::String oldKey = lKey;
+        const vx::String key = genSaveKey();
+        StoreSetString(key, PubF::EncodeStr(lData));
+        StoreDeleteKey(oldKey);
+        return key;
+    }
+    StoreSetString(lKey, PubF::EncodeStr(lData));
+    return lKey;
+}
+
+void HorseInfoF::ReEncodeData() {}
+
+void HorseInfoF::DataSave()
+{
+    if (PubF::gNewSave)
+        return NewPlayerPrefs::Flush();
+    GetGameEngine().prefsSave();
+}
