@@ -15,6 +15,15 @@
 
 namespace
 {
+// Every recording test class stores its tag, so copies record as their
+// sources do.
+template <class TransferFunction>
+void TransferTag(std::string& tag, TransferFunction& transfer)
+{
+    transfer.Transfer(tag, "tag");
+    transfer.Align();
+}
+
 // A recording component with stored fields: its tag, a value and
 // references, so copies carry what they were copied from.
 class CloneProbe : public RecordingComponent
@@ -28,8 +37,7 @@ public:
     void Transfer(TransferFunction& transfer)
     {
         Super::Transfer(transfer);
-        transfer.Transfer(tag, "tag");
-        transfer.Align();
+        TransferTag(tag, transfer);
         transfer.Transfer(value, "value");
         transfer.Transfer(target, "target");
         transfer.Transfer(targets, "targets");
@@ -52,8 +60,7 @@ public:
     void Transfer(TransferFunction& transfer)
     {
         Super::Transfer(transfer);
-        transfer.Transfer(tag, "tag");
-        transfer.Align();
+        TransferTag(tag, transfer);
     }
 };
 
@@ -69,8 +76,7 @@ public:
     void Transfer(TransferFunction& transfer)
     {
         Super::Transfer(transfer);
-        transfer.Transfer(tag, "tag");
-        transfer.Align();
+        TransferTag(tag, transfer);
     }
 };
 
