@@ -98,6 +98,22 @@ public:
     float value = 0;
 };
 
+// A rectangle transform stand-in (its class id) that records its awakes.
+class CloneProbeRectTransform : public Transform
+{
+    VX_DECLARE_OBJECT(CloneProbeRectTransform, Transform, 224, false)
+    VX_DECLARE_TRANSFER_REDIRECTS(CloneProbeRectTransform)
+public:
+    CloneProbeRectTransform(MemLabelId label, ObjectCreationMode mode) : Transform(label, mode) {}
+
+    void AwakeFromLoad(AwakeFromLoadMode mode) override
+    {
+        Transform::AwakeFromLoad(mode);
+        RecordSceneEvent("rect", "awake" + std::to_string(mode) + (IsPlaced() ? " placed" : ""));
+    }
+    bool IsPlaced() const { return GetLocalPosition().x == 42; }
+};
+
 // A component whose class factory can be told to refuse.
 bool gRefuseUnreliableProduce = false;
 
@@ -180,6 +196,8 @@ protected:
                                         nullptr, nullptr);
         RegisterInitializeClassCallback(CloneProbeScript::kClassID, &CloneProbeScript::RegisterClass, nullptr,
                                         nullptr, nullptr);
+        RegisterInitializeClassCallback(CloneProbeRectTransform::kClassID, &CloneProbeRectTransform::RegisterClass,
+                                        nullptr, nullptr, nullptr);
         RegisterInitializeClassCallback(CloneTestAsset::kClassID, &CloneTestAsset::RegisterClass, nullptr, nullptr,
                                         nullptr);
         RegisterInitializeClassCallback(UnreliableComponent::kClassID,
@@ -499,4 +517,20 @@ TEST_F(CloneObjectTest, LoneObjectWhoseCopyCannotBeProducedGivesNull)
     EXPECT_EQ(InstantiateObject(loose, Vector3f(0, 0, 0), Quaternionf(0, 0, 0, 1)), nullptr);
     EXPECT_EQ(log.Count("UnreliableComponent"), 1);
     EXPECT_EQ(CountLiveObjects(), before);
+}
+
+TEST_F(CloneObjectTest, RectangleTransformIsAwokenBeforeItIsPlaced)
+{
+    Vexel::GameObject& source = *NewObject<Vexel::GameObject>();
+    source.SetName("Panel");
+    CloneProbeRectTransform& rect = *NewObject<CloneProbeRectTransform>();
+    rect.Reset();
+    source.AddComponentInternal(&rect);
+    SceneEventLog().clear();
+
+    Object* result = InstantiateObject(source, Vector3f(42, 0, 0), Quaternionf(0, 0, 0, 1));
+
+    ASSERT_NE(result, nullptr);
+    const std::vector<std::string> expected = {"rect:awake0", "rect:awake4 placed"};
+    EXPECT_EQ(EventsContaining("rect:"), expected);
 }
