@@ -10,6 +10,7 @@
 #include "Runtime/BaseClasses/EditorExtension.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/Containers/ConstantString.h"
+#include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 #include "Runtime/Utilities/LinkedList.h"
 
 namespace Vexel
@@ -53,6 +54,7 @@ private:
 class Component : public EditorExtension
 {
     VX_DECLARE_OBJECT(Component, EditorExtension, 2, false)
+    VX_DECLARE_TRANSFER_REDIRECTS(Component)
 public:
     Component(MemLabelId label, ObjectCreationMode mode);
 
@@ -93,12 +95,14 @@ private:
 class GameObject : public EditorExtension
 {
     VX_DECLARE_OBJECT(GameObject, EditorExtension, 1, false)
+    VX_DECLARE_TRANSFER_REDIRECTS(GameObject)
 public:
     struct ComponentPair
     {
         int classID;
         ImmediatePtr<Component> component;
 
+        static const char* GetTypeString() { return "ComponentPair"; }
         template <class TransferFunction>
         void Transfer(TransferFunction& transfer)
         {

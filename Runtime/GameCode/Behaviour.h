@@ -17,6 +17,7 @@ typedef List<BehaviourListNode> BehaviourList;
 class Behaviour : public Vexel::Component
 {
     VX_DECLARE_OBJECT(Behaviour, Vexel::Component, 8, true)
+    VX_DECLARE_TRANSFER_REDIRECTS(Behaviour)
 public:
     Behaviour(MemLabelId label, ObjectCreationMode mode) : Vexel::Component(label, mode) {}
 

@@ -24,6 +24,7 @@ void MergeTransformComponents(Transform& source, Transform& target, bool copyVal
 class Transform : public Vexel::Component
 {
     VX_DECLARE_OBJECT(Transform, Vexel::Component, 4, false)
+    VX_DECLARE_TRANSFER_REDIRECTS(Transform)
 public:
     // Change-mask bits, as announced by SendTransformChanged.
     enum ChangeMask

@@ -1,0 +1,288 @@
+// Instantiation: collecting and producing the copies, copying their fields
+// through an in-memory binary stream, remapping their references, naming
+// and placing the root copy, and awaking the copies.
+#include "Runtime/GameCode/CloneObject.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Serialize/BlockMemoryCacheWriter.h"
+#include "Runtime/Serialize/MemoryCacherReadBlocks.h"
+#include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
+
+namespace
+{
+constexpr size_t kReservedRemapPairs = 64;
+constexpr int kRectTransformClassID = 224;
+// The writer's build target for a copy made at run time.
+constexpr int kCloneBuildTarget = -2;
+
+bool SourceLess(const TempRemapTable::Pair& pair, int source)
+{
+    return pair.source < source;
+}
+
+Object* ResolveInstanceID(int instanceID)
+{
+    return instanceID == 0 ? nullptr : PersistentIDToObject(instanceID);
+}
+
+// The awake queue of one instantiation: the copies in eight groups, awoken
+// group by group. Game managers come first, script components last and
+// among them by descending instance id, so the copy produced first leads
+// (every script has execution order 0 until script components carry one).
+class CloneAwakeQueue
+{
+public:
+    explicit CloneAwakeQueue(size_t count)
+    {
+        for (std::vector<int>& group : m_Groups)
+            group.reserve(count);
+    }
+
+    void Add(Object& object) { m_Groups[GroupOf(object)].push_back(object.GetInstanceID()); }
+
+    void AwakeFromLoad(AwakeFromLoadMode mode)
+    {
+        std::vector<int>& scripts = m_Groups[kScriptGroup];
+        std::sort(scripts.begin(), scripts.end(), [](int a, int b) { return a > b; });
+        for (const std::vector<int>& group : m_Groups)
+            for (int instanceID : group)
+                if (Object* object = ResolveInstanceID(instanceID))
+                    object->AwakeFromLoad(mode);
+    }
+
+private:
+    static constexpr int kGroupCount = 8;
+    static constexpr int kScriptGroup = 7;
+
+    static int GroupOf(const Object& object)
+    {
+        if (object.IsDerivedFrom(GameManager::kClassID))
+            return 0;
+        switch (object.GetClassID())
+        {
+            case 50:  // 2D rigid body
+            case 54:  // rigid body
+                return 2;
+            case 223:  // canvas
+                return 3;
+            case 95:  // animator
+                return 5;
+            case 156:  // terrain data
+                return 6;
+            default:
+                break;
+        }
+        if (object.IsDerivedFrom(114))  // script component
+            return kScriptGroup;
+        if (object.IsDerivedFrom(Vexel::GameObject::kClassID) || object.IsDerivedFrom(Vexel::Component::kClassID))
+            return 4;
+        return 1;
+    }
+
+    std::vector<int> m_Groups[kGroupCount];
+};
+
+// Left out of the copy, with an error: a class whose factory refuses.
+void ReportUnproducibleClone(const Object& source)
+{
+    ErrorString(Format("Can't clone the %s of '%s': its class produced no object, so the copy lacks it",
+                       source.GetClassName().c_str(), source.GetName()));
+}
+
+// Writes the source into memory and reads the bytes back into the copy.
+void CopySerializedFields(Object& source, Object& copy, BlockMemoryCacheWriter& memory)
+{
+    StreamedBinaryWrite<false> writer;
+    writer.Init(kCloneTransfer, BuildTargetSelection{kCloneBuildTarget, 0});
+    writer.GetCachedWriter().InitWrite(memory);
+    source.VirtualRedirectTransfer(writer);
+    writer.GetCachedWriter().CompleteWriting();
+
+    MemoryCacherReadBlocks blocks(memory.GetCacheBlocks(), static_cast<int>(memory.GetFileLength()),
+                                  BlockMemoryCacheWriter::kBlockSize);
+    StreamedBinaryRead<false> reader;
+    reader.SetFlags(kCloneTransfer);
+    reader.GetCachedReader().InitRead(blocks, 0, memory.GetFileLength(), kMemTempAlloc.label);
+    copy.VirtualRedirectTransfer(reader);
+    reader.GetCachedReader().End();
+}
+}
+
+void TempRemapTable::insert(int source, int copy)
+{
+    Pair* position = std::lower_bound(m_Pairs.begin(), m_Pairs.end(), source, SourceLess);
+    if (position != m_Pairs.end() && position->source == source)
+        return;
+    const Pair pair{source, copy};
+    m_Pairs.insert(position, &pair, &pair + 1);
+}
+
+int TempRemapTable::find(int source) const
+{
+    const Pair* position = std::lower_bound(m_Pairs.begin(), m_Pairs.end(), source, SourceLess);
+    return position != m_Pairs.end() && position->source == source ? position->copy : 0;
+}
+
+int RemapFunctorTempRemapTable::GenerateInstanceID(int oldInstanceID, TransferMetaFlags)
+{
+    const int copy = m_Remap.find(oldInstanceID);
+    return copy != 0 ? copy : oldInstanceID;
+}
+
+Object* ProduceClone(Object& source)
+{
+    // A script component's copy would first take the source's script
+    // binding here; no script component class exists yet.
+    return Object::Produce(source.GetClassID(), 0, kMemBaseObject, kCreateObjectDefault);
+}
+
+Transform* CollectAndProduceGameObjectHierarchy(Vexel::GameObject& gameObject, Transform* transform,
+                                                TempRemapTable* remap)
+{
+    Vexel::GameObject* copy = static_cast<Vexel::GameObject*>(
+        Object::Produce(Vexel::GameObject::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    if (copy == nullptr)
+    {
+        ReportUnproducibleClone(gameObject);
+        return nullptr;
+    }
+    remap->insert(gameObject.GetInstanceID(), copy->GetInstanceID());
+
+    for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+    {
+        Vexel::Component* component = gameObject.GetComponentPtrAtIndex(i);
+        if (component == nullptr)
+            continue;
+        Object* componentCopy = ProduceClone(*component);
+        if (componentCopy == nullptr)
+        {
+            ReportUnproducibleClone(*component);
+            continue;
+        }
+        Vexel::GameObject::AddComponentInternal(*copy, *static_cast<Vexel::Component*>(componentCopy));
+        remap->insert(component->GetInstanceID(), componentCopy->GetInstanceID());
+    }
+
+    if (transform == nullptr)
+        return nullptr;
+    // Null only when the transform's own copy could not be produced; the
+    // children then have nothing to hang from and stay uncopied.
+    Transform* transformCopy = static_cast<Transform*>(copy->QueryComponentTransform());
+    if (transformCopy == nullptr)
+        return nullptr;
+    for (int i = 0; i < transform->GetChildrenCount(); ++i)
+    {
+        Transform* child = transform->GetChild(i);
+        Vexel::GameObject* childObject = child != nullptr ? child->GetGameObjectPtr() : nullptr;
+        if (childObject == nullptr)
+            continue;
+        // Appended in the source's order, so every child copy takes its
+        // source's index; no transform message before the fields are copied.
+        if (Transform* childCopy = CollectAndProduceGameObjectHierarchy(*childObject, child, remap))
+            childCopy->SetParent(transformCopy, Transform::kDisableTransformMessage);
+    }
+    return transformCopy;
+}
+
+void CollectAndProduceClonedIsland(Object& source, TempRemapTable* remap)
+{
+    remap->reserve(kReservedRemapPairs);
+
+    Vexel::GameObject* gameObject = nullptr;
+    if (IsDerivedFromClass<Vexel::GameObject>(&source))
+        gameObject = static_cast<Vexel::GameObject*>(&source);
+    else if (IsDerivedFromClass<Vexel::Component>(&source))
+        gameObject = static_cast<Vexel::Component&>(source).GetGameObjectPtr();
+
+    if (gameObject != nullptr)
+    {
+        Transform* transform = static_cast<Transform*>(gameObject->QueryComponentTransform());
+        CollectAndProduceGameObjectHierarchy(*gameObject, transform, remap);
+        return;
+    }
+    if (Object* copy = ProduceClone(source))
+        remap->insert(source.GetInstanceID(), copy->GetInstanceID());
+    else
+        ReportUnproducibleClone(source);
+}
+
+Object* CloneObjectImpl(Object* source, TempRemapTable& remap)
+{
+    if (source == nullptr)
+        return nullptr;
+    CollectAndProduceClonedIsland(*source, &remap);
+
+    BlockMemoryCacheWriter memory(kMemTempAlloc);
+    RemapFunctorTempRemapTable functor(remap);
+    RemapPPtrTransfer remapper(kCloneTransfer, true);
+    remapper.SetGenerateIDFunctor(&functor);
+    for (const TempRemapTable::Pair& pair : remap)
+    {
+        Object* original = ResolveInstanceID(pair.source);
+        Object* copy = ResolveInstanceID(pair.copy);
+        if (original == nullptr || copy == nullptr)
+            continue;
+        CopySerializedFields(*original, *copy, memory);
+        copy->VirtualRedirectTransfer(remapper);
+    }
+    return ResolveInstanceID(remap.find(source->GetInstanceID()));
+}
+
+Object* InstantiateObject(Object& source, const Vector3f& position, const Quaternionf& rotation,
+                          TempRemapTable& remap)
+{
+    Object* clone = CloneObjectImpl(&source, remap);
+    if (clone == nullptr)
+        return nullptr;
+
+    Transform* transform = nullptr;
+    if (IsDerivedFromClass<Vexel::Component>(clone))
+    {
+        if (Vexel::GameObject* gameObject = static_cast<Vexel::Component*>(clone)->GetGameObjectPtr())
+            transform = static_cast<Transform*>(gameObject->QueryComponentTransform());
+    }
+    else if (IsDerivedFromClass<Vexel::GameObject>(clone))
+        transform = static_cast<Transform*>(static_cast<Vexel::GameObject*>(clone)->QueryComponentTransform());
+
+    const std::string name = std::string(clone->GetName()) + "(Clone)";
+    clone->SetName(name.c_str());
+
+    if (transform != nullptr)
+    {
+        if (transform->IsDerivedFrom(kRectTransformClassID))
+            transform->AwakeFromLoad(kDefaultAwakeFromLoad);
+        transform->SetPosition(position);
+        transform->SetRotationSafe(rotation);
+    }
+    return clone;
+}
+
+void AwakeAndActivateClonedObjects(const TempRemapTable& remap)
+{
+    CloneAwakeQueue queue(remap.size());
+    for (const TempRemapTable::Pair& pair : remap)
+    {
+        Object* copy = ResolveInstanceID(pair.copy);
+        if (copy == nullptr)
+            continue;
+        copy->SetHideFlags(0);
+        queue.Add(*copy);
+    }
+    queue.AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+}
+
+Object* InstantiateObject(Object& source, const Vector3f& position, const Quaternionf& rotation)
+{
+    TempRemapTable remap;
+    Object* clone = InstantiateObject(source, position, rotation, remap);
+    AwakeAndActivateClonedObjects(remap);
+    return clone;
+}
