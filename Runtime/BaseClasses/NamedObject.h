@@ -7,10 +7,12 @@
 
 #include "Runtime/BaseClasses/EditorExtension.h"
 #include "Runtime/Containers/ConstantString.h"
+#include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 
 class NamedObject : public EditorExtension
 {
     VX_DECLARE_OBJECT(NamedObject, EditorExtension, 130, true)
+    VX_DECLARE_TRANSFER_REDIRECTS(NamedObject)
 public:
     NamedObject(MemLabelId label, ObjectCreationMode mode);
 

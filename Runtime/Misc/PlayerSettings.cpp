@@ -6,8 +6,8 @@
 
 #include "Runtime/BaseClasses/Cursor.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/Misc/NameConversion.h"
 #include "Runtime/Misc/SettingsServices.h"
+#include "Runtime/Serialize/TransferFunctions/TypeTree.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 void PlayerSettings::InitializeClass()

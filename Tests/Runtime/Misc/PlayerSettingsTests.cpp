@@ -9,8 +9,8 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/EditorExtension.h"
 #include "Runtime/Math/ColorSpaceConversion.h"
-#include "Runtime/Misc/NameConversion.h"
 #include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Serialize/TransferFunctions/TypeTree.h"
 #include "Tests/Runtime/Misc/RecordingSettingsServices.h"
 #include "Tests/Support/FakeNeighbours/MemoryTransferStreams.h"
 #include "Tests/Support/FakeNeighbours/ObjectModelTest.h"
@@ -133,11 +133,20 @@ TEST_F(PlayerSettingsTest, WritingKeepsTheStoredCodes)
 
 TEST_F(PlayerSettingsTest, ClassInitialisationAllowsTheOldScreenSizeNames)
 {
+    // The renames go to the transfer system's registry, which lives from
+    // start-up to shut-down.
+    InitializeGlobalNameConversion();
     Object::CallInitializeClass();
-    EXPECT_TRUE(IsAllowedNameConversion("PlayerSettings", "defaultWebScreenWidth", "defaultScreenWidthWeb"));
-    EXPECT_TRUE(IsAllowedNameConversion("PlayerSettings", "defaultWebScreenHeight", "defaultScreenHeightWeb"));
-    EXPECT_FALSE(IsAllowedNameConversion("PlayerSettings", "defaultWebScreenWidth", "defaultScreenHeightWeb"));
-    EXPECT_FALSE(IsAllowedNameConversion("QualitySettings", "defaultWebScreenWidth", "defaultScreenWidthWeb"));
+    const AllowNameConversions& registry = *GetAllowNameConversions();
+    auto allowed = [&](const char* type, const char* oldName, const char* newName) {
+        const AllowNameConversions::OldNames* names = registry.Find(type, newName);
+        return names != nullptr && names->count(oldName) != 0;
+    };
+    EXPECT_TRUE(allowed("PlayerSettings", "defaultWebScreenWidth", "defaultScreenWidthWeb"));
+    EXPECT_TRUE(allowed("PlayerSettings", "defaultWebScreenHeight", "defaultScreenHeightWeb"));
+    EXPECT_FALSE(allowed("PlayerSettings", "defaultWebScreenWidth", "defaultScreenHeightWeb"));
+    EXPECT_FALSE(allowed("QualitySettings", "defaultWebScreenWidth", "defaultScreenWidthWeb"));
+    CleanupGlobalNameConversion();
 }
 
 TEST_F(PlayerSettingsTest, ConsistencyClampsRenderingPathAndColorSpace)
