@@ -133,11 +133,7 @@ TEST_F(SettingsRedirectTest, PointerRemappingReachesOnlyTheCursorOfPlayerSetting
 
 TEST_F(SettingsRedirectTest, PlayerSettingsTypeTreeDescribesTheStoredFields)
 {
-    GeneratedTypeTree generated = GenerateTypeTreeLogged(*NewObject<PlayerSettings>());
-    const TypeTree& tree = generated.tree;
-    EXPECT_TRUE(generated.log.empty());
-    EXPECT_EQ("Base", tree.m_Name);
-    EXPECT_EQ("PlayerSettings", tree.m_Type);
+    const TypeTree tree = GenerateRootedTypeTree(*NewObject<PlayerSettings>(), "PlayerSettings");
     EXPECT_EQ(3, tree.m_Version);
     EXPECT_EQ(62u, tree.m_Children.size());
     EXPECT_EQ("AndroidProfiler", tree.m_Children.front().m_Name);
@@ -190,11 +186,7 @@ TEST_F(SettingsRedirectTest, QualitySettingsSurviveAWriteThenRead)
 
 TEST_F(SettingsRedirectTest, QualitySettingsTypeTreeHasTheLevelStructure)
 {
-    GeneratedTypeTree generated = GenerateTypeTreeLogged(*NewObject<QualitySettings>());
-    const TypeTree& tree = generated.tree;
-    EXPECT_TRUE(generated.log.empty());
-    EXPECT_EQ("Base", tree.m_Name);
-    EXPECT_EQ("QualitySettings", tree.m_Type);
+    const TypeTree tree = GenerateRootedTypeTree(*NewObject<QualitySettings>(), "QualitySettings");
     EXPECT_EQ(5, tree.m_Version);
     EXPECT_EQ("int", TypeAt(tree, "m_CurrentQuality"));
     EXPECT_EQ("vector", TypeAt(tree, "m_QualitySettings"));
@@ -226,11 +218,7 @@ TEST_F(SettingsRedirectTest, BuildSettingsSurviveAWriteThenRead)
 
 TEST_F(SettingsRedirectTest, BuildSettingsTypeTreeNamesTheLevelsAndHashes)
 {
-    GeneratedTypeTree generated = GenerateTypeTreeLogged(*NewObject<BuildSettings>());
-    const TypeTree& tree = generated.tree;
-    EXPECT_TRUE(generated.log.empty());
-    EXPECT_EQ("Base", tree.m_Name);
-    EXPECT_EQ("BuildSettings", tree.m_Type);
+    const TypeTree tree = GenerateRootedTypeTree(*NewObject<BuildSettings>(), "BuildSettings");
     EXPECT_EQ(2, tree.m_Version);
     EXPECT_EQ("vector", TypeAt(tree, "levels"));
     EXPECT_EQ("string", TypeAt(tree, "levels.Array.data"));

@@ -80,11 +80,7 @@ TEST_F(ManagerRedirectTest, TagManagerRoundTripRebuildsTheTagAndLayerTables)
 
 TEST_F(ManagerRedirectTest, TagManagerTypeTreeHasTagsLayersAndSortingLayers)
 {
-    GeneratedTypeTree generated = GenerateTypeTreeLogged(*NewObject<TagManager>());
-    const TypeTree& tree = generated.tree;
-    EXPECT_TRUE(generated.log.empty());
-    EXPECT_EQ("Base", tree.m_Name);
-    EXPECT_EQ("TagManager", tree.m_Type);
+    const TypeTree tree = GenerateRootedTypeTree(*NewObject<TagManager>(), "TagManager");
     // Tags, 32 layer names, sorting layers.
     EXPECT_EQ(34u, tree.m_Children.size());
     EXPECT_EQ("vector", TypeAt(tree, "tags"));
@@ -113,11 +109,7 @@ TEST_F(ManagerRedirectTest, TimeManagerReadsAndWritesItsThreeSettings)
 
 TEST_F(ManagerRedirectTest, TimeManagerTypeTreeIsThreeFloatSettings)
 {
-    GeneratedTypeTree generated = GenerateTypeTreeLogged(*NewObject<TimeManager>());
-    const TypeTree& tree = generated.tree;
-    EXPECT_TRUE(generated.log.empty());
-    EXPECT_EQ("Base", tree.m_Name);
-    EXPECT_EQ("TimeManager", tree.m_Type);
+    const TypeTree tree = GenerateRootedTypeTree(*NewObject<TimeManager>(), "TimeManager");
     EXPECT_EQ(12, tree.m_ByteSize);
     const char* names[] = {"Fixed Timestep", "Maximum Allowed Timestep", "m_TimeScale"};
     ASSERT_EQ(3u, tree.m_Children.size());
@@ -162,11 +154,7 @@ TEST_F(ManagerRedirectTest, InputManagerAxesSurviveAWriteThenRead)
 
 TEST_F(ManagerRedirectTest, InputManagerTypeTreeDescribesTheAxes)
 {
-    GeneratedTypeTree generated = GenerateTypeTreeLogged(*NewObject<InputManager>());
-    const TypeTree& tree = generated.tree;
-    EXPECT_TRUE(generated.log.empty());
-    EXPECT_EQ("Base", tree.m_Name);
-    EXPECT_EQ("InputManager", tree.m_Type);
+    const TypeTree tree = GenerateRootedTypeTree(*NewObject<InputManager>(), "InputManager");
     EXPECT_EQ(2, tree.m_Version);
     EXPECT_EQ("vector", TypeAt(tree, "m_Axes"));
     const TypeTree* axis = FindAttributeInTypeTreeNoArrays(tree, "m_Axes.Array.data");
@@ -183,11 +171,7 @@ TEST_F(ManagerRedirectTest, DelayedCallManagerStoresNothingOfItsOwn)
     EXPECT_TRUE(WriteObject(manager).empty());
     EXPECT_EQ(0u, ReadObject({}, manager));
 
-    GeneratedTypeTree generated = GenerateTypeTreeLogged(manager);
-    EXPECT_TRUE(generated.log.empty());
-    EXPECT_EQ("Base", generated.tree.m_Name);
-    EXPECT_EQ("DelayedCallManager", generated.tree.m_Type);
-    EXPECT_TRUE(generated.tree.m_Children.empty());
+    EXPECT_TRUE(GenerateRootedTypeTree(manager, "DelayedCallManager").m_Children.empty());
 }
 
 TEST_F(ManagerRedirectTest, NamedObjectNameSurvivesAWriteThenRead)
@@ -208,11 +192,7 @@ TEST_F(ManagerRedirectTest, NamedObjectNameSurvivesAWriteThenRead)
 
 TEST_F(ManagerRedirectTest, NamedObjectTypeTreeIsTheNameString)
 {
-    GeneratedTypeTree generated = GenerateTypeTreeLogged(*NewObject<PlainNamedAsset>());
-    const TypeTree& tree = generated.tree;
-    EXPECT_TRUE(generated.log.empty());
-    EXPECT_EQ("Base", tree.m_Name);
-    EXPECT_EQ("NamedObject", tree.m_Type);
+    const TypeTree tree = GenerateRootedTypeTree(*NewObject<PlainNamedAsset>(), "NamedObject");
     ASSERT_EQ(1u, tree.m_Children.size());
     const TypeTree& name = tree.m_Children.front();
     EXPECT_EQ("m_Name", name.m_Name);

@@ -32,19 +32,17 @@ inline uint32_t ReadObject(const std::vector<uint8_t>& bytes, Object& target)
     return ReadStream(bytes, [&](StreamedBinaryRead<false>& transfer) { target.VirtualRedirectTransfer(transfer); });
 }
 
-struct GeneratedTypeTree
+// The type tree of object, checking that building it logged nothing and
+// that its root is the node "Base" of type className.
+inline TypeTree GenerateRootedTypeTree(Object& object, const char* className)
 {
     TypeTree tree;
-    std::vector<std::string> log;
-};
-
-inline GeneratedTypeTree GenerateTypeTreeLogged(Object& object)
-{
-    GeneratedTypeTree result;
     ScopedLogCapture capture;
-    GenerateTypeTree(object, &result.tree);
-    result.log = capture.Lines();
-    return result;
+    GenerateTypeTree(object, &tree);
+    EXPECT_TRUE(capture.lines.empty()) << capture.lines.front().text;
+    EXPECT_EQ("Base", tree.m_Name);
+    EXPECT_EQ(className, tree.m_Type);
+    return tree;
 }
 
 // The type name of the node at a dotted path, or "<missing>".
