@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 #include "Runtime/Utilities/Word.h"
 
 struct SortingLayerEntry
@@ -17,6 +18,8 @@ struct SortingLayerEntry
     uint32_t userID = 0;
     uint32_t uniqueID = 0;
     bool locked = false;  // not serialized
+
+    static const char* GetTypeString() { return "SortingLayerEntry"; }
 
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer)
@@ -57,6 +60,7 @@ int GetSortingLayerValueFromUniqueID(int uniqueID);
 class TagManager : public GlobalGameManager
 {
     VX_DECLARE_OBJECT(TagManager, GlobalGameManager, 78, false)
+    VX_DECLARE_TRANSFER_REDIRECTS(TagManager)
 public:
     TagManager(MemLabelId label, ObjectCreationMode mode) : GlobalGameManager(label, mode) {}
 

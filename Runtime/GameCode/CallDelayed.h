@@ -9,6 +9,7 @@
 #include <set>
 
 #include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 
 // The records come from one process-wide pool of fixed-size blocks, made on
 // first use; anything that does not fit a block comes from the heap.
@@ -39,6 +40,7 @@ public:
 class DelayedCallManager : public GlobalGameManager
 {
     VX_DECLARE_OBJECT(DelayedCallManager, GlobalGameManager, 98, false)
+    VX_DECLARE_TRANSFER_REDIRECTS(DelayedCallManager)
 public:
     typedef void DelayedCall(Object* object, void* userData);
     typedef void CleanupUserData(void* userData);

@@ -40,9 +40,12 @@ public:
     // The unscaled direction of a key axis, the value of any other.
     float GetValueRaw() const { return type == kKeyOrButton ? rawValue : value; }
 
+    static const char* GetTypeString() { return "InputAxis"; }
+
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {
+        transfer.SetVersion(3);
         transfer.Transfer(m_Name, "m_Name");
         transfer.Align();
         transfer.Transfer(descriptiveName, "descriptiveName");

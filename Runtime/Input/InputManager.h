@@ -15,6 +15,7 @@
 #include "Runtime/Input/InputAxis.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector4.h"
+#include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 
 typedef std::vector<InputAxis> InputAxes;
 
@@ -24,6 +25,7 @@ void AddGUIAxes(InputAxes& axes);
 class InputManager : public GlobalGameManager
 {
     VX_DECLARE_OBJECT(InputManager, GlobalGameManager, 13, false)
+    VX_DECLARE_TRANSFER_REDIRECTS(InputManager)
 public:
     enum
     {
@@ -89,6 +91,7 @@ public:
     void Transfer(TransferFunction& transfer)
     {
         Super::Transfer(transfer);
+        transfer.SetVersion(2);
         transfer.Transfer(m_Axes, "m_Axes", 0x800);
     }
 

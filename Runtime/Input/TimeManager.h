@@ -7,6 +7,7 @@
 
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/GameCode/GameClock.h"
+#include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 
 // One time line.
 struct TimeRecord
@@ -26,6 +27,7 @@ float CalcInvDeltaTime(float dt);
 class TimeManager : public GlobalGameManager, public IGameClock
 {
     VX_DECLARE_OBJECT(TimeManager, GlobalGameManager, 5, false)
+    VX_DECLARE_TRANSFER_REDIRECTS(TimeManager)
 public:
     TimeManager(MemLabelId label, ObjectCreationMode mode);
 

@@ -11,10 +11,12 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 
 class BuildSettings : public GlobalGameManager
 {
     VX_DECLARE_OBJECT(BuildSettings, GlobalGameManager, 141, false)
+    VX_DECLARE_TRANSFER_REDIRECTS(BuildSettings)
 public:
     BuildSettings(MemLabelId label, ObjectCreationMode mode);
     ~BuildSettings() override = default;

@@ -10,8 +10,18 @@
 
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/Math/Vector2.h"
+#include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 
 class Texture2D;
+
+// The type-tree name of the cursor texture pointer, spelled out while the
+// texture class itself is not part of the engine.
+template <>
+inline const std::string& PPtrTypeString<Texture2D>()
+{
+    static const std::string name = "PPtr<Texture2D>";
+    return name;
+}
 
 // The screen aspect ratios the player may choose from.
 struct AspectRatios
@@ -21,6 +31,8 @@ struct AspectRatios
     bool m_16_10 = true;
     bool m_16_9 = true;
     bool m_Others = true;
+
+    static const char* GetTypeString() { return "AspectRatios"; }
 
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer)
@@ -38,6 +50,8 @@ struct Vector2fFields
 {
     Vector2f& value;
 
+    static const char* GetTypeString() { return "Vector2f"; }
+
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {
@@ -49,6 +63,7 @@ struct Vector2fFields
 class PlayerSettings : public GlobalGameManager
 {
     VX_DECLARE_OBJECT(PlayerSettings, GlobalGameManager, 129, false)
+    VX_DECLARE_TRANSFER_REDIRECTS(PlayerSettings)
 public:
     PlayerSettings(MemLabelId label, ObjectCreationMode mode) : GlobalGameManager(label, mode) {}
     ~PlayerSettings() override = default;

@@ -9,10 +9,12 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 
 class QualitySettings : public GlobalGameManager
 {
     VX_DECLARE_OBJECT(QualitySettings, GlobalGameManager, 47, false)
+    VX_DECLARE_TRANSFER_REDIRECTS(QualitySettings)
 public:
     // Starts with the six default levels, as Reset leaves it.
     QualitySettings(MemLabelId label, ObjectCreationMode mode);
@@ -37,6 +39,8 @@ public:
         float lodBias = 0.3f;
         int maximumLODLevel = 0;
         int particleRaycastBudget = 4;
+
+        static const char* GetTypeString() { return "QualitySetting"; }
 
         template <class TransferFunction>
         void Transfer(TransferFunction& transfer)
