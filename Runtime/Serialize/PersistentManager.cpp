@@ -1,13 +1,17 @@
 // The global persistent manager: its stream table, opening and closing of
 // files, path remaps, memory-block files, instance-id conversions,
-// detaching objects from their files, and the main-thread object read.
+// detaching objects from their files, reading on the main thread and on
+// the loading thread, and the integration of the activation queue.
 #include "Runtime/Serialize/PersistentManager.h"
 
 #include <algorithm>
 
+#include "Runtime/Input/TimeSinceStartup.h"
+#include "Runtime/Serialize/AwakeFromLoadQueue.h"
 #include "Runtime/Serialize/CachedReader.h"
 #include "Runtime/Serialize/Remapper.h"
 #include "Runtime/Serialize/SerializedFile.h"
+#include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/File.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
@@ -20,6 +24,10 @@ PersistentManager* gPersistentManager = nullptr;
 constexpr unsigned kStreamCacheSize = 7168;
 constexpr int kMemoryBlockFileOption = 256;
 constexpr int kLastIDBeforeManagersLoaded = 10000;
+constexpr int kActivationPoolBubbleSize = 16384;
+// The loading thread looks this often whether the main thread has
+// integrated everything.
+constexpr double kIntegrationPollSeconds = 0.1;
 
 // Slot i of a file's resource images is the file's name plus extension i.
 const char* const kResourceImageExtensions[kResourceImageSlotCount] = {"resG", "res", "resS"};
@@ -65,7 +73,14 @@ void FileIndexMap::Set(int key, int value)
 // --- construction ---
 
 PersistentManager::PersistentManager(int, int cacheCount)
-    : m_IDRemapper(std::make_unique<Remapper>()), m_ReadCacheCount(cacheCount)
+    : m_IDRemapper(std::make_unique<Remapper>()),
+      m_ReadCacheCount(cacheCount),
+      m_ActivationQueuePool(false, "Remapper pool", PoolNodeAllocator<ThreadedAwakeData>::kNodeBlockSize,
+                            kActivationPoolBubbleSize, kMemPoolAlloc),
+      m_ActivationIndexPool(false, "RemapperMap pool", PoolNodeAllocator<ThreadedAwakeData>::kNodeBlockSize,
+                            kActivationPoolBubbleSize, kMemPoolAlloc),
+      m_ActivationQueue(ActivationQueue::allocator_type(m_ActivationQueuePool)),
+      m_ActivationQueueIndex(std::less<int>(), ActivationQueueIndex::allocator_type(m_ActivationIndexPool))
 {
     gPersistentManager = this;
 }
@@ -401,6 +416,10 @@ SerializedFile* PersistentManager::OpenFileOfInstanceID(int instanceID, Serializ
 Object* PersistentManager::ReadObject(int instanceID)
 {
     Mutex::AutoLock lock(m_ManagerMutex);
+    // Every read that creates an entry holds the manager mutex until the
+    // entry is complete, so only complete entries are met here.
+    if (Object* queued = LoadFromActivationQueue(instanceID))
+        return queued;
     SerializedObjectIdentifier identifier;
     SerializedFile* file = OpenFileOfInstanceID(instanceID, identifier);
     if (file == nullptr)
@@ -413,13 +432,43 @@ Object* PersistentManager::ReadObject(int instanceID)
                      object);
     PopActiveFileInternal();
     if (object != nullptr)
-        object->AwakeFromLoad(kDidLoadFromDisk);
+        AwakeFromLoadQueue::PersistentManagerAwakeSingleObject(*object, oldTypeTree, kDidLoadFromDisk,
+                                                               didChangeTypeTree, nullptr);
     return object;
+}
+
+bool PersistentManager::ReloadFromDisk(Object* object)
+{
+    Mutex::AutoLock lock(m_ManagerMutex);
+    SerializedObjectIdentifier identifier;
+    if (object == nullptr ||
+        !m_IDRemapper->InstanceIDToSerializedObjectIdentifier(object->GetInstanceID(), identifier))
+    {
+        ErrorString("Trying to reload asset from disk that is not stored on disk");
+        return false;
+    }
+    SerializedFile* file = identifier.fileIndex == -1 ? nullptr : GetStreamNameSpaceInternal(identifier.fileIndex).file;
+    if (file == nullptr)
+    {
+        ErrorString("Trying to reload asset but can't find object on disk");
+        return false;
+    }
+    TypeTree* oldTypeTree = nullptr;
+    bool didChangeTypeTree = false;
+    PushActiveFileInternal(identifier.fileIndex);
+    file->ReadObject(identifier.fileID, object->GetInstanceID(), kCreateObjectDefault, true, &oldTypeTree,
+                     &didChangeTypeTree, object);
+    PopActiveFileInternal();
+    AwakeFromLoadQueue::PersistentManagerAwakeSingleObject(*object, oldTypeTree, kDidLoadFromDisk, didChangeTypeTree,
+                                                           nullptr);
+    return true;
 }
 
 bool PersistentManager::IsObjectAvailable(int instanceID)
 {
     Mutex::AutoLock lock(m_ManagerMutex);
+    if (FindInActivationQueue(instanceID))
+        return true;
     SerializedObjectIdentifier identifier;
     SerializedFile* file = OpenFileOfInstanceID(instanceID, identifier);
     if (file == nullptr || !file->IsAvailable(identifier.fileID))
@@ -428,9 +477,329 @@ bool PersistentManager::IsObjectAvailable(int instanceID)
     return rtti != nullptr && !rtti->isAbstract;
 }
 
-Object* PersistentManager::ReadObjectThreaded(int)
+// --- reading on the loading thread ---
+
+void LoadProgress::ItemProcessed()
 {
-    return nullptr;
+    itemsDone = std::min(itemsDone + 1.0f, itemCount);
+    if (progressOut != nullptr)
+        *progressOut = itemCount == 0.0f ? 1.0f : itemsDone * progressScale / itemCount;
+}
+
+namespace
+{
+void AdvanceProgress(LoadProgress* progress)
+{
+    if (progress != nullptr)
+        progress->ItemProcessed();
+}
+}
+
+Object* PersistentManager::ReadThreadedObjectInternal(SerializedFile& file, int fileID, int instanceID,
+                                                      bool persistent, bool loadedOnDemand, LoadProgress* progress)
+{
+    ThreadedAwakeData& entry = CreateThreadActivationQueueEntry(instanceID);
+    if (loadedOnDemand)
+    {
+        Mutex::AutoLock lock(m_IntegrationMutex);
+        m_LoadedOnDemand.insert(instanceID);
+    }
+    // The file stores the object in the entry before it reads the fields,
+    // so that a reference back to it during the read finds it there.
+    TypeTree* oldTypeTree = nullptr;
+    bool didChangeTypeTree = false;
+    file.ReadObject(fileID, instanceID, kCreateObjectFromNonMainThread, persistent, &oldTypeTree, &didChangeTypeTree,
+                    entry.object);
+    AdvanceProgress(progress);
+    Object* object = entry.object;
+    if (object != nullptr)
+    {
+        entry.oldTypeTree = oldTypeTree;
+        entry.typeTreeChanged = didChangeTypeTree;
+        object->AwakeFromLoadThreaded();
+    }
+    // The main thread reads the entry only after it has seen this mark
+    // under the mutex.
+    Mutex::AutoLock lock(m_IntegrationMutex);
+    entry.threadAwakeCompleted = true;
+    return object;
+}
+
+Object* PersistentManager::ReadObjectThreaded(int instanceID)
+{
+    Mutex::AutoLock lock(m_ManagerMutex);
+    {
+        // A queued id is never queued twice: its entry is either still
+        // being read (its object is handed out) or its read found nothing,
+        // and a second read would find nothing again.
+        Mutex::AutoLock integrationLock(m_IntegrationMutex);
+        auto queued = m_ActivationQueueIndex.find(instanceID);
+        if (queued != m_ActivationQueueIndex.end())
+            return queued->second->object;
+    }
+    SerializedObjectIdentifier identifier;
+    SerializedFile* file = OpenFileOfInstanceID(instanceID, identifier);
+    if (file == nullptr)
+        return nullptr;
+    const bool inReservedBlock = m_IDRemapper->HasReservedBlock() && instanceID >= m_IDRemapper->GetReservedBegin() &&
+                                 instanceID <= m_IDRemapper->GetReservedEnd();
+    PushActiveFileInternal(identifier.fileIndex);
+    Object* object = ReadThreadedObjectInternal(*file, identifier.fileID, instanceID, !inReservedBlock, true, nullptr);
+    PopActiveFileInternal();
+    return object;
+}
+
+void PersistentManager::LoadObjectsThreaded(const int* instanceIDs, int count, LoadProgress* progress)
+{
+    if (count <= 0)
+        return;
+    Mutex::AutoLock lock(m_ManagerMutex);
+    std::vector<int> ids(instanceIDs, instanceIDs + count);
+    CheckInstanceIDsLoaded(ids.data(), count);
+    for (int instanceID : ids)
+    {
+        SerializedObjectIdentifier identifier;
+        SerializedFile* file = instanceID == 0 || IsLoadedOnDemand(instanceID)
+                                   ? nullptr
+                                   : OpenFileOfInstanceID(instanceID, identifier);
+        if (file == nullptr)
+        {
+            AdvanceProgress(progress);
+            continue;
+        }
+        PushActiveFileInternal(identifier.fileIndex);
+        ReadThreadedObjectInternal(*file, identifier.fileID, instanceID, true, false, progress);
+        PopActiveFileInternal();
+    }
+    ClearLoadedOnDemand();
+}
+
+int PersistentManager::LoadFileCompletelyThreaded(const std::string& path, const int* fileIDs, int* instanceIDs,
+                                                  int count, bool reserve, LoadProgress* progress)
+{
+    Mutex::AutoLock lock(m_ManagerMutex);
+    const int pathID = InsertPathNameInternal(path, true);
+    if (pathID == -1)
+        return 1;
+    SerializedFile* file = GetStreamNameSpaceInternal(pathID).file;
+    if (file == nullptr)
+        return 1;
+
+    std::vector<int> allFileIDs;
+    std::vector<int> allInstanceIDs;
+    if (count == -1)
+    {
+        file->GetAllFileIDs(&allFileIDs);
+        count = static_cast<int>(allFileIDs.size());
+        if (progress != nullptr)
+            progress->itemCount += static_cast<float>(count);
+        allInstanceIDs.assign(allFileIDs.size(), 0);
+        fileIDs = allFileIDs.data();
+        instanceIDs = allInstanceIDs.data();
+    }
+    count = std::max(count, 0);
+
+    // With a reserved block the remapper computes every id of this file
+    // from its file id (0 for a file id outside the block) without
+    // entering it in its maps.
+    if (reserve && !m_IDRemapper->ReserveBlock(pathID, std::vector<int>(fileIDs, fileIDs + count)))
+        return 1;
+    for (int i = 0; i < count; ++i)
+        instanceIDs[i] = m_IDRemapper->GetOrGenerateMemoryID(SerializedObjectIdentifier(pathID, fileIDs[i]));
+    if (!reserve)
+        CheckInstanceIDsLoaded(instanceIDs, count);
+
+    PushActiveFileInternal(pathID);
+    for (int i = 0; i < count; ++i)
+    {
+        const int instanceID = instanceIDs[i];
+        if (instanceID == 0 || IsLoadedOnDemand(instanceID))
+            AdvanceProgress(progress);
+        else
+            ReadThreadedObjectInternal(*file, fileIDs[i], instanceID, !reserve, false, progress);
+    }
+    PopActiveFileInternal();
+    ClearLoadedOnDemand();
+
+    // From here on the objects of this load are no stored objects for the
+    // manager.
+    if (reserve)
+        m_IDRemapper->ReleaseBlock();
+    return 0;
+}
+
+void PersistentManager::CheckInstanceIDsLoaded(int* instanceIDs, int count)
+{
+    {
+        Mutex::AutoLock lock(m_IntegrationMutex);
+        for (int i = 0; i < count; ++i)
+            if (m_ActivationQueueIndex.count(instanceIDs[i]) != 0)
+                instanceIDs[i] = 0;
+    }
+    // Never both locks together: the integration mutex comes before the
+    // object-creation lock only inside RegisterInstanceID.
+    LockObjectCreation();
+    Object::CheckInstanceIDsLoaded(instanceIDs, count);
+    UnlockObjectCreation();
+}
+
+bool PersistentManager::IsLoadedOnDemand(int instanceID)
+{
+    Mutex::AutoLock lock(m_IntegrationMutex);
+    return m_LoadedOnDemand.count(instanceID) != 0;
+}
+
+void PersistentManager::ClearLoadedOnDemand()
+{
+    Mutex::AutoLock lock(m_IntegrationMutex);
+    m_LoadedOnDemand.clear();
+}
+
+// --- the activation queue ---
+
+ThreadedAwakeData& PersistentManager::CreateThreadActivationQueueEntry(int instanceID)
+{
+    Mutex::AutoLock lock(m_IntegrationMutex);
+    ThreadedAwakeData data;
+    data.instanceID = instanceID;
+    ActivationQueue::iterator entry = m_ActivationQueue.insert(m_ActivationQueue.end(), data);
+    m_ActivationQueueIndex.emplace(instanceID, entry);
+    return *entry;
+}
+
+Object* PersistentManager::GetFromActivationQueue(int instanceID)
+{
+    Mutex::AutoLock lock(m_IntegrationMutex);
+    auto found = m_ActivationQueueIndex.find(instanceID);
+    return found == m_ActivationQueueIndex.end() ? nullptr : found->second->object;
+}
+
+bool PersistentManager::FindInActivationQueue(int instanceID)
+{
+    Mutex::AutoLock lock(m_IntegrationMutex);
+    return m_ActivationQueueIndex.count(instanceID) != 0 || m_LoadedOnDemand.count(instanceID) != 0;
+}
+
+Object* PersistentManager::LoadFromActivationQueue(int instanceID)
+{
+    m_IntegrationMutex.Lock();
+    auto found = m_ActivationQueueIndex.find(instanceID);
+    if (found == m_ActivationQueueIndex.end())
+    {
+        m_IntegrationMutex.Unlock();
+        return nullptr;
+    }
+    if (!found->second->threadAwakeCompleted)
+    {
+        ErrorString("Internal thread activation error. Activating object that has not been fully thread loaded.");
+        m_IntegrationMutex.Unlock();
+        return nullptr;
+    }
+    Object* object = found->second->object;
+    IntegrateEntryAndUnlock(found->second);
+    return object;
+}
+
+void PersistentManager::IntegrateEntryAndUnlock(ActivationQueue::iterator entry)
+{
+    const ThreadedAwakeData data = *entry;
+    m_ActivationQueueIndex.erase(data.instanceID);
+    m_ActivationQueue.erase(entry);
+    RegisterAndAwakeThreadedObjectAndUnlockIntegrationMutex(data);
+}
+
+void PersistentManager::RegisterAndAwakeThreadedObjectAndUnlockIntegrationMutex(const ThreadedAwakeData& data)
+{
+    if (data.object == nullptr)
+    {
+        m_IntegrationMutex.Unlock();
+        return;
+    }
+    Object::RegisterInstanceID(data.object);
+    // Awaking may read other objects through ReadObject, which takes the
+    // manager mutex: that one comes first in the lock order.
+    m_IntegrationMutex.Unlock();
+    AwakeFromLoadQueue::PersistentManagerAwakeSingleObject(*data.object, data.oldTypeTree, kDidLoadThreaded,
+                                                           data.typeTreeChanged, nullptr);
+}
+
+bool PersistentManager::HasThreadedObjectsToIntegrate()
+{
+    Mutex::AutoLock lock(m_IntegrationMutex);
+    return !m_ActivationQueue.empty();
+}
+
+void PersistentManager::IntegrateThreadedObjects(float budget)
+{
+    if (!m_AllowTimedIntegration.load())
+        return;
+    // The main thread never waits for the loading thread here.
+    if (!m_IntegrationMutex.TryLock())
+        return;
+    if (m_ActivationQueue.empty())
+    {
+        m_IntegrationMutex.Unlock();
+        return;
+    }
+    const double start = GetTimeSinceStartup();
+    for (;;)
+    {
+        // Strictly in queue order: an incomplete front entry holds back the
+        // ones behind it.
+        if (!m_ActivationQueue.front().threadAwakeCompleted)
+        {
+            ErrorString("Stalling Integration because ThreadAwake for object is not completed");
+            m_IntegrationMutex.Unlock();
+            return;
+        }
+        IntegrateEntryAndUnlock(m_ActivationQueue.begin());
+        if (!m_AllowTimedIntegration.load() || !m_IntegrationMutex.TryLock())
+            return;
+        // The budget is checked only after an object, so every call
+        // integrates at least one.
+        const double now = GetTimeSinceStartup();
+        if (m_ActivationQueue.empty() || now - start > budget)
+        {
+            m_IntegrationMutex.Unlock();
+            return;
+        }
+    }
+}
+
+void PersistentManager::AllowIntegrationWithTimeoutAndWait()
+{
+    {
+        Mutex::AutoLock lock(m_IntegrationMutex);
+        m_AllowTimedIntegration.store(true);
+    }
+    while (HasThreadedObjectsToIntegrate())
+        Thread::Sleep(kIntegrationPollSeconds);
+    Mutex::AutoLock lock(m_IntegrationMutex);
+    m_AllowTimedIntegration.store(false);
+}
+
+void PersistentManager::PrepareAllThreadedObjectsStep1(AwakeFromLoadQueue& queue)
+{
+    Mutex::AutoLock lock(m_IntegrationMutex);
+    queue.Reserve(static_cast<unsigned>(m_ActivationQueue.size()));
+    for (const ThreadedAwakeData& entry : m_ActivationQueue)
+        if (entry.object != nullptr)
+            queue.Add(*entry.object, entry.oldTypeTree, entry.typeTreeChanged);
+    m_ActivationQueue.clear();
+    m_ActivationQueueIndex.clear();
+}
+
+void PersistentManager::IntegrateAllThreadedObjectsStep2(AwakeFromLoadQueue& queue)
+{
+    queue.PersistentManagerAwakeFromLoad(kDidLoadThreaded, nullptr);
+}
+
+void PersistentManager::IntegrateAllThreadedObjects()
+{
+    AwakeFromLoadQueue queue(kMemTempAlloc);
+    PrepareAllThreadedObjectsStep1(queue);
+    queue.RegisterObjectInstanceIDs();
+    queue.PersistentManagerAwakeFromLoad(kDidLoadThreaded, nullptr);
 }
 
 bool PersistentManager::GetFileObjects(const std::string& path, std::vector<SerializedFileObject>& out)
@@ -446,8 +815,12 @@ bool PersistentManager::GetFileObjects(const std::string& path, std::vector<Seri
     return true;
 }
 
-void PersistentManager::AwakeGameManagerGroup(AwakeFromLoadQueue*)
+void PersistentManager::AwakeGameManagerGroup(AwakeFromLoadQueue* queue)
 {
+    if (queue == nullptr)
+        return;
+    queue->PersistentManagerAwakeFromLoad(AwakeFromLoadQueue::kManagersQueue, kDidLoadThreaded, nullptr);
+    queue->ClearQueue(AwakeFromLoadQueue::kManagersQueue);
 }
 
 // --- the global manager ---

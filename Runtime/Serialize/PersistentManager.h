@@ -7,17 +7,30 @@
 // their files. A subclass maps path ids to file names through four
 // operations.
 //
-// It is also the object model's loader: persistent pointers resolve through
-// ReadObject and IsObjectAvailable here. Reads on other threads and the
-// activation queue are not here yet.
+// It is also the loader: the main thread reads an object when a persistent
+// pointer first reaches it; the loading thread reads batches of objects
+// (a list of ids, or some or all objects of one file) into the activation
+// queue, where each waits until the main thread integrates it, that is
+// enters it in the object table and awakes it: a few per frame within a
+// time budget, or all at once through an awake-from-load queue.
+//
+// Locks, always taken in this order: the manager mutex (files, maps, the
+// remapper; a loading batch holds it throughout), the integration mutex
+// (the activation queue), the object-creation lock (the object table).
 #pragma once
 
+#include <atomic>
+#include <cstddef>
+#include <list>
+#include <map>
 #include <memory>
+#include <new>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "Runtime/Allocator/MemoryPool.h"
 #include "Runtime/BaseClasses/NeighbourHooks.h"
 #include "Runtime/Serialize/CachedReader.h"
 #include "Runtime/Serialize/FileIdentifier.h"
@@ -26,6 +39,7 @@
 #include "Runtime/Threads/Mutex.h"
 
 class SerializedFile;
+class TypeTree;
 
 // One entry of the stream table: the file of a path id, null while closed,
 // and the resource images that serve it while it is open.
@@ -50,6 +64,71 @@ private:
     std::vector<std::pair<int, int>> m_Pairs;
 };
 
+// One object read on a thread other than the main thread, waiting to be
+// integrated. The reading thread fills object and the type-tree results
+// without the integration mutex and then sets threadAwakeCompleted under
+// it; the main thread reads the rest only after it has seen the mark.
+struct ThreadedAwakeData
+{
+    int instanceID = 0;
+    TypeTree* oldTypeTree = nullptr;
+    // Set as soon as the file has produced the object, before its fields
+    // are read; null for good when the file holds no such object.
+    Object* object = nullptr;
+    bool typeTreeChanged = false;
+    bool threadAwakeCompleted = false;
+};
+
+// The progress of one loading batch, owned by the operation that runs it.
+struct LoadProgress
+{
+    // Receives the fraction done; may be null.
+    float* progressOut = nullptr;
+    // The fraction progressOut shows once every item is done.
+    float progressScale = 1.0f;
+    float itemCount = 0.0f;
+    float itemsDone = 0.0f;
+
+    // Once for every item of a batch, whatever became of the item.
+    void ItemProcessed();
+};
+
+// Draws the nodes of a node-based container from one fixed-size pool. The
+// container allocates one node at a time, never arrays.
+template <class T>
+class PoolNodeAllocator
+{
+public:
+    typedef T value_type;
+    // Large enough for the nodes of the activation queue and of its index
+    // on a 64-bit system.
+    static constexpr int kNodeBlockSize = 64;
+
+    explicit PoolNodeAllocator(MemoryPool& pool) : m_Pool(&pool) {}
+    template <class U>
+    PoolNodeAllocator(const PoolNodeAllocator<U>& other) : m_Pool(other.m_Pool)
+    {
+    }
+
+    T* allocate(size_t count)
+    {
+        static_assert(sizeof(T) <= kNodeBlockSize, "the pool's blocks hold one node each");
+        void* block = count == 1 ? m_Pool->Allocate(sizeof(T)) : nullptr;
+        if (block == nullptr)
+            throw std::bad_alloc();
+        return static_cast<T*>(block);
+    }
+    void deallocate(T* block, size_t) { m_Pool->Deallocate(block); }
+
+    template <class U>
+    bool operator==(const PoolNodeAllocator<U>& other) const
+    {
+        return m_Pool == other.m_Pool;
+    }
+
+    MemoryPool* m_Pool;
+};
+
 // How MakeObjectUnpersistent treats the object's entry in its file.
 enum UnpersistMode
 {
@@ -59,6 +138,11 @@ enum UnpersistMode
 
 class PersistentManager : public PersistentManagerHook
 {
+    typedef std::list<ThreadedAwakeData, PoolNodeAllocator<ThreadedAwakeData>> ActivationQueue;
+    typedef std::map<int, ActivationQueue::iterator, std::less<int>,
+                     PoolNodeAllocator<std::pair<const int, ActivationQueue::iterator>>>
+        ActivationQueueIndex;
+
 public:
     // Becomes the global manager; cacheCount is the number of read-cache
     // blocks of every file opened from disk.
@@ -132,17 +216,70 @@ public:
     void DoneLoadingManagers() override;
 
     // Reading on the main thread: the stored object of a positive id,
-    // read from its file and awoken; null when no file holds it.
+    // taken from the activation queue when it waits there, else read from
+    // its file; entered in the object table and awoken. Null when no file
+    // holds it.
     Object* ReadObject(int instanceID) override;
+    // Reads the stored data into an object that is loaded already and
+    // awakes it; false when no file holds the object.
+    bool ReloadFromDisk(Object* object);
     bool IsObjectAvailable(int instanceID) override;
-    // Reads on other threads go through the activation queue, which is not
-    // here yet: this answers null.
+
+    // --- reading on the loading thread (or any thread but the main one) ---
+
+    // One object, left in the activation queue; a queued object (even one
+    // whose read is still running) is handed out as it is.
     Object* ReadObjectThreaded(int instanceID) override;
+    // The objects of a list of ids, each given once; the array is not
+    // changed. Ids already loaded or queued are skipped.
+    void LoadObjectsThreaded(const int* instanceIDs, int count, LoadProgress* progress);
+    // Objects of one file: count -1 reads every object (the arrays are then
+    // not used and the file's object count is added to the progress's
+    // itemCount); otherwise the given file ids, whose instance ids are
+    // written to instanceIDs. With reserve, the ids come from one block
+    // reserved for this load and the objects are read as not stored in a
+    // file. 0 when the file was loaded, 1 when the path has no file.
+    int LoadFileCompletelyThreaded(const std::string& path, const int* fileIDs, int* instanceIDs, int count,
+                                   bool reserve, LoadProgress* progress);
+    // Zeroes every id that is queued for activation or in the object table.
+    void CheckInstanceIDsLoaded(int* instanceIDs, int count);
+
+    // --- the activation queue ---
+
+    // A new, incomplete entry at the end of the queue; valid until the
+    // entry is integrated or moved out of the queue.
+    ThreadedAwakeData& CreateThreadActivationQueueEntry(int instanceID);
+    // The queued object of the id, complete or not; null when not queued.
+    Object* GetFromActivationQueue(int instanceID);
+    // Whether the id is queued or was read on demand during this batch.
+    bool FindInActivationQueue(int instanceID);
+    // Integrates the id's entry ahead of its turn; the caller holds the
+    // manager mutex.
+    Object* LoadFromActivationQueue(int instanceID);
+    // Entered with the integration mutex held; releases it before the
+    // awake, which may read other objects.
+    void RegisterAndAwakeThreadedObjectAndUnlockIntegrationMutex(const ThreadedAwakeData& data);
+    bool HasThreadedObjectsToIntegrate();
+
+    // Main thread, every frame: integrates complete entries in queue order
+    // for about budget seconds (at least one when the front is complete),
+    // only while the loading thread waits for it, and never waits for a
+    // lock.
+    void IntegrateThreadedObjects(float budget);
+    // Loading thread: lets the main thread integrate and waits until the
+    // queue is empty.
+    void AllowIntegrationWithTimeoutAndWait();
+    // Main thread: integrates the whole queue at once.
+    void IntegrateAllThreadedObjects();
+    // Moves every queued object into an awake-from-load queue and empties
+    // the activation queue; only while no batch is running.
+    void PrepareAllThreadedObjectsStep1(AwakeFromLoadQueue& queue);
+    // Awakes such a queue once its objects are in the object table.
+    void IntegrateAllThreadedObjectsStep2(AwakeFromLoadQueue& queue);
 
     void InstanceIDToLocalSerializedObjectIdentifier(int instanceID, LocalSerializedObjectIdentifier& out) override;
     void LocalSerializedObjectIdentifierToInstanceID(const LocalSerializedObjectIdentifier& in, int& out) override;
     bool GetFileObjects(const std::string& path, std::vector<SerializedFileObject>& out) override;
-    // Needs the awake-from-load queue, which is not here yet: does nothing.
     void AwakeGameManagerGroup(AwakeFromLoadQueue* queue) override;
 
     Remapper& GetRemapper() { return *m_IDRemapper; }
@@ -152,6 +289,16 @@ private:
     void PostLoadStreamNameSpace(SerializedFile& file, int pathID);
     void ClearIndexMaps(int pathID);
     SerializedFile* OpenFileOfInstanceID(int instanceID, SerializedObjectIdentifier& identifier);
+    // Reads one object on a thread other than the main one into a new
+    // activation entry and completes the entry; the caller holds the
+    // manager mutex and has pushed the file.
+    Object* ReadThreadedObjectInternal(SerializedFile& file, int fileID, int instanceID, bool persistent,
+                                       bool loadedOnDemand, LoadProgress* progress);
+    bool IsLoadedOnDemand(int instanceID);
+    void ClearLoadedOnDemand();
+    // Takes a complete entry out of the queue and integrates it; entered
+    // with the integration mutex held, returns with it released.
+    void IntegrateEntryAndUnlock(ActivationQueue::iterator entry);
 
     std::vector<StreamNameSpace> m_StreamTable;
     std::vector<FileIndexMap> m_GlobalToLocalFileIndex;
@@ -162,7 +309,16 @@ private:
     std::vector<int> m_ActiveFileStack;
     std::set<std::string> m_MemoryStreamPaths;
     Mutex m_ManagerMutex;
+    Mutex m_IntegrationMutex;
     Mutex m_MemoryStreamPathsMutex;
+    // Written under the integration mutex; the main thread also reads it
+    // between two integrations, without it.
+    std::atomic<bool> m_AllowTimedIntegration{false};
+    MemoryPool m_ActivationQueuePool;
+    MemoryPool m_ActivationIndexPool;
+    ActivationQueue m_ActivationQueue;
+    ActivationQueueIndex m_ActivationQueueIndex;
+    std::set<int> m_LoadedOnDemand;
 };
 
 // The one manager; null before start-up and after clean-up.

@@ -1,0 +1,155 @@
+// The awake-from-load queue: class order, the two sorts, and the batch
+// registration of objects made on the loading thread.
+#include "Runtime/Serialize/AwakeFromLoadQueue.h"
+
+#include <algorithm>
+
+namespace
+{
+enum
+{
+    kGameObjectClassID = 1,
+    kComponentClassID = 2,
+    kGameManagerClassID = 9,
+    kRigidbody2DClassID = 50,
+    kRigidbodyClassID = 54,
+    kAnimatorClassID = 95,
+    kMonoBehaviourClassID = 114,
+    kTerrainDataClassID = 156,
+    kCanvasClassID = 223,
+};
+
+ScriptExecutionOrderFunction* gScriptExecutionOrderFunction = nullptr;
+
+bool SortItemByInstanceID(const AwakeFromLoadQueue::Item& a, const AwakeFromLoadQueue::Item& b)
+{
+    return a.instanceID < b.instanceID;
+}
+
+// The order is looked up at every comparison: a script's order may only be
+// known once the script itself has been read.
+bool SortBehaviourItemByExecutionOrderAndReverseInstanceID(const AwakeFromLoadQueue::Item& a,
+                                                           const AwakeFromLoadQueue::Item& b)
+{
+    const int orderA = GetScriptExecutionOrder(a.instanceID);
+    const int orderB = GetScriptExecutionOrder(b.instanceID);
+    if (orderA != orderB)
+        return orderA < orderB;
+    return a.instanceID > b.instanceID;
+}
+}
+
+void SetScriptExecutionOrderFunction(ScriptExecutionOrderFunction* function)
+{
+    gScriptExecutionOrderFunction = function;
+}
+
+int GetScriptExecutionOrder(int instanceID)
+{
+    Object* object = PersistentIDToObject(instanceID);
+    if (object == nullptr || !object->IsDerivedFrom(kMonoBehaviourClassID) || gScriptExecutionOrderFunction == nullptr)
+        return 0;
+    return gScriptExecutionOrderFunction(*object);
+}
+
+AwakeFromLoadQueue::AwakeFromLoadQueue(MemLabelRef label)
+{
+    for (ItemArray& items : m_ItemArrays)
+        items.set_memory_label(label);
+}
+
+int AwakeFromLoadQueue::DetermineQueueIndex(int classID)
+{
+    switch (classID)
+    {
+        case kAnimatorClassID: return kAnimatorQueue;
+        case kMonoBehaviourClassID: return kMonoBehaviourQueue;
+        case kTerrainDataClassID: return kTerrainsQueue;
+        case kRigidbody2DClassID:
+        case kRigidbodyClassID: return kRigidbodyQueue;
+        case kGameObjectClassID: return kGameObjectAndComponentQueue;
+        case kCanvasClassID: return kCanvasQueue;
+        default: break;
+    }
+    if (Object::IsDerivedFromClassID(classID, kComponentClassID))
+        return kGameObjectAndComponentQueue;
+    if (Object::IsDerivedFromClassID(classID, kGameManagerClassID))
+        return kManagersQueue;
+    return kAssetQueue;
+}
+
+void AwakeFromLoadQueue::Add(Object& object, TypeTree*, bool, AwakeFromLoadMode)
+{
+    Item item;
+    item.object = &object;
+    item.instanceID = object.GetInstanceID();
+    item.classID = object.GetClassID();
+    m_ItemArrays[DetermineQueueIndex(item.classID)].push_back(item);
+}
+
+void AwakeFromLoadQueue::Reserve(unsigned count)
+{
+    // The managers are few and loaded on their own.
+    for (int i = kManagersQueue + 1; i < kMaxQueues; ++i)
+        m_ItemArrays[i].reserve(count);
+}
+
+void AwakeFromLoadQueue::Clear()
+{
+    for (int i = 0; i < kMaxQueues; ++i)
+        ClearQueue(i);
+}
+
+void AwakeFromLoadQueue::ClearQueue(int queueIndex)
+{
+    m_ItemArrays[queueIndex].clear();
+}
+
+void AwakeFromLoadQueue::RegisterObjectInstanceIDs()
+{
+    LockObjectCreation();
+    for (ItemArray& items : m_ItemArrays)
+        for (Item& item : items)
+            Object::RegisterInstanceIDNoLock(item.object);
+    UnlockObjectCreation();
+}
+
+void AwakeFromLoadQueue::AwakeFromLoadQueueItems(ItemArray& items, AwakeFromLoadMode mode)
+{
+    // An awake may destroy objects further down the queue: each is looked
+    // up again by its id.
+    for (size_t i = 0; i < items.size(); ++i)
+        if (Object* object = PersistentIDToObject(items[i].instanceID))
+            object->AwakeFromLoad(mode);
+}
+
+void AwakeFromLoadQueue::AwakeFromLoad(AwakeFromLoadMode mode)
+{
+    ItemArray& behaviours = m_ItemArrays[kMonoBehaviourQueue];
+    if (!behaviours.empty())
+        std::sort(behaviours.begin(), behaviours.end(), SortBehaviourItemByExecutionOrderAndReverseInstanceID);
+    for (ItemArray& items : m_ItemArrays)
+        AwakeFromLoadQueueItems(items, mode);
+}
+
+void AwakeFromLoadQueue::PersistentManagerAwakeFromLoad(int queueIndex, AwakeFromLoadMode mode,
+                                                        SafeBinaryReadCallbackFunction*)
+{
+    ItemArray& items = m_ItemArrays[queueIndex];
+    if (!items.empty())
+        std::sort(items.begin(), items.end(), SortItemByInstanceID);
+    AwakeFromLoadQueueItems(items, mode);
+}
+
+void AwakeFromLoadQueue::PersistentManagerAwakeFromLoad(AwakeFromLoadMode mode,
+                                                        SafeBinaryReadCallbackFunction* callback)
+{
+    for (int i = 0; i < kMaxQueues; ++i)
+        PersistentManagerAwakeFromLoad(i, mode, callback);
+}
+
+void AwakeFromLoadQueue::PersistentManagerAwakeSingleObject(Object& object, TypeTree*, AwakeFromLoadMode mode, bool,
+                                                            SafeBinaryReadCallbackFunction*)
+{
+    object.AwakeFromLoad(mode);
+}

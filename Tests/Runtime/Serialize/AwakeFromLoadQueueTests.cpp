@@ -1,0 +1,319 @@
+// The awake-from-load queue: the queue of each class, the awake order
+// across queues, the script execution order of script components against
+// the persistent manager's order by instance id, reservation, clearing,
+// objects gone before their awake, and the batch registration of objects
+// made on the loading thread.
+#include <gtest/gtest.h>
+
+#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/NamedObject.h"
+#include "Runtime/Serialize/AwakeFromLoadQueue.h"
+#include "Tests/Runtime/Serialize/AwakeRecordingSupport.h"
+#include "Tests/Support/FakeNeighbours/ObjectModelTest.h"
+
+namespace
+{
+// One recording class for every kind of object that has a queue of its
+// own, under the class id that decides its queue.
+VX_TEST_AWAKE_RECORDING_CLASS(QueueManager, GlobalGameManager, 230)
+VX_TEST_AWAKE_RECORDING_CLASS(QueueTexture, NamedObject, 28)
+VX_TEST_AWAKE_RECORDING_CLASS(QueueRigidbody, Vexel::Component, 54)
+VX_TEST_AWAKE_RECORDING_CLASS(QueueRigidbody2D, Vexel::Component, 50)
+VX_TEST_AWAKE_RECORDING_CLASS(QueueCanvas, Vexel::Component, 223)
+VX_TEST_AWAKE_RECORDING_CLASS(QueueComponent, Vexel::Component, 231)
+VX_TEST_AWAKE_RECORDING_CLASS(QueueAnimator, Vexel::Component, 95)
+VX_TEST_AWAKE_RECORDING_CLASS(QueueTerrainData, NamedObject, 156)
+
+// A script and a script component that names it, as the script bridge
+// will have them.
+class QueueScript : public NamedObject
+{
+    VX_DECLARE_OBJECT(QueueScript, NamedObject, 115, false)
+public:
+    QueueScript(MemLabelId label, ObjectCreationMode mode) : NamedObject(label, mode) {}
+    int m_ExecutionOrder = 0;
+};
+
+class QueueBehaviour : public Vexel::Component
+{
+    VX_DECLARE_OBJECT(QueueBehaviour, Vexel::Component, 114, false)
+public:
+    QueueBehaviour(MemLabelId label, ObjectCreationMode mode) : Vexel::Component(label, mode) {}
+    void AwakeFromLoad(AwakeFromLoadMode mode) override
+    {
+        Vexel::Component::AwakeFromLoad(mode);
+        AwakeLog::Record(*this, mode);
+    }
+    PPtr<QueueScript> m_Script;
+};
+
+int QueueScriptExecutionOrder(Object& behaviour)
+{
+    QueueScript* script = static_cast<QueueBehaviour&>(behaviour).m_Script;
+    return script != nullptr ? script->m_ExecutionOrder : 0;
+}
+
+class AwakeFromLoadQueueTest : public ObjectModelTest
+{
+protected:
+    void RegisterTestClasses() override
+    {
+        QueueManager::RegisterClass();
+        QueueTexture::RegisterClass();
+        QueueRigidbody::RegisterClass();
+        QueueRigidbody2D::RegisterClass();
+        QueueCanvas::RegisterClass();
+        QueueComponent::RegisterClass();
+        QueueAnimator::RegisterClass();
+        QueueTerrainData::RegisterClass();
+        QueueScript::RegisterClass();
+        QueueBehaviour::RegisterClass();
+    }
+
+    void SetUp() override
+    {
+        ObjectModelTest::SetUp();
+        AwakeLog::Clear();
+        SetScriptExecutionOrderFunction(&QueueScriptExecutionOrder);
+    }
+
+    void TearDown() override
+    {
+        SetScriptExecutionOrderFunction(nullptr);
+        ObjectModelTest::TearDown();
+    }
+
+    // A script component under a chosen id; with a script of the given
+    // execution order unless hasScript is false.
+    QueueBehaviour* Behaviour(int instanceID, int order, bool hasScript = true)
+    {
+        auto* behaviour = static_cast<QueueBehaviour*>(
+            Object::Produce(QueueBehaviour::kClassID, instanceID, kMemBaseObject, kCreateObjectDefault));
+        if (hasScript)
+        {
+            QueueScript* script = NewObject<QueueScript>();
+            script->m_ExecutionOrder = order;
+            behaviour->m_Script = script;
+        }
+        return behaviour;
+    }
+
+    AwakeFromLoadQueue queue{kMemTempAlloc};
+};
+
+TEST_F(AwakeFromLoadQueueTest, EachClassGoesToTheQueueOfItsKind)
+{
+    struct Case
+    {
+        int classID;
+        int queueIndex;
+    };
+    const Case cases[] = {
+        {54, AwakeFromLoadQueue::kRigidbodyQueue},               // a rigid body
+        {50, AwakeFromLoadQueue::kRigidbodyQueue},               // a 2D rigid body
+        {95, AwakeFromLoadQueue::kAnimatorQueue},                // a component, yet queue 5
+        {4, AwakeFromLoadQueue::kGameObjectAndComponentQueue},   // Transform
+        {231, AwakeFromLoadQueue::kGameObjectAndComponentQueue}, // any other component
+        {1, AwakeFromLoadQueue::kGameObjectAndComponentQueue},   // GameObject
+        {223, AwakeFromLoadQueue::kCanvasQueue},
+        {5, AwakeFromLoadQueue::kManagersQueue},                 // TimeManager
+        {230, AwakeFromLoadQueue::kManagersQueue},
+        {78, AwakeFromLoadQueue::kManagersQueue},                // TagManager
+        {28, AwakeFromLoadQueue::kAssetQueue},                   // a texture
+        {115, AwakeFromLoadQueue::kAssetQueue},                  // a script asset
+        {18, AwakeFromLoadQueue::kAssetQueue},                   // EditorExtension
+        {200, AwakeFromLoadQueue::kAssetQueue},                  // not registered
+        {156, AwakeFromLoadQueue::kTerrainsQueue},
+        {114, AwakeFromLoadQueue::kMonoBehaviourQueue},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(AwakeFromLoadQueue::DetermineQueueIndex(c.classID), c.queueIndex) << "class id " << c.classID;
+}
+
+TEST_F(AwakeFromLoadQueueTest, AddKeepsTheObjectItsIdAndItsClass)
+{
+    QueueAnimator* animator = NewObject<QueueAnimator>();
+    QueueManager* manager = NewObject<QueueManager>();
+    queue.Add(*animator);
+    queue.Add(*manager, nullptr, true, kDidLoadThreaded);
+
+    const AwakeFromLoadQueue::ItemArray& animators = queue.GetItemArray(AwakeFromLoadQueue::kAnimatorQueue);
+    ASSERT_EQ(animators.size(), 1u);
+    EXPECT_EQ(animators[0].object, animator);
+    EXPECT_EQ(animators[0].instanceID, animator->GetInstanceID());
+    EXPECT_EQ(animators[0].classID, 95);
+    const AwakeFromLoadQueue::ItemArray& managers = queue.GetItemArray(AwakeFromLoadQueue::kManagersQueue);
+    ASSERT_EQ(managers.size(), 1u);
+    EXPECT_EQ(managers[0].object, manager);
+    for (int i = 0; i < AwakeFromLoadQueue::kMaxQueues; ++i)
+    {
+        const bool filled = i == AwakeFromLoadQueue::kAnimatorQueue || i == AwakeFromLoadQueue::kManagersQueue;
+        EXPECT_EQ(queue.GetItemArray(i).empty(), !filled) << "queue " << i;
+    }
+}
+
+TEST_F(AwakeFromLoadQueueTest, AwakesQueueByQueueAndKeepsTheAddOrderInsideAQueue)
+{
+    // Added from the last kind to the first; two components whose add
+    // order is the reverse of their id order.
+    Object* behaviour = Behaviour(20, 0);
+    Object* terrain = NewObject<QueueTerrainData>();
+    Object* animator = NewObject<QueueAnimator>();
+    Object* firstComponent = NewObject<QueueComponent>();
+    Object* secondComponent = NewObject<QueueComponent>();
+    Object* canvas = NewObject<QueueCanvas>();
+    Object* rigidbody = NewObject<QueueRigidbody>();
+    Object* texture = NewObject<QueueTexture>();
+    Object* manager = NewObject<QueueManager>();
+    for (Object* object : {behaviour, terrain, animator, secondComponent, firstComponent, canvas, rigidbody, texture,
+                           manager})
+        queue.Add(*object);
+
+    queue.AwakeFromLoad(kActivateAwakeFromLoad);
+
+    const std::vector<int> expected = {manager->GetInstanceID(),         texture->GetInstanceID(),
+                                       rigidbody->GetInstanceID(),       canvas->GetInstanceID(),
+                                       secondComponent->GetInstanceID(), firstComponent->GetInstanceID(),
+                                       animator->GetInstanceID(),        terrain->GetInstanceID(),
+                                       behaviour->GetInstanceID()};
+    EXPECT_EQ(AwakeLog::InstanceIDs(), expected);
+    for (const AwakeCall& call : AwakeLog::Get())
+        EXPECT_EQ(call.mode, kActivateAwakeFromLoad);
+}
+
+TEST_F(AwakeFromLoadQueueTest, ScriptsAwakeByExecutionOrderThenFromTheHighestId)
+{
+    for (auto [id, order] : {std::pair{20, 10}, std::pair{30, -5}, std::pair{40, 10}})
+        queue.Add(*Behaviour(id, order));
+    queue.AwakeFromLoad(kDefaultAwakeFromLoad);
+    EXPECT_EQ(AwakeLog::InstanceIDs(), (std::vector<int>{30, 40, 20}));
+}
+
+TEST_F(AwakeFromLoadQueueTest, PersistentManagerFormAwakesScriptsByIdAlone)
+{
+    for (auto [id, order] : {std::pair{40, 10}, std::pair{20, 10}, std::pair{30, -5}})
+        queue.Add(*Behaviour(id, order));
+    queue.PersistentManagerAwakeFromLoad(kDidLoadThreaded, nullptr);
+    EXPECT_EQ(AwakeLog::InstanceIDs(), (std::vector<int>{20, 30, 40}));
+    for (const AwakeCall& call : AwakeLog::Get())
+        EXPECT_EQ(call.mode, kDidLoadThreaded);
+}
+
+TEST_F(AwakeFromLoadQueueTest, ScriptWithoutAResolvableScriptHasOrderZero)
+{
+    queue.Add(*Behaviour(40, 1));
+    queue.Add(*Behaviour(20, 0, false));
+    queue.Add(*Behaviour(30, -1));
+    queue.AwakeFromLoad(kDefaultAwakeFromLoad);
+    EXPECT_EQ(AwakeLog::InstanceIDs(), (std::vector<int>{30, 20, 40}));
+
+    EXPECT_EQ(GetScriptExecutionOrder(40), 1);
+    EXPECT_EQ(GetScriptExecutionOrder(20), 0);
+    // No object under the id, or an object that is no script component.
+    EXPECT_EQ(GetScriptExecutionOrder(64), 0);
+    EXPECT_EQ(GetScriptExecutionOrder(NewObject<QueueTexture>()->GetInstanceID()), 0);
+    // Until the script bridge installs its lookup, every order is 0.
+    SetScriptExecutionOrderFunction(nullptr);
+    EXPECT_EQ(GetScriptExecutionOrder(40), 0);
+}
+
+TEST_F(AwakeFromLoadQueueTest, PersistentManagerFormAwakesOneQueueSortedById)
+{
+    QueueTexture* later = NewObject<QueueTexture>();
+    QueueTexture* earlier = NewObject<QueueTexture>();
+    ASSERT_LT(earlier->GetInstanceID(), later->GetInstanceID());
+    QueueManager* manager = NewObject<QueueManager>();
+    queue.Add(*later);
+    queue.Add(*earlier);
+    queue.Add(*manager);
+
+    static bool callbackCalled = false;
+    callbackCalled = false;
+    queue.PersistentManagerAwakeFromLoad(AwakeFromLoadQueue::kAssetQueue, kDidLoadFromDisk,
+                                         [](Object&, const TypeTree&) { callbackCalled = true; });
+    EXPECT_EQ(AwakeLog::InstanceIDs(), (std::vector<int>{earlier->GetInstanceID(), later->GetInstanceID()}));
+    EXPECT_FALSE(callbackCalled);
+
+    AwakeLog::Clear();
+    AwakeFromLoadQueue::PersistentManagerAwakeSingleObject(*manager, nullptr, kDidLoadFromDisk, false, nullptr);
+    ASSERT_EQ(AwakeLog::Get().size(), 1u);
+    EXPECT_EQ(AwakeLog::Get()[0].instanceID, manager->GetInstanceID());
+    EXPECT_EQ(AwakeLog::Get()[0].mode, kDidLoadFromDisk);
+}
+
+TEST_F(AwakeFromLoadQueueTest, ReserveLeavesTheManagersQueueAlone)
+{
+    queue.Reserve(16);
+    EXPECT_EQ(queue.GetItemArray(AwakeFromLoadQueue::kManagersQueue).capacity(), 0u);
+    for (int i = AwakeFromLoadQueue::kAssetQueue; i < AwakeFromLoadQueue::kMaxQueues; ++i)
+        EXPECT_GE(queue.GetItemArray(i).capacity(), 16u) << "queue " << i;
+
+    QueueManager* manager = NewObject<QueueManager>();
+    queue.Add(*manager);
+    queue.AwakeFromLoad(kDefaultAwakeFromLoad);
+    EXPECT_EQ(AwakeLog::InstanceIDs(), std::vector<int>{manager->GetInstanceID()});
+}
+
+TEST_F(AwakeFromLoadQueueTest, AwakingDoesNotEmptyOnlyClearDoes)
+{
+    QueueTexture* texture = NewObject<QueueTexture>();
+    QueueManager* manager = NewObject<QueueManager>();
+    queue.Add(*texture);
+    queue.Add(*manager);
+    queue.AwakeFromLoad(kDefaultAwakeFromLoad);
+    queue.AwakeFromLoad(kDefaultAwakeFromLoad);
+    const int t = texture->GetInstanceID();
+    const int m = manager->GetInstanceID();
+    EXPECT_EQ(AwakeLog::InstanceIDs(), (std::vector<int>{m, t, m, t}));
+
+    queue.ClearQueue(AwakeFromLoadQueue::kManagersQueue);
+    EXPECT_EQ(queue.GetItemArray(AwakeFromLoadQueue::kManagersQueue).capacity(), 0u);
+    EXPECT_EQ(queue.GetItemArray(AwakeFromLoadQueue::kAssetQueue).size(), 1u);
+
+    queue.Clear();
+    AwakeLog::Clear();
+    queue.AwakeFromLoad(kDefaultAwakeFromLoad);
+    EXPECT_TRUE(AwakeLog::Get().empty());
+    for (int i = 0; i < AwakeFromLoadQueue::kMaxQueues; ++i)
+        EXPECT_EQ(queue.GetItemArray(i).capacity(), 0u) << "queue " << i;
+}
+
+TEST_F(AwakeFromLoadQueueTest, ObjectGoneBeforeItsAwakeIsSkipped)
+{
+    QueueTexture* kept = NewObject<QueueTexture>();
+    QueueTexture* gone = NewObject<QueueTexture>();
+    Object* behaviour = Behaviour(20, 0);
+    queue.Add(*gone);
+    queue.Add(*kept);
+    queue.Add(*behaviour);
+    DestroySingleObject(gone);
+    DestroySingleObject(behaviour);
+
+    queue.AwakeFromLoad(kDefaultAwakeFromLoad);
+    queue.PersistentManagerAwakeFromLoad(kDidLoadThreaded, nullptr);
+    EXPECT_EQ(AwakeLog::InstanceIDs(), (std::vector<int>{kept->GetInstanceID(), kept->GetInstanceID()}));
+}
+
+TEST_F(AwakeFromLoadQueueTest, RegistersObjectsMadeOnTheLoadingThreadInOneStep)
+{
+    // Objects made in creation mode 1 carry their id but are not findable.
+    Object* texture = Object::Produce(QueueTexture::kClassID, 102, kMemBaseObject, kCreateObjectFromNonMainThread);
+    Object* manager = Object::Produce(QueueManager::kClassID, 104, kMemBaseObject, kCreateObjectFromNonMainThread);
+    ASSERT_NE(texture, nullptr);
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(Object::IDToPointerNoThreadCheck(102), nullptr);
+    queue.Add(*texture);
+    queue.Add(*manager);
+
+    // Without the registration the awake finds nothing under their ids.
+    queue.AwakeFromLoad(kDidLoadThreaded);
+    EXPECT_TRUE(AwakeLog::Get().empty());
+
+    queue.RegisterObjectInstanceIDs();
+    EXPECT_EQ(Object::IDToPointerNoThreadCheck(102), texture);
+    EXPECT_EQ(Object::IDToPointerNoThreadCheck(104), manager);
+    queue.AwakeFromLoad(kDidLoadThreaded);
+    EXPECT_EQ(AwakeLog::InstanceIDs(), (std::vector<int>{104, 102}));
+}
+}  // namespace
