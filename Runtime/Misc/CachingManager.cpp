@@ -151,7 +151,9 @@ int GetFolderSizeRecursive(const std::string& path)
     std::set<std::string> contents;
     if (!GetFolderContentsAtPath(path, contents))
         return 0;
-    int size = 0;
+    // Summed wide and held at the largest int32: a folder of more than 2 GB
+    // must not wrap to a small or negative size.
+    int64_t size = 0;
     for (const std::string& entry : contents)
     {
         if (IsRealDirectory(entry))
@@ -159,7 +161,7 @@ int GetFolderSizeRecursive(const std::string& path)
         else if (IsFileCreated(entry))
             size += GetFileLength(entry);
     }
-    return size;
+    return static_cast<int>(std::min<int64_t>(size, INT32_MAX));
 }
 
 // --- cache ---

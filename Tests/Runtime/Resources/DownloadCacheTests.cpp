@@ -483,6 +483,16 @@ TEST_F(DownloadCacheTest, FolderSizesAndRecursiveCreation)
     EXPECT_EQ(0, GetFolderSizeRecursive(root + "/a.bin"));
     EXPECT_EQ(0, GetFolderSizeRecursive(root + "/missing"));
 
+    // Two sparse files of 1.5 GB: the sum is held at the largest int32.
+    const std::string large = library.Path() + "/large";
+    const uintmax_t kLargeFile = 1536ull << 20;
+    for (const char* name : {"/one.bin", "/two.bin"})
+    {
+        WriteFile(large + name, "");
+        fs::resize_file(large + name, kLargeFile);
+    }
+    EXPECT_EQ(INT32_MAX, GetFolderSizeRecursive(large));
+
     EXPECT_TRUE(CreateDirectoryRecursive(library.Path() + "/x/y/z"));
     EXPECT_TRUE(fs::is_directory(library.Path() + "/x/y/z"));
     EXPECT_TRUE(CreateDirectoryRecursive(library.Path() + "/x/y/z"));
