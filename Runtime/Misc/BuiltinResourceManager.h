@@ -44,7 +44,8 @@ private:
     std::string m_ResourcePath;
 };
 
-// The process-wide instance; null outside runtime initialisation.
+// The process-wide instance; it exists from runtime initialisation to
+// runtime clean-up only.
 BuiltinResourceManager& GetBuiltinResourceManager();
 void InitializeAllResources();
 
