@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Runtime/Misc/AssetBundle.h"
+#include "Runtime/Serialize/SerializedFile.h"
 #include "Tests/Runtime/Resources/ResourcesTestSupport.h"
 #include "Tests/Runtime/Serialize/RedirectRoundTripSupport.h"
 #include "Tests/Support/FakeNeighbours/ObjectModelTest.h"
@@ -257,5 +258,50 @@ TEST_F(AssetBundleTest, RecordsWhoseAssetCannotLoadAreSkipped)
     const AssetBundle& bundle =
         ReadBundle({}, {{"bay", 0, 0, missing}, {"bay", 0, 0, 0}, {"bay", 0, 0, texture.GetInstanceID()}});
     EXPECT_EQ(&texture, LoadNamedObjectFromAssetBundle(bundle, "BAY", MatchesClassID(Texture2D::kClassID)));
+}
+TEST_F(AssetBundleTest, BundleStoredInASerializedFileReadsBackWithItsRecordsInOrder)
+{
+    // The bundle and its assets live in one file; pointers are stored as
+    // file ids there and become instance ids again on reading.
+    persistentManager.SetActiveFile("bundle");
+    const int texture = FileAsset(2), saddle = FileAsset(3), extra = FileAsset(4);
+    AssetBundle& source = *NewObject<AssetBundle>();
+    source.SetName("stable");
+    source.m_PreloadTable = {PPtr<Object>(extra), PPtr<Object>(saddle)};
+    source.m_Container.insert({"horses/bay.png", {0, 1, PPtr<Object>(texture)}});
+    source.m_Container.insert({"horses/bay.png", {1, 1, PPtr<Object>(saddle)}});
+    source.m_Container.insert({"gear/saddle", {1, 1, PPtr<Object>(saddle)}});
+    source.m_MainAsset = {0, 2, PPtr<Object>(texture)};
+    source.m_ClassCompatibility = {{28, 3u}};
+
+    SerializedFileLayout layout;
+    layout.objects.push_back({1, AssetBundle::kClassID, WriteObject(source, kReadFromSerializedFile)});
+    const std::vector<uint8_t> bytes = layout.Build();
+    MemoryBlocks blocks(bytes, kMemoryBlockFileBlockSize);
+    SerializedFile file;
+    ASSERT_TRUE(file.InitializeMemoryBlocks("bundle", blocks.Pointers(), blocks.BlockCount(), blocks.Length(), 0, 0));
+    Object* object = nullptr;
+    file.ReadObject(1, 0, kCreateObjectDefault, true, nullptr, nullptr, object);
+    ASSERT_TRUE(IsDerivedFromClass<AssetBundle>(object));
+    const AssetBundle& bundle = *static_cast<AssetBundle*>(object);
+
+    EXPECT_STREQ("stable", bundle.GetName());
+    ASSERT_EQ(2u, bundle.m_PreloadTable.size());
+    EXPECT_EQ(extra, bundle.m_PreloadTable[0].GetInstanceID());
+    std::vector<std::pair<std::string, int>> records;
+    for (const auto& record : bundle.m_Container)
+        records.push_back({record.first, record.second.asset.GetInstanceID()});
+    EXPECT_EQ((std::vector<std::pair<std::string, int>>{
+                  {"gear/saddle", saddle}, {"horses/bay.png", texture}, {"horses/bay.png", saddle}}),
+              records);
+    EXPECT_EQ(texture, bundle.m_MainAsset.asset.GetInstanceID());
+    EXPECT_EQ(2, bundle.m_MainAsset.preloadSize);
+    ASSERT_EQ(1u, bundle.m_ClassCompatibility.size());
+    EXPECT_EQ(3u, bundle.m_ClassCompatibility[0].second);
+    EXPECT_EQ(1u, bundle.m_RuntimeCompatibility);
+
+    const std::vector<int> reads = ReadsDuring(
+        [&] { EXPECT_NE(nullptr, LoadNamedObjectFromAssetBundle(bundle, "Gear/Saddle", MatchesClassID(28))); });
+    EXPECT_EQ((std::vector<int>{saddle}), reads);
 }
 }  // namespace
