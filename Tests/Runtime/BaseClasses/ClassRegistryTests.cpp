@@ -100,10 +100,25 @@ TEST_F(ClassRegistryTest, FindAllDerivedClassesInIdOrder)
         EXPECT_TRUE(Object::IsDerivedFromClassID(all[i], 9)) << all[i];
     std::vector<int> concrete;
     Object::FindAllDerivedClasses(18, concrete, true);
-    EXPECT_EQ((std::vector<int>{1, 2, 4, 18, 230, 232, 233}), concrete);
     std::vector<int> withAbstract;
     Object::FindAllDerivedClasses(18, withAbstract, false);
-    EXPECT_EQ((std::vector<int>{1, 2, 4, 8, 18, 130, 230, 231, 232, 233}), withAbstract);
+    // Engine classes below 18 join both lists as they are registered: check
+    // the known members, the order, and that only abstract classes are left
+    // out of the first list.
+    EXPECT_TRUE(std::is_sorted(concrete.begin(), concrete.end()));
+    EXPECT_TRUE(std::is_sorted(withAbstract.begin(), withAbstract.end()));
+    for (int classID : {1, 2, 4, 8, 18, 130, 230, 231, 232, 233})
+        EXPECT_NE(withAbstract.end(), std::find(withAbstract.begin(), withAbstract.end(), classID)) << classID;
+    std::vector<int> expectedConcrete;
+    for (int classID : withAbstract)
+    {
+        EXPECT_TRUE(Object::IsDerivedFromClassID(classID, 18)) << classID;
+        if (!Object::ClassIDToRTTI(classID)->isAbstract)
+            expectedConcrete.push_back(classID);
+    }
+    EXPECT_EQ(expectedConcrete, concrete);
+    for (int classID : {8, 130, 231})
+        EXPECT_EQ(concrete.end(), std::find(concrete.begin(), concrete.end(), classID)) << classID;
 }
 
 TEST_F(ClassRegistryTest, SecondRegistrationOfAClassIsIgnored)

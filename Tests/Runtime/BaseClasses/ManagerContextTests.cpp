@@ -112,7 +112,7 @@ TEST_F(ManagerContextTest, DoubledOrMissingGlobalManagersAreReported)
     NewObject<TimeManager>();
     Object* level = NewObject<FakeLightmapSettings>();
     EXPECT_EQ(" Missing PlayerSettings Too many instances of TagManager Missing DelayedCallManager Missing BuildSettings"
-              " Missing QualitySettings",
+              " Missing QualitySettings Missing ResourceManager",
               ResetManagerContextFromLoaded());
     EXPECT_EQ(nullptr, GetManagerPtrFromContext(ManagerContext::kTagManager));
     EXPECT_NE(nullptr, GetManagerPtrFromContext(ManagerContext::kInputManager));

@@ -1,7 +1,7 @@
 // Stand-in component classes registered under the engine's names and ids
-// (cameras, flare layers, renderers, audio, rect transforms, asset
-// bundles), so the requirement tables name real, producible classes, and a
-// fixture that brings up the scene tables and the requirement tables.
+// (cameras, flare layers, renderers, audio, rect transforms), so the
+// requirement tables name real, producible classes, and a fixture that
+// brings up the scene tables and the requirement tables.
 #pragma once
 
 #include <string>
@@ -9,6 +9,7 @@
 
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/NamedObject.h"
+#include "Runtime/Misc/AssetBundle.h"
 #include "Runtime/Misc/ComponentRequirement.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Tests/Runtime/BaseClasses/SceneTestSupport.h"
@@ -45,7 +46,6 @@ VX_TEST_STAND_IN(InteractiveCloth, Vexel::Component, 108, true)
 VX_TEST_STAND_IN(MeshFilter, Vexel::Component, 33, false)
 VX_TEST_STAND_IN(TextMesh, Vexel::Component, 102, false)
 VX_TEST_STAND_IN(RectTransform, Transform, 224, false)
-VX_TEST_STAND_IN(AssetBundle, NamedObject, 142, false)
 // Needs a flare layer and a sprite renderer; the latter conflicts with the
 // mesh filter that the plan picks up first.
 VX_TEST_STAND_IN(PendingConflictTest, Vexel::Component, 230, false)
