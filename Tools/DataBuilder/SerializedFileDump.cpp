@@ -67,11 +67,17 @@ bool DumpSerializedFile(const std::string& path, std::ostream& out, std::string&
     if (!DecodeSerializedFile(bytes.data(), bytes.size(), header, metadata, error))
         return false;
 
+    if (metadata.targetPlatform != kSerializedFileTargetPlatform)
+    {
+        error = "built for target platform " + std::to_string(metadata.targetPlatform) + ", the player takes " +
+                std::to_string(kSerializedFileTargetPlatform);
+        return false;
+    }
     SerializedFile file;
     ResourceImageGroup images;
     if (!file.InitializeRead(path, images, kReadCacheSize, kReadCacheCount, 0))
     {
-        error = "the player's reader refuses the file";
+        error = "the player's reader refuses the file (the engine log says why)";
         return false;
     }
 

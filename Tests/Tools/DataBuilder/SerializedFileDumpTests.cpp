@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "Runtime/Utilities/Version.h"
+#include "Tests/Support/LogCapture.h"
 #include "Tests/Tools/DataBuilder/DataBuilderTestSupport.h"
 #include "Tools/DataBuilder/SerializedFileDump.h"
 #include "Tools/DataBuilder/SerializedFileFormat.h"
@@ -137,7 +138,15 @@ TEST_F(SerializedFileDumpTest, BadFilesGiveOneLineReasons)
              memcpy(&bytes[kFirstDataSizeOffset], &size, 4);
          },
          "object 1 (bytes"},
+        {"target platform 13",
+         [](Bytes& bytes) {
+             const int32_t platform = 13;
+             memcpy(&bytes[20 + sizeof(kVexelVersion)], &platform, 4);
+         },
+         "built for target platform 13, the player takes 9"},
+        {"another engine version", [](Bytes& bytes) { bytes[20] ^= 0x7F; }, "the player's reader refuses the file"},
     };
+    ScopedLogCapture log;
     const Bytes good = BuildSample();
     for (const Case& c : cases)
     {
