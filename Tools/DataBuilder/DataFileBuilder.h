@@ -50,7 +50,6 @@ public:
 
     // The file id of an added object, 0 when it is not in this file.
     int GetFileID(const Object& object) const;
-    size_t GetObjectCount() const { return m_Entries.size(); }
 
     // The whole file in memory; false with a one-line reason in error.
     bool Build(std::vector<uint8_t>& bytes, std::string& error) const;
