@@ -1,0 +1,168 @@
+// What vexel-dump prints for a file the builder wrote, and the one-line
+// refusal it gives for each kind of bad file.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <sstream>
+
+#include "Runtime/Utilities/Version.h"
+#include "Tests/Support/LogCapture.h"
+#include "Tests/Tools/DataBuilder/DataBuilderTestSupport.h"
+#include "Tools/DataBuilder/SerializedFileDump.h"
+#include "Tools/DataBuilder/SerializedFileFormat.h"
+
+namespace
+{
+typedef std::vector<uint8_t> Bytes;
+
+class SerializedFileDumpTest : public DataBuilderTest
+{
+protected:
+    // A file with a game object and its transform, a named asset and an
+    // asset kept in another file.
+    Bytes BuildSample()
+    {
+        LinkedTestAsset& elsewhere = NewAsset("Elsewhere", 1);
+        LinkedTestAsset& asset = NewAsset("Saddle", 2);
+        asset.m_Link = &elsewhere;
+        Vexel::GameObject& horse = CreateSceneNode("Horse", nullptr);
+        DataFileBuilder builder;
+        FileIdentifier external;
+        external.path = "sharedassets3.assets";
+        external.type = 2;
+        external.guid.data[0] = 0x10;
+        external.guid.data[3] = 0xABCDEF01;
+        builder.AddExternalObject(elsewhere, builder.AddExternal(external), 4);
+        AddHierarchy(builder, horse);
+        builder.AddObject(asset);
+        Bytes bytes;
+        std::string error;
+        EXPECT_TRUE(builder.Build(bytes, error)) << error;
+        return bytes;
+    }
+
+    std::string WriteBytes(const Bytes& bytes)
+    {
+        const std::string path = folder / "dumped";
+        EXPECT_TRUE(WriteBytesToFile(bytes.data(), static_cast<int>(bytes.size()), path));
+        return path;
+    }
+};
+
+// Offsets inside a file the builder wrote with the engine version string.
+constexpr size_t kObjectCountOffset = 20 + sizeof(kVexelVersion) + 12;
+constexpr size_t kFirstDataSizeOffset = kObjectCountOffset + 4 + 8;
+}
+
+TEST_F(SerializedFileDumpTest, PrintsHeaderMetadataExternalsAndObjects)
+{
+    const Bytes bytes = BuildSample();
+    SerializedFileHeader header;
+    SerializedFileMetadata metadata;
+    std::string error;
+    ASSERT_TRUE(DecodeSerializedFile(bytes.data(), bytes.size(), header, metadata, error)) << error;
+
+    std::ostringstream out;
+    ASSERT_TRUE(DumpSerializedFile(WriteBytes(bytes), out, error)) << error;
+    const std::string text = out.str();
+    const std::string expectedLines[] = {
+        "  metadata size   " + std::to_string(header.metadataSize) + "\n",
+        "  file size       " + std::to_string(bytes.size()) + "\n",
+        "  format version  9\n",
+        "  data offset     " + std::to_string(header.dataOffset) + "\n",
+        "  endianness      0 (little-endian)\n",
+        std::string("  engine version  \"") + kVexelVersion + "\"\n",
+        "  target platform 9\n",
+        "  type trees      none (field 0)\n",
+        "externals (1)\n",
+        "  1  path \"sharedassets3.assets\"  guid 01000000000000000000000010fedcba  type 2\n",
+        "objects (3)\n",
+    };
+    for (const std::string& line : expectedLines)
+        EXPECT_NE(std::string::npos, text.find(line)) << "missing: " << line << "in:\n" << text;
+
+    // One row per object: id, class id and name, absolute offset, size, name.
+    const struct
+    {
+        int fileID;
+        int classID;
+        const char* className;
+        const char* name;
+    } rows[] = {{1, 1, "GameObject", "\"Horse\""}, {2, 4, "Transform", ""}, {3, 225, "LinkedTestAsset", "\"Saddle\""}};
+    for (const auto& row : rows)
+    {
+        const SerializedObjectEntry& entry = metadata.objects[row.fileID - 1];
+        char expected[256];
+        snprintf(expected, sizeof(expected), "  %-8d %-6d %-24s %-10u %-8d %s\n", row.fileID, row.classID,
+                 row.className, header.dataOffset + entry.dataStart, entry.dataSize, row.name);
+        EXPECT_NE(std::string::npos, text.find(expected)) << "missing: " << expected << "in:\n" << text;
+    }
+}
+
+TEST_F(SerializedFileDumpTest, BadFilesGiveOneLineReasons)
+{
+    struct Case
+    {
+        const char* title;
+        std::function<void(Bytes&)> damage;
+        const char* expected;
+    };
+    auto putBigEndian = [](Bytes& bytes, size_t offset, uint32_t value) {
+        for (int i = 0; i < 4; ++i)
+            bytes[offset + i] = static_cast<uint8_t>(value >> (24 - 8 * i));
+    };
+    const Case cases[] = {
+        {"19 bytes", [](Bytes& bytes) { bytes.resize(19); }, "too short for a header: 19 bytes"},
+        {"cut short", [](Bytes& bytes) { bytes.resize(bytes.size() - 1); }, "truncated: the header says"},
+        {"format 10", [&](Bytes& bytes) { putBigEndian(bytes, 8, 10); }, "format version 10 is not 9"},
+        {"metadata past the end", [&](Bytes& bytes) { putBigEndian(bytes, 0, 0xFFFFFFFF); },
+         "does not fit in the file"},
+        {"data offset past the end", [&](Bytes& bytes) { putBigEndian(bytes, 12, bytes.size() + 1); },
+         "lies past the end of the file"},
+        {"endianness 2", [](Bytes& bytes) { bytes[16] = 2; }, "bad endianness byte 2"},
+        {"huge object count",
+         [](Bytes& bytes) {
+             const int32_t count = 0x10000000;
+             memcpy(&bytes[kObjectCountOffset], &count, 4);
+         },
+         "object count 268435456 needs more bytes than the metadata has"},
+        {"negative object count",
+         [](Bytes& bytes) {
+             const int32_t count = -1;
+             memcpy(&bytes[kObjectCountOffset], &count, 4);
+         },
+         "negative object count -1"},
+        {"object past the end of the file",
+         [](Bytes& bytes) {
+             const int32_t size = 0x100000;
+             memcpy(&bytes[kFirstDataSizeOffset], &size, 4);
+         },
+         "object 1 (bytes"},
+        {"target platform 13",
+         [](Bytes& bytes) {
+             const int32_t platform = 13;
+             memcpy(&bytes[20 + sizeof(kVexelVersion)], &platform, 4);
+         },
+         "built for target platform 13, the player takes 9"},
+        {"another engine version", [](Bytes& bytes) { bytes[20] ^= 0x7F; }, "the player's reader refuses the file"},
+    };
+    ScopedLogCapture log;
+    const Bytes good = BuildSample();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.title);
+        Bytes bytes = good;
+        c.damage(bytes);
+        std::ostringstream out;
+        std::string error;
+        EXPECT_FALSE(DumpSerializedFile(WriteBytes(bytes), out, error));
+        EXPECT_NE(std::string::npos, error.find(c.expected)) << error;
+        EXPECT_EQ(std::string::npos, error.find('\n'));
+        EXPECT_EQ("", out.str());
+    }
+
+    std::ostringstream out;
+    std::string error;
+    EXPECT_FALSE(DumpSerializedFile(folder / "no such file", out, error));
+    EXPECT_EQ("cannot open the file", error);
+}

@@ -1,0 +1,25 @@
+// The data folder the player reads, written file by file. Each kind of
+// file is one function that builds its objects, writes them with a
+// DataFileBuilder and cleans up; the folder is the table of those
+// functions (kDataFolderFiles).
+#pragma once
+
+#include <string>
+
+struct DataFolderFile
+{
+    // The file's name inside the folder, in its exact on-disk case.
+    const char* name;
+    // Writes the file at path; returns the reason of a failure, else empty.
+    std::string (*write)(const std::string& path);
+};
+
+// A scene of game objects with transforms: a small hierarchy.
+std::string WriteSampleLevelFile(const std::string& path);
+
+extern const DataFolderFile kDataFolderFiles[];
+extern const size_t kDataFolderFileCount;
+
+// Creates the folder when needed and writes every file of the table into
+// it; returns the first failure, else empty.
+std::string WriteDataFolder(const std::string& folder);

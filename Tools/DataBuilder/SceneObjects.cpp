@@ -1,0 +1,59 @@
+// Game objects with transforms for the data builder.
+#include "Tools/DataBuilder/SceneObjects.h"
+
+using Vexel::GameObject;
+
+namespace
+{
+void CollectHierarchy(GameObject& gameObject, std::vector<Object*>& objects)
+{
+    objects.push_back(&gameObject);
+    for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+        objects.push_back(gameObject.GetComponentPtrAtIndex(i));
+    Transform& transform = TransformOf(gameObject);
+    for (int i = 0; i < transform.GetChildrenCount(); ++i)
+        CollectHierarchy(transform.GetChild(i)->GetGameObject(), objects);
+}
+}
+
+GameObject& CreateSceneNode(const std::string& name, Transform* parent, const SceneNodePose& pose)
+{
+    GameObject& gameObject =
+        *static_cast<GameObject*>(Object::Produce(GameObject::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    gameObject.Reset();
+    gameObject.SetName(name.c_str());
+    Transform& transform =
+        *static_cast<Transform*>(Object::Produce(Transform::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    transform.Reset();
+    gameObject.AddComponentInternal(&transform);
+    if (parent != nullptr)
+        transform.SetParent(parent, Transform::kNoParentOptions);
+    transform.SetLocalPosition(pose.position);
+    transform.SetLocalRotationSafe(pose.rotation);
+    transform.SetLocalScale(pose.scale);
+    gameObject.Activate();
+    return gameObject;
+}
+
+Transform& TransformOf(GameObject& gameObject)
+{
+    return *static_cast<Transform*>(gameObject.QueryComponentTransform());
+}
+
+void AddHierarchy(DataFileBuilder& builder, GameObject& root)
+{
+    std::vector<Object*> objects;
+    CollectHierarchy(root, objects);
+    for (Object* object : objects)
+        builder.AddObject(*object);
+}
+
+void DestroyHierarchy(GameObject& root)
+{
+    std::vector<Object*> objects;
+    CollectHierarchy(root, objects);
+    LockObjectCreation();
+    for (Object* object : objects)
+        delete_object_internal(object);
+    UnlockObjectCreation();
+}

@@ -1,0 +1,32 @@
+// Building scenes in code for the data builder: game objects with a
+// transform each, arranged in a hierarchy, added to a file builder in the
+// order the player expects (a game object, its components, then its
+// children), and destroyed again once written.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/Math/Vector3.h"
+#include "Tools/DataBuilder/DataFileBuilder.h"
+
+struct SceneNodePose
+{
+    Vector3f position = Vector3f(0, 0, 0);
+    Quaternionf rotation = Quaternionf(0, 0, 0, 1);
+    Vector3f scale = Vector3f(1, 1, 1);
+};
+
+// An active game object with a Transform at the pose, a child of parent
+// (null: a root), keeping the local values.
+Vexel::GameObject& CreateSceneNode(const std::string& name, Transform* parent, const SceneNodePose& pose = {});
+Transform& TransformOf(Vexel::GameObject& gameObject);
+
+// Adds the game object, its components and, depth first, its children's.
+void AddHierarchy(DataFileBuilder& builder, Vexel::GameObject& root);
+
+// Deletes the game objects of the hierarchy and their components.
+void DestroyHierarchy(Vexel::GameObject& root);

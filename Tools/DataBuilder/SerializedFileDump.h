@@ -1,0 +1,12 @@
+// What vexel-dump prints about a serialized file: its header, metadata,
+// external references and object table, with the class name of every
+// object and the name of named objects and game objects, which are read
+// through the player's own reader.
+#pragma once
+
+#include <ostream>
+#include <string>
+
+// Needs the engine's class registry. Returns false with a one-line reason
+// in error when the file cannot be read or is not a valid serialized file.
+bool DumpSerializedFile(const std::string& path, std::ostream& out, std::string& error);
