@@ -1,0 +1,16 @@
+// SoundF: the game's sound channels' class-level state. For now it holds
+// the player's sound switch, which the settings record carries; the
+// channels and clips join this class with the sound playing.
+#pragma once
+
+#include <cstdint>
+
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
+
+class SoundF : public vx::ScriptObject
+{
+    VX_SCRIPT_CLASS(SoundF, vx::ScriptObject)
+
+    // 1: sound on; any other value (the game uses 0): off.
+    static inline int32_t gSoundOpen = 1;
+};
