@@ -11,5 +11,7 @@ class RunV : public vx::ScriptObject
 {
     VX_SCRIPT_CLASS(RunV, vx::ScriptObject)
 
-    static inline int32_t gRaceListJockeyID = 0;
+    // Defined beside the registration, so that every user of the field
+    // links the class in.
+    static int32_t gRaceListJockeyID;
 };

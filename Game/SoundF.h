@@ -12,5 +12,7 @@ class SoundF : public vx::ScriptObject
     VX_SCRIPT_CLASS(SoundF, vx::ScriptObject)
 
     // 1: sound on; any other value (the game uses 0): off.
-    static inline int32_t gSoundOpen = 1;
+    // Defined beside the registration, so that every user of the field
+    // links the class in.
+    static int32_t gSoundOpen;
 };
