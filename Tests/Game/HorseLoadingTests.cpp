@@ -116,6 +116,19 @@ protected:
         return fields;
     }
 
+    // Saves 50 horses with ids base + n; gives each slot's values.
+    static std::vector<std::vector<std::u16string>> SaveFullStable(int32_t base, int64_t credits = 500)
+    {
+        std::vector<int32_t> ids;
+        for (int n = 1; n <= 50; ++n)
+            ids.push_back(base + n);
+        SaveStable(ids, credits);
+        std::vector<std::vector<std::u16string>> values;
+        for (int n = 1; n <= 50; ++n)
+            values.push_back(Horse(n));
+        return values;
+    }
+
     std::set<std::u16string> StoredKeys() const
     {
         std::set<std::u16string> keys;
@@ -127,13 +140,7 @@ protected:
 
 TEST_F(HorseLoadingTest, AFullStableLoadsAtLogInAsSaved)
 {
-    std::vector<int32_t> ids;
-    for (int n = 1; n <= 50; ++n)
-        ids.push_back(1000 + n);
-    SaveStable(ids);
-    std::vector<std::vector<std::u16string>> before;
-    for (int n = 1; n <= 50; ++n)
-        before.push_back(Horse(n));
+    const std::vector<std::vector<std::u16string>> before = SaveFullStable(1000);
     ScopedLogCapture log;
     StartAndLogIn();
     EXPECT_EQ(H::gUserNoofHorse, 50);
@@ -269,13 +276,7 @@ TEST_F(HorseLoadingTest, ACurrentHorseBeyondTheStableBecomesTheFirst)
 
 TEST_F(HorseLoadingTest, ADamagedHorseRecordIsReportedAndTheOthersKeepTheirValues)
 {
-    std::vector<int32_t> ids;
-    for (int n = 1; n <= 50; ++n)
-        ids.push_back(1000 + n);
-    SaveStable(ids);
-    std::vector<std::vector<std::u16string>> before;
-    for (int n = 1; n <= 50; ++n)
-        before.push_back(Horse(n));
+    const std::vector<std::vector<std::u16string>> before = SaveFullStable(1000);
     // Slot 17's record changes under its checksum.
     std::u16string& stored = enginePrefs.entries.at(std::u16string((*H::gSaveHorseKey)[17].View()));
     const vx::String line = PubF::DecodeStr(vx::String(stored));
@@ -295,13 +296,7 @@ TEST_F(HorseLoadingTest, ALostSecurityRecordRetiresNoHorseAndKeepsEveryRecord)
 {
     for (const char16_t* damage : {u"<deleted>", u"not a record"})
     {
-        std::vector<int32_t> ids;
-        for (int n = 1; n <= 50; ++n)
-            ids.push_back(2000 + n);
-        SaveStable(ids, 640);
-        std::vector<std::vector<std::u16string>> before;
-        for (int n = 1; n <= 50; ++n)
-            before.push_back(Horse(n));
+        const std::vector<std::vector<std::u16string>> before = SaveFullStable(2000, 640);
         const std::u16string securityKey(H::gSaveSecurityKey.View());
         if (std::u16string(damage) == u"<deleted>")
             enginePrefs.entries.erase(securityKey);

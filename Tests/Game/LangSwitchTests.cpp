@@ -19,18 +19,19 @@ protected:
         LangF::gDefaultLang = m_Saved.defaultLang;
         LangF::gSpecialLOCID = m_Saved.specialLOCID;
         HorseInfoF::gUserLOCID = m_Saved.userLOCID;
+        PubF::gLang = m_Saved.lang;
     }
 
 private:
     struct Saved
     {
         bool defaultVersion;
-        int32_t defaultLang, specialLOCID, userLOCID;
+        int32_t defaultLang, specialLOCID, userLOCID, lang;
     };
     static Saved Values()
     {
-        return {LangF::gDefaultVersion, LangF::gDefaultLang, LangF::gSpecialLOCID,
-                HorseInfoF::gUserLOCID};
+        return {LangF::gDefaultVersion, LangF::gDefaultLang, LangF::gSpecialLOCID, HorseInfoF::gUserLOCID,
+                PubF::gLang};
     }
     Saved m_Saved{};
 };

@@ -171,24 +171,33 @@ TEST_F(SettingsRecordTest, ASavedRecordIsRestoredAndTheSameDayWritesNothing)
 
 TEST_F(SettingsRecordTest, AnyOtherDayDrawsNewPicturesAndWritesTheRecord)
 {
-    for (const char16_t* date : {u"2026/03/03", u"2026/03/05", u""})
+    struct Draw
     {
-        StoreSettings(Saved(u"1", u"2", u"3", date));
-        enginePrefs.saves = 0;
-        // The two picture draws come first; fillers and scrambling follow.
-        auto draws = std::make_shared<int>(0);
-        GetGameEngine().randomValue = [draws] {
-            const int draw = (*draws)++;
-            return draw == 0 ? 0.999f : draw == 1 ? 0.0f : 0.5f;
-        };
-        H::getSetting();
-        EXPECT_EQ(MsgBoxF::gMessageGirl, 6);
-        EXPECT_EQ(MsgBoxF::gMessageTrainer, 1);
-        EXPECT_EQ(U8(MsgBoxF::gMessageRefreshDate), "2026/03/04");
-        EXPECT_EQ(enginePrefs.saves, 1);
-        EXPECT_EQ(StoredFields("HorseData")[6], u"6");
-        EXPECT_EQ(StoredFields("HorseData")[8], u"2026/03/04");
-    }
+        float girlValue, trainerValue;
+        int32_t girl, trainer;
+    };
+    // An engine value of exactly 1 still picks the last picture.
+    const Draw draws[] = {{0.999f, 0.0f, 6, 1}, {1.0f, 1.0f, 6, 5}, {0.5f, 0.5f, 4, 3}};
+    for (const char16_t* date : {u"2026/03/03", u"2026/03/05", u""})
+        for (const Draw& d : draws)
+        {
+            StoreSettings(Saved(u"1", u"2", u"3", date));
+            enginePrefs.saves = 0;
+            // The two picture draws come first; fillers and scrambling follow.
+            auto count = std::make_shared<int>(0);
+            GetGameEngine().randomValue = [count, d] {
+                const int draw = (*count)++;
+                return draw == 0 ? d.girlValue : draw == 1 ? d.trainerValue : 0.5f;
+            };
+            H::getSetting();
+            const std::string label = U8(vx::String(date)) + " " + std::to_string(d.girlValue);
+            EXPECT_EQ(MsgBoxF::gMessageGirl, d.girl) << label;
+            EXPECT_EQ(MsgBoxF::gMessageTrainer, d.trainer) << label;
+            EXPECT_EQ(U8(MsgBoxF::gMessageRefreshDate), "2026/03/04") << label;
+            EXPECT_EQ(enginePrefs.saves, 1) << label;
+            EXPECT_EQ(U8(vx::String(StoredFields("HorseData")[6])), std::to_string(d.girl)) << label;
+            EXPECT_EQ(StoredFields("HorseData")[8], u"2026/03/04") << label;
+        }
 }
 
 TEST_F(SettingsRecordTest, AMissingPictureNumberGivesTheDefaultPictures)
