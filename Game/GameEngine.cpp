@@ -5,6 +5,8 @@
 #include <ctime>
 #include <random>
 
+#include <unistd.h>
+
 #include "Platform/Prefs/PlayerPrefs.h"
 #include "Platform/ScriptRuntime/ScriptException.h"
 #include "Runtime/File/ApplicationSpecificPersistentDataPath.h"
@@ -32,6 +34,14 @@ int64_t SystemLocalNowTicks()
     return kUnixEpochTicks + unixTicks + offset * 10000000LL;
 }
 
+vx::String HostName()
+{
+    char name[256] = {};
+    if (gethostname(name, sizeof(name) - 1) != 0)
+        return "";
+    return vx::String(name);
+}
+
 GameEngine StartUpEntries()
 {
     GameEngine engine;
@@ -55,6 +65,7 @@ GameEngine StartUpEntries()
     engine.prefsDeleteKey = [](const vx::String& key) { PlayerPrefs::DeleteKey(key.ToUTF8()); };
     engine.prefsSave = [] { PlayerPrefs::Sync(); };
     engine.persistentDataPath = [] { return vx::String(GetPersistentDataPathApplicationSpecific()); };
+    engine.deviceName = HostName;
     return engine;
 }
 }

@@ -47,13 +47,18 @@ struct GameEngine
     std::function<void()> prefsSave;
     // Application.persistentDataPath: no trailing separator.
     std::function<vx::String()> persistentDataPath;
+    // Application.systemLanguage: the device's language as the engine's
+    // SystemLanguage number (Chinese 6, Japanese 22); empty: unknown.
+    std::function<int32_t()> systemLanguage;
+    // SystemInfo.deviceName: the device's user-visible name.
+    std::function<vx::String()> deviceName;
 };
 
 // The process's table. Until the engine API fills them, randomValue draws
 // from a generator of the game's own, localNowTicks reads the system clock
-// in local time, the preferences entries use the engine's preferences store
-// and persistentDataPath its persistent-data folder; the other entries are
-// empty.
+// in local time, the preferences entries use the engine's preferences store,
+// persistentDataPath its persistent-data folder and deviceName the host's
+// name; the other entries are empty.
 GameEngine& GetGameEngine();
 
 // Restores the table's start-up entries (used by tests).

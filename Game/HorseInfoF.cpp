@@ -1,6 +1,8 @@
 // HorseInfoF's class initialiser and script registration.
 #include "Game/HorseInfoF.h"
 
+#include "Game/LangSwitch.h"
+
 void HorseInfoF::ClassInit()
 {
     // The horse arrays take their length from the store's capacity, which
@@ -21,6 +23,9 @@ void HorseInfoF::ClassInit()
 }
 
 int32_t HorseInfoF::HorseSlots() { return gHORName->Length(); }
+
+int32_t HorseInfoF::getLocationLang(int32_t lLOCID) { return LangSwitch::getLocationLang(lLOCID); }
+void HorseInfoF::ChangeLang() { LangSwitch::ChangeLang(); }
 
 namespace
 {
@@ -62,4 +67,19 @@ VX_REGISTER_CLASS(HorseInfoF, "", "Assembly-CSharp.dll")
     VX_METHOD(getUserCredits);
     VX_METHOD(AddCredit);
     VX_METHOD(ReduceCredit);
+    VX_METHOD(getAllHorse);
+    VX_METHOD(ChangeCurHORNo);
+    VX_METHOD(CalHorseListStartNo);
+    VX_METHOD(RetireHorse);
+    VX_METHOD(SaveUserInfo);
+    VX_METHOD(getUserInfo);
+    VX_METHOD(getUserRecord);
+    VX_METHOD(getUserJRecord);
+    VX_METHOD(SaveUserRecord);
+    VX_METHOD(SaveUserJRecord);
+    VX_METHOD(getSetting);
+    VX_METHOD(SaveSetting);
+    VX_METHOD(getOnlineHorseStr);
+    VX_METHOD(getLocationLang);
+    VX_METHOD(ChangeLang);
 }

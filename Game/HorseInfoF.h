@@ -3,12 +3,19 @@
 // random keys and checksums of the stored records, the dated events and the
 // stable screen's state) and the data store that moves it to and from the
 // current preferences store: the record encoding, the save keys, the commit,
-// the horse record and its loading and value limits.
+// every stored record and the loading of the stable.
 //
 // Sections of the sources:
-//   HorseInfoF.cpp        the class initialiser and the script registration
-//   HorseInfoFStore.cpp   the current store, record reading, keys, commit
-//   HorseInfoFHorse.cpp   the horse record, its loading and value limits
+//   HorseInfoF.cpp          the class initialiser and the script registration
+//   HorseInfoFStore.cpp     the current store, record reading, keys, commit
+//   HorseInfoFHorse.cpp     the horse record, its loading and value limits
+//   HorseInfoFStable.cpp    the stable's horse selection and retirement
+//   HorseInfoFDirectory.cpp the directory record and the start-up load
+//   HorseInfoFSecurity.cpp  the security record and the credits
+//   HorseInfoFUser.cpp      the user record
+//   HorseInfoFRace.cpp      the race best-time records
+//   HorseInfoFSetting.cpp   the settings record
+//   HorseInfoFOnline.cpp    the online horse string
 #pragma once
 
 #include <cstdint>
@@ -148,6 +155,18 @@ class HorseInfoF : public vx::ScriptObject
     static void SaveHorseInfo(int32_t n);
     static void getHorseInfo(int32_t n);
     static void CheckHorseValid(int32_t n);
+    static void getAllHorse();
+    // Copies every per-horse value (stored or not) of slot from into slot
+    // to; the slots' keys and checksums stay where they are.
+    static void MoveHorseSlot(int32_t from, int32_t to);
+
+    // --- The stable's horse selection and retirement ---------------------
+    // Selects horse n. The trainer message, the cup list and the
+    // championship state of the new horse are the stable screen's and are
+    // worked out there.
+    static void ChangeCurHORNo(int32_t n);
+    static void CalHorseListStartNo();
+    static void RetireHorse();
 
     // --- Directory record and start-up load ------------------------------
     static void getUIKey();
@@ -166,6 +185,27 @@ class HorseInfoF : public vx::ScriptObject
     static void getUserCredits();
     static void AddCredit(int64_t n);
     static void ReduceCredit(int64_t n);
+
+    // --- User record ------------------------------------------------------
+    static void SaveUserInfo();
+    static void getUserInfo();
+
+    // --- Race best-time records -------------------------------------------
+    static void getUserRecord(int32_t n);
+    static void getUserJRecord(int32_t n);
+    static void SaveUserRecord(int32_t n, bool lReset);
+    static void SaveUserJRecord(int32_t n, bool lReset);
+
+    // --- Settings record --------------------------------------------------
+    static void getSetting();
+    static void SaveSetting();
+
+    // --- Online horse string ----------------------------------------------
+    static vx::String getOnlineHorseStr();
+
+    // --- Language switch (forwards to LangSwitch) --------------------------
+    static int32_t getLocationLang(int32_t lLOCID);
+    static void ChangeLang();
     // Set while the stored security record is missing or unreadable: the
     // horse loader then accepts records that decode and takes their
     // checksums from them, instead of refusing (and so losing) every horse.
@@ -189,6 +229,12 @@ class HorseInfoF : public vx::ScriptObject
     static int32_t ArrayInt(int32_t index);
     static int64_t ArrayInt64(int32_t index);
 
-    // The plain line of horse slot n (fillers drawn anew).
+    // The plain lines of horse slot n, of the user record, of race n's
+    // owner-side and jockey-side records and of the settings record
+    // (fillers drawn anew).
     static vx::String HorseLine(int32_t n);
+    static vx::String UserLine();
+    static vx::String UserRecordLine(int32_t n);
+    static vx::String UserJRecordLine(int32_t n);
+    static vx::String SettingLine();
 };

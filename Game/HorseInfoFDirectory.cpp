@@ -128,4 +128,8 @@ void HorseInfoF::NewSystemInfo()
         const int32_t length = int32_t(PubF::Int(PubF::Rnd() * 301.0f)) + 50;
         StoreSetString((*gSaveHorseKey)[n], PubF::EncodeStr(PubF::RndKey(length)));
     }
+    for (int32_t n = 1; n < gSaveUserRecKey->Length(); ++n)
+        SaveUserRecord(n, true);
+    for (int32_t n = 1; n < gSaveUserJRecKey->Length(); ++n)
+        SaveUserJRecord(n, true);
 }

@@ -1,10 +1,14 @@
 // HorseInfoF horse record: the 80-field line of one horse slot, its
-// checksum, its loading, and the limits that a loaded horse is pulled into.
+// checksum, its loading (with the charge for a race left unfinished), the
+// limits that a loaded horse is pulled into, and the loading of the whole
+// stable.
 #include <algorithm>
 #include <iterator>
+#include <type_traits>
 
 #include "Game/HorseInfoF.h"
 #include "Game/PubF.h"
+#include "Game/TrainF.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace
@@ -32,6 +36,113 @@ struct HorseField
 const HorseField kHorseFields[] = {
     VX_HORSE_RECORD(VX_HORSE_FIELD_FILLER, VX_HORSE_FIELD_NUMBER, VX_HORSE_FIELD_TEXT, VX_HORSE_FIELD_DIGITS)};
 static_assert(std::size(kHorseFields) == HorseInfoF::kHorseRecordFields);
+
+// A damaged record may hold a counter at its limit: the charge counts on
+// the way the game's integers do, without the undefined behaviour of a
+// signed overflow in C++.
+template <class Integer>
+void Increase(Integer& value, Integer by)
+{
+    using Unsigned = std::make_unsigned_t<Integer>;
+    value = Integer(Unsigned(value) + Unsigned(by));
+}
+
+// Charges slot n for a race it was entered in and never finished: counted
+// as lost, aged by one race, weakened, and saved with the mark cleared so
+// that it is charged once.
+void SettleUnfinishedRace(int32_t n)
+{
+    using H = HorseInfoF;
+    H::getUserCredits();
+    Increase((*H::gHORAgeRace)[n], 1);
+    int32_t& ageTrain = (*H::gHORAgeTrain)[n];
+    Increase(ageTrain, 6);
+    if (ageTrain >= 60)
+    {
+        ageTrain -= 60;
+        int32_t& age = (*H::gHORAge)[n];
+        Increase(age, 1);
+        if (age >= 10)
+            age = 10;
+    }
+    for (auto* ability : {&H::gHORStarting, &H::gHORTurnRound, &H::gHORControl})
+        (**ability)[n] = TrainF::AddControl((**ability)[n], -15);
+    const vx::String& period = (*H::gHORPeriod)[n];
+    const int32_t ageRace = (*H::gHORAgeRace)[n];
+    (*H::gHORMaxSpeed)[n] = TrainF::AddHorseSpeed(period, ageRace, (*H::gHORMaxSpeed)[n], (*H::gHORBMaxSpeed)[n], -8);
+    (*H::gHORTopPower)[n] = TrainF::AddTopPower(period, ageRace, (*H::gHORTopPower)[n], (*H::gHORBTopPower)[n], -30);
+    (*H::gHORAllowTrain)[n] = TrainF::AddAllowTrain((*H::gHORAllowTrain)[n], (*H::gHORBAllowTrain)[n], -5);
+    Increase((*H::gHORLost)[n], 1);
+    (*H::gHORisRacing)[n] = 0;
+    (*H::gHORReserved5)[n] = "";
+    (*H::gHORReserved6)[n] = "";
+    Increase(H::gUserLost, int64_t(1));
+
+    H::SaveHorseInfo(n);
+    H::SaveUserInfo();
+    H::ReEncodeData();
+    H::SaveSecurityInfo();
+    H::SaveSystemInfo();
+    H::DataSave();
+}
+
+// A slot whose id, age, base training allowance and proper-weight bounds
+// are all 0 holds no horse.
+bool IsBlankSlot(int32_t n)
+{
+    using H = HorseInfoF;
+    return (*H::gHORID)[n] == 0 && (*H::gHORAge)[n] == 0 && (*H::gHORBAllowTrain)[n] == 0 &&
+           (*H::gHORBWeight1)[n] == 0 && (*H::gHORBWeight2)[n] == 0;
+}
+
+template <class Element>
+void MoveEntry(const vx::Ref<vx::Array<Element>>& values, int32_t from, int32_t to)
+{
+    (*values)[to] = (*values)[from];
+}
+}
+
+void HorseInfoF::MoveHorseSlot(int32_t from, int32_t to)
+{
+    for (const HorseField& field : kHorseFields)
+    {
+        if (field.numbers)
+            MoveEntry(*field.numbers, from, to);
+        else if (field.texts)
+            MoveEntry(*field.texts, from, to);
+    }
+    for (auto* texts : {&gStableAction, &gStable2Action, &gTrainChange})
+        MoveEntry(*texts, from, to);
+    for (auto* numbers : {&gStableCurActionNo2, &gTrainRNDNo1, &gTrainRNDNo2, &gTrainRNDNo3, &gTrainRNDNo12})
+        MoveEntry(*numbers, from, to);
+    MoveEntry(gRunHorseDiff, from, to);
+    gRunHorsePos.at(size_t(to)) = gRunHorsePos.at(size_t(from));
+    gRunHorseRot.at(size_t(to)) = gRunHorseRot.at(size_t(from));
+}
+
+void HorseInfoF::getAllHorse()
+{
+    if (gUserNoofHorse < 1)
+        return;
+    for (int32_t i = 1; i <= gUserNoofHorse; ++i)
+        if (i < HorseSlots())
+            getHorseInfo(i);
+    bool retired = true;
+    while (retired)
+    {
+        retired = false;
+        for (int32_t i = 1; i <= gUserNoofHorse && !retired; ++i)
+        {
+            if (i >= HorseSlots() || !IsBlankSlot(i))
+                continue;
+            ChangeCurHORNo(i);
+            RetireHorse();
+            retired = true;
+        }
+    }
+    if (gCurHORNo < 1 || gCurHORNo > gUserNoofHorse)
+        ChangeCurHORNo(1);
+    CalHorseListStartNo();
 }
 
 vx::String HorseInfoF::HorseLine(int32_t n)
@@ -98,6 +209,8 @@ void HorseInfoF::getHorseInfo(int32_t n)
     if (mane < 1 || mane > 6)
         mane = 5;
     CheckHorseValid(n);
+    if ((*gHORisRacing)[n] == 1)
+        SettleUnfinishedRace(n);
 }
 
 void HorseInfoF::CheckHorseValid(int32_t n)

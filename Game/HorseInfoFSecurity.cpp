@@ -66,9 +66,17 @@ void HorseInfoF::getUserCredits()
     gCredits = ArrayInt64(kUserCredits);
     gTempCredits = ArrayInt64(kUserTempCredits);
     const int64_t security = getSecurityCredits();
+    const bool securityReadable = PubF::gArr->Count() > 0;
     const int64_t directory = getSystemInfoCredits();
     if (gCredits == security && gCredits == directory)
         return;
+    // A lost security record says nothing about the balance: the two copies
+    // that remain decide, and the next save sequence writes all three again.
+    if (!securityReadable && gCredits == directory)
+    {
+        WarningString("Security record is missing or damaged; the credit balance is checked against the directory record only");
+        return;
+    }
     WarningString("Stored credit copies disagree; the credit balance is reset to 0");
     gCredits = 0;
     gTempCredits = 0;

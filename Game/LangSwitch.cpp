@@ -1,26 +1,14 @@
-// The language switch and the stand-ins of the shared state it links to.
+// The language switch: region to language, and the reload after a change.
 #include "Game/LangSwitch.h"
 
+#include "Game/HorseInfoF.h"
+#include "Game/LangF.h"
+#include "Game/PubF.h"
 #include "Game/TxtF.h"
-
-namespace
-{
-int32_t sLang = 0;
-int32_t sHorseArrID = 0;
-int32_t sJockeyArrID = 0;
-int32_t sRaceListArrID = 0;
-bool sDefaultVersion = true;
-int32_t sDefaultLang = 2;
-int32_t sSpecialLOCID = 0;
-int32_t sUserLOCID = 0;
-}
-
-LangSwitch::Links LangSwitch::links = {&sLang,           &sHorseArrID,  &sJockeyArrID,  &sRaceListArrID,
-                                       &sDefaultVersion, &sDefaultLang, &sSpecialLOCID, &sUserLOCID};
 
 int32_t LangSwitch::getLocationLang(int32_t lLOCID)
 {
-    if (*links.gDefaultVersion)
+    if (LangF::gDefaultVersion)
     {
         switch (lLOCID)
         {
@@ -30,24 +18,24 @@ int32_t LangSwitch::getLocationLang(int32_t lLOCID)
             default: return 1;
         }
     }
-    *links.gUserLOCID = *links.gSpecialLOCID;
-    return *links.gDefaultLang;
+    HorseInfoF::gUserLOCID = LangF::gSpecialLOCID;
+    return LangF::gDefaultLang;
 }
 
 void LangSwitch::ChangeLang()
 {
     TxtF::Init_Text();
-    const int32_t lang = *links.gLang;
+    const int32_t lang = PubF::gLang;
     if (lang >= 1 && lang <= 4)
     {
-        *links.gHorseArrID = lang;
-        *links.gJockeyArrID = lang;
-        *links.gRaceListArrID = lang - 1;
+        PubF::gHorseArrID = lang;
+        PubF::gJockeyArrID = lang;
+        PubF::gRaceListArrID = lang - 1;
     }
     else if (lang == 5)  // Korean names fall back to the English columns
     {
-        *links.gHorseArrID = 1;
-        *links.gJockeyArrID = 1;
-        *links.gRaceListArrID = 0;
+        PubF::gHorseArrID = 1;
+        PubF::gJockeyArrID = 1;
+        PubF::gRaceListArrID = 0;
     }
 }

@@ -2,7 +2,7 @@
 // vectors and the applying of a text set; its script class.
 #include "Game/TxtF.h"
 
-#include "Game/LangSwitch.h"
+#include "Game/PubF.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 
 using VexelEngine::Vector3;
@@ -58,8 +58,8 @@ void TxtF::TextSet::Apply()
 
 void TxtF::Init_Text()
 {
-    Init_Font(*LangSwitch::links.gLang);
-    switch (*LangSwitch::links.gLang)
+    Init_Font(PubF::gLang);
+    switch (PubF::gLang)
     {
         case 1: Init_EnglishText(); break;
         case 2: Init_ChineseText(); break;

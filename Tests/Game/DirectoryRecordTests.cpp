@@ -80,8 +80,16 @@ TEST_F(DirectoryRecordTest, AnEmptyStoreGetsAFreshSetOfRecordsCommittedOnce)
     EXPECT_EQ(std::set<std::string>(keys.begin(), keys.end()).size(), keys.size());
     for (const std::string& key : keys)
         EXPECT_EQ(key.size(), 10u);
-    // "UI", the directory, the security record and 50 horse placeholders.
-    EXPECT_EQ(enginePrefs.entries.size(), 53u);
+    // "UI", the directory, the security record, 50 horse placeholders and
+    // 120 race records of zeros.
+    EXPECT_EQ(enginePrefs.entries.size(), 173u);
+    for (int n = 1; n <= 60; ++n)
+    {
+        EXPECT_EQ(U8(vx::String(StoredFields((*H::gSaveUserRecKey)[n])[2])), std::to_string(n));
+        EXPECT_EQ(StoredFields((*H::gSaveUserRecKey)[n])[3], u"0");
+        EXPECT_EQ(U8(vx::String(StoredFields((*H::gSaveUserJRecKey)[n])[3])), std::to_string(n));
+        EXPECT_EQ(StoredFields((*H::gSaveUserJRecKey)[n])[4], u"0");
+    }
 }
 
 TEST_F(DirectoryRecordTest, EveryKeyIsStoredAtItsPositionAndReadBack)

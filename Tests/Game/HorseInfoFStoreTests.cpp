@@ -247,4 +247,29 @@ TEST(DataStoreRegistration, ClassesAreFoundByNameWithTheirMembers)
     for (const char* method : {"HasKey", "SetString", "GetString", "GetInt", "DeleteAll", "Flush"})
         EXPECT_NE(prefs->FindMethod(method, -1, vx::kMethodStaticOnly), nullptr) << method;
 }
+
+TEST(DataStoreRegistration, TheRecordsAndTheirNeighboursAreFoundByName)
+{
+    const vx::ScriptClass* horseInfo = vx::ClassRegistry::FindClassByFullName("", "HorseInfoF");
+    ASSERT_NE(horseInfo, nullptr);
+    for (const char* method : {"getAllHorse", "RetireHorse", "ChangeCurHORNo", "CalHorseListStartNo", "SaveUserInfo",
+                               "getUserInfo", "getUserRecord", "getUserJRecord", "SaveUserRecord", "SaveUserJRecord",
+                               "getSetting", "SaveSetting", "getOnlineHorseStr", "getLocationLang", "ChangeLang"})
+        EXPECT_NE(horseInfo->FindMethod(method, -1, vx::kMethodStaticOnly), nullptr) << method;
+    struct Member
+    {
+        const char* className;
+        const char* field;
+    };
+    for (const Member& member : {Member{"MsgBoxF", "gMessageGirl"}, Member{"MsgBoxF", "gMessageRefreshDate"},
+                                 Member{"SoundF", "gSoundOpen"}, Member{"RunV", "gRaceListJockeyID"}})
+    {
+        const vx::ScriptClass* owner = vx::ClassRegistry::FindClassByFullName("", member.className);
+        ASSERT_NE(owner, nullptr) << member.className;
+        EXPECT_NE(owner->FindField(member.field), nullptr) << member.field;
+    }
+    const vx::ScriptClass* train = vx::ClassRegistry::FindClassByFullName("", "TrainF");
+    ASSERT_NE(train, nullptr);
+    EXPECT_NE(train->FindMethod("AddControl", -1, vx::kMethodStaticOnly), nullptr);
+}
 }

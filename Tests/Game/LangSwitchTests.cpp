@@ -1,81 +1,93 @@
 // The region-to-language rule and the name columns set by the language switch.
 #include <gtest/gtest.h>
 
+#include "Game/HorseInfoF.h"
+#include "Game/LangF.h"
+#include "Game/PubF.h"
 #include "Tests/Game/TxtFTestSupport.h"
 
 namespace
 {
-// Restores the shared stand-ins that a test changes.
+// Restores the shared configuration and region that a test changes.
 class LangSwitchTest : public ::testing::Test
 {
 protected:
     void SetUp() override { m_Saved = Values(); }
     void TearDown() override
     {
-        *LangSwitch::links.gDefaultVersion = m_Saved.defaultVersion;
-        *LangSwitch::links.gDefaultLang = m_Saved.defaultLang;
-        *LangSwitch::links.gSpecialLOCID = m_Saved.specialLOCID;
-        *LangSwitch::links.gUserLOCID = m_Saved.userLOCID;
+        LangF::gDefaultVersion = m_Saved.defaultVersion;
+        LangF::gDefaultLang = m_Saved.defaultLang;
+        LangF::gSpecialLOCID = m_Saved.specialLOCID;
+        HorseInfoF::gUserLOCID = m_Saved.userLOCID;
+        PubF::gLang = m_Saved.lang;
     }
 
 private:
     struct Saved
     {
         bool defaultVersion;
-        int32_t defaultLang, specialLOCID, userLOCID;
+        int32_t defaultLang, specialLOCID, userLOCID, lang;
     };
     static Saved Values()
     {
-        return {*LangSwitch::links.gDefaultVersion, *LangSwitch::links.gDefaultLang, *LangSwitch::links.gSpecialLOCID,
-                *LangSwitch::links.gUserLOCID};
+        return {LangF::gDefaultVersion, LangF::gDefaultLang, LangF::gSpecialLOCID, HorseInfoF::gUserLOCID,
+                PubF::gLang};
     }
     Saved m_Saved{};
 };
 
 void SetColumns(int32_t horse, int32_t jockey, int32_t race)
 {
-    *LangSwitch::links.gHorseArrID = horse;
-    *LangSwitch::links.gJockeyArrID = jockey;
-    *LangSwitch::links.gRaceListArrID = race;
+    PubF::gHorseArrID = horse;
+    PubF::gJockeyArrID = jockey;
+    PubF::gRaceListArrID = race;
 }
 
 void ExpectColumns(int32_t horse, int32_t jockey, int32_t race)
 {
-    EXPECT_EQ(*LangSwitch::links.gHorseArrID, horse);
-    EXPECT_EQ(*LangSwitch::links.gJockeyArrID, jockey);
-    EXPECT_EQ(*LangSwitch::links.gRaceListArrID, race);
+    EXPECT_EQ(PubF::gHorseArrID, horse);
+    EXPECT_EQ(PubF::gJockeyArrID, jockey);
+    EXPECT_EQ(PubF::gRaceListArrID, race);
 }
 }
 
-TEST_F(LangSwitchTest, StandInsStartWithTheOwnersInitialValues)
+TEST_F(LangSwitchTest, TheSwitchWorksOnTheOwnersFields)
 {
-    EXPECT_TRUE(*LangSwitch::links.gDefaultVersion);
-    EXPECT_EQ(*LangSwitch::links.gDefaultLang, 2);
-    EXPECT_EQ(*LangSwitch::links.gSpecialLOCID, 0);
+    // The configuration's shipped values, read by the switch.
+    EXPECT_TRUE(LangF::gDefaultVersion);
+    EXPECT_EQ(LangF::gDefaultLang, 2);
+    EXPECT_EQ(LangF::gSpecialLOCID, 0);
+    // The language of PubF picks the texts and PubF's name columns follow.
+    PubF::gLang = 3;
+    PubF::gHorseArrID = PubF::gJockeyArrID = PubF::gRaceListArrID = 9;
+    HorseInfoF::ChangeLang();
+    EXPECT_EQ(PubF::gHorseArrID, 3);
+    EXPECT_EQ(PubF::gRaceListArrID, 2);
+    EXPECT_EQ(TxtF::Tag_Retire, vx::String("引退"));
 }
 
 TEST_F(LangSwitchTest, RegionToLanguageInTheDefaultVersion)
 {
-    *LangSwitch::links.gDefaultVersion = true;
-    *LangSwitch::links.gUserLOCID = 77;
+    LangF::gDefaultVersion = true;
+    HorseInfoF::gUserLOCID = 77;
     const int32_t cases[][2] = {{1, 2},  {25, 2}, {26, 2}, {27, 2}, {28, 2}, {29, 2}, {11, 3},
                                 {5, 4},  {0, 1},  {2, 1},  {24, 1}, {30, 1}, {-1, 1}};
     for (const auto& c : cases)
-        EXPECT_EQ(LangSwitch::getLocationLang(c[0]), c[1]) << "region " << c[0];
-    EXPECT_EQ(*LangSwitch::links.gUserLOCID, 77);
+        EXPECT_EQ(HorseInfoF::getLocationLang(c[0]), c[1]) << "region " << c[0];
+    EXPECT_EQ(HorseInfoF::gUserLOCID, 77);
 }
 
 TEST_F(LangSwitchTest, RegionToLanguageOutsideTheDefaultVersion)
 {
-    *LangSwitch::links.gDefaultVersion = false;
-    *LangSwitch::links.gDefaultLang = 3;
-    *LangSwitch::links.gSpecialLOCID = 42;
-    *LangSwitch::links.gUserLOCID = 11;
-    EXPECT_EQ(LangSwitch::getLocationLang(11), 3);
-    EXPECT_EQ(*LangSwitch::links.gUserLOCID, 42);
-    *LangSwitch::links.gUserLOCID = 0;
-    EXPECT_EQ(LangSwitch::getLocationLang(1), 3);
-    EXPECT_EQ(*LangSwitch::links.gUserLOCID, 42);
+    LangF::gDefaultVersion = false;
+    LangF::gDefaultLang = 3;
+    LangF::gSpecialLOCID = 42;
+    HorseInfoF::gUserLOCID = 11;
+    EXPECT_EQ(HorseInfoF::getLocationLang(11), 3);
+    EXPECT_EQ(HorseInfoF::gUserLOCID, 42);
+    HorseInfoF::gUserLOCID = 0;
+    EXPECT_EQ(HorseInfoF::getLocationLang(1), 3);
+    EXPECT_EQ(HorseInfoF::gUserLOCID, 42);
 }
 
 TEST_F(LangSwitchTest, ChangeLangSetsTheNameColumns)

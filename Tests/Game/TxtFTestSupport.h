@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "Game/LangSwitch.h"
+#include "Game/HorseInfoF.h"
+#include "Game/PubF.h"
 #include "Game/TxtF.h"
 
 namespace txtftest
@@ -47,8 +48,8 @@ inline std::vector<Slot> Snapshot()
 
 inline void Load(int32_t language)
 {
-    *LangSwitch::links.gLang = language;
-    LangSwitch::ChangeLang();
+    PubF::gLang = language;
+    HorseInfoF::ChangeLang();
 }
 
 inline std::vector<Slot> SnapshotOf(int32_t language)

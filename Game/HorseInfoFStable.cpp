@@ -1,0 +1,56 @@
+// HorseInfoF stable operations that the data store relies on: choosing the
+// current horse, the first horse of its list page, and retiring the current
+// horse (every later horse moves down one slot and is saved there).
+#include "Game/HorseInfoF.h"
+
+void HorseInfoF::ChangeCurHORNo(int32_t n)
+{
+    if (n == gCurHORNo)
+        return;
+    gCurHORNo = n;
+    gHorseAnimationStop = true;
+}
+
+void HorseInfoF::CalHorseListStartNo()
+{
+    if (gCurHORNo == 0)
+        gHorseListStartNo = 1;
+    else if (gCurHORNo % 10 != 0)
+        gHorseListStartNo = gCurHORNo / 10 * 10 + 1;
+    else
+        gHorseListStartNo = gCurHORNo - 9;
+}
+
+void HorseInfoF::RetireHorse()
+{
+    if (gUserNoofHorse < 1 || gCurHORNo < 1)
+        return;
+    for (int32_t i = gCurHORNo; i < gUserNoofHorse; ++i)
+    {
+        MoveHorseSlot(i + 1, i);
+        SaveHorseInfo(i);
+    }
+    (*gSecHorseCheckSum)[gUserNoofHorse] = 0;
+    getUserCredits();
+    gUserNoofHorse -= 1;
+    gRetireHorse += 1;
+    if (gCurHORNo > gUserNoofHorse)
+    {
+        ChangeCurHORNo(gUserNoofHorse);
+        CalHorseListStartNo();
+    }
+    if (gUserNoofHorse == 0)
+    {
+        gHorseDetailClose = true;
+        gHorseTrainClose = true;
+        gHorseEquipClose = true;
+        gHorseTrainScreen = 0;
+        gHorseEquipScreen = 0;
+    }
+    gHorseAnimationStop = true;
+    SaveUserInfo();
+    ReEncodeData();
+    SaveSecurityInfo();
+    SaveSystemInfo();
+    DataSave();
+}
