@@ -302,6 +302,7 @@ TEST_F(GarbageCollectTest, ScriptHeapWalkIsBracketedAndSizedForTheList)
     GarbageCollectSharedAssets(false);
     EXPECT_EQ(heap.capacities.size(), 1u);
     EXPECT_EQ(heap.ends, 1);
+    EXPECT_EQ(heap.behavioursWalked.size(), 1u);
     EXPECT_EQ(Object::IDToPointerNoThreadCheck(ids["texture"]), nullptr);
 }
 
