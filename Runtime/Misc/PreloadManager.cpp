@@ -1,0 +1,257 @@
+// The loading thread, its queue and the main thread's per-frame side (see
+// PreloadManager.h).
+#include "Runtime/Misc/PreloadManager.h"
+
+#include <cstdio>
+
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Threads/MonotonicTime.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+namespace
+{
+PreloadManagerHook* gPreloadManagerHook = nullptr;
+PreloadManager* gPreloadManager = nullptr;
+
+// Sleep of the blocking wait while nothing is left to integrate.
+constexpr double kLevelLoadingLoopSleep = 0.020;
+// Sleep of Stop between its wake-up calls to the thread.
+constexpr double kStopPollSleep = 0.010;
+}
+
+PreloadManagerHook* GetPreloadManagerHook() { return gPreloadManagerHook; }
+void SetPreloadManagerHook(PreloadManagerHook* hook) { gPreloadManagerHook = hook; }
+
+PreloadManager::PreloadManager()
+{
+    SetName("VexelPreload");
+    m_IntegrationSemaphore.Create();
+    m_QueueSemaphore.Create();
+}
+
+PreloadManager::~PreloadManager()
+{
+    Stop();
+    m_QueueSemaphore.Destroy();
+    m_IntegrationSemaphore.Destroy();
+}
+
+int PreloadManager::GetIntegrationBudgetMilliseconds(int priority)
+{
+    switch (priority)
+    {
+        case kLowPriority: return 2;
+        case kBelowNormalPriority: return 4;
+        case kNormalPriority: return 10;
+        case kHighPriority: return 50;
+        default: return 4;
+    }
+}
+
+int PreloadManager::FindTopPriorityOperation(const OperationList& queue)
+{
+    int best = 0;
+    for (int i = 1; i < static_cast<int>(queue.size()); ++i)
+        if (queue[i]->GetPriority() > queue[best]->GetPriority())
+            best = i;
+    return best;
+}
+
+void PreloadManager::AddToQueue(PreloadManagerOperation* operation)
+{
+    Mutex::AutoLock lock(m_QueueMutex);
+    operation->Retain();
+    m_Queue.push_back(operation);
+    m_QueueSemaphore.Signal();
+}
+
+void* PreloadManager::Run(void* manager)
+{
+    static_cast<PreloadManager*>(manager)->Run();
+    return nullptr;
+}
+
+void PreloadManager::Run()
+{
+    GetMemoryManager().SetTempAllocatorSize(kLoadingThreadTempMemorySize);
+    if (gPreloadManagerHook != nullptr)
+        gPreloadManagerHook->AttachThreadToScriptDomain(m_ScriptDomain);
+    m_ScriptDomain = nullptr;
+
+    while (!m_Quit.load())
+    {
+        m_QueueMutex.Lock();
+        if (m_Queue.empty())
+        {
+            // Signals left from operations taken without waiting would
+            // otherwise wake the thread once each for nothing.
+            m_QueueSemaphore.Destroy();
+            m_QueueSemaphore.Create();
+            m_QueueMutex.Unlock();
+            m_EmptyQueueWaits.fetch_add(1);
+            m_QueueSemaphore.WaitForSignal();
+            continue;
+        }
+        const int index = FindTopPriorityOperation(m_Queue);
+        PreloadManagerOperation* operation = m_Queue[index];
+        m_CurrentOperation = operation;
+        m_Queue.erase(m_Queue.begin() + index);
+        m_QueueMutex.Unlock();
+
+        m_PerformMutex.Lock();
+        operation->Perform();
+        if (operation->HasIntegrateMainThread())
+        {
+            m_IntegrationOperation.store(operation);
+            m_PerformMutex.Unlock();
+            m_IntegrationSemaphore.WaitForSignal();
+            m_PerformMutex.Lock();
+        }
+        m_QueueMutex.Lock();
+        m_FinishedOperations.push_back(operation);
+        m_CurrentOperation = nullptr;
+        m_QueueMutex.Unlock();
+        m_PerformMutex.Unlock();
+    }
+}
+
+void PreloadManager::UpdatePreloadingSingleStep(bool forceIntegration)
+{
+    if (!IsRunning() && !m_Quit.load())
+    {
+        bool queued;
+        {
+            Mutex::AutoLock lock(m_QueueMutex);
+            queued = !m_Queue.empty();
+        }
+        if (queued)
+        {
+            m_ScriptDomain = gPreloadManagerHook != nullptr ? gPreloadManagerHook->GetScriptDomain() : nullptr;
+            Thread::Run(static_cast<Thread::EntryFunction>(&PreloadManager::Run), this, kLoadingThreadStackSize,
+                        kLoadingThreadProcessor);
+            SetPriority(kBelowNormalPriority);
+        }
+    }
+
+    if (gPreloadManagerHook != nullptr)
+        gPreloadManagerHook->IntegrateThreadedObjects(GetIntegrationBudgetMilliseconds(GetPriority()) / 1000.0f);
+
+    PreloadManagerOperation* operation = m_IntegrationOperation.load();
+    if (operation != nullptr && (forceIntegration || operation->GetAllowSceneActivation()))
+    {
+        m_IntegrationOperation.store(nullptr);
+        operation->IntegrateMainThread();
+        m_IntegrationSemaphore.Signal();
+    }
+
+    InvokeCoroutineCallbacks();
+}
+
+void PreloadManager::UpdatePreloading()
+{
+    bool mustComplete = false;
+    {
+        Mutex::AutoLock lock(m_QueueMutex);
+        for (PreloadManagerOperation* operation : m_Queue)
+            mustComplete = operation->MustCompleteNextFrame() || mustComplete;
+        if (m_CurrentOperation != nullptr)
+            mustComplete = m_CurrentOperation->MustCompleteNextFrame() || mustComplete;
+    }
+    if (mustComplete)
+        WaitForAllAsyncOperationsToComplete();
+    else
+        UpdatePreloadingSingleStep(false);
+}
+
+bool PreloadManager::WaitForAllAsyncOperationsToComplete(double timeoutSeconds)
+{
+    const double start = GetMonotonicTimeInSeconds();
+    while (IsLoadingOrQueued())
+    {
+        if (GetMonotonicTimeInSeconds() - start >= timeoutSeconds)
+        {
+            char message[256];
+            snprintf(message, sizeof(message),
+                     "Asynchronous operations did not complete within %g seconds; an operation may be "
+                     "waiting for scene activation that is never allowed.",
+                     timeoutSeconds);
+            ErrorString(message);
+            return false;
+        }
+        UpdatePreloadingSingleStep(false);
+        if (gPreloadManagerHook == nullptr || !gPreloadManagerHook->HasThreadedObjectsToIntegrate())
+            Thread::Sleep(kLevelLoadingLoopSleep);
+    }
+    return true;
+}
+
+bool PreloadManager::IsLoadingOrQueued()
+{
+    if (m_PerformMutex.IsLocked())
+        return true;
+    Mutex::AutoLock lock(m_QueueMutex);
+    return m_CurrentOperation != nullptr || !m_Queue.empty();
+}
+
+void PreloadManager::InvokeCoroutineCallbacks()
+{
+    OperationList finished;
+    {
+        Mutex::AutoLock lock(m_QueueMutex);
+        finished.swap(m_FinishedOperations);
+    }
+    for (PreloadManagerOperation* operation : finished)
+    {
+        operation->InvokeCoroutine();
+        operation->Release();
+    }
+}
+
+void PreloadManager::Stop()
+{
+    m_Quit.store(true);
+    while (IsRunning())
+    {
+        UpdatePreloadingSingleStep(true);
+        {
+            // Under the queue mutex: the thread re-creates this semaphore
+            // under it when it finds the queue empty.
+            Mutex::AutoLock lock(m_QueueMutex);
+            m_QueueSemaphore.Signal();
+        }
+        Thread::Sleep(kStopPollSleep);
+    }
+    WaitForExit();
+    InvokeCoroutineCallbacks();
+    {
+        Mutex::AutoLock lock(m_QueueMutex);
+        for (PreloadManagerOperation* operation : m_Queue)
+        {
+            operation->CleanupCoroutine();
+            operation->Release();
+        }
+        m_Queue.clear();
+        m_FinishedOperations.clear();
+    }
+    m_ScriptDomain = nullptr;
+    m_Quit.store(false);
+}
+
+PreloadManager& GetPreloadManager()
+{
+    if (gPreloadManager == nullptr)
+        gPreloadManager = new PreloadManager();
+    return *gPreloadManager;
+}
+
+void ReleasePreloadManager()
+{
+    delete gPreloadManager;
+    gPreloadManager = nullptr;
+}
+
+void StopPreloadManager()
+{
+    if (gPreloadManager != nullptr)
+        gPreloadManager->Stop();
+}

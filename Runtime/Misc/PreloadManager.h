@@ -1,0 +1,107 @@
+// PreloadManager: the engine's one loading thread ("VexelPreload") and its
+// queue of PreloadManagerOperations. The main thread queues operations; the
+// loading thread performs them one at a time, highest priority first; once
+// per frame the main thread integrates what the thread has read within a
+// time budget, gives a waiting operation its main-thread step and resumes
+// the coroutines of finished operations.
+//
+// Lock order: the perform mutex before the queue mutex.
+#pragma once
+
+#include <atomic>
+#include <vector>
+
+#include "Runtime/Misc/AsyncOperation.h"
+#include "Runtime/Threads/Mutex.h"
+#include "Runtime/Threads/Semaphore.h"
+#include "Runtime/Threads/Thread.h"
+
+struct ScriptingDomain;
+typedef ScriptingDomain* ScriptingDomainPtr;
+
+// What the preload manager calls in other areas: the persistent manager's
+// integration of objects read on the loading thread, and the script
+// bridge's domain for the loading thread. Until one is installed nothing
+// is integrated and the thread runs unattached.
+class PreloadManagerHook
+{
+public:
+    virtual ~PreloadManagerHook() = default;
+    // Main thread: integrates threaded-read objects for at most the budget.
+    virtual void IntegrateThreadedObjects(float timeBudgetSeconds) = 0;
+    virtual bool HasThreadedObjectsToIntegrate() = 0;
+    // Main thread, just before the loading thread starts.
+    virtual ScriptingDomainPtr GetScriptDomain() = 0;
+    // Loading thread, first thing.
+    virtual void AttachThreadToScriptDomain(ScriptingDomainPtr domain) = 0;
+};
+
+PreloadManagerHook* GetPreloadManagerHook();
+void SetPreloadManagerHook(PreloadManagerHook* hook);
+
+class PreloadManager : public Thread
+{
+public:
+    static constexpr unsigned kLoadingThreadStackSize = 512 * 1024;
+    static constexpr size_t kLoadingThreadTempMemorySize = 256 * 1024;
+    static constexpr int kLoadingThreadProcessor = 1;
+    // How long WaitForAllAsyncOperationsToComplete waits before it gives up
+    // with an error: an operation whose scene activation is never allowed
+    // would otherwise hold the main thread forever.
+    static constexpr double kWaitForAllAsyncOperationsTimeout = 60.0;
+
+    typedef std::vector<PreloadManagerOperation*> OperationList;
+
+    PreloadManager();
+    // Stops the thread and releases every operation still held.
+    ~PreloadManager();
+
+    // Any thread: retains the operation and queues it.
+    void AddToQueue(PreloadManagerOperation* operation);
+
+    // Main thread, once per frame.
+    void UpdatePreloading();
+    void UpdatePreloadingSingleStep(bool forceIntegration);
+    // Main thread: returns true once nothing is queued or in work, false
+    // (with an error) when that has not happened within timeoutSeconds.
+    bool WaitForAllAsyncOperationsToComplete(double timeoutSeconds = kWaitForAllAsyncOperationsTimeout);
+    bool IsLoadingOrQueued();
+    void InvokeCoroutineCallbacks();
+    void Stop();
+
+    // The index of the operation to run next in a non-empty queue.
+    static int FindTopPriorityOperation(const OperationList& queue);
+    // The integration budget per frame, in milliseconds, for a loading
+    // thread priority.
+    static int GetIntegrationBudgetMilliseconds(int priority);
+
+    // How often the loading thread has gone to sleep on an empty queue.
+    int GetEmptyQueueWaitCount() const { return m_EmptyQueueWaits.load(); }
+
+    // The thread body and its entry point.
+    void Run();
+    static void* Run(void* manager);
+
+private:
+    PlatformSemaphore m_IntegrationSemaphore;
+    PlatformSemaphore m_QueueSemaphore;
+    Mutex m_QueueMutex;
+    Mutex m_PerformMutex;
+    OperationList m_Queue;
+    OperationList m_FinishedOperations;
+    PreloadManagerOperation* m_CurrentOperation = nullptr;
+    std::atomic<PreloadManagerOperation*> m_IntegrationOperation{nullptr};
+    ScriptingDomainPtr m_ScriptDomain = nullptr;
+    // Our own quit flag: the thread type sets its own only when it joins.
+    // While it is set the main-thread step starts no thread, so a thread
+    // that ends during Stop is not started again.
+    std::atomic<bool> m_Quit{false};
+    std::atomic<int> m_EmptyQueueWaits{0};
+};
+
+// The one manager, made on first use (its thread is not started yet).
+PreloadManager& GetPreloadManager();
+// Destroys the manager, when there is one.
+void ReleasePreloadManager();
+// Stops the manager's thread, when there is a manager.
+void StopPreloadManager();
