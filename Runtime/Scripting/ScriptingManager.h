@@ -10,6 +10,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -125,7 +126,16 @@ void MonoManager::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
     transfer.SetVersion(2);
-    transfer.Transfer(m_Scripts, "m_Scripts");
+    if constexpr (std::is_same_v<TransferFunction, RemapPPtrTransfer>)
+    {
+        // Remapped ids need not keep their order: the set is rebuilt from
+        // the rewritten pointers rather than changed in place.
+        std::vector<PPtr<MonoScript>> scripts(m_Scripts.begin(), m_Scripts.end());
+        transfer.Transfer(scripts, "m_Scripts");
+        m_Scripts = MonoScriptSet(scripts.begin(), scripts.end());
+    }
+    else
+        transfer.Transfer(m_Scripts, "m_Scripts");
     transfer.Transfer(m_AssemblyNames, "m_AssemblyNames");
 }
 

@@ -242,6 +242,28 @@ TEST_F(ScriptManagerTest, StoredFormKeepsTheScriptSetAndAssemblyNames)
     EXPECT_EQ(2, count);
 }
 
+// Maps every id to its negative, which reverses the order of the set.
+class NegatingFunctor : public GenerateIDFunctor
+{
+public:
+    int GenerateInstanceID(int oldInstanceID, TransferMetaFlags) override { return -oldInstanceID; }
+};
+
+TEST_F(ScriptManagerTest, RemappingRewritesEveryScriptAndKeepsTheSetOrdered)
+{
+    for (int id : {-20, 4, 10})
+        manager->m_Scripts.insert(PPtr<MonoScript>(id));
+    NegatingFunctor functor;
+    RemapPPtrTransfer transfer(0, true);
+    transfer.SetGenerateIDFunctor(&functor);
+    manager->VirtualRedirectTransfer(transfer);
+    std::vector<int> ids;
+    for (const PPtr<MonoScript>& script : manager->m_Scripts)
+        ids.push_back(script.GetInstanceID());
+    EXPECT_EQ((std::vector<int>{-10, -4, 20}), ids);
+    EXPECT_EQ(1u, manager->m_Scripts.count(PPtr<MonoScript>(-4)));
+}
+
 TEST_F(ScriptManagerTest, TypeTreeDescribesTheStoredFields)
 {
     const TypeTree tree = GenerateRootedTypeTree(*manager, "MonoManager");
