@@ -18,6 +18,8 @@
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Misc/AssetBundle.h"
+#include "Runtime/Scripting/MonoScript.h"
+#include "Runtime/Scripting/ScriptingManager.h"
 
 // The table pastes class names into function names.
 typedef Vexel::GameObject GameObject;
@@ -40,7 +42,9 @@ typedef Vexel::Component Component;
     X(Behaviour, &Behaviour::InitializeClass, nullptr, &Behaviour::CleanupClass) \
     X(Transform, nullptr, nullptr, nullptr)           \
     X(ResourceManager, nullptr, nullptr, nullptr)     \
-    X(AssetBundle, nullptr, nullptr, nullptr)
+    X(AssetBundle, nullptr, nullptr, nullptr)         \
+    X(MonoManager, nullptr, nullptr, nullptr)         \
+    X(MonoScript, nullptr, nullptr, nullptr)
 
 #define VX_REGISTER_CLASS_FUNCTION(Class, initialize, postInitialize, cleanup)                             \
     void RegisterClass_##Class()                                                                            \

@@ -19,6 +19,10 @@ int GetInstanceIDFromScriptingWrapper(ScriptingObjectPtr object);
 void SetInstanceIDOnScriptingWrapper(ScriptingObjectPtr object, int instanceID);
 // Runs the script constructor; a throw is logged with context 0.
 void RuntimeObjectInitLogException(ScriptingObjectPtr object);
+// A new, unconstructed instance of the script class that the script
+// manager binds to the engine class id or its nearest base; null when none
+// (defined with the script manager).
+ScriptingObjectPtr InstantiateScriptingWrapperForClassID(int classID);
 
 // ---- Arrays -------------------------------------------------------------------
 // Element slots of arrays of references (objects or strings); no bounds check.

@@ -243,7 +243,7 @@ TEST_F(BuiltinResourceTest, RegistersTheShippedTableSortedByNameThenClass)
         {"GameSkin/box.png", 28, 11001},
         {"GameSkin/slidert humb hover.png", 28, 11012},
         {"GameSkin/textfield hover.png", 28, 11026},
-        {"GUISkin", -1, 12001},
+        {"GUISkin", 115, 12001},   // MonoScript
     };
     for (const Case& c : cases)
     {

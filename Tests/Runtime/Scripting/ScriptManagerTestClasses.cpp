@@ -1,0 +1,89 @@
+// The registrations of the script-manager tests' script classes.
+#include "Tests/Runtime/Scripting/ScriptManagerTestSupport.h"
+
+namespace ScriptManagerTest
+{
+VX_REGISTER_CLASS_NAMED(ScriptRoot, "Object", "VexelEngine", "VexelEngine.dll") {}
+VX_REGISTER_CLASS_NAMED(ScriptComponent, "Component", "VexelEngine", "VexelEngine.dll") {}
+VX_REGISTER_CLASS_NAMED(ScriptBehaviour, "Behaviour", "VexelEngine", "VexelEngine.dll") {}
+VX_REGISTER_CLASS_NAMED(ScriptMonoBehaviour, "MonoBehaviour", "VexelEngine", "VexelEngine.dll") {}
+VX_REGISTER_CLASS_NAMED(ScriptScriptableObject, "ScriptableObject", "VexelEngine", "VexelEngine.dll") {}
+VX_REGISTER_CLASS_NAMED(ScriptTransform, "Transform", "VexelEngine", "VexelEngine.dll") {}
+VX_REGISTER_CLASS_NAMED(ScriptGameObject, "GameObject", "VexelEngine", "VexelEngine.dll") {}
+VX_REGISTER_CLASS_NAMED(ScriptRenderTexture, "RenderTexture", "VexelEngine", "VexelEngine.dll") {}
+VX_REGISTER_CLASS_NAMED(ScriptTagManager, "TagManager", "VexelEngine", "VexelEngine.dll") {}
+VX_REGISTER_CLASS_NAMED(ScriptAudioProbe, "AudioProbe", "VexelEngine.Audio", "VexelEngine.dll") {}
+VX_REGISTER_CLASS_NAMED(ScriptCollision, "Collision", "VexelEngine", "VexelEngine.dll") {}
+VX_REGISTER_CLASS_NAMED(ScriptSetupCoroutine, "SetupCoroutine", "VexelEngine", "VexelEngine.dll")
+{
+    VX_METHOD(InvokeMember);
+    VX_METHOD(InvokeStatic);
+}
+
+VX_REGISTER_CLASS(Walker, "Tests", "ScriptingTests.dll")
+{
+    VX_METHOD(Update);
+    VX_METHOD(LateUpdate);
+    VX_METHOD(FixedUpdate);
+    VX_METHOD(Awake);
+    VX_METHOD(Start);
+    VX_METHOD(OnEnable);
+    VX_METHOD(OnGUI);
+    VX_METHOD(OnDestroy);
+    VX_METHOD(OnRenderImage);
+    VX_METHOD(OnAudioFilterRead);
+    VX_METHOD(OnApplicationPause);
+    VX_METHOD(OnApplicationFocus);
+    VX_METHOD(OnApplicationQuit);
+    VX_METHOD(OnCollisionEnter);
+    VX_METHOD(OnParticleCollision);
+    VX_METHOD(OnTriggerEnter);
+    VX_METHOD(OnBecameVisible);
+    VX_METHOD(OnBecameInvisible);
+}
+VX_REGISTER_CLASS(Sprinter, "Tests", "ScriptingTests.dll")
+{
+    VX_METHOD(Update);
+    VX_METHOD(OnDisable);
+}
+VX_REGISTER_CLASS(Runner, "Tests", "ScriptingTests.dll")
+{
+    VX_METHOD(Start);
+    VX_METHOD(Main);
+    VX_METHOD(OnRenderImage);
+    VX_METHOD(OnParticleCollision);
+    VX_METHOD(OnCollisionEnter);
+    VX_OVERLOAD(OnDrawGizmos, void (Runner::*)(int32_t));
+    VX_OVERLOAD(OnDrawGizmos, void (Runner::*)());
+    VX_OVERLOAD(OnValidate, void (Runner::*)());
+    VX_OVERLOAD(OnValidate, void (Runner::*)(int32_t));
+}
+VX_REGISTER_CLASS(Painter, "Tests", "ScriptingTests.dll")
+{
+    VX_METHOD(OnRenderImage);
+    VX_METHOD(OnAudioFilterRead);
+}
+VX_REGISTER_CLASS(Settings, "Tests", "ScriptingTests.dll")
+{
+    VX_METHOD(OnEnable);
+}
+VX_REGISTER_CLASS(NotAScript, "Tests", "ScriptingTests.dll")
+{
+    VX_METHOD(Update);
+}
+VX_REGISTER_CLASS(AbstractWalker, "Tests", "ScriptingTests.dll")
+{
+    VX_METHOD(Update);
+}
+VX_REGISTER_CLASS(GenericWalker, "Tests", "ScriptingTests.dll")
+{
+    VX_CLASS_FLAGS(vx::kClassGeneric);
+    VX_METHOD(Update);
+}
+VX_REGISTER_CLASS(Shouter, "Tests", "ScriptingTests.dll")
+{
+    VX_METHOD(Shout);
+}
+
+void Shouter::Shout() { ErrorString("shouted from a script"); }
+}

@@ -1,0 +1,277 @@
+// The script manager: its context slot, the assemblies and class lookup,
+// the common script classes with the errors for missing entries, the
+// class-id tables and wrappers by class id, the stack-trace log
+// preprocessor, and its stored form.
+#include "Tests/Runtime/Scripting/ScriptManagerTestSupport.h"
+
+#include <cstring>
+
+#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/Tags.h"
+#include "Runtime/Graphics/Transform.h"
+#include "Tests/Runtime/Serialize/RedirectRoundTripSupport.h"
+
+namespace ScriptManagerTest
+{
+namespace
+{
+class ScriptManagerTest : public ScriptManagerFixture
+{
+};
+
+TEST_F(ScriptManagerTest, TheManagerSitsInItsContextSlotUntilDestroyed)
+{
+    EXPECT_EQ(manager, GetMonoManagerPtr());
+    EXPECT_EQ(manager, &GetScriptingManager());
+    EXPECT_EQ(116, MonoManager::kClassID);
+    EXPECT_TRUE(Object::IsDerivedFromClassID(116, GlobalGameManager::kClassID));
+    DestroySingleObject(manager);
+    EXPECT_EQ(nullptr, GetMonoManagerPtr());
+}
+
+TEST_F(ScriptManagerTest, AssembliesOpenByNameAndMissingOnesStayNull)
+{
+    manager->m_AssemblyNames = {"VexelEngine.dll", "", "Missing.dll", "ScriptingTests.dll"};
+    manager->LoadAssemblies();
+    ASSERT_EQ(4, manager->GetAssemblyCount());
+    ASSERT_NE(nullptr, manager->GetImageFromAssemblyIndex(0));
+    EXPECT_EQ("VexelEngine.dll", manager->GetImageFromAssemblyIndex(0)->name);
+    EXPECT_EQ(nullptr, manager->GetImageFromAssemblyIndex(1));
+    EXPECT_EQ(nullptr, manager->GetImageFromAssemblyIndex(2));
+    EXPECT_EQ(3, manager->GetAssemblyIndexFromImage(Walker::StaticScriptClass().image));
+    EXPECT_EQ(-1, manager->GetAssemblyIndexFromImage(vx::ClassRegistry::GetCoreLibrary()));
+}
+
+TEST_F(ScriptManagerTest, ClassLookupSearchesTheCoreLibraryThenTheLoadedAssemblies)
+{
+    EXPECT_EQ(&vx::ScriptObject::StaticScriptClass(), manager->GetScriptingClass("ignored", "System", "Object"));
+    EXPECT_EQ(&Walker::StaticScriptClass(), manager->GetScriptingClass("ignored", "Tests", "Walker"));
+    EXPECT_EQ(&ScriptRoot::StaticScriptClass(), manager->GetScriptingClass("", "VexelEngine", "Object"));
+    EXPECT_EQ(nullptr, manager->GetScriptingClass("", "Tests", "Nobody"));
+
+    // Without the test assembly in the list its classes are not found.
+    manager->m_AssemblyNames = {"VexelEngine.dll"};
+    manager->LoadAssemblies();
+    EXPECT_EQ(nullptr, manager->GetScriptingClass("ScriptingTests.dll", "Tests", "Walker"));
+}
+
+TEST_F(ScriptManagerTest, BuiltinClassesComeFromTheEngineAssemblyOnly)
+{
+    EXPECT_EQ(&ScriptTransform::StaticScriptClass(), GetBuiltinScriptingClass("Transform", false));
+    entries.clear();
+    EXPECT_EQ(nullptr, GetBuiltinScriptingClass("Walker", true));
+    EXPECT_TRUE(entries.empty());
+    EXPECT_EQ(nullptr, GetBuiltinScriptingClass("Walker", false));
+    EXPECT_EQ(1, CountMessage("Mono Class Walker couldn't be found! This might lead to random crashes later on!"));
+}
+
+TEST_F(ScriptManagerTest, CommonClassesAreFoundWhereTheyExist)
+{
+    const CommonScriptingClasses& common = manager->GetCommonClasses();
+    EXPECT_EQ(&ScriptMonoBehaviour::StaticScriptClass(), common.monoBehaviour);
+    EXPECT_EQ(&ScriptComponent::StaticScriptClass(), common.component);
+    EXPECT_EQ(&ScriptScriptableObject::StaticScriptClass(), common.scriptableObject);
+    EXPECT_EQ(&ScriptRenderTexture::StaticScriptClass(), common.renderTexture);
+    EXPECT_EQ(&ScriptRoot::StaticScriptClass(), common.engineObject);
+    EXPECT_EQ(&ScriptCollision::StaticScriptClass(), common.collision);
+    EXPECT_EQ(&vx::ScriptObject::StaticScriptClass(), common.systemObject);
+    EXPECT_EQ(&vx::Int32Class(), common.int32);
+    EXPECT_EQ(&vx::BooleanClass(), common.boolean);
+    EXPECT_EQ(&vx::SingleClass(), common.floatSingle);
+    EXPECT_EQ(&vx::IEnumeratorClass(), common.iEnumerator);
+    ASSERT_NE(nullptr, common.floatSingleArray);
+    EXPECT_EQ(&vx::SingleClass().arrayClass(), common.floatSingleArray);
+    EXPECT_EQ("InvokeMember", common.setupCoroutine_InvokeMember.method->name);
+    EXPECT_EQ("InvokeStatic", common.setupCoroutine_InvokeStatic.method->name);
+    EXPECT_FALSE(common.stackTraceUtility_PostprocessStacktrace.IsNull());
+    EXPECT_FALSE(common.stackTraceUtility_SetProjectFolder.IsNull());
+    EXPECT_FALSE(common.stackTraceUtility_ExtractStringFromExceptionInternal.IsNull());
+    // Missing entries stay null.
+    EXPECT_EQ(nullptr, common.vector2);
+    EXPECT_EQ(nullptr, common.raycastHit);
+    EXPECT_EQ(nullptr, common.hideInInspector);
+    EXPECT_TRUE(common.font_InvokeTextureRebuilt_Internal.IsNull());
+}
+
+TEST_F(ScriptManagerTest, MissingCommonEntriesAreLoggedOnceAsTheirLookupSays)
+{
+    struct Case
+    {
+        const char* message;
+        int count;
+    };
+    const Case cases[] = {
+        // Required classes, in the engine assembly and the core library.
+        {"Unable to find type [VexelEngine.dll]VexelEngine.Vector2", 1},
+        {"Unable to find type [VexelEngine.dll]VexelEngine.SocialPlatforms.GameCenter.GcScoreData", 1},
+        {"Unable to find type [VexelCoreLibrary.dll]System.Enum", 1},
+        // Event is listed twice.
+        {"Unable to find type [VexelEngine.dll]VexelEngine.Event", 2},
+        // Optional classes are silent.
+        {"Unable to find type [VexelEngine.dll]VexelEngine.RaycastHit", 0},
+        {"Unable to find type [VexelEngine.dll]VexelEngine.BitStream", 0},
+        // Found classes log nothing.
+        {"Unable to find type [VexelEngine.dll]VexelEngine.MonoBehaviour", 0},
+        {"Unable to find type [VexelCoreLibrary.dll]System.Int32", 0},
+        // Required and optional methods.
+        {"Unable to find method InvokeTextureRebuilt_Internal in [VexelEngine.dll]VexelEngine.Font", 1},
+        {"Unable to find method MoveNext in [VexelCoreLibrary.dll]System.Collections.IEnumerator", 0},
+        {"Unable to find method Dispose in [VexelCoreLibrary.dll]System.IDisposable", 1},
+        {"Unable to find method FireBannerWasClicked in [VexelEngine.dll]VexelEngine.ADBannerView", 0},
+        {"Unable to find method InvokeMember in [VexelEngine.dll]VexelEngine.SetupCoroutine", 0},
+        // Engine classes: logged unless optional.
+        {"Mono Class HideInInspector couldn't be found! This might lead to random crashes later on!", 1},
+        {"Mono Class SerializePrivateVariables couldn't be found! This might lead to random crashes later on!", 1},
+        {"Mono Class FormerlySerializedAsAttribute couldn't be found! This might lead to random crashes later on!", 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.count, CountMessage(c.message)) << c.message;
+    for (const LoggedEntry& entry : entries)
+        EXPECT_EQ(LogType_Error, entry.type) << entry.message;
+}
+
+TEST_F(ScriptManagerTest, EngineClassesMapToTheirOwnScriptClassOrTheirNearestBase)
+{
+    struct Case
+    {
+        int classID;
+        ScriptingClassPtr expected;
+    };
+    const Case cases[] = {
+        {Object::kClassID, &ScriptRoot::StaticScriptClass()},
+        {Vexel::GameObject::kClassID, &ScriptGameObject::StaticScriptClass()},
+        {Vexel::Component::kClassID, &ScriptComponent::StaticScriptClass()},
+        {Transform::kClassID, &ScriptTransform::StaticScriptClass()},
+        {Behaviour::kClassID, &ScriptBehaviour::StaticScriptClass()},
+        // Found in the audio namespace.
+        {AudioProbe::kClassID, &ScriptAudioProbe::StaticScriptClass()},
+        // No script class of their own: the nearest base's.
+        {LevelGameManager::kClassID, &ScriptRoot::StaticScriptClass()},
+        {NamedObject::kClassID, &ScriptRoot::StaticScriptClass()},
+        // A same-named script class not derived from Object is not taken.
+        {TagManager::kClassID, &ScriptRoot::StaticScriptClass()},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.expected, manager->ClassIDToScriptingClass(c.classID)) << c.classID;
+}
+
+TEST_F(ScriptManagerTest, OnlyOwnScriptClassesMapBackToClassIDs)
+{
+    struct Case
+    {
+        ScriptingClassPtr klass;
+        int classID;
+    };
+    const Case cases[] = {
+        {&ScriptRoot::StaticScriptClass(), Object::kClassID},
+        {&ScriptTransform::StaticScriptClass(), Transform::kClassID},
+        {&ScriptAudioProbe::StaticScriptClass(), AudioProbe::kClassID},
+        {&ScriptGameObject::StaticScriptClass(), Vexel::GameObject::kClassID},
+        {&ScriptTagManager::StaticScriptClass(), -1},
+        {&ScriptCollision::StaticScriptClass(), -1},
+        {&Walker::StaticScriptClass(), -1},
+        {nullptr, -1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.classID, manager->ClassIDForScriptingClass(c.klass)) << (c.klass ? c.klass->name : "null");
+}
+
+TEST_F(ScriptManagerTest, WithoutTheScriptRootNoEngineClassHasAScriptClass)
+{
+    manager->m_AssemblyNames = {"ScriptingTests.dll"};
+    manager->LoadAssemblies();
+    manager->RebuildClassIDToScriptingClass();
+    EXPECT_EQ(nullptr, manager->ClassIDToScriptingClass(Transform::kClassID));
+    EXPECT_EQ(nullptr, manager->ClassIDToScriptingClass(Object::kClassID));
+    EXPECT_EQ(-1, manager->ClassIDForScriptingClass(&ScriptTransform::StaticScriptClass()));
+    EXPECT_FALSE(Scripting::InstantiateScriptingWrapperForClassID(Transform::kClassID));
+}
+
+TEST_F(ScriptManagerTest, WrappersForClassIDsAreUnconstructedInstancesOfTheBoundClass)
+{
+    vx::Ref<vx::ScriptObject> transform = Scripting::InstantiateScriptingWrapperForClassID(Transform::kClassID);
+    ASSERT_TRUE(transform);
+    EXPECT_EQ(&ScriptTransform::StaticScriptClass(), &transform->GetScriptClass());
+    vx::Ref<vx::ScriptObject> tags = Scripting::InstantiateScriptingWrapperForClassID(TagManager::kClassID);
+    ASSERT_TRUE(tags);
+    EXPECT_EQ(&ScriptRoot::StaticScriptClass(), &tags->GetScriptClass());
+    EXPECT_EQ(&ScriptRoot::StaticScriptClass(), &manager->CreateInstance(&ScriptRoot::StaticScriptClass())->GetScriptClass());
+    EXPECT_FALSE(manager->CreateInstance(nullptr));
+    DestroySingleObject(manager);
+    EXPECT_FALSE(Scripting::InstantiateScriptingWrapperForClassID(Transform::kClassID));
+}
+
+TEST_F(ScriptManagerTest, TheLogPreprocessorAddsScriptStackTracesWhileTheManagerLives)
+{
+    const vx::MethodInfo* shout = Shouter::StaticScriptClass().FindMethod("Shout", 0);
+    ASSERT_NE(nullptr, shout);
+    entries.clear();
+    shout->invoke(*shout, nullptr, vx::InvokeArguments());
+    ASSERT_EQ(1u, entries.size());
+    // The test utility marks what went through PostprocessStacktrace.
+    EXPECT_EQ(0u, entries[0].stackTrace.find("post:")) << entries[0].stackTrace;
+    EXPECT_NE(std::string::npos, entries[0].stackTrace.find("Shout")) << entries[0].stackTrace;
+
+    DestroySingleObject(manager);
+    entries.clear();
+    shout->invoke(*shout, nullptr, vx::InvokeArguments());
+    ASSERT_EQ(1u, entries.size());
+    EXPECT_EQ("", entries[0].stackTrace);
+}
+
+TEST_F(ScriptManagerTest, StoredFormKeepsTheScriptSetAndAssemblyNames)
+{
+    manager->m_Scripts.insert(PPtr<MonoScript>(40));
+    manager->m_Scripts.insert(PPtr<MonoScript>(-12));
+    manager->m_Scripts.insert(PPtr<MonoScript>(40));
+    manager->m_AssemblyNames = {"VexelEngine.dll", "Assembly-CSharp.dll"};
+    const std::vector<uint8_t> bytes = WriteObject(*manager);
+
+    DestroySingleObject(manager);
+    MonoManager& copy = *NewObject<MonoManager>();
+    copy.m_Scripts.insert(PPtr<MonoScript>(8));  // replaced by the read
+    EXPECT_EQ(bytes.size(), ReadObject(bytes, copy));
+    std::vector<int> ids;
+    for (const PPtr<MonoScript>& script : copy.m_Scripts)
+        ids.push_back(script.GetInstanceID());
+    EXPECT_EQ((std::vector<int>{-12, 40}), ids);
+    EXPECT_EQ((std::vector<std::string>{"VexelEngine.dll", "Assembly-CSharp.dll"}), copy.m_AssemblyNames);
+    // Count, then the two ids in set order, then the names.
+    int32_t count = 0;
+    std::memcpy(&count, bytes.data(), 4);
+    EXPECT_EQ(2, count);
+}
+
+// Maps every id to its negative, which reverses the order of the set.
+class NegatingFunctor : public GenerateIDFunctor
+{
+public:
+    int GenerateInstanceID(int oldInstanceID, TransferMetaFlags) override { return -oldInstanceID; }
+};
+
+TEST_F(ScriptManagerTest, RemappingRewritesEveryScriptAndKeepsTheSetOrdered)
+{
+    for (int id : {-20, 4, 10})
+        manager->m_Scripts.insert(PPtr<MonoScript>(id));
+    NegatingFunctor functor;
+    RemapPPtrTransfer transfer(0, true);
+    transfer.SetGenerateIDFunctor(&functor);
+    manager->VirtualRedirectTransfer(transfer);
+    std::vector<int> ids;
+    for (const PPtr<MonoScript>& script : manager->m_Scripts)
+        ids.push_back(script.GetInstanceID());
+    EXPECT_EQ((std::vector<int>{-10, -4, 20}), ids);
+    EXPECT_EQ(1u, manager->m_Scripts.count(PPtr<MonoScript>(-4)));
+}
+
+TEST_F(ScriptManagerTest, TypeTreeDescribesTheStoredFields)
+{
+    const TypeTree tree = GenerateRootedTypeTree(*manager, "MonoManager");
+    EXPECT_EQ(2, tree.m_Version);
+    EXPECT_EQ("set", TypeAt(tree, "m_Scripts"));
+    EXPECT_EQ("PPtr<MonoScript>", TypeAt(tree, "m_Scripts.Array.data"));
+    EXPECT_EQ("vector", TypeAt(tree, "m_AssemblyNames"));
+    EXPECT_EQ("string", TypeAt(tree, "m_AssemblyNames.Array.data"));
+}
+}
+}
