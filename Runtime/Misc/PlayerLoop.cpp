@@ -64,6 +64,20 @@ void UpdateDelayedCalls(int mask, const char* step)
     GetDelayedCallManager().Update(mask);
 }
 
+// Every delayed-call pass but the end-of-frame one counts as delayed-call time.
+void UpdateDelayedCallsTimed(int mask, const char* step)
+{
+    TimedSection timed(gFrameStats.delayedCallTime);
+    UpdateDelayedCalls(mask, step);
+}
+
+void UpdateBehaviours(BaseBehaviourManager& manager, const char* step, uint64_t& timeField)
+{
+    TimedSection timed(timeField);
+    Record(step);
+    manager.Update();
+}
+
 bool DeviceIsValid()
 {
     return gDevice != nullptr && gDevice->IsValidState();
@@ -100,11 +114,8 @@ void RunFixedSteps(bool worldPlaying)
                 Record("IAudio::FixedUpdate");
                 audio->FixedUpdate();
             }
-            {
-                TimedSection timed(gFrameStats.fixedBehaviourTime);
-                Record("FixedBehaviourManager::Update");
-                GetFixedBehaviourManager().Update();
-            }
+            UpdateBehaviours(GetFixedBehaviourManager(), "FixedBehaviourManager::Update",
+                             gFrameStats.fixedBehaviourTime);
             {
                 TimedSection timed(gFrameStats.animationTime);
                 Call("AnimatorFixedUpdateFKMove", slots.AnimatorFixedUpdateFKMove);
@@ -116,10 +127,7 @@ void RunFixedSteps(bool worldPlaying)
                 Call("Physics2DFixedUpdate", slots.Physics2DFixedUpdate);
             }
             Call("AnimatorFixedUpdateRetargetIKWrite", slots.AnimatorFixedUpdateRetargetIKWrite);
-            {
-                TimedSection timed(gFrameStats.delayedCallTime);
-                UpdateDelayedCalls(DelayedCallManager::kRunFixedFrameRate, "DelayedCallManager::Update(1)");
-            }
+            UpdateDelayedCallsTimed(DelayedCallManager::kRunFixedFrameRate, "DelayedCallManager::Update(1)");
         }
         ++steps;
     }
@@ -201,10 +209,7 @@ void UpdateFrame(bool performRendering, bool worldPlaying, IHookEvent* hook, boo
         Record("InputManager::ProcessInput");
         input.ProcessInput();
     }
-    {
-        TimedSection timed(gFrameStats.delayedCallTime);
-        UpdateDelayedCalls(DelayedCallManager::kRunStartupFrame, "DelayedCallManager::Update(4)");
-    }
+    UpdateDelayedCallsTimed(DelayedCallManager::kRunStartupFrame, "DelayedCallManager::Update(4)");
     if (std::fabs(static_cast<double>(time.GetTimeScale())) < 1e-6)
         Call("PhysicsRefreshWhenPaused", slots.PhysicsRefreshWhenPaused);
     Call("DeliverPlatformEvents", services.DeliverPlatformEvents);
@@ -227,15 +232,8 @@ void UpdateFrame(bool performRendering, bool worldPlaying, IHookEvent* hook, boo
         services.DoSendMouseEvents(usedMouse ? 1 : 0, 1);
     }
     Call("NavMeshUpdate", slots.NavMeshUpdate);
-    {
-        TimedSection timed(gFrameStats.behaviourUpdateTime);
-        Record("BehaviourManager::Update");
-        GetBehaviourManager().Update();
-    }
-    {
-        TimedSection timed(gFrameStats.delayedCallTime);
-        UpdateDelayedCalls(DelayedCallManager::kRunDynamicFrameRate, "DelayedCallManager::Update(2)");
-    }
+    UpdateBehaviours(GetBehaviourManager(), "BehaviourManager::Update", gFrameStats.behaviourUpdateTime);
+    UpdateDelayedCallsTimed(DelayedCallManager::kRunDynamicFrameRate, "DelayedCallManager::Update(2)");
     if (worldPlaying)
     {
         TimedSection timed(gFrameStats.animationTime);
@@ -244,15 +242,8 @@ void UpdateFrame(bool performRendering, bool worldPlaying, IHookEvent* hook, boo
         Call("AnimatorUpdateRetargetIKWrite", slots.AnimatorUpdateRetargetIKWrite);
     }
     Call("BeginUpdateAllParticleSystems", services.BeginUpdateAllParticleSystems);
-    {
-        TimedSection timed(gFrameStats.behaviourUpdateTime);
-        Record("LateBehaviourManager::Update");
-        GetLateBehaviourManager().Update();
-    }
-    {
-        TimedSection timed(gFrameStats.delayedCallTime);
-        UpdateDelayedCalls(DelayedCallManager::kRunDynamicFrameRate, "DelayedCallManager::Update(2)");
-    }
+    UpdateBehaviours(GetLateBehaviourManager(), "LateBehaviourManager::Update", gFrameStats.behaviourUpdateTime);
+    UpdateDelayedCallsTimed(DelayedCallManager::kRunDynamicFrameRate, "DelayedCallManager::Update(2)");
     if (IAudio* audio = GetIAudio())
     {
         Record("IAudio::Update");
