@@ -216,11 +216,13 @@ void GameObject::Transfer(TransferFunction& transfer)
     if ((transfer.GetFlags() & Component::kCloningTransferFlag) == 0)
     {
         // Through a plain vector so any visitor's vector transfer applies.
+        // Visitors that neither read nor write (the reference remapper and
+        // collector) see the real list and may rewrite its references.
         Container components;
-        if (transfer.IsWriting())
+        if (!transfer.IsReading())
             components = m_Component;
         transfer.Transfer(components, "m_Component", Component::kPPtrMetaFlags);
-        if (transfer.IsReading())
+        if (!transfer.IsWriting())
         {
             m_Component.assign(components.begin(), components.end());
             m_Component.shrink_to_fit();
