@@ -8,6 +8,7 @@
 
 #include "Platform/ScriptRuntime/GCHandles.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "Runtime/Misc/ComponentRequirement.h"
 #include "Runtime/Scripting/InternalCallRegistry.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Tests/Runtime/BaseClasses/SceneTestSupport.h"
@@ -18,6 +19,7 @@ protected:
     void SetUp() override
     {
         SceneTest::SetUp();
+        ComponentRequirements::StaticInitialize();
         Scripting::InstallScriptingWrapperHooks();
         RegisterAllInternalCalls();
         Scripting::ScriptComponentHooks hooks;
@@ -29,6 +31,7 @@ protected:
     void TearDown() override
     {
         SceneTest::TearDown();
+        ComponentRequirements::StaticDestroy();
         Instances().clear();
         StartedCoroutines() = 0;
         Scripting::SetScriptComponentHooks(Scripting::ScriptComponentHooks());
