@@ -16,6 +16,7 @@
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Misc/TextAsset.h"
 
 // The table pastes class names into function names.
 typedef Vexel::GameObject GameObject;
@@ -36,7 +37,8 @@ typedef Vexel::Component Component;
     X(GameObject, &GameObject::InitializeClass, nullptr, &GameObject::CleanupClass) \
     X(Component, nullptr, nullptr, nullptr)           \
     X(Behaviour, &Behaviour::InitializeClass, nullptr, &Behaviour::CleanupClass) \
-    X(Transform, nullptr, nullptr, nullptr)
+    X(Transform, nullptr, nullptr, nullptr) \
+    X(TextAsset, nullptr, nullptr, nullptr)
 
 #define VX_REGISTER_CLASS_FUNCTION(Class, initialize, postInitialize, cleanup)                             \
     void RegisterClass_##Class()                                                                            \

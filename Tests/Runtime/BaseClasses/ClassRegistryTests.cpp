@@ -100,10 +100,10 @@ TEST_F(ClassRegistryTest, FindAllDerivedClassesInIdOrder)
         EXPECT_TRUE(Object::IsDerivedFromClassID(all[i], 9)) << all[i];
     std::vector<int> concrete;
     Object::FindAllDerivedClasses(18, concrete, true);
-    EXPECT_EQ((std::vector<int>{1, 2, 4, 18, 230, 232, 233}), concrete);
+    EXPECT_EQ((std::vector<int>{1, 2, 4, 18, 49, 230, 232, 233}), concrete);
     std::vector<int> withAbstract;
     Object::FindAllDerivedClasses(18, withAbstract, false);
-    EXPECT_EQ((std::vector<int>{1, 2, 4, 8, 18, 130, 230, 231, 232, 233}), withAbstract);
+    EXPECT_EQ((std::vector<int>{1, 2, 4, 8, 18, 49, 130, 230, 231, 232, 233}), withAbstract);
 }
 
 TEST_F(ClassRegistryTest, SecondRegistrationOfAClassIsIgnored)
