@@ -5,6 +5,7 @@
 #pragma once
 
 #include <map>
+#include <string>
 
 #include "Platform/ScriptRuntime/GCHandles.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
@@ -73,3 +74,19 @@ private:
     }
     static void RecordCoroutine(Object&, ScriptingObjectPtr, ScriptingMethodPtr) { ++StartedCoroutines(); }
 };
+
+// Runs the call and returns the message of the script exception of type E
+// it raised ("<none>" when it raised nothing).
+template <class E, class F>
+std::string RaisedMessage(F call)
+{
+    try
+    {
+        call();
+    }
+    catch (const E& raised)
+    {
+        return raised.GetMessage().ToUTF8();
+    }
+    return "<none>";
+}

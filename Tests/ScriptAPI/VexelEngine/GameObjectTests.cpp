@@ -13,20 +13,6 @@ namespace
 {
 namespace VE = VexelEngine;
 
-template <class E, class F>
-std::string RaisedMessage(F call)
-{
-    try
-    {
-        call();
-    }
-    catch (const E& raised)
-    {
-        return raised.GetMessage().ToUTF8();
-    }
-    return "<none>";
-}
-
 // A script component class for messages and typed lookups.
 class Greeter : public vx::ScriptObject
 {

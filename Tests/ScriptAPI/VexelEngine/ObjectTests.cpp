@@ -22,22 +22,6 @@ protected:
     vx::Ref<VexelEngine::GameObject> Script(Vexel::GameObject& go) { return Script<>(&go); }
 };
 
-// Runs the call and returns the message of the script exception of type E
-// it raised ("<none>" when it raised nothing).
-template <class E, class F>
-std::string RaisedMessage(F call)
-{
-    try
-    {
-        call();
-    }
-    catch (const E& raised)
-    {
-        return raised.GetMessage().ToUTF8();
-    }
-    return "<none>";
-}
-
 TEST_F(ObjectApiTest, EngineNullEqualityAndTruthTest)
 {
     vx::Ref<VE::Object> live = Script(MakeNode("Live"));

@@ -36,19 +36,6 @@ void ExpectNear(VE::Vector3 expected, VE::Vector3 actual, const char* what)
     EXPECT_NEAR(expected.z, actual.z, 1e-5f) << what;
 }
 
-std::string RaisedVexelMessage(const std::function<void()>& call)
-{
-    try
-    {
-        call();
-    }
-    catch (const vx::VexelException& raised)
-    {
-        return raised.GetMessage().ToUTF8();
-    }
-    return "<none>";
-}
-
 TEST_F(TransformApiTest, ARootsWorldValuesAreItsLocalValues)
 {
     vx::Ref<VE::Transform> root = Node("Root");
@@ -131,7 +118,7 @@ TEST_F(TransformApiTest, ChildrenByIndexEnumerationAndFirstSibling)
     vx::Ref<VE::Transform> a = Node("A", parent), b = Node("B", parent), c = Node("C", parent);
 
     for (int bad : {-1, 3})
-        EXPECT_EQ("Transform child out of bounds", RaisedVexelMessage([&] { parent->GetChild(bad); })) << bad;
+        EXPECT_EQ("Transform child out of bounds", RaisedMessage<vx::VexelException>([&] { parent->GetChild(bad); })) << bad;
     EXPECT_EQ(b.Get(), parent->GetChild(1).Get());
 
     std::vector<vx::ScriptObject*> seen;
