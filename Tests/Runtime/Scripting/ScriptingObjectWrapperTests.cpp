@@ -47,6 +47,16 @@ std::string ClassNameOf(const ScriptingObjectPtr& wrapper)
     return wrapper ? wrapper->GetScriptClass().FullName() : std::string("null");
 }
 
+TEST_F(ScriptingObjectWrapperTest, StartUpInstallsTheWrapperHooks)
+{
+    Scripting::UninstallScriptingWrapperHooks();
+    ASSERT_EQ(nullptr, GetScriptingWrapperHook());
+    InitializeScriptingBackend();
+    EXPECT_NE(nullptr, GetScriptingWrapperHook());
+    Vexel::GameObject& go = MakeNode("Node");
+    EXPECT_TRUE(Scripting::ScriptingWrapperFor(&go));
+}
+
 TEST_F(ScriptingObjectWrapperTest, TheSameWrapperComesBackAndOutlivesItsObjectWithItsId)
 {
     Vexel::GameObject& go = MakeNode("Fence");
