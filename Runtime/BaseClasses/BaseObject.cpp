@@ -368,7 +368,7 @@ bool GetDisableImmediateDestruction() { return gDisableImmediateDestruction; }
 
 // --- script binding ---
 
-void Object::SetCachedScriptingObject(ScriptingObjectPtr object)
+void Object::SetCachedScriptingObject(ScriptingWrapperPtr object)
 {
     if (object != nullptr)
     {
@@ -389,7 +389,7 @@ void Object::SetCachedScriptingObject(ScriptingObjectPtr object)
     m_CachedScriptingObject = nullptr;
 }
 
-bool ScriptingObjectOfType<Object>::IsValidObjectReference(ScriptingObjectPtr wrapper)
+bool Scripting::IsValidObjectReference(ScriptingWrapperPtr wrapper)
 {
     if (wrapper == nullptr || gScriptingWrapperHook == nullptr)
         return false;
@@ -402,19 +402,19 @@ bool ScriptingObjectOfType<Object>::IsValidObjectReference(ScriptingObjectPtr wr
     return object->IsDerivedFrom(Object::kClassID) && object->GetClassID() != kMonoBehaviourClassID;
 }
 
-bool Scripting::CompareBaseObjects(ScriptingObjectPtr a, ScriptingObjectPtr b)
+bool Scripting::CompareBaseObjects(ScriptingWrapperPtr a, ScriptingWrapperPtr b)
 {
     int idA = 0, idB = 0;
     bool aNull = true, bNull = true;
     if (a != nullptr)
     {
         idA = gScriptingWrapperHook ? gScriptingWrapperHook->GetInstanceIDFromScriptingWrapper(a) : 0;
-        aNull = !ScriptingObjectOfType<Object>::IsValidObjectReference(a);
+        aNull = !Scripting::IsValidObjectReference(a);
     }
     if (b != nullptr)
     {
         idB = gScriptingWrapperHook ? gScriptingWrapperHook->GetInstanceIDFromScriptingWrapper(b) : 0;
-        bNull = !ScriptingObjectOfType<Object>::IsValidObjectReference(b);
+        bNull = !Scripting::IsValidObjectReference(b);
     }
     if (b == nullptr)
         return aNull;

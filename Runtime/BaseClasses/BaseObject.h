@@ -177,8 +177,8 @@ public:
     void ReleaseEvents();
 
     // --- script binding ---
-    void SetCachedScriptingObject(ScriptingObjectPtr object);
-    ScriptingObjectPtr GetCachedScriptingObject() const { return m_CachedScriptingObject; }
+    void SetCachedScriptingObject(ScriptingWrapperPtr object);
+    ScriptingWrapperPtr GetCachedScriptingObject() const { return m_CachedScriptingObject; }
 
     // --- class registry ---
     static void RegisterClass();
@@ -242,7 +242,7 @@ private:
     uint32_t m_Bits = 0;
     EventManager::EventIndex m_EventIndex = nullptr;
     uintptr_t m_ScriptingHandle = 0;
-    ScriptingObjectPtr m_CachedScriptingObject = nullptr;
+    ScriptingWrapperPtr m_CachedScriptingObject = nullptr;
 };
 
 // The factory of a class: abstract classes make nothing.
@@ -317,17 +317,12 @@ bool GetDisableImmediateDestruction();
 
 bool CompareInstanceID(const Object* a, const Object* b);
 
-template <class T>
-struct ScriptingObjectOfType;
-template <>
-struct ScriptingObjectOfType<Object>
-{
-    static bool IsValidObjectReference(ScriptingObjectPtr wrapper);
-};
-
 namespace Scripting
 {
-bool CompareBaseObjects(ScriptingObjectPtr a, ScriptingObjectPtr b);
+// True when the wrapper leads to a live object: its cached pointer is set,
+// or its instance id finds an object that is not a script component.
+bool IsValidObjectReference(ScriptingWrapperPtr wrapper);
+bool CompareBaseObjects(ScriptingWrapperPtr a, ScriptingWrapperPtr b);
 }
 
 // --- persistent pointers ---

@@ -30,7 +30,7 @@ struct MessageData
 {
     int type = kMessageParamNone;
     intptr_t data = 0;
-    ScriptingObjectPtr scriptParameter = nullptr;
+    ScriptingWrapperPtr scriptParameter = nullptr;
 
     void SetInt(int value)
     {
@@ -54,7 +54,7 @@ struct MessageData
         type = kind;
         data = reinterpret_cast<intptr_t>(pointer);
     }
-    void SetScriptObject(ScriptingObjectPtr object)
+    void SetScriptObject(ScriptingWrapperPtr object)
     {
         type = kMessageParamScriptObject;
         scriptParameter = object;

@@ -57,17 +57,19 @@ void SetPersistentManagerHook(PersistentManagerHook* hook);
 void InstanceIDToLocalSerializedObjectIdentifier(int instanceID, LocalSerializedObjectIdentifier& out);
 void LocalSerializedObjectIdentifierToInstanceID(const LocalSerializedObjectIdentifier& in, int& out);
 
-// The script-side wrapper of an engine object.
-typedef struct ScriptingObject* ScriptingObjectPtr;
+// A script object as the engine core holds it: an opaque, uncounted
+// address (the bridge keeps it alive through a handle). Named apart from
+// the bridge's counted ScriptingObjectPtr so both can be seen at once.
+typedef struct ScriptingObject* ScriptingWrapperPtr;
 
 class ScriptingWrapperHook
 {
 public:
     virtual ~ScriptingWrapperHook() = default;
-    virtual Object* GetCachedPtrFromScriptingWrapper(ScriptingObjectPtr wrapper) = 0;
-    virtual void SetCachedPtrOnScriptingWrapper(ScriptingObjectPtr wrapper, Object* object) = 0;
-    virtual int GetInstanceIDFromScriptingWrapper(ScriptingObjectPtr wrapper) = 0;
-    virtual uintptr_t GCHandleNew(ScriptingObjectPtr wrapper) = 0;
+    virtual Object* GetCachedPtrFromScriptingWrapper(ScriptingWrapperPtr wrapper) = 0;
+    virtual void SetCachedPtrOnScriptingWrapper(ScriptingWrapperPtr wrapper, Object* object) = 0;
+    virtual int GetInstanceIDFromScriptingWrapper(ScriptingWrapperPtr wrapper) = 0;
+    virtual uintptr_t GCHandleNew(ScriptingWrapperPtr wrapper) = 0;
     virtual void GCHandleFree(uintptr_t handle) = 0;
 };
 

@@ -20,6 +20,7 @@
 #include "Runtime/Misc/AssetBundle.h"
 #include "Runtime/Scripting/MonoScript.h"
 #include "Runtime/Scripting/ScriptingManager.h"
+#include "Runtime/Misc/TextAsset.h"
 
 // The table pastes class names into function names.
 typedef Vexel::GameObject GameObject;
@@ -44,7 +45,8 @@ typedef Vexel::Component Component;
     X(ResourceManager, nullptr, nullptr, nullptr)     \
     X(AssetBundle, nullptr, nullptr, nullptr)         \
     X(MonoManager, nullptr, nullptr, nullptr)         \
-    X(MonoScript, nullptr, nullptr, nullptr)
+    X(MonoScript, nullptr, nullptr, nullptr)         \
+    X(TextAsset, nullptr, nullptr, nullptr)
 
 #define VX_REGISTER_CLASS_FUNCTION(Class, initialize, postInitialize, cleanup)                             \
     void RegisterClass_##Class()                                                                            \

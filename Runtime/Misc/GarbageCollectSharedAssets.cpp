@@ -251,7 +251,7 @@ void MarkDependencies(GarbageCollectorState& state, uint32_t index)
     }
 }
 
-void RegisterFilteredObjectCallback(ScriptingObjectPtr* objects, int count, void* state)
+void RegisterFilteredObjectCallback(ScriptingWrapperPtr* objects, int count, void* state)
 {
     ScriptingWrapperHook* wrappers = GetScriptingWrapperHook();
     if (wrappers == nullptr)

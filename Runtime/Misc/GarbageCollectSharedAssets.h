@@ -75,7 +75,7 @@ struct GarbageCollectorState
 class GarbageCollectorScriptingHook
 {
 public:
-    typedef void FilteredObjectCallback(ScriptingObjectPtr* objects, int count, void* state);
+    typedef void FilteredObjectCallback(ScriptingWrapperPtr* objects, int count, void* state);
 
     virtual ~GarbageCollectorScriptingHook() = default;
     // Starts a walk that reports reached wrappers of engine objects through
@@ -102,7 +102,7 @@ void MarkDependencies(GarbageCollectorState& state, uint32_t index);
 // a leaf class, queued for tracing.
 void MarkInstanceIDAsRoot(int instanceID, GarbageCollectorState& state);
 void MarkObjectAsRootUnknownMarkState(const Object& object, GarbageCollectorState& state);
-void RegisterFilteredObjectCallback(ScriptingObjectPtr* objects, int count, void* state);
+void RegisterFilteredObjectCallback(ScriptingWrapperPtr* objects, int count, void* state);
 
 // Deletes the objects of the ids in one batch; ids without an object are
 // skipped.

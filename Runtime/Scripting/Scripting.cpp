@@ -12,6 +12,7 @@
 #include "Runtime/Scripting/ScriptingArgumentWrappers.h"
 #include "Runtime/Scripting/ScriptingBackendApi.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
+#include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/Argv.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -320,6 +321,8 @@ void InitializeScriptingBackend()
 {
     if (Scripting::gRegisterAllInternalCalls != nullptr)
         Scripting::gRegisterAllInternalCalls();
+    // Engine objects reach their script wrappers through these hooks.
+    Scripting::InstallScriptingWrapperHooks();
     ScriptingDomain& domain = *scripting_domain_get();
     domain.name = "Vexel Root Domain";
     domain.unhandledExceptionPolicy = 0;

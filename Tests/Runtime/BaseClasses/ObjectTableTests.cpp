@@ -321,7 +321,7 @@ TEST_F(ScriptIdentityTest, CompareBaseObjects)
 
     struct Case
     {
-        ScriptingObjectPtr a, b;
+        ScriptingWrapperPtr a, b;
         bool equal;
     };
     const Case cases[] = {{nullptr, nullptr, true}, {&liveA, nullptr, false}, {nullptr, &liveA, false},
@@ -335,11 +335,11 @@ TEST_F(ScriptIdentityTest, WrapperWithoutPointerIsValidUnlessItIsAScriptComponen
 {
     ScriptingObject thing = MakeWrapper(NewObject<TestThing>());
     ScriptingObject script = MakeWrapper(NewObject<FakeMonoBehaviour>());
-    EXPECT_TRUE(ScriptingObjectOfType<Object>::IsValidObjectReference(&script));
+    EXPECT_TRUE(Scripting::IsValidObjectReference(&script));
     thing.cachedPtr = nullptr;
     script.cachedPtr = nullptr;
-    EXPECT_TRUE(ScriptingObjectOfType<Object>::IsValidObjectReference(&thing));
-    EXPECT_FALSE(ScriptingObjectOfType<Object>::IsValidObjectReference(&script));
-    EXPECT_FALSE(ScriptingObjectOfType<Object>::IsValidObjectReference(nullptr));
+    EXPECT_TRUE(Scripting::IsValidObjectReference(&thing));
+    EXPECT_FALSE(Scripting::IsValidObjectReference(&script));
+    EXPECT_FALSE(Scripting::IsValidObjectReference(nullptr));
 }
 }  // namespace

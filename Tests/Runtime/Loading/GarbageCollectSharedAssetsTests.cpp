@@ -62,7 +62,7 @@ public:
         EXPECT_EQ(liveness, this);
         if (onStatics)
             onStatics();
-        std::vector<ScriptingObjectPtr> reached;
+        std::vector<ScriptingWrapperPtr> reached;
         for (ScriptingObject& wrapper : heldByStatics)
             reached.push_back(&wrapper);
         m_Callback(reached.data(), static_cast<int>(reached.size()), m_State);

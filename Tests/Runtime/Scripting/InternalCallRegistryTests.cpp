@@ -141,9 +141,9 @@ int Second() { return ++gSecondCalls; }
 class IcallCaller : public vx::ScriptObject
 {
     VX_SCRIPT_CLASS(IcallCaller, vx::ScriptObject)
-    static int32_t ChildCount()
+    static int32_t ClipLength()
     {
-        return VX_ICALL("VexelEngine.Transform::get_childCount()", int32_t (*)())();
+        return VX_ICALL("VexelEngine.AudioClip::get_length()", int32_t (*)())();
     }
     static int32_t CachedCounter()
     {
@@ -155,7 +155,7 @@ class IcallCaller : public vx::ScriptObject
 
 VX_REGISTER_CLASS(IcallCaller, "Tests", "ScriptingTests.dll")
 {
-    VX_METHOD(ChildCount);
+    VX_METHOD(ClipLength);
     VX_METHOD(CachedCounter);
     VX_METHOD(Missing);
 }
@@ -312,12 +312,12 @@ TEST_F(InternalCallRegistryTest, AMissingFunctionRaisesInsteadOfCallingNull)
 
 TEST_F(InternalCallRegistryTest, AnUnbuiltBodyEndsTheScriptCallWithItsName)
 {
-    ScriptingInvocation invocation(&IcallCaller::StaticScriptClass(), "ChildCount");
+    ScriptingInvocation invocation(&IcallCaller::StaticScriptClass(), "ClipLength");
     ScriptingExceptionPtr raised;
     invocation.Invoke(&raised);
     ASSERT_TRUE(raised);
     EXPECT_EQ(&vx::VexelException::StaticScriptClass(), &raised->GetScriptClass());
-    EXPECT_EQ("not implemented: VexelEngine.Transform::get_childCount", raised->GetMessage().ToUTF8());
+    EXPECT_EQ("not implemented: VexelEngine.AudioClip::get_length", raised->GetMessage().ToUTF8());
     EXPECT_EQ(1, CountOfType(LogType_Exception));
 }
 
@@ -334,7 +334,7 @@ TEST_F(InternalCallRegistryTest, EveryUnbuiltBodyRaisesWithItsOwnName)
         auto body = reinterpret_cast<void (*)()>(row.body);
         EXPECT_EQ(std::string("not implemented: ") + row.name, VexelExceptionMessage(body)) << row.name;
     }
-    EXPECT_EQ(13, implemented);
+    EXPECT_EQ(60, implemented);
 }
 
 TEST_F(InternalCallRegistryTest, MathBodiesAnswerThroughTheRegistry)

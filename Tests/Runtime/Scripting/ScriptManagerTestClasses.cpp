@@ -3,22 +3,13 @@
 
 namespace ScriptManagerTest
 {
-VX_REGISTER_CLASS_NAMED(ScriptRoot, "Object", "VexelEngine", "VexelEngine.dll") {}
-VX_REGISTER_CLASS_NAMED(ScriptComponent, "Component", "VexelEngine", "VexelEngine.dll") {}
 VX_REGISTER_CLASS_NAMED(ScriptBehaviour, "Behaviour", "VexelEngine", "VexelEngine.dll") {}
 VX_REGISTER_CLASS_NAMED(ScriptMonoBehaviour, "MonoBehaviour", "VexelEngine", "VexelEngine.dll") {}
 VX_REGISTER_CLASS_NAMED(ScriptScriptableObject, "ScriptableObject", "VexelEngine", "VexelEngine.dll") {}
-VX_REGISTER_CLASS_NAMED(ScriptTransform, "Transform", "VexelEngine", "VexelEngine.dll") {}
-VX_REGISTER_CLASS_NAMED(ScriptGameObject, "GameObject", "VexelEngine", "VexelEngine.dll") {}
 VX_REGISTER_CLASS_NAMED(ScriptRenderTexture, "RenderTexture", "VexelEngine", "VexelEngine.dll") {}
 VX_REGISTER_CLASS_NAMED(ScriptTagManager, "TagManager", "VexelEngine", "VexelEngine.dll") {}
 VX_REGISTER_CLASS_NAMED(ScriptAudioProbe, "AudioProbe", "VexelEngine.Audio", "VexelEngine.dll") {}
 VX_REGISTER_CLASS_NAMED(ScriptCollision, "Collision", "VexelEngine", "VexelEngine.dll") {}
-VX_REGISTER_CLASS_NAMED(ScriptSetupCoroutine, "SetupCoroutine", "VexelEngine", "VexelEngine.dll")
-{
-    VX_METHOD(InvokeMember);
-    VX_METHOD(InvokeStatic);
-}
 
 VX_REGISTER_CLASS(Walker, "Tests", "ScriptingTests.dll")
 {

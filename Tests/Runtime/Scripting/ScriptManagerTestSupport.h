@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptAPI/VexelEngine/GameObject.h"
+#include "ScriptAPI/VexelEngine/Transform.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Scripting/MonoScript.h"
@@ -23,14 +25,9 @@ namespace ScriptManagerTest
 {
 // ---- The engine assembly ("VexelEngine.dll") ----------------------------------
 
-class ScriptRoot : public vx::ScriptObject  // VexelEngine.Object
-{
-    VX_SCRIPT_CLASS(ScriptRoot, vx::ScriptObject)
-};
-class ScriptComponent : public ScriptRoot
-{
-    VX_SCRIPT_CLASS(ScriptComponent, ScriptRoot)
-};
+// The real engine script classes where they exist, stand-ins for the rest.
+using ScriptRoot = VexelEngine::Object;
+using ScriptComponent = VexelEngine::Component;
 class ScriptBehaviour : public ScriptComponent
 {
     VX_SCRIPT_CLASS(ScriptBehaviour, ScriptComponent)
@@ -43,14 +40,8 @@ class ScriptScriptableObject : public ScriptRoot
 {
     VX_SCRIPT_CLASS(ScriptScriptableObject, ScriptRoot)
 };
-class ScriptTransform : public ScriptComponent
-{
-    VX_SCRIPT_CLASS(ScriptTransform, ScriptComponent)
-};
-class ScriptGameObject : public ScriptRoot
-{
-    VX_SCRIPT_CLASS(ScriptGameObject, ScriptRoot)
-};
+using ScriptTransform = VexelEngine::Transform;
+using ScriptGameObject = VexelEngine::GameObject;
 class ScriptRenderTexture : public ScriptRoot
 {
     VX_SCRIPT_CLASS(ScriptRenderTexture, ScriptRoot)
@@ -68,12 +59,6 @@ class ScriptAudioProbe : public ScriptBehaviour
 class ScriptCollision : public vx::ScriptObject
 {
     VX_SCRIPT_CLASS(ScriptCollision, vx::ScriptObject)
-};
-class ScriptSetupCoroutine : public vx::ScriptObject
-{
-    VX_SCRIPT_CLASS(ScriptSetupCoroutine, vx::ScriptObject)
-    static void InvokeMember(vx::Ref<vx::ScriptObject>, const vx::String&, vx::Ref<vx::ScriptObject>) {}
-    static void InvokeStatic(vx::Ref<vx::ScriptObject>, const vx::String&, vx::Ref<vx::ScriptObject>) {}
 };
 
 // ---- The game assembly ("ScriptingTests.dll", namespace "Tests") ------------------

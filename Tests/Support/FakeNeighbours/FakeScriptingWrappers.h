@@ -13,13 +13,13 @@ struct ScriptingObject
 class FakeScriptingWrappers : public ScriptingWrapperHook
 {
 public:
-    Object* GetCachedPtrFromScriptingWrapper(ScriptingObjectPtr wrapper) override { return wrapper->cachedPtr; }
-    void SetCachedPtrOnScriptingWrapper(ScriptingObjectPtr wrapper, Object* object) override
+    Object* GetCachedPtrFromScriptingWrapper(ScriptingWrapperPtr wrapper) override { return wrapper->cachedPtr; }
+    void SetCachedPtrOnScriptingWrapper(ScriptingWrapperPtr wrapper, Object* object) override
     {
         wrapper->cachedPtr = object;
     }
-    int GetInstanceIDFromScriptingWrapper(ScriptingObjectPtr wrapper) override { return wrapper->instanceID; }
-    uintptr_t GCHandleNew(ScriptingObjectPtr) override
+    int GetInstanceIDFromScriptingWrapper(ScriptingWrapperPtr wrapper) override { return wrapper->instanceID; }
+    uintptr_t GCHandleNew(ScriptingWrapperPtr) override
     {
         ++liveHandles;
         return ++lastHandle;

@@ -1,0 +1,92 @@
+// A scene fixture with the script bridge in place: the wrapper hooks
+// installed, the native functions registered, and script components
+// (the class-id-114 stand-in of the scene tests) given script instances
+// through the bridge's component hooks.
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "Platform/ScriptRuntime/GCHandles.h"
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "Runtime/Misc/ComponentRequirement.h"
+#include "Runtime/Scripting/InternalCallRegistry.h"
+#include "Runtime/Scripting/ScriptingObjectWrapper.h"
+#include "Tests/Runtime/BaseClasses/SceneTestSupport.h"
+
+class ScriptBridgeTest : public SceneTest
+{
+protected:
+    void SetUp() override
+    {
+        SceneTest::SetUp();
+        ComponentRequirements::StaticInitialize();
+        Scripting::InstallScriptingWrapperHooks();
+        RegisterAllInternalCalls();
+        Scripting::ScriptComponentHooks hooks;
+        hooks.getInstance = &InstanceOf;
+        hooks.startCoroutine = &RecordCoroutine;
+        Scripting::SetScriptComponentHooks(hooks);
+        handlesAtStart = vx::GCHandleCount();
+    }
+    void TearDown() override
+    {
+        SceneTest::TearDown();
+        ComponentRequirements::StaticDestroy();
+        Instances().clear();
+        StartedCoroutines() = 0;
+        Scripting::SetScriptComponentHooks(Scripting::ScriptComponentHooks());
+        Scripting::UninstallScriptingWrapperHooks();
+    }
+
+public:
+    // A script component on the game object whose script instance is
+    // instance (null: its script failed to load). As a bound script
+    // component does, it keeps the instance in its wrapper slot.
+    RecordingScript& AddScript(Vexel::GameObject& go, ScriptingObjectPtr instance, const char* tag = "script")
+    {
+        RecordingScript& script = AddRecorder<RecordingScript>(go, tag);
+        if (instance)
+            script.SetCachedScriptingObject(Scripting::ToEngineWrapper(instance));
+        Instances()[&script] = std::move(instance);
+        return script;
+    }
+
+protected:
+    static std::map<Object*, ScriptingObjectPtr>& Instances()
+    {
+        static std::map<Object*, ScriptingObjectPtr> instances;
+        return instances;
+    }
+    static int& StartedCoroutines()
+    {
+        static int started = 0;
+        return started;
+    }
+
+    int handlesAtStart = 0;
+
+private:
+    static ScriptingObjectPtr InstanceOf(Object& component)
+    {
+        auto found = Instances().find(&component);
+        return found != Instances().end() ? found->second : nullptr;
+    }
+    static void RecordCoroutine(Object&, ScriptingObjectPtr, ScriptingMethodPtr) { ++StartedCoroutines(); }
+};
+
+// Runs the call and returns the message of the script exception of type E
+// it raised ("<none>" when it raised nothing).
+template <class E, class F>
+std::string RaisedMessage(F call)
+{
+    try
+    {
+        call();
+    }
+    catch (const E& raised)
+    {
+        return raised.GetMessage().ToUTF8();
+    }
+    return "<none>";
+}

@@ -1,0 +1,187 @@
+// VexelEngine.Transform as scripts see it: world and local placement,
+// rotation normalisation, re-parenting options, children by index and by
+// enumeration, looking at a point.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "ScriptAPI/VexelEngine/GameObject.h"
+#include "ScriptAPI/VexelEngine/Transform.h"
+#include "Tests/Runtime/Scripting/ScriptBridgeTestSupport.h"
+
+namespace
+{
+namespace VE = VexelEngine;
+
+class TransformApiTest : public ScriptBridgeTest
+{
+protected:
+    vx::Ref<VE::Transform> Node(const char* name, const vx::Ref<VE::Transform>& parent = nullptr)
+    {
+        Vexel::GameObject& go = MakeNode(name);
+        vx::Ref<VE::Transform> transform =
+            vx::RefCast<VE::Transform>(Scripting::ScriptingWrapperFor(&TransformOf(go)));
+        if (parent)
+            transform->SetParent(parent, false);
+        return transform;
+    }
+};
+
+void ExpectNear(VE::Vector3 expected, VE::Vector3 actual, const char* what)
+{
+    EXPECT_NEAR(expected.x, actual.x, 1e-5f) << what;
+    EXPECT_NEAR(expected.y, actual.y, 1e-5f) << what;
+    EXPECT_NEAR(expected.z, actual.z, 1e-5f) << what;
+}
+
+TEST_F(TransformApiTest, ARootsWorldValuesAreItsLocalValues)
+{
+    vx::Ref<VE::Transform> root = Node("Root");
+    root->set_position(VE::Vector3(1, 2, 3));
+    root->set_localScale(VE::Vector3(2, 2, 2));
+    ExpectNear(VE::Vector3(1, 2, 3), root->get_localPosition(), "local position");
+    ExpectNear(VE::Vector3(2, 2, 2), root->get_localScale(), "scale");
+    root->set_eulerAngles(VE::Vector3(0, 90, 0));
+    const VE::Quaternion world = root->get_rotation(), local = root->get_localRotation();
+    EXPECT_EQ(world.x, local.x);
+    EXPECT_EQ(world.y, local.y);
+    EXPECT_EQ(world.w, local.w);
+    ExpectNear(VE::Vector3(1, 0, 0), root->get_forward(), "forward");
+    ExpectNear(VE::Vector3(1, 2, 3), root->TransformPoint(VE::Vector3(0, 0, 0)), "origin");
+    ExpectNear(VE::Vector3(0, 0, 1), root->InverseTransformPoint(root->TransformPoint(VE::Vector3(0, 0, 1))),
+               "round trip");
+}
+
+TEST_F(TransformApiTest, RotationsAreStoredNormalised)
+{
+    vx::Ref<VE::Transform> root = Node("Root");
+    struct Case
+    {
+        VE::Quaternion value;
+        VE::Quaternion stored;
+    };
+    const Case cases[] = {
+        {VE::Quaternion(0, 0, 0, 0), VE::Quaternion(0, 0, 0, 1)},
+        {VE::Quaternion(0, 0, 0, 2), VE::Quaternion(0, 0, 0, 1)},
+        {VE::Quaternion(0, 3, 0, 4), VE::Quaternion(0, 0.6f, 0, 0.8f)},
+    };
+    for (const Case& c : cases)
+    {
+        for (bool local : {false, true})
+        {
+            local ? root->set_localRotation(c.value) : root->set_rotation(c.value);
+            const VE::Quaternion stored = root->get_localRotation();
+            EXPECT_NEAR(c.stored.y, stored.y, 1e-6f) << local;
+            EXPECT_NEAR(c.stored.w, stored.w, 1e-6f) << local;
+        }
+    }
+}
+
+TEST_F(TransformApiTest, SetParentKeepsWorldOrLocalValues)
+{
+    vx::Ref<VE::Transform> parent = Node("Parent");
+    parent->set_position(VE::Vector3(10, 0, 0));
+    vx::Ref<VE::Transform> keepsWorld = Node("World");
+    vx::Ref<VE::Transform> keepsLocal = Node("Local");
+    vx::Ref<VE::Transform> throughProperty = Node("Property");
+    for (const vx::Ref<VE::Transform>& t : {keepsWorld, keepsLocal, throughProperty})
+        t->set_position(VE::Vector3(1, 0, 0));
+
+    keepsWorld->SetParent(parent);
+    keepsLocal->SetParent(parent, false);
+    throughProperty->set_parent(parent);
+
+    ExpectNear(VE::Vector3(1, 0, 0), keepsWorld->get_position(), "world kept");
+    ExpectNear(VE::Vector3(-9, 0, 0), keepsWorld->get_localPosition(), "world kept, local");
+    ExpectNear(VE::Vector3(1, 0, 0), keepsLocal->get_localPosition(), "local kept");
+    ExpectNear(VE::Vector3(11, 0, 0), keepsLocal->get_position(), "local kept, world");
+    ExpectNear(VE::Vector3(1, 0, 0), throughProperty->get_position(), "property");
+    EXPECT_EQ(parent.Get(), keepsLocal->get_parent().Get());
+    EXPECT_EQ(3, parent->get_childCount());
+
+    // A transform under its own child, or a destroyed parent: no change / no parent.
+    parent->SetParent(keepsWorld);
+    EXPECT_FALSE(parent->get_parent());
+    vx::Ref<VE::Transform> doomed = Node("Doomed");
+    Vexel::DestroyObjectHighLevel(static_cast<Object*>(Scripting::GetCachedPtrFromScriptingWrapper(
+        ScriptingObjectPtr(doomed->get_gameObject()))));
+    keepsLocal->SetParent(doomed);
+    EXPECT_FALSE(keepsLocal->get_parent());
+    EXPECT_EQ(2, parent->get_childCount());
+}
+
+TEST_F(TransformApiTest, ChildrenByIndexEnumerationAndFirstSibling)
+{
+    vx::Ref<VE::Transform> parent = Node("Parent");
+    vx::Ref<VE::Transform> a = Node("A", parent), b = Node("B", parent), c = Node("C", parent);
+
+    for (int bad : {-1, 3})
+        EXPECT_EQ("Transform child out of bounds", RaisedMessage<vx::VexelException>([&] { parent->GetChild(bad); })) << bad;
+    EXPECT_EQ(b.Get(), parent->GetChild(1).Get());
+
+    std::vector<vx::ScriptObject*> seen;
+    vx::Ref<VE::TransformEnumerator> walk = parent->GetEnumerator();
+    while (walk->MoveNext())
+        seen.push_back(walk->get_Current().Get());
+    EXPECT_EQ((std::vector<vx::ScriptObject*>{a.Get(), b.Get(), c.Get()}), seen);
+
+    // The count is read at every step: removing a child shortens the walk.
+    seen.clear();
+    walk = parent->GetEnumerator();
+    while (walk->MoveNext())
+    {
+        seen.push_back(walk->get_Current().Get());
+        if (seen.size() == 1)
+            c->SetParent(nullptr);
+    }
+    EXPECT_EQ(2u, seen.size());
+
+    b->SetAsFirstSibling();
+    EXPECT_EQ(b.Get(), parent->GetChild(0).Get());
+    EXPECT_EQ(a.Get(), parent->GetChild(1).Get());
+    parent->SetAsFirstSibling();  // a root: nothing happens
+    EXPECT_FALSE(parent->get_parent());
+}
+
+TEST_F(TransformApiTest, LookAtTurnsTheForwardAxis)
+{
+    vx::Ref<VE::Transform> t = Node("Eye");
+    t->set_position(VE::Vector3(1, 1, 1));
+    t->LookAt(VE::Vector3(1, 1, 5));
+    ExpectNear(VE::Vector3(0, 0, 1), t->get_forward(), "ahead");
+    t->LookAt(VE::Vector3(4, 1, 1));
+    ExpectNear(VE::Vector3(1, 0, 0), t->get_forward(), "right");
+    // Straight above: parallel to up, the shortest-arc fallback.
+    t->LookAt(VE::Vector3(1, 3, 1));
+    ExpectNear(VE::Vector3(0, 1, 0), t->get_forward(), "up");
+    // Its own position: unchanged.
+    const VE::Quaternion before = t->get_rotation();
+    t->LookAt(VE::Vector3(1, 1, 1));
+    EXPECT_EQ(before.x, t->get_rotation().x);
+    EXPECT_EQ(before.w, t->get_rotation().w);
+}
+
+TEST_F(TransformApiTest, TheWorldToLocalMatrixUndoesThePlacement)
+{
+    vx::Ref<VE::Transform> t = Node("Node");
+    t->set_position(VE::Vector3(3, 0, 0));
+    const VE::Matrix4x4 m = t->get_worldToLocalMatrix();
+    EXPECT_FLOAT_EQ(-3.0f, m.m03);
+    EXPECT_FLOAT_EQ(1.0f, m.m00);
+}
+
+TEST_F(TransformApiTest, ADestroyedTransformRaisesOnEveryMember)
+{
+    vx::Ref<VE::Transform> t = Node("Gone");
+    Vexel::DestroyObjectHighLevel(static_cast<Object*>(
+        Scripting::GetCachedPtrFromScriptingWrapper(ScriptingObjectPtr(t->get_gameObject()))));
+    const std::function<void()> calls[] = {
+        [&] { t->get_position(); },  [&] { t->set_localScale(VE::Vector3()); }, [&] { t->get_childCount(); },
+        [&] { t->GetChild(0); },     [&] { t->SetParent(nullptr); },            [&] { t->LookAt(VE::Vector3()); },
+    };
+    for (const auto& call : calls)
+        EXPECT_THROW(call(), vx::NullReferenceException);
+}
+}  // namespace
