@@ -5,8 +5,6 @@
 
 namespace
 {
-// Key code of mouse button 0; buttons 1 and 2 follow it.
-constexpr int kMouseButton0Key = 323;
 constexpr int kSimulatedMouseButtons = 3;
 
 struct TouchSlot

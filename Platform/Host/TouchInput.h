@@ -34,6 +34,8 @@ struct Touch
 static_assert(sizeof(Touch) == 10 * 4, "a touch is ten 32-bit words");
 
 constexpr int kMaxTouchCount = 128;
+// Key code of mouse button 0; buttons 1 and 2 follow it.
+constexpr int kMouseButton0Key = 323;
 
 // The number of in-use slots stamped with the latest processed input frame.
 int GetTouchCount();

@@ -78,31 +78,30 @@ float Random_Get_Custom_PropValue()
 
 // ---- Input ----------------------------------------------------------------------
 
-namespace
-{
-constexpr int kMouseButton0Key = 323;
-}
-
 float Input_CUSTOM_GetAxisRaw(ICallString axisName) { return EngineInputState::GetAxisRaw(axisName.AsUTF8()); }
 
 bool Input_CUSTOM_GetButtonDown(ICallString buttonName) { return EngineInputState::GetButtonDown(buttonName.AsUTF8()); }
 
-// A button whose key code falls outside the key sets reads as up.
+namespace
+{
+// The key code of a mouse button; -1, which no key set holds, for a button
+// whose code would fall outside the 570 key codes.
+constexpr int kLastMouseButton = 569 - kMouseButton0Key;
+int MouseButtonKey(int32_t button)
+{
+    return button >= 0 && button <= kLastMouseButton ? kMouseButton0Key + button : -1;
+}
+}
+
 bool Input_CUSTOM_GetMouseButton(int32_t button)
 {
-    const int key = kMouseButton0Key + button;
-    return button >= 0 && (EngineInputState::GetKey(key) || EngineInputState::GetKeyDown(key));
+    const int key = MouseButtonKey(button);
+    return EngineInputState::GetKey(key) || EngineInputState::GetKeyDown(key);
 }
 
-bool Input_CUSTOM_GetMouseButtonDown(int32_t button)
-{
-    return button >= 0 && EngineInputState::GetKeyDown(kMouseButton0Key + button);
-}
+bool Input_CUSTOM_GetMouseButtonDown(int32_t button) { return EngineInputState::GetKeyDown(MouseButtonKey(button)); }
 
-bool Input_CUSTOM_GetMouseButtonUp(int32_t button)
-{
-    return button >= 0 && EngineInputState::GetKeyUp(kMouseButton0Key + button);
-}
+bool Input_CUSTOM_GetMouseButtonUp(int32_t button) { return EngineInputState::GetKeyUp(MouseButtonKey(button)); }
 
 void Input_CUSTOM_ResetInputAxes() { ResetInput(); }
 

@@ -175,6 +175,8 @@ TEST_F(ScriptInputTest, APressAndReleaseWithinOneFrameReadsAsHeldThatFrame)
 TEST_F(ScriptInputTest, MouseButtonsOutsideTheKeySetsReadAsUp)
 {
     input->SetKeyState(323, true);
+    input->SetKeyState(569, true);
+    EXPECT_TRUE(Input::GetMouseButton(246));  // the last key code
     for (int button : {-1, -323, 247, 1000, INT_MAX, INT_MIN})
     {
         EXPECT_FALSE(Input::GetMouseButton(button)) << button;
