@@ -10,6 +10,8 @@
 #include "ScriptAPI/VexelEngine/VexelEngineGameObject.h"
 #include "ScriptAPI/VexelEngine/VexelEngineObject.h"
 #include "ScriptAPI/VexelEngine/VexelEngineTransform.h"
+#include "ScriptAPI/VexelEngine/TimeInputBindings.h"
+#include "ScriptAPI/VexelEngine/DebugBindings.h"
 
 // A body whose subsystem does not exist yet ends the script call with an
 // exception naming the function, instead of doing nothing silently.

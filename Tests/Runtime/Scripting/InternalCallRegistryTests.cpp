@@ -334,7 +334,9 @@ TEST_F(InternalCallRegistryTest, EveryUnbuiltBodyRaisesWithItsOwnName)
         auto body = reinterpret_cast<void (*)()>(row.body);
         EXPECT_EQ(std::string("not implemented: ") + row.name, VexelExceptionMessage(body)) << row.name;
     }
-    EXPECT_EQ(60, implemented);
+    // The math value types' 13 bodies; Object, GameObject, Component and
+    // Transform's 47; Time, Random, Input, Gyroscope and Debug's 25.
+    EXPECT_EQ(13 + 47 + 25, implemented);
 }
 
 TEST_F(InternalCallRegistryTest, MathBodiesAnswerThroughTheRegistry)
