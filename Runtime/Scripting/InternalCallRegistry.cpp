@@ -7,6 +7,7 @@
 #include "Runtime/Scripting/InternalCallTable.h"
 #include "ScriptAPI/VexelEngine/MathBindings.h"
 #include "ScriptAPI/VexelEngine/PrefsBindings.h"
+#include "ScriptAPI/VexelEngine/ResourcesBindings.h"
 
 // A body whose subsystem does not exist yet ends the script call with an
 // exception naming the function, instead of doing nothing silently.
