@@ -5,6 +5,7 @@
 
 #include "Runtime/Modules/ModuleRegistration.h"
 #include "Runtime/Scripting/InternalCallTable.h"
+#include "ScriptAPI/VexelEngine/LayerMaskBindings.h"
 #include "ScriptAPI/VexelEngine/MathBindings.h"
 #include "ScriptAPI/VexelEngine/PrefsBindings.h"
 #include "ScriptAPI/VexelEngine/ResourcesBindings.h"
