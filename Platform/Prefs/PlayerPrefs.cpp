@@ -87,6 +87,11 @@ void PlayerPrefs::DeleteKey(const std::string& key)
     Store().DeleteKey(key);
 }
 
+void PlayerPrefs::DeleteAll()
+{
+    Store().DeleteAll();
+}
+
 bool PlayerPrefs::Sync()
 {
     return Store().Sync();

@@ -21,6 +21,8 @@ public:
     static bool HasKey(const std::string& key);
     // Removes the key; no effect when it is absent.
     static void DeleteKey(const std::string& key);
+    // Removes every key of the store.
+    static void DeleteAll();
     // Writes the preferences to their file when they changed.
     static bool Sync();
 

@@ -37,6 +37,12 @@ public:
     bool HasKey(const std::string& key) const { return m_Entries.count(key) != 0; }
     // Removes the key; no effect when it is absent.
     void DeleteKey(const std::string& key) { m_Dirty |= m_Entries.erase(key) != 0; }
+    // Removes every key.
+    void DeleteAll()
+    {
+        m_Dirty |= !m_Entries.empty();
+        m_Entries.clear();
+    }
 
     const std::string& GetPath() const { return m_Path; }
     bool IsDirty() const { return m_Dirty; }

@@ -5,6 +5,7 @@
 
 #include "Runtime/Modules/ModuleRegistration.h"
 #include "Runtime/Scripting/InternalCallTable.h"
+#include "ScriptAPI/VexelEngine/LayerMaskBindings.h"
 #include "ScriptAPI/VexelEngine/MathBindings.h"
 #include "ScriptAPI/VexelEngine/VexelEngineComponent.h"
 #include "ScriptAPI/VexelEngine/VexelEngineGameObject.h"
@@ -12,6 +13,8 @@
 #include "ScriptAPI/VexelEngine/VexelEngineTransform.h"
 #include "ScriptAPI/VexelEngine/TimeInputBindings.h"
 #include "ScriptAPI/VexelEngine/DebugBindings.h"
+#include "ScriptAPI/VexelEngine/PrefsBindings.h"
+#include "ScriptAPI/VexelEngine/ResourcesBindings.h"
 
 // A body whose subsystem does not exist yet ends the script call with an
 // exception naming the function, instead of doing nothing silently.

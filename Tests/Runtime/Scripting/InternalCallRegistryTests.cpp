@@ -335,8 +335,9 @@ TEST_F(InternalCallRegistryTest, EveryUnbuiltBodyRaisesWithItsOwnName)
         EXPECT_EQ(std::string("not implemented: ") + row.name, VexelExceptionMessage(body)) << row.name;
     }
     // The math value types' 13 bodies; Object, GameObject, Component and
-    // Transform's 47; Time, Random, Input, Gyroscope and Debug's 25.
-    EXPECT_EQ(13 + 47 + 25, implemented);
+    // Transform's 47; Time, Random, Input, Gyroscope and Debug's 25;
+    // PlayerPrefs, Resources, AssetBundle and LayerMask's 11.
+    EXPECT_EQ(13 + 47 + 25 + 11, implemented);
 }
 
 TEST_F(InternalCallRegistryTest, MathBodiesAnswerThroughTheRegistry)
