@@ -5,6 +5,7 @@
 
 #include "Platform/ScriptRuntime/ScriptWrapper.h"
 #include "Runtime/Scripting/ScriptingArgumentWrappers.h"
+#include "ScriptAPI/VexelEngine/Object.h"
 
 namespace VexelEngine
 {
@@ -16,7 +17,7 @@ std::atomic<const vx::ScriptClass*> gEngineObjectClass{nullptr};
 const vx::ScriptClass& EngineObjectScriptClass()
 {
     const vx::ScriptClass* klass = gEngineObjectClass.load(std::memory_order_acquire);
-    return klass != nullptr ? *klass : vx::ScriptObject::StaticScriptClass();
+    return klass != nullptr ? *klass : Object::StaticScriptClass();
 }
 
 void SetEngineObjectScriptClass(const vx::ScriptClass* klass) { gEngineObjectClass.store(klass, std::memory_order_release); }

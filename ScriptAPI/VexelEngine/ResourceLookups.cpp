@@ -5,10 +5,25 @@
 #include "Runtime/Misc/AssetBundle.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Misc/ResourceManager.h"
+#include "Runtime/Scripting/ScriptingGetComponent.h"
+#include "Runtime/Scripting/ScriptingObjectWrapper.h"
 
 namespace
 {
-ResourceScriptingLookups gLookups;
+// The bridge's own wrappers, component lookup and class-id table unless a
+// caller installs others.
+ResourceScriptingLookups MakeBridgeLookups()
+{
+    ResourceScriptingLookups lookups;
+    lookups.wrapperFor = [](Object& object) { return Scripting::ScriptingWrapperFor(&object); };
+    lookups.componentOfType = [](Vexel::GameObject& gameObject, const vx::ScriptClass& type) {
+        return ScriptingGetComponentOfType(gameObject, &type);
+    };
+    lookups.engineClassIDOf = [](const vx::ScriptClass& type) { return Scripting::ClassIDForScriptingClass(&type); };
+    return lookups;
+}
+
+ResourceScriptingLookups gLookups = MakeBridgeLookups();
 
 std::string LowerCaseASCII(std::string text)
 {
