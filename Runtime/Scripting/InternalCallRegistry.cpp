@@ -6,6 +6,7 @@
 #include "Runtime/Modules/ModuleRegistration.h"
 #include "Runtime/Scripting/InternalCallTable.h"
 #include "ScriptAPI/VexelEngine/MathBindings.h"
+#include "ScriptAPI/VexelEngine/ApplicationBindings.h"
 
 // A body whose subsystem does not exist yet ends the script call with an
 // exception naming the function, instead of doing nothing silently.

@@ -334,7 +334,7 @@ TEST_F(InternalCallRegistryTest, EveryUnbuiltBodyRaisesWithItsOwnName)
         auto body = reinterpret_cast<void (*)()>(row.body);
         EXPECT_EQ(std::string("not implemented: ") + row.name, VexelExceptionMessage(body)) << row.name;
     }
-    EXPECT_EQ(13, implemented);
+    EXPECT_EQ(28, implemented);
 }
 
 TEST_F(InternalCallRegistryTest, MathBodiesAnswerThroughTheRegistry)
