@@ -8,23 +8,41 @@ namespace VexelEngine
 {
 namespace
 {
-void SystemExtent(void* nativeDisplay, int& width, int& height)
+struct Extent
 {
+    int width = 0;
+    int height = 0;
+};
+
+struct Buffers
+{
+    RenderBuffer color;
+    RenderBuffer depth;
+};
+
+Extent SystemExtent(void* nativeDisplay)
+{
+    Extent extent;
     VX_ICALL("VexelEngine.Display::GetSystemExtImpl(System.IntPtr,System.Int32&,System.Int32&)",
-             void (*)(void*, int&, int&))(nativeDisplay, width, height);
+             void (*)(void*, int&, int&))(nativeDisplay, extent.width, extent.height);
+    return extent;
 }
 
-void RenderingExtent(void* nativeDisplay, int& width, int& height)
+Extent RenderingExtent(void* nativeDisplay)
 {
+    Extent extent;
     VX_ICALL("VexelEngine.Display::GetRenderingExtImpl(System.IntPtr,System.Int32&,System.Int32&)",
-             void (*)(void*, int&, int&))(nativeDisplay, width, height);
+             void (*)(void*, int&, int&))(nativeDisplay, extent.width, extent.height);
+    return extent;
 }
 
-void RenderingBuffers(void* nativeDisplay, RenderBuffer& color, RenderBuffer& depth)
+Buffers RenderingBuffers(void* nativeDisplay)
 {
+    Buffers buffers;
     VX_ICALL("VexelEngine.Display::GetRenderingBuffersImpl(System.IntPtr,VexelEngine.RenderBuffer&,"
              "VexelEngine.RenderBuffer&)",
-             void (*)(void*, RenderBuffer&, RenderBuffer&))(nativeDisplay, color, depth);
+             void (*)(void*, RenderBuffer&, RenderBuffer&))(nativeDisplay, buffers.color, buffers.depth);
+    return buffers;
 }
 }
 
@@ -60,47 +78,12 @@ void Display::remove_onDisplaysUpdated(const vx::Ref<DisplaysUpdatedDelegate>& h
     onDisplaysUpdated() = DisplaysUpdatedDelegate::Remove(onDisplaysUpdated(), handler);
 }
 
-int32_t Display::systemWidth() const
-{
-    int width = 0, height = 0;
-    SystemExtent(nativeDisplay, width, height);
-    return width;
-}
-
-int32_t Display::systemHeight() const
-{
-    int width = 0, height = 0;
-    SystemExtent(nativeDisplay, width, height);
-    return height;
-}
-
-int32_t Display::renderingWidth() const
-{
-    int width = 0, height = 0;
-    RenderingExtent(nativeDisplay, width, height);
-    return width;
-}
-
-int32_t Display::renderingHeight() const
-{
-    int width = 0, height = 0;
-    RenderingExtent(nativeDisplay, width, height);
-    return height;
-}
-
-RenderBuffer Display::colorBuffer() const
-{
-    RenderBuffer color, depth;
-    RenderingBuffers(nativeDisplay, color, depth);
-    return color;
-}
-
-RenderBuffer Display::depthBuffer() const
-{
-    RenderBuffer color, depth;
-    RenderingBuffers(nativeDisplay, color, depth);
-    return depth;
-}
+int32_t Display::systemWidth() const { return SystemExtent(nativeDisplay).width; }
+int32_t Display::systemHeight() const { return SystemExtent(nativeDisplay).height; }
+int32_t Display::renderingWidth() const { return RenderingExtent(nativeDisplay).width; }
+int32_t Display::renderingHeight() const { return RenderingExtent(nativeDisplay).height; }
+RenderBuffer Display::colorBuffer() const { return RenderingBuffers(nativeDisplay).color; }
+RenderBuffer Display::depthBuffer() const { return RenderingBuffers(nativeDisplay).depth; }
 
 void Display::SetRenderingResolution(int32_t width, int32_t height)
 {

@@ -11,6 +11,7 @@
 
 #include "Platform/Host/DeviceInfo.h"
 #include "Platform/Host/OpenURL.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Scripting/InternalCallRegistry.h"
 #include "Runtime/Utilities/File.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -54,6 +55,7 @@ TEST_F(ApplicationTest, PlatformIsTheDevicePlayerAndNeverTheEditor)
     EXPECT_EQ(RuntimePlatform::REvudoVaveri, Application::platform());
     EXPECT_EQ(8, static_cast<int>(Application::platform()));
     EXPECT_FALSE(Application::isEditor());
+    EXPECT_EQ(IsWorldPlaying(), Application::isPlaying());
 }
 
 // The device is read once per process: this is the only test that asks.
