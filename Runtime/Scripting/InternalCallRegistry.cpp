@@ -15,6 +15,7 @@
 #include "ScriptAPI/VexelEngine/DebugBindings.h"
 #include "ScriptAPI/VexelEngine/PrefsBindings.h"
 #include "ScriptAPI/VexelEngine/ResourcesBindings.h"
+#include "ScriptAPI/VexelEngine/ApplicationBindings.h"
 
 // A body whose subsystem does not exist yet ends the script call with an
 // exception naming the function, instead of doing nothing silently.

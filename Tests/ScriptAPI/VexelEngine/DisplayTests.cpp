@@ -1,0 +1,121 @@
+// The display list, its update event, and the delegates scripts hand in.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Runtime/Scripting/InternalCallRegistry.h"
+#include "ScriptAPI/VexelEngine/Display.h"
+
+using namespace VexelEngine;
+
+namespace
+{
+vx::Ref<vx::Array<intptr_t>> Handles(std::vector<void*> values)
+{
+    vx::Ref<vx::Array<intptr_t>> array = vx::New<vx::Array<intptr_t>>(int(values.size()));
+    for (size_t i = 0; i < values.size(); ++i)
+        (*array)[int(i)] = reinterpret_cast<intptr_t>(values[i]);
+    return array;
+}
+
+int gScreens[3];
+
+// Display's class-level state lives for the process: the placeholder case
+// must see it first, so the cases run in one test.
+TEST(DisplayTest, ListStartsAsAPlaceholderAndFollowsThePlatformsReports)
+{
+    ASSERT_TRUE(Display::main());
+    EXPECT_EQ(nullptr, Display::main()->nativeDisplay);
+    ASSERT_EQ(1, Display::displays()->Length());
+    EXPECT_EQ(Display::main().Get(), (*Display::displays())[0].Get());
+
+    Display::RecreateDisplayList(Handles({&gScreens[0], &gScreens[1], &gScreens[2]}));
+    ASSERT_EQ(3, Display::displays()->Length());
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(&gScreens[i], (*Display::displays())[i]->nativeDisplay);
+    EXPECT_EQ(&gScreens[0], Display::main()->nativeDisplay);
+
+    Display::RecreateDisplayList(Handles({&gScreens[2]}));
+    EXPECT_EQ(&gScreens[2], Display::main()->nativeDisplay);
+
+    // An empty report leaves no displays and raises; the main display is
+    // the one from before.
+    EXPECT_THROW(Display::RecreateDisplayList(Handles({})), vx::IndexOutOfRangeException);
+    EXPECT_EQ(0, Display::displays()->Length());
+    EXPECT_EQ(&gScreens[2], Display::main()->nativeDisplay);
+    EXPECT_THROW(Display::RecreateDisplayList(nullptr), vx::NullReferenceException);
+}
+
+TEST(DisplayTest, UpdateEventRunsHandlersInOrderUntilRemoved)
+{
+    std::string calls;
+    vx::Ref<DisplaysUpdatedDelegate> a = vx::New<DisplaysUpdatedDelegate>([&calls] { calls += 'a'; });
+    vx::Ref<DisplaysUpdatedDelegate> b = vx::New<DisplaysUpdatedDelegate>([&calls] { calls += 'b'; });
+
+    Display::FireDisplaysUpdated();  // none registered
+    EXPECT_EQ("", calls);
+    Display::add_onDisplaysUpdated(a);
+    Display::add_onDisplaysUpdated(b);
+    Display::add_onDisplaysUpdated(a);
+    Display::FireDisplaysUpdated();
+    EXPECT_EQ("aba", calls);
+
+    // Removing takes out the last occurrence.
+    Display::remove_onDisplaysUpdated(a);
+    calls.clear();
+    Display::FireDisplaysUpdated();
+    EXPECT_EQ("ab", calls);
+
+    Display::remove_onDisplaysUpdated(a);
+    Display::remove_onDisplaysUpdated(b);
+    EXPECT_FALSE(Display::onDisplaysUpdated());
+    calls.clear();
+    Display::FireDisplaysUpdated();
+    EXPECT_EQ("", calls);
+}
+
+TEST(DisplayTest, RemovingACombinedDelegateTakesOutItsLastRun)
+{
+    std::string calls;
+    auto named = [&calls](char name) { return vx::New<DisplaysUpdatedDelegate>([&calls, name] { calls += name; }); };
+    vx::Ref<DisplaysUpdatedDelegate> a = named('a'), b = named('b'), c = named('c');
+    using D = DisplaysUpdatedDelegate;
+    vx::Ref<D> ab = D::Combine(a, b);
+    vx::Ref<D> all = D::Combine(D::Combine(ab, c), ab);  // a b c a b
+
+    struct Case
+    {
+        vx::Ref<D> removed;
+        const char* remaining;
+    };
+    const Case cases[] = {{ab, "abc"}, {a, "abcb"}, {c, "abab"}, {D::Combine(c, a), "abb"},
+                          {D::Combine(a, c), "abcab"}, {nullptr, "abcab"}};
+    for (const Case& k : cases)
+    {
+        calls.clear();
+        vx::Ref<D> rest = D::Remove(all, k.removed);
+        ASSERT_TRUE(rest);
+        rest->Invoke();
+        EXPECT_EQ(k.remaining, calls);
+    }
+    EXPECT_FALSE(D::Remove(ab, ab));
+    EXPECT_EQ(a.Get(), D::Combine(a, nullptr).Get());
+    EXPECT_EQ(b.Get(), D::Combine(nullptr, b).Get());
+}
+
+TEST(DisplayTest, DisplayManagerMembersRaiseNotImplementedUntilTheGraphicsLayerExists)
+{
+    RegisterAllInternalCalls();
+    vx::Ref<Display> display = Display::main();
+    try
+    {
+        display->systemWidth();
+        ADD_FAILURE() << "no exception";
+    }
+    catch (const vx::VexelException& thrown)
+    {
+        EXPECT_EQ("not implemented: VexelEngine.Display::GetSystemExtImpl", thrown.GetMessage().ToUTF8());
+    }
+}
+}
