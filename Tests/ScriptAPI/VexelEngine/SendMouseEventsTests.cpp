@@ -31,7 +31,8 @@ std::vector<std::string>& Received()
 }
 
 // A script component that notes every mouse message as "<message> <name>";
-// it raises from the message named in raiseOn after noting it.
+// it raises from the message named in raiseOn after noting it, and
+// destroys its game object at once on the message named in destroyOn.
 class MouseRecorder : public vx::ScriptObject
 {
     VX_SCRIPT_CLASS(MouseRecorder, vx::ScriptObject)
@@ -48,9 +49,13 @@ class MouseRecorder : public vx::ScriptObject
         Received().push_back(message + " " + name);
         if (message == raiseOn)
             throw vx::Exception(vx::String("raised by " + name));
+        if (message == destroyOn)
+            Vexel::DestroyObjectHighLevel(owner);
     }
     std::string name;
     std::string raiseOn;
+    std::string destroyOn;
+    Vexel::GameObject* owner = nullptr;
 };
 VX_REGISTER_CLASS(MouseRecorder, "", "Assembly-CSharp.dll")
 {
@@ -201,12 +206,14 @@ protected:
     }
 
     // A game object with a mouse recorder named as the object.
-    Vexel::GameObject& Receiver(const char* name, const std::string& raiseOn = "")
+    Vexel::GameObject& Receiver(const char* name, const std::string& raiseOn = "", const std::string& destroyOn = "")
     {
         Vexel::GameObject& go = MakeNode(name);
         vx::Ref<MouseRecorder> recorder = vx::New<MouseRecorder>();
         recorder->name = name;
         recorder->raiseOn = raiseOn;
+        recorder->destroyOn = destroyOn;
+        recorder->owner = &go;
         AddScript(go, recorder);
         return go;
     }
@@ -245,24 +252,22 @@ struct Step
     int32_t mouseUsed;
     Messages expected;
 };
-
-void RunSteps(SendMouseEventsTest& test, FakeCamera& camera, const std::vector<Step>& steps,
-              Messages (SendMouseEventsTest::*frame)(bool, int32_t, float, float))
-{
-    for (size_t i = 0; i < steps.size(); ++i)
-    {
-        camera.hits3D.clear();
-        if (steps[i].under != nullptr)
-            camera.hits3D.push_back({steps[i].under, nullptr, 0});
-        EXPECT_EQ(steps[i].expected, (test.*frame)(steps[i].held, steps[i].mouseUsed, 50.0f, 50.0f)) << "frame " << i;
-    }
-}
 }
 
 class SendMouseEventsSequenceTest : public SendMouseEventsTest
 {
 protected:
-    void Run(const std::vector<Step>& steps) { RunSteps(*this, *camera, steps, &SendMouseEventsSequenceTest::Frame); }
+    // Each frame, the camera's ray hits only the object of the step.
+    void Run(const std::vector<Step>& steps)
+    {
+        for (size_t i = 0; i < steps.size(); ++i)
+        {
+            camera->hits3D.clear();
+            if (steps[i].under != nullptr)
+                camera->hits3D.push_back({steps[i].under, nullptr, 0});
+            EXPECT_EQ(steps[i].expected, Frame(steps[i].held, steps[i].mouseUsed)) << "frame " << i;
+        }
+    }
     void SetUp() override
     {
         SendMouseEventsTest::SetUp();
@@ -351,6 +356,21 @@ TEST_F(SendMouseEventsSequenceTest, AReceiverThatRaisesIsLoggedAndTheOtherMessag
     Run({{&a, true, 0, {"Down A", "Enter A", "Over A"}}});
     // One entry for the one exception (its text needs the script manager).
     EXPECT_EQ(1u, log.lines.size());
+}
+
+TEST_F(SendMouseEventsTest, ATargetDestroyedAtOnceByItsReceiverEndsTheFrame)
+{
+    Vexel::GameObject& a = Receiver("A", "", "Enter");
+    Vexel::GameObject& b = Receiver("B");
+    FakeCamera& camera = AddCamera("Camera");
+    camera.hits3D.push_back({&a, nullptr, 0});
+    camera.hits2D.push_back({&b, nullptr, 0});
+    // The over message that follows the enter goes to a destroyed object:
+    // the raise leaves the procedure before the 2D hits are sent.
+    EXPECT_EQ("", RaisedMessage<vx::NullReferenceException>([&] { Frame(false); }));
+    EXPECT_EQ((Messages{"Enter A"}), Received());
+    scene.cameras[0].hits3D.clear();
+    EXPECT_EQ((Messages{"Enter B", "Over B"}), Frame(false));
 }
 
 TEST_F(SendMouseEventsTest, LaterCamerasOverrideEarlierOnesAndClearingCamerasHideThem)
