@@ -8,34 +8,15 @@
 #include "Runtime/Containers/FixedArray.h"
 #include "Runtime/Containers/VectorMap.h"
 #include "Tests/Runtime/Serialize/SerializedFileTestSupport.h"
+#include "Tests/Runtime/Serialize/TransferTestHelpers.h"
 #include "Tests/Support/FakeNeighbours/ObjectModelTest.h"
 #include "Tests/Support/LogCapture.h"
 
+using namespace TransferTestHelpers;
+
 namespace
 {
-typedef std::vector<uint8_t> Bytes;
-
 const char* kOutOfBounds = "[Position out of bounds!";
-
-Bytes Int32Bytes(int32_t value)
-{
-    Bytes bytes(sizeof(value));
-    memcpy(bytes.data(), &value, sizeof(value));
-    return bytes;
-}
-
-Bytes Concat(std::initializer_list<Bytes> parts)
-{
-    Bytes out;
-    for (const Bytes& part : parts)
-        out.insert(out.end(), part.begin(), part.end());
-    return out;
-}
-
-Bytes Chars(const char* text)
-{
-    return Bytes(text, text + strlen(text));
-}
 
 template <class T, size_t N>
 FixedArray<T, N> MakeFixed(std::initializer_list<T> values)
@@ -153,7 +134,8 @@ TEST(ContainerTransferTest, StoredCountAboveCapacityKeepsCapacityAndSkipsTheRest
         EXPECT_EQ(Elements(*numbers), std::vector<int>({1, 2, 3, 4}));
         EXPECT_EQ(after, kAfter);
         EXPECT_EQ(consumed, bytes.size());
-        EXPECT_EQ(log.Count(kOutOfBounds), 0);
+        // Neither an out-of-bounds error nor a resize past the capacity.
+        EXPECT_TRUE(log.Lines().empty());
     }
     {
         ScopedLogCapture log;
@@ -179,7 +161,8 @@ TEST(ContainerTransferTest, StoredCountAboveCapacityKeepsCapacityAndSkipsTheRest
         EXPECT_EQ(Elements(*strings), std::vector<std::string>(stored.begin(), stored.begin() + 4));
         EXPECT_EQ(after, kAfter);
         EXPECT_EQ(consumed, bytes.size());
-        EXPECT_EQ(log.Count(kOutOfBounds), 0);
+        // Neither an out-of-bounds error nor a resize past the capacity.
+        EXPECT_TRUE(log.Lines().empty());
     }
 }
 
@@ -242,19 +225,6 @@ struct ContainerHolder
         transfer.Transfer(lookup, "m_Lookup");
     }
 };
-
-std::string Shape(const TypeTree& node)
-{
-    std::string text = node.m_Type + " " + node.m_Name;
-    if (!node.m_Children.empty())
-    {
-        text += " (";
-        for (const TypeTree& child : node.m_Children)
-            text += (&child == &node.m_Children.front() ? "" : ", ") + Shape(child);
-        text += ")";
-    }
-    return text;
-}
 }
 
 TEST(ContainerTransferTest, TypeTreeNamesFixedArraysStaticvectorAndVectorMapsMap)
@@ -280,19 +250,6 @@ TEST(ContainerTransferTest, TypeTreeNamesFixedArraysStaticvectorAndVectorMapsMap
 
 namespace
 {
-class RecordingFunctor : public GenerateIDFunctor
-{
-public:
-    int GenerateInstanceID(int oldInstanceID, TransferMetaFlags flags) override
-    {
-        calls.push_back({oldInstanceID, flags});
-        return oldInstanceID + 1000;
-    }
-    std::vector<std::pair<int, TransferMetaFlags>> calls;
-};
-
-typedef std::vector<std::pair<int, TransferMetaFlags>> Calls;
-
 class ContainerRemapTest : public ObjectModelTest
 {
 protected:
