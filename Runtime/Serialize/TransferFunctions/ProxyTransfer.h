@@ -48,7 +48,7 @@ public:
         }
         else if constexpr (IsSerializedArray<T>::value)
         {
-            BeginTransfer(name, "vector", address, flags);
+            BeginTransfer(name, IsFixedArray<T>::value ? "staticvector" : "vector", address, flags);
             TransferSTLStyleArray(data, 0);
             EndTransfer();
         }

@@ -7,6 +7,7 @@
 // allocation or a read past the range.
 #pragma once
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -80,17 +81,25 @@ public:
         m_Cache.Read(count);
         if (!CheckedCount(count, MinimumSerializedSize<T>()))
             count = 0;
-        ResizeArray(data, static_cast<size_t>(count));
+        size_t kept = static_cast<size_t>(count);
+        if constexpr (IsFixedArray<C>::value)
+            kept = std::min(kept, C::capacity());
+        ResizeArray(data, kept);
         if constexpr (IsPlainSerializedData<T>())
         {
-            if (count > 0)
-                m_Cache.Read(data.data(), static_cast<uint32_t>(count) * static_cast<uint32_t>(sizeof(T)));
+            if (kept > 0)
+                m_Cache.Read(data.data(), static_cast<uint32_t>(kept) * static_cast<uint32_t>(sizeof(T)));
         }
         else
         {
             for (T& element : data)
                 TransferElement(element);
         }
+        // Elements stored beyond a fixed array's capacity are consumed and
+        // dropped: the array keeps what fits, and the fields that follow
+        // still read their own bytes instead of the dropped elements'.
+        if constexpr (IsFixedArray<C>::value)
+            SkipElements<T>(static_cast<size_t>(count) - kept);
         if constexpr (sizeof(T) == 1 && IsPlainSerializedData<T>())
             Align();
     }
@@ -162,6 +171,26 @@ private:
         return false;
     }
 
+    // Called only after CheckedCount, so plain elements' bytes are known to
+    // lie within the range.
+    template <class T>
+    void SkipElements(size_t count)
+    {
+        if constexpr (IsPlainSerializedData<T>())
+        {
+            if (count > 0)
+                m_Cache.Skip(static_cast<int>(count * sizeof(T)));
+        }
+        else
+        {
+            for (size_t i = 0; i < count; ++i)
+            {
+                T dropped{};
+                TransferElement(dropped);
+            }
+        }
+    }
+
     template <class C>
     static void ResizeArray(C& data, size_t count)
     {
@@ -169,6 +198,11 @@ private:
         {
             data.clear();
             data.resize_initialized(count);
+        }
+        else if constexpr (IsFixedArray<C>::value)
+        {
+            data.clear();
+            data.resize(count);
         }
         else
         {

@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "Runtime/Allocator/dynamic_array.h"
+#include "Runtime/Containers/FixedArray.h"
+#include "Runtime/Containers/VectorMap.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 
 typedef uint32_t TransferInstructionFlags;
@@ -96,6 +98,21 @@ struct IsSerializedArray<dynamic_array<T, align>> : std::true_type
 {
 };
 
+template <class T, size_t N>
+struct IsSerializedArray<FixedArray<T, N>> : std::true_type
+{
+};
+
+// A fixed array keeps at most its capacity of the elements it reads.
+template <class T>
+struct IsFixedArray : std::false_type
+{
+};
+template <class T, size_t N>
+struct IsFixedArray<FixedArray<T, N>> : std::true_type
+{
+};
+
 template <class T>
 struct IsDynamicArray : std::false_type
 {
@@ -116,6 +133,10 @@ struct IsSerializedMap<std::map<K, V, C, A>> : std::true_type
 };
 template <class K, class V, class C, class A>
 struct IsSerializedMap<std::multimap<K, V, C, A>> : std::true_type
+{
+};
+template <class K, class V>
+struct IsSerializedMap<VectorMap<K, V>> : std::true_type
 {
 };
 template <class T>

@@ -3,22 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "Tests/Runtime/Serialize/SerializedFileTestSupport.h"
+#include "Tests/Runtime/Serialize/TransferTestHelpers.h"
 #include "Tests/Support/FakeNeighbours/ObjectModelTest.h"
+
+using namespace TransferTestHelpers;
 
 namespace
 {
-// Records every call and answers old id + 1000.
-class RecordingFunctor : public GenerateIDFunctor
-{
-public:
-    int GenerateInstanceID(int oldInstanceID, TransferMetaFlags flags) override
-    {
-        calls.push_back({oldInstanceID, flags});
-        return oldInstanceID + 1000;
-    }
-    std::vector<std::pair<int, TransferMetaFlags>> calls;
-};
-
 struct Holder
 {
     std::vector<PPtr<SerializeTestAsset>> pointers;
@@ -38,8 +29,6 @@ class RemapPPtrTransferTest : public ObjectModelTest
 protected:
     void RegisterTestClasses() override { SerializeTestAsset::RegisterClass(); }
 };
-
-typedef std::vector<std::pair<int, TransferMetaFlags>> Calls;
 }
 
 TEST_F(RemapPPtrTransferTest, PointerInsideAnArrayPushedStrongGetsTheStrongFlag)

@@ -10,12 +10,14 @@
 
 #include "Runtime/Utilities/File.h"
 #include "Tests/Runtime/Serialize/SerializedFileTestSupport.h"
+#include "Tests/Runtime/Serialize/TransferTestHelpers.h"
 #include "Tests/Support/FakeNeighbours/ObjectModelTest.h"
 #include "Tests/Support/LogCapture.h"
 
+using namespace TransferTestHelpers;
+
 namespace
 {
-typedef std::vector<uint8_t> Bytes;
 
 const char* kOutOfBounds = "[Position out of bounds!";
 
@@ -75,25 +77,6 @@ struct Swapped
     }
 };
 
-Bytes Int32Bytes(int32_t value)
-{
-    Bytes bytes(sizeof(value));
-    memcpy(bytes.data(), &value, sizeof(value));
-    return bytes;
-}
-
-Bytes Concat(std::initializer_list<Bytes> parts)
-{
-    Bytes out;
-    for (const Bytes& part : parts)
-        out.insert(out.end(), part.begin(), part.end());
-    return out;
-}
-
-Bytes Chars(const char* text)
-{
-    return Bytes(text, text + strlen(text));
-}
 }
 
 TEST(TransferVisitorTest, BoolThenIntIsFiveBytesAndEightWithAlignAfterTheBool)

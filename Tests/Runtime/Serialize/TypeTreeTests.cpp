@@ -5,7 +5,10 @@
 
 #include "Runtime/BaseClasses/EditorExtension.h"
 #include "Tests/Runtime/Serialize/SerializedFileTestSupport.h"
+#include "Tests/Runtime/Serialize/TransferTestHelpers.h"
 #include "Tests/Support/FakeNeighbours/ObjectModelTest.h"
+
+using TransferTestHelpers::Shape;
 
 namespace
 {
@@ -88,19 +91,6 @@ const TypeTree& Child(const TypeTree& node, size_t index)
     auto it = node.m_Children.begin();
     std::advance(it, index);
     return *it;
-}
-
-std::string Shape(const TypeTree& node)
-{
-    std::string text = node.m_Type + " " + node.m_Name;
-    if (!node.m_Children.empty())
-    {
-        text += " (";
-        for (const TypeTree& child : node.m_Children)
-            text += (&child == &node.m_Children.front() ? "" : ", ") + Shape(child);
-        text += ")";
-    }
-    return text;
 }
 }
 
