@@ -1,25 +1,23 @@
-// The game's table of engine services and its start-up entries.
+// The game's table of engine services and its start-up entries: the
+// script-facing engine API where it offers the service, the engine's own
+// services below it elsewhere.
 #include "Game/GameEngine.h"
 
 #include <chrono>
 #include <ctime>
-#include <random>
 
 #include <unistd.h>
 
 #include "Platform/Prefs/PlayerPrefs.h"
 #include "Platform/ScriptRuntime/ScriptException.h"
 #include "Runtime/File/ApplicationSpecificPersistentDataPath.h"
+#include "ScriptAPI/VexelEngine/PlayerPrefs.h"
+#include "ScriptAPI/VexelEngine/PrefsBindings.h"
+#include "ScriptAPI/VexelEngine/Resources.h"
+#include "ScriptAPI/VexelEngine/TimeInput.h"
 
 namespace
 {
-float OwnRandomValue()
-{
-    static std::mt19937 generator{std::random_device{}()};
-    // 23 bits scaled as the engine's generator does, both ends possible.
-    return float(generator() & 0x7FFFFF) * (1.0f / 8388607.0f);
-}
-
 int64_t SystemLocalNowTicks()
 {
     using namespace std::chrono;
@@ -44,26 +42,28 @@ vx::String HostName()
 
 GameEngine StartUpEntries()
 {
+    using ScriptPrefs = VexelEngine::PlayerPrefs;
     GameEngine engine;
-    engine.randomValue = OwnRandomValue;
+    engine.randomValue = [] { return VexelEngine::Random::value(); };
+    engine.setMultiTouchEnabled = [](bool value) { VexelEngine::Input::multiTouchEnabled(value); };
+    engine.resourcesLoad = [](const vx::String& path) { return VexelEngine::Resources::Load(path); };
     engine.localNowTicks = SystemLocalNowTicks;
-    engine.prefsHasKey = [](const vx::String& key) { return PlayerPrefs::HasKey(key.ToUTF8()); };
+    engine.prefsHasKey = [](const vx::String& key) { return ScriptPrefs::HasKey(key); };
     engine.prefsGetString = [](const vx::String& key, const vx::String& defaultValue) {
-        return vx::String(PlayerPrefs::GetString(key.ToUTF8(), defaultValue.ToUTF8()));
+        return ScriptPrefs::GetString(key, defaultValue);
     };
-    engine.prefsSetString = [](const vx::String& key, const vx::String& value) {
-        if (!PlayerPrefs::SetString(key.ToUTF8(), value.ToUTF8()))
-            throw vx::Exception("Could not store preference value");
-    };
+    engine.prefsSetString = [](const vx::String& key, const vx::String& value) { ScriptPrefs::SetString(key, value); };
+    // The script-facing preferences have no whole-number members; these two
+    // use the store below them, under the same key rule.
     engine.prefsGetInt = [](const vx::String& key, int32_t defaultValue) {
-        return int32_t(PlayerPrefs::GetInt(key.ToUTF8(), defaultValue));
+        return int32_t(PlayerPrefs::GetInt(PlayerPrefsStoreKey(key.Object()), defaultValue));
     };
     engine.prefsSetInt = [](const vx::String& key, int32_t value) {
-        if (!PlayerPrefs::SetInt(key.ToUTF8(), value))
-            throw vx::Exception("Could not store preference value");
+        if (!PlayerPrefs::SetInt(PlayerPrefsStoreKey(key.Object()), value))
+            throw VexelEngine::PlayerPrefsException(vx::String("Could not store preference value"));
     };
-    engine.prefsDeleteKey = [](const vx::String& key) { PlayerPrefs::DeleteKey(key.ToUTF8()); };
-    engine.prefsSave = [] { PlayerPrefs::Sync(); };
+    engine.prefsDeleteKey = [](const vx::String& key) { ScriptPrefs::DeleteKey(key); };
+    engine.prefsSave = [] { ScriptPrefs::Save(); };
     engine.persistentDataPath = [] { return vx::String(GetPersistentDataPathApplicationSpecific()); };
     engine.deviceName = HostName;
     return engine;

@@ -54,11 +54,14 @@ struct GameEngine
     std::function<vx::String()> deviceName;
 };
 
-// The process's table. Until the engine API fills them, randomValue draws
-// from a generator of the game's own, localNowTicks reads the system clock
-// in local time, the preferences entries use the engine's preferences store,
-// persistentDataPath its persistent-data folder and deviceName the host's
-// name; the other entries are empty.
+// The process's table. At start-up randomValue, setMultiTouchEnabled,
+// resourcesLoad and the preferences entries answer through the script-facing
+// engine API (Random.value, Input, Resources.Load, PlayerPrefs: keys follow
+// its rule, each '@' reads as '_'; the whole-number entries use the store
+// below it under the same rule); localNowTicks reads the system clock in
+// local time, persistentDataPath the engine's persistent-data folder and
+// deviceName the host's name; the other entries are empty. The entries that
+// go through the script API need the engine's native functions registered.
 GameEngine& GetGameEngine();
 
 // Restores the table's start-up entries (used by tests).

@@ -1,6 +1,7 @@
 // Test helpers for the game's common services: a fixture that restores the
 // engine table and the shared random seed, and a random source that plays
-// back given values.
+// back given values. The engine's native functions are registered once per
+// test program, as at start-up, since the table's defaults call them.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 
 #include "Game/GameEngine.h"
 #include "Game/PubF.h"
+#include "Tests/ScriptAPI/VexelEngine/ServiceTestSupport.h"
 
 // UTF-8 of a script string, for readable assertions.
 inline std::string U8(const vx::String& text) { return text.ToUTF8(); }
