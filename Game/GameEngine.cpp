@@ -6,11 +6,10 @@
 #include <chrono>
 #include <ctime>
 
-#include <unistd.h>
 
 #include "Platform/Prefs/PlayerPrefs.h"
 #include "Platform/ScriptRuntime/ScriptException.h"
-#include "Runtime/File/ApplicationSpecificPersistentDataPath.h"
+#include "ScriptAPI/VexelEngine/Application.h"
 #include "ScriptAPI/VexelEngine/PlayerPrefs.h"
 #include "ScriptAPI/VexelEngine/PrefsBindings.h"
 #include "ScriptAPI/VexelEngine/Resources.h"
@@ -30,14 +29,6 @@ int64_t SystemLocalNowTicks()
     // Ticks from 0001-01-01 to 1970-01-01.
     constexpr int64_t kUnixEpochTicks = 621355968000000000LL;
     return kUnixEpochTicks + unixTicks + offset * 10000000LL;
-}
-
-vx::String HostName()
-{
-    char name[256] = {};
-    if (gethostname(name, sizeof(name) - 1) != 0)
-        return "";
-    return vx::String(name);
 }
 
 GameEngine StartUpEntries()
@@ -64,8 +55,12 @@ GameEngine StartUpEntries()
     };
     engine.prefsDeleteKey = [](const vx::String& key) { ScriptPrefs::DeleteKey(key); };
     engine.prefsSave = [] { ScriptPrefs::Save(); };
-    engine.persistentDataPath = [] { return vx::String(GetPersistentDataPathApplicationSpecific()); };
-    engine.deviceName = HostName;
+    engine.persistentDataPath = [] { return VexelEngine::Application::persistentDataPath(); };
+    engine.deviceName = [] { return VexelEngine::SystemInfo::deviceName(); };
+    engine.applicationPlatform = [] { return int32_t(VexelEngine::Application::platform()); };
+    engine.setRunInBackground = [](bool value) { VexelEngine::Application::runInBackground(value); };
+    engine.iPhoneGeneration = [] { return int32_t(VexelEngine::iPhone::generation()); };
+    engine.systemLanguage = [] { return int32_t(VexelEngine::Application::systemLanguage()); };
     return engine;
 }
 }

@@ -55,13 +55,15 @@ struct GameEngine
 };
 
 // The process's table. At start-up randomValue, setMultiTouchEnabled,
-// resourcesLoad and the preferences entries answer through the script-facing
-// engine API (Random.value, Input, Resources.Load, PlayerPrefs: keys follow
-// its rule, each '@' reads as '_'; the whole-number entries use the store
-// below it under the same rule); localNowTicks reads the system clock in
-// local time, persistentDataPath the engine's persistent-data folder and
-// deviceName the host's name; the other entries are empty. The entries that
-// go through the script API need the engine's native functions registered.
+// resourcesLoad, the preferences entries, persistentDataPath, deviceName,
+// applicationPlatform, setRunInBackground, iPhoneGeneration and
+// systemLanguage answer through the script-facing engine API (Random.value,
+// Input, Resources.Load, PlayerPrefs: keys follow its rule, each '@' reads
+// as '_'; the whole-number entries use the store below it under the same
+// rule; Application, SystemInfo, iPhone); localNowTicks reads the system
+// clock in local time; the screen and quality entries stay empty until the
+// graphics device exists. The entries that go through the script API need
+// the engine's native functions registered.
 GameEngine& GetGameEngine();
 
 // Restores the table's start-up entries (used by tests).
