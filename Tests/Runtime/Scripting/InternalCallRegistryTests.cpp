@@ -336,8 +336,9 @@ TEST_F(InternalCallRegistryTest, EveryUnbuiltBodyRaisesWithItsOwnName)
     }
     // The math value types' 13 bodies; Object, GameObject, Component and
     // Transform's 47; Time, Random, Input, Gyroscope and Debug's 25;
-    // PlayerPrefs, Resources, AssetBundle and LayerMask's 11.
-    EXPECT_EQ(13 + 47 + 25 + 11, implemented);
+    // PlayerPrefs, Resources, AssetBundle and LayerMask's 11; Object's
+    // Destroy, DestroyImmediate, DontDestroyOnLoad and FindObjectsOfType 4.
+    EXPECT_EQ(13 + 47 + 25 + 11 + 4, implemented);
 }
 
 TEST_F(InternalCallRegistryTest, MathBodiesAnswerThroughTheRegistry)
