@@ -11,6 +11,8 @@
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Scripting/ScriptingBackendApi.h"
+#include "Runtime/Scripting/MonoScript.h"
+#include "Runtime/Scripting/MonoScriptCache.h"
 #include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -89,7 +91,60 @@ bool IsFoundByScripts(Object& object, ScriptingClassPtr scriptableObjectClass)
 }
 
 bool IsValidClassID(int classID) { return classID >= 0 && classID < Object::ms_MaxClassID; }
+
+ScriptableObjectHooks gScriptableObjectHooks;
 }  // namespace
+
+void SetScriptableObjectHooks(const ScriptableObjectHooks& hooks) { gScriptableObjectHooks = hooks; }
+
+ScriptingObjectPtr CreateScriptableObject(const std::string& className)
+{
+    MonoScript* script = MonoScriptManager::FindRuntimeScript(className);
+    const char* name = className.c_str();
+    if (script == nullptr)
+    {
+        ErrorString(Format("Instance of %s couldn't be created because there is no script with that name.", name));
+        return nullptr;
+    }
+    if (script->GetScriptType() != kScriptTypeScriptableObjectDerived)
+    {
+        ErrorString(Format("Instance of %s couldn't be created. The the script class needs to derive from "
+                           "ScriptableObject.",
+                           name));
+        return nullptr;
+    }
+    if (script->GetClass() == nullptr)
+    {
+        ErrorString(Format("Instance of %s couldn't be created. All script needs to successfully compile first!",
+                           name));
+        return nullptr;
+    }
+    if (gScriptableObjectHooks.createBoundToScript == nullptr)
+        return nullptr;
+    return gScriptableObjectHooks.createBoundToScript(*script);
+}
+
+ScriptingObjectPtr CreateScriptableObjectWithType(ScriptingObjectPtr systemType)
+{
+    ScriptingClassPtr klass = scripting_class_from_systemtypeinstance(systemType);
+    if (klass == nullptr || gScriptableObjectHooks.createBoundToClass == nullptr)
+        return nullptr;
+    return gScriptableObjectHooks.createBoundToClass(klass, nullptr);
+}
+
+void CreateEngineScriptableObject(ScriptingObjectPtr instance)
+{
+    if (!instance || GetInstanceIDFromScriptingWrapper(instance) != 0)
+        return;
+    ScriptingClassPtr klass = scripting_object_get_class(instance);
+    const char* nameSpace = scripting_class_get_namespace(klass);
+    const char* name = scripting_class_get_name(klass);
+    WarningString(Format("%s%s%s must be instantiated using the ScriptableObject.CreateInstance method instead of "
+                         "new %s.",
+                         nameSpace, *nameSpace != '\0' ? "." : "", name, name));
+    if (gScriptableObjectHooks.createBoundToClass != nullptr)
+        gScriptableObjectHooks.createBoundToClass(klass, instance);
+}
 
 void DestroyObjectFromScripting(PPtr<Object> object, float delay)
 {

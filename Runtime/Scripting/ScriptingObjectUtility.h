@@ -1,11 +1,16 @@
 // The engine side of the script calls that end an object's life
-// (Object.Destroy, Object.DestroyImmediate), of the search for the live
-// objects of a script type (Object.FindObjectsOfType), and the mapping from
-// a script class to the engine class id it stands for.
+// (Object.Destroy, Object.DestroyImmediate), that make scriptable objects
+// (ScriptableObject.CreateInstance and its constructor), of the search for
+// the live objects of a script type (Object.FindObjectsOfType), and the
+// mapping from a script class to the engine class id it stands for.
 #pragma once
+
+#include <string>
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Scripting/ScriptingTypes.h"
+
+class MonoScript;
 
 namespace Scripting
 {
@@ -18,6 +23,31 @@ void DestroyObjectFromScripting(PPtr<Object> object, float delay);
 // Destroys at once with the dependency checks on; the flag that allows
 // destroying assets is accepted and has no effect.
 void DestroyObjectFromScriptingImmediate(Object* object, bool allowDestroyingAssets);
+
+// A scriptable object is a script component (class id 114) that belongs to
+// no game object. Making one is the script component's own business: it
+// fills these when it is registered. Each makes a component under the
+// base-object label with a fresh instance id, binds it (to the script, or
+// to the class with the given instance as its script instance when there
+// is one), gives it its default references, and returns its script
+// instance (null when the class could not be bound). Unset, nothing is made.
+struct ScriptableObjectHooks
+{
+    ScriptingObjectPtr (*createBoundToScript)(MonoScript& script) = nullptr;
+    ScriptingObjectPtr (*createBoundToClass)(ScriptingClassPtr klass, ScriptingObjectPtr instance) = nullptr;
+};
+void SetScriptableObjectHooks(const ScriptableObjectHooks& hooks);
+
+// A new instance of the script class registered under the name, or null
+// after a logged error (no such script, not a ScriptableObject class, its
+// class missing).
+ScriptingObjectPtr CreateScriptableObject(const std::string& className);
+// A new instance of the type's script class; null for a type without one.
+ScriptingObjectPtr CreateScriptableObjectWithType(ScriptingObjectPtr systemType);
+// Run by the ScriptableObject constructor: an instance that no
+// CreateInstance made (it has no instance id yet) gets its engine object
+// after a warning that names the class.
+void CreateEngineScriptableObject(ScriptingObjectPtr instance);
 
 // The engine class id the script class stands for: its own name's or its
 // nearest base's, where a script class only maps to an engine class on the
