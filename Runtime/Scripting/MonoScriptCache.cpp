@@ -5,6 +5,7 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Scripting/ScriptingManager.h"
+#include "Runtime/Scripting/ScriptingObjectUtility.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
@@ -72,32 +73,6 @@ const int kScriptErrorLogMode = 2052;
 bool DerivesFrom(ScriptingClassPtr klass, ScriptingClassPtr base)
 {
     return klass != nullptr && base != nullptr && klass->IsSubclassOf(*base);
-}
-
-// The engine class id a script class stands for (its own class's, or its
-// nearest base's); -1 when it stands for none. A script class that only
-// shares an engine class's name, without being on the same side of the
-// script-component divide, does not map to it.
-int ClassIDOfScriptingClass(ScriptingClassPtr klass, const CommonScriptingClasses& common)
-{
-    if (!DerivesFrom(klass, common.engineObject))
-        return -1;
-    const int kMonoBehaviourClassID = 114;
-    int classID = -1;
-    for (ScriptingClassPtr current = klass; current != nullptr; current = current->parent)
-    {
-        const bool isScriptableObject = current->name == "ScriptableObject" && current->nameSpace == "VexelEngine";
-        classID = Object::StringToClassID(isScriptableObject ? "MonoBehaviour" : current->name.c_str());
-        if (classID >= 0 && classID < Object::ms_MaxClassID)
-        {
-            const bool scriptSide =
-                DerivesFrom(current, common.monoBehaviour) || DerivesFrom(current, common.scriptableObject);
-            if (scriptSide == Object::IsDerivedFromClassID(classID, kMonoBehaviourClassID))
-                return classID;
-            classID = -1;
-        }
-    }
-    return classID;
 }
 
 class CacheBuilder
@@ -266,7 +241,7 @@ private:
             return true;
         if (IsEngineClassKind(kind))
         {
-            const int parameterClassID = ClassIDOfScriptingClass(parameter, m_Common);
+            const int parameterClassID = Scripting::GetClassIDFromScriptingClass(parameter);
             if (parameterClassID != -1 && Object::IsDerivedFromClassID(kind, parameterClassID))
                 return true;
         }

@@ -2,6 +2,7 @@
 #include "ScriptAPI/VexelEngine/Object.h"
 
 #include "Runtime/Scripting/InternalCallTable.h"
+#include "Runtime/Scripting/Scripting.h"
 #include "ScriptAPI/VexelEngine/VexelEngineObject.h"
 
 namespace VexelEngine
@@ -58,26 +59,37 @@ vx::Ref<Object> Object::INTERNAL_CALL_Internal_InstantiateSingle(vx::Ref<Object>
 
 void Object::Destroy(vx::Ref<Object> obj, float t)
 {
-    VX_ICALL("VexelEngine.Object::Destroy(VexelEngine.Object,System.Single)",
-             void (*)(ScriptingObjectPtr, float))(obj, t);
+    VX_ICALL("VexelEngine.Object::Destroy(VexelEngine.Object,System.Single)", decltype(&Object_CUSTOM_Destroy))(
+        ScriptingObjectPtr(obj), t);
 }
 
 void Object::DestroyImmediate(vx::Ref<Object> obj, bool allowDestroyingAssets)
 {
     VX_ICALL("VexelEngine.Object::DestroyImmediate(VexelEngine.Object,System.Boolean)",
-             void (*)(ScriptingObjectPtr, bool))(obj, allowDestroyingAssets);
+             decltype(&Object_CUSTOM_DestroyImmediate))(ScriptingObjectPtr(obj), allowDestroyingAssets);
 }
 
 void Object::DontDestroyOnLoad(vx::Ref<Object> target)
 {
-    VX_ICALL("VexelEngine.Object::DontDestroyOnLoad(VexelEngine.Object)", void (*)(ScriptingObjectPtr))(target);
+    VX_ICALL("VexelEngine.Object::DontDestroyOnLoad(VexelEngine.Object)", decltype(&Object_CUSTOM_DontDestroyOnLoad))(
+        ScriptingObjectPtr(target));
 }
 
 vx::Ref<vx::Array<vx::Ref<Object>>> Object::FindObjectsOfType(vx::Ref<vx::ScriptObject> type)
 {
     ScriptingArrayPtr found = VX_ICALL("VexelEngine.Object::FindObjectsOfType(System.Type)",
-                                       ScriptingArrayPtr (*)(ScriptingObjectPtr))(type);
-    return vx::RefCast<vx::Array<vx::Ref<Object>>>(found);
+                                       decltype(&Object_CUSTOM_FindObjectsOfType))(type);
+    if (!found)
+        return nullptr;
+    if (vx::Ref<vx::Array<vx::Ref<Object>>> objects = vx::RefCast<vx::Array<vx::Ref<Object>>>(found))
+        return objects;
+    // The result is an array of the requested class; script arrays of
+    // references are covariant, native ones are not, so the elements are
+    // handed over in an array of Object.
+    vx::Ref<vx::Array<vx::Ref<Object>>> objects = vx::New<vx::Array<vx::Ref<Object>>>(found->Length());
+    for (int i = 0; i < found->Length(); ++i)
+        (*objects)[i] = vx::RefCast<Object>(Scripting::GetScriptingArrayObjectElementNoRefImpl(found, i));
+    return objects;
 }
 
 vx::Ref<Object> Object::FindObjectOfType(vx::Ref<vx::ScriptObject> type)

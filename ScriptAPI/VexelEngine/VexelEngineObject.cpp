@@ -3,7 +3,9 @@
 
 #include "Runtime/GameCode/CloneObject.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Misc/LevelLoading.h"
 #include "Runtime/Scripting/ScriptingBackendApi.h"
+#include "Runtime/Scripting/ScriptingObjectUtility.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "ScriptAPI/VexelEngine/Object.h"
 
@@ -46,4 +48,26 @@ void Object_Set_Custom_PropHideFlags(ReadOnlyScriptingObjectOfType<Object> self,
 ScriptingStringPtr Object_CUSTOM_ToString(ReadOnlyScriptingObjectOfType<Object> self)
 {
     return scripting_string_new(Vexel::VexelObjectToString(self.GetPtr()).c_str());
+}
+
+void Object_CUSTOM_Destroy(ReadOnlyScriptingObjectOfType<Object> obj, float t)
+{
+    // Only the id crosses: a destroyed object's id finds nothing.
+    Scripting::DestroyObjectFromScripting(PPtr<Object>(obj.IsNull() ? 0 : obj.GetInstanceID()), t);
+}
+
+void Object_CUSTOM_DestroyImmediate(ReadOnlyScriptingObjectOfType<Object> obj, bool allowDestroyingAssets)
+{
+    Scripting::DestroyObjectFromScriptingImmediate(obj.GetPtr(), allowDestroyingAssets);
+}
+
+void Object_CUSTOM_DontDestroyOnLoad(ReadOnlyScriptingObjectOfType<Object> target)
+{
+    if (Object* object = target.GetPtr())
+        DontDestroyOnLoad(*object);
+}
+
+ScriptingArrayPtr Object_CUSTOM_FindObjectsOfType(ScriptingObjectPtr type)
+{
+    return Scripting::FindObjectsOfType(type, Scripting::kFindActiveSceneObjects);
 }

@@ -21,3 +21,11 @@ void Object_Set_Custom_PropName(ReadOnlyScriptingObjectOfType<Object> self, ICal
 void Object_Set_Custom_PropHideFlags(ReadOnlyScriptingObjectOfType<Object> self, int value);
 // "null" for a null or destroyed object.
 ScriptingStringPtr Object_CUSTOM_ToString(ReadOnlyScriptingObjectOfType<Object> self);
+// Destroy, DestroyImmediate and DontDestroyOnLoad do nothing for a null or
+// destroyed reference.
+void Object_CUSTOM_Destroy(ReadOnlyScriptingObjectOfType<Object> obj, float t);
+// The flag is accepted and has no effect.
+void Object_CUSTOM_DestroyImmediate(ReadOnlyScriptingObjectOfType<Object> obj, bool allowDestroyingAssets);
+void Object_CUSTOM_DontDestroyOnLoad(ReadOnlyScriptingObjectOfType<Object> target);
+// Null, after a logged error, for a type that is not an engine object type.
+ScriptingArrayPtr Object_CUSTOM_FindObjectsOfType(ScriptingObjectPtr type);

@@ -1,5 +1,6 @@
 // VexelEngine.Object as scripts see it: engine-null equality and truth
-// test, names, hide flags, the text form, and cloning.
+// test, names, hide flags, the text form, cloning, and destruction members
+// given references that find nothing.
 #include <gtest/gtest.h>
 
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -125,12 +126,17 @@ TEST_F(ObjectApiTest, InstantiateRefusesANullSourceAndADestroyedOne)
               }));
 }
 
-TEST_F(ObjectApiTest, MembersWhoseServiceIsNotBuiltSaySo)
+TEST_F(ObjectApiTest, DestroyMembersIgnoreNullAndDestroyedReferences)
 {
     Vexel::GameObject& go = MakeNode("Node");
     vx::Ref<VE::Object> node = Script(go);
-    EXPECT_EQ("not implemented: VexelEngine.Object::Destroy",
-              RaisedMessage<vx::VexelException>([&] { VE::Object::Destroy(node); }));
-    EXPECT_NE(nullptr, ::Object::IDToPointerNoThreadCheck(node->GetInstanceID()));
+    Vexel::DestroyObjectHighLevel(&go);
+    for (const vx::Ref<VE::Object>& reference : {vx::Ref<VE::Object>(), node})
+    {
+        EXPECT_EQ("<none>", RaisedMessage<vx::VexelException>([&] { VE::Object::Destroy(reference); }));
+        EXPECT_EQ("<none>", RaisedMessage<vx::VexelException>([&] { VE::Object::Destroy(reference, 1.0f); }));
+        EXPECT_EQ("<none>", RaisedMessage<vx::VexelException>([&] { VE::Object::DestroyImmediate(reference); }));
+        EXPECT_EQ("<none>", RaisedMessage<vx::VexelException>([&] { VE::Object::DontDestroyOnLoad(reference); }));
+    }
 }
 }  // namespace
