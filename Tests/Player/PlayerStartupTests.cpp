@@ -114,3 +114,33 @@ TEST_F(PlayerTest, FramesRunAndShutDownLeavesNoObjectAndThePlayerPaused)
     EXPECT_EQ(nullptr, GetPersistentManagerPtr());
 }
 }  // namespace
+
+namespace
+{
+TEST_F(PlayerTest, PauseIsIgnoredBeforeTheBuildSettingsAndMovesBetweenRunningAndPausedAfter)
+{
+    RuntimeInitialize();
+    const PlayerPause before = GetPlayerPause();
+    SetPlayerPause(before == kPlayerPaused ? kPlayerRunning : kPlayerPaused);
+    EXPECT_EQ(before, GetPlayerPause());
+
+    WriteFullDataFolder();
+    StartPlayer();
+    SetPlayerPause(kPlayerRunning);
+    EXPECT_EQ(kPlayerRunning, GetPlayerPause());
+    struct Step
+    {
+        PlayerPause request;
+        PlayerPause expected;
+    };
+    // A half pause request while paused keeps the full pause.
+    const Step steps[] = {{kPlayerPaused, kPlayerPaused},   {kPlayerPaused, kPlayerPaused},
+                          {kPlayerPausing, kPlayerPaused},  {kPlayerRunning, kPlayerRunning},
+                          {kPlayerPausing, kPlayerPausing}, {kPlayerRunning, kPlayerRunning}};
+    for (const Step& step : steps)
+    {
+        SetPlayerPause(step.request);
+        EXPECT_EQ(step.expected, GetPlayerPause()) << step.request;
+    }
+}
+}  // namespace
