@@ -21,6 +21,8 @@
 #include "Runtime/Scripting/MonoScript.h"
 #include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Misc/TextAsset.h"
+#include "Runtime/Misc/PreloadLevelOperation.h"
+#include "Runtime/Misc/GraphicsSettings.h"
 
 // The table pastes class names into function names.
 typedef Vexel::GameObject GameObject;
@@ -46,7 +48,9 @@ typedef Vexel::Component Component;
     X(AssetBundle, nullptr, nullptr, nullptr)         \
     X(MonoManager, nullptr, nullptr, nullptr)         \
     X(MonoScript, nullptr, nullptr, nullptr)         \
-    X(TextAsset, nullptr, nullptr, nullptr)
+    X(TextAsset, nullptr, nullptr, nullptr) \
+    X(PreloadData, nullptr, nullptr, nullptr) \
+    X(GraphicsSettings, nullptr, nullptr, nullptr)
 
 #define VX_REGISTER_CLASS_FUNCTION(Class, initialize, postInitialize, cleanup)                             \
     void RegisterClass_##Class()                                                                            \

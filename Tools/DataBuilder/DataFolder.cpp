@@ -4,6 +4,18 @@
 #include <filesystem>
 #include <system_error>
 
+#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/Tags.h"
+#include "Runtime/GameCode/CallDelayed.h"
+#include "Runtime/Input/InputManager.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/GraphicsSettings.h"
+#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Misc/PreloadLevelOperation.h"
+#include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Misc/ResourceManager.h"
+#include "Runtime/Scripting/ScriptingManager.h"
 #include "Tools/DataBuilder/SceneObjects.h"
 
 using Vexel::GameObject;
@@ -15,6 +27,65 @@ Quaternionf QuarterTurnAboutY()
     const float half = 0.70710678f;
     return Quaternionf(0, half, 0, half);
 }
+
+// The scenes of the build, in build order: the first lives in mainData,
+// scene i after it in the file "level<i - 1>".
+const char* const kBuildLevels[] = {"Main", "Paddock", "Track"};
+
+Object& ProduceDefault(int classID)
+{
+    Object& object = *Object::Produce(classID, 0, kMemBaseObject, kCreateObjectDefault);
+    object.Reset();
+    return object;
+}
+
+void FreeObjects(const std::vector<Object*>& objects)
+{
+    LockObjectCreation();
+    for (Object* object : objects)
+        delete_object_internal(object);
+    UnlockObjectCreation();
+}
+}
+
+std::string WriteMainDataFile(const std::string& path, const std::vector<int>& managerClassIDs)
+{
+    std::vector<Object*> managers;
+    DataFileBuilder builder;
+    for (int classID : managerClassIDs)
+    {
+        Object& manager = ProduceDefault(classID);
+        if (BuildSettings* buildSettings = dynamic_cast<BuildSettings*>(&manager))
+            buildSettings->levels.assign(std::begin(kBuildLevels), std::end(kBuildLevels));
+        managers.push_back(&manager);
+        builder.AddObject(manager);
+    }
+    GameObject& root = CreateSceneNode("GameRoot", nullptr);
+    CreateSceneNode("MainCamera", &TransformOf(root), {Vector3f(0, 1, -10)});
+    AddHierarchy(builder, root);
+    const std::string error = builder.WriteFile(path);
+    DestroyHierarchy(root);
+    FreeObjects(managers);
+    return error;
+}
+
+std::string WriteMainDataFile(const std::string& path)
+{
+    return WriteMainDataFile(path, {PlayerSettings::kClassID, InputManager::kClassID, TagManager::kClassID,
+                                    MonoManager::kClassID, GraphicsSettings::kClassID, TimeManager::kClassID,
+                                    DelayedCallManager::kClassID, BuildSettings::kClassID,
+                                    QualitySettings::kClassID, ResourceManager::kClassID});
+}
+
+std::string WriteSharedAssetsFile(const std::string& path)
+{
+    Object& preload = ProduceDefault(PreloadData::kClassID);
+    preload.SetName("");
+    DataFileBuilder builder;
+    builder.AddObject(preload, 1);
+    const std::string error = builder.WriteFile(path);
+    FreeObjects({&preload});
+    return error;
 }
 
 std::string WriteSampleLevelFile(const std::string& path)
@@ -39,6 +110,8 @@ std::string WriteSampleLevelFile(const std::string& path)
 
 const DataFolderFile kDataFolderFiles[] = {
     {"level1", WriteSampleLevelFile},
+    {"mainData", WriteMainDataFile},
+    {"sharedassets0.assets", WriteSharedAssetsFile},
 };
 const size_t kDataFolderFileCount = sizeof(kDataFolderFiles) / sizeof(kDataFolderFiles[0]);
 

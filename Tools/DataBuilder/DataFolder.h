@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 struct DataFolderFile
 {
@@ -16,6 +17,15 @@ struct DataFolderFile
 
 // A scene of game objects with transforms: a small hierarchy.
 std::string WriteSampleLevelFile(const std::string& path);
+
+// The global managers of the given classes (one each, default settings)
+// and the first scene. The player requires some of them; a folder written
+// with one of those left out is one it must refuse.
+std::string WriteMainDataFile(const std::string& path, const std::vector<int>& managerClassIDs);
+// Every global manager the player reads from the main data file.
+std::string WriteMainDataFile(const std::string& path);
+// The shared assets of the first scene: an empty preload list.
+std::string WriteSharedAssetsFile(const std::string& path);
 
 extern const DataFolderFile kDataFolderFiles[];
 extern const size_t kDataFolderFileCount;

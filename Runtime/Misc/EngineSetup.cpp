@@ -1,0 +1,234 @@
+// Engine set-up, level completion and clean-up (see EngineSetup.h).
+#include "Runtime/Misc/EngineSetup.h"
+
+#include <vector>
+
+#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/Core/Callbacks.h"
+#include "Runtime/GameCode/CallDelayed.h"
+#include "Runtime/Input/InputManager.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Misc/GarbageCollectSharedAssets.h"
+#include "Runtime/Misc/LevelLoading.h"
+#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Misc/PreloadManager.h"
+#include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Scripting/InternalCallRegistry.h"
+#include "Runtime/Scripting/Scripting.h"
+#include "Runtime/Scripting/ScriptingBackendApi.h"
+#include "Runtime/Scripting/ScriptingThreadAttach.h"
+#include "Runtime/Serialize/AwakeFromLoadQueue.h"
+#include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Threads/Thread.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Version.h"
+
+namespace
+{
+bool gEngineGraphicsInitialized = false;
+
+constexpr int kScriptBehaviourClassID = 114;
+constexpr int kScriptClassID = 115;
+constexpr int kAssetBundleClassID = 142;
+// The delayed calls that run only after a level load.
+constexpr int kAfterLoadingCompletedDelayedCalls = 16;
+
+// The preload manager's view of the persistent manager and the script
+// bridge.
+class EnginePreloadManagerHook : public PreloadManagerHook
+{
+public:
+    void IntegrateThreadedObjects(float timeBudgetSeconds) override
+    {
+        GetPersistentManager().IntegrateThreadedObjects(timeBudgetSeconds);
+    }
+    bool HasThreadedObjectsToIntegrate() override
+    {
+        return GetPersistentManager().HasThreadedObjectsToIntegrate();
+    }
+    ScriptingDomainPtr GetScriptDomain() override { return scripting_domain_get(); }
+    void AttachThreadToScriptDomain(ScriptingDomainPtr domain) override { AttachScriptingThread(domain); }
+};
+EnginePreloadManagerHook gPreloadManagerHook;
+
+void UpdatePreloadingEachFrame() { GetPreloadManager().UpdatePreloading(); }
+
+void CompleteLevelLoadingReplacement(const std::string& path, AwakeFromLoadQueue* queue)
+{
+    CompletePreloadManagerLoadLevel(path, *queue);
+}
+
+void ResetInput()
+{
+    if (InputManager* input = static_cast<InputManager*>(GetManagerPtrFromContext(ManagerContext::kInputManager)))
+        input->ResetInputAxes();
+}
+
+bool IsDontSave(const Object& object) { return (object.GetHideFlags() & LevelLoading::kDontSaveHideFlag) != 0; }
+
+// One sweep over every object alive when it starts: the ids are listed
+// afresh and each is looked up again, since earlier deletions may have
+// taken it.
+template <class Predicate, class Action>
+void Sweep(Predicate shouldGo, Action destroy)
+{
+    std::vector<int> ids;
+    Object::FindAllDerivedObjects(0, &ids, false);
+    for (int instanceID : ids)
+        if (Object* object = Object::IDToPointerNoThreadCheck(instanceID))
+            if (shouldGo(*object))
+                destroy(object);
+}
+
+void DestroyHighLevel(Object* object) { Vexel::DestroyObjectHighLevel(object, false); }
+void FreeObject(Object* object) { delete_object_internal(object); }
+
+void CommonTailAfterLoad()
+{
+    if (Object* physics = GetManagerPtrFromContext(ManagerContext::kPhysicsManager))
+        physics->AwakeFromLoad(kDefaultAwakeFromLoad);
+    if (IsManagerContextAvailable(ManagerContext::kDelayedCallManager))
+        GetDelayedCallManager().Update(kAfterLoadingCompletedDelayedCalls);
+    if (QualitySettings* quality = GetQualitySettingsPtr())
+        quality->ApplySettings(-1, false);
+}
+}  // namespace
+
+bool InitializeEngineNoGraphics()
+{
+    Thread::mainThreadId = pthread_self();
+    RegisterAllClasses();
+    Object::InitializeAllClasses();
+    Vexel::GameObject::InitializeMessageIdentifiers();
+    ManagerContextInitializeClasses();
+    Object::CallInitializeClass();
+
+    if (PersistentManager* manager = GetPersistentManagerPtr())
+        SetPersistentManagerHook(manager);
+    Scripting::SetInternalCallRegistration(&RegisterAllInternalCalls);
+    InitializeScriptingBackend();
+    SetPreloadManagerHook(&gPreloadManagerHook);
+    GetPlayerLoopServices().UpdatePreloading = &UpdatePreloadingEachFrame;
+    GetLevelLoadingServices().CompletePreloadManagerLoadLevel = &CompleteLevelLoadingReplacement;
+    return true;
+}
+
+bool InitializeEngineGraphics(bool)
+{
+    if (gEngineGraphicsInitialized)
+        return true;
+    printf_console("Initialize engine version: %s\n", kVexelVersion);
+    Object::CallPostInitializeClass();
+    Vexel::GameObject::InitializeMessageHandlers();
+    gEngineGraphicsInitialized = true;
+    GlobalCallbacks::Get().afterEngineGraphicsInit.Invoke();
+    return true;
+}
+
+bool IsEngineGraphicsInitialized() { return gEngineGraphicsInitialized; }
+
+void CleanupEngine()
+{
+    CleanupAllObjects(false);
+    MessageIdentifier::Cleanup();
+    Object::CleanupAllClasses();
+    SetPreloadManagerHook(nullptr);
+    gEngineGraphicsInitialized = false;
+}
+
+void CleanupAllObjects(bool keepDontSaveObjects)
+{
+    auto isGameObject = [](Object& object) { return object.IsDerivedFrom(Vexel::GameObject::kClassID); };
+    Sweep([&](Object& o) { return isGameObject(o) && !o.IsPersistent() && !IsDontSave(o); }, DestroyHighLevel);
+    Sweep([&](Object& o) { return isGameObject(o) && !o.IsPersistent(); }, DestroyHighLevel);
+
+    LockObjectCreation();
+    auto isManager = [](Object& object) { return object.IsDerivedFrom(GameManager::kClassID); };
+    Sweep([&](Object& o) { return !IsDontSave(o) && !isManager(o); }, FreeObject);
+    Sweep(
+        [&](Object& o) {
+            if (isManager(o))
+                return false;
+            if (!keepDontSaveObjects || !IsDontSave(o))
+                return true;
+            const int classID = o.GetClassID();
+            return classID == kScriptBehaviourClassID || classID == kScriptClassID || classID == kAssetBundleClassID;
+        },
+        FreeObject);
+
+    // Slot 0 is emptied too: the player settings are freed by the last
+    // sweep, and nothing may reach them through the context afterwards.
+    for (int slot = ManagerContext::kManagerCount - 1; slot >= 0; --slot)
+    {
+        Object* manager = GetManagerPtrFromContext(slot);
+        if (manager == nullptr)
+            continue;
+        if (slot == 0)
+        {
+            SetManagerPtrInContext(slot, nullptr);
+            continue;
+        }
+        if (PersistentManagerHook* loader = GetPersistentManagerHook())
+            loader->MakeObjectUnpersistent(manager->GetInstanceID(), kDontDestroyFromFile);
+        delete_object_internal(manager);
+        SetManagerPtrInContext(slot, nullptr);
+    }
+    Sweep([&](Object& o) { return !keepDontSaveObjects || !IsDontSave(o); }, FreeObject);
+    UnlockObjectCreation();
+}
+
+void CleanupAfterLoad()
+{
+    GarbageCollectSharedAssets(true);
+    CommonTailAfterLoad();
+}
+
+void CompleteAwakeSequence(const std::string& levelPath, AwakeFromLoadQueue& queue)
+{
+    PersistentManager& manager = GetPersistentManager();
+    if (!manager.HasMemoryOrCachedSerializedFile(levelPath))
+        manager.UnloadStream(levelPath);
+    manager.IntegrateAllThreadedObjectsStep2(queue);
+}
+
+void CompletePreloadManagerLoadLevel(const std::string& levelPath, AwakeFromLoadQueue& queue)
+{
+    ResetInput();
+    queue.RegisterObjectInstanceIDs();
+    LoadManagers(&queue);
+    CompleteAwakeSequence(levelPath, queue);
+    CleanupAfterLoad();
+}
+
+void PostLoadLevelAdditive(const std::string& levelPath, AwakeFromLoadQueue& queue)
+{
+    queue.RegisterObjectInstanceIDs();
+    CompleteAwakeSequence(levelPath, queue);
+}
+
+void PostEditorLoadLevelAdditive(const std::string& levelPath, AwakeFromLoadQueue& queue)
+{
+    PostLoadLevelAdditive(levelPath, queue);
+}
+
+void CompletePreloadMainData(AwakeFromLoadQueue& queue)
+{
+    ResetInput();
+    DestroyLevelManagers();
+    queue.RegisterObjectInstanceIDs();
+    LoadManagers(&queue);
+    CompleteAwakeSequence("mainData", queue);
+    CommonTailAfterLoad();
+}
+
+void CollectSceneGameObjects(dynamic_array<int>& ids)
+{
+    std::vector<Object*> gameObjects;
+    Object::FindObjectsOfType(Vexel::GameObject::kClassID, &gameObjects, false);
+    for (Object* object : gameObjects)
+        if (!object->IsPersistent() && !IsDontSave(*object))
+            ids.push_back(object->GetInstanceID());
+}

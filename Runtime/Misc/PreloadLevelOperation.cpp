@@ -1,0 +1,146 @@
+// The level load operation and the preload list (see PreloadLevelOperation.h).
+#include "Runtime/Misc/PreloadLevelOperation.h"
+
+#include <atomic>
+
+#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/Misc/EngineSetup.h"
+#include "Runtime/Misc/LevelLoading.h"
+#include "Runtime/Misc/PreloadManager.h"
+#include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Serialize/SerializedFile.h"
+
+namespace
+{
+constexpr int kLightmapSettingsClassID = 157;
+constexpr float kLoadingThreadProgressScale = 0.9f;
+}
+
+PreloadData::PreloadData(MemLabelId label, ObjectCreationMode mode) : Super(label, mode) {}
+
+PreloadLevelOperation::PreloadLevelOperation() : m_PreloadIDs(kMemDynamicArray), m_AwakeQueue(kMemSerialization) {}
+
+PreloadLevelOperation* PreloadLevelOperation::LoadLevel(const std::string& levelPath, const std::string& assetsPath,
+                                                        int levelIndex, LoadingMode mode, bool mustCompleteNextFrame)
+{
+    PreloadLevelOperation* operation = new PreloadLevelOperation();
+    operation->m_LevelPath = levelPath;
+    operation->m_AssetsPath = assetsPath;
+    operation->m_LevelIndex = levelIndex;
+    operation->m_LoadingMode = mode;
+    operation->m_MustCompleteNextFrame = mustCompleteNextFrame;
+    GetPreloadManager().AddToQueue(operation);
+    return operation;
+}
+
+bool PreloadLevelOperation::ShouldReadLevelObject(int classID, LoadingMode mode)
+{
+    if (Object::IsDerivedFromClassID(classID, GlobalGameManager::kClassID))
+        return false;
+    if (Object::IsDerivedFromClassID(classID, LevelGameManager::kClassID))
+    {
+        const bool additive = mode == kLoadingModeAdditive || mode == kLoadingModeEditorAdditive;
+        return !additive || classID == kLightmapSettingsClassID;
+    }
+    return true;
+}
+
+std::vector<int> PreloadLevelOperation::CollectLevelFileIDs()
+{
+    PersistentManager& manager = GetPersistentManager();
+    std::vector<int> kept;
+    manager.Lock();
+    if (SerializedFile* file = manager.GetSerializedFileInternal(m_LevelPath))
+    {
+        std::vector<int> fileIDs;
+        file->GetAllFileIDs(&fileIDs);
+        for (int fileID : fileIDs)
+            if (ShouldReadLevelObject(file->GetClassID(fileID), m_LoadingMode))
+                kept.push_back(fileID);
+    }
+    manager.Unlock();
+    return kept;
+}
+
+void PreloadLevelOperation::Perform()
+{
+    PersistentManager& manager = GetPersistentManager();
+
+    if (!m_AssetsPath.empty())
+    {
+        const int preloadID = manager.GetInstanceIDFromPathAndFileID(m_AssetsPath, 1);
+        Object* object = Object::IDToPointerThreadSafe(preloadID);
+        if (object == nullptr)
+            object = manager.ReadObjectThreaded(preloadID);
+        if (object != nullptr && object->IsDerivedFrom(PreloadData::kClassID))
+            for (const PPtr<Object>& asset : static_cast<PreloadData*>(object)->m_Assets)
+                m_PreloadIDs.push_back(asset.GetInstanceID());
+    }
+
+    std::vector<int> levelFileIDs;
+    if (!m_LevelPath.empty())
+        levelFileIDs = CollectLevelFileIDs();
+
+    float progress = 0.0f;
+    LoadProgress loadProgress;
+    loadProgress.progressOut = &progress;
+    loadProgress.progressScale = kLoadingThreadProgressScale;
+    loadProgress.itemCount = static_cast<float>(m_PreloadIDs.size() + levelFileIDs.size());
+    // The record writes a plain float; the operation's progress is what
+    // other threads read, so it is copied after each batch.
+    manager.LoadObjectsThreaded(m_PreloadIDs.data(), static_cast<int>(m_PreloadIDs.size()), &loadProgress);
+    SetProgress(progress);
+
+    if (m_LevelPath.empty())
+    {
+        manager.AllowIntegrationWithTimeoutAndWait();
+        SetProgress(1.0f);
+        std::atomic_thread_fence(std::memory_order_seq_cst);
+        SetDone(true);
+        return;
+    }
+
+    if (!m_AssetsPath.empty())
+        manager.LoadFileCompletelyThreaded(m_AssetsPath, nullptr, nullptr, -1, false, &loadProgress);
+    SetProgress(progress);
+    manager.AllowIntegrationWithTimeoutAndWait();
+
+    std::vector<int> instanceIDs(levelFileIDs.size(), 0);
+    manager.Lock();
+    manager.LoadFileCompletelyThreaded(m_LevelPath, levelFileIDs.data(), instanceIDs.data(),
+                                       static_cast<int>(levelFileIDs.size()), true, &loadProgress);
+    manager.PrepareAllThreadedObjectsStep1(m_AwakeQueue);
+    manager.Unlock();
+    SetProgress(kLoadingThreadProgressScale);
+}
+
+bool PreloadLevelOperation::IntegrateMainThread()
+{
+    if (!m_LevelPath.empty())
+    {
+        switch (m_LoadingMode)
+        {
+        case kLoadingModeLevel:
+            PlayerLoadLevelFromThread(m_LevelIndex, m_LevelPath, &m_AwakeQueue);
+            break;
+        case kLoadingModeAdditive:
+            PostLoadLevelAdditive(m_LevelPath, m_AwakeQueue);
+            break;
+        case kLoadingModeMainData:
+            CompletePreloadMainData(m_AwakeQueue);
+            break;
+        case kLoadingModeEditorAdditive:
+            PostEditorLoadLevelAdditive(m_LevelPath, m_AwakeQueue);
+            break;
+        }
+    }
+    else
+        GetPersistentManager().IntegrateAllThreadedObjects();
+
+    m_PreloadIDs.clear();
+    m_AwakeQueue.Clear();
+    SetProgress(1.0f);
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    SetDone(true);
+    return true;
+}

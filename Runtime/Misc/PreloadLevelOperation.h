@@ -1,0 +1,78 @@
+// Loading a level through the preload manager: PreloadLevelOperation reads
+// the level's preload list, its shared-assets file and the level file on the
+// loading thread, then completes the load on the main thread according to
+// its loading mode. PreloadData is the stored list of assets a level
+// preloads (file id 1 of the level's shared-assets file).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "Runtime/Allocator/dynamic_array.h"
+#include "Runtime/BaseClasses/NamedObject.h"
+#include "Runtime/Misc/AsyncOperation.h"
+#include "Runtime/Serialize/AwakeFromLoadQueue.h"
+#include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
+
+class PreloadData : public NamedObject
+{
+    VX_DECLARE_OBJECT(PreloadData, NamedObject, 150, false)
+    VX_DECLARE_TRANSFER_REDIRECTS(PreloadData)
+public:
+    PreloadData(MemLabelId label, ObjectCreationMode mode);
+
+    // A preload list keeps nothing loaded.
+    bool ShouldIgnoreInGarbageDependencyTracking() override { return true; }
+
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        Super::Transfer(transfer);
+        transfer.Transfer(m_Assets, "m_Assets");
+    }
+
+    std::vector<PPtr<Object>> m_Assets;
+};
+
+class PreloadLevelOperation : public PreloadManagerOperation
+{
+public:
+    enum LoadingMode
+    {
+        kLoadingModeLevel = 0,
+        kLoadingModeAdditive = 1,
+        kLoadingModeMainData = 2,
+        kLoadingModeEditorAdditive = 5,
+    };
+
+    // Main thread: queues a new operation on the preload manager; the
+    // caller owns the returned reference.
+    static PreloadLevelOperation* LoadLevel(const std::string& levelPath, const std::string& assetsPath,
+                                            int levelIndex, LoadingMode mode, bool mustCompleteNextFrame);
+
+    void Perform() override;
+    bool HasIntegrateMainThread() override { return !m_LevelPath.empty(); }
+    bool IntegrateMainThread() override;
+    bool MustCompleteNextFrame() override { return m_MustCompleteNextFrame; }
+    bool GetAllowSceneActivation() override { return m_AllowSceneActivation; }
+    void SetAllowSceneActivation(bool allow) override { m_AllowSceneActivation = allow; }
+
+    // Which of a level file's objects a load of this mode reads.
+    static bool ShouldReadLevelObject(int classID, LoadingMode mode);
+
+    const dynamic_array<int>& GetPreloadIDs() const { return m_PreloadIDs; }
+
+private:
+    PreloadLevelOperation();
+    // The kept file ids of the level file, in file order.
+    std::vector<int> CollectLevelFileIDs();
+
+    bool m_AllowSceneActivation = true;
+    dynamic_array<int> m_PreloadIDs;
+    int m_LevelIndex = -1;
+    std::string m_LevelPath;
+    std::string m_AssetsPath;
+    LoadingMode m_LoadingMode = kLoadingModeLevel;
+    bool m_MustCompleteNextFrame = false;
+    AwakeFromLoadQueue m_AwakeQueue;
+};

@@ -1,0 +1,146 @@
+// Player start-up on generated data folders: the refusals of a folder
+// without main data or without a required manager, the first scene loaded
+// before start-up returns, frames, pause and shut-down.
+#include "Tests/Player/PlayerTestSupport.h"
+
+#include <algorithm>
+
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/Tags.h"
+#include "Runtime/GameCode/CallDelayed.h"
+#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Input/InputManager.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/GraphicsSettings.h"
+#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Misc/PreloadManager.h"
+#include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Misc/ResourceManager.h"
+#include "Tests/Support/LogCapture.h"
+
+namespace
+{
+TEST_F(PlayerTest, FolderWithoutMainDataIsRefusedBeforeAnyClassIsRegistered)
+{
+    RuntimeInitialize();
+    StdoutCapture output;
+    EXPECT_FALSE(PlayerInitEngineNoGraphics(m_Data.Path(), m_Data.Path()));
+    EXPECT_EQ("No mainData file was found, quitting player!\n", output.Finish());
+    EXPECT_EQ(-1, Object::StringToClassID("GameObject"));
+    EXPECT_EQ(nullptr, GetPersistentManagerPtr());
+}
+
+struct MissingManagerCase
+{
+    int classID;
+    const char* expectedLine;
+};
+
+class PlayerMissingManagerTest : public PlayerTest, public ::testing::WithParamInterface<MissingManagerCase>
+{
+};
+
+TEST_P(PlayerMissingManagerTest, MainDataWithoutARequiredManagerIsRefused)
+{
+    const int missing = GetParam().classID;
+    WriteData([missing](const std::string& folder) {
+        std::vector<int> classes = {PlayerSettings::kClassID,   InputManager::kClassID,    TagManager::kClassID,
+                                    GraphicsSettings::kClassID, BuildSettings::kClassID,   QualitySettings::kClassID,
+                                    TimeManager::kClassID,      ResourceManager::kClassID};
+        classes.erase(std::find(classes.begin(), classes.end(), missing));
+        ASSERT_EQ("", WriteMainDataFile(folder + "/mainData", classes));
+    });
+    StdoutCapture output;
+    EXPECT_FALSE(PlayerInitEngineNoGraphics(m_Data.Path(), m_Data.Path()));
+    EXPECT_EQ(GetParam().expectedLine, output.Finish());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RequiredManagers, PlayerMissingManagerTest,
+    ::testing::Values(
+        MissingManagerCase{129, "PlayerInitEngineNoGraphics settings: Could..... not preload global game manager #0   i=0\n"},
+        MissingManagerCase{13, "PlayerInitEngineNoGraphics settings: Could..... not preload global game manager #1   i=1\n"},
+        MissingManagerCase{141, "PlayerInitEngineNoGraphics settings: Could..... not preload global game manager #10   i=2\n"},
+        MissingManagerCase{30, "PlayerInitEngineNoGraphics settings: Could..... not preload global game manager #6   i=3\n"},
+        MissingManagerCase{47, "PlayerInitEngineNoGraphics settings: Could..... not preload global game manager #11   i=4\n"}));
+
+TEST_F(PlayerTest, StartUpLoadsTheGlobalManagersAndTheFirstSceneBeforeItReturns)
+{
+    WriteFullDataFolder();
+    StdoutCapture output;
+    StartPlayer();
+    const std::string text = output.Finish();
+    EXPECT_NE(std::string::npos, text.find("Initialize engine version: ")) << text;
+
+    // The first scene was waited for: nothing is left queued and its game
+    // objects are live scene objects.
+    EXPECT_FALSE(GetPreloadManager().IsLoadingOrQueued());
+    Vexel::GameObject* root = FindGameObject("GameRoot");
+    ASSERT_NE(nullptr, root);
+    EXPECT_FALSE(root->IsPersistent());
+    ASSERT_NE(nullptr, FindGameObject("MainCamera"));
+    const Transform* camera = static_cast<Transform*>(FindGameObject("MainCamera")->QueryComponentTransform());
+    ASSERT_NE(nullptr, camera);
+    EXPECT_EQ(root->QueryComponentTransform(), camera->GetParent());
+
+    const BuildSettings* buildSettings = GetBuildSettingsPtr();
+    ASSERT_NE(nullptr, buildSettings);
+    EXPECT_EQ("level1", buildSettings->GetLevelPathName(2));
+    for (int slot : {ManagerContext::kPlayerSettings, ManagerContext::kInputManager, ManagerContext::kTagManager,
+                     ManagerContext::kGraphicsSettings, ManagerContext::kTimeManager,
+                     ManagerContext::kDelayedCallManager, ManagerContext::kQualitySettings,
+                     ManagerContext::kResourceManager})
+    {
+        ASSERT_NE(nullptr, GetManagerPtrFromContext(slot)) << slot;
+        EXPECT_TRUE(GetManagerPtrFromContext(slot)->IsPersistent()) << slot;
+    }
+}
+
+TEST_F(PlayerTest, FramesRunAndShutDownLeavesNoObjectAndThePlayerPaused)
+{
+    WriteFullDataFolder();
+    StartPlayer();
+    for (int frame = 0; frame < 5; ++frame)
+        EXPECT_TRUE(PlayerLoop(true, false, nullptr));
+
+    EXPECT_TRUE(PlayerCleanup(true, true));
+    EXPECT_EQ(kPlayerPaused, GetPlayerPause());
+    std::vector<int> left;
+    EXPECT_EQ(0, Object::FindAllDerivedObjects(0, &left, false));
+    for (int slot = 0; slot < ManagerContext::kManagerCount; ++slot)
+        EXPECT_EQ(nullptr, GetManagerPtrFromContext(slot)) << slot;
+    EXPECT_EQ(nullptr, GetPersistentManagerPtr());
+}
+}  // namespace
+
+namespace
+{
+TEST_F(PlayerTest, PauseIsIgnoredBeforeTheBuildSettingsAndMovesBetweenRunningAndPausedAfter)
+{
+    RuntimeInitialize();
+    const PlayerPause before = GetPlayerPause();
+    SetPlayerPause(before == kPlayerPaused ? kPlayerRunning : kPlayerPaused);
+    EXPECT_EQ(before, GetPlayerPause());
+
+    WriteFullDataFolder();
+    StartPlayer();
+    SetPlayerPause(kPlayerRunning);
+    EXPECT_EQ(kPlayerRunning, GetPlayerPause());
+    struct Step
+    {
+        PlayerPause request;
+        PlayerPause expected;
+    };
+    // A half pause request while paused keeps the full pause.
+    const Step steps[] = {{kPlayerPaused, kPlayerPaused},   {kPlayerPaused, kPlayerPaused},
+                          {kPlayerPausing, kPlayerPaused},  {kPlayerRunning, kPlayerRunning},
+                          {kPlayerPausing, kPlayerPausing}, {kPlayerRunning, kPlayerRunning}};
+    for (const Step& step : steps)
+    {
+        SetPlayerPause(step.request);
+        EXPECT_EQ(step.expected, GetPlayerPause()) << step.request;
+    }
+}
+}  // namespace

@@ -1,0 +1,74 @@
+// Player tests run the real engine on data folders written by the data
+// builder: the folder is written with the tool engine, which is then torn
+// down completely, and the player starts from a bare runtime as the
+// executable does. Start-up changes the current directory; the fixture
+// restores it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Misc/Player.h"
+#include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Utilities/InitializeAndCleanup.h"
+#include "Tests/Support/ScopedTempFolder.h"
+#include "Tools/DataBuilder/DataFolder.h"
+#include "Tools/DataBuilder/ToolEngine.h"
+
+class PlayerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { m_SavedDirectory = std::filesystem::current_path(); }
+
+    void TearDown() override
+    {
+        if (GetPersistentManagerPtr() != nullptr)
+            PlayerCleanup(true, true);
+        RuntimeCleanup();
+        std::filesystem::current_path(m_SavedDirectory);
+    }
+
+    // Writes files into the data folder with the tool engine up, then
+    // tears the tool engine down again.
+    void WriteData(const std::function<void(const std::string& folder)>& write)
+    {
+        {
+            ScopedToolEngine engine;
+            write(m_Data.Path());
+        }
+        RuntimeInitialize();
+    }
+
+    void WriteFullDataFolder()
+    {
+        WriteData([](const std::string& folder) { ASSERT_EQ("", WriteDataFolder(folder)); });
+    }
+
+    // Starts the engine on the data folder and loads the first scene.
+    void StartPlayer()
+    {
+        ASSERT_TRUE(PlayerInitEngineNoGraphics(m_Data.Path(), m_Data.Path()));
+        ASSERT_TRUE(PlayerInitEngineGraphics(true));
+        PlayerLoadFirstLevel();
+    }
+
+    ScopedTempFolder m_Data;
+
+private:
+    std::filesystem::path m_SavedDirectory;
+};
+
+// The live game object of that name, or null.
+inline Vexel::GameObject* FindGameObject(const std::string& name)
+{
+    std::vector<Object*> gameObjects;
+    Object::FindObjectsOfType(Vexel::GameObject::kClassID, &gameObjects, false);
+    for (Object* object : gameObjects)
+        if (name == object->GetName())
+            return static_cast<Vexel::GameObject*>(object);
+    return nullptr;
+}
