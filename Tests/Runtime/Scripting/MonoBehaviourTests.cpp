@@ -1,0 +1,169 @@
+// The order of a script component's callbacks, recorded as one string per
+// situation, its binding messages, and the serialized script reference.
+#include "Tests/Runtime/Scripting/MonoBehaviourTestSupport.h"
+
+#include "Tests/Support/FakeNeighbours/MemoryTransferStreams.h"
+
+using namespace MonoBehaviourTest;
+
+namespace
+{
+class MonoBehaviourLifecycleTest : public MonoBehaviourFixture
+{
+};
+
+ScriptingClassPtr LifecycleClass() { return &Lifecycle::StaticScriptClass(); }
+}
+
+TEST_F(MonoBehaviourLifecycleTest, AwakeOnEnableThenStartAtTheFirstPassThenTheUpdatesEachFrame)
+{
+    MonoBehaviour& behaviour = AddScript(LifecycleClass());
+    EXPECT_EQ("Awake OnEnable", TakeTrace());
+    Frame();
+    EXPECT_EQ("S| Start FixedUpdate F| Update U| LateUpdate L| E|", TakeTrace());
+    Frame();
+    EXPECT_EQ("S| FixedUpdate F| Update U| LateUpdate L| E|", TakeTrace());
+
+    // Start once; OnEnable on every enable.
+    behaviour.SetEnabled(false);
+    behaviour.SetEnabled(true);
+    EXPECT_EQ("OnDisable OnEnable", TakeTrace());
+    Frame();
+    EXPECT_EQ("S| FixedUpdate F| Update U| LateUpdate L| E|", TakeTrace());
+
+    Destroy(behaviour);
+    EXPECT_EQ("OnDisable OnDestroy", TakeTrace());
+}
+
+TEST_F(MonoBehaviourLifecycleTest, StartRunsAtTheFirstUpdateWhenThatComesBeforeAnyDelayedPass)
+{
+    MonoBehaviour& behaviour = AddScript(LifecycleClass());
+    TakeTrace();
+    behaviour.Update();
+    EXPECT_EQ("Start Update", TakeTrace());
+    Frame();
+    EXPECT_EQ("S| FixedUpdate F| Update U| LateUpdate L| E|", TakeTrace());
+}
+
+TEST_F(MonoBehaviourLifecycleTest, DisabledInDataAwakesButEnablesAndStartsOnlyWhenEnabled)
+{
+    MonoBehaviour& behaviour = AddScript(LifecycleClass(), true, false);
+    EXPECT_EQ("Awake", TakeTrace());
+    Frame();
+    EXPECT_EQ("S| F| U| L| E|", TakeTrace());
+    behaviour.SetEnabled(true);
+    EXPECT_EQ("OnEnable", TakeTrace());
+    Frame();
+    EXPECT_EQ("S| Start FixedUpdate F| Update U| LateUpdate L| E|", TakeTrace());
+}
+
+TEST_F(MonoBehaviourLifecycleTest, AnInactiveGameObjectWakesNothingUntilActivated)
+{
+    MonoBehaviour& behaviour = AddScript(LifecycleClass(), false);
+    behaviour.AwakeFromLoad(kDefaultAwakeFromLoad);
+    Frame();
+    EXPECT_EQ("S| F| U| L| E|", TakeTrace());
+    EXPECT_FALSE(behaviour.DidAwake());
+
+    behaviour.GetGameObjectPtr()->Activate();
+    EXPECT_EQ("Awake OnEnable", TakeTrace());
+    behaviour.GetGameObjectPtr()->Deactivate(Vexel::kNormalDeactivate);
+    EXPECT_EQ("OnDisable", TakeTrace());
+    Frame();
+    EXPECT_EQ("S| F| U| L| E|", TakeTrace());
+}
+
+TEST_F(MonoBehaviourLifecycleTest, AComponentThatNeverAwokeGetsNoOnDestroy)
+{
+    MonoBehaviour& behaviour = AddScript(LifecycleClass(), false);
+    Destroy(behaviour);
+    EXPECT_EQ("", TakeTrace());
+}
+
+TEST_F(MonoBehaviourLifecycleTest, AThrowingAwakeDisablesTheComponentAndRunsOnDisable)
+{
+    MonoBehaviour& behaviour = AddScript(&ThrowingAwake::StaticScriptClass());
+    EXPECT_EQ("Awake! OnDisable", TakeTrace());
+    EXPECT_FALSE(behaviour.GetEnabled());
+    EXPECT_EQ(1, CountMessage("InvalidOperationException: awake failed"));
+    Frame();
+    EXPECT_EQ("S| F| U| L| E|", TakeTrace());
+
+    // Enabled again: OnEnable and Start follow, Awake does not repeat.
+    behaviour.SetEnabled(true);
+    Frame();
+    EXPECT_EQ("OnEnable S| Start FixedUpdate F| Update U| LateUpdate L| E|", TakeTrace());
+}
+
+TEST_F(MonoBehaviourLifecycleTest, AThrowingUpdateIsLoggedEveryFrameAndKeepsBeingCalled)
+{
+    AddScript(&ThrowingUpdate::StaticScriptClass());
+    Frame();
+    Frame();
+    EXPECT_EQ("S| F| Update! U| L| E| S| F| Update! U| L| E|", TakeTrace());
+    EXPECT_EQ(2, CountMessage("InvalidOperationException: update failed"));
+}
+
+TEST_F(MonoBehaviourLifecycleTest, ASecondDestroyFromInsideDestructionIsRefused)
+{
+    MonoBehaviour& behaviour = AddScript(LifecycleClass());
+    Destroy(behaviour);
+    TakeTrace();
+    behaviour.WillDestroyComponent();
+    EXPECT_EQ("", TakeTrace());
+    EXPECT_EQ(1, CountMessage(
+                     "DestroyImmediate should not be called on the same game object when destroying a MonoBehaviour"));
+}
+
+TEST_F(MonoBehaviourLifecycleTest, BindingProblemsAreReportedAndNothingIsCalled)
+{
+    struct Case
+    {
+        const char* name;
+        ScriptingClassPtr klass;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"no class", nullptr, "The referenced script on this Behaviour is missing!"},
+        {"not a behaviour", &ScriptManagerTest::NotAScript::StaticScriptClass(),
+         "The class named 'Tests.NotAScript' is not derived from MonoBehaviour or ScriptableObject!"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        entries.clear();
+        MonoBehaviour& behaviour = AddScript(c.klass);
+        Frame();
+        EXPECT_EQ("S| F| U| L| E|", TakeTrace());
+        EXPECT_FALSE(behaviour.GetInstance());
+        EXPECT_EQ(1, CountMessage(c.message));
+    }
+}
+
+TEST_F(MonoBehaviourLifecycleTest, ABoundComponentIsItsInstancesEngineObject)
+{
+    MonoBehaviour& behaviour = AddScript(LifecycleClass());
+    ScriptingObjectPtr instance = behaviour.GetInstance();
+    ASSERT_TRUE(instance);
+    EXPECT_EQ(&Lifecycle::StaticScriptClass(), &instance->GetScriptClass());
+    EXPECT_EQ(&behaviour, Scripting::GetCachedPtrFromScriptingWrapper(instance));
+    EXPECT_EQ(instance.Get(), Scripting::GetScriptComponentInstance(behaviour).Get());
+    EXPECT_EQ(kScriptTypeMonoBehaviourDerived, behaviour.GetScriptType());
+    EXPECT_EQ("Tests.Lifecycle", behaviour.GetScriptFullClassName());
+    EXPECT_EQ("Lifecycle", behaviour.GetScriptClassName());
+}
+
+TEST_F(MonoBehaviourLifecycleTest, TheScriptReferenceIsSerialized)
+{
+    MonoScript& script = *NewObject<MonoScript>();
+    MonoBehaviour& written = *NewObject<MonoBehaviour>();
+    written.SetScript(PPtr<MonoScript>(&script));
+    EXPECT_EQ(script.GetInstanceID(), written.GetScript().GetInstanceID());
+
+    MemoryBinaryWrite writer;
+    written.Transfer(writer);
+    MonoBehaviour& read = *NewObject<MonoBehaviour>();
+    MemoryBinaryRead reader(writer.buffer);
+    read.Transfer(reader);
+    EXPECT_EQ(script.GetInstanceID(), read.GetScript().GetInstanceID());
+}
