@@ -5,6 +5,7 @@
 #include "Platform/ScriptRuntime/Enumerator.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/GameCode/CallDelayed.h"
+#include "Runtime/Serialize/AwakeFromLoadQueue.h"
 #include "Runtime/Scripting/MonoScriptCache.h"
 #include "Runtime/Scripting/Scripting.h"
 #include "Runtime/Scripting/ScriptingBackendApi.h"
@@ -39,6 +40,15 @@ void StartCoroutineHook(Object& component, ScriptingObjectPtr enumerator, Script
     static_cast<MonoBehaviour&>(component).CreateCoroutine(std::move(enumerator), method);
 }
 
+// Null while no manager is in place (tools, shut-down): nothing is then
+// scheduled, so there is nothing to cancel either.
+DelayedCallManager* DelayedCalls()
+{
+    return static_cast<DelayedCallManager*>(GetManagerPtrFromContext(ManagerContext::kDelayedCallManager));
+}
+
+int ExecutionOrderOf(Object& behaviour) { return static_cast<MonoBehaviour&>(behaviour).GetExecutionOrder(); }
+
 bool ReturnsEnumerator(ScriptingMethodPtr method)
 {
     ScriptingTypePtr type = scripting_method_get_returntype(method);
@@ -68,12 +78,14 @@ void MonoBehaviour::InitializeClass()
     hooks.startCoroutine = &StartCoroutineHook;
     Scripting::SetScriptComponentHooks(hooks);
     VexelEngine::gReleaseCoroutine = &Coroutine::CleanupCoroutineGC;
+    SetScriptExecutionOrderFunction(&ExecutionOrderOf);
 }
 
 void MonoBehaviour::CleanupClass()
 {
     Scripting::SetScriptComponentHooks(Scripting::ScriptComponentHooks());
     VexelEngine::gReleaseCoroutine = nullptr;
+    SetScriptExecutionOrderFunction(nullptr);
 }
 
 // ---- binding --------------------------------------------------------------------
@@ -188,11 +200,8 @@ void MonoBehaviour::RebuildMonoInstance(ScriptingClassPtr klass, ScriptingObject
 
 void MonoBehaviour::ReleaseMonoInstance()
 {
-    if (ScriptingWrapperPtr wrapper = GetCachedScriptingObject())
-    {
-        Scripting::SetCachedPtrOnScriptingWrapper(Scripting::FromEngineWrapper(wrapper), nullptr);
-        SetCachedScriptingObject(nullptr);
-    }
+    // Also clears the wrapper's native pointer and drops the strong handle.
+    SetCachedScriptingObject(nullptr);
     m_Methods = nullptr;
     if (m_ScriptCache != nullptr)
     {
@@ -306,10 +315,10 @@ void MonoBehaviour::RemoveFromManager()
         CallMethodInactive(GetMethod(MonoScriptCache::kRemoveFromManager));
     if (IsInstanceAlive() && m_DidAwake && GetMethod(MonoScriptCache::kRemoveFromManagerInternal))
         CallMethodInactive(GetMethod(MonoScriptCache::kRemoveFromManagerInternal));
-    if (IsInstanceAlive() &&
+    DelayedCallManager* delayedCalls = DelayedCalls();
+    if (IsInstanceAlive() && delayedCalls != nullptr &&
         (GetMethod(MonoScriptCache::kCoroutineStart) || GetMethod(MonoScriptCache::kCoroutineMain)))
-        GetDelayedCallManager().CancelCallDelayed(PPtr<Object>(this), &MonoBehaviour::DelayedStartCall, nullptr,
-                                                  nullptr);
+        delayedCalls->CancelCallDelayed(PPtr<Object>(this), &MonoBehaviour::DelayedStartCall, nullptr, nullptr);
 }
 
 void MonoBehaviour::Deactivate(Vexel::DeactivateOperation operation)
@@ -516,8 +525,9 @@ void MonoBehaviour::StopCoroutineFromEnumeratorManaged(ScriptingObjectPtr enumer
 {
     if (!enumerator)
         return;
-    GetDelayedCallManager().CancelCallDelayed(PPtr<Object>(this), &Coroutine::ContinueCoroutine,
-                                              &Coroutine::CompareCoroutineEnumerator, enumerator.Get());
+    if (DelayedCallManager* delayedCalls = DelayedCalls())
+        delayedCalls->CancelCallDelayed(PPtr<Object>(this), &Coroutine::ContinueCoroutine,
+                                        &Coroutine::CompareCoroutineEnumerator, enumerator.Get());
     for (ListNode<Coroutine>& node : m_ActiveCoroutines)
         if (node->m_CoroutineEnumerator.Get() == enumerator.Get())
         {
@@ -530,8 +540,9 @@ void MonoBehaviour::StopCoroutineManaged(Coroutine* coroutine)
 {
     if (coroutine == nullptr)
         return;
-    GetDelayedCallManager().CancelCallDelayed(PPtr<Object>(this), &Coroutine::ContinueCoroutine,
-                                              &Coroutine::CompareCoroutineDirect, coroutine);
+    if (DelayedCallManager* delayedCalls = DelayedCalls())
+        delayedCalls->CancelCallDelayed(PPtr<Object>(this), &Coroutine::ContinueCoroutine,
+                                        &Coroutine::CompareCoroutineDirect, coroutine);
     DoStopCoroutine(coroutine);
 }
 
@@ -539,9 +550,8 @@ void MonoBehaviour::StopAllCoroutines()
 {
     if (m_ActiveCoroutines.empty())
         return;
-    if (DelayedCallManager* manager =
-            dynamic_cast<DelayedCallManager*>(GetManagerPtrFromContext(ManagerContext::kDelayedCallManager)))
-        manager->CancelCallDelayed(PPtr<Object>(this), &Coroutine::ContinueCoroutine, nullptr, nullptr);
+    if (DelayedCallManager* delayedCalls = DelayedCalls())
+        delayedCalls->CancelCallDelayed(PPtr<Object>(this), &Coroutine::ContinueCoroutine, nullptr, nullptr);
     while (!m_ActiveCoroutines.empty())
         DoStopCoroutine(m_ActiveCoroutines.begin()->GetData());
 }

@@ -64,6 +64,8 @@ public:
     ScriptingMethodPtr GetMethod(int index) const { return m_Methods != nullptr ? m_Methods[index] : nullptr; }
     bool DidAwake() const { return m_DidAwake; }
     bool DidStart() const { return m_DidStart; }
+    // The script asset's execution order; 0 without a script asset.
+    int GetExecutionOrder() const;
 
     // Calls a method without parameters regardless of activity; false when
     // it threw (a method with parameters is not called).
@@ -95,7 +97,6 @@ private:
     void CallUpdateMethod(int index);
     bool IsGameObjectActive() const;
     bool IsInstanceAlive() const { return GetInstance() != nullptr; }
-    int GetExecutionOrder() const;
     void UnlinkListNodes();
 
     PPtr<MonoScript> m_Script;

@@ -2,6 +2,9 @@
 // situation, its binding messages, and the serialized script reference.
 #include "Tests/Runtime/Scripting/MonoBehaviourTestSupport.h"
 
+#include <type_traits>
+
+#include "Runtime/Serialize/AwakeFromLoadQueue.h"
 #include "Tests/Support/FakeNeighbours/MemoryTransferStreams.h"
 
 using namespace MonoBehaviourTest;
@@ -166,4 +169,44 @@ TEST_F(MonoBehaviourLifecycleTest, TheScriptReferenceIsSerialized)
     MemoryBinaryRead reader(writer.buffer);
     read.Transfer(reader);
     EXPECT_EQ(script.GetInstanceID(), read.GetScript().GetInstanceID());
+}
+
+namespace
+{
+// Sets a script asset's execution order as loading would.
+struct ExecutionOrderReader
+{
+    int32_t order;
+    bool IsReading() const { return true; }
+    bool IsWriting() const { return false; }
+    int GetFlags() const { return 0; }
+    void Align() {}
+    void SetVersion(int) {}
+    template <class T>
+    void Transfer(T& data, const char* name, int = 0)
+    {
+        if constexpr (std::is_same_v<T, int32_t>)
+            if (std::string(name) == "m_ExecutionOrder")
+                data = order;
+    }
+};
+}
+
+TEST_F(MonoBehaviourLifecycleTest, AComponentBoundThroughItsScriptAssetTakesTheAssetsExecutionOrder)
+{
+    MonoScript& script = *NewObject<MonoScript>();
+    script.Init(LifecycleClass());
+    script.Rebuild(LifecycleClass());
+    ExecutionOrderReader reader{-40};
+    script.Transfer(reader);
+
+    MonoBehaviour& bound = AddScript(nullptr, false);
+    bound.SetScript(PPtr<MonoScript>(&script));
+    MonoBehaviour& unbound = AddScript(LifecycleClass(), false);
+    EXPECT_EQ(LifecycleClass(), bound.GetClass());
+    EXPECT_EQ(-40, GetScriptExecutionOrder(bound.GetInstanceID()));
+    EXPECT_EQ(0, GetScriptExecutionOrder(unbound.GetInstanceID()));
+
+    bound.GetGameObjectPtr()->Activate();
+    EXPECT_EQ("Awake OnEnable", TakeTrace());
 }
