@@ -79,6 +79,7 @@ void MonoBehaviour::InitializeClass()
     Scripting::SetScriptComponentHooks(hooks);
     VexelEngine::gReleaseCoroutine = &Coroutine::CleanupCoroutineGC;
     SetScriptExecutionOrderFunction(&ExecutionOrderOf);
+    Vexel::GameObject::RegisterAllMessagesHandler(kClassID, &HandleNotifications, &CanHandleNotifications);
 }
 
 void MonoBehaviour::CleanupClass()
@@ -379,6 +380,77 @@ void MonoBehaviour::CallUpdateMethod(int index)
     invocation.object = GetInstance();
     invocation.objectInstanceIDContextForException = GetInstanceID();
     invocation.Invoke();
+}
+
+// ---- messages ---------------------------------------------------------------------
+
+bool MonoBehaviour::CanHandleNotifications(void* receiver, int messageID, MessageData&)
+{
+    const MonoBehaviour& self = *static_cast<MonoBehaviour*>(static_cast<Object*>(receiver));
+    return self.IsInstanceAlive() && self.GetMethod(MonoScriptCache::kMessageBase + messageID);
+}
+
+void MonoBehaviour::HandleNotifications(void* receiver, int messageID, MessageData& data)
+{
+    MonoBehaviour& self = *static_cast<MonoBehaviour*>(static_cast<Object*>(receiver));
+    ScriptingObjectPtr instance = self.GetInstance();
+    ScriptingMethodPtr method = self.GetMethod(MonoScriptCache::kMessageBase + messageID);
+    if (!instance || !method)
+        return;
+    const MessageIdentifier message = Vexel::GameObject::GetMessageHandler().MessageIDToMessageIdentifier(messageID);
+    if (!self.GetEnabled() && (message.options & MessageIdentifier::kDontSendToDisabled) != 0)
+        return;
+
+    ScriptingInvocation invocation(method);
+    invocation.object = instance;
+    invocation.objectInstanceIDContextForException = self.GetInstanceID();
+    switch (data.type)
+    {
+        case kMessageParamNone:
+            break;
+        case kMessageParamInt:
+            invocation.AddInt(data.GetInt());
+            break;
+        case kMessageParamBool:
+            invocation.AddBoolean(data.GetBool());
+            break;
+        case kMessageParamFloat:
+            invocation.AddFloat(data.GetFloat());
+            break;
+        case kMessageParamScriptObject:
+        {
+            ScriptingObjectPtr argument = Scripting::FromEngineWrapper(data.scriptParameter);
+            if (argument && scripting_method_get_argument_count(method) > 0)
+            {
+                const vx::ScriptClass& expected = method.method->parameters[0].Class();
+                const vx::ScriptClass& actual = argument->GetScriptClass();
+                if (!scripting_class_is_subclass_of(&actual, &expected))
+                {
+                    LogAgainst(Format("%s couldn't be called because the expected parameter %s doesn't match %s.",
+                                      scripting_method_get_name(method), expected.name.c_str(), actual.name.c_str()),
+                               kLogModeError, self.GetInstanceID());
+                    return;
+                }
+            }
+            invocation.AddObject(std::move(argument));
+            break;
+        }
+        case kMessageParamCollision:
+        case kMessageParamCollision2D:
+        case kMessageParamVelocity:
+        case kMessageParamRootMotion:
+            // Records, not engine objects: only the physics and animation
+            // modules can convert them, and neither is present.
+            return;
+        default:
+            // An engine object.
+            invocation.AddObject(Scripting::ScriptingWrapperFor(data.GetPointer<Object>()));
+            break;
+    }
+    ScriptingExceptionPtr exception;
+    ScriptingObjectPtr result = invocation.Invoke(&exception);
+    if (result && !exception)
+        self.HandleCoroutineReturnValue(method, std::move(result));
 }
 
 // ---- calls ------------------------------------------------------------------------

@@ -45,6 +45,10 @@ public:
     // Runs OnDestroy (after Awake only) before the component is destroyed.
     void WillDestroyComponent();
     static void DelayedStartCall(Object* object, void* userData);
+    // Component messages: delivered to the script method of the message's
+    // entry in the method table.
+    static void HandleNotifications(void* receiver, int messageID, MessageData& data);
+    static bool CanHandleNotifications(void* receiver, int messageID, MessageData& data);
 
     // ---- binding ----
     void SetScript(const PPtr<MonoScript>& script, ScriptingObjectPtr instance = ScriptingObjectPtr());

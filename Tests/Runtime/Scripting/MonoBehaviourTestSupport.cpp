@@ -45,6 +45,13 @@ vx::Enumerator Strider::Walk()
     Note("Walk1");
 }
 
+vx::Enumerator Listener::OnTransformParentChanged()
+{
+    Note("parent0");
+    co_yield nullptr;
+    Note("parent1");
+}
+
 vx::Enumerator Steps(std::string name, int steps, std::function<vx::Ref<vx::ScriptObject>(int)> yield)
 {
     for (int step = 0; step < steps; ++step)
@@ -67,6 +74,15 @@ VX_REGISTER_CLASS(Lifecycle, "Tests", "ScriptingTests.dll")
     VX_METHOD(LateUpdate);
     VX_METHOD(OnDisable);
     VX_METHOD(OnDestroy);
+}
+VX_REGISTER_CLASS(Listener, "Tests", "ScriptingTests.dll")
+{
+    VX_METHOD(OnBecameVisible);
+    VX_METHOD(OnWillRenderObject);
+    VX_METHOD(OnLevelWasLoaded);
+    VX_METHOD(OnJointBreak);
+    VX_METHOD(OnControllerColliderHit);
+    VX_METHOD(OnTransformParentChanged);
 }
 VX_REGISTER_CLASS(ThrowingAwake, "Tests", "ScriptingTests.dll")
 {

@@ -37,6 +37,18 @@ class Lifecycle : public ScriptManagerTest::ScriptMonoBehaviour
     void OnDestroy() { Note("OnDestroy"); }
 };
 
+// Answers a few component messages.
+class Listener : public ScriptManagerTest::ScriptMonoBehaviour
+{
+    VX_SCRIPT_CLASS(Listener, ScriptManagerTest::ScriptMonoBehaviour)
+    void OnBecameVisible() { Note("OnBecameVisible"); }
+    void OnWillRenderObject() { Note("OnWillRenderObject"); }
+    void OnLevelWasLoaded(int32_t level) { Note("OnLevelWasLoaded(" + std::to_string(level) + ")"); }
+    void OnJointBreak(float force) { Note("OnJointBreak(" + std::to_string(force) + ")"); }
+    void OnControllerColliderHit(vx::Ref<ScriptManagerTest::ScriptCollision>) { Note("OnControllerColliderHit"); }
+    vx::Enumerator OnTransformParentChanged();
+};
+
 // Awake throws after noting itself.
 class ThrowingAwake : public Lifecycle
 {

@@ -2,6 +2,7 @@
 // situation, its binding messages, and the serialized script reference.
 #include "Tests/Runtime/Scripting/MonoBehaviourTestSupport.h"
 
+#include <functional>
 #include <type_traits>
 
 #include "Runtime/Serialize/AwakeFromLoadQueue.h"
@@ -209,4 +210,65 @@ TEST_F(MonoBehaviourLifecycleTest, AComponentBoundThroughItsScriptAssetTakesTheA
 
     bound.GetGameObjectPtr()->Activate();
     EXPECT_EQ("Awake OnEnable", TakeTrace());
+}
+
+TEST_F(MonoBehaviourLifecycleTest, ComponentMessagesReachTheScriptWithTheirArgument)
+{
+    struct Case
+    {
+        const char* name;
+        const MessageIdentifier* message;
+        std::function<void(MessageData&)> fill;
+        bool enabled;
+        const char* trace;
+    };
+    const Case cases[] = {
+        {"no argument", &kBecameVisible, [](MessageData&) {}, true, "OnBecameVisible"},
+        {"sent to disabled components too", &kBecameVisible, [](MessageData&) {}, false, "OnBecameVisible"},
+        {"only to enabled components", &kOnWillRenderObject, [](MessageData&) {}, false, ""},
+        {"to an enabled component", &kOnWillRenderObject, [](MessageData&) {}, true, "OnWillRenderObject"},
+        {"int", &kLevelWasLoaded, [](MessageData& d) { d.SetInt(3); }, true, "OnLevelWasLoaded(3)"},
+        {"float", &kJointBreak, [](MessageData& d) { d.SetFloat(2.5f); }, true, "OnJointBreak(2.500000)"},
+        {"a returned enumerator runs as a coroutine", &kTransformParentChanged, [](MessageData&) {}, true,
+         "parent0"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        MonoBehaviour& behaviour = AddScript(&Listener::StaticScriptClass(), true, c.enabled);
+        MessageData data;
+        c.fill(data);
+        EXPECT_TRUE(MonoBehaviour::CanHandleNotifications(static_cast<Object*>(&behaviour), c.message->messageID, data));
+        SendMessageDirect(behaviour, *c.message, data);
+        EXPECT_EQ(c.trace, TakeTrace());
+    }
+    // A class without the method cannot handle the message.
+    MonoBehaviour& other = AddScript(LifecycleClass());
+    MessageData none;
+    EXPECT_FALSE(MonoBehaviour::CanHandleNotifications(static_cast<Object*>(&other), kBecameVisible.messageID, none));
+}
+
+TEST_F(MonoBehaviourLifecycleTest, AScriptObjectArgumentOfTheWrongClassIsRefused)
+{
+    MonoBehaviour& behaviour = AddScript(&Listener::StaticScriptClass());
+    struct Case
+    {
+        ScriptingObjectPtr argument;
+        const char* trace;
+        int errors;
+    };
+    const Case cases[] = {
+        {vx::New<ScriptManagerTest::ScriptCollision>(), "OnControllerColliderHit", 0},
+        {vx::New<ScriptManagerTest::ScriptRenderTexture>(), "", 1},
+    };
+    for (const Case& c : cases)
+    {
+        entries.clear();
+        MessageData data;
+        data.SetScriptObject(Scripting::ToEngineWrapper(c.argument));
+        SendMessageDirect(behaviour, kControllerColliderHit, data);
+        EXPECT_EQ(c.trace, TakeTrace());
+        EXPECT_EQ(c.errors, CountMessage("OnControllerColliderHit couldn't be called because the expected parameter "
+                                         "Collision doesn't match RenderTexture."));
+    }
 }
