@@ -299,12 +299,7 @@ void MonoBehaviour::AddToManager()
     }
     ScriptingMethodPtr onEnable = GetMethod(MonoScriptCache::kAddToManager);
     if (onEnable && IsGameObjectActive())
-    {
-        ScriptingInvocationNoArgs invocation(onEnable);
-        invocation.object = GetInstance();
-        invocation.objectInstanceIDContextForException = GetInstanceID();
-        invocation.Invoke();
-    }
+        CallLoggingException(onEnable);
 }
 
 void MonoBehaviour::RemoveFromManager()
@@ -376,6 +371,11 @@ void MonoBehaviour::CallUpdateMethod(int index)
     ScriptingMethodPtr method = GetMethod(index);
     if (!IsInstanceAlive() || !method || !IsGameObjectActive())
         return;
+    CallLoggingException(method);
+}
+
+void MonoBehaviour::CallLoggingException(ScriptingMethodPtr method)
+{
     ScriptingInvocationNoArgs invocation(method);
     invocation.object = GetInstance();
     invocation.objectInstanceIDContextForException = GetInstanceID();
@@ -551,46 +551,20 @@ Coroutine* MonoBehaviour::CreateCoroutine(ScriptingObjectPtr enumerator, Scripti
     return count < 2 ? nullptr : coroutine;
 }
 
-ScriptingObjectPtr MonoBehaviour::StartCoroutineManaged2(ScriptingObjectPtr enumerator)
+bool MonoBehaviour::CanStartCoroutines()
 {
-    if (!IsGameObjectActive())
-    {
-        LogAgainst(Format("Coroutine couldn't be started because the the game object '%s' is inactive!", GetName()),
-                   kLogModeError, GetInstanceID());
-        return ScriptingObjectPtr();
-    }
-    return CreateManagedWrapperForCoroutine(CreateCoroutine(std::move(enumerator), ScriptingMethodPtr()));
+    if (IsGameObjectActive())
+        return true;
+    LogAgainst(Format("Coroutine couldn't be started because the the game object '%s' is inactive!", GetName()),
+               kLogModeError, GetInstanceID());
+    return false;
 }
 
-ScriptingObjectPtr MonoBehaviour::StartCoroutineManaged(const char* methodName, ScriptingObjectPtr argument)
+ScriptingObjectPtr MonoBehaviour::StartCoroutineManaged2(ScriptingObjectPtr enumerator)
 {
-    if (!IsGameObjectActive())
-    {
-        LogAgainst(Format("Coroutine couldn't be started because the the game object '%s' is inactive!", GetName()),
-                   kLogModeError, GetInstanceID());
+    if (!CanStartCoroutines())
         return ScriptingObjectPtr();
-    }
-    ScriptingObjectPtr instance = GetInstance();
-    ScriptingClassPtr klass = GetClass();
-    if (!instance || klass == nullptr)
-        return ScriptingObjectPtr();
-    ScriptingMethodPtr method =
-        Scripting::GetMethodWithSearchOptions(klass, methodName, ScriptingMethodFiltering::InstanceMethods);
-    if (!method || !ReturnsEnumerator(method))
-    {
-        LogAgainst(Format("Coroutine '%s' couldn't be started!", methodName), kLogModePlain, GetInstanceID());
-        return ScriptingObjectPtr();
-    }
-    ScriptingInvocation invocation(method);
-    invocation.object = instance;
-    invocation.objectInstanceIDContextForException = GetInstanceID();
-    if (argument && scripting_method_get_argument_count(method) == 1)
-        invocation.AddObject(std::move(argument));
-    invocation.AdjustArgumentsToMatchMethod();
-    ScriptingObjectPtr enumerator = invocation.InvokeChecked();
-    if (invocation.exception || !enumerator)
-        return ScriptingObjectPtr();
-    return CreateManagedWrapperForCoroutine(CreateCoroutine(std::move(enumerator), method));
+    return CreateManagedWrapperForCoroutine(CreateCoroutine(std::move(enumerator), ScriptingMethodPtr()));
 }
 
 void MonoBehaviour::StopCoroutineFromEnumeratorManaged(ScriptingObjectPtr enumerator)

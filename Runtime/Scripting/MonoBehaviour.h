@@ -85,8 +85,6 @@ public:
     // The script handle of the started coroutine, or null (also when the
     // game object is inactive, which is logged).
     ScriptingObjectPtr StartCoroutineManaged2(ScriptingObjectPtr enumerator);
-    // Calls the named method of the instance and starts its enumerator.
-    ScriptingObjectPtr StartCoroutineManaged(const char* methodName, ScriptingObjectPtr argument);
     void StopCoroutineFromEnumeratorManaged(ScriptingObjectPtr enumerator);
     void StopCoroutineManaged(Coroutine* coroutine);
     void StopAllCoroutines();
@@ -99,6 +97,10 @@ private:
     void CallAwake();
     void EnsureStarted();
     void CallUpdateMethod(int index);
+    // No arguments; an exception is logged against this component.
+    void CallLoggingException(ScriptingMethodPtr method);
+    // True on an active game object; else logs why not.
+    bool CanStartCoroutines();
     bool IsGameObjectActive() const;
     bool IsInstanceAlive() const { return GetInstance() != nullptr; }
     void UnlinkListNodes();

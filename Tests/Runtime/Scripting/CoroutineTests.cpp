@@ -4,6 +4,8 @@
 // ways of stopping, and deactivation against disabling.
 #include "Tests/Runtime/Scripting/MonoBehaviourTestSupport.h"
 
+#include "Runtime/Scripting/ScriptingMessage.h"
+
 using namespace MonoBehaviourTest;
 
 namespace
@@ -231,12 +233,11 @@ TEST_F(CoroutineTest, DisablingKeepsCoroutinesRunningAndDeactivatingStopsThem)
     EXPECT_EQ(1, CountMessage("Coroutine couldn't be started because the the game object 'Horse' is inactive!"));
 }
 
-TEST_F(CoroutineTest, AStartThatIsACoroutineAndACoroutineStartedByName)
+TEST_F(CoroutineTest, AStartThatIsACoroutineAndACoroutineStartedByAMessageByName)
 {
     MonoBehaviour& strider = AddScript(&Strider::StaticScriptClass());
-    EXPECT_TRUE(strider.StartCoroutineManaged("Walk", ScriptingObjectPtr()));
-    EXPECT_FALSE(strider.StartCoroutineManaged("Missing", ScriptingObjectPtr()));
-    EXPECT_EQ(1, CountMessage("Coroutine 'Missing' couldn't be started!"));
+    EXPECT_TRUE(Scripting::SendScriptingMessage(*strider.GetGameObjectPtr(), "Walk", ScriptingObjectPtr()));
+    EXPECT_EQ(1u, strider.GetActiveCoroutineCount());
     Frames(2);
     EXPECT_EQ("Walk0 OnDisable S| Start0 F| U| L| E| Walk1 S| F| U| Start1 L| E|", TakeTrace());
     EXPECT_EQ(0u, strider.GetActiveCoroutineCount());
