@@ -1,0 +1,629 @@
+// The script component: binding to a script class, the order of its
+// callbacks, and starting and stopping its coroutines.
+#include "Runtime/Scripting/MonoBehaviour.h"
+
+#include "Platform/ScriptRuntime/Enumerator.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/GameCode/CallDelayed.h"
+#include "Runtime/Serialize/AwakeFromLoadQueue.h"
+#include "Runtime/Scripting/MonoScriptCache.h"
+#include "Runtime/Scripting/Scripting.h"
+#include "Runtime/Scripting/ScriptingBackendApi.h"
+#include "Runtime/Scripting/ScriptingObjectWrapper.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
+#include "ScriptAPI/VexelEngine/YieldInstructions.h"
+
+namespace
+{
+constexpr int kLogModePlain = kLogModeLog;
+constexpr int kScriptTypeOwnsGameObjectFree1 = kScriptTypeScriptableObjectDerived;
+constexpr int kScriptTypeOwnsGameObjectFree2 = kScriptTypeEditorScriptableObjectDerived;
+
+void LogAgainst(const std::string& text, int mode, int instanceID)
+{
+    DebugStringToFile(text.c_str(), 0, "", 0, mode, instanceID);
+}
+
+bool IsScriptableObjectType(int type)
+{
+    return type == kScriptTypeOwnsGameObjectFree1 || type == kScriptTypeOwnsGameObjectFree2;
+}
+
+ScriptingObjectPtr InstanceHook(Object& component)
+{
+    return static_cast<MonoBehaviour&>(component).GetInstance();
+}
+
+void StartCoroutineHook(Object& component, ScriptingObjectPtr enumerator, ScriptingMethodPtr method)
+{
+    static_cast<MonoBehaviour&>(component).CreateCoroutine(std::move(enumerator), method);
+}
+
+// Null while no manager is in place (tools, shut-down): nothing is then
+// scheduled, so there is nothing to cancel either.
+DelayedCallManager* DelayedCalls()
+{
+    return static_cast<DelayedCallManager*>(GetManagerPtrFromContext(ManagerContext::kDelayedCallManager));
+}
+
+int ExecutionOrderOf(Object& behaviour) { return static_cast<MonoBehaviour&>(behaviour).GetExecutionOrder(); }
+
+bool ReturnsEnumerator(ScriptingMethodPtr method)
+{
+    ScriptingTypePtr type = scripting_method_get_returntype(method);
+    return type != nullptr && type->kind == vx::kTypeClass && type->getClass != nullptr &&
+           &type->Class() == &vx::IEnumeratorClass();
+}
+}
+
+MonoBehaviour::MonoBehaviour(MemLabelId label, ObjectCreationMode mode)
+    : Behaviour(label, mode), m_UpdateNode(this), m_FixedUpdateNode(this), m_LateUpdateNode(this)
+{
+}
+
+MonoBehaviour::~MonoBehaviour()
+{
+    LockObjectCreation();
+    ReleaseMonoInstance();
+    StopAllCoroutines();
+    UnlockObjectCreation();
+    UnlinkListNodes();
+}
+
+void MonoBehaviour::InitializeClass()
+{
+    Scripting::ScriptComponentHooks hooks;
+    hooks.getInstance = &InstanceHook;
+    hooks.startCoroutine = &StartCoroutineHook;
+    Scripting::SetScriptComponentHooks(hooks);
+    VexelEngine::gReleaseCoroutine = &Coroutine::CleanupCoroutineGC;
+    SetScriptExecutionOrderFunction(&ExecutionOrderOf);
+    Vexel::GameObject::RegisterAllMessagesHandler(kClassID, &HandleNotifications, &CanHandleNotifications);
+}
+
+void MonoBehaviour::CleanupClass()
+{
+    Scripting::SetScriptComponentHooks(Scripting::ScriptComponentHooks());
+    VexelEngine::gReleaseCoroutine = nullptr;
+    SetScriptExecutionOrderFunction(nullptr);
+}
+
+// ---- binding --------------------------------------------------------------------
+
+ScriptingObjectPtr MonoBehaviour::GetInstance() const
+{
+    ScriptingWrapperPtr wrapper = GetCachedScriptingObject();
+    if (wrapper == nullptr)
+        return ScriptingObjectPtr();
+    ScriptingObjectPtr instance = Scripting::FromEngineWrapper(wrapper);
+    if (Scripting::GetCachedPtrFromScriptingWrapper(instance) == nullptr)
+        return ScriptingObjectPtr();
+    return instance;
+}
+
+ScriptingClassPtr MonoBehaviour::GetClass() const { return m_ScriptCache != nullptr ? m_ScriptCache->klass : nullptr; }
+
+int MonoBehaviour::GetScriptType() const
+{
+    return m_ScriptCache != nullptr ? m_ScriptCache->scriptType : kScriptTypeNotInitialized;
+}
+
+std::string MonoBehaviour::GetScriptClassName() const
+{
+    if (MonoScript* script = m_Script)
+        return script->GetScriptClassName();
+    if (ScriptingClassPtr klass = GetClass())
+        return scripting_class_get_name(klass);
+    return std::string();
+}
+
+std::string MonoBehaviour::GetScriptFullClassName() const
+{
+    if (MonoScript* script = m_Script)
+        return script->GetScriptFullClassName();
+    if (ScriptingClassPtr klass = GetClass())
+    {
+        const std::string nameSpace = scripting_class_get_namespace(klass);
+        const std::string name = scripting_class_get_name(klass);
+        return nameSpace.empty() ? name : nameSpace + "." + name;
+    }
+    return std::string();
+}
+
+void MonoBehaviour::SetScript(const PPtr<MonoScript>& script, ScriptingObjectPtr instance)
+{
+    if (script.GetInstanceID() == m_Script.GetInstanceID() && m_ScriptCache != nullptr)
+    {
+        DoScriptRebuildWarning();
+        return;
+    }
+    m_Script = script;
+    MonoScript* asset = m_Script;
+    RebuildMonoInstanceFromScriptChange(asset != nullptr ? asset->GetClass() : nullptr, std::move(instance));
+}
+
+void MonoBehaviour::SetClass(ScriptingClassPtr klass, ScriptingObjectPtr instance)
+{
+    if (klass == nullptr)
+    {
+        DoScriptRebuildWarning();
+        return;
+    }
+    RebuildMonoInstanceFromScriptChange(klass, std::move(instance));
+}
+
+void MonoBehaviour::RebuildMonoInstanceFromScriptChange(ScriptingClassPtr klass, ScriptingObjectPtr instance)
+{
+    if (IsAddedToManager())
+        RemoveFromManager();
+    RebuildMonoInstance(klass, std::move(instance), m_Script);
+    if (IsAddedToManager())
+        AddToManager();
+}
+
+void MonoBehaviour::RebuildMonoInstance(ScriptingClassPtr klass, ScriptingObjectPtr instance, MonoScript* script)
+{
+    ReleaseMonoInstance();
+    if (m_ScriptCache == nullptr)
+    {
+        ScriptingClassPtr cacheClass = script != nullptr ? script->GetClass() : klass;
+        m_ScriptCache = FindOrCreateMonoScriptCache(cacheClass, false, this);
+        m_ScriptCache->Retain();
+    }
+    const int type = m_ScriptCache->scriptType;
+    if (!IsValidScriptType(type))
+    {
+        if (IsWorldPlaying())
+            LogAgainst(FormatScriptTypeError(type, GetScriptFullClassName()), kLogModeWarning, GetInstanceID());
+        return;
+    }
+    m_Methods = m_ScriptCache->methods.data();
+    if (instance)
+    {
+        Scripting::ConnectScriptingWrapperToObject(std::move(instance), this);
+        return;
+    }
+    ScriptingObjectPtr created = scripting_object_new(m_ScriptCache->klass);
+    if (!created)
+    {
+        if (IsWorldPlaying())
+            LogAgainst(Format("The script behaviour '%s' could not be instantiated!", GetScriptFullClassName().c_str()),
+                       kLogModeWarning, GetInstanceID());
+        return;
+    }
+    Scripting::ConnectScriptingWrapperToObject(created, this);
+    ScriptingExceptionPtr exception;
+    scripting_object_invoke_default_constructor(created, &exception);
+    if (exception)
+        Scripting::LogException(exception, GetInstanceID(), std::string());
+}
+
+void MonoBehaviour::ReleaseMonoInstance()
+{
+    // Also clears the wrapper's native pointer and drops the strong handle.
+    SetCachedScriptingObject(nullptr);
+    m_Methods = nullptr;
+    if (m_ScriptCache != nullptr)
+    {
+        m_ScriptCache->Release();
+        m_ScriptCache = nullptr;
+    }
+}
+
+void MonoBehaviour::DoScriptRebuildWarning()
+{
+    if (GetClass() != nullptr)
+        return;
+    if (IsWorldPlaying())
+        LogAgainst("The referenced script on this Behaviour is missing!", kLogModeWarning, GetInstanceID());
+}
+
+// ---- callbacks --------------------------------------------------------------------
+
+bool MonoBehaviour::IsGameObjectActive() const
+{
+    Vexel::GameObject* gameObject = GetGameObjectPtr();
+    return gameObject != nullptr && gameObject->IsActive();
+}
+
+int MonoBehaviour::GetExecutionOrder() const
+{
+    MonoScript* script = m_Script;
+    return script != nullptr ? script->GetExecutionOrder() : 0;
+}
+
+void MonoBehaviour::UnlinkListNodes()
+{
+    m_UpdateNode.RemoveFromList();
+    m_FixedUpdateNode.RemoveFromList();
+    m_LateUpdateNode.RemoveFromList();
+}
+
+void MonoBehaviour::AwakeFromLoad(AwakeFromLoadMode mode)
+{
+    if (Vexel::GameObject* gameObject = GetGameObjectPtr())
+        gameObject->SetSupportedMessagesDirty();
+    if (IsInstanceAlive())
+    {
+        const bool active = IsGameObjectActive();
+        if (!(GetEnabled() && active) && !m_DidAwake)
+        {
+            const bool scriptable = IsScriptableObjectType(GetScriptType());
+            if (active || scriptable)
+            {
+                CallAwake();
+                if (!IsInstanceAlive())
+                    return;
+            }
+            if (scriptable)
+            {
+                CallMethodInactive(GetMethod(MonoScriptCache::kAddToManager));
+                if (!IsInstanceAlive())
+                    return;
+            }
+        }
+    }
+    Behaviour::AwakeFromLoad(mode);
+}
+
+void MonoBehaviour::CallAwake()
+{
+    m_DidAwake = true;
+    ScriptingMethodPtr awake = GetMethod(MonoScriptCache::kAwake);
+    if (awake && !CallMethodInactive(awake))
+        SetEnabled(false);
+}
+
+void MonoBehaviour::AddToManager()
+{
+    if (!IsInstanceAlive())
+        return;
+    if (GetMethod(MonoScriptCache::kCoroutineStart) || GetMethod(MonoScriptCache::kCoroutineMain))
+        CallDelayed(&MonoBehaviour::DelayedStartCall, PPtr<Object>(this), -10.0f, nullptr, 0.0f, nullptr,
+                    DelayedCallManager::kRunFixedFrameRate | DelayedCallManager::kRunDynamicFrameRate |
+                        DelayedCallManager::kRunStartupFrame);
+    const int order = GetExecutionOrder();
+    if (GetMethod(MonoScriptCache::kUpdate))
+        GetBehaviourManager().AddBehaviour(m_UpdateNode, order);
+    if (GetMethod(MonoScriptCache::kFixedUpdate))
+        GetFixedBehaviourManager().AddBehaviour(m_FixedUpdateNode, order);
+    if (GetMethod(MonoScriptCache::kLateUpdate))
+        GetLateBehaviourManager().AddBehaviour(m_LateUpdateNode, order);
+
+    if (!m_DidAwake)
+    {
+        CallAwake();
+        if (!IsInstanceAlive() || !GetEnabled())
+            return;
+    }
+    ScriptingMethodPtr onEnable = GetMethod(MonoScriptCache::kAddToManager);
+    if (onEnable && IsGameObjectActive())
+        CallLoggingException(onEnable);
+}
+
+void MonoBehaviour::RemoveFromManager()
+{
+    UnlinkListNodes();
+    if (!IsInstanceAlive())
+        return;
+    if (m_DidAwake && GetMethod(MonoScriptCache::kRemoveFromManager))
+        CallMethodInactive(GetMethod(MonoScriptCache::kRemoveFromManager));
+    if (IsInstanceAlive() && m_DidAwake && GetMethod(MonoScriptCache::kRemoveFromManagerInternal))
+        CallMethodInactive(GetMethod(MonoScriptCache::kRemoveFromManagerInternal));
+    DelayedCallManager* delayedCalls = DelayedCalls();
+    if (IsInstanceAlive() && delayedCalls != nullptr &&
+        (GetMethod(MonoScriptCache::kCoroutineStart) || GetMethod(MonoScriptCache::kCoroutineMain)))
+        delayedCalls->CancelCallDelayed(PPtr<Object>(this), &MonoBehaviour::DelayedStartCall, nullptr, nullptr);
+}
+
+void MonoBehaviour::Deactivate(Vexel::DeactivateOperation operation)
+{
+    StopAllCoroutines();
+    Behaviour::Deactivate(operation);
+}
+
+void MonoBehaviour::WillDestroyComponent()
+{
+    if (m_IsDestroying)
+    {
+        LogAgainst("DestroyImmediate should not be called on the same game object when destroying a MonoBehaviour",
+                   kLogModeError, GetInstanceID());
+        return;
+    }
+    m_IsDestroying = true;
+    if (!IsInstanceAlive() || !m_DidAwake)
+        return;
+    if (IsScriptableObjectType(GetScriptType()))
+    {
+        CallMethodInactive(GetMethod(MonoScriptCache::kRemoveFromManager));
+        if (IsInstanceAlive())
+            CallMethodInactive(GetMethod(MonoScriptCache::kRemoveFromManagerInternal));
+    }
+    if (IsInstanceAlive())
+        CallMethodInactive(GetMethod(MonoScriptCache::kOnDestroy));
+}
+
+void MonoBehaviour::EnsureStarted()
+{
+    if (m_DidStart)
+        return;
+    m_DidStart = true;
+    if (ScriptingMethodPtr main = GetMethod(MonoScriptCache::kCoroutineMain))
+        InvokeMethodOrCoroutineChecked(main);
+    if (ScriptingMethodPtr start = GetMethod(MonoScriptCache::kCoroutineStart))
+        if (IsInstanceAlive())
+            InvokeMethodOrCoroutineChecked(start);
+}
+
+void MonoBehaviour::DelayedStartCall(Object* object, void*)
+{
+    MonoBehaviour& self = *static_cast<MonoBehaviour*>(object);
+    if (self.IsInstanceAlive())
+        self.EnsureStarted();
+}
+
+void MonoBehaviour::CallUpdateMethod(int index)
+{
+    if (!IsInstanceAlive())
+        return;
+    EnsureStarted();
+    ScriptingMethodPtr method = GetMethod(index);
+    if (!IsInstanceAlive() || !method || !IsGameObjectActive())
+        return;
+    CallLoggingException(method);
+}
+
+void MonoBehaviour::CallLoggingException(ScriptingMethodPtr method)
+{
+    ScriptingInvocationNoArgs invocation(method);
+    invocation.object = GetInstance();
+    invocation.objectInstanceIDContextForException = GetInstanceID();
+    invocation.Invoke();
+}
+
+// ---- messages ---------------------------------------------------------------------
+
+bool MonoBehaviour::CanHandleNotifications(void* receiver, int messageID, MessageData&)
+{
+    const MonoBehaviour& self = *static_cast<MonoBehaviour*>(static_cast<Object*>(receiver));
+    return self.IsInstanceAlive() && self.GetMethod(MonoScriptCache::kMessageBase + messageID);
+}
+
+void MonoBehaviour::HandleNotifications(void* receiver, int messageID, MessageData& data)
+{
+    MonoBehaviour& self = *static_cast<MonoBehaviour*>(static_cast<Object*>(receiver));
+    ScriptingObjectPtr instance = self.GetInstance();
+    ScriptingMethodPtr method = self.GetMethod(MonoScriptCache::kMessageBase + messageID);
+    if (!instance || !method)
+        return;
+    const MessageIdentifier message = Vexel::GameObject::GetMessageHandler().MessageIDToMessageIdentifier(messageID);
+    if (!self.GetEnabled() && (message.options & MessageIdentifier::kDontSendToDisabled) != 0)
+        return;
+
+    ScriptingInvocation invocation(method);
+    invocation.object = instance;
+    invocation.objectInstanceIDContextForException = self.GetInstanceID();
+    switch (data.type)
+    {
+        case kMessageParamNone:
+            break;
+        case kMessageParamInt:
+            invocation.AddInt(data.GetInt());
+            break;
+        case kMessageParamBool:
+            invocation.AddBoolean(data.GetBool());
+            break;
+        case kMessageParamFloat:
+            invocation.AddFloat(data.GetFloat());
+            break;
+        case kMessageParamScriptObject:
+        {
+            ScriptingObjectPtr argument = Scripting::FromEngineWrapper(data.scriptParameter);
+            if (argument && scripting_method_get_argument_count(method) > 0)
+            {
+                const vx::ScriptClass& expected = method.method->parameters[0].Class();
+                const vx::ScriptClass& actual = argument->GetScriptClass();
+                if (!scripting_class_is_subclass_of(&actual, &expected))
+                {
+                    LogAgainst(Format("%s couldn't be called because the expected parameter %s doesn't match %s.",
+                                      scripting_method_get_name(method), expected.name.c_str(), actual.name.c_str()),
+                               kLogModeError, self.GetInstanceID());
+                    return;
+                }
+            }
+            invocation.AddObject(std::move(argument));
+            break;
+        }
+        case kMessageParamCollision:
+        case kMessageParamCollision2D:
+        case kMessageParamVelocity:
+        case kMessageParamRootMotion:
+            // Records, not engine objects: only the physics and animation
+            // modules can convert them, and neither is present.
+            return;
+        default:
+            // An engine object.
+            invocation.AddObject(Scripting::ScriptingWrapperFor(data.GetPointer<Object>()));
+            break;
+    }
+    ScriptingExceptionPtr exception;
+    ScriptingObjectPtr result = invocation.Invoke(&exception);
+    if (result && !exception)
+        self.HandleCoroutineReturnValue(method, std::move(result));
+}
+
+// ---- calls ------------------------------------------------------------------------
+
+bool MonoBehaviour::CallMethodInactive(ScriptingMethodPtr method)
+{
+    ScriptingObjectPtr instance = GetInstance();
+    if (!method || !instance)
+        return true;
+    ScriptingInvocation invocation(method);
+    invocation.object = instance;
+    invocation.objectInstanceIDContextForException = GetInstanceID();
+    invocation.logException = true;
+    invocation.AdjustArgumentsToMatchMethod();
+    invocation.InvokeChecked();
+    return !invocation.exception;
+}
+
+bool MonoBehaviour::CallMethodInactive(const char* methodName)
+{
+    ScriptingClassPtr klass = GetClass();
+    if (klass == nullptr || !GetInstance())
+        return false;
+    ScriptingMethodPtr method = Scripting::GetMethodWithSearchOptions(
+        klass, methodName, ScriptingMethodFiltering::MethodsWithoutParameters);
+    if (!method)
+        return false;
+    return CallMethodInactive(method);
+}
+
+ScriptingObjectPtr MonoBehaviour::InvokeMethodOrCoroutineChecked(ScriptingMethodPtr method)
+{
+    ScriptingObjectPtr instance = GetInstance();
+    if (!instance || !method)
+        return ScriptingObjectPtr();
+    const int parameters = scripting_method_get_argument_count(method);
+    if (parameters != 0)
+    {
+        LogAgainst(Format("Failed to call function %s of class %s\n", scripting_method_get_name(method),
+                          GetScriptClassName().c_str()) +
+                       Format("Calling function %s with no parameters but the function requires %d.",
+                              scripting_method_get_name(method), parameters),
+                   kLogModeError, GetInstanceID());
+        return ScriptingObjectPtr();
+    }
+    ScriptingInvocation invocation(method);
+    invocation.object = instance;
+    invocation.objectInstanceIDContextForException = GetInstanceID();
+    invocation.logException = false;
+    ScriptingExceptionPtr exception;
+    ScriptingObjectPtr result = invocation.Invoke(&exception);
+    if (exception)
+    {
+        Scripting::LogException(exception, GetInstanceID(), std::string());
+        return ScriptingObjectPtr();
+    }
+    if (result)
+        HandleCoroutineReturnValue(method, result);
+    return result;
+}
+
+void MonoBehaviour::HandleCoroutineReturnValue(ScriptingMethodPtr method, ScriptingObjectPtr returned)
+{
+    if (ReturnsEnumerator(method))
+        CreateCoroutine(std::move(returned), method);
+}
+
+// ---- coroutines -------------------------------------------------------------------
+
+Coroutine* MonoBehaviour::CreateCoroutine(ScriptingObjectPtr enumerator, ScriptingMethodPtr method)
+{
+    ScriptingClassPtr klass = enumerator ? scripting_object_get_class(enumerator) : nullptr;
+    const int filter = ScriptingMethodFiltering::InstanceMethods;
+    ScriptingMethodPtr moveNext =
+        klass != nullptr ? Scripting::GetMethodWithSearchOptions(klass, "MoveNext", filter) : ScriptingMethodPtr();
+    ScriptingMethodPtr current =
+        klass != nullptr ? Scripting::GetMethodWithSearchOptions(klass, "get_Current", filter) : ScriptingMethodPtr();
+    if (!moveNext || !current)
+    {
+        if (method)
+            LogAgainst(Format("Coroutine '%s' couldn't be started!", scripting_method_get_name(method)), kLogModePlain,
+                       GetInstanceID());
+        else
+            LogAgainst("Coroutine couldn't be started!", kLogModePlain, GetInstanceID());
+        return nullptr;
+    }
+    Coroutine* coroutine = new Coroutine();
+    coroutine->m_CoroutineEnumerator = std::move(enumerator);
+    coroutine->m_CoroutineMethod = method;
+    coroutine->m_MoveNext = moveNext;
+    coroutine->m_Current = current;
+    coroutine->m_Behaviour = this;
+    coroutine->m_RefCount = 1;
+    m_ActiveCoroutines.push_back(coroutine->m_Link);
+    coroutine->Run();
+    const int count = coroutine->m_RefCount;
+    Coroutine::CleanupCoroutine(coroutine);
+    return count < 2 ? nullptr : coroutine;
+}
+
+bool MonoBehaviour::CanStartCoroutines()
+{
+    if (IsGameObjectActive())
+        return true;
+    LogAgainst(Format("Coroutine couldn't be started because the the game object '%s' is inactive!", GetName()),
+               kLogModeError, GetInstanceID());
+    return false;
+}
+
+ScriptingObjectPtr MonoBehaviour::StartCoroutineManaged2(ScriptingObjectPtr enumerator)
+{
+    if (!CanStartCoroutines())
+        return ScriptingObjectPtr();
+    return CreateManagedWrapperForCoroutine(CreateCoroutine(std::move(enumerator), ScriptingMethodPtr()));
+}
+
+void MonoBehaviour::StopCoroutineFromEnumeratorManaged(ScriptingObjectPtr enumerator)
+{
+    if (!enumerator)
+        return;
+    if (DelayedCallManager* delayedCalls = DelayedCalls())
+        delayedCalls->CancelCallDelayed(PPtr<Object>(this), &Coroutine::ContinueCoroutine,
+                                        &Coroutine::CompareCoroutineEnumerator, enumerator.Get());
+    for (ListNode<Coroutine>& node : m_ActiveCoroutines)
+        if (node->m_CoroutineEnumerator.Get() == enumerator.Get())
+        {
+            DoStopCoroutine(node.GetData());
+            return;
+        }
+}
+
+void MonoBehaviour::StopCoroutineManaged(Coroutine* coroutine)
+{
+    if (coroutine == nullptr)
+        return;
+    if (DelayedCallManager* delayedCalls = DelayedCalls())
+        delayedCalls->CancelCallDelayed(PPtr<Object>(this), &Coroutine::ContinueCoroutine,
+                                        &Coroutine::CompareCoroutineDirect, coroutine);
+    DoStopCoroutine(coroutine);
+}
+
+void MonoBehaviour::StopAllCoroutines()
+{
+    if (m_ActiveCoroutines.empty())
+        return;
+    if (DelayedCallManager* delayedCalls = DelayedCalls())
+        delayedCalls->CancelCallDelayed(PPtr<Object>(this), &Coroutine::ContinueCoroutine, nullptr, nullptr);
+    while (!m_ActiveCoroutines.empty())
+        DoStopCoroutine(m_ActiveCoroutines.begin()->GetData());
+}
+
+void MonoBehaviour::DoStopCoroutine(Coroutine* coroutine)
+{
+    coroutine->m_Link.RemoveFromList();
+    coroutine->m_Behaviour = nullptr;
+    if (Coroutine* waitedFor = coroutine->m_WaitingFor)
+    {
+        waitedFor->m_ContinueWhenFinished = nullptr;
+        coroutine->m_WaitingFor = nullptr;
+        Coroutine::CleanupCoroutine(coroutine);
+    }
+    else if (coroutine->m_AsyncOperation != nullptr)
+    {
+        Coroutine::CleanupCoroutine(coroutine);
+    }
+}
+
+ScriptingObjectPtr MonoBehaviour::CreateManagedWrapperForCoroutine(Coroutine* coroutine)
+{
+    if (coroutine == nullptr)
+        return ScriptingObjectPtr();
+    coroutine->m_IsReferencedByScript = true;
+    vx::Ref<VexelEngine::Coroutine> handle = vx::New<VexelEngine::Coroutine>();
+    handle->m_Ptr = coroutine;
+    return handle;
+}

@@ -1,0 +1,119 @@
+// MonoBehaviour: the engine component that carries a script instance. It
+// binds the instance to its class's method cache, joins exactly the update
+// lists whose callbacks the class defines, runs Awake, OnEnable, Start,
+// the update callbacks, OnDisable and OnDestroy at their moments, and owns
+// the coroutines started on it (Coroutine.h).
+#pragma once
+
+#include <string>
+
+#include "Runtime/GameCode/Behaviour.h"
+#include "Runtime/Scripting/Coroutine.h"
+#include "Runtime/Scripting/MonoScript.h"
+#include "Runtime/Scripting/MonoScriptCache.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
+#include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
+
+class MonoBehaviour : public Behaviour
+{
+    VX_DECLARE_OBJECT(MonoBehaviour, Behaviour, 114, false)
+    VX_DECLARE_TRANSFER_REDIRECTS(MonoBehaviour)
+public:
+    MonoBehaviour(MemLabelId label, ObjectCreationMode mode);
+    ~MonoBehaviour() override;
+
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        Super::Transfer(transfer);
+        transfer.Transfer(m_Script, "m_Script");
+        transfer.Transfer(m_Name, "m_Name");
+        transfer.Align();
+    }
+
+    static void InitializeClass();
+    static void CleanupClass();
+
+    // ---- engine callbacks ----
+    void AwakeFromLoad(AwakeFromLoadMode mode) override;
+    void Deactivate(Vexel::DeactivateOperation operation) override;
+    void AddToManager() override;
+    void RemoveFromManager() override;
+    void Update() override { CallUpdateMethod(MonoScriptCache::kUpdate); }
+    void LateUpdate() override { CallUpdateMethod(MonoScriptCache::kLateUpdate); }
+    void FixedUpdate() override { CallUpdateMethod(MonoScriptCache::kFixedUpdate); }
+    // Runs OnDestroy (after Awake only) before the component is destroyed.
+    void WillDestroyComponent();
+    static void DelayedStartCall(Object* object, void* userData);
+    // Component messages: delivered to the script method of the message's
+    // entry in the method table.
+    static void HandleNotifications(void* receiver, int messageID, MessageData& data);
+    static bool CanHandleNotifications(void* receiver, int messageID, MessageData& data);
+
+    // ---- binding ----
+    void SetScript(const PPtr<MonoScript>& script, ScriptingObjectPtr instance = ScriptingObjectPtr());
+    void SetClass(ScriptingClassPtr klass, ScriptingObjectPtr instance = ScriptingObjectPtr());
+    void RebuildMonoInstance(ScriptingClassPtr klass, ScriptingObjectPtr instance, MonoScript* script);
+    void RebuildMonoInstanceFromScriptChange(ScriptingClassPtr klass, ScriptingObjectPtr instance);
+    void ReleaseMonoInstance();
+    void DoScriptRebuildWarning();
+
+    PPtr<MonoScript> GetScript() const { return m_Script; }
+    ScriptingClassPtr GetClass() const;
+    int GetScriptType() const;
+    std::string GetScriptClassName() const;
+    std::string GetScriptFullClassName() const;
+    // The bound script instance while its native link is intact; else null.
+    ScriptingObjectPtr GetInstance() const;
+    ScriptingMethodPtr GetMethod(int index) const { return m_Methods != nullptr ? m_Methods[index] : nullptr; }
+    bool DidAwake() const { return m_DidAwake; }
+    bool DidStart() const { return m_DidStart; }
+    // The script asset's execution order; 0 without a script asset.
+    int GetExecutionOrder() const;
+
+    // Calls a method without parameters regardless of activity; false when
+    // it threw (a method with parameters is not called).
+    bool CallMethodInactive(ScriptingMethodPtr method);
+    bool CallMethodInactive(const char* methodName);
+    // Calls with no argument (or drops one a parameterless method cannot
+    // take), starts a returned enumerator as a coroutine, logs an exception.
+    ScriptingObjectPtr InvokeMethodOrCoroutineChecked(ScriptingMethodPtr method);
+    void HandleCoroutineReturnValue(ScriptingMethodPtr method, ScriptingObjectPtr returned);
+
+    // ---- coroutines ----
+    Coroutine* CreateCoroutine(ScriptingObjectPtr enumerator, ScriptingMethodPtr method);
+    // The script handle of the started coroutine, or null (also when the
+    // game object is inactive, which is logged).
+    ScriptingObjectPtr StartCoroutineManaged2(ScriptingObjectPtr enumerator);
+    void StopCoroutineFromEnumeratorManaged(ScriptingObjectPtr enumerator);
+    void StopCoroutineManaged(Coroutine* coroutine);
+    void StopAllCoroutines();
+    void DoStopCoroutine(Coroutine* coroutine);
+    ScriptingObjectPtr CreateManagedWrapperForCoroutine(Coroutine* coroutine);
+    size_t GetActiveCoroutineCount() const { return m_ActiveCoroutines.size(); }
+
+private:
+    friend class Coroutine;
+    void CallAwake();
+    void EnsureStarted();
+    void CallUpdateMethod(int index);
+    // No arguments; an exception is logged against this component.
+    void CallLoggingException(ScriptingMethodPtr method);
+    // True on an active game object; else logs why not.
+    bool CanStartCoroutines();
+    bool IsGameObjectActive() const;
+    bool IsInstanceAlive() const { return GetInstance() != nullptr; }
+    void UnlinkListNodes();
+
+    PPtr<MonoScript> m_Script;
+    std::string m_Name;
+    MonoScriptCache* m_ScriptCache = nullptr;
+    const ScriptingMethodPtr* m_Methods = nullptr;
+    CoroutineList m_ActiveCoroutines;
+    BehaviourListNode m_UpdateNode;
+    BehaviourListNode m_FixedUpdateNode;
+    BehaviourListNode m_LateUpdateNode;
+    bool m_DidAwake = false;
+    bool m_DidStart = false;
+    bool m_IsDestroying = false;
+};

@@ -1,0 +1,274 @@
+// The order of a script component's callbacks, recorded as one string per
+// situation, its binding messages, and the serialized script reference.
+#include "Tests/Runtime/Scripting/MonoBehaviourTestSupport.h"
+
+#include <functional>
+#include <type_traits>
+
+#include "Runtime/Serialize/AwakeFromLoadQueue.h"
+#include "Tests/Support/FakeNeighbours/MemoryTransferStreams.h"
+
+using namespace MonoBehaviourTest;
+
+namespace
+{
+class MonoBehaviourLifecycleTest : public MonoBehaviourFixture
+{
+};
+
+ScriptingClassPtr LifecycleClass() { return &Lifecycle::StaticScriptClass(); }
+}
+
+TEST_F(MonoBehaviourLifecycleTest, AwakeOnEnableThenStartAtTheFirstPassThenTheUpdatesEachFrame)
+{
+    MonoBehaviour& behaviour = AddScript(LifecycleClass());
+    EXPECT_EQ("Awake OnEnable", TakeTrace());
+    Frame();
+    EXPECT_EQ("S| Start FixedUpdate F| Update U| LateUpdate L| E|", TakeTrace());
+    Frame();
+    EXPECT_EQ("S| FixedUpdate F| Update U| LateUpdate L| E|", TakeTrace());
+
+    // Start once; OnEnable on every enable.
+    behaviour.SetEnabled(false);
+    behaviour.SetEnabled(true);
+    EXPECT_EQ("OnDisable OnEnable", TakeTrace());
+    Frame();
+    EXPECT_EQ("S| FixedUpdate F| Update U| LateUpdate L| E|", TakeTrace());
+
+    Destroy(behaviour);
+    EXPECT_EQ("OnDisable OnDestroy", TakeTrace());
+}
+
+TEST_F(MonoBehaviourLifecycleTest, StartRunsAtTheFirstUpdateWhenThatComesBeforeAnyDelayedPass)
+{
+    MonoBehaviour& behaviour = AddScript(LifecycleClass());
+    TakeTrace();
+    behaviour.Update();
+    EXPECT_EQ("Start Update", TakeTrace());
+    Frame();
+    EXPECT_EQ("S| FixedUpdate F| Update U| LateUpdate L| E|", TakeTrace());
+}
+
+TEST_F(MonoBehaviourLifecycleTest, DisabledInDataAwakesButEnablesAndStartsOnlyWhenEnabled)
+{
+    MonoBehaviour& behaviour = AddScript(LifecycleClass(), true, false);
+    EXPECT_EQ("Awake", TakeTrace());
+    Frame();
+    EXPECT_EQ("S| F| U| L| E|", TakeTrace());
+    behaviour.SetEnabled(true);
+    EXPECT_EQ("OnEnable", TakeTrace());
+    Frame();
+    EXPECT_EQ("S| Start FixedUpdate F| Update U| LateUpdate L| E|", TakeTrace());
+}
+
+TEST_F(MonoBehaviourLifecycleTest, AnInactiveGameObjectWakesNothingUntilActivated)
+{
+    MonoBehaviour& behaviour = AddScript(LifecycleClass(), false);
+    behaviour.AwakeFromLoad(kDefaultAwakeFromLoad);
+    Frame();
+    EXPECT_EQ("S| F| U| L| E|", TakeTrace());
+    EXPECT_FALSE(behaviour.DidAwake());
+
+    behaviour.GetGameObjectPtr()->Activate();
+    EXPECT_EQ("Awake OnEnable", TakeTrace());
+    behaviour.GetGameObjectPtr()->Deactivate(Vexel::kNormalDeactivate);
+    EXPECT_EQ("OnDisable", TakeTrace());
+    Frame();
+    EXPECT_EQ("S| F| U| L| E|", TakeTrace());
+}
+
+TEST_F(MonoBehaviourLifecycleTest, AComponentThatNeverAwokeGetsNoOnDestroy)
+{
+    MonoBehaviour& behaviour = AddScript(LifecycleClass(), false);
+    Destroy(behaviour);
+    EXPECT_EQ("", TakeTrace());
+}
+
+TEST_F(MonoBehaviourLifecycleTest, AThrowingAwakeDisablesTheComponentAndRunsOnDisable)
+{
+    MonoBehaviour& behaviour = AddScript(&ThrowingAwake::StaticScriptClass());
+    EXPECT_EQ("Awake! OnDisable", TakeTrace());
+    EXPECT_FALSE(behaviour.GetEnabled());
+    EXPECT_EQ(1, CountMessage("InvalidOperationException: awake failed"));
+    Frame();
+    EXPECT_EQ("S| F| U| L| E|", TakeTrace());
+
+    // Enabled again: OnEnable and Start follow, Awake does not repeat.
+    behaviour.SetEnabled(true);
+    Frame();
+    EXPECT_EQ("OnEnable S| Start FixedUpdate F| Update U| LateUpdate L| E|", TakeTrace());
+}
+
+TEST_F(MonoBehaviourLifecycleTest, AThrowingUpdateIsLoggedEveryFrameAndKeepsBeingCalled)
+{
+    AddScript(&ThrowingUpdate::StaticScriptClass());
+    Frame();
+    Frame();
+    EXPECT_EQ("S| F| Update! U| L| E| S| F| Update! U| L| E|", TakeTrace());
+    EXPECT_EQ(2, CountMessage("InvalidOperationException: update failed"));
+}
+
+TEST_F(MonoBehaviourLifecycleTest, ASecondDestroyFromInsideDestructionIsRefused)
+{
+    MonoBehaviour& behaviour = AddScript(LifecycleClass());
+    Destroy(behaviour);
+    TakeTrace();
+    behaviour.WillDestroyComponent();
+    EXPECT_EQ("", TakeTrace());
+    EXPECT_EQ(1, CountMessage(
+                     "DestroyImmediate should not be called on the same game object when destroying a MonoBehaviour"));
+}
+
+TEST_F(MonoBehaviourLifecycleTest, BindingProblemsAreReportedAndNothingIsCalled)
+{
+    struct Case
+    {
+        const char* name;
+        ScriptingClassPtr klass;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"no class", nullptr, "The referenced script on this Behaviour is missing!"},
+        {"not a behaviour", &ScriptManagerTest::NotAScript::StaticScriptClass(),
+         "The class named 'Tests.NotAScript' is not derived from MonoBehaviour or ScriptableObject!"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        entries.clear();
+        MonoBehaviour& behaviour = AddScript(c.klass);
+        Frame();
+        EXPECT_EQ("S| F| U| L| E|", TakeTrace());
+        EXPECT_FALSE(behaviour.GetInstance());
+        EXPECT_EQ(1, CountMessage(c.message));
+    }
+}
+
+TEST_F(MonoBehaviourLifecycleTest, ABoundComponentIsItsInstancesEngineObject)
+{
+    MonoBehaviour& behaviour = AddScript(LifecycleClass());
+    ScriptingObjectPtr instance = behaviour.GetInstance();
+    ASSERT_TRUE(instance);
+    EXPECT_EQ(&Lifecycle::StaticScriptClass(), &instance->GetScriptClass());
+    EXPECT_EQ(&behaviour, Scripting::GetCachedPtrFromScriptingWrapper(instance));
+    EXPECT_EQ(instance.Get(), Scripting::GetScriptComponentInstance(behaviour).Get());
+    EXPECT_EQ(kScriptTypeMonoBehaviourDerived, behaviour.GetScriptType());
+    EXPECT_EQ("Tests.Lifecycle", behaviour.GetScriptFullClassName());
+    EXPECT_EQ("Lifecycle", behaviour.GetScriptClassName());
+}
+
+TEST_F(MonoBehaviourLifecycleTest, TheScriptReferenceIsSerialized)
+{
+    MonoScript& script = *NewObject<MonoScript>();
+    MonoBehaviour& written = *NewObject<MonoBehaviour>();
+    written.SetScript(PPtr<MonoScript>(&script));
+    EXPECT_EQ(script.GetInstanceID(), written.GetScript().GetInstanceID());
+
+    MemoryBinaryWrite writer;
+    written.Transfer(writer);
+    MonoBehaviour& read = *NewObject<MonoBehaviour>();
+    MemoryBinaryRead reader(writer.buffer);
+    read.Transfer(reader);
+    EXPECT_EQ(script.GetInstanceID(), read.GetScript().GetInstanceID());
+}
+
+namespace
+{
+// Sets a script asset's execution order as loading would.
+struct ExecutionOrderReader
+{
+    int32_t order;
+    bool IsReading() const { return true; }
+    bool IsWriting() const { return false; }
+    int GetFlags() const { return 0; }
+    void Align() {}
+    void SetVersion(int) {}
+    template <class T>
+    void Transfer(T& data, const char* name, int = 0)
+    {
+        if constexpr (std::is_same_v<T, int32_t>)
+            if (std::string(name) == "m_ExecutionOrder")
+                data = order;
+    }
+};
+}
+
+TEST_F(MonoBehaviourLifecycleTest, AComponentBoundThroughItsScriptAssetTakesTheAssetsExecutionOrder)
+{
+    MonoScript& script = *NewObject<MonoScript>();
+    script.Init(LifecycleClass());
+    script.Rebuild(LifecycleClass());
+    ExecutionOrderReader reader{-40};
+    script.Transfer(reader);
+
+    MonoBehaviour& bound = AddScript(nullptr, false);
+    bound.SetScript(PPtr<MonoScript>(&script));
+    MonoBehaviour& unbound = AddScript(LifecycleClass(), false);
+    EXPECT_EQ(LifecycleClass(), bound.GetClass());
+    EXPECT_EQ(-40, GetScriptExecutionOrder(bound.GetInstanceID()));
+    EXPECT_EQ(0, GetScriptExecutionOrder(unbound.GetInstanceID()));
+
+    bound.GetGameObjectPtr()->Activate();
+    EXPECT_EQ("Awake OnEnable", TakeTrace());
+}
+
+TEST_F(MonoBehaviourLifecycleTest, ComponentMessagesReachTheScriptWithTheirArgument)
+{
+    struct Case
+    {
+        const char* name;
+        const MessageIdentifier* message;
+        std::function<void(MessageData&)> fill;
+        bool enabled;
+        const char* trace;
+    };
+    const Case cases[] = {
+        {"no argument", &kBecameVisible, [](MessageData&) {}, true, "OnBecameVisible"},
+        {"sent to disabled components too", &kBecameVisible, [](MessageData&) {}, false, "OnBecameVisible"},
+        {"only to enabled components", &kOnWillRenderObject, [](MessageData&) {}, false, ""},
+        {"to an enabled component", &kOnWillRenderObject, [](MessageData&) {}, true, "OnWillRenderObject"},
+        {"int", &kLevelWasLoaded, [](MessageData& d) { d.SetInt(3); }, true, "OnLevelWasLoaded(3)"},
+        {"float", &kJointBreak, [](MessageData& d) { d.SetFloat(2.5f); }, true, "OnJointBreak(2.500000)"},
+        {"a returned enumerator runs as a coroutine", &kTransformParentChanged, [](MessageData&) {}, true,
+         "parent0"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        MonoBehaviour& behaviour = AddScript(&Listener::StaticScriptClass(), true, c.enabled);
+        MessageData data;
+        c.fill(data);
+        EXPECT_TRUE(MonoBehaviour::CanHandleNotifications(static_cast<Object*>(&behaviour), c.message->messageID, data));
+        SendMessageDirect(behaviour, *c.message, data);
+        EXPECT_EQ(c.trace, TakeTrace());
+    }
+    // A class without the method cannot handle the message.
+    MonoBehaviour& other = AddScript(LifecycleClass());
+    MessageData none;
+    EXPECT_FALSE(MonoBehaviour::CanHandleNotifications(static_cast<Object*>(&other), kBecameVisible.messageID, none));
+}
+
+TEST_F(MonoBehaviourLifecycleTest, AScriptObjectArgumentOfTheWrongClassIsRefused)
+{
+    MonoBehaviour& behaviour = AddScript(&Listener::StaticScriptClass());
+    struct Case
+    {
+        ScriptingObjectPtr argument;
+        const char* trace;
+        int errors;
+    };
+    const Case cases[] = {
+        {vx::New<ScriptManagerTest::ScriptCollision>(), "OnControllerColliderHit", 0},
+        {vx::New<ScriptManagerTest::ScriptRenderTexture>(), "", 1},
+    };
+    for (const Case& c : cases)
+    {
+        entries.clear();
+        MessageData data;
+        data.SetScriptObject(Scripting::ToEngineWrapper(c.argument));
+        SendMessageDirect(behaviour, kControllerColliderHit, data);
+        EXPECT_EQ(c.trace, TakeTrace());
+        EXPECT_EQ(c.errors, CountMessage("OnControllerColliderHit couldn't be called because the expected parameter "
+                                         "Collision doesn't match RenderTexture."));
+    }
+}
