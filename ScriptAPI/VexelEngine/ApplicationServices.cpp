@@ -11,7 +11,6 @@
 namespace
 {
 const LevelLoaderSeam* gLevelLoader = nullptr;
-SetPlayerPauseFunction* gSetPlayerPause = nullptr;
 }
 
 void SetLevelLoaderSeam(const LevelLoaderSeam* seam)
@@ -56,21 +55,6 @@ vx::Ref<vx::ScriptObject> QueueLevelLoad(const std::string& levelName, int level
     if (gLevelLoader == nullptr || gLevelLoader->loadLevel == nullptr)
         return vx::Ref<vx::ScriptObject>();
     return gLevelLoader->loadLevel(request);
-}
-
-void SetPlayerPauseSeam(SetPlayerPauseFunction* function)
-{
-    gSetPlayerPause = function;
-}
-
-void SetPlayerRunInBackground(bool runInBackground)
-{
-    PlayerSettings* settings = GetPlayerSettingsPtr();
-    if (settings == nullptr || settings->runInBackground == runInBackground)
-        return;
-    settings->runInBackground = runInBackground;
-    if (runInBackground && gSetPlayerPause != nullptr)
-        gSetPlayerPause(false);
 }
 
 void RequestPlayerQuit()

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "Platform/ScriptRuntime/ScriptObject.h"
+#include "Runtime/Misc/Player.h"  // SetPlayerRunInBackground
 
 // What the level loader is asked to queue.
 struct LevelLoadRequest
@@ -44,13 +45,6 @@ bool GetLevelAndAssetPath(const std::string& levelName, int levelIndex, std::str
 vx::Ref<vx::ScriptObject> QueueLevelLoad(const std::string& levelName, int levelIndex, bool additive,
                                          bool mustCompleteNextFrame);
 
-// Called with false when switching run-in-background on unpauses the
-// player; filled by the player loop.
-typedef void SetPlayerPauseFunction(bool pause);
-void SetPlayerPauseSeam(SetPlayerPauseFunction* function);
-// Stores the flag in the player settings when it differs; turning it on
-// also unpauses the player.
-void SetPlayerRunInBackground(bool runInBackground);
 
 // Sets the input manager's quit request (once set, never taken back).
 void RequestPlayerQuit();

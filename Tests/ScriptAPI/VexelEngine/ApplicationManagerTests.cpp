@@ -38,14 +38,6 @@ vx::Ref<vx::ScriptObject> QueueLoad(const LevelLoadRequest& request)
     return gOperation;
 }
 
-int gPauseCalls = 0;
-bool gLastPause = true;
-void RecordPause(bool pause)
-{
-    ++gPauseCalls;
-    gLastPause = pause;
-}
-
 class ApplicationManagerTest : public ObjectModelTest
 {
 protected:
@@ -66,7 +58,7 @@ protected:
     void TearDown() override
     {
         SetLevelLoaderSeam(nullptr);
-        SetPlayerPauseSeam(nullptr);
+        SetPlayerPause(kPlayerRunning);
         gOperation = nullptr;
         SetManagerPtrInContext(ManagerContext::kBuildSettings, nullptr);
         SetManagerPtrInContext(ManagerContext::kPlayerSettings, nullptr);
@@ -141,17 +133,17 @@ TEST_F(ApplicationManagerTest, RunInBackgroundIsStoredAndSwitchingItOnUnpauses)
     PlayerSettings* settings = NewObject<PlayerSettings>();
     settings->runInBackground = false;
     SetManagerPtrInContext(ManagerContext::kPlayerSettings, settings);
-    gPauseCalls = 0;
-    SetPlayerPauseSeam(&RecordPause);
+    SetPlayerPause(kPlayerPaused);
+    ASSERT_EQ(kPlayerPaused, GetPlayerPause());
 
     Application::runInBackground(true);
     EXPECT_TRUE(settings->runInBackground);
-    EXPECT_EQ(1, gPauseCalls);
-    EXPECT_FALSE(gLastPause);
+    EXPECT_EQ(kPlayerRunning, GetPlayerPause());
+    SetPlayerPause(kPlayerPaused);
     Application::runInBackground(true);  // unchanged: nothing happens
-    EXPECT_EQ(1, gPauseCalls);
+    EXPECT_EQ(kPlayerPaused, GetPlayerPause());
     Application::runInBackground(false);
     EXPECT_FALSE(settings->runInBackground);
-    EXPECT_EQ(1, gPauseCalls);
+    EXPECT_EQ(kPlayerPaused, GetPlayerPause());
 }
 }
