@@ -88,10 +88,15 @@ int RunPlayer(const PlayerOptions& options, const char* executable)
     }
     const std::string applicationFolder =
         std::filesystem::absolute(executable, failure).parent_path().string();
+    // The engine names its files by absolute path; a folder given relative
+    // to the working folder is resolved once here.
+    std::string dataFolder = std::filesystem::absolute(options.dataFolder, failure).lexically_normal().string();
+    while (dataFolder.size() > 1 && dataFolder.back() == '/')
+        dataFolder.pop_back();
 
     PlayerPrefs::RegisterAsGlobalPreferencesStore();
     SetPlayerPrefsSyncFunction(&PlayerPrefs::Sync);
-    if (!PlayerInitEngineNoGraphics(options.dataFolder, applicationFolder) ||
+    if (!PlayerInitEngineNoGraphics(dataFolder, applicationFolder) ||
         !PlayerInitEngineGraphics(options.batchMode))
     {
         fprintf(stderr, "vexel-player: cannot start the player on the data folder '%s'\n",
