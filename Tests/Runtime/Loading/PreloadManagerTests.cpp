@@ -3,6 +3,8 @@
 // per-frame integration budget.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -223,7 +225,10 @@ TEST_F(PreloadManagerTest, HeldSceneActivationHoldsTheQueue)
 
     held.SetAllowSceneActivation(true);
     ASSERT_TRUE(StepUntil(*manager, [&] { return AllFinished(); }));
-    const std::vector<std::string> events = log.Events();
+    // The next operation is performed only after the held one integrated;
+    // the main thread's resume of the held one may come before or after it.
+    std::vector<std::string> events = log.Events();
+    events.erase(std::remove(events.begin(), events.end(), "resume held"), events.end());
     const std::vector<std::string> expected = {"perform held", "integrate held", "perform next"};
     ASSERT_GE(events.size(), expected.size());
     EXPECT_EQ(std::vector<std::string>(events.begin(), events.begin() + 3), expected);
