@@ -108,6 +108,19 @@ std::string WriteSampleLevelFile(const std::string& path)
     return error;
 }
 
+std::string WriteGameObjectRowFile(const std::string& path, int gameObjectCount)
+{
+    GameObject& root = CreateSceneNode("Root", nullptr);
+    for (int i = 1; i < gameObjectCount; ++i)
+        CreateSceneNode("Node " + std::to_string(i), &TransformOf(root),
+                        {Vector3f(float(i), 0, 0), Quaternionf(0, 0, 0, 1), Vector3f(1, 1, 1)});
+    DataFileBuilder builder;
+    AddHierarchy(builder, root);
+    const std::string error = builder.WriteFile(path);
+    DestroyHierarchy(root);
+    return error;
+}
+
 const DataFolderFile kDataFolderFiles[] = {
     {"level1", WriteSampleLevelFile},
     {"mainData", WriteMainDataFile},

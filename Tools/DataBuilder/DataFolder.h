@@ -18,6 +18,10 @@ struct DataFolderFile
 // A scene of game objects with transforms: a small hierarchy.
 std::string WriteSampleLevelFile(const std::string& path);
 
+// A level of gameObjectCount game objects with a transform each: a root
+// and the others its children, in a row along x. Sized for measuring loads.
+std::string WriteGameObjectRowFile(const std::string& path, int gameObjectCount);
+
 // The global managers of the given classes (one each, default settings)
 // and the first scene. The player requires some of them; a folder written
 // with one of those left out is one it must refuse.
