@@ -10,6 +10,7 @@
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Misc/GraphicsSettings.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/PreloadLevelOperation.h"
@@ -121,10 +122,34 @@ std::string WriteGameObjectRowFile(const std::string& path, int gameObjectCount)
     return error;
 }
 
+std::string WriteBuiltinResourcesFile(const std::string& path)
+{
+    // A table of its own: the engine's instance is filled at graphics
+    // start-up, which the tools never reach.
+    BuiltinResourceManager table;
+    table.InitializeResources();
+    std::vector<Object*> resources;
+    DataFileBuilder builder;
+    for (const BuiltinResourceManager::Resource& resource : table.GetResources())
+    {
+        const Object::RTTI* rtti = resource.classID != -1 ? Object::ClassIDToRTTI(resource.classID) : nullptr;
+        if (rtti == nullptr || rtti->isAbstract)
+            continue;
+        Object& object = ProduceDefault(resource.classID);
+        object.SetName(resource.name);
+        resources.push_back(&object);
+        builder.AddObject(object, resource.fileID);
+    }
+    const std::string error = builder.WriteFile(path);
+    FreeObjects(resources);
+    return error;
+}
+
 const DataFolderFile kDataFolderFiles[] = {
     {"level1", WriteSampleLevelFile},
     {"mainData", WriteMainDataFile},
     {"sharedassets0.assets", WriteSharedAssetsFile},
+    {"vexel default resources", WriteBuiltinResourcesFile},
 };
 const size_t kDataFolderFileCount = sizeof(kDataFolderFiles) / sizeof(kDataFolderFiles[0]);
 

@@ -30,6 +30,10 @@ std::string WriteMainDataFile(const std::string& path, const std::vector<int>& m
 std::string WriteMainDataFile(const std::string& path);
 // The shared assets of the first scene: an empty preload list.
 std::string WriteSharedAssetsFile(const std::string& path);
+// The built-in resources the engine looks up by class and name, each at its
+// fixed file id; entries of classes the engine does not have are left out.
+// Each object has default settings and the entry's name.
+std::string WriteBuiltinResourcesFile(const std::string& path);
 
 extern const DataFolderFile kDataFolderFiles[];
 extern const size_t kDataFolderFileCount;
