@@ -125,9 +125,14 @@ std::string WriteGameObjectRowFile(const std::string& path, int gameObjectCount)
 std::string WriteBuiltinResourcesFile(const std::string& path)
 {
     // A table of its own: the engine's instance is filled at graphics
-    // start-up, which the tools never reach.
+    // start-up, which the tools never reach. Filling it reserves instance
+    // ids with the installed loader; writing a file must leave any loader
+    // alone, so none is installed meanwhile.
+    PersistentManagerHook* loader = GetPersistentManagerHook();
+    SetPersistentManagerHook(nullptr);
     BuiltinResourceManager table;
     table.InitializeResources();
+    SetPersistentManagerHook(loader);
     std::vector<Object*> resources;
     DataFileBuilder builder;
     for (const BuiltinResourceManager::Resource& resource : table.GetResources())
