@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "Runtime/Serialize/SerializedFile.h"
-#include "Tools/DataBuilder/SceneObjects.h"
+#include "Tools/DataBuilder/DataFolder.h"
 #include "Tools/DataBuilder/ToolEngine.h"
 
 namespace
@@ -29,14 +29,7 @@ struct SampleFile
         char pattern[] = "/tmp/vexel-bench-XXXXXX";
         folder = mkdtemp(pattern) != nullptr ? pattern : "/tmp";
         path = folder + "/level1";
-        Vexel::GameObject& root = CreateSceneNode("Root", nullptr);
-        for (int i = 1; i < kGameObjectCount; ++i)
-            CreateSceneNode("Node " + std::to_string(i), &TransformOf(root),
-                            {Vector3f(float(i), 0, 0), Quaternionf(0, 0, 0, 1), Vector3f(1, 1, 1)});
-        DataFileBuilder builder;
-        AddHierarchy(builder, root);
-        error = builder.WriteFile(path);
-        DestroyHierarchy(root);
+        error = WriteGameObjectRowFile(path, kGameObjectCount);
         size = std::filesystem::exists(path) ? std::filesystem::file_size(path) : 0;
     }
     ~SampleFile()

@@ -10,6 +10,7 @@
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Misc/GraphicsSettings.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/PreloadLevelOperation.h"
@@ -108,10 +109,52 @@ std::string WriteSampleLevelFile(const std::string& path)
     return error;
 }
 
+std::string WriteGameObjectRowFile(const std::string& path, int gameObjectCount)
+{
+    GameObject& root = CreateSceneNode("Root", nullptr);
+    for (int i = 1; i < gameObjectCount; ++i)
+        CreateSceneNode("Node " + std::to_string(i), &TransformOf(root),
+                        {Vector3f(float(i), 0, 0), Quaternionf(0, 0, 0, 1), Vector3f(1, 1, 1)});
+    DataFileBuilder builder;
+    AddHierarchy(builder, root);
+    const std::string error = builder.WriteFile(path);
+    DestroyHierarchy(root);
+    return error;
+}
+
+std::string WriteBuiltinResourcesFile(const std::string& path)
+{
+    // A table of its own: the engine's instance is filled at graphics
+    // start-up, which the tools never reach. Filling it reserves instance
+    // ids with the installed loader; writing a file must leave any loader
+    // alone, so none is installed meanwhile.
+    PersistentManagerHook* loader = GetPersistentManagerHook();
+    SetPersistentManagerHook(nullptr);
+    BuiltinResourceManager table;
+    table.InitializeResources();
+    SetPersistentManagerHook(loader);
+    std::vector<Object*> resources;
+    DataFileBuilder builder;
+    for (const BuiltinResourceManager::Resource& resource : table.GetResources())
+    {
+        const Object::RTTI* rtti = resource.classID != -1 ? Object::ClassIDToRTTI(resource.classID) : nullptr;
+        if (rtti == nullptr || rtti->isAbstract)
+            continue;
+        Object& object = ProduceDefault(resource.classID);
+        object.SetName(resource.name);
+        resources.push_back(&object);
+        builder.AddObject(object, resource.fileID);
+    }
+    const std::string error = builder.WriteFile(path);
+    FreeObjects(resources);
+    return error;
+}
+
 const DataFolderFile kDataFolderFiles[] = {
     {"level1", WriteSampleLevelFile},
     {"mainData", WriteMainDataFile},
     {"sharedassets0.assets", WriteSharedAssetsFile},
+    {"vexel default resources", WriteBuiltinResourcesFile},
 };
 const size_t kDataFolderFileCount = sizeof(kDataFolderFiles) / sizeof(kDataFolderFiles[0]);
 

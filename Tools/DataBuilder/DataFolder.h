@@ -18,6 +18,10 @@ struct DataFolderFile
 // A scene of game objects with transforms: a small hierarchy.
 std::string WriteSampleLevelFile(const std::string& path);
 
+// A level of gameObjectCount game objects with a transform each: a root
+// and the others its children, in a row along x. Sized for measuring loads.
+std::string WriteGameObjectRowFile(const std::string& path, int gameObjectCount);
+
 // The global managers of the given classes (one each, default settings)
 // and the first scene. The player requires some of them; a folder written
 // with one of those left out is one it must refuse.
@@ -26,6 +30,10 @@ std::string WriteMainDataFile(const std::string& path, const std::vector<int>& m
 std::string WriteMainDataFile(const std::string& path);
 // The shared assets of the first scene: an empty preload list.
 std::string WriteSharedAssetsFile(const std::string& path);
+// The built-in resources the engine looks up by class and name, each at its
+// fixed file id; entries of classes the engine does not have are left out.
+// Each object has default settings and the entry's name.
+std::string WriteBuiltinResourcesFile(const std::string& path);
 
 extern const DataFolderFile kDataFolderFiles[];
 extern const size_t kDataFolderFileCount;

@@ -9,6 +9,7 @@
 #include <functional>
 #include <vector>
 
+#include "Runtime/Scripting/MonoScript.h"
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Tools/DataBuilder/DataBuilderTestSupport.h"
@@ -358,4 +359,37 @@ TEST_F(DataFileBuilderTest, SampleFolderHoldsAReadableScene)
         children.push_back(transform.GetChild(i)->GetGameObject().GetName());
     EXPECT_EQ((std::vector<std::string>{"Track", "Stable"}), children);
     EXPECT_EQ(0, log.Count("Mismatched serialization"));
+}
+
+TEST_F(DataFileBuilderTest, BuiltinResourcesFileHoldsTheScriptEntriesAtTheirFixedIds)
+{
+    // Of the built-in table only the script assets have an engine class.
+    struct Entry
+    {
+        int fileID;
+        const char* name;
+    };
+    const Entry kExpected[] = {
+        {11998, "DeveloperConsole"}, {11999, "UserAuthorizationDialog"}, {12000, "Terrain"}, {12001, "GUISkin"}};
+    const std::string path = "vexel default resources";
+    ASSERT_EQ("", WriteBuiltinResourcesFile(folder / path));
+
+    StartReading();
+    SerializedFile file;
+    ResourceImageGroup images;
+    ASSERT_TRUE(file.InitializeRead(folder / path, images, 7168, 2, 0));
+    std::vector<int> ids;
+    for (const auto& entry : file.GetObjectTable())
+        ids.push_back(entry.first);
+    std::vector<int> expectedIDs;
+    for (const Entry& entry : kExpected)
+        expectedIDs.push_back(entry.fileID);
+    EXPECT_EQ(expectedIDs, ids);
+
+    for (const Entry& entry : kExpected)
+    {
+        MonoScript* script = Load<MonoScript>(path, entry.fileID);
+        ASSERT_NE(nullptr, script) << entry.name;
+        EXPECT_STREQ(entry.name, script->GetName());
+    }
 }
