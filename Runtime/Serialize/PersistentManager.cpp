@@ -95,6 +95,9 @@ PersistentManager::~PersistentManager()
     }
     if (gPersistentManager == this)
         gPersistentManager = nullptr;
+    // The object model must not resolve references through a freed loader.
+    if (GetPersistentManagerHook() == this)
+        SetPersistentManagerHook(nullptr);
 }
 
 void PersistentManager::AddStream()

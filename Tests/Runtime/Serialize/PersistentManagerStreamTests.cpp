@@ -542,3 +542,16 @@ TEST_F(PersistentManagerStreamTest, FileObjectsListTheMakeableEntriesInFileOrder
     EXPECT_EQ(objects.size(), 2u);
 }
 }  // namespace
+
+TEST_F(PersistentManagerStreamTest, DestroyingTheInstalledLoaderUninstallsIt)
+{
+    ASSERT_EQ(GetPersistentManagerHook(), m_Manager.get());
+    m_Manager.reset();
+    EXPECT_EQ(nullptr, GetPersistentManagerHook());
+
+    // A loader that is not the installed one leaves the installed one alone.
+    m_Manager = std::make_unique<PathNamePersistentManager>(0, 2);
+    SetPersistentManagerHook(m_Manager.get());
+    std::make_unique<PathNamePersistentManager>(0, 2).reset();
+    EXPECT_EQ(m_Manager.get(), GetPersistentManagerHook());
+}
