@@ -97,7 +97,7 @@ enum Kind
     kGameObject,
 };
 
-struct NodeSpec
+struct GraphNode
 {
     const char* name;
     Kind kind;
@@ -112,7 +112,7 @@ struct NodeSpec
 struct GraphCase
 {
     const char* name;
-    std::vector<NodeSpec> nodes;
+    std::vector<GraphNode> nodes;
     bool traceScriptReferences = false;
     std::vector<const char*> heldByStatics = {};
     std::vector<const char*> unloadNotices = {};
@@ -149,11 +149,11 @@ protected:
 
     // Persistent objects get ids firstPersistentID, +2, ...; the others
     // run-time ids.
-    void Build(const std::vector<NodeSpec>& nodes, int firstPersistentID)
+    void Build(const std::vector<GraphNode>& nodes, int firstPersistentID)
     {
         ids.clear();
         int nextPersistentID = firstPersistentID;
-        for (const NodeSpec& node : nodes)
+        for (const GraphNode& node : nodes)
         {
             Object* object;
             if (node.persistent)
@@ -168,7 +168,7 @@ protected:
             object->SetHideFlags(node.hideFlags);
             ids[node.name] = object->GetInstanceID();
         }
-        for (const NodeSpec& node : nodes)
+        for (const GraphNode& node : nodes)
         {
             Object* object = Object::IDToPointerNoThreadCheck(ids[node.name]);
             std::vector<PPtr<Object>>* refs = References(*object);
@@ -263,7 +263,7 @@ TEST_F(GarbageCollectTest, GraphsKeepWhatRootsReach)
             GarbageCollectSharedAssets(c.traceScriptReferences);
 
             int unloaded = 0;
-            for (const NodeSpec& node : c.nodes)
+            for (const GraphNode& node : c.nodes)
             {
                 const bool alive = Object::IDToPointerNoThreadCheck(ids[node.name]) != nullptr;
                 EXPECT_EQ(alive, node.kept) << node.name;

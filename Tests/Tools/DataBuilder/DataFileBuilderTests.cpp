@@ -20,14 +20,14 @@ using Vexel::GameObject;
 
 namespace
 {
-struct NodeSpec
+struct SceneNodeRow
 {
     const char* name;
     int parent;  // index into the table, -1 for a root
     SceneNodePose pose;
 };
 
-const NodeSpec kScene[] = {
+const SceneNodeRow kScene[] = {
     {"Root", -1, {Vector3f(1, 2, 3), Quaternionf(0, 0, 0, 1), Vector3f(1, 1, 1)}},
     {"Left", 0, {Vector3f(-1, 0, 0.5f), Quaternionf(0, 0.38268343f, 0, 0.92387953f), Vector3f(2, 2, 2)}},
     {"Right", 0, {Vector3f(4, 0, 0), Quaternionf(0, 0, 0, 1), Vector3f(1, 0.5f, 3)}},
@@ -59,10 +59,10 @@ protected:
     void AddScene(DataFileBuilder& builder)
     {
         std::vector<GameObject*> nodes;
-        for (const NodeSpec& spec : kScene)
+        for (const SceneNodeRow& row : kScene)
         {
-            Transform* parent = spec.parent < 0 ? nullptr : &TransformOf(*nodes[spec.parent]);
-            nodes.push_back(&CreateSceneNode(spec.name, parent, spec.pose));
+            Transform* parent = row.parent < 0 ? nullptr : &TransformOf(*nodes[row.parent]);
+            nodes.push_back(&CreateSceneNode(row.name, parent, row.pose));
         }
         for (int i = 0; i < kNodeCount; ++i)
         {
