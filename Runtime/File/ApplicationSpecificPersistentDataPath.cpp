@@ -36,18 +36,6 @@ std::string BaseFolder(const char* overrideVariable, const char* xdgVariable, co
     return AppendPathName(folder, kApplicationFolderName);
 }
 
-// True when path is (or becomes) a directory; missing parents are made first.
-bool CreateDirectoryRecursive(const std::string& path)
-{
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return false;
-    const std::string parent = path.substr(0, slash);
-    if (!parent.empty() && !IsDirectoryCreated(parent) && !CreateDirectoryRecursive(parent))
-        return false;
-    return CreateDirectory(path);
-}
-
 std::string EnsureFolder(const std::string& folder)
 {
     if (folder.empty() || !CreateDirectoryRecursive(folder))

@@ -126,24 +126,6 @@ std::string GetCachingManagerPath(const std::string& name, bool create)
     return path;
 }
 
-bool CreateDirectoryRecursive(const std::string& path)
-{
-    if (IsDirectoryCreated(DeleteLastPathNameComponent(path)))
-    {
-        if (IsDirectoryCreated(path))
-            return true;
-        if (IsFileCreated(path))
-            return false;
-        return CreateDirectory(path);
-    }
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos || slash == 0)
-        return false;
-    if (!CreateDirectoryRecursive(path.substr(0, slash)))
-        return false;
-    return CreateDirectoryRecursive(path);
-}
-
 int GetFolderSizeRecursive(const std::string& path)
 {
     if (!IsRealDirectory(path))

@@ -36,8 +36,6 @@ std::string GetPlatformCachePath();
 // with its parents when create is set). "" when creating fails or when the
 // name is not one plain folder name (no separator, no "." or "..").
 std::string GetCachingManagerPath(const std::string& name, bool create);
-// Creates the folder and every missing parent; true when it is a folder.
-bool CreateDirectoryRecursive(const std::string& path);
 // The sum of the lengths of all files below the folder; 0 for a path that
 // is not a folder. Symbolic links are not followed.
 int GetFolderSizeRecursive(const std::string& path);

@@ -330,6 +330,17 @@ bool CreateDirectory(const std::string& path)
     return mkdir(resolved.c_str(), 0755) == 0;
 }
 
+bool CreateDirectoryRecursive(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return false;
+    const std::string parent = path.substr(0, slash);
+    if (!parent.empty() && !IsDirectoryCreated(parent) && !CreateDirectoryRecursive(parent))
+        return false;
+    return CreateDirectory(path);
+}
+
 bool DeleteFileOrDirectory(const std::string& path)
 {
     return DeleteFilesAndDirsRecursive(PathToAbsolutePath(path)) == 0;

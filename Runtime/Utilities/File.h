@@ -81,6 +81,8 @@ bool IsDirectoryCreated(const std::string& path);
 bool IsFileOrDirectoryInUse(const std::string& path);
 bool GetFolderContentsAtPath(const std::string& path, std::set<std::string>& paths);
 bool CreateDirectory(const std::string& path);
+// Creates the folder and every missing parent; true when it is a folder.
+bool CreateDirectoryRecursive(const std::string& path);
 bool DeleteFileOrDirectory(const std::string& path);
 // 0 on success, else the failing call's result (-1 when a folder cannot be
 // opened). Symbolic links are removed, never followed.
