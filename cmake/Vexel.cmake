@@ -71,3 +71,13 @@ function(vexel_add_subdirectories)
     endif()
   endforeach()
 endfunction()
+
+# Script classes register themselves from static initialisers, and the
+# linker drops every object file of a static library that nothing
+# references, registration and all. An executable that must find every
+# script class of the engine by name (the player) takes the script runtime
+# and the script API whole.
+function(vexel_link_all_script_classes target)
+  target_link_options(${target} PRIVATE "LINKER:--whole-archive" $<TARGET_FILE:VexelScriptRuntime>
+                      $<TARGET_FILE:VexelScriptAPI> "LINKER:--no-whole-archive")
+endfunction()

@@ -109,9 +109,16 @@ int MonoBehaviour::GetScriptType() const
     return m_ScriptCache != nullptr ? m_ScriptCache->scriptType : kScriptTypeNotInitialized;
 }
 
+MonoScript* MonoBehaviour::GetScriptAsset() const
+{
+    if (m_Script.IsNull())
+        return nullptr;
+    return dynamic_cast<MonoScript*>(InstanceIDToObjectThreadSafe(m_Script.GetInstanceID()));
+}
+
 std::string MonoBehaviour::GetScriptClassName() const
 {
-    if (MonoScript* script = m_Script)
+    if (MonoScript* script = GetScriptAsset())
         return script->GetScriptClassName();
     if (ScriptingClassPtr klass = GetClass())
         return scripting_class_get_name(klass);
@@ -120,7 +127,7 @@ std::string MonoBehaviour::GetScriptClassName() const
 
 std::string MonoBehaviour::GetScriptFullClassName() const
 {
-    if (MonoScript* script = m_Script)
+    if (MonoScript* script = GetScriptAsset())
         return script->GetScriptFullClassName();
     if (ScriptingClassPtr klass = GetClass())
     {
@@ -139,7 +146,7 @@ void MonoBehaviour::SetScript(const PPtr<MonoScript>& script, ScriptingObjectPtr
         return;
     }
     m_Script = script;
-    MonoScript* asset = m_Script;
+    MonoScript* asset = GetScriptAsset();
     RebuildMonoInstanceFromScriptChange(asset != nullptr ? asset->GetClass() : nullptr, std::move(instance));
 }
 
@@ -157,7 +164,7 @@ void MonoBehaviour::RebuildMonoInstanceFromScriptChange(ScriptingClassPtr klass,
 {
     if (IsAddedToManager())
         RemoveFromManager();
-    RebuildMonoInstance(klass, std::move(instance), m_Script);
+    RebuildMonoInstance(klass, std::move(instance), GetScriptAsset());
     if (IsAddedToManager())
         AddToManager();
 }
@@ -229,7 +236,7 @@ bool MonoBehaviour::IsGameObjectActive() const
 
 int MonoBehaviour::GetExecutionOrder() const
 {
-    MonoScript* script = m_Script;
+    MonoScript* script = GetScriptAsset();
     return script != nullptr ? script->GetExecutionOrder() : 0;
 }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <type_traits>
 
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Scripting/Coroutine.h"
@@ -22,13 +23,26 @@ public:
     MonoBehaviour(MemLabelId label, ObjectCreationMode mode);
     ~MonoBehaviour() override;
 
+    // A binary read binds the script it read (which builds the script
+    // instance) before anything else of the component is used.
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {
         Super::Transfer(transfer);
-        transfer.Transfer(m_Script, "m_Script");
-        transfer.Transfer(m_Name, "m_Name");
-        transfer.Align();
+        if constexpr (std::is_same_v<TransferFunction, StreamedBinaryRead<false>>)
+        {
+            PPtr<MonoScript> script = m_Script;
+            transfer.Transfer(script, "m_Script");
+            transfer.Transfer(m_Name, "m_Name");
+            transfer.Align();
+            SetScript(script);
+        }
+        else
+        {
+            transfer.Transfer(m_Script, "m_Script");
+            transfer.Transfer(m_Name, "m_Name");
+            transfer.Align();
+        }
     }
 
     static void InitializeClass();
@@ -103,6 +117,9 @@ private:
     bool CanStartCoroutines();
     bool IsGameObjectActive() const;
     bool IsInstanceAlive() const { return GetInstance() != nullptr; }
+    // The script asset of m_Script; also safe on the loading thread, where
+    // a binary read binds the script.
+    MonoScript* GetScriptAsset() const;
     void UnlinkListNodes();
 
     PPtr<MonoScript> m_Script;

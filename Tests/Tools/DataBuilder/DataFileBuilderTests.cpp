@@ -9,6 +9,7 @@
 #include <functional>
 #include <vector>
 
+#include "Runtime/Scripting/MonoBehaviour.h"
 #include "Runtime/Scripting/MonoScript.h"
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Tests/Support/LogCapture.h"
@@ -363,14 +364,19 @@ TEST_F(DataFileBuilderTest, SampleFolderHoldsAReadableScene)
 
 TEST_F(DataFileBuilderTest, BuiltinResourcesFileHoldsTheScriptEntriesAtTheirFixedIds)
 {
-    // Of the built-in table only the script assets have an engine class.
+    // Of the built-in table only the default skin's script component and
+    // the script assets have an engine class.
     struct Entry
     {
         int fileID;
+        int classID;
         const char* name;
     };
-    const Entry kExpected[] = {
-        {11998, "DeveloperConsole"}, {11999, "UserAuthorizationDialog"}, {12000, "Terrain"}, {12001, "GUISkin"}};
+    const Entry kExpected[] = {{11000, MonoBehaviour::kClassID, nullptr},
+                               {11998, MonoScript::kClassID, "DeveloperConsole"},
+                               {11999, MonoScript::kClassID, "UserAuthorizationDialog"},
+                               {12000, MonoScript::kClassID, "Terrain"},
+                               {12001, MonoScript::kClassID, "GUISkin"}};
     const std::string path = "vexel default resources";
     ASSERT_EQ("", WriteBuiltinResourcesFile(folder / path));
 
@@ -378,18 +384,49 @@ TEST_F(DataFileBuilderTest, BuiltinResourcesFileHoldsTheScriptEntriesAtTheirFixe
     SerializedFile file;
     ResourceImageGroup images;
     ASSERT_TRUE(file.InitializeRead(folder / path, images, 7168, 2, 0));
-    std::vector<int> ids;
+    std::vector<std::pair<int, int>> objects;
     for (const auto& entry : file.GetObjectTable())
-        ids.push_back(entry.first);
-    std::vector<int> expectedIDs;
+        objects.emplace_back(entry.first, entry.second.classID);
+    std::vector<std::pair<int, int>> expectedObjects;
     for (const Entry& entry : kExpected)
-        expectedIDs.push_back(entry.fileID);
-    EXPECT_EQ(expectedIDs, ids);
+        expectedObjects.emplace_back(entry.fileID, entry.classID);
+    EXPECT_EQ(expectedObjects, objects);
 
     for (const Entry& entry : kExpected)
     {
+        if (entry.classID != MonoScript::kClassID)
+            continue;
         MonoScript* script = Load<MonoScript>(path, entry.fileID);
         ASSERT_NE(nullptr, script) << entry.name;
         EXPECT_STREQ(entry.name, script->GetName());
+    }
+}
+
+TEST_F(DataFileBuilderTest, SharedAssetsHoldTheScriptAssetsAfterThePreloadList)
+{
+    const std::vector<SceneScript> scripts = {{"Holder", "Pacer", "Tests", "PlayerTests.dll"},
+                                              {"Clock", "Clock", "", "Assembly-CSharp.dll"}};
+    ASSERT_EQ("", WriteSharedAssetsFile(folder / kFirstSceneAssetsFile, scripts));
+
+    StartReading();
+    SerializedFile file;
+    ResourceImageGroup images;
+    ASSERT_TRUE(file.InitializeRead(folder / kFirstSceneAssetsFile, images, 7168, 2, 0));
+    std::vector<int> ids;
+    for (const auto& entry : file.GetObjectTable())
+        ids.push_back(entry.first);
+    EXPECT_EQ((std::vector<int>{1, ScriptAssetFileID(0), ScriptAssetFileID(1)}), ids);
+
+    for (size_t i = 0; i < scripts.size(); ++i)
+    {
+        MonoScript* script = Load<MonoScript>(kFirstSceneAssetsFile, ScriptAssetFileID(i));
+        ASSERT_NE(nullptr, script) << i;
+        EXPECT_EQ(scripts[i].className, script->GetName());
+        EXPECT_EQ(scripts[i].className, script->GetScriptClassName());
+        EXPECT_EQ(scripts[i].nameSpace, script->GetNameSpace());
+        EXPECT_EQ(scripts[i].assemblyName, script->GetAssemblyName());
+        EXPECT_EQ(0, script->GetExecutionOrder());
+        EXPECT_EQ(0u, script->GetPropertiesHash());
+        EXPECT_FALSE(script->IsEditorScript());
     }
 }
