@@ -5,10 +5,11 @@
 // method table and calls it through an invocation object). The reference
 // is a plain loop of 1,000 virtual calls doing the same step on the same
 // data. Both run in one process; the bridge's run reports how many times
-// the reference's time one frame takes (vs_virtual).
+// the reference's time one frame takes (vs_virtual), counted in the
+// thread's CPU time so that other work on a shared machine does not skew it.
 #include <benchmark/benchmark.h>
+#include <time.h>
 
-#include <chrono>
 #include <cstdarg>
 #include <memory>
 #include <vector>
@@ -159,7 +160,14 @@ struct ScriptEngine
     }
 };
 
-// Nanoseconds per frame of the reference, measured for the ratio.
+double ThreadCPUNanoseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e9 + double(now.tv_nsec);
+}
+
+// CPU nanoseconds per frame of the reference, measured for the ratio.
 double gVirtualNanosecondsPerFrame = 0;
 
 void VirtualCallFrame(benchmark::State& state)
@@ -171,15 +179,14 @@ void VirtualCallFrame(benchmark::State& state)
         movers.push_back(std::make_unique<NativeMover>());
         behaviours.push_back(movers.back().get());
     }
-    const auto start = std::chrono::steady_clock::now();
+    const double start = ThreadCPUNanoseconds();
     for (auto _ : state)
     {
         for (NativeBehaviour* behaviour : behaviours)
             behaviour->Update();
         benchmark::ClobberMemory();
     }
-    const std::chrono::duration<double, std::nano> elapsed = std::chrono::steady_clock::now() - start;
-    gVirtualNanosecondsPerFrame = elapsed.count() / double(state.iterations());
+    gVirtualNanosecondsPerFrame = (ThreadCPUNanoseconds() - start) / double(state.iterations());
 
     int64_t updates = 0;
     for (const auto& mover : movers)
@@ -213,10 +220,10 @@ void ScriptBehaviourManagerFrame(benchmark::State& state)
     }
 
     BehaviourManager& manager = GetBehaviourManager();
-    const auto start = std::chrono::steady_clock::now();
+    const double start = ThreadCPUNanoseconds();
     for (auto _ : state)
         manager.Update();
-    const std::chrono::duration<double, std::nano> elapsed = std::chrono::steady_clock::now() - start;
+    const double elapsed = ThreadCPUNanoseconds() - start;
 
     int64_t updates = 0;
     for (Mover* mover : movers)
@@ -225,7 +232,7 @@ void ScriptBehaviourManagerFrame(benchmark::State& state)
         state.SkipWithError("a script behaviour was not updated once per frame");
     state.SetItemsProcessed(int64_t(state.iterations()) * kBehaviourCount);
     if (gVirtualNanosecondsPerFrame > 0)
-        state.counters["vs_virtual"] = elapsed.count() / double(state.iterations()) / gVirtualNanosecondsPerFrame;
+        state.counters["vs_virtual"] = elapsed / double(state.iterations()) / gVirtualNanosecondsPerFrame;
 }
 BENCHMARK(ScriptBehaviourManagerFrame)->Unit(benchmark::kMicrosecond);
 }
