@@ -89,6 +89,7 @@ PersistentManager::~PersistentManager()
 {
     {
         Mutex::AutoLock lock(m_ManagerMutex);
+        FreeActivationQueue();
         for (StreamNameSpace& entry : m_StreamTable)
             CleanupStream(entry);
         m_IDRemapper.reset();
@@ -98,6 +99,25 @@ PersistentManager::~PersistentManager()
     // The object model must not resolve references through a freed loader.
     if (GetPersistentManagerHook() == this)
         SetPersistentManagerHook(nullptr);
+}
+
+void PersistentManager::FreeActivationQueue()
+{
+    // Objects read on the loading thread and never integrated are in no
+    // object table: nothing else will ever free them.
+    Mutex::AutoLock lock(m_IntegrationMutex);
+    for (ThreadedAwakeData& entry : m_ActivationQueue)
+    {
+        if (entry.object == nullptr)
+            continue;
+        LockObjectCreation();
+        delete_object_internal(entry.object);
+        UnlockObjectCreation();
+        entry.object = nullptr;
+    }
+    m_ActivationQueueIndex.clear();
+    m_ActivationQueue.clear();
+    m_LoadedOnDemand.clear();
 }
 
 void PersistentManager::AddStream()

@@ -296,6 +296,9 @@ private:
                                        bool loadedOnDemand, LoadProgress* progress);
     bool IsLoadedOnDemand(int instanceID);
     void ClearLoadedOnDemand();
+    // Frees the objects still waiting in the activation queue and empties
+    // it; the caller holds the manager mutex.
+    void FreeActivationQueue();
     // Takes a complete entry out of the queue and integrates it; entered
     // with the integration mutex held, returns with it released.
     void IntegrateEntryAndUnlock(ActivationQueue::iterator entry);

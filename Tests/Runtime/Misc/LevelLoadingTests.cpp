@@ -15,6 +15,7 @@
 #include "Runtime/Misc/LevelLoading.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 #include "Tests/Runtime/Misc/GameObjectUtilityTestSupport.h"
+#include "Tests/Support/FakeNeighbours/MemoryTransferStreams.h"
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Support/ScopedTempFolder.h"
 
@@ -118,6 +119,49 @@ TEST_F(LevelLoadingTest, KeptObjectsSurviveWithEverythingTheyReferenceAndTheRest
                            static_cast<Object*>(&referenced), static_cast<Object*>(&holder)})
         EXPECT_EQ(0, Flags(*object)) << object->GetName();
     EXPECT_EQ(LevelLoading::kDontSaveHideFlag, Flags(alreadyMarked));
+}
+
+TEST_F(LevelLoadingTest, AChildWhoseParentIsStillOnlyAnInstanceIDGoesWithItsRoot)
+{
+    // A root with children, each with a recorder; when readParents is set,
+    // every child's transform has been read back from its stored form, so
+    // its parent is held as an instance id until someone follows it.
+    auto makeScene = [this](bool readParents) {
+        GameObject& root = MakeNode("root");
+        AddRecorder<RecordingComponent>(root, "root");
+        std::vector<int> ids = {root.GetInstanceID()};
+        for (int i = 0; i < 4; ++i)
+        {
+            GameObject& child = MakeNode("child", &root);
+            AddRecorder<RecordingComponent>(child, "child" + std::to_string(i));
+            ids.push_back(child.GetInstanceID());
+            if (!readParents)
+                continue;
+            Transform& transform = TransformOf(child);
+            MemoryBinaryWrite writer;
+            transform.Transfer(writer);
+            MemoryBinaryRead reader(writer.buffer);
+            transform.Transfer(reader);
+        }
+        return ids;
+    };
+
+    // The reference: the hierarchy destroyed through its root alone.
+    const std::vector<int> referenceIDs = makeScene(false);
+    SceneEventLog().clear();
+    Vexel::DestroyObjectHighLevel(Object::IDToPointerNoThreadCheck(referenceIDs[0]), false);
+    const std::vector<std::string> expected = SceneEventLog();
+    ASSERT_FALSE(expected.empty());
+
+    const std::vector<int> ids = makeScene(true);
+    SceneEventLog().clear();
+    ScopedLogCapture log;
+    UnloadGameSceneKeepingMarked();
+
+    // Had a child counted as a root, it would have gone on its own first.
+    EXPECT_EQ(expected, SceneEventLog());
+    for (int id : ids)
+        EXPECT_FALSE(IsAlive(id)) << id;
 }
 
 TEST_F(LevelLoadingTest, AMarkThatAComponentCarriedBeforeTheLoadStaysOnIt)

@@ -34,6 +34,7 @@ class LoadAsset : public NamedObject
     VX_DECLARE_TRANSFER_REDIRECTS(LoadAsset)
 public:
     LoadAsset(MemLabelId label, ObjectCreationMode mode) : NamedObject(label, mode) {}
+    ~LoadAsset() override { ++s_Destroyed; }
 
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer)
@@ -62,10 +63,12 @@ public:
 
     static std::atomic<int> s_ThreadAwakeCalls;
     static std::atomic<bool> s_FollowReferenceOnThreadAwake;
+    static std::atomic<int> s_Destroyed;
 };
 
 std::atomic<int> LoadAsset::s_ThreadAwakeCalls{0};
 std::atomic<bool> LoadAsset::s_FollowReferenceOnThreadAwake{false};
+std::atomic<int> LoadAsset::s_Destroyed{0};
 
 VX_TEST_AWAKE_RECORDING_CLASS(LoadManager, GlobalGameManager, 232)
 
@@ -156,11 +159,15 @@ protected:
         AwakeLog::Clear();
         LoadAsset::s_ThreadAwakeCalls = 0;
         LoadAsset::s_FollowReferenceOnThreadAwake = false;
+        LoadAsset::s_Destroyed = 0;
     }
 
     void TearDown() override
     {
-        EXPECT_FALSE(Manager().HasThreadedObjectsToIntegrate()) << "a test left objects in the activation queue";
+        if (m_Manager != nullptr)
+        {
+            EXPECT_FALSE(Manager().HasThreadedObjectsToIntegrate()) << "a test left objects in the activation queue";
+        }
         ObjectModelTest::TearDown();
         m_Manager.reset();
         File::SetCurrentDirectory(m_OldDirectory);
@@ -614,6 +621,35 @@ TEST_F(PersistentManagerLoadingTest, WholeFileLoadOfAMissingFileLoadsNothing)
     EXPECT_FLOAT_EQ(progress.itemCount, 1.0f);
     EXPECT_FLOAT_EQ(progress.itemsDone, 0.0f);
     EXPECT_FALSE(Manager().HasThreadedObjectsToIntegrate());
+}
+
+TEST_F(PersistentManagerLoadingTest, ObjectsStillWaitingForIntegrationAreFreedWithTheManager)
+{
+    WriteAssets();
+    // An entry whose read never produced an object sits at the front.
+    Manager().CreateThreadActivationQueueEntry(IDOf("missing.assets", 1));
+    OnLoadingThread(
+        [&] { Manager().LoadFileCompletelyThreaded("assets.assets", nullptr, nullptr, -1, false, nullptr); });
+    std::vector<int> queuedIDs;
+    for (int fileID = 1; fileID <= 3; ++fileID)
+    {
+        const int instanceID = IDOf("assets.assets", fileID);
+        ASSERT_NE(Manager().GetFromActivationQueue(instanceID), nullptr);
+        queuedIDs.push_back(instanceID);
+    }
+    // One object is integrated, so it belongs to the object table.
+    LoadAsset* integrated = PPtr<LoadAsset>(queuedIDs[0]);
+    ASSERT_EQ(InTable(queuedIDs[0]), integrated);
+    ASSERT_EQ(LoadAsset::s_Destroyed, 0);
+
+    m_Manager.reset();
+
+    // The two that waited are freed once each (a double free or a leak shows
+    // under the address sanitizer); the integrated one lives on in the table.
+    EXPECT_EQ(LoadAsset::s_Destroyed, 2);
+    EXPECT_EQ(InTable(queuedIDs[0]), integrated);
+    EXPECT_EQ(InTable(queuedIDs[1]), nullptr);
+    EXPECT_EQ(InTable(queuedIDs[2]), nullptr);
 }
 
 TEST_F(PersistentManagerLoadingTest, ManagerGroupIsAwokenWithModeThreeAndEmptied)

@@ -1,0 +1,240 @@
+// One frame of Update on 1,000 script behaviours: 1,000 game objects, each
+// with a script component bound to a script class whose Update moves a
+// point a small fixed step, updated by the behaviour manager's pass exactly
+// as the player loop runs it (the component finds Update in its class's
+// method table and calls it through an invocation object). The reference
+// is a plain loop of 1,000 virtual calls doing the same step on the same
+// data. Both run in one process; the bridge's run reports how many times
+// the reference's time one frame takes (vs_virtual), counted in the
+// thread's CPU time so that other work on a shared machine does not skew it.
+#include <benchmark/benchmark.h>
+#include <time.h>
+
+#include <cstdarg>
+#include <memory>
+#include <vector>
+
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/Tags.h"
+#include "Runtime/Containers/ConstantString.h"
+#include "Runtime/GameCode/Behaviour.h"
+#include "Runtime/Scripting/MonoBehaviour.h"
+#include "Runtime/Scripting/ScriptingManager.h"
+#include "Runtime/Scripting/ScriptingObjectWrapper.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "ScriptAPI/VexelEngine/Component.h"
+
+namespace
+{
+constexpr int kBehaviourCount = 1000;
+
+// The work of one Update: a damped point moving one 60 Hz step.
+struct Motion
+{
+    float position[3] = {0.0f, 0.0f, 0.0f};
+    float velocity[3] = {1.0f, 2.0f, 3.0f};
+    int64_t updates = 0;
+
+    void Step()
+    {
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            velocity[axis] *= 0.999f;
+            position[axis] += velocity[axis] * (1.0f / 60.0f);
+        }
+        ++updates;
+    }
+};
+
+// ---- the script side ----------------------------------------------------------
+// The engine assembly's component classes the bridge needs to recognise a
+// script component class; the real ones are not part of the engine's
+// script library yet.
+class ScriptBehaviour : public VexelEngine::Component
+{
+    VX_SCRIPT_CLASS(ScriptBehaviour, VexelEngine::Component)
+};
+class ScriptMonoBehaviour : public ScriptBehaviour
+{
+    VX_SCRIPT_CLASS(ScriptMonoBehaviour, ScriptBehaviour)
+};
+VX_REGISTER_CLASS_NAMED(ScriptBehaviour, "Behaviour", "VexelEngine", "VexelEngine.dll") {}
+VX_REGISTER_CLASS_NAMED(ScriptMonoBehaviour, "MonoBehaviour", "VexelEngine", "VexelEngine.dll") {}
+
+class Mover : public ScriptMonoBehaviour
+{
+    VX_SCRIPT_CLASS(Mover, ScriptMonoBehaviour)
+    void Update() { motion.Step(); }
+    Motion motion;
+};
+VX_REGISTER_CLASS(Mover, "", "Bench.dll")
+{
+    VX_METHOD(Update);
+}
+
+// ---- the reference --------------------------------------------------------------
+class NativeBehaviour
+{
+public:
+    virtual ~NativeBehaviour() = default;
+    virtual void Update() = 0;
+};
+
+class NativeMover : public NativeBehaviour
+{
+public:
+    void Update() override { motion.Step(); }
+    Motion motion;
+};
+
+// ---- the engine ------------------------------------------------------------------
+// Set-up keeps the console quiet: the script manager reports the engine
+// script classes that this small assembly does not have.
+bool SwallowLogEntry(LogType, const char*, va_list) { return false; }
+
+// The object model, the class registry with the script component, a script
+// manager over the engine and benchmark assemblies, the wrapper hooks and
+// the behaviour managers, for the life of one run.
+struct ScriptEngine
+{
+    ScriptEngine()
+    {
+        SetLogEntryHandler(&SwallowLogEntry);
+        ConstantStringManager::StaticInitialize();
+        EventManager::StaticInitialize();
+        BaseObjectManager::StaticInitialize();
+        LayerTagManager::StaticInitialize();
+        RegisterAllClasses();
+        RegisterInitializeClassCallback(MonoBehaviour::kClassID, &MonoBehaviour::RegisterClass,
+                                        &MonoBehaviour::InitializeClass, nullptr, &MonoBehaviour::CleanupClass);
+        Object::InitializeAllClasses();
+        ManagerContextInitializeClasses();
+        Vexel::GameObject::InitializeMessageIdentifiers();
+        MonoManager* manager = New<MonoManager>();
+        manager->m_AssemblyNames = {"VexelEngine.dll", "Bench.dll"};
+        manager->AwakeFromLoad(kDefaultAwakeFromLoad);
+        Scripting::InstallScriptingWrapperHooks();
+        Object::CallInitializeClass();
+        Vexel::GameObject::InitializeMessageHandlers();
+        SetLogEntryHandler(nullptr);
+    }
+    ~ScriptEngine()
+    {
+        SetLogEntryHandler(&SwallowLogEntry);
+        std::vector<Object*> objects;
+        Object::FindObjectsOfType(Object::kClassID, &objects, true);
+        LockObjectCreation();
+        for (Object* object : objects)
+            delete_object_internal(object);
+        UnlockObjectCreation();
+        for (int slot = 0; slot < ManagerContext::kManagerCount; ++slot)
+            SetManagerPtrInContext(slot, nullptr);
+        Object::CleanupAllClasses();
+        Scripting::UninstallScriptingWrapperHooks();
+        LayerTagManager::StaticDestroy();
+        BaseObjectManager::StaticDestroy();
+        EventManager::StaticDestroy();
+        ConstantStringManager::StaticCleanup();
+        SetLogEntryHandler(nullptr);
+    }
+    ScriptEngine(const ScriptEngine&) = delete;
+    ScriptEngine& operator=(const ScriptEngine&) = delete;
+
+    template <class T>
+    static T* New()
+    {
+        return static_cast<T*>(Object::Produce(T::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    }
+
+    // An active game object with an enabled script component of the class.
+    static MonoBehaviour& AddScriptedGameObject(ScriptingClassPtr klass)
+    {
+        Vexel::GameObject& go = *New<Vexel::GameObject>();
+        MonoBehaviour& behaviour = *New<MonoBehaviour>();
+        behaviour.SetClass(klass);
+        go.AddComponentInternal(&behaviour);
+        go.Activate();
+        return behaviour;
+    }
+};
+
+double ThreadCPUNanoseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e9 + double(now.tv_nsec);
+}
+
+// CPU nanoseconds per frame of the reference, measured for the ratio.
+double gVirtualNanosecondsPerFrame = 0;
+
+void VirtualCallFrame(benchmark::State& state)
+{
+    std::vector<std::unique_ptr<NativeMover>> movers;
+    std::vector<NativeBehaviour*> behaviours;
+    for (int i = 0; i < kBehaviourCount; ++i)
+    {
+        movers.push_back(std::make_unique<NativeMover>());
+        behaviours.push_back(movers.back().get());
+    }
+    const double start = ThreadCPUNanoseconds();
+    for (auto _ : state)
+    {
+        for (NativeBehaviour* behaviour : behaviours)
+            behaviour->Update();
+        benchmark::ClobberMemory();
+    }
+    gVirtualNanosecondsPerFrame = (ThreadCPUNanoseconds() - start) / double(state.iterations());
+
+    int64_t updates = 0;
+    for (const auto& mover : movers)
+        updates += mover->motion.updates;
+    if (updates != int64_t(state.iterations()) * kBehaviourCount)
+        state.SkipWithError("a behaviour was not updated once per frame");
+    state.SetItemsProcessed(int64_t(state.iterations()) * kBehaviourCount);
+}
+BENCHMARK(VirtualCallFrame)->Unit(benchmark::kMicrosecond);
+
+void ScriptBehaviourManagerFrame(benchmark::State& state)
+{
+    ScriptEngine engine;
+    std::vector<MonoBehaviour*> behaviours;
+    for (int i = 0; i < kBehaviourCount; ++i)
+        behaviours.push_back(&ScriptEngine::AddScriptedGameObject(&Mover::StaticScriptClass()));
+    // The first pass starts every behaviour; the frames measured are the
+    // ones after it.
+    GetBehaviourManager().Update();
+
+    std::vector<Mover*> movers;
+    for (MonoBehaviour* behaviour : behaviours)
+    {
+        Mover* mover = static_cast<Mover*>(behaviour->GetInstance().Get());
+        if (mover == nullptr || !behaviour->IsAddedToManager())
+        {
+            state.SkipWithError("a script component has no instance or is not in the update list");
+            return;
+        }
+        movers.push_back(mover);
+    }
+
+    BehaviourManager& manager = GetBehaviourManager();
+    const double start = ThreadCPUNanoseconds();
+    for (auto _ : state)
+        manager.Update();
+    const double elapsed = ThreadCPUNanoseconds() - start;
+
+    int64_t updates = 0;
+    for (Mover* mover : movers)
+        updates += mover->motion.updates;
+    if (updates != (int64_t(state.iterations()) + 1) * kBehaviourCount)
+        state.SkipWithError("a script behaviour was not updated once per frame");
+    state.SetItemsProcessed(int64_t(state.iterations()) * kBehaviourCount);
+    if (gVirtualNanosecondsPerFrame > 0)
+        state.counters["vs_virtual"] = elapsed / double(state.iterations()) / gVirtualNanosecondsPerFrame;
+}
+BENCHMARK(ScriptBehaviourManagerFrame)->Unit(benchmark::kMicrosecond);
+}
+
+BENCHMARK_MAIN();
