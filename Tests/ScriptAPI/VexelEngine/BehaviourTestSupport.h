@@ -1,8 +1,7 @@
 // A scene with real script components for the tests of the script-facing
 // behaviour and coroutine API: the script manager woken over the engine
 // and test assemblies, the native functions registered, a hand-moved clock
-// with the delayed-call manager, and a frame driver that marks in the
-// trace where each delayed-call pass ran.
+// with the delayed-call manager, and a frame driver.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -112,25 +111,19 @@ protected:
         return *static_cast<MonoBehaviour*>(static_cast<Object*>(Scripting::GetCachedPtrFromScriptingWrapper(script)));
     }
 
-    // One frame of a second with one fixed step: "S|" start of frame, "F|"
-    // after the fixed step, "U|" after Update, "L|" after LateUpdate, "E|"
-    // before the end-of-frame pass.
+    // One frame of a second with one fixed step: each behaviour pass with
+    // the delayed-call pass that follows it.
     void Frame()
     {
         ++clock->frame;
         clock->time += 1.0;
-        Note("S|");
         delayedCalls->Update(DelayedCallManager::kRunStartupFrame);
         GetFixedBehaviourManager().Update();
-        Note("F|");
         delayedCalls->Update(DelayedCallManager::kRunFixedFrameRate);
         GetBehaviourManager().Update();
-        Note("U|");
         delayedCalls->Update(DelayedCallManager::kRunDynamicFrameRate);
         GetLateBehaviourManager().Update();
-        Note("L|");
         delayedCalls->Update(DelayedCallManager::kRunDynamicFrameRate);
-        Note("E|");
         delayedCalls->Update(DelayedCallManager::kEndOfFrame);
     }
 

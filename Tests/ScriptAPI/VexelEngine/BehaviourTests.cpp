@@ -8,7 +8,6 @@
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Scripting/ScriptingBackendApi.h"
 
-#include <sstream>
 
 using namespace BehaviourApiTest;
 
@@ -60,16 +59,6 @@ protected:
     {
         for (int i = 0; i < count; ++i)
             Frame();
-    }
-    // The trace without the frame marks: the coroutine steps only.
-    static std::string TakeSteps()
-    {
-        std::istringstream words(TakeTrace());
-        std::string steps;
-        for (std::string word; words >> word;)
-            if (word.back() != '|')
-                steps += (steps.empty() ? "" : " ") + word;
-        return steps;
     }
 };
 }
@@ -142,7 +131,7 @@ TEST_F(BehaviourApiTest, ACoroutineThatEndsInItsFirstStepGivesNoHandle)
     EXPECT_NE(nullptr, handle->m_Ptr);
     EXPECT_EQ("b0", TakeTrace());
     Frames(1);
-    EXPECT_EQ("bend", TakeSteps());
+    EXPECT_EQ("bend", TakeTrace());
 }
 
 TEST_F(BehaviourApiTest, AnInactiveGameObjectStartsNoCoroutineAndLogsWhy)
@@ -232,14 +221,14 @@ TEST_F(BehaviourApiTest, StoppingAnEnumeratorThatThisComponentDoesNotRunDoesNoth
     first->StopCoroutine(Steps("never", 1));
     first->StopCoroutine(theirs);
     Frames(2);
-    EXPECT_EQ("m1 t1 mend tend", TakeSteps());
+    EXPECT_EQ("m1 t1 mend tend", TakeTrace());
 
     // Its own enumerator it stops.
     vx::Enumerator stopped = Steps("s", 2);
     ASSERT_TRUE(first->StartCoroutine(stopped));
     first->StopCoroutine(stopped);
     Frames(2);
-    EXPECT_EQ("s0", TakeSteps());
+    EXPECT_EQ("s0", TakeTrace());
     EXPECT_EQ(0u, Engine(first).GetActiveCoroutineCount());
 }
 
@@ -258,7 +247,7 @@ TEST_F(BehaviourApiTest, StoppingAnotherComponentsCoroutineUnlinksItAndItsContin
     EXPECT_EQ(0, log.Count("Coroutine continue failure"));
 
     Frames(3);
-    EXPECT_EQ("", TakeSteps());
+    EXPECT_EQ("", TakeTrace());
     EXPECT_EQ(1, log.Count("Coroutine continue failure"));
     EXPECT_TRUE(handle->m_Ptr->IsDoneRunning());
 
@@ -277,7 +266,7 @@ TEST_F(BehaviourApiTest, StoppingByHandleOnItsOwnComponentCancelsTheContinuation
     rider->StopCoroutine(handle);
     EXPECT_TRUE(handle->m_Ptr->IsDoneRunning());
     Frames(2);
-    EXPECT_EQ("", TakeSteps());
+    EXPECT_EQ("", TakeTrace());
     EXPECT_EQ(0, log.Count("Coroutine continue failure"));
 }
 
@@ -289,18 +278,18 @@ TEST_F(BehaviourApiTest, FinalizingAHandleLeavesTheCoroutinesRunning)
     vx::Ref<VE::Coroutine> running = rider->StartCoroutine(Steps("r", 3));
     ASSERT_TRUE(ended);
     ASSERT_TRUE(running);
-    EXPECT_EQ("e0 r0", TakeSteps());
+    EXPECT_EQ("e0 r0", TakeTrace());
 
     // Finalized while its coroutine runs: the coroutine goes on to its end.
     running = nullptr;
     Frames(1);
-    EXPECT_EQ("eend r1", TakeSteps());
+    EXPECT_EQ("eend r1", TakeTrace());
 
     // Finalized after its coroutine ended: the record goes, the rest stays.
     ASSERT_TRUE(ended->m_Ptr->IsDoneRunning());
     ended = nullptr;
     Frames(3);
-    EXPECT_EQ("r2 rend", TakeSteps());
+    EXPECT_EQ("r2 rend", TakeTrace());
     EXPECT_EQ(0u, Engine(rider).GetActiveCoroutineCount());
     EXPECT_EQ(0, log.Count("coroutine->IsInList()"));
 }
