@@ -77,7 +77,6 @@ void MonoBehaviour::InitializeClass()
     hooks.getInstance = &InstanceHook;
     hooks.startCoroutine = &StartCoroutineHook;
     Scripting::SetScriptComponentHooks(hooks);
-    VexelEngine::gReleaseCoroutine = &Coroutine::CleanupCoroutineGC;
     SetScriptExecutionOrderFunction(&ExecutionOrderOf);
     Vexel::GameObject::RegisterAllMessagesHandler(kClassID, &HandleNotifications, &CanHandleNotifications);
 }
@@ -85,7 +84,6 @@ void MonoBehaviour::InitializeClass()
 void MonoBehaviour::CleanupClass()
 {
     Scripting::SetScriptComponentHooks(Scripting::ScriptComponentHooks());
-    VexelEngine::gReleaseCoroutine = nullptr;
     SetScriptExecutionOrderFunction(nullptr);
 }
 

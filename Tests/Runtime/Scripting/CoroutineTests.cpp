@@ -35,6 +35,14 @@ protected:
     MonoBehaviour* host = nullptr;
 };
 
+// A script handle owns one reference of its operation: each handle is
+// handed one of its own.
+vx::Ref<vx::ScriptObject> HandleFor(AsyncOperation* operation)
+{
+    operation->Retain();
+    return vx::New<VexelEngine::AsyncOperation>(operation);
+}
+
 template <class T, class... Args>
 std::function<vx::Ref<vx::ScriptObject>(int)> Always(Args... args)
 {
@@ -126,12 +134,13 @@ TEST_F(CoroutineTest, StoppingACoroutineThatAnotherWaitsForEndsBoth)
 TEST_F(CoroutineTest, AnAsynchronousOperationResumesItsOneWaiterWhenItCompletes)
 {
     ManualOperation* operation = new ManualOperation();
-    auto waitForOperation = [&](int) { return vx::New<VexelEngine::AsyncOperation>(operation); };
+    auto waitForOperation = [&](int) { return HandleFor(operation); };
     ASSERT_TRUE(Start(*host, Steps("a", 1, waitForOperation)));
     ASSERT_TRUE(Start(*host, Steps("b", 1, waitForOperation)));
     EXPECT_EQ(1, CountMessage("This asynchronous operation is already being yielded from another coroutine. An "
                               "asynchronous operation can only be yielded once."));
-    EXPECT_EQ(2, operation->GetRefCount());
+    // The creator's, the wait's, and the two yielded handles'.
+    EXPECT_EQ(4, operation->GetRefCount());
     Frames(2);
     EXPECT_EQ("a0 b0 OnDisable S| F| U| bend L| E| S| F| U| L| E|", TakeTrace());
 
@@ -153,7 +162,7 @@ TEST_F(CoroutineTest, StoppingAWaitOnAnOperationDetachesAndReleasesIt)
 {
     ManualOperation* operation = new ManualOperation();
     ScriptingObjectPtr handle =
-        Start(*host, Steps("a", 1, [&](int) { return vx::New<VexelEngine::AsyncOperation>(operation); }));
+        Start(*host, Steps("a", 1, [&](int) { return HandleFor(operation); }));
     ASSERT_TRUE(handle);
     host->StopCoroutineManaged(RecordOf(handle));
     EXPECT_FALSE(operation->HasCoroutineCallback());

@@ -338,8 +338,9 @@ TEST_F(InternalCallRegistryTest, EveryUnbuiltBodyRaisesWithItsOwnName)
     // Transform's 47; Time, Random, Input, Gyroscope and Debug's 25;
     // PlayerPrefs, Resources, AssetBundle and LayerMask's 11;
     // Application, SystemInfo, iPhone and Display's 15; Object's Destroy,
-    // DestroyImmediate, DontDestroyOnLoad and FindObjectsOfType 4.
-    EXPECT_EQ(13 + 47 + 25 + 11 + 15 + 4, implemented);
+    // DestroyImmediate, DontDestroyOnLoad and FindObjectsOfType 4;
+    // Behaviour, MonoBehaviour, Coroutine and AsyncOperation's 9.
+    EXPECT_EQ(13 + 47 + 25 + 11 + 15 + 4 + 9, implemented);
 }
 
 TEST_F(InternalCallRegistryTest, MathBodiesAnswerThroughTheRegistry)

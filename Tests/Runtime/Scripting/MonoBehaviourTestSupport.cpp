@@ -3,6 +3,7 @@
 
 #include "Platform/ScriptRuntime/ScriptException.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Scripting/InternalCallRegistry.h"
 
 namespace MonoBehaviourTest
 {
@@ -112,6 +113,9 @@ void MonoBehaviourFixture::SetUp()
     Trace().clear();
     ScriptManagerFixture::SetUp();
     Scripting::InstallScriptingWrapperHooks();
+    // The script handles of coroutines reach the engine through the native
+    // functions, as after start-up.
+    RegisterAllInternalCalls();
     Object::CallInitializeClass();
     Vexel::GameObject::InitializeMessageHandlers();
     clock = NewObject<FakeGameClock>();

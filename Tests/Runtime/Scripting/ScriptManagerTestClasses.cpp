@@ -3,8 +3,6 @@
 
 namespace ScriptManagerTest
 {
-VX_REGISTER_CLASS_NAMED(ScriptBehaviour, "Behaviour", "VexelEngine", "VexelEngine.dll") {}
-VX_REGISTER_CLASS_NAMED(ScriptMonoBehaviour, "MonoBehaviour", "VexelEngine", "VexelEngine.dll") {}
 VX_REGISTER_CLASS_NAMED(ScriptScriptableObject, "ScriptableObject", "VexelEngine", "VexelEngine.dll") {}
 VX_REGISTER_CLASS_NAMED(ScriptRenderTexture, "RenderTexture", "VexelEngine", "VexelEngine.dll") {}
 VX_REGISTER_CLASS_NAMED(ScriptTagManager, "TagManager", "VexelEngine", "VexelEngine.dll") {}

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptAPI/VexelEngine/Behaviour.h"
 #include "ScriptAPI/VexelEngine/GameObject.h"
 #include "ScriptAPI/VexelEngine/Transform.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -28,14 +29,8 @@ namespace ScriptManagerTest
 // The real engine script classes where they exist, stand-ins for the rest.
 using ScriptRoot = VexelEngine::Object;
 using ScriptComponent = VexelEngine::Component;
-class ScriptBehaviour : public ScriptComponent
-{
-    VX_SCRIPT_CLASS(ScriptBehaviour, ScriptComponent)
-};
-class ScriptMonoBehaviour : public ScriptBehaviour
-{
-    VX_SCRIPT_CLASS(ScriptMonoBehaviour, ScriptBehaviour)
-};
+using ScriptBehaviour = VexelEngine::Behaviour;
+using ScriptMonoBehaviour = VexelEngine::MonoBehaviour;
 class ScriptScriptableObject : public ScriptRoot
 {
     VX_SCRIPT_CLASS(ScriptScriptableObject, ScriptRoot)
