@@ -23,6 +23,7 @@
 #include "Runtime/Misc/TextAsset.h"
 #include "Runtime/Misc/PreloadLevelOperation.h"
 #include "Runtime/Misc/GraphicsSettings.h"
+#include "Runtime/Scripting/MonoBehaviour.h"
 
 // The table pastes class names into function names.
 typedef Vexel::GameObject GameObject;
@@ -50,7 +51,8 @@ typedef Vexel::Component Component;
     X(MonoScript, nullptr, nullptr, nullptr)         \
     X(TextAsset, nullptr, nullptr, nullptr) \
     X(PreloadData, nullptr, nullptr, nullptr) \
-    X(GraphicsSettings, nullptr, nullptr, nullptr)
+    X(GraphicsSettings, nullptr, nullptr, nullptr) \
+    X(MonoBehaviour, &MonoBehaviour::InitializeClass, nullptr, &MonoBehaviour::CleanupClass)
 
 #define VX_REGISTER_CLASS_FUNCTION(Class, initialize, postInitialize, cleanup)                             \
     void RegisterClass_##Class()                                                                            \

@@ -363,7 +363,9 @@ TEST_F(DataFileBuilderTest, SampleFolderHoldsAReadableScene)
 
 TEST_F(DataFileBuilderTest, BuiltinResourcesFileHoldsTheScriptEntriesAtTheirFixedIds)
 {
-    // Of the built-in table only the script assets have an engine class.
+    // Of the built-in table only the script assets have an engine class the
+    // tools can write: the default skin is a script object, whose stored
+    // layout belongs to its script class.
     struct Entry
     {
         int fileID;
