@@ -10,6 +10,7 @@
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Misc/ComponentRequirement.h"
+#include "Runtime/Scripting/MonoBehaviour.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
@@ -97,9 +98,22 @@ bool ParentIsActivating(const GameObject& gameObject)
     return parentObject != nullptr && parentObject->IsActivating();
 }
 
+// A script component whose destruction has begun (its OnDestroy may be
+// running): destroying it again would free it under its own callback.
+bool IsScriptComponentBeingDestroyed(Component& component)
+{
+    const MonoBehaviour* script = dynamic_cast<const MonoBehaviour*>(&component);
+    return script != nullptr && script->IsDestroying();
+}
+
 void DestroyComponentHighLevel(Component& component, bool skipDependencyCheck)
 {
     GameObject* gameObject = component.GetGameObjectPtr();
+    if (IsScriptComponentBeingDestroyed(component))
+    {
+        LogError(kDestroyMultipleTimes, nullptr);
+        return;
+    }
     if (gameObject == nullptr)
     {
         component.WillDestroyComponent();

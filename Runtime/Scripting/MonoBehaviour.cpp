@@ -6,6 +6,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/GameCode/CallDelayed.h"
 #include "Runtime/Serialize/AwakeFromLoadQueue.h"
+#include "Runtime/Serialize/TransferFunctions/TypeTree.h"
 #include "Runtime/Scripting/MonoScriptCache.h"
 #include "Runtime/Scripting/Scripting.h"
 #include "Runtime/Scripting/ScriptingBackendApi.h"
@@ -79,6 +80,9 @@ void MonoBehaviour::InitializeClass()
     Scripting::SetScriptComponentHooks(hooks);
     SetScriptExecutionOrderFunction(&ExecutionOrderOf);
     Vexel::GameObject::RegisterAllMessagesHandler(kClassID, &HandleNotifications, &CanHandleNotifications);
+    // Fields that older data stores under their former names.
+    RegisterAllowNameConversion("GUISkin", "customStyles", "m_CustomStyles");
+    RegisterAllowNameConversion("MonoBehaviour", "m_EditorClassIdentifier", "m_ScriptingClassIdentifier");
 }
 
 void MonoBehaviour::CleanupClass()

@@ -47,6 +47,8 @@ public:
 
     static void InitializeClass();
     static void CleanupClass();
+    // The stored layout of each instance is its script class's.
+    bool GetNeedsPerObjectTypeTree() const override { return true; }
 
     // ---- engine callbacks ----
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
@@ -57,7 +59,9 @@ public:
     void LateUpdate() override { CallUpdateMethod(MonoScriptCache::kLateUpdate); }
     void FixedUpdate() override { CallUpdateMethod(MonoScriptCache::kFixedUpdate); }
     // Runs OnDestroy (after Awake only) before the component is destroyed.
-    void WillDestroyComponent();
+    void WillDestroyComponent() override;
+    // WillDestroyComponent has begun: destroying it again is refused.
+    bool IsDestroying() const { return m_IsDestroying; }
     static void DelayedStartCall(Object* object, void* userData);
     // Component messages: delivered to the script method of the message's
     // entry in the method table.

@@ -4,7 +4,7 @@
 #include "Runtime/Scripting/MonoScriptCache.h"
 #include "Runtime/Scripting/ScriptingManager.h"
 
-MonoScript::MonoScript(MemLabelId label, ObjectCreationMode mode) : NamedObject(label, mode) {}
+MonoScript::MonoScript(MemLabelId label, ObjectCreationMode mode) : TextAsset(label, mode) {}
 
 MonoScript::~MonoScript() { ReleaseScriptCache(); }
 
@@ -23,12 +23,6 @@ void MonoScript::AwakeFromLoad(AwakeFromLoadMode mode)
 }
 
 void MonoScript::AwakeFromLoadThreaded() { RebuildFromAwake(); }
-
-bool MonoScript::SetScript(const std::string& text, bool)
-{
-    m_ScriptText = text;
-    return true;
-}
 
 std::string MonoScript::GetScriptFullClassName() const
 {

@@ -7,17 +7,17 @@
 #include <cstdint>
 #include <string>
 
-#include "Runtime/BaseClasses/NamedObject.h"
+#include "Runtime/Misc/TextAsset.h"
 #include "Runtime/Scripting/ScriptingHandles.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 
 class MonoScriptCache;
 
-// Script assets are text assets whose text the player never needs; until
-// the text-asset class exists, the script keeps its text itself.
-class MonoScript : public NamedObject
+// A script asset is a text asset whose text the player never needs: its
+// stored form holds the name and the script's own fields, not the text.
+class MonoScript : public TextAsset
 {
-    VX_DECLARE_OBJECT(MonoScript, NamedObject, 115, false)
+    VX_DECLARE_OBJECT(MonoScript, TextAsset, 115, false)
     VX_DECLARE_TRANSFER_REDIRECTS(MonoScript)
 public:
     MonoScript(MemLabelId label, ObjectCreationMode mode);
@@ -29,12 +29,10 @@ public:
     void AwakeFromLoadThreaded() override;
     bool ShouldIgnoreInGarbageDependencyTracking() override { return true; }
 
-    // The asset's text; the flag is not used.
-    bool SetScript(const std::string& text, bool);
-    bool SetScript(const std::string& text) { return SetScript(text, false); }
-    const std::string& GetScriptText() const { return m_ScriptText; }
+    // The asset's text (set through TextAsset::SetScript).
+    const std::string& GetScriptText() const { return GetScript(); }
 
-    const std::string& GetScriptClassName() const { return m_ClassName; }
+    const std::string& GetScriptClassName() const override { return m_ClassName; }
     const std::string& GetNameSpace() const { return m_Namespace; }
     const std::string& GetAssemblyName() const { return m_AssemblyName; }
     // "Namespace.ClassName", or the class name alone without namespace.
@@ -77,13 +75,13 @@ private:
     std::string m_Namespace;
     std::string m_AssemblyName;
     bool m_IsEditorScript = false;
-    std::string m_ScriptText;
 };
 
 template <class TransferFunction>
 void MonoScript::Transfer(TransferFunction& transfer)
 {
-    Super::Transfer(transfer);
+    // The text asset's text and path are not stored with a script.
+    NamedObject::Transfer(transfer);
     transfer.SetVersion(4);
     transfer.Transfer(m_ExecutionOrder, "m_ExecutionOrder", kHiddenField);
     transfer.Transfer(m_PropertiesHash, "m_PropertiesHash", kHiddenField);

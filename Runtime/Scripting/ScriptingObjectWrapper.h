@@ -38,9 +38,10 @@ ScriptingClassPtr ClassIDToScriptingClass(int classID);
 int ClassIDForScriptingClass(ScriptingClassPtr klass);
 
 // ---- Script components ---------------------------------------------------------
-// What the bridge needs of script components (class id 114) until they
-// exist: the script instance of a component (null when its script did not
-// load) and the start of a coroutine that a message method returned.
+// What the bridge needs of script components (class id 114), installed by
+// the script component's class initialisation: the script instance of a
+// component (null when its script did not load) and the start of a
+// coroutine that a message method returned.
 struct ScriptComponentHooks
 {
     ScriptingObjectPtr (*getInstance)(Object& component) = nullptr;

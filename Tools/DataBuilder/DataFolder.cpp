@@ -228,8 +228,12 @@ std::string WriteBuiltinResourcesFile(const std::string& path)
         if (rtti == nullptr || rtti->isAbstract)
             continue;
         Object& object = ProduceDefault(resource.classID);
-        object.SetName(resource.name);
         resources.push_back(&object);
+        // The stored layout of a script object (the default skin) is its
+        // script class's, which the tools do not have: it is left out.
+        if (object.GetNeedsPerObjectTypeTree())
+            continue;
+        object.SetName(resource.name);
         builder.AddObject(object, resource.fileID);
     }
     const std::string error = builder.WriteFile(path);

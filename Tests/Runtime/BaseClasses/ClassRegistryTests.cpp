@@ -107,7 +107,7 @@ TEST_F(ClassRegistryTest, FindAllDerivedClassesInIdOrder)
     // out of the first list.
     EXPECT_TRUE(std::is_sorted(concrete.begin(), concrete.end()));
     EXPECT_TRUE(std::is_sorted(withAbstract.begin(), withAbstract.end()));
-    for (int classID : {1, 2, 4, 8, 18, 49, 115, 130, 230, 231, 232, 233})
+    for (int classID : {1, 2, 4, 8, 18, 49, 114, 115, 130, 230, 231, 232, 233})
         EXPECT_NE(withAbstract.end(), std::find(withAbstract.begin(), withAbstract.end(), classID)) << classID;
     std::vector<int> expectedConcrete;
     for (int classID : withAbstract)

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Scripting/MonoBehaviour.h"
 #include "Tests/Runtime/BaseClasses/ObjectTestClasses.h"
 #include "Tests/Support/LogCapture.h"
 
@@ -286,14 +287,9 @@ TEST_F(ObjectTableTest, ImmediateDestructionSwitch)
     EXPECT_FALSE(GetDisableImmediateDestruction());
 }
 
+// The script component (114) is one of the engine's classes.
 class ScriptIdentityTest : public ObjectTestWithClasses
 {
-protected:
-    void RegisterTestClasses() override
-    {
-        ObjectTestWithClasses::RegisterTestClasses();
-        RegisterTestClass<FakeMonoBehaviour>("MonoBehaviour");
-    }
 };
 
 TEST_F(ScriptIdentityTest, CachedWrapperIsPinnedAndUnboundOnDestruction)
@@ -334,7 +330,7 @@ TEST_F(ScriptIdentityTest, CompareBaseObjects)
 TEST_F(ScriptIdentityTest, WrapperWithoutPointerIsValidUnlessItIsAScriptComponent)
 {
     ScriptingObject thing = MakeWrapper(NewObject<TestThing>());
-    ScriptingObject script = MakeWrapper(NewObject<FakeMonoBehaviour>());
+    ScriptingObject script = MakeWrapper(NewObject<MonoBehaviour>());
     EXPECT_TRUE(Scripting::IsValidObjectReference(&script));
     thing.cachedPtr = nullptr;
     script.cachedPtr = nullptr;

@@ -66,13 +66,6 @@ public:
     FakeLightmapSettings(MemLabelId label, ObjectCreationMode mode) : LevelGameManager(label, mode) {}
 };
 
-class FakeMonoBehaviour : public EditorExtension
-{
-    VX_DECLARE_OBJECT(FakeMonoBehaviour, EditorExtension, 114, false)
-public:
-    FakeMonoBehaviour(MemLabelId label, ObjectCreationMode mode) : EditorExtension(label, mode) {}
-};
-
 // Registers T under the given name (its C++ name by default).
 template <class T>
 void RegisterTestClass(const char* name = nullptr)

@@ -11,6 +11,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Graphics/Transform.h"
+#include "Runtime/Scripting/MonoBehaviour.h"
 #include "Tests/Support/FakeNeighbours/ObjectModelTest.h"
 
 inline std::vector<std::string>& SceneEventLog()
@@ -120,14 +121,19 @@ private:
     BehaviourListNode m_LateNode;
 };
 
-// Stands in for the script component (class id 114): a catch-all handler
-// that delivers a message when the "script" has a method of that name, and
-// holds back option-4 messages while disabled.
-class RecordingScript : public RecordingBehaviour
+// A script component as the engine sees one (it derives from the script
+// component class, so it awakes after the other components and is stopped
+// like one) without a script: it records joining and leaving its managers,
+// and its own catch-all handler delivers a message when the "script" has a
+// method of that name, holding back option-4 messages while disabled.
+class RecordingScript : public MonoBehaviour
 {
-    VX_DECLARE_OBJECT(RecordingScript, RecordingBehaviour, 114, false)
+    VX_DECLARE_OBJECT(RecordingScript, MonoBehaviour, 222, false)
 public:
-    RecordingScript(MemLabelId label, ObjectCreationMode mode) : RecordingBehaviour(label, mode) {}
+    RecordingScript(MemLabelId label, ObjectCreationMode mode) : MonoBehaviour(label, mode) {}
+
+    void AddToManager() override { RecordSceneEvent(tag, "add"); }
+    void RemoveFromManager() override { RecordSceneEvent(tag, "remove"); }
 
     static void HandleNotifications(void* receiver, int messageID, MessageData&)
     {
@@ -146,6 +152,7 @@ public:
         return self.methods.count(Vexel::GameObject::GetMessageHandler().MessageIDToName(messageID)) != 0;
     }
 
+    std::string tag = "?";
     std::set<std::string> methods;
 };
 

@@ -101,9 +101,8 @@ VX_REGISTER_CLASS(Strider, "Tests", "ScriptingTests.dll")
 
 void MonoBehaviourFixture::RegisterTestClasses()
 {
+    // The script component itself is one of the engine's classes.
     ScriptManagerFixture::RegisterTestClasses();
-    RegisterInitializeClassCallback(MonoBehaviour::kClassID, &MonoBehaviour::RegisterClass,
-                                    &MonoBehaviour::InitializeClass, nullptr, &MonoBehaviour::CleanupClass);
     RegisterInitializeClassCallback(FakeGameClock::kClassID, &FakeGameClock::RegisterClass, nullptr, nullptr,
                                     nullptr);
 }

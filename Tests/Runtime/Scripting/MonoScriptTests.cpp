@@ -184,6 +184,21 @@ TEST_F(MonoScriptTest, StoredFormHoldsTheNamesButNotTheText)
     EXPECT_EQ(12u + 4 + 4 + (4 + 8) + (4 + 8) + (4 + 20) + 1, bytes.size());
 }
 
+TEST_F(MonoScriptTest, IsATextAssetWhoseClassNameIsTheScriptsOwn)
+{
+    EXPECT_EQ(TextAsset::kClassID, Object::GetSuperClassID(MonoScript::kClassID));
+    EXPECT_TRUE(Object::IsDerivedFromClassID(MonoScript::kClassID, TextAsset::kClassID));
+    MonoScript* script = NewObject<MonoScript>();
+    script->Init("class Walker {}", "Walker", "Tests", "ScriptingTests.dll", false);
+    TextAsset& asset = *script;
+    EXPECT_EQ("class Walker {}", asset.GetScript());
+    EXPECT_EQ("Walker", asset.GetScriptClassName());
+    EXPECT_TRUE(asset.SetScript("class Runner {}"));
+    EXPECT_EQ("class Runner {}", script->GetScriptText());
+    // A plain text asset names no class.
+    EXPECT_EQ("", NewObject<TextAsset>()->GetScriptClassName());
+}
+
 TEST_F(MonoScriptTest, TypeTreeHasVersionFourAndHiddenFields)
 {
     MonoScript* script = NewObject<MonoScript>();

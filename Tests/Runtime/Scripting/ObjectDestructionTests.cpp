@@ -35,29 +35,11 @@ ScriptingObjectPtr TypeOf()
     return vx::TypeObjectFor(T::StaticScriptClass());
 }
 
-// The scene of the bridge tests, with the script component stand-in under
-// the engine's name, a woken script manager over the engine and test
-// assemblies, a time manager and the delayed calls.
+// The scene of the bridge tests, with a woken script manager over the
+// engine and test assemblies, a time manager and the delayed calls.
 class ObjectDestructionTest : public ScriptBridgeTest
 {
 protected:
-    void RegisterTestClasses() override
-    {
-        RegisterInitializeClassCallback(RecordingComponent::kClassID, &RecordingComponent::RegisterClass, nullptr,
-                                        nullptr, nullptr);
-        RegisterInitializeClassCallback(RecordingBehaviour::kClassID, &RecordingBehaviour::RegisterClass, nullptr,
-                                        nullptr, nullptr);
-        RegisterInitializeClassCallback(RecordingScript::kClassID, &RegisterScriptComponent, nullptr, nullptr,
-                                        nullptr);
-    }
-    static void RegisterScriptComponent()
-    {
-        if (Object::ClassIDToRTTI(RecordingBehaviour::kClassID) == nullptr)
-            RecordingBehaviour::RegisterClass();
-        Object::RegisterClass(RecordingScript::kClassID, RecordingBehaviour::kClassID, "MonoBehaviour",
-                              sizeof(RecordingScript), &RecordingScript::PRODUCE, false);
-    }
-
     void SetUp() override
     {
         ScriptBridgeTest::SetUp();
@@ -89,15 +71,15 @@ protected:
         return behaviour;
     }
     // A script component without a game object, as a scriptable object is.
-    RecordingScript& Loose(ScriptingObjectPtr instance)
+    MonoBehaviour& Loose(ScriptingObjectPtr instance)
     {
-        RecordingScript& script = *NewObject<RecordingScript>();
+        MonoBehaviour& script = *NewObject<MonoBehaviour>();
         script.SetCachedScriptingObject(Scripting::ToEngineWrapper(instance));
         Instances()[&script] = std::move(instance);
         return Bind(script);
     }
     // A bound script instance carries its component's instance id.
-    static RecordingScript& Bind(RecordingScript& script)
+    static MonoBehaviour& Bind(MonoBehaviour& script)
     {
         if (ScriptingObjectPtr instance = Scripting::GetScriptComponentInstance(script))
             Scripting::SetInstanceIDOnScriptingWrapper(instance, script.GetInstanceID());
@@ -322,12 +304,12 @@ TEST_F(ObjectDestructionTest, FindObjectsOfTypeForAScriptClassKeepsItsInstancesA
 {
     Vexel::GameObject& active = MakeNode("Active");
     Vexel::GameObject& inactive = MakeNode("Inactive", nullptr, false);
-    RecordingScript& walker = Bind(AddScript(active, vx::New<Walker>()));
-    RecordingScript& sprinter = Bind(AddScript(active, vx::New<Sprinter>()));
+    MonoBehaviour& walker = Bind(AddScript(active, vx::New<Walker>()));
+    MonoBehaviour& sprinter = Bind(AddScript(active, vx::New<Sprinter>()));
     Bind(AddScript(active, vx::New<Runner>()));
     Bind(AddScript(inactive, vx::New<Walker>()));
     AddScript(active, nullptr);  // its script did not load
-    RecordingScript& settings = Loose(vx::New<Settings>());
+    MonoBehaviour& settings = Loose(vx::New<Settings>());
     Loose(vx::New<Walker>());  // a behaviour without a game object
 
     const struct

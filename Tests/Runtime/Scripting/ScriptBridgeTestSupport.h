@@ -1,7 +1,7 @@
 // A scene fixture with the script bridge in place: the wrapper hooks
-// installed, the native functions registered, and script components
-// (the class-id-114 stand-in of the scene tests) given script instances
-// through the bridge's component hooks.
+// installed, the native functions registered, and script components given
+// their script instances through the bridge's component hooks (the tests
+// here are about the bridge, not about binding a script class).
 #pragma once
 
 #include <map>
@@ -43,9 +43,10 @@ public:
     // A script component on the game object whose script instance is
     // instance (null: its script failed to load). As a bound script
     // component does, it keeps the instance in its wrapper slot.
-    RecordingScript& AddScript(Vexel::GameObject& go, ScriptingObjectPtr instance, const char* tag = "script")
+    MonoBehaviour& AddScript(Vexel::GameObject& go, ScriptingObjectPtr instance)
     {
-        RecordingScript& script = AddRecorder<RecordingScript>(go, tag);
+        MonoBehaviour& script = *NewObject<MonoBehaviour>();
+        go.AddComponentInternal(&script);
         if (instance)
             script.SetCachedScriptingObject(Scripting::ToEngineWrapper(instance));
         Instances()[&script] = std::move(instance);

@@ -121,8 +121,8 @@ TEST_F(ScriptingGetComponentTest, TheFirstMatchInComponentOrder)
     MeshRenderer& meshRenderer = Add<MeshRenderer>(go);
     Add<DerivedCamera>(go);
     Camera& camera = Add<Camera>(go);
-    RecordingScript& plain = AddScript(go, vx::New<PlainScript>());
-    RecordingScript& click = AddScript(go, vx::New<DoubleClickScript>());
+    MonoBehaviour& plain = AddScript(go, vx::New<PlainScript>());
+    MonoBehaviour& click = AddScript(go, vx::New<DoubleClickScript>());
     go.SetSelfActive(false);  // inactive game objects are searched too
 
     struct Case
@@ -169,9 +169,9 @@ TEST_F(ScriptingGetComponentTest, ListsByEngineClassAndByInterface)
 {
     Vexel::GameObject& go = MakeNode("Node");
     Camera& camera = Add<Camera>(go);
-    RecordingScript& click = AddScript(go, vx::New<ClickScript>());
+    MonoBehaviour& click = AddScript(go, vx::New<ClickScript>());
     AddScript(go, vx::New<PlainScript>());
-    RecordingScript& doubleClick = AddScript(go, vx::New<DoubleClickScript>());
+    MonoBehaviour& doubleClick = AddScript(go, vx::New<DoubleClickScript>());
 
     EXPECT_EQ((std::vector<vx::ScriptObject*>{Wrapper(click).Get(), Wrapper(doubleClick).Get()}),
               Collect(go, TypeOf<IClickable>(), false, true, false));

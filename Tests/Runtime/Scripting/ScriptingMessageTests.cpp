@@ -127,7 +127,7 @@ TEST_F(ScriptingMessageTest, OnlyScriptComponentsOfAnActiveGameObjectReceive)
 {
     Vexel::GameObject& go = MakeNode("Node");
     AddRecorder<RecordingComponent>(go, "engine");
-    RecordingScript& disabled = AddScript(go, MakeReceiver("disabled"));
+    MonoBehaviour& disabled = AddScript(go, MakeReceiver("disabled"));
     disabled.SetEnabled(false);
     AddScript(go, nullptr);  // a script that failed to load
     AddScript(go, MakeReceiver("second"));

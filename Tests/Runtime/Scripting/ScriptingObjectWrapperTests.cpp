@@ -85,8 +85,8 @@ TEST_F(ScriptingObjectWrapperTest, TheWrapperClassIsTheNearestClassWithAScriptCl
     RecordingComponent& plain = AddRecorder<RecordingComponent>(go, "plain");
     DerivedRecordingComponent& derived = AddRecorder<DerivedRecordingComponent>(go, "derived");
     RecordingBehaviour& behaviour = AddRecorder<RecordingBehaviour>(go, "behaviour");
-    RecordingScript& script = AddScript(go, vx::New<LookupBase>());
-    RecordingScript& unloaded = AddScript(go, nullptr);
+    MonoBehaviour& script = AddScript(go, vx::New<LookupBase>());
+    MonoBehaviour& unloaded = AddScript(go, nullptr);
     struct Case
     {
         Object* object;

@@ -364,16 +364,16 @@ TEST_F(DataFileBuilderTest, SampleFolderHoldsAReadableScene)
 
 TEST_F(DataFileBuilderTest, BuiltinResourcesFileHoldsTheScriptEntriesAtTheirFixedIds)
 {
-    // Of the built-in table only the default skin's script component and
-    // the script assets have an engine class.
+    // Of the built-in table only the script assets have an engine class the
+    // tools can write: the default skin is a script object, whose stored
+    // layout belongs to its script class.
     struct Entry
     {
         int fileID;
         int classID;
         const char* name;
     };
-    const Entry kExpected[] = {{11000, MonoBehaviour::kClassID, nullptr},
-                               {11998, MonoScript::kClassID, "DeveloperConsole"},
+    const Entry kExpected[] = {{11998, MonoScript::kClassID, "DeveloperConsole"},
                                {11999, MonoScript::kClassID, "UserAuthorizationDialog"},
                                {12000, MonoScript::kClassID, "Terrain"},
                                {12001, MonoScript::kClassID, "GUISkin"}};

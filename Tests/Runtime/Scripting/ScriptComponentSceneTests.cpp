@@ -1,0 +1,199 @@
+// The script component as one of the engine's classes: what registering it
+// sets up, where its awakes fall when a game object is activated, and how
+// the engine's destroy paths tell it before it is freed.
+#include "Tests/Runtime/Scripting/MonoBehaviourTestSupport.h"
+
+#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Misc/ComponentRequirement.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Scripting/ScriptingObjectUtility.h"
+#include "Runtime/Serialize/TransferFunctions/TypeTree.h"
+
+namespace ScriptComponentSceneTest
+{
+using namespace MonoBehaviourTest;
+
+// An engine component that notes its awakes in the trace.
+class NotingComponent : public Vexel::Component
+{
+    VX_DECLARE_OBJECT(NotingComponent, Vexel::Component, 221, false)
+public:
+    NotingComponent(MemLabelId label, ObjectCreationMode mode) : Vexel::Component(label, mode) {}
+    void AwakeFromLoad(AwakeFromLoadMode mode) override
+    {
+        Vexel::Component::AwakeFromLoad(mode);
+        Note("component");
+    }
+};
+
+// Destroys its own component at once from OnDestroy.
+Object* gDestroyFromOnDestroy = nullptr;
+
+class SelfDestroyer : public ScriptManagerTest::ScriptMonoBehaviour
+{
+    VX_SCRIPT_CLASS(SelfDestroyer, ScriptManagerTest::ScriptMonoBehaviour)
+    void OnDestroy()
+    {
+        Note("OnDestroy");
+        Vexel::DestroyObjectHighLevel(gDestroyFromOnDestroy, false);
+        Note("back");
+    }
+};
+VX_REGISTER_CLASS(SelfDestroyer, "Tests", "ScriptingTests.dll")
+{
+    VX_METHOD(OnDestroy);
+}
+
+class ScriptComponentSceneTest : public MonoBehaviourFixture
+{
+protected:
+    void RegisterTestClasses() override
+    {
+        MonoBehaviourFixture::RegisterTestClasses();
+        RegisterInitializeClassCallback(NotingComponent::kClassID, &NotingComponent::RegisterClass, nullptr, nullptr,
+                                        nullptr);
+    }
+    void SetUp() override
+    {
+        MonoBehaviourFixture::SetUp();
+        ComponentRequirements::StaticInitialize();
+    }
+    void TearDown() override
+    {
+        gDestroyFromOnDestroy = nullptr;
+        MonoBehaviourFixture::TearDown();
+        ComponentRequirements::StaticDestroy();
+    }
+
+    static bool Alive(int instanceID) { return Object::IDToPointerNoThreadCheck(instanceID) != nullptr; }
+};
+
+ScriptingClassPtr LifecycleClass() { return &Lifecycle::StaticScriptClass(); }
+
+const char* const kDestroyedTwice =
+    "Destroying object multiple times. Don't use DestroyImmediate on the same object in OnDisable or OnDestroy.";
+
+TEST_F(ScriptComponentSceneTest, TheEngineTableRegistersTheScriptComponentWithItsMessageHandler)
+{
+    EXPECT_EQ("MonoBehaviour", Object::ClassIDToString(MonoBehaviour::kClassID));
+    EXPECT_EQ(Behaviour::kClassID, Object::GetSuperClassID(MonoBehaviour::kClassID));
+    EXPECT_EQ(MonoBehaviour::kClassID, Object::StringToClassID("MonoBehaviour"));
+
+    // Its initialisation made it the receiver of every component message.
+    MonoBehaviour& behaviour = AddScript(&Listener::StaticScriptClass());
+    EXPECT_TRUE(behaviour.GetNeedsPerObjectTypeTree());
+    TakeTrace();
+    MessageData data;
+    behaviour.GetGameObjectPtr()->SendMessageAny(kBecameVisible, data);
+    EXPECT_EQ("OnBecameVisible", TakeTrace());
+}
+
+TEST_F(ScriptComponentSceneTest, InitialisingTheClassRegistersTheFormerFieldNames)
+{
+    const bool ownsRegistry = GetAllowNameConversions() == nullptr;
+    if (ownsRegistry)
+        InitializeGlobalNameConversion();
+    MonoBehaviour::InitializeClass();
+    struct Case
+    {
+        const char* typeName;
+        const char* oldName;
+        const char* newName;
+    };
+    const Case cases[] = {
+        {"GUISkin", "customStyles", "m_CustomStyles"},
+        {"MonoBehaviour", "m_EditorClassIdentifier", "m_ScriptingClassIdentifier"},
+    };
+    for (const Case& c : cases)
+    {
+        const AllowNameConversions::OldNames* oldNames = GetAllowNameConversions()->Find(c.typeName, c.newName);
+        ASSERT_NE(nullptr, oldNames) << c.typeName;
+        EXPECT_EQ(1u, oldNames->count(c.oldName)) << c.typeName;
+    }
+    EXPECT_EQ(nullptr, GetAllowNameConversions()->Find("MonoBehaviour", "m_EditorClassIdentifier"));
+    if (ownsRegistry)
+        CleanupGlobalNameConversion();
+}
+
+TEST_F(ScriptComponentSceneTest, ActivationAwakesTheScriptsAfterEveryOtherComponentOfTheHierarchy)
+{
+    // The script comes first on the root; the child's component is deeper.
+    MonoBehaviour& behaviour = AddScript(LifecycleClass(), false);
+    Vexel::GameObject& root = *behaviour.GetGameObjectPtr();
+    root.AddComponentInternal(NewObject<NotingComponent>());
+    Vexel::GameObject& child = *NewObject<Vexel::GameObject>();
+    Transform& rootTransform = *NewObject<Transform>();
+    Transform& childTransform = *NewObject<Transform>();
+    rootTransform.Reset();
+    childTransform.Reset();
+    root.AddComponentInternal(&rootTransform);
+    child.AddComponentInternal(&childTransform);
+    child.AddComponentInternal(NewObject<NotingComponent>());
+    childTransform.SetParent(&rootTransform, Transform::kWorldPositionStays);
+    child.Activate();
+    TakeTrace();  // components added to an inactive object awake at once
+
+    root.Activate();
+    EXPECT_EQ("component component Awake OnEnable", TakeTrace());
+}
+
+TEST_F(ScriptComponentSceneTest, DestroyingAtOnceSwitchesOffThenTellsTheScriptThenFreesIt)
+{
+    struct Case
+    {
+        const char* name;
+        bool active;
+        bool enabled;
+        const char* trace;
+    };
+    const Case cases[] = {
+        {"enabled on an active object", true, true, "OnDisable OnDestroy"},
+        {"disabled on an active object", true, false, "OnDestroy"},
+        {"never awoken", false, true, ""},
+    };
+    for (const Case& c : cases)
+    {
+        MonoBehaviour& behaviour = AddScript(LifecycleClass(), c.active, c.enabled);
+        Vexel::GameObject& go = *behaviour.GetGameObjectPtr();
+        const int instanceID = behaviour.GetInstanceID();
+        TakeTrace();
+
+        Vexel::DestroyObjectHighLevel(&behaviour, false);
+        EXPECT_EQ(c.trace, TakeTrace()) << c.name;
+        EXPECT_FALSE(Alive(instanceID)) << c.name;
+        EXPECT_EQ(0, go.GetComponentCount()) << c.name;
+    }
+    EXPECT_EQ(0, CountMessage(kDestroyedTwice));
+}
+
+TEST_F(ScriptComponentSceneTest, DestroyingItselfFromOnDestroyIsRefusedAndItIsFreedOnce)
+{
+    MonoBehaviour& behaviour = AddScript(&SelfDestroyer::StaticScriptClass());
+    Vexel::GameObject& go = *behaviour.GetGameObjectPtr();
+    const int instanceID = behaviour.GetInstanceID();
+    gDestroyFromOnDestroy = &behaviour;
+
+    Vexel::DestroyObjectHighLevel(&behaviour, false);
+    EXPECT_EQ("OnDestroy back", TakeTrace());
+    EXPECT_EQ(1, CountMessage(kDestroyedTwice));
+    EXPECT_EQ(0, CountMessage(
+                     "DestroyImmediate should not be called on the same game object when destroying a MonoBehaviour"));
+    EXPECT_FALSE(Alive(instanceID));
+    EXPECT_EQ(0, go.GetComponentCount());
+}
+
+TEST_F(ScriptComponentSceneTest, DestroyFromAScriptDisablesNowAndTellsTheScriptInTheDelayedPass)
+{
+    MonoBehaviour& behaviour = AddScript(LifecycleClass());
+    const int instanceID = behaviour.GetInstanceID();
+    TakeTrace();
+
+    Scripting::DestroyObjectFromScripting(PPtr<Object>(&behaviour), 0.0f);
+    EXPECT_EQ("OnDisable", TakeTrace());
+    EXPECT_TRUE(Alive(instanceID));
+
+    Frame();
+    EXPECT_EQ("S| F| OnDestroy U| L| E|", TakeTrace());
+    EXPECT_FALSE(Alive(instanceID));
+}
+}  // namespace ScriptComponentSceneTest
