@@ -1,7 +1,6 @@
 // Class metadata queries, the method search, and the registry of images.
 #include "Platform/ScriptRuntime/ScriptClass.h"
 
-#include <algorithm>
 #include <memory>
 
 #include "Runtime/Threads/Mutex.h"

@@ -20,6 +20,13 @@ namespace VexelEngine
 // Fields are listed in declaration order; each constructor runs its base
 // constructor, then stores its arguments.
 
+// An attribute with no fields or members of its own.
+#define VX_MARKER_ATTRIBUTE(Name)             \
+    class Name : public vx::Attribute         \
+    {                                         \
+        VX_SCRIPT_CLASS(Name, vx::Attribute)  \
+    };
+
 class RequireComponent : public vx::Attribute
 {
     VX_SCRIPT_CLASS(RequireComponent, vx::Attribute)
@@ -30,15 +37,8 @@ class RequireComponent : public vx::Attribute
     vx::Ref<vx::SystemType> m_Type2;
 };
 
-class DisallowMultipleComponent : public vx::Attribute
-{
-    VX_SCRIPT_CLASS(DisallowMultipleComponent, vx::Attribute)
-};
-
-class ExecuteInEditMode : public vx::Attribute
-{
-    VX_SCRIPT_CLASS(ExecuteInEditMode, vx::Attribute)
-};
+VX_MARKER_ATTRIBUTE(DisallowMultipleComponent)
+VX_MARKER_ATTRIBUTE(ExecuteInEditMode)
 
 class AddComponentMenu : public vx::Attribute
 {
@@ -50,20 +50,9 @@ class AddComponentMenu : public vx::Attribute
     int32_t m_Ordering = 0;
 };
 
-class SerializeField : public vx::Attribute
-{
-    VX_SCRIPT_CLASS(SerializeField, vx::Attribute)
-};
-
-class SerializePrivateVariables : public vx::Attribute
-{
-    VX_SCRIPT_CLASS(SerializePrivateVariables, vx::Attribute)
-};
-
-class HideInInspector : public vx::Attribute
-{
-    VX_SCRIPT_CLASS(HideInInspector, vx::Attribute)
-};
+VX_MARKER_ATTRIBUTE(SerializeField)
+VX_MARKER_ATTRIBUTE(SerializePrivateVariables)
+VX_MARKER_ATTRIBUTE(HideInInspector)
 
 class FormerlySerializedAsAttribute : public vx::Attribute
 {
@@ -73,10 +62,7 @@ class FormerlySerializedAsAttribute : public vx::Attribute
     vx::String m_oldName;
 };
 
-class PropertyAttribute : public vx::Attribute
-{
-    VX_SCRIPT_CLASS(PropertyAttribute, vx::Attribute)
-};
+VX_MARKER_ATTRIBUTE(PropertyAttribute)
 
 class TooltipAttribute : public PropertyAttribute
 {
@@ -112,10 +98,7 @@ class TextAreaAttribute : public PropertyAttribute
     int32_t maxLines = 0;
 };
 
-class SelectionBaseAttribute : public vx::Attribute
-{
-    VX_SCRIPT_CLASS(SelectionBaseAttribute, vx::Attribute)
-};
+VX_MARKER_ATTRIBUTE(SelectionBaseAttribute)
 
 class DefaultValueAttribute : public vx::Attribute
 {
@@ -133,10 +116,7 @@ class DefaultValueAttribute : public vx::Attribute
     vx::Ref<vx::ScriptObject> DefaultValue;
 };
 
-class ExcludeFromDocsAttribute : public vx::Attribute
-{
-    VX_SCRIPT_CLASS(ExcludeFromDocsAttribute, vx::Attribute)
-};
+VX_MARKER_ATTRIBUTE(ExcludeFromDocsAttribute)
 
 enum class TypeInferenceRules : int32_t
 {
@@ -160,30 +140,13 @@ class TypeInferenceRuleAttribute : public vx::Attribute
     vx::String _rule;
 };
 
-class WrapperlessIcall : public vx::Attribute
-{
-    VX_SCRIPT_CLASS(WrapperlessIcall, vx::Attribute)
-};
+VX_MARKER_ATTRIBUTE(WrapperlessIcall)
+VX_MARKER_ATTRIBUTE(WritableAttribute)
+VX_MARKER_ATTRIBUTE(AssemblyIsEditorAssembly)
+VX_MARKER_ATTRIBUTE(NotConvertedAttribute)
+VX_MARKER_ATTRIBUTE(NotRenamedAttribute)
 
-class WritableAttribute : public vx::Attribute
-{
-    VX_SCRIPT_CLASS(WritableAttribute, vx::Attribute)
-};
-
-class AssemblyIsEditorAssembly : public vx::Attribute
-{
-    VX_SCRIPT_CLASS(AssemblyIsEditorAssembly, vx::Attribute)
-};
-
-class NotConvertedAttribute : public vx::Attribute
-{
-    VX_SCRIPT_CLASS(NotConvertedAttribute, vx::Attribute)
-};
-
-class NotRenamedAttribute : public vx::Attribute
-{
-    VX_SCRIPT_CLASS(NotRenamedAttribute, vx::Attribute)
-};
+#undef VX_MARKER_ATTRIBUTE
 
 // Each method reads only the attributes a class declares itself, over the
 // chain of the given class and its bases, ending before MonoBehaviour (or
