@@ -96,6 +96,14 @@ TEST_F(AddScriptComponentTest, ARequirementPresentAsItselfOrASubclassIsNotAddedA
     EXPECT_EQ((std::vector<std::string>{"Saddle", "Rider", "Bridle", "Apprentice"}), Names(go));
 }
 
+TEST_F(AddScriptComponentTest, ScriptsRequiringEachOtherArePlannedOnceEach)
+{
+    MakeScripts({&Cart::StaticScriptClass(), &Wheel::StaticScriptClass()});
+    Vexel::GameObject& go = MakeEmpty();
+    ASSERT_NE(nullptr, Add(go, &Cart::StaticScriptClass()));
+    EXPECT_EQ((std::vector<std::string>{"Wheel", "Cart"}), Names(go));
+}
+
 TEST_F(AddScriptComponentTest, ARequiredScriptWithoutARuntimeScriptIsSkipped)
 {
     MakeScripts({&Saddle::StaticScriptClass()});

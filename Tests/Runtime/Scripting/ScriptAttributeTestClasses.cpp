@@ -54,6 +54,14 @@ VX_REGISTER_CLASS(Surveyor, "Tests", "ScriptingTests.dll")
     VX_ATTRIBUTE(ExecuteInEditMode);
 }
 VX_REGISTER_CLASS(Assistant, "Tests", "ScriptingTests.dll") {}
+VX_REGISTER_CLASS(Cart, "Tests", "ScriptingTests.dll")
+{
+    VX_ATTRIBUTE(RequireComponent, vx::TypeObjectOf<Wheel>());
+}
+VX_REGISTER_CLASS(Wheel, "Tests", "ScriptingTests.dll")
+{
+    VX_ATTRIBUTE(RequireComponent, vx::TypeObjectOf<Cart>());
+}
 VX_REGISTER_CLASS(Tack, "Tests", "ScriptingTests.dll")
 {
     VX_ATTRIBUTE(VexelEngine::SerializePrivateVariables);

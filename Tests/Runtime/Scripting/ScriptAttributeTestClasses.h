@@ -40,6 +40,9 @@ VX_ATTRIBUTE_TEST_CLASS(Stallion, Steed)
 // ExecuteInEditMode on Surveyor.
 VX_ATTRIBUTE_TEST_CLASS(Surveyor, ScriptMonoBehaviour)
 VX_ATTRIBUTE_TEST_CLASS(Assistant, Surveyor)
+// Cart and Wheel require each other.
+VX_ATTRIBUTE_TEST_CLASS(Cart, ScriptMonoBehaviour)
+VX_ATTRIBUTE_TEST_CLASS(Wheel, ScriptMonoBehaviour)
 // A field marked SerializeField; the class SerializePrivateVariables.
 class Tack : public ScriptMonoBehaviour
 {
