@@ -112,7 +112,7 @@ TEST_F(AddScriptComponentTest, ARequiredScriptWithoutARuntimeScriptIsSkipped)
     EXPECT_EQ((std::vector<std::string>{"Saddle", "Apprentice"}), Names(go));
 }
 
-TEST_F(AddScriptComponentTest, DisallowMultipleComponentRefusesTheSameKindWithThePartsTexts)
+TEST_F(AddScriptComponentTest, DisallowMultipleComponentRefusesTheSameKindWithItsReasonTexts)
 {
     MakeScripts({&Steed::StaticScriptClass(), &Mare::StaticScriptClass(), &Stallion::StaticScriptClass()});
     struct Case
