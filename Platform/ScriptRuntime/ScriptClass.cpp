@@ -1,7 +1,6 @@
 // Class metadata queries, the method search, and the registry of images.
 #include "Platform/ScriptRuntime/ScriptClass.h"
 
-#include <algorithm>
 #include <memory>
 
 #include "Runtime/Threads/Mutex.h"
@@ -12,11 +11,6 @@ const char* const kCoreLibraryName = "VexelCoreLibrary.dll";
 
 namespace
 {
-bool Contains(const std::vector<const ScriptClass*>& list, const ScriptClass& item)
-{
-    return std::find(list.begin(), list.end(), &item) != list.end();
-}
-
 struct Registry
 {
     Mutex mutex;
@@ -62,8 +56,37 @@ std::string TypeInfo::Name() const
     return name;
 }
 
-bool MethodInfo::HasAttribute(const ScriptClass& attributeClass) const { return Contains(attributes, attributeClass); }
-bool FieldInfo::HasAttribute(const ScriptClass& attributeClass) const { return Contains(attributes, attributeClass); }
+Ref<ScriptObject> AttributeInfo::Instance() const
+{
+    // One lock for every attribute: instances are made once each, and a
+    // constructor that asks for another attribute may take it again.
+    static Mutex* mutex = new Mutex;
+    Mutex::AutoLock lock(*mutex);
+    if (!m_Instance)
+        m_Instance = make != nullptr ? make() : (klass->factory != nullptr ? klass->factory() : nullptr);
+    return m_Instance;
+}
+
+bool HasAttribute(const AttributeInfoList& attributes, const ScriptClass& attributeClass)
+{
+    for (const AttributeInfo& attribute : attributes)
+        if (attribute.klass->IsSubclassOf(attributeClass))
+            return true;
+    return false;
+}
+
+std::vector<Ref<ScriptObject>> GetCustomAttributes(const AttributeInfoList& attributes, const ScriptClass& attributeClass)
+{
+    std::vector<Ref<ScriptObject>> instances;
+    for (const AttributeInfo& attribute : attributes)
+        if (attribute.klass->IsSubclassOf(attributeClass))
+            if (Ref<ScriptObject> instance = attribute.Instance())
+                instances.push_back(std::move(instance));
+    return instances;
+}
+
+bool MethodInfo::HasAttribute(const ScriptClass& attributeClass) const { return vx::HasAttribute(attributes, attributeClass); }
+bool FieldInfo::HasAttribute(const ScriptClass& attributeClass) const { return vx::HasAttribute(attributes, attributeClass); }
 
 const std::string& ScriptClass::AssemblyName() const
 {
@@ -89,7 +112,7 @@ bool ScriptClass::IsSubclassOf(const ScriptClass& base) const
     return false;
 }
 
-bool ScriptClass::HasAttribute(const ScriptClass& attributeClass) const { return Contains(attributes, attributeClass); }
+bool ScriptClass::HasAttribute(const ScriptClass& attributeClass) const { return vx::HasAttribute(attributes, attributeClass); }
 
 bool FilterOnSignature(int filter)
 {

@@ -102,6 +102,34 @@ struct InvokeArguments
 // through: the caller is the invocation boundary.
 typedef Ref<ScriptObject> (*MethodThunk)(const MethodInfo& method, ScriptObject* self, const InvokeArguments& args);
 
+// An attribute declared on a class, method or field: its class and the
+// instance. The instance is made on the first query that needs it (so that
+// its arguments may name any class, the declaring one included) and kept
+// for the process.
+struct AttributeInfo
+{
+    typedef Ref<ScriptObject> (*Maker)();
+    // make builds the instance from the declared arguments; null: the
+    // class's factory (an attribute without arguments).
+    explicit AttributeInfo(const ScriptClass* attributeClass, Maker maker = nullptr) : klass(attributeClass), make(maker) {}
+
+    const ScriptClass* klass;
+    Maker make;
+
+    Ref<ScriptObject> Instance() const;
+
+private:
+    mutable Ref<ScriptObject> m_Instance;
+};
+typedef std::vector<AttributeInfo> AttributeInfoList;
+
+// Queries over the attributes one class, method or field declares itself
+// (never those of base classes). An attribute matches when its class is
+// attributeClass or derives from it.
+bool HasAttribute(const AttributeInfoList& attributes, const ScriptClass& attributeClass);
+// The matching instances in declaration order.
+std::vector<Ref<ScriptObject>> GetCustomAttributes(const AttributeInfoList& attributes, const ScriptClass& attributeClass);
+
 struct MethodInfo
 {
     std::string name;
@@ -110,7 +138,7 @@ struct MethodInfo
     bool isOpenGeneric = false;
     std::vector<TypeInfo> parameters;
     TypeInfo returnType{kTypeVoid, false, nullptr};
-    std::vector<const ScriptClass*> attributes;
+    AttributeInfoList attributes;
     MethodThunk invoke = nullptr;
 
     int ParameterCount() const { return int(parameters.size()); }
@@ -123,7 +151,7 @@ struct FieldInfo
     const ScriptClass* owner = nullptr;
     TypeInfo type{kTypeVoid, false, nullptr};
     uint32_t flags = kFieldPublic;
-    std::vector<const ScriptClass*> attributes;
+    AttributeInfoList attributes;
     // The field's storage in an instance: the ScriptObject* of a class
     // instance, or the address of a value-type value. Static fields ignore
     // the instance.
@@ -158,7 +186,7 @@ struct ScriptClass
     const ScriptClass* parent = nullptr;
     uint32_t flags = 0;
     std::vector<const ScriptClass*> interfaces;
-    std::vector<const ScriptClass*> attributes;
+    AttributeInfoList attributes;
     std::deque<MethodInfo> methods;
     std::deque<FieldInfo> fields;
     // Makes an instance without running its script constructor; null for

@@ -31,6 +31,7 @@
 #include "Platform/ScriptRuntime/ScriptArray.h"
 #include "Platform/ScriptRuntime/ScriptException.h"
 #include "Platform/ScriptRuntime/ShadowStack.h"
+#include "Runtime/Utilities/LogAssert.h"
 
 namespace vx
 {
@@ -283,6 +284,16 @@ std::vector<TypeInfo> ParameterTypes(std::index_sequence<I...>)
 // ---- Class definitions ----------------------------------------------------
 
 typedef std::initializer_list<const ScriptClass*> AttributeList;
+typedef AttributeInfo::Maker AttributeMaker;
+
+// Attributes without arguments, given by their classes.
+inline AttributeInfoList AttributesOf(AttributeList classes)
+{
+    AttributeInfoList attributes;
+    for (const ScriptClass* klass : classes)
+        attributes.push_back(AttributeInfo(klass));
+    return attributes;
+}
 
 void AddClassToRegistry(ScriptClass& klass, const char* assemblyName);
 
@@ -306,7 +317,7 @@ public:
         method.isStatic = Traits::isStatic;
         method.parameters = ParameterTypes<Parameters>(std::make_index_sequence<std::tuple_size_v<Parameters>>{});
         method.returnType = TypeOf<typename Traits::Return>();
-        method.attributes = attributes;
+        method.attributes = AttributesOf(attributes);
         method.invoke = &MethodThunkFor<F>;
         return *this;
     }
@@ -319,7 +330,7 @@ public:
         FieldInfo& field = m_Class.fields.emplace_back();
         field.name = name;
         field.owner = &m_Class;
-        field.attributes = attributes;
+        field.attributes = AttributesOf(attributes);
         if constexpr (std::is_member_object_pointer_v<decltype(M)>)
         {
             field.type = TypeOf<MemberType<decltype(M)>>();
@@ -345,9 +356,19 @@ public:
         m_Class.interfaces.push_back(&interfaceClass);
         return *this;
     }
-    ClassBuilder& Attribute(const ScriptClass& attributeClass)
+    // An attribute on the class; make builds its instance (null: the
+    // attribute class's factory).
+    ClassBuilder& Attribute(const ScriptClass& attributeClass, AttributeMaker make = nullptr)
     {
-        m_Class.attributes.push_back(&attributeClass);
+        m_Class.attributes.push_back(AttributeInfo(&attributeClass, make));
+        return *this;
+    }
+    // An attribute on the field declared last.
+    ClassBuilder& FieldAttribute(const ScriptClass& attributeClass, AttributeMaker make = nullptr)
+    {
+        AssertMsg(!m_Class.fields.empty(), "A field attribute needs a field declared before it");
+        if (!m_Class.fields.empty())
+            m_Class.fields.back().attributes.push_back(AttributeInfo(&attributeClass, make));
         return *this;
     }
 
@@ -456,3 +477,16 @@ struct ScriptClassDefinition
 #define VX_CLASS_FLAGS(flags) builder.Flags(flags)
 #define VX_IMPLEMENTS(InterfaceClass) builder.Implements(InterfaceClass)
 #define VX_CLASS_ATTRIBUTE(AttributeClass) builder.Attribute(AttributeClass::StaticScriptClass())
+// Attribute instances, made from the constructor arguments that follow the
+// attribute class when first asked for: VX_ATTRIBUTE on the class (write
+// it anywhere in the block), VX_FIELD_ATTRIBUTE on the field of the line
+// before. Several attributes keep the order of their lines.
+//   VX_ATTRIBUTE(RequireComponent, vx::TypeObjectOf<Rigidbody>());
+//   VX_FIELD(speed, vx::kFieldPrivate);
+//   VX_FIELD_ATTRIBUTE(SerializeField);
+#define VX_ATTRIBUTE(AttributeClass, ...) \
+    builder.Attribute(AttributeClass::StaticScriptClass(), VX_ATTRIBUTE_MAKER(AttributeClass, __VA_ARGS__))
+#define VX_FIELD_ATTRIBUTE(AttributeClass, ...) \
+    builder.FieldAttribute(AttributeClass::StaticScriptClass(), VX_ATTRIBUTE_MAKER(AttributeClass, __VA_ARGS__))
+#define VX_ATTRIBUTE_MAKER(AttributeClass, ...) \
+    []() -> ::vx::Ref<::vx::ScriptObject> { return ::vx::New<AttributeClass>(__VA_ARGS__); }

@@ -19,4 +19,11 @@ private:
 };
 
 Ref<SystemType> TypeObjectFor(const ScriptClass& klass);
+
+// The type object of a script class given as its C++ class (typeof).
+template <class T>
+Ref<SystemType> TypeObjectOf()
+{
+    return TypeObjectFor(T::StaticScriptClass());
+}
 }

@@ -20,6 +20,7 @@ namespace vx
 struct ScriptClass;
 }
 typedef const vx::ScriptClass* ScriptingClassPtr;
+class MonoScript;
 
 namespace Vexel
 {
@@ -38,9 +39,15 @@ typedef std::vector<AddComponentData, stl_allocator<AddComponentData, kMemTempAl
 // (dependencies first). Returns the requested component, or null.
 Component* AddComponent(GameObject& gameObject, int classID, ScriptingClassPtr scriptingClass,
                         std::string* error);
-// By name: an engine class ("VexelEngine." prefix allowed).
+// By name: an engine class ("VexelEngine." prefix allowed), else the
+// script of a run-time script asset of that class name.
 Component* AddComponent(GameObject& gameObject, const char* className, std::string* error);
-// Adds exactly one component with no requirement checks.
+// Adds exactly one component with no requirement checks. A script
+// component (class id 114) is bound to the script when one is given, else
+// to the scripting class.
+Component* AddComponentUnchecked(GameObject& gameObject, int classID, ScriptingClassPtr scriptingClass,
+                                 MonoScript* script, std::string* error);
+// The same with the run-time script asset of the scripting class, if any.
 Component* AddComponentUnchecked(GameObject& gameObject, int classID, ScriptingClassPtr scriptingClass,
                                  std::string* error);
 // Plans an addition without adding anything: fills toAdd in the order of
@@ -53,6 +60,14 @@ bool CanAddComponent(const GameObject& gameObject, int classID);
 bool CheckForAbstractClass(const GameObject& gameObject, int classID, std::string* error);
 // The first component of the game object that conflicts with classID.
 Component* FindConflictingComponentPtr(const GameObject& gameObject, int classID);
+// The class nearest to MonoBehaviour on the scripting class's chain of
+// bases that declares DisallowMultipleComponent itself, or null.
+ScriptingClassPtr GetParentTypeDisallowingMultipleInclusion(ScriptingClassPtr scriptingClass);
+// False when the game object holds a script component whose class is the
+// disallowing class of scriptingClass or derives from it; then
+// disallowing and existing name the two classes.
+bool CanAddScript(const GameObject& gameObject, ScriptingClassPtr scriptingClass, ScriptingClassPtr& disallowing,
+                  ScriptingClassPtr& existing);
 
 // A named, active game object with the named components; the list of
 // component names ends with a null name. Failed additions are logged.
@@ -94,6 +109,10 @@ void GetComponentsInChildren(const GameObject& gameObject, bool includeInactive,
                              std::vector<Component*>& result);
 void GetComponentsInChildrenImpl(const GameObject& gameObject, int classID, std::vector<Component*>& result);
 Component* FindAncestorComponentExactTypeImpl(const GameObject& gameObject, int classID);
+// True when the component's scripting class (its script's class, or the
+// script class of its engine class) and klass are set and the former is
+// klass or derives from it.
+bool IsComponentSubclassOfMonoClass(const Component& component, ScriptingClassPtr klass);
 std::string GetComponentOrScriptName(const Component& component);
 std::string VexelObjectToString(const Object* object);
 } // namespace Vexel

@@ -10,6 +10,7 @@
 #include "Runtime/Scripting/MonoScriptCache.h"
 #include "Runtime/Scripting/Scripting.h"
 #include "Runtime/Scripting/ScriptingBackendApi.h"
+#include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
@@ -226,6 +227,19 @@ void MonoBehaviour::DoScriptRebuildWarning()
         return;
     if (IsWorldPlaying())
         LogAgainst("The referenced script on this Behaviour is missing!", kLogModeWarning, GetInstanceID());
+}
+
+ScriptingArrayPtr MonoBehaviour::RequiredComponentsOf(ScriptingClassPtr klass)
+{
+    ScriptingManager* manager = GetMonoManagerPtr();
+    if (manager == nullptr || klass == nullptr)
+        return nullptr;
+    const ScriptingMethodPtr method = manager->GetCommonClasses().attributeHelperEngine_GetRequiredComponents;
+    if (!method)
+        return nullptr;
+    ScriptingInvocation invocation(method);
+    invocation.AddObject(scripting_class_get_object(klass));
+    return scripting_cast_object_to_array(invocation.Invoke());
 }
 
 // ---- callbacks --------------------------------------------------------------------

@@ -75,6 +75,10 @@ public:
     void RebuildMonoInstanceFromScriptChange(ScriptingClassPtr klass, ScriptingObjectPtr instance);
     void ReleaseMonoInstance();
     void DoScriptRebuildWarning();
+    // The types a script class requires: what the common method
+    // AttributeHelperEngine.GetRequiredComponents answers for the class's
+    // type object (null entries possible), or null.
+    static ScriptingArrayPtr RequiredComponentsOf(ScriptingClassPtr klass);
 
     PPtr<MonoScript> GetScript() const { return m_Script; }
     ScriptingClassPtr GetClass() const;

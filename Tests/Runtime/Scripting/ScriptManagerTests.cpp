@@ -9,6 +9,7 @@
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/Tags.h"
 #include "Runtime/Graphics/Transform.h"
+#include "ScriptAPI/VexelEngine/ScriptAttributes.h"
 #include "Tests/Runtime/Serialize/RedirectRoundTripSupport.h"
 
 namespace ScriptManagerTest
@@ -86,10 +87,18 @@ TEST_F(ScriptManagerTest, CommonClassesAreFoundWhereTheyExist)
     EXPECT_FALSE(common.stackTraceUtility_PostprocessStacktrace.IsNull());
     EXPECT_FALSE(common.stackTraceUtility_SetProjectFolder.IsNull());
     EXPECT_FALSE(common.stackTraceUtility_ExtractStringFromExceptionInternal.IsNull());
+    // The attribute classes and the helper that reads them.
+    EXPECT_EQ(&VexelEngine::SerializeField::StaticScriptClass(), common.serializeField);
+    EXPECT_EQ(&VexelEngine::HideInInspector::StaticScriptClass(), common.hideInInspector);
+    EXPECT_EQ(&VexelEngine::SerializePrivateVariables::StaticScriptClass(), common.serializePrivateVariables);
+    EXPECT_EQ(&VexelEngine::FormerlySerializedAsAttribute::StaticScriptClass(), common.formerlySerializedAsAttribute);
+    EXPECT_EQ("GetRequiredComponents", common.attributeHelperEngine_GetRequiredComponents.method->name);
+    EXPECT_EQ("GetParentTypeDisallowingMultipleInclusion",
+              common.attributeHelperEngine_GetParentTypeDisallowingMultipleInclusion.method->name);
+    EXPECT_EQ("CheckIsEditorScript", common.attributeHelperEngine_CheckIsEditorScript.method->name);
     // Missing entries stay null.
     EXPECT_EQ(nullptr, common.vector2);
     EXPECT_EQ(nullptr, common.raycastHit);
-    EXPECT_EQ(nullptr, common.hideInInspector);
     EXPECT_TRUE(common.font_InvokeTextureRebuilt_Internal.IsNull());
 }
 
@@ -119,15 +128,34 @@ TEST_F(ScriptManagerTest, MissingCommonEntriesAreLoggedOnceAsTheirLookupSays)
         {"Unable to find method Dispose in [VexelCoreLibrary.dll]System.IDisposable", 1},
         {"Unable to find method FireBannerWasClicked in [VexelEngine.dll]VexelEngine.ADBannerView", 0},
         {"Unable to find method InvokeMember in [VexelEngine.dll]VexelEngine.SetupCoroutine", 0},
-        // Engine classes: logged unless optional.
-        {"Mono Class HideInInspector couldn't be found! This might lead to random crashes later on!", 1},
-        {"Mono Class SerializePrivateVariables couldn't be found! This might lead to random crashes later on!", 1},
-        {"Mono Class FormerlySerializedAsAttribute couldn't be found! This might lead to random crashes later on!", 0},
+        // Engine classes found in the engine assembly log nothing.
+        {"Mono Class HideInInspector couldn't be found! This might lead to random crashes later on!", 0},
+        {"Mono Class SerializePrivateVariables couldn't be found! This might lead to random crashes later on!", 0},
+        {"Unable to find type [VexelEngine.dll]VexelEngine.SerializeField", 0},
+        {"Unable to find method GetRequiredComponents in [VexelEngine.dll]VexelEngine.AttributeHelperEngine", 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.count, CountMessage(c.message)) << c.message;
     for (const LoggedEntry& entry : entries)
         EXPECT_EQ(LogType_Error, entry.type) << entry.message;
+}
+
+TEST_F(ScriptManagerTest, MissingEngineClassesOfTheCommonTableAreLoggedUnlessOptional)
+{
+    // Engine classes come from the first assembly only: with the test
+    // assembly first, none of them is found.
+    manager->m_AssemblyNames = {"ScriptingTests.dll", "VexelEngine.dll"};
+    manager->LoadAssemblies();
+    entries.clear();
+    CommonScriptingClasses table;
+    FillCommonScriptingClasses(table);
+    EXPECT_EQ(nullptr, table.hideInInspector);
+    EXPECT_EQ(nullptr, table.formerlySerializedAsAttribute);
+    EXPECT_EQ(&VexelEngine::SerializeField::StaticScriptClass(), table.serializeField);
+    const char* kSuffix = " couldn't be found! This might lead to random crashes later on!";
+    EXPECT_EQ(1, CountMessage(std::string("Mono Class HideInInspector") + kSuffix));
+    EXPECT_EQ(1, CountMessage(std::string("Mono Class SerializePrivateVariables") + kSuffix));
+    EXPECT_EQ(0, CountMessage(std::string("Mono Class FormerlySerializedAsAttribute") + kSuffix));
 }
 
 TEST_F(ScriptManagerTest, EngineClassesMapToTheirOwnScriptClassOrTheirNearestBase)
