@@ -339,7 +339,7 @@ TEST_F(InternalCallRegistryTest, EveryUnbuiltBodyRaisesWithItsOwnName)
     // PlayerPrefs, Resources, AssetBundle and LayerMask's 11;
     // Application, SystemInfo, iPhone and Display's 15; Object's Destroy,
     // DestroyImmediate, DontDestroyOnLoad and FindObjectsOfType 4.
-    EXPECT_EQ(13 + 47 + 25 + 11 + 15 + 4, implemented);
+    EXPECT_EQ(13 + 47 + 25 + 11 + 15 + 4 + 7, implemented);
 }
 
 TEST_F(InternalCallRegistryTest, MathBodiesAnswerThroughTheRegistry)
