@@ -25,6 +25,7 @@
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Version.h"
+#include "ScriptAPI/VexelEngine/DisplayEvents.h"
 
 namespace
 {
@@ -112,6 +113,7 @@ bool InitializeEngineNoGraphics()
     InitializeScriptingBackend();
     SetPreloadManagerHook(&gPreloadManagerHook);
     GetPlayerLoopServices().UpdatePreloading = &UpdatePreloadingEachFrame;
+    InstallDisplayEventDelivery();
     GetLevelLoadingServices().CompletePreloadManagerLoadLevel = &CompleteLevelLoadingReplacement;
     return true;
 }
