@@ -26,6 +26,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Version.h"
 #include "ScriptAPI/VexelEngine/SendMouseEvents.h"
+#include "ScriptAPI/VexelEngine/DisplayEvents.h"
 
 namespace
 {
@@ -114,6 +115,7 @@ bool InitializeEngineNoGraphics()
     SetPreloadManagerHook(&gPreloadManagerHook);
     GetPlayerLoopServices().UpdatePreloading = &UpdatePreloadingEachFrame;
     VexelEngine::InstallSendMouseEventsService();
+    InstallDisplayEventDelivery();
     GetLevelLoadingServices().CompletePreloadManagerLoadLevel = &CompleteLevelLoadingReplacement;
     return true;
 }

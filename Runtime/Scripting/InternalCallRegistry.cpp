@@ -17,6 +17,9 @@
 #include "ScriptAPI/VexelEngine/ResourcesBindings.h"
 #include "ScriptAPI/VexelEngine/ApplicationBindings.h"
 #include "ScriptAPI/VexelEngine/BehaviourBindings.h"
+#include "ScriptAPI/VexelEngine/QualitySettingsBindings.h"
+#include "ScriptAPI/VexelEngine/ScriptableObjectBindings.h"
+#include "ScriptAPI/VexelEngine/AssetRequestsBindings.h"
 
 // A body whose subsystem does not exist yet ends the script call with an
 // exception naming the function, instead of doing nothing silently.

@@ -339,8 +339,9 @@ TEST_F(InternalCallRegistryTest, EveryUnbuiltBodyRaisesWithItsOwnName)
     // PlayerPrefs, Resources, AssetBundle and LayerMask's 11;
     // Application, SystemInfo, iPhone and Display's 15; Object's Destroy,
     // DestroyImmediate, DontDestroyOnLoad and FindObjectsOfType 4;
-    // Behaviour, MonoBehaviour, Coroutine and AsyncOperation's 9.
-    EXPECT_EQ(13 + 47 + 25 + 11 + 15 + 4 + 9, implemented);
+    // Behaviour, MonoBehaviour, Coroutine and AsyncOperation's 9;
+    // QualitySettings, ScriptableObject and the bundle request's 7.
+    EXPECT_EQ(13 + 47 + 25 + 11 + 15 + 4 + 9 + 7, implemented);
 }
 
 TEST_F(InternalCallRegistryTest, MathBodiesAnswerThroughTheRegistry)

@@ -1,41 +1,50 @@
-// Application members that reach the engine's managers: level loading
-// against the build settings, the quit request and run-in-background.
+// Application members that reach the engine's managers: level loads
+// resolved against the build settings and queued on the preload manager,
+// the quit request and run-in-background.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
-#include <vector>
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Misc/PreloadLevelOperation.h"
+#include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Scripting/InternalCallRegistry.h"
 #include "ScriptAPI/VexelEngine/Application.h"
 #include "ScriptAPI/VexelEngine/ApplicationServices.h"
+#include "Tests/ScriptAPI/VexelEngine/ScriptOperationTestSupport.h"
 #include "Tests/Support/FakeNeighbours/ObjectModelTest.h"
 #include "Tests/Support/LogCapture.h"
+#include "Tests/Support/ScopedTempFolder.h"
 
 using namespace VexelEngine;
 
 namespace
 {
-LevelLoadRequest gLastRequest;
-int gLoadCalls = 0;
-std::vector<std::string> gPresentFiles;
-vx::Ref<vx::ScriptObject> gOperation;
+// The current directory for the life of the object.
+class ScopedCurrentDirectory
+{
+public:
+    explicit ScopedCurrentDirectory(const std::string& path) : m_Saved(std::filesystem::current_path())
+    {
+        std::filesystem::current_path(path);
+    }
+    ~ScopedCurrentDirectory() { std::filesystem::current_path(m_Saved); }
 
-bool FileExists(const std::string& path)
+private:
+    std::filesystem::path m_Saved;
+};
+
+using scriptoperationtest::ReleaseScriptReference;
+
+// The level load a script AsyncOperation tracks, or null.
+PreloadLevelOperation* LevelOperationOf(const vx::Ref<vx::ScriptObject>& operation)
 {
-    for (const std::string& present : gPresentFiles)
-        if (present == path)
-            return true;
-    return false;
-}
-vx::Ref<vx::ScriptObject> QueueLoad(const LevelLoadRequest& request)
-{
-    ++gLoadCalls;
-    gLastRequest = request;
-    return gOperation;
+    return dynamic_cast<PreloadLevelOperation*>(scriptoperationtest::NativeOperationOf(operation));
 }
 
 class ApplicationManagerTest : public ObjectModelTest
@@ -49,17 +58,14 @@ protected:
         settings->levels = {"Assets/Scenes/Title.unity", "Assets/Scenes/Race.unity", "Assets/Scenes/Stable.unity"};
         settings->AwakeFromLoad(kDidLoadFromDisk);
         SetManagerPtrInContext(ManagerContext::kBuildSettings, settings);
-        gLoadCalls = 0;
-        gLastRequest = LevelLoadRequest();
-        gPresentFiles = {"mainData", "level0"};  // Stable's file is missing
-        gOperation = vx::New<vx::ScriptObject>();
-        SetLevelLoaderSeam(&m_Loader);
+        // Title is mainData, Race level0; Stable's file (level1) is missing.
+        for (const char* file : {"mainData", "level0"})
+            std::ofstream(m_Data / file) << "x";
     }
     void TearDown() override
     {
-        SetLevelLoaderSeam(nullptr);
+        ReleasePreloadManager();
         SetPlayerPause(kPlayerRunning);
-        gOperation = nullptr;
         SetManagerPtrInContext(ManagerContext::kBuildSettings, nullptr);
         SetManagerPtrInContext(ManagerContext::kPlayerSettings, nullptr);
         SetManagerPtrInContext(ManagerContext::kInputManager, nullptr);
@@ -72,27 +78,36 @@ protected:
                "build settings use the menu File->Build Settings...";
     }
 
-    LevelLoaderSeam m_Loader{&FileExists, &QueueLoad};
+    ScopedTempFolder m_Data;
+    ScopedCurrentDirectory m_InData{m_Data.Path()};
 };
 
-TEST_F(ApplicationManagerTest, LoadLevelQueuesTheLevelNamedInTheBuild)
+TEST_F(ApplicationManagerTest, LoadLevelAsyncQueuesTheLevelAndReturnsItsOperation)
 {
-    ScopedLogCapture log;
-    Application::LoadLevel(vx::String("race"));
-    EXPECT_TRUE(log.lines.empty());
-    ASSERT_EQ(1, gLoadCalls);
-    EXPECT_EQ("level0", gLastRequest.levelPath);
-    EXPECT_EQ("sharedassets1.assets", gLastRequest.assetPath);
-    EXPECT_EQ(1, gLastRequest.levelIndex);
-    EXPECT_EQ(0, gLastRequest.loadingMode);
-    EXPECT_TRUE(gLastRequest.mustCompleteNextFrame);
-
-    vx::Ref<vx::ScriptObject> operation = Application::LoadLevelAsync(vx::String(), 0, true, false);
-    EXPECT_EQ(gOperation.Get(), operation.Get());
-    EXPECT_EQ("mainData", gLastRequest.levelPath);
-    EXPECT_EQ("sharedassets0.assets", gLastRequest.assetPath);
-    EXPECT_EQ(1, gLastRequest.loadingMode);
-    EXPECT_FALSE(gLastRequest.mustCompleteNextFrame);
+    const struct
+    {
+        const char* name;
+        int index;
+        bool additive;
+        bool mustCompleteNextFrame;
+    } cases[] = {{"race", -1, false, true}, {"", 0, true, false}, {"TITLE", -1, true, true}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ScopedLogCapture log;
+        const vx::Ref<vx::ScriptObject> operation =
+            Application::LoadLevelAsync(vx::String(c.name), c.index, c.additive, c.mustCompleteNextFrame);
+        EXPECT_TRUE(log.lines.empty());
+        PreloadLevelOperation* level = LevelOperationOf(operation);
+        ASSERT_NE(nullptr, level);
+        EXPECT_EQ(c.mustCompleteNextFrame, level->MustCompleteNextFrame());
+        EXPECT_TRUE(level->HasIntegrateMainThread());
+        EXPECT_FALSE(level->IsDone());
+        // One reference for the preload manager's queue, one for the script.
+        EXPECT_EQ(2, level->GetRefCount());
+        EXPECT_TRUE(GetPreloadManager().IsLoadingOrQueued());
+        ReleaseScriptReference(operation);
+    }
 }
 
 TEST_F(ApplicationManagerTest, LevelNotInTheBuildLogsTheLevelErrorAndLoadsNothing)
@@ -101,9 +116,11 @@ TEST_F(ApplicationManagerTest, LevelNotInTheBuildLogsTheLevelErrorAndLoadsNothin
     {
         const char* name;
         int index;
+        int logged;
     };
-    // Unknown name; index past the list; a listed level whose file is missing.
-    const Case cases[] = {{"Paddock", -1}, {"", 7}, {"", -2}, {"Stable", -1}, {"x", 3}};
+    // Unknown name; index past the list or below it; a listed level whose
+    // file is missing (logged with the index it was found at).
+    const Case cases[] = {{"Paddock", -1, -1}, {"", 7, 7}, {"", -2, -2}, {"Stable", -1, 2}, {"x", 3, 3}};
     for (const Case& c : cases)
     {
         ScopedLogCapture log;
@@ -111,12 +128,12 @@ TEST_F(ApplicationManagerTest, LevelNotInTheBuildLogsTheLevelErrorAndLoadsNothin
         EXPECT_FALSE(operation) << c.name;
         ASSERT_EQ(1u, log.lines.size()) << c.name;
         EXPECT_EQ(LogType_Error, log.lines[0].type);
-        EXPECT_EQ(0u, log.lines[0].text.find(LevelError(c.name, c.index))) << log.lines[0].text;
+        EXPECT_EQ(0u, log.lines[0].text.find(LevelError(c.name, c.logged))) << log.lines[0].text;
     }
     ScopedLogCapture log;
     Application::LoadLevel(vx::String("Paddock"));
     EXPECT_EQ(1, log.Count(LevelError("Paddock", -1)));
-    EXPECT_EQ(0, gLoadCalls);
+    EXPECT_FALSE(GetPreloadManager().IsLoadingOrQueued());
 }
 
 TEST_F(ApplicationManagerTest, QuitSetsTheInputManagersQuitRequest)

@@ -126,8 +126,6 @@ TEST_F(ApplicationTest, MembersOfMissingSubsystemsRaiseNotImplemented)
         {"VexelEngine.Screen::get_orientation", [] { Screen::orientation(); }},
         {"VexelEngine.Screen::set_sleepTimeout", [] { Screen::sleepTimeout(-1); }},
         {"VexelEngine.Application::CaptureScreenshot", [] { Application::CaptureScreenshot(vx::String("a.png")); }},
-        {"VexelEngine.QualitySettings::SetQualityLevel", [] { QualitySettings::SetQualityLevel(1, true); }},
-        {"VexelEngine.QualitySettings::get_activeColorSpace", [] { QualitySettings::activeColorSpace(); }},
         {"VexelEngine.SystemInfo::get_supportsGyroscope", [] { SystemInfo::supportsGyroscope(); }},
     };
     for (const auto& [name, call] : cases)

@@ -13,6 +13,8 @@
 #include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Scripting/InternalCallRegistry.h"
+#include "ScriptAPI/VexelEngine/AssetBundleCreateOperation.h"
+#include "ScriptAPI/VexelEngine/AssetRequests.h"
 #include "ScriptAPI/VexelEngine/EngineObjectReference.h"
 #include "ScriptAPI/VexelEngine/Resources.h"
 #include "ScriptAPI/VexelEngine/ResourceLookups.h"
@@ -153,6 +155,21 @@ protected:
         SetManagerPtrInContext(ManagerContext::kResourceManager, &table);
     }
 
+    // A bundle read from its stored form, with these (path, object)
+    // entries and nothing to preload.
+    AssetBundle& ReadBundle(const std::vector<std::pair<std::string, int>>& entries)
+    {
+        StreamBuilder stream;
+        stream.String("horses").Int(0);
+        stream.Int(int32_t(entries.size()));
+        for (const auto& entry : entries)
+            stream.String(entry.first).Int(0).Int(0).Ptr(entry.second);
+        stream.Int(0).Int(0).Ptr(0).Int(0).Int(0).UInt(1);
+        AssetBundle& bundle = *NewObject<AssetBundle>();
+        EXPECT_EQ(stream.bytes.size(), ReadObject(stream.bytes, bundle));
+        return bundle;
+    }
+
     Vexel::GameObject& GameObjectWithMeshFilter(MeshFilter** filter)
     {
         Vexel::GameObject& go = *NewObject<Vexel::GameObject>();
@@ -274,14 +291,8 @@ TEST_F(ScriptResourcesTest, BundleLoadsByLowerCasedNameAndScriptType)
     Texture2D& texture = *NewObject<Texture2D>();
     MeshFilter* filter = nullptr;
     Vexel::GameObject& go = GameObjectWithMeshFilter(&filter);
-    StreamBuilder stream;
-    stream.String("horses").Int(0);
-    stream.Int(2);
-    stream.String("horses/bay.png").Int(0).Int(0).Ptr(texture.GetInstanceID());
-    stream.String("prefabs/stable").Int(0).Int(0).Ptr(go.GetInstanceID());
-    stream.Int(0).Int(0).Ptr(0).Int(0).Int(0).UInt(1);
-    AssetBundle& bundle = *NewObject<AssetBundle>();
-    ASSERT_EQ(stream.bytes.size(), ReadObject(stream.bytes, bundle));
+    AssetBundle& bundle =
+        ReadBundle({{"horses/bay.png", texture.GetInstanceID()}, {"prefabs/stable", go.GetInstanceID()}});
     const vx::Ref<vx::ScriptObject> self = FakeWrapperFor(bundle);
 
     const auto load = [](const vx::Ref<vx::ScriptObject>& bundleObject, const vx::String& name,
@@ -313,4 +324,109 @@ TEST_F(ScriptResourcesTest, BundleLoadsByLowerCasedNameAndScriptType)
                  vx::NullReferenceException);
     EXPECT_THROW(load(nullptr, vx::String("horses/bay.png"), TypeOf(Texture::StaticScriptClass())),
                  vx::NullReferenceException);
+}
+
+namespace
+{
+// The script object of the bundle in the request tests: of the engine's
+// script class AssetBundle, bound to the engine bundle.
+vx::Ref<VexelEngine::AssetBundle> gScriptBundle;
+
+vx::Ref<vx::ScriptObject> WrapperWithScriptBundle(Object& object)
+{
+    if (gScriptBundle && gScriptBundle->m_VexelRuntimeReferenceData.cachedPtr == &object)
+        return gScriptBundle;
+    return FakeWrapperFor(object);
+}
+
+// A finished bundle creation that made the given bundle.
+class MadeBundle : public AssetBundleCreateOperation
+{
+public:
+    explicit MadeBundle(AssetBundle* bundle) { m_AssetBundle = bundle; }
+    bool IsDone() override { return true; }
+    float GetProgress() override { return 1.0f; }
+};
+
+class ScriptRequestsTest : public ScriptResourcesTest
+{
+protected:
+    void SetUp() override
+    {
+        ScriptResourcesTest::SetUp();
+        SetResourceScriptingLookups({&WrapperWithScriptBundle, &FakeComponentOfType, &FakeClassIDOf});
+    }
+    void TearDown() override
+    {
+        gScriptBundle = nullptr;
+        ScriptResourcesTest::TearDown();
+    }
+    vx::Ref<VexelEngine::AssetBundle> BindScriptBundle(AssetBundle& bundle)
+    {
+        gScriptBundle = vx::New<VexelEngine::AssetBundle>();
+        gScriptBundle->m_VexelRuntimeReferenceData = {bundle.GetInstanceID(), &bundle};
+        return gScriptBundle;
+    }
+};
+}
+
+TEST_F(ScriptRequestsTest, AResourceRequestLoadsItsAssetWhenTheAssetIsRead)
+{
+    auto request = vx::New<VexelEngine::ResourceRequest>();
+    request->m_Path = vx::String("Horses/Bay.png");
+    request->m_Type = TypeOf(Texture::StaticScriptClass());
+    InstallTable({}, {});
+    EXPECT_FALSE(request->asset());
+
+    Texture2D& texture = *NewObject<Texture2D>();
+    InstallTable({{"horses/bay.png", texture.GetInstanceID()}}, {});
+    EXPECT_EQ(IDOf(request->asset()), texture.GetInstanceID());
+    request->m_Type = nullptr;
+    EXPECT_THROW(request->asset(), vx::NullReferenceException);
+}
+
+TEST_F(ScriptRequestsTest, AnAssetBundleRequestLoadsFromItsBundleWhenTheAssetIsRead)
+{
+    Texture2D& texture = *NewObject<Texture2D>();
+    AssetBundle& bundle = ReadBundle({{"horses/bay.png", texture.GetInstanceID()}});
+    auto request = vx::New<VexelEngine::AssetBundleRequest>();
+    request->m_Path = vx::String("HORSES/bay.png");
+    request->m_Type = TypeOf(Texture::StaticScriptClass());
+    // Without a bundle the request has nothing to read from.
+    EXPECT_THROW(request->asset(), vx::NullReferenceException);
+
+    request->m_AssetBundle = BindScriptBundle(bundle);
+    EXPECT_EQ(IDOf(request->asset()), texture.GetInstanceID());
+    EXPECT_EQ(IDOf(request->m_AssetBundle->Load(vx::String("horses/bay.png"), TypeOf(Texture::StaticScriptClass()))),
+              texture.GetInstanceID());
+    request->m_Path = vx::String("horses/grey.png");
+    EXPECT_FALSE(request->asset());
+}
+
+TEST_F(ScriptRequestsTest, ABundleCreationRequestReadsItsOperation)
+{
+    AssetBundle& bundle = ReadBundle({});
+    const vx::Ref<VexelEngine::AssetBundle> scriptBundle = BindScriptBundle(bundle);
+    MadeBundle* made = new MadeBundle(&bundle);
+    MadeBundle* pending = new MadeBundle(nullptr);
+    auto request = vx::New<VexelEngine::AssetBundleCreateRequest>(made);
+    auto unfinished = vx::New<VexelEngine::AssetBundleCreateRequest>(pending);
+
+    EXPECT_EQ(scriptBundle.Get(), request->assetBundle().Get());
+    EXPECT_FALSE(unfinished->assetBundle());
+    EXPECT_TRUE(made->GetEnableCompatibilityChecks());
+    request->DisableCompatibilityChecks();
+    EXPECT_FALSE(made->GetEnableCompatibilityChecks());
+    EXPECT_TRUE(pending->GetEnableCompatibilityChecks());
+
+    // A request without a bundle-creation operation behind it.
+    const vx::Ref<VexelEngine::AssetBundleCreateRequest> empty = vx::New<VexelEngine::AssetBundleCreateRequest>();
+    EXPECT_EQ(MessageOf<vx::NullReferenceException>([&] { empty->assetBundle(); }), "GetRef");
+    EXPECT_EQ(MessageOf<vx::NullReferenceException>([&] { empty->DisableCompatibilityChecks(); }), "GetRef");
+
+    // The test lets the operations go itself, not through the requests.
+    request->m_Ptr = nullptr;
+    unfinished->m_Ptr = nullptr;
+    made->Release();
+    pending->Release();
 }
