@@ -8,7 +8,6 @@ namespace vx
 VX_REGISTER_CLASS(ArgumentOutOfRangeException, "System", kCoreLibraryName) {}
 VX_REGISTER_CLASS(InvalidCastException, "System", kCoreLibraryName) {}
 VX_REGISTER_CLASS(OverflowException, "System", kCoreLibraryName) {}
-VX_REGISTER_CLASS(FormatException, "System", kCoreLibraryName) {}
 }
 
 VX_REGISTER_CLASS(DateTime, "System", vx::kCoreLibraryName)

@@ -21,9 +21,4 @@ class OverflowException : public Exception
 {
     VX_SCRIPT_EXCEPTION(OverflowException, Exception)
 };
-
-class FormatException : public Exception
-{
-    VX_SCRIPT_EXCEPTION(FormatException, Exception)
-};
 }

@@ -69,6 +69,13 @@ class IndexOutOfRangeException : public Exception
     VX_SCRIPT_EXCEPTION(IndexOutOfRangeException, Exception)
 };
 
+// A text that does not follow its format: a bad composite format item or
+// index, or a numeric format string that is not understood.
+class FormatException : public Exception
+{
+    VX_SCRIPT_EXCEPTION(FormatException, Exception)
+};
+
 class InvalidOperationException : public Exception
 {
     VX_SCRIPT_EXCEPTION(InvalidOperationException, Exception)

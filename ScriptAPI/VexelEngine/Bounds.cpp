@@ -2,6 +2,7 @@
 #include "ScriptAPI/VexelEngine/Bounds.h"
 
 #include "ScriptAPI/VexelEngine/MathBindings.h"
+#include "ScriptAPI/VexelEngine/VexelString.h"
 
 namespace VexelEngine
 {
@@ -51,10 +52,10 @@ bool Bounds::IntersectRay(Ray ray, float& distance) const
     return Bounds_CUSTOM_INTERNAL_CALL_Internal_IntersectRay(ray, *this, distance);
 }
 
-std::string Bounds::ToString() const { return "Center: " + center().ToString() + ", Extents: " + extents().ToString(); }
+vx::String Bounds::ToString() const { return VexelString::Format("Center: {0}, Extents: {1}", center(), extents()); }
 
-std::string Bounds::ToString(std::string_view format) const
+vx::String Bounds::ToString(const vx::String& format) const
 {
-    return "Center: " + center().ToString(format) + ", Extents: " + extents().ToString(format);
+    return VexelString::Format("Center: {0}, Extents: {1}", center().ToString(format), extents().ToString(format));
 }
 }

@@ -4,8 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
-#include <string_view>
 
 #include "ScriptAPI/VexelEngine/Ray.h"
 #include "ScriptAPI/VexelEngine/Vector.h"
@@ -51,8 +49,8 @@ struct Bounds
         return center().Equals(other.center()) && extents().Equals(other.extents());
     }
     int32_t GetHashCode() const { return center().GetHashCode() ^ (extents().GetHashCode() << 2); }
-    std::string ToString() const;
-    std::string ToString(std::string_view format) const;
+    vx::String ToString() const;
+    vx::String ToString(const vx::String& format) const;
 };
 
 static_assert(sizeof(Bounds) == 24, "Bounds crosses into native code as centre then extents");

@@ -1,18 +1,18 @@
 // Color and Color32: interpolation, conversions and text forms.
 #include "ScriptAPI/VexelEngine/Color.h"
 
+#include "ScriptAPI/VexelEngine/VexelString.h"
+
 namespace VexelEngine
 {
 namespace
 {
-std::string F3(float value) { return FormatFloat(value, "F3"); }
-
 uint8_t ToByte(float channel) { return static_cast<uint8_t>(static_cast<int32_t>(Mathf::Clamp01(channel) * 255.0f)); }
 }
 
-std::string Color::ToString() const
+vx::String Color::ToString() const
 {
-    return "RGBA(" + F3(r) + ", " + F3(g) + ", " + F3(b) + ", " + F3(a) + ")";
+    return VexelString::Format("RGBA({0:F3}, {1:F3}, {2:F3}, {3:F3})", r, g, b, a);
 }
 
 Color Color::Lerp(Color a, Color b, float t)
@@ -25,9 +25,8 @@ Color32::Color32(Color c) : r(ToByte(c.r)), g(ToByte(c.g)), b(ToByte(c.b)), a(To
 
 Color32::operator Color() const { return Color(r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f); }
 
-std::string Color32::ToString() const
+vx::String Color32::ToString() const
 {
-    return "RGBA(" + std::to_string(r) + ", " + std::to_string(g) + ", " + std::to_string(b) + ", " +
-           std::to_string(a) + ")";
+    return VexelString::Format("RGBA({0}, {1}, {2}, {3})", int32_t(r), int32_t(g), int32_t(b), int32_t(a));
 }
 }

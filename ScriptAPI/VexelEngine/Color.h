@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 #include "ScriptAPI/VexelEngine/Vector.h"
 
@@ -21,7 +20,7 @@ struct Color
     constexpr Color(float inR, float inG, float inB, float inA) : r(inR), g(inG), b(inB), a(inA) {}
     constexpr Color(float inR, float inG, float inB) : r(inR), g(inG), b(inB), a(1.0f) {}
 
-    std::string ToString() const;
+    vx::String ToString() const;
     int32_t GetHashCode() const { return Vector4(*this).GetHashCode(); }
     bool Equals(const Color& other) const
     {
@@ -65,7 +64,7 @@ struct Color32
     // Each channel divided by 255.
     operator Color() const;
 
-    std::string ToString() const;
+    vx::String ToString() const;
 };
 
 static_assert(sizeof(Color32) == 4, "Color32 is four bytes");

@@ -6,6 +6,7 @@
 
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Platform/ScriptRuntime/ShadowStack.h"
+#include "Platform/ScriptRuntime/StringFormat.h"
 #include "Runtime/Scripting/InternalCallTable.h"
 #include "ScriptAPI/VexelEngine/DebugBindings.h"
 
@@ -85,15 +86,7 @@ bool IsSystemLine(std::string_view line)
 
 std::string ScriptObjectToString(const vx::Ref<vx::ScriptObject>& object)
 {
-    if (object.IsNull())
-        return std::string();
-    if (vx::Ref<vx::StringObject> text = vx::RefCast<vx::StringObject>(object))
-        return vx::String(text).ToUTF8();
-    std::string result = object->GetScriptClass().FullName();
-    if (const vx::Exception* exception = dynamic_cast<const vx::Exception*>(object.Get()))
-        if (exception->GetMessage().Length() > 0)
-            result += ": " + exception->GetMessage().ToUTF8();
-    return result;
+    return vx::FormatValue(vx::Variant(object)).ToUTF8();
 }
 
 // ---- Debug ------------------------------------------------------------------------

@@ -60,7 +60,9 @@ class StackTraceUtility : public vx::ScriptObject
     static inline vx::String projectFolder{""};
 };
 
-// The text of a script object as its ToString gives it: a string itself, an
-// exception its class name and message, anything else its full class name.
+// The text of a script object as its ToString gives it: a string itself, a
+// boxed number or boolean its value, an object its own registered ToString,
+// an exception its class name and message, anything else its full class
+// name.
 std::string ScriptObjectToString(const vx::Ref<vx::ScriptObject>& object);
 }

@@ -3,6 +3,7 @@
 #include "ScriptAPI/VexelEngine/Matrix4x4.h"
 
 #include "ScriptAPI/VexelEngine/MathBindings.h"
+#include "ScriptAPI/VexelEngine/VexelString.h"
 
 namespace VexelEngine
 {
@@ -126,15 +127,19 @@ int32_t Matrix4x4::GetHashCode() const
            (GetColumn(3).GetHashCode() >> 1);
 }
 
-std::string Matrix4x4::ToString() const { return ToString("F5"); }
-
-std::string Matrix4x4::ToString(std::string_view format) const
+vx::String Matrix4x4::ToString() const
 {
-    std::string text;
-    for (int row = 0; row < 4; ++row)
-        for (int column = 0; column < 4; ++column)
-            text += FormatFloat((*this)(row, column), format) + (column < 3 ? "\t" : "\n");
-    return text;
+    return VexelString::Format("{0:F5}\t{1:F5}\t{2:F5}\t{3:F5}\n{4:F5}\t{5:F5}\t{6:F5}\t{7:F5}\n"
+                               "{8:F5}\t{9:F5}\t{10:F5}\t{11:F5}\n{12:F5}\t{13:F5}\t{14:F5}\t{15:F5}\n",
+                               m00, m01, m02, m03, m10, m11, m12, m13, m20, m21, m22, m23, m30, m31, m32, m33);
+}
+
+vx::String Matrix4x4::ToString(const vx::String& format) const
+{
+    const auto text = [&format](float element) { return vx::FormatValue(element, format.View()); };
+    return VexelString::Format("{0}\t{1}\t{2}\t{3}\n{4}\t{5}\t{6}\t{7}\n{8}\t{9}\t{10}\t{11}\n{12}\t{13}\t{14}\t{15}\n",
+                               text(m00), text(m01), text(m02), text(m03), text(m10), text(m11), text(m12), text(m13),
+                               text(m20), text(m21), text(m22), text(m23), text(m30), text(m31), text(m32), text(m33));
 }
 
 Matrix4x4 operator*(const Matrix4x4& lhs, const Matrix4x4& rhs)

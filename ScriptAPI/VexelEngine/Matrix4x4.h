@@ -6,8 +6,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
-#include <string_view>
 
 #include "ScriptAPI/VexelEngine/Quaternion.h"
 #include "ScriptAPI/VexelEngine/Vector.h"
@@ -63,8 +61,9 @@ struct Matrix4x4
     bool Equals(const Matrix4x4& other) const;
     int32_t GetHashCode() const;
     // Four tab-separated rows of "F5" numbers, each ended by a line feed.
-    std::string ToString() const;
-    std::string ToString(std::string_view format) const;
+    vx::String ToString() const;
+    // Each element with the float's own ToString(format).
+    vx::String ToString(const vx::String& format) const;
 };
 
 static_assert(sizeof(Matrix4x4) == 64, "Matrix4x4 crosses into native code as sixteen packed floats");

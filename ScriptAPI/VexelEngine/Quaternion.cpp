@@ -3,6 +3,7 @@
 #include "ScriptAPI/VexelEngine/Quaternion.h"
 
 #include "ScriptAPI/VexelEngine/MathBindings.h"
+#include "ScriptAPI/VexelEngine/VexelString.h"
 
 namespace VexelEngine
 {
@@ -33,7 +34,10 @@ Quaternion Quaternion::Euler(float x, float y, float z) { return Euler(Vector3(x
 
 Quaternion Quaternion::Euler(Vector3 euler) { return Internal_FromEulerRad(euler * kDegreesToRadians); }
 
-std::string Quaternion::ToString() const { return FormatComponents({x, y, z, w}, "F1"); }
+vx::String Quaternion::ToString() const
+{
+    return VexelString::Format("({0:F1}, {1:F1}, {2:F1}, {3:F1})", x, y, z, w);
+}
 
 Vector3 operator*(Quaternion rotation, Vector3 point)
 {

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 #include "ScriptAPI/VexelEngine/Vector.h"
 
@@ -31,7 +30,7 @@ struct Quaternion
     static Quaternion Euler(float x, float y, float z);
     static Quaternion Euler(Vector3 euler);
 
-    std::string ToString() const;
+    vx::String ToString() const;
     int32_t GetHashCode() const
     {
         return FloatHash(x) ^ (FloatHash(y) << 2) ^ (FloatHash(z) >> 2) ^ (FloatHash(w) >> 1);

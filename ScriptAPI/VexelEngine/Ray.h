@@ -2,8 +2,6 @@
 // the constructor normalises.
 #pragma once
 
-#include <string>
-
 #include "ScriptAPI/VexelEngine/Vector.h"
 
 namespace VexelEngine
@@ -20,7 +18,7 @@ struct Ray
     Vector3 origin() const { return m_Origin; }
     Vector3 direction() const { return m_Direction; }
     Vector3 GetPoint(float distance) const { return m_Origin + m_Direction * distance; }
-    std::string ToString() const { return "Origin: " + m_Origin.ToString() + ", Dir: " + m_Direction.ToString(); }
+    vx::String ToString() const;
 };
 
 static_assert(sizeof(Ray) == 24, "Ray crosses into native code as origin then direction");

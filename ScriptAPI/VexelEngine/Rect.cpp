@@ -1,6 +1,8 @@
 // Rect: the point test and the text form.
 #include "ScriptAPI/VexelEngine/Rect.h"
 
+#include "ScriptAPI/VexelEngine/VexelString.h"
+
 namespace VexelEngine
 {
 bool Rect::Contains(Vector2 point) const
@@ -10,9 +12,8 @@ bool Rect::Contains(Vector2 point) const
     return !(point.x < xMin()) && !(point.x >= xMax()) && !(point.y < yMin()) && point.y < yMax();
 }
 
-std::string Rect::ToString() const
+vx::String Rect::ToString() const
 {
-    return "(x:" + FormatFloat(x(), "F2") + ", y:" + FormatFloat(y(), "F2") + ", width:" + FormatFloat(width(), "F2") +
-           ", height:" + FormatFloat(height(), "F2") + ")";
+    return VexelString::Format("(x:{0:F2}, y:{1:F2}, width:{2:F2}, height:{3:F2})", x(), y(), width(), height());
 }
 }

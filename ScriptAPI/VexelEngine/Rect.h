@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 #include "ScriptAPI/VexelEngine/Vector.h"
 
@@ -45,7 +44,7 @@ struct Rect
     float xMax() const { return m_Width + m_XMin; }
     float yMax() const { return m_Height + m_YMin; }
 
-    std::string ToString() const;
+    vx::String ToString() const;
     bool Contains(Vector2 point) const;
     bool Contains(Vector3 point) const { return Contains(Vector2(point.x, point.y)); }
     int32_t GetHashCode() const

@@ -1,16 +1,12 @@
 // What the script-facing value types share: the script exceptions their
 // members raise, the float hash and equality rules of their GetHashCode and
-// Equals members, the bit-exact crossing to the engine's twin types, and
-// the class library's number formatting behind their ToString members.
+// Equals members, and the bit-exact crossing to the engine's twin types.
 #pragma once
 
 #include <bit>
 #include <cmath>
 #include <cstdint>
-#include <initializer_list>
 #include <stdexcept>
-#include <string>
-#include <string_view>
 
 namespace VexelEngine
 {
@@ -19,13 +15,6 @@ class IndexOutOfRangeException : public std::out_of_range
 {
 public:
     explicit IndexOutOfRangeException(const char* message) : std::out_of_range(message) {}
-};
-
-// Thrown for a numeric format string the formatter does not understand.
-class FormatException : public std::invalid_argument
-{
-public:
-    explicit FormatException(const char* message) : std::invalid_argument(message) {}
 };
 
 // A float's hash code: its IEEE bit pattern read as a signed 32-bit
@@ -45,18 +34,4 @@ inline To LayoutCast(const From& value)
     static_assert(sizeof(To) == sizeof(From), "script value and native twin must share their layout");
     return std::bit_cast<To>(value);
 }
-
-// value.ToString(format) of the class library for a float: the standard
-// numeric formats F (fixed point), N (fixed point with digit groups),
-// E (exponent) and G (general, also for an empty format), each optionally
-// followed by a precision of up to two digits. The value is first taken
-// to 7 significant digits (more only for a longer G precision), then
-// rounded half away from zero to what the format shows; a value that shows
-// only zeros loses its minus sign. NaN and the infinities print as "NaN",
-// "Infinity" and "-Infinity". Any other format throws FormatException.
-std::string FormatFloat(float value, std::string_view format);
-
-// The text form "(a, b, ...)" of the vector-like types: each component
-// with FormatFloat(component, format), joined by ", ".
-std::string FormatComponents(std::initializer_list<float> components, std::string_view format);
 }

@@ -2,6 +2,8 @@
 // text forms.
 #include "ScriptAPI/VexelEngine/Vector.h"
 
+#include "ScriptAPI/VexelEngine/VexelString.h"
+
 namespace VexelEngine
 {
 namespace
@@ -28,7 +30,7 @@ float Vector3::operator[](int index) const { return const_cast<Vector3&>(*this)[
 float& Vector4::operator[](int index) { return Component(*this, kVector4Fields, index, "Invalid Vector4 index!"); }
 float Vector4::operator[](int index) const { return const_cast<Vector4&>(*this)[index]; }
 
-std::string Vector2::ToString() const { return FormatComponents({x, y}, "F1"); }
+vx::String Vector2::ToString() const { return VexelString::Format("({0:F1}, {1:F1})", x, y); }
 
 float Vector2::Distance(Vector2 a, Vector2 b) { return (a - b).magnitude(); }
 
@@ -53,12 +55,16 @@ float Vector3::Distance(Vector3 a, Vector3 b)
     return std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
 }
 
-std::string Vector3::ToString() const { return ToString("F1"); }
+vx::String Vector3::ToString() const { return VexelString::Format("({0:F1}, {1:F1}, {2:F1})", x, y, z); }
 
-std::string Vector3::ToString(std::string_view format) const
+vx::String Vector3::ToString(const vx::String& format) const
 {
-    return FormatComponents({x, y, z}, format);
+    return VexelString::Format("({0}, {1}, {2})", vx::FormatValue(x, format.View()), vx::FormatValue(y, format.View()),
+                               vx::FormatValue(z, format.View()));
 }
 
-std::string Vector4::ToString() const { return FormatComponents({x, y, z, w}, "F1"); }
+vx::String Vector4::ToString() const
+{
+    return VexelString::Format("({0:F1}, {1:F1}, {2:F1}, {3:F1})", x, y, z, w);
+}
 }

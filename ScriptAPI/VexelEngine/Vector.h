@@ -6,9 +6,8 @@
 
 #include <cmath>
 #include <cstdint>
-#include <string>
-#include <string_view>
 
+#include "Platform/ScriptRuntime/ScriptString.h"
 #include "ScriptAPI/VexelEngine/Mathf.h"
 #include "ScriptAPI/VexelEngine/ValueTypeSupport.h"
 
@@ -34,7 +33,7 @@ struct Vector2
     float& operator[](int index);
 
     static Vector2 Scale(Vector2 a, Vector2 b) { return Vector2(a.x * b.x, a.y * b.y); }
-    std::string ToString() const;
+    vx::String ToString() const;
     int32_t GetHashCode() const { return FloatHash(x) ^ (FloatHash(y) << 2); }
     bool Equals(const Vector2& other) const { return FloatEquals(x, other.x) && FloatEquals(y, other.y); }
     float magnitude() const { return std::sqrt(x * x + y * y); }
@@ -87,8 +86,9 @@ struct Vector3
     {
         return Vector3(Mathf::Max(lhs.x, rhs.x), Mathf::Max(lhs.y, rhs.y), Mathf::Max(lhs.z, rhs.z));
     }
-    std::string ToString() const;
-    std::string ToString(std::string_view format) const;
+    vx::String ToString() const;
+    // Each component with the float's own ToString(format).
+    vx::String ToString(const vx::String& format) const;
 
     static Vector3 zero() { return Vector3(0.0f, 0.0f, 0.0f); }
     static Vector3 one() { return Vector3(1.0f, 1.0f, 1.0f); }
@@ -124,7 +124,7 @@ struct Vector4
         return FloatEquals(x, other.x) && FloatEquals(y, other.y) && FloatEquals(z, other.z) &&
                FloatEquals(w, other.w);
     }
-    std::string ToString() const;
+    vx::String ToString() const;
     static float Dot(Vector4 a, Vector4 b) { return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w; }
     static float SqrMagnitude(Vector4 a) { return Dot(a, a); }
     float sqrMagnitude() const { return Dot(*this, *this); }

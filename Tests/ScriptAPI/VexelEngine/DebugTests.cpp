@@ -167,6 +167,17 @@ TEST_F(DebugLogTest, ObjectMessagesUseTheirText)
     EXPECT_EQ("Game.Yard.Stable", entries[1].message);
 }
 
+TEST_F(DebugLogTest, BoxedValuesLogTheirValue)
+{
+    Debug::Log(vx::ToObject(int32_t(42)));
+    Debug::LogWarning(vx::ToObject(2.5f));
+    Debug::LogError(vx::ToObject(false));
+    ASSERT_EQ(3u, entries.size());
+    EXPECT_EQ("42", entries[0].message);
+    EXPECT_EQ("2.5", entries[1].message);
+    EXPECT_EQ("False", entries[2].message);
+}
+
 TEST_F(DebugLogTest, TheContextGivesItsInstanceIDWhileItsObjectLives)
 {
     struct Case

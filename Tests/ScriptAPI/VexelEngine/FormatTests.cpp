@@ -1,14 +1,21 @@
 // The class library's float formatting behind the value types' ToString.
 #include <gtest/gtest.h>
 
+#include "Platform/ScriptRuntime/NumberFormat.h"
+#include "Platform/ScriptRuntime/ScriptException.h"
 #include "ScriptAPI/VexelEngine/ValueTypeSupport.h"
 #include "Tests/ScriptAPI/VexelEngine/ValueTypeTestSupport.h"
 
-using VexelEngine::FormatFloat;
 using namespace valuetypetest;
 
 namespace
 {
+// value.ToString(format) of a float.
+std::string FormatFloat(float value, std::string_view format)
+{
+    return vx::FormatNumber(value, std::u16string(format.begin(), format.end()));
+}
+
 struct FormatCase
 {
     float value;
@@ -59,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(NonFinite, FloatFormat,
 TEST(FloatFormat, RejectsFormatsItDoesNotKnow)
 {
     for (const char* format : {"X", "F123", "Fa", "0.00", "R"})
-        EXPECT_THROW(FormatFloat(1.0f, format), VexelEngine::FormatException) << format;
+        EXPECT_THROW(FormatFloat(1.0f, format), vx::FormatException) << format;
 }
 
 TEST(FloatHash, IsTheBitPatternAsSignedInteger)

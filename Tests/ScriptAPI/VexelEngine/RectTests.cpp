@@ -31,7 +31,7 @@ TEST(Rect, EmptyOrNegativeSizeContainsNoPoint)
     for (const Rect& r : {Rect(0, 0, 0, 10), Rect(0, 0, 10, 0), Rect(0, 0, -10, 10), Rect(0, 0, 10, -10)})
         for (float x : {-5.0f, 0.0f, 5.0f})
             for (float y : {-5.0f, 0.0f, 5.0f})
-                EXPECT_FALSE(r.Contains(Vector2(x, y))) << r.ToString() << " " << x << ", " << y;
+                EXPECT_FALSE(r.Contains(Vector2(x, y))) << r.ToString().ToUTF8() << " " << x << ", " << y;
 }
 
 TEST(Rect, ContainsIgnoresZ)

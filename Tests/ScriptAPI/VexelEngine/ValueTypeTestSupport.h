@@ -1,5 +1,6 @@
-// Helpers shared by the value-type tests: bit patterns, and approximate
-// checks of vectors against hand-computed references.
+// Helpers shared by the value-type tests: bit patterns, approximate
+// checks of vectors against hand-computed references, and script strings
+// in failure messages.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -7,8 +8,15 @@
 #include <bit>
 #include <cstdint>
 #include <limits>
+#include <ostream>
 
 #include "ScriptAPI/VexelEngine/Vector.h"
+
+namespace vx
+{
+// Failure messages show script strings as their text.
+inline void PrintTo(const String& text, std::ostream* os) { *os << '"' << text.ToUTF8() << '"'; }
+}
 
 namespace valuetypetest
 {
