@@ -11,6 +11,7 @@
 #include "Runtime/Scripting/Coroutine.h"
 #include "Runtime/Scripting/MonoScript.h"
 #include "Runtime/Scripting/MonoScriptCache.h"
+#include "Runtime/Scripting/ScriptingBackendApi.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 
@@ -44,6 +45,21 @@ public:
     void FixedUpdate() override { CallUpdateMethod(MonoScriptCache::kFixedUpdate); }
     // Runs OnDestroy (after Awake only) before the component is destroyed.
     void WillDestroyComponent();
+    // Before a scriptable object that nothing references is unloaded: its
+    // OnDisable and OnDisableINTERNAL. True when the instance is still
+    // alive afterwards (also without script or instance).
+    bool WillUnloadScriptableObject();
+    // The supported-message bits of the script's collision, render and
+    // animator messages; 0 without an instance.
+    int CalculateSupportedMessages() override;
+    // With an instance, in an edit-time world only: the script's Reset.
+    void SmartReset() override;
+    // Reset, SmartReset, then AwakeFromLoad as for an object made by code.
+    static void ResetAndApplyDefaultReferencesOnNewMonoBehaviour(MonoBehaviour& behaviour);
+    // Walks the script heap from the objects through which this component
+    // holds script objects: its script instance and the enumerator of each
+    // running coroutine.
+    void LivenessCalculationFromRoots(ScriptingLivenessState* state);
     static void DelayedStartCall(Object* object, void* userData);
     // Component messages: delivered to the script method of the message's
     // entry in the method table.
