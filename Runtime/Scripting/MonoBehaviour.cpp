@@ -182,6 +182,24 @@ void MonoBehaviour::SetClass(ScriptingClassPtr klass, ScriptingObjectPtr instanc
         DoScriptRebuildWarning();
         return;
     }
+    // A class with a run-time script asset is bound through the asset.
+    if (MonoScript* script = MonoScriptManager::FindRuntimeScript(klass))
+    {
+        const int type = script->GetScriptType();
+        const char* name = scripting_class_get_name(klass);
+        if (type != kScriptTypeMonoBehaviourDerived && !IsScriptableObjectType(type))
+            ErrorString(Format("Instance of %s couldn't be created. The the script class needs to derive from "
+                               "ScriptableObject.",
+                               name));
+        else if (script->GetClass() != nullptr)
+        {
+            SetScript(PPtr<MonoScript>(script), std::move(instance));
+            return;
+        }
+        else
+            ErrorString(Format("Instance of %s couldn't be created. All script needs to successfully compile first!",
+                               name));
+    }
     RebuildMonoInstanceFromScriptChange(klass, std::move(instance));
 }
 

@@ -40,6 +40,14 @@ class Vanisher : public ScriptScriptableObject
     void OnDisableINTERNAL() { Note("OnDisableINTERNAL"); }
 };
 
+// Never given a script asset.
+class Almanac : public ScriptScriptableObject
+{
+    VX_SCRIPT_CLASS(Almanac, ScriptScriptableObject)
+    void OnEnable() { Note("OnEnable"); }
+    void OnDisable() { Note("OnDisable"); }
+};
+
 // A script component class with the same callbacks.
 class LedgerBehaviour : public ScriptManagerTest::ScriptMonoBehaviour
 {
@@ -61,6 +69,11 @@ VX_REGISTER_CLASS(Vanisher, "Tests", "ScriptingTests.dll")
 {
     VX_METHOD(OnDisable);
     VX_METHOD(OnDisableINTERNAL);
+}
+VX_REGISTER_CLASS(Almanac, "Tests", "ScriptingTests.dll")
+{
+    VX_METHOD(OnEnable);
+    VX_METHOD(OnDisable);
 }
 VX_REGISTER_CLASS(LedgerBehaviour, "Tests", "ScriptingTests.dll")
 {
@@ -84,23 +97,38 @@ TEST_F(ScriptableObjectFixture, EveryWayOfMakingOneGivesABoundComponentWithoutGa
 {
     MonoScript* script = CreateMonoScriptFromScriptingType(&Ledger::StaticScriptClass());
     ScriptingObjectPtr byConstructor = vx::New<Ledger>();
+    ScriptingObjectPtr almanacByConstructor = vx::New<Almanac>();
     entries.clear();
     const struct
     {
         const char* name;
         std::function<ScriptingObjectPtr()> make;
-        bool boundToScript;
+        const vx::ScriptClass& klass;
+        // The script asset it is bound to: the class's run-time script when
+        // it has one.
+        MonoScript* script;
+        const char* trace;
         int warnings;
     } cases[] = {
-        {"by name", [] { return Scripting::CreateScriptableObject("Ledger"); }, true, 0},
+        {"by name", [] { return Scripting::CreateScriptableObject("Ledger"); }, Ledger::StaticScriptClass(), script,
+         "Awake OnEnable", 0},
         {"by type", [] { return Scripting::CreateScriptableObjectWithType(TypeOf(Ledger::StaticScriptClass())); },
-         false, 0},
+         Ledger::StaticScriptClass(), script, "Awake OnEnable", 0},
         {"by constructor",
          [&] {
              Scripting::CreateEngineScriptableObject(byConstructor);
              return byConstructor;
          },
-         false, 1},
+         Ledger::StaticScriptClass(), script, "Awake OnEnable", 1},
+        {"by type without a script asset",
+         [] { return Scripting::CreateScriptableObjectWithType(TypeOf(Almanac::StaticScriptClass())); },
+         Almanac::StaticScriptClass(), nullptr, "OnEnable", 0},
+        {"by constructor without a script asset",
+         [&] {
+             Scripting::CreateEngineScriptableObject(almanacByConstructor);
+             return almanacByConstructor;
+         },
+         Almanac::StaticScriptClass(), nullptr, "OnEnable", 1},
     };
     for (const auto& c : cases)
     {
@@ -108,7 +136,7 @@ TEST_F(ScriptableObjectFixture, EveryWayOfMakingOneGivesABoundComponentWithoutGa
         entries.clear();
         ScriptingObjectPtr instance = c.make();
         ASSERT_TRUE(instance) << c.name;
-        EXPECT_EQ(&Ledger::StaticScriptClass(), scripting_object_get_class(instance)) << c.name;
+        EXPECT_EQ(&c.klass, scripting_object_get_class(instance)) << c.name;
         MonoBehaviour* component = ComponentOf(instance);
         ASSERT_NE(nullptr, component) << c.name;
         EXPECT_LT(component->GetInstanceID(), 0) << c.name;  // a run-time object
@@ -116,9 +144,9 @@ TEST_F(ScriptableObjectFixture, EveryWayOfMakingOneGivesABoundComponentWithoutGa
         EXPECT_EQ(instance.Get(), component->GetInstance().Get()) << c.name;
         EXPECT_EQ(component, Scripting::GetCachedPtrFromScriptingWrapper(instance)) << c.name;
         EXPECT_EQ(kScriptTypeScriptableObjectDerived, component->GetScriptType()) << c.name;
-        EXPECT_EQ(c.boundToScript ? script->GetInstanceID() : 0, component->GetScript().GetInstanceID()) << c.name;
+        EXPECT_EQ(c.script, static_cast<MonoScript*>(component->GetScript())) << c.name;
         // Woken as an object made by code; Reset is for edit time only.
-        EXPECT_EQ("Awake OnEnable", TakeTrace()) << c.name;
+        EXPECT_EQ(c.trace, TakeTrace()) << c.name;
         EXPECT_EQ(c.warnings, CountContaining("must be instantiated using the ScriptableObject.CreateInstance"))
             << c.name;
     }
@@ -128,6 +156,22 @@ TEST_F(ScriptableObjectFixture, AClassThatCannotBeBoundGivesNoInstance)
 {
     EXPECT_FALSE(Scripting::CreateScriptableObjectWithType(TypeOf(ScriptManagerTest::NotAScript::StaticScriptClass())));
     EXPECT_FALSE(Scripting::CreateScriptableObjectWithType(TypeOf(ScriptManagerTest::AbstractWalker::StaticScriptClass())));
+    EXPECT_EQ(0, CountContaining("couldn't be created"));
+
+    // A run-time script asset of a class that is no script class is refused
+    // by name, without a context object.
+    CreateMonoScriptFromScriptingType(&ScriptManagerTest::NotAScript::StaticScriptClass());
+    entries.clear();
+    EXPECT_FALSE(Scripting::CreateScriptableObjectWithType(TypeOf(ScriptManagerTest::NotAScript::StaticScriptClass())));
+    EXPECT_EQ(1, CountMessage("Instance of NotAScript couldn't be created. The the script class needs to derive from "
+                              "ScriptableObject."));
+    for (const auto& entry : entries)
+    {
+        if (entry.message.rfind("Instance of", 0) == 0)
+        {
+            EXPECT_EQ(LogType_Error, entry.type);
+        }
+    }
     EXPECT_EQ("", TakeTrace());
 }
 
@@ -163,9 +207,9 @@ TEST_F(ScriptableObjectFixture, UnloadNoticeRunsOnDisableOfScriptableObjectsOnly
     EXPECT_FALSE(vanisher.WillUnloadScriptableObject());
     EXPECT_EQ("OnDisable", TakeTrace());
 
-    // Without a script asset (made by type) nothing is called.
+    // Without a script asset nothing is called.
     MonoBehaviour& byType =
-        *ComponentOf(Scripting::CreateScriptableObjectWithType(TypeOf(Ledger::StaticScriptClass())));
+        *ComponentOf(Scripting::CreateScriptableObjectWithType(TypeOf(Almanac::StaticScriptClass())));
     TakeTrace();
     EXPECT_TRUE(byType.WillUnloadScriptableObject());
     EXPECT_EQ("", TakeTrace());
