@@ -90,6 +90,11 @@ class EnumeratorObject final : public ScriptObject
     Ref<ScriptObject> get_Current() const;
     // Ends the coroutine without running more of it.
     void Dispose();
+    // What the coroutine holds that scripts can see: the object it last
+    // yielded and, for a member coroutine, its object (its local variables
+    // live in its frame, out of sight). Null when it holds none.
+    ScriptObject* GetYieldedObject() const { return m_Handle ? m_Handle.promise().current.Get() : nullptr; }
+    ScriptObject* GetOwner() const { return m_Handle ? m_Handle.promise().owner.Get() : nullptr; }
 
 private:
     Handle m_Handle;
@@ -102,6 +107,7 @@ inline Ref<ScriptObject> Enumerator::Current() const { return m_Object->get_Curr
 template <>
 struct TypeOfImpl<Enumerator>
 {
-    static constexpr TypeInfo value{kTypeClass, false, &IEnumeratorClass};
+    static ScriptObject* HeldObject(const void* storage) { return static_cast<const Enumerator*>(storage)->Object().Get(); }
+    static constexpr TypeInfo value{kTypeClass, false, &IEnumeratorClass, &HeldObject};
 };
 }

@@ -45,6 +45,9 @@ struct TypeInfo
     TypeKind kind;
     bool byRef;  // an out or ref parameter: the argument is the variable's address
     ScriptClassGetter getClass;
+    // For types that hold an object (Ref, Enumerator): the object a variable
+    // of the type holds, given the variable's address; null for others.
+    ScriptObject* (*heldObject)(const void* storage) = nullptr;
 
     const ScriptClass& Class() const { return getClass(); }
     // The class, or for arrays the element class.

@@ -52,6 +52,12 @@ VX_PRIMITIVE_TYPE(String, kTypeString, StringObject::StaticScriptClass)
 #undef VX_PRIMITIVE_TYPE
 
 template <class U>
+ScriptObject* HeldObjectOfRef(const void* storage)
+{
+    return static_cast<const Ref<U>*>(storage)->Get();
+}
+
+template <class U>
 struct TypeOfImpl<Ref<U>>
 {
     static constexpr TypeKind Kind()
@@ -65,7 +71,7 @@ struct TypeOfImpl<Ref<U>>
         else
             return kTypeClass;
     }
-    static constexpr TypeInfo value{Kind(), false, &U::StaticScriptClass};
+    static constexpr TypeInfo value{Kind(), false, &U::StaticScriptClass, &HeldObjectOfRef<U>};
 };
 
 template <class S>

@@ -4,6 +4,7 @@
 
 #include "Platform/ScriptRuntime/Enumerator.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/GameCode/CallDelayed.h"
 #include "Runtime/Serialize/AwakeFromLoadQueue.h"
 #include "Runtime/Serialize/TransferFunctions/TypeTree.h"
@@ -11,6 +12,7 @@
 #include "Runtime/Scripting/Scripting.h"
 #include "Runtime/Scripting/ScriptingBackendApi.h"
 #include "Runtime/Scripting/ScriptingManager.h"
+#include "Runtime/Scripting/ScriptingObjectUtility.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
@@ -51,6 +53,31 @@ DelayedCallManager* DelayedCalls()
 
 int ExecutionOrderOf(Object& behaviour) { return static_cast<MonoBehaviour&>(behaviour).GetExecutionOrder(); }
 
+// A script component for a scriptable object: no game object, the
+// base-object label, the next run-time instance id.
+MonoBehaviour& NewScriptableObjectComponent()
+{
+    MonoBehaviour* behaviour = VX_NEW(MonoBehaviour, kMemBaseObject)(kMemBaseObject, kCreateObjectDefault);
+    Object::AllocateAndAssignInstanceID(behaviour);
+    return *behaviour;
+}
+
+ScriptingObjectPtr CreateScriptableObjectBoundToScript(MonoScript& script)
+{
+    MonoBehaviour& behaviour = NewScriptableObjectComponent();
+    behaviour.SetScript(PPtr<MonoScript>(&script));
+    MonoBehaviour::ResetAndApplyDefaultReferencesOnNewMonoBehaviour(behaviour);
+    return behaviour.GetInstance();
+}
+
+ScriptingObjectPtr CreateScriptableObjectBoundToClass(ScriptingClassPtr klass, ScriptingObjectPtr instance)
+{
+    MonoBehaviour& behaviour = NewScriptableObjectComponent();
+    behaviour.SetClass(klass, std::move(instance));
+    MonoBehaviour::ResetAndApplyDefaultReferencesOnNewMonoBehaviour(behaviour);
+    return behaviour.GetInstance();
+}
+
 bool ReturnsEnumerator(ScriptingMethodPtr method)
 {
     ScriptingTypePtr type = scripting_method_get_returntype(method);
@@ -84,12 +111,17 @@ void MonoBehaviour::InitializeClass()
     // Fields that older data stores under their former names.
     RegisterAllowNameConversion("GUISkin", "customStyles", "m_CustomStyles");
     RegisterAllowNameConversion("MonoBehaviour", "m_EditorClassIdentifier", "m_ScriptingClassIdentifier");
+    Scripting::ScriptableObjectHooks scriptableObjects;
+    scriptableObjects.createBoundToScript = &CreateScriptableObjectBoundToScript;
+    scriptableObjects.createBoundToClass = &CreateScriptableObjectBoundToClass;
+    Scripting::SetScriptableObjectHooks(scriptableObjects);
 }
 
 void MonoBehaviour::CleanupClass()
 {
     Scripting::SetScriptComponentHooks(Scripting::ScriptComponentHooks());
     SetScriptExecutionOrderFunction(nullptr);
+    Scripting::SetScriptableObjectHooks(Scripting::ScriptableObjectHooks());
 }
 
 // ---- binding --------------------------------------------------------------------
@@ -159,6 +191,24 @@ void MonoBehaviour::SetClass(ScriptingClassPtr klass, ScriptingObjectPtr instanc
     {
         DoScriptRebuildWarning();
         return;
+    }
+    // A class with a run-time script asset is bound through the asset.
+    if (MonoScript* script = MonoScriptManager::FindRuntimeScript(klass))
+    {
+        const int type = script->GetScriptType();
+        const char* name = scripting_class_get_name(klass);
+        if (type != kScriptTypeMonoBehaviourDerived && !IsScriptableObjectType(type))
+            ErrorString(Format("Instance of %s couldn't be created. The the script class needs to derive from "
+                               "ScriptableObject.",
+                               name));
+        else if (script->GetClass() != nullptr)
+        {
+            SetScript(PPtr<MonoScript>(script), std::move(instance));
+            return;
+        }
+        else
+            ErrorString(Format("Instance of %s couldn't be created. All script needs to successfully compile first!",
+                               name));
     }
     RebuildMonoInstanceFromScriptChange(klass, std::move(instance));
 }
@@ -365,6 +415,64 @@ void MonoBehaviour::WillDestroyComponent()
     }
     if (IsInstanceAlive())
         CallMethodInactive(GetMethod(MonoScriptCache::kOnDestroy));
+}
+
+bool MonoBehaviour::WillUnloadScriptableObject()
+{
+    MonoScript* script = m_Script;
+    if (script == nullptr || !IsInstanceAlive())
+        return true;
+    if (IsScriptableObjectType(GetScriptType()))
+    {
+        CallMethodInactive(GetMethod(MonoScriptCache::kRemoveFromManager));
+        if (IsInstanceAlive())
+            CallMethodInactive(GetMethod(MonoScriptCache::kRemoveFromManagerInternal));
+    }
+    return IsInstanceAlive();
+}
+
+int MonoBehaviour::CalculateSupportedMessages()
+{
+    if (!IsInstanceAlive())
+        return 0;
+    auto answers = [this](const MessageIdentifier& message) {
+        return static_cast<bool>(GetMethod(MonoScriptCache::kMessageBase + message.messageID));
+    };
+    int mask = 0;
+    if (answers(kStayContact))
+        mask |= Vexel::kHasCollisionStay;
+    if (answers(kEnterContact) || answers(kExitContact))
+        mask |= Vexel::kHasCollisionEnterExit;
+    if (answers(kOnWillRenderObject))
+        mask |= Vexel::kHasOnWillRenderObject;
+    if (answers(kAnimatorMove))
+        mask |= Vexel::kHasOnAnimatorMove;
+    if (answers(kAnimatorIK))
+        mask |= Vexel::kHasOnAnimatorIK;
+    if (answers(kCollisionEnter2D) || answers(kCollisionExit2D) || answers(kCollisionStay2D))
+        mask |= Vexel::kHasCollision2D;
+    return mask;
+}
+
+void MonoBehaviour::SmartReset()
+{
+    if (IsInstanceAlive() && !IsWorldPlaying())
+        CallMethodInactive("Reset");
+}
+
+void MonoBehaviour::ResetAndApplyDefaultReferencesOnNewMonoBehaviour(MonoBehaviour& behaviour)
+{
+    behaviour.Reset();
+    behaviour.SmartReset();
+    behaviour.AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+}
+
+void MonoBehaviour::LivenessCalculationFromRoots(ScriptingLivenessState* state)
+{
+    if (ScriptingObjectPtr instance = Scripting::ScriptingWrapperFor(this))
+        scripting_liveness_calculation_from_root(instance, state);
+    for (ListNode<Coroutine>& node : m_ActiveCoroutines)
+        scripting_liveness_calculation_from_root(node->m_CoroutineEnumerator, state);
 }
 
 void MonoBehaviour::EnsureStarted()

@@ -12,6 +12,7 @@
 #include "Runtime/Scripting/Coroutine.h"
 #include "Runtime/Scripting/MonoScript.h"
 #include "Runtime/Scripting/MonoScriptCache.h"
+#include "Runtime/Scripting/ScriptingBackendApi.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 
@@ -62,6 +63,21 @@ public:
     void WillDestroyComponent() override;
     // WillDestroyComponent has begun: destroying it again is refused.
     bool IsDestroying() const { return m_IsDestroying; }
+    // Before a scriptable object that nothing references is unloaded: its
+    // OnDisable and OnDisableINTERNAL. True when the instance is still
+    // alive afterwards (also without script or instance).
+    bool WillUnloadScriptableObject();
+    // The supported-message bits of the script's collision, render and
+    // animator messages; 0 without an instance.
+    int CalculateSupportedMessages() override;
+    // With an instance, in an edit-time world only: the script's Reset.
+    void SmartReset() override;
+    // Reset, SmartReset, then AwakeFromLoad as for an object made by code.
+    static void ResetAndApplyDefaultReferencesOnNewMonoBehaviour(MonoBehaviour& behaviour);
+    // Walks the script heap from the objects through which this component
+    // holds script objects: its script instance and the enumerator of each
+    // running coroutine.
+    void LivenessCalculationFromRoots(ScriptingLivenessState* state);
     static void DelayedStartCall(Object* object, void* userData);
     // Component messages: delivered to the script method of the message's
     // entry in the method table.

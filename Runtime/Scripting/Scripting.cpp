@@ -12,6 +12,7 @@
 #include "Runtime/Scripting/ScriptingArgumentWrappers.h"
 #include "Runtime/Scripting/ScriptingBackendApi.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
+#include "Runtime/Scripting/ScriptingLiveness.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/Argv.h"
@@ -323,6 +324,8 @@ void InitializeScriptingBackend()
         Scripting::gRegisterAllInternalCalls();
     // Engine objects reach their script wrappers through these hooks.
     Scripting::InstallScriptingWrapperHooks();
+    // The unused-asset collection keeps what scripts still reach.
+    Scripting::InstallGarbageCollectorScriptingHook();
     ScriptingDomain& domain = *scripting_domain_get();
     domain.name = "Vexel Root Domain";
     domain.unhandledExceptionPolicy = 0;

@@ -2,6 +2,7 @@
 #include "Runtime/Scripting/ScriptingBackendApi.h"
 
 #include "Platform/ScriptRuntime/GCHandles.h"
+#include "Platform/ScriptRuntime/HeapWalk.h"
 #include "Platform/ScriptRuntime/SystemType.h"
 #include "Runtime/Scripting/ScriptingArguments.h"
 
@@ -273,3 +274,25 @@ void scripting_thread_detach(ScriptingThreadPtr thread) { DetachThread(thread); 
 uint32_t scripting_gchandle_new(ScriptingObjectPtr object) { return GCHandleNew(std::move(object)); }
 void scripting_gchandle_free(uint32_t handle) { GCHandleFree(handle); }
 ScriptingObjectPtr scripting_gchandle_get_target(uint32_t handle) { return GCHandleGetTarget(handle); }
+
+// ---- Reachability scan ------------------------------------------------------
+
+ScriptingLivenessState* scripting_liveness_calculation_begin(ScriptingClassPtr filterClass, int capacity,
+                                                             ScriptingLivenessCallback callback, void* userData)
+{
+    return new HeapWalk(filterClass, capacity, callback, userData);
+}
+
+void scripting_liveness_calculation_from_root(const ScriptingObjectPtr& root, ScriptingLivenessState* state)
+{
+    if (state != nullptr)
+        state->FromRoot(root.Get());
+}
+
+void scripting_liveness_calculation_from_statics(ScriptingLivenessState* state)
+{
+    if (state != nullptr)
+        state->FromStatics();
+}
+
+void scripting_liveness_calculation_end(ScriptingLivenessState* state) { delete state; }

@@ -9,6 +9,10 @@
 #include "Runtime/Scripting/ScriptingTypes.h"
 
 struct ScriptingArguments;
+namespace vx
+{
+class HeapWalk;
+}
 
 // ---- Classes ----------------------------------------------------------------
 ScriptingClassPtr scripting_class_from_name(ScriptingImagePtr image, const char* nameSpace, const char* name);
@@ -102,3 +106,18 @@ void scripting_thread_detach(ScriptingThreadPtr thread);
 uint32_t scripting_gchandle_new(ScriptingObjectPtr object);
 void scripting_gchandle_free(uint32_t handle);
 ScriptingObjectPtr scripting_gchandle_get_target(uint32_t handle);
+
+// ---- Reachability scan ------------------------------------------------------
+// A scan of the script heap that reports reached objects whose class derives
+// from the filter class to callback(objects, count, userData), in batches of
+// at most `capacity` (a size hint for its buffers). Statics and roots may be
+// walked in any order and number; each call reports before it returns, and
+// an object is reported once per scan. Main thread.
+typedef vx::HeapWalk ScriptingLivenessState;
+typedef void (*ScriptingLivenessCallback)(vx::ScriptObject* const* objects, int count, void* userData);
+ScriptingLivenessState* scripting_liveness_calculation_begin(ScriptingClassPtr filterClass, int capacity,
+                                                             ScriptingLivenessCallback callback, void* userData);
+// A null root is ignored.
+void scripting_liveness_calculation_from_root(const ScriptingObjectPtr& root, ScriptingLivenessState* state);
+void scripting_liveness_calculation_from_statics(ScriptingLivenessState* state);
+void scripting_liveness_calculation_end(ScriptingLivenessState* state);

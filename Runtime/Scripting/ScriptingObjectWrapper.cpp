@@ -5,6 +5,7 @@
 #include "Platform/ScriptRuntime/GCHandles.h"
 #include "Platform/ScriptRuntime/ScriptWrapper.h"
 #include "Runtime/Scripting/ScriptingBackendApi.h"
+#include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace Scripting
@@ -56,9 +57,6 @@ struct ObjectCreationLock
     ObjectCreationLock(const ObjectCreationLock&) = delete;
     ObjectCreationLock& operator=(const ObjectCreationLock&) = delete;
 };
-
-const char* const kEngineAssembly = "VexelEngine.dll";
-const char* const kEngineNamespace = "VexelEngine";
 }
 
 void InstallScriptingWrapperHooks()
@@ -81,20 +79,16 @@ void UninstallScriptingWrapperHooks()
 
 ScriptingClassPtr ClassIDToScriptingClass(int classID)
 {
-    const std::string& name = Object::ClassIDToString(classID);
-    if (name.empty())
-        return nullptr;
-    ScriptingClassPtr klass = scripting_class_from_fullname(kEngineAssembly, kEngineNamespace, name.c_str());
-    // Only reference classes can wrap an engine object.
-    return klass != nullptr && klass->factory != nullptr && !klass->IsValueType() ? klass : nullptr;
+    // Ids registered after the manager built its tables have no entry.
+    const ScriptingManager* manager = GetMonoManagerPtr();
+    return manager != nullptr && manager->HasClassIDEntry(classID) ? manager->ClassIDToScriptingClass(classID)
+                                                                    : nullptr;
 }
 
 int ClassIDForScriptingClass(ScriptingClassPtr klass)
 {
-    if (klass == nullptr || klass->nameSpace != kEngineNamespace)
-        return -1;
-    const int classID = Object::StringToClassID(klass->name);
-    return classID >= 0 && ClassIDToScriptingClass(classID) == klass ? classID : -1;
+    const ScriptingManager* manager = GetMonoManagerPtr();
+    return manager != nullptr && klass != nullptr ? manager->ClassIDForScriptingClass(klass) : -1;
 }
 
 // ---- Script components ---------------------------------------------------------

@@ -30,11 +30,12 @@ void InstallScriptingWrapperHooks();
 void UninstallScriptingWrapperHooks();
 
 // ---- Script classes of engine classes ------------------------------------------
-// The script class bound to an engine class id, and the reverse. Until the
-// script manager's class-id tables are in place they come from the engine
-// class's name: the class of that name in namespace "VexelEngine".
+// The script class the script manager binds to an engine class id (its
+// own, or its nearest base's); null before the manager exists and for ids
+// its tables do not hold.
 ScriptingClassPtr ClassIDToScriptingClass(int classID);
-// -1 when the script class stands for no engine class.
+// The engine class id whose own script class this is; -1 when it stands
+// for none, and before the manager exists.
 int ClassIDForScriptingClass(ScriptingClassPtr klass);
 
 // ---- Script components ---------------------------------------------------------

@@ -195,6 +195,9 @@ struct ExecutionOrderReader
 
 TEST_F(MonoBehaviourLifecycleTest, AComponentBoundThroughItsScriptAssetTakesTheAssetsExecutionOrder)
 {
+    // Bound by class while the class has no script asset yet (once it has
+    // one, binding by class goes through the asset).
+    MonoBehaviour& unbound = AddScript(LifecycleClass(), false);
     MonoScript& script = *NewObject<MonoScript>();
     script.Init(LifecycleClass());
     script.Rebuild(LifecycleClass());
@@ -203,7 +206,6 @@ TEST_F(MonoBehaviourLifecycleTest, AComponentBoundThroughItsScriptAssetTakesTheA
 
     MonoBehaviour& bound = AddScript(nullptr, false);
     bound.SetScript(PPtr<MonoScript>(&script));
-    MonoBehaviour& unbound = AddScript(LifecycleClass(), false);
     EXPECT_EQ(LifecycleClass(), bound.GetClass());
     EXPECT_EQ(-40, GetScriptExecutionOrder(bound.GetInstanceID()));
     EXPECT_EQ(0, GetScriptExecutionOrder(unbound.GetInstanceID()));

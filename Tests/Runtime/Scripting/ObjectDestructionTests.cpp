@@ -43,7 +43,7 @@ protected:
     void SetUp() override
     {
         ScriptBridgeTest::SetUp();
-        manager = NewObject<MonoManager>();
+        manager = scriptManager;
         manager->m_AssemblyNames = {"VexelEngine.dll", "ScriptingTests.dll"};
         manager->AwakeFromLoad(kDefaultAwakeFromLoad);
         clock = NewObject<TimeManager>();

@@ -1,7 +1,8 @@
 // A scene fixture with the script bridge in place: the wrapper hooks
-// installed, the native functions registered, and script components given
-// their script instances through the bridge's component hooks (the tests
-// here are about the bridge, not about binding a script class).
+// installed, a script manager with the class-id tables of the engine
+// script assembly, the native functions registered, and script components
+// given their script instances through the bridge's component hooks (the
+// tests here are about the bridge, not about binding a script class).
 #pragma once
 
 #include <map>
@@ -11,6 +12,7 @@
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Runtime/Misc/ComponentRequirement.h"
 #include "Runtime/Scripting/InternalCallRegistry.h"
+#include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Tests/Runtime/BaseClasses/SceneTestSupport.h"
 
@@ -22,6 +24,11 @@ protected:
         SceneTest::SetUp();
         ComponentRequirements::StaticInitialize();
         Scripting::InstallScriptingWrapperHooks();
+        // Wrapper classes come from the script manager's class-id table.
+        scriptManager = NewObject<MonoManager>();
+        scriptManager->m_AssemblyNames = {"VexelEngine.dll"};
+        scriptManager->LoadAssemblies();
+        scriptManager->RebuildClassIDToScriptingClass();
         RegisterAllInternalCalls();
         Scripting::ScriptComponentHooks hooks;
         hooks.getInstance = &InstanceOf;
@@ -66,6 +73,7 @@ protected:
     }
 
     int handlesAtStart = 0;
+    MonoManager* scriptManager = nullptr;
 
 private:
     static ScriptingObjectPtr InstanceOf(Object& component)

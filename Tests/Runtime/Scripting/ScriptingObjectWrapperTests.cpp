@@ -5,6 +5,9 @@
 
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Misc/GarbageCollectSharedAssets.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Scripting/ScriptingLiveness.h"
 #include "Runtime/Scripting/ScriptingBackendApi.h"
 #include "Tests/Runtime/Scripting/ScriptBridgeTestSupport.h"
 
@@ -51,8 +54,12 @@ TEST_F(ScriptingObjectWrapperTest, StartUpInstallsTheWrapperHooks)
 {
     Scripting::UninstallScriptingWrapperHooks();
     ASSERT_EQ(nullptr, GetScriptingWrapperHook());
+    ASSERT_EQ(nullptr, GetGarbageCollectorScriptingHook());
     InitializeScriptingBackend();
     EXPECT_NE(nullptr, GetScriptingWrapperHook());
+    // The unused-asset collection gets the script heap walk too.
+    EXPECT_NE(nullptr, GetGarbageCollectorScriptingHook());
+    Scripting::UninstallGarbageCollectorScriptingHook();
     Vexel::GameObject& go = MakeNode("Node");
     EXPECT_TRUE(Scripting::ScriptingWrapperFor(&go));
 }
@@ -175,30 +182,49 @@ TEST_F(ScriptingObjectWrapperTest, ArraysOfWrappersKeepTheirOrder)
         EXPECT_EQ(objects[i].Get(), Scripting::GetScriptingArrayObjectElementNoRefImpl(array, i).Get()) << i;
 }
 
-TEST_F(ScriptingObjectWrapperTest, ClassIdsAndScriptClassesMapBothWays)
+TEST_F(ScriptingObjectWrapperTest, ClassIdsAndScriptClassesMapBothWaysThroughTheManagersTables)
 {
     struct Case
     {
         int classID;
         const char* scriptClass;
+        int ownerClassID;  // the class id the script class maps back to
     };
-    const Case cases[] = {{Vexel::GameObject::kClassID, "VexelEngine.GameObject"},
-                          {Vexel::Component::kClassID, "VexelEngine.Component"},
-                          {Transform::kClassID, "VexelEngine.Transform"},
-                          {0, "VexelEngine.Object"},
-                          {RecordingComponent::kClassID, "null"},
-                          {-1, "null"}};
+    const Case cases[] = {{Vexel::GameObject::kClassID, "VexelEngine.GameObject", Vexel::GameObject::kClassID},
+                          {Vexel::Component::kClassID, "VexelEngine.Component", Vexel::Component::kClassID},
+                          {Transform::kClassID, "VexelEngine.Transform", Transform::kClassID},
+                          {0, "VexelEngine.Object", 0},
+                          // No script class of its own: its nearest base's.
+                          {RecordingComponent::kClassID, "VexelEngine.Component", Vexel::Component::kClassID},
+                          {-1, "null", -1}};
     for (const Case& c : cases)
     {
         ScriptingClassPtr klass = Scripting::ClassIDToScriptingClass(c.classID);
         EXPECT_EQ(c.scriptClass, klass ? klass->FullName() : std::string("null")) << c.classID;
         if (klass != nullptr)
         {
-            EXPECT_EQ(c.classID, Scripting::ClassIDForScriptingClass(klass));
+            EXPECT_EQ(klass, scriptManager->ClassIDToScriptingClass(c.classID)) << c.classID;
+            EXPECT_EQ(c.ownerClassID, Scripting::ClassIDForScriptingClass(klass)) << c.classID;
         }
     }
     EXPECT_EQ(-1, Scripting::ClassIDForScriptingClass(&LookupBase::StaticScriptClass()));
     EXPECT_EQ(-1, Scripting::ClassIDForScriptingClass(nullptr));
+}
+
+TEST_F(ScriptingObjectWrapperTest, WithoutTheScriptManagerNoClassIsBound)
+{
+    Vexel::GameObject& go = MakeNode("Node");
+    ScriptingClassPtr gameObjectClass = Scripting::ClassIDToScriptingClass(Vexel::GameObject::kClassID);
+    ASSERT_NE(nullptr, gameObjectClass);
+    // A class registered after the tables were built has no entry.
+    EXPECT_EQ(nullptr, Scripting::ClassIDToScriptingClass(Object::ms_MaxClassID + 1));
+
+    SetManagerPtrInContext(ManagerContext::kMonoManager, nullptr);
+    EXPECT_EQ(nullptr, Scripting::ClassIDToScriptingClass(Vexel::GameObject::kClassID));
+    EXPECT_EQ(-1, Scripting::ClassIDForScriptingClass(gameObjectClass));
+    EXPECT_FALSE(Scripting::ScriptingWrapperFor(&go));
+    SetManagerPtrInContext(ManagerContext::kMonoManager, scriptManager);
+    EXPECT_TRUE(Scripting::ScriptingWrapperFor(&go));
 }
 
 TEST_F(ScriptingObjectWrapperTest, MethodLookupFollowsTheSearchFilter)
