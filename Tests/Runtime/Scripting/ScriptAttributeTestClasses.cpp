@@ -36,7 +36,7 @@ VX_REGISTER_CLASS(Navigator, "Tests", "ScriptingTests.dll")
 {
     VX_ATTRIBUTE(RequireComponent, vx::TypeObjectOf<ScriptManagerTest::ScriptTransform>());
 }
-VX_REGISTER_CLASS(Ledger, "Tests", "ScriptingTests.dll")
+VX_REGISTER_CLASS(Logbook, "Tests", "ScriptingTests.dll")
 {
     VX_ATTRIBUTE(RequireComponent, vx::TypeObjectOf<Saddle>());
 }

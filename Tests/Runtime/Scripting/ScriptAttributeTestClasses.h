@@ -32,7 +32,7 @@ VX_ATTRIBUTE_TEST_CLASS(Vet, Groom)
 // RequireComponent(Transform): an engine class.
 VX_ATTRIBUTE_TEST_CLASS(Navigator, ScriptMonoBehaviour)
 // RequireComponent(Saddle) on a class that is no behaviour at all.
-VX_ATTRIBUTE_TEST_CLASS(Ledger, vx::ScriptObject)
+VX_ATTRIBUTE_TEST_CLASS(Logbook, vx::ScriptObject)
 // DisallowMultipleComponent on Steed and on Mare; Stallion has none.
 VX_ATTRIBUTE_TEST_CLASS(Steed, ScriptMonoBehaviour)
 VX_ATTRIBUTE_TEST_CLASS(Mare, Steed)

@@ -49,7 +49,7 @@ TEST(AttributeHelperEngineTest, RequiredComponentsFollowTheChainWithTheThreeEntr
         {"two attributes on one class, in order", &Trainer::StaticScriptClass(), {saddle, bridle}},
         {"below another class: null slots left out", &Vet::StaticScriptClass(), {saddle, bridle}},
         {"an engine type", &Navigator::StaticScriptClass(), {&ScriptManagerTest::ScriptTransform::StaticScriptClass(), kNone, kNone}},
-        {"not a behaviour: the chain runs to the root", &Ledger::StaticScriptClass(), {saddle}},
+        {"not a behaviour: the chain runs to the root", &Logbook::StaticScriptClass(), {saddle}},
     };
     for (const Case& c : cases)
     {

@@ -3,7 +3,6 @@
 
 namespace ScriptManagerTest
 {
-VX_REGISTER_CLASS_NAMED(ScriptScriptableObject, "ScriptableObject", "VexelEngine", "VexelEngine.dll") {}
 VX_REGISTER_CLASS_NAMED(ScriptRenderTexture, "RenderTexture", "VexelEngine", "VexelEngine.dll") {}
 VX_REGISTER_CLASS_NAMED(ScriptTagManager, "TagManager", "VexelEngine", "VexelEngine.dll") {}
 VX_REGISTER_CLASS_NAMED(ScriptAudioProbe, "AudioProbe", "VexelEngine.Audio", "VexelEngine.dll") {}

@@ -13,6 +13,7 @@
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptAPI/VexelEngine/Behaviour.h"
 #include "ScriptAPI/VexelEngine/GameObject.h"
+#include "ScriptAPI/VexelEngine/ScriptableObject.h"
 #include "ScriptAPI/VexelEngine/Transform.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/GameCode/Behaviour.h"
@@ -31,10 +32,7 @@ using ScriptRoot = VexelEngine::Object;
 using ScriptComponent = VexelEngine::Component;
 using ScriptBehaviour = VexelEngine::Behaviour;
 using ScriptMonoBehaviour = VexelEngine::MonoBehaviour;
-class ScriptScriptableObject : public ScriptRoot
-{
-    VX_SCRIPT_CLASS(ScriptScriptableObject, ScriptRoot)
-};
+using ScriptScriptableObject = VexelEngine::ScriptableObject;
 using ScriptTransform = VexelEngine::Transform;
 using ScriptGameObject = VexelEngine::GameObject;
 class ScriptRenderTexture : public ScriptRoot

@@ -56,6 +56,21 @@ TEST_F(ScriptManagerTest, ClassLookupSearchesTheCoreLibraryThenTheLoadedAssembli
     EXPECT_EQ(nullptr, manager->GetScriptingClass("ScriptingTests.dll", "Tests", "Walker"));
 }
 
+// Lookups by name answer with the first class of that name in an image, so
+// a second registration of a name silently hides one of the two classes
+// (which one depends on the order of static initialisation).
+TEST_F(ScriptManagerTest, EveryRegisteredClassIsTheOneItsNameFinds)
+{
+    for (const vx::ScriptImage* image : vx::ClassRegistry::GetImages())
+    {
+        for (const vx::ScriptClass* klass : image->classes)
+        {
+            EXPECT_EQ(klass, vx::ClassRegistry::FindClass(*image, klass->nameSpace, klass->name))
+                << image->name << ": " << klass->nameSpace << "." << klass->name << " is registered twice";
+        }
+    }
+}
+
 TEST_F(ScriptManagerTest, BuiltinClassesComeFromTheEngineAssemblyOnly)
 {
     EXPECT_EQ(&ScriptTransform::StaticScriptClass(), GetBuiltinScriptingClass("Transform", false));
