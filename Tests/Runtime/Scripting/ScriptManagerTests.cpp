@@ -10,6 +10,7 @@
 #include "Runtime/BaseClasses/Tags.h"
 #include "Runtime/Graphics/Transform.h"
 #include "ScriptAPI/VexelEngine/ScriptAttributes.h"
+#include "Tests/Runtime/Scripting/ScriptingTestSupport.h"
 #include "Tests/Runtime/Serialize/RedirectRoundTripSupport.h"
 
 namespace ScriptManagerTest
@@ -58,14 +59,20 @@ TEST_F(ScriptManagerTest, ClassLookupSearchesTheCoreLibraryThenTheLoadedAssembli
 
 // Lookups by name answer with the first class of that name in an image, so
 // a second registration of a name silently hides one of the two classes
-// (which one depends on the order of static initialisation).
+// (which one depends on the order of static initialisation). The one engine
+// class this program replaces on purpose, the stack-trace utility (its
+// stand-in can be switched to throwing), must be the one its name finds.
 TEST_F(ScriptManagerTest, EveryRegisteredClassIsTheOneItsNameFinds)
 {
+    const vx::ScriptClass& standIn = ScriptingTest::StackTraceUtility::StaticScriptClass();
     for (const vx::ScriptImage* image : vx::ClassRegistry::GetImages())
     {
         for (const vx::ScriptClass* klass : image->classes)
         {
-            EXPECT_EQ(klass, vx::ClassRegistry::FindClass(*image, klass->nameSpace, klass->name))
+            const vx::ScriptClass* found = vx::ClassRegistry::FindClass(*image, klass->nameSpace, klass->name);
+            const bool replaced = image == standIn.image && klass->nameSpace == standIn.nameSpace &&
+                                  klass->name == standIn.name;
+            EXPECT_EQ(replaced ? &standIn : klass, found)
                 << image->name << ": " << klass->nameSpace << "." << klass->name << " is registered twice";
         }
     }
