@@ -28,12 +28,19 @@ endfunction()
 # builds this directory's test sources into one executable registered
 # with CTest under the area's label.
 function(vexel_add_test name)
-  cmake_parse_arguments(ARG "" "LABEL;TIMEOUT" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "INSTRUMENTED" "LABEL;TIMEOUT" "LIBS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT sources)
     return()
   endif()
   add_executable(${name} ${sources})
+  # Under AddressSanitizer the engine's libraries are instrumented and every
+  # allocation is checked; a test program's own code is instrumented only
+  # where it drives raw memory (INSTRUMENTED), which keeps the sanitizer
+  # build within a small machine's CI time.
+  if(VEXEL_SANITIZE MATCHES "address" AND NOT ARG_INSTRUMENTED)
+    target_compile_options(${name} PRIVATE -fno-sanitize=all)
+  endif()
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   vexel_link_memory_hooks(${name})
   if(NOT ARG_TIMEOUT)

@@ -239,6 +239,7 @@ void MonoBehaviour::RebuildMonoInstance(ScriptingClassPtr klass, ScriptingObject
         return;
     }
     m_Methods = m_ScriptCache->methods.data();
+    m_MethodCount = static_cast<int>(m_ScriptCache->methods.size());
     if (instance)
     {
         Scripting::ConnectScriptingWrapperToObject(std::move(instance), this);
@@ -264,6 +265,7 @@ void MonoBehaviour::ReleaseMonoInstance()
     // Also clears the wrapper's native pointer and drops the strong handle.
     SetCachedScriptingObject(nullptr);
     m_Methods = nullptr;
+    m_MethodCount = 0;
     if (m_ScriptCache != nullptr)
     {
         m_ScriptCache->Release();

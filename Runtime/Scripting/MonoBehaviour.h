@@ -103,7 +103,12 @@ public:
     std::string GetScriptFullClassName() const;
     // The bound script instance while its native link is intact; else null.
     ScriptingObjectPtr GetInstance() const;
-    ScriptingMethodPtr GetMethod(int index) const { return m_Methods != nullptr ? m_Methods[index] : nullptr; }
+    // Null for an index the table does not hold: the table covers the
+    // messages registered when the script's cache was built.
+    ScriptingMethodPtr GetMethod(int index) const
+    {
+        return m_Methods != nullptr && index >= 0 && index < m_MethodCount ? m_Methods[index] : nullptr;
+    }
     bool DidAwake() const { return m_DidAwake; }
     bool DidStart() const { return m_DidStart; }
     // The script asset's execution order; 0 without a script asset.
@@ -150,6 +155,7 @@ private:
     std::string m_Name;
     MonoScriptCache* m_ScriptCache = nullptr;
     const ScriptingMethodPtr* m_Methods = nullptr;
+    int m_MethodCount = 0;
     CoroutineList m_ActiveCoroutines;
     BehaviourListNode m_UpdateNode;
     BehaviourListNode m_FixedUpdateNode;
