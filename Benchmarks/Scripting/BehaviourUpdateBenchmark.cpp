@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "Runtime/BaseClasses/DestroyAllObjects.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Tags.h"
@@ -123,12 +124,7 @@ struct ScriptEngine
     ~ScriptEngine()
     {
         SetLogEntryHandler(&SwallowLogEntry);
-        std::vector<Object*> objects;
-        Object::FindObjectsOfType(Object::kClassID, &objects, true);
-        LockObjectCreation();
-        for (Object* object : objects)
-            delete_object_internal(object);
-        UnlockObjectCreation();
+        DestroyAllObjects();
         for (int slot = 0; slot < ManagerContext::kManagerCount; ++slot)
             SetManagerPtrInContext(slot, nullptr);
         Object::CleanupAllClasses();

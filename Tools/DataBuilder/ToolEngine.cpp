@@ -1,8 +1,8 @@
 // Bring-up and take-down of the engine for the tools.
 #include "Tools/DataBuilder/ToolEngine.h"
 
-#include <vector>
 
+#include "Runtime/BaseClasses/DestroyAllObjects.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Utilities/InitializeAndCleanup.h"
@@ -20,12 +20,7 @@ ScopedToolEngine::ScopedToolEngine()
 
 ScopedToolEngine::~ScopedToolEngine()
 {
-    std::vector<Object*> objects;
-    Object::FindObjectsOfType(Object::kClassID, &objects, true);
-    LockObjectCreation();
-    for (Object* object : objects)
-        delete_object_internal(object);
-    UnlockObjectCreation();
+    DestroyAllObjects();
     Object::CleanupAllClasses();
     RuntimeCleanup();
 }

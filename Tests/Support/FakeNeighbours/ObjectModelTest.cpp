@@ -1,21 +1,10 @@
 // Bring-up and take-down of the object model for tests.
 #include "Tests/Support/FakeNeighbours/ObjectModelTest.h"
 
-#include <vector>
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Tags.h"
 #include "Runtime/Containers/ConstantString.h"
-
-void DestroyAllObjects()
-{
-    std::vector<Object*> objects;
-    Object::FindObjectsOfType(Object::kClassID, &objects, true);
-    LockObjectCreation();
-    for (Object* object : objects)
-        delete_object_internal(object);
-    UnlockObjectCreation();
-}
 
 void ObjectModelTest::SetUp()
 {

@@ -6,6 +6,8 @@
 // with a fresh id counter (-12 first).
 #pragma once
 
+#include "Runtime/BaseClasses/DestroyAllObjects.h"
+
 #include <gtest/gtest.h>
 
 #include "Tests/Support/FakeNeighbours/FakePersistentManager.h"
@@ -31,6 +33,3 @@ protected:
     FakeScriptingWrappers scripting;
 };
 
-// Destroys every object of the table (the engine's shut-down does this
-// through the loader).
-void DestroyAllObjects();
