@@ -1,7 +1,6 @@
 // Bring-up and take-down of the engine for the tools.
 #include "Tools/DataBuilder/ToolEngine.h"
 
-
 #include "Runtime/BaseClasses/DestroyAllObjects.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"

@@ -1,7 +1,6 @@
 // Bring-up and take-down of the object model for tests.
 #include "Tests/Support/FakeNeighbours/ObjectModelTest.h"
 
-
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Tags.h"
 #include "Runtime/Containers/ConstantString.h"
