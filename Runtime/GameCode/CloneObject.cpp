@@ -10,6 +10,7 @@
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Graphics/Transform.h"
+#include "Runtime/Scripting/MonoBehaviour.h"
 #include "Runtime/Serialize/BlockMemoryCacheWriter.h"
 #include "Runtime/Serialize/MemoryCacherReadBlocks.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
@@ -139,9 +140,13 @@ int RemapFunctorTempRemapTable::GenerateInstanceID(int oldInstanceID, TransferMe
 
 Object* ProduceClone(Object& source)
 {
-    // A script component's copy would first take the source's script
-    // binding here; no script component class exists yet.
-    return Object::Produce(source.GetClassID(), 0, kMemBaseObject, kCreateObjectDefault);
+    Object* copy = Object::Produce(source.GetClassID(), 0, kMemBaseObject, kCreateObjectDefault);
+    // A script component's copy takes its source's script binding first, so
+    // that the script's data can be read into it.
+    if (MonoBehaviour* script = dynamic_cast<MonoBehaviour*>(copy))
+        if (const MonoBehaviour* sourceScript = dynamic_cast<const MonoBehaviour*>(&source))
+            script->SetScriptingDataFrom(*sourceScript);
+    return copy;
 }
 
 Transform* CollectAndProduceGameObjectHierarchy(Vexel::GameObject& gameObject, Transform* transform,

@@ -273,6 +273,14 @@ void MonoBehaviour::ReleaseMonoInstance()
     }
 }
 
+void MonoBehaviour::SetScriptingDataFrom(const MonoBehaviour& other)
+{
+    if (other.GetScriptAsset() != nullptr)
+        SetScript(other.m_Script);
+    else
+        SetClass(other.GetClass());
+}
+
 void MonoBehaviour::DoScriptRebuildWarning()
 {
     if (GetClass() != nullptr)

@@ -87,6 +87,9 @@ public:
     // ---- binding ----
     void SetScript(const PPtr<MonoScript>& script, ScriptingObjectPtr instance = ScriptingObjectPtr());
     void SetClass(ScriptingClassPtr klass, ScriptingObjectPtr instance = ScriptingObjectPtr());
+    // Gives a clone the binding of its source before the source's data is
+    // read into it: the source's script when it resolves, else its class.
+    void SetScriptingDataFrom(const MonoBehaviour& other);
     void RebuildMonoInstance(ScriptingClassPtr klass, ScriptingObjectPtr instance, MonoScript* script);
     void RebuildMonoInstanceFromScriptChange(ScriptingClassPtr klass, ScriptingObjectPtr instance);
     void ReleaseMonoInstance();

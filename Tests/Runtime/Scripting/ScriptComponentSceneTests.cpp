@@ -3,6 +3,7 @@
 // the engine's destroy paths tell it before it is freed.
 #include "Tests/Runtime/Scripting/MonoBehaviourTestSupport.h"
 
+#include "Runtime/GameCode/CloneObject.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Misc/ComponentRequirement.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -195,5 +196,23 @@ TEST_F(ScriptComponentSceneTest, DestroyFromAScriptDisablesNowAndTellsTheScriptI
     Frame();
     EXPECT_EQ("S| F| OnDestroy U| L| E|", TakeTrace());
     EXPECT_FALSE(Alive(instanceID));
+}
+
+TEST_F(ScriptComponentSceneTest, ACloneOfAScriptComponentRunsTheSameScriptClass)
+{
+    MonoBehaviour& behaviour = AddScript(LifecycleClass());
+    Vexel::GameObject& source = *behaviour.GetGameObjectPtr();
+    Transform& transform = *NewObject<Transform>();
+    transform.Reset();
+    source.AddComponentInternal(&transform);
+    TakeTrace();
+
+    Object* clone = InstantiateObject(behaviour, Vector3f(1, 2, 3), Quaternionf::identity());
+    MonoBehaviour* copy = dynamic_cast<MonoBehaviour*>(clone);
+    ASSERT_NE(nullptr, copy);
+    ASSERT_NE(&behaviour, copy);
+    EXPECT_EQ(LifecycleClass(), copy->GetClass());
+    EXPECT_TRUE(copy->GetInstance());
+    EXPECT_EQ("Awake OnEnable", TakeTrace());
 }
 }  // namespace ScriptComponentSceneTest
