@@ -1,5 +1,5 @@
 // The runtime's own classes: System.Object, the built-in value types,
-// System.String, arrays and the generic list.
+// System.Enum, System.String, arrays and the generic list.
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 
 namespace vx
@@ -28,10 +28,23 @@ const ScriptClass& ValueClass(const char* name)
 }
 
 const ScriptClass& BooleanClass() { return ValueClass<bool>("Boolean"); }
+const ScriptClass& ByteClass() { return ValueClass<uint8_t>("Byte"); }
+const ScriptClass& Int16Class() { return ValueClass<int16_t>("Int16"); }
+const ScriptClass& UInt16Class() { return ValueClass<uint16_t>("UInt16"); }
 const ScriptClass& Int32Class() { return ValueClass<int32_t>("Int32"); }
+const ScriptClass& UInt32Class() { return ValueClass<uint32_t>("UInt32"); }
 const ScriptClass& Int64Class() { return ValueClass<int64_t>("Int64"); }
 const ScriptClass& SingleClass() { return ValueClass<float>("Single"); }
 const ScriptClass& DoubleClass() { return ValueClass<double>("Double"); }
+const ScriptClass& IntPtrClass() { return ValueClass<void*>("IntPtr"); }
+
+// The base of every enumeration type; nothing is made of it directly.
+const ScriptClass& EnumClass()
+{
+    static const BuiltinClassDefinition definition("Enum", "System", kClassAbstract, TypeInfo{kTypeClass, false, &EnumClass},
+                                                   [](ScriptClass& klass) { klass.parent = &ScriptObject::StaticScriptClass(); });
+    return definition.klass;
+}
 
 const ScriptClass& VoidClass()
 {
@@ -47,8 +60,9 @@ VX_REGISTER_CLASS_NAMED(StringObject, "String", "System", kCoreLibraryName)
 
 // The built-in classes exist from start-up, so that lookups by name find them.
 [[maybe_unused]] static const ScriptClass* const kBuiltinClasses[] = {
-    &ScriptObject::StaticScriptClass(), &VoidClass(), &BooleanClass(), &Int32Class(),
-    &Int64Class(), &SingleClass(), &DoubleClass(), &IEnumeratorClass(),
+    &ScriptObject::StaticScriptClass(), &VoidClass(), &BooleanClass(), &ByteClass(), &Int16Class(),
+    &UInt16Class(), &Int32Class(), &UInt32Class(), &Int64Class(), &SingleClass(), &DoubleClass(),
+    &IntPtrClass(), &EnumClass(), &IEnumeratorClass(), &IDisposableClass(),
 };
 
 ScriptClass MakeArrayClass(const TypeInfo& elementType, const TypeInfo& arrayType)

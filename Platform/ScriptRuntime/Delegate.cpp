@@ -5,6 +5,7 @@ namespace vx
 {
 VX_REGISTER_CLASS(ArgumentNullException, "System", kCoreLibraryName) {}
 VX_REGISTER_CLASS(Delegate, "System", kCoreLibraryName) { VX_CLASS_FLAGS(kClassAbstract); }
+VX_REGISTER_CLASS(MulticastDelegate, "System", kCoreLibraryName) { VX_CLASS_FLAGS(kClassAbstract); }
 VX_REGISTER_CLASS(RuntimeDelegate, "System", kCoreLibraryName) {}
 
 ArgumentNullException::ArgumentNullException(const String& paramName)
@@ -31,7 +32,12 @@ void Unbox(const TypeInfo& parameter, const Ref<ScriptObject>& argument, Argumen
     switch (parameter.kind)
     {
     case kTypeBoolean:
+    case kTypeByte:
+    case kTypeInt16:
+    case kTypeUInt16:
     case kTypeInt32:
+    case kTypeUInt32:
+    case kTypeIntPtr:
     case kTypeSingle:
     case kTypeInt64:
     case kTypeDouble:

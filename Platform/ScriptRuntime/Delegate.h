@@ -63,11 +63,18 @@ private:
     std::vector<Part> m_Parts;
 };
 
+// The base of the delegate types that scripts declare; every delegate of
+// this runtime may hold several parts.
+class MulticastDelegate : public Delegate
+{
+    VX_SCRIPT_CLASS(MulticastDelegate, Delegate)
+};
+
 // A delegate over a parameter list fixed at run time; the delegate a
 // closed generic call builds for a type found by name.
-class RuntimeDelegate final : public Delegate
+class RuntimeDelegate final : public MulticastDelegate
 {
-    VX_SCRIPT_CLASS(RuntimeDelegate, Delegate)
+    VX_SCRIPT_CLASS(RuntimeDelegate, MulticastDelegate)
     RuntimeDelegate() = default;
     RuntimeDelegate(const Ref<ScriptObject>& target, const MethodInfo* method,
                     const std::vector<const ScriptClass*>& parameterTypes)

@@ -62,9 +62,23 @@ const ScriptClass& IEnumeratorClass()
     return definition.klass;
 }
 
+const ScriptClass& IDisposableClass()
+{
+    static const BuiltinClassDefinition definition(
+        "IDisposable", "System", kClassInterface | kClassAbstract, TypeInfo{kTypeClass, false, &IDisposableClass},
+        [](ScriptClass& klass) {
+            MethodInfo& method = klass.methods.emplace_back();
+            method.name = "Dispose";
+            method.owner = &klass;
+            method.returnType = TypeOf<void>();
+        });
+    return definition.klass;
+}
+
 VX_REGISTER_CLASS_NAMED(EnumeratorObject, "Enumerator", "", kCoreLibraryName)
 {
     VX_IMPLEMENTS(IEnumeratorClass());
+    VX_IMPLEMENTS(IDisposableClass());
     VX_METHOD(MoveNext);
     VX_METHOD(get_Current);
     VX_METHOD(Dispose);

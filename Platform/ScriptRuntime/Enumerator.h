@@ -24,6 +24,8 @@ class EnumeratorObject;
 
 // The script interface "System.Collections.IEnumerator".
 const ScriptClass& IEnumeratorClass();
+// The script interface "System.IDisposable" (one method, Dispose).
+const ScriptClass& IDisposableClass();
 
 class Enumerator
 {

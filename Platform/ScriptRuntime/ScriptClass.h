@@ -25,13 +25,18 @@ enum TypeKind : uint8_t
 {
     kTypeVoid = 0x01,
     kTypeBoolean = 0x02,
+    kTypeByte = 0x05,
+    kTypeInt16 = 0x06,
+    kTypeUInt16 = 0x07,
     kTypeInt32 = 0x08,
+    kTypeUInt32 = 0x09,
     kTypeInt64 = 0x0A,
     kTypeSingle = 0x0C,
     kTypeDouble = 0x0D,
     kTypeString = 0x0E,
     kTypeValueType = 0x11,
     kTypeClass = 0x12,
+    kTypeIntPtr = 0x18,
     kTypeObject = 0x1C,
     kTypeArray = 0x1D,
 };

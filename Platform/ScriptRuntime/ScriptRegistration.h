@@ -58,12 +58,18 @@ struct MemberFunctionTraits
     using Class = C;
     using Parameters = std::tuple<A...>;
     static constexpr bool isStatic = false;
+    // The instance of a value type's method is the value inside its box.
     template <auto F, class... Args>
     static R Call(ScriptObject* self, Args&&... args)
     {
-        C* instance = dynamic_cast<C*>(self);
         if (self == nullptr)
             ThrowNullReference();
+        C* instance = nullptr;
+        if constexpr (std::is_base_of_v<ScriptObject, C>)
+            instance = dynamic_cast<C*>(self);
+        else if (const auto* boxed = dynamic_cast<const BoxedObject*>(self);
+                 boxed != nullptr && &boxed->GetScriptClass() == &C::StaticScriptClass())
+            instance = static_cast<C*>(const_cast<void*>(boxed->Data()));
         if (instance == nullptr)
             throw ArgumentException(String("Object does not match target type."));
         return (instance->*F)(std::forward<Args>(args)...);

@@ -1,7 +1,8 @@
 // TypeOf<T>: the type descriptor of a C++ type that scripts can pass,
 // return or store, and Boxed<T>, a value of such a type held as an object.
 //
-// Script types in C++: bool, int32_t, int64_t, float, double, String,
+// Script types in C++: bool, uint8_t, int16_t, uint16_t, int32_t, uint32_t,
+// int64_t, float, double, void* (IntPtr), String,
 // Ref<C> of a script class C, Ref<Array<E>>, Enumerator, and registered
 // value types (structs declared with VX_SCRIPT_STRUCT).
 #pragma once
@@ -16,11 +17,19 @@ class ArrayObject;
 
 // The classes of the built-in value types.
 const ScriptClass& BooleanClass();
+const ScriptClass& ByteClass();
+const ScriptClass& Int16Class();
+const ScriptClass& UInt16Class();
 const ScriptClass& Int32Class();
+const ScriptClass& UInt32Class();
 const ScriptClass& Int64Class();
 const ScriptClass& SingleClass();
 const ScriptClass& DoubleClass();
 const ScriptClass& VoidClass();
+// A native pointer-sized handle; scripts only store and pass it on.
+const ScriptClass& IntPtrClass();
+// The abstract base of enumeration types.
+const ScriptClass& EnumClass();
 
 template <class T, class = void>
 struct TypeOfImpl;  // not a script type
@@ -44,10 +53,15 @@ struct IsScriptStruct<T, std::void_t<decltype(&T::StaticScriptClass)>>
     };
 VX_PRIMITIVE_TYPE(void, kTypeVoid, VoidClass)
 VX_PRIMITIVE_TYPE(bool, kTypeBoolean, BooleanClass)
+VX_PRIMITIVE_TYPE(uint8_t, kTypeByte, ByteClass)
+VX_PRIMITIVE_TYPE(int16_t, kTypeInt16, Int16Class)
+VX_PRIMITIVE_TYPE(uint16_t, kTypeUInt16, UInt16Class)
 VX_PRIMITIVE_TYPE(int32_t, kTypeInt32, Int32Class)
+VX_PRIMITIVE_TYPE(uint32_t, kTypeUInt32, UInt32Class)
 VX_PRIMITIVE_TYPE(int64_t, kTypeInt64, Int64Class)
 VX_PRIMITIVE_TYPE(float, kTypeSingle, SingleClass)
 VX_PRIMITIVE_TYPE(double, kTypeDouble, DoubleClass)
+VX_PRIMITIVE_TYPE(void*, kTypeIntPtr, IntPtrClass)
 VX_PRIMITIVE_TYPE(String, kTypeString, StringObject::StaticScriptClass)
 #undef VX_PRIMITIVE_TYPE
 

@@ -19,15 +19,14 @@ constexpr int kNumberLimit = 1000000;
 
 std::u16string Widen(const std::string& ascii) { return std::u16string(ascii.begin(), ascii.end()); }
 
-// The object's own ToString when its class (or a base) registers one;
-// boxed values have no instance to call it on and show their type.
+// The object's own ToString when its class (or a base) registers one; for
+// a boxed value, its value type's.
 String ObjectText(const Ref<ScriptObject>& object)
 {
     const ScriptClass& klass = object->GetScriptClass();
-    if (dynamic_cast<const BoxedObject*>(object.Get()) == nullptr)
-        if (const MethodInfo* method = klass.FindMethod("ToString", 0, kMethodInstanceOnly))
-            if (method->returnType.kind == kTypeString)
-                return String(RefCast<StringObject>(method->invoke(*method, object.Get(), InvokeArguments{})));
+    if (const MethodInfo* method = klass.FindMethod("ToString", 0, kMethodInstanceOnly))
+        if (method->returnType.kind == kTypeString)
+            return String(RefCast<StringObject>(method->invoke(*method, object.Get(), InvokeArguments{})));
     String text(PrintedTypeName(klass));
     if (const Exception* exception = dynamic_cast<const Exception*>(object.Get()))
         if (exception->GetMessage().Length() > 0)

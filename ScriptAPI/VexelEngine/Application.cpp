@@ -169,6 +169,19 @@ ColorSpace QualitySettings::activeColorSpace()
 }
 
 
+VX_REGISTER_CLASS(Resolution, "VexelEngine", vx::kEngineAssemblyName)
+{
+    VX_FIELD(m_Width, vx::kFieldPrivate);
+    VX_FIELD(m_Height, vx::kFieldPrivate);
+    VX_FIELD(m_RefreshRate, vx::kFieldPrivate);
+    builder.Method<static_cast<int32_t (Resolution::*)() const>(&Resolution::width)>("get_width");
+    builder.Method<static_cast<void (Resolution::*)(int32_t)>(&Resolution::width)>("set_width");
+    builder.Method<static_cast<int32_t (Resolution::*)() const>(&Resolution::height)>("get_height");
+    builder.Method<static_cast<void (Resolution::*)(int32_t)>(&Resolution::height)>("set_height");
+    builder.Method<static_cast<int32_t (Resolution::*)() const>(&Resolution::refreshRate)>("get_refreshRate");
+    builder.Method<static_cast<void (Resolution::*)(int32_t)>(&Resolution::refreshRate)>("set_refreshRate");
+}
+
 VX_REGISTER_CLASS(LogCallback, "VexelEngine", vx::kEngineAssemblyName) {}
 
 VX_REGISTER_CLASS(Application, "VexelEngine", vx::kEngineAssemblyName)

@@ -1,6 +1,7 @@
 // Bounds: the script-side members and the crossings to the box natives.
 #include "ScriptAPI/VexelEngine/Bounds.h"
 
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptAPI/VexelEngine/MathBindings.h"
 #include "ScriptAPI/VexelEngine/VexelString.h"
 
@@ -57,5 +58,34 @@ vx::String Bounds::ToString() const { return VexelString::Format("Center: {0}, E
 vx::String Bounds::ToString(const vx::String& format) const
 {
     return VexelString::Format("Center: {0}, Extents: {1}", center().ToString(format), extents().ToString(format));
+}
+
+VX_REGISTER_CLASS(Bounds, "VexelEngine", vx::kEngineAssemblyName)
+{
+    VX_FIELD(m_Center, vx::kFieldPrivate);
+    VX_FIELD(m_Extents, vx::kFieldPrivate);
+    VX_METHOD_NAMED(center, "get_center");
+    VX_METHOD(set_center);
+    VX_METHOD_NAMED(extents, "get_extents");
+    VX_METHOD(set_extents);
+    VX_METHOD_NAMED(size, "get_size");
+    VX_METHOD(set_size);
+    VX_METHOD_NAMED(min, "get_min");
+    VX_METHOD(set_min);
+    VX_METHOD_NAMED(max, "get_max");
+    VX_METHOD(set_max);
+    VX_METHOD(SetMinMax);
+    VX_OVERLOAD(Encapsulate, void (Bounds::*)(Vector3));
+    VX_OVERLOAD(Encapsulate, void (Bounds::*)(Bounds));
+    VX_OVERLOAD(Expand, void (Bounds::*)(float));
+    VX_OVERLOAD(Expand, void (Bounds::*)(Vector3));
+    VX_METHOD(Intersects);
+    VX_METHOD(Contains);
+    VX_METHOD(SqrDistance);
+    VX_OVERLOAD(IntersectRay, bool (Bounds::*)(Ray) const);
+    VX_OVERLOAD(IntersectRay, bool (Bounds::*)(Ray, float&) const);
+    VX_METHOD(GetHashCode);
+    VX_OVERLOAD(ToString, vx::String (Bounds::*)() const);
+    VX_OVERLOAD(ToString, vx::String (Bounds::*)(const vx::String&) const);
 }
 }

@@ -12,6 +12,8 @@ namespace VexelEngine
 {
 struct Bounds
 {
+    VX_SCRIPT_STRUCT(Bounds)
+
     Vector3 m_Center;
     Vector3 m_Extents;
 

@@ -1,6 +1,7 @@
 // Color and Color32: interpolation, conversions and text forms.
 #include "ScriptAPI/VexelEngine/Color.h"
 
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptAPI/VexelEngine/VexelString.h"
 
 namespace VexelEngine
@@ -28,5 +29,33 @@ Color32::operator Color() const { return Color(r / 255.0f, g / 255.0f, b / 255.0
 vx::String Color32::ToString() const
 {
     return VexelString::Format("RGBA({0}, {1}, {2}, {3})", int32_t(r), int32_t(g), int32_t(b), int32_t(a));
+}
+
+VX_REGISTER_CLASS(Color, "VexelEngine", vx::kEngineAssemblyName)
+{
+    VX_FIELD(r);
+    VX_FIELD(g);
+    VX_FIELD(b);
+    VX_FIELD(a);
+    VX_METHOD(ToString);
+    VX_METHOD(GetHashCode);
+    VX_METHOD(Lerp);
+    VX_METHOD_NAMED(red, "get_red");
+    VX_METHOD_NAMED(green, "get_green");
+    VX_METHOD_NAMED(blue, "get_blue");
+    VX_METHOD_NAMED(white, "get_white");
+    VX_METHOD_NAMED(black, "get_black");
+    VX_METHOD_NAMED(yellow, "get_yellow");
+    VX_METHOD_NAMED(gray, "get_gray");
+    VX_METHOD_NAMED(grey, "get_grey");
+}
+
+VX_REGISTER_CLASS(Color32, "VexelEngine", vx::kEngineAssemblyName)
+{
+    VX_FIELD(r);
+    VX_FIELD(g);
+    VX_FIELD(b);
+    VX_FIELD(a);
+    VX_METHOD(ToString);
 }
 }

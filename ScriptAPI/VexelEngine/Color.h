@@ -11,6 +11,8 @@ namespace VexelEngine
 {
 struct Color
 {
+    VX_SCRIPT_STRUCT(Color)
+
     float r = 0.0f;
     float g = 0.0f;
     float b = 0.0f;
@@ -51,6 +53,8 @@ bool operator!=(Color lhs, Color rhs) = delete;
 
 struct Color32
 {
+    VX_SCRIPT_STRUCT(Color32)
+
     uint8_t r = 0;
     uint8_t g = 0;
     uint8_t b = 0;

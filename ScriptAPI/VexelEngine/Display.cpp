@@ -112,6 +112,11 @@ void Display::FireDisplaysUpdated()
         handlers->Invoke();
 }
 
+VX_REGISTER_CLASS(RenderBuffer, "VexelEngine", vx::kEngineAssemblyName)
+{
+    VX_FIELD(m_RenderTextureInstanceID, vx::kFieldPrivate);
+    VX_FIELD(m_BufferPtr, vx::kFieldPrivate);
+}
 VX_REGISTER_CLASS(DisplaysUpdatedDelegate, "VexelEngine", vx::kEngineAssemblyName) {}
 VX_REGISTER_CLASS(Display, "VexelEngine", vx::kEngineAssemblyName)
 {

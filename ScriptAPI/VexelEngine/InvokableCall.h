@@ -59,10 +59,10 @@ public:                                                                         
 // The delegate types of listeners: no result, the type arguments as
 // parameters. A delegate made from a target and a method binds it once.
 template <class... T>
-class VexelAction final : public vx::Delegate
+class VexelAction final : public vx::MulticastDelegate
 {
     static_assert(sizeof...(T) <= 4, "at most four arguments");
-    VX_EVENTS_GENERIC_CLASS(VexelAction, vx::Delegate, "VexelAction", T...)
+    VX_EVENTS_GENERIC_CLASS(VexelAction, vx::MulticastDelegate, "VexelAction", T...)
 
     VexelAction() = default;
     VexelAction(const vx::Ref<vx::ScriptObject>& target, const vx::MethodInfo* method)

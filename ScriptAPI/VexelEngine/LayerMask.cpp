@@ -1,6 +1,7 @@
 // LayerMask members; the name lookups call their native functions.
 #include "ScriptAPI/VexelEngine/LayerMask.h"
 
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Runtime/Scripting/InternalCallTable.h"
 #include "Runtime/Scripting/ScriptingArgumentWrappers.h"
 
@@ -26,5 +27,16 @@ int32_t LayerMask::GetMask(const vx::Ref<vx::Array<vx::String>>& layerNames)
             mask |= int32_t(1u << (layer & 31));
     }
     return mask;
+}
+
+VX_REGISTER_CLASS(LayerMask, "VexelEngine", vx::kEngineAssemblyName)
+{
+    VX_FIELD(m_Mask, vx::kFieldPrivate);
+    VX_METHOD_NAMED(value, "get_value");
+    VX_METHOD_NAMED(set_value, "set_value");
+    VX_METHOD(FromInt);
+    VX_METHOD(LayerToName);
+    VX_METHOD(NameToLayer);
+    VX_METHOD(GetMask);
 }
 }

@@ -10,6 +10,8 @@ namespace VexelEngine
 {
 struct LayerMask
 {
+    VX_SCRIPT_STRUCT(LayerMask)
+
     int32_t m_Mask = 0;
 
     int32_t value() const { return m_Mask; }

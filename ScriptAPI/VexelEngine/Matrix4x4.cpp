@@ -2,6 +2,7 @@
 // crossings to the engine's matrix natives.
 #include "ScriptAPI/VexelEngine/Matrix4x4.h"
 
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptAPI/VexelEngine/MathBindings.h"
 #include "ScriptAPI/VexelEngine/VexelString.h"
 
@@ -166,5 +167,48 @@ bool operator==(const Matrix4x4& lhs, const Matrix4x4& rhs)
         if (!(lhs.GetColumn(i) == rhs.GetColumn(i)))
             return false;
     return true;
+}
+
+VX_REGISTER_CLASS(Matrix4x4, "VexelEngine", vx::kEngineAssemblyName)
+{
+    VX_FIELD(m00);
+    VX_FIELD(m10);
+    VX_FIELD(m20);
+    VX_FIELD(m30);
+    VX_FIELD(m01);
+    VX_FIELD(m11);
+    VX_FIELD(m21);
+    VX_FIELD(m31);
+    VX_FIELD(m02);
+    VX_FIELD(m12);
+    VX_FIELD(m22);
+    VX_FIELD(m32);
+    VX_FIELD(m03);
+    VX_FIELD(m13);
+    VX_FIELD(m23);
+    VX_FIELD(m33);
+    VX_METHOD(GetColumn);
+    VX_METHOD(GetRow);
+    VX_METHOD(SetColumn);
+    VX_METHOD(SetRow);
+    VX_METHOD(MultiplyPoint);
+    VX_METHOD(MultiplyPoint3x4);
+    VX_METHOD(MultiplyVector);
+    VX_METHOD(Scale);
+    VX_METHOD_NAMED(zero, "get_zero");
+    VX_METHOD_NAMED(identity, "get_identity");
+    VX_METHOD(TRS);
+    VX_METHOD(SetTRS);
+    VX_METHOD(Inverse);
+    VX_METHOD_NAMED(inverse, "get_inverse");
+    VX_METHOD(Transpose);
+    VX_METHOD_NAMED(transpose, "get_transpose");
+    VX_METHOD(Invert);
+    VX_METHOD_NAMED(isIdentity, "get_isIdentity");
+    VX_METHOD(Ortho);
+    VX_METHOD(Perspective);
+    VX_METHOD(GetHashCode);
+    VX_OVERLOAD(ToString, vx::String (Matrix4x4::*)() const);
+    VX_OVERLOAD(ToString, vx::String (Matrix4x4::*)(const vx::String&) const);
 }
 }

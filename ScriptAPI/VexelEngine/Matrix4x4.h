@@ -14,6 +14,8 @@ namespace VexelEngine
 {
 struct Matrix4x4
 {
+    VX_SCRIPT_STRUCT(Matrix4x4)
+
     float m00 = 0.0f, m10 = 0.0f, m20 = 0.0f, m30 = 0.0f;
     float m01 = 0.0f, m11 = 0.0f, m21 = 0.0f, m31 = 0.0f;
     float m02 = 0.0f, m12 = 0.0f, m22 = 0.0f, m32 = 0.0f;

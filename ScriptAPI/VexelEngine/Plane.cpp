@@ -1,6 +1,7 @@
 // Plane: the ray test.
 #include "ScriptAPI/VexelEngine/Plane.h"
 
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
 namespace VexelEngine
 {
 bool Plane::Raycast(Ray ray, float& enter) const
@@ -14,5 +15,14 @@ bool Plane::Raycast(Ray ray, float& enter) const
     }
     enter = ndot / vdot;
     return enter > 0.0f;
+}
+
+VX_REGISTER_CLASS(Plane, "VexelEngine", vx::kEngineAssemblyName)
+{
+    VX_FIELD(m_Normal, vx::kFieldPrivate);
+    VX_FIELD(m_Distance, vx::kFieldPrivate);
+    VX_METHOD_NAMED(normal, "get_normal");
+    VX_METHOD_NAMED(distance, "get_distance");
+    VX_METHOD(Raycast);
 }
 }

@@ -9,6 +9,8 @@ namespace VexelEngine
 {
 struct Plane
 {
+    VX_SCRIPT_STRUCT(Plane)
+
     Vector3 m_Normal;
     float m_Distance = 0.0f;
 

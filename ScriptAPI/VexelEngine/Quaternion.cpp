@@ -2,6 +2,7 @@
 // quaternion natives.
 #include "ScriptAPI/VexelEngine/Quaternion.h"
 
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptAPI/VexelEngine/MathBindings.h"
 #include "ScriptAPI/VexelEngine/VexelString.h"
 
@@ -48,5 +49,23 @@ Vector3 operator*(Quaternion rotation, Vector3 point)
     return Vector3((1.0f - (yy + zz)) * point.x + (xy - wz) * point.y + (xz + wy) * point.z,
                    (xy + wz) * point.x + (1.0f - (xx + zz)) * point.y + (yz - wx) * point.z,
                    (xz - wy) * point.x + (yz + wx) * point.y + (1.0f - (xx + yy)) * point.z);
+}
+
+VX_REGISTER_CLASS(Quaternion, "VexelEngine", vx::kEngineAssemblyName)
+{
+    VX_FIELD(x);
+    VX_FIELD(y);
+    VX_FIELD(z);
+    VX_FIELD(w);
+    VX_METHOD_NAMED(identity, "get_identity");
+    VX_METHOD(Dot);
+    VX_METHOD(Inverse);
+    VX_METHOD_NAMED(eulerAngles, "get_eulerAngles");
+    VX_OVERLOAD(Euler, Quaternion (*)(float, float, float));
+    VX_OVERLOAD(Euler, Quaternion (*)(Vector3));
+    VX_METHOD(ToString);
+    VX_METHOD(GetHashCode);
+    VX_METHOD(Internal_ToEulerRad);
+    VX_METHOD(Internal_FromEulerRad);
 }
 }

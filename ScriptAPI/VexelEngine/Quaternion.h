@@ -12,6 +12,8 @@ namespace VexelEngine
 {
 struct Quaternion
 {
+    VX_SCRIPT_STRUCT(Quaternion)
+
     float x = 0.0f;
     float y = 0.0f;
     float z = 0.0f;

@@ -8,6 +8,8 @@ namespace VexelEngine
 {
 struct Ray
 {
+    VX_SCRIPT_STRUCT(Ray)
+
     Vector3 m_Origin;
     Vector3 m_Direction;
 

@@ -10,6 +10,8 @@ namespace VexelEngine
 {
 struct Rect
 {
+    VX_SCRIPT_STRUCT(Rect)
+
     float m_XMin = 0.0f;
     float m_YMin = 0.0f;
     float m_Width = 0.0f;

@@ -2,6 +2,7 @@
 // text forms.
 #include "ScriptAPI/VexelEngine/Vector.h"
 
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptAPI/VexelEngine/VexelString.h"
 
 namespace VexelEngine
@@ -66,5 +67,63 @@ vx::String Vector3::ToString(const vx::String& format) const
 vx::String Vector4::ToString() const
 {
     return VexelString::Format("({0:F1}, {1:F1}, {2:F1}, {3:F1})", x, y, z, w);
+}
+
+VX_REGISTER_CLASS(Vector2, "VexelEngine", vx::kEngineAssemblyName)
+{
+    VX_FIELD(x);
+    VX_FIELD(y);
+    VX_METHOD(Scale);
+    VX_METHOD(ToString);
+    VX_METHOD(GetHashCode);
+    VX_METHOD_NAMED(magnitude, "get_magnitude");
+    VX_METHOD_NAMED(sqrMagnitude, "get_sqrMagnitude");
+    VX_METHOD(Distance);
+    VX_METHOD(SqrMagnitude);
+    VX_METHOD_NAMED(zero, "get_zero");
+    VX_METHOD_NAMED(one, "get_one");
+    VX_METHOD_NAMED(up, "get_up");
+}
+
+VX_REGISTER_CLASS(Vector3, "VexelEngine", vx::kEngineAssemblyName)
+{
+    VX_FIELD(x);
+    VX_FIELD(y);
+    VX_FIELD(z);
+    VX_METHOD(Lerp);
+    VX_METHOD(GetHashCode);
+    VX_METHOD(Normalize);
+    VX_METHOD_NAMED(normalized, "get_normalized");
+    VX_METHOD(Magnitude);
+    VX_METHOD(SqrMagnitude);
+    VX_METHOD_NAMED(sqrMagnitude, "get_sqrMagnitude");
+    VX_METHOD(Dot);
+    VX_METHOD(Distance);
+    VX_METHOD(Min);
+    VX_METHOD(Max);
+    VX_OVERLOAD(ToString, vx::String (Vector3::*)() const);
+    VX_OVERLOAD(ToString, vx::String (Vector3::*)(const vx::String&) const);
+    VX_METHOD_NAMED(zero, "get_zero");
+    VX_METHOD_NAMED(one, "get_one");
+    VX_METHOD_NAMED(forward, "get_forward");
+    VX_METHOD_NAMED(back, "get_back");
+    VX_METHOD_NAMED(up, "get_up");
+    VX_METHOD_NAMED(down, "get_down");
+    VX_METHOD_NAMED(left, "get_left");
+    VX_METHOD_NAMED(right, "get_right");
+}
+
+VX_REGISTER_CLASS(Vector4, "VexelEngine", vx::kEngineAssemblyName)
+{
+    VX_FIELD(x);
+    VX_FIELD(y);
+    VX_FIELD(z);
+    VX_FIELD(w);
+    VX_METHOD(GetHashCode);
+    VX_METHOD(ToString);
+    VX_METHOD(Dot);
+    VX_METHOD(SqrMagnitude);
+    VX_METHOD_NAMED(sqrMagnitude, "get_sqrMagnitude");
+    VX_METHOD_NAMED(zero, "get_zero");
 }
 }

@@ -21,6 +21,8 @@ struct Vector3;
 
 struct Vector2
 {
+    VX_SCRIPT_STRUCT(Vector2)
+
     static constexpr float kEpsilon = 1e-5f;
 
     float x = 0.0f;
@@ -48,6 +50,8 @@ struct Vector2
 
 struct Vector3
 {
+    VX_SCRIPT_STRUCT(Vector3)
+
     static constexpr float kEpsilon = 1e-5f;
 
     float x = 0.0f;
@@ -102,6 +106,8 @@ struct Vector3
 
 struct Vector4
 {
+    VX_SCRIPT_STRUCT(Vector4)
+
     static constexpr float kEpsilon = 1e-5f;
 
     float x = 0.0f;

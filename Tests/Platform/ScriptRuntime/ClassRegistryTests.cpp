@@ -1,6 +1,7 @@
 // Class registration, declaration order, the method search and lookups by name.
 #include <gtest/gtest.h>
 
+#include "Platform/ScriptRuntime/Delegate.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Platform/ScriptRuntime/SystemType.h"
 
@@ -211,6 +212,41 @@ TEST(ScriptClassRegistry, SubclassTestCoversBasesAndInterfaces)
     EXPECT_TRUE(Horse::StaticScriptClass().IsSubclassOf(vx::ScriptObject::StaticScriptClass()));
     EXPECT_FALSE(Animal::StaticScriptClass().IsSubclassOf(Horse::StaticScriptClass()));
     EXPECT_TRUE(vx::EnumeratorObject::StaticScriptClass().IsSubclassOf(vx::IEnumeratorClass()));
+}
+
+TEST(ScriptClassRegistry, CoreLibraryHasTheSmallNumberTypesEnumAndDelegateBases)
+{
+    struct Case
+    {
+        const char* nameSpace;
+        const char* name;
+        const vx::ScriptClass* klass;
+        bool valueType;
+    };
+    const Case cases[] = {
+        {"System", "Byte", &vx::ByteClass(), true},
+        {"System", "Int16", &vx::Int16Class(), true},
+        {"System", "UInt16", &vx::UInt16Class(), true},
+        {"System", "UInt32", &vx::UInt32Class(), true},
+        {"System", "IntPtr", &vx::IntPtrClass(), true},
+        {"System", "Enum", &vx::EnumClass(), false},
+        {"System", "MulticastDelegate", &vx::MulticastDelegate::StaticScriptClass(), false},
+        {"System", "IDisposable", &vx::IDisposableClass(), false},
+    };
+    const vx::ScriptImage* core = vx::ClassRegistry::GetCoreLibrary();
+    ASSERT_NE(nullptr, core);
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(c.klass, vx::ClassRegistry::FindClass(*core, c.nameSpace, c.name)) << c.name;
+        EXPECT_EQ(c.valueType, c.klass->IsValueType()) << c.name;
+    }
+    EXPECT_EQ(vx::kTypeByte, vx::TypeOf<uint8_t>().kind);
+    EXPECT_EQ(vx::kTypeUInt32, vx::TypeOf<uint32_t>().kind);
+    EXPECT_EQ(&vx::IntPtrClass(), &vx::TypeOf<void*>().Class());
+    EXPECT_NE(nullptr, vx::IDisposableClass().FindMethod("Dispose", 0));
+    EXPECT_TRUE(vx::EnumeratorObject::StaticScriptClass().IsSubclassOf(vx::IDisposableClass()));
+    EXPECT_TRUE(vx::RuntimeDelegate::StaticScriptClass().IsSubclassOf(vx::MulticastDelegate::StaticScriptClass()));
+    EXPECT_TRUE(vx::MulticastDelegate::StaticScriptClass().IsSubclassOf(vx::Delegate::StaticScriptClass()));
 }
 
 TEST(ScriptClassRegistry, ArrayClassesNameTheirElement)

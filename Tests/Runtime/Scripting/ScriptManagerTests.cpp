@@ -6,9 +6,14 @@
 
 #include <cstring>
 
+#include "Platform/ScriptRuntime/Delegate.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/Tags.h"
 #include "Runtime/Graphics/Transform.h"
+#include "ScriptAPI/VexelEngine/Application.h"
+#include "ScriptAPI/VexelEngine/Color.h"
+#include "ScriptAPI/VexelEngine/LayerMask.h"
+#include "ScriptAPI/VexelEngine/Matrix4x4.h"
 #include "ScriptAPI/VexelEngine/ScriptAttributes.h"
 #include "Tests/Runtime/Scripting/ScriptingTestSupport.h"
 #include "Tests/Runtime/Serialize/RedirectRoundTripSupport.h"
@@ -118,8 +123,19 @@ TEST_F(ScriptManagerTest, CommonClassesAreFoundWhereTheyExist)
     EXPECT_EQ("GetParentTypeDisallowingMultipleInclusion",
               common.attributeHelperEngine_GetParentTypeDisallowingMultipleInclusion.method->name);
     EXPECT_EQ("CheckIsEditorScript", common.attributeHelperEngine_CheckIsEditorScript.method->name);
+    // The engine's value types and the core library's small classes.
+    EXPECT_EQ(&VexelEngine::Vector2::StaticScriptClass(), common.vector2);
+    EXPECT_EQ(&VexelEngine::Matrix4x4::StaticScriptClass(), common.matrix4x4);
+    EXPECT_EQ(&VexelEngine::Color32::StaticScriptClass(), common.color32);
+    EXPECT_EQ(&VexelEngine::LayerMask::StaticScriptClass(), common.layerMask);
+    EXPECT_EQ(&VexelEngine::Resolution::StaticScriptClass(), common.resolution);
+    EXPECT_EQ(&vx::EnumClass(), common.enumClass);
+    EXPECT_EQ(&vx::MulticastDelegate::StaticScriptClass(), common.multicastDelegate);
+    EXPECT_EQ(&vx::ByteClass(), common.byteClass);
+    EXPECT_EQ(&vx::IntPtrClass(), common.intPtr);
+    EXPECT_EQ("Dispose", common.iDisposable_Dispose.method->name);
     // Missing entries stay null.
-    EXPECT_EQ(nullptr, common.vector2);
+    EXPECT_EQ(nullptr, common.particle);
     EXPECT_EQ(nullptr, common.raycastHit);
     EXPECT_TRUE(common.font_InvokeTextureRebuilt_Internal.IsNull());
 }
@@ -133,9 +149,8 @@ TEST_F(ScriptManagerTest, MissingCommonEntriesAreLoggedOnceAsTheirLookupSays)
     };
     const Case cases[] = {
         // Required classes, in the engine assembly and the core library.
-        {"Unable to find type [VexelEngine.dll]VexelEngine.Vector2", 1},
+        {"Unable to find type [VexelEngine.dll]VexelEngine.Particle", 1},
         {"Unable to find type [VexelEngine.dll]VexelEngine.SocialPlatforms.GameCenter.GcScoreData", 1},
-        {"Unable to find type [VexelCoreLibrary.dll]System.Enum", 1},
         // Event is listed twice.
         {"Unable to find type [VexelEngine.dll]VexelEngine.Event", 2},
         // Optional classes are silent.
@@ -144,10 +159,12 @@ TEST_F(ScriptManagerTest, MissingCommonEntriesAreLoggedOnceAsTheirLookupSays)
         // Found classes log nothing.
         {"Unable to find type [VexelEngine.dll]VexelEngine.MonoBehaviour", 0},
         {"Unable to find type [VexelCoreLibrary.dll]System.Int32", 0},
+        {"Unable to find type [VexelCoreLibrary.dll]System.Enum", 0},
+        {"Unable to find type [VexelEngine.dll]VexelEngine.Vector2", 0},
         // Required and optional methods.
         {"Unable to find method InvokeTextureRebuilt_Internal in [VexelEngine.dll]VexelEngine.Font", 1},
         {"Unable to find method MoveNext in [VexelCoreLibrary.dll]System.Collections.IEnumerator", 0},
-        {"Unable to find method Dispose in [VexelCoreLibrary.dll]System.IDisposable", 1},
+        {"Unable to find method Dispose in [VexelCoreLibrary.dll]System.IDisposable", 0},
         {"Unable to find method FireBannerWasClicked in [VexelEngine.dll]VexelEngine.ADBannerView", 0},
         {"Unable to find method InvokeMember in [VexelEngine.dll]VexelEngine.SetupCoroutine", 0},
         // Engine classes found in the engine assembly log nothing.

@@ -1,0 +1,152 @@
+// The value types as script classes: found by name, laid out as their
+// fields say, and callable on a boxed value the way reflection calls them.
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <functional>
+
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "Platform/ScriptRuntime/StringFormat.h"
+#include "ScriptAPI/VexelEngine/Application.h"
+#include "ScriptAPI/VexelEngine/Bounds.h"
+#include "ScriptAPI/VexelEngine/Color.h"
+#include "ScriptAPI/VexelEngine/Display.h"
+#include "ScriptAPI/VexelEngine/LayerMask.h"
+#include "ScriptAPI/VexelEngine/Matrix4x4.h"
+#include "ScriptAPI/VexelEngine/Plane.h"
+#include "ScriptAPI/VexelEngine/Quaternion.h"
+#include "ScriptAPI/VexelEngine/Rect.h"
+#include "Tests/ScriptAPI/VexelEngine/ValueTypeTestSupport.h"
+
+using namespace VexelEngine;
+
+namespace
+{
+struct LayoutCase
+{
+    const char* name;
+    const vx::ScriptClass& (*klass)();
+    size_t size;
+    // Field names in declaration order, with their byte offsets.
+    std::vector<std::pair<const char*, size_t>> fields;
+};
+
+vx::Ref<vx::ScriptObject> Call(const vx::Ref<vx::ScriptObject>& boxed, const char* name, int arguments = 0)
+{
+    const vx::MethodInfo* method = boxed->GetScriptClass().FindMethod(name, arguments, vx::kMethodInstanceOnly);
+    if (method == nullptr)
+        throw std::runtime_error(std::string("no method ") + name);
+    return method->invoke(*method, boxed.Get(), vx::InvokeArguments{});
+}
+
+template <class T>
+const T& Unboxed(const vx::Ref<vx::ScriptObject>& object)
+{
+    return *static_cast<const T*>(vx::RefCast<vx::BoxedObject>(object)->Data());
+}
+}
+
+TEST(ValueTypeClasses, AreFoundByNameWithTheirNativeLayout)
+{
+    const LayoutCase cases[] = {
+        {"Vector2", &Vector2::StaticScriptClass, 8, {{"x", 0}, {"y", 4}}},
+        {"Vector3", &Vector3::StaticScriptClass, 12, {{"x", 0}, {"y", 4}, {"z", 8}}},
+        {"Vector4", &Vector4::StaticScriptClass, 16, {{"x", 0}, {"y", 4}, {"z", 8}, {"w", 12}}},
+        {"Quaternion", &Quaternion::StaticScriptClass, 16, {{"x", 0}, {"y", 4}, {"z", 8}, {"w", 12}}},
+        {"Color", &Color::StaticScriptClass, 16, {{"r", 0}, {"g", 4}, {"b", 8}, {"a", 12}}},
+        {"Color32", &Color32::StaticScriptClass, 4, {{"r", 0}, {"g", 1}, {"b", 2}, {"a", 3}}},
+        {"Rect", &Rect::StaticScriptClass, 16, {{"m_XMin", 0}, {"m_YMin", 4}, {"m_Width", 8}, {"m_Height", 12}}},
+        {"Matrix4x4", &Matrix4x4::StaticScriptClass, 64, {{"m00", 0}, {"m10", 4}, {"m01", 16}, {"m33", 60}}},
+        {"Bounds", &Bounds::StaticScriptClass, 24, {{"m_Center", 0}, {"m_Extents", 12}}},
+        {"Ray", &Ray::StaticScriptClass, 24, {{"m_Origin", 0}, {"m_Direction", 12}}},
+        {"Plane", &Plane::StaticScriptClass, 16, {{"m_Normal", 0}, {"m_Distance", 12}}},
+        {"LayerMask", &LayerMask::StaticScriptClass, 4, {{"m_Mask", 0}}},
+        {"Resolution", &Resolution::StaticScriptClass, 12, {{"m_Width", 0}, {"m_Height", 4}, {"m_RefreshRate", 8}}},
+        {"RenderBuffer", &RenderBuffer::StaticScriptClass, 16, {{"m_RenderTextureInstanceID", 0}, {"m_BufferPtr", 8}}},
+    };
+    alignas(16) unsigned char storage[64] = {};
+    for (const LayoutCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const vx::ScriptClass& klass = c.klass();
+        EXPECT_EQ(&klass, vx::ClassRegistry::FindClassByFullName("VexelEngine", c.name));
+        EXPECT_EQ(vx::kEngineAssemblyName, klass.image->name);
+        EXPECT_TRUE(klass.IsValueType());
+        EXPECT_EQ(c.size, klass.instanceSize);
+        size_t index = 0;
+        for (const auto& [fieldName, offset] : c.fields)
+        {
+            const vx::FieldInfo* field = klass.FindField(fieldName);
+            ASSERT_NE(nullptr, field) << fieldName;
+            EXPECT_EQ(static_cast<void*>(storage + offset), field->address(storage)) << fieldName;
+            // Listed fields come in declaration order.
+            size_t position = 0;
+            while (position < klass.fields.size() && &klass.fields[position] != field)
+                ++position;
+            EXPECT_GE(position, index) << fieldName;
+            index = position;
+        }
+    }
+}
+
+TEST(ValueTypeClasses, BoxedValuesShowTheirOwnTextWhenFormatted)
+{
+    struct Case
+    {
+        vx::Ref<vx::ScriptObject> boxed;
+        const char* text;
+    };
+    const Case cases[] = {
+        {vx::ToObject(Vector2(1, 2)), "(1.0, 2.0)"},
+        {vx::ToObject(Vector3(1, 2, 3)), "(1.0, 2.0, 3.0)"},
+        {vx::ToObject(Color(1, 0, 0, 1)), "RGBA(1.000, 0.000, 0.000, 1.000)"},
+        {vx::ToObject(Rect(1, 2, 3, 4)), "(x:1.00, y:2.00, width:3.00, height:4.00)"},
+        {vx::ToObject(Ray(Vector3(1, 2, 3), Vector3(0, 0, 5))), "Origin: (1.0, 2.0, 3.0), Dir: (0.0, 0.0, 1.0)"},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(vx::FormatComposite(vx::String("{0}"), {vx::Variant(c.boxed)}), vx::String(c.text));
+        EXPECT_EQ(vx::String(vx::RefCast<vx::StringObject>(Call(c.boxed, "ToString"))), vx::String(c.text));
+    }
+}
+
+TEST(ValueTypeClasses, ReflectionCallsReadAndChangeTheBoxedValue)
+{
+    vx::Ref<vx::ScriptObject> vector = vx::ToObject(Vector2(3, 4));
+    EXPECT_EQ(5.0f, Unboxed<float>(Call(vector, "get_magnitude")));
+
+    // A setter changes the value inside the box, as a call on a boxed
+    // struct does.
+    vx::Ref<vx::ScriptObject> rect = vx::ToObject(Rect(1, 2, 3, 4));
+    const vx::MethodInfo* setX = rect->GetScriptClass().FindMethod("set_x", 1, vx::kMethodInstanceOnly);
+    ASSERT_NE(nullptr, setX);
+    float value = 7.5f;
+    void* pointers[] = {&value};
+    int32_t tags[] = {vx::kArgumentFloat};
+    setX->invoke(*setX, rect.Get(), vx::InvokeArguments{pointers, tags, 1});
+    EXPECT_EQ(7.5f, Unboxed<Rect>(rect).x());
+    EXPECT_EQ(10.5f, Unboxed<float>(Call(rect, "get_xMax")));
+
+    // The same method on a box of another type, or on nothing, is refused.
+    const vx::MethodInfo* magnitude = Vector2::StaticScriptClass().FindMethod("get_magnitude", 0);
+    ASSERT_NE(nullptr, magnitude);
+    EXPECT_THROW(magnitude->invoke(*magnitude, vx::ToObject(Vector3(3, 4, 0)).Get(), vx::InvokeArguments{}),
+                 vx::ArgumentException);
+    EXPECT_THROW(magnitude->invoke(*magnitude, nullptr, vx::InvokeArguments{}), vx::NullReferenceException);
+}
+
+TEST(ValueTypeClasses, StaticMembersReturnBoxedValues)
+{
+    const vx::MethodInfo* identity = Quaternion::StaticScriptClass().FindMethod("get_identity", 0, vx::kMethodStaticOnly);
+    ASSERT_NE(nullptr, identity);
+    vx::Ref<vx::ScriptObject> result = identity->invoke(*identity, nullptr, vx::InvokeArguments{});
+    EXPECT_EQ(&Quaternion::StaticScriptClass(), &result->GetScriptClass());
+    EXPECT_EQ(1.0f, Unboxed<Quaternion>(result).w);
+
+    const vx::MethodInfo* fromInt = LayerMask::StaticScriptClass().FindMethod("FromInt", 1, vx::kMethodStaticOnly);
+    ASSERT_NE(nullptr, fromInt);
+    int32_t mask = 0x28;
+    void* pointers[] = {&mask};
+    int32_t tags[] = {vx::kArgumentInt};
+    EXPECT_EQ(0x28, Unboxed<LayerMask>(fromInt->invoke(*fromInt, nullptr, vx::InvokeArguments{pointers, tags, 1})).value());
+}
