@@ -11,6 +11,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Scripting/MonoBehaviour.h"
+#include "Runtime/Serialize/AwakeFromLoadQueue.h"
 #include "Runtime/Serialize/BlockMemoryCacheWriter.h"
 #include "Runtime/Serialize/MemoryCacherReadBlocks.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
@@ -35,9 +36,8 @@ Object* ResolveInstanceID(int instanceID)
 }
 
 // The awake queue of one instantiation: the copies in eight groups, awoken
-// group by group. Game managers come first, script components last and
-// among them by descending instance id, so the copy produced first leads
-// (every script has execution order 0 until script components carry one).
+// group by group. Game managers come first, script components last, sorted
+// by their scripts' execution order and then by descending instance id.
 class CloneAwakeQueue
 {
 public:
@@ -52,7 +52,11 @@ public:
     void AwakeFromLoad(AwakeFromLoadMode mode)
     {
         std::vector<int>& scripts = m_Groups[kScriptGroup];
-        std::sort(scripts.begin(), scripts.end(), [](int a, int b) { return a > b; });
+        std::sort(scripts.begin(), scripts.end(), [](int a, int b) {
+            const int orderA = GetScriptExecutionOrder(a);
+            const int orderB = GetScriptExecutionOrder(b);
+            return orderA != orderB ? orderA < orderB : a > b;
+        });
         for (const std::vector<int>& group : m_Groups)
             for (int instanceID : group)
                 if (Object* object = ResolveInstanceID(instanceID))

@@ -604,6 +604,21 @@ void DestroyObjectHighLevel(Object* object, bool skipDependencyCheck)
         DestroySingleObject(object);
 }
 
+namespace
+{
+// Script components are of one kind when they run one script class; other
+// components when their class ids are equal.
+bool IsSameKind(const Component& entry, const Component& component)
+{
+    if (entry.GetClassID() != component.GetClassID())
+        return false;
+    if (component.GetClassID() != MonoBehaviour::kClassID)
+        return true;
+    return static_cast<const MonoBehaviour&>(entry).GetClass() ==
+           static_cast<const MonoBehaviour&>(component).GetClass();
+}
+}
+
 bool CanReplaceComponent(Component& component, int, std::string* error)
 {
     GameObject* gameObject = component.GetGameObjectPtr();
@@ -630,9 +645,7 @@ bool CanReplaceComponent(Component& component, int, std::string* error)
                 dependents += ", ";
             dependents += ClassName(entryClassID);
         }
-        // Script components are of one kind when they run one script; the
-        // engine has no script component class yet, so the class id decides.
-        sameKind += entryClassID == classID ? 1 : 0;
+        sameKind += IsSameKind(gameObject->GetComponentAtIndex(i), component) ? 1 : 0;
     }
     if (!dependents.empty() && sameKind < 2)
     {

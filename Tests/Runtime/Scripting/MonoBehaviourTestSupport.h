@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <type_traits>
 
 #include "Platform/ScriptRuntime/Enumerator.h"
 #include "Runtime/GameCode/CallDelayed.h"
@@ -83,6 +84,24 @@ public:
     bool IsDone() override { return done; }
     float GetProgress() override { return done ? 1.0f : 0.0f; }
     bool done = false;
+};
+
+// Sets a script asset's execution order as loading would.
+struct ExecutionOrderReader
+{
+    int32_t order;
+    bool IsReading() const { return true; }
+    bool IsWriting() const { return false; }
+    int GetFlags() const { return 0; }
+    void Align() {}
+    void SetVersion(int) {}
+    template <class T>
+    void Transfer(T& data, const char* name, int = 0)
+    {
+        if constexpr (std::is_same_v<T, int32_t>)
+            if (std::string(name) == "m_ExecutionOrder")
+                data = order;
+    }
 };
 
 class MonoBehaviourFixture : public ScriptManagerTest::ScriptManagerFixture

@@ -172,27 +172,6 @@ TEST_F(MonoBehaviourLifecycleTest, TheScriptReferenceIsSerialized)
     EXPECT_EQ(script.GetInstanceID(), read.GetScript().GetInstanceID());
 }
 
-namespace
-{
-// Sets a script asset's execution order as loading would.
-struct ExecutionOrderReader
-{
-    int32_t order;
-    bool IsReading() const { return true; }
-    bool IsWriting() const { return false; }
-    int GetFlags() const { return 0; }
-    void Align() {}
-    void SetVersion(int) {}
-    template <class T>
-    void Transfer(T& data, const char* name, int = 0)
-    {
-        if constexpr (std::is_same_v<T, int32_t>)
-            if (std::string(name) == "m_ExecutionOrder")
-                data = order;
-    }
-};
-}
-
 TEST_F(MonoBehaviourLifecycleTest, AComponentBoundThroughItsScriptAssetTakesTheAssetsExecutionOrder)
 {
     // Bound by class while the class has no script asset yet (once it has

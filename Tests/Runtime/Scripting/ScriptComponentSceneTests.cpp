@@ -45,6 +45,27 @@ VX_REGISTER_CLASS(SelfDestroyer, "Tests", "ScriptingTests.dll")
     VX_METHOD(OnDestroy);
 }
 
+// Two scripts that name themselves when they awake.
+class Blanket : public ScriptManagerTest::ScriptMonoBehaviour
+{
+    VX_SCRIPT_CLASS(Blanket, ScriptManagerTest::ScriptMonoBehaviour)
+    void Awake() { Note("Blanket"); }
+};
+VX_REGISTER_CLASS(Blanket, "Tests", "ScriptingTests.dll")
+{
+    VX_METHOD(Awake);
+}
+
+class Halter : public ScriptManagerTest::ScriptMonoBehaviour
+{
+    VX_SCRIPT_CLASS(Halter, ScriptManagerTest::ScriptMonoBehaviour)
+    void Awake() { Note("Halter"); }
+};
+VX_REGISTER_CLASS(Halter, "Tests", "ScriptingTests.dll")
+{
+    VX_METHOD(Awake);
+}
+
 class ScriptComponentSceneTest : public MonoBehaviourFixture
 {
 protected:
@@ -67,6 +88,20 @@ protected:
     }
 
     static bool Alive(int instanceID) { return Object::IDToPointerNoThreadCheck(instanceID) != nullptr; }
+
+    // A script component bound through a script asset of that order.
+    MonoBehaviour& AddOrderedScript(Vexel::GameObject& go, ScriptingClassPtr klass, int32_t order)
+    {
+        MonoScript& script = *NewObject<MonoScript>();
+        script.Init(klass);
+        script.Rebuild(klass);
+        ExecutionOrderReader reader{order};
+        script.Transfer(reader);
+        MonoBehaviour& behaviour = *NewObject<MonoBehaviour>();
+        behaviour.SetScript(PPtr<MonoScript>(&script));
+        go.AddComponentInternal(&behaviour);
+        return behaviour;
+    }
 };
 
 ScriptingClassPtr LifecycleClass() { return &Lifecycle::StaticScriptClass(); }
@@ -214,5 +249,22 @@ TEST_F(ScriptComponentSceneTest, ACloneOfAScriptComponentRunsTheSameScriptClass)
     EXPECT_EQ(LifecycleClass(), copy->GetClass());
     EXPECT_TRUE(copy->GetInstance());
     EXPECT_EQ("Awake OnEnable", TakeTrace());
+}
+
+TEST_F(ScriptComponentSceneTest, ClonedScriptsAwakeInTheirScriptsExecutionOrder)
+{
+    Vexel::GameObject& source = *NewObject<Vexel::GameObject>();
+    Transform& transform = *NewObject<Transform>();
+    transform.Reset();
+    source.AddComponentInternal(&transform);
+    // By descending instance id alone the blanket's copy would come first;
+    // its script's later order puts it after the halter's.
+    AddOrderedScript(source, &Blanket::StaticScriptClass(), 10);
+    AddOrderedScript(source, &Halter::StaticScriptClass(), 0);
+    source.Activate();
+    TakeTrace();
+
+    ASSERT_NE(nullptr, InstantiateObject(source, Vector3f(0, 0, 0), Quaternionf::identity()));
+    EXPECT_EQ("Halter Blanket", TakeTrace());
 }
 }  // namespace ScriptComponentSceneTest
