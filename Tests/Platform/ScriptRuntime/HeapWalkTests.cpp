@@ -12,6 +12,7 @@
 #include "Platform/ScriptRuntime/Delegate.h"
 #include "Platform/ScriptRuntime/HeapWalk.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "Platform/ScriptRuntime/ScriptStack.h"
 
 namespace HeapWalkTest
 {
@@ -142,6 +143,14 @@ TEST_F(HeapWalkFixture, FollowsEveryKindOfRegisteredReference)
          },
          true},
         {"object field", [](Node& root, const vx::Ref<Marked>& target) { root.any = target; }, true},
+        {"stack element",
+         [](Node& root, const vx::Ref<Marked>& target) {
+             vx::Ref<vx::Stack> stack = vx::New<vx::Stack>();
+             stack->Push(target);
+             stack->Push(vx::New<Node>());
+             root.any = stack;
+         },
+         true},
         {"inline value type", [](Node& root, const vx::Ref<Marked>& target) { root.slot.node = target; }, true},
         {"array of value types",
          [](Node& root, const vx::Ref<Marked>& target) {
