@@ -4,6 +4,7 @@
 #include "Platform/ScriptRuntime/ScriptException.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Scripting/InternalCallRegistry.h"
+#include "Tests/Runtime/Scripting/BehaviourServices.h"
 
 namespace MonoBehaviourTest
 {
@@ -111,16 +112,9 @@ void MonoBehaviourFixture::SetUp()
 {
     Trace().clear();
     ScriptManagerFixture::SetUp();
-    Scripting::InstallScriptingWrapperHooks();
     // The script handles of coroutines reach the engine through the native
     // functions, as after start-up.
-    RegisterAllInternalCalls();
-    Object::CallInitializeClass();
-    Vexel::GameObject::InitializeMessageHandlers();
-    clock = NewObject<FakeGameClock>();
-    SetManagerPtrInContext(ManagerContext::kTimeManager, clock);
-    delayedCalls = NewObject<DelayedCallManager>();
-    SetManagerPtrInContext(ManagerContext::kDelayedCallManager, delayedCalls);
+    StartBehaviourServices(clock, delayedCalls);
     entries.clear();
 }
 

@@ -18,6 +18,7 @@
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "ScriptAPI/VexelEngine/Behaviour.h"
 #include "Tests/Runtime/BaseClasses/FakeGameClock.h"
+#include "Tests/Runtime/Scripting/BehaviourServices.h"
 #include "Tests/Support/FakeNeighbours/ObjectModelTest.h"
 #include "Tests/Support/LogCapture.h"
 
@@ -71,14 +72,7 @@ protected:
         MonoManager* manager = NewObject<MonoManager>();
         manager->m_AssemblyNames = {"VexelEngine.dll", "ScriptAPITests.dll"};
         manager->AwakeFromLoad(kDefaultAwakeFromLoad);
-        Scripting::InstallScriptingWrapperHooks();
-        RegisterAllInternalCalls();
-        Object::CallInitializeClass();
-        Vexel::GameObject::InitializeMessageHandlers();
-        clock = NewObject<FakeGameClock>();
-        SetManagerPtrInContext(ManagerContext::kTimeManager, clock);
-        delayedCalls = NewObject<DelayedCallManager>();
-        SetManagerPtrInContext(ManagerContext::kDelayedCallManager, delayedCalls);
+        StartBehaviourServices(clock, delayedCalls);
         log.lines.clear();
     }
 
