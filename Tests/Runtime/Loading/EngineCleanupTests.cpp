@@ -31,41 +31,26 @@
 
 namespace
 {
-// A stored asset holding one number.
-class CleanupAsset : public NamedObject
-{
-    VX_DECLARE_OBJECT(CleanupAsset, NamedObject, 229, false)
-    VX_DECLARE_TRANSFER_REDIRECTS(CleanupAsset)
-public:
-    CleanupAsset(MemLabelId label, ObjectCreationMode mode) : NamedObject(label, mode) {}
+// Stored classes holding one number: an asset and a global manager.
+#define VX_CLEANUP_TEST_CLASS(Class, Base, classID)                              \
+    class Class : public Base                                                   \
+    {                                                                           \
+        VX_DECLARE_OBJECT(Class, Base, classID, false)                          \
+        VX_DECLARE_TRANSFER_REDIRECTS(Class)                                    \
+    public:                                                                     \
+        Class(MemLabelId label, ObjectCreationMode mode) : Base(label, mode) {} \
+        template <class TransferFunction>                                       \
+        void Transfer(TransferFunction& transfer)                               \
+        {                                                                       \
+            Super::Transfer(transfer);                                          \
+            transfer.Transfer(m_Value, "m_Value");                              \
+        }                                                                       \
+        int m_Value = 0;                                                        \
+    };
 
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        Super::Transfer(transfer);
-        transfer.Transfer(m_Value, "m_Value");
-    }
-
-    int m_Value = 0;
-};
-
-// A stored global manager holding one number.
-class CleanupManager : public GlobalGameManager
-{
-    VX_DECLARE_OBJECT(CleanupManager, GlobalGameManager, 232, false)
-    VX_DECLARE_TRANSFER_REDIRECTS(CleanupManager)
-public:
-    CleanupManager(MemLabelId label, ObjectCreationMode mode) : GlobalGameManager(label, mode) {}
-
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        Super::Transfer(transfer);
-        transfer.Transfer(m_Value, "m_Value");
-    }
-
-    int m_Value = 0;
-};
+VX_CLEANUP_TEST_CLASS(CleanupAsset, NamedObject, 229)
+VX_CLEANUP_TEST_CLASS(CleanupManager, GlobalGameManager, 232)
+#undef VX_CLEANUP_TEST_CLASS
 
 constexpr double kStepTimeoutSeconds = 20.0;
 
