@@ -149,6 +149,14 @@ void CleanupAllObjects(bool keepDontSaveObjects)
     Sweep([&](Object& o) { return isGameObject(o) && !o.IsPersistent() && !IsDontSave(o); }, DestroyHighLevel);
     Sweep([&](Object& o) { return isGameObject(o) && !o.IsPersistent(); }, DestroyHighLevel);
 
+    // The loader reads under its own mutex and takes the creation lock
+    // inside it; the managers below are detached from their files while
+    // creation is locked, so both locks are taken here in that same order.
+    // Taking them the other way round could deadlock with a load that is
+    // still running on the loading thread.
+    PersistentManager* loader = GetPersistentManagerPtr();
+    if (loader != nullptr)
+        loader->Lock();
     LockObjectCreation();
     auto isManager = [](Object& object) { return object.IsDerivedFrom(GameManager::kClassID); };
     Sweep([&](Object& o) { return !IsDontSave(o) && !isManager(o); }, FreeObject);
@@ -182,6 +190,8 @@ void CleanupAllObjects(bool keepDontSaveObjects)
     }
     Sweep([&](Object& o) { return !keepDontSaveObjects || !IsDontSave(o); }, FreeObject);
     UnlockObjectCreation();
+    if (loader != nullptr)
+        loader->Unlock();
 }
 
 void CleanupAfterLoad()
