@@ -42,6 +42,9 @@ function(vexel_add_test name)
     target_compile_options(${name} PRIVATE -fno-sanitize=all)
   endif()
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  # Every test source reads the test framework's header; parsing it once per
+  # program instead of once per source saves a good part of a cold build.
+  target_precompile_headers(${name} PRIVATE <gtest/gtest.h>)
   vexel_link_memory_hooks(${name})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
