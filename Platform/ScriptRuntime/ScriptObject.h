@@ -15,6 +15,7 @@
 namespace vx
 {
 struct ScriptClass;
+struct ReferenceData;
 
 // Throws NullReferenceException with an empty message.
 [[noreturn]] void ThrowNullReference();
@@ -30,6 +31,11 @@ public:
 
     static const ScriptClass& StaticScriptClass();
     virtual const ScriptClass& GetScriptClass() const { return StaticScriptClass(); }
+    // The link to an engine object when this object is a script wrapper
+    // (ScriptWrapper), else null. The engine asks this on every call into a
+    // behaviour, so it is one virtual call rather than a dynamic_cast
+    // walking the class chain.
+    virtual ReferenceData* GetReferenceData() { return nullptr; }
 
     void AddRef() const { m_RefCount.fetch_add(1, std::memory_order_relaxed); }
     void Release() const

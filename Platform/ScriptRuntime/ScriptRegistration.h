@@ -25,6 +25,7 @@
 #include <initializer_list>
 #include <limits>
 #include <tuple>
+#include <typeinfo>
 #include <utility>
 
 #include "Platform/ScriptRuntime/Enumerator.h"
@@ -51,6 +52,21 @@ struct FunctionTraits<R (*)(A...)>
     static R Call(ScriptObject*, Args&&... args) { return F(std::forward<Args>(args)...); }
 };
 
+// self as a C, null when it is none. An object whose class is exactly C
+// (the usual case: a script calling its own class's method) takes a type
+// comparison and a static cast; the dynamic_cast that bases and
+// interfaces need walks the class chain comparing type names.
+template <class C>
+C* CastSelf(ScriptObject* self)
+{
+    if constexpr (requires(ScriptObject* object) { static_cast<C*>(object); })
+    {
+        if (self != nullptr && typeid(*self) == typeid(C))
+            return static_cast<C*>(self);
+    }
+    return dynamic_cast<C*>(self);
+}
+
 template <class R, class C, class... A>
 struct MemberFunctionTraits
 {
@@ -66,7 +82,7 @@ struct MemberFunctionTraits
             ThrowNullReference();
         C* instance = nullptr;
         if constexpr (std::is_base_of_v<ScriptObject, C>)
-            instance = dynamic_cast<C*>(self);
+            instance = CastSelf<C>(self);
         else if (const auto* boxed = dynamic_cast<const BoxedObject*>(self);
                  boxed != nullptr && &boxed->GetScriptClass() == &C::StaticScriptClass())
             instance = static_cast<C*>(const_cast<void*>(boxed->Data()));

@@ -11,8 +11,21 @@ namespace vx
 class ScriptWrapper : public ScriptObject
 {
 public:
+    ReferenceData* GetReferenceData() final { return &m_VexelRuntimeReferenceData; }
+
     ReferenceData m_VexelRuntimeReferenceData;
 };
+
+// The engine link of a script wrapper; null for a null object and for any
+// other script object.
+inline ReferenceData* ReferenceDataOf(ScriptObject* object)
+{
+    return object != nullptr ? object->GetReferenceData() : nullptr;
+}
+inline const ReferenceData* ReferenceDataOf(const ScriptObject* object)
+{
+    return ReferenceDataOf(const_cast<ScriptObject*>(object));
+}
 }
 
 namespace vx

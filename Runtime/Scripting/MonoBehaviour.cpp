@@ -3,6 +3,7 @@
 #include "Runtime/Scripting/MonoBehaviour.h"
 
 #include "Platform/ScriptRuntime/Enumerator.h"
+#include "Platform/ScriptRuntime/ScriptWrapper.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/GameCode/CallDelayed.h"
@@ -126,16 +127,16 @@ void MonoBehaviour::CleanupClass()
 
 // ---- binding --------------------------------------------------------------------
 
-ScriptingObjectPtr MonoBehaviour::GetInstance() const
+vx::ScriptObject* MonoBehaviour::LiveInstance() const
 {
-    ScriptingWrapperPtr wrapper = GetCachedScriptingObject();
-    if (wrapper == nullptr)
-        return ScriptingObjectPtr();
-    ScriptingObjectPtr instance = Scripting::FromEngineWrapper(wrapper);
-    if (Scripting::GetCachedPtrFromScriptingWrapper(instance) == nullptr)
-        return ScriptingObjectPtr();
-    return instance;
+    // Read on the uncounted address: this runs several times per callback,
+    // and a counted reference is only needed by whoever keeps the instance.
+    vx::ScriptObject* instance = reinterpret_cast<vx::ScriptObject*>(GetCachedScriptingObject());
+    const vx::ReferenceData* link = vx::ReferenceDataOf(instance);
+    return link != nullptr && link->cachedPtr != nullptr ? instance : nullptr;
 }
+
+ScriptingObjectPtr MonoBehaviour::GetInstance() const { return ScriptingObjectPtr(LiveInstance()); }
 
 ScriptingClassPtr MonoBehaviour::GetClass() const { return m_ScriptCache != nullptr ? m_ScriptCache->klass : nullptr; }
 
@@ -510,15 +511,21 @@ void MonoBehaviour::CallUpdateMethod(int index)
         return;
     EnsureStarted();
     ScriptingMethodPtr method = GetMethod(index);
-    if (!IsInstanceAlive() || !method || !IsGameObjectActive())
+    if (!method || !IsGameObjectActive())
         return;
-    CallLoggingException(method);
+    // Start may have destroyed the instance.
+    if (ScriptingObjectPtr instance = GetInstance())
+        CallLoggingException(method, std::move(instance));
 }
 
-void MonoBehaviour::CallLoggingException(ScriptingMethodPtr method)
+void MonoBehaviour::CallLoggingException(ScriptingMethodPtr method) { CallLoggingException(method, GetInstance()); }
+
+void MonoBehaviour::CallLoggingException(ScriptingMethodPtr method, ScriptingObjectPtr instance)
 {
+    // The invocation counts the instance for the call: a script that
+    // destroys its own component keeps its instance until it returns.
     ScriptingInvocationNoArgs invocation(method);
-    invocation.object = GetInstance();
+    invocation.object = std::move(instance);
     invocation.objectInstanceIDContextForException = GetInstanceID();
     invocation.Invoke();
 }

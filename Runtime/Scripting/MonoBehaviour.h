@@ -145,10 +145,13 @@ private:
     void CallUpdateMethod(int index);
     // No arguments; an exception is logged against this component.
     void CallLoggingException(ScriptingMethodPtr method);
+    void CallLoggingException(ScriptingMethodPtr method, ScriptingObjectPtr instance);
     // True on an active game object; else logs why not.
     bool CanStartCoroutines();
     bool IsGameObjectActive() const;
-    bool IsInstanceAlive() const { return GetInstance() != nullptr; }
+    bool IsInstanceAlive() const { return LiveInstance() != nullptr; }
+    // GetInstance without counting a reference.
+    vx::ScriptObject* LiveInstance() const;
     // The script asset of m_Script; also safe on the loading thread, where
     // a binary read binds the script.
     MonoScript* GetScriptAsset() const;

@@ -26,32 +26,28 @@ namespace Scripting
 
 namespace
 {
-ReferenceData* ReferenceDataOf(const ScriptingObjectPtr& object)
-{
-    ScriptWrapper* wrapper = dynamic_cast<ScriptWrapper*>(object.Get());
-    return wrapper != nullptr ? &wrapper->m_VexelRuntimeReferenceData : nullptr;
-}
+ReferenceData* ReferenceDataOf(const ScriptingObjectPtr& object) { return vx::ReferenceDataOf(object.Get()); }
 }
 
-void* GetCachedPtrFromScriptingWrapper(ScriptingObjectPtr object)
+void* GetCachedPtrFromScriptingWrapper(const ScriptingObjectPtr& object)
 {
     ReferenceData* data = ReferenceDataOf(object);
     return data != nullptr ? data->cachedPtr : nullptr;
 }
 
-void SetCachedPtrOnScriptingWrapper(ScriptingObjectPtr object, void* cachedPtr)
+void SetCachedPtrOnScriptingWrapper(const ScriptingObjectPtr& object, void* cachedPtr)
 {
     if (ReferenceData* data = ReferenceDataOf(object))
         data->cachedPtr = cachedPtr;
 }
 
-int GetInstanceIDFromScriptingWrapper(ScriptingObjectPtr object)
+int GetInstanceIDFromScriptingWrapper(const ScriptingObjectPtr& object)
 {
     ReferenceData* data = ReferenceDataOf(object);
     return data != nullptr ? data->instanceID : 0;
 }
 
-void SetInstanceIDOnScriptingWrapper(ScriptingObjectPtr object, int instanceID)
+void SetInstanceIDOnScriptingWrapper(const ScriptingObjectPtr& object, int instanceID)
 {
     if (ReferenceData* data = ReferenceDataOf(object))
         data->instanceID = instanceID;

@@ -13,10 +13,10 @@ namespace Scripting
 {
 // ---- Wrapper link -------------------------------------------------------------
 // Objects that are not wrappers read as unbound (null, 0) and ignore stores.
-void* GetCachedPtrFromScriptingWrapper(ScriptingObjectPtr object);
-void SetCachedPtrOnScriptingWrapper(ScriptingObjectPtr object, void* cachedPtr);
-int GetInstanceIDFromScriptingWrapper(ScriptingObjectPtr object);
-void SetInstanceIDOnScriptingWrapper(ScriptingObjectPtr object, int instanceID);
+void* GetCachedPtrFromScriptingWrapper(const ScriptingObjectPtr& object);
+void SetCachedPtrOnScriptingWrapper(const ScriptingObjectPtr& object, void* cachedPtr);
+int GetInstanceIDFromScriptingWrapper(const ScriptingObjectPtr& object);
+void SetInstanceIDOnScriptingWrapper(const ScriptingObjectPtr& object, int instanceID);
 // Runs the script constructor; a throw is logged with context 0.
 void RuntimeObjectInitLogException(ScriptingObjectPtr object);
 // A new, unconstructed instance of the script class that the script

@@ -18,8 +18,7 @@ constexpr int kMonoBehaviourClassID = 114;
 // counted reference of an object nobody else counts would free it.
 vx::ReferenceData* ReferenceDataOf(ScriptingWrapperPtr object)
 {
-    vx::ScriptWrapper* wrapper = dynamic_cast<vx::ScriptWrapper*>(reinterpret_cast<vx::ScriptObject*>(object));
-    return wrapper != nullptr ? &wrapper->m_VexelRuntimeReferenceData : nullptr;
+    return vx::ReferenceDataOf(reinterpret_cast<vx::ScriptObject*>(object));
 }
 
 class BridgeWrapperHook final : public ScriptingWrapperHook

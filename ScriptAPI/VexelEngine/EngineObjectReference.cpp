@@ -24,10 +24,10 @@ void SetEngineObjectScriptClass(const vx::ScriptClass* klass) { gEngineObjectCla
 
 bool IsLiveEngineObject(const vx::ScriptObject* object)
 {
-    const vx::ScriptWrapper* wrapper = dynamic_cast<const vx::ScriptWrapper*>(object);
-    if (wrapper == nullptr)
+    const vx::ReferenceData* link = vx::ReferenceDataOf(object);
+    if (link == nullptr)
         return false;
-    const vx::ReferenceData& data = wrapper->m_VexelRuntimeReferenceData;
+    const vx::ReferenceData& data = *link;
     return data.cachedPtr != nullptr ||
            (data.instanceID != 0 && Scripting::InstanceIDToEngineObject(data.instanceID) != nullptr);
 }

@@ -37,9 +37,27 @@ class Stable : public vx::ScriptObject
         length = text.Length();
     }
     void Throw() { throw vx::ArgumentException(vx::String("bad")); }
+    int32_t Stalls() { return stalls; }
+    int32_t stalls = 0;
+};
+
+// A derived class whose script part does not start the object.
+struct Paddock
+{
+    virtual ~Paddock() = default;
+    int64_t acres = 7;
+};
+class Barn : public Paddock, public Stable
+{
+    VX_SCRIPT_CLASS(Barn, Stable)
+    int32_t Acres() { return int32_t(acres); }
 };
 
 VX_REGISTER_CLASS(Point, "Yard", "ThunkTests.dll") {}
+VX_REGISTER_CLASS(Barn, "Yard", "ThunkTests.dll")
+{
+    VX_METHOD(Acres);
+}
 VX_REGISTER_CLASS(Rider, "Yard", "ThunkTests.dll") {}
 VX_REGISTER_CLASS(Stable, "Yard", "ThunkTests.dll")
 {
@@ -53,6 +71,7 @@ VX_REGISTER_CLASS(Stable, "Yard", "ThunkTests.dll")
     VX_METHOD(Swap);
     VX_METHOD(Split);
     VX_METHOD(Throw);
+    VX_METHOD(Stalls);
 }
 }
 
@@ -189,6 +208,23 @@ TEST_F(InvokeThunk, RefusesMissingArgumentsAndForeignOrNullTargets)
     EXPECT_THROW(Call(rider.Get(), "Add", Pack().Int(1).Int(2).Args()), vx::ArgumentException);
     // Extra arguments are ignored.
     EXPECT_EQ(3, Unbox<int32_t>(Call(stable.Get(), "Add", Pack().Int(1).Int(2).Int(9).Args())));
+}
+
+TEST_F(InvokeThunk, RunsAMethodOnObjectsOfDerivedClasses)
+{
+    // The method runs on the object's own Stable part, wherever it sits.
+    vx::Ref<Barn> barn = vx::New<Barn>();
+    barn->stalls = 12;
+    EXPECT_EQ(12, Unbox<int32_t>(Call(barn.Get(), "Stalls", Pack().Args())));
+    EXPECT_EQ(5, Unbox<int32_t>(Call(barn.Get(), "Add", Pack().Int(2).Int(3).Args())));
+    stable->stalls = 3;
+    EXPECT_EQ(3, Unbox<int32_t>(Call(stable.Get(), "Stalls", Pack().Args())));
+    // And a method of the object's own class finds its whole object.
+    const vx::MethodInfo* acres = Barn::StaticScriptClass().FindMethod("Acres", -1);
+    ASSERT_NE(nullptr, acres);
+    barn->acres = 40;
+    EXPECT_EQ(40, Unbox<int32_t>(acres->invoke(*acres, barn.Get(), Pack().Args())));
+    EXPECT_THROW(acres->invoke(*acres, stable.Get(), Pack().Args()), vx::ArgumentException);
 }
 
 TEST_F(InvokeThunk, ExceptionsCarryTheScriptStack)

@@ -66,6 +66,38 @@ VX_REGISTER_CLASS(Halter, "Tests", "ScriptingTests.dll")
     VX_METHOD(Awake);
 }
 
+// Notes its tag each Update.
+class Tagged : public ScriptManagerTest::ScriptMonoBehaviour
+{
+    VX_SCRIPT_CLASS(Tagged, ScriptManagerTest::ScriptMonoBehaviour)
+public:
+    void Update() { Note(tag); }
+    std::string tag;
+};
+VX_REGISTER_CLASS(Tagged, "Tests", "ScriptingTests.dll")
+{
+    VX_METHOD(Update);
+}
+
+// Notes itself, then does to the scene what its test asks, from inside the
+// update pass.
+std::function<void()> gDuringUpdate;
+
+class Saboteur : public ScriptManagerTest::ScriptMonoBehaviour
+{
+    VX_SCRIPT_CLASS(Saboteur, ScriptManagerTest::ScriptMonoBehaviour)
+    void Update()
+    {
+        Note("saboteur");
+        if (gDuringUpdate)
+            gDuringUpdate();
+    }
+};
+VX_REGISTER_CLASS(Saboteur, "Tests", "ScriptingTests.dll")
+{
+    VX_METHOD(Update);
+}
+
 class ScriptComponentSceneTest : public MonoBehaviourFixture
 {
 protected:
@@ -83,6 +115,7 @@ protected:
     void TearDown() override
     {
         gDestroyFromOnDestroy = nullptr;
+        gDuringUpdate = nullptr;
         MonoBehaviourFixture::TearDown();
         ComponentRequirements::StaticDestroy();
     }
@@ -266,5 +299,64 @@ TEST_F(ScriptComponentSceneTest, ClonedScriptsAwakeInTheirScriptsExecutionOrder)
 
     ASSERT_NE(nullptr, InstantiateObject(source, Vector3f(0, 0, 0), Quaternionf::identity()));
     EXPECT_EQ("Halter Blanket", TakeTrace());
+}
+
+TEST_F(ScriptComponentSceneTest, ABehaviourSwitchedOffOrDestroyedByAnEarlierUpdateIsNotCalledLaterInThatPass)
+{
+    // What the saboteur, first in the pass, does to the tagged behaviour
+    // after it (or to itself); whether the tagged one is then still
+    // alive; and the traces of that frame and the next.
+    struct Case
+    {
+        const char* name;
+        std::function<void(MonoBehaviour& saboteur, MonoBehaviour& victim)> action;
+        bool victimAlive;
+        const char* frame;
+        const char* next;
+    };
+    const Case cases[] = {
+        {"destroyed at once", [](MonoBehaviour&, MonoBehaviour& victim) { Vexel::DestroyObjectHighLevel(&victim); },
+         false, "S| F| saboteur U| L| E|", "S| F| saboteur U| L| E|"},
+        {"destroyed from a script", [](MonoBehaviour&, MonoBehaviour& victim)
+         { Scripting::DestroyObjectFromScripting(PPtr<Object>(&victim), 0.0f); },
+         false, "S| F| saboteur U| L| E|", "S| F| saboteur U| L| E|"},
+        {"disabled", [](MonoBehaviour&, MonoBehaviour& victim) { victim.SetEnabled(false); }, true,
+         "S| F| saboteur U| L| E|", "S| F| saboteur U| L| E|"},
+        {"game object deactivated",
+         [](MonoBehaviour&, MonoBehaviour& victim) { victim.GetGameObjectPtr()->Deactivate(Vexel::kNormalDeactivate); },
+         true, "S| F| saboteur U| L| E|", "S| F| saboteur U| L| E|"},
+        {"saboteur destroys itself", [](MonoBehaviour& self, MonoBehaviour&) { Vexel::DestroyObjectHighLevel(&self); },
+         true, "S| F| saboteur victim U| L| E|", "S| F| victim U| L| E|"},
+    };
+    for (const Case& c : cases)
+    {
+        MonoBehaviour& saboteur = AddScript(&Saboteur::StaticScriptClass());
+        MonoBehaviour& victim = AddScript(&Tagged::StaticScriptClass());
+        static_cast<Tagged*>(victim.GetInstance().Get())->tag = "victim";
+        const int victimID = victim.GetInstanceID();
+        const ScriptingObjectPtr victimInstance = victim.GetInstance();
+        const int gameObjectIDs[] = {saboteur.GetGameObjectPtr()->GetInstanceID(),
+                                     victim.GetGameObjectPtr()->GetInstanceID()};
+        Frame();
+        EXPECT_EQ("S| F| saboteur victim U| L| E|", TakeTrace()) << c.name;
+
+        bool acted = false;
+        gDuringUpdate = [&]() {
+            if (!acted)
+                c.action(saboteur, victim);
+            acted = true;
+        };
+        Frame();
+        EXPECT_EQ(c.frame, TakeTrace()) << c.name;
+        Frame();
+        EXPECT_EQ(c.next, TakeTrace()) << c.name;
+        gDuringUpdate = nullptr;
+
+        EXPECT_EQ(c.victimAlive, Alive(victimID)) << c.name;
+        // A destroyed behaviour's script instance reads as null to scripts.
+        EXPECT_EQ(!c.victimAlive, Scripting::CompareBaseObjects(victimInstance, ScriptingObjectPtr())) << c.name;
+        for (int gameObjectID : gameObjectIDs)
+            Vexel::DestroyObjectHighLevel(Object::IDToPointerNoThreadCheck(gameObjectID));
+    }
 }
 }  // namespace ScriptComponentSceneTest
