@@ -35,22 +35,31 @@ bool Bounds::Intersects(Bounds bounds) const
            max().y >= bounds.min().y && min().z <= bounds.max().z && max().z >= bounds.min().z;
 }
 
-bool Bounds::Contains(Vector3 point) const { return Bounds_CUSTOM_INTERNAL_CALL_Internal_Contains(*this, point); }
+bool Bounds::Contains(Vector3 point) const { return Internal_Contains(*this, point); }
 
-float Bounds::SqrDistance(Vector3 point) const
-{
-    return Bounds_CUSTOM_INTERNAL_CALL_Internal_SqrDistance(*this, point);
-}
+float Bounds::SqrDistance(Vector3 point) const { return Internal_SqrDistance(*this, point); }
 
 bool Bounds::IntersectRay(Ray ray) const
 {
     float distance = 0.0f;
-    return IntersectRay(ray, distance);
+    return Internal_IntersectRay(ray, *this, distance);
 }
 
-bool Bounds::IntersectRay(Ray ray, float& distance) const
+bool Bounds::IntersectRay(Ray ray, float& distance) const { return Internal_IntersectRay(ray, *this, distance); }
+
+bool Bounds::Internal_Contains(const Bounds& bounds, const Vector3& point)
 {
-    return Bounds_CUSTOM_INTERNAL_CALL_Internal_IntersectRay(ray, *this, distance);
+    return Bounds_CUSTOM_INTERNAL_CALL_Internal_Contains(bounds, point);
+}
+
+float Bounds::Internal_SqrDistance(const Bounds& bounds, const Vector3& point)
+{
+    return Bounds_CUSTOM_INTERNAL_CALL_Internal_SqrDistance(bounds, point);
+}
+
+bool Bounds::Internal_IntersectRay(const Ray& ray, const Bounds& bounds, float& distance)
+{
+    return Bounds_CUSTOM_INTERNAL_CALL_Internal_IntersectRay(ray, bounds, distance);
 }
 
 vx::String Bounds::ToString() const { return VexelString::Format("Center: {0}, Extents: {1}", center(), extents()); }
@@ -85,7 +94,11 @@ VX_REGISTER_CLASS(Bounds, "VexelEngine", vx::kEngineAssemblyName)
     VX_OVERLOAD(IntersectRay, bool (Bounds::*)(Ray) const);
     VX_OVERLOAD(IntersectRay, bool (Bounds::*)(Ray, float&) const);
     VX_METHOD(GetHashCode);
+    VX_OVERLOAD(Equals, bool (Self::*)(const vx::Ref<vx::ScriptObject>&) const);
     VX_OVERLOAD(ToString, vx::String (Bounds::*)() const);
     VX_OVERLOAD(ToString, vx::String (Bounds::*)(const vx::String&) const);
+    VX_METHOD(Internal_Contains);
+    VX_METHOD(Internal_SqrDistance);
+    VX_METHOD(Internal_IntersectRay);
 }
 }

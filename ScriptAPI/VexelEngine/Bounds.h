@@ -50,9 +50,17 @@ struct Bounds
     {
         return center().Equals(other.center()) && extents().Equals(other.extents());
     }
+    bool Equals(const vx::Ref<vx::ScriptObject>& other) const { return BoxedEquals(*this, other); }
     int32_t GetHashCode() const { return center().GetHashCode() ^ (extents().GetHashCode() << 2); }
     vx::String ToString() const;
     vx::String ToString(const vx::String& format) const;
+
+private:
+    // The crossings to the box natives, which read the script values in
+    // place as the engine's box, vector and ray.
+    static bool Internal_Contains(const Bounds& bounds, const Vector3& point);
+    static float Internal_SqrDistance(const Bounds& bounds, const Vector3& point);
+    static bool Internal_IntersectRay(const Ray& ray, const Bounds& bounds, float& distance);
 };
 
 static_assert(sizeof(Bounds) == 24, "Bounds crosses into native code as centre then extents");

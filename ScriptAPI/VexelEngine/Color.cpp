@@ -39,6 +39,7 @@ VX_REGISTER_CLASS(Color, "VexelEngine", vx::kEngineAssemblyName)
     VX_FIELD(a);
     VX_METHOD(ToString);
     VX_METHOD(GetHashCode);
+    VX_OVERLOAD(Equals, bool (Self::*)(const vx::Ref<vx::ScriptObject>&) const);
     VX_METHOD(Lerp);
     VX_METHOD_NAMED(red, "get_red");
     VX_METHOD_NAMED(green, "get_green");

@@ -29,6 +29,7 @@ struct Color
         return FloatEquals(r, other.r) && FloatEquals(g, other.g) && FloatEquals(b, other.b) &&
                FloatEquals(a, other.a);
     }
+    bool Equals(const vx::Ref<vx::ScriptObject>& other) const { return BoxedEquals(*this, other); }
     static Color Lerp(Color a, Color b, float t);
 
     static Color red() { return Color(1.0f, 0.0f, 0.0f, 1.0f); }
@@ -50,6 +51,10 @@ inline Color operator*(Color a, float b) { return Color(a.r * b, a.g * b, a.b * 
 inline bool operator==(Color lhs, Color rhs) { return Vector4(lhs) == Vector4(rhs); }
 // Color has equality only; keep the language from deriving != from it.
 bool operator!=(Color lhs, Color rhs) = delete;
+// Nor may its conversion to Vector4 lend it Vector4's subtraction and
+// division.
+Vector4 operator-(Color lhs, Color rhs) = delete;
+Vector4 operator/(Color a, float d) = delete;
 
 struct Color32
 {
@@ -73,7 +78,9 @@ struct Color32
 
 static_assert(sizeof(Color32) == 4, "Color32 is four bytes");
 
-// Color32 has no comparison; keep its conversion to Color from lending it
-// Color's approximate one.
+// Color32 has no comparison or arithmetic; keep its conversion to Color
+// from lending it Color's approximate equality.
 bool operator==(Color32 lhs, Color32 rhs) = delete;
+// Nor Color's scaling.
+Color operator*(Color32 a, float b) = delete;
 }

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
+
 namespace VexelEngine
 {
 namespace
@@ -94,5 +96,33 @@ float Mathf::InverseLerp(float from, float to, float value)
         return 1.0f - (value - to) / (from - to);
     }
     return 0.0f;
+}
+
+VX_REGISTER_CLASS(Mathf, "VexelEngine", vx::kEngineAssemblyName)
+{
+    VX_METHOD(Sin);
+    VX_METHOD(Cos);
+    VX_METHOD(Sqrt);
+    VX_METHOD(Abs);
+    VX_OVERLOAD(Min, float (*)(float, float));
+    VX_OVERLOAD(Min, int32_t (*)(int32_t, int32_t));
+    VX_OVERLOAD(Max, float (*)(float, float));
+    VX_OVERLOAD(Max, int32_t (*)(int32_t, int32_t));
+    VX_METHOD(Pow);
+    VX_METHOD(Log);
+    VX_METHOD(Floor);
+    VX_METHOD(Round);
+    VX_METHOD(CeilToInt);
+    VX_METHOD(FloorToInt);
+    VX_METHOD(RoundToInt);
+    VX_METHOD(Sign);
+    VX_OVERLOAD(Clamp, float (*)(float, float, float));
+    VX_OVERLOAD(Clamp, int32_t (*)(int32_t, int32_t, int32_t));
+    VX_METHOD(Clamp01);
+    VX_METHOD(Lerp);
+    VX_METHOD(Approximately);
+    VX_METHOD(SmoothDamp);
+    VX_METHOD(Repeat);
+    VX_METHOD(InverseLerp);
 }
 }

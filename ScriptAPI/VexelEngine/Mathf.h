@@ -4,11 +4,15 @@
 
 #include <cstdint>
 
+#include "Platform/ScriptRuntime/ScriptClass.h"
+#include "Platform/ScriptRuntime/ScriptObject.h"
+
 namespace VexelEngine
 {
-class Mathf
+// A script class of static functions only: it has no instances.
+class Mathf : public vx::ScriptObject
 {
-public:
+    VX_SCRIPT_CLASS(Mathf, vx::ScriptObject)
     Mathf() = delete;
 
     static float Sin(float f);

@@ -208,6 +208,7 @@ VX_REGISTER_CLASS(Matrix4x4, "VexelEngine", vx::kEngineAssemblyName)
     VX_METHOD(Ortho);
     VX_METHOD(Perspective);
     VX_METHOD(GetHashCode);
+    VX_OVERLOAD(Equals, bool (Self::*)(const vx::Ref<vx::ScriptObject>&) const);
     VX_OVERLOAD(ToString, vx::String (Matrix4x4::*)() const);
     VX_OVERLOAD(ToString, vx::String (Matrix4x4::*)(const vx::String&) const);
 }

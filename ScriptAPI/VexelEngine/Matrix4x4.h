@@ -61,6 +61,7 @@ struct Matrix4x4
     static Matrix4x4 Perspective(float fov, float aspect, float zNear, float zFar);
 
     bool Equals(const Matrix4x4& other) const;
+    bool Equals(const vx::Ref<vx::ScriptObject>& other) const { return BoxedEquals(*this, other); }
     int32_t GetHashCode() const;
     // Four tab-separated rows of "F5" numbers, each ended by a line feed.
     vx::String ToString() const;

@@ -65,6 +65,7 @@ VX_REGISTER_CLASS(Quaternion, "VexelEngine", vx::kEngineAssemblyName)
     VX_OVERLOAD(Euler, Quaternion (*)(Vector3));
     VX_METHOD(ToString);
     VX_METHOD(GetHashCode);
+    VX_OVERLOAD(Equals, bool (Self::*)(const vx::Ref<vx::ScriptObject>&) const);
     VX_METHOD(Internal_ToEulerRad);
     VX_METHOD(Internal_FromEulerRad);
 }

@@ -42,6 +42,7 @@ struct Quaternion
         return FloatEquals(x, other.x) && FloatEquals(y, other.y) && FloatEquals(z, other.z) &&
                FloatEquals(w, other.w);
     }
+    bool Equals(const vx::Ref<vx::ScriptObject>& other) const { return BoxedEquals(*this, other); }
 
 private:
     static Vector3 Internal_ToEulerRad(Quaternion rotation);

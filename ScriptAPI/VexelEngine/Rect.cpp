@@ -44,5 +44,6 @@ VX_REGISTER_CLASS(Rect, "VexelEngine", vx::kEngineAssemblyName)
     VX_OVERLOAD(Contains, bool (Rect::*)(Vector2) const);
     VX_OVERLOAD(Contains, bool (Rect::*)(Vector3) const);
     VX_METHOD(GetHashCode);
+    VX_OVERLOAD(Equals, bool (Self::*)(const vx::Ref<vx::ScriptObject>&) const);
 }
 }

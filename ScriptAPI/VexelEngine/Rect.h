@@ -58,6 +58,7 @@ struct Rect
         return FloatEquals(x(), other.x()) && FloatEquals(y(), other.y()) && FloatEquals(width(), other.width()) &&
                FloatEquals(height(), other.height());
     }
+    bool Equals(const vx::Ref<vx::ScriptObject>& other) const { return BoxedEquals(*this, other); }
 };
 
 static_assert(sizeof(Rect) == 16, "Rect crosses into native code as four packed floats");

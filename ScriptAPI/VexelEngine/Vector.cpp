@@ -76,6 +76,7 @@ VX_REGISTER_CLASS(Vector2, "VexelEngine", vx::kEngineAssemblyName)
     VX_METHOD(Scale);
     VX_METHOD(ToString);
     VX_METHOD(GetHashCode);
+    VX_OVERLOAD(Equals, bool (Self::*)(const vx::Ref<vx::ScriptObject>&) const);
     VX_METHOD_NAMED(magnitude, "get_magnitude");
     VX_METHOD_NAMED(sqrMagnitude, "get_sqrMagnitude");
     VX_METHOD(Distance);
@@ -92,6 +93,7 @@ VX_REGISTER_CLASS(Vector3, "VexelEngine", vx::kEngineAssemblyName)
     VX_FIELD(z);
     VX_METHOD(Lerp);
     VX_METHOD(GetHashCode);
+    VX_OVERLOAD(Equals, bool (Self::*)(const vx::Ref<vx::ScriptObject>&) const);
     VX_METHOD(Normalize);
     VX_METHOD_NAMED(normalized, "get_normalized");
     VX_METHOD(Magnitude);
@@ -120,6 +122,7 @@ VX_REGISTER_CLASS(Vector4, "VexelEngine", vx::kEngineAssemblyName)
     VX_FIELD(z);
     VX_FIELD(w);
     VX_METHOD(GetHashCode);
+    VX_OVERLOAD(Equals, bool (Self::*)(const vx::Ref<vx::ScriptObject>&) const);
     VX_METHOD(ToString);
     VX_METHOD(Dot);
     VX_METHOD(SqrMagnitude);

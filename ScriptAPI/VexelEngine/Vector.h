@@ -38,6 +38,7 @@ struct Vector2
     vx::String ToString() const;
     int32_t GetHashCode() const { return FloatHash(x) ^ (FloatHash(y) << 2); }
     bool Equals(const Vector2& other) const { return FloatEquals(x, other.x) && FloatEquals(y, other.y); }
+    bool Equals(const vx::Ref<vx::ScriptObject>& other) const { return BoxedEquals(*this, other); }
     float magnitude() const { return std::sqrt(x * x + y * y); }
     float sqrMagnitude() const { return x * x + y * y; }
     static float Distance(Vector2 a, Vector2 b);
@@ -75,6 +76,7 @@ struct Vector3
     {
         return FloatEquals(x, other.x) && FloatEquals(y, other.y) && FloatEquals(z, other.z);
     }
+    bool Equals(const vx::Ref<vx::ScriptObject>& other) const { return BoxedEquals(*this, other); }
     static Vector3 Normalize(Vector3 value);
     Vector3 normalized() const { return Normalize(*this); }
     static float Magnitude(Vector3 a) { return std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z); }
@@ -130,6 +132,7 @@ struct Vector4
         return FloatEquals(x, other.x) && FloatEquals(y, other.y) && FloatEquals(z, other.z) &&
                FloatEquals(w, other.w);
     }
+    bool Equals(const vx::Ref<vx::ScriptObject>& other) const { return BoxedEquals(*this, other); }
     vx::String ToString() const;
     static float Dot(Vector4 a, Vector4 b) { return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w; }
     static float SqrMagnitude(Vector4 a) { return Dot(a, a); }
@@ -153,6 +156,9 @@ inline Vector3 operator-(Vector3 a, Vector3 b) { return Vector3(a.x - b.x, a.y -
 inline Vector3 operator*(Vector3 a, float d) { return Vector3(a.x * d, a.y * d, a.z * d); }
 inline Vector3 operator/(Vector3 a, float d) { return Vector3(a.x / d, a.y / d, a.z / d); }
 inline bool operator==(Vector3 lhs, Vector3 rhs) { return Vector3::SqrMagnitude(lhs - rhs) < kVectorEqualityThreshold; }
+// Vector3 has no negation; without this the conversion to Vector2 would
+// lend it Vector2's and silently drop z.
+Vector3 operator-(Vector3 a) = delete;
 
 inline Vector4 operator-(Vector4 a, Vector4 b) { return Vector4(a.x - b.x, a.y - b.y, a.z - b.z, a.w - b.w); }
 inline Vector4 operator/(Vector4 a, float d) { return Vector4(a.x / d, a.y / d, a.z / d, a.w / d); }

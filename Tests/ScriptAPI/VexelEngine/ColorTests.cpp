@@ -17,7 +17,19 @@ void ExpectBytes(Color32 c, int r, int g, int b, int a)
     EXPECT_EQ(c.b, b);
     EXPECT_EQ(c.a, a);
 }
+
+template <class T>
+concept Subtractable = requires(T a, T b) { a - b; };
+template <class T>
+concept Divisible = requires(T a, float d) { a / d; };
+template <class T>
+concept Scalable = requires(T a, float d) { a * d; };
 }
+
+// Colours scale by a number and nothing more: the conversions to Vector4
+// and to Color must not lend them other arithmetic.
+static_assert(Scalable<Color> && !Subtractable<Color> && !Divisible<Color>);
+static_assert(!Scalable<Color32> && !Subtractable<Color32> && !Divisible<Color32>);
 
 TEST(Color, ThreeChannelConstructorSetsOpaqueAlpha)
 {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <vector>
 
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Platform/ScriptRuntime/StringFormat.h"
@@ -12,6 +13,7 @@
 #include "ScriptAPI/VexelEngine/Color.h"
 #include "ScriptAPI/VexelEngine/Display.h"
 #include "ScriptAPI/VexelEngine/LayerMask.h"
+#include "ScriptAPI/VexelEngine/Mathf.h"
 #include "ScriptAPI/VexelEngine/Matrix4x4.h"
 #include "ScriptAPI/VexelEngine/Plane.h"
 #include "ScriptAPI/VexelEngine/Quaternion.h"
@@ -149,4 +151,119 @@ TEST(ValueTypeClasses, StaticMembersReturnBoxedValues)
     void* pointers[] = {&mask};
     int32_t tags[] = {vx::kArgumentInt};
     EXPECT_EQ(0x28, Unboxed<LayerMask>(fromInt->invoke(*fromInt, nullptr, vx::InvokeArguments{pointers, tags, 1})).value());
+}
+
+TEST(ValueTypeClasses, EqualsOfObjectTakesOnlyABoxOfTheSameTypeAndComparesExactly)
+{
+    struct Case
+    {
+        const char* what;
+        vx::Ref<vx::ScriptObject> receiver;
+        vx::Ref<vx::ScriptObject> other;
+        bool expected;
+    };
+    const float nan = valuetypetest::kNaN;
+    Matrix4x4 nearlyIdentity = Matrix4x4::identity();
+    nearlyIdentity.m01 = 1e-6f;
+    const Case cases[] = {
+        {"Vector2 same", vx::ToObject(Vector2(1, 2)), vx::ToObject(Vector2(1, 2)), true},
+        {"Vector2 signed zeros", vx::ToObject(Vector2(0, 0)), vx::ToObject(Vector2(-0.0f, 0)), true},
+        {"Vector2 NaN", vx::ToObject(Vector2(nan, 0)), vx::ToObject(Vector2(nan, 0)), true},
+        {"Vector2 null", vx::ToObject(Vector2(0, 0)), nullptr, false},
+        {"Vector3 against Vector2", vx::ToObject(Vector3(1, 2, 0)), vx::ToObject(Vector2(1, 2)), false},
+        {"Vector3 within ==", vx::ToObject(Vector3(1, 2, 3)), vx::ToObject(Vector3(1, 2, 3.000001f)), false},
+        {"Vector4 same", vx::ToObject(Vector4(1, 2, 3, 4)), vx::ToObject(Vector4(1, 2, 3, 4)), true},
+        {"Quaternion against Vector4", vx::ToObject(Quaternion(1, 2, 3, 4)), vx::ToObject(Vector4(1, 2, 3, 4)), false},
+        {"Quaternion NaN", vx::ToObject(Quaternion(nan, nan, nan, nan)), vx::ToObject(Quaternion(nan, nan, nan, nan)), true},
+        {"Quaternion null", vx::ToObject(Quaternion::identity()), nullptr, false},
+        {"Color within ==", vx::ToObject(Color(1, 1, 1, 1)), vx::ToObject(Color(1, 1, 1, 0.999999f)), false},
+        {"Color same", vx::ToObject(Color::gray()), vx::ToObject(Color::grey()), true},
+        {"Rect NaN width", vx::ToObject(Rect(0, 0, nan, 1)), vx::ToObject(Rect(0, 0, nan, 1)), true},
+        {"Rect against Vector4", vx::ToObject(Rect(1, 2, 3, 4)), vx::ToObject(Vector4(1, 2, 3, 4)), false},
+        {"Matrix4x4 same", vx::ToObject(Matrix4x4::identity()), vx::ToObject(Matrix4x4::identity()), true},
+        {"Matrix4x4 within ==", vx::ToObject(Matrix4x4::identity()), vx::ToObject(nearlyIdentity), false},
+        {"Bounds same", vx::ToObject(Bounds(Vector3(1, 2, 3), Vector3(2, 4, 6))),
+         vx::ToObject(Bounds(Vector3(1, 2, 3), Vector3(2, 4, 6))), true},
+        {"Bounds against Ray", vx::ToObject(Bounds()), vx::ToObject(Ray()), false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const vx::MethodInfo* equals = c.receiver->GetScriptClass().FindMethod("Equals", 1, vx::kMethodInstanceOnly);
+        ASSERT_NE(nullptr, equals);
+        void* pointers[] = {c.other.Get()};
+        int32_t tags[] = {vx::kArgumentObject};
+        EXPECT_EQ(c.expected,
+                  Unboxed<bool>(equals->invoke(*equals, c.receiver.Get(), vx::InvokeArguments{pointers, tags, 1})));
+    }
+}
+
+TEST(ValueTypeClasses, MathfIsAStaticScriptClassWithEveryFunction)
+{
+    const vx::ScriptClass& mathf = Mathf::StaticScriptClass();
+    EXPECT_EQ(&mathf, vx::ClassRegistry::FindClassByFullName("VexelEngine", "Mathf"));
+    EXPECT_FALSE(mathf.IsValueType());
+    EXPECT_EQ(nullptr, mathf.factory);
+
+    struct Member
+    {
+        const char* name;
+        int parameters;
+        int overloads;
+    };
+    const Member members[] = {
+        {"Sin", 1, 1},        {"Cos", 1, 1},        {"Sqrt", 1, 1},         {"Abs", 1, 1},
+        {"Min", 2, 2},        {"Max", 2, 2},        {"Pow", 2, 1},          {"Log", 2, 1},
+        {"Floor", 1, 1},      {"Round", 1, 1},      {"CeilToInt", 1, 1},    {"FloorToInt", 1, 1},
+        {"RoundToInt", 1, 1}, {"Sign", 1, 1},       {"Clamp", 3, 2},        {"Clamp01", 1, 1},
+        {"Lerp", 3, 1},       {"Approximately", 2, 1}, {"SmoothDamp", 6, 1}, {"Repeat", 2, 1},
+        {"InverseLerp", 3, 1},
+    };
+    std::vector<const vx::MethodInfo*> methods;
+    mathf.AllMethods(methods, vx::kMethodStaticOnly | vx::kMethodDontSearchBase);
+    size_t total = 0;
+    for (const Member& member : members)
+    {
+        int found = 0;
+        for (const vx::MethodInfo* method : methods)
+            if (method->name == member.name && method->ParameterCount() == member.parameters && method->isStatic)
+                ++found;
+        EXPECT_EQ(member.overloads, found) << member.name;
+        total += size_t(member.overloads);
+    }
+    // Nothing beyond the listed functions: no constants, angles or extra
+    // trigonometry.
+    EXPECT_EQ(total, methods.size());
+
+    // Called as a script would: the NaN rule of Clamp01 holds on this path.
+    const vx::MethodInfo* clamp01 = mathf.FindMethod("Clamp01", 1, vx::kMethodStaticOnly);
+    ASSERT_NE(nullptr, clamp01);
+    float value = valuetypetest::kNaN;
+    void* pointers[] = {&value};
+    int32_t tags[] = {vx::kArgumentFloat};
+    EXPECT_EQ(0.0f, Unboxed<float>(clamp01->invoke(*clamp01, nullptr, vx::InvokeArguments{pointers, tags, 1})));
+}
+
+TEST(ValueTypeClasses, BoundsReachesItsBoxNativesThroughPrivateStatics)
+{
+    const vx::ScriptClass& bounds = Bounds::StaticScriptClass();
+    struct Member
+    {
+        const char* name;
+        int parameters;
+    };
+    for (const Member& member : {Member{"Internal_Contains", 2}, Member{"Internal_SqrDistance", 2},
+                                 Member{"Internal_IntersectRay", 3}})
+    {
+        const vx::MethodInfo* method = bounds.FindMethod(member.name, member.parameters, vx::kMethodStaticOnly);
+        EXPECT_NE(nullptr, method) << member.name;
+    }
+    // The box (0, 1, 0)-(2, 2, 2) and a point 3 beyond its +x face.
+    Bounds box(Vector3(1, 1.5f, 1), Vector3(2, 1, 2));
+    Vector3 point(5, 1.5f, 1);
+    const vx::MethodInfo* sqrDistance = bounds.FindMethod("Internal_SqrDistance", 2, vx::kMethodStaticOnly);
+    ASSERT_NE(nullptr, sqrDistance);
+    void* pointers[] = {&box, &point};
+    int32_t tags[] = {vx::kArgumentStruct, vx::kArgumentStruct};
+    EXPECT_EQ(9.0f, Unboxed<float>(sqrDistance->invoke(*sqrDistance, nullptr, vx::InvokeArguments{pointers, tags, 2})));
 }

@@ -10,6 +10,18 @@
 using namespace VexelEngine;
 using namespace valuetypetest;
 
+namespace
+{
+template <class T>
+concept Negatable = requires(T v) { -v; };
+}
+
+// Only Vector2 negates; a Vector3 must not reach it through its
+// conversion to Vector2 (that would drop z without a word).
+static_assert(Negatable<Vector2>);
+static_assert(!Negatable<Vector3>);
+static_assert(!Negatable<Vector4>);
+
 TEST(VectorEquality, ThresholdIsEpsilonSquaredInSinglePrecision)
 {
     EXPECT_EQ(Bits(kVectorEqualityThreshold), Bits(1e-5f * 1e-5f));
