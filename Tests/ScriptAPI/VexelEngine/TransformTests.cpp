@@ -10,6 +10,7 @@
 #include "ScriptAPI/VexelEngine/GameObject.h"
 #include "ScriptAPI/VexelEngine/Transform.h"
 #include "Tests/Runtime/Scripting/ScriptBridgeTestSupport.h"
+#include "Tests/Support/LogCapture.h"
 
 namespace
 {
@@ -183,5 +184,64 @@ TEST_F(TransformApiTest, ADestroyedTransformRaisesOnEveryMember)
     };
     for (const auto& call : calls)
         EXPECT_THROW(call(), vx::NullReferenceException);
+}
+
+// A UI transform, engine and script side, as the UI library declares them.
+class RectTransform : public Transform
+{
+    VX_DECLARE_OBJECT(RectTransform, Transform, 224, false)
+public:
+    RectTransform(MemLabelId label, ObjectCreationMode mode) : Transform(label, mode) {}
+};
+class ScriptRectTransform : public VE::Transform
+{
+    VX_SCRIPT_CLASS(ScriptRectTransform, VE::Transform)
+};
+VX_REGISTER_CLASS_NAMED(ScriptRectTransform, "RectTransform", "VexelEngine", "VexelEngine.dll") {}
+
+class RectTransformParentTest : public TransformApiTest
+{
+protected:
+    void RegisterTestClasses() override
+    {
+        TransformApiTest::RegisterTestClasses();
+        RectTransform::RegisterClass();
+    }
+    vx::Ref<VE::Transform> RectNode(const char* name)
+    {
+        Vexel::GameObject& go = *NewObject<Vexel::GameObject>();
+        go.SetName(name);
+        RectTransform& rect = *NewObject<RectTransform>();
+        rect.Reset();
+        go.AddComponentInternal(&rect);
+        go.Activate();
+        return vx::RefCast<VE::Transform>(Scripting::ScriptingWrapperFor(&rect));
+    }
+};
+
+TEST_F(RectTransformParentTest, SettingTheParentPropertyOfARectTransformWarnsAndKeepsTheWorldPosition)
+{
+    const char* kWarning =
+        "Parent of RectTransform is being set with parent property. Consider using the SetParent method instead, "
+        "with the worldPositionStays argument set to false. This will retain local orientation and scale rather "
+        "than world orientation and scale, which can prevent common UI scaling issues.";
+    vx::Ref<VE::Transform> parent = Node("Canvas");
+    parent->set_position(VE::Vector3(10, 0, 0));
+    vx::Ref<VE::Transform> rect = RectNode("Panel");
+    ASSERT_TRUE(vx::RefCast<ScriptRectTransform>(rect));
+    rect->set_position(VE::Vector3(1, 0, 0));
+
+    ScopedLogCapture log;
+    rect->set_parent(parent);
+    ASSERT_EQ(1u, log.lines.size());
+    EXPECT_EQ(LogType_Warning, log.lines[0].type);
+    EXPECT_EQ(1, log.Count(kWarning));
+    EXPECT_EQ(parent.Get(), rect->get_parent().Get());
+    ExpectNear(VE::Vector3(1, 0, 0), rect->get_position(), "world kept");
+
+    // SetParent, and the property on a plain transform, say nothing.
+    rect->SetParent(nullptr, false);
+    Node("Plain")->set_parent(parent);
+    EXPECT_EQ(1u, log.lines.size());
 }
 }  // namespace
