@@ -150,6 +150,23 @@ vx::Ref<TransformEnumerator> Transform::GetEnumerator()
 
 VX_REGISTER_CLASS(Transform, "VexelEngine", "VexelEngine.dll")
 {
+    VX_METHOD(get_position);
+    VX_METHOD(set_position);
+    VX_METHOD(get_localPosition);
+    VX_METHOD(set_localPosition);
+    VX_METHOD(get_rotation);
+    VX_METHOD(set_rotation);
+    VX_METHOD(get_localRotation);
+    VX_METHOD(set_localRotation);
+    VX_METHOD(get_localScale);
+    VX_METHOD(set_localScale);
+    VX_METHOD(get_eulerAngles);
+    VX_METHOD(set_eulerAngles);
+    VX_METHOD(get_forward);
+    VX_METHOD(get_worldToLocalMatrix);
+    VX_METHOD(LookAt);
+    VX_METHOD(TransformPoint);
+    VX_METHOD(InverseTransformPoint);
     VX_METHOD(get_parent);
     VX_METHOD(set_parent);
     VX_OVERLOAD(SetParent, void (Transform::*)(vx::Ref<Transform>));
