@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ScriptAPI/VexelEngine/EngineObjectReference.h"
+#include "ScriptAPI/VexelEngine/ScriptAttributes.h"
 #include "Tests/ScriptAPI/VexelEngine/EventTestClasses.h"
 
 using namespace VexelEngine::Events;
@@ -459,4 +460,47 @@ TEST_F(VexelEventTest, ScoreEventPassesItsIntToEventDefinedCalls)
     AddStoredCall(*score, a, "OnInt", Mode::EventDefined);
     score->Invoke(12);
     EXPECT_EQ(Calls(), (Strings{"a.OnInt(12)"}));
+}
+
+// Stored data written under the older field names still finds its fields.
+TEST(VexelEventFields, StoredFieldsAreMarkedSerializedWithTheirFormerNames)
+{
+    struct Case
+    {
+        const vx::ScriptClass& klass;
+        const char* field;
+        Strings formerNames;
+    };
+    const Case cases[] = {
+        {ArgumentCache::StaticScriptClass(), "m_ObjectArgument", {"objectArgument"}},
+        {ArgumentCache::StaticScriptClass(), "m_ObjectArgumentAssemblyTypeName", {"objectArgumentAssemblyTypeName"}},
+        {ArgumentCache::StaticScriptClass(), "m_IntArgument", {"intArgument"}},
+        {ArgumentCache::StaticScriptClass(), "m_FloatArgument", {"floatArgument"}},
+        {ArgumentCache::StaticScriptClass(), "m_StringArgument", {"stringArgument"}},
+        {ArgumentCache::StaticScriptClass(), "m_BoolArgument", {}},
+        {PersistentCall::StaticScriptClass(), "m_Target", {"instance"}},
+        {PersistentCall::StaticScriptClass(), "m_MethodName", {"methodName"}},
+        {PersistentCall::StaticScriptClass(), "m_Mode", {"mode"}},
+        {PersistentCall::StaticScriptClass(), "m_Arguments", {"arguments"}},
+        {PersistentCall::StaticScriptClass(), "m_CallState", {"m_Enabled", "enabled"}},
+        {PersistentCallGroup::StaticScriptClass(), "m_Calls", {"m_Listeners"}},
+        {VexelEventBase::StaticScriptClass(), "m_PersistentCalls", {"m_PersistentListeners"}},
+        {VexelEventBase::StaticScriptClass(), "m_TypeName", {}},
+    };
+    for (const Case& c : cases)
+    {
+        const vx::FieldInfo* field = c.klass.FindField(c.field);
+        ASSERT_NE(nullptr, field) << c.field;
+        EXPECT_TRUE(vx::HasAttribute(field->attributes, VexelEngine::SerializeField::StaticScriptClass())) << c.field;
+        Strings formerNames;
+        for (const vx::Ref<vx::ScriptObject>& attribute : vx::GetCustomAttributes(
+                 field->attributes, VexelEngine::FormerlySerializedAsAttribute::StaticScriptClass()))
+            formerNames.push_back(vx::RefCast<VexelEngine::FormerlySerializedAsAttribute>(attribute)->m_oldName.ToUTF8());
+        EXPECT_EQ(c.formerNames, formerNames) << c.field;
+    }
+    // Working state is not stored.
+    for (const char* field : {"m_Calls", "m_CallsDirty"})
+        EXPECT_FALSE(vx::HasAttribute(VexelEventBase::StaticScriptClass().FindField(field)->attributes,
+                                      VexelEngine::SerializeField::StaticScriptClass()))
+            << field;
 }
