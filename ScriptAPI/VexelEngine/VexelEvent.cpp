@@ -7,6 +7,34 @@
 
 namespace VexelEngine
 {
+const vx::ScriptClass& ISerializationCallbackReceiverClass()
+{
+    static vx::ScriptClass& klass = []() -> vx::ScriptClass& {
+        static vx::ScriptClass definition;
+        definition.name = "ISerializationCallbackReceiver";
+        definition.nameSpace = "VexelEngine";
+        definition.flags = vx::kClassInterface | vx::kClassAbstract;
+        definition.type = vx::TypeInfo{vx::kTypeClass, false, &ISerializationCallbackReceiverClass};
+        // Without a body of their own: a call runs the object's method.
+        for (const char* name : {"OnBeforeSerialize", "OnAfterDeserialize"})
+        {
+            vx::MethodInfo& method = definition.methods.emplace_back();
+            method.name = name;
+            method.owner = &definition;
+            method.returnType = vx::TypeOf<void>();
+        }
+        vx::AddClassToRegistry(definition, vx::kEngineAssemblyName);
+        return definition;
+    }();
+    return klass;
+}
+
+namespace
+{
+// In the engine assembly before the script manager looks for it.
+[[maybe_unused]] const vx::ScriptClass& gSerializationCallbackReceiver = ISerializationCallbackReceiverClass();
+}
+
 namespace Events
 {
 // Stored fields carry SerializeField, and FormerlySerializedAs for each
@@ -62,6 +90,9 @@ VX_REGISTER_CLASS(PersistentCallGroup, kEventsNamespace, vx::kEngineAssemblyName
 VX_REGISTER_CLASS(VexelEventBase, kEventsNamespace, vx::kEngineAssemblyName)
 {
     VX_CLASS_FLAGS(vx::kClassAbstract);
+    VX_IMPLEMENTS(ISerializationCallbackReceiverClass());
+    VX_METHOD(OnBeforeSerialize);
+    VX_METHOD(OnAfterDeserialize);
     VX_FIELD(m_Calls, vx::kFieldPrivate | vx::kFieldNotSerialized);
     VX_FIELD(m_PersistentCalls, vx::kFieldPrivate);
     VX_FIELD_ATTRIBUTE(SerializeField);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Scripting/ScriptingBackendApi.h"
 #include "ScriptAPI/VexelEngine/EngineObjectReference.h"
 #include "ScriptAPI/VexelEngine/ScriptAttributes.h"
 #include "Tests/ScriptAPI/VexelEngine/EventTestClasses.h"
@@ -503,4 +504,25 @@ TEST(VexelEventFields, StoredFieldsAreMarkedSerializedWithTheirFormerNames)
         EXPECT_FALSE(vx::HasAttribute(VexelEventBase::StaticScriptClass().FindField(field)->attributes,
                                       VexelEngine::SerializeField::StaticScriptClass()))
             << field;
+}
+
+// Events take the engine's serialization callbacks through its interface.
+TEST(VexelEventFields, EventsImplementTheSerializationCallbackInterface)
+{
+    const vx::ScriptClass& receiver = VexelEngine::ISerializationCallbackReceiverClass();
+    EXPECT_EQ(&receiver, vx::ClassRegistry::FindClassByFullName("VexelEngine", "ISerializationCallbackReceiver"));
+    EXPECT_TRUE(receiver.IsInterface());
+    EXPECT_TRUE(VexelEvent<float>::StaticScriptClass().IsSubclassOf(receiver));
+
+    // Calling the interface's method runs the event's own: after it the
+    // stored calls are looked up again.
+    auto event = vx::New<VexelEvent<>>();
+    event->Invoke();
+    ASSERT_FALSE(event->CallsDirty());
+    const vx::MethodInfo* afterDeserialize = receiver.FindMethod("OnAfterDeserialize", 0);
+    ASSERT_NE(nullptr, afterDeserialize);
+    ScriptingExceptionPtr exception;
+    scripting_invoke_unpacked(afterDeserialize, event.Get(), vx::InvokeArguments{}, &exception);
+    EXPECT_FALSE(exception);
+    EXPECT_TRUE(event->CallsDirty());
 }
