@@ -833,6 +833,11 @@ std::string VexelObjectToString(const Object* object)
 {
     if (object == nullptr)
         return "null";
-    return Format("%s (%s)", object->GetName(), ("VexelEngine." + object->GetClassName()).c_str());
+    // A script component goes by its script class, not by the engine class
+    // every script component shares.
+    const std::string typeName = object->GetClassID() == MonoBehaviour::kClassID
+                                     ? static_cast<const MonoBehaviour*>(object)->GetScriptFullClassName()
+                                     : "VexelEngine." + object->GetClassName();
+    return Format("%s (%s)", object->GetName(), typeName.c_str());
 }
 } // namespace Vexel

@@ -131,6 +131,7 @@ VX_REGISTER_CLASS(Object, "VexelEngine", "VexelEngine.dll")
     VX_METHOD(op_Equality);
     VX_METHOD(op_Inequality);
     VX_METHOD(op_Implicit);
+    VX_METHOD(Instantiate);
     VX_OVERLOAD(Destroy, void (*)(vx::Ref<Object>, float));
     VX_OVERLOAD(Destroy, void (*)(vx::Ref<Object>));
     VX_OVERLOAD(DestroyImmediate, void (*)(vx::Ref<Object>, bool));

@@ -4,6 +4,7 @@
 
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Runtime/Scripting/ScriptingBackendApi.h"
+#include "ScriptAPI/VexelEngine/ScriptAttributes.h"
 
 namespace VexelEngine
 {
@@ -28,7 +29,9 @@ VX_REGISTER_CLASS(TrackedReference, "VexelEngine", vx::kEngineAssemblyName)
     VX_METHOD(op_Equality);
     VX_METHOD(Equals);
     VX_METHOD(GetHashCode);
+    // Native code writes this field; it keeps its name.
     VX_FIELD(m_Ptr, vx::kFieldPrivate);
+    VX_FIELD_ATTRIBUTE(NotRenamedAttribute);
 }
 }
 

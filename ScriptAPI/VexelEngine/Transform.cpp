@@ -2,6 +2,7 @@
 #include "ScriptAPI/VexelEngine/Transform.h"
 
 #include "Runtime/Scripting/InternalCallTable.h"
+#include "ScriptAPI/VexelEngine/Debug.h"
 #include "ScriptAPI/VexelEngine/VexelEngineTransform.h"
 
 namespace VexelEngine
@@ -17,6 +18,19 @@ Script ReadValue(Transform* self, void (*native)(ICallTransform, Native&))
     Native value = LayoutCast<Native>(Script());
     native(Self(self), value);
     return LayoutCast<Script>(value);
+}
+
+const char* const kRectTransformParentWarning =
+    "Parent of RectTransform is being set with parent property. Consider using the SetParent method instead, with "
+    "the worldPositionStays argument set to false. This will retain local orientation and scale rather than world "
+    "orientation and scale, which can prevent common UI scaling issues.";
+
+// The UI library's RectTransform script class is found by name: it is
+// registered only where that library is built.
+bool IsRectTransform(const vx::ScriptObject& object)
+{
+    const vx::ScriptClass* rectTransform = vx::ClassRegistry::FindClassByFullName("VexelEngine", "RectTransform");
+    return rectTransform != nullptr && object.GetScriptClass().IsSubclassOf(*rectTransform);
 }
 }
 
@@ -38,6 +52,13 @@ VX_TRANSFORM_VALUE(rotation, Quaternion, Quaternionf, "Quaternion")
 VX_TRANSFORM_VALUE(localRotation, Quaternion, Quaternionf, "Quaternion")
 VX_TRANSFORM_VALUE(localScale, Vector3, Vector3f, "Vector3")
 #undef VX_TRANSFORM_VALUE
+
+void Transform::set_parent(vx::Ref<Transform> value)
+{
+    if (IsRectTransform(*this))
+        Debug::LogWarning(vx::String(kRectTransformParentWarning).Object(), vx::Ref<vx::ScriptObject>(this));
+    set_parentInternal(value);
+}
 
 vx::Ref<Transform> Transform::get_parentInternal()
 {
@@ -129,6 +150,23 @@ vx::Ref<TransformEnumerator> Transform::GetEnumerator()
 
 VX_REGISTER_CLASS(Transform, "VexelEngine", "VexelEngine.dll")
 {
+    VX_METHOD(get_position);
+    VX_METHOD(set_position);
+    VX_METHOD(get_localPosition);
+    VX_METHOD(set_localPosition);
+    VX_METHOD(get_rotation);
+    VX_METHOD(set_rotation);
+    VX_METHOD(get_localRotation);
+    VX_METHOD(set_localRotation);
+    VX_METHOD(get_localScale);
+    VX_METHOD(set_localScale);
+    VX_METHOD(get_eulerAngles);
+    VX_METHOD(set_eulerAngles);
+    VX_METHOD(get_forward);
+    VX_METHOD(get_worldToLocalMatrix);
+    VX_METHOD(LookAt);
+    VX_METHOD(TransformPoint);
+    VX_METHOD(InverseTransformPoint);
     VX_METHOD(get_parent);
     VX_METHOD(set_parent);
     VX_OVERLOAD(SetParent, void (Transform::*)(vx::Ref<Transform>));

@@ -34,8 +34,9 @@ class Transform : public Component
     Vector3 get_forward() { return get_rotation() * Vector3::forward(); }
 
     vx::Ref<Transform> get_parent() { return get_parentInternal(); }
-    // Keeps the world position.
-    void set_parent(vx::Ref<Transform> value) { set_parentInternal(value); }
+    // Keeps the world position; on a RectTransform it first warns that
+    // SetParent with false suits UI layouts better.
+    void set_parent(vx::Ref<Transform> value);
     void SetParent(vx::Ref<Transform> parent) { SetParent(parent, true); }
     // True keeps the world position, false the local values.
     void SetParent(vx::Ref<Transform> parent, bool worldPositionStays);

@@ -3,41 +3,102 @@
 #include "ScriptAPI/VexelEngine/VexelEvent.h"
 
 #include "ScriptAPI/VexelEngine/EngineObjectReference.h"
+#include "ScriptAPI/VexelEngine/ScriptAttributes.h"
 
 namespace VexelEngine
 {
+const vx::ScriptClass& ISerializationCallbackReceiverClass()
+{
+    static vx::ScriptClass& klass = []() -> vx::ScriptClass& {
+        static vx::ScriptClass definition;
+        definition.name = "ISerializationCallbackReceiver";
+        definition.nameSpace = "VexelEngine";
+        definition.flags = vx::kClassInterface | vx::kClassAbstract;
+        definition.type = vx::TypeInfo{vx::kTypeClass, false, &ISerializationCallbackReceiverClass};
+        // Without a body of their own: a call runs the object's method.
+        for (const char* name : {"OnBeforeSerialize", "OnAfterDeserialize"})
+        {
+            vx::MethodInfo& method = definition.methods.emplace_back();
+            method.name = name;
+            method.owner = &definition;
+            method.returnType = vx::TypeOf<void>();
+        }
+        vx::AddClassToRegistry(definition, vx::kEngineAssemblyName);
+        return definition;
+    }();
+    return klass;
+}
+
+namespace
+{
+// In the engine assembly before the script manager looks for it.
+[[maybe_unused]] const vx::ScriptClass& gSerializationCallbackReceiver = ISerializationCallbackReceiverClass();
+}
+
 namespace Events
 {
+// Stored fields carry SerializeField, and FormerlySerializedAs for each
+// older name that stored data may still use.
 VX_REGISTER_CLASS(ArgumentCache, kEventsNamespace, vx::kEngineAssemblyName)
 {
     VX_FIELD(m_ObjectArgument, vx::kFieldPrivate);
+    VX_FIELD_ATTRIBUTE(SerializeField);
+    VX_FIELD_ATTRIBUTE(FormerlySerializedAsAttribute, vx::String("objectArgument"));
     VX_FIELD(m_ObjectArgumentAssemblyTypeName, vx::kFieldPrivate);
+    VX_FIELD_ATTRIBUTE(SerializeField);
+    VX_FIELD_ATTRIBUTE(FormerlySerializedAsAttribute, vx::String("objectArgumentAssemblyTypeName"));
     VX_FIELD(m_IntArgument, vx::kFieldPrivate);
+    VX_FIELD_ATTRIBUTE(SerializeField);
+    VX_FIELD_ATTRIBUTE(FormerlySerializedAsAttribute, vx::String("intArgument"));
     VX_FIELD(m_FloatArgument, vx::kFieldPrivate);
+    VX_FIELD_ATTRIBUTE(SerializeField);
+    VX_FIELD_ATTRIBUTE(FormerlySerializedAsAttribute, vx::String("floatArgument"));
     VX_FIELD(m_StringArgument, vx::kFieldPrivate);
+    VX_FIELD_ATTRIBUTE(SerializeField);
+    VX_FIELD_ATTRIBUTE(FormerlySerializedAsAttribute, vx::String("stringArgument"));
     VX_FIELD(m_BoolArgument, vx::kFieldPrivate);
+    VX_FIELD_ATTRIBUTE(SerializeField);
 }
 
 VX_REGISTER_CLASS(PersistentCall, kEventsNamespace, vx::kEngineAssemblyName)
 {
     VX_FIELD(m_Target, vx::kFieldPrivate);
+    VX_FIELD_ATTRIBUTE(SerializeField);
+    VX_FIELD_ATTRIBUTE(FormerlySerializedAsAttribute, vx::String("instance"));
     VX_FIELD(m_MethodName, vx::kFieldPrivate);
+    VX_FIELD_ATTRIBUTE(SerializeField);
+    VX_FIELD_ATTRIBUTE(FormerlySerializedAsAttribute, vx::String("methodName"));
     VX_FIELD(m_Mode, vx::kFieldPrivate);
+    VX_FIELD_ATTRIBUTE(SerializeField);
+    VX_FIELD_ATTRIBUTE(FormerlySerializedAsAttribute, vx::String("mode"));
     VX_FIELD(m_Arguments, vx::kFieldPrivate);
+    VX_FIELD_ATTRIBUTE(SerializeField);
+    VX_FIELD_ATTRIBUTE(FormerlySerializedAsAttribute, vx::String("arguments"));
     VX_FIELD(m_CallState, vx::kFieldPrivate);
+    VX_FIELD_ATTRIBUTE(SerializeField);
+    VX_FIELD_ATTRIBUTE(FormerlySerializedAsAttribute, vx::String("m_Enabled"));
+    VX_FIELD_ATTRIBUTE(FormerlySerializedAsAttribute, vx::String("enabled"));
 }
 
 VX_REGISTER_CLASS(PersistentCallGroup, kEventsNamespace, vx::kEngineAssemblyName)
 {
     VX_FIELD(m_Calls, vx::kFieldPrivate);
+    VX_FIELD_ATTRIBUTE(SerializeField);
+    VX_FIELD_ATTRIBUTE(FormerlySerializedAsAttribute, vx::String("m_Listeners"));
 }
 
 VX_REGISTER_CLASS(VexelEventBase, kEventsNamespace, vx::kEngineAssemblyName)
 {
     VX_CLASS_FLAGS(vx::kClassAbstract);
+    VX_IMPLEMENTS(ISerializationCallbackReceiverClass());
+    VX_METHOD(OnBeforeSerialize);
+    VX_METHOD(OnAfterDeserialize);
     VX_FIELD(m_Calls, vx::kFieldPrivate | vx::kFieldNotSerialized);
     VX_FIELD(m_PersistentCalls, vx::kFieldPrivate);
+    VX_FIELD_ATTRIBUTE(SerializeField);
+    VX_FIELD_ATTRIBUTE(FormerlySerializedAsAttribute, vx::String("m_PersistentListeners"));
     VX_FIELD(m_TypeName, vx::kFieldPrivate);
+    VX_FIELD_ATTRIBUTE(SerializeField);
     VX_FIELD(m_CallsDirty, vx::kFieldPrivate | vx::kFieldNotSerialized);
 }
 

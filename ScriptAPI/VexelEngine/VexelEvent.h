@@ -12,6 +12,12 @@
 
 namespace VexelEngine
 {
+// The engine's interface ISerializationCallbackReceiver: the serializer of
+// script objects calls OnBeforeSerialize on an object of a class that
+// implements it before writing the object, and OnAfterDeserialize once it
+// has read it. Its methods run the object's own implementation.
+const vx::ScriptClass& ISerializationCallbackReceiverClass();
+
 namespace Events
 {
 class VexelEventBase : public vx::ScriptObject

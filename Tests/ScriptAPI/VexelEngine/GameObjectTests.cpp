@@ -233,7 +233,99 @@ TEST_F(GameObjectApiTest, NullAndOwnerlessReferencesRaise)
     EXPECT_EQ(kNotAttached, RaisedMessage<vx::VexelException>([&] {
                   ownerless->GetComponent(VE::Component::TypeOf<VE::Transform>());
               }));
+    // The list forms: GetComponents asks the owner, GetComponentsInChildren
+    // goes through gameObject, which is null here.
+    vx::Ref<vx::List<vx::Ref<VE::Component>>> list = vx::New<vx::List<vx::Ref<VE::Component>>>();
+    EXPECT_EQ(kNotAttached, RaisedMessage<vx::VexelException>([&] {
+                  ownerless->GetComponents(VE::Component::TypeOf<VE::Component>(), list);
+              }));
+    EXPECT_THROW(ownerless->GetComponentsInChildren<VE::Component>(list), vx::NullReferenceException);
     DestroySingleObject(&loose);
     EXPECT_EQ("", RaisedMessage<vx::NullReferenceException>([&] { ownerless->get_transform(); }));
+}
+
+// Engine classes standing for a camera, a renderer and an animation, each
+// with a derived class: the camera and animation shortcuts take only their
+// exact class, the renderer shortcuts derived ones too.
+#define VX_SHORTCUT_STAND_IN(Name, Base, classID)                                     \
+    class Name : public Base                                                          \
+    {                                                                                 \
+        VX_DECLARE_OBJECT(Name, Base, classID, false)                                 \
+    public:                                                                           \
+        Name(MemLabelId label, ObjectCreationMode mode) : Base(label, mode) {}        \
+    };
+VX_SHORTCUT_STAND_IN(Camera, Vexel::Component, 20)
+VX_SHORTCUT_STAND_IN(Renderer, Vexel::Component, 25)
+VX_SHORTCUT_STAND_IN(Animation, Vexel::Component, 111)
+VX_SHORTCUT_STAND_IN(DerivedCamera, Camera, 230)
+VX_SHORTCUT_STAND_IN(MeshRenderer, Renderer, 231)
+VX_SHORTCUT_STAND_IN(DerivedAnimation, Animation, 232)
+#undef VX_SHORTCUT_STAND_IN
+
+class ComponentShortcutTest : public GameObjectApiTest
+{
+protected:
+    void RegisterTestClasses() override
+    {
+        GameObjectApiTest::RegisterTestClasses();
+        Camera::RegisterClass();
+        Renderer::RegisterClass();
+        Animation::RegisterClass();
+        DerivedCamera::RegisterClass();
+        MeshRenderer::RegisterClass();
+        DerivedAnimation::RegisterClass();
+    }
+    template <class T>
+    T& Add(Vexel::GameObject& go)
+    {
+        T& component = *NewObject<T>();
+        go.AddComponentInternal(&component);
+        return component;
+    }
+};
+
+TEST_F(ComponentShortcutTest, ShortcutsFindTheirClassOnTheOwner)
+{
+    // Derived classes come first in component order.
+    Vexel::GameObject& full = MakeNode("Full");
+    RecordingComponent& fullProbe = AddRecorder<RecordingComponent>(full, "probe");
+    Add<DerivedCamera>(full);
+    Camera& camera = Add<Camera>(full);
+    MeshRenderer& meshRenderer = Add<MeshRenderer>(full);
+    Add<Renderer>(full);
+    Add<DerivedAnimation>(full);
+    Animation& animation = Add<Animation>(full);
+    // Only derived classes.
+    Vexel::GameObject& derived = MakeNode("Derived");
+    RecordingComponent& derivedProbe = AddRecorder<RecordingComponent>(derived, "probe");
+    Add<DerivedCamera>(derived);
+    Add<DerivedAnimation>(derived);
+    // None at all.
+    Vexel::GameObject& bare = MakeNode("Bare");
+    RecordingComponent& bareProbe = AddRecorder<RecordingComponent>(bare, "probe");
+
+    struct Case
+    {
+        Vexel::GameObject* go;
+        Vexel::Component* probe;
+        Vexel::Component *camera, *renderer, *animation;
+    };
+    const Case cases[] = {
+        {&full, &fullProbe, &camera, &meshRenderer, &animation},
+        {&derived, &derivedProbe, nullptr, nullptr, nullptr},
+        {&bare, &bareProbe, nullptr, nullptr, nullptr},
+    };
+    const auto wrapper = [](Vexel::Component* component) {
+        return component != nullptr ? Scripting::ScriptingWrapperFor(component).Get() : nullptr;
+    };
+    for (const Case& c : cases)
+    {
+        const vx::Ref<VE::GameObject> go = Script(*c.go);
+        const vx::Ref<VE::Component> probe = Script(*c.probe);
+        EXPECT_EQ(wrapper(c.camera), probe->get_camera().Get()) << c.go->GetName();
+        EXPECT_EQ(wrapper(c.renderer), probe->get_renderer().Get()) << c.go->GetName();
+        EXPECT_EQ(wrapper(c.renderer), go->get_renderer().Get()) << c.go->GetName();
+        EXPECT_EQ(wrapper(c.animation), go->get_animation().Get()) << c.go->GetName();
+    }
 }
 }  // namespace

@@ -7,6 +7,7 @@
 #include "ScriptAPI/VexelEngine/GameObject.h"
 #include "ScriptAPI/VexelEngine/Transform.h"
 #include "Tests/Runtime/Scripting/ScriptBridgeTestSupport.h"
+#include "Tests/ScriptAPI/VexelEngine/BehaviourTestSupport.h"
 
 namespace
 {
@@ -138,5 +139,33 @@ TEST_F(ObjectApiTest, DestroyMembersIgnoreNullAndDestroyedReferences)
         EXPECT_EQ("<none>", RaisedMessage<vx::VexelException>([&] { VE::Object::DestroyImmediate(reference); }));
         EXPECT_EQ("<none>", RaisedMessage<vx::VexelException>([&] { VE::Object::DontDestroyOnLoad(reference); }));
     }
+}
+
+// Script components with and without a namespace, for the text form.
+class Jockey : public VE::MonoBehaviour
+{
+    VX_SCRIPT_CLASS(Jockey, VE::MonoBehaviour)
+};
+VX_REGISTER_CLASS(Jockey, "Stable.Riders", "ScriptAPITests.dll") {}
+class Groom : public VE::MonoBehaviour
+{
+    VX_SCRIPT_CLASS(Groom, VE::MonoBehaviour)
+};
+VX_REGISTER_CLASS(Groom, "", "ScriptAPITests.dll") {}
+
+class ObjectTextFormTest : public BehaviourApiTest::BehaviourFixture
+{
+};
+
+TEST_F(ObjectTextFormTest, AScriptComponentIsNamedByItsScriptClass)
+{
+    vx::Ref<Jockey> jockey = AddScript<Jockey>();
+    vx::Ref<Groom> groom = AddScript<Groom>();
+    ASSERT_TRUE(jockey);
+    ASSERT_TRUE(groom);
+    EXPECT_EQ("Horse (Stable.Riders.Jockey)", jockey->ToString().ToUTF8());
+    EXPECT_EQ("Horse (Groom)", groom->ToString().ToUTF8());
+    // Its game object keeps the engine class name.
+    EXPECT_EQ("Horse (VexelEngine.GameObject)", jockey->get_gameObject()->ToString().ToUTF8());
 }
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "Platform/ScriptRuntime/GCHandles.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptAPI/VexelEngine/ScriptAttributes.h"
 #include "ScriptAPI/VexelEngine/TrackedReference.h"
 
 using VexelEngine::TrackedReference;
@@ -116,4 +117,11 @@ TEST(TrackedReferenceTest, ARecordWithoutAScriptObjectIsDestroyedQuietly)
         TrackedReferenceBase record;
     }
     EXPECT_EQ(handlesBefore, vx::GCHandleCount());
+}
+
+TEST(TrackedReferenceTest, TheAddressFieldKeepsItsName)
+{
+    const vx::FieldInfo* field = TrackedReference::StaticScriptClass().FindField("m_Ptr");
+    ASSERT_NE(nullptr, field);
+    EXPECT_TRUE(vx::HasAttribute(field->attributes, VexelEngine::NotRenamedAttribute::StaticScriptClass()));
 }

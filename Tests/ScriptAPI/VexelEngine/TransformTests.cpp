@@ -10,6 +10,7 @@
 #include "ScriptAPI/VexelEngine/GameObject.h"
 #include "ScriptAPI/VexelEngine/Transform.h"
 #include "Tests/Runtime/Scripting/ScriptBridgeTestSupport.h"
+#include "Tests/Support/LogCapture.h"
 
 namespace
 {
@@ -183,5 +184,127 @@ TEST_F(TransformApiTest, ADestroyedTransformRaisesOnEveryMember)
     };
     for (const auto& call : calls)
         EXPECT_THROW(call(), vx::NullReferenceException);
+}
+
+// Placement and cloning are reachable by name as well, the way stored
+// event calls and messages find methods.
+TEST_F(TransformApiTest, PlacementMembersAreFoundAndCalledByReflection)
+{
+    struct Case
+    {
+        const vx::ScriptClass& klass;
+        const char* name;
+        int arguments;
+    };
+    const Case cases[] = {
+        {VE::Object::StaticScriptClass(), "Instantiate", 3},
+        {VE::Transform::StaticScriptClass(), "get_position", 0},
+        {VE::Transform::StaticScriptClass(), "set_position", 1},
+        {VE::Transform::StaticScriptClass(), "get_localPosition", 0},
+        {VE::Transform::StaticScriptClass(), "set_localPosition", 1},
+        {VE::Transform::StaticScriptClass(), "get_rotation", 0},
+        {VE::Transform::StaticScriptClass(), "set_rotation", 1},
+        {VE::Transform::StaticScriptClass(), "get_localRotation", 0},
+        {VE::Transform::StaticScriptClass(), "set_localRotation", 1},
+        {VE::Transform::StaticScriptClass(), "get_localScale", 0},
+        {VE::Transform::StaticScriptClass(), "set_localScale", 1},
+        {VE::Transform::StaticScriptClass(), "get_eulerAngles", 0},
+        {VE::Transform::StaticScriptClass(), "set_eulerAngles", 1},
+        {VE::Transform::StaticScriptClass(), "get_forward", 0},
+        {VE::Transform::StaticScriptClass(), "get_worldToLocalMatrix", 0},
+        {VE::Transform::StaticScriptClass(), "LookAt", 1},
+        {VE::Transform::StaticScriptClass(), "TransformPoint", 1},
+        {VE::Transform::StaticScriptClass(), "InverseTransformPoint", 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_NE(nullptr, c.klass.FindMethod(c.name, c.arguments)) << c.name;
+
+    vx::Ref<VE::Transform> t = Node("Node");
+    VE::Vector3 position(4, 5, 6);
+    void* positionArgument[] = {&position};
+    const int32_t structTag[] = {vx::kArgumentStruct};
+    const vx::MethodInfo* setPosition = VE::Transform::StaticScriptClass().FindMethod("set_position", 1);
+    ASSERT_NE(nullptr, setPosition);
+    setPosition->invoke(*setPosition, t.Get(), vx::InvokeArguments{positionArgument, structTag, 1});
+    ExpectNear(position, t->get_position(), "set by reflection");
+
+    const vx::MethodInfo* getPosition = VE::Transform::StaticScriptClass().FindMethod("get_position", 0);
+    ASSERT_NE(nullptr, getPosition);
+    vx::Ref<vx::BoxedObject> boxed =
+        vx::RefCast<vx::BoxedObject>(getPosition->invoke(*getPosition, t.Get(), vx::InvokeArguments{}));
+    ASSERT_TRUE(boxed);
+    ExpectNear(position, *static_cast<const VE::Vector3*>(boxed->Data()), "read by reflection");
+
+    const vx::MethodInfo* instantiate = VE::Object::StaticScriptClass().FindMethod("Instantiate", 3);
+    ASSERT_NE(nullptr, instantiate);
+    vx::ScriptObject* source = t.Get();
+    VE::Vector3 at(1, 1, 1);
+    VE::Quaternion rotation = VE::Quaternion::identity();
+    void* instantiateArguments[] = {source, &at, &rotation};
+    const int32_t instantiateTags[] = {vx::kArgumentObject, vx::kArgumentStruct, vx::kArgumentStruct};
+    vx::Ref<VE::Transform> clone = vx::RefCast<VE::Transform>(
+        instantiate->invoke(*instantiate, nullptr, vx::InvokeArguments{instantiateArguments, instantiateTags, 3}));
+    ASSERT_TRUE(clone);
+    EXPECT_NE(t.Get(), clone.Get());
+    ExpectNear(at, clone->get_position(), "clone placed");
+}
+
+// A UI transform, engine and script side, as the UI library declares them.
+class RectTransform : public Transform
+{
+    VX_DECLARE_OBJECT(RectTransform, Transform, 224, false)
+public:
+    RectTransform(MemLabelId label, ObjectCreationMode mode) : Transform(label, mode) {}
+};
+class ScriptRectTransform : public VE::Transform
+{
+    VX_SCRIPT_CLASS(ScriptRectTransform, VE::Transform)
+};
+VX_REGISTER_CLASS_NAMED(ScriptRectTransform, "RectTransform", "VexelEngine", "VexelEngine.dll") {}
+
+class RectTransformParentTest : public TransformApiTest
+{
+protected:
+    void RegisterTestClasses() override
+    {
+        TransformApiTest::RegisterTestClasses();
+        RectTransform::RegisterClass();
+    }
+    vx::Ref<VE::Transform> RectNode(const char* name)
+    {
+        Vexel::GameObject& go = *NewObject<Vexel::GameObject>();
+        go.SetName(name);
+        RectTransform& rect = *NewObject<RectTransform>();
+        rect.Reset();
+        go.AddComponentInternal(&rect);
+        go.Activate();
+        return vx::RefCast<VE::Transform>(Scripting::ScriptingWrapperFor(&rect));
+    }
+};
+
+TEST_F(RectTransformParentTest, SettingTheParentPropertyOfARectTransformWarnsAndKeepsTheWorldPosition)
+{
+    const char* kWarning =
+        "Parent of RectTransform is being set with parent property. Consider using the SetParent method instead, "
+        "with the worldPositionStays argument set to false. This will retain local orientation and scale rather "
+        "than world orientation and scale, which can prevent common UI scaling issues.";
+    vx::Ref<VE::Transform> parent = Node("Canvas");
+    parent->set_position(VE::Vector3(10, 0, 0));
+    vx::Ref<VE::Transform> rect = RectNode("Panel");
+    ASSERT_TRUE(vx::RefCast<ScriptRectTransform>(rect));
+    rect->set_position(VE::Vector3(1, 0, 0));
+
+    ScopedLogCapture log;
+    rect->set_parent(parent);
+    ASSERT_EQ(1u, log.lines.size());
+    EXPECT_EQ(LogType_Warning, log.lines[0].type);
+    EXPECT_EQ(1, log.Count(kWarning));
+    EXPECT_EQ(parent.Get(), rect->get_parent().Get());
+    ExpectNear(VE::Vector3(1, 0, 0), rect->get_position(), "world kept");
+
+    // SetParent, and the property on a plain transform, say nothing.
+    rect->SetParent(nullptr, false);
+    Node("Plain")->set_parent(parent);
+    EXPECT_EQ(1u, log.lines.size());
 }
 }  // namespace

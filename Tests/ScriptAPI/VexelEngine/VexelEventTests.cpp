@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Scripting/ScriptingBackendApi.h"
 #include "ScriptAPI/VexelEngine/EngineObjectReference.h"
+#include "ScriptAPI/VexelEngine/ScriptAttributes.h"
 #include "Tests/ScriptAPI/VexelEngine/EventTestClasses.h"
 
 using namespace VexelEngine::Events;
@@ -459,4 +461,68 @@ TEST_F(VexelEventTest, ScoreEventPassesItsIntToEventDefinedCalls)
     AddStoredCall(*score, a, "OnInt", Mode::EventDefined);
     score->Invoke(12);
     EXPECT_EQ(Calls(), (Strings{"a.OnInt(12)"}));
+}
+
+// Stored data written under the older field names still finds its fields.
+TEST(VexelEventFields, StoredFieldsAreMarkedSerializedWithTheirFormerNames)
+{
+    struct Case
+    {
+        const vx::ScriptClass& klass;
+        const char* field;
+        Strings formerNames;
+    };
+    const Case cases[] = {
+        {ArgumentCache::StaticScriptClass(), "m_ObjectArgument", {"objectArgument"}},
+        {ArgumentCache::StaticScriptClass(), "m_ObjectArgumentAssemblyTypeName", {"objectArgumentAssemblyTypeName"}},
+        {ArgumentCache::StaticScriptClass(), "m_IntArgument", {"intArgument"}},
+        {ArgumentCache::StaticScriptClass(), "m_FloatArgument", {"floatArgument"}},
+        {ArgumentCache::StaticScriptClass(), "m_StringArgument", {"stringArgument"}},
+        {ArgumentCache::StaticScriptClass(), "m_BoolArgument", {}},
+        {PersistentCall::StaticScriptClass(), "m_Target", {"instance"}},
+        {PersistentCall::StaticScriptClass(), "m_MethodName", {"methodName"}},
+        {PersistentCall::StaticScriptClass(), "m_Mode", {"mode"}},
+        {PersistentCall::StaticScriptClass(), "m_Arguments", {"arguments"}},
+        {PersistentCall::StaticScriptClass(), "m_CallState", {"m_Enabled", "enabled"}},
+        {PersistentCallGroup::StaticScriptClass(), "m_Calls", {"m_Listeners"}},
+        {VexelEventBase::StaticScriptClass(), "m_PersistentCalls", {"m_PersistentListeners"}},
+        {VexelEventBase::StaticScriptClass(), "m_TypeName", {}},
+    };
+    for (const Case& c : cases)
+    {
+        const vx::FieldInfo* field = c.klass.FindField(c.field);
+        ASSERT_NE(nullptr, field) << c.field;
+        EXPECT_TRUE(vx::HasAttribute(field->attributes, VexelEngine::SerializeField::StaticScriptClass())) << c.field;
+        Strings formerNames;
+        for (const vx::Ref<vx::ScriptObject>& attribute : vx::GetCustomAttributes(
+                 field->attributes, VexelEngine::FormerlySerializedAsAttribute::StaticScriptClass()))
+            formerNames.push_back(vx::RefCast<VexelEngine::FormerlySerializedAsAttribute>(attribute)->m_oldName.ToUTF8());
+        EXPECT_EQ(c.formerNames, formerNames) << c.field;
+    }
+    // Working state is not stored.
+    for (const char* field : {"m_Calls", "m_CallsDirty"})
+        EXPECT_FALSE(vx::HasAttribute(VexelEventBase::StaticScriptClass().FindField(field)->attributes,
+                                      VexelEngine::SerializeField::StaticScriptClass()))
+            << field;
+}
+
+// Events take the engine's serialization callbacks through its interface.
+TEST(VexelEventFields, EventsImplementTheSerializationCallbackInterface)
+{
+    const vx::ScriptClass& receiver = VexelEngine::ISerializationCallbackReceiverClass();
+    EXPECT_EQ(&receiver, vx::ClassRegistry::FindClassByFullName("VexelEngine", "ISerializationCallbackReceiver"));
+    EXPECT_TRUE(receiver.IsInterface());
+    EXPECT_TRUE(VexelEvent<float>::StaticScriptClass().IsSubclassOf(receiver));
+
+    // Calling the interface's method runs the event's own: after it the
+    // stored calls are looked up again.
+    auto event = vx::New<VexelEvent<>>();
+    event->Invoke();
+    ASSERT_FALSE(event->CallsDirty());
+    const vx::MethodInfo* afterDeserialize = receiver.FindMethod("OnAfterDeserialize", 0);
+    ASSERT_NE(nullptr, afterDeserialize);
+    ScriptingExceptionPtr exception;
+    scripting_invoke_unpacked(afterDeserialize, event.Get(), vx::InvokeArguments{}, &exception);
+    EXPECT_FALSE(exception);
+    EXPECT_TRUE(event->CallsDirty());
 }
