@@ -9,6 +9,7 @@
 #include "Runtime/Misc/SystemInfo.h"
 #include "Runtime/Scripting/ScriptingBackendApi.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
+#include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Utilities/UserAuthorizationManager.h"
 #include "ScriptAPI/VexelEngine/Application.h"
 #include "ScriptAPI/VexelEngine/ApplicationServices.h"
@@ -23,6 +24,10 @@ std::string ToUTF8(const ScriptingStringPtr& text)
 
 void ForwardLogToScriptHandler(const std::string& message, const std::string& stackTrace, LogType type)
 {
+    // Messages logged while the scripts are still being set up, or after
+    // their manager is gone, have no script side to go to.
+    if (GetMonoManagerPtr() == nullptr)
+        return;
     ScriptingInvocation invocation(&VexelEngine::Application::StaticScriptClass(), "CallLogCallback");
     if (invocation.method.IsNull())
         return;

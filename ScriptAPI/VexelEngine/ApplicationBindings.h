@@ -13,7 +13,8 @@
 // ---- Log forwarding -------------------------------------------------------
 
 // The engine log's callback while a script log handler is registered:
-// invokes Application.CallLogCallback (message, stack trace, type).
+// invokes Application.CallLogCallback (message, stack trace, type); does
+// nothing while there is no script manager.
 void ForwardLogToScriptHandler(const std::string& message, const std::string& stackTrace, LogType type);
 
 // ---- Native bodies --------------------------------------------------------

@@ -13,10 +13,12 @@
 #include "Platform/Host/OpenURL.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Scripting/InternalCallRegistry.h"
+#include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Utilities/File.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/UserAuthorizationManager.h"
 #include "ScriptAPI/VexelEngine/Application.h"
+#include "Tests/Support/FakeNeighbours/ObjectModelTest.h"
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Support/ScopedTempFolder.h"
 
@@ -151,9 +153,22 @@ struct Received
     VexelEngine::LogType type;
 };
 
-class LogHandlerTest : public ApplicationTest
+// The forwarder reaches the scripts only while the script manager exists,
+// so each test has one.
+class LogHandlerTest : public ObjectModelTest
 {
 protected:
+    static void SetUpTestSuite() { RegisterAllInternalCalls(); }
+    void SetUp() override
+    {
+        ObjectModelTest::SetUp();
+        manager = NewObject<MonoManager>();
+    }
+    void TearDown() override
+    {
+        Application::RegisterLogCallback(nullptr);
+        ObjectModelTest::TearDown();
+    }
     vx::Ref<VexelEngine::LogCallback> Recorder(std::vector<Received>& into)
     {
         return vx::New<VexelEngine::LogCallback>([&into](const vx::String& condition, const vx::String& stackTrace, VexelEngine::LogType type) {
@@ -161,7 +176,27 @@ protected:
         });
     }
     ScopedLogCapture console;  // keeps the test messages off the console
+    MonoManager* manager = nullptr;
 };
+
+TEST_F(LogHandlerTest, NothingIsForwardedWhileThereIsNoScriptManager)
+{
+    std::vector<Received> received;
+    Application::RegisterLogCallback(Recorder(received));
+    LogString("with the manager");
+    DestroySingleObject(manager);
+    manager = nullptr;
+    ASSERT_EQ(nullptr, GetMonoManagerPtr());
+    LogString("without a manager");
+    // The forwarder stays registered and speaks again once there is one.
+    manager = NewObject<MonoManager>();
+    LogString("with a new manager");
+    ASSERT_EQ(2u, received.size());
+    EXPECT_EQ("with the manager", received[0].condition);
+    EXPECT_EQ("with a new manager", received[1].condition);
+    // The message itself still reached the log.
+    EXPECT_EQ(1, console.Count("without a manager"));
+}
 
 TEST_F(LogHandlerTest, HandlerReceivesEachMainThreadMessageWithItsType)
 {
