@@ -45,11 +45,11 @@ function(vexel_add_test name)
   # Every test source reads the test framework's header; parsing it once per
   # program instead of once per source saves a good part of a cold build.
   target_precompile_headers(${name} PRIVATE <gtest/gtest.h>)
-  # With the header precompiled, GCC 12 takes std::string concatenations for
-  # out-of-bounds copies (a false positive of its array-bounds check); the
-  # sanitizer build checks the real accesses.
+  # With the header precompiled, GCC 12 takes the copies inside std::string
+  # for out-of-bounds reads and writes (false positives of its object-size
+  # checks); the sanitizer build checks the real accesses.
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    target_compile_options(${name} PRIVATE -Wno-array-bounds)
+    target_compile_options(${name} PRIVATE -Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread)
   endif()
   vexel_link_memory_hooks(${name})
   if(NOT ARG_TIMEOUT)
