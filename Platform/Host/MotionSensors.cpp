@@ -20,6 +20,8 @@ void SetGyroEnabled(int, bool enabled) { gMotion.enabled = enabled; }
 
 bool IsGyroEnabled() { return gMotion.enabled; }
 
+bool IsGyroAvailable() { return true; }
+
 // Stopped sensors send no updates, so a report then is dropped.
 void ReportGravity(const Vector3f& gravity)
 {

@@ -13,6 +13,8 @@ Vector3f GetGravity(int gyroIndex);
 // Starts (true) or stops (false) the motion updates; the index is ignored.
 void SetGyroEnabled(int gyroIndex, bool enabled);
 bool IsGyroEnabled();
+// Whether the device has a gyroscope: the host's device always has its one.
+bool IsGyroAvailable();
 
 // A new gravity vector from the sensors, kept while the updates run.
 void ReportGravity(const Vector3f& gravity);

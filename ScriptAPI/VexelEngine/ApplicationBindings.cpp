@@ -3,6 +3,7 @@
 #include "ScriptAPI/VexelEngine/ApplicationBindings.h"
 
 #include "Platform/Host/DeviceInfo.h"
+#include "Platform/Host/MotionSensors.h"
 #include "Platform/Host/OpenURL.h"
 #include "Platform/ScriptRuntime/ScriptString.h"
 #include "Runtime/File/ApplicationSpecificPersistentDataPath.h"
@@ -101,6 +102,11 @@ int Application_Get_Custom_PropSystemLanguage()
 ScriptingStringPtr SystemInfo_Get_Custom_PropDeviceName()
 {
     return scripting_string_new(systeminfo::GetDeviceName().c_str());
+}
+
+bool SystemInfo_Get_Custom_PropSupportsGyroscope()
+{
+    return IsGyroAvailable();
 }
 
 ScriptingStringPtr SystemInfo_Get_Custom_PropDeviceUniqueIdentifier()

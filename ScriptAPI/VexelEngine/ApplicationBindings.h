@@ -34,6 +34,7 @@ int Application_Get_Custom_PropPlatform();
 int Application_Get_Custom_PropSystemLanguage();
 
 ScriptingStringPtr SystemInfo_Get_Custom_PropDeviceName();
+bool SystemInfo_Get_Custom_PropSupportsGyroscope();
 ScriptingStringPtr SystemInfo_Get_Custom_PropDeviceUniqueIdentifier();
 
 int iPhone_Get_Custom_PropGeneration();

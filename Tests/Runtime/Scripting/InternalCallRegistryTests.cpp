@@ -341,7 +341,7 @@ TEST_F(InternalCallRegistryTest, EveryUnbuiltBodyRaisesWithItsOwnName)
     // DestroyImmediate, DontDestroyOnLoad and FindObjectsOfType 4;
     // Behaviour, MonoBehaviour, Coroutine and AsyncOperation's 9;
     // QualitySettings, ScriptableObject and the bundle request's 7.
-    EXPECT_EQ(13 + 47 + 25 + 11 + 15 + 4 + 9 + 7, implemented);
+    EXPECT_EQ(13 + 47 + 25 + 11 + 15 + 4 + 9 + 7 + 1, implemented);
 }
 
 TEST_F(InternalCallRegistryTest, MathBodiesAnswerThroughTheRegistry)

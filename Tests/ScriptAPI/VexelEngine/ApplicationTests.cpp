@@ -74,6 +74,8 @@ TEST_F(ApplicationTest, DeviceAnswersComeFromTheEmulatedDevice)
     char host[256] = {};
     ASSERT_EQ(0, gethostname(host, sizeof(host) - 1));
     EXPECT_EQ(host, SystemInfo::deviceName().ToUTF8());
+    // The host's device has its gyroscope.
+    EXPECT_TRUE(SystemInfo::supportsGyroscope());
 
     const std::string identifier = SystemInfo::deviceUniqueIdentifier().ToUTF8();
     EXPECT_TRUE(IsWellFormedDeviceIdentifier(identifier)) << identifier;
@@ -128,7 +130,6 @@ TEST_F(ApplicationTest, MembersOfMissingSubsystemsRaiseNotImplemented)
         {"VexelEngine.Screen::get_orientation", [] { Screen::orientation(); }},
         {"VexelEngine.Screen::set_sleepTimeout", [] { Screen::sleepTimeout(-1); }},
         {"VexelEngine.Application::CaptureScreenshot", [] { Application::CaptureScreenshot(vx::String("a.png")); }},
-        {"VexelEngine.SystemInfo::get_supportsGyroscope", [] { SystemInfo::supportsGyroscope(); }},
     };
     for (const auto& [name, call] : cases)
         EXPECT_EQ(std::string("not implemented: ") + name, RaisedMessage(call));
