@@ -824,8 +824,8 @@ bool IsComponentSubclassOfMonoClass(const Component& component, ScriptingClassPt
 
 std::string GetComponentOrScriptName(const Component& component)
 {
-    // A script component is named by its script class, which the script
-    // side supplies; the engine names every component by its class.
+    if (component.GetClassID() == MonoBehaviour::kClassID)
+        return static_cast<const MonoBehaviour&>(component).GetScriptClassName() + " (Script)";
     return component.GetClassName();
 }
 

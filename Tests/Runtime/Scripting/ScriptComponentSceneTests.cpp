@@ -359,4 +359,10 @@ TEST_F(ScriptComponentSceneTest, ABehaviourSwitchedOffOrDestroyedByAnEarlierUpda
             Vexel::DestroyObjectHighLevel(Object::IDToPointerNoThreadCheck(gameObjectID));
     }
 }
+
+TEST_F(ScriptComponentSceneTest, AScriptComponentIsNamedByItsScriptClassInMessages)
+{
+    EXPECT_EQ("Lifecycle (Script)", Vexel::GetComponentOrScriptName(AddScript(LifecycleClass(), false)));
+    EXPECT_EQ("NotingComponent", Vexel::GetComponentOrScriptName(*NewObject<NotingComponent>()));
+}
 }  // namespace ScriptComponentSceneTest
