@@ -25,9 +25,8 @@
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/File.h"
+#include "Tests/Runtime/Serialize/PersistentManagerFolderTest.h"
 #include "Tests/Runtime/Serialize/SerializedFileTestSupport.h"
-#include "Tests/Support/FakeNeighbours/ObjectModelTest.h"
-#include "Tests/Support/ScopedTempFolder.h"
 
 namespace
 {
@@ -116,7 +115,7 @@ struct Loader
     }
 };
 
-class EngineCleanupTest : public ObjectModelTest
+class EngineCleanupTest : public PersistentManagerFolderTest
 {
 protected:
     void RegisterTestClasses() override
@@ -125,21 +124,6 @@ protected:
         CleanupManager::RegisterClass();
     }
 
-    void SetUp() override
-    {
-        ObjectModelTest::SetUp();
-        m_OldDirectory = File::GetCurrentDirectory();
-        File::SetCurrentDirectory(m_Folder.Path());
-        m_Manager = std::make_unique<PathNamePersistentManager>(0, 2);
-        SetPersistentManagerHook(m_Manager.get());
-    }
-
-    void TearDown() override
-    {
-        ObjectModelTest::TearDown();
-        m_Manager.reset();
-        File::SetCurrentDirectory(m_OldDirectory);
-    }
 
     static std::vector<uint8_t> StoredValue(int value)
     {
@@ -159,15 +143,11 @@ protected:
     {
         SerializedFileLayout layout;
         layout.objects = objects;
-        const std::vector<uint8_t> bytes = layout.Build();
-        ASSERT_TRUE(WriteBytesToFile(bytes.data(), static_cast<int>(bytes.size()), m_Folder / name));
+        WriteLayout(name, layout);
     }
 
     int IDOf(const std::string& path, int fileID) { return m_Manager->GetInstanceIDFromPathAndFileID(path, fileID); }
 
-    ScopedTempFolder m_Folder;
-    std::string m_OldDirectory;
-    std::unique_ptr<PathNamePersistentManager> m_Manager;
 };
 
 TEST_F(EngineCleanupTest, CleanupDetachesStoredManagersWhileTheLoaderReads)

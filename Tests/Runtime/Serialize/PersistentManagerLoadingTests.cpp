@@ -17,6 +17,7 @@
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/File.h"
 #include "Tests/Runtime/Serialize/AwakeRecordingSupport.h"
+#include "Tests/Runtime/Serialize/PersistentManagerFolderTest.h"
 #include "Tests/Runtime/Serialize/SerializedFileTestSupport.h"
 #include "Tests/Support/FakeNeighbours/ObjectModelTest.h"
 #include "Tests/Support/LogCapture.h"
@@ -140,7 +141,7 @@ private:
     bool m_Joined = false;
 };
 
-class PersistentManagerLoadingTest : public ObjectModelTest
+class PersistentManagerLoadingTest : public PersistentManagerFolderTest
 {
 protected:
     void RegisterTestClasses() override
@@ -151,11 +152,7 @@ protected:
 
     void SetUp() override
     {
-        ObjectModelTest::SetUp();
-        m_OldDirectory = File::GetCurrentDirectory();
-        File::SetCurrentDirectory(m_Folder.Path());
-        m_Manager = std::make_unique<PathNamePersistentManager>(0, 2);
-        SetPersistentManagerHook(m_Manager.get());
+        PersistentManagerFolderTest::SetUp();
         AwakeLog::Clear();
         LoadAsset::s_ThreadAwakeCalls = 0;
         LoadAsset::s_FollowReferenceOnThreadAwake = false;
@@ -168,12 +165,8 @@ protected:
         {
             EXPECT_FALSE(Manager().HasThreadedObjectsToIntegrate()) << "a test left objects in the activation queue";
         }
-        ObjectModelTest::TearDown();
-        m_Manager.reset();
-        File::SetCurrentDirectory(m_OldDirectory);
+        PersistentManagerFolderTest::TearDown();
     }
-
-    PathNamePersistentManager& Manager() { return *m_Manager; }
 
     struct StoredAsset
     {
@@ -194,8 +187,7 @@ protected:
             external.path = path;
             layout.externals.push_back(external);
         }
-        const Bytes bytes = layout.Build();
-        ASSERT_TRUE(WriteBytesToFile(bytes.data(), static_cast<int>(bytes.size()), m_Folder / name));
+        WriteLayout(name, layout);
     }
 
     // "assets.assets": file ids 1, 2 and 3 with values 10, 20 and 30; asset
@@ -243,9 +235,6 @@ protected:
         return modes;
     }
 
-    ScopedTempFolder m_Folder;
-    std::string m_OldDirectory;
-    std::unique_ptr<PathNamePersistentManager> m_Manager;
 };
 
 TEST(LoadProgressTest, AdvancesOncePerItemAndNeverPastItsCount)

@@ -10,6 +10,7 @@
 #include "Runtime/Serialize/PathNamePersistentManager.h"
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Utilities/File.h"
+#include "Tests/Runtime/Serialize/PersistentManagerFolderTest.h"
 #include "Tests/Runtime/Serialize/SerializedFileTestSupport.h"
 #include "Tests/Support/FakeNeighbours/ObjectModelTest.h"
 #include "Tests/Support/LogCapture.h"
@@ -36,28 +37,11 @@ int Encoded(int localFileIndex, int fileID)
     return localFileIndex * 100 + fileID;
 }
 
-class PersistentManagerStreamTest : public ObjectModelTest
+class PersistentManagerStreamTest : public PersistentManagerFolderTest
 {
 protected:
     void RegisterTestClasses() override { SerializeTestAsset::RegisterClass(); }
 
-    void SetUp() override
-    {
-        ObjectModelTest::SetUp();
-        m_OldDirectory = File::GetCurrentDirectory();
-        File::SetCurrentDirectory(m_Folder.Path());
-        m_Manager = std::make_unique<PathNamePersistentManager>(0, 2);
-        SetPersistentManagerHook(m_Manager.get());
-    }
-
-    void TearDown() override
-    {
-        ObjectModelTest::TearDown();
-        m_Manager.reset();
-        File::SetCurrentDirectory(m_OldDirectory);
-    }
-
-    PathNamePersistentManager& Manager() { return *m_Manager; }
 
     // An asset's bytes; links holds encoded references (see Encoded).
     Bytes AssetData(int value, int other = 0, const std::vector<int>& links = {})
@@ -95,11 +79,7 @@ protected:
         layout.objects.push_back({fileID, SerializeTestAsset::kClassID, data});
     }
 
-    void WriteFile(const std::string& name, const SerializedFileLayout& layout)
-    {
-        const Bytes bytes = layout.Build();
-        ASSERT_TRUE(WriteBytesToFile(bytes.data(), static_cast<int>(bytes.size()), m_Folder / name));
-    }
+    void WriteFile(const std::string& name, const SerializedFileLayout& layout) { WriteLayout(name, layout); }
 
     // "second.assets" holds asset 3 (value 7); "first.assets" holds asset 1
     // (value 5) whose m_Other points at it through its first external
@@ -151,9 +131,6 @@ protected:
         return file;
     }
 
-    ScopedTempFolder m_Folder;
-    std::string m_OldDirectory;
-    std::unique_ptr<PathNamePersistentManager> m_Manager;
 };
 
 TEST_F(PersistentManagerStreamTest, PointerLoadsObjectsAcrossAnExternalReference)
