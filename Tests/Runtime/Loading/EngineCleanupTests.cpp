@@ -25,31 +25,15 @@
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/File.h"
+#include "Tests/Runtime/Loading/StoredTestClass.h"
 #include "Tests/Runtime/Serialize/PersistentManagerFolderTest.h"
 #include "Tests/Runtime/Serialize/SerializedFileTestSupport.h"
 
 namespace
 {
 // Stored classes holding one number: an asset and a global manager.
-#define VX_CLEANUP_TEST_CLASS(Class, Base, classID)                              \
-    class Class : public Base                                                   \
-    {                                                                           \
-        VX_DECLARE_OBJECT(Class, Base, classID, false)                          \
-        VX_DECLARE_TRANSFER_REDIRECTS(Class)                                    \
-    public:                                                                     \
-        Class(MemLabelId label, ObjectCreationMode mode) : Base(label, mode) {} \
-        template <class TransferFunction>                                       \
-        void Transfer(TransferFunction& transfer)                               \
-        {                                                                       \
-            Super::Transfer(transfer);                                          \
-            transfer.Transfer(m_Value, "m_Value");                              \
-        }                                                                       \
-        int m_Value = 0;                                                        \
-    };
-
-VX_CLEANUP_TEST_CLASS(CleanupAsset, NamedObject, 229)
-VX_CLEANUP_TEST_CLASS(CleanupManager, GlobalGameManager, 232)
-#undef VX_CLEANUP_TEST_CLASS
+VX_STORED_TEST_CLASS(CleanupAsset, NamedObject, 229, int, m_Value)
+VX_STORED_TEST_CLASS(CleanupManager, GlobalGameManager, 232, int, m_Value)
 
 constexpr double kStepTimeoutSeconds = 20.0;
 

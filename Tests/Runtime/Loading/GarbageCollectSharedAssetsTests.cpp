@@ -12,6 +12,7 @@
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/Misc/GarbageCollectSharedAssets.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
+#include "Tests/Runtime/Loading/StoredTestClass.h"
 #include "Tests/Support/FakeNeighbours/ObjectModelTest.h"
 #include "Tests/Support/LogCapture.h"
 
@@ -19,29 +20,12 @@ namespace gctest
 {
 // Registered under the ids of the engine classes they stand for; each
 // holds a list of references that the reference visitor walks.
-#define VX_GC_TEST_CLASS(Class, Base, classID)                                          \
-    class Class : public Base                                                           \
-    {                                                                                   \
-        VX_DECLARE_OBJECT(Class, Base, classID, false)                                  \
-        VX_DECLARE_TRANSFER_REDIRECTS(Class)                                            \
-    public:                                                                             \
-        Class(MemLabelId label, ObjectCreationMode mode) : Base(label, mode) {}         \
-        template <class TransferFunction>                                               \
-        void Transfer(TransferFunction& transfer)                                       \
-        {                                                                               \
-            Super::Transfer(transfer);                                                  \
-            transfer.Transfer(m_Refs, "m_Refs");                                        \
-        }                                                                               \
-        std::vector<PPtr<Object>> m_Refs;                                               \
-    };
-
-VX_GC_TEST_CLASS(Material, NamedObject, 21)
-VX_GC_TEST_CLASS(Texture2D, NamedObject, 28)
-VX_GC_TEST_CLASS(MonoBehaviour, Vexel::Component, 114)
-VX_GC_TEST_CLASS(AssetBundle, NamedObject, 142)
-VX_GC_TEST_CLASS(PreloadData, NamedObject, 150)
-VX_GC_TEST_CLASS(TestRenderer, Vexel::Component, 200)
-#undef VX_GC_TEST_CLASS
+VX_STORED_TEST_CLASS(Material, NamedObject, 21, std::vector<PPtr<Object>>, m_Refs)
+VX_STORED_TEST_CLASS(Texture2D, NamedObject, 28, std::vector<PPtr<Object>>, m_Refs)
+VX_STORED_TEST_CLASS(MonoBehaviour, Vexel::Component, 114, std::vector<PPtr<Object>>, m_Refs)
+VX_STORED_TEST_CLASS(AssetBundle, NamedObject, 142, std::vector<PPtr<Object>>, m_Refs)
+VX_STORED_TEST_CLASS(PreloadData, NamedObject, 150, std::vector<PPtr<Object>>, m_Refs)
+VX_STORED_TEST_CLASS(TestRenderer, Vexel::Component, 200, std::vector<PPtr<Object>>, m_Refs)
 } // namespace gctest
 
 namespace
