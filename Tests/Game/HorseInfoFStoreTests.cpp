@@ -136,7 +136,8 @@ TEST_F(RecordStoreTest, AndroidDevicesWithSettingsInTheEngineStoreKeepIt)
 
 TEST_F(RecordStoreTest, AFileThatCannotBeWrittenFallsBackToTheEngineStore)
 {
-    std::filesystem::create_directory(folder / "PlayerPrefs.txt.tmp");
+    const std::string missing = (folder / "missing").string();
+    GetGameEngine().persistentDataPath = [missing] { return vx::String(missing); };
     PubF::gDeviceType = 3;
     HorseInfoF::CheckNewSave();
     EXPECT_FALSE(PubF::gNewSave);
