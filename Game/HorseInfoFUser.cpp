@@ -2,11 +2,13 @@
 // fields, and what its loader derives from it (the language from the
 // player's region, a default name, the bound on the horse count).
 #include <iterator>
+#include <string>
 
 #include "Game/GameEngine.h"
 #include "Game/HorseInfoF.h"
 #include "Game/LangF.h"
 #include "Game/PubF.h"
+#include "Runtime/Utilities/LogAssert.h"
 
 namespace
 {
@@ -61,11 +63,23 @@ vx::String HorseInfoF::UserLine()
     return line;
 }
 
+std::u16string HorseInfoF::UserRecordLayout()
+{
+    std::u16string layout;
+    for (const UserField& field : kUserFields)
+        layout += char16_t(field.kind);
+    return layout;
+}
+
 void HorseInfoF::SaveUserInfo() { gSaveUserKey = SaveKeyData(gSaveUserKey, UserLine()); }
 
 void HorseInfoF::getUserInfo()
 {
-    ReadRecord(gSaveUserKey);
+    RecordRead read = ReadWholeRecord(gSaveUserKey, RecordKind::User, "User record");
+    if (read != RecordRead::Whole && TakeBackUserRecord())
+        read = ReadWholeRecord(gSaveUserKey, RecordKind::User, "User record");
+    else if (read != RecordRead::Whole)
+        PubF::gArr = vx::New<GameArray>();
     for (int32_t position = 0; position < int32_t(std::size(kUserFields)); ++position)
     {
         const UserField& field = kUserFields[position];
@@ -77,6 +91,15 @@ void HorseInfoF::getUserInfo()
         case 'D': *field.text = PubF::ArrayStr(PubF::gArr, position, true); break;
         default: break;
         }
+    }
+    if (read != RecordRead::Whole)
+    {
+        // The horse records that read back whole still say how many horses
+        // the player owns; a fresh set without a user record owns none.
+        gUserNoofHorse = RebuiltHorseCount();
+        if (read == RecordRead::Damaged || gUserNoofHorse > 0)
+            WarningString("User record is missing or damaged; the horse count is rebuilt from the horse records: " +
+                          std::to_string(gUserNoofHorse));
     }
 
     if (LangF::gDefaultVersion)

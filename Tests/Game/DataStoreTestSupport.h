@@ -38,6 +38,12 @@ struct FakeEnginePrefs
         engine.prefsSetInt = nullptr;
         engine.prefsDeleteKey = [this](const vx::String& key) { entries.erase(std::u16string(key.View())); };
         engine.prefsSave = [this] { ++saves; };
+        engine.prefsKeys = [this] {
+            std::vector<vx::String> keys;
+            for (const auto& entry : entries)
+                keys.push_back(vx::String(entry.first));
+            return keys;
+        };
     }
 };
 

@@ -173,7 +173,9 @@ TEST_F(DirectoryRecordTest, ADirectoryWithoutAUserKeyStartsAFreshSetOfNewKeys)
     EXPECT_EQ(H::gSaveSecurityKey.Length(), 10);
     for (int n = 1; n <= 50; ++n)
         EXPECT_NE(U8((*H::gSaveHorseKey)[n]), "H" + std::to_string(n));
-    EXPECT_EQ(enginePrefs.entries.count(u"DIRKEY"), 1u);
+    // The record names no user record: it is kept under a key of its own.
+    EXPECT_EQ(enginePrefs.entries.count(u"DIRKEY"), 0u);
+    EXPECT_EQ(StoredFields("SetAsideDIRKEY")[68], u"H1");
 }
 
 TEST_F(DirectoryRecordTest, ADamagedDirectoryDuringARunIsRewrittenFromTheKeysInUse)
