@@ -233,7 +233,7 @@ class HorseInfoF : public vx::ScriptObject
     };
     // One character per field of a kind's line: 'F' a filler, 'K' a store
     // key, any other letter a field the check leaves to its reader.
-    static std::u16string RecordLayout(RecordKind kind);
+    static const std::u16string& RecordLayout(RecordKind kind);
     // Whether a plain text reads back whole as a record of the kind: it ends
     // with the separator, its fillers are 2 to 4 letters, its keys letters
     // and digits, and a directory names a user record. It may hold fewer or

@@ -18,20 +18,22 @@ constexpr int32_t kFirstHorseKey = 68;      // horse n at n + 67
 constexpr int32_t kFirstJockeyRaceKey = 121;  // race n at n + 120
 constexpr int32_t kSecurityKey = 183;
 
-vx::String Field(const vx::String& text) { return text + PubF::gSep; }
-vx::String Fillers(int count)
+// The line is built in one buffer: a script string is copied whole by
+// every append.
+void Field(std::u16string& line, const vx::String& text)
 {
-    vx::String text = "";
-    for (int i = 0; i < count; ++i)
-        text += Field(PubF::RndShortStrNo());
-    return text;
+    line += text.View();
+    line += PubF::gSep.View();
 }
-vx::String KeyFields(const vx::Ref<vx::Array<vx::String>>& keys)
+void Fillers(std::u16string& line, int count)
 {
-    vx::String text = "";
+    for (int i = 0; i < count; ++i)
+        Field(line, PubF::RndShortStrNo());
+}
+void KeyFields(std::u16string& line, const vx::Ref<vx::Array<vx::String>>& keys)
+{
     for (int32_t n = 1; n < keys->Length(); ++n)
-        text += Field((*keys)[n]);
-    return text;
+        Field(line, (*keys)[n]);
 }
 void ReadKeys(vx::Ref<vx::Array<vx::String>>& keys, int32_t firstPosition)
 {
@@ -80,9 +82,23 @@ int32_t StoredKeysNamed()
 
 vx::String HorseInfoF::DirectoryLine()
 {
-    return Fillers(3) + KeyFields(gSaveUserRecKey) + Fillers(1) + Field(PubF::gDeviceID) + Fillers(1) +
-           Field(gSaveUserKey) + Fillers(1) + KeyFields(gSaveHorseKey) + Fillers(3) + KeyFields(gSaveUserJRecKey) +
-           Fillers(2) + Field(gSaveSecurityKey) + Fillers(1) + Field(PubF::CStr(gCredits)) + Fillers(1);
+    std::u16string line;
+    Fillers(line, 3);
+    KeyFields(line, gSaveUserRecKey);
+    Fillers(line, 1);
+    Field(line, PubF::gDeviceID);
+    Fillers(line, 1);
+    Field(line, gSaveUserKey);
+    Fillers(line, 1);
+    KeyFields(line, gSaveHorseKey);
+    Fillers(line, 3);
+    KeyFields(line, gSaveUserJRecKey);
+    Fillers(line, 2);
+    Field(line, gSaveSecurityKey);
+    Fillers(line, 1);
+    Field(line, PubF::CStr(gCredits));
+    Fillers(line, 1);
+    return vx::String(std::move(line));
 }
 
 void HorseInfoF::getUIKey()

@@ -159,19 +159,20 @@ void HorseInfoF::getAllHorse()
 
 vx::String HorseInfoF::HorseLine(int32_t n)
 {
-    vx::String line = "";
+    // Built in one buffer: a script string is copied whole by every append.
+    std::u16string line;
     for (const HorseField& field : kHorseFields)
     {
         switch (field.kind)
         {
-        case FieldKind::Filler: line += PubF::RndShortStrNo(); break;
-        case FieldKind::Number: line += PubF::CStr((**field.numbers)[n]); break;
-        case FieldKind::Text: line += (**field.texts)[n]; break;
-        case FieldKind::Digits: line += PubF::gStrToUTF8((**field.texts)[n]); break;
+        case FieldKind::Filler: line += PubF::RndShortStrNo().View(); break;
+        case FieldKind::Number: line += PubF::CStr((**field.numbers)[n]).View(); break;
+        case FieldKind::Text: line += (**field.texts)[n].View(); break;
+        case FieldKind::Digits: line += PubF::gStrToUTF8((**field.texts)[n]).View(); break;
         }
-        line += PubF::gSep;
+        line += PubF::gSep.View();
     }
-    return line;
+    return vx::String(std::move(line));
 }
 
 void HorseInfoF::SaveHorseInfo(int32_t n)

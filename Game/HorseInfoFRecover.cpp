@@ -85,21 +85,33 @@ std::vector<std::u16string> NamedKeys()
 }
 }
 
-std::u16string HorseInfoF::RecordLayout(RecordKind kind)
+namespace
+{
+std::u16string MakeLayout(H::RecordKind kind)
 {
     switch (kind)
     {
-    case RecordKind::Directory:
+    case H::RecordKind::Directory:
         return u"FFF" + std::u16string(60, u'K') + u"FTFKF" + std::u16string(50, u'K') + u"FFF" +
                std::u16string(60, u'K') + u"FFKFNF";
-    case RecordKind::Security: return u"FF" + std::u16string(51, u'N') + u"FF";
-    case RecordKind::User: return UserRecordLayout();
-    case RecordKind::Horse: return HorseRecordLayout();
-    case RecordKind::OwnerRace: return RaceRecordLayout(false);
-    case RecordKind::JockeyRace: return RaceRecordLayout(true);
-    case RecordKind::Setting: return u"FFNNNFNNTTTNNNNN";
+    case H::RecordKind::Security: return u"FF" + std::u16string(51, u'N') + u"FF";
+    case H::RecordKind::User: return H::UserRecordLayout();
+    case H::RecordKind::Horse: return H::HorseRecordLayout();
+    case H::RecordKind::OwnerRace: return H::RaceRecordLayout(false);
+    case H::RecordKind::JockeyRace: return H::RaceRecordLayout(true);
+    case H::RecordKind::Setting: return u"FFNNNFNNTTTNNNNN";
     }
     return std::u16string();
+}
+}
+
+const std::u16string& HorseInfoF::RecordLayout(RecordKind kind)
+{
+    static const std::u16string kLayouts[] = {MakeLayout(RecordKind::Directory), MakeLayout(RecordKind::Security),
+                                              MakeLayout(RecordKind::User),      MakeLayout(RecordKind::Horse),
+                                              MakeLayout(RecordKind::OwnerRace), MakeLayout(RecordKind::JockeyRace),
+                                              MakeLayout(RecordKind::Setting)};
+    return kLayouts[int(kind)];
 }
 
 bool HorseInfoF::RecordChecksOut(RecordKind kind, const vx::String& plain)
@@ -107,7 +119,7 @@ bool HorseInfoF::RecordChecksOut(RecordKind kind, const vx::String& plain)
     const std::u16string_view text = plain.View();
     if (text.empty() || text.back() != kSeparator)
         return false;
-    const std::u16string layout = RecordLayout(kind);
+    const std::u16string& layout = RecordLayout(kind);
     size_t position = 0;
     bool namesUser = false;
     for (size_t start = 0, end; (end = text.find(kSeparator, start)) != std::u16string_view::npos; start = end + 1)

@@ -47,20 +47,21 @@ static_assert(std::size(kUserFields) == 47);
 
 vx::String HorseInfoF::UserLine()
 {
-    vx::String line = "";
+    // Built in one buffer: a script string is copied whole by every append.
+    std::u16string line;
     for (const UserField& field : kUserFields)
     {
         switch (field.kind)
         {
-        case 'F': line += PubF::RndShortStrNo(); break;
-        case 'W': line += PubF::CStr(*field.wide); break;
-        case 'N': line += PubF::CStr(*field.narrow); break;
-        case 'T': line += *field.text; break;
-        case 'D': line += PubF::gStrToUTF8(*field.text); break;
+        case 'F': line += PubF::RndShortStrNo().View(); break;
+        case 'W': line += PubF::CStr(*field.wide).View(); break;
+        case 'N': line += PubF::CStr(*field.narrow).View(); break;
+        case 'T': line += field.text->View(); break;
+        case 'D': line += PubF::gStrToUTF8(*field.text).View(); break;
         }
-        line += PubF::gSep;
+        line += PubF::gSep.View();
     }
-    return line;
+    return vx::String(std::move(line));
 }
 
 std::u16string HorseInfoF::UserRecordLayout()

@@ -3,6 +3,7 @@
 // start of the process with the log-in's reads.
 #pragma once
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -103,13 +104,18 @@ protected:
         H::getAllHorse();
     }
 
-    // Slot n's stored values (the line without its fillers).
+    // Slot n's stored values, in the record's order.
     static std::vector<std::u16string> Horse(int n)
     {
-        std::vector<std::u16string> fields = Fields(H::HorseLine(n));
-        fields.erase(fields.begin() + 59, fields.begin() + 61);
-        fields.erase(fields.begin());
-        return fields;
+        std::vector<std::u16string> values;
+#define VX_TEST_HORSE_FILLER(index)
+#define VX_TEST_HORSE_NUMBER(index, name) values.push_back(std::u16string(PubF::CStr((*H::name)[n]).View()));
+#define VX_TEST_HORSE_TEXT(index, name) values.push_back(std::u16string((*H::name)[n].View()));
+        VX_HORSE_RECORD(VX_TEST_HORSE_FILLER, VX_TEST_HORSE_NUMBER, VX_TEST_HORSE_TEXT, VX_TEST_HORSE_TEXT)
+#undef VX_TEST_HORSE_FILLER
+#undef VX_TEST_HORSE_NUMBER
+#undef VX_TEST_HORSE_TEXT
+        return values;
     }
 
     // Saves 50 horses with ids base + n; gives each slot's values.
@@ -123,5 +129,29 @@ protected:
         for (int n = 1; n <= 50; ++n)
             values.push_back(Horse(n));
         return values;
+    }
+
+    // True when some key of the store holds the value.
+    bool StoreHoldsValue(const std::u16string& value) const
+    {
+        for (const auto& entry : enginePrefs.entries)
+            if (entry.second == value)
+                return true;
+        return false;
+    }
+
+    // The stable after a log-in: every horse of before but the lost slots,
+    // in their order, and the credits.
+    void ExpectStable(const std::vector<std::vector<std::u16string>>& before, int64_t credits,
+                      const std::set<int>& lostSlots, const std::string& label)
+    {
+        std::vector<std::vector<std::u16string>> expected;
+        for (int n = 1; n <= int(before.size()); ++n)
+            if (lostSlots.count(n) == 0)
+                expected.push_back(before[size_t(n - 1)]);
+        ASSERT_EQ(H::gUserNoofHorse, int32_t(expected.size())) << label;
+        for (int n = 1; n <= H::gUserNoofHorse; ++n)
+            EXPECT_EQ(Horse(n), expected[size_t(n - 1)]) << label << ", slot " << n;
+        EXPECT_EQ(H::gCredits, credits) << label;
     }
 };

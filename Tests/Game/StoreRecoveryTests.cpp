@@ -88,30 +88,6 @@ protected:
         enginePrefs.entries.erase(std::u16string(key.View()));
     }
 
-    // True when some key of the store holds the value.
-    bool StoreHoldsValue(const std::u16string& value) const
-    {
-        for (const auto& entry : enginePrefs.entries)
-            if (entry.second == value)
-                return true;
-        return false;
-    }
-
-    // The stable after a log-in: every horse of before but the lost slots,
-    // in their order, and the credits.
-    void ExpectStable(const std::vector<std::vector<std::u16string>>& before, int64_t credits,
-                      const std::set<int>& lostSlots, const std::string& label)
-    {
-        std::vector<std::vector<std::u16string>> expected;
-        for (int n = 1; n <= int(before.size()); ++n)
-            if (lostSlots.count(n) == 0)
-                expected.push_back(before[size_t(n - 1)]);
-        ASSERT_EQ(H::gUserNoofHorse, int32_t(expected.size())) << label;
-        for (int n = 1; n <= H::gUserNoofHorse; ++n)
-            EXPECT_EQ(Horse(n), expected[size_t(n - 1)]) << label << ", slot " << n;
-        EXPECT_EQ(H::gCredits, credits) << label;
-    }
-
     static std::string KeyFilePath()
     {
         return (std::filesystem::temp_directory_path() / ("vexel-keys-" + std::to_string(::getpid()))).string();
