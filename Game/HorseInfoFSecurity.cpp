@@ -2,6 +2,7 @@
 // the third copy of the credit balance, the cross-check of the three
 // copies, and the credit changes.
 #include <algorithm>
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,6 +27,22 @@ vx::String Filler() { return Field(PubF::RndShortStrNo()); }
 // Plain signed 64-bit arithmetic that wraps like the game's, without the
 // undefined behaviour of a signed overflow in C++.
 int64_t WrappingAdd(int64_t a, int64_t b) { return int64_t(uint64_t(a) + uint64_t(b)); }
+
+// The credit copies of the named records of these kinds (user, security,
+// directory) that read back whole, read without side effects.
+std::vector<int64_t> CreditCopies(std::initializer_list<HorseInfoF::RecordKind> kinds)
+{
+    using H = HorseInfoF;
+    std::vector<int64_t> credits;
+    for (H::RecordKind kind : kinds)
+    {
+        const bool user = kind == H::RecordKind::User, security = kind == H::RecordKind::Security;
+        const vx::String plain = H::PeekRecord(user ? H::gSaveUserKey : security ? H::gSaveSecurityKey : H::gSaveUIKey, kind);
+        if (plain.Length() > 0)
+            credits.push_back(H::FieldInt64(plain, user ? kUserCredits : security ? kSecurityCredits : kDirectoryCredits));
+    }
+    return credits;
+}
 }
 
 void HorseInfoF::SaveSecurityInfo()
@@ -76,13 +93,7 @@ bool HorseInfoF::TakeBackSecurityRecord()
     for (const FoundRecord& horse : LostRecords(RecordKind::Horse))
         sums.push_back(PubF::StrToAsc(horse.plain));
     // The credits of the other copies that read back whole.
-    std::vector<int64_t> credits;
-    const vx::String user = PeekRecord(gSaveUserKey, RecordKind::User);
-    if (user.Length() > 0)
-        credits.push_back(FieldInt64(user, kUserCredits));
-    const vx::String directory = PeekRecord(gSaveUIKey, RecordKind::Directory);
-    if (directory.Length() > 0)
-        credits.push_back(FieldInt64(directory, kDirectoryCredits));
+    std::vector<int64_t> credits = CreditCopies({RecordKind::User, RecordKind::Directory});
     for (const FoundRecord& other : LostRecords(RecordKind::User))
         credits.push_back(FieldInt64(other.plain, kUserCredits));
 
@@ -118,13 +129,7 @@ bool HorseInfoF::TakeBackUserRecord()
     const std::vector<FoundRecord> lost = LostRecords(RecordKind::User);
     // The credit copies of the security and directory records that read
     // back whole: a lost user record they agree with is the player's.
-    std::vector<int64_t> credits;
-    const vx::String security = PeekRecord(gSaveSecurityKey, RecordKind::Security);
-    if (security.Length() > 0)
-        credits.push_back(FieldInt64(security, kSecurityCredits));
-    const vx::String directory = PeekRecord(gSaveUIKey, RecordKind::Directory);
-    if (directory.Length() > 0)
-        credits.push_back(FieldInt64(directory, kDirectoryCredits));
+    const std::vector<int64_t> credits = CreditCopies({RecordKind::Security, RecordKind::Directory});
     for (const FoundRecord& candidate : lost)
     {
         const bool agrees = std::count(credits.begin(), credits.end(), FieldInt64(candidate.plain, kUserCredits)) > 0;
@@ -141,11 +146,9 @@ bool HorseInfoF::TakeBackUserRecord()
 
 int64_t HorseInfoF::RebuiltDirectoryCredits()
 {
-    const vx::String security = PeekRecord(gSaveSecurityKey, RecordKind::Security);
-    if (security.Length() > 0)
-        return FieldInt64(security, kSecurityCredits);
-    const vx::String user = PeekRecord(gSaveUserKey, RecordKind::User);
-    return user.Length() > 0 ? FieldInt64(user, kUserCredits) : 0;
+    const std::vector<int64_t> security = CreditCopies({RecordKind::Security});
+    const std::vector<int64_t> user = CreditCopies({RecordKind::User});
+    return !security.empty() ? security.front() : !user.empty() ? user.front() : 0;
 }
 
 namespace

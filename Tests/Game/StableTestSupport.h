@@ -89,11 +89,16 @@ protected:
         H::DataSave();
     }
 
-    // A new start of the process: the start-up load, then the log-in's
-    // reads in their order.
-    static void StartAndLogIn()
+    // A new start of the process: the start-up load (the settings first
+    // when asked), then the log-in's reads in their order.
+    static void StartAndLogIn(bool withSettings = false)
     {
         H::ClassInit();
+        if (withSettings)
+        {
+            PubF::gNewSave = false;
+            H::getSetting();
+        }
         H::getUIKey();
         H::getSystemInfo();
         H::getSecurityInfo();

@@ -82,28 +82,11 @@ protected:
         Restart();
     }
 
-    // A new start of the process: the settings, the start-up load, then the
-    // log-in's reads in their order.
-    static void StartUp()
-    {
-        H::ClassInit();
-        PubF::gNewSave = false;
-        H::getSetting();
-        H::getUIKey();
-        H::getSystemInfo();
-        H::getSecurityInfo();
-        H::getUserInfo();
-        H::getUserCredits();
-        H::getUserRecord(0);
-        H::getUserJRecord(0);
-        H::getAllHorse();
-    }
-
     // A first start, then 50 horses, best times in every race on both
     // sides, and the credits, in one save sequence.
     void BuildStable()
     {
-        StartUp();
+        StartAndLogIn(true);
         for (int32_t n = 1; n <= 60; ++n)
         {
             (*H::gUserRaceTime)[n] = 60000 + n * 101;
@@ -224,7 +207,7 @@ TEST_F(DamageRunTest, EachRecordDamagedInTurnCostsNothingButItself)
             const std::set<int> lost = slot ? std::set<int>{slot} : std::set<int>{};
 
             log.lines.clear();
-            StartUp();
+            StartAndLogIn(true);
             ExpectStable(before, kCredits, lost, label);
             // A horse that is gone was retired: its slot was closed up and
             // the user, security and directory records written anew.
@@ -253,7 +236,7 @@ TEST_F(DamageRunTest, EachRecordDamagedInTurnCostsNothingButItself)
             const std::u16string& content = contents.at(key);
             if (content.empty() || (content[0] != u'A' + int(Kind::OwnerRace) && content[0] != u'A' + int(Kind::JockeyRace)))
             {
-                StartUp();
+                StartAndLogIn(true);
                 ExpectStable(before, kCredits, lost, label + ", next start");
             }
             if (HasFailure())
@@ -362,7 +345,7 @@ TEST_F(DamageRunTest, ThePreferencesFileCutAndBitFlippedLosesOnlyTheDamagedRecor
 
         // The game loses no horse and no credits stored in whole entries
         // (the store goes on from the table just loaded, as at a start).
-        StartUp();
+        StartAndLogIn(true);
         ASSERT_TRUE(PubF::gNewSave) << label;
         std::set<int> lost;
         bool creditCopyWhole = false;

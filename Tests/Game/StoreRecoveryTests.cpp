@@ -81,11 +81,17 @@ protected:
 
     std::u16string& Stored(const vx::String& key) { return enginePrefs.entries.at(std::u16string(key.View())); }
 
-    // Moves a stored value to a new key no record names.
-    void RenameKey(const vx::String& key, const std::u16string& newKey)
+    // Damages the value under key: moves it to a key no record names, or
+    // changes it, or else deletes it. Gives the changed value.
+    std::u16string Damage(const vx::String& key, std::u16string (*change)(std::u16string), bool rename)
     {
-        enginePrefs.entries[newKey] = Stored(key);
+        const std::u16string value = Stored(key);
         enginePrefs.entries.erase(std::u16string(key.View()));
+        if (rename)
+            enginePrefs.entries[u"Zz9Renamed"] = value;
+        else if (change)
+            return enginePrefs.entries[std::u16string(key.View())] = change(value);
+        return std::u16string();
     }
 
     static std::string KeyFilePath()
@@ -120,9 +126,7 @@ TEST_F(StoreRecoveryTest, ASecurityRecordThatDecodesToGarbageIsNotTrusted)
     for (const auto& c : cases)
     {
         const auto before = SaveFullStable(3000, 640);
-        std::u16string& security = Stored(H::gSaveSecurityKey);
-        security = c.damage(security);
-        const std::u16string damaged = security;
+        const std::u16string damaged = Damage(H::gSaveSecurityKey, c.damage, false);
         ScopedLogCapture log;
         StartAndLogIn();
         ExpectStable(before, 640, {}, c.name);
@@ -163,12 +167,7 @@ TEST_F(StoreRecoveryTest, ALostUserRecordKeepsTheStableAndTheCredits)
     for (const auto& c : cases)
     {
         const auto before = SaveFullStable(5000, 640);
-        const vx::String userKey = H::gSaveUserKey;
-        std::u16string damaged;
-        if (c.damage)
-            damaged = Stored(userKey) = c.damage(Stored(userKey));
-        else
-            enginePrefs.entries.erase(std::u16string(userKey.View()));
+        const std::u16string damaged = Damage(H::gSaveUserKey, c.damage, false);
         ScopedLogCapture log;
         StartAndLogIn();
         ExpectStable(before, 640, {}, c.name);
@@ -206,14 +205,7 @@ TEST_F(StoreRecoveryTest, ALostDirectoryOrUIEntryKeepsTheStableAndTheCredits)
     for (const auto& c : cases)
     {
         const auto before = SaveFullStable(6000, 640);
-        const vx::String key = c.target == UI ? vx::String("UI") : H::gSaveUIKey;
-        std::u16string damaged;
-        if (c.rename)
-            RenameKey(key, u"Zz9Renamed");
-        else if (c.damage)
-            damaged = Stored(key) = c.damage(Stored(key));
-        else
-            enginePrefs.entries.erase(std::u16string(key.View()));
+        const std::u16string damaged = Damage(c.target == UI ? vx::String("UI") : H::gSaveUIKey, c.damage, c.rename);
         ScopedLogCapture log;
         StartAndLogIn();
         ExpectStable(before, 640, {}, c.name);
@@ -275,14 +267,7 @@ TEST_F(StoreRecoveryTest, ADamagedHorseRecordIsKeptAndAMissingOneIsLogged)
     for (const auto& c : cases)
     {
         const auto before = SaveFullStable(8000, 640);
-        const vx::String key = (*H::gSaveHorseKey)[17];
-        std::u16string damaged;
-        if (c.rename)
-            RenameKey(key, u"Zz9Renamed");
-        else if (c.damage)
-            damaged = Stored(key) = c.damage(Stored(key));
-        else
-            enginePrefs.entries.erase(std::u16string(key.View()));
+        const std::u16string damaged = Damage((*H::gSaveHorseKey)[17], c.damage, c.rename);
         ScopedLogCapture log;
         StartAndLogIn();
         ExpectStable(before, 640, c.recovered ? std::set<int>{} : std::set<int>{17}, c.name);
