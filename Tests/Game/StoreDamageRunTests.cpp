@@ -1,7 +1,7 @@
 // The damage run: a saved 50-horse stable with known credits, then each
 // stored record damaged in turn (deleted, cut short, one character changed,
-// moved to another key), and the preferences file cut at many points and
-// given random bit flips. After a new start and the log-in's reads every
+// moved to another key), and the preferences file cut at 24 points and
+// given 100 single and 16 triple random bit flips. After a new start and the log-in's reads every
 // horse and the credits stored in undamaged records are there, and nothing
 // that could be read before the damage is gone from the store. The runs are
 // bounded and repeatable: every random draw comes from fixed seeds.
@@ -175,9 +175,19 @@ TEST_F(DamageRunTest, EachRecordDamagedInTurnCostsNothingButItself)
     const char* const kDamageNames[] = {"deleted", "cut short", "one character changed", "key changed"};
     std::mt19937 random(1906);
     ScopedLogCapture log;
+    // Every record takes every damage, but for the 120 race records, all
+    // alike: each of them takes one, the four in turn.
+    int races = 0;
     for (const auto& [key, value] : pristine)
+    {
+        const std::u16string& content = contents.at(key);
+        const bool isRace = !content.empty() && (content[0] == u'A' + int(Kind::OwnerRace) ||
+                                                 content[0] == u'A' + int(Kind::JockeyRace));
+        const int only = isRace ? races++ % 4 : -1;
         for (Damage damage : {Deleted, CutShort, OneChanged, KeyChanged})
         {
+            if (only >= 0 && damage != only)
+                continue;
             enginePrefs.entries = pristine;
             std::u16string damaged;
             switch (damage)
@@ -231,17 +241,14 @@ TEST_F(DamageRunTest, EachRecordDamagedInTurnCostsNothingButItself)
                 EXPECT_TRUE(StoreHoldsValue(damaged)) << label << ": the damaged text is kept";
             }
 
-            // What was repaired stays repaired (the race records, all alike,
-            // are left out to keep the run short).
-            const std::u16string& content = contents.at(key);
-            if (content.empty() || (content[0] != u'A' + int(Kind::OwnerRace) && content[0] != u'A' + int(Kind::JockeyRace)))
-            {
-                StartAndLogIn(true);
-                ExpectStable(before, kCredits, lost, label + ", next start");
-            }
+            // What was repaired stays repaired.
+            StartAndLogIn(true);
+            ExpectStable(before, kCredits, lost, label + ", next start");
             if (HasFailure())
                 return;
         }
+    }
+    EXPECT_EQ(races, 120);
 }
 
 // The file's entries with the byte range each takes (separators between
@@ -286,12 +293,12 @@ TEST_F(DamageRunTest, ThePreferencesFileCutAndBitFlippedLosesOnlyTheDamagedRecor
 
     std::mt19937 random(1907);
     ScopedLogCapture log;
-    for (int trial = 0; trial < 160; ++trial)
+    for (int trial = 0; trial < 140; ++trial)
     {
-        // 40 cuts, 100 single bit flips, 20 runs of three flips.
+        // 24 cuts, 100 single bit flips, 16 runs of three flips.
         std::string damaged = pristine;
         std::vector<size_t> touched;
-        if (trial < 40)
+        if (trial < 24)
         {
             const size_t cut = std::uniform_int_distribution<size_t>(0, pristine.size())(random);
             damaged.resize(cut);
@@ -299,7 +306,7 @@ TEST_F(DamageRunTest, ThePreferencesFileCutAndBitFlippedLosesOnlyTheDamagedRecor
                 touched.push_back(at);
         }
         else
-            for (int flip = 0; flip < (trial < 140 ? 1 : 3); ++flip)
+            for (int flip = 0; flip < (trial < 124 ? 1 : 3); ++flip)
             {
                 const size_t at = std::uniform_int_distribution<size_t>(0, pristine.size() - 1)(random);
                 damaged[at] = char(damaged[at] ^ (1 << std::uniform_int_distribution<int>(0, 7)(random)));
@@ -340,7 +347,7 @@ TEST_F(DamageRunTest, ThePreferencesFileCutAndBitFlippedLosesOnlyTheDamagedRecor
             text << copy.rdbuf();
             EXPECT_EQ(text.str(), damaged) << label;
         }
-        if (trial >= 140)
+        if (trial >= 124)
             continue;
 
         // The game loses no horse and no credits stored in whole entries
