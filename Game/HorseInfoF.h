@@ -22,6 +22,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Game/DateTime.h"
@@ -261,8 +262,10 @@ class HorseInfoF : public vx::ScriptObject
     static vx::String TakeBack(const vx::String& key);
     // Every key of the current store.
     static std::vector<vx::String> StoreKeys();
-    // Whether the current store holds any text besides the settings record
-    // and the test entry.
+    // Whether text holds only letters and digits, as store keys do.
+    static bool IsKeyText(std::u16string_view text);
+    // Whether the current store holds a scrambled value under a key that is
+    // not fixed: records of the game, whole or not.
     static bool StoreHoldsRecords();
     // The directory's keys again after "UI" or the directory record was
     // lost: a whole directory record that lost its key, else a directory

@@ -54,14 +54,6 @@ void ReadDirectoryKeys()
     H::gSaveSecurityKey = PubF::ArrayStr(PubF::gArr, kSecurityKey, false);
 }
 
-bool IsKeyText(const vx::String& text)
-{
-    for (char16_t c : text.View())
-        if (!((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9')))
-            return false;
-    return true;
-}
-
 // How many of the keys a directory record's fields (in PubF.gArr) name are
 // in the store.
 int32_t StoredKeysNamed()
@@ -113,13 +105,13 @@ void HorseInfoF::getUIKey()
     }
     gSaveUIKey = PubF::DecodeStr(StoreGetString("UI"));
     // A damaged "UI" decodes to the empty text, or to text that is no key.
-    if (gSaveUIKey.Length() > 0 && IsKeyText(gSaveUIKey) && StoreHasKey(gSaveUIKey))
+    if (gSaveUIKey.Length() > 0 && IsKeyText(gSaveUIKey.View()) && StoreHasKey(gSaveUIKey))
     {
         getSystemInfo();
         return getSecurityInfo();
     }
     WarningString(std::string("The directory's key \"UI\" ") +
-                  (gSaveUIKey.Length() > 0 && IsKeyText(gSaveUIKey) ? "names no stored record" : "cannot be read") +
+                  (gSaveUIKey.Length() > 0 && IsKeyText(gSaveUIKey.View()) ? "names no stored record" : "cannot be read") +
                   "; the stored records are searched for the directory");
     gSaveUIKey = "";
     RecoverDirectory();

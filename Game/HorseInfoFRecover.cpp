@@ -24,7 +24,6 @@ bool IsFiller(std::u16string_view field)
 {
     return field.size() >= 2 && field.size() <= 4 && std::all_of(field.begin(), field.end(), IsLetter);
 }
-bool IsKey(std::u16string_view field) { return std::all_of(field.begin(), field.end(), IsLetterOrDigit); }
 
 // The fixed keys: never a lost record.
 bool IsFixedKey(std::u16string_view key) { return key == u"UI" || key == u"HorseData" || key == u"Testing"; }
@@ -105,6 +104,8 @@ std::u16string MakeLayout(H::RecordKind kind)
 }
 }
 
+bool HorseInfoF::IsKeyText(std::u16string_view text) { return std::all_of(text.begin(), text.end(), IsLetterOrDigit); }
+
 const std::u16string& HorseInfoF::RecordLayout(RecordKind kind)
 {
     static const std::u16string kLayouts[] = {MakeLayout(RecordKind::Directory), MakeLayout(RecordKind::Security),
@@ -126,7 +127,7 @@ bool HorseInfoF::RecordChecksOut(RecordKind kind, const vx::String& plain)
     {
         const std::u16string_view field = text.substr(start, end - start);
         const char16_t expected = position < layout.size() ? layout[position] : u'-';
-        if ((expected == u'F' && !IsFiller(field)) || (expected == u'K' && !IsKey(field)))
+        if ((expected == u'F' && !IsFiller(field)) || (expected == u'K' && !H::IsKeyText(field)))
             return false;
         namesUser = namesUser || (position == kDirectoryUserKey && !field.empty());
         ++position;
@@ -191,7 +192,7 @@ std::vector<HorseInfoF::FoundRecord> HorseInfoF::LostRecords(RecordKind kind)
 
 vx::String HorseInfoF::TakeBack(const vx::String& key)
 {
-    if (key.Length() == 10 && IsKey(key.View()))
+    if (key.Length() == 10 && IsKeyText(key.View()))
         return key;
     const vx::String usual = genSaveKey();
     StoreSetString(usual, StoreGetString(key));
@@ -209,8 +210,10 @@ std::vector<vx::String> HorseInfoF::StoreKeys()
 
 bool HorseInfoF::StoreHoldsRecords()
 {
+    // The engine's store holds the engine's own preferences too: a record
+    // of the game is a scrambled value.
     for (const vx::String& key : StoreKeys())
-        if (key.View() != u"HorseData" && key.View() != u"Testing" && StoreGetString(key).Length() > 0)
+        if (!IsFixedKey(key.View()) && StoreGetString(key).View().substr(0, 2) == u"M ")
             return true;
     return false;
 }

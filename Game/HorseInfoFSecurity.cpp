@@ -1,6 +1,8 @@
 // HorseInfoF security record and credits: the stored horse checksums and
 // the third copy of the credit balance, the cross-check of the three
-// copies, and the credit changes.
+// copies (the copies that read back whole vote), the credit changes, and
+// the search for a security or user record that lost its key, which the
+// other copies of the credits (and the horse checksums) recognise.
 #include <algorithm>
 #include <initializer_list>
 #include <string>

@@ -92,6 +92,20 @@ TEST_F(DirectoryRecordTest, AnEmptyStoreGetsAFreshSetOfRecordsCommittedOnce)
     }
 }
 
+// The engine's store also holds the engine's own preferences: beside them a
+// first start is still a quiet one.
+TEST_F(DirectoryRecordTest, AFirstStartBesideTheEnginesPreferencesReportsNothing)
+{
+    enginePrefs.entries[u"Screen Width"] = u"1136";
+    enginePrefs.entries[u"Display Index"] = u"M";
+    ScopedLogCapture log;
+    H::getUIKey();
+    EXPECT_TRUE(log.lines.empty()) << (log.lines.empty() ? "" : log.lines[0].text);
+    EXPECT_EQ(StoredUIKey(), H::gSaveUIKey);
+    EXPECT_EQ(enginePrefs.entries.size(), 175u);
+    EXPECT_EQ(enginePrefs.entries.at(u"Display Index"), u"M");
+}
+
 TEST_F(DirectoryRecordTest, EveryKeyIsStoredAtItsPositionAndReadBack)
 {
     SetDistinctKeys();
