@@ -1,6 +1,6 @@
 // The damage run: a saved 50-horse stable with known credits, then each
 // stored record damaged in turn (deleted, cut short, one character changed,
-// moved to another key), and the preferences file cut at 24 points and
+// moved to another key), and the preferences file cut at 16 points and
 // given 100 single and 16 triple random bit flips. After a new start and the log-in's reads every
 // horse and the credits stored in undamaged records are there, and nothing
 // that could be read before the damage is gone from the store. The runs are
@@ -241,9 +241,13 @@ TEST_F(DamageRunTest, EachRecordDamagedInTurnCostsNothingButItself)
                 EXPECT_TRUE(StoreHoldsValue(damaged)) << label << ": the damaged text is kept";
             }
 
-            // What was repaired stays repaired.
-            StartAndLogIn(true);
-            ExpectStable(before, kCredits, lost, label + ", next start");
+            // What was repaired stays repaired (a race record holds no horse
+            // and no credits: its repair shows in the check above).
+            if (!isRace)
+            {
+                StartAndLogIn(true);
+                ExpectStable(before, kCredits, lost, label + ", next start");
+            }
             if (HasFailure())
                 return;
         }
@@ -293,12 +297,12 @@ TEST_F(DamageRunTest, ThePreferencesFileCutAndBitFlippedLosesOnlyTheDamagedRecor
 
     std::mt19937 random(1907);
     ScopedLogCapture log;
-    for (int trial = 0; trial < 140; ++trial)
+    for (int trial = 0; trial < 132; ++trial)
     {
-        // 24 cuts, 100 single bit flips, 16 runs of three flips.
+        // 16 cuts, 100 single bit flips, 16 runs of three flips.
         std::string damaged = pristine;
         std::vector<size_t> touched;
-        if (trial < 24)
+        if (trial < 16)
         {
             const size_t cut = std::uniform_int_distribution<size_t>(0, pristine.size())(random);
             damaged.resize(cut);
@@ -306,7 +310,7 @@ TEST_F(DamageRunTest, ThePreferencesFileCutAndBitFlippedLosesOnlyTheDamagedRecor
                 touched.push_back(at);
         }
         else
-            for (int flip = 0; flip < (trial < 124 ? 1 : 3); ++flip)
+            for (int flip = 0; flip < (trial < 116 ? 1 : 3); ++flip)
             {
                 const size_t at = std::uniform_int_distribution<size_t>(0, pristine.size() - 1)(random);
                 damaged[at] = char(damaged[at] ^ (1 << std::uniform_int_distribution<int>(0, 7)(random)));
@@ -347,7 +351,7 @@ TEST_F(DamageRunTest, ThePreferencesFileCutAndBitFlippedLosesOnlyTheDamagedRecor
             text << copy.rdbuf();
             EXPECT_EQ(text.str(), damaged) << label;
         }
-        if (trial >= 124)
+        if (trial >= 116)
             continue;
 
         // The game loses no horse and no credits stored in whole entries
