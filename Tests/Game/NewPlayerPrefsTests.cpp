@@ -243,6 +243,7 @@ TEST_F(PrefsFileTest, OneChangedCharacterLosesAtMostTheEntryThatHoldsIt)
     const size_t b = whole.find("b :"), c = whole.find("c :");
     const std::pair<size_t, size_t> spans[] = {{0, b - 3}, {b, c - 3}, {c, whole.size()}};
     const char replacements[] = {'X', ':', ';', '\n', '\xFF', ' '};
+    UseMemoryFolder();  // each damaged file is copied
     for (size_t at = 0; at < whole.size(); ++at)
         for (char replacement : replacements)
         {

@@ -5,8 +5,6 @@
 // horse and the credits stored in undamaged records are there, and nothing
 // that could be read before the damage is gone from the store. The runs are
 // bounded and repeatable: every random draw comes from fixed seeds.
-#include <unistd.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -61,17 +59,7 @@ protected:
     void SetUp() override
     {
         StableTest::SetUp();
-        // The run commits the file store hundreds of times: in a memory file
-        // system, where a sync costs nothing, when there is one.
-        const std::filesystem::path memory = "/dev/shm";
-        if (std::filesystem::is_directory(memory) && ::access(memory.c_str(), W_OK) == 0)
-        {
-            std::filesystem::remove_all(folder);
-            folder = memory / folder.filename();
-            std::filesystem::create_directories(folder);
-            const std::string path = folder.string();
-            GetGameEngine().persistentDataPath = [path] { return vx::String(path); };
-        }
+        UseMemoryFolder();
         // Every draw of the game (keys, fillers, scrambling) from one seed.
         auto generator = std::make_shared<std::mt19937>(20260304);
         GetGameEngine().randomValue = [generator] { return float((*generator)() >> 8) / 16777216.0f; };
