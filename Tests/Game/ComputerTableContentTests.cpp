@@ -320,7 +320,9 @@ TEST_F(TableContent, HorseNamesInEveryLanguage)
         for (char c : name)
         {
             if (wordStart && c != ' ')
+            {
                 EXPECT_TRUE(c >= 'A' && c <= 'Z') << name;
+            }
             wordStart = c == ' ';
         }
         const std::string tc = Decoded(H(n, 2)), jp = Decoded(H(n, 3)), sc = Decoded(H(n, 4));
