@@ -144,12 +144,7 @@ void ReadOnlineRecord(int32_t i)
     At(RunV::gRacHORG1, i) = RecordInt(41);
     At(RunV::gRacHORG2, i) = RecordInt(42);
     At(RunV::gRacHORG3, i) = RecordInt(43);
-    At(RunV::gRacHORGoodGreenDistance, i) = "";
-    At(RunV::gRacHORGoodDirtDistance, i) = "";
-    At(RunV::gRacHORGoodRaceNo, i) = "";
-    At(RunV::gRacHORGreen, i) = 0;
-    At(RunV::gRacHORDirt, i) = 3;
-    At(RunV::gRacHORRain, i) = 3;
+    mainf::PlayersGoing(i);
     At(RunV::gRacHORBRunningMethod, i) = PubF::ArrayStr(PubF::gArr, 44, false);
     At(RunV::gRacHORRunningMethod, i) = RecordInt(45);
     At(RunV::gRacHORRMPos, i) = RecordInt(46);
@@ -267,12 +262,7 @@ void MainF::StartSinglePlayRun()
     At(RunV::gRacHORG1, g) = At(H::gHORG1, horse);
     At(RunV::gRacHORG2, g) = At(H::gHORG2, horse);
     At(RunV::gRacHORG3, g) = At(H::gHORG3, horse);
-    At(RunV::gRacHORGoodGreenDistance, g) = "";
-    At(RunV::gRacHORGoodDirtDistance, g) = "";
-    At(RunV::gRacHORGoodRaceNo, g) = "";
-    At(RunV::gRacHORGreen, g) = 0;
-    At(RunV::gRacHORDirt, g) = 3;
-    At(RunV::gRacHORRain, g) = 3;
+    mainf::PlayersGoing(g);
     At(RunV::gRacHORName, g) = At(H::gHORName, horse);
     At(RunV::gRacHORBRunningMethod, g) = At(H::gHORGoodRM, horse);
     At(RunV::gRacHORRunningMethod, g) = At(H::gHORRunningMethod, horse);

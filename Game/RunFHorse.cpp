@@ -66,42 +66,55 @@ void RunF::getComputerHorse(int32_t lHorseNo, int32_t, int32_t)
 
 float RunF::getRNDRunningMethod() { return 1.0f + DrawBelow(4); }
 
-void RunF::getRNDHorseSpeed(int32_t lFlag, int32_t lHorseNo, const vx::String& lPeriod, int32_t lClass,
-                            int32_t lMaxSpeed, int32_t lBMaxSpeed)
+namespace
 {
-    int32_t best = lBMaxSpeed, current = lMaxSpeed;
+// The best and current value of a horse's speed or top power: mode 3 draws
+// a new best (base by class plus a draw below bestDraw), mode 2 derives the
+// current value from the best by the life class, other modes copy.
+struct Drawn
+{
+    int32_t classBase[3];  // class 8 or 9, class 7, other
+    int32_t bestDraw;
+    int32_t drop[3];  // life class 1, 2, other
+    int32_t dropDraw;
+};
+
+void DrawBestAndCurrent(const Drawn& rule, int32_t lFlag, const vx::String& lPeriod, int32_t lClass,
+                        int32_t current, int32_t best, int32_t& outCurrent, int32_t& outBest)
+{
     if (lFlag == 3)
     {
-        best = BasePlusDraw(lClass == 8 || lClass == 9 ? 976 : lClass == 7 ? 972 : 970, 4);
+        const int32_t base = lClass == 8 || lClass == 9 ? rule.classBase[0] : lClass == 7 ? rule.classBase[1]
+                                                                                           : rule.classBase[2];
+        best = BasePlusDraw(base, rule.bestDraw);
         current = best;
     }
     else if (lFlag == 2)
     {
         const double life = LifeClass(lPeriod);
-        const int32_t drop = BasePlusDraw(life == 1 ? 6 : life == 2 ? 8 : 10, 6);
+        const int32_t drop = BasePlusDraw(life == 1 ? rule.drop[0] : life == 2 ? rule.drop[1] : rule.drop[2],
+                                          rule.dropDraw);
         current = int32_t(int64_t(best) - drop);
     }
-    (*RunV::gRacHORMaxSpeed)[lHorseNo] = current;
-    (*RunV::gRacHORBMaxSpeed)[lHorseNo] = best;
+    outCurrent = current;
+    outBest = best;
+}
+}
+
+void RunF::getRNDHorseSpeed(int32_t lFlag, int32_t lHorseNo, const vx::String& lPeriod, int32_t lClass,
+                            int32_t lMaxSpeed, int32_t lBMaxSpeed)
+{
+    static const Drawn kSpeed = {{976, 972, 970}, 4, {6, 8, 10}, 6};
+    DrawBestAndCurrent(kSpeed, lFlag, lPeriod, lClass, lMaxSpeed, lBMaxSpeed, (*RunV::gRacHORMaxSpeed)[lHorseNo],
+                       (*RunV::gRacHORBMaxSpeed)[lHorseNo]);
 }
 
 void RunF::getRNDHorsePower(int32_t lFlag, int32_t lHorseNo, const vx::String& lPeriod, int32_t lClass,
                             int32_t lTopPower, int32_t lBTopPower)
 {
-    int32_t best = lBTopPower, current = lTopPower;
-    if (lFlag == 3)
-    {
-        best = BasePlusDraw(lClass == 8 || lClass == 9 ? 350 : lClass == 7 ? 300 : 280, 50);
-        current = best;
-    }
-    else if (lFlag == 2)
-    {
-        const double life = LifeClass(lPeriod);
-        const int32_t drop = BasePlusDraw(life == 1 ? 50 : life == 2 ? 70 : 90, 31);
-        current = int32_t(int64_t(best) - drop);
-    }
-    (*RunV::gRacHORTopPower)[lHorseNo] = current;
-    (*RunV::gRacHORBTopPower)[lHorseNo] = best;
+    static const Drawn kPower = {{350, 300, 280}, 50, {50, 70, 90}, 31};
+    DrawBestAndCurrent(kPower, lFlag, lPeriod, lClass, lTopPower, lBTopPower, (*RunV::gRacHORTopPower)[lHorseNo],
+                       (*RunV::gRacHORBTopPower)[lHorseNo]);
 }
 
 int32_t RunF::getRNDGreen(int32_t) { return 3; }

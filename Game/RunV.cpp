@@ -1,43 +1,23 @@
 // RunV's creation and script registration.
 #include "Game/RunV.h"
 
-namespace
-{
-constexpr float kGrassHalfRound = 45242.703125f;
-constexpr float kDirtHalfRound = 32183.103515625f;
-}
-
-// The start z values: each sum is evaluated left to right in float.
-float RunV::GrassNearStartZ(int32_t d)
+// The start z values: each sum is evaluated left to right in float. A start
+// before the home bend lies on the back straight, measured from the near
+// bend's centre line; a longer race starts beyond the far bend.
+float RunV::NearStartZ(int32_t d, float halfRound, float home, float line)
 {
     float z = float(d) * 100.0f;
-    z = z - kGrassHalfRound;
-    z = z - 45000.0f;
-    return z + 55000.0f;
+    z = z - halfRound;
+    z = z - home;
+    return z + line;
 }
 
-float RunV::GrassFarStartZ(int32_t d)
+float RunV::FarStartZ(int32_t d, float halfRound, float home, float back, float line)
 {
-    float lap = 45000.0f + kGrassHalfRound;
-    lap = lap + 50000.0f;
-    lap = lap + kGrassHalfRound;
-    return 105000.0f - (float(d) * 100.0f - lap);
-}
-
-float RunV::DirtNearStartZ(int32_t d)
-{
-    float z = float(d) * 100.0f;
-    z = z - kDirtHalfRound;
-    z = z - 44500.0f;
-    return z + 55500.0f;
-}
-
-float RunV::DirtFarStartZ(int32_t d)
-{
-    float lap = 44500.0f + kDirtHalfRound;
-    lap = lap + 49000.0f;
-    lap = lap + kDirtHalfRound;
-    return 104500.0f - (float(d) * 100.0f - lap);
+    float lap = home + halfRound;
+    lap = lap + back;
+    lap = lap + halfRound;
+    return line - (float(d) * 100.0f - lap);
 }
 
 void RunV::ClassInit()

@@ -34,17 +34,17 @@
     SCALAR(float, gRunGrassHalfRoundLenght, 45242.703125f) SCALAR(float, gRunDirtHalfRoundLenght, 32183.103515625f) \
     SCALAR(float, gPI, 3.1415927f) \
     SCALAR(float, gRunGrass1000StartX, 1028.0f) SCALAR(float, gRunGrass1000StartZ, 0.0f) \
-    SCALAR(float, gRunGrass1200StartX, 32534.4f) SCALAR(float, gRunGrass1200StartZ, GrassNearStartZ(1200)) \
-    SCALAR(float, gRunGrass1400StartX, 32534.4f) SCALAR(float, gRunGrass1400StartZ, GrassNearStartZ(1400)) \
-    SCALAR(float, gRunGrass1600StartX, 32534.4f) SCALAR(float, gRunGrass1600StartZ, GrassNearStartZ(1600)) \
-    SCALAR(float, gRunGrass1800StartX, 32534.4f) SCALAR(float, gRunGrass1800StartZ, GrassNearStartZ(1800)) \
-    SCALAR(float, gRunGrass2000StartX, 2228.0f) SCALAR(float, gRunGrass2000StartZ, GrassFarStartZ(2000)) \
-    SCALAR(float, gRunGrass2200StartX, 2228.0f) SCALAR(float, gRunGrass2200StartZ, GrassFarStartZ(2200)) \
-    SCALAR(float, gRunGrass2400StartX, 2228.0f) SCALAR(float, gRunGrass2400StartZ, GrassFarStartZ(2400)) \
-    SCALAR(float, gRunDirt1200StartX, 28377.0f) SCALAR(float, gRunDirt1200StartZ, DirtNearStartZ(1200)) \
-    SCALAR(float, gRunDirt1650StartX, 6385.0f) SCALAR(float, gRunDirt1650StartZ, DirtFarStartZ(1650)) \
-    SCALAR(float, gRunDirt1800StartX, 6385.0f) SCALAR(float, gRunDirt1800StartZ, DirtFarStartZ(1800)) \
-    SCALAR(float, gRunDirt2000StartX, 6385.0f) SCALAR(float, gRunDirt2000StartZ, DirtFarStartZ(2000)) \
+    SCALAR(float, gRunGrass1200StartX, 32534.4f) SCALAR(float, gRunGrass1200StartZ, NearStartZ(1200, 45242.703125f, 45000.0f, 55000.0f)) \
+    SCALAR(float, gRunGrass1400StartX, 32534.4f) SCALAR(float, gRunGrass1400StartZ, NearStartZ(1400, 45242.703125f, 45000.0f, 55000.0f)) \
+    SCALAR(float, gRunGrass1600StartX, 32534.4f) SCALAR(float, gRunGrass1600StartZ, NearStartZ(1600, 45242.703125f, 45000.0f, 55000.0f)) \
+    SCALAR(float, gRunGrass1800StartX, 32534.4f) SCALAR(float, gRunGrass1800StartZ, NearStartZ(1800, 45242.703125f, 45000.0f, 55000.0f)) \
+    SCALAR(float, gRunGrass2000StartX, 2228.0f) SCALAR(float, gRunGrass2000StartZ, FarStartZ(2000, 45242.703125f, 45000.0f, 50000.0f, 105000.0f)) \
+    SCALAR(float, gRunGrass2200StartX, 2228.0f) SCALAR(float, gRunGrass2200StartZ, FarStartZ(2200, 45242.703125f, 45000.0f, 50000.0f, 105000.0f)) \
+    SCALAR(float, gRunGrass2400StartX, 2228.0f) SCALAR(float, gRunGrass2400StartZ, FarStartZ(2400, 45242.703125f, 45000.0f, 50000.0f, 105000.0f)) \
+    SCALAR(float, gRunDirt1200StartX, 28377.0f) SCALAR(float, gRunDirt1200StartZ, NearStartZ(1200, 32183.103515625f, 44500.0f, 55500.0f)) \
+    SCALAR(float, gRunDirt1650StartX, 6385.0f) SCALAR(float, gRunDirt1650StartZ, FarStartZ(1650, 32183.103515625f, 44500.0f, 49000.0f, 104500.0f)) \
+    SCALAR(float, gRunDirt1800StartX, 6385.0f) SCALAR(float, gRunDirt1800StartZ, FarStartZ(1800, 32183.103515625f, 44500.0f, 49000.0f, 104500.0f)) \
+    SCALAR(float, gRunDirt2000StartX, 6385.0f) SCALAR(float, gRunDirt2000StartZ, FarStartZ(2000, 32183.103515625f, 44500.0f, 49000.0f, 104500.0f)) \
     /* Race description */ \
     SCALAR(int32_t, gRacNo, 0) SCALAR(int32_t, gRacClass, 0) SCALAR(int32_t, gRacINT, 0) SCALAR(int32_t, gRacType, 0) \
     SCALAR(float, gRacDistance, 0.0f) SCALAR(int32_t, gRacLand, 0) SCALAR(int32_t, gRacWeather, 0) \
@@ -154,10 +154,8 @@ class RunV : public vx::ScriptObject
 
     // The starting gate's z in the scene, computed in float from left to
     // right as the record's creation does.
-    static float GrassNearStartZ(int32_t d);
-    static float GrassFarStartZ(int32_t d);
-    static float DirtNearStartZ(int32_t d);
-    static float DirtFarStartZ(int32_t d);
+    static float NearStartZ(int32_t d, float halfRound, float home, float line);
+    static float FarStartZ(int32_t d, float halfRound, float home, float back, float line);
 
 #define VX_RUNV_DECLARE_SCALAR(type, name, initial) static inline type name{};
 #define VX_RUNV_DECLARE_TEXT(name) static inline vx::String name;
