@@ -244,3 +244,45 @@ TEST_F(WholeRace, TwoClientsOfOneOnlineCardAgree)
     EXPECT_EQ(one.second, two.second);
 }
 }
+
+namespace
+{
+using RaceDriverInput = RaceTest;
+
+TEST_F(RaceDriverInput, APlayersHorseStringRoundTripsAndABadOneIsRefused)
+{
+    racedriver::SetDefaultPlayerHorse();
+    (*HorseInfoF::gHORName)[1] = "日の出";
+    RunV::gRaceListJockeyID = 9;
+    const std::string text = HorseInfoF::getOnlineHorseStr().ToUTF8();
+    std::string error;
+    ASSERT_TRUE(racedriver::SetPlayerHorse(text, error)) << error;
+    EXPECT_EQ(HorseInfoF::getOnlineHorseStr().ToUTF8(), text);
+    EXPECT_EQ(U8Text((*HorseInfoF::gHORName)[1]), "日の出");
+    EXPECT_FALSE(racedriver::SetPlayerHorse("1/2/3/", error));
+    EXPECT_NE(error.find("has 3"), std::string::npos);
+    HorseInfoF::ClassInit();
+}
+
+TEST_F(RaceDriverInput, RaceCards)
+{
+    racedriver::OnlineCard card;
+    std::string error;
+    ASSERT_TRUE(racedriver::ParseOnlineCard("# a card\nseed 123\nstand 4\ngate 2 77 a/b/\n\n", card, error)) << error;
+    EXPECT_EQ(card.seed, "123");
+    EXPECT_EQ(card.stand, 4);
+    EXPECT_EQ(card.gates[1].userID, 77);
+    EXPECT_EQ(card.gates[1].horseString, "a/b/");
+    for (const char* bad : {"gate 9 1 x/", "gate 0 1 x/", "stand x", "colour 3", "gate 2"})
+    {
+        racedriver::OnlineCard other;
+        EXPECT_FALSE(racedriver::ParseOnlineCard(bad, other, error)) << bad;
+        EXPECT_NE(error.find("line 1"), std::string::npos);
+    }
+    EXPECT_EQ(racedriver::ServerSeed("7"), racedriver::ServerSeed("7"));
+    EXPECT_NE(racedriver::ServerSeed("7"), racedriver::ServerSeed("8"));
+    EXPECT_EQ(racedriver::ServerSeed("7").size(), 211u);
+    const std::string given(100, '5');
+    EXPECT_EQ(racedriver::ServerSeed(given), given);
+}
+}
