@@ -268,11 +268,12 @@ TEST_F(RaceDriverInput, RaceCards)
 {
     racedriver::OnlineCard card;
     std::string error;
-    ASSERT_TRUE(racedriver::ParseOnlineCard("# a card\nseed 123\nstand 4\ngate 2 77 a/b/\n\n", card, error)) << error;
+    ASSERT_TRUE(racedriver::ParseOnlineCard("# a card\nseed 123\nstand 4\ngate 2 77 a b/c/ \r\n\n", card, error))
+        << error;
     EXPECT_EQ(card.seed, "123");
     EXPECT_EQ(card.stand, 4);
     EXPECT_EQ(card.gates[1].userID, 77);
-    EXPECT_EQ(card.gates[1].horseString, "a/b/");
+    EXPECT_EQ(card.gates[1].horseString, "a b/c/");
     for (const char* bad : {"gate 9 1 x/", "gate 0 1 x/", "stand x", "colour 3", "gate 2"})
     {
         racedriver::OnlineCard other;

@@ -172,7 +172,14 @@ bool ParseOnlineCard(const std::string& text, OnlineCard& card, std::string& err
             ok = bool(words >> gate >> entry.userID) && gate >= 1 && gate <= 8;
             if (ok)
             {
-                words >> entry.horseString;
+                // The rest of the line: a horse string holds blanks (in
+                // its names' digit form).
+                std::getline(words, entry.horseString);
+                const size_t first = entry.horseString.find_first_not_of(" \t");
+                entry.horseString = first == std::string::npos ? "" : entry.horseString.substr(first);
+                while (!entry.horseString.empty() &&
+                       (entry.horseString.back() == '\r' || entry.horseString.back() == ' '))
+                    entry.horseString.pop_back();
                 card.gates[size_t(gate - 1)] = entry;
             }
         }
