@@ -217,26 +217,19 @@ void MainF::StartSinglePlayRun()
     At(RunV::gRacRunStandNo, g) = g;
     At(RunV::gRacUserID, g) = H::gUserID;
     At(RunV::gRacUserName, g) = H::gUserName;
-    At(RunV::gRacHORGrade, g) = At(H::gHORGrade, horse);
-    At(RunV::gRacHORHR, g) = At(H::gHORHR, horse);
-    At(RunV::gRacHORHair, g) = At(H::gHORHair, horse);
-    At(RunV::gRacHORHA, g) = At(H::gHORHA, horse);
-    At(RunV::gRacHORHB, g) = At(H::gHORHB, horse);
-    At(RunV::gRacHORHC, g) = At(H::gHORHC, horse);
-    At(RunV::gRacHORHD, g) = At(H::gHORHD, horse);
-    At(RunV::gRacHORPoint, g) = At(H::gHORPoint, horse);
-    At(RunV::gRacUserBodyStyle, g) = H::gUserBodyStyle;
-    At(RunV::gRacUserBodyColour0, g) = H::gUserBodyColour0;
-    At(RunV::gRacUserBodyColour1, g) = H::gUserBodyColour1;
-    At(RunV::gRacUserBodyColour2, g) = H::gUserBodyColour2;
-    At(RunV::gRacUserSleeveStyle, g) = H::gUserSleeveStyle;
-    At(RunV::gRacUserSleeveColour0, g) = H::gUserSleeveColour0;
-    At(RunV::gRacUserSleeveColour1, g) = H::gUserSleeveColour1;
-    At(RunV::gRacUserSleeveColour2, g) = H::gUserSleeveColour2;
-    At(RunV::gRacUserCapStyle, g) = H::gUserCapStyle;
-    At(RunV::gRacUserCapColour0, g) = H::gUserCapColour0;
-    At(RunV::gRacUserCapColour1, g) = H::gUserCapColour1;
-    At(RunV::gRacUserCapColour2, g) = H::gUserCapColour2;
+    using Numbers = vx::Ref<vx::Array<int32_t>>;
+    const std::pair<Numbers*, Numbers*> looks[] = {
+        {&RunV::gRacHORGrade, &H::gHORGrade}, {&RunV::gRacHORHR, &H::gHORHR}, {&RunV::gRacHORHair, &H::gHORHair},
+        {&RunV::gRacHORHA, &H::gHORHA},       {&RunV::gRacHORHB, &H::gHORHB}, {&RunV::gRacHORHC, &H::gHORHC},
+        {&RunV::gRacHORHD, &H::gHORHD},       {&RunV::gRacHORPoint, &H::gHORPoint}};
+    for (const auto& [to, from] : looks)
+        At(*to, g) = At(*from, horse);
+    const int32_t* const silks[] = {&H::gUserBodyStyle,     &H::gUserBodyColour0,   &H::gUserBodyColour1,
+                                    &H::gUserBodyColour2,   &H::gUserSleeveStyle,   &H::gUserSleeveColour0,
+                                    &H::gUserSleeveColour1, &H::gUserSleeveColour2, &H::gUserCapStyle,
+                                    &H::gUserCapColour0,    &H::gUserCapColour1,    &H::gUserCapColour2};
+    for (int32_t k = 0; k < 12; ++k)
+        At(*mainf::kSilks[k], g) = *silks[k];
     At(RunV::gRacHORMaxSpeed, g) = At(H::gHORMaxSpeed, horse) + At(H::gHORAddMaxSpeed, horse);
     At(RunV::gRacHORBMaxSpeed, g) = At(H::gHORBMaxSpeed, horse);
     At(RunV::gRacHORTopPower, g) = At(H::gHORTopPower, horse) + At(H::gHORAddTopPower, horse);
@@ -250,18 +243,19 @@ void MainF::StartSinglePlayRun()
     Skills(g, penalty);
 
     At(RunV::gRacHORPeriod, g) = At(H::gHORPeriod, horse);
-    At(RunV::gRacHORAge, g) = At(H::gHORAge, horse);
-    At(RunV::gRacHORNoofRace, g) = At(H::gHORAgeRace, horse);
-    At(RunV::gRacHORWeight, g) = At(H::gHORWeight, horse);
-    At(RunV::gRacHORBWeight1, g) = At(H::gHORBWeight1, horse);
-    At(RunV::gRacHORBWeight2, g) = At(H::gHORBWeight2, horse);
+    const std::pair<Numbers*, Numbers*> career[] = {
+        {&RunV::gRacHORAge, &H::gHORAge},         {&RunV::gRacHORNoofRace, &H::gHORAgeRace},
+        {&RunV::gRacHORWeight, &H::gHORWeight},   {&RunV::gRacHORBWeight1, &H::gHORBWeight1},
+        {&RunV::gRacHORBWeight2, &H::gHORBWeight2}};
+    for (const auto& [to, from] : career)
+        At(*to, g) = At(*from, horse);
     At(RunV::gRacHORWT, g) = RunF::CalHorseWT(g);
     At(RunV::gRacHORDistance, g) = float(At(H::gHORDistance, horse));
-    At(RunV::gRacHORMinDistance, g) = At(H::gHORMinDistance, horse);
-    At(RunV::gRacHORMaxDistance, g) = At(H::gHORMaxDistance, horse);
-    At(RunV::gRacHORG1, g) = At(H::gHORG1, horse);
-    At(RunV::gRacHORG2, g) = At(H::gHORG2, horse);
-    At(RunV::gRacHORG3, g) = At(H::gHORG3, horse);
+    const std::pair<Numbers*, Numbers*> record[] = {
+        {&RunV::gRacHORMinDistance, &H::gHORMinDistance}, {&RunV::gRacHORMaxDistance, &H::gHORMaxDistance},
+        {&RunV::gRacHORG1, &H::gHORG1}, {&RunV::gRacHORG2, &H::gHORG2}, {&RunV::gRacHORG3, &H::gHORG3}};
+    for (const auto& [to, from] : record)
+        At(*to, g) = At(*from, horse);
     mainf::PlayersGoing(g);
     At(RunV::gRacHORName, g) = At(H::gHORName, horse);
     At(RunV::gRacHORBRunningMethod, g) = At(H::gHORGoodRM, horse);
