@@ -44,6 +44,18 @@ const vx::Ref<GameArray>& FieldsOf(const vx::Ref<vx::Array<vx::String>>& table, 
     return entry.fields;
 }
 
+// A numeric field of a record as a number (0 for none): numbers are never
+// digit strings, so this reads what the accessors give without decoding.
+double NumberField(const vx::Ref<vx::Array<vx::String>>& table, int32_t record, int32_t field)
+{
+    if (!table || record < 1 || record >= table->Length() || field < 0)
+        return 0;
+    const vx::Ref<GameArray>& fields = FieldsOf(table, record);
+    if (field >= fields->Count())
+        return 0;
+    return PubF::Val(vx::String(vx::Ref<vx::StringObject>(static_cast<vx::StringObject*>((*fields)[field].Get()))));
+}
+
 vx::String FieldValue(const vx::Ref<vx::Array<vx::String>>& table, int32_t record, int32_t field)
 {
     if (!table || record < 1 || record >= table->Length() || field < 0)
@@ -130,8 +142,8 @@ vx::Ref<vx::Array<int32_t>> ComHorseF::RandomHorse(int32_t lNoofHorse, int32_t l
     std::vector<int32_t> candidates{0};
     for (int32_t j = 1; j < gComHorse->Length(); ++j)
     {
-        int32_t shortest = vx::Variant(PubF::Val(getHorseValue(j, 9))).ToInt32();
-        int32_t longest = vx::Variant(PubF::Val(getHorseValue(j, 10))).ToInt32();
+        int32_t shortest = vx::Variant(NumberField(gComHorse, j, 9)).ToInt32();
+        int32_t longest = vx::Variant(NumberField(gComHorse, j, 10)).ToInt32();
         if (shortest == 1200)
             shortest = 1000;
         if (longest == 2000)

@@ -1,5 +1,6 @@
 // RunF race clock and sectional times, and the texts of race times and of
 // winning margins.
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -98,18 +99,24 @@ vx::String RunF::DispRacTime(int64_t lTime, int32_t lRoundUp)
 {
     if (lTime <= 0)
         return "";
+    // Built as plain text and made a script string once: the race clock
+    // calls this on every step.
     const int64_t seconds = lTime / 1000;
     const int64_t minutes = seconds / 60;
-    const vx::String fraction = PubF::Right(vx::String("000" + std::to_string(lTime % 1000)), 3);
+    const int64_t thousandths = lTime % 1000;
+    char fraction[4] = {char('0' + thousandths / 100), char('0' + thousandths / 10 % 10), char('0' + thousandths % 10),
+                        0};
     std::string text;
     if (minutes > 0)
     {
-        text = std::to_string(minutes) + ":";
-        text += PubF::Right(vx::String("0" + std::to_string(seconds % 60)), 2).ToUTF8();
+        const int64_t rest = seconds % 60;
+        text = std::to_string(minutes) + ":" + char('0' + rest / 10) + char('0' + rest % 10);
     }
     else
         text = std::to_string(seconds % 60);
-    return vx::String(text + ".") + PubF::Left(fraction, lRoundUp);
+    text += ".";
+    text.append(fraction, size_t(std::clamp(lRoundUp, 0, 3)));
+    return vx::String(text);
 }
 
 vx::String RunF::getWinDistance(float lWinDistance, int32_t)
