@@ -96,6 +96,7 @@
     ARRAY(int32_t, gUserHORID, kRaceSlots) ARRAY(int32_t, gUserRaceTimeUpdate, kRaceSlots) \
     ARRAY(int64_t, gUserJRaceTime, kRaceSlots) ARRAY(int32_t, gUserJJockeyID, kRaceSlots) \
     ARRAY(int32_t, gUserJHORID, kRaceSlots) ARRAY(int32_t, gUserJRaceTimeUpdate, kRaceSlots) \
+    ARRAY(vx::String, gHORBuyFireOK, kHorseSlots) \
     ARRAY(vx::String, gStableAction, kHorseSlots) ARRAY(vx::String, gStable2Action, kHorseSlots) \
     ARRAY(int32_t, gStableCurActionNo2, kHorseSlots) NATIVE(std::vector<VexelEngine::Vector3>, gRunHorsePos, std::vector<VexelEngine::Vector3>(size_t(kHorseSlots))) \
     NATIVE(std::vector<VexelEngine::Vector3>, gRunHorseRot, std::vector<VexelEngine::Vector3>(size_t(kHorseSlots))) ARRAY(float, gRunHorseDiff, kHorseSlots) \
