@@ -75,12 +75,17 @@ void BlitCopyCompressedImage(TextureFormat format, const uint8_t* source, int so
     const size_t copied = std::min(sourceRowBytes, destinationRowBytes);
     const int destinationRows = (destinationHeight + 3) / 4;
     const int rows = std::min((sourceHeight + 3) / 4, destinationRows);
+    // Level sizes of some formats count pixels, not whole blocks: blocks
+    // past the source's bytes are not read.
+    const size_t sourceBytes = static_cast<size_t>(CalculateImageSize(sourceWidth, sourceHeight, format));
     for (int row = 0; row < rows; ++row)
     {
         uint8_t* to = destination + destinationRowBytes * row;
-        std::memcpy(to, source + sourceRowBytes * row, copied);
+        const size_t start = sourceRowBytes * row;
+        const size_t available = start < sourceBytes ? std::min(copied, (sourceBytes - start) / blockBytes * blockBytes) : 0;
+        std::memcpy(to, source + start, available);
         if (fill)
-            std::memset(to + copied, 0, destinationRowBytes - copied);
+            std::memset(to + available, 0, destinationRowBytes - available);
     }
     if (fill)
         std::memset(destination + destinationRowBytes * rows, 0, destinationRowBytes * (destinationRows - rows));

@@ -32,17 +32,25 @@ uint8_t Clamp255(int value)
 // Decodes a level of 4x4 blocks of blockBytes each, row of blocks by row
 // of blocks: decode(block, pixels) fills pixels[y][x] with RGBA bytes, and
 // the part of the block that lies inside the output is written.
+//
+// The ETC and EAC level sizes count pixels, not whole blocks (exact for
+// the multiples of 4 that textures of those formats should have): for other
+// sizes the last blocks lie partly past the level's bytes. Such blocks are
+// not read; their pixels decode as zero.
 template <class DecodeBlock>
-void WalkBlocks(const uint8_t* source, int width, int height, int blockBytes, int outputWidth, int outputHeight,
-                uint8_t* output, DecodeBlock decode)
+void WalkBlocks(const uint8_t* source, size_t sourceBytes, int width, int height, int blockBytes, int outputWidth,
+                int outputHeight, uint8_t* output, DecodeBlock decode)
 {
     const int blocksX = (width + 3) / 4, blocksY = (height + 3) / 4;
     uint8_t pixels[4][4][4];
     for (int by = 0; by < blocksY; ++by)
         for (int bx = 0; bx < blocksX; ++bx)
         {
-            const uint8_t* block = source + (static_cast<size_t>(by) * blocksX + bx) * blockBytes;
-            decode(block, pixels);
+            const size_t offset = (static_cast<size_t>(by) * blocksX + bx) * blockBytes;
+            if (offset + blockBytes <= sourceBytes)
+                decode(source + offset, pixels);
+            else
+                std::memset(pixels, 0, sizeof(pixels));
             const int columns = std::min(4, outputWidth - 4 * bx), rows = std::min(4, outputHeight - 4 * by);
             for (int y = 0; y < rows; ++y)
                 if (columns > 0)
@@ -655,23 +663,25 @@ bool IsETC2Family(TextureFormat format)
 void DecompressETC2_RGB8(uint8_t* output, const uint8_t* source, int width, int height, int outputWidth,
                          int outputHeight)
 {
-    WalkBlocks(source, width, height, 8, outputWidth, outputHeight, output,
+    WalkBlocks(source, CalculateImageSize(width, height, kTexFormatETC2_RGB), width, height, 8, outputWidth,
+               outputHeight, output,
                [](const uint8_t* block, uint8_t pixels[4][4][4]) { DecodeETCColourBlock(block, kETC2, pixels); });
 }
 
 void DecompressETC2_RGB8_A1(uint8_t* output, const uint8_t* source, int width, int height, int outputWidth,
                             int outputHeight)
 {
-    WalkBlocks(source, width, height, 8, outputWidth, outputHeight, output, [](const uint8_t* block, uint8_t pixels[4][4][4]) {
-        DecodeETCColourBlock(block, kETC2PunchThrough, pixels);
-    });
+    WalkBlocks(source, CalculateImageSize(width, height, kTexFormatETC2_RGBA1), width, height, 8, outputWidth,
+               outputHeight, output, [](const uint8_t* block, uint8_t pixels[4][4][4]) {
+                   DecodeETCColourBlock(block, kETC2PunchThrough, pixels);
+               });
 }
 
 void DecompressETC2_RGBA8(uint8_t* output, const uint8_t* source, int width, int height, int outputWidth,
                           int outputHeight)
 {
-    WalkBlocks(source, width, height, 16, outputWidth, outputHeight, output,
-               [](const uint8_t* block, uint8_t pixels[4][4][4]) {
+    WalkBlocks(source, CalculateImageSize(width, height, kTexFormatETC2_RGBA8), width, height, 16, outputWidth,
+               outputHeight, output, [](const uint8_t* block, uint8_t pixels[4][4][4]) {
                    DecodeETCColourBlock(block + 8, kETC2, pixels);
                    DecodeEACAlpha(block, pixels);
                });
@@ -691,8 +701,9 @@ bool DecompressNativeTextureFormat(TextureFormat format, int width, int height, 
         return false;
     const uint8_t* in = static_cast<const uint8_t*>(source);
     uint8_t* out = static_cast<uint8_t*>(output);
+    const size_t sourceBytes = static_cast<size_t>(CalculateImageSize(width, height, format));
     const auto blocks = [&](int blockBytes, auto decode) {
-        WalkBlocks(in, width, height, blockBytes, outputWidth, outputHeight, out, decode);
+        WalkBlocks(in, sourceBytes, width, height, blockBytes, outputWidth, outputHeight, out, decode);
     };
     switch (format)
     {
