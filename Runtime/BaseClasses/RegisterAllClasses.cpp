@@ -26,6 +26,7 @@
 #include "Runtime/Scripting/MonoBehaviour.h"
 #include "Runtime/Graphics/Cubemap.h"
 #include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/Sprite.h"
 #include "Runtime/Graphics/Texture3D.h"
 
 // The table pastes class names into function names.
@@ -59,6 +60,7 @@ typedef Vexel::Component Component;
     X(Cubemap, nullptr, nullptr, nullptr) \
     X(Texture3D, nullptr, nullptr, nullptr) \
     X(RenderTexture, &RenderTexture::InitializeClass, nullptr, &RenderTexture::CleanupClass) \
+    X(Sprite, nullptr, nullptr, nullptr) \
     X(MonoBehaviour, &MonoBehaviour::InitializeClass, nullptr, &MonoBehaviour::CleanupClass)
 
 #define VX_REGISTER_CLASS_FUNCTION(Class, initialize, postInitialize, cleanup)                             \

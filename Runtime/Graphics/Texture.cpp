@@ -6,6 +6,7 @@
 
 #include "External/facetry/Library/TexEnv.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/Sprite.h"
 #include "Runtime/Math/ColorSpaceConversion.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -20,14 +21,12 @@ constexpr int kForcedMaxAniso = 16;
 int gMasterTextureLimit = 0;
 std::map<TextureID, Texture*> gTextureIDMap;
 void (*gReloadProcedural)(bool, bool) = nullptr;
-void (*gReloadSprites)() = nullptr;
 
 void ReloadDependents(bool unload, bool load)
 {
     if (gReloadProcedural != nullptr)
         gReloadProcedural(unload, load);
-    if (gReloadSprites != nullptr)
-        gReloadSprites();
+    Sprite::ReloadAll();
 }
 } // namespace
 
@@ -317,10 +316,9 @@ void Texture::UnregisterTextureID(TextureID texture)
     gTextureIDMap.erase(texture);
 }
 
-void Texture::SetReloadHooks(void (*procedural)(bool, bool), void (*sprites)())
+void Texture::SetProceduralReloadHook(void (*procedural)(bool unload, bool load))
 {
     gReloadProcedural = procedural;
-    gReloadSprites = sprites;
 }
 
 void Texture::ResetStaticState()

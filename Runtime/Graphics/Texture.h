@@ -137,9 +137,9 @@ public:
     static Texture* FindTextureByID(TextureID texture);
     static void RegisterTextureID(TextureID texture, Texture* owner);
     static void UnregisterTextureID(TextureID texture);
-    // Hooks the texture-wide reloads call after the textures: procedural
-    // materials and sprites (set by their code when it starts).
-    static void SetReloadHooks(void (*procedural)(bool unload, bool load), void (*sprites)());
+    // What the texture-wide reloads call for procedural materials after the
+    // textures (sprites are told directly).
+    static void SetProceduralReloadHook(void (*procedural)(bool unload, bool load));
     // Forgets the process-wide state (tests and engine shut-down).
     static void ResetStaticState();
 

@@ -9,7 +9,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Graphics/BuiltinTextures.h"
+#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Misc/SettingsServices.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Tests/Support/FakeNeighbours/ObjectModelTest.h"
@@ -39,6 +42,42 @@ public:
     {
         return CreateObjectFromCode<T>();
     }
+};
+
+// The player rendering in linear colour space while it lives: player
+// settings asking for it and settings services that report sRGB support.
+class ScopedLinearColorSpace : public SettingsServicesHook
+{
+public:
+    explicit ScopedLinearColorSpace(ObjectModelHarness& objects)
+    {
+        m_Settings = objects.New<PlayerSettings>();
+        m_Settings->m_ActiveColorSpace = 1;
+        SetManagerPtrInContext(ManagerContext::kPlayerSettings, m_Settings);
+        m_Previous = GetSettingsServicesHook();
+        SetSettingsServicesHook(this);
+    }
+    ~ScopedLinearColorSpace() override
+    {
+        SetSettingsServicesHook(m_Previous);
+        SetManagerPtrInContext(ManagerContext::kPlayerSettings, nullptr);
+    }
+
+    bool IsGfxDevice() override { return false; }
+    bool HasSRGBReadWrite() override { return true; }
+    void SetAnisoLimit(int) override {}
+    void SetMasterTextureLimit(int, bool) override {}
+    bool HasLODGroupManager() override { return false; }
+    void SetLODBias(float) override {}
+    void SetMaximumLODLevel(int) override {}
+    bool HasScreenManager() override { return false; }
+    ScreenResolutionRequest GetRequestedResolution() override { return {}; }
+    ScreenResolutionRequest GetCurrentResolution() override { return {}; }
+    void RequestResolution(int, int, bool, int) override {}
+
+private:
+    PlayerSettings* m_Settings = nullptr;
+    SettingsServicesHook* m_Previous = nullptr;
 };
 
 // A test of texture objects without a graphics device.
