@@ -3,6 +3,7 @@
 
 #include "External/facetry/Library/ShaderProps.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 
 namespace GraphicsHelper
@@ -45,8 +46,9 @@ void Clear(uint32_t clearFlags, const float color[4], float depth, int stencil)
     GfxDevice& device = GetGfxDevice();
     int viewport[4];
     device.GetViewport(viewport);
-    const bool wholeTarget = viewport[0] == 0 && viewport[1] == 0 && viewport[2] == device.GetCurrentTargetWidth() &&
-                             viewport[3] == device.GetCurrentTargetHeight();
+    int width = 0, height = 0;
+    GetCurrentTargetSize(width, height);
+    const bool wholeTarget = viewport[0] == 0 && viewport[1] == 0 && viewport[2] == width && viewport[3] == height;
     if (!gGraphicsCaps.clearUsesDevice && !wholeTarget)
     {
         ClearByDrawingQuad(clearFlags, color, depth, stencil);

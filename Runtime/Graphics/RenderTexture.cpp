@@ -78,6 +78,20 @@ void SetBackBufferWindowRectProvider(void (*provider)(int rect[4]))
     gWindowRectProvider = provider;
 }
 
+void GetCurrentTargetSize(int& width, int& height)
+{
+    if (const RenderTexture* active = RenderTexture::GetActive())
+    {
+        width = active->GetWidth();
+        height = active->GetHeight();
+        return;
+    }
+    int rect[4];
+    GetBackBufferWindowRect(rect);
+    width = rect[2];
+    height = rect[3];
+}
+
 int EstimateRenderTextureSize(int width, int height, int depth, RenderTextureFormat colorFormat,
                               DepthBufferFormat depthFormat, TextureDimension dimension, bool mipmap)
 {

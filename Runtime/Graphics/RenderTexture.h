@@ -172,3 +172,6 @@ RenderTexture* EnsureRenderTextureIsCreated(RenderTexture* texture);
 // manager's), the whole back buffer.
 void GetBackBufferWindowRect(int rect[4]);
 void SetBackBufferWindowRectProvider(void (*provider)(int rect[4]));
+// The size of what rendering goes to: the active render texture, or the
+// back buffer's window.
+void GetCurrentTargetSize(int& width, int& height);
