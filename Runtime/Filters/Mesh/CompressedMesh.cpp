@@ -15,6 +15,10 @@ struct LevelBits
     int positions, uvs, normals;
 };
 
+const uint32_t kMaxVertices = 1u << 20;
+const uint32_t kMaxIndices = 1u << 24;
+const uint32_t kMaxBones = 1u << 16;
+
 LevelBits GetLevelBits(int level)
 {
     switch (level)
@@ -173,8 +177,12 @@ bool CompressedMesh::Decompress(Mesh& mesh) const
         !m_Tangents.IsValid() || !m_Weights.IsValid() || !m_NormalSigns.IsValid() || !m_TangentSigns.IsValid() ||
         !m_BoneIndices.IsValid() || !m_Triangles.IsValid() || !m_Colors.IsValid())
         fault = "a packed array's byte count does not match its items";
-    else if (m_Vertices.Count() % 3 != 0 || n > 0xFFFFFFu)
+    else if (m_Vertices.Count() % 3 != 0)
         fault = "the position count is not a whole number of vertices";
+    // Items of zero bits take no bytes, so their counts are bounded here:
+    // indices address at most 65536 vertices.
+    else if (n > kMaxVertices || m_Triangles.Count() > kMaxIndices || m_BindPoses.Count() > 16 * kMaxBones)
+        fault = "more vertices, indices or bones than a mesh can hold";
     else if (!m_UV.IsEmpty() && m_UV.Count() != 2 * n && m_UV.Count() != 4 * n)
         fault = "the texture coordinates do not match the vertex count";
     else if (!m_Normals.IsEmpty() && (m_Normals.Count() != 2 * n || m_NormalSigns.Count() != n))
