@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/SettingsServices.h"
@@ -36,6 +37,7 @@ public:
         Texture::ResetStaticState();
     }
     void TestBody() override {}
+    void RegisterTestClasses() override { RegisterClass_Mesh(); }
 
     template <class T>
     T* New()
