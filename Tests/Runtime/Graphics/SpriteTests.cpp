@@ -8,9 +8,6 @@
 #include "Runtime/Graphics/SpriteRendering.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/Math/ColorSpaceConversion.h"
-#include "Runtime/Serialize/BlockMemoryCacheWriter.h"
-#include "Runtime/Serialize/CachedWriter.h"
-#include "Runtime/Serialize/MemoryCacherReadBlocks.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Tests/Runtime/Graphics/TextureTestSupport.h"
 #include "Tests/Support/LogCapture.h"
@@ -27,35 +24,8 @@ protected:
         return sprite;
     }
 
-    static std::vector<uint8_t> Write(Sprite& sprite)
-    {
-        BlockMemoryCacheWriter memory(kMemTempAlloc);
-        StreamedBinaryWrite<false> writer;
-        writer.Init(kNoTransferInstructionFlags, BuildTargetSelection{});
-        writer.GetCachedWriter().InitWrite(memory);
-        sprite.VirtualRedirectTransfer(writer);
-        writer.GetCachedWriter().CompleteWriting();
-        std::vector<uint8_t> bytes(memory.GetFileLength());
-        MemoryCacherReadBlocks blocks(memory.GetCacheBlocks(), static_cast<int>(memory.GetFileLength()),
-                                      BlockMemoryCacheWriter::kBlockSize);
-        blocks.DirectRead(bytes.data(), 0, static_cast<uint32_t>(bytes.size()));
-        return bytes;
-    }
-
-    static void Read(const std::vector<uint8_t>& bytes, Sprite& sprite)
-    {
-        BlockMemoryCacheWriter memory(kMemTempAlloc);
-        CachedWriter writer;
-        writer.InitWrite(memory);
-        writer.Write(bytes.data(), static_cast<uint32_t>(bytes.size()));
-        writer.CompleteWriting();
-        MemoryCacherReadBlocks blocks(memory.GetCacheBlocks(), static_cast<int>(memory.GetFileLength()),
-                                      BlockMemoryCacheWriter::kBlockSize);
-        StreamedBinaryRead<false> reader;
-        reader.GetCachedReader().InitRead(blocks, 0, memory.GetFileLength(), kMemTempAlloc.label);
-        sprite.VirtualRedirectTransfer(reader);
-        reader.GetCachedReader().End();
-    }
+    static std::vector<uint8_t> Write(Sprite& sprite) { return WriteStoredObject(sprite); }
+    static void Read(const std::vector<uint8_t>& bytes, Sprite& sprite) { ReadStoredObject(bytes, sprite); }
 };
 
 TEST_F(SpriteTest, BoundsAroundThePivot)

@@ -9,9 +9,6 @@
 #include "External/facetry/Library/TexEnv.h"
 #include "Runtime/Graphics/Cubemap.h"
 #include "Runtime/Graphics/Texture3D.h"
-#include "Runtime/Serialize/BlockMemoryCacheWriter.h"
-#include "Runtime/Serialize/CachedWriter.h"
-#include "Runtime/Serialize/MemoryCacherReadBlocks.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Tests/Runtime/Graphics/TextureTestSupport.h"
 #include "Tests/Support/LogCapture.h"
@@ -21,38 +18,15 @@ namespace
 class TextureTest : public TextureObjectTest
 {
 protected:
-    // Writes source with the engine's binary writer and reads the bytes
-    // into target.
     template <class T>
     static std::vector<uint8_t> Write(T& source)
     {
-        BlockMemoryCacheWriter memory(kMemTempAlloc);
-        StreamedBinaryWrite<false> writer;
-        writer.Init(kNoTransferInstructionFlags, BuildTargetSelection{});
-        writer.GetCachedWriter().InitWrite(memory);
-        source.VirtualRedirectTransfer(writer);
-        writer.GetCachedWriter().CompleteWriting();
-        std::vector<uint8_t> bytes(memory.GetFileLength());
-        MemoryCacherReadBlocks blocks(memory.GetCacheBlocks(), static_cast<int>(memory.GetFileLength()),
-                                      BlockMemoryCacheWriter::kBlockSize);
-        blocks.DirectRead(bytes.data(), 0, static_cast<uint32_t>(bytes.size()));
-        return bytes;
+        return WriteStoredObject(source);
     }
-
     template <class T>
     static void Read(const std::vector<uint8_t>& bytes, T& target)
     {
-        BlockMemoryCacheWriter memory(kMemTempAlloc);
-        CachedWriter writer;
-        writer.InitWrite(memory);
-        writer.Write(bytes.data(), static_cast<uint32_t>(bytes.size()));
-        writer.CompleteWriting();
-        MemoryCacherReadBlocks blocks(memory.GetCacheBlocks(), static_cast<int>(memory.GetFileLength()),
-                                      BlockMemoryCacheWriter::kBlockSize);
-        StreamedBinaryRead<false> reader;
-        reader.GetCachedReader().InitRead(blocks, 0, memory.GetFileLength(), kMemTempAlloc.label);
-        target.VirtualRedirectTransfer(reader);
-        reader.GetCachedReader().End();
+        ReadStoredObject(bytes, target);
     }
 
     static void PutInt(std::vector<uint8_t>& bytes, size_t at, int32_t value)
