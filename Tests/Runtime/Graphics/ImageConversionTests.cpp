@@ -231,7 +231,9 @@ TEST_F(ImageConversionTest, BaselineAndProgressiveJpegsDecodeAlike)
 TEST_F(ImageConversionTest, JpegsTheTextureCannotHoldFail)
 {
     bool loaded = true;
-    ExpectQuestionMark(*Load(WriteCmykJpeg(4, 4), &loaded));
+    const std::vector<uint8_t> cmyk = WriteCmykJpeg(4, 4);
+    ASSERT_FALSE(cmyk.empty());
+    ExpectQuestionMark(*Load(cmyk, &loaded));
     EXPECT_FALSE(loaded);
     const std::vector<uint8_t> jpeg = WriteJpeg(8, 8, 3, std::vector<uint8_t>(8 * 8 * 3, 90), false);
     ExpectQuestionMark(*Load(std::vector<uint8_t>(jpeg.begin(), jpeg.begin() + 20), &loaded));

@@ -102,7 +102,8 @@ inline void JumpOnError(j_common_ptr info)
     longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1);
 }
 
-// A JPEG of 1 (grey) or 3 (RGB) components, top row first.
+// A JPEG of 1 (grey), 3 (RGB) or 4 (CMYK, which the texture decoder
+// refuses) components, top row first.
 inline std::vector<uint8_t> WriteJpeg(int width, int height, int components, const std::vector<uint8_t>& samples,
                                       bool progressive, int quality = 95)
 {
@@ -123,7 +124,7 @@ inline std::vector<uint8_t> WriteJpeg(int width, int height, int components, con
     info.image_width = width;
     info.image_height = height;
     info.input_components = components;
-    info.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
+    info.in_color_space = components == 1 ? JCS_GRAYSCALE : components == 4 ? JCS_CMYK : JCS_RGB;
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, quality, TRUE);
     if (progressive)
@@ -141,40 +142,9 @@ inline std::vector<uint8_t> WriteJpeg(int width, int height, int components, con
     return out;
 }
 
-// A CMYK JPEG (4 components), which the texture decoder refuses.
 inline std::vector<uint8_t> WriteCmykJpeg(int width, int height)
 {
-    jpeg_compress_struct info;
-    JpegError error;
-    info.err = jpeg_std_error(&error.manager);
-    error.manager.error_exit = JumpOnError;
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    if (setjmp(error.jump))
-    {
-        jpeg_destroy_compress(&info);
-        free(buffer);
-        return {};
-    }
-    jpeg_create_compress(&info);
-    jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = width;
-    info.image_height = height;
-    info.input_components = 4;
-    info.in_color_space = JCS_CMYK;
-    jpeg_set_defaults(&info);
-    jpeg_start_compress(&info, TRUE);
-    std::vector<uint8_t> row(static_cast<size_t>(width) * 4, 100);
-    while (info.next_scanline < info.image_height)
-    {
-        JSAMPROW pointer = row.data();
-        jpeg_write_scanlines(&info, &pointer, 1);
-    }
-    jpeg_finish_compress(&info);
-    std::vector<uint8_t> out(buffer, buffer + size);
-    jpeg_destroy_compress(&info);
-    free(buffer);
-    return out;
+    return WriteJpeg(width, height, 4, std::vector<uint8_t>(static_cast<size_t>(width) * height * 4, 100), false);
 }
 
 // A gradient test picture: pixel (x, y) top first, RGBA.
