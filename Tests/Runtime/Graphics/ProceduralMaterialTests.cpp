@@ -493,6 +493,28 @@ TEST_F(ProceduralTest, UnlinkedMaterialsTakeInputsAtOnceAndQueueForLinking)
     EXPECT_EQ(system.GetIntegrationListSize(), 0u);
 }
 
+// The worker thread links and generates what waits, and a system taken down
+// while its worker sleeps, then made again, does the same.
+TEST_F(ProceduralTest, AWorkerThreadLinksAndGeneratesAcrossARestart)
+{
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE(round);
+        SubstanceSystem& system = CreateSubstanceSystem(true);
+        ProceduralMaterial* material = SimpleMaterial({}, ProceduralMaterial::kLoadingGenerate);
+        ProceduralTexture* texture = material->GetTextures()[0];
+        texture->AwakeFromLoad(kDefaultAwakeFromLoad);
+        EXPECT_EQ(texture->GetUploadState(), ProceduralTexture::kUploadPlaceholder);
+        system.WaitFinished(nullptr);
+        EXPECT_NE(material->GetLinkedSubstance(), nullptr);
+        EXPECT_TRUE(system.AreQueuesEmpty());
+        EXPECT_EQ(texture->GetUploadState(), ProceduralTexture::kUploadGenerated);
+        DestroySingleObject(material);
+        DestroySubstanceSystem();
+        EXPECT_EQ(GetSubstanceSystemPtr(), nullptr);
+    }
+}
+
 TEST_F(ProceduralTest, FinishingNowUploadsFirstThenDropsTheGenerationQueue)
 {
     SubstanceSystem& system = System();
