@@ -38,7 +38,13 @@ bool Qualifies(int32_t code, int32_t n)
 
 void HorseInfoF::getUserRecordStr()
 {
-    const auto fields = PubF::getData2(PubF::DecodeStr(gUserRecordStr), PubF::gSep);
+    // The text lives in memory only: until a first save has written it (at
+    // start the totals come from the user record) it holds nothing to
+    // read, and reading nothing would zero the player's career.
+    const vx::String plain = PubF::DecodeStr(gUserRecordStr);
+    if (plain.Length() == 0)
+        return;
+    const auto fields = PubF::getData2(plain, PubF::gSep);
     for (int32_t i = 0; i < 16; ++i)
         *kCareerTotals[i] = vx::Variant(PubF::ArrayNum(fields, i)).ToInt64();
 }

@@ -22,6 +22,73 @@
 #include "Game/WinHorseF.h"
 #include "Tests/Game/DataStoreTestSupport.h"
 
+// Whole reply layouts that the server's replies follow, with distinct
+// values, for the parsers' tests.
+namespace replylayout
+{
+// A horse of the server's form: distinct values in every field.
+inline std::vector<std::string> Horse()
+{
+    return {"Star Runner", "5", "12", "3", "F", "30402", "950", "940", "1010", "71", "72", "73", "985", "984",
+            "360", "359", "1600", "1400", "2000", "2", "23", "4", "7", "3", "Old Sire", "Old Dam", "14", "15",
+            "321", "2022/03/04 05:06:07", "123456", "1"};
+}
+
+// A reply of a new ("N") or taken-over ("R") account with the given event
+// count (that many events of type 9) and the horse after the list.
+inline std::vector<std::string> NewAccountFields(bool takenOver, int events)
+{
+    std::vector<std::string> fields(takenOver ? 78 : 28, "0");
+    fields[1] = "3000";
+    fields[2] = "";
+    fields[3] = "";
+    fields[4] = "77";
+    fields[10] = "18003";
+    fields[11] = "16002";
+    fields[13] = "18012";
+    fields[14] = "12004";
+    fields[15] = "6001";
+    fields[16] = "127.0.0.1";
+    fields[17] = "ABCDE.77";
+    fields[18] = "pw";
+    if (takenOver)
+    {
+        fields[27] = "Old Owner";
+        fields[28] = "44";
+        for (int p = 29; p <= 44; ++p)
+            fields[size_t(p)] = std::to_string(p * 10);
+        fields[62] = "0";
+        fields[63] = "-60";
+    }
+    fields.push_back(std::to_string(events));
+    for (int k = 0; k < events; ++k)
+        for (const char* field : {"2024/01/01 00:00:00", "2024/12/31 00:00:00", "9", "-30", "90"})
+            fields.push_back(field);
+    for (const std::string& field : Horse())
+        fields.push_back(field);
+    return fields;
+}
+
+// A known account's reply: 68 positions, then the event list.
+inline std::vector<std::string> KnownAccountFields()
+{
+    std::vector<std::string> fields(68, "0");
+    fields[1] = "12";
+    fields[2] = "250";
+    fields[9] = "127.0.0.1";
+    fields[12] = "77";
+    fields[13] = "";
+    fields[14] = "";
+    fields[36] = "ABCDE.77";
+    fields[37] = "pw";
+    fields[49] = "0";
+    fields[50] = "0";
+    fields.push_back("0");
+    return fields;
+}
+
+}
+
 class ServerMessageTest : public DataStoreTest
 {
 protected:
@@ -92,6 +159,14 @@ protected:
         for (const std::string& field : fields)
             text += field + '\x1F';
         return vx::String(text);
+    }
+    // The fields as the parsers split them into PubF.gArr.
+    static vx::Ref<GameArray> FieldList(const std::vector<std::string>& fields)
+    {
+        std::string text;
+        for (const std::string& field : fields)
+            text += field + '\x1F';
+        return PubF::getData2(vx::String(text), PubF::gSep);
     }
     // Fields 0 to count - 1 holding "0", then the given ones set.
     static std::vector<std::string> Zeros(size_t count) { return std::vector<std::string>(count, "0"); }
