@@ -60,7 +60,7 @@ void DataProcF::Result_RefreshUser(const vx::String& lData)
     LogPayload("lData=", (*PubF::gGDArr)[1]);
     SplitFields();
     H::gCoin = FieldLong(5);
-    const int64_t grant = FieldLong(9);
+    const int64_t grant = CreditAmount(FieldLong(9));
     H::gUserRank = FieldLong(14);
     H::gUserJRank = FieldLong(15);
     for (int32_t k = 0; k < 16; ++k)

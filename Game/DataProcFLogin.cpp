@@ -117,7 +117,7 @@ void NewAccount(bool takenOver)
     const vx::String page3 = D::FieldName(2);
     const vx::String page4 = D::FieldName(3);
     Apply(kNewAccount);
-    H::gPostFBGetCreditsTimeBK = H::gPostFBGetCreditsTime + 100;
+    H::gPostFBGetCreditsTimeBK = PlusHundred(H::gPostFBGetCreditsTime);
     if (takenOver)
     {
         Apply(kTakenOver);
@@ -151,9 +151,9 @@ void KnownAccount()
     }
     D::ReloadCredits();
     Apply(kKnownAccount);
-    H::gPostFBGetCreditsTimeBK = H::gPostFBGetCreditsTime + 100;
+    H::gPostFBGetCreditsTimeBK = PlusHundred(H::gPostFBGetCreditsTime);
     ApplyLocation();
-    const int64_t credits = D::FieldLong(2);
+    const int64_t credits = CreditAmount(D::FieldLong(2));
     const vx::String page1 = D::FieldName(13);
     const vx::String page2 = D::FieldName(14);
     D::getEventList(68);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <iterator>
+#include <limits>
 
 #include "Game/DataProcF.h"
 #include "Game/HorseInfoF.h"
@@ -134,5 +135,20 @@ inline bool HorseComplete(int64_t start)
         return false;
     return std::all_of(std::begin(kHorseNumbers), std::end(kHorseNumbers),
                        [start](int32_t offset) { return DataProcF::FieldIsNumber(int32_t(start) + offset); });
+}
+
+// A credit amount of a reply held within what any account could hold, so
+// that adding it to the credits cannot overflow.
+inline int64_t CreditAmount(int64_t amount)
+{
+    constexpr int64_t kLimit = 1000000000000000LL;
+    return std::clamp(amount, -kLimit, kLimit);
+}
+
+// The social posting's second credit time: the first plus 100, held within
+// 32 bits.
+inline int32_t PlusHundred(int32_t value)
+{
+    return int32_t(std::min<int64_t>(int64_t(value) + 100, std::numeric_limits<int32_t>::max()));
 }
 }

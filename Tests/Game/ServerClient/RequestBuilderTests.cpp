@@ -258,10 +258,16 @@ TEST_F(RequestBuilderTest, NoLogLineCarriesAPayload)
     for (const std::string& line : log.Lines())
     {
         for (const char* secret : {"SecretPassword12345", "CARDSECRET", "OldSaveKey", "device-0001"})
+        {
             EXPECT_EQ(line.find(secret), std::string::npos) << line;
+        }
         for (const std::string& key : keys)
+        {
             if (key.size() > 4)
+            {
                 EXPECT_EQ(line.find(key), std::string::npos) << line;
+            }
+        }
     }
 }
 

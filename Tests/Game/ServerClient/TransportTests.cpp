@@ -156,6 +156,8 @@ TEST_F(TransportTest, AnEmptyRequestWritesNothingAndWaitsForItsTimeOut)
     EXPECT_EQ(NetF::gNetStatus.load(), 0);
     EXPECT_EQ(NetF::gNetError.load(), 3);
     NetF::Shutdown();
+    // The closed connection ends the behaviour once it has been accepted.
+    EXPECT_TRUE(WaitFor([&] { return bytes.load() >= 0; }, 3000));
     server.Stop();
     EXPECT_EQ(bytes.load(), 0);
 }

@@ -17,7 +17,7 @@ namespace
 {
 TEST(ServerWireTest, DigitStringsRoundTripAndDatesHaveTheGamesForm)
 {
-    for (const std::string text : {std::string("Plain"), std::string("\xE9\xA6\xAC \xE3\x81\x82"), std::string("x")})
+    for (const std::string& text : {std::string("Plain"), std::string("\xE9\xA6\xAC \xE3\x81\x82"), std::string("x")})
     {
         const std::string digits = ToDigitString(text);
         EXPECT_EQ(digits.back(), kDigitEnd);
