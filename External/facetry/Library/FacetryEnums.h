@@ -1,8 +1,10 @@
 // The small enumerations that shader texts, parse records and the run-time
-// shader share with the graphics device: vertex channels and input slots,
-// program stages, parameter types, texture dimensions and coordinate
-// generation modes.
+// shader share with the graphics device: vertex channels and input slots
+// and uniform parameter types (program stages, texture dimensions and
+// coordinate generation modes are the device's own).
 #pragma once
+
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
 
 // Vertex data channels a shader reads.
 enum ShaderChannel
@@ -34,18 +36,6 @@ enum VertexComponent
     kVertexCompCount = 29
 };
 
-// The stage of a GPU program; slot 0 is never used.
-enum ShaderType
-{
-    kShaderNone = 0,
-    kShaderVertex = 1,
-    kShaderFragment = 2,
-    kShaderGeometry = 3,
-    kShaderHull = 4,
-    kShaderDomain = 5,
-    kShaderTypeCount = 6
-};
-
 enum ShaderParamType
 {
     kShaderParamFloat = 0,
@@ -53,28 +43,4 @@ enum ShaderParamType
     kShaderParamBool = 2,
     kShaderParamHalf = 3,
     kShaderParamShort = 4
-};
-
-// 0 none, 1 1D, 2 2D, 3 3D, 4 cube map, 5 any.
-enum TextureDimension
-{
-    kTexDimNone = 0,
-    kTexDim1D = 1,
-    kTexDim2D = 2,
-    kTexDim3D = 3,
-    kTexDimCUBE = 4,
-    kTexDimAny = 5,
-    kTexDimCount = 6
-};
-
-// 0 the mesh's coordinates, 1 sphere map, 2 object-linear, 3 eye-linear,
-// 4 cube reflection, 5 cube normal.
-enum TexGenMode
-{
-    kTexGenDisabled = 0,
-    kTexGenSphereMap = 1,
-    kTexGenObject = 2,
-    kTexGenEyeLinear = 3,
-    kTexGenCubeReflect = 4,
-    kTexGenCubeNormal = 5
 };

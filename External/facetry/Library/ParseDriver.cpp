@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "External/facetry/Library/FastPropertyName.h"
 #include "External/facetry/Library/ShaderErrors.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Allocator/StackAllocator.h"
@@ -54,6 +55,13 @@ void FreeParserText(char* text)
         g_ParserAllocator->Deallocate(text);
     else
         VX_FREE(kMemShader, text);
+}
+
+int InternPropertyName(const char* name)
+{
+    FastPropertyName property;
+    property.Init(name);
+    return property.index;
 }
 
 int GetShaderChannelFromName(const char* name)

@@ -73,7 +73,7 @@ struct ParserTextureProperty
     std::string matrixName;
     std::string defaultTextureName;
     int dimension = kTexDimAny;
-    int texGen = kTexGenDisabled;
+    int texGen = kTexGenNone;
 };
 
 struct ParserProperty
