@@ -93,9 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Comments, nested.
         TokenCase{"/* a /* b */ c */ x", {Ident("x")}},
         TokenCase{"a// comment\nb", {Ident("a"), Ident("b")}},
-        TokenCase{"a/**/b/***/c", {Ident("a"), Ident("b"), Ident("c")}},
-        // A zero byte is no token of the language.
-        TokenCase{std::string("a\0b", 3).c_str(), {Ident("a")}}));
+        TokenCase{"a/**/b/***/c", {Ident("a"), Ident("b"), Ident("c")}}));
 
 TEST(Scanner, ZeroByteInsideTheTextIsAnInvalidToken)
 {
