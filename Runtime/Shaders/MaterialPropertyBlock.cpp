@@ -24,7 +24,7 @@ void MaterialPropertyBlock::Clear()
 void MaterialPropertyBlock::AddProperty(FastPropertyName name, const float* data, int rows, int cols, int arraySize)
 {
     Property property;
-    property.name = name.index;
+    property.nameIndex = name.index;
     property.rows = static_cast<uint8_t>(rows);
     property.cols = static_cast<uint8_t>(cols);
     property.texDim = kTexDimNone;
@@ -80,7 +80,7 @@ void MaterialPropertyBlock::ReplacePartialFloatProperty(FastPropertyName name, f
         return;
     for (const Property& property : m_Properties)
     {
-        if (property.name != name.index)
+        if (property.nameIndex != name.index)
             continue;
         if (property.rows == 1 && property.cols == columns && property.arraySize == 1)
             m_Buffer[property.offset + component] = value;
@@ -105,7 +105,7 @@ const float* MaterialPropertyBlock::Find(FastPropertyName name, int rows, int co
 {
     for (const Property& property : m_Properties)
     {
-        if (property.name == name.index && property.rows == rows && property.cols == cols)
+        if (property.nameIndex == name.index && property.rows == rows && property.cols == cols)
             return m_Buffer.data() + property.offset;
     }
     return nullptr;

@@ -19,7 +19,7 @@ class MaterialPropertyBlock
 public:
     struct Property
     {
-        int32_t name;
+        int32_t nameIndex;  // the property id (Facetry::FastPropertyName)
         uint8_t rows;
         uint8_t cols;
         uint8_t texDim;
@@ -60,10 +60,20 @@ public:
     // space is linear; false when there is none.
     bool GetColor(Facetry::FastPropertyName name, ColorRGBAf& out) const;
 
-    const dynamic_array<Property>& GetProperties() const { return m_Properties; }
-    const dynamic_array<float>& GetBuffer() const { return m_Buffer; }
+    const dynamic_array<Property>& GetPropertiesBegin() const { return m_Properties; }
+    const dynamic_array<float>& GetBufferBegin() const { return m_Buffer; }
+    bool IsEmpty() const { return m_Properties.empty(); }
 
 private:
     dynamic_array<Property> m_Properties{kMemDynamicArray};
     dynamic_array<float> m_Buffer{kMemDynamicArray};
 };
+
+// The id a texture property stores in its float slot.
+inline TextureID GetTextureIDFromPropertySlot(const float* slot)
+{
+    TextureID texture;
+    static_assert(sizeof(texture) == sizeof(float), "a texture id fills one float slot");
+    __builtin_memcpy(&texture, slot, sizeof(texture));
+    return texture;
+}

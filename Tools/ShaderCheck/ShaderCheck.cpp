@@ -23,7 +23,7 @@ std::string PropertyName(int id)
 
 std::string Value(const FloatVal& value)
 {
-    return value.name != -1 ? PropertyName(value.name) : Format("%g", value.val);
+    return value.name.index != -1 ? PropertyName(value.name.index) : Format("%g", value.val);
 }
 
 std::string Vector(const ParserVectorValue& value)

@@ -27,6 +27,13 @@ struct FastPropertyName
 
     FastPropertyName() = default;
     explicit FastPropertyName(const char* name) { Init(name); }
+    // The name of an id already handed out.
+    static FastPropertyName FromIndex(int id)
+    {
+        FastPropertyName name;
+        name.index = id;
+        return name;
+    }
 
     // Sets the id of name, interning it when it is new. Works before any
     // other set-up (static initialisers intern their names) and from any

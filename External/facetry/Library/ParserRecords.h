@@ -14,23 +14,13 @@
 
 #include "External/facetry/Library/FacetryEnums.h"
 #include "External/facetry/Library/ShaderTags.h"
+#include "External/facetry/Library/ShaderValues.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 
 class ShaderErrors;
 
 namespace Facetry
 {
-// A float that is a literal (name -1) or the value of a named property.
-struct FloatVal
-{
-    float val = 0.0f;
-    int name = -1;
-
-    FloatVal() = default;
-    FloatVal(float value, int propertyName) : val(value), name(propertyName) {}
-    bool operator==(const FloatVal& other) const { return val == other.val && name == other.name; }
-};
-
 // Four components, or one whole-vector property (vectorName, when set,
 // wins over the components).
 struct ParserVectorValue

@@ -22,6 +22,7 @@ public:
         bool operator<(const ShaderError& other) const;
     };
     typedef std::set<ShaderError> ErrorContainer;
+    typedef ErrorContainer ErrorSet;
 
     void AddShaderError(const std::string& message, int line, bool warning, bool programError);
     bool HasErrors() const;

@@ -62,17 +62,15 @@ TEST_F(MaterialPropertyBlockTest, RecordsAppendInOrderAndNamesMayRepeat)
     block.AddPropertyMatrix(Name("_M"), matrix);
     block.AddPropertyTexture(Name("_T"), kTexDimCUBE, 42u);
 
-    ASSERT_EQ(block.GetProperties().size(), 5u);
-    EXPECT_EQ(block.GetBuffer().size(), 1u + 4 + 1 + 16 + 1);
+    ASSERT_EQ(block.GetPropertiesBegin().size(), 5u);
+    EXPECT_EQ(block.GetBufferBegin().size(), 1u + 4 + 1 + 16 + 1);
     EXPECT_EQ(*block.FindFloat(Name("_F")), 2);
-    EXPECT_EQ(block.GetProperties()[2].offset, 5);
+    EXPECT_EQ(block.GetPropertiesBegin()[2].offset, 5);
     EXPECT_EQ(block.FindVector(Name("_V"))[2], 3);
     EXPECT_EQ(block.Find(Name("_M"), 4, 4, 1)[12], 7);
-    const MaterialPropertyBlock::Property& texture = block.GetProperties()[4];
+    const MaterialPropertyBlock::Property& texture = block.GetPropertiesBegin()[4];
     EXPECT_EQ(texture.texDim, kTexDimCUBE);
-    TextureID id = 0;
-    std::memcpy(&id, block.FindFloat(Name("_T")), sizeof(id));
-    EXPECT_EQ(id, 42u);
+    EXPECT_EQ(GetTextureIDFromPropertySlot(block.FindFloat(Name("_T"))), 42u);
     EXPECT_EQ(block.FindVector(Name("_F")), nullptr);
     EXPECT_EQ(block.FindFloat(Name("_Absent")), nullptr);
 }
@@ -86,7 +84,7 @@ TEST_F(MaterialPropertyBlockTest, PartialReplaceAddsUpdatesOrRefuses)
     EXPECT_EQ(vector[2], 7);
     block.ReplacePartialFloatProperty(Name("_V"), 9, 4, 0);
     EXPECT_EQ(block.FindVector(Name("_V"))[0], 9);
-    EXPECT_EQ(block.GetProperties().size(), 1u);
+    EXPECT_EQ(block.GetPropertiesBegin().size(), 1u);
 
     Matrix4x4f matrix;
     matrix.SetIdentity();
@@ -95,7 +93,7 @@ TEST_F(MaterialPropertyBlockTest, PartialReplaceAddsUpdatesOrRefuses)
     block.ReplacePropertyFloat(Name("_M"), 3);
     EXPECT_EQ(log.Count("The material property is different from already stored property."), 1);
     EXPECT_EQ(block.Find(Name("_M"), 4, 4, 1)[0], 1);
-    EXPECT_EQ(block.GetProperties().size(), 2u);
+    EXPECT_EQ(block.GetPropertiesBegin().size(), 2u);
 }
 
 TEST_F(MaterialPropertyBlockTest, ColoursConvertOnlyInLinearSpaceAndNeverAlpha)
@@ -145,6 +143,6 @@ TEST(MaterialPropertyBlockStorage, BadComponentsChangeNothing)
     block.ReplacePartialFloatProperty(FastPropertyName("_X"), 1, 4, 4);
     block.ReplacePartialFloatProperty(FastPropertyName("_X"), 1, 5, 0);
     block.ReplacePartialFloatProperty(FastPropertyName("_X"), 1, 2, -1);
-    EXPECT_TRUE(block.GetProperties().empty());
+    EXPECT_TRUE(block.GetPropertiesBegin().empty());
 }
 }  // namespace

@@ -54,7 +54,7 @@ TEST_P(GrammarStateCommands, SetTheirField)
     ASSERT_NE(pass, nullptr) << state.commands << ": " << result.FirstMessage();
     const FloatVal& value = pass->state.*state.field;
     EXPECT_EQ(value.val, state.value) << state.commands;
-    EXPECT_EQ(value.name, state.property != nullptr ? Id(state.property) : -1) << state.commands;
+    EXPECT_EQ(value.name.index, state.property != nullptr ? Id(state.property) : -1) << state.commands;
 }
 
 INSTANTIATE_TEST_SUITE_P(
