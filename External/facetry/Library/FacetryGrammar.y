@@ -37,19 +37,6 @@ ParserProgram* s_PendingPrograms[kShaderTypeCount] = {};
 ParserSubProgram* s_CurrentSubProgram = nullptr;
 bool s_SkipSubProgram = false;
 
-// Numbers used as integers: truncated toward zero, saturating at the ends
-// of the range (NaN gives 0) so no text can overflow the conversion.
-int TruncateToInt(float value)
-{
-    if (std::isnan(value))
-        return 0;
-    if (value >= 2147483647.0f)
-        return INT_MAX;
-    if (value <= -2147483648.0f)
-        return INT_MIN;
-    return static_cast<int>(value);
-}
-
 FloatVal ToFloatVal(const GrammarFloat& value) { return FloatVal(value.val, value.name); }
 
 GrammarFloat Literal(float value) { return GrammarFloat{value, -1}; }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "External/facetry/Library/FastPropertyName.h"
+#include "External/facetry/Library/IntShader.h"
 #include "External/facetry/Library/ShaderErrors.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Allocator/StackAllocator.h"
@@ -17,7 +18,6 @@ ParserShader* g_ParserCurrentShader = nullptr;
 ShaderErrors* g_ParserCurrentErrors = nullptr;
 StackAllocator* g_ParserAllocator = nullptr;
 std::vector<ParserShaderState*> g_StateStack;
-std::string g_LastParsedShaderName;
 
 namespace
 {
@@ -62,23 +62,6 @@ int InternPropertyName(const char* name)
     FastPropertyName property;
     property.Init(name);
     return property.index;
-}
-
-int GetShaderChannelFromName(const char* name)
-{
-    static const char* const kChannelNames[] = {"VERTEX", "NORMAL", "COLOR", "TEXCOORD", "TEXCOORD1", "TANGENT"};
-    std::string upper(name != nullptr ? name : "");
-    for (char& c : upper)
-    {
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    }
-    for (int i = 0; i < kShaderChannelCount; ++i)
-    {
-        if (upper == kChannelNames[i])
-            return i;
-    }
-    return -1;
 }
 
 bool ComputeIgnoreCurrentSubProgram(GfxDeviceRendererKind renderer, const char* name)
@@ -201,4 +184,22 @@ ParserShader* PreParseShader(const char* text, int length, GfxDeviceRendererKind
 }
 
 void DestroyParserShader(ParserShader* shader) { VX_DELETE(shader, kMemShader); }
+
+IntShader* ParseShader(const char* text, int length, std::vector<PPtr<Shader>>& dependencies, bool baked,
+                       ParserShader*& parsed, ShaderErrors& errors, GfxDeviceRendererKind renderer, Shader* shader)
+{
+    errors.ClearNonProgramErrors();
+    parsed = PreParseShader(text, length, renderer, errors);
+    if (parsed == nullptr || errors.HasErrors())
+        return nullptr;
+    IntShader* runtime = IntShader::CreateFromParsedShader(*parsed, dependencies, baked, errors, shader);
+    if (runtime == nullptr)
+        return nullptr;
+    if (!runtime->GetSubShaders().empty())
+        return runtime;
+    if (!parsed->fallbackOff)
+        errors.AddShaderError("No subshaders can run on this graphics card", -1, true, false);
+    delete runtime;
+    return nullptr;
+}
 }  // namespace Facetry

@@ -8,9 +8,13 @@
 #include <vector>
 
 #include "External/facetry/Library/ParserRecords.h"
+#include "Runtime/BaseClasses/BaseObject.h"
 
+class Shader;
 class ShaderErrors;
 class StackAllocator;
+
+extern std::string g_LastParsedShaderName;
 
 namespace Facetry
 {
@@ -23,9 +27,10 @@ extern ParserShader* g_ParserCurrentShader;
 extern ShaderErrors* g_ParserCurrentErrors;
 extern StackAllocator* g_ParserAllocator;
 extern std::vector<ParserShaderState*> g_StateStack;
-// The name in the header of the shader parsed last; kept after the parse
-// for later messages. A parse nested inside another saves and restores it.
-extern std::string g_LastParsedShaderName;
+// The name in the header of the shader parsed last (the device's record of
+// it, for its program messages); kept after the parse for later messages.
+// A parse nested inside another saves and restores it.
+using ::g_LastParsedShaderName;
 
 // Token texts come from the parse's allocator (or the shader memory label
 // when the scanner runs on its own) and go back to it after use.
@@ -36,11 +41,18 @@ void FreeParserText(char* text);
 void SetupLexer(const char* text, int length);
 void TearDownLexer();
 
+class IntShader;
+
+// Parses the text and builds its run-time shader: null when the text does
+// not parse, the parse recorded errors, or no sub-shader survives (then
+// "No subshaders can run on this graphics card" is added unless the text
+// says it has no fallback). The parse records, whenever made, go to
+// parsed; the caller frees them (DestroyParserShader).
+IntShader* ParseShader(const char* text, int length, std::vector<PPtr<Shader>>& dependencies, bool baked,
+                       ParserShader*& parsed, ShaderErrors& errors, GfxDeviceRendererKind renderer, Shader* shader);
+
 // The interned id of a property name (bracketed names, fog defaults).
 int InternPropertyName(const char* name);
-// The vertex channel a binding names ("Vertex", "texcoord1", ...), any
-// case; -1 for none.
-int GetShaderChannelFromName(const char* name);
 
 // Whether a named sub-program is skipped for the renderer.
 bool ComputeIgnoreCurrentSubProgram(GfxDeviceRendererKind renderer, const char* name);

@@ -11,7 +11,7 @@ bool CheckChannelBinding(int channel, int slot, ShaderErrors* errors)
     const bool isTexCoordSlot = slot >= kVertexCompTexCoord && slot <= kVertexCompTexCoord7;
     if (slot == kVertexCompNone)
         return true;
-    if (slot >= kVertexCompAttrib0 && slot <= kVertexCompAttrib15)
+    if (slot >= kVertexCompAttrib0 && slot < kVertexCompCount)
         return true;
     if (channel == kShaderChannelVertex && slot == kVertexCompVertex)
         return true;

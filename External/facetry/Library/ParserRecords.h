@@ -12,15 +12,31 @@
 #include <utility>
 #include <vector>
 
-#include "External/facetry/Library/FacetryEnums.h"
 #include "External/facetry/Library/ShaderTags.h"
 #include "External/facetry/Library/ShaderValues.h"
+#include "Runtime/GfxDevice/ChannelAssigns.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 
 class ShaderErrors;
 
 namespace Facetry
 {
+// A number used as an integer: truncated toward zero, saturating at the
+// ends of the range (NaN gives 0), so no value of a text or a property can
+// overflow the conversion.
+inline int TruncateToInt(float value)
+{
+    if (!(value == value))
+        return 0;
+    if (value >= 2147483647.0f)
+        return 2147483647;
+    if (value <= -2147483648.0f)
+        return -2147483647 - 1;
+    return static_cast<int>(value);
+}
+
 // Four components, or one whole-vector property (vectorName, when set,
 // wins over the components).
 struct ParserVectorValue

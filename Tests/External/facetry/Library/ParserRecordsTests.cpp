@@ -128,18 +128,6 @@ TEST(ParserSubProgram, RepeatedKeywordsSetOneBit)
     EXPECT_EQ(sub.keywords.words[0], 1u << 3);
 }
 
-TEST(ShaderChannelNames, MapAnyCase)
-{
-    EXPECT_EQ(GetShaderChannelFromName("vertex"), kShaderChannelVertex);
-    EXPECT_EQ(GetShaderChannelFromName("Normal"), kShaderChannelNormal);
-    EXPECT_EQ(GetShaderChannelFromName("COLOR"), kShaderChannelColor);
-    EXPECT_EQ(GetShaderChannelFromName("texcoord"), kShaderChannelTexCoord0);
-    EXPECT_EQ(GetShaderChannelFromName("TexCoord1"), kShaderChannelTexCoord1);
-    EXPECT_EQ(GetShaderChannelFromName("tangent"), kShaderChannelTangent);
-    EXPECT_EQ(GetShaderChannelFromName("texcoord0"), -1);
-    EXPECT_EQ(GetShaderChannelFromName(""), -1);
-}
-
 TEST(ShaderTags, IdsIgnoreCaseAndKeepTheFirstText)
 {
     const int queue = GetShaderTagID("TagQueueProbe");
