@@ -7,15 +7,19 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <vector>
 
 #include "Runtime/Scripting/MonoBehaviour.h"
 #include "Runtime/Scripting/MonoScript.h"
 #include "Runtime/Serialize/SerializedFile.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Tools/DataBuilder/DataBuilderTestSupport.h"
 #include "Tools/DataBuilder/DataFolder.h"
 #include "Tools/DataBuilder/SerializedFileFormat.h"
+#include "Tools/DataBuilder/ShaderAssets.h"
 
 using Vexel::GameObject;
 
@@ -362,21 +366,35 @@ TEST_F(DataFileBuilderTest, SampleFolderHoldsAReadableScene)
     EXPECT_EQ(0, log.Count("Mismatched serialization"));
 }
 
-TEST_F(DataFileBuilderTest, BuiltinResourcesFileHoldsTheScriptEntriesAtTheirFixedIds)
+TEST_F(DataFileBuilderTest, BuiltinResourcesFileHoldsTheShadersMaterialsAndScriptsAtTheirFixedIds)
 {
-    // Of the built-in table only the script assets have an engine class the
-    // tools can write: the default skin is a script object, whose stored
-    // layout belongs to its script class.
+    // Of the built-in table the tools write the shaders that have a text in
+    // the data folder, the materials and the script assets; the default skin
+    // is a script object, whose stored layout belongs to its script class.
     struct Entry
     {
         int fileID;
         int classID;
         const char* name;
+        int shaderFileID;  // a material's shader
     };
-    const Entry kExpected[] = {{11998, MonoScript::kClassID, "DeveloperConsole"},
-                               {11999, MonoScript::kClassID, "UserAuthorizationDialog"},
-                               {12000, MonoScript::kClassID, "Terrain"},
-                               {12001, MonoScript::kClassID, "GUISkin"}};
+    const Entry kExpected[] = {{17, Shader::kClassID, "Internal-ErrorShader.shader", 0},
+                               {66, Shader::kClassID, "Internal-BlitCopy.shader", 0},
+                               {68, Shader::kClassID, "Internal-Clear.shader", 0},
+                               {102, Shader::kClassID, "Internal-Flare.shader", 0},
+                               {105, Shader::kClassID, "Internal-Halo.shader", 0},
+                               {9000, Shader::kClassID, "Internal-GUITextureClip.shader", 0},
+                               {9001, Shader::kClassID, "Internal-GUITextureClipText.shader", 0},
+                               {9002, Shader::kClassID, "Internal-GUITexture.shader", 0},
+                               {9003, Shader::kClassID, "Internal-GUITextureBlit.shader", 0},
+                               {10100, Vexel::Material::kClassID, "Arial.ttf", 10101},
+                               {10101, Shader::kClassID, "Font.shader", 0},
+                               {10753, Shader::kClassID, "Sprites-Default.shader", 0},
+                               {10754, Vexel::Material::kClassID, "Sprites-Default.mat", 10753},
+                               {11998, MonoScript::kClassID, "DeveloperConsole", 0},
+                               {11999, MonoScript::kClassID, "UserAuthorizationDialog", 0},
+                               {12000, MonoScript::kClassID, "Terrain", 0},
+                               {12001, MonoScript::kClassID, "GUISkin", 0}};
     const std::string path = "vexel default resources";
     ASSERT_EQ("", WriteBuiltinResourcesFile(folder / path));
 
@@ -392,13 +410,26 @@ TEST_F(DataFileBuilderTest, BuiltinResourcesFileHoldsTheScriptEntriesAtTheirFixe
         expectedObjects.emplace_back(entry.fileID, entry.classID);
     EXPECT_EQ(expectedObjects, objects);
 
+    // A loaded shader goes by the name its text declares.
+    std::string error;
+    std::map<std::string, std::string> declaredNames;
+    for (const ShaderAsset& asset : ListShaderAssets(error))
+        declaredNames[asset.source->path] = asset.declaredName;
+    ASSERT_EQ("", error);
     for (const Entry& entry : kExpected)
     {
-        if (entry.classID != MonoScript::kClassID)
-            continue;
-        MonoScript* script = Load<MonoScript>(path, entry.fileID);
-        ASSERT_NE(nullptr, script) << entry.name;
-        EXPECT_STREQ(entry.name, script->GetName());
+        NamedObject* object = Load<NamedObject>(path, entry.fileID);
+        ASSERT_NE(nullptr, object) << entry.name;
+        if (entry.classID == Shader::kClassID)
+        {
+            EXPECT_EQ(declaredNames[entry.name], object->GetName());
+            EXPECT_EQ(FindDataFolderShader(entry.name)->text, static_cast<Shader*>(object)->GetScript());
+        }
+        else
+            EXPECT_STREQ(entry.name, object->GetName());
+        if (entry.shaderFileID != 0)
+            EXPECT_EQ(Load<Shader>(path, entry.shaderFileID), static_cast<Vexel::Material*>(object)->GetShader())
+                << entry.name;
     }
 }
 
@@ -415,7 +446,21 @@ TEST_F(DataFileBuilderTest, SharedAssetsHoldTheScriptAssetsAfterThePreloadList)
     std::vector<int> ids;
     for (const auto& entry : file.GetObjectTable())
         ids.push_back(entry.first);
-    EXPECT_EQ((std::vector<int>{1, ScriptAssetFileID(0), ScriptAssetFileID(1)}), ids);
+    // The data-folder shaders outside the built-in table follow the scripts.
+    std::string error;
+    std::vector<int> expectedIDs = {1, ScriptAssetFileID(0), ScriptAssetFileID(1)};
+    std::vector<std::string> sharedShaders;
+    for (const ShaderAsset& asset : ListShaderAssets(error))
+        if (asset.file == kFirstSceneAssetsFile)
+        {
+            expectedIDs.push_back(asset.fileID);
+            sharedShaders.push_back(asset.source->path);
+        }
+    ASSERT_EQ("", error);
+    EXPECT_EQ((std::vector<std::string>{"Normal-Diffuse.shader", "UI/UI-Default.shader", "UI/UI-DefaultFont.shader",
+                                        "Unlit-Texture.shader", "Unlit-Transparent.shader"}),
+              sharedShaders);
+    EXPECT_EQ(expectedIDs, ids);
 
     for (size_t i = 0; i < scripts.size(); ++i)
     {
