@@ -91,6 +91,15 @@ FfpGpuProgramGLES& FfpProgramCacheGLES::GetProgram(const FfpState& state)
     return *program;
 }
 
+void FfpProgramCacheGLES::Forget()
+{
+    for (auto& entry : m_Programs)
+        entry.second->Disown();
+    m_VertexShaders.clear();
+    m_FragmentShaders.clear();
+    Clear();
+}
+
 void FfpProgramCacheGLES::Clear()
 {
     for (auto& entry : m_VertexShaders)

@@ -26,6 +26,8 @@ public:
     void ApplyGpuProgramGLES(const BuiltinShaderParamValues& values, ConstantBuffersGLES& buffers);
 
     unsigned GetProgramName() const { return m_Program; }
+    // Forgets the GL name without deleting it (the context is gone).
+    void Disown() { m_Program = 0; }
     const GpuProgramParameters& GetParams() const { return m_Params; }
     UniformCacheGLES& GetUniformCache() { return m_UniformCache; }
 
@@ -49,6 +51,8 @@ public:
     FfpGpuProgramGLES& GetProgram(const FfpState& state);
     // Deletes every shader and program and empties the caches.
     void Clear();
+    // Empties the caches without deleting a GL name (the context is gone).
+    void Forget();
 
     size_t ProgramCount() const { return m_Programs.size(); }
     size_t VertexShaderCount() const { return m_VertexShaders.size(); }

@@ -75,6 +75,8 @@
     X(PFNGLGETSHADERINFOLOGPROC, glGetShaderInfoLog, "")                                                       \
     X(PFNGLGETSHADERIVPROC, glGetShaderiv, "")                                                                 \
     X(PFNGLGETSTRINGPROC, glGetString, "")                                                                     \
+    X(PFNGLGETUNIFORMFVPROC, glGetUniformfv, "")                                                               \
+    X(PFNGLGETUNIFORMIVPROC, glGetUniformiv, "")                                                               \
     X(PFNGLGETUNIFORMLOCATIONPROC, glGetUniformLocation, "")                                                   \
     X(PFNGLLINKPROGRAMPROC, glLinkProgram, "")                                                                 \
     X(PFNGLPIXELSTOREIPROC, glPixelStorei, "")                                                                 \

@@ -121,6 +121,9 @@ public:
     FfpProgramCacheGLES& GetFixedFunctionPrograms() { return m_FfpPrograms; }
     // Deletes every generated fixed-function shader and program.
     void ClearFixedFunctionPrograms() { m_FfpPrograms.Clear(); }
+    // Forgets them without deleting GL names (after a lost context, where
+    // an old name may already belong to a new object).
+    void ForgetFixedFunctionPrograms() { m_FfpPrograms.Forget(); }
     // Sets whether the next draw's colour input comes from the vertices.
     void SetVertexColorsFromVBO(bool fromVBO) { m_State.vertexColorsFromVBO = fromVBO; }
     // The collected immediate vertices (count x stride bytes).

@@ -313,10 +313,14 @@ void GfxDeviceGLES20::ReleaseThreadOwnership()
 
 void GfxDeviceGLES20::ReloadResources()
 {
+    // Names of the lost context are forgotten, never deleted.
+    if (m_State20.immediateQuadIndexBuffer != 0)
+        UnregisterBufferMemory(m_State20.immediateQuadIndexBuffer);
+    m_State20.immediateQuadIndexBuffer = 0;
     MarkAllVBOsLost();
     static_cast<DynamicGLES2VBO&>(GetDynamicVBO()).Recreate();
     CommonReloadResources(kReloadTextures | kReloadShaders | kReleaseRenderTextures);
-    ClearFixedFunctionPrograms();
+    ForgetFixedFunctionPrograms();
     internal::ClearFBMapping();
     m_State20.helperFBO[0] = m_State20.helperFBO[1] = 0;
     InvalidateState();

@@ -328,6 +328,13 @@ void GfxDeviceGLES30::DestroyRenderSurface(RenderSurfaceHandle& handle)
         handle.Reset();
         return;
     }
+    DetachSurface(surface);
+    delete surface;
+    handle.Reset();
+}
+
+void GfxDeviceGLES30::DetachSurface(RenderSurfaceGLES30* surface)
+{
     if (m_State30.currentFBO != nullptr && IsInFramebufferAttachmentsGLES30(m_State30.currentFBO->attachments, surface))
     {
         BindDefaultFramebufferGLES30();
@@ -335,14 +342,13 @@ void GfxDeviceGLES30::DestroyRenderSurface(RenderSurfaceHandle& handle)
     }
     if (m_State30.fboManager)
         m_State30.fboManager->InvalidateSurface(surface);
+    // The default framebuffer object itself may have gone with the surface.
     if (m_State30.defaultFBO != nullptr && GetDefaultFramebufferObjectGLES30() == nullptr)
     {
         if (m_State30.currentFBO == m_State30.defaultFBO)
             m_State30.currentFBO = nullptr;
         m_State30.defaultFBO = nullptr;
     }
-    delete surface;
-    handle.Reset();
 }
 
 void GfxDeviceGLES30::BindDefaultFBOIfNotCurrent()
@@ -581,7 +587,7 @@ void GfxDeviceGLES30::ReloadResources()
     GetBufferManagerGLES30().InvalidateAll();
     RecreateAllVBOs();
     CommonReloadResources(kReleaseRenderTextures | kReloadShaders | kReloadTextures);
-    ClearFixedFunctionPrograms();
+    ForgetFixedFunctionPrograms();
     if (m_State30.fboManager)
         m_State30.fboManager->InvalidateObjects();
     m_State30.currentFBO = m_State30.defaultFBO = nullptr;
@@ -821,6 +827,13 @@ void ActivateTextureUnitGLES3(int unit)
 void GLSLUseProgramGLES30(unsigned program)
 {
     gles::UseGLSLProgram(RealDevice().GetState(), program);
+}
+
+void DetachRenderSurfaceGLES30(RenderSurfaceBase* surface)
+{
+    GfxDevice* device = GetUncheckedRealGfxDevice();
+    if (device != nullptr && device->GetRenderer() == kGfxRendererOpenGLES30 && surface != nullptr)
+        static_cast<GfxDeviceGLES30*>(device)->DetachSurface(static_cast<RenderSurfaceGLES30*>(surface));
 }
 
 void GfxDeviceGLES30_SetDefaultFBO(FramebufferObjectGLES30* object)

@@ -14,6 +14,7 @@ class DataBufferGLES30;
 class DynamicGLES3VBO;
 class FramebufferObjectGLES30;
 class FramebufferObjectManagerGLES30;
+class RenderSurfaceGLES30;
 
 struct DeviceStateGLES30 : DeviceStateGLES
 {
@@ -92,6 +93,9 @@ public:
     FramebufferObjectGLES30* GetDefaultFBO() const { return m_State30.defaultFBO; }
     void SetDefaultFBO(FramebufferObjectGLES30* object) { m_State30.defaultFBO = object; }
     DataBufferGLES30* GetImmediateQuadIndexBuffer() const { return m_State30.immediateQuadIndexBuffer; }
+    // Forgets every framebuffer object over the surface (binding the
+    // default one when the current object is among them).
+    void DetachSurface(RenderSurfaceGLES30* surface);
     // Public for the skinning and fixed-function code.
     void ActivateTextureUnitShadowed(int unit) { ActivateTextureUnit(unit); }
 
@@ -123,6 +127,8 @@ GfxDevice* CreateGLES30GfxDevice();
 void ActivateTextureUnitGLES3(int unit);
 void GLSLUseProgramGLES30(unsigned program);
 void GfxDeviceGLES30_SetDefaultFBO(FramebufferObjectGLES30* object);
+// DetachSurface on the real device when it is the OpenGL ES 3 one.
+void DetachRenderSurfaceGLES30(RenderSurfaceBase* surface);
 FramebufferObjectManagerGLES30& GetFBOManagerGLES30();
 // Whether the colour input of the next draw comes from the vertices.
 void VBOContainsColorGLES30(bool fromVBO);

@@ -489,12 +489,16 @@ RenderSurfaceBase* VexelCreateUpdateExternalDepthSurfaceGLES30(RenderSurfaceBase
     return record;
 }
 
+// The device's framebuffer objects over the record go with it, so that a
+// later record at the same address cannot meet them.
 void VexelDestroyExternalColorSurfaceGLES30(RenderSurfaceBase* surface)
 {
+    DetachRenderSurfaceGLES30(surface);
     delete static_cast<RenderSurfaceGLES30*>(surface);
 }
 
 void VexelDestroyExternalDepthSurfaceGLES30(RenderSurfaceBase* surface)
 {
+    DetachRenderSurfaceGLES30(surface);
     delete static_cast<RenderSurfaceGLES30*>(surface);
 }

@@ -53,6 +53,8 @@ FormatInfo GetFormatInfo(TextureFormat format)
     case kTexFormatARGBFloat: return {kKindConvert, 0, 0, 0, 0, kTexFormatRGBA32};
     case kTexFormatRGB565: return {kKindPlain, GL_RGB565, 0, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, 0};
     case kTexFormatBGR24: return {kKindConvert, 0, 0, 0, 0, kTexFormatRGB24};
+    // OpenGL ES 3 has no BGRA storage of its own: converted like ARGB32.
+    case kTexFormatBGRA32: return {kKindConvert, 0, 0, 0, 0, kTexFormatRGBA32};
     case kTexFormatAlphaLum16: return {kKindPlain, GL_LUMINANCE_ALPHA, 0, GL_LUMINANCE_ALPHA, GL_UNSIGNED_BYTE, 0};
     case kTexFormatDXT1:
         return {kKindCompressed, GL_COMPRESSED_RGB_S3TC_DXT1_EXT, GL_COMPRESSED_SRGB_S3TC_DXT1_EXT, 0, 0, 0};
@@ -177,6 +179,17 @@ size_t UploadPyramid(GLenum target, TextureFormat format, const FormatInfo& info
     return total;
 }
 
+// A format without a GL form is not uploaded (GL would refuse it).
+bool IsUploadable(TextureFormat format, const FormatInfo& info)
+{
+    if (info.kind != kKindNone)
+        return true;
+    char message[64];
+    std::snprintf(message, sizeof(message), "Format not supported: %u!", static_cast<unsigned>(format));
+    ErrorString(message);
+    return false;
+}
+
 bool IsSRGB(TextureColorSpace colorSpace, const FormatInfo& info)
 {
     return (colorSpace == 1 || colorSpace == 2) && info.internalSRGB != 0;
@@ -204,6 +217,8 @@ void UploadTexture2DGLES3(TextureID texture, TextureDimension dimension, const u
                           TextureFormat format, int mipCount, uint32_t, int skipMipLevels, TextureColorSpace colorSpace)
 {
     const FormatInfo info = GetFormatInfo(format);
+    if (!IsUploadable(format, info))
+        return;
     const Path path = Decide(format, info);
     BeginTextureUploadGLES(texture, dimension);
     const int skip = std::max(0, std::min(mipCount - 1, skipMipLevels));
@@ -223,6 +238,8 @@ void UploadTextureCubeGLES3(TextureID texture, const uint8_t* data, int faceData
                             int mipCount, uint32_t, TextureColorSpace colorSpace)
 {
     const FormatInfo info = GetFormatInfo(format);
+    if (!IsUploadable(format, info))
+        return;
     const Path path = Decide(format, info);
     BeginTextureUploadGLES(texture, kTexDimCUBE);
     size_t total = 0;

@@ -45,7 +45,11 @@ void GLESDeviceFixture::SetUp()
     testshell::SetSelectedGLESVersion(Version());
     m_CacheFolder = std::make_unique<ScopedTempFolder>();
     m_CacheEnvironment = std::make_unique<ScopedEnvironment>("VEXEL_TEMPORARY_CACHE_PATH", m_CacheFolder->Path().c_str());
-    m_MesaCache = std::make_unique<ScopedEnvironment>("MESA_SHADER_CACHE_DISABLE", "true");
+    // The driver keeps its own shader cache (without one it offers no
+    // program binaries) in a folder of the test program: the driver reads
+    // the setting once per process.
+    static ScopedTempFolder s_DriverCache;
+    m_MesaCache = std::make_unique<ScopedEnvironment>("MESA_SHADER_CACHE_DIR", s_DriverCache.Path().c_str());
     m_Context = std::make_unique<GLESTestContext>(Version());
     ASSERT_TRUE(m_Context->IsValid()) << m_Context->Error();
     ASSERT_TRUE(m_Context->HasDebugCallback()) << "the context offers no debug output";
@@ -63,9 +67,6 @@ void GLESDeviceFixture::TearDown()
     if (m_Device != nullptr && m_Combiners.IsValid())
         m_Device->DeleteTextureCombiners(m_Combiners);
     DestroyDevice();
-    if (m_Framebuffer != 0)
-        gGL.glDeleteFramebuffers(1, &m_Framebuffer);
-    m_Framebuffer = 0;
     CheckNoGLErrors();
     m_Context.reset();
     m_MesaCache.reset();
@@ -110,6 +111,12 @@ void GLESDeviceFixture::CreateDevice()
     if (m_Device == nullptr)
         return;
     SetGfxDevice(m_Device);
+    ReportBackBuffer();
+    gGraphicsCaps.SharedCapsPostInitialize();
+}
+
+void GLESDeviceFixture::ReportBackBuffer()
+{
     const int size = kBackBufferSize;
     if (Version() == 3)
     {
@@ -129,16 +136,29 @@ void GLESDeviceFixture::CreateDevice()
         internal::RegisterExternalFBO(m_ExternalColor, m_ExternalDepth, m_Framebuffer);
         internal::SetExternalDefaultFBO(m_ExternalColor, m_ExternalDepth);
     }
-    gGraphicsCaps.SharedCapsPostInitialize();
 }
 
-// The shell's render buffers go with its surface records on OpenGL ES 3
-// (the records own them); on OpenGL ES 2 they stay with the shell.
+void GLESDeviceFixture::ReplaceBackBuffer()
+{
+    DestroyBackBuffer();
+    CreateBackBuffer();
+    ReportBackBuffer();
+}
+
 void GLESDeviceFixture::DestroyDevice()
 {
     delete m_Device;
     m_Device = nullptr;
     SetGfxDevice(nullptr);
+    DestroyBackBuffer();
+}
+
+// On OpenGL ES 3 the shell hands its render buffers and framebuffer to
+// the device: the surface records delete the render buffers and the
+// device's framebuffer objects the framebuffer. On OpenGL ES 2 they stay
+// with the shell.
+void GLESDeviceFixture::DestroyBackBuffer()
+{
     if (Version() == 3)
     {
         VexelDestroyExternalColorSurfaceGLES30(m_ExternalColor);
@@ -150,9 +170,11 @@ void GLESDeviceFixture::DestroyDevice()
         VexelDestroyExternalDepthSurfaceGLES2(m_ExternalDepth);
         gGL.glDeleteRenderbuffers(1, &m_ColorBuffer);
         gGL.glDeleteRenderbuffers(1, &m_DepthBuffer);
+        gGL.glDeleteFramebuffers(1, &m_Framebuffer);
     }
     m_ExternalColor = m_ExternalDepth = nullptr;
     m_ColorBuffer = m_DepthBuffer = 0;
+    m_Framebuffer = 0;
 }
 
 void GLESDeviceFixture::RecreateDevice()
@@ -160,8 +182,6 @@ void GLESDeviceFixture::RecreateDevice()
     if (m_Combiners.IsValid())
         m_Device->DeleteTextureCombiners(m_Combiners);
     DestroyDevice();
-    gGL.glDeleteFramebuffers(1, &m_Framebuffer);
-    m_Framebuffer = 0;
     CreateBackBuffer();
     CreateDevice();
 }
@@ -280,7 +300,7 @@ TextureID GLESDeviceFixture::CreateTexture(int width, int height, const std::vec
 }
 
 void GLESDeviceFixture::SetTextureStage(TextureID texture, uint32_t colorCombiner, uint32_t alphaCombiner,
-                                        const float constant[4])
+                                        const float constant[4], TextureDimension dimension)
 {
     GfxDevice& device = Device();
     if (m_Combiners.IsValid())
@@ -291,7 +311,7 @@ void GLESDeviceFixture::SetTextureStage(TextureID texture, uint32_t colorCombine
     m_Combiners = device.CreateTextureCombiners(1, m_Stage.get(), nullptr, true, false);
     TexEnvData data = {};
     data.textureID = texture;
-    data.flags = static_cast<uint16_t>(kTexDim2D | (kTexGenNone << 4) | kTexEnvFlagIdentityMatrix);
+    data.flags = static_cast<uint16_t>(dimension | (kTexGenNone << 4) | kTexEnvFlagIdentityMatrix);
     data.matrix = Matrix4x4f::identity;
     const Vector4f color(constant[0], constant[1], constant[2], constant[3]);
     static_cast<GfxThreadableDevice&>(device).SetTextureCombinersThreadable(m_Combiners, &data, &color);

@@ -81,7 +81,8 @@ protected:
     TextureID CreateTexture(int width, int height, const std::vector<PixelRGBA>& pixels);
     // One fixed-function texture stage: the texture, the colour and alpha
     // combiner descriptors and the stage's constant colour.
-    void SetTextureStage(TextureID texture, uint32_t colorCombiner, uint32_t alphaCombiner, const float constant[4]);
+    void SetTextureStage(TextureID texture, uint32_t colorCombiner, uint32_t alphaCombiner, const float constant[4],
+                         TextureDimension dimension = kTexDim2D);
     // No texture stage in use (the combiners of a pass without textures).
     void ClearTextureStages();
     // The quad of DrawQuad with texture coordinates (u0, v0) at (x0, y0)
@@ -89,14 +90,19 @@ protected:
     void DrawTexturedQuad(float x0, float y0, float x1, float y1, const float color[4], float u0 = 0.0f,
                           float v0 = 0.0f, float u1 = 1.0f, float v1 = 1.0f);
 
-    // Deletes and makes the device again over the same context and back
-    // buffer.
+    // Deletes and makes the device again over the same context and a new
+    // back buffer.
     void RecreateDevice();
+    // A new back buffer reported to the device, the old one and its
+    // records gone (what the shell does on a resize or after a reload).
+    void ReplaceBackBuffer();
 
     GLuint BackBufferFramebuffer() const { return m_Framebuffer; }
 
 private:
     void CreateBackBuffer();
+    void ReportBackBuffer();
+    void DestroyBackBuffer();
     void CreateDevice();
     void DestroyDevice();
 
