@@ -1,8 +1,7 @@
-// Fixture for the run-time shader and material tests: the object model (the
+// Fixtures for the run-time shader and material tests: the object model (the
 // engine's classes include shaders, materials and the registry), the shader
-// library, a recording
-// device, the built-in resources (where the error shader lives) and a name
-// registry in its manager slot.
+// library with the built-in resources (where the error shader lives) and a
+// name registry in its manager slot, and a recording device.
 #pragma once
 
 #include <memory>
@@ -28,54 +27,47 @@ inline const char* TestErrorShaderText()
     return "Shader \"Hidden/TestError\" { SubShader { Pass { Color (1, 0, 1, 1) } } Fallback Off }";
 }
 
-class ShaderRuntimeTest : public ObjectModelTest
+// The shader library over a running object model: the library's tables,
+// the built-in resources (where the error shader lives) and a name registry
+// in its manager slot. A device, when there is one, must outlive it.
+class ShaderLibraryScope
 {
-protected:
-    void SetUp() override
+public:
+    ShaderLibraryScope()
     {
-        ObjectModelTest::SetUp();
         Facetry::InitFacetry();
-        // What an OpenGL ES 3 device reports on this host.
-        caps = std::make_unique<ScopedGraphicsCaps>();
-        gGraphicsCaps.hasBlendSquare = gGraphicsCaps.hasSeparateAlphaBlend = true;
-        gGraphicsCaps.hasBlendSub = gGraphicsCaps.hasBlendMinMax = true;
-        gGraphicsCaps.npotRenderTextureSupport = 2;
-        gGraphicsCaps.hasRenderToTexture = true;
-        device = std::make_unique<RecordingGfxDevice>(Renderer());
         BuiltinResourceManager::StaticInitialize();
         GetBuiltinResourceManager().InitializeResources();
-        mapper = NewObject<ScriptMapper>();
+        mapper = static_cast<ScriptMapper*>(
+            Object::Produce(ScriptMapper::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
         SetManagerPtrInContext(ManagerContext::kScriptMapper, mapper);
     }
-    void TearDown() override
+    ~ShaderLibraryScope()
     {
         Shader::UnloadDefaultFacetryShader();
         Facetry::ClearGrabPassFrameState();
         Facetry::SetGrabPassServices(nullptr);
         SetManagerPtrInContext(ManagerContext::kScriptMapper, nullptr);
         BuiltinResourceManager::StaticDestroy();
-        ObjectModelTest::TearDown();
-        device.reset();
-        caps.reset();
     }
-    virtual GfxDeviceRenderer Renderer() const { return kGfxRendererOpenGLES30; }
+    ShaderLibraryScope(const ShaderLibraryScope&) = delete;
+    ShaderLibraryScope& operator=(const ShaderLibraryScope&) = delete;
 
     // Loads the built-in error shader (read through the loader, then given
     // its text) and makes it the default.
-    Shader* InstallErrorShader(const char* text = TestErrorShaderText())
+    static Shader* InstallErrorShader(FakePersistentManager& loader, const char* text)
     {
         // The built-in table reserved the id; the loader now has the object.
-        Shader* shader = PPtr<Shader>(persistentManager.AddFileObject("Library/vexel default resources", 17,
-                                                                      Shader::kClassID));
+        Shader* shader = PPtr<Shader>(loader.AddFileObject("Library/vexel default resources", 17, Shader::kClassID));
         if (shader == nullptr)
             return nullptr;
         shader->SetScript(text);
         return Shader::GetDefault();
     }
     // A new shader asset with the text parsed.
-    Shader* MakeShader(const std::string& text)
+    static Shader* MakeShader(const std::string& text)
     {
-        Shader* shader = NewObject<Shader>();
+        Shader* shader = static_cast<Shader*>(Object::Produce(Shader::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
         shader->SetScript(text);
         return shader;
     }
@@ -87,7 +79,43 @@ protected:
         return shader;
     }
 
+    ScriptMapper* mapper = nullptr;
+};
+
+class ShaderRuntimeTest : public ObjectModelTest
+{
+protected:
+    void SetUp() override
+    {
+        ObjectModelTest::SetUp();
+        // What an OpenGL ES 3 device reports on this host.
+        caps = std::make_unique<ScopedGraphicsCaps>();
+        gGraphicsCaps.hasBlendSquare = gGraphicsCaps.hasSeparateAlphaBlend = true;
+        gGraphicsCaps.hasBlendSub = gGraphicsCaps.hasBlendMinMax = true;
+        gGraphicsCaps.npotRenderTextureSupport = 2;
+        gGraphicsCaps.hasRenderToTexture = true;
+        device = std::make_unique<RecordingGfxDevice>(Renderer());
+        library = std::make_unique<ShaderLibraryScope>();
+        mapper = library->mapper;
+    }
+    void TearDown() override
+    {
+        library.reset();
+        ObjectModelTest::TearDown();
+        device.reset();
+        caps.reset();
+    }
+    virtual GfxDeviceRenderer Renderer() const { return kGfxRendererOpenGLES30; }
+
+    Shader* InstallErrorShader(const char* text = TestErrorShaderText())
+    {
+        return ShaderLibraryScope::InstallErrorShader(persistentManager, text);
+    }
+    Shader* MakeShader(const std::string& text) { return ShaderLibraryScope::MakeShader(text); }
+    Shader* RegisterShader(const std::string& text) { return library->RegisterShader(text); }
+
     std::unique_ptr<ScopedGraphicsCaps> caps;
     std::unique_ptr<RecordingGfxDevice> device;
+    std::unique_ptr<ShaderLibraryScope> library;
     ScriptMapper* mapper = nullptr;
 };
