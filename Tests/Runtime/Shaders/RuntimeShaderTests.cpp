@@ -510,9 +510,6 @@ TEST_P(ShaderLOD, PicksTheActiveSubShaderAndPaths)
     EXPECT_EQ(runtime->GetSubShaderIndexForPath(2), GetParam().forward) << GetParam().subShaders;
 }
 
-const char* const kForward = "Pass { Tags { \"LightMode\" = \"ForwardBase\" } }";
-const char* const kVertex = "Pass { Tags { \"LightMode\" = \"Vertex\" } }";
-
 INSTANTIATE_TEST_SUITE_P(
     Table, ShaderLOD,
     testing::Values(
