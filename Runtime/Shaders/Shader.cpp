@@ -11,6 +11,7 @@
 #include "External/facetry/Library/ShaderPass.h"
 #include "External/facetry/Library/SubShader.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Shaders/Material.h"
@@ -30,9 +31,16 @@ Shader* s_DefaultShader = nullptr;
 Shader* s_ClearShader = nullptr;
 std::vector<PPtr<Shader>>* s_ShadersWithErrors = nullptr;
 
-void StaticInitializeShaders() {}
+// A device that lost its context rebuilds every shader's programs.
+void StaticInitializeShaders()
+{
+    GetGfxReloadCallbacks().reloadAllShaders = &Shader::ReloadAllShaders;
+}
 void StaticCleanupShaders()
 {
+    GfxReloadCallbacks& callbacks = GetGfxReloadCallbacks();
+    if (callbacks.reloadAllShaders == &Shader::ReloadAllShaders)
+        callbacks.reloadAllShaders = nullptr;
     delete s_ShadersWithErrors;
     s_ShadersWithErrors = nullptr;
 }

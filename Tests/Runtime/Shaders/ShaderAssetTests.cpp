@@ -4,6 +4,8 @@
 // duplicates, baked lookups and parsing on demand.
 #include <gtest/gtest.h>
 
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Utilities/InitializeAndCleanup.h"
 #include "Tests/Runtime/Serialize/RedirectRoundTripSupport.h"
 #include "Tests/Runtime/Shaders/ShaderTestSupport.h"
 #include "Tests/Support/LogCapture.h"
@@ -124,6 +126,17 @@ TEST_F(ShaderAssetTest, ReloadingReparsesEveryShaderButTheErrorShader)
     EXPECT_TRUE(good->IsSupported());
     EXPECT_FALSE(good->GetNeedsParsing());
     EXPECT_EQ(error->GetRuntimeShader(), errorRuntime);
+}
+
+TEST(ShaderLifetime, TheRuntimeStartHandsTheDeviceTheShaderReloadAndTheEndTakesItBack)
+{
+    for (int round = 0; round < 2; ++round)
+    {
+        RegisterRuntimeInitializeAndCleanup::ExecuteInitializations();
+        EXPECT_EQ(GetGfxReloadCallbacks().reloadAllShaders, &Shader::ReloadAllShaders) << round;
+        RegisterRuntimeInitializeAndCleanup::ExecuteCleanup();
+        EXPECT_EQ(GetGfxReloadCallbacks().reloadAllShaders, nullptr) << round;
+    }
 }
 
 TEST_F(ShaderAssetTest, LoadedOffTheMainThreadAShaderWaitsForItsParse)
