@@ -67,8 +67,9 @@ Program* Program::CreateFromParsedProgram(const ParserProgram& parsed, ShaderTyp
         if (parsedSub->keywords.IsEnabled(shadowsNative) && renderer != kGfxRendererNull &&
             !gGraphicsCaps.hasNativeShadowMap)
             continue;
-        // Without a device no program text can be judged (or built).
-        if (!IsGfxDevice() || !CheckGpuProgramUsable(parsedSub->source.c_str()))
+        // Without a device (tools, a player that draws nothing) every text is
+        // kept unbuilt, as the null renderer keeps them.
+        if (IsGfxDevice() && !CheckGpuProgramUsable(parsedSub->source.c_str()))
             continue;
         SubProgram* sub = SubProgram::CreateFromParsedSubProgram(*parsedSub, errors, names);
         const bool supported = sub->GetGpuProgram() != nullptr && sub->GetGpuProgram()->IsSupported();

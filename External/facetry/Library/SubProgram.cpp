@@ -32,7 +32,9 @@ void AddGpuProgramParameters(GpuProgramParameters& params, const std::vector<Par
 SubProgram::SubProgram(const std::string& source, ShaderErrors& errors, PropertyNamesSet*)
 {
     CreateGpuProgramOutput output;
-    m_GpuProgram = GetGfxDevice().CreateGpuProgram(source, output);
+    // Without a device there is nothing to build the program for.
+    GfxDevice* device = GetUncheckedGfxDevice();
+    m_GpuProgram = device != nullptr ? device->CreateGpuProgram(source, output) : nullptr;
     SetPerFogModeParamsEnabled(output.GetPerFogModeParamsEnabled());
     if (const GpuProgramParameters* params = output.GetParams())
         *m_Params[0] = *params;

@@ -26,7 +26,8 @@ class SubProgram
 {
 public:
     // Asks the device to build the program; its parameters and channel
-    // wiring are taken over and its errors merged into errors.
+    // wiring are taken over and its errors merged into errors. Without a
+    // device there is no program.
     SubProgram(const std::string& source, ShaderErrors& errors, PropertyNamesSet* names);
     ~SubProgram();
     SubProgram(const SubProgram&) = delete;

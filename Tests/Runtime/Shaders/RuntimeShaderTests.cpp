@@ -142,6 +142,24 @@ TEST_F(ShaderRuntimeTest, AVariantWithoutADeviceProgramIsRejectedAndMakesTheProg
     program->Release();
 }
 
+TEST_F(ShaderRuntimeTest, WithoutADeviceEveryVariantIsKeptUnbuiltAndTheShaderStaysSupported)
+{
+    device.reset();
+    ASSERT_FALSE(IsGfxDevice());
+    StdoutCapture out;
+    Shader* shader = MakeShader(
+        "Shader \"NoDevice\" { SubShader { Pass { Program \"vp\" { SubProgram \"gles \" { \"!!GLES a\" } "
+        "SubProgram \"gles3 \" { Keywords { \"K\" } \"!!GLES3 b\" } } } } }");
+    EXPECT_EQ(out.Finish(), "");
+    ASSERT_TRUE(shader->IsSupported());
+    const Program* program =
+        shader->GetRuntimeShader()->GetSubShader(0).GetPass(0)->GetState().GetProgram(kShaderVertex);
+    ASSERT_NE(program, nullptr);
+    ASSERT_EQ(program->GetSubProgramCount(), 2);
+    EXPECT_EQ(program->GetSubProgram(0)->GetGpuProgram(), nullptr);
+    EXPECT_EQ(program->GetSubProgram(1)->GetGpuProgram(), nullptr);
+}
+
 // A pass's state from a text.
 class ShaderStates : public ShaderRuntimeTest
 {
