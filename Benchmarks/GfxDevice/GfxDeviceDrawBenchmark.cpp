@@ -12,6 +12,7 @@
 #include <cstring>
 #include <algorithm>
 #include <functional>
+#include <string>
 #include <memory>
 #include <vector>
 
@@ -19,10 +20,9 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengles/GLESDispatch.h"
-#include "Runtime/GfxDevice/opengles20/RenderTextureGLES20.h"
-#include "Runtime/GfxDevice/opengles30/RenderTextureGLES30.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Shaders/VBO.h"
+#include "Tests/Support/GLES/GLESBackBuffer.h"
 #include "Tests/Support/GLES/GLESTestContext.h"
 #include "Tests/Support/GLESShell/TestShellGLES.h"
 
@@ -43,28 +43,20 @@ const Vertex kQuad[4] = {{{-0.1f, -0.1f, 0}, {255, 0, 0, 128}},
                          {{0.1f, -0.1f, 0}, {255, 255, 255, 128}}};
 const uint16_t kIndices[6] = {0, 1, 2, 0, 2, 3};
 
-// A context with a back-buffer framebuffer, as the shell keeps it.
+// A context with the shell's back buffer.
 struct Target
 {
     explicit Target(int version) : context(version)
     {
-        if (!context.IsValid())
-            return;
-        gGL.glGenRenderbuffers(1, &color);
-        gGL.glBindRenderbuffer(GL_RENDERBUFFER, color);
-        gGL.glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8_OES, kSize, kSize);
-        gGL.glGenRenderbuffers(1, &depth);
-        gGL.glBindRenderbuffer(GL_RENDERBUFFER, depth);
-        gGL.glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8_OES, kSize, kSize);
-        gGL.glGenFramebuffers(1, &framebuffer);
-        gGL.glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-        gGL.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
-        gGL.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
-        gGL.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
-        gGL.glViewport(0, 0, kSize, kSize);
+        if (context.IsValid() && !backBuffer.Create(kSize))
+            failure = "the back buffer is not complete";
     }
+    bool IsValid() const { return context.IsValid() && failure.empty(); }
+    std::string Error() const { return failure.empty() ? context.Error() : failure; }
+
     GLESTestContext context;
-    GLuint framebuffer = 0, color = 0, depth = 0;
+    GLESBackBuffer backBuffer;
+    std::string failure;
 };
 
 Matrix4x4f World(int i)
@@ -79,27 +71,14 @@ Matrix4x4f World(int i)
 class DevicePath
 {
 public:
-    DevicePath(int version, const Target& target) : m_Version(version)
+    DevicePath(int version, Target& target) : m_Version(version), m_Target(target)
     {
         testshell::Reset();
         testshell::SetSelectedGLESVersion(version);
         gGraphicsCaps = GraphicsCaps();
         m_Device = CreateRealGfxDevice(version == 3 ? kGfxRendererOpenGLES30 : kGfxRendererOpenGLES20, true);
         SetGfxDevice(m_Device);
-        if (version == 3)
-        {
-            m_Color = VexelCreateUpdateExternalColorSurfaceGLES30(nullptr, 0, target.color, kSize, kSize, true, 1, true);
-            m_Depth = VexelCreateUpdateExternalDepthSurfaceGLES30(nullptr, 0, target.depth, kSize, kSize, true, 1, true);
-            internal::RegisterExternalFBOGLES30(m_Color, m_Depth, target.framebuffer);
-            internal::SetExternalDefaultFBOGLES30(m_Color, m_Depth);
-        }
-        else
-        {
-            m_Color = VexelCreateUpdateExternalColorSurfaceGLES2(nullptr, 0, target.color, kSize, kSize, true, 1, true);
-            m_Depth = VexelCreateUpdateExternalDepthSurfaceGLES2(nullptr, 0, target.depth, kSize, kSize, true, 1, true);
-            internal::RegisterExternalFBO(m_Color, m_Depth, target.framebuffer);
-            internal::SetExternalDefaultFBO(m_Color, m_Depth);
-        }
+        target.backBuffer.Report(version);
         m_VBO = m_Device->CreateVBO();
         VertexBufferData data;
         data.channels[kShaderChannelVertex] = ChannelInfo{0, 0, kChannelFormatFloat, 3};
@@ -142,16 +121,7 @@ public:
         m_Device->DeleteVBO(m_VBO);
         delete m_Device;
         SetGfxDevice(nullptr);
-        if (m_Version == 3)
-        {
-            VexelDestroyExternalColorSurfaceGLES30(m_Color);
-            VexelDestroyExternalDepthSurfaceGLES30(m_Depth);
-        }
-        else
-        {
-            VexelDestroyExternalColorSurfaceGLES2(m_Color);
-            VexelDestroyExternalDepthSurfaceGLES2(m_Depth);
-        }
+        m_Target.backBuffer.Destroy(m_Version);
     }
 
     void Frame()
@@ -180,9 +150,8 @@ public:
 
 private:
     int m_Version;
+    Target& m_Target;
     GfxDevice* m_Device = nullptr;
-    RenderSurfaceBase* m_Color = nullptr;
-    RenderSurfaceBase* m_Depth = nullptr;
     VBO* m_VBO = nullptr;
     std::vector<uint16_t> m_Indices;
     ChannelAssigns m_Channels;
@@ -205,7 +174,7 @@ GLuint Compile(GLenum kind, const char* source)
 class DirectPath
 {
 public:
-    explicit DirectPath(const Target& target) : m_Framebuffer(target.framebuffer)
+    explicit DirectPath(const Target& target) : m_Framebuffer(target.backBuffer.Framebuffer())
     {
         m_Program = gGL.glCreateProgram();
         m_Shaders[0] = Compile(GL_VERTEX_SHADER, "attribute vec4 position; attribute vec4 color;\n"
@@ -292,14 +261,14 @@ void BM_DeviceOverDirect(benchmark::State& state)
 {
     const int version = static_cast<int>(state.range(0));
     Target target(version);
-    if (!target.context.IsValid())
+    if (!target.IsValid())
     {
-        state.SkipWithError(target.context.Error().c_str());
+        state.SkipWithError(target.Error().c_str());
         return;
     }
     {
-        DevicePath device(version, target);
         DirectPath direct(target);
+        DevicePath device(version, target);
         device.Frame();  // programs and buffers made outside the timing
         direct.Frame();
         double bestDevice = 1e30, bestDirect = 1e30;
@@ -318,12 +287,6 @@ void BM_DeviceOverDirect(benchmark::State& state)
     }
     for (const std::string& error : target.context.TakeErrors())
         state.SkipWithError(error.c_str());
-    gGL.glDeleteFramebuffers(1, &target.framebuffer);
-    if (version == 2)
-    {
-        gGL.glDeleteRenderbuffers(1, &target.color);
-        gGL.glDeleteRenderbuffers(1, &target.depth);
-    }
 }
 } // namespace
 

@@ -186,7 +186,16 @@ public:
     virtual void ReleaseChunk(uint32_t actualVertices, uint32_t actualIndices) = 0;
     virtual void DrawChunk(const ChannelAssigns& channels) = 0;
     virtual void Recreate() {}
+
+    // The topology a chunk of mode draws with, and how many primitives a
+    // chunk of vertices and indices counts in the statistics.
+    static GfxPrimitiveType GetTopology(RenderMode mode);
+    static int GetPrimitiveCount(RenderMode mode, uint32_t vertices, uint32_t indices);
 };
+
+// Writes quadCount quads of the array pattern: quad q of vertices 4q to
+// 4q+3 as the triangles (4q+1, 4q+2, 4q) and (4q+2, 4q+3, 4q).
+void FillQuadArrayIndices(uint16_t* dst, int quadCount);
 
 // Writes min(dstBytes / 12, quadCount) quads (a, b, c, d) as triangles
 // (a, b, c, a, c, d); returns the end of what was written.

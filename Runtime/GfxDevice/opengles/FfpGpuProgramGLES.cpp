@@ -36,7 +36,7 @@ FfpGpuProgramGLES::FfpGpuProgramGLES(unsigned vertexShader, unsigned fragmentSha
     FillParamsBaseGLES(m_Program, m_Params, nullptr, false);
     for (int unit = 0; unit < 8; ++unit)
     {
-        char name[16];
+        char name[24];
         std::snprintf(name, sizeof(name), "u_sampler%d", unit);
         const GLint location = gGL.glGetUniformLocation(m_Program, name);
         if (location != -1)

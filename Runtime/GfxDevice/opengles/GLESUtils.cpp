@@ -77,3 +77,14 @@ GLenum GetTextureTargetGLES30(TextureDimension dimension)
 {
     return dimension == kTexDim3D ? GL_TEXTURE_3D : GetTextureTargetGLES20(dimension);
 }
+
+void GetFramebufferChannelBits(int bits[4])
+{
+    const GLenum names[4] = {GL_RED_BITS, GL_GREEN_BITS, GL_BLUE_BITS, GL_ALPHA_BITS};
+    for (int i = 0; i < 4; ++i)
+    {
+        GLint value = 0;
+        gGL.glGetIntegerv(names[i], &value);
+        bits[i] = value;
+    }
+}

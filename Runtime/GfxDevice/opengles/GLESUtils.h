@@ -24,6 +24,9 @@ extern const GLenum kMipFilterGLES[3];  // mip-mapped minification by filter mod
 extern const GLenum kWrapModeGLES[2];
 extern const GLenum kTopologyGLES[kPrimitiveTypeCount];
 
+// The red, green, blue and alpha bits of the bound framebuffer.
+void GetFramebufferChannelBits(int bits[4]);
+
 // The GL target of a texture dimension: 2D, cube, and (on OpenGL ES 3) 3D;
 // 0 for the others.
 GLenum GetTextureTargetGLES20(TextureDimension dimension);

@@ -865,6 +865,14 @@ void GfxDeviceGLES::FinishRendering()
 
 // --- draw preparation ---
 
+void GfxDeviceGLES::DeleteVBO(VBO* vbo)
+{
+    if (vbo == nullptr)
+        return;
+    OnDeleteVBO(vbo);
+    delete vbo;
+}
+
 void GfxDeviceGLES::BeforeDrawCall(bool)
 {
     PrepareDrawTarget();

@@ -109,6 +109,7 @@ public:
 
     // --- draw preparation ---
     void BeforeDrawCall(bool immediateMode) override;
+    void DeleteVBO(VBO* vbo) override;
 
     // --- frames (shared parts) ---
     int GetPresentMode() override { return 1; }

@@ -27,17 +27,7 @@ const uint16_t* ImmediateQuadIndices()
 {
     static uint16_t* s_Indices = [] {
         uint16_t* indices = static_cast<uint16_t*>(VX_MALLOC(kMemGeometry, kImmediateQuads * 6 * sizeof(uint16_t)));
-        for (int q = 0; q < kImmediateQuads; ++q)
-        {
-            const uint16_t v = static_cast<uint16_t>(4 * q);
-            uint16_t* out = indices + 6 * q;
-            out[0] = static_cast<uint16_t>(v + 1);
-            out[1] = static_cast<uint16_t>(v + 2);
-            out[2] = v;
-            out[3] = static_cast<uint16_t>(v + 2);
-            out[4] = static_cast<uint16_t>(v + 3);
-            out[5] = v;
-        }
+        FillQuadArrayIndices(indices, kImmediateQuads);
         return indices;
     }();
     return s_Indices;
@@ -271,14 +261,6 @@ VBO* GfxDeviceGLES20::CreateVBO()
     VBO* vbo = new GLES2VBO();
     OnCreateVBO(vbo);
     return vbo;
-}
-
-void GfxDeviceGLES20::DeleteVBO(VBO* vbo)
-{
-    if (vbo == nullptr)
-        return;
-    OnDeleteVBO(vbo);
-    delete vbo;
 }
 
 DynamicVBO& GfxDeviceGLES20::GetDynamicVBO()

@@ -56,7 +56,6 @@ public:
     void UploadTexture3D(TextureID, uint8_t*, int, int, int, int, TextureFormat, int, uint32_t) override;
 
     VBO* CreateVBO() override;
-    void DeleteVBO(VBO* vbo) override;
     DynamicVBO& GetDynamicVBO() override;
     GPUSkinningInfo* CreateGPUSkinningInfo() override { return nullptr; }
     void DeleteGPUSkinningInfo(GPUSkinningInfo*) override {}

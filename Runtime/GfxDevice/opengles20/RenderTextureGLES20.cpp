@@ -83,11 +83,9 @@ GLuint EnsureTextureName(TextureID texture)
 
 RenderTextureFormat ClassifyFramebufferBits()
 {
-    GLint r = 0, g = 0, b = 0, a = 0;
-    gGL.glGetIntegerv(GL_RED_BITS, &r);
-    gGL.glGetIntegerv(GL_GREEN_BITS, &g);
-    gGL.glGetIntegerv(GL_BLUE_BITS, &b);
-    gGL.glGetIntegerv(GL_ALPHA_BITS, &a);
+    int bits[4];
+    GetFramebufferChannelBits(bits);
+    const int r = bits[0], g = bits[1], b = bits[2], a = bits[3];
     if (r == 4 && g == 4 && b == 4 && a == 4)
         return kRTFormatARGB4444;
     if (r == 5 && g == 5 && b == 5 && a == 1)
@@ -189,17 +187,25 @@ GLenum TextureTargetOfDimension(TextureDimension dimension)
     return dimension == kTexDimCUBE ? GL_TEXTURE_CUBE_MAP : dimension == kTexDim2D ? GL_TEXTURE_2D : 0;
 }
 
-void FillColorSurface(RenderColorSurfaceGLES2& surface, TextureID texture, GLuint buffer, int width, int height,
-                      TextureDimension dimension, uint32_t flags, RenderTextureFormat format, int samples)
+// The fields both kinds of record share; samples clamped to the maximum.
+template <class Surface>
+void FillSurface(Surface& surface, TextureID texture, GLuint buffer, int width, int height, uint32_t flags,
+                 int samples, bool color)
 {
     surface.textureID = texture;
     surface.width = width;
     surface.height = height;
     surface.samples = std::max(1, std::min(samples, std::max(1, gGraphicsCaps.gles.maxSamples)));
     surface.flags = flags;
-    surface.colorSurface = true;
+    surface.colorSurface = color;
     surface.backBuffer = surface.shouldDiscard = surface.shouldClear = false;
     surface.buffer = buffer;
+}
+
+void FillColorSurface(RenderColorSurfaceGLES2& surface, TextureID texture, GLuint buffer, int width, int height,
+                      TextureDimension dimension, uint32_t flags, RenderTextureFormat format, int samples)
+{
+    FillSurface(surface, texture, buffer, width, height, flags, samples, true);
     surface.format = format;
     surface.dim = dimension;
 }
@@ -207,14 +213,7 @@ void FillColorSurface(RenderColorSurfaceGLES2& surface, TextureID texture, GLuin
 void FillDepthSurface(RenderDepthSurfaceGLES2& surface, TextureID texture, GLuint buffer, int width, int height,
                       uint32_t flags, DepthBufferFormat depthFormat, int samples)
 {
-    surface.textureID = texture;
-    surface.width = width;
-    surface.height = height;
-    surface.samples = std::max(1, std::min(samples, std::max(1, gGraphicsCaps.gles.maxSamples)));
-    surface.flags = flags;
-    surface.colorSurface = false;
-    surface.backBuffer = surface.shouldDiscard = surface.shouldClear = false;
-    surface.buffer = buffer;
+    FillSurface(surface, texture, buffer, width, height, flags, samples, false);
     surface.depthFormat = depthFormat;
     surface.depthWithStencil = false;
 }

@@ -60,19 +60,6 @@ void SetAttribute(uint32_t& mask, int attribute, int dimension, GLenum type, boo
     mask |= bit;
 }
 
-int PrimitivesOf(DynamicVBO::RenderMode mode, uint32_t vertices, uint32_t indices)
-{
-    switch (mode)
-    {
-    case DynamicVBO::kDrawTriangleStrip: return static_cast<int>(vertices) - 2;
-    case DynamicVBO::kDrawQuads: return static_cast<int>(vertices / 2);
-    case DynamicVBO::kDrawIndexedTriangleStrip: return indices < 3 ? 0 : static_cast<int>(indices) - 2;
-    case DynamicVBO::kDrawIndexedLines: return static_cast<int>(indices / 2);
-    case DynamicVBO::kDrawIndexedPoints: return static_cast<int>(indices);
-    default: return static_cast<int>(indices / 3);
-    }
-}
-
 // Mapped ranges of the buffer-range extension are unmapped with the
 // map-buffer extension's function, else the core one.
 void UnmapArrayBuffer()
@@ -81,18 +68,6 @@ void UnmapArrayBuffer()
         gGL.glUnmapBufferOES(GL_ARRAY_BUFFER);
     else if (gGL.glUnmapBuffer != nullptr)
         gGL.glUnmapBuffer(GL_ARRAY_BUFFER);
-}
-
-GLenum ModeOf(DynamicVBO::RenderMode mode)
-{
-    switch (mode)
-    {
-    case DynamicVBO::kDrawTriangleStrip:
-    case DynamicVBO::kDrawIndexedTriangleStrip: return GL_TRIANGLE_STRIP;
-    case DynamicVBO::kDrawIndexedLines: return GL_LINES;
-    case DynamicVBO::kDrawIndexedPoints: return GL_POINTS;
-    default: return GL_TRIANGLES;
-    }
 }
 } // namespace
 
@@ -736,17 +711,7 @@ void DynamicGLES2VBO::DrawChunk(const ChannelAssigns& channels)
             if (m_QuadIndices == nullptr)
             {
                 m_QuadIndices = new uint16_t[quads * 6];
-                for (int q = 0; q < quads; ++q)
-                {
-                    const uint16_t v = static_cast<uint16_t>(q * 4);
-                    uint16_t* out = m_QuadIndices + q * 6;
-                    out[0] = static_cast<uint16_t>(v + 1);
-                    out[1] = static_cast<uint16_t>(v + 2);
-                    out[2] = v;
-                    out[3] = static_cast<uint16_t>(v + 2);
-                    out[4] = static_cast<uint16_t>(v + 3);
-                    out[5] = v;
-                }
+                FillQuadArrayIndices(m_QuadIndices, quads);
             }
             gGL.glGenBuffers(1, &m_QuadIndexBuffer);
             gGL.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_QuadIndexBuffer);
@@ -762,12 +727,7 @@ void DynamicGLES2VBO::DrawChunk(const ChannelAssigns& channels)
 
     gGL.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
     gGL.glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
-    const GfxPrimitiveType topology = m_RenderMode == kDrawTriangleStrip || m_RenderMode == kDrawIndexedTriangleStrip
-                                          ? kPrimitiveTriangleStrip
-                                      : m_RenderMode == kDrawIndexedLines  ? kPrimitiveLines
-                                      : m_RenderMode == kDrawIndexedPoints ? kPrimitivePoints
-                                                                           : kPrimitiveTriangles;
-    gles::SetDrawCallTopology(*g_DeviceStateGLES, topology);
+    gles::SetDrawCallTopology(*g_DeviceStateGLES, GetTopology(m_RenderMode));
     VBOContainsColorGLES20((m_ChannelMask & (1u << kShaderChannelColor)) != 0);
     GfxDevice& device = Device();
     device.BeforeDrawCall(false);
@@ -791,10 +751,11 @@ void DynamicGLES2VBO::DrawChunk(const ChannelAssigns& channels)
         gGL.glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(m_VertexCount / 2 * 3), GL_UNSIGNED_SHORT, nullptr);
         break;
     default:
-        gGL.glDrawElements(ModeOf(m_RenderMode), static_cast<GLsizei>(m_IndexCount), GL_UNSIGNED_SHORT, indices);
+        gGL.glDrawElements(kTopologyGLES[GetTopology(m_RenderMode)], static_cast<GLsizei>(m_IndexCount), GL_UNSIGNED_SHORT,
+                           indices);
         break;
     }
-    device.GetFrameStats().AddDrawCall(PrimitivesOf(m_RenderMode, m_VertexCount, m_IndexCount),
+    device.GetFrameStats().AddDrawCall(DynamicVBO::GetPrimitiveCount(m_RenderMode, m_VertexCount, m_IndexCount),
                                        static_cast<int>(m_VertexCount), GetGfxStatsTicks() - start);
 }
 

@@ -486,14 +486,6 @@ VBO* GfxDeviceGLES30::CreateVBO()
     return vbo;
 }
 
-void GfxDeviceGLES30::DeleteVBO(VBO* vbo)
-{
-    if (vbo == nullptr)
-        return;
-    OnDeleteVBO(vbo);
-    delete vbo;
-}
-
 DynamicVBO& GfxDeviceGLES30::GetDynamicVBO()
 {
     if (!m_State30.dynamicVBO)
@@ -612,17 +604,7 @@ void GfxDeviceGLES30::ImmediateEnd()
     if (m_ImmediateMode == kPrimitiveQuads && m_State30.immediateQuadIndexBuffer == nullptr)
     {
         std::vector<uint16_t> indices(kImmediateQuads * 6);
-        for (int q = 0; q < kImmediateQuads; ++q)
-        {
-            const uint16_t v = static_cast<uint16_t>(4 * q);
-            uint16_t* out = indices.data() + 6 * q;
-            out[0] = static_cast<uint16_t>(v + 1);
-            out[1] = static_cast<uint16_t>(v + 2);
-            out[2] = v;
-            out[3] = static_cast<uint16_t>(v + 2);
-            out[4] = static_cast<uint16_t>(v + 3);
-            out[5] = v;
-        }
+        FillQuadArrayIndices(indices.data(), kImmediateQuads);
         const int size = static_cast<int>(indices.size() * sizeof(uint16_t));
         m_State30.immediateQuadIndexBuffer = pool.AcquireBuffer(size, DataBufferGLES30::kBufferUsageStaticIndex);
         m_State30.immediateQuadIndexBuffer->RecreateWithData(size, indices.data());

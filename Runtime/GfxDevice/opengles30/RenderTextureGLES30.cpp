@@ -450,13 +450,15 @@ void SetExternalDefaultFBOGLES30(RenderSurfaceBase* color, RenderSurfaceBase* de
 }
 } // namespace internal
 
-RenderSurfaceBase* VexelCreateUpdateExternalColorSurfaceGLES30(RenderSurfaceBase* surface, unsigned texture,
-                                                               unsigned buffer, int width, int height, bool is32bit,
-                                                               int samples, bool backBuffer)
+namespace
+{
+// A new record for the shell's texture (when it has one) or render buffer,
+// under the id of the record passed (a new id without one).
+RenderSurfaceGLES30* CreateExternalSurface(RenderSurfaceBase* surface, unsigned texture, unsigned buffer, int width,
+                                           int height, GLenum format, int samples, bool backBuffer)
 {
     const TextureID id = surface != nullptr ? surface->textureID : GetRealGfxDevice().CreateTextureID();
     TextureIdMap::UpdateTexture(id, texture);
-    const GLenum format = GetColorFormatGLES30(is32bit ? kRTFormatARGB32 : kRTFormatRGB565);
     RenderSurfaceGLES30* record;
     if (texture != 0)
         record = new RenderTexture2DGLES30(id, format, width, height, true);
@@ -465,8 +467,19 @@ RenderSurfaceBase* VexelCreateUpdateExternalColorSurfaceGLES30(RenderSurfaceBase
         record = new RenderBufferGLES30(format, width, height, samples, buffer);
         record->textureID = id;
     }
-    record->colorSurface = true;
     record->backBuffer = backBuffer;
+    return record;
+}
+} // namespace
+
+RenderSurfaceBase* VexelCreateUpdateExternalColorSurfaceGLES30(RenderSurfaceBase* surface, unsigned texture,
+                                                               unsigned buffer, int width, int height, bool is32bit,
+                                                               int samples, bool backBuffer)
+{
+    RenderSurfaceGLES30* record =
+        CreateExternalSurface(surface, texture, buffer, width, height,
+                              GetColorFormatGLES30(is32bit ? kRTFormatARGB32 : kRTFormatRGB565), samples, backBuffer);
+    record->colorSurface = true;
     return record;
 }
 
@@ -474,19 +487,9 @@ RenderSurfaceBase* VexelCreateUpdateExternalDepthSurfaceGLES30(RenderSurfaceBase
                                                                unsigned buffer, int width, int height, bool is24bit,
                                                                int samples, bool backBuffer)
 {
-    const TextureID id = surface != nullptr ? surface->textureID : GetRealGfxDevice().CreateTextureID();
-    TextureIdMap::UpdateTexture(id, texture);
-    const GLenum format = GetDepthStencilFormatGLES30(is24bit ? kDepthFormat24 : kDepthFormat16);
-    RenderSurfaceGLES30* record;
-    if (texture != 0)
-        record = new RenderTexture2DGLES30(id, format, width, height, true);
-    else
-    {
-        record = new RenderBufferGLES30(format, width, height, samples, buffer);
-        record->textureID = id;
-    }
-    record->backBuffer = backBuffer;
-    return record;
+    return CreateExternalSurface(surface, texture, buffer, width, height,
+                                 GetDepthStencilFormatGLES30(is24bit ? kDepthFormat24 : kDepthFormat16), samples,
+                                 backBuffer);
 }
 
 // The device's framebuffer objects over the record go with it, so that a

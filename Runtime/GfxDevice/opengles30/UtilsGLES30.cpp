@@ -1,6 +1,8 @@
 // OpenGL ES 3 format tables.
 #include "Runtime/GfxDevice/opengles30/UtilsGLES30.h"
 
+#include "Runtime/GfxDevice/opengles/GLESUtils.h"
+
 GLenum GetColorFormatGLES30(RenderTextureFormat format)
 {
     static const GLenum kFormats[kRTFormatCount] = {
@@ -111,11 +113,9 @@ void GetTransferFormatGLES30(GLenum internalFormat, GLenum* format, GLenum* type
 
 GLenum GetDefaultFramebufferColorFormatGLES30()
 {
-    GLint r = 0, g = 0, b = 0, a = 0;
-    gGL.glGetIntegerv(GL_RED_BITS, &r);
-    gGL.glGetIntegerv(GL_GREEN_BITS, &g);
-    gGL.glGetIntegerv(GL_BLUE_BITS, &b);
-    gGL.glGetIntegerv(GL_ALPHA_BITS, &a);
+    int bits[4];
+    GetFramebufferChannelBits(bits);
+    const int r = bits[0], g = bits[1], b = bits[2], a = bits[3];
     if (r == 4 && g == 4 && b == 4 && a == 4)
         return GL_RGBA4;
     if (r == 5 && g == 5 && b == 5 && a == 1)

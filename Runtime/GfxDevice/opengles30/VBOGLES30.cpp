@@ -39,19 +39,6 @@ bool MappedDynamicBuffers()
     return gGraphicsCaps.gles.mapBuffersForWriting && !gGraphicsCaps.gles.disableMappedDynamicBuffers;
 }
 
-int PrimitivesOf(DynamicVBO::RenderMode mode, uint32_t vertices, uint32_t indices)
-{
-    switch (mode)
-    {
-    case DynamicVBO::kDrawTriangleStrip: return static_cast<int>(vertices) - 2;
-    case DynamicVBO::kDrawQuads: return static_cast<int>(vertices / 2);
-    case DynamicVBO::kDrawIndexedTriangleStrip: return indices < 3 ? 0 : static_cast<int>(indices) - 2;
-    case DynamicVBO::kDrawIndexedLines: return static_cast<int>(indices / 2);
-    case DynamicVBO::kDrawIndexedPoints: return static_cast<int>(indices);
-    default: return static_cast<int>(indices / 3);
-    }
-}
-
 // Texture-coordinate generation reads positions or normals in place of a
 // unit's coordinates: those channels go to attribute 3 + unit.
 void AddTexGenInputs(VertexArrayInfoGLES30& info, const VertexArrayInfoGLES30& channelInputs, uint32_t presentChannels)
@@ -172,7 +159,7 @@ GLES3VBO::~GLES3VBO()
     Cleanup();
 }
 
-void GLES3VBO::Cleanup()
+void GLES3VBO::ReleaseStreams()
 {
     for (StreamBuffers& stream : m_StreamBuffers)
     {
@@ -185,6 +172,11 @@ void GLES3VBO::Cleanup()
         VX_FREE(kMemVertexData, stream.cpuCopy);
         stream.cpuCopy = nullptr;
     }
+}
+
+void GLES3VBO::Cleanup()
+{
+    ReleaseStreams();
     if (m_IndexBuffer != nullptr)
         m_IndexBuffer->Release();
     m_IndexBuffer = nullptr;
@@ -204,16 +196,9 @@ DataBufferGLES30* GLES3VBO::GetCurrentStreamBuffer(unsigned stream) const
 
 void GLES3VBO::UpdateVertexData(const VertexBufferData& data)
 {
+    ReleaseStreams();
     for (StreamBuffers& stream : m_StreamBuffers)
     {
-        for (DataBufferGLES30*& buffer : stream.buffers)
-        {
-            if (buffer != nullptr)
-                buffer->Release();
-            buffer = nullptr;
-        }
-        VX_FREE(kMemVertexData, stream.cpuCopy);
-        stream.cpuCopy = nullptr;
         stream.channelMask = 0;
         stream.stride = 0;
     }
@@ -591,17 +576,7 @@ DataBufferGLES30* DynamicGLES3VBO::GetQuadArrayIndexBuffer(uint32_t vertices)
     if (m_QuadIndexBuffer != nullptr && m_QuadIndexBuffer->HasStorage() && m_QuadIndexBuffer->GetSize() >= bytes)
         return m_QuadIndexBuffer;
     std::vector<uint16_t> indices(static_cast<size_t>(quads) * 6);
-    for (int q = 0; q < quads; ++q)
-    {
-        const uint16_t v = static_cast<uint16_t>(q * 4);
-        uint16_t* out = indices.data() + q * 6;
-        out[0] = static_cast<uint16_t>(v + 1);
-        out[1] = static_cast<uint16_t>(v + 2);
-        out[2] = v;
-        out[3] = static_cast<uint16_t>(v + 2);
-        out[4] = static_cast<uint16_t>(v + 3);
-        out[5] = v;
-    }
+    FillQuadArrayIndices(indices.data(), quads);
     if (m_QuadIndexBuffer == nullptr || BufferUpdateCausesStallGLES30(m_QuadIndexBuffer))
     {
         if (m_QuadIndexBuffer != nullptr)
@@ -618,12 +593,7 @@ void DynamicGLES3VBO::DrawChunk(const ChannelAssigns& channels)
         return;
     VertexArrayInfoGLES30 info;
     ComputeVertexInputState(info, channels);
-    const GfxPrimitiveType topology = m_RenderMode == kDrawTriangleStrip || m_RenderMode == kDrawIndexedTriangleStrip
-                                          ? kPrimitiveTriangleStrip
-                                      : m_RenderMode == kDrawIndexedLines  ? kPrimitiveLines
-                                      : m_RenderMode == kDrawIndexedPoints ? kPrimitivePoints
-                                                                           : kPrimitiveTriangles;
-    gles::SetDrawCallTopology(*g_DeviceStateGLES, topology);
+    gles::SetDrawCallTopology(*g_DeviceStateGLES, GetTopology(m_RenderMode));
     VBOContainsColorGLES30((m_ChannelMask & (1u << kShaderChannelColor)) != 0);
     GfxDevice& device = Device();
     device.BeforeDrawCall(false);
@@ -662,7 +632,7 @@ void DynamicGLES3VBO::DrawChunk(const ChannelAssigns& channels)
         indexBuffer->RecordRender();
         gGL.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     }
-    const int primitives = PrimitivesOf(m_RenderMode, m_VertexCount, m_IndexCount);
+    const int primitives = GetPrimitiveCount(m_RenderMode, m_VertexCount, m_IndexCount);
     device.GetFrameStats().AddDrawCall(primitives, static_cast<int>(m_VertexCount));
 }
 

@@ -85,6 +85,8 @@ private:
     };
 
     void Cleanup();
+    // Gives every stream buffer back to the pool and frees the copies.
+    void ReleaseStreams();
     int StreamUsage(unsigned stream) const;
     void Draw(const ChannelAssigns& channels, DataBufferGLES30* indexBuffer, GfxPrimitiveType topology,
               uint32_t drawIndexCount, uint32_t countedIndices, uintptr_t indexOffset, uint32_t vertexCount);

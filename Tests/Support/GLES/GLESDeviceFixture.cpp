@@ -53,7 +53,7 @@ void GLESDeviceFixture::SetUp()
     m_Context = std::make_unique<GLESTestContext>(Version());
     ASSERT_TRUE(m_Context->IsValid()) << m_Context->Error();
     ASSERT_TRUE(m_Context->HasDebugCallback()) << "the context offers no debug output";
-    CreateBackBuffer();
+    ASSERT_TRUE(m_BackBuffer.Create(kBackBufferSize));
     CreateDevice();
     ASSERT_NE(m_Device, nullptr);
     CheckNoGLErrors();
@@ -82,67 +82,27 @@ bool GLESDeviceFixture::CheckNoGLErrors()
     return errors.empty();
 }
 
-void GLESDeviceFixture::CreateBackBuffer()
-{
-    gGL.glGenRenderbuffers(1, &m_ColorBuffer);
-    gGL.glBindRenderbuffer(GL_RENDERBUFFER, m_ColorBuffer);
-    gGL.glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8_OES, kBackBufferSize, kBackBufferSize);
-    gGL.glGenRenderbuffers(1, &m_DepthBuffer);
-    gGL.glBindRenderbuffer(GL_RENDERBUFFER, m_DepthBuffer);
-    gGL.glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8_OES, kBackBufferSize, kBackBufferSize);
-    gGL.glBindRenderbuffer(GL_RENDERBUFFER, 0);
-    gGL.glGenFramebuffers(1, &m_Framebuffer);
-    gGL.glBindFramebuffer(GL_FRAMEBUFFER, m_Framebuffer);
-    gGL.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_ColorBuffer);
-    gGL.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, m_DepthBuffer);
-    gGL.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, m_DepthBuffer);
-    EXPECT_EQ(gGL.glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
-}
-
 // The order the shell keeps: context current and back buffer bound, the
 // device, then the back buffer reported to it.
 void GLESDeviceFixture::CreateDevice()
 {
     gGraphicsCaps = GraphicsCaps();
     ResetQueryExtensionCache();
-    gGL.glBindFramebuffer(GL_FRAMEBUFFER, m_Framebuffer);
+    gGL.glBindFramebuffer(GL_FRAMEBUFFER, m_BackBuffer.Framebuffer());
     const GfxDeviceRenderer renderer = Version() == 3 ? kGfxRendererOpenGLES30 : kGfxRendererOpenGLES20;
     m_Device = CreateRealGfxDevice(renderer, true);
     if (m_Device == nullptr)
         return;
     SetGfxDevice(m_Device);
-    ReportBackBuffer();
+    m_BackBuffer.Report(Version());
     gGraphicsCaps.SharedCapsPostInitialize();
-}
-
-void GLESDeviceFixture::ReportBackBuffer()
-{
-    const int size = kBackBufferSize;
-    if (Version() == 3)
-    {
-        m_ExternalColor =
-            VexelCreateUpdateExternalColorSurfaceGLES30(nullptr, 0, m_ColorBuffer, size, size, true, 1, true);
-        m_ExternalDepth =
-            VexelCreateUpdateExternalDepthSurfaceGLES30(nullptr, 0, m_DepthBuffer, size, size, true, 1, true);
-        internal::RegisterExternalFBOGLES30(m_ExternalColor, m_ExternalDepth, m_Framebuffer);
-        internal::SetExternalDefaultFBOGLES30(m_ExternalColor, m_ExternalDepth);
-    }
-    else
-    {
-        m_ExternalColor =
-            VexelCreateUpdateExternalColorSurfaceGLES2(nullptr, 0, m_ColorBuffer, size, size, true, 1, true);
-        m_ExternalDepth =
-            VexelCreateUpdateExternalDepthSurfaceGLES2(nullptr, 0, m_DepthBuffer, size, size, true, 1, true);
-        internal::RegisterExternalFBO(m_ExternalColor, m_ExternalDepth, m_Framebuffer);
-        internal::SetExternalDefaultFBO(m_ExternalColor, m_ExternalDepth);
-    }
 }
 
 void GLESDeviceFixture::ReplaceBackBuffer()
 {
-    DestroyBackBuffer();
-    CreateBackBuffer();
-    ReportBackBuffer();
+    m_BackBuffer.Destroy(Version());
+    EXPECT_TRUE(m_BackBuffer.Create(kBackBufferSize));
+    m_BackBuffer.Report(Version());
 }
 
 void GLESDeviceFixture::DestroyDevice()
@@ -150,31 +110,7 @@ void GLESDeviceFixture::DestroyDevice()
     delete m_Device;
     m_Device = nullptr;
     SetGfxDevice(nullptr);
-    DestroyBackBuffer();
-}
-
-// On OpenGL ES 3 the shell hands its render buffers and framebuffer to
-// the device: the surface records delete the render buffers and the
-// device's framebuffer objects the framebuffer. On OpenGL ES 2 they stay
-// with the shell.
-void GLESDeviceFixture::DestroyBackBuffer()
-{
-    if (Version() == 3)
-    {
-        VexelDestroyExternalColorSurfaceGLES30(m_ExternalColor);
-        VexelDestroyExternalDepthSurfaceGLES30(m_ExternalDepth);
-    }
-    else
-    {
-        VexelDestroyExternalColorSurfaceGLES2(m_ExternalColor);
-        VexelDestroyExternalDepthSurfaceGLES2(m_ExternalDepth);
-        gGL.glDeleteRenderbuffers(1, &m_ColorBuffer);
-        gGL.glDeleteRenderbuffers(1, &m_DepthBuffer);
-        gGL.glDeleteFramebuffers(1, &m_Framebuffer);
-    }
-    m_ExternalColor = m_ExternalDepth = nullptr;
-    m_ColorBuffer = m_DepthBuffer = 0;
-    m_Framebuffer = 0;
+    m_BackBuffer.Destroy(Version());
 }
 
 void GLESDeviceFixture::RecreateDevice()
@@ -182,7 +118,7 @@ void GLESDeviceFixture::RecreateDevice()
     if (m_Combiners.IsValid())
         m_Device->DeleteTextureCombiners(m_Combiners);
     DestroyDevice();
-    CreateBackBuffer();
+    EXPECT_TRUE(m_BackBuffer.Create(kBackBufferSize));
     CreateDevice();
 }
 
@@ -213,7 +149,7 @@ std::vector<PixelRGBA> GLESDeviceFixture::ReadBackBuffer(int x, int y, int width
     gGL.glGetIntegerv(GL_FRAMEBUFFER_BINDING, &savedDraw);
     if (Version() == 3)
         gGL.glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &savedRead);
-    gGL.glBindFramebuffer(GL_FRAMEBUFFER, m_Framebuffer);
+    gGL.glBindFramebuffer(GL_FRAMEBUFFER, m_BackBuffer.Framebuffer());
     gGL.glPixelStorei(GL_PACK_ALIGNMENT, 1);
     gGL.glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     gGL.glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(savedDraw));

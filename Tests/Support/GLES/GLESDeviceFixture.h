@@ -18,6 +18,7 @@
 #include "External/facetry/Library/ShaderValues.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/opengles/GLESDispatch.h"
+#include "Tests/Support/GLES/GLESBackBuffer.h"
 #include "Tests/Support/GLES/GLESTestContext.h"
 #include "Tests/Support/ScopedTempFolder.h"
 
@@ -97,12 +98,9 @@ protected:
     // records gone (what the shell does on a resize or after a reload).
     void ReplaceBackBuffer();
 
-    GLuint BackBufferFramebuffer() const { return m_Framebuffer; }
+    GLuint BackBufferFramebuffer() const { return m_BackBuffer.Framebuffer(); }
 
 private:
-    void CreateBackBuffer();
-    void ReportBackBuffer();
-    void DestroyBackBuffer();
     void CreateDevice();
     void DestroyDevice();
 
@@ -111,11 +109,7 @@ private:
     std::unique_ptr<ScopedEnvironment> m_MesaCache;
     std::unique_ptr<GLESTestContext> m_Context;
     GfxDevice* m_Device = nullptr;
-    GLuint m_Framebuffer = 0;
-    GLuint m_ColorBuffer = 0;
-    GLuint m_DepthBuffer = 0;
-    RenderSurfaceBase* m_ExternalColor = nullptr;
-    RenderSurfaceBase* m_ExternalDepth = nullptr;
+    GLESBackBuffer m_BackBuffer;
     std::unique_ptr<Facetry::TextureBinding> m_Stage;
     TextureCombinersHandle m_Combiners;
 };
@@ -142,6 +136,31 @@ class GLES3DeviceTest : public GLESDeviceFixture
 {
 protected:
     int Version() const override { return 3; }
+};
+
+// A fixture of Base inside a frame: SetUp begins one, sets up the 2D view
+// of SetUp2D without texture stages and clears to black; TearDown ends it.
+template <class Base>
+class InFrame : public Base
+{
+protected:
+    void SetUp() override
+    {
+        Base::SetUp();
+        if (::testing::Test::HasFatalFailure())
+            return;
+        this->Device().BeginFrame();
+        this->SetUp2D();
+        this->ClearTextureStages();
+        const float black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+        this->Device().Clear(kGfxClearAll, black, 1.0f, 0);
+    }
+    void TearDown() override
+    {
+        if (!::testing::Test::HasFatalFailure())
+            this->Device().EndFrame();
+        Base::TearDown();
+    }
 };
 
 // "ES2" or "ES3", for the names of instantiated tests.

@@ -34,25 +34,9 @@ GfxBlendState Blend(int src, int dst, int mask = 15, int alphaTest = kFuncDisabl
     return blend;
 }
 
-class CallLevelTest : public GLESDeviceTest
+class CallLevelTest : public InFrame<GLESDeviceTest>
 {
 protected:
-    void SetUp() override
-    {
-        GLESDeviceTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        Device().BeginFrame();
-        SetUp2D();
-        Device().Clear(kGfxClearAll, kBlack, 1.0f, 0);
-    }
-    void TearDown() override
-    {
-        if (!HasFatalFailure())
-            Device().EndFrame();
-        GLESDeviceTest::TearDown();
-    }
-
     void DrawSomething() { DrawQuad(0.0f, 0.0f, 1.0f, 1.0f, kRed); }
 };
 
@@ -320,23 +304,33 @@ TEST_F(GLES2CallLevelTest, MultisampledTargetsUseTheResolveExtensionWhereTheDriv
 
 // --- OpenGL ES 3 ---
 
-class GLES3CallLevelTest : public GLES3DeviceTest
+class GLES3CallLevelTest : public InFrame<GLES3DeviceTest>
 {
 protected:
-    void SetUp() override
+    struct Target
     {
-        GLES3DeviceTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        Device().BeginFrame();
-        SetUp2D();
-        Device().Clear(kGfxClearAll, kBlack, 1.0f, 0);
+        RenderSurfaceHandle color, depth;
+    };
+
+    // A square colour and depth target; a texture behind the colour unless
+    // it is multisampled or flagged.
+    Target MakeTarget(int size, int samples = 1, uint32_t colorFlags = 0)
+    {
+        GfxDevice& device = Device();
+        const TextureID texture = samples == 1 && colorFlags == 0 ? device.CreateTextureID() : 0;
+        Target target;
+        target.color =
+            device.CreateRenderColorSurface(texture, size, size, samples, 0, kTexDim2D, kRTFormatARGB32, colorFlags);
+        target.depth = device.CreateRenderDepthSurface(0, size, size, samples, kTexDim2D, kDepthFormat24, 0);
+        return target;
     }
-    void TearDown() override
+    void Bind(Target& target) { Device().SetRenderTargets(1, &target.color, target.depth, 0, kCubeFaceUnknown); }
+    // Back to the back buffer, the target destroyed.
+    void Drop(Target& target)
     {
-        if (!HasFatalFailure())
-            Device().EndFrame();
-        GLES3DeviceTest::TearDown();
+        BackToBackBuffer();
+        Device().DestroyRenderSurface(target.color);
+        Device().DestroyRenderSurface(target.depth);
     }
     void BackToBackBuffer()
     {
@@ -372,62 +366,46 @@ TEST_F(GLES3CallLevelTest, EmptyMaskOnAColourTargetMasksEverythingWithoutBlendin
 
 TEST_F(GLES3CallLevelTest, ColourClearOnADepthOnlyTargetClearsDepthOnly)
 {
-    GfxDevice& device = Device();
-    RenderSurfaceHandle color =
-        device.CreateRenderColorSurface(0, 16, 16, 1, 0, kTexDim2D, kRTFormatARGB32, kSurfaceCreateNeverUsed);
-    RenderSurfaceHandle depth =
-        device.CreateRenderDepthSurface(device.CreateTextureID(), 16, 16, 1, kTexDim2D, kDepthFormat24, 0);
-    device.SetRenderTargets(1, &color, depth, 0, kCubeFaceUnknown);
+    Target target = MakeTarget(16, 1, kSurfaceCreateNeverUsed);
+    Bind(target);
     GLESRecorder recorder;
-    device.Clear(kGfxClearAll, kRed, 1.0f, 0);
+    Device().Clear(kGfxClearAll, kRed, 1.0f, 0);
     const std::vector<GLESCall> clears = recorder.Calls("glClear");
     ASSERT_EQ(clears.size(), 1u);
     EXPECT_EQ(clears[0].Int(0), GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-    BackToBackBuffer();
-    device.DestroyRenderSurface(color);
-    device.DestroyRenderSurface(depth);
+    Drop(target);
 }
 
 TEST_F(GLES3CallLevelTest, SwitchingToTheCurrentTargetBindsNothing)
 {
-    GfxDevice& device = Device();
-    RenderSurfaceHandle color =
-        device.CreateRenderColorSurface(device.CreateTextureID(), 8, 8, 1, 0, kTexDim2D, kRTFormatARGB32, 0);
-    RenderSurfaceHandle depth = device.CreateRenderDepthSurface(0, 8, 8, 1, kTexDim2D, kDepthFormat24, 0);
-    const int changes = device.GetFrameStats().GetDrawStats().renderTargetChanges;
-    device.SetRenderTargets(1, &color, depth, 0, kCubeFaceUnknown);
+    Target target = MakeTarget(8);
+    const int changes = Device().GetFrameStats().GetDrawStats().renderTargetChanges;
+    Bind(target);
     GLESRecorder recorder;
-    device.SetRenderTargets(1, &color, depth, 0, kCubeFaceUnknown);
+    Bind(target);
     EXPECT_EQ(recorder.Count(), 0) << recorder.Describe();
-    EXPECT_EQ(device.GetFrameStats().GetDrawStats().renderTargetChanges, changes + 1);
-    BackToBackBuffer();
-    device.DestroyRenderSurface(color);
-    device.DestroyRenderSurface(depth);
+    EXPECT_EQ(Device().GetFrameStats().GetDrawStats().renderTargetChanges, changes + 1);
+    Drop(target);
 }
 
 TEST_F(GLES3CallLevelTest, DiscardOfAnUnattachedSurfaceWaitsForItsNextBind)
 {
-    GfxDevice& device = Device();
-    RenderSurfaceHandle color =
-        device.CreateRenderColorSurface(device.CreateTextureID(), 8, 8, 1, 0, kTexDim2D, kRTFormatARGB32, 0);
-    RenderSurfaceHandle depth = device.CreateRenderDepthSurface(0, 8, 8, 1, kTexDim2D, kDepthFormat24, 0);
+    Target target = MakeTarget(8);
     GLESRecorder recorder;
-    device.DiscardContents(color);
+    Device().DiscardContents(target.color);
     EXPECT_EQ(recorder.Count("glInvalidateFramebuffer"), 0);
-    device.SetRenderTargets(1, &color, depth, 0, kCubeFaceUnknown);
+    Bind(target);
     const std::vector<GLESCall> invalidations = recorder.Calls("glInvalidateFramebuffer");
     ASSERT_EQ(invalidations.size(), 1u) << recorder.Describe();
     EXPECT_EQ(invalidations[0].Int(1), 1);
     recorder.Clear();
     // Attached now: the discard goes straight to GL.
-    device.DiscardContents(depth);
+    Device().DiscardContents(target.depth);
     ASSERT_EQ(recorder.Count("glInvalidateFramebuffer"), 1);
     BackToBackBuffer();
-    device.SetRenderTargets(1, &color, depth, 0, kCubeFaceUnknown);
+    Bind(target);
     EXPECT_EQ(recorder.Count("glInvalidateFramebuffer"), 1);
-    BackToBackBuffer();
-    device.DestroyRenderSurface(color);
-    device.DestroyRenderSurface(depth);
+    Drop(target);
 }
 
 TEST_F(GLES3CallLevelTest, TextureWithoutAGLNameLeavesTheUnitAlone)
@@ -482,14 +460,12 @@ TEST_F(GLES3CallLevelTest, MultisampledColourSurfacesAreRenderBuffers)
 
 TEST_F(GLES3CallLevelTest, ScreenshotFromAMultisampledTargetResolvesTheCoveringRectangle)
 {
-    GfxDevice& device = Device();
-    RenderSurfaceHandle color = device.CreateRenderColorSurface(0, 128, 128, 4, 0, kTexDim2D, kRTFormatARGB32, 0);
-    RenderSurfaceHandle depth = device.CreateRenderDepthSurface(0, 128, 128, 4, kTexDim2D, kDepthFormat24, 0);
-    device.SetRenderTargets(1, &color, depth, 0, kCubeFaceUnknown);
-    device.Clear(kGfxClearAll, kRed, 1.0f, 0);
+    Target target = MakeTarget(128, 4);
+    Bind(target);
+    Device().Clear(kGfxClearAll, kRed, 1.0f, 0);
     std::vector<uint8_t> pixels(100 * 50 * 4, 0);
     GLESRecorder recorder;
-    ASSERT_TRUE(device.CaptureScreenshot(10, 20, 100, 50, pixels.data()));
+    ASSERT_TRUE(Device().CaptureScreenshot(10, 20, 100, 50, pixels.data()));
     const std::vector<GLESCall> blits = recorder.Calls("glBlitFramebuffer");
     ASSERT_EQ(blits.size(), 1u) << recorder.Describe();
     const int64_t expected[10] = {0, 0, 110, 70, 0, 0, 110, 70, GL_COLOR_BUFFER_BIT, GL_NEAREST};
@@ -501,23 +477,16 @@ TEST_F(GLES3CallLevelTest, ScreenshotFromAMultisampledTargetResolvesTheCoveringR
     EXPECT_EQ(reads[0].Int(1), 20);
     EXPECT_EQ(pixels[0], 255);
     EXPECT_EQ(pixels[(100 * 50 - 1) * 4 + 3], 255);
-    BackToBackBuffer();
-    device.DestroyRenderSurface(color);
-    device.DestroyRenderSurface(depth);
+    Drop(target);
 }
 
 TEST_F(GLES3CallLevelTest, ScreenshotOfADepthOnlyTargetFails)
 {
-    GfxDevice& device = Device();
-    RenderSurfaceHandle color =
-        device.CreateRenderColorSurface(0, 8, 8, 1, 0, kTexDim2D, kRTFormatARGB32, kSurfaceCreateNeverUsed);
-    RenderSurfaceHandle depth = device.CreateRenderDepthSurface(0, 8, 8, 1, kTexDim2D, kDepthFormat24, 0);
-    device.SetRenderTargets(1, &color, depth, 0, kCubeFaceUnknown);
+    Target target = MakeTarget(8, 1, kSurfaceCreateNeverUsed);
+    Bind(target);
     std::vector<uint8_t> pixels(16, 0);
-    EXPECT_FALSE(device.CaptureScreenshot(0, 0, 2, 2, pixels.data()));
-    BackToBackBuffer();
-    device.DestroyRenderSurface(color);
-    device.DestroyRenderSurface(depth);
+    EXPECT_FALSE(Device().CaptureScreenshot(0, 0, 2, 2, pixels.data()));
+    Drop(target);
 }
 
 TEST_F(GLES3CallLevelTest, ReadbackReadsInPlaceOnlyIntoRowsOfExactlyTheWidth)

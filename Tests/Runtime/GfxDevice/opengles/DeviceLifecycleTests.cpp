@@ -151,13 +151,8 @@ TEST_P(DeviceStartupTest, StartupMakesTheSelectedDevice)
 {
     GLESTestContext context(3);
     ASSERT_TRUE(context.IsValid()) << context.Error();
-    GLuint framebuffer = 0, color = 0;
-    gGL.glGenRenderbuffers(1, &color);
-    gGL.glBindRenderbuffer(GL_RENDERBUFFER, color);
-    gGL.glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8_OES, 8, 8);
-    gGL.glGenFramebuffers(1, &framebuffer);
-    gGL.glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    gGL.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
+    GLESBackBuffer backBuffer;
+    ASSERT_TRUE(backBuffer.Create(8));
     testshell::Reset();
     testshell::SetSelectedGLESVersion(GetParam());
     gGraphicsCaps = GraphicsCaps();
@@ -172,8 +167,8 @@ TEST_P(DeviceStartupTest, StartupMakesTheSelectedDevice)
         delete &GetGfxDevice();
     }
     SetGfxDevice(nullptr);
-    gGL.glDeleteFramebuffers(1, &framebuffer);
-    gGL.glDeleteRenderbuffers(1, &color);
+    // Never reported: the shell's objects are all its own.
+    backBuffer.Destroy(2);
     for (const std::string& error : context.TakeErrors())
         ADD_FAILURE() << error;
 }

@@ -16,24 +16,9 @@
 
 namespace
 {
-class DeviceStateTest : public GLESDeviceTest
+class DeviceStateTest : public InFrame<GLESDeviceTest>
 {
 protected:
-    void SetUp() override
-    {
-        GLESDeviceTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        Device().BeginFrame();
-        SetUp2D();
-        ClearTextureStages();
-    }
-    void TearDown() override
-    {
-        if (!HasFatalFailure())
-            Device().EndFrame();
-        GLESDeviceTest::TearDown();
-    }
     const Vector4f& Value(int index) { return Device().GetBuiltinParamValues().GetVectorParam(index); }
 };
 

@@ -19,8 +19,6 @@
 
 namespace
 {
-const float kBlack[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-
 struct SheetRelease
 {
     void operator()(Facetry::PropertySheet* sheet) const { sheet->Release(); }
@@ -69,25 +67,14 @@ std::string TintText(int version)
            "#endif\n";
 }
 
-class GlslProgramTest : public GLESDeviceTest
+class GlslProgramTest : public InFrame<GLESDeviceTest>
 {
 protected:
-    void SetUp() override
-    {
-        GLESDeviceTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        Device().BeginFrame();
-        SetUp2D();
-        Device().Clear(kGfxClearAll, kBlack, 1.0f, 0);
-    }
     void TearDown() override
     {
-        if (!HasFatalFailure())
-            Device().EndFrame();
         m_Program.reset();
         m_Output.reset();
-        GLESDeviceTest::TearDown();
+        InFrame<GLESDeviceTest>::TearDown();
     }
 
     GlslGpuProgramGLES* Build()

@@ -20,25 +20,9 @@ const float kBlue[4] = {0.0f, 0.0f, 1.0f, 1.0f};
 const float kBlack[4] = {0.0f, 0.0f, 0.0f, 1.0f};
 const float kWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
 
-class PixelTest : public GLESDeviceTest
+class PixelTest : public InFrame<GLESDeviceTest>
 {
 protected:
-    void SetUp() override
-    {
-        GLESDeviceTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        Device().BeginFrame();
-        SetUp2D();
-        Device().Clear(kGfxClearAll, kBlack, 1.0f, 0);
-    }
-    void TearDown() override
-    {
-        if (!HasFatalFailure())
-            Device().EndFrame();
-        GLESDeviceTest::TearDown();
-    }
-
     // A 2x2 texture: red, green (bottom row), blue, white (top row).
     TextureID FourColourTexture()
     {

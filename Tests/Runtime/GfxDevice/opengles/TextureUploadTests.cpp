@@ -18,25 +18,9 @@ using namespace Facetry::combiner;
 const float kBlack[4] = {0.0f, 0.0f, 0.0f, 1.0f};
 const float kWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
 
-class TextureUploadTest : public GLESDeviceTest
+class TextureUploadTest : public InFrame<GLESDeviceTest>
 {
 protected:
-    void SetUp() override
-    {
-        GLESDeviceTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        Device().BeginFrame();
-        SetUp2D();
-        Device().Clear(kGfxClearAll, kBlack, 1.0f, 0);
-    }
-    void TearDown() override
-    {
-        if (!HasFatalFailure())
-            Device().EndFrame();
-        GLESDeviceTest::TearDown();
-    }
-
     TextureID Upload(TextureFormat format, int width, int height, std::vector<uint8_t> bytes, int mips = 1,
                      int skip = 0)
     {

@@ -14,7 +14,6 @@
 
 namespace
 {
-const float kBlack[4] = {0.0f, 0.0f, 0.0f, 1.0f};
 
 struct ColoredVertex
 {
@@ -39,28 +38,15 @@ std::vector<ColoredVertex> Rectangle(float x0, float y0, float x1, float y1, uin
             {{x1, y0, 0}, {r, g, b, 255}}};
 }
 
-class VertexBufferTest : public GLESDeviceTest
+class VertexBufferTest : public InFrame<GLESDeviceTest>
 {
 protected:
-    void SetUp() override
-    {
-        GLESDeviceTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        Device().BeginFrame();
-        SetUp2D();
-        Device().Clear(kGfxClearAll, kBlack, 1.0f, 0);
-        ClearTextureStages();
-    }
     void TearDown() override
     {
         if (m_VBO != nullptr)
             Device().DeleteVBO(m_VBO);
-        if (!HasFatalFailure())
-            Device().EndFrame();
-        GLESDeviceTest::TearDown();
+        InFrame<GLESDeviceTest>::TearDown();
     }
-
     void Upload(const std::vector<ColoredVertex>& vertices, const std::vector<uint16_t>& indices, bool dynamic)
     {
         if (m_VBO == nullptr)
