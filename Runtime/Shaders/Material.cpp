@@ -234,8 +234,13 @@ const ChannelAssigns* Material::SetPassWithShader(int pass, Shader* shader, int 
     return shader->SetPass(subShader, pass, m_StateKey, m_PropertySheet);
 }
 
-const ChannelAssigns* Material::ApplyShadowPass(Facetry::Pass* pass, Shader* shader)
+const ChannelAssigns* Material::ApplyShadowPass(Shader* shader, int subShader, bool caster)
 {
+    KeywordScope scope(m_ShaderKeywordSet);
+    if (shader == nullptr || shader->GetRuntimeShader() == nullptr)
+        return nullptr;
+    Facetry::Pass* pass =
+        caster ? shader->GetShadowCasterPassToUse(subShader) : shader->GetShadowCollectorPassToUse(subShader);
     EnsureProperties();
     if (pass == nullptr || m_PropertySheet == nullptr)
         return nullptr;
@@ -244,40 +249,22 @@ const ChannelAssigns* Material::ApplyShadowPass(Facetry::Pass* pass, Shader* sha
 
 const ChannelAssigns* Material::SetShadowCasterPass(int subShader)
 {
-    KeywordScope scope(m_ShaderKeywordSet);
-    Shader* shader = GetShaderOrDefault();
-    if (shader == nullptr || shader->GetRuntimeShader() == nullptr)
-        return nullptr;
-    return ApplyShadowPass(shader->GetShadowCasterPassToUse(subShader), shader);
+    return ApplyShadowPass(GetShaderOrDefault(), subShader, true);
 }
 
 const ChannelAssigns* Material::SetShadowCasterPassWithShader(Shader* shader, int subShader)
 {
-    if (shader == ResolveShader())
-        return SetShadowCasterPass(subShader);
-    KeywordScope scope(m_ShaderKeywordSet);
-    if (shader == nullptr || shader->GetRuntimeShader() == nullptr)
-        return nullptr;
-    return ApplyShadowPass(shader->GetShadowCasterPassToUse(subShader), shader);
+    return ApplyShadowPass(shader == ResolveShader() ? GetShaderOrDefault() : shader, subShader, true);
 }
 
 const ChannelAssigns* Material::SetShadowCollectorPass(int subShader)
 {
-    KeywordScope scope(m_ShaderKeywordSet);
-    Shader* shader = GetShaderOrDefault();
-    if (shader == nullptr || shader->GetRuntimeShader() == nullptr)
-        return nullptr;
-    return ApplyShadowPass(shader->GetShadowCollectorPassToUse(subShader), shader);
+    return ApplyShadowPass(GetShaderOrDefault(), subShader, false);
 }
 
 const ChannelAssigns* Material::SetShadowCollectorPassWithShader(Shader* shader, int subShader)
 {
-    if (shader == ResolveShader())
-        return SetShadowCollectorPass(subShader);
-    KeywordScope scope(m_ShaderKeywordSet);
-    if (shader == nullptr || shader->GetRuntimeShader() == nullptr)
-        return nullptr;
-    return ApplyShadowPass(shader->GetShadowCollectorPassToUse(subShader), shader);
+    return ApplyShadowPass(shader == ResolveShader() ? GetShaderOrDefault() : shader, subShader, false);
 }
 
 void Material::AwakeFromLoad(AwakeFromLoadMode mode)

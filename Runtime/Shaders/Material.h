@@ -135,7 +135,9 @@ private:
     // The shader, or the error shader when it does not resolve.
     Shader* GetShaderOrDefault() const;
     Shader* ResolveShader() const;
-    const ChannelAssigns* ApplyShadowPass(Facetry::Pass* pass, Shader* shader);
+    // The shader's shadow caster (or collector) pass of the sub-shader,
+    // applied under the material's keywords.
+    const ChannelAssigns* ApplyShadowPass(Shader* shader, int subShader, bool caster);
 
     PPtr<Shader> m_Shader;
     Facetry::PropertySheet* m_PropertySheet = nullptr;

@@ -3,8 +3,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <map>
 #include <filesystem>
+#include <map>
 #include <system_error>
 
 #include "Runtime/BaseClasses/GameManager.h"
@@ -55,6 +55,11 @@ void FreeObjects(const std::vector<Object*>& objects)
     for (Object* object : objects)
         delete_object_internal(object);
     UnlockObjectCreation();
+}
+
+void FreeObjects(const std::vector<Shader*>& shaders)
+{
+    FreeObjects(std::vector<Object*>(shaders.begin(), shaders.end()));
 }
 }
 
@@ -169,7 +174,7 @@ std::string WriteMainDataFile(const std::string& path, const std::vector<int>& m
             const std::string error = FillScriptMapper(*mapper, builder, shaders);
             if (!error.empty())
             {
-                FreeShaderObjects(shaders);
+                FreeObjects(shaders);
                 managers.push_back(&manager);
                 FreeObjects(managers);
                 return error;
@@ -204,7 +209,7 @@ std::string WriteMainDataFile(const std::string& path, const std::vector<int>& m
         DestroyHierarchy(*root);
     FreeObjects(assets);
     FreeObjects(managers);
-    FreeShaderObjects(shaders);
+    FreeObjects(shaders);
     return error;
 }
 
@@ -228,7 +233,7 @@ std::string WriteSharedAssetsFile(const std::string& path, const std::vector<Sce
     AddShaderObjects(builder, shaderAssets, shaders, "sharedassets0.assets");
     if (error.empty())
         error = builder.WriteFile(path);
-    FreeShaderObjects(shaders);
+    FreeObjects(shaders);
     FreeObjects(assets);
     FreeObjects({&preload});
     return error;
@@ -322,7 +327,7 @@ std::string WriteBuiltinResourcesFile(const std::string& path)
     }
     error = builder.WriteFile(path);
     FreeObjects(resources);
-    FreeShaderObjects(shaders);
+    FreeObjects(shaders);
     return error;
 }
 

@@ -142,14 +142,6 @@ std::vector<Shader*> CreateShaderObjects(const std::vector<ShaderAsset>& assets)
     return shaders;
 }
 
-void FreeShaderObjects(const std::vector<Shader*>& shaders)
-{
-    LockObjectCreation();
-    for (Shader* shader : shaders)
-        delete_object_internal(shader);
-    UnlockObjectCreation();
-}
-
 void AddShaderObjects(DataFileBuilder& builder, const std::vector<ShaderAsset>& assets,
                       const std::vector<Shader*>& shaders, const std::string& file)
 {

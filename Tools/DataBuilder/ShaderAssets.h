@@ -27,9 +27,8 @@ struct ShaderAsset
 std::vector<ShaderAsset> ListShaderAssets(std::string& error);
 
 // The shader objects of the assets (not parsed; their texts, names and
-// dependency lists set), in the same order. FreeShaderObjects ends them.
+// dependency lists set), in the same order; the caller destroys them.
 std::vector<Shader*> CreateShaderObjects(const std::vector<ShaderAsset>& assets);
-void FreeShaderObjects(const std::vector<Shader*>& shaders);
 
 // Adds the shaders stored in file to the builder at their file ids, and
 // tells it where the others live (so dependency references resolve).

@@ -426,10 +426,14 @@ TEST_F(DataFileBuilderTest, BuiltinResourcesFileHoldsTheShadersMaterialsAndScrip
             EXPECT_EQ(FindDataFolderShader(entry.name)->text, static_cast<Shader*>(object)->GetScript());
         }
         else
+        {
             EXPECT_STREQ(entry.name, object->GetName());
+        }
         if (entry.shaderFileID != 0)
+        {
             EXPECT_EQ(Load<Shader>(path, entry.shaderFileID), static_cast<Vexel::Material*>(object)->GetShader())
                 << entry.name;
+        }
     }
 }
 
