@@ -1,7 +1,8 @@
 // Materials drawing on both OpenGL ES devices, read back from the driver:
 // colours and textures through the properties, tiling and offset, program
-// variants chosen by keywords, fallbacks, and every data-folder shader
-// building and drawing each of its passes.
+// variants chosen by keywords, fallbacks, every data-folder shader
+// building and drawing each of its passes, and the camera depth shader's
+// packed colour read back as the depth.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -318,6 +319,30 @@ TEST_P(MaterialPixelTest, EveryDataFolderShaderBuildsAndEveryPassDraws)
     Device().Clear(kGfxClearAll, kBlack, 1.0f, 0);
     DrawWith(*Material::CreateMaterial(shaders[error - kDataFolderShaders], 0));
     EXPECT_EQ(ReadBackBuffer(32, 32), Pixel(255, 0, 255, 255));
+}
+
+TEST_P(MaterialPixelTest, TheCameraDepthShaderPacksTheDepthIntoTheColour)
+{
+    const DataFolderShader* source = FindDataFolderShader("Camera-DepthTexture.shader");
+    ASSERT_NE(source, nullptr);
+    Material* material = MaterialFor(source->text);
+    ASSERT_TRUE(material->GetShader()->IsSupported());
+    EXPECT_STREQ(material->GetTag("RenderType", false, "").c_str(), "Opaque");
+    for (const float z : {0.0f, -0.3f, 0.45f})
+    {
+        Matrix4x4f world;
+        world.SetTranslate(Vector3f(0.0f, 0.0f, z));
+        Device().SetWorldMatrix(world.GetPtr());
+        Device().Clear(kGfxClearAll, kBlack, 1.0f, 0);
+        DrawWith(*material);
+        ASSERT_TRUE(CheckNoGLErrors());
+        // The quad is flat: every pixel has the depth of its centre.
+        const float* p = Device().GetProjectionMatrix();
+        const float ndc = (p[2] * 0.5f + p[6] * 0.5f + p[10] * z + p[14]) / (p[3] * 0.5f + p[7] * 0.5f + p[11] * z + p[15]);
+        const PixelRGBA pixel = ReadBackBuffer(32, 32);
+        const double unpacked = pixel.r / 255.0 + pixel.g / 65025.0 + pixel.b / 16581375.0 + pixel.a / 4228250625.0;
+        EXPECT_NEAR(unpacked, ndc * 0.5 + 0.5, 1.0 / 255.0) << "z " << z << " " << pixel;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Versions, MaterialPixelTest, ::testing::Values(2, 3), GLESVersionName);

@@ -379,6 +379,8 @@ TEST_F(DataFileBuilderTest, BuiltinResourcesFileHoldsTheShadersMaterialsAndScrip
         int shaderFileID;  // a material's shader
     };
     const Entry kExpected[] = {{17, Shader::kClassID, "Internal-ErrorShader.shader", 0},
+                               {61, Shader::kClassID, "Camera-DepthTexture.shader", 0},
+                               {62, Shader::kClassID, "Camera-DepthNormalTexture.shader", 0},
                                {66, Shader::kClassID, "Internal-BlitCopy.shader", 0},
                                {68, Shader::kClassID, "Internal-Clear.shader", 0},
                                {102, Shader::kClassID, "Internal-Flare.shader", 0},
