@@ -41,6 +41,55 @@ TEST_F(ShaderAssetTest, TheNameComesFromTheTextAndBrokenTextFallsBackToTheErrorS
     EXPECT_EQ(shader->GetRuntimeShader(), error->GetRuntimeShader());
 }
 
+// Damaged texts as a data file may carry: each reports its first error at
+// its line, and the shader draws with the error shader.
+struct DamagedText
+{
+    std::string text;
+    std::string printed;
+};
+
+class ShaderAssetDamagedText : public ShaderRuntimeTest, public testing::WithParamInterface<DamagedText>
+{
+};
+
+const char kNulInside[] = "Shader \"S\" {\n SubShader { Pass { Cull Off }\0 } }";
+
+std::string DeepCategories(int depth)
+{
+    std::string text = "Shader \"Deep\" {\n";
+    for (int i = 0; i < depth; ++i)
+        text += "Category { ";
+    for (int i = 0; i < depth; ++i)
+        text += "} ";
+    return text + "}";
+}
+
+TEST_P(ShaderAssetDamagedText, ReportsTheLineAndUsesTheErrorShader)
+{
+    Shader* error = InstallErrorShader();
+    ASSERT_NE(error, nullptr);
+    Shader* shader = NewObject<Shader>();
+    StdoutCapture out;
+    EXPECT_FALSE(shader->SetScript(GetParam().text));
+    const std::string printed = out.Finish();
+    EXPECT_NE(printed.find(GetParam().printed), std::string::npos) << printed;
+    EXPECT_FALSE(shader->IsSupported());
+    EXPECT_EQ(shader->GetRuntimeShader(), error->GetRuntimeShader());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, ShaderAssetDamagedText,
+    testing::Values(
+        DamagedText{"Shader \"S\" {\n SubShader {\n Pass { Name \"open }\n}", "error at line 3: Parse error: syntax error"},
+        DamagedText{"Shader \"S\" {\n SubShader { Pass { } }\n /* never closed",
+                    "error at line 3: Parse error: Block comment not closed (EOF in comment)"},
+        DamagedText{DeepCategories(4000), "error at line 2: Parse error: memory exhausted"},
+        DamagedText{"Shader \"S\" {\n\n SubShader { Pass { Shimmer On } } }", "error at line 3: Parse error: syntax error"},
+        DamagedText{"Shader \"S\" {\n SubShader { Pass {\n Program \"vp\" { SubProgram \"gles3 \" { \"!!GLES3 x\" }\n",
+                    "error at line 4: Parse error: syntax error"},
+        DamagedText{std::string(kNulInside, sizeof(kNulInside) - 1), "error at line 2: Parse error"}));
+
 TEST_F(ShaderAssetTest, WithoutTheErrorShaderABrokenTextLeavesNoRuntimeShader)
 {
     StdoutCapture out;
