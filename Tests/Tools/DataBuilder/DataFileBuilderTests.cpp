@@ -490,7 +490,9 @@ TEST_F(DataFileBuilderTest, BuiltinResourcesFileHoldsTheShadersMaterialsTextures
             EXPECT_STREQ(entry.name, object->GetName());
         }
         if (entry.shaderFileID != 0)
+        {
             EXPECT_EQ(Load<Shader>(path, entry.shaderFileID), static_cast<Vexel::Material*>(object)->GetShader());
+        }
     }
 }
 
