@@ -57,7 +57,10 @@ void* IphoneNewLabelAllocator::Allocate(size_t size, int align)
 
 void* IphoneNewLabelAllocator::Reallocate(void* p, size_t size, int align)
 {
-    if (align > 4 && size != 0)
+    // A size of 0 gets a block like any other size: the platform's realloc
+    // would free the old block and answer null, which callers take for a
+    // failure (and the manager reports as exhausted memory).
+    if (align > 4)
     {
         void* block = Allocate(size, align);
         if (block != nullptr && p != nullptr && Contains(p))
@@ -69,11 +72,11 @@ void* IphoneNewLabelAllocator::Reallocate(void* p, size_t size, int align)
     }
     if (p != nullptr)
         Untrack(p);
-    void* block = realloc(p, size);
+    void* block = realloc(p, std::max<size_t>(size, 1));
     if (block == nullptr)
     {
-        // realloc leaves the old block alive when it fails with a size.
-        if (p != nullptr && size != 0)
+        // A failed realloc leaves the old block alive.
+        if (p != nullptr)
             Track(p);
         return nullptr;
     }

@@ -89,10 +89,12 @@ MemoryManager::MemoryManager()
 
 MemoryManager::~MemoryManager()
 {
-    if (Thread::CurrentThreadIsMainThread())
+    if (IsActive() && Thread::CurrentThreadIsMainThread())
         ThreadCleanup();
-    if (m_FrameTempAllocator)
-        m_FrameTempAllocator->~TempAllocator();
+    for (int i = m_NumMainThreadAllocators - 1; i >= 0; --i)
+        m_MainThreadAllocators[i]->~BaseAllocator();
+    if (m_TempAllocator)
+        m_TempAllocator->~TempAllocator();
     m_InitialFallbackAllocator->~FallbackAllocator();
 }
 
@@ -111,24 +113,41 @@ void MemoryManager::RegisterAllocator(BaseAllocator* allocator)
     m_Allocators[m_NumAllocators++] = allocator;
 }
 
+// The allocators are made once, in the preallocated block; a later start
+// (runtime clean-up and initialisation again in one process) brings the same
+// ones back. Blocks they handed out before a shut-down are then still theirs,
+// so freeing such a block frees it instead of handing it to the platform.
+void MemoryManager::MakeMainThreadAllocators()
+{
+    m_TempAllocator = MakeAllocator<TempAllocator>("ALLOC_TEMP_THREAD", *this);
+    m_MainThreadAllocators[m_NumMainThreadAllocators++] = MakeAllocator<DefaultAllocator>("ALLOC_DEFAULT");
+    m_MainThreadAllocators[m_NumMainThreadAllocators++] = MakeAllocator<IphoneNewLabelAllocator>("IOS new_delete");
+    m_MainThreadAllocators[m_NumMainThreadAllocators++] = MakeAllocator<DefaultAllocator>("ALLOC_GAMEOBJECT");
+    m_MainThreadAllocators[m_NumMainThreadAllocators++] = MakeAllocator<DefaultAllocator>("ALLOC_GFX");
+    m_MainThreadAllocators[m_NumMainThreadAllocators++] = MakeAllocator<DefaultAllocator>("ALLOC_PROFILER");
+    m_IsInitializedMainThreadAllocators = true;
+}
+
 void MemoryManager::InitializeMainThreadAllocators()
 {
-    m_FrameTempAllocator = MakeAllocator<TempAllocator>("ALLOC_TEMP_THREAD", *this);
+    if (!m_IsInitializedMainThreadAllocators)
+        MakeMainThreadAllocators();
+    BaseAllocator* const defaultAllocator = m_MainThreadAllocators[0];
+    BaseAllocator* const newDelete = m_MainThreadAllocators[1];
+    BaseAllocator* const gameObject = m_MainThreadAllocators[2];
+    BaseAllocator* const gfx = m_MainThreadAllocators[3];
+    BaseAllocator* const profiler = m_MainThreadAllocators[4];
 
-    BaseAllocator* defaultAllocator = MakeAllocator<DefaultAllocator>("ALLOC_DEFAULT");
+    m_FrameTempAllocator = m_TempAllocator;
     RegisterAllocator(defaultAllocator);
     for (BaseAllocator*& allocator : m_AllocatorMap)
         allocator = defaultAllocator;
     m_AllocatorMap[kMemTempAllocId] = m_FrameTempAllocator;
     m_AllocatorMap[kMemStaticStringId] = m_InitialFallbackAllocator;
 
-    BaseAllocator* newDelete = MakeAllocator<IphoneNewLabelAllocator>("IOS new_delete");
     RegisterAllocator(newDelete);
     m_AllocatorMap[kMemNewDeleteId] = newDelete;
 
-    BaseAllocator* gameObject = MakeAllocator<DefaultAllocator>("ALLOC_GAMEOBJECT");
-    BaseAllocator* gfx = MakeAllocator<DefaultAllocator>("ALLOC_GFX");
-    BaseAllocator* profiler = MakeAllocator<DefaultAllocator>("ALLOC_PROFILER");
     RegisterAllocator(gameObject);
     RegisterAllocator(gfx);
     RegisterAllocator(profiler);
@@ -139,7 +158,6 @@ void MemoryManager::InitializeMainThreadAllocators()
     for (MemLabelIdentifier label : {kMemProfilerId, kMemMemoryProfilerId, kMemMemoryProfilerStringId})
         m_AllocatorMap[label] = profiler;
 
-    m_IsInitializedMainThreadAllocators = true;
     m_IsActive.store(true, std::memory_order_release);
 }
 
@@ -159,7 +177,7 @@ void MemoryManager::StaticDestroy()
 void MemoryManager::ThreadInitialize(size_t tempSize)
 {
     bool firstMainThreadStack = false;
-    if (Thread::CurrentThreadIsMainThread() && !m_IsInitializedMainThreadAllocators)
+    if (Thread::CurrentThreadIsMainThread() && !IsActive())
     {
         InitializeMainThreadAllocators();
         firstMainThreadStack = true;
@@ -185,18 +203,13 @@ void MemoryManager::ThreadCleanup()
 
     if (!Thread::CurrentThreadIsMainThread())
         return;
-    // The wrapper object stays in the preallocated block; only the route to
-    // it goes.
-    TempAllocator* temp = m_FrameTempAllocator;
+    // The allocators leave the routes and the registered list; the objects
+    // stay for a later start (see MakeMainThreadAllocators).
     m_FrameTempAllocator = nullptr;
     m_IsActive.store(false, std::memory_order_release);
-    for (int i = m_NumAllocators - 1; i >= 0; --i)
-        m_Allocators[i]->~BaseAllocator();
     m_NumAllocators = 0;
     for (BaseAllocator*& allocator : m_AllocatorMap)
         allocator = m_InitialFallbackAllocator;
-    if (temp != nullptr && this != &GetMemoryManager())
-        temp->~TempAllocator();
 }
 
 void MemoryManager::FrameMaintenance(bool cleanup)
@@ -284,8 +297,10 @@ void* MemoryManager::Reallocate(void* p, size_t size, int align, MemLabelRef lab
     BaseAllocator* owner = GetAllocatorContainingPtr(p);
     if (owner == nullptr)
     {
-        // A block the platform handed out directly, as on the free path.
-        void* moved = realloc(p, size);
+        // A block the platform handed out directly, as on the free path. The
+        // platform frees on a size of 0 and answers null, which the caller
+        // would take for a failure that left the block alive.
+        void* moved = realloc(p, size != 0 ? size : 1);
         return moved ? moved : ReportFailure(size, align, routed, allocateOptions, file, line);
     }
     void* moved = allocator->Allocate(size, align);

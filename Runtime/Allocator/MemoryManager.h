@@ -7,7 +7,8 @@
 // "ALLOC_FALLBACK", inactive); StaticInitialize on the main thread makes the
 // main-thread allocators and activates it; engine threads call
 // ThreadInitialize / ThreadCleanup around their entry function;
-// StaticDestroy on the main thread returns every label to the fallback heap.
+// StaticDestroy on the main thread returns every label to the fallback heap;
+// a later StaticInitialize brings the same allocators back.
 #pragma once
 
 #include <atomic>
@@ -92,6 +93,7 @@ private:
     template <class T, class... Args>
     T* MakeAllocator(Args&&... args);
     void RegisterAllocator(BaseAllocator* allocator);
+    void MakeMainThreadAllocators();
     void InitializeMainThreadAllocators();
     void* ReportFailure(size_t size, int align, MemLabelRef label, int allocateOptions, const char* file, int line);
 
@@ -99,6 +101,12 @@ private:
     int m_NumAllocators = 0;
     BaseAllocator* m_AllocatorMap[kMemLabelCount];
     TLSAllocator<StackAllocator>* m_FrameTempAllocator = nullptr;
+    // What MakeMainThreadAllocators made, in registration order, and the
+    // per-thread wrapper; null and 0 until then.
+    static constexpr int kMainThreadAllocatorCount = 5;
+    BaseAllocator* m_MainThreadAllocators[kMainThreadAllocatorCount] = {};
+    int m_NumMainThreadAllocators = 0;
+    TLSAllocator<StackAllocator>* m_TempAllocator = nullptr;
     DynamicHeapAllocator<LowLevelAllocator>* m_InitialFallbackAllocator = nullptr;
     bool m_IsInitializedMainThreadAllocators = false;
     std::atomic<bool> m_IsActive{false};

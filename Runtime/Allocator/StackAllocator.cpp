@@ -100,6 +100,8 @@ void StackAllocator::Deallocate(void* p)
         m_Top = PreviousTop(user);
         while (m_Top != nullptr && (SizeWord(m_Top) & 1u))
             m_Top = PreviousTop(m_Top);
+        if (m_Top == nullptr && m_PendingBlockSize != kNoPendingBlockSize)
+            SetBlockSize(m_PendingBlockSize);
         return;
     }
     if (InBlock(user))
@@ -196,6 +198,15 @@ void StackAllocator::SetBlockSize(size_t blockSize)
 {
     if (blockSize > kMaxBlockSize)
         return;
+    // Moving the block under live allocations would leave them (and the
+    // top) pointing into the released one: the new size waits until the
+    // stack is empty.
+    if (!IsEmpty())
+    {
+        m_PendingBlockSize = blockSize;
+        return;
+    }
+    m_PendingBlockSize = kNoPendingBlockSize;
     char* block = static_cast<char*>(m_Block ? MemoryManager::LowLevelReallocate(m_Block, blockSize)
                                              : MemoryManager::LowLevelAllocate(blockSize));
     if (block == nullptr)

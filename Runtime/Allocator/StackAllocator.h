@@ -29,7 +29,7 @@ public:
     // Grows the block after an overflow, once the stack is empty again.
     void FrameMaintenance(bool cleanup) override;
 
-    // Resizes the block; only with an empty stack.
+    // Resizes the block; while allocations are live, once the stack is empty.
     void SetBlockSize(size_t blockSize);
     bool IsOverflowAllocation(const void* p);
 
@@ -57,5 +57,8 @@ private:
     char* m_Top = nullptr;
     uint64_t m_OverflowSize = 0;
     uint64_t m_OverflowPeak = 0;
+    // A resize asked for while the stack was in use.
+    static constexpr size_t kNoPendingBlockSize = ~size_t(0);
+    size_t m_PendingBlockSize = kNoPendingBlockSize;
     MemoryManager* m_Manager;
 };
