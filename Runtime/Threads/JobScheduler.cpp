@@ -3,19 +3,21 @@
 #include "Runtime/Threads/JobScheduler.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <unistd.h>
-#include <vector>
 
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Threads/MemoryBarrier.h"
 #include "Runtime/Threads/MonotonicTime.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
 
 namespace
 {
 const int kJobGroupCount = 16;
 const int kMaxWorkerCount = 128;
-const int kJobArrayGranularity = 256;
+const size_t kJobArrayGranularity = 256;
 // A forced open waits for workers still attached to a free group; they
 // detach the next time they look for work, which they do at once, so this
 // only bounds a wait that should never come near it.
@@ -25,17 +27,44 @@ const double kForcedOpenTimeLimit = 1.0;
 struct JobScheduler::JobGroup
 {
     JobGroup() { doneSemaphore.Create(); }
+    ~JobGroup() { free_alloc_internal(jobs, kMemDynamicArray); }
+
+    // Room for count jobs; false when that much memory cannot be had.
+    bool Reserve(size_t count);
 
     // -1 while free; while open, 1 for the opener until it waits plus the
     // submitted jobs not yet finished.
     std::atomic<int> activeCount{-1};
+    // From BeginGroup until the opener's wait takes it: only an open group
+    // takes jobs and a wait, so a second wait cannot drive the count below
+    // -1 and leave the group unusable.
+    std::atomic<bool> open{false};
     int attachedWorkers = 0;  // guarded by m_Lock
     std::atomic<int> nextJob{0};
     std::atomic<int> submitted{0};
     // Storage stays and only grows, so that a frame's jobs allocate nothing.
-    std::vector<JobInfo> jobs;
+    JobInfo* jobs = nullptr;
+    size_t capacity = 0;
+    size_t maxJobs = 0;  // announced by BeginGroup
     PlatformSemaphore doneSemaphore;
 };
+
+bool JobScheduler::JobGroup::Reserve(size_t count)
+{
+    if (count <= capacity)
+        return true;
+    const size_t rounded = (count + kJobArrayGranularity - 1) / kJobArrayGranularity * kJobArrayGranularity;
+    if (rounded > SIZE_MAX / sizeof(JobInfo))
+        return false;
+    void* storage = malloc_internal(rounded * sizeof(JobInfo), alignof(JobInfo), kMemDynamicArray,
+                                    kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__);
+    if (storage == nullptr)
+        return false;
+    free_alloc_internal(jobs, kMemDynamicArray);
+    jobs = static_cast<JobInfo*>(storage);
+    capacity = rounded;
+    return true;
+}
 
 JobScheduler::JobScheduler(int workerCount, int groupCount, int firstProcessor)
     : m_Groups(new JobGroup[groupCount])
@@ -72,7 +101,14 @@ JobGroupID JobScheduler::BeginGroup(int maxJobs)
 {
     for (bool force : {false, true})
     {
-        const JobGroupID id = TryBeginGroup(maxJobs, force);
+        bool outOfMemory = false;
+        const JobGroupID id = TryBeginGroup(maxJobs, force, outOfMemory);
+        if (outOfMemory)
+        {
+            // The caller's jobs then run at once on the submitting thread.
+            ErrorString(Format("JobScheduler: no memory for a group of %d jobs", maxJobs).c_str());
+            return kNoGroup;
+        }
         if (id != kNoGroup)
             return id;
     }
@@ -80,7 +116,7 @@ JobGroupID JobScheduler::BeginGroup(int maxJobs)
     return kNoGroup;
 }
 
-JobGroupID JobScheduler::TryBeginGroup(int maxJobs, bool force)
+JobGroupID JobScheduler::TryBeginGroup(int maxJobs, bool force, bool& outOfMemory)
 {
     SimpleLock::AutoLock lock(m_Lock);
     for (int id = 0; id < m_GroupCount; ++id)
@@ -105,14 +141,16 @@ JobGroupID JobScheduler::TryBeginGroup(int maxJobs, bool force)
         }
 
         const size_t count = static_cast<size_t>(std::max(maxJobs, 0));
+        if (!group.Reserve(count))
+        {
+            group.activeCount.store(-1);
+            outOfMemory = true;
+            return kNoGroup;
+        }
         group.submitted.store(0);
         group.nextJob.store(0);
-        if (group.jobs.capacity() < count)
-        {
-            size_t capacity = (count + kJobArrayGranularity - 1) / kJobArrayGranularity * kJobArrayGranularity;
-            group.jobs.reserve(std::max(capacity, count));
-        }
-        group.jobs.resize(count);
+        group.maxJobs = count;
+        group.open.store(true);
         return id;
     }
     return kNoGroup;
@@ -143,8 +181,13 @@ bool JobScheduler::SubmitJob(JobGroupID groupID, JobFunc func, void* userData, v
     }
 
     JobGroup& group = m_Groups[groupID];
+    if (!group.open.load())
+    {
+        ErrorString("JobScheduler: job submitted to a group that is not open");
+        return false;
+    }
     const int index = group.submitted.load();
-    if (index < 0 || static_cast<size_t>(index) >= group.jobs.size())
+    if (index < 0 || static_cast<size_t>(index) >= group.maxJobs)
     {
         ErrorString("JobScheduler: more jobs submitted than the group was opened for");
         return false;
@@ -167,6 +210,11 @@ void JobScheduler::WaitForGroup(JobGroupID groupID)
     }
 
     JobGroup& group = m_Groups[groupID];
+    if (!group.open.exchange(false))
+    {
+        ErrorString("JobScheduler: waiting for a group that is not open");
+        return;
+    }
     if (group.activeCount.fetch_sub(1) - 1 > 0)
     {
         m_PreferredGroup.store(groupID);

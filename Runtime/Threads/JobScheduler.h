@@ -41,13 +41,15 @@ public:
     JobScheduler(const JobScheduler&) = delete;
     JobScheduler& operator=(const JobScheduler&) = delete;
 
-    // Opens a group for at most maxJobs jobs; kNoGroup when all are open.
+    // Opens a group for at most maxJobs jobs; kNoGroup (logged) when all are
+    // open or the jobs cannot be held in memory.
     JobGroupID BeginGroup(int maxJobs);
-    // False (logged) for an invalid group id or a job beyond the group's
-    // announced count; the job is then not run.
+    // False (logged) for an invalid group id, a group that is not open or a
+    // job beyond the group's announced count; the job is then not run.
     bool SubmitJob(JobGroupID group, JobFunc func, void* userData, void** result);
     // Returns once every job of the group has finished and its result is
-    // stored; the group is then free.
+    // stored; the group is then free. A group that is not open (never
+    // opened, or already waited for) is refused with a message.
     void WaitForGroup(JobGroupID group);
 
     int GetWorkerCount() const { return m_WorkerCount; }
@@ -56,7 +58,7 @@ public:
 private:
     struct JobGroup;
 
-    JobGroupID TryBeginGroup(int maxJobs, bool force);
+    JobGroupID TryBeginGroup(int maxJobs, bool force, bool& outOfMemory);
     bool FetchNextJob(int& currentGroup, JobInfo& job);
     static bool TakeJobFromGroup(JobGroup& group, JobInfo& job);
     void RunJob(const JobInfo& job, int group);
