@@ -2,7 +2,9 @@
 // the records come from.
 #include "Runtime/GameCode/CallDelayed.h"
 
+#include <cmath>
 #include <iterator>
+#include <limits>
 #include <new>
 
 #include "Runtime/Allocator/MemoryManager.h"
@@ -44,6 +46,15 @@ void ReleaseUserData(const DelayedCallManager::Callback& call)
     if (call.cleanup != nullptr && call.userData != nullptr)
         call.cleanup(call.userData);
 }
+
+// A NaN due time (from a NaN delay or repeat rate) would end every pass at
+// its call, since a pass stops at the first call not yet due, and would
+// break the ordering of the set. Such a call is never due instead: it waits
+// behind every other call, like a call at an infinite time.
+float DueTimeKey(float dueTime)
+{
+    return std::isnan(dueTime) ? std::numeric_limits<float>::infinity() : dueTime;
+}
 }  // namespace
 
 // The pool's blocks are sized by its first request: the one node type of
@@ -78,8 +89,7 @@ void DeallocateDelayedCallRecord(void* record, size_t size)
         free_alloc_internal(record, kMemPoolAlloc);
 }
 
-DelayedCallManager::DelayedCallManager(MemLabelId label, ObjectCreationMode mode)
-    : GlobalGameManager(label, mode), m_NextIterator(m_CallObjects.end())
+DelayedCallManager::DelayedCallManager(MemLabelId label, ObjectCreationMode mode) : GlobalGameManager(label, mode)
 {
 }
 
@@ -90,8 +100,11 @@ DelayedCallManager::~DelayedCallManager()
 
 void DelayedCallManager::Erase(Container::iterator record)
 {
-    if (m_NextIterator == record)
-        ++m_NextIterator;
+    for (Container::iterator& cursor : m_PassCursors)
+    {
+        if (cursor == record)
+            ++cursor;
+    }
     m_CallObjects.erase(record);
 }
 
@@ -101,16 +114,33 @@ void DelayedCallManager::Update(int mask)
     int frame;
     ReadClock(clockTime, frame);
     const float now = static_cast<float>(clockTime);
-    const int pass = ++m_PassCounter;
+    // The counter wraps instead of overflowing; stamps are compared by their
+    // distance to the pass.
+    m_PassCounter = static_cast<int>(static_cast<unsigned>(m_PassCounter) + 1u);
+    const int pass = m_PassCounter;
+
+    // This pass's cursor; a pass run by one of its calls pushes its own
+    // behind it, so it is reached by index.
+    const size_t depth = m_PassCursors.size();
+    m_PassCursors.push_back(m_CallObjects.end());
+    struct PopCursor
+    {
+        ~PopCursor() { cursors.pop_back(); }
+        std::vector<Container::iterator>& cursors;
+    } popCursor{m_PassCursors};
 
     Container::iterator record = m_CallObjects.begin();
     // "Not due" is written so that a NaN due time also ends the pass.
     while (record != m_CallObjects.end() && record->dueTime <= now)
     {
-        m_NextIterator = std::next(record);
-        if ((record->mode & mask) == 0 || record->passStamp == pass || record->frameLimit > frame)
+        m_PassCursors[depth] = std::next(record);
+        // Scheduled during this pass, or during a pass that a call of this
+        // one ran: it waits for a later pass.
+        const bool scheduledSinceThisPassBegan =
+            static_cast<int>(static_cast<unsigned>(record->passStamp) - static_cast<unsigned>(pass)) >= 0;
+        if ((record->mode & mask) == 0 || scheduledSinceThisPassBegan || record->frameLimit > frame)
         {
-            record = m_NextIterator;
+            record = m_PassCursors[depth];
             continue;
         }
 
@@ -120,11 +150,16 @@ void DelayedCallManager::Update(int mask)
         {
             // The next due time counts from the old one, so a call that fell
             // behind stays due until it has caught up.
-            Callback next = call;
-            next.dueTime += call.repeatRate;
+            Callback again = call;
+            again.dueTime = DueTimeKey(call.dueTime + call.repeatRate);
             if (call.mode & kWaitForNextFrame)
-                next.frameLimit = frame + 1;
-            m_CallObjects.insert(next);
+                again.frameLimit = frame + 1;
+            // A rate too small to move the due time (or an infinite due
+            // time) would let two such calls take turns forever in this
+            // pass; the copy then waits for the next pass.
+            if (again.dueTime == call.dueTime)
+                again.passStamp = pass;
+            m_CallObjects.insert(again);
             Erase(record);
             call.callback(object, call.userData);
         }
@@ -135,9 +170,8 @@ void DelayedCallManager::Update(int mask)
                 call.callback(object, call.userData);
             ReleaseUserData(call);
         }
-        record = m_NextIterator;
+        record = m_PassCursors[depth];
     }
-    m_NextIterator = m_CallObjects.end();
 }
 
 template <class ShouldCancel>
@@ -175,8 +209,9 @@ void DelayedCallManager::ClearAll()
     for (const Callback& call : m_CallObjects)
         ReleaseUserData(call);
     m_CallObjects.clear();
-    // A pass that made this call stops at once.
-    m_NextIterator = m_CallObjects.end();
+    // Running passes stop at once.
+    for (Container::iterator& cursor : m_PassCursors)
+        cursor = m_CallObjects.end();
 }
 
 void CallDelayed(DelayedCallManager::DelayedCall* callback, PPtr<Object> object, float delay, void* userData,
@@ -200,7 +235,7 @@ void CallDelayed(DelayedCallManager::DelayedCall* callback, PPtr<Object> object,
     ReadClock(now, frame);
     // A delay of 0 lies a second in the past, so the call is due in the
     // first matching pass whatever rounding the clock's float shows.
-    call.dueTime = static_cast<float>(now + (delay == 0.0f ? -1.0 : static_cast<double>(delay)));
+    call.dueTime = DueTimeKey(static_cast<float>(now + (delay == 0.0f ? -1.0 : static_cast<double>(delay))));
     call.frameLimit = (mode & DelayedCallManager::kWaitForNextFrame) ? frame + 1 : -1;
     call.repeatRate = repeatRate;
     call.repeat = repeatRate != 0.0f;

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <set>
+#include <vector>
 
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
@@ -97,15 +98,18 @@ private:
     friend void CallDelayed(DelayedCall* callback, PPtr<Object> object, float delay, void* userData,
                             float repeatRate, CleanupUserData* cleanup, int mode);
 
-    // Erases the record, first moving the cursor of a running pass past it.
+    // Erases the record, first moving the cursor of every running pass past
+    // it.
     void Erase(Container::iterator record);
     // Cancels, in due order, every call for which shouldCancel is true.
     template <class ShouldCancel>
     void CancelMatching(ShouldCancel shouldCancel);
 
     Container m_CallObjects;
-    // The record the running pass visits next.
-    Container::iterator m_NextIterator;
+    // The record each running pass visits next. A call may run a pass of its
+    // own (a level loaded from a delayed call runs the after-load pass), so
+    // there is one cursor per running pass, the outermost first.
+    std::vector<Container::iterator> m_PassCursors;
     int m_PassCounter = 0;
 };
 

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -364,5 +365,101 @@ TEST_F(DelayedCallTest, NaNDueTimeEndsThePass)
     manager->Update(1);
     EXPECT_TRUE(Calls().empty());
     EXPECT_EQ(1u, manager->GetCallbacks().size());
+}
+}  // namespace
+
+namespace
+{
+TEST_F(DelayedCallTest, ANaNDelayNeverHoldsBackOtherCalls)
+{
+    clock->time = 10.0;
+    Schedule("nan", std::nanf(""), DelayedCallManager::kRunDynamicFrameRate);
+    Schedule("now", 0.0f, DelayedCallManager::kRunDynamicFrameRate);
+    Schedule("soon", 1.0f, DelayedCallManager::kRunDynamicFrameRate);
+    Schedule("nan again", std::nanf(""), DelayedCallManager::kRunDynamicFrameRate);
+    Schedule("earlier", -3.0f, DelayedCallManager::kRunDynamicFrameRate);
+    // The set stays ordered: due times never fall.
+    float last = -std::numeric_limits<float>::infinity();
+    for (const DelayedCallManager::Callback& call : manager->GetCallbacks())
+    {
+        EXPECT_FALSE(std::isnan(call.dueTime));
+        EXPECT_LE(last, call.dueTime);
+        last = call.dueTime;
+    }
+
+    manager->Update(DelayedCallManager::kRunDynamicFrameRate);
+    EXPECT_EQ((Trace{"earlier", "~earlier", "now", "~now"}), Calls());
+    clock->time = 1e9;
+    manager->Update(DelayedCallManager::kRunDynamicFrameRate);
+    EXPECT_EQ((Trace{"earlier", "~earlier", "now", "~now", "soon", "~soon"}), Calls());
+    // The NaN calls never come due; their clean-up runs when they are dropped.
+    manager->ClearAll();
+    EXPECT_EQ((Trace{"earlier", "~earlier", "now", "~now", "soon", "~soon", "~nan", "~nan again"}), Calls());
+}
+
+TEST_F(DelayedCallTest, ARepeatingCallWhoseRateGivesNaNStopsRepeatingWithoutBlockingTheRest)
+{
+    clock->time = 1.0;
+    Schedule("nan rate", 0.0f, 1, std::nanf(""));
+    Schedule("other", -0.5f, 1);
+    manager->Update(1);
+    clock->time = 2.0;
+    Schedule("later", 0.0f, 1);
+    manager->Update(1);
+    EXPECT_EQ((Trace{"nan rate", "other", "~other", "later", "~later"}), Calls());
+    EXPECT_EQ(1u, manager->GetCallbacks().size());
+}
+
+// Repeating calls whose due time a repeat cannot move (a rate below the
+// float spacing at that time, or an infinite due time) run once per pass
+// instead of taking turns forever. The callback ends a runaway pass itself.
+TEST_F(DelayedCallTest, RepeatingCallsThatCannotMoveTheirDueTimeRunOncePerPass)
+{
+    const struct
+    {
+        double time;
+        float delay, rate;
+    } cases[] = {{100000.0, -1.0f, 1e-4f}, {5.0, -std::numeric_limits<float>::infinity(), 1.0f}};
+    for (const auto& c : cases)
+    {
+        manager->ClearAll();
+        gTrace.clear();
+        clock->time = c.time;
+        int runs = 0;
+        gHook = [&](Object*) {
+            if (++runs > 100)
+                manager->ClearAll();
+        };
+        Schedule("hook", c.delay, 1, c.rate);
+        Schedule("hook", c.delay, 1, c.rate);
+        manager->Update(1);
+        EXPECT_EQ(2, runs) << c.time;
+        manager->Update(1);
+        EXPECT_EQ(4, runs) << c.time;
+        gHook = nullptr;
+    }
+}
+
+// A call that runs a pass of its own (a level loaded from a coroutine runs
+// the after-load pass): the outer pass goes on where it was, and calls
+// scheduled meanwhile wait for a later pass.
+TEST_F(DelayedCallTest, APassRunFromACallLeavesTheRunningPassIntact)
+{
+    clock->time = 1.0;
+    gHook = [this](Object*) {
+        gHook = nullptr;
+        manager->Update(DelayedCallManager::kAfterLoadingCompleted);
+        Schedule("after inner", -0.5f, DelayedCallManager::kRunFixedFrameRate);
+    };
+    Schedule("first", -0.9f, DelayedCallManager::kRunFixedFrameRate);
+    Schedule("hook", -0.8f, DelayedCallManager::kRunFixedFrameRate);
+    Schedule("loaded", -0.7f, DelayedCallManager::kAfterLoadingCompleted);
+    Schedule("next", -0.6f, DelayedCallManager::kRunFixedFrameRate);
+    Schedule("last", -0.4f, DelayedCallManager::kRunFixedFrameRate);
+    manager->Update(DelayedCallManager::kRunFixedFrameRate);
+    EXPECT_EQ((Trace{"first", "~first", "hook", "loaded", "~loaded", "~hook", "next", "~next", "last", "~last"}),
+              Calls());
+    manager->Update(DelayedCallManager::kRunFixedFrameRate);
+    EXPECT_EQ("~after inner", Calls().back());
 }
 }  // namespace
