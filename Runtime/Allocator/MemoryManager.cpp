@@ -29,10 +29,6 @@ constexpr size_t kLowLevelHeaderSize = 16;
 constexpr size_t kOutOfMemoryReportReserve = 30720;
 constexpr size_t kFormatBufferSize = 10240;
 
-int RoundAlignment(int align)
-{
-    return ((align - 1) | 15) + 1;
-}
 
 // The report may itself allocate; a failure inside it must not report again.
 thread_local bool tReportingOutOfMemory = false;
@@ -40,9 +36,12 @@ thread_local bool tReportingOutOfMemory = false;
 alignas(64) unsigned char g_MemoryBlockForMemoryManager[sizeof(MemoryManager)];
 }
 
-MemoryManager& GetMemoryManager()
+std::atomic<MemoryManager*> g_MemoryManagerInstance{nullptr};
+
+MemoryManager& CreateMemoryManager()
 {
     static MemoryManager* const instance = new (g_MemoryBlockForMemoryManager) MemoryManager();
+    g_MemoryManagerInstance.store(instance, std::memory_order_release);
     return *instance;
 }
 
@@ -85,6 +84,7 @@ MemoryManager::MemoryManager()
     m_InitialFallbackAllocator = MakeAllocator<FallbackAllocator>(kFallbackPoolSize, 0, true, "ALLOC_FALLBACK");
     for (BaseAllocator*& allocator : m_AllocatorMap)
         allocator = m_InitialFallbackAllocator;
+    RouteDefaultAllocators();
 }
 
 MemoryManager::~MemoryManager()
@@ -157,6 +157,7 @@ void MemoryManager::InitializeMainThreadAllocators()
     m_AllocatorMap[kMemBaseObjectId] = gameObject;
     for (MemLabelIdentifier label : {kMemProfilerId, kMemMemoryProfilerId, kMemMemoryProfilerStringId})
         m_AllocatorMap[label] = profiler;
+    RouteDefaultAllocators();
 
     m_IsActive.store(true, std::memory_order_release);
 }
@@ -210,6 +211,20 @@ void MemoryManager::ThreadCleanup()
     m_NumAllocators = 0;
     for (BaseAllocator*& allocator : m_AllocatorMap)
         allocator = m_InitialFallbackAllocator;
+    RouteDefaultAllocators();
+}
+
+void MemoryManager::RouteDefaultAllocators()
+{
+    for (int label = 0; label < kMemLabelCount; ++label)
+    {
+        m_DefaultAllocatorMap[label] = nullptr;
+        for (int i = 0; i < m_NumMainThreadAllocators; ++i)
+        {
+            if (m_AllocatorMap[label] == m_MainThreadAllocators[i] && i != kNewDeleteAllocatorIndex)
+                m_DefaultAllocatorMap[label] = static_cast<DefaultAllocator*>(m_MainThreadAllocators[i]);
+        }
+    }
 }
 
 void MemoryManager::FrameMaintenance(bool cleanup)
@@ -246,8 +261,65 @@ void* MemoryManager::ReportFailure(size_t size, int align, MemLabelRef label, in
     return nullptr;
 }
 
+__attribute__((always_inline)) inline void* MemoryManager::AllocateInline(size_t size, int align, MemLabelRef label, int allocateOptions,
+                                           const char* file, int line)
+{
+    if (!IsActive() || (unsigned)label.label >= (unsigned)kMemLabelCount)
+        return AllocateSlow(size, align, label, allocateOptions, file, line);
+    align = RoundAlignment(align);
+    if (label == kMemTempAlloc)
+    {
+        // The calling thread's own stack; it overflows by itself.
+        if (StackAllocator* stack = TempAllocator::GetCurrentAllocator())
+        {
+            if (void* p = stack->AllocateInline(size, align))
+                return p;
+            return ReportFailure(size, align, kMemTempOverflow, allocateOptions, file, line);
+        }
+        return AllocateSlow(size, align, label, allocateOptions, file, line);
+    }
+    void* p;
+    if (DefaultAllocator* fast = m_DefaultAllocatorMap[label.label])
+        p = fast->DefaultAllocator::Allocate(size, align);
+    else
+        p = m_AllocatorMap[label.label]->Allocate(size, align);
+    return p != nullptr ? p : ReportFailure(size, align, label, allocateOptions, file, line);
+}
+
+__attribute__((always_inline)) inline void MemoryManager::DeallocateInline(void* p, MemLabelRef label)
+{
+    if (p == nullptr)
+        return;
+    if (label == kMemTempAlloc && IsActive())
+    {
+        StackAllocator* stack = TempAllocator::GetCurrentAllocator();
+        if (stack != nullptr && stack->ReleaseTopInline(p))
+            return;
+    }
+    if (!IsActive() || label == kMemTempAlloc || (unsigned)label.label >= (unsigned)kMemLabelCount)
+        return DeallocateSlow(p, label);
+    bool freed;
+    if (DefaultAllocator* fast = m_DefaultAllocatorMap[label.label])
+        freed = fast->DefaultAllocator::TryDeallocate(p);
+    else
+        freed = m_AllocatorMap[label.label]->TryDeallocate(p);
+    if (!freed)
+        Deallocate(p);
+}
+
 void* MemoryManager::Allocate(size_t size, int align, MemLabelRef label, int allocateOptions, const char* file,
                               int line)
+{
+    return AllocateInline(size, align, label, allocateOptions, file, line);
+}
+
+void MemoryManager::Deallocate(void* p, MemLabelRef label)
+{
+    DeallocateInline(p, label);
+}
+
+void* MemoryManager::AllocateSlow(size_t size, int align, MemLabelRef label, int allocateOptions, const char* file,
+                                  int line)
 {
     align = RoundAlignment(align);
     if (!IsActive())
@@ -312,7 +384,7 @@ void* MemoryManager::Reallocate(void* p, size_t size, int align, MemLabelRef lab
     return moved;
 }
 
-void MemoryManager::Deallocate(void* p, MemLabelRef label)
+void MemoryManager::DeallocateSlow(void* p, MemLabelRef label)
 {
     if (p == nullptr)
         return;
@@ -329,9 +401,7 @@ void MemoryManager::Deallocate(void* p, MemLabelRef label)
         routed = kMemTempOverflow;
     }
     BaseAllocator* allocator = GetAllocator(routed);
-    if (allocator != nullptr && allocator->Contains(p))
-        allocator->Deallocate(p);
-    else
+    if (allocator == nullptr || !allocator->TryDeallocate(p))
         Deallocate(p);
 }
 
@@ -455,7 +525,7 @@ TempString MemoryManager::FormatString(const char* format, ...)
 
 void* malloc_internal(size_t size, int align, MemLabelRef label, int allocateOptions, const char* file, int line)
 {
-    return GetMemoryManager().Allocate(size, align, label, allocateOptions, file, line);
+    return GetMemoryManager().AllocateInline(size, align, label, allocateOptions, file, line);
 }
 
 void* realloc_internal(void* ptr, size_t size, int align, MemLabelRef label, int allocateOptions, const char* file,
@@ -466,7 +536,7 @@ void* realloc_internal(void* ptr, size_t size, int align, MemLabelRef label, int
 
 void free_alloc_internal(void* ptr, MemLabelRef label)
 {
-    GetMemoryManager().Deallocate(ptr, label);
+    GetMemoryManager().DeallocateInline(ptr, label);
 }
 
 void* operator new(size_t size, MemLabelRef label, bool, int align, const char* file, int line) noexcept
