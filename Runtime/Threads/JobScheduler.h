@@ -59,10 +59,20 @@ private:
     struct JobGroup;
 
     JobGroupID TryBeginGroup(int maxJobs, bool force, bool& outOfMemory);
-    bool FetchNextJob(int& currentGroup, JobInfo& job);
-    static bool TakeJobFromGroup(JobGroup& group, JobInfo& job);
-    void RunJob(const JobInfo& job, int group);
+    // Jobs taken from a group at once, run one after the other.
+    static constexpr int kMaxBatch = 16;
+    struct JobBatch
+    {
+        JobInfo jobs[kMaxBatch];
+        int count = 0;
+    };
+    bool FetchNextJobs(int& currentGroup, JobBatch& batch);
+    int TakeJobsFromGroup(JobGroup& group, JobBatch& batch) const;
+    void RunJobs(const JobBatch& batch, int group);
     void WakeIdleWorkers(int count);
+    bool HasPendingJob() const;
+    template <class Done>
+    static bool SpinUntil(Done done);
     static void* WorkerLoop(void* scheduler);
 
     std::unique_ptr<JobGroup[]> m_Groups;

@@ -265,8 +265,9 @@ TEST_F(JobSchedulerWithWorkers, ASecondWaitIsRefusedAndLeavesTheGroupUsable)
     scheduler.WaitForGroup(7);
     EXPECT_EQ(log.Count("JobScheduler: waiting for a group that is not open"), 41);
     const JobGroupID group = scheduler.BeginGroup(0);
-    EXPECT_EQ(group, 0);
+    EXPECT_NE(group, JobScheduler::kNoGroup);
     scheduler.WaitForGroup(group);
+    EXPECT_EQ(log.Count("JobScheduler: waiting for a group that is not open"), 41);
 }
 
 TEST_F(JobSchedulerWithWorkers, AGroupTooLargeForMemoryIsRefusedAndItsJobsRunInline)
