@@ -463,3 +463,67 @@ TEST_F(DelayedCallTest, APassRunFromACallLeavesTheRunningPassIntact)
     EXPECT_EQ("~after inner", Calls().back());
 }
 }  // namespace
+
+namespace
+{
+// Calls of several modes due in one pass run in due order across modes, and
+// calls due at the same time in the order they were scheduled.
+TEST_F(DelayedCallTest, CallsOfDifferentModesRunInOneDueOrder)
+{
+    clock->time = 1.0;
+    Schedule("fixed", 0.0f, DelayedCallManager::kRunFixedFrameRate);
+    Schedule("destroy", 0.0f, DelayedCallManager::kRunFixedFrameRate | DelayedCallManager::kRunDynamicFrameRate);
+    Schedule("start", 0.0f, 7);
+    Schedule("early", -5.0f, DelayedCallManager::kRunFixedFrameRate | DelayedCallManager::kRunDynamicFrameRate);
+    Schedule("update only", -6.0f, DelayedCallManager::kRunDynamicFrameRate);
+    Schedule("frame end", -7.0f, DelayedCallManager::kEndOfFrame);
+    manager->Update(DelayedCallManager::kRunFixedFrameRate);
+    EXPECT_EQ((Trace{"early", "~early", "fixed", "~fixed", "destroy", "~destroy", "start", "~start"}), Calls());
+    const std::vector<DelayedCallManager::Callback> left = manager->GetCallbacks();
+    ASSERT_EQ(2u, left.size());
+    EXPECT_EQ(std::string("frame end"), static_cast<const char*>(left[0].userData));
+    EXPECT_EQ(std::string("update only"), static_cast<const char*>(left[1].userData));
+}
+
+// Whether the copy of a repeating call comes up again in the same pass
+// depends on the call that follows it among all calls, also one of a phase
+// the pass does not run.
+TEST_F(DelayedCallTest, ARepeatingCopyIsComparedWithTheFollowingCallOfAnyMode)
+{
+    clock->time = 1.0;
+    Schedule("tick", -0.9f, DelayedCallManager::kRunFixedFrameRate, 0.1f);  // due 0.1, copy 0.2
+    Schedule("other phase", -0.85f, DelayedCallManager::kRunDynamicFrameRate);  // due 0.15
+    Schedule("last", -0.5f, DelayedCallManager::kRunFixedFrameRate);         // due 0.5
+    manager->Update(DelayedCallManager::kRunFixedFrameRate);
+    // tick (0.1): the call after it is "other phase" (0.15), so its copy at
+    // 0.2 runs in this pass; that copy's copy (0.3) sorts before "last",
+    // which follows it, and waits.
+    EXPECT_EQ((Trace{"tick", "tick", "last", "~last"}), Calls());
+    const std::vector<DelayedCallManager::Callback> left = manager->GetCallbacks();
+    ASSERT_EQ(2u, left.size());
+    EXPECT_NEAR(0.15f, left[0].dueTime, 1e-6);
+    EXPECT_NEAR(0.3f, left[1].dueTime, 1e-6);
+}
+
+DelayedCallManager* gCancellingManager = nullptr;
+void CancelOthersOnCleanup(void* userData)
+{
+    RecordCleanup(userData);
+    gCancellingManager->CancelCallDelayed2(PPtr<Object>(gCancellingManager), OtherRecord, OtherRecord);
+    gCancellingManager->ClearAll();
+}
+
+// A clean-up run by a cancel may cancel calls itself, also the one the
+// cancel visits next.
+TEST_F(DelayedCallTest, ACleanupThatCancelsOtherCallsDuringACancelIsSafe)
+{
+    gCancellingManager = manager;
+    CallDelayed(Record, PPtr<Object>(target), 1.0f, const_cast<char*>("first"), 0.0f, CancelOthersOnCleanup, 1);
+    CallDelayed(OtherRecord, PPtr<Object>(manager), 2.0f, const_cast<char*>("next"), 0.0f, RecordCleanup, 1);
+    Schedule("later", 3.0f, 2);
+    manager->CancelCallDelayed(PPtr<Object>(target), Record, nullptr, nullptr);
+    EXPECT_EQ((Trace{"~first", "~next", "~later"}), Calls());
+    EXPECT_TRUE(manager->GetCallbacks().empty());
+    gCancellingManager = nullptr;
+}
+}  // namespace
