@@ -5,9 +5,6 @@
 
 namespace
 {
-// Each registration moves the counter word of every upper table on its path.
-constexpr uintptr_t kCounterStep = 4;
-
 size_t IndexAt(uintptr_t address, int level)
 {
     return (address >> GranuleOwnershipTable::kUpperShift[level]) &
@@ -78,15 +75,13 @@ uintptr_t GranuleOwnershipTable::MakeTable(Entry& slot, size_t bytes, bool& made
     return expected;
 }
 
-GranuleOwnershipTable::LeafWord* GranuleOwnershipTable::FindLeaf(uintptr_t address, uintptr_t* path) const
+GranuleOwnershipTable::LeafWord* GranuleOwnershipTable::FindLeaf(uintptr_t address) const
 {
     uintptr_t table = m_Root.load(std::memory_order_acquire);
     for (int level = 0; level < kUpperLevels; ++level)
     {
         if (table == 0)
             return nullptr;
-        if (path)
-            path[level] = table;
         table = ChildSlot(table, level, address)->load(std::memory_order_acquire);
     }
     return reinterpret_cast<LeafWord*>(table);
@@ -99,7 +94,6 @@ bool GranuleOwnershipTable::Set(const void* p, size_t* tableBytesMade)
     if (address >= kAddressLimit)
         return false;
 
-    uintptr_t path[kUpperLevels];
     Entry* slot = &m_Root;
     for (int level = 0; level <= kUpperLevels; ++level)
     {
@@ -114,21 +108,14 @@ bool GranuleOwnershipTable::Set(const void* p, size_t* tableBytesMade)
             m_UpperTableBytes.fetch_add(bytes, std::memory_order_relaxed);
         }
         if (level < kUpperLevels)
-        {
-            path[level] = table;
             slot = ChildSlot(table, level, address);
-        }
     }
 
     LeafWord* leaf = reinterpret_cast<LeafWord*>(slot->load(std::memory_order_acquire));
     const uint32_t bit = LeafBit(address);
-    if ((leaf[LeafWordIndex(address)].fetch_or(bit, std::memory_order_acq_rel) & bit) == 0)
-    {
-        if (leaf[kLeafWords].fetch_add(1, std::memory_order_relaxed) == 0)
-            *tableBytesMade += kLeafBytes;
-        for (int level = 0; level < kUpperLevels; ++level)
-            reinterpret_cast<Entry*>(path[level])[EntryCount(level)].fetch_add(kCounterStep, std::memory_order_relaxed);
-    }
+    if ((leaf[LeafWordIndex(address)].fetch_or(bit, std::memory_order_acq_rel) & bit) == 0 &&
+        leaf[kLeafWords].fetch_add(1, std::memory_order_relaxed) == 0)
+        *tableBytesMade += kLeafBytes;
     return true;
 }
 
@@ -136,15 +123,12 @@ void GranuleOwnershipTable::Clear(const void* p, size_t* tableBytesReleased)
 {
     *tableBytesReleased = 0;
     const uintptr_t address = reinterpret_cast<uintptr_t>(p);
-    uintptr_t path[kUpperLevels];
-    LeafWord* leaf = FindLeaf(address, path);
+    LeafWord* leaf = FindLeaf(address);
     if (leaf == nullptr)
         return;
     const uint32_t bit = LeafBit(address);
     if ((leaf[LeafWordIndex(address)].fetch_and(~bit, std::memory_order_acq_rel) & bit) == 0)
         return;
-    for (int level = 0; level < kUpperLevels; ++level)
-        reinterpret_cast<Entry*>(path[level])[EntryCount(level)].fetch_sub(kCounterStep, std::memory_order_relaxed);
     if (leaf[kLeafWords].fetch_sub(1, std::memory_order_relaxed) == 1)
         *tableBytesReleased = kLeafBytes;
 }
@@ -160,5 +144,5 @@ const std::atomic<uint32_t>* GranuleOwnershipTable::LeafFor(const void* p) const
     const uintptr_t address = reinterpret_cast<uintptr_t>(p);
     if (address >= kAddressLimit)
         return nullptr;
-    return FindLeaf(address, nullptr);
+    return FindLeaf(address);
 }

@@ -2,11 +2,14 @@
 // block an allocator handed out. A radix tree over the 48-bit user address
 // space, one bit per granule:
 //
-//   level 0  bits 47..36  4096 pointers + 1 counter
-//   level 1  bits 35..25  2048 pointers + 1 counter
-//   level 2  bits 24..18   128 pointers + 1 counter
-//   level 3  bits 17..13    32 pointers + 1 counter
+//   level 0  bits 47..36  4096 pointers + 1 word
+//   level 1  bits 35..25  2048 pointers + 1 word
+//   level 2  bits 24..18   128 pointers + 1 word
+//   level 3  bits 17..13    32 pointers + 1 word
 //   leaf     bits 12..4     16 words of 32 bits + 1 count of set bits
+//
+// The extra word of an upper table would count the blocks below it, to
+// free tables as they empty; upper tables are never freed, so it stays 0.
 //
 // Tables come zero-filled from the low-level layer. Every operation is
 // lock-free: a missing table is made and published with a compare-and-swap,
@@ -76,7 +79,7 @@ private:
     typedef std::atomic<uint32_t> LeafWord;
 
     Entry* ChildSlot(uintptr_t table, int level, uintptr_t address) const;
-    LeafWord* FindLeaf(uintptr_t address, uintptr_t* path) const;
+    LeafWord* FindLeaf(uintptr_t address) const;
     static uintptr_t MakeTable(Entry& slot, size_t bytes, bool& made);
 
     template <class Visit>
