@@ -27,21 +27,28 @@ void* PlatformAllocate(size_t size, int align)
 }
 }
 
+// The table is lock-free; only the rare change of its size takes the mutex.
 bool IphoneNewLabelAllocator::Track(void* p)
 {
-    Mutex::AutoLock lock(m_Mutex);
     size_t tableBytes = 0;
     const bool tracked = IsGranuleStart(p) && m_Blocks.Set(p, &tableBytes);
-    m_BookKeepingMemoryUsage.Add(tableBytes);
+    if (tableBytes != 0)
+    {
+        Mutex::AutoLock lock(m_Mutex);
+        m_BookKeepingMemoryUsage.Add(tableBytes);
+    }
     return tracked;
 }
 
 void IphoneNewLabelAllocator::Untrack(void* p)
 {
-    Mutex::AutoLock lock(m_Mutex);
     size_t tableBytes = 0;
     m_Blocks.Clear(p, &tableBytes);
-    m_BookKeepingMemoryUsage.Subtract(tableBytes);
+    if (tableBytes != 0)
+    {
+        Mutex::AutoLock lock(m_Mutex);
+        m_BookKeepingMemoryUsage.Subtract(tableBytes);
+    }
 }
 
 void* IphoneNewLabelAllocator::Allocate(size_t size, int align)
@@ -100,7 +107,6 @@ bool IphoneNewLabelAllocator::Contains(const void* p)
 {
     if (p == nullptr || !IsGranuleStart(p))
         return false;
-    Mutex::AutoLock lock(m_Mutex);
     return m_Blocks.Test(p);
 }
 
