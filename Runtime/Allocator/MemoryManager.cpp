@@ -280,7 +280,7 @@ __attribute__((always_inline)) inline void* MemoryManager::AllocateInline(size_t
     }
     void* p;
     if (DefaultAllocator* fast = m_DefaultAllocatorMap[label.label])
-        p = fast->DefaultAllocator::Allocate(size, align);
+        p = fast->AllocateInline(size, align);
     else
         p = m_AllocatorMap[label.label]->Allocate(size, align);
     return p != nullptr ? p : ReportFailure(size, align, label, allocateOptions, file, line);
@@ -300,7 +300,7 @@ __attribute__((always_inline)) inline void MemoryManager::DeallocateInline(void*
         return DeallocateSlow(p, label);
     bool freed;
     if (DefaultAllocator* fast = m_DefaultAllocatorMap[label.label])
-        freed = fast->DefaultAllocator::TryDeallocate(p);
+        freed = fast->TryDeallocateInline(p);
     else
         freed = m_AllocatorMap[label.label]->TryDeallocate(p);
     if (!freed)

@@ -69,7 +69,10 @@ public:
             Slots()[m_Slot] = nullptr;
     }
 
-    void* Allocate(size_t size, int align) override
+    void* Allocate(size_t size, int align) override { return AllocateInline(size, align); }
+
+    // The memory manager's entry points call these without a virtual call.
+    __attribute__((always_inline)) void* AllocateInline(size_t size, int align)
     {
         align = std::max(align, int(kClassStep));
         if (align == int(kClassStep) && size <= kMaxClassSize)
@@ -139,7 +142,6 @@ public:
             Deallocate(CurrentCache(), p, ClassOfBlock(p));
     }
 
-
     bool Contains(const void* p) override
     {
         if (!Owns(CurrentCache(), p))
@@ -149,15 +151,16 @@ public:
         return !IsCached(user);
     }
 
-    bool TryDeallocate(void* p) override
+    bool TryDeallocate(void* p) override { return TryDeallocateInline(p); }
+
+    __attribute__((always_inline)) bool TryDeallocateInline(void* p)
     {
         ThreadCache* cache = CurrentCache();
         if (p == nullptr || (reinterpret_cast<uintptr_t>(p) & 15) != 0 || !Owns(cache, p))
             return false;
-        const int k = ClassOfBlock(p);
-        if (k == kCachedClass)
-            return false;
-        Deallocate(cache, p, k);
+        // A cached block freed again is ours too: it is reported, and must
+        // not go on to the platform.
+        Deallocate(cache, p, ClassOfBlock(p));
         return true;
     }
 

@@ -427,6 +427,13 @@ TEST(VexelDefaultAllocator, FreeingACachedBlockAgainIsReportedAndHarmless)
         allocator.Deallocate(p);
         EXPECT_TRUE(console.Contains("A block of the default allocator was freed twice"));
     }
+    {
+        // Through the ownership test the memory manager makes: the block is
+        // taken as this allocator's, so it never reaches the platform.
+        ConsoleCapture console;
+        EXPECT_TRUE(allocator.TryDeallocate(p));
+        EXPECT_TRUE(console.Contains("A block of the default allocator was freed twice"));
+    }
     EXPECT_EQ(allocator.GetNumberOfAllocations(), 0u);
     void* a = allocator.Allocate(40, 16);
     void* b = allocator.Allocate(40, 16);
