@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <sched.h>
 #include <unistd.h>
 
 #include "Runtime/Allocator/MemoryManager.h"
@@ -25,6 +26,8 @@ const double kForcedOpenTimeLimit = 1.0;
 // How long a worker out of work, or an opener waiting for its last jobs,
 // keeps looking before it sleeps.
 const double kSpinSeconds = 50e-6;
+// How long an opener whose last jobs still run yields before it sleeps.
+const double kWaiterYieldSeconds = 2e-3;
 
 inline void CpuRelax()
 {
@@ -219,10 +222,14 @@ bool JobScheduler::SubmitJob(JobGroupID groupID, JobFunc func, void* userData, v
     // idle workers, against a worker that counts itself idle and then looks
     // for work.
     group.submitted.store(index + 1, std::memory_order_seq_cst);
-    // While workers are busy (or spinning) nobody sleeps: the hand-out
-    // counter, which they keep changing, is read only when someone does.
+    // The opener wakes one sleeping worker at most; a worker that takes jobs
+    // and still sees some waiting wakes the next (RunWorkerJobs). A woken
+    // thread tends to take the processor of the one that woke it, and the
+    // opener still has jobs to hand out. While workers are busy (or
+    // spinning) nobody sleeps, and the hand-out counter, which they keep
+    // changing, is not read.
     if (m_IdleWorkers.load(std::memory_order_seq_cst) > 0)
-        WakeIdleWorkers(index + 1 - group.nextJob.load(std::memory_order_relaxed));
+        WakeIdleWorkers(std::min(1, index + 1 - group.nextJob.load(std::memory_order_relaxed)));
     return true;
 }
 
@@ -250,8 +257,16 @@ void JobScheduler::WaitForGroup(JobGroupID groupID)
         JobBatch batch;
         while (TakeJobsFromGroup(group, batch) != 0)
             RunJobs(batch, groupID);
-        // The last jobs run on workers: wait a little before sleeping.
-        SpinUntil([&] { return group.finished.load(std::memory_order_acquire) == submitted; });
+        // The last jobs run on workers and end soon: look, then give the
+        // processor to them for a while, before sleeping (a sleeper's
+        // wake-up costs more than the jobs' tail).
+        const auto done = [&] { return group.finished.load(std::memory_order_acquire) == submitted; };
+        if (!SpinUntil(done))
+        {
+            const double deadline = GetMonotonicTimeInSeconds() + kWaiterYieldSeconds;
+            while (!done() && GetMonotonicTimeInSeconds() < deadline)
+                sched_yield();
+        }
         if (group.finished.load(std::memory_order_acquire) != submitted)
         {
             group.waiting.store(1, std::memory_order_seq_cst);
@@ -386,6 +401,11 @@ void* JobScheduler::WorkerLoop(void* data)
         JobBatch batch;
         if (scheduler.FetchNextJobs(currentGroup, batch))
         {
+            // Jobs are left for another worker: wake one, which does the same.
+            const JobGroup& group = scheduler.m_Groups[currentGroup];
+            if (scheduler.m_IdleWorkers.load(std::memory_order_relaxed) > 0 &&
+                group.submitted.load(std::memory_order_relaxed) > group.nextJob.load(std::memory_order_relaxed))
+                scheduler.WakeIdleWorkers(1);
             scheduler.RunJobs(batch, currentGroup);
             continue;
         }
