@@ -15,6 +15,20 @@ struct BoneInfluence
 {
     float weight[4];
     int32_t boneIndex[4];
+
+    // A mesh stores its skin as these records (four weights, four indices).
+    static constexpr bool kTransferAsPlainData = true;
+    static const char* GetTypeString() { return "BoneInfluence"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        static const char* const kWeights[4] = {"weight[0]", "weight[1]", "weight[2]", "weight[3]"};
+        static const char* const kIndices[4] = {"boneIndex[0]", "boneIndex[1]", "boneIndex[2]", "boneIndex[3]"};
+        for (int i = 0; i < 4; ++i)
+            transfer.Transfer(weight[i], kWeights[i]);
+        for (int i = 0; i < 4; ++i)
+            transfer.Transfer(boneIndex[i], kIndices[i]);
+    }
 };
 
 struct BoneInfluence2
