@@ -3,13 +3,23 @@
 // allocated, touched and released in reverse order, as scratch memory is.
 // Each allocator runs on one thread and on four; the default allocator and
 // the pool heap are shared by the threads, each thread has its own stack.
+//
+// Every engine allocator runs its batches interleaved with the same batches
+// on malloc and reports vs_malloc, its time over malloc's (below 1: faster).
+// "Labelled" rows go through the memory manager's entry points with a label
+// (kMemDefault, kMemTempAlloc), the path every engine allocation takes;
+// the others call one allocator directly.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
 
 #include "Runtime/Allocator/DynamicHeapAllocator.h"
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Allocator/StackAllocator.h"
+#include "Runtime/Allocator/TLSAllocator.h"
 #include "Runtime/Allocator/VexelDefaultAllocator.h"
 
 namespace
@@ -34,11 +44,21 @@ const SizeTable gSizes;
 
 struct PlatformMalloc
 {
+    static constexpr bool kIsPeer = true;
+    static void ThreadStart() {}
+    static void ThreadEnd() {}
     static void* Allocate(size_t size) { return malloc(size); }
     static void Free(void* p) { free(p); }
 };
 
-struct DefaultHeap
+struct EngineAllocator
+{
+    static constexpr bool kIsPeer = false;
+    static void ThreadStart() {}
+    static void ThreadEnd() {}
+};
+
+struct DefaultHeap : EngineAllocator
 {
     static VexelDefaultAllocator<LowLevelAllocator>& Instance()
     {
@@ -49,18 +69,61 @@ struct DefaultHeap
     static void Free(void* p) { Instance().Deallocate(p); }
 };
 
-struct ThreadStack
+struct LabelledDefault : EngineAllocator
+{
+    static void* Allocate(size_t size)
+    {
+        return malloc_internal(size, 16, kMemDefault, kAllocateOptionNone, __FILE__, __LINE__);
+    }
+    static void Free(void* p) { free_alloc_internal(p, kMemDefault); }
+};
+
+// The thread's own stack, found once per run of batches as an engine thread
+// keeps it at hand; allocations go through its inline paths.
+struct ThreadStack : EngineAllocator
 {
     static StackAllocator& Instance()
     {
         thread_local StackAllocator stack(0x10000, "ALLOC_TEMP_THREAD");
         return stack;
     }
-    static void* Allocate(size_t size) { return Instance().Allocate(size, 16); }
-    static void Free(void* p) { Instance().Deallocate(p); }
+    struct Context
+    {
+        StackAllocator& stack = Instance();
+        void* Allocate(size_t size) { return stack.AllocateInline(size, 16); }
+        void Free(void* p)
+        {
+            if (!stack.ReleaseTopInline(p))
+                stack.Deallocate(p);
+        }
+    };
 };
 
-struct TlsfHeap
+// Benchmark threads are not engine threads: each gets its 64 KB stack for
+// the run, as an engine thread does when it starts.
+struct LabelledTemp : EngineAllocator
+{
+    static inline thread_local bool tOwnsStack = false;
+    static void ThreadStart()
+    {
+        MemoryManager& manager = GetMemoryManager();
+        tOwnsStack = manager.GetTempAllocator()->GetCurrentAllocator() == nullptr;
+        if (tOwnsStack)
+            manager.ThreadInitialize(0);
+    }
+    static void ThreadEnd()
+    {
+        if (tOwnsStack)
+            GetMemoryManager().GetTempAllocator()->ThreadCleanup();
+    }
+    static void* Allocate(size_t size)
+    {
+        return malloc_internal(size, 16, kMemTempAlloc, kAllocateOptionNone, __FILE__, __LINE__);
+    }
+    static void Free(void* p) { free_alloc_internal(p, kMemTempAlloc); }
+};
+
+struct TlsfHeap : EngineAllocator
 {
     static DynamicHeapAllocator<LowLevelAllocator>& Instance()
     {
@@ -71,28 +134,90 @@ struct TlsfHeap
     static void Free(void* p) { Instance().Deallocate(p); }
 };
 
+// Allocators reached through static functions.
 template <class Allocator>
-void SmallMixed(benchmark::State& state)
+struct StaticContext
 {
+    void* Allocate(size_t size) { return Allocator::Allocate(size); }
+    void Free(void* p) { Allocator::Free(p); }
+};
+
+template <class Allocator, class = void>
+struct ContextOf
+{
+    typedef StaticContext<Allocator> Type;
+};
+template <class Allocator>
+struct ContextOf<Allocator, std::void_t<typename Allocator::Context>>
+{
+    typedef typename Allocator::Context Type;
+};
+
+template <class Allocator>
+void RunBatches(int batches)
+{
+    typename ContextOf<Allocator>::Type context;
     void* blocks[kBatch];
-    for (auto _ : state)
+    for (int b = 0; b < batches; ++b)
     {
         for (int i = 0; i < kBatch; ++i)
         {
-            blocks[i] = Allocator::Allocate(gSizes.sizes[i]);
+            blocks[i] = context.Allocate(gSizes.sizes[i]);
             static_cast<char*>(blocks[i])[0] = (char)i;
         }
         benchmark::DoNotOptimize(blocks);
         for (int i = kBatch - 1; i >= 0; --i)
-            Allocator::Free(blocks[i]);
+            context.Free(blocks[i]);
     }
-    state.SetItemsProcessed(state.iterations() * kBatch);
+}
+
+// Each iteration runs a few batches on malloc and then the same batches on
+// the allocator under test, so that both see the same state of the machine;
+// the reported time is the allocator's, vs_malloc the ratio of the two.
+template <class Allocator>
+void SmallMixed(benchmark::State& state)
+{
+    constexpr int kBatchesPerStep = 64;
+    Allocator::ThreadStart();
+    std::chrono::duration<double, std::nano> peer(0), tested(0);
+    for (auto _ : state)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        if (!Allocator::kIsPeer)
+            RunBatches<PlatformMalloc>(kBatchesPerStep);
+        const auto middle = std::chrono::steady_clock::now();
+        RunBatches<Allocator>(kBatchesPerStep);
+        const auto end = std::chrono::steady_clock::now();
+        peer += middle - start;
+        tested += end - middle;
+        state.SetIterationTime(std::chrono::duration<double>(end - middle).count());
+    }
+    Allocator::ThreadEnd();
+    state.SetItemsProcessed(state.iterations() * kBatchesPerStep * kBatch);
+    if (!Allocator::kIsPeer && peer.count() > 0)
+        state.counters["vs_malloc"] = benchmark::Counter(tested / peer, benchmark::Counter::kAvgThreads);
 }
 }
 
-BENCHMARK_TEMPLATE(SmallMixed, PlatformMalloc)->Name("SmallMixed/malloc")->Threads(1)->Threads(4)->UseRealTime();
-BENCHMARK_TEMPLATE(SmallMixed, DefaultHeap)->Name("SmallMixed/VexelDefaultAllocator")->Threads(1)->Threads(4)->UseRealTime();
-BENCHMARK_TEMPLATE(SmallMixed, ThreadStack)->Name("SmallMixed/StackAllocator")->Threads(1)->Threads(4)->UseRealTime();
-BENCHMARK_TEMPLATE(SmallMixed, TlsfHeap)->Name("SmallMixed/DynamicHeapAllocator")->Threads(1)->Threads(4)->UseRealTime();
+#define ALLOCATOR_BENCHMARK(allocator, name) \
+    BENCHMARK_TEMPLATE(SmallMixed, allocator)->Name(name)->Threads(1)->Threads(4)->UseManualTime()
 
-BENCHMARK_MAIN();
+ALLOCATOR_BENCHMARK(PlatformMalloc, "SmallMixed/malloc");
+ALLOCATOR_BENCHMARK(LabelledDefault, "SmallMixed/Labelled/kMemDefault");
+ALLOCATOR_BENCHMARK(LabelledTemp, "SmallMixed/Labelled/kMemTempAlloc");
+ALLOCATOR_BENCHMARK(DefaultHeap, "SmallMixed/VexelDefaultAllocator");
+ALLOCATOR_BENCHMARK(ThreadStack, "SmallMixed/StackAllocator");
+ALLOCATOR_BENCHMARK(TlsfHeap, "SmallMixed/DynamicHeapAllocator");
+
+// The labelled rows need the process's memory manager started, as runtime
+// initialisation starts it.
+int main(int argc, char** argv)
+{
+    GetMemoryManager().StaticInitialize();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

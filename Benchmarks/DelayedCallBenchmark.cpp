@@ -2,10 +2,13 @@
 // a plain std::vector of the same records kept sorted by due time, scanned
 // from the front. Two cases: every record due and run (each repeats 1000
 // seconds later, so the next pass finds them all due again), and every
-// record due but of another phase (visited and skipped).
+// record due but of another phase (the reference visits and skips them).
+// The reference runs first; the manager's rows report vs_reference, their
+// time per pass over the reference's.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <vector>
 
 #include "Runtime/BaseClasses/EditorExtension.h"
@@ -68,6 +71,15 @@ std::vector<float> Delays(int count)
     return delays;
 }
 
+// The reference's nanoseconds per pass, by mode.
+double gReferenceNanoseconds[3] = {};
+
+double NanosecondsPerPass(benchmark::State& state, std::chrono::steady_clock::time_point start)
+{
+    const std::chrono::duration<double, std::nano> elapsed = std::chrono::steady_clock::now() - start;
+    return elapsed.count() / double(state.iterations());
+}
+
 void DelayedCallPass(benchmark::State& state)
 {
     World world;
@@ -75,13 +87,17 @@ void DelayedCallPass(benchmark::State& state)
     for (float delay : Delays(static_cast<int>(state.range(0))))
         CallDelayed(CountCall, PPtr<Object>(world.target), delay, nullptr, kRepeatRate, nullptr, mode);
     gCalls = 0;
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state)
     {
         world.clock->time += kRepeatRate;
         world.manager->Update(kRunMask);
     }
+    const double perPass = NanosecondsPerPass(state, start);
     benchmark::DoNotOptimize(gCalls);
     state.SetItemsProcessed(state.iterations() * state.range(0));
+    if (gReferenceNanoseconds[mode] > 0)
+        state.counters["vs_reference"] = perPass / gReferenceNanoseconds[mode];
 }
 
 // The reference: the same records in a vector sorted by due time. A pass
@@ -106,6 +122,7 @@ void ReferenceSortedVectorScan(benchmark::State& state)
     std::stable_sort(records.begin(), records.end());
     double now = 0.0;
     gCalls = 0;
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state)
     {
         now += kRepeatRate;
@@ -125,13 +142,14 @@ void ReferenceSortedVectorScan(benchmark::State& state)
         if (moved)
             std::stable_sort(records.begin(), records.end());
     }
+    gReferenceNanoseconds[mode] = NanosecondsPerPass(state, start);
     benchmark::DoNotOptimize(gCalls);
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
 // Arguments: record count, mode (1: runs in the pass, 2: skipped by it).
-BENCHMARK(DelayedCallPass)->Args({10000, 1})->Args({10000, 2});
 BENCHMARK(ReferenceSortedVectorScan)->Args({10000, 1})->Args({10000, 2});
+BENCHMARK(DelayedCallPass)->Args({10000, 1})->Args({10000, 2});
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -1,9 +1,12 @@
 // Read throughput of a serialized file of 10,000 objects (5,000 game
 // objects with a transform each, written by the data builder): opening it
 // through the player's serialized-file reader and reading every object,
-// beside the reference, reading the same file's bytes raw into memory.
-// Both report bytes per second; the reader's run also reports how many
-// times the raw read its time is (vs_raw).
+// beside two references: reading the same file's bytes raw into memory, and
+// making the same objects through the class registry and setting their
+// fields directly (names, the component list, local poses, parents).
+// The reader's run reports how many times the raw read its time is
+// (vs_raw) and how many times the direct creation, run in the same
+// iterations, its time is (vs_direct).
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
@@ -14,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Graphics/Transform.h"
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Tools/DataBuilder/DataFolder.h"
 #include "Tools/DataBuilder/ToolEngine.h"
@@ -76,6 +80,54 @@ void RawFileRead(benchmark::State& state)
 }
 BENCHMARK(RawFileRead)->Unit(benchmark::kMillisecond);
 
+// The file's objects made without the file: what reading them costs beyond
+// making them. The names are at hand, as the reader has them in its buffer.
+struct DirectObjects
+{
+    DirectObjects()
+    {
+        names.reserve(kGameObjectCount);
+        names.push_back("Root");
+        for (int i = 1; i < kGameObjectCount; ++i)
+            names.push_back("Node " + std::to_string(i));
+    }
+
+    void Create(std::vector<Object*>& objects) const
+    {
+        Transform* root = nullptr;
+        for (int i = 0; i < kGameObjectCount; ++i)
+        {
+            auto& gameObject = *static_cast<Vexel::GameObject*>(
+                Object::Produce(Vexel::GameObject::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+            auto& transform =
+                *static_cast<Transform*>(Object::Produce(Transform::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+            gameObject.SetName(names[i].c_str());
+            gameObject.SetLayer(0);
+            Vexel::GameObject::AddComponentInternal(gameObject, transform);
+            transform.SetLocalPositionOnCompareWithoutNotification(Vector3f(float(i), 0, 0));
+            transform.SetLocalRotationOnCompareWithoutNotification(Quaternionf(0, 0, 0, 1));
+            transform.SetLocalScaleOnCompareWithoutNotification(Vector3f(1, 1, 1));
+            if (root == nullptr)
+                root = &transform;
+            else
+                transform.SetParent(root, Transform::kDisableTransformMessage);
+            objects.push_back(&gameObject);
+            objects.push_back(&transform);
+        }
+    }
+
+    std::vector<std::string> names;
+};
+
+void DeleteObjects(std::vector<Object*>& objects)
+{
+    LockObjectCreation();
+    for (Object* object : objects)
+        delete_object_internal(object);
+    UnlockObjectCreation();
+    objects.clear();
+}
+
 void SerializedFileReadAllObjects(benchmark::State& state)
 {
     SampleFile& sample = Sample();
@@ -86,8 +138,9 @@ void SerializedFileReadAllObjects(benchmark::State& state)
     }
     std::vector<Object*> objects;
     objects.reserve(2 * kGameObjectCount);
-    // The ratio counts only the timed part of each iteration.
-    std::chrono::duration<double, std::nano> elapsed(0);
+    const DirectObjects direct;
+    // The ratios count only the timed parts of each iteration.
+    std::chrono::duration<double, std::nano> elapsed(0), directElapsed(0);
     for (auto _ : state)
     {
         const auto start = std::chrono::steady_clock::now();
@@ -107,17 +160,25 @@ void SerializedFileReadAllObjects(benchmark::State& state)
         }
         elapsed += std::chrono::steady_clock::now() - start;
         state.PauseTiming();
-        LockObjectCreation();
-        for (Object* object : objects)
-            delete_object_internal(object);
-        UnlockObjectCreation();
-        objects.clear();
+        const size_t readCount = objects.size();
+        DeleteObjects(objects);
+        const auto directStart = std::chrono::steady_clock::now();
+        direct.Create(objects);
+        directElapsed += std::chrono::steady_clock::now() - directStart;
+        if (objects.size() != readCount)
+        {
+            state.SkipWithError("the reference made another number of objects than the file holds");
+            return;
+        }
+        DeleteObjects(objects);
         state.ResumeTiming();
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(sample.size));
     state.SetItemsProcessed(int64_t(state.iterations()) * 2 * kGameObjectCount);
     if (gRawNanosecondsPerRead > 0)
         state.counters["vs_raw"] = elapsed.count() / double(state.iterations()) / gRawNanosecondsPerRead;
+    state.counters["vs_direct"] = elapsed / directElapsed;
+    state.counters["ns_per_object"] = elapsed.count() / double(state.iterations() * 2 * kGameObjectCount);
 }
 BENCHMARK(SerializedFileReadAllObjects)->Unit(benchmark::kMillisecond);
 }

@@ -50,9 +50,18 @@ public:
     virtual void ThreadInitialize(BaseAllocator*) {}
     virtual void ThreadCleanup() {}
     virtual void FrameMaintenance(bool) {}
+    // Frees p when this allocator owns it: Contains, then Deallocate, which
+    // an allocator may do in one step.
+    virtual bool TryDeallocate(void* p)
+    {
+        if (!Contains(p))
+            return false;
+        Deallocate(p);
+        return true;
+    }
 
-    size_t GetBookKeepingMemoryUsage() const { return m_BookKeepingMemoryUsage.Get(); }
-    size_t GetNumberOfAllocations() const { return m_NumAllocations.Get(); }
+    virtual size_t GetBookKeepingMemoryUsage() const { return m_BookKeepingMemoryUsage.Get(); }
+    virtual size_t GetNumberOfAllocations() const { return m_NumAllocations.Get(); }
     int GetAllocatorIdentifier() const { return m_AllocatorIdentifier; }
 
 protected:

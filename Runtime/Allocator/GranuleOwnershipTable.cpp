@@ -5,18 +5,15 @@
 
 namespace
 {
-// Each registration moves the counter word of every upper table on its path.
-constexpr uintptr_t kCounterStep = 4;
-
 size_t IndexAt(uintptr_t address, int level)
 {
     return (address >> GranuleOwnershipTable::kUpperShift[level]) &
            ((size_t(1) << GranuleOwnershipTable::kUpperBits[level]) - 1);
 }
 
-uintptr_t& CounterOf(uintptr_t* table, int level)
+size_t EntryCount(int level)
 {
-    return table[size_t(1) << GranuleOwnershipTable::kUpperBits[level]];
+    return size_t(1) << GranuleOwnershipTable::kUpperBits[level];
 }
 
 size_t LeafWordIndex(uintptr_t address)
@@ -28,41 +25,66 @@ uint32_t LeafBit(uintptr_t address)
 {
     return 1u << ((address >> 4) & 31);
 }
-}
 
-namespace
-{
 void ReleaseTable(uintptr_t table, int level)
 {
     if (table == 0)
         return;
     if (level < GranuleOwnershipTable::kUpperLevels)
     {
-        uintptr_t* entries = reinterpret_cast<uintptr_t*>(table);
-        for (size_t i = 0; i < (size_t(1) << GranuleOwnershipTable::kUpperBits[level]); ++i)
-            ReleaseTable(entries[i], level + 1);
+        const std::atomic<uintptr_t>* entries = reinterpret_cast<const std::atomic<uintptr_t>*>(table);
+        for (size_t i = 0; i < EntryCount(level); ++i)
+            ReleaseTable(entries[i].load(std::memory_order_relaxed), level + 1);
     }
     MemoryManager::LowLevelFree(reinterpret_cast<void*>(table));
 }
 }
 
+static_assert(sizeof(std::atomic<uintptr_t>) == sizeof(uintptr_t) && sizeof(std::atomic<uint32_t>) == sizeof(uint32_t),
+              "table words are plain words");
+
 GranuleOwnershipTable::~GranuleOwnershipTable()
 {
-    ReleaseTable(m_Root, 0);
+    ReleaseTable(m_Root.load(std::memory_order_relaxed), 0);
 }
 
-uint32_t* GranuleOwnershipTable::FindLeaf(uintptr_t address, uintptr_t** path) const
+GranuleOwnershipTable::Entry* GranuleOwnershipTable::ChildSlot(uintptr_t table, int level, uintptr_t address) const
 {
-    uintptr_t* table = reinterpret_cast<uintptr_t*>(m_Root);
+    return reinterpret_cast<Entry*>(table) + IndexAt(address, level);
+}
+
+// The table in slot, made (zero-filled) and published when missing; 0 when
+// it cannot be had. A thread that loses the race to publish drops its copy.
+uintptr_t GranuleOwnershipTable::MakeTable(Entry& slot, size_t bytes, bool& made)
+{
+    made = false;
+    uintptr_t table = slot.load(std::memory_order_acquire);
+    if (table != 0)
+        return table;
+    void* fresh = MemoryManager::LowLevelCAllocate(1, bytes);
+    if (fresh == nullptr)
+        return 0;
+    uintptr_t expected = 0;
+    if (slot.compare_exchange_strong(expected, reinterpret_cast<uintptr_t>(fresh), std::memory_order_acq_rel,
+                                     std::memory_order_acquire))
+    {
+        made = true;
+        return reinterpret_cast<uintptr_t>(fresh);
+    }
+    MemoryManager::LowLevelFree(fresh);
+    return expected;
+}
+
+GranuleOwnershipTable::LeafWord* GranuleOwnershipTable::FindLeaf(uintptr_t address) const
+{
+    uintptr_t table = m_Root.load(std::memory_order_acquire);
     for (int level = 0; level < kUpperLevels; ++level)
     {
-        if (table == nullptr)
+        if (table == 0)
             return nullptr;
-        if (path)
-            path[level] = table;
-        table = reinterpret_cast<uintptr_t*>(table[IndexAt(address, level)]);
+        table = ChildSlot(table, level, address)->load(std::memory_order_acquire);
     }
-    return reinterpret_cast<uint32_t*>(table);
+    return reinterpret_cast<LeafWord*>(table);
 }
 
 bool GranuleOwnershipTable::Set(const void* p, size_t* tableBytesMade)
@@ -72,35 +94,28 @@ bool GranuleOwnershipTable::Set(const void* p, size_t* tableBytesMade)
     if (address >= kAddressLimit)
         return false;
 
-    uintptr_t* path[kUpperLevels];
-    uintptr_t* slot = &m_Root;
+    Entry* slot = &m_Root;
     for (int level = 0; level <= kUpperLevels; ++level)
     {
-        if (*slot == 0)
+        const size_t bytes = level < kUpperLevels ? UpperTableBytes(level) : kLeafBytes;
+        bool made = false;
+        const uintptr_t table = MakeTable(*slot, bytes, made);
+        if (table == 0)
+            return false;
+        if (made && level < kUpperLevels)
         {
-            const size_t bytes = level < kUpperLevels ? UpperTableBytes(level) : kLeafBytes;
-            void* table = MemoryManager::LowLevelCAllocate(1, bytes);
-            if (table == nullptr)
-                return false;
-            *slot = reinterpret_cast<uintptr_t>(table);
             *tableBytesMade += bytes;
+            m_UpperTableBytes.fetch_add(bytes, std::memory_order_relaxed);
         }
         if (level < kUpperLevels)
-        {
-            path[level] = reinterpret_cast<uintptr_t*>(*slot);
-            slot = &path[level][IndexAt(address, level)];
-        }
+            slot = ChildSlot(table, level, address);
     }
 
-    uint32_t* leaf = reinterpret_cast<uint32_t*>(*slot);
-    uint32_t& word = leaf[LeafWordIndex(address)];
-    if ((word & LeafBit(address)) == 0)
-    {
-        word |= LeafBit(address);
-        leaf[kLeafWords] += 1;
-        for (int level = 0; level < kUpperLevels; ++level)
-            CounterOf(path[level], level) += kCounterStep;
-    }
+    LeafWord* leaf = reinterpret_cast<LeafWord*>(slot->load(std::memory_order_acquire));
+    const uint32_t bit = LeafBit(address);
+    if ((leaf[LeafWordIndex(address)].fetch_or(bit, std::memory_order_acq_rel) & bit) == 0 &&
+        leaf[kLeafWords].fetch_add(1, std::memory_order_relaxed) == 0)
+        *tableBytesMade += kLeafBytes;
     return true;
 }
 
@@ -108,29 +123,26 @@ void GranuleOwnershipTable::Clear(const void* p, size_t* tableBytesReleased)
 {
     *tableBytesReleased = 0;
     const uintptr_t address = reinterpret_cast<uintptr_t>(p);
-    uintptr_t* path[kUpperLevels];
-    uint32_t* leaf = FindLeaf(address, path);
+    LeafWord* leaf = FindLeaf(address);
     if (leaf == nullptr)
         return;
-    uint32_t& word = leaf[LeafWordIndex(address)];
-    if ((word & LeafBit(address)) == 0)
+    const uint32_t bit = LeafBit(address);
+    if ((leaf[LeafWordIndex(address)].fetch_and(~bit, std::memory_order_acq_rel) & bit) == 0)
         return;
-    word &= ~LeafBit(address);
-    for (int level = 0; level < kUpperLevels; ++level)
-        CounterOf(path[level], level) -= kCounterStep;
-    if (--leaf[kLeafWords] == 0)
-    {
-        path[kUpperLevels - 1][IndexAt(address, kUpperLevels - 1)] = 0;
-        MemoryManager::LowLevelFree(leaf);
+    if (leaf[kLeafWords].fetch_sub(1, std::memory_order_relaxed) == 1)
         *tableBytesReleased = kLeafBytes;
-    }
 }
 
 bool GranuleOwnershipTable::Test(const void* p) const
 {
+    const LeafWord* leaf = LeafFor(p);
+    return leaf != nullptr && TestInLeaf(leaf, p);
+}
+
+const std::atomic<uint32_t>* GranuleOwnershipTable::LeafFor(const void* p) const
+{
     const uintptr_t address = reinterpret_cast<uintptr_t>(p);
     if (address >= kAddressLimit)
-        return false;
-    const uint32_t* leaf = FindLeaf(address, nullptr);
-    return leaf != nullptr && (leaf[LeafWordIndex(address)] & LeafBit(address)) != 0;
+        return nullptr;
+    return FindLeaf(address);
 }

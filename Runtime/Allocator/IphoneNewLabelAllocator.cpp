@@ -27,21 +27,28 @@ void* PlatformAllocate(size_t size, int align)
 }
 }
 
+// The table is lock-free; only the rare change of its size takes the mutex.
 bool IphoneNewLabelAllocator::Track(void* p)
 {
-    Mutex::AutoLock lock(m_Mutex);
     size_t tableBytes = 0;
     const bool tracked = IsGranuleStart(p) && m_Blocks.Set(p, &tableBytes);
-    m_BookKeepingMemoryUsage.Add(tableBytes);
+    if (tableBytes != 0)
+    {
+        Mutex::AutoLock lock(m_Mutex);
+        m_BookKeepingMemoryUsage.Add(tableBytes);
+    }
     return tracked;
 }
 
 void IphoneNewLabelAllocator::Untrack(void* p)
 {
-    Mutex::AutoLock lock(m_Mutex);
     size_t tableBytes = 0;
     m_Blocks.Clear(p, &tableBytes);
-    m_BookKeepingMemoryUsage.Subtract(tableBytes);
+    if (tableBytes != 0)
+    {
+        Mutex::AutoLock lock(m_Mutex);
+        m_BookKeepingMemoryUsage.Subtract(tableBytes);
+    }
 }
 
 void* IphoneNewLabelAllocator::Allocate(size_t size, int align)
@@ -57,7 +64,10 @@ void* IphoneNewLabelAllocator::Allocate(size_t size, int align)
 
 void* IphoneNewLabelAllocator::Reallocate(void* p, size_t size, int align)
 {
-    if (align > 4 && size != 0)
+    // A size of 0 gets a block like any other size: the platform's realloc
+    // would free the old block and answer null, which callers take for a
+    // failure (and the manager reports as exhausted memory).
+    if (align > 4)
     {
         void* block = Allocate(size, align);
         if (block != nullptr && p != nullptr && Contains(p))
@@ -69,11 +79,11 @@ void* IphoneNewLabelAllocator::Reallocate(void* p, size_t size, int align)
     }
     if (p != nullptr)
         Untrack(p);
-    void* block = realloc(p, size);
+    void* block = realloc(p, std::max<size_t>(size, 1));
     if (block == nullptr)
     {
-        // realloc leaves the old block alive when it fails with a size.
-        if (p != nullptr && size != 0)
+        // A failed realloc leaves the old block alive.
+        if (p != nullptr)
             Track(p);
         return nullptr;
     }
@@ -97,7 +107,6 @@ bool IphoneNewLabelAllocator::Contains(const void* p)
 {
     if (p == nullptr || !IsGranuleStart(p))
         return false;
-    Mutex::AutoLock lock(m_Mutex);
     return m_Blocks.Test(p);
 }
 

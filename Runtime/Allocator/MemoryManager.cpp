@@ -29,10 +29,6 @@ constexpr size_t kLowLevelHeaderSize = 16;
 constexpr size_t kOutOfMemoryReportReserve = 30720;
 constexpr size_t kFormatBufferSize = 10240;
 
-int RoundAlignment(int align)
-{
-    return ((align - 1) | 15) + 1;
-}
 
 // The report may itself allocate; a failure inside it must not report again.
 thread_local bool tReportingOutOfMemory = false;
@@ -40,9 +36,12 @@ thread_local bool tReportingOutOfMemory = false;
 alignas(64) unsigned char g_MemoryBlockForMemoryManager[sizeof(MemoryManager)];
 }
 
-MemoryManager& GetMemoryManager()
+std::atomic<MemoryManager*> g_MemoryManagerInstance{nullptr};
+
+MemoryManager& CreateMemoryManager()
 {
     static MemoryManager* const instance = new (g_MemoryBlockForMemoryManager) MemoryManager();
+    g_MemoryManagerInstance.store(instance, std::memory_order_release);
     return *instance;
 }
 
@@ -85,14 +84,17 @@ MemoryManager::MemoryManager()
     m_InitialFallbackAllocator = MakeAllocator<FallbackAllocator>(kFallbackPoolSize, 0, true, "ALLOC_FALLBACK");
     for (BaseAllocator*& allocator : m_AllocatorMap)
         allocator = m_InitialFallbackAllocator;
+    RouteDefaultAllocators();
 }
 
 MemoryManager::~MemoryManager()
 {
-    if (Thread::CurrentThreadIsMainThread())
+    if (IsActive() && Thread::CurrentThreadIsMainThread())
         ThreadCleanup();
-    if (m_FrameTempAllocator)
-        m_FrameTempAllocator->~TempAllocator();
+    for (int i = m_NumMainThreadAllocators - 1; i >= 0; --i)
+        m_MainThreadAllocators[i]->~BaseAllocator();
+    if (m_TempAllocator)
+        m_TempAllocator->~TempAllocator();
     m_InitialFallbackAllocator->~FallbackAllocator();
 }
 
@@ -111,24 +113,41 @@ void MemoryManager::RegisterAllocator(BaseAllocator* allocator)
     m_Allocators[m_NumAllocators++] = allocator;
 }
 
+// The allocators are made once, in the preallocated block; a later start
+// (runtime clean-up and initialisation again in one process) brings the same
+// ones back. Blocks they handed out before a shut-down are then still theirs,
+// so freeing such a block frees it instead of handing it to the platform.
+void MemoryManager::MakeMainThreadAllocators()
+{
+    m_TempAllocator = MakeAllocator<TempAllocator>("ALLOC_TEMP_THREAD", *this);
+    m_MainThreadAllocators[m_NumMainThreadAllocators++] = MakeAllocator<DefaultAllocator>("ALLOC_DEFAULT");
+    m_MainThreadAllocators[m_NumMainThreadAllocators++] = MakeAllocator<IphoneNewLabelAllocator>("IOS new_delete");
+    m_MainThreadAllocators[m_NumMainThreadAllocators++] = MakeAllocator<DefaultAllocator>("ALLOC_GAMEOBJECT");
+    m_MainThreadAllocators[m_NumMainThreadAllocators++] = MakeAllocator<DefaultAllocator>("ALLOC_GFX");
+    m_MainThreadAllocators[m_NumMainThreadAllocators++] = MakeAllocator<DefaultAllocator>("ALLOC_PROFILER");
+    m_IsInitializedMainThreadAllocators = true;
+}
+
 void MemoryManager::InitializeMainThreadAllocators()
 {
-    m_FrameTempAllocator = MakeAllocator<TempAllocator>("ALLOC_TEMP_THREAD", *this);
+    if (!m_IsInitializedMainThreadAllocators)
+        MakeMainThreadAllocators();
+    BaseAllocator* const defaultAllocator = m_MainThreadAllocators[0];
+    BaseAllocator* const newDelete = m_MainThreadAllocators[1];
+    BaseAllocator* const gameObject = m_MainThreadAllocators[2];
+    BaseAllocator* const gfx = m_MainThreadAllocators[3];
+    BaseAllocator* const profiler = m_MainThreadAllocators[4];
 
-    BaseAllocator* defaultAllocator = MakeAllocator<DefaultAllocator>("ALLOC_DEFAULT");
+    m_FrameTempAllocator = m_TempAllocator;
     RegisterAllocator(defaultAllocator);
     for (BaseAllocator*& allocator : m_AllocatorMap)
         allocator = defaultAllocator;
     m_AllocatorMap[kMemTempAllocId] = m_FrameTempAllocator;
     m_AllocatorMap[kMemStaticStringId] = m_InitialFallbackAllocator;
 
-    BaseAllocator* newDelete = MakeAllocator<IphoneNewLabelAllocator>("IOS new_delete");
     RegisterAllocator(newDelete);
     m_AllocatorMap[kMemNewDeleteId] = newDelete;
 
-    BaseAllocator* gameObject = MakeAllocator<DefaultAllocator>("ALLOC_GAMEOBJECT");
-    BaseAllocator* gfx = MakeAllocator<DefaultAllocator>("ALLOC_GFX");
-    BaseAllocator* profiler = MakeAllocator<DefaultAllocator>("ALLOC_PROFILER");
     RegisterAllocator(gameObject);
     RegisterAllocator(gfx);
     RegisterAllocator(profiler);
@@ -138,8 +157,8 @@ void MemoryManager::InitializeMainThreadAllocators()
     m_AllocatorMap[kMemBaseObjectId] = gameObject;
     for (MemLabelIdentifier label : {kMemProfilerId, kMemMemoryProfilerId, kMemMemoryProfilerStringId})
         m_AllocatorMap[label] = profiler;
+    RouteDefaultAllocators();
 
-    m_IsInitializedMainThreadAllocators = true;
     m_IsActive.store(true, std::memory_order_release);
 }
 
@@ -159,7 +178,7 @@ void MemoryManager::StaticDestroy()
 void MemoryManager::ThreadInitialize(size_t tempSize)
 {
     bool firstMainThreadStack = false;
-    if (Thread::CurrentThreadIsMainThread() && !m_IsInitializedMainThreadAllocators)
+    if (Thread::CurrentThreadIsMainThread() && !IsActive())
     {
         InitializeMainThreadAllocators();
         firstMainThreadStack = true;
@@ -185,18 +204,27 @@ void MemoryManager::ThreadCleanup()
 
     if (!Thread::CurrentThreadIsMainThread())
         return;
-    // The wrapper object stays in the preallocated block; only the route to
-    // it goes.
-    TempAllocator* temp = m_FrameTempAllocator;
+    // The allocators leave the routes and the registered list; the objects
+    // stay for a later start (see MakeMainThreadAllocators).
     m_FrameTempAllocator = nullptr;
     m_IsActive.store(false, std::memory_order_release);
-    for (int i = m_NumAllocators - 1; i >= 0; --i)
-        m_Allocators[i]->~BaseAllocator();
     m_NumAllocators = 0;
     for (BaseAllocator*& allocator : m_AllocatorMap)
         allocator = m_InitialFallbackAllocator;
-    if (temp != nullptr && this != &GetMemoryManager())
-        temp->~TempAllocator();
+    RouteDefaultAllocators();
+}
+
+void MemoryManager::RouteDefaultAllocators()
+{
+    for (int label = 0; label < kMemLabelCount; ++label)
+    {
+        m_DefaultAllocatorMap[label] = nullptr;
+        for (int i = 0; i < m_NumMainThreadAllocators; ++i)
+        {
+            if (m_AllocatorMap[label] == m_MainThreadAllocators[i] && i != kNewDeleteAllocatorIndex)
+                m_DefaultAllocatorMap[label] = static_cast<DefaultAllocator*>(m_MainThreadAllocators[i]);
+        }
+    }
 }
 
 void MemoryManager::FrameMaintenance(bool cleanup)
@@ -233,8 +261,65 @@ void* MemoryManager::ReportFailure(size_t size, int align, MemLabelRef label, in
     return nullptr;
 }
 
+__attribute__((always_inline)) inline void* MemoryManager::AllocateInline(size_t size, int align, MemLabelRef label, int allocateOptions,
+                                           const char* file, int line)
+{
+    if (!IsActive() || (unsigned)label.label >= (unsigned)kMemLabelCount)
+        return AllocateSlow(size, align, label, allocateOptions, file, line);
+    align = RoundAlignment(align);
+    if (label == kMemTempAlloc)
+    {
+        // The calling thread's own stack; it overflows by itself.
+        if (StackAllocator* stack = TempAllocator::GetCurrentAllocator())
+        {
+            if (void* p = stack->AllocateInline(size, align))
+                return p;
+            return ReportFailure(size, align, kMemTempOverflow, allocateOptions, file, line);
+        }
+        return AllocateSlow(size, align, label, allocateOptions, file, line);
+    }
+    void* p;
+    if (DefaultAllocator* fast = m_DefaultAllocatorMap[label.label])
+        p = fast->AllocateInline(size, align);
+    else
+        p = m_AllocatorMap[label.label]->Allocate(size, align);
+    return p != nullptr ? p : ReportFailure(size, align, label, allocateOptions, file, line);
+}
+
+__attribute__((always_inline)) inline void MemoryManager::DeallocateInline(void* p, MemLabelRef label)
+{
+    if (p == nullptr)
+        return;
+    if (label == kMemTempAlloc && IsActive())
+    {
+        StackAllocator* stack = TempAllocator::GetCurrentAllocator();
+        if (stack != nullptr && stack->ReleaseTopInline(p))
+            return;
+    }
+    if (!IsActive() || label == kMemTempAlloc || (unsigned)label.label >= (unsigned)kMemLabelCount)
+        return DeallocateSlow(p, label);
+    bool freed;
+    if (DefaultAllocator* fast = m_DefaultAllocatorMap[label.label])
+        freed = fast->TryDeallocateInline(p);
+    else
+        freed = m_AllocatorMap[label.label]->TryDeallocate(p);
+    if (!freed)
+        Deallocate(p);
+}
+
 void* MemoryManager::Allocate(size_t size, int align, MemLabelRef label, int allocateOptions, const char* file,
                               int line)
+{
+    return AllocateInline(size, align, label, allocateOptions, file, line);
+}
+
+void MemoryManager::Deallocate(void* p, MemLabelRef label)
+{
+    DeallocateInline(p, label);
+}
+
+void* MemoryManager::AllocateSlow(size_t size, int align, MemLabelRef label, int allocateOptions, const char* file,
+                                  int line)
 {
     align = RoundAlignment(align);
     if (!IsActive())
@@ -284,8 +369,10 @@ void* MemoryManager::Reallocate(void* p, size_t size, int align, MemLabelRef lab
     BaseAllocator* owner = GetAllocatorContainingPtr(p);
     if (owner == nullptr)
     {
-        // A block the platform handed out directly, as on the free path.
-        void* moved = realloc(p, size);
+        // A block the platform handed out directly, as on the free path. The
+        // platform frees on a size of 0 and answers null, which the caller
+        // would take for a failure that left the block alive.
+        void* moved = realloc(p, size != 0 ? size : 1);
         return moved ? moved : ReportFailure(size, align, routed, allocateOptions, file, line);
     }
     void* moved = allocator->Allocate(size, align);
@@ -297,7 +384,7 @@ void* MemoryManager::Reallocate(void* p, size_t size, int align, MemLabelRef lab
     return moved;
 }
 
-void MemoryManager::Deallocate(void* p, MemLabelRef label)
+void MemoryManager::DeallocateSlow(void* p, MemLabelRef label)
 {
     if (p == nullptr)
         return;
@@ -314,9 +401,7 @@ void MemoryManager::Deallocate(void* p, MemLabelRef label)
         routed = kMemTempOverflow;
     }
     BaseAllocator* allocator = GetAllocator(routed);
-    if (allocator != nullptr && allocator->Contains(p))
-        allocator->Deallocate(p);
-    else
+    if (allocator == nullptr || !allocator->TryDeallocate(p))
         Deallocate(p);
 }
 
@@ -440,7 +525,7 @@ TempString MemoryManager::FormatString(const char* format, ...)
 
 void* malloc_internal(size_t size, int align, MemLabelRef label, int allocateOptions, const char* file, int line)
 {
-    return GetMemoryManager().Allocate(size, align, label, allocateOptions, file, line);
+    return GetMemoryManager().AllocateInline(size, align, label, allocateOptions, file, line);
 }
 
 void* realloc_internal(void* ptr, size_t size, int align, MemLabelRef label, int allocateOptions, const char* file,
@@ -451,7 +536,7 @@ void* realloc_internal(void* ptr, size_t size, int align, MemLabelRef label, int
 
 void free_alloc_internal(void* ptr, MemLabelRef label)
 {
-    GetMemoryManager().Deallocate(ptr, label);
+    GetMemoryManager().DeallocateInline(ptr, label);
 }
 
 void* operator new(size_t size, MemLabelRef label, bool, int align, const char* file, int line) noexcept

@@ -7,7 +7,8 @@
 // "ALLOC_FALLBACK", inactive); StaticInitialize on the main thread makes the
 // main-thread allocators and activates it; engine threads call
 // ThreadInitialize / ThreadCleanup around their entry function;
-// StaticDestroy on the main thread returns every label to the fallback heap.
+// StaticDestroy on the main thread returns every label to the fallback heap;
+// a later StaticInitialize brings the same allocators back.
 #pragma once
 
 #include <atomic>
@@ -21,6 +22,8 @@
 
 template <class LLAllocator>
 class DynamicHeapAllocator;
+template <class LLAllocator>
+class VexelDefaultAllocator;
 template <class UnderlyingAllocator>
 class TLSAllocator;
 class StackAllocator;
@@ -92,13 +95,35 @@ private:
     template <class T, class... Args>
     T* MakeAllocator(Args&&... args);
     void RegisterAllocator(BaseAllocator* allocator);
+    // The common case of Allocate and Deallocate (an active manager, a label
+    // other than kMemTempAlloc), inline in the entry points.
+    friend void* malloc_internal(size_t, int, MemLabelRef, int, const char*, int);
+    friend void free_alloc_internal(void*, MemLabelRef);
+    void* AllocateInline(size_t size, int align, MemLabelRef label, int allocateOptions, const char* file, int line);
+    void DeallocateInline(void* p, MemLabelRef label);
+    void* AllocateSlow(size_t size, int align, MemLabelRef label, int allocateOptions, const char* file, int line);
+    void DeallocateSlow(void* p, MemLabelRef label);
+    // Alignments passed on are multiples of 16.
+    static int RoundAlignment(int align) { return ((align - 1) | 15) + 1; }
+    void MakeMainThreadAllocators();
+    void RouteDefaultAllocators();
     void InitializeMainThreadAllocators();
     void* ReportFailure(size_t size, int align, MemLabelRef label, int allocateOptions, const char* file, int line);
 
     BaseAllocator* m_Allocators[kMaxAllocators];
     int m_NumAllocators = 0;
     BaseAllocator* m_AllocatorMap[kMemLabelCount];
+    // The label's allocator again when it is one of the default allocators,
+    // which the entry points then call without a virtual call; else null.
+    VexelDefaultAllocator<LowLevelAllocator>* m_DefaultAllocatorMap[kMemLabelCount];
     TLSAllocator<StackAllocator>* m_FrameTempAllocator = nullptr;
+    // What MakeMainThreadAllocators made, in registration order, and the
+    // per-thread wrapper; null and 0 until then.
+    static constexpr int kMainThreadAllocatorCount = 5;
+    static constexpr int kNewDeleteAllocatorIndex = 1;
+    BaseAllocator* m_MainThreadAllocators[kMainThreadAllocatorCount] = {};
+    int m_NumMainThreadAllocators = 0;
+    TLSAllocator<StackAllocator>* m_TempAllocator = nullptr;
     DynamicHeapAllocator<LowLevelAllocator>* m_InitialFallbackAllocator = nullptr;
     bool m_IsInitializedMainThreadAllocators = false;
     std::atomic<bool> m_IsActive{false};
@@ -109,7 +134,14 @@ private:
     size_t m_PreallocatedUsed = 0;
 };
 
-MemoryManager& GetMemoryManager();
+// The process-wide instance, made by the first call.
+extern std::atomic<MemoryManager*> g_MemoryManagerInstance;
+MemoryManager& CreateMemoryManager();
+inline MemoryManager& GetMemoryManager()
+{
+    MemoryManager* manager = g_MemoryManagerInstance.load(std::memory_order_acquire);
+    return manager != nullptr ? *manager : CreateMemoryManager();
+}
 
 // Driver-side memory that the graphics layer creates and deletes.
 void register_external_gfx_allocation(void* ptr, size_t size, size_t related, const char* file, int line);

@@ -26,11 +26,8 @@ int OverflowAlignment(int align)
 StackAllocator::StackAllocator(size_t blockSize, const char* name, MemoryManager* manager)
     : BaseAllocator(name), m_Block(nullptr), m_BlockSize(0), m_Manager(manager)
 {
-    if (blockSize <= kMaxBlockSize)
-        m_Block = static_cast<char*>(MemoryManager::LowLevelAllocate(blockSize));
-    if (m_Block != nullptr)
-        m_BlockSize = blockSize;
-    m_TotalReservedMemory.Set(m_BlockSize);
+    SetBlock(blockSize <= kMaxBlockSize ? static_cast<char*>(MemoryManager::LowLevelAllocate(blockSize)) : nullptr,
+             blockSize);
 }
 
 StackAllocator::~StackAllocator()
@@ -43,27 +40,6 @@ BaseAllocator* StackAllocator::OverflowAllocator() const
     return (m_Manager ? *m_Manager : GetMemoryManager()).GetAllocator(kMemTempOverflow);
 }
 
-uint32_t StackAllocator::SizeWord(const void* user)
-{
-    return AllocationHeader::LoadWord(static_cast<const char*>(user) - 4);
-}
-
-void StackAllocator::SetSizeWord(void* user, uint32_t word)
-{
-    AllocationHeader::StoreWord(static_cast<char*>(user) - 4, word);
-}
-
-char* StackAllocator::PreviousTop(const char* user) const
-{
-    const uint32_t offset = AllocationHeader::LoadWord(user - 8);
-    return offset == 0 ? nullptr : m_Block + offset;
-}
-
-char* StackAllocator::TopEnd() const
-{
-    return m_Top ? m_Top + (SizeWord(m_Top) >> 1) : m_Block;
-}
-
 void* StackAllocator::Allocate(size_t size, int align)
 {
     const size_t header = (kHeaderOverhead + align - 1) & ~(size_t)(align - 1);
@@ -73,10 +49,7 @@ void* StackAllocator::Allocate(size_t size, int align)
         m_BlockSize - offset >= ((size + header + align - 1) & ~(size_t)(align - 1)))
     {
         char* user = aligned + header;
-        AllocationHeader::StoreWord(user - 8, m_Top ? (uint32_t)(m_Top - m_Block) : 0u);
-        SetSizeWord(user, (uint32_t)(size << 1));
-        m_Top = user;
-        RegisterAllocationData(size, kHeaderOverhead);
+        Push(user, size, AlignUp(user + size, 16));
         return user;
     }
 
@@ -96,16 +69,23 @@ void StackAllocator::Deallocate(void* p)
     char* user = static_cast<char*>(p);
     if (user == m_Top)
     {
-        RegisterDeallocationData(SizeWord(user) >> 1, kHeaderOverhead);
+        CountRelease(SizeWord(user) >> 1);
         m_Top = PreviousTop(user);
         while (m_Top != nullptr && (SizeWord(m_Top) & 1u))
+        {
             m_Top = PreviousTop(m_Top);
+            --m_MarkedCount;
+        }
+        m_Next16 = nullptr;
+        if (m_Top == nullptr && m_PendingBlockSize != kNoPendingBlockSize)
+            SetBlockSize(m_PendingBlockSize);
         return;
     }
     if (InBlock(user))
     {
-        RegisterDeallocationData(SizeWord(user) >> 1, kHeaderOverhead);
+        CountRelease(SizeWord(user) >> 1);
         SetSizeWord(user, SizeWord(user) | 1u);
+        ++m_MarkedCount;
         return;
     }
     BaseAllocator* overflow = OverflowAllocator();
@@ -141,9 +121,9 @@ void* StackAllocator::Reallocate(void* p, size_t size, int align)
     if ((user == m_Top || oldSize >= size) && aligned && size < room)
     {
         SetSizeWord(user, (uint32_t)(size << 1) | (word & 1u));
-        m_TotalRequestedBytes.Add(size);
-        m_TotalRequestedBytes.Subtract(oldSize);
-        m_PeakRequestedBytes.Raise(m_TotalRequestedBytes.Get());
+        if (user == m_Top)
+            m_Next16 = nullptr;
+        CountResize(oldSize, size);
         return user;
     }
 
@@ -187,20 +167,26 @@ void StackAllocator::FrameMaintenance(bool)
     m_OverflowSize = 0;
     m_OverflowPeak = 0;
     MemoryManager::LowLevelFree(m_Block);
-    m_Block = blockSize <= kMaxBlockSize ? static_cast<char*>(MemoryManager::LowLevelAllocate(blockSize)) : nullptr;
-    m_BlockSize = m_Block ? blockSize : 0;
-    m_TotalReservedMemory.Set(m_BlockSize);
+    SetBlock(blockSize <= kMaxBlockSize ? static_cast<char*>(MemoryManager::LowLevelAllocate(blockSize)) : nullptr,
+             blockSize);
 }
 
 void StackAllocator::SetBlockSize(size_t blockSize)
 {
     if (blockSize > kMaxBlockSize)
         return;
+    // Moving the block under live allocations would leave them (and the
+    // top) pointing into the released one: the new size waits until the
+    // stack is empty.
+    if (!IsEmpty())
+    {
+        m_PendingBlockSize = blockSize;
+        return;
+    }
+    m_PendingBlockSize = kNoPendingBlockSize;
     char* block = static_cast<char*>(m_Block ? MemoryManager::LowLevelReallocate(m_Block, blockSize)
                                              : MemoryManager::LowLevelAllocate(blockSize));
     if (block == nullptr)
         return;
-    m_Block = block;
-    m_BlockSize = blockSize;
-    m_TotalReservedMemory.Set(m_BlockSize);
+    SetBlock(block, blockSize);
 }

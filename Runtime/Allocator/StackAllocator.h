@@ -8,6 +8,7 @@
 // word (size << 1, bit 0 set once released).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "Runtime/Allocator/BaseAllocator.h"
@@ -29,7 +30,45 @@ public:
     // Grows the block after an overflow, once the stack is empty again.
     void FrameMaintenance(bool cleanup) override;
 
-    // Resizes the block; only with an empty stack.
+    // The common cases, inline for the memory manager's entry points: an
+    // allocation aligned to 16 that fits the block, and the release of the
+    // top when nothing below it waits to be reclaimed; anything else takes
+    // the general path.
+    __attribute__((always_inline)) void* AllocateInline(size_t size, int align)
+    {
+        if (align != 16 || size > AllocationHeader::kMaxSize)
+            return StackAllocator::Allocate(size, align);
+        // (size + header) rounded up to 16: the room from the aligned start
+        // to the next aligned start.
+        char* const aligned = m_Next16 != nullptr ? m_Next16 : NextAligned16();
+        char* const next = aligned + ((size + 16 + 15) & ~size_t(15));
+        if (next > m_BlockEnd)
+            return StackAllocator::Allocate(size, align);
+        char* user = aligned + 16;
+        Push(user, size, next);
+        return user;
+    }
+    // False when p is not such a top; nothing is released then.
+    __attribute__((always_inline)) bool ReleaseTopInline(void* p)
+    {
+        if (p == nullptr || p != m_Top || m_MarkedCount != 0 || m_PendingBlockSize != kNoPendingBlockSize)
+            return false;
+        char* user = static_cast<char*>(p);
+        CountRelease(SizeWord(user) >> 1);
+        m_Top = PreviousTop(user);
+        m_Next16 = nullptr;
+        return true;
+    }
+
+    size_t GetAllocatedMemorySize() const override { return size_t(m_Live.load(std::memory_order_relaxed) & 0xFFFFFFFFu); }
+    size_t GetNumberOfAllocations() const override { return size_t(m_Live.load(std::memory_order_relaxed) >> 32); }
+    size_t GetBookKeepingMemoryUsage() const override { return kHeaderOverhead * GetNumberOfAllocations(); }
+    size_t GetAllocatorSizeTotalUsed() const override
+    {
+        return GetAllocatedMemorySize() + GetBookKeepingMemoryUsage();
+    }
+
+    // Resizes the block; while allocations are live, once the stack is empty.
     void SetBlockSize(size_t blockSize);
     bool IsOverflowAllocation(const void* p);
 
@@ -47,15 +86,78 @@ private:
     static constexpr size_t kHeaderOverhead = 8;
 
     BaseAllocator* OverflowAllocator() const;
-    char* TopEnd() const;
-    char* PreviousTop(const char* user) const;
-    static uint32_t SizeWord(const void* user);
-    static void SetSizeWord(void* user, uint32_t word);
+    // The end of the top allocation (the block start when empty).
+    char* TopEnd() const { return m_Top ? m_Top + (SizeWord(m_Top) >> 1) : m_Block; }
+    static char* AlignUp16(char* p)
+    {
+        return reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(p) + 15) & ~uintptr_t(15));
+    }
+    // The top's end rounded up to 16, kept in m_Next16 once known.
+    char* NextAligned16()
+    {
+        m_Next16 = AlignUp16(TopEnd());
+        return m_Next16;
+    }
+    // Makes user (its header in place before it) the new top; next16 is the
+    // end of the new top rounded up to 16.
+    __attribute__((always_inline)) void Push(char* user, size_t size, char* next16)
+    {
+        AllocationHeader::StoreWord(user - 8, m_Top ? (uint32_t)(m_Top - m_Block) : 0u);
+        SetSizeWord(user, (uint32_t)(size << 1));
+        m_Top = user;
+        m_Next16 = next16;
+        CountAllocation(size);
+    }
+    // The block and its end changed.
+    void SetBlock(char* block, size_t blockSize)
+    {
+        m_Block = block;
+        m_BlockSize = block != nullptr ? blockSize : 0;
+        m_BlockEnd = m_Block + m_BlockSize;
+        m_Next16 = nullptr;
+        m_TotalReservedMemory.Set(m_BlockSize);
+    }
+    // The statistics of the allocations in the block live in one word: the
+    // requested bytes in the low half and the count in the high half (both
+    // are bounded by the block size), so that an allocation changes one
+    // word; the header overhead follows from the count. Only this thread
+    // writes it; other threads read it for the sums of all stacks.
+    static constexpr uint64_t kOneAllocation = uint64_t(1) << 32;
+    void CountAllocation(size_t size)
+    {
+        const uint64_t live = m_Live.load(std::memory_order_relaxed) + kOneAllocation + size;
+        m_Live.store(live, std::memory_order_relaxed);
+        m_PeakRequestedBytes.Raise(size_t(live & 0xFFFFFFFFu));
+    }
+    void CountRelease(size_t size)
+    {
+        m_Live.store(m_Live.load(std::memory_order_relaxed) - kOneAllocation - size, std::memory_order_relaxed);
+    }
+    void CountResize(size_t oldSize, size_t size)
+    {
+        const uint64_t live = m_Live.load(std::memory_order_relaxed) - oldSize + size;
+        m_Live.store(live, std::memory_order_relaxed);
+        m_PeakRequestedBytes.Raise(size_t(live & 0xFFFFFFFFu));
+    }
+    char* PreviousTop(const char* user) const
+    {
+        const uint32_t offset = AllocationHeader::LoadWord(user - 8);
+        return offset == 0 ? nullptr : m_Block + offset;
+    }
+    static uint32_t SizeWord(const void* user) { return AllocationHeader::LoadWord(static_cast<const char*>(user) - 4); }
+    static void SetSizeWord(void* user, uint32_t word) { AllocationHeader::StoreWord(static_cast<char*>(user) - 4, word); }
 
     char* m_Block;
     size_t m_BlockSize;
     char* m_Top = nullptr;
+    char* m_BlockEnd = nullptr;
+    char* m_Next16 = nullptr;   // null: not known yet
+    std::atomic<uint64_t> m_Live{0};
+    size_t m_MarkedCount = 0;   // released allocations still below the top
     uint64_t m_OverflowSize = 0;
     uint64_t m_OverflowPeak = 0;
+    // A resize asked for while the stack was in use.
+    static constexpr size_t kNoPendingBlockSize = ~size_t(0);
+    size_t m_PendingBlockSize = kNoPendingBlockSize;
     MemoryManager* m_Manager;
 };

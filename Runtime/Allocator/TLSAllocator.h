@@ -53,7 +53,7 @@ public:
             stack->Deallocate(p);
     }
 
-    bool TryDeallocate(void* p)
+    bool TryDeallocate(void* p) override
     {
         UnderlyingAllocator* stack = GetCurrentAllocator();
         if (stack == nullptr || !stack->Contains(p))
@@ -110,7 +110,7 @@ public:
         FreeThreadStackAllocator(m_Manager, stack);
     }
 
-    UnderlyingAllocator* GetCurrentAllocator() const { return m_UniqueThreadAllocator; }
+    static UnderlyingAllocator* GetCurrentAllocator() { return m_UniqueThreadAllocator; }
 
     static int GetNumberOfInstances() { return s_NumberOfInstances.load(); }
 

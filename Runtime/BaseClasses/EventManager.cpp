@@ -73,6 +73,34 @@ void EventManager::Free(EventEntry* entry)
     --m_LiveEntries;
 }
 
+// While a chain is being invoked, a callback may remove entries that the
+// walk has yet to reach, or release the whole chain by destroying the
+// sender. Such an entry is unlinked at once but stays readable until the
+// outermost invocation ends: its callback is cleared so the walk passes
+// over it, its next link is kept so the walk finds the rest of the chain,
+// and its user data slot links it into the list of entries to free later.
+void EventManager::Release(EventEntry* entry)
+{
+    if (m_InvokeDepth == 0)
+    {
+        Free(entry);
+        return;
+    }
+    entry->callback = nullptr;
+    entry->userData = m_RemovedDuringInvoke;
+    m_RemovedDuringInvoke = entry;
+}
+
+void EventManager::FreeRemovedEntries()
+{
+    while (m_RemovedDuringInvoke != nullptr)
+    {
+        EventEntry* entry = m_RemovedDuringInvoke;
+        m_RemovedDuringInvoke = static_cast<EventEntry*>(entry->userData);
+        Free(entry);
+    }
+}
+
 EventManager::EventIndex EventManager::AddEvent(EventCallback* callback, void* userData, EventIndex head)
 {
     EventEntry* entry = Allocate();
@@ -87,7 +115,7 @@ void EventManager::RemoveEvent(EventIndex head)
     while (head != nullptr)
     {
         EventEntry* next = head->next;
-        Free(head);
+        Release(head);
         head = next;
     }
 }
@@ -100,7 +128,7 @@ EventManager::EventIndex EventManager::RemoveEvent(EventIndex head, EventCallbac
         if (entry->callback != callback || entry->userData != userData)
             continue;
         EventEntry* next = entry->next;
-        Free(entry);
+        Release(entry);
         if (previous == nullptr)
             return next;
         previous->next = next;
@@ -121,11 +149,22 @@ bool EventManager::HasEvent(EventIndex head, EventCallback* callback, void* user
 
 void EventManager::InvokeEvent(EventIndex head, Object* sender, int eventCode)
 {
-    EventEntry* entry = head;
-    while (entry != nullptr)
+    // The next link is read after the call: removing the following entry
+    // relinks the current one past it, and a removed current entry keeps
+    // its own link (see Release).
+    struct InvokeScope
     {
-        EventEntry* next = entry->next;
-        entry->callback(entry->userData, sender, eventCode);
-        entry = next;
+        explicit InvokeScope(EventManager& manager) : manager(manager) { ++manager.m_InvokeDepth; }
+        ~InvokeScope()
+        {
+            if (--manager.m_InvokeDepth == 0)
+                manager.FreeRemovedEntries();
+        }
+        EventManager& manager;
+    } scope(*this);
+    for (EventEntry* entry = head; entry != nullptr; entry = entry->next)
+    {
+        if (entry->callback != nullptr)
+            entry->callback(entry->userData, sender, eventCode);
     }
 }

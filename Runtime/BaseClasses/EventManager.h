@@ -43,7 +43,9 @@ public:
     // Removes the most recent entry matching both and returns the new head.
     EventIndex RemoveEvent(EventIndex head, EventCallback* callback, void* userData);
     bool HasEvent(EventIndex head, EventCallback* callback, void* userData) const;
-    // Calls every entry from the head; a callback may remove its own entry.
+    // Calls every entry from the head. A callback may remove any entry (its
+    // own, a later one, or the whole chain by destroying the sender): a later
+    // entry removed that way is not called.
     void InvokeEvent(EventIndex head, Object* sender, int eventCode);
 
     // Entries drawn from the pool and not yet returned.
@@ -57,11 +59,15 @@ public:
 private:
     EventEntry* Allocate();
     void Free(EventEntry* entry);
+    void Release(EventEntry* entry);
+    void FreeRemovedEntries();
 
     struct Block;
     Block* m_Blocks = nullptr;
     EventEntry* m_FreeList = nullptr;
     size_t m_LiveEntries = 0;
+    int m_InvokeDepth = 0;
+    EventEntry* m_RemovedDuringInvoke = nullptr;
 };
 
 // The one event manager; exists between runtime initialisation and clean-up.

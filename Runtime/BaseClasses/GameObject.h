@@ -215,17 +215,25 @@ void GameObject::Transfer(TransferFunction& transfer)
     Super::Transfer(transfer);
     if ((transfer.GetFlags() & Component::kCloningTransferFlag) == 0)
     {
-        // Through a plain vector so any visitor's vector transfer applies.
-        // Visitors that neither read nor write (the reference remapper and
-        // collector) see the real list and may rewrite its references.
-        Container components;
-        if (!transfer.IsReading())
-            components = m_Component;
-        transfer.Transfer(components, "m_Component", Component::kPPtrMetaFlags);
-        if (!transfer.IsWriting())
+        // A reader fills the list in place (one allocation per game object
+        // loaded). Other visitors go through a plain vector so any visitor's
+        // vector transfer applies; those that neither read nor write (the
+        // reference remapper and collector) see the real list and may
+        // rewrite its references.
+        if (transfer.IsReading())
         {
-            m_Component.assign(components.begin(), components.end());
+            transfer.Transfer(m_Component, "m_Component", Component::kPPtrMetaFlags);
             m_Component.shrink_to_fit();
+        }
+        else
+        {
+            Container components = m_Component;
+            transfer.Transfer(components, "m_Component", Component::kPPtrMetaFlags);
+            if (!transfer.IsWriting())
+            {
+                m_Component.assign(components.begin(), components.end());
+                m_Component.shrink_to_fit();
+            }
         }
     }
     transfer.Transfer(m_Layer, "m_Layer");

@@ -6,7 +6,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <set>
+#include <vector>
 
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
@@ -70,11 +73,15 @@ public:
         PPtr<Object> object;
         int mode;
         int passStamp;  // the pass counter when the call was scheduled
+        // Counts the calls in the order they were scheduled: of two calls
+        // due at the same time, the one scheduled first comes first.
+        uint64_t sequence;
 
         bool operator<(const Callback& other) const { return dueTime < other.dueTime; }
     };
 
-    // Equal due times keep the order of insertion.
+    // The calls of one mode, ordered by due time; equal due times keep the
+    // order of insertion.
     typedef std::multiset<Callback, std::less<Callback>, DelayedCallAllocator<Callback>> Container;
 
     DelayedCallManager(MemLabelId label, ObjectCreationMode mode);
@@ -91,21 +98,45 @@ public:
     // Drops every call, running each clean-up once.
     void ClearAll();
 
-    const Container& GetCallbacks() const { return m_CallObjects; }
+    // Every scheduled call, in due order.
+    std::vector<Callback> GetCallbacks() const;
 
 private:
     friend void CallDelayed(DelayedCall* callback, PPtr<Object> object, float delay, void* userData,
                             float repeatRate, CleanupUserData* cleanup, int mode);
 
-    // Erases the record, first moving the cursor of a running pass past it.
-    void Erase(Container::iterator record);
+    // The calls are kept per mode: a pass visits only the modes that share a
+    // bit with its mask, in due order across them, and never walks past the
+    // calls of the other phases.
+    struct ModeCalls
+    {
+        int mode;
+        Container calls;
+    };
+    // A walk over some modes in due order: the next call of each. A call
+    // may run a pass of its own (a level loaded from a delayed call runs
+    // the after-load pass), and a clean-up may cancel calls, so every
+    // running walk is listed and erasing a call moves them all past it.
+    struct Walk;
+    struct RunningWalk;
+
+    ModeCalls& CallsOfMode(int mode);
+    void Insert(const Callback& call);
+    void Erase(ModeCalls& calls, Container::iterator record);
+    void MoveWalksPast(ModeCalls& calls, Container::iterator record);
+    // The call that comes right after `call` among all calls, or null.
+    const Callback* FollowingCall(const ModeCalls& own, Container::iterator record) const;
+    // Walks every call in due order; visit(calls, record) may erase the
+    // record (and clean-ups may change the others).
+    template <class Visit>
+    void WalkAll(Visit visit);
     // Cancels, in due order, every call for which shouldCancel is true.
     template <class ShouldCancel>
     void CancelMatching(ShouldCancel shouldCancel);
 
-    Container m_CallObjects;
-    // The record the running pass visits next.
-    Container::iterator m_NextIterator;
+    std::vector<std::unique_ptr<ModeCalls>> m_Modes;
+    std::vector<Walk*> m_Walks;
+    uint64_t m_NextSequence = 0;
     int m_PassCounter = 0;
 };
 

@@ -40,7 +40,9 @@ void ClampLevel(QualitySettings::QualitySetting& level)
     level.shadowProjection = std::clamp(level.shadowProjection, 0, 1);
     level.shadowCascades = ClampToOneTwoOrFour(level.shadowCascades);
     level.antiAliasing = ValidMultisampleCount(level.antiAliasing);
-    level.shadowDistance = std::max(level.shadowDistance, 0.0f);
+    // Also turns a NaN distance into 0.
+    if (!(level.shadowDistance >= 0.0f))
+        level.shadowDistance = 0.0f;
     level.blendWeights = ClampToOneTwoOrFour(level.blendWeights);
     level.textureQuality = std::clamp(level.textureQuality, 0, 10);
     level.anisotropicTextures = std::clamp(level.anisotropicTextures, 0, 3);

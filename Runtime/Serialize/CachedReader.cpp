@@ -180,11 +180,12 @@ void CachedReader::OutOfBoundsError(uint32_t position, uint32_t size)
     if (m_OutOfBounds)
         return;
     const uint64_t end = static_cast<uint64_t>(position) + size;
-    const std::string path = m_Source->GetPathName();
+    // The path is built only for a report: this runs on every block change.
     auto report = [&](uint64_t value, const char* sign, uint32_t limit) {
         ErrorString(Format("The file '%s' is corrupted! Remove it and launch vexel again!\n"
                            "[Position out of bounds! %zu %s %zu]",
-                           path.c_str(), static_cast<size_t>(value), sign, static_cast<size_t>(limit)));
+                           m_Source->GetPathName().c_str(), static_cast<size_t>(value), sign,
+                           static_cast<size_t>(limit)));
         m_OutOfBounds = true;
         // Every later read must take the slow path, which yields zeros: an
         // empty block window sends even reads inside the block there.

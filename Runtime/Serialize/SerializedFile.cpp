@@ -308,6 +308,14 @@ bool SerializedFile::ReadMetadata(int version, uint32_t dataOffset, const uint8_
 
 SerializedFile::ObjectMap::const_iterator SerializedFile::Find(int id) const
 {
+    // Writers number a file's objects densely, so the id usually tells its
+    // place in the sorted table; the search is for the other files.
+    if (!m_ObjectTable.empty() && id >= m_ObjectTable.front().first)
+    {
+        const uint64_t index = uint64_t(int64_t(id) - m_ObjectTable.front().first);
+        if (index < m_ObjectTable.size() && m_ObjectTable[index].first == id)
+            return m_ObjectTable.begin() + ObjectMap::difference_type(index);
+    }
     ObjectMap::const_iterator it = std::lower_bound(
         m_ObjectTable.begin(), m_ObjectTable.end(), id,
         [](const std::pair<int32_t, ObjectInfo>& entry, int value) { return entry.first < value; });

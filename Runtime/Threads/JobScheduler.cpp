@@ -3,39 +3,89 @@
 #include "Runtime/Threads/JobScheduler.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <sched.h>
 #include <unistd.h>
-#include <vector>
 
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Threads/MemoryBarrier.h"
 #include "Runtime/Threads/MonotonicTime.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
 
 namespace
 {
 const int kJobGroupCount = 16;
 const int kMaxWorkerCount = 128;
-const int kJobArrayGranularity = 256;
+const size_t kJobArrayGranularity = 256;
 // A forced open waits for workers still attached to a free group; they
 // detach the next time they look for work, which they do at once, so this
 // only bounds a wait that should never come near it.
 const double kForcedOpenTimeLimit = 1.0;
+// How long a worker out of work, or an opener waiting for its last jobs,
+// keeps looking before it sleeps.
+const double kSpinSeconds = 50e-6;
+// How long an opener whose last jobs still run yields before it sleeps.
+const double kWaiterYieldSeconds = 2e-3;
+
+inline void CpuRelax()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield");
+#endif
+}
 }
 
 struct JobScheduler::JobGroup
 {
     JobGroup() { doneSemaphore.Create(); }
+    ~JobGroup() { free_alloc_internal(jobs, kMemDynamicArray); }
 
-    // -1 while free; while open, 1 for the opener until it waits plus the
-    // submitted jobs not yet finished.
+    // Room for count jobs; false when that much memory cannot be had.
+    bool Reserve(size_t count);
+
+    // -1 while free, 1 from BeginGroup until its wait has returned.
     std::atomic<int> activeCount{-1};
+    // From BeginGroup until the opener's wait takes it: only an open group
+    // takes jobs and a wait, so a second wait cannot spoil the group.
+    std::atomic<bool> open{false};
     int attachedWorkers = 0;  // guarded by m_Lock
-    std::atomic<int> nextJob{0};
-    std::atomic<int> submitted{0};
+    // Jobs handed out, submitted (written by the opener alone) and finished.
+    // Each sits on its own cache line: runners, the opener and the waiter
+    // write different ones.
+    alignas(64) std::atomic<int> nextJob{0};
+    alignas(64) std::atomic<int> submitted{0};
+    alignas(64) std::atomic<int> finished{0};
+    // 1 while the opener sleeps for the last jobs, until the runner that
+    // finishes the last one (or the opener itself) takes it back to 0: the
+    // one that does posts (or does not need) the done semaphore, once.
+    std::atomic<int> waiting{0};
     // Storage stays and only grows, so that a frame's jobs allocate nothing.
-    std::vector<JobInfo> jobs;
+    JobInfo* jobs = nullptr;
+    size_t capacity = 0;
+    size_t maxJobs = 0;  // announced by BeginGroup
     PlatformSemaphore doneSemaphore;
 };
+
+bool JobScheduler::JobGroup::Reserve(size_t count)
+{
+    if (count <= capacity)
+        return true;
+    const size_t rounded = (count + kJobArrayGranularity - 1) / kJobArrayGranularity * kJobArrayGranularity;
+    if (rounded > SIZE_MAX / sizeof(JobInfo))
+        return false;
+    void* storage = malloc_internal(rounded * sizeof(JobInfo), alignof(JobInfo), kMemDynamicArray,
+                                    kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__);
+    if (storage == nullptr)
+        return false;
+    free_alloc_internal(jobs, kMemDynamicArray);
+    jobs = static_cast<JobInfo*>(storage);
+    capacity = rounded;
+    return true;
+}
 
 JobScheduler::JobScheduler(int workerCount, int groupCount, int firstProcessor)
     : m_Groups(new JobGroup[groupCount])
@@ -72,7 +122,14 @@ JobGroupID JobScheduler::BeginGroup(int maxJobs)
 {
     for (bool force : {false, true})
     {
-        const JobGroupID id = TryBeginGroup(maxJobs, force);
+        bool outOfMemory = false;
+        const JobGroupID id = TryBeginGroup(maxJobs, force, outOfMemory);
+        if (outOfMemory)
+        {
+            // The caller's jobs then run at once on the submitting thread.
+            ErrorString(Format("JobScheduler: no memory for a group of %d jobs", maxJobs).c_str());
+            return kNoGroup;
+        }
         if (id != kNoGroup)
             return id;
     }
@@ -80,7 +137,7 @@ JobGroupID JobScheduler::BeginGroup(int maxJobs)
     return kNoGroup;
 }
 
-JobGroupID JobScheduler::TryBeginGroup(int maxJobs, bool force)
+JobGroupID JobScheduler::TryBeginGroup(int maxJobs, bool force, bool& outOfMemory)
 {
     SimpleLock::AutoLock lock(m_Lock);
     for (int id = 0; id < m_GroupCount; ++id)
@@ -105,14 +162,18 @@ JobGroupID JobScheduler::TryBeginGroup(int maxJobs, bool force)
         }
 
         const size_t count = static_cast<size_t>(std::max(maxJobs, 0));
+        if (!group.Reserve(count))
+        {
+            group.activeCount.store(-1);
+            outOfMemory = true;
+            return kNoGroup;
+        }
         group.submitted.store(0);
         group.nextJob.store(0);
-        if (group.jobs.capacity() < count)
-        {
-            size_t capacity = (count + kJobArrayGranularity - 1) / kJobArrayGranularity * kJobArrayGranularity;
-            group.jobs.reserve(std::max(capacity, count));
-        }
-        group.jobs.resize(count);
+        group.finished.store(0);
+        group.waiting.store(0);
+        group.maxJobs = count;
+        group.open.store(true);
         return id;
     }
     return kNoGroup;
@@ -123,7 +184,9 @@ static void RunJobFunction(const JobInfo& job)
     void* result = job.func(job.userData);
     if (job.result)
     {
-        FullMemoryBarrier();
+        // The job's own writes come before its result; the count that
+        // publishes both to the waiter follows (RunJob).
+        std::atomic_thread_fence(std::memory_order_release);
         *job.result = result;
     }
 }
@@ -143,16 +206,30 @@ bool JobScheduler::SubmitJob(JobGroupID groupID, JobFunc func, void* userData, v
     }
 
     JobGroup& group = m_Groups[groupID];
-    const int index = group.submitted.load();
-    if (index < 0 || static_cast<size_t>(index) >= group.jobs.size())
+    if (!group.open.load())
+    {
+        ErrorString("JobScheduler: job submitted to a group that is not open");
+        return false;
+    }
+    const int index = group.submitted.load(std::memory_order_relaxed);
+    if (index < 0 || static_cast<size_t>(index) >= group.maxJobs)
     {
         ErrorString("JobScheduler: more jobs submitted than the group was opened for");
         return false;
     }
-    group.activeCount.fetch_add(1);
     group.jobs[index] = job;
-    const int submitted = group.submitted.fetch_add(1) + 1;
-    WakeIdleWorkers(submitted - group.nextJob.load());
+    // Published after the job is written; ordered before the look at the
+    // idle workers, against a worker that counts itself idle and then looks
+    // for work.
+    group.submitted.store(index + 1, std::memory_order_seq_cst);
+    // The opener wakes one sleeping worker at most; a worker that takes jobs
+    // and still sees some waiting wakes the next (RunWorkerJobs). A woken
+    // thread tends to take the processor of the one that woke it, and the
+    // opener still has jobs to hand out. While workers are busy (or
+    // spinning) nobody sleeps, and the hand-out counter, which they keep
+    // changing, is not read.
+    if (m_IdleWorkers.load(std::memory_order_seq_cst) > 0)
+        WakeIdleWorkers(std::min(1, index + 1 - group.nextJob.load(std::memory_order_relaxed)));
     return true;
 }
 
@@ -167,20 +244,44 @@ void JobScheduler::WaitForGroup(JobGroupID groupID)
     }
 
     JobGroup& group = m_Groups[groupID];
-    if (group.activeCount.fetch_sub(1) - 1 > 0)
+    if (!group.open.exchange(false))
+    {
+        ErrorString("JobScheduler: waiting for a group that is not open");
+        return;
+    }
+    // The opener submits no more: the count is final.
+    const int submitted = group.submitted.load(std::memory_order_relaxed);
+    if (group.finished.load(std::memory_order_acquire) != submitted)
     {
         m_PreferredGroup.store(groupID);
-        JobInfo job;
-        while (TakeJobFromGroup(group, job))
-            RunJob(job, groupID);
-        group.doneSemaphore.WaitForSignal();
+        JobBatch batch;
+        while (TakeJobsFromGroup(group, batch) != 0)
+            RunJobs(batch, groupID);
+        // The last jobs run on workers and end soon: look, then give the
+        // processor to them for a while, before sleeping (a sleeper's
+        // wake-up costs more than the jobs' tail).
+        const auto done = [&] { return group.finished.load(std::memory_order_acquire) == submitted; };
+        if (!SpinUntil(done))
+        {
+            const double deadline = GetMonotonicTimeInSeconds() + kWaiterYieldSeconds;
+            while (!done() && GetMonotonicTimeInSeconds() < deadline)
+                sched_yield();
+        }
+        if (group.finished.load(std::memory_order_acquire) != submitted)
+        {
+            group.waiting.store(1, std::memory_order_seq_cst);
+            int expected = 1;
+            if (group.finished.load(std::memory_order_seq_cst) != submitted ||
+                !group.waiting.compare_exchange_strong(expected, 0))
+                group.doneSemaphore.WaitForSignal();
+        }
     }
-    group.activeCount.fetch_sub(1);
+    group.activeCount.store(-1);
 }
 
 void JobScheduler::WakeIdleWorkers(int count)
 {
-    for (int woken = 0; woken < count && m_IdleWorkers.load() > 0; ++woken)
+    for (int woken = 0; woken < count && m_IdleWorkers.load(std::memory_order_seq_cst) > 0; ++woken)
     {
         if (m_IdleWorkers.fetch_sub(1) - 1 < 0)
         {
@@ -191,23 +292,34 @@ void JobScheduler::WakeIdleWorkers(int count)
     }
 }
 
-bool JobScheduler::TakeJobFromGroup(JobGroup& group, JobInfo& job)
+// Takes the next jobs of the group in hand-out order: while many are
+// waiting a share of them at once (fewer trips to the shared counter, and
+// neighbouring jobs, which often touch neighbouring memory, on one thread),
+// one at a time towards the end so that every thread gets some.
+int JobScheduler::TakeJobsFromGroup(JobGroup& group, JobBatch& batch) const
 {
-    int next = group.nextJob.load();
-    while (next < group.submitted.load())
+    int next = group.nextJob.load(std::memory_order_relaxed);
+    for (;;)
     {
-        if (group.nextJob.compare_exchange_weak(next, next + 1))
+        const int available = group.submitted.load(std::memory_order_acquire) - next;
+        if (available <= 0)
+            return 0;
+        const int take = std::clamp(available / (2 * (m_WorkerCount + 1)), 1, kMaxBatch);
+        if (group.nextJob.compare_exchange_weak(next, next + take, std::memory_order_acq_rel,
+                                                std::memory_order_relaxed))
         {
-            job = group.jobs[next];
-            return true;
+            for (int i = 0; i < take; ++i)
+                batch.jobs[i] = group.jobs[next + i];
+            batch.count = take;
+            return take;
         }
     }
-    return false;
 }
 
-bool JobScheduler::FetchNextJob(int& currentGroup, JobInfo& job)
+bool JobScheduler::FetchNextJobs(int& currentGroup, JobBatch& batch)
 {
-    if (currentGroup != -1 && currentGroup == m_PreferredGroup.load() && TakeJobFromGroup(m_Groups[currentGroup], job))
+    if (currentGroup != -1 && currentGroup == m_PreferredGroup.load() &&
+        TakeJobsFromGroup(m_Groups[currentGroup], batch) != 0)
         return true;
 
     SimpleLock::AutoLock lock(m_Lock);
@@ -223,7 +335,7 @@ bool JobScheduler::FetchNextJob(int& currentGroup, JobInfo& job)
         if (group.nextJob.load() >= group.submitted.load())
             continue;
         group.attachedWorkers++;
-        if (TakeJobFromGroup(group, job))
+        if (TakeJobsFromGroup(group, batch) != 0)
         {
             m_PreferredGroup.store(id);
             currentGroup = id;
@@ -234,12 +346,50 @@ bool JobScheduler::FetchNextJob(int& currentGroup, JobInfo& job)
     return false;
 }
 
-void JobScheduler::RunJob(const JobInfo& job, int groupID)
+void JobScheduler::RunJobs(const JobBatch& batch, int groupID)
 {
-    RunJobFunction(job);
+    for (int i = 0; i < batch.count; ++i)
+        RunJobFunction(batch.jobs[i]);
     JobGroup& group = m_Groups[groupID];
-    if (group.activeCount.fetch_sub(1) - 1 == 0)
+    // The results are stored before the count says the jobs are done.
+    const int finished = group.finished.fetch_add(batch.count, std::memory_order_seq_cst) + batch.count;
+    if (group.waiting.load(std::memory_order_seq_cst) == 0 ||
+        finished != group.submitted.load(std::memory_order_relaxed))
+        return;
+    int expected = 1;
+    if (group.waiting.compare_exchange_strong(expected, 0))
         group.doneSemaphore.Signal();
+}
+
+bool JobScheduler::HasPendingJob() const
+{
+    for (int id = 0; id < m_GroupCount; ++id)
+    {
+        const JobGroup& group = m_Groups[id];
+        if (group.nextJob.load(std::memory_order_relaxed) < group.submitted.load(std::memory_order_acquire))
+            return true;
+    }
+    return false;
+}
+
+// Polls done() for a short while; a thread that is about to have work
+// (jobs come in bursts, a frame's groups one after another) is spared a
+// sleep and a wake-up in the kernel.
+template <class Done>
+bool JobScheduler::SpinUntil(Done done)
+{
+    const double deadline = GetMonotonicTimeInSeconds() + kSpinSeconds;
+    for (int round = 0;; ++round)
+    {
+        for (int i = 0; i < 64; ++i)
+        {
+            if (done())
+                return true;
+            CpuRelax();
+        }
+        if (GetMonotonicTimeInSeconds() > deadline)
+            return done();
+    }
 }
 
 void* JobScheduler::WorkerLoop(void* data)
@@ -248,16 +398,33 @@ void* JobScheduler::WorkerLoop(void* data)
     int currentGroup = -1;
     while (!scheduler.m_Quit.load())
     {
-        JobInfo job;
-        if (scheduler.FetchNextJob(currentGroup, job))
+        JobBatch batch;
+        if (scheduler.FetchNextJobs(currentGroup, batch))
         {
-            scheduler.RunJob(job, currentGroup);
+            // Jobs are left for another worker: wake one, which does the same.
+            const JobGroup& group = scheduler.m_Groups[currentGroup];
+            if (scheduler.m_IdleWorkers.load(std::memory_order_relaxed) > 0 &&
+                group.submitted.load(std::memory_order_relaxed) > group.nextJob.load(std::memory_order_relaxed))
+                scheduler.WakeIdleWorkers(1);
+            scheduler.RunJobs(batch, currentGroup);
+            continue;
         }
-        else
+        if (scheduler.SpinUntil([&] { return scheduler.m_Quit.load() || scheduler.HasPendingJob(); }))
+            continue;
+        scheduler.m_IdleWorkers.fetch_add(1, std::memory_order_seq_cst);
+        // A job submitted just before this worker counted itself idle found
+        // nobody to wake: take the idle mark back, unless a submitter has
+        // already claimed it, whose post the sleep below then consumes.
+        if (scheduler.HasPendingJob())
         {
-            scheduler.m_IdleWorkers.fetch_add(1);
-            scheduler.m_WakeSemaphore.WaitForSignal();
+            int idle = scheduler.m_IdleWorkers.load();
+            while (idle > 0 && !scheduler.m_IdleWorkers.compare_exchange_weak(idle, idle - 1))
+            {
+            }
+            if (idle > 0)
+                continue;
         }
+        scheduler.m_WakeSemaphore.WaitForSignal();
     }
     return nullptr;
 }

@@ -41,13 +41,15 @@ public:
     JobScheduler(const JobScheduler&) = delete;
     JobScheduler& operator=(const JobScheduler&) = delete;
 
-    // Opens a group for at most maxJobs jobs; kNoGroup when all are open.
+    // Opens a group for at most maxJobs jobs; kNoGroup (logged) when all are
+    // open or the jobs cannot be held in memory.
     JobGroupID BeginGroup(int maxJobs);
-    // False (logged) for an invalid group id or a job beyond the group's
-    // announced count; the job is then not run.
+    // False (logged) for an invalid group id, a group that is not open or a
+    // job beyond the group's announced count; the job is then not run.
     bool SubmitJob(JobGroupID group, JobFunc func, void* userData, void** result);
     // Returns once every job of the group has finished and its result is
-    // stored; the group is then free.
+    // stored; the group is then free. A group that is not open (never
+    // opened, or already waited for) is refused with a message.
     void WaitForGroup(JobGroupID group);
 
     int GetWorkerCount() const { return m_WorkerCount; }
@@ -56,11 +58,21 @@ public:
 private:
     struct JobGroup;
 
-    JobGroupID TryBeginGroup(int maxJobs, bool force);
-    bool FetchNextJob(int& currentGroup, JobInfo& job);
-    static bool TakeJobFromGroup(JobGroup& group, JobInfo& job);
-    void RunJob(const JobInfo& job, int group);
+    JobGroupID TryBeginGroup(int maxJobs, bool force, bool& outOfMemory);
+    // Jobs taken from a group at once, run one after the other.
+    static constexpr int kMaxBatch = 16;
+    struct JobBatch
+    {
+        JobInfo jobs[kMaxBatch];
+        int count = 0;
+    };
+    bool FetchNextJobs(int& currentGroup, JobBatch& batch);
+    int TakeJobsFromGroup(JobGroup& group, JobBatch& batch) const;
+    void RunJobs(const JobBatch& batch, int group);
     void WakeIdleWorkers(int count);
+    bool HasPendingJob() const;
+    template <class Done>
+    static bool SpinUntil(Done done);
     static void* WorkerLoop(void* scheduler);
 
     std::unique_ptr<JobGroup[]> m_Groups;

@@ -3,9 +3,9 @@
 #include "Runtime/Threads/ThreadedStreamBuffer.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <new>
 
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Threads/MemoryBarrier.h"
 #include "Runtime/Threads/MonotonicTime.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -42,6 +42,7 @@ void ThreadedStreamBuffer::ResetStates()
 {
     m_Reader->Reset();
     m_Writer->Reset();
+    m_WriterLapEnd = 0;
 }
 
 void ThreadedStreamBuffer::SetBuffer(void* buffer, uint32_t size, bool owned)
@@ -64,7 +65,13 @@ void ThreadedStreamBuffer::Create(Mode mode, uint32_t size)
     Destroy();
     m_Mode = mode;
     if (size != 0)
-        SetBuffer(std::malloc(size), size, true);
+    {
+        // Without its buffer the stream stays empty: every item is then
+        // refused instead of written through a null buffer.
+        void* buffer = malloc_internal(size, 16, kMemUtility, kAllocateOptionNone, __FILE__, __LINE__);
+        if (buffer != nullptr)
+            SetBuffer(buffer, size, true);
+    }
     m_Writer->bufferEnd = m_BufferSize;
     if (mode == kModeThreaded)
         CreateSynchronisation();
@@ -106,7 +113,7 @@ void ThreadedStreamBuffer::ResetGrowable()
 void ThreadedStreamBuffer::Destroy()
 {
     if (m_OwnsBuffer)
-        std::free(m_Buffer);
+        free_alloc_internal(m_Buffer, kMemUtility);
     SetBuffer(nullptr, 0, false);
     ResetStates();
     m_Reader = &m_States[0];
@@ -194,12 +201,12 @@ bool ThreadedStreamBuffer::HandleWriteOverflow(uint32_t& start, uint32_t& end)
             ErrorString("ThreadedStreamBuffer: item too large");
             return false;
         }
-        void* grown = m_OwnsBuffer ? std::realloc(m_Buffer, newSize) : std::malloc(newSize);
+        // A failed growth is the memory manager's report; the old buffer
+        // stays as it was.
+        void* grown = realloc_internal(m_OwnsBuffer ? m_Buffer : nullptr, newSize, 16, kMemUtility,
+                                       kAllocateOptionNone, __FILE__, __LINE__);
         if (!grown)
-        {
-            ErrorString("ThreadedStreamBuffer: out of memory while growing");
             return false;
-        }
         if (!m_OwnsBuffer && m_BufferSize != 0)
             memcpy(grown, m_Buffer, m_BufferSize);
         SetBuffer(grown, static_cast<uint32_t>(newSize), true);
@@ -230,6 +237,16 @@ bool ThreadedStreamBuffer::HandleReadOverflow(uint32_t& start, uint32_t& end)
     return WaitForRing(false, start, end);
 }
 
+// How far a writer one lap ahead may go while the reader has released up to
+// readerPos of the previous lap. A reader that released everything the
+// writer left there (up to where the writer wrapped) is done with the whole
+// lap: an item larger than the room before the reader's position must not
+// wait for a reader that itself waits for that item.
+uint32_t ThreadedStreamBuffer::WriterEndBehindReader(uint32_t readerPos) const
+{
+    return readerPos == m_WriterLapEnd ? m_BufferSize : readerPos;
+}
+
 // The ring's side of an overflow: wraps the item to the start when it passes
 // the buffer's end, then sleeps until the other side's published position
 // leaves room for it.
@@ -255,6 +272,8 @@ bool ThreadedStreamBuffer::WaitForRing(bool isWriter, uint32_t& start, uint32_t&
     m_Mutex.Lock();
     if (end > m_BufferSize)
     {
+        if (isWriter)
+            m_WriterLapEnd = own.bufferPos;
         end -= start;
         start = 0;
         own.bufferPos = 0;
@@ -270,7 +289,7 @@ bool ThreadedStreamBuffer::WaitForRing(bool isWriter, uint32_t& start, uint32_t&
         if (writerLap == readerLap)
             own.bufferEnd = isWriter ? m_BufferSize : otherPos;
         else if (writerLap == readerLap + 1)
-            own.bufferEnd = isWriter ? otherPos : m_BufferSize;
+            own.bufferEnd = isWriter ? WriterEndBehindReader(otherPos) : m_BufferSize;
         else
             own.bufferEnd = 0;
         if (end <= own.bufferEnd)
@@ -292,14 +311,38 @@ bool ThreadedStreamBuffer::WaitForRing(bool isWriter, uint32_t& start, uint32_t&
     return true;
 }
 
-void ThreadedStreamBuffer::WriteStreamingData(const void* data, uint32_t size, uint32_t alignment, uint32_t chunkSize)
+// The chunk size a streamed block of `size` bytes uses; 0 (logged) when it
+// cannot be streamed. A ring holds a chunk until its marker is written, so a
+// chunk that cannot lie in the ring together with its marker would wait for
+// room forever: both sides of a ring see the same ring size and cut such
+// chunks alike, while recorded streams keep the caller's chunk size.
+uint32_t ThreadedStreamBuffer::StreamChunkSize(uint32_t size, uint32_t chunkSize, uint32_t alignment) const
 {
     if (size != 0 && chunkSize == 0)
     {
         ErrorString("ThreadedStreamBuffer: streaming needs a chunk size above 0");
-        return;
+        return 0;
     }
+    if (m_Mode != kModeThreaded || size == 0)
+        return chunkSize;
+    const uint32_t marker = sizeof(uint32_t);
+    const uint32_t room = m_BufferSize < 2 * marker ? 0 : (m_BufferSize - marker) / marker * marker;
+    const uint32_t step = std::max(alignment, 1u);
+    chunkSize = std::min(chunkSize, room / step * step);
+    if (chunkSize == 0)
+        ErrorString("ThreadedStreamBuffer: the ring is too small for a chunk and its marker");
+    return chunkSize;
+}
+
+void ThreadedStreamBuffer::WriteStreamingData(const void* data, uint32_t size, uint32_t alignment, uint32_t chunkSize)
+{
+    chunkSize = StreamChunkSize(size, chunkSize, alignment);
+    if (size != 0 && chunkSize == 0)
+        return;
+    // The size word goes out on its own: a reader that waits for it must not
+    // hold the room the first chunk needs.
     WriteValueType<uint32_t>(size);
+    WriteSubmitData();
     const char* source = static_cast<const char*>(data);
     for (uint32_t offset = 0; offset < size;)
     {
@@ -317,12 +360,11 @@ void ThreadedStreamBuffer::WriteStreamingData(const void* data, uint32_t size, u
 
 void ThreadedStreamBuffer::ReadStreamingData(void* destination, uint32_t size, uint32_t alignment, uint32_t chunkSize)
 {
+    chunkSize = StreamChunkSize(size, chunkSize, alignment);
     if (size != 0 && chunkSize == 0)
-    {
-        ErrorString("ThreadedStreamBuffer: streaming needs a chunk size above 0");
         return;
-    }
     ReadValueType<uint32_t>();
+    ReadReleaseData();
     char* target = static_cast<char*>(destination);
     for (uint32_t offset = 0; offset < size;)
     {

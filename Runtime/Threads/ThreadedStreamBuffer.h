@@ -103,6 +103,8 @@ private:
     void SetBuffer(void* buffer, uint32_t size, bool owned);
     void Publish(BufferState& state, std::atomic<int>& otherWaiting, PlatformSemaphore& otherSemaphore);
     bool WaitForRing(bool isWriter, uint32_t& start, uint32_t& end);
+    uint32_t WriterEndBehindReader(uint32_t readerPos) const;
+    uint32_t StreamChunkSize(uint32_t size, uint32_t chunkSize, uint32_t alignment) const;
     void* Reserve(BufferState& state, bool isWriter, uint32_t size, uint32_t alignment);
 
     Mode m_Mode = kModeReadOnly;
@@ -113,6 +115,8 @@ private:
     BufferState* m_Reader;
     BufferState* m_Writer;
     BufferState m_States[2];
+    // Where the writer left its previous lap (its position when it wrapped).
+    uint32_t m_WriterLapEnd = 0;
     Mutex m_Mutex;
     PlatformSemaphore m_ReadSemaphore;
     PlatformSemaphore m_WriteSemaphore;

@@ -11,6 +11,7 @@
 #include <functional>
 #include <string>
 
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Serialize/PersistentManager.h"
@@ -26,6 +27,8 @@ protected:
 
     void TearDown() override
     {
+        if (g_RuntimeInitialized)
+            ExpectRealAllocators();
         if (GetPersistentManagerPtr() != nullptr)
             PlayerCleanup(true, true);
         RuntimeCleanup();
@@ -51,12 +54,24 @@ protected:
     // Starts the engine on the data folder and loads the first scene.
     void StartPlayer()
     {
+        ExpectRealAllocators();
         ASSERT_TRUE(PlayerInitEngineNoGraphics(m_Data.Path(), m_Data.Path()));
         ASSERT_TRUE(PlayerInitEngineGraphics(true));
         PlayerLoadFirstLevel();
     }
 
     ScopedTempFolder m_Data;
+
+    // Every test of the process starts the runtime again after the previous
+    // one cleaned it up; the engine must then run on its own allocators, not
+    // on the heap meant for before start-up and after shut-down.
+    static void ExpectRealAllocators()
+    {
+        MemoryManager& manager = GetMemoryManager();
+        EXPECT_TRUE(manager.IsActive());
+        for (MemLabelId label : {kMemDefault, kMemBaseObject, kMemTexture, kMemNewDelete, kMemTempAlloc})
+            EXPECT_NE(manager.GetAllocator(label), manager.GetFallbackAllocator()) << MemLabelName[label.label];
+    }
 
 private:
     std::filesystem::path m_SavedDirectory;

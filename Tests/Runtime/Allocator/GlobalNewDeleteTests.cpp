@@ -194,3 +194,45 @@ TEST(MemoryManagerLifeCycleDeathTest, ProcessWideManagerStartsRoutesAndStops)
         },
         ::testing::ExitedWithCode(0), "");
 }
+
+// Runtime clean-up and initialisation again in one process (as a test
+// fixture does per test): the second start runs on the real allocators, and
+// a block of the first start is still freed by its own allocator.
+TEST(MemoryManagerLifeCycleDeathTest, ProcessWideManagerStartsAgainAfterAStop)
+{
+    EXPECT_EXIT(
+        {
+            MemoryManager& manager = GetMemoryManager();
+            manager.StaticInitialize();
+            void* first = malloc_internal(100, 16, kMemBaseObject, kAllocateOptionNone, "", 0);
+            BaseAllocator* objects = manager.GetAllocator(kMemBaseObject);
+            manager.StaticDestroy();
+
+            manager.StaticInitialize();
+            int failures = 0;
+            for (MemLabelId label : {kMemDefault, kMemBaseObject, kMemTexture, kMemNewDelete})
+            {
+                BaseAllocator* allocator = manager.GetAllocator(label);
+                if (allocator == manager.GetFallbackAllocator())
+                {
+                    fprintf(stderr, "failed: %s on the fallback heap\n", MemLabelName[label.label]);
+                    ++failures;
+                }
+            }
+            if (manager.GetTempAllocator() == nullptr || manager.GetTempAllocator()->GetCurrentAllocator() == nullptr)
+            {
+                fprintf(stderr, "failed: no temporary stack\n");
+                ++failures;
+            }
+            const size_t before = objects->GetNumberOfAllocations();
+            free_alloc_internal(first, kMemBaseObject);
+            if (objects->GetNumberOfAllocations() != before - 1)
+            {
+                fprintf(stderr, "failed: the first start's block was not freed by its allocator\n");
+                ++failures;
+            }
+            manager.StaticDestroy();
+            exit(failures == 0 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}

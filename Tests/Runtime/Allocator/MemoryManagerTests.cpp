@@ -237,6 +237,64 @@ TEST(MemoryManager, AfterShutDownAllocationsUseTheFallbackAndOldFreesAreIgnored)
     LowLevelAllocator::Free(AllocationHeader::GetRaw(old));
 }
 
+TEST(MemoryManager, RestartBringsTheSameAllocatorsBackAndTheyStillOwnTheirOldBlocks)
+{
+    MemoryManager manager;
+    manager.StaticInitialize();
+    BaseAllocator* objects = manager.GetAllocator(kMemBaseObject);
+    void* old = manager.Allocate(100, 16, kMemBaseObject);
+    manager.StaticDestroy();
+    manager.StaticInitialize();
+
+    EXPECT_TRUE(manager.IsActive());
+    EXPECT_EQ(manager.GetAllocatorCount(), 5);
+    const struct
+    {
+        MemLabelId label;
+        const char* name;
+    } routes[] = {{kMemDefault, "ALLOC_DEFAULT"},     {kMemNewDelete, "IOS new_delete"},
+                  {kMemBaseObject, "ALLOC_GAMEOBJECT"}, {kMemTexture, "ALLOC_GFX"},
+                  {kMemProfiler, "ALLOC_PROFILER"},   {kMemTempAlloc, "ALLOC_TEMP_THREAD"},
+                  {kMemStaticString, "ALLOC_FALLBACK"}};
+    for (const auto& route : routes)
+        EXPECT_EQ(AllocatorName(manager, route.label), route.name) << MemLabelName[route.label.label];
+    ASSERT_NE(manager.GetTempAllocator()->GetCurrentAllocator(), nullptr);
+    EXPECT_EQ(manager.GetTempAllocator()->GetCurrentAllocator()->GetBlockSize(), 0x80000u);
+
+    // The block of the first start is freed by the allocator that made it.
+    EXPECT_EQ(manager.GetAllocatorContainingPtr(old), objects);
+    const size_t before = objects->GetNumberOfAllocations();
+    manager.Deallocate(old, kMemDefault);
+    EXPECT_EQ(objects->GetNumberOfAllocations(), before - 1);
+    manager.StaticDestroy();
+}
+
+TEST(MemoryManager, ReallocatingToZeroBytesGivesABlockWithoutAReport)
+{
+    StartedManager manager;
+    for (MemLabelId label : {kMemNewDelete, kMemDefault, kMemBaseObject, kMemStaticString, kMemTempAlloc})
+    {
+        ConsoleCapture console;
+        void* p = manager->Allocate(64, 16, label);
+        BaseAllocator* owner = manager->GetAllocatorContainingPtr(p);
+        ASSERT_NE(owner, nullptr);
+        void* q = manager->Reallocate(p, 0, 16, label);
+        ASSERT_NE(q, nullptr) << MemLabelName[label.label];
+        EXPECT_EQ(manager->GetAllocatorContainingPtr(q), owner) << MemLabelName[label.label];
+        EXPECT_FALSE(console.Contains("Could not allocate memory")) << MemLabelName[label.label];
+        manager->Deallocate(q, label);
+        EXPECT_EQ(manager->GetAllocatorContainingPtr(q), nullptr) << MemLabelName[label.label];
+    }
+
+    // A block the platform handed out directly behaves alike.
+    ConsoleCapture console;
+    void* platform = malloc(64);
+    void* q = manager->Reallocate(platform, 0, 16, kMemDefault);
+    EXPECT_NE(q, nullptr);
+    EXPECT_FALSE(console.Contains("Could not allocate memory"));
+    manager->Deallocate(q, kMemDefault);
+}
+
 TEST(MemoryManager, ReallocateUnderAnotherLabelMovesTheBlockToThatAllocator)
 {
     StartedManager manager;

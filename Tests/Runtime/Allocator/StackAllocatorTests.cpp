@@ -188,6 +188,34 @@ TEST_F(StackAllocatorTest, SetBlockSizeResizesAnEmptyStack)
     EXPECT_EQ(stack.GetBlockSize(), 256 * KB);
 }
 
+TEST_F(StackAllocatorTest, SetBlockSizeWhileInUseWaitsUntilTheStackIsEmpty)
+{
+    const size_t overflowBlocks = Overflow()->GetNumberOfAllocations();
+    char* a = static_cast<char*>(stack.Allocate(1000, 16));
+    char* b = static_cast<char*>(stack.Allocate(2000, 16));
+    Fill(a, 1000, 1);
+    Fill(b, 2000, 2);
+    // Growing to 1 MB would move the block out from under both.
+    stack.SetBlockSize(MB);
+    EXPECT_EQ(stack.GetBlockSize(), 64 * KB);
+    EXPECT_TRUE(stack.InBlock(a));
+    EXPECT_TRUE(stack.IsTop(b));
+    EXPECT_TRUE(HasPattern(a, 1000, 1));
+    EXPECT_TRUE(HasPattern(b, 2000, 2));
+
+    stack.Deallocate(a);  // out of order: b still holds the stack
+    EXPECT_EQ(stack.GetBlockSize(), 64 * KB);
+    EXPECT_TRUE(HasPattern(b, 2000, 2));
+    stack.Deallocate(b);
+    EXPECT_TRUE(stack.IsEmpty());
+    EXPECT_EQ(stack.GetBlockSize(), MB);
+    EXPECT_EQ(stack.GetReservedSizeTotal(), MB);
+    void* big = stack.Allocate(900 * KB, 16);
+    EXPECT_TRUE(stack.InBlock(big));
+    stack.Deallocate(big);
+    EXPECT_EQ(Overflow()->GetNumberOfAllocations(), overflowBlocks);
+}
+
 TEST_F(StackAllocatorTest, OversizedRequestGoesToTheOverflowNotIntoTheBlock)
 {
     EXPECT_EQ(stack.Allocate(SIZE_MAX - 8, 16), nullptr);

@@ -2,7 +2,10 @@
 // the platform-backed allocator of kMemNewDelete.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdlib>
+#include <thread>
 #include <vector>
 
 #include "AllocatorTestSupport.h"
@@ -13,6 +16,16 @@ using namespace AllocatorTest;
 
 typedef VexelDefaultAllocator<LowLevelAllocator> DefaultAllocator;
 typedef VexelDefaultAllocator<FailingLowLevelAllocator> FailingDefaultAllocator;
+
+namespace
+{
+// Keeps a value the optimiser must compute.
+std::atomic<size_t> gSink{0};
+void KeepValue(size_t value)
+{
+    gSink.store(value, std::memory_order_relaxed);
+}
+}
 
 TEST(AllocationHeader, PaddingFollowsTheRawAddress)
 {
@@ -72,6 +85,75 @@ TEST(GranuleOwnershipTable, CoversTheUserAddressSpace)
     void* outside = reinterpret_cast<void*>(uintptr_t(1) << 48);
     EXPECT_FALSE(table.Set(outside, &made));
     EXPECT_FALSE(table.Test(outside));
+}
+
+// A leaf whose last bit goes is kept (look-ups run without a lock) but is
+// reported as released, and as made again when its span is used again.
+TEST(GranuleOwnershipTable, AnEmptiedLeafIsReportedReleasedAndMadeAgain)
+{
+    GranuleOwnershipTable table;
+    const uintptr_t base = uintptr_t(1) << 40;
+    void* a = reinterpret_cast<void*>(base);
+    void* b = reinterpret_cast<void*>(base + 32);
+    size_t made = 0, released = 0;
+    ASSERT_TRUE(table.Set(a, &made));
+    EXPECT_GT(made, GranuleOwnershipTable::kLeafBytes);
+    ASSERT_TRUE(table.Set(b, &made));
+    EXPECT_EQ(made, 0u);
+    table.Clear(a, &released);
+    EXPECT_EQ(released, 0u);
+    table.Clear(b, &released);
+    EXPECT_EQ(released, GranuleOwnershipTable::kLeafBytes);
+    table.Clear(b, &released);  // clearing a clear bit changes nothing
+    EXPECT_EQ(released, 0u);
+    ASSERT_TRUE(table.Set(b, &made));
+    EXPECT_EQ(made, GranuleOwnershipTable::kLeafBytes);
+    EXPECT_TRUE(table.Test(b));
+    EXPECT_FALSE(table.Test(a));
+}
+
+// Threads set and clear granules side by side in the same leaves and make
+// the missing tables at the same time; every bit ends as its thread left it.
+TEST(GranuleOwnershipTable, ThreadsShareLeavesWithoutALock)
+{
+    GranuleOwnershipTable table;
+    constexpr int kThreads = 4;
+    constexpr int kGranules = 4096;
+    const uintptr_t base = uintptr_t(3) << 40;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+    {
+        threads.emplace_back([&, t] {
+            // Thread t owns granules t, t + 4, t + 8, ...: neighbours share
+            // every word.
+            for (int round = 0; round < 3; ++round)
+            {
+                for (int g = t; g < kGranules; g += kThreads)
+                {
+                    size_t made = 0, released = 0;
+                    void* p = reinterpret_cast<void*>(base + uintptr_t(g) * 16);
+                    table.Set(p, &made);
+                    if ((g / kThreads + round) % 2 == 0)
+                        table.Clear(p, &released);
+                }
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    int set = 0;
+    for (int g = 0; g < kGranules; ++g)
+    {
+        const bool expected = ((g / kThreads) + 2) % 2 != 0;
+        const bool actual = table.Test(reinterpret_cast<void*>(base + uintptr_t(g) * 16));
+        EXPECT_EQ(actual, expected) << "granule " << g;
+        set += actual;
+    }
+    EXPECT_EQ(set, kGranules / 2);
+    // 64 KB of granules: eight leaves, each with bits left.
+    int leaves = 0;
+    table.ForEachUsedLeaf([&leaves](uintptr_t, const std::atomic<uint32_t>*) { ++leaves; });
+    EXPECT_EQ(leaves, 8);
 }
 
 TEST(VexelDefaultAllocator, ContainsTheGranuleOfLiveBlocksOnly)
@@ -230,4 +312,201 @@ TEST(IphoneNewLabelAllocator, ReallocateKeepsContentsInBothPaths)
         }
         allocator.Deallocate(grown);
     }
+}
+
+// A freed small block waits in the freeing thread's cache for the next
+// request of its class; it is no longer contained, and the statistics count
+// it as freed.
+TEST(VexelDefaultAllocator, FreedSmallBlocksAreReusedAndNotContainedMeanwhile)
+{
+    DefaultAllocator allocator("test");
+    char* p = static_cast<char*>(allocator.Allocate(24, 16));
+    char* q = static_cast<char*>(allocator.Allocate(100, 16));
+    allocator.Deallocate(p);
+    EXPECT_FALSE(allocator.Contains(p));
+    EXPECT_FALSE(allocator.Contains(p + 15));
+    EXPECT_TRUE(allocator.Contains(q));
+    EXPECT_EQ(allocator.GetAllocatedMemorySize(), 100u);
+    EXPECT_EQ(allocator.GetNumberOfAllocations(), 1u);
+    EXPECT_EQ(allocator.GetReservedSizeTotal(), 100u + 19);
+
+    // The same class (17 to 32 bytes) takes the cached block back.
+    char* again = static_cast<char*>(allocator.Allocate(30, 16));
+    EXPECT_EQ(again, p);
+    EXPECT_TRUE(allocator.Contains(again));
+    EXPECT_EQ(allocator.GetPtrSize(again), 30u);
+    Fill(again, 30, 7);
+    EXPECT_TRUE(HasPattern(again, 30, 7));
+    allocator.Deallocate(again);
+    allocator.Deallocate(q);
+    EXPECT_EQ(allocator.GetNumberOfAllocations(), 0u);
+    EXPECT_EQ(allocator.GetAllocatedMemorySize(), 0u);
+    EXPECT_EQ(allocator.GetPeakAllocatedMemorySize(), 130u);
+}
+
+TEST(VexelDefaultAllocator, StatisticsFollowEveryKindOfBlock)
+{
+    DefaultAllocator allocator("test");
+    struct Case
+    {
+        size_t size;
+        int align;
+    } cases[] = {{0, 16}, {1, 4}, {16, 16}, {17, 16}, {1024, 16}, {1025, 16}, {100, 32}, {5000, 16}, {300, 64}};
+    std::vector<void*> blocks;
+    size_t requested = 0, peak = 0;
+    for (int round = 0; round < 3; ++round)
+    {
+        for (const Case& c : cases)
+        {
+            void* p = allocator.Allocate(c.size, c.align);
+            ASSERT_NE(p, nullptr);
+            EXPECT_TRUE(IsAligned(p, std::max(c.align, 16)));
+            EXPECT_TRUE(allocator.Contains(p));
+            blocks.push_back(p);
+            requested += c.size;
+            peak = std::max(peak, requested);
+        }
+        EXPECT_EQ(allocator.GetAllocatedMemorySize(), requested);
+        EXPECT_EQ(allocator.GetNumberOfAllocations(), blocks.size());
+        EXPECT_EQ(allocator.GetReservedSizeTotal(), requested + 19 * blocks.size());
+        EXPECT_EQ(allocator.GetPeakAllocatedMemorySize(), peak);
+        // Every other block goes.
+        for (size_t i = 0; i < blocks.size(); i += 2)
+        {
+            requested -= allocator.GetPtrSize(blocks[i]);
+            allocator.Deallocate(blocks[i]);
+            blocks[i] = nullptr;
+        }
+        blocks.erase(std::remove(blocks.begin(), blocks.end(), nullptr), blocks.end());
+        EXPECT_EQ(allocator.GetAllocatedMemorySize(), requested);
+        EXPECT_EQ(allocator.GetNumberOfAllocations(), blocks.size());
+    }
+    for (void* p : blocks)
+        allocator.Deallocate(p);
+    EXPECT_EQ(allocator.GetAllocatedMemorySize(), 0u);
+    EXPECT_EQ(allocator.GetNumberOfAllocations(), 0u);
+    EXPECT_EQ(allocator.GetPeakAllocatedMemorySize(), peak);
+}
+
+// A block that was resized loses the room of its class: were it cached as
+// its old class, the next request of that class would get a smaller block
+// (the sanitizer build sees the overrun).
+TEST(VexelDefaultAllocator, AResizedBlockIsNotHandedOutAsItsOldClass)
+{
+    DefaultAllocator allocator("test");
+    for (int round = 0; round < 64; ++round)
+    {
+        void* p = allocator.Allocate(1000, 16);
+        void* q = allocator.Reallocate(p, 8, 32);
+        ASSERT_NE(q, nullptr);
+        allocator.Deallocate(q);
+        char* r = static_cast<char*>(allocator.Allocate(1000, 16));
+        Fill(r, 1000, round);
+        EXPECT_TRUE(HasPattern(r, 1000, round));
+        allocator.Deallocate(r);
+    }
+    // Within its class's room a block is resized in place.
+    char* p = static_cast<char*>(allocator.Allocate(20, 16));
+    Fill(p, 20, 3);
+    EXPECT_EQ(allocator.Reallocate(p, 32, 16), p);
+    EXPECT_EQ(allocator.GetPtrSize(p), 32u);
+    EXPECT_EQ(allocator.GetAllocatedMemorySize(), 32u);
+    char* moved = static_cast<char*>(allocator.Reallocate(p, 33, 16));
+    EXPECT_TRUE(HasPattern(moved, 20, 3));
+    allocator.Deallocate(moved);
+    EXPECT_EQ(allocator.GetAllocatedMemorySize(), 0u);
+}
+
+TEST(VexelDefaultAllocator, FreeingACachedBlockAgainIsReportedAndHarmless)
+{
+    DefaultAllocator allocator("test");
+    void* p = allocator.Allocate(40, 16);
+    allocator.Deallocate(p);
+    {
+        ConsoleCapture console;
+        allocator.Deallocate(p);
+        EXPECT_TRUE(console.Contains("A block of the default allocator was freed twice"));
+    }
+    {
+        // Through the ownership test the memory manager makes: the block is
+        // taken as this allocator's, so it never reaches the platform.
+        ConsoleCapture console;
+        EXPECT_TRUE(allocator.TryDeallocate(p));
+        EXPECT_TRUE(console.Contains("A block of the default allocator was freed twice"));
+    }
+    EXPECT_EQ(allocator.GetNumberOfAllocations(), 0u);
+    void* a = allocator.Allocate(40, 16);
+    void* b = allocator.Allocate(40, 16);
+    EXPECT_NE(a, b);
+    allocator.Deallocate(a);
+    allocator.Deallocate(b);
+}
+
+// Blocks made on one thread and freed on others, while the allocator's
+// statistics are read from yet another; at the end every count is back to
+// zero and every cache has gone with its thread.
+TEST(VexelDefaultAllocator, BlocksFreedOnOtherThreadsAreCountedOnce)
+{
+    DefaultAllocator allocator("test");
+    constexpr int kThreads = 4;
+    constexpr int kBlocks = 3000;
+    std::vector<void*> blocks[kThreads];
+    for (int t = 0; t < kThreads; ++t)
+        for (int i = 0; i < kBlocks; ++i)
+            blocks[t].push_back(allocator.Allocate(size_t(1 + (i * 37 + t) % 1500), 16));
+    EXPECT_EQ(allocator.GetNumberOfAllocations(), size_t(kThreads * kBlocks));
+
+    std::atomic<bool> done{false};
+    std::thread reader([&] {
+        while (!done.load())
+            KeepValue(allocator.GetAllocatedMemorySize() + allocator.GetBookKeepingMemoryUsage());
+    });
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+    {
+        threads.emplace_back([&, t] {
+            // Free the blocks of the next thread's list, and make and free
+            // a few of its own in between.
+            for (void* p : blocks[(t + 1) % kThreads])
+            {
+                allocator.Deallocate(p);
+                allocator.Deallocate(allocator.Allocate(48, 16));
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    done.store(true);
+    reader.join();
+    EXPECT_EQ(allocator.GetNumberOfAllocations(), 0u);
+    EXPECT_EQ(allocator.GetAllocatedMemorySize(), 0u);
+    for (int t = 0; t < kThreads; ++t)
+        for (void* p : blocks[t])
+            EXPECT_FALSE(allocator.Contains(p));
+}
+
+// An allocator that goes while a thread still keeps some of its blocks in
+// its cache: the blocks go with the allocator, and the thread's end later
+// finds nothing to return.
+TEST(VexelDefaultAllocator, AnAllocatorMayGoWhileAThreadKeepsItsBlocks)
+{
+    std::atomic<int> stage{0};
+    auto* allocator = new DefaultAllocator("test");
+    std::thread keeper([&] {
+        for (int i = 0; i < 20; ++i)
+            allocator->Deallocate(allocator->Allocate(size_t(16 + i * 8), 16));
+        stage.store(1);
+        while (stage.load() != 2)
+            std::this_thread::yield();
+        // A new allocator may take the freed one's place in the caches.
+        DefaultAllocator next("next");
+        next.Deallocate(next.Allocate(24, 16));
+        EXPECT_EQ(next.GetNumberOfAllocations(), 0u);
+    });
+    while (stage.load() != 1)
+        std::this_thread::yield();
+    EXPECT_EQ(allocator->GetNumberOfAllocations(), 0u);
+    delete allocator;
+    stage.store(2);
+    keeper.join();
 }

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -364,5 +365,165 @@ TEST_F(DelayedCallTest, NaNDueTimeEndsThePass)
     manager->Update(1);
     EXPECT_TRUE(Calls().empty());
     EXPECT_EQ(1u, manager->GetCallbacks().size());
+}
+}  // namespace
+
+namespace
+{
+TEST_F(DelayedCallTest, ANaNDelayNeverHoldsBackOtherCalls)
+{
+    clock->time = 10.0;
+    Schedule("nan", std::nanf(""), DelayedCallManager::kRunDynamicFrameRate);
+    Schedule("now", 0.0f, DelayedCallManager::kRunDynamicFrameRate);
+    Schedule("soon", 1.0f, DelayedCallManager::kRunDynamicFrameRate);
+    Schedule("nan again", std::nanf(""), DelayedCallManager::kRunDynamicFrameRate);
+    Schedule("earlier", -3.0f, DelayedCallManager::kRunDynamicFrameRate);
+    // The set stays ordered: due times never fall.
+    float last = -std::numeric_limits<float>::infinity();
+    for (const DelayedCallManager::Callback& call : manager->GetCallbacks())
+    {
+        EXPECT_FALSE(std::isnan(call.dueTime));
+        EXPECT_LE(last, call.dueTime);
+        last = call.dueTime;
+    }
+
+    manager->Update(DelayedCallManager::kRunDynamicFrameRate);
+    EXPECT_EQ((Trace{"earlier", "~earlier", "now", "~now"}), Calls());
+    clock->time = 1e9;
+    manager->Update(DelayedCallManager::kRunDynamicFrameRate);
+    EXPECT_EQ((Trace{"earlier", "~earlier", "now", "~now", "soon", "~soon"}), Calls());
+    // The NaN calls never come due; their clean-up runs when they are dropped.
+    manager->ClearAll();
+    EXPECT_EQ((Trace{"earlier", "~earlier", "now", "~now", "soon", "~soon", "~nan", "~nan again"}), Calls());
+}
+
+TEST_F(DelayedCallTest, ARepeatingCallWhoseRateGivesNaNStopsRepeatingWithoutBlockingTheRest)
+{
+    clock->time = 1.0;
+    Schedule("nan rate", 0.0f, 1, std::nanf(""));
+    Schedule("other", -0.5f, 1);
+    manager->Update(1);
+    clock->time = 2.0;
+    Schedule("later", 0.0f, 1);
+    manager->Update(1);
+    EXPECT_EQ((Trace{"nan rate", "other", "~other", "later", "~later"}), Calls());
+    EXPECT_EQ(1u, manager->GetCallbacks().size());
+}
+
+// Repeating calls whose due time a repeat cannot move (a rate below the
+// float spacing at that time, or an infinite due time) run once per pass
+// instead of taking turns forever. The callback ends a runaway pass itself.
+TEST_F(DelayedCallTest, RepeatingCallsThatCannotMoveTheirDueTimeRunOncePerPass)
+{
+    const struct
+    {
+        double time;
+        float delay, rate;
+    } cases[] = {{100000.0, -1.0f, 1e-4f}, {5.0, -std::numeric_limits<float>::infinity(), 1.0f}};
+    for (const auto& c : cases)
+    {
+        manager->ClearAll();
+        gTrace.clear();
+        clock->time = c.time;
+        int runs = 0;
+        gHook = [&](Object*) {
+            if (++runs > 100)
+                manager->ClearAll();
+        };
+        Schedule("hook", c.delay, 1, c.rate);
+        Schedule("hook", c.delay, 1, c.rate);
+        manager->Update(1);
+        EXPECT_EQ(2, runs) << c.time;
+        manager->Update(1);
+        EXPECT_EQ(4, runs) << c.time;
+        gHook = nullptr;
+    }
+}
+
+// A call that runs a pass of its own (a level loaded from a coroutine runs
+// the after-load pass): the outer pass goes on where it was, and calls
+// scheduled meanwhile wait for a later pass.
+TEST_F(DelayedCallTest, APassRunFromACallLeavesTheRunningPassIntact)
+{
+    clock->time = 1.0;
+    gHook = [this](Object*) {
+        gHook = nullptr;
+        manager->Update(DelayedCallManager::kAfterLoadingCompleted);
+        Schedule("after inner", -0.5f, DelayedCallManager::kRunFixedFrameRate);
+    };
+    Schedule("first", -0.9f, DelayedCallManager::kRunFixedFrameRate);
+    Schedule("hook", -0.8f, DelayedCallManager::kRunFixedFrameRate);
+    Schedule("loaded", -0.7f, DelayedCallManager::kAfterLoadingCompleted);
+    Schedule("next", -0.6f, DelayedCallManager::kRunFixedFrameRate);
+    Schedule("last", -0.4f, DelayedCallManager::kRunFixedFrameRate);
+    manager->Update(DelayedCallManager::kRunFixedFrameRate);
+    EXPECT_EQ((Trace{"first", "~first", "hook", "loaded", "~loaded", "~hook", "next", "~next", "last", "~last"}),
+              Calls());
+    manager->Update(DelayedCallManager::kRunFixedFrameRate);
+    EXPECT_EQ("~after inner", Calls().back());
+}
+}  // namespace
+
+namespace
+{
+// Calls of several modes due in one pass run in due order across modes, and
+// calls due at the same time in the order they were scheduled.
+TEST_F(DelayedCallTest, CallsOfDifferentModesRunInOneDueOrder)
+{
+    clock->time = 1.0;
+    Schedule("fixed", 0.0f, DelayedCallManager::kRunFixedFrameRate);
+    Schedule("destroy", 0.0f, DelayedCallManager::kRunFixedFrameRate | DelayedCallManager::kRunDynamicFrameRate);
+    Schedule("start", 0.0f, 7);
+    Schedule("early", -5.0f, DelayedCallManager::kRunFixedFrameRate | DelayedCallManager::kRunDynamicFrameRate);
+    Schedule("update only", -6.0f, DelayedCallManager::kRunDynamicFrameRate);
+    Schedule("frame end", -7.0f, DelayedCallManager::kEndOfFrame);
+    manager->Update(DelayedCallManager::kRunFixedFrameRate);
+    EXPECT_EQ((Trace{"early", "~early", "fixed", "~fixed", "destroy", "~destroy", "start", "~start"}), Calls());
+    const std::vector<DelayedCallManager::Callback> left = manager->GetCallbacks();
+    ASSERT_EQ(2u, left.size());
+    EXPECT_EQ(std::string("frame end"), static_cast<const char*>(left[0].userData));
+    EXPECT_EQ(std::string("update only"), static_cast<const char*>(left[1].userData));
+}
+
+// Whether the copy of a repeating call comes up again in the same pass
+// depends on the call that follows it among all calls, also one of a phase
+// the pass does not run.
+TEST_F(DelayedCallTest, ARepeatingCopyIsComparedWithTheFollowingCallOfAnyMode)
+{
+    clock->time = 1.0;
+    Schedule("tick", -0.9f, DelayedCallManager::kRunFixedFrameRate, 0.1f);  // due 0.1, copy 0.2
+    Schedule("other phase", -0.85f, DelayedCallManager::kRunDynamicFrameRate);  // due 0.15
+    Schedule("last", -0.5f, DelayedCallManager::kRunFixedFrameRate);         // due 0.5
+    manager->Update(DelayedCallManager::kRunFixedFrameRate);
+    // tick (0.1): the call after it is "other phase" (0.15), so its copy at
+    // 0.2 runs in this pass; that copy's copy (0.3) sorts before "last",
+    // which follows it, and waits.
+    EXPECT_EQ((Trace{"tick", "tick", "last", "~last"}), Calls());
+    const std::vector<DelayedCallManager::Callback> left = manager->GetCallbacks();
+    ASSERT_EQ(2u, left.size());
+    EXPECT_NEAR(0.15f, left[0].dueTime, 1e-6);
+    EXPECT_NEAR(0.3f, left[1].dueTime, 1e-6);
+}
+
+DelayedCallManager* gCancellingManager = nullptr;
+void CancelOthersOnCleanup(void* userData)
+{
+    RecordCleanup(userData);
+    gCancellingManager->CancelCallDelayed2(PPtr<Object>(gCancellingManager), OtherRecord, OtherRecord);
+    gCancellingManager->ClearAll();
+}
+
+// A clean-up run by a cancel may cancel calls itself, also the one the
+// cancel visits next.
+TEST_F(DelayedCallTest, ACleanupThatCancelsOtherCallsDuringACancelIsSafe)
+{
+    gCancellingManager = manager;
+    CallDelayed(Record, PPtr<Object>(target), 1.0f, const_cast<char*>("first"), 0.0f, CancelOthersOnCleanup, 1);
+    CallDelayed(OtherRecord, PPtr<Object>(manager), 2.0f, const_cast<char*>("next"), 0.0f, RecordCleanup, 1);
+    Schedule("later", 3.0f, 2);
+    manager->CancelCallDelayed(PPtr<Object>(target), Record, nullptr, nullptr);
+    EXPECT_EQ((Trace{"~first", "~next", "~later"}), Calls());
+    EXPECT_TRUE(manager->GetCallbacks().empty());
+    gCancellingManager = nullptr;
 }
 }  // namespace

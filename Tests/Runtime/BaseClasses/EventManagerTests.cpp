@@ -2,7 +2,9 @@
 // delete event and pool reuse.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Runtime/BaseClasses/EventManager.h"
@@ -168,4 +170,149 @@ TEST_F(EventManagerTest, ManyEntriesSpanSeveralPoolBlocksAndAreReused)
     head = events().AddEvent(Record, b, nullptr);
     EXPECT_TRUE(events().HasEvent(head, Record, b));
     events().RemoveEvent(head);
+}
+
+namespace
+{
+// What a callback does to the chain it is called from, by its user data.
+enum class Action
+{
+    kNothing,
+    kRemoveNext,      // the entry called right after it
+    kRemoveLast,      // the entry called last
+    kRemoveOthers,    // every other entry
+    kRemoveSelfAndNext,
+    kAdd,             // a new entry, which this invocation does not call
+    kReleaseChain,    // the whole chain, as destroying the sender does
+};
+
+struct Subscriber
+{
+    std::string name;
+    Action action = Action::kNothing;
+};
+
+struct Chain
+{
+    EventManager::EventIndex head = nullptr;
+    std::vector<Subscriber*> subscribers;  // in call order
+};
+Chain* gChain = nullptr;
+
+void Act(void* userData, Object*, int code);
+
+void RemoveSubscriber(Subscriber* subscriber)
+{
+    gChain->head = GetEventManager().RemoveEvent(gChain->head, Act, subscriber);
+}
+
+void Act(void* userData, Object* sender, int code)
+{
+    Subscriber* self = static_cast<Subscriber*>(userData);
+    gCalls.push_back({self->name.c_str(), sender, code});
+    std::vector<Subscriber*>& order = gChain->subscribers;
+    const size_t at = std::find(order.begin(), order.end(), self) - order.begin();
+    switch (self->action)
+    {
+        case Action::kNothing:
+            break;
+        case Action::kRemoveNext:
+            RemoveSubscriber(order[at + 1]);
+            break;
+        case Action::kRemoveLast:
+            RemoveSubscriber(order.back());
+            break;
+        case Action::kRemoveOthers:
+            for (Subscriber* other : order)
+                if (other != self)
+                    RemoveSubscriber(other);
+            break;
+        case Action::kRemoveSelfAndNext:
+            RemoveSubscriber(self);
+            RemoveSubscriber(order[at + 1]);
+            break;
+        case Action::kAdd:
+            gChain->head = GetEventManager().AddEvent(Record, const_cast<char*>("N"), gChain->head);
+            break;
+        case Action::kReleaseChain:
+            GetEventManager().RemoveEvent(gChain->head);
+            gChain->head = nullptr;
+            break;
+    }
+}
+}
+
+// A callback that changes the chain while it is invoked: entries it removes
+// further down are not called (nor read after they are freed), the others
+// are called once each, and every removed entry returns to the pool.
+TEST_F(EventManagerTest, CallbacksMayRemoveLaterEntriesOfTheChainBeingInvoked)
+{
+    const struct
+    {
+        Action firstAction;  // of the entry called first; the others do nothing
+        const char* calls;
+        const char* callsAfterwards;
+    } cases[] = {
+        {Action::kNothing, "ABCD", "ABCD"},
+        {Action::kRemoveNext, "ACD", "ACD"},
+        {Action::kRemoveLast, "ABC", "ABC"},
+        {Action::kRemoveOthers, "A", "A"},
+        {Action::kRemoveSelfAndNext, "ACD", "CD"},
+        {Action::kAdd, "ABCD", "NABCD"},
+        {Action::kReleaseChain, "A", ""},
+    };
+    for (const auto& c : cases)
+    {
+        Subscriber subscribers[4] = {{"A", c.firstAction}, {"B"}, {"C"}, {"D"}};
+        Chain chain;
+        gChain = &chain;
+        for (int i = 3; i >= 0; --i)
+        {
+            chain.head = events().AddEvent(Act, &subscribers[i], chain.head);
+            chain.subscribers.insert(chain.subscribers.begin(), &subscribers[i]);
+        }
+        const size_t entries = events().GetLiveEntryCount();
+
+        gCalls.clear();
+        events().InvokeEvent(chain.head, nullptr, kEventBecameInvisible);
+        EXPECT_EQ(Order(), c.calls) << c.calls;
+        // The first call changed the chain once; later ones leave it alone.
+        subscribers[0].action = Action::kNothing;
+        gCalls.clear();
+        events().InvokeEvent(chain.head, nullptr, kEventBecameInvisible);
+        EXPECT_EQ(Order(), c.callsAfterwards) << c.calls;
+        EXPECT_EQ(events().GetLiveEntryCount(), entries - 4 + std::string(c.callsAfterwards).size()) << c.calls;
+
+        events().RemoveEvent(chain.head);
+        EXPECT_EQ(events().GetLiveEntryCount(), entries - 4) << c.calls;
+        gChain = nullptr;
+    }
+}
+
+namespace
+{
+Holder* gDoomed = nullptr;
+void DestroyDoomed(void*, Object*, int)
+{
+    gCalls.push_back({"X", nullptr, 0});
+    delete std::exchange(gDoomed, nullptr);
+}
+}
+
+// A callback that destroys the sender: the sender's delete event goes to
+// every remaining subscriber once, and the interrupted invocation calls
+// nobody else.
+TEST_F(EventManagerTest, CallbackThatDestroysTheSenderEndsItsInvocation)
+{
+    gDoomed = new Holder;
+    Holder* sender = gDoomed;
+    gDoomed->head = events().AddEvent(Record, a, gDoomed->head);
+    gDoomed->head = events().AddEvent(Record, b, gDoomed->head);
+    gDoomed->head = events().AddEvent(DestroyDoomed, nullptr, gDoomed->head);
+    gDoomed->head = events().AddEvent(Record, c, gDoomed->head);
+    events().InvokeEvent(sender->head, reinterpret_cast<Object*>(sender), kEventBecameVisible);
+    // C and X for the visibility event; then the delete event from the
+    // destructor: C, X (which finds nothing left to destroy), B, A.
+    EXPECT_EQ(Order(), "CXCXBA");
+    EXPECT_EQ(events().GetLiveEntryCount(), 0u);
 }

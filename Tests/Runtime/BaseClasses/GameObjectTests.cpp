@@ -373,6 +373,12 @@ TEST_F(GameObjectTest, StoredFormRoundTripsWithUnresolvedComponentPointers)
     EXPECT_EQ(5, copy.GetLayer());
     EXPECT_EQ(3, copy.GetTag());
     EXPECT_TRUE(copy.IsSelfActive());
+
+    // Reading into a game object that has a list replaces the list.
+    MemoryBinaryRead again(writer.buffer);
+    copy.Transfer(again);
+    ASSERT_EQ(2, copy.GetComponentCount());
+    EXPECT_EQ(&c, copy.GetComponentPtrAtIndex(1));
 }
 
 TEST_F(GameObjectTest, CloningPassSkipsComponentListAndGameObjectLink)

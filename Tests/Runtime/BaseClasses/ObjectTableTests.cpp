@@ -171,6 +171,24 @@ TEST_F(ObjectTableTest, DestroyFiresBothEntriesOnceBeforeTheDestructor)
     DestroySingleObject(nullptr);
 }
 
+void RemoveRecordEvent(void* userData, Object* sender, int code)
+{
+    static_cast<EventRecord*>(userData)->calls.push_back("remover " + std::to_string(code));
+    sender->RemoveEvent(RecordEvent, userData);
+}
+
+TEST_F(ObjectTableTest, ASubscriberRemovedByAnotherDuringDestroyIsNotCalled)
+{
+    EventRecord record;
+    Object* object = NewObject<TestThing>();
+    object->AddEvent(RecordEvent, &record);
+    object->AddEvent(RemoveRecordEvent, &record);
+    const size_t entriesBefore = GetEventManager().GetLiveEntryCount();
+    DestroySingleObject(object);
+    EXPECT_EQ((std::vector<std::string>{"remover 2"}), record.calls);
+    EXPECT_EQ(entriesBefore - 2, GetEventManager().GetLiveEntryCount());
+}
+
 TEST_F(ObjectTableTest, RemovedEventIsNotCalled)
 {
     EventRecord record;

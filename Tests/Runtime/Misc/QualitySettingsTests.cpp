@@ -196,6 +196,8 @@ TEST_F(QualitySettingsTest, ConsistencyClampsFloatFields)
         {"shadowDistance", &Level::shadowDistance, -1.0f, 0.0f},
         {"shadowDistance", &Level::shadowDistance, 0.0f, 0.0f},
         {"shadowDistance", &Level::shadowDistance, 500.0f, 500.0f},
+        {"shadowDistance", &Level::shadowDistance, NAN, 0.0f},
+        {"shadowDistance", &Level::shadowDistance, -INFINITY, 0.0f},
         {"lodBias", &Level::lodBias, -0.5f, 0.0f},
         {"lodBias", &Level::lodBias, 0.0f, 0.0f},
         {"lodBias", &Level::lodBias, NAN, 0.0f},

@@ -5,6 +5,8 @@
 
 #include <unistd.h>
 
+#include <climits>
+
 #include "Runtime/BaseClasses/EditorExtension.h"
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Utilities/File.h"
@@ -287,6 +289,33 @@ TEST_F(SerializedFileTest, WideIDsKeepTheirLowWord)
     ASSERT_TRUE(Open(layout.Build()));
     EXPECT_TRUE(File().IsAvailable(5));
     EXPECT_EQ(File().GetHighestID(), 5);
+}
+
+// Ids with gaps, a negative one and dense runs: every listed id finds its own
+// object, and no id between, before or after them finds another's.
+TEST_F(SerializedFileTest, EveryIdFindsItsOwnObjectWhateverTheGapsBetweenIds)
+{
+    const int listed[] = {-4, 1, 2, 3, 5, 6, 40, 41};
+    SerializedFileLayout layout;
+    for (int id : listed)
+        layout.objects.push_back({id, SerializeTestAsset::kClassID, AssetData(100 + id)});
+    ASSERT_TRUE(Open(layout.Build()));
+    for (int id : listed)
+    {
+        Object* object = nullptr;
+        File().ReadObject(id, 0, kCreateObjectDefault, false, nullptr, nullptr, object);
+        ASSERT_NE(object, nullptr) << id;
+        EXPECT_EQ(static_cast<SerializeTestAsset*>(object)->m_Value, 100 + id) << id;
+        DestroySingleObject(object);
+    }
+    for (int id : {INT_MIN, -5, -3, 0, 4, 7, 8, 39, 42, INT_MAX})
+    {
+        EXPECT_FALSE(File().IsAvailable(id)) << id;
+        Object* object = nullptr;
+        File().ReadObject(id, 0, kCreateObjectDefault, false, nullptr, nullptr, object);
+        EXPECT_EQ(object, nullptr) << id;
+    }
+    EXPECT_TRUE(log.lines.empty());
 }
 
 TEST_F(SerializedFileTest, ClassAndTypeID1012AreListedAs1011AndCannotBeProduced)

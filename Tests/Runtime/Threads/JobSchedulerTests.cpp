@@ -2,6 +2,7 @@
 // refusals, and many jobs from several openers at once.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <memory>
 #include <vector>
 
@@ -235,6 +236,59 @@ TEST_F(JobSchedulerWithWorkers, JobsBeyondTheAnnouncedCountAreRefused)
     // A group never opened holds no room at all.
     EXPECT_FALSE(scheduler.SubmitJob(5, DoubleValue, &work[2], nullptr));
     EXPECT_EQ(work[2].runs.load(), 0);
+}
+
+TEST_F(JobSchedulerWithWorkers, ASecondWaitIsRefusedAndLeavesTheGroupUsable)
+{
+    // More rounds than groups: a group spoilt by a second wait would run the
+    // scheduler out of groups.
+    for (int round = 0; round < 40; ++round)
+    {
+        Work work;
+        work.value = round;
+        void* result = nullptr;
+        const JobGroupID group = scheduler.BeginGroup(1);
+        ASSERT_NE(group, JobScheduler::kNoGroup) << "round " << round;
+        ASSERT_TRUE(scheduler.SubmitJob(group, DoubleValue, &work, &result));
+        scheduler.WaitForGroup(group);
+        scheduler.WaitForGroup(group);
+        EXPECT_EQ(reinterpret_cast<intptr_t>(result), 2 * round);
+        // A job for the waited-for group is refused until it is opened again.
+        EXPECT_FALSE(scheduler.SubmitJob(group, DoubleValue, &work, nullptr));
+        EXPECT_EQ(work.runs.load(), 1);
+    }
+    EXPECT_EQ(log.Count("JobScheduler: waiting for a group that is not open"), 40);
+    EXPECT_EQ(log.Count("JobScheduler: job submitted to a group that is not open"), 40);
+    EXPECT_EQ(log.Count("JobScheduler: too many job groups"), 0);
+
+    // A group never opened takes no wait either.
+    scheduler.WaitForGroup(7);
+    EXPECT_EQ(log.Count("JobScheduler: waiting for a group that is not open"), 41);
+    const JobGroupID group = scheduler.BeginGroup(0);
+    EXPECT_NE(group, JobScheduler::kNoGroup);
+    scheduler.WaitForGroup(group);
+    EXPECT_EQ(log.Count("JobScheduler: waiting for a group that is not open"), 41);
+}
+
+TEST_F(JobSchedulerWithWorkers, AGroupTooLargeForMemoryIsRefusedAndItsJobsRunInline)
+{
+    for (int count : {INT_MAX, INT_MAX / 2})
+    {
+        const JobGroupID group = scheduler.BeginGroup(count);
+        EXPECT_EQ(group, JobScheduler::kNoGroup) << count;
+        Work work;
+        work.value = 3;
+        void* result = nullptr;
+        EXPECT_TRUE(scheduler.SubmitJob(group, DoubleValue, &work, &result));
+        EXPECT_EQ(reinterpret_cast<intptr_t>(result), 6);
+        scheduler.WaitForGroup(group);
+    }
+    EXPECT_EQ(log.Count("JobScheduler: no memory for a group of"), 2);
+    // Nothing was left open.
+    for (int i = 0; i < scheduler.GetGroupCount(); ++i)
+        EXPECT_EQ(scheduler.BeginGroup(300), i);
+    for (int i = 0; i < scheduler.GetGroupCount(); ++i)
+        scheduler.WaitForGroup(i);
 }
 
 // Several openers at once, each running rounds of groups of different sizes

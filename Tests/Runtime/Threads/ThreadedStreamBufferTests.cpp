@@ -65,6 +65,83 @@ TEST(ThreadedStreamBufferTest, RingItemWrapsToTheStartAndGoesOnAtOnce)
     stream.ReadReleaseData();
 }
 
+// An item larger than half the ring that must wrap while the reader has
+// released everything: the reader is done with the whole lap, so the item
+// starts at once. (The reader, for its part, waits at the wrap until the
+// writer publishes the item.)
+TEST(ThreadedStreamBufferTest, ItemLargerThanHalfTheRingWrapsAtOnceOnceTheReaderReleasedTheLap)
+{
+    Watchdog watchdog("Large item wrap-around");
+    const struct
+    {
+        uint32_t ring, first, second, alignment;
+    } cases[] = {{64, 40, 48, 4}, {64, 36, 64, 4}, {61, 20, 56, 8}, {97, 40, 90, 2}, {128, 70, 96, 32},
+                 {255, 130, 250, 1}, {64, 60, 64, 16}};
+    for (const auto& c : cases)
+    {
+        ThreadedStreamBuffer stream;
+        stream.Create(ThreadedStreamBuffer::kModeThreaded, c.ring);
+        memset(stream.GetWriteDataPointer(c.first, 4), 1, c.first);
+        stream.WriteSubmitData();
+        ASSERT_NE(stream.GetReadDataPointer(c.first, 4), nullptr);
+        stream.ReadReleaseData();
+
+        char* item = static_cast<char*>(stream.GetWriteDataPointer(c.second, c.alignment));
+        ASSERT_EQ(item, stream.GetBuffer()) << "ring " << c.ring << ", item " << c.second;
+        memset(item, 2, c.second);
+        stream.WriteSubmitData();
+        const char* read = static_cast<const char*>(stream.GetReadDataPointer(c.second, c.alignment));
+        ASSERT_EQ(read, stream.GetBuffer());
+        EXPECT_EQ(read[c.second - 1], 2);
+        stream.ReadReleaseData();
+        EXPECT_EQ(stream.GetWriterWaitTime(), 0.0);
+    }
+}
+
+TEST(ThreadedStreamBufferTest, ARingWhoseBufferCannotBeHadStaysEmptyAndRefusesItems)
+{
+    Watchdog watchdog("Ring without a buffer");
+    LogCapture log;
+    ThreadedStreamBuffer stream;
+    // Larger than any block the engine's heaps hand out.
+    stream.Create(ThreadedStreamBuffer::kModeThreaded, 0xFFFFFFF0u);
+    EXPECT_EQ(stream.GetBuffer(), nullptr);
+    EXPECT_EQ(stream.GetBufferSize(), 0u);
+    EXPECT_EQ(stream.GetWriteDataPointer(4, 4), nullptr);
+    EXPECT_EQ(stream.GetReadDataPointer(4, 4), nullptr);
+    EXPECT_EQ(log.Count("ThreadedStreamBuffer: item larger than the buffer"), 2);
+
+    // The stream can be created again afterwards.
+    stream.Create(ThreadedStreamBuffer::kModeThreaded, 64);
+    EXPECT_EQ(stream.GetBufferSize(), 64u);
+    EXPECT_NE(stream.GetWriteDataPointer(4, 4), nullptr);
+}
+
+TEST(ThreadedStreamBufferTest, GrowableKeepsItsDataWhenItCannotGrow)
+{
+    ThreadedStreamBuffer stream;
+    stream.Create(ThreadedStreamBuffer::kModeGrowable, 0);
+    WriteValues(stream, 70, 3);
+    const uint32_t size = stream.GetBufferSize();
+    EXPECT_EQ(stream.GetWriteDataPointer(0x90000000u, 4), nullptr);
+    EXPECT_EQ(stream.GetBufferSize(), size);
+    EXPECT_EQ(stream.GetCurrentSize(), 12u);
+    WriteValues(stream, 73, 1);
+    ExpectValues(stream, 70, 4);
+}
+
+TEST(ThreadedStreamBufferTest, ARingTooSmallForAChunkAndItsMarkerRefusesStreaming)
+{
+    LogCapture log;
+    ThreadedStreamBuffer stream;
+    stream.Create(ThreadedStreamBuffer::kModeThreaded, 7);
+    const char data[8] = {};
+    stream.WriteStreamingData(data, sizeof(data), 4, 4);
+    EXPECT_EQ(log.Count("ThreadedStreamBuffer: the ring is too small for a chunk and its marker"), 1);
+    // Nothing was written: the ring still takes a 4-byte value at its start.
+    EXPECT_EQ(stream.GetWriteDataPointer(4, 4), stream.GetBuffer());
+}
+
 struct RingWriter
 {
     ThreadedStreamBuffer* stream;
@@ -355,3 +432,140 @@ TEST(ThreadedStreamBufferTest, TwoThreadsStreamLargeBlocksThroughASmallRing)
     writer.WaitForExit(false);
 }
 }  // namespace
+
+// Random traffic through a ring: items of random sizes up to the whole ring
+// at every alignment, each published and released on its own, with the
+// reader checking every byte and every item's alignment. Both sides draw
+// the same sequence of items from one seed.
+struct RingTraffic
+{
+    ThreadedStreamBuffer* stream;
+    uint32_t ringSize;
+    uint32_t seed;
+    int items;
+    bool streamed;  // blocks in chunks instead of single items
+    std::atomic<int> badItems{0};
+};
+
+struct RandomItem
+{
+    uint32_t size;
+    uint32_t alignment;
+    uint32_t chunkSize;  // streamed blocks only
+};
+
+uint32_t NextRandom(uint32_t& state)
+{
+    state = state * 1664525u + 1013904223u;
+    return state >> 8;
+}
+
+RandomItem NextItem(uint32_t& state, uint32_t ringSize, bool streamed)
+{
+    static const uint32_t kAlignments[] = {1, 2, 4, 8, 16, 32};
+    RandomItem item;
+    item.alignment = kAlignments[NextRandom(state) % 6];
+    // The largest size whose aligned length still fits the ring.
+    const uint32_t largest = ringSize / item.alignment * item.alignment;
+    // Half of the items lie between half the ring and the whole ring.
+    if (NextRandom(state) % 2 == 0)
+        item.size = largest / 2 + NextRandom(state) % (largest - largest / 2) + 1;
+    else
+        item.size = NextRandom(state) % largest + 1;
+    item.chunkSize = 0;
+    if (streamed)
+    {
+        item.chunkSize = NextRandom(state) % largest + 1;
+        item.size = NextRandom(state) % (3 * ringSize);
+    }
+    return item;
+}
+
+uint8_t PatternByte(int item, uint32_t offset)
+{
+    return static_cast<uint8_t>(item * 131 + offset * 7 + 1);
+}
+
+void* WriteRandomTraffic(void* data)
+{
+    RingTraffic* traffic = static_cast<RingTraffic*>(data);
+    ThreadedStreamBuffer& stream = *traffic->stream;
+    uint32_t state = traffic->seed;
+    std::vector<uint8_t> block;
+    for (int i = 0; i < traffic->items; ++i)
+    {
+        const RandomItem item = NextItem(state, traffic->ringSize, traffic->streamed);
+        block.resize(item.size);
+        for (uint32_t k = 0; k < item.size; ++k)
+            block[k] = PatternByte(i, k);
+        if (traffic->streamed)
+        {
+            stream.WriteStreamingData(block.data(), item.size, item.alignment, item.chunkSize);
+            continue;
+        }
+        void* target = stream.GetWriteDataPointer(item.size, item.alignment);
+        if (target == nullptr)
+        {
+            traffic->badItems.fetch_add(1);
+            return nullptr;
+        }
+        memcpy(target, block.data(), item.size);
+        stream.WriteSubmitData();
+    }
+    return nullptr;
+}
+
+void ReadRandomTraffic(RingTraffic& traffic)
+{
+    ThreadedStreamBuffer& stream = *traffic.stream;
+    const char* buffer = static_cast<const char*>(stream.GetBuffer());
+    uint32_t state = traffic.seed;
+    std::vector<uint8_t> block;
+    for (int i = 0; i < traffic.items; ++i)
+    {
+        const RandomItem item = NextItem(state, traffic.ringSize, traffic.streamed);
+        const uint8_t* source;
+        if (traffic.streamed)
+        {
+            block.assign(item.size, 0);
+            stream.ReadStreamingData(block.data(), item.size, item.alignment, item.chunkSize);
+            source = block.data();
+        }
+        else
+        {
+            source = static_cast<const uint8_t*>(stream.GetReadDataPointer(item.size, item.alignment));
+            if (source == nullptr || (reinterpret_cast<const char*>(source) - buffer) % item.alignment != 0)
+            {
+                traffic.badItems.fetch_add(1);
+                return;
+            }
+        }
+        bool same = true;
+        for (uint32_t k = 0; k < item.size; ++k)
+            same = same && source[k] == PatternByte(i, k);
+        if (!same)
+            traffic.badItems.fetch_add(1);
+        if (!traffic.streamed)
+            stream.ReadReleaseData();
+    }
+}
+
+TEST(ThreadedStreamBufferTest, RandomItemsUpToTheWholeRingPassBetweenTwoThreads)
+{
+    Watchdog watchdog("Random ring traffic", 120.0);
+    const uint32_t kRingSizes[] = {61, 64, 97, 255, 1000, 4093};
+    for (bool streamed : {false, true})
+    {
+        for (uint32_t ringSize : kRingSizes)
+        {
+            ThreadedStreamBuffer stream;
+            stream.Create(ThreadedStreamBuffer::kModeThreaded, ringSize);
+            RingTraffic traffic{&stream, ringSize, 977u * ringSize + streamed, streamed ? 300 : 3000, streamed};
+            Thread writer;
+            writer.Run(WriteRandomTraffic, &traffic);
+            ReadRandomTraffic(traffic);
+            writer.WaitForExit(false);
+            EXPECT_EQ(traffic.badItems.load(), 0) << "ring of " << ringSize << (streamed ? ", streamed" : "");
+        }
+    }
+}
