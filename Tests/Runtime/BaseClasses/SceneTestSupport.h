@@ -57,12 +57,16 @@ public:
                                        "(" + std::to_string(data.data) + ")");
         if (data.type == kMessageParamInt)
             ++data.data;  // the next receiver sees the change
+        if (self.onMessage)
+            self.onMessage(self, messageID);
     }
 
     std::string tag = "?";
     int supportedMessages = 0;
     void (*onAwake)(RecordingComponent&) = nullptr;
     void (*onDeactivate)(RecordingComponent&) = nullptr;
+    // Runs after a message is recorded.
+    void (*onMessage)(RecordingComponent&, int messageID) = nullptr;
 };
 
 // Inherits every handler of RecordingComponent; may add its own.

@@ -291,6 +291,29 @@ TEST_F(DestroyObjectTest, TheBatchHoldsWhatTheSecondPassAddsBelowAGameObjectBein
     EXPECT_LE(1, log.Count("Cannot destroy GameObject while it is being activated or deactivated."));
 }
 
+TEST_F(DestroyObjectTest, ASurvivorLeavingItsParentDuringTheDestructionMakesTheWalkSkipNoSibling)
+{
+    // Root > Kept, Next, Last. While Kept deactivates, its recorder
+    // destroys Root: Kept survives and leaves Root's list in the second
+    // pass, and its siblings still go with Root.
+    GameObject& root = MakeNode("Root");
+    GameObject& kept = MakeNode("Kept", &root);
+    GameObject& next = MakeNode("Next", &root);
+    GameObject& last = MakeNode("Last", &root);
+    RecordingComponent& recorder = AddRecorder<RecordingComponent>(kept, "kept");
+    recorder.onDeactivate = &DestroyTargetOnDeactivate;
+    gDestroyOnDeactivate = root.GetInstanceID();
+    const int ids[] = {root.GetInstanceID(), next.GetInstanceID(), TransformOf(next).GetInstanceID(),
+                       last.GetInstanceID(), TransformOf(last).GetInstanceID()};
+
+    ScopedLogCapture log;
+    kept.Deactivate(Vexel::kNormalDeactivate);
+    for (int id : ids)
+        EXPECT_FALSE(IsAlive(id)) << id;
+    EXPECT_TRUE(IsAlive(kept.GetInstanceID()));
+    EXPECT_EQ(nullptr, TransformOf(kept).GetParent());
+}
+
 TEST_F(DestroyObjectTest, ABatchGrowsPastTheCountItWasMadeFor)
 {
     Vexel::BatchDelete batch = Vexel::CreateBatchDelete(1);
