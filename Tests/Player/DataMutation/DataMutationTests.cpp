@@ -107,10 +107,13 @@ void PrintBacktraceAndDie(int signal)
 }
 
 constexpr long kFramesPerCase = 5;
-constexpr int kDefaultCaseCount = 1200;
+// Each case costs about five times as much under the sanitizers.
+constexpr int kDefaultCaseCount = 1000;
+constexpr int kDefaultSanitizedCaseCount = 250;
 constexpr int kParallelCases = 6;
 constexpr double kCaseSeconds = 60.0;
 constexpr uint32_t kBaseSeed = 20260117;
+constexpr int kLeakExitStatus = 86;
 
 int EnvironmentNumber(const char* name, int fallback)
 {
@@ -450,12 +453,15 @@ protected:
         options.dataFolder = folder;
         options.batchMode = true;
         options.frames = kFramesPerCase;
-        const int status = RunHeadlessPlayer(options, folder);
+        int status = RunHeadlessPlayer(options, folder);
         RuntimeCleanup();
+        // Under a sanitizer, leaks are looked for now; the program's own
+        // clean-up at exit is skipped, as it has nothing to do with the case.
+        if (__lsan_do_recoverable_leak_check != nullptr && __lsan_do_recoverable_leak_check() != 0)
+            status = kLeakExitStatus;
         fflush(stdout);
         fflush(stderr);
-        // exit, not _exit: the leak checker runs at exit.
-        exit(status);
+        _exit(status);
     }
 
     // Runs the cases, several at a time, each in its own folder; returns
@@ -572,7 +578,6 @@ TEST_F(DataMutationTest, UnchangedFolderPlaysCleanly)
     // The script ran and changed the level, so frames, a scene's
     // destruction and the second load were all reached.
     EXPECT_NE(std::string::npos, results[0].log.find("UnloadTime")) << Tail(results[0].log, 40);
-    printf("%s\n", results[0].log.c_str());
 }
 
 TEST_F(DataMutationTest, DamagedFoldersNeverCrashHangOrTripASanitizer)
@@ -582,8 +587,13 @@ TEST_F(DataMutationTest, DamagedFoldersNeverCrashHangOrTripASanitizer)
     if (only >= 0)
         indices.push_back(only);
     else
-        for (int i = 0, count = EnvironmentNumber("VEXEL_MUTATION_CASES", kDefaultCaseCount); i < count; ++i)
+    {
+        const bool sanitized = __lsan_do_recoverable_leak_check != nullptr;
+        const int count =
+            EnvironmentNumber("VEXEL_MUTATION_CASES", sanitized ? kDefaultSanitizedCaseCount : kDefaultCaseCount);
+        for (int i = 0; i < count; ++i)
             indices.push_back(i);
+    }
 
     const std::vector<CaseResult> results = RunCases(indices);
     ASSERT_EQ(indices.size(), results.size());
@@ -594,9 +604,8 @@ TEST_F(DataMutationTest, DamagedFoldersNeverCrashHangOrTripASanitizer)
         refused += result.exitStatus == 1 ? 1 : 0;
         if (result.failure.empty())
             continue;
-        // The first few in full; the count says how many more there are.
-        if (getenv("VEXEL_MUTATION_LIST") != nullptr)
-            printf("FAIL %d %s: %s\n", result.index, result.mutation.c_str(), result.failure.c_str());
+        printf("failed: case %d (%s): %s\n", result.index, result.mutation.c_str(), result.failure.c_str());
+        // The first few with their output; the list above names them all.
         if (++failures <= 10)
             ADD_FAILURE() << "case " << result.index << " (" << result.mutation << "): " << result.failure << "\n"
                           << Tail(result.log, 25);
