@@ -4,33 +4,19 @@
 // start with a message instead of playing an empty scene.
 #include "Tests/Player/PlayerTestSupport.h"
 
-#include <cmath>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <limits>
 
 #include "PlatformDependent/rEvudoVaveri/HeadlessPlayer.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Utilities/File.h"
 #include "Tests/Support/LogCapture.h"
 #include "Tools/DataBuilder/SerializedFileFormat.h"
 
 namespace
 {
 typedef std::vector<uint8_t> Bytes;
-
-Bytes ReadFileBytes(const std::string& path)
-{
-    std::ifstream stream(path, std::ios::binary);
-    return Bytes((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
-}
-
-void WriteFileBytes(const std::string& path, const Bytes& bytes)
-{
-    std::ofstream stream(path, std::ios::binary | std::ios::trunc);
-    stream.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
 
 class DamagedDataTest : public PlayerTest
 {
@@ -46,7 +32,9 @@ protected:
     MainData ReadMainData()
     {
         MainData data;
-        data.bytes = ReadFileBytes(m_Data / "mainData");
+        std::string text;
+        EXPECT_TRUE(ReadStringFromFile(&text, m_Data / "mainData"));
+        data.bytes.assign(text.begin(), text.end());
         std::string error;
         EXPECT_TRUE(DecodeSerializedFile(data.bytes.data(), data.bytes.size(), data.header, data.metadata, error))
             << error;
@@ -54,6 +42,11 @@ protected:
     }
 
     // Where the data of the first object of the class starts in the file.
+    void WriteMainData(const MainData& data)
+    {
+        ASSERT_TRUE(WriteBytesToFile(data.bytes.data(), static_cast<int>(data.bytes.size()), m_Data / "mainData"));
+    }
+
     static size_t DataOf(const MainData& data, int classID)
     {
         for (const SerializedObjectEntry& entry : data.metadata.objects)
@@ -71,7 +64,7 @@ TEST_F(DamagedDataTest, TimeSettingsThatWouldNeverEndAFrameAreRepairedOnLoad)
     // Fixed timestep 0, no maximum, a time scale of 1e30.
     const float settings[] = {0.0f, std::numeric_limits<float>::quiet_NaN(), 1e30f};
     std::memcpy(&data.bytes[DataOf(data, TimeManager::kClassID)], settings, sizeof(settings));
-    WriteFileBytes(m_Data / "mainData", data.bytes);
+    WriteMainData(data);
 
     StartPlayer();
     TimeManager& time = GetTimeManager();
@@ -93,7 +86,7 @@ TEST_F(DamagedDataTest, AFirstSceneWhoseIdsCannotBeReservedFailsTheStart)
     const size_t last = table + (data.metadata.objects.size() - 1) * 20;
     const int32_t huge = 0x40000000;
     std::memcpy(&data.bytes[last], &huge, 4);
-    WriteFileBytes(m_Data / "mainData", data.bytes);
+    WriteMainData(data);
 
     HeadlessPlayerOptions options;
     options.dataFolder = m_Data.Path();

@@ -8,8 +8,9 @@
 //
 // The number of cases is kept small for the test run; more can be asked
 // for with VEXEL_MUTATION_CASES, one case rerun with VEXEL_MUTATION_CASE
-// (its index), and the folders of failing cases kept in the folder that
-// VEXEL_MUTATION_KEEP names.
+// (its index), the folders of failing cases kept in the folder that
+// VEXEL_MUTATION_KEEP names, and the number of cases run at once set with
+// VEXEL_MUTATION_JOBS.
 #include <gtest/gtest.h>
 
 #include <execinfo.h>
@@ -110,7 +111,8 @@ constexpr long kFramesPerCase = 5;
 // Each case costs about five times as much under the sanitizers.
 constexpr int kDefaultCaseCount = 1000;
 constexpr int kDefaultSanitizedCaseCount = 250;
-constexpr int kParallelCases = 6;
+// Cases run at once: most of a case is the loader's waiting.
+constexpr int kDefaultParallelCases = 4;
 constexpr double kCaseSeconds = 60.0;
 constexpr uint32_t kBaseSeed = 20260117;
 constexpr int kLeakExitStatus = 86;
@@ -476,7 +478,8 @@ protected:
             std::string folder;
         };
         ScopedTempFolder work;
-        std::vector<Slot> slots(kParallelCases);
+        std::vector<Slot> slots(static_cast<size_t>(
+            std::max(1, EnvironmentNumber("VEXEL_MUTATION_JOBS", kDefaultParallelCases))));
         std::vector<CaseResult> results;
         size_t next = 0;
         for (;;)
