@@ -34,6 +34,7 @@
 #include "PlatformDependent/rEvudoVaveri/HeadlessPlayer.h"
 #include "ScriptAPI/VexelEngine/Application.h"
 #include "ScriptAPI/VexelEngine/Behaviour.h"
+#include "ScriptAPI/VexelEngine/Debug.h"
 #include "ScriptAPI/VexelEngine/GameObject.h"
 #include "ScriptAPI/VexelEngine/Transform.h"
 #include "Runtime/Utilities/InitializeAndCleanup.h"
@@ -54,6 +55,8 @@ class Rover : public VexelEngine::MonoBehaviour
     VX_SCRIPT_CLASS(Rover, VexelEngine::MonoBehaviour)
     void Update()
     {
+        if (m_Frames++ == 0)
+            VexelEngine::Debug::Log(vx::String("Rover: first frame"));
         vx::Ref<VexelEngine::Transform> transform = get_transform();
         transform->set_localPosition(transform->get_localPosition() + VexelEngine::Vector3(0.5f, 0, 0));
         for (int32_t i = 0; i < transform->get_childCount(); ++i)
@@ -62,6 +65,7 @@ class Rover : public VexelEngine::MonoBehaviour
     }
     void FixedUpdate() { get_transform()->get_rotation(); }
     void OnDisable() { get_transform()->get_parent(); }
+    int m_Frames = 0;
 };
 
 // Loads the next level on its second frame: the first scene is destroyed
@@ -578,8 +582,9 @@ TEST_F(DataMutationTest, UnchangedFolderPlaysCleanly)
     ASSERT_EQ(1u, results.size());
     EXPECT_EQ("", results[0].failure) << Tail(results[0].log, 40);
     EXPECT_EQ(0, results[0].exitStatus) << Tail(results[0].log, 40);
-    // The script ran and changed the level, so frames, a scene's
+    // The scripts ran, one of them changed the level, so frames, a scene's
     // destruction and the second load were all reached.
+    EXPECT_NE(std::string::npos, results[0].log.find("Rover: first frame")) << Tail(results[0].log, 40);
     EXPECT_NE(std::string::npos, results[0].log.find("UnloadTime")) << Tail(results[0].log, 40);
 }
 
