@@ -349,6 +349,29 @@ void ForEachChild(const GameObject& gameObject, Visit visit)
             visit(*childObject);
     }
 }
+
+// ForEachChild for walks whose visits call out (destruction callbacks): a
+// callee may reorder, move or destroy children, so the children are taken
+// as they are first, each visited once if it is still a child then.
+template <class Visit>
+void ForEachChildWhileCalling(const GameObject& gameObject, Visit visit)
+{
+    Transform* transform = TransformOf(gameObject);
+    if (transform == nullptr || transform->GetChildrenCount() == 0)
+        return;
+    std::vector<int> children;
+    for (int i = 0; i < transform->GetChildrenCount(); ++i)
+        if (Transform* child = OwnChildAt(*transform, i))
+            children.push_back(child->GetInstanceID());
+    for (int instanceID : children)
+    {
+        Transform* child = static_cast<Transform*>(Object::IDToPointerNoThreadCheck(instanceID));
+        if (child == nullptr || child->GetParent() != transform)
+            continue;
+        if (GameObject* childObject = child->GetGameObjectPtr())
+            visit(*childObject);
+    }
+}
 } // namespace
 
 // --- adding ---
@@ -686,7 +709,7 @@ void PreDestroyRecursive(GameObject& gameObject, int& count)
     }
     gameObject.WillDestroyGameObject();
     count += gameObject.GetComponentCount() + 1;
-    ForEachChild(gameObject, [&](GameObject& child) { PreDestroyRecursive(child, count); });
+    ForEachChildWhileCalling(gameObject, [&](GameObject& child) { PreDestroyRecursive(child, count); });
 }
 
 void DestroyGameObjectRecursive(GameObject& gameObject, BatchDelete& batch)
