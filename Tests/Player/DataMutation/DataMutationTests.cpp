@@ -120,6 +120,7 @@ constexpr int kDefaultParallelCases = 4;
 constexpr double kCaseSeconds = 60.0;
 constexpr uint32_t kBaseSeed = 20260117;
 constexpr int kLeakExitStatus = 86;
+constexpr size_t kProgressEvery = 250;
 
 int EnvironmentNumber(const char* name, int fallback)
 {
@@ -485,6 +486,7 @@ protected:
         std::vector<Slot> slots(static_cast<size_t>(
             std::max(1, EnvironmentNumber("VEXEL_MUTATION_JOBS", kDefaultParallelCases))));
         std::vector<CaseResult> results;
+        int failures = 0;
         size_t next = 0;
         for (;;)
         {
@@ -525,8 +527,17 @@ protected:
                     if (slot.result.failure.empty() && HasSanitizerReport(slot.result.log))
                         slot.result.failure = "sanitizer report";
                     if (!slot.result.failure.empty())
+                    {
                         KeepFolder(slot.folder, slot.result.index);
+                        ++failures;
+                        printf("failed: case %d (%s): %s\n", slot.result.index, slot.result.mutation.c_str(),
+                               slot.result.failure.c_str());
+                    }
                     results.push_back(slot.result);
+                    // Long runs show how far they are.
+                    if (results.size() % kProgressEvery == 0)
+                        printf("%zu of %zu cases run, %d failed\n", results.size(), indices.size(), failures);
+                    fflush(stdout);
                     slot.pid = 0;
                 }
                 if (next < indices.size())
@@ -612,8 +623,8 @@ TEST_F(DataMutationTest, DamagedFoldersNeverCrashHangOrTripASanitizer)
         refused += result.exitStatus == 1 ? 1 : 0;
         if (result.failure.empty())
             continue;
-        printf("failed: case %d (%s): %s\n", result.index, result.mutation.c_str(), result.failure.c_str());
-        // The first few with their output; the list above names them all.
+        // The first few with their output; the lines printed as the cases
+        // ended name them all.
         if (++failures <= 10)
             ADD_FAILURE() << "case " << result.index << " (" << result.mutation << "): " << result.failure << "\n"
                           << Tail(result.log, 25);
