@@ -108,7 +108,13 @@ int RunHeadlessPlayer(const HeadlessPlayerOptions& options, const std::string& a
                 options.dataFolder.c_str());
         return 1;
     }
-    PlayerLoadFirstLevel();
+    if (!PlayerLoadFirstLevel())
+    {
+        fprintf(stderr, "vexel-player: the first scene of the data folder '%s' could not be loaded\n",
+                options.dataFolder.c_str());
+        PlayerCleanup(true, true);
+        return 1;
+    }
 
     {
         ScopedInterruptHandlers interrupts;

@@ -25,5 +25,6 @@ bool ParseHeadlessPlayerOptions(int argc, char** argv, HeadlessPlayerOptions& op
 // folder, or absolute); the application folder holds the engine's own
 // "Data" folder. Expects an initialised runtime and leaves it initialised.
 // Returns the process exit status: 0 after the frames ran, 1 when the data
-// folder is missing or the engine cannot start on it.
+// folder is missing, the engine cannot start on it or its first scene
+// cannot be loaded.
 int RunHeadlessPlayer(const HeadlessPlayerOptions& options, const std::string& applicationFolder);

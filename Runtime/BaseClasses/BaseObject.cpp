@@ -278,6 +278,17 @@ Object* ReadObjectFromPersistentManager(int instanceID)
     return gPersistentManagerHook->ReadObject(instanceID);
 }
 
+Object* CheckReferencedClass(Object* object, int expectedClassID)
+{
+    if (object == nullptr || object->IsDerivedFrom(expectedClassID))
+        return object;
+    ErrorString(Format("A stored reference leads to object %d of class %s where a %s is expected; it reads as "
+                       "null",
+                       object->GetInstanceID(), object->GetClassName().c_str(),
+                       Object::ClassIDToString(expectedClassID).c_str()));
+    return nullptr;
+}
+
 bool IsObjectAvailable(int instanceID)
 {
     if (Object::IDToPointerNoThreadCheck(instanceID) != nullptr)

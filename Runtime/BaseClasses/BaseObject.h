@@ -308,6 +308,24 @@ inline Object* PersistentIDToObject(int instanceID)
     return ReadObjectFromPersistentManager(instanceID);
 }
 
+// A stored reference names an object by id only, so the object it leads
+// to may be of any class: one whose class is not expectedClassID reads as
+// null, with one error naming both classes.
+Object* CheckReferencedClass(Object* object, int expectedClassID);
+
+// The object of a persistent pointer to T: the object of the id when it is
+// a T, else null.
+template <class T>
+T* PersistentIDToObjectOfClass(int instanceID)
+{
+    if (instanceID == 0)
+        return nullptr;
+    Object* object = PersistentIDToObject(instanceID);
+    if constexpr (T::kClassID != 0)
+        object = CheckReferencedClass(object, T::kClassID);
+    return static_cast<T*>(object);
+}
+
 void DestroySingleObject(Object* object);
 void delete_object_internal(Object* object);
 void delete_object_internal_step1(Object* object);
@@ -373,14 +391,17 @@ public:
     void SetInstanceID(int id) { m_InstanceID = id; }
     bool IsNull() const { return m_InstanceID == 0; }
 
+    // An object of another class reads as null; the id is dropped then, so
+    // the error comes once per pointer.
     operator T*() const
     {
-        if (m_InstanceID == 0)
-            return nullptr;
-        return static_cast<T*>(PersistentIDToObject(m_InstanceID));
+        T* object = PersistentIDToObjectOfClass<T>(m_InstanceID);
+        if (object == nullptr && m_InstanceID != 0 && Object::IDToPointerNoThreadCheck(m_InstanceID) != nullptr)
+            m_InstanceID = 0;
+        return object;
     }
-    T* operator->() const { return static_cast<T*>(PersistentIDToObject(m_InstanceID)); }
-    T& operator*() const { return *static_cast<T*>(PersistentIDToObject(m_InstanceID)); }
+    T* operator->() const { return *this; }
+    T& operator*() const { return *static_cast<T*>(*this); }
 
     bool operator==(const PPtr& other) const { return m_InstanceID == other.m_InstanceID; }
     bool operator!=(const PPtr& other) const { return m_InstanceID != other.m_InstanceID; }
@@ -394,7 +415,7 @@ public:
     }
 
 private:
-    int m_InstanceID = 0;
+    mutable int m_InstanceID = 0;
 };
 
 // An address once used; before that the referenced id with bit 0 set.
@@ -419,6 +440,9 @@ public:
     T* operator->() const { return Resolve(); }
     T& operator*() const { return *Resolve(); }
     operator T*() const { return Resolve(); }
+    // Makes the pointer read as null from now on; for checks that refuse
+    // what it resolved to, which may run in const code as resolving does.
+    void SetNullResolved() const { m_Word = 0; }
 
     static const std::string& GetTypeString() { return PPtrTypeString<T>(); }
 
@@ -432,10 +456,12 @@ public:
     }
 
 private:
+    // The first use resolves the id and keeps the object, or null when the
+    // object is missing or of another class than T.
     T* Resolve() const
     {
         if (m_Word & 1)
-            m_Word = reinterpret_cast<uintptr_t>(PersistentIDToObject(GetInstanceID()));
+            m_Word = reinterpret_cast<uintptr_t>(PersistentIDToObjectOfClass<T>(GetInstanceID()));
         return reinterpret_cast<T*>(m_Word);
     }
 

@@ -7,6 +7,7 @@
 
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
 
 namespace Vexel
 {
@@ -39,6 +40,12 @@ int AwakeGroupOf(const Object& object)
     if (object.IsDerivedFrom(kScriptClassID))
         return 5;
     return 2;
+}
+
+// An error about a loaded object, with the object as context.
+void LogLoadError(const Object& context, const std::string& message)
+{
+    DebugStringToFile(message.c_str(), 0, "", __LINE__, kLogModeError, context.GetInstanceID());
 }
 
 void GrowRegisteredForwarders(int classID)
@@ -75,7 +82,16 @@ Component::Component(MemLabelId label, ObjectCreationMode mode) : EditorExtensio
 void Component::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeFromLoad(mode);
-    m_GameObject = static_cast<GameObject*>(m_GameObject);
+    GameObject* gameObject = m_GameObject;
+    // A loaded component whose game object does not list it would outlive
+    // that game object (which destroys only what it lists) and keep
+    // pointing at it: it is left without one.
+    if ((mode & kDidLoadFromDisk) != 0 && gameObject != nullptr && gameObject->GetComponentIndex(this) == -1)
+    {
+        LogLoadError(*this, Format("The game object %s does not list its component %s; the component is detached",
+                                   gameObject->GetName(), GetClassName().c_str()));
+        m_GameObject = nullptr;
+    }
 }
 
 bool Component::IsActive() const
@@ -143,13 +159,15 @@ void GameObject::SetHideFlags(int flags)
 {
     Super::SetHideFlags(flags);
     for (size_t i = 0; i < m_Component.size(); ++i)
-        if (Component* component = m_Component[i].component)
+        if (Component* component = ResolvePair(m_Component[i]))
             component->SetHideFlags(flags);
 }
 
 void GameObject::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeFromLoad(mode);
+    if ((mode & kDidLoadFromDisk) != 0)
+        RepairLoadedComponents();
     m_SupportedMessages = GetSupportedMessagesRecalculate();
     UpdateActiveGONode();
 }
@@ -253,7 +271,7 @@ void GameObject::ActivateAwakeRecursivelyInternal(DeactivateOperation operation,
     {
         for (size_t i = 0; i < m_Component.size(); ++i)
         {
-            Component* component = m_Component[i].component;
+            Component* component = ResolvePair(m_Component[i]);
             if (component == nullptr)
                 continue;
             if (now)
@@ -286,13 +304,82 @@ void GameObject::UpdateActiveGONode()
 void GameObject::WillDestroyGameObject()
 {
     m_IsDestroying = true;
+    // Resolved before the copy, so the list keeps what resolving found.
+    for (const ComponentPair& pair : m_Component)
+        ResolvePair(pair);
     const Container components = m_Component;
     for (const ComponentPair& pair : components)
-        if (Component* component = pair.component)
+        if (Component* component = ResolvePair(pair))
             component->WillDestroyComponent();
 }
 
 // --- repairs ---
+
+Component* GameObject::ResolvePair(const ComponentPair& pair) const
+{
+    if (pair.component.IsResolved())
+        return pair.component;
+    Component* component = pair.component;
+    if (component == nullptr || component->GetClassID() == pair.classID)
+        return component;
+    LogLoadError(*this, Format("The component list of game object %s names class %s for a component of class %s; "
+                               "the entry reads as null",
+                               GetName(), Object::ClassIDToString(pair.classID).c_str(),
+                               component->GetClassName().c_str()));
+    pair.component.SetNullResolved();
+    // Not listed any more, it must not keep pointing here.
+    if (component->GetGameObjectInstanceID() == GetInstanceID())
+        component->SetGameObjectInternal(nullptr);
+    return nullptr;
+}
+
+// Every entry of a loaded list must be a component of this game object, at
+// most once, with one transform: the hierarchy destruction deletes what
+// the list holds, so an entry owned elsewhere or listed twice would be
+// deleted twice, and the children of a second transform would be left
+// pointing at a deleted parent. Such entries are dropped with an error; a
+// component without a game object is claimed, as the consistency check
+// does.
+void GameObject::RepairLoadedComponents()
+{
+    bool hasTransform = false;
+    for (size_t i = 0; i < m_Component.size();)
+    {
+        Component* component = ResolvePair(m_Component[i]);
+        if (component == nullptr)
+        {
+            ++i;
+            continue;
+        }
+        const char* problem = nullptr;
+        GameObject* owner = component->GetGameObjectPtr();
+        if (owner == nullptr)
+        {
+            LogLoadError(*this,
+                         "Component (" + component->GetClassName() + ") has a broken GameObject reference. Fixing!");
+            component->SetGameObjectInternal(this);
+        }
+        else if (owner != this)
+            problem = "belongs to another game object";
+        for (size_t j = 0; j < i && problem == nullptr; ++j)
+            if (m_Component[j].component == component)
+                problem = "is listed twice";
+        const bool isTransform = component->IsDerivedFrom(Transform::kClassID);
+        if (problem == nullptr && isTransform && hasTransform)
+            problem = "is a second transform";
+        if (problem == nullptr)
+        {
+            hasTransform = hasTransform || isTransform;
+            ++i;
+            continue;
+        }
+        LogLoadError(*this, Format("The component %s listed by game object %s %s; it is removed from the list",
+                                   component->GetClassName().c_str(), GetName(), problem));
+        m_Component.erase(m_Component.begin() + static_cast<long>(i));
+        if (owner == this && GetComponentIndex(component) == -1)
+            component->SetGameObjectInternal(nullptr);
+    }
+}
 
 void GameObject::EnsureUniqueTransform(bool laterWins, bool includePersistent)
 {
@@ -301,7 +388,7 @@ void GameObject::EnsureUniqueTransform(bool laterWins, bool includePersistent)
     bool mixed = false;
     for (int i = 0; i < GetComponentCount(); ++i)
     {
-        Component* component = m_Component[i].component;
+        Component* component = ResolvePair(m_Component[i]);
         if (component == nullptr ||
             (component->GetClassID() != kTransformClassID && component->GetClassID() != kRectTransformClassID))
             continue;
@@ -362,10 +449,10 @@ void GameObject::CheckConsistency()
         m_Component.erase(m_Component.begin() + i);
     }
     for (ComponentPair& pair : m_Component)
-        pair.component = static_cast<Component*>(pair.component);
+        ResolvePair(pair);
     for (size_t i = 0; i < m_Component.size();)
     {
-        Component* component = m_Component[i].component;
+        Component* component = ResolvePair(m_Component[i]);
         if (component == nullptr || (component->GetGameObjectPtr() != nullptr && component->GetGameObjectPtr() != this))
         {
             const std::string className =
@@ -456,7 +543,7 @@ void GameObject::AddComponentInternal(GameObject& gameObject, Component& compone
 
 void GameObject::RemoveComponentAtIndex(int index)
 {
-    Component* component = m_Component[index].component;
+    Component* component = ResolvePair(m_Component[index]);
     m_Component.erase(m_Component.begin() + index);
     if (component != nullptr)
         component->SetGameObjectInternal(nullptr);
@@ -466,7 +553,7 @@ void GameObject::RemoveComponentAtIndex(int index)
 int GameObject::GetComponentIndex(Component* component) const
 {
     for (size_t i = 0; i < m_Component.size(); ++i)
-        if (m_Component[i].component == component)
+        if (ResolvePair(m_Component[i]) == component)
             return static_cast<int>(i);
     return -1;
 }
@@ -475,7 +562,7 @@ Component* GameObject::QueryComponentExactTypeImplementation(int classID) const
 {
     for (const ComponentPair& pair : m_Component)
         if (pair.classID == classID)
-            return pair.component;
+            return ResolvePair(pair);
     return nullptr;
 }
 
@@ -483,7 +570,7 @@ Component* GameObject::QueryComponentImplementation(int classID) const
 {
     for (const ComponentPair& pair : m_Component)
         if (Object::IsDerivedFromClassID(pair.classID, classID))
-            return pair.component;
+            return ResolvePair(pair);
     return nullptr;
 }
 
@@ -491,7 +578,7 @@ Component* GameObject::QueryComponentTransform() const
 {
     for (const ComponentPair& pair : m_Component)
         if (pair.classID == kTransformClassID || pair.classID == kRectTransformClassID)
-            return pair.component;
+            return ResolvePair(pair);
     return nullptr;
 }
 
@@ -513,7 +600,7 @@ void GameObject::SendMessageAny(const MessageIdentifier& message, MessageData& d
         const int classID = m_Component[i].classID;
         if (!handler.HasMessageCallback(message.messageID, classID))
             continue;
-        Component* component = m_Component[i].component;
+        Component* component = ResolvePair(m_Component[i]);
         if (component != nullptr)
             handler.HandleMessage(static_cast<Object*>(component), classID, message.messageID, data);
     }
@@ -527,7 +614,7 @@ bool GameObject::WillHandleMessage(const MessageIdentifier& message)
         const int classID = m_Component[i].classID;
         if (!handler.HasMessageCallback(message.messageID, classID))
             continue;
-        Component* component = m_Component[i].component;
+        Component* component = ResolvePair(m_Component[i]);
         if (component != nullptr &&
             handler.WillHandleMessage(static_cast<Object*>(component), classID, message.messageID))
             return true;
@@ -539,7 +626,7 @@ int GameObject::GetSupportedMessagesRecalculate()
 {
     int mask = 0;
     for (size_t i = 0; i < m_Component.size(); ++i)
-        if (Component* component = m_Component[i].component)
+        if (Component* component = ResolvePair(m_Component[i]))
             mask |= component->CalculateSupportedMessages();
     return mask;
 }
@@ -554,7 +641,7 @@ void GameObject::SetSupportedMessagesDirty()
     if (m_SupportedMessages == oldMask)
         return;
     for (size_t i = 0; i < m_Component.size(); ++i)
-        if (Component* component = m_Component[i].component)
+        if (Component* component = ResolvePair(m_Component[i]))
             component->SupportedMessagesDidChange(m_SupportedMessages);
 }
 

@@ -143,8 +143,8 @@ public:
     static void AddComponentInternal(GameObject& gameObject, Component& component);
     void RemoveComponentAtIndex(int index);
     int GetComponentCount() const { return static_cast<int>(m_Component.size()); }
-    Component* GetComponentPtrAtIndex(int index) const { return m_Component[index].component; }
-    Component& GetComponentAtIndex(int index) const { return *m_Component[index].component; }
+    Component* GetComponentPtrAtIndex(int index) const { return ResolvePair(m_Component[index]); }
+    Component& GetComponentAtIndex(int index) const { return *ResolvePair(m_Component[index]); }
     int GetComponentClassIDAtIndex(int index) const { return m_Component[index].classID; }
     int GetComponentIndex(Component* component) const;
     const Container& GetComponentContainerInternal() const { return m_Component; }
@@ -197,6 +197,13 @@ public:
     uint16_t m_Tag = 0;
 
 private:
+    // The component of a pair, resolved on first use; a component of
+    // another class than the pair names reads as null from then on, since
+    // messages and queries go by the pair's class.
+    Component* ResolvePair(const ComponentPair& pair) const;
+    // Loaded lists may be damaged: see the definition.
+    void RepairLoadedComponents();
+
     Container m_Component;
     bool m_IsActive = false;
     mutable int8_t m_IsActiveCached = -1;

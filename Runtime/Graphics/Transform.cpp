@@ -127,6 +127,8 @@ void Transform::Reset()
 void Transform::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeFromLoad(mode);
+    if ((mode & kDidLoadFromDisk) != 0)
+        RepairLinks();
     SetCacheDirty();
     if ((mode & kDidLoadFromDisk) == 0)
     {
@@ -158,11 +160,54 @@ void Transform::CheckConsistency()
         m_LocalScale[i] = FiniteOrZero(m_LocalScale[i]);
     }
     m_LocalRotation = NormalizeSafe(m_LocalRotation);
+    RepairLinks();
+}
 
+// Loaded links can form a loop of parents (a transform its own child, or
+// any circle), leave a transform out of its parent's list, or list
+// children that name another parent. Every walk up the parents or down
+// the children must end, and a parent's destruction must reach every
+// transform that names it, so these are repaired on load.
+void Transform::RepairLinks()
+{
+    BreakParentLoop();
     if (Transform* father = GetParent())
         if (father->Find(this) == father->GetChildrenCount())
             father->m_Children.push_back(ImmediatePtr<Transform>(this));
+    RepairChildSlots();
+}
 
+void Transform::BreakParentLoop()
+{
+    // The chain of parents is a list that may end in a loop: a slow and a
+    // fast walker meet inside it, and the loop's first transform and the
+    // one whose parent it is follow from there.
+    auto up = [](Transform* t) { return t != nullptr ? t->GetParent() : nullptr; };
+    Transform* slow = this;
+    Transform* fast = this;
+    do
+    {
+        slow = up(slow);
+        fast = up(up(fast));
+    } while (fast != nullptr && slow != fast);
+    if (fast == nullptr)
+        return;
+    Transform* first = this;
+    while (first != slow)
+    {
+        first = up(first);
+        slow = up(slow);
+    }
+    Transform* last = first;
+    while (up(last) != first)
+        last = up(last);
+    ErrorStringObject("The parents of a transform form a loop; it is detached from its parent", last);
+    last->m_Father = nullptr;
+    first->RemoveChildSlot(last);
+}
+
+void Transform::RepairChildSlots()
+{
     for (size_t i = 0; i < m_Children.size();)
     {
         Transform* child = m_Children[i];
@@ -194,6 +239,33 @@ void Transform::CheckConsistency()
 }
 
 // --- hierarchy ---
+
+Transform* Transform::OwnChild(int index) const
+{
+    Transform* child = m_Children[index];
+    return child != nullptr && child->m_Father == this ? child : nullptr;
+}
+
+template <class Visit>
+void Transform::ForEachChildWhileSending(Visit visit)
+{
+    const int count = GetChildrenCount();
+    if (count == 0)
+        return;
+    dynamic_array<int> children(kMemTempAlloc);
+    children.reserve(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i)
+        if (Transform* child = OwnChild(i))
+            children.push_back(child->GetInstanceID());
+    // Only ids are kept: a receiver may have destroyed a child, and this
+    // transform too, by the time the child's turn comes.
+    for (int instanceID : children)
+    {
+        Transform* child = static_cast<Transform*>(Object::IDToPointerNoThreadCheck(instanceID));
+        if (child != nullptr && child->m_Father == this)
+            visit(*child);
+    }
+}
 
 int Transform::Find(const Transform* child) const
 {
@@ -303,6 +375,14 @@ void Transform::ClearChild(Transform* child)
     RemoveChildSlot(child);
 }
 
+void Transform::DetachFromParent()
+{
+    if (Transform* father = GetParent())
+        father->RemoveChildSlot(this);
+    m_Father = nullptr;
+    SetCacheDirty();
+}
+
 // --- change announcement ---
 
 void Transform::SendTransformChanged(int mask)
@@ -328,9 +408,8 @@ void Transform::SendTransformChanged(int mask)
             gameObject->SendMessageAny(kTransformParentChanged, data);
         }
     }
-    for (int i = 0; i < GetChildrenCount(); ++i)
-        if (Transform* child = GetChild(i))
-            child->SendTransformChanged(combined | kPositionChanged | kChangedThroughAncestor);
+    ForEachChildWhileSending(
+        [&](Transform& child) { child.SendTransformChanged(combined | kPositionChanged | kChangedThroughAncestor); });
 }
 
 void Transform::SendBeforeParentingChanged()
@@ -340,16 +419,14 @@ void Transform::SendBeforeParentingChanged()
         MessageData data;
         gameObject->SendMessageAny(kBeforeTransformParentChanged, data);
     }
-    for (int i = 0; i < GetChildrenCount(); ++i)
-        if (Transform* child = GetChild(i))
-            child->SendBeforeParentingChanged();
+    ForEachChildWhileSending([](Transform& child) { child.SendBeforeParentingChanged(); });
 }
 
 void Transform::SetCacheDirty()
 {
     m_HasCachedMatrix = false;
     for (int i = 0; i < GetChildrenCount(); ++i)
-        if (Transform* child = GetChild(i))
+        if (Transform* child = OwnChild(i))
             child->SetCacheDirty();
 }
 
@@ -360,18 +437,14 @@ void Transform::SendTransformChangedToModifiedTransforms()
         SendTransformChanged(0);
         return;
     }
-    for (int i = 0; i < GetChildrenCount(); ++i)
-        if (Transform* child = GetChild(i))
-            child->SendTransformChangedToModifiedTransforms();
+    ForEachChildWhileSending([](Transform& child) { child.SendTransformChangedToModifiedTransforms(); });
 }
 
 void Transform::BroadcastMessageAny(const MessageIdentifier& message, MessageData& data)
 {
     if (Vexel::GameObject* gameObject = GetGameObjectPtr())
         gameObject->SendMessageAny(message, data);
-    for (int i = 0; i < GetChildrenCount(); ++i)
-        if (Transform* child = GetChild(i))
-            child->BroadcastMessageAny(message, data);
+    ForEachChildWhileSending([&](Transform& child) { child.BroadcastMessageAny(message, data); });
 }
 
 // --- scale kinds and the matrix cache ---

@@ -45,6 +45,8 @@ public:
         kWorldPositionStays = 1,
         kDisableTransformMessage = 8,
     };
+    // The meta flags of the stored local values.
+    static constexpr int kValueMetaFlags = 0x800;
     // Chains longer than this are finished with the iterative walk.
     static constexpr int kMaxCachedChain = 31;
 
@@ -66,6 +68,10 @@ public:
     void RemoveFromParent(bool sendMessages);
     void SetAsFirstSibling();
     void ClearChild(Transform* child);
+    // Leaves the parent's list and clears the parent link, without
+    // messages or checks: for destruction, which must not leave a
+    // surviving transform pointing at a parent it deletes.
+    void DetachFromParent();
 
     // --- change announcement ---
     void SendTransformChanged(int mask);
@@ -135,6 +141,20 @@ private:
     typedef std::vector<ImmediatePtr<Transform> > Children;
 
     void RemoveChildSlot(Transform* child);
+    // The child at index when its parent link names this transform, else
+    // null: walks down the hierarchy follow only such links, so a damaged
+    // child list cannot lead a walk in a circle.
+    Transform* OwnChild(int index) const;
+    // Visits the own children present when it starts that are still own
+    // children when their turn comes, for walks that send messages: a
+    // receiver may detach, destroy or reorder children meanwhile, and no
+    // child is then skipped or visited twice.
+    template <class Visit>
+    void ForEachChildWhileSending(Visit visit);
+    // The link repairs of a loaded transform, before its first walk.
+    void RepairLinks();
+    void BreakParentLoop();
+    void RepairChildSlots();
     Vector3f LocalToParentPoint(const Vector3f& point) const
     {
         return RotateVectorByQuat(m_LocalRotation, Scale(m_LocalScale, point)) + m_LocalPosition;
@@ -164,16 +184,9 @@ template <class TransferFunction>
 void Transform::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
-    transfer.Transfer(m_LocalRotation.x, "x");
-    transfer.Transfer(m_LocalRotation.y, "y");
-    transfer.Transfer(m_LocalRotation.z, "z");
-    transfer.Transfer(m_LocalRotation.w, "w");
-    transfer.Transfer(m_LocalPosition.x, "x");
-    transfer.Transfer(m_LocalPosition.y, "y");
-    transfer.Transfer(m_LocalPosition.z, "z");
-    transfer.Transfer(m_LocalScale.x, "x");
-    transfer.Transfer(m_LocalScale.y, "y");
-    transfer.Transfer(m_LocalScale.z, "z");
+    transfer.Transfer(m_LocalRotation, "m_LocalRotation", kValueMetaFlags);
+    transfer.Transfer(m_LocalPosition, "m_LocalPosition", kValueMetaFlags);
+    transfer.Transfer(m_LocalScale, "m_LocalScale", kValueMetaFlags);
     if (transfer.IsReading())
         RecalculateTransformType();
     if ((transfer.GetFlags() & kCloningTransferFlag) != 0)

@@ -40,16 +40,21 @@ void TimeManager::AwakeFromLoad(AwakeFromLoadMode mode)
 void TimeManager::CheckConsistency()
 {
     Super::CheckConsistency();
+    // Written so that a NaN read from a file takes the bound too.
     float& fixedTimestep = m_FixedTime.deltaTime;
-    fixedTimestep = fixedTimestep < kMinimumFixedTimestep ? kMinimumFixedTimestep
-                                                          : std::min(fixedTimestep, kMaximumFixedTimestep);
-    m_MaximumTimestep = std::max(m_MaximumTimestep, fixedTimestep);
+    if (!(fixedTimestep >= kMinimumFixedTimestep))
+        fixedTimestep = kMinimumFixedTimestep;
+    else if (fixedTimestep > kMaximumFixedTimestep)
+        fixedTimestep = kMaximumFixedTimestep;
+    if (!(m_MaximumTimestep >= fixedTimestep))
+        m_MaximumTimestep = fixedTimestep;
 }
 
 void TimeManager::Update()
 {
     ++m_FrameCount;
     ++m_RenderFrameCount;
+    m_FixedStepsThisFrame = 0;
 
     if (m_FirstFrameAfterReset)
     {
@@ -121,8 +126,21 @@ bool TimeManager::StepFixedTime()
 {
     TimeRecord& fixed = m_FixedTime;
     const double next = fixed.curTime + static_cast<double>(fixed.deltaTime);
+    if (next <= m_DynamicTime.curTime && m_FixedStepsThisFrame >= kMaximumFixedStepsPerFrame)
+    {
+        // Settings that call for more steps than this in one frame (a huge
+        // time scale, or times so large that a step no longer moves the
+        // fixed time) would never let the frame end: the steps left are
+        // dropped and the fixed time catches up at once.
+        fixed.lastTime = fixed.curTime;
+        fixed.curTime = std::max(fixed.curTime, m_DynamicTime.curTime);
+        m_ActiveTime = m_DynamicTime;
+        m_InsideFixedStep = false;
+        return false;
+    }
     if (next <= m_DynamicTime.curTime)
     {
+        ++m_FixedStepsThisFrame;
         fixed.lastTime = fixed.curTime;
         if (!m_FirstFixedFrameAfterReset)
             fixed.curTime = next;

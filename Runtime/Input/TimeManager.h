@@ -33,7 +33,8 @@ public:
 
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
     // Clamps loaded settings: the fixed timestep to [0.0001, 10], the
-    // maximum timestep to at least the fixed timestep.
+    // maximum timestep to at least the fixed timestep (NaN takes the
+    // bound). The persistent manager runs it before AwakeFromLoad.
     void CheckConsistency() override;
 
     // Advances the dynamic time for a new frame (once per frame, early).
@@ -41,8 +42,11 @@ public:
     // Moves the dynamic time line to the given time.
     void SetTime(double time);
     // True when one fixed step is to run now; the caller runs one step per
-    // true and stops at the first false.
+    // true and stops at the first false. At most kMaximumFixedStepsPerFrame
+    // steps run between two Update calls; the fixed time then skips ahead
+    // to the frame time.
     bool StepFixedTime();
+    static constexpr int kMaximumFixedStepsPerFrame = 10000;
     // Restarts every time line at 0; the next frame holds, the one after
     // advances by a fixed 0.02 x time scale.
     void ResetTime();
@@ -101,6 +105,7 @@ private:
     double m_UnscaledTime = 0.0;
     double m_UnscaledDeltaTime = 0.0;
     bool m_InsideFixedStep = false;
+    int m_FixedStepsThisFrame = 0;
     float m_TimeScale = 1.0f;
     float m_MaximumTimestep = 0.0f;
 };

@@ -8,7 +8,7 @@ class Heightmap;
 class NxHeightField;
 class Object;
 class Terrain;
-class Vector3f;
+struct Vector3f;
 struct SceneNode;
 struct AABB;
 

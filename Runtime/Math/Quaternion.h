@@ -23,6 +23,17 @@ struct Quaternionf
 
     Quaternionf operator-() const { return Quaternionf(-x, -y, -z, -w); }
 
+    // The stored form: the four components as floats, under this type name.
+    static const char* GetTypeString() { return "Quaternionf"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(x, "x");
+        transfer.Transfer(y, "y");
+        transfer.Transfer(z, "z");
+        transfer.Transfer(w, "w");
+    }
+
     static constexpr Quaternionf identity() { return Quaternionf(0.0f, 0.0f, 0.0f, 1.0f); }
 };
 

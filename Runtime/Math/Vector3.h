@@ -22,6 +22,16 @@ struct Vector3f
     Vector3f& operator/=(float s) { x /= s; y /= s; z /= s; return *this; }
     Vector3f operator-() const { return Vector3f(-x, -y, -z); }
 
+    // The stored form: the three components as floats, under this type name.
+    static const char* GetTypeString() { return "Vector3f"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(x, "x");
+        transfer.Transfer(y, "y");
+        transfer.Transfer(z, "z");
+    }
+
     static const Vector3f zero;
     static const Vector3f one;
     static const Vector3f xAxis;

@@ -328,6 +328,14 @@ void DestroyGameObjectHighLevel(GameObject& gameObject)
     DestroyGameObjectHierarchy(gameObject);
 }
 
+// The child of a transform at index when it names the transform as its
+// parent (loaded lists may hold others).
+Transform* OwnChildAt(Transform& transform, int index)
+{
+    Transform* child = transform.GetChild(index);
+    return child != nullptr && child->GetParent() == &transform ? child : nullptr;
+}
+
 template <class Visit>
 void ForEachChild(const GameObject& gameObject, Visit visit)
 {
@@ -336,8 +344,31 @@ void ForEachChild(const GameObject& gameObject, Visit visit)
         return;
     for (int i = 0; i < transform->GetChildrenCount(); ++i)
     {
-        Transform* child = transform->GetChild(i);
+        Transform* child = OwnChildAt(*transform, i);
         if (GameObject* childObject = child ? child->GetGameObjectPtr() : nullptr)
+            visit(*childObject);
+    }
+}
+
+// ForEachChild for walks whose visits call out (destruction callbacks): a
+// callee may reorder, move or destroy children, so the children are taken
+// as they are first, each visited once if it is still a child then.
+template <class Visit>
+void ForEachChildWhileCalling(const GameObject& gameObject, Visit visit)
+{
+    Transform* transform = TransformOf(gameObject);
+    if (transform == nullptr || transform->GetChildrenCount() == 0)
+        return;
+    std::vector<int> children;
+    for (int i = 0; i < transform->GetChildrenCount(); ++i)
+        if (Transform* child = OwnChildAt(*transform, i))
+            children.push_back(child->GetInstanceID());
+    for (int instanceID : children)
+    {
+        Transform* child = static_cast<Transform*>(Object::IDToPointerNoThreadCheck(instanceID));
+        if (child == nullptr || child->GetParent() != transform)
+            continue;
+        if (GameObject* childObject = child->GetGameObjectPtr())
             visit(*childObject);
     }
 }
@@ -678,12 +709,30 @@ void PreDestroyRecursive(GameObject& gameObject, int& count)
     }
     gameObject.WillDestroyGameObject();
     count += gameObject.GetComponentCount() + 1;
-    ForEachChild(gameObject, [&](GameObject& child) { PreDestroyRecursive(child, count); });
+    ForEachChildWhileCalling(gameObject, [&](GameObject& child) { PreDestroyRecursive(child, count); });
 }
 
 void DestroyGameObjectRecursive(GameObject& gameObject, BatchDelete& batch)
 {
-    ForEachChild(gameObject, [&](GameObject& child) { DestroyGameObjectRecursive(child, batch); });
+    // The children as they are now: a surviving child leaves the list
+    // while the walk is in it, which must not make the walk skip the next
+    // one. A child transform without a game object is not destroyed with
+    // the hierarchy; it is detached so that it keeps no link to a parent
+    // that goes.
+    if (Transform* transform = TransformOf(gameObject))
+    {
+        std::vector<Transform*> children;
+        for (int i = 0; i < transform->GetChildrenCount(); ++i)
+            if (Transform* child = OwnChildAt(*transform, i))
+                children.push_back(child);
+        for (Transform* child : children)
+        {
+            if (GameObject* childObject = child->GetGameObjectPtr())
+                DestroyGameObjectRecursive(*childObject, batch);
+            else
+                child->DetachFromParent();
+        }
+    }
     if (gameObject.IsActivating())
     {
         // It survives, detached, and must not keep pointers to transforms
@@ -701,8 +750,13 @@ void DestroyGameObjectRecursive(GameObject& gameObject, BatchDelete& batch)
         return;
     }
     for (int i = 0; i < gameObject.GetComponentCount(); ++i)
-        if (Component* component = gameObject.GetComponentPtrAtIndex(i))
+    {
+        // Only the game object's own components: one that names another
+        // owner goes with that owner.
+        Component* component = gameObject.GetComponentPtrAtIndex(i);
+        if (component != nullptr && component->GetGameObjectPtr() == &gameObject)
             AddToBatchDeleteAndMakeUnpersistent(*component, batch);
+    }
     AddToBatchDeleteAndMakeUnpersistent(gameObject, batch);
 }
 

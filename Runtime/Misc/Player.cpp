@@ -97,24 +97,27 @@ bool PlayerInitEngineGraphics(bool batchMode)
     return true;
 }
 
-void PlayerLoadFirstLevel()
+bool PlayerLoadFirstLevel()
 {
     AwakeFromLoadQueue queue(kMemTempAlloc);
     LoadManagers(&queue);
-    PlayerStartFirstLevel();
+    const bool loaded = PlayerStartFirstLevel();
     if (TimeManager* time = GetTimeManagerIfLoaded())
         time->ResetTime();
+    return loaded;
 }
 
-void PlayerStartFirstLevel()
+bool PlayerStartFirstLevel()
 {
     GetLevelLoading().ResetLoadLevel(0);
     PreloadLevelOperation* operation = PreloadLevelOperation::LoadLevel(
         kMainData, "sharedassets0.assets", 0, PreloadLevelOperation::kLoadingModeMainData, true);
     GetPreloadManager().WaitForAllAsyncOperationsToComplete();
+    const bool loaded = !operation->GetLevelLoadFailed();
     operation->Release();
     if (TimeManager* time = GetTimeManagerIfLoaded())
         time->ResetTime();
+    return loaded;
 }
 
 void SetPlayerPause(PlayerPause pause)

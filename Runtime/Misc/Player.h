@@ -21,8 +21,9 @@ extern const char* const kResourcePath;
 bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string& applicationFolder);
 void AddPathRemapsForBuiltinResources(const std::string& applicationFolder);
 bool PlayerInitEngineGraphics(bool batchMode = false);
-void PlayerLoadFirstLevel();
-void PlayerStartFirstLevel();
+// False when the first scene could not be loaded (the log says why).
+bool PlayerLoadFirstLevel();
+bool PlayerStartFirstLevel();
 
 void SetPlayerPause(PlayerPause pause);
 PlayerPause GetPlayerPause();

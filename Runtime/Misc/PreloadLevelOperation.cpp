@@ -9,6 +9,8 @@
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/SerializedFile.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
 
 namespace
 {
@@ -107,8 +109,9 @@ void PreloadLevelOperation::Perform()
 
     std::vector<int> instanceIDs(levelFileIDs.size(), 0);
     manager.Lock();
-    manager.LoadFileCompletelyThreaded(m_LevelPath, levelFileIDs.data(), instanceIDs.data(),
-                                       static_cast<int>(levelFileIDs.size()), true, &loadProgress);
+    if (manager.LoadFileCompletelyThreaded(m_LevelPath, levelFileIDs.data(), instanceIDs.data(),
+                                           static_cast<int>(levelFileIDs.size()), true, &loadProgress) != 0)
+        m_LevelLoadFailed = true;
     manager.PrepareAllThreadedObjectsStep1(m_AwakeQueue);
     manager.Unlock();
     SetProgress(kLoadingThreadProgressScale);
@@ -116,6 +119,8 @@ void PreloadLevelOperation::Perform()
 
 bool PreloadLevelOperation::IntegrateMainThread()
 {
+    if (m_LevelLoadFailed)
+        ErrorString(Format("The level file '%s' could not be loaded; its objects are missing", m_LevelPath.c_str()));
     if (!m_LevelPath.empty())
     {
         switch (m_LoadingMode)

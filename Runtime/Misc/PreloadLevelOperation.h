@@ -5,6 +5,7 @@
 // preloads (file id 1 of the level's shared-assets file).
 #pragma once
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,9 @@ public:
     static bool ShouldReadLevelObject(int classID, LoadingMode mode);
 
     const dynamic_array<int>& GetPreloadIDs() const { return m_PreloadIDs; }
+    // True when the level file could not be read (reported when the load
+    // completes); the level's objects are then missing.
+    bool GetLevelLoadFailed() const { return m_LevelLoadFailed; }
 
 private:
     PreloadLevelOperation();
@@ -74,5 +78,6 @@ private:
     std::string m_AssetsPath;
     LoadingMode m_LoadingMode = kLoadingModeLevel;
     bool m_MustCompleteNextFrame = false;
+    std::atomic<bool> m_LevelLoadFailed{false};
     AwakeFromLoadQueue m_AwakeQueue;
 };

@@ -28,9 +28,12 @@ const void* ResolveInternalCallOrRaise(const char* nameWithSignature);
 // last so that it may contain commas:
 //   VX_ICALL("VexelEngine.Quaternion::INTERNAL_CALL_Inverse(VexelEngine.Quaternion&)",
 //            Quaternionf (*)(const Quaternionf&))(rotation)
-#define VX_ICALL(lookup, ...)                                                                   \
-    ([]() {                                                                                     \
-        using Function = __VA_ARGS__;                                                           \
-        static const Function resolved = reinterpret_cast<Function>(ResolveInternalCallOrRaise(lookup)); \
-        return resolved;                                                                        \
+// The table holds functions as const data pointers; the const goes before
+// the cast to a function pointer, which every compiler accepts.
+#define VX_ICALL(lookup, ...)                                                                         \
+    ([]() {                                                                                           \
+        using Function = __VA_ARGS__;                                                                 \
+        static const Function resolved =                                                              \
+            reinterpret_cast<Function>(const_cast<void*>(ResolveInternalCallOrRaise(lookup)));        \
+        return resolved;                                                                              \
     }())

@@ -114,13 +114,33 @@ void AwakeFromLoadQueue::RegisterObjectInstanceIDs()
     UnlockObjectCreation();
 }
 
-void AwakeFromLoadQueue::AwakeFromLoadQueueItems(ItemArray& items, AwakeFromLoadMode mode)
+namespace
+{
+// An object the persistent manager read: a game manager's settings come
+// from the file and are repaired (clamped) before the manager is awoken
+// with them.
+void AwakeLoadedObject(Object& object, AwakeFromLoadMode mode)
+{
+    if (object.IsDerivedFrom(kGameManagerClassID))
+        object.CheckConsistency();
+    object.AwakeFromLoad(mode);
+}
+}
+
+void AwakeFromLoadQueue::AwakeFromLoadQueueItems(ItemArray& items, AwakeFromLoadMode mode, bool fromPersistentManager)
 {
     // An awake may destroy objects further down the queue: each is looked
     // up again by its id.
     for (size_t i = 0; i < items.size(); ++i)
-        if (Object* object = PersistentIDToObject(items[i].instanceID))
+    {
+        Object* object = PersistentIDToObject(items[i].instanceID);
+        if (object == nullptr)
+            continue;
+        if (fromPersistentManager)
+            AwakeLoadedObject(*object, mode);
+        else
             object->AwakeFromLoad(mode);
+    }
 }
 
 void AwakeFromLoadQueue::AwakeFromLoad(AwakeFromLoadMode mode)
@@ -129,7 +149,7 @@ void AwakeFromLoadQueue::AwakeFromLoad(AwakeFromLoadMode mode)
     if (!behaviours.empty())
         std::sort(behaviours.begin(), behaviours.end(), SortBehaviourItemByExecutionOrderAndReverseInstanceID);
     for (ItemArray& items : m_ItemArrays)
-        AwakeFromLoadQueueItems(items, mode);
+        AwakeFromLoadQueueItems(items, mode, false);
 }
 
 void AwakeFromLoadQueue::PersistentManagerAwakeFromLoad(int queueIndex, AwakeFromLoadMode mode,
@@ -138,7 +158,7 @@ void AwakeFromLoadQueue::PersistentManagerAwakeFromLoad(int queueIndex, AwakeFro
     ItemArray& items = m_ItemArrays[queueIndex];
     if (!items.empty())
         std::sort(items.begin(), items.end(), SortItemByInstanceID);
-    AwakeFromLoadQueueItems(items, mode);
+    AwakeFromLoadQueueItems(items, mode, true);
 }
 
 void AwakeFromLoadQueue::PersistentManagerAwakeFromLoad(AwakeFromLoadMode mode,
@@ -151,5 +171,5 @@ void AwakeFromLoadQueue::PersistentManagerAwakeFromLoad(AwakeFromLoadMode mode,
 void AwakeFromLoadQueue::PersistentManagerAwakeSingleObject(Object& object, TypeTree*, AwakeFromLoadMode mode, bool,
                                                             SafeBinaryReadCallbackFunction*)
 {
-    object.AwakeFromLoad(mode);
+    AwakeLoadedObject(object, mode);
 }

@@ -78,7 +78,7 @@ public:
     const ItemArray& GetItemArray(int queueIndex) const { return m_ItemArrays[queueIndex]; }
 
 private:
-    void AwakeFromLoadQueueItems(ItemArray& items, AwakeFromLoadMode mode);
+    void AwakeFromLoadQueueItems(ItemArray& items, AwakeFromLoadMode mode, bool fromPersistentManager);
 
     ItemArray m_ItemArrays[kMaxQueues];
 };

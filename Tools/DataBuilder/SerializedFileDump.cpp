@@ -11,6 +11,7 @@
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Utilities/GUID.h"
+#include "Runtime/Utilities/LogAssert.h"
 #include "Tools/DataBuilder/SerializedFileFormat.h"
 
 namespace
@@ -18,31 +19,56 @@ namespace
 constexpr unsigned kReadCacheSize = 7168;
 constexpr unsigned kReadCacheCount = 2;
 
+// One line of output, however long (stored names have no length limit).
 std::string Line(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::string Line(const char* format, ...)
 {
-    char buffer[1024];
     va_list args;
     va_start(args, format);
-    vsnprintf(buffer, sizeof(buffer), format, args);
+    va_list again;
+    va_copy(again, args);
+    const int length = vsnprintf(nullptr, 0, format, args);
     va_end(args);
-    return std::string(buffer) + "\n";
+    std::string line(length > 0 ? static_cast<size_t>(length) : 0, '\0');
+    vsnprintf(line.data(), line.size() + 1, format, again);
+    va_end(again);
+    return line + "\n";
+}
+
+// The first error the engine logs while an object is read: the player's
+// reader reports damaged object data only through the log.
+std::string gFirstReadError;
+
+void RememberReadError(const std::string& message, const std::string&, LogType type)
+{
+    if (gFirstReadError.empty() && (type == LogType_Error || type == LogType_Assert || type == LogType_Exception))
+        gFirstReadError = message.substr(0, message.find('\n'));
+}
+
+// A class the engine can make an object of.
+bool IsReadable(int classID)
+{
+    const Object::RTTI* rtti = Object::ClassIDToRTTI(classID);
+    return rtti != nullptr && rtti->factory != nullptr && !rtti->isAbstract;
 }
 
 bool HasStoredName(int classID)
 {
-    const Object::RTTI* rtti = Object::ClassIDToRTTI(classID);
-    if (rtti == nullptr || rtti->factory == nullptr)
-        return false;
     return classID == Vexel::GameObject::kClassID || Object::IsDerivedFromClassID(classID, NamedObject::kClassID);
 }
 
-// The object's stored name, read into a scratch object of its class.
-std::string ReadStoredName(SerializedFile& file, int fileID)
+// Reads the object into a scratch object of its class with the player's
+// reader; returns its stored name (when it has one) and sets error to the
+// first error the read logged.
+std::string ReadStoredObject(SerializedFile& file, int fileID, std::string& error)
 {
     Object* object = nullptr;
     bool typeTreeChanged = false;
+    gFirstReadError.clear();
+    RegisterLogCallback(&RememberReadError, true);
     file.ReadObject(fileID, 0, kCreateObjectDefault, false, nullptr, &typeTreeChanged, object);
+    RegisterLogCallback(nullptr, false);
+    error = gFirstReadError;
     if (object == nullptr)
         return std::string();
     std::string name = object->GetName();
@@ -103,18 +129,34 @@ bool DumpSerializedFile(const std::string& path, std::ostream& out, std::string&
     }
     text += Line("objects (%zu)", metadata.objects.size());
     text += Line("  %-8s %-6s %-24s %-10s %-8s %s", "file id", "class", "class name", "offset", "size", "name");
+    // Every object the engine can make is read, so damaged object data is
+    // found, not only a damaged table.
+    std::string corrupt;
     for (const SerializedObjectEntry& entry : metadata.objects)
     {
         const std::string& className = Object::ClassIDToString(entry.classID);
         std::string name;
         if (entry.destroyed != 0)
             name = "(destroyed)";
-        else if (HasStoredName(entry.classID))
-            name = "\"" + ReadStoredName(file, entry.fileID) + "\"";
+        else if (IsReadable(entry.classID))
+        {
+            std::string readError;
+            const std::string stored = ReadStoredObject(file, entry.fileID, readError);
+            if (HasStoredName(entry.classID))
+                name = "\"" + stored + "\"";
+            if (!readError.empty() && corrupt.empty())
+                corrupt = "corrupted object data: object " + std::to_string(entry.fileID) + " (" + className + "): " +
+                          readError;
+        }
         text += Line("  %-8d %-6d %-24s %-10lld %-8d %s", entry.fileID, entry.classID,
                      className.empty() ? "?" : className.c_str(),
                      static_cast<long long>(header.dataOffset) + entry.dataStart, entry.dataSize, name.c_str());
     }
     out << text;
+    if (!corrupt.empty())
+    {
+        error = corrupt;
+        return false;
+    }
     return true;
 }

@@ -53,7 +53,7 @@ public:
     template <class T>
     bool Read(T& value, const char* field)
     {
-        if (static_cast<size_t>(m_End - m_Cursor) < sizeof(T))
+        if (Remaining() < sizeof(T))
             return Fail(std::string("the metadata ends inside the ") + field);
         uint8_t bytes[sizeof(T)];
         memcpy(bytes, m_Cursor, sizeof(T));
@@ -68,16 +68,14 @@ public:
     }
 
     // A zero-terminated string; one that runs to the end of the block is
-    // taken whole, as the player's reader does.
+    // taken whole, as the player's reader does, and leaves nothing after it.
     bool ReadText(std::string& text, const char* field)
     {
         if (m_Cursor > m_End)
             return Fail(std::string("the metadata ends inside the ") + field);
-        const uint8_t* end = static_cast<const uint8_t*>(memchr(m_Cursor, 0, m_End - m_Cursor));
-        if (end == nullptr)
-            end = m_End;
-        text.assign(reinterpret_cast<const char*>(m_Cursor), end - m_Cursor);
-        m_Cursor = end + 1;
+        const uint8_t* end = static_cast<const uint8_t*>(memchr(m_Cursor, 0, Remaining()));
+        text.assign(reinterpret_cast<const char*>(m_Cursor), (end != nullptr ? end : m_End) - m_Cursor);
+        m_Cursor = end != nullptr ? end + 1 : m_End;
         return true;
     }
 
@@ -205,6 +203,9 @@ bool DecodeSerializedFile(const uint8_t* bytes, size_t size, SerializedFileHeade
 {
     header = SerializedFileHeader();
     metadata = SerializedFileMetadata();
+    // The checks below go by whether error is set; a text left in it by the
+    // caller must not refuse a good file.
+    error.clear();
     if (size < kHeaderSize)
     {
         error = "too short for a header: " + std::to_string(size) + " bytes, the header takes 20";

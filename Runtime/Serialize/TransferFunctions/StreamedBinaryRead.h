@@ -88,7 +88,13 @@ public:
         if constexpr (IsPlainSerializedData<T>())
         {
             if (kept > 0)
-                m_Cache.Read(data.data(), static_cast<uint32_t>(kept) * static_cast<uint32_t>(sizeof(T)));
+            {
+                // Bools arrive as raw bytes here: see TransferBasicValue.
+                m_Cache.Read(static_cast<void*>(data.data()),
+                             static_cast<uint32_t>(kept) * static_cast<uint32_t>(sizeof(T)));
+                if constexpr (std::is_same_v<T, bool>)
+                    NormaliseBools(data.data(), kept);
+            }
         }
         else
         {
@@ -141,10 +147,26 @@ public:
 private:
     friend class StreamedBinaryTransfer<StreamedBinaryRead<kSwap>>;
 
+    // A stored bool is one byte, and any value other than 0 and 1 would be
+    // no valid bool: every byte is read as the truth of its value.
     template <class T>
     void TransferBasicValue(T& data)
     {
-        m_Cache.Read(data);
+        if constexpr (std::is_same_v<T, bool>)
+        {
+            uint8_t byte = 0;
+            m_Cache.Read(byte);
+            data = byte != 0;
+        }
+        else
+            m_Cache.Read(data);
+    }
+
+    static void NormaliseBools(void* data, size_t count)
+    {
+        uint8_t* bytes = static_cast<uint8_t*>(data);
+        for (size_t i = 0; i < count; ++i)
+            bytes[i] = bytes[i] != 0 ? 1 : 0;
     }
 
     void TransferString(std::string& data)
@@ -228,6 +250,8 @@ private:
             uint8_t* bytes = nullptr;
             if (!IsPlainSerializedData<T>())
                 ErrorString("An array of references can't be read from a resource image");
+            else if constexpr (std::is_same_v<T, bool>)
+                ErrorString("An array of bools can't be read from a resource image");
             else if (count < 0 || static_cast<uint64_t>(count) * sizeof(T) > std::numeric_limits<uint32_t>::max() ||
                      offset % alignof(T) != 0)
                 ErrorString(Format("Resource image array of %d elements at offset %u is corrupted", count, offset));

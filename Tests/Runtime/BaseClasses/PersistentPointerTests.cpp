@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/Tags.h"
 #include "Tests/Runtime/BaseClasses/ObjectTestClasses.h"
 #include "Tests/Support/FakeNeighbours/MemoryTransferStreams.h"
+#include "Tests/Support/LogCapture.h"
 
 namespace
 {
@@ -145,6 +146,70 @@ TEST_F(PersistentPointerTest, SerializedFileStoresTheFileSideName)
     MemoryBinaryRead nothing(Pair(0, 0), 1);
     read.Transfer(nothing);
     EXPECT_EQ(0, read.GetInstanceID());
+}
+
+TEST_F(PersistentPointerTest, AStoredReferenceToAnObjectOfAnotherClassReadsAsNullWithOneError)
+{
+    // A stored id names any object; only one of the pointer's class (or
+    // derived from it) may come out of it.
+    struct Case
+    {
+        const char* what;
+        int classID;
+        bool fromFile;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"object of the class", TestThing::kClassID, false, true},
+        {"object of a derived class", TestDerivedThing::kClassID, false, true},
+        {"object of an unrelated class", TestAsset::kClassID, false, false},
+        {"stored object of an unrelated class", TestAsset::kClassID, true, false},
+        {"stored object of the class", TestThing::kClassID, true, true},
+    };
+    for (const Case& c : cases)
+    {
+        for (bool immediate : {false, true})
+        {
+            SCOPED_TRACE(std::string(c.what) + (immediate ? ", ImmediatePtr" : ", PPtr"));
+            int id = 0;
+            if (c.fromFile)
+                id = persistentManager.AddFileObject("level1", 40 + c.classID + (immediate ? 1000 : 0), c.classID);
+            else
+                id = Object::Produce(c.classID, 0, kMemBaseObject, kCreateObjectDefault)->GetInstanceID();
+            ScopedLogCapture log;
+            // A stored object is in the table once the pointer has read it.
+            auto expected = [&]() { return c.accepted ? Object::IDToPointerNoThreadCheck(id) : nullptr; };
+            if (immediate)
+            {
+                ImmediatePtr<TestThing> pointer;
+                MemoryBinaryRead read(Pair(id, 0), 0);
+                pointer.Transfer(read);
+                TestThing* resolved = pointer;
+                EXPECT_EQ(expected(), resolved);
+                EXPECT_EQ(expected(), pointer.operator->());
+            }
+            else
+            {
+                PPtr<TestThing> pointer(id);
+                TestThing* resolved = pointer;
+                EXPECT_EQ(expected(), resolved);
+                EXPECT_EQ(expected(), pointer.operator->());
+                EXPECT_EQ(c.accepted ? id : 0, pointer.GetInstanceID());
+            }
+            // The object itself is left alone.
+            EXPECT_NE(nullptr, Object::IDToPointerNoThreadCheck(id));
+            EXPECT_EQ(c.accepted ? 0 : 1, log.Count("where a TestThing is expected; it reads as null"));
+            EXPECT_EQ(c.accepted ? 0u : 1u, log.lines.size());
+        }
+    }
+}
+
+TEST_F(PersistentPointerTest, PointersToObjectAcceptAnyClass)
+{
+    TestAsset* asset = NewObject<TestAsset>();
+    ScopedLogCapture log;
+    EXPECT_EQ(asset, static_cast<Object*>(PPtr<Object>(asset->GetInstanceID())));
+    EXPECT_TRUE(log.lines.empty());
 }
 
 TEST_F(PersistentPointerTest, TypeStringNamesTheClass)

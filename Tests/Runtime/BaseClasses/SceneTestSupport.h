@@ -47,7 +47,12 @@ public:
     }
     int CalculateSupportedMessages() override { return supportedMessages; }
     void SupportedMessagesDidChange(int mask) override { RecordSceneEvent(tag, "mask" + std::to_string(mask)); }
-    void WillDestroyComponent() override { RecordSceneEvent(tag, "willDestroy"); }
+    void WillDestroyComponent() override
+    {
+        RecordSceneEvent(tag, "willDestroy");
+        if (onWillDestroy)
+            onWillDestroy(*this);
+    }
 
     // Records the message name and its data word (an int or a pointer).
     static void OnMessage(void* receiver, int messageID, MessageData& data)
@@ -57,12 +62,17 @@ public:
                                        "(" + std::to_string(data.data) + ")");
         if (data.type == kMessageParamInt)
             ++data.data;  // the next receiver sees the change
+        if (self.onMessage)
+            self.onMessage(self, messageID);
     }
 
     std::string tag = "?";
     int supportedMessages = 0;
     void (*onAwake)(RecordingComponent&) = nullptr;
     void (*onDeactivate)(RecordingComponent&) = nullptr;
+    void (*onWillDestroy)(RecordingComponent&) = nullptr;
+    // Runs after a message is recorded.
+    void (*onMessage)(RecordingComponent&, int messageID) = nullptr;
 };
 
 // Inherits every handler of RecordingComponent; may add its own.

@@ -3,9 +3,12 @@
 // chains, load-time repair and path searches.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Serialize/TransferFunctions/TypeTree.h"
 #include "Tests/Runtime/BaseClasses/SceneTestSupport.h"
 #include "Tests/Support/FakeNeighbours/MemoryTransferStreams.h"
 #include "Tests/Support/LogCapture.h"
@@ -376,6 +379,149 @@ TEST_F(TransformTest, ConsistencyRepairOfValuesAndLinks)
     EXPECT_EQ(1, log2.Count("CheckConsistency: Transform child is linked multiple times to parent; removed "
                             "extraneous links from parent"));
     EXPECT_EQ(1u, log2.lines.size());
+}
+
+namespace
+{
+// What a receiver of a parenting message does to the hierarchy meanwhile.
+std::string gReactTo;
+bool gActed = false;
+
+void DetachSelf(RecordingComponent& self, int messageID)
+{
+    if (gReactTo != GameObject::GetMessageHandler().MessageIDToName(messageID) || gActed)
+        return;
+    gActed = true;
+    static_cast<Transform*>(self.GetGameObject().QueryComponentTransform())->SetParent(nullptr, 0);
+}
+
+void DestroyNextSibling(RecordingComponent& self, int messageID)
+{
+    if (gReactTo != GameObject::GetMessageHandler().MessageIDToName(messageID) || gActed)
+        return;
+    gActed = true;
+    Transform& own = *static_cast<Transform*>(self.GetGameObject().QueryComponentTransform());
+    Transform& father = *own.GetParent();
+    Vexel::DestroyObjectHighLevel(&father.GetChild(father.Find(&own) + 1)->GetGameObject(), false);
+}
+
+void MoveSelfFirst(RecordingComponent& self, int messageID)
+{
+    if (gReactTo != GameObject::GetMessageHandler().MessageIDToName(messageID) || gActed)
+        return;
+    gActed = true;
+    static_cast<Transform*>(self.GetGameObject().QueryComponentTransform())->SetAsFirstSibling();
+}
+}  // namespace
+
+TEST_F(TransformTest, AReceiverChangingTheChildrenDoesNotMakeTheWalkSkipASibling)
+{
+    struct Case
+    {
+        const char* message;
+        void (*action)(RecordingComponent&, int);
+        const char* actor;
+    };
+    const Case cases[] = {
+        {"OnTransformParentChanged", &DetachSelf, "a"},
+        {"OnBeforeTransformParentChanged", &DetachSelf, "a"},
+        {"OnTransformParentChanged", &MoveSelfFirst, "b"},
+        {"OnBeforeTransformParentChanged", &MoveSelfFirst, "b"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.message) + " " + c.actor);
+        gReactTo = c.message;
+        gActed = false;
+        Transform& newParent = Node("q");
+        newParent.SetLocalPosition(Vector3f(10, 0, 0));
+        Transform& parent = Node("p");
+        Transform* children[] = {&Recorded("a", &parent), &Recorded("b", &parent), &Recorded("c", &parent)};
+        for (Transform* child : children)
+        {
+            child->GetLocalToWorldMatrix();  // fills the cache
+            RecordingComponent& recorder =
+                static_cast<RecordingComponent&>(child->GetGameObject().GetComponentAtIndex(1));
+            if (recorder.tag == c.actor)
+                recorder.onMessage = c.action;
+        }
+        SceneEventLog().clear();
+        ASSERT_TRUE(parent.SetParent(&newParent, Transform::kNoParentOptions));
+        EXPECT_TRUE(gActed);
+        // Every child that stayed got the message (its own moves may send
+        // it more) and sees its new world position.
+        for (Transform* child : children)
+        {
+            const std::string tag = child->GetGameObject().GetName();
+            const int received = static_cast<int>(
+                std::count_if(SceneEventLog().begin(), SceneEventLog().end(), [&](const std::string& event) {
+                    return event.rfind(tag + ":" + c.message + "(", 0) == 0;
+                }));
+            if (child->GetParent() != &parent)
+                continue;
+            EXPECT_LE(1, received) << tag;
+            ExpectNear(Vector3f(10, 0, 0), child->GetLocalToWorldMatrix().GetPosition());
+        }
+    }
+}
+
+TEST_F(TransformTest, AReceiverDestroyingASiblingEndsTheWalkSafely)
+{
+    for (const char* message : {"OnTransformParentChanged", "OnBeforeTransformParentChanged"})
+    {
+        SCOPED_TRACE(message);
+        gReactTo = message;
+        gActed = false;
+        Transform& newParent = Node("q");
+        Transform& parent = Node("p");
+        Recorded("a", &parent);
+        Transform& b = Recorded("b", &parent);
+        Recorded("c", &parent);
+        static_cast<RecordingComponent&>(parent.GetChild(0)->GetGameObject().GetComponentAtIndex(1)).onMessage =
+            &DestroyNextSibling;
+        const int destroyedID = b.GetGameObject().GetInstanceID();
+        SceneEventLog().clear();
+        ASSERT_TRUE(parent.SetParent(&newParent, Transform::kNoParentOptions));
+        EXPECT_EQ(nullptr, Object::IDToPointerNoThreadCheck(destroyedID));
+        EXPECT_EQ(1, std::count_if(SceneEventLog().begin(), SceneEventLog().end(), [&](const std::string& event) {
+                      return event.rfind(std::string("c:") + message + "(", 0) == 0;
+                  }));
+    }
+}
+
+TEST_F(TransformTest, TypeTreeNamesTheLocalValuesAndFindsThemByPath)
+{
+    Transform& t = Node("t");
+    TypeTree tree;
+    GenerateTypeTree(t, &tree);
+    const struct
+    {
+        const char* path;
+        const char* type;
+        const void* address;
+    } fields[] = {
+        {"m_LocalRotation", "Quaternionf", &t.GetLocalRotation()},
+        {"m_LocalRotation.w", "float", &t.GetLocalRotation().w},
+        {"m_LocalPosition", "Vector3f", &t.GetLocalPosition()},
+        {"m_LocalPosition.x", "float", &t.GetLocalPosition().x},
+        {"m_LocalScale", "Vector3f", &t.GetLocalScale()},
+        {"m_LocalScale.z", "float", &t.GetLocalScale().z},
+        {"m_Father", "PPtr<Transform>", nullptr},
+    };
+    for (const auto& field : fields)
+    {
+        SCOPED_TRACE(field.path);
+        const TypeTree* node = FindAttributeInTypeTreeNoArrays(tree, field.path);
+        ASSERT_NE(nullptr, node);
+        EXPECT_EQ(field.type, node->m_Type);
+        if (field.address != nullptr)
+        {
+            EXPECT_EQ(field.address, node->m_DirectPtr);
+        }
+    }
+    EXPECT_EQ(0x800u, FindAttributeInTypeTreeNoArrays(tree, "m_LocalScale")->m_MetaFlag & 0x800u);
+    EXPECT_EQ(16, FindAttributeInTypeTreeNoArrays(tree, "m_LocalRotation")->m_ByteSize);
+    EXPECT_EQ(nullptr, FindAttributeInTypeTreeNoArrays(tree, "x"));
 }
 
 TEST_F(TransformTest, StoredFormRoundTrips)

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 
 #include "Tests/Runtime/Input/TimeTestSupport.h"
 
@@ -384,6 +385,54 @@ TEST_F(TimeManagerTest, CheckConsistencyClampsTheFixedTimestepAndRaisesTheMaximu
         time->CheckConsistency();
         EXPECT_EQ(c.expectedFixed, time->GetFixedDeltaTime()) << c.fixed;
         EXPECT_EQ(c.expectedMaximum, time->GetMaximumTimestep()) << c.fixed;
+    }
+}
+
+TEST_F(TimeManagerTest, CheckConsistencyGivesNaNSettingsTheBounds)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case
+    {
+        float fixed, maximum;
+        float expectedFixed, expectedMaximum;
+    };
+    for (const Case& c : {Case{nan, 0.33f, 0.0001f, 0.33f}, Case{0.02f, nan, 0.02f, 0.02f},
+                          Case{nan, nan, 0.0001f, 0.0001f}})
+    {
+        LoadSettings(c.fixed, c.maximum, 1.0f);
+        time->CheckConsistency();
+        EXPECT_EQ(c.expectedFixed, time->GetFixedDeltaTime()) << c.fixed << " " << c.maximum;
+        EXPECT_EQ(c.expectedMaximum, time->GetMaximumTimestep()) << c.fixed << " " << c.maximum;
+    }
+}
+
+TEST_F(TimeManagerTest, SettingsThatCallForEndlessFixedStepsStillEndEveryFrame)
+{
+    // A huge or infinite time scale asks for more steps than any frame can
+    // run, and at huge times a step no longer moves the fixed time: each
+    // frame's loop still ends, after at most the per-frame bound.
+    const float inf = std::numeric_limits<float>::infinity();
+    const int bound = TimeManager::kMaximumFixedStepsPerFrame;
+    for (float scale : {1e30f, inf, 1e12f, std::numeric_limits<float>::quiet_NaN(), -5.0f})
+    {
+        SCOPED_TRACE(scale);
+        LoadSettings(0.0001f, 10.0f, scale);
+        time->CheckConsistency();
+        time->ResetTime();
+        for (int frame = 0; frame < 4; ++frame)
+        {
+            Frame(2.0);
+            int steps = 0;
+            bool ended = false;
+            for (int guard = 0; guard <= 2 * bound && !ended; ++guard)
+            {
+                ended = !time->StepFixedTime();
+                steps += ended ? 0 : 1;
+            }
+            EXPECT_TRUE(ended) << "frame " << frame;
+            EXPECT_LE(steps, bound) << "frame " << frame;
+            EXPECT_FALSE(time->IsInsideFixedStep());
+        }
     }
 }
 

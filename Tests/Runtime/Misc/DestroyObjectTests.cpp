@@ -36,6 +36,9 @@ void DestroyTargetOnDeactivate(RecordingComponent&)
 {
     DestroyObjectHighLevel(Object::IDToPointerNoThreadCheck(gDestroyOnDeactivate), false);
 }
+// What a recorder's callback moves, and where to.
+GameObject* gMoved = nullptr;
+GameObject* gOutside = nullptr;
 // Once only: the destruction deactivates the component again.
 void DestroySelfOnDeactivate(RecordingComponent& self)
 {
@@ -289,6 +292,84 @@ TEST_F(DestroyObjectTest, TheBatchHoldsWhatTheSecondPassAddsBelowAGameObjectBein
     // The survivor does not keep its destroyed child.
     EXPECT_EQ(0, TransformOf(kept).GetChildrenCount());
     EXPECT_LE(1, log.Count("Cannot destroy GameObject while it is being activated or deactivated."));
+}
+
+TEST_F(DestroyObjectTest, ASurvivorLeavingItsParentDuringTheDestructionMakesTheWalkSkipNoSibling)
+{
+    // Root > Kept, Next, Last. While Kept deactivates, its recorder
+    // destroys Root: Kept survives and leaves Root's list in the second
+    // pass, and its siblings still go with Root.
+    GameObject& root = MakeNode("Root");
+    GameObject& kept = MakeNode("Kept", &root);
+    GameObject& next = MakeNode("Next", &root);
+    GameObject& last = MakeNode("Last", &root);
+    RecordingComponent& recorder = AddRecorder<RecordingComponent>(kept, "kept");
+    recorder.onDeactivate = &DestroyTargetOnDeactivate;
+    gDestroyOnDeactivate = root.GetInstanceID();
+    const int ids[] = {root.GetInstanceID(), next.GetInstanceID(), TransformOf(next).GetInstanceID(),
+                       last.GetInstanceID(), TransformOf(last).GetInstanceID()};
+
+    ScopedLogCapture log;
+    kept.Deactivate(Vexel::kNormalDeactivate);
+    for (int id : ids)
+        EXPECT_FALSE(IsAlive(id)) << id;
+    EXPECT_TRUE(IsAlive(kept.GetInstanceID()));
+    EXPECT_EQ(nullptr, TransformOf(kept).GetParent());
+}
+
+TEST_F(DestroyObjectTest, AReceiverReorderingOrMovingSiblingsMakesTheFirstPassSkipNoChild)
+{
+    // Root > A, B, C; while A is told of its destruction it changes the
+    // children of Root. Every child still under Root must be told once, and
+    // one moved out must be left alone.
+    struct Case
+    {
+        const char* what;
+        void (*onWillDestroy)(RecordingComponent&);
+        int moved;
+        Names told;
+        bool movedSurvives;
+    };
+    const Case cases[] = {
+        {"the last child made the first", [](RecordingComponent&) { TransformOf(*gMoved).SetAsFirstSibling(); }, 2,
+         {"A:willDestroy", "B:willDestroy", "C:willDestroy"}, false},
+        {"the next child moved under another root",
+         [](RecordingComponent&) { TransformOf(*gMoved).SetParent(&TransformOf(*gOutside), 0); }, 1,
+         {"A:willDestroy", "C:willDestroy"}, true},
+        {"the next child destroyed", [](RecordingComponent&) { DestroyObjectHighLevel(gMoved, false); }, 1,
+         {"A:willDestroy", "B:willDestroy", "C:willDestroy"}, false},
+    };
+    const char* const names[] = {"A", "B", "C"};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        GameObject& root = MakeNode("Root");
+        int ids[3];
+        RecordingComponent* first = nullptr;
+        for (int i = 0; i < 3; ++i)
+        {
+            GameObject& child = MakeNode(names[i], &root);
+            RecordingComponent& recorder = AddRecorder<RecordingComponent>(child, names[i]);
+            first = first != nullptr ? first : &recorder;
+            ids[i] = child.GetInstanceID();
+            if (i == c.moved)
+                gMoved = &child;
+        }
+        gOutside = &MakeNode("Outside");
+        first->onWillDestroy = c.onWillDestroy;
+
+        SceneEventLog().clear();
+        DestroyObjectHighLevel(&root, false);
+        Names told;
+        for (const std::string& event : SceneEventLog())
+            if (event.find("willDestroy") != std::string::npos)
+                told.push_back(event);
+        std::sort(told.begin(), told.end());
+        EXPECT_EQ(c.told, told);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(c.movedSurvives && i == c.moved, IsAlive(ids[i])) << names[i];
+        DestroyObjectHighLevel(gOutside, false);
+    }
 }
 
 TEST_F(DestroyObjectTest, ABatchGrowsPastTheCountItWasMadeFor)

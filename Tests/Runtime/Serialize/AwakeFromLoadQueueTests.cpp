@@ -5,6 +5,9 @@
 // made on the loading thread.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/NamedObject.h"
@@ -48,6 +51,21 @@ public:
     PPtr<QueueScript> m_Script;
 };
 
+// A manager that records its consistency repair and its awake calls.
+std::vector<std::string> gManagerEvents;
+class CheckedManager : public GlobalGameManager
+{
+    VX_DECLARE_OBJECT(CheckedManager, GlobalGameManager, 234, false)
+public:
+    CheckedManager(MemLabelId label, ObjectCreationMode mode) : GlobalGameManager(label, mode) {}
+    void CheckConsistency() override { gManagerEvents.push_back("check"); }
+    void AwakeFromLoad(AwakeFromLoadMode mode) override
+    {
+        GlobalGameManager::AwakeFromLoad(mode);
+        gManagerEvents.push_back("awake" + std::to_string(mode));
+    }
+};
+
 int QueueScriptExecutionOrder(Object& behaviour)
 {
     QueueScript* script = static_cast<QueueBehaviour&>(behaviour).m_Script;
@@ -69,6 +87,7 @@ protected:
         QueueTerrainData::RegisterClass();
         QueueScript::RegisterClass();
         QueueBehaviour::RegisterClass();
+        CheckedManager::RegisterClass();
     }
 
     void SetUp() override
@@ -240,6 +259,46 @@ TEST_F(AwakeFromLoadQueueTest, PersistentManagerFormAwakesOneQueueSortedById)
     ASSERT_EQ(AwakeLog::Get().size(), 1u);
     EXPECT_EQ(AwakeLog::Get()[0].instanceID, manager->GetInstanceID());
     EXPECT_EQ(AwakeLog::Get()[0].mode, kDidLoadFromDisk);
+}
+
+TEST_F(AwakeFromLoadQueueTest, ManagersReadByThePersistentManagerAreRepairedBeforeTheirAwake)
+{
+    // Settings read from a file are clamped before the manager uses them;
+    // objects awoken for other reasons (activation, instantiation) are not
+    // loaded settings.
+    struct Case
+    {
+        const char* what;
+        void (*awake)(AwakeFromLoadQueue&, Object&);
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"whole queue", [](AwakeFromLoadQueue& q, Object&) { q.PersistentManagerAwakeFromLoad(kDidLoadThreaded, nullptr); },
+         {"check", "awake3"}},
+        {"managers queue",
+         [](AwakeFromLoadQueue& q, Object&) {
+             q.PersistentManagerAwakeFromLoad(AwakeFromLoadQueue::kManagersQueue, kDidLoadThreaded, nullptr);
+         },
+         {"check", "awake3"}},
+        {"single object",
+         [](AwakeFromLoadQueue&, Object& o) {
+             AwakeFromLoadQueue::PersistentManagerAwakeSingleObject(o, nullptr, kDidLoadFromDisk, false, nullptr);
+         },
+         {"check", "awake1"}},
+        {"activation", [](AwakeFromLoadQueue& q, Object&) { q.AwakeFromLoad(kActivateAwakeFromLoad); }, {"awake8"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        AwakeFromLoadQueue local(kMemTempAlloc);
+        CheckedManager* manager = NewObject<CheckedManager>();
+        QueueTexture* texture = NewObject<QueueTexture>();
+        local.Add(*manager);
+        local.Add(*texture);
+        gManagerEvents.clear();
+        c.awake(local, *manager);
+        EXPECT_EQ(c.expected, gManagerEvents);
+    }
 }
 
 TEST_F(AwakeFromLoadQueueTest, ReserveLeavesTheManagersQueueAlone)

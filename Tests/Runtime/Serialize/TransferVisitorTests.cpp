@@ -93,6 +93,44 @@ TEST(TransferVisitorTest, BoolThenIntIsFiveBytesAndEightWithAlignAfterTheBool)
     EXPECT_EQ(back.b, 0x01020304);
 }
 
+// A stored bool byte other than 0 and 1 is no valid bool in memory: it is
+// read as the truth of the byte.
+struct BoolFields
+{
+    bool single = false;
+    dynamic_array<bool> many;
+    template <class T>
+    void Transfer(T& transfer)
+    {
+        transfer.Transfer(single, "single");
+        transfer.Align();
+        transfer.Transfer(many, "many");
+    }
+};
+
+uint8_t StoredByte(const bool& value)
+{
+    uint8_t byte;
+    memcpy(&byte, &value, 1);
+    return byte;
+}
+
+TEST(TransferVisitorTest, StoredBoolBytesReadAsZeroOrOne)
+{
+    for (uint8_t stored : {0, 1, 2, 0x7F, 0x80, 0xFF})
+    {
+        SCOPED_TRACE(static_cast<int>(stored));
+        const Bytes bytes = Concat({Bytes{stored, 0, 0, 0}, Int32Bytes(3), Bytes{stored, 1, stored, 0}});
+        BoolFields back;
+        EXPECT_EQ(ReadValue(bytes, back), bytes.size());
+        EXPECT_EQ(stored != 0 ? 1 : 0, StoredByte(back.single));
+        ASSERT_EQ(3u, back.many.size());
+        EXPECT_EQ(stored != 0 ? 1 : 0, StoredByte(back.many[0]));
+        EXPECT_EQ(1, StoredByte(back.many[1]));
+        EXPECT_EQ(stored != 0 ? 1 : 0, StoredByte(back.many[2]));
+    }
+}
+
 TEST(TransferVisitorTest, StringIsLengthThenBytesAndAlignPadsWithZeros)
 {
     Text abc{"abc"};

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/BaseClasses/EditorExtension.h"
+#include "Runtime/Math/Vector3.h"
 #include "Tests/Runtime/Serialize/SerializedFileTestSupport.h"
 #include "Tests/Runtime/Serialize/TransferTestHelpers.h"
 #include "Tests/Support/FakeNeighbours/ObjectModelTest.h"
@@ -12,19 +13,6 @@ using TransferTestHelpers::Shape;
 
 namespace
 {
-struct TestVector3
-{
-    float x = 0, y = 0, z = 0;
-    static const char* GetTypeString() { return "Vector3f"; }
-    template <class T>
-    void Transfer(T& transfer)
-    {
-        transfer.Transfer(x, "x");
-        transfer.Transfer(y, "y");
-        transfer.Transfer(z, "z");
-    }
-};
-
 // Shaped like a behaviour: a game-object pointer, an enabled byte, Align.
 class TypeTreeBehaviour : public EditorExtension
 {
@@ -69,7 +57,7 @@ public:
         transfer.TransferTypelessData(size, nullptr);
     }
 
-    TestVector3 m_LocalPosition;
+    Vector3f m_LocalPosition = Vector3f(0, 0, 0);
     std::string m_Text;
     std::vector<uint8_t> m_Bytes;
     std::map<int, float> m_Table;

@@ -2,6 +2,7 @@
 // refusal it gives for each kind of bad file.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <sstream>
 
@@ -145,6 +146,9 @@ TEST_F(SerializedFileDumpTest, BadFilesGiveOneLineReasons)
          },
          "built for target platform 13, the player takes 9"},
         {"another engine version", [](Bytes& bytes) { bytes[20] ^= 0x7F; }, "the player's reader refuses the file"},
+        {"a text that runs to the end of the metadata",
+         [&](Bytes& bytes) { putBigEndian(bytes, 0, static_cast<uint32_t>(strlen(kVexelVersion))); },
+         "the metadata ends inside the target platform"},
     };
     ScopedLogCapture log;
     const Bytes good = BuildSample();
@@ -165,4 +169,71 @@ TEST_F(SerializedFileDumpTest, BadFilesGiveOneLineReasons)
     std::string error;
     EXPECT_FALSE(DumpSerializedFile(folder / "no such file", out, error));
     EXPECT_EQ("cannot open the file", error);
+}
+
+TEST_F(SerializedFileDumpTest, DamagedObjectDataIsReportedAfterTheTable)
+{
+    const Bytes good = BuildSample();
+    SerializedFileHeader header;
+    SerializedFileMetadata metadata;
+    std::string error;
+    ASSERT_TRUE(DecodeSerializedFile(good.data(), good.size(), header, metadata, error)) << error;
+    // Each case damages the data of one object, whose table entry is intact.
+    struct Case
+    {
+        int fileID;
+        // In the object's data.
+        size_t offset;
+        int32_t value;
+        const char* expected;
+    };
+    const Case cases[] = {
+        // The game object's name length (after its one component and its layer).
+        {1, 20, 0x7FFFFFFF, "object 1 (GameObject): "},
+        // The transform's child count (after its owner and its values).
+        {2, 48, 0x10000000, "object 2 (Transform): "},
+    };
+    ScopedLogCapture log;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.expected);
+        Bytes bytes = good;
+        const SerializedObjectEntry& entry = metadata.objects[c.fileID - 1];
+        memcpy(&bytes[header.dataOffset + entry.dataStart + c.offset], &c.value, 4);
+        std::ostringstream out;
+        // The error of the case before is still in error: it must not count.
+        EXPECT_FALSE(DumpSerializedFile(WriteBytes(bytes), out, error));
+        EXPECT_EQ(0u, error.find("corrupted object data: ")) << error;
+        EXPECT_NE(std::string::npos, error.find(c.expected)) << error;
+        EXPECT_EQ(std::string::npos, error.find('\n'));
+        // The table is printed all the same.
+        EXPECT_NE(std::string::npos, out.str().find("objects (3)")) << out.str();
+    }
+}
+
+TEST_F(SerializedFileDumpTest, LongNamesArePrintedWholeInTheirQuotes)
+{
+    const std::string name(3000, 'n');
+    Vexel::GameObject& node = CreateSceneNode(name, nullptr);
+    DataFileBuilder builder;
+    AddHierarchy(builder, node);
+    Bytes bytes;
+    std::string error;
+    ASSERT_TRUE(builder.Build(bytes, error)) << error;
+    std::ostringstream out;
+    ASSERT_TRUE(DumpSerializedFile(WriteBytes(bytes), out, error)) << error;
+    EXPECT_NE(std::string::npos, out.str().find(" \"" + name + "\"\n")) << out.str().size();
+}
+
+TEST_F(SerializedFileDumpTest, AnErrorTextLeftFromBeforeDoesNotRefuseAGoodFile)
+{
+    const Bytes good = BuildSample();
+    SerializedFileHeader header;
+    SerializedFileMetadata metadata;
+    std::string error = "left over";
+    EXPECT_TRUE(DecodeSerializedFile(good.data(), good.size(), header, metadata, error)) << error;
+    std::ostringstream out;
+    error = "left over";
+    EXPECT_TRUE(DumpSerializedFile(WriteBytes(good), out, error)) << error;
+    EXPECT_NE(std::string::npos, out.str().find("objects (3)"));
 }
