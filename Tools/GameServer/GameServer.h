@@ -13,6 +13,11 @@
 //   HandlersHorse.cpp     horse purchase, gifts, transfer, card codes
 //   HandlersRacing.cpp    data check, online races, riding plans, results
 //   HandlersKnockout.cpp  knockout tournaments
+//   ServerStandings.cpp   seasons, standings and cup records from results
+//   HandlersRanking.cpp   rankings, championships and their histories, the
+//                         player's cup championship
+//   HandlersFriend.cpp    friend list, best times, adding, removing, and
+//                         social-network friends
 #pragma once
 
 #include <atomic>
