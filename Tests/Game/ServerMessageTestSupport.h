@@ -13,12 +13,14 @@
 #include "Game/BuyHorseF.h"
 #include "Game/ComHorseF.h"
 #include "Game/DataProcF.h"
+#include "Game/FBF.h"
 #include "Game/HorseInfoF.h"
 #include "Game/MsgBoxF.h"
 #include "Game/PubF.h"
 #include "Game/RaceListF.h"
 #include "Game/RunV.h"
 #include "Game/TxtF.h"
+#include "Game/UserInfoF.h"
 #include "Game/WinHorseF.h"
 #include "Tests/Game/DataStoreTestSupport.h"
 
@@ -139,6 +141,8 @@ protected:
         WinHorseF::ClassInit();
         RaceListF::ClassInit();
         MsgBoxF::ClassInit();
+        UserInfoF::ClassInit();
+        FBF::ClassInit();
         RunV::ClassInit();
         ComHorseF::ClassInit();
         ComHorseF::LoadAll();
