@@ -476,4 +476,20 @@ TEST_F(FriendReplyTest, SocialFriendsAreMatchedByUserIdAndTheRecordsSaved)
         EXPECT_EQ(log.Count("G05="), 1) << c.status;
     }
 }
+
+TEST_F(FriendReplyTest, ARaceSeedThatRepeatsOneKeyDoesNotStopTheSaves)
+{
+    // Every draw of this seed is 0.555: every save takes a new key, and the
+    // seeded keys are all one.
+    PubF::gRndSeed = std::string(150, '5').c_str();
+    std::vector<std::string> keys;
+    for (int k = 0; k < 3; ++k)
+    {
+        H::SaveSecurityInfo();
+        keys.push_back(H::gSaveSecurityKey.ToUTF8());
+        EXPECT_TRUE(GetGameEngine().prefsHasKey(H::gSaveSecurityKey)) << k;
+    }
+    EXPECT_NE(keys[0], keys[1]);
+    EXPECT_EQ(PubF::gRndSeed.ToUTF8(), std::string(150, '5'));
+}
 }
