@@ -118,6 +118,22 @@ void StoreHistory(U::Ranking trainer, U::Ranking jockey, const char* jockeyLabel
     }
     LogString(std::string(trainerLabel) + std::to_string(U::TableLength(trainer)));
 }
+
+// A history reply: the tables rebuilt and the refresh time stamped on
+// success, the failure shown on "C".
+void HistoryReply(const vx::String& lData, U::Ranking trainer, U::Ranking jockey, const char* jockeyLabel,
+                  const char* trainerLabel, vx::String& refreshTime)
+{
+    const vx::String status = D::Status(lData);
+    D::LogPayload("", (*PubF::gGDArr)[1]);
+    if (Is(status, ""))
+    {
+        StoreHistory(trainer, jockey, jockeyLabel, trainerLabel);
+        refreshTime = D::HourAhead();
+    }
+    else if (Is(status, "C"))
+        ShowDisconnect(true);
+}
 }
 
 void DataProcF::getRanking()
@@ -175,15 +191,8 @@ void DataProcF::getChampHistory()
 
 void DataProcF::Result_ChampHistory(const vx::String& lData)
 {
-    const vx::String status = Status(lData);
-    LogPayload("", (*PubF::gGDArr)[1]);
-    if (Is(status, ""))
-    {
-        StoreHistory(U::Ranking::ChampHistory, U::Ranking::JChampHistory, "JChamp History OK", "Champ History OK");
-        U::gChampHistoryRefreshTime = HourAhead();
-    }
-    else if (Is(status, "C"))
-        ShowDisconnect(true);
+    HistoryReply(lData, U::Ranking::ChampHistory, U::Ranking::JChampHistory, "JChamp History OK", "Champ History OK",
+                 U::gChampHistoryRefreshTime);
 }
 
 void DataProcF::getCupChampRanking()
@@ -215,16 +224,8 @@ void DataProcF::getCupChampHistory()
 
 void DataProcF::Result_CupChampHistory(const vx::String& lData)
 {
-    const vx::String status = Status(lData);
-    LogPayload("", (*PubF::gGDArr)[1]);
-    if (Is(status, ""))
-    {
-        StoreHistory(U::Ranking::CupChampHistory, U::Ranking::JCupChampHistory, "Cup J Champ History OK",
-                     "Cup Champ History OK");
-        U::gCupChampHistoryRefreshTime = HourAhead();
-    }
-    else if (Is(status, "C"))
-        ShowDisconnect(true);
+    HistoryReply(lData, U::Ranking::CupChampHistory, U::Ranking::JCupChampHistory, "Cup J Champ History OK",
+                 "Cup Champ History OK", U::gCupChampHistoryRefreshTime);
 }
 
 void DataProcF::getHorseChampRanking()

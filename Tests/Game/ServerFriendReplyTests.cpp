@@ -23,17 +23,11 @@ protected:
     void SetUp() override
     {
         ServerMessageTest::SetUp();
-        const DateTime fixed = *DateTime::FromParts(2024, 6, 11, 10, 20, 30);
-        GetGameEngine().localNowTicks = [fixed] { return fixed.ticks; };
+        HoldClock();
     }
-    static constexpr const char* kNow = "2024/06/11 10:20:30";
-    static constexpr const char* kHourAhead = "2024/06/11 11:20:30";
+    static constexpr const char* kNow = kHeldNow;
+    static constexpr const char* kHourAhead = kHeldHourAhead;
 
-    static void Parse(const char* code, const std::vector<std::string>& fields, const std::string& status = "")
-    {
-        D::gConnectType = code;
-        D::CallParser(vx::String(code), Body(status, fields));
-    }
 
     // A friend's row of count fields: the id, a social id, a name, then
     // numbers base, base + 1, ...

@@ -25,11 +25,10 @@ protected:
     void SetUp() override
     {
         ServerMessageTest::SetUp();
-        const DateTime fixed = *DateTime::FromParts(2024, 6, 11, 10, 20, 30);
-        GetGameEngine().localNowTicks = [fixed] { return fixed.ticks; };
+        HoldClock();
     }
-    static constexpr const char* kNow = "2024/06/11 10:20:30";
-    static constexpr const char* kHourAhead = "2024/06/11 11:20:30";
+    static constexpr const char* kNow = kHeldNow;
+    static constexpr const char* kHourAhead = kHeldHourAhead;
 
     // A name as the server sends names.
     static std::string Digits(const char* name) { return PubF::gStrToUTF8(name).ToUTF8(); }
@@ -53,11 +52,6 @@ protected:
         D::gShowConnectBar = false;
     }
 
-    static void Parse(const char* code, const std::vector<std::string>& fields, const std::string& status = "")
-    {
-        D::gConnectType = code;
-        D::CallParser(vx::String(code), Body(status, fields));
-    }
 
     // The log lines that begin with text, not followed by another digit.
     static int Lines(const ScopedLogCapture& log, const std::string& text)

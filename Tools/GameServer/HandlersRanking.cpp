@@ -46,6 +46,15 @@ bool HasLocation(const Request& request, int p)
     return request.Number(p, location);
 }
 
+// A history's rows of one side: their count, then their fields.
+void AddCounted(Reply& reply, const std::vector<std::vector<std::string>>& rows)
+{
+    reply.Add(int64_t(rows.size()));
+    for (const auto& row : rows)
+        for (const std::string& field : row)
+            reply.Add(field);
+}
+
 // The ranks of a page that a table of count rows and limit ranks holds.
 int64_t PageEnd(int64_t first, int64_t pageSize, int64_t count, int64_t limit)
 {
@@ -113,10 +122,7 @@ Reply Handlers::ChampHistory(const Request& request)
                             std::to_string(s.wins[1]), std::to_string(s.wins[2]), std::to_string(s.wins[3]),
                             std::to_string(s.races)});
         }
-        reply.Add(int64_t(rows.size()));
-        for (const auto& row : rows)
-            for (const std::string& field : row)
-                reply.Add(field);
+        AddCounted(reply, rows);
     }
     return reply;
 }
@@ -197,10 +203,7 @@ Reply Handlers::CupHistory(const Request& request)
                             std::to_string(cup.score), std::to_string(cup.wins[0]), std::to_string(cup.wins[1]),
                             std::to_string(cup.wins[2]), std::to_string(cup.wins[3])});
         }
-        reply.Add(int64_t(rows.size()));
-        for (const auto& row : rows)
-            for (const std::string& field : row)
-                reply.Add(field);
+        AddCounted(reply, rows);
     }
     return reply;
 }
