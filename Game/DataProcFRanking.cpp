@@ -97,8 +97,9 @@ void StoreHistory(U::Ranking trainer, U::Ranking jockey, const char* jockeyLabel
     D::SplitFields();
     const U::Table& table = U::TableOf(trainer);
     // The trainer count has no bound of its own: a negative one is none,
-    // and a table keeps at most kMaxHistoryRows rows.
-    const int64_t count = std::max<int64_t>(D::FieldLong(0), 0);
+    // and a table keeps at most kMaxHistoryRows rows. (Far beyond any
+    // reply, a count only places the jockey count past the fields.)
+    const int64_t count = std::clamp<int64_t>(D::FieldLong(0), 0, int64_t(1) << 40);
     const int32_t kept = int32_t(std::min<int64_t>(count, D::kMaxHistoryRows));
     if (kept < count)
         LogString(std::string("History rows beyond ") + std::to_string(D::kMaxHistoryRows) + " not kept");
