@@ -37,6 +37,23 @@ const Route kRoutes[] = {
     {u"M01", &D::MsgUserCount, &D::Result_MsgUserCount},
     {u"M02", &D::MsgSend, &D::Result_MsgSend},
     {u"H01", &D::GroupOpen, &D::Result_GroupOpen},
+    {u"R01", &D::getRanking, &D::Result_Ranking},
+    {u"R02", &D::getRanking, &D::Result_Ranking},
+    {u"R03", &D::getChampRanking, &D::Result_ChampRanking},
+    {u"R04", &D::getChampRanking, &D::Result_ChampRanking},
+    {u"R05", &D::getChampHistory, &D::Result_ChampHistory},
+    {u"R06", &D::getCupChampRanking, &D::Result_CupChampRanking},
+    {u"R07", &D::getCupChampRanking, &D::Result_CupChampRanking},
+    {u"R08", &D::getCupChampHistory, &D::Result_CupChampHistory},
+    {u"R09", &D::StartCupChamp, &D::Result_StartCupChamp},
+    {u"R10", &D::getTempCupChamp, &D::Result_getTempCupChamp},
+    {u"R13", &D::getHorseChampRanking, &D::Result_HorseChampRanking},
+    {u"R14", &D::getHorseChampRanking, &D::Result_HorseChampRanking},
+    {u"G01", &D::getFriendList, &D::Result_getFriendList},
+    {u"G02", &D::getFriendRecordTime, &D::Result_getFriendRecordTime},
+    {u"G03", &D::FriendAdd, &D::Result_FriendAdd},
+    {u"G04", &D::FriendDelete, &D::Result_FriendDelete},
+    {u"G05", &D::FriendRegisterFB, &D::Result_FriendRegisterFB},
     {u"R11", &D::OnlineRacingAI, &D::Result_OnlineRacingAI},
     {u"R12", &D::OnlineRaceCardAI, &D::Result_OnlineRaceCardAI},
     {u"R15", &D::RacingSaveRunAI, &D::Result_RacingSaveRunAI},
@@ -258,4 +275,30 @@ VX_REGISTER_CLASS(DataProcF, "", "Assembly-CSharp.dll")
     VX_METHOD(Result_WinHorseSemi1Group);
     VX_METHOD(WinHorseSemi2Group);
     VX_METHOD(Result_WinHorseSemi2Group);
+    VX_METHOD(getRanking);
+    VX_METHOD(Result_Ranking);
+    VX_METHOD(getChampRanking);
+    VX_METHOD(Result_ChampRanking);
+    VX_METHOD(getChampHistory);
+    VX_METHOD(Result_ChampHistory);
+    VX_METHOD(getCupChampRanking);
+    VX_METHOD(Result_CupChampRanking);
+    VX_METHOD(getCupChampHistory);
+    VX_METHOD(Result_CupChampHistory);
+    VX_METHOD(getHorseChampRanking);
+    VX_METHOD(Result_HorseChampRanking);
+    VX_METHOD(StartCupChamp);
+    VX_METHOD(Result_StartCupChamp);
+    VX_METHOD(getTempCupChamp);
+    VX_METHOD(Result_getTempCupChamp);
+    VX_METHOD(getFriendList);
+    VX_METHOD(Result_getFriendList);
+    VX_METHOD(getFriendRecordTime);
+    VX_METHOD(Result_getFriendRecordTime);
+    VX_METHOD(FriendAdd);
+    VX_METHOD(Result_FriendAdd);
+    VX_METHOD(FriendDelete);
+    VX_METHOD(Result_FriendDelete);
+    VX_METHOD(FriendRegisterFB);
+    VX_METHOD(Result_FriendRegisterFB);
 }

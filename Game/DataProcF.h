@@ -20,6 +20,11 @@
 //                          plans, race result
 //   DataProcFKnockout.cpp  knockout schedule, registration, race, result,
 //                          semi-final groups
+//   DataProcFRanking.cpp   world, championship, cup championship and horse
+//                          championship rankings and histories
+//   DataProcFCupChamp.cpp  the player's cup championship: start, record
+//   DataProcFFriend.cpp    friend list, best times, adding and removing a
+//                          friend, social-network friend registration
 #pragma once
 
 #include <cstdint>
@@ -129,6 +134,38 @@ class DataProcF : public vx::ScriptObject
     static void WinHorseSemi2Group();
     static void Result_WinHorseSemi2Group(const vx::String& lData);
 
+    // --- Rankings and histories ------------------------------------------------
+    static void getRanking();
+    static void Result_Ranking(const vx::String& lData);
+    static void getChampRanking();
+    static void Result_ChampRanking(const vx::String& lData);
+    static void getChampHistory();
+    static void Result_ChampHistory(const vx::String& lData);
+    static void getCupChampRanking();
+    static void Result_CupChampRanking(const vx::String& lData);
+    static void getCupChampHistory();
+    static void Result_CupChampHistory(const vx::String& lData);
+    static void getHorseChampRanking();
+    static void Result_HorseChampRanking(const vx::String& lData);
+
+    // --- The player's cup championship ---------------------------------------
+    static void StartCupChamp();
+    static void Result_StartCupChamp(const vx::String& lData);
+    static void getTempCupChamp();
+    static void Result_getTempCupChamp(const vx::String& lData);
+
+    // --- Friends ----------------------------------------------------------------
+    static void getFriendList();
+    static void Result_getFriendList(const vx::String& lData);
+    static void getFriendRecordTime();
+    static void Result_getFriendRecordTime(const vx::String& lData);
+    static void FriendAdd();
+    static void Result_FriendAdd(const vx::String& lData);
+    static void FriendDelete();
+    static void Result_FriendDelete(const vx::String& lData);
+    static void FriendRegisterFB();
+    static void Result_FriendRegisterFB(const vx::String& lData);
+
     // --- Class-level state ----------------------------------------------------
     static inline vx::Ref<vx::ScriptObject> TexTB_transfer;
     static inline vx::Ref<vx::ScriptObject> TexTB_transfer_arrow;
@@ -153,6 +190,9 @@ class DataProcF : public vx::ScriptObject
     // read as this many.
     static constexpr int32_t kMaxGifts = 1000;
     static constexpr int32_t kMaxTournaments = 1000;
+    // History rows a reply may announce for the trainer side; rows beyond
+    // are not kept.
+    static constexpr int32_t kMaxHistoryRows = 1000;
 
     // --- Request building (for the builders) -----------------------------------
     // Steps 1 and 2 of every builder: a new check key and the request time.
@@ -194,6 +234,10 @@ class DataProcF : public vx::ScriptObject
     static vx::String FieldName(int32_t i);
     // A count of minutes from now as a date text; the empty text for 0.
     static vx::String FieldMinutes(int32_t i);
+    // The same, with 0 giving the present.
+    static vx::String FieldMinutesFromNow(int32_t i);
+    // The present plus one hour as a date text: a page's refresh time.
+    static vx::String HourAhead();
     // Field i of PubF.gArr holds a whole number text (no gaps, no letters).
     static bool FieldIsNumber(int32_t i);
     // A success reply that cannot be applied: logged, shown as a failed

@@ -133,6 +133,13 @@ vx::String DataProcF::FieldMinutes(int32_t i)
     return PubF::DateToStr(AddMinutes(DateTime::Now(), minutes));
 }
 
+vx::String DataProcF::FieldMinutesFromNow(int32_t i)
+{
+    return PubF::DateToStr(AddMinutes(DateTime::Now(), FieldNumber(i)));
+}
+
+vx::String DataProcF::HourAhead() { return PubF::DateToStr(AddMinutes(DateTime::Now(), 60)); }
+
 bool DataProcF::FieldIsNumber(int32_t i)
 {
     double value = 0;

@@ -8,10 +8,12 @@
 #include <initializer_list>
 #include <iterator>
 #include <limits>
+#include <type_traits>
 
 #include "Game/DataProcF.h"
 #include "Game/HorseInfoF.h"
 #include "Game/TxtF.h"
+#include "Game/UserInfoF.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace dataprocf
@@ -150,5 +152,47 @@ inline int64_t CreditAmount(int64_t amount)
 inline int32_t PlusHundred(int32_t value)
 {
     return int32_t(std::min<int64_t>(int64_t(value) + 100, std::numeric_limits<int32_t>::max()));
+}
+
+// A 64-bit field position as a reply field index: beyond 32 bits it is
+// past every reply's end.
+inline int32_t FieldAt(int64_t position)
+{
+    return position > std::numeric_limits<int32_t>::max() ? -1 : int32_t(position);
+}
+
+// Stores the first count columns of a table's row, read from the fields
+// from first on, into slot; a column too short for the slot is left alone.
+inline void StoreColumns(const UserInfoF::Table& table, int32_t count, int32_t slot, int64_t first)
+{
+    for (int32_t c = 0; c < count && c < table.count; ++c)
+    {
+        const UserInfoF::Column& column = table.columns[c];
+        const int32_t at = FieldAt(first + c);
+        if (column.wide != nullptr)
+        {
+            if (*column.wide && slot >= 0 && slot < (*column.wide)->Length())
+                (**column.wide)[slot] = DataProcF::FieldLong(at);
+        }
+        else if (column.narrow != nullptr)
+        {
+            if (*column.narrow && slot >= 0 && slot < (*column.narrow)->Length())
+                (**column.narrow)[slot] = DataProcF::FieldInt(at);
+        }
+        else if (*column.text && slot >= 0 && slot < (*column.text)->Length())
+            (**column.text)[slot] = column.kind == 'N' ? DataProcF::FieldName(at) : DataProcF::FieldText(at);
+    }
+}
+
+// A sum that wraps as the game's integer arithmetic does, of the width of
+// T, instead of overflowing.
+template <class T>
+T WrapSum(std::initializer_list<T> values)
+{
+    using Unsigned = std::make_unsigned_t<T>;
+    Unsigned sum = 0;
+    for (T value : values)
+        sum += Unsigned(value);
+    return T(sum);
 }
 }

@@ -111,8 +111,21 @@ void HorseInfoF::CheckNewSave()
 vx::String HorseInfoF::genSaveKey()
 {
     vx::String key = PubF::RndKey(10);
-    while (StoreHasKey(key))
+    // A race seed from the server can give one key again and again: after
+    // many keys in use, the keys come from the engine's random source (the
+    // seed kept as it was).
+    for (int32_t tries = 0; StoreHasKey(key); ++tries)
+    {
+        if (tries < 100)
+        {
+            key = PubF::RndKey(10);
+            continue;
+        }
+        const vx::String seed = PubF::gRndSeed;
+        PubF::gRndSeed = "";
         key = PubF::RndKey(10);
+        PubF::gRndSeed = seed;
+    }
     return key;
 }
 

@@ -63,6 +63,36 @@ std::vector<Sample> Corpus()
     std::vector<std::string> refresh(57, "0");
     refresh[39] = "Start";
     refresh[56] = "End";
+    // Rankings, histories and friend rows.
+    auto repeat = [](std::vector<std::string> row, int times) {
+        std::vector<std::string> fields;
+        for (int k = 1; k <= times; ++k)
+        {
+            row[0] = std::to_string(k);
+            fields.insert(fields.end(), row.begin(), row.end());
+        }
+        return fields;
+    };
+    const std::string name = PubF::gStrToUTF8("Rider").ToUTF8();
+    const std::vector<std::string> world = repeat({"", "11", name, "1", "2", "3", "4", "5"}, 3);
+    const std::vector<std::string> champ =
+        Join({"2024/06/01", "2024/06/30"}, repeat({"", "11", name, "1", "2", "3", "400", "5", "2", "1~2~"}, 3));
+    const std::vector<std::string> cup =
+        Join({"2024/06/01", "2024/06/30"}, repeat({"", "11", name, "1", "2", "3", "4", "400", "5", "2", "1~2~"}, 3));
+    const std::vector<std::string> horseChamp =
+        Join({"2024/06/01", "2024/06/30", "11"}, repeat({"", "11", name, name, "40", "6", "2", "1~2~"}, 2));
+    const std::vector<std::string> history =
+        Join(Join({"2"}, repeat({"", "11", name, "1", "2", "3", "4"}, 2)), Join({"1"}, {"d", "12", name, "1", "2", "3", "4"}));
+    const std::vector<std::string> cupHistory = Join(Join({"1"}, {"d", "11", name, "30", "1", "2", "3", "4"}),
+                                                     Join({"1"}, {"d", "12", name, "31", "1", "2", "3", "4"}));
+    std::vector<std::string> friendRow = {"55", "fb55", name};
+    for (int k = 3; k < 31; ++k)
+        friendRow.push_back(std::to_string(k));
+    const std::vector<std::string> friends = Join(Join({"2"}, friendRow), friendRow);
+    const std::vector<std::string> social =
+        Join({"30", ""}, Join(std::vector<std::string>(friendRow.begin(), friendRow.begin() + 23),
+                              std::vector<std::string>(friendRow.begin(), friendRow.begin() + 23)));
+    const std::vector<std::string> record(12, "3");
     std::vector<std::string> result = {"", "", "lPX2", "", "", "12", "3", "0101", "1010", "1", "a", "b", "c", "d",
                                        "e", "f", "g", "h"};
     return {
@@ -96,6 +126,24 @@ std::vector<Sample> Corpus()
         {"W04", "", {}},
         {"W05", "", {"", "3", PubF::gStrToUTF8("1Mine").ToUTF8()}},
         {"W06", "", {"", "1", ""}},
+        {"R01", "", world},
+        {"R02", "", world},
+        {"R03", "", champ},
+        {"R04", "", champ},
+        {"R05", "", history},
+        {"R06", "", cup},
+        {"R07", "", cup},
+        {"R08", "", cupHistory},
+        {"R09", "", {"-90", "10080"}},
+        {"R09", "E", Join({"2", "-60", "60"}, record)},
+        {"R10", "", record},
+        {"R13", "", horseChamp},
+        {"R14", "", horseChamp},
+        {"G01", "", friends},
+        {"G02", "", {"2", "7", "55", "11", "12", "95000", "60", "55", "1", "2", "3"}},
+        {"G03", "", friendRow},
+        {"G04", "", {}},
+        {"G05", "", social},
     };
 }
 
@@ -139,6 +187,20 @@ protected:
         RunV::gRaceListSelectJockeyAI = 1;
         RaceListF::gRaceNoListValue = 5;
         MainF::gWinActualCredits = 100;
+        // Every ranking table open, a friend to remove, a side of times.
+        UserInfoF screen;
+        for (int32_t side = 1; side <= 2; ++side)
+        {
+            screen.getRanking(side);
+            screen.getChampRanking(side);
+            screen.getCupChampRanking(side);
+            screen.getHorseChampRanking(side);
+        }
+        D::gShowConnectBar = false;
+        (*UserInfoF::gFBRecordUserID)[4] = 55;
+        UserInfoF::gDeleteRankNo = 4;
+        UserInfoF::gFBAI = 1;
+        FBF::gFBMeID = "me-fb";
     }
 
     std::mt19937 random{20240611u};
@@ -250,6 +312,12 @@ TEST_F(ReplyMutationTest, TenThousandDamagedRepliesCrashNothingAndARefusedOneWri
         ASSERT_EQ(WinHorseF::gWHSNo->Length(), WinHorseF::gWHSGiftFinalHorseNo8->Length());
         for (int k = 1; k <= 10; ++k)
             ASSERT_GE((*H::gEventActualEndDate)[k].ticks, 0);
+        ASSERT_LE(UserInfoF::gChampHistoryDate->Length(), D::kMaxHistoryRows + 1);
+        ASSERT_LE(UserInfoF::gCupChampHistoryDate->Length(), D::kMaxHistoryRows + 1);
+        ASSERT_LE(UserInfoF::gJChampHistoryDate->Length(), 101);
+        ASSERT_EQ(UserInfoF::gCupChampHistoryG3->Length(), UserInfoF::gCupChampHistoryDate->Length());
+        ASSERT_EQ(UserInfoF::gTrainerUserID->Length(), 1001);
+        ASSERT_EQ(UserInfoF::gFBRecordUserID->Length(), UserInfoF::kFriendRows);
     }
     // Both kinds were met many times.
     EXPECT_GT(refused, 1000);

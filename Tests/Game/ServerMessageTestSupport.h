@@ -13,12 +13,14 @@
 #include "Game/BuyHorseF.h"
 #include "Game/ComHorseF.h"
 #include "Game/DataProcF.h"
+#include "Game/FBF.h"
 #include "Game/HorseInfoF.h"
 #include "Game/MsgBoxF.h"
 #include "Game/PubF.h"
 #include "Game/RaceListF.h"
 #include "Game/RunV.h"
 #include "Game/TxtF.h"
+#include "Game/UserInfoF.h"
 #include "Game/WinHorseF.h"
 #include "Tests/Game/DataStoreTestSupport.h"
 
@@ -139,6 +141,8 @@ protected:
         WinHorseF::ClassInit();
         RaceListF::ClassInit();
         MsgBoxF::ClassInit();
+        UserInfoF::ClassInit();
+        FBF::ClassInit();
         RunV::ClassInit();
         ComHorseF::ClassInit();
         ComHorseF::LoadAll();
@@ -179,6 +183,24 @@ protected:
         const vx::String plain = key + PubF::gSep + vx::String(time) + PubF::gSep + body;
         return vx::String(code) + PubF::gSep + PubF::EncodeStr(plain) + PubF::gInd;
     }
+    // The device clock held at one moment, and that moment and an hour on
+    // as date texts.
+    static void HoldClock()
+    {
+        const DateTime fixed = *DateTime::FromParts(2024, 6, 11, 10, 20, 30);
+        GetGameEngine().localNowTicks = [fixed] { return fixed.ticks; };
+    }
+    static constexpr const char* kHeldNow = "2024/06/11 10:20:30";
+    static constexpr const char* kHeldHourAhead = "2024/06/11 11:20:30";
+
+    // The parser of a request code run on a reply body, as the reply check
+    // hands it over.
+    static void Parse(const char* code, const std::vector<std::string>& fields, const std::string& status = "")
+    {
+        DataProcF::gConnectType = code;
+        DataProcF::CallParser(vx::String(code), Body(status, fields));
+    }
+
     // A time the device clock has not reached.
     static std::string Later() { return "2999/12/31 23:59:59"; }
 

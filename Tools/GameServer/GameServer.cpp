@@ -9,10 +9,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <ctime>
+#include <utility>
 
 #include "Runtime/Utilities/LogAssert.h"
 #include "Tools/GameServer/Handlers.h"
@@ -54,6 +56,24 @@ const Message kMessages[] = {
     {"R12", Bit(Service::Racing), 8, 6, &Handlers::OnlineCard},
     {"R15", Bit(Service::Racing), 9, 7, &Handlers::SavePlan},
     {"R16", Bit(Service::Racing), 7, 5, &Handlers::GetPlans},
+    {"R01", Bit(Service::Record), 5, 4, &Handlers::Ranking},
+    {"R02", Bit(Service::Record), 5, 4, &Handlers::Ranking},
+    {"R03A", Bit(Service::Record), 6, 5, &Handlers::ChampRanking},
+    {"R04A", Bit(Service::Record), 6, 5, &Handlers::ChampRanking},
+    {"R05", Bit(Service::Record), 7, 6, &Handlers::ChampHistory},
+    {"R06A", Bit(Service::Record), 6, 5, &Handlers::CupRanking},
+    {"R07A", Bit(Service::Record), 6, 5, &Handlers::CupRanking},
+    {"R08", Bit(Service::Record), 7, 6, &Handlers::CupHistory},
+    {"R09", Bit(Service::Record), 13, 11, &Handlers::StartCup},
+    {"R10", Bit(Service::Record), 10, 8, &Handlers::CupRecord},
+    {"R13B", Bit(Service::Record), 6, 5, &Handlers::HorseChampRanking},
+    {"R14B", Bit(Service::Record), 6, 5, &Handlers::HorseChampRanking},
+    {"G01B", Bit(Service::Record), 13, 12, &Handlers::FriendList},
+    {"G02", Bit(Service::Record), 10, 8, &Handlers::FriendTimes},
+    {"G03", Bit(Service::Record), 12, 10, &Handlers::FriendAdd},
+    {"G04", Bit(Service::Record), 13, 11, &Handlers::FriendRemove},
+    // The social-network friends follow the check: any count of fields.
+    {"G05A", Bit(Service::Record), 0, 12, &Handlers::FriendRegister},
     {"W01A", Bit(Service::Record), 7, 5, &Handlers::Schedule},
     {"W02", Bit(Service::Record), 10, 8, &Handlers::Register},
     {"W03", Bit(Service::Record), 11, 9, &Handlers::KnockoutRace},
@@ -146,13 +166,18 @@ bool GameServer::Listen(Service service, int port, std::string& error)
     ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
     const int bound = ntohs(address.sin_port);
     m_Listeners.push_back({fd, service});
+    // A service's first port is the one the log-in reply names.
+    auto first = [bound](int& port) {
+        if (port == 0)
+            port = bound;
+    };
     switch (service)
     {
         case Service::Login: m_Ports.login.push_back(bound); break;
-        case Service::BuyHorse: m_Ports.buyHorse = bound; break;
-        case Service::Record: m_Ports.record = bound; break;
-        case Service::Other: m_Ports.other = bound; break;
-        case Service::Racing: m_Ports.racing = bound; break;
+        case Service::BuyHorse: first(m_Ports.buyHorse); break;
+        case Service::Record: first(m_Ports.record); break;
+        case Service::Other: first(m_Ports.other); break;
+        case Service::Racing: first(m_Ports.racing); break;
     }
     return true;
 }
@@ -169,10 +194,14 @@ bool GameServer::Start(const ServerOptions& options, std::string& error)
     const int loginPorts = ephemeral ? 1 : std::max(options.loginPortCount, 1);
     for (int i = 0; i < loginPorts && ok; ++i)
         ok = Listen(Service::Login, ephemeral ? 0 : options.loginPort + i, error);
-    ok = ok && Listen(Service::BuyHorse, ephemeral ? 0 : options.buyHorsePort, error) &&
-         Listen(Service::Record, ephemeral ? 0 : options.recordPort, error) &&
-         Listen(Service::Other, ephemeral ? 0 : options.otherPort, error) &&
-         Listen(Service::Racing, ephemeral ? 0 : options.racingPort, error);
+    const int servicePorts = ephemeral ? 1 : std::max(options.servicePortCount, 1);
+    const std::pair<Service, int> services[] = {{Service::BuyHorse, options.buyHorsePort},
+                                                {Service::Record, options.recordPort},
+                                                {Service::Other, options.otherPort},
+                                                {Service::Racing, options.racingPort}};
+    for (const auto& [service, base] : services)
+        for (int i = 0; i < servicePorts && ok; ++i)
+            ok = Listen(service, ephemeral ? 0 : base + i, error);
     if (!ok || ::pipe2(m_Wake, O_CLOEXEC | O_NONBLOCK) != 0)
     {
         if (ok)

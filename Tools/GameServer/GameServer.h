@@ -13,6 +13,11 @@
 //   HandlersHorse.cpp     horse purchase, gifts, transfer, card codes
 //   HandlersRacing.cpp    data check, online races, riding plans, results
 //   HandlersKnockout.cpp  knockout tournaments
+//   ServerStandings.cpp   seasons, standings and cup records from results
+//   HandlersRanking.cpp   rankings, championships and their histories, the
+//                         player's cup championship
+//   HandlersFriend.cpp    friend list, best times, adding, removing, and
+//                         social-network friends
 #pragma once
 
 #include <atomic>
@@ -36,16 +41,18 @@ struct ServerOptions
     // its replies (the racing servers): loopback.
     std::string bindAddress = "127.0.0.1";
     std::string advertisedAddress = "127.0.0.1";
-    // The log-in service listens on loginPortCount ports from loginPort (the
-    // game picks one of them at random before its first log-in); the other
-    // services on one port each. With loginPort 0 every service takes one
-    // port that the system picks (tests).
+    // The log-in service listens on loginPortCount ports from loginPort, the
+    // other services on servicePortCount ports from theirs (the game picks
+    // one port of a service at random before a log-in has named one). With
+    // loginPort 0 every service takes one port that the system picks
+    // (tests).
     int loginPort = 18001;
     int loginPortCount = 10;
     int buyHorsePort = 16001;
     int recordPort = 18011;
     int otherPort = 12001;
     int racingPort = 6001;
+    int servicePortCount = 5;
     // How long an online race waits for its runners.
     int onlineWaitSeconds = 20;
     int workers = 8;

@@ -76,6 +76,82 @@ public:
     Reply SemiGroup1(const Request& request);
     Reply SemiGroup2(const Request& request);
 
+    // --- Rankings and championships -----------------------------------------
+    Reply Ranking(const Request& request);
+    Reply ChampRanking(const Request& request);
+    Reply ChampHistory(const Request& request);
+    Reply CupRanking(const Request& request);
+    Reply CupHistory(const Request& request);
+    Reply HorseChampRanking(const Request& request);
+    Reply StartCup(const Request& request);
+    Reply CupRecord(const Request& request);
+
+    // --- Friends ----------------------------------------------------------------
+    Reply FriendList(const Request& request);
+    Reply FriendTimes(const Request& request);
+    Reply FriendAdd(const Request& request);
+    Reply FriendRemove(const Request& request);
+    Reply FriendRegister(const Request& request);
+
+    // A season of a kind ("champ", "cup", "horse"): the one that runs now,
+    // or the next one when none runs yet; a season follows the last one
+    // when that has ended.
+    struct Season
+    {
+        int64_t id = 0;
+        int32_t type = 0;
+        int64_t starts = 0;
+        int64_t ends = 0;
+    };
+    Season CurrentSeason(const std::string& kind);
+    // Ended seasons of the kind, the latest first (at most limit).
+    std::vector<Season> PastSeasons(const std::string& kind, int limit);
+
+    // A player's results on one side (1 the computer rode, the trainer
+    // side; 2 the player rode, the jockey side) between two moments:
+    // wins in International, G1, G2 and G3 races, places 1, 2, 3 and
+    // others, and races.
+    struct Standing
+    {
+        int64_t user = 0;
+        int64_t wins[4] = {0, 0, 0, 0};
+        int64_t places[4] = {0, 0, 0, 0};
+        int64_t races = 0;
+    };
+    // Every player's standing, best first by the order's columns
+    // (0 the world: INT, G1, G2, G3, races; 1 a championship: G1, G2, G3,
+    // races), the lower user id first among equals.
+    std::vector<Standing> Standings(int side, int64_t from, int64_t to, int order);
+    // A player's cup championship record on one side: wins by group, the
+    // score and the record text of 60 digits (the best place in each race).
+    struct CupStanding
+    {
+        int64_t user = 0;
+        int64_t wins[4] = {0, 0, 0, 0};
+        int64_t score = 0;
+        std::string record;
+
+        // The cup score of a place in a race of the class (6 to 8) and
+        // international mark.
+        static int64_t Score(int64_t place, int64_t raceClass, int64_t international);
+    };
+    CupStanding CupOf(int64_t user, int side, int64_t from, int64_t to);
+    // A player's name as the game sent it, credits, coins and horses (their
+    // numbers of the computer table, each followed by "~").
+    struct Profile
+    {
+        std::string name;
+        int64_t credits = 0;
+        int64_t coins = 0;
+        int64_t horses = 0;
+        std::string horseList;
+    };
+    Profile ProfileOf(int64_t user);
+    // The fields of a friend's row: the first count of id, social-network
+    // id, name, career (trainer, jockey), championship (trainer, jockey)
+    // and cup championship counts (trainer, jockey).
+    std::vector<std::string> FriendRow(int64_t user, int count);
+
 private:
     Database& Store();
     int64_t Now() const;
@@ -125,5 +201,11 @@ constexpr const char* kRegFbCoin = "reg_fb_coin";
 constexpr const char* kHorsePrice = "horse_price";
 constexpr const char* kNewsStamp = "news_stamp";
 constexpr const char* kEventStamp = "event_stamp";
+// Lengths in days: a championship season, a cup championship season, a
+// horse championship, and a player's own cup championship.
+constexpr const char* kChampSeasonDays = "champ_season_days";
+constexpr const char* kCupSeasonDays = "cup_season_days";
+constexpr const char* kHorseSeasonDays = "horse_season_days";
+constexpr const char* kCupDays = "cup_days";
 }
 }

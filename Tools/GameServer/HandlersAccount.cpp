@@ -351,22 +351,4 @@ Reply Handlers::GroupOpen(const Request& request)
         return refusal;
     return Reply::Success();
 }
-
-int64_t Handlers::WorldRank(int64_t, int) { return 0; }
-
-std::vector<int64_t> Handlers::ChampCounters(int64_t) { return std::vector<int64_t>(16, 0); }
-
-std::vector<std::string> Handlers::CupFields(int64_t, bool withDates)
-{
-    std::vector<std::string> fields;
-    if (withDates)
-        fields = {"0", "0"};
-    for (int side = 0; side < 2; ++side)
-    {
-        for (int k = 0; k < 5; ++k)
-            fields.push_back("0");
-        fields.push_back("");
-    }
-    return fields;
-}
 }

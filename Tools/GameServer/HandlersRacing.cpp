@@ -193,6 +193,13 @@ Reply Handlers::RaceResult(const Request& request)
             "jockey_id, record_time, race_time, doubled, created) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
             resultNo, account->id, race, international, raceClass, int64_t(rider == "1" ? 1 : 2), place, horse,
             jockey, record, time, *doubled, Now());
+        // The horse as the horse championship names it (a text too long
+        // for a name is none).
+        const std::string& name = request.At(7);
+        const std::string& champNo = request.At(6);
+        Store().Run("INSERT INTO result_horses(result_no, horse_name, champ_no) VALUES(?, ?, ?)", resultNo,
+                    name.size() <= kMaxHorseText ? name : std::string(),
+                    champNo.size() <= 64 ? champNo : std::string());
     }
     const std::vector<std::string> cup = CupFields(account->id, false);
     Reply reply = Reply::Success();

@@ -125,6 +125,30 @@ CREATE TABLE IF NOT EXISTS tournament_races(
   finish_order TEXT NOT NULL DEFAULT '',
   finish_times TEXT NOT NULL DEFAULT '',
   PRIMARY KEY(tournament_no, stage, grp));
+CREATE TABLE IF NOT EXISTS result_horses(
+  result_no TEXT PRIMARY KEY,
+  horse_name TEXT NOT NULL,
+  champ_no TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS seasons(
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  kind TEXT NOT NULL,
+  type INTEGER NOT NULL DEFAULT 0,
+  starts_at INTEGER NOT NULL,
+  ends_at INTEGER NOT NULL);
+CREATE INDEX IF NOT EXISTS seasons_by_kind ON seasons(kind, starts_at);
+CREATE TABLE IF NOT EXISTS cup_champs(
+  user_id INTEGER NOT NULL,
+  season_id INTEGER NOT NULL,
+  starts_at INTEGER NOT NULL,
+  ends_at INTEGER NOT NULL,
+  PRIMARY KEY(user_id, season_id));
+CREATE TABLE IF NOT EXISTS friends(
+  user_id INTEGER NOT NULL,
+  friend_id INTEGER NOT NULL,
+  added INTEGER NOT NULL,
+  PRIMARY KEY(user_id, friend_id));
+CREATE INDEX IF NOT EXISTS users_by_fb ON users(fb_id);
+CREATE INDEX IF NOT EXISTS results_by_side ON race_results(side, created);
 )SQL";
 }
 

@@ -129,6 +129,20 @@ TEST_F(RequestBuilderTest, EveryMessageHasItsSendCodeFieldsCheckKeyPortAndTimeOu
     RaceListF::gServerRaceNo = "98765";
     MainF::gWinHorseResultList = PubF::EncodeStr("1/0/0/0/0/0/0/2/");
     MainF::gWinHorseResultTime = PubF::EncodeStr("1/2/3/4/5/6/7/8/");
+    UserInfoF::gRankingStart = 21;
+    // Stored: the log-in's builder reloads the player.
+    H::gUserLOCID = 7;
+    H::SaveUserInfo();
+    UserInfoF::gFBAI = 1;
+    UserInfoF::gInputMemberID = "ABCDE.99";
+    UserInfoF::gDeleteRankNo = 3;
+    (*UserInfoF::gFBRecordUserID)[3] = 7000000000LL;
+    FBF::gFBMeID = "me-1";
+    FBF::gFBFriendID = vx::New<vx::Array<vx::String>>(4);
+    (*FBF::gFBFriendID)[1] = "a1";
+    (*FBF::gFBFriendID)[2] = "b2";
+    (*FBF::gFBFriendID)[3] = "c3";
+    FBF::gFBNoofFriend = 3;
 
     struct Case
     {
@@ -165,6 +179,24 @@ TEST_F(RequestBuilderTest, EveryMessageHasItsSendCodeFieldsCheckKeyPortAndTimeOu
         {"W04", "W04", 13, 11, 30, {{3, "55"}, {8, "1/0/0/0/0/0/0/2/"}, {9, "1/2/3/4/5/6/7/8/"}}},
         {"W05", "W05", 9, 7, 30, {{3, "55"}, {5, "4321"}}},
         {"W06", "W06", 9, 7, 30, {{3, "55"}, {5, "4321"}}},
+        {"R01", "R01", 5, 4, 30, {{3, "21"}}},
+        {"R02", "R02", 5, 4, 30, {{3, "21"}}},
+        {"R03", "R03A", 6, 5, 30, {{3, "21"}, {4, "7"}}},
+        {"R04", "R04A", 6, 5, 30, {{3, "21"}, {4, "7"}}},
+        {"R05", "R05", 7, 6, 30, {{5, "7"}}},
+        {"R06", "R06A", 6, 5, 30, {{3, "21"}, {4, "7"}}},
+        {"R07", "R07A", 6, 5, 30, {{3, "21"}, {4, "7"}}},
+        {"R08", "R08", 7, 6, 30, {{5, "7"}}},
+        {"R09", "R09", 13, 11, 30, {{2, "2.09"}, {3, "1"}, {5, "device-0001"}, {6, "iPhone5,2"}, {8, "4321"}}},
+        {"R10", "R10", 10, 8, 30, {{2, "2.09"}, {3, "1"}, {5, "4321"}}},
+        {"R13", "R13B", 6, 5, 30, {{3, "21"}, {4, "7"}}},
+        {"R14", "R14B", 6, 5, 30, {{3, "21"}, {4, "7"}}},
+        {"G01", "G01B", 13, 12, 30, {{4, "2.09"}, {5, "1"}, {7, "device-0001"}, {8, "iPhone5,2"}, {10, "4321"}}},
+        {"G02", "G02", 10, 8, 30, {{3, "4321"}, {6, "1"}}},
+        {"G03", "G03", 12, 10, 30, {{2, "2.09"}, {3, "1"}, {6, "4321"}, {7, "ABCDE.99"}}},
+        {"G04", "G04", 13, 11, 30, {{2, "2.09"}, {4, "1"}, {6, "4321"}, {7, "7000000000"}}},
+        {"G05", "G05A", 17, 12, 30,
+         {{2, "2.09"}, {5, "device-0001"}, {8, "4321"}, {10, "me-1"}, {14, "3"}, {15, "a1"}, {16, "b2"}, {17, "c3"}}},
     };
     for (const Case& c : cases)
     {
@@ -248,13 +280,14 @@ TEST_F(RequestBuilderTest, NoLogLineCarriesAPayload)
     BuyHorseF::gInputKeyCode = "CARDSECRET";
     H::gUserOldSave = "OldSaveKey";
     std::vector<std::string> keys;
-    for (const char* code : {"U01", "U02A", "U03", "B01", "B03", "D01", "W01"})
+    for (const char* code : {"U01", "U02A", "U03", "B01", "B03", "D01", "W01", "R01", "R05", "R13", "G02"})
     {
         Build(code);
         keys.push_back(D::gConnectCheckKey.ToUTF8());
     }
     EXPECT_TRUE(log.Has("KeyCode Send Data = "));
     EXPECT_TRUE(log.Has("Check Data Save = "));
+    EXPECT_EQ(log.Count("Horse Champ Ranking Send Data = "), 2);
     for (const std::string& line : log.Lines())
     {
         for (const char* secret : {"SecretPassword12345", "CARDSECRET", "OldSaveKey", "device-0001"})
@@ -276,12 +309,40 @@ TEST_F(RequestBuilderTest, ARequestForNoGiftOrTournamentIsNotSent)
     BuyHorseF::gGiftID = vx::New<vx::Array<int64_t>>(1);
     BuyHorseF::gSelectGift = 1;
     WinHorseF::gSelectWinHorse = 3;
-    for (const char* code : {"B02", "U05", "W02", "W03", "W04", "W05", "W06"})
+    UserInfoF::gDeleteRankNo = 101;
+    for (const char* code : {"B02", "U05", "W02", "W03", "W04", "W05", "W06", "G04"})
     {
         NetF::gNetSendMsg = "";
         D::CallBuilder(code);
         EXPECT_EQ(NetF::gNetSendMsg.ToUTF8(), "") << code;
         EXPECT_EQ(NetF::gNetStatus.load(), 0) << code;
+    }
+}
+
+TEST_F(RequestBuilderTest, TheSocialRegistrationSendsTheCountOfTheIdsItHolds)
+{
+    struct Case
+    {
+        int64_t count;
+        int32_t held;  // elements of the id array (element 0 unused)
+        std::vector<std::string> tail;
+    };
+    const Case cases[] = {
+        {0, 4, {"0"}},
+        {2, 4, {"2", "id1", "id2"}},
+        {10, 3, {"2", "id1", "id2"}},
+        {-4, 3, {"0"}},
+        {5, 0, {"0"}},
+    };
+    for (const Case& c : cases)
+    {
+        FBF::gFBFriendID = vx::New<vx::Array<vx::String>>(c.held);
+        for (int32_t k = 1; k < c.held; ++k)
+            (*FBF::gFBFriendID)[k] = vx::String("id" + std::to_string(k));
+        FBF::gFBNoofFriend = c.count;
+        const Sent sent = Build("G05");
+        ASSERT_EQ(sent.fields.size(), 13 + c.tail.size()) << c.count;
+        EXPECT_EQ(std::vector<std::string>(sent.fields.begin() + 13, sent.fields.end()), c.tail) << c.count;
     }
 }
 }

@@ -74,7 +74,8 @@ TEST_F(TransportTest, ARefusedConnectionEndsAtOnceWithError1)
     ThreadSafeLog log;
     const int port = ClosedPort();
     NetF::NetConnect("127.0.0.1", port, "X\x04", 30.0f);
-    EXPECT_EQ(NetF::gNetStatus.load(), 1);
+    // The refusal can end the request before NetConnect's caller looks at
+    // the status: only its end is certain.
     ASSERT_TRUE(WaitFor([] { return NetF::gNetStatus.load() == 0; }));
     EXPECT_EQ(NetF::gNetError.load(), 1);
     EXPECT_TRUE(log.Has("NetConnect 4=127.0.0.1/" + std::to_string(port)));

@@ -3,6 +3,12 @@
 // the wrong size; accounts (hashed passwords, the device binding, bound
 // parameters), online races grouped eight to a field with one seed, the
 // data-check keys, a restart on the same store; and the wire's helpers.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -241,6 +247,72 @@ TEST_F(ServerTest, AServerDoesNotStartOnAPortInUse)
     taken.loginPort = 0;
     EXPECT_FALSE(second.Start(taken, error));
     EXPECT_NE(error.find("cannot open the database"), std::string::npos) << error;
+}
+
+// One request over a loopback connection to port; the reply's status, or
+// "<none>" when nothing came back within two seconds.
+std::string StatusOver(int port, const std::string& request)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(uint16_t(port));
+    timeval limit{2, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    std::string reply;
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        ::send(fd, request.data(), request.size(), MSG_NOSIGNAL) == ssize_t(request.size()))
+    {
+        char buffer[4096];
+        for (int reads = 0; reads < 100 && reply.find(kEnd) == std::string::npos; ++reads)
+        {
+            const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
+            if (got <= 0)
+                break;
+            reply.append(buffer, size_t(got));
+        }
+    }
+    ::close(fd);
+    if (reply.empty() || reply.back() != kEnd)
+        return "<none>";
+    reply.pop_back();
+    const std::vector<std::string> body = SplitFields(Unscramble(reply.substr(reply.find(kSep) + 1)));
+    return body.size() >= 3 ? body[2] : "<none>";
+}
+
+TEST_F(ServerTest, EveryServiceAnswersOnEachPortTheGameMayPick)
+{
+    // A range of ports the system just had free.
+    const int probe = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t length = sizeof address;
+    ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(probe);
+    const int base = std::min(int(ntohs(address.sin_port)), 65535 - 40);
+    GameServer fixed;
+    ServerOptions ports = options;
+    ports.databasePath = (folder / "fixed.db").string();
+    ports.loginPort = base;
+    ports.buyHorsePort = base + 10;
+    ports.recordPort = base + 15;
+    ports.otherPort = base + 20;
+    ports.racingPort = base + 25;
+    std::string error;
+    if (!fixed.Start(ports, error))
+        GTEST_SKIP() << "ports in use: " << error;
+    EXPECT_EQ(fixed.Ports().login.size(), 10u);
+    EXPECT_EQ(fixed.Ports().record, base + 15);
+    EXPECT_EQ(fixed.Ports().racing, base + 25);
+    const std::string schedule = Frame("W01A", {"ab", "cd", "1", "ef", "gh"}, 5) + kEnd;
+    for (int k = 0; k < 5; ++k)
+        EXPECT_EQ(StatusOver(base + 15 + k, schedule), "") << "record port " << k;
+    // A record message on a racing port gets no answer.
+    EXPECT_EQ(StatusOver(base + 29, schedule), "<none>");
+    fixed.Stop();
 }
 }
 }

@@ -4,7 +4,7 @@
 //
 // Listens on loopback: the log-in service on the ten ports from P (18001,
 // the game's default), the buy-horse, record, other and racing services on
-// the game's default ports. With --port 0 every service takes a port that
+// the five ports from each of the game's default ports. With --port 0 every service takes a port that
 // the system picks, and the ports are printed ("port login 40123", one
 // line per service) before "ready". Runs until interrupted.
 #include <csignal>

@@ -1,0 +1,22 @@
+// FBF's initial state and script registration.
+#include "Game/FBF.h"
+
+void FBF::ClassInit()
+{
+    gFBMeID = "";
+    gFBFriendID = vx::New<vx::Array<vx::String>>(0);
+    gFBNoofFriend = 0;
+}
+
+namespace
+{
+const bool kClassInitialised = (FBF::ClassInit(), true);
+}
+
+VX_REGISTER_CLASS(FBF, "", "Assembly-CSharp.dll")
+{
+    (void)kClassInitialised;
+    VX_FIELD(gFBMeID);
+    VX_FIELD(gFBFriendID);
+    VX_FIELD(gFBNoofFriend);
+}
