@@ -50,6 +50,7 @@ public:
             const int sum = x + y, otherSum = other.x + other.y;
             return sum != otherSum ? sum < otherSum : x < other.x;
         }
+        bool operator==(const TexturePosition& other) const { return x == other.x && y == other.y; }
     };
     // Order of the pairs of the kerning table: full 16-bit codes, first then
     // second (the stored data is sorted the same way).
