@@ -15,17 +15,17 @@
 #include "Runtime/Fonts/DynamicFontData.h"
 #include "Runtime/Fonts/RichText.h"
 #include "Runtime/Math/Rect.h"
+#include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 
-class Texture;
+#include "Runtime/Graphics/Texture.h"
+#include "Runtime/Shaders/Material.h"
+
 class Texture2D;
-namespace Vexel
-{
-class Material;
-}
 
 class Font : public NamedObject
 {
     VX_DECLARE_OBJECT(Font, NamedObject, 128, false)
+    VX_DECLARE_TRANSFER_REDIRECTS(Font)
 public:
     struct CharacterInfo
     {
@@ -37,6 +37,19 @@ public:
         unsigned style = 0;
         int usedInFrame = 0;
         bool flipped = false;
+
+        static const char* GetTypeString() { return "CharacterInfo"; }
+        template <class TransferFunction>
+        void Transfer(TransferFunction& transfer)
+        {
+            transfer.SetVersion(2);
+            transfer.Transfer(index, "index");
+            transfer.Transfer(uv, "uv");
+            transfer.Transfer(vert, "vert");
+            transfer.Transfer(width, "width");
+            transfer.Transfer(flipped, "flipped");
+            transfer.Align();
+        }
     };
     struct IntRect
     {
@@ -103,6 +116,9 @@ public:
     uint16_t* CollectAllUsedCharacters(const uint16_t* characters, int& count, int*& sizes, unsigned*& styles);
 
     bool IsDynamic() const { return m_ConvertCase == kDynamicFont; }
+
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer);
     Texture* GetTexture() const;
 
     static constexpr int kDynamicFont = -2;
@@ -156,6 +172,49 @@ private:
 
     std::set<TexturePosition>::iterator m_SearchStart;
 };
+
+template <class TransferFunction>
+void Font::Transfer(TransferFunction& transfer)
+{
+    // Fields after the first group carry the hidden meta flag of the stored form.
+    const TransferMetaFlags kHidden = 1;
+    Super::Transfer(transfer);
+    transfer.Transfer(m_AsciiStartOffset, "m_AsciiStartOffset");
+    transfer.Transfer(m_Kerning, "m_Kerning");
+    transfer.Transfer(m_LineSpacing, "m_LineSpacing");
+    transfer.Transfer(m_CharacterSpacing, "m_CharacterSpacing");
+    transfer.Transfer(m_CharacterPadding, "m_CharacterPadding");
+    transfer.Transfer(m_ConvertCase, "m_ConvertCase");
+    transfer.Transfer(m_DefaultMaterial, "m_DefaultMaterial");
+    // A dynamic font's glyph entries are made at run time: written empty,
+    // read and dropped.
+    if (IsDynamic())
+    {
+        std::vector<CharacterInfo> none;
+        transfer.Transfer(none, "m_CharacterRects");
+    }
+    else
+        transfer.Transfer(m_CharacterRects, "m_CharacterRects");
+    transfer.Transfer(m_Texture, "m_Texture", kHidden);
+    transfer.Transfer(m_KerningValues, "m_KerningValues", kHidden);
+    transfer.Transfer(m_PixelScale, "m_PixelScale", kHidden);
+    transfer.Align();
+    transfer.Transfer(m_FontData, "m_FontData", kHidden);
+    transfer.Align();
+    float fontSize = float(m_FontSize);
+    transfer.Transfer(fontSize, "m_FontSize", kHidden);
+    if (transfer.IsReading())
+    {
+        // Truncated toward zero; sizes outside the integer range are refused.
+        m_FontSize = fontSize > -2147483648.0f && fontSize < 2147483648.0f ? int(fontSize) : 0;
+    }
+    transfer.Transfer(m_Ascent, "m_Ascent", kHidden);
+    transfer.Transfer(m_DefaultStyle, "m_DefaultStyle", kHidden);
+    transfer.Transfer(m_FontNames, "m_FontNames", kHidden);
+    transfer.Transfer(m_FallbackFonts, "m_FallbackFonts", kHidden);
+    transfer.Align();
+    transfer.Transfer(m_FontRenderingMode, "m_FontRenderingMode");
+}
 
 // Counts the rebuild notifications in progress, across all fonts.
 extern int s_RebuildNesting;
