@@ -26,6 +26,44 @@ std::vector<std::string>& FontDirs()
     return dirs;
 }
 
+// The device's installed families the game and the fallback list name,
+// each answered by the free face of the same metrics or script that this
+// host installs in its place (first one present wins).
+struct FamilySubstitute
+{
+    const char* family;
+    const char* substitutes[3];
+};
+const FamilySubstitute kFamilySubstitutes[] = {
+    {"Arial", {"Liberation Sans", "DejaVu Sans", nullptr}},
+    {"Arial Unicode MS", {"WenQuanYi Micro Hei", "Noto Sans CJK SC", nullptr}},
+    {"Microsoft YaHei", {"WenQuanYi Micro Hei", "Noto Sans CJK SC", nullptr}},
+    {"MS Gothic", {"WenQuanYi Micro Hei", "Noto Sans CJK JP", nullptr}},
+    {"Hiragino Kaku Gothic ProN", {"WenQuanYi Micro Hei", "Noto Sans CJK JP", nullptr}},
+    {"Heiti TC", {"WenQuanYi Micro Hei", "Noto Sans CJK TC", nullptr}},
+};
+
+void AddFamilySubstitutes(DynamicFontMap::Map& map)
+{
+    for (const FamilySubstitute& entry : kFamilySubstitutes)
+        for (unsigned style = 0; style < 4; ++style)
+        {
+            if (map.count(FontRef(entry.family, style)) != 0)
+                continue;
+            for (const char* substitute : entry.substitutes)
+            {
+                if (substitute == nullptr)
+                    break;
+                auto found = map.find(FontRef(substitute, style));
+                if (found != map.end())
+                {
+                    map.emplace(FontRef(entry.family, style), found->second);
+                    break;
+                }
+            }
+        }
+}
+
 const char* const kCanonicalStyleNames[4] = {"Regular", "Bold", "Italic", "Bold Italic"};
 
 // The containers exist between class start-up and shut-down; a lookup
@@ -184,4 +222,5 @@ void ReadFontFiles()
                 existing->second = value;
         }
     }
+    AddFamilySubstitutes(map);
 }

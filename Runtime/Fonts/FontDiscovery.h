@@ -45,4 +45,7 @@ bool GetFontMetadataPreset(const std::string& baseName, std::string& family, std
                            unsigned& styleFlags, unsigned& faceFlags, int faceIndex, int& faceCount, bool& found);
 bool GetFontMetadata(const std::string& path, std::string& family, std::string& style, unsigned& styleFlags,
                      unsigned& faceFlags, int faceIndex, int& faceCount);
+// Builds the system font map. Families of the device that this host lacks
+// (the fallback families, the built-in font's) are answered by the free
+// faces installed in their place when no face of that name exists.
 void ReadFontFiles();

@@ -44,7 +44,7 @@ TEST_F(FontDiscoveryTest, CollectionFacesAreAllRead)
     int fromCollection = 0;
     std::set<int> indices;
     for (const auto& entry : *map)
-        if (entry.second.path == kCJKCollection)
+        if (entry.second.path == kCJKCollection && entry.first.family.rfind("WenQuanYi", 0) == 0)
         {
             ++fromCollection;
             indices.insert(entry.second.index);
@@ -102,6 +102,50 @@ TEST_F(FontDiscoveryTest, PresetRowsListFacesWithoutOpeningTheFile)
     EXPECT_FALSE(found);
     EXPECT_EQ(count, 4);
     EXPECT_FALSE(GetFontMetadataPreset("Other", family, style, styleFlags, faceFlags, 0, count, found));
+}
+
+TEST_F(FontDiscoveryTest, DeviceFamiliesAreAnsweredByTheInstalledFreeFaces)
+{
+    SetFontDirs({kLiberationFolder, kCJKFolder});
+    ReadFontFiles();
+    const DynamicFontMap::Map& map = *DynamicFontMap::Get();
+    struct Case
+    {
+        const char* family;
+        unsigned style;
+        const char* path;
+    };
+    const Case cases[] = {
+        {"Arial", 0, kSansRegular},
+        {"Arial", 1, kSansBold},
+        {"Arial", 3, kSansBoldItalic},
+        {"Microsoft YaHei", 0, kCJKCollection},
+        {"Heiti TC", 0, kCJKCollection},
+        {"Hiragino Kaku Gothic ProN", 0, kCJKCollection},
+    };
+    for (const Case& c : cases)
+    {
+        auto found = map.find(FontRef(c.family, c.style));
+        ASSERT_NE(found, map.end()) << c.family << " " << c.style;
+        EXPECT_EQ(found->second.path, c.path) << c.family;
+    }
+    // Without the CJK folder, the CJK families stay absent.
+    SetFontDirs({kLiberationFolder});
+    ReadFontFiles();
+    EXPECT_EQ(DynamicFontMap::Get()->count(FontRef("Heiti TC", 0)), 0u);
+    EXPECT_EQ(DynamicFontMap::Get()->count(FontRef("Arial", 0)), 1u);
+
+    // A font of an unknown family finds Latin and CJK through the fallback list.
+    SetFontDirs({kLiberationFolder, kCJKFolder});
+    ReadFontFiles();
+    DynamicFontData data;
+    const unsigned characters[] = {'A', 0x99AC, 0x30AC, 0x8D5B};
+    for (unsigned character : characters)
+    {
+        FT_Face face = data.GetFaceForCharacter({"Game Font"}, {}, 0, character);
+        ASSERT_NE(face, nullptr) << character;
+        EXPECT_NE(FT_Get_Char_Index(face, character), 0u);
+    }
 }
 
 TEST_F(FontDiscoveryTest, FallbackFamiliesAreFixed)
