@@ -71,11 +71,12 @@ const uint8_t* GetCharacterBitmap(const GlyphFontSource& font, unsigned& width, 
     FT_Set_Transform(face, &matrix, nullptr);
     s_LastTransform = {matrix.xx, matrix.xy, matrix.yx, matrix.yy};
 
-    // Sizes from outside (rich text, scripts) may be negative or absurd;
-    // FreeType refuses what it cannot scale and the glyph is then missing.
-    const float height64 = float(size) * 64.0f;
-    if (!(height64 >= 1.0f && height64 < 2147483647.0f))
+    // Sizes come from outside (rich text, scripts, files). A glyph larger
+    // than the largest atlas could never be placed, and rendering one would
+    // take gigabytes: such sizes, and sizes below one pixel, give no glyph.
+    if (size < 1 || size > kMaxGlyphPixelSize)
         return nullptr;
+    const float height64 = float(size) * 64.0f;
     if (FT_Set_Char_Size(face, 0, FT_F26Dot6(height64), 72, 72) != 0)
         return nullptr;
 

@@ -27,6 +27,9 @@ struct GlyphFontSource
 
 FT_Int32 GetLoadTarget(int unused, int renderingMode);
 
+// The side of the largest glyph atlas: no larger glyph is rasterised.
+inline constexpr int kMaxGlyphPixelSize = 4096;
+
 // Null with the outputs untouched when no glyph can be produced; null with
 // the outputs set for an empty glyph (a blank); otherwise height rows of
 // pitch bytes, valid until the next rasterisation.

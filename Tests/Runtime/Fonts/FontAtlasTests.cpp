@@ -215,6 +215,22 @@ TEST_F(FontAtlasTest, MarkupSizesAndStylesAreCached)
     EXPECT_EQ(font->m_CharacterRects.size(), 3u);
 }
 
+TEST_F(FontAtlasTest, HugeAndNegativeMarkupSizesCacheEmptyGlyphs)
+{
+    Font* font = NewDynamicFont(kSansRegular, 16);
+    const char* markup = "<size=100000>A</size><size=-5>B</size><size=99999999999>C</size>";
+    UTF16String units(markup);
+    TextFormatChanges changes;
+    GetFormatString(units, changes);
+    ASSERT_EQ(changes.size(), 6u);
+    const std::u16string text(reinterpret_cast<const char16_t*>(units.text), size_t(units.length));
+    device.uploads.clear();
+    ASSERT_TRUE(Cache(*font, text, 0, 0, changes));
+    EXPECT_TRUE(device.uploads.empty());
+    EXPECT_EQ(font->GetCharacterWidth('A', 100000, 0), 0.0f);
+    EXPECT_EQ(font->m_AtlasWidth, 256u);
+}
+
 TEST_F(FontAtlasTest, FullAtlasRepacksThenGrowsWithOneNotification)
 {
     Font* font = NewDynamicFont(kCJKCollection, 40);

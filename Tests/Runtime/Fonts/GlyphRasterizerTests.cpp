@@ -97,9 +97,10 @@ TEST_F(GlyphRasterizerTest, MissingGlyphLeavesTheOutputsUntouched)
 
 TEST_F(GlyphRasterizerTest, OutsideSizesGiveNoGlyph)
 {
-    const int sizes[] = {-1, -100, 1 << 30};
+    const int sizes[] = {-1, -100, 4097, 100000, 1 << 30, 2147483647};
     for (int size : sizes)
         EXPECT_EQ(Render('A', size).advance, -1.0f) << size;
+    EXPECT_NE(Render('A', 1).advance, -1.0f);
 }
 
 TEST_F(GlyphRasterizerTest, StylesTheFaceLacksAreImitated)
