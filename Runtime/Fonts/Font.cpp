@@ -1,0 +1,563 @@
+// Font: glyph lookups, dynamic faces, atlas packing and text caching.
+#include "Runtime/Fonts/Font.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "Runtime/Fonts/GlyphRasterizer.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Math/ColorSpaceConversion.h"
+#include "Runtime/Misc/BuiltinResourceManager.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+int Font::s_FrameCount = 0;
+int s_RebuildNesting = 0;
+
+namespace
+{
+FontRebuildHook* s_FlushTextMeshes = nullptr;
+FontRebuildHook* s_ApplyToMeshes = nullptr;
+
+bool KeyLess(const Font::CacheKey& a, unsigned index, int size, unsigned style)
+{
+    if (a.index != index)
+        return a.index < index;
+    if (a.size != size)
+        return a.size < size;
+    return a.style < style;
+}
+}
+
+void SetFontRebuildHooks(FontRebuildHook* flushTextMeshes, FontRebuildHook* applyToMeshes)
+{
+    s_FlushTextMeshes = flushTextMeshes;
+    s_ApplyToMeshes = applyToMeshes;
+}
+
+Font::Font(MemLabelId label, ObjectCreationMode mode) : NamedObject(label, mode)
+{
+    m_LowGlyphTable.fill(-1);
+    Reset();
+    ResetPackingData();
+}
+
+Font::~Font() = default;
+
+void Font::Reset()
+{
+    m_Kerning = 1.0f;
+    m_LineSpacing = 0.1f;
+    m_AsciiStartOffset = 0;
+    m_ConvertCase = 0;
+}
+
+void Font::InitializeClass()
+{
+    FontInitializeClass();
+}
+
+void Font::CleanupClass()
+{
+    FontCleanupClass();
+}
+
+// --- glyph lookups ---
+
+int Font::GetGlyphNo(unsigned character) const
+{
+    // Case conversion applies to ASCII letters only; other codes pass
+    // unchanged (cutting them to a byte would alias U+0141 with 'A').
+    if (m_ConvertCase == 2 && character >= 'A' && character <= 'Z')
+        character += 32;
+    else if (m_ConvertCase == 1 && character >= 'a' && character <= 'z')
+        character -= 32;
+    return int(character) - m_AsciiStartOffset;
+}
+
+void Font::NormalizeRequest(int& size, unsigned& style) const
+{
+    size = NormalizeSize(size);
+    if (!IsDynamic() && (size != 0 || style != 0))
+    {
+        ErrorString("Font size and style overrides are only supported for dynamic fonts.");
+        size = 0;
+        style = 0;
+    }
+}
+
+const Font::CharacterInfo* Font::FindEntry(unsigned glyph, int size, unsigned style, bool requireWidth) const
+{
+    if (glyph <= 255 && size == 0 && style == 0)
+    {
+        const int position = m_LowGlyphTable[glyph];
+        if (position >= 0 && (!requireWidth || m_CharacterRects[size_t(position)].width != 0.0f))
+            return &m_CharacterRects[size_t(position)];
+        if (!requireWidth)
+            return nullptr;
+    }
+    auto found = std::lower_bound(m_GlyphCache.begin(), m_GlyphCache.end(), 0,
+                                  [&](const CacheKey& key, int) { return KeyLess(key, glyph, size, style); });
+    if (found == m_GlyphCache.end() || found->index != glyph || found->size != size || found->style != style)
+        return nullptr;
+    return &m_CharacterRects[found->position];
+}
+
+void Font::GetCharacterRenderInfo(unsigned character, int size, unsigned style, Rectf& vert, Rectf& uv,
+                                  bool& flipped) const
+{
+    NormalizeRequest(size, style);
+    const CharacterInfo* entry = FindEntry(unsigned(GetGlyphNo(character)), size, style, false);
+    vert = entry != nullptr ? entry->vert : Rectf();
+    uv = entry != nullptr ? entry->uv : Rectf();
+    flipped = entry != nullptr && entry->flipped;
+}
+
+bool Font::HasCharacterInTexture(unsigned character, int size, unsigned style)
+{
+    NormalizeRequest(size, style);
+    const CharacterInfo* entry = FindEntry(unsigned(GetGlyphNo(character)), size, style, true);
+    if (entry == nullptr)
+        return false;
+    const_cast<CharacterInfo*>(entry)->usedInFrame = s_FrameCount;
+    return true;
+}
+
+bool Font::HasCharacter(unsigned character, int size, unsigned style)
+{
+    if (IsDynamic())
+        return HasCharacterDynamic(character);
+    return HasCharacterInTexture(character, size, style);
+}
+
+float Font::GetCharacterWidth(unsigned character, int size, unsigned style) const
+{
+    NormalizeRequest(size, style);
+    const CharacterInfo* entry = FindEntry(unsigned(GetGlyphNo(character)), size, style, false);
+    return entry != nullptr ? entry->width * m_Kerning : 0.0f;
+}
+
+float Font::GetLineSpacing(int size) const
+{
+    if (size != 0 && m_FontSize != 0)
+        return m_LineSpacing * float(size) / float(m_FontSize);
+    return m_LineSpacing;
+}
+
+float Font::GetFontSizeFromSpacing(float spacing) const
+{
+    return spacing * float(m_FontSize) / m_LineSpacing;
+}
+
+void Font::CacheRects()
+{
+    m_LowGlyphTable.fill(-1);
+    m_GlyphCache.clear();
+    for (size_t i = 0; i < m_CharacterRects.size(); ++i)
+    {
+        if (m_CharacterRects[i].index == 0xFFFFFFFFu)
+            m_CharacterRects[i].index = unsigned(i);
+        AddRectToCache(m_CharacterRects[i]);
+    }
+}
+
+void Font::AddRectToCache(const CharacterInfo& entry)
+{
+    const size_t position = size_t(&entry - m_CharacterRects.data());
+    if (entry.index <= 255 && entry.size == 0 && entry.style == 0)
+    {
+        m_LowGlyphTable[entry.index] = int(position);
+        return;
+    }
+    auto at = std::lower_bound(m_GlyphCache.begin(), m_GlyphCache.end(), 0, [&](const CacheKey& key, int) {
+        return KeyLess(key, entry.index, entry.size, entry.style);
+    });
+    if (at != m_GlyphCache.end() && at->index == entry.index && at->size == entry.size && at->style == entry.style)
+        return;
+    m_GlyphCache.insert(at, CacheKey{entry.index, entry.size, entry.style, position});
+}
+
+void Font::AddCharacterInfoEntry(const Rectf& uv, const Rectf& vert, float width, unsigned character, bool flipped,
+                                 int size, unsigned style)
+{
+    CharacterInfo entry;
+    entry.index = unsigned(int(character) - m_AsciiStartOffset);
+    entry.uv = uv;
+    entry.vert = vert;
+    entry.width = width;
+    entry.flipped = flipped;
+    entry.size = NormalizeSize(size);
+    entry.style = style;
+    entry.usedInFrame = s_FrameCount;
+    m_CharacterRects.push_back(entry);
+    AddRectToCache(m_CharacterRects.back());
+}
+
+void Font::AwakeFromLoad(AwakeFromLoadMode mode)
+{
+    NamedObject::AwakeFromLoad(mode);
+    if (m_PixelScale < 0.0f)
+    {
+        Texture* texture = GetTexture();
+        const float scale = texture != nullptr && texture->GetDataWidth() != 0
+                                ? -m_PixelScale / float(texture->GetDataWidth())
+                                : 1.0f;
+        m_PixelScale = scale;
+        for (CharacterInfo& entry : m_CharacterRects)
+        {
+            entry.vert = Rectf(0.0f, 0.0f, 1.0f / scale, -1.0f / scale);
+            entry.width /= scale;
+        }
+        m_LineSpacing /= scale;
+    }
+    CacheRects();
+    if (IsDynamic())
+    {
+        if (m_FontNames.empty())
+        {
+            ErrorString("Font does not contain font names!");
+            m_FontNames.push_back("Arial");
+        }
+        SetupDynamicFont();
+        ResetCachedTexture();
+    }
+    if (!(int(mode) & 1) && s_ApplyToMeshes != nullptr)
+        s_ApplyToMeshes();
+}
+
+Texture* Font::GetTexture() const
+{
+    if (Texture* texture = m_Texture)
+        return texture;
+    if (Vexel::Material* material = m_DefaultMaterial)
+    {
+        const VexelPropertySheet::TexEnvMap& textures = material->GetSavedProperties().m_TexEnvs;
+        auto found = textures.find(Facetry::FastPropertyName("_MainTex"));
+        if (found != textures.end())
+            return found->second.m_Texture;
+    }
+    return nullptr;
+}
+
+// --- dynamic faces ---
+
+void Font::SetupDynamicFont()
+{
+    m_DynamicData.Clear();
+    m_DynamicData.SetupFromMemory(m_FontData, m_FontNames);
+}
+
+FallbackFaceSets Font::ResolveFallbackFaces() const
+{
+    FallbackFaceSets faces;
+    for (const PPtr<Font>& reference : m_FallbackFonts)
+        if (Font* font = reference)
+            faces.push_back(&font->m_DynamicData);
+    return faces;
+}
+
+const uint8_t* Font::GetCharacterBitmap(unsigned& width, unsigned& height, unsigned& pitch, Rectf& placement,
+                                        float& advance, unsigned character, int size, unsigned style)
+{
+    GlyphFontSource source;
+    source.faces = &m_DynamicData;
+    source.names = &m_FontNames;
+    source.fallbacks = ResolveFallbackFaces();
+    source.fontSize = m_FontSize;
+    source.ascent = m_Ascent;
+    source.renderingMode = m_FontRenderingMode;
+    if (BuiltinResourceManager* manager = GetBuiltinResourceManagerPtr())
+    {
+        Object* resource = manager->GetResource(Font::kClassID, "Arial.ttf");
+        if (Font* builtin = dynamic_cast<Font*>(resource))
+        {
+            source.builtinFaces = &builtin->m_DynamicData;
+            source.builtinFallbacks = builtin->ResolveFallbackFaces();
+        }
+    }
+    return ::GetCharacterBitmap(source, width, height, pitch, placement, advance, character, size, style);
+}
+
+// --- the glyph atlas ---
+
+Texture2D* Font::GetAtlasTexture() const
+{
+    return dynamic_cast<Texture2D*>(static_cast<Texture*>(m_Texture));
+}
+
+void Font::ResetPackingData()
+{
+    m_BlockRects.clear();
+    m_FreePositions.clear();
+    m_FreePositions.insert(TexturePosition{0, 0});
+    m_SearchStart = m_FreePositions.begin();
+}
+
+namespace
+{
+TextureColorSpace AtlasColorSpace(const Texture2D& texture)
+{
+    return GetActiveColorSpace() == 1 ? texture.GetStoredColorSpace() : TextureColorSpace(0);
+}
+}
+
+bool Font::ResetCachedTexture()
+{
+    if (!IsDynamic())
+        return true;
+    m_CharacterRects.clear();
+    CacheRects();
+
+    const unsigned limit = std::min<unsigned>(unsigned(std::max(gGraphicsCaps.maxTextureSize, 1)), kAtlasSizeCap);
+    if (m_AtlasWidth > limit || m_AtlasHeight > limit)
+    {
+        ErrorString("Failed to generate dynamic font texture, because all the needed characters do not fit onto a "
+                    "single texture. Try using less text or a smaller font size.");
+        m_AtlasWidth = limit;
+        m_AtlasHeight = limit;
+        return false;
+    }
+    // A dynamic font's atlas must be a 2D texture; anything else is refused.
+    Texture2D* texture = GetAtlasTexture();
+    if (texture == nullptr)
+        return false;
+    texture->SetDeviceOnly();
+    if (unsigned(texture->GetDataWidth()) != m_AtlasWidth || unsigned(texture->GetDataHeight()) != m_AtlasHeight ||
+        !texture->IsUploaded())
+    {
+        if (!texture->InitTexture(int(m_AtlasWidth), int(m_AtlasHeight), kTexFormatAlpha8, 0, 1, 0))
+            return false;
+        texture->UpdateImageData();
+    }
+    std::vector<uint8_t> zeros(size_t(m_AtlasWidth) * m_AtlasHeight, 0);
+    GetGfxDevice().UploadTextureSubData2D(texture->GetUnscaledTextureID(), zeros.data(), int(zeros.size()), 0, 0, 0,
+                                          int(m_AtlasWidth), int(m_AtlasHeight), kTexFormatAlpha8,
+                                          AtlasColorSpace(*texture));
+    ResetPackingData();
+    m_BlockIndex = 0;
+    m_BlockSize = std::min(m_AtlasWidth,
+                           std::max(m_BlockSize, NextPowerOfTwo(unsigned(std::max(0, m_FontSize)) * 8u)));
+    return true;
+}
+
+bool Font::IsRectFree(const IntRect& rect) const
+{
+    if (rect.x < 0 || rect.y < 0 || rect.x + rect.width > int(m_BlockSize) || rect.y + rect.height > int(m_BlockSize))
+        return false;
+    for (const IntRect& cell : m_BlockRects)
+        if (rect.x < cell.x + cell.width && cell.x < rect.x + rect.width && rect.y < cell.y + cell.height &&
+            cell.y < rect.y + rect.height)
+            return false;
+    return true;
+}
+
+bool Font::AddCharacterToTexture(unsigned character, int size, unsigned style)
+{
+    unsigned w = 0, h = 0, p = 0;
+    Rectf vert;
+    float advance = 0.0f;
+    const uint8_t* bitmap = GetCharacterBitmap(w, h, p, vert, advance, character, size, style | m_DefaultStyle);
+    if (bitmap == nullptr && w * h != 0)
+    {
+        w = h = 0;
+        advance = 0.0f;
+    }
+
+    std::vector<uint8_t> scratch;
+    bool flipped = false;
+    if (bitmap != nullptr && w > h)
+    {
+        // Stored transposed so that no stored bitmap is wider than tall.
+        scratch.resize(size_t(w) * h);
+        for (unsigned j = 0; j < h; ++j)
+            for (unsigned i = 0; i < w; ++i)
+                scratch[size_t(w - 1 - i) * h + (h - 1 - j)] = bitmap[size_t(j) * p + i];
+        std::swap(w, h);
+        p = w;
+        flipped = true;
+        bitmap = scratch.data();
+    }
+    else if (bitmap != nullptr && p > w)
+    {
+        scratch.resize(size_t(w) * h);
+        for (unsigned j = 0; j < h; ++j)
+            memcpy(&scratch[size_t(j) * w], bitmap + size_t(j) * p, w);
+        p = w;
+        bitmap = scratch.data();
+    }
+    else if (w > h)
+    {
+        std::swap(w, h);
+        flipped = true;
+    }
+
+    const int pad = m_CharacterPadding;
+    vert = Rectf(vert.x - float(pad), vert.y + float(pad), vert.width + float(2 * pad), vert.height - float(2 * pad));
+    const int cw = int(w) + m_CharacterSpacing + 2 * pad;
+    const int ch = int(h) + m_CharacterSpacing + 2 * pad;
+    const unsigned blockCount = (m_AtlasWidth / std::max(m_BlockSize, 1u)) * (m_AtlasHeight / std::max(m_BlockSize, 1u));
+
+    std::set<TexturePosition>::iterator chosen = m_FreePositions.end();
+    for (;;)
+    {
+        for (auto it = m_SearchStart; it != m_FreePositions.end(); ++it)
+            if (IsRectFree(IntRect{it->x, it->y, cw, ch}))
+            {
+                chosen = it;
+                break;
+            }
+        if (chosen != m_FreePositions.end())
+            break;
+        if (m_SearchStart != m_FreePositions.begin())
+        {
+            m_SearchStart = m_FreePositions.begin();
+            continue;
+        }
+        if (m_BlockIndex + 1 >= blockCount)
+            return false;
+        ++m_BlockIndex;
+        ResetPackingData();
+    }
+
+    IntRect cell{chosen->x, chosen->y, cw, ch};
+    while (cell.x - 1 >= 1 && IsRectFree(IntRect{cell.x - 1, cell.y, cw, ch}))
+        --cell.x;
+    while (cell.y - 1 >= 1 && IsRectFree(IntRect{cell.x, cell.y - 1, cw, ch}))
+        --cell.y;
+    m_BlockRects.push_back(cell);
+    // Inserting keeps the iterator valid: the search resumes after the chosen one.
+    m_SearchStart = m_FreePositions.erase(chosen);
+    m_FreePositions.insert(TexturePosition{cell.x + cw, cell.y});
+    m_FreePositions.insert(TexturePosition{cell.x, cell.y + ch});
+
+    const unsigned blockOffset = m_BlockIndex * m_BlockSize;
+    const int atlasX = int(blockOffset % m_AtlasWidth) + cell.x;
+    const int atlasY = int(m_BlockSize * (blockOffset / m_AtlasWidth)) + cell.y;
+    if (bitmap != nullptr)
+    {
+        Texture2D* texture = GetAtlasTexture();
+        if (texture != nullptr)
+            GetGfxDevice().UploadTextureSubData2D(texture->GetUnscaledTextureID(), const_cast<uint8_t*>(bitmap),
+                                                  int(p * h), 0, atlasX + pad, atlasY + pad, int(p), int(h),
+                                                  kTexFormatAlpha8, AtlasColorSpace(*texture));
+    }
+    const Rectf uv(float(atlasX) / float(m_AtlasWidth), float(atlasY + int(h) + 2 * pad) / float(m_AtlasHeight),
+                   float(int(w) + 2 * pad) / float(m_AtlasWidth), -float(int(h) + 2 * pad) / float(m_AtlasHeight));
+    AddCharacterInfoEntry(uv, vert, advance, character, flipped, size, style);
+    return true;
+}
+
+void Font::GrowTexture(int largestSize)
+{
+    if (m_AtlasWidth < m_AtlasHeight)
+        m_AtlasWidth *= 2;
+    else
+        m_AtlasHeight *= 2;
+    m_BlockSize = std::min(m_AtlasWidth, std::max(m_BlockSize, NextPowerOfTwo(unsigned(std::max(0, largestSize)) * 4u)));
+}
+
+uint16_t* Font::CollectAllUsedCharacters(const uint16_t* characters, int& count, int*& sizes, unsigned*& styles)
+{
+    size_t used = 0;
+    for (const CharacterInfo& entry : m_CharacterRects)
+        used += entry.usedInFrame == s_FrameCount;
+    const size_t total = size_t(count) + used;
+    uint16_t* collected = new uint16_t[total];
+    sizes = new int[total];
+    styles = new unsigned[total];
+    for (int i = 0; i < count; ++i)
+    {
+        collected[i] = characters[i];
+        sizes[i] = -1;
+        styles[i] = 0;
+    }
+    for (const CharacterInfo& entry : m_CharacterRects)
+        if (entry.usedInFrame == s_FrameCount)
+        {
+            // The entry's number is the code minus the start offset; add it back.
+            collected[count] = uint16_t(int(entry.index) + m_AsciiStartOffset);
+            sizes[count] = entry.size;
+            styles[count] = entry.style;
+            ++count;
+        }
+    return collected;
+}
+
+bool Font::CacheFontForText(const uint16_t* characters, int count, int size, unsigned style,
+                            TextFormatChanges changes)
+{
+    if (!IsDynamic())
+        return true;
+    if (GetTexture() == nullptr && !ResetCachedTexture())
+        return false;
+
+    struct Arrays
+    {
+        uint16_t* chars = nullptr;
+        int* sizes = nullptr;
+        unsigned* styles = nullptr;
+        ~Arrays()
+        {
+            delete[] chars;
+            delete[] sizes;
+            delete[] styles;
+        }
+    } arrays;
+    int largest = 0;
+    const uint16_t* text = characters;
+    bool restart = true;
+    while (restart)
+    {
+        restart = false;
+        FormatStack stack(ColorRGBA32(255, 255, 255, 255), size, int(style));
+        size_t f = 0;
+        for (int i = 0; i < count; ++i)
+        {
+            while (f < changes.size() && i >= changes[f].startPosition)
+            {
+                stack.PushFormat(changes[f]);
+                i += changes[f].skipCharacters;
+                ++f;
+            }
+            if (i >= count)
+                break;
+            int s = stack.Top().size;
+            unsigned t = unsigned(stack.Top().style);
+            if (arrays.sizes != nullptr && arrays.sizes[i] != -1)
+            {
+                s = arrays.sizes[i];
+                t = arrays.styles[i];
+            }
+            if (s == 0)
+                s = m_FontSize;
+            largest = std::max(largest, s);
+            const uint16_t c = text[i];
+            if (!HasCharacterDynamic(c) || HasCharacterInTexture(c, s, t) || AddCharacterToTexture(c, s, t))
+                continue;
+            if (arrays.sizes == nullptr)
+            {
+                arrays.chars = CollectAllUsedCharacters(text, count, arrays.sizes, arrays.styles);
+                text = arrays.chars;
+            }
+            else
+                GrowTexture(largest);
+            if (!ResetCachedTexture())
+                return false;
+            restart = true;
+            break;
+        }
+    }
+    if (arrays.sizes != nullptr)
+    {
+        ++s_RebuildNesting;
+        if (s_FlushTextMeshes != nullptr)
+            s_FlushTextMeshes();
+        if (s_ApplyToMeshes != nullptr)
+            s_ApplyToMeshes();
+        --s_RebuildNesting;
+    }
+    return true;
+}

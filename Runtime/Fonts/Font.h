@@ -1,0 +1,225 @@
+// Font: the asset every text draws with. A static font is a ready texture
+// with glyph rectangles; a dynamic font rasterises glyphs on demand from its
+// font file into a growing single-channel atlas texture. This file holds the
+// glyph lookups, the atlas packing and the caching of a text's glyphs.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Runtime/BaseClasses/NamedObject.h"
+#include "Runtime/Fonts/DynamicFontData.h"
+#include "Runtime/Fonts/RichText.h"
+#include "Runtime/Math/Rect.h"
+#include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
+
+#include "Runtime/Graphics/Texture.h"
+#include "Runtime/Shaders/Material.h"
+
+class Texture2D;
+
+class Font : public NamedObject
+{
+    VX_DECLARE_OBJECT(Font, NamedObject, 128, false)
+    VX_DECLARE_TRANSFER_REDIRECTS(Font)
+public:
+    struct CharacterInfo
+    {
+        unsigned index = 0xFFFFFFFFu;
+        Rectf uv;
+        Rectf vert;
+        float width = 0.0f;
+        int size = 0;
+        unsigned style = 0;
+        int usedInFrame = 0;
+        bool flipped = false;
+
+        static const char* GetTypeString() { return "CharacterInfo"; }
+        template <class TransferFunction>
+        void Transfer(TransferFunction& transfer)
+        {
+            transfer.SetVersion(2);
+            transfer.Transfer(index, "index");
+            transfer.Transfer(uv, "uv");
+            transfer.Transfer(vert, "vert");
+            transfer.Transfer(width, "width");
+            transfer.Transfer(flipped, "flipped");
+            transfer.Align();
+        }
+    };
+    struct IntRect
+    {
+        int x, y, width, height;
+    };
+    struct TexturePosition
+    {
+        int x, y;
+        bool operator<(const TexturePosition& other) const
+        {
+            const int sum = x + y, otherSum = other.x + other.y;
+            return sum != otherSum ? sum < otherSum : x < other.x;
+        }
+        bool operator==(const TexturePosition& other) const { return x == other.x && y == other.y; }
+    };
+    // Order of the pairs of the kerning table: full 16-bit codes, first then
+    // second (the stored data is sorted the same way).
+    struct KerningCompare
+    {
+        bool operator()(const std::pair<uint16_t, uint16_t>& a, const std::pair<uint16_t, uint16_t>& b) const
+        {
+            return a.first != b.first ? a.first < b.first : a.second < b.second;
+        }
+    };
+    typedef std::map<std::pair<uint16_t, uint16_t>, float, KerningCompare> KerningValues;
+
+    Font(MemLabelId label, ObjectCreationMode mode);
+    ~Font() override;
+
+    void Reset() override;
+    void AwakeFromLoad(AwakeFromLoadMode mode) override;
+
+    static void InitializeClass();
+    static void CleanupClass();
+    static int s_FrameCount;
+
+    // --- glyph lookups ---
+    int GetGlyphNo(unsigned character) const;
+    void GetCharacterRenderInfo(unsigned character, int size, unsigned style, Rectf& vert, Rectf& uv,
+                                bool& flipped) const;
+    bool HasCharacterInTexture(unsigned character, int size, unsigned style);
+    bool HasCharacter(unsigned character, int size = 0, unsigned style = 0);
+    float GetCharacterWidth(unsigned character, int size = 0, unsigned style = 0) const;
+    float GetLineSpacing(int size = 0) const;
+    float GetFontSizeFromSpacing(float spacing) const;
+    void CacheRects();
+    void AddCharacterInfoEntry(const Rectf& uv, const Rectf& vert, float width, unsigned character, bool flipped,
+                               int size, unsigned style);
+    void AddRectToCache(const CharacterInfo& entry);
+
+    // --- dynamic faces ---
+    void SetupDynamicFont();
+    const uint8_t* GetCharacterBitmap(unsigned& width, unsigned& height, unsigned& pitch, Rectf& placement,
+                                      float& advance, unsigned character, int size, unsigned style);
+
+    // --- the glyph atlas ---
+    bool ResetCachedTexture();
+    void ResetPackingData();
+    bool IsRectFree(const IntRect& rect) const;
+    bool AddCharacterToTexture(unsigned character, int size, unsigned style);
+    void GrowTexture(int largestSize);
+    bool CacheFontForText(const uint16_t* characters, int count, int size, unsigned style,
+                          TextFormatChanges changes);
+    uint16_t* CollectAllUsedCharacters(const uint16_t* characters, int& count, int*& sizes, unsigned*& styles);
+
+    bool IsDynamic() const { return m_ConvertCase == kDynamicFont; }
+
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+    Texture* GetTexture() const;
+
+    static constexpr int kDynamicFont = -2;
+    static constexpr unsigned kAtlasSizeCap = 4096;
+
+    // Fields, as stored and as the text code reads them.
+    KerningValues m_KerningValues;
+    float m_Kerning;
+    float m_LineSpacing;
+    int m_CharacterSpacing = 1;
+    int m_CharacterPadding = 0;
+    int m_AsciiStartOffset;
+    int m_FontSize = 0;
+    int m_ConvertCase;
+    PPtr<Vexel::Material> m_DefaultMaterial;
+    PPtr<Texture> m_Texture;
+    float m_PixelScale = 0.1f;
+    std::vector<CharacterInfo> m_CharacterRects;
+    std::vector<uint8_t> m_FontData;
+    std::vector<std::string> m_FontNames;
+    std::vector<PPtr<Font>> m_FallbackFonts;
+    std::vector<IntRect> m_BlockRects;
+    std::set<TexturePosition> m_FreePositions;
+    unsigned m_AtlasWidth = 256;
+    unsigned m_AtlasHeight = 256;
+    unsigned m_BlockSize = 1;
+    unsigned m_BlockIndex = 0;
+    unsigned m_DefaultStyle = 0;
+    float m_Ascent = 0.0f;
+    int m_FontRenderingMode = 0;
+    DynamicFontData m_DynamicData;
+
+    // The lookups refer to entries of m_CharacterRects by position, so a
+    // stamp made through them lands on the entry a re-pack reads.
+    struct CacheKey
+    {
+        unsigned index;
+        int size;
+        unsigned style;
+        size_t position;
+    };
+    std::vector<CacheKey> m_GlyphCache;
+    std::array<int, 256> m_LowGlyphTable;
+
+private:
+    const CharacterInfo* FindEntry(unsigned glyph, int size, unsigned style, bool requireWidth) const;
+    int NormalizeSize(int size) const { return size == m_FontSize ? 0 : size; }
+    void NormalizeRequest(int& size, unsigned& style) const;
+    FallbackFaceSets ResolveFallbackFaces() const;
+    Texture2D* GetAtlasTexture() const;
+
+    std::set<TexturePosition>::iterator m_SearchStart;
+};
+
+template <class TransferFunction>
+void Font::Transfer(TransferFunction& transfer)
+{
+    // Fields after the first group carry the hidden meta flag of the stored form.
+    const TransferMetaFlags kHidden = 1;
+    Super::Transfer(transfer);
+    transfer.Transfer(m_AsciiStartOffset, "m_AsciiStartOffset");
+    transfer.Transfer(m_Kerning, "m_Kerning");
+    transfer.Transfer(m_LineSpacing, "m_LineSpacing");
+    transfer.Transfer(m_CharacterSpacing, "m_CharacterSpacing");
+    transfer.Transfer(m_CharacterPadding, "m_CharacterPadding");
+    transfer.Transfer(m_ConvertCase, "m_ConvertCase");
+    transfer.Transfer(m_DefaultMaterial, "m_DefaultMaterial");
+    // A dynamic font's glyph entries are made at run time: written empty,
+    // read and dropped.
+    if (IsDynamic())
+    {
+        std::vector<CharacterInfo> none;
+        transfer.Transfer(none, "m_CharacterRects");
+    }
+    else
+        transfer.Transfer(m_CharacterRects, "m_CharacterRects");
+    transfer.Transfer(m_Texture, "m_Texture", kHidden);
+    transfer.Transfer(m_KerningValues, "m_KerningValues", kHidden);
+    transfer.Transfer(m_PixelScale, "m_PixelScale", kHidden);
+    transfer.Align();
+    transfer.Transfer(m_FontData, "m_FontData", kHidden);
+    transfer.Align();
+    float fontSize = float(m_FontSize);
+    transfer.Transfer(fontSize, "m_FontSize", kHidden);
+    if (transfer.IsReading())
+    {
+        // Truncated toward zero; sizes outside the integer range are refused.
+        m_FontSize = fontSize > -2147483648.0f && fontSize < 2147483648.0f ? int(fontSize) : 0;
+    }
+    transfer.Transfer(m_Ascent, "m_Ascent", kHidden);
+    transfer.Transfer(m_DefaultStyle, "m_DefaultStyle", kHidden);
+    transfer.Transfer(m_FontNames, "m_FontNames", kHidden);
+    transfer.Transfer(m_FallbackFonts, "m_FallbackFonts", kHidden);
+    transfer.Align();
+    transfer.Transfer(m_FontRenderingMode, "m_FontRenderingMode");
+}
+
+// Counts the rebuild notifications in progress, across all fonts.
+extern int s_RebuildNesting;
+
+// Hooks run after an atlas rebuild moved glyphs: the text mesh cache flush
+// and the 3D text refresh. Null until the text code installs them.
+typedef void FontRebuildHook();
+void SetFontRebuildHooks(FontRebuildHook* flushTextMeshes, FontRebuildHook* applyToMeshes);

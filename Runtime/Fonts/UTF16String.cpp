@@ -1,0 +1,83 @@
+// UTF16String: owned and borrowed UTF-16 text.
+#include "Runtime/Fonts/UTF16String.h"
+
+#include <cstring>
+
+#include "Platform/ScriptRuntime/ScriptString.h"
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Misc/UTF8.h"
+
+UTF16String::UTF16String(const UTF16String& other)
+{
+    CopyUnits(other.text, other.length);
+}
+
+UTF16String& UTF16String::operator=(const UTF16String& other)
+{
+    if (this != &other)
+        CopyString(other);
+    return *this;
+}
+
+UTF16String::~UTF16String()
+{
+    Release();
+}
+
+void UTF16String::Release()
+{
+    if (owns)
+        VX_FREE(kMemUTF16String, text);
+    text = nullptr;
+    length = 0;
+    owns = false;
+}
+
+void UTF16String::CopyUnits(const uint16_t* units, int32_t count)
+{
+    if (count <= 0 || units == nullptr)
+        return;
+    text = static_cast<uint16_t*>(VX_MALLOC_ALIGNED(kMemUTF16String, sizeof(uint16_t) * size_t(count), 16));
+    memcpy(text, units, sizeof(uint16_t) * size_t(count));
+    length = count;
+    owns = true;
+}
+
+void UTF16String::InitFromCharPointer(const char* utf8)
+{
+    Release();
+    const size_t bytes = utf8 != nullptr ? strlen(utf8) : 0;
+    if (bytes == 0)
+        return;
+    // A UTF-8 text never needs more units than it has bytes.
+    text = static_cast<uint16_t*>(VX_MALLOC_ALIGNED(kMemUTF16String, sizeof(uint16_t) * bytes, 16));
+    owns = true;
+    int units = 0;
+    ConvertUTF8toUTF16(utf8, int(bytes), text, units);
+    length = units;
+}
+
+void UTF16String::CopyString(const UTF16String& other)
+{
+    if (this == &other)
+        return;
+    Release();
+    CopyUnits(other.text, other.length);
+}
+
+void UTF16String::BorrowString(const ScriptingStringPtr& script)
+{
+    Release();
+    if (!script || script->Units().empty())
+        return;
+    const std::u16string& units = script->Units();
+    text = reinterpret_cast<uint16_t*>(const_cast<char16_t*>(units.data()));
+    length = int32_t(units.size());
+}
+
+bool UTF16String::operator==(const UTF16String& other) const
+{
+    if (length != other.length)
+        return false;
+    return length == 0 || memcmp(text, other.text, sizeof(uint16_t) * size_t(length)) == 0;
+}

@@ -1,0 +1,34 @@
+// UTF16String: the small UTF-16 text holder that text layout, the text mesh
+// cache and the script text API pass around. It owns a copy of its units or
+// borrows a script string's buffer; the empty string has no buffer at all.
+#pragma once
+
+#include <cstdint>
+
+#include "Runtime/Scripting/ScriptingTypes.h"
+
+class UTF16String
+{
+public:
+    UTF16String() = default;
+    explicit UTF16String(const char* utf8) { InitFromCharPointer(utf8); }
+    UTF16String(const UTF16String& other);
+    UTF16String& operator=(const UTF16String& other);
+    ~UTF16String();
+
+    void InitFromCharPointer(const char* utf8);
+    void CopyString(const UTF16String& other);
+    // The script string must outlive every use of this string.
+    void BorrowString(const ScriptingStringPtr& text);
+
+    bool operator==(const UTF16String& other) const;
+    bool operator!=(const UTF16String& other) const { return !(*this == other); }
+
+    uint16_t* text = nullptr;
+    int32_t length = 0;
+    bool owns = false;
+
+private:
+    void Release();
+    void CopyUnits(const uint16_t* units, int32_t count);
+};
