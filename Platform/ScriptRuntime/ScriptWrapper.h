@@ -8,12 +8,28 @@
 
 namespace vx
 {
+class EnumeratorObject;
+
 class ScriptWrapper : public ScriptObject
 {
 public:
     ReferenceData* GetReferenceData() final { return &m_VexelRuntimeReferenceData; }
 
     ReferenceData m_VexelRuntimeReferenceData;
+
+private:
+    friend class EnumeratorObject;
+    friend void DisposeOwnedCoroutines(ScriptWrapper& owner);
+    // The running member coroutines of this object (see Enumerator.h); a
+    // copy of the object starts without any.
+    struct OwnedCoroutines
+    {
+        OwnedCoroutines() = default;
+        OwnedCoroutines(const OwnedCoroutines&) {}
+        OwnedCoroutines& operator=(const OwnedCoroutines&) { return *this; }
+        EnumeratorObject* first = nullptr;
+    };
+    OwnedCoroutines m_OwnedCoroutines;
 };
 
 // The engine link of a script wrapper; null for a null object and for any

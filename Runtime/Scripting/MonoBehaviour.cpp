@@ -3,6 +3,7 @@
 #include "Runtime/Scripting/MonoBehaviour.h"
 
 #include "Platform/ScriptRuntime/Enumerator.h"
+#include "Platform/ScriptRuntime/ReleaseScope.h"
 #include "Platform/ScriptRuntime/ScriptWrapper.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
@@ -94,6 +95,9 @@ MonoBehaviour::MonoBehaviour(MemLabelId label, ObjectCreationMode mode)
 
 MonoBehaviour::~MonoBehaviour()
 {
+    // What the instance and the coroutines let go of is released after the
+    // lock, once nothing here uses it.
+    vx::ReleaseScope releases;
     LockObjectCreation();
     ReleaseMonoInstance();
     StopAllCoroutines();
@@ -263,6 +267,11 @@ void MonoBehaviour::RebuildMonoInstance(ScriptingClassPtr klass, ScriptingObject
 
 void MonoBehaviour::ReleaseMonoInstance()
 {
+    vx::ReleaseScope releases;
+    // The instance's own coroutines end with it: a frame keeps its object,
+    // and the object may keep the frame's enumerator in a field.
+    if (auto* instance = dynamic_cast<vx::ScriptWrapper*>(reinterpret_cast<vx::ScriptObject*>(GetCachedScriptingObject())))
+        vx::DisposeOwnedCoroutines(*instance);
     // Also clears the wrapper's native pointer and drops the strong handle.
     SetCachedScriptingObject(nullptr);
     m_Methods = nullptr;
@@ -719,6 +728,7 @@ void MonoBehaviour::StopCoroutineFromEnumeratorManaged(ScriptingObjectPtr enumer
 {
     if (!enumerator)
         return;
+    vx::ReleaseScope releases;
     if (DelayedCallManager* delayedCalls = DelayedCalls())
         delayedCalls->CancelCallDelayed(PPtr<Object>(this), &Coroutine::ContinueCoroutine,
                                         &Coroutine::CompareCoroutineEnumerator, enumerator.Get());
@@ -734,6 +744,7 @@ void MonoBehaviour::StopCoroutineManaged(Coroutine* coroutine)
 {
     if (coroutine == nullptr)
         return;
+    vx::ReleaseScope releases;
     if (DelayedCallManager* delayedCalls = DelayedCalls())
         delayedCalls->CancelCallDelayed(PPtr<Object>(this), &Coroutine::ContinueCoroutine,
                                         &Coroutine::CompareCoroutineDirect, coroutine);
@@ -744,6 +755,7 @@ void MonoBehaviour::StopAllCoroutines()
 {
     if (m_ActiveCoroutines.empty())
         return;
+    vx::ReleaseScope releases;
     if (DelayedCallManager* delayedCalls = DelayedCalls())
         delayedCalls->CancelCallDelayed(PPtr<Object>(this), &Coroutine::ContinueCoroutine, nullptr, nullptr);
     while (!m_ActiveCoroutines.empty())
