@@ -32,6 +32,11 @@ private:
     OwnedCoroutines m_OwnedCoroutines;
 };
 
+// Where wrappers of destroyed objects may still find a live engine object
+// (an unloaded object its instance id loads again), the engine installs
+// the test; without one, a wrapper is live while it is bound.
+void SetWrapperLivenessTest(bool (*isLive)(const ScriptWrapper& wrapper));
+
 // The engine link of a script wrapper; null for a null object and for any
 // other script object.
 inline ReferenceData* ReferenceDataOf(ScriptObject* object)
