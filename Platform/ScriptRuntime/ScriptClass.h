@@ -7,6 +7,7 @@
 // methods and fields stay valid for the process.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -208,6 +209,13 @@ struct ScriptClass
     TypeInfo type{kTypeClass, false, nullptr};
     const TypeInfo* elementType = nullptr;
     size_t instanceSize = 0;
+    // Engine callbacks the C++ class declares but does not register: the
+    // engine finds methods by their registration only.
+    std::vector<std::string> unregisteredCallbacks;
+
+    // True the first time only: the unregistered callbacks are reported
+    // once, when the class is first used.
+    bool TakeUnregisteredCallbacksReport() const { return !m_UnregisteredCallbacksReported.flag.exchange(true); }
 
     const std::string& AssemblyName() const;
     std::string FullName() const;  // "Namespace.Name", or "Name" without namespace
@@ -222,6 +230,17 @@ struct ScriptClass
     // class's in declared order, then (without bit 8) its bases'.
     void AllMethods(std::vector<const MethodInfo*>& output, int filter) const;
     const FieldInfo* FindField(const std::string& fieldName) const;
+
+private:
+    // A copy of a class (array classes are made by value) starts unreported.
+    struct ReportFlag
+    {
+        ReportFlag() = default;
+        ReportFlag(const ReportFlag&) {}
+        ReportFlag& operator=(const ReportFlag&) { return *this; }
+        mutable std::atomic<bool> flag{false};
+    };
+    ReportFlag m_UnregisteredCallbacksReported;
 };
 
 // Tests bits 1, 2 and 4 of a search filter.
@@ -243,6 +262,12 @@ const ScriptClass* FindClass(const ScriptImage& image, const std::string& nameSp
 // The core library first, then every other image in order.
 const ScriptClass* FindClassByFullName(const std::string& nameSpace, const std::string& name);
 }
+
+// Each full class name that more than one registered class has, with the
+// assemblies that register it: "Namespace.Name (A.dll, B.dll)". Lookups by
+// name find only the first of them, so the program refuses to start with
+// any.
+std::vector<std::string> FindDuplicateClassNames(const std::vector<const ScriptImage*>& images);
 }
 
 // Declares a script class inside its C++ class body (put it first; what

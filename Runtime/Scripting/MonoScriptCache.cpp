@@ -90,6 +90,7 @@ public:
     {
         if (!DecideScriptType())
             return;
+        ReportUnregisteredCallbacks();
         std::vector<const vx::MethodInfo*> all;
         m_Cache.klass->AllMethods(all, vx::kMethodInstanceOnly);
         for (const vx::MethodInfo* method : all)
@@ -117,6 +118,26 @@ public:
     }
 
 private:
+    // Once per class, at its first use: the engine callbacks its C++ class
+    // declares without registering them, which would silently never run.
+    void ReportUnregisteredCallbacks()
+    {
+        for (ScriptingClassPtr klass = m_Cache.klass; klass != nullptr; klass = klass->parent)
+        {
+            if (klass->unregisteredCallbacks.empty() || !klass->TakeUnregisteredCallbacksReport())
+                continue;
+            std::string names;
+            for (const std::string& name : klass->unregisteredCallbacks)
+                names += (names.empty() ? "" : ", ") + name;
+            const bool one = klass->unregisteredCallbacks.size() == 1;
+            DebugStringToFile(Format("The script class '%s' declares %s but does not register %s, so the engine never "
+                                     "calls %s.",
+                                     klass->FullName().c_str(), names.c_str(), one ? "it" : "them", one ? "it" : "them")
+                                  .c_str(),
+                              0, "", 0, kLogModeError, m_Context);
+        }
+    }
+
     static const CommonScriptingClasses& NoCommonClasses()
     {
         static const CommonScriptingClasses none;
