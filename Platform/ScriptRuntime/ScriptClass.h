@@ -149,6 +149,12 @@ struct MethodInfo
     TypeInfo returnType{kTypeVoid, false, nullptr};
     AttributeInfoList attributes;
     MethodThunk invoke = nullptr;
+    // For an instance method without parameters: calls it on self, which the
+    // caller has made sure is of the method's class or a class derived from
+    // it, and drops the result. The engine binds such a call once, when a
+    // behaviour joins an update list, and makes it every frame without the
+    // argument and instance checks of invoke. Null for other methods.
+    void (*invokeOnInstance)(const MethodInfo& method, ScriptObject* self) = nullptr;
 
     int ParameterCount() const { return int(parameters.size()); }
     bool HasAttribute(const ScriptClass& attributeClass) const;

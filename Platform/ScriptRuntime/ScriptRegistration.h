@@ -299,6 +299,28 @@ Ref<ScriptObject> MethodThunkFor(const MethodInfo& method, ScriptObject* self, c
     return CallUnpacked<F, Traits>(method, self, args, std::make_index_sequence<count>{});
 }
 
+// MethodInfo::invokeOnInstance: self is known to be a C, so a plain cast
+// reaches it (a class that only dynamic_cast can reach gets no such thunk).
+template <auto F>
+void InstanceThunkFor(const MethodInfo& method, ScriptObject* self)
+{
+    using C = typename FunctionTraits<decltype(F)>::Class;
+    ShadowStackFrame frame(method);
+    (void)(static_cast<C*>(self)->*F)();
+}
+
+template <auto F>
+constexpr bool HasInstanceThunk()
+{
+    using Traits = FunctionTraits<decltype(F)>;
+    if constexpr (Traits::isStatic || std::tuple_size_v<typename Traits::Parameters> != 0)
+        return false;
+    else if constexpr (!std::is_base_of_v<ScriptObject, typename Traits::Class>)
+        return false;
+    else
+        return requires(ScriptObject* object) { static_cast<typename Traits::Class*>(object); };
+}
+
 template <class Tuple, size_t... I>
 std::vector<TypeInfo> ParameterTypes(std::index_sequence<I...>)
 {
@@ -343,6 +365,8 @@ public:
         method.returnType = TypeOf<typename Traits::Return>();
         method.attributes = AttributesOf(attributes);
         method.invoke = &MethodThunkFor<F>;
+        if constexpr (HasInstanceThunk<F>())
+            method.invokeOnInstance = &InstanceThunkFor<F>;
         return *this;
     }
 

@@ -377,12 +377,12 @@ void MonoBehaviour::AddToManager()
                     DelayedCallManager::kRunFixedFrameRate | DelayedCallManager::kRunDynamicFrameRate |
                         DelayedCallManager::kRunStartupFrame);
     const int order = GetExecutionOrder();
-    if (GetMethod(MonoScriptCache::kUpdate))
-        GetBehaviourManager().AddBehaviour(m_UpdateNode, order);
-    if (GetMethod(MonoScriptCache::kFixedUpdate))
-        GetFixedBehaviourManager().AddBehaviour(m_FixedUpdateNode, order);
-    if (GetMethod(MonoScriptCache::kLateUpdate))
-        GetLateBehaviourManager().AddBehaviour(m_LateUpdateNode, order);
+    JoinUpdateList(GetBehaviourManager(), m_UpdateNode, MonoScriptCache::kUpdate, &CallBound<MonoScriptCache::kUpdate>,
+                   order);
+    JoinUpdateList(GetFixedBehaviourManager(), m_FixedUpdateNode, MonoScriptCache::kFixedUpdate,
+                   &CallBound<MonoScriptCache::kFixedUpdate>, order);
+    JoinUpdateList(GetLateBehaviourManager(), m_LateUpdateNode, MonoScriptCache::kLateUpdate,
+                   &CallBound<MonoScriptCache::kLateUpdate>, order);
 
     if (!m_DidAwake)
     {
@@ -512,6 +512,46 @@ void MonoBehaviour::DelayedStartCall(Object* object, void*)
     MonoBehaviour& self = *static_cast<MonoBehaviour*>(object);
     if (self.IsInstanceAlive())
         self.EnsureStarted();
+}
+
+void MonoBehaviour::JoinUpdateList(BaseBehaviourManager& manager, BehaviourListNode& node, int index,
+                                   BehaviourListNode::BoundCall call, int order)
+{
+    ScriptingMethodPtr method = GetMethod(index);
+    if (!method)
+        return;
+    // The instance and the method are bound for as long as the component
+    // stays in the list: whatever would change either (a new script, the
+    // end of the instance) takes the component out of its lists first.
+    vx::ScriptObject* instance = LiveInstance();
+    const vx::MethodInfo* bound = method.method;
+    if (bound->invoke == nullptr)  // an interface or abstract method: the instance's implementation
+        bound = scripting_object_get_virtual_method(ScriptingObjectPtr(instance), method).method;
+    if (bound != nullptr && bound->invokeOnInstance != nullptr && instance->GetScriptClass().IsSubclassOf(*bound->owner))
+        node.Bind(call, instance, bound);
+    else
+        node.Unbind();
+    manager.AddBehaviour(node, order);
+}
+
+template <int Index>
+void MonoBehaviour::CallBound(BehaviourListNode& node)
+{
+    MonoBehaviour& self = static_cast<MonoBehaviour&>(*node.GetData());
+    // Start first, and the checks that come after it, the unbound way.
+    if (!self.m_DidStart)
+    {
+        self.CallUpdateMethod(Index);
+        return;
+    }
+    // A component in the list is enabled, on an active game object and has
+    // its instance. The call may destroy the component: nothing of it is
+    // used afterwards, and its instance lives until the pass ends.
+    const vx::MethodInfo& method = *static_cast<const vx::MethodInfo*>(node.GetBoundMethod());
+    vx::ScriptObject* instance = static_cast<vx::ScriptObject*>(node.GetBoundTarget());
+    const int context = self.GetInstanceID();
+    if (ScriptingExceptionPtr exception = CatchScriptException([&] { method.invokeOnInstance(method, instance); }))
+        Scripting::LogException(exception, context, std::string());
 }
 
 void MonoBehaviour::CallUpdateMethod(int index)

@@ -143,6 +143,15 @@ private:
     void CallAwake();
     void EnsureStarted();
     void CallUpdateMethod(int index);
+    // Joins the manager's list when the method table has the entry, with
+    // the entry's method and the instance bound to the node when they can
+    // be (see CallBound).
+    void JoinUpdateList(BaseBehaviourManager& manager, BehaviourListNode& node, int index,
+                        BehaviourListNode::BoundCall call, int order);
+    // A frame's update callback of a started component: the bound method on
+    // the bound instance, the exception logged against the component.
+    template <int Index>
+    static void CallBound(BehaviourListNode& node);
     // No arguments; an exception is logged against this component.
     void CallLoggingException(ScriptingMethodPtr method);
     void CallLoggingException(ScriptingMethodPtr method, ScriptingObjectPtr instance);
