@@ -31,6 +31,7 @@ const void* ResolveInternalCallOrRaise(const char* nameWithSignature);
 #define VX_ICALL(lookup, ...)                                                                   \
     ([]() {                                                                                     \
         using Function = __VA_ARGS__;                                                           \
-        static const Function resolved = reinterpret_cast<Function>(ResolveInternalCallOrRaise(lookup)); \
+        static const Function resolved =                                                        \
+            reinterpret_cast<Function>(const_cast<void*>(ResolveInternalCallOrRaise(lookup)));  \
         return resolved;                                                                        \
     }())

@@ -331,7 +331,7 @@ TEST_F(InternalCallRegistryTest, EveryUnbuiltBodyRaisesWithItsOwnName)
             ++implemented;
             continue;
         }
-        auto body = reinterpret_cast<void (*)()>(row.body);
+        auto body = reinterpret_cast<void (*)()>(const_cast<void*>(row.body));
         EXPECT_EQ(std::string("not implemented: ") + row.name, VexelExceptionMessage(body)) << row.name;
     }
     // The math value types' 13 bodies; Object, GameObject, Component and

@@ -52,7 +52,7 @@ private:
     int& m_Destroyed;
 };
 
-class BehaviourApiTest : public BehaviourFixture
+class BehaviourApi : public BehaviourFixture
 {
 protected:
     void Frames(int count)
@@ -63,7 +63,7 @@ protected:
 };
 }
 
-TEST_F(BehaviourApiTest, EnabledReadsAndChangesTheComponent)
+TEST_F(BehaviourApi, EnabledReadsAndChangesTheComponent)
 {
     vx::Ref<Rider> rider = AddScript<Rider>();
     MonoBehaviour& engine = Engine(rider);
@@ -88,7 +88,7 @@ TEST_F(BehaviourApiTest, EnabledReadsAndChangesTheComponent)
     EXPECT_TRUE(engine.IsAddedToManager());
 }
 
-TEST_F(BehaviourApiTest, ActiveAndEnabledNeedsBothTheFlagAndAnActiveGameObject)
+TEST_F(BehaviourApi, ActiveAndEnabledNeedsBothTheFlagAndAnActiveGameObject)
 {
     struct Case
     {
@@ -107,7 +107,7 @@ TEST_F(BehaviourApiTest, ActiveAndEnabledNeedsBothTheFlagAndAnActiveGameObject)
     }
 }
 
-TEST_F(BehaviourApiTest, ADestroyedBehaviourRaisesTheNullReferenceException)
+TEST_F(BehaviourApi, ADestroyedBehaviourRaisesTheNullReferenceException)
 {
     vx::Ref<Rider> rider = AddScript<Rider>();
     Vexel::DestroyObjectHighLevel(&Engine(rider));
@@ -117,7 +117,7 @@ TEST_F(BehaviourApiTest, ADestroyedBehaviourRaisesTheNullReferenceException)
     EXPECT_EQ(nullReference, Raised([&] { rider->get_isActiveAndEnabled(); }));
 }
 
-TEST_F(BehaviourApiTest, ACoroutineThatEndsInItsFirstStepGivesNoHandle)
+TEST_F(BehaviourApi, ACoroutineThatEndsInItsFirstStepGivesNoHandle)
 {
     vx::Ref<Rider> rider = AddScript<Rider>();
     TakeTrace();
@@ -134,7 +134,7 @@ TEST_F(BehaviourApiTest, ACoroutineThatEndsInItsFirstStepGivesNoHandle)
     EXPECT_EQ("bend", TakeTrace());
 }
 
-TEST_F(BehaviourApiTest, AnInactiveGameObjectStartsNoCoroutineAndLogsWhy)
+TEST_F(BehaviourApi, AnInactiveGameObjectStartsNoCoroutineAndLogsWhy)
 {
     vx::Ref<Rider> rider = AddScript<Rider>(false);
     vx::Ref<VE::Coroutine> handle;
@@ -144,7 +144,7 @@ TEST_F(BehaviourApiTest, AnInactiveGameObjectStartsNoCoroutineAndLogsWhy)
     EXPECT_EQ(1, log.Count("Coroutine couldn't be started because the the game object 'Horse' is inactive!"));
 }
 
-TEST_F(BehaviourApiTest, TheCoroutineCallsCheckTheRoutineThenTheReceiverThenItsClass)
+TEST_F(BehaviourApi, TheCoroutineCallsCheckTheRoutineThenTheReceiverThenItsClass)
 {
     vx::Ref<Rider> destroyed = AddScript<Rider>();
     Vexel::DestroyObjectHighLevel(&Engine(destroyed));
@@ -208,7 +208,7 @@ TEST_F(BehaviourApiTest, TheCoroutineCallsCheckTheRoutineThenTheReceiverThenItsC
     EXPECT_EQ(1u, Engine(live).GetActiveCoroutineCount());
 }
 
-TEST_F(BehaviourApiTest, StoppingAnEnumeratorThatThisComponentDoesNotRunDoesNothing)
+TEST_F(BehaviourApi, StoppingAnEnumeratorThatThisComponentDoesNotRunDoesNothing)
 {
     vx::Ref<Rider> first = AddScript<Rider>();
     vx::Ref<Rider> second = AddScript<Rider>();
@@ -232,7 +232,7 @@ TEST_F(BehaviourApiTest, StoppingAnEnumeratorThatThisComponentDoesNotRunDoesNoth
     EXPECT_EQ(0u, Engine(first).GetActiveCoroutineCount());
 }
 
-TEST_F(BehaviourApiTest, StoppingAnotherComponentsCoroutineUnlinksItAndItsContinuationFails)
+TEST_F(BehaviourApi, StoppingAnotherComponentsCoroutineUnlinksItAndItsContinuationFails)
 {
     vx::Ref<Rider> owner = AddScript<Rider>();
     vx::Ref<Rider> stranger = AddScript<Rider>();
@@ -257,7 +257,7 @@ TEST_F(BehaviourApiTest, StoppingAnotherComponentsCoroutineUnlinksItAndItsContin
     EXPECT_EQ(1, log.Count("Coroutine continue failure"));
 }
 
-TEST_F(BehaviourApiTest, StoppingByHandleOnItsOwnComponentCancelsTheContinuation)
+TEST_F(BehaviourApi, StoppingByHandleOnItsOwnComponentCancelsTheContinuation)
 {
     vx::Ref<Rider> rider = AddScript<Rider>();
     vx::Ref<VE::Coroutine> handle = rider->StartCoroutine(Steps("a", 3));
@@ -270,7 +270,7 @@ TEST_F(BehaviourApiTest, StoppingByHandleOnItsOwnComponentCancelsTheContinuation
     EXPECT_EQ(0, log.Count("Coroutine continue failure"));
 }
 
-TEST_F(BehaviourApiTest, FinalizingAHandleLeavesTheCoroutinesRunning)
+TEST_F(BehaviourApi, FinalizingAHandleLeavesTheCoroutinesRunning)
 {
     vx::Ref<Rider> rider = AddScript<Rider>();
     TakeTrace();
@@ -294,7 +294,7 @@ TEST_F(BehaviourApiTest, FinalizingAHandleLeavesTheCoroutinesRunning)
     EXPECT_EQ(0, log.Count("coroutine->IsInList()"));
 }
 
-TEST_F(BehaviourApiTest, ReleasingACoroutineHandleTwiceReleasesOnce)
+TEST_F(BehaviourApi, ReleasingACoroutineHandleTwiceReleasesOnce)
 {
     vx::Ref<Rider> rider = AddScript<Rider>();
     vx::Ref<VE::Coroutine> handle = rider->StartCoroutine(Steps("a", 1));
@@ -310,7 +310,7 @@ TEST_F(BehaviourApiTest, ReleasingACoroutineHandleTwiceReleasesOnce)
     EXPECT_EQ("<none>", Raised([] { vx::New<VE::Coroutine>()->ReleaseCoroutine(); }));
 }
 
-TEST_F(BehaviourApiTest, AnOperationHandleOwnsOneReference)
+TEST_F(BehaviourApi, AnOperationHandleOwnsOneReference)
 {
     int destroyed = 0;
     CountedOperation* operation = new CountedOperation(destroyed);
@@ -333,7 +333,7 @@ TEST_F(BehaviourApiTest, AnOperationHandleOwnsOneReference)
     EXPECT_EQ(1, destroyed);
 }
 
-TEST_F(BehaviourApiTest, TheScriptConstructorAndTheYieldClassesAreInPlace)
+TEST_F(BehaviourApi, TheScriptConstructorAndTheYieldClassesAreInPlace)
 {
     // The constructor's native function is registered and does nothing.
     vx::Ref<VE::MonoBehaviour> made = vx::New<VE::MonoBehaviour>();
