@@ -82,6 +82,11 @@ bool PlayerPrefs::HasKey(const std::string& key)
     return Store().HasKey(key);
 }
 
+std::vector<std::string> PlayerPrefs::GetKeys()
+{
+    return Store().Keys();
+}
+
 void PlayerPrefs::DeleteKey(const std::string& key)
 {
     Store().DeleteKey(key);
