@@ -51,9 +51,13 @@ struct TypeInfo
     TypeKind kind;
     bool byRef;  // an out or ref parameter: the argument is the variable's address
     ScriptClassGetter getClass;
-    // For types that hold an object (Ref, Enumerator): the object a variable
-    // of the type holds, given the variable's address; null for others.
+    // For types that hold an object (Ref, String, Enumerator): the object a
+    // variable of the type holds, given the variable's address; null for
+    // others.
     ScriptObject* (*heldObject)(const void* storage) = nullptr;
+    // For Ref and String: stores the object into the variable (null when it
+    // is not of the variable's class); null for other types.
+    void (*storeObject)(void* storage, ScriptObject* object) = nullptr;
 
     const ScriptClass& Class() const { return getClass(); }
     // The class, or for arrays the element class.
@@ -67,6 +71,9 @@ enum ScriptClassFlags : uint32_t
     kClassInterface = 0x20,
     kClassAbstract = 0x80,
     kClassSealed = 0x100,
+    // Plain classes and structs whose objects are stored field by field
+    // inside the objects that hold them.
+    kClassSerializable = 0x2000,
     kClassValueType = 0x10000,
     kClassEnum = 0x20000,
     kClassGeneric = 0x40000,
@@ -209,6 +216,8 @@ struct ScriptClass
     Ref<ScriptObject> (*factory)() = nullptr;
     // Makes an array with this class as element class, and its class.
     Ref<ArrayObject> (*newArray)(size_t length) = nullptr;
+    // For an array class: makes an array of this very class.
+    Ref<ArrayObject> (*newArrayOfLength)(size_t length) = nullptr;
     ScriptClassGetter arrayClass = nullptr;
     // The type descriptor of the class itself; for array classes also the
     // element type.

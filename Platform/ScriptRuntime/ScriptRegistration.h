@@ -457,6 +457,31 @@ struct BuiltinClassDefinition
     }
 };
 
+// The one definition of a registered enum, made on first use.
+template <class E>
+struct EnumClassDefinition
+{
+    ScriptClass klass;
+
+    EnumClassDefinition(const char* name, const char* nameSpace, const char* assemblyName)
+    {
+        klass.name = name;
+        klass.nameSpace = nameSpace;
+        klass.parent = &EnumClass();
+        klass.flags = kClassValueType | kClassEnum | kClassSealed;
+        klass.instanceSize = sizeof(E);
+        klass.type = TypeOf<E>();
+        klass.newArray = [](size_t length) { return Ref<ArrayObject>(New<Array<E>>(int(length))); };
+        klass.arrayClass = &Array<E>::StaticScriptClass;
+        AddClassToRegistry(klass, assemblyName);
+        FieldInfo& value = klass.fields.emplace_back();
+        value.name = "value__";
+        value.owner = &klass;
+        value.type = TypeOf<std::underlying_type_t<E>>();
+        value.address = [](void* instance) -> void* { return instance; };
+    }
+};
+
 // ---- Engine callbacks ---------------------------------------------------------
 
 // The methods the engine calls by name: the callbacks of script components
@@ -554,6 +579,21 @@ private:
     }
 };
 }
+
+// Declares the script class of a C++ enum; put it after the enum, in its
+// namespace. The class is defined with VX_REGISTER_ENUM.
+#define VX_SCRIPT_ENUM(Enum) const ::vx::ScriptClass& VxScriptEnumClass(Enum*);
+
+// Defines the script class of an enum declared with VX_SCRIPT_ENUM, in the
+// given namespace ("" for none) and assembly; use it in the enum's namespace.
+#define VX_REGISTER_ENUM(Enum, Namespace, Assembly)                                                     \
+    const ::vx::ScriptClass& VxScriptEnumClass(Enum*)                                                   \
+    {                                                                                                   \
+        static const ::vx::EnumClassDefinition<Enum> definition(#Enum, Namespace, Assembly);            \
+        return definition.klass;                                                                        \
+    }                                                                                                   \
+    [[maybe_unused]] static const ::vx::ScriptClass& vxRegisteredEnum_##Enum =                          \
+        VxScriptEnumClass(static_cast<Enum*>(nullptr));
 
 // Defines the script class of Class (declared with VX_SCRIPT_CLASS or
 // VX_SCRIPT_STRUCT) in the given namespace ("" for none) and assembly; the

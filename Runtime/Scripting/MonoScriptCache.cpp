@@ -6,6 +6,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Scripting/ScriptingObjectUtility.h"
+#include "Runtime/Serialize/ScriptSerialization.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
@@ -20,6 +21,8 @@ const char* const MonoScriptCache::kMethodNames[kMethodCount] = {
 };
 
 MonoScriptCache::MonoScriptCache(ScriptingClassPtr scriptClass) : klass(scriptClass), key(ScriptClassKey(scriptClass)) {}
+
+MonoScriptCache::~MonoScriptCache() { DeleteCachedSerializationData(serializationData.load()); }
 
 void MonoScriptCache::Retain()
 {

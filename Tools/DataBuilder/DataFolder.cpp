@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Tags.h"
 #include "Runtime/GameCode/CallDelayed.h"
 #include "Runtime/Input/InputManager.h"
@@ -20,6 +21,7 @@
 #include "Platform/ScriptRuntime/ScriptClass.h"
 #include "Runtime/Scripting/MonoBehaviour.h"
 #include "Runtime/Scripting/ScriptingManager.h"
+#include "Tools/DataBuilder/FieldSample.h"
 #include "Tools/DataBuilder/SceneObjects.h"
 
 using Vexel::GameObject;
@@ -52,6 +54,8 @@ void FreeObjects(const std::vector<Object*>& objects)
 }
 }
 
+std::vector<SceneScript> FirstSceneScripts() { return {FieldSampleScript()}; }
+
 const char* const kScriptAssemblyNames[2] = {"VexelEngine.dll", "Assembly-CSharp.dll"};
 const char* const kFirstSceneAssetsFile = "sharedassets0.assets";
 
@@ -64,11 +68,16 @@ namespace
 const char* const kMouseMessages[] = {"OnMouseDown", "OnMouseDrag",  "OnMouseUpAsButton", "OnMouseUp",
                                       "OnMouseOver", "OnMouseEnter", "OnMouseExit"};
 
-bool AnswersMouseMessages(const SceneScript& script)
+// The script's class as this tool registers it, or null.
+const vx::ScriptClass* RegisteredClass(const SceneScript& script)
 {
     const vx::ScriptImage* image = vx::ClassRegistry::FindImage(script.assemblyName);
-    const vx::ScriptClass* klass =
-        image != nullptr ? vx::ClassRegistry::FindClass(*image, script.nameSpace, script.className) : nullptr;
+    return image != nullptr ? vx::ClassRegistry::FindClass(*image, script.nameSpace, script.className) : nullptr;
+}
+
+bool AnswersMouseMessages(const SceneScript& script)
+{
+    const vx::ScriptClass* klass = RegisteredClass(script);
     if (klass == nullptr)
         return false;
     return std::any_of(std::begin(kMouseMessages), std::end(kMouseMessages),
@@ -94,18 +103,21 @@ std::vector<Object*> CreateScriptAssets(const std::vector<SceneScript>& scripts)
         MonoScript& asset = static_cast<MonoScript&>(ProduceDefault(MonoScript::kClassID));
         asset.SetName(script.className.c_str());
         asset.Init(std::string(), script.className, script.nameSpace, script.assemblyName, false);
+        // Bound only where a script manager can tell what the class is.
+        if (const vx::ScriptClass* klass = RegisteredClass(script); klass != nullptr && GetMonoManagerPtr() != nullptr)
+            asset.Rebuild(klass);
         assets.push_back(&asset);
     }
     return assets;
 }
 
-GameObject& CreateScriptHolder(const std::string& name, Object& script)
+MonoBehaviour& CreateScriptHolder(const std::string& name, Object& script)
 {
     GameObject& holder = CreateSceneNode(name, nullptr);
     MonoBehaviour& behaviour = static_cast<MonoBehaviour&>(ProduceDefault(MonoBehaviour::kClassID));
     holder.AddComponentInternal(&behaviour);
     behaviour.SetScript(PPtr<MonoScript>(static_cast<MonoScript*>(&script)));
-    return holder;
+    return behaviour;
 }
 
 const std::vector<int> kAllManagers = {PlayerSettings::kClassID,    InputManager::kClassID,
@@ -130,7 +142,13 @@ std::string WriteMainDataFile(const std::string& path, const std::vector<int>& m
             buildSettings->usesOnMouseEvents = usesOnMouseEvents;
         }
         if (MonoManager* monoManager = dynamic_cast<MonoManager*>(&manager))
+        {
+            // The script manager of the scene being written: it opens the
+            // assemblies, so that the scripts' classes bind.
             monoManager->m_AssemblyNames = ScriptAssemblies(scripts);
+            monoManager->AwakeFromLoad(kDefaultAwakeFromLoad);
+            SetManagerPtrInContext(ManagerContext::kMonoManager, monoManager);
+        }
         managers.push_back(&manager);
         builder.AddObject(manager);
     }
@@ -144,14 +162,26 @@ std::string WriteMainDataFile(const std::string& path, const std::vector<int>& m
 
     std::vector<GameObject*> roots = {&CreateSceneNode("GameRoot", nullptr)};
     CreateSceneNode("MainCamera", &TransformOf(*roots[0]), {Vector3f(0, 1, -10)});
+    std::vector<MonoBehaviour*> behaviours;
     for (size_t i = 0; i < scripts.size(); ++i)
-        roots.push_back(&CreateScriptHolder(scripts[i].gameObjectName, *assets[i]));
+    {
+        behaviours.push_back(&CreateScriptHolder(scripts[i].gameObjectName, *assets[i]));
+        roots.push_back(behaviours.back()->GetGameObjectPtr());
+    }
+    // Once the whole scene exists, so that fields may refer to any of it.
+    for (size_t i = 0; i < scripts.size(); ++i)
+    {
+        vx::ScriptObject* instance = behaviours[i]->GetInstance().Get();
+        if (scripts[i].setFields != nullptr && instance != nullptr)
+            scripts[i].setFields(*instance, *roots[0]);
+    }
     for (GameObject* root : roots)
         AddHierarchy(builder, *root);
     const std::string error = builder.WriteFile(path);
     for (GameObject* root : roots)
         DestroyHierarchy(*root);
     FreeObjects(assets);
+    SetManagerPtrInContext(ManagerContext::kMonoManager, nullptr);
     FreeObjects(managers);
     return error;
 }
