@@ -8,6 +8,7 @@
 
 #include <random>
 #include <set>
+#include <thread>
 
 #include "Runtime/Math/Gradient.h"
 #include "Runtime/Serialize/BlockMemoryCacheWriter.h"
@@ -1038,4 +1039,38 @@ TEST_F(ScriptFieldTest, DamagedFieldDataIsReadWithinItsBytes)
     }
     // Damage is reported, not passed over in silence.
     EXPECT_GT(withErrors, 500);
+}
+
+// Threads that ask for a class's queues at once each build a record; one
+// is published and every thread gets its queues.
+TEST_F(ScriptFieldTest, ThreadsAskingAtOnceShareTheOnePublishedRecord)
+{
+    // A class whose builds log nothing: the log capture is not shared.
+    MonoScriptCache cache(&Counted::StaticScriptClass());
+    const TransferRequestSignature signatures[] = {ScriptTransferVisitor<StreamedBinaryRead<false>>::kSignature,
+                                                   ScriptTransferVisitor<StreamedBinaryWrite<false>>::kSignature,
+                                                   ScriptTransferVisitor<ProxyTransfer>::kSignature,
+                                                   ScriptTransferVisitor<RemapPPtrTransfer>::kSignature};
+    constexpr int kThreads = 8;
+    std::vector<const SerializationCommandQueue*> found(kThreads, nullptr);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i)
+        threads.emplace_back([&, i] {
+            bool reported = false;
+            found[size_t(i)] = FindCommandsInCache(&cache, signatures[i % 4], reported);
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_TRUE(log.lines.empty());
+    const CachedSerializationData* record = cache.serializationData.load();
+    ASSERT_NE(nullptr, record);
+    for (int i = 0; i < kThreads; ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(record->Get(signatures[i % 4]), found[size_t(i)]);
+        ASSERT_NE(nullptr, found[size_t(i)]);
+        EXPECT_FALSE(found[size_t(i)]->empty());
+    }
+    // The remap queue leaves out the plain values.
+    EXPECT_LT(record->Get(signatures[3])->size(), record->Get(signatures[1])->size());
 }
