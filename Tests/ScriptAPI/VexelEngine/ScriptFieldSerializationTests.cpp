@@ -201,6 +201,20 @@ class Branching : public VE::MonoBehaviour
     vx::Ref<Tree> tree;
 };
 
+// Small values, strings and arrays, for the exact stored bytes.
+class Packed : public VE::MonoBehaviour
+{
+    VX_SCRIPT_CLASS(Packed, VE::MonoBehaviour)
+    uint8_t small = 0;
+    int32_t whole = 0;
+    double wide = 0.0;
+    vx::String none;
+    vx::Ref<vx::Array<uint8_t>> bytes;
+    vx::Ref<vx::Array<vx::String>> texts;
+    bool flag = false;
+    VE::Matrix4x4 pose;
+};
+
 VX_REGISTER_ENUM(Gait, "FieldTests", "ScriptAPITests.dll")
 VX_REGISTER_ENUM(Coat, "FieldTests", "ScriptAPITests.dll")
 VX_REGISTER_ENUM(Wide, "FieldTests", "ScriptAPITests.dll")
@@ -334,6 +348,17 @@ VX_REGISTER_CLASS(Looping, "FieldTests", "ScriptAPITests.dll")
 VX_REGISTER_CLASS(Branching, "FieldTests", "ScriptAPITests.dll")
 {
     VX_FIELD(tree);
+}
+VX_REGISTER_CLASS(Packed, "FieldTests", "ScriptAPITests.dll")
+{
+    VX_FIELD(small);
+    VX_FIELD(whole);
+    VX_FIELD(wide);
+    VX_FIELD(none);
+    VX_FIELD(bytes);
+    VX_FIELD(texts);
+    VX_FIELD(flag);
+    VX_FIELD(pose);
 }
 }  // namespace FieldTests
 
@@ -1073,4 +1098,57 @@ TEST_F(ScriptFieldTest, ThreadsAskingAtOnceShareTheOnePublishedRecord)
     }
     // The remap queue leaves out the plain values.
     EXPECT_LT(record->Get(signatures[3])->size(), record->Get(signatures[1])->size());
+}
+
+// The stored form, byte for byte: one-byte values and byte arrays padded to
+// the next word, a double right after an int, a null string as an empty
+// one, strings as their UTF-8 bytes up to a zero character, a matrix row
+// by row.
+TEST_F(ScriptFieldTest, TheStoredBytesAreTheFieldsInOrderWithTheirPadding)
+{
+    MonoScript& script = ScriptFor(&Packed::StaticScriptClass());
+    MonoBehaviour& written = AddWithScript(script);
+    Packed& packed = Instance<Packed>(written);
+    packed.small = 0xAB;
+    packed.whole = 0x01020304;
+    packed.wide = 1.5;
+    packed.bytes = ArrayOf<uint8_t>({1, 2, 3});
+    packed.texts = ArrayOf<vx::String>({vx::String(u"a\u00e9"), vx::String::FromUTF16(u"x\0y", 3)});
+    packed.flag = true;
+    for (int i = 0; i < 16; ++i)
+        packed.pose[i] = float(i);  // column by column: row r, column c at 4c + r
+
+    Bytes expected = {0xAB, 0, 0, 0, 4, 3, 2, 1};
+    const uint8_t wide[8] = {0, 0, 0, 0, 0, 0, 0xF8, 0x3F};
+    expected.insert(expected.end(), wide, wide + 8);
+    const Bytes rest = {
+        0, 0, 0, 0,                                      // none: empty
+        3, 0, 0, 0, 1, 2, 3, 0,                          // bytes, padded
+        2, 0, 0, 0,                                      // texts: two strings
+        3, 0, 0, 0, 'a', 0xC3, 0xA9, 0,                  // "a" e-acute, padded
+        1, 0, 0, 0, 'x', 0, 0, 0,                        // up to its zero character
+        1, 0, 0, 0,                                      // flag, padded
+    };
+    expected.insert(expected.end(), rest.begin(), rest.end());
+    for (int row = 0; row < 4; ++row)
+        for (int column = 0; column < 4; ++column)
+        {
+            const float value = float(4 * column + row);
+            const uint8_t* raw = reinterpret_cast<const uint8_t*>(&value);
+            expected.insert(expected.end(), raw, raw + 4);
+        }
+    const Bytes bytes = Write(written);
+    ASSERT_GE(bytes.size(), expected.size());
+    EXPECT_EQ(expected, Bytes(bytes.end() - ptrdiff_t(expected.size()), bytes.end()));
+
+    MonoBehaviour& read = Blank();
+    EXPECT_EQ(bytes.size(), Read(bytes, read));
+    const Packed& copy = Instance<Packed>(read);
+    EXPECT_EQ(0xAB, copy.small);
+    EXPECT_EQ(1.5, copy.wide);
+    EXPECT_FALSE(copy.none.IsNull());
+    EXPECT_EQ(0, copy.none.Length());
+    EXPECT_EQ(vx::String(u"a\u00e9"), (*copy.texts)[0]);
+    EXPECT_EQ("x", (*copy.texts)[1].ToUTF8());
+    EXPECT_TRUE(copy.pose.Equals(packed.pose));
 }
