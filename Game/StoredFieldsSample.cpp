@@ -63,6 +63,9 @@ VX_REGISTER_CLASS(StoredFieldsSample, "", "Assembly-CSharp.dll")
     VX_FIELD(shortList);
     VX_FIELD(nameList);
     VX_FIELD(recordList);
+    VX_FIELD(fades);
+    VX_FIELD(longList);
+    VX_FIELD(unsignedList);
     VX_FIELD(secret, vx::kFieldPrivate);
     VX_FIELD_ATTRIBUTE(VexelEngine::SerializeField);
     VX_FIELD(scratch, vx::kFieldPrivate);

@@ -100,6 +100,10 @@ class StoredFieldsSample : public VexelEngine::MonoBehaviour
     vx::Ref<vx::List<int16_t>> shortList;
     vx::Ref<vx::List<vx::String>> nameList;
     vx::Ref<vx::List<vx::Ref<SampleRecord>>> recordList;
+    vx::Ref<vx::Array<vx::Ref<VexelEngine::Gradient>>> fades;
+    // Kinds stored only as list elements.
+    vx::Ref<vx::List<int64_t>> longList;
+    vx::Ref<vx::List<uint32_t>> unsignedList;
     // Private: stored with SerializeField only.
     int32_t secret = 0;
     int32_t scratch = 0;

@@ -146,6 +146,15 @@ TEST_F(ScriptFieldSceneTest, TheFirstSceneReadsEveryStoredFieldAsTheBuilderWrote
     ExpectSameLists(expected.shortList, actual.shortList, [](int16_t a, int16_t b) { return a == b; }, "shortList");
     ExpectSameLists(expected.nameList, actual.nameList, SameString, "nameList");
     ExpectSameLists(expected.recordList, actual.recordList, SameRecord, "recordList");
+    ExpectSameArrays(
+        expected.fades, actual.fades,
+        [](const vx::Ref<VE::Gradient>& a, const vx::Ref<VE::Gradient>& b) {
+            return !b.IsNull() && SameBytes(a->m_Ptr, b->m_Ptr, sizeof(GradientNEW));
+        },
+        "fades");
+    ExpectSameLists(expected.longList, actual.longList, [](int64_t a, int64_t b) { return a == b; }, "longList");
+    ExpectSameLists(
+        expected.unsignedList, actual.unsignedList, [](uint32_t a, uint32_t b) { return a == b; }, "unsignedList");
     EXPECT_EQ(expected.secret, actual.secret);
 
     // Not stored: a private field without SerializeField, one marked not

@@ -120,6 +120,11 @@ void FillFieldSample(StoredFieldsSample& sample, Vexel::GameObject& sceneRoot)
     sample.shortList = ListOf<int16_t>({-7, 32000});
     sample.nameList = ListOf<vx::String>({vx::String("x"), vx::String("y")});
     sample.recordList = ListOf<vx::Ref<SampleRecord>>({Record(9, "nine", cameraObject, {9.0f})});
+    sample.fades = ArrayOf<vx::Ref<VE::Gradient>>({vx::New<VE::Gradient>()});
+    (*sample.fades)[0]->Construct();
+    (*sample.fades)[0]->m_Ptr->m_Keys[0] = ColorRGBA32(1, 2, 3, 4);
+    sample.longList = ListOf<int64_t>({-9000000000LL, 5});
+    sample.unsignedList = ListOf<uint32_t>({4000000000u});
     sample.secret = 42;
     sample.scratch = 99;
     sample.transientCount = 77;
