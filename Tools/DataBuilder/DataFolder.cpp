@@ -132,6 +132,7 @@ std::string WriteMainDataFile(const std::string& path, const std::vector<int>& m
 {
     std::vector<Object*> managers;
     DataFileBuilder builder;
+    Object* const callersScriptManager = GetManagerPtrFromContext(ManagerContext::kMonoManager);
     const bool usesOnMouseEvents = std::any_of(scripts.begin(), scripts.end(), AnswersMouseMessages);
     for (int classID : managerClassIDs)
     {
@@ -181,7 +182,7 @@ std::string WriteMainDataFile(const std::string& path, const std::vector<int>& m
     for (GameObject* root : roots)
         DestroyHierarchy(*root);
     FreeObjects(assets);
-    SetManagerPtrInContext(ManagerContext::kMonoManager, nullptr);
+    SetManagerPtrInContext(ManagerContext::kMonoManager, callersScriptManager);
     FreeObjects(managers);
     return error;
 }
