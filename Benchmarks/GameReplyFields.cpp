@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include "Game/PubF.h"
+#include "Runtime/Scripting/InternalCallRegistry.h"
 
 namespace
 {
@@ -58,4 +59,16 @@ void BM_EncodeDecode(benchmark::State& state)
 BENCHMARK(BM_EncodeDecode)->Unit(benchmark::kMillisecond);
 }
 
-BENCHMARK_MAIN();
+// The scrambler draws its random keys through the engine's script API,
+// whose members find their native functions in the registry: register
+// them before anything runs, as the player's start-up does.
+int main(int argc, char** argv)
+{
+    RegisterAllInternalCalls();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -91,9 +91,14 @@ endfunction()
 # Script classes register themselves from static initialisers, and the
 # linker drops every object file of a static library that nothing
 # references, registration and all. An executable that must find every
-# script class of the engine by name (the player) takes the script runtime
-# and the script API whole.
+# script class by name (the player) takes the script runtime, the script
+# API and the game whole: a class the data names is then never missing
+# because nothing happened to call it.
 function(vexel_link_all_script_classes target)
-  target_link_options(${target} PRIVATE "LINKER:--whole-archive" $<TARGET_FILE:VexelScriptRuntime>
-                      $<TARGET_FILE:VexelScriptAPI> "LINKER:--no-whole-archive")
+  set(archives $<TARGET_FILE:VexelScriptRuntime> $<TARGET_FILE:VexelScriptAPI>)
+  if(TARGET VexelGame)
+    target_link_libraries(${target} PRIVATE VexelGame)
+    list(APPEND archives $<TARGET_FILE:VexelGame>)
+  endif()
+  target_link_options(${target} PRIVATE "LINKER:--whole-archive" ${archives} "LINKER:--no-whole-archive")
 endfunction()

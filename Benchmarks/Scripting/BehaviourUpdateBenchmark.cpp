@@ -1,10 +1,13 @@
 // One frame of Update on 1,000 script behaviours: 1,000 game objects, each
-// with a script component bound to a script class whose Update moves a
-// point a small fixed step, updated by the behaviour manager's pass exactly
-// as the player loop runs it (the component finds Update in its class's
-// method table and calls it through an invocation object). The reference
-// is a plain loop of 1,000 virtual calls doing the same step on the same
-// data. Both run in one process; the bridge's run reports how many times
+// with a script component bound to a game behaviour class (derived from the
+// engine's MonoBehaviour) whose Update moves a point one fixed step,
+// updated by the behaviour manager's pass exactly as the player loop runs
+// it. The reference is a plain loop of 1,000 virtual calls doing the same
+// step on the same data: the calls go through the vtable (the class is not
+// the only one overriding Update, so the compiler cannot guess the target),
+// and the point wraps around instead of slowing down, so that its values
+// never become denormal numbers whose arithmetic would slow the reference
+// down. Both run in one process; the bridge's run reports how many times
 // the reference's time one frame takes (vs_virtual), counted in the
 // thread's CPU time so that other work on a shared machine does not skew it.
 #include <benchmark/benchmark.h>
@@ -21,17 +24,19 @@
 #include "Runtime/BaseClasses/Tags.h"
 #include "Runtime/Containers/ConstantString.h"
 #include "Runtime/GameCode/Behaviour.h"
+#include "Runtime/Scripting/InternalCallRegistry.h"
 #include "Runtime/Scripting/MonoBehaviour.h"
 #include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Runtime/Utilities/LogAssert.h"
-#include "ScriptAPI/VexelEngine/Component.h"
+#include "ScriptAPI/VexelEngine/Behaviour.h"
 
 namespace
 {
 constexpr int kBehaviourCount = 1000;
 
-// The work of one Update: a damped point moving one 60 Hz step.
+// The work of one Update: a point moving one 60 Hz step inside a box whose
+// opposite walls meet, so it keeps its speed and stays in range forever.
 struct Motion
 {
     float position[3] = {0.0f, 0.0f, 0.0f};
@@ -42,31 +47,18 @@ struct Motion
     {
         for (int axis = 0; axis < 3; ++axis)
         {
-            velocity[axis] *= 0.999f;
             position[axis] += velocity[axis] * (1.0f / 60.0f);
+            if (position[axis] > 100.0f)
+                position[axis] -= 200.0f;
         }
         ++updates;
     }
 };
 
 // ---- the script side ----------------------------------------------------------
-// The engine assembly's component classes the bridge needs to recognise a
-// script component class; the real ones are not part of the engine's
-// script library yet.
-class ScriptBehaviour : public VexelEngine::Component
+class Mover : public VexelEngine::MonoBehaviour
 {
-    VX_SCRIPT_CLASS(ScriptBehaviour, VexelEngine::Component)
-};
-class ScriptMonoBehaviour : public ScriptBehaviour
-{
-    VX_SCRIPT_CLASS(ScriptMonoBehaviour, ScriptBehaviour)
-};
-VX_REGISTER_CLASS_NAMED(ScriptBehaviour, "Behaviour", "VexelEngine", "VexelEngine.dll") {}
-VX_REGISTER_CLASS_NAMED(ScriptMonoBehaviour, "MonoBehaviour", "VexelEngine", "VexelEngine.dll") {}
-
-class Mover : public ScriptMonoBehaviour
-{
-    VX_SCRIPT_CLASS(Mover, ScriptMonoBehaviour)
+    VX_SCRIPT_CLASS(Mover, VexelEngine::MonoBehaviour)
     void Update() { motion.Step(); }
     Motion motion;
 };
@@ -89,6 +81,23 @@ public:
     void Update() override { motion.Step(); }
     Motion motion;
 };
+
+// A second override of Update that the frame never calls: with it, the
+// compiler cannot turn the reference's virtual calls into direct ones.
+class NativeIdler : public NativeBehaviour
+{
+public:
+    void Update() override { ++idle; }
+    int64_t idle = 0;
+};
+
+// Where the reference's behaviours come from; the idler is made too.
+std::unique_ptr<NativeBehaviour> MakeNativeBehaviour(bool mover)
+{
+    if (mover)
+        return std::make_unique<NativeMover>();
+    return std::make_unique<NativeIdler>();
+}
 
 // ---- the engine ------------------------------------------------------------------
 // Set-up keeps the console quiet: the script manager reports the engine
@@ -113,6 +122,7 @@ struct ScriptEngine
         Object::InitializeAllClasses();
         ManagerContextInitializeClasses();
         Vexel::GameObject::InitializeMessageIdentifiers();
+        RegisterAllInternalCalls();
         MonoManager* manager = New<MonoManager>();
         manager->m_AssemblyNames = {"VexelEngine.dll", "Bench.dll"};
         manager->AwakeFromLoad(kDefaultAwakeFromLoad);
@@ -168,13 +178,16 @@ double gVirtualNanosecondsPerFrame = 0;
 
 void VirtualCallFrame(benchmark::State& state)
 {
-    std::vector<std::unique_ptr<NativeMover>> movers;
+    std::vector<std::unique_ptr<NativeBehaviour>> owned;
     std::vector<NativeBehaviour*> behaviours;
+    std::vector<NativeMover*> movers;
+    benchmark::DoNotOptimize(owned.emplace_back(MakeNativeBehaviour(false)).get());
     for (int i = 0; i < kBehaviourCount; ++i)
     {
-        movers.push_back(std::make_unique<NativeMover>());
-        behaviours.push_back(movers.back().get());
+        behaviours.push_back(owned.emplace_back(MakeNativeBehaviour(true)).get());
+        movers.push_back(static_cast<NativeMover*>(behaviours.back()));
     }
+    benchmark::DoNotOptimize(behaviours.data());
     const double start = ThreadCPUNanoseconds();
     for (auto _ : state)
     {
@@ -185,7 +198,7 @@ void VirtualCallFrame(benchmark::State& state)
     gVirtualNanosecondsPerFrame = (ThreadCPUNanoseconds() - start) / double(state.iterations());
 
     int64_t updates = 0;
-    for (const auto& mover : movers)
+    for (const NativeMover* mover : movers)
         updates += mover->motion.updates;
     if (updates != int64_t(state.iterations()) * kBehaviourCount)
         state.SkipWithError("a behaviour was not updated once per frame");

@@ -9,8 +9,15 @@
 // Nothing of the body runs before the first MoveNext. MoveNext runs to the
 // next co_yield (true, Current is the yielded object) or to the end (false).
 // An exception thrown by the body is kept and rethrown from that MoveNext;
-// the coroutine has then ended. A member coroutine holds a reference to its
-// object, so the object lives as long as the coroutine.
+// the coroutine has then ended. While the body runs, the script stack names
+// the coroutine's class and method, so its exceptions say where they came
+// from.
+//
+// A member coroutine holds a reference to its object, so the object lives
+// as long as the coroutine. When the object is an engine object's wrapper,
+// the wrapper also lists its coroutines: the engine ends them when the
+// object goes away, which frees a behaviour that keeps its own routine in a
+// field (a cycle references alone would never break).
 #pragma once
 
 #include <coroutine>
@@ -21,6 +28,8 @@
 namespace vx
 {
 class EnumeratorObject;
+class ScriptWrapper;
+struct MethodInfo;
 
 // The script interface "System.Collections.IEnumerator".
 const ScriptClass& IEnumeratorClass();
@@ -43,7 +52,9 @@ public:
         static ScriptObject* AsScriptObject(ScriptObject* object) { return object; }
         static ScriptObject* AsScriptObject(const volatile void*) { return nullptr; }
 
-        Enumerator get_return_object();
+        // The default argument is evaluated in the coroutine itself, so it
+        // names the coroutine's function.
+        Enumerator get_return_object(const char* function = __builtin_FUNCTION());
         std::suspend_always initial_suspend() noexcept { return {}; }
         std::suspend_always final_suspend() noexcept { return {}; }
         std::suspend_always yield_value(std::nullptr_t) noexcept
@@ -58,11 +69,14 @@ public:
             return {};
         }
         void return_void() noexcept {}
-        void unhandled_exception() noexcept { error = std::current_exception(); }
+        // A native failure becomes a script exception here, where the
+        // script stack still holds the coroutine.
+        void unhandled_exception() noexcept;
 
         Ref<ScriptObject> current;
         std::exception_ptr error;
         Ref<ScriptObject> owner;
+        const char* function = "";
     };
 
     Enumerator() = default;
@@ -83,25 +97,44 @@ class EnumeratorObject final : public ScriptObject
     using Handle = std::coroutine_handle<Enumerator::promise_type>;
 
     EnumeratorObject() = default;
-    explicit EnumeratorObject(Handle handle) : m_Handle(handle) {}
+    explicit EnumeratorObject(Handle handle);
     ~EnumeratorObject() override;
     EnumeratorObject(const EnumeratorObject&) = delete;
     EnumeratorObject& operator=(const EnumeratorObject&) = delete;
 
     bool MoveNext();
     Ref<ScriptObject> get_Current() const;
-    // Ends the coroutine without running more of it.
+    // Ends the coroutine without running more of it; a coroutine that is
+    // running ends when its current step returns.
     void Dispose();
     // What the coroutine holds that scripts can see: the object it last
     // yielded and, for a member coroutine, its object (its local variables
     // live in its frame, out of sight). Null when it holds none.
     ScriptObject* GetYieldedObject() const { return m_Handle ? m_Handle.promise().current.Get() : nullptr; }
     ScriptObject* GetOwner() const { return m_Handle ? m_Handle.promise().owner.Get() : nullptr; }
+    // The coroutine's method as the script stack shows it: the registered
+    // method of its class when there is one, else one made from its name.
+    const MethodInfo& GetMethod();
+    bool IsFinished() const { return !m_Handle || m_Handle.done(); }
 
 private:
+    friend void DisposeOwnedCoroutines(ScriptWrapper& owner);
+    void LinkToOwner();
+    void UnlinkFromOwner();
+
     Handle m_Handle;
+    const MethodInfo* m_Method = nullptr;
     bool m_Running = false;
+    bool m_DisposeRequested = false;
+    // The owning wrapper's list of coroutines.
+    ScriptWrapper* m_OwnerWrapper = nullptr;
+    EnumeratorObject* m_PreviousOwned = nullptr;
+    EnumeratorObject* m_NextOwned = nullptr;
 };
+
+// Ends every coroutine whose object is this wrapper (the engine calls it
+// when the wrapper's engine object lets go of it).
+void DisposeOwnedCoroutines(ScriptWrapper& owner);
 
 inline bool Enumerator::MoveNext() { return m_Object->MoveNext(); }
 inline Ref<ScriptObject> Enumerator::Current() const { return m_Object->get_Current(); }

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "Platform/ScriptRuntime/ReleaseScope.h"
 #include "Runtime/Threads/Mutex.h"
 
 namespace vx
@@ -48,7 +49,10 @@ uint32_t GCHandleNew(Ref<ScriptObject> object)
 void GCHandleFree(uint32_t handle)
 {
     HandleTable& table = GetTable();
-    Ref<ScriptObject> released;  // dropped after the lock: a destructor may free handles
+    // Dropped after the lock (a destructor may free handles), and at the
+    // end of an open release scope: an engine object letting go of its
+    // wrapper must not free a script instance whose call is still running.
+    Ref<ScriptObject> released;
     {
         Mutex::AutoLock lock(table.mutex);
         if (handle == 0 || handle > table.slots.size())
@@ -62,6 +66,7 @@ void GCHandleFree(uint32_t handle)
         table.freeSlots.push_back(slot);
         --table.liveCount;
     }
+    DeferRelease(std::move(released));
 }
 
 Ref<ScriptObject> GCHandleGetTarget(uint32_t handle)

@@ -32,7 +32,11 @@ public:
 
     static const ScriptClass& StaticScriptClass()
     {
-        static const ScriptClass klass = MakeArrayClass(s_ElementType, TypeOf<Ref<Array>>());
+        static const ScriptClass klass = [] {
+            ScriptClass made = MakeArrayClass(s_ElementType, TypeOf<Ref<Array>>());
+            made.newArrayOfLength = [](size_t length) { return Ref<ArrayObject>(New<Array>(int(length))); };
+            return made;
+        }();
         return klass;
     }
     const ScriptClass& GetScriptClass() const override { return StaticScriptClass(); }
@@ -77,6 +81,7 @@ public:
             Definition()
             {
                 InitListClass(klass, TypeOf<Ref<List>>());
+                klass.factory = [] { return Ref<ScriptObject>(New<List>()); };
                 AddListField(klass, "_size", TypeOf<int32_t>(), [](void* list) -> void* { return &Self(list)._size; });
                 AddListField(klass, "_items", TypeOf<Ref<Array<T>>>(), [](void* list) -> void* { return &Self(list)._items; });
                 AddListField(klass, "_version", TypeOf<int32_t>(), [](void* list) -> void* { return &Self(list)._version; });

@@ -1,6 +1,7 @@
 // Class metadata queries, the method search, and the registry of images.
 #include "Platform/ScriptRuntime/ScriptClass.h"
 
+#include <map>
 #include <memory>
 
 #include "Runtime/Threads/Mutex.h"
@@ -223,5 +224,24 @@ const ScriptClass* FindClassByFullName(const std::string& nameSpace, const std::
             return klass;
     return nullptr;
 }
+}
+
+std::vector<std::string> FindDuplicateClassNames(const std::vector<const ScriptImage*>& images)
+{
+    std::map<std::string, std::vector<std::string>> assemblies;
+    for (const ScriptImage* image : images)
+        for (const ScriptClass* klass : image->classes)
+            assemblies[klass->FullName()].push_back(image->name);
+    std::vector<std::string> duplicates;
+    for (const auto& [name, where] : assemblies)
+    {
+        if (where.size() < 2)
+            continue;
+        std::string text = name + " (";
+        for (size_t i = 0; i < where.size(); ++i)
+            text += (i > 0 ? ", " : "") + where[i];
+        duplicates.push_back(text + ")");
+    }
+    return duplicates;
 }
 }

@@ -7,6 +7,7 @@
 // methods and fields stay valid for the process.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -50,9 +51,13 @@ struct TypeInfo
     TypeKind kind;
     bool byRef;  // an out or ref parameter: the argument is the variable's address
     ScriptClassGetter getClass;
-    // For types that hold an object (Ref, Enumerator): the object a variable
-    // of the type holds, given the variable's address; null for others.
+    // For types that hold an object (Ref, String, Enumerator): the object a
+    // variable of the type holds, given the variable's address; null for
+    // others.
     ScriptObject* (*heldObject)(const void* storage) = nullptr;
+    // For Ref and String: stores the object into the variable (null when it
+    // is not of the variable's class); null for other types.
+    void (*storeObject)(void* storage, ScriptObject* object) = nullptr;
 
     const ScriptClass& Class() const { return getClass(); }
     // The class, or for arrays the element class.
@@ -66,6 +71,9 @@ enum ScriptClassFlags : uint32_t
     kClassInterface = 0x20,
     kClassAbstract = 0x80,
     kClassSealed = 0x100,
+    // Plain classes and structs whose objects are stored field by field
+    // inside the objects that hold them.
+    kClassSerializable = 0x2000,
     kClassValueType = 0x10000,
     kClassEnum = 0x20000,
     kClassGeneric = 0x40000,
@@ -148,6 +156,12 @@ struct MethodInfo
     TypeInfo returnType{kTypeVoid, false, nullptr};
     AttributeInfoList attributes;
     MethodThunk invoke = nullptr;
+    // For an instance method without parameters: calls it on self, which the
+    // caller has made sure is of the method's class or a class derived from
+    // it, and drops the result. The engine binds such a call once, when a
+    // behaviour joins an update list, and makes it every frame without the
+    // argument and instance checks of invoke. Null for other methods.
+    void (*invokeOnInstance)(const MethodInfo& method, ScriptObject* self) = nullptr;
 
     int ParameterCount() const { return int(parameters.size()); }
     bool HasAttribute(const ScriptClass& attributeClass) const;
@@ -202,12 +216,21 @@ struct ScriptClass
     Ref<ScriptObject> (*factory)() = nullptr;
     // Makes an array with this class as element class, and its class.
     Ref<ArrayObject> (*newArray)(size_t length) = nullptr;
+    // For an array class: makes an array of this very class.
+    Ref<ArrayObject> (*newArrayOfLength)(size_t length) = nullptr;
     ScriptClassGetter arrayClass = nullptr;
     // The type descriptor of the class itself; for array classes also the
     // element type.
     TypeInfo type{kTypeClass, false, nullptr};
     const TypeInfo* elementType = nullptr;
     size_t instanceSize = 0;
+    // Engine callbacks the C++ class declares but does not register: the
+    // engine finds methods by their registration only.
+    std::vector<std::string> unregisteredCallbacks;
+
+    // True the first time only: the unregistered callbacks are reported
+    // once, when the class is first used.
+    bool TakeUnregisteredCallbacksReport() const { return !m_UnregisteredCallbacksReported.flag.exchange(true); }
 
     const std::string& AssemblyName() const;
     std::string FullName() const;  // "Namespace.Name", or "Name" without namespace
@@ -222,6 +245,17 @@ struct ScriptClass
     // class's in declared order, then (without bit 8) its bases'.
     void AllMethods(std::vector<const MethodInfo*>& output, int filter) const;
     const FieldInfo* FindField(const std::string& fieldName) const;
+
+private:
+    // A copy of a class (array classes are made by value) starts unreported.
+    struct ReportFlag
+    {
+        ReportFlag() = default;
+        ReportFlag(const ReportFlag&) {}
+        ReportFlag& operator=(const ReportFlag&) { return *this; }
+        mutable std::atomic<bool> flag{false};
+    };
+    ReportFlag m_UnregisteredCallbacksReported;
 };
 
 // Tests bits 1, 2 and 4 of a search filter.
@@ -243,6 +277,12 @@ const ScriptClass* FindClass(const ScriptImage& image, const std::string& nameSp
 // The core library first, then every other image in order.
 const ScriptClass* FindClassByFullName(const std::string& nameSpace, const std::string& name);
 }
+
+// Each full class name that more than one registered class has, with the
+// assemblies that register it: "Namespace.Name (A.dll, B.dll)". Lookups by
+// name find only the first of them, so the program refuses to start with
+// any.
+std::vector<std::string> FindDuplicateClassNames(const std::vector<const ScriptImage*>& images);
 }
 
 // Declares a script class inside its C++ class body (put it first; what

@@ -4,7 +4,9 @@
 // Objects are reference counted (no tracing collector): a cycle of Refs
 // keeps its objects alive. Dereferencing a null Ref throws
 // NullReferenceException, which the invocation boundary catches, so a
-// script touching a null reference ends only its own call.
+// script touching a null reference ends only its own call. A Ref to an
+// engine object tests and compares the way script code expects of engine
+// objects: one whose engine object was destroyed is null.
 #pragma once
 
 #include <atomic>
@@ -16,9 +18,16 @@ namespace vx
 {
 struct ScriptClass;
 struct ReferenceData;
+class ScriptWrapper;
 
 // Throws NullReferenceException with an empty message.
 [[noreturn]] void ThrowNullReference();
+
+// Engine null (ScriptWrapper.h): a live wrapper is bound to its engine
+// object, or its instance id still finds one.
+bool IsLiveWrapper(const ScriptWrapper* wrapper);
+// Both engine null, or both live and of the same engine object.
+bool SameEngineObject(const ScriptWrapper* a, const ScriptWrapper* b);
 
 class ScriptObject
 {
@@ -71,12 +80,30 @@ public:
     T* Get() const { return m_Object; }
     T* operator->() const { return &Deref(); }
     T& operator*() const { return Deref(); }
-    explicit operator bool() const { return m_Object != nullptr; }
+    // The null test of script code. A reference to an engine object's
+    // wrapper also tests as null once its engine object is gone (engine
+    // null); any other reference only when it holds nothing.
+    explicit operator bool() const
+    {
+        if constexpr (std::is_base_of_v<ScriptWrapper, T>)
+            return IsLiveWrapper(m_Object);
+        else
+            return m_Object != nullptr;
+    }
+    // Whether the reference holds nothing at all, whatever it refers to.
     bool IsNull() const { return m_Object == nullptr; }
 
+    // Two references to engine objects are equal when both are engine null
+    // or both find the same live object; otherwise equality is identity.
     template <class U>
-    bool operator==(const Ref<U>& other) const { return m_Object == other.Get(); }
-    bool operator==(std::nullptr_t) const { return m_Object == nullptr; }
+    bool operator==(const Ref<U>& other) const
+    {
+        if constexpr (std::is_base_of_v<ScriptWrapper, T> && std::is_base_of_v<ScriptWrapper, U>)
+            return SameEngineObject(m_Object, other.Get());
+        else
+            return m_Object == other.Get();
+    }
+    bool operator==(std::nullptr_t) const { return !static_cast<bool>(*this); }
 
 private:
     T& Deref() const

@@ -25,8 +25,10 @@
 #include <initializer_list>
 #include <limits>
 #include <tuple>
+#include <type_traits>
 #include <typeinfo>
 #include <utility>
+#include <vector>
 
 #include "Platform/ScriptRuntime/Enumerator.h"
 #include "Platform/ScriptRuntime/ScriptArray.h"
@@ -297,6 +299,28 @@ Ref<ScriptObject> MethodThunkFor(const MethodInfo& method, ScriptObject* self, c
     return CallUnpacked<F, Traits>(method, self, args, std::make_index_sequence<count>{});
 }
 
+// MethodInfo::invokeOnInstance: self is known to be a C, so a plain cast
+// reaches it (a class that only dynamic_cast can reach gets no such thunk).
+template <auto F>
+void InstanceThunkFor(const MethodInfo& method, ScriptObject* self)
+{
+    using C = typename FunctionTraits<decltype(F)>::Class;
+    ShadowStackFrame frame(method);
+    (void)(static_cast<C*>(self)->*F)();
+}
+
+template <auto F>
+constexpr bool HasInstanceThunk()
+{
+    using Traits = FunctionTraits<decltype(F)>;
+    if constexpr (Traits::isStatic || std::tuple_size_v<typename Traits::Parameters> != 0)
+        return false;
+    else if constexpr (!std::is_base_of_v<ScriptObject, typename Traits::Class>)
+        return false;
+    else
+        return requires(ScriptObject* object) { static_cast<typename Traits::Class*>(object); };
+}
+
 template <class Tuple, size_t... I>
 std::vector<TypeInfo> ParameterTypes(std::index_sequence<I...>)
 {
@@ -341,6 +365,8 @@ public:
         method.returnType = TypeOf<typename Traits::Return>();
         method.attributes = AttributesOf(attributes);
         method.invoke = &MethodThunkFor<F>;
+        if constexpr (HasInstanceThunk<F>())
+            method.invokeOnInstance = &InstanceThunkFor<F>;
         return *this;
     }
 
@@ -431,14 +457,82 @@ struct BuiltinClassDefinition
     }
 };
 
+// The one definition of a registered enum, made on first use.
+template <class E>
+struct EnumClassDefinition
+{
+    ScriptClass klass;
+
+    EnumClassDefinition(const char* name, const char* nameSpace, const char* assemblyName)
+    {
+        klass.name = name;
+        klass.nameSpace = nameSpace;
+        klass.parent = &EnumClass();
+        klass.flags = kClassValueType | kClassEnum | kClassSealed;
+        klass.instanceSize = sizeof(E);
+        klass.type = TypeOf<E>();
+        klass.newArray = [](size_t length) { return Ref<ArrayObject>(New<Array<E>>(int(length))); };
+        klass.arrayClass = &Array<E>::StaticScriptClass;
+        AddClassToRegistry(klass, assemblyName);
+        FieldInfo& value = klass.fields.emplace_back();
+        value.name = "value__";
+        value.owner = &klass;
+        value.type = TypeOf<std::underlying_type_t<E>>();
+        value.address = [](void* instance) -> void* { return instance; };
+    }
+};
+
+// ---- Engine callbacks ---------------------------------------------------------
+
+// The methods the engine calls by name: the callbacks of script components
+// (Awake, Update, OnGUI, ...), the messages sent to them and the mouse
+// messages. The engine finds a method only through its registration, so a
+// class that declares one of these and does not register it is reported.
+#define VX_ENGINE_CALLBACKS(X)                                                                                     \
+    X(Update) X(LateUpdate) X(FixedUpdate) X(Awake) X(Start) X(Main) X(OnRenderObject) X(OnEnable) X(OnDisable)   \
+    X(OnDisableINTERNAL) X(OnRenderImage) X(OnDrawGizmos) X(OnGUI) X(OnValidate) X(OnSerializeNetworkView)        \
+    X(OnNetworkInstantiate) X(OnDestroy) X(OnAudioFilterRead) X(OnDidApplyAnimationProperties) X(Reset)           \
+    X(OnTriggerEnter) X(OnTriggerExit) X(OnTriggerStay) X(OnCollisionEnter) X(OnCollisionExit) X(OnCollisionStay)  \
+    X(OnCollisionEnter2D) X(OnCollisionExit2D) X(OnCollisionStay2D) X(OnTriggerEnter2D) X(OnTriggerExit2D)        \
+    X(OnTriggerStay2D) X(OnJointBreak) X(OnBeforeTransformParentChanged) X(OnTransformParentChanged)              \
+    X(OnTransformChildrenChanged) X(OnParticleCollision) X(OnBecameVisible) X(OnBecameInvisible)                 \
+    X(OnWillRenderObject) X(OnPreCull) X(OnPostRender) X(OnPreRender) X(OnControllerColliderHit)                  \
+    X(OnAnimatorMove) X(OnAnimatorIK) X(OnServerInitialized) X(OnPlayerConnected) X(OnConnectedToServer)          \
+    X(OnPlayerDisconnected) X(OnDisconnectedFromServer) X(OnFailedToConnect) X(OnFailedToConnectToMasterServer)   \
+    X(OnDisconnectedFromMasterServer) X(OnMasterServerEvent) X(OnLevelWasLoaded) X(OnApplicationPause)            \
+    X(OnApplicationFocus) X(OnApplicationQuit) X(OnRectTransformRemoved) X(OnRectTransformDimensionsChange)       \
+    X(OnCanvasGroupChanged) X(OnCanvasHierarchyChanged) X(OnMouseDown) X(OnMouseDrag) X(OnMouseUp)                \
+    X(OnMouseUpAsButton) X(OnMouseOver) X(OnMouseEnter) X(OnMouseExit)
+
+// The class a pointer to member function belongs to; void for anything else.
+template <class M>
+struct MemberFunctionOwner
+{
+    using Type = void;
+};
+template <class F, class C>
+struct MemberFunctionOwner<F C::*>
+{
+    using Type = std::conditional_t<std::is_function_v<F>, C, void>;
+};
+
+// Adds the name when S itself declares a member function of that name (one,
+// not overloaded; inherited ones are their own class's matter).
+#define VX_NOTE_DECLARED_CALLBACK(Name)                                                                      \
+    if constexpr (requires { &S::Name; })                                                                    \
+        if constexpr (std::is_same_v<typename ::vx::MemberFunctionOwner<decltype(&S::Name)>::Type, S>)      \
+            declared.push_back(#Name);
+
 // The one definition of a registered class, made on first use.
 template <class T>
 struct ScriptClassDefinition
 {
     ScriptClass klass;
 
+    // declaredCallbacks lists the engine callbacks the C++ class declares.
     ScriptClassDefinition(const char* name, const char* nameSpace, const char* assemblyName,
-                          void (*registerMembers)(ClassBuilder<T>&))
+                          void (*registerMembers)(ClassBuilder<T>&),
+                          void (*declaredCallbacks)(std::vector<const char*>&) = nullptr)
     {
         klass.name = name;
         klass.nameSpace = nameSpace;
@@ -465,9 +559,41 @@ struct ScriptClassDefinition
         AddClassToRegistry(klass, assemblyName);
         ClassBuilder<T> builder(klass);
         registerMembers(builder);
+        if (declaredCallbacks != nullptr)
+            NoteUnregisteredCallbacks(declaredCallbacks);
+    }
+
+private:
+    void NoteUnregisteredCallbacks(void (*declaredCallbacks)(std::vector<const char*>&))
+    {
+        std::vector<const char*> declared;
+        declaredCallbacks(declared);
+        for (const char* callback : declared)
+        {
+            bool registered = false;
+            for (const MethodInfo& method : klass.methods)
+                registered = registered || method.name == callback;
+            if (!registered)
+                klass.unregisteredCallbacks.push_back(callback);
+        }
     }
 };
 }
+
+// Declares the script class of a C++ enum; put it after the enum, in its
+// namespace. The class is defined with VX_REGISTER_ENUM.
+#define VX_SCRIPT_ENUM(Enum) const ::vx::ScriptClass& VxScriptEnumClass(Enum*);
+
+// Defines the script class of an enum declared with VX_SCRIPT_ENUM, in the
+// given namespace ("" for none) and assembly; use it in the enum's namespace.
+#define VX_REGISTER_ENUM(Enum, Namespace, Assembly)                                                     \
+    const ::vx::ScriptClass& VxScriptEnumClass(Enum*)                                                   \
+    {                                                                                                   \
+        static const ::vx::EnumClassDefinition<Enum> definition(#Enum, Namespace, Assembly);            \
+        return definition.klass;                                                                        \
+    }                                                                                                   \
+    [[maybe_unused]] static const ::vx::ScriptClass& vxRegisteredEnum_##Enum =                          \
+        VxScriptEnumClass(static_cast<Enum*>(nullptr));
 
 // Defines the script class of Class (declared with VX_SCRIPT_CLASS or
 // VX_SCRIPT_STRUCT) in the given namespace ("" for none) and assembly; the
@@ -480,11 +606,19 @@ struct ScriptClassDefinition
     {                                                                                           \
         using Self = Class;                                                                     \
         static void Register(::vx::ClassBuilder<Class>& builder);                               \
+        /* a friend of the class: sees its private members too */                              \
+        template <class S>                                                                      \
+        static void DeclaredCallbacks(std::vector<const char*>& declared)                       \
+        {                                                                                       \
+            (void)declared;                                                                     \
+            VX_ENGINE_CALLBACKS(VX_NOTE_DECLARED_CALLBACK)                                      \
+        }                                                                                       \
     };                                                                                          \
     const ::vx::ScriptClass& Class::StaticScriptClass()                                         \
     {                                                                                           \
-        static const ::vx::ScriptClassDefinition<Class> definition(Name, Namespace, Assembly,   \
-                                                                   &VxClassMembers_##Class::Register); \
+        static const ::vx::ScriptClassDefinition<Class> definition(                             \
+            Name, Namespace, Assembly, &VxClassMembers_##Class::Register,                       \
+            &VxClassMembers_##Class::DeclaredCallbacks<Class>);                                 \
         return definition.klass;                                                                \
     }                                                                                           \
     [[maybe_unused]] static const ::vx::ScriptClass& vxRegistered_##Class = Class::StaticScriptClass(); \

@@ -62,7 +62,6 @@ VX_PRIMITIVE_TYPE(int64_t, kTypeInt64, Int64Class)
 VX_PRIMITIVE_TYPE(float, kTypeSingle, SingleClass)
 VX_PRIMITIVE_TYPE(double, kTypeDouble, DoubleClass)
 VX_PRIMITIVE_TYPE(void*, kTypeIntPtr, IntPtrClass)
-VX_PRIMITIVE_TYPE(String, kTypeString, StringObject::StaticScriptClass)
 #undef VX_PRIMITIVE_TYPE
 
 template <class U>
@@ -70,6 +69,22 @@ ScriptObject* HeldObjectOfRef(const void* storage)
 {
     return static_cast<const Ref<U>*>(storage)->Get();
 }
+template <class U>
+void StoreObjectInRef(void* storage, ScriptObject* object)
+{
+    *static_cast<Ref<U>*>(storage) = Ref<U>(dynamic_cast<U*>(object));
+}
+
+template <>
+struct TypeOfImpl<String>
+{
+    static ScriptObject* HeldObject(const void* storage) { return static_cast<const String*>(storage)->Object().Get(); }
+    static void StoreObject(void* storage, ScriptObject* object)
+    {
+        *static_cast<String*>(storage) = String(Ref<StringObject>(dynamic_cast<StringObject*>(object)));
+    }
+    static constexpr TypeInfo value{kTypeString, false, &StringObject::StaticScriptClass, &HeldObject, &StoreObject};
+};
 
 template <class U>
 struct TypeOfImpl<Ref<U>>
@@ -85,13 +100,28 @@ struct TypeOfImpl<Ref<U>>
         else
             return kTypeClass;
     }
-    static constexpr TypeInfo value{Kind(), false, &U::StaticScriptClass, &HeldObjectOfRef<U>};
+    static constexpr TypeInfo value{Kind(), false, &U::StaticScriptClass, &HeldObjectOfRef<U>, &StoreObjectInRef<U>};
 };
 
 template <class S>
 struct TypeOfImpl<S, std::enable_if_t<IsScriptStruct<S>::value>>
 {
     static constexpr TypeInfo value{kTypeValueType, false, &S::StaticScriptClass};
+};
+
+// Script enums: a C++ enum declared with VX_SCRIPT_ENUM next to it and
+// defined with VX_REGISTER_ENUM (ScriptRegistration.h). Its class is a
+// value type derived from System.Enum whose one instance field "value__"
+// has the enum's underlying type.
+template <class E>
+const ScriptClass& EnumClassOf()
+{
+    return VxScriptEnumClass(static_cast<E*>(nullptr));
+}
+template <class E>
+struct TypeOfImpl<E, std::enable_if_t<std::is_enum_v<E>>>
+{
+    static constexpr TypeInfo value{kTypeValueType, false, &EnumClassOf<E>};
 };
 
 // The descriptor of a parameter type P: const references are plain

@@ -8,13 +8,34 @@
 
 namespace vx
 {
+class EnumeratorObject;
+
 class ScriptWrapper : public ScriptObject
 {
 public:
     ReferenceData* GetReferenceData() final { return &m_VexelRuntimeReferenceData; }
 
     ReferenceData m_VexelRuntimeReferenceData;
+
+private:
+    friend class EnumeratorObject;
+    friend void DisposeOwnedCoroutines(ScriptWrapper& owner);
+    // The running member coroutines of this object (see Enumerator.h); a
+    // copy of the object starts without any.
+    struct OwnedCoroutines
+    {
+        OwnedCoroutines() = default;
+        OwnedCoroutines(const OwnedCoroutines&) {}
+        OwnedCoroutines& operator=(const OwnedCoroutines&) { return *this; }
+        EnumeratorObject* first = nullptr;
+    };
+    OwnedCoroutines m_OwnedCoroutines;
 };
+
+// Where wrappers of destroyed objects may still find a live engine object
+// (an unloaded object its instance id loads again), the engine installs
+// the test; without one, a wrapper is live while it is bound.
+void SetWrapperLivenessTest(bool (*isLive)(const ScriptWrapper& wrapper));
 
 // The engine link of a script wrapper; null for a null object and for any
 // other script object.

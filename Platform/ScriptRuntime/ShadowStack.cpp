@@ -5,25 +5,29 @@
 
 namespace vx
 {
-namespace
-{
-thread_local std::vector<const MethodInfo*> tFrames;
-}
-
-ShadowStackFrame::ShadowStackFrame(const MethodInfo& method) { tFrames.push_back(&method); }
-ShadowStackFrame::~ShadowStackFrame() { tFrames.pop_back(); }
+__thread ShadowStackFrame* tShadowStackTop = nullptr;
 
 std::vector<const MethodInfo*> CaptureShadowStack()
 {
-    return std::vector<const MethodInfo*>(tFrames.rbegin(), tFrames.rend());
+    std::vector<const MethodInfo*> frames;
+    for (const ShadowStackFrame* frame = tShadowStackTop; frame != nullptr; frame = frame->GetBelow())
+        frames.push_back(&frame->GetMethod());
+    return frames;
 }
 
-int ShadowStackDepth() { return int(tFrames.size()); }
+int ShadowStackDepth()
+{
+    int depth = 0;
+    for (const ShadowStackFrame* frame = tShadowStackTop; frame != nullptr; frame = frame->GetBelow())
+        ++depth;
+    return depth;
+}
 
 std::string FormatStackFrame(const MethodInfo& method)
 {
-    std::string text = method.owner != nullptr ? method.owner->FullName() : std::string();
-    text += ':';
+    std::string text;
+    if (method.owner != nullptr)
+        text = method.owner->FullName() + ':';
     text += method.name;
     text += '(';
     for (size_t i = 0; i < method.parameters.size(); ++i)

@@ -1,6 +1,8 @@
 // Behaviour enable state and the behaviour managers' update passes.
 #include "Runtime/GameCode/Behaviour.h"
 
+#include "Platform/ScriptRuntime/ReleaseScope.h"
+
 namespace
 {
 BehaviourManager* gBehaviourManager = nullptr;
@@ -29,7 +31,7 @@ public:
         m_SourceList.push_back(*m_Current);
         return true;
     }
-    Behaviour& GetCurrent() const { return **m_Current; }
+    BehaviourListNode& GetCurrent() const { return *m_Current; }
 
 private:
     BehaviourList& m_SourceList;
@@ -126,6 +128,9 @@ void BaseBehaviourManager::AddBehaviour(BehaviourListNode& node, int order)
 template <void (Behaviour::*Operation)()>
 void BaseBehaviourManager::CommonUpdate()
 {
+    // A bound call uses its script instance without counting it: a script
+    // that destroys its own component keeps its instance until the pass ends.
+    vx::ReleaseScope releases;
     for (auto& entry : m_Lists)
         entry.second.first->append(*entry.second.second);
 
@@ -133,7 +138,13 @@ void BaseBehaviourManager::CommonUpdate()
     {
         SafeIterator iterator(*it->second.first);
         while (iterator.Next())
-            (iterator.GetCurrent().*Operation)();
+        {
+            BehaviourListNode& node = iterator.GetCurrent();
+            if (BehaviourListNode::BoundCall call = node.GetBoundCall())
+                call(node);
+            else
+                ((*node).*Operation)();
+        }
     }
 }
 

@@ -11,7 +11,34 @@
 #include "Runtime/Utilities/LinkedList.h"
 
 class Behaviour;
-typedef ListNode<Behaviour> BehaviourListNode;
+
+// A behaviour's link in one update list. The manager calls the behaviour's
+// virtual callback, or the call bound to the node when the behaviour bound
+// one as it joined: a script component binds its script method and
+// instance, so that a frame's pass calls them without looking either up.
+class BehaviourListNode : public ListNode<Behaviour>
+{
+public:
+    typedef void (*BoundCall)(BehaviourListNode& node);
+
+    explicit BehaviourListNode(Behaviour* behaviour = nullptr) : ListNode<Behaviour>(behaviour) {}
+
+    void Bind(BoundCall call, void* target, const void* method)
+    {
+        m_Call = call;
+        m_Target = target;
+        m_Method = method;
+    }
+    void Unbind() { Bind(nullptr, nullptr, nullptr); }
+    BoundCall GetBoundCall() const { return m_Call; }
+    void* GetBoundTarget() const { return m_Target; }
+    const void* GetBoundMethod() const { return m_Method; }
+
+private:
+    BoundCall m_Call = nullptr;
+    void* m_Target = nullptr;
+    const void* m_Method = nullptr;
+};
 typedef List<BehaviourListNode> BehaviourList;
 
 class Behaviour : public Vexel::Component
@@ -68,8 +95,9 @@ public:
     static void RemoveBehaviour(BehaviourListNode& node) { node.RemoveFromList(); }
 
 protected:
-    // Integrates the pending members, then calls operation on every member,
-    // key by key in ascending order.
+    // Integrates the pending members, then calls operation (or the member's
+    // bound call) on every member, key by key in ascending order. What the
+    // calls let go of of script objects is released when the pass ends.
     template <void (Behaviour::*Operation)()>
     void CommonUpdate();
 

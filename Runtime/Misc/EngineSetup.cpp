@@ -111,7 +111,8 @@ bool InitializeEngineNoGraphics()
     if (PersistentManager* manager = GetPersistentManagerPtr())
         SetPersistentManagerHook(manager);
     Scripting::SetInternalCallRegistration(&RegisterAllInternalCalls);
-    InitializeScriptingBackend();
+    if (!InitializeScriptingBackend())
+        return false;
     SetPreloadManagerHook(&gPreloadManagerHook);
     GetPlayerLoopServices().UpdatePreloading = &UpdatePreloadingEachFrame;
     VexelEngine::InstallSendMouseEventsService();

@@ -2,6 +2,7 @@
 // coroutines and on asynchronous operations, and release by reference count.
 #include "Runtime/Scripting/Coroutine.h"
 
+#include "Platform/ScriptRuntime/ReleaseScope.h"
 #include "Runtime/GameCode/CallDelayed.h"
 #include "Runtime/Misc/AsyncOperation.h"
 #include "Runtime/Scripting/MonoBehaviour.h"
@@ -26,6 +27,17 @@ bool Coroutine::InvokeMoveNext(ScriptingExceptionPtr* exception)
 
 void Coroutine::Run()
 {
+    vx::ReleaseScope scope;
+    std::vector<Coroutine*> waits;
+    for (Coroutine* next = this; next != nullptr;)
+        next = next->Step(waits);
+    // The references of the waits that ended, innermost waiter first.
+    for (auto wait = waits.rbegin(); wait != waits.rend(); ++wait)
+        CleanupCoroutine(*wait);
+}
+
+Coroutine* Coroutine::Step(std::vector<Coroutine*>& waits)
+{
     ++m_RefCount;
     ScriptingExceptionPtr exception;
     const bool more = InvokeMoveNext(&exception);
@@ -33,24 +45,28 @@ void Coroutine::Run()
     const int count = m_RefCount;
     CleanupCoroutine(this);
     if (count == 1 || exception)
-        return;
+        return nullptr;
     if (!more)
     {
-        if (Coroutine* waiting = m_ContinueWhenFinished)
-        {
-            m_ContinueWhenFinished = nullptr;
-            waiting->m_WaitingFor = nullptr;
-            if (waiting->m_Behaviour != nullptr)
-                waiting->Run();
-            CleanupCoroutine(waiting);
-        }
-        return;
+        Coroutine* waiting = m_ContinueWhenFinished;
+        if (waiting == nullptr)
+            return nullptr;
+        // The wait's reference keeps the waiter while it steps.
+        m_ContinueWhenFinished = nullptr;
+        waiting->m_WaitingFor = nullptr;
+        waits.push_back(waiting);
+        return waiting->m_Behaviour != nullptr ? waiting : nullptr;
     }
+    if (m_Behaviour == nullptr || !ProcessCoroutineCurrent())
+        return nullptr;
+    // Continued at once, as the continuation callback would.
     if (m_Behaviour != nullptr)
-        ProcessCoroutineCurrent();
+        return this;
+    DebugStringToFile("Coroutine continue failure", 0, "", 0, kLogModeError, 0);
+    return nullptr;
 }
 
-void Coroutine::ProcessCoroutineCurrent()
+bool Coroutine::ProcessCoroutineCurrent()
 {
     ScriptingInvocation invocation(m_Current);
     invocation.object = m_CoroutineEnumerator;
@@ -58,11 +74,11 @@ void Coroutine::ProcessCoroutineCurrent()
     ScriptingExceptionPtr exception;
     ScriptingObjectPtr yielded = invocation.Invoke(&exception);
     if (exception)
-        return;
-    if (!yielded)
-        Schedule(0.0f, kModeNextFrame);
-    else
-        HandleIEnumerableCurrentReturnValue(std::move(yielded));
+        return false;
+    if (yielded)
+        return HandleIEnumerableCurrentReturnValue(std::move(yielded));
+    Schedule(0.0f, kModeNextFrame);
+    return false;
 }
 
 void Coroutine::Schedule(float delay, int mode)
@@ -77,43 +93,41 @@ void Coroutine::ScheduleWithoutReference(float delay, int mode)
                 &Coroutine::CleanupCoroutine, mode);
 }
 
-void Coroutine::HandleIEnumerableCurrentReturnValue(ScriptingObjectPtr yielded)
+bool Coroutine::HandleIEnumerableCurrentReturnValue(ScriptingObjectPtr yielded)
 {
     vx::ScriptObject* object = yielded.Get();
     if (auto* wait = dynamic_cast<VexelEngine::WaitForSeconds*>(object))
     {
         Schedule(wait->m_Seconds, kModeNextFrame);
-        return;
+        return false;
     }
     if (dynamic_cast<VexelEngine::WaitForFixedUpdate*>(object) != nullptr)
     {
         Schedule(0.0f, DelayedCallManager::kRunFixedFrameRate);
-        return;
+        return false;
     }
     if (dynamic_cast<VexelEngine::WaitForEndOfFrame*>(object) != nullptr)
     {
         Schedule(-1.0f, DelayedCallManager::kEndOfFrame);
-        return;
+        return false;
     }
     if (auto* handle = dynamic_cast<VexelEngine::Coroutine*>(object))
     {
         Coroutine* other = handle->m_Ptr;
+        // An ended coroutine: the next step follows at once.
         if (other == nullptr || other->m_DoneRunning)
-        {
-            ContinueCoroutine(m_Behaviour, this);
-            return;
-        }
+            return true;
         if (other->m_ContinueWhenFinished != nullptr)
         {
             DebugStringToFile("Another coroutine is already waiting for this coroutine!\nCurrently only one coroutine "
                               "can wait for another coroutine!",
                               0, "", 0, kLogModePlain, m_Behaviour->GetInstanceID());
-            return;
+            return false;
         }
         ++m_RefCount;
         other->m_ContinueWhenFinished = this;
         m_WaitingFor = other;
-        return;
+        return false;
     }
     if (auto* operationHandle = dynamic_cast<VexelEngine::AsyncOperation*>(object))
     {
@@ -123,7 +137,7 @@ void Coroutine::HandleIEnumerableCurrentReturnValue(ScriptingObjectPtr yielded)
             if (operation->IsDone())
             {
                 ScheduleWithoutReference(0.0f, kModeNextFrame);
-                return;
+                return false;
             }
             if (!operation->HasCoroutineCallback())
             {
@@ -131,20 +145,22 @@ void Coroutine::HandleIEnumerableCurrentReturnValue(ScriptingObjectPtr yielded)
                                                 &Coroutine::CleanupCoroutine);
                 m_AsyncOperation = operation;
                 operation->Retain();
-                return;
+                return false;
             }
             DebugStringToFile("This asynchronous operation is already being yielded from another coroutine. An "
                               "asynchronous operation can only be yielded once.",
                               0, "", 0, kLogModeError, 0);
             ScheduleWithoutReference(0.0f, kModeNextFrame);
-            return;
+            return false;
         }
     }
     Schedule(0.0f, kModeNextFrame);
+    return false;
 }
 
 void Coroutine::ContinueCoroutine(Object* object, void* userData)
 {
+    vx::ReleaseScope scope;
     Coroutine* coroutine = static_cast<Coroutine*>(userData);
     // A completed operation has emptied its slot before calling: the wait
     // is over, so the coroutine lets go of the operation before it goes on
@@ -162,38 +178,45 @@ void Coroutine::ContinueCoroutine(Object* object, void* userData)
 
 void Coroutine::CleanupCoroutine(void* userData)
 {
-    Coroutine* coroutine = static_cast<Coroutine*>(userData);
-    if (--coroutine->m_RefCount > 0)
-        return;
-    coroutine->m_DoneRunning = true;
-    if (Coroutine* waiting = coroutine->m_ContinueWhenFinished)
+    vx::ReleaseScope scope;
+    // A waiter whose wait held its last reference ends next, in this loop.
+    for (Coroutine* coroutine = static_cast<Coroutine*>(userData); coroutine != nullptr;)
     {
-        coroutine->m_ContinueWhenFinished = nullptr;
-        waiting->m_WaitingFor = nullptr;
-        CleanupCoroutine(waiting);
+        if (--coroutine->m_RefCount > 0)
+            return;
+        coroutine->m_InCleanup = true;
+        coroutine->m_DoneRunning = true;
+        Coroutine* waiting = coroutine->m_ContinueWhenFinished;
+        if (waiting != nullptr)
+        {
+            coroutine->m_ContinueWhenFinished = nullptr;
+            waiting->m_WaitingFor = nullptr;
+        }
+        if (Coroutine* waitedFor = coroutine->m_WaitingFor)
+        {
+            waitedFor->m_ContinueWhenFinished = nullptr;
+            coroutine->m_WaitingFor = nullptr;
+        }
+        coroutine->m_Link.RemoveFromList();
+        if (AsyncOperation* operation = coroutine->m_AsyncOperation)
+        {
+            coroutine->m_AsyncOperation = nullptr;
+            operation->SetCoroutineCallback(nullptr, nullptr, nullptr, nullptr);
+            operation->Release();
+        }
+        vx::DeferRelease(std::move(coroutine->m_CoroutineEnumerator));
+        coroutine->m_InCleanup = false;
+        if (!coroutine->m_IsReferencedByScript)
+            delete coroutine;
+        coroutine = waiting;
     }
-    if (Coroutine* waitedFor = coroutine->m_WaitingFor)
-    {
-        waitedFor->m_ContinueWhenFinished = nullptr;
-        coroutine->m_WaitingFor = nullptr;
-    }
-    coroutine->m_Link.RemoveFromList();
-    if (AsyncOperation* operation = coroutine->m_AsyncOperation)
-    {
-        coroutine->m_AsyncOperation = nullptr;
-        operation->SetCoroutineCallback(nullptr, nullptr, nullptr, nullptr);
-        operation->Release();
-    }
-    coroutine->m_CoroutineEnumerator = ScriptingObjectPtr();
-    if (!coroutine->m_IsReferencedByScript)
-        delete coroutine;
 }
 
 void Coroutine::CleanupCoroutineGC(Coroutine* coroutine)
 {
     if (!coroutine->m_IsReferencedByScript)
         return;
-    if (coroutine->m_RefCount > 0)
+    if (coroutine->m_RefCount > 0 || coroutine->m_InCleanup)
     {
         coroutine->m_IsReferencedByScript = false;
         return;

@@ -3,9 +3,17 @@
 // each wait) and linked into its component's list of active coroutines; its
 // steps are resumed from the delayed-call passes by the kind of object the
 // script yielded.
+//
+// Steps that follow at once (a waiter resumed when the coroutine it waits
+// for ends, a coroutine yielding one that has already ended) run in a loop,
+// and a chain of waiters is released in a loop, so neither goes deeper into
+// the native stack however long the chain. Enumerators are let go of at the
+// end of the outermost engine call (ReleaseScope.h): their finalizers may
+// release other records, never one that clean-up is still using.
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "Runtime/Scripting/ScriptingTypes.h"
 #include "Runtime/Utilities/LinkedList.h"
@@ -40,8 +48,12 @@ private:
     friend class MonoBehaviour;
     // True only when MoveNext returned true without an exception.
     bool InvokeMoveNext(ScriptingExceptionPtr* exception);
-    void ProcessCoroutineCurrent();
-    void HandleIEnumerableCurrentReturnValue(ScriptingObjectPtr yielded);
+    // One step; the coroutine to step next, at once, or null. Waiters that
+    // step next go into waits, whose references the caller drops after.
+    Coroutine* Step(std::vector<Coroutine*>& waits);
+    // True when the next step follows at once.
+    bool ProcessCoroutineCurrent();
+    bool HandleIEnumerableCurrentReturnValue(ScriptingObjectPtr yielded);
     // Holds one more reference and schedules ContinueCoroutine.
     void Schedule(float delay, int mode);
     void ScheduleWithoutReference(float delay, int mode);
@@ -55,6 +67,7 @@ private:
     int32_t m_RefCount = 0;
     bool m_IsReferencedByScript = false;
     bool m_DoneRunning = false;
+    bool m_InCleanup = false;  // a finalizer must leave the freeing to the clean-up
     Coroutine* m_ContinueWhenFinished = nullptr;
     Coroutine* m_WaitingFor = nullptr;
     AsyncOperation* m_AsyncOperation = nullptr;

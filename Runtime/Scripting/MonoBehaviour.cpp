@@ -3,6 +3,7 @@
 #include "Runtime/Scripting/MonoBehaviour.h"
 
 #include "Platform/ScriptRuntime/Enumerator.h"
+#include "Platform/ScriptRuntime/ReleaseScope.h"
 #include "Platform/ScriptRuntime/ScriptWrapper.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
@@ -94,6 +95,9 @@ MonoBehaviour::MonoBehaviour(MemLabelId label, ObjectCreationMode mode)
 
 MonoBehaviour::~MonoBehaviour()
 {
+    // What the instance and the coroutines let go of is released after the
+    // lock, once nothing here uses it.
+    vx::ReleaseScope releases;
     LockObjectCreation();
     ReleaseMonoInstance();
     StopAllCoroutines();
@@ -263,6 +267,11 @@ void MonoBehaviour::RebuildMonoInstance(ScriptingClassPtr klass, ScriptingObject
 
 void MonoBehaviour::ReleaseMonoInstance()
 {
+    vx::ReleaseScope releases;
+    // The instance's own coroutines end with it: a frame keeps its object,
+    // and the object may keep the frame's enumerator in a field.
+    if (auto* instance = dynamic_cast<vx::ScriptWrapper*>(reinterpret_cast<vx::ScriptObject*>(GetCachedScriptingObject())))
+        vx::DisposeOwnedCoroutines(*instance);
     // Also clears the wrapper's native pointer and drops the strong handle.
     SetCachedScriptingObject(nullptr);
     m_Methods = nullptr;
@@ -368,12 +377,12 @@ void MonoBehaviour::AddToManager()
                     DelayedCallManager::kRunFixedFrameRate | DelayedCallManager::kRunDynamicFrameRate |
                         DelayedCallManager::kRunStartupFrame);
     const int order = GetExecutionOrder();
-    if (GetMethod(MonoScriptCache::kUpdate))
-        GetBehaviourManager().AddBehaviour(m_UpdateNode, order);
-    if (GetMethod(MonoScriptCache::kFixedUpdate))
-        GetFixedBehaviourManager().AddBehaviour(m_FixedUpdateNode, order);
-    if (GetMethod(MonoScriptCache::kLateUpdate))
-        GetLateBehaviourManager().AddBehaviour(m_LateUpdateNode, order);
+    JoinUpdateList(GetBehaviourManager(), m_UpdateNode, MonoScriptCache::kUpdate, &CallBound<MonoScriptCache::kUpdate>,
+                   order);
+    JoinUpdateList(GetFixedBehaviourManager(), m_FixedUpdateNode, MonoScriptCache::kFixedUpdate,
+                   &CallBound<MonoScriptCache::kFixedUpdate>, order);
+    JoinUpdateList(GetLateBehaviourManager(), m_LateUpdateNode, MonoScriptCache::kLateUpdate,
+                   &CallBound<MonoScriptCache::kLateUpdate>, order);
 
     if (!m_DidAwake)
     {
@@ -503,6 +512,46 @@ void MonoBehaviour::DelayedStartCall(Object* object, void*)
     MonoBehaviour& self = *static_cast<MonoBehaviour*>(object);
     if (self.IsInstanceAlive())
         self.EnsureStarted();
+}
+
+void MonoBehaviour::JoinUpdateList(BaseBehaviourManager& manager, BehaviourListNode& node, int index,
+                                   BehaviourListNode::BoundCall call, int order)
+{
+    ScriptingMethodPtr method = GetMethod(index);
+    if (!method)
+        return;
+    // The instance and the method are bound for as long as the component
+    // stays in the list: whatever would change either (a new script, the
+    // end of the instance) takes the component out of its lists first.
+    vx::ScriptObject* instance = LiveInstance();
+    const vx::MethodInfo* bound = method.method;
+    if (bound->invoke == nullptr)  // an interface or abstract method: the instance's implementation
+        bound = scripting_object_get_virtual_method(ScriptingObjectPtr(instance), method).method;
+    if (bound != nullptr && bound->invokeOnInstance != nullptr && instance->GetScriptClass().IsSubclassOf(*bound->owner))
+        node.Bind(call, instance, bound);
+    else
+        node.Unbind();
+    manager.AddBehaviour(node, order);
+}
+
+template <int Index>
+void MonoBehaviour::CallBound(BehaviourListNode& node)
+{
+    MonoBehaviour& self = static_cast<MonoBehaviour&>(*node.GetData());
+    // Start first, and the checks that come after it, the unbound way.
+    if (!self.m_DidStart)
+    {
+        self.CallUpdateMethod(Index);
+        return;
+    }
+    // A component in the list is enabled, on an active game object and has
+    // its instance. The call may destroy the component: nothing of it is
+    // used afterwards, and its instance lives until the pass ends.
+    const vx::MethodInfo& method = *static_cast<const vx::MethodInfo*>(node.GetBoundMethod());
+    vx::ScriptObject* instance = static_cast<vx::ScriptObject*>(node.GetBoundTarget());
+    const int context = self.GetInstanceID();
+    if (ScriptingExceptionPtr exception = CatchScriptException([&] { method.invokeOnInstance(method, instance); }))
+        Scripting::LogException(exception, context, std::string());
 }
 
 void MonoBehaviour::CallUpdateMethod(int index)
@@ -719,6 +768,7 @@ void MonoBehaviour::StopCoroutineFromEnumeratorManaged(ScriptingObjectPtr enumer
 {
     if (!enumerator)
         return;
+    vx::ReleaseScope releases;
     if (DelayedCallManager* delayedCalls = DelayedCalls())
         delayedCalls->CancelCallDelayed(PPtr<Object>(this), &Coroutine::ContinueCoroutine,
                                         &Coroutine::CompareCoroutineEnumerator, enumerator.Get());
@@ -734,6 +784,7 @@ void MonoBehaviour::StopCoroutineManaged(Coroutine* coroutine)
 {
     if (coroutine == nullptr)
         return;
+    vx::ReleaseScope releases;
     if (DelayedCallManager* delayedCalls = DelayedCalls())
         delayedCalls->CancelCallDelayed(PPtr<Object>(this), &Coroutine::ContinueCoroutine,
                                         &Coroutine::CompareCoroutineDirect, coroutine);
@@ -744,6 +795,7 @@ void MonoBehaviour::StopAllCoroutines()
 {
     if (m_ActiveCoroutines.empty())
         return;
+    vx::ReleaseScope releases;
     if (DelayedCallManager* delayedCalls = DelayedCalls())
         delayedCalls->CancelCallDelayed(PPtr<Object>(this), &Coroutine::ContinueCoroutine, nullptr, nullptr);
     while (!m_ActiveCoroutines.empty())

@@ -14,6 +14,7 @@
 #include "Runtime/Scripting/MonoScriptCache.h"
 #include "Runtime/Scripting/ScriptingBackendApi.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
+#include "Runtime/Serialize/ScriptSerialization.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 
 class MonoBehaviour : public Behaviour
@@ -24,26 +25,34 @@ public:
     MonoBehaviour(MemLabelId label, ObjectCreationMode mode);
     ~MonoBehaviour() override;
 
+    // The engine fields, then the script instance's own fields (when the
+    // component has an instance) through its class's serialization queue.
     // A binary read binds the script it read (which builds the script
-    // instance) before anything else of the component is used.
+    // instance) before the script fields are read into it; a remap that
+    // writes back binds the remapped script.
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {
         Super::Transfer(transfer);
+        PPtr<MonoScript> script = m_Script;
+        transfer.Transfer(script, "m_Script");
+        if constexpr (!std::is_same_v<TransferFunction, RemapPPtrTransfer>)
+        {
+            transfer.Transfer(m_Name, "m_Name", 1);
+            transfer.Align();
+        }
         if constexpr (std::is_same_v<TransferFunction, StreamedBinaryRead<false>>)
-        {
-            PPtr<MonoScript> script = m_Script;
-            transfer.Transfer(script, "m_Script");
-            transfer.Transfer(m_Name, "m_Name");
-            transfer.Align();
             SetScript(script);
-        }
-        else
+        else if constexpr (std::is_same_v<TransferFunction, RemapPPtrTransfer>)
         {
-            transfer.Transfer(m_Script, "m_Script");
-            transfer.Transfer(m_Name, "m_Name");
-            transfer.Align();
+            if (transfer.IsWritingBack())
+                SetScript(script);
         }
+        else if (transfer.IsReading())
+            m_Script = script;
+        if constexpr (ScriptTransferVisitor<TransferFunction>::kIsVisitor)
+            if (vx::ScriptObject* instance = LiveInstance())
+                TransferScriptingObject(transfer, instance, GetClass(), m_ScriptCache);
     }
 
     static void InitializeClass();
@@ -143,6 +152,15 @@ private:
     void CallAwake();
     void EnsureStarted();
     void CallUpdateMethod(int index);
+    // Joins the manager's list when the method table has the entry, with
+    // the entry's method and the instance bound to the node when they can
+    // be (see CallBound).
+    void JoinUpdateList(BaseBehaviourManager& manager, BehaviourListNode& node, int index,
+                        BehaviourListNode::BoundCall call, int order);
+    // A frame's update callback of a started component: the bound method on
+    // the bound instance, the exception logged against the component.
+    template <int Index>
+    static void CallBound(BehaviourListNode& node);
     // No arguments; an exception is logged against this component.
     void CallLoggingException(ScriptingMethodPtr method);
     void CallLoggingException(ScriptingMethodPtr method, ScriptingObjectPtr instance);

@@ -129,3 +129,34 @@ MonoScript* MonoScriptManager::FindRuntimeScript(ScriptingClassPtr klass)
         return nullptr;
     return FindInScripts([&](const MonoScript& script) { return script.GetClass() == klass; });
 }
+
+std::vector<std::string> MonoScriptManager::ScriptsWithoutClass()
+{
+    std::vector<std::string> missing;
+    MonoManager* manager = GetMonoManagerPtr();
+    if (manager == nullptr)
+        return missing;
+    // Loading a script may change the set: walk a copy.
+    const std::vector<PPtr<MonoScript>> scripts(manager->m_Scripts.begin(), manager->m_Scripts.end());
+    for (const PPtr<MonoScript>& pointer : scripts)
+    {
+        MonoScript* script = pointer;
+        if (script != nullptr && script->GetClass() == nullptr)
+            missing.push_back(script->GetAssemblyName() + ":" + script->GetScriptFullClassName());
+    }
+    return missing;
+}
+
+bool MonoScriptManager::ReportScriptsWithoutClass()
+{
+    const std::vector<std::string> missing = ScriptsWithoutClass();
+    if (missing.empty())
+        return true;
+    std::string names;
+    for (const std::string& name : missing)
+        names += (names.empty() ? "" : ", ") + name;
+    ErrorString("The data names script classes that this program does not have (is the library that registers "
+                "them linked in?): " +
+                names);
+    return false;
+}

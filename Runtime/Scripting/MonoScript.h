@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "Runtime/Misc/TextAsset.h"
 #include "Runtime/Scripting/ScriptingHandles.h"
@@ -108,4 +109,11 @@ public:
     static MonoScript* FindRuntimeScript(const std::string& className);
     // The first script whose class is klass; null for null or none.
     static MonoScript* FindRuntimeScript(ScriptingClassPtr klass);
+    // "Assembly:Namespace.Class" of each script whose class the program
+    // does not have (loading the scripts that are not loaded yet).
+    static std::vector<std::string> ScriptsWithoutClass();
+    // The start-up check of the data: one error listing those scripts, so
+    // that a library of script classes left out of the program is noticed
+    // before its behaviours silently do nothing. False when it logged.
+    static bool ReportScriptsWithoutClass();
 };

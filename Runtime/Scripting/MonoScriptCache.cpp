@@ -6,6 +6,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Scripting/ScriptingObjectUtility.h"
+#include "Runtime/Serialize/ScriptSerialization.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
@@ -20,6 +21,8 @@ const char* const MonoScriptCache::kMethodNames[kMethodCount] = {
 };
 
 MonoScriptCache::MonoScriptCache(ScriptingClassPtr scriptClass) : klass(scriptClass), key(ScriptClassKey(scriptClass)) {}
+
+MonoScriptCache::~MonoScriptCache() { DeleteCachedSerializationData(serializationData.load()); }
 
 void MonoScriptCache::Retain()
 {
@@ -90,6 +93,7 @@ public:
     {
         if (!DecideScriptType())
             return;
+        ReportUnregisteredCallbacks();
         std::vector<const vx::MethodInfo*> all;
         m_Cache.klass->AllMethods(all, vx::kMethodInstanceOnly);
         for (const vx::MethodInfo* method : all)
@@ -117,6 +121,26 @@ public:
     }
 
 private:
+    // Once per class, at its first use: the engine callbacks its C++ class
+    // declares without registering them, which would silently never run.
+    void ReportUnregisteredCallbacks()
+    {
+        for (ScriptingClassPtr klass = m_Cache.klass; klass != nullptr; klass = klass->parent)
+        {
+            if (klass->unregisteredCallbacks.empty() || !klass->TakeUnregisteredCallbacksReport())
+                continue;
+            std::string names;
+            for (const std::string& name : klass->unregisteredCallbacks)
+                names += (names.empty() ? "" : ", ") + name;
+            const bool one = klass->unregisteredCallbacks.size() == 1;
+            DebugStringToFile(Format("The script class '%s' declares %s but does not register %s, so the engine never "
+                                     "calls %s.",
+                                     klass->FullName().c_str(), names.c_str(), one ? "it" : "them", one ? "it" : "them")
+                                  .c_str(),
+                              0, "", 0, kLogModeError, m_Context);
+        }
+    }
+
     static const CommonScriptingClasses& NoCommonClasses()
     {
         static const CommonScriptingClasses none;

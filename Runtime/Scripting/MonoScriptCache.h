@@ -15,6 +15,7 @@
 #include "Runtime/Scripting/ScriptingHandles.h"
 
 class Object;
+struct CachedSerializationData;
 
 // What kind of script class a cache was built for.
 enum MonoScriptType
@@ -65,6 +66,7 @@ public:
     static const char* const kMethodNames[kMethodCount];
 
     explicit MonoScriptCache(ScriptingClassPtr scriptClass);
+    ~MonoScriptCache();
     MonoScriptCache(const MonoScriptCache&) = delete;
     MonoScriptCache& operator=(const MonoScriptCache&) = delete;
 
@@ -84,6 +86,9 @@ public:
     std::map<std::string, ScriptingMethodPtr> methodsByName;
     int scriptType = kScriptTypeNotInitialized;
     uint32_t key = 0;
+    // The class's prepared serialization queues (see ScriptSerialization.h):
+    // published once, read without a lock, freed with the cache.
+    std::atomic<CachedSerializationData*> serializationData{nullptr};
 
 private:
     std::atomic<bool> m_RegistryShareDropped{false};

@@ -314,7 +314,7 @@ std::string gConfigurationFolder;
 void SetInternalCallRegistration(void (*registerAllInternalCalls)()) { gRegisterAllInternalCalls = registerAllInternalCalls; }
 }
 
-void InitializeScriptingBackend()
+bool InitializeScriptingBackend()
 {
     if (Scripting::gRegisterAllInternalCalls != nullptr)
         Scripting::gRegisterAllInternalCalls();
@@ -327,6 +327,13 @@ void InitializeScriptingBackend()
     domain.unhandledExceptionPolicy = 0;
     domain.argc = GetArgc();
     domain.argv = GetArgv();
+    const std::vector<std::string> duplicates = vx::FindDuplicateClassNames(vx::ClassRegistry::GetImages());
+    for (const std::string& duplicate : duplicates)
+        DebugStringToFile(("The script class " + duplicate +
+                           " is registered more than once; a lookup by name would find only one of them.")
+                              .c_str(),
+                          0, "", __LINE__, kLogModeError);
+    return duplicates.empty();
 }
 
 bool InitializeScriptingRuntimeFromMain(const char* managedDataFolder)

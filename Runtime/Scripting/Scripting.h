@@ -98,7 +98,10 @@ constexpr int kScriptExceptionLogMode = 0x20104;
 void SetInternalCallRegistration(void (*registerAllInternalCalls)());
 }
 
-void InitializeScriptingBackend();
+// Registers the native functions and connects the engine to the script
+// runtime. False (with an error logged for each) when two registered
+// classes share a full name: lookups by name would find one of them only.
+bool InitializeScriptingBackend();
 bool InitializeScriptingRuntimeFromMain(const char* managedDataFolder);
 // The folder given at start-up.
 const std::string& GetScriptingConfigurationFolder();

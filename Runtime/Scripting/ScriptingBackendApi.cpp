@@ -165,21 +165,9 @@ ScriptingObjectPtr InvokeOrThrow(const MethodInfo* method, ScriptObject* object,
 ScriptingObjectPtr scripting_invoke_unpacked(ScriptingMethodPtr method, vx::ScriptObject* object,
                                              const vx::InvokeArguments& arguments, ScriptingExceptionPtr* exception)
 {
-    *exception = nullptr;
-    try
-    {
-        return InvokeOrThrow(method.method, object, arguments);
-    }
-    catch (const Exception& thrown)
-    {
-        *exception = thrown.Clone();
-    }
-    catch (const std::exception& thrown)
-    {
-        // A native failure inside script code ends the call like a script exception.
-        *exception = New<Exception>(String(thrown.what()));
-    }
-    return nullptr;
+    ScriptingObjectPtr result;
+    *exception = CatchScriptException([&] { result = InvokeOrThrow(method.method, object, arguments); });
+    return result;
 }
 
 ScriptingObjectPtr scripting_backend_invoke_method(ScriptingMethodPtr method, const ScriptingObjectPtr& object,

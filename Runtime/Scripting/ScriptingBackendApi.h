@@ -71,6 +71,27 @@ ScriptingObjectPtr scripting_invoke_unpacked(ScriptingMethodPtr method, vx::Scri
 // The method of the object's class that overrides or implements method.
 ScriptingMethodPtr scripting_object_get_virtual_method(ScriptingObjectPtr object, ScriptingMethodPtr method);
 
+// The invocation boundary around a call into script code: a script
+// exception, or a native failure inside script code, comes back as the
+// script exception object (null when the call returned).
+template <class Call>
+ScriptingExceptionPtr CatchScriptException(Call&& call)
+{
+    try
+    {
+        call();
+    }
+    catch (const vx::Exception& thrown)
+    {
+        return thrown.Clone();
+    }
+    catch (const std::exception& thrown)
+    {
+        return vx::New<vx::Exception>(vx::String(thrown.what()));
+    }
+    return nullptr;
+}
+
 // ---- Objects, strings and arrays ----------------------------------------------
 // A new instance whose script constructor has not run; null for classes
 // that cannot have instances.

@@ -105,6 +105,16 @@ ScriptingObjectPtr InvokeThroughInvokeMember(ScriptingMethodPtr method, const Sc
     return scripting_method_invoke(invokeMember, nullptr, arguments, exception);
 }
 
+// The index of the component with the instance id; notFound when the game
+// object no longer has it.
+int IndexOfComponent(Vexel::GameObject& gameObject, int instanceID, int notFound)
+{
+    for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+        if (gameObject.GetComponentAtIndex(i).GetInstanceID() == instanceID)
+            return i;
+    return notFound;
+}
+
 bool ReturnsEnumerator(ScriptingMethodPtr method)
 {
     const vx::TypeInfo& type = method.method->returnType;
@@ -186,10 +196,15 @@ bool SendScriptingMessage(Vexel::GameObject& gameObject, const char* name, Scrip
                                                                ScriptingMethodFiltering::InstanceMethods);
         if (!method)
             continue;
+        const int componentID = component.GetInstanceID();
         called |= CallMessageMethod(component, instance, method, argument);
         // A method that destroyed the game object ends the delivery.
         if (Object::IDToPointerNoThreadCheck(gameObjectID) == nullptr)
             return true;
+        // The walk goes on after the component just called, wherever the
+        // call left it; when the call removed it, the component that took
+        // its place is the next one.
+        i = IndexOfComponent(gameObject, componentID, i - 1);
     }
     return called;
 }

@@ -47,6 +47,13 @@ BridgeWrapperHook gBridgeWrapperHook;
 ScriptComponentHooks gScriptComponentHooks;
 
 void* EngineObjectForInstanceID(int instanceID) { return PersistentIDToObject(instanceID); }
+
+// A wrapper no longer bound is live while its instance id finds an object.
+bool WrapperFindsItsObject(const vx::ScriptWrapper& wrapper)
+{
+    const int instanceID = wrapper.m_VexelRuntimeReferenceData.instanceID;
+    return instanceID != 0 && PersistentIDToObject(instanceID) != nullptr;
+}
 bool IsScriptComponent(void* object) { return static_cast<Object*>(object)->GetClassID() == kMonoBehaviourClassID; }
 
 struct ObjectCreationLock
@@ -65,6 +72,7 @@ void InstallScriptingWrapperHooks()
     hooks.instanceIDToObject = EngineObjectForInstanceID;
     hooks.isScriptComponent = IsScriptComponent;
     SetEngineObjectHooks(hooks);
+    vx::SetWrapperLivenessTest(&WrapperFindsItsObject);
 }
 
 void UninstallScriptingWrapperHooks()
@@ -72,6 +80,7 @@ void UninstallScriptingWrapperHooks()
     if (GetScriptingWrapperHook() == &gBridgeWrapperHook)
         SetScriptingWrapperHook(nullptr);
     SetEngineObjectHooks(EngineObjectHooks());
+    vx::SetWrapperLivenessTest(nullptr);
 }
 
 // ---- Script classes of engine classes ------------------------------------------

@@ -55,8 +55,9 @@ private:
     T* m_Data;
 };
 
-// Node is a ListNode<X>. The root is a node of its own: prev is the last
-// element, next the first; an empty list's root points at itself.
+// Node is a ListNode<X> or a class derived from it that adds data of its
+// own. The root is a node of its own: prev is the last element, next the
+// first; an empty list's root points at itself.
 template <class Node>
 class List
 {
@@ -69,7 +70,7 @@ public:
         Node* operator->() const { return m_Node; }
         iterator& operator++()
         {
-            m_Node = m_Node->GetNext();
+            m_Node = static_cast<Node*>(m_Node->GetNext());
             return *this;
         }
         bool operator==(const iterator& other) const { return m_Node == other.m_Node; }
@@ -89,14 +90,14 @@ public:
     size_t size() const
     {
         size_t count = 0;
-        for (const Node* node = m_Root.m_Next; node != &m_Root; node = node->m_Next)
+        for (const auto* node = m_Root.m_Next; node != &m_Root; node = node->m_Next)
             ++count;
         return count;
     }
-    iterator begin() { return iterator(m_Root.m_Next); }
+    iterator begin() { return iterator(static_cast<Node*>(m_Root.m_Next)); }
     iterator end() { return iterator(&m_Root); }
-    Node& front() { return *m_Root.m_Next; }
-    Node& back() { return *m_Root.m_Prev; }
+    Node& front() { return static_cast<Node&>(*m_Root.m_Next); }
+    Node& back() { return static_cast<Node&>(*m_Root.m_Prev); }
 
     // Unlinks the node from wherever it is, then makes it the last element.
     void push_back(Node& node) { node.InsertInList(&m_Root); }
@@ -107,8 +108,8 @@ public:
     {
         if (other.empty())
             return;
-        Node* first = other.m_Root.m_Next;
-        Node* last = other.m_Root.m_Prev;
+        auto* first = other.m_Root.m_Next;
+        auto* last = other.m_Root.m_Prev;
         other.MakeEmpty();
         first->m_Prev = m_Root.m_Prev;
         last->m_Next = &m_Root;

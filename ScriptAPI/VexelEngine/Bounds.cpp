@@ -2,6 +2,7 @@
 #include "ScriptAPI/VexelEngine/Bounds.h"
 
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "Runtime/Scripting/InternalCallTable.h"
 #include "ScriptAPI/VexelEngine/MathBindings.h"
 #include "ScriptAPI/VexelEngine/VexelString.h"
 
@@ -49,17 +50,21 @@ bool Bounds::IntersectRay(Ray ray, float& distance) const { return Internal_Inte
 
 bool Bounds::Internal_Contains(const Bounds& bounds, const Vector3& point)
 {
-    return Bounds_CUSTOM_INTERNAL_CALL_Internal_Contains(bounds, point);
+    return VX_ICALL("VexelEngine.Bounds::INTERNAL_CALL_Internal_Contains(VexelEngine.Bounds&,VexelEngine.Vector3&)",
+                    decltype(&Bounds_CUSTOM_INTERNAL_CALL_Internal_Contains))(bounds, point);
 }
 
 float Bounds::Internal_SqrDistance(const Bounds& bounds, const Vector3& point)
 {
-    return Bounds_CUSTOM_INTERNAL_CALL_Internal_SqrDistance(bounds, point);
+    return VX_ICALL("VexelEngine.Bounds::INTERNAL_CALL_Internal_SqrDistance(VexelEngine.Bounds&,VexelEngine.Vector3&)",
+                    decltype(&Bounds_CUSTOM_INTERNAL_CALL_Internal_SqrDistance))(bounds, point);
 }
 
 bool Bounds::Internal_IntersectRay(const Ray& ray, const Bounds& bounds, float& distance)
 {
-    return Bounds_CUSTOM_INTERNAL_CALL_Internal_IntersectRay(ray, bounds, distance);
+    return VX_ICALL(
+        "VexelEngine.Bounds::INTERNAL_CALL_Internal_IntersectRay(VexelEngine.Ray&,VexelEngine.Bounds&,System.Single&)",
+        decltype(&Bounds_CUSTOM_INTERNAL_CALL_Internal_IntersectRay))(ray, bounds, distance);
 }
 
 vx::String Bounds::ToString() const { return VexelString::Format("Center: {0}, Extents: {1}", center(), extents()); }

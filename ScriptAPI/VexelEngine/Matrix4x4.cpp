@@ -3,6 +3,7 @@
 #include "ScriptAPI/VexelEngine/Matrix4x4.h"
 
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "Runtime/Scripting/InternalCallTable.h"
 #include "ScriptAPI/VexelEngine/MathBindings.h"
 #include "ScriptAPI/VexelEngine/VexelString.h"
 
@@ -83,35 +84,52 @@ Matrix4x4 Matrix4x4::Scale(Vector3 v)
 
 Matrix4x4 Matrix4x4::TRS(Vector3 pos, Quaternion q, Vector3 s)
 {
-    return FromNative(Matrix4x4_CUSTOM_INTERNAL_CALL_TRS(LayoutCast<Vector3f>(pos), LayoutCast<Quaternionf>(q),
-                                                         LayoutCast<Vector3f>(s)));
+    return FromNative(VX_ICALL("VexelEngine.Matrix4x4::INTERNAL_CALL_TRS(VexelEngine.Vector3&,VexelEngine.Quaternion&,"
+                               "VexelEngine.Vector3&)",
+                               decltype(&Matrix4x4_CUSTOM_INTERNAL_CALL_TRS))(
+        LayoutCast<Vector3f>(pos), LayoutCast<Quaternionf>(q), LayoutCast<Vector3f>(s)));
 }
 
-Matrix4x4 Matrix4x4::Inverse(Matrix4x4 m) { return FromNative(Matrix4x4_CUSTOM_INTERNAL_CALL_Inverse(ToNative(m))); }
+Matrix4x4 Matrix4x4::Inverse(Matrix4x4 m)
+{
+    return FromNative(VX_ICALL("VexelEngine.Matrix4x4::INTERNAL_CALL_Inverse(VexelEngine.Matrix4x4&)",
+                               decltype(&Matrix4x4_CUSTOM_INTERNAL_CALL_Inverse))(ToNative(m)));
+}
 
 Matrix4x4 Matrix4x4::Transpose(Matrix4x4 m)
 {
-    return FromNative(Matrix4x4_CUSTOM_INTERNAL_CALL_Transpose(ToNative(m)));
+    return FromNative(VX_ICALL("VexelEngine.Matrix4x4::INTERNAL_CALL_Transpose(VexelEngine.Matrix4x4&)",
+                               decltype(&Matrix4x4_CUSTOM_INTERNAL_CALL_Transpose))(ToNative(m)));
 }
 
 bool Matrix4x4::Invert(Matrix4x4 inMatrix, Matrix4x4& dest)
 {
     Matrix4x4f result;
-    const bool inverted = Matrix4x4_CUSTOM_INTERNAL_CALL_Invert(ToNative(inMatrix), result);
+    const bool inverted =
+        VX_ICALL("VexelEngine.Matrix4x4::INTERNAL_CALL_Invert(VexelEngine.Matrix4x4&,VexelEngine.Matrix4x4&)",
+                 decltype(&Matrix4x4_CUSTOM_INTERNAL_CALL_Invert))(ToNative(inMatrix), result);
     dest = FromNative(result);
     return inverted;
 }
 
-bool Matrix4x4::isIdentity() const { return Matrix4x4_Get_Custom_PropIsIdentity(ToNative(*this)); }
+bool Matrix4x4::isIdentity() const
+{
+    return VX_ICALL("VexelEngine.Matrix4x4::get_isIdentity()", decltype(&Matrix4x4_Get_Custom_PropIsIdentity))(
+        ToNative(*this));
+}
 
 Matrix4x4 Matrix4x4::Ortho(float left, float right, float bottom, float top, float zNear, float zFar)
 {
-    return FromNative(Matrix4x4_CUSTOM_Ortho(left, right, bottom, top, zNear, zFar));
+    return FromNative(VX_ICALL("VexelEngine.Matrix4x4::Ortho(System.Single,System.Single,System.Single,System.Single,"
+                               "System.Single,System.Single)",
+                               decltype(&Matrix4x4_CUSTOM_Ortho))(left, right, bottom, top, zNear, zFar));
 }
 
 Matrix4x4 Matrix4x4::Perspective(float fov, float aspect, float zNear, float zFar)
 {
-    return FromNative(Matrix4x4_CUSTOM_Perspective(fov, aspect, zNear, zFar));
+    return FromNative(VX_ICALL("VexelEngine.Matrix4x4::Perspective(System.Single,System.Single,System.Single,"
+                               "System.Single)",
+                               decltype(&Matrix4x4_CUSTOM_Perspective))(fov, aspect, zNear, zFar));
 }
 
 bool Matrix4x4::Equals(const Matrix4x4& other) const

@@ -3,6 +3,7 @@
 #include "ScriptAPI/VexelEngine/Quaternion.h"
 
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "Runtime/Scripting/InternalCallTable.h"
 #include "ScriptAPI/VexelEngine/MathBindings.h"
 #include "ScriptAPI/VexelEngine/VexelString.h"
 
@@ -16,17 +17,22 @@ constexpr float kRadiansToDegrees = 57.29578f;
 
 Quaternion Quaternion::Inverse(Quaternion rotation)
 {
-    return LayoutCast<Quaternion>(Quaternion_CUSTOM_INTERNAL_CALL_Inverse(LayoutCast<Quaternionf>(rotation)));
+    return LayoutCast<Quaternion>(VX_ICALL("VexelEngine.Quaternion::INTERNAL_CALL_Inverse(VexelEngine.Quaternion&)",
+                                           decltype(&Quaternion_CUSTOM_INTERNAL_CALL_Inverse))(LayoutCast<Quaternionf>(rotation)));
 }
 
 Vector3 Quaternion::Internal_ToEulerRad(Quaternion rotation)
 {
-    return LayoutCast<Vector3>(Quaternion_CUSTOM_INTERNAL_CALL_Internal_ToEulerRad(LayoutCast<Quaternionf>(rotation)));
+    return LayoutCast<Vector3>(VX_ICALL("VexelEngine.Quaternion::INTERNAL_CALL_Internal_ToEulerRad(VexelEngine.Quaternion&)",
+                                        decltype(&Quaternion_CUSTOM_INTERNAL_CALL_Internal_ToEulerRad))(
+        LayoutCast<Quaternionf>(rotation)));
 }
 
 Quaternion Quaternion::Internal_FromEulerRad(Vector3 euler)
 {
-    return LayoutCast<Quaternion>(Quaternion_CUSTOM_INTERNAL_CALL_Internal_FromEulerRad(LayoutCast<Vector3f>(euler)));
+    return LayoutCast<Quaternion>(VX_ICALL("VexelEngine.Quaternion::INTERNAL_CALL_Internal_FromEulerRad(VexelEngine.Vector3&)",
+                                           decltype(&Quaternion_CUSTOM_INTERNAL_CALL_Internal_FromEulerRad))(
+        LayoutCast<Vector3f>(euler)));
 }
 
 Vector3 Quaternion::eulerAngles() const { return Internal_ToEulerRad(*this) * kRadiansToDegrees; }

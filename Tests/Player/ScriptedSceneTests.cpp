@@ -71,6 +71,10 @@ using PlayerScripts::kAssembly;
 
 const SceneScript kPacer = {"Pacer", "Pacer", "Tests", kAssembly};
 const SceneScript kClickable = {"Clickable", "Clickable", "Tests", kAssembly};
+// Names classes this program does not have.
+const SceneScript kGhost = {"Ghost", "Ghost", "Tests", kAssembly};
+const SceneScript kPhantom = {"Phantom", "Phantom", "", "Elsewhere.dll"};
+const char* const kMissingClasses = "The data names script classes that this program does not have";
 
 // The mouse procedure's view of a scene without cameras; counts how often
 // the procedure asked for the cameras.
@@ -155,6 +159,24 @@ TEST_F(ScriptedSceneTest, ThePlayerRunsStartOnceUpdateEveryFrameAndTheCoroutineS
                                         "coroutine done", "Update 4", "Update 5"}),
               PacerTrace(log));
     EXPECT_EQ(0, log.Count("The referenced script on this Behaviour is missing!"));
+    EXPECT_EQ(0, log.Count(kMissingClasses));
+}
+
+TEST_F(ScriptedSceneTest, StartUpListsTheScriptClassesTheDataNamesAndTheProgramLacks)
+{
+    WriteScriptedDataFolder({kPacer, kGhost, kPhantom});
+    ScopedLogCapture log;
+    ASSERT_EQ(0, RunPlayer(1));
+    ASSERT_EQ(1, log.Count(kMissingClasses));
+    for (const std::string& line : log.Lines())
+        if (line.find(kMissingClasses) != std::string::npos)
+        {
+            EXPECT_NE(std::string::npos, line.find("PlayerTests.dll:Tests.Ghost")) << line;
+            EXPECT_NE(std::string::npos, line.find("Elsewhere.dll:Phantom")) << line;
+            EXPECT_EQ(std::string::npos, line.find("Pacer")) << line;
+        }
+    // The scripts that are there still run.
+    EXPECT_EQ((std::vector<std::string>{"Start", "Update 1"}), PacerTrace(log));
 }
 
 TEST_F(ScriptedSceneTest, TheScriptComponentIsBoundToItsScriptAssetWhenTheSceneIsLoaded)

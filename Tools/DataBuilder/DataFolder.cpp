@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Tags.h"
 #include "Runtime/GameCode/CallDelayed.h"
 #include "Runtime/Graphics/Texture2D.h"
@@ -26,6 +27,7 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Tools/DataBuilder/FieldSample.h"
 #include "Tools/DataBuilder/SceneObjects.h"
 #include "Tools/DataBuilder/ShaderAssets.h"
 #include "Tools/DataBuilder/TextureSources.h"
@@ -65,6 +67,8 @@ void FreeObjects(const std::vector<Shader*>& shaders)
 }
 }
 
+std::vector<SceneScript> FirstSceneScripts() { return {FieldSampleScript()}; }
+
 const char* const kScriptAssemblyNames[2] = {"VexelEngine.dll", "Assembly-CSharp.dll"};
 const char* const kFirstSceneAssetsFile = "sharedassets0.assets";
 
@@ -77,11 +81,16 @@ namespace
 const char* const kMouseMessages[] = {"OnMouseDown", "OnMouseDrag",  "OnMouseUpAsButton", "OnMouseUp",
                                       "OnMouseOver", "OnMouseEnter", "OnMouseExit"};
 
-bool AnswersMouseMessages(const SceneScript& script)
+// The script's class as this tool registers it, or null.
+const vx::ScriptClass* RegisteredClass(const SceneScript& script)
 {
     const vx::ScriptImage* image = vx::ClassRegistry::FindImage(script.assemblyName);
-    const vx::ScriptClass* klass =
-        image != nullptr ? vx::ClassRegistry::FindClass(*image, script.nameSpace, script.className) : nullptr;
+    return image != nullptr ? vx::ClassRegistry::FindClass(*image, script.nameSpace, script.className) : nullptr;
+}
+
+bool AnswersMouseMessages(const SceneScript& script)
+{
+    const vx::ScriptClass* klass = RegisteredClass(script);
     if (klass == nullptr)
         return false;
     return std::any_of(std::begin(kMouseMessages), std::end(kMouseMessages),
@@ -107,18 +116,21 @@ std::vector<Object*> CreateScriptAssets(const std::vector<SceneScript>& scripts)
         MonoScript& asset = static_cast<MonoScript&>(ProduceDefault(MonoScript::kClassID));
         asset.SetName(script.className.c_str());
         asset.Init(std::string(), script.className, script.nameSpace, script.assemblyName, false);
+        // Bound only where a script manager can tell what the class is.
+        if (const vx::ScriptClass* klass = RegisteredClass(script); klass != nullptr && GetMonoManagerPtr() != nullptr)
+            asset.Rebuild(klass);
         assets.push_back(&asset);
     }
     return assets;
 }
 
-GameObject& CreateScriptHolder(const std::string& name, Object& script)
+MonoBehaviour& CreateScriptHolder(const std::string& name, Object& script)
 {
     GameObject& holder = CreateSceneNode(name, nullptr);
     MonoBehaviour& behaviour = static_cast<MonoBehaviour&>(ProduceDefault(MonoBehaviour::kClassID));
     holder.AddComponentInternal(&behaviour);
     behaviour.SetScript(PPtr<MonoScript>(static_cast<MonoScript*>(&script)));
-    return holder;
+    return behaviour;
 }
 
 const std::vector<int> kAllManagers = {PlayerSettings::kClassID,    InputManager::kClassID,
@@ -167,6 +179,7 @@ std::string WriteMainDataFile(const std::string& path, const std::vector<int>& m
     std::vector<Object*> managers;
     std::vector<Shader*> shaders;
     DataFileBuilder builder;
+    Object* const callersScriptManager = GetManagerPtrFromContext(ManagerContext::kMonoManager);
     const bool usesOnMouseEvents = std::any_of(scripts.begin(), scripts.end(), AnswersMouseMessages);
     for (int classID : managerClassIDs)
     {
@@ -188,7 +201,13 @@ std::string WriteMainDataFile(const std::string& path, const std::vector<int>& m
             buildSettings->usesOnMouseEvents = usesOnMouseEvents;
         }
         if (MonoManager* monoManager = dynamic_cast<MonoManager*>(&manager))
+        {
+            // The script manager of the scene being written: it opens the
+            // assemblies, so that the scripts' classes bind.
             monoManager->m_AssemblyNames = ScriptAssemblies(scripts);
+            monoManager->AwakeFromLoad(kDefaultAwakeFromLoad);
+            SetManagerPtrInContext(ManagerContext::kMonoManager, monoManager);
+        }
         managers.push_back(&manager);
         builder.AddObject(manager);
     }
@@ -202,14 +221,26 @@ std::string WriteMainDataFile(const std::string& path, const std::vector<int>& m
 
     std::vector<GameObject*> roots = {&CreateSceneNode("GameRoot", nullptr)};
     CreateSceneNode("MainCamera", &TransformOf(*roots[0]), {Vector3f(0, 1, -10)});
+    std::vector<MonoBehaviour*> behaviours;
     for (size_t i = 0; i < scripts.size(); ++i)
-        roots.push_back(&CreateScriptHolder(scripts[i].gameObjectName, *assets[i]));
+    {
+        behaviours.push_back(&CreateScriptHolder(scripts[i].gameObjectName, *assets[i]));
+        roots.push_back(behaviours.back()->GetGameObjectPtr());
+    }
+    // Once the whole scene exists, so that fields may refer to any of it.
+    for (size_t i = 0; i < scripts.size(); ++i)
+    {
+        vx::ScriptObject* instance = behaviours[i]->GetInstance().Get();
+        if (scripts[i].setFields != nullptr && instance != nullptr)
+            scripts[i].setFields(*instance, *roots[0]);
+    }
     for (GameObject* root : roots)
         AddHierarchy(builder, *root);
     const std::string error = builder.WriteFile(path);
     for (GameObject* root : roots)
         DestroyHierarchy(*root);
     FreeObjects(assets);
+    SetManagerPtrInContext(ManagerContext::kMonoManager, callersScriptManager);
     FreeObjects(managers);
     FreeObjects(shaders);
     return error;

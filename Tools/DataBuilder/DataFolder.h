@@ -7,6 +7,15 @@
 #include <string>
 #include <vector>
 
+namespace vx
+{
+class ScriptObject;
+}
+namespace Vexel
+{
+class GameObject;
+}
+
 // A script asset and the game object of the first scene that runs it: the
 // script class as the script runtime registers it (class name, namespace,
 // empty for the global one, and assembly file name with its ".dll").
@@ -16,6 +25,10 @@ struct SceneScript
     std::string className;
     std::string nameSpace;
     std::string assemblyName;
+    // Gives the script instance its field values before the scene is
+    // written; sceneRoot is the scene's "GameRoot". Without it the stored
+    // fields keep the class's defaults.
+    void (*setFields)(vx::ScriptObject& instance, Vexel::GameObject& sceneRoot) = nullptr;
 };
 
 struct DataFolderFile
@@ -41,6 +54,10 @@ extern const char* const kScriptAssemblyNames[2];
 // asset of scripts[i] there.
 extern const char* const kFirstSceneAssetsFile;
 int ScriptAssetFileID(size_t index);
+
+// The scripts of the data folder's first scene: the behaviour that holds
+// a value in every kind of stored script field.
+std::vector<SceneScript> FirstSceneScripts();
 
 // The global managers of the given classes (one each, default settings)
 // and the first scene. The player requires some of them; a folder written

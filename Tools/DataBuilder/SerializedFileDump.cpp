@@ -9,9 +9,11 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/NamedObject.h"
+#include "Runtime/Scripting/MonoBehaviour.h"
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Utilities/GUID.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Tools/DataBuilder/BehaviourFieldDump.h"
 #include "Tools/DataBuilder/SerializedFileFormat.h"
 
 namespace
@@ -127,6 +129,7 @@ bool DumpSerializedFile(const std::string& path, std::ostream& out, std::string&
         text += Line("  %zu  path \"%s\"  guid %s  type %d", i + 1, external.path.c_str(),
                      GUIDToString(external.guid).c_str(), external.type);
     }
+    BehaviourFieldDumper behaviours(path, metadata, bytes, header.dataOffset);
     text += Line("objects (%zu)", metadata.objects.size());
     text += Line("  %-8s %-6s %-24s %-10s %-8s %s", "file id", "class", "class name", "offset", "size", "name");
     // Every object the engine can make is read, so damaged object data is
@@ -151,6 +154,8 @@ bool DumpSerializedFile(const std::string& path, std::ostream& out, std::string&
         text += Line("  %-8d %-6d %-24s %-10lld %-8d %s", entry.fileID, entry.classID,
                      className.empty() ? "?" : className.c_str(),
                      static_cast<long long>(header.dataOffset) + entry.dataStart, entry.dataSize, name.c_str());
+        if (entry.destroyed == 0 && entry.classID == MonoBehaviour::kClassID)
+            text += behaviours.Describe(entry);
     }
     out << text;
     if (!corrupt.empty())

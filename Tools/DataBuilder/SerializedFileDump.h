@@ -1,7 +1,8 @@
 // What vexel-dump prints about a serialized file: its header, metadata,
 // external references and object table, with the class name of every
 // object and the name of named objects and game objects, which are read
-// through the player's own reader.
+// through the player's own reader, and below each script behaviour its
+// stored fields by name (BehaviourFieldDump.h).
 #pragma once
 
 #include <ostream>

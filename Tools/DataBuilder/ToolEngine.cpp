@@ -4,6 +4,8 @@
 #include "Runtime/BaseClasses/DestroyAllObjects.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Scripting/InternalCallRegistry.h"
+#include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Runtime/Utilities/InitializeAndCleanup.h"
 
 ScopedToolEngine::ScopedToolEngine()
@@ -15,11 +17,16 @@ ScopedToolEngine::ScopedToolEngine()
     Vexel::GameObject::InitializeMessageIdentifiers();
     Object::CallInitializeClass();
     Vexel::GameObject::InitializeMessageHandlers();
+    // Behaviours are written with their script fields, which refer to
+    // engine objects through their wrappers and may call native functions.
+    Scripting::InstallScriptingWrapperHooks();
+    RegisterAllInternalCalls();
 }
 
 ScopedToolEngine::~ScopedToolEngine()
 {
     DestroyAllObjects();
+    Scripting::UninstallScriptingWrapperHooks();
     Object::CleanupAllClasses();
     RuntimeCleanup();
 }

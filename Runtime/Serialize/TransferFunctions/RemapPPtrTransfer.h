@@ -27,6 +27,8 @@ public:
     bool IsWriting() const { return false; }
 
     void SetGenerateIDFunctor(GenerateIDFunctor* functor) { m_GenerateIDFunctor = functor; }
+    // Whether the functor's answers are stored back into the pointers.
+    bool IsWritingBack() const { return m_ReadPPtrs; }
     GenerateIDFunctor* GetGenerateIDFunctor() const { return m_GenerateIDFunctor; }
 
     void PushMetaFlag(TransferMetaFlags flags);

@@ -79,6 +79,35 @@ VX_REGISTER_CLASS(Tagged, "Tests", "ScriptingTests.dll")
     VX_METHOD(Update);
 }
 
+// Inherits Tagged's Update and registers nothing of its own.
+class LateTagged : public Tagged
+{
+    VX_SCRIPT_CLASS(LateTagged, Tagged)
+};
+VX_REGISTER_CLASS(LateTagged, "Tests", "ScriptingTests.dll") {}
+
+// Destroys its own game object in Update, then goes on using itself, as
+// scripts do after DestroyImmediate(gameObject): it must still be there.
+class SelfVanisher : public ScriptManagerTest::ScriptMonoBehaviour
+{
+    VX_SCRIPT_CLASS(SelfVanisher, ScriptManagerTest::ScriptMonoBehaviour)
+    SelfVanisher() { ++live; }
+    ~SelfVanisher() override { --live; }
+    void Update()
+    {
+        if (gVanishing == nullptr)
+            return Note("here");
+        Vexel::DestroyObjectHighLevel(gVanishing, false);
+        Note(live == 1 ? "still here" : "freed under its own Update");
+    }
+    static inline ::Object* gVanishing = nullptr;
+    static inline int live = 0;
+};
+VX_REGISTER_CLASS(SelfVanisher, "Tests", "ScriptingTests.dll")
+{
+    VX_METHOD(Update);
+}
+
 // Notes itself, then does to the scene what its test asks, from inside the
 // update pass.
 std::function<void()> gDuringUpdate;
@@ -358,6 +387,48 @@ TEST_F(ScriptComponentSceneTest, ABehaviourSwitchedOffOrDestroyedByAnEarlierUpda
         for (int gameObjectID : gameObjectIDs)
             Vexel::DestroyObjectHighLevel(Object::IDToPointerNoThreadCheck(gameObjectID));
     }
+}
+
+TEST_F(ScriptComponentSceneTest, AnUpdateThatDestroysItsOwnGameObjectKeepsItsInstanceUntilThePassEnds)
+{
+    MonoBehaviour& vanisher = AddScript(&SelfVanisher::StaticScriptClass());
+    MonoBehaviour& after = AddScript(&Tagged::StaticScriptClass());
+    static_cast<Tagged*>(after.GetInstance().Get())->tag = "after";
+    const int instanceID = vanisher.GetInstanceID();
+    // The first pass starts them; the second is the usual one.
+    Frame();
+    EXPECT_EQ("S| F| here after U| L| E|", TakeTrace());
+    SelfVanisher::gVanishing = vanisher.GetGameObjectPtr();
+    Frame();
+    SelfVanisher::gVanishing = nullptr;
+    EXPECT_EQ("S| F| still here after U| L| E|", TakeTrace());
+    EXPECT_FALSE(Alive(instanceID));
+    EXPECT_EQ(0, SelfVanisher::live);
+    Frame();
+    EXPECT_EQ("S| F| after U| L| E|", TakeTrace());
+}
+
+TEST_F(ScriptComponentSceneTest, AnUpdateComesFromTheClassBoundWhenTheComponentLastJoinedItsLists)
+{
+    // Update inherited from a base class that registers it.
+    MonoBehaviour& behaviour = AddScript(&LateTagged::StaticScriptClass());
+    static_cast<Tagged*>(behaviour.GetInstance().Get())->tag = "inherited";
+    Frame();
+    EXPECT_EQ("S| F| inherited U| L| E|", TakeTrace());
+
+    // Another class bound while the component is enabled: the next pass
+    // calls the new instance's Update.
+    behaviour.SetClass(&Tagged::StaticScriptClass());
+    static_cast<Tagged*>(behaviour.GetInstance().Get())->tag = "rebound";
+    Frame();
+    EXPECT_EQ("S| F| rebound U| L| E|", TakeTrace());
+
+    // Disabled and enabled again: bound anew.
+    behaviour.SetClass(&Saboteur::StaticScriptClass());
+    behaviour.SetEnabled(false);
+    behaviour.SetEnabled(true);
+    Frame();
+    EXPECT_EQ("S| F| saboteur U| L| E|", TakeTrace());
 }
 
 TEST_F(ScriptComponentSceneTest, AScriptComponentIsNamedByItsScriptClassInMessages)

@@ -63,24 +63,14 @@ TEST_F(ScriptManagerTest, ClassLookupSearchesTheCoreLibraryThenTheLoadedAssembli
 }
 
 // Lookups by name answer with the first class of that name in an image, so
-// a second registration of a name silently hides one of the two classes
-// (which one depends on the order of static initialisation). The one engine
-// class this program replaces on purpose, the stack-trace utility (its
-// stand-in can be switched to throwing), must be the one its name finds.
+// a second registration of a name would silently hide one of the two
+// classes (which one depends on the order of static initialisation).
 TEST_F(ScriptManagerTest, EveryRegisteredClassIsTheOneItsNameFinds)
 {
-    const vx::ScriptClass& standIn = ScriptingTest::StackTraceUtility::StaticScriptClass();
     for (const vx::ScriptImage* image : vx::ClassRegistry::GetImages())
-    {
         for (const vx::ScriptClass* klass : image->classes)
-        {
-            const vx::ScriptClass* found = vx::ClassRegistry::FindClass(*image, klass->nameSpace, klass->name);
-            const bool replaced = image == standIn.image && klass->nameSpace == standIn.nameSpace &&
-                                  klass->name == standIn.name;
-            EXPECT_EQ(replaced ? &standIn : klass, found)
+            EXPECT_EQ(klass, vx::ClassRegistry::FindClass(*image, klass->nameSpace, klass->name))
                 << image->name << ": " << klass->nameSpace << "." << klass->name << " is registered twice";
-        }
-    }
 }
 
 TEST_F(ScriptManagerTest, BuiltinClassesComeFromTheEngineAssemblyOnly)
@@ -275,9 +265,7 @@ TEST_F(ScriptManagerTest, TheLogPreprocessorAddsScriptStackTracesWhileTheManager
     entries.clear();
     shout->invoke(*shout, nullptr, vx::InvokeArguments());
     ASSERT_EQ(1u, entries.size());
-    // The test utility marks what went through PostprocessStacktrace.
-    EXPECT_EQ(0u, entries[0].stackTrace.find("post:")) << entries[0].stackTrace;
-    EXPECT_NE(std::string::npos, entries[0].stackTrace.find("Shout")) << entries[0].stackTrace;
+    EXPECT_NE(std::string::npos, entries[0].stackTrace.find("Shouter:Shout()")) << entries[0].stackTrace;
 
     DestroySingleObject(manager);
     entries.clear();

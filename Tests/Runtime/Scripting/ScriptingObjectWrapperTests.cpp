@@ -55,7 +55,8 @@ TEST_F(ScriptingObjectWrapperTest, StartUpInstallsTheWrapperHooks)
     Scripting::UninstallScriptingWrapperHooks();
     ASSERT_EQ(nullptr, GetScriptingWrapperHook());
     ASSERT_EQ(nullptr, GetGarbageCollectorScriptingHook());
-    InitializeScriptingBackend();
+    // No two classes of this program share a name.
+    EXPECT_TRUE(InitializeScriptingBackend());
     EXPECT_NE(nullptr, GetScriptingWrapperHook());
     // The unused-asset collection gets the script heap walk too.
     EXPECT_NE(nullptr, GetGarbageCollectorScriptingHook());

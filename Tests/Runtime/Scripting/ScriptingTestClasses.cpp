@@ -23,7 +23,7 @@ VX_REGISTER_CLASS(Pony, "Tests", "ScriptingTests.dll")
     VX_METHOD(IsFast);
 }
 
-VX_REGISTER_CLASS(StackTraceUtility, "VexelEngine", vx::kEngineAssemblyName)
+VX_REGISTER_CLASS(StackTraceUtility, "Tests", "ScriptingTests.dll")
 {
     VX_METHOD(SetProjectFolder);
     VX_METHOD(ExtractStackTrace);

@@ -54,8 +54,8 @@ class Pony final : public Horse
     bool IsFast(float) { return false; }
 };
 
-// The engine's stack-trace utility as far as the backend needs it; its
-// behaviour can be switched to throwing.
+// A stand-in for the engine's stack-trace utility as far as the backend
+// needs it, installed by hand; its behaviour can be switched to throwing.
 class StackTraceUtility : public vx::ScriptObject
 {
     VX_SCRIPT_CLASS(StackTraceUtility, vx::ScriptObject)

@@ -54,7 +54,26 @@ TEST_F(ObjectApiTest, EngineNullEqualityAndTruthTest)
     {
         EXPECT_EQ(c.equal, VE::Object::op_Equality(c.a, c.b)) << (&c - cases);
         EXPECT_EQ(!c.equal, VE::Object::op_Inequality(c.a, c.b)) << (&c - cases);
+        // Game code compares the references themselves, with the same answers.
+        EXPECT_EQ(c.equal, c.a == c.b) << (&c - cases);
+        EXPECT_EQ(!c.equal, c.a != c.b) << (&c - cases);
+        EXPECT_EQ(VE::Object::op_Implicit(c.a), static_cast<bool>(c.a)) << (&c - cases);
+        EXPECT_EQ(!VE::Object::op_Implicit(c.a), c.a == nullptr) << (&c - cases);
+        EXPECT_EQ(!VE::Object::op_Implicit(c.a), nullptr == c.a) << (&c - cases);
     }
+    // Derived classes and mixed classes of engine objects compare the same way.
+    const vx::Ref<VE::GameObject> doomedGameObject = vx::RefCast<VE::GameObject>(doomed);
+    EXPECT_TRUE(doomedGameObject == nullptr);
+    EXPECT_FALSE(doomedGameObject);
+    EXPECT_TRUE(doomedGameObject == doomedToo);
+    EXPECT_TRUE(vx::RefCast<VE::GameObject>(live) == liveAgain);
+    // A reference that is not typed as an engine object tests what it holds,
+    // as script code's plain object references do.
+    const vx::Ref<vx::ScriptObject> plain = doomed;
+    EXPECT_TRUE(plain);
+    EXPECT_FALSE(plain == nullptr);
+    EXPECT_FALSE(plain == vx::Ref<vx::ScriptObject>(doomedToo));
+    EXPECT_FALSE(doomed.IsNull());
     EXPECT_TRUE(VE::Object::op_Implicit(live));
     EXPECT_FALSE(VE::Object::op_Implicit(doomed));
     EXPECT_FALSE(VE::Object::op_Implicit(never));

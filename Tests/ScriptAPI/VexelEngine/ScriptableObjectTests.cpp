@@ -55,7 +55,8 @@ protected:
 TEST_F(ScriptableObjectTest, CreateInstanceByTypeBindsANewInstanceOfThatClass)
 {
     vx::Ref<ScriptableObject> made = ScriptableObject::CreateInstance(vx::TypeObjectFor(GameSettings::StaticScriptClass()));
-    ASSERT_TRUE(made);
+    // A fake binding: an instance, though bound to no engine object.
+    ASSERT_FALSE(made.IsNull());
     EXPECT_EQ(&GameSettings::StaticScriptClass(), &made->GetScriptClass());
     EXPECT_EQ(-101, made->GetInstanceID());
     EXPECT_FALSE(ScriptableObject::CreateInstance(vx::Ref<vx::SystemType>()));
@@ -83,7 +84,8 @@ TEST_F(ScriptableObjectTest, TheConstructorBindsOnlyInstancesThatCreateInstanceD
     ScopedLogCapture log;
     vx::Ref<GameSettings> made = vx::RefCast<GameSettings>(
         ScriptableObject::CreateInstance(vx::TypeObjectFor(GameSettings::StaticScriptClass())));
-    ASSERT_TRUE(made);
+    // A fake binding: an instance, though bound to no engine object.
+    ASSERT_FALSE(made.IsNull());
     made->Init();  // the constructor of an instance CreateInstance made
     EXPECT_TRUE(log.lines.empty());
     EXPECT_EQ(std::vector<std::string>{"GameSettings new"}, gBindings);

@@ -4,11 +4,14 @@
 
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <sstream>
 
 #include "Runtime/Utilities/Version.h"
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Tools/DataBuilder/DataBuilderTestSupport.h"
+#include "Runtime/Serialize/TransferFunctions/TypeTree.h"
+#include "Tools/DataBuilder/BehaviourFieldDump.h"
 #include "Tools/DataBuilder/SerializedFileDump.h"
 #include "Tools/DataBuilder/SerializedFileFormat.h"
 
@@ -236,4 +239,71 @@ TEST_F(SerializedFileDumpTest, AnErrorTextLeftFromBeforeDoesNotRefuseAGoodFile)
     error = "left over";
     EXPECT_TRUE(DumpSerializedFile(WriteBytes(good), out, error)) << error;
     EXPECT_NE(std::string::npos, out.str().find("objects (3)"));
+}
+
+// The dump reads a behaviour's fields with its class's type tree: every
+// field by name, exactly to the object's last byte, and never past it when
+// the bytes do not fit the tree.
+TEST_F(SerializedFileDumpTest, FieldsAreReadByTheTypeTreeWithinTheObjectsBytes)
+{
+    LinkedTestAsset& asset = NewAsset("Saddle", -7);
+    DataFileBuilder builder;
+    builder.AddObject(asset);
+    Bytes file;
+    std::string error;
+    ASSERT_TRUE(builder.Build(file, error)) << error;
+    SerializedFileHeader header;
+    SerializedFileMetadata metadata;
+    ASSERT_TRUE(DecodeSerializedFile(file.data(), file.size(), header, metadata, error)) << error;
+    ASSERT_EQ(1u, metadata.objects.size());
+    const auto start = file.begin() + header.dataOffset + metadata.objects[0].dataStart;
+    const Bytes object(start, start + metadata.objects[0].dataSize);
+    TypeTree tree;
+    GenerateTypeTree(asset, &tree);
+
+    std::string lines;
+    ASSERT_TRUE(DescribeBytesByTypeTree(tree, object.data(), object.size(), lines, error)) << error;
+    EXPECT_EQ("    m_Name = \"Saddle\"\n"
+              "    m_Value = -7\n"
+              "    m_Link = PPtr<LinkedTestAsset> (file 0, id 0)\n",
+              lines);
+
+    struct Case
+    {
+        const char* title;
+        std::function<void(Bytes&)> damage;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"name length past the end",
+         [](Bytes& bytes) {
+             const int32_t length = 0x7FFFFFFF;
+             memcpy(bytes.data(), &length, 4);
+         },
+         "'m_Name' stores 2147483647 elements, more than its data can hold"},
+        {"negative name length",
+         [](Bytes& bytes) {
+             const int32_t length = -3;
+             memcpy(bytes.data(), &length, 4);
+         },
+         "'m_Name' stores -3 elements, more than its data can hold"},
+        {"cut inside the reference", [](Bytes& bytes) { bytes.resize(bytes.size() - 2); },
+         "the data ends inside 'm_Link'"},
+        {"bytes after the last field", [](Bytes& bytes) { bytes.resize(bytes.size() + 4); },
+         "the fields take 24 of the object's 28 bytes"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.title);
+        Bytes damaged = object;
+        c.damage(damaged);
+        // Exactly the damaged bytes on the heap: a read past them is seen.
+        std::unique_ptr<uint8_t[]> exact(new uint8_t[damaged.size()]);
+        memcpy(exact.get(), damaged.data(), damaged.size());
+        std::string described;
+        std::string reason;
+        EXPECT_FALSE(DescribeBytesByTypeTree(tree, exact.get(), damaged.size(), described, reason));
+        EXPECT_EQ(c.expected, reason);
+        EXPECT_EQ("", described);
+    }
 }

@@ -14,7 +14,7 @@ int main(int argc, char** argv)
         return 2;
     }
     ScopedToolEngine engine;
-    const std::string error = WriteDataFolder(argv[2]);
+    const std::string error = WriteDataFolder(argv[2], FirstSceneScripts());
     if (!error.empty())
     {
         fprintf(stderr, "vexel-databuilder: %s\n", error.c_str());
