@@ -24,6 +24,9 @@
 #include "Runtime/Misc/PreloadLevelOperation.h"
 #include "Runtime/Misc/GraphicsSettings.h"
 #include "Runtime/Scripting/MonoBehaviour.h"
+#include "Runtime/Filters/Deformation/SkinnedMeshRenderer.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Filters/Mesh/MeshRenderer.h"
 
 // The table pastes class names into function names.
 typedef Vexel::GameObject GameObject;
@@ -52,6 +55,11 @@ typedef Vexel::Component Component;
     X(TextAsset, nullptr, nullptr, nullptr) \
     X(PreloadData, nullptr, nullptr, nullptr) \
     X(GraphicsSettings, nullptr, nullptr, nullptr) \
+    X(Mesh, nullptr, nullptr, nullptr) \
+    X(Renderer, &Renderer::InitializeClass, &Renderer::PostInitializeClass, &Renderer::CleanupClass) \
+    X(MeshFilter, &MeshFilter::InitializeClass, nullptr, nullptr) \
+    X(MeshRenderer, &MeshRenderer::InitializeClass, nullptr, nullptr) \
+    X(SkinnedMeshRenderer, &SkinnedMeshRenderer::InitializeClass, nullptr, &SkinnedMeshRenderer::CleanupClass) \
     X(MonoBehaviour, &MonoBehaviour::InitializeClass, nullptr, &MonoBehaviour::CleanupClass)
 
 #define VX_REGISTER_CLASS_FUNCTION(Class, initialize, postInitialize, cleanup)                             \

@@ -9,6 +9,7 @@
 #include <functional>
 #include <vector>
 
+#include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Scripting/MonoBehaviour.h"
 #include "Runtime/Scripting/MonoScript.h"
 #include "Runtime/Serialize/SerializedFile.h"
@@ -362,18 +363,31 @@ TEST_F(DataFileBuilderTest, SampleFolderHoldsAReadableScene)
     EXPECT_EQ(0, log.Count("Mismatched serialization"));
 }
 
-TEST_F(DataFileBuilderTest, BuiltinResourcesFileHoldsTheScriptEntriesAtTheirFixedIds)
+TEST_F(DataFileBuilderTest, BuiltinResourcesFileHoldsTheMeshAndScriptEntriesAtTheirFixedIds)
 {
-    // Of the built-in table only the script assets have an engine class the
-    // tools can write: the default skin is a script object, whose stored
-    // layout belongs to its script class.
+    // Of the built-in table the tools write the meshes and the script
+    // assets: the default skin is a script object, whose stored layout
+    // belongs to its script class.
     struct Entry
     {
         int fileID;
         int classID;
         const char* name;
     };
-    const Entry kExpected[] = {{11998, MonoScript::kClassID, "DeveloperConsole"},
+    const Entry kExpected[] = {{10200, Mesh::kClassID, "Sphere.fbx"},
+                               {10202, Mesh::kClassID, "Cube.fbx"},
+                               {10203, Mesh::kClassID, "Cylinder.fbx"},
+                               {10204, Mesh::kClassID, "Plane.fbx"},
+                               {10205, Mesh::kClassID, "Capsule.fbx"},
+                               {10206, Mesh::kClassID, "New-Cylinder.fbx"},
+                               {10207, Mesh::kClassID, "New-Sphere.fbx"},
+                               {10208, Mesh::kClassID, "New-Capsule.fbx"},
+                               {10209, Mesh::kClassID, "New-Plane.fbx"},
+                               {10210, Mesh::kClassID, "Quad.fbx"},
+                               {10211, Mesh::kClassID, "icosphere.fbx"},
+                               {10212, Mesh::kClassID, "icosahedron.fbx"},
+                               {10213, Mesh::kClassID, "pyramid.fbx"},
+                               {11998, MonoScript::kClassID, "DeveloperConsole"},
                                {11999, MonoScript::kClassID, "UserAuthorizationDialog"},
                                {12000, MonoScript::kClassID, "Terrain"},
                                {12001, MonoScript::kClassID, "GUISkin"}};
