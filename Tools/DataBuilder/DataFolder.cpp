@@ -7,6 +7,7 @@
 
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/Tags.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/GameCode/CallDelayed.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
@@ -20,6 +21,7 @@
 #include "Platform/ScriptRuntime/ScriptClass.h"
 #include "Runtime/Scripting/MonoBehaviour.h"
 #include "Runtime/Scripting/ScriptingManager.h"
+#include "Tools/DataBuilder/MeshSources.h"
 #include "Tools/DataBuilder/SceneObjects.h"
 
 using Vexel::GameObject;
@@ -233,6 +235,9 @@ std::string WriteBuiltinResourcesFile(const std::string& path)
         // script class's, which the tools do not have: it is left out.
         if (object.GetNeedsPerObjectTypeTree())
             continue;
+        if (Mesh* mesh = dynamic_cast<Mesh*>(&object))
+            if (!MakeBuiltinResourceMesh(resource.name, *mesh))
+                continue;
         object.SetName(resource.name);
         builder.AddObject(object, resource.fileID);
     }
