@@ -11,6 +11,7 @@
 #include "Runtime/Filters/Deformation/SkinnedMeshRenderer.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Renderer.h"
+#include "Runtime/Shaders/MaterialPropertyBlock.h"
 
 using namespace VexelEngine::Animation;
 
@@ -39,6 +40,63 @@ bool ParseIndexAfter(const std::string& text, size_t start, long& out)
 Renderer* RendererOf(const BoundCurve& bound)
 {
     return static_cast<Renderer*>(bound.targetObject);
+}
+
+// The low 28 bits of the id of a name that was never interned.
+constexpr int kUnknownPropertyID = 0x0FFFFFFF;
+
+// A bound material property: kind, component and property id.
+struct PropertyKey
+{
+    uint32_t kind;
+    int component;
+    Facetry::FastPropertyName name;
+};
+
+PropertyKey KeyOf(const BoundCurve& bound)
+{
+    PropertyKey key;
+    key.kind = bound.boundValue >> 30;
+    key.component = static_cast<int>((bound.boundValue >> 28) & 3u);
+    key.name.index = static_cast<int>(bound.boundValue & 0x0FFFFFFFu);
+    return key;
+}
+
+// Writes one float of a property into the block: the component of a
+// four-float value (the other components as they were, else 0), or a
+// single float. The block is append-only, so it is rebuilt with the
+// record replaced in place (or appended when new), keeping the order the
+// hash sees.
+void ReplaceProperty(MaterialPropertyBlock& block, const PropertyKey& key, float value)
+{
+    const int cols = key.kind == kMaterialPropertyFloat ? 1 : 4;
+    MaterialPropertyBlock rebuilt;
+    bool replaced = false;
+    const dynamic_array<float>& buffer = block.GetBufferBegin();
+    for (const MaterialPropertyBlock::Property& property : block.GetPropertiesBegin())
+    {
+        Facetry::FastPropertyName name;
+        name.index = property.nameIndex;
+        const float* data = buffer.data() + property.offset;
+        if (!replaced && property.nameIndex == key.name.index && property.rows == 1 && property.cols == cols &&
+            property.arraySize == 1)
+        {
+            float values[4] = {data[0], cols == 4 ? data[1] : 0.0f, cols == 4 ? data[2] : 0.0f,
+                               cols == 4 ? data[3] : 0.0f};
+            values[cols == 4 ? key.component : 0] = value;
+            rebuilt.AddProperty(name, values, 1, cols, 1);
+            replaced = true;
+            continue;
+        }
+        rebuilt.AddProperty(name, data, property.rows, property.cols, static_cast<int>(property.arraySize));
+    }
+    if (!replaced)
+    {
+        float values[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        values[cols == 4 ? key.component : 0] = value;
+        rebuilt.AddProperty(key.name, values, 1, cols, 1);
+    }
+    block = rebuilt;
 }
 
 class RendererAnimationBinding : public IAnimationBinding
@@ -120,6 +178,39 @@ public:
         name.InitBy28BitHash(binding.attribute & 0x0FFFFFFF);
         outBound.boundValue = (static_cast<uint32_t>(name.index) & 0x0FFFFFFF) | (binding.attribute & 0xF0000000);
         return kBindFloatValue;
+    }
+    // The renderer's own block answers first. The materials' own values
+    // come next, once materials are part of this engine; until then an
+    // unanimated property reads 0.
+    float GetFloatValue(const BoundCurve& bound) const override
+    {
+        const Renderer* renderer = RendererOf(bound);
+        const PropertyKey key = KeyOf(bound);
+        if (const MaterialPropertyBlock* block = renderer->GetCustomProperties())
+        {
+            if (key.kind == kMaterialPropertyFloat)
+            {
+                if (const float* value = block->Find(key.name, 1, 1, 1))
+                    return *value;
+            }
+            else if (key.kind <= kMaterialPropertyColor)
+            {
+                if (const float* value = block->Find(key.name, 1, 4, 1))
+                    return value[key.component];
+            }
+        }
+        return 0.0f;
+    }
+    void SetFloatValue(const BoundCurve& bound, float value) const override
+    {
+        Renderer* renderer = RendererOf(bound);
+        const PropertyKey key = KeyOf(bound);
+        // A name no shader knows has no property id: it is not written,
+        // lest all such names share one record.
+        if (key.kind > kMaterialPropertyFloat || key.name.index == kUnknownPropertyID)
+            return;
+        ReplaceProperty(renderer->GetPropertyBlockRememberToUpdateHash(), key, value);
+        renderer->ComputeCustomPropertiesHash();
     }
 };
 

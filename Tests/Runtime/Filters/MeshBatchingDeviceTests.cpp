@@ -11,10 +11,9 @@
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/GfxDevice/BatchInstanceData.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
-#include "Runtime/Misc/ComponentRequirement.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Tests/Runtime/Filters/MeshTestSupport.h"
-#include "Tests/Support/GLES/GLESDeviceFixture.h"
+#include "Tests/Runtime/Filters/DeviceObjectModel.h"
 
 namespace
 {
@@ -22,26 +21,14 @@ using Vexel::GameObject;
 
 constexpr uint32_t kPositionColor = (1u << kShaderChannelVertex) | (1u << kShaderChannelColor);
 
-class BatchingDeviceTest : public InFrame<GLES3DeviceTest>
+class BatchingDeviceTest : public ObjectModelOnDevice<InFrame<GLES3DeviceTest>>
 {
 protected:
     void SetUp() override
     {
-        InFrame<GLES3DeviceTest>::SetUp();
-        StartObjectModel(persistentManager, scripting, nullptr);
-        GameObject::InitializeMessageIdentifiers();
-        Object::CallInitializeClass();
-        GameObject::InitializeMessageHandlers();
-        ComponentRequirements::StaticInitialize();
-        InitComponentRequirements();
+        ObjectModelOnDevice<InFrame<GLES3DeviceTest>>::SetUp();
         channels.Bind(kShaderChannelVertex, kVertexCompVertex);
         channels.Bind(kShaderChannelColor, kVertexCompColor);
-    }
-    void TearDown() override
-    {
-        StopObjectModel();
-        ComponentRequirements::StaticDestroy();
-        InFrame<GLES3DeviceTest>::TearDown();
     }
 
     // quads squares of 0.1 x 0.1 side by side along x from 0, one sub-mesh
@@ -111,8 +98,6 @@ protected:
     // The pixel at the centre of the 0.1 square at (x, y).
     PixelRGBA At(float x, float y) { return ReadBackBuffer(int((x + 0.05f) * kBackBufferSize), int((y + 0.05f) * kBackBufferSize)); }
 
-    FakePersistentManager persistentManager;
-    FakeScriptingWrappers scripting;
     ChannelAssigns channels;
 };
 

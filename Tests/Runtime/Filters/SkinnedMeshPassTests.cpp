@@ -12,36 +12,18 @@
 #include "Runtime/GfxDevice/opengles/GLESDispatch.h"
 #include "Runtime/GfxDevice/opengles30/DataBuffersGLES30.h"
 #include "Runtime/GfxDevice/opengles30/VBOGLES30.h"
-#include "Runtime/Misc/ComponentRequirement.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Tests/Runtime/Filters/MeshTestSupport.h"
-#include "Tests/Support/GLES/GLESDeviceFixture.h"
+#include "Tests/Runtime/Filters/DeviceObjectModel.h"
 #include "Tests/Support/LogCapture.h"
 
 namespace
 {
 using Vexel::GameObject;
 
-class SkinnedPassTest : public GLES3DeviceTest
+class SkinnedPassTest : public ObjectModelOnDevice<GLES3DeviceTest>
 {
 protected:
-    void SetUp() override
-    {
-        GLES3DeviceTest::SetUp();
-        StartObjectModel(persistentManager, scripting, nullptr);
-        GameObject::InitializeMessageIdentifiers();
-        Object::CallInitializeClass();
-        GameObject::InitializeMessageHandlers();
-        ComponentRequirements::StaticInitialize();
-        InitComponentRequirements();
-    }
-    void TearDown() override
-    {
-        StopObjectModel();
-        ComponentRequirements::StaticDestroy();
-        GLES3DeviceTest::TearDown();
-    }
-
     // A skinned quad whose four bones sit at (10 b, 0, 0).
     SkinnedMeshRenderer& MakeSkinned(Mesh* mesh)
     {
@@ -95,8 +77,6 @@ protected:
         return out;
     }
 
-    FakePersistentManager persistentManager;
-    FakeScriptingWrappers scripting;
 };
 
 TEST_F(SkinnedPassTest, VisibleRendererIsSkinnedIntoItsOwnBuffer)
