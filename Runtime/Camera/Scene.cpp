@@ -141,7 +141,7 @@ void Scene::RecalculateDirtyBounds()
         if (handle >= GetRendererCount())
             continue;
         SceneNode& node = m_RendererNodes[handle];
-        if (!node.boundsDirty)
+        if (!node.boundsDirty || node.removalPending)
             continue;
         if (node.renderer != nullptr)
             m_BoundingBoxes[handle] = node.renderer->GetWorldAABB();
@@ -192,7 +192,9 @@ void Scene::NotifyVisible(const CullingOutput& output)
     SetPreventAddRemoveRenderer(true);
     for (int i = 0; i < GetRendererCount(); ++i)
     {
-        if (m_VisibilityBits[i] != kVisibleThisFrame)
+        // A node waiting for removal may name a renderer already gone (a
+        // callback above may have destroyed it).
+        if (m_VisibilityBits[i] != kVisibleThisFrame || m_RendererNodes[i].removalPending)
             continue;
         if (BaseRenderer* renderer = m_RendererNodes[i].renderer)
             renderer->RendererBecameVisible();
@@ -208,7 +210,7 @@ void Scene::NotifyInvisible()
     // across the call and the count is read again every step.
     for (int i = 0; i < GetRendererCount(); ++i)
     {
-        if (m_VisibilityBits[i] == kVisibleLastFrame)
+        if (m_VisibilityBits[i] == kVisibleLastFrame && !m_RendererNodes[i].removalPending)
             if (BaseRenderer* renderer = m_RendererNodes[i].renderer)
                 renderer->RendererBecameInvisible();
         if (i < GetRendererCount())

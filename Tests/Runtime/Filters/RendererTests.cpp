@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Camera/CullingOutput.h"
 #include "Runtime/Shaders/MaterialPropertyBlock.h"
 #include "Tests/Runtime/Filters/RendererTestSupport.h"
 
@@ -160,6 +161,39 @@ TEST_F(RendererTest, SwapRemovalTellsTheMovedRendererItsHandle)
     EXPECT_EQ(2, Vexel::GetScene().GetRendererCount());
     EXPECT_EQ(0, last->GetSceneHandle());
     EXPECT_EQ(last, Vexel::GetScene().GetRendererNode(0).renderer);
+}
+
+TEST_F(RendererTest, RenderersDestroyedWhileTheSceneIsLockedAreNeverCalledAgain)
+{
+    Mesh* mesh = MakeSubMeshMesh(3, {{0, 1, 2}});
+    GameObject& a = MakeMeshObject("a", mesh);
+    GameObject& b = MakeMeshObject("b", mesh);
+    Renderer::UpdateAllRenderersInternal();
+    Vexel::Scene& scene = Vexel::GetScene();
+    ASSERT_EQ(2, scene.GetRendererCount());
+    const int handleOfB = RendererOf(b).GetSceneHandle();
+
+    // As a culling callback would: b goes while cameras render. Its node
+    // stays, marked, until the camera is done.
+    scene.SetPreventAddRemoveRenderer(true);
+    Vexel::DestroyObjectHighLevel(&b);
+    EXPECT_EQ(2, scene.GetRendererCount());
+    EXPECT_TRUE(scene.GetRendererNode(handleOfB).removalPending);
+    scene.SetDirtyAABB(handleOfB);
+    scene.RecalculateDirtyBounds();
+
+    // Culling found both visible: only a hears of it.
+    int visible[2] = {0, 1};
+    CullingOutput output;
+    output.visible[kDynamicRenderers] = IndexList(visible, 2, 2);
+    scene.NotifyVisible(output);
+    EXPECT_TRUE(RendererOf(a).IsVisibleInScene());
+    scene.NotifyInvisible();
+    scene.SetPreventAddRemoveRenderer(false);
+    scene.EndCameraRender();
+    ASSERT_EQ(1, scene.GetRendererCount());
+    EXPECT_EQ(0, RendererOf(a).GetSceneHandle());
+    EXPECT_EQ(&RendererOf(a), scene.GetRendererNode(0).renderer);
 }
 
 TEST_F(RendererTest, DestroyingRenderersDuringTheUpdatePassIsSafe)
