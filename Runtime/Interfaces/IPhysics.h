@@ -16,7 +16,7 @@ class NxHeightFieldDesc;
 class NxStream;
 class NxTriangleMesh;
 class Rigidbody;
-class Vector3f;
+struct Vector3f;
 
 class IPhysics
 {
