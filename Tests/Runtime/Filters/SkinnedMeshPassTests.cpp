@@ -13,6 +13,8 @@
 #include "Runtime/GfxDevice/opengles30/DataBuffersGLES30.h"
 #include "Runtime/GfxDevice/opengles30/VBOGLES30.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Tests/Runtime/Filters/MeshTestSupport.h"
 #include "Tests/Runtime/Filters/DeviceObjectModel.h"
 #include "Tests/Support/LogCapture.h"
@@ -109,6 +111,34 @@ TEST_F(SkinnedPassTest, VisibleRendererIsSkinnedIntoItsOwnBuffer)
         EXPECT_NEAR(expected[v].z, positions[v].z, 1e-4f) << v;
     }
     EXPECT_TRUE(CheckNoGLErrors());
+}
+
+TEST_F(SkinnedPassTest, GPUSkinningWritesTheSameVerticesAsTheCPU)
+{
+    PlayerSettings* settings = static_cast<PlayerSettings*>(
+        Object::Produce(PlayerSettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    settings->gpuSkinning = true;
+    SetManagerPtrInContext(ManagerContext::kPlayerSettings, settings);
+    SkinnedMeshRenderer& renderer = MakeSkinned(MakeQuad());
+    ASSERT_NE(nullptr, renderer.GetGPUSkinningInfo());
+    renderer.BecameVisible();
+    std::vector<SkinnedMeshRenderer*> skinned;
+    SkinnedMeshRenderer::UpdateAllSkinnedMeshes(SkinnedMeshRenderer::kUpdateNormal, &skinned);
+    ASSERT_EQ(1u, skinned.size());
+    ASSERT_NE(nullptr, renderer.GetVBO());
+    // Transform feedback writes the buffer: not the CPU path's dynamic one.
+    EXPECT_NE(VBO::kStreamModeDynamic, renderer.GetVBO()->GetStreamMode(0));
+    const std::vector<Vector3f> positions = ReadPositions(renderer, 4, 40);
+    ASSERT_EQ(4u, positions.size());
+    const Vector3f expected[3] = {{0, 0, 0}, {16, 2, -1}, {17, 4, -2}};
+    for (int v = 0; v < 3; ++v)
+    {
+        EXPECT_NEAR(expected[v].x, positions[v].x, 1e-4f) << v;
+        EXPECT_NEAR(expected[v].y, positions[v].y, 1e-4f) << v;
+        EXPECT_NEAR(expected[v].z, positions[v].z, 1e-4f) << v;
+    }
+    EXPECT_TRUE(CheckNoGLErrors());
+    SetManagerPtrInContext(ManagerContext::kPlayerSettings, nullptr);
 }
 
 TEST_F(SkinnedPassTest, MovingTheRendererSkinsRelativeToItsRoot)
