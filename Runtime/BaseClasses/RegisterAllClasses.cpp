@@ -27,6 +27,11 @@
 #include "Runtime/Filters/Deformation/SkinnedMeshRenderer.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
+#include "Runtime/Geometry/SpriteOutlineGeneratorInstall.h"
+#include "Runtime/Graphics/Cubemap.h"
+#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/Sprite.h"
+#include "Runtime/Graphics/Texture3D.h"
 
 // The table pastes class names into function names.
 typedef Vexel::GameObject GameObject;
@@ -60,6 +65,11 @@ typedef Vexel::Component Component;
     X(MeshFilter, &MeshFilter::InitializeClass, nullptr, nullptr) \
     X(MeshRenderer, &MeshRenderer::InitializeClass, nullptr, nullptr) \
     X(SkinnedMeshRenderer, &SkinnedMeshRenderer::InitializeClass, nullptr, &SkinnedMeshRenderer::CleanupClass) \
+    X(Texture2D, &Texture2D::InitializeClass, nullptr, &Texture2D::CleanupClass) \
+    X(Cubemap, nullptr, nullptr, nullptr) \
+    X(Texture3D, nullptr, nullptr, nullptr) \
+    X(RenderTexture, &RenderTexture::InitializeClass, nullptr, &RenderTexture::CleanupClass) \
+    X(Sprite, nullptr, nullptr, nullptr) \
     X(MonoBehaviour, &MonoBehaviour::InitializeClass, nullptr, &MonoBehaviour::CleanupClass)
 
 #define VX_REGISTER_CLASS_FUNCTION(Class, initialize, postInitialize, cleanup)                             \
@@ -74,4 +84,6 @@ void RegisterAllClasses()
 {
 #define VX_CALL_REGISTER_CLASS(Class, initialize, postInitialize, cleanup) RegisterClass_##Class();
     VX_ALL_CLASSES(VX_CALL_REGISTER_CLASS)
+    // Sprites make their outlines with the geometry helpers' generator.
+    InstallSpriteOutlineGenerator();
 }

@@ -9,6 +9,7 @@
 #include "Runtime/BaseClasses/Tags.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/GameCode/CallDelayed.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/BuildSettings.h"
@@ -23,6 +24,7 @@
 #include "Runtime/Scripting/ScriptingManager.h"
 #include "Tools/DataBuilder/MeshSources.h"
 #include "Tools/DataBuilder/SceneObjects.h"
+#include "Tools/DataBuilder/TextureSources.h"
 
 using Vexel::GameObject;
 
@@ -238,6 +240,18 @@ std::string WriteBuiltinResourcesFile(const std::string& path)
         if (Mesh* mesh = dynamic_cast<Mesh*>(&object))
             if (!MakeBuiltinResourceMesh(resource.name, *mesh))
                 continue;
+        if (Texture2D* texture = dynamic_cast<Texture2D*>(&object))
+        {
+            std::string error;
+            const bool made = MakeBuiltinResourceTexture(resource.name, *texture, error);
+            if (!error.empty())
+            {
+                FreeObjects(resources);
+                return error;
+            }
+            if (!made)
+                continue;
+        }
         object.SetName(resource.name);
         builder.AddObject(object, resource.fileID);
     }
