@@ -151,7 +151,9 @@ public:
             swap(copy);
             return;
         }
-        memmove(static_cast<void*>(m_Data), first, count * sizeof(T));
+        // An empty source may be a null range, which memmove must not see.
+        if (count != 0)
+            memmove(static_cast<void*>(m_Data), first, count * sizeof(T));
         m_Size = count;
     }
 

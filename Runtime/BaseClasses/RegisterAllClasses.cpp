@@ -32,10 +32,14 @@
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Sprite.h"
 #include "Runtime/Graphics/Texture3D.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/Shader.h"
 
 // The table pastes class names into function names.
 typedef Vexel::GameObject GameObject;
 typedef Vexel::Component Component;
+typedef Vexel::Material Material;
 
 #define VX_ALL_CLASSES(X)                             \
     X(LevelGameManager, nullptr, nullptr, nullptr)    \
@@ -70,6 +74,9 @@ typedef Vexel::Component Component;
     X(Texture3D, nullptr, nullptr, nullptr) \
     X(RenderTexture, &RenderTexture::InitializeClass, nullptr, &RenderTexture::CleanupClass) \
     X(Sprite, nullptr, nullptr, nullptr) \
+    X(Shader, nullptr, nullptr, nullptr) \
+    X(Material, nullptr, nullptr, nullptr) \
+    X(ScriptMapper, nullptr, nullptr, nullptr) \
     X(MonoBehaviour, &MonoBehaviour::InitializeClass, nullptr, &MonoBehaviour::CleanupClass)
 
 #define VX_REGISTER_CLASS_FUNCTION(Class, initialize, postInitialize, cleanup)                             \

@@ -12,22 +12,10 @@
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/TransformType.h"
 #include "Runtime/Math/Vector4.h"
+#include "Runtime/Shaders/Material.h"
 
 class ChannelAssigns;
 class MaterialPropertyBlock;
-namespace Vexel
-{
-class Material;
-}
-
-// Until the material class is linked in everywhere a renderer is, its
-// pointers name the class by its stored name.
-template <>
-inline const std::string& PPtrTypeString<Vexel::Material>()
-{
-    static const std::string name("PPtr<Material>");
-    return name;
-}
 
 enum RendererType : uint8_t
 {

@@ -11,6 +11,7 @@
 #include "Runtime/Filters/Deformation/SkinnedMeshRenderer.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Renderer.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/MaterialPropertyBlock.h"
 
 using namespace VexelEngine::Animation;
@@ -53,6 +54,12 @@ struct PropertyKey
     Facetry::FastPropertyName name;
 };
 
+float Component(const ColorRGBAf& color, int component)
+{
+    const float values[4] = {color.r, color.g, color.b, color.a};
+    return values[component & 3];
+}
+
 PropertyKey KeyOf(const BoundCurve& bound)
 {
     PropertyKey key;
@@ -60,43 +67,6 @@ PropertyKey KeyOf(const BoundCurve& bound)
     key.component = static_cast<int>((bound.boundValue >> 28) & 3u);
     key.name.index = static_cast<int>(bound.boundValue & 0x0FFFFFFFu);
     return key;
-}
-
-// Writes one float of a property into the block: the component of a
-// four-float value (the other components as they were, else 0), or a
-// single float. The block is append-only, so it is rebuilt with the
-// record replaced in place (or appended when new), keeping the order the
-// hash sees.
-void ReplaceProperty(MaterialPropertyBlock& block, const PropertyKey& key, float value)
-{
-    const int cols = key.kind == kMaterialPropertyFloat ? 1 : 4;
-    MaterialPropertyBlock rebuilt;
-    bool replaced = false;
-    const dynamic_array<float>& buffer = block.GetBufferBegin();
-    for (const MaterialPropertyBlock::Property& property : block.GetPropertiesBegin())
-    {
-        Facetry::FastPropertyName name;
-        name.index = property.nameIndex;
-        const float* data = buffer.data() + property.offset;
-        if (!replaced && property.nameIndex == key.name.index && property.rows == 1 && property.cols == cols &&
-            property.arraySize == 1)
-        {
-            float values[4] = {data[0], cols == 4 ? data[1] : 0.0f, cols == 4 ? data[2] : 0.0f,
-                               cols == 4 ? data[3] : 0.0f};
-            values[cols == 4 ? key.component : 0] = value;
-            rebuilt.AddProperty(name, values, 1, cols, 1);
-            replaced = true;
-            continue;
-        }
-        rebuilt.AddProperty(name, data, property.rows, property.cols, static_cast<int>(property.arraySize));
-    }
-    if (!replaced)
-    {
-        float values[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-        values[cols == 4 ? key.component : 0] = value;
-        rebuilt.AddProperty(key.name, values, 1, cols, 1);
-    }
-    block = rebuilt;
 }
 
 class RendererAnimationBinding : public IAnimationBinding
@@ -179,25 +149,39 @@ public:
         outBound.boundValue = (static_cast<uint32_t>(name.index) & 0x0FFFFFFF) | (binding.attribute & 0xF0000000);
         return kBindFloatValue;
     }
-    // The renderer's own block answers first. The materials' own values
-    // come next, once materials are part of this engine; until then an
-    // unanimated property reads 0.
+    // The renderer's own block answers first, then the first of its
+    // materials that has the property.
     float GetFloatValue(const BoundCurve& bound) const override
     {
         const Renderer* renderer = RendererOf(bound);
         const PropertyKey key = KeyOf(bound);
         if (const MaterialPropertyBlock* block = renderer->GetCustomProperties())
         {
-            if (key.kind == kMaterialPropertyFloat)
+            if (key.kind == kMaterialPropertyVector)
             {
-                if (const float* value = block->Find(key.name, 1, 1, 1))
-                    return *value;
-            }
-            else if (key.kind <= kMaterialPropertyColor)
-            {
-                if (const float* value = block->Find(key.name, 1, 4, 1))
+                if (const float* value = block->FindVector(key.name))
                     return value[key.component];
             }
+            else if (key.kind == kMaterialPropertyColor)
+            {
+                ColorRGBAf color;
+                if (block->GetColor(key.name, color))
+                    return Component(color, key.component);
+            }
+            else if (key.kind == kMaterialPropertyFloat)
+            {
+                if (const float* value = block->FindFloat(key.name))
+                    return *value;
+            }
+        }
+        for (int slot = 0; slot < renderer->GetMaterialCount(); ++slot)
+        {
+            Vexel::Material* material = renderer->GetMaterial(slot);
+            if (material == nullptr || !material->HasProperty(key.name))
+                continue;
+            if (key.kind == kMaterialPropertyFloat)
+                return material->GetFloat(key.name);
+            return Component(material->GetColor(key.name), key.component);
         }
         return 0.0f;
     }
@@ -209,7 +193,13 @@ public:
         // lest all such names share one record.
         if (key.kind > kMaterialPropertyFloat || key.name.index == kUnknownPropertyID)
             return;
-        ReplaceProperty(renderer->GetPropertyBlockRememberToUpdateHash(), key, value);
+        MaterialPropertyBlock& block = renderer->GetPropertyBlockRememberToUpdateHash();
+        if (key.kind == kMaterialPropertyVector)
+            block.ReplacePartialFloatProperty(key.name, value, 4, key.component);
+        else if (key.kind == kMaterialPropertyColor)
+            block.ReplacePartialFloatColorProperty(key.name, value, 4, key.component);
+        else
+            block.ReplacePropertyFloat(key.name, value);
         renderer->ComputeCustomPropertiesHash();
     }
 };

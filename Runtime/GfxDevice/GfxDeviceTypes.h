@@ -50,6 +50,7 @@ enum ShaderType
 
 enum TextureDimension
 {
+    kTexDimUnknown = -1,  // no texture bound to the property
     kTexDimNone = 0,
     kTexDim1D = 1,
     kTexDim2D = 2,
@@ -64,6 +65,7 @@ const char* GetTextureDimensionName(int dimension);
 
 enum TexGenMode
 {
+    kTexGenUnknown = -1,  // no texture bound to the property
     kTexGenNone = 0,
     kTexGenSphereMap = 1,
     kTexGenObject = 2,

@@ -30,6 +30,8 @@ public:
     // GpuProgramParameters::PrepareValues).
     virtual void ApplyGpuProgram(const GpuProgramParameters& params, const unsigned char* buffer) = 0;
     bool IsSupported() const { return !m_NotSupported; }
+    // Set by the shader when the program needs more than the device has.
+    void SetNotSupported(bool notSupported) { m_NotSupported = notSupported; }
     int GetImplType() const { return m_ImplType; }
 
 protected:

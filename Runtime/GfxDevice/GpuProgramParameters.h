@@ -32,6 +32,9 @@ enum ShaderParamType
     kShaderParamFloat = 0,
     kShaderParamInt = 1,
     kShaderParamBool = 2,
+    // Declared by shader texts; uploaded as floats.
+    kShaderParamHalf = 3,
+    kShaderParamShort = 4,
 };
 
 class GfxPatchInfo;

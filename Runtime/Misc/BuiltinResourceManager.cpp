@@ -165,6 +165,11 @@ BuiltinResourceManager& GetBuiltinResourceManager()
     return *gBuiltinResourceManager;
 }
 
+BuiltinResourceManager* GetBuiltinResourceManagerPtr()
+{
+    return gBuiltinResourceManager;
+}
+
 void InitializeAllResources()
 {
     GetBuiltinResourceManager().InitializeResources();

@@ -47,5 +47,8 @@ private:
 // The process-wide instance; it exists from runtime initialisation to
 // runtime clean-up only.
 BuiltinResourceManager& GetBuiltinResourceManager();
+// The instance, or null outside that span (tools that never start the
+// runtime).
+BuiltinResourceManager* GetBuiltinResourceManagerPtr();
 void InitializeAllResources();
 

@@ -2,7 +2,9 @@
 #include "Tools/DataBuilder/DataFolder.h"
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
+#include <map>
 #include <system_error>
 
 #include "Runtime/BaseClasses/GameManager.h"
@@ -22,8 +24,12 @@
 #include "Platform/ScriptRuntime/ScriptClass.h"
 #include "Runtime/Scripting/MonoBehaviour.h"
 #include "Runtime/Scripting/ScriptingManager.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Tools/DataBuilder/MeshSources.h"
 #include "Tools/DataBuilder/SceneObjects.h"
+#include "Tools/DataBuilder/ShaderAssets.h"
 #include "Tools/DataBuilder/TextureSources.h"
 
 using Vexel::GameObject;
@@ -53,6 +59,11 @@ void FreeObjects(const std::vector<Object*>& objects)
     for (Object* object : objects)
         delete_object_internal(object);
     UnlockObjectCreation();
+}
+
+void FreeObjects(const std::vector<Shader*>& shaders)
+{
+    FreeObjects(std::vector<Object*>(shaders.begin(), shaders.end()));
 }
 }
 
@@ -116,18 +127,63 @@ const std::vector<int> kAllManagers = {PlayerSettings::kClassID,    InputManager
                                        TagManager::kClassID,        MonoManager::kClassID,
                                        GraphicsSettings::kClassID,  TimeManager::kClassID,
                                        DelayedCallManager::kClassID, BuildSettings::kClassID,
-                                       QualitySettings::kClassID,   ResourceManager::kClassID};
+                                       QualitySettings::kClassID,   ResourceManager::kClassID,
+                                       ScriptMapper::kClassID};
+
+// Lists every data-folder shader in the registry under the name its text
+// declares; the shaders themselves live in other files.
+std::string FillScriptMapper(ScriptMapper& mapper, DataFileBuilder& builder, std::vector<Shader*>& shaders)
+{
+    std::string error;
+    const std::vector<ShaderAsset> assets = ListShaderAssets(error);
+    if (!error.empty())
+        return error;
+    shaders = CreateShaderObjects(assets);
+    std::map<std::string, int> externals;
+    for (size_t i = 0; i < assets.size(); ++i)
+    {
+        mapper.AddShader(shaders[i], assets[i].declaredName);
+        int& external = externals[assets[i].file];
+        if (external == 0)
+            external = builder.AddExternal(ShaderFileReference(assets[i].file));
+        builder.AddExternalObject(*shaders[i], external, assets[i].fileID);
+    }
+    return std::string();
+}
+
+// The built-in materials and the shader each draws with.
+struct BuiltinMaterial
+{
+    const char* name;
+    const char* shader;
+};
+const BuiltinMaterial kBuiltinMaterials[] = {
+    {"Sprites-Default.mat", "Sprites-Default.shader"},
+    {"Arial.ttf", "Font.shader"},
+};
 }
 
 std::string WriteMainDataFile(const std::string& path, const std::vector<int>& managerClassIDs,
                               const std::vector<SceneScript>& scripts)
 {
     std::vector<Object*> managers;
+    std::vector<Shader*> shaders;
     DataFileBuilder builder;
     const bool usesOnMouseEvents = std::any_of(scripts.begin(), scripts.end(), AnswersMouseMessages);
     for (int classID : managerClassIDs)
     {
         Object& manager = ProduceDefault(classID);
+        if (ScriptMapper* mapper = dynamic_cast<ScriptMapper*>(&manager))
+        {
+            const std::string error = FillScriptMapper(*mapper, builder, shaders);
+            if (!error.empty())
+            {
+                FreeObjects(shaders);
+                managers.push_back(&manager);
+                FreeObjects(managers);
+                return error;
+            }
+        }
         if (BuildSettings* buildSettings = dynamic_cast<BuildSettings*>(&manager))
         {
             buildSettings->levels.assign(std::begin(kBuildLevels), std::end(kBuildLevels));
@@ -157,6 +213,7 @@ std::string WriteMainDataFile(const std::string& path, const std::vector<int>& m
         DestroyHierarchy(*root);
     FreeObjects(assets);
     FreeObjects(managers);
+    FreeObjects(shaders);
     return error;
 }
 
@@ -174,7 +231,13 @@ std::string WriteSharedAssetsFile(const std::string& path, const std::vector<Sce
     const std::vector<Object*> assets = CreateScriptAssets(scripts);
     for (size_t i = 0; i < assets.size(); ++i)
         builder.AddObject(*assets[i], ScriptAssetFileID(i));
-    const std::string error = builder.WriteFile(path);
+    std::string error;
+    const std::vector<ShaderAsset> shaderAssets = ListShaderAssets(error);
+    const std::vector<Shader*> shaders = CreateShaderObjects(shaderAssets);
+    AddShaderObjects(builder, shaderAssets, shaders, "sharedassets0.assets");
+    if (error.empty())
+        error = builder.WriteFile(path);
+    FreeObjects(shaders);
     FreeObjects(assets);
     FreeObjects({&preload});
     return error;
@@ -224,10 +287,20 @@ std::string WriteBuiltinResourcesFile(const std::string& path)
     BuiltinResourceManager table;
     table.InitializeResources();
     SetPersistentManagerHook(loader);
+    std::string error;
+    const std::vector<ShaderAsset> shaderAssets = ListShaderAssets(error);
+    if (!error.empty())
+        return error;
+    const std::vector<Shader*> shaders = CreateShaderObjects(shaderAssets);
     std::vector<Object*> resources;
     DataFileBuilder builder;
+    AddShaderObjects(builder, shaderAssets, shaders, "vexel default resources");
     for (const BuiltinResourceManager::Resource& resource : table.GetResources())
     {
+        // Shaders come from the data folder's texts (added above); one the
+        // table names without a text is left out.
+        if (resource.classID == Shader::kClassID)
+            continue;
         const Object::RTTI* rtti = resource.classID != -1 ? Object::ClassIDToRTTI(resource.classID) : nullptr;
         if (rtti == nullptr || rtti->isAbstract)
             continue;
@@ -242,21 +315,38 @@ std::string WriteBuiltinResourcesFile(const std::string& path)
                 continue;
         if (Texture2D* texture = dynamic_cast<Texture2D*>(&object))
         {
-            std::string error;
             const bool made = MakeBuiltinResourceTexture(resource.name, *texture, error);
             if (!error.empty())
             {
                 FreeObjects(resources);
+                FreeObjects(shaders);
                 return error;
             }
             if (!made)
                 continue;
         }
         object.SetName(resource.name);
+        if (Vexel::Material* material = dynamic_cast<Vexel::Material*>(&object))
+        {
+            for (const BuiltinMaterial& builtin : kBuiltinMaterials)
+            {
+                if (std::strcmp(builtin.name, resource.name) != 0)
+                    continue;
+                for (size_t i = 0; i < shaderAssets.size(); ++i)
+                {
+                    if (std::strcmp(shaderAssets[i].source->path, builtin.shader) != 0)
+                        continue;
+                    // Parsed here so the material saves the shader's defaults.
+                    shaders[i]->SetScript(shaderAssets[i].source->text);
+                    material->SetShader(shaders[i]);
+                }
+            }
+        }
         builder.AddObject(object, resource.fileID);
     }
-    const std::string error = builder.WriteFile(path);
+    error = builder.WriteFile(path);
     FreeObjects(resources);
+    FreeObjects(shaders);
     return error;
 }
 

@@ -1,18 +1,28 @@
 // Set-up and clean-up of the shader library's shared state.
 #include "External/facetry/Library/Facetry.h"
 
+#include <climits>
+
 #include "External/facetry/Library/FastPropertyName.h"
+#include "External/facetry/Library/ParseDriver.h"
+#include "External/facetry/Library/ShaderTags.h"
 #include "External/facetry/Library/PropertySheet.h"
 #include "External/facetry/Library/TexEnv.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Utilities/InitializeAndCleanup.h"
 
 namespace Facetry
 {
 PropertySheet* g_GlobalProperties = nullptr;
+int g_GlobalMaximumShaderLOD = INT_MAX;
 
 namespace
 {
 bool s_Initialized = false;
 TexEnv* s_DefaultTexEnvs = nullptr;
+
+void StaticInitializeFacetry() {}
+RegisterRuntimeInitializeAndCleanup s_FacetryLifetime(StaticInitializeFacetry, StaticDestroyFacetry, 0);
 } // namespace
 
 void InitFacetry()
@@ -20,6 +30,7 @@ void InitFacetry()
     if (s_Initialized)
         return;
     s_Initialized = true;
+    g_GlobalMaximumShaderLOD = INT_MAX;
     g_GlobalProperties = new PropertySheet();
     s_DefaultTexEnvs = static_cast<TexEnv*>(::operator new(sizeof(TexEnv) * kTexDimCount));
     for (int dimension = 0; dimension < kTexDimCount; ++dimension)
@@ -40,7 +51,16 @@ void CleanupFacetry()
         ::operator delete(s_DefaultTexEnvs);
         s_DefaultTexEnvs = nullptr;
     }
+    StaticDestroyFacetry();
+    g_LastParsedShaderName.clear();
+    std::vector<ParserShaderState*>().swap(g_StateStack);
+}
+
+void StaticDestroyFacetry()
+{
     CleanupFastPropertyNames();
+    ClearShaderTagIDs();
+    keywords::Cleanup();
 }
 
 TexEnv& GetDefaultTexEnv(TextureDimension dimension)

@@ -56,6 +56,9 @@ struct FastPropertyName
     bool IsBuiltinTexEnv() const { return index != -1 && Kind() == kBuiltinTexEnvKind; }
     int BuiltinIndex() const { return static_cast<int>(static_cast<uint32_t>(index) & kIndexMask); }
 
+    // The type name of a stored property name.
+    static const char* GetTypeString() { return "FastPropertyName"; }
+
     // Stored as the name's text: a string field "name", then alignment to
     // 4 bytes. Reading interns the text.
     template <class TransferFunction>

@@ -120,6 +120,22 @@ void PropertySheet::SetupTextureProperties(FastPropertyName name, TexturePropert
     }
 }
 
+void PropertySheet::AddTextureProperty(FastPropertyName name, TexEnv* env)
+{
+    TextureProperty property;
+    property.texEnv = env;
+    env->SetOwnerSheet(this);
+    InitTextureProperty(name, property, nullptr);
+    TexEnvs::iterator found = m_TexEnvs.find(name);
+    if (found != m_TexEnvs.end())
+    {
+        delete found->second.texEnv;
+        found->second = property;
+    }
+    else
+        m_TexEnvs.emplace(name, property);
+}
+
 void PropertySheet::InitTextureProperty(FastPropertyName name, TextureProperty& property, const TextureProperty* source)
 {
     SetupTextureProperties(name, property);

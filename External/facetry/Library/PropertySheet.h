@@ -87,6 +87,9 @@ public:
     // ((1, 1, 0, 0) or (1, 1, 1, 1) unless it already holds a value).
     void SetupTextureProperties(FastPropertyName name, TextureProperty& property);
     void InitTextureProperty(FastPropertyName name, TextureProperty& property, const TextureProperty* source);
+    // Stores env (taken over, with this sheet as its owner) as the texture
+    // property of name with fresh companions, replacing an earlier one.
+    void AddTextureProperty(FastPropertyName name, TexEnv* env);
 
     const float& GetFloat(FastPropertyName name) const;
     const Vector4f& GetVector(FastPropertyName name) const;

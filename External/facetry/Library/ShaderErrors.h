@@ -1,7 +1,6 @@
-// ShaderErrors: the ordered set of errors and warnings of one shader's
-// parse and build: errors before warnings, each by line, then by text. A
-// record equal in kind, line and text to one already held is not added
-// again, whatever its program flag.
+// ShaderErrors: the errors and warnings of one shader parse and build, kept
+// as an ordered set (errors before warnings, then by line, then by text).
+// A record equal to one already held is not added again.
 #pragma once
 
 #include <set>
@@ -13,27 +12,28 @@ public:
     struct ShaderError
     {
         std::string message;
-        int line;
-        bool warning;
-        bool programError;  // from compiling a GPU program rather than the text's structure
+        int line = 0;
+        bool warning = false;
+        // The record comes from compiling a GPU program, not from the text.
+        bool programError = false;
 
-        bool operator<(const ShaderError& other) const
-        {
-            if (warning != other.warning)
-                return !warning;
-            if (line != other.line)
-                return line < other.line;
-            return message < other.message;
-        }
+        // programError takes no part in the order: two records that differ
+        // only there are the same record.
+        bool operator<(const ShaderError& other) const;
     };
-    typedef std::set<ShaderError> ErrorSet;
+    typedef std::set<ShaderError> ErrorContainer;
+    typedef ErrorContainer ErrorSet;
 
     void AddShaderError(const std::string& message, int line, bool warning, bool programError);
     bool HasErrors() const;
     void ClearNonProgramErrors();
+
+    const ErrorContainer& GetErrors() const { return m_Errors; }
     bool IsEmpty() const { return m_Errors.empty(); }
-    const ErrorSet& GetErrors() const { return m_Errors; }
+    void Clear() { m_Errors.clear(); }
+    // Adds every record of other (program compilers fill their own set).
+    void Merge(const ShaderErrors& other);
 
 private:
-    ErrorSet m_Errors;
+    ErrorContainer m_Errors;
 };

@@ -208,8 +208,8 @@ void GetTexEnvInfo(const PropertySheet* sheet, FastPropertyName name, TextureDim
     }
     if (env == nullptr)
     {
-        dimension = static_cast<TextureDimension>(-1);
-        texGen = static_cast<TexGenMode>(-1);
+        dimension = kTexDimUnknown;
+        texGen = kTexGenUnknown;
         return;
     }
     dimension = env->GetBoundDimension();

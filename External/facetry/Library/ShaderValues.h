@@ -18,6 +18,10 @@ struct FloatVal
 
     FloatVal() = default;
     explicit FloatVal(float value) : val(value) {}
+    // A literal (id -1) or, with its literal 0, a property given by id, as
+    // the parse records keep them.
+    FloatVal(float value, int nameID) : val(value) { name.index = nameID; }
+    bool operator==(const FloatVal& other) const { return val == other.val && name == other.name; }
 };
 
 // Four floats (each a FloatVal), or a whole vector property when name is set.

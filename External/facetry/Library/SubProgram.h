@@ -1,7 +1,7 @@
 // Facetry::SubProgram: one compiled variant of a shader stage's program: the
 // device program built from its text, the vertex channels it reads, and its
 // parameter sets, one per fog mode (four distinct sets, or one shared by
-// all four slots).
+// all four slots). Building one from its parse record is here too.
 #pragma once
 
 #include <string>
@@ -16,17 +16,31 @@ struct PropertyNamesSet;
 
 namespace Facetry
 {
+class PropertySheet;
+struct ParserSubProgram;
+
+// Binds the coordinates of texture unit `unit` as its generation mode needs.
+void BindTexGenChannel(ChannelAssigns& channels, TexGenMode texGen, int unit);
+
 class SubProgram
 {
 public:
     // Asks the device to build the program; its parameters and channel
-    // wiring are taken over and its errors merged into errors.
+    // wiring are taken over and its errors merged into errors. Without a
+    // device there is no program.
     SubProgram(const std::string& source, ShaderErrors& errors, PropertyNamesSet* names);
     ~SubProgram();
     SubProgram(const SubProgram&) = delete;
     SubProgram& operator=(const SubProgram&) = delete;
 
+    // The sub-program of a parse record with its channels, parameters,
+    // constant buffers, textures and buffers registered.
+    static SubProgram* CreateFromParsedSubProgram(const ParserSubProgram& parsed, ShaderErrors& errors,
+                                                  PropertyNamesSet& names);
+
     void SetPerFogModeParamsEnabled(bool enabled);
+    // Binds, per texture parameter, the channel its coordinates come from.
+    void CollectFragmentChannels(ChannelAssigns& channels, const PropertySheet* sheet) const;
 
     GpuProgram* GetGpuProgram() const { return m_GpuProgram; }
     const ChannelAssigns& GetChannels() const { return m_Channels; }

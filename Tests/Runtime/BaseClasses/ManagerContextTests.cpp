@@ -111,7 +111,7 @@ TEST_F(ManagerContextTest, DoubledOrMissingGlobalManagersAreReported)
     NewObject<InputManager>();
     NewObject<TimeManager>();
     Object* level = NewObject<FakeLightmapSettings>();
-    EXPECT_EQ(" Missing PlayerSettings Too many instances of TagManager Missing MonoManager Missing GraphicsSettings Missing DelayedCallManager Missing BuildSettings"
+    EXPECT_EQ(" Missing PlayerSettings Too many instances of TagManager Missing ScriptMapper Missing MonoManager Missing GraphicsSettings Missing DelayedCallManager Missing BuildSettings"
               " Missing QualitySettings Missing ResourceManager",
               ResetManagerContextFromLoaded());
     EXPECT_EQ(nullptr, GetManagerPtrFromContext(ManagerContext::kTagManager));

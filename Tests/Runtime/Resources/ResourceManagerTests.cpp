@@ -238,7 +238,7 @@ TEST_F(BuiltinResourceTest, RegistersTheShippedTableSortedByNameThenClass)
         {"Soft.psd", 28, 10001},
         {"Arial.ttf", 128, 10102},
         {"Arial.ttf", 28, 10103},
-        {"Arial.ttf", -1, 10100},  // Material
+        {"Arial.ttf", 21, 10100},  // Material
         {"Cube.fbx", 43, 10202},   // Mesh
         {"GameSkin/box.png", 28, 11001},
         {"GameSkin/slidert humb hover.png", 28, 11012},

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <vector>
 
 #include "Runtime/Filters/Mesh/Mesh.h"
@@ -14,10 +15,13 @@
 #include "Runtime/Scripting/MonoBehaviour.h"
 #include "Runtime/Scripting/MonoScript.h"
 #include "Runtime/Serialize/SerializedFile.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Tools/DataBuilder/DataBuilderTestSupport.h"
 #include "Tools/DataBuilder/DataFolder.h"
 #include "Tools/DataBuilder/SerializedFileFormat.h"
+#include "Tools/DataBuilder/ShaderAssets.h"
 
 using Vexel::GameObject;
 
@@ -364,35 +368,52 @@ TEST_F(DataFileBuilderTest, SampleFolderHoldsAReadableScene)
     EXPECT_EQ(0, log.Count("Mismatched serialization"));
 }
 
-TEST_F(DataFileBuilderTest, BuiltinResourcesFileHoldsTheTexturesMeshesAndScriptEntriesAtTheirFixedIds)
+TEST_F(DataFileBuilderTest, BuiltinResourcesFileHoldsTheShadersMaterialsTexturesMeshesAndScriptsAtTheirFixedIds)
 {
-    // Of the built-in table the tools write the textures (all but the
-    // font's glyph texture, which belongs with the font), the meshes and the
-    // script assets: the default skin is a script object, whose stored
-    // layout belongs to its script class.
+    // Of the built-in table the tools write the shaders that have a text in
+    // the data folder, the materials, the textures (all but the font's glyph
+    // texture, which belongs with the font), the meshes and the script
+    // assets; the default skin is a script object, whose stored layout
+    // belongs to its script class.
     struct Entry
     {
         int fileID;
         int classID;
         const char* name;
+        int shaderFileID;  // a material's shader
     };
-    std::vector<Entry> expected = {{10001, Texture2D::kClassID, "Soft.psd"},
-                                   {10200, Mesh::kClassID, "Sphere.fbx"},
-                                   {10202, Mesh::kClassID, "Cube.fbx"},
-                                   {10203, Mesh::kClassID, "Cylinder.fbx"},
-                                   {10204, Mesh::kClassID, "Plane.fbx"},
-                                   {10205, Mesh::kClassID, "Capsule.fbx"},
-                                   {10206, Mesh::kClassID, "New-Cylinder.fbx"},
-                                   {10207, Mesh::kClassID, "New-Sphere.fbx"},
-                                   {10208, Mesh::kClassID, "New-Capsule.fbx"},
-                                   {10209, Mesh::kClassID, "New-Plane.fbx"},
-                                   {10210, Mesh::kClassID, "Quad.fbx"},
-                                   {10211, Mesh::kClassID, "icosphere.fbx"},
-                                   {10212, Mesh::kClassID, "icosahedron.fbx"},
-                                   {10213, Mesh::kClassID, "pyramid.fbx"},
-                                   {10401, Texture2D::kClassID, "EscToExit_back.png"},
-                                   {10402, Texture2D::kClassID, "EscToExit_text.png"},
-                                   {10411, Texture2D::kClassID, "WarningSign.psd"}};
+    std::vector<Entry> expected = {{17, Shader::kClassID, "Internal-ErrorShader.shader", 0},
+                                   {61, Shader::kClassID, "Camera-DepthTexture.shader", 0},
+                                   {62, Shader::kClassID, "Camera-DepthNormalTexture.shader", 0},
+                                   {66, Shader::kClassID, "Internal-BlitCopy.shader", 0},
+                                   {68, Shader::kClassID, "Internal-Clear.shader", 0},
+                                   {102, Shader::kClassID, "Internal-Flare.shader", 0},
+                                   {105, Shader::kClassID, "Internal-Halo.shader", 0},
+                                   {9000, Shader::kClassID, "Internal-GUITextureClip.shader", 0},
+                                   {9001, Shader::kClassID, "Internal-GUITextureClipText.shader", 0},
+                                   {9002, Shader::kClassID, "Internal-GUITexture.shader", 0},
+                                   {9003, Shader::kClassID, "Internal-GUITextureBlit.shader", 0},
+                                   {10001, Texture2D::kClassID, "Soft.psd", 0},
+                                   {10100, Vexel::Material::kClassID, "Arial.ttf", 10101},
+                                   {10101, Shader::kClassID, "Font.shader", 0},
+                                   {10200, Mesh::kClassID, "Sphere.fbx", 0},
+                                   {10202, Mesh::kClassID, "Cube.fbx", 0},
+                                   {10203, Mesh::kClassID, "Cylinder.fbx", 0},
+                                   {10204, Mesh::kClassID, "Plane.fbx", 0},
+                                   {10205, Mesh::kClassID, "Capsule.fbx", 0},
+                                   {10206, Mesh::kClassID, "New-Cylinder.fbx", 0},
+                                   {10207, Mesh::kClassID, "New-Sphere.fbx", 0},
+                                   {10208, Mesh::kClassID, "New-Capsule.fbx", 0},
+                                   {10209, Mesh::kClassID, "New-Plane.fbx", 0},
+                                   {10210, Mesh::kClassID, "Quad.fbx", 0},
+                                   {10211, Mesh::kClassID, "icosphere.fbx", 0},
+                                   {10212, Mesh::kClassID, "icosahedron.fbx", 0},
+                                   {10213, Mesh::kClassID, "pyramid.fbx", 0},
+                                   {10401, Texture2D::kClassID, "EscToExit_back.png", 0},
+                                   {10402, Texture2D::kClassID, "EscToExit_text.png", 0},
+                                   {10411, Texture2D::kClassID, "WarningSign.psd", 0},
+                                   {10753, Shader::kClassID, "Sprites-Default.shader", 0},
+                                   {10754, Vexel::Material::kClassID, "Sprites-Default.mat", 10753}};
     const char* const kSkin[] = {"box",
                                  "button active",
                                  "button hover",
@@ -423,11 +444,11 @@ TEST_F(DataFileBuilderTest, BuiltinResourcesFileHoldsTheTexturesMeshesAndScriptE
     for (const char* piece : kSkin)
         skinNames.push_back(std::string("GameSkin/") + piece + ".png");
     for (size_t i = 0; i < skinNames.size(); ++i)
-        expected.push_back({11001 + static_cast<int>(i), Texture2D::kClassID, skinNames[i].c_str()});
-    const Entry kScripts[] = {{11998, MonoScript::kClassID, "DeveloperConsole"},
-                              {11999, MonoScript::kClassID, "UserAuthorizationDialog"},
-                              {12000, MonoScript::kClassID, "Terrain"},
-                              {12001, MonoScript::kClassID, "GUISkin"}};
+        expected.push_back({11001 + static_cast<int>(i), Texture2D::kClassID, skinNames[i].c_str(), 0});
+    const Entry kScripts[] = {{11998, MonoScript::kClassID, "DeveloperConsole", 0},
+                              {11999, MonoScript::kClassID, "UserAuthorizationDialog", 0},
+                              {12000, MonoScript::kClassID, "Terrain", 0},
+                              {12001, MonoScript::kClassID, "GUISkin", 0}};
     expected.insert(expected.end(), std::begin(kScripts), std::end(kScripts));
     const std::string path = "vexel default resources";
     ASSERT_EQ("", WriteBuiltinResourcesFile(folder / path));
@@ -444,6 +465,12 @@ TEST_F(DataFileBuilderTest, BuiltinResourcesFileHoldsTheTexturesMeshesAndScriptE
         expectedObjects.emplace_back(entry.fileID, entry.classID);
     EXPECT_EQ(expectedObjects, objects);
 
+    // A loaded shader goes by the name its text declares.
+    std::string error;
+    std::map<std::string, std::string> declaredNames;
+    for (const ShaderAsset& asset : ListShaderAssets(error))
+        declaredNames[asset.source->path] = asset.declaredName;
+    ASSERT_EQ("", error);
     for (const Entry& entry : expected)
     {
         SCOPED_TRACE(entry.name);
@@ -462,13 +489,30 @@ TEST_F(DataFileBuilderTest, BuiltinResourcesFileHoldsTheTexturesMeshesAndScriptE
             EXPECT_GT(mesh->GetVertexCount(), 0u);
             continue;
         }
-        Texture2D* texture = Load<Texture2D>(path, entry.fileID);
-        ASSERT_NE(nullptr, texture);
-        EXPECT_STREQ(entry.name, texture->GetName());
-        EXPECT_GT(texture->GetDataWidth(), 0);
-        EXPECT_TRUE(texture->HasMemoryCopy());
-        EXPECT_TRUE(texture->HasMipMap());
-        EXPECT_EQ(kTexWrapClamp, texture->GetWrapMode());
+        if (entry.classID == Texture2D::kClassID)
+        {
+            Texture2D* texture = Load<Texture2D>(path, entry.fileID);
+            ASSERT_NE(nullptr, texture);
+            EXPECT_STREQ(entry.name, texture->GetName());
+            EXPECT_GT(texture->GetDataWidth(), 0);
+            EXPECT_TRUE(texture->HasMemoryCopy());
+            EXPECT_TRUE(texture->HasMipMap());
+            EXPECT_EQ(kTexWrapClamp, texture->GetWrapMode());
+            continue;
+        }
+        NamedObject* object = Load<NamedObject>(path, entry.fileID);
+        ASSERT_NE(nullptr, object);
+        if (entry.classID == Shader::kClassID)
+        {
+            EXPECT_EQ(declaredNames[entry.name], object->GetName());
+            EXPECT_EQ(FindDataFolderShader(entry.name)->text, static_cast<Shader*>(object)->GetScript());
+        }
+        else
+        {
+            EXPECT_STREQ(entry.name, object->GetName());
+        }
+        if (entry.shaderFileID != 0)
+            EXPECT_EQ(Load<Shader>(path, entry.shaderFileID), static_cast<Vexel::Material*>(object)->GetShader());
     }
 }
 
@@ -485,7 +529,21 @@ TEST_F(DataFileBuilderTest, SharedAssetsHoldTheScriptAssetsAfterThePreloadList)
     std::vector<int> ids;
     for (const auto& entry : file.GetObjectTable())
         ids.push_back(entry.first);
-    EXPECT_EQ((std::vector<int>{1, ScriptAssetFileID(0), ScriptAssetFileID(1)}), ids);
+    // The data-folder shaders outside the built-in table follow the scripts.
+    std::string error;
+    std::vector<int> expectedIDs = {1, ScriptAssetFileID(0), ScriptAssetFileID(1)};
+    std::vector<std::string> sharedShaders;
+    for (const ShaderAsset& asset : ListShaderAssets(error))
+        if (asset.file == kFirstSceneAssetsFile)
+        {
+            expectedIDs.push_back(asset.fileID);
+            sharedShaders.push_back(asset.source->path);
+        }
+    ASSERT_EQ("", error);
+    EXPECT_EQ((std::vector<std::string>{"Normal-Diffuse.shader", "UI/UI-Default.shader", "UI/UI-DefaultFont.shader",
+                                        "Unlit-Texture.shader", "Unlit-Transparent.shader"}),
+              sharedShaders);
+    EXPECT_EQ(expectedIDs, ids);
 
     for (size_t i = 0; i < scripts.size(); ++i)
     {

@@ -1,9 +1,13 @@
 // Interning property names: plain sequence numbers, tagged built-in ids and
 // their synonyms, reading names back, the 28-bit hash and its reverse
-// lookup, the stored text form, and a restart after clean-up.
+// lookup, the stored text form, a restart after clean-up, and interning
+// from several threads at once.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "External/facetry/Library/FastPropertyName.h"
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
@@ -167,4 +171,38 @@ TEST(FastPropertyName, RestartAfterCleanupNeverReusesANumber)
     // The built-in lookups come back with the registry.
     EXPECT_EQ(FastPropertyName("glstate_light3_position").BuiltinIndex(), 11);
     EXPECT_STREQ(before.GetName(), "<noninit>");
+}
+
+TEST(FastPropertyName, ThreadsInterningTheSameNamesAgreeOnTheirIds)
+{
+    const int kNames = 300, kThreads = 4;
+    std::vector<std::string> names;
+    for (int i = 0; i < kNames; ++i)
+        names.push_back(UniqueName("Threaded"));
+    // Each thread walks the names from its own starting point, reading
+    // every name back as soon as it is interned.
+    std::vector<std::vector<int>> ids(kThreads, std::vector<int>(kNames, -1));
+    std::vector<int> misread(kThreads, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+    {
+        threads.emplace_back([&, t] {
+            for (int k = 0; k < kNames; ++k)
+            {
+                const int i = (k + t * kNames / kThreads) % kNames;
+                FastPropertyName name(names[i].c_str());
+                ids[t][i] = name.index;
+                misread[t] += names[i] != name.GetName() ? 1 : 0;
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    std::set<int> distinct(ids[0].begin(), ids[0].end());
+    EXPECT_EQ(distinct.size(), static_cast<size_t>(kNames));
+    for (int t = 0; t < kThreads; ++t)
+    {
+        EXPECT_EQ(ids[t], ids[0]) << "thread " << t;
+        EXPECT_EQ(misread[t], 0) << "thread " << t;
+    }
 }

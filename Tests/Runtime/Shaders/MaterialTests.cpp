@@ -1,0 +1,302 @@
+// Materials: the run-time sheet from shader defaults and saved values, the
+// keyword scope of pass set-up, the value hashes, creation, private copies
+// (" (Instance)"), copying values, typed access with colour conversion and
+// the stored form.
+#include <gtest/gtest.h>
+
+#include "External/facetry/Library/PropertySheet.h"
+#include "External/facetry/Library/ShaderProgram.h"
+#include "Tests/Runtime/Serialize/RedirectRoundTripSupport.h"
+#include "Tests/Runtime/Shaders/ColorSpaceFixture.h"
+#include "Tests/Runtime/Shaders/ShaderTestSupport.h"
+#include "Tests/Support/LogCapture.h"
+
+using Facetry::FastPropertyName;
+using Vexel::Material;
+
+namespace
+{
+FastPropertyName Name(const char* text) { return FastPropertyName(text); }
+
+const char* const kTintedText =
+    "Shader \"Tinted\" { Properties { _Color (\"Tint\", Color) = (1, 1, 1, 1) _Gloss (\"Gloss\", Range(0, 1)) = 0.5 "
+    "_MainTex (\"Base\", 2D) = \"white\" {} _Params (\"P\", Vector) = (0, 0, 0, 0) } "
+    "SubShader { Pass { Blend [_SrcMode] Zero Color [_Color] SetTexture [_MainTex] { combine texture * primary } } "
+    "Pass { Tags { \"LightMode\" = \"ShadowCaster\" } Color [_Color] } } }";
+
+class MaterialTest : public ShaderRuntimeTest
+{
+protected:
+    void SetUp() override
+    {
+        ShaderRuntimeTest::SetUp();
+        services.sRGB = true;
+        settings = NewObject<PlayerSettings>();
+        SetManagerPtrInContext(ManagerContext::kPlayerSettings, settings);
+        InstallErrorShader();
+        tinted = MakeShader(kTintedText);
+    }
+    void TearDown() override
+    {
+        SetManagerPtrInContext(ManagerContext::kPlayerSettings, nullptr);
+        ShaderRuntimeTest::TearDown();
+    }
+    void SetLinear(bool linear) { settings->m_ActiveColorSpace = linear ? 1 : 0; }
+
+    RecordingSettingsServices services;
+    PlayerSettings* settings = nullptr;
+    Shader* tinted = nullptr;
+};
+
+TEST_F(MaterialTest, BuildsItsSheetFromTheShaderAndTheSavedValues)
+{
+    Material* material = Material::CreateMaterial(tinted, 0);
+    ASSERT_NE(material, nullptr);
+    EXPECT_STREQ(material->GetName(), "Tinted");
+    EXPECT_EQ(material->GetShader(), tinted);
+    EXPECT_EQ(material->GetFloat(Name("_Gloss")), 0.5f);
+    // The build saved the shader's defaults, not the texture companions.
+    const VexelPropertySheet& saved = material->GetSavedProperties();
+    EXPECT_EQ(saved.m_Floats.count(Name("_Gloss")), 1u);
+    EXPECT_EQ(saved.m_Colors.count(Name("_Color")), 1u);
+    EXPECT_EQ(saved.m_TexEnvs.count(Name("_MainTex")), 1u);
+    EXPECT_EQ(saved.m_Colors.count(Name("_MainTex_ST")), 0u);
+
+    material->GetWritableSavedProperties().m_Floats[Name("_Gloss")] = 0.75f;
+    material->GetWritableSavedProperties().m_Floats[Name("_NotDeclared")] = 3;
+    material->BuildProperties();
+    EXPECT_EQ(material->GetFloat(Name("_Gloss")), 0.75f);
+    EXPECT_FALSE(material->HasProperty(Name("_NotDeclared")));
+}
+
+TEST_F(MaterialTest, SettersUpdateExistingSavedEntriesOnly)
+{
+    Material* material = Material::CreateMaterial(tinted, 0);
+    material->SetFloat(Name("_Gloss"), 0.25f);
+    material->SetFloat(Name("_Runtime"), 9);
+    EXPECT_EQ(material->GetSavedProperties().m_Floats.at(Name("_Gloss")), 0.25f);
+    EXPECT_EQ(material->GetSavedProperties().m_Floats.count(Name("_Runtime")), 0u);
+    EXPECT_EQ(material->GetFloat(Name("_Runtime")), 9);
+    EXPECT_TRUE(material->GetPropertiesChanged());
+    // A rebuild drops what only the sheet held.
+    material->BuildProperties();
+    EXPECT_EQ(material->GetFloat(Name("_Runtime")), 0);
+
+    material->SetTextureScale(Name("_MainTex"), Vector2f(2, 3));
+    material->SetTextureOffset(Name("_MainTex"), Vector2f(0.5f, 0.25f));
+    material->SetTextureScaleAndOffsetIndexed(Name("_MainTex"), 3, 0.75f);
+    const VexelPropertySheet::VexelTexEnv& texture = material->GetSavedProperties().m_TexEnvs.at(Name("_MainTex"));
+    EXPECT_EQ(texture.m_Scale.y, 3);
+    EXPECT_EQ(texture.m_Offset.y, 0.75f);
+    const Vector4f& st = material->GetProperties()->GetVector(Name("_MainTex_ST"));
+    EXPECT_EQ(st.x, 2);
+    EXPECT_EQ(st.w, 0.75f);
+
+    Matrix4x4f matrix;
+    matrix.SetIdentity();
+    matrix.Get(1, 3) = 4;
+    material->SetMatrix(Name("_Mat"), matrix);
+    int count = 0;
+    const float* stored = material->GetProperties()->GetValueProp(Name("_Mat"), &count);
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(count, 16);
+    EXPECT_EQ(stored[13], 4);
+}
+
+TEST_F(MaterialTest, ColoursAreConvertedInTheSheetOnlyForTaggedNamesInLinearSpace)
+{
+    SetLinear(true);
+    Material* material = Material::CreateMaterial(tinted, 0);
+    material->SetColor(Name("_Color"), ColorRGBAf(0.5f, 0.5f, 0.5f, 0.5f));
+    EXPECT_EQ(material->GetSavedProperties().m_Colors.at(Name("_Color")).r, 0.5f);
+    EXPECT_NEAR(material->GetProperties()->GetVector(Name("_Color")).x, 0.2140411f, 1e-5f);
+    EXPECT_NEAR(material->GetColor(Name("_Color")).r, 0.5f, 1e-4f);
+    EXPECT_EQ(material->GetColor(Name("_Color")).a, 0.5f);
+
+    material->SetColorIndexed(Name("_Color"), 3, 0.25f);
+    EXPECT_EQ(material->GetColor(Name("_Color")).a, 0.25f);
+    material->SetColorIndexed(Name("_Color"), 1, 0.5f);
+    EXPECT_NEAR(material->GetProperties()->GetVector(Name("_Color")).y, 0.2140411f, 1e-5f);
+
+    material->SetColor(Name("_Params"), ColorRGBAf(0.5f, 0.5f, 0.5f, 0.5f));
+    EXPECT_EQ(material->GetProperties()->GetVector(Name("_Params")).x, 0.5f);
+
+    SetLinear(false);
+    material->SetColor(Name("_Color"), ColorRGBAf(0.5f, 0.5f, 0.5f, 0.5f));
+    EXPECT_EQ(material->GetProperties()->GetVector(Name("_Color")).x, 0.5f);
+}
+
+TEST_F(MaterialTest, PrivateCopiesAreNamedAndKeptPerOwner)
+{
+    Material* shared = Material::CreateMaterial(tinted, 0);
+    shared->SetName("Coat");
+    shared->SetShaderKeywords({"COAT_ON"});
+    shared->SetFloat(Name("_Gloss"), 0.9f);
+    Material* ownerA = NewObject<Material>();
+    Material* ownerB = NewObject<Material>();
+    Material* copyA = Material::GetInstantiatedMaterial(shared, ownerA, true);
+    ASSERT_NE(copyA, nullptr);
+    EXPECT_NE(copyA, shared);
+    EXPECT_STREQ(copyA->GetName(), "Coat (Instance)");
+    EXPECT_EQ(copyA->GetOwnerInstanceID(), ownerA->GetInstanceID());
+    EXPECT_EQ(Material::GetInstantiatedMaterial(copyA, ownerA, true), copyA);
+    Material* copyB = Material::GetInstantiatedMaterial(shared, ownerB, true);
+    EXPECT_NE(copyB, copyA);
+    Material* copyOfCopy = Material::GetInstantiatedMaterial(copyA, ownerB, true);
+    EXPECT_STREQ(copyOfCopy->GetName(), "Coat (Instance) (Instance)");
+    // The copy has its own sheet with the values of its source.
+    EXPECT_EQ(copyA->GetFloat(Name("_Gloss")), 0.9f);
+    EXPECT_EQ(copyA->GetShaderKeywords(), std::vector<std::string>{"COAT_ON"});
+    copyA->SetFloat(Name("_Gloss"), 0.1f);
+    EXPECT_EQ(shared->GetFloat(Name("_Gloss")), 0.9f);
+    EXPECT_NE(copyA->GetProperties(), shared->GetProperties());
+}
+
+TEST_F(MaterialTest, ThePlayerCopiesWithoutTheEditModeMessage)
+{
+    // The player's world always plays, so the edit-mode message never shows.
+    Material* shared = Material::CreateMaterial(tinted, 0);
+    ScopedLogCapture log;
+    Material* copy = Material::GetInstantiatedMaterial(shared, shared, false);
+    EXPECT_NE(copy, nullptr);
+    EXPECT_NE(copy, shared);
+    EXPECT_EQ(log.Count("Instantiating material"), 0);
+}
+
+TEST_F(MaterialTest, CreatingFromAnotherMaterialCopiesSavedValuesButNotKeywords)
+{
+    Material* source = Material::CreateMaterial(tinted, 0);
+    source->SetShaderKeywords({"ONLY_SOURCE"});
+    source->SetFloat(Name("_Gloss"), 0.3f);
+    source->SetCustomRenderQueue(3100);
+    Material* made = Material::CreateMaterial(*source, 13);
+    EXPECT_EQ(made->GetFloat(Name("_Gloss")), 0.3f);
+    EXPECT_TRUE(made->GetShaderKeywords().empty());
+    EXPECT_EQ(made->GetActualRenderQueue(), 2000);
+    EXPECT_EQ(made->GetHideFlags(), 13);
+
+    Material* other = Material::CreateMaterial(tinted, 0);
+    other->CopyPropertiesFromMaterial(*source);
+    EXPECT_EQ(other->GetFloat(Name("_Gloss")), 0.3f);
+    EXPECT_TRUE(other->GetShaderKeywords().empty());
+}
+
+TEST_F(MaterialTest, RenderQueueAndPassCountComeFromTheShader)
+{
+    Material* material = Material::CreateMaterial(tinted, 0);
+    EXPECT_EQ(material->GetPassCount(), 2);
+    material->SetCustomRenderQueue(0);
+    EXPECT_EQ(material->GetActualRenderQueue(), 0);
+    material->SetCustomRenderQueue(-5);
+    EXPECT_EQ(material->GetActualRenderQueue(), 2000);
+    EXPECT_EQ(material->GetTag("LightMode", false, "none"), "none");
+}
+
+TEST_F(MaterialTest, MissingShaderDrawsWithTheErrorShaderAndSetShaderNullKeepsTheSheet)
+{
+    Shader* error = Shader::GetDefault();
+    Material* material = Material::CreateMaterial(tinted, 0);
+    material->SetShader(nullptr);
+    EXPECT_EQ(material->GetShader(), error);
+    EXPECT_TRUE(material->HasProperty(Name("_Gloss")));
+    EXPECT_EQ(material->GetPassCount(), 1);
+    EXPECT_EQ(material->GetTag("Queue", false, "kept"), "kept");
+}
+
+TEST_F(MaterialTest, PassSetUpSwitchesTheMaterialKeywordsOnForItsDuration)
+{
+    const std::string text =
+        "Shader \"Variants\" { SubShader { Pass { Program \"vp\" { SubProgram { Keywords { \"KW_OFF\" } \"a\" } "
+        "SubProgram { Keywords { \"KW_ON\" } \"b\" } } } } }";
+    RecordingGfxDevice nullDevice(kGfxRendererNull);
+    Shader* shader = MakeShader(text);
+    Material* material = Material::CreateMaterial(shader, 0);
+    material->SetShaderKeywords({"KW_ON"});
+    const ShaderKeywordSet before = g_ShaderKeywords;
+    material->SetPass(0, 0);
+    EXPECT_EQ(g_ShaderKeywords, before);
+    Facetry::Program* program = shader->GetRuntimeShader()->GetSubShader(0).GetPass(0)->GetState().GetProgram(kShaderVertex);
+    ASSERT_NE(program, nullptr);
+    // The choice made under the scope is cached for the material's set.
+    ShaderKeywordSet withKeyword = before;
+    withKeyword.Enable(keywords::Create("KW_ON"));
+    int result = 0;
+    EXPECT_EQ(program->GetMatchingSubProgram(shader, withKeyword, result), program->GetSubProgram(1));
+    EXPECT_EQ(program->GetCachedKeywordSetCount(), 1u);
+}
+
+TEST_F(MaterialTest, StateKeyFollowsTheValuesTheStatesRead)
+{
+    Shader* shader = MakeShader(
+        "Shader \"Keyed\" { Properties { _SrcMode (\"S\", Float) = 1 _Other (\"O\", Float) = 0 } SubShader { Pass { "
+        "Blend [_SrcMode] Zero } } }");
+    Material* material = Material::CreateMaterial(shader, 0);
+    const uint32_t first = material->GetStateKey();
+    material->SetFloat(Name("_Other"), 5);
+    EXPECT_EQ(material->GetStateKey(), first);
+    material->SetFloat(Name("_SrcMode"), 5);
+    EXPECT_NE(material->GetStateKey(), first);
+    material->SetPass(0, 0);
+    EXPECT_EQ(device->currentBlend->sourceState.srcBlend, 5);
+}
+
+TEST_F(MaterialTest, ShadowCasterHashChangesWithTheValuesItsPassReads)
+{
+    Material* material = Material::CreateMaterial(tinted, 0);
+    EXPECT_NE(tinted->GetShadowCasterPass(), nullptr);
+    material->SetPass(0, 0);
+    EXPECT_FALSE(material->GetPropertiesChanged());
+    const uint32_t before = material->GetShadowCasterHash();
+    material->SetShaderKeywords({"CASTER_KW"});
+    EXPECT_NE(material->GetShadowCasterHash(), before);
+    EXPECT_FALSE(material->GetPropertiesChanged());
+}
+
+TEST_F(MaterialTest, StoredFormRoundTripsWithTheShaderDefaults)
+{
+    Material* source = Material::CreateMaterial(tinted, 0);
+    source->SetShaderKeywords({"A_ON", "B_ON"});
+    source->SetCustomRenderQueue(2500);
+    source->SetFloat(Name("_Gloss"), 0.8f);
+    Material* target = NewObject<Material>();
+    WriteThenRead(*source, *target);
+    target->AwakeFromLoad(kDidLoadFromDisk);
+    EXPECT_EQ(target->GetShader(), tinted);
+    EXPECT_EQ(target->GetShaderKeywords(), (std::vector<std::string>{"A_ON", "B_ON"}));
+    EXPECT_EQ(target->GetCustomRenderQueue(), 2500);
+    EXPECT_EQ(target->GetFloat(Name("_Gloss")), 0.8f);
+    EXPECT_TRUE(target->GetShaderKeywordSet().IsEnabled(keywords::Create("B_ON")));
+
+    TypeTree tree = GenerateRootedTypeTree(*source, "Material");
+    EXPECT_EQ(TypeAt(tree, "m_Shader"), "PPtr<Shader>");
+    EXPECT_EQ(TypeAt(tree, "m_SavedProperties"), "VexelPropertySheet");
+    EXPECT_EQ(TypeAt(tree, "m_CustomRenderQueue"), "int");
+
+    // A material without a sheet stores its shader's defaults.
+    Material* fresh = NewObject<Material>();
+    fresh->SetShader(tinted);
+    fresh->ClearProperties();
+    fresh->GetWritableSavedProperties() = VexelPropertySheet();
+    Material* freshCopy = NewObject<Material>();
+    WriteThenRead(*fresh, *freshCopy);
+    EXPECT_EQ(freshCopy->GetSavedProperties().m_Floats.count(Name("_Gloss")), 1u);
+}
+
+TEST_F(MaterialTest, DefaultMaterialsAreHiddenAndTheDiffuseOneIsRemade)
+{
+    Material* defaultMaterial = Material::GetDefault();
+    ASSERT_NE(defaultMaterial, nullptr);
+    EXPECT_EQ(defaultMaterial->GetHideFlags(), 13);
+    EXPECT_EQ(Material::GetDefault(), defaultMaterial);
+
+    Shader* diffuse = RegisterShader("Shader \"Diffuse\" { SubShader { Pass { } } }");
+    Material* first = Material::GetDefaultDiffuseMaterial();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->GetShader(), diffuse);
+    EXPECT_EQ(Material::GetDefaultDiffuseMaterial(), first);
+    DestroySingleObject(first);
+    Material* second = Material::GetDefaultDiffuseMaterial();
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->GetShader(), diffuse);
+}
+}  // namespace

@@ -1,0 +1,714 @@
+// The run-time shader built from texts: programs and their variants, render
+// states and their device states, passes, sub-shaders and the shader's
+// post-load choices, and construction from the parse records.
+#include <gtest/gtest.h>
+
+#include "External/facetry/Library/PropertySheet.h"
+#include "External/facetry/Library/ShaderProgram.h"
+#include "External/facetry/Library/ShaderProps.h"
+#include "Tests/Runtime/Shaders/ShaderTestSupport.h"
+#include "Tests/Support/LogCapture.h"
+
+using namespace Facetry;
+
+namespace
+{
+FastPropertyName Name(const char* text) { return FastPropertyName(text); }
+
+struct QueueCase
+{
+    const char* text;
+    bool parsed;
+    int queue;
+};
+
+class QueueTexts : public testing::TestWithParam<QueueCase>
+{
+};
+
+TEST_P(QueueTexts, ParseWithTheirOffsets)
+{
+    int queue = -7;
+    EXPECT_EQ(ParseQueueAndOffset(GetParam().text, queue), GetParam().parsed) << GetParam().text;
+    EXPECT_EQ(queue, GetParam().queue) << GetParam().text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, QueueTexts,
+                         testing::Values(QueueCase{"BACKGROUND", true, 1000}, QueueCase{"Geometry+1", true, 2001},
+                                         QueueCase{"transparent-100", true, 2900}, QueueCase{"AlphaTest 5", true, 2455},
+                                         QueueCase{"OVERLAYX", false, -7}, QueueCase{"GEOMETRY1", true, 2001},
+                                         QueueCase{"overlay", true, 4000}, QueueCase{"Transparent+10", true, 3010},
+                                         QueueCase{"Opaque", false, -7}, QueueCase{"", false, -7},
+                                         QueueCase{"Geometry+99999999999999", true, 2147483647}));
+
+// Programs of hand-made variants (no device program: the null renderer
+// keeps them).
+class ProgramVariants : public ShaderRuntimeTest
+{
+protected:
+    GfxDeviceRenderer Renderer() const override { return kGfxRendererNull; }
+
+    Program* MakeProgram(const std::vector<std::vector<const char*>>& sets)
+    {
+        Program* program = new Program(static_cast<int>(sets.size()), kShaderVertex);
+        for (const std::vector<const char*>& names : sets)
+        {
+            ShaderKeywordSet set;
+            for (const char* name : names)
+                set.Enable(keywords::Create(name));
+            PropertyNamesSet propertyNames;
+            program->AddSubProgram(SubProgram::CreateFromParsedSubProgram(ParserSubProgram(), errors, propertyNames),
+                                   set);
+        }
+        return program;
+    }
+    static ShaderKeywordSet Keys(const std::vector<const char*>& names)
+    {
+        ShaderKeywordSet set;
+        for (const char* name : names)
+            set.Enable(keywords::Create(name));
+        return set;
+    }
+    int Chosen(Program& program, const std::vector<const char*>& names)
+    {
+        int result = -1;
+        SubProgram* sub = program.GetMatchingSubProgram(nullptr, Keys(names), result);
+        EXPECT_EQ(result, 0);
+        for (int i = 0; i < program.GetSubProgramCount(); ++i)
+        {
+            if (program.GetSubProgram(i) == sub)
+                return i;
+        }
+        return -1;
+    }
+
+    ShaderErrors errors;
+};
+
+TEST_F(ProgramVariants, BestMatchScoresMatchesMinusSixteenPerExtra)
+{
+    Program* program = MakeProgram({{}, {"VAR_A"}, {"VAR_A", "VAR_B"}});
+    EXPECT_EQ(Chosen(*program, {"VAR_A"}), 1);
+    EXPECT_EQ(Chosen(*program, {"VAR_A", "VAR_B", "VAR_C"}), 2);
+    EXPECT_EQ(Chosen(*program, {}), 0);
+    program->Release();
+
+    Program* tie = MakeProgram({{"VAR_A"}, {"VAR_B"}, {"VAR_B"}});
+    EXPECT_EQ(Chosen(*tie, {}), 0);
+    EXPECT_EQ(Chosen(*tie, {"VAR_B"}), 1);
+    tie->Release();
+}
+
+TEST_F(ProgramVariants, ChoicesAreCachedPerKeywordSetAndTheFullSetBypassesTheCache)
+{
+    Program* program = MakeProgram({{}, {"VAR_A"}});
+    EXPECT_EQ(Chosen(*program, {"VAR_A"}), 1);
+    EXPECT_EQ(Chosen(*program, {"VAR_A"}), 1);
+    EXPECT_EQ(program->GetCachedKeywordSetCount(), 1u);
+    ShaderKeywordSet all;
+    all.SetMask(~uint64_t(0));
+    int result = -1;
+    EXPECT_NE(program->GetMatchingSubProgram(nullptr, all, result), nullptr);
+    EXPECT_EQ(program->GetCachedKeywordSetCount(), 1u);
+    program->Release();
+}
+
+TEST_F(ProgramVariants, SupportFollowsVariantsAndTheProgramId)
+{
+    Program* empty = new Program(0, kShaderVertex);
+    int result = -1;
+    EXPECT_FALSE(empty->IsSupported(nullptr));
+    EXPECT_EQ(empty->GetMatchingSubProgram(nullptr, ShaderKeywordSet(), result), nullptr);
+    empty->SetGpuProgramID(3);
+    EXPECT_TRUE(empty->IsSupported(nullptr));
+    EXPECT_EQ(empty->GetMatchingSubProgram(nullptr, ShaderKeywordSet(), result), nullptr);
+    empty->Release();
+
+    Program* shadows = MakeProgram({{"SHADOWS_CUBE"}});
+    EXPECT_EQ(shadows->ComputeMeshComponentsAndShadows(), 1u << kShaderChannelVertex);
+    EXPECT_TRUE(shadows->GetSupportsShadows());
+    shadows->Release();
+}
+
+TEST_F(ShaderRuntimeTest, AVariantWithoutADeviceProgramIsRejectedAndMakesTheProgramUnsupported)
+{
+    ShaderErrors errors;
+    Program* program = new Program(2, kShaderVertex);
+    const int destroyedBefore = device->subProgramsDestroyed;
+    program->AddSubProgram(new SubProgram("", errors, nullptr), ShaderKeywordSet());
+    EXPECT_EQ(program->GetSubProgramCount(), 0);
+    EXPECT_EQ(device->subProgramsDestroyed, destroyedBefore + 1);
+    EXPECT_FALSE(program->IsSupported(nullptr));
+    program->Release();
+}
+
+TEST_F(ShaderRuntimeTest, WithoutADeviceEveryVariantIsKeptUnbuiltAndTheShaderStaysSupported)
+{
+    device.reset();
+    ASSERT_FALSE(IsGfxDevice());
+    StdoutCapture out;
+    Shader* shader = MakeShader(
+        "Shader \"NoDevice\" { SubShader { Pass { Program \"vp\" { SubProgram \"gles \" { \"!!GLES a\" } "
+        "SubProgram \"gles3 \" { Keywords { \"K\" } \"!!GLES3 b\" } } } } }");
+    EXPECT_EQ(out.Finish(), "");
+    ASSERT_TRUE(shader->IsSupported());
+    const Program* program =
+        shader->GetRuntimeShader()->GetSubShader(0).GetPass(0)->GetState().GetProgram(kShaderVertex);
+    ASSERT_NE(program, nullptr);
+    ASSERT_EQ(program->GetSubProgramCount(), 2);
+    EXPECT_EQ(program->GetSubProgram(0)->GetGpuProgram(), nullptr);
+    EXPECT_EQ(program->GetSubProgram(1)->GetGpuProgram(), nullptr);
+}
+
+// A pass's state from a text.
+class ShaderStates : public ShaderRuntimeTest
+{
+protected:
+    Pass* FirstPass(Shader* shader)
+    {
+        IntShader* runtime = shader->GetRuntimeShader();
+        if (runtime == nullptr || runtime->GetSubShaders().empty())
+            return nullptr;
+        return runtime->GetSubShader(0).GetPass(0);
+    }
+    Shader* OnePass(const std::string& passBody, const std::string& properties = "")
+    {
+        return MakeShader("Shader \"States\" { Properties { " + properties + " } SubShader { Pass { " + passBody +
+                          " } } Fallback Off }");
+    }
+};
+
+TEST_F(ShaderStates, BlendValuesFromPropertiesAreTruncatedAndClamped)
+{
+    Shader* shader = OnePass("Blend [_Src] [_Dst] ColorMask [_Mask]",
+                             "_Src (\"S\", Float) = 1 _Dst (\"D\", Float) = 0 _Mask (\"M\", Float) = 15");
+    Pass* pass = FirstPass(shader);
+    ASSERT_NE(pass, nullptr);
+    PropertySheet* sheet = new PropertySheet();
+    sheet->SetFloat(Name("_Src"), 12.7f);
+    sheet->SetFloat(Name("_Dst"), -3);
+    sheet->SetFloat(Name("_Mask"), 99);
+    GfxBlendState blend;
+    pass->GetState().m_Blend.ToGfxBlendState(sheet, blend);
+    EXPECT_EQ(blend.srcBlend, 10);
+    EXPECT_EQ(blend.dstBlend, 0);
+    EXPECT_EQ(blend.srcBlendAlpha, 10);
+    EXPECT_EQ(blend.renderTargetWriteMask, 15);
+    sheet->SetFloat(Name("_Src"), std::numeric_limits<float>::quiet_NaN());
+    sheet->SetFloat(Name("_Dst"), 1e30f);
+    pass->GetState().m_Blend.ToGfxBlendState(sheet, blend);
+    EXPECT_EQ(blend.srcBlend, 0);
+    EXPECT_EQ(blend.dstBlend, 10);
+    sheet->Release();
+}
+
+TEST_F(ShaderStates, OffsetAndDepthGoToTheRasterAndDepthStates)
+{
+    Pass* pass = FirstPass(OnePass("Offset 2, 3 ZWrite Off ZTest Greater Cull Front"));
+    ASSERT_NE(pass, nullptr);
+    const ShaderState::DeviceStates* states = pass->GetState().FindDeviceStates(0);
+    ASSERT_NE(states, nullptr);
+    EXPECT_EQ(states->raster->sourceState.depthBias, 3);
+    EXPECT_EQ(states->raster->sourceState.slopeScaledDepthBias, 2);
+    EXPECT_EQ(states->raster->sourceState.cullMode, kCullFront);
+    EXPECT_FALSE(states->depth->sourceState.depthWrite);
+    EXPECT_EQ(states->depth->sourceState.depthFunc, kFuncGreater);
+}
+
+struct StencilCase
+{
+    const char* commands;
+    bool enabled;
+    int frontComp;
+    int backComp;
+    int backPass;
+};
+
+class StencilFaces : public ShaderStates, public testing::WithParamInterface<StencilCase>
+{
+};
+
+TEST_P(StencilFaces, BothFacesOperationsServeTheDrawnFaces)
+{
+    Pass* pass = FirstPass(OnePass(GetParam().commands));
+    ASSERT_NE(pass, nullptr) << GetParam().commands;
+    const GfxStencilState& stencil = pass->GetState().FindDeviceStates(0)->stencil->sourceState;
+    EXPECT_EQ(stencil.stencilEnable, GetParam().enabled) << GetParam().commands;
+    EXPECT_EQ(stencil.stencilFuncFront, GetParam().frontComp) << GetParam().commands;
+    EXPECT_EQ(stencil.stencilFuncBack, GetParam().backComp) << GetParam().commands;
+    EXPECT_EQ(stencil.stencilPassOpBack, GetParam().backPass) << GetParam().commands;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, StencilFaces,
+    testing::Values(StencilCase{"", false, 8, 8, 0},
+                    StencilCase{"Cull Front Stencil { Comp Equal Pass Replace }", true, 8, 3, 2},
+                    StencilCase{"Cull Back Stencil { Comp Equal Pass Replace }", true, 3, 8, 0},
+                    StencilCase{"Cull Off Stencil { Comp Equal Pass Replace }", true, 3, 3, 2},
+                    StencilCase{"Stencil { CompBack Less PassBack Invert }", true, 8, 2, 5},
+                    StencilCase{"Stencil { Comp [_NoSuchComp] }", true, 0, 8, 0}));
+
+TEST_F(ShaderStates, FixedFunctionValuesRecordTheirPropertiesOnce)
+{
+    Pass* pass = FirstPass(OnePass("Color [_Tint] Fog { Color [_Tint] } Material { Diffuse (1, [_Red], 0, 1) } "
+                                   "AlphaTest Greater [_Cut] Stencil { Ref [_Ref] }"));
+    ASSERT_NE(pass, nullptr);
+    const PropertyNamesSet& names = pass->GetPropertyNames();
+    EXPECT_TRUE(names.names.count(Name("_Tint").index) != 0);
+    EXPECT_TRUE(names.names.count(Name("_Red").index) != 0);
+    EXPECT_TRUE(names.names.count(Name("_Cut").index) != 0);
+    EXPECT_TRUE(names.names.count(Name("_Ref").index) != 0);
+    // Whole vector 16 once, then three floats of 4.
+    EXPECT_EQ(names.valueSize, 16u + 4 + 4 + 4);
+    const VectorVal& tint = pass->GetState().m_Color;
+    EXPECT_EQ(tint.name.index, Name("_Tint").index);
+    EXPECT_EQ(tint.val[0].name.index, -1);
+    const VectorVal& diffuse = pass->GetState().m_MatDiffuse;
+    EXPECT_EQ(diffuse.val[1].name.index, Name("_Red").index);
+    EXPECT_EQ(diffuse.val[1].val, 0);
+    EXPECT_EQ(diffuse.val[0].val, 1);
+}
+
+TEST_F(ShaderStates, DefaultFogBindingsAreBuiltinsAndRecordNothing)
+{
+    Pass* pass = FirstPass(OnePass(""));
+    ASSERT_NE(pass, nullptr);
+    EXPECT_TRUE(pass->GetPropertyNames().names.empty());
+    EXPECT_NE(pass->GetState().m_FogStart.name.index, -1);
+}
+
+TEST_F(ShaderStates, UndeclaredBlendPropertyBuildsDeviceStatesPerGlobalValue)
+{
+    Shader* shader = OnePass("Blend [_GlobalSrc] Zero");
+    Pass* pass = FirstPass(shader);
+    ASSERT_NE(pass, nullptr);
+    EXPECT_TRUE(pass->GetState().NeedsPerApplyDeviceStates());
+    PropertySheet* sheet = shader->MakeProperties();
+    g_GlobalProperties->SetFloat(Name("_GlobalSrc"), 5);
+    pass->ApplyPass(0, sheet, shader);
+    EXPECT_EQ(device->currentBlend->sourceState.srcBlend, 5);
+    g_GlobalProperties->SetFloat(Name("_GlobalSrc"), 1);
+    pass->ApplyPass(0, sheet, shader);
+    EXPECT_EQ(device->currentBlend->sourceState.srcBlend, 1);
+    // Key 0 plus one entry per global value.
+    EXPECT_EQ(pass->GetState().GetDeviceStatesCount(), 3u);
+    sheet->Release();
+}
+
+TEST_F(ShaderStates, ApplyingSetsTheDeviceInOrderAndFallsBackToKeyZero)
+{
+    Shader* shader = OnePass("Color (0.25, 0.5, 0.75, 1) ZWrite Off Stencil { Ref 3 }");
+    Pass* pass = FirstPass(shader);
+    ASSERT_NE(pass, nullptr);
+    PropertySheet* sheet = shader->MakeProperties();
+    device->calls.clear();
+    const ChannelAssigns* channels = pass->ApplyPass(12345, sheet, shader);
+    EXPECT_EQ(device->calls, (std::vector<std::string>{"nofog", "shaders", "lighting", "color", "blend", "depth",
+                                                       "raster", "stencil", "combiners"}));
+    EXPECT_EQ(device->currentDepth, pass->GetState().FindDeviceStates(0)->depth);
+    EXPECT_EQ(device->currentColor[1], 0.5f);
+    EXPECT_EQ(device->currentStencilRef, 3);
+    EXPECT_EQ(channels, &pass->GetChannels());
+
+    g_GlobalAllowShaderStencil = false;
+    device->calls.clear();
+    pass->ApplyPass(0, sheet, shader);
+    g_GlobalAllowShaderStencil = true;
+    EXPECT_EQ(std::count(device->calls.begin(), device->calls.end(), "stencil"), 0);
+
+    device->fragmentActive = true;
+    device->calls.clear();
+    pass->ApplyPass(0, sheet, shader);
+    EXPECT_EQ(std::count(device->calls.begin(), device->calls.end(), "combiners"), 0);
+    sheet->Release();
+}
+
+TEST_F(ShaderStates, FogModeComesFromTheStateOrTheGlobalMode)
+{
+    Pass* global = FirstPass(OnePass(""));
+    Pass* linear = FirstPass(MakeShader("Shader \"F\" { SubShader { Pass { Fog { Mode Linear Range 2, 9 } } } }"));
+    ASSERT_NE(global, nullptr);
+    ASSERT_NE(linear, nullptr);
+    g_GlobalFogMode = kFogExp2;
+    global->ApplyPass(0, g_GlobalProperties, nullptr);
+    EXPECT_EQ(device->fog().mode, kFogExp2);
+    linear->ApplyPass(0, g_GlobalProperties, nullptr);
+    EXPECT_EQ(device->fog().mode, kFogLinear);
+    EXPECT_EQ(device->fog().start, 2);
+    EXPECT_EQ(device->fog().end, 9);
+    g_GlobalFogMode = kFogDisabled;
+    global->ApplyPass(0, g_GlobalProperties, nullptr);
+    EXPECT_EQ(device->fog().mode, kFogDisabled);
+}
+
+TEST_F(ShaderStates, AnEmptyStateListHashesToZero)
+{
+    dynamic_array<int> none(kMemDynamicArray);
+    EXPECT_EQ(ComputeStateBlockValuesHash(none, g_GlobalProperties), 0u);
+    dynamic_array<int> one(kMemDynamicArray);
+    one.push_back(Name("_HashProbe").index);
+    g_GlobalProperties->SetFloat(Name("_HashProbe"), 1);
+    const uint32_t first = ComputeStateBlockValuesHash(one, g_GlobalProperties);
+    g_GlobalProperties->SetFloat(Name("_HashProbe"), 2);
+    EXPECT_NE(ComputeStateBlockValuesHash(one, g_GlobalProperties), first);
+}
+
+struct LightModeCase
+{
+    const char* passBody;
+    int lightMode;
+    unsigned options;
+    const char* logged;
+};
+
+class PassLightModes : public ShaderStates, public testing::WithParamInterface<LightModeCase>
+{
+};
+
+TEST_P(PassLightModes, ComeFromTheTagOrTheLighting)
+{
+    ScopedLogCapture log;
+    Pass* pass = FirstPass(OnePass(GetParam().passBody));
+    ASSERT_NE(pass, nullptr) << GetParam().passBody;
+    EXPECT_EQ(pass->GetLightMode(), GetParam().lightMode) << GetParam().passBody;
+    EXPECT_EQ(pass->GetOptions() & 0xFFFF, GetParam().options) << GetParam().passBody;
+    if (GetParam().logged != nullptr)
+    {
+        EXPECT_EQ(log.Count(GetParam().logged), 1) << GetParam().passBody;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PassLightModes,
+    testing::Values(LightModeCase{"Tags { \"LightMode\" = \"forwardbase\" }", kPassForwardBase, 0, nullptr},
+                    LightModeCase{"Tags { \"LightMode\" = \"Forward\" }", kPassAlways, 0, "Invalid lightMode: Forward"},
+                    LightModeCase{"Lighting On", kPassVertex, 0, nullptr},
+                    LightModeCase{"", kPassAlways, 0, nullptr},
+                    LightModeCase{"Tags { \"RequireOptions\" = \"softvegetation\" }", kPassAlways, 1, nullptr},
+                    LightModeCase{"Tags { \"LightMode\" = \"ShadowCaster\" }", kPassShadowCaster, 0, nullptr}));
+
+struct PathCase
+{
+    const char* passes;
+    unsigned paths;
+};
+
+class SubShaderPaths : public ShaderStates, public testing::WithParamInterface<PathCase>
+{
+};
+
+TEST_P(SubShaderPaths, FollowTheLightModesOfThePasses)
+{
+    Shader* shader = MakeShader(std::string("Shader \"P\" { SubShader { ") + GetParam().passes + " } }");
+    ASSERT_NE(shader->GetRuntimeShader(), nullptr);
+    EXPECT_EQ(shader->GetRuntimeShader()->GetSubShader(0).GetRenderingPaths(), GetParam().paths) << GetParam().passes;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SubShaderPaths,
+    testing::Values(PathCase{"Pass { }", 5u}, PathCase{"Pass { Lighting On }", 1u},
+                    PathCase{"Pass { Tags { \"LightMode\" = \"Vertex\" } } Pass { Tags { \"LightMode\" = \"ForwardBase\" } }", 5u},
+                    PathCase{"Pass { Tags { \"LightMode\" = \"PrePassFinal\" } }", 8u},
+                    PathCase{"Pass { Tags { \"LightMode\" = \"VertexLM\" } }", 2u},
+                    PathCase{"Pass { Tags { \"LightMode\" = \"ShadowCaster\" } }", 0u}));
+
+TEST_F(ShaderStates, ForwardAddWithShadowSupportAndShadowCastingTags)
+{
+    Shader* shader = MakeShader(
+        "Shader \"FA\" { SubShader { Tags { \"ForceNoShadowCasting\" = \"TRUE\" \"Queue\" = \"transparent+10\" } "
+        "Pass { Tags { \"LightMode\" = \"ForwardAdd\" \"ShadowSupport\" = \"x\" } } "
+        "Pass { Tags { \"LightMode\" = \"ShadowCaster\" } } } }");
+    const SubShader& sub = shader->GetRuntimeShader()->GetSubShader(0);
+    EXPECT_TRUE(sub.GetHasForwardAddPass());
+    EXPECT_TRUE(sub.GetSupportsFullForwardShadows());
+    EXPECT_FALSE(sub.GetCastsShadows());
+    EXPECT_EQ(sub.GetShadowCasterPassIndex(), 1);
+    EXPECT_EQ(sub.GetRenderQueue(), 3010);
+    EXPECT_EQ(shader->GetRuntimeShader()->GetRenderQueue(), 3010);
+    EXPECT_EQ(FindLightModePass(&sub, kPassShadowCaster), 1);
+    EXPECT_EQ(FindLightModePass(&sub, kPassShadowCollector), -1);
+}
+
+TEST_F(ShaderStates, AnUndefinedQueueIsLoggedAndLeavesTheDefault)
+{
+    ScopedLogCapture log;
+    Shader* shader = MakeShader("Shader \"Q\" { SubShader { Tags { \"Queue\" = \"Somewhere\" } Pass { } } }");
+    EXPECT_EQ(log.Count("Undefined Queue: 'Somewhere'"), 2);
+    EXPECT_EQ(shader->GetRuntimeShader()->GetSubShader(0).GetRenderQueue(), -1);
+    EXPECT_EQ(shader->GetRuntimeShader()->GetRenderQueue(), 2000);
+}
+
+// Support on a device without fixed-function passes: passes without
+// programs are removed; only shadow passes left call for a default pass.
+class NoFixedFunction : public ShaderStates
+{
+protected:
+    GfxDeviceRenderer Renderer() const override { return kGfxRendererNull; }
+    void SetUp() override
+    {
+        ShaderStates::SetUp();
+        gGraphicsCaps.hasFixedFunction = false;
+    }
+    ScopedGraphicsCaps caps;
+
+    static std::string ProgramPass(const char* tags)
+    {
+        return std::string("Pass { Tags { ") + tags +
+               " } Program \"vp\" { SubProgram { \"!!GLES3 v\" } } Program \"fp\" { SubProgram { \"!!GLES3 f\" } } }";
+    }
+};
+
+TEST_F(NoFixedFunction, OnlyShadowPassesLeftNeedTheDefaultPass)
+{
+    StdoutCapture out;
+    Shader* shader = MakeShader("Shader \"NF\" { SubShader { Pass { Name \"plain\" } " +
+                                ProgramPass("\"LightMode\" = \"ShadowCaster\"") + " } }");
+    const std::string printed = out.Finish();
+    EXPECT_NE(printed.find("Unsupported: 'NF' - Pass 'PLAIN' removed."), std::string::npos) << printed;
+    ASSERT_NE(shader->GetRuntimeShader(), nullptr);
+    const SubShader& sub = shader->GetRuntimeShader()->GetSubShader(0);
+    EXPECT_EQ(sub.GetValidPassCount(), 1);
+    EXPECT_TRUE(sub.GetNeedsDefaultPass());
+}
+
+TEST_F(NoFixedFunction, OtherPassesLeftMakeTheSubShaderUnsupported)
+{
+    StdoutCapture out;
+    Shader* shader = MakeShader("Shader \"NF2\" { SubShader { Pass { } " + ProgramPass("\"A\" = \"B\"") + " } }");
+    const std::string printed = out.Finish();
+    EXPECT_NE(printed.find("Unsupported: 'NF2' - Has unsupported passes"), std::string::npos) << printed;
+    EXPECT_FALSE(shader->IsSupported());
+}
+
+TEST_F(NoFixedFunction, NoPassLeftMeansAllPassesRemoved)
+{
+    StdoutCapture out;
+    MakeShader("Shader \"NF3\" { SubShader { Pass { } } }");
+    const std::string printed = out.Finish();
+    EXPECT_NE(printed.find("Unsupported: 'NF3' - All passes removed"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("Pass '' has no shader programs (Fixed-Function not supported)"), std::string::npos);
+}
+
+TEST_F(ShaderStates, WithFixedFunctionAnUnsupportedPassRejectsTheSubShaderExceptRGBMLightmaps)
+{
+    device->refuseCombiners = true;
+    Shader* rejected = MakeShader("Shader \"R\" { SubShader { Pass { SetTexture [_A] } } Fallback Off }");
+    EXPECT_FALSE(rejected->IsSupported());
+    Shader* kept = MakeShader(
+        "Shader \"K\" { SubShader { Pass { Tags { \"LightMode\" = \"VertexLMRGBM\" } SetTexture [_A] } "
+        "GrabPass { } } Fallback Off }");
+    ASSERT_TRUE(kept->IsSupported());
+    EXPECT_EQ(kept->GetRuntimeShader()->GetSubShader(0).GetValidPassCount(), 1);
+    EXPECT_EQ(kept->GetRuntimeShader()->GetSubShader(0).GetPass(0)->GetPassType(), Pass::kPassGrab);
+}
+
+// The active sub-shader and the rendering paths under a level-of-detail limit.
+struct LODCase
+{
+    const char* subShaders;
+    int limit;
+    int active;
+    int vertexLit;
+    int forward;
+};
+
+class ShaderLOD : public ShaderStates, public testing::WithParamInterface<LODCase>
+{
+};
+
+TEST_P(ShaderLOD, PicksTheActiveSubShaderAndPaths)
+{
+    Shader* shader = MakeShader(std::string("Shader \"L\" { ") + GetParam().subShaders + " }");
+    IntShader* runtime = shader->GetRuntimeShader();
+    ASSERT_NE(runtime, nullptr);
+    runtime->SetMaximumLOD(GetParam().limit);
+    runtime->PostLoad();
+    EXPECT_EQ(runtime->GetActiveSubShaderIndex(), GetParam().active) << GetParam().subShaders;
+    EXPECT_EQ(runtime->GetSubShaderIndexForPath(0), GetParam().vertexLit) << GetParam().subShaders;
+    EXPECT_EQ(runtime->GetSubShaderIndexForPath(2), GetParam().forward) << GetParam().subShaders;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ShaderLOD,
+    testing::Values(
+        LODCase{"SubShader { LOD 300 Pass { } } SubShader { LOD 150 Pass { } }", 200, 1, 1, 1},
+        LODCase{"SubShader { LOD 300 Pass { } } SubShader { LOD 400 Pass { } }", 200, 0, -1, -1},
+        LODCase{"SubShader { Pass { Tags { \"LightMode\" = \"ForwardBase\" } } } SubShader { Pass { Tags { "
+                "\"LightMode\" = \"Vertex\" } } }",
+                -1, 0, 1, 0},
+        LODCase{"SubShader { Pass { Tags { \"LightMode\" = \"Vertex\" } } } SubShader { Pass { Tags { "
+                "\"LightMode\" = \"ForwardBase\" } } }",
+                -1, 0, 0, -1}));
+
+TEST_F(ShaderStates, LightmappedVertexLitPathIsNeverCleared)
+{
+    Shader* shader = MakeShader(
+        "Shader \"LM\" { SubShader { Pass { Tags { \"LightMode\" = \"VertexLM\" } } } "
+        "SubShader { Pass { Tags { \"LightMode\" = \"Vertex\" } } } }");
+    const IntShader& runtime = *shader->GetRuntimeShader();
+    EXPECT_EQ(runtime.GetSubShaderIndexForPath(1), 0);
+    EXPECT_EQ(runtime.GetSubShaderIndexForPath(0), 1);
+}
+
+TEST_F(ShaderStates, TagsOfTheActiveOrAnySubShader)
+{
+    Shader* shader = MakeShader(
+        "Shader \"T\" { SubShader { Pass { } } SubShader { Pass { } } SubShader { Tags { \"Only\" = \"Third\" "
+        "\"IgnoreProjector\" = \"True\" } Pass { } } }");
+    const IntShader& runtime = *shader->GetRuntimeShader();
+    EXPECT_EQ(runtime.GetTag(GetShaderTagID("Only"), false), GetShaderTagID("Third"));
+    EXPECT_EQ(runtime.GetTag(GetShaderTagID("Only"), true), -1);
+    EXPECT_FALSE(runtime.GetIgnoreProjector());
+}
+
+// Construction from the parse records.
+TEST_F(ShaderStates, DefaultPropertiesFromTheDeclarations)
+{
+    Shader* shader = MakeShader(
+        "Shader \"D\" { Properties { _C (\"C\", Color) = (1, 0.5, 0, 1) _V (\"V\", Vector) = (1, 2, 3, 4) "
+        "_R (\"R\", Range(0, 2)) = 1.5 _F (\"F\", Float) = 1 _F (\"F again\", Float) = 2 _C2 (\"c\", Float) = 7 "
+        "_C2 (\"c\", Color) = (0, 0, 1, 1) _T (\"T\", Cube) = \"gray\" { TexGen CubeReflect } } "
+        "SubShader { Pass { } } }");
+    const PropertySheet& sheet = shader->GetRuntimeShader()->GetProperties();
+    EXPECT_TRUE(sheet.GetColorTag(Name("_C")));
+    EXPECT_EQ(sheet.GetVector(Name("_C")).y, 0.5f);
+    EXPECT_FALSE(sheet.GetColorTag(Name("_V")));
+    EXPECT_EQ(sheet.GetFloat(Name("_R")), 1.5f);
+    EXPECT_EQ(sheet.GetFloat(Name("_F")), 2);
+    EXPECT_EQ(sheet.GetFloat(Name("_C2")), 7);
+    EXPECT_EQ(sheet.GetVector(Name("_C2")).z, 1);
+    const TexEnv* texture = sheet.GetTexEnv(Name("_T"));
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->GetDeclaredDimension(), kTexDimCUBE);
+    EXPECT_EQ(texture->GetTexGen(), kTexGenCubeReflect);
+    EXPECT_EQ(texture->GetDefaultTexture(), Name("gray"));
+    EXPECT_TRUE(sheet.HasProperty(Name("_T_ST")));
+    EXPECT_TRUE(sheet.HasProperty(Name("_T_TexelSize")));
+}
+
+TEST_F(ShaderStates, TextureStagesBecomeBindings)
+{
+    Pass* pass = FirstPass(OnePass(
+        "SetTexture [_A] { combine texture } SetTexture [_B] { constantColor [_K] matrix [_M] combine previous * "
+        "constant } SetTexture [_C]"));
+    ASSERT_NE(pass, nullptr);
+    ASSERT_EQ(pass->GetTextureBindingCount(), 3);
+    const TextureBinding* bindings = pass->GetTextureBindings();
+    EXPECT_EQ(bindings[0].texName.index, Name("_A").index);
+    EXPECT_FALSE(bindings[0].hasTexColor);
+    EXPECT_TRUE(bindings[1].hasTexColor);
+    EXPECT_EQ(bindings[1].texColor.name.index, Name("_K").index);
+    EXPECT_EQ(bindings[1].matrixName.index, Name("_M").index);
+    EXPECT_EQ(bindings[2].combColor, 16842752u);
+    // Textures 80 bytes each, the matrix 64, the constant colour 16.
+    EXPECT_EQ(pass->GetPropertyNames().valueSize, 80u * 3 + 64 + 16);
+    EXPECT_TRUE(pass->HasTextureCombiners());
+    EXPECT_EQ(device->combinerStageCounts.back(), 3);
+}
+
+TEST_F(ShaderStates, GrabPassesKeepNameTagsAndTextureName)
+{
+    Shader* shader = MakeShader(
+        "Shader \"G\" { SubShader { GrabPass { } GrabPass { Name \"first\" Tags { \"A\" = \"B\" } \"_Grabbed\" } } }");
+    const SubShader& sub = shader->GetRuntimeShader()->GetSubShader(0);
+    ASSERT_EQ(sub.GetValidPassCount(), 2);
+    EXPECT_FALSE(sub.GetPass(0)->GetGrabTextureName().IsValid());
+    EXPECT_EQ(sub.GetPass(1)->GetName(), "FIRST");
+    EXPECT_EQ(sub.GetPass(1)->GetGrabTextureName(), Name("_Grabbed"));
+    EXPECT_EQ(sub.GetPass(1)->GetTag(GetShaderTagID("A")), GetShaderTagID("B"));
+}
+
+TEST_F(ShaderStates, UsePassBorrowsNamedPassesOfTheOtherShadersFirstSubShader)
+{
+    RegisterShader("Shader \"Other\" { SubShader { Pass { Name \"Base\" Cull Front } Pass { Name \"base\" } "
+                   "Pass { Name \"BASE\" Cull Off } } SubShader { Pass { Name \"ONLYSECOND\" } } }");
+    Shader* user = MakeShader("Shader \"User\" { SubShader { UsePass \"Other/BASE\" } SubShader { UsePass "
+                              "\"Other/ONLYSECOND\" } SubShader { Pass { } } }");
+    IntShader* runtime = user->GetRuntimeShader();
+    ASSERT_NE(runtime, nullptr);
+    // The second sub-shader found nothing and was dropped.
+    ASSERT_EQ(runtime->GetSubShaders().size(), 2u);
+    const SubShader& borrowed = runtime->GetSubShader(0);
+    ASSERT_EQ(borrowed.GetValidPassCount(), 3);
+    EXPECT_EQ(borrowed.GetPass(0)->GetRefCount(), 2);
+    EXPECT_EQ(user->GetDependencies().size(), 1u);
+}
+
+struct UsePassErrorCase
+{
+    const char* text;
+};
+
+class UsePassErrors : public ShaderStates, public testing::WithParamInterface<UsePassErrorCase>
+{
+};
+
+TEST_P(UsePassErrors, DropTheSubShaderWithTheMessage)
+{
+    Facetry::ParserShader* parsed = nullptr;
+    ShaderErrors errors;
+    std::vector<PPtr<Shader>> dependencies;
+    const std::string text = std::string("Shader \"U\" { SubShader { UsePass \"") + GetParam().text + "\" } }";
+    IntShader* runtime = ParseShader(text.c_str(), static_cast<int>(text.size()), dependencies, false, parsed, errors,
+                                     kGfxRendererOpenGLES30, nullptr);
+    EXPECT_EQ(runtime, nullptr);
+    DestroyParserShader(parsed);
+    bool found = false;
+    for (const ShaderErrors::ShaderError& record : errors.GetErrors())
+        found = found || record.message == std::string("UsePass: unable to separate shader/passname part in '") +
+                                               GetParam().text + "'";
+    EXPECT_TRUE(found) << GetParam().text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, UsePassErrors, testing::Values(UsePassErrorCase{"NoSlash"}, UsePassErrorCase{"/PASS"}));
+
+TEST_F(ShaderStates, FallbackToSelfWarnsAndOtherwiseAppendsTheFallbackSubShaders)
+{
+    Facetry::ParserShader* parsed = nullptr;
+    ShaderErrors errors;
+    std::vector<PPtr<Shader>> dependencies;
+    const std::string self = "Shader \"Self\" { SubShader { Pass { } } Fallback \"Self\" }";
+    IntShader* runtime =
+        ParseShader(self.c_str(), static_cast<int>(self.size()), dependencies, false, parsed, errors, 11, nullptr);
+    ASSERT_NE(runtime, nullptr);
+    EXPECT_TRUE(runtime->GetFallbackName().empty());
+    ASSERT_FALSE(errors.IsEmpty());
+    EXPECT_EQ(errors.GetErrors().begin()->message, "can't fallback to the same shader name 'Self'");
+    EXPECT_TRUE(errors.GetErrors().begin()->warning);
+    delete runtime;
+    DestroyParserShader(parsed);
+
+    RegisterShader("Shader \"Base\" { SubShader { Pass { Cull Front } } SubShader { Pass { } } }");
+    Shader* derived = MakeShader("Shader \"Derived\" { SubShader { LOD 900 Pass { } } Fallback \"base\" }");
+    // A fallback that differs in case names another shader, which is missing.
+    EXPECT_EQ(derived->GetRuntimeShader()->GetSubShaders().size(), 1u);
+    StdoutCapture out;
+    Shader* found = MakeShader("Shader \"Derived2\" { SubShader { Pass { } } Fallback \"Base\" }");
+    EXPECT_EQ(found->GetRuntimeShader()->GetSubShaders().size(), 3u);
+    Shader* missing = MakeShader("Shader \"Derived3\" { SubShader { Pass { } } Fallback \"Nowhere\" }");
+    const std::string printed = out.Finish();
+    EXPECT_NE(printed.find("Shader 'Derived3': fallback shader 'Nowhere' not found"), std::string::npos) << printed;
+    EXPECT_EQ(missing->GetRuntimeShader()->GetSubShaders().size(), 1u);
+}
+
+TEST_F(ShaderStates, NoSurvivingSubShaderWarnsUnlessTheTextHasNoFallback)
+{
+    device->refuseCombiners = true;
+    for (bool fallbackOff : {false, true})
+    {
+        Facetry::ParserShader* parsed = nullptr;
+        ShaderErrors errors;
+        std::vector<PPtr<Shader>> dependencies;
+        const std::string text = std::string("Shader \"N\" { SubShader { Pass { SetTexture [_A] } } ") +
+                                 (fallbackOff ? "Fallback Off" : "") + " }";
+        EXPECT_EQ(ParseShader(text.c_str(), static_cast<int>(text.size()), dependencies, false, parsed, errors, 11,
+                              nullptr),
+                  nullptr);
+        ASSERT_NE(parsed, nullptr);
+        DestroyParserShader(parsed);
+        const bool warned = !errors.IsEmpty() &&
+                            errors.GetErrors().rbegin()->message == "No subshaders can run on this graphics card";
+        EXPECT_EQ(warned, !fallbackOff);
+    }
+}
+}  // namespace

@@ -1,0 +1,7 @@
+Shader "Broken" {
+    SubShader {
+        Pass {
+            Cull Sideways
+        }
+    }
+}
