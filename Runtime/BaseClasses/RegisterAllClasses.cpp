@@ -24,6 +24,10 @@
 #include "Runtime/Misc/PreloadLevelOperation.h"
 #include "Runtime/Misc/GraphicsSettings.h"
 #include "Runtime/Scripting/MonoBehaviour.h"
+#include "Runtime/Filters/Deformation/SkinnedMeshRenderer.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Filters/Mesh/MeshRenderer.h"
+#include "Runtime/Geometry/SpriteOutlineGeneratorInstall.h"
 #include "Runtime/Graphics/Cubemap.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Sprite.h"
@@ -60,6 +64,11 @@ typedef Vexel::Material Material;
     X(TextAsset, nullptr, nullptr, nullptr) \
     X(PreloadData, nullptr, nullptr, nullptr) \
     X(GraphicsSettings, nullptr, nullptr, nullptr) \
+    X(Mesh, nullptr, nullptr, nullptr) \
+    X(Renderer, &Renderer::InitializeClass, &Renderer::PostInitializeClass, &Renderer::CleanupClass) \
+    X(MeshFilter, &MeshFilter::InitializeClass, nullptr, nullptr) \
+    X(MeshRenderer, &MeshRenderer::InitializeClass, nullptr, nullptr) \
+    X(SkinnedMeshRenderer, &SkinnedMeshRenderer::InitializeClass, nullptr, &SkinnedMeshRenderer::CleanupClass) \
     X(Texture2D, &Texture2D::InitializeClass, nullptr, &Texture2D::CleanupClass) \
     X(Cubemap, nullptr, nullptr, nullptr) \
     X(Texture3D, nullptr, nullptr, nullptr) \
@@ -82,4 +91,6 @@ void RegisterAllClasses()
 {
 #define VX_CALL_REGISTER_CLASS(Class, initialize, postInitialize, cleanup) RegisterClass_##Class();
     VX_ALL_CLASSES(VX_CALL_REGISTER_CLASS)
+    // Sprites make their outlines with the geometry helpers' generator.
+    InstallSpriteOutlineGenerator();
 }

@@ -42,6 +42,7 @@ class GPUSkinningInfo;
 class ImageReference;
 class RenderTexture;
 struct BoneInfluence;
+struct SkinMeshInfo;
 struct ColorRGBA32;
 struct SpriteVertex;
 
@@ -201,6 +202,15 @@ public:
                                     const uint16_t* indices, uint32_t indexCount, const ColorRGBA32& color);
     virtual void AddBatchingStats(int batchedTriangles, int batchedVertices, int batchedCalls);
     static int GetMaxStaticBatchIndices() { return 0xC000; }
+
+    // CPU skinning: one job per mesh on the job scheduler. BeginSkinning
+    // opens a group for count meshes; SkinMesh takes the task's allocation
+    // over, maps stream 0 of destination (when given) as its output and
+    // queues the deform job (false, the task released, when mapping
+    // fails); EndSkinning waits for the jobs, unmaps and releases.
+    void BeginSkinning(int count);
+    bool SkinMesh(SkinMeshInfo& info, VBO* destination);
+    void EndSkinning();
 
     virtual GPUSkinningInfo* CreateGPUSkinningInfo() = 0;
     virtual void DeleteGPUSkinningInfo(GPUSkinningInfo* info) = 0;

@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceBatching.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Filters/Mesh/TransformVertex.h"
 #include "Runtime/Math/Color.h"
 
 namespace
@@ -285,7 +286,15 @@ void GfxDevice::DynamicBatchMesh(const Matrix4x4f& matrix, const VertexBufferDat
     else
         written = TransformIndices(s_Dynamic.outIndices, indices.indices, firstIndexByte, indexCount, firstVertex,
                                    s_Dynamic.vertexCount, s_Dynamic.topology == kPrimitiveTriangleStrip);
-    TransformVertices(s_Dynamic.outVertices, matrix, vertices, firstVertex, vertexCount, s_Dynamic.channelMask);
+    // The mesh side's transform writes only the channels a mesh has; a
+    // batch that asks for a channel some mesh lacks is filled with zeros
+    // in its place instead.
+    const VertexStrideIterators in = GetVertexStrideIterators(vertices, firstVertex, s_Dynamic.channelMask);
+    if (in.missing == 0)
+        TransformVerticesStridedARM(in.position, in.normal, in.color, in.texCoord0, in.texCoord1, in.tangent,
+                                    s_Dynamic.outVertices, matrix, vertexCount, in.multiStream);
+    else
+        TransformVertices(s_Dynamic.outVertices, matrix, vertices, firstVertex, vertexCount, s_Dynamic.channelMask);
     s_Dynamic.outVertices += vertexCount * s_Dynamic.stride;
     s_Dynamic.outIndices += written;
     s_Dynamic.vertexCount += vertexCount;
@@ -296,8 +305,24 @@ void GfxDevice::DynamicBatchMesh(const Matrix4x4f& matrix, const VertexBufferDat
 void GfxDevice::DynamicBatchSprite(const Matrix4x4f* matrix, const SpriteVertex* vertices, uint32_t vertexCount,
                                    const uint16_t* indices, uint32_t indexCount, const ColorRGBA32& color)
 {
-    TransformSprite(s_Dynamic.outVertices, s_Dynamic.outIndices, s_Dynamic.channelMask, *matrix, vertices,
-                    vertexCount, indices, indexCount, color, s_Dynamic.vertexCount);
+    // Sprites carry position, colour and one texture coordinate, with the
+    // shared normal and tangent of a flat sprite when asked for; other
+    // layouts are written channel by channel.
+    const uint32_t mask = s_Dynamic.channelMask;
+    const uint32_t withNormal = mask & (1u << kShaderChannelNormal);
+    const uint32_t withTangent = withNormal != 0 ? (mask & (1u << kShaderChannelTangent)) : 0;
+    const uint32_t spriteLayout = (1u << kShaderChannelVertex) | (1u << kShaderChannelColor) |
+                                  (1u << kShaderChannelTexCoord0) | withNormal | withTangent;
+    if (mask == spriteLayout)
+    {
+        TransformSpriteVerticesNEON(s_Dynamic.outVertices, *matrix, vertexCount * sizeof(SpriteVertex), vertices, color,
+                                    withNormal != 0, withTangent != 0);
+        for (uint32_t i = 0; i < indexCount; ++i)
+            s_Dynamic.outIndices[i] = static_cast<uint16_t>(indices[i] + s_Dynamic.vertexCount);
+    }
+    else
+        TransformSprite(s_Dynamic.outVertices, s_Dynamic.outIndices, mask, *matrix, vertices, vertexCount, indices,
+                        indexCount, color, s_Dynamic.vertexCount);
     s_Dynamic.outVertices += vertexCount * s_Dynamic.stride;
     s_Dynamic.outIndices += indexCount;
     s_Dynamic.vertexCount += vertexCount;

@@ -10,6 +10,7 @@
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Tags.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/GameCode/CallDelayed.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Input/InputManager.h"
@@ -28,6 +29,7 @@
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Tools/DataBuilder/FieldSample.h"
+#include "Tools/DataBuilder/MeshSources.h"
 #include "Tools/DataBuilder/SceneObjects.h"
 #include "Tools/DataBuilder/ShaderAssets.h"
 #include "Tools/DataBuilder/TextureSources.h"
@@ -339,6 +341,9 @@ std::string WriteBuiltinResourcesFile(const std::string& path)
         // script class's, which the tools do not have: it is left out.
         if (object.GetNeedsPerObjectTypeTree())
             continue;
+        if (Mesh* mesh = dynamic_cast<Mesh*>(&object))
+            if (!MakeBuiltinResourceMesh(resource.name, *mesh))
+                continue;
         if (Texture2D* texture = dynamic_cast<Texture2D*>(&object))
         {
             const bool made = MakeBuiltinResourceTexture(resource.name, *texture, error);

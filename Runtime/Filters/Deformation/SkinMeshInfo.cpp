@@ -20,6 +20,36 @@ void SkinMeshInfo::Allocate()
         blendshapeWeights = reinterpret_cast<float*>(bytes + static_cast<size_t>(boneCount) * 64);
 }
 
+SkinMeshInfo& SkinMeshInfo::operator=(SkinMeshInfo&& other) noexcept
+{
+    if (this == &other)
+        return *this;
+    Release();
+    bonesPerVertex = other.bonesPerVertex;
+    compactSkin = other.compactSkin;
+    boneCount = other.boneCount;
+    inVertices = other.inVertices;
+    outVertices = other.outVertices;
+    inStride = other.inStride;
+    outStride = other.outStride;
+    normalOffset = other.normalOffset;
+    tangentOffset = other.tangentOffset;
+    skinNormals = other.skinNormals;
+    skinTangents = other.skinTangents;
+    vertexCount = other.vertexCount;
+    allocatedBuffer = other.allocatedBuffer;
+    cachedPose = other.cachedPose;
+    blendshapeWeights = other.blendshapeWeights;
+    blendshapeCount = other.blendshapeCount;
+    blendshapes = other.blendshapes;
+    skinOnGPU = other.skinOnGPU;
+    mmVertexInfo = other.mmVertexInfo;
+    other.allocatedBuffer = nullptr;
+    other.cachedPose = nullptr;
+    other.blendshapeWeights = nullptr;
+    return *this;
+}
+
 void SkinMeshInfo::Release()
 {
     if (allocatedBuffer != nullptr)

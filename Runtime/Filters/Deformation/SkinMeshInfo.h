@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 
 #include "Runtime/Math/Matrix4x4.h"
 
@@ -38,6 +39,9 @@ struct SkinMeshInfo
     ~SkinMeshInfo() { Release(); }
     SkinMeshInfo(const SkinMeshInfo&) = delete;
     SkinMeshInfo& operator=(const SkinMeshInfo&) = delete;
+    // The allocation goes with the task; the source keeps none.
+    SkinMeshInfo(SkinMeshInfo&& other) noexcept { *this = std::move(other); }
+    SkinMeshInfo& operator=(SkinMeshInfo&& other) noexcept;
 
     // One 64-byte aligned block: the matrices, then the weights.
     void Allocate();

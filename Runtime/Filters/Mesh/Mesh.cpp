@@ -21,9 +21,21 @@ UniqueIDGenerator& GetMeshIDGenerator()
 }
 }
 
-void RegisterClass_Mesh()
+const SubMesh* GetSubMesh(const Mesh& mesh, int index)
 {
-    RegisterInitializeClassCallback(Mesh::kClassID, &Mesh::RegisterClass, nullptr, nullptr, nullptr);
+    const uint32_t count = mesh.GetSubMeshCount();
+    if (count == 0)
+        return nullptr;
+    return &mesh.GetSubMesh(std::min(static_cast<uint32_t>(index), count - 1));
+}
+
+Mesh* CreateMeshFromCode()
+{
+    Mesh* mesh = static_cast<Mesh*>(Object::Produce(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    mesh->SetHideFlags(13);
+    mesh->Reset();
+    mesh->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    return mesh;
 }
 
 Mesh::Mesh(MemLabelId label, ObjectCreationMode mode) : NamedObject(label, mode)

@@ -334,8 +334,13 @@ private:
     bool m_DynamicBuffer = false;
 };
 
-// Every mesh class registration line of the engine (Mesh).
-void RegisterClass_Mesh();
+// The sub-mesh a draw of index uses: min(index, count - 1), the index read
+// unsigned so a negative one selects the last; null without sub-meshes.
+const SubMesh* GetSubMesh(const Mesh& mesh, int index);
+
+// A mesh the engine makes for itself at run time (scaled copies, text):
+// a new id, reset, awoken as made from code, hidden (hide flags 13).
+Mesh* CreateMeshFromCode();
 
 template <class TransferFunction>
 void Mesh::Transfer(TransferFunction& transfer)

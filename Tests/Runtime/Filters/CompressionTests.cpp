@@ -115,35 +115,7 @@ TEST(PackedBitVectorTests, TimeKeysInHundredths)
 class CompressedMeshTest : public MeshTest
 {
 protected:
-    // A skinned quad with every channel.
-    Mesh* MakeFullMesh()
-    {
-        Mesh* mesh = MakeMesh(4, kVertexChannelMaskAll);
-        VertexData& data = mesh->GetVertexData();
-        StrideIterator<Vector3f> n = data.MakeStrideIterator<Vector3f>(kShaderChannelNormal);
-        StrideIterator<Vector4f> t = data.MakeStrideIterator<Vector4f>(kShaderChannelTangent);
-        StrideIterator<Vector2f> uv0 = data.MakeStrideIterator<Vector2f>(kShaderChannelTexCoord0);
-        StrideIterator<Vector2f> uv1 = data.MakeStrideIterator<Vector2f>(kShaderChannelTexCoord1);
-        StrideIterator<ColorRGBA32> c = data.MakeStrideIterator<ColorRGBA32>(kShaderChannelColor);
-        for (int v = 0; v < 4; ++v)
-        {
-            const float z = v % 2 ? 0.6f : -0.6f;
-            n[v] = Vector3f(0.8f, 0.0f, z);
-            t[v] = Vector4f(0.0f, 0.8f, -z, v < 2 ? 1.0f : -1.0f);
-            uv0[v] = Vector2f(0.25f * v, 1.0f - 0.25f * v);
-            uv1[v] = Vector2f(0.5f, 0.1f * v);
-            c[v] = ColorRGBA32{static_cast<uint8_t>(10 * v), 20, 30, 255};
-        }
-        mesh->GetBindPose().assign(4, Matrix4x4f::identity);
-        mesh->GetSkin() = {{{1, 0, 0, 0}, {0, 0, 0, 0}},
-                           {{0.5f, 0.5f, 0, 0}, {1, 2, 0, 0}},
-                           {{0.25f, 0.25f, 0.25f, 0.25f}, {0, 1, 2, 3}},
-                           {{0, 0, 0, 0}, {3, 0, 0, 0}}};
-        const uint16_t indices[6] = {0, 1, 2, 2, 1, 3};
-        mesh->SetIndicesComplex(indices, 6, 0, kPrimitiveTriangles, kIndexFlagShortIndices);
-        mesh->SetName("quad");
-        return mesh;
-    }
+    Mesh* MakeFullMesh() { return MakeSkinnedTestQuad(); }
 };
 
 TEST_F(CompressedMeshTest, SkinWeightsInThirtyFirsts)

@@ -40,7 +40,6 @@ public:
         Texture::ResetStaticState();
     }
     void TestBody() override {}
-    void RegisterTestClasses() override { RegisterClass_Mesh(); }
 
     template <class T>
     T* New()

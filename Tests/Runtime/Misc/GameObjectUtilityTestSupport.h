@@ -1,5 +1,5 @@
 // Stand-in component classes registered under the engine's names and ids
-// (cameras, flare layers, renderers, audio, rect transforms), so the
+// (cameras, flare layers, other renderers, audio, rect transforms), so the
 // requirement tables name real, producible classes, and a fixture that
 // brings up the scene tables and the requirement tables.
 #pragma once
@@ -9,6 +9,7 @@
 
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/NamedObject.h"
+#include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/Misc/AssetBundle.h"
 #include "Runtime/Misc/ComponentRequirement.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -38,12 +39,23 @@ VX_TEST_STAND_IN(AudioBehaviour, QuietBehaviour, 180, true)
 VX_TEST_STAND_IN(AudioListener, AudioBehaviour, 81, false)
 VX_TEST_STAND_IN(AudioSource, AudioBehaviour, 82, false)
 VX_TEST_STAND_IN(AudioLowPassFilter, QuietBehaviour, 169, false)
-VX_TEST_STAND_IN(Renderer, Vexel::Component, 25, true)
-VX_TEST_STAND_IN(MeshRenderer, Renderer, 23, false)
-VX_TEST_STAND_IN(SpriteRenderer, Renderer, 212, false)
-VX_TEST_STAND_IN(ClothRenderer, Renderer, 161, false)
+// Renderers, mesh renderers and mesh filters are the engine's own; the
+// other renderers stand in on the real renderer base.
+#define VX_TEST_RENDERER_STAND_IN(Name, classID)                                         \
+    class Name : public Renderer                                                         \
+    {                                                                                    \
+        VX_DECLARE_OBJECT(Name, Renderer, classID, false)                                \
+    public:                                                                              \
+        Name(MemLabelId label, ObjectCreationMode mode)                                  \
+            : Renderer(kRendererUnknown, label, mode)                                    \
+        {                                                                                \
+        }                                                                                \
+        void Render(int, const ChannelAssigns&) override {}                              \
+    };
+
+VX_TEST_RENDERER_STAND_IN(SpriteRenderer, 212)
+VX_TEST_RENDERER_STAND_IN(ClothRenderer, 161)
 VX_TEST_STAND_IN(InteractiveCloth, Vexel::Component, 108, true)
-VX_TEST_STAND_IN(MeshFilter, Vexel::Component, 33, false)
 VX_TEST_STAND_IN(TextMesh, Vexel::Component, 102, false)
 VX_TEST_STAND_IN(RectTransform, Transform, 224, false)
 // Needs a flare layer and a sprite renderer; the latter conflicts with the
@@ -62,11 +74,9 @@ protected:
         AudioListener::RegisterClass();
         AudioSource::RegisterClass();
         AudioLowPassFilter::RegisterClass();
-        MeshRenderer::RegisterClass();
         SpriteRenderer::RegisterClass();
         ClothRenderer::RegisterClass();
         InteractiveCloth::RegisterClass();
-        MeshFilter::RegisterClass();
         TextMesh::RegisterClass();
         RectTransform::RegisterClass();
         AssetBundle::RegisterClass();

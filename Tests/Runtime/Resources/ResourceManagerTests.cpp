@@ -239,7 +239,7 @@ TEST_F(BuiltinResourceTest, RegistersTheShippedTableSortedByNameThenClass)
         {"Arial.ttf", 128, 10102},
         {"Arial.ttf", 28, 10103},
         {"Arial.ttf", 21, 10100},  // Material
-        {"Cube.fbx", -1, 10202},   // Mesh
+        {"Cube.fbx", 43, 10202},   // Mesh
         {"GameSkin/box.png", 28, 11001},
         {"GameSkin/slidert humb hover.png", 28, 11012},
         {"GameSkin/textfield hover.png", 28, 11026},

@@ -7,19 +7,31 @@
 
 void ObjectModelTest::SetUp()
 {
+    StartObjectModel(persistentManager, scripting, [this]() { RegisterTestClasses(); });
+}
+
+void ObjectModelTest::TearDown()
+{
+    StopObjectModel();
+}
+
+void StartObjectModel(FakePersistentManager& persistentManager, FakeScriptingWrappers& scripting,
+                      const std::function<void()>& registerTestClasses)
+{
     ConstantStringManager::StaticInitialize();
     EventManager::StaticInitialize();
     BaseObjectManager::StaticInitialize();
     LayerTagManager::StaticInitialize();
     RegisterAllClasses();
-    RegisterTestClasses();
+    if (registerTestClasses)
+        registerTestClasses();
     Object::InitializeAllClasses();
     ManagerContextInitializeClasses();
     SetPersistentManagerHook(&persistentManager);
     SetScriptingWrapperHook(&scripting);
 }
 
-void ObjectModelTest::TearDown()
+void StopObjectModel()
 {
     DestroyAllObjects();
     for (int slot = 0; slot < ManagerContext::kManagerCount; ++slot)

@@ -10,8 +10,17 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "Tests/Support/FakeNeighbours/FakePersistentManager.h"
 #include "Tests/Support/FakeNeighbours/FakeScriptingWrappers.h"
+
+// The same bring-up and take-down for fixtures built on another test base:
+// registerTestClasses runs after the engine's classes are registered and
+// before the ancestry bitmap is built.
+void StartObjectModel(FakePersistentManager& persistentManager, FakeScriptingWrappers& scripting,
+                      const std::function<void()>& registerTestClasses);
+void StopObjectModel();
 
 class ObjectModelTest : public ::testing::Test
 {

@@ -10,6 +10,7 @@
 #include <map>
 #include <vector>
 
+#include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Scripting/MonoBehaviour.h"
 #include "Runtime/Scripting/MonoScript.h"
@@ -367,13 +368,13 @@ TEST_F(DataFileBuilderTest, SampleFolderHoldsAReadableScene)
     EXPECT_EQ(0, log.Count("Mismatched serialization"));
 }
 
-TEST_F(DataFileBuilderTest, BuiltinResourcesFileHoldsTheShadersMaterialsTexturesAndScriptsAtTheirFixedIds)
+TEST_F(DataFileBuilderTest, BuiltinResourcesFileHoldsTheShadersMaterialsTexturesMeshesAndScriptsAtTheirFixedIds)
 {
     // Of the built-in table the tools write the shaders that have a text in
     // the data folder, the materials, the textures (all but the font's glyph
-    // texture, which belongs with the font) and the script assets; the
-    // default skin is a script object, whose stored layout belongs to its
-    // script class.
+    // texture, which belongs with the font), the meshes and the script
+    // assets; the default skin is a script object, whose stored layout
+    // belongs to its script class.
     struct Entry
     {
         int fileID;
@@ -395,6 +396,19 @@ TEST_F(DataFileBuilderTest, BuiltinResourcesFileHoldsTheShadersMaterialsTextures
                                    {10001, Texture2D::kClassID, "Soft.psd", 0},
                                    {10100, Vexel::Material::kClassID, "Arial.ttf", 10101},
                                    {10101, Shader::kClassID, "Font.shader", 0},
+                                   {10200, Mesh::kClassID, "Sphere.fbx", 0},
+                                   {10202, Mesh::kClassID, "Cube.fbx", 0},
+                                   {10203, Mesh::kClassID, "Cylinder.fbx", 0},
+                                   {10204, Mesh::kClassID, "Plane.fbx", 0},
+                                   {10205, Mesh::kClassID, "Capsule.fbx", 0},
+                                   {10206, Mesh::kClassID, "New-Cylinder.fbx", 0},
+                                   {10207, Mesh::kClassID, "New-Sphere.fbx", 0},
+                                   {10208, Mesh::kClassID, "New-Capsule.fbx", 0},
+                                   {10209, Mesh::kClassID, "New-Plane.fbx", 0},
+                                   {10210, Mesh::kClassID, "Quad.fbx", 0},
+                                   {10211, Mesh::kClassID, "icosphere.fbx", 0},
+                                   {10212, Mesh::kClassID, "icosahedron.fbx", 0},
+                                   {10213, Mesh::kClassID, "pyramid.fbx", 0},
                                    {10401, Texture2D::kClassID, "EscToExit_back.png", 0},
                                    {10402, Texture2D::kClassID, "EscToExit_text.png", 0},
                                    {10411, Texture2D::kClassID, "WarningSign.psd", 0},
@@ -465,6 +479,14 @@ TEST_F(DataFileBuilderTest, BuiltinResourcesFileHoldsTheShadersMaterialsTextures
             MonoScript* script = Load<MonoScript>(path, entry.fileID);
             ASSERT_NE(nullptr, script);
             EXPECT_STREQ(entry.name, script->GetName());
+            continue;
+        }
+        if (entry.classID == Mesh::kClassID)
+        {
+            Mesh* mesh = Load<Mesh>(path, entry.fileID);
+            ASSERT_NE(nullptr, mesh);
+            EXPECT_STREQ(entry.name, mesh->GetName());
+            EXPECT_GT(mesh->GetVertexCount(), 0u);
             continue;
         }
         if (entry.classID == Texture2D::kClassID)

@@ -1,0 +1,81 @@
+// The animation system's registry of custom curve bindings: handlers for
+// animated values that are not plain stored floats (a renderer's material
+// slots and material properties, blend-shape weights), registered per class
+// id and binding type. A handler turns a curve's attribute text into a
+// generic binding, binds it to a target object and then reads and writes
+// the bound value.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class Object;
+
+namespace VexelEngine
+{
+namespace Animation
+{
+// The value kinds BindValue answers besides a class id for references.
+enum
+{
+    kBindFloatValue = 100002,
+    kUnbound = -1,
+};
+
+struct GenericBinding
+{
+    uint32_t path = 0;
+    // Chosen by the handler that made the binding.
+    uint32_t attribute = 0;
+    int classID = 0;
+    int customType = 0;
+    bool isPPtrCurve = false;
+};
+
+struct BoundCurve
+{
+    Object* targetObject = nullptr;
+    // Chosen by the handler's BindValue.
+    uint32_t boundValue = 0;
+    class IAnimationBinding* customBinding = nullptr;
+};
+
+class IAnimationBinding
+{
+public:
+    virtual ~IAnimationBinding() = default;
+    virtual float GetFloatValue(const BoundCurve&) const { return 0.0f; }
+    virtual void SetFloatValue(const BoundCurve&, float) const {}
+    virtual void SetPPtrValue(const BoundCurve&, int) const {}
+    virtual int GetPPtrValue(const BoundCurve&) const { return 0; }
+    virtual bool GenerateBinding(const std::string& attribute, bool pptrCurve, GenericBinding& outBinding) const = 0;
+    // The kind of value bound (kBindFloatValue, a class id, kUnbound).
+    virtual int BindValue(Object& target, const GenericBinding& binding, BoundCurve& outBound) const = 0;
+    virtual std::string SerializedPropertyPathToCurveAttribute(Object&, const char*) const { return std::string(); }
+    virtual std::string CurveAttributeToSerializedPath(const BoundCurve&) const { return std::string(); }
+};
+
+class GenericAnimationBindingCache
+{
+public:
+    // One handler per class id and binding type; a second registration of
+    // the pair replaces the first. The cache does not own the handler.
+    void RegisterIAnimationBinding(int classID, int bindingType, IAnimationBinding* binding);
+    void UnregisterIAnimationBinding(int classID, int bindingType);
+    // The handler of the pair, null for none.
+    IAnimationBinding* FindIAnimationBinding(int classID, int bindingType) const;
+
+private:
+    struct Entry
+    {
+        int classID;
+        int bindingType;
+        IAnimationBinding* binding;
+    };
+    std::vector<Entry> m_Entries;
+};
+
+GenericAnimationBindingCache& GetGenericAnimationBindingCache();
+} // namespace Animation
+} // namespace VexelEngine

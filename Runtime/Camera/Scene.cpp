@@ -1,0 +1,220 @@
+// The scene registry of renderers (see Scene.h).
+#include "Runtime/Camera/Scene.h"
+
+#include <algorithm>
+
+#include "Runtime/Camera/BaseRenderer.h"
+#include "Runtime/Camera/CullingOutput.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+namespace Vexel
+{
+namespace
+{
+Scene* gScene = nullptr;
+}
+
+void Scene::InitializeClass()
+{
+    if (gScene == nullptr)
+        gScene = new Scene();
+}
+
+void Scene::CleanupClass()
+{
+    delete gScene;
+    gScene = nullptr;
+}
+
+Scene& GetScene()
+{
+    return *gScene;
+}
+
+Scene* GetScenePtr()
+{
+    return gScene;
+}
+
+Scene::Scene()
+    : m_PendingRemoval(kMemRenderer), m_RendererNodes(kMemRenderer), m_BoundingBoxes(kMemRenderer),
+      m_VisibilityBits(kMemRenderer), m_DirtyAABBList(kMemRenderer)
+{
+}
+
+Scene::~Scene()
+{
+    m_IntermediateRenderers.Clear(0);
+    CleanupUmbra();
+}
+
+int Scene::AddRenderer(BaseRenderer* renderer)
+{
+    if (m_PreventAddRemoveRenderer > 0)
+        return -1;
+    m_RendererNodes.push_back(SceneNode(renderer, static_cast<uint32_t>(renderer->GetLayer())));
+    m_BoundingBoxes.push_back(renderer->GetWorldAABB());
+    m_VisibilityBits.push_back(0);
+    return GetRendererCount() - 1;
+}
+
+BaseRenderer* Scene::RemoveRenderer(int handle)
+{
+    if (handle < 0 || handle >= GetRendererCount())
+    {
+        ErrorString("Invalid SceneHandle");
+        return nullptr;
+    }
+    BaseRenderer* renderer = m_RendererNodes[handle].renderer;
+    if (m_PreventAddRemoveRenderer > 0)
+    {
+        m_PendingRemoval.push_back(handle);
+        m_RendererNodes[handle].removalPending = true;
+        return renderer;
+    }
+    RemoveRendererNow(handle);
+    return renderer;
+}
+
+void Scene::RemoveRendererNow(int handle)
+{
+    if (handle < m_StaticObjectCount)
+    {
+        m_VisibilityBits[handle] = 0;
+        m_RendererNodes[handle].renderer = nullptr;
+        m_RendererNodes[handle].boundsDirty = false;
+        return;
+    }
+    const int last = GetRendererCount() - 1;
+    if (handle != last && m_RendererNodes[last].renderer != nullptr)
+    {
+        m_RendererNodes[handle] = m_RendererNodes[last];
+        m_BoundingBoxes[handle] = m_BoundingBoxes[last];
+        m_VisibilityBits[handle] = m_VisibilityBits[last] != 0 ? kVisibleThisFrame : 0;
+        if (m_RendererNodes[handle].boundsDirty)
+            m_DirtyAABBList.push_back(handle);
+        m_RendererNodes[handle].renderer->NotifySceneHandleChange(handle);
+    }
+    m_RendererNodes.resize_uninitialized(last);
+    m_BoundingBoxes.resize_uninitialized(last);
+    m_VisibilityBits.resize_uninitialized(last);
+}
+
+void Scene::SetPreventAddRemoveRenderer(bool prevent)
+{
+    m_PreventAddRemoveRenderer += prevent ? 1 : -1;
+}
+
+void Scene::EndCameraRender()
+{
+    if (m_PendingRemoval.empty())
+        return;
+    // Highest first, so a swap never moves a node still waiting to go.
+    std::sort(m_PendingRemoval.begin(), m_PendingRemoval.end());
+    for (size_t i = m_PendingRemoval.size(); i-- > 0;)
+        RemoveRendererNow(m_PendingRemoval[i]);
+    m_PendingRemoval.clear();
+}
+
+void Scene::BeginCameraRender()
+{
+    if (!m_RequestStaticPVSRebuild)
+        return;
+    m_RequestStaticPVSRebuild = false;
+    InitializeUmbra();
+}
+
+void Scene::SetDirtyAABB(int handle)
+{
+    SceneNode& node = m_RendererNodes[handle];
+    if (node.boundsDirty)
+        return;
+    node.boundsDirty = true;
+    m_DirtyAABBList.push_back(handle);
+}
+
+void Scene::RecalculateDirtyBounds()
+{
+    for (size_t i = 0; i < m_DirtyAABBList.size(); ++i)
+    {
+        const int handle = m_DirtyAABBList[i];
+        if (handle >= GetRendererCount())
+            continue;
+        SceneNode& node = m_RendererNodes[handle];
+        if (!node.boundsDirty || node.removalPending)
+            continue;
+        if (node.renderer != nullptr)
+            m_BoundingBoxes[handle] = node.renderer->GetWorldAABB();
+        node.boundsDirty = false;
+    }
+    m_DirtyAABBList.clear();
+}
+
+void Scene::CleanupPVSAndRequestRebuild()
+{
+    CleanupUmbra();
+    m_RequestStaticPVSRebuild = true;
+}
+
+void Scene::InitializeUmbra()
+{
+    RecalculateDirtyBounds();
+    CleanupUmbra();
+    // Without an occlusion kit no level has occlusion data to build the
+    // static block from: every node stays dynamic.
+}
+
+void Scene::CleanupUmbra()
+{
+    if (m_PreventAddRemoveRenderer > 0)
+        return;
+    m_StaticObjectCount = 0;
+    for (size_t i = 0; i < m_RendererNodes.size(); ++i)
+        m_RendererNodes[i].occlusionObjectIndex = -1;
+    for (int i = 0; i < GetRendererCount();)
+    {
+        if (m_RendererNodes[i].renderer == nullptr)
+            RemoveRendererNow(i);
+        else
+            ++i;
+    }
+}
+
+void Scene::NotifyVisible(const CullingOutput& output)
+{
+    const IndexList& statics = output.visible[kStaticRenderers];
+    for (int i = 0; i < statics.size; ++i)
+        m_VisibilityBits[statics[i]] |= kVisibleThisFrame;
+    const IndexList& dynamics = output.visible[kDynamicRenderers];
+    for (int i = 0; i < dynamics.size; ++i)
+        m_VisibilityBits[m_StaticObjectCount + dynamics[i]] |= kVisibleThisFrame;
+
+    SetPreventAddRemoveRenderer(true);
+    for (int i = 0; i < GetRendererCount(); ++i)
+    {
+        // A node waiting for removal may name a renderer already gone (a
+        // callback above may have destroyed it).
+        if (m_VisibilityBits[i] != kVisibleThisFrame || m_RendererNodes[i].removalPending)
+            continue;
+        if (BaseRenderer* renderer = m_RendererNodes[i].renderer)
+            renderer->RendererBecameVisible();
+        m_VisibilityBits[i] |= kBecameVisibleSent;
+    }
+    SetPreventAddRemoveRenderer(false);
+}
+
+void Scene::NotifyInvisible()
+{
+    // The scene is not locked here: a renderer told it became invisible may
+    // leave (and another node move into its slot), so nothing is held
+    // across the call and the count is read again every step.
+    for (int i = 0; i < GetRendererCount(); ++i)
+    {
+        if (m_VisibilityBits[i] == kVisibleLastFrame && !m_RendererNodes[i].removalPending)
+            if (BaseRenderer* renderer = m_RendererNodes[i].renderer)
+                renderer->RendererBecameInvisible();
+        if (i < GetRendererCount())
+            m_VisibilityBits[i] = (m_VisibilityBits[i] & kVisibleThisFrame) ? kVisibleLastFrame : 0;
+    }
+}
+} // namespace Vexel

@@ -1,0 +1,103 @@
+// Vexel::Scene: the registry of everything that can be drawn. One node per
+// registered renderer, with the renderer's layer, world bounds and
+// visibility bits in parallel arrays so culling runs over plain arrays.
+// A renderer's handle is the index of its node; when a removal moves the
+// last node into the gap, the moved renderer is told its new handle.
+//
+// Nodes 0..S-1 would be the static block matched to baked occlusion data
+// and the rest the dynamic block; this engine has no occlusion kit, so
+// every level counts as having no occlusion data and S stays 0.
+//
+// The scene is locked (SetPreventAddRemoveRenderer) while callbacks that
+// may destroy renderers run during culling: additions then fail (the
+// renderer retries at its next update) and removals wait for the end of
+// the camera (EndCameraRender). It also tracks which renderers became
+// visible or invisible from one frame to the next and calls them.
+#pragma once
+
+#include <cstdint>
+
+#include "Runtime/Allocator/dynamic_array.h"
+#include "Runtime/Camera/IntermediateRenderers.h"
+#include "Runtime/Camera/SceneNode.h"
+#include "Runtime/Geometry/AABB.h"
+
+class BaseRenderer;
+struct CullingOutput;
+
+namespace Vexel
+{
+class Scene
+{
+public:
+    // Visibility bits of a node.
+    enum
+    {
+        kVisibleThisFrame = 1,
+        kVisibleLastFrame = 2,
+        kBecameVisibleSent = 4,
+    };
+
+    Scene();
+    ~Scene();
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    // Made once; a second call does nothing. CleanupClass destroys it.
+    static void InitializeClass();
+    static void CleanupClass();
+
+    // -1 while locked; else the new node's index.
+    int AddRenderer(BaseRenderer* renderer);
+    // The node's renderer, null (with an error) for an invalid handle. While
+    // locked the node is only marked; its removal waits for EndCameraRender.
+    BaseRenderer* RemoveRenderer(int handle);
+    void SetPreventAddRemoveRenderer(bool prevent);
+    bool IsPreventAddRemoveRenderer() const { return m_PreventAddRemoveRenderer > 0; }
+
+    void BeginCameraRender();
+    void EndCameraRender();
+    void NotifyVisible(const CullingOutput& output);
+    void NotifyInvisible();
+    void RecalculateDirtyBounds();
+    void CleanupPVSAndRequestRebuild();
+    void ClearIntermediateRenderers() { m_IntermediateRenderers.Clear(0); }
+
+    // --- node fields renderers write through their handle ---
+    SceneNode& GetRendererNode(int handle) { return m_RendererNodes[handle]; }
+    AABB& GetRendererAABB(int handle) { return m_BoundingBoxes[handle]; }
+    // Queues the node for a bounds refresh before the next culling, once.
+    void SetDirtyAABB(int handle);
+
+    // --- for culling ---
+    const SceneNode* GetStaticSceneNodes() const { return m_RendererNodes.data(); }
+    const AABB* GetStaticBoundingBoxes() const { return m_BoundingBoxes.data(); }
+    int GetStaticObjectCount() const { return m_StaticObjectCount; }
+    const SceneNode* GetDynamicSceneNodes() const { return m_RendererNodes.data() + m_StaticObjectCount; }
+    const AABB* GetDynamicBoundingBoxes() const { return m_BoundingBoxes.data() + m_StaticObjectCount; }
+    int GetDynamicObjectCount() const { return GetRendererCount() - m_StaticObjectCount; }
+    int GetRendererCount() const { return static_cast<int>(m_RendererNodes.size()); }
+    uint8_t GetVisibilityBits(int handle) const { return m_VisibilityBits[handle]; }
+    IntermediateRenderers& GetIntermediateRenderers() { return m_IntermediateRenderers; }
+    bool IsStaticRebuildRequested() const { return m_RequestStaticPVSRebuild; }
+
+private:
+    void InitializeUmbra();
+    void CleanupUmbra();
+    void RemoveRendererNow(int handle);
+
+    IntermediateRenderers m_IntermediateRenderers;
+    dynamic_array<int> m_PendingRemoval;
+    dynamic_array<SceneNode> m_RendererNodes;
+    dynamic_array<AABB> m_BoundingBoxes;
+    dynamic_array<uint8_t> m_VisibilityBits;
+    dynamic_array<int> m_DirtyAABBList;
+    int m_StaticObjectCount = 0;
+    int m_PreventAddRemoveRenderer = 0;
+    bool m_RequestStaticPVSRebuild = false;
+};
+
+Scene& GetScene();
+// Null before InitializeClass and after CleanupClass.
+Scene* GetScenePtr();
+} // namespace Vexel
