@@ -20,6 +20,7 @@
 #include "ScriptAPI/VexelEngine/QualitySettingsBindings.h"
 #include "ScriptAPI/VexelEngine/ScriptableObjectBindings.h"
 #include "ScriptAPI/VexelEngine/AssetRequestsBindings.h"
+#include "ScriptAPI/VexelEngine/ScreenBindings.h"
 
 // A body whose subsystem does not exist yet ends the script call with an
 // exception naming the function, instead of doing nothing silently.

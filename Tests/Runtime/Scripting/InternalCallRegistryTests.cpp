@@ -340,8 +340,9 @@ TEST_F(InternalCallRegistryTest, EveryUnbuiltBodyRaisesWithItsOwnName)
     // Application, SystemInfo, iPhone and Display's 15; Object's Destroy,
     // DestroyImmediate, DontDestroyOnLoad and FindObjectsOfType 4;
     // Behaviour, MonoBehaviour, Coroutine and AsyncOperation's 9;
-    // QualitySettings, ScriptableObject and the bundle request's 7.
-    EXPECT_EQ(13 + 47 + 25 + 11 + 15 + 4 + 9 + 7 + 1, implemented);
+    // QualitySettings, ScriptableObject and the bundle request's 7;
+    // Screen, CaptureScreenshot, Display and TouchScreenKeyboard's 20.
+    EXPECT_EQ(13 + 47 + 25 + 11 + 15 + 4 + 9 + 7 + 1 + 20, implemented);
 }
 
 TEST_F(InternalCallRegistryTest, MathBodiesAnswerThroughTheRegistry)
