@@ -72,14 +72,19 @@ void RepaintWithoutPresent()
 
 const SystemVersionFlags& GetSystemVersionFlags() { return gVersionFlags; }
 
-void VexelInitTrampoline()
+void InitSystemVersionFlags()
 {
-    InitCrashHandling();
     gVersionFlags.ios60orNewer = iphone::isIOSVersionOrNewerButBefore("6.0", "99999");
     gVersionFlags.ios70orNewer = iphone::isIOSVersionOrNewerButBefore("7.0", "99999");
     gVersionFlags.ios80orNewer = iphone::isIOSVersionOrNewerButBefore("8.0", "99999");
     gVersionFlags.ios81orNewer = iphone::isIOSVersionOrNewerButBefore("8.1", "99999");
     gVersionFlags.ios82orNewer = iphone::isIOSVersionOrNewerButBefore("8.2", "99999");
+}
+
+void VexelInitTrampoline()
+{
+    InitCrashHandling();
+    InitSystemVersionFlags();
     std::fputs("\n", stdout);
     if (std::ftell(stdout) < 0)
         SetLogEntryHandler(&LogToNSLogHandler);

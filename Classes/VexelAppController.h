@@ -138,6 +138,11 @@ private:
     int m_PresentCount = 0;
 };
 
+// The display-link interval for a target frame rate: the integer part of
+// 60 / rate in single precision, a rate of 0 or less counting as 60, at
+// least 1.
+int FrameIntervalFor(int targetFrameRate);
+
 VexelAppController& GetAppController();
 VexelAppController* GetAppControllerPtr();
 bool IsVexelAppReady();
@@ -150,6 +155,8 @@ struct SystemVersionFlags
     bool ios60orNewer = false, ios70orNewer = false, ios80orNewer = false, ios81orNewer = false, ios82orNewer = false;
 };
 const SystemVersionFlags& GetSystemVersionFlags();
+// Compares the system version with 6.0, 7.0, 8.0, 8.1 and 8.2.
+void InitSystemVersionFlags();
 
 // Process entry's first steps: the crash hook, the system-version flags,
 // the engine log's route to the system log (when standard output is not a

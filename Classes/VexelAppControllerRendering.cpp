@@ -14,16 +14,11 @@
 #include "PlatformDependent/rEvudoVaveri/LibEntryPoint.h"
 #include "Runtime/Utilities/LogAssert.h"
 
-namespace
-{
-// The display-link interval for a target frame rate: the integer part of
-// 60 / rate (single precision), at least 1.
 int FrameIntervalFor(int targetFrameRate)
 {
     const float rate = targetFrameRate <= 0 ? 60.0f : float(targetFrameRate);
     const int interval = int(60.0f / rate);
     return interval < 1 ? 1 : interval;
-}
 }
 
 bool VexelAppController::IsGlesSupported(int api)
@@ -74,7 +69,7 @@ int VexelAppController::renderingAPI() const
 
 void VexelAppController::createDisplayLink()
 {
-    const int interval = int(60.0f / float(VexelGetTargetFPS()));
+    const int interval = FrameIntervalFor(VexelGetTargetFPS());
     if (interval < 1)
         AssertString("animationFrameInterval >= 1");
     m_DisplayLink = std::make_unique<DisplayLink>([this] { repaintDisplayLink(); });

@@ -216,8 +216,10 @@ void CreateSharedDepthbufferGLES(VexelDisplaySurfaceGLES* s)
         glRenderbufferStorage(GL_RENDERBUFFER, s->depthFormat, GLsizei(s->targetWidth), GLsizei(s->targetHeight));
     glBindFramebuffer(GL_FRAMEBUFFER, RenderingFramebuffer(*s));
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, s->depthRenderbuffer);
-    if (packed)
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, s->depthRenderbuffer);
+    // Without a packed buffer the stencil attachment is cleared: deleting
+    // an earlier packed buffer does not detach it from a framebuffer that
+    // was not bound, which would leave this one incomplete.
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, packed ? s->depthRenderbuffer : 0);
     CHECK_GLES_ERROR();
 }
 

@@ -173,13 +173,18 @@ extern "C" bool VexelIsPaused() { return GetPlayerPause() == kPlayerPaused; }
 
 extern "C" void VexelSetPlayerFocus(bool focus) { SetPlayerFocus(focus ? 1 : 0); }
 
-extern "C" int VexelGetTargetFPS()
+int TargetFPSFor(int targetFrameRate)
 {
-    const int target = GetTargetFrameRate();
-    if (target <= 0)
+    if (targetFrameRate <= 0)
         return 30;
-    return std::min(target, 60);
+    return std::min(targetFrameRate, 60);
 }
+
+int ClampMSAASamples(int samples) { return std::clamp(samples, 0, 4); }
+
+bool RenderingAPIAllowed(int targetIOSGraphics, int api) { return targetIOSGraphics == -1 || targetIOSGraphics >= api; }
+
+extern "C" int VexelGetTargetFPS() { return TargetFPSFor(GetTargetFrameRate()); }
 
 extern "C" void VexelFinishRendering()
 {
@@ -193,8 +198,7 @@ extern "C" bool VexelIsCaptureScreenshotRequested() { return IsScreenshotQueued(
 
 extern "C" bool VexelIsRenderingAPISupported(int api)
 {
-    const int setting = Settings() != nullptr ? Settings()->targetIOSGraphics : -1;
-    return setting == -1 || setting >= api;
+    return RenderingAPIAllowed(Settings() != nullptr ? Settings()->targetIOSGraphics : -1, api);
 }
 
 extern "C" bool VexelHasRenderingAPIExtension(const char* extension)
@@ -341,7 +345,7 @@ extern "C" int VexelGetDesiredMSAASampleCount(int defaultSampleCount)
     int samples = defaultSampleCount;
     if (const QualitySettings* quality = GetQualitySettingsPtr())
         samples = quality->GetCurrent().antiAliasing;
-    return std::clamp(samples, 0, 4);
+    return ClampMSAASamples(samples);
 }
 
 extern "C" void VexelADBannerViewWasClicked() { iphone::ShouldFireAdBannerWasClicked(); }

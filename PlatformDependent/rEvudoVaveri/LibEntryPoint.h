@@ -27,6 +27,15 @@ enum RenderingAPI
     apiMetal = 4,
 };
 
+// The frame-rate target for the frame loop: 30 when none is set (0 or
+// less), at most 60.
+int TargetFPSFor(int targetFrameRate);
+// Multisample counts are 0 to 4.
+int ClampMSAASamples(int samples);
+// The player setting targetIOSGraphics allows an interface code: -1 allows
+// all, else the codes up to the setting.
+bool RenderingAPIAllowed(int targetIOSGraphics, int api);
+
 // The data folder the player reads (default: the bundle's "Data"); the
 // command line may name another.
 void SetPlayerDataFolder(const std::string& folder);
