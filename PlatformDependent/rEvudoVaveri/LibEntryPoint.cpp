@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "Classes/ShellEntryPoints.h"
+#include "External/GameKit/GameCenter.h"
 #include "Platform/Host/DisplayEntryPoints.h"
 #include "Platform/Host/GfxDeviceEntryPoints.h"
 #include "Platform/Host/HostApplication.h"
@@ -83,6 +84,7 @@ extern "C" bool VexelInitApplicationNoGraphics(const char* bundlePath)
     }
     gEngineRunning = true;
     InstallWebScriptingDelivery();
+    GameCenter::InstallGameCenterCallbackDelivery();
     ScreenManager& screen = GetScreenManager();
     screen.EnableOrientationsFromPlayerSettings();
     const int orientation = Settings() != nullptr ? Settings()->defaultScreenOrientation : 4;
