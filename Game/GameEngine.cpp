@@ -5,7 +5,7 @@
 
 #include <chrono>
 #include <ctime>
-
+#include <string>
 
 #include "Platform/Prefs/PlayerPrefs.h"
 #include "Platform/ScriptRuntime/ScriptException.h"
@@ -55,6 +55,12 @@ GameEngine StartUpEntries()
     };
     engine.prefsDeleteKey = [](const vx::String& key) { ScriptPrefs::DeleteKey(key); };
     engine.prefsSave = [] { ScriptPrefs::Save(); };
+    engine.prefsKeys = [] {
+        std::vector<vx::String> keys;
+        for (const std::string& key : PlayerPrefs::GetKeys())
+            keys.push_back(vx::String(key));
+        return keys;
+    };
     engine.persistentDataPath = [] { return VexelEngine::Application::persistentDataPath(); };
     engine.deviceName = [] { return VexelEngine::SystemInfo::deviceName(); };
     engine.applicationPlatform = [] { return int32_t(VexelEngine::Application::platform()); };

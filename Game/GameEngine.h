@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "Platform/ScriptRuntime/ScriptString.h"
 
@@ -45,6 +46,9 @@ struct GameEngine
     std::function<void(const vx::String&, int32_t)> prefsSetInt;
     std::function<void(const vx::String&)> prefsDeleteKey;
     std::function<void()> prefsSave;
+    // Every key the engine's preferences store holds (what the data store
+    // searches when a record has lost its key); empty: none can be listed.
+    std::function<std::vector<vx::String>()> prefsKeys;
     // Application.persistentDataPath: no trailing separator.
     std::function<vx::String()> persistentDataPath;
     // Application.systemLanguage: the device's language as the engine's

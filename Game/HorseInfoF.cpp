@@ -20,6 +20,9 @@ void HorseInfoF::ClassInit()
     VX_HORSE_RECORD(VX_HORSEINFOF_INIT_NOTHING, VX_HORSEINFOF_INIT_NUMBERS, VX_HORSEINFOF_INIT_TEXTS,
                     VX_HORSEINFOF_INIT_TEXTS)
     gSecurityRecordLost = false;
+    // The checksums in memory stand until a security record says otherwise.
+    gSecurityChecksumCount = kHorseSlots - 1;
+    ++gStoreChanges;
 }
 
 int32_t HorseInfoF::HorseSlots() { return gHORName->Length(); }

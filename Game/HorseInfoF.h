@@ -16,9 +16,13 @@
 //   HorseInfoFRace.cpp      the race best-time records
 //   HorseInfoFSetting.cpp   the settings record
 //   HorseInfoFOnline.cpp    the online horse string
+//   HorseInfoFRecover.cpp   records that do not read back whole or lost their
+//                           key: the check, setting aside, the search
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "Game/DateTime.h"
@@ -92,6 +96,7 @@
     ARRAY(int32_t, gUserHORID, kRaceSlots) ARRAY(int32_t, gUserRaceTimeUpdate, kRaceSlots) \
     ARRAY(int64_t, gUserJRaceTime, kRaceSlots) ARRAY(int32_t, gUserJJockeyID, kRaceSlots) \
     ARRAY(int32_t, gUserJHORID, kRaceSlots) ARRAY(int32_t, gUserJRaceTimeUpdate, kRaceSlots) \
+    ARRAY(vx::String, gHORBuyFireOK, kHorseSlots) \
     ARRAY(vx::String, gStableAction, kHorseSlots) ARRAY(vx::String, gStable2Action, kHorseSlots) \
     ARRAY(int32_t, gStableCurActionNo2, kHorseSlots) NATIVE(std::vector<VexelEngine::Vector3>, gRunHorsePos, std::vector<VexelEngine::Vector3>(size_t(kHorseSlots))) \
     NATIVE(std::vector<VexelEngine::Vector3>, gRunHorseRot, std::vector<VexelEngine::Vector3>(size_t(kHorseSlots))) ARRAY(float, gRunHorseDiff, kHorseSlots) \
@@ -206,10 +211,99 @@ class HorseInfoF : public vx::ScriptObject
     // --- Language switch (forwards to LangSwitch) --------------------------
     static int32_t getLocationLang(int32_t lLOCID);
     static void ChangeLang();
+
+    // --- Records that do not read back whole or lost their key ------------
+    // A stored record the game cannot read is never destroyed: it is set
+    // aside under a key of its own and logged, the copies that can be read
+    // decide, and derived values (checksums, the horse count) are rebuilt
+    // from the records that read back whole.
+    enum class RecordKind
+    {
+        Directory,
+        Security,
+        User,
+        Horse,
+        OwnerRace,
+        JockeyRace,
+        Setting
+    };
+    enum class RecordRead
+    {
+        Missing,  // no stored text (or the empty text)
+        Damaged,  // a stored text that does not read back whole: now set aside
+        Whole
+    };
+    // One character per field of a kind's line: 'F' a filler, 'K' a store
+    // key, any other letter a field the check leaves to its reader.
+    static const std::u16string& RecordLayout(RecordKind kind);
+    // Whether a plain text reads back whole as a record of the kind: it ends
+    // with the separator, its fillers are 2 to 4 letters, its keys letters
+    // and digits, and a directory names a user record. It may hold fewer or
+    // more fields than its kind (the missing ones read as empty and 0).
+    static bool RecordChecksOut(RecordKind kind, const vx::String& plain);
+    // Reads the record under key into PubF.gArr as ReadRecord does, and the
+    // plain text into plain when given. A stored text that does not read
+    // back whole is set aside and PubF.gArr is left empty.
+    static RecordRead ReadWholeRecord(const vx::String& key, RecordKind kind, const std::string& what,
+                                      vx::String* plain = nullptr);
+    // Moves the text stored under key to the first free key of "SetAside" +
+    // key, "SetAside2" + key, ..., so that no write to key can destroy it,
+    // and logs what and why. The empty text (and no text) is left alone.
+    static vx::String SetAside(const vx::String& key, const std::string& what, const std::string& why);
+    // Records of the kind that read back whole under keys no key field (nor
+    // a fixed key) names: records that lost their key, in key order.
+    struct FoundRecord
+    {
+        vx::String key;
+        vx::String plain;
+    };
+    static std::vector<FoundRecord> LostRecords(RecordKind kind);
+    // Takes a lost record back: its own key when it has the usual form,
+    // else it moves to a new one. Gives the key.
+    static vx::String TakeBack(const vx::String& key);
+    // Every key of the current store.
+    static std::vector<vx::String> StoreKeys();
+    // Whether text holds only letters and digits, as store keys do.
+    static bool IsKeyText(std::u16string_view text);
+    // Whether the current store holds a scrambled value under a key that is
+    // not fixed: records of the game, whole or not.
+    static bool StoreHoldsRecords();
+    // The directory's keys again after "UI" or the directory record was
+    // lost: a whole directory record that lost its key, else a directory
+    // rebuilt from the records found, else a fresh set beside them.
+    static void RecoverDirectory();
+    // The highest horse slot whose record reads back whole and, where its
+    // checksum is known, matches it; 0 when none does.
+    static int32_t RebuiltHorseCount();
+    // The plain text of the record under key when it reads back whole as a
+    // record of the kind, else the empty text; reads nothing else, changes
+    // nothing.
+    static vx::String PeekRecord(const vx::String& key, RecordKind kind);
+    // A number field of a plain record text, truncated as ArrayInt64 does.
+    static int64_t FieldInt64(const vx::String& plain, int32_t position);
+    // The search's parts, each beside its record: a lost security record
+    // that the horse records or another credit copy agree with; a lost user
+    // record whose credits a stored copy agrees with; the horse records
+    // into their slots (by checksum, else by horse id) and the race records
+    // into their races, with fresh keys where none is found. The first two
+    // give whether they found one, the last two how many they placed.
+    static bool TakeBackSecurityRecord();
+    static bool TakeBackUserRecord();
+    static int32_t TakeBackHorseRecords();
+    static int32_t TakeBackRaceRecords();
+    // The credits a rebuilt directory records: the security record's copy,
+    // else the user record's.
+    static int64_t RebuiltDirectoryCredits();
     // Set while the stored security record is missing or unreadable: the
-    // horse loader then accepts records that decode and takes their
+    // horse loader then accepts records that read back whole and takes their
     // checksums from them, instead of refusing (and so losing) every horse.
     static inline bool gSecurityRecordLost = false;
+    // Horse slots 1 to this number have a known checksum; the loader takes
+    // the checksums of later slots from the records that read back whole.
+    static inline int32_t gSecurityChecksumCount = 0;
+    // Counts the writes to the current store (the search above keeps what
+    // it found until the next one).
+    static inline uint64_t gStoreChanges = 0;
 
     // The horse slots' array length (gNoofHorse + 1 at initialisation).
     static int32_t HorseSlots();
@@ -237,4 +331,9 @@ class HorseInfoF : public vx::ScriptObject
     static vx::String UserRecordLine(int32_t n);
     static vx::String UserJRecordLine(int32_t n);
     static vx::String SettingLine();
+    // The field layouts of the horse, user and race records (RecordLayout's
+    // letters), from the tables their readers and writers use.
+    static std::u16string HorseRecordLayout();
+    static std::u16string UserRecordLayout();
+    static std::u16string RaceRecordLayout(bool jockeySide);
 };

@@ -4,7 +4,10 @@
 // stable.
 #include <algorithm>
 #include <iterator>
+#include <string>
 #include <type_traits>
+#include <utility>
+#include <vector>
 
 #include "Game/HorseInfoF.h"
 #include "Game/PubF.h"
@@ -36,6 +39,15 @@ struct HorseField
 const HorseField kHorseFields[] = {
     VX_HORSE_RECORD(VX_HORSE_FIELD_FILLER, VX_HORSE_FIELD_NUMBER, VX_HORSE_FIELD_TEXT, VX_HORSE_FIELD_DIGITS)};
 static_assert(std::size(kHorseFields) == HorseInfoF::kHorseRecordFields);
+
+// The index of a number field of the record.
+int32_t FieldIndex(const vx::Ref<vx::Array<int32_t>>* numbers)
+{
+    for (const HorseField& field : kHorseFields)
+        if (field.numbers == numbers)
+            return field.index;
+    return -1;
+}
 
 // A damaged record may hold a counter at its limit: the charge counts on
 // the way the game's integers do, without the undefined behaviour of a
@@ -147,19 +159,20 @@ void HorseInfoF::getAllHorse()
 
 vx::String HorseInfoF::HorseLine(int32_t n)
 {
-    vx::String line = "";
+    // Built in one buffer: a script string is copied whole by every append.
+    std::u16string line;
     for (const HorseField& field : kHorseFields)
     {
         switch (field.kind)
         {
-        case FieldKind::Filler: line += PubF::RndShortStrNo(); break;
-        case FieldKind::Number: line += PubF::CStr((**field.numbers)[n]); break;
-        case FieldKind::Text: line += (**field.texts)[n]; break;
-        case FieldKind::Digits: line += PubF::gStrToUTF8((**field.texts)[n]); break;
+        case FieldKind::Filler: line += PubF::RndShortStrNo().View(); break;
+        case FieldKind::Number: line += PubF::CStr((**field.numbers)[n]).View(); break;
+        case FieldKind::Text: line += (**field.texts)[n].View(); break;
+        case FieldKind::Digits: line += PubF::gStrToUTF8((**field.texts)[n]).View(); break;
         }
-        line += PubF::gSep;
+        line += PubF::gSep.View();
     }
-    return line;
+    return vx::String(std::move(line));
 }
 
 void HorseInfoF::SaveHorseInfo(int32_t n)
@@ -169,29 +182,50 @@ void HorseInfoF::SaveHorseInfo(int32_t n)
     (*gSaveHorseKey)[n] = SaveKeyData((*gSaveHorseKey)[n], line);
 }
 
+std::u16string HorseInfoF::HorseRecordLayout()
+{
+    static const char16_t kLetters[] = {u'F', u'N', u'T', u'D'};
+    std::u16string layout;
+    for (const HorseField& field : kHorseFields)
+        layout += kLetters[int(field.kind)];
+    return layout;
+}
+
 void HorseInfoF::getHorseInfo(int32_t n)
 {
     if (n < 1 || n >= HorseSlots())
         return;
-    const vx::String stored = StoreGetString((*gSaveHorseKey)[n]);
-    const vx::String line = PubF::DecodeStr(stored);
-    if (line.Length() == 0 && stored.Length() == 0)
-        return;
-    // A damaged record is not loaded; it stays in the store untouched, and
-    // the log says which slot was refused.
-    if (line.Length() == 0)
+    const std::string what = "Horse record of slot " + std::to_string(n);
+    // Without a stored checksum the record that reads back whole is taken,
+    // and its checksum rebuilt from it.
+    const bool verified = !gSecurityRecordLost && n <= gSecurityChecksumCount;
+    const int64_t checksum = (*gSecHorseCheckSum)[n];
+    vx::String line;
+    RecordRead read = ReadWholeRecord((*gSaveHorseKey)[n], RecordKind::Horse, what, &line);
+    if (read == RecordRead::Whole && verified && PubF::StrToAsc(line) != checksum)
     {
-        WarningString("Horse record of slot " + std::to_string(n) + " is damaged and was not loaded");
+        SetAside((*gSaveHorseKey)[n], what, "does not match its checksum");
+        read = RecordRead::Damaged;
+    }
+    // A record that lost its key is known by its checksum.
+    if (read != RecordRead::Whole && verified && checksum != 0)
+        for (const FoundRecord& found : LostRecords(RecordKind::Horse))
+            if (PubF::StrToAsc(found.plain) == checksum)
+            {
+                (*gSaveHorseKey)[n] = TakeBack(found.key);
+                WarningString(what + " found under key " + found.key.ToUTF8() + "; it is the slot's record again");
+                line = found.plain;
+                read = RecordRead::Whole;
+                break;
+            }
+    if (read != RecordRead::Whole)
+    {
+        WarningString(what + (read == RecordRead::Missing ? " is missing" : " is damaged and was not loaded"));
         return;
     }
-    if (PubF::StrToAsc(line) != (*gSecHorseCheckSum)[n])
+    if (!verified)
     {
-        if (!gSecurityRecordLost)
-        {
-            WarningString("Horse record of slot " + std::to_string(n) + " is damaged and was not loaded");
-            return;
-        }
-        WarningString("Horse record of slot " + std::to_string(n) + " loaded without a stored checksum; its checksum is rebuilt");
+        WarningString(what + " loaded without a stored checksum; its checksum is rebuilt");
         (*gSecHorseCheckSum)[n] = PubF::StrToAsc(line);
     }
     PubF::gArr = PubF::getData2(line, PubF::gSep);
@@ -211,6 +245,68 @@ void HorseInfoF::getHorseInfo(int32_t n)
     CheckHorseValid(n);
     if ((*gHORisRacing)[n] == 1)
         SettleUnfinishedRace(n);
+}
+
+int32_t HorseInfoF::RebuiltHorseCount()
+{
+    for (int32_t n = HorseSlots() - 1; n >= 1; --n)
+    {
+        const vx::String line = PeekRecord((*gSaveHorseKey)[n], RecordKind::Horse);
+        if (line.Length() == 0)
+            continue;
+        const bool verified = !gSecurityRecordLost && n <= gSecurityChecksumCount;
+        if (!verified || ((*gSecHorseCheckSum)[n] != 0 && PubF::StrToAsc(line) == (*gSecHorseCheckSum)[n]))
+            return n;
+    }
+    return 0;
+}
+
+// Runs with the checksums of the security record in memory, or with
+// gSecurityRecordLost set when there is none.
+int32_t HorseInfoF::TakeBackHorseRecords()
+{
+    // The horses in the order of their ids (the server issues them in the
+    // order horses come, which is the stable's order unless the player
+    // moved them); of two records of one horse, the one that ran more races
+    // comes first.
+    std::vector<FoundRecord> lost = LostRecords(RecordKind::Horse);
+    const int32_t idAt = FieldIndex(&gHORID), racesAt = FieldIndex(&gHORAgeRace);
+    auto order = [&](const FoundRecord& record) {
+        return std::pair(FieldInt64(record.plain, idAt), -FieldInt64(record.plain, racesAt));
+    };
+    std::stable_sort(lost.begin(), lost.end(), [&](const FoundRecord& a, const FoundRecord& b) { return order(a) < order(b); });
+    std::vector<FoundRecord> placed;
+    if (!gSecurityRecordLost)
+    {
+        // Each slot takes the first record with its checksum: sums of
+        // different lines can be equal, and then the order above decides.
+        for (int32_t n = 1; n < HorseSlots(); ++n)
+        {
+            const int64_t checksum = n <= gSecurityChecksumCount ? (*gSecHorseCheckSum)[n] : 0;
+            const auto found = std::find_if(lost.begin(), lost.end(), [&](const FoundRecord& record) {
+                return checksum != 0 && PubF::StrToAsc(record.plain) == checksum;
+            });
+            placed.push_back(found == lost.end() ? FoundRecord() : *found);
+            if (found != lost.end())
+                lost.erase(found);
+        }
+    }
+    else
+    {
+        // Without checksums the horses go in that order, one record each.
+        for (const FoundRecord& record : lost)
+            if ((placed.empty() || order(placed.back()).first != order(record).first) &&
+                int32_t(placed.size()) + 1 < HorseSlots())
+                placed.push_back(record);
+    }
+    int32_t count = 0;
+    for (int32_t n = 1; n < HorseSlots(); ++n)
+    {
+        const bool found = size_t(n) <= placed.size() && placed[size_t(n - 1)].key.Length() > 0;
+        (*gSaveHorseKey)[n] = found ? TakeBack(placed[size_t(n - 1)].key) : genSaveKey();
+        count += found ? 1 : 0;
+    }
+    return count;
 }
 
 void HorseInfoF::CheckHorseValid(int32_t n)

@@ -7,6 +7,7 @@
 #include "Game/HorseInfoF.h"
 #include "Game/NewPlayerPrefs.h"
 #include "Game/PubF.h"
+#include "Runtime/Utilities/LogAssert.h"
 
 bool HorseInfoF::StoreHasKey(const vx::String& key)
 {
@@ -24,6 +25,7 @@ vx::String HorseInfoF::StoreGetString(const vx::String& key)
 
 void HorseInfoF::StoreSetString(const vx::String& key, const vx::String& value)
 {
+    ++gStoreChanges;
     if (PubF::gNewSave)
         return NewPlayerPrefs::SetString(key, value);
     GetGameEngine().prefsSetString(key, value);
@@ -31,6 +33,7 @@ void HorseInfoF::StoreSetString(const vx::String& key, const vx::String& value)
 
 void HorseInfoF::StoreDeleteKey(const vx::String& key)
 {
+    ++gStoreChanges;
     if (PubF::gNewSave)
         return NewPlayerPrefs::DeleteKey(key);
     GetGameEngine().prefsDeleteKey(key);
@@ -48,9 +51,9 @@ namespace
 // A damaged or edited record may hold any number: one beyond the field's
 // width saturates instead of being converted (undefined in C++).
 template <class Integer>
-Integer TruncatedField(int32_t index)
+Integer TruncatedField(const vx::Ref<GameArray>& fields, int32_t index)
 {
-    const double value = PubF::ArrayNum(PubF::gArr, index);
+    const double value = PubF::ArrayNum(fields, index);
     constexpr Integer kMost = std::numeric_limits<Integer>::max();
     constexpr Integer kLeast = std::numeric_limits<Integer>::min();
     if (std::isnan(value))
@@ -63,26 +66,46 @@ Integer TruncatedField(int32_t index)
 }
 }
 
-int32_t HorseInfoF::ArrayInt(int32_t index) { return TruncatedField<int32_t>(index); }
-int64_t HorseInfoF::ArrayInt64(int32_t index) { return TruncatedField<int64_t>(index); }
+int32_t HorseInfoF::ArrayInt(int32_t index) { return TruncatedField<int32_t>(PubF::gArr, index); }
+int64_t HorseInfoF::ArrayInt64(int32_t index) { return TruncatedField<int64_t>(PubF::gArr, index); }
+int64_t HorseInfoF::FieldInt64(const vx::String& plain, int32_t position)
+{
+    return TruncatedField<int64_t>(PubF::getData2(plain, PubF::gSep), position);
+}
 
 void HorseInfoF::CheckNewSave()
 {
     const vx::String settings = ReadRecord("HorseData");
+    // An engine store that holds the directory's key holds the player's
+    // records, even when its settings record is lost: it stays in use.
+    const bool engineStoreInUse = settings.Length() > 0 || (!PubF::gNewSave && StoreHasKey("UI"));
     PubF::gNewSave = false;
-    if (settings.Length() == 0 && (PubF::gDeviceType == 3 || PubF::gDeviceType == 4))
+    if (!engineStoreInUse && (PubF::gDeviceType == 3 || PubF::gDeviceType == 4))
         PubF::gNewSave = true;
-    if (!PubF::gNewSave)
+    if (PubF::gNewSave)
+    {
+        try
+        {
+            NewPlayerPrefs::SetString("Testing", "Testing");
+            DataSave();
+        }
+        catch (const std::exception&)
+        {
+            PubF::gNewSave = false;
+        }
+    }
+    // The settings are read from the store they are written to.
+    if (!PubF::gNewSave && RecordChecksOut(RecordKind::Setting, settings))
         return;
-    try
-    {
-        NewPlayerPrefs::SetString("Testing", "Testing");
-        DataSave();
-    }
-    catch (const std::exception&)
-    {
-        PubF::gNewSave = false;
-    }
+    if (ReadWholeRecord("HorseData", RecordKind::Setting, "Settings record") == RecordRead::Whole)
+        return;
+    const std::vector<FoundRecord> lost = LostRecords(RecordKind::Setting);
+    if (lost.empty())
+        return;
+    StoreSetString("HorseData", StoreGetString(lost.front().key));
+    StoreDeleteKey(lost.front().key);
+    WarningString("Settings record found under key " + lost.front().key.ToUTF8() + "; it is the settings record again");
+    ReadRecord("HorseData");
 }
 
 vx::String HorseInfoF::genSaveKey()

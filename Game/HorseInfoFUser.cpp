@@ -2,11 +2,13 @@
 // fields, and what its loader derives from it (the language from the
 // player's region, a default name, the bound on the horse count).
 #include <iterator>
+#include <string>
 
 #include "Game/GameEngine.h"
 #include "Game/HorseInfoF.h"
 #include "Game/LangF.h"
 #include "Game/PubF.h"
+#include "Runtime/Utilities/LogAssert.h"
 
 namespace
 {
@@ -45,27 +47,40 @@ static_assert(std::size(kUserFields) == 47);
 
 vx::String HorseInfoF::UserLine()
 {
-    vx::String line = "";
+    // Built in one buffer: a script string is copied whole by every append.
+    std::u16string line;
     for (const UserField& field : kUserFields)
     {
         switch (field.kind)
         {
-        case 'F': line += PubF::RndShortStrNo(); break;
-        case 'W': line += PubF::CStr(*field.wide); break;
-        case 'N': line += PubF::CStr(*field.narrow); break;
-        case 'T': line += *field.text; break;
-        case 'D': line += PubF::gStrToUTF8(*field.text); break;
+        case 'F': line += PubF::RndShortStrNo().View(); break;
+        case 'W': line += PubF::CStr(*field.wide).View(); break;
+        case 'N': line += PubF::CStr(*field.narrow).View(); break;
+        case 'T': line += field.text->View(); break;
+        case 'D': line += PubF::gStrToUTF8(*field.text).View(); break;
         }
-        line += PubF::gSep;
+        line += PubF::gSep.View();
     }
-    return line;
+    return vx::String(std::move(line));
+}
+
+std::u16string HorseInfoF::UserRecordLayout()
+{
+    std::u16string layout;
+    for (const UserField& field : kUserFields)
+        layout += char16_t(field.kind);
+    return layout;
 }
 
 void HorseInfoF::SaveUserInfo() { gSaveUserKey = SaveKeyData(gSaveUserKey, UserLine()); }
 
 void HorseInfoF::getUserInfo()
 {
-    ReadRecord(gSaveUserKey);
+    RecordRead read = ReadWholeRecord(gSaveUserKey, RecordKind::User, "User record");
+    if (read != RecordRead::Whole && TakeBackUserRecord())
+        read = ReadWholeRecord(gSaveUserKey, RecordKind::User, "User record");
+    else if (read != RecordRead::Whole)
+        PubF::gArr = vx::New<GameArray>();
     for (int32_t position = 0; position < int32_t(std::size(kUserFields)); ++position)
     {
         const UserField& field = kUserFields[position];
@@ -77,6 +92,15 @@ void HorseInfoF::getUserInfo()
         case 'D': *field.text = PubF::ArrayStr(PubF::gArr, position, true); break;
         default: break;
         }
+    }
+    if (read != RecordRead::Whole)
+    {
+        // The horse records that read back whole still say how many horses
+        // the player owns; a fresh set without a user record owns none.
+        gUserNoofHorse = RebuiltHorseCount();
+        if (read == RecordRead::Damaged || gUserNoofHorse > 0)
+            WarningString("User record is missing or damaged; the horse count is rebuilt from the horse records: " +
+                          std::to_string(gUserNoofHorse));
     }
 
     if (LangF::gDefaultVersion)

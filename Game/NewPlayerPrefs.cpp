@@ -2,18 +2,12 @@
 // format and its atomic write.
 #include "Game/NewPlayerPrefs.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cctype>
-#include <cerrno>
 #include <charconv>
-#include <cstdio>
-#include <fstream>
-#include <vector>
 
 #include "Game/GameEngine.h"
 #include "Game/GameExceptions.h"
+#include "Platform/Prefs/PrefsStore.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace
@@ -63,20 +57,21 @@ bool ParseWhole(const std::string& text, T& value)
     return begin != end && result.ec == std::errc() && result.ptr == end;
 }
 
-// Writes all of text to the descriptor; false on any short or failed write.
-bool WriteAll(int fd, const std::string& text)
+const std::u16string_view kTypeTags[] = {u"System.String", u"System.Int32", u"System.Single", u"System.Boolean"};
+
+// The type tag that text begins with; empty when none does.
+std::u16string_view LeadingTypeTag(std::u16string_view text)
 {
-    for (size_t done = 0; done < text.size();)
-    {
-        const ssize_t written = ::write(fd, text.data() + done, text.size() - done);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        done += size_t(written);
-    }
-    return true;
+    for (std::u16string_view tag : kTypeTags)
+        if (text.substr(0, tag.size()) == tag)
+            return tag;
+    return {};
 }
+
+// A character changed by damage takes the place of one: a separator with a
+// changed character is three characters long, like a whole one.
+constexpr size_t kSeparatorLength = 3;
+
 }
 
 void NewPlayerPrefs::EnsureCreated()
@@ -88,17 +83,49 @@ void NewPlayerPrefs::EnsureCreated()
     hashTableChanged = false;
     serializedOutput = "";
     serializedInput = "";
+    keepFile = false;
+    damagedEntries = 0;
     const GameEngine& engine = GetGameEngine();
     fileName = (engine.persistentDataPath ? engine.persistentDataPath() : vx::String("")) + "/PlayerPrefs.txt";
-    std::ifstream file(fileName.ToUTF8(), std::ios::binary);
-    if (!file)
+    const std::string path = fileName.ToUTF8();
+    std::string bytes;
+    const PrefsFileRead read = ReadPrefsFile(path, bytes);
+    if (read == PrefsFileRead::Absent)
         return;
-    std::string line;
-    std::getline(file, line);
-    if (!line.empty() && line.back() == '\r')
-        line.pop_back();
-    serializedInput = vx::String(line);
+    if (read == PrefsFileRead::Unreadable)
+    {
+        keepFile = true;
+        ErrorString("PlayerPrefs: " + path + " exists but cannot be read; it is kept as it is and not written over");
+        return;
+    }
+    // A byte-order mark is no part of the first key.
+    const std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    const std::string_view body = std::string_view(bytes).substr(bytes.compare(0, 3, kByteOrderMark) == 0 ? 3 : 0);
+    std::u16string text(vx::String(std::string(body)).View());
+    // Bytes that are not UTF-8 came in as replacement characters: only the
+    // copy below keeps what they were.
+    int damage = vx::UTF16ToUTF8(text) == body ? 0 : 1;
+    while (!text.empty() && (text.back() == u'\n' || text.back() == u'\r'))
+        text.pop_back();
+    // The store writes one line: a line break inside it is a damaged
+    // character, and what follows it is read as well.
+    for (char16_t& unit : text)
+        if (unit == u'\n' || unit == u'\r')
+        {
+            unit = u'\uFFFD';
+            damage += 1;
+        }
+    serializedInput = vx::String(std::move(text));
     Deserialize();
+    damage += damagedEntries;
+    if (damage == 0)
+        return;
+    const std::string copy = KeepPrefsFileCopy(path, ".damaged", bytes);
+    keepFile = copy.empty();
+    WarningString("PlayerPrefs: " + path + " is damaged (" + std::to_string(damage) +
+                  " damaged entries or characters); the readable entries are kept" +
+                  (copy.empty() ? ", and the file is not written over since no copy of it could be made"
+                                : " and the file is copied to " + copy));
 }
 
 void NewPlayerPrefs::Forget()
@@ -109,6 +136,18 @@ void NewPlayerPrefs::Forget()
     serializedOutput = "";
     serializedInput = "";
     fileName = "";
+    keepFile = false;
+    damagedEntries = 0;
+}
+
+std::vector<vx::String> NewPlayerPrefs::Keys()
+{
+    EnsureCreated();
+    std::vector<vx::String> keys;
+    keys.reserve(playerPrefsHashtable.size());
+    for (const auto& entry : playerPrefsHashtable)
+        keys.push_back(vx::String(entry.first));
+    return keys;
 }
 
 void NewPlayerPrefs::Store(const vx::String& key, Value value)
@@ -252,22 +291,58 @@ bool NewPlayerPrefs::GetTypeValue(const vx::String& typeTag, const vx::String& v
 
 void NewPlayerPrefs::Deserialize()
 {
+    damagedEntries = 0;
     if (serializedInput.Length() == 0)
         return;
-    for (std::u16string_view entry : Split(serializedInput.View(), PARAMETERS_SEPERATOR.View()))
+    const std::vector<std::u16string_view> entries = Split(serializedInput.View(), PARAMETERS_SEPERATOR.View());
+    for (size_t e = 0; e < entries.size(); ++e)
     {
-        const std::vector<std::u16string_view> parts = Split(entry, KEY_VALUE_SEPERATOR.View());
+        std::vector<std::u16string_view> parts = Split(entries[e], KEY_VALUE_SEPERATOR.View());
         if (parts.size() != 3)
             WarningString("PlayerPrefs::Deserialize() parameterContent has " + std::to_string(parts.size()) + " elements");
-        // An entry the store never writes (fewer than three parts, or a
-        // value that is not of its tag's kind) is left out: the rest of the
-        // line still loads.
-        Value value;
-        if (parts.size() < 3 || !GetTypeValue(vx::String(std::u16string(parts[2])),
-                                               DeEscapeNonSeperators(vx::String(std::u16string(parts[1]))), value))
-            continue;
-        playerPrefsHashtable[std::u16string(DeEscapeNonSeperators(vx::String(std::u16string(parts[0]))).View())] =
-            std::move(value);
+        // Parts are read three at a time as key, value and tag. An entry the
+        // store never writes (fewer than three parts, a tag it does not
+        // know, a value not of its tag's kind) is left out; the rest loads.
+        bool damaged = false;
+        size_t i = 0;
+        while (i + 2 < parts.size())
+        {
+            const std::u16string_view tagPart = parts[i + 2];
+            const std::u16string_view tag = LeadingTypeTag(tagPart);
+            Value value;
+            if (tag.empty())
+            {
+                // Reports the tag it does not know.
+                GetTypeValue(vx::String(std::u16string(tagPart)), vx::String(""), value);
+                damaged = true;
+                break;
+            }
+            if (GetTypeValue(vx::String(std::u16string(tag)), DeEscapeNonSeperators(vx::String(std::u16string(parts[i + 1]))),
+                             value))
+                playerPrefsHashtable[std::u16string(DeEscapeNonSeperators(vx::String(std::u16string(parts[i]))).View())] =
+                    std::move(value);
+            else
+                damaged = true;
+            const size_t extra = tagPart.size() - tag.size();
+            if (extra == 0)
+            {
+                i += 3;
+                continue;
+            }
+            // After the tag stands a damaged separator and the next entry's
+            // key, or a damaged line end; anything else leaves no telling
+            // where the next entry starts.
+            damaged = true;
+            if (i + 3 < parts.size() && extra >= kSeparatorLength)
+            {
+                parts[i + 2] = tagPart.substr(tag.size() + kSeparatorLength);
+                i += 2;
+            }
+            else
+                i = parts.size();
+        }
+        if (damaged || i != parts.size())
+            damagedEntries += 1;
     }
 }
 
@@ -292,25 +367,25 @@ void NewPlayerPrefs::Flush()
     EnsureCreated();
     if (!hashTableChanged)
         return;
+    const std::string path = fileName.ToUTF8();
+    if (keepFile)
+    {
+        WarningString("PlayerPrefs::Flush() refused: " + path + " could not be read or copied and is not written over");
+        throw vx::Exception(vx::String("Could not write " + path));
+    }
     Serialize();
     const std::string text = serializedOutput.ToUTF8() + "\n";
     serializedOutput = "";
-    const std::string path = fileName.ToUTF8();
-    const std::string temporary = path + ".tmp";
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
+    switch (WritePrefsFileAtomically(path, text))
     {
+    case PrefsFileWrite::Written: return;
+    case PrefsFileWrite::NotOpened:
         WarningString("PlayerPrefs::Flush() opening file for writing failed: " + path);
         throw vx::Exception(vx::String("Could not open " + path + " for writing"));
+    case PrefsFileWrite::NotWritten: break;
     }
-    const bool written = WriteAll(fd, text) && ::fsync(fd) == 0;
-    const bool closed = ::close(fd) == 0;
-    if (!written || !closed || std::rename(temporary.c_str(), path.c_str()) != 0)
-    {
-        ::unlink(temporary.c_str());
-        WarningString("PlayerPrefs::Flush() writing file failed: " + path);
-        throw vx::Exception(vx::String("Could not write " + path));
-    }
+    WarningString("PlayerPrefs::Flush() writing file failed: " + path);
+    throw vx::Exception(vx::String("Could not write " + path));
 }
 
 VX_REGISTER_CLASS(NewPlayerPrefs, "", "Assembly-CSharp.dll")

@@ -4,12 +4,20 @@
 // It offers the operations of the engine's preferences store so that the
 // data store can use either one. Everything is class-level and runs on the
 // main thread; the table is created and the file read on the first call.
+//
+// A damaged file loses only the entries that hold the damage: the whole
+// file is read (a line break inside it is damage, not its end), a separator
+// with a changed character still parts its two entries, and a copy of the
+// damaged file is kept as "PlayerPrefs.txt.damaged" (or the first free
+// "-N" after it) before anything writes over it. A file that exists but
+// cannot be read is never written over.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <variant>
+#include <vector>
 
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Platform/ScriptRuntime/ScriptString.h"
@@ -43,8 +51,9 @@ class NewPlayerPrefs : public vx::ScriptObject
     static void DeleteAll();
     // Writes the file when anything was added or replaced in this run. The
     // new line goes to a temporary file that is flushed, synced and renamed
-    // over the old file, so a failed write never leaves a damaged store.
-    // Throws vx::Exception when the file cannot be written.
+    // over the old file, and the folder is synced, so a failed write never
+    // leaves a damaged store. Throws vx::Exception when the file cannot be
+    // written, or when the file could not be read at creation.
     static void Flush();
     static void Serialize();
     static void Deserialize();
@@ -57,6 +66,8 @@ class NewPlayerPrefs : public vx::ScriptObject
     // Forgets the store, so that the next call creates it again from the
     // file (a new start of the process, for tests).
     static void Forget();
+    // Every key of the table, in no particular order.
+    static std::vector<vx::String> Keys();
 
     static inline const vx::String PARAMETERS_SEPERATOR = " ; ";
     static inline const vx::String KEY_VALUE_SEPERATOR = " : ";
@@ -80,4 +91,9 @@ private:
     static const char* TypeTag(const Value& value);
 
     static inline bool created = false;
+    // The file was there but could not be read (or its damaged text could
+    // not be copied): Flush refuses to write over it.
+    static inline bool keepFile = false;
+    // Entries of the last Deserialize that were damaged.
+    static inline int damagedEntries = 0;
 };

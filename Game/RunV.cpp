@@ -1,9 +1,56 @@
-// RunV's script registration.
+// RunV's creation and script registration.
 #include "Game/RunV.h"
 
-int32_t RunV::gRaceListJockeyID = 0;
+// The start z values: each sum is evaluated left to right in float. A start
+// before the home bend lies on the back straight, measured from the near
+// bend's centre line; a longer race starts beyond the far bend.
+float RunV::NearStartZ(int32_t d, float halfRound, float home, float line)
+{
+    float z = float(d) * 100.0f;
+    z = z - halfRound;
+    z = z - home;
+    return z + line;
+}
+
+float RunV::FarStartZ(int32_t d, float halfRound, float home, float back, float line)
+{
+    float lap = home + halfRound;
+    lap = lap + back;
+    lap = lap + halfRound;
+    return line - (float(d) * 100.0f - lap);
+}
+
+void RunV::ClassInit()
+{
+    // The counts first: the per-runner arrays take their length from them.
+    gNoofRacingHorse = 8;
+    const int32_t slots = RunnerSlots();
+#define VX_RUNV_INIT_SCALAR(type, name, initial) name = initial;
+#define VX_RUNV_INIT_UNSET(name) name = vx::String();
+#define VX_RUNV_INIT_EMPTY(name) name = "";
+#define VX_RUNV_INIT_RUNNER(type, name) name = vx::New<vx::Array<type>>(slots);
+#define VX_RUNV_INIT_ARRAY(type, name, length) name = vx::New<vx::Array<type>>(length);
+#define VX_RUNV_INIT_LIST(type, name) name = vx::New<vx::List<type>>();
+    VX_RUNV_FIELDS(VX_RUNV_INIT_SCALAR, VX_RUNV_INIT_UNSET, VX_RUNV_INIT_EMPTY, VX_RUNV_INIT_RUNNER,
+                   VX_RUNV_INIT_ARRAY, VX_RUNV_INIT_LIST, VX_RUNV_INIT_SCALAR)
+}
+
+namespace
+{
+// Runs after the fields above are constructed: they are defined earlier in
+// this translation unit.
+const bool kClassInitialised = (RunV::ClassInit(), true);
+}
 
 VX_REGISTER_CLASS(RunV, "", "Assembly-CSharp.dll")
 {
-    VX_FIELD(gRaceListJockeyID);
+    (void)kClassInitialised;
+#define VX_RUNV_REGISTER_SCALAR(type, name, initial) VX_FIELD(name);
+#define VX_RUNV_REGISTER_TEXT(name) VX_FIELD(name);
+#define VX_RUNV_REGISTER_RUNNER(type, name) VX_FIELD(name);
+#define VX_RUNV_REGISTER_ARRAY(type, name, length) VX_FIELD(name);
+#define VX_RUNV_REGISTER_LIST(type, name) VX_FIELD(name);
+#define VX_RUNV_REGISTER_NATIVE(type, name, initial)
+    VX_RUNV_FIELDS(VX_RUNV_REGISTER_SCALAR, VX_RUNV_REGISTER_TEXT, VX_RUNV_REGISTER_TEXT, VX_RUNV_REGISTER_RUNNER,
+                   VX_RUNV_REGISTER_ARRAY, VX_RUNV_REGISTER_LIST, VX_RUNV_REGISTER_NATIVE)
 }

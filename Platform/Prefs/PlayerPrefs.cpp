@@ -99,6 +99,11 @@ bool PlayerPrefs::HasKey(const std::string& key)
     return Store().HasKey(GetPreferencesKey(key));
 }
 
+std::vector<std::string> PlayerPrefs::GetKeys()
+{
+    return Store().Keys();
+}
+
 void PlayerPrefs::DeleteKey(const std::string& key)
 {
     Store().DeleteKey(GetPreferencesKey(key));

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 class PlayerPrefs
 {
@@ -24,6 +25,8 @@ public:
     static bool SetInt(const std::string& key, int value);
     static bool SetFloat(const std::string& key, float value);
     static bool HasKey(const std::string& key);
+    // Every key of the store, in key order.
+    static std::vector<std::string> GetKeys();
     // Removes the key; no effect when it is absent.
     static void DeleteKey(const std::string& key);
     // Removes every key of the store.

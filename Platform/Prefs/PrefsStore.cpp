@@ -2,6 +2,7 @@
 #include "Platform/Prefs/PrefsStore.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,7 +10,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "Runtime/Utilities/File.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 
@@ -76,32 +76,74 @@ bool WriteAll(int descriptor, const std::string& text)
 // Syncs the folder so that a rename inside it survives a crash.
 void SyncFolder(const std::string& folder)
 {
-    const int descriptor = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY);
+    const int descriptor = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (descriptor >= 0)
     {
         fsync(descriptor);
         close(descriptor);
     }
 }
+}
 
-// Writes text to path through a synced temporary file in the same folder.
-bool WriteFileAtomically(const std::string& path, const std::string& text)
+PrefsFileRead ReadPrefsFile(const std::string& path, std::string& text)
+{
+    text.clear();
+    const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0)
+        return errno == ENOENT ? PrefsFileRead::Absent : PrefsFileRead::Unreadable;
+    struct stat status;
+    bool ok = fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode);
+    char buffer[65536];
+    while (ok)
+    {
+        const ssize_t count = read(descriptor, buffer, sizeof(buffer));
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+        {
+            ok = count == 0;
+            break;
+        }
+        text.append(buffer, static_cast<size_t>(count));
+    }
+    close(descriptor);
+    if (!ok)
+        text.clear();
+    return ok ? PrefsFileRead::Read : PrefsFileRead::Unreadable;
+}
+
+PrefsFileWrite WritePrefsFileAtomically(const std::string& path, const std::string& text)
 {
     std::string temporary = path + ".tmp-XXXXXX";
-    const int descriptor = mkstemp(temporary.data());
+    const int descriptor = mkostemp(temporary.data(), O_CLOEXEC);
     if (descriptor < 0)
-        return false;
+        return PrefsFileWrite::NotOpened;
     bool ok = WriteAll(descriptor, text) && fsync(descriptor) == 0;
     ok = close(descriptor) == 0 && ok;
     ok = ok && rename(temporary.c_str(), path.c_str()) == 0;
     if (!ok)
     {
         unlink(temporary.c_str());
-        return false;
+        return PrefsFileWrite::NotWritten;
     }
     SyncFolder(DeleteLastPathNameComponent(path));
-    return true;
+    return PrefsFileWrite::Written;
 }
+
+std::string KeepPrefsFileCopy(const std::string& path, const std::string& suffix, const std::string& text)
+{
+    // A bounded search: past it the folder is not one a copy belongs in.
+    for (int number = 1; number <= 1000; ++number)
+    {
+        const std::string copy = path + suffix + (number == 1 ? std::string() : "-" + std::to_string(number));
+        struct stat status;
+        if (lstat(copy.c_str(), &status) == 0)
+            continue;
+        if (errno != ENOENT)
+            return std::string();
+        return WritePrefsFileAtomically(copy, text) == PrefsFileWrite::Written ? copy : std::string();
+    }
+    return std::string();
 }
 
 std::string EscapePrefsField(const std::string& text)
@@ -308,27 +350,46 @@ PrefsStore::ParseResult PrefsStore::Parse(const std::string& text)
     return result;
 }
 
+std::vector<std::string> PrefsStore::Keys() const
+{
+    std::vector<std::string> keys;
+    keys.reserve(m_Entries.size());
+    for (const auto& entry : m_Entries)
+        keys.push_back(entry.first);
+    return keys;
+}
+
 bool PrefsStore::Load()
 {
     m_Entries.clear();
     m_Dirty = false;
-    if (m_Path.empty() || !IsFileCreated(m_Path))
+    m_Unreadable = false;
+    if (m_Path.empty())
         return true;
     std::string text;
-    if (!ReadStringFromFile(&text, m_Path))
+    const PrefsFileRead read = ReadPrefsFile(m_Path, text);
+    if (read == PrefsFileRead::Absent)
+        return true;
+    if (read == PrefsFileRead::Unreadable)
     {
-        ErrorString("Preferences file " + m_Path + " cannot be read; starting with no preferences");
+        // What is there may be the player's only copy: it is never written
+        // over, and this run keeps its preferences in memory.
+        m_Unreadable = true;
+        ErrorString("Preferences file " + m_Path +
+                    " cannot be read; it is kept as it is and preferences are not saved in this run");
         return false;
     }
     const ParseResult result = Parse(text);
     if (result.badLines == 0)
         return true;
-    const std::string backup = m_Path + ".corrupt";
-    const bool saved = WriteFileAtomically(backup, text);
+    const std::string backup = KeepPrefsFileCopy(m_Path, ".corrupt", text);
+    // Without a copy the damaged lines would be lost at the next write.
+    m_Unreadable = backup.empty();
     ErrorString("Preferences file " + m_Path + " is damaged: " + std::to_string(result.badLines) +
                 " unreadable line(s), the first at line " + std::to_string(result.firstBadLine) +
                 "; the readable entries are kept" +
-                (saved ? " and the file is copied to " + backup : " (the damaged file could not be copied)"));
+                (backup.empty() ? " (the damaged file could not be copied, so it is not written over)"
+                                : " and the file is copied to " + backup));
     // The readable entries must reach the file even if nothing changes.
     m_Dirty = true;
     return false;
@@ -343,7 +404,12 @@ bool PrefsStore::Sync()
         ErrorString("Preferences cannot be saved: there is no persistent data folder");
         return false;
     }
-    if (!WriteFileAtomically(m_Path, Serialize()))
+    if (m_Unreadable)
+    {
+        ErrorString("Preferences are not saved: " + m_Path + " could not be read and is kept as it is");
+        return false;
+    }
+    if (WritePrefsFileAtomically(m_Path, Serialize()) != PrefsFileWrite::Written)
     {
         ErrorString("Preferences cannot be saved to " + m_Path);
         return false;

@@ -2,6 +2,7 @@
 #include "ScriptAPI/VexelEngine/ResourceLookups.h"
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Misc/AssetBundle.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Misc/ResourceManager.h"
@@ -61,14 +62,17 @@ int ScriptTypeToEngineClassID(const vx::ScriptClass& type)
 
 void VisitResourcesAtPath(const std::string& path, const std::function<bool(Object&)>& visit)
 {
-    ResourceManager& resources = GetResourceManager();
-    const ResourceManager::range range = resources.GetPathRange(LowerCaseASCII(path));
+    // Until the first data file is loaded there is no resource table.
+    auto* resources = static_cast<ResourceManager*>(GetManagerPtrFromContext(ManagerContext::kResourceManager));
+    if (resources == nullptr)
+        return;
+    const ResourceManager::range range = resources->GetPathRange(LowerCaseASCII(path));
     for (auto entry = range.first; entry != range.second; ++entry)
     {
         Object* object = entry->second;
         if (object == nullptr)
             continue;
-        resources.PreloadDependencies(object->GetInstanceID());
+        resources->PreloadDependencies(object->GetInstanceID());
         if (visit(*object))
             return;
     }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -38,6 +40,12 @@ struct FakeEnginePrefs
         engine.prefsSetInt = nullptr;
         engine.prefsDeleteKey = [this](const vx::String& key) { entries.erase(std::u16string(key.View())); };
         engine.prefsSave = [this] { ++saves; };
+        engine.prefsKeys = [this] {
+            std::vector<vx::String> keys;
+            for (const auto& entry : entries)
+                keys.push_back(vx::String(entry.first));
+            return keys;
+        };
     }
 };
 
@@ -65,6 +73,21 @@ protected:
         NewPlayerPrefs::Forget();
         std::filesystem::remove_all(folder);
         GameTest::TearDown();
+    }
+
+    // Moves the persistent-data folder to a memory file system, where a sync
+    // costs nothing, when there is one: for tests that commit or copy the
+    // file store hundreds of times.
+    void UseMemoryFolder()
+    {
+        const std::filesystem::path memory = "/dev/shm";
+        if (!std::filesystem::is_directory(memory) || ::access(memory.c_str(), W_OK) != 0)
+            return;
+        std::filesystem::remove_all(folder);
+        folder = memory / folder.filename();
+        std::filesystem::create_directories(folder);
+        const std::string path = folder.string();
+        GetGameEngine().persistentDataPath = [path] { return vx::String(path); };
     }
 
     std::filesystem::path FilePath() const { return folder / "PlayerPrefs.txt"; }

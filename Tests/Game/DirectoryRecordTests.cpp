@@ -92,6 +92,20 @@ TEST_F(DirectoryRecordTest, AnEmptyStoreGetsAFreshSetOfRecordsCommittedOnce)
     }
 }
 
+// The engine's store also holds the engine's own preferences: beside them a
+// first start is still a quiet one.
+TEST_F(DirectoryRecordTest, AFirstStartBesideTheEnginesPreferencesReportsNothing)
+{
+    enginePrefs.entries[u"Screen Width"] = u"1136";
+    enginePrefs.entries[u"Display Index"] = u"M";
+    ScopedLogCapture log;
+    H::getUIKey();
+    EXPECT_TRUE(log.lines.empty()) << (log.lines.empty() ? "" : log.lines[0].text);
+    EXPECT_EQ(StoredUIKey(), H::gSaveUIKey);
+    EXPECT_EQ(enginePrefs.entries.size(), 175u);
+    EXPECT_EQ(enginePrefs.entries.at(u"Display Index"), u"M");
+}
+
 TEST_F(DirectoryRecordTest, EveryKeyIsStoredAtItsPositionAndReadBack)
 {
     SetDistinctKeys();
@@ -173,7 +187,9 @@ TEST_F(DirectoryRecordTest, ADirectoryWithoutAUserKeyStartsAFreshSetOfNewKeys)
     EXPECT_EQ(H::gSaveSecurityKey.Length(), 10);
     for (int n = 1; n <= 50; ++n)
         EXPECT_NE(U8((*H::gSaveHorseKey)[n]), "H" + std::to_string(n));
-    EXPECT_EQ(enginePrefs.entries.count(u"DIRKEY"), 1u);
+    // The record names no user record: it is kept under a key of its own.
+    EXPECT_EQ(enginePrefs.entries.count(u"DIRKEY"), 0u);
+    EXPECT_EQ(StoredFields("SetAsideDIRKEY")[68], u"H1");
 }
 
 TEST_F(DirectoryRecordTest, ADamagedDirectoryDuringARunIsRewrittenFromTheKeysInUse)

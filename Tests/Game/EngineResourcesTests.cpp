@@ -104,3 +104,20 @@ TEST_F(EngineResources, TheGamesLoadsAnswerFromTheEngineResourceTable)
     EXPECT_FALSE(MsgBoxF::TexMB_TrainerPic);
 }
 }
+
+namespace
+{
+// Before any scene is loaded there is no resource table: a load finds
+// nothing. The settings loader reaches it through the message box.
+TEST_F(EngineResources, WithoutAResourceTableALoadFindsNothing)
+{
+    SetManagerPtrInContext(ManagerContext::kResourceManager, nullptr);
+    EXPECT_FALSE(GetGameEngine().resourcesLoad(vx::String("MB_Girl2")));
+    MsgBoxF::gMessageGirl = 2;
+    MsgBoxF::gMessageTrainer = 3;
+    MsgBoxF::TexMB_GirlPic = vx::New<VexelEngine::Object>();
+    MsgBoxF::LoadPeopleTexture();
+    EXPECT_FALSE(MsgBoxF::TexMB_GirlPic);
+    EXPECT_FALSE(MsgBoxF::TexMB_TrainerPic);
+}
+}

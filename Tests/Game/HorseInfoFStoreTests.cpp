@@ -125,18 +125,22 @@ TEST_F(RecordStoreTest, AndroidDevicesWithoutSettingsMoveToTheFileAndWriteTheTes
 
 TEST_F(RecordStoreTest, AndroidDevicesWithSettingsInTheEngineStoreKeepIt)
 {
-    enginePrefs.entries[u"HorseData"] = std::u16string(PubF::EncodeStr(vx::String("1") + PubF::gSep).View());
+    vx::String settings = "";
+    for (const char* field : {"ab", "cd", "3", "0", "1", "ef", "2", "3", "2026/03/04", "", "", "0", "0", "0", "0", "0"})
+        settings += vx::String(field) + PubF::gSep;
+    enginePrefs.entries[u"HorseData"] = std::u16string(PubF::EncodeStr(settings).View());
     PubF::gDeviceType = 4;
     HorseInfoF::CheckNewSave();
     EXPECT_FALSE(PubF::gNewSave);
     EXPECT_EQ(FileText(), "<none>");
-    ASSERT_EQ(PubF::gArr->Count(), 1);
-    EXPECT_EQ(U8(PubF::ArrayStr(PubF::gArr, 0, false)), "1");
+    ASSERT_EQ(PubF::gArr->Count(), 16);
+    EXPECT_EQ(U8(PubF::ArrayStr(PubF::gArr, 2, false)), "3");
 }
 
 TEST_F(RecordStoreTest, AFileThatCannotBeWrittenFallsBackToTheEngineStore)
 {
-    std::filesystem::create_directory(folder / "PlayerPrefs.txt.tmp");
+    const std::string missing = (folder / "missing").string();
+    GetGameEngine().persistentDataPath = [missing] { return vx::String(missing); };
     PubF::gDeviceType = 3;
     HorseInfoF::CheckNewSave();
     EXPECT_FALSE(PubF::gNewSave);

@@ -2,6 +2,7 @@
 // retirement of blank slots, the current horse and its list page, and the
 // recovery from a lost security or directory record without losing horses
 // or stored records.
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -9,134 +10,14 @@
 #include "Game/HorseInfoF.h"
 #include "Game/PubF.h"
 #include "Game/TrainF.h"
-#include "Tests/Game/DataStoreTestSupport.h"
+#include "Tests/Game/StableTestSupport.h"
 #include "Tests/Support/LogCapture.h"
 
 namespace
 {
 using H = HorseInfoF;
 
-class HorseLoadingTest : public DataStoreTest
-{
-protected:
-    void SetUp() override
-    {
-        DataStoreTest::SetUp();
-        H::ClassInit();
-        PubF::gDeviceType = 1;
-        H::getUIKey();  // a fresh set of records and keys
-        enginePrefs.saves = 0;
-    }
-    void TearDown() override
-    {
-        PubF::gDeviceType = 0;
-        PubF::gLang = 0;
-        H::ClassInit();
-        DataStoreTest::TearDown();
-    }
-
-    // A horse inside every limit; id 0 with age 0 and zero bounds is blank.
-    static void MakeHorse(int n, int32_t id)
-    {
-        const bool blank = id == 0;
-        (*H::gHORID)[n] = id;
-        (*H::gHORName)[n] = "Horse " + std::to_string(id);
-        (*H::gHORAge)[n] = blank ? 0 : 3;
-        (*H::gHORBAllowTrain)[n] = blank ? 0 : 10;
-        (*H::gHORAllowTrain)[n] = blank ? 0 : 8;
-        (*H::gHORBWeight1)[n] = blank ? 0 : 450;
-        (*H::gHORBWeight2)[n] = blank ? 0 : 480;
-        (*H::gHORGrade)[n] = 4;
-        (*H::gHORStarting)[n] = 40 + n % 40;
-        (*H::gHORTurnRound)[n] = 50;
-        (*H::gHORControl)[n] = 60;
-        (*H::gHORBMaxSpeed)[n] = 950;
-        (*H::gHORMaxSpeed)[n] = 900 + n;
-        (*H::gHORBTopPower)[n] = 350;
-        (*H::gHORTopPower)[n] = 300;
-        (*H::gHORMinDistance)[n] = 1200;
-        (*H::gHORMaxDistance)[n] = 2000;
-        (*H::gHORDistance)[n] = 1600;
-        (*H::gHORRunningMethod)[n] = 2;
-        (*H::gHORGoodRM)[n] = "23";
-        (*H::gHORRMPos)[n] = 4;
-        (*H::gHORHR)[n] = 3;
-        (*H::gHORHair)[n] = 2;
-        (*H::gHORAgeTrain)[n] = 12;
-        (*H::gHORAgeRace)[n] = 5;
-        (*H::gHORPeriod)[n] = "30406";
-        (*H::gHORReserved5)[n] = "r5";
-        (*H::gHORReserved6)[n] = "r6";
-    }
-
-    // Saves horses 1 to count (ids given, 0 for a blank slot) and the user,
-    // security and directory records, and commits: one save sequence.
-    static void SaveStable(const std::vector<int32_t>& ids, int64_t credits = 500)
-    {
-        H::gUserNoofHorse = int32_t(ids.size());
-        H::gUserName = "Owner";
-        H::gCredits = credits;
-        for (size_t i = 0; i < ids.size(); ++i)
-        {
-            MakeHorse(int(i + 1), ids[i]);
-            H::SaveHorseInfo(int(i + 1));
-        }
-        SaveSequence();
-    }
-    static void SaveSequence()
-    {
-        H::SaveUserInfo();
-        H::ReEncodeData();
-        H::SaveSecurityInfo();
-        H::SaveSystemInfo();
-        H::DataSave();
-    }
-
-    // A new start of the process: the start-up load, then the log-in's
-    // reads in their order.
-    static void StartAndLogIn()
-    {
-        H::ClassInit();
-        H::getUIKey();
-        H::getSystemInfo();
-        H::getSecurityInfo();
-        H::getUserInfo();
-        H::getUserCredits();
-        H::getUserRecord(0);
-        H::getUserJRecord(0);
-        H::getAllHorse();
-    }
-
-    // Slot n's stored values (the line without its fillers).
-    static std::vector<std::u16string> Horse(int n)
-    {
-        std::vector<std::u16string> fields = Fields(H::HorseLine(n));
-        fields.erase(fields.begin() + 59, fields.begin() + 61);
-        fields.erase(fields.begin());
-        return fields;
-    }
-
-    // Saves 50 horses with ids base + n; gives each slot's values.
-    static std::vector<std::vector<std::u16string>> SaveFullStable(int32_t base, int64_t credits = 500)
-    {
-        std::vector<int32_t> ids;
-        for (int n = 1; n <= 50; ++n)
-            ids.push_back(base + n);
-        SaveStable(ids, credits);
-        std::vector<std::vector<std::u16string>> values;
-        for (int n = 1; n <= 50; ++n)
-            values.push_back(Horse(n));
-        return values;
-    }
-
-    std::set<std::u16string> StoredKeys() const
-    {
-        std::set<std::u16string> keys;
-        for (const auto& entry : enginePrefs.entries)
-            keys.insert(entry.first);
-        return keys;
-    }
-};
+using HorseLoadingTest = StableTest;
 
 TEST_F(HorseLoadingTest, AFullStableLoadsAtLogInAsSaved)
 {
@@ -302,7 +183,7 @@ TEST_F(HorseLoadingTest, ALostSecurityRecordRetiresNoHorseAndKeepsEveryRecord)
             enginePrefs.entries.erase(securityKey);
         else
             enginePrefs.entries[securityKey] = damage;
-        const std::set<std::u16string> keys = StoredKeys();
+        const std::map<std::u16string, std::u16string> stored = enginePrefs.entries;
 
         ScopedLogCapture log;
         StartAndLogIn();
@@ -313,8 +194,13 @@ TEST_F(HorseLoadingTest, ALostSecurityRecordRetiresNoHorseAndKeepsEveryRecord)
             EXPECT_EQ(Horse(n), before[size_t(n - 1)]) << label << " " << n;
         EXPECT_EQ(H::gCredits, 640) << label;
         EXPECT_GE(log.Count("Security record is missing or damaged"), 1) << label;
-        for (const std::u16string& key : keys)
-            EXPECT_EQ(enginePrefs.entries.count(key), 1u) << label;
+        // Every record stays, a damaged one under a key of its own.
+        for (const auto& [key, value] : stored)
+        {
+            const std::u16string kept = key == securityKey ? u"SetAside" + key : key;
+            ASSERT_EQ(enginePrefs.entries.count(kept), 1u) << label;
+            EXPECT_EQ(enginePrefs.entries.at(kept), value) << label;
+        }
 
         // The next save sequence writes the security record again, and the
         // log-in after it verifies every horse against it.
@@ -328,25 +214,35 @@ TEST_F(HorseLoadingTest, ALostSecurityRecordRetiresNoHorseAndKeepsEveryRecord)
     }
 }
 
-TEST_F(HorseLoadingTest, AnUnreadableDirectoryAtStartUpDeletesNothingAndRetiresNothing)
+// The directory is rebuilt from the records that read back whole; the
+// damaged one is kept under a key of its own and nothing else changes.
+TEST_F(HorseLoadingTest, AnUnreadableDirectoryAtStartUpIsRebuiltAndDeletesNothing)
 {
-    SaveStable({11, 12, 13});
-    const vx::String directoryKey = H::gSaveUIKey;
-    enginePrefs.entries[std::u16string(directoryKey.View())] = u"not a record";
+    SaveStable({11, 12, 13}, 420);
+    const std::vector<std::u16string> horses[] = {Horse(1), Horse(2), Horse(3)};
+    const std::u16string directoryKey(H::gSaveUIKey.View());
+    enginePrefs.entries[directoryKey] = u"not a record";
     const auto stored = enginePrefs.entries;
 
     ScopedLogCapture log;
     StartAndLogIn();
     EXPECT_GE(log.Count("Directory record is missing or damaged"), 1);
+    EXPECT_EQ(log.Count("Directory record rebuilt from the records found: the user record, the security record, 50 "
+                        "horse records and 120 race records"),
+              0);
+    EXPECT_EQ(log.Count("Directory record rebuilt from the records found: the user record, the security record, 3 "
+                        "horse records and 120 race records"),
+              1);
     for (const auto& [key, value] : stored)
     {
-        ASSERT_EQ(enginePrefs.entries.count(key), 1u);
-        if (key != u"UI")
-        {
-            EXPECT_EQ(enginePrefs.entries.at(key), value);
-        }
+        const std::u16string kept = key == directoryKey ? u"SetAside" + key : key == u"UI" ? u"SetAsideUI" : key;
+        ASSERT_EQ(enginePrefs.entries.count(kept), 1u) << U8(vx::String(kept));
+        EXPECT_EQ(enginePrefs.entries.at(kept), value) << U8(vx::String(kept));
     }
-    EXPECT_EQ(H::gUserNoofHorse, 0);
+    ASSERT_EQ(H::gUserNoofHorse, 3);
+    for (int n = 1; n <= 3; ++n)
+        EXPECT_EQ(Horse(n), horses[n - 1]) << n;
+    EXPECT_EQ(H::gCredits, 420);
     EXPECT_EQ(H::gRetireHorse, 0);
 }
 

@@ -271,6 +271,9 @@ TEST_F(HorseRecordTest, ADamagedRecordIsReportedKeptAndLosesNothingElse)
     std::u16string& damaged = Stored(17);
     damaged[damaged.size() / 2] = damaged[damaged.size() / 2] == u'5' ? u'6' : u'5';
     const std::u16string damagedText = damaged;
+    const std::u16string thirtieth = Stored(30);
+    const std::u16string keys[] = {std::u16string((*H::gSaveHorseKey)[17].View()),
+                                   std::u16string((*H::gSaveHorseKey)[30].View())};
     (*H::gSecHorseCheckSum)[30] += 1;
     ForgetHorses();
     const std::vector<std::string> blank = Snapshot(17);
@@ -282,7 +285,10 @@ TEST_F(HorseRecordTest, ADamagedRecordIsReportedKeptAndLosesNothingElse)
         EXPECT_EQ(Snapshot(n), n == 17 || n == 30 ? blank : before[size_t(n - 1)]) << n;
     EXPECT_EQ(log.Count("Horse record of slot 17 is damaged and was not loaded"), 1);
     EXPECT_EQ(log.Count("Horse record of slot 30 is damaged and was not loaded"), 1);
-    EXPECT_EQ(Stored(17), damagedText);
+    // Both records are kept, each under a key of its own, so that the next
+    // save of their slots cannot write over them.
+    EXPECT_EQ(enginePrefs.entries.at(u"SetAside" + keys[0]), damagedText);
+    EXPECT_EQ(enginePrefs.entries.at(u"SetAside" + keys[1]), thirtieth);
     EXPECT_EQ(enginePrefs.entries.size(), 50u);
 }
 

@@ -117,15 +117,48 @@ TEST_F(SecurityRecordTest, AFirstStartReadsZeroEverywhereAndKeepsIt)
     EXPECT_EQ(log.Count("disagree"), 0);
 }
 
-TEST_F(SecurityRecordTest, CopiesThatDisagreeResetTheBalanceAndSayWhy)
+// The copies that read back whole vote: a majority keeps its balance (and
+// the pending change, when the user record is with it); without one the
+// balance is reset to 0. A copy in a record that is missing or does not
+// read back whole has no vote.
+TEST_F(SecurityRecordTest, TheMajorityOfTheCopiesDecidesTheBalance)
 {
-    StoreCredits("500", "500", "480", "37");
-    ScopedLogCapture log;
-    H::getUserCredits();
-    EXPECT_EQ(H::gCredits, 0);
-    EXPECT_EQ(H::gTempCredits, 0);
-    EXPECT_EQ(log.Count("Stored credit copies disagree"), 1);
-    EXPECT_EQ(U8(PubF::ArrayStr(PubF::gArr, 185, false)), "480");
+    const struct
+    {
+        const char *user, *security, *directory;
+        int64_t balance, temp;
+        const char* logged;
+    } cases[] = {
+        {"500", "500", "480", 500, 37, "the balance that 2 of 3 copies hold is kept"},
+        {"500", "480", "500", 500, 37, "the balance that 2 of 3 copies hold is kept"},
+        {"480", "500", "500", 500, 0, "the balance that 2 of 3 copies hold is kept"},
+        {"500", "480", "460", 0, 0, "the credit balance is reset to 0"},
+        {nullptr, "500", "500", 500, 0, nullptr},
+        {"500", nullptr, "500", 500, 37, nullptr},
+        {"500", nullptr, "480", 0, 0, "the credit balance is reset to 0"},
+        {nullptr, nullptr, "480", 480, 0, nullptr},
+    };
+    for (const auto& c : cases)
+    {
+        enginePrefs.entries.clear();
+        StoreCredits(c.user ? c.user : "0", c.security ? c.security : "0", c.directory, "37");
+        if (!c.user)
+            enginePrefs.entries[u"USER"] = u"not a record";
+        if (!c.security)
+            enginePrefs.entries.erase(u"SEC");
+        const std::string label = std::string(c.user ? c.user : "-") + " " + (c.security ? c.security : "-") + " " + c.directory;
+        ScopedLogCapture log;
+        H::getUserCredits();
+        EXPECT_EQ(H::gCredits, c.balance) << label;
+        EXPECT_EQ(H::gTempCredits, c.temp) << label;
+        EXPECT_EQ(log.Count("Stored credit copies disagree"), c.logged ? 1 : 0) << label;
+        if (c.logged)
+        {
+            EXPECT_EQ(log.Count(c.logged), 1) << label;
+        }
+        // The directory's fields are the last ones read.
+        EXPECT_EQ(U8(PubF::ArrayStr(PubF::gArr, 185, false)), c.directory) << label;
+    }
 }
 
 TEST_F(SecurityRecordTest, TheCopiesAreReadFromTheStoreNotFromMemory)

@@ -2,13 +2,16 @@
 // writes and damaged files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "Platform/Prefs/PrefsStore.h"
 #include "Runtime/Utilities/File.h"
@@ -214,4 +217,123 @@ TEST_F(PrefsStoreTest, LaterDuplicateKeysWin)
     std::string text;
     EXPECT_TRUE(store.GetString("a", text));
     EXPECT_EQ(text, "two");
+}
+
+// Something at the path that cannot be read as a file (here a link to a
+// folder) may be the player's only copy: it is reported and never replaced.
+TEST_F(PrefsStoreTest, AFileThatCannotBeReadIsNeverWrittenOver)
+{
+    std::filesystem::create_directory(folder / "elsewhere");
+    std::filesystem::create_directory_symlink(folder / "elsewhere", path);
+    PrefsStore store(path);
+    EXPECT_FALSE(store.Load());
+    EXPECT_EQ(log.Count("Preferences file " + path + " cannot be read; it is kept as it is"), 1);
+    store.SetInt("n", 1);
+    EXPECT_FALSE(store.Sync());
+    EXPECT_EQ(log.Count("Preferences are not saved: " + path + " could not be read"), 1);
+    EXPECT_TRUE(std::filesystem::is_symlink(path));
+    EXPECT_EQ(FilesIn(folder.Path()), 0);
+
+    // A missing file is no damage: the store starts empty and writes.
+    std::filesystem::remove(path);
+    EXPECT_TRUE(store.Load());
+    store.SetInt("n", 2);
+    EXPECT_TRUE(store.Sync());
+    EXPECT_EQ(ReadAll(path), "VexelPrefs 1\ni n 2\n");
+}
+
+TEST_F(PrefsStoreTest, EachDamagedFileKeepsACopyOfItsOwn)
+{
+    const std::string first = "VexelPrefs 1\ni a 1\ni b 1x\n";
+    const std::string second = "VexelPrefs 1\ni a 2\ns c \\q\n";
+    for (const std::string& text : {first, second})
+    {
+        WriteAll(path, text);
+        PrefsStore store(path);
+        EXPECT_FALSE(store.Load());
+        ASSERT_TRUE(store.Sync());
+    }
+    EXPECT_EQ(ReadAll(path + ".corrupt"), first);
+    EXPECT_EQ(ReadAll(path + ".corrupt-2"), second);
+    EXPECT_EQ(ReadAll(path), "VexelPrefs 1\ni a 2\n");
+}
+
+TEST_F(PrefsStoreTest, KeysAreListedInKeyOrder)
+{
+    PrefsStore store;
+    EXPECT_TRUE(store.Keys().empty());
+    store.SetInt("b", 1);
+    store.SetString("a", "x");
+    store.SetFloat("c", 1.0f);
+    EXPECT_EQ(store.Keys(), (std::vector<std::string>{"a", "b", "c"}));
+    store.DeleteKey("b");
+    EXPECT_EQ(store.Keys(), (std::vector<std::string>{"a", "c"}));
+}
+
+// A file cut at any point, or with random bit flips, loses only the lines
+// that hold damage: every other entry comes back with its value.
+TEST_F(PrefsStoreTest, CutsAndBitFlipsLoseOnlyTheDamagedLines)
+{
+    PrefsStore original;
+    // Keys as the game makes them (random, so a flip never turns one into
+    // another) that sort in the order they are made: line i holds key i.
+    std::mt19937 random(20240611);
+    std::vector<std::string> keys;
+    for (int i = 0; i < 40; ++i)
+        keys.push_back(std::string(1, char('A' + i / 26)) + char('a' + i % 26) + std::to_string(random()));
+    auto keyOf = [&](size_t i) { return keys[i]; };
+    for (int i = 0; i < 40; ++i)
+        original.SetString(keyOf(size_t(i)), "value " + std::to_string(i * 7919) + std::string(i % 5, ';'));
+    const std::string text = original.Serialize();
+    // The byte range of each entry's line, its line break included.
+    std::vector<std::pair<size_t, size_t>> lines;
+    for (size_t start = text.find('\n') + 1; start < text.size();)
+    {
+        const size_t end = text.find('\n', start) + 1;
+        lines.push_back({start, end});
+        start = end;
+    }
+    ASSERT_EQ(lines.size(), 40u);
+
+    for (int trial = 0; trial < 400; ++trial)
+    {
+        std::string damaged = text;
+        std::vector<size_t> touched;
+        if (trial < 100)
+        {
+            const size_t cut = std::uniform_int_distribution<size_t>(0, text.size())(random);
+            damaged.resize(cut);
+            for (size_t at = cut; at < text.size(); ++at)
+                touched.push_back(at);
+        }
+        else
+        {
+            const int flips = trial < 300 ? 1 : 4;
+            for (int f = 0; f < flips; ++f)
+            {
+                const size_t at = std::uniform_int_distribution<size_t>(0, text.size() - 1)(random);
+                damaged[at] = char(damaged[at] ^ (1 << std::uniform_int_distribution<int>(0, 7)(random)));
+                touched.push_back(at);
+            }
+        }
+        PrefsStore store;
+        store.Parse(damaged);
+        for (size_t i = 0; i < lines.size(); ++i)
+        {
+            const bool whole = std::none_of(touched.begin(), touched.end(), [&](size_t at) {
+                return at >= lines[i].first && at < lines[i].second;
+            });
+            // A flip that joins a line to its neighbour (its line break
+            // turned into another byte) damages the neighbour too.
+            const bool previousBreakFlipped = std::count(touched.begin(), touched.end(), lines[i].first - 1) > 0;
+            if (!whole || (previousBreakFlipped && trial >= 100))
+                continue;
+            std::string value;
+            const std::string key = keyOf(i);
+            std::string expected;
+            original.GetString(key, expected);
+            ASSERT_TRUE(store.GetString(key, value)) << "trial " << trial << " line " << i;
+            EXPECT_EQ(value, expected) << "trial " << trial << " line " << i;
+        }
+    }
 }

@@ -1,0 +1,264 @@
+// ComHorseF table store and field access, the random draws of horses,
+// jockeys and silks, the race choice by class, region and distance band,
+// the silk colour palette, and the script registration.
+#include "Game/ComHorseF.h"
+
+#include <vector>
+
+#include "Game/PubF.h"
+
+namespace
+{
+// A record cut into its fields once, kept while the slot holds the same
+// text object; a loader that stores a record anew is cut again.
+struct SplitRecord
+{
+    vx::Ref<vx::StringObject> source;
+    vx::Ref<GameArray> fields;
+};
+
+std::vector<SplitRecord>& CacheOf(const vx::Ref<vx::Array<vx::String>>& table)
+{
+    static std::vector<SplitRecord> horses, jockeys, shirts, races;
+    if (table == ComHorseF::gComHorse)
+        return horses;
+    if (table == ComHorseF::gComJockey)
+        return jockeys;
+    if (table == ComHorseF::gComShirt)
+        return shirts;
+    return races;
+}
+
+const vx::Ref<GameArray>& FieldsOf(const vx::Ref<vx::Array<vx::String>>& table, int32_t record)
+{
+    std::vector<SplitRecord>& cache = CacheOf(table);
+    if (cache.size() != size_t(table->Length()))
+        cache.assign(size_t(table->Length()), SplitRecord());
+    SplitRecord& entry = cache[size_t(record)];
+    const vx::String& text = (*table)[record];
+    if (!entry.fields || entry.source.Get() != text.Object().Get())
+    {
+        entry.source = text.Object();
+        entry.fields = PubF::getData2(text, PubF::gSep);
+    }
+    return entry.fields;
+}
+
+// A numeric field of a record as a number (0 for none): numbers are never
+// digit strings, so this reads what the accessors give without decoding.
+double NumberField(const vx::Ref<vx::Array<vx::String>>& table, int32_t record, int32_t field)
+{
+    if (!table || record < 1 || record >= table->Length() || field < 0)
+        return 0;
+    const vx::Ref<GameArray>& fields = FieldsOf(table, record);
+    if (field >= fields->Count())
+        return 0;
+    return PubF::Val(vx::String(vx::Ref<vx::StringObject>(static_cast<vx::StringObject*>((*fields)[field].Get()))));
+}
+
+vx::String FieldValue(const vx::Ref<vx::Array<vx::String>>& table, int32_t record, int32_t field)
+{
+    if (!table || record < 1 || record >= table->Length() || field < 0)
+        return "";
+    const vx::Ref<GameArray>& fields = FieldsOf(table, record);
+    if (field >= fields->Count())
+        return "";
+    return PubF::ArrayStr(fields, field, true);
+}
+
+// The first character of a record read as a number, cut to an integer:
+// the grade, which every record holds as its first field of one digit.
+int32_t GradeOf(const vx::String& record)
+{
+    return vx::Variant(PubF::Val(PubF::Left(record, 1))).ToInt32();
+}
+
+// Draws count different candidates (list entries 1 to n, entry 0 unused)
+// the game's way: position Int(Rnd * n) + 1, a repeat discarded; every
+// attempt takes one value of PubF.Rnd.
+vx::Ref<vx::Array<int32_t>> DrawDistinct(const std::vector<int32_t>& candidates, int32_t count)
+{
+    auto result = vx::New<vx::Array<int32_t>>(count);
+    const int32_t n = int32_t(candidates.size()) - 1;
+    std::vector<bool> used(candidates.size(), false);
+    int32_t filled = 0;
+    int32_t attempts = 0;
+    while (filled < count && filled < n)
+    {
+        const float r = PubF::Rnd();
+        int32_t k = vx::Variant(PubF::Int(vx::Variant(r * float(n))) + 1.0f).ToInt32();
+        if (k < 1 || k > n)
+            k = k < 1 ? 1 : n;
+        if (used[size_t(k)] && ++attempts >= ComHorseF::kDrawAttempts)
+        {
+            k = 1;
+            while (used[size_t(k)])
+                ++k;
+        }
+        if (used[size_t(k)])
+            continue;
+        used[size_t(k)] = true;
+        (*result)[filled++] = candidates[size_t(k)];
+        attempts = 0;
+    }
+    return result;
+}
+}
+
+void ComHorseF::ClassInit()
+{
+    gComHorse = vx::New<vx::Array<vx::String>>(kHorseSlots);
+    gComJockey = vx::New<vx::Array<vx::String>>(kJockeySlots);
+    gComShirt = vx::New<vx::Array<vx::String>>(kShirtSlots);
+    gRaceList = vx::New<vx::Array<vx::String>>(kRaceSlots);
+}
+
+void ComHorseF::LoadAll()
+{
+    LoadComShirt();
+    LoadComHorse();
+    LoadComJockey();
+    LoadRaceList();
+}
+
+vx::String ComHorseF::getHorseValue(int32_t lHorseNo, int32_t lField) { return FieldValue(gComHorse, lHorseNo, lField); }
+
+vx::String ComHorseF::getJockeyValue(int32_t lJockeyNo, int32_t lField)
+{
+    return FieldValue(gComJockey, lJockeyNo, lField);
+}
+
+vx::String ComHorseF::getRaceListValue(int32_t lRaceNo, int32_t lField)
+{
+    if (lField == 0 && PubF::gLang >= 2 && PubF::gLang <= 4)
+        lField = PubF::gLang - 1;
+    return FieldValue(gRaceList, lRaceNo, lField);
+}
+
+vx::Ref<vx::Array<int32_t>> ComHorseF::RandomHorse(int32_t lNoofHorse, int32_t lMinGrade, int32_t lMaxGrade,
+                                                   int32_t lDistance)
+{
+    const int32_t distance = lDistance == 1650 ? 1600 : lDistance;
+    std::vector<int32_t> candidates{0};
+    for (int32_t j = 1; j < gComHorse->Length(); ++j)
+    {
+        int32_t shortest = vx::Variant(NumberField(gComHorse, j, 9)).ToInt32();
+        int32_t longest = vx::Variant(NumberField(gComHorse, j, 10)).ToInt32();
+        if (shortest == 1200)
+            shortest = 1000;
+        if (longest == 2000)
+            longest = 2400;
+        const double grade = PubF::Val(PubF::Left((*gComHorse)[j], 1));
+        if (lMinGrade <= grade && grade <= lMaxGrade && shortest <= distance && distance <= longest)
+            candidates.push_back(j);
+    }
+    return DrawDistinct(candidates, lNoofHorse < 0 ? 0 : lNoofHorse);
+}
+
+vx::Ref<vx::Array<int32_t>> ComHorseF::RandomJockey(int32_t lNoofJockey, int32_t lMinGrade, int32_t lMaxGrade)
+{
+    std::vector<int32_t> candidates{0};
+    for (int32_t j = 1; j < gComJockey->Length(); ++j)
+    {
+        const int32_t grade = GradeOf((*gComJockey)[j]);
+        if (lMinGrade <= grade && grade <= lMaxGrade)
+            candidates.push_back(j);
+    }
+    return DrawDistinct(candidates, lNoofJockey < 0 ? 0 : lNoofJockey);
+}
+
+vx::String ComHorseF::RandomShirt()
+{
+    const float r = PubF::Rnd();
+    const int32_t n = gComShirt->Length() - 1;
+    int32_t k = vx::Variant(PubF::Int(vx::Variant(r * float(n))) + 1.0f).ToInt32();
+    if (k < 1 || k > n)
+        k = k < 1 ? 1 : n;
+    return (*gComShirt)[k];
+}
+
+vx::Ref<vx::Array<int32_t>> ComHorseF::getRaceList(int32_t lClass, int32_t lINT, int32_t lDistance)
+{
+    auto result = vx::New<vx::Array<int32_t>>(8);
+    int32_t shortest = 0, longest = 0;
+    if (lDistance == 1)
+        shortest = 1000, longest = 1200;
+    else if (lDistance == 2)
+        shortest = 1400, longest = 1650;
+    else if (lDistance == 3)
+        shortest = 1800, longest = 2400;
+    int32_t matches = 0;
+    for (int32_t j = 1; j < gRaceList->Length(); ++j)
+    {
+        const int32_t raceClass = vx::Variant(PubF::Val(getRaceListValue(j, 6))).ToInt32();
+        const int32_t region = vx::Variant(PubF::Val(getRaceListValue(j, 7))).ToInt32();
+        const int32_t distance = vx::Variant(PubF::Val(getRaceListValue(j, 4))).ToInt32();
+        if (raceClass != lClass || region != lINT || distance < shortest || distance > longest)
+            continue;
+        // The programme never holds more than seven races of one choice;
+        // more would have no row to go to.
+        if (matches + 1 >= result->Length())
+            break;
+        (*result)[++matches] = j;
+    }
+    return result;
+}
+
+VexelEngine::Color ComHorseF::getJockeyColor(int32_t lColor)
+{
+    static const VexelEngine::Color kPalette[] = {
+        {0, 0, 0, 1},                       // 1
+        {0.29412f, 0.29412f, 0.2549f, 1},   // 2
+        {0.09803f, 0.09803f, 0, 1},         // 3
+        {0, 0.2549f, 0.09803f, 1},          // 4
+        {0, 0.90196f, 0.90196f, 1},         // 5
+        {0.21568f, 0.88235f, 0.7647f, 1},   // 6
+        {1, 0.21568f, 0.88235f, 1},         // 7
+        {0.64705f, 0, 0.68627f, 1},         // 8
+        {0.88235f, 0.64705f, 1, 1},         // 9
+        {0.84313f, 0.84313f, 0.19607f, 1},  // 10
+        {0.49019f, 0.09803f, 0, 1},         // 11
+        {0.88235f, 0.7647f, 0.49019f, 1},   // 12
+        {0, 0.49804f, 0, 1},                // 13
+        {0.49804f, 1, 0.49804f, 1},         // 14
+        {0, 0, 1, 1},                       // 15
+        {0, 0.21568f, 1, 1},                // 16
+        {0, 0, 0.39215f, 1},                // 17
+        {0, 0.49804f, 1, 1},                // 18
+        {0.2549f, 0.74509f, 1, 1},          // 19
+        {0.72549f, 0.72549f, 0.72549f, 1},  // 20
+        {1, 0.2549f, 0, 1},                 // 21
+        {0.0902f, 0.26667f, 0.74118f, 1},   // 22
+        {0, 0.47451f, 0.28235f, 1},         // 23
+    };
+    if (lColor >= 1 && lColor <= 23)
+        return kPalette[lColor - 1];
+    return VexelEngine::Color(0, 0, 0, 1);
+}
+
+namespace
+{
+// Runs after the fields are constructed: they are defined in the header.
+const bool kClassInitialised = (ComHorseF::ClassInit(), true);
+}
+
+VX_REGISTER_CLASS(ComHorseF, "", "Assembly-CSharp.dll")
+{
+    (void)kClassInitialised;
+    VX_FIELD(gComHorse);
+    VX_FIELD(gComJockey);
+    VX_FIELD(gComShirt);
+    VX_FIELD(gRaceList);
+    VX_METHOD(LoadComHorse);
+    VX_METHOD(LoadComJockey);
+    VX_METHOD(LoadComShirt);
+    VX_METHOD(LoadRaceList);
+    VX_METHOD(getHorseValue);
+    VX_METHOD(getJockeyValue);
+    VX_METHOD(getRaceListValue);
+    VX_METHOD(RandomHorse);
+    VX_METHOD(RandomJockey);
+    VX_METHOD(RandomShirt);
+    VX_METHOD(getRaceList);
+    VX_METHOD(getJockeyColor);
+}

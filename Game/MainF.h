@@ -1,0 +1,167 @@
+// MainF: the race scene's behaviour, as far as the race itself goes: the
+// field set-up (single-player, online and tournament fields, computer
+// runners, the single-player adjustment and the favourite rating) and the
+// race run (the state machine, the fixed 45 ms tick, the runner update,
+// pacing by segment and the mapping of distance and lane onto the course).
+//
+// What needs the 3D scene, sound or the device (the gate animation, the
+// sound channels, the gyroscope, the result processing) goes through the
+// RaceScene seam; the default one records what it was asked, so a race
+// runs to its finish without any screen.
+//
+// Sections of the sources:
+//   MainF.cpp          the scene start and per-frame update, the seam,
+//                      the script registration
+//   MainFSetup.cpp     single-player, online and tournament field set-up,
+//                      the favourite rating
+//   MainFComputer.cpp  computer runners and the single-player adjustment
+//   MainFRun.cpp       the race state machine, the race tick, the replay
+//   MainFRunner.cpp    the runner update of one gate
+//   MainFPace.cpp      race pacing by segment
+//   MainFTrack.cpp     track position mapping
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Platform/ScriptRuntime/ScriptArray.h"
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptAPI/VexelEngine/Vector.h"
+
+// What the race asks of the scene, the sound and the device.
+class RaceScene
+{
+public:
+    virtual ~RaceScene() = default;
+    // SoundF.SoundPlay on a channel: the clip by its name (AudDing,
+    // AudRacingStart, AudStandOpen), volume, continuous flag.
+    virtual void SoundPlay(int32_t channel, const std::string& clip, float volume, bool continuous) = 0;
+    virtual void StopAllSound() = 0;
+    // The starting gate's legacy animation: stop everything, play a clip.
+    virtual void PlayGateAnimation(const std::string& clip) = 0;
+    // SystemInfo.supportsGyroscope and the x of Input.gyro.gravity.
+    virtual bool SupportsGyroscope() = 0;
+    virtual float GravityX() = 0;
+    // The placing of the starting gate at the scene's start.
+    virtual void PlaceGate() = 0;
+    // The finish processing (results, records, rewards, saving).
+    virtual void RacingResult_Start() = 0;
+    // The replay has run out: the result screen comes up.
+    virtual void ShowResultScreen() = 0;
+};
+
+// The seam of a race without a scene: every request is written down, in
+// order, as one line ("SoundPlay 1 AudDing 1 0", "PlayGateAnimation
+// OpenGate", ...). A device without a gyroscope.
+class RecordingRaceScene : public RaceScene
+{
+public:
+    void SoundPlay(int32_t channel, const std::string& clip, float volume, bool continuous) override;
+    void StopAllSound() override;
+    void PlayGateAnimation(const std::string& clip) override;
+    bool SupportsGyroscope() override;
+    float GravityX() override;
+    void PlaceGate() override;
+    void RacingResult_Start() override;
+    void ShowResultScreen() override;
+
+    std::vector<std::string> calls;
+    bool gyroscope = false;
+    float gravityX = 0.0f;
+};
+
+class MainF : public vx::ScriptObject
+{
+    VX_SCRIPT_CLASS(MainF, vx::ScriptObject)
+
+    MainF();
+
+    // --- Field set-up (class-level) -------------------------------------
+    static void StartSinglePlayRun();
+    static void StartOnlineRun();
+    static void StartWinHorse();
+    static void getRaceComputerHorse();
+    static void SinglePlayAdjustComputerHorse();
+    static void getHorseChance();
+    static int32_t SortHorseChance(int32_t lHorseNo);
+    // The online field from a parsed race card: stores the eight entries
+    // as the reply parser keeps them (each horse string scrambled, in gate
+    // order) and builds the field. The seed and the player's gate are those
+    // the racing server sent.
+    static void StartOnlineRunFromCard(const vx::String& lSeed, int32_t lStandNo,
+                                       const std::vector<int64_t>& lUserIDs,
+                                       const std::vector<vx::String>& lHorseStrings);
+
+    // --- The scene's start and per-frame update --------------------------
+    // The race scene's start as far as the race goes: the gate, the course
+    // marks and lanes, every gate's start values, the variables; then the
+    // live race's countdown (mode 1, status 6).
+    void Start();
+    void DevedaScr_Start();
+    void Init_Variable();
+    // One frame of frameMilliseconds: stores the frame time, runs the state
+    // machine and, when it moved the race, maps every gate onto the course.
+    void Update(float frameMilliseconds);
+
+    // --- Race run --------------------------------------------------------
+    void CalHorsePos();
+    void StartCalRunning();
+    void getHorsePosition(int32_t lHorseNo);
+    void CalHorseRunAvgSpeed(int32_t lHorseNo, float lTempSpeed);
+    void ReadyReplay();
+    void getReplayRunningValue();
+    void CalActualHorPosition(int32_t lHorse, bool lCamOnly, float lHorseHor, float lHorseVer, bool lCalPosOnly,
+                              float lPosHor, float lPosVer);
+
+    // Ticks one fast-forward runs at most: the leader moves at least 2
+    // units a tick, so a race of any length ends its fast-forward far
+    // below; only a stalled leader could reach it.
+    static constexpr int32_t kFastForwardTicks = 1000000;
+
+    std::shared_ptr<RaceScene> scene = std::make_shared<RecordingRaceScene>();
+
+    // --- Instance state ---------------------------------------------------
+    float lGateDelateCount = 0;
+    int32_t lRunCountDownFlag = 0;
+    bool lGateDelateOK = false;
+    float lGryoCenter = 0;
+    float lRunInterval = 0;
+    float lRunReplyInterval = 45;
+    bool lLast400 = false;
+    bool lGetOnlineValue = false;
+    vx::String lTempAction = "";
+    bool lWinAction = false;
+    float lSpAddSpeed = 0;
+    bool lGateHide = false;
+    bool lResultScreen = false;
+    VexelEngine::Vector3 lOrigin1, lOrigin2, lOrigin3, lOrigin4;
+    std::vector<VexelEngine::Vector3> lHorsePos;
+    std::vector<VexelEngine::Vector3> lHorseRot;
+    std::vector<float> lHorseLRRotY;
+    int32_t lCCHorSortNo = 1;
+    float lCCHorVer = 0;
+    VexelEngine::Vector3 lCCNewLookAt;
+
+private:
+    // Parts of the runner update (cycle start, rider codes, settlement,
+    // lanes and the apply phase).
+    void RiderAction(int32_t n);
+    void Drive(int32_t n);
+    void MoveSideways(int32_t n, const vx::String& code);
+    void Restrain(int32_t n);
+    void Whip(int32_t n, bool outward);
+    void SettleSpeedAndPower(int32_t n, bool finished, const vx::String& first);
+    void CycleStartTail(int32_t n);
+    void ApplyStep(int32_t n);
+    // The race's closing steps when it is over (time-limit placing and the
+    // separation of equal times).
+    void EndRace(bool timeLimit);
+    void PlaceCrossers();
+    // One tick of the live race with its clock and order.
+    void Tick();
+    // The bend procedure of the track mapping.
+    void Bend(float d, float start, VexelEngine::Vector3 centre, float radiusX, float radiusZ, bool far, float w,
+              float halfRound, float& x, float& z, float& heading) const;
+};

@@ -1,0 +1,247 @@
+// MainF race pacing by segment: pace samples per race segment with a top
+// power bonus for every segment closed, and once per runner, on entering
+// the last 400 m, the final-spurt grade with its top power and speed.
+#include <cmath>
+
+#include "Game/MainF.h"
+#include "Game/MainFSupport.h"
+#include "Game/PubF.h"
+#include "Game/RunF.h"
+#include "Game/RunV.h"
+
+namespace
+{
+using mainf::At;
+// The segment (1 to 6) of a distance run; 0 for none.
+int32_t Segment(float raceDistance, float run)
+{
+    float bounds[7];
+    if (raceDistance == 1000.0f || raceDistance == 1400.0f || raceDistance == 1800.0f || raceDistance == 2200.0f)
+    {
+        const float b[] = {20000, 30000, 60000, 100000, 140000, 180000, 220000};
+        std::copy(std::begin(b), std::end(b), bounds);
+    }
+    else if (raceDistance == 1200.0f || raceDistance == 1600.0f || raceDistance == 2000.0f ||
+             raceDistance == 2400.0f)
+    {
+        const float b[] = {20000, 40000, 80000, 120000, 160000, 200000, 240000};
+        std::copy(std::begin(b), std::end(b), bounds);
+    }
+    else if (raceDistance == 1650.0f)
+    {
+        const float b[] = {20000, 45000, 85000, 125000, 165000, -1, -1};
+        std::copy(std::begin(b), std::end(b), bounds);
+    }
+    else
+        return 0;
+    for (int32_t k = 1; k <= 6; ++k)
+        if (bounds[k] >= 0 && bounds[k - 1] <= run && run <= bounds[k])
+            return k;
+    return 0;
+}
+
+vx::Array<float>& Sums(int32_t k)
+{
+    static vx::Ref<vx::Array<float>>* const kSums[] = {&RunV::gRacRunAvgSpeed1, &RunV::gRacRunAvgSpeed2,
+                                                       &RunV::gRacRunAvgSpeed3, &RunV::gRacRunAvgSpeed4,
+                                                       &RunV::gRacRunAvgSpeed5};
+    return **kSums[k - 1];
+}
+
+vx::Array<float>& Fast(int32_t k)
+{
+    static vx::Ref<vx::Array<float>>* const kFast[] = {&RunV::gRacRunAvgSpeedFast1, &RunV::gRacRunAvgSpeedFast2,
+                                                       &RunV::gRacRunAvgSpeedFast3, &RunV::gRacRunAvgSpeedFast4,
+                                                       &RunV::gRacRunAvgSpeedFast5};
+    return **kFast[k - 1];
+}
+
+vx::Array<float>& Places(int32_t k)
+{
+    static vx::Ref<vx::Array<float>>* const kPlaces[] = {&RunV::gRacRunAvgPos1, &RunV::gRacRunAvgPos2,
+                                                         &RunV::gRacRunAvgPos3, &RunV::gRacRunAvgPos4,
+                                                         &RunV::gRacRunAvgPos5};
+    return **kPlaces[k - 1];
+}
+
+int32_t Points(int32_t n, int32_t j)
+{
+    return RunF::getPacingStatusPoint(Sums(j)[n], Fast(j)[n], Places(j)[n], At(RunV::gRacHORRMPos, n));
+}
+
+void Record(int32_t n, int32_t k, float sample)
+{
+    const float excess = sample - float(At(RunV::gRacHORMaxSpeed, n) - 130);
+    Sums(k)[n] += excess;
+    if (sample > float(At(RunV::gRacHORMaxSpeed, n) - 130))
+        Fast(k)[n] += excess;
+    Places(k)[n] += float(RunF::SortHorseHOR(n));
+    At(RunV::gRacRunAvgSpeedCount, n) += 1.0f;
+}
+
+void Close(int32_t n, int32_t j)
+{
+    float& count = At(RunV::gRacRunAvgSpeedCount, n);
+    if (count > 0.0f)
+    {
+        Sums(j)[n] /= count;
+        Places(j)[n] /= count;
+    }
+    count = 0;
+    At(RunV::gRacRunAvgSpeedCurPart, n) = j + 1;
+    const int32_t points = Points(n, j);
+    At(RunV::gRacRunCurTopPower, n) += points == 3 ? 20.0f : points == 1 ? 10.0f : 0.0f;
+}
+
+float Floor(float value) { return PubF::Int(vx::Variant(value)); }
+}
+
+void MainF::CalHorseRunAvgSpeed(int32_t lHorseNo, float lTempSpeed)
+{
+    const int32_t n = lHorseNo;
+    const float run = At(RunV::gRacRunHor, n);
+    int32_t segment = Segment(RunV::gRacDistance, run);
+    if (At(RunV::gRacRunDistance, 4) <= run && run <= At(RunV::gRacLastDistance, 4))
+        segment = 0;
+    int32_t& part = At(RunV::gRacRunAvgSpeedCurPart, n);
+    if (segment == 1)
+    {
+        if (part == 0)
+            part = 1;
+        Record(n, 1, lTempSpeed);
+    }
+    else if (segment >= 2 && segment <= 5)
+    {
+        if (part == segment - 1)
+            Close(n, segment - 1);
+        Record(n, segment, lTempSpeed);
+    }
+    else if (segment == 6 && part == 5)
+        Close(n, 5);
+
+    auto& wind = At(RunV::gRacRunWind, n);
+    if (wind != 0 || !(run > At(RunV::gRacLastDistance, 4)))
+        return;
+
+    int32_t closed = 0, points = 0;
+    float places = 0;
+    for (int32_t j = 1; j <= 5; ++j)
+        if (part >= j + 1)
+        {
+            ++closed;
+            points += Points(n, j);
+            places += Places(j)[n];
+        }
+    float fastSum = Fast(1)[n];
+    for (int32_t j = 2; j <= 5; ++j)
+        fastSum += Fast(j)[n];
+    const bool noExcess = fastSum == 0.0f;
+    wind = 1;
+    // A race distance outside the table closes no segment: without an
+    // average place there is nothing to grade.
+    if (closed == 0)
+        return;
+    float average = places / float(closed);
+
+    struct Grades
+    {
+        int32_t four, three, two;
+    };
+    static const Grades kGrades[] = {{6, 4, 2}, {9, 7, 3}, {12, 8, 4}, {13, 9, 5}};
+    if (closed >= 2 && closed <= 5)
+    {
+        const Grades& g = kGrades[closed - 2];
+        wind = points >= g.four ? 4 : points >= g.three ? 3 : points >= g.two ? 2 : 1;
+    }
+    if (RunV::gRacDistance <= 1200.0f && wind == 4)
+        wind = 3;
+    if (At(RunV::gRacHORBlueFire, n) == 1)
+        wind = 4;
+
+    const int32_t leader = RunF::FindHorsePos(1);
+    float& top = At(RunV::gRacRunCurTopPower, n);
+    if (wind == 2)
+        top += 60;
+    else if (wind == 3)
+        top += 80;
+    else if (wind == 4)
+        top += RunV::gRacDistance <= 1400.0f ? 90.0f : 110.0f;
+    else if (noExcess)
+        top += 30;
+
+    const int32_t method = At(RunV::gRacHORRunningMethod, n);
+    const float gap = At(RunV::gRacRunHor, leader) - run;
+    float divisor = 55, base = 20;
+    switch (method)
+    {
+        case 2: divisor = 50, base = 30; break;
+        case 3: divisor = 40, base = 40; break;
+        case 4: divisor = 35, base = 50; break;
+        default: break;
+    }
+    float gapBonus = Floor(gap / divisor);
+    if (gapBonus > 200.0f)
+        gapBonus = 200.0f;
+    top += gapBonus;
+    int32_t t = RunF::Cut(Floor(gap / 320.0f) - 5.0f);
+    t = RunF::Cut(float(t) * 1.5f);
+    if (t > 8)
+        t = 8;
+    const int32_t speedBonus = RunF::Cut(base) + t;
+
+    const int32_t p = RunF::Cut(Floor(average));
+    const int32_t r = At(RunV::gRacHORRMPos, n);
+    if (p == r)
+        top += 5;
+    else if (p == r + 1)
+        top += 10;
+    else if (p == r + 2)
+        top += 15;
+    else if (p == r + 3)
+        top += 20;
+    else if (p > r + 3)
+        top += 15;
+
+    if (RunV::gRacDistance == 1000.0f)
+        average = Floor(average * 2.0f / 3.0f);
+
+    auto& maximum = At(RunV::gRacHORMaxSpeed, n);
+    maximum += speedBonus;
+    maximum = RunF::Cut(float(maximum) + Floor(average));
+
+    int32_t sum = 0, front = 0, back = 0;
+    for (int32_t x = 1; x <= RunV::gNoofRacingHorse; ++x)
+    {
+        if (x == n)
+            continue;
+        const int32_t other = At(RunV::gRacHORRunningMethod, x);
+        sum += other;
+        front += other == 1 || other == 2;
+        back += other == 3 || other == 4;
+    }
+    static const int32_t kField[][4] = {{0, 10, 30, 40}, {0, 0, 20, 30}, {0, 0, 0, 0}, {10, 10, 0, 0}, {20, 20, 10, 0}};
+    const int32_t row = sum >= 7 && sum <= 9 ? 0 : sum >= 10 && sum <= 12 ? 1 : sum >= 23 && sum <= 25 ? 3
+                        : sum >= 26 && sum <= 28                         ? 4
+                                                                         : 2;
+    if (method >= 1 && method <= 4)
+    {
+        int32_t field = kField[row][method - 1];
+        if (method <= 2)
+            field += front == 0 ? 15 : front == 1 ? 10 : 0;
+        else
+            field += back == 0 ? 20 : back == 1 ? 15 : 0;
+        top += float(field);
+    }
+
+    const int32_t q = RunF::Cut(Floor(average));
+    int32_t weather = 0;
+    switch (RunV::gRacWeather)
+    {
+        case 1: weather = q <= 0 ? 0 : q <= 2 ? 20 : q <= 4 ? 15 : q <= 6 ? 10 : 0; break;
+        case 4: weather = q == 7 || q == 8 ? 10 : 0; break;
+        case 6: weather = q == 3 || q == 4 ? 10 : q == 5 || q == 6 ? 15 : q == 7 || q == 8 ? 20 : 0; break;
+        default: break;
+    }
+    top += float(weather);
+    At(RunV::gRacRunCurMaxSpeed, n) = maximum;
+}

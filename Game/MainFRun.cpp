@@ -1,0 +1,334 @@
+// MainF race run: the state machine (countdown, gate opening, running in
+// fixed 45 ms ticks with the fast-forward to the last 400 m, the finish
+// hand-over and the replay) and the race tick (start delays, runner
+// updates, clocks, placing at the line with margins, the end of the race).
+#include <cmath>
+
+#include "Game/MainF.h"
+#include "Game/MainFSupport.h"
+#include "Game/PubF.h"
+#include "Game/RunF.h"
+#include "Game/RunV.h"
+
+namespace
+{
+using mainf::At;
+float LeaderDistance() { return At(RunV::gRacRunHor, At(RunV::gRacRunSortHor, 1)); }
+}
+
+void MainF::Tick()
+{
+    StartCalRunning();
+    lGetOnlineValue = true;
+    RunF::CalRacTime(0);
+    RunF::SortHorse();
+}
+
+void MainF::CalHorsePos()
+{
+    const int32_t status = RunV::gRacStatus;
+    if (RunV::gRacMode == 1 && status == 6)
+    {
+        lGateDelateCount += RunV::gTimeElapsed;
+        bool gateTime = false;
+        if (RunV::gRacControlView)
+        {
+            static const int32_t kSteps[][2] = {{1, 10000}, {2, 9000}, {3, 8000}, {4, 7000}, {5, 6000}, {0, 5000}};
+            for (const auto& step : kSteps)
+                if (RunV::gRacCountDown == step[0] && lGateDelateCount >= float(step[1]))
+                {
+                    if (step[0] == 1)
+                    {
+                        gateTime = true;
+                        RunV::gRacCountDown = 0;
+                    }
+                    else
+                    {
+                        scene->SoundPlay(1, "AudDing", 1.0f, false);
+                        RunV::gRacCountDown = step[0] == 0 ? 5 : step[0] - 1;
+                    }
+                    break;
+                }
+        }
+        else
+            gateTime = lGateDelateCount >= 3000.0f;
+        if (gateTime)
+        {
+            if (PubF::gDisplayLevel == 1)
+                scene->SoundPlay(2, "AudRacingStart", 0.5f, false);
+            scene->SoundPlay(0, "AudStandOpen", 1.0f, false);
+            RunV::gRacStatus = 7;
+        }
+    }
+    else if (RunV::gRacMode == 1 && status == 7)
+    {
+        lRunCountDownFlag = RunF::Cut(double(float(lRunCountDownFlag) + RunV::gTimeElapsed));
+        if (lRunCountDownFlag < 500)
+            return;
+        lGateDelateOK = true;
+        scene->PlayGateAnimation("OpenGate");
+        if (scene->SupportsGyroscope())
+            lGryoCenter = scene->GravityX();
+        RunV::gRacStatus = 8;
+    }
+    else if (RunV::gRacMode == 1 && status == 8)
+    {
+        if (!RunV::gGateOpen)
+            RunV::gGateOpen = true;
+        lGetOnlineValue = false;
+        const float mark400 = At(RunV::gRacLastDistance, 4);
+        if (lLast400 && LeaderDistance() > 0.0f && LeaderDistance() < mark400)
+        {
+            // Bounded: a leader that stopped moving would never get there.
+            for (int32_t ticks = 0; LeaderDistance() < mark400 && ticks < kFastForwardTicks; ++ticks)
+                Tick();
+            return;
+        }
+        lRunInterval += RunV::gTimeElapsed;
+        if (lRunInterval < 45.0f)
+            return;
+        lRunInterval -= 45.0f;
+        if (LeaderDistance() > At(RunV::gRacLastDistance, 2))
+            RunF::StoreReplayStr();
+        Tick();
+    }
+    else if (RunV::gRacMode == 1 && status == 9)
+    {
+        scene->StopAllSound();
+        scene->RacingResult_Start();
+        ReadyReplay();
+    }
+    else if (RunV::gRacMode == 2 && status == 8)
+    {
+        lRunInterval += RunV::gTimeElapsed;
+        if (lRunInterval >= lRunReplyInterval)
+        {
+            lRunInterval -= lRunReplyInterval;
+            getReplayRunningValue();
+            lRunReplyInterval = 45;
+            RunF::SortHorse();
+        }
+    }
+}
+
+void MainF::StartCalRunning()
+{
+    const int32_t n = RunV::gNoofRacingHorse;
+    const float line = RunV::gRacDistance * 100.0f;
+    const int32_t last = At(RunV::gRacRunResult, n);
+    if (last > 0 && At(RunV::gRacRunHor, last) > (RunV::gRacDistance + 20.0f) * 100.0f)
+    {
+        EndRace(false);
+        return;
+    }
+    if (At(RunV::gRacRunResult, 3) > 0)
+        for (int32_t g = 1; g <= n; ++g)
+            if (At(RunV::gRacRunTime, g) > RunV::gRacLastTime)
+            {
+                EndRace(true);
+                return;
+            }
+
+    int32_t crossed = 0;
+    const int64_t step = RunV::gRacTimeFlag;
+    for (int32_t g = 1; g <= n; ++g)
+    {
+        auto& delay = At(RunV::gRacRunGateDelate, g);
+        if (delay > 0)
+        {
+            delay -= 7;
+            if (!At(RunV::gRacRunFinish, g))
+            {
+                RunF::CalRacTime(g);
+                At(RunV::gRacRunTime, g) += step;
+            }
+            continue;
+        }
+        At(RunV::gRacRunTempHor, g) = At(RunV::gRacRunHor, g);
+        getHorsePosition(g);
+        if (At(RunV::gRacRunFinish, g))
+            continue;
+        RunF::CalRacTime(g);
+        At(RunV::gRacRunTime, g) += step;
+        const float h = At(RunV::gRacRunHor, g);
+        if (h < line)
+            continue;
+        At(RunV::gRacUserAction, g) = "";
+        At(RunV::gRacUserActionPrev, g) = "";
+        At(RunV::gRacRunTempResult, ++crossed) = g;
+        const float h0 = At(RunV::gRacRunTempHor, g);
+        int64_t beyond = 0;
+        if (h - h0 > 0.0f)
+            beyond = int64_t(std::floor(double(h - line) / double(h - h0) * double(step)));
+        At(RunV::gRacRunTempDiffTime, g) = beyond;
+        At(RunV::gRacRunTempActTime, g) = At(RunV::gRacRunTime, g) - beyond;
+    }
+    for (int32_t k = crossed + 1; k <= n; ++k)
+        At(RunV::gRacRunTempResult, k) = 0;
+    if (crossed > 0)
+        PlaceCrossers();
+}
+
+void MainF::PlaceCrossers()
+{
+    const int32_t n = RunV::gNoofRacingHorse;
+    const float line = RunV::gRacDistance * 100.0f;
+    auto& list = *RunV::gRacRunTempResult;
+    while (true)
+    {
+        int32_t pick = 0;
+        for (int32_t k = 1; k <= n; ++k)
+            if (list[k] != 0 && (pick == 0 || At(RunV::gRacRunTempActTime, list[k]) < At(RunV::gRacRunTempActTime, list[pick])))
+                pick = k;
+        if (pick == 0)
+            return;
+        const int32_t w = list[pick];
+        list[pick] = 0;
+        const int64_t time = At(RunV::gRacRunTempActTime, w);
+
+        bool found = false;
+        double margin = 0;
+        bool deadHeat = false;
+        for (int32_t k = 1; k <= n; ++k)
+            if (list[k] != 0 && At(RunV::gRacRunTempActTime, list[k]) == time)
+                deadHeat = true;
+        if (deadHeat)
+            found = true;
+        else
+        {
+            const double part = double(At(RunV::gRacRunTempDiffTime, w)) / double(RunV::gRacTimeFlag);
+            for (int32_t h = 1; h <= n; ++h)
+            {
+                if (h == w || At(RunV::gRacRunFinish, h))
+                    continue;
+                const double now = At(RunV::gRacRunHor, h);
+                const double before = At(RunV::gRacRunTempHor, h);
+                const double at = now - std::floor(part * (now - before));
+                if (at < line)
+                {
+                    const double gap = line - at;
+                    if (!found || gap < margin)
+                        margin = gap;
+                }
+                else
+                    margin = 1;
+                found = true;
+            }
+        }
+        const int32_t place = ++RunV::gRacTempResult;
+        if (place <= n)
+            At(RunV::gRacRunResult, place) = w;
+        At(RunV::gRacRunTime, w) = time;
+        At(RunV::gRacRunFinish, w) = true;
+        if (found)
+            At(RunV::gRacRunWinDistance, w) = int64_t(margin);
+    }
+}
+
+void MainF::EndRace(bool timeLimit)
+{
+    const int32_t n = RunV::gNoofRacingHorse;
+    auto& result = *RunV::gRacRunResult;
+    auto time = [&](int32_t p) -> int64_t& { return At(RunV::gRacRunTime, result[p]); };
+    auto margin = [&](int32_t p) -> int64_t& { return At(RunV::gRacRunWinDistance, result[p]); };
+    if (timeLimit)
+    {
+        for (int32_t p = 1; p < n; ++p)
+            if (result[p] > 0 && result[p + 1] > 0 && time(p) > time(p + 1))
+                time(p + 1) = time(p) + 1;
+        int32_t q = 1;
+        while (q <= n && result[q] != 0)
+            ++q;
+        for (int32_t g = 1; g <= n && q <= n; ++g)
+        {
+            if (At(RunV::gRacRunFinish, g))
+                continue;
+            result[q] = g;
+            At(RunV::gRacRunTime, g) = -q;
+            if (q > 1)
+                margin(q - 1) = 9999;
+            At(RunV::gRacRunFinish, g) = true;
+            ++q;
+        }
+    }
+    // Equal finishing times are separated: the runner behind by one
+    // millisecond, the runner in front by the smallest margin.
+    auto chain = [&](int32_t from) {
+        for (int32_t p = from; p < n; ++p)
+        {
+            if (time(p + 1) > time(p))
+                return;
+            time(p + 1) = time(p) + 1;
+            margin(p) = 1;
+        }
+    };
+    if (result[1] > 0 && result[2] > 0 && result[3] > 0)
+    {
+        if (time(1) == time(2) && time(2) == time(3))
+        {
+            time(3) += 1;
+            margin(2) = 1;
+            chain(3);
+        }
+        if (result[4] > 0 && time(3) == time(4))
+        {
+            time(4) += 1;
+            margin(3) = 1;
+            chain(4);
+        }
+        if (result[4] > 0 && result[5] > 0 && time(4) == time(5))
+        {
+            time(5) += 1;
+            margin(4) = 1;
+            chain(5);
+        }
+    }
+    RunV::gRacStatus = 9;
+}
+
+void MainF::ReadyReplay()
+{
+    RunV::gRacControlView = false;
+    RunV::gRacReplayHorCount = 0;
+    RunV::gRacReplayVerCount = 0;
+    RunV::gRacReplayImageNoCount = 0;
+    RunV::gRacReplayCurSpeedCount = 0;
+    lGateDelateOK = false;
+    RunV::gGateOpen = false;
+    lGateHide = false;
+    lRunReplyInterval = 45;
+    lRunInterval = 0;
+    RunV::gRacCountDown = 0;
+    RunV::gRacMode = 2;
+    RunV::gRacStatus = 8;
+    getReplayRunningValue();
+}
+
+void MainF::getReplayRunningValue()
+{
+    if (RunV::gRacReplayHorCount >= RunV::gRacReplayHorArr->Count())
+    {
+        RunV::gRacReplayHorArr = vx::New<vx::List<float>>();
+        RunV::gRacReplayVerArr = vx::New<vx::List<float>>();
+        RunV::gRacReplayImageNoArr = vx::New<vx::List<int32_t>>();
+        RunV::gRacReplayCurSpeedArr = vx::New<vx::List<float>>();
+        if (!lResultScreen)
+            scene->ShowResultScreen();
+        lResultScreen = true;
+        return;
+    }
+    for (int32_t g = 1; g <= RunV::gNoofRacingHorse; ++g)
+    {
+        At(RunV::gRacRunHor, g) = (*RunV::gRacReplayHorArr)[int32_t(RunV::gRacReplayHorCount++)];
+        At(RunV::gRacRunVer, g) = (*RunV::gRacReplayVerArr)[int32_t(RunV::gRacReplayVerCount++)];
+        At(RunV::gRacRunImageNo, g) = (*RunV::gRacReplayImageNoArr)[int32_t(RunV::gRacReplayImageNoCount++)];
+        At(RunV::gRacRunCurSpeed, g) = (*RunV::gRacReplayCurSpeedArr)[int32_t(RunV::gRacReplayCurSpeedCount++)];
+    }
+    RunV::gRacRunTheFastestHorseNo = RunF::FindTheFastestHorseNo();
+    const int32_t third = At(RunV::gRacRunSortHor, 3);
+    if (At(RunV::gRacRunHor, third) >= (RunV::gRacDistance + 20.0f) * 100.0f && !lResultScreen)
+    {
+        scene->ShowResultScreen();
+        lResultScreen = true;
+    }
+}

@@ -1,0 +1,422 @@
+// MainF runner update of one gate on one tick: at the start of a decision
+// cycle of 10 ticks the rider acts (drive, move left or right, restraint,
+// whip), speed, power and stamina are settled and lane moves planned; on
+// every tick one tick's share of the lateral move and the forward distance
+// is carried out.
+#include <cmath>
+
+#include "Game/MainF.h"
+#include "Game/MainFSupport.h"
+#include "Game/PubF.h"
+#include "Game/RunF.h"
+#include "Game/RunV.h"
+
+namespace
+{
+using mainf::At;
+bool EndsWith(const vx::String& text, const char* tail) { return PubF::Right(text, 2) == vx::String(tail); }
+}
+
+void MainF::getHorsePosition(int32_t lHorseNo)
+{
+    const int32_t n = lHorseNo;
+    if (At(RunV::gRacRunRemindCount, n) == 0)
+    {
+        At(RunV::gRacRunRemindCount, n) = RunV::gRacRunCount;
+        At(RunV::gRacRunRemindLeft, n) = 0;
+        At(RunV::gRacRunRemindRight, n) = 0;
+        At(RunV::gRacUserActionLRClick, n) = 0;
+        auto& hold = At(RunV::gRacUserActionStopLR, n);
+        hold = hold - 1 < 0 ? 0 : hold - 1;
+
+        const bool finished = At(RunV::gRacRunHor, n) >= RunV::gRacDistance * 100.0f;
+        vx::String first = "";
+        if (!finished)
+        {
+            RunF::ComputerControl(n, false, At(RunV::gRacComputerControl, n));
+            At(RunV::gRacUserAction, n) = PubF::Right(At(RunV::gRacUserAction, n), 2);
+            if (At(RunV::gRacRunImageNo, n) > 0)
+                At(RunV::gRacRunImageNo, n) = 0;
+            first = PubF::Left(At(RunV::gRacUserAction, n), 1);
+            RiderAction(n);
+        }
+        SettleSpeedAndPower(n, finished, first);
+        CycleStartTail(n);
+    }
+    ApplyStep(n);
+}
+
+void MainF::RiderAction(int32_t n)
+{
+    const vx::String text = At(RunV::gRacUserAction, n);
+    const vx::String first = PubF::Left(text, 1);
+    if (first.Length() == 0)
+    {
+        At(RunV::gRacUserActionPrev, n) = " ";
+        return;
+    }
+    switch (first[0])
+    {
+        case u'1': Drive(n); break;
+        case u'2':
+        case u'3': MoveSideways(n, first); break;
+        case u'4': Restrain(n); break;
+        case u'5': Whip(n, true); break;
+        case u'6': Whip(n, false); break;
+        default: break;
+    }
+}
+
+void MainF::Drive(int32_t n)
+{
+    const float hor = At(RunV::gRacRunHor, n);
+    const float straight = At(RunV::gRacRunDistance, 4);
+    lTempAction = At(RunV::gRacUserActionPrev, n) + At(RunV::gRacUserAction, n);
+    const float r = PubF::Rnd();
+    const float cap = float(At(RunV::gRacRunCurMaxSpeed, n) - (hor > straight ? 80 : 50));
+    if (hor >= straight || EndsWith(lTempAction, "11"))
+    {
+        At(RunV::gRacRunImageNo, n) = 3;
+        RunF::AddSpeed(n, 19.0f + PubF::Int(vx::Variant(4.0f * r)), cap);
+        RunF::ReduceTopPower(n, 5);
+        At(RunV::gRacUserActionPrev, n) = "11";
+        return;
+    }
+    At(RunV::gRacRunImageNo, n) = 2;
+    if (hor < At(RunV::gRacFirstDistance, 1))
+    {
+        RunF::AddSpeed(n, 19.0f + PubF::Int(vx::Variant(4.0f * r)), cap);
+        RunF::ReduceTopPower(n, 5);
+    }
+    else
+    {
+        RunF::AddSpeed(n, 4.0f + PubF::Int(vx::Variant(3.0f * r)), cap);
+        RunF::ReduceTopPower(n, 1);
+    }
+    At(RunV::gRacUserActionPrev, n) = "";
+}
+
+void MainF::MoveSideways(int32_t n, const vx::String& code)
+{
+    const bool left = code == vx::String("2");
+    lTempAction = At(RunV::gRacUserActionPrev, n) + At(RunV::gRacUserAction, n);
+    const bool strong = EndsWith(lTempAction, left ? "22" : "33");
+    const int32_t image = left ? (strong ? 6 : 5) : (strong ? 8 : 7);
+    const int32_t coolDown = strong ? 5 : 3;
+    const int32_t kindLow = left ? 5 : 7;
+    auto& count = At(RunV::gRacUserLeftImageCount, n);
+    auto& previous = At(RunV::gRacUserImagePrev, n);
+    if (!(count != 0 && (previous == kindLow || previous == kindLow + 1)))
+    {
+        At(RunV::gRacRunImageNo, n) = image;
+        previous = image;
+        count = coolDown;
+    }
+
+    const float hor = At(RunV::gRacRunHor, n);
+    const bool window = RunV::gRacControlLFStart <= hor && hor <= RunV::gRacControlLFEnd;
+    int32_t request;
+    if (hor >= At(RunV::gRacRoundDistance, 4))
+        request = strong ? 100 : 80;
+    else if (!window)
+        request = strong ? 80 : 40;
+    else
+    {
+        const int32_t turn = RunF::Cut(std::floor(float(100 - At(RunV::gRacHORTurnRound, n)) / 2.0f));
+        if (left && strong)
+        {
+            const float speed = At(RunV::gRacRunCurSpeed, n);
+            const int32_t maximum = At(RunV::gRacRunCurMaxSpeed, n);
+            const int32_t term = speed > float(maximum - 50) ? 60 : speed > float(maximum - 100) ? 50 : 40;
+            request = 30 + turn + term;
+        }
+        else if (left)
+            request = 60 + turn;
+        else
+            request = strong ? 40 : 20;
+        RunF::ReduceTopPower(n, strong ? 2.0f : 1.0f);
+    }
+    At(RunV::gRacUserActionPrev, n) = "";
+    auto& pending = left ? At(RunV::gRacRunRemindLeft, n) : At(RunV::gRacRunRemindRight, n);
+    pending += request;
+}
+
+void MainF::Restrain(int32_t n)
+{
+    const float hor = At(RunV::gRacRunHor, n);
+    const vx::String previous = At(RunV::gRacUserActionPrev, n);
+    lWinAction = false;
+    lTempAction = previous + At(RunV::gRacUserAction, n);
+    const float lastHundred = At(RunV::gRacLastDistance, 1);
+    if (hor >= lastHundred && RunF::SortHorseHOR(n) == 1)
+    {
+        int32_t pose = 0;
+        if (previous == vx::String("55"))
+            pose = 20;
+        else if (previous == vx::String("66"))
+            pose = 21;
+        else if (previous == vx::String("11"))
+            pose = lastHundred + 9000.0f <= hor && hor <= lastHundred + 10000.0f ? 22 : 19;
+        if (pose != 0)
+        {
+            At(RunV::gRacRunImageNo, n) = pose;
+            lWinAction = true;
+            return;
+        }
+    }
+    const bool strong = EndsWith(lTempAction, "44");
+    const bool nearStraight = RunV::gRacControlLFStart <= hor && hor < At(RunV::gRacRunDistance, 4);
+    const bool early = hor < At(RunV::gRacRunDistance, 3);
+    if (strong)
+    {
+        auto& count = At(RunV::gRacUserLeftImageCount, n);
+        auto& image = At(RunV::gRacUserImagePrev, n);
+        if (!(count != 0 && image == 4))
+        {
+            At(RunV::gRacRunImageNo, n) = 4;
+            count = 3;
+            image = 4;
+        }
+        if (nearStraight)
+            RunF::ReduceSpeed(n, 4, 0);
+        else if (early)
+            RunF::ReduceSpeed(n, 8.0f + RunF::DrawBelow(3), 0);
+        RunF::ReduceTopPower(n, 10);
+    }
+    else
+    {
+        if (nearStraight)
+            RunF::ReduceSpeed(n, 2, 0);
+        else if (early)
+            RunF::ReduceSpeed(n, 4, 0);
+        RunF::ReduceTopPower(n, 1);
+    }
+    At(RunV::gRacUserActionPrev, n) = "";
+}
+
+void MainF::Whip(int32_t n, bool outward)
+{
+    const vx::String previous = At(RunV::gRacUserActionPrev, n);
+    lTempAction = previous + At(RunV::gRacUserAction, n);
+    const char* doubled = outward ? "55" : "66";
+    const vx::String other = outward ? "6" : "5";
+    const bool switchHand = PubF::Right(previous, 1) == other;
+    const bool strong = EndsWith(lTempAction, doubled) || switchHand;
+    const int32_t side = outward ? 2 : 1;
+    const float gain = At(RunV::gRacUserActionClickFlag, n);
+    if (strong)
+    {
+        At(RunV::gRacRunImageNo, n) = outward ? 10 : 12;
+        RunF::HorseClick(n, gain, side, 2);
+        RunF::ReduceTopPower(n, 10);
+        if (switchHand)
+            RunF::ReduceTopPower(n, 5);
+        At(RunV::gRacUserActionPrev, n) = doubled;
+    }
+    else
+    {
+        At(RunV::gRacRunImageNo, n) = outward ? 9 : 11;
+        RunF::HorseClick(n, gain / 3.0f, side, 1);
+        RunF::ReduceTopPower(n, 7);
+        At(RunV::gRacUserActionPrev, n) = outward ? "5" : "6";
+    }
+}
+
+void MainF::SettleSpeedAndPower(int32_t n, bool finished, const vx::String& first)
+{
+    const float hor = At(RunV::gRacRunHor, n);
+    const float straight = At(RunV::gRacRunDistance, 4);
+    const float d = RunV::gRacDistance;
+    if (!finished)
+    {
+        // Free running: a horse the rider leaves alone gains speed when
+        // nobody is close ahead.
+        if (first.Length() == 0 && hor > 2000.0f && hor < straight)
+        {
+            lSpAddSpeed = 0;
+            if (RunF::CheckFrontHorseDistance(n) >= 520.0f)
+            {
+                const int32_t method = At(RunV::gRacHORRunningMethod, n);
+                if (method >= 1 && method <= 4)
+                    lSpAddSpeed = 0.1f + (1.0f - float(At(RunV::gRacHORControl, n)) / 100.0f);
+                if (At(RunV::gRacLastDistance, 8) < hor && hor < RunV::gRacControlLFStart)
+                    lSpAddSpeed += 0.1f;
+                if (hor < RunV::gRacControlLFStart &&
+                    (RunF::CheckRightHorse(n, 10) < 10 || RunF::CheckLeftHorse(n, 10) < 10))
+                    lSpAddSpeed += At(RunV::gRacRunVer, n) > 164.0f ? 0.2f : 0.4f;
+                if (lSpAddSpeed > 0)
+                    RunF::AddSpeed(n, lSpAddSpeed, float(At(RunV::gRacRunCurMaxSpeed, n) - 80));
+            }
+        }
+        const bool urged = first == vx::String("1") || first == vx::String("5") || first == vx::String("6");
+        if (!urged)
+        {
+            const float speed = At(RunV::gRacRunCurSpeed, n);
+            if (hor < straight)
+            {
+                if (speed > float(At(RunV::gRacHORMaxSpeed, n) - 80))
+                    RunF::ReduceSpeed(n, 5, 0);
+            }
+            else if (speed > float(At(RunV::gRacRunCurMaxSpeed, n) - 150))
+                RunF::ReduceSpeed(n, 20, 0);
+        }
+        At(RunV::gRacUserAction, n) = "";
+    }
+
+    if (hor >= d * 100.0f + 5000.0f)
+        RunF::ReduceSpeed(n, 50, 0);
+    if (hor >= d * 100.0f + 10000.0f)
+        At(RunV::gRacRunWind, n) = 1;
+    RunF::BallOut(n);
+
+    const int32_t saved = At(RunV::gRacRunCurMaxSpeed, n);
+    if (hor < straight)
+        RunF::ChangeTopPowerDependonSpeed(n);
+    RunF::ChangeMaxSpeedDependonTopPower(n);
+    if (At(RunV::gRacRunCurPower, n) <= 0.0f || At(RunV::gRacRunCurTopPower, n) <= 0.0f)
+        RunF::ReduceSpeed(n, 50, 0);
+
+    const float paceCap = float(At(RunV::gRacRunCurMaxSpeed, n) - 30);
+    const float speed = At(RunV::gRacRunCurSpeed, n);
+    CalHorseRunAvgSpeed(n, hor >= At(RunV::gRacLastDistance, 4) ? paceCap : (speed < paceCap ? speed : paceCap));
+
+    auto& maximum = At(RunV::gRacRunCurMaxSpeed, n);
+    const int32_t top = At(RunV::gRacHORMaxSpeed, n);
+    if (maximum > top)
+        maximum = top;
+    else if (maximum <= top - 500)
+        maximum = top - 500;
+    if (maximum != saved)
+        RunF::ReduceSpeed(n, float(saved - maximum), 0);
+
+    auto& budget = At(RunV::gRacRunRemindSpeed, n);
+    const float current = At(RunV::gRacRunCurSpeed, n);
+    budget = current < float(maximum) ? current : float(maximum);
+    budget = RunF::ReduceSpeedRound(n, budget);
+
+    if ((d != 1000.0f || RunV::gRacLand == 2) && 2000.0f <= hor && hor <= At(RunV::gRacFirstDistance, 2))
+    {
+        const int32_t drift = d == 1200.0f ? 50 : (d == 1650.0f || d == 2000.0f) ? 60 : 10;
+        auto& right = At(RunV::gRacRunRemindRight, n);
+        if (right < drift)
+            right += drift;
+    }
+    RunF::ReduceCurPower(n, budget);
+}
+
+void MainF::CycleStartTail(int32_t n)
+{
+    auto& coolDown = At(RunV::gRacUserLeftImageCount, n);
+    if (coolDown > 0)
+        --coolDown;
+    auto& left = At(RunV::gRacRunRemindLeft, n);
+    auto& right = At(RunV::gRacRunRemindRight, n);
+    RunF::CalRightMove(n, right, false, false);
+    RunF::CalLeftMove(n, left, false, false);
+
+    const float hor = At(RunV::gRacRunHor, n);
+    auto& leftNext = At(RunV::gRacRunRemindLeftNext, n);
+    auto& rightNext = At(RunV::gRacRunRemindRightNext, n);
+    if (hor >= At(RunV::gRacRunDistance, 4) && leftNext > 0 && rightNext > 0)
+        rightNext = 0;
+
+    auto& budget = At(RunV::gRacRunRemindSpeed, n);
+    auto& credit = At(RunV::gRacRunRemindFrontNext, n);
+    if (credit > 0 && hor <= At(RunV::gRacRunDistance, 4))
+    {
+        budget += float(credit);
+        credit = 0;
+    }
+
+    if (hor <= At(RunV::gRacRunDistance, 1))
+    {
+        const int32_t s = At(RunV::gRacHORStarting, n);
+        const float f = At(RunV::gRacFirstDistance, 1);
+        int64_t limit = -1;
+        switch (At(RunV::gRacHORRunningMethod, n))
+        {
+            case 1: limit = RunF::Cut(float(s) / -100.0f * 5000.0f + 5000.0f + 1000.0f); break;
+            case 2: limit = RunF::Cut(f - 3000.0f + float(5000 - (s / 100) * 5000)); break;
+            case 3: limit = RunF::Cut(f + 3000.0f + float(5000 - (s / 100) * 5000)); break;
+            case 4: limit = RunF::Cut(f + 8000.0f + float(5000 - (s / 100) * 5000)); break;
+            default: break;
+        }
+        if (limit >= 0 && hor < float(limit))
+        {
+            const float ratio = (float(limit) - hor) / float(limit);
+            budget = budget - (budget - float(At(RunV::gRacHORMaxSpeed, n) - 300)) * ratio;
+        }
+    }
+
+    const int32_t count = At(RunV::gRacRunRemindCount, n);
+    if (budget > 0.0f)
+    {
+        At(RunV::gRacRunRemindSpeedFlag, n) = RunF::Cut(std::floor(budget / float(count)));
+        At(RunV::gRacRunRemindSpeedMod, n) = std::fmod(budget, float(count));
+    }
+    else
+    {
+        At(RunV::gRacRunRemindSpeedFlag, n) = 0;
+        At(RunV::gRacRunRemindSpeedMod, n) = 0;
+    }
+
+    if (leftNext > left)
+        left = leftNext;
+    leftNext = 0;
+    if (rightNext > right)
+        right = rightNext;
+    rightNext = 0;
+    if (left > 0 && right > 0 && left != right)
+    {
+        if (left > right)
+            left -= right, right = 0;
+        else
+            right -= left, left = 0;
+    }
+    At(RunV::gRacRunRemindLeftFlag, n) = left > 0 ? left / count : 0;
+    At(RunV::gRacRunRemindLeftMod, n) = left > 0 ? left % count : 0;
+    At(RunV::gRacRunRemindRightFlag, n) = right > 0 ? right / count : 0;
+    At(RunV::gRacRunRemindRightMod, n) = right > 0 ? right % count : 0;
+
+    RunV::gRacRunTheFastestHorseNo = RunF::FindTheFastestHorseNo();
+}
+
+void MainF::ApplyStep(int32_t n)
+{
+    auto& left = At(RunV::gRacRunRemindLeft, n);
+    auto& right = At(RunV::gRacRunRemindRight, n);
+    if (left > 0)
+    {
+        int32_t step = At(RunV::gRacRunRemindLeftFlag, n);
+        auto& rest = At(RunV::gRacRunRemindLeftMod, n);
+        if (rest > 0)
+            ++step, --rest;
+        left -= step;
+        if (step > 0)
+            RunF::HorseLeftMove(n, step, false);
+    }
+    else if (right > 0)
+    {
+        int32_t step = At(RunV::gRacRunRemindRightFlag, n);
+        auto& rest = At(RunV::gRacRunRemindRightMod, n);
+        if (rest > 0)
+            ++step, --rest;
+        right -= step;
+        if (step > 0)
+            RunF::HorseRightMove(n, step, false);
+    }
+
+    int32_t step = At(RunV::gRacRunRemindSpeedFlag, n);
+    auto& rest = At(RunV::gRacRunRemindSpeedMod, n);
+    if (rest > 0.0f)
+    {
+        ++step;
+        rest -= 1.0f;
+    }
+    At(RunV::gRacRunRemindSpeed, n) -= float(step);
+    auto& count = At(RunV::gRacRunRemindCount, n);
+    if (count == 1)
+        RunF::CalFrontMove(n, float(step), false);
+    RunF::HorseFrontMove(n, float(step));
+    --count;
+}

@@ -1,0 +1,38 @@
+// Helpers shared by MainF's sources: element access to the race record's
+// arrays, a whole-number draw, and the twelve silks arrays of a gate in the
+// order body, sleeves, cap (the order of the computer-horse record and of
+// the online horse string).
+#pragma once
+
+#include "Game/RunF.h"
+#include "Game/RunV.h"
+
+namespace mainf
+{
+template <class T>
+T& At(const vx::Ref<vx::Array<T>>& array, int32_t i)
+{
+    return (*array)[i];
+}
+
+// Int(Rnd * n) as a whole number: one value of PubF.Rnd.
+inline int32_t Draw(int32_t n) { return RunF::Cut(RunF::DrawBelow(n)); }
+
+// A player's horse carries no good distances or races and the going
+// preferences every player's horse runs with.
+inline void PlayersGoing(int32_t g)
+{
+    At(RunV::gRacHORGoodGreenDistance, g) = "";
+    At(RunV::gRacHORGoodDirtDistance, g) = "";
+    At(RunV::gRacHORGoodRaceNo, g) = "";
+    At(RunV::gRacHORGreen, g) = 0;
+    At(RunV::gRacHORDirt, g) = 3;
+    At(RunV::gRacHORRain, g) = 3;
+}
+
+inline vx::Ref<vx::Array<int32_t>>* const kSilks[12] = {
+    &RunV::gRacUserBodyStyle,     &RunV::gRacUserBodyColour0,   &RunV::gRacUserBodyColour1,
+    &RunV::gRacUserBodyColour2,   &RunV::gRacUserSleeveStyle,   &RunV::gRacUserSleeveColour0,
+    &RunV::gRacUserSleeveColour1, &RunV::gRacUserSleeveColour2, &RunV::gRacUserCapStyle,
+    &RunV::gRacUserCapColour0,    &RunV::gRacUserCapColour1,    &RunV::gRacUserCapColour2};
+}

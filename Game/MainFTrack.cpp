@@ -1,0 +1,115 @@
+// MainF track position mapping: a runner's distance and lane become a
+// point and heading on the oval of the turf or dirt course (two straights
+// along z joined by two semicircular bends), on the straight course of the
+// 1000 m turf race and on the pull-up path beyond the finish; every call
+// also moves the gate's lane-change yaw.
+#include <cmath>
+
+#include "Game/MainF.h"
+#include "Game/RunV.h"
+
+void MainF::Bend(float d, float start, VexelEngine::Vector3 centre, float radiusX, float radiusZ, bool far, float w,
+                 float halfRound, float& x, float& z, float& heading) const
+{
+    const float pi = RunV::gPI;
+    float arc = (d - start) * (halfRound + w * pi) / halfRound;
+    const float radius =
+        VexelEngine::Vector2::Distance(VexelEngine::Vector2(radiusX, radiusZ), VexelEngine::Vector2(centre.x, centre.z));
+    float a = arc / (2.0f * pi * radius) * 360.0f;
+    a = std::fmod(std::floor(a), 360.0f) + (a - std::floor(a));
+    const float turn = far ? a + 90.0f : a - 90.0f;
+    x = centre.x - radius * std::sin(turn / 180.0f * pi);
+    z = centre.z - radius * std::cos(turn / 180.0f * pi);
+    heading = far ? a + 180.0f : a;
+}
+
+void MainF::CalActualHorPosition(int32_t lHorse, bool, float, float, bool lCalPosOnly, float lPosHor, float lPosVer)
+{
+    const int32_t g = lHorse;
+    const float raceDistance = RunV::gRacDistance;
+    float d, w;
+    if (lCalPosOnly)
+        d = lPosHor, w = lPosVer;
+    else
+    {
+        const float hor = (*RunV::gRacRunHor)[g];
+        d = hor < (raceDistance - 10.0f) * 100.0f ? hor - 215.0f : (*RunV::gRacRunActualHor)[g];
+        w = (*RunV::gRacRunVer)[g] + RunV::gRunHorseActualHeight / 2.0f;
+    }
+
+    float x = 0, z = 0, heading = 0;
+    const auto& round = *RunV::gRacRoundDistance;
+    if (RunV::gRacLand == 1 || RunV::gRacLand == 3)
+    {
+        const bool turf = RunV::gRacLand == 1;
+        const float halfRound = turf ? RunV::gRunGrassHalfRoundLenght : RunV::gRunDirtHalfRoundLenght;
+        const float home = turf ? 2980.0f - w : 7137.0f - w;
+        const float backLine = turf ? 31782.4f + w : 27625.0f + w;
+        const float farZ = turf ? 105000.0f : 104500.0f;
+        const float nearZ = turf ? 55000.0f : 55500.0f;
+        const VexelEngine::Vector3 farCentre = turf ? lOrigin2 : lOrigin4;
+        const VexelEngine::Vector3 nearCentre = turf ? lOrigin1 : lOrigin3;
+        const float pullUp = raceDistance * 100.0f + (turf ? 5000.0f : 4500.0f);
+        const float backAfter = turf ? 50000.0f : 49000.0f;
+        const bool knownTurf = raceDistance == 1200.0f || raceDistance == 1400.0f || raceDistance == 1600.0f ||
+                               raceDistance == 1800.0f || raceDistance == 2000.0f || raceDistance == 2200.0f ||
+                               raceDistance == 2400.0f;
+        const bool farBendUsed = !turf || raceDistance >= 2000.0f;
+        if (d > pullUp)
+            lGateHide = true;
+        if (d > pullUp && d <= pullUp + halfRound)
+            Bend(d, pullUp, farCentre, backLine, farZ, true, w, halfRound, x, z, heading);
+        else if (d > pullUp)
+            x = backLine, z = nearZ + (pullUp + halfRound + backAfter - d), heading = 0;
+        else if (turf && raceDistance == 1000.0f)
+            x = home, z = d, heading = 180;
+        else if (turf && !knownTurf)
+        {
+        }
+        else if (d > round[4])
+            x = home, z = nearZ + (d - round[4]), heading = 180;
+        else if (d < round[3] && farBendUsed && d < round[1])
+            x = home, z = farZ - (round[1] - d), heading = 180;
+        else if (d < round[3] && farBendUsed && d <= round[2])
+            Bend(d, round[1], farCentre, backLine, farZ, true, w, halfRound, x, z, heading);
+        else if (d < round[3])
+            x = backLine, z = nearZ + (round[3] - d), heading = 0;
+        else
+            Bend(d, round[3], nearCentre, backLine, nearZ, false, w, halfRound, x, z, heading);
+    }
+
+    // The lane-change yaw: builds up while the runner changes lane, dies
+    // away while it runs on in its lane.
+    const float r = 20.0f * RunV::gTimeElapsed * 0.001f;
+    float& yaw = lHorseLRRotY[size_t(g)];
+    float& lastVer = (*RunV::gRacRunTempVer)[g];
+    float& lastHor = (*RunV::gRacRunTempHor)[g];
+    const float ver = (*RunV::gRacRunVer)[g];
+    const float hor = (*RunV::gRacRunHor)[g];
+    if (lastVer > ver)
+    {
+        yaw = yaw + r > 2.0f ? 2.0f : yaw + r;
+        lastVer = ver;
+    }
+    else if (lastVer < ver)
+    {
+        yaw = yaw - r < -2.0f ? -2.0f : yaw - r;
+        lastVer = ver;
+    }
+    else if (lastHor != hor)
+    {
+        if (yaw > 0.0f)
+            yaw = yaw - r < 0.0f ? 0.0f : yaw - r;
+        else if (yaw < 0.0f)
+            yaw = yaw + r > 0.0f ? 0.0f : yaw + r;
+        lastHor = hor;
+    }
+
+    if (lCalPosOnly)
+        lCCNewLookAt = VexelEngine::Vector3(x, 0.0f, z);
+    else
+    {
+        lHorsePos[size_t(g)] = VexelEngine::Vector3(x, 0.0f, z);
+        lHorseRot[size_t(g)].y = heading + yaw;
+    }
+}

@@ -1,0 +1,68 @@
+// RunF's script registration. The in/out members getRNDWeight and getRNDHA
+// take their values by reference and are called from native code only.
+#include "Game/RunF.h"
+
+VX_REGISTER_CLASS(RunF, "", "Assembly-CSharp.dll")
+{
+    VX_METHOD(PrepareDistance);
+    VX_METHOD(InitRunVariable);
+    VX_METHOD(SortHorse);
+    VX_METHOD(SortHorseHOR);
+    VX_METHOD(FindHorsePos);
+    VX_METHOD(FindTheFastestHorseNo);
+    VX_METHOD(StoreReplayStr);
+    VX_METHOD(CalDispHor);
+    VX_METHOD(CalFlagBySecond);
+    VX_METHOD(CalNewCur);
+    VX_METHOD(CalHorseRunningValue);
+    VX_METHOD(CalMaxSpeedDependDistance);
+    VX_METHOD(CalHorseRacingSpeedTopPower);
+    VX_METHOD(CheckHorseStatus);
+    VX_METHOD(getComputerHorse);
+    VX_METHOD(getRNDRunningMethod);
+    VX_METHOD(getRNDHorseSpeed);
+    VX_METHOD(getRNDHorsePower);
+    VX_METHOD(getRNDGreen);
+    VX_METHOD(getRNDDirt);
+    VX_METHOD(getRNDRain);
+    VX_METHOD(getRNDAge);
+    VX_METHOD(getRNDSex);
+    VX_METHOD(CalHorseWT);
+    VX_METHOD(getDefaultMaxPower);
+    VX_METHOD(getRacLastTime);
+    VX_METHOD(getRNDRMPos);
+    VX_METHOD(getHorseHair);
+    VX_METHOD(ComputerControl);
+    VX_METHOD(ComputerPushHorse);
+    VX_METHOD(ComputerStopHorse);
+    VX_METHOD(ComputerRightHorse);
+    VX_METHOD(ComputerLeftHorse);
+    VX_METHOD(ComputerClickHorse);
+    VX_METHOD(AddSpeed);
+    VX_METHOD(ReduceSpeed);
+    VX_METHOD(ReduceTopPower);
+    VX_METHOD(ReduceCurPower);
+    VX_METHOD(ChangeTopPowerDependonSpeed);
+    VX_METHOD(ChangeMaxSpeedDependonTopPower);
+    VX_METHOD(HorseClick);
+    VX_METHOD(CheckLeftHorse);
+    VX_METHOD(CheckRightHorse);
+    VX_METHOD(CalLeftMove);
+    VX_METHOD(CalRightMove);
+    VX_METHOD(HorseLeftMove);
+    VX_METHOD(HorseRightMove);
+    VX_METHOD(CheckHorseBoomLR);
+    VX_METHOD(ReduceSpeedRound);
+    VX_METHOD(RoundReduceSpeedAdj);
+    VX_METHOD(BallOut);
+    VX_METHOD(CheckFrontHorse);
+    VX_METHOD(CheckFrontHorseDistance);
+    VX_METHOD(HorseFrontMove);
+    VX_METHOD(getPacingStatusPoint);
+    VX_METHOD(getSpeedStatus);
+    VX_METHOD(CalFrontMove);
+    VX_METHOD(CheckHorseTooSlow);
+    VX_METHOD(CalRacTime);
+    VX_METHOD(DispRacTime);
+    VX_METHOD(getWinDistance);
+}

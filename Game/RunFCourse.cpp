@@ -1,0 +1,176 @@
+// RunF race preparation (course marks, start lanes, clock and replay
+// reset), running order, replay frames, display offset and camera
+// smoothing.
+#include <cmath>
+
+#include "Game/RunF.h"
+#include "Game/RunV.h"
+
+void RunF::PrepareDistance()
+{
+    auto& first = *RunV::gRacFirstDistance;
+    auto& last = *RunV::gRacLastDistance;
+    auto& run = *RunV::gRacRunDistance;
+    auto& round = *RunV::gRacRoundDistance;
+    const float d = RunV::gRacDistance * 100.0f;
+    for (int32_t k = 1; k <= 10; ++k)
+    {
+        first[k] = float(k * 10000);
+        last[k] = d - float(k * 10000);
+    }
+
+    float halfRound, home, back, markOffset;
+    if (RunV::gRacLand == 1)
+        halfRound = RunV::gRunGrassHalfRoundLenght, home = 45000.0f, back = 50000.0f, markOffset = 5000.0f;
+    else if (RunV::gRacLand == 3)
+        halfRound = RunV::gRunDirtHalfRoundLenght, home = 44500.0f, back = 49000.0f, markOffset = 4450.0f;
+    else
+        return;
+
+    run[1] = first[2];
+    run[2] = first[4];
+    run[3] = last[8];
+    run[4] = last[4] - markOffset;
+    // Each sum left to right in float, then taken from the finish line.
+    const float homeBend = halfRound + home;
+    const float backStraight = homeBend + back;
+    const float farBend = backStraight + halfRound;
+    round[1] = d - farBend;
+    round[2] = d - backStraight;
+    round[3] = d - homeBend;
+    round[4] = d - home;
+    RunV::gRacControlLFStart = round[4] - 12000.0f;
+    RunV::gRacControlLFEnd = round[4];
+}
+
+void RunF::InitRunVariable()
+{
+    RunV::gRacTempResult = 0;
+    RunV::gRacTotalTime = 0;
+    for (int32_t k = 1; k < RunV::gRacTime->Length(); ++k)
+    {
+        (*RunV::gRacTime)[k] = 0;
+        (*RunV::gRacTimeStr)[k] = "";
+    }
+    RunV::gRacReplayHorCount = 0;
+    RunV::gRacReplayVerCount = 0;
+    RunV::gRacReplayImageNoCount = 0;
+    RunV::gRacReplayCurSpeedCount = 0;
+    RunV::gRacReplayHorArr = vx::New<vx::List<float>>();
+    RunV::gRacReplayVerArr = vx::New<vx::List<float>>();
+    RunV::gRacReplayImageNoArr = vx::New<vx::List<int32_t>>();
+    RunV::gRacReplayCurSpeedArr = vx::New<vx::List<float>>();
+
+    const bool wideLanes = RunV::gRacLand == 1 && RunV::gRacDistance == 1000.0f;
+    for (int32_t i = 1; i <= RunV::gNoofRacingHorse; ++i)
+    {
+        (*RunV::gRacRunHor)[i] = 0;
+        const int32_t stall = (*RunV::gRacRunStandNo)[i];
+        (*RunV::gRacRunVer)[i] = float((stall - 1) * 96 + (wideLanes ? 1400 : 200));
+        (*RunV::gRacRunTempHor)[i] = (*RunV::gRacRunHor)[i];
+        (*RunV::gRacRunTempVer)[i] = (*RunV::gRacRunVer)[i];
+        (*RunV::gRacRunImageNo)[i] = 1;
+    }
+}
+
+namespace
+{
+// Bubbles order[1..n] by key descending; equal keys keep their order.
+void SortDescending(vx::Array<int32_t>& order, const vx::Array<float>& key, int32_t n)
+{
+    for (int32_t k = 1; k <= n; ++k)
+        order[k] = k;
+    for (int32_t pass = 1; pass <= n; ++pass)
+        for (int32_t j = 1; j <= n - pass; ++j)
+            if (key[order[j]] < key[order[j + 1]])
+                std::swap(order[j], order[j + 1]);
+}
+}
+
+void RunF::SortHorse()
+{
+    SortDescending(*RunV::gRacRunSortHor, *RunV::gRacRunHor, RunV::gNoofRacingHorse);
+    SortDescending(*RunV::gRacRunSortVer, *RunV::gRacRunVer, RunV::gNoofRacingHorse);
+}
+
+int32_t RunF::SortHorseHOR(int32_t lHorseNo)
+{
+    const auto& hor = *RunV::gRacRunHor;
+    int32_t place = 1;
+    for (int32_t j = 1; j <= RunV::gNoofRacingHorse; ++j)
+    {
+        if (j == lHorseNo)
+            continue;
+        if (hor[lHorseNo] < hor[j] || (hor[lHorseNo] == hor[j] && j < lHorseNo))
+            ++place;
+    }
+    return place;
+}
+
+int32_t RunF::FindHorsePos(int32_t lNo)
+{
+    for (int32_t j = 1; j <= RunV::gNoofRacingHorse; ++j)
+        if (SortHorseHOR(j) == lNo)
+            return j;
+    return 1;
+}
+
+int32_t RunF::FindTheFastestHorseNo()
+{
+    const auto& speed = *RunV::gRacRunCurSpeed;
+    int32_t best = 1;
+    for (int32_t j = 2; j <= RunV::gNoofRacingHorse; ++j)
+        if (speed[j] > speed[best])
+            best = j;
+    return best;
+}
+
+void RunF::StoreReplayStr()
+{
+    for (int32_t i = 1; i <= RunV::gNoofRacingHorse; ++i)
+    {
+        RunV::gRacReplayHorArr->Add((*RunV::gRacRunHor)[i]);
+        ++RunV::gRacReplayHorCount;
+        RunV::gRacReplayVerArr->Add((*RunV::gRacRunVer)[i]);
+        ++RunV::gRacReplayVerCount;
+        RunV::gRacReplayImageNoArr->Add((*RunV::gRacRunImageNo)[i]);
+        ++RunV::gRacReplayImageNoCount;
+        RunV::gRacReplayCurSpeedArr->Add((*RunV::gRacRunCurSpeed)[i]);
+        ++RunV::gRacReplayCurSpeedCount;
+    }
+}
+
+float RunF::CalDispHor(int32_t lHorseNo)
+{
+    switch ((*RunV::gRacRunImageNo)[lHorseNo])
+    {
+        case 9: return 221.0f;
+        case 10: return 219.0f;
+        case 11: return 216.0f;
+        case 12: return 211.0f;
+        case 19: return 218.0f;
+        case 20: return 209.0f;
+        case 21: return 200.0f;
+        case 22: return 205.0f;
+        default: return 215.0f;
+    }
+}
+
+float RunF::CalFlagBySecond(float lOld, float lNew, float lSecond)
+{
+    if (lSecond == 0.0f)
+        return 0.0f;
+    return std::fabs(lOld - lNew) / lSecond;
+}
+
+float RunF::CalNewCur(float lNew, float lCur, float lFlag, float lSecond, float lTimeElapsed)
+{
+    if (lSecond == 0.0f)
+        return lNew;
+    const float step = lFlag * lTimeElapsed * 0.001f;
+    if (lCur > lNew)
+        return lCur - step < lNew ? lNew : lCur - step;
+    if (lCur < lNew)
+        return lCur + step > lNew ? lNew : lCur + step;
+    return lCur;
+}

@@ -1,0 +1,240 @@
+// RunF neighbours and lane moves: the lateral queries, the chained push
+// planner, the lateral step and the bump factor; the bend loss of a speed
+// round; running wide at the end of the home bend. Left is outward (the
+// lateral position grows), right is toward the rail; each left/right pair
+// is an exact mirror.
+#include <cmath>
+
+#include "Game/RunF.h"
+#include "Game/RunV.h"
+
+namespace
+{
+// Runner i overlaps runner n along the course, ends included.
+bool Alongside(int32_t i, int32_t n)
+{
+    const auto& hor = *RunV::gRacRunHor;
+    const float w = RunV::gRunHorseActualWidth;
+    return hor[i] - w <= hor[n] && hor[i] >= hor[n] - w;
+}
+
+// The shared query: side +1 is outward (left), -1 toward the rail (right).
+int32_t CheckSide(int32_t n, int32_t m, int side, int32_t& retHorse, int32_t& count)
+{
+    const auto& ver = *RunV::gRacRunVer;
+    const float h = RunV::gRunHorseActualHeight;
+    retHorse = 0;
+    count = 0;
+    int32_t room = m;
+    for (int32_t i = 1; i <= RunV::gNoofRacingHorse; ++i)
+    {
+        if (i == n || !Alongside(i, n))
+            continue;
+        bool blocks;
+        float gap;
+        if (side > 0)
+        {
+            blocks = ver[i] <= ver[n] + h + float(m) && ver[i] + h >= ver[n] + float(m);
+            if (!blocks && float(m) > h)
+                blocks = ver[n] <= ver[i] && ver[i] <= ver[n] + 2.0f * h;
+            gap = ver[i] - (ver[n] + h + 1.0f);
+        }
+        else
+        {
+            blocks = ver[n] - float(m) <= ver[i] + h && ver[i] <= ver[n] + h - float(m);
+            if (!blocks && float(m) > h)
+                blocks = ver[n] - 2.0f * h <= ver[i] && ver[i] <= ver[n];
+            gap = ver[n] - (ver[i] + h + 1.0f);
+        }
+        if (!blocks)
+            continue;
+        if (gap < float(room))
+        {
+            room = RunF::Cut(gap);
+            if (room < 0)
+                room = 0;
+            retHorse = i;
+        }
+        ++count;
+    }
+    if (side > 0)
+    {
+        const float bottom = RunV::gRunRaceCourseBottom;
+        if (ver[n] + h + float(room) >= bottom && bottom - (ver[n] + h) < float(room))
+            room = RunF::Cut(bottom - ver[n] - h);
+    }
+    else
+    {
+        const float top = RunV::gRunRaceCourseTop;
+        if (ver[n] - float(room) <= top && ver[n] - top < float(room))
+            room = RunF::Cut(ver[n] - top);
+    }
+    return room;
+}
+
+// The push planner of one side: the runner's wish, and the blocked part
+// handed down a chain of at most four runners.
+void PlanSide(int32_t n, int32_t m, bool scaleByBump, int side)
+{
+    auto check = [side](int32_t horse, int32_t move) {
+        return side > 0 ? RunF::CheckLeftHorse(horse, move) : RunF::CheckRightHorse(horse, move);
+    };
+    auto limiting = [side] { return side > 0 ? RunV::gCLHRetHorseNo : RunV::gCRHRetHorseNo; };
+    auto& next = side > 0 ? *RunV::gRacRunRemindLeftNext : *RunV::gRacRunRemindRightNext;
+    auto raise = [&next](int32_t horse, int32_t value) {
+        if (value > next[horse])
+            next[horse] = value;
+    };
+
+    const int32_t room1 = check(n, m);
+    int32_t blocker[5] = {0, limiting(), 0, 0, 0};
+    int32_t part[5] = {0, 0, 0, 0, 0};
+    if (blocker[1] == 0)
+    {
+        raise(n, m);
+        return;
+    }
+    part[1] = m - room1;
+    if (scaleByBump)
+        part[1] = RunF::Cut(std::floor(float(part[1]) * RunF::CheckHorseBoomLR(n)));
+    if (part[1] <= 0)
+        return;
+    int32_t deepest = 1;
+    for (int32_t k = 2; k <= 4; ++k)
+    {
+        const int32_t room = check(blocker[k - 1], part[k - 1]);
+        blocker[k] = limiting();
+        if (blocker[k] <= 0)
+            break;
+        part[k] = part[k - 1] - room;
+        if (part[k] <= 0)
+            break;
+        deepest = k;
+    }
+    for (int32_t k = deepest; k >= 1; --k)
+        raise(blocker[k], part[k]);
+    raise(n, m);
+}
+}
+
+int32_t RunF::CheckLeftHorse(int32_t lHorseNo, int32_t lMove)
+{
+    return CheckSide(lHorseNo, lMove, +1, RunV::gCLHRetHorseNo, RunV::gCLHNoofLeftHorse);
+}
+
+int32_t RunF::CheckRightHorse(int32_t lHorseNo, int32_t lMove)
+{
+    return CheckSide(lHorseNo, lMove, -1, RunV::gCRHRetHorseNo, RunV::gCRHNoofRightHorse);
+}
+
+void RunF::CalLeftMove(int32_t lHorseNo, int32_t lMove, bool, bool lNoCheckBoomLR)
+{
+    PlanSide(lHorseNo, lMove, lNoCheckBoomLR, +1);
+}
+
+void RunF::CalRightMove(int32_t lHorseNo, int32_t lMove, bool, bool lNoCheckBoomLR)
+{
+    PlanSide(lHorseNo, lMove, lNoCheckBoomLR, -1);
+}
+
+void RunF::HorseLeftMove(int32_t lHorseNo, int32_t lMove, bool)
+{
+    const int32_t room = CheckLeftHorse(lHorseNo, lMove);
+    (*RunV::gRacRunVer)[lHorseNo] += float(room);
+}
+
+void RunF::HorseRightMove(int32_t lHorseNo, int32_t lMove, bool)
+{
+    const int32_t room = CheckRightHorse(lHorseNo, lMove);
+    (*RunV::gRacRunVer)[lHorseNo] -= float(room);
+}
+
+float RunF::CheckHorseBoomLR(int32_t lHorseNo) { return float((*RunV::gRacHORBoomLR)[lHorseNo] / 200) + 0.5f; }
+
+// Both bends count on dirt at every distance and on turf from 2000 m; the
+// turf races below 2000 m count only the home bend, and the turf 1000 m
+// race has none.
+bool RunF::OnCountedBend(int32_t lHorseNo)
+{
+    const float p = (*RunV::gRacRunHor)[lHorseNo];
+    const auto& round = *RunV::gRacRoundDistance;
+    const bool farBend = round[1] <= p && p <= round[2];
+    const bool homeBend = round[3] <= p && p <= round[4];
+    const float d = RunV::gRacDistance;
+    if (RunV::gRacLand == 1)
+    {
+        if (d == 1000.0f)
+            return false;
+        if (d >= 2000.0f && d <= 2400.0f)
+            return farBend || homeBend;
+        return homeBend;
+    }
+    if (RunV::gRacLand == 3)
+        return farBend || homeBend;
+    return false;
+}
+
+float RunF::ReduceSpeedRound(int32_t lHorseNo, float lAddSpeed)
+{
+    float d = lAddSpeed;
+    if (OnCountedBend(lHorseNo))
+    {
+        const float p = (*RunV::gRacRunHor)[lHorseNo];
+        const float start = RunV::gRacControlLFStart;
+        const float end = RunV::gRacControlLFEnd;
+        const bool longRace = (RunV::gRacLand == 1 && RunV::gRacDistance >= 2000.0f) ||
+                              (RunV::gRacLand == 3 && RunV::gRacDistance >= 1650.0f);
+        const float farStart = (*RunV::gRacRoundDistance)[1];
+        float k;
+        if (longRace && farStart <= p && p <= farStart + 10000.0f)
+            k = 0.3f;
+        else if (start <= p && p <= end - 5000.0f)
+            k = 0.4f;
+        else if (end - 5000.0f <= p && p <= end)
+            k = 0.3f;
+        else
+            k = 0.5f;
+        const float halfRound = RunV::gRacLand == 1 ? RunV::gRunGrassHalfRoundLenght : RunV::gRunDirtHalfRoundLenght;
+        float t = (*RunV::gRacRunVer)[lHorseNo] * k;
+        t = t * RunV::gPI;
+        t = halfRound - t;
+        d = d * t;
+        d = d / halfRound;
+    }
+    if (d < 20.0f)
+        d = 20.0f;
+    return d;
+}
+
+int32_t RunF::RoundReduceSpeedAdj(int32_t lHorseNo)
+{
+    if (!OnCountedBend(lHorseNo))
+        return 0;
+    return int32_t(int64_t((*RunV::gRacHORMaxSpeed)[lHorseNo]) * 8 / 100);
+}
+
+void RunF::BallOut(int32_t lHorseNo)
+{
+    const int32_t n = lHorseNo;
+    if (RunV::gRacDistance == 1000.0f && RunV::gRacLand != 2)
+        return;
+    const float p = (*RunV::gRacRunHor)[n];
+    if (p < RunV::gRacControlLFStart || p > RunV::gRacControlLFEnd)
+        return;
+    const float factor = 1.5f - float((*RunV::gRacHORTurnRound)[n] / 100);
+    const float c = (*RunV::gRacRunCurSpeed)[n];
+    const int32_t m = (*RunV::gRacRunCurMaxSpeed)[n];
+    struct Row
+    {
+        int32_t offset;
+        float push;
+    };
+    static const Row kRows[] = {{50, 24}, {100, 20}, {110, 16}, {120, 12}, {130, 8}, {140, 4}};
+    for (const Row& row : kRows)
+        if (c > float(m - row.offset))
+        {
+            auto& left = (*RunV::gRacRunRemindLeft)[n];
+            left = Cut(float(left) + row.push * factor);
+            return;
+        }
+}

@@ -1,0 +1,330 @@
+// RunF computer rider: once per speed round it turns pace allowances, place
+// plans, turn-lane choices, pull-outs and the home-straight whip into the
+// runner's action code; the player's runner only drifts toward the rail.
+// The rider draws no random value.
+#include "Game/RunF.h"
+#include "Game/RunV.h"
+
+namespace
+{
+const vx::String kEmpty = "";
+
+bool FastEnough(int32_t n)
+{
+    return (*RunV::gRacRunCurSpeed)[n] >= float((*RunV::gRacRunCurMaxSpeed)[n] - 160);
+}
+
+// Push toward the target speed, else ease down to it.
+vx::String PaceStep(int32_t n, float allowance, bool strong)
+{
+    const float target = float((*RunV::gRacRunCurMaxSpeed)[n]) - allowance;
+    vx::String code = RunF::ComputerPushHorse(n, target, strong);
+    if (code.Length() == 0)
+        code = RunF::ComputerStopHorse(n, target, strong);
+    return code;
+}
+
+// Moves an allowance toward a planned place by 3 a round, then paces on it.
+vx::String PositionPlan(int32_t n, float& allowance, int32_t plannedPlace, bool isRound)
+{
+    (void)isRound;
+    const int32_t place = RunF::SortHorseHOR(n);
+    if (place > plannedPlace)
+    {
+        allowance -= 3.0f;
+        if (allowance < 115.0f)
+            allowance = 115.0f;
+    }
+    else if (place < plannedPlace)
+    {
+        allowance += 3.0f;
+        if (allowance > 135.0f)
+            allowance = 135.0f;
+    }
+    else
+        allowance = 131.0f;
+    return PaceStep(n, allowance, true);
+}
+
+vx::String RailMove(int32_t n, bool isRound) { return RunF::ComputerRightHorse(n, isRound, false, 1); }
+
+// A forced doubled lane move when there is room, or past a computer-ridden
+// neighbour; side +1 outward, -1 toward the rail.
+vx::String PushingMove(int32_t n, bool isRound, int side)
+{
+    const int32_t room = side > 0 ? RunF::CheckLeftHorse(n, 10) : RunF::CheckRightHorse(n, 10);
+    const int32_t neighbour = side > 0 ? RunV::gCLHRetHorseNo : RunV::gCRHRetHorseNo;
+    const bool squeeze = room == 10 || (neighbour > 0 && (*RunV::gRacComputerControl)[neighbour]);
+    if (!squeeze)
+        return kEmpty;
+    return side > 0 ? RunF::ComputerLeftHorse(n, isRound, true, 2) : RunF::ComputerRightHorse(n, isRound, true, 2);
+}
+
+// The rail-seeking of the first 200 m: strongly with room, else a step.
+vx::String EarlyRail(int32_t n, bool isRound)
+{
+    if (RunF::CheckRightHorse(n, 80) > 40)
+        return RunF::ComputerRightHorse(n, isRound, true, 2);
+    if (RunF::CheckRightHorse(n, 40) > 0)
+        return RunF::ComputerRightHorse(n, isRound, true, 1);
+    return kEmpty;
+}
+
+// The rail move of the last 100 m before the turn-lane window: only onto a
+// lane that is clear for 6 m ahead.
+vx::String RailMoveIfClearAhead(int32_t n, bool isRound)
+{
+    const int32_t room = RunF::CheckRightHorse(n, 40);
+    if (room > 0 && RunF::CheckFrontHorse(n, 600.0f, -float(room)) == 600.0f)
+        return RailMove(n, isRound);
+    return kEmpty;
+}
+
+vx::String PlayerRunner(int32_t n, bool isRound)
+{
+    const float d = (*RunV::gRacRunHor)[n];
+    const float f1 = (*RunV::gRacFirstDistance)[1];
+    const float r1 = (*RunV::gRacRunDistance)[1];
+    const float t0 = RunV::gRacControlLFStart;
+    const bool free = (*RunV::gRacUserActionStopLR)[n] == 0;
+    if (f1 <= d && d <= r1)
+        return FastEnough(n) ? EarlyRail(n, isRound) : kEmpty;
+    if (r1 < d && d <= t0 - 10000.0f)
+        return FastEnough(n) && free && RunF::CheckRightHorse(n, 40) > 0 ? RailMove(n, isRound) : kEmpty;
+    if (t0 - 10000.0f < d && d <= t0)
+        return FastEnough(n) && free ? RailMoveIfClearAhead(n, isRound) : kEmpty;
+    return kEmpty;
+}
+
+vx::String ComputerRunner(int32_t n, bool isRound)
+{
+    const float d = (*RunV::gRacRunHor)[n];
+    const float v = (*RunV::gRacRunVer)[n];
+    const auto& first = *RunV::gRacFirstDistance;
+    const float r1 = (*RunV::gRacRunDistance)[1];
+    const float r3 = (*RunV::gRacRunDistance)[3];
+    const float t0 = RunV::gRacControlLFStart;
+    const float t1 = RunV::gRacControlLFEnd;
+    float& a1 = (*RunV::gRacHorRunningMethodAdj1)[n];
+    const float a2 = (*RunV::gRacHorRunningMethodAdj2)[n];
+    float& a3 = (*RunV::gRacHorRunningMethodAdj3)[n];
+    const bool free = (*RunV::gRacUserActionStopLR)[n] == 0;
+    vx::String code;
+
+    if (d <= first[1])
+        return PaceStep(n, a1, true);
+
+    if (d <= r3)
+    {
+        if (FastEnough(n))
+        {
+            if (d <= r1)
+                code = EarlyRail(n, isRound);
+            else if (free && RunF::CheckRightHorse(n, 40) > 0)
+                code = RailMove(n, isRound);
+        }
+        const int32_t q1 = (*RunV::gRacRunFirst400Pos)[n];
+        if (code.Length() == 0 && q1 > 0 && first[2] <= d && d <= first[4])
+            code = PositionPlan(n, a1, q1, isRound);
+        if (code.Length() > 0)
+            return code;
+        float gapAllowance = 0.0f;
+        if (d >= first[2])
+        {
+            const int32_t place = RunF::SortHorseHOR(n);
+            if (place > 1)
+            {
+                const int32_t ahead = RunF::FindHorsePos(place - 1);
+                if ((*RunV::gRacRunHor)[ahead] - d > 400.0f)
+                    gapAllowance = 10.0f;
+            }
+        }
+        if (d <= first[4])
+            return PaceStep(n, a1 + gapAllowance, true);
+        return PaceStep(n, a2, false);
+    }
+
+    if (d <= t1)
+    {
+        if (d >= t0)
+        {
+            switch ((*RunV::gRacRunTRPos)[n])
+            {
+                case 1:
+                    if (v > 164.0f)
+                        code = PushingMove(n, isRound, -1);
+                    else if (RunF::CheckFrontHorseDistance(n) <= 1280.0f && RunF::CheckRightHorse(n, 10) == 10)
+                        code = RailMove(n, isRound);
+                    break;
+                case 2:
+                    if (v < 164.0f)
+                    {
+                        if (RunF::CheckFrontHorseDistance(n) <= 1280.0f)
+                            code = PushingMove(n, isRound, +1);
+                    }
+                    else if (v > 330.0f)
+                        code = PushingMove(n, isRound, -1);
+                    break;
+                case 3:
+                    if (RunF::CheckFrontHorseDistance(n) <= 1280.0f && v < 330.0f)
+                        code = PushingMove(n, isRound, +1);
+                    break;
+                default:
+                    if (d >= (*RunV::gRacHorRunningMethodLeftMove)[n])
+                    {
+                        const int32_t place = RunF::SortHorseHOR(n);
+                        const float front = RunF::CheckFrontHorseDistance(n);
+                        if ((place <= 6 && front <= 960.0f) || (place > 6 && front <= 640.0f))
+                            code = PushingMove(n, isRound, +1);
+                    }
+                    break;
+            }
+        }
+        if (code.Length() == 0 && d < t0 && FastEnough(n) && free)
+        {
+            if (d < t0 - 10000.0f)
+            {
+                if (RunF::CheckRightHorse(n, 40) > 0)
+                    code = RailMove(n, isRound);
+            }
+            else
+                code = RailMoveIfClearAhead(n, isRound);
+        }
+        const int32_t q3 = (*RunV::gRacRunLast800Pos)[n];
+        if (code.Length() == 0 && q3 > 0 && r3 <= d && d < t0)
+            code = PositionPlan(n, a3, q3, isRound);
+        if (code.Length() > 0)
+            return code;
+        return PaceStep(n, a3, true);
+    }
+
+    RunF::ComputerClickHorse(n, (*RunV::gRacComputerDefaultHitLR)[n]);
+    return (*RunV::gRacUserAction)[n];
+}
+}
+
+void RunF::ComputerControl(int32_t lHorseNo, bool lisRound, bool lComputerHorse)
+{
+    const int32_t n = lHorseNo;
+    auto& action = *RunV::gRacUserAction;
+    if (!lComputerHorse)
+    {
+        if (action[n].Length() != 0)
+            return;
+        const vx::String code = PlayerRunner(n, lisRound);
+        if (code.Length() != 0)
+            action[n] = code;
+        return;
+    }
+    action[n] = "";
+    action[n] = ComputerRunner(n, lisRound);
+}
+
+vx::String RunF::ComputerPushHorse(int32_t lHorseNo, float lAllowMaxSpeed, bool lAllowBigPower)
+{
+    const float s = (*RunV::gRacRunCurSpeed)[lHorseNo];
+    if (s < lAllowMaxSpeed - 20.0f)
+        return lAllowBigPower ? "11" : "1";
+    if (s < lAllowMaxSpeed - 5.0f)
+        return "1";
+    return "";
+}
+
+vx::String RunF::ComputerStopHorse(int32_t lHorseNo, float lAllowMaxSpeed, bool)
+{
+    return (*RunV::gRacRunCurSpeed)[lHorseNo] > lAllowMaxSpeed ? "4" : "";
+}
+
+namespace
+{
+vx::String LaneAction(int32_t n, bool restrict, int32_t power, int side)
+{
+    if (RunV::gRacDistance == 1000.0f && RunV::gRacLand != 2)
+        return "";
+    const char* single = side > 0 ? "2" : "3";
+    const char* doubled = side > 0 ? "22" : "33";
+    if (restrict)
+        return power == 1 ? single : doubled;
+    auto check = [n, side](int32_t move) {
+        return side > 0 ? RunF::CheckLeftHorse(n, move) : RunF::CheckRightHorse(n, move);
+    };
+    if (check(80) > 40)
+        return doubled;
+    if (check(40) > 0)
+        return single;
+    return "";
+}
+}
+
+vx::String RunF::ComputerRightHorse(int32_t lHorseNo, bool, bool lRestrict, int32_t lPower)
+{
+    return LaneAction(lHorseNo, lRestrict, lPower, -1);
+}
+
+vx::String RunF::ComputerLeftHorse(int32_t lHorseNo, bool, bool lRestrict, int32_t lPower)
+{
+    return LaneAction(lHorseNo, lRestrict, lPower, +1);
+}
+
+vx::String RunF::ComputerClickHorse(int32_t lHorseNo, int32_t lDefaultLR)
+{
+    const int32_t n = lHorseNo;
+    const float d = (*RunV::gRacRunHor)[n];
+    const auto& last = *RunV::gRacLastDistance;
+    const int32_t plans[5] = {0, (*RunV::gRacRunLast100Click)[n], (*RunV::gRacRunLast200Click)[n],
+                              (*RunV::gRacRunLast300Click)[n], (*RunV::gRacRunLast400Click)[n]};
+    bool planInForce = false;
+    for (int32_t zone = 1; zone <= 4 && !planInForce; ++zone)
+        planInForce = d >= last[zone] && plans[zone] > 0;
+
+    const float t = (*RunV::gRacRunCurTopPower)[n];
+    bool forced = false;
+    if (!planInForce)
+    {
+        forced = d <= last[4];
+        // Distance from the 200 m mark and the least top power left.
+        static const float kPairs[][2] = {{6000, 260},  {8000, 240},  {10000, 220}, {12000, 200},
+                                          {14000, 180}, {16000, 160}, {18000, 140}, {19000, 120}};
+        for (const auto& pair : kPairs)
+            if (!forced && d >= last[2] + pair[0] && t >= pair[1])
+                forced = true;
+    }
+
+    float& rhythm = (*RunV::gRacHorTempClickInterval)[n];
+    vx::String hand = "";
+    if (rhythm <= 0.0f || forced)
+    {
+        const vx::String sideHand = lDefaultLR == 1 ? "6" : "5";
+        vx::String& lastHand = (*RunV::gRacHorTempLastClickLR)[n];
+        const bool leftClose = CheckLeftHorse(n, 20) < 20;
+        const bool bothClose = leftClose && CheckRightHorse(n, 20) < 20;
+        if (bothClose)
+            hand = lastHand.Length() != 0 ? lastHand : sideHand;
+        else if (CheckLeftHorse(n, 20) < 20)
+            hand = "6";
+        else if (CheckRightHorse(n, 20) < 20)
+            hand = "5";
+        else
+            hand = sideHand;
+        lastHand = hand;
+
+        if (!planInForce)
+            rhythm = 1.0f;
+        else
+        {
+            int32_t zonePlan = 0;
+            for (int32_t zone = 1; zone <= 4; ++zone)
+                if (d >= last[zone])
+                {
+                    zonePlan = plans[zone];
+                    break;
+                }
+            rhythm += zonePlan == 3 ? 0.3f : zonePlan == 2 ? 1.0f : 1.5f;
+        }
+    }
+    else
+        rhythm -= 1.0f;
+
+    (*RunV::gRacUserAction)[n] = hand + hand;
+    return hand;
+}

@@ -1,0 +1,164 @@
+// RunF speed and power steps (with the guards that make an exhausted or
+// finished runner stop responding), the coupling of top power, speed and
+// current maximum speed, and whip clicks.
+#include "Game/RunF.h"
+#include "Game/RunV.h"
+
+void RunF::AddSpeed(int32_t lHorseNo, float lAddFlag, float lMaxSpeed)
+{
+    const int32_t n = lHorseNo;
+    if ((*RunV::gRacRunCurTopPower)[n] <= 0.0f || (*RunV::gRacRunCurPower)[n] <= 0.0f || (*RunV::gRacRunFinish)[n])
+        return;
+    float& speed = (*RunV::gRacRunCurSpeed)[n];
+    if (speed < lMaxSpeed)
+        speed += lAddFlag;
+    if (speed > lMaxSpeed)
+        speed = lMaxSpeed;
+}
+
+void RunF::ReduceSpeed(int32_t lHorseNo, float lReduceFlag, float lReduceFinalValue)
+{
+    const int32_t n = lHorseNo;
+    const float floor = float((*RunV::gRacHORMaxSpeed)[n] - 500);
+    float& speed = (*RunV::gRacRunCurSpeed)[n];
+    if (lReduceFinalValue == 0.0f)
+    {
+        if (speed > floor)
+            speed -= lReduceFlag;
+    }
+    else
+        speed = lReduceFinalValue;
+    if (speed < floor)
+        speed = floor;
+}
+
+namespace
+{
+void Spend(float& value, float amount)
+{
+    if (value <= 0.0f)
+        return;
+    value -= amount;
+    if (value < 0.0f)
+        value = 0.0f;
+}
+}
+
+void RunF::ReduceTopPower(int32_t lHorseNo, float lPower) { Spend((*RunV::gRacRunCurTopPower)[lHorseNo], lPower); }
+
+void RunF::ReduceCurPower(int32_t lHorseNo, float lReduceFlag) { Spend((*RunV::gRacRunCurPower)[lHorseNo], lReduceFlag); }
+
+void RunF::ChangeTopPowerDependonSpeed(int32_t lHorseNo)
+{
+    const int32_t n = lHorseNo;
+    const float s = (*RunV::gRacRunCurSpeed)[n];
+    const int32_t hm = (*RunV::gRacHORMaxSpeed)[n];
+    const float d = (*RunV::gRacRunHor)[n];
+    float& t = (*RunV::gRacRunCurTopPower)[n];
+    const int32_t t0 = (*RunV::gRacRunTopPower)[n];
+    const float mark800 = (*RunV::gRacRunDistance)[3];
+    const float window = RunV::gRacControlLFStart;
+
+    float change = 0.0f;
+    if (s > float(hm - 130))
+    {
+        float factor;
+        if (s > float(hm - 90))
+            factor = d >= window ? 15.0f : 20.0f;
+        else if (s > float(hm - 100))
+            factor = d >= window ? 10.0f : 15.0f;
+        else
+            factor = d >= window ? 5.0f : d >= mark800 ? 10.0f : 15.0f;
+        change = -((s - float(hm - 130)) / 130.0f) * factor;
+    }
+    else if (s >= float(hm - 160))
+    {
+        if (s < float(hm - 130))
+        {
+            change = (float(hm - 130) - s) / 130.0f * 3.0f;
+            if (change >= 3.0f)
+                change = 3.0f;
+        }
+    }
+    else
+    {
+        const float gap = (float(hm - 160) - s) / 130.0f;
+        float cap;
+        if (d > (*RunV::gRacFirstDistance)[1] + 5000.0f)
+            cap = 3.0f;
+        else if (t > float(t0) + 30.0f)
+            cap = 5.0f;
+        else
+            cap = 10.0f;
+        change = gap * cap;
+        if (change >= cap)
+            change = cap;
+    }
+    t += change;
+    if (t < 0.0f)
+        t = 0.0f;
+}
+
+void RunF::ChangeMaxSpeedDependonTopPower(int32_t lHorseNo)
+{
+    const int32_t n = lHorseNo;
+    const int32_t t0 = (*RunV::gRacRunTopPower)[n];
+    const float p = t0 > 0 ? (*RunV::gRacRunCurTopPower)[n] / float(t0) * 100.0f : 0.0f;
+    struct Band
+    {
+        float from;
+        int32_t delta;
+    };
+    static const Band kBands[] = {{95, 0},    {90, -5},   {85, -10},  {80, -15},  {75, -20},  {70, -25},  {65, -30},
+                                  {60, -35},  {55, -40},  {50, -45},  {45, -50},  {40, -55},  {35, -60},  {30, -70},
+                                  {25, -80},  {20, -90},  {15, -100}, {10, -110}};
+    int32_t delta = -120;
+    for (const Band& band : kBands)
+        if (p >= band.from)
+        {
+            delta = band.delta;
+            break;
+        }
+    (*RunV::gRacRunCurMaxSpeed)[n] = (*RunV::gRacHORMaxSpeed)[n] + delta;
+}
+
+void RunF::HorseClick(int32_t lHorseNo, float lMove, int32_t lLR, int32_t lPower)
+{
+    const int32_t n = lHorseNo;
+    if ((*RunV::gRacRunCurTopPower)[n] <= 0.0f || (*RunV::gRacRunCurPower)[n] <= 0.0f)
+        return;
+    int32_t drift = 0;
+    if ((*RunV::gRacRunHor)[n] > (*RunV::gRacRunDistance)[4])
+    {
+        if (lLR == 1 || lLR == 2)
+        {
+            if (lPower == 1)
+                (*RunV::gRacUserActionLRClick)[n] = lLR;
+            else if (lPower == 2)
+                (*RunV::gRacUserActionLRClick)[n] = lLR + 2;
+        }
+        const int32_t control = (*RunV::gRacHORControl)[n];
+        const int32_t normal = control < 0 || control > 100 ? 0
+                               : control <= 10              ? 6
+                               : control <= 30              ? 5
+                               : control <= 50              ? 4
+                               : control <= 70              ? 3
+                               : control <= 90              ? 2
+                                                            : 1;
+        drift = lPower == 1 ? normal : normal * 2;
+    }
+    if (drift > 0 && lLR == 1)
+    {
+        (*RunV::gRacRunRemindRight)[n] += drift;
+        if (CheckRightHorse(n, 10) == 0)
+            lMove *= 0.9f;
+    }
+    else if (drift > 0 && lLR == 2)
+    {
+        (*RunV::gRacRunRemindLeft)[n] += drift;
+        if (CheckLeftHorse(n, 10) == 0)
+            lMove *= 0.9f;
+    }
+    const int32_t limit = (*RunV::gRacRunCurMaxSpeed)[n];
+    AddSpeed(n, lMove, lPower == 1 ? float(limit - 30) : float(limit));
+}

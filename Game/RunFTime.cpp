@@ -1,0 +1,161 @@
+// RunF race clock and sectional times, and the texts of race times and of
+// winning margins.
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "Game/PubF.h"
+#include "Game/RunF.h"
+#include "Game/RunV.h"
+#include "Game/TxtF.h"
+
+namespace
+{
+// The section (1 to 6) of a measured distance in whole centimetres; 0 for
+// none.
+int32_t Section(float raceDistance, int64_t measured)
+{
+    int64_t firstStart, firstEnd, length;
+    int32_t sections;
+    if (raceDistance == 1000.0f || raceDistance == 1400.0f || raceDistance == 1800.0f || raceDistance == 2200.0f)
+        firstStart = 1, firstEnd = 20000, length = 40000, sections = int32_t((raceDistance - 200.0f) / 400.0f) + 1;
+    else if (raceDistance == 1200.0f || raceDistance == 1600.0f || raceDistance == 2000.0f || raceDistance == 2400.0f)
+        firstStart = 0, firstEnd = 40000, length = 40000, sections = int32_t(raceDistance / 400.0f);
+    else if (raceDistance == 1650.0f)
+        firstStart = 0, firstEnd = 45000, length = 40000, sections = 4;
+    else
+        return 0;
+    if (measured < firstStart)
+        return 0;
+    if (measured <= firstEnd)
+        return 1;
+    const int64_t section = 2 + (measured - firstEnd - 1) / length;
+    return section <= sections ? int32_t(section) : 0;
+}
+
+vx::Ref<vx::Array<int64_t>>& RunnerSection(int32_t k)
+{
+    static vx::Ref<vx::Array<int64_t>>* const kTimes[] = {&RunV::gRacRunTime1, &RunV::gRacRunTime2,
+                                                          &RunV::gRacRunTime3, &RunV::gRacRunTime4,
+                                                          &RunV::gRacRunTime5, &RunV::gRacRunTime6};
+    return *kTimes[k - 1];
+}
+
+vx::String& RunnerSectionText(int32_t k)
+{
+    static vx::String* const kTexts[] = {&RunV::gRacRunTimeStr1, &RunV::gRacRunTimeStr2, &RunV::gRacRunTimeStr3,
+                                         &RunV::gRacRunTimeStr4, &RunV::gRacRunTimeStr5, &RunV::gRacRunTimeStr6};
+    return *kTexts[k - 1];
+}
+
+int64_t WholeCentimetres(float distance)
+{
+    if (std::isnan(distance))
+        return 0;
+    if (distance >= 9.2e18f)
+        return INT64_MAX;
+    if (distance <= -9.2e18f)
+        return INT64_MIN;
+    return int64_t(distance);
+}
+}
+
+void RunF::CalRacTime(int32_t lHorseNo)
+{
+    const int64_t step = RunV::gRacTimeFlag;
+    int64_t measured = 0;
+    if (lHorseNo == 0)
+    {
+        for (int32_t i = 1; i <= RunV::gNoofRacingHorse; ++i)
+        {
+            const float hor = (*RunV::gRacRunHor)[i];
+            if (hor > float(measured))
+                measured = WholeCentimetres(hor);
+        }
+        RunV::gRacTotalTime += step;
+    }
+    else
+    {
+        measured = WholeCentimetres((*RunV::gRacRunHor)[lHorseNo]);
+        if (lHorseNo == RunV::gRacUserControlHorse)
+            RunV::gRacRunUserTime += step;
+    }
+    const int32_t k = Section(RunV::gRacDistance, measured);
+    if (k == 0)
+        return;
+    if (lHorseNo == 0)
+    {
+        (*RunV::gRacTime)[k] += step;
+        (*RunV::gRacTimeStr)[k] = DispRacTime((*RunV::gRacTime)[k], 2);
+        return;
+    }
+    int64_t& time = (*RunnerSection(k))[lHorseNo];
+    time += step;
+    if (lHorseNo == RunV::gRacUserControlHorse)
+        RunnerSectionText(k) = DispRacTime(time, 2);
+}
+
+vx::String RunF::DispRacTime(int64_t lTime, int32_t lRoundUp)
+{
+    if (lTime <= 0)
+        return "";
+    // Built as plain text and made a script string once: the race clock
+    // calls this on every step.
+    const int64_t seconds = lTime / 1000;
+    const int64_t minutes = seconds / 60;
+    const int64_t thousandths = lTime % 1000;
+    char fraction[4] = {char('0' + thousandths / 100), char('0' + thousandths / 10 % 10), char('0' + thousandths % 10),
+                        0};
+    std::string text;
+    if (minutes > 0)
+    {
+        const int64_t rest = seconds % 60;
+        text = std::to_string(minutes) + ":" + char('0' + rest / 10) + char('0' + rest % 10);
+    }
+    else
+        text = std::to_string(seconds % 60);
+    text += ".";
+    text.append(fraction, size_t(std::clamp(lRoundUp, 0, 3)));
+    return vx::String(text);
+}
+
+vx::String RunF::getWinDistance(float lWinDistance, int32_t)
+{
+    const float w = lWinDistance;
+    if (w == 0.0f)
+        return TxtF::WIN_Level;
+    if (w >= 1.0f && w <= 5.0f)
+        return TxtF::WIN_Nose;
+    if (w > 5.0f && w <= 29.0f)
+        return TxtF::WIN_ShortHead;
+    if (w > 29.0f && w <= 50.0f)
+        return TxtF::WIN_Head;
+    if (w > 50.0f && w <= 110.0f)
+        return TxtF::WIN_Neck;
+    if (w > 110.0f && w <= 140.0f)
+        return TxtF::WIN_1Over4;
+    if (w > 140.0f && w <= 220.0f)
+        return TxtF::WIN_1Over2;
+    if (w > 220.0f && w <= 320.0f)
+        return TxtF::WIN_3Over4;
+    if (w > 320.0f && w <= 430.0f)
+        return TxtF::WIN_1Body;
+    if (w > 430.0f && w <= 9900.0f)
+    {
+        const int32_t lengths = Cut(std::floor(w / 430.0f));
+        const float rest = std::fmod(w, 430.0f);
+        std::string text;
+        if (rest <= 140.0f)
+            text = std::to_string(lengths) + "-1/4";
+        else if (rest <= 220.0f)
+            text = std::to_string(lengths) + "-1/2";
+        else if (rest <= 320.0f)
+            text = std::to_string(lengths) + "-3/4";
+        else
+            text = std::to_string(lengths + 1);
+        return vx::String(text) + TxtF::WIN_Body;
+    }
+    if (w == 9999.0f)
+        return TxtF::WIN_Nil;
+    return TxtF::WIN_Lost;
+}

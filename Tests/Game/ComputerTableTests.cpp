@@ -1,0 +1,362 @@
+// The computer tables' store and field access, the race programme and the
+// race choice, the silk palette, and the seeded draws of silks, horses and
+// jockeys with their eligibility rules and draw counts.
+#include <cstring>
+#include <set>
+#include <vector>
+
+#include "Tests/Game/RaceTestSupport.h"
+
+namespace
+{
+using ComputerTables = RaceTest;
+
+std::vector<int32_t> ToVector(const vx::Ref<vx::Array<int32_t>>& array)
+{
+    std::vector<int32_t> out;
+    for (int32_t i = 0; i < array->Length(); ++i)
+        out.push_back((*array)[i]);
+    return out;
+}
+
+TEST_F(ComputerTables, RecordsOutsideTheTablesAndFieldsBeyondARecordReadEmpty)
+{
+    struct Case
+    {
+        vx::String (*read)(int32_t, int32_t);
+        int32_t last, fields;
+    };
+    for (const Case& c : {Case{ComHorseF::getHorseValue, 862, 30}, Case{ComHorseF::getJockeyValue, 127, 10},
+                          Case{ComHorseF::getRaceListValue, 60, 11}})
+    {
+        for (int32_t field = 0; field <= c.fields; ++field)
+        {
+            EXPECT_EQ(U8Text(c.read(0, field)), "");
+            EXPECT_EQ(U8Text(c.read(c.last + 1, field)), "");
+            EXPECT_EQ(U8Text(c.read(-5, field)), "");
+        }
+        EXPECT_NE(U8Text(c.read(c.last, c.fields - 1)), "") << c.last;
+        EXPECT_EQ(U8Text(c.read(c.last, c.fields)), "");
+        EXPECT_EQ(U8Text(c.read(1, -1)), "");
+    }
+}
+
+TEST_F(ComputerTables, BeforeLoadingEveryFieldReadsEmpty)
+{
+    ComHorseF::ClassInit();
+    EXPECT_EQ(U8Text(ComHorseF::getHorseValue(2, 1)), "");
+    EXPECT_EQ(U8Text(ComHorseF::getJockeyValue(1, 0)), "");
+    EXPECT_EQ(U8Text(ComHorseF::getRaceListValue(1, 4)), "");
+    EXPECT_TRUE((*ComHorseF::gComShirt)[1].IsNull());
+}
+
+TEST_F(ComputerTables, LoadingTwiceLeavesEveryReadAsItWas)
+{
+    const vx::String name = ComHorseF::getHorseValue(862, 2);
+    const vx::String race = ComHorseF::getRaceListValue(45, 10);
+    ComHorseF::LoadComHorse();
+    ComHorseF::LoadAll();
+    EXPECT_EQ(ComHorseF::getHorseValue(862, 2), name);
+    EXPECT_EQ(ComHorseF::getRaceListValue(45, 10), race);
+    EXPECT_TRUE((*ComHorseF::gComHorse)[0].IsNull());
+    EXPECT_TRUE((*ComHorseF::gRaceList)[0].IsNull());
+}
+
+TEST_F(ComputerTables, AStoredRecordReplacedInItsSlotIsReadAnew)
+{
+    const vx::String before = ComHorseF::getHorseValue(5, 1);
+    (*ComHorseF::gComHorse)[5] = vx::String("3") + PubF::gSep + "Replaced" + PubF::gSep;
+    EXPECT_EQ(U8Text(ComHorseF::getHorseValue(5, 1)), "Replaced");
+    ComHorseF::LoadComHorse();
+    EXPECT_EQ(ComHorseF::getHorseValue(5, 1), before);
+}
+
+TEST_F(ComputerTables, DigitStringsDecodeAndPlainFieldsReadUnchanged)
+{
+    (*ComHorseF::gComHorse)[5] = vx::String("3") + PubF::gSep + "2 097098099" + PubF::gUTF8 + PubF::gSep +
+                                 "12 34" + PubF::gSep;
+    EXPECT_EQ(U8Text(ComHorseF::getHorseValue(5, 1)), "abc");
+    EXPECT_EQ(U8Text(ComHorseF::getHorseValue(5, 2)), "12 34");
+}
+
+TEST_F(ComputerTables, RaceNameFollowsTheLanguageAndOtherColumnsDoNot)
+{
+    const std::string english = "Sha Tin Sprint Trophy";
+    struct Case
+    {
+        int32_t lang;
+        int32_t column;
+    };
+    for (const Case& c : {Case{0, 0}, Case{1, 0}, Case{5, 0}, Case{2, 1}, Case{3, 2}, Case{4, 3}, Case{9, 0}})
+    {
+        PubF::gLang = c.lang;
+        const std::string expected = c.column == 0 ? english : U8Text(ComHorseF::getRaceListValue(1, c.column));
+        EXPECT_EQ(U8Text(ComHorseF::getRaceListValue(1, 0)), expected) << c.lang;
+        EXPECT_NE(U8Text(ComHorseF::getRaceListValue(1, 1)), english);
+        EXPECT_EQ(U8Text(ComHorseF::getRaceListValue(1, 1)).empty(), false);
+    }
+    PubF::gLang = 3;
+    EXPECT_EQ(U8Text(ComHorseF::getHorseValue(2, 0)), "4");
+}
+
+TEST_F(ComputerTables, TheProgrammeRowsAndTheirProperties)
+{
+    const char* race1[] = {"1000", "1", "6", "0", "60", "6", ""};
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(U8Text(ComHorseF::getRaceListValue(1, 4 + i)), race1[i]);
+    EXPECT_EQ(U8Text(ComHorseF::getRaceListValue(15, 0)), "Challenge Stakes");
+    EXPECT_EQ(U8Text(ComHorseF::getRaceListValue(15, 10)), "1G3/");
+    EXPECT_EQ(PubF::getData2(ComHorseF::getRaceListValue(15, 10), "/")->Count(), 1);
+    auto tokens = PubF::getData2(ComHorseF::getRaceListValue(45, 10), "/");
+    ASSERT_EQ(tokens->Count(), 3);
+    EXPECT_EQ(U8Text(PubF::ArrayStr(tokens, 2, false)), "A4");
+    EXPECT_EQ(U8Text(ComHorseF::getRaceListValue(60, 4)), "1800");
+    EXPECT_EQ(U8Text(ComHorseF::getRaceListValue(60, 5)), "3");
+
+    std::map<std::string, int> distances;
+    for (int32_t r = 1; r <= 60; ++r)
+    {
+        const double prize = PubF::Val(ComHorseF::getRaceListValue(r, 8));
+        EXPECT_EQ(prize, 10 * PubF::Val(ComHorseF::getRaceListValue(r, 9))) << r;
+        EXPECT_NE(U8Text(ComHorseF::getRaceListValue(r, 5)), "2");
+        ++distances[U8Text(ComHorseF::getRaceListValue(r, 4))];
+        for (int32_t lang = 1; lang <= 4; ++lang)
+            EXPECT_FALSE(U8Text(ComHorseF::getRaceListValue(r, lang - 1)).empty()) << r << " " << lang;
+        const int32_t cls = int32_t(PubF::Val(ComHorseF::getRaceListValue(r, 6)));
+        const int32_t region = int32_t(PubF::Val(ComHorseF::getRaceListValue(r, 7)));
+        EXPECT_EQ(cls, r <= 14 ? 6 : r <= 32 ? 7 : 8) << r;
+        EXPECT_EQ(region, r >= 48 ? 1 : 0) << r;
+    }
+    const std::map<std::string, int> expected = {{"1000", 6}, {"1200", 9}, {"1400", 10}, {"1600", 12},
+                                                 {"1650", 1}, {"1800", 9}, {"2000", 7}, {"2400", 6}};
+    EXPECT_EQ(distances, expected);
+}
+
+TEST_F(ComputerTables, RaceChoiceByClassRegionAndBand)
+{
+    struct Case
+    {
+        int32_t cls, region, band;
+        std::vector<int32_t> entries;
+    };
+    const Case cases[] = {
+        {6, 0, 1, {0, 1, 2, 3, 4, 0, 0, 0}},       {6, 0, 2, {0, 5, 6, 7, 8, 9, 10, 11}},
+        {6, 0, 3, {0, 12, 13, 14, 0, 0, 0, 0}},    {7, 0, 1, {0, 15, 16, 17, 18, 19, 0, 0}},
+        {7, 0, 2, {0, 20, 21, 22, 23, 24, 25, 0}}, {7, 0, 3, {0, 26, 27, 28, 29, 30, 31, 32}},
+        {8, 0, 1, {0, 33, 34, 35, 0, 0, 0, 0}},    {8, 0, 2, {0, 36, 37, 38, 39, 40, 0, 0}},
+        {8, 0, 3, {0, 41, 42, 43, 44, 45, 46, 47}}, {8, 1, 1, {0, 48, 49, 58, 0, 0, 0, 0}},
+        {8, 1, 2, {0, 50, 51, 52, 53, 59, 0, 0}},  {8, 1, 3, {0, 54, 55, 56, 57, 60, 0, 0}},
+        {8, 1, 0, {0, 0, 0, 0, 0, 0, 0, 0}},       {6, 0, 4, {0, 0, 0, 0, 0, 0, 0, 0}},
+        {6, 1, 2, {0, 0, 0, 0, 0, 0, 0, 0}},       {0, 0, 1, {0, 0, 0, 0, 0, 0, 0, 0}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ToVector(ComHorseF::getRaceList(c.cls, c.region, c.band)), c.entries)
+            << c.cls << "/" << c.region << "/" << c.band;
+    auto first = ComHorseF::getRaceList(6, 0, 1);
+    auto second = ComHorseF::getRaceList(6, 0, 1);
+    EXPECT_NE(first.Get(), second.Get());
+}
+
+TEST_F(ComputerTables, RaceChoiceStopsAtSevenRowsWhenMoreWouldMatch)
+{
+    for (int32_t r = 1; r <= 14; ++r)
+    {
+        // Every G3 race made 1000 m long: eleven would match band 1.
+        auto fields = PubF::getData2((*ComHorseF::gRaceList)[r], PubF::gSep);
+        vx::String text;
+        for (int32_t f = 0; f < fields->Count(); ++f)
+            text += (f == 4 ? vx::String("1000") : PubF::ArrayStr(fields, f, false)) + PubF::gSep;
+        (*ComHorseF::gRaceList)[r] = text;
+    }
+    EXPECT_EQ(ToVector(ComHorseF::getRaceList(6, 0, 1)), (std::vector<int32_t>{0, 1, 2, 3, 4, 5, 6, 7}));
+}
+
+TEST_F(ComputerTables, PaletteValuesAreTheNearestFloatsBitForBit)
+{
+    struct Case
+    {
+        int32_t code;
+        float r, g, b;
+    };
+    const Case cases[] = {{1, 0, 0, 0},          {2, 0.29412f, 0.29412f, 0.2549f}, {7, 1, 0.21568f, 0.88235f},
+                          {10, 0.84313f, 0.84313f, 0.19607f}, {15, 0, 0, 1}, {20, 0.72549f, 0.72549f, 0.72549f},
+                          {22, 0.0902f, 0.26667f, 0.74118f},  {23, 0, 0.47451f, 0.28235f}, {0, 0, 0, 0},
+                          {24, 0, 0, 0},         {-3, 0, 0, 0}};
+    for (const Case& c : cases)
+    {
+        const VexelEngine::Color color = ComHorseF::getJockeyColor(c.code);
+        EXPECT_EQ(std::memcmp(&color.r, &c.r, 4), 0) << c.code;
+        EXPECT_EQ(std::memcmp(&color.g, &c.g, 4), 0) << c.code;
+        EXPECT_EQ(std::memcmp(&color.b, &c.b, 4), 0) << c.code;
+        EXPECT_EQ(color.a, 1.0f) << c.code;
+    }
+    EXPECT_NE(ComHorseF::getJockeyColor(2).r, 75.0f / 255.0f);
+    EXPECT_NE(ComHorseF::getJockeyColor(10).b, 50.0f / 255.0f);
+}
+
+TEST_F(ComputerTables, RandomShirtTakesOneDrawAndMapsItToARecord)
+{
+    struct Case
+    {
+        float r;
+        int32_t record;
+    };
+    for (const Case& c : {Case{0.0f, 1}, Case{0.5f, 259}, Case{0.999f, 516}, Case{0.001f, 1},
+                          Case{0.99999994f, 516}, Case{1.0f, 516}})
+    {
+        PlayDraws({c.r});
+        EXPECT_EQ(ComHorseF::RandomShirt(), (*ComHorseF::gComShirt)[c.record]) << c.r;
+        EXPECT_EQ(draws(), 1);
+    }
+    PlayDraws({24.0f / 516.0f + 0.0001f});
+    auto fields = PubF::getData2(ComHorseF::RandomShirt(), PubF::gSep);
+    ASSERT_EQ(fields->Count(), 12);
+    EXPECT_EQ(PubF::ArrayNum(fields, 0), 65);
+    EXPECT_EQ(PubF::ArrayNum(fields, 1), 18);
+    EXPECT_EQ(PubF::ArrayNum(fields, 2), 0);
+    EXPECT_EQ(PubF::ArrayNum(fields, 3), 2);
+}
+
+// The eligibility of RandomHorse, checked on a small table of made-up
+// records: the widening of 1200 and 2000, 1650 as 1600, inclusive ends.
+class RandomHorseEligibility : public RaceTest
+{
+protected:
+    void SetUp() override
+    {
+        RaceTest::SetUp();
+        const char* ranges[][3] = {{"3", "1200", "1400"}, {"3", "1200", "2000"}, {"3", "1400", "1800"},
+                                   {"3", "1600", "2000"}, {"3", "1400", "2000"}, {"3", "1000", "1400"},
+                                   {"5", "1600", "1800"}, {"6", "1600", "1800"}, {"x", "1000", "2400"}};
+        ComHorseF::gComHorse = vx::New<vx::Array<vx::String>>(10);
+        for (int i = 0; i < 9; ++i)
+        {
+            vx::String text = vx::String(ranges[i][0]) + PubF::gSep;
+            for (int f = 1; f <= 8; ++f)
+                text += vx::String("0") + PubF::gSep;
+            text += vx::String(ranges[i][1]) + PubF::gSep + ranges[i][2] + PubF::gSep;
+            (*ComHorseF::gComHorse)[i + 1] = text;
+        }
+    }
+    void TearDown() override
+    {
+        ComHorseF::ClassInit();
+        RaceTest::TearDown();
+    }
+    // All eligible record numbers: ask for as many as there are.
+    std::set<int32_t> Eligible(int32_t minGrade, int32_t maxGrade, int32_t distance)
+    {
+        for (int32_t count = 9; count >= 0; --count)
+        {
+            CountDraws(0.3f);
+            PlayDraws({});
+            auto probe = ComHorseF::RandomHorse(count, minGrade, maxGrade, distance);
+            std::set<int32_t> found(probe->begin(), probe->end());
+            if (!found.count(0))
+                return found;
+        }
+        return {};
+    }
+};
+
+TEST_F(RandomHorseEligibility, WideningAndInclusiveEnds)
+{
+    EXPECT_EQ(Eligible(3, 3, 1000), (std::set<int32_t>{1, 2, 6}));
+    EXPECT_EQ(Eligible(3, 3, 2400), (std::set<int32_t>{2, 4, 5}));
+    EXPECT_EQ(Eligible(3, 3, 2200), (std::set<int32_t>{2, 4, 5}));
+    EXPECT_EQ(Eligible(3, 3, 1400), (std::set<int32_t>{1, 2, 3, 5, 6}));
+    EXPECT_EQ(Eligible(3, 3, 1401), (std::set<int32_t>{2, 3, 5}));
+    EXPECT_EQ(Eligible(3, 3, 1650), Eligible(3, 3, 1600));
+    EXPECT_EQ(Eligible(6, 6, 1700), (std::set<int32_t>{8}));
+    EXPECT_EQ(Eligible(5, 6, 1700), (std::set<int32_t>{7, 8}));
+    EXPECT_EQ(Eligible(6, 5, 1700), (std::set<int32_t>{}));
+}
+
+TEST_F(ComputerTables, RandomHorseDrawsTakeOneValuePerAttemptRepeatsIncluded)
+{
+    // Candidates for grade 6 at 2400 m; draws at 0.0 pick candidate 1 each
+    // time, so every repeat is discarded until another value comes.
+    PlayDraws({0.0f, 0.0f, 0.0f, 0.999f});
+    auto picked = ComHorseF::RandomHorse(2, 6, 6, 2400);
+    EXPECT_EQ(draws(), 4);
+    EXPECT_NE((*picked)[0], (*picked)[1]);
+    CountDraws(0.5f);
+    EXPECT_EQ(ComHorseF::RandomHorse(0, 3, 3, 1000)->Length(), 0);
+    EXPECT_EQ(draws(), 0);
+}
+
+TEST_F(ComputerTables, RandomDrawsGiveDistinctEligibleRecordsForEveryBandAndDistance)
+{
+    PubF::gRndSeed = DigitSeed(211, "3141592653589793238462643383279");
+    const std::pair<int32_t, int32_t> bands[] = {{3, 3}, {4, 4}, {5, 5}, {5, 6}, {6, 6}};
+    for (const auto& [low, high] : bands)
+        for (int32_t d : {1000, 1200, 1400, 1600, 1650, 1800, 2000, 2200, 2400})
+        {
+            auto horses = ComHorseF::RandomHorse(8, low, high, d);
+            std::set<int32_t> seen(horses->begin(), horses->end());
+            EXPECT_EQ(seen.size(), 8u) << low << "-" << high << " " << d;
+            for (int32_t h : seen)
+            {
+                const int32_t grade = int32_t(PubF::Val(ComHorseF::getHorseValue(h, 0)));
+                EXPECT_TRUE(grade >= low && grade <= high) << h;
+            }
+        }
+    for (const auto& [low, high] : {std::pair{5, 5}, std::pair{4, 5}, std::pair{2, 4}, std::pair{2, 3}})
+    {
+        auto jockeys = ComHorseF::RandomJockey(8, low, high);
+        std::set<int32_t> seen(jockeys->begin(), jockeys->end());
+        EXPECT_EQ(seen.size(), 8u);
+        for (int32_t j : seen)
+        {
+            const int32_t grade = int32_t(PubF::Val(ComHorseF::getJockeyValue(j, 0)));
+            EXPECT_TRUE(grade >= low && grade <= high) << j;
+        }
+    }
+}
+
+TEST_F(ComputerTables, SameSeedSameRunnersAndJockeys)
+{
+    const vx::String seed = DigitSeed(150, "8071562934");
+    PubF::gRndSeed = seed;
+    const auto horses = ToVector(ComHorseF::RandomHorse(8, 5, 6, 1650));
+    const auto jockeys = ToVector(ComHorseF::RandomJockey(8, 4, 5));
+    PubF::gRndSeed = seed;
+    EXPECT_EQ(ToVector(ComHorseF::RandomHorse(8, 5, 6, 1650)), horses);
+    EXPECT_EQ(ToVector(ComHorseF::RandomJockey(8, 4, 5)), jockeys);
+}
+
+TEST_F(ComputerTables, AllEligibleAskedForGivesEachOnce)
+{
+    std::vector<int32_t> grade2;
+    for (int32_t j = 1; j <= 127; ++j)
+        if (U8Text(ComHorseF::getJockeyValue(j, 0)) == "2")
+            grade2.push_back(j);
+    ASSERT_EQ(grade2.size(), 25u);
+    auto all = ComHorseF::RandomJockey(25, 2, 2);
+    std::vector<int32_t> drawn = ToVector(all);
+    std::sort(drawn.begin(), drawn.end());
+    EXPECT_EQ(drawn, grade2);
+    CountDraws(0.5f);
+    EXPECT_EQ(ComHorseF::RandomJockey(0, 2, 5)->Length(), 0);
+    EXPECT_EQ(ComHorseF::RandomJockey(3, 5, 2)->Length(), 3);
+    EXPECT_EQ(draws(), 0);
+}
+
+TEST_F(ComputerTables, ADegenerateSeedEndsWithTheNextUnusedCandidates)
+{
+    // A seed of one digit gives the same value for ever: every attempt
+    // after the first repeats, and the bounded draw takes the candidates
+    // in list order instead of hanging.
+    PubF::gRndSeed = DigitSeed(120, "0");
+    auto horses = ToVector(ComHorseF::RandomHorse(8, 6, 6, 1000));
+    std::set<int32_t> seen(horses.begin(), horses.end());
+    EXPECT_EQ(seen.size(), 8u);
+    PubF::gRndSeed = DigitSeed(120, "0");
+    EXPECT_EQ(ToVector(ComHorseF::RandomHorse(8, 6, 6, 1000)), horses);
+    // Fewer candidates than asked: the rest stay 0, and the draw ends.
+    auto few = ToVector(ComHorseF::RandomHorse(8, 6, 6, 3000));
+    EXPECT_EQ(few, std::vector<int32_t>(8, 0));
+    auto jockeys = ToVector(ComHorseF::RandomJockey(30, 5, 5));
+    EXPECT_EQ(std::count(jockeys.begin(), jockeys.end(), 0), 8);
+}
+}

@@ -1,0 +1,108 @@
+// The race clock and sectional times, and the texts of race times and of
+// winning margins.
+#include "Game/TxtF.h"
+#include "Tests/Game/RaceTestSupport.h"
+
+namespace
+{
+using RaceClock = RaceTest;
+
+TEST_F(RaceClock, SectionsByRaceDistance)
+{
+    struct Case
+    {
+        float distance, hor;
+        int section;  // 0: none
+        int raceSection;  // the race's, measured from 0 up
+    };
+    const Case cases[] = {
+        {1000, 20000, 1, 1},  {1000, 20001, 2, 2},  {1000, 100000, 3, 3}, {1000, 100001, 0, 0},
+        {1000, 0, 0, 0},      {1200, 0, 1, 1},      {1200, 40000, 1, 1},  {1200, 40001, 2, 2},
+        {1400, 140000, 4, 4}, {1400, 140001, 0, 0}, {1000, 120000, 0, 0}, {1650, 45000, 1, 1},
+        {1650, 45001, 2, 2},  {1650, 165000, 4, 4}, {2400, 240000, 6, 6}, {2200, 180001, 6, 6},
+        {1100, 30000, 0, 0},  {1800, 179999.9f, 5, 5}, {1200, -5, 0, 1},  {1000, -5, 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        RunV::ClassInit();
+        RunV::gRacDistance = c.distance;
+        RunV::gRacUserControlHorse = 2;
+        (*RunV::gRacRunHor)[2] = c.hor;
+        RunF::CalRacTime(2);
+        const int64_t* times[] = {&(*RunV::gRacRunTime1)[2], &(*RunV::gRacRunTime2)[2], &(*RunV::gRacRunTime3)[2],
+                                  &(*RunV::gRacRunTime4)[2], &(*RunV::gRacRunTime5)[2], &(*RunV::gRacRunTime6)[2]};
+        for (int k = 1; k <= 6; ++k)
+            EXPECT_EQ(*times[k - 1], k == c.section ? 50 : 0) << c.distance << " " << c.hor << " " << k;
+        EXPECT_EQ(RunV::gRacRunUserTime, 50);
+        RunF::CalRacTime(0);
+        EXPECT_EQ(RunV::gRacTotalTime, 50);
+        for (int k = 1; k <= 6; ++k)
+            EXPECT_EQ((*RunV::gRacTime)[k], k == c.raceSection ? 50 : 0) << c.distance << " " << c.hor;
+    }
+}
+
+TEST_F(RaceClock, TheRaceFollowsItsLeaderAndOnlyThePlayerGetsTexts)
+{
+    RunV::gRacDistance = 1000;
+    RunV::gRacUserControlHorse = 3;
+    (*RunV::gRacRunHor)[1] = 20001;
+    (*RunV::gRacRunHor)[2] = 15000;
+    for (int step = 0; step < 10; ++step)
+    {
+        RunF::CalRacTime(0);
+        RunF::CalRacTime(2);
+    }
+    EXPECT_EQ((*RunV::gRacTime)[2], 500);
+    EXPECT_EQ(U8Text((*RunV::gRacTimeStr)[2]), "0.50");
+    EXPECT_EQ((*RunV::gRacRunTime1)[2], 500);
+    EXPECT_EQ(RunV::gRacRunUserTime, 0);
+    EXPECT_EQ(U8Text(RunV::gRacRunTimeStr1), "");
+    (*RunV::gRacRunHor)[3] = 100;
+    for (int step = 0; step < 10; ++step)
+        RunF::CalRacTime(3);
+    EXPECT_EQ(U8Text(RunV::gRacRunTimeStr1), "0.50");
+    EXPECT_EQ(RunV::gRacRunUserTime, 500);
+}
+
+TEST_F(RaceClock, TimeTexts)
+{
+    struct Case
+    {
+        int64_t ms;
+        int32_t digits;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0, 2, ""},           {-50, 2, ""},          {83456, 2, "1:23.45"}, {83456, 1, "1:23.4"},
+        {83456, 3, "1:23.456"}, {59999, 2, "59.99"}, {60000, 2, "1:00.00"}, {61000, 1, "1:01.0"},
+        {100, 2, "0.10"},     {50, 1, "0.0"},        {23450, 2, "23.45"},   {23400, 2, "23.40"},
+        {72350, 2, "1:12.35"}, {3600000, 2, "60:00.00"}, {12000, 0, "12."},  {12345, 5, "12.345"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(U8Text(RunF::DispRacTime(c.ms, c.digits)), c.text) << c.ms << " " << c.digits;
+}
+
+TEST_F(RaceClock, WinningMarginTexts)
+{
+    struct Case
+    {
+        float cm;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0, "Level"},  {1, "Nose"},        {5, "Nose"},   {6, "Short Head"}, {29, "Short Head"}, {30, "Head"},
+        {50, "Head"},  {51, "Neck"},       {110, "Neck"}, {111, "1/4"},      {140, "1/4"},       {141, "1/2"},
+        {221, "3/4"},  {320, "3/4"},       {321, "1"},    {430, "1"},        {431, "1-1/4"},     {571, "1-1/2"},
+        {651, "1-3/4"}, {751, "2"},        {860, "2-1/4"}, {9900, "23-1/4"}, {9901, "Nil"},      {0.5f, "Nil"},
+        {-3, "Nil"},   {9999, "Nil"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(U8Text(RunF::getWinDistance(c.cm, 1)), c.text) << c.cm;
+    // The words come from the loaded texts: the two "Nil"s are different words.
+    TxtF::WIN_Lost = "far";
+    TxtF::WIN_Body = " L";
+    EXPECT_EQ(U8Text(RunF::getWinDistance(9901, 2)), "far");
+    EXPECT_EQ(U8Text(RunF::getWinDistance(9999, 2)), "Nil");
+    EXPECT_EQ(U8Text(RunF::getWinDistance(860, 2)), "2-1/4 L");
+}
+}

@@ -1,0 +1,601 @@
+// The race model's per-round and per-step rules: speed and power steps, the
+// top power coupling, whip clicks, lateral queries and the push planner,
+// bend loss, running wide, the forward step, pace ratings and the
+// reactions of a runner held up by the runner ahead.
+#include "Tests/Game/RaceTestSupport.h"
+
+namespace
+{
+class RaceDynamics : public RaceTest
+{
+protected:
+    void SetUp() override
+    {
+        RaceTest::SetUp();
+        ClearField();
+        for (int32_t n = 1; n <= 8; ++n)
+        {
+            (*RunV::gRacHORMaxSpeed)[n] = 1000;
+            (*RunV::gRacRunCurMaxSpeed)[n] = 1000;
+            (*RunV::gRacRunCurTopPower)[n] = 300;
+            (*RunV::gRacRunTopPower)[n] = 300;
+            (*RunV::gRacRunCurPower)[n] = 100000;
+            (*RunV::gRacComputerControl)[n] = true;
+        }
+    }
+};
+
+TEST_F(RaceDynamics, AddSpeedUpToTheLimitAndItsGuards)
+{
+    struct Case
+    {
+        float speed, amount, limit, top, stamina;
+        bool finished;
+        float result;
+    };
+    const Case cases[] = {
+        {900, 20, 910, 300, 1, false, 910}, {950, 20, 910, 300, 1, false, 910}, {900, 5, 910, 300, 1, false, 905},
+        {950, 20, 910, 0, 1, false, 950},   {950, 20, 910, 300, 0, false, 950}, {950, 20, 910, 300, 1, true, 950},
+    };
+    for (const Case& c : cases)
+    {
+        (*RunV::gRacRunCurSpeed)[1] = c.speed;
+        (*RunV::gRacRunCurTopPower)[1] = c.top;
+        (*RunV::gRacRunCurPower)[1] = c.stamina;
+        (*RunV::gRacRunFinish)[1] = c.finished;
+        RunF::AddSpeed(1, c.amount, c.limit);
+        EXPECT_EQ((*RunV::gRacRunCurSpeed)[1], c.result) << c.speed << " " << c.limit;
+    }
+}
+
+TEST_F(RaceDynamics, ReduceSpeedKeepsTheFloor)
+{
+    struct Case
+    {
+        float speed, amount, value, result;
+    };
+    for (const Case& c : {Case{520, 50, 0, 500}, Case{500, 50, 0, 500}, Case{700, -30, 0, 730}, Case{700, 0, 300, 500},
+                          Case{700, 99, 900, 900}, Case{499, 10, 0, 500}})
+    {
+        (*RunV::gRacRunCurSpeed)[1] = c.speed;
+        (*RunV::gRacRunFinish)[1] = true;
+        (*RunV::gRacRunCurTopPower)[1] = 0;
+        RunF::ReduceSpeed(1, c.amount, c.value);
+        EXPECT_EQ((*RunV::gRacRunCurSpeed)[1], c.result) << c.speed << " " << c.amount << " " << c.value;
+    }
+}
+
+TEST_F(RaceDynamics, TopPowerAndStaminaStopAtZero)
+{
+    (*RunV::gRacRunCurTopPower)[1] = 3;
+    RunF::ReduceTopPower(1, 10);
+    EXPECT_EQ((*RunV::gRacRunCurTopPower)[1], 0.0f);
+    RunF::ReduceTopPower(1, -10);
+    EXPECT_EQ((*RunV::gRacRunCurTopPower)[1], 0.0f);
+    (*RunV::gRacRunCurPower)[1] = 3;
+    RunF::ReduceCurPower(1, 10);
+    EXPECT_EQ((*RunV::gRacRunCurPower)[1], 0.0f);
+    RunF::ReduceCurPower(1, -10);
+    EXPECT_EQ((*RunV::gRacRunCurPower)[1], 0.0f);
+}
+
+TEST_F(RaceDynamics, TopPowerDrainAndRecoveryBands)
+{
+    Course(1600, 1);
+    const float early = 30000, middle = 100000, late = 110000, start = 12000;
+    struct Case
+    {
+        float speed, distance, top;
+        float change;
+    };
+    const Case cases[] = {
+        {1000, early, 300, -20},
+        {1000, late, 300, -15},
+        {920, early, 300, -(50.0f / 130.0f) * 20},
+        {910, middle, 300, -(40.0f / 130.0f) * 15},
+        {911, middle, 300, -(41.0f / 130.0f) * 20},
+        {905, early, 300, -(35.0f / 130.0f) * 15},
+        {905, late, 300, -(35.0f / 130.0f) * 10},
+        {880, early, 300, -(10.0f / 130.0f) * 15},
+        {880, middle, 300, -(10.0f / 130.0f) * 10},
+        {880, late, 300, -(10.0f / 130.0f) * 5},
+        {870, early, 300, 0},
+        {850, early, 300, (20.0f / 130.0f) * 3},
+        {700, start, 300, 10},
+        {700, start, 331, 5},
+        {830, start, 300, (10.0f / 130.0f) * 10},
+        {700, early, 300, 3},
+        {1000, early, 10, -10},
+    };
+    for (const Case& c : cases)
+    {
+        Place(1, c.distance, 500, c.speed);
+        (*RunV::gRacRunCurTopPower)[1] = c.top;
+        RunF::ChangeTopPowerDependonSpeed(1);
+        EXPECT_FLOAT_EQ((*RunV::gRacRunCurTopPower)[1], std::max(0.0f, c.top + c.change))
+            << c.speed << " at " << c.distance;
+    }
+}
+
+TEST_F(RaceDynamics, CurrentMaximumSpeedFromTheShareOfTopPowerLeft)
+{
+    struct Case
+    {
+        int32_t start;
+        float left;
+        int32_t maximum;
+    };
+    for (const Case& c : {Case{300, 285, 1000}, Case{300, 120, 945}, Case{300, 119.97f, 940}, Case{300, 400, 1000},
+                          Case{300, 284, 995}, Case{300, 92, 930}, Case{300, 29, 880}, Case{0, 500, 880},
+                          Case{300, 0, 880}, Case{300, 179, 960}})
+    {
+        (*RunV::gRacRunTopPower)[1] = c.start;
+        (*RunV::gRacRunCurTopPower)[1] = c.left;
+        RunF::ChangeMaxSpeedDependonTopPower(1);
+        EXPECT_EQ((*RunV::gRacRunCurMaxSpeed)[1], c.maximum) << c.start << " " << c.left;
+    }
+}
+
+TEST_F(RaceDynamics, WhipClicksInTheHomeStraightDriftAndRecord)
+{
+    Course(1200, 1);
+    const float straight = (*RunV::gRacRunDistance)[4] + 100;
+    struct Case
+    {
+        int32_t control, lr, power;
+        bool blocked;
+        int32_t right, left, record;
+        float speed;
+    };
+    const Case cases[] = {
+        {10, 1, 2, false, 12, 0, 3, 930}, {10, 1, 2, true, 12, 0, 3, 927}, {30, 2, 1, false, 0, 5, 2, 930},
+        {31, 2, 2, false, 0, 8, 4, 930},  {101, 1, 2, false, 0, 0, 3, 930}, {95, 1, 1, false, 1, 0, 1, 930},
+        {50, 0, 2, false, 0, 0, 0, 930},
+    };
+    for (const Case& c : cases)
+    {
+        ClearField();
+        Place(1, straight, c.blocked ? 1000 : 500, 900);
+        if (c.blocked)
+            Place(2, straight, 1000 - 83, 900);
+        (*RunV::gRacHORControl)[1] = c.control;
+        (*RunV::gRacRunRemindRight)[1] = 0;
+        (*RunV::gRacRunRemindLeft)[1] = 0;
+        (*RunV::gRacUserActionLRClick)[1] = 0;
+        RunF::HorseClick(1, 30, c.lr, c.power);
+        EXPECT_EQ((*RunV::gRacRunRemindRight)[1], c.right) << c.control << " " << c.lr;
+        EXPECT_EQ((*RunV::gRacRunRemindLeft)[1], c.left) << c.control << " " << c.lr;
+        EXPECT_EQ((*RunV::gRacUserActionLRClick)[1], c.record) << c.control << " " << c.lr;
+        EXPECT_FLOAT_EQ((*RunV::gRacRunCurSpeed)[1], c.power == 1 ? std::min(930.0f, 970.0f) : c.speed);
+    }
+    // At the mark itself and before it: a burst only, limited to M - 30
+    // for a normal click.
+    Place(1, (*RunV::gRacRunDistance)[4], 500, 960);
+    (*RunV::gRacUserActionLRClick)[1] = 0;
+    RunF::HorseClick(1, 10.0f / 3.0f, 2, 1);
+    EXPECT_EQ((*RunV::gRacUserActionLRClick)[1], 0);
+    EXPECT_EQ((*RunV::gRacRunRemindLeft)[1], 0);
+    EXPECT_EQ((*RunV::gRacRunCurSpeed)[1], 960.0f + 10.0f / 3.0f);
+    (*RunV::gRacRunCurSpeed)[1] = 990;
+    RunF::HorseClick(1, 10.0f / 3.0f, 2, 1);
+    EXPECT_EQ((*RunV::gRacRunCurSpeed)[1], 970.0f);
+    // Nothing at all without top power.
+    (*RunV::gRacRunCurTopPower)[1] = 0;
+    (*RunV::gRacRunCurSpeed)[1] = 900;
+    RunF::HorseClick(1, 30, 1, 2);
+    EXPECT_EQ((*RunV::gRacRunCurSpeed)[1], 900.0f);
+}
+
+TEST_F(RaceDynamics, LateralQueryGeometry)
+{
+    struct Neighbour
+    {
+        int32_t n;
+        float hor, ver;
+    };
+    struct Case
+    {
+        std::vector<Neighbour> others;
+        float ver;
+        int32_t move, side;  // side 1 left, -1 right
+        int32_t answer, named, count;
+    };
+    const Case cases[] = {
+        {{}, 500, 40, 1, 40, 0, 0},
+        {{{2, 10000, 500 + 82 + 21}}, 500, 40, 1, 20, 2, 1},
+        {{{2, 10000, 500 + 82 + 21}}, 500, 20, 1, 20, 0, 0},
+        {{{3, 10000, 500 + 82 + 31}, {2, 10000, 500 + 82 + 21}}, 500, 40, 1, 20, 2, 2},
+        {{{2, 10000, 500 + 82 + 21}, {3, 10000, 500 + 82 + 31}}, 500, 40, 1, 20, 2, 2},
+        {{{2, 10320, 603}}, 500, 40, 1, 20, 2, 1},
+        {{{2, 10321, 603}}, 500, 40, 1, 40, 0, 0},
+        {{{2, 9680, 603}}, 500, 40, 1, 20, 2, 1},
+        {{{2, 10000, 582}}, 500, 40, 1, 0, 2, 1},
+        {{{2, 10000, 600}, {3, 10000, 600}}, 500, 40, 1, 17, 2, 2},
+        {{}, 2666, 40, 1, 0, 0, 0},
+        {{}, 0, 40, -1, 0, 0, 0},
+        {{}, 2600, 100, 1, 66, 0, 0},
+        {{}, 30, 40, -1, 30, 0, 0},
+        {{{2, 10000, 500 - 82 - 21}}, 500, 40, -1, 20, 2, 1},
+        {{{2, 10000, 418}, {3, 10000, 582}}, 500, 0, 1, 0, 3, 2},
+        {{{2, 10000, 500 + 82 + 60}}, 500, 300, 1, 59, 2, 1},
+        {{{2, 10000, 500 + 2 * 82}}, 500, 300, 1, 81, 2, 1},
+        {{{2, 10000, 500 + 2 * 82 + 1}}, 500, 300, 1, 300, 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        ClearField();
+        Place(1, 10000, c.ver);
+        for (const Neighbour& o : c.others)
+            Place(o.n, o.hor, o.ver);
+        const int32_t answer = c.side > 0 ? RunF::CheckLeftHorse(1, c.move) : RunF::CheckRightHorse(1, c.move);
+        EXPECT_EQ(answer, c.answer) << c.ver << " " << c.move << " " << c.others.size();
+        EXPECT_EQ(c.side > 0 ? RunV::gCLHRetHorseNo : RunV::gCRHRetHorseNo, c.named);
+        EXPECT_EQ(c.side > 0 ? RunV::gCLHNoofLeftHorse : RunV::gCRHNoofRightHorse, c.count);
+    }
+}
+
+TEST_F(RaceDynamics, PushPlannerChainsTheBlockedPart)
+{
+    // Runner 1 wants 40 to the right; 2 and 3 stand in a chain toward the
+    // rail, 3 with room beyond it.
+    Place(1, 10000, 500);
+    Place(2, 10000, 500 - 83 - 10);  // gap 10 to runner 1
+    Place(3, 10000, 500 - 83 - 10 - 83 - 5);  // gap 5 to runner 2
+    RunF::CalRightMove(1, 40, false, false);
+    EXPECT_EQ((*RunV::gRacRunRemindRightNext)[1], 40);
+    EXPECT_EQ((*RunV::gRacRunRemindRightNext)[2], 30);
+    EXPECT_EQ((*RunV::gRacRunRemindRightNext)[3], 25);
+    // A plan never lowers an earlier, larger one.
+    RunF::CalRightMove(1, 20, false, false);
+    EXPECT_EQ((*RunV::gRacRunRemindRightNext)[1], 40);
+    EXPECT_EQ((*RunV::gRacRunRemindRightNext)[2], 30);
+    // Nothing limits: only the wish, even beyond the course edge.
+    ClearField();
+    Place(1, 10000, 2600);
+    RunF::CalLeftMove(1, 300, false, false);
+    EXPECT_EQ((*RunV::gRacRunRemindLeftNext)[1], 300);
+    // Scaled by the bump factor: 0.5 of the blocked part.
+    ClearField();
+    Place(1, 10000, 500);
+    Place(2, 10000, 500 + 83 + 10);
+    (*RunV::gRacHORBoomLR)[1] = 100;
+    (*RunV::gRacRunRemindLeftNext)[2] = 0;
+    RunF::CalLeftMove(1, 40, false, true);
+    EXPECT_EQ((*RunV::gRacRunRemindLeftNext)[2], 15);
+    EXPECT_EQ(RunF::CheckHorseBoomLR(1), 0.5f);
+    (*RunV::gRacHORBoomLR)[1] = 400;
+    EXPECT_EQ(RunF::CheckHorseBoomLR(1), 2.5f);
+}
+
+TEST_F(RaceDynamics, LateralStepMovesAsFarAsThereIsRoom)
+{
+    Place(1, 10000, 500);
+    Place(2, 10000, 500 + 82 + 5);
+    RunF::HorseLeftMove(1, 10, false);
+    EXPECT_EQ((*RunV::gRacRunVer)[1], 504.0f);
+    RunF::HorseRightMove(1, 10, false);
+    EXPECT_EQ((*RunV::gRacRunVer)[1], 494.0f);
+    Place(1, 10000, 3);
+    RunF::HorseRightMove(1, 10, false);
+    EXPECT_EQ((*RunV::gRacRunVer)[1], 0.0f);
+}
+
+TEST_F(RaceDynamics, BendLossOfASpeedRound)
+{
+    struct Case
+    {
+        float distance;
+        int32_t land;
+        float hor, ver, planned, result;
+    };
+    Course(1200, 1);
+    const float home = (*RunV::gRacRoundDistance)[3] + 1000, window = RunV::gRacControlLFStart + 1000,
+                lastFifty = RunV::gRacControlLFEnd - 1000;
+    const Case cases[] = {
+        {1200, 1, home, 1000, 1000, 965.2807f},     {1200, 1, window, 1000, 1000, 972.2246f},
+        {1200, 1, lastFifty, 1000, 1000, 979.16846f}, {1200, 1, home, 500, 1000, 982.6403f},
+        {1200, 1, window, 500, 1000, 986.11224f},   {1200, 1, lastFifty, 500, 1000, 989.58417f},
+        {1200, 1, home, 0, 1000, 1000},             {1000, 1, 60000, 1000, 980, 980},
+        {1000, 1, 60000, 1000, 10, 20},             {1200, 1, 1000, 1000, 10, 20},
+    };
+    for (const Case& c : cases)
+    {
+        Course(c.distance, c.land);
+        Place(1, c.hor, c.ver);
+        // Bit for bit: every client of an online race must get the same.
+        EXPECT_EQ(RunF::ReduceSpeedRound(1, c.planned), c.result) << c.distance << " " << c.hor << " " << c.ver;
+    }
+    Course(1200, 3);
+    Place(1, (*RunV::gRacRoundDistance)[3] + 1000, 1000);
+    EXPECT_EQ(RunF::ReduceSpeedRound(1, 1000), 951.19183f);
+    // Bend edges: both ends belong to the bend, one past does not; the
+    // mark 50 m before the straight is in the 0.4 part.
+    Course(1200, 1);
+    for (float p : {(*RunV::gRacRoundDistance)[3], (*RunV::gRacRoundDistance)[4]})
+    {
+        Place(1, p, 1000);
+        EXPECT_LT(RunF::ReduceSpeedRound(1, 1000), 1000.0f);
+    }
+    Place(1, (*RunV::gRacRoundDistance)[4] + 1, 1000);
+    EXPECT_EQ(RunF::ReduceSpeedRound(1, 1000), 1000.0f);
+    Place(1, RunV::gRacControlLFEnd - 5000, 1000);
+    EXPECT_FLOAT_EQ(RunF::ReduceSpeedRound(1, 1000), 972.2246f);
+    // 2000 m turf: the first 100 m of the far bend at 0.3, then 0.5, and
+    // the home bend counts as well.
+    Course(2000, 1);
+    Place(1, (*RunV::gRacRoundDistance)[1] + 5000, 1000);
+    EXPECT_FLOAT_EQ(RunF::ReduceSpeedRound(1, 1000), 979.16846f);
+    Place(1, (*RunV::gRacRoundDistance)[1] + 20000, 1000);
+    EXPECT_FLOAT_EQ(RunF::ReduceSpeedRound(1, 1000), 965.2807f);
+    Place(1, (*RunV::gRacRoundDistance)[3] + 1000, 1000);
+    EXPECT_FLOAT_EQ(RunF::ReduceSpeedRound(1, 1000), 965.2807f);
+    (*RunV::gRacHORMaxSpeed)[1] = 975;
+    EXPECT_EQ(RunF::RoundReduceSpeedAdj(1), 78);
+    Place(1, (*RunV::gRacRoundDistance)[2] + 100, 1000);
+    EXPECT_EQ(RunF::RoundReduceSpeedAdj(1), 0);
+}
+
+TEST_F(RaceDynamics, RunningWideAtTheEndOfTheHomeBend)
+{
+    struct Case
+    {
+        float distance;
+        int32_t turnRound;
+        float below;
+        int32_t push;
+    };
+    for (const Case& c : {Case{1200, 80, 10, 36}, Case{1200, 80, 50, 30}, Case{1200, 80, 139, 6},
+                          Case{1200, 80, 140, 0}, Case{1200, 99, 10, 36}, Case{1200, 100, 10, 12},
+                          Case{1200, 150, 10, 12}, Case{1000, 80, 10, 0}})
+    {
+        Course(c.distance, 1);
+        Place(1, RunV::gRacControlLFStart, 500, 1000 - c.below);
+        (*RunV::gRacHORTurnRound)[1] = c.turnRound;
+        (*RunV::gRacRunRemindLeft)[1] = 0;
+        RunF::BallOut(1);
+        EXPECT_EQ((*RunV::gRacRunRemindLeft)[1], c.push) << c.distance << " " << c.turnRound << " " << c.below;
+    }
+    Course(1200, 1);
+    (*RunV::gRacHORTurnRound)[1] = 80;
+    (*RunV::gRacRunRemindLeft)[1] = 0;
+    Place(1, RunV::gRacControlLFEnd, 500, 990);
+    RunF::BallOut(1);
+    RunF::BallOut(1);
+    EXPECT_EQ((*RunV::gRacRunRemindLeft)[1], 72);
+    Place(1, RunV::gRacControlLFEnd + 1, 500, 990);
+    RunF::BallOut(1);
+    EXPECT_EQ((*RunV::gRacRunRemindLeft)[1], 72);
+    Course(1000, 2);
+    Place(1, RunV::gRacControlLFStart, 500, 990);
+    RunF::BallOut(1);
+    EXPECT_EQ((*RunV::gRacRunRemindLeft)[1], 108);
+}
+
+TEST_F(RaceDynamics, ForwardStepAndTheHorseAhead)
+{
+    struct Case
+    {
+        float otherHor, otherVer, step;
+        float free;
+        int32_t named;
+    };
+    const Case cases[] = {
+        {20000, 500, 100, 100, 0},          {10000 + 320 + 100, 500, 100, 99, 2},
+        {10000 + 320 + 0.5f, 500, 100, 0, 2}, {10000 + 320 + 50, 500 + 82, 100, 49, 2},
+        {10000 + 320 + 50, 500 + 83, 100, 100, 0}, {10000 + 100, 500, 100, 100, 0},
+        {10000 + 320 + 50, 500, 0, 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        ClearField();
+        Place(1, 10000, 500, 900);
+        Place(2, c.otherHor, c.otherVer, 800);
+        EXPECT_EQ(RunF::CheckFrontHorse(1, c.step, 0), c.free) << c.otherHor << " " << c.otherVer;
+        EXPECT_EQ(RunV::gCFHRetHorseNo, c.named);
+    }
+    // Two runners at the same gap: the lower number named, both counted.
+    ClearField();
+    Place(1, 10000, 500);
+    Place(3, 10400, 500);
+    Place(2, 10400, 520);
+    EXPECT_EQ(RunF::CheckFrontHorse(1, 200, 0), 79.0f);
+    EXPECT_EQ(RunV::gCFHRetHorseNo, 2);
+    EXPECT_EQ(RunV::gCFHNoofFrontHorse, 2);
+    // Nose-to-nose distance: overlapping bodies count, a level nose does not.
+    ClearField();
+    Place(1, 10000, 500);
+    EXPECT_EQ(RunF::CheckFrontHorseDistance(1), 2000.0f);
+    Place(2, 10000, 500);
+    EXPECT_EQ(RunF::CheckFrontHorseDistance(1), 2000.0f);
+    Place(2, 10100, 540);
+    EXPECT_EQ(RunF::CheckFrontHorseDistance(1), 100.0f);
+    Place(3, 15000, 500);
+    EXPECT_EQ(RunF::CheckFrontHorseDistance(1), 100.0f);
+
+    // The step: cut behind a slower runner earns the credit of 60.
+    ClearField();
+    Place(1, 10000, 500, 900);
+    Place(2, 10400, 500, 800);
+    (*RunV::gRacRunRemindFrontNext)[1] = 0;
+    RunF::HorseFrontMove(1, 100);
+    EXPECT_EQ((*RunV::gRacRunHor)[1], 10079.0f);
+    EXPECT_EQ((*RunV::gRacRunRemindFrontNext)[1], 60);
+    (*RunV::gRacRunRemindFrontNext)[1] = 0;
+    (*RunV::gRacRunCurSpeed)[2] = 950;
+    RunF::HorseFrontMove(1, 100);
+    EXPECT_EQ((*RunV::gRacRunHor)[1], 10079.0f);
+    EXPECT_EQ((*RunV::gRacRunRemindFrontNext)[1], 0);
+    ClearField();
+    Place(1, 10000, 500, 900);
+    RunF::HorseFrontMove(1, 81);
+    EXPECT_EQ((*RunV::gRacRunHor)[1], 10081.0f);
+    EXPECT_EQ((*RunV::gRacRunRemindFrontNext)[1], 0);
+}
+
+TEST_F(RaceDynamics, PaceRatings)
+{
+    struct Case
+    {
+        float avg, fast, place;
+        int32_t preferred, points, status;
+    };
+    const Case cases[] = {
+        {0, 0, 5, 5, 3, 4},         {0.5f, 1, 5, 5, -4, 3},    {-1, 0, 1, 5, 3, 4},     {-1.5f, 0, 1, 5, 1, 5},
+        {-6, 0, 1, 5, 1, 5},        {-6.5f, 0, 1, 5, -2, 6},   {-5, 0, 5, 5, 3, 4},     {-10, 0, 5, 5, 1, 5},
+        {-10.5f, 0, 5, 5, -2, 6},   {-2.5f, 0, 1.5f, 5, 1, 5}, {-1, 0, 1.5f, 5, 3, 4},    {-1, 2, 5, 5, 1, 5},     {-30, 0, 5, 5, -2, 6},
+        {-90, 0, 5, 5, -2, 7},      {-90.5f, 0, 5, 5, -2, 8},  {80, 0, 5, 5, -4, 2},    {30, 0, 5, 5, -4, 3},
+        {81, 0, 5, 5, -4, 1},       {-2, 0, 2, 5, 3, 4}, {-2.5f, 0, 2, 5, 1, 5},       {-2, 0, 2.5f, 5, 3, 4},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(RunF::getPacingStatusPoint(c.avg, c.fast, c.place, c.preferred), c.points)
+            << c.avg << " " << c.fast << " " << c.place;
+        EXPECT_EQ(RunF::getSpeedStatus(c.avg, c.fast, c.place, c.preferred), c.status)
+            << c.avg << " " << c.fast << " " << c.place;
+    }
+}
+
+TEST_F(RaceDynamics, TooSlow)
+{
+    for (auto [speed, slow, verySlow] : {std::tuple{840.0f, true, false}, std::tuple{780.0f, true, true},
+                                         std::tuple{840.5f, false, false}, std::tuple{780.5f, true, false}})
+    {
+        (*RunV::gRacRunCurSpeed)[1] = speed;
+        EXPECT_EQ(RunF::CheckHorseTooSlow(1, false), slow) << speed;
+        EXPECT_EQ(RunF::CheckHorseTooSlow(1, true), verySlow) << speed;
+    }
+}
+
+class BlockedRunner : public RaceDynamics
+{
+protected:
+    void SetUp() override
+    {
+        RaceDynamics::SetUp();
+        Course(1600, 1);
+        for (int32_t n = 1; n <= 8; ++n)
+        {
+            (*RunV::gRacRunRemindLeftNext)[n] = 0;
+            (*RunV::gRacRunRemindRightNext)[n] = 0;
+        }
+    }
+};
+
+TEST_F(BlockedRunner, NothingAheadChangesNothing)
+{
+    for (float p : {10000.0f, 50000.0f, 110000.0f, 130000.0f})
+    {
+        Place(1, p, 500, 950);
+        RunF::CalFrontMove(1, 100, false);
+        EXPECT_EQ((*RunV::gRacRunRemindLeftNext)[1], 0);
+        EXPECT_EQ((*RunV::gRacUserActionStopLR)[1], 0);
+    }
+}
+
+TEST_F(BlockedRunner, MainZonePassesOnTheOutsideWhenClearlyFaster)
+{
+    struct Case
+    {
+        bool computer;
+        float speed;
+        bool passes;
+    };
+    for (const Case& c : {Case{true, 915, true}, Case{true, 914.5f, false}, Case{false, 905, true},
+                          Case{false, 904.5f, false}})
+    {
+        ClearField();
+        (*RunV::gRacComputerControl)[1] = c.computer;
+        Place(1, 50000, 500, c.speed);
+        Place(2, 50000 + 320 + 50, 500, 900);
+        (*RunV::gRacRunRemindLeftNext)[1] = 0;
+        (*RunV::gRacUserActionStopLR)[1] = 0;
+        (*RunV::gRacUserLeftImageCount)[1] = 0;
+        (*RunV::gRacUserImagePrev)[1] = 0;
+        RunF::CalFrontMove(1, 100, false);
+        EXPECT_EQ((*RunV::gRacRunRemindLeftNext)[1], c.passes ? 83 : 0) << c.speed;
+        EXPECT_EQ((*RunV::gRacUserActionStopLR)[1], c.passes ? 5 : 0);
+        EXPECT_EQ((*RunV::gRacUserLeftImageCount)[1], c.passes ? 6 : 0);
+        EXPECT_EQ((*RunV::gRacUserImagePrev)[1], c.passes ? 5 : 0);
+    }
+}
+
+TEST_F(BlockedRunner, MainZoneSlowRunnerAheadMovesOutOrDropsOut)
+{
+    Place(1, 50000, 500, 950);
+    Place(2, 50000 + 320 + 50, 500, 1000 - 160);
+    RunF::CalFrontMove(1, 100, false);
+    EXPECT_EQ((*RunV::gRacRunRemindLeftNext)[2], 100);
+    EXPECT_EQ((*RunV::gRacUserActionStopLR)[2], 5);
+    EXPECT_EQ((*RunV::gRacRunCurTopPower)[2], 290.0f);
+    EXPECT_EQ((*RunV::gRacRunRemindLeftNext)[1], 0);
+    EXPECT_EQ((*RunV::gRacUserImagePrev)[1], 6);
+
+    Place(2, 50000 + 320 + 50, 500, 1000 - 220);
+    RunF::CalFrontMove(1, 100, false);
+    EXPECT_EQ((*RunV::gRacRunVer)[2], 800.0f);
+    EXPECT_EQ((*RunV::gRacRunHor)[2], 50370.0f - 1000.0f);
+    EXPECT_EQ((*RunV::gRacRunCurSpeed)[2], 630.0f);
+    EXPECT_EQ((*RunV::gRacRunCurTopPower)[2], 90.0f);
+}
+
+TEST_F(BlockedRunner, MainZoneWalledInWhenTheOutsideCannotYield)
+{
+    Place(1, 50000, 500, 950);
+    Place(2, 50000 + 320 + 50, 500, 900);
+    Place(3, 50000, 500 + 83, 900);       // alongside, outside
+    Place(4, 50000, 500 + 83 + 83, 900);  // and outside it, touching
+    Place(5, 50000, 500 + 83 + 83 + 83, 900);
+    RunF::CalFrontMove(1, 100, false);
+    EXPECT_EQ((*RunV::gRacRunRemindLeftNext)[1], 0);
+    EXPECT_EQ((*RunV::gRacUserLeftImageCount)[1], 5);
+    EXPECT_EQ((*RunV::gRacUserImagePrev)[1], 4);
+    // Cut by less than 3: not walled in.
+    (*RunV::gRacUserLeftImageCount)[1] = 0;
+    (*RunV::gRacUserImagePrev)[1] = 0;
+    RunF::CalFrontMove(1, 51, false);
+    EXPECT_EQ((*RunV::gRacUserLeftImageCount)[1], 0);
+}
+
+TEST_F(BlockedRunner, HomeStraightOpensAPath)
+{
+    const float straight = (*RunV::gRacRunDistance)[4];
+    // Same lane: n counts as outside and moves out by 87.
+    Place(1, straight, 500, 950);
+    Place(2, straight + 320 + 50, 500, 950);
+    RunF::CalFrontMove(1, 100, false);
+    EXPECT_EQ((*RunV::gRacRunRemindLeftNext)[1], 87);
+    EXPECT_EQ((*RunV::gRacComputerDefaultHitLR)[1], 2);
+
+    // n on the rail, nobody can move out: the runner ahead is still asked.
+    ClearField();
+    Place(1, straight, 0, 950);
+    Place(2, straight + 320 + 50, 40, 950);
+    (*RunV::gRacRunRemindLeftNext)[2] = 0;
+    RunV::gRunRaceCourseBottom = 120;
+    RunF::CalFrontMove(1, 100, false);
+    RunV::gRunRaceCourseBottom = 2748;
+    EXPECT_EQ((*RunV::gRacRunRemindLeftNext)[2], 47);
+    EXPECT_EQ((*RunV::gRacComputerDefaultHitLR)[2], 2);
+
+    // The player's click overrides the lane: click 1 plans toward the rail.
+    ClearField();
+    (*RunV::gRacComputerControl)[1] = false;
+    (*RunV::gRacUserActionLRClick)[1] = 1;
+    (*RunV::gRacComputerDefaultHitLR)[1] = 7;
+    Place(1, straight, 500, 950);
+    Place(2, straight + 320 + 50, 500, 950);
+    (*RunV::gRacRunRemindLeftNext)[1] = 0;
+    RunF::CalFrontMove(1, 100, false);
+    EXPECT_EQ((*RunV::gRacRunRemindRightNext)[1], 87);
+    EXPECT_EQ((*RunV::gRacRunRemindLeftNext)[1], 0);
+    EXPECT_EQ((*RunV::gRacComputerDefaultHitLR)[1], 7);
+
+    // A badly slowed runner ahead moves out by 200 and loses 50.
+    ClearField();
+    Place(1, straight + 1000, 500, 950);
+    Place(2, straight + 1000 + 320 + 50, 500, 700);
+    RunF::CalFrontMove(1, 100, false);
+    EXPECT_EQ((*RunV::gRacRunRemindLeftNext)[2], 200);
+    EXPECT_EQ((*RunV::gRacRunCurTopPower)[2], 250.0f);
+}
+}

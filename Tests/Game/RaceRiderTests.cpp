@@ -1,0 +1,290 @@
+// The computer rider: its speed and lane actions, the phases of a race and
+// the place plans, the player's drift to the rail, and the home-straight
+// whip with its rhythm, plans, forced whips and hand.
+#include "Tests/Game/RaceTestSupport.h"
+
+namespace
+{
+class ComputerRider : public RaceTest
+{
+protected:
+    void SetUp() override
+    {
+        RaceTest::SetUp();
+        ClearField();
+        Course(1600, 1);
+        for (int32_t n = 1; n <= 8; ++n)
+        {
+            (*RunV::gRacComputerControl)[n] = true;
+            (*RunV::gRacRunCurMaxSpeed)[n] = 1000;
+            (*RunV::gRacHORMaxSpeed)[n] = 1000;
+            (*RunV::gRacHorRunningMethodAdj1)[n] = 125;
+            (*RunV::gRacHorRunningMethodAdj2)[n] = 125;
+            (*RunV::gRacHorRunningMethodAdj3)[n] = 125;
+            (*RunV::gRacHorRunningMethodLeftMove)[n] = 1e9f;
+            (*RunV::gRacRunCurTopPower)[n] = 300;
+            (*RunV::gRacComputerDefaultHitLR)[n] = 1;
+            (*RunV::gRacUserAction)[n] = "";
+            (*RunV::gRacHorTempLastClickLR)[n] = "";
+        }
+    }
+    std::string Ride(int32_t n)
+    {
+        RunF::ComputerControl(n, false, (*RunV::gRacComputerControl)[n]);
+        return U8Text((*RunV::gRacUserAction)[n]);
+    }
+};
+
+TEST_F(ComputerRider, PushAndEaseHoldTheTargetBand)
+{
+    struct Case
+    {
+        float speed;
+        bool strong;
+        const char* push;
+        const char* ease;
+    };
+    for (const Case& c : {Case{779, true, "11", ""}, Case{780, true, "1", ""}, Case{780, false, "1", ""},
+                          Case{794.9f, true, "1", ""}, Case{795, true, "", ""}, Case{800, true, "", ""},
+                          Case{800.01f, true, "", "4"}, Case{900, true, "", "4"}, Case{700, false, "1", ""}})
+    {
+        (*RunV::gRacRunCurSpeed)[1] = c.speed;
+        EXPECT_EQ(U8Text(RunF::ComputerPushHorse(1, 800, c.strong)), c.push) << c.speed;
+        EXPECT_EQ(U8Text(RunF::ComputerStopHorse(1, 800, c.strong)), c.ease) << c.speed;
+    }
+}
+
+TEST_F(ComputerRider, LaneActionsByRoom)
+{
+    Place(1, 30000, 500);
+    EXPECT_EQ(U8Text(RunF::ComputerRightHorse(1, false, false, 1)), "33");
+    EXPECT_EQ(U8Text(RunF::ComputerLeftHorse(1, false, false, 1)), "22");
+    Place(2, 30000, 500 - 82 - 41);  // 40 of room on the right
+    EXPECT_EQ(U8Text(RunF::ComputerRightHorse(1, false, false, 1)), "3");
+    Place(2, 30000, 500 - 82 - 42);  // 41
+    EXPECT_EQ(U8Text(RunF::ComputerRightHorse(1, false, false, 1)), "33");
+    Place(2, 30000, 500 - 82 - 1);  // none
+    EXPECT_EQ(U8Text(RunF::ComputerRightHorse(1, false, false, 1)), "");
+    EXPECT_EQ(U8Text(RunF::ComputerRightHorse(1, false, true, 1)), "3");
+    EXPECT_EQ(U8Text(RunF::ComputerRightHorse(1, false, true, 2)), "33");
+    Place(1, 30000, 0);
+    EXPECT_EQ(U8Text(RunF::ComputerRightHorse(1, false, false, 1)), "");
+    // No lane moves at all in a 1000 m race but on surface 2.
+    for (int32_t land : {1, 3, 2})
+    {
+        Course(1000, land);
+        Place(1, 30000, 500);
+        const std::string expected = land == 2 ? "33" : "";
+        EXPECT_EQ(U8Text(RunF::ComputerRightHorse(1, false, true, 2)), expected) << land;
+        EXPECT_EQ(U8Text(RunF::ComputerLeftHorse(1, false, false, 2)), land == 2 ? "22" : "") << land;
+    }
+}
+
+TEST_F(ComputerRider, ThePhasesOfARace)
+{
+    // Start (D <= 100 m): target M - A1 = 875; 800 is far below.
+    Place(1, 5000, 0, 800);
+    (*RunV::gRacUserAction)[1] = "55";
+    EXPECT_EQ(Ride(1), "11");
+    // Early: fast enough and room at the rail side: forced strong rail move.
+    Place(1, 15000, 500, 900);
+    EXPECT_EQ(Ride(1), "33");
+    // Early, on the rail: the pace step.
+    Place(1, 15000, 0, 900);
+    EXPECT_EQ(Ride(1), "4");
+    // Middle (beyond 400 m): allowance A2, no strong push.
+    Place(1, 50000, 0, 700);
+    EXPECT_EQ(Ride(1), "1");
+    // Home turn before the window: A3 pace.
+    Place(1, (*RunV::gRacRunDistance)[3] + 100, 0, 700);
+    EXPECT_EQ(Ride(1), "11");
+    // Exactly at the straight's start: still the home turn.
+    Place(1, RunV::gRacControlLFEnd, 0, 860);
+    EXPECT_EQ(Ride(1), "1");
+    // Beyond it: the whip routine; on the rail the hand drifts outward.
+    Place(1, RunV::gRacControlLFEnd + 1, 0, 874);
+    EXPECT_EQ(Ride(1), "55");
+    Place(1, RunV::gRacControlLFEnd + 1, 500, 874);
+    EXPECT_EQ(Ride(1), "66");
+}
+
+TEST_F(ComputerRider, PlacePlanMovesTheAllowanceByThree)
+{
+    // Runner 1 in third place between 200 and 400 m with a plan of place 1.
+    Place(1, 30000, 0, 800);
+    Place(2, 31000, 200, 800);
+    Place(3, 32000, 400, 800);
+    (*RunV::gRacRunFirst400Pos)[1] = 1;
+    (*RunV::gRacHorRunningMethodAdj1)[1] = 131;
+    const float expected[] = {128, 125, 122, 119, 116, 115, 115};
+    for (float a : expected)
+    {
+        Ride(1);
+        EXPECT_EQ((*RunV::gRacHorRunningMethodAdj1)[1], a);
+    }
+    (*RunV::gRacRunFirst400Pos)[1] = 3;
+    Ride(1);
+    EXPECT_EQ((*RunV::gRacHorRunningMethodAdj1)[1], 131.0f);
+    (*RunV::gRacRunFirst400Pos)[1] = 4;
+    Ride(1);
+    Ride(1);
+    Ride(1);
+    EXPECT_EQ((*RunV::gRacHorRunningMethodAdj1)[1], 135.0f);
+}
+
+TEST_F(ComputerRider, GapAllowanceHoldsATrailingRunnerBack)
+{
+    // Target without the gap: 1000 - 125 = 875; with it 865.
+    for (auto [gap, action] : {std::pair{400.0f, "1"}, std::pair{401.0f, "4"}})
+    {
+        Place(1, 30000, 0, 867);
+        Place(2, 30000 + gap, 300, 800);
+        EXPECT_EQ(Ride(1), action) << gap;
+    }
+    // Beyond 400 m the gap allowance is gone (A2, no strong form).
+    Place(1, 45000, 0, 867);
+    Place(2, 46000, 300, 800);
+    EXPECT_EQ(Ride(1), "1");
+}
+
+TEST_F(ComputerRider, TurnLaneChoices)
+{
+    const float window = RunV::gRacControlLFStart + 100;
+    // Choice 1 (rail band): wide of 164 pushes to the right.
+    (*RunV::gRacRunTRPos)[1] = 1;
+    Place(1, window, 300, 875);
+    EXPECT_EQ(Ride(1), "33");
+    // Exactly at 164: moves right only with a runner ahead within 1280.
+    Place(1, window, 164, 875);
+    EXPECT_EQ(Ride(1), "");
+    Place(2, window + 1000, 164, 875);
+    EXPECT_EQ(Ride(1), "33");
+    // Boxed on the rail side: squeezes past a computer-ridden runner only.
+    ClearField();
+    Place(1, window, 300, 875);
+    Place(3, window, 300 - 82 - 5, 875);
+    EXPECT_EQ(Ride(1), "33");
+    (*RunV::gRacComputerControl)[3] = false;
+    EXPECT_EQ(Ride(1), "");
+    // No choice: pulls out once past its own mark when boxed in.
+    ClearField();
+    (*RunV::gRacRunTRPos)[1] = 0;
+    (*RunV::gRacComputerControl)[3] = true;
+    Place(1, window, 300, 875);
+    Place(2, window + 900, 300, 875);
+    EXPECT_EQ(Ride(1), "");
+    (*RunV::gRacHorRunningMethodLeftMove)[1] = window;
+    EXPECT_EQ(Ride(1), "22");
+    Place(2, window + 961, 300, 875);
+    EXPECT_EQ(Ride(1), "");
+}
+
+TEST_F(ComputerRider, ThePlayersRunnerOnlyDriftsToTheRail)
+{
+    (*RunV::gRacComputerControl)[1] = false;
+    (*RunV::gRacRunCurMaxSpeed)[1] = 1000;
+    // Before 100 m: nothing.
+    Place(1, 9999, 500, 900);
+    EXPECT_EQ(Ride(1), "");
+    Place(1, 10000, 500, 900);
+    EXPECT_EQ(Ride(1), "33");
+    // A pending command is never changed.
+    (*RunV::gRacUserAction)[1] = "1";
+    EXPECT_EQ(Ride(1), "1");
+    (*RunV::gRacUserAction)[1] = "";
+    // Too slow: nothing.
+    Place(1, 15000, 500, 839);
+    EXPECT_EQ(Ride(1), "");
+    // Middle: needs no lane hold.
+    Place(1, 30000, 500, 900);
+    (*RunV::gRacUserActionStopLR)[1] = 1;
+    EXPECT_EQ(Ride(1), "");
+    (*RunV::gRacUserActionStopLR)[1] = 0;
+    EXPECT_EQ(Ride(1), "33");
+    // In the window and after: nothing.
+    (*RunV::gRacUserAction)[1] = "";
+    Place(1, RunV::gRacControlLFStart + 1, 500, 900);
+    EXPECT_EQ(Ride(1), "");
+}
+
+TEST_F(ComputerRider, HomeStraightWhipRhythmAndForcedWhips)
+{
+    const auto& last = *RunV::gRacLastDistance;
+    auto whip = [&](float d, float top) {
+        Place(1, d, 500, 950);
+        (*RunV::gRacRunCurTopPower)[1] = top;
+        return U8Text(RunF::ComputerClickHorse(1, 1));
+    };
+    float& rhythm = (*RunV::gRacHorTempClickInterval)[1];
+    // No plan: at the 400 m mark every whip is forced; I becomes 1.
+    EXPECT_EQ(whip(last[4], 300), "6");
+    EXPECT_EQ(rhythm, 1.0f);
+    EXPECT_EQ(U8Text((*RunV::gRacUserAction)[1]), "66");
+    // 150 m out with I = 1: not forced, waits; I falls to 0.
+    EXPECT_EQ(whip(last[2] + 5000, 300), "");
+    EXPECT_EQ(rhythm, 0.0f);
+    EXPECT_EQ(U8Text((*RunV::gRacUserAction)[1]), "");
+    EXPECT_EQ(whip(last[2] + 5000, 300), "6");
+    // Forced by the pairs of distance and top power.
+    struct Case
+    {
+        float fromTwoHundred, top;
+        bool forced;
+    };
+    for (const Case& c : {Case{6000, 260, true}, Case{6000, 259, false}, Case{19100, 120, true},
+                          Case{19100, 119, false}, Case{10000, 221, true}})
+    {
+        rhythm = 0.5f;
+        const std::string hand = whip(last[2] + c.fromTwoHundred, c.top);
+        EXPECT_EQ(hand.empty(), !c.forced) << c.fromTwoHundred << " " << c.top;
+        EXPECT_EQ(rhythm, c.forced ? 1.0f : -0.5f);
+    }
+    // A plan in force: never forced, and the zone's plan sets the rhythm.
+    rhythm = 0;
+    (*RunV::gRacRunLast200Click)[1] = 3;
+    EXPECT_EQ(whip(last[2] + 5000, 300), "6");
+    EXPECT_FLOAT_EQ(rhythm, 0.3f);
+    EXPECT_EQ(whip(last[2] + 5000, 300), "");
+    EXPECT_FLOAT_EQ(rhythm, -0.7f);
+    (*RunV::gRacRunLast200Click)[1] = 0;
+    (*RunV::gRacRunLast400Click)[1] = 2;
+    rhythm = 0;
+    EXPECT_EQ(whip(last[1] + 5000, 300), "6");
+    EXPECT_FLOAT_EQ(rhythm, 1.5f);
+}
+
+TEST_F(ComputerRider, WhipHandAwayFromTheNeighbours)
+{
+    const float d = (*RunV::gRacLastDistance)[4] + 100;
+    auto hand = [&](int32_t side) {
+        Place(1, d, 500, 950);
+        (*RunV::gRacHorTempClickInterval)[1] = 0;
+        return U8Text(RunF::ComputerClickHorse(1, side));
+    };
+    EXPECT_EQ(hand(1), "6");
+    EXPECT_EQ(hand(2), "5");
+    Place(2, d, 500 + 82 + 10, 950);  // close on the left
+    EXPECT_EQ(hand(2), "6");
+    Place(2, -50000, 0, 0);
+    Place(3, d, 500 - 82 - 10, 950);  // close on the right
+    EXPECT_EQ(hand(1), "5");
+    Place(2, d, 500 + 82 + 10, 950);  // both sides: keeps the last hand
+    (*RunV::gRacHorTempLastClickLR)[1] = "5";
+    EXPECT_EQ(hand(1), "5");
+    (*RunV::gRacHorTempLastClickLR)[1] = "";
+    EXPECT_EQ(hand(1), "6");
+    EXPECT_EQ(U8Text((*RunV::gRacHorTempLastClickLR)[1]), "6");
+}
+
+TEST_F(ComputerRider, TheRiderDrawsNothing)
+{
+    CountDraws(0.5f);
+    for (float d : {5000.0f, 15000.0f, 50000.0f, 110000.0f, 130000.0f, 150000.0f})
+        for (int32_t n = 1; n <= 8; ++n)
+        {
+            Place(n, d + float(n) * 10, float(n) * 90, 850);
+            Ride(n);
+        }
+    EXPECT_EQ(draws(), 0);
+}
+}

@@ -1,0 +1,390 @@
+// The race run: the state machine as a scripted sequence of frame times
+// (countdowns, gate, fixed ticks, fast-forward, finish, replay), the race
+// tick's placing at the line, and the runner update's cycle arithmetic.
+#include "Game/MainF.h"
+#include "Tests/Game/RaceTestSupport.h"
+
+namespace
+{
+class RaceRun : public RaceTest
+{
+protected:
+    void SetUp() override
+    {
+        RaceTest::SetUp();
+        Course(1200, 1);
+        RunV::gRacLastTime = 73000;
+        for (int32_t g = 1; g <= 8; ++g)
+        {
+            (*RunV::gRacRunStandNo)[g] = g;
+            (*RunV::gRacComputerControl)[g] = true;
+            (*RunV::gRacHORMaxSpeed)[g] = 980;
+            (*RunV::gRacHORDistance)[g] = 1200;
+            (*RunV::gRacRunTopPower)[g] = 350;
+            (*RunV::gRacHORMaxPower)[g] = 135000;
+            (*RunV::gRacHORStarting)[g] = 100;
+            (*RunV::gRacHORControl)[g] = 100;
+            (*RunV::gRacHORTurnRound)[g] = 100;
+            (*RunV::gRacHORAcceptHit)[g] = 100;
+            (*RunV::gRacHORRunningMethod)[g] = 2;
+            (*RunV::gRacHORBRunningMethod)[g] = "2";
+            (*RunV::gRacHORRMPos)[g] = 3;
+        }
+        RunV::gRacWeather = 3;
+        main.Start();
+        recorder = std::static_pointer_cast<RecordingRaceScene>(main.scene);
+    }
+    std::string Calls() const
+    {
+        std::string all;
+        for (const std::string& call : recorder->calls)
+            all += call + ";";
+        return all;
+    }
+    int64_t Ticks() const { return RunV::gRacTotalTime / 50; }
+
+    MainF main;
+    std::shared_ptr<RecordingRaceScene> recorder;
+};
+
+TEST_F(RaceRun, TheSceneStartLeavesTheCountdownReady)
+{
+    EXPECT_EQ(RunV::gRacMode, 1);
+    EXPECT_EQ(RunV::gRacStatus, 6);
+    EXPECT_EQ(Calls(), "PlaceGate;");
+    EXPECT_EQ((*RunV::gRacRunVer)[8], 872.0f);
+    EXPECT_EQ((*RunV::gRacRunCurSpeed)[1], float((*RunV::gRacRunCurMaxSpeed)[1] - 300));
+    EXPECT_EQ((*RunV::gRacRunGateDelate)[1], 40);
+    EXPECT_EQ(main.lHorsePos[3].x, 650.0f);
+    EXPECT_EQ(main.lHorseRot[3].y, 180.0f);
+}
+
+TEST_F(RaceRun, ShortCountdownThenGateAfterHalfASecond)
+{
+    RunV::gRacControlView = false;
+    PubF::gDisplayLevel = 1;
+    main.Update(2999);
+    EXPECT_EQ(RunV::gRacStatus, 6);
+    main.Update(1);
+    EXPECT_EQ(RunV::gRacStatus, 7);
+    EXPECT_EQ(RunV::gRacCountDown, 0);
+    EXPECT_EQ(Calls(), "PlaceGate;SoundPlay 2 AudRacingStart 0.5 0;SoundPlay 0 AudStandOpen 1 0;");
+    // 16.7 ms frames: 16 whole milliseconds a frame, 500 in the 32nd.
+    for (int frame = 1; frame <= 31; ++frame)
+        main.Update(16.7f);
+    EXPECT_EQ(RunV::gRacStatus, 7);
+    EXPECT_EQ(main.lRunCountDownFlag, 496);
+    main.Update(16.7f);
+    EXPECT_EQ(RunV::gRacStatus, 8);
+    EXPECT_TRUE(main.lGateDelateOK);
+    EXPECT_NE(Calls().find("PlayGateAnimation OpenGate"), std::string::npos);
+    PubF::gDisplayLevel = 0;
+}
+
+TEST_F(RaceRun, LongCountdownOneStepAFrameAndNoFanfareAtLowDetail)
+{
+    RunV::gRacControlView = true;
+    PubF::gDisplayLevel = 0;
+    recorder->gyroscope = true;
+    recorder->gravityX = 0.25f;
+    main.Update(11000);
+    EXPECT_EQ(RunV::gRacCountDown, 5);
+    const int expected[] = {4, 3, 2, 1};
+    for (int count : expected)
+    {
+        main.Update(1);
+        EXPECT_EQ(RunV::gRacCountDown, count);
+        EXPECT_EQ(RunV::gRacStatus, 6);
+    }
+    main.Update(1);
+    EXPECT_EQ(RunV::gRacCountDown, 0);
+    EXPECT_EQ(RunV::gRacStatus, 7);
+    EXPECT_EQ(Calls(), "PlaceGate;SoundPlay 1 AudDing 1 0;SoundPlay 1 AudDing 1 0;SoundPlay 1 AudDing 1 0;"
+                       "SoundPlay 1 AudDing 1 0;SoundPlay 1 AudDing 1 0;SoundPlay 0 AudStandOpen 1 0;");
+    main.Update(500);
+    EXPECT_EQ(main.lGryoCenter, 0.25f);
+}
+
+TEST_F(RaceRun, FixedTicksCarryTheFrameTimeOver)
+{
+    RunV::gRacControlView = false;
+    main.Update(3000);
+    main.Update(500);
+    ASSERT_EQ(RunV::gRacStatus, 8);
+    std::vector<int> ticked;
+    for (int frame = 1; frame <= 8; ++frame)
+    {
+        const int64_t before = Ticks();
+        main.Update(30);
+        if (Ticks() > before)
+            ticked.push_back(frame);
+        EXPECT_LE(Ticks() - before, 1);
+    }
+    EXPECT_EQ(ticked, (std::vector<int>{2, 3, 5, 6, 8}));
+    EXPECT_TRUE(RunV::gGateOpen);
+    const int64_t before = Ticks();
+    main.lRunInterval = 0;
+    main.Update(100);
+    EXPECT_EQ(Ticks() - before, 1);
+    EXPECT_EQ(main.lRunInterval, 55.0f);
+}
+
+TEST_F(RaceRun, RunsToTheFinishThenTheReplay)
+{
+    RunV::gRacControlView = false;
+    int frames = 0;
+    while (RunV::gRacMode == 1 && frames < 5000)
+    {
+        main.Update(45);
+        ++frames;
+    }
+    ASSERT_EQ(RunV::gRacMode, 2);
+    EXPECT_EQ(RunV::gRacStatus, 8);
+    EXPECT_NE(Calls().find("StopAllSound;RacingResult_Start;"), std::string::npos);
+    std::set<int32_t> placed;
+    for (int32_t p = 1; p <= 8; ++p)
+        placed.insert((*RunV::gRacRunResult)[p]);
+    EXPECT_EQ(placed, (std::set<int32_t>{1, 2, 3, 4, 5, 6, 7, 8}));
+    // The replay shows one stored frame per 45 ms until the result screen.
+    const int64_t stored = RunV::gRacReplayHorArr->Count();
+    ASSERT_GT(stored, 8);
+    EXPECT_EQ(RunV::gRacReplayHorCount, 8);
+    main.Update(44);
+    EXPECT_EQ(RunV::gRacReplayHorCount, 8);
+    main.Update(1);
+    EXPECT_EQ(RunV::gRacReplayHorCount, 16);
+    for (int frame = 0; frame < 10000 && !main.lResultScreen; ++frame)
+        main.Update(45);
+    EXPECT_TRUE(main.lResultScreen);
+    EXPECT_NE(Calls().find("ShowResultScreen"), std::string::npos);
+}
+
+TEST_F(RaceRun, FastForwardToTheLast400GivesTheSameRace)
+{
+    // The same race run frame by frame and fast-forwarded: the skip stores
+    // no replay frame and touches no frame time, so the race is the same.
+    auto run = [](bool skip) {
+        RunV::ClassInit();
+        RaceTest::Course(1600, 1);
+        RunV::gRacLastTime = 105000;
+        for (int32_t g = 1; g <= 8; ++g)
+        {
+            (*RunV::gRacRunStandNo)[g] = g;
+            (*RunV::gRacComputerControl)[g] = true;
+            (*RunV::gRacHORMaxSpeed)[g] = 975 + g;
+            (*RunV::gRacHORDistance)[g] = 1600;
+            (*RunV::gRacRunTopPower)[g] = 340;
+            (*RunV::gRacHORMaxPower)[g] = 178000;
+            (*RunV::gRacHORAcceptHit)[g] = 100;
+            (*RunV::gRacHORRunningMethod)[g] = 1 + g % 4;
+            (*RunV::gRacHORRMPos)[g] = g;
+        }
+        PubF::gRndSeed = GameTest::DigitSeed(150, "2718281828459045");
+        MainF race;
+        race.Start();
+        race.Update(3000);
+        race.Update(500);
+        race.Update(45);
+        if (skip)
+        {
+            // Asked for before the leader has moved: ordinary ticks until it
+            // has, then the whole skip within one frame.
+            race.lLast400 = true;
+            int frames = 0;
+            while ((*RunV::gRacRunHor)[(*RunV::gRacRunSortHor)[1]] < (*RunV::gRacLastDistance)[4] && frames < 30)
+            {
+                race.Update(45);
+                ++frames;
+            }
+            EXPECT_LT(frames, 30);
+            EXPECT_GT(RunV::gRacTotalTime, 1000);
+            EXPECT_EQ(RunV::gRacReplayHorArr->Count(), 0);
+        }
+        while (RunV::gRacMode == 1)
+            race.Update(45);
+        std::vector<int64_t> result;
+        for (int32_t g = 1; g <= 8; ++g)
+            result.push_back((*RunV::gRacRunTime)[g] * 100 + (*RunV::gRacRunResult)[g]);
+        return result;
+    };
+    EXPECT_EQ(run(true), run(false));
+}
+
+class RaceTick : public RaceRun
+{
+protected:
+    // Every gate out of the stalls, far behind, so that a tick moves only
+    // the runners a test puts near the line.
+    void Parade()
+    {
+        for (int32_t g = 1; g <= 8; ++g)
+        {
+            (*RunV::gRacRunGateDelate)[g] = 0;
+            Place(g, 1000.0f * float(g), float(g) * 100.0f, 0.0f);
+            (*RunV::gRacRunRemindCount)[g] = 5;
+            (*RunV::gRacRunRemindSpeedFlag)[g] = 0;
+            (*RunV::gRacRunRemindSpeedMod)[g] = 0;
+        }
+    }
+};
+
+TEST_F(RaceTick, FinishInterpolationAndPlacing)
+{
+    Parade();
+    // Runner 3 moves 99900 → 100050 (a 120000 line? no: 1200 m, 120000).
+    Place(3, 119950, 300, 900);
+    (*RunV::gRacRunRemindSpeedFlag)[3] = 100;
+    (*RunV::gRacRunTime)[3] = 60000;
+    Place(5, 119800, 500, 900);
+    (*RunV::gRacRunRemindSpeedFlag)[5] = 50;
+    main.StartCalRunning();
+    // Crossed: 50 beyond the line in a step of 100: 25 ms of the tick.
+    EXPECT_EQ((*RunV::gRacRunResult)[1], 3);
+    EXPECT_EQ((*RunV::gRacRunTime)[3], 60025);
+    EXPECT_TRUE((*RunV::gRacRunFinish)[3]);
+    // The nearest runner behind had 120000 - (119850 - floor(0.5 * 50)) to go.
+    EXPECT_EQ((*RunV::gRacRunWinDistance)[3], 175);
+    EXPECT_EQ(RunV::gRacTempResult, 1);
+    EXPECT_EQ(U8Text((*RunV::gRacUserAction)[3]), "");
+}
+
+TEST_F(RaceTick, TiesAtTheLine)
+{
+    Parade();
+    Place(2, 119950, 200, 900);
+    Place(6, 119950, 600, 900);
+    for (int32_t g : {2, 6})
+    {
+        (*RunV::gRacRunRemindSpeedFlag)[g] = 100;
+        (*RunV::gRacRunTime)[g] = 60000;
+    }
+    main.StartCalRunning();
+    EXPECT_EQ((*RunV::gRacRunResult)[1], 2);
+    EXPECT_EQ((*RunV::gRacRunResult)[2], 6);
+    EXPECT_EQ((*RunV::gRacRunWinDistance)[2], 0);
+    EXPECT_EQ((*RunV::gRacRunTime)[2], (*RunV::gRacRunTime)[6]);
+}
+
+TEST_F(RaceTick, TimeLimitPlacesTheRestInGateOrder)
+{
+    Parade();
+    const int32_t home[] = {4, 7, 1, 2, 8};
+    for (int32_t p = 1; p <= 5; ++p)
+    {
+        (*RunV::gRacRunResult)[p] = home[p - 1];
+        (*RunV::gRacRunFinish)[home[p - 1]] = true;
+        (*RunV::gRacRunTime)[home[p - 1]] = 70000 + p * 100;
+    }
+    RunV::gRacTempResult = 5;
+    (*RunV::gRacRunTime)[3] = 73001;
+    main.StartCalRunning();
+    EXPECT_EQ(RunV::gRacStatus, 9);
+    EXPECT_EQ((*RunV::gRacRunResult)[6], 3);
+    EXPECT_EQ((*RunV::gRacRunResult)[7], 5);
+    EXPECT_EQ((*RunV::gRacRunResult)[8], 6);
+    EXPECT_EQ((*RunV::gRacRunTime)[3], -6);
+    EXPECT_EQ((*RunV::gRacRunTime)[5], -7);
+    EXPECT_EQ((*RunV::gRacRunTime)[6], -8);
+    for (int32_t p = 5; p <= 7; ++p)
+        EXPECT_EQ((*RunV::gRacRunWinDistance)[(*RunV::gRacRunResult)[p]], 9999);
+}
+
+TEST_F(RaceTick, EqualTimesAreSeparated)
+{
+    struct Case
+    {
+        std::vector<int64_t> times, expected;
+        std::vector<int64_t> margins;  // of places 1 to 7 after the end
+    };
+    const Case cases[] = {
+        {{60000, 60000, 60000, 60400, 61000, 61100, 61200, 61300},
+         {60000, 60000, 60001, 60400, 61000, 61100, 61200, 61300},
+         {0, 1, 50, 50, 50, 50, 50}},
+        {{60000, 60000, 60100, 60200, 61000, 61100, 61200, 61300},
+         {60000, 60000, 60100, 60200, 61000, 61100, 61200, 61300},
+         {0, 50, 50, 50, 50, 50, 50}},
+        {{60000, 60100, 60200, 60200, 60200, 61100, 61200, 61300},
+         {60000, 60100, 60200, 60201, 60202, 61100, 61200, 61300},
+         {50, 50, 1, 1, 50, 50, 50}},
+    };
+    for (const Case& c : cases)
+    {
+        Parade();
+        for (int32_t p = 1; p <= 8; ++p)
+        {
+            (*RunV::gRacRunResult)[p] = p;
+            (*RunV::gRacRunFinish)[p] = true;
+            (*RunV::gRacRunTime)[p] = c.times[size_t(p - 1)];
+            (*RunV::gRacRunWinDistance)[p] = p == 1 && c.margins[0] == 0 ? 0 : 50;
+            Place(p, 200000, float(p) * 100.0f, 0.0f);
+        }
+        main.StartCalRunning();
+        for (int32_t p = 1; p <= 8; ++p)
+            EXPECT_EQ((*RunV::gRacRunTime)[p], c.expected[size_t(p - 1)]) << p;
+        for (int32_t p = 1; p <= 7; ++p)
+            EXPECT_EQ((*RunV::gRacRunWinDistance)[p], c.margins[size_t(p - 1)]) << p;
+        EXPECT_EQ(RunV::gRacStatus, 9);
+    }
+}
+
+TEST_F(RaceTick, TheRunnerUpdateSplitsACycle)
+{
+    Parade();
+    Place(1, 50000, 500, 900);
+    (*RunV::gRacRunRemindCount)[1] = 10;
+    (*RunV::gRacRunRemindSpeedFlag)[1] = 80;
+    (*RunV::gRacRunRemindSpeedMod)[1] = 7.5f;
+    (*RunV::gRacRunRemindSpeed)[1] = 807.5f;
+    (*RunV::gRacRunRemindLeft)[1] = 25;
+    (*RunV::gRacRunRemindLeftFlag)[1] = 2;
+    (*RunV::gRacRunRemindLeftMod)[1] = 5;
+    std::vector<float> steps, lateral;
+    for (int tick = 0; tick < 10; ++tick)
+    {
+        const float hor = (*RunV::gRacRunHor)[1], ver = (*RunV::gRacRunVer)[1];
+        main.getHorsePosition(1);
+        steps.push_back((*RunV::gRacRunHor)[1] - hor);
+        lateral.push_back((*RunV::gRacRunVer)[1] - ver);
+    }
+    EXPECT_EQ(steps, (std::vector<float>{81, 81, 81, 81, 81, 81, 81, 81, 80, 80}));
+    EXPECT_EQ(lateral, (std::vector<float>{3, 3, 3, 3, 3, 2, 2, 2, 2, 2}));
+    EXPECT_EQ((*RunV::gRacRunRemindSpeed)[1], -0.5f);
+    EXPECT_EQ((*RunV::gRacRunRemindCount)[1], 0);
+}
+
+TEST_F(RaceTick, StartBlendAndRiderCodesAtACycleStart)
+{
+    Parade();
+    // Running method 1 with starting 60: limit 3000; at 1500 the cycle
+    // speed is pulled halfway toward the start speed.
+    Place(1, 1500, 500, 900);
+    (*RunV::gRacHORRunningMethod)[1] = 1;
+    (*RunV::gRacHORStarting)[1] = 60;
+    (*RunV::gRacHORMaxSpeed)[1] = 1000;
+    (*RunV::gRacRunCurMaxSpeed)[1] = 1000;
+    (*RunV::gRacRunCurTopPower)[1] = 350;
+    (*RunV::gRacRunTopPower)[1] = 350;
+    (*RunV::gRacRunCurPower)[1] = 100000;
+    (*RunV::gRacComputerControl)[1] = false;
+    (*RunV::gRacUserAction)[1] = "";
+    (*RunV::gRacRunRemindCount)[1] = 0;
+    RunV::gRacDistance = 1000;  // no drift toward the rail
+    main.getHorsePosition(1);
+    // Decay first (900 > 920? no), so the cycle speed is 900 before the
+    // blend: 900 - (900 - 700) * 0.5 = 800, then the first step of 80.
+    EXPECT_EQ((*RunV::gRacRunRemindSpeed)[1], 800.0f - 80.0f);
+    EXPECT_EQ(U8Text((*RunV::gRacUserActionPrev)[1]), " ");
+    // "122" is cut to "22": a strong move left.
+    RunV::gRacDistance = 1200;
+    RunF::PrepareDistance();
+    Place(1, 30000, 500, 900);
+    (*RunV::gRacUserAction)[1] = "122";
+    (*RunV::gRacRunRemindCount)[1] = 0;
+    (*RunV::gRacUserLeftImageCount)[1] = 0;
+    main.getHorsePosition(1);
+    EXPECT_EQ((*RunV::gRacRunImageNo)[1], 6);
+    EXPECT_EQ((*RunV::gRacUserLeftImageCount)[1], 4);
+    EXPECT_EQ((*RunV::gRacRunRemindLeft)[1], 80 - 8);
+    EXPECT_EQ(U8Text((*RunV::gRacUserAction)[1]), "");
+}
+}

@@ -1,0 +1,300 @@
+// The track mapping (the oval of turf and dirt, the straight course, the
+// pull-up path, the lane-change yaw) and the race pacing by segment with
+// its final-spurt grade.
+#include <cmath>
+
+#include "Game/MainF.h"
+#include "Tests/Game/RaceTestSupport.h"
+
+namespace
+{
+class TrackMapping : public RaceTest
+{
+protected:
+    void SetUp() override
+    {
+        RaceTest::SetUp();
+        main.Init_Variable();
+    }
+    // The point and heading of a distance and lane (position-only mode
+    // for the point; the heading of a normal call).
+    VexelEngine::Vector3 Point(float d, float w)
+    {
+        main.CalActualHorPosition(1, false, 0, 0, true, d, w);
+        return main.lCCNewLookAt;
+    }
+    float Heading(float hor, float ver)
+    {
+        (*RunV::gRacRunHor)[1] = hor;
+        (*RunV::gRacRunActualHor)[1] = hor;
+        (*RunV::gRacRunVer)[1] = ver;
+        (*RunV::gRacRunTempVer)[1] = ver;
+        (*RunV::gRacRunTempHor)[1] = hor;
+        main.CalActualHorPosition(1, false, 0, 0, false, 0, 0);
+        return main.lHorseRot[1].y;
+    }
+    MainF main;
+};
+
+TEST_F(TrackMapping, StartsOfTheRaces)
+{
+    Course(2000, 1);
+    auto p = Point(0, 41);
+    EXPECT_FLOAT_EQ(p.x, 2980 - 41);
+    EXPECT_FLOAT_EQ(p.z, 105000 - (*RunV::gRacRoundDistance)[1]);
+    EXPECT_EQ(Heading(215, 0), 180.0f);
+    Course(1800, 1);
+    p = Point(0, 41);
+    EXPECT_FLOAT_EQ(p.x, 31782.4f + 41);
+    EXPECT_FLOAT_EQ(p.z, 55000 + (*RunV::gRacRoundDistance)[3]);
+    EXPECT_GT(p.z, 105000.0f);
+    EXPECT_EQ(Heading(215, 0), 0.0f);
+    Course(1200, 3);
+    p = Point(0, 41);
+    EXPECT_FLOAT_EQ(p.x, 27625 + 41);
+    for (float d : {1650.0f, 1800.0f, 2000.0f})
+    {
+        Course(d, 3);
+        p = Point(0, 41);
+        EXPECT_FLOAT_EQ(p.x, 7137 - 41) << d;
+    }
+    Course(1000, 1);
+    p = Point(12345, 100);
+    EXPECT_FLOAT_EQ(p.x, 2880);
+    EXPECT_FLOAT_EQ(p.z, 12345);
+}
+
+TEST_F(TrackMapping, TheSegmentsJoin)
+{
+    const float w = 41;
+    Course(2000, 1);
+    const auto& rd = *RunV::gRacRoundDistance;
+    auto far = Point(rd[1], w);
+    EXPECT_NEAR(far.x, 2980 - w, 0.01);
+    EXPECT_NEAR(far.z, 105000, 0.01);
+    auto nearStart = Point(rd[3], w);
+    EXPECT_NEAR(nearStart.x, 31782.4f + w, 0.01);
+    EXPECT_NEAR(nearStart.z, 55000, 0.01);
+    auto nearEnd = Point(rd[4], w);
+    EXPECT_NEAR(nearEnd.x, 2980 - w, 0.05);
+    EXPECT_NEAR(nearEnd.z, 55000, 0.05);
+    EXPECT_NEAR(Heading(rd[4] + 215, w - 41), 180.0f, 0.0001);
+    auto backEnd = Point(rd[2], w);
+    EXPECT_NEAR(backEnd.x, 31782.4f + w, 0.05);
+    EXPECT_NEAR(backEnd.z, 105000, 0.05);
+    // Dirt: the bends meet the home-straight line 0.4 inside it.
+    Course(1800, 3);
+    auto dirtEnd = Point((*RunV::gRacRoundDistance)[4], w);
+    EXPECT_NEAR(dirtEnd.x, 7137 - w + 0.4, 0.05);
+    EXPECT_NEAR(Heading((*RunV::gRacRoundDistance)[4] + 215, 0), 180.0f, 0.01);
+}
+
+TEST_F(TrackMapping, TheFinishLineAtZ100000ForEveryRace)
+{
+    const std::pair<int32_t, float> races[] = {{1, 1000}, {1, 1200}, {1, 1400}, {1, 1600}, {1, 1800}, {1, 2000},
+                                               {1, 2200}, {1, 2400}, {3, 1200}, {3, 1650}, {3, 1800}, {3, 2000}};
+    for (const auto& [land, d] : races)
+    {
+        Course(d, land);
+        const auto p = Point(d * 100, 41);
+        EXPECT_FLOAT_EQ(p.z, 100000) << land << "/" << d;
+        EXPECT_FLOAT_EQ(p.x, (land == 1 ? 2980.0f : 7137.0f) - 41) << land << "/" << d;
+    }
+}
+
+TEST_F(TrackMapping, PullUpPathAndTheGate)
+{
+    Course(1200, 1);
+    const float pull = 1200 * 100 + 5000;
+    main.lGateHide = false;
+    auto at = Point(pull, 41);
+    EXPECT_FLOAT_EQ(at.z, 105000);
+    EXPECT_FALSE(main.lGateHide);
+    Point(pull + 1, 41);
+    EXPECT_TRUE(main.lGateHide);
+    auto beyond = Point(pull + 45242.703125f + 50000 + 10000, 41);
+    EXPECT_FLOAT_EQ(beyond.x, 31782.4f + 41);
+    EXPECT_LT(beyond.z, 55000.0f);
+    // An unknown turf length or surface maps to the origin.
+    Course(1500, 1);
+    at = Point(1000, 41);
+    EXPECT_EQ(at.x, 0.0f);
+    EXPECT_EQ(at.z, 0.0f);
+    RunV::gRacLand = 2;
+    at = Point(1000, 41);
+    EXPECT_EQ(at.x, 0.0f);
+}
+
+TEST_F(TrackMapping, TheLaneChangeYawStaysWithinTwoDegrees)
+{
+    Course(1200, 1);
+    (*RunV::gRacRunHor)[1] = 30000;
+    (*RunV::gRacRunVer)[1] = 500;
+    (*RunV::gRacRunTempVer)[1] = 500;
+    (*RunV::gRacRunTempHor)[1] = 30000;
+    RunV::gTimeElapsed = 45;
+    for (int i = 0; i < 10; ++i)
+    {
+        (*RunV::gRacRunVer)[1] -= 5;  // toward the rail
+        main.CalActualHorPosition(1, false, 0, 0, false, 0, 0);
+    }
+    EXPECT_FLOAT_EQ(main.lHorseLRRotY[1], 2.0f);
+    for (int i = 0; i < 3; ++i)
+    {
+        (*RunV::gRacRunVer)[1] += 5;
+        main.CalActualHorPosition(1, false, 0, 0, false, 0, 0);
+    }
+    EXPECT_NEAR(main.lHorseLRRotY[1], 2.0f - 3 * 0.9f, 1e-5);
+    // Running on in its lane: back toward 0; standing still: kept.
+    const float kept = main.lHorseLRRotY[1];
+    main.CalActualHorPosition(1, false, 0, 0, false, 0, 0);
+    EXPECT_EQ(main.lHorseLRRotY[1], kept);
+    (*RunV::gRacRunHor)[1] += 100;
+    main.CalActualHorPosition(1, false, 0, 0, false, 0, 0);
+    EXPECT_NEAR(main.lHorseLRRotY[1], std::min(0.0f, kept + 0.9f), 1e-5);
+}
+
+class RacePacing : public RaceTest
+{
+protected:
+    void SetUp() override
+    {
+        RaceTest::SetUp();
+        ClearField();
+        Course(1400, 1);
+        for (int32_t n = 1; n <= 8; ++n)
+        {
+            (*RunV::gRacHORMaxSpeed)[n] = 1000;
+            (*RunV::gRacRunCurMaxSpeed)[n] = 1000;
+            (*RunV::gRacHORRMPos)[n] = 3;
+            (*RunV::gRacHORRunningMethod)[n] = 2;
+        }
+        RunV::gRacWeather = 3;
+    }
+    MainF main;
+};
+
+TEST_F(RacePacing, SamplesByTheSegmentAndTheDeadZone)
+{
+    Place(1, 30000, 500);
+    main.CalHorseRunAvgSpeed(1, 870);
+    EXPECT_EQ((*RunV::gRacRunAvgSpeedCurPart)[1], 1);
+    EXPECT_EQ((*RunV::gRacRunAvgSpeedCount)[1], 1.0f);
+    EXPECT_EQ((*RunV::gRacRunAvgSpeed1)[1], 0.0f);
+    EXPECT_EQ((*RunV::gRacRunAvgPos1)[1], 1.0f);
+    main.CalHorseRunAvgSpeed(1, 880);
+    EXPECT_EQ((*RunV::gRacRunAvgSpeed1)[1], 10.0f);
+    EXPECT_EQ((*RunV::gRacRunAvgSpeedFast1)[1], 10.0f);
+    // Into segment 2: segment 1 closes with its mean (5 above the line:
+    // -4 points, no top power), and a sample goes to segment 2.
+    (*RunV::gRacRunCurTopPower)[1] = 100;
+    Place(1, 30001, 500);
+    main.CalHorseRunAvgSpeed(1, 860);
+    EXPECT_EQ((*RunV::gRacRunAvgSpeedCurPart)[1], 2);
+    EXPECT_EQ((*RunV::gRacRunAvgSpeed1)[1], 5.0f);
+    EXPECT_EQ((*RunV::gRacRunCurTopPower)[1], 100.0f);
+    EXPECT_EQ((*RunV::gRacRunAvgSpeed2)[1], -10.0f);
+    // The dead zone records nothing.
+    const float count = (*RunV::gRacRunAvgSpeedCount)[1];
+    Place(1, (*RunV::gRacRunDistance)[4], 500);
+    main.CalHorseRunAvgSpeed(1, 860);
+    Place(1, (*RunV::gRacLastDistance)[4], 500);
+    main.CalHorseRunAvgSpeed(1, 860);
+    EXPECT_EQ((*RunV::gRacRunAvgSpeedCount)[1], count);
+    EXPECT_EQ((*RunV::gRacRunWind)[1], 0);
+}
+
+TEST_F(RacePacing, ClosedSegmentsRewardTopPower)
+{
+    // Just under the line without ever above it: 3 points, +20.
+    Place(1, 25000, 500);
+    main.CalHorseRunAvgSpeed(1, 869);
+    (*RunV::gRacRunCurTopPower)[1] = 100;
+    Place(1, 35000, 500);
+    main.CalHorseRunAvgSpeed(1, 869);
+    EXPECT_EQ((*RunV::gRacRunCurTopPower)[1], 120.0f);
+    // Seven below in band 5 (s = 1 > K - 1? no: K = 3, s = 1 is band 3):
+    // -7 is below -3 and not below -8: 1 point, +10.
+    Place(1, 61000, 500);
+    (*RunV::gRacRunAvgSpeed2)[1] = 0;
+    (*RunV::gRacRunAvgPos2)[1] = 0;
+    (*RunV::gRacRunAvgSpeedCount)[1] = 0;
+    (*RunV::gRacRunAvgSpeedFast2)[1] = 0;
+    (*RunV::gRacRunAvgSpeedCurPart)[1] = 2;
+    Place(1, 55000, 500);
+    main.CalHorseRunAvgSpeed(1, 863);
+    Place(1, 61000, 500);
+    main.CalHorseRunAvgSpeed(1, 863);
+    EXPECT_EQ((*RunV::gRacRunCurTopPower)[1], 130.0f);
+}
+
+TEST_F(RacePacing, TheFinalSpurtGradeOnEnteringTheLast400)
+{
+    // A 1400 m race: three segments closed at the evaluation.
+    auto evaluate = [&](float points3, int32_t blueFire, int32_t method, float leaderGap) {
+        ClearField();
+        for (int32_t j = 1; j <= 3; ++j)
+        {
+            // 3 points each for -1 (band 5), 1 point each for -7.
+            (*RunV::gRacRunAvgSpeed1)[1] = points3 >= 9 ? -1.0f : -7.0f;
+            (*RunV::gRacRunAvgSpeed2)[1] = points3 >= 9 ? -1.0f : -7.0f;
+            (*RunV::gRacRunAvgSpeed3)[1] = points3 >= 9 ? -1.0f : -7.0f;
+        }
+        (*RunV::gRacRunAvgSpeedFast1)[1] = 0;
+        (*RunV::gRacRunAvgSpeedFast2)[1] = 0;
+        (*RunV::gRacRunAvgSpeedFast3)[1] = 0;
+        (*RunV::gRacRunAvgPos1)[1] = 3;
+        (*RunV::gRacRunAvgPos2)[1] = 3;
+        (*RunV::gRacRunAvgPos3)[1] = 3;
+        (*RunV::gRacRunAvgSpeedCurPart)[1] = 4;
+        (*RunV::gRacRunAvgSpeedCount)[1] = 0;
+        (*RunV::gRacRunWind)[1] = 0;
+        (*RunV::gRacHORBlueFire)[1] = blueFire;
+        (*RunV::gRacHORRunningMethod)[1] = method;
+        (*RunV::gRacHORMaxSpeed)[1] = 1000;
+        (*RunV::gRacRunCurTopPower)[1] = 0;
+        const float at = (*RunV::gRacLastDistance)[4] + 1;
+        Place(1, at, 500);
+        if (leaderGap > 0)
+            Place(2, at + leaderGap, 800);
+        main.CalHorseRunAvgSpeed(1, 970);
+        return std::pair{(*RunV::gRacRunWind)[1], (*RunV::gRacRunCurTopPower)[1]};
+    };
+    // Three segments of 3 points: P = 9 gives grade 4, 90 top power at
+    // 1400 m; the leader's speed bonus is its base - 7 (method 2: 23) and
+    // the place bonus for p = r = 3 is 5; field: six others of method 2 at
+    // sum 14 and one of... (all others 2: sum 14, F = 7) no field bonus.
+    auto [grade, power] = evaluate(9, 0, 2, 0);
+    EXPECT_EQ(grade, 4);
+    EXPECT_EQ((*RunV::gRacHORMaxSpeed)[1], 1000 + 23 + 3);
+    EXPECT_EQ((*RunV::gRacRunCurMaxSpeed)[1], 1026);
+    EXPECT_FLOAT_EQ(power, 90 + 5 + 0);
+    // Points of 1 each: P = 3 gives grade 2 (60).
+    std::tie(grade, power) = evaluate(3, 0, 2, 0);
+    EXPECT_EQ(grade, 2);
+    EXPECT_FLOAT_EQ(power, 60 + 5);
+    // Blue fire: grade 4 whatever the points.
+    std::tie(grade, power) = evaluate(3, 1, 2, 0);
+    EXPECT_EQ(grade, 4);
+    // A method-4 runner 200 m behind: gap bonus capped at 200, t at 8.
+    std::tie(grade, power) = evaluate(3, 0, 4, 20000);
+    EXPECT_EQ(grade, 2);
+    EXPECT_FLOAT_EQ(power, 60 + 200 + 5 + 20);
+    EXPECT_EQ((*RunV::gRacHORMaxSpeed)[1], 1000 + 50 + 8 + 3);
+    // Evaluated once only.
+    main.CalHorseRunAvgSpeed(1, 970);
+    EXPECT_EQ((*RunV::gRacHORMaxSpeed)[1], 1061);
+}
+
+TEST_F(RacePacing, ADistanceOutsideTheTableRecordsAndGradesNothing)
+{
+    Course(1500, 1);
+    Place(1, 30000, 500);
+    main.CalHorseRunAvgSpeed(1, 870);
+    EXPECT_EQ((*RunV::gRacRunAvgSpeedCount)[1], 0.0f);
+    Place(1, (*RunV::gRacLastDistance)[4] + 10, 500);
+    main.CalHorseRunAvgSpeed(1, 870);
+    EXPECT_EQ((*RunV::gRacRunWind)[1], 1);
+    EXPECT_EQ((*RunV::gRacHORMaxSpeed)[1], 1000);
+}
+}

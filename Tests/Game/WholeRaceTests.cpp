@@ -1,0 +1,289 @@
+// Whole races without a screen: every race of the programme, single-player
+// and online, for several seeds, runs to a finish with eight placed runners
+// and sane times and margins, no runner leaving the course or going below
+// zero speed, stamina or top power; the same seed gives the same race bit
+// for bit, also in two separate processes and on two clients of one card.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstring>
+#include <set>
+
+#include "Game/MainF.h"
+#include "Game/RaceListF.h"
+#include "Tests/Game/RaceTestSupport.h"
+#include "Tools/Race/RaceDriver.h"
+
+namespace
+{
+class WholeRace : public RaceTest
+{
+protected:
+    void SetUp() override
+    {
+        RaceTest::SetUp();
+        racedriver::SetDefaultPlayerHorse();
+    }
+    void TearDown() override
+    {
+        HorseInfoF::ClassInit();
+        RaceListF::ClassInit();
+        RaceTest::TearDown();
+    }
+
+    // Runs a set-up race frame by frame, checking every frame; gives the
+    // number of frames.
+    int64_t RunChecked(const racedriver::RaceSetup& setup)
+    {
+        racedriver::SetUp(setup);
+        MainF main;
+        main.Start();
+        const float bottom = RunV::gRunRaceCourseBottom - RunV::gRunHorseActualHeight;
+        int64_t frames = 0;
+        while (RunV::gRacMode == 1 && frames < 20000)
+        {
+            main.Update(45);
+            ++frames;
+            for (int32_t g = 1; g <= 8; ++g)
+            {
+                const float ver = (*RunV::gRacRunVer)[g];
+                EXPECT_TRUE(ver >= 0.0f && ver <= bottom) << "lane " << ver << " gate " << g;
+                EXPECT_GE((*RunV::gRacRunCurSpeed)[g], 0.0f);
+                EXPECT_GE((*RunV::gRacRunCurPower)[g], 0.0f);
+                EXPECT_GE((*RunV::gRacRunCurTopPower)[g], 0.0f);
+                EXPECT_TRUE(std::isfinite((*RunV::gRacRunHor)[g]));
+            }
+            if (::testing::Test::HasFailure())
+                return frames;
+        }
+        return frames;
+    }
+
+    // Eight places, times that never fall, and margins for the runners.
+    void CheckResult(int32_t race)
+    {
+        std::set<int32_t> gates;
+        int64_t previous = 0;
+        int placedInTime = 0;
+        for (int32_t p = 1; p <= 8; ++p)
+        {
+            const int32_t g = (*RunV::gRacRunResult)[p];
+            gates.insert(g);
+            const int64_t time = (*RunV::gRacRunTime)[g];
+            if (time > 0)
+            {
+                ++placedInTime;
+                EXPECT_GE(time, previous) << "race " << race << " place " << p;
+                EXPECT_GT(time, int64_t(RunV::gRacDistance * 100 / 30)) << race;  // under 30 m/s
+                EXPECT_LT(time, RunV::gRacLastTime + 50) << race;
+                previous = time;
+            }
+            else
+                EXPECT_EQ(time, -p) << race;
+            EXPECT_TRUE((*RunV::gRacRunFinish)[g]);
+            const int64_t margin = (*RunV::gRacRunWinDistance)[g];
+            EXPECT_TRUE(margin >= 0 && (margin < 20000 || margin == 9999)) << race << " " << margin;
+        }
+        EXPECT_EQ(gates, (std::set<int32_t>{1, 2, 3, 4, 5, 6, 7, 8})) << race;
+        EXPECT_GE(placedInTime, 3) << race;
+    }
+};
+
+TEST_F(WholeRace, EveryRaceSinglePlayerAndOnlineForSeveralSeeds)
+{
+    const std::string rival = [] {
+        racedriver::SetDefaultPlayerHorse();
+        (*HorseInfoF::gHORName)[1] = "Rival";
+        (*HorseInfoF::gHORMaxSpeed)[1] = 985;
+        RunV::gRaceListJockeyID = 12;
+        return HorseInfoF::getOnlineHorseStr().ToUTF8();
+    }();
+    racedriver::SetDefaultPlayerHorse();
+    for (int32_t race = 1; race <= 60; ++race)
+        for (const char* seed : {"1", "20140611", "987654321"})
+        {
+            racedriver::RaceSetup single;
+            single.race = race;
+            single.seed = seed;
+            single.jockey = race % 2 ? 0 : 7;
+            const int64_t frames = RunChecked(single);
+            ASSERT_EQ(RunV::gRacMode, 2) << "race " << race << " seed " << seed << " after " << frames;
+            CheckResult(race);
+
+            racedriver::OnlineCard card;
+            card.seed = std::string(seed) + "0";
+            card.stand = 1 + race % 8;
+            card.gates[size_t(race % 8 == 3 ? 0 : 3)] = {555, rival};
+            racedriver::RaceSetup online;
+            online.race = race;
+            online.online = &card;
+            RunChecked(online);
+            ASSERT_EQ(RunV::gRacMode, 2) << "online race " << race << " seed " << seed;
+            EXPECT_TRUE(RunV::gOnlineRun);
+            CheckResult(race);
+        }
+}
+
+TEST_F(WholeRace, PropertiesHoldOverManySeeds)
+{
+    for (int i = 0; i < 40; ++i)
+    {
+        racedriver::RaceSetup setup;
+        setup.race = 1 + (i * 37) % 60;
+        setup.seed = std::to_string(i * 7919);
+        setup.jockey = 1 + i % 127;
+        RunChecked(setup);
+        ASSERT_EQ(RunV::gRacMode, 2) << setup.race << " " << setup.seed;
+        CheckResult(setup.race);
+    }
+}
+
+TEST_F(WholeRace, SameSeedSameTrackBitForBit)
+{
+    racedriver::RaceSetup setup;
+    setup.race = 56;
+    setup.seed = "31415";
+    racedriver::SetUp(setup);
+    MainF first;
+    const auto a = racedriver::Run(first);
+    racedriver::SetUp(setup);
+    MainF second;
+    const auto b = racedriver::Run(second);
+    ASSERT_TRUE(a.finished);
+    EXPECT_EQ(a.digest, b.digest);
+    EXPECT_EQ(a.track, b.track);
+    setup.seed = "31416";
+    racedriver::SetUp(setup);
+    MainF third;
+    EXPECT_NE(racedriver::Run(third).digest, a.digest);
+}
+
+TEST_F(WholeRace, TwoProcessesComputeTheSameTrack)
+{
+    // Each child process runs the race alone and writes its whole track
+    // to the parent, which compares them bit for bit.
+    auto child = [](int32_t race) {
+        int pipes[2];
+        EXPECT_EQ(pipe(pipes), 0);
+        const pid_t pid = fork();
+        if (pid == 0)
+        {
+            close(pipes[0]);
+            racedriver::RaceSetup setup;
+            setup.race = race;
+            setup.seed = "2718281828";
+            racedriver::SetUp(setup);
+            MainF main;
+            const auto run = racedriver::Run(main);
+            std::vector<float> all;
+            for (const auto& frame : run.track)
+                all.insert(all.end(), frame.begin(), frame.end());
+            const uint64_t size = all.size();
+            bool ok = write(pipes[1], &size, sizeof size) == ssize_t(sizeof size);
+            ok = ok && write(pipes[1], all.data(), all.size() * sizeof(float)) == ssize_t(all.size() * sizeof(float));
+            ok = ok && write(pipes[1], &run.digest, sizeof run.digest) == ssize_t(sizeof run.digest);
+            _exit(ok && run.finished ? 0 : 1);
+        }
+        close(pipes[1]);
+        std::vector<char> bytes;
+        char buffer[65536];
+        ssize_t got;
+        while ((got = read(pipes[0], buffer, sizeof buffer)) > 0)
+            bytes.insert(bytes.end(), buffer, buffer + got);
+        close(pipes[0]);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        return bytes;
+    };
+    for (int32_t race : {14, 59})
+    {
+        const auto a = child(race), b = child(race);
+        ASSERT_GT(a.size(), 1000u);
+        EXPECT_TRUE(a == b) << race;
+    }
+}
+
+TEST_F(WholeRace, TwoClientsOfOneOnlineCardAgree)
+{
+    const std::string rival = [] {
+        racedriver::SetDefaultPlayerHorse();
+        (*HorseInfoF::gHORName)[1] = "Client Two";
+        HorseInfoF::gUserID = 2002;
+        return HorseInfoF::getOnlineHorseStr().ToUTF8();
+    }();
+    const std::string own = [] {
+        racedriver::SetDefaultPlayerHorse();
+        return HorseInfoF::getOnlineHorseStr().ToUTF8();
+    }();
+    // Client one holds gate 2 and sees client two in gate 5; client two
+    // holds gate 5 and sees client one in gate 2. Both compute the race.
+    auto client = [](const std::string& mine, int32_t stand, int32_t otherGate, int64_t otherID,
+                     const std::string& other, int64_t myID) {
+        std::string error;
+        EXPECT_TRUE(racedriver::SetPlayerHorse(mine, error)) << error;
+        HorseInfoF::gUserID = myID;
+        racedriver::OnlineCard card;
+        card.seed = std::string(120, '7') + "1234567890";
+        card.stand = stand;
+        card.gates[size_t(stand - 1)] = {myID, ""};
+        card.gates[size_t(otherGate - 1)] = {otherID, other};
+        racedriver::RaceSetup setup;
+        setup.race = 52;
+        setup.online = &card;
+        racedriver::SetUp(setup);
+        MainF main;
+        const auto run = racedriver::Run(main);
+        EXPECT_TRUE(run.finished);
+        return std::pair{racedriver::ResultLines(), run.digest};
+    };
+    const auto one = client(own, 2, 5, 2002, rival, 1001);
+    const auto two = client(rival, 5, 2, 1001, own, 2002);
+    EXPECT_EQ(one.first, two.first);
+    EXPECT_EQ(one.second, two.second);
+}
+}
+
+namespace
+{
+using RaceDriverInput = RaceTest;
+
+TEST_F(RaceDriverInput, APlayersHorseStringRoundTripsAndABadOneIsRefused)
+{
+    racedriver::SetDefaultPlayerHorse();
+    (*HorseInfoF::gHORName)[1] = "日の出";
+    RunV::gRaceListJockeyID = 9;
+    const std::string text = HorseInfoF::getOnlineHorseStr().ToUTF8();
+    std::string error;
+    ASSERT_TRUE(racedriver::SetPlayerHorse(text, error)) << error;
+    EXPECT_EQ(HorseInfoF::getOnlineHorseStr().ToUTF8(), text);
+    EXPECT_EQ(U8Text((*HorseInfoF::gHORName)[1]), "日の出");
+    EXPECT_FALSE(racedriver::SetPlayerHorse("1/2/3/", error));
+    EXPECT_NE(error.find("has 3"), std::string::npos);
+    HorseInfoF::ClassInit();
+}
+
+TEST_F(RaceDriverInput, RaceCards)
+{
+    racedriver::OnlineCard card;
+    std::string error;
+    ASSERT_TRUE(racedriver::ParseOnlineCard("# a card\nseed 123\nstand 4\ngate 2 77 a b/c/ \r\n\n", card, error))
+        << error;
+    EXPECT_EQ(card.seed, "123");
+    EXPECT_EQ(card.stand, 4);
+    EXPECT_EQ(card.gates[1].userID, 77);
+    EXPECT_EQ(card.gates[1].horseString, "a b/c/");
+    for (const char* bad : {"gate 9 1 x/", "gate 0 1 x/", "stand x", "colour 3", "gate 2"})
+    {
+        racedriver::OnlineCard other;
+        EXPECT_FALSE(racedriver::ParseOnlineCard(bad, other, error)) << bad;
+        EXPECT_NE(error.find("line 1"), std::string::npos);
+    }
+    EXPECT_EQ(racedriver::ServerSeed("7"), racedriver::ServerSeed("7"));
+    EXPECT_NE(racedriver::ServerSeed("7"), racedriver::ServerSeed("8"));
+    EXPECT_EQ(racedriver::ServerSeed("7").size(), 211u);
+    const std::string given(100, '5');
+    EXPECT_EQ(racedriver::ServerSeed(given), given);
+}
+}
