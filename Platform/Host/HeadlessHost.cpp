@@ -75,20 +75,5 @@ void HeadlessHost::WaitForNextRefresh()
 
 void HeadlessHost::InputFocusChanged(KeyboardInput&, bool focused)
 {
-    // The keyboard slides in over the lower two fifths of the screen; the
-    // notifications come on a later turn, as the system's do.
-    const float width = m_Width;
-    const float height = m_Height;
-    PerformOnNextTurn([focused, width, height] {
-        KeyboardDelegate* keyboard = KeyboardDelegate::InstancePtr();
-        if (keyboard == nullptr)
-            return;
-        if (focused)
-        {
-            const KeyboardRect frame{0.0f, height * 0.6f, width, height * 0.4f};
-            keyboard->keyboardDidShow(&frame);
-        }
-        else
-            keyboard->keyboardWillHide();
-    });
+    AnnounceKeyboardOnNextTurn(focused, m_Width, m_Height);
 }

@@ -367,3 +367,19 @@ void KeyboardOnScreen::setActive(bool active)
 }
 
 void KeyboardOnScreen::Hide() { VexelKeyboard_Hide(); }
+
+void KeyboardPlatform::AnnounceKeyboardOnNextTurn(bool focused, float screenWidth, float screenHeight)
+{
+    PerformOnNextTurn([focused, screenWidth, screenHeight] {
+        KeyboardDelegate* keyboard = KeyboardDelegate::InstancePtr();
+        if (keyboard == nullptr)
+            return;
+        if (focused)
+        {
+            const KeyboardRect frame{0.0f, screenHeight * 0.6f, screenWidth, screenHeight * 0.4f};
+            keyboard->keyboardDidShow(&frame);
+        }
+        else
+            keyboard->keyboardWillHide();
+    });
+}

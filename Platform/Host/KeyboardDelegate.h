@@ -89,6 +89,13 @@ public:
     virtual float StatusBarHeight() const { return 0.0f; }
     // The screen density in dots per inch.
     virtual float DeviceDPI() const;
+
+protected:
+    // For a host drawing no keyboard of its own: on the next turn, as a
+    // system keyboard's notifications come, the delegate hears that a
+    // keyboard covering the lower two fifths of a screen of this size was
+    // shown (focused) or is about to hide.
+    static void AnnounceKeyboardOnNextTurn(bool focused, float screenWidth, float screenHeight);
 };
 
 class KeyboardDelegate

@@ -386,18 +386,5 @@ void SDLHost::InputFocusChanged(KeyboardInput&, bool focused)
         SDL_StartTextInput();
     else
         SDL_StopTextInput();
-    const float width = ScreenWidth();
-    const float height = ScreenHeight();
-    PerformOnNextTurn([focused, width, height] {
-        KeyboardDelegate* keyboard = KeyboardDelegate::InstancePtr();
-        if (keyboard == nullptr)
-            return;
-        if (focused)
-        {
-            const KeyboardRect frame{0.0f, height * 0.6f, width, height * 0.4f};
-            keyboard->keyboardDidShow(&frame);
-        }
-        else
-            keyboard->keyboardWillHide();
-    });
+    AnnounceKeyboardOnNextTurn(focused, ScreenWidth(), ScreenHeight());
 }

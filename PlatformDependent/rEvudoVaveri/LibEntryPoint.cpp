@@ -212,14 +212,24 @@ extern "C" bool VexelHasRenderingAPIExtension(const char* extension)
 
 extern "C" int VexelGetSelectedGLESVersion() { return VexelSelectedRenderingAPI(); }
 
+namespace
+{
+// The device's entry of the given rendering interface, or null when no
+// device is installed or it leaves that entry out.
+template <typename Entry>
+Entry EntryFor(int api, Entry GfxDeviceEntryPoints::*gles2, Entry GfxDeviceEntryPoints::*gles30)
+{
+    const GfxDeviceEntryPoints* d = Device();
+    return d == nullptr ? nullptr : d->*(IsGLES2(api) ? gles2 : gles30);
+}
+}
+
 extern "C" void* VexelCreateUpdateExternalColorSurfaceGLES(int api, void* surface, unsigned texture,
                                                            unsigned renderbuffer, int width, int height, bool is32bit,
                                                            int samples, bool backBuffer)
 {
-    const GfxDeviceEntryPoints* d = Device();
-    auto create = d == nullptr ? nullptr
-                               : IsGLES2(api) ? d->CreateUpdateExternalColorSurfaceGLES2
-                                              : d->CreateUpdateExternalColorSurfaceGLES30;
+    auto create = EntryFor(api, &GfxDeviceEntryPoints::CreateUpdateExternalColorSurfaceGLES2,
+                           &GfxDeviceEntryPoints::CreateUpdateExternalColorSurfaceGLES30);
     return create != nullptr ? create(surface, texture, renderbuffer, width, height, is32bit, samples, backBuffer)
                               : surface;
 }
@@ -228,44 +238,40 @@ extern "C" void* VexelCreateUpdateExternalDepthSurfaceGLES(int api, void* surfac
                                                            unsigned renderbuffer, int width, int height, bool is24bit,
                                                            int samples, bool backBuffer)
 {
-    const GfxDeviceEntryPoints* d = Device();
-    auto create = d == nullptr ? nullptr
-                               : IsGLES2(api) ? d->CreateUpdateExternalDepthSurfaceGLES2
-                                              : d->CreateUpdateExternalDepthSurfaceGLES30;
+    auto create = EntryFor(api, &GfxDeviceEntryPoints::CreateUpdateExternalDepthSurfaceGLES2,
+                           &GfxDeviceEntryPoints::CreateUpdateExternalDepthSurfaceGLES30);
     return create != nullptr ? create(surface, texture, renderbuffer, width, height, is24bit, samples, backBuffer)
                               : surface;
 }
 
 extern "C" void VexelDestroyExternalColorSurfaceGLES(int api, void* surface)
 {
-    const GfxDeviceEntryPoints* d = Device();
-    auto destroy = d == nullptr ? nullptr
-                                : IsGLES2(api) ? d->DestroyExternalColorSurfaceGLES2 : d->DestroyExternalColorSurfaceGLES30;
+    auto destroy = EntryFor(api, &GfxDeviceEntryPoints::DestroyExternalColorSurfaceGLES2,
+                            &GfxDeviceEntryPoints::DestroyExternalColorSurfaceGLES30);
     if (destroy != nullptr && surface != nullptr)
         destroy(surface);
 }
 
 extern "C" void VexelDestroyExternalDepthSurfaceGLES(int api, void* surface)
 {
-    const GfxDeviceEntryPoints* d = Device();
-    auto destroy = d == nullptr ? nullptr
-                                : IsGLES2(api) ? d->DestroyExternalDepthSurfaceGLES2 : d->DestroyExternalDepthSurfaceGLES30;
+    auto destroy = EntryFor(api, &GfxDeviceEntryPoints::DestroyExternalDepthSurfaceGLES2,
+                            &GfxDeviceEntryPoints::DestroyExternalDepthSurfaceGLES30);
     if (destroy != nullptr && surface != nullptr)
         destroy(surface);
 }
 
 extern "C" void VexelRegisterFBO(int api, void* color, void* depth, unsigned framebuffer)
 {
-    const GfxDeviceEntryPoints* d = Device();
-    auto registerFBO = d == nullptr ? nullptr : IsGLES2(api) ? d->RegisterExternalFBO : d->RegisterExternalFBOGLES30;
+    auto registerFBO =
+        EntryFor(api, &GfxDeviceEntryPoints::RegisterExternalFBO, &GfxDeviceEntryPoints::RegisterExternalFBOGLES30);
     if (registerFBO != nullptr)
         registerFBO(color, depth, framebuffer);
 }
 
 extern "C" void VexelSetDefaultFBO(int api, void* color, void* depth)
 {
-    const GfxDeviceEntryPoints* d = Device();
-    auto setDefault = d == nullptr ? nullptr : IsGLES2(api) ? d->SetExternalDefaultFBO : d->SetExternalDefaultFBOGLES30;
+    auto setDefault =
+        EntryFor(api, &GfxDeviceEntryPoints::SetExternalDefaultFBO, &GfxDeviceEntryPoints::SetExternalDefaultFBOGLES30);
     if (setDefault != nullptr)
         setDefault(color, depth);
 }
