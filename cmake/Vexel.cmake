@@ -58,6 +58,10 @@ function(vexel_add_test name)
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1
            WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
   set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABEL}" TIMEOUT ${ARG_TIMEOUT})
+  if(VEXEL_SANITIZE MATCHES "address")
+    set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT
+                 "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/Tests/Support/system-library-leaks.supp")
+  endif()
 endfunction()
 
 # vexel_add_benchmark(NAME LIBS lib...) builds this directory's NAME.cpp.

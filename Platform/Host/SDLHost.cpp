@@ -71,7 +71,11 @@ public:
         SDL_GL_GetDrawableSize(m_Window, &drawableWidth, &drawableHeight);
         glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        glBlitFramebuffer(0, 0, width, height, 0, 0, drawableWidth, drawableHeight, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        // A copy of the same size takes every pixel as it is; only a scaled
+        // one is filtered.
+        const bool scaled = drawableWidth != width || drawableHeight != height;
+        glBlitFramebuffer(0, 0, width, height, 0, 0, drawableWidth, drawableHeight, GL_COLOR_BUFFER_BIT,
+                          scaled ? GL_LINEAR : GL_NEAREST);
         CHECK_GLES_ERROR();
         glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
         SDL_GL_SwapWindow(m_Window);
