@@ -431,20 +431,29 @@ int PumpWebTransport()
                 delete connection;
         }
     } pumping;
+    // Ended transfers are handed over until none is left; one that starts
+    // again with credentials runs on, so the count returned is zero only
+    // when nothing is under way any more.
     int running = 0;
     curl_multi_perform(gMulti, &running);
-    int queued = 0;
-    while (CURLMsg* message = curl_multi_info_read(gMulti, &queued))
+    for (;;)
     {
-        if (message->msg != CURLMSG_DONE)
-            continue;
-        VexelWWWConnectionDelegate* connection = nullptr;
-        curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &connection);
-        if (connection != nullptr)
-            connection->OnDone(message->data.result);
+        int ended = 0;
+        int queued = 0;
+        while (CURLMsg* message = curl_multi_info_read(gMulti, &queued))
+        {
+            if (message->msg != CURLMSG_DONE)
+                continue;
+            ++ended;
+            VexelWWWConnectionDelegate* connection = nullptr;
+            curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &connection);
+            if (connection != nullptr)
+                connection->OnDone(message->data.result);
+        }
+        if (ended == 0)
+            return running;
+        curl_multi_perform(gMulti, &running);
     }
-    curl_multi_perform(gMulti, &running);
-    return running;
 }
 
 int PumpWebTransportWaiting(int timeoutMs)

@@ -92,6 +92,10 @@ public:
     }
 
 private:
+    // How long a client may take to send the next part of its request (a
+    // slow, instrumented client included) before the connection is dropped.
+    static constexpr int kReadWaitMs = 5000;
+
     // Waits up to the bounded time for readable data.
     static bool WaitReadable(int fd, int milliseconds)
     {
@@ -106,7 +110,7 @@ private:
         size_t headerEnd = std::string::npos;
         for (int waits = 0; headerEnd == std::string::npos; ++waits)
         {
-            if (waits > 100 || !WaitReadable(client, 50))
+            if (waits > 100 || !WaitReadable(client, kReadWaitMs))
                 return false;
             const ssize_t got = recv(client, buffer, sizeof(buffer), 0);
             if (got <= 0)
@@ -134,7 +138,7 @@ private:
         const size_t length = size_t(std::atol(request.Header("Content-Length").c_str()));
         for (int waits = 0; request.body.size() < length; ++waits)
         {
-            if (waits > 200 || !WaitReadable(client, 50))
+            if (waits > 200 || !WaitReadable(client, kReadWaitMs))
                 return false;
             const ssize_t got = recv(client, buffer, sizeof(buffer), 0);
             if (got <= 0)

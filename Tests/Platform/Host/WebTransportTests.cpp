@@ -31,6 +31,33 @@ struct Reports
 
 Reports& Of(void* request) { return *static_cast<Reports*>(request); }
 
+// A started connection that is destroyed when the test leaves its scope,
+// also when a failed assertion ends the test early: no report may reach
+// the test's Reports after they are gone.
+class Connection
+{
+public:
+    Connection(VexelWWWConnectionDelegate* connection) : m_Connection(connection) {}
+    ~Connection() { Destroy(); }
+    Connection(const Connection&) = delete;
+    Connection& operator=(VexelWWWConnectionDelegate* connection)
+    {
+        Destroy();
+        m_Connection = connection;
+        return *this;
+    }
+    operator VexelWWWConnectionDelegate*() const { return m_Connection; }
+    void Destroy()
+    {
+        if (m_Connection != nullptr)
+            VexelDestroyWWWConnection(m_Connection);
+        m_Connection = nullptr;
+    }
+
+private:
+    VexelWWWConnectionDelegate* m_Connection;
+};
+
 const WWWReportFunctions kRecorder = {
     [](void* r, int status, int expected, const char* headers) {
         Of(r).events.push_back("response");
@@ -148,7 +175,7 @@ TEST_F(WebTransportTest, TheHeaderTextHasOneLinePerFieldAndTheBodyArrives)
 {
     Reports reports;
     const WWWHeaders headers = {{"X-Client", "vexel"}};
-    VexelWWWConnectionDelegate* connection = VexelStartWWWConnectionGet(&reports, &headers, server.URL("/headers").c_str());
+    Connection connection = VexelStartWWWConnectionGet(&reports, &headers, server.URL("/headers").c_str());
     PumpUntilDone(reports);
     EXPECT_EQ((std::vector<std::string>{"response", "data", "finished"}), reports.events);
     EXPECT_EQ(200, reports.status);
@@ -162,13 +189,13 @@ TEST_F(WebTransportTest, TheHeaderTextHasOneLinePerFieldAndTheBodyArrives)
     EXPECT_EQ(server.URL("/headers"), VexelGetWWWURL(connection));
     ASSERT_EQ(1u, server.Requests().size());
     EXPECT_EQ("vexel", server.Requests()[0].Header("X-Client"));
-    VexelDestroyWWWConnection(connection);
+    connection.Destroy();
 }
 
 TEST_F(WebTransportTest, AStatusOutside2xxReportsTheStatusErrorAndTheResponseAndNoData)
 {
     Reports reports;
-    VexelWWWConnectionDelegate* connection = VexelStartWWWConnectionGet(&reports, nullptr, server.URL("/missing").c_str());
+    Connection connection = VexelStartWWWConnectionGet(&reports, nullptr, server.URL("/missing").c_str());
     PumpUntilDone(reports);
     for (int i = 0; i < 5; ++i)
         PumpWebTransportWaiting(10);
@@ -177,13 +204,13 @@ TEST_F(WebTransportTest, AStatusOutside2xxReportsTheStatusErrorAndTheResponseAnd
     EXPECT_EQ(404, reports.status);
     EXPECT_EQ(nullptr, VexelGetWWWData(connection));
     EXPECT_EQ(0, VexelGetWWWDataLength(connection));
-    VexelDestroyWWWConnection(connection);
+    connection.Destroy();
 }
 
 TEST_F(WebTransportTest, ACancelStopsTheTransferAfterTheNextChunkWithoutAnEndReport)
 {
     Reports reports;
-    VexelWWWConnectionDelegate* connection = VexelStartWWWConnectionGet(&reports, nullptr, server.URL("/stream").c_str());
+    Connection connection = VexelStartWWWConnectionGet(&reports, nullptr, server.URL("/stream").c_str());
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (reports.received == 0 && std::chrono::steady_clock::now() < deadline)
         PumpWebTransportWaiting(20);
@@ -201,7 +228,7 @@ TEST_F(WebTransportTest, ACancelStopsTheTransferAfterTheNextChunkWithoutAnEndRep
     EXPECT_FALSE(reports.finished);
     EXPECT_FALSE(reports.failed);
     EXPECT_EQ(after, VexelGetWWWDataLength(connection));
-    VexelDestroyWWWConnection(connection);
+    connection.Destroy();
 }
 
 TEST_F(WebTransportTest, CredentialsOfTheURLAnswerOneChallengeAndTheQueryIsKept)
@@ -225,7 +252,7 @@ TEST_F(WebTransportTest, CredentialsOfTheURLAnswerOneChallengeAndTheQueryIsKept)
         Reports reports;
         const std::string url = "http://" + std::string(c.userInfo) + "127.0.0.1:" + std::to_string(secret.Port()) +
                                 "/secret?page=2#top";
-        VexelWWWConnectionDelegate* connection = VexelStartWWWConnectionGet(&reports, nullptr, url.c_str());
+        Connection connection = VexelStartWWWConnectionGet(&reports, nullptr, url.c_str());
         EXPECT_EQ(secret.URL("/secret?page=2#top"), VexelGetWWWURL(connection));
         PumpUntilDone(reports);
         EXPECT_EQ(c.succeeds, reports.finished);
@@ -240,14 +267,14 @@ TEST_F(WebTransportTest, CredentialsOfTheURLAnswerOneChallengeAndTheQueryIsKept)
         for (const LoopbackRequest& request : requests)
             EXPECT_EQ("/secret?page=2", request.target);
         EXPECT_EQ("", requests[0].Header("Authorization"));
-        VexelDestroyWWWConnection(connection);
+        connection.Destroy();
     }
 }
 
 TEST_F(WebTransportTest, ALargeBodyArrivesWhole)
 {
     Reports reports;
-    VexelWWWConnectionDelegate* connection = VexelStartWWWConnectionGet(&reports, nullptr, server.URL("/large").c_str());
+    Connection connection = VexelStartWWWConnectionGet(&reports, nullptr, server.URL("/large").c_str());
     PumpUntilDone(reports);
     ASSERT_TRUE(reports.finished);
     EXPECT_EQ(int(kLargeBody), reports.expected);
@@ -257,7 +284,7 @@ TEST_F(WebTransportTest, ALargeBodyArrivesWhole)
     for (size_t i = 0; i < kLargeBody && same; i += 4093)
         same = data[i] == char(i * 7 + (i >> 13));
     EXPECT_TRUE(same);
-    VexelDestroyWWWConnection(connection);
+    connection.Destroy();
 }
 
 TEST_F(WebTransportTest, APostSendsItsBodyAndReportsTheUpload)
@@ -265,7 +292,7 @@ TEST_F(WebTransportTest, APostSendsItsBodyAndReportsTheUpload)
     Reports reports;
     const std::string body(100000, 'p');
     const WWWHeaders headers = {{"Content-Length", "5"}, {"Content-Type", "text/plain"}};
-    VexelWWWConnectionDelegate* connection =
+    Connection connection =
         VexelStartWWWConnectionPost(&reports, &headers, server.URL("/echo").c_str(), body.data(), int(body.size()));
     PumpUntilDone(reports);
     ASSERT_TRUE(reports.finished);
@@ -275,52 +302,52 @@ TEST_F(WebTransportTest, APostSendsItsBodyAndReportsTheUpload)
     ASSERT_EQ(1u, server.Requests().size());
     EXPECT_EQ("POST", server.Requests()[0].method);
     EXPECT_EQ("100000", server.Requests()[0].Header("Content-Length"));
-    VexelDestroyWWWConnection(connection);
+    connection.Destroy();
 }
 
 TEST_F(WebTransportTest, RedirectsAreFollowedOverHTTPOnlyAndTheURLStaysAsRequested)
 {
     Reports reports;
-    VexelWWWConnectionDelegate* connection = VexelStartWWWConnectionGet(&reports, nullptr, server.URL("/moved").c_str());
+    Connection connection = VexelStartWWWConnectionGet(&reports, nullptr, server.URL("/moved").c_str());
     PumpUntilDone(reports);
     EXPECT_TRUE(reports.finished);
     EXPECT_EQ(200, reports.status);
     EXPECT_EQ(server.URL("/moved"), VexelGetWWWURL(connection));
-    VexelDestroyWWWConnection(connection);
+    connection.Destroy();
 
     Reports away;
     connection = VexelStartWWWConnectionGet(&away, nullptr, server.URL("/away").c_str());
     PumpUntilDone(away);
     EXPECT_TRUE(away.failed);
     EXPECT_EQ(nullptr, VexelGetWWWData(connection));
-    VexelDestroyWWWConnection(connection);
+    connection.Destroy();
 }
 
 TEST_F(WebTransportTest, HeaderFieldsThatBreakLinesAreDroppedAndMalformedRepliesAndBadURLsFail)
 {
     Reports reports;
     const WWWHeaders headers = {{"X-Good", "1"}, {"X-Bad", "1\r\nX-Injected: yes"}, {"X-Bad\nName", "2"}};
-    VexelWWWConnectionDelegate* connection = VexelStartWWWConnectionGet(&reports, &headers, server.URL("/headers").c_str());
+    Connection connection = VexelStartWWWConnectionGet(&reports, &headers, server.URL("/headers").c_str());
     PumpUntilDone(reports);
     ASSERT_EQ(1u, server.Requests().size());
     EXPECT_EQ("1", server.Requests()[0].Header("X-Good"));
     EXPECT_EQ("", server.Requests()[0].Header("X-Injected"));
     EXPECT_EQ("", server.Requests()[0].Header("X-Bad"));
-    VexelDestroyWWWConnection(connection);
+    connection.Destroy();
 
     Reports malformed;
     connection = VexelStartWWWConnectionGet(&malformed, nullptr, server.URL("/malformed").c_str());
     PumpUntilDone(malformed);
     EXPECT_TRUE(malformed.failed);
     EXPECT_FALSE(malformed.finished);
-    VexelDestroyWWWConnection(connection);
+    connection.Destroy();
 
     Reports bad;
     connection = VexelStartWWWConnectionGet(&bad, nullptr, "not a url");
     PumpUntilDone(bad);
     EXPECT_TRUE(bad.failed);
     EXPECT_FALSE(bad.error.empty());
-    VexelDestroyWWWConnection(connection);
+    connection.Destroy();
 }
 
 TEST_F(WebTransportTest, ReleasingAConnectionFromItsOwnReportIsSafeAndEndsTheReports)
