@@ -7,6 +7,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -107,6 +108,10 @@ const std::string& CachedModel()
 float gDeviceDPI = -1.0f;
 bool gIdleTimerEnabled = true;
 void (*gApplyIdleTimer)(bool) = nullptr;
+// Negative: the machine's own value. Worker threads may ask for the
+// processor count while a test changes it.
+std::atomic<int> gProcessorCountOverride{-1};
+std::atomic<int> gPhysicalMemoryMBOverride{-1};
 
 const char* const kFontDirs[] = {"/usr/share/fonts/truetype", "/usr/share/fonts/opentype", "/usr/share/fonts",
                                  nullptr};
@@ -284,10 +289,17 @@ std::string GetProcessorType()
     return name.machine;
 }
 
-int GetProcessorCount() { return iphone::GetProcessorCount(); }
+int GetProcessorCount()
+{
+    const int count = gProcessorCountOverride;
+    return count >= 0 ? count : iphone::GetProcessorCount();
+}
 
 int GetPhysicalMemoryMB()
 {
+    const int forced = gPhysicalMemoryMBOverride;
+    if (forced >= 0)
+        return forced;
     static const int megabytes = [] {
         struct sysinfo info;
         if (sysinfo(&info) != 0)
@@ -296,6 +308,9 @@ int GetPhysicalMemoryMB()
     }();
     return megabytes;
 }
+
+void SetProcessorCountOverride(int count) { gProcessorCountOverride = count; }
+void SetPhysicalMemoryMBOverride(int megabytes) { gPhysicalMemoryMBOverride = megabytes; }
 }
 
 extern "C"

@@ -98,6 +98,11 @@ std::string GetProcessorType();
 int GetProcessorCount();
 // Physical memory in megabytes, 0 when it cannot be read.
 int GetPhysicalMemoryMB();
+// What the two answer in place of this machine's values (tests that need
+// a device's numbers on any machine); a negative value gives the
+// machine's own again.
+void SetProcessorCountOverride(int count);
+void SetPhysicalMemoryMBOverride(int megabytes);
 }
 
 // The name of the extended attribute that marks a file as not backed up.

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "Runtime/Geometry/Intersection.h"
+
 MinMaxAABB IRaycast::ComputeBatchAABB(const BatchedRaycast* raycasts, int count)
 {
     MinMaxAABB box;

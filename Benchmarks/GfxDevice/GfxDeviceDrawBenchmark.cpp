@@ -1,0 +1,294 @@
+// 10,000 draws of one small quad per frame, each with another blend state
+// and world matrix, submitted through the OpenGL ES device (state objects,
+// redundancy rules, generated fixed-function program, vertex buffer) and,
+// as the reference, as the GL calls a hand-written renderer would make for
+// the same frame (one program, the blend switch and the matrix upload per
+// draw). Both wait for the driver at the end of a frame. The argument is
+// the OpenGL ES version; the counters give the fastest frame of each path
+// and "ratio", device over direct.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstring>
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <memory>
+#include <vector>
+
+#include "Runtime/GfxDevice/ChannelAssigns.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/opengles/GLESDispatch.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
+#include "Runtime/Shaders/VBO.h"
+#include "Tests/Support/GLES/GLESBackBuffer.h"
+#include "Tests/Support/GLES/GLESTestContext.h"
+#include "Tests/Support/GLESShell/TestShellGLES.h"
+
+namespace
+{
+constexpr int kDraws = 10000;
+constexpr int kSize = 64;
+
+struct Vertex
+{
+    float position[3];
+    uint8_t color[4];
+};
+
+const Vertex kQuad[4] = {{{-0.1f, -0.1f, 0}, {255, 0, 0, 128}},
+                         {{-0.1f, 0.1f, 0}, {0, 255, 0, 128}},
+                         {{0.1f, 0.1f, 0}, {0, 0, 255, 128}},
+                         {{0.1f, -0.1f, 0}, {255, 255, 255, 128}}};
+const uint16_t kIndices[6] = {0, 1, 2, 0, 2, 3};
+
+// A context with the shell's back buffer.
+struct Target
+{
+    explicit Target(int version) : context(version)
+    {
+        if (context.IsValid() && !backBuffer.Create(kSize))
+            failure = "the back buffer is not complete";
+    }
+    bool IsValid() const { return context.IsValid() && failure.empty(); }
+    std::string Error() const { return failure.empty() ? context.Error() : failure; }
+
+    GLESTestContext context;
+    GLESBackBuffer backBuffer;
+    std::string failure;
+};
+
+Matrix4x4f World(int i)
+{
+    Matrix4x4f world = Matrix4x4f::identity;
+    world.SetTranslate(Vector3f((i & 1) ? 0.3f : -0.3f, (i & 2) ? 0.3f : -0.3f, 0.0f));
+    return world;
+}
+
+// The device: state objects made once, then per draw a blend state, a world
+// matrix and a draw of the mesh buffer.
+class DevicePath
+{
+public:
+    DevicePath(int version, Target& target) : m_Version(version), m_Target(target)
+    {
+        testshell::Reset();
+        testshell::SetSelectedGLESVersion(version);
+        gGraphicsCaps = GraphicsCaps();
+        m_Device = CreateRealGfxDevice(version == 3 ? kGfxRendererOpenGLES30 : kGfxRendererOpenGLES20, true);
+        SetGfxDevice(m_Device);
+        target.backBuffer.Report(version);
+        m_VBO = m_Device->CreateVBO();
+        VertexBufferData data;
+        data.channels[kShaderChannelVertex] = ChannelInfo{0, 0, kChannelFormatFloat, 3};
+        data.channels[kShaderChannelColor] = ChannelInfo{0, 12, kChannelFormatColor, 1};
+        data.streams[0].channelMask = (1u << kShaderChannelVertex) | (1u << kShaderChannelColor);
+        data.streams[0].stride = sizeof(Vertex);
+        std::vector<uint8_t> bytes(sizeof(kQuad));
+        std::memcpy(bytes.data(), kQuad, sizeof(kQuad));
+        data.buffer = bytes.data();
+        data.bufferSize = static_cast<int>(bytes.size());
+        data.vertexCount = 4;
+        m_VBO->UpdateVertexData(data);
+        m_Indices.assign(kIndices, kIndices + 6);
+        IndexBufferData indexData;
+        indexData.indices = m_Indices.data();
+        indexData.count = 6;
+        m_VBO->UpdateIndexData(indexData);
+        m_Channels.Bind(kShaderChannelVertex, kVertexCompVertex);
+        m_Channels.Bind(kShaderChannelColor, kVertexCompColor);
+
+        GfxBlendState opaque = {}, blended = {};
+        opaque.srcBlend = opaque.srcBlendAlpha = kBlendOne;
+        opaque.dstBlend = opaque.dstBlendAlpha = kBlendZero;
+        opaque.renderTargetWriteMask = blended.renderTargetWriteMask = 15;
+        blended.srcBlend = blended.srcBlendAlpha = kBlendSrcAlpha;
+        blended.dstBlend = blended.dstBlendAlpha = kBlendOneMinusSrcAlpha;
+        m_Blends[0] = m_Device->CreateBlendState(opaque);
+        m_Blends[1] = m_Device->CreateBlendState(blended);
+        GfxDepthState noDepth = {};
+        noDepth.depthFunc = kFuncDisabled;
+        m_NoDepth = m_Device->CreateDepthState(noDepth);
+        for (int i = 0; i < 4; ++i)
+            m_Worlds[i] = World(i);
+        m_Combiners = m_Device->CreateTextureCombiners(0, nullptr, nullptr, true, false);
+    }
+
+    ~DevicePath()
+    {
+        m_Device->DeleteTextureCombiners(m_Combiners);
+        m_Device->DeleteVBO(m_VBO);
+        delete m_Device;
+        SetGfxDevice(nullptr);
+        m_Target.backBuffer.Destroy(m_Version);
+    }
+
+    void Frame()
+    {
+        GfxDevice& device = *m_Device;
+        // The direct path ran in between: nothing the device believes of GL
+        // holds any more.
+        device.InvalidateState();
+        device.BeginFrame();
+        RenderSurfaceHandle back = device.GetBackBufferColorSurface();
+        device.SetRenderTargets(1, &back, device.GetBackBufferDepthSurface(), 0, kCubeFaceUnknown);
+        device.SetViewport(0, 0, kSize, kSize);
+        device.SetProjectionMatrix(Matrix4x4f::identity);
+        device.SetViewMatrix(Matrix4x4f::identity.GetPtr());
+        device.SetDepthState(m_NoDepth);
+        static_cast<GfxThreadableDevice&>(device).SetTextureCombinersThreadable(m_Combiners, nullptr, nullptr);
+        for (int i = 0; i < kDraws; ++i)
+        {
+            device.SetBlendState(m_Blends[i & 1], 0.0f);
+            device.SetWorldMatrix(m_Worlds[i & 3].GetPtr());
+            m_VBO->DrawVBO(m_Channels, 0, 6, kPrimitiveTriangles, 0, 4);
+        }
+        device.EndFrame();
+        device.FinishRendering();
+    }
+
+private:
+    int m_Version;
+    Target& m_Target;
+    GfxDevice* m_Device = nullptr;
+    VBO* m_VBO = nullptr;
+    std::vector<uint16_t> m_Indices;
+    ChannelAssigns m_Channels;
+    const DeviceBlendState* m_Blends[2] = {};
+    const DeviceDepthState* m_NoDepth = nullptr;
+    Matrix4x4f m_Worlds[4];
+    TextureCombinersHandle m_Combiners;
+};
+
+GLuint Compile(GLenum kind, const char* source)
+{
+    const GLuint shader = gGL.glCreateShader(kind);
+    gGL.glShaderSource(shader, 1, &source, nullptr);
+    gGL.glCompileShader(shader);
+    return shader;
+}
+
+// The same frames by hand: one program with a matrix uniform, the vertex
+// layout set at the frame start, per draw the blend switch and the matrix.
+class DirectPath
+{
+public:
+    explicit DirectPath(const Target& target) : m_Framebuffer(target.backBuffer.Framebuffer())
+    {
+        m_Program = gGL.glCreateProgram();
+        m_Shaders[0] = Compile(GL_VERTEX_SHADER, "attribute vec4 position; attribute vec4 color;\n"
+                                                 "uniform mat4 mvp; varying lowp vec4 v_color;\n"
+                                                 "void main() { gl_Position = mvp * position; v_color = color; }\n");
+        m_Shaders[1] =
+            Compile(GL_FRAGMENT_SHADER, "varying lowp vec4 v_color; void main() { gl_FragColor = v_color; }\n");
+        gGL.glAttachShader(m_Program, m_Shaders[0]);
+        gGL.glAttachShader(m_Program, m_Shaders[1]);
+        gGL.glBindAttribLocation(m_Program, 0, "position");
+        gGL.glBindAttribLocation(m_Program, 1, "color");
+        gGL.glLinkProgram(m_Program);
+        m_MVP = gGL.glGetUniformLocation(m_Program, "mvp");
+        gGL.glGenBuffers(2, m_Buffers);
+        gGL.glBindBuffer(GL_ARRAY_BUFFER, m_Buffers[0]);
+        gGL.glBufferData(GL_ARRAY_BUFFER, sizeof(kQuad), kQuad, GL_STATIC_DRAW);
+        gGL.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_Buffers[1]);
+        gGL.glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(kIndices), kIndices, GL_STATIC_DRAW);
+        for (int i = 0; i < 4; ++i)
+            m_Worlds[i] = World(i);
+    }
+
+    ~DirectPath()
+    {
+        gGL.glDeleteBuffers(2, m_Buffers);
+        gGL.glDeleteProgram(m_Program);
+        gGL.glDeleteShader(m_Shaders[0]);
+        gGL.glDeleteShader(m_Shaders[1]);
+    }
+
+    void Frame()
+    {
+        gGL.glBindFramebuffer(GL_FRAMEBUFFER, m_Framebuffer);
+        gGL.glViewport(0, 0, kSize, kSize);
+        gGL.glClearColor(0, 0, 0, 1);
+        gGL.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        gGL.glUseProgram(m_Program);
+        gGL.glDisable(GL_DEPTH_TEST);
+        gGL.glBindBuffer(GL_ARRAY_BUFFER, m_Buffers[0]);
+        gGL.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_Buffers[1]);
+        for (int attribute = 0; attribute < 11; ++attribute)
+            gGL.glDisableVertexAttribArray(attribute);
+        gGL.glEnableVertexAttribArray(0);
+        gGL.glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), nullptr);
+        gGL.glEnableVertexAttribArray(1);
+        gGL.glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), reinterpret_cast<void*>(12));
+        for (int i = 0; i < kDraws; ++i)
+        {
+            if (i & 1)
+            {
+                gGL.glEnable(GL_BLEND);
+                gGL.glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            }
+            else
+                gGL.glDisable(GL_BLEND);
+            gGL.glUniformMatrix4fv(m_MVP, 1, GL_FALSE, m_Worlds[i & 3].GetPtr());
+            gGL.glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, nullptr);
+        }
+        gGL.glBindBuffer(GL_ARRAY_BUFFER, 0);
+        gGL.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        gGL.glFinish();
+    }
+
+private:
+    GLuint m_Framebuffer;
+    GLuint m_Program = 0;
+    GLuint m_Shaders[2] = {};
+    GLint m_MVP = -1;
+    GLuint m_Buffers[2] = {};
+    Matrix4x4f m_Worlds[4];
+};
+
+double Seconds(const std::function<void()>& frame)
+{
+    const auto start = std::chrono::steady_clock::now();
+    frame();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Each iteration times one device frame and one direct frame back to back
+// on the same context; the ratio is of the fastest frame of each, which
+// keeps the load of a shared machine out of the comparison.
+void BM_DeviceOverDirect(benchmark::State& state)
+{
+    const int version = static_cast<int>(state.range(0));
+    Target target(version);
+    if (!target.IsValid())
+    {
+        state.SkipWithError(target.Error().c_str());
+        return;
+    }
+    {
+        DirectPath direct(target);
+        DevicePath device(version, target);
+        device.Frame();  // programs and buffers made outside the timing
+        direct.Frame();
+        double bestDevice = 1e30, bestDirect = 1e30;
+        for (auto _ : state)
+        {
+            const double deviceSeconds = Seconds([&] { device.Frame(); });
+            const double directSeconds = Seconds([&] { direct.Frame(); });
+            bestDevice = std::min(bestDevice, deviceSeconds);
+            bestDirect = std::min(bestDirect, directSeconds);
+            state.SetIterationTime(deviceSeconds);
+        }
+        state.SetItemsProcessed(state.iterations() * kDraws);
+        state.counters["device_ms"] = bestDevice * 1000.0;
+        state.counters["direct_ms"] = bestDirect * 1000.0;
+        state.counters["ratio"] = bestDevice / bestDirect;
+    }
+    for (const std::string& error : target.context.TakeErrors())
+        state.SkipWithError(error.c_str());
+}
+} // namespace
+
+BENCHMARK(BM_DeviceOverDirect)->Arg(2)->Arg(3)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();

@@ -1,0 +1,48 @@
+// CompressedMesh: the stored form of a mesh written with compression on,
+// eleven packed arrays (positions, UVs, bind poses, normal and tangent x/y
+// with their signs, skin weights in 31sts with their bone indices, the
+// index buffer and colours). Compress fills it from a mesh; Decompress
+// rebuilds the mesh, and refuses arrays that do not describe one mesh.
+#pragma once
+
+#include "Runtime/Filters/Mesh/PackedBitVector.h"
+
+class Mesh;
+
+class CompressedMesh
+{
+public:
+    void Compress(Mesh& mesh, int compressionLevel);
+    // False (with an error, the mesh left empty) when the arrays are
+    // damaged or disagree about the vertex count.
+    bool Decompress(Mesh& mesh) const;
+
+    static const char* GetTypeString() { return "CompressedMesh"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_Vertices, "m_Vertices");
+        transfer.Transfer(m_UV, "m_UV");
+        transfer.Transfer(m_BindPoses, "m_BindPoses");
+        transfer.Transfer(m_Normals, "m_Normals");
+        transfer.Transfer(m_Tangents, "m_Tangents");
+        transfer.Transfer(m_Weights, "m_Weights");
+        transfer.Transfer(m_NormalSigns, "m_NormalSigns");
+        transfer.Transfer(m_TangentSigns, "m_TangentSigns");
+        transfer.Transfer(m_BoneIndices, "m_BoneIndices");
+        transfer.Transfer(m_Triangles, "m_Triangles");
+        transfer.Transfer(m_Colors, "m_Colors");
+    }
+
+    PackedFloatVector m_Vertices;
+    PackedFloatVector m_UV;
+    PackedFloatVector m_BindPoses;
+    PackedFloatVector m_Normals;
+    PackedFloatVector m_Tangents;
+    PackedIntVector m_Weights;
+    PackedIntVector m_NormalSigns;
+    PackedIntVector m_TangentSigns;
+    PackedIntVector m_BoneIndices;
+    PackedIntVector m_Triangles;
+    PackedIntVector m_Colors;
+};

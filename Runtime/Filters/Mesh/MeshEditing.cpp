@@ -1,0 +1,414 @@
+// Mesh geometry editing: vertex sizing with defaults, index splicing per
+// sub-mesh, triangles from any topology, bounds, clearing and copying
+// through a matrix.
+#include "Runtime/Filters/Mesh/Mesh.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/Filters/Mesh/TriStripper.h"
+#include "Runtime/Math/Matrix3x3.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+namespace
+{
+uint32_t ReadIndex(const void* indices, uint32_t i, bool shortIndices)
+{
+    return shortIndices ? static_cast<const uint16_t*>(indices)[i] : static_cast<const uint32_t*>(indices)[i];
+}
+
+AABB BoundsOf(const MinMaxAABB& box, bool any)
+{
+    return any ? AABB(box) : AABB::zero;
+}
+}
+
+VertexStreamsLayout Mesh::GetStreamsLayout() const
+{
+    if (!m_Skin.empty() || !m_Shapes.channels.empty())
+        return VertexDataInfo::kVertexStreamsSkinnedHotColdSplit;
+    return VertexDataInfo::kVertexStreamsDefault;
+}
+
+VertexChannelsLayout Mesh::GetChannelsLayout() const
+{
+    if (gGraphicsCaps.hasVertexHalfFloat)
+    {
+        if (m_StreamCompression == 2)
+            return VertexDataInfo::kVertexChannelsCompressedAggressive;
+        if (m_StreamCompression == 1)
+            return VertexDataInfo::kVertexChannelsCompressed;
+    }
+    return VertexDataInfo::kVertexChannelsDefault;
+}
+
+uint32_t Mesh::ResizeVertices(uint32_t count, uint32_t channels, const VertexStreamsLayout& streams,
+                              const VertexChannelsLayout& channelsLayout)
+{
+    const uint32_t oldChannels = GetAvailableChannels();
+    if (count == GetVertexCount() && channels == oldChannels && m_VertexData.ConformsToStreamsLayout(streams) &&
+        m_VertexData.ConformsToChannelsLayout(channelsLayout))
+        return 0;
+    WaitOnRenderThreadUse();
+    m_VertexData.Resize(count, channels, streams, channelsLayout);
+    if (!m_Skin.empty())
+        m_Skin.resize(count, BoneInfluence{{0, 0, 0, 0}, {0, 0, 0, 0}});
+    return channels & ~oldChannels;
+}
+
+uint32_t Mesh::ResizeVertices(uint32_t count, uint32_t channels)
+{
+    return ResizeVertices(count, channels, GetStreamsLayout(), GetChannelsLayout());
+}
+
+void Mesh::InitChannelsToDefault(uint32_t first, uint32_t count, uint32_t channels)
+{
+    VertexData& data = m_VertexData;
+    if (data.GetDataPtr() == nullptr)
+        return;
+    const uint32_t end = std::min(first + count, data.GetVertexCount());
+    auto fill = [&](ShaderChannel channel, auto value) {
+        typedef decltype(value) T;
+        if ((channels & (1u << channel)) == 0 || !data.HasChannel(channel))
+            return;
+        StrideIterator<T> it = data.MakeStrideIterator<T>(channel);
+        for (uint32_t v = first; v < end; ++v)
+            it[static_cast<int>(v)] = value;
+    };
+    fill(kShaderChannelVertex, Vector3f::zero);
+    fill(kShaderChannelNormal, Vector3f::zero);
+    fill(kShaderChannelColor, ColorRGBA32{255, 255, 255, 255});
+    fill(kShaderChannelTexCoord0, Vector2f(0.0f, 0.0f));
+    fill(kShaderChannelTangent, Vector4f(0.0f, 0.0f, 0.0f, 0.0f));
+    if ((channels & (1u << kShaderChannelTexCoord1)) != 0 && data.HasChannel(kShaderChannelTexCoord1))
+    {
+        StrideIterator<Vector2f> uv1 = data.MakeStrideIterator<Vector2f>(kShaderChannelTexCoord1);
+        StrideIterator<Vector2f> uv0 = data.MakeStrideIterator<Vector2f>(kShaderChannelTexCoord0);
+        for (uint32_t v = first; v < end; ++v)
+            uv1[static_cast<int>(v)] = data.HasChannel(kShaderChannelTexCoord0) ? uv0[static_cast<int>(v)]
+                                                                                 : Vector2f(0.0f, 0.0f);
+    }
+}
+
+bool Mesh::SetIndicesComplex(const void* indices, uint32_t count, uint32_t s, GfxPrimitiveType topology, int flags)
+{
+    WaitOnRenderThreadUse();
+    const bool reserveOnly = (flags & kIndexFlagReserveOnly) != 0;
+    const bool shortIndices = (flags & kIndexFlagShortIndices) != 0;
+    if (indices == nullptr && count > 0 && !reserveOnly)
+    {
+        ErrorString("failed setting triangles. triangles is NULL");
+        return false;
+    }
+    if (s >= m_SubMeshes.size())
+    {
+        ErrorString("Failed setting triangles. Submesh index is out of bounds.");
+        return false;
+    }
+    if (topology == kPrimitiveTriangles && count % 3 != 0)
+    {
+        ErrorString("Failed setting triangles. The number of supplied triangle indices must be a multiple of 3.");
+        return false;
+    }
+    if (!reserveOnly)
+    {
+        // Indices are stored in 16 bits: a larger one would silently name
+        // another vertex, so it is refused like any out-of-range index.
+        const uint32_t limit = std::min<uint32_t>(GetVertexCount(), 65536u);
+        for (uint32_t i = 0; i < count; ++i)
+            if (ReadIndex(indices, i, shortIndices) >= limit)
+            {
+                ErrorString("Failed setting triangles. Some indices are referencing out of bounds vertices.");
+                return false;
+            }
+    }
+    SetIndexData(s, count, indices, topology, flags);
+    SubMesh& sub = m_SubMeshes[s];
+    if ((flags & kIndexFlagWholeVertexRange) != 0)
+    {
+        sub.firstVertex = 0;
+        sub.vertexCount = GetVertexCount();
+        sub.localAABB = m_LocalAABB;
+    }
+    else
+    {
+        UpdateSubMeshVertexRange(s);
+        if ((flags & kIndexFlagKeepBounds) == 0)
+        {
+            RecalculateSubmeshBoundsInternal(s);
+            NotifyBoundsChanged();
+        }
+    }
+    SetChannelsDirty(0, true);
+    return true;
+}
+
+void Mesh::SetIndexData(uint32_t s, uint32_t count, const void* indices, GfxPrimitiveType topology, int flags)
+{
+    SubMesh& sub = m_SubMeshes[s];
+    const int64_t change = 2 * (static_cast<int64_t>(count) - sub.indexCount);
+    if (change <= 0)
+        m_IndexBuffer.erase(m_IndexBuffer.begin() + sub.firstByte,
+                            m_IndexBuffer.begin() + sub.firstByte + static_cast<size_t>(-change));
+    else
+        m_IndexBuffer.insert(m_IndexBuffer.begin() + sub.firstByte + 2 * sub.indexCount,
+                             static_cast<size_t>(change), 0);
+    sub.indexCount = count;
+    sub.topology = topology;
+    for (size_t i = s + 1; i < m_SubMeshes.size(); ++i)
+        m_SubMeshes[i].firstByte = m_SubMeshes[i - 1].firstByte + 2 * m_SubMeshes[i - 1].indexCount;
+    if ((flags & kIndexFlagReserveOnly) != 0)
+        return;
+    uint16_t* out = reinterpret_cast<uint16_t*>(m_IndexBuffer.data() + sub.firstByte);
+    const bool shortIndices = (flags & kIndexFlagShortIndices) != 0;
+    for (uint32_t i = 0; i < count; ++i)
+        out[i] = static_cast<uint16_t>(ReadIndex(indices, i, shortIndices));
+}
+
+void Mesh::SetSubMeshCount(uint32_t count, bool recalculate)
+{
+    WaitOnRenderThreadUse();
+    if (count == 0)
+    {
+        m_IndexBuffer.clear();
+        m_SubMeshes.clear();
+        return;
+    }
+    if (count < m_SubMeshes.size())
+    {
+        m_IndexBuffer.resize(m_SubMeshes[count].firstByte);
+        m_SubMeshes.resize(count);
+    }
+    else if (count > m_SubMeshes.size())
+    {
+        SubMesh added;
+        added.firstByte = static_cast<uint32_t>(m_IndexBuffer.size());
+        m_SubMeshes.resize(count, added);
+        if (recalculate)
+        {
+            RecalculateBoundsInternal();
+            NotifyBoundsChanged();
+        }
+    }
+}
+
+void Mesh::UpdateSubMeshVertexRange(uint32_t s)
+{
+    SubMesh& sub = m_SubMeshes[s];
+    const uint16_t* indices = GetSubMeshBuffer16(s);
+    if (sub.indexCount == 0 || indices == nullptr)
+    {
+        sub.firstVertex = 0;
+        sub.vertexCount = 0;
+        return;
+    }
+    const auto range = std::minmax_element(indices, indices + sub.indexCount);
+    sub.firstVertex = *range.first;
+    sub.vertexCount = *range.second - *range.first + 1u;
+}
+
+uint16_t* Mesh::GetSubMeshBuffer16(uint32_t s)
+{
+    const SubMesh& sub = m_SubMeshes[s];
+    if (m_IndexBuffer.empty() || sub.firstByte >= m_IndexBuffer.size())
+        return nullptr;
+    return reinterpret_cast<uint16_t*>(m_IndexBuffer.data() + sub.firstByte);
+}
+
+void Mesh::GetTriangles(std::vector<uint32_t>& out) const
+{
+    out.clear();
+    for (uint32_t s = 0; s < m_SubMeshes.size(); ++s)
+        AppendTriangles(out, s);
+}
+
+void Mesh::AppendTriangles(std::vector<uint32_t>& out, uint32_t s) const
+{
+    if (s >= m_SubMeshes.size())
+    {
+        ErrorString("Failed getting triangles. Submesh index is out of bounds.");
+        return;
+    }
+    const SubMesh& sub = m_SubMeshes[s];
+    if (sub.topology == kPrimitiveLines || sub.topology == kPrimitiveLineStrip || sub.topology == kPrimitivePoints)
+    {
+        ErrorString("Failed getting triangles. Submesh topology is lines or points.");
+        return;
+    }
+    if (m_IndexBuffer.empty() || sub.firstByte >= m_IndexBuffer.size())
+        return;
+    const uint16_t* indices = reinterpret_cast<const uint16_t*>(m_IndexBuffer.data() + sub.firstByte);
+    if (sub.topology == kPrimitiveTriangles)
+        out.insert(out.end(), indices, indices + sub.indexCount);
+    else if (sub.topology == kPrimitiveTriangleStrip)
+        Destripify(indices, static_cast<int>(sub.indexCount), out);
+    else if (sub.topology == kPrimitiveQuads)
+        for (uint32_t q = 0; q + 4 <= sub.indexCount; q += 4)
+        {
+            const uint16_t* quad = indices + q;
+            out.insert(out.end(), {quad[0], quad[1], quad[2], quad[0], quad[2], quad[3]});
+        }
+}
+
+int Mesh::GetPrimitiveCount() const
+{
+    int count = 0;
+    for (const SubMesh& sub : m_SubMeshes)
+    {
+        const int n = static_cast<int>(sub.indexCount);
+        switch (sub.topology)
+        {
+        case kPrimitiveTriangles: count += n / 3; break;
+        // A strip too short for one primitive counts none.
+        case kPrimitiveTriangleStrip: count += std::max(n - 2, 0); break;
+        case kPrimitiveQuads: count += (n / 4) * 2; break;
+        case kPrimitiveLines: count += n / 2; break;
+        case kPrimitiveLineStrip: count += std::max(n - 1, 0); break;
+        case kPrimitivePoints: count += n; break;
+        default: break;
+        }
+    }
+    return count;
+}
+
+void Mesh::RecalculateBoundsInternal()
+{
+    MinMaxAABB box;
+    const uint32_t count = GetVertexCount();
+    StrideIterator<Vector3f> positions = m_VertexData.MakeStrideIterator<Vector3f>(kShaderChannelVertex);
+    const bool hasPositions = positions.GetPointer() != nullptr;
+    if (hasPositions)
+        for (uint32_t v = 0; v < count; ++v)
+            box.Encapsulate(positions[static_cast<int>(v)]);
+    if (hasPositions)
+        for (const BlendShapeVertex& shape : m_Shapes.vertices)
+            if (shape.index < count)
+                box.Encapsulate(positions[static_cast<int>(shape.index)] + shape.vertex);
+    m_LocalAABB = BoundsOf(box, hasPositions && count > 0);
+    for (uint32_t s = 0; s < m_SubMeshes.size(); ++s)
+        RecalculateSubmeshBoundsInternal(s);
+}
+
+void Mesh::RecalculateSubmeshBoundsInternal(uint32_t s)
+{
+    SubMesh& sub = m_SubMeshes[s];
+    MinMaxAABB box;
+    const uint16_t* indices = GetSubMeshBuffer16(s);
+    StrideIterator<Vector3f> positions = m_VertexData.MakeStrideIterator<Vector3f>(kShaderChannelVertex);
+    bool any = false;
+    if (indices != nullptr && positions.GetPointer() != nullptr)
+        for (uint32_t i = 0; i < sub.indexCount; ++i)
+            if (indices[i] < GetVertexCount())
+            {
+                box.Encapsulate(positions[indices[i]]);
+                any = true;
+            }
+    sub.localAABB = BoundsOf(box, any);
+}
+
+void Mesh::RecalculateBounds()
+{
+    RecalculateBoundsInternal();
+    NotifyBoundsChanged();
+}
+
+void Mesh::SetBounds(const AABB& bounds)
+{
+    m_LocalAABB = bounds;
+    NotifyBoundsChanged();
+}
+
+void Mesh::Clear(bool keepVertexLayout)
+{
+    WaitOnRenderThreadUse();
+    const uint32_t oldChannels = GetAvailableChannels();
+    m_SubMeshes.assign(1, SubMesh());
+    m_Shapes = BlendShapeData();
+    IndexContainer().swap(m_IndexBuffer);
+    if (GetVertexCount() > 0)
+    {
+        if (keepVertexLayout)
+            ResizeVertices(0, oldChannels);
+        else
+        {
+            VertexData empty;
+            m_VertexData.swap(empty);
+        }
+    }
+    std::vector<BoneInfluence>().swap(m_Skin);
+    ClearSkinCaches();
+    SetChannelsDirty(oldChannels, true);
+}
+
+void Mesh::CopyTransformed(const Mesh& source, const Matrix4x4f& matrix)
+{
+    const uint32_t count = source.GetVertexCount();
+    const VertexData& in = source.m_VertexData;
+    m_Skin = source.m_Skin;
+    ResizeVertices(count, in.GetChannelMask());
+    VertexData& out = m_VertexData;
+    if (in.GetDataPtr() != nullptr && out.GetDataPtr() != nullptr)
+    {
+        if (in.HasChannel(kShaderChannelVertex))
+        {
+            StrideIterator<Vector3f> src = in.MakeStrideIterator<Vector3f>(kShaderChannelVertex);
+            StrideIterator<Vector3f> dst = out.MakeStrideIterator<Vector3f>(kShaderChannelVertex);
+            TransformPoints3x4(matrix, src.GetPointer(), src.GetStride(), dst.GetPointer(), dst.GetStride(), count);
+        }
+        Matrix3x3f normalMatrix(matrix);
+        normalMatrix.InvertTranspose();
+        auto transformDirection = [&](const Vector3f& v) {
+            const Vector3f n = normalMatrix.MultiplyVector3(v);
+            const float length = Magnitude(n);
+            return length > Vector3f::epsilon ? n / length : Vector3f::zero;
+        };
+        if (in.HasChannel(kShaderChannelNormal) && in.GetChannel(kShaderChannelNormal).format == kChannelFormatFloat)
+        {
+            StrideIterator<Vector3f> src = in.MakeStrideIterator<Vector3f>(kShaderChannelNormal);
+            StrideIterator<Vector3f> dst = out.MakeStrideIterator<Vector3f>(kShaderChannelNormal);
+            for (uint32_t v = 0; v < count; ++v, ++src, ++dst)
+                *dst = transformDirection(*src);
+        }
+        if (in.HasChannel(kShaderChannelTangent) &&
+            in.GetChannel(kShaderChannelTangent).format == kChannelFormatFloat)
+        {
+            StrideIterator<Vector4f> src = in.MakeStrideIterator<Vector4f>(kShaderChannelTangent);
+            StrideIterator<Vector4f> dst = out.MakeStrideIterator<Vector4f>(kShaderChannelTangent);
+            for (uint32_t v = 0; v < count; ++v, ++src, ++dst)
+            {
+                const Vector3f t = transformDirection(Vector3f(src->x, src->y, src->z));
+                *dst = Vector4f(t.x, t.y, t.z, src->w);
+            }
+        }
+        const uint32_t copied = in.GetChannelMask() & ((1u << kShaderChannelTexCoord0) |
+                                                       (1u << kShaderChannelTexCoord1) | (1u << kShaderChannelColor));
+        CopyChannels(count, copied, in.GetStreams(), in.GetChannels(), in.GetDataPtr(), out.GetStreams(),
+                     out.GetChannels(), out.GetDataPtr());
+    }
+    m_IndexBuffer = source.m_IndexBuffer;
+    m_SubMeshes = source.m_SubMeshes;
+    m_LocalAABB = source.m_LocalAABB;
+    ClearSkinCaches();
+    SetChannelsDirty(in.GetChannelMask(), true);
+}
+
+void Mesh::ExtractVertexArray(Vector3f* out) const
+{
+    StrideIterator<Vector3f> it = m_VertexData.MakeStrideIterator<Vector3f>(kShaderChannelVertex);
+    if (it.GetPointer() == nullptr)
+        return;
+    for (uint32_t v = 0; v < GetVertexCount(); ++v, ++it)
+        out[v] = *it;
+}
+
+void Mesh::ExtractUvArray(int uvSet, Vector2f* out) const
+{
+    const ShaderChannel channel = uvSet == 0 ? kShaderChannelTexCoord0 : kShaderChannelTexCoord1;
+    StrideIterator<Vector2f> it = m_VertexData.MakeStrideIterator<Vector2f>(channel);
+    if (it.GetPointer() == nullptr)
+        return;
+    for (uint32_t v = 0; v < GetVertexCount(); ++v, ++it)
+        out[v] = *it;
+}

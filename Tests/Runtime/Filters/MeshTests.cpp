@@ -1,0 +1,233 @@
+// Mesh: ids, users, index splicing and its errors, triangles and primitive
+// counts, bounds, clearing, copying through a matrix and the skin caches.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Tests/Runtime/Filters/MeshTestSupport.h"
+#include "Tests/Support/LogCapture.h"
+
+namespace
+{
+const uint32_t kPositions = 1u << kShaderChannelVertex;
+const uint32_t kNormals = 1u << kShaderChannelNormal;
+const uint32_t kUV0 = 1u << kShaderChannelTexCoord0;
+
+TEST_F(MeshTest, NewMeshAndRuntimeIdsReuseTheLastReleased)
+{
+    Mesh* a = NewMesh();
+    EXPECT_EQ(1u, a->GetSubMeshCount());
+    EXPECT_EQ(0u, a->GetVertexCount());
+    EXPECT_TRUE(a->IsReadable());
+    EXPECT_EQ(0u, a->GetRuntimeId());
+    EXPECT_EQ(Vector3f::zero, a->GetLocalAABB().m_Extent);
+    a->AwakeFromLoad(kDefaultAwakeFromLoad);
+    Mesh* b = NewMesh();
+    b->AwakeFromLoad(kDefaultAwakeFromLoad);
+    const uint32_t first = a->GetRuntimeId();
+    EXPECT_EQ(first + 1, b->GetRuntimeId());
+    DestroySingleObject(a);
+    Mesh* c = NewMesh();
+    c->AwakeFromLoad(kDefaultAwakeFromLoad);
+    EXPECT_EQ(first, c->GetRuntimeId());
+}
+
+TEST_F(MeshTest, SplicingIndicesMovesLaterSubMeshes)
+{
+    Mesh* mesh = MakeMesh(4, kPositions);
+    mesh->SetSubMeshCount(2, false);
+    const uint16_t tail[3] = {1, 2, 3};
+    ASSERT_TRUE(mesh->SetIndicesComplex(tail, 3, 1, kPrimitiveTriangles, kIndexFlagShortIndices));
+    EXPECT_EQ(0u, mesh->GetSubMesh(1).firstByte);
+    const uint32_t head[6] = {0, 1, 2, 2, 3, 0};
+    ASSERT_TRUE(mesh->SetIndicesComplex(head, 6, 0, kPrimitiveTriangles, 0));
+    EXPECT_EQ(12u, mesh->GetSubMesh(1).firstByte);
+    EXPECT_EQ((std::vector<uint16_t>{0, 1, 2, 2, 3, 0, 1, 2, 3}), Indices16(*mesh));
+    ASSERT_TRUE(mesh->SetIndicesComplex(nullptr, 0, 0, kPrimitiveTriangles, 0));
+    EXPECT_EQ(0u, mesh->GetSubMesh(1).firstByte);
+    EXPECT_EQ((std::vector<uint16_t>{1, 2, 3}), Indices16(*mesh));
+}
+
+TEST_F(MeshTest, SetIndicesErrorsLeaveTheMeshUnchanged)
+{
+    struct Case
+    {
+        std::vector<uint32_t> indices;
+        bool null;
+        uint32_t subMesh;
+        GfxPrimitiveType topology;
+        const char* message;
+    } cases[] = {
+        {{0, 1, 5}, false, 0, kPrimitiveTriangles,
+         "Failed setting triangles. Some indices are referencing out of bounds vertices."},
+        {{0, 1, 2, 3, 0}, false, 0, kPrimitiveTriangles,
+         "Failed setting triangles. The number of supplied triangle indices must be a multiple of 3."},
+        {{0, 1, 2}, false, 3, kPrimitiveTriangles, "Failed setting triangles. Submesh index is out of bounds."},
+        {{0, 1, 2}, true, 0, kPrimitiveTriangles, "failed setting triangles. triangles is NULL"},
+    };
+    Mesh* mesh = MakeMesh(4, kPositions);
+    const uint32_t initial[3] = {3, 2, 1};
+    ASSERT_TRUE(mesh->SetIndicesComplex(initial, 3, 0, kPrimitiveTriangles, 0));
+    for (const Case& c : cases)
+    {
+        ScopedLogCapture capture;
+        EXPECT_FALSE(mesh->SetIndicesComplex(c.null ? nullptr : c.indices.data(),
+                                             static_cast<uint32_t>(c.indices.size()), c.subMesh, c.topology, 0));
+        EXPECT_EQ(1, capture.Count(c.message)) << c.message;
+        EXPECT_EQ((std::vector<uint16_t>{3, 2, 1}), Indices16(*mesh));
+    }
+    const uint32_t quad[5] = {0, 1, 2, 3, 0};
+    EXPECT_TRUE(mesh->SetIndicesComplex(quad, 5, 0, kPrimitiveQuads, 0));
+}
+
+TEST_F(MeshTest, LargeIndicesAreRefusedRatherThanWrapped)
+{
+    Mesh* mesh = MakeMesh(65538, kPositions);
+    const uint32_t indices[3] = {65537, 0, 1};
+    ScopedLogCapture capture;
+    EXPECT_FALSE(mesh->SetIndicesComplex(indices, 3, 0, kPrimitiveTriangles, 0));
+    EXPECT_EQ(0u, mesh->GetTotalndexCount());
+}
+
+TEST_F(MeshTest, VertexRangeAndBounds)
+{
+    Mesh* mesh = MakeMesh(4, kPositions);
+    const uint16_t indices[3] = {2, 3, 3};
+    ASSERT_TRUE(mesh->SetIndicesComplex(indices, 3, 0, kPrimitiveTriangles, kIndexFlagShortIndices));
+    EXPECT_EQ(2u, mesh->GetSubMesh(0).firstVertex);
+    EXPECT_EQ(2u, mesh->GetSubMesh(0).vertexCount);
+    EXPECT_EQ(Vector3f(2.5f, 5, -2.5f), mesh->GetSubMesh(0).localAABB.m_Center);
+
+    // A blend shape moving vertex 0 by (0, 2, 0) widens the mesh box only.
+    Mesh* shaped = MakeMesh(2, kPositions);
+    StrideIterator<Vector3f> p = shaped->GetVertexData().MakeStrideIterator<Vector3f>(kShaderChannelVertex);
+    p[0] = Vector3f(0, 0, 0);
+    p[1] = Vector3f(1, 0, 0);
+    BlendShapeVertex moved;
+    moved.vertex = Vector3f(0, 2, 0);
+    moved.index = 0;
+    shaped->GetBlendShapeData().vertices.push_back(moved);
+    const uint16_t line[3] = {0, 1, 0};
+    ASSERT_TRUE(shaped->SetIndicesComplex(line, 3, 0, kPrimitiveTriangles, kIndexFlagShortIndices));
+    shaped->RecalculateBounds();
+    EXPECT_EQ(2.0f, shaped->GetLocalAABB().GetMax().y);
+    EXPECT_EQ(0.0f, shaped->GetSubMesh(0).localAABB.GetMax().y);
+}
+
+TEST_F(MeshTest, TrianglesOfEveryTopologyAndPrimitiveCounts)
+{
+    Mesh* mesh = MakeMesh(8, kPositions);
+    mesh->SetSubMeshCount(3, false);
+    const uint16_t tri[3] = {0, 1, 2};
+    const uint16_t lines[2] = {0, 1};
+    const uint16_t quad[4] = {4, 5, 6, 7};
+    ASSERT_TRUE(mesh->SetIndicesComplex(tri, 3, 0, kPrimitiveTriangles, kIndexFlagShortIndices));
+    ASSERT_TRUE(mesh->SetIndicesComplex(lines, 2, 1, kPrimitiveLines, kIndexFlagShortIndices));
+    ASSERT_TRUE(mesh->SetIndicesComplex(quad, 4, 2, kPrimitiveQuads, kIndexFlagShortIndices));
+    std::vector<uint32_t> triangles;
+    ScopedLogCapture capture;
+    mesh->GetTriangles(triangles);
+    EXPECT_EQ((std::vector<uint32_t>{0, 1, 2, 4, 5, 6, 4, 6, 7}), triangles);
+    EXPECT_EQ(1, capture.Count("Failed getting triangles. Submesh topology is lines or points."));
+    mesh->AppendTriangles(triangles, 9);
+    EXPECT_EQ(1, capture.Count("Failed getting triangles. Submesh index is out of bounds."));
+
+    struct Case
+    {
+        GfxPrimitiveType topology;
+        uint32_t count;
+        int primitives;
+    } cases[] = {{kPrimitiveTriangles, 6, 2}, {kPrimitiveTriangleStrip, 5, 3}, {kPrimitiveQuads, 8, 4},
+                 {kPrimitiveLines, 5, 2},     {kPrimitiveLineStrip, 4, 3},     {kPrimitivePoints, 3, 3},
+                 {kPrimitiveTriangleStrip, 1, 0}};
+    Mesh* counted = MakeMesh(8, kPositions);
+    counted->SetSubMeshCount(static_cast<uint32_t>(std::size(cases)), false);
+    const uint16_t zeros[8] = {};
+    int expected = 0;
+    for (uint32_t i = 0; i < std::size(cases); ++i)
+    {
+        ASSERT_TRUE(counted->SetIndicesComplex(zeros, cases[i].count, i, cases[i].topology, kIndexFlagShortIndices));
+        expected += cases[i].primitives;
+    }
+    EXPECT_EQ(expected, counted->GetPrimitiveCount());
+    counted->SetSubMeshCount(3, false);
+    EXPECT_EQ(2 + 3 + 4, counted->GetPrimitiveCount());
+}
+
+TEST_F(MeshTest, ClearKeepsOrDropsTheLayout)
+{
+    for (bool keep : {true, false})
+    {
+        Mesh* mesh = MakeMesh(3, kPositions | kUV0);
+        const uint16_t tri[3] = {0, 1, 2};
+        ASSERT_TRUE(mesh->SetIndicesComplex(tri, 3, 0, kPrimitiveTriangles, kIndexFlagShortIndices));
+        mesh->Clear(keep);
+        EXPECT_EQ(0u, mesh->GetVertexCount());
+        EXPECT_EQ(keep ? (kPositions | kUV0) : 0u, mesh->GetAvailableChannels());
+        EXPECT_EQ(1u, mesh->GetSubMeshCount());
+        EXPECT_EQ(0u, mesh->GetTotalndexCount());
+    }
+}
+
+TEST_F(MeshTest, CopyTransformedScalesPositionsAndRenormalisesNormals)
+{
+    Mesh* source = MakeMesh(2, kPositions | kNormals);
+    StrideIterator<Vector3f> n = source->GetVertexData().MakeStrideIterator<Vector3f>(kShaderChannelNormal);
+    n[0] = Vector3f(0, 1, 0);
+    n[1] = Vector3f(0, 0, 0);
+    Mesh* copy = NewMesh();
+    Matrix4x4f scale;
+    scale.SetScale(Vector3f(2, 2, 2));
+    copy->CopyTransformed(*source, scale);
+    StrideIterator<Vector3f> p = copy->GetVertexData().MakeStrideIterator<Vector3f>(kShaderChannelVertex);
+    StrideIterator<Vector3f> cn = copy->GetVertexData().MakeStrideIterator<Vector3f>(kShaderChannelNormal);
+    EXPECT_EQ(Vector3f(2, 4, -2), p[1]);
+    EXPECT_NEAR(1.0f, Magnitude(cn[0]), 1e-6f);
+    EXPECT_EQ(Vector3f(0, 0, 0), cn[1]);
+}
+
+TEST_F(MeshTest, SkinCachesFromTheFourBoneSkin)
+{
+    Mesh* mesh = MakeMesh(3, kPositions);
+    mesh->GetBindPose().assign(8, Matrix4x4f::identity);
+    mesh->GetSkin() = {{{0.6f, 0.2f, 0.2f, 0}, {1, 2, 3, 7}},
+                       {{0, 0, 1, 0}, {4, 5, 6, 0}},
+                       {{1, 0, 0, 0}, {0, 0, 0, 0}}};
+    const BoneInfluence2* two = static_cast<const BoneInfluence2*>(mesh->GetSkinInfluence(2));
+    ASSERT_NE(nullptr, two);
+    EXPECT_FLOAT_EQ(0.75f, two[0].weight[0]);
+    EXPECT_FLOAT_EQ(0.25f, two[0].weight[1]);
+    // Two zero weights: the first bone takes the vertex instead of NaN.
+    EXPECT_EQ(1.0f, two[1].weight[0]);
+    EXPECT_EQ(0.0f, two[1].weight[1]);
+    const int32_t* one = static_cast<const int32_t*>(mesh->GetSkinInfluence(1));
+    EXPECT_EQ(4, one[1]);
+    EXPECT_EQ(nullptr, mesh->GetSkinInfluence(3));
+    EXPECT_EQ(7, mesh->GetMaxBoneIndex());
+    EXPECT_EQ(nullptr, MakeMesh(1, kPositions)->GetSkinInfluence(4));
+}
+
+TEST_F(MeshTest, BoneBoundsInBindSpaceWithBlendShapes)
+{
+    Mesh* mesh = MakeMesh(1, kPositions);
+    mesh->GetVertexData().MakeStrideIterator<Vector3f>(kShaderChannelVertex)[0] = Vector3f(1, 0, 0);
+    Matrix4x4f up;
+    up.SetTranslate(Vector3f(0, 2, 0));
+    mesh->GetBindPose() = {up, Matrix4x4f::identity};
+    mesh->GetSkin() = {{{1, 0, 0, 0}, {0, 1, 0, 0}}};
+    std::vector<MinMaxAABB> bounds = mesh->GetCachedBonesBounds();
+    ASSERT_EQ(2u, bounds.size());
+    EXPECT_EQ(Vector3f(1, 2, 0), bounds[0].m_Min);
+    EXPECT_EQ(Vector3f(1, 2, 0), bounds[0].m_Max);
+    EXPECT_FALSE(bounds[1].IsValid());
+
+    BlendShapeVertex moved;
+    moved.vertex = Vector3f(0, 0, 3);
+    mesh->GetBlendShapeData().vertices.push_back(moved);
+    mesh->SetChannelsDirty(kPositions, false);
+    bounds = mesh->GetCachedBonesBounds();
+    EXPECT_EQ(Vector3f(1, 2, 0), bounds[0].m_Min);
+    EXPECT_EQ(Vector3f(1, 2, 3), bounds[0].m_Max);
+}
+}

@@ -1,0 +1,222 @@
+// Texture uploads through both devices, checked by sampling the uploaded
+// texels onto the back buffer: byte orders, formats the driver lacks,
+// skipped mip levels, sub-rectangles, cube faces and 3D textures.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "External/facetry/Library/TexEnv.h"
+#include "Runtime/GfxDevice/opengles/GLESRecorder.h"
+#include "Tests/Support/GLES/GLESDeviceFixture.h"
+#include "Tests/Support/LogCapture.h"
+
+namespace
+{
+using namespace Facetry::combiner;
+
+const float kBlack[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+const float kWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+
+class TextureUploadTest : public InFrame<GLESDeviceTest>
+{
+protected:
+    TextureID Upload(TextureFormat format, int width, int height, std::vector<uint8_t> bytes, int mips = 1,
+                     int skip = 0)
+    {
+        const TextureID texture = Device().CreateTextureID();
+        Device().UploadTexture2D(texture, kTexDim2D, bytes.data(), static_cast<int>(bytes.size()), width, height,
+                                 format, mips, 0, skip, 0, 0);
+        Device().SetTextureParams(texture, kTexDim2D, kTexFilterNearest, kTexWrapClamp, 1, mips > 1, 0);
+        return texture;
+    }
+
+    // The texture's colour (alpha as it is) over the whole back buffer.
+    PixelRGBA Sampled(TextureID texture, int x = 32, int y = 32)
+    {
+        Device().Clear(kGfxClearColor, kBlack, 1.0f, 0);
+        SetTextureStage(texture, CombinerDescriptor(kOpReplace, kSrcTexture, kSrcTexture),
+                        CombinerDescriptor(kOpReplace, kSrcTexture, kSrcTexture), kBlack);
+        DrawTexturedQuad(0.0f, 0.0f, 1.0f, 1.0f, kWhite);
+        return ReadBackBuffer(x, y);
+    }
+};
+
+struct FormatCase
+{
+    const char* name;
+    TextureFormat format;
+    std::vector<uint8_t> texel;
+    PixelRGBA expected;
+    int tolerance;
+};
+
+TEST_P(TextureUploadTest, EachPlainFormatSamplesAsItsColour)
+{
+    const FormatCase cases[] = {
+        {"RGBA32", kTexFormatRGBA32, {10, 20, 30, 40}, Pixel(10, 20, 30, 40), 0},
+        {"ARGB32", kTexFormatARGB32, {40, 10, 20, 30}, Pixel(10, 20, 30, 40), 0},
+        {"BGRA32", kTexFormatBGRA32, {30, 20, 10, 40}, Pixel(10, 20, 30, 40), 0},
+        {"RGB24", kTexFormatRGB24, {200, 100, 50}, Pixel(200, 100, 50, 255), 0},
+        {"BGR24", kTexFormatBGR24, {50, 100, 200}, Pixel(200, 100, 50, 255), 0},
+        {"Alpha8", kTexFormatAlpha8, {77}, Pixel(0, 0, 0, 77), 0},
+        // 5-6-5: red 31, green 0, blue 31 as one little-endian word.
+        {"RGB565", kTexFormatRGB565, {0x1F, 0xF8}, Pixel(255, 0, 255, 255), 0},
+        // 4-4-4-4 RGBA: 0x8F0F is red 8, green 15, blue 0, alpha 15.
+        {"RGBA4444", kTexFormatRGBA4444, {0x0F, 0x8F}, Pixel(136, 255, 0, 255), 0},
+        {"ARGB float", kTexFormatARGBFloat, {}, Pixel(64, 128, 191, 255), 1},
+    };
+    for (const FormatCase& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        std::vector<uint8_t> bytes = test.texel;
+        if (test.format == kTexFormatARGBFloat)
+        {
+            const float argb[4] = {1.0f, 0.25f, 0.5f, 0.75f};
+            bytes.resize(sizeof(argb));
+            std::memcpy(bytes.data(), argb, sizeof(argb));
+        }
+        const TextureID texture = Upload(test.format, 1, 1, bytes);
+        const PixelRGBA sampled = Sampled(texture);
+        EXPECT_TRUE(sampled.Near(test.expected, test.tolerance)) << sampled << " expected " << test.expected;
+        Device().DeleteTexture(texture);
+    }
+}
+
+TEST_P(TextureUploadTest, SkippedMipLevelsAreNotUploaded)
+{
+    // 8x8 with four levels, each level one colour: red, green, blue, white.
+    const uint8_t colours[4][4] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 255}};
+    std::vector<uint8_t> bytes;
+    for (int level = 0, size = 8; level < 4; ++level, size /= 2)
+        for (int i = 0; i < size * size; ++i)
+            bytes.insert(bytes.end(), colours[level], colours[level] + 4);
+    GLESRecorder recorder;
+    const TextureID texture = Upload(kTexFormatRGBA32, 8, 8, bytes, 4, 1);
+    std::vector<int> widths;
+    for (const GLESCall& call : recorder.Calls("glTexImage2D"))
+        widths.push_back(static_cast<int>(call.Int(3)));
+    EXPECT_EQ(widths, (std::vector<int>{4, 2, 1}));
+    EXPECT_EQ(Sampled(texture), Pixel(0, 255, 0, 255));
+    Device().DeleteTexture(texture);
+}
+
+TEST_P(TextureUploadTest, SubRectangleReplacesOnlyItsTexels)
+{
+    std::vector<uint8_t> red;
+    for (int i = 0; i < 4 * 4; ++i)
+        red.insert(red.end(), {255, 0, 0, 255});
+    const TextureID texture = Upload(kTexFormatRGBA32, 4, 4, red);
+    std::vector<uint8_t> blue;
+    for (int i = 0; i < 2 * 2; ++i)
+        blue.insert(blue.end(), {0, 0, 255, 255});
+    Device().UploadTextureSubData2D(texture, blue.data(), static_cast<int>(blue.size()), 0, 2, 2, 2, 2,
+                                    kTexFormatRGBA32, 0);
+    EXPECT_EQ(Sampled(texture, 48, 48), Pixel(0, 0, 255, 255));
+    EXPECT_EQ(ReadBackBuffer(10, 48), Pixel(255, 0, 0, 255));
+    EXPECT_EQ(ReadBackBuffer(48, 10), Pixel(255, 0, 0, 255));
+    Device().DeleteTexture(texture);
+}
+
+TEST_P(TextureUploadTest, CubeFacesAreSampledByDirection)
+{
+    const uint8_t faces[6][4] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255},
+                                 {255, 255, 0, 255}, {0, 255, 255, 255}, {255, 0, 255, 255}};
+    std::vector<uint8_t> bytes;
+    for (const auto& face : faces)
+        bytes.insert(bytes.end(), face, face + 4);
+    const TextureID texture = Device().CreateTextureID();
+    Device().UploadTextureCube(texture, bytes.data(), static_cast<int>(bytes.size()), 4, 1, kTexFormatRGBA32, 1, 0, 0);
+    Device().SetTextureParams(texture, kTexDimCUBE, kTexFilterNearest, kTexWrapClamp, 1, false, 0);
+    SetTextureStage(texture, CombinerDescriptor(kOpReplace, kSrcTexture, kSrcTexture),
+                    CombinerDescriptor(kOpReplace, kSrcTexture, kSrcTexture), kBlack, kTexDimCUBE);
+    const struct
+    {
+        float direction[3];
+        int face;
+    } directions[] = {{{1, 0, 0}, 0}, {{-1, 0, 0}, 1}, {{0, 1, 0}, 2}, {{0, -1, 0}, 3}, {{0, 0, 1}, 4}, {{0, 0, -1}, 5}};
+    for (const auto& test : directions)
+    {
+        GfxDevice& device = Device();
+        device.ImmediateBegin(kPrimitiveQuads);
+        device.ImmediateColor(1, 1, 1, 1);
+        device.ImmediateTexCoordAll(test.direction[0], test.direction[1], test.direction[2]);
+        device.ImmediateVertex(0.0f, 0.0f, 0.0f);
+        device.ImmediateVertex(0.0f, 1.0f, 0.0f);
+        device.ImmediateVertex(1.0f, 1.0f, 0.0f);
+        device.ImmediateVertex(1.0f, 0.0f, 0.0f);
+        device.ImmediateEnd();
+        const uint8_t* face = faces[test.face];
+        EXPECT_EQ(ReadBackBuffer(20, 20), Pixel(face[0], face[1], face[2], face[3])) << "face " << test.face;
+    }
+    Device().DeleteTexture(texture);
+}
+
+TEST_P(TextureUploadTest, FormatsWithoutADecoderUploadADefinedValue)
+{
+    // A compressed format the driver lacks (PVRTC): decompressed, and with
+    // no decoder the level holds zeros.
+    std::vector<uint8_t> block(32, 0x5A);
+    ScopedLogCapture log;
+    const TextureID texture = Upload(kTexFormatPVRTC_RGBA4, 8, 8, block);
+    EXPECT_EQ(Sampled(texture), Pixel(0, 0, 0, 0));
+    EXPECT_GE(log.Count("PVRTC"), 1);
+    Device().DeleteTexture(texture);
+}
+
+// An unknown format: OpenGL ES 2 falls back to RGBA32 (from a source it
+// cannot read: zeros); OpenGL ES 3 refuses it with a message.
+TEST_P(TextureUploadTest, AFormatWithoutAGLFormUploadsNothingReadable)
+{
+    std::vector<uint8_t> bytes(64, 0x77);
+    ScopedLogCapture log;
+    const TextureID texture = Device().CreateTextureID();
+    Device().UploadTexture2D(texture, kTexDim2D, bytes.data(), static_cast<int>(bytes.size()), 2, 2, 15, 1, 0, 0, 0, 0);
+    if (Version() == 3)
+        EXPECT_EQ(log.Count("Format not supported: 15!"), 1);
+    else
+    {
+        Device().SetTextureParams(texture, kTexDim2D, kTexFilterNearest, kTexWrapClamp, 1, false, 0);
+        EXPECT_EQ(Sampled(texture), Pixel(0, 0, 0, 0));
+    }
+    Device().DeleteTexture(texture);
+}
+
+TEST_P(TextureUploadTest, ThreeDimensionalTexturesOnlyOnTheSecondVersion)
+{
+    std::vector<uint8_t> voxels(2 * 2 * 2 * 4, 128);
+    const TextureID texture = Device().CreateTextureID();
+    ScopedLogCapture log;
+    GLESRecorder recorder;
+    Device().UploadTexture3D(texture, voxels.data(), static_cast<int>(voxels.size()), 2, 2, 2, kTexFormatRGBA32, 1, 0);
+    if (Version() == 3)
+    {
+        const std::vector<GLESCall> uploads = recorder.Calls("glTexImage3D");
+        ASSERT_EQ(uploads.size(), 1u);
+        EXPECT_EQ(uploads[0].Int(5), 2);  // depth
+        EXPECT_EQ(log.Count("3D textures are not supported"), 0);
+    }
+    else
+    {
+        EXPECT_EQ(recorder.Count(), 0);
+        EXPECT_EQ(log.Count("3D textures are not supported by OpenGLES!"), 1);
+    }
+    Device().DeleteTexture(texture);
+}
+
+TEST_P(TextureUploadTest, DeletedTexturesLeaveTheirUnits)
+{
+    const TextureID texture = CreateTexture(1, 1, {Pixel(9, 9, 9, 9)});
+    Device().SetTexture(kShaderFragment, 3, 3, texture, kTexDim2D, 0.0f);
+    Device().DeleteTexture(texture);
+    EXPECT_EQ(Device().GetNativeTexturePointer(texture), 0);
+    const TextureID other = CreateTexture(1, 1, {Pixel(1, 2, 3, 4)});
+    // A new texture that may reuse the GL name is bound again, not skipped.
+    GLESRecorder recorder;
+    Device().SetTexture(kShaderFragment, 3, 3, other, kTexDim2D, 0.0f);
+    EXPECT_EQ(recorder.Count("glBindTexture"), 1);
+    Device().DeleteTexture(other);
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, TextureUploadTest, ::testing::Values(2, 3), GLESVersionName);
+} // namespace

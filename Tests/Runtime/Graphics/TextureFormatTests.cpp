@@ -1,0 +1,106 @@
+// Texture format sizes and the image blits that convert between formats.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "Runtime/Graphics/Image.h"
+#include "Runtime/Graphics/TextureDecompression.h"
+#include "Runtime/Graphics/TextureFormat.h"
+
+namespace
+{
+struct SizeCase
+{
+    int width, height;
+    TextureFormat format;
+    int bytes;
+};
+
+const SizeCase kSizeCases[] = {
+    {10, 10, kTexFormatRGB24, 300},       {1, 1, kTexFormatPVRTC_RGBA4, 32}, {1, 1, kTexFormatPVRTC_RGB2, 32},
+    {2, 2, kTexFormatETC2_RGB, 8},        {5, 5, kTexFormatDXT5, 64},        {4, 4, kTexFormatDXT1, 8},
+    {13, 13, kTexFormatASTC_RGBA_12x12, 64}, {8, 8, kTexFormatASTC_RGB_4x4, 64}, {4, 4, kTexFormatETC2_RGBA8, 16},
+    {3, 2, kTexFormatARGBFloat, 96},      {3, 2, kTexFormatRGBAHalf, 48},    {7, 1, kTexFormatAlpha8, 7},
+    {16, 16, kTexFormatATF_RGB_JPG, 0},
+};
+
+TEST(TextureFormatTest, ImageSizesFollowEachFormatsBlocks)
+{
+    for (const SizeCase& test : kSizeCases)
+        EXPECT_EQ(CalculateImageSize(test.width, test.height, test.format), test.bytes)
+            << "format " << test.format << " " << test.width << "x" << test.height;
+}
+
+TEST(TextureFormatTest, CompressedAndValidFormats)
+{
+    const struct
+    {
+        TextureFormat format;
+        bool valid, compressed;
+    } cases[] = {{kTexFormatRGBA32, true, false}, {kTexFormatDXT1, true, true},  {kTexFormatETC_RGB4, true, true},
+                 {15, false, false},              {37, false, false},            {kTexFormatRGBAHalf, true, false},
+                 {59, true, true},                {60, false, false}};
+    for (const auto& test : cases)
+    {
+        EXPECT_EQ(IsValidTextureFormat(test.format), test.valid) << test.format;
+        EXPECT_EQ(IsCompressedTextureFormat(test.format), test.compressed) << test.format;
+    }
+}
+
+TEST(ImageTest, CopyConvertsBetweenByteOrders)
+{
+    const uint8_t argb[8] = {255, 10, 20, 30, 128, 40, 50, 60};
+    ImageReference source(2, 1, 8, kTexFormatARGB32, const_cast<uint8_t*>(argb));
+    std::vector<uint8_t> rgba(8, 0);
+    ImageReference destination(2, 1, 8, kTexFormatRGBA32, rgba.data());
+    destination.BlitImage(source);
+    EXPECT_EQ(rgba, (std::vector<uint8_t>{10, 20, 30, 255, 40, 50, 60, 128}));
+    std::vector<uint8_t> bgr(6, 0);
+    ImageReference bgrView(2, 1, 6, kTexFormatBGR24, bgr.data());
+    bgrView.BlitImage(destination);
+    EXPECT_EQ(bgr, (std::vector<uint8_t>{30, 20, 10, 60, 50, 40}));
+}
+
+TEST(ImageTest, CopyToAnOffsetIsClippedToTheDestination)
+{
+    std::vector<uint8_t> source(2 * 2 * 4, 200);
+    std::vector<uint8_t> destination(3 * 3, 0);
+    ImageReference from(2, 2, 8, kTexFormatRGBA32, source.data());
+    ImageReference to(3, 3, 3, kTexFormatAlpha8, destination.data());
+    to.BlitImage(2, 1, from);
+    EXPECT_EQ(destination, (std::vector<uint8_t>{0, 0, 0, 0, 0, 200, 0, 0, 200}));
+}
+
+TEST(ImageTest, ViewsOfFormatsWithoutAChannelLayoutAreEmpty)
+{
+    uint8_t bytes[16] = {};
+    EXPECT_FALSE(ImageReference(2, 2, 4, kTexFormatAlphaLum16, bytes).IsValid());
+    EXPECT_FALSE(ImageReference(2, 2, 8, kTexFormatDXT1, bytes).IsValid());
+    EXPECT_FALSE(ImageReference(0, 2, 8, kTexFormatRGBA32, bytes).IsValid());
+    EXPECT_TRUE(ImageReference(2, 2, 8, kTexFormatRGBA32, bytes).IsValid());
+}
+
+TEST(ImageTest, ScalingPicksOrBlendsTexels)
+{
+    // A 2x1 image of black and white scaled to 4x1.
+    const uint8_t source[2] = {0, 255};
+    ImageReference from(2, 1, 2, kTexFormatAlpha8, const_cast<uint8_t*>(source));
+    uint8_t nearest[4] = {};
+    ImageReference(4, 1, 4, kTexFormatAlpha8, nearest).BlitImage(from, ImageReference::BLIT_SCALE);
+    EXPECT_EQ(std::vector<uint8_t>(nearest, nearest + 4), (std::vector<uint8_t>{0, 0, 255, 255}));
+    uint8_t bilinear[4] = {};
+    ImageReference(4, 1, 4, kTexFormatAlpha8, bilinear).BlitImage(from, ImageReference::BLIT_BILINEAR_SCALE);
+    EXPECT_EQ(bilinear[0], 0);
+    EXPECT_EQ(bilinear[3], 255);
+    EXPECT_NEAR(bilinear[1], 85, 1);
+    EXPECT_NEAR(bilinear[2], 170, 1);
+}
+
+TEST(TextureDecompressionTest, NoFormatIsDecodedHere)
+{
+    const uint8_t block[16] = {};
+    std::vector<uint8_t> output(4 * 4 * 4, 7);
+    EXPECT_FALSE(DecompressNativeTextureFormat(kTexFormatDXT1, 4, 4, block, 4, 4, output.data()));
+}
+} // namespace
