@@ -30,6 +30,9 @@ HostGLContext* VexelGetMainScreenContextGLES();
 void VexelMakeCurrentContextEAGL(HostGLContext* context);
 // The main display's surface record (null before rendering starts).
 VexelDisplaySurfaceBase* GetMainDisplaySurface();
+// Every display gives its surfaces back to the engine, before the engine's
+// graphics device goes.
+void VexelDestroyDisplayRenderBuffers();
 // The content orientation of the game view.
 int VexelCurrentOrientation();
 // One frame, not forced and forced.

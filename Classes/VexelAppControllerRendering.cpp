@@ -169,7 +169,8 @@ extern "C" void VexelInitMainScreenRenderingCallback(int* width, int* height)
     int targetWidth = 0, targetHeight = 0;
     QueryTargetResolution(&targetWidth, &targetHeight);
     VexelRequestRenderingResolution(unsigned(targetWidth), unsigned(targetHeight));
-    GetAppController().mainDisplay()->initRendering();
+    // The application controller's main display is the display manager's.
+    DisplayManager::Instance().mainDisplay()->initRendering();
     *width = targetWidth;
     *height = targetHeight;
     if (VexelSelectedRenderingAPI() != apiMetal)

@@ -81,10 +81,12 @@ DisplayConnection::~DisplayConnection()
 {
     if (_surface != nullptr)
     {
+        // The engine's records first: under OpenGL ES 3 they take the GL
+        // objects they wrap with them.
+        DestroyVexelRenderBuffers(_surface);
         DestroySystemRenderingSurface(_surface);
         DestroyRenderingSurface(_surface);
         DestroySharedDepthbuffer(_surface);
-        DestroyVexelRenderBuffers(_surface);
         VexelDisplaySurfaceGLES* record = surfaceGLES();
         record->layer = nullptr;
         if (record->context != nullptr && ShellGL().CurrentContext() == record->context)
@@ -164,8 +166,14 @@ void DisplayConnection::recreateSurface(const RenderingSurfaceParams& params)
         (params.renderWidth <= 0 && old.targetWidth != old.systemWidth) ||
         (params.renderHeight <= 0 && old.targetHeight != old.systemHeight);
 
-    const bool rebuildRendering = systemSizeChanged || renderSizeChanged || msaaChanged || cvCacheChanged;
-    const bool rebuildDepth = systemSizeChanged || renderSizeChanged || msaaChanged || depthFormatChanged;
+    bool rebuildRendering = systemSizeChanged || renderSizeChanged || msaaChanged || cvCacheChanged;
+    bool rebuildDepth = systemSizeChanged || renderSizeChanged || msaaChanged || depthFormatChanged;
+    bool rebuildSystem = systemSizeChanged || surfaceGLES()->systemFramebuffer == 0;
+    if ((rebuildSystem || rebuildRendering || rebuildDepth) && EngineOwnsHandedBuffersGLES(*surfaceGLES()))
+    {
+        DestroyVexelRenderBuffers(_surface);
+        rebuildSystem = rebuildRendering = rebuildDepth = true;
+    }
 
     _surface->use32bitColor = params.use32bitColor ? 1 : 0;
     _surface->use24bitDepth = params.use24bitDepth ? 1 : 0;
@@ -176,7 +184,6 @@ void DisplayConnection::recreateSurface(const RenderingSurfaceParams& params)
     _surface->targetHeight = params.renderHeight > 0 ? unsigned(params.renderHeight) : _surface->systemHeight;
     _surface->msaaSamples = SupportsMSAA() ? params.msaaSampleCount : 0;
 
-    const bool rebuildSystem = systemSizeChanged || surfaceGLES()->systemFramebuffer == 0;
     if (rebuildSystem)
         CreateSystemRenderingSurface(_surface);
     if (rebuildRendering)
@@ -297,6 +304,15 @@ void DisplayManager::screenDidDisconnect(HostScreen* screen)
 }
 
 extern "C" void VexelStartFrameRendering() { DisplayManager::Instance().startFrameRendering(); }
+
+extern "C" void VexelDestroyDisplayRenderBuffers()
+{
+    if (DisplayManager* manager = DisplayManager::InstancePtr())
+        manager->enumerateDisplaysWithBlock([](DisplayConnection& connection) {
+            if (connection.surface() != nullptr)
+                DestroyVexelRenderBuffers(connection.surface());
+        });
+}
 
 extern "C" float VexelScreenScaleFactor(const HostScreen* screen) { return screen != nullptr ? screen->scale : 1.0f; }
 

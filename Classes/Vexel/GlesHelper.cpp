@@ -52,6 +52,23 @@ void RenderbufferStorageMultisample(const VexelDisplaySurfaceGLES& surface, GLen
     CHECK_GLES_ERROR();
 }
 
+// Under OpenGL ES 3 the engine's surface records own the GL objects handed
+// to them: destroying the records deleted the buffer or texture each one
+// wraps and the framebuffers registered over them. The shell forgets those
+// names, so that it neither deletes them again nor goes on using them.
+void ForgetNamesOwnedByEngine(VexelDisplaySurfaceGLES* s, bool systemRecords)
+{
+    if (s->msaaFramebuffer != 0)
+        s->msaaColorRenderbuffer = s->msaaFramebuffer = 0;
+    else if (s->targetFramebuffer != 0)
+        s->targetTexture = s->targetFramebuffer = 0;
+    else
+        s->systemColorRenderbuffer = s->systemFramebuffer = 0;
+    s->depthRenderbuffer = 0;
+    if (systemRecords)
+        s->systemColorRenderbuffer = s->systemFramebuffer = 0;
+}
+
 void KeepFrame(const VexelDisplaySurfaceGLES& surface)
 {
     gLastFrameWidth = int(surface.systemWidth);
@@ -273,17 +290,28 @@ void CreateVexelRenderBuffersGLES(VexelDisplaySurfaceGLES* s)
     VexelRegisterFBO(api, s->systemColorBuffer, s->systemDepthBuffer, s->systemFramebuffer);
 }
 
+bool EngineOwnsHandedBuffersGLES(const VexelDisplaySurfaceGLES& s)
+{
+    return APIOf(s) >= 3 && s.vexelColorBuffer != nullptr;
+}
+
 void DestroyVexelRenderBuffersGLES(VexelDisplaySurfaceGLES* s)
 {
-    // After the engine's clean-up its surfaces are gone with it.
-    if (VexelIsEngineRunning())
+    // The records are the engine's device's; the engine gives its surfaces
+    // back through here before its device goes.
+    if (s->vexelColorBuffer != nullptr || s->systemColorBuffer != nullptr || s->vexelDepthBuffer != nullptr ||
+        s->systemDepthBuffer != nullptr)
     {
         ScopedGLContext current(ShellGL(), s->context);
+        const bool handedOver = EngineOwnsHandedBuffersGLES(*s);
+        const bool systemRecords = s->systemColorBuffer != nullptr;
         const int api = APIOf(*s);
         VexelDestroyExternalColorSurfaceGLES(api, s->vexelColorBuffer);
         VexelDestroyExternalColorSurfaceGLES(api, s->systemColorBuffer);
         VexelDestroyExternalDepthSurfaceGLES(api, s->vexelDepthBuffer);
         VexelDestroyExternalDepthSurfaceGLES(api, s->systemDepthBuffer);
+        if (handedOver)
+            ForgetNamesOwnedByEngine(s, systemRecords);
     }
     s->vexelColorBuffer = s->systemColorBuffer = s->vexelDepthBuffer = s->systemDepthBuffer = nullptr;
 }

@@ -40,6 +40,10 @@ void CreateSharedDepthbufferGLES(VexelDisplaySurfaceGLES* surface);
 void DestroySharedDepthbufferGLES(VexelDisplaySurfaceGLES* surface);
 void CreateVexelRenderBuffersGLES(VexelDisplaySurfaceGLES* surface);
 void DestroyVexelRenderBuffersGLES(VexelDisplaySurfaceGLES* surface);
+// Whether the engine's records of the surface own the GL objects handed to
+// them (OpenGL ES 3): a rebuild then gives the records back first and
+// builds every piece anew. Under OpenGL ES 2 the objects stay the shell's.
+bool EngineOwnsHandedBuffersGLES(const VexelDisplaySurfaceGLES& surface);
 void PrepareFrameRenderingGLES();
 void PreparePresentGLES(VexelDisplaySurfaceGLES* surface);
 void PresentGLES(VexelDisplaySurfaceGLES* surface);

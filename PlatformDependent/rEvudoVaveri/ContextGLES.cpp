@@ -2,6 +2,7 @@
 #include "PlatformDependent/rEvudoVaveri/ContextGLES.h"
 
 #include "Classes/ShellEntryPoints.h"
+#include "Runtime/GfxDevice/opengles/GLESDispatch.h"
 #include "Runtime/Graphics/ScreenManager.h"
 
 namespace
@@ -22,7 +23,9 @@ bool Create(int)
         gMainScreenContext = VexelGetMainScreenContextGLES();
     VexelMakeCurrentContextEAGL(gMainScreenContext);
     SetRenderManagerWindowRect(0.0f, 0.0f, float(width), float(height));
-    return gDataContext != nullptr;
+    // The device reaches GL through EGL's entry points: a context they do
+    // not reach is no context for it.
+    return gDataContext != nullptr && LoadGLESFunctions();
 }
 
 bool IsValid() { return true; }

@@ -4,9 +4,9 @@
 #include <algorithm>
 
 #include "Classes/ShellEntryPoints.h"
+#include "Classes/Vexel/DisplayManager.h"
 #include "External/GameKit/GameCenter.h"
 #include "Platform/Host/DisplayEntryPoints.h"
-#include "Platform/Host/GfxDeviceEntryPoints.h"
 #include "Platform/Host/HostApplication.h"
 #include "Platform/Host/HostGL.h"
 #include "Platform/Host/MotionSensors.h"
@@ -15,8 +15,14 @@
 #include "Platform/Host/TouchInput.h"
 #include "Platform/Prefs/PlayerPrefs.h"
 #include "PlatformDependent/CommonWebPlugin/WebScripting.h"
-#include "PlatformDependent/rEvudoVaveri/PlaceholderGfxDevice.h"
+#include "PlatformDependent/rEvudoVaveri/ContextGLES.h"
+#include "PlatformDependent/rEvudoVaveri/PlayerGfxDevice.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/opengles/ExtensionsGLES.h"
+#include "Runtime/GfxDevice/opengles/GLESDispatch.h"
+#include "Runtime/GfxDevice/opengles20/RenderTextureGLES20.h"
+#include "Runtime/GfxDevice/opengles30/RenderTextureGLES30.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/KeyNames.h"
 #include "Runtime/Misc/CaptureScreenshot.h"
@@ -35,8 +41,6 @@ namespace
 {
 std::string gDataFolder;
 bool gEngineRunning = false;
-
-const GfxDeviceEntryPoints* Device() { return GetGfxDeviceEntryPoints(); }
 
 bool IsGLES2(int api) { return api == 1 || api == 2; }
 
@@ -97,11 +101,7 @@ extern "C" bool VexelInitApplicationNoGraphics(const char* bundlePath)
 
 extern "C" bool VexelInitApplicationGraphics()
 {
-    const GfxDeviceEntryPoints* device = Device();
-    const bool deviceMade = device != nullptr && device->InitializeGfxDevice != nullptr
-                                ? device->InitializeGfxDevice()
-                                : InitializePlaceholderGfxDevice();
-    if (!deviceMade)
+    if (!InitializePlayerGfxDevice())
     {
         StartFailed("gfx device intialization failed");
         return false;
@@ -120,17 +120,19 @@ extern "C" bool VexelInitApplicationGraphics()
 extern "C" void VexelLoadApplication()
 {
     PlayerLoadFirstLevel();
-    if (Device() != nullptr && Device()->BeginFrameStats != nullptr)
-        Device()->BeginFrameStats();
+    if (IsGfxDevice())
+        GetGfxDevice().BeginFrameStats();
 }
 
 extern "C" void VexelCleanup()
 {
     if (!gEngineRunning)
         return;
-    gEngineRunning = false;
     PlayerCleanup(true, true);
-    ShutdownPlaceholderGfxDevice();
+    // The displays' surfaces are the device's records: they go first.
+    VexelDestroyDisplayRenderBuffers();
+    ShutdownPlayerGfxDevice();
+    gEngineRunning = false;
     // The runtime itself is cleaned up when the process ends (VexelMain),
     // once the shell that still holds engine memory has been torn down.
 }
@@ -190,8 +192,8 @@ extern "C" int VexelGetTargetFPS() { return TargetFPSFor(GetTargetFrameRate()); 
 
 extern "C" void VexelFinishRendering()
 {
-    if (Device() != nullptr && Device()->FinishRendering != nullptr)
-        Device()->FinishRendering();
+    if (IsGfxDevice())
+        GetGfxDevice().FinishRendering();
 }
 
 extern "C" void VexelCaptureScreenshot() { UpdateCaptureScreenshot(); }
@@ -205,75 +207,74 @@ extern "C" bool VexelIsRenderingAPISupported(int api)
 
 extern "C" bool VexelHasRenderingAPIExtension(const char* extension)
 {
-    if (Device() != nullptr && Device()->QueryExtension != nullptr)
-        return Device()->QueryExtension(extension);
+    // Before the device exists the shell asks the current context.
+    if (IsGfxDevice())
+        return QueryExtension(extension);
     return HasGLExtension(extension);
 }
 
 extern "C" int VexelGetSelectedGLESVersion() { return VexelSelectedRenderingAPI(); }
 
-namespace
-{
-// The device's entry of the given rendering interface, or null when no
-// device is installed or it leaves that entry out.
-template <typename Entry>
-Entry EntryFor(int api, Entry GfxDeviceEntryPoints::*gles2, Entry GfxDeviceEntryPoints::*gles30)
-{
-    const GfxDeviceEntryPoints* d = Device();
-    return d == nullptr ? nullptr : d->*(IsGLES2(api) ? gles2 : gles30);
-}
-}
-
 extern "C" void* VexelCreateUpdateExternalColorSurfaceGLES(int api, void* surface, unsigned texture,
                                                            unsigned renderbuffer, int width, int height, bool is32bit,
                                                            int samples, bool backBuffer)
 {
-    auto create = EntryFor(api, &GfxDeviceEntryPoints::CreateUpdateExternalColorSurfaceGLES2,
-                           &GfxDeviceEntryPoints::CreateUpdateExternalColorSurfaceGLES30);
-    return create != nullptr ? create(surface, texture, renderbuffer, width, height, is32bit, samples, backBuffer)
-                              : surface;
+    auto* record = static_cast<RenderSurfaceBase*>(surface);
+    return IsGLES2(api) ? VexelCreateUpdateExternalColorSurfaceGLES2(record, texture, renderbuffer, width, height,
+                                                                     is32bit, samples, backBuffer)
+                        : VexelCreateUpdateExternalColorSurfaceGLES30(record, texture, renderbuffer, width, height,
+                                                                      is32bit, samples, backBuffer);
 }
 
 extern "C" void* VexelCreateUpdateExternalDepthSurfaceGLES(int api, void* surface, unsigned texture,
                                                            unsigned renderbuffer, int width, int height, bool is24bit,
                                                            int samples, bool backBuffer)
 {
-    auto create = EntryFor(api, &GfxDeviceEntryPoints::CreateUpdateExternalDepthSurfaceGLES2,
-                           &GfxDeviceEntryPoints::CreateUpdateExternalDepthSurfaceGLES30);
-    return create != nullptr ? create(surface, texture, renderbuffer, width, height, is24bit, samples, backBuffer)
-                              : surface;
+    auto* record = static_cast<RenderSurfaceBase*>(surface);
+    return IsGLES2(api) ? VexelCreateUpdateExternalDepthSurfaceGLES2(record, texture, renderbuffer, width, height,
+                                                                     is24bit, samples, backBuffer)
+                        : VexelCreateUpdateExternalDepthSurfaceGLES30(record, texture, renderbuffer, width, height,
+                                                                      is24bit, samples, backBuffer);
 }
 
 extern "C" void VexelDestroyExternalColorSurfaceGLES(int api, void* surface)
 {
-    auto destroy = EntryFor(api, &GfxDeviceEntryPoints::DestroyExternalColorSurfaceGLES2,
-                            &GfxDeviceEntryPoints::DestroyExternalColorSurfaceGLES30);
-    if (destroy != nullptr && surface != nullptr)
-        destroy(surface);
+    auto* record = static_cast<RenderSurfaceBase*>(surface);
+    if (IsGLES2(api))
+        VexelDestroyExternalColorSurfaceGLES2(record);
+    else
+        VexelDestroyExternalColorSurfaceGLES30(record);
 }
 
 extern "C" void VexelDestroyExternalDepthSurfaceGLES(int api, void* surface)
 {
-    auto destroy = EntryFor(api, &GfxDeviceEntryPoints::DestroyExternalDepthSurfaceGLES2,
-                            &GfxDeviceEntryPoints::DestroyExternalDepthSurfaceGLES30);
-    if (destroy != nullptr && surface != nullptr)
-        destroy(surface);
+    auto* record = static_cast<RenderSurfaceBase*>(surface);
+    if (IsGLES2(api))
+        VexelDestroyExternalDepthSurfaceGLES2(record);
+    else
+        VexelDestroyExternalDepthSurfaceGLES30(record);
 }
 
 extern "C" void VexelRegisterFBO(int api, void* color, void* depth, unsigned framebuffer)
 {
-    auto registerFBO =
-        EntryFor(api, &GfxDeviceEntryPoints::RegisterExternalFBO, &GfxDeviceEntryPoints::RegisterExternalFBOGLES30);
-    if (registerFBO != nullptr)
-        registerFBO(color, depth, framebuffer);
+    auto* colorRecord = static_cast<RenderSurfaceBase*>(color);
+    auto* depthRecord = static_cast<RenderSurfaceBase*>(depth);
+    if (IsGLES2(api))
+        internal::RegisterExternalFBO(colorRecord, depthRecord, framebuffer);
+    else
+        internal::RegisterExternalFBOGLES30(colorRecord, depthRecord, framebuffer);
 }
 
 extern "C" void VexelSetDefaultFBO(int api, void* color, void* depth)
 {
-    auto setDefault =
-        EntryFor(api, &GfxDeviceEntryPoints::SetExternalDefaultFBO, &GfxDeviceEntryPoints::SetExternalDefaultFBOGLES30);
-    if (setDefault != nullptr)
-        setDefault(color, depth);
+    auto* colorRecord = static_cast<RenderSurfaceBase*>(color);
+    auto* depthRecord = static_cast<RenderSurfaceBase*>(depth);
+    if (colorRecord == nullptr || !IsGfxDevice())
+        return;
+    if (IsGLES2(api))
+        internal::SetExternalDefaultFBO(colorRecord, depthRecord);
+    else
+        internal::SetExternalDefaultFBOGLES30(colorRecord, depthRecord);
 }
 
 extern "C" void VexelReportBackbufferChange(void* color, void* depth, int width, int height)
@@ -282,30 +283,48 @@ extern "C" void VexelReportBackbufferChange(void* color, void* depth, int width,
     ViewInfo_OnBackbufferResized(width, height);
 }
 
-extern "C" void VexelBlitToSystemFB(unsigned texture, int textureWidth, int textureHeight, int systemWidth,
-                                    int systemHeight)
+extern "C" void VexelBlitToSystemFB(unsigned, int textureWidth, int textureHeight, int systemWidth, int systemHeight)
 {
-    if (Device() != nullptr && Device()->BlitToSystemFB != nullptr)
-        Device()->BlitToSystemFB(texture, textureWidth, textureHeight, systemWidth, systemHeight);
-    else
-        PlaceholderBlitToSystemFB(texture, textureWidth, textureHeight, systemWidth, systemHeight);
+    // The target texture is the colour of the engine's default framebuffer
+    // until this call; the shell has bound the system framebuffer. A
+    // filtered framebuffer copy scales the frame as drawing the texture
+    // over the whole system framebuffer would.
+    GLint system = 0;
+    gGL.glGetIntegerv(GL_FRAMEBUFFER_BINDING, &system);
+    const VexelDisplaySurfaceBase* main = GetMainDisplaySurface();
+    const GLuint target = main != nullptr ? static_cast<const VexelDisplaySurfaceGLES*>(main)->targetFramebuffer : 0;
+    if (target == 0)
+        return;
+    gGL.glBindFramebuffer(GL_READ_FRAMEBUFFER, target);
+    gGL.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(system));
+    gGL.glBlitFramebuffer(0, 0, textureWidth, textureHeight, 0, 0, systemWidth, systemHeight, GL_COLOR_BUFFER_BIT,
+                          GL_LINEAR);
+    gGL.glBindFramebuffer(GL_FRAMEBUFFER, GLuint(system));
+    if (IsGfxDevice())
+        GetGfxDevice().InvalidateState();
 }
 
-extern "C" void VexelDisableRenderBuffers(void* color, void* depth)
+extern "C" void VexelDisableRenderBuffers(void*, void*)
 {
-    if (Device() != nullptr && Device()->DisableRenderBuffers != nullptr)
-        Device()->DisableRenderBuffers(color, depth);
+    // No camera of the engine renders into a display's surfaces yet, so
+    // none has to be detached from them.
 }
 
-extern "C" void PresentContextGLES()
+void PresentContextGLES()
 {
     FrameStatisticsRecord record;
     const FrameStats& stats = GetFrameStats();
     record.behaviourUpdateTime = stats.behaviourUpdateTime;
     record.renderTime = stats.renderTime;
     record.fixedStepCount = stats.fixedStepCount;
-    if (Device() != nullptr && Device()->GetDrawCounters != nullptr)
-        Device()->GetDrawCounters(&record.drawCalls, &record.batches, &record.triangles, &record.vertices);
+    if (IsGfxDevice())
+    {
+        const GfxDeviceStats::DrawStats& draws = GetGfxDevice().GetFrameStats().GetDrawStats();
+        record.drawCalls = draws.calls;
+        record.batches = draws.batches;
+        record.triangles = draws.triangles;
+        record.vertices = draws.vertices;
+    }
     PresentContext_VexelCallback(&record);
 }
 

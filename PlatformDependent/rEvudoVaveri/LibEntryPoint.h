@@ -72,7 +72,6 @@ bool VexelIsCaptureScreenshotRequested();
 // The rendering interface and surfaces.
 bool VexelIsRenderingAPISupported(int api);
 bool VexelHasRenderingAPIExtension(const char* extension);
-int VexelGetSelectedGLESVersion();
 void* VexelCreateUpdateExternalColorSurfaceGLES(int api, void* surface, unsigned texture, unsigned renderbuffer,
                                                 int width, int height, bool is32bit, int samples, bool backBuffer);
 void* VexelCreateUpdateExternalDepthSurfaceGLES(int api, void* surface, unsigned texture, unsigned renderbuffer,
@@ -86,7 +85,6 @@ void VexelSetDefaultFBO(int api, void* color, void* depth);
 void VexelReportBackbufferChange(void* color, void* depth, int width, int height);
 void VexelBlitToSystemFB(unsigned texture, int textureWidth, int textureHeight, int systemWidth, int systemHeight);
 void VexelDisableRenderBuffers(void* color, void* depth);
-void PresentContextGLES();
 
 // Resolution and orientation.
 void VexelRequestRenderingResolution(unsigned width, unsigned height);

@@ -1,8 +1,10 @@
 // The display manager's surface rebuilds and the OpenGL ES back buffers,
-// on a real surfaceless context: which pieces a change rebuilds, the
-// buffers that exist for each size and sample count, the engine surfaces
-// handed over, and a frame presented through a lower-resolution target
-// read back pixel by pixel.
+// on a real surfaceless context with the engine's OpenGL ES 3 device: the
+// buffers that exist for each size and sample count, what a change
+// rebuilds, the engine surfaces handed over and given back, a frame the
+// device clears into the back buffer and reads back bottom row first, and
+// a frame presented through a lower-resolution target read back pixel by
+// pixel. No test leaves a GL error behind.
 #include <gtest/gtest.h>
 
 #include <GLES3/gl3.h>
@@ -16,46 +18,18 @@
 #include "Classes/Vexel/DisplayManager.h"
 #include "Classes/Vexel/GlesHelper.h"
 #include "Classes/VexelAppController.h"
-#include "Platform/Host/GfxDeviceEntryPoints.h"
 #include "Platform/Host/HeadlessHost.h"
 #include "Platform/Host/HostGL.h"
 #include "Platform/Host/ScreenManagerIPhone.h"
+#include "PlatformDependent/rEvudoVaveri/ContextGLES.h"
 #include "PlatformDependent/rEvudoVaveri/LibEntryPoint.h"
+#include "PlatformDependent/rEvudoVaveri/PlayerGfxDevice.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/RenderSurface.h"
+#include "Tests/Support/LogCapture.h"
 
 namespace
 {
-// A graphics device that records the surfaces the shell hands it.
-struct DeviceRecord
-{
-    std::vector<std::string> calls;
-    int surfaces = 0;
-};
-DeviceRecord gDevice;
-
-void* Surface(const char* what, void* existing, unsigned texture, unsigned renderbuffer, int width, int height)
-{
-    gDevice.calls.push_back(std::string(what) + (existing != nullptr ? " update " : " new ") + std::to_string(width) +
-                            "x" + std::to_string(height) + (texture != 0 ? " texture" : "") +
-                            (renderbuffer != 0 ? " renderbuffer" : ""));
-    return existing != nullptr ? existing : reinterpret_cast<void*>(uintptr_t(++gDevice.surfaces));
-}
-
-const GfxDeviceEntryPoints kRecordingDevice = [] {
-    GfxDeviceEntryPoints d = {};
-    d.CreateUpdateExternalColorSurfaceGLES30 = [](void* s, unsigned t, unsigned r, int w, int h, bool, int, bool) {
-        return Surface("color", s, t, r, w, h);
-    };
-    d.CreateUpdateExternalDepthSurfaceGLES30 = [](void* s, unsigned t, unsigned r, int w, int h, bool, int, bool) {
-        return Surface("depth", s, t, r, w, h);
-    };
-    d.DestroyExternalColorSurfaceGLES30 = [](void*) { gDevice.calls.push_back("destroy color"); };
-    d.DestroyExternalDepthSurfaceGLES30 = [](void*) { gDevice.calls.push_back("destroy depth"); };
-    d.RegisterExternalFBOGLES30 = [](void*, void*, unsigned fbo) {
-        gDevice.calls.push_back(fbo != 0 ? "register fbo" : "register fbo 0");
-    };
-    return d;
-}();
-
 class DisplaySurfaceTest : public ::testing::Test
 {
 protected:
@@ -73,18 +47,29 @@ protected:
         DisplayManager::Initialize(&m_Controller->mainScreen());
         main = DisplayManager::Instance().mainDisplay();
         main->createView(true, false);
-        main->initRendering();
+        m_Log = std::make_unique<ScopedLogCapture>();
+        // The device sets up the main display's rendering and context.
+        ASSERT_TRUE(InitializePlayerGfxDevice());
+        ASSERT_TRUE(IsGfxDevice());
         InitRenderingGLES();
-        SetGfxDeviceEntryPoints(&kRecordingDevice);
-        gDevice = DeviceRecord();
     }
     void TearDown() override
     {
+        if (main != nullptr && main->surfaceGLES() != nullptr)
+        {
+            ScopedGLContext current(ShellGL(), main->surfaceGLES()->context);
+            EXPECT_EQ(GLenum(GL_NO_ERROR), glGetError());
+        }
+        // The displays give their surfaces back before the device goes.
+        VexelDestroyDisplayRenderBuffers();
+        ShutdownPlayerGfxDevice();
         m_Controller.reset();
-        SetGfxDeviceEntryPoints(nullptr);
         ReleaseScreenManager();
         ResetViewInfo();
         m_Host.reset();
+        if (m_Log)
+            EXPECT_EQ(0, m_Log->Count("OpenGLES error"));
+        m_Log.reset();
     }
 
     VexelDisplaySurfaceGLES& Record() { return *main->surfaceGLES(); }
@@ -100,8 +85,19 @@ protected:
         return params;
     }
 
+    // The GL names the display holds, for checks that they were deleted.
+    static std::vector<unsigned> Renderbuffers(const VexelDisplaySurfaceGLES& r)
+    {
+        return {r.systemColorRenderbuffer, r.depthRenderbuffer, r.msaaColorRenderbuffer};
+    }
+    static std::vector<unsigned> Framebuffers(const VexelDisplaySurfaceGLES& r)
+    {
+        return {r.systemFramebuffer, r.targetFramebuffer, r.msaaFramebuffer};
+    }
+
     std::unique_ptr<HeadlessHost> m_Host;
     std::unique_ptr<VexelAppController> m_Controller;
+    std::unique_ptr<ScopedLogCapture> m_Log;
     DisplayConnection* main = nullptr;
 };
 }
@@ -117,21 +113,21 @@ TEST_F(DisplaySurfaceTest, TheBuffersFollowTheRenderingSizeAndTheSampleCount)
         int samples;
         unsigned colorFormat, depthFormat;
     };
-    // The colour format belongs to the system surface, which only a new
-    // system size rebuilds: it stays what the first build made.
+    // Every change rebuilds every piece (the engine's records own what the
+    // shell handed them), so the colour format follows each request.
     const Case cases[] = {
         {"16-bit colour and depth", Params(0, -1, -1, false, false), false, false, false, 64, 32, 0, GL_RGB565,
          GL_DEPTH_COMPONENT16},
-        {"system size, no multisampling", Params(0, -1, -1), false, false, false, 64, 32, 0, GL_RGB565,
+        {"system size, no multisampling", Params(0, -1, -1), false, false, false, 64, 32, 0, GL_RGBA8_OES,
          GL_DEPTH24_STENCIL8_OES},
-        {"a smaller rendering size", Params(0, 32, 16), true, false, true, 32, 16, 0, GL_RGB565,
+        {"a smaller rendering size", Params(0, 32, 16), true, false, true, 32, 16, 0, GL_RGBA8_OES,
          GL_DEPTH24_STENCIL8_OES},
-        {"multisampling at the system size", Params(4, 0, 0), false, true, true, 64, 32, 4, GL_RGB565,
+        {"multisampling at the system size", Params(4, 0, 0), false, true, true, 64, 32, 4, GL_RGBA8_OES,
          GL_DEPTH24_STENCIL8_OES},
-        {"multisampling at a smaller size", Params(2, 16, 8), true, true, true, 16, 8, 2, GL_RGB565,
-         GL_DEPTH24_STENCIL8_OES},
+        {"multisampling at a smaller size, 16-bit colour", Params(2, 16, 8, false), true, true, true, 16, 8, 2,
+         GL_RGB565, GL_DEPTH24_STENCIL8_OES},
         {"back to 16-bit depth at the system size", Params(0, -1, -1, true, false), false, false, false, 64, 32, 0,
-         GL_RGB565, GL_DEPTH_COMPONENT16},
+         GL_RGBA8_OES, GL_DEPTH_COMPONENT16},
     };
     for (const Case& c : cases)
     {
@@ -159,70 +155,128 @@ TEST_F(DisplaySurfaceTest, TheBuffersFollowTheRenderingSizeAndTheSampleCount)
     }
 }
 
-TEST_F(DisplaySurfaceTest, OnlyThePiecesWhoseInputsChangedAreRebuilt)
+TEST_F(DisplaySurfaceTest, AChangedInputRebuildsEveryPieceAndTheOldObjectsAreGoneOnce)
 {
     main->recreateSurface(Params(0, -1, -1));
     struct Case
     {
         const char* title;
         RenderingSurfaceParams params;
-        bool systemRebuilt, renderingRebuilt, depthRebuilt;
+        bool rebuilt;
     };
     const Case cases[] = {
-        {"nothing changed", Params(0, -1, -1), false, false, false},
-        {"only 32-bit colour changed", Params(0, -1, -1, false, true), false, false, false},
-        {"the depth format", Params(0, -1, -1, false, false), false, false, true},
-        {"the rendering size", Params(0, 32, 16, false, false), false, true, true},
-        {"a request that truncates to the same size", Params(0, 32, 16, false, false), false, false, false},
-        {"the sample count", Params(2, 32, 16, false, false), false, true, true},
-        {"back to the system size", Params(2, 0, -5, false, false), false, true, true},
+        {"nothing changed", Params(0, -1, -1), false},
+        {"only 32-bit colour changed", Params(0, -1, -1, false, true), false},
+        {"the depth format", Params(0, -1, -1, false, false), true},
+        {"the rendering size", Params(0, 32, 16, false, false), true},
+        {"a request that truncates to the same size", Params(0, 32, 16, false, false), false},
+        {"the sample count", Params(2, 32, 16, false, false), true},
+        {"back to the system size", Params(2, 0, -5, false, false), true},
+        {"multisampling off", Params(0, 0, -5, false, false), true},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.title);
         VexelDisplaySurfaceGLES& r = Record();
-        const unsigned system = r.systemFramebuffer, depth = r.depthRenderbuffer;
-        const unsigned rendering = r.targetFramebuffer + r.msaaFramebuffer * 1000;
-        gDevice.calls.clear();
+        const std::vector<unsigned> renderbuffers = Renderbuffers(r), framebuffers = Framebuffers(r);
+        const unsigned texture = r.targetTexture;
         main->recreateSurface(c.params);
-        // A rebuilt piece gets new GL names (its old ones were deleted first).
-        EXPECT_EQ(c.systemRebuilt, r.systemFramebuffer != system);
-        EXPECT_EQ(c.depthRebuilt, r.depthRenderbuffer != depth);
-        EXPECT_EQ(c.renderingRebuilt, !gDevice.calls.empty());
-        if (!c.renderingRebuilt && !c.systemRebuilt)
-        {
-            EXPECT_EQ(rendering, r.targetFramebuffer + r.msaaFramebuffer * 1000);
-        }
+        ScopedGLContext current(ShellGL(), r.context);
+        // A rebuild leaves none of the old objects behind and makes new ones.
+        EXPECT_EQ(c.rebuilt, r.systemFramebuffer != framebuffers[0]);
+        EXPECT_EQ(c.rebuilt, r.depthRenderbuffer != renderbuffers[1]);
+        for (unsigned name : renderbuffers)
+            if (name != 0)
+                EXPECT_EQ(!c.rebuilt, glIsRenderbuffer(name) == GL_TRUE) << name;
+        for (unsigned name : framebuffers)
+            if (name != 0)
+                EXPECT_EQ(!c.rebuilt, glIsFramebuffer(name) == GL_TRUE) << name;
+        if (texture != 0)
+            EXPECT_EQ(!c.rebuilt, glIsTexture(texture) == GL_TRUE);
+        for (unsigned name : Renderbuffers(r))
+            if (name != 0)
+                EXPECT_TRUE(glIsRenderbuffer(name)) << name;
+        glBindFramebuffer(GL_FRAMEBUFFER, RenderingFramebuffer(r));
+        EXPECT_EQ(GLenum(GL_FRAMEBUFFER_COMPLETE), glCheckFramebufferStatus(GL_FRAMEBUFFER));
+        EXPECT_NE(nullptr, r.vexelColorBuffer);
+        EXPECT_NE(nullptr, r.vexelDepthBuffer);
     }
     EXPECT_EQ(0, Record().use32bitColor);  // stored although nothing was rebuilt for it
 }
 
-TEST_F(DisplaySurfaceTest, TheEngineGetsItsSurfacesUpdatedInPlaceAndTheSystemPairOnlyWithASeparateTarget)
+TEST_F(DisplaySurfaceTest, TheEngineSurfacesMatchTheBuffersAndGoBackWithTheirObjects)
 {
     main->recreateSurface(Params(0, -1, -1));
-    EXPECT_EQ((std::vector<std::string>{"color new 64x32 renderbuffer", "depth new 64x32 renderbuffer", "register fbo"}),
-              gDevice.calls);
-    void* const color = Record().vexelColorBuffer;
-    gDevice.calls.clear();
+    VexelDisplaySurfaceGLES& r = Record();
+    ASSERT_NE(nullptr, r.vexelColorBuffer);
+    EXPECT_EQ(64, static_cast<RenderSurfaceBase*>(r.vexelColorBuffer)->width);
+    EXPECT_EQ(32, static_cast<RenderSurfaceBase*>(r.vexelColorBuffer)->height);
+    EXPECT_TRUE(static_cast<RenderSurfaceBase*>(r.vexelColorBuffer)->backBuffer);
+    EXPECT_EQ(nullptr, r.systemColorBuffer);
     main->recreateSurface(Params(0, 32, 16));
-    EXPECT_EQ((std::vector<std::string>{"color update 32x16 texture", "depth update 32x16 renderbuffer", "register fbo",
-                                        "color new 64x32 renderbuffer", "depth new 64x32", "register fbo"}),
-              gDevice.calls);
-    EXPECT_EQ(color, Record().vexelColorBuffer);
-    EXPECT_NE(nullptr, Record().systemColorBuffer);
-    // Without a separate target the system pair goes at once.
-    gDevice.calls.clear();
+    EXPECT_EQ(32, static_cast<RenderSurfaceBase*>(r.vexelColorBuffer)->width);
+    ASSERT_NE(nullptr, r.systemColorBuffer);
+    EXPECT_EQ(64, static_cast<RenderSurfaceBase*>(r.systemColorBuffer)->width);
+    EXPECT_NE(nullptr, r.systemDepthBuffer);
+    // Giving the surfaces back takes the objects handed with them; the
+    // shell forgets their names and deletes only what stayed its own.
+    const unsigned system = r.systemFramebuffer, target = r.targetFramebuffer, texture = r.targetTexture;
+    VexelDestroyDisplayRenderBuffers();
+    EXPECT_EQ(nullptr, r.vexelColorBuffer);
+    EXPECT_EQ(nullptr, r.systemColorBuffer);
+    EXPECT_EQ(0u, r.systemFramebuffer);
+    EXPECT_EQ(0u, r.targetFramebuffer);
+    EXPECT_EQ(0u, r.targetTexture);
+    EXPECT_EQ(0u, r.depthRenderbuffer);
+    ScopedGLContext current(ShellGL(), r.context);
+    EXPECT_FALSE(glIsFramebuffer(system));
+    EXPECT_FALSE(glIsFramebuffer(target));
+    EXPECT_FALSE(glIsTexture(texture));
+    // A later rebuild starts from nothing.
     main->recreateSurface(Params(0, -1, -1));
-    EXPECT_EQ((std::vector<std::string>{"color update 64x32 renderbuffer", "depth update 64x32 renderbuffer",
-                                        "register fbo", "destroy color", "destroy depth"}),
-              gDevice.calls);
-    EXPECT_EQ(nullptr, Record().systemColorBuffer);
-    EXPECT_EQ(nullptr, Record().systemDepthBuffer);
+    EXPECT_NE(0u, r.systemFramebuffer);
+    EXPECT_NE(nullptr, r.vexelColorBuffer);
+}
+
+TEST_F(DisplaySurfaceTest, TheDeviceClearsTheBackBufferAndReadsItBackBottomRowFirst)
+{
+    main->recreateSurface(Params(0, -1, -1));
+    VexelDisplaySurfaceGLES& r = Record();
+    VexelReportBackbufferChange(r.vexelColorBuffer, r.vexelDepthBuffer, 64, 32);
+    ContextGLES::Acquire();
+    GfxDevice& device = GetGfxDevice();
+    PrepareFrameRenderingGLES();
+    device.BeginFrame();
+    const float blue[4] = {0, 0, 1, 1};
+    const float red[4] = {1, 0, 0, 1};
+    device.SetViewport(0, 0, 64, 32);
+    device.Clear(kGfxClearAll, blue, 1.0f, 0);
+    device.SetScissorRect(0, 0, 64, 8);
+    device.Clear(kGfxClearColor, red, 1.0f, 0);
+    device.DisableScissor();
+    device.EndFrame();
+    std::vector<uint8_t> rgba(64 * 32 * 4);
+    ASSERT_TRUE(device.CaptureScreenshot(0, 0, 64, 32, rgba.data()));
+    const auto pixel = [&](int x, int y) { return &rgba[(size_t(y) * 64 + size_t(x)) * 4]; };
+    // Row 0 is the bottom row: the red band.
+    EXPECT_EQ(255, pixel(5, 0)[0]);
+    EXPECT_EQ(0, pixel(5, 0)[2]);
+    EXPECT_EQ(255, pixel(60, 7)[0]);
+    EXPECT_EQ(0, pixel(60, 8)[0]);
+    EXPECT_EQ(255, pixel(60, 8)[2]);
+    EXPECT_EQ(255, pixel(0, 31)[2]);
+    EXPECT_EQ(255, pixel(0, 31)[3]);
+    // The shell's own view of its system framebuffer agrees.
+    ScopedGLContext current(ShellGL(), r.context);
+    glBindFramebuffer(GL_FRAMEBUFFER, r.systemFramebuffer);
+    uint8_t top[4] = {};
+    ASSERT_TRUE(ReadBoundFramebufferRGBA(10, 31, 1, 1, top));
+    EXPECT_EQ(0, top[0]);
+    EXPECT_EQ(255, top[2]);
 }
 
 TEST_F(DisplaySurfaceTest, APresentedFrameAtALowerResolutionIsBlittedToTheSystemFramebufferAndReadsBack)
 {
-    SetGfxDeviceEntryPoints(nullptr);  // the shell's own blit
     main->recreateSurface(Params(0, 32, 16));
     VexelDisplaySurfaceGLES& r = Record();
     ScopedGLContext current(ShellGL(), r.context);

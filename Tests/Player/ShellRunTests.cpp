@@ -1,5 +1,6 @@
 // Whole runs of the player through the application shell: scripted touches
-// reach a behaviour, the screenshot holds the frame, losing the focus pauses
+// reach a behaviour, the frame the engine's device draws reaches the
+// player's screenshot and a script's screenshot, losing the focus pauses
 // the engine and writes the preferences, a script's quit ends the run after
 // its frame, bad input scripts are refused, and (under a display server) a
 // real window opens, draws and closes on the window system's close event.
@@ -11,9 +12,10 @@
 
 #include "Platform/Host/HostApplication.h"
 #include "Platform/Prefs/PlayerPrefs.h"
-#include "PlatformDependent/rEvudoVaveri/PlaceholderGfxDevice.h"
 #include "PlatformDependent/rEvudoVaveri/PlayerRun.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Misc/CaptureScreenshot.h"
+#include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Utilities/File.h"
 #include "ScriptAPI/VexelEngine/Application.h"
 #include "ScriptAPI/VexelEngine/Debug.h"
@@ -35,7 +37,8 @@ const char* PhaseName(VexelEngine::TouchPhase phase)
     return names[int(phase)];
 }
 
-// Logs every touch of every frame.
+// Logs every touch of every frame, keeps where finger 0 was last seen, and
+// asks for a screenshot in a given frame.
 class TouchProbe : public ScriptManagerTest::ScriptMonoBehaviour
 {
     VX_SCRIPT_CLASS(TouchProbe, ScriptManagerTest::ScriptMonoBehaviour)
@@ -48,9 +51,22 @@ class TouchProbe : public ScriptManagerTest::ScriptMonoBehaviour
             Trace("frame " + std::to_string(m_Frame) + " touch " + std::to_string(touch.fingerId()) + " " +
                   PhaseName(touch.phase()) + " " + std::to_string(int(touch.position().x)) + " " +
                   std::to_string(int(touch.position().y)));
+            if (touch.fingerId() == 0)
+            {
+                s_LastX = int(touch.position().x);
+                s_LastY = int(touch.position().y);
+            }
         }
+        if (m_Frame == s_ScreenshotAt)
+            VexelEngine::Application::CaptureScreenshot(vx::String(s_ScreenshotName));
     }
     int m_Frame = 0;
+
+public:
+    static inline int s_LastX = -1;
+    static inline int s_LastY = -1;
+    static inline int s_ScreenshotAt = -1;
+    static inline std::string s_ScreenshotName;
 };
 
 // Keeps a preference from its start, logs the frame in which the
@@ -94,6 +110,28 @@ VX_REGISTER_CLASS(LifeProbe, "Tests", kAssembly)
 
 namespace
 {
+// The colours of the frames drawTouch draws.
+constexpr uint8_t kBackground[3] = {0, 64, 255};
+constexpr uint8_t kMark[3] = {255, 128, 0};
+constexpr int kMarkHalf = 4;
+
+// Stands in for the cameras (the engine draws nothing else yet): clears the
+// frame through the engine's device and marks where finger 0 was last seen
+// with a square of 2 * kMarkHalf pixels.
+void DrawTouch()
+{
+    GfxDevice& device = GetGfxDevice();
+    const float background[4] = {kBackground[0] / 255.0f, kBackground[1] / 255.0f, kBackground[2] / 255.0f, 1};
+    const float mark[4] = {kMark[0] / 255.0f, kMark[1] / 255.0f, kMark[2] / 255.0f, 1};
+    device.Clear(kGfxClearAll, background, 1.0f, 0);
+    if (ShellScripts::TouchProbe::s_LastX < 0)
+        return;
+    device.SetScissorRect(ShellScripts::TouchProbe::s_LastX - kMarkHalf, ShellScripts::TouchProbe::s_LastY - kMarkHalf,
+                          2 * kMarkHalf, 2 * kMarkHalf);
+    device.Clear(kGfxClearColor, mark, 1.0f, 0);
+    device.DisableScissor();
+}
+
 const SceneScript kTouchProbe = {"TouchProbe", "TouchProbe", "Tests", ShellScripts::kAssembly};
 const SceneScript kLifeProbe = {"LifeProbe", "LifeProbe", "Tests", ShellScripts::kAssembly};
 
@@ -104,6 +142,15 @@ protected:
     {
         PlayerTest::SetUp();
         ShellScripts::LifeProbe::s_QuitAt = -1;
+        ShellScripts::TouchProbe::s_LastX = ShellScripts::TouchProbe::s_LastY = -1;
+        ShellScripts::TouchProbe::s_ScreenshotAt = -1;
+        GetPlayerLoopServices().RenderCameras = &DrawTouch;
+    }
+
+    void TearDown() override
+    {
+        GetPlayerLoopServices().RenderCameras = nullptr;
+        PlayerTest::TearDown();
     }
 
     void WriteScripts(const std::vector<SceneScript>& scripts)
@@ -133,21 +180,31 @@ protected:
         return trace;
     }
 
-    // Every pixel of the PNG has the placeholder frame's colour.
-    static void ExpectPlaceholderPicture(const std::string& path, int width, int height)
+    // The PNG holds the frame DrawTouch drew: the mark centred on (x, y)
+    // (bottom-left origin), the background everywhere else.
+    static void ExpectTouchPicture(const std::string& path, int width, int height, int x, int y)
     {
         std::vector<uint8_t> rgba;
         int w = 0, h = 0;
         ASSERT_TRUE(ReadPNGFileAsRGBA(path, rgba, w, h)) << path;
-        EXPECT_EQ(width, w);
-        EXPECT_EQ(height, h);
-        int wrong = 0;
-        for (size_t i = 0; i + 3 < rgba.size(); i += 4)
-            wrong += rgba[i] != kPlaceholderClearColor[0] || rgba[i + 1] != kPlaceholderClearColor[1] ||
-                             rgba[i + 2] != kPlaceholderClearColor[2] || rgba[i + 3] != 255
-                         ? 1
-                         : 0;
-        EXPECT_EQ(0, wrong);
+        ASSERT_EQ(width, w);
+        ASSERT_EQ(height, h);
+        int wrong = 0, marked = 0;
+        for (int row = 0; row < h; ++row)
+            for (int column = 0; column < w; ++column)
+            {
+                const uint8_t* pixel = &rgba[(size_t(row) * size_t(w) + size_t(column)) * 4];
+                const bool inMark = column >= x - kMarkHalf && column < x + kMarkHalf && row >= y - kMarkHalf &&
+                                    row < y + kMarkHalf;
+                const uint8_t* expected = inMark ? kMark : kBackground;
+                marked += inMark ? 1 : 0;
+                wrong += pixel[0] != expected[0] || pixel[1] != expected[1] || pixel[2] != expected[2] ||
+                                 pixel[3] != 255
+                             ? 1
+                             : 0;
+            }
+        EXPECT_EQ(4 * kMarkHalf * kMarkHalf, marked);
+        EXPECT_EQ(0, wrong) << path;
     }
 
     PlayerRunOptions Options(long frames) const
@@ -176,6 +233,10 @@ TEST_F(ShellRunTest, ScriptedTouchesReachABehaviourAndTheScreenshotHoldsTheFrame
     options.screenshot = m_Files.Path() + "/shot.png";
     options.screenWidth = 400;
     options.screenHeight = 320;
+    // The script's own screenshot of frame 5 goes to the persistent data.
+    ScopedEnvironment persistent("VEXEL_PERSISTENT_DATA_PATH", m_Files.Path().c_str());
+    ShellScripts::TouchProbe::s_ScreenshotAt = 5;
+    ShellScripts::TouchProbe::s_ScreenshotName = "frame5.png";
     ScopedLogCapture log;
     PlayerRunResult result;
     ASSERT_EQ(0, RunPlayer(options, m_Data.Path(), &result));
@@ -187,8 +248,12 @@ TEST_F(ShellRunTest, ScriptedTouchesReachABehaviourAndTheScreenshotHoldsTheFrame
                                         "frame 6 touch 1 Began 10 -310", "frame 7 touch 1 Stationary 10 -310",
                                         "frame 8 touch 1 Stationary 10 -310"}),
               Trace(log));
+    EXPECT_EQ(0, log.Count("OpenGLES error"));
     ASSERT_TRUE(result.screenshotWritten);
-    ExpectPlaceholderPicture(options.screenshot, 400, 320);
+    // The last frame marks where finger 0 ended; frame 5 where it was held.
+    ExpectTouchPicture(options.screenshot, 400, 320, 150, 220);
+    FinishAllCaptureScreenshot();
+    ExpectTouchPicture(m_Files.Path() + "/frame5.png", 400, 320, 150, 120);
     EXPECT_EQ("vexel-player: ran 8 frames in headless mode; screenshot written to " + options.screenshot +
                   "; exit status 0",
               ClosingLine(options, result));
@@ -300,5 +365,5 @@ TEST_F(ShellRunTest, WindowOpensDrawsFramesTakesAScreenshotAndClosesOnTheCloseEv
     ASSERT_FALSE(trace.empty());
     EXPECT_EQ("frame 3 touch 0 Began 20 300", trace.front());
     ASSERT_TRUE(result.screenshotWritten);
-    ExpectPlaceholderPicture(options.screenshot, 480, 320);
+    ExpectTouchPicture(options.screenshot, 480, 320, 20, 300);
 }
