@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Classes/VexelAppController.h"
 #include "Platform/Host/HostApplication.h"
 #include "Platform/Prefs/PlayerPrefs.h"
 #include "PlatformDependent/rEvudoVaveri/PlayerRun.h"
@@ -141,6 +142,8 @@ protected:
     void SetUp() override
     {
         PlayerTest::SetUp();
+        // What the process entry reads of the system before any run.
+        InitSystemVersionFlags();
         ShellScripts::LifeProbe::s_QuitAt = -1;
         ShellScripts::TouchProbe::s_LastX = ShellScripts::TouchProbe::s_LastY = -1;
         ShellScripts::TouchProbe::s_ScreenshotAt = -1;
@@ -249,6 +252,12 @@ TEST_F(ShellRunTest, ScriptedTouchesReachABehaviourAndTheScreenshotHoldsTheFrame
                                         "frame 8 touch 1 Stationary 10 -310"}),
               Trace(log));
     EXPECT_EQ(0, log.Count("OpenGLES error"));
+    // A system before 7 (the run of these tests with an emulated older
+    // system) gets the OpenGL ES 2 device, any later one OpenGL ES 3.
+    const char* system = std::getenv("VEXEL_SYSTEM_VERSION");
+    const bool olderSystem = system != nullptr && std::atoi(system) < 7;
+    EXPECT_EQ(1, log.Count(olderSystem ? "Creating OpenGLES2.0 graphics device"
+                                       : "Creating OpenGL ES 3.0 graphics device"));
     ASSERT_TRUE(result.screenshotWritten);
     // The last frame marks where finger 0 ended; frame 5 where it was held.
     ExpectTouchPicture(options.screenshot, 400, 320, 150, 220);
