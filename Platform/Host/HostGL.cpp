@@ -35,11 +35,11 @@ class SurfacelessBackend final : public HostGLBackend
 {
 public:
     explicit SurfacelessBackend(EGLDisplay display) : m_Display(display) {}
-    ~SurfacelessBackend() override
-    {
-        eglMakeCurrent(m_Display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-        eglTerminate(m_Display);
-    }
+    // The display stays initialised for the life of the process: the
+    // driver then stays loaded, the next backend (a restart in the same
+    // process) finds it ready, and what the driver keeps to the end is
+    // still its own when the leak check runs.
+    ~SurfacelessBackend() override { eglMakeCurrent(m_Display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT); }
 
     std::unique_ptr<HostGLContext> CreateContext(int api, HostGLContext* shareWith) override
     {
