@@ -215,66 +215,55 @@ extern "C" bool VexelHasRenderingAPIExtension(const char* extension)
 
 extern "C" int VexelGetSelectedGLESVersion() { return VexelSelectedRenderingAPI(); }
 
+namespace
+{
+// The OpenGL ES 2 or the OpenGL ES 3 twin of a device function.
+template <typename Function>
+Function ForAPI(int api, Function gles2, Function gles30)
+{
+    return IsGLES2(api) ? gles2 : gles30;
+}
+
+RenderSurfaceBase* Record(void* surface) { return static_cast<RenderSurfaceBase*>(surface); }
+}
+
 extern "C" void* VexelCreateUpdateExternalColorSurfaceGLES(int api, void* surface, unsigned texture,
                                                            unsigned renderbuffer, int width, int height, bool is32bit,
                                                            int samples, bool backBuffer)
 {
-    auto* record = static_cast<RenderSurfaceBase*>(surface);
-    return IsGLES2(api) ? VexelCreateUpdateExternalColorSurfaceGLES2(record, texture, renderbuffer, width, height,
-                                                                     is32bit, samples, backBuffer)
-                        : VexelCreateUpdateExternalColorSurfaceGLES30(record, texture, renderbuffer, width, height,
-                                                                      is32bit, samples, backBuffer);
+    return ForAPI(api, &VexelCreateUpdateExternalColorSurfaceGLES2, &VexelCreateUpdateExternalColorSurfaceGLES30)(
+        Record(surface), texture, renderbuffer, width, height, is32bit, samples, backBuffer);
 }
 
 extern "C" void* VexelCreateUpdateExternalDepthSurfaceGLES(int api, void* surface, unsigned texture,
                                                            unsigned renderbuffer, int width, int height, bool is24bit,
                                                            int samples, bool backBuffer)
 {
-    auto* record = static_cast<RenderSurfaceBase*>(surface);
-    return IsGLES2(api) ? VexelCreateUpdateExternalDepthSurfaceGLES2(record, texture, renderbuffer, width, height,
-                                                                     is24bit, samples, backBuffer)
-                        : VexelCreateUpdateExternalDepthSurfaceGLES30(record, texture, renderbuffer, width, height,
-                                                                      is24bit, samples, backBuffer);
+    return ForAPI(api, &VexelCreateUpdateExternalDepthSurfaceGLES2, &VexelCreateUpdateExternalDepthSurfaceGLES30)(
+        Record(surface), texture, renderbuffer, width, height, is24bit, samples, backBuffer);
 }
 
 extern "C" void VexelDestroyExternalColorSurfaceGLES(int api, void* surface)
 {
-    auto* record = static_cast<RenderSurfaceBase*>(surface);
-    if (IsGLES2(api))
-        VexelDestroyExternalColorSurfaceGLES2(record);
-    else
-        VexelDestroyExternalColorSurfaceGLES30(record);
+    ForAPI(api, &VexelDestroyExternalColorSurfaceGLES2, &VexelDestroyExternalColorSurfaceGLES30)(Record(surface));
 }
 
 extern "C" void VexelDestroyExternalDepthSurfaceGLES(int api, void* surface)
 {
-    auto* record = static_cast<RenderSurfaceBase*>(surface);
-    if (IsGLES2(api))
-        VexelDestroyExternalDepthSurfaceGLES2(record);
-    else
-        VexelDestroyExternalDepthSurfaceGLES30(record);
+    ForAPI(api, &VexelDestroyExternalDepthSurfaceGLES2, &VexelDestroyExternalDepthSurfaceGLES30)(Record(surface));
 }
 
 extern "C" void VexelRegisterFBO(int api, void* color, void* depth, unsigned framebuffer)
 {
-    auto* colorRecord = static_cast<RenderSurfaceBase*>(color);
-    auto* depthRecord = static_cast<RenderSurfaceBase*>(depth);
-    if (IsGLES2(api))
-        internal::RegisterExternalFBO(colorRecord, depthRecord, framebuffer);
-    else
-        internal::RegisterExternalFBOGLES30(colorRecord, depthRecord, framebuffer);
+    ForAPI(api, &internal::RegisterExternalFBO, &internal::RegisterExternalFBOGLES30)(Record(color), Record(depth),
+                                                                                     framebuffer);
 }
 
 extern "C" void VexelSetDefaultFBO(int api, void* color, void* depth)
 {
-    auto* colorRecord = static_cast<RenderSurfaceBase*>(color);
-    auto* depthRecord = static_cast<RenderSurfaceBase*>(depth);
-    if (colorRecord == nullptr || !IsGfxDevice())
+    if (color == nullptr || !IsGfxDevice())
         return;
-    if (IsGLES2(api))
-        internal::SetExternalDefaultFBO(colorRecord, depthRecord);
-    else
-        internal::SetExternalDefaultFBOGLES30(colorRecord, depthRecord);
+    ForAPI(api, &internal::SetExternalDefaultFBO, &internal::SetExternalDefaultFBOGLES30)(Record(color), Record(depth));
 }
 
 extern "C" void VexelReportBackbufferChange(void* color, void* depth, int width, int height)
