@@ -10,6 +10,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -157,6 +158,11 @@ private:
             const int client = accept(m_Listener, nullptr, nullptr);
             if (client < 0)
                 continue;
+            // A client that stops reading (a test that ended without
+            // releasing its connection) fails the send in time instead of
+            // holding the server, and the test's end, forever.
+            const timeval sendWait = {kReadWaitMs / 1000, (kReadWaitMs % 1000) * 1000};
+            setsockopt(client, SOL_SOCKET, SO_SNDTIMEO, &sendWait, sizeof(sendWait));
             LoopbackRequest request;
             if (ReadRequest(client, request))
             {

@@ -367,11 +367,16 @@ TEST_F(WebTransportTest, ReleasingAConnectionFromItsOwnReportIsSafeAndEndsTheRep
     SetWWWReportFunctions(&releaseOnResponse);
     Reports reports;
     releasing = VexelStartWWWConnectionGet(&reports, nullptr, server.URL("/large").c_str());
-    for (int i = 0; i < 100 && responses == 0; ++i)
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (responses == 0 && std::chrono::steady_clock::now() < deadline)
         PumpWebTransportWaiting(20);
     for (int i = 0; i < 10; ++i)
         PumpWebTransportWaiting(10);
     EXPECT_EQ(1, responses);
+    // Without a response the connection is still there: it goes, so that
+    // the server is not left writing to it.
+    if (responses == 0)
+        VexelDestroyWWWConnection(releasing);
 }
 
 TEST(WebTransportURLTest, CredentialsAreStrippedAndEverythingElseIsKept)
