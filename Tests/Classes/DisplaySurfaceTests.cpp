@@ -26,7 +26,9 @@
 #include "PlatformDependent/rEvudoVaveri/PlayerGfxDevice.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
+#include "Runtime/Misc/CaptureScreenshot.h"
 #include "Tests/Support/LogCapture.h"
+#include "Tests/Support/ScopedTempFolder.h"
 
 namespace
 {
@@ -68,7 +70,9 @@ protected:
         ResetViewInfo();
         m_Host.reset();
         if (m_Log)
+        {
             EXPECT_EQ(0, m_Log->Count("OpenGLES error"));
+        }
         m_Log.reset();
     }
 
@@ -186,16 +190,30 @@ TEST_F(DisplaySurfaceTest, AChangedInputRebuildsEveryPieceAndTheOldObjectsAreGon
         EXPECT_EQ(c.rebuilt, r.systemFramebuffer != framebuffers[0]);
         EXPECT_EQ(c.rebuilt, r.depthRenderbuffer != renderbuffers[1]);
         for (unsigned name : renderbuffers)
+        {
             if (name != 0)
+            {
                 EXPECT_EQ(!c.rebuilt, glIsRenderbuffer(name) == GL_TRUE) << name;
+            }
+        }
         for (unsigned name : framebuffers)
+        {
             if (name != 0)
+            {
                 EXPECT_EQ(!c.rebuilt, glIsFramebuffer(name) == GL_TRUE) << name;
+            }
+        }
         if (texture != 0)
+        {
             EXPECT_EQ(!c.rebuilt, glIsTexture(texture) == GL_TRUE);
+        }
         for (unsigned name : Renderbuffers(r))
+        {
             if (name != 0)
+            {
                 EXPECT_TRUE(glIsRenderbuffer(name)) << name;
+            }
+        }
         glBindFramebuffer(GL_FRAMEBUFFER, RenderingFramebuffer(r));
         EXPECT_EQ(GLenum(GL_FRAMEBUFFER_COMPLETE), glCheckFramebufferStatus(GL_FRAMEBUFFER));
         EXPECT_NE(nullptr, r.vexelColorBuffer);
@@ -273,6 +291,58 @@ TEST_F(DisplaySurfaceTest, TheDeviceClearsTheBackBufferAndReadsItBackBottomRowFi
     ASSERT_TRUE(ReadBoundFramebufferRGBA(10, 31, 1, 1, top));
     EXPECT_EQ(0, top[0]);
     EXPECT_EQ(255, top[2]);
+}
+
+TEST_F(DisplaySurfaceTest, AQueuedScreenshotHoldsTheFrameTheDeviceDrewForEachKindOfBuffers)
+{
+    struct Case
+    {
+        const char* title;
+        RenderingSurfaceParams params;
+    };
+    const Case cases[] = {
+        {"system size", Params(0, -1, -1)},
+        {"multisampled at the system size", Params(4, -1, -1)},
+        {"multisampled at a smaller size", Params(4, 32, 16)},
+    };
+    ScopedTempFolder folder;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.title);
+        main->recreateSurface(c.params);
+        VexelDisplaySurfaceGLES& r = Record();
+        r.allowScreenshot = 1;
+        VexelReportBackbufferChange(r.vexelColorBuffer, r.vexelDepthBuffer, int(r.targetWidth), int(r.targetHeight));
+        ContextGLES::Acquire();
+        GfxDevice& device = GetGfxDevice();
+        PrepareFrameRenderingGLES();
+        device.BeginFrame();
+        const float green[4] = {0, 1, 0, 1};
+        const float red[4] = {1, 0, 0, 1};
+        device.SetViewport(0, 0, int(r.targetWidth), int(r.targetHeight));
+        device.Clear(kGfxClearAll, green, 1.0f, 0);
+        // The bottom quarter red.
+        device.SetScissorRect(0, 0, int(r.targetWidth), int(r.targetHeight) / 4);
+        device.Clear(kGfxClearColor, red, 1.0f, 0);
+        device.DisableScissor();
+        device.EndFrame();
+        const std::string path = folder.Path() + "/shot.png";
+        QueueScreenshotPath(path, 1);
+        PreparePresentGLES(&r);
+        FinishAllCaptureScreenshot();
+        std::vector<uint8_t> rgba;
+        int width = 0, height = 0;
+        ASSERT_TRUE(ReadPNGFileAsRGBA(path, rgba, width, height));
+        ASSERT_EQ(int(r.targetWidth), width);
+        ASSERT_EQ(int(r.targetHeight), height);
+        const auto pixel = [&](int x, int y) { return &rgba[(size_t(y) * size_t(width) + size_t(x)) * 4]; };
+        EXPECT_EQ(255, pixel(1, 0)[0]);
+        EXPECT_EQ(0, pixel(1, 0)[1]);
+        EXPECT_EQ(0, pixel(width - 2, height - 1)[0]);
+        EXPECT_EQ(255, pixel(width - 2, height - 1)[1]);
+        ScopedGLContext current(ShellGL(), r.context);
+        EXPECT_EQ(GLenum(GL_NO_ERROR), glGetError());
+    }
 }
 
 TEST_F(DisplaySurfaceTest, APresentedFrameAtALowerResolutionIsBlittedToTheSystemFramebufferAndReadsBack)
