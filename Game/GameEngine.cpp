@@ -63,6 +63,7 @@ GameEngine StartUpEntries()
     };
     engine.persistentDataPath = [] { return VexelEngine::Application::persistentDataPath(); };
     engine.deviceName = [] { return VexelEngine::SystemInfo::deviceName(); };
+    engine.deviceUniqueIdentifier = [] { return VexelEngine::SystemInfo::deviceUniqueIdentifier(); };
     engine.applicationPlatform = [] { return int32_t(VexelEngine::Application::platform()); };
     engine.setRunInBackground = [](bool value) { VexelEngine::Application::runInBackground(value); };
     engine.iPhoneGeneration = [] { return int32_t(VexelEngine::iPhone::generation()); };

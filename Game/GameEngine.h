@@ -56,11 +56,14 @@ struct GameEngine
     std::function<int32_t()> systemLanguage;
     // SystemInfo.deviceName: the device's user-visible name.
     std::function<vx::String()> deviceName;
+    // SystemInfo.deviceUniqueIdentifier: the device's identifier, the same
+    // on every run.
+    std::function<vx::String()> deviceUniqueIdentifier;
 };
 
 // The process's table. At start-up randomValue, setMultiTouchEnabled,
 // resourcesLoad, the preferences entries, persistentDataPath, deviceName,
-// applicationPlatform, setRunInBackground, iPhoneGeneration and
+// deviceUniqueIdentifier, applicationPlatform, setRunInBackground, iPhoneGeneration and
 // systemLanguage answer through the script-facing engine API (Random.value,
 // Input, Resources.Load, PlayerPrefs: keys follow its rule, each '@' reads
 // as '_'; the whole-number entries use the store below it under the same

@@ -83,6 +83,10 @@ VX_REGISTER_CLASS(HorseInfoF, "", "Assembly-CSharp.dll")
     VX_METHOD(getSetting);
     VX_METHOD(SaveSetting);
     VX_METHOD(getOnlineHorseStr);
+    VX_METHOD(getUserRecordStr);
+    VX_METHOD(SaveUserRecordStr);
+    VX_METHOD(CheckHorseChamp);
+    VX_METHOD(ScheduleNotification);
     VX_METHOD(getLocationLang);
     VX_METHOD(ChangeLang);
 }

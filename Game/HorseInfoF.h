@@ -16,6 +16,7 @@
 //   HorseInfoFRace.cpp      the race best-time records
 //   HorseInfoFSetting.cpp   the settings record
 //   HorseInfoFOnline.cpp    the online horse string
+//   HorseInfoFChamp.cpp     the career totals text and championships
 //   HorseInfoFRecover.cpp   records that do not read back whole or lost their
 //                           key: the check, setting aside, the search
 #pragma once
@@ -110,7 +111,8 @@
     EMPTY(gHorseGiftTime) SCALAR(int32_t, gHorseGiftNo, 0) SCALAR(int32_t, gSelectFlagNo, 0) \
     SCALAR(int32_t, gPostStatus, 0) SCALAR(bool, gPostFacebook, false) \
     SCALAR(bool, gPostFBProcessGet20Credits, false) SCALAR(bool, gPostFBGetCredits, false) \
-    SCALAR(int32_t, gPostFBGetCreditsTime, 0) \
+    SCALAR(int32_t, gPostFBGetCreditsTime, 0) SCALAR(int32_t, gPostFBGetCreditsTimeBK, 0) \
+    SCALAR(int32_t, gHorseChamp, 0) SCALAR(int32_t, gHorseDetailChamp, 0) EMPTY(gUserRecordStr) \
     SCALAR(int32_t, gHorseListStartNo, 1) SCALAR(int32_t, gHorseInfoSubScreen, 0) \
     SCALAR(int32_t, gHorseDetailScreen, 1) SCALAR(int32_t, gHorseDetailClass, 1) \
     NATIVE(VexelEngine::Vector2, gHorseDetailVec, VexelEngine::Vector2(0, 0)) SCALAR(bool, gHorseDetailClose, true) \
@@ -207,6 +209,17 @@ class HorseInfoF : public vx::ScriptObject
 
     // --- Online horse string ----------------------------------------------
     static vx::String getOnlineHorseStr();
+
+    // --- Career totals text and championships ------------------------------
+    // The sixteen career totals (owner side, then jockey side) from and
+    // into gUserRecordStr, their scrambled text; memory only.
+    static void getUserRecordStr();
+    static void SaveUserRecordStr();
+    // The code (9 to 14) of the first running championship that horse n may
+    // enter, else 0; sets gHorseDetailChamp to match.
+    static int32_t CheckHorseChamp(int32_t n);
+    // The notification hook: does nothing.
+    static void ScheduleNotification();
 
     // --- Language switch (forwards to LangSwitch) --------------------------
     static int32_t getLocationLang(int32_t lLOCID);

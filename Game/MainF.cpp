@@ -130,4 +130,9 @@ VX_REGISTER_CLASS(MainF, "", "Assembly-CSharp.dll")
     VX_FIELD(lWinAction);
     VX_FIELD(lSpAddSpeed);
     VX_FIELD(lGateHide);
+    VX_FIELD(gWinActualCredits);
+    VX_FIELD(gSendTry5Time);
+    VX_FIELD(gHaveCreditsX2);
+    VX_FIELD(gWinHorseResultList);
+    VX_FIELD(gWinHorseResultTime);
 }

@@ -120,6 +120,18 @@ class MainF : public vx::ScriptObject
     // below; only a stalled leader could reach it.
     static constexpr int32_t kFastForwardTicks = 1000000;
 
+    // --- The result as the server messages see it (class-level) ----------
+    // The credits the finish paid the player for the race.
+    static inline int32_t gWinActualCredits = 0;
+    // Result requests started in this race scene (at most five).
+    static inline int32_t gSendTry5Time = 0;
+    // 1 when the server doubled the race's credits.
+    static inline int32_t gHaveCreditsX2 = 0;
+    // A tournament race's finishing order (user ids) and times, each entry
+    // followed by "/", in place order, held scrambled.
+    static inline vx::String gWinHorseResultList = "";
+    static inline vx::String gWinHorseResultTime = "";
+
     std::shared_ptr<RaceScene> scene = std::make_shared<RecordingRaceScene>();
 
     // --- Instance state ---------------------------------------------------

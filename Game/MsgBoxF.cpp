@@ -23,6 +23,25 @@ void MsgBoxF::LoadPeopleTexture()
     TexMB_TrainerPic = LoadResource(vx::String("MB_Trainer") + PubF::CStr(gMessageTrainer));
 }
 
+void MsgBoxF::ShowInfo(const vx::String& text)
+{
+    gMessageMode = 1;
+    gMessagePeople = 1;
+    (*gMessage)[1] = text;
+    // The box pages through every page that holds text: a new box shows
+    // nothing of an earlier one.
+    for (int32_t page = 2; page < gMessage->Length(); ++page)
+        (*gMessage)[page] = "";
+}
+
+void MsgBoxF::ClassInit()
+{
+    gMessageMode = 0;
+    gMessagePeople = 0;
+    gMessage = vx::New<vx::Array<vx::String>>(7);
+    gMessageResult = 0;
+}
+
 VX_REGISTER_CLASS(MsgBoxF, "", "Assembly-CSharp.dll")
 {
     VX_METHOD(LoadPeopleTexture);
@@ -31,4 +50,8 @@ VX_REGISTER_CLASS(MsgBoxF, "", "Assembly-CSharp.dll")
     VX_FIELD(gMessageRefreshDate);
     VX_FIELD(TexMB_GirlPic);
     VX_FIELD(TexMB_TrainerPic);
+    VX_FIELD(gMessageMode);
+    VX_FIELD(gMessagePeople);
+    VX_FIELD(gMessage);
+    VX_FIELD(gMessageResult);
 }

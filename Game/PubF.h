@@ -54,6 +54,11 @@ class PubF : public vx::ScriptObject
 
     // --- Payload scrambler ---------------------------------------------
     static vx::String EncodeStr(const vx::String& lOldStr);
+    // EncodeStr with the key number (1 to 50) and the start (1 to 60)
+    // given instead of drawn: touches no shared state, so the game server
+    // scrambles its replies with it from any thread. The empty text for
+    // an empty text or a number out of range.
+    static vx::String EncodeWith(const vx::String& lOldStr, int32_t lKeyNumber, int32_t lStart);
     static vx::String DecodeStr(const vx::String& lEncodeStr);
     static vx::String getEncodeRndNo(int32_t lRndNo);
 
@@ -136,10 +141,11 @@ class PubF : public vx::ScriptObject
     static inline vx::Ref<vx::Array<float>> gDTSInterval = vx::New<vx::Array<float>>(11);
     static inline vx::Ref<vx::Array<float>> gDTSUpDown = vx::New<vx::Array<float>>(11);
 
-private:
     // Reads the whole text as a number of Val's grammar; false when it is
     // not one or lies beyond the double range.
     static bool TryVal(const vx::String& lStr, double& value);
+
+private:
     // The last two digits of n, zero-padded.
     static vx::String TwoDigits(int32_t n);
     // A whole number from 1 to n drawn the game's way: Int(Rnd() * n) + 1.

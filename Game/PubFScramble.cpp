@@ -48,10 +48,17 @@ vx::String PubF::getEncodeRndNo(int32_t lRndNo)
 vx::String PubF::EncodeStr(const vx::String& lOldStr)
 {
     const int32_t keyNumber = RndPick(ScrambleKeys::kKeyCount);
-    const std::string& key = ScrambleKeys::Current()[size_t(keyNumber - 1)];
     const int32_t start = RndPick(60);
+    return EncodeWith(lOldStr, keyNumber, start);
+}
 
-    size_t j = size_t(start);
+vx::String PubF::EncodeWith(const vx::String& lOldStr, int32_t lKeyNumber, int32_t lStart)
+{
+    if ((!lOldStr.IsNull() && lOldStr.Length() == 0) || lKeyNumber < 1 ||
+        lKeyNumber > ScrambleKeys::kKeyCount || lStart < 1 || lStart > 60)
+        return "";
+    const std::string& key = ScrambleKeys::Current()[size_t(lKeyNumber - 1)];
+    size_t j = size_t(lStart);
     int64_t checksum = 0;
     std::u16string body;
     body.reserve(size_t(lOldStr.Length()));
@@ -62,11 +69,9 @@ vx::String PubF::EncodeStr(const vx::String& lOldStr)
         body += char16_t(code);
         j = NextKeyPosition(j);
     }
-    if (!lOldStr.IsNull() && lOldStr.Length() == 0)
-        return "";
     const vx::String sum = CStr(checksum);
-    return vx::String("M ") + vx::String(std::move(body)) + TwoDigits(keyNumber) + sum + CStr(Len(sum)) +
-           TwoDigits(start);
+    return vx::String("M ") + vx::String(std::move(body)) + TwoDigits(lKeyNumber) + sum + CStr(Len(sum)) +
+           TwoDigits(lStart);
 }
 
 vx::String PubF::DecodeStr(const vx::String& lEncodeStr)

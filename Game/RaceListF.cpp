@@ -1,11 +1,47 @@
-// RaceListF's class initialiser and script registration.
+// RaceListF's accepted race entry, class initialiser and script
+// registration.
 #include "Game/RaceListF.h"
+
+#include "Game/ComHorseF.h"
+#include "Game/HorseInfoF.h"
+#include "Game/MainF.h"
+#include "Game/PubF.h"
+#include "Game/RunV.h"
+
+void RaceListF::ConfirmCheckData()
+{
+    using H = HorseInfoF;
+    RunV::gRacNo = gRaceNoListValue;
+    const int64_t fee = vx::Variant(PubF::Val(ComHorseF::getRaceListValue(gRaceNoListValue, 9))).ToInt64();
+    H::getUserCredits();
+    H::ReduceCredit(fee);
+    const int32_t horse = H::gCurHORNo;
+    if (horse >= 1 && horse < H::HorseSlots())
+        (*H::gHORisRacing)[horse] = 1;
+    H::gUserOldSave = H::gUserNewSave;
+    H::gUserNewSave = "";
+    if (horse >= 1 && horse < H::HorseSlots())
+        H::SaveHorseInfo(horse);
+    H::SaveUserInfo();
+    H::ReEncodeData();
+    H::SaveSecurityInfo();
+    H::SaveSystemInfo();
+    H::DataSave();
+    if (RunV::gRaceListSelectJockeyAI == 2)
+    {
+        MainF::StartSinglePlayRun();
+        gStartRaceCard = true;
+    }
+    else
+        gSelectChooseJockey = true;
+}
 
 void RaceListF::ClassInit()
 {
     gRaceNoListValue = 0;
     gStartRaceCard = false;
     gFindPlayer = false;
+    gSelectChooseJockey = false;
     gServerSec = 0;
     gServerStandNo = 0;
     gServerRaceNo = "";
@@ -24,6 +60,8 @@ VX_REGISTER_CLASS(RaceListF, "", "Assembly-CSharp.dll")
     VX_FIELD(gRaceNoListValue);
     VX_FIELD(gStartRaceCard);
     VX_FIELD(gFindPlayer);
+    VX_FIELD(gSelectChooseJockey);
+    VX_METHOD(ConfirmCheckData);
     VX_FIELD(gServerSec);
     VX_FIELD(gServerStandNo);
     VX_FIELD(gServerRaceNo);

@@ -1,17 +1,59 @@
-// WinHorseF's class initialiser and script registration.
+// WinHorseF's schedule arrays, the registered-horse lookup, the class
+// initialiser and the script registration.
 #include "Game/WinHorseF.h"
+
+#include "Game/HorseInfoF.h"
+
+void WinHorseF::NewSchedule(int32_t count)
+{
+    const int32_t length = count < 0 ? 1 : count + 1;
+#define VX_WINHORSEF_NEW_NUMBER(name) name = vx::New<vx::Array<int32_t>>(length);
+#define VX_WINHORSEF_NEW_WIDE(name) name = vx::New<vx::Array<int64_t>>(length);
+#define VX_WINHORSEF_NEW_TEXT(name)                     \
+    name = vx::New<vx::Array<vx::String>>(length);      \
+    for (vx::String & text : *name)                     \
+        text = "";
+    VX_WINHORSEF_SCHEDULE(VX_WINHORSEF_NEW_NUMBER, VX_WINHORSEF_NEW_WIDE, VX_WINHORSEF_NEW_TEXT,
+                          VX_WINHORSEF_NEW_TEXT, VX_WINHORSEF_NEW_TEXT)
+    VX_WINHORSEF_NEW_TEXT(gWHRegisterName)
+}
+
+vx::String WinHorseF::getRegisterHorseName(int32_t n)
+{
+    if (n < 0 || n >= gWHSNo->Length())
+        return "";
+    const int32_t number = (*gWHSNo)[n];
+    // Unregistered horses hold 0: a row without a number names no horse.
+    if (number <= 0)
+        return "";
+    const auto& tournaments = HorseInfoF::gHORWHSNo;
+    for (int32_t h = 1; h < tournaments->Length() && h < HorseInfoF::gHORName->Length(); ++h)
+        if ((*tournaments)[h] == number)
+            return (*HorseInfoF::gHORName)[h];
+    return "";
+}
 
 void WinHorseF::ClassInit()
 {
+    // The class creates the arrays empty; a schedule reply sizes them.
+#define VX_WINHORSEF_EMPTY_NUMBER(name) name = vx::New<vx::Array<int32_t>>(0);
+#define VX_WINHORSEF_EMPTY_WIDE(name) name = vx::New<vx::Array<int64_t>>(0);
+#define VX_WINHORSEF_EMPTY_TEXT(name) name = vx::New<vx::Array<vx::String>>(0);
+    VX_WINHORSEF_SCHEDULE(VX_WINHORSEF_EMPTY_NUMBER, VX_WINHORSEF_EMPTY_WIDE, VX_WINHORSEF_EMPTY_TEXT,
+                          VX_WINHORSEF_EMPTY_TEXT, VX_WINHORSEF_EMPTY_TEXT)
+    VX_WINHORSEF_EMPTY_TEXT(gWHRegisterName)
     gSelectWinHorse = 0;
-    // Sized by the schedule reply; one empty slot until then.
-    gWHSClass = vx::New<vx::Array<int32_t>>(1);
-    gWHSINT = vx::New<vx::Array<int32_t>>(1);
-    gWHSDistance = vx::New<vx::Array<int32_t>>(1);
-    gWHSLand = vx::New<vx::Array<int32_t>>(1);
+    gSelectRaceType = 0;
+    gSelectRaceGroup = 0;
+    gSemi1Group = 0;
+    gSemi2Group = 0;
+    gSemi1LastSelect = 0;
+    gSemi2LastSelect = 0;
+    gWinHorseScreen = 1;
+    gRegisterCredits = 200;
+    gRegisterError = false;
     gWinHorseRun = false;
     gWinHorseRaceCard = false;
-    gSelectRaceGroup = 0;
 }
 
 namespace
@@ -22,12 +64,21 @@ const bool kClassInitialised = (WinHorseF::ClassInit(), true);
 VX_REGISTER_CLASS(WinHorseF, "", "Assembly-CSharp.dll")
 {
     (void)kClassInitialised;
+    VX_METHOD(getRegisterHorseName);
+#define VX_WINHORSEF_REGISTER(name) VX_FIELD(name);
+    VX_WINHORSEF_SCHEDULE(VX_WINHORSEF_REGISTER, VX_WINHORSEF_REGISTER, VX_WINHORSEF_REGISTER,
+                          VX_WINHORSEF_REGISTER, VX_WINHORSEF_REGISTER)
+    VX_FIELD(gWHRegisterName);
     VX_FIELD(gSelectWinHorse);
-    VX_FIELD(gWHSClass);
-    VX_FIELD(gWHSINT);
-    VX_FIELD(gWHSDistance);
-    VX_FIELD(gWHSLand);
+    VX_FIELD(gSelectRaceType);
+    VX_FIELD(gSelectRaceGroup);
+    VX_FIELD(gSemi1Group);
+    VX_FIELD(gSemi2Group);
+    VX_FIELD(gSemi1LastSelect);
+    VX_FIELD(gSemi2LastSelect);
+    VX_FIELD(gWinHorseScreen);
+    VX_FIELD(gRegisterCredits);
+    VX_FIELD(gRegisterError);
     VX_FIELD(gWinHorseRun);
     VX_FIELD(gWinHorseRaceCard);
-    VX_FIELD(gSelectRaceGroup);
 }

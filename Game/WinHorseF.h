@@ -1,7 +1,9 @@
 // WinHorseF: the knockout tournament screen's class-level state that the
-// tournament field set-up reads: the chosen tournament, the schedule's race
-// descriptions and the tournament-race flags. The screen itself joins this
-// class with the tournament screen.
+// tournament messages and the tournament field set-up share: the schedule
+// (43 parallel arrays, one element per tournament from 1), the chosen
+// tournament, race stage and group, the semi-final groups, the page, the
+// entry fee and the flags of a tournament race. The screen itself joins
+// this class with the tournament screen.
 #pragma once
 
 #include <cstdint>
@@ -9,22 +11,65 @@
 #include "Platform/ScriptRuntime/ScriptArray.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 
+// The schedule arrays filled from a schedule row, in the row's field order
+// (field k from 1): NUMBER a 32-bit number, WIDE a 64-bit number, NAME a
+// name in UTF-8 digit form, TEXT a text as sent, DATE a count of minutes
+// from now stored as a date text.
+#define VX_WINHORSEF_SCHEDULE(NUMBER, WIDE, NAME, TEXT, DATE) \
+    NUMBER(gWHSNo) NAME(gWHSDesc) NUMBER(gWHSDistance) NUMBER(gWHSLand) NUMBER(gWHSClass) NUMBER(gWHSINT) \
+    DATE(gWHSRegisterDate) DATE(gWHSBeginRaceCard) DATE(gWHSBeginRaceDate) DATE(gWHSSemiRaceCard1) \
+    DATE(gWHSSemiRaceDate1) DATE(gWHSSemiRaceCard2) DATE(gWHSSemiRaceDate2) DATE(gWHSFinalRaceCard) \
+    DATE(gWHSFinalDate) DATE(gWHSPayGiftDate) WIDE(gWHSGiftSemi1CreditsNo1) WIDE(gWHSGiftSemi2CreditsNo1) \
+    WIDE(gWHSGiftFinalCreditsNo1) WIDE(gWHSGiftFinalCreditsNo2) WIDE(gWHSGiftFinalCreditsNo3) \
+    WIDE(gWHSGiftFinalCreditsNo4) WIDE(gWHSGiftFinalCreditsNo5) WIDE(gWHSGiftFinalCreditsNo6) \
+    WIDE(gWHSGiftFinalCreditsNo7) WIDE(gWHSGiftFinalCreditsNo8) NUMBER(gWHSGiftFinalCoinNo1) \
+    NUMBER(gWHSGiftFinalCoinNo2) NUMBER(gWHSGiftFinalCoinNo3) NUMBER(gWHSGiftFinalCoinNo4) \
+    NUMBER(gWHSGiftFinalCoinNo5) NUMBER(gWHSGiftFinalCoinNo6) NUMBER(gWHSGiftFinalCoinNo7) \
+    NUMBER(gWHSGiftFinalCoinNo8) TEXT(gWHSGiftFinalHorseNo1) TEXT(gWHSGiftFinalHorseNo2) \
+    TEXT(gWHSGiftFinalHorseNo3) TEXT(gWHSGiftFinalHorseNo4) TEXT(gWHSGiftFinalHorseNo5) \
+    TEXT(gWHSGiftFinalHorseNo6) TEXT(gWHSGiftFinalHorseNo7) TEXT(gWHSGiftFinalHorseNo8)
+
 class WinHorseF : public vx::ScriptObject
 {
     VX_SCRIPT_CLASS(WinHorseF, vx::ScriptObject)
 
-    // The class initialiser: every field to its initial value.
+    // The class initialiser: every field to its initial value, every
+    // schedule array empty.
     static void ClassInit();
+    // Replaces every schedule array, the registered names included, by one
+    // of length count + 1 holding 0 and empty texts.
+    static void NewSchedule(int32_t count);
+    // The name of the player's horse registered in tournament n of the
+    // schedule: the first horse whose tournament number is that
+    // tournament's; empty when none is.
+    static vx::String getRegisterHorseName(int32_t n);
+
+#define VX_WINHORSEF_DECLARE_NUMBER(name) static inline vx::Ref<vx::Array<int32_t>> name;
+#define VX_WINHORSEF_DECLARE_WIDE(name) static inline vx::Ref<vx::Array<int64_t>> name;
+#define VX_WINHORSEF_DECLARE_TEXT(name) static inline vx::Ref<vx::Array<vx::String>> name;
+    VX_WINHORSEF_SCHEDULE(VX_WINHORSEF_DECLARE_NUMBER, VX_WINHORSEF_DECLARE_WIDE, VX_WINHORSEF_DECLARE_TEXT,
+                          VX_WINHORSEF_DECLARE_TEXT, VX_WINHORSEF_DECLARE_TEXT)
+    // By tournament: the name of the player's registered horse as stored.
+    static inline vx::Ref<vx::Array<vx::String>> gWHRegisterName;
 
     // The chosen tournament: an index (from 1) into the schedule arrays.
     static inline int32_t gSelectWinHorse = 0;
-    // By tournament: race class, international mark, distance in whole
-    // metres and surface.
-    static inline vx::Ref<vx::Array<int32_t>> gWHSClass;
-    static inline vx::Ref<vx::Array<int32_t>> gWHSINT;
-    static inline vx::Ref<vx::Array<int32_t>> gWHSDistance;
-    static inline vx::Ref<vx::Array<int32_t>> gWHSLand;
+    // The next tournament race: stage (1 opening race, 2 and 3 the
+    // semi-finals, 4 the final) and group within the stage.
+    static inline int32_t gSelectRaceType = 0;
+    static inline int64_t gSelectRaceGroup = 0;
+    // The player's group in semi-final 1 and 2, and the group last chosen
+    // on each list.
+    static inline int32_t gSemi1Group = 0;
+    static inline int32_t gSemi2Group = 0;
+    static inline int32_t gSemi1LastSelect = 0;
+    static inline int32_t gSemi2LastSelect = 0;
+    // The page: 1 the list, 2 a tournament, 3 and 4 the semi-final groups.
+    static inline int32_t gWinHorseScreen = 1;
+    // The entry fee in credits.
+    static inline int32_t gRegisterCredits = 200;
+    // Set with an error message: the box's closing answers no question.
+    static inline bool gRegisterError = false;
     static inline bool gWinHorseRun = false;
     static inline bool gWinHorseRaceCard = false;
-    static inline int64_t gSelectRaceGroup = 0;
 };

@@ -24,6 +24,10 @@
 #include "Runtime/Misc/PreloadLevelOperation.h"
 #include "Runtime/Misc/GraphicsSettings.h"
 #include "Runtime/Scripting/MonoBehaviour.h"
+#include "Runtime/Graphics/Cubemap.h"
+#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/Sprite.h"
+#include "Runtime/Graphics/Texture3D.h"
 
 // The table pastes class names into function names.
 typedef Vexel::GameObject GameObject;
@@ -52,6 +56,11 @@ typedef Vexel::Component Component;
     X(TextAsset, nullptr, nullptr, nullptr) \
     X(PreloadData, nullptr, nullptr, nullptr) \
     X(GraphicsSettings, nullptr, nullptr, nullptr) \
+    X(Texture2D, &Texture2D::InitializeClass, nullptr, &Texture2D::CleanupClass) \
+    X(Cubemap, nullptr, nullptr, nullptr) \
+    X(Texture3D, nullptr, nullptr, nullptr) \
+    X(RenderTexture, &RenderTexture::InitializeClass, nullptr, &RenderTexture::CleanupClass) \
+    X(Sprite, nullptr, nullptr, nullptr) \
     X(MonoBehaviour, &MonoBehaviour::InitializeClass, nullptr, &MonoBehaviour::CleanupClass)
 
 #define VX_REGISTER_CLASS_FUNCTION(Class, initialize, postInitialize, cleanup)                             \

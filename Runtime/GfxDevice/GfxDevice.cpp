@@ -392,6 +392,14 @@ void GfxDevice::MarkAllVBOsLost()
         static_cast<VBO*>(node)->MarkBuffersLost();
 }
 
+// Kept apart from device creation so that programs that only use a device
+// do not link the code that creates one.
+GfxReloadCallbacks& GetGfxReloadCallbacks()
+{
+    static GfxReloadCallbacks s_Callbacks;
+    return s_Callbacks;
+}
+
 void GfxDevice::CommonReloadResources(uint32_t flags)
 {
     const GfxReloadCallbacks& callbacks = GetGfxReloadCallbacks();

@@ -344,6 +344,8 @@ public:
     RenderTexture* GetActiveRenderTexture() const { return m_ActiveRenderTexture; }
     void SetActiveRenderTexture(RenderTexture* texture) { m_ActiveRenderTexture = texture; }
     bool IsThreadable() const { return m_IsThreadable; }
+    // Whether state calls are recorded into a display list.
+    bool IsRecording() const { return m_IsRecording; }
     const BuiltinShaderParamIndices& GetBuiltinParamIndices(ShaderType type) const
     {
         return *m_BuiltinParamIndices[type];

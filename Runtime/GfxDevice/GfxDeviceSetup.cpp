@@ -65,8 +65,3 @@ GfxDevice* CreateRealGfxDevice(GfxDeviceRenderer renderer, bool)
     }
 }
 
-GfxReloadCallbacks& GetGfxReloadCallbacks()
-{
-    static GfxReloadCallbacks s_Callbacks;
-    return s_Callbacks;
-}

@@ -73,6 +73,9 @@ public:
         m_Draw.indexBufferUploadBytes += bytes;
     }
     void AddRenderTargetChange() { ++m_Draw.renderTargetChanges; }
+    // Bytes of the render textures whose surfaces exist (kept across frames).
+    void ChangeRenderTextureBytes(int64_t delta) { m_RenderTextureBytes += delta; }
+    int64_t GetRenderTextureBytes() const { return m_RenderTextureBytes; }
     void AddBatch(int64_t ticks, int calls, int triangles, int vertices)
     {
         ++m_Draw.batches;
@@ -100,6 +103,7 @@ private:
     float m_ClientFrameTime;
     float m_RenderFrameTime;
     bool m_Running;
+    int64_t m_RenderTextureBytes = 0;
 };
 
 // Ticks of the host's monotonic clock, for the draw and batching times.

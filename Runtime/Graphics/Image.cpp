@@ -1,17 +1,15 @@
-// Pixel-format conversion and the three blit modes.
+// Views, owned images, pixel-format conversion and the three blit modes.
 #include "Runtime/Graphics/Image.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
+
+#include "Runtime/Allocator/MemoryMacros.h"
 
 namespace
 {
-bool HasChannelLayout(TextureFormat format)
-{
-    return (format >= kTexFormatAlpha8 && format <= kTexFormatBGR24) || format == kTexFormatRGBA4444 ||
-           format == kTexFormatBGRA32 || format == kTexFormatRGBAHalf;
-}
 
 float HalfToFloat(uint16_t h)
 {
@@ -208,8 +206,107 @@ Stepping BilinearStepping(int source, int destination)
 ImageReference::ImageReference(int width, int height, int rowBytes, TextureFormat format, void* image)
     : m_Format(format), m_Width(width), m_Height(height), m_RowBytes(rowBytes)
 {
-    if (image != nullptr && width > 0 && height > 0 && HasChannelLayout(format))
+    if (image != nullptr && width > 0 && height > 0 && IsImageViewFormat(format))
         m_Image = static_cast<uint8_t*>(image);
+}
+
+bool IsImageViewFormat(TextureFormat format)
+{
+    return (format >= kTexFormatAlpha8 && format <= kTexFormatBGR24) || format == kTexFormatRGBA4444 ||
+           format == kTexFormatBGRA32 || format == kTexFormatRGBAHalf;
+}
+
+void ImageReference::FlipImageY()
+{
+    if (!IsValid())
+        return;
+    const size_t bytes = static_cast<size_t>(m_Width) * GetBytesFromTextureFormat(m_Format);
+    for (int top = 0, bottom = m_Height - 1; top < bottom; ++top, --bottom)
+        std::swap_ranges(GetRowPtr(top), GetRowPtr(top) + bytes, GetRowPtr(bottom));
+}
+
+ImageReference ImageReference::ClipImage(int x, int y, int width, int height) const
+{
+    if (!IsValid())
+        return ImageReference(0, 0, 0, m_Format, nullptr);
+    x = std::clamp(x, 0, m_Width);
+    y = std::clamp(y, 0, m_Height);
+    width = std::max(0, std::min(width, m_Width - x));
+    height = std::max(0, std::min(height, m_Height - y));
+    return ImageReference(width, height, m_RowBytes, m_Format,
+                          GetRowPtr(y) + static_cast<intptr_t>(x) * GetBytesFromTextureFormat(m_Format));
+}
+
+Image::Image(int width, int height, TextureFormat format)
+{
+    Allocate(width, height, format);
+}
+
+Image::~Image()
+{
+    Release();
+}
+
+void Image::Release()
+{
+    VX_FREE(kMemNewDelete, m_Image);
+    m_Image = nullptr;
+    m_BufferSize = 0;
+}
+
+void Image::Allocate(int width, int height, TextureFormat format)
+{
+    m_Format = format;
+    m_Width = width;
+    m_Height = height;
+    m_RowBytes = GetRowBytesFromWidthAndFormat(width, format);
+    m_Image = nullptr;
+    m_BufferSize = 0;
+    if (width <= 0 || height <= 0 || !IsImageViewFormat(format))
+        return;
+    const size_t size = static_cast<size_t>(m_RowBytes) * static_cast<size_t>(height) + GetMaxBytesPerPixel(format);
+    m_Image = static_cast<uint8_t*>(VX_MALLOC_ALIGNED(kMemNewDelete, size, 16));
+    if (m_Image != nullptr)
+        m_BufferSize = size;
+}
+
+void Image::SetImage(int width, int height, TextureFormat format, bool exact)
+{
+    const size_t needed = width > 0 && height > 0 && IsImageViewFormat(format)
+                              ? static_cast<size_t>(GetRowBytesFromWidthAndFormat(width, format)) * height +
+                                    GetMaxBytesPerPixel(format)
+                              : 0;
+    const bool keep = needed != 0 && m_Image != nullptr && (exact ? m_BufferSize == needed : m_BufferSize >= needed);
+    if (keep)
+    {
+        m_Format = format;
+        m_Width = width;
+        m_Height = height;
+        m_RowBytes = GetRowBytesFromWidthAndFormat(width, format);
+        return;
+    }
+    Release();
+    Allocate(width, height, format);
+}
+
+void Image::ReformatImage(const ImageReference& source, int width, int height, TextureFormat format, BlitMode mode)
+{
+    Image target(width, height, format);
+    target.BlitImage(source, mode);
+    Release();
+    std::swap(m_Format, target.m_Format);
+    std::swap(m_Width, target.m_Width);
+    std::swap(m_Height, target.m_Height);
+    std::swap(m_RowBytes, target.m_RowBytes);
+    std::swap(m_Image, target.m_Image);
+    std::swap(m_BufferSize, target.m_BufferSize);
+}
+
+void Image::ReformatImage(int width, int height, TextureFormat format, BlitMode mode)
+{
+    if (width == m_Width && height == m_Height && format == m_Format)
+        return;
+    ReformatImage(ImageReference(*this), width, height, format, mode);
 }
 
 void ImageReference::BlitImage(const ImageReference& source, BlitMode mode)

@@ -86,12 +86,37 @@ enum : DepthBufferFormat
 
 // Bytes per pixel of the uncompressed formats; 0 for the others.
 int GetBytesFromTextureFormat(TextureFormat format);
+// The largest pixel of any format: the slack kept behind image buffers.
+inline int GetMaxBytesPerPixel(TextureFormat) { return 16; }
 int GetRowBytesFromWidthAndFormat(int width, TextureFormat format);
 bool IsValidTextureFormat(TextureFormat format);
 // 10-12, 30-36 and 38-59.
 bool IsCompressedTextureFormat(TextureFormat format);
+// The multiple that allowed texture sizes are raised to (4 for the block
+// formats that need whole blocks, else 1).
+int GetTextureSizeAllowedMultiple(TextureFormat format);
+// The smallest mip extent the device accepts (16 and 8 for PVRTC).
+int GetMinimumTextureMipSizeForFormat(TextureFormat format);
+// Bytes of the 4x4 blocks of a block-compressed format: 8 or 16.
+int GetBlockBytesFromTextureFormat(TextureFormat format);
+
 // One image of one mip level, in bytes.
 int CalculateImageSize(int width, int height, TextureFormat format);
+// The same with 24-bit formats counted at 4 bytes, as devices store them.
+int CalculateImageSizeForTypicalGPU(int width, int height, TextureFormat format);
+// 1 + the highest set bit of the largest side; 0 for (0, 0, 0).
+int CalculateMipMapCount3D(int width, int height, int depth);
+// Bytes before level `levels` of one image's mip chain.
+int CalculateMipMapOffset(int width, int height, TextureFormat format, int levels);
+// Bytes of one image's whole mip chain.
+int CalculateImageMipMapSize(int width, int height, TextureFormat format);
+// The index of the highest set bit; -1 for 0.
+int HighestBitIndex(uint32_t value);
+bool IsPowerOfTwo(uint32_t value);
+// The smallest power of two not below value (1 for 0).
+uint32_t NextPowerOfTwo(uint32_t value);
 
 // Render-texture formats 1 and 3.
 bool IsDepthRTFormat(RenderTextureFormat format);
+// Render-texture formats 2, 13 and 15, and the depth formats.
+bool IsHalfRTFormat(RenderTextureFormat format);

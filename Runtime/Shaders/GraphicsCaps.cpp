@@ -1,8 +1,7 @@
-// The capability record's defaults and the flag derived after the device
-// filled it.
+// The capability record and its defaults. The flag derived after the
+// device filled it is in GraphicsCapsPostInitialize.cpp, apart, because it
+// asks the shell for the memory size and only device set-up needs it.
 #include "Runtime/Shaders/GraphicsCaps.h"
-
-#include "Runtime/GfxDevice/opengles/ContextGLES.h"
 
 GraphicsCaps gGraphicsCaps;
 
@@ -12,11 +11,4 @@ GraphicsCaps::GraphicsCaps()
         supportsTextureFormat[format] = true;
     supportsRenderTextureFormat[kRTFormatDefault] = true;
     supportsRenderTextureFormat[kRTFormatDefaultHDR] = true;
-}
-
-void GraphicsCaps::SharedCapsPostInitialize()
-{
-    const int memoryMB = systeminfo::GetPhysicalMemoryMB();
-    hasPrePassRenderLoop = shaderLevel >= 30 && hasRenderToTexture && supportsRenderTextureFormat[kRTFormatDepth] &&
-                           hasStencilInDepthTexture && hasStencil && (memoryMB == 0 || memoryMB >= 450);
 }

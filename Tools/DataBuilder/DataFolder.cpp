@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/Tags.h"
 #include "Runtime/GameCode/CallDelayed.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/BuildSettings.h"
@@ -21,6 +22,7 @@
 #include "Runtime/Scripting/MonoBehaviour.h"
 #include "Runtime/Scripting/ScriptingManager.h"
 #include "Tools/DataBuilder/SceneObjects.h"
+#include "Tools/DataBuilder/TextureSources.h"
 
 using Vexel::GameObject;
 
@@ -233,6 +235,18 @@ std::string WriteBuiltinResourcesFile(const std::string& path)
         // script class's, which the tools do not have: it is left out.
         if (object.GetNeedsPerObjectTypeTree())
             continue;
+        if (Texture2D* texture = dynamic_cast<Texture2D*>(&object))
+        {
+            std::string error;
+            const bool made = MakeBuiltinResourceTexture(resource.name, *texture, error);
+            if (!error.empty())
+            {
+                FreeObjects(resources);
+                return error;
+            }
+            if (!made)
+                continue;
+        }
         object.SetName(resource.name);
         builder.AddObject(object, resource.fileID);
     }

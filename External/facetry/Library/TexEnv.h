@@ -67,6 +67,15 @@ public:
     TextureID GetTextureID() const { return m_TextureID; }
     TextureID GetEffectiveTextureID() const { return m_EffectiveTextureID; }
     Texture* GetTexture() const { return m_Texture; }
+    // The texture whose user list holds this environment and the position
+    // there; kept by that texture (Texture::AddTexEnvUser and
+    // RemoveTexEnvUser).
+    void SetTextureUser(Texture* texture, uint32_t index)
+    {
+        m_Texture = texture;
+        m_UserIndex = index;
+    }
+    uint32_t GetUserIndex() const { return m_UserIndex; }
     PropertySheet* GetOwnerSheet() const { return m_OwnerSheet; }
     void SetOwnerSheet(PropertySheet* sheet) { m_OwnerSheet = sheet; }
     Vector4f* GetScaleOffsetValue() const { return m_ScaleOffsetValue; }

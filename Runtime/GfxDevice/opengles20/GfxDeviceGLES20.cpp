@@ -381,6 +381,8 @@ bool GfxDeviceGLES20::ReadbackImage(ImageReference& image, int left, int bottom,
 void GfxDeviceGLES20::GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth, int x, int y,
                                             int width, int height)
 {
+    // The copy reads the bound framebuffer: bind the current target first.
+    internal::PrepareDrawIntoActiveFBO();
     EnsureHelperFBOs();
     GrabIntoRenderTextureGLES2(color, depth, x, y, width, height);
 }

@@ -97,10 +97,71 @@ TEST(ImageTest, ScalingPicksOrBlendsTexels)
     EXPECT_NEAR(bilinear[2], 170, 1);
 }
 
-TEST(TextureDecompressionTest, NoFormatIsDecodedHere)
+TEST(TextureFormatTest, SizeMultiplesAndMinimumMipSizes)
 {
-    const uint8_t block[16] = {};
-    std::vector<uint8_t> output(4 * 4 * 4, 7);
-    EXPECT_FALSE(DecompressNativeTextureFormat(kTexFormatDXT1, 4, 4, block, 4, 4, output.data()));
+    const struct
+    {
+        TextureFormat format;
+        int multiple, minimumMip, blockBytes;
+    } cases[] = {{kTexFormatRGBA32, 1, 1, 16},      {kTexFormatDXT1, 4, 4, 8},       {kTexFormatDXT5, 4, 4, 16},
+                 {kTexFormatPVRTC_RGB2, 1, 16, 16}, {kTexFormatPVRTC_RGBA4, 1, 8, 16}, {kTexFormatETC_RGB4, 4, 4, 8},
+                 {kTexFormatATC_RGBA8, 4, 4, 16},   {kTexFormatEAC_R, 4, 4, 8},      {kTexFormatEAC_RG, 4, 4, 16},
+                 {kTexFormatETC2_RGBA1, 4, 4, 8},   {kTexFormatETC2_RGBA8, 4, 4, 16}, {kTexFormatASTC_RGB_4x4, 1, 1, 16},
+                 {kTexFormatATF_RGB_JPG, 1, 1, 16}};
+    for (const auto& test : cases)
+    {
+        EXPECT_EQ(GetTextureSizeAllowedMultiple(test.format), test.multiple) << test.format;
+        EXPECT_EQ(GetMinimumTextureMipSizeForFormat(test.format), test.minimumMip) << test.format;
+        EXPECT_EQ(GetBlockBytesFromTextureFormat(test.format), test.blockBytes) << test.format;
+    }
+    EXPECT_EQ(GetMaxBytesPerPixel(kTexFormatAlpha8), 16);
+}
+
+TEST(TextureFormatTest, MipChainsCountLevelsToOnePixel)
+{
+    EXPECT_EQ(CalculateMipMapCount3D(256, 64, 1), 9);
+    EXPECT_EQ(CalculateMipMapCount3D(0, 0, 0), 0);
+    EXPECT_EQ(CalculateMipMapCount3D(1, 1, 1), 1);
+    EXPECT_EQ(CalculateMipMapCount3D(4, 4, 16), 5);
+    EXPECT_EQ(CalculateImageMipMapSize(4, 4, kTexFormatRGBA32), 64 + 16 + 4);
+    EXPECT_EQ(CalculateMipMapOffset(4, 4, kTexFormatRGBA32, 2), 64 + 16);
+    EXPECT_EQ(CalculateMipMapOffset(4, 4, kTexFormatRGBA32, 0), 0);
+    EXPECT_EQ(CalculateMipMapOffset(0, 4, kTexFormatRGBA32, 3), 0);
+    // Compressed levels below one block still take a whole block.
+    EXPECT_EQ(CalculateImageMipMapSize(8, 8, kTexFormatDXT1), 32 + 8 + 8 + 8);
+}
+
+TEST(TextureFormatTest, SizesOfSidesNoTextureHasSaturate)
+{
+    EXPECT_EQ(CalculateImageSize(100000, 100000, kTexFormatARGBFloat), 0x7FFFFFFF);
+    EXPECT_EQ(CalculateImageMipMapSize(10000, 10000, kTexFormatARGBFloat), 2133325968);
+    EXPECT_EQ(CalculateImageMipMapSize(12000, 12000, kTexFormatARGBFloat), 0x7FFFFFFF);
+    EXPECT_EQ(CalculateImageSize(-4, 4, kTexFormatRGBA32), 0);
+    EXPECT_EQ(CalculateImageSizeForTypicalGPU(10, 10, kTexFormatRGB24), 400);
+    EXPECT_EQ(CalculateImageSizeForTypicalGPU(10, 10, kTexFormatAlpha8), 100);
+}
+
+TEST(TextureFormatTest, RenderTextureFormatKinds)
+{
+    EXPECT_TRUE(IsHalfRTFormat(kRTFormatDepth));
+    EXPECT_TRUE(IsHalfRTFormat(kRTFormatShadowMap));
+    EXPECT_TRUE(IsHalfRTFormat(kRTFormatARGBHalf));
+    EXPECT_TRUE(IsHalfRTFormat(kRTFormatRGHalf));
+    EXPECT_TRUE(IsHalfRTFormat(kRTFormatRHalf));
+    EXPECT_FALSE(IsHalfRTFormat(kRTFormatARGBFloat));
+    EXPECT_FALSE(IsHalfRTFormat(kRTFormatARGB32));
+    EXPECT_TRUE(IsDepthRTFormat(kRTFormatShadowMap));
+    EXPECT_FALSE(IsDepthRTFormat(kRTFormatARGBHalf));
+}
+
+TEST(TextureFormatTest, PowersOfTwo)
+{
+    EXPECT_EQ(NextPowerOfTwo(100), 128u);
+    EXPECT_EQ(NextPowerOfTwo(128), 128u);
+    EXPECT_EQ(NextPowerOfTwo(0), 1u);
+    EXPECT_EQ(HighestBitIndex(0), -1);
+    EXPECT_EQ(HighestBitIndex(64), 6);
+    EXPECT_TRUE(IsPowerOfTwo(0));
+    EXPECT_FALSE(IsPowerOfTwo(60));
 }
 } // namespace

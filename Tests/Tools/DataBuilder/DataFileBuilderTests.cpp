@@ -9,6 +9,7 @@
 #include <functional>
 #include <vector>
 
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Scripting/MonoBehaviour.h"
 #include "Runtime/Scripting/MonoScript.h"
 #include "Runtime/Serialize/SerializedFile.h"
@@ -362,21 +363,58 @@ TEST_F(DataFileBuilderTest, SampleFolderHoldsAReadableScene)
     EXPECT_EQ(0, log.Count("Mismatched serialization"));
 }
 
-TEST_F(DataFileBuilderTest, BuiltinResourcesFileHoldsTheScriptEntriesAtTheirFixedIds)
+TEST_F(DataFileBuilderTest, BuiltinResourcesFileHoldsTheTexturesAndScriptEntriesAtTheirFixedIds)
 {
-    // Of the built-in table only the script assets have an engine class the
-    // tools can write: the default skin is a script object, whose stored
-    // layout belongs to its script class.
+    // Of the built-in table the tools write the textures (all but the
+    // font's glyph texture, which belongs with the font) and the script
+    // assets: the default skin is a script object, whose stored layout
+    // belongs to its script class.
     struct Entry
     {
         int fileID;
         int classID;
         const char* name;
     };
-    const Entry kExpected[] = {{11998, MonoScript::kClassID, "DeveloperConsole"},
-                               {11999, MonoScript::kClassID, "UserAuthorizationDialog"},
-                               {12000, MonoScript::kClassID, "Terrain"},
-                               {12001, MonoScript::kClassID, "GUISkin"}};
+    std::vector<Entry> expected = {{10001, Texture2D::kClassID, "Soft.psd"},
+                                   {10401, Texture2D::kClassID, "EscToExit_back.png"},
+                                   {10402, Texture2D::kClassID, "EscToExit_text.png"},
+                                   {10411, Texture2D::kClassID, "WarningSign.psd"}};
+    const char* const kSkin[] = {"box",
+                                 "button active",
+                                 "button hover",
+                                 "button on hover",
+                                 "button on",
+                                 "button",
+                                 "horizontal scrollbar thumb",
+                                 "horizontal scrollbar",
+                                 "horizontalslider",
+                                 "slider thumb active",
+                                 "slider thumb",
+                                 "slidert humb hover",
+                                 "toggle active",
+                                 "toggle hover",
+                                 "toggle on hover",
+                                 "toggle on",
+                                 "toggle on active",
+                                 "toggle",
+                                 "vertical scrollbar thumb",
+                                 "vertical scrollbar",
+                                 "verticalslider",
+                                 "window on",
+                                 "window",
+                                 "textfield",
+                                 "textfield on",
+                                 "textfield hover"};
+    std::vector<std::string> skinNames;
+    for (const char* piece : kSkin)
+        skinNames.push_back(std::string("GameSkin/") + piece + ".png");
+    for (size_t i = 0; i < skinNames.size(); ++i)
+        expected.push_back({11001 + static_cast<int>(i), Texture2D::kClassID, skinNames[i].c_str()});
+    const Entry kScripts[] = {{11998, MonoScript::kClassID, "DeveloperConsole"},
+                              {11999, MonoScript::kClassID, "UserAuthorizationDialog"},
+                              {12000, MonoScript::kClassID, "Terrain"},
+                              {12001, MonoScript::kClassID, "GUISkin"}};
+    expected.insert(expected.end(), std::begin(kScripts), std::end(kScripts));
     const std::string path = "vexel default resources";
     ASSERT_EQ("", WriteBuiltinResourcesFile(folder / path));
 
@@ -388,17 +426,27 @@ TEST_F(DataFileBuilderTest, BuiltinResourcesFileHoldsTheScriptEntriesAtTheirFixe
     for (const auto& entry : file.GetObjectTable())
         objects.emplace_back(entry.first, entry.second.classID);
     std::vector<std::pair<int, int>> expectedObjects;
-    for (const Entry& entry : kExpected)
+    for (const Entry& entry : expected)
         expectedObjects.emplace_back(entry.fileID, entry.classID);
     EXPECT_EQ(expectedObjects, objects);
 
-    for (const Entry& entry : kExpected)
+    for (const Entry& entry : expected)
     {
-        if (entry.classID != MonoScript::kClassID)
+        SCOPED_TRACE(entry.name);
+        if (entry.classID == MonoScript::kClassID)
+        {
+            MonoScript* script = Load<MonoScript>(path, entry.fileID);
+            ASSERT_NE(nullptr, script);
+            EXPECT_STREQ(entry.name, script->GetName());
             continue;
-        MonoScript* script = Load<MonoScript>(path, entry.fileID);
-        ASSERT_NE(nullptr, script) << entry.name;
-        EXPECT_STREQ(entry.name, script->GetName());
+        }
+        Texture2D* texture = Load<Texture2D>(path, entry.fileID);
+        ASSERT_NE(nullptr, texture);
+        EXPECT_STREQ(entry.name, texture->GetName());
+        EXPECT_GT(texture->GetDataWidth(), 0);
+        EXPECT_TRUE(texture->HasMemoryCopy());
+        EXPECT_TRUE(texture->HasMipMap());
+        EXPECT_EQ(kTexWrapClamp, texture->GetWrapMode());
     }
 }
 

@@ -154,13 +154,13 @@ TEST_P(TextureUploadTest, CubeFacesAreSampledByDirection)
 
 TEST_P(TextureUploadTest, FormatsWithoutADecoderUploadADefinedValue)
 {
-    // A compressed format the driver lacks (PVRTC): decompressed, and with
-    // no decoder the level holds zeros.
+    // A compressed format the driver lacks and the engine has no decoder
+    // for (ATC): decompressed, and the level holds zeros.
     std::vector<uint8_t> block(32, 0x5A);
     ScopedLogCapture log;
-    const TextureID texture = Upload(kTexFormatPVRTC_RGBA4, 8, 8, block);
+    const TextureID texture = Upload(kTexFormatATC_RGB4, 8, 8, block);
     EXPECT_EQ(Sampled(texture), Pixel(0, 0, 0, 0));
-    EXPECT_GE(log.Count("PVRTC"), 1);
+    EXPECT_GE(log.Count("ATC"), 1);
     Device().DeleteTexture(texture);
 }
 

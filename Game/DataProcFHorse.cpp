@@ -1,0 +1,297 @@
+// DataProcF horse messages: buying a horse with coins, claiming a gift
+// horse, the gift list, giving a gift to another member and the horse card
+// code that adds a gift.
+#include <algorithm>
+
+#include "Game/BuyHorseF.h"
+#include "Game/DataProcF.h"
+#include "Game/DataProcFReply.h"
+#include "Game/LangF.h"
+#include "Game/NetF.h"
+
+namespace
+{
+using namespace dataprocf;
+using D = DataProcF;
+using B = BuyHorseF;
+
+// The selected gift's id, or false when the selection is not a row.
+bool SelectedGift(int64_t& id)
+{
+    if (B::gSelectGift < 1 || B::gSelectGift >= B::gGiftID->Length())
+    {
+        LogString("Gift request not sent: no gift row is selected");
+        return false;
+    }
+    id = (*B::gGiftID)[B::gSelectGift];
+    return true;
+}
+
+// A horse added at the end of the stable from the reply's horse at start,
+// made current; nothing when the stable is full.
+bool AddReplyHorse(int32_t start)
+{
+    if (H::gUserNoofHorse >= H::gNoofHorse)
+        return false;
+    const int32_t n = ++H::gUserNoofHorse;
+    D::FillNewHorse(PubF::gArr, start, n);
+    H::SaveHorseInfo(n);
+    H::ChangeCurHORNo(n);
+    H::CalHorseListStartNo();
+    return true;
+}
+
+void SendBuyHorseRequest(const vx::String& sendCode, const D::Payload& payload)
+{
+    D::Send(sendCode, payload, LangF::gSysIPAddress, D::gBuyHorsePort, LangF::gDefaultBuyHorsePort, 60);
+}
+}
+
+void DataProcF::BuyHorse()
+{
+    TakeDeviceID();
+    NewCheckKey();
+    Payload payload;
+    payload.Noise().Noise().Noise().Add(PubF::gVersion).Add(PubF::gLang).Add(PubF::gDeviceID);
+    payload.Add(PubF::Left(PubF::gDevice, 50)).Add(H::gUserID).Check().Noise();
+    LogPayload("BuyHorse Send Data = ", payload.text);
+    SendBuyHorseRequest("B01F", payload);
+}
+
+void DataProcF::Result_BuyHorse(const vx::String& lData)
+{
+    const vx::String status = Status(lData);
+    if (Is(status, ""))
+    {
+        SplitFields();
+        // The coins are spent and the horse is the player's only if the
+        // reply carries both whole.
+        if (!NumbersAt({3}) || !HorseComplete(4))
+        {
+            RefuseReply("B01", "(a purchase without its coins or its horse)");
+            return;
+        }
+        ReloadCredits();
+        H::gCoin = FieldLong(3);
+        B::gBuyHorseStatus = 1;
+        AddReplyHorse(4);
+        SaveProfile(false);
+    }
+    else if (Is(status, "V"))
+    {
+        ShowVersion();
+        B::gBuyHorseStatus = 0;
+    }
+    else if (Is(status, "E"))
+    {
+        SplitFields();
+        const vx::String code = FieldText(0);
+        if (Is(code, "2"))
+        {
+            ReloadCredits();
+            H::gCoin = FieldLong(1);
+            SaveProfile(false);
+            ShowMessage(TxtF::MSG_NoCoin1);
+        }
+        else
+            ShowRefusal(code);
+        B::gBuyHorseStatus = 0;
+    }
+    else if (Is(status, "C"))
+    {
+        ShowDisconnect(true);
+        B::gBuyHorseStatus = 0;
+    }
+}
+
+void DataProcF::BuyHorseFromGift()
+{
+    int64_t gift = 0;
+    if (!SelectedGift(gift))
+        return;
+    TakeDeviceID();
+    NewCheckKey();
+    Payload payload;
+    payload.Noise().Add(PubF::gVersion).Noise().Add(PubF::gLang).Add(PubF::gDeviceID);
+    payload.Add(PubF::Left(PubF::gDevice, 50)).Noise().Add(H::gUserID).Noise().Noise().Add(gift).Noise();
+    payload.Check().Noise();
+    LogString("BuyHorseF.gGiftID[BuyHorseF.gSelectGift]=" + std::to_string(gift));
+    LogPayload("BuyHorse From Gift Send Data = ", payload.text);
+    SendBuyHorseRequest("B02B", payload);
+}
+
+void DataProcF::Result_BuyHorseFromGift(const vx::String& lData)
+{
+    const vx::String status = Status(lData);
+    if (Is(status, ""))
+    {
+        SplitFields();
+        if (!HorseComplete(2))
+        {
+            RefuseReply("B02", "(a gift horse without its horse)");
+            return;
+        }
+        ReloadCredits();
+        B::gBuyHorseScreen = 0;
+        B::gBuyHorseStatus = 1;
+        if (AddReplyHorse(2))
+            B::gKeyCodeToHorse = 0;
+        SaveProfile(false);
+        B::DeleteRow();
+    }
+    else if (Is(status, "V"))
+    {
+        ShowVersion();
+        B::gBuyHorseStatus = 0;
+    }
+    else if (Is(status, "E"))
+    {
+        SplitFields();
+        const vx::String code = FieldText(0);
+        if (Is(code, "3") || Is(code, "4"))
+            ShowMessage(TxtF::MSG_BuyHorseFromGiftError);
+        else
+            ShowRefusal(code);
+    }
+    else if (Is(status, "C"))
+        ShowDisconnect(true);
+}
+
+void DataProcF::getUserGiftHorse()
+{
+    NewCheckKey();
+    Payload payload;
+    payload.Noise().Add(PubF::gVersion).Noise().Noise().Add(PubF::gLang).Noise().Add(H::gUserID).Noise();
+    payload.Noise().Check().Noise();
+    Send("U04", payload, LangF::gSysIPAddress, gOtherPort, LangF::gDefaultOtherPort, 20);
+}
+
+void DataProcF::Result_getUserGiftHorse(const vx::String& lData)
+{
+    const vx::String status = Status(lData);
+    if (Is(status, ""))
+    {
+        SplitFields();
+        // The arrays are sized from the count: a negative one is no gift,
+        // and no more rows are kept than the list can hold.
+        const int32_t n = int32_t(std::clamp<int64_t>(FieldLong(0), 0, kMaxGifts));
+        auto ids = vx::New<vx::Array<int64_t>>(n + 1);
+        auto horses = vx::New<vx::Array<int32_t>>(n + 1);
+        for (int32_t r = 1; r <= n && 2 * r - 1 < PubF::gArr->Count(); ++r)
+        {
+            (*ids)[r] = FieldLong(2 * r - 1);
+            (*horses)[r] = FieldInt(2 * r);
+        }
+        B::gGiftID = ids;
+        B::gGiftHHCNo = horses;
+        B::gGiftStart = 1;
+        B::gSelectGift = 1;
+        B::gGiftRefreshTime = PubF::DateToStr(AddMinutes(DateTime::Now(), 60));
+    }
+    else if (Is(status, "E"))
+    {
+        SplitFields();
+        ShowRefusal(FieldText(0));
+    }
+    else if (Is(status, "C"))
+        ShowDisconnect(true);
+}
+
+void DataProcF::TransferHorse()
+{
+    int64_t gift = 0;
+    if (!SelectedGift(gift))
+        return;
+    TakeDeviceID();
+    NewCheckKey();
+    Payload payload;
+    payload.Noise().Noise().Noise().Add(PubF::gVersion).Noise().Add(PubF::gLang).Add(PubF::gDeviceID);
+    payload.Add(PubF::Left(PubF::gDevice, 50)).Noise().Add(H::gUserID).Add(gift).Noise();
+    payload.Add(B::gInputTransferMemberID).Check().Noise();
+    const vx::String frame = Frame("U05", payload);
+    LogString("BuyHorseF.gInputTransferMemberID=" + B::gInputTransferMemberID.ToUTF8());
+    const int32_t port = ChoosePort(gOtherPort, LangF::gDefaultOtherPort);
+    NetF::NetConnect(LangF::gSysIPAddress, port, frame, 20);
+}
+
+void DataProcF::Result_TransferHorse(const vx::String& lData)
+{
+    const vx::String status = Status(lData);
+    if (Is(status, ""))
+    {
+        B::gTransferToFriend = 0;
+        B::DeleteRow();
+        ShowMessage(TxtF::MSG_TransferHorseSuccess);
+    }
+    else if (Is(status, "E"))
+    {
+        SplitFields();
+        const vx::String code = FieldText(0);
+        if (Is(code, "2"))
+            ShowMessage(TxtF::MSG_MemberIDNotFound);
+        else if (Is(code, "3") || Is(code, "4"))
+            ShowMessage(TxtF::MSG_BuyHorseFromGiftError);
+        else
+            ShowRefusal(code);
+        B::gTransferToFriend = 0;
+    }
+    else if (Is(status, "C"))
+        ShowDisconnect(true);
+}
+
+void DataProcF::KeyCodeToHorse()
+{
+    TakeDeviceID();
+    NewCheckKey();
+    Payload payload;
+    payload.Noise().Noise().Add(PubF::gVersion).Add(PubF::gLang).Noise().Add(PubF::gDeviceID);
+    payload.Add(PubF::Left(PubF::gDevice, 50)).Add(H::gUserID).Noise().Add(B::gInputKeyCode).Noise();
+    payload.Check().Noise();
+    // The card code is never logged: the line counts the fields only.
+    LogPayload("KeyCode Send Data = ", payload.text);
+    SendBuyHorseRequest("B03", payload);
+}
+
+void DataProcF::Result_KeyCodeToHorse(const vx::String& lData)
+{
+    const vx::String status = Status(lData);
+    if (Is(status, ""))
+    {
+        SplitFields();
+        const int64_t gift = FieldLong(3);
+        LogString("lHHCID=" + std::to_string(gift));
+        // A list never fetched counts as one of no rows.
+        const int32_t length = std::max(B::gGiftID->Length(), 1);
+        auto ids = vx::New<vx::Array<int64_t>>(length + 1);
+        auto horses = vx::New<vx::Array<int32_t>>(length + 1);
+        for (int32_t r = 1; r < length && r < B::gGiftID->Length() && r < B::gGiftHHCNo->Length(); ++r)
+        {
+            (*ids)[r] = (*B::gGiftID)[r];
+            (*horses)[r] = (*B::gGiftHHCNo)[r];
+        }
+        (*ids)[length] = gift;
+        (*horses)[length] = FieldInt(2);
+        B::gGiftID = ids;
+        B::gGiftHHCNo = horses;
+        B::gGiftStart = 1;
+        B::gSelectGift = 1;
+    }
+    else if (Is(status, "V"))
+    {
+        ShowVersion();
+        B::gBuyHorseStatus = 0;
+    }
+    else if (Is(status, "E"))
+    {
+        SplitFields();
+        const vx::String code = FieldText(0);
+        if (Is(code, "2"))
+            ShowMessage(TxtF::MSG_KeyCodeNotFound);
+        else if (Is(code, "3"))
+            ShowMessage(TxtF::MSG_KeyCodeUsed);
+        else
+            ShowRefusal(code);
+    }
+    else if (Is(status, "C"))
+        ShowDisconnect(true);
+}

@@ -1,0 +1,266 @@
+// The log-in reply (a new account, a taken-over one, a known one, the
+// version and refusal notices, a failed exchange, and success replies too
+// short to apply), the horse record that a reply carries, and the dated
+// events of the log-in and events replies.
+#include <string>
+#include <vector>
+
+#include "Game/AdmobF.h"
+#include "Game/DataProcF.h"
+#include "Tests/Game/ServerMessageTestSupport.h"
+#include "Tests/Support/LogCapture.h"
+
+namespace
+{
+using D = DataProcF;
+using H = HorseInfoF;
+using namespace replylayout;
+
+class LoginReplyTest : public ServerMessageTest
+{
+protected:
+    void SetUp() override
+    {
+        ServerMessageTest::SetUp();
+        AdmobF::AdsPackage() = AdmobF::Package();
+    }
+};
+
+TEST_F(LoginReplyTest, ANewAccountGetsItsHorseAfterTheEventList)
+{
+    for (int events : {0, 2})
+    {
+        H::gUserNoofHorse = 7;
+        H::gUserINT = 5;
+        ResetWrites();
+        D::Result_UserLogin(Body("N", NewAccountFields(false, events)));
+        EXPECT_EQ(H::gUserNoofHorse, 1);
+        EXPECT_EQ(H::gCurHORNo, 1);
+        EXPECT_EQ((*H::gHORName)[1].ToUTF8(), "1Star Runner") << events;
+        EXPECT_EQ((*H::gHORID)[1], 321) << events;
+        EXPECT_EQ(H::gUserINT, 0);
+        EXPECT_EQ(H::gUserID, 77);
+        EXPECT_EQ(H::gCredits, 3000);
+        EXPECT_EQ(D::gOtherPort, 12004);
+        EXPECT_EQ(H::gUserLoginID.ToUTF8(), "ABCDE.77");
+        EXPECT_EQ((*H::gEventEvent)[1], events > 0 ? 9 : 0);
+        EXPECT_TRUE(H::gUserPrepareShirt);
+        EXPECT_FALSE(H::gRefreshButton);
+        EXPECT_GT(Writes(), 0);
+        EXPECT_TRUE(AdmobF::AdsPackage().banner);
+        // The two welcome pages only: no server pages were sent.
+        EXPECT_EQ(Shown(), TxtF::MSG_NewUser1.ToUTF8());
+        EXPECT_EQ((*MsgBoxF::gMessage)[2].ToUTF8(), TxtF::MSG_NewUser2.ToUTF8());
+        EXPECT_EQ((*MsgBoxF::gMessage)[3].ToUTF8(), "");
+    }
+}
+
+TEST_F(LoginReplyTest, ATakenOverAccountKeepsItsProfile)
+{
+    D::Result_UserLogin(Body("R", NewAccountFields(true, 0)));
+    EXPECT_EQ(H::gUserName.ToUTF8(), "Old Owner");
+    EXPECT_EQ(H::gCoin, 44);
+    EXPECT_EQ(H::gUserINT, 290);
+    EXPECT_EQ(H::gUserJLost, 440);
+    EXPECT_EQ((*H::gHORName)[1].ToUTF8(), "1Star Runner");
+    EXPECT_EQ(H::gUserCupChampStartDate.ToUTF8(), "");
+    // -60 minutes: an hour ago, as a date text.
+    EXPECT_EQ(H::gUserCupChampEndDate.ToUTF8(), PubF::DateToStr(D::AddMinutes(DateTime::Now(), -60)).ToUTF8());
+    EXPECT_EQ(PubF::gLang, 1);
+}
+
+TEST_F(LoginReplyTest, AKnownAccountKeepsItsHorsesAndSavesItsMarkedRaceRecords)
+{
+    H::gUserNoofHorse = 2;
+    (*H::gHORName)[2] = "1Kept";
+    H::gCredits = 100;
+    H::gUserCapStyle = 4;
+    (*H::gUserRaceTimeUpdate)[3] = 1;
+    (*H::gUserRaceTimeUpdate)[17] = 1;
+    (*H::gUserRaceTimeUpdate)[5] = 2;
+    (*H::gUserRaceTimeUpdate)[0] = 1;
+    H::SaveUserInfo();
+    H::SaveSecurityInfo();
+    H::SaveSystemInfo();
+    std::vector<std::string> fields = KnownAccountFields();
+    fields[14] = "Second page";
+    D::Result_UserLogin(Body("", fields));
+    EXPECT_EQ(H::gUserNoofHorse, 2);
+    EXPECT_EQ((*H::gHORName)[2].ToUTF8(), "1Kept");
+    EXPECT_EQ(H::gCoin, 12);
+    EXPECT_EQ(H::gCredits, 350);
+    EXPECT_EQ(H::gTempCredits, 0);
+    EXPECT_EQ(H::gUserID, 77);
+    EXPECT_FALSE(H::gUserPrepareShirt);
+    EXPECT_EQ((*H::gUserRaceTimeUpdate)[3], 0);
+    EXPECT_EQ((*H::gUserRaceTimeUpdate)[17], 0);
+    EXPECT_EQ((*H::gUserRaceTimeUpdate)[5], 2);
+    EXPECT_EQ((*H::gUserRaceTimeUpdate)[0], 1);
+    // Page 2 alone does not open the box.
+    EXPECT_EQ(MsgBoxF::gMessageMode, 0);
+    EXPECT_EQ((*MsgBoxF::gMessage)[2].ToUTF8(), "Second page");
+
+    fields[2] = "-1000";
+    D::Result_UserLogin(Body("", fields));
+    EXPECT_EQ(H::gCredits, 0);
+}
+
+TEST_F(LoginReplyTest, NoticesAndFailures)
+{
+    struct Case
+    {
+        const char* status;
+        std::vector<std::string> fields;
+        const char* shown;
+        bool refresh;
+        bool version;
+    };
+    const std::string digits = PubF::gStrToUTF8("Update me").ToUTF8();
+    const Case cases[] = {
+        {"V", {digits, PubF::gStrToUTF8("2.10").ToUTF8()}, "Update me (ver. 2.10)", true, true},
+        {"E", {"B"}, "Your account is banned, please contact us", true, false},
+        {"E", {"1"}, "System data error, please quit game and restart.", true, false},
+        {"E", {"7"}, "", true, false},
+        {"C", {}, "Connection failed, cannot retrieve Diamond data. Please check network status.", true, false},
+        {"S", {}, "", false, false},
+    };
+    for (const Case& c : cases)
+    {
+        MsgBoxF::ClassInit();
+        H::gRefreshButton = false;
+        H::gGetVersion = false;
+        H::gCoin = 5;
+        ResetWrites();
+        ScopedLogCapture log;
+        D::Result_UserLogin(Body(c.status, c.fields));
+        EXPECT_EQ(Shown(), c.shown) << c.status;
+        EXPECT_EQ(H::gRefreshButton, c.refresh) << c.status;
+        EXPECT_EQ(H::gGetVersion, c.version) << c.status;
+        EXPECT_EQ(H::gCoin, c.refresh ? 0 : 5) << c.status;
+        EXPECT_EQ(Writes(), 0) << c.status;
+        EXPECT_EQ(log.Count("Login Time out"), std::string(c.status) == "C" ? 1 : 0);
+    }
+}
+
+TEST_F(LoginReplyTest, ASuccessTooShortForItsLayoutIsRefusedAndChangesNothing)
+{
+    H::gUserID = 55;
+    H::gUserLoginID = "KEEP.55";
+    std::vector<std::string> known = KnownAccountFields();
+    std::vector<std::string> fresh = NewAccountFields(false, 1);
+    std::vector<std::string> letters = KnownAccountFields();
+    letters[12] = "seventy";
+    const std::vector<std::pair<const char*, std::vector<std::string>>> cases = {
+        {"", {}},
+        {"", std::vector<std::string>(known.begin(), known.begin() + 40)},
+        {"", letters},
+        {"N", std::vector<std::string>(fresh.begin(), fresh.end() - 5)},
+        {"N", std::vector<std::string>(fresh.begin(), fresh.begin() + 30)},
+    };
+    for (const auto& [status, fields] : cases)
+    {
+        ResetWrites();
+        D::Result_UserLogin(Body(status, fields));
+        EXPECT_EQ(H::gUserID, 55) << fields.size();
+        EXPECT_EQ(H::gUserLoginID.ToUTF8(), "KEEP.55");
+        EXPECT_EQ(Writes(), 0);
+        EXPECT_EQ(Shown(), "Connection failed, please check network status.");
+    }
+}
+
+TEST_F(LoginReplyTest, AHorseFromAReplyStartsFreshWithItsSentFields)
+{
+    PubF::gLang = 2;
+    (*H::gHORG1)[4] = 9;
+    (*H::gHORItemALevel)[4] = 5;
+    (*H::gHORTrainSecond)[4] = 33;
+    std::vector<std::string> fields = {"x", "x", "x", "x"};
+    for (const std::string& field : Horse())
+        fields.push_back(field);
+    fields[4] = PubF::gStrToUTF8("\xE9\xA6\xAC").ToUTF8();
+    fields[4 + 13] = "1234.9";
+    fields[4 + 15] = "-7.5";
+    fields[4 + 26] = "letters";
+    PubF::gArr = FieldList(fields);
+    D::FillNewHorse(PubF::gArr, 4, 4);
+    EXPECT_EQ((*H::gHORName)[4].ToUTF8(), "2\xE9\xA6\xAC");
+    EXPECT_EQ((*H::gHORFather)[4].ToUTF8(), "Old Sire");
+    EXPECT_EQ((*H::gHORMaxSpeed)[4], 1234);
+    EXPECT_EQ((*H::gHORTopPower)[4], -7);
+    EXPECT_EQ((*H::gHORAllowTrain)[4], 0);
+    EXPECT_EQ((*H::gHORGoodRM)[4].ToUTF8(), "23");
+    EXPECT_EQ((*H::gHORBornDate)[4].ToUTF8(), "2022/03/04 05:06:07");
+    EXPECT_EQ((*H::gHORG1)[4], 0);
+    EXPECT_EQ((*H::gHORItemALevel)[4], 1);
+    EXPECT_EQ((*H::gHORTrainSecond)[4], 33);
+    EXPECT_EQ((*H::gHORSpecialTrain)[4].ToUTF8(), "");
+
+    // A list that ends after the horse's 20th field.
+    fields.resize(4 + 20);
+    PubF::gArr = FieldList(fields);
+    D::FillNewHorse(PubF::gArr, 4, 5);
+    EXPECT_EQ((*H::gHORRunningMethod)[5], 2);
+    EXPECT_EQ((*H::gHORGoodRM)[5].ToUTF8(), "");
+    EXPECT_EQ((*H::gHORID)[5], 0);
+    // Slots outside the stable are left alone.
+    D::FillNewHorse(PubF::gArr, 4, 0);
+    D::FillNewHorse(PubF::gArr, 4, 51);
+    EXPECT_EQ((*H::gHORName)[0].ToUTF8(), "");
+}
+
+TEST_F(LoginReplyTest, TheEventListFreesEverySlotAndKeepsTen)
+{
+    auto list = [](const std::string& count, int events) {
+        std::vector<std::string> fields = {"stamp1", "stamp2", count};
+        for (int k = 1; k <= events; ++k)
+            for (const std::string& field :
+                 {std::string("2024/01/01 00:00:00"), std::string("2024/02/01 00:00:00"), std::to_string(k),
+                  std::string(k == 1 ? "1.5" : "-30"), std::string(k == 1 ? "1.5" : "90")})
+                fields.push_back(field);
+        return FieldList(fields);
+    };
+    for (int k = 1; k <= 10; ++k)
+        (*H::gEventStartDate)[k] = "old";
+    PubF::gArr = list("0", 0);
+    EXPECT_EQ(D::getEventList(2), 3);
+    EXPECT_EQ((*H::gEventStartDate)[1].ToUTF8(), "");
+    EXPECT_EQ((*H::gEventStartDate)[10].ToUTF8(), "");
+
+    PubF::gArr = list("2.9", 3);
+    EXPECT_EQ(D::getEventList(2), 13);
+    EXPECT_EQ((*H::gEventEvent)[2], 2);
+    EXPECT_EQ((*H::gEventEvent)[3], 0);
+    // 1.5 minutes: the start 90 seconds ahead, the end one minute ahead.
+    const int64_t now = DateTime::Now().ticks;
+    EXPECT_NEAR(double((*H::gEventActualStartDate)[1].ticks - now) / 1e7, 90.0, 2.0);
+    EXPECT_NEAR(double((*H::gEventActualEndDate)[1].ticks - now) / 1e7, 60.0, 2.0);
+    EXPECT_LT((*H::gEventActualStartDate)[2].ticks, now);
+    EXPECT_GT((*H::gEventActualEndDate)[2].ticks, now);
+
+    PubF::gArr = list("-4", 2);
+    EXPECT_EQ(D::getEventList(2), 3);
+    EXPECT_EQ((*H::gEventEvent)[1], 0);
+
+    // Twelve events: ten are kept, the position passes all twelve.
+    PubF::gArr = list("12", 12);
+    EXPECT_EQ(D::getEventList(2), 63);
+    EXPECT_EQ((*H::gEventEvent)[10], 10);
+    // A count no list could hold.
+    PubF::gArr = list("99999999999", 1);
+    EXPECT_GT(D::getEventList(2), 63);
+}
+
+TEST_F(LoginReplyTest, TheEventsReplyStoresItsStampsAndListAndIgnoresFailures)
+{
+    D::Result_getEvents(Body("", {"news", "events"}));
+    EXPECT_EQ(PubF::gNewInfoUpdateDate.ToUTF8(), "news");
+    EXPECT_EQ(PubF::gNewEventUpdateDate.ToUTF8(), "events");
+    for (const char* status : {"C", "E"})
+    {
+        MsgBoxF::ClassInit();
+        D::Result_getEvents(Body(status, {"other", "other"}));
+        EXPECT_EQ(PubF::gNewInfoUpdateDate.ToUTF8(), "news");
+        EXPECT_EQ(MsgBoxF::gMessageMode, 0);
+    }
+}
+}

@@ -1,0 +1,246 @@
+// The game server as outside input meets it: requests that do not read,
+// that come to the wrong service, lack their check key or time, or have
+// the wrong size; accounts (hashed passwords, the device binding, bound
+// parameters), online races grouped eight to a field with one seed, the
+// data-check keys, a restart on the same store; and the wire's helpers.
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Tests/Support/LogCapture.h"
+#include "Tests/Tools/GameServer/ServerTestSupport.h"
+#include "Tools/GameServer/PasswordHash.h"
+
+namespace gameserver
+{
+namespace
+{
+TEST(ServerWireTest, DigitStringsRoundTripAndDatesHaveTheGamesForm)
+{
+    for (const std::string& text : {std::string("Plain"), std::string("\xE9\xA6\xAC \xE3\x81\x82"), std::string("x")})
+    {
+        const std::string digits = ToDigitString(text);
+        EXPECT_EQ(digits.back(), kDigitEnd);
+        EXPECT_EQ(FromDigitString(digits), text);
+    }
+    EXPECT_EQ(ToDigitString(""), "");
+    EXPECT_EQ(FromDigitString("plain text"), "plain text");
+    EXPECT_EQ(FromDigitString(std::string("9 065\x1D")), "");
+    EXPECT_TRUE(IsDateText(DateText(1718101230)));
+    EXPECT_FALSE(IsDateText("2024/6/11 10:20:30"));
+    int64_t value = 0;
+    EXPECT_TRUE(ParseInt64("-42", value));
+    EXPECT_EQ(value, -42);
+    for (const char* bad : {"", "4x", " 4", "1e3", "99999999999999999999"})
+        EXPECT_FALSE(ParseInt64(bad, value)) << bad;
+}
+
+TEST(ServerWireTest, PasswordsAreRandomAndStoredAsSaltedHashes)
+{
+    const std::string password = NewPassword();
+    EXPECT_EQ(password.size(), 20u);
+    EXPECT_NE(NewPassword(), password);
+    const PasswordHash first = HashPassword(password);
+    const PasswordHash second = HashPassword(password);
+    EXPECT_NE(first.salt, second.salt);
+    EXPECT_NE(first.hash, second.hash);
+    EXPECT_TRUE(VerifyPassword(password, first));
+    EXPECT_TRUE(VerifyPassword(password, second));
+    EXPECT_FALSE(VerifyPassword(password + "x", first));
+    EXPECT_FALSE(VerifyPassword(password, PasswordHash{}));
+}
+
+TEST_F(ServerTest, RequestsThatCannotBeReadGetNoReply)
+{
+    ScopedLogCapture log;
+    const std::string secret = "SecretInThePayload";
+    struct Case
+    {
+        Service service;
+        std::string request;
+        const char* why;
+    };
+    const Case cases[] = {
+        {Service::Other, "no separator", "no separator"},
+        {Service::Other, std::string("U04") + kSep + "not scrambled", "does not unscramble"},
+        {Service::Other, Frame("Z77", {"ab", secret}, 3), "unknown send code"},
+        {Service::Record, Frame("U04", {"ab", "2.09", "ab", "ab", "1", "ab", "1", "ab", "ab", "ab"}, 10), "another service"},
+        {Service::Other, Frame("U04", {"ab", "2.09", "ab", "ab", "1", "ab", "1", "ab", "ab", "bad1", "ab", "ab"}, 0),
+         "no check key"},
+        {Service::Other, Frame("U04", {"ab", "2.09", "ab", "ab", "1", "ab", "1", "ab", "ab", "Key", "today", secret}, 0),
+         "no request time"},
+    };
+    const uint64_t refused = server.Refused();
+    for (const Case& c : cases)
+    {
+        EXPECT_FALSE(Ask(c.service, c.request).answered) << c.why;
+        EXPECT_GT(log.Count(c.why), 0) << c.why;
+    }
+    EXPECT_EQ(server.Refused(), refused + 6);
+    for (const std::string& line : log.Lines())
+        EXPECT_EQ(line.find(secret), std::string::npos) << line;
+}
+
+TEST_F(ServerTest, APayloadOfTheWrongSizeIsASystemError)
+{
+    const NewPlayer player = LogIn();
+    // Its check key where the message has it, and one field too many.
+    const Answer answer = Ask(Service::Other, Frame("U04", {"ab", "2.09", "ab", "ab", "1", "ab", std::to_string(player.id),
+                                                            "ab", "ab", "ab", "extra"},
+                                                    10));
+    ASSERT_TRUE(answer.answered);
+    EXPECT_EQ(answer.key, "CheckKey");
+    EXPECT_EQ(answer.status, "E");
+    EXPECT_EQ(answer.fields, std::vector<std::string>{"1"});
+}
+
+TEST_F(ServerTest, RepliesEchoTheKeyWithATimeAheadOfTheClock)
+{
+    const NewPlayer player = LogIn();
+    const Answer answer = Ask(Service::Other, Frame("U04", {"ab", "2.09", "ab", "ab", "1", "ab", std::to_string(player.id),
+                                                            "ab", "ab", "ab"},
+                                                    10));
+    ASSERT_TRUE(answer.answered);
+    EXPECT_EQ(answer.code, "U04");
+    EXPECT_EQ(answer.key, "CheckKey");
+    EXPECT_GT(answer.time, DateText(server.Now()));
+    EXPECT_EQ(answer.status, "");
+    EXPECT_EQ(answer.fields, std::vector<std::string>{"0"});
+}
+
+TEST_F(ServerTest, AccountsTakeTheirPasswordDeviceAndNoInjectedText)
+{
+    const NewPlayer player = LogIn("device-1");
+    ASSERT_GT(player.id, 0);
+    auto known = [&](const std::string& login, const std::string& password) {
+        std::vector<std::string> fields(36, "0");
+        fields[1] = "2.09";
+        fields[3] = "device-1";
+        fields[6] = login;
+        fields[7] = password;
+        fields[8] = "Player";
+        fields[10] = "Start";
+        fields[34] = "End";
+        return Ask(Service::Login, Frame("U01L", fields, 36));
+    };
+    EXPECT_EQ(known(player.login, player.password).status, "");
+    EXPECT_EQ(known(player.login, player.password + "x").fields, std::vector<std::string>{"1"});
+    EXPECT_EQ(known("x' OR '1'='1", player.password).fields, std::vector<std::string>{"1"});
+    EXPECT_EQ(known(player.login + "' --", player.password).fields, std::vector<std::string>{"1"});
+    EXPECT_EQ(*server.Store().QueryInt("SELECT COUNT(*) FROM users"), 1);
+
+    // A message that names its device must come from the account's.
+    auto buy = [&](const std::string& device) {
+        return Ask(Service::BuyHorse, Frame("B01F", {"ab", "ab", "ab", "2.09", "1", device, "model",
+                                                      std::to_string(player.id), "ab"},
+                                            9));
+    };
+    EXPECT_EQ(buy("device-2").fields, std::vector<std::string>{"1"});
+    const Answer bought = buy("device-1");
+    EXPECT_EQ(bought.status, "");
+    EXPECT_EQ(bought.fields.size(), 36u);
+    server.Store().Run("UPDATE users SET blocked = 1 WHERE id = ?", player.id);
+    EXPECT_EQ(buy("device-1").fields, std::vector<std::string>{"B"});
+}
+
+TEST_F(ServerTest, OnlineRacesTakeEightRunnersWithOneSeedAndCloseOnTheirCard)
+{
+    std::string horse;
+    for (int k = 0; k < 48; ++k)
+        horse += "1/";
+    std::vector<int64_t> users;
+    for (int i = 0; i < 9; ++i)
+        users.push_back(LogIn("device-" + std::to_string(i)).id);
+    auto enter = [&](int64_t user, const std::string& race) {
+        return Ask(Service::Racing,
+                   Frame("R11A", {"ab", "ab", race, std::to_string(user), "0", horse, "ab", "ab"}, 8));
+    };
+    std::set<std::string> races, seeds;
+    std::vector<std::string> stands;
+    for (size_t i = 0; i < 9; ++i)
+    {
+        const Answer entry = enter(users[i], "12");
+        ASSERT_EQ(entry.status, "") << i;
+        ASSERT_EQ(entry.fields.size(), 5u);
+        stands.push_back(entry.fields[2]);
+        races.insert(entry.fields[3]);
+        seeds.insert(entry.fields[4]);
+        EXPECT_GE(entry.fields[4].size(), 100u);
+    }
+    EXPECT_EQ(stands, (std::vector<std::string>{"1", "2", "3", "4", "5", "6", "7", "8", "1"}));
+    EXPECT_EQ(races.size(), 2u);
+    EXPECT_EQ(seeds.size(), 2u);
+    // Entering again keeps the player's stand.
+    EXPECT_EQ(enter(users[3], "12").fields[2], "4");
+    EXPECT_EQ(enter(users[0], "61").fields, std::vector<std::string>{"1"});
+
+    const std::string firstRace = *races.begin();
+    auto card = [&](int64_t user) {
+        return Ask(Service::Racing, Frame("R12", {"ab", "12", std::to_string(user), firstRace, "ab", "ab"}, 6));
+    };
+    const Answer first = card(users[0]);
+    ASSERT_EQ(first.fields.size(), 16u);
+    EXPECT_EQ(first.fields[0], std::to_string(users[0]));
+    EXPECT_EQ(first.fields[15], horse);
+    EXPECT_EQ(card(users[7]).fields, first.fields);
+    EXPECT_EQ(card(users[8]).fields, std::vector<std::string>{"1"});  // not a runner of that race
+    // The race took its card: a new entry goes to another race.
+    const int64_t late = LogIn("device-late").id;
+    EXPECT_NE(enter(late, "12").fields[3], firstRace);
+}
+
+TEST_F(ServerTest, DataCheckKeysMoveOnOnlyWithAnAcceptedCheck)
+{
+    const NewPlayer player = LogIn();
+    auto check = [&](const std::string& oldKey, const std::string& newKey) {
+        return Ask(Service::Racing,
+                   Frame("D01B", {"ab", "2.09", "1", "ab", "ab", std::to_string(player.id), "ab", "12", "1", "8", "1",
+                                  "1600", "1", "2024/01/01 00:00:00", "1", "2", oldKey, newKey, "ab", "ab"},
+                         20));
+    };
+    EXPECT_EQ(check("", "KEY0000001").status, "");
+    EXPECT_EQ(check("", "KEY0000002").fields, std::vector<std::string>{"2"});
+    // The acceptance was lost: the same pending key is offered again.
+    EXPECT_EQ(check("", "KEY0000001").status, "");
+    EXPECT_EQ(check("KEY0000001", "KEY0000002").status, "");
+    EXPECT_EQ(check("KEY0000001", "KEY0000003").fields, std::vector<std::string>{"2"});
+    EXPECT_EQ(check("KEY0000002", "bad key!").fields, std::vector<std::string>{"1"});
+}
+
+TEST_F(ServerTest, AStoppedServerStartsAgainOnItsStore)
+{
+    const NewPlayer player = LogIn();
+    server.Stop();
+    std::string error;
+    ASSERT_TRUE(server.Start(options, error)) << error;
+    std::vector<std::string> fields(36, "0");
+    fields[1] = "2.09";
+    fields[3] = "device-1";
+    fields[6] = player.login;
+    fields[7] = player.password;
+    fields[10] = "Start";
+    fields[34] = "End";
+    const Answer answer = Ask(Service::Other, Frame("U01L", fields, 36));
+    EXPECT_EQ(answer.status, "");
+    ASSERT_GT(answer.fields.size(), 12u);
+    EXPECT_EQ(answer.fields[12], std::to_string(player.id));
+}
+
+TEST_F(ServerTest, AServerDoesNotStartOnAPortInUse)
+{
+    GameServer second;
+    ServerOptions taken = options;
+    taken.databasePath = (folder / "second.db").string();
+    taken.loginPort = server.Ports().login.front();
+    taken.loginPortCount = 1;
+    std::string error;
+    EXPECT_FALSE(second.Start(taken, error));
+    EXPECT_NE(error.find("cannot listen for the login service"), std::string::npos) << error;
+    EXPECT_FALSE(second.Running());
+    taken.databasePath = (folder / "no-such-folder" / "x.db").string();
+    taken.loginPort = 0;
+    EXPECT_FALSE(second.Start(taken, error));
+    EXPECT_NE(error.find("cannot open the database"), std::string::npos) << error;
+}
+}
+}

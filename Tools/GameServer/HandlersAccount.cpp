@@ -1,0 +1,372 @@
+// The game server's account answers: the log-in (a new account with its
+// first horse, or a known one whose password checks out), the refresh,
+// the name registration, the location, the dated events, the message
+// count and sending and the group opening.
+#include <algorithm>
+#include <mutex>
+
+#include "Tools/GameServer/GameServer.h"
+#include "Tools/GameServer/Handlers.h"
+#include "Tools/GameServer/PasswordHash.h"
+#include "Tools/GameServer/ServerHorses.h"
+
+namespace gameserver
+{
+namespace
+{
+std::string Text(int64_t value) { return std::to_string(value); }
+
+// Minutes from now to a moment, whole minutes toward zero.
+int64_t MinutesUntil(int64_t moment, int64_t now) { return (moment - now) / 60; }
+
+// The number at position p of the request, or fallback.
+int64_t NumberAt(const Request& request, int p, int64_t fallback = 0)
+{
+    int64_t value = 0;
+    return request.Number(p, value) ? value : fallback;
+}
+
+int64_t SettingNumber(Database& store, const char* key, int64_t fallback)
+{
+    int64_t value = 0;
+    return ParseInt64(store.Setting(key, std::to_string(fallback)), value) ? value : fallback;
+}
+
+// Whether the game's version (a number such as 2.09) is older than the
+// oldest the server takes.
+bool VersionTooOld(const std::string& version, const std::string& minimum)
+{
+    double given = 0, oldest = 0;
+    return !ParseDouble(version, given) || (ParseDouble(minimum, oldest) && given < oldest);
+}
+
+Account ReadAccount(const Statement& row)
+{
+    Account account;
+    account.id = row.Int(0);
+    account.loginId = row.Text(1);
+    account.name = row.Text(2);
+    account.device = row.Text(3);
+    account.lang = int32_t(row.Int(4));
+    account.blocked = row.Int(5) != 0;
+    account.coins = row.Int(6);
+    account.credits = row.Int(7);
+    account.creditGrant = row.Int(8);
+    account.locId = int32_t(row.Int(9));
+    account.fbId = row.Text(10);
+    account.regInfoCoin = int32_t(row.Int(11));
+    account.regFbCoin = int32_t(row.Int(12));
+    account.saveKey = row.Text(13);
+    return account;
+}
+}
+
+Handlers::Handlers(GameServer& server) : m_Server(server) {}
+
+Database& Handlers::Store() { return m_Server.Store(); }
+int64_t Handlers::Now() const { return m_Server.Now(); }
+
+std::optional<Account> Handlers::LoadAccount(int64_t id)
+{
+    Statement row = Store().Query(
+        "SELECT id, login_id, name, device_id, lang, blocked, coins, credits, credit_grant, loc_id, fb_id, "
+        "reg_info_coin, reg_fb_coin, save_key FROM users WHERE id = ?",
+        id);
+    if (!row.Step())
+        return std::nullopt;
+    return ReadAccount(row);
+}
+
+std::optional<Account> Handlers::LoadAccountByLogin(const std::string& loginId)
+{
+    const std::optional<int64_t> id = Store().QueryInt("SELECT id FROM users WHERE login_id = ?", loginId);
+    return id ? LoadAccount(*id) : std::nullopt;
+}
+
+std::optional<Account> Handlers::Authorise(const Request& request, int userAt, int deviceAt, Reply& refusal)
+{
+    int64_t id = 0;
+    std::optional<Account> account;
+    if (request.Number(userAt, id) && id > 0)
+        account = LoadAccount(id);
+    if (!account)
+    {
+        refusal = Reply::Error("1");
+        return std::nullopt;
+    }
+    if (account->blocked)
+    {
+        refusal = Reply::Error("B");
+        return std::nullopt;
+    }
+    // A message that names its device must come from the device that
+    // logged in to the account last.
+    if (deviceAt > 0 && request.At(deviceAt) != account->device)
+    {
+        refusal = Reply::Error("1");
+        return std::nullopt;
+    }
+    return account;
+}
+
+bool Handlers::EventRunning(int32_t type)
+{
+    const int64_t now = Now();
+    return Store()
+        .QueryInt("SELECT 1 FROM events WHERE type = ? AND starts_at <= ? AND ends_at >= ? LIMIT 1", int64_t(type),
+                  now, now)
+        .has_value();
+}
+
+void Handlers::AddEventList(Reply& reply)
+{
+    const int64_t now = Now();
+    Statement rows = Store().Query(
+        "SELECT window_start, window_end, type, starts_at, ends_at FROM events WHERE ends_at >= ? "
+        "ORDER BY starts_at, id LIMIT 10",
+        now);
+    std::vector<std::string> events;
+    int count = 0;
+    while (rows.Step())
+    {
+        ++count;
+        events.push_back(rows.Text(0));
+        events.push_back(rows.Text(1));
+        events.push_back(Text(rows.Int(2)));
+        // Minutes to the start keep their fraction; to the end, whole ones.
+        char start[32];
+        std::snprintf(start, sizeof start, "%.2f", double(rows.Int(3) - now) / 60.0);
+        events.push_back(start);
+        events.push_back(Text(MinutesUntil(rows.Int(4), now)));
+    }
+    reply.Add(int64_t(count));
+    for (const std::string& field : events)
+        reply.Add(field);
+}
+
+std::vector<std::string> Handlers::GiveHorse(const Account& account, int32_t horseNo)
+{
+    const std::string born = DateText(Now());
+    const std::string champNo = RandomText("0123456789", 8);
+    Store().Run("INSERT INTO horses(user_id, horse_no, born, champ_no, created) VALUES(?, ?, ?, ?, ?)", account.id,
+                int64_t(horseNo), born, champNo, Now());
+    Store().Run("UPDATE users SET horses = horses + 1 WHERE id = ?", account.id);
+    return NewHorseForm(horseNo, account.lang, born, champNo);
+}
+
+Reply Handlers::Login(const Request& request)
+{
+    if (VersionTooOld(request.At(2), m_Server.Options().minimumVersion))
+        return Reply::Status("V", {ToDigitString("Please update the game"),
+                                   ToDigitString(m_Server.Options().minimumVersion)});
+    if (request.At(11) != "Start" || request.At(35) != "End")
+        return Reply::Error("1");
+    if (request.At(7).empty())
+        return NewAccount(request);
+
+    PasswordHash stored;
+    std::optional<Account> account;
+    {
+        std::lock_guard<std::mutex> lock(Store().Lock());
+        account = LoadAccountByLogin(request.At(7));
+        if (account)
+        {
+            Statement row = Store().Query("SELECT pwd_salt, pwd_hash FROM users WHERE id = ?", account->id);
+            if (row.Step())
+                stored = {row.Blob(0), row.Blob(1)};
+        }
+    }
+    if (!account || !VerifyPassword(request.At(8), stored))
+        return Reply::Error("1");
+    if (account->blocked)
+        return Reply::Error("B");
+    std::lock_guard<std::mutex> lock(Store().Lock());
+    return KnownAccount(request, *account);
+}
+
+Reply Handlers::NewAccount(const Request& request)
+{
+    const std::string password = NewPassword();
+    const PasswordHash stored = HashPassword(password);
+    std::lock_guard<std::mutex> lock(Store().Lock());
+    Database& store = Store();
+    Database::Transaction transaction(store);
+    const int64_t lang = std::clamp<int64_t>(NumberAt(request, 3, 1), 1, 5);
+    const int64_t credits = SettingNumber(store, setting::kStartCredits, 3000);
+    store.Query(
+             "INSERT INTO users(pwd_salt, pwd_hash, name, device_id, lang, coins, credits, reg_info_coin, "
+             "reg_fb_coin, created, last_login) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+        .BindBlob(1, stored.salt)
+        .BindBlob(2, stored.hash)
+        .Bind(3, request.At(9))
+        .Bind(4, request.At(4))
+        .Bind(5, lang)
+        .Bind(6, SettingNumber(store, setting::kStartCoins, 20))
+        .Bind(7, credits)
+        .Bind(8, SettingNumber(store, setting::kRegInfoCoin, 10))
+        .Bind(9, SettingNumber(store, setting::kRegFbCoin, 10))
+        .Bind(10, Now())
+        .Bind(11, Now())
+        .Run();
+    const int64_t id = store.LastInsertId();
+    // A member id: five letters or digits, a point, the user id.
+    const std::string loginId = RandomText("ABCDEFGHJKLMNPQRSTUVWXYZ23456789", 5) + "." + Text(id);
+    store.Run("UPDATE users SET login_id = ? WHERE id = ?", loginId, id);
+    const Account account = *LoadAccount(id);
+    const std::vector<std::string> horse = GiveHorse(account, DrawTableHorse(3, 4));
+    transaction.Commit();
+
+    const ServicePorts& ports = m_Server.Ports();
+    Reply reply = Reply::Status("N");
+    reply.Add("").Add(credits).Add("").Add("").Add(id).Add("").Add(int64_t(account.regInfoCoin));
+    reply.Add(int64_t(account.regFbCoin)).Add("").Add("0").Add(int64_t(ports.login.front()));
+    reply.Add(int64_t(ports.buyHorse)).Add("").Add(int64_t(ports.record)).Add(int64_t(ports.other));
+    reply.Add(int64_t(ports.racing)).Add(m_Server.Options().advertisedAddress).Add(loginId).Add(password);
+    reply.Add(account.fbId).Add("").Add("").Add(store.Setting(setting::kNewsStamp, ""));
+    reply.Add(store.Setting(setting::kEventStamp, "")).Add("1").Add("1").Add("").Add("");
+    AddEventList(reply);
+    for (const std::string& field : horse)
+        reply.Add(field);
+    return reply;
+}
+
+Reply Handlers::KnownAccount(const Request& request, const Account& account)
+{
+    Database& store = Store();
+    Database::Transaction transaction(store);
+    std::string totals;
+    for (int p = 14; p <= 29; ++p)
+        totals += Text(NumberAt(request, p)) + (p < 29 ? "," : "");
+    store.Run(
+        "UPDATE users SET device_id = ?, name = ?, lang = ?, credits = ?, horses = ?, totals = ?, credit_grant = 0, "
+        "last_login = ? WHERE id = ?",
+        request.At(4), request.At(9), std::clamp<int64_t>(NumberAt(request, 3, 1), 1, 5),
+        NumberAt(request, 12, account.credits), std::clamp<int64_t>(NumberAt(request, 13), 0, 50), totals, Now(),
+        account.id);
+    transaction.Commit();
+
+    const ServicePorts& ports = m_Server.Ports();
+    Reply reply = Reply::Success();
+    reply.Add("").Add(account.coins).Add(account.creditGrant).Add(int64_t(ports.login.front()));
+    reply.Add(int64_t(ports.buyHorse)).Add("").Add(int64_t(ports.record)).Add(int64_t(ports.other));
+    reply.Add(int64_t(ports.racing)).Add(m_Server.Options().advertisedAddress).Add(WorldRank(account.id, 1));
+    reply.Add(WorldRank(account.id, 2)).Add(account.id).Add("").Add("").Add("");
+    reply.Add(int64_t(account.regInfoCoin)).Add(int64_t(account.regFbCoin)).Add("").Add("0");
+    for (int64_t counter : ChampCounters(account.id))
+        reply.Add(counter);
+    // The password goes back as the game sent it: the server keeps only
+    // its hash.
+    reply.Add(account.loginId).Add(request.At(8)).Add(account.fbId).Add("").Add("");
+    reply.Add(store.Setting(setting::kNewsStamp, "")).Add(store.Setting(setting::kEventStamp, ""));
+    reply.Add("1").Add("1").Add("").Add("").Add("").Add("");
+    for (const std::string& field : CupFields(account.id, true))
+        reply.Add(field);
+    reply.Add(int64_t(account.locId)).Add("").Add("").Add("").Add("");
+    AddEventList(reply);
+    return reply;
+}
+
+Reply Handlers::Refresh(const Request& request)
+{
+    std::lock_guard<std::mutex> lock(Store().Lock());
+    Reply refusal;
+    const std::optional<Account> account = Authorise(request, 10, 7, refusal);
+    if (!account)
+        return refusal;
+    Store().Run("UPDATE users SET credits = ?, credit_grant = 0 WHERE id = ?", NumberAt(request, 13, account->credits),
+                account->id);
+    Reply reply = Reply::Success();
+    reply.Add("").Add("").Add("").Add("").Add("").Add(account->coins).Add("").Add("").Add("");
+    reply.Add(account->creditGrant).Add("").Add("").Add("").Add("");
+    reply.Add(WorldRank(account->id, 1)).Add(WorldRank(account->id, 2));
+    for (int64_t counter : ChampCounters(account->id))
+        reply.Add(counter);
+    reply.Add(int64_t(account->regInfoCoin)).Add(int64_t(account->regFbCoin));
+    // Fields 34 to 56: no career totals (the game keeps its own).
+    for (int f = 34; f <= 56; ++f)
+        reply.Add("");
+    return reply;
+}
+
+Reply Handlers::RegisterName(const Request& request)
+{
+    std::lock_guard<std::mutex> lock(Store().Lock());
+    Reply refusal;
+    const std::optional<Account> account = Authorise(request, 11, 6, refusal);
+    if (!account)
+        return refusal;
+    const int64_t coins = account->coins + std::max(account->regInfoCoin, 0);
+    Store().Run("UPDATE users SET name = ?, coins = ?, reg_info_coin = 0 WHERE id = ?", request.At(9), coins,
+                account->id);
+    return Reply::Success().Add("").Add("").Add(coins);
+}
+
+Reply Handlers::Location(const Request& request)
+{
+    std::lock_guard<std::mutex> lock(Store().Lock());
+    Reply refusal;
+    const std::optional<Account> account = Authorise(request, 7, 4, refusal);
+    if (!account)
+        return refusal;
+    // The flags are locations 1 to 29; anything else is none.
+    const int64_t flag = NumberAt(request, 8);
+    const int64_t location = flag >= 1 && flag <= 29 ? flag : 0;
+    Store().Run("UPDATE users SET loc_id = ? WHERE id = ?", location, account->id);
+    return Reply::Success().Add(location);
+}
+
+Reply Handlers::Events(const Request&)
+{
+    std::lock_guard<std::mutex> lock(Store().Lock());
+    Reply reply = Reply::Success();
+    reply.Add(Store().Setting(setting::kNewsStamp, "")).Add(Store().Setting(setting::kEventStamp, ""));
+    AddEventList(reply);
+    return reply;
+}
+
+Reply Handlers::MessageCount(const Request& request)
+{
+    std::lock_guard<std::mutex> lock(Store().Lock());
+    Reply refusal;
+    if (!Authorise(request, 2, 0, refusal))
+        return refusal;
+    // The server keeps no messages between players.
+    return Reply::Success().Add("0");
+}
+
+Reply Handlers::MessageSend(const Request& request)
+{
+    std::lock_guard<std::mutex> lock(Store().Lock());
+    Reply refusal;
+    if (!Authorise(request, 2, 0, refusal))
+        return refusal;
+    return Reply::Success();
+}
+
+Reply Handlers::GroupOpen(const Request& request)
+{
+    std::lock_guard<std::mutex> lock(Store().Lock());
+    Reply refusal;
+    if (!Authorise(request, 9, 5, refusal))
+        return refusal;
+    return Reply::Success();
+}
+
+int64_t Handlers::WorldRank(int64_t, int) { return 0; }
+
+std::vector<int64_t> Handlers::ChampCounters(int64_t) { return std::vector<int64_t>(16, 0); }
+
+std::vector<std::string> Handlers::CupFields(int64_t, bool withDates)
+{
+    std::vector<std::string> fields;
+    if (withDates)
+        fields = {"0", "0"};
+    for (int side = 0; side < 2; ++side)
+    {
+        for (int k = 0; k < 5; ++k)
+            fields.push_back("0");
+        fields.push_back("");
+    }
+    return fields;
+}
+}

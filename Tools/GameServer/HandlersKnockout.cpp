@@ -1,0 +1,291 @@
+// The game server's knockout tournaments: the schedule, registration with
+// the horse that will run, the races of each stage with their seeds and
+// runners, the results the runners report, and the semi-final groups.
+//
+// A stage's runners come from the stage before: every registered horse
+// runs an opening race in groups of eight (in the order they registered);
+// the first four of each group (by the first result reported for it, else
+// the group's order) make the groups of semi-final 1, the first four of
+// those the groups of semi-final 2, and the winners of those the final.
+#include <algorithm>
+#include <mutex>
+
+#include "Tools/GameServer/GameServer.h"
+#include "Tools/GameServer/Handlers.h"
+
+namespace gameserver
+{
+namespace
+{
+constexpr int kGroupSize = 8;
+constexpr size_t kSeedDigits = 211;
+// The most groups each stage has.
+constexpr size_t kStageGroups[] = {0, 0, 64, 8, 1};
+// How many of each group go on to the next stage.
+constexpr size_t kQualifiers[] = {0, 4, 4, 1, 0};
+
+bool InRange(const Request& request, int p, int64_t lowest, int64_t highest, int64_t& value)
+{
+    return request.Number(p, value) && value >= lowest && value <= highest;
+}
+
+// A finishing list of the game: eight whole numbers (a runner that did not
+// finish has a negative time), each followed by "/".
+bool IsFinishList(const std::string& text)
+{
+    if (text.size() > 400)
+        return false;
+    int entries = 0;
+    size_t from = 0;
+    for (size_t at; (at = text.find('/', from)) != std::string::npos; from = at + 1, ++entries)
+    {
+        int64_t value = 0;
+        if (!ParseInt64(text.substr(from, at - from), value))
+            return false;
+    }
+    return entries == kGroupSize && from == text.size();
+}
+
+// The horse name in an online horse string (its fifteenth field).
+std::string HorseName(const std::string& horse)
+{
+    size_t from = 0;
+    for (int field = 0; field < 14; ++field)
+    {
+        from = horse.find('/', from);
+        if (from == std::string::npos)
+            return "";
+        ++from;
+    }
+    const size_t to = horse.find('/', from);
+    return to == std::string::npos ? "" : horse.substr(from, to - from);
+}
+
+// The stage's race-card moment, from which its races are run; nothing for
+// a tournament that does not exist.
+std::optional<int64_t> StageOpens(Database& store, int64_t tournament, int stage)
+{
+    static const char* const kQueries[] = {
+        "", "SELECT begin_card_at FROM tournaments WHERE no = ?", "SELECT semi1_card_at FROM tournaments WHERE no = ?",
+        "SELECT semi2_card_at FROM tournaments WHERE no = ?", "SELECT final_card_at FROM tournaments WHERE no = ?"};
+    return store.QueryInt(kQueries[stage], tournament);
+}
+}
+
+std::vector<int64_t> Handlers::StageRunners(int64_t tournament, int stage)
+{
+    std::vector<int64_t> runners;
+    if (stage <= 1)
+    {
+        Statement rows =
+            Store().Query("SELECT user_id FROM tournament_entries WHERE tournament_no = ? ORDER BY entered, rowid",
+                          tournament);
+        while (rows.Step())
+            runners.push_back(rows.Int(0));
+        return runners;
+    }
+    const std::vector<int64_t> before = StageRunners(tournament, stage - 1);
+    for (size_t first = 0; first < before.size(); first += kGroupSize)
+    {
+        const std::vector<int64_t> group(before.begin() + long(first),
+                                         before.begin() + long(std::min(first + kGroupSize, before.size())));
+        std::vector<int64_t> order;
+        const std::optional<std::string> reported = Store().QueryText(
+            "SELECT finish_order FROM tournament_races WHERE tournament_no = ? AND stage = ? AND grp = ?",
+            tournament, int64_t(stage - 1), int64_t(first / kGroupSize + 1));
+        if (reported)
+        {
+            size_t from = 0;
+            for (size_t at; (at = reported->find('/', from)) != std::string::npos; from = at + 1)
+            {
+                int64_t user = 0;
+                if (ParseInt64(reported->substr(from, at - from), user) &&
+                    std::find(group.begin(), group.end(), user) != group.end() &&
+                    std::find(order.begin(), order.end(), user) == order.end())
+                    order.push_back(user);
+            }
+        }
+        for (int64_t user : group)
+            if (std::find(order.begin(), order.end(), user) == order.end())
+                order.push_back(user);
+        order.resize(std::min(order.size(), kQualifiers[stage - 1]));
+        runners.insert(runners.end(), order.begin(), order.end());
+    }
+    runners.resize(std::min(runners.size(), kStageGroups[stage] * kGroupSize));
+    return runners;
+}
+
+Reply Handlers::Schedule(const Request&)
+{
+    std::lock_guard<std::mutex> lock(Store().Lock());
+    const int64_t now = Now();
+    // Tournaments are listed until a week after their prize day.
+    Statement rows = Store().Query(
+        "SELECT no, description, distance, land, class, int, register_at, begin_card_at, begin_at, semi1_card_at, "
+        "semi1_at, semi2_card_at, semi2_at, final_card_at, final_at, pay_at, prizes FROM tournaments "
+        "WHERE pay_at >= ? ORDER BY no",
+        now - 7 * 86400);
+    std::vector<std::string> fields;
+    int64_t count = 0;
+    while (rows.Step())
+    {
+        ++count;
+        fields.push_back(std::to_string(rows.Int(0)));
+        fields.push_back(ToDigitString(rows.Text(1)));
+        for (int c = 2; c <= 5; ++c)
+            fields.push_back(std::to_string(rows.Int(c)));
+        // Dates go as minutes from now, rounded down.
+        for (int c = 6; c <= 15; ++c)
+        {
+            const int64_t seconds = rows.Int(c) - now;
+            fields.push_back(std::to_string(seconds >= 0 ? seconds / 60 : -((-seconds + 59) / 60)));
+        }
+        // Prizes: semi-final 1 and 2, then the final's credits, coins and
+        // horses for places 1 to 8.
+        std::vector<std::string> split;
+        std::string prizeText = rows.Text(16);
+        size_t from = 0;
+        for (size_t at; (at = prizeText.find(',', from)) != std::string::npos; from = at + 1)
+            split.push_back(prizeText.substr(from, at - from));
+        split.push_back(prizeText.substr(from));
+        for (size_t k = 0; k < 26; ++k)
+            fields.push_back(k < split.size() ? split[k] : k < 18 ? "0" : "");
+    }
+    Reply reply = Reply::Success();
+    reply.Add(count);
+    for (const std::string& field : fields)
+        reply.Add(field);
+    return reply;
+}
+
+Reply Handlers::Register(const Request& request)
+{
+    std::lock_guard<std::mutex> lock(Store().Lock());
+    Reply refusal;
+    const std::optional<Account> account = Authorise(request, 5, 0, refusal);
+    if (!account)
+        return refusal;
+    int64_t tournament = 0;
+    const std::string& horse = request.At(6);
+    if (!request.Number(4, tournament) || std::count(horse.begin(), horse.end(), '/') != 48 || horse.size() > 4096)
+        return Reply::Error("1");
+    const std::optional<int64_t> closes =
+        Store().QueryInt("SELECT register_at FROM tournaments WHERE no = ?", tournament);
+    if (!closes)
+        return Reply::Error("1");
+    const std::optional<std::string> entered = Store().QueryText(
+        "SELECT horse FROM tournament_entries WHERE tournament_no = ? AND user_id = ?", tournament, account->id);
+    if (entered)
+        return Reply::Error("3").Add(HorseName(*entered));
+    if (Now() >= *closes)
+        return Reply::Error("2");
+    Store().Run("INSERT INTO tournament_entries(tournament_no, user_id, horse, entered) VALUES(?, ?, ?, ?)",
+                tournament, account->id, horse, Now());
+    return Reply::Success();
+}
+
+Reply Handlers::KnockoutRace(const Request& request)
+{
+    std::lock_guard<std::mutex> lock(Store().Lock());
+    Reply refusal;
+    const std::optional<Account> account = Authorise(request, 7, 0, refusal);
+    if (!account)
+        return refusal;
+    int64_t tournament = 0, stage = 0, group = 0;
+    if (!request.Number(3, tournament) || !InRange(request, 4, 1, 4, stage) || !InRange(request, 5, 0, 64, group))
+        return Reply::Error("1");
+    const std::optional<int64_t> opens = StageOpens(Store(), tournament, int(stage));
+    if (!opens)
+        return Reply::Error("1");
+    if (!Store().QueryInt("SELECT 1 FROM tournament_entries WHERE tournament_no = ? AND user_id = ?", tournament,
+                          account->id))
+        return Reply::Error("3");
+    if (Now() < *opens)
+        return Reply::Error("2");
+    const std::vector<int64_t> runners = StageRunners(tournament, int(stage));
+    if (stage == 4)
+        group = 1;
+    else if (group == 0)
+    {
+        const auto at = std::find(runners.begin(), runners.end(), account->id);
+        if (at == runners.end())
+            return Reply::Error("2");
+        group = (at - runners.begin()) / kGroupSize + 1;
+    }
+    const size_t first = size_t(group - 1) * kGroupSize;
+    if (first >= runners.size())
+        return Reply::Error("2");
+    Store().Run("INSERT OR IGNORE INTO tournament_races(tournament_no, stage, grp, seed) VALUES(?, ?, ?, ?)",
+                tournament, stage, group, RandomText("0123456789", kSeedDigits));
+    const std::string seed = *Store().QueryText(
+        "SELECT seed FROM tournament_races WHERE tournament_no = ? AND stage = ? AND grp = ?", tournament, stage,
+        group);
+    Reply reply = Reply::Success().Add(group).Add(seed);
+    for (size_t k = 0; k < size_t(kGroupSize); ++k)
+    {
+        if (first + k >= runners.size())
+        {
+            reply.Add("0").Add("");
+            continue;
+        }
+        const int64_t user = runners[first + k];
+        reply.Add(user).Add(Store()
+                                .QueryText("SELECT horse FROM tournament_entries WHERE tournament_no = ? AND user_id = ?",
+                                           tournament, user)
+                                .value_or(""));
+    }
+    return reply;
+}
+
+Reply Handlers::KnockoutResult(const Request& request)
+{
+    std::lock_guard<std::mutex> lock(Store().Lock());
+    Reply refusal;
+    const std::optional<Account> account = Authorise(request, 7, 0, refusal);
+    if (!account)
+        return refusal;
+    int64_t tournament = 0, stage = 0, group = 0;
+    if (!request.Number(3, tournament) || !InRange(request, 4, 1, 4, stage) || !InRange(request, 5, 1, 64, group) ||
+        !IsFinishList(request.At(8)) || !IsFinishList(request.At(9)))
+        return Reply::Error("1");
+    const std::vector<int64_t> runners = StageRunners(tournament, int(stage));
+    const size_t first = std::min(size_t(group - 1) * kGroupSize, runners.size());
+    const auto begin = runners.begin() + long(first);
+    const auto end = runners.begin() + long(std::min(first + kGroupSize, runners.size()));
+    // Only a runner of a race that was run reports it; the first report
+    // stands.
+    if (std::find(begin, end, account->id) == end ||
+        !Store().QueryInt("SELECT 1 FROM tournament_races WHERE tournament_no = ? AND stage = ? AND grp = ?",
+                          tournament, stage, group))
+        return Reply::Error("1");
+    Store().Run("UPDATE tournament_races SET finish_order = ?, finish_times = ? WHERE tournament_no = ? AND "
+                "stage = ? AND grp = ? AND finish_order = ''",
+                request.At(8), request.At(9), tournament, stage, group);
+    return Reply::Success();
+}
+
+Reply Handlers::SemiGroup(const Request& request, int stage)
+{
+    std::lock_guard<std::mutex> lock(Store().Lock());
+    Reply refusal;
+    const std::optional<Account> account = Authorise(request, 5, 0, refusal);
+    if (!account)
+        return refusal;
+    int64_t tournament = 0;
+    const std::optional<int64_t> opens =
+        request.Number(3, tournament) ? StageOpens(Store(), tournament, stage) : std::nullopt;
+    if (!opens)
+        return Reply::Error("1");
+    if (Now() < *opens)
+        return Reply::Error("2");
+    const std::optional<std::string> horse = Store().QueryText(
+        "SELECT horse FROM tournament_entries WHERE tournament_no = ? AND user_id = ?", tournament, account->id);
+    const std::vector<int64_t> runners = StageRunners(tournament, stage);
+    const auto at = std::find(runners.begin(), runners.end(), account->id);
+    const int64_t group = at == runners.end() ? 0 : (at - runners.begin()) / kGroupSize + 1;
+    return Reply::Success().Add("").Add(group).Add(horse ? HorseName(*horse) : "");
+}
+
+Reply Handlers::SemiGroup1(const Request& request) { return SemiGroup(request, 2); }
+Reply Handlers::SemiGroup2(const Request& request) { return SemiGroup(request, 3); }
+}

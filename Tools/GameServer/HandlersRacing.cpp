@@ -1,0 +1,205 @@
+// The game server's racing answers: the data check that issues a race's
+// result number, the online races (players wait for runners, up to eight
+// share one race, its seed and its card), the riding plans and the race
+// results, each recorded once.
+#include <algorithm>
+#include <mutex>
+
+#include "Tools/GameServer/GameServer.h"
+#include "Tools/GameServer/Handlers.h"
+
+namespace gameserver
+{
+namespace
+{
+constexpr int kRunners = 8;
+// A seed the game follows: at least 100 digits.
+constexpr size_t kSeedDigits = 211;
+constexpr size_t kMaxHorseText = 4096;
+
+// An online horse string: 48 fields, each followed by "/".
+bool IsHorseString(const std::string& text)
+{
+    return text.size() <= kMaxHorseText && !text.empty() && text.back() == '/' &&
+           std::count(text.begin(), text.end(), '/') == 48;
+}
+
+bool IsSaveKey(const std::string& key)
+{
+    return !key.empty() && key.size() <= 32 &&
+           std::all_of(key.begin(), key.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
+}
+
+bool InRange(const Request& request, int p, int64_t lowest, int64_t highest, int64_t& value)
+{
+    return request.Number(p, value) && value >= lowest && value <= highest;
+}
+}
+
+Reply Handlers::DataCheck(const Request& request)
+{
+    std::lock_guard<std::mutex> lock(Store().Lock());
+    Reply refusal;
+    const std::optional<Account> account = Authorise(request, 6, 0, refusal);
+    if (!account)
+        return refusal;
+    int64_t race = 0, choice = 0;
+    const std::string& oldKey = request.At(17);
+    const std::string& newKey = request.At(18);
+    if (!InRange(request, 8, 1, 60, race) || !InRange(request, 13, 1, 2, choice) || !IsSaveKey(newKey))
+        return Reply::Error("1");
+    // The keys move on only with an accepted check: the game offers the key
+    // last accepted, or the pending one again when the acceptance was lost.
+    if (!account->saveKey.empty() && oldKey != account->saveKey && newKey != account->saveKey)
+        return Reply::Error("2");
+    const std::string resultNo = RandomText("0123456789", 16);
+    Database::Transaction transaction(Store());
+    Store().Run("UPDATE users SET save_key = ? WHERE id = ?", newKey, account->id);
+    Store().Run("INSERT INTO race_checks(result_no, user_id, race_no, created) VALUES(?, ?, ?, ?)", resultNo,
+                account->id, race, Now());
+    transaction.Commit();
+    return Reply::Success().Add(resultNo).Add(m_Server.Options().advertisedAddress);
+}
+
+Reply Handlers::OnlineEntry(const Request& request)
+{
+    std::lock_guard<std::mutex> lock(Store().Lock());
+    Reply refusal;
+    const std::optional<Account> account = Authorise(request, 4, 0, refusal);
+    if (!account)
+        return refusal;
+    int64_t race = 0;
+    if (!InRange(request, 3, 1, 60, race) || !IsHorseString(request.At(6)))
+        return Reply::Error("1");
+    Database& store = Store();
+    const int64_t now = Now();
+    Database::Transaction transaction(store);
+    // A player already waiting in an open race of this number keeps it.
+    std::optional<int64_t> raceId = store.QueryInt(
+        "SELECT r.id FROM online_entries e JOIN online_races r ON r.id = e.race_id "
+        "WHERE e.user_id = ? AND r.race_no = ? AND r.closed = 0 AND r.close_at > ?",
+        account->id, race, now);
+    if (!raceId)
+    {
+        raceId = store.QueryInt(
+            "SELECT r.id FROM online_races r WHERE r.race_no = ? AND r.closed = 0 AND r.close_at > ? AND "
+            "(SELECT COUNT(*) FROM online_entries e WHERE e.race_id = r.id) < ? ORDER BY r.id LIMIT 1",
+            race, now, int64_t(kRunners));
+        if (!raceId)
+        {
+            store.Run("INSERT INTO online_races(race_no, seed, created, close_at) VALUES(?, ?, ?, ?)", race,
+                      RandomText("0123456789", kSeedDigits), now,
+                      now + std::max(m_Server.Options().onlineWaitSeconds, 1));
+            raceId = store.LastInsertId();
+        }
+        int64_t stand = 1;
+        while (store.QueryInt("SELECT 1 FROM online_entries WHERE race_id = ? AND stand = ?", *raceId, stand))
+            ++stand;
+        store.Run("INSERT INTO online_entries(race_id, stand, user_id, horse) VALUES(?, ?, ?, ?)", *raceId, stand,
+                  account->id, request.At(6));
+    }
+    transaction.Commit();
+    Statement row = store.Query(
+        "SELECT e.stand, r.seed, r.close_at FROM online_entries e JOIN online_races r ON r.id = e.race_id "
+        "WHERE e.race_id = ? AND e.user_id = ?",
+        *raceId, account->id);
+    row.Step();
+    // The game waits this many seconds before it asks for the card.
+    const int64_t wait = std::max<int64_t>(row.Int(2) - now, 1);
+    return Reply::Success().Add(race).Add(wait).Add(row.Int(0)).Add(*raceId).Add(row.Text(1));
+}
+
+Reply Handlers::OnlineCard(const Request& request)
+{
+    std::lock_guard<std::mutex> lock(Store().Lock());
+    Reply refusal;
+    const std::optional<Account> account = Authorise(request, 3, 0, refusal);
+    if (!account)
+        return refusal;
+    int64_t raceId = 0;
+    if (!request.Number(4, raceId) ||
+        !Store().QueryInt("SELECT 1 FROM online_entries WHERE race_id = ? AND user_id = ?", raceId, account->id))
+        return Reply::Error("1");
+    // Once a card is out the race takes no more runners: every runner gets
+    // the same card.
+    Store().Run("UPDATE online_races SET closed = 1 WHERE id = ?", raceId);
+    std::vector<int64_t> users(kRunners, 0);
+    std::vector<std::string> horses(kRunners);
+    Statement rows = Store().Query("SELECT stand, user_id, horse FROM online_entries WHERE race_id = ?", raceId);
+    while (rows.Step())
+    {
+        const int64_t stand = rows.Int(0);
+        if (stand < 1 || stand > kRunners)
+            continue;
+        users[size_t(stand - 1)] = rows.Int(1);
+        horses[size_t(stand - 1)] = rows.Text(2);
+    }
+    Reply reply = Reply::Success();
+    for (size_t k = 0; k < size_t(kRunners); ++k)
+        reply.Add(users[k]).Add(horses[k]);
+    return reply;
+}
+
+Reply Handlers::SavePlan(const Request& request)
+{
+    std::lock_guard<std::mutex> lock(Store().Lock());
+    Reply refusal;
+    const std::optional<Account> account = Authorise(request, 3, 0, refusal);
+    if (!account)
+        return refusal;
+    int64_t raceId = 0;
+    if (!request.Number(5, raceId) || request.At(6).size() > kMaxHorseText ||
+        Store().Run("UPDATE online_entries SET plan = ? WHERE race_id = ? AND user_id = ?", request.At(6), raceId,
+                    account->id) != 1)
+        return Reply::Error("1");
+    return Reply::Success();
+}
+
+Reply Handlers::GetPlans(const Request& request)
+{
+    std::lock_guard<std::mutex> lock(Store().Lock());
+    int64_t raceId = 0;
+    if (!request.Number(3, raceId) || !Store().QueryInt("SELECT 1 FROM online_races WHERE id = ?", raceId))
+        return Reply::Error("1");
+    return Reply::Success();
+}
+
+Reply Handlers::RaceResult(const Request& request)
+{
+    std::lock_guard<std::mutex> lock(Store().Lock());
+    Reply refusal;
+    const std::optional<Account> account = Authorise(request, 4, 0, refusal);
+    if (!account)
+        return refusal;
+    const std::string& resultNo = request.At(14);
+    const std::optional<int64_t> owner = Store().QueryInt("SELECT user_id FROM race_checks WHERE result_no = ?", resultNo);
+    int64_t race = 0, international = 0, raceClass = 0, place = 0, horse = 0, jockey = 0, record = 0, time = 0;
+    const std::string& rider = request.At(15);
+    if (!owner || *owner != account->id || !InRange(request, 9, 1, 60, race) ||
+        !InRange(request, 10, 0, 1, international) || !InRange(request, 11, 6, 8, raceClass) ||
+        (rider != "1" && rider != "2") || !InRange(request, 16, 1, kRunners, place) ||
+        !InRange(request, 17, 0, 1 << 30, horse) || !InRange(request, 18, 0, 1 << 30, jockey) ||
+        !InRange(request, 19, 0, int64_t(1) << 40, record) || !InRange(request, 23, 0, int64_t(1) << 40, time))
+        return Reply::Error("1");
+    // A result number counts once: a result sent again (its reply was
+    // lost) gets the same answer and changes nothing.
+    std::optional<int64_t> doubled =
+        Store().QueryInt("SELECT doubled FROM race_results WHERE result_no = ?", resultNo);
+    if (!doubled)
+    {
+        doubled = EventRunning(2) ? 1 : 0;
+        Store().Run(
+            "INSERT INTO race_results(result_no, user_id, race_no, race_int, race_class, side, place, horse_no, "
+            "jockey_id, record_time, race_time, doubled, created) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+            resultNo, account->id, race, international, raceClass, int64_t(rider == "1" ? 1 : 2), place, horse,
+            jockey, record, time, *doubled, Now());
+    }
+    const std::vector<std::string> cup = CupFields(account->id, false);
+    Reply reply = Reply::Success();
+    reply.Add("").Add("").Add(*doubled != 0 ? "lPX2" : "").Add("").Add("");
+    reply.Add(cup[4]).Add(cup[10]).Add(cup[5]).Add(cup[11]).Add("0");
+    for (int k = 0; k < 8; ++k)
+        reply.Add("");
+    return reply;
+}
+}

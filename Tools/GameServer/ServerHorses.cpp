@@ -1,0 +1,110 @@
+// The computer horse table as the server reads it, and new horses from it.
+#include "Tools/GameServer/ServerHorses.h"
+
+#include <algorithm>
+
+#include "Tools/GameServer/ServerProtocol.h"
+
+namespace gameserver
+{
+namespace
+{
+#include "Game/Data/ComHorseRecords.inc"
+
+static_assert(sizeof kComHorseRecords / sizeof kComHorseRecords[0] == kTableHorses);
+
+int64_t Number(const std::string& text)
+{
+    int64_t value = 0;
+    return ParseInt64(text, value) ? value : 0;
+}
+
+// The first ability value of each grade (3 to 6); a horse adds 1 to 10.
+int32_t AbilityBase(int32_t grade) { return grade >= 6 ? 70 : grade == 5 ? 66 : grade == 4 ? 61 : 56; }
+
+// The lowest preferred position of each running method (1 to 4), plus one.
+int32_t PositionFor(int32_t method) { return method == 4 ? 7 : method == 3 ? 5 : method == 2 ? 3 : 2; }
+}
+
+std::string TableHorseField(int32_t n, int32_t f)
+{
+    if (n < 1 || n > kTableHorses || f < 0)
+        return "";
+    const std::vector<std::string> fields = SplitFields(kComHorseRecords[n - 1]);
+    return size_t(f) < fields.size() ? fields[size_t(f)] : "";
+}
+
+int32_t TableHorseGrade(int32_t n) { return int32_t(Number(TableHorseField(n, 0))); }
+
+int32_t DrawTableHorse(int32_t lowestGrade, int32_t highestGrade)
+{
+    std::vector<int32_t> candidates;
+    for (int32_t n = 1; n <= kTableHorses; ++n)
+    {
+        const int32_t grade = TableHorseGrade(n);
+        if (grade >= lowestGrade && grade <= highestGrade)
+            candidates.push_back(n);
+    }
+    if (candidates.empty())
+        return int32_t(RandomBetween(1, kTableHorses));
+    return candidates[size_t(RandomBetween(0, int64_t(candidates.size()) - 1))];
+}
+
+std::vector<std::string> NewHorseForm(int32_t n, int32_t lang, const std::string& born, const std::string& champNo)
+{
+    n = std::clamp(n, 1, kTableHorses);
+    const std::vector<std::string> table = SplitFields(kComHorseRecords[n - 1]);
+    auto field = [&table](size_t f) { return f < table.size() ? table[f] : std::string(); };
+    // Name columns 1 to 4; a language without its own names (or a horse
+    // without a name in it) takes the English column.
+    const int32_t column = lang >= 1 && lang <= 4 ? lang : 1;
+    std::string name = field(size_t(column));
+    if (name.empty())
+        name = field(1);
+    const int32_t grade = int32_t(Number(field(0)));
+    const int64_t weight = Number(field(11));
+    const std::string styles = field(17).empty() ? "1" : field(17);
+    const int32_t method = styles[0] - '0';
+    const int32_t base = AbilityBase(grade);
+    auto ability = [base] { return std::to_string(std::min<int64_t>(80, base + RandomBetween(1, 10))); };
+    auto parent = [] { return TableHorseField(int32_t(RandomBetween(1, kTableHorses)), 1); };
+    // Career period: life class, then the age its peak starts at and how
+    // long the peak lasts, two digits each.
+    const std::string period = std::to_string(RandomBetween(1, 3)) + "0" + std::to_string(RandomBetween(3, 5)) + "0" +
+                               std::to_string(RandomBetween(2, 4));
+    return {
+        name,
+        std::to_string(grade),
+        "0",
+        "2",
+        RandomBetween(0, 1) == 0 ? "M" : "F",
+        period,
+        std::to_string(weight),
+        std::to_string(weight),
+        std::to_string(weight + RandomBetween(0, 80)),
+        ability(),
+        ability(),
+        ability(),
+        field(7),
+        field(7),
+        field(8),
+        field(8),
+        field(9),
+        field(9),
+        field(10),
+        std::to_string(method),
+        styles,
+        std::to_string(PositionFor(method)),
+        field(5),
+        field(6),
+        parent(),
+        parent(),
+        "15",
+        "15",
+        std::to_string(n),
+        born,
+        champNo,
+        RandomBetween(1, 20) == 1 ? "1" : "0",
+    };
+}
+}
