@@ -58,6 +58,19 @@ function(vexel_add_test name)
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1
            WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
   set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABEL}" TIMEOUT ${ARG_TIMEOUT})
+  vexel_sanitizer_suppressions(${name})
+endfunction()
+
+# What the sanitizers leave out of a test's report: findings inside system
+# libraries (the files in Tests/Support name them and say why).
+function(vexel_sanitizer_suppressions test)
+  if(VEXEL_SANITIZE MATCHES "address")
+    set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT
+                 "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/Tests/Support/system-library-leaks.supp")
+  elseif(VEXEL_SANITIZE MATCHES "thread")
+    set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT
+                 "TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=${PROJECT_SOURCE_DIR}/Tests/Support/system-library-races.supp")
+  endif()
 endfunction()
 
 # vexel_add_benchmark(NAME LIBS lib...) builds this directory's NAME.cpp.

@@ -2,8 +2,13 @@
 // named by the settings.
 #include "Platform/Host/DeviceInfo.h"
 
+#include <sys/sysinfo.h>
+#include <sys/utsname.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -101,6 +106,15 @@ const std::string& CachedModel()
 
 // Main thread only, as every caller of this layer.
 float gDeviceDPI = -1.0f;
+bool gIdleTimerEnabled = true;
+void (*gApplyIdleTimer)(bool) = nullptr;
+// Negative: the machine's own value. Worker threads may ask for the
+// processor count while a test changes it.
+std::atomic<int> gProcessorCountOverride{-1};
+std::atomic<int> gPhysicalMemoryMBOverride{-1};
+
+const char* const kFontDirs[] = {"/usr/share/fonts/truetype", "/usr/share/fonts/opentype", "/usr/share/fonts",
+                                 nullptr};
 }
 
 namespace iphone
@@ -205,6 +219,54 @@ std::string GetCacheDirectory()
 {
     return GetTemporaryCachePathApplicationSpecific();
 }
+
+std::string GetLibraryDirectory()
+{
+    return GetPersistentDataPathApplicationSpecific();
+}
+
+int GetProcessorCount()
+{
+    static const int count = [] {
+        const long online = sysconf(_SC_NPROCESSORS_ONLN);
+        return online > 0 ? int(online) : 1;
+    }();
+    return count;
+}
+
+int CompareVersions(const std::string& a, const std::string& b)
+{
+    size_t i = 0, j = 0;
+    while (i < a.size() || j < b.size())
+    {
+        long left = 0, right = 0;
+        while (i < a.size() && a[i] != '.')
+            left = left * 10 + (std::isdigit(static_cast<unsigned char>(a[i])) ? a[i] - '0' : 0), ++i;
+        while (j < b.size() && b[j] != '.')
+            right = right * 10 + (std::isdigit(static_cast<unsigned char>(b[j])) ? b[j] - '0' : 0), ++j;
+        if (left != right)
+            return left < right ? -1 : 1;
+        ++i;
+        ++j;
+    }
+    return 0;
+}
+
+bool isIOSVersionOrNewerButBefore(const char* from, const char* before)
+{
+    const std::string& version = CachedSystemVersion();
+    return CompareVersions(version, from != nullptr ? from : "") >= 0 &&
+           CompareVersions(version, before != nullptr ? before : "") < 0;
+}
+
+void SetNoBackupFlag(const char* path)
+{
+    const unsigned char one = 1;
+    if (path != nullptr)
+        setxattr(path, kNoBackupAttribute, &one, 1, 0);
+}
+
+const char* const* GetFontDirs() { return VexelFontDirs(); }
 }
 
 namespace systeminfo
@@ -218,6 +280,37 @@ std::string GetOperatingSystem() { return CachedSystemName() + " " + CachedSyste
 int GetSystemLanguage() { return iphone::GetSystemLanguage(); }
 std::string GetPersistentDataPath() { return iphone::GetUserDirectory(); }
 std::string GetTemporaryCachePath() { return iphone::GetCacheDirectory(); }
+
+std::string GetProcessorType()
+{
+    utsname name;
+    if (uname(&name) != 0 || name.machine[0] == '\0')
+        return "UNKNOWN";
+    return name.machine;
+}
+
+int GetProcessorCount()
+{
+    const int count = gProcessorCountOverride;
+    return count >= 0 ? count : iphone::GetProcessorCount();
+}
+
+int GetPhysicalMemoryMB()
+{
+    const int forced = gPhysicalMemoryMBOverride;
+    if (forced >= 0)
+        return forced;
+    static const int megabytes = [] {
+        struct sysinfo info;
+        if (sysinfo(&info) != 0)
+            return 0;
+        return int((static_cast<unsigned long long>(info.totalram) * info.mem_unit) / 1048576ull);
+    }();
+    return megabytes;
+}
+
+void SetProcessorCountOverride(int count) { gProcessorCountOverride = count; }
+void SetPhysicalMemoryMBOverride(int megabytes) { gPhysicalMemoryMBOverride = megabytes; }
 }
 
 extern "C"
@@ -235,7 +328,20 @@ float VexelDeviceDPI()
         gDeviceDPI = iphone::DeviceDPIForGeneration(iphone::GetDeviceGeneration());
     return gDeviceDPI;
 }
+
+const char* const* VexelFontDirs() { return kFontDirs; }
 }
+
+bool IsIdleTimerEnabled() { return gIdleTimerEnabled; }
+
+void SetIdleTimerEnabled(bool enabled)
+{
+    gIdleTimerEnabled = enabled;
+    if (gApplyIdleTimer != nullptr)
+        gApplyIdleTimer(enabled);
+}
+
+void SetIdleTimerFunction(void (*apply)(bool enabled)) { gApplyIdleTimer = apply; }
 
 std::string GetHostPreferredLanguage()
 {

@@ -39,7 +39,16 @@ const char* VexelDeviceModel();
 int VexelDeviceGeneration();
 // Dots per inch; -1 while the model gives none (asked again next time).
 float VexelDeviceDPI();
+// The system's font folders, a list ended by null.
+const char* const* VexelFontDirs();
 }
+
+// The application's idle timer: enabled, the screen may dim and the
+// desktop's screen saver may start. The window host installs the function
+// that applies a change (the headless host has nothing to apply).
+bool IsIdleTimerEnabled();
+void SetIdleTimerEnabled(bool enabled);
+void SetIdleTimerFunction(void (*apply)(bool enabled));
 
 namespace iphone
 {
@@ -59,6 +68,17 @@ int GetSystemLanguage();
 // Documents and Caches: the persistent-data and temporary-cache folders.
 std::string GetUserDirectory();
 std::string GetCacheDirectory();
+std::string GetLibraryDirectory();
+int GetProcessorCount();
+// Whether the system version is at least from and below before, compared
+// numerically part by part ("8.10" is above "8.9").
+bool isIOSVersionOrNewerButBefore(const char* from, const char* before);
+// Dotted version comparison: negative, 0 or positive.
+int CompareVersions(const std::string& a, const std::string& b);
+// Marks a file or folder to be left out of backups (an extended attribute
+// of one byte 1); fails silently on a path that does not exist.
+void SetNoBackupFlag(const char* path);
+const char* const* GetFontDirs();
 }
 
 namespace systeminfo
@@ -73,7 +93,20 @@ std::string GetOperatingSystem();
 int GetSystemLanguage();
 std::string GetPersistentDataPath();
 std::string GetTemporaryCachePath();
+// The name of the local architecture, "UNKNOWN" when the system gives none.
+std::string GetProcessorType();
+int GetProcessorCount();
+// Physical memory in megabytes, 0 when it cannot be read.
+int GetPhysicalMemoryMB();
+// What the two answer in place of this machine's values (tests that need
+// a device's numbers on any machine); a negative value gives the
+// machine's own again.
+void SetProcessorCountOverride(int count);
+void SetPhysicalMemoryMBOverride(int megabytes);
 }
+
+// The name of the extended attribute that marks a file as not backed up.
+inline constexpr const char* kNoBackupAttribute = "user.vexel.nobackup";
 
 // The host's preferred-language list, first entry first (empty when the
 // host names none). Exposed for tests of the lookup.

@@ -1,7 +1,17 @@
-// The touch table and the mouse simulation driven by it.
+// The touch table, the acceleration queue and the mouse simulation (see
+// TouchInput.h).
 #include "Platform/Host/TouchInput.h"
 
+#include <algorithm>
+#include <mutex>
+#include <set>
+
+#include "Platform/Host/GameControllers.h"
+#include "Platform/Host/HostView.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Input/InputManager.h"
+#include "Runtime/Utilities/LogAssert.h"
 
 namespace
 {
@@ -10,134 +20,332 @@ constexpr int kSimulatedMouseButtons = 3;
 struct TouchSlot
 {
     Touch touch;
-    bool inUse = false;
+    uintptr_t reference = 0;  // the platform touch followed; 0: free
     unsigned frame = 0;
+    float lastTimestamp = 0.0f;
+    int32_t pendingPhase = 0;
 };
 
-struct TouchTable
+TouchSlot gTouches[kMaxTouchCount];
+int gTouchesActiveBound = 0;
+TouchSlot gStaticTouches[kMaxTouchCount];
+int gStaticTouchesActiveBound = 0;
+unsigned gEventFrame = 0;
+
+std::set<const HostView*> gIgnoredViews;
+std::set<const HostView*> gGameViewMeasuredViews;
+
+// The accelerometer queue, fed from the motion thread.
+std::recursive_mutex sAccelerationMutex;
+std::vector<Acceleration> gAccelerations;
+Vector3f gLastAcceleration(0, 0, 0);
+double gLastAccelerationTimestamp = -1.0;
+unsigned gLastAccelerationEventFrame = 0;
+
+Vector2f gLastSimulatedMouse(0, 0);
+bool gHaveSimulatedMouse = false;
+
+bool IsEnd(int32_t phase) { return phase == kTouchEnded || phase == kTouchCanceled; }
+
+bool IsLive(const TouchSlot& slot, unsigned frame)
 {
-    TouchSlot slots[kMaxTouchCount];
-    unsigned frame = 0;
-    bool multiTouchEnabled = true;
-};
+    if (slot.frame >= frame)
+        return !IsEnd(slot.touch.phase) && !IsEnd(slot.pendingPhase);
+    return !IsEnd(slot.pendingPhase);
+}
 
-TouchTable gTouches;
-
-bool IsStamped(const TouchSlot& slot) { return slot.inUse && slot.frame == gTouches.frame; }
-
-TouchSlot* FindSlot(int32_t fingerId)
+TouchSlot* FindOrTakeSlot(uintptr_t reference, unsigned frame)
 {
-    for (TouchSlot& slot : gTouches.slots)
-        if (slot.inUse && slot.touch.fingerId == fingerId)
-            return &slot;
+    for (int i = 0; i < gTouchesActiveBound; ++i)
+        if (gTouches[i].reference == reference && IsLive(gTouches[i], frame))
+            return &gTouches[i];
+    for (int i = 0; i < kMaxTouchCount; ++i)
+    {
+        if (gTouches[i].reference != 0)
+            continue;
+        gTouches[i].reference = reference;
+        gTouchesActiveBound = std::max(gTouchesActiveBound, i + 1);
+        return &gTouches[i];
+    }
     return nullptr;
 }
 
-TouchSlot* FreeSlot()
+HostView& GameView()
 {
-    for (TouchSlot& slot : gTouches.slots)
-        if (!slot.inUse)
-            return &slot;
-    return nullptr;
+    static HostView view;
+    return view;
 }
 
-bool IsDown(const Touch& touch) { return touch.phase != kTouchEnded && touch.phase != kTouchCanceled; }
+bool IsStampedInUse(const TouchSlot& slot) { return slot.reference != 0 && slot.frame + 1 == gEventFrame; }
+}
+
+namespace iphone
+{
+void OnProcessTouchEvents(const std::vector<PlatformTouch>& touches, const std::vector<PlatformTouch>& allTouches)
+{
+    const unsigned frame = gEventFrame;
+    for (int i = 0; i < gTouchesActiveBound; ++i)
+    {
+        TouchSlot& slot = gTouches[i];
+        if (slot.frame < frame && (slot.reference == 0 || IsEnd(slot.touch.phase)))
+            slot.reference = 0;
+    }
+    while (gTouchesActiveBound > 0 && gTouches[gTouchesActiveBound - 1].reference == 0)
+        --gTouchesActiveBound;
+
+    for (const PlatformTouch& t : touches)
+    {
+        if (gIgnoredViews.count(t.view) != 0)
+            continue;
+        TouchSlot* slot = FindOrTakeSlot(t.identity, frame);
+        if (slot == nullptr)
+            continue;
+        Touch& touch = slot->touch;
+        const int32_t phase = t.phase;
+        if (phase == kTouchBegan)
+        {
+            slot->lastTimestamp = float(t.timestamp);
+            touch.positionDelta = Vector2f(0, 0);
+            touch.timeDelta = 0.0f;
+            touch.tapCount = 0;
+            touch.phase = kTouchBegan;
+            slot->pendingPhase = 0;
+        }
+        else if (slot->frame < frame)
+        {
+            touch.positionDelta = Vector2f(0, 0);
+            touch.timeDelta = 0.0f;
+            touch.tapCount = 0;
+            touch.phase = phase;
+            slot->pendingPhase = 0;
+        }
+        else if (IsEnd(phase))
+        {
+            if (touch.phase == kTouchBegan)
+                slot->pendingPhase = phase;
+            else
+                touch.phase = phase;
+        }
+        else if (phase == kTouchMoved && touch.phase == kTouchStationary)
+            touch.phase = kTouchMoved;
+
+        const HostView* measuring = gGameViewMeasuredViews.count(t.view) != 0 ? VexelGetGLView() : t.view;
+        const Vector2f raw = LocationInView(t, measuring, false);
+        const Vector2f previous = LocationInView(t, measuring, true);
+        touch.rawPosition = raw;
+        touch.position = AdaptTouchPosition(raw, measuring);
+        const Vector2f previousAdapted = AdaptTouchPosition(previous, measuring);
+        touch.positionDelta.x += touch.position.x - previousAdapted.x;
+        touch.positionDelta.y += touch.position.y - previousAdapted.y;
+        touch.tapCount = t.tapCount;
+        touch.timeDelta += float(std::max(0.0, t.timestamp - double(slot->lastTimestamp)));
+        slot->frame = frame;
+        slot->lastTimestamp = std::max(0.0f, float(t.timestamp));
+        touch.timeDelta = std::max(0.0f, touch.timeDelta);
+    }
+
+    for (int i = 0; i < gTouchesActiveBound; ++i)
+    {
+        TouchSlot& slot = gTouches[i];
+        if (slot.reference == 0 || IsEnd(slot.touch.phase) || IsEnd(slot.pendingPhase))
+            continue;
+        const bool present = std::any_of(allTouches.begin(), allTouches.end(),
+                                         [&slot](const PlatformTouch& t) { return t.identity == slot.reference; });
+        if (!present)
+        {
+            slot.touch.phase = kTouchCanceled;
+            ErrorString("Stale touch detected!");
+        }
+    }
+}
+
+void ResetTouches()
+{
+    gTouchesActiveBound = 0;
+    gStaticTouchesActiveBound = 0;
+    for (int i = 0; i < kMaxTouchCount; ++i)
+    {
+        gTouches[i] = TouchSlot();
+        gTouches[i].touch.fingerId = i;
+        gTouches[i].touch.phase = kTouchCanceled;
+    }
+}
+
+void ResetAccelerations()
+{
+    std::lock_guard<std::recursive_mutex> lock(sAccelerationMutex);
+    gAccelerations.clear();
+    gLastAcceleration = Vector3f(0, 0, 0);
+}
+
+void ShutdownDeviceOrientation() {}
+
+void SetTouchPolicy(const HostView* view, int policy)
+{
+    DropTouchPolicy(view);
+    if (policy == 0)
+        gIgnoredViews.insert(view);
+    else if (policy == 1)
+        gGameViewMeasuredViews.insert(view);
+}
+
+void DropTouchPolicy(const HostView* view)
+{
+    gIgnoredViews.erase(view);
+    gGameViewMeasuredViews.erase(view);
+}
+
+void OnDidAccelerate(const Vector3f& acceleration, double timestamp)
+{
+    std::lock_guard<std::recursive_mutex> lock(sAccelerationMutex);
+    const unsigned frame = gEventFrame;
+    if (frame != gLastAccelerationEventFrame)
+        ResetAccelerations();
+    Acceleration sample;
+    sample.acc = acceleration;
+    sample.deltaTime = gLastAccelerationTimestamp > 0 ? float(timestamp - gLastAccelerationTimestamp) : 0.0f;
+    gAccelerations.push_back(sample);
+    gLastAcceleration = acceleration;
+    gLastAccelerationTimestamp = timestamp;
+    gLastAccelerationEventFrame = frame;
+}
+
+unsigned GetEventFrame() { return gEventFrame; }
+
+std::vector<Acceleration> GetAccelerations()
+{
+    std::lock_guard<std::recursive_mutex> lock(sAccelerationMutex);
+    return gAccelerations;
+}
+
+Vector3f GetLastAcceleration()
+{
+    std::lock_guard<std::recursive_mutex> lock(sAccelerationMutex);
+    return gLastAcceleration;
+}
+}  // namespace iphone
+
+void InputProcess()
+{
+    const unsigned frame = gEventFrame;
+    const int bound = gTouchesActiveBound;
+    for (int i = 0; i < bound; ++i)
+    {
+        TouchSlot& slot = gTouches[i];
+        if (slot.frame < frame && slot.reference != 0 && !IsEnd(slot.touch.phase) && IsEnd(slot.pendingPhase))
+        {
+            slot.touch.phase = slot.pendingPhase;
+            slot.pendingPhase = 0;
+            slot.touch.positionDelta = Vector2f(0, 0);
+            slot.frame = frame;
+        }
+    }
+    for (int i = 0; i < bound; ++i)
+    {
+        TouchSlot& slot = gTouches[i];
+        if (slot.frame < frame && slot.reference != 0 && !IsEnd(slot.touch.phase))
+        {
+            slot.touch.phase = kTouchStationary;
+            slot.touch.positionDelta = Vector2f(0, 0);
+            slot.frame = frame;
+        }
+    }
+    gStaticTouchesActiveBound = bound;
+    std::copy(gTouches, gTouches + bound, gStaticTouches);
+    gEventFrame = frame + 1;
+
+    if (InputManager* input = static_cast<InputManager*>(GetManagerPtrFromContext(ManagerContext::kInputManager)))
+        SimulateMouseInput(*input);
+    VexelUpdateJoystickData();
+}
+
+void InputInit()
+{
+    gEventFrame = 1;
+    iphone::ResetTouches();
+    iphone::ResetAccelerations();
+    gHaveSimulatedMouse = false;
+}
+
+void InputShutdown()
+{
+    iphone::ResetTouches();
+    iphone::ResetAccelerations();
+    iphone::ShutdownDeviceOrientation();
 }
 
 int GetTouchCount()
 {
     int count = 0;
-    for (const TouchSlot& slot : gTouches.slots)
-        count += IsStamped(slot) ? 1 : 0;
+    for (int i = 0; i < gStaticTouchesActiveBound; ++i)
+        count += IsStampedInUse(gStaticTouches[i]) ? 1 : 0;
     return count;
 }
 
-bool GetTouch(int index, Touch& touch)
+bool GetTouch(unsigned index, Touch& touch)
 {
-    if (index < 0)
-        return false;
-    for (const TouchSlot& slot : gTouches.slots)
+    for (int i = 0; i < gStaticTouchesActiveBound; ++i)
     {
-        if (!IsStamped(slot))
+        if (!IsStampedInUse(gStaticTouches[i]))
             continue;
         if (index-- == 0)
         {
-            touch = slot.touch;
+            touch = gStaticTouches[i].touch;
             return true;
         }
     }
     return false;
 }
 
-void SetMultiTouchEnabled(bool enabled) { gTouches.multiTouchEnabled = enabled; }
-bool IsMultiTouchEnabled() { return gTouches.multiTouchEnabled; }
+int GetActiveTouchCount()
+{
+    int count = 0;
+    for (int i = 0; i < gStaticTouchesActiveBound; ++i)
+        count += gStaticTouches[i].reference != 0 && !IsEnd(gStaticTouches[i].touch.phase) ? 1 : 0;
+    return count;
+}
+
+void SetMultiTouchEnabled(bool enabled) { VexelGetGLView()->SetMultipleTouchEnabled(enabled); }
+bool IsMultiTouchEnabled() { return VexelGetGLView()->IsMultipleTouchEnabled(); }
 
 void ResetInput() {}
+void ResetInputAfterPause() {}
 
-void ProcessTouchFrame(const Touch* touches, int count)
+Vector2f AdaptTouchPosition(Vector2f point, const HostView* view)
 {
-    const unsigned previous = gTouches.frame++;
-    // A single-touch view keeps following the finger it already has; a new
-    // finger is taken only when none was down.
-    bool accepting = true;
-    if (!gTouches.multiTouchEnabled)
-        for (const TouchSlot& slot : gTouches.slots)
-            if (slot.inUse && slot.frame == previous && IsDown(slot.touch))
-                accepting = false;
-    int accepted = 0;
-    for (int i = 0; i < count; ++i)
-    {
-        TouchSlot* slot = FindSlot(touches[i].fingerId);
-        if (slot == nullptr)
-        {
-            if (!gTouches.multiTouchEnabled && (!accepting || accepted > 0))
-                continue;
-            slot = FreeSlot();
-            if (slot == nullptr)
-                continue;
-        }
-        slot->touch = touches[i];
-        slot->inUse = true;
-        slot->frame = gTouches.frame;
-        ++accepted;
-    }
-    for (TouchSlot& slot : gTouches.slots)
-        if (slot.inUse && slot.frame != gTouches.frame)
-            slot.inUse = false;
+    const float w = view != nullptr ? view->Width() : 0.0f;
+    const float h = view != nullptr ? view->Height() : 0.0f;
+    ScreenManager* screen = GetScreenManagerPtr();
+    const float screenWidth = screen != nullptr ? float(screen->GetWidth()) : 0.0f;
+    const float screenHeight = screen != nullptr ? float(screen->GetHeight()) : 0.0f;
+    // A view without a size yet (before its first layout) would give
+    // infinities; it gives the origin instead.
+    return Vector2f(w > 0.0f ? screenWidth * point.x / w : 0.0f, h > 0.0f ? screenHeight * (1.0f - point.y / h) : 0.0f);
 }
 
-void ClearTouches()
-{
-    for (TouchSlot& slot : gTouches.slots)
-        slot = TouchSlot();
-    ++gTouches.frame;
-}
-
-void ApplyTouchesToMouse(InputManager& input)
+void SimulateMouseInput(InputManager& input)
 {
     if (!input.GetTouchesDriveMouse())
         return;
-    int down = 0;
-    int frameTouches = 0;
-    Vector2f sum(0.0f, 0.0f);
-    for (const TouchSlot& slot : gTouches.slots)
-    {
-        if (!IsStamped(slot))
-            continue;
-        ++frameTouches;
-        sum.x += slot.touch.position.x;
-        sum.y += slot.touch.position.y;
-        down += IsDown(slot.touch) ? 1 : 0;
-    }
+    const int active = GetActiveTouchCount();
     for (int button = 0; button < kSimulatedMouseButtons; ++button)
-        input.SetKeyState(kMouseButton0Key + button, down > button);
-    if (frameTouches == 0)
+        input.SetKeyState(kMouseButton0Key + button, active > button);
+    const int count = GetTouchCount();
+    if (count == 0)
         return;
-    const Vector2f previous = input.GetMousePosition();
-    const Vector2f mean(sum.x / float(frameTouches), sum.y / float(frameTouches));
+    Vector2f sum(0, 0);
+    Touch touch;
+    for (int i = 0; i < count && GetTouch(unsigned(i), touch); ++i)
+    {
+        sum.x += touch.position.x;
+        sum.y += touch.position.y;
+    }
+    const Vector2f mean(sum.x / float(count), sum.y / float(count));
+    const Vector2f previous = gHaveSimulatedMouse ? gLastSimulatedMouse : input.GetMousePosition();
     input.SetMousePosition(mean);
-    Vector4f delta = input.GetMouseDelta();
-    delta.x = mean.x - previous.x;
-    delta.y = mean.y - previous.y;
-    input.SetMouseDelta(delta);
+    input.SetMouseDelta(Vector4f(mean.x - previous.x, mean.y - previous.y, 0.0f, 0.0f));
+    gLastSimulatedMouse = mean;
+    gHaveSimulatedMouse = true;
 }
+
+HostView* VexelGetGLView() { return &GameView(); }

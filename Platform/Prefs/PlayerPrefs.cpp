@@ -2,6 +2,7 @@
 // preferences.
 #include "Platform/Prefs/PlayerPrefs.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "Platform/Prefs/PrefsStore.h"
@@ -29,10 +30,19 @@ PrefsStore& Store()
 class GlobalStore : public GlobalPreferencesStore
 {
 public:
-    bool GetString(const std::string& key, std::string& value) override { return Store().GetString(key, value); }
-    void SetString(const std::string& key, const std::string& value) override { Store().SetString(key, value); }
-    bool GetInt(const std::string& key, int& value) override { return Store().GetInt(key, value); }
-    void SetInt(const std::string& key, int value) override { Store().SetInt(key, value); }
+    bool GetString(const std::string& key, std::string& value) override
+    {
+        return Store().GetString(PlayerPrefs::GetPreferencesKey(key), value);
+    }
+    void SetString(const std::string& key, const std::string& value) override
+    {
+        Store().SetString(PlayerPrefs::GetPreferencesKey(key), value);
+    }
+    bool GetInt(const std::string& key, int& value) override
+    {
+        return Store().GetInt(PlayerPrefs::GetPreferencesKey(key), value);
+    }
+    void SetInt(const std::string& key, int value) override { Store().SetInt(PlayerPrefs::GetPreferencesKey(key), value); }
 };
 GlobalStore gGlobalStore;
 
@@ -40,8 +50,15 @@ template <typename T, bool (PrefsStore::*Getter)(const std::string&, T&) const>
 T GetOrDefault(const std::string& key, T defaultValue)
 {
     T value;
-    return (Store().*Getter)(key, value) ? value : defaultValue;
+    return (Store().*Getter)(PlayerPrefs::GetPreferencesKey(key), value) ? value : defaultValue;
 }
+}
+
+std::string PlayerPrefs::GetPreferencesKey(const std::string& key)
+{
+    std::string stored = key;
+    std::replace(stored.begin(), stored.end(), '@', '_');
+    return stored;
 }
 
 std::string PlayerPrefs::GetString(const std::string& key, const std::string& defaultValue)
@@ -61,25 +78,25 @@ float PlayerPrefs::GetFloat(const std::string& key, float defaultValue)
 
 bool PlayerPrefs::SetString(const std::string& key, const std::string& value)
 {
-    Store().SetString(key, value);
+    Store().SetString(GetPreferencesKey(key), value);
     return true;
 }
 
 bool PlayerPrefs::SetInt(const std::string& key, int value)
 {
-    Store().SetInt(key, value);
+    Store().SetInt(GetPreferencesKey(key), value);
     return true;
 }
 
 bool PlayerPrefs::SetFloat(const std::string& key, float value)
 {
-    Store().SetFloat(key, value);
+    Store().SetFloat(GetPreferencesKey(key), value);
     return true;
 }
 
 bool PlayerPrefs::HasKey(const std::string& key)
 {
-    return Store().HasKey(key);
+    return Store().HasKey(GetPreferencesKey(key));
 }
 
 std::vector<std::string> PlayerPrefs::GetKeys()
@@ -89,7 +106,7 @@ std::vector<std::string> PlayerPrefs::GetKeys()
 
 void PlayerPrefs::DeleteKey(const std::string& key)
 {
-    Store().DeleteKey(key);
+    Store().DeleteKey(GetPreferencesKey(key));
 }
 
 void PlayerPrefs::DeleteAll()

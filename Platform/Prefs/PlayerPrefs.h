@@ -10,6 +10,11 @@
 class PlayerPrefs
 {
 public:
+    // The key as the store holds it: every '@' becomes '_', nothing else
+    // changes. Every operation below rewrites its key this way first, so
+    // "a@b" and "a_b" name one entry.
+    static std::string GetPreferencesKey(const std::string& key);
+
     // The stored value of the key, or defaultValue when the key is absent
     // or holds another kind of value.
     static std::string GetString(const std::string& key, const std::string& defaultValue = std::string());

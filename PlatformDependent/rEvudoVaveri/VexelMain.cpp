@@ -1,43 +1,57 @@
-// Process entry of the player on this host. Without arguments it starts
-// the engine runtime, reports the engine version and shuts down again.
-// With "--data DIR" it is a headless player (HeadlessPlayer.h): it starts
-// the engine without a graphics device on the data folder DIR, loads the
-// first scene, runs the player loop ("--frames N" frames, else until a
-// script asks to quit or the process is interrupted) and shuts the player
-// down.
+// Process entry of the player. Without arguments it starts the engine
+// runtime, reports the engine version and ends. With "--data DIR" it runs
+// the game on the data folder DIR (PlayerRun.h): in a window when a display
+// exists, else headless (also with --batchmode), and ends with one line
+// that says what happened.
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
-#include "PlatformDependent/rEvudoVaveri/HeadlessPlayer.h"
+#include "Classes/VexelAppController.h"
+#include "PlatformDependent/rEvudoVaveri/LibEntryPoint.h"
+#include "PlatformDependent/rEvudoVaveri/PlayerRun.h"
+#include "Runtime/Scripting/Scripting.h"
 #include "Runtime/Utilities/InitializeAndCleanup.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Version.h"
 
+namespace
+{
+// The start-up trace names this marker's address.
+const char kStartupMarker[] = "vexel";
+}
+
 int main(int argc, char** argv)
 {
-    RuntimeInitialize();
-    int status = 0;
     if (argc == 1)
-        printf_console("Initialize engine version: %s\n", kVexelVersion);
-    else
     {
-        HeadlessPlayerOptions options;
-        std::string error;
-        if (ParseHeadlessPlayerOptions(argc, argv, options, error))
-        {
-            std::error_code failure;
-            const std::string applicationFolder =
-                std::filesystem::absolute(argv[0], failure).parent_path().string();
-            status = RunHeadlessPlayer(options, applicationFolder);
-        }
-        else
-        {
-            fprintf(stderr, "vexel-player: %s\nusage: vexel-player [--data DIR [--batchmode] [--frames N]]\n",
-                    error.c_str());
-            status = 2;
-        }
+        RuntimeInitialize();
+        printf_console("Initialize engine version: %s\n", kVexelVersion);
+        RuntimeCleanup();
+        return 0;
     }
+    PlayerRunOptions options;
+    std::string error;
+    if (!ParsePlayerOptions(argc, argv, options, error))
+    {
+        std::fprintf(stderr, "vexel-player: %s\n%s\n", error.c_str(), kPlayerUsage);
+        return 2;
+    }
+    VexelInitTrampoline();
+    if (!VexelParseCommandLine(argc, argv))
+        return -1;
+    InitializeScriptingBackend();
+    std::fprintf(stderr, "-> started (%p)\n", static_cast<const void*>(kStartupMarker));
+    RegisterFeatures();
+    std::signal(SIGPIPE, SIG_IGN);
+
+    std::error_code failure;
+    const std::string bundle = std::filesystem::absolute(argv[0], failure).parent_path().string();
+    PlayerRunResult result;
+    const int status = RunPlayer(options, bundle, &result);
+    std::printf("%s\n", ClosingLine(options, result).c_str());
+    std::fflush(stdout);
     RuntimeCleanup();
     return status;
 }

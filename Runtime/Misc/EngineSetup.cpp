@@ -10,6 +10,10 @@
 #include "Runtime/Core/Callbacks.h"
 #include "Runtime/GameCode/CallDelayed.h"
 #include "Runtime/Input/InputManager.h"
+#include "Platform/Host/KeyboardDelegate.h"
+#include "Platform/Host/PlatformEvents.h"
+#include "Runtime/Graphics/ScreenManager.h"
+#include "Runtime/Misc/CaptureScreenshot.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/GarbageCollectSharedAssets.h"
 #include "Runtime/Misc/LevelLoading.h"
@@ -26,7 +30,6 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Version.h"
 #include "ScriptAPI/VexelEngine/SendMouseEvents.h"
-#include "ScriptAPI/VexelEngine/DisplayEvents.h"
 
 namespace
 {
@@ -116,8 +119,10 @@ bool InitializeEngineNoGraphics()
     SetPreloadManagerHook(&gPreloadManagerHook);
     GetPlayerLoopServices().UpdatePreloading = &UpdatePreloadingEachFrame;
     VexelEngine::InstallSendMouseEventsService();
-    InstallDisplayEventDelivery();
+    InstallPlatformEventDelivery();
     GetLevelLoadingServices().CompletePreloadManagerLoadLevel = &CompleteLevelLoadingReplacement;
+    GetLevelLoadingServices().HideOnScreenKeyboard = &KeyboardOnScreen::Hide;
+    InitScreenManager();
     return true;
 }
 
@@ -138,6 +143,7 @@ bool IsEngineGraphicsInitialized() { return gEngineGraphicsInitialized; }
 void CleanupEngine()
 {
     CleanupAllObjects(false);
+    ReleaseScreenManager();
     MessageIdentifier::Cleanup();
     Object::CleanupAllClasses();
     SetPreloadManagerHook(nullptr);
@@ -193,6 +199,7 @@ void CleanupAllObjects(bool keepDontSaveObjects)
     UnlockObjectCreation();
     if (loader != nullptr)
         loader->Unlock();
+    FinishAllCaptureScreenshot();
 }
 
 void CleanupAfterLoad()

@@ -57,6 +57,9 @@ bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string
         printf_console("No mainData file was found, quitting player!\n");
         return false;
     }
+    // A player started again in the same process starts running, not in
+    // the pause its last clean-up left.
+    gPlayerPause = kPlayerRunning;
     InitPathNamePersistentManager();
     File::SetCurrentDirectory(dataFolder);
     AddPathRemapsForBuiltinResources(applicationFolder);

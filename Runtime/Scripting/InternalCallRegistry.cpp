@@ -21,6 +21,7 @@
 #include "ScriptAPI/VexelEngine/ScriptableObjectBindings.h"
 #include "ScriptAPI/VexelEngine/AssetRequestsBindings.h"
 #include "ScriptAPI/VexelEngine/GradientBindings.h"
+#include "ScriptAPI/VexelEngine/ScreenBindings.h"
 
 // A body whose subsystem does not exist yet ends the script call with an
 // exception naming the function, instead of doing nothing silently.

@@ -1,15 +1,11 @@
 // Bodies of the PlayerPrefs native functions.
 #include "ScriptAPI/VexelEngine/PrefsBindings.h"
 
-#include <algorithm>
-
 #include "Platform/Prefs/PlayerPrefs.h"
 
 std::string PlayerPrefsStoreKey(const ICallString& key)
 {
-    std::string text = key.AsUTF8();
-    std::replace(text.begin(), text.end(), '@', '_');
-    return text;
+    return PlayerPrefs::GetPreferencesKey(key.AsUTF8());
 }
 
 bool PlayerPrefs_CUSTOM_TrySetSetString(ICallString key, ICallString value)

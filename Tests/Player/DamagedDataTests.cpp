@@ -7,7 +7,7 @@
 #include <cstring>
 #include <limits>
 
-#include "PlatformDependent/rEvudoVaveri/HeadlessPlayer.h"
+#include "PlatformDependent/rEvudoVaveri/PlayerRun.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Utilities/File.h"
@@ -88,12 +88,12 @@ TEST_F(DamagedDataTest, AFirstSceneWhoseIdsCannotBeReservedFailsTheStart)
     std::memcpy(&data.bytes[last], &huge, 4);
     WriteMainData(data);
 
-    HeadlessPlayerOptions options;
+    PlayerRunOptions options;
     options.dataFolder = m_Data.Path();
     options.batchMode = true;
     options.frames = 2;
     ScopedLogCapture log;
-    EXPECT_EQ(1, RunHeadlessPlayer(options, m_Data.Path()));
+    EXPECT_EQ(1, RunPlayer(options, m_Data.Path()));
     EXPECT_EQ(1, log.Count("The level file 'mainData' could not be loaded")) << testing::PrintToString(log.Lines());
 }
 }  // namespace

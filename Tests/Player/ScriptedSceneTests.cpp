@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "PlatformDependent/rEvudoVaveri/HeadlessPlayer.h"
+#include "PlatformDependent/rEvudoVaveri/PlayerRun.h"
 #include "Platform/ScriptRuntime/Enumerator.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/PlayerLoop.h"
@@ -123,11 +123,11 @@ protected:
 
     int RunPlayer(long frames)
     {
-        HeadlessPlayerOptions options;
+        PlayerRunOptions options;
         options.dataFolder = m_Data.Path();
         options.batchMode = true;
         options.frames = frames;
-        return RunHeadlessPlayer(options, m_Data.Path());
+        return ::RunPlayer(options, m_Data.Path());
     }
 
     // The pacer's log lines, without the prefix and anything after the

@@ -88,3 +88,46 @@ TEST_F(PlayerPrefsTest, GlobalIntPreferencesAreTypedInts)
     PlayerPrefs::SetString("VexelGraphicsQuality", "5");
     EXPECT_EQ(GetGlobalIntPreference("VexelGraphicsQuality", 0), 0);
 }
+
+TEST_F(PlayerPrefsTest, EveryOperationRewritesAtSignsSoBothSpellingsNameOneEntry)
+{
+    const struct
+    {
+        const char* given;
+        const char* stored;
+    } keys[] = {{"a@b", "a_b"}, {"@@", "__"}, {"plain", "plain"}, {"", ""}, {"x@y@z", "x_y_z"}};
+    for (const auto& k : keys)
+        EXPECT_EQ(k.stored, PlayerPrefs::GetPreferencesKey(k.given)) << k.given;
+
+    EXPECT_TRUE(PlayerPrefs::SetInt("level@2", 7));
+    EXPECT_EQ(PlayerPrefs::GetInt("level_2", 0), 7);
+    EXPECT_TRUE(PlayerPrefs::HasKey("level_2"));
+    PlayerPrefs::SetString("name_x", "Kai");
+    EXPECT_EQ(PlayerPrefs::GetString("name@x"), "Kai");
+    PlayerPrefs::SetFloat("vol@", 0.5f);
+    EXPECT_TRUE(PlayerPrefs::HasKey("vol_"));
+    EXPECT_EQ(PlayerPrefs::GetFloat("vol_"), 0.5f);
+    PlayerPrefs::DeleteKey("level_2");
+    EXPECT_FALSE(PlayerPrefs::HasKey("level@2"));
+
+    // The core's global preferences follow the same rule.
+    PlayerPrefs::RegisterAsGlobalPreferencesStore();
+    SetGlobalIntPreference("q@1", 3);
+    EXPECT_EQ(PlayerPrefs::GetInt("q_1", 0), 3);
+    EXPECT_EQ(GetGlobalIntPreference("q_1", 0), 3);
+}
+
+TEST_F(PlayerPrefsTest, AnEmptyTextIsAValueAndAFloatIsNoInteger)
+{
+    PlayerPrefs::SetString("empty", "");
+    EXPECT_TRUE(PlayerPrefs::HasKey("empty"));
+    EXPECT_EQ(PlayerPrefs::GetString("empty", "default"), "");
+    PlayerPrefs::SetFloat("ratio", 2.0f);
+    EXPECT_TRUE(PlayerPrefs::HasKey("ratio"));
+    EXPECT_EQ(PlayerPrefs::GetInt("ratio", -9), -9);
+    EXPECT_EQ(PlayerPrefs::GetString("ratio", "d"), "d");
+    PlayerPrefs::SetInt("a", 1);
+    PlayerPrefs::DeleteAll();
+    for (const char* key : {"empty", "ratio", "a"})
+        EXPECT_FALSE(PlayerPrefs::HasKey(key)) << key;
+}

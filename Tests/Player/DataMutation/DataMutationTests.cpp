@@ -31,7 +31,7 @@
 #include <thread>
 #include <vector>
 
-#include "PlatformDependent/rEvudoVaveri/HeadlessPlayer.h"
+#include "PlatformDependent/rEvudoVaveri/PlayerRun.h"
 #include "ScriptAPI/VexelEngine/Application.h"
 #include "ScriptAPI/VexelEngine/Behaviour.h"
 #include "ScriptAPI/VexelEngine/Debug.h"
@@ -456,11 +456,11 @@ protected:
             for (int crash : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
                 signal(crash, PrintBacktraceAndDie);
         RuntimeInitialize();
-        HeadlessPlayerOptions options;
+        PlayerRunOptions options;
         options.dataFolder = folder;
         options.batchMode = true;
         options.frames = kFramesPerCase;
-        int status = RunHeadlessPlayer(options, folder);
+        int status = RunPlayer(options, folder);
         RuntimeCleanup();
         // Under a sanitizer, leaks are looked for now; the program's own
         // clean-up at exit is skipped, as it has nothing to do with the case.

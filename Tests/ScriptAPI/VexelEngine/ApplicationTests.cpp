@@ -9,6 +9,10 @@
 #include <thread>
 #include <vector>
 
+#include "Platform/Host/MotionSensors.h"
+#include "Platform/Host/ScreenManagerIPhone.h"
+#include "Platform/Host/DeviceInfo.h"
+#include "Runtime/Misc/CaptureScreenshot.h"
 #include "Platform/Host/DeviceInfo.h"
 #include "Platform/Host/OpenURL.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -74,8 +78,13 @@ TEST_F(ApplicationTest, DeviceAnswersComeFromTheEmulatedDevice)
     char host[256] = {};
     ASSERT_EQ(0, gethostname(host, sizeof(host) - 1));
     EXPECT_EQ(host, SystemInfo::deviceName().ToUTF8());
-    // The host's device has its gyroscope.
+    // The host's device has its gyroscope, known once the sensors have
+    // started (with the engine's graphics).
+    ResetMotionSensors();
+    EXPECT_FALSE(SystemInfo::supportsGyroscope());
+    VexelCoreMotionStart();
     EXPECT_TRUE(SystemInfo::supportsGyroscope());
+    ResetMotionSensors();
 
     const std::string identifier = SystemInfo::deviceUniqueIdentifier().ToUTF8();
     EXPECT_TRUE(IsWellFormedDeviceIdentifier(identifier)) << identifier;
@@ -121,18 +130,52 @@ TEST_F(ApplicationTest, OpenURLHandsOnOnlyWebAddresses)
     EXPECT_EQ(3, log.Count("the address was refused"));
 }
 
-TEST_F(ApplicationTest, MembersOfMissingSubsystemsRaiseNotImplemented)
+TEST_F(ApplicationTest, ScreenAnswersFromTheScreenManagerAndIsZeroWithoutOne)
 {
-    const std::pair<const char*, std::function<void()>> cases[] = {
-        {"VexelEngine.Screen::get_width", [] { Screen::width(); }},
-        {"VexelEngine.Screen::get_height", [] { Screen::height(); }},
-        {"VexelEngine.Screen::get_dpi", [] { Screen::dpi(); }},
-        {"VexelEngine.Screen::get_orientation", [] { Screen::orientation(); }},
-        {"VexelEngine.Screen::set_sleepTimeout", [] { Screen::sleepTimeout(-1); }},
-        {"VexelEngine.Application::CaptureScreenshot", [] { Application::CaptureScreenshot(vx::String("a.png")); }},
+    ReleaseScreenManager();
+    EXPECT_EQ(0, Screen::width());
+    EXPECT_EQ(0.0f, Screen::dpi());
+    Screen::sleepTimeout(-1);  // nothing to tell
+
+    ResetViewInfo();
+    InitScreenManager();
+    ViewInfo_OnViewResized(1136, 640, 1);
+    EXPECT_EQ(1136, Screen::width());
+    EXPECT_EQ(640, Screen::height());
+    EXPECT_EQ(VexelEngine::ScreenOrientation(3), Screen::orientation());  // turned by its shape
+    EXPECT_EQ(GetScreenManager().GetDPI(), Screen::dpi());
+    Screen::sleepTimeout(-1);
+    EXPECT_FALSE(IsIdleTimerEnabled());
+    Screen::sleepTimeout(0);
+    EXPECT_TRUE(IsIdleTimerEnabled());
+    ReleaseScreenManager();
+    ResetViewInfo();
+}
+
+TEST_F(ApplicationTest, CaptureScreenshotQueuesThePathInThePersistentDataFolderWithAClampedFactor)
+{
+    ScopedTempFolder folder;
+    ScopedEnvironment data("VEXEL_PERSISTENT_DATA_PATH", folder.Path().c_str());
+    struct Case
+    {
+        int superSize;
+        int queued;
     };
-    for (const auto& [name, call] : cases)
-        EXPECT_EQ(std::string("not implemented: ") + name, RaisedMessage(call));
+    const Case cases[] = {{0, 0}, {1, 1}, {3, 3}, {16, 16}, {50, 16}, {-3, 0}};
+    for (const Case& c : cases)
+    {
+        Application::CaptureScreenshot(vx::String("shot.png"), c.superSize);
+        EXPECT_TRUE(IsScreenshotQueued());
+        EXPECT_EQ(c.queued, GetQueuedScreenshotSuperSize()) << c.superSize;
+    }
+    Application::CaptureScreenshot(vx::String("second.png"));
+    EXPECT_EQ(0, GetQueuedScreenshotSuperSize());
+    EXPECT_EQ(folder / "second.png", GetQueuedScreenshotPath());
+    // Without a window rectangle nothing can be read: the request is used up.
+    ScopedLogCapture log;
+    UpdateCaptureScreenshot();
+    EXPECT_FALSE(IsScreenshotQueued());
+    EXPECT_EQ(1, log.Count("Failed to capture screen shot"));
 }
 
 TEST_F(ApplicationTest, UserAuthorizationReplyGrantsThePendingRights)

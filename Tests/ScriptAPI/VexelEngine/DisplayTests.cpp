@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/Host/DisplayEntryPoints.h"
 #include "Runtime/Scripting/InternalCallRegistry.h"
 #include "ScriptAPI/VexelEngine/Display.h"
 
@@ -104,18 +105,55 @@ TEST(DisplayTest, RemovingACombinedDelegateTakesOutItsLastRun)
     EXPECT_EQ(b.Get(), D::Combine(nullptr, b).Get());
 }
 
-TEST(DisplayTest, DisplayManagerMembersRaiseNotImplementedUntilTheGraphicsLayerExists)
+int gRequested[2];
+
+// A display manager with two displays: the first 640 x 480, the second
+// 800 x 600, with buffers at fixed addresses.
+const DisplayManagerEntryPoints kTwoDisplays = {
+    [] { return 2; },
+    [](void* handle) { return handle == &gScreens[0] || handle == &gScreens[1]; },
+    [](void* handle, int* width, int* height) {
+        *width = handle == &gScreens[0] ? 640 : 800;
+        *height = handle == &gScreens[0] ? 480 : 600;
+    },
+    [](void*, void** color, void** depth) {
+        *color = &gScreens[2];
+        *depth = &gRequested[0];
+    },
+    [](void*, int width, int height) {
+        gRequested[0] = width;
+        gRequested[1] = height;
+    },
+};
+
+TEST(DisplayTest, DisplayMembersAskTheShellsDisplayManagerAndAnswerZerosWithoutOne)
 {
     RegisterAllInternalCalls();
-    vx::Ref<Display> display = Display::main();
-    try
-    {
-        display->systemWidth();
-        ADD_FAILURE() << "no exception";
-    }
-    catch (const vx::VexelException& thrown)
-    {
-        EXPECT_EQ("not implemented: VexelEngine.Display::GetSystemExtImpl", thrown.GetMessage().ToUTF8());
-    }
+    SetDisplayManagerEntryPoints(nullptr);
+    vx::Ref<Display> none = vx::New<Display>(&gScreens[0]);
+    EXPECT_EQ(0, none->systemWidth());
+    EXPECT_EQ(nullptr, none->colorBuffer().m_BufferPtr);
+    EXPECT_EQ(0, VexelDisplayManager_DisplayCount());
+
+    SetDisplayManagerEntryPoints(&kTwoDisplays);
+    vx::Ref<Display> second = vx::New<Display>(&gScreens[1]);
+    EXPECT_EQ(800, second->systemWidth());
+    EXPECT_EQ(600, second->systemHeight());
+    EXPECT_EQ(800, second->renderingWidth());
+    EXPECT_EQ(600, second->renderingHeight());
+    EXPECT_EQ(&gScreens[2], second->colorBuffer().m_BufferPtr);
+    EXPECT_EQ(0, second->colorBuffer().m_RenderTextureInstanceID);
+    EXPECT_EQ(&gRequested[0], second->depthBuffer().m_BufferPtr);
+    second->SetRenderingResolution(320, 240);
+    EXPECT_EQ(320, gRequested[0]);
+    EXPECT_EQ(240, gRequested[1]);
+    second->Activate();
+
+    // A handle the manager does not list answers like no display at all.
+    vx::Ref<Display> unknown = vx::New<Display>(&gRequested[1]);
+    EXPECT_EQ(0, unknown->systemWidth());
+    unknown->SetRenderingResolution(1, 1);
+    EXPECT_EQ(320, gRequested[0]);
+    SetDisplayManagerEntryPoints(nullptr);
 }
 }

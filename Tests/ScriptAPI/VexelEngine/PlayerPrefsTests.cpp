@@ -61,7 +61,11 @@ TEST_F(ScriptPlayerPrefsTest, AtSignsAndUnderscoresNameTheSameEntry)
     // The store itself holds the rewritten key.
     ScriptPrefs::SetString(vx::String("name@1"), vx::String("x"));
     EXPECT_TRUE(::PlayerPrefs::HasKey("name_1"));
-    EXPECT_FALSE(::PlayerPrefs::HasKey("name@1"));
+    ScriptPrefs::Save();
+    std::string file;
+    ASSERT_TRUE(ReadStringFromFile(&file, folder / "data" + "/" + ::PlayerPrefs::kFileName));
+    EXPECT_NE(std::string::npos, file.find("s name_1 x\n")) << file;
+    EXPECT_EQ(std::string::npos, file.find("name@1")) << file;
 }
 
 TEST_F(ScriptPlayerPrefsTest, StringsRoundTripAndMissingOrNonTextValuesGiveTheDefault)

@@ -6,7 +6,9 @@
 
 #include <vector>
 
+#include "Platform/Host/HostView.h"
 #include "Platform/Host/MotionSensors.h"
+#include "Platform/Host/ScreenManagerIPhone.h"
 #include "Platform/Host/TouchInput.h"
 #include "Platform/ScriptRuntime/ScriptException.h"
 #include "ScriptAPI/VexelEngine/TimeInput.h"
@@ -18,18 +20,15 @@ using VexelEngine::Time;
 
 namespace
 {
-::Touch MakeTouch(int32_t finger, float x, float y, TouchPhase phase)
+// One pointer of a frame: which finger, where on the screen (pixels,
+// origin bottom left) and how it changed; a stationary finger gets no
+// event.
+struct Finger
 {
-    ::Touch touch;
-    touch.fingerId = finger;
-    touch.position = Vector2f(x, y);
-    touch.rawPosition = Vector2f(x + 1.0f, y + 1.0f);
-    touch.positionDelta = Vector2f(0.5f, -0.5f);
-    touch.timeDelta = 0.25f;
-    touch.tapCount = finger + 1;
-    touch.phase = phase;
-    return touch;
-}
+    int pointer;
+    float x, y;
+    TouchPhase phase;
+};
 }
 
 class ScriptInputTest : public InputManagerTest
@@ -38,24 +37,51 @@ protected:
     void SetUp() override
     {
         InputManagerTest::SetUp();
-        ClearTouches();
-        ResetMotionSensors();
+        ResetViewInfo();
+        InitScreenManager();
+        // A 200 x 128 screen in a game view of 200 x 128 points (a height
+        // that keeps the flip of y exact in floats).
+        ViewInfo_OnViewResized(200, 128, 3);
+        VexelGetGLView()->SetFrame(0, 0, 200, 128);
+        VexelGetGLView()->SetTouchHandler([](int, const std::vector<PlatformTouch>& changed,
+                                             const std::vector<PlatformTouch>& all) {
+            iphone::OnProcessTouchEvents(changed, all);
+        });
         SetMultiTouchEnabled(true);
+        InputInit();
+        ResetMotionSensors();
+        SetGyroscopeAllowed(true);
     }
     void TearDown() override
     {
-        ClearTouches();
+        InputShutdown();
         ResetMotionSensors();
+        VexelGetGLView()->SetTouchHandler(nullptr);
+        ReleaseScreenManager();
+        ResetViewInfo();
         InputManagerTest::TearDown();
     }
 
-    // One frame as the host runs it: the frame's touches, the mouse they
-    // drive, the input update; the end-of-frame clear comes with the next.
-    void TouchFrame(const std::vector<::Touch>& touches)
+    // One frame as the host runs it: the frame's touch events on the game
+    // view, the input step (touch snapshot, simulated mouse), the input
+    // update; the end-of-frame clear comes with the next.
+    void TouchFrame(const std::vector<Finger>& fingers)
     {
         input->InputEndFrame();
-        ProcessTouchFrame(touches.data(), int(touches.size()));
-        ApplyTouchesToMouse(*input);
+        m_Time += 0.25;
+        for (const Finger& f : fingers)
+        {
+            const Vector2f location(f.x, 128.0f - f.y);
+            switch (f.phase)
+            {
+                case kTouchBegan: m_Source.Press(f.pointer, location, m_Time, f.pointer + 1); break;
+                case kTouchMoved: m_Source.Move(f.pointer, location, m_Time); break;
+                case kTouchEnded: m_Source.Release(f.pointer, location, m_Time); break;
+                case kTouchCanceled: m_Source.Cancel(f.pointer, m_Time); break;
+                default: break;
+            }
+        }
+        InputProcess();
         InputFrame(0.016);
     }
 
@@ -71,6 +97,9 @@ protected:
         }
         return "nothing raised";
     }
+
+    TouchEventSource m_Source{*VexelGetGLView()};
+    double m_Time = 0.0;
 };
 
 TEST_F(ScriptInputTest, TimeReadsTheActiveTimeSetAndTheFixedTimestepInsideFixedSteps)
@@ -99,32 +128,37 @@ TEST_F(ScriptInputTest, MousePresenceIsFixedForTouchDevices)
 
 TEST_F(ScriptInputTest, GetTouchCopiesTheFrameTouchesInSlotOrder)
 {
-    TouchFrame({MakeTouch(7, 10, 20, kTouchBegan)});
-    TouchFrame({MakeTouch(7, 12, 22, kTouchMoved), MakeTouch(2, 30, 40, kTouchBegan)});
+    TouchFrame({{7, 10, 20, kTouchBegan}});
+    TouchFrame({{7, 12, 22, kTouchMoved}, {2, 30, 40, kTouchBegan}});
     ASSERT_EQ(2, Input::touchCount());
-    // Finger 7 came first and keeps the first slot.
+    // The first touch keeps the first slot, whose index is its finger id.
     const VexelEngine::Touch first = Input::GetTouch(0);
-    EXPECT_EQ(7, first.fingerId());
+    EXPECT_EQ(0, first.fingerId());
     EXPECT_EQ(12.0f, first.position().x);
     EXPECT_EQ(22.0f, first.position().y);
-    EXPECT_EQ(13.0f, first.m_RawPosition.x);
-    EXPECT_EQ(0.5f, first.m_PositionDelta.x);
+    EXPECT_EQ(12.0f, first.m_RawPosition.x);
+    EXPECT_EQ(106.0f, first.m_RawPosition.y);  // the view's points run downward
+    EXPECT_EQ(2.0f, first.m_PositionDelta.x);
+    EXPECT_EQ(2.0f, first.m_PositionDelta.y);
     EXPECT_EQ(0.25f, first.m_TimeDelta);
     EXPECT_EQ(8, first.m_TapCount);
     EXPECT_EQ(VexelEngine::TouchPhase::Moved, first.phase());
-    EXPECT_EQ(2, Input::GetTouch(1).fingerId());
+    EXPECT_EQ(1, Input::GetTouch(1).fingerId());
     EXPECT_EQ(VexelEngine::TouchPhase::Began, Input::GetTouch(1).phase());
 }
 
 TEST_F(ScriptInputTest, GetTouchOutsideTheFrameTouchesRaises)
 {
     EXPECT_EQ("Index out of bounds.", RaisedBy(0));
-    TouchFrame({MakeTouch(0, 1, 1, kTouchBegan), MakeTouch(1, 2, 2, kTouchBegan)});
+    TouchFrame({{0, 1, 1, kTouchBegan}, {1, 2, 2, kTouchBegan}});
     EXPECT_EQ("Index out of bounds.", RaisedBy(-1));
     EXPECT_EQ("Index out of bounds.", RaisedBy(Input::touchCount()));
     EXPECT_EQ(1, Input::GetTouch(1).fingerId());
-    // A finger not listed in the next frame is gone.
-    TouchFrame({MakeTouch(1, 2, 2, kTouchStationary)});
+    // A lifted finger is reported ended in one frame, then no more.
+    TouchFrame({{0, 1, 1, kTouchEnded}});
+    EXPECT_EQ(2, Input::touchCount());
+    EXPECT_EQ(VexelEngine::TouchPhase::Ended, Input::GetTouch(0).phase());
+    TouchFrame({});
     EXPECT_EQ(1, Input::touchCount());
     EXPECT_EQ("Index out of bounds.", RaisedBy(1));
 }
@@ -133,24 +167,24 @@ TEST_F(ScriptInputTest, TouchesDriveTheMouseButtonsAndPosition)
 {
     struct Step
     {
-        std::vector<::Touch> touches;
+        std::vector<Finger> fingers;
         bool held[3], down0, up0;
         float x, y;
     };
     const Step steps[] = {
-        {{MakeTouch(0, 10, 10, kTouchBegan)}, {true, false, false}, true, false, 10, 10},
-        {{MakeTouch(0, 20, 10, kTouchMoved), MakeTouch(1, 40, 30, kTouchBegan)}, {true, true, false}, false, false, 30, 20},
-        {{MakeTouch(0, 20, 10, kTouchStationary), MakeTouch(1, 40, 30, kTouchStationary), MakeTouch(2, 60, 50, kTouchBegan)},
+        {{{0, 10, 10, kTouchBegan}}, {true, false, false}, true, false, 10, 10},
+        {{{0, 20, 10, kTouchMoved}, {1, 40, 30, kTouchBegan}}, {true, true, false}, false, false, 30, 20},
+        {{{0, 20, 10, kTouchStationary}, {1, 40, 30, kTouchStationary}, {2, 60, 50, kTouchBegan}},
          {true, true, true}, false, false, 40, 30},
-        {{MakeTouch(0, 20, 10, kTouchEnded), MakeTouch(1, 40, 30, kTouchMoved), MakeTouch(2, 60, 50, kTouchCanceled)},
+        {{{0, 20, 10, kTouchEnded}, {1, 40, 30, kTouchMoved}, {2, 60, 50, kTouchCanceled}},
          {true, false, false}, false, false, 40, 30},
-        {{MakeTouch(1, 40, 36, kTouchEnded)}, {false, false, false}, false, true, 40, 36},
+        {{{1, 40, 36, kTouchEnded}}, {false, false, false}, false, true, 40, 36},
         {{}, {false, false, false}, false, false, 40, 36},
     };
     int index = 0;
     for (const Step& step : steps)
     {
-        TouchFrame(step.touches);
+        TouchFrame(step.fingers);
         for (int button = 0; button < 3; ++button)
             EXPECT_EQ(step.held[button], Input::GetMouseButton(button)) << "frame " << index << " button " << button;
         EXPECT_EQ(step.down0, Input::GetMouseButtonDown(0)) << "frame " << index;
@@ -187,10 +221,10 @@ TEST_F(ScriptInputTest, MouseButtonsOutsideTheKeySetsReadAsUp)
 
 TEST_F(ScriptInputTest, ResetInputAxesKeepsAFingerThatStaysDown)
 {
-    TouchFrame({MakeTouch(0, 5, 5, kTouchBegan)});
+    TouchFrame({{0, 5, 5, kTouchBegan}});
     Input::ResetInputAxes();
     EXPECT_TRUE(Input::GetMouseButton(0));
-    TouchFrame({MakeTouch(0, 5, 5, kTouchStationary)});
+    TouchFrame({{0, 5, 5, kTouchStationary}});
     Input::ResetInputAxes();
     EXPECT_TRUE(Input::GetMouseButton(0));
     EXPECT_EQ(1, Input::touchCount());
@@ -199,17 +233,18 @@ TEST_F(ScriptInputTest, ResetInputAxesKeepsAFingerThatStaysDown)
 TEST_F(ScriptInputTest, WithoutMultiTouchOnlyTheFirstFingerCounts)
 {
     Input::multiTouchEnabled(false);
-    TouchFrame({MakeTouch(3, 1, 1, kTouchBegan), MakeTouch(4, 9, 9, kTouchBegan)});
+    TouchFrame({{3, 1, 1, kTouchBegan}, {4, 9, 9, kTouchBegan}});
     ASSERT_EQ(1, Input::touchCount());
-    EXPECT_EQ(3, Input::GetTouch(0).fingerId());
-    TouchFrame({MakeTouch(3, 1, 1, kTouchStationary), MakeTouch(5, 9, 9, kTouchBegan)});
+    EXPECT_EQ(1.0f, Input::GetTouch(0).position().x);
+    TouchFrame({{3, 1, 1, kTouchStationary}, {5, 9, 9, kTouchBegan}});
     ASSERT_EQ(1, Input::touchCount());
     EXPECT_FALSE(Input::GetMouseButton(1));
-    TouchFrame({});
-    TouchFrame({MakeTouch(5, 9, 9, kTouchBegan)});
-    EXPECT_EQ(5, Input::GetTouch(0).fingerId());
+    TouchFrame({{3, 1, 1, kTouchEnded}, {5, 9, 9, kTouchEnded}});
+    TouchFrame({{5, 9, 9, kTouchBegan}});
+    EXPECT_EQ(0, Input::GetTouch(0).fingerId());
+    EXPECT_EQ(9.0f, Input::GetTouch(0).position().x);
     Input::multiTouchEnabled(true);
-    TouchFrame({MakeTouch(5, 9, 9, kTouchStationary), MakeTouch(6, 1, 1, kTouchBegan)});
+    TouchFrame({{5, 9, 9, kTouchStationary}, {6, 1, 1, kTouchBegan}});
     EXPECT_EQ(2, Input::touchCount());
 }
 
@@ -248,7 +283,10 @@ TEST_F(ScriptInputTest, GyroIsMadeOnceAndItsGravityIgnoresTheIndex)
     EXPECT_FALSE(IsGyroEnabled());  // reading does not start the sensors
     gyro->enabled(true);
     EXPECT_TRUE(IsGyroEnabled());
-    ReportGravity(Vector3f(0.25f, -1.0f, 0.5f));
+    DeviceMotion motion;
+    motion.gravity = Vector3f(0.25f, -1.0f, 0.5f);
+    GetHostMotionManager()->ReportMotion(motion);
+    VexelUpdateGyroData();  // the input step polls the sensors
     const VexelEngine::Gyroscope other(5);
     const VexelEngine::Gyroscope* const gyroscopes[] = {gyro.Get(), &other};
     for (const VexelEngine::Gyroscope* g : gyroscopes)
@@ -259,6 +297,8 @@ TEST_F(ScriptInputTest, GyroIsMadeOnceAndItsGravityIgnoresTheIndex)
     }
     gyro->enabled(false);
     EXPECT_FALSE(IsGyroEnabled());
-    ReportGravity(Vector3f(9.0f, 9.0f, 9.0f));
+    motion.gravity = Vector3f(9.0f, 9.0f, 9.0f);
+    GetHostMotionManager()->ReportMotion(motion);
+    VexelUpdateGyroData();
     EXPECT_EQ(0.25f, gyro->gravity().x);
 }

@@ -3,14 +3,13 @@
 
 #include <EGL/egl.h>
 
+#include "Platform/Host/DeviceInfo.h"
 #include "Runtime/GfxDevice/opengles/ContextGLES.h"
 #include "Runtime/GfxDevice/opengles/GLESDispatch.h"
 
 namespace
 {
 int s_SelectedVersion = 2;
-int s_PhysicalMemoryMB = 1024;
-int s_ProcessorCount = 2;
 bool s_NeedsReload = false;
 int s_PresentCount = 0;
 
@@ -29,12 +28,12 @@ void SetSelectedGLESVersion(int version)
 
 void SetPhysicalMemoryMB(int megabytes)
 {
-    s_PhysicalMemoryMB = megabytes;
+    systeminfo::SetPhysicalMemoryMBOverride(megabytes);
 }
 
 void SetProcessorCount(int processors)
 {
-    s_ProcessorCount = processors;
+    systeminfo::SetProcessorCountOverride(processors);
 }
 
 void SetNeedsReload(bool needsReload)
@@ -50,8 +49,8 @@ int GetPresentCount()
 void Reset()
 {
     s_SelectedVersion = 2;
-    s_PhysicalMemoryMB = 1024;
-    s_ProcessorCount = 2;
+    SetPhysicalMemoryMB(1024);
+    SetProcessorCount(2);
     s_NeedsReload = false;
     s_PresentCount = 0;
 }
@@ -92,24 +91,3 @@ void ReleaseGLES20Context() {}
 void AcquireGLES30Context() {}
 void ReleaseGLES30Context() {}
 void ShutdownGLES30() {}
-
-namespace systeminfo
-{
-int GetProcessorCount()
-{
-    return s_ProcessorCount;
-}
-
-int GetPhysicalMemoryMB()
-{
-    return s_PhysicalMemoryMB;
-}
-} // namespace systeminfo
-
-namespace iphone
-{
-bool isIOSVersionOrNewerButBefore(const char*, const char*)
-{
-    return false;
-}
-} // namespace iphone

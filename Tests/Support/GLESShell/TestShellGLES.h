@@ -1,14 +1,15 @@
 // The shell's side of the OpenGL ES devices for tests: the selected
-// interface, the context checks, presentation and the system information,
-// each settable so that tests can drive the device's branches.
+// interface, the context checks and presentation, each settable so that
+// tests can drive the device's branches. The system information is the
+// host layer's, with its answers overridden here.
 #pragma once
 
 namespace testshell
 {
 // The value VexelGetSelectedGLESVersion answers (default 2).
 void SetSelectedGLESVersion(int version);
-// What GetPhysicalMemoryMB and GetProcessorCount answer (defaults 1024 MB
-// and 2 processors).
+// What GetPhysicalMemoryMB and GetProcessorCount answer (after Reset
+// 1024 MB and 2 processors).
 void SetPhysicalMemoryMB(int megabytes);
 void SetProcessorCount(int processors);
 // Whether HandleInvalidState reports that resources must be reloaded.

@@ -1,0 +1,60 @@
+// The render plug-in delegates (see RenderPluginDelegate.h).
+#include "Classes/PluginBase/RenderPluginDelegate.h"
+
+#include "Classes/VexelAppController.h"
+
+void RenderPluginDelegate::mainDisplayInited(VexelDisplaySurfaceBase* surface)
+{
+    mainDisplaySurface = surface;
+    VexelRegisterLifeCycleListener(this);
+}
+
+void RenderPluginArrayDelegate::mainDisplayInited(VexelDisplaySurfaceBase* surface)
+{
+    RenderPluginDelegate::mainDisplayInited(surface);
+    for (const auto& element : delegateArray)
+        element->mainDisplayInited(surface);
+}
+
+void RenderPluginArrayDelegate::onBeforeMainDisplaySurfaceRecreate(const RenderingSurfaceParams& params)
+{
+    for (const auto& element : delegateArray)
+        element->onBeforeMainDisplaySurfaceRecreate(params);
+}
+
+void RenderPluginArrayDelegate::onAfterMainDisplaySurfaceRecreate()
+{
+    for (const auto& element : delegateArray)
+        element->onAfterMainDisplaySurfaceRecreate();
+}
+
+void RenderPluginArrayDelegate::onOrientationChange(int orientation)
+{
+    for (const auto& element : delegateArray)
+        element->onOrientationChange(orientation);
+}
+
+void RenderPluginArrayDelegate::onFrameResolved()
+{
+    for (const auto& element : delegateArray)
+        element->onFrameResolved();
+}
+
+void AppController_RenderPluginMethod(void (RenderPluginDelegate::*method)())
+{
+    if (RenderPluginDelegate* delegate = GetAppController().renderDelegate())
+        (delegate->*method)();
+}
+
+void AppController_RenderPluginMethodWithArg(void (RenderPluginDelegate::*method)(int), int argument)
+{
+    if (RenderPluginDelegate* delegate = GetAppController().renderDelegate())
+        (delegate->*method)(argument);
+}
+
+void AppController_RenderPluginMethodWithArg(void (RenderPluginDelegate::*method)(const RenderingSurfaceParams&),
+                                             const RenderingSurfaceParams& argument)
+{
+    if (RenderPluginDelegate* delegate = GetAppController().renderDelegate())
+        (delegate->*method)(argument);
+}

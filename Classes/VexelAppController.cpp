@@ -1,0 +1,335 @@
+// The application controller: life cycle and views (see
+// VexelAppController.h; the rendering part is in
+// VexelAppControllerRendering.cpp).
+#include "Classes/VexelAppController.h"
+
+#include <csignal>
+#include <cstdarg>
+#include <cstdio>
+
+#include "Classes/CrashReporter.h"
+#include "Classes/ShellEntryPoints.h"
+#include "Classes/UI/OrientationSupport.h"
+#include "Classes/UI/VexelView.h"
+#include "Classes/PluginBase/RenderPluginDelegate.h"
+#include "Classes/Vexel/GlesHelper.h"
+#include "Platform/Host/DeviceInfo.h"
+#include "Platform/Host/GameControllers.h"
+#include "Platform/Host/HostGL.h"
+#include "Platform/Host/HostView.h"
+#include "Platform/Host/KeyboardDelegate.h"
+#include "Platform/Host/MainRunLoop.h"
+#include "Platform/Host/MotionSensors.h"
+#include "Platform/Host/NotificationCenter.h"
+#include "Platform/Host/SDLHost.h"
+#include "Platform/Host/TouchInput.h"
+#include "PlatformDependent/rEvudoVaveri/LibEntryPoint.h"
+#include "Runtime/Graphics/ScreenManager.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+namespace
+{
+VexelAppController* gController = nullptr;
+SystemVersionFlags gVersionFlags;
+
+// The console lines of the controller go to standard output.
+void Print(const char* text)
+{
+    std::fputs(text, stdout);
+    std::fflush(stdout);
+}
+
+// The engine's log goes to the system log (standard error) instead of the
+// console file; false tells the log that the line was taken.
+bool LogToNSLogHandler(LogType, const char* format, va_list args)
+{
+    std::vfprintf(stderr, format, args);
+    return false;
+}
+
+void OnAutoOrientationChange() {}
+}
+
+int VexelViewController::supportedInterfaceOrientations() const
+{
+    return IsAutorotating() ? SupportedInterfaceOrientations_DefaultImpl() : 1 << m_FixedOrientation;
+}
+
+int VexelViewController::interfaceOrientation() const
+{
+    return IsAutorotating() ? GetAppController().ScreenInterfaceOrientation() : m_FixedOrientation;
+}
+
+VexelAppController& GetAppController() { return *gController; }
+VexelAppController* GetAppControllerPtr() { return gController; }
+bool IsVexelAppReady() { return gController != nullptr && gController->IsAppReady(); }
+bool IsGlesContextCreated() { return gController != nullptr && gController->IsGlesContextCreated(); }
+void RepaintWithoutPresent()
+{
+    if (gController != nullptr)
+        gController->RepaintWithoutPresent();
+}
+
+const SystemVersionFlags& GetSystemVersionFlags() { return gVersionFlags; }
+
+void InitSystemVersionFlags()
+{
+    gVersionFlags.ios60orNewer = iphone::isIOSVersionOrNewerButBefore("6.0", "99999");
+    gVersionFlags.ios70orNewer = iphone::isIOSVersionOrNewerButBefore("7.0", "99999");
+    gVersionFlags.ios80orNewer = iphone::isIOSVersionOrNewerButBefore("8.0", "99999");
+    gVersionFlags.ios81orNewer = iphone::isIOSVersionOrNewerButBefore("8.1", "99999");
+    gVersionFlags.ios82orNewer = iphone::isIOSVersionOrNewerButBefore("8.2", "99999");
+}
+
+void VexelInitTrampoline()
+{
+    InitCrashHandling();
+    InitSystemVersionFlags();
+    std::fputs("\n", stdout);
+    if (std::ftell(stdout) < 0)
+        SetLogEntryHandler(&LogToNSLogHandler);
+    VexelInitJoysticks();
+}
+
+void RegisterFeatures() { SetGyroscopeAllowed(true); }
+
+VexelAppController::VexelAppController(HostPlatform& host, std::string bundlePath)
+    : m_Host(host), m_BundlePath(std::move(bundlePath))
+{
+    gController = this;
+    m_MainScreen.width = host.ScreenWidth();
+    m_MainScreen.height = host.ScreenHeight();
+    m_MainScreen.scale = host.ScreenScale();
+    SetAutoOrientationChangeHandler(&OnAutoOrientationChange);
+    NotificationCenter::Default().AddObserver(this, kHostWindowDidResize, [this](const Notification& n) {
+        const auto* size = std::any_cast<WindowSize>(&n.userInfo);
+        if (size != nullptr)
+            OnWindowResized(size->width, size->height);
+    });
+}
+
+VexelAppController::~VexelAppController()
+{
+    NotificationCenter::Default().RemoveObserver(this);
+    SetAutoOrientationChangeHandler(nullptr);
+    if (m_DisplayLink)
+        m_DisplayLink->Invalidate();
+    releaseViewHierarchy();
+    DisplayManager::Destroy();
+    m_RootController.reset();
+    m_VexelView.reset();
+    KeyboardDelegate::Destroy();
+    SensorsCleanup();
+    if (ShellGL().CurrentContext() == m_GlesContext.get())
+        ShellGL().MakeCurrent(nullptr);
+    m_GlesContext.reset();
+    ResetRenderingGLES();
+    if (gController == this)
+        gController = nullptr;
+}
+
+bool VexelAppController::didFinishLaunching()
+{
+    Print("-> applicationDidFinishLaunching()\n");
+    // This host delivers no notifications at launch.
+    if (!VexelInitApplicationNoGraphics(m_BundlePath.c_str()))
+        return false;
+    selectRenderingAPI();
+    if (m_RenderingAPI == 0)
+    {
+        printf_console("   %s\n", "no OpenGL ES context can be made on this host");
+        RequestApplicationExit(1);
+        return false;
+    }
+    DisplayManager::Initialize(&m_MainScreen);
+    m_MainDisplay = DisplayManager::Instance().mainDisplay();
+    m_MainDisplay->createView(true, false);
+    KeyboardDelegate::Initialize();
+    createViewHierarchy();
+    return true;
+}
+
+void VexelAppController::applicationDidBecomeActive()
+{
+    Print("-> applicationDidBecomeActive()\n");
+    if (m_VexelAppReady)
+    {
+        if (m_DidResignActive)
+            VexelPause(false);
+        VexelSetPlayerFocus(true);
+    }
+    else if (!m_StartVexelScheduled)
+    {
+        m_StartVexelScheduled = true;
+        PerformOnNextTurn([] {
+            if (gController != nullptr)
+                gController->startVexel();
+        });
+    }
+    m_DidResignActive = false;
+}
+
+void VexelAppController::applicationWillResignActive()
+{
+    Print("-> applicationWillResignActive()\n");
+    if (m_VexelAppReady)
+    {
+        VexelSetPlayerFocus(false);
+        VexelPause(true);
+        VexelForcedRepaint();
+    }
+    m_DidResignActive = true;
+}
+
+void VexelAppController::applicationDidEnterBackground() { Print("-> applicationDidEnterBackground()\n"); }
+
+void VexelAppController::applicationWillEnterForeground()
+{
+    Print("-> applicationWillEnterForeground()\n");
+    if (m_VexelAppReady && m_VexelView)
+        m_VexelView->recreateGLESSurfaceIfNeeded();
+}
+
+void VexelAppController::applicationDidReceiveMemoryWarning()
+{
+    Print("WARNING -> applicationDidReceiveMemoryWarning()\n");
+}
+
+void VexelAppController::applicationWillTerminate()
+{
+    Print("-> applicationWillTerminate()\n");
+    VexelCleanup();
+}
+
+void VexelAppController::startVexel()
+{
+    if (m_VexelAppReady)
+    {
+        AssertString("[VexelAppController startVexel:] called after Vexel has been initialized");
+        return;
+    }
+    if (!VexelInitApplicationGraphics())
+        return;
+    DisplayManager::Instance().updateDisplayListInVexel();
+    if (SplashScreenController* splash = GetSplashScreenController())
+        updateOrientationFromController(splash->interfaceOrientation());
+    VexelLoadApplication();
+    showGameUI();
+    createDisplayLink();
+    VexelSetPlayerFocus(true);
+}
+
+void VexelAppController::checkOrientationRequest()
+{
+    const int requested = VexelRequestedScreenOrientation();
+    if (requested == 5)
+    {
+        if (!m_IsAutorotating)
+            transitionToViewController(createRootViewController());
+        m_IsAutorotating = true;
+        return;
+    }
+    if (requested >= 1 && requested <= 4 && m_VexelView && requested != m_VexelView->contentOrientation())
+        orientVexel(requested);
+    m_IsAutorotating = false;
+}
+
+bool VexelAppController::paused() const { return VexelIsPaused(); }
+
+void VexelAppController::setPaused(bool paused)
+{
+    if (paused)
+        VexelPause(true);
+}
+
+int VexelAppController::ScreenInterfaceOrientation() const
+{
+    return m_MainScreen.width > m_MainScreen.height ? 3 : 1;
+}
+
+HostView* VexelAppController::initVexelView()
+{
+    if (!m_VexelView)
+        m_VexelView = std::make_unique<VexelView>(*VexelGetGLView(), m_MainScreen.width, m_MainScreen.height,
+                                                  VexelScreenScaleFactor(&m_MainScreen));
+    return &m_VexelView->view();
+}
+
+std::unique_ptr<VexelViewController> VexelAppController::createRootViewController() const
+{
+    const int requested = VexelRequestedScreenOrientation();
+    if (!gVersionFlags.ios80orNewer || requested == 5 || requested < 1 || requested > 4)
+        return std::make_unique<VexelViewController>();
+    return std::make_unique<VexelViewController>(requested);
+}
+
+void VexelAppController::createViewHierarchy()
+{
+    if (!m_VexelView)
+        AssertString("_vexelView should be inited at this point");
+    m_RootController = createRootViewController();
+    m_Host.ShowWindow();
+    ShowSplashScreen();
+    // No activity indicator style is configured on this host.
+    ShowActivityIndicator(-1);
+}
+
+void VexelAppController::releaseViewHierarchy()
+{
+    HideActivityIndicator();
+    HideSplashScreen();
+}
+
+void VexelAppController::showGameUI()
+{
+    HideActivityIndicator();
+    HideSplashScreen();
+    if (m_RootController)
+        updateOrientationFromController(m_RootController->interfaceOrientation());
+    m_VexelView->recreateGLESSurface();
+    m_VexelAppReady = true;
+    if (!VexelIsPaused())
+        RepaintWithoutPresent();
+    repaint();
+}
+
+void VexelAppController::orientVexel(int orientation)
+{
+    if (m_VexelAppReady)
+        VexelFinishRendering();
+    KeyboardDelegate::StartReorientation();
+    onForcedOrientation(orientation);
+    KeyboardDelegate::FinishReorientation();
+}
+
+void VexelAppController::onForcedOrientation(int orientation)
+{
+    m_VexelView->willRotateTo(orientation);
+    transitionToViewController(createRootViewController());
+    m_VexelView->didRotate();
+}
+
+void VexelAppController::transitionToViewController(std::unique_ptr<VexelViewController> controller)
+{
+    m_RootController = std::move(controller);
+    if (m_VexelView)
+        m_VexelView->layoutSubviews(m_MainScreen.width, m_MainScreen.height);
+}
+
+void VexelAppController::updateOrientationFromController(int controllerOrientation)
+{
+    AppController_RenderPluginMethodWithArg(&RenderPluginDelegate::onOrientationChange, controllerOrientation);
+    orientVexel(controllerOrientation);
+}
+
+void VexelAppController::OnWindowResized(float width, float height)
+{
+    m_MainScreen.width = width;
+    m_MainScreen.height = height;
+    if (m_VexelView)
+        m_VexelView->layoutSubviews(width, height);
+}
+
+extern "C" int VexelCurrentOrientation() { return VexelGetGLView()->ContentOrientation(); }
+
+HostGLBackend& ShellGL() { return GetAppController().host().GL(); }

@@ -1,0 +1,166 @@
+// The application controller: the application's delegate. At launch it
+// starts the engine without graphics, chooses the rendering interface and
+// builds the display, the game view and the view hierarchy; on the first
+// activation (on a later turn of the run loop) it starts the engine's
+// graphics and first scene and the frame timer; from then on it turns the
+// application's life cycle into engine calls: pause and resume, focus,
+// surface recreation and clean-up. Each repaint it applies an orientation
+// that the scripts requested.
+//
+// Its rendering part chooses the rendering interface once, answers the
+// engine's rendering callbacks (graphics initialised, main-screen set-up,
+// present) and drives the frames from a display link: one engine frame
+// through the display manager's frame preparation and tear-down per tick,
+// at most one frame pending at a time.
+//
+// Main thread only.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "Classes/UI/SplashScreen.h"
+#include "Classes/Vexel/DisplayManager.h"
+#include "Platform/Host/HostApplication.h"
+
+class HostGLContext;
+class RenderPluginDelegate;
+class VexelView;
+struct FrameStatisticsRecord;
+
+// A root view controller: autorotating, or fixed to one engine
+// orientation (1 to 4).
+class VexelViewController
+{
+public:
+    explicit VexelViewController(int fixedOrientation = 0) : m_FixedOrientation(fixedOrientation) {}
+    bool IsAutorotating() const { return m_FixedOrientation == 0; }
+    int FixedOrientation() const { return m_FixedOrientation; }
+    // The interface-orientation mask it allows.
+    int supportedInterfaceOrientations() const;
+    // The engine orientation it shows (the screen's shape when it rotates).
+    int interfaceOrientation() const;
+
+private:
+    int m_FixedOrientation;
+};
+
+class VexelAppController final : public ApplicationDelegate
+{
+public:
+    VexelAppController(HostPlatform& host, std::string bundlePath);
+    ~VexelAppController() override;
+    VexelAppController(const VexelAppController&) = delete;
+    VexelAppController& operator=(const VexelAppController&) = delete;
+
+    // Life cycle.
+    bool didFinishLaunching() override;
+    void applicationDidBecomeActive() override;
+    void applicationWillResignActive() override;
+    void applicationDidEnterBackground() override;
+    void applicationWillEnterForeground() override;
+    void applicationDidReceiveMemoryWarning() override;
+    void applicationWillTerminate() override;
+
+    void startVexel();
+    void checkOrientationRequest();
+    bool paused() const;
+    void setPaused(bool paused);
+    RenderPluginDelegate* renderDelegate() const { return m_RenderDelegate.get(); }
+    void setRenderDelegate(std::shared_ptr<RenderPluginDelegate> delegate) { m_RenderDelegate = std::move(delegate); }
+
+    // Rendering.
+    void selectRenderingAPI();
+    int renderingAPI() const;
+    void createDisplayLink();
+    void repaintDisplayLink();
+    void repaint();
+    void callbackGfxInited();
+    void callbackPresent(const FrameStatisticsRecord* statistics);
+    void callbackFramerateChange(int targetFrameRate);
+    DisplayLink* displayLink() const { return m_DisplayLink.get(); }
+
+    // Views.
+    HostView* initVexelView();
+    void createViewHierarchy();
+    void releaseViewHierarchy();
+    void showGameUI();
+    void orientVexel(int orientation);
+    void onForcedOrientation(int orientation);
+    void transitionToViewController(std::unique_ptr<VexelViewController> controller);
+    void updateOrientationFromController(int controllerOrientation);
+    std::unique_ptr<VexelViewController> createRootViewController() const;
+
+    VexelView* vexelView() const { return m_VexelView.get(); }
+    VexelViewController* rootViewController() const { return m_RootController.get(); }
+    DisplayConnection* mainDisplay() const { return m_MainDisplay; }
+    HostPlatform& host() const { return m_Host; }
+    HostScreen& mainScreen() { return m_MainScreen; }
+    // The engine orientation of the screen's shape: landscape left when it
+    // is wider than high, else portrait.
+    int ScreenInterfaceOrientation() const;
+
+    // State of the start and of presenting.
+    bool IsAppReady() const { return m_VexelAppReady; }
+    bool DidResignActive() const { return m_DidResignActive; }
+    bool IsStartScheduled() const { return m_StartVexelScheduled; }
+    bool IsAutorotating() const { return m_IsAutorotating; }
+    bool IsGlesContextCreated() const { return m_GlesContextCreated; }
+    HostGLContext* DataContext() const { return m_GlesContext.get(); }
+    void SetSkipPresent(bool skip) { m_SkipPresent = skip; }
+    int PresentCount() const { return m_PresentCount; }
+
+    // One frame (the display link's, or forced).
+    void RepaintImpl(bool forced);
+    // A frame rendered but not shown (a new surface is filled first).
+    void RepaintWithoutPresent();
+
+private:
+    bool IsGlesSupported(int api);
+    void OnWindowResized(float width, float height);
+
+    HostPlatform& m_Host;
+    std::string m_BundlePath;
+    HostScreen m_MainScreen;
+    std::unique_ptr<VexelView> m_VexelView;
+    std::unique_ptr<VexelViewController> m_RootController;
+    DisplayConnection* m_MainDisplay = nullptr;
+    std::shared_ptr<RenderPluginDelegate> m_RenderDelegate;
+    std::unique_ptr<DisplayLink> m_DisplayLink;
+    std::unique_ptr<HostGLContext> m_GlesContext;
+    int m_RenderingAPI = 0;
+    bool m_VexelAppReady = false;
+    bool m_DidResignActive = false;
+    bool m_StartVexelScheduled = false;
+    bool m_IsAutorotating = false;
+    bool m_GlesContextCreated = false;
+    bool m_SkipPresent = false;
+    int m_PresentCount = 0;
+};
+
+// The display-link interval for a target frame rate: the integer part of
+// 60 / rate in single precision, a rate of 0 or less counting as 60, at
+// least 1.
+int FrameIntervalFor(int targetFrameRate);
+
+VexelAppController& GetAppController();
+VexelAppController* GetAppControllerPtr();
+bool IsVexelAppReady();
+bool IsGlesContextCreated();
+void RepaintWithoutPresent();
+
+// The system-version flags, set once at process entry.
+struct SystemVersionFlags
+{
+    bool ios60orNewer = false, ios70orNewer = false, ios80orNewer = false, ios81orNewer = false, ios82orNewer = false;
+};
+const SystemVersionFlags& GetSystemVersionFlags();
+// Compares the system version with 6.0, 7.0, 8.0, 8.1 and 8.2.
+void InitSystemVersionFlags();
+
+// Process entry's first steps: the crash hook, the system-version flags,
+// the engine log's route to the system log (when standard output is not a
+// file), the game controllers.
+void VexelInitTrampoline();
+// The gyroscope may be used.
+void RegisterFeatures();

@@ -1,0 +1,184 @@
+// The application controller's rendering part: the rendering-interface
+// choice, the engine's rendering callbacks and the frame loop (see
+// VexelAppController.h).
+#include <cmath>
+
+#include "Classes/ShellEntryPoints.h"
+#include "Classes/UI/VexelView.h"
+#include "Classes/PluginBase/RenderPluginDelegate.h"
+#include "Classes/Vexel/DeviceSettings.h"
+#include "Classes/Vexel/GlesHelper.h"
+#include "Classes/VexelAppController.h"
+#include "Platform/Host/HostGL.h"
+#include "Platform/Host/MainRunLoop.h"
+#include "PlatformDependent/rEvudoVaveri/LibEntryPoint.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+int FrameIntervalFor(int targetFrameRate)
+{
+    const float rate = targetFrameRate <= 0 ? 60.0f : float(targetFrameRate);
+    const int interval = int(60.0f / rate);
+    return interval < 1 ? 1 : interval;
+}
+
+bool VexelAppController::IsGlesSupported(int api)
+{
+    m_GlesContext = ShellGL().CreateContext(api, nullptr);
+    return m_GlesContext != nullptr;
+}
+
+void VexelAppController::selectRenderingAPI()
+{
+    if (m_RenderingAPI != 0)
+    {
+        AssertString("[VexelAppController selectRenderingApi] called twice");
+        return;
+    }
+    struct Row
+    {
+        int api;
+        bool enabled;
+        int testArgument;
+    };
+    const SystemVersionFlags& flags = GetSystemVersionFlags();
+    const Row rows[] = {
+        {apiMetal, flags.ios80orNewer, 0},
+        {apiOpenGLES3, flags.ios70orNewer, 3},
+        {apiOpenGLES2, true, 2},
+    };
+    for (const Row& row : rows)
+    {
+        if (!row.enabled || !VexelIsRenderingAPISupported(row.api))
+            continue;
+        // No Metal device exists on this host.
+        const bool supported = row.api == apiMetal ? false : IsGlesSupported(row.testArgument);
+        if (supported)
+        {
+            m_RenderingAPI = row.api;
+            break;
+        }
+    }
+}
+
+int VexelAppController::renderingAPI() const
+{
+    if (m_RenderingAPI == 0)
+        AssertString("[VexelAppController renderingAPI] called before [VexelAppController selectRenderingApi]");
+    return m_RenderingAPI;
+}
+
+void VexelAppController::createDisplayLink()
+{
+    const int interval = FrameIntervalFor(VexelGetTargetFPS());
+    if (interval < 1)
+        AssertString("animationFrameInterval >= 1");
+    m_DisplayLink = std::make_unique<DisplayLink>([this] { repaintDisplayLink(); });
+    m_DisplayLink->SetFrameInterval(interval);
+    m_DisplayLink->AddToRunLoop();
+}
+
+void VexelAppController::callbackFramerateChange(int targetFrameRate)
+{
+    if (m_DisplayLink)
+        m_DisplayLink->SetFrameInterval(FrameIntervalFor(targetFrameRate));
+}
+
+void VexelAppController::repaintDisplayLink()
+{
+    m_DisplayLink->SetPaused(true);
+    PerformOnNextTurn([this] {
+        if (!m_DidResignActive)
+            repaint();
+        else
+            CountFrameSkipped();
+        if (m_DisplayLink)
+            m_DisplayLink->SetPaused(false);
+    });
+}
+
+void VexelAppController::repaint()
+{
+    checkOrientationRequest();
+    m_VexelView->recreateGLESSurfaceIfNeeded();
+    if (!VexelIsPaused())
+        VexelRepaint();
+    else
+        CountFrameSkipped();
+}
+
+void VexelAppController::RepaintImpl(bool forced)
+{
+    VexelInputProcess();
+    DisplayManager::Instance().prepareFrameRendering();
+    if (forced)
+        VexelForcedPlayerLoop();
+    else
+        VexelPlayerLoop();
+    // The frame may have ended the engine (a script's quit).
+    if (VexelIsEngineRunning())
+        DisplayManager::Instance().teardownRendering();
+}
+
+void VexelAppController::RepaintWithoutPresent()
+{
+    m_SkipPresent = true;
+    if (!VexelIsPaused())
+        VexelRepaint();
+    m_SkipPresent = false;
+}
+
+void VexelAppController::callbackGfxInited()
+{
+    InitRenderingGLES();
+    m_GlesContextCreated = true;
+    if (m_RenderDelegate)
+        m_RenderDelegate->mainDisplayInited(m_MainDisplay->surface());
+    m_VexelView->recreateGLESSurface();
+    m_MainDisplay->surface()->allowScreenshot = 1;
+}
+
+void VexelAppController::callbackPresent(const FrameStatisticsRecord*)
+{
+    if (m_SkipPresent || m_DidResignActive)
+        return;
+    DisplayManager::Instance().present();
+    ++m_PresentCount;
+}
+
+extern "C" int VexelSelectedRenderingAPI()
+{
+    VexelAppController* controller = GetAppControllerPtr();
+    return controller != nullptr ? controller->renderingAPI() : 0;
+}
+
+extern "C" HostGLContext* VexelGetDataContextEAGL()
+{
+    VexelAppController* controller = GetAppControllerPtr();
+    return controller != nullptr ? controller->DataContext() : nullptr;
+}
+
+extern "C" void GfxInited_VexelCallback() { GetAppController().callbackGfxInited(); }
+
+extern "C" void PresentContext_VexelCallback(const FrameStatisticsRecord* statistics)
+{
+    GetAppController().callbackPresent(statistics);
+}
+
+extern "C" void VexelInitMainScreenRenderingCallback(int* width, int* height)
+{
+    int targetWidth = 0, targetHeight = 0;
+    QueryTargetResolution(&targetWidth, &targetHeight);
+    VexelRequestRenderingResolution(unsigned(targetWidth), unsigned(targetHeight));
+    // The application controller's main display is the display manager's.
+    DisplayManager::Instance().mainDisplay()->initRendering();
+    *width = targetWidth;
+    *height = targetHeight;
+    if (VexelSelectedRenderingAPI() != apiMetal)
+        VexelMakeCurrentContextEAGL(VexelGetDataContextEAGL());
+}
+
+extern "C" void VexelMakeCurrentContextEAGL(HostGLContext* context) { ShellGL().MakeCurrent(context); }
+
+extern "C" void VexelRepaint() { GetAppController().RepaintImpl(false); }
+
+extern "C" void VexelForcedRepaint() { GetAppController().RepaintImpl(true); }

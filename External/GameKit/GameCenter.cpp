@@ -1,0 +1,201 @@
+// The Game Center bridge's unsupported path (see GameCenter.h).
+#include "External/GameKit/GameCenter.h"
+
+#include <deque>
+#include <memory>
+#include <mutex>
+
+#include "Platform/ScriptRuntime/ScriptArray.h"
+#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Scripting/ScriptingBackendApi.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
+#include "Runtime/Scripting/ScriptingThreadAttach.h"
+#include "Runtime/Threads/Thread.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+namespace GameCenter
+{
+namespace
+{
+const char* const kNamespace = "VexelEngine.SocialPlatforms.GameCenter";
+const char* const kNotAvailable = "Game Center is not available on this device";
+
+struct GcCallback
+{
+    const char* name;
+    int value;
+};
+
+std::recursive_mutex s_callbackQueueMutex;
+std::deque<GcCallback> s_callbackQueue;
+bool s_ShowBanner = false;
+std::unique_ptr<GcLocalUser> s_Instance;
+
+// Calls the static method, attached to the script runtime for the span of
+// the call when it is made off the main thread.
+template <class AddArguments>
+void Invoke(const char* name, AddArguments addArguments)
+{
+    std::unique_ptr<ScopedThreadAttach> attach;
+    if (!Thread::CurrentThreadIsMainThread())
+    {
+        attach = std::make_unique<ScopedThreadAttach>(scripting_domain_get());
+        if (!attach->IsAttached())
+        {
+            ErrorString(std::string("Game Center result '") + name + "' dropped: no script thread slot is free");
+            return;
+        }
+    }
+    ScriptingInvocation invocation(vx::kEngineAssemblyName, kNamespace, "GameCenterPlatform", name);
+    if (invocation.method.IsNull())
+        return;
+    addArguments(invocation);
+    invocation.Invoke();
+}
+
+ScriptingArrayPtr EmptyArray() { return vx::New<vx::Array<vx::Ref<vx::ScriptObject>>>(0); }
+}
+
+GcLocalUser& GcLocalUser::GetInstance()
+{
+    if (!s_Instance)
+        s_Instance.reset(new GcLocalUser());
+    return *s_Instance;
+}
+
+GcLocalUser::GcLocalUser() { SetGameCenterSupported(); }
+
+// Game Kit's local player class does not exist on this host.
+void GcLocalUser::SetGameCenterSupported() { m_Supported = false; }
+
+void GcLocalUser::Authenticate()
+{
+    if (!m_Supported || m_Authenticated)
+    {
+        InvokeGameCenterCallback("AuthenticateCallbackWrapper", GetAuthenticated() ? 1 : 0);
+        return;
+    }
+}
+
+ScriptingObjectPtr GcLocalUser::GetUserImage()
+{
+    // The empty picture is an engine texture, which this engine cannot make
+    // yet: scripts get none.
+    return m_UserImage;
+}
+
+void GcLocalUser::LoadFriends()
+{
+    if (!GetAuthenticated())
+        InvokeGameCenterCallback("TriggerFriendsCallbackWrapper", 0);
+}
+
+void GcLocalUser::LoadUsers(const std::vector<std::string>&)
+{
+    // No players can be loaded: the users' trigger comes without any.
+    TriggerCallbackOnMainThread("TriggerUsersCallbackWrapper");
+}
+
+namespace GcAchievementDescription
+{
+void LoadAchievementDescriptions()
+{
+    printf_console("Failed to load achievement descriptions %s\n", kNotAvailable);
+    TriggerCallbackOnMainThread("ClearAchievementDescriptions", 0);
+    TriggerCallbackOnMainThread("TriggerAchievementDescriptionCallback");
+}
+
+void ShowAchievementsUI() {}
+}
+
+namespace GcAchievement
+{
+void LoadAchievements()
+{
+    printf_console("Failed to load achievements %s\n", kNotAvailable);
+    InvokeGameCenterCallback("AchievementCallbackWrapper", EmptyArray());
+}
+
+// The achievements cannot be loaded for the report: nothing is sent.
+void ReportProgress(const std::string&, double) {}
+
+void ResetAllAchievements() { TriggerCallbackOnMainThread("TriggerResetAchievementCallback", 0); }
+
+void ShowDefaultAchievementBanner(bool show) { s_ShowBanner = show; }
+
+bool ShowsBanner() { return s_ShowBanner; }
+}
+
+namespace GcScore
+{
+void ReportScore(int64_t, const std::string&) { TriggerCallbackOnMainThread("ScoreCallbackWrapper", 0); }
+
+void LoadScores(const std::string&)
+{
+    printf_console("Failed to load scores %s\n", kNotAvailable);
+    InvokeGameCenterCallback("ScoreLoaderCallbackWrapper", EmptyArray());
+}
+}
+
+void GcLeaderboard::Create(const std::vector<std::string>*) {}
+
+void GcLeaderboard::LoadScores(const std::string&, int, int, int, int)
+{
+    printf_console("Failed to load scores %s\n", kNotAvailable);
+    TriggerCallbackOnMainThread("LeaderboardCallbackWrapper", 0);
+}
+
+void GcLeaderboard::ShowLeaderboardUI(const std::string*, int) {}
+
+void TriggerCallbackOnMainThread(const char* name, int value)
+{
+    std::lock_guard<std::recursive_mutex> lock(s_callbackQueueMutex);
+    s_callbackQueue.push_back({name, value});
+}
+
+void ExecuteGameCenterCallbacks()
+{
+    std::lock_guard<std::recursive_mutex> lock(s_callbackQueueMutex);
+    if (s_callbackQueue.empty())
+        return;
+    const GcCallback callback = s_callbackQueue.front();
+    s_callbackQueue.pop_front();
+    if (callback.name == nullptr)
+        return;
+    if (callback.value == -1000)
+        InvokeGameCenterCallback(callback.name);
+    else
+        InvokeGameCenterCallback(callback.name, callback.value);
+}
+
+int QueuedCallbackCount()
+{
+    std::lock_guard<std::recursive_mutex> lock(s_callbackQueueMutex);
+    return int(s_callbackQueue.size());
+}
+
+void InvokeGameCenterCallback(const char* name)
+{
+    Invoke(name, [](ScriptingInvocation&) {});
+}
+
+void InvokeGameCenterCallback(const char* name, int value)
+{
+    Invoke(name, [value](ScriptingInvocation& invocation) { invocation.AddInt(value); });
+}
+
+void InvokeGameCenterCallback(const char* name, ScriptingArrayPtr array)
+{
+    Invoke(name, [&array](ScriptingInvocation& invocation) { invocation.AddArray(array); });
+}
+
+void InstallGameCenterCallbackDelivery() { GetPlayerLoopServices().ExecuteGameCenterCallbacks = &ExecuteGameCenterCallbacks; }
+
+void ResetGameCenter()
+{
+    std::lock_guard<std::recursive_mutex> lock(s_callbackQueueMutex);
+    s_callbackQueue.clear();
+    s_Instance.reset();
+    s_ShowBanner = false;
+}
+}  // namespace GameCenter

@@ -1,0 +1,97 @@
+// The Game Center bridge: the native half of the script API's social
+// platform (the script class GameCenterPlatform of the namespace
+// "VexelEngine.SocialPlatforms.GameCenter"). Results reach scripts by
+// calling that class's static methods by name, at once or through a queue
+// that the player loop empties one result per frame on the main thread.
+//
+// Game Kit does not exist on this host, so Game Center is not supported:
+// authentication answers 0 at once, the local user's name and id are
+// empty, and every load, report and reset answers as the failed request
+// does (empty arrays at once, 0 or an empty trigger queued). The system's
+// achievement and leaderboard screens show nothing.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Runtime/Scripting/ScriptingTypes.h"
+
+namespace GameCenter
+{
+class GcLocalUser
+{
+public:
+    static GcLocalUser& GetInstance();
+
+    void Authenticate();
+    bool GetAuthenticated() const { return m_Supported && m_Authenticated; }
+    std::string GetUserName() const { return std::string(); }
+    std::string GetUserID() const { return std::string(); }
+    bool GetIsUnderage() const { return false; }
+    // The local player's picture; null when no engine texture can be made.
+    ScriptingObjectPtr GetUserImage();
+    void LoadFriends();
+    void LoadUsers(const std::vector<std::string>& userIDs);
+    bool IsSupported() const { return m_Supported; }
+
+private:
+    GcLocalUser();
+    void SetGameCenterSupported();
+
+    bool m_Supported = false;
+    bool m_Authenticated = false;
+    ScriptingObjectPtr m_UserImage;
+};
+
+namespace GcAchievementDescription
+{
+void LoadAchievementDescriptions();
+void ShowAchievementsUI();
+}
+
+namespace GcAchievement
+{
+void LoadAchievements();
+void ReportProgress(const std::string& identifier, double percent);
+void ResetAllAchievements();
+void ShowDefaultAchievementBanner(bool show);
+bool ShowsBanner();
+}
+
+namespace GcScore
+{
+void ReportScore(int64_t value, const std::string& category);
+void LoadScores(const std::string& category);
+}
+
+// The native leaderboard of a script GcLeaderboard object.
+class GcLeaderboard
+{
+public:
+    void Create(const std::vector<std::string>* playerIDs = nullptr);
+    void RegisterManagedSelf(ScriptingObjectPtr self) { m_ManagedSelf = self; }
+    void LoadScores(const std::string& category, int rangeStart, int rangeLength, int playerScope, int timeScope);
+    bool Loading() const { return false; }
+    static void ShowLeaderboardUI(const std::string* category = nullptr, int timeScope = 2);
+
+private:
+    ScriptingObjectPtr m_ManagedSelf;
+};
+
+// A result for the main thread: a static method of GameCenterPlatform by
+// name, with an integer (-1000: none). Any thread.
+void TriggerCallbackOnMainThread(const char* name, int value = -1000);
+// The player loop's step: delivers at most one queued result.
+void ExecuteGameCenterCallbacks();
+int QueuedCallbackCount();
+// Calls the static method now (the calling thread attached to the script
+// runtime when it is not the main thread).
+void InvokeGameCenterCallback(const char* name);
+void InvokeGameCenterCallback(const char* name, int value);
+void InvokeGameCenterCallback(const char* name, ScriptingArrayPtr array);
+// Makes the player loop's step run ExecuteGameCenterCallbacks.
+void InstallGameCenterCallbackDelivery();
+// Forgets the queue and the local user's state (tests, restart).
+void ResetGameCenter();
+}

@@ -1,0 +1,79 @@
+// The headless host (see HeadlessHost.h).
+#include "Platform/Host/HeadlessHost.h"
+
+#include <cstdio>
+
+#include "Platform/Host/HostGL.h"
+#include "Platform/Host/MainRunLoop.h"
+#include "Runtime/Input/TimeSinceStartup.h"
+
+namespace
+{
+const double kRefreshSeconds = 1.0 / 60.0;
+// Ten minutes of the virtual clock without a frame end the run: nothing
+// outside can wake a headless player that stopped running frames.
+const long kRefreshesWithoutFrame = 10 * 60 * 60;
+long gVirtualRefreshes = 0;
+
+double VirtualClock() { return double(gVirtualRefreshes) * kRefreshSeconds; }
+
+void CloseApplication()
+{
+    if (HostApplication* application = HostApplication::Shared())
+        application->Terminate();
+}
+}
+
+std::unique_ptr<HeadlessHost> HeadlessHost::Create(float screenWidth, float screenHeight, std::string& error)
+{
+    std::unique_ptr<HostGLBackend> gl = CreateSurfacelessGLBackend(error);
+    if (!gl)
+        return nullptr;
+    return std::unique_ptr<HeadlessHost>(new HeadlessHost(std::move(gl), screenWidth, screenHeight));
+}
+
+HeadlessHost::HeadlessHost(std::unique_ptr<HostGLBackend> gl, float width, float height)
+    : m_GL(std::move(gl)), m_Width(width), m_Height(height)
+{
+    gVirtualRefreshes = 0;
+    SetTimeSinceStartupFunction(&VirtualClock);
+    KeyboardDelegate::SetPlatform(this);
+}
+
+HeadlessHost::~HeadlessHost()
+{
+    KeyboardDelegate::SetPlatform(nullptr);
+    SetTimeSinceStartupFunction(nullptr);
+}
+
+double HeadlessHost::Now() const { return VirtualClock(); }
+
+void HeadlessHost::SetInputScript(std::vector<InputScriptEvent> events)
+{
+    m_Script = std::make_unique<InputScriptPlayer>(std::move(events), &CloseApplication);
+}
+
+void HeadlessHost::WaitForNextRefresh()
+{
+    ++m_Refreshes;
+    ++gVirtualRefreshes;
+    // What happens before frame n is given before the frame runs.
+    if (m_Script)
+        m_Script->DeliverUpTo(GetScriptFrame() + 1);
+    if (GetFramesRun() != m_LastFrames)
+    {
+        m_LastFrames = GetFramesRun();
+        m_LastFrameRefresh = m_Refreshes;
+    }
+    else if (m_Refreshes - m_LastFrameRefresh >= kRefreshesWithoutFrame && (!m_Script || m_Script->Finished()))
+    {
+        std::fprintf(stderr, "vexel-player: no frame ran for ten minutes of the virtual clock; ending the run\n");
+        m_LastFrameRefresh = m_Refreshes;
+        CloseApplication();
+    }
+}
+
+void HeadlessHost::InputFocusChanged(KeyboardInput&, bool focused)
+{
+    AnnounceKeyboardOnNextTurn(focused, m_Width, m_Height);
+}

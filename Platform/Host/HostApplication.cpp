@@ -1,0 +1,253 @@
+// The application, its run loop and the host's input (see
+// HostApplication.h).
+#include "Platform/Host/HostApplication.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "Platform/Host/HostView.h"
+#include "Platform/Host/KeyboardDelegate.h"
+#include "Platform/Host/MainRunLoop.h"
+#include "Platform/Host/MotionSensors.h"
+#include "Platform/Host/NotificationCenter.h"
+#include "Platform/Host/TouchInput.h"
+#include "Platform/Host/WebTransport.h"
+
+namespace
+{
+HostApplication* gShared = nullptr;
+std::vector<DisplayLink*> gDisplayLinks;
+int gFramesRun = 0;
+int gFramesSkipped = 0;
+
+// The arrow keys held and the device's resting gravity.
+struct TiltState
+{
+    int left = 0, right = 0, up = 0, down = 0;
+    Vector3f rest{0.0f, 0.0f, -1.0f};
+};
+TiltState gTilt;
+
+// The pointers of the host on the game view.
+TouchEventSource& GameViewTouches()
+{
+    static TouchEventSource source(*VexelGetGLView());
+    return source;
+}
+
+double Now() { return gShared != nullptr ? gShared->Host().Now() : 0.0; }
+
+// The arrow keys tilt the device by 30 degrees about each axis.
+Vector3f CurrentGravity()
+{
+    const float sideways = float(gTilt.right - gTilt.left) * 0.5f;
+    const float forward = float(gTilt.up - gTilt.down) * 0.5f;
+    if (sideways == 0.0f && forward == 0.0f)
+        return gTilt.rest;
+    const float flat = std::sqrt(std::max(0.0f, 1.0f - sideways * sideways - forward * forward));
+    return Vector3f(sideways, forward, -flat);
+}
+}
+
+DisplayLink::DisplayLink(std::function<void()> target) : m_Target(std::move(target)) {}
+
+DisplayLink::~DisplayLink() { Invalidate(); }
+
+void DisplayLink::AddToRunLoop()
+{
+    if (!m_InRunLoop)
+        gDisplayLinks.push_back(this);
+    m_InRunLoop = true;
+}
+
+void DisplayLink::Invalidate()
+{
+    gDisplayLinks.erase(std::remove(gDisplayLinks.begin(), gDisplayLinks.end(), this), gDisplayLinks.end());
+    m_InRunLoop = false;
+}
+
+void DisplayLink::ScreenRefreshed()
+{
+    if (m_Paused)
+        return;
+    if (++m_Refreshes < m_Interval)
+        return;
+    m_Refreshes = 0;
+    m_Target();
+}
+
+void RefreshDisplayLinks()
+{
+    // A copy: a target may add or invalidate links.
+    const std::vector<DisplayLink*> links = gDisplayLinks;
+    for (DisplayLink* link : links)
+        if (std::find(gDisplayLinks.begin(), gDisplayLinks.end(), link) != gDisplayLinks.end())
+            link->ScreenRefreshed();
+}
+
+HostApplication* HostApplication::Shared() { return gShared; }
+
+HostApplication::HostApplication(HostPlatform& host, ApplicationDelegate& delegate) : m_Host(host), m_Delegate(delegate)
+{
+    gShared = this;
+}
+
+HostApplication::~HostApplication()
+{
+    if (gShared == this)
+        gShared = nullptr;
+}
+
+void HostApplication::SetActive(bool active)
+{
+    if (m_Terminated || active == m_Active)
+        return;
+    m_Active = active;
+    NotificationCenter& center = NotificationCenter::Default();
+    if (active)
+    {
+        m_Delegate.applicationDidBecomeActive();
+        center.Post(UIApplicationDidBecomeActiveNotification, this);
+    }
+    else
+    {
+        m_Delegate.applicationWillResignActive();
+        center.Post(UIApplicationWillResignActiveNotification, this);
+    }
+}
+
+void HostApplication::Terminate()
+{
+    if (m_Terminated)
+        return;
+    m_Terminated = true;
+    m_Delegate.applicationWillTerminate();
+    NotificationCenter::Default().Post(UIApplicationWillTerminateNotification, this);
+    RequestExit(0);
+}
+
+void HostApplication::MemoryWarning()
+{
+    m_Delegate.applicationDidReceiveMemoryWarning();
+    NotificationCenter::Default().Post(UIApplicationDidReceiveMemoryWarningNotification, this);
+}
+
+void HostApplication::RequestExit(int status)
+{
+    if (m_ExitRequested)
+        return;
+    m_ExitRequested = true;
+    m_ExitStatus = status;
+}
+
+int HostApplication::Run()
+{
+    if (!m_Delegate.didFinishLaunching() || m_ExitRequested)
+        return m_ExitRequested ? m_ExitStatus : 1;
+    NotificationCenter::Default().Post(UIApplicationDidFinishLaunchingNotification, this);
+    SetActive(true);
+    while (!m_ExitRequested)
+    {
+        RunPendingTurnWork();
+        PumpWebTransport();
+        if (!m_ExitRequested && m_FrameLimit >= 0 && GetFramesRun() >= m_FrameLimit)
+            Terminate();
+        if (m_ExitRequested)
+            break;
+        m_Host.WaitForNextRefresh();
+        if (m_ExitRequested)
+            break;
+        HostInput::ReportMotion();
+        RefreshDisplayLinks();
+    }
+    ClearPendingTurnWork();
+    for (DisplayLink* link : std::vector<DisplayLink*>(gDisplayLinks))
+        link->Invalidate();
+    return m_ExitStatus;
+}
+
+void RequestApplicationExit(int status)
+{
+    if (gShared != nullptr)
+        gShared->RequestExit(status);
+}
+
+namespace HostInput
+{
+void PointerPress(int pointer, Vector2f location, int tapCount)
+{
+    GameViewTouches().Press(pointer, location, Now(), tapCount);
+}
+
+void PointerMove(int pointer, Vector2f location) { GameViewTouches().Move(pointer, location, Now()); }
+
+void PointerRelease(int pointer, Vector2f location) { GameViewTouches().Release(pointer, location, Now()); }
+
+void PointerCancel(int pointer) { GameViewTouches().Cancel(pointer, Now()); }
+
+void CancelAllPointers() { GameViewTouches().CancelAll(Now()); }
+
+void Key(const std::string& name, bool down)
+{
+    const int pressed = down ? 1 : 0;
+    if (name == "left")
+        gTilt.left = pressed;
+    else if (name == "right")
+        gTilt.right = pressed;
+    else if (name == "up")
+        gTilt.up = pressed;
+    else if (name == "down")
+        gTilt.down = pressed;
+    KeyboardDelegate* keyboard = KeyboardDelegate::InstancePtr();
+    if (!down || keyboard == nullptr || !keyboard->isInputViewStillEditing())
+        return;
+    if (name == "return")
+    {
+        if (keyboard->IsMultiline())
+            keyboard->textInputDone();
+        else
+            keyboard->textFieldShouldReturn();
+    }
+    else if (name == "escape")
+        keyboard->textInputCancel();
+    else if (name == "backspace")
+        keyboard->DeleteBackward();
+}
+
+void Text(const std::string& utf8)
+{
+    if (KeyboardDelegate* keyboard = KeyboardDelegate::InstancePtr())
+        keyboard->InsertText(utf8);
+}
+
+void Tilt(const Vector3f& gravity) { gTilt.rest = gravity; }
+
+void ReportMotion()
+{
+    if (HostMotionManager* manager = GetHostMotionManager())
+    {
+        DeviceMotion motion;
+        motion.gravity = CurrentGravity();
+        manager->ReportMotion(motion);
+        manager->ReportAcceleration(motion.gravity, Now());
+    }
+}
+
+void Reset()
+{
+    GameViewTouches().CancelAll(Now());
+    gTilt = TiltState();
+}
+}  // namespace HostInput
+
+int GetFramesRun() { return gFramesRun; }
+void CountFrameRun() { ++gFramesRun; }
+int GetFramesSkipped() { return gFramesSkipped; }
+void CountFrameSkipped() { ++gFramesSkipped; }
+int GetScriptFrame() { return gFramesRun + gFramesSkipped; }
+void ResetFramesRun()
+{
+    gFramesRun = 0;
+    gFramesSkipped = 0;
+}

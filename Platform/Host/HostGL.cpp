@@ -1,0 +1,136 @@
+// Host OpenGL ES contexts and the surfaceless EGL backend (see HostGL.h).
+#include "Platform/Host/HostGL.h"
+
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
+#include <GLES3/gl3.h>
+
+#include <cstring>
+
+#include "Runtime/Utilities/LogAssert.h"
+
+namespace
+{
+class EGLContextRecord final : public HostGLContext
+{
+public:
+    EGLContextRecord(int api, EGLDisplay display, EGLContext context)
+        : HostGLContext(api), m_Display(display), m_Context(context)
+    {
+    }
+    ~EGLContextRecord() override
+    {
+        if (eglGetCurrentContext() == m_Context)
+            eglMakeCurrent(m_Display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+        eglDestroyContext(m_Display, m_Context);
+    }
+    EGLContext Handle() const { return m_Context; }
+
+private:
+    EGLDisplay m_Display;
+    EGLContext m_Context;
+};
+
+class SurfacelessBackend final : public HostGLBackend
+{
+public:
+    explicit SurfacelessBackend(EGLDisplay display) : m_Display(display) {}
+    // The display stays initialised for the life of the process: the
+    // driver then stays loaded, the next backend (a restart in the same
+    // process) finds it ready, and what the driver keeps to the end is
+    // still its own when the leak check runs.
+    ~SurfacelessBackend() override { eglMakeCurrent(m_Display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT); }
+
+    std::unique_ptr<HostGLContext> CreateContext(int api, HostGLContext* shareWith) override
+    {
+        const EGLint attributes[] = {EGL_CONTEXT_MAJOR_VERSION, api, EGL_NONE};
+        EGLContext share = shareWith != nullptr ? static_cast<EGLContextRecord*>(shareWith)->Handle() : EGL_NO_CONTEXT;
+        EGLContext context = eglCreateContext(m_Display, EGL_NO_CONFIG_KHR, share, attributes);
+        if (context == EGL_NO_CONTEXT)
+            return nullptr;
+        return std::make_unique<EGLContextRecord>(api, m_Display, context);
+    }
+
+    bool MakeCurrent(HostGLContext* context) override
+    {
+        EGLContext handle = context != nullptr ? static_cast<EGLContextRecord*>(context)->Handle() : EGL_NO_CONTEXT;
+        if (eglMakeCurrent(m_Display, EGL_NO_SURFACE, EGL_NO_SURFACE, handle) != EGL_TRUE)
+            return false;
+        m_Current = context;
+        return true;
+    }
+
+    HostGLContext* CurrentContext() const override { return m_Current; }
+
+    void* GetProcAddress(const char* name) override { return reinterpret_cast<void*>(eglGetProcAddress(name)); }
+
+    void PresentToScreen(unsigned, int, int) override {}
+    int PresentedFrameCount() const override { return 0; }
+
+private:
+    EGLDisplay m_Display;
+    HostGLContext* m_Current = nullptr;
+};
+}
+
+std::unique_ptr<HostGLBackend> CreateSurfacelessGLBackend(std::string& error)
+{
+    const char* clientExtensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
+    if (clientExtensions == nullptr || std::strstr(clientExtensions, "EGL_MESA_platform_surfaceless") == nullptr)
+    {
+        error = "the system's EGL has no surfaceless platform";
+        return nullptr;
+    }
+    auto getPlatformDisplay =
+        reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
+    EGLDisplay display = getPlatformDisplay != nullptr
+                             ? getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr)
+                             : EGL_NO_DISPLAY;
+    EGLint major = 0, minor = 0;
+    if (display == EGL_NO_DISPLAY || eglInitialize(display, &major, &minor) != EGL_TRUE)
+    {
+        error = "the surfaceless EGL display cannot be opened";
+        return nullptr;
+    }
+    const char* extensions = eglQueryString(display, EGL_EXTENSIONS);
+    if (extensions == nullptr || std::strstr(extensions, "EGL_KHR_no_config_context") == nullptr ||
+        std::strstr(extensions, "EGL_KHR_surfaceless_context") == nullptr || eglBindAPI(EGL_OPENGL_ES_API) != EGL_TRUE)
+    {
+        eglTerminate(display);
+        error = "the EGL display cannot make contexts without a surface";
+        return nullptr;
+    }
+    return std::make_unique<SurfacelessBackend>(display);
+}
+
+ScopedGLContext::ScopedGLContext(HostGLBackend& backend, HostGLContext* context)
+    : m_Backend(backend), m_Previous(backend.CurrentContext()), m_Requested(context)
+{
+    if (m_Requested != m_Previous)
+        m_Backend.MakeCurrent(m_Requested);
+}
+
+ScopedGLContext::~ScopedGLContext()
+{
+    if (m_Requested != m_Previous)
+        m_Backend.MakeCurrent(m_Previous);
+}
+
+bool HasGLExtension(const char* name)
+{
+    const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+    if (extensions == nullptr || name == nullptr || name[0] == '\0')
+        return false;
+    const size_t length = std::strlen(name);
+    for (const char* at = std::strstr(extensions, name); at != nullptr; at = std::strstr(at + 1, name))
+        if ((at == extensions || at[-1] == ' ') && (at[length] == ' ' || at[length] == '\0'))
+            return true;
+    return false;
+}
+
+void CheckGLESError(const char* file, int line)
+{
+    const GLenum error = glGetError();
+    if (error != GL_NO_ERROR)
+        printf_console("OpenGLES error 0x%04X in %s:%i\n", unsigned(error), file, line);
+}

@@ -1,0 +1,398 @@
+// The desktop window host (see SDLHost.h).
+#include "Platform/Host/SDLHost.h"
+
+#include <SDL2/SDL.h>
+#include <GLES3/gl3.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "Platform/Host/DeviceInfo.h"
+#include "Platform/Host/HostGL.h"
+#include "Platform/Host/MainRunLoop.h"
+#include "Platform/Host/NotificationCenter.h"
+
+const char* const kHostWindowDidResize = "HostWindowDidResize";
+
+namespace
+{
+const double kRefreshSeconds = 1.0 / 60.0;
+SDL_Window* gWindow = nullptr;
+
+class WindowContext final : public HostGLContext
+{
+public:
+    WindowContext(int api, SDL_GLContext context) : HostGLContext(api), m_Context(context) {}
+    ~WindowContext() override { SDL_GL_DeleteContext(m_Context); }
+    SDL_GLContext Handle() const { return m_Context; }
+
+private:
+    SDL_GLContext m_Context;
+};
+
+class WindowGL final : public HostGLBackend
+{
+public:
+    explicit WindowGL(SDL_Window* window) : m_Window(window) {}
+
+    std::unique_ptr<HostGLContext> CreateContext(int api, HostGLContext* shareWith) override
+    {
+        HostGLContext* previous = m_Current;
+        if (shareWith != nullptr)
+            MakeCurrent(shareWith);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, api);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+        SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, shareWith != nullptr ? 1 : 0);
+        SDL_GLContext context = SDL_GL_CreateContext(m_Window);
+        // Making a context makes it current: put back what was.
+        MakeCurrent(previous);
+        if (context == nullptr)
+            return nullptr;
+        return std::make_unique<WindowContext>(api, context);
+    }
+
+    bool MakeCurrent(HostGLContext* context) override
+    {
+        SDL_GLContext handle = context != nullptr ? static_cast<WindowContext*>(context)->Handle() : nullptr;
+        if (SDL_GL_MakeCurrent(m_Window, handle) != 0)
+            return false;
+        m_Current = context;
+        return true;
+    }
+
+    HostGLContext* CurrentContext() const override { return m_Current; }
+
+    void* GetProcAddress(const char* name) override { return SDL_GL_GetProcAddress(name); }
+
+    void PresentToScreen(unsigned framebuffer, int width, int height) override
+    {
+        int drawableWidth = 0, drawableHeight = 0;
+        SDL_GL_GetDrawableSize(m_Window, &drawableWidth, &drawableHeight);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        // A copy of the same size takes every pixel as it is; only a scaled
+        // one is filtered.
+        const bool scaled = drawableWidth != width || drawableHeight != height;
+        glBlitFramebuffer(0, 0, width, height, 0, 0, drawableWidth, drawableHeight, GL_COLOR_BUFFER_BIT,
+                          scaled ? GL_LINEAR : GL_NEAREST);
+        CHECK_GLES_ERROR();
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        SDL_GL_SwapWindow(m_Window);
+        ++m_Presented;
+    }
+
+    int PresentedFrameCount() const override { return m_Presented; }
+
+private:
+    SDL_Window* m_Window;
+    HostGLContext* m_Current = nullptr;
+    int m_Presented = 0;
+};
+
+void ApplyIdleTimer(bool enabled)
+{
+    if (enabled)
+        SDL_EnableScreenSaver();
+    else
+        SDL_DisableScreenSaver();
+}
+
+void PushCloseEvent()
+{
+    if (gWindow == nullptr)
+        return;
+    SDL_Event event = {};
+    event.type = SDL_WINDOWEVENT;
+    event.window.windowID = SDL_GetWindowID(gWindow);
+    event.window.event = SDL_WINDOWEVENT_CLOSE;
+    SDL_PushEvent(&event);
+}
+
+const char* KeyName(SDL_Keycode key)
+{
+    switch (key)
+    {
+        case SDLK_LEFT: return "left";
+        case SDLK_RIGHT: return "right";
+        case SDLK_UP: return "up";
+        case SDLK_DOWN: return "down";
+        case SDLK_RETURN: case SDLK_KP_ENTER: return "return";
+        case SDLK_ESCAPE: return "escape";
+        case SDLK_BACKSPACE: return "backspace";
+        default: return nullptr;
+    }
+}
+
+float Axis(SDL_GameController* controller, SDL_GameControllerAxis axis)
+{
+    return std::max(-1.0f, float(SDL_GameControllerGetAxis(controller, axis)) / 32767.0f);
+}
+
+bool Button(SDL_GameController* controller, SDL_GameControllerButton button)
+{
+    return SDL_GameControllerGetButton(controller, button) != 0;
+}
+}
+
+bool SDLHost::DisplayAvailable()
+{
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x11 != nullptr && x11[0] != '\0') || (wayland != nullptr && wayland[0] != '\0');
+}
+
+std::unique_ptr<SDLHost> SDLHost::Create(int width, int height, std::string& error)
+{
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    // The engine's device finds GL through EGL: the window's contexts must
+    // be EGL contexts on X11 too.
+    SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
+    SDL_SetHint(SDL_HINT_OPENGL_ES_DRIVER, "1");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0)
+    {
+        error = std::string("no window can be opened: ") + SDL_GetError();
+        return nullptr;
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_Window* window = SDL_CreateWindow("Vexel", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                                          SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+    if (window == nullptr)
+    {
+        error = std::string("the window cannot be made: ") + SDL_GetError();
+        SDL_Quit();
+        return nullptr;
+    }
+    gWindow = window;
+    return std::unique_ptr<SDLHost>(new SDLHost(window, std::make_unique<WindowGL>(window)));
+}
+
+SDLHost::SDLHost(SDL_Window* window, std::unique_ptr<HostGLBackend> gl) : m_Window(window), m_GL(std::move(gl))
+{
+    KeyboardDelegate::SetPlatform(this);
+    SetGameControllerSource(this);
+    SetIdleTimerFunction(&ApplyIdleTimer);
+    m_NextRefresh = Now();
+}
+
+SDLHost::~SDLHost()
+{
+    SetIdleTimerFunction(nullptr);
+    SetGameControllerSource(nullptr);
+    KeyboardDelegate::SetPlatform(nullptr);
+    for (void* controller : m_Controllers)
+        SDL_GameControllerClose(static_cast<SDL_GameController*>(controller));
+    m_GL.reset();
+    SDL_DestroyWindow(m_Window);
+    gWindow = nullptr;
+    SDL_Quit();
+}
+
+float SDLHost::ScreenWidth() const
+{
+    int width = 0, height = 0;
+    SDL_GetWindowSize(m_Window, &width, &height);
+    return float(width);
+}
+
+float SDLHost::ScreenHeight() const
+{
+    int width = 0, height = 0;
+    SDL_GetWindowSize(m_Window, &width, &height);
+    return float(height);
+}
+
+float SDLHost::ScreenScale() const
+{
+    int width = 0, height = 0, pixels = 0, rows = 0;
+    SDL_GetWindowSize(m_Window, &width, &height);
+    SDL_GL_GetDrawableSize(m_Window, &pixels, &rows);
+    return width > 0 && pixels > 0 ? float(pixels) / float(width) : 1.0f;
+}
+
+void SDLHost::ShowWindow()
+{
+    SDL_ShowWindow(m_Window);
+    SDL_RaiseWindow(m_Window);
+}
+
+double SDLHost::Now() const { return double(SDL_GetPerformanceCounter()) / double(SDL_GetPerformanceFrequency()); }
+
+void SDLHost::SetInputScript(std::vector<InputScriptEvent> events)
+{
+    m_Script = std::make_unique<InputScriptPlayer>(std::move(events), &PushCloseEvent);
+}
+
+void SDLHost::WaitForNextRefresh()
+{
+    m_NextRefresh += kRefreshSeconds;
+    const double now = Now();
+    if (m_NextRefresh < now - 0.25)
+        m_NextRefresh = now;  // fell behind (a long frame): no burst of refreshes
+    if (m_Script)
+        m_Script->DeliverUpTo(GetScriptFrame() + 1);
+    for (;;)
+    {
+        const double remaining = m_NextRefresh - Now();
+        SDL_Event event;
+        const int timeout = remaining > 0 ? int(std::ceil(remaining * 1000.0)) : 0;
+        if (SDL_WaitEventTimeout(&event, timeout) == 0)
+        {
+            if (Now() >= m_NextRefresh)
+                return;
+            continue;
+        }
+        HandleEvent(&event);
+        HostApplication* application = HostApplication::Shared();
+        if (application != nullptr && application->ExitRequested())
+            return;
+    }
+}
+
+void SDLHost::HandleEvent(const void* data)
+{
+    const SDL_Event& event = *static_cast<const SDL_Event*>(data);
+    HostApplication* application = HostApplication::Shared();
+    switch (event.type)
+    {
+        case SDL_QUIT:
+            if (application != nullptr)
+                application->Terminate();
+            break;
+        case SDL_WINDOWEVENT:
+            if (event.window.event == SDL_WINDOWEVENT_CLOSE && application != nullptr)
+                application->Terminate();
+            else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST && application != nullptr)
+            {
+                HostInput::CancelAllPointers();
+                application->SetActive(false);
+            }
+            else if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED && application != nullptr)
+                application->SetActive(true);
+            else if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                NotificationCenter::Default().Post(kHostWindowDidResize, this,
+                                                   WindowSize{float(event.window.data1), float(event.window.data2)});
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID)
+            {
+                m_MouseDown = true;
+                HostInput::PointerPress(0, Vector2f(float(event.button.x), float(event.button.y)),
+                                        std::max(1, int(event.button.clicks)));
+            }
+            break;
+        case SDL_MOUSEMOTION:
+            if (m_MouseDown && event.motion.which != SDL_TOUCH_MOUSEID)
+                HostInput::PointerMove(0, Vector2f(float(event.motion.x), float(event.motion.y)));
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (event.button.button == SDL_BUTTON_LEFT && m_MouseDown)
+            {
+                m_MouseDown = false;
+                HostInput::PointerRelease(0, Vector2f(float(event.button.x), float(event.button.y)));
+            }
+            break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP:
+        {
+            const int pointer = 1 + int(event.tfinger.fingerId & 0x3FF);
+            const Vector2f location(event.tfinger.x * ScreenWidth(), event.tfinger.y * ScreenHeight());
+            if (event.type == SDL_FINGERDOWN)
+                HostInput::PointerPress(pointer, location);
+            else if (event.type == SDL_FINGERMOTION)
+                HostInput::PointerMove(pointer, location);
+            else
+                HostInput::PointerRelease(pointer, location);
+            break;
+        }
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            if (const char* name = KeyName(event.key.keysym.sym))
+                if (event.key.repeat == 0 || std::string(name) == "backspace")
+                    HostInput::Key(name, event.type == SDL_KEYDOWN);
+            break;
+        case SDL_TEXTINPUT: HostInput::Text(event.text.text); break;
+        case SDL_CONTROLLERDEVICEADDED:
+            if (SDL_GameController* controller = SDL_GameControllerOpen(event.cdevice.which))
+                m_Controllers.push_back(controller);
+            break;
+        case SDL_CONTROLLERDEVICEREMOVED:
+            for (size_t i = 0; i < m_Controllers.size(); ++i)
+            {
+                auto* controller = static_cast<SDL_GameController*>(m_Controllers[i]);
+                if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller)) == event.cdevice.which)
+                {
+                    SDL_GameControllerClose(controller);
+                    m_Controllers.erase(m_Controllers.begin() + long(i));
+                    break;
+                }
+            }
+            break;
+        case SDL_CONTROLLERBUTTONDOWN:
+            if (event.cbutton.button == SDL_CONTROLLER_BUTTON_START)
+                for (size_t i = 0; i < m_Controllers.size(); ++i)
+                {
+                    auto* controller = static_cast<SDL_GameController*>(m_Controllers[i]);
+                    if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller)) == event.cbutton.which)
+                        GameControllerPausePressed(int(i));
+                }
+            break;
+        default: break;
+    }
+}
+
+std::vector<GameControllerState> SDLHost::Controllers()
+{
+    std::vector<GameControllerState> states;
+    for (void* handle : m_Controllers)
+    {
+        auto* c = static_cast<SDL_GameController*>(handle);
+        GameControllerState s;
+        s.leftX = Axis(c, SDL_CONTROLLER_AXIS_LEFTX);
+        s.leftY = -Axis(c, SDL_CONTROLLER_AXIS_LEFTY);  // the host's y runs down
+        s.rightX = Axis(c, SDL_CONTROLLER_AXIS_RIGHTX);
+        s.rightY = -Axis(c, SDL_CONTROLLER_AXIS_RIGHTY);
+        s.up = Button(c, SDL_CONTROLLER_BUTTON_DPAD_UP);
+        s.right = Button(c, SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
+        s.down = Button(c, SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+        s.left = Button(c, SDL_CONTROLLER_BUTTON_DPAD_LEFT);
+        s.dpadX = float(int(s.right) - int(s.left));
+        s.dpadY = float(int(s.up) - int(s.down));
+        s.a = Button(c, SDL_CONTROLLER_BUTTON_A);
+        s.b = Button(c, SDL_CONTROLLER_BUTTON_B);
+        s.x = Button(c, SDL_CONTROLLER_BUTTON_X);
+        s.y = Button(c, SDL_CONTROLLER_BUTTON_Y);
+        s.leftShoulder = Button(c, SDL_CONTROLLER_BUTTON_LEFTSHOULDER);
+        s.rightShoulder = Button(c, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER);
+        s.leftTrigger = Axis(c, SDL_CONTROLLER_AXIS_TRIGGERLEFT) > 0.5f;
+        s.rightTrigger = Axis(c, SDL_CONTROLLER_AXIS_TRIGGERRIGHT) > 0.5f;
+        states.push_back(s);
+    }
+    // The first controller's left stick also tilts the device; back in the
+    // middle, the device lies flat again.
+    const bool tilting = !states.empty() && (std::fabs(states[0].leftX) > 0.1f || std::fabs(states[0].leftY) > 0.1f);
+    if (tilting)
+    {
+        const float x = states[0].leftX * 0.5f, y = states[0].leftY * 0.5f;
+        HostInput::Tilt(Vector3f(x, y, -std::sqrt(std::max(0.0f, 1.0f - x * x - y * y))));
+    }
+    else if (m_StickTilting)
+        HostInput::Tilt(Vector3f(0.0f, 0.0f, -1.0f));
+    m_StickTilting = tilting;
+    return states;
+}
+
+void SDLHost::InputFocusChanged(KeyboardInput&, bool focused)
+{
+    if (focused)
+        SDL_StartTextInput();
+    else
+        SDL_StopTextInput();
+    AnnounceKeyboardOnNextTurn(focused, ScreenWidth(), ScreenHeight());
+}

@@ -1,0 +1,67 @@
+// The desktop window host: one resizable window (X11 or Wayland, through
+// SDL2) with OpenGL ES contexts made for it, the real clock, the mouse as
+// one finger (touch screens give every finger), the arrow keys and a game
+// controller's left stick as tilt, game controllers as joysticks, and SDL
+// text input as the on-screen keyboard (Return is Done, Escape is Cancel).
+// Frames are drawn into the shell's framebuffer objects and shown by
+// copying them into the window.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Platform/Host/GameControllers.h"
+#include "Platform/Host/HostApplication.h"
+#include "Platform/Host/InputScript.h"
+#include "Platform/Host/KeyboardDelegate.h"
+
+struct SDL_Window;
+
+// The notification the window host posts when the window's size changed;
+// the payload is a WindowSize.
+extern const char* const kHostWindowDidResize;
+struct WindowSize
+{
+    float width = 0, height = 0;
+};
+
+class SDLHost final : public HostPlatform, private KeyboardPlatform, private GameControllerSource
+{
+public:
+    // Whether a display can be opened (X11 or Wayland).
+    static bool DisplayAvailable();
+    // Null with a reason when no window or no OpenGL ES context can be made.
+    static std::unique_ptr<SDLHost> Create(int width, int height, std::string& error);
+    ~SDLHost() override;
+
+    const char* Kind() const override { return "window"; }
+    HostGLBackend& GL() override { return *m_GL; }
+    float ScreenWidth() const override;
+    float ScreenHeight() const override;
+    float ScreenScale() const override;
+    void ShowWindow() override;
+    void WaitForNextRefresh() override;
+    KeyboardPlatform& Keyboard() override { return *this; }
+    double Now() const override;
+
+    // Timed input replayed onto the window (the close request arrives as
+    // the window system's close event).
+    void SetInputScript(std::vector<InputScriptEvent> events);
+    SDL_Window* Window() const { return m_Window; }
+
+private:
+    SDLHost(SDL_Window* window, std::unique_ptr<HostGLBackend> gl);
+    void HandleEvent(const void* event);
+    void InputFocusChanged(KeyboardInput& input, bool focused) override;
+    float GameViewHeight() const override { return ScreenHeight(); }
+    std::vector<GameControllerState> Controllers() override;
+
+    SDL_Window* m_Window;
+    std::unique_ptr<HostGLBackend> m_GL;
+    double m_NextRefresh = 0.0;
+    std::vector<void*> m_Controllers;
+    std::unique_ptr<InputScriptPlayer> m_Script;
+    bool m_MouseDown = false;
+    bool m_StickTilting = false;
+};

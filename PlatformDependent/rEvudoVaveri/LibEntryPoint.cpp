@@ -1,0 +1,432 @@
+// The engine's entry points for the shell (see LibEntryPoint.h).
+#include "PlatformDependent/rEvudoVaveri/LibEntryPoint.h"
+
+#include <algorithm>
+
+#include "Classes/ShellEntryPoints.h"
+#include "Classes/Vexel/DisplayManager.h"
+#include "External/GameKit/GameCenter.h"
+#include "Platform/Host/DisplayEntryPoints.h"
+#include "Platform/Host/HostApplication.h"
+#include "Platform/Host/HostGL.h"
+#include "Platform/Host/MotionSensors.h"
+#include "Platform/Host/PlatformEvents.h"
+#include "Platform/Host/ScreenManagerIPhone.h"
+#include "Platform/Host/TouchInput.h"
+#include "Platform/Prefs/PlayerPrefs.h"
+#include "PlatformDependent/CommonWebPlugin/WebScripting.h"
+#include "PlatformDependent/rEvudoVaveri/ContextGLES.h"
+#include "PlatformDependent/rEvudoVaveri/PlayerGfxDevice.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/opengles/ExtensionsGLES.h"
+#include "Runtime/GfxDevice/opengles/GLESDispatch.h"
+#include "Runtime/GfxDevice/opengles20/RenderTextureGLES20.h"
+#include "Runtime/GfxDevice/opengles30/RenderTextureGLES30.h"
+#include "Runtime/Input/InputManager.h"
+#include "Runtime/Input/KeyNames.h"
+#include "Runtime/Misc/CaptureScreenshot.h"
+#include "Runtime/Misc/Player.h"
+#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Scripting/Scripting.h"
+#include "Runtime/Utilities/Argv.h"
+#include "Runtime/Utilities/InitializeAndCleanup.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/PathNameUtility.h"
+#include "ScriptAPI/VexelEngine/DisplayEvents.h"
+
+namespace
+{
+std::string gDataFolder;
+bool gEngineRunning = false;
+
+bool IsGLES2(int api) { return api == 1 || api == 2; }
+
+void StartFailed(const char* what)
+{
+    printf_console("   %s\n", what);
+    RequestApplicationExit(1);
+}
+
+const PlayerSettings* Settings() { return GetPlayerSettingsPtr(); }
+
+InputManager* Input() { return static_cast<InputManager*>(GetManagerPtrFromContext(ManagerContext::kInputManager)); }
+
+void ProcessTouches(const std::vector<PlatformTouch>& touches, const std::vector<PlatformTouch>& all)
+{
+    iphone::OnProcessTouchEvents(touches, all);
+}
+}
+
+void SetPlayerDataFolder(const std::string& folder) { gDataFolder = folder; }
+
+extern "C" bool VexelParseCommandLine(int argc, const char* const* argv)
+{
+    RuntimeInitialize();
+    SetupArgv(argc, argv);
+    return true;
+}
+
+extern "C" bool VexelInitApplicationNoGraphics(const char* bundlePath)
+{
+    const std::string bundle = bundlePath != nullptr ? bundlePath : "";
+    const std::string data = gDataFolder.empty() ? AppendPathName(bundle, "Data") : gDataFolder;
+    const std::string managed = AppendPathName(data, "Managed");
+    if (!InitializeScriptingRuntimeFromMain(managed.c_str()))
+    {
+        StartFailed("the script runtime's initialization failed");
+        return false;
+    }
+    PlayerPrefs::RegisterAsGlobalPreferencesStore();
+    SetPlayerPrefsSyncFunction(&PlayerPrefs::Sync);
+    if (!PlayerInitEngineNoGraphics(data, bundle))
+    {
+        StartFailed("engine intialization failed");
+        return false;
+    }
+    gEngineRunning = true;
+    InstallWebScriptingDelivery();
+    GameCenter::InstallGameCenterCallbackDelivery();
+    ScreenManager& screen = GetScreenManager();
+    screen.EnableOrientationsFromPlayerSettings();
+    const int orientation = Settings() != nullptr ? Settings()->defaultScreenOrientation : 4;
+    if (orientation != 4)
+        screen.RequestConcreteOrientationFromPlayerSettings(orientation);
+    else
+        screen.RequestOrientation(kAutoRotation);
+    return true;
+}
+
+extern "C" bool VexelInitApplicationGraphics()
+{
+    if (!InitializePlayerGfxDevice())
+    {
+        StartFailed("gfx device intialization failed");
+        return false;
+    }
+    GfxInited_VexelCallback();
+    if (!PlayerInitEngineGraphics(false))
+    {
+        StartFailed("gfx intialization failed");
+        return false;
+    }
+    VexelCoreMotionStart();
+    InputInit();
+    return true;
+}
+
+extern "C" void VexelLoadApplication()
+{
+    // A first scene the loader refuses ends the start: running on with an
+    // empty scene would report success for a data folder that cannot play.
+    if (!PlayerLoadFirstLevel())
+    {
+        StartFailed("the first scene of the data folder could not be loaded");
+        return;
+    }
+    if (IsGfxDevice())
+        GetGfxDevice().BeginFrameStats();
+}
+
+extern "C" void VexelCleanup()
+{
+    if (!gEngineRunning)
+        return;
+    PlayerCleanup(true, true);
+    // The displays' surfaces are the device's records: they go first.
+    VexelDestroyDisplayRenderBuffers();
+    ShutdownPlayerGfxDevice();
+    gEngineRunning = false;
+    // The runtime itself is cleaned up when the process ends (VexelMain),
+    // once the shell that still holds engine memory has been torn down.
+}
+
+extern "C" bool VexelIsEngineRunning() { return gEngineRunning; }
+
+extern "C" void VexelPlayerLoop()
+{
+    if (GetPlayerPause() != kPlayerRunning)
+        return;
+    PlayerLoop(false, true, nullptr);
+    CountFrameRun();
+    InputManager* input = Input();
+    if (input != nullptr && input->ShouldQuit())
+    {
+        VexelCleanup();
+        RequestApplicationExit(0);
+    }
+}
+
+extern "C" void VexelForcedPlayerLoop()
+{
+    PlayerLoop(false, true, nullptr);
+    CountFrameRun();
+}
+
+extern "C" void VexelInputProcess()
+{
+    if (GetPlayerPause() != kPlayerRunning)
+        return;
+    VexelUpdateGyroData();
+    InputProcess();
+}
+
+extern "C" void VexelPause(bool pause)
+{
+    SetPlayerPause(pause ? kPlayerPaused : kPlayerRunning);
+    PlayerPrefs::Sync();
+}
+
+extern "C" bool VexelIsPaused() { return GetPlayerPause() == kPlayerPaused; }
+
+extern "C" void VexelSetPlayerFocus(bool focus) { SetPlayerFocus(focus ? 1 : 0); }
+
+int TargetFPSFor(int targetFrameRate)
+{
+    if (targetFrameRate <= 0)
+        return 30;
+    return std::min(targetFrameRate, 60);
+}
+
+int ClampMSAASamples(int samples) { return std::clamp(samples, 0, 4); }
+
+bool RenderingAPIAllowed(int targetIOSGraphics, int api) { return targetIOSGraphics == -1 || targetIOSGraphics >= api; }
+
+extern "C" int VexelGetTargetFPS() { return TargetFPSFor(GetTargetFrameRate()); }
+
+extern "C" void VexelFinishRendering()
+{
+    if (IsGfxDevice())
+        GetGfxDevice().FinishRendering();
+}
+
+extern "C" void VexelCaptureScreenshot() { UpdateCaptureScreenshot(); }
+
+extern "C" bool VexelIsCaptureScreenshotRequested() { return IsScreenshotQueued(); }
+
+extern "C" bool VexelIsRenderingAPISupported(int api)
+{
+    return RenderingAPIAllowed(Settings() != nullptr ? Settings()->targetIOSGraphics : -1, api);
+}
+
+extern "C" bool VexelHasRenderingAPIExtension(const char* extension)
+{
+    // Before the device exists the shell asks the current context.
+    if (IsGfxDevice())
+        return QueryExtension(extension);
+    return HasGLExtension(extension);
+}
+
+extern "C" int VexelGetSelectedGLESVersion() { return VexelSelectedRenderingAPI(); }
+
+namespace
+{
+// The OpenGL ES 2 or the OpenGL ES 3 twin of a device function.
+template <typename Function>
+Function ForAPI(int api, Function gles2, Function gles30)
+{
+    return IsGLES2(api) ? gles2 : gles30;
+}
+
+RenderSurfaceBase* Record(void* surface) { return static_cast<RenderSurfaceBase*>(surface); }
+}
+
+extern "C" void* VexelCreateUpdateExternalColorSurfaceGLES(int api, void* surface, unsigned texture,
+                                                           unsigned renderbuffer, int width, int height, bool is32bit,
+                                                           int samples, bool backBuffer)
+{
+    return ForAPI(api, &VexelCreateUpdateExternalColorSurfaceGLES2, &VexelCreateUpdateExternalColorSurfaceGLES30)(
+        Record(surface), texture, renderbuffer, width, height, is32bit, samples, backBuffer);
+}
+
+extern "C" void* VexelCreateUpdateExternalDepthSurfaceGLES(int api, void* surface, unsigned texture,
+                                                           unsigned renderbuffer, int width, int height, bool is24bit,
+                                                           int samples, bool backBuffer)
+{
+    return ForAPI(api, &VexelCreateUpdateExternalDepthSurfaceGLES2, &VexelCreateUpdateExternalDepthSurfaceGLES30)(
+        Record(surface), texture, renderbuffer, width, height, is24bit, samples, backBuffer);
+}
+
+extern "C" void VexelDestroyExternalColorSurfaceGLES(int api, void* surface)
+{
+    ForAPI(api, &VexelDestroyExternalColorSurfaceGLES2, &VexelDestroyExternalColorSurfaceGLES30)(Record(surface));
+}
+
+extern "C" void VexelDestroyExternalDepthSurfaceGLES(int api, void* surface)
+{
+    ForAPI(api, &VexelDestroyExternalDepthSurfaceGLES2, &VexelDestroyExternalDepthSurfaceGLES30)(Record(surface));
+}
+
+extern "C" void VexelRegisterFBO(int api, void* color, void* depth, unsigned framebuffer)
+{
+    ForAPI(api, &internal::RegisterExternalFBO, &internal::RegisterExternalFBOGLES30)(Record(color), Record(depth),
+                                                                                     framebuffer);
+}
+
+extern "C" void VexelSetDefaultFBO(int api, void* color, void* depth)
+{
+    if (color == nullptr || !IsGfxDevice())
+        return;
+    ForAPI(api, &internal::SetExternalDefaultFBO, &internal::SetExternalDefaultFBOGLES30)(Record(color), Record(depth));
+}
+
+extern "C" void VexelReportBackbufferChange(void* color, void* depth, int width, int height)
+{
+    VexelSetDefaultFBO(VexelSelectedRenderingAPI(), color, depth);
+    ViewInfo_OnBackbufferResized(width, height);
+}
+
+extern "C" void VexelBlitToSystemFB(unsigned, int textureWidth, int textureHeight, int systemWidth, int systemHeight)
+{
+    // The target texture is the colour of the engine's default framebuffer
+    // until this call; the shell has bound the system framebuffer. A
+    // filtered framebuffer copy scales the frame as drawing the texture
+    // over the whole system framebuffer would.
+    GLint system = 0;
+    gGL.glGetIntegerv(GL_FRAMEBUFFER_BINDING, &system);
+    const VexelDisplaySurfaceBase* main = GetMainDisplaySurface();
+    const GLuint target = main != nullptr ? static_cast<const VexelDisplaySurfaceGLES*>(main)->targetFramebuffer : 0;
+    if (target == 0)
+        return;
+    gGL.glBindFramebuffer(GL_READ_FRAMEBUFFER, target);
+    gGL.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(system));
+    gGL.glBlitFramebuffer(0, 0, textureWidth, textureHeight, 0, 0, systemWidth, systemHeight, GL_COLOR_BUFFER_BIT,
+                          GL_LINEAR);
+    gGL.glBindFramebuffer(GL_FRAMEBUFFER, GLuint(system));
+    if (IsGfxDevice())
+        GetGfxDevice().InvalidateState();
+}
+
+extern "C" void VexelDisableRenderBuffers(void*, void*)
+{
+    // No camera of the engine renders into a display's surfaces yet, so
+    // none has to be detached from them.
+}
+
+void PresentContextGLES()
+{
+    FrameStatisticsRecord record;
+    const FrameStats& stats = GetFrameStats();
+    record.behaviourUpdateTime = stats.behaviourUpdateTime;
+    record.renderTime = stats.renderTime;
+    record.fixedStepCount = stats.fixedStepCount;
+    if (IsGfxDevice())
+    {
+        const GfxDeviceStats::DrawStats& draws = GetGfxDevice().GetFrameStats().GetDrawStats();
+        record.drawCalls = draws.calls;
+        record.batches = draws.batches;
+        record.triangles = draws.triangles;
+        record.vertices = draws.vertices;
+    }
+    PresentContext_VexelCallback(&record);
+}
+
+extern "C" void VexelRequestRenderingResolution(unsigned width, unsigned height)
+{
+    printf_console("Requesting Resolution: %ux%u\n", width, height);
+    if (ScreenManager* screen = GetScreenManagerPtr())
+        screen->RequestResolution(int(width), int(height), true, -1);
+}
+
+extern "C" void VexelGetRenderingResolution(unsigned* width, unsigned* height)
+{
+    *width = unsigned(g_ViewInfo.requestedWidth > 0 ? g_ViewInfo.requestedWidth : g_ViewInfo.screenWidth);
+    *height = unsigned(g_ViewInfo.requestedHeight > 0 ? g_ViewInfo.requestedHeight : g_ViewInfo.screenHeight);
+}
+
+extern "C" void VexelGetSystemResolution(unsigned* width, unsigned* height)
+{
+    *width = unsigned(std::max(0, g_ViewInfo.viewWidth));
+    *height = unsigned(std::max(0, g_ViewInfo.viewHeight));
+}
+
+extern "C" void VexelReportResizeView(unsigned width, unsigned height, int orientation)
+{
+    ViewInfo_OnViewResized(int(width), int(height), orientation);
+}
+
+extern "C" bool VexelIsOrientationEnabled(int orientationBit)
+{
+    return GetScreenManagerPtr() != nullptr && GetScreenManager().IsOrientationEnabled(orientationBit);
+}
+
+extern "C" int VexelRequestedScreenOrientation() { return g_ViewInfo.requestedOrientation; }
+
+extern "C" const char* VexelGetLaunchScreenXib() { return nullptr; }
+
+extern "C" bool VexelUse32bitDisplayBuffer() { return Settings() == nullptr || Settings()->use32BitDisplayBuffer; }
+extern "C" bool VexelUse24bitDepthBuffer() { return Settings() == nullptr || Settings()->use24BitDepthBuffer; }
+extern "C" bool VexelUseAnimatedAutorotation() { return Settings() != nullptr && Settings()->useOSAutorotation; }
+extern "C" int VexelGetTargetResolution() { return Settings() != nullptr ? Settings()->targetResolution : 0; }
+extern "C" int VexelGetAccelerometerFrequency() { return Settings() != nullptr ? Settings()->accelerometerFrequency : 0; }
+
+extern "C" int VexelGetDesiredMSAASampleCount(int defaultSampleCount)
+{
+    int samples = defaultSampleCount;
+    if (const QualitySettings* quality = GetQualitySettingsPtr())
+        samples = quality->GetCurrent().antiAliasing;
+    return ClampMSAASamples(samples);
+}
+
+extern "C" void VexelADBannerViewWasClicked() { iphone::ShouldFireAdBannerWasClicked(); }
+extern "C" void VexelADBannerViewWasLoaded() { iphone::ShouldFireAdBannerWasLoaded(); }
+extern "C" void VexelADInterstitialADWasLoaded() { iphone::ShouldFireAdInterstitialWasLoaded(); }
+
+extern "C" void VexelUpdateDisplayList()
+{
+    void* screens[8] = {};
+    int count = 0;
+    ListAvailableScreens(screens, 8, &count);
+    // UpdateScriptDisplayList raises the displays-updated event first.
+    UpdateScriptDisplayList(std::vector<void*>(screens, screens + count));
+}
+
+extern "C" void VexelSetJoystickPosition(int joystick, int axis, float value)
+{
+    if (InputManager* input = Input())
+        input->SetJoystickPosition(joystick, axis, value);
+}
+
+extern "C" void VexelSetKeyState(int key, bool pressed)
+{
+    if (InputManager* input = Input())
+        input->SetKeyState(key, pressed);
+}
+
+extern "C" int VexelStringToKey(const char* name) { return name != nullptr ? StringToKey(name) : 0; }
+
+extern "C" void VexelSensorsSetGyroRotationRate(int gyro, float x, float y, float z) { SetGyroRotationRate(gyro, x, y, z); }
+extern "C" void VexelSensorsSetGyroRotationRateUnbiased(int gyro, float x, float y, float z)
+{
+    SetGyroRotationRateUnbiased(gyro, x, y, z);
+}
+extern "C" void VexelSensorsSetGravity(int gyro, float x, float y, float z) { SetGravity(gyro, x, y, z); }
+extern "C" void VexelSensorsSetUserAcceleration(int gyro, float x, float y, float z) { SetUserAcceleration(gyro, x, y, z); }
+extern "C" void VexelSensorsSetAttitude(int gyro, float x, float y, float z, float w) { SetAttitude(gyro, x, y, z, w); }
+
+extern "C" void VexelDidAccelerate(float x, float y, float z, double timestamp)
+{
+    iphone::OnDidAccelerate(Vector3f(x, y, z), timestamp);
+}
+
+extern "C" void VexelSetViewTouchProcessing(const HostView* view, int policy) { iphone::SetTouchPolicy(view, policy); }
+extern "C" void VexelDropViewTouchProcessing(const HostView* view) { iphone::DropTouchPolicy(view); }
+
+void VexelSendTouchesBegin(const std::vector<PlatformTouch>& touches, const std::vector<PlatformTouch>& all)
+{
+    ProcessTouches(touches, all);
+}
+void VexelSendTouchesEnded(const std::vector<PlatformTouch>& touches, const std::vector<PlatformTouch>& all)
+{
+    ProcessTouches(touches, all);
+}
+void VexelSendTouchesCancelled(const std::vector<PlatformTouch>& touches, const std::vector<PlatformTouch>& all)
+{
+    ProcessTouches(touches, all);
+}
+void VexelSendTouchesMoved(const std::vector<PlatformTouch>& touches, const std::vector<PlatformTouch>& all)
+{
+    ProcessTouches(touches, all);
+}

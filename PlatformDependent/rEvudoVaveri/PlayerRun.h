@@ -1,0 +1,42 @@
+// One run of the player: the command line's options, the host (a window
+// when a display exists and batch mode is off, else headless), the
+// application controller on it, and the run until the application ends.
+// The process entry (VexelMain.cpp) and the player tests both run it.
+#pragma once
+
+#include <string>
+
+struct PlayerRunOptions
+{
+    std::string dataFolder;
+    bool batchMode = false;
+    // Engine frames before the application terminates; -1: until it ends.
+    long frames = -1;
+    std::string inputScript;
+    std::string screenshot;
+    int screenWidth = 1136;
+    int screenHeight = 640;
+};
+
+struct PlayerRunResult
+{
+    int status = 0;
+    long frames = 0;
+    std::string host;
+    bool screenshotWritten = false;
+};
+
+// Reads "--data DIR [--batchmode] [--frames N] [--input FILE]
+// [--screenshot FILE.png] [--size WxH]"; false with a reason for arguments
+// the player does not understand.
+bool ParsePlayerOptions(int argc, const char* const* argv, PlayerRunOptions& options, std::string& error);
+extern const char* const kPlayerUsage;
+
+// Runs the player (the runtime is initialised and stays so); returns the
+// process exit status: 0 after a quit or a close, 1 when the data folder is
+// missing or the engine cannot start, 2 for a bad input script.
+int RunPlayer(const PlayerRunOptions& options, const std::string& bundlePath, PlayerRunResult* result = nullptr);
+
+// The line the player ends with: frames run, the host, the screenshot and
+// the exit status.
+std::string ClosingLine(const PlayerRunOptions& options, const PlayerRunResult& result);

@@ -1,0 +1,199 @@
+// Screenshots (see CaptureScreenshot.h).
+#include "Runtime/Misc/CaptureScreenshot.h"
+
+#include <png.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+#include "Runtime/File/ApplicationSpecificPersistentDataPath.h"
+#include "Runtime/Graphics/ScreenManager.h"
+#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Threads/Thread.h"
+#include "Runtime/Utilities/File.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/PathNameUtility.h"
+
+namespace
+{
+struct Request
+{
+    bool queued = false;
+    std::string path;
+    int superSize = 0;
+};
+
+struct WriteJob
+{
+    std::string path;
+    std::vector<uint8_t> rgba;
+    int width = 0;
+    int height = 0;
+};
+
+Request gRequest;
+Thread gCaptureScreenshotThread;
+ScreenshotFramebufferReader gReader = nullptr;
+ScreenshotSupersampleHooks gSupersampleHooks = {};
+
+void* WriteImageAsyncThread(void* data)
+{
+    std::unique_ptr<WriteJob> job(static_cast<WriteJob*>(data));
+    if (!WriteRGBAImageAsPNGFile(job->path, job->rgba.data(), job->width, job->height))
+        ErrorString("Failed to store screen shot");
+    return nullptr;
+}
+
+bool ReadFramebuffer(int x, int y, int width, int height, uint8_t* rgba)
+{
+    return gReader != nullptr && gReader(x, y, width, height, rgba);
+}
+
+void CallIfSet(void (*function)())
+{
+    if (function != nullptr)
+        function();
+}
+
+// Renders the frame again (cameras, GUI, overlay canvases) for one tile.
+void RenderTile()
+{
+    const PlayerLoopServices& services = GetPlayerLoopServices();
+    CallIfSet(services.RenderCameras);
+    CallIfSet(services.RepaintGUI);
+    CallIfSet(gPlayerLoopCallbacks.CanvasManagerRenderOverlays);
+}
+}
+
+void QueueScreenshot(const std::string& fileName, int superSize)
+{
+    QueueScreenshotPath(AppendPathName(GetPersistentDataPathApplicationSpecific(), fileName), superSize);
+}
+
+void QueueScreenshotPath(const std::string& path, int superSize)
+{
+    gRequest.queued = true;
+    gRequest.path = path;
+    gRequest.superSize = std::clamp(superSize, 0, 16);
+}
+
+bool IsScreenshotQueued() { return gRequest.queued; }
+std::string GetQueuedScreenshotPath() { return gRequest.queued ? gRequest.path : std::string(); }
+int GetQueuedScreenshotSuperSize() { return gRequest.superSize; }
+
+void UpdateCaptureScreenshot()
+{
+    if (!gRequest.queued)
+        return;
+    float rectX, rectY, rectWidth, rectHeight;
+    GetRenderManagerWindowRect(rectX, rectY, rectWidth, rectHeight);
+    const int x = int(rectX), y = int(rectY), w = int(rectWidth), h = int(rectHeight);
+    const int n = gRequest.superSize;
+
+    std::unique_ptr<WriteJob> job;
+    if (w > 0 && h > 0)
+    {
+        job = std::make_unique<WriteJob>();
+        if (n < 2)
+        {
+            job->width = w;
+            job->height = h;
+            job->rgba.resize(size_t(w) * size_t(h) * 4);
+            if (!ReadFramebuffer(x, y, w, h, job->rgba.data()))
+                job.reset();
+        }
+        else
+        {
+            job->width = w * n;
+            job->height = h * n;
+            job->rgba.resize(size_t(job->width) * size_t(job->height) * 4);
+            std::vector<uint8_t> tile(size_t(w) * size_t(h) * 4);
+            if (gSupersampleHooks.Begin != nullptr)
+                gSupersampleHooks.Begin(n);
+            for (int i = 0; i < n; ++i)
+                for (int j = 0; j < n; ++j)
+                {
+                    if (gSupersampleHooks.ShiftCameras != nullptr)
+                        gSupersampleHooks.ShiftCameras(i, j, n);
+                    RenderTile();
+                    ReadFramebuffer(x, y, w, h, tile.data());
+                    for (int r = 0; r < h; ++r)
+                        for (int c = 0; c < w; ++c)
+                            std::copy_n(&tile[(size_t(r) * w + c) * 4], 4,
+                                        &job->rgba[(size_t(r * n + i) * job->width + size_t(c * n + j)) * 4]);
+                }
+            CallIfSet(gSupersampleHooks.End);
+        }
+    }
+    if (job)
+    {
+        gCaptureScreenshotThread.WaitForExit(false);
+        job->path = gRequest.path;
+        gCaptureScreenshotThread.Run(&WriteImageAsyncThread, job.release());
+    }
+    else
+        ErrorString("Failed to capture screen shot");
+    gRequest = Request();
+}
+
+void FinishAllCaptureScreenshot() { gCaptureScreenshotThread.WaitForExit(false); }
+
+void SetScreenshotFramebufferReader(ScreenshotFramebufferReader reader) { gReader = reader; }
+
+ScreenshotSupersampleHooks& GetScreenshotSupersampleHooks() { return gSupersampleHooks; }
+
+bool WriteRGBAImageAsPNGFile(const std::string& path, const uint8_t* rgba, int width, int height)
+{
+    if (width <= 0 || height <= 0 || rgba == nullptr)
+        return false;
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr)
+        return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+    bool written = false;
+    std::vector<png_byte> row(size_t(width) * 3);
+    if (info != nullptr && setjmp(png_jmpbuf(png)) == 0)
+    {
+        png_init_io(png, file);
+        png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                     PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        png_write_info(png, info);
+        // The image's rows run bottom first, the file's top first.
+        for (int y = height - 1; y >= 0; --y)
+        {
+            const uint8_t* source = rgba + size_t(y) * size_t(width) * 4;
+            for (int x = 0; x < width; ++x)
+                std::copy_n(source + x * 4, 3, &row[size_t(x) * 3]);
+            png_write_row(png, row.data());
+        }
+        png_write_end(png, nullptr);
+        written = true;
+    }
+    png_destroy_write_struct(&png, info != nullptr ? &info : nullptr);
+    written = std::fclose(file) == 0 && written;
+    if (!written)
+        std::remove(path.c_str());
+    return written;
+}
+
+bool ReadPNGFileAsRGBA(const std::string& path, std::vector<uint8_t>& rgba, int& width, int& height)
+{
+    png_image image = {};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str()))
+        return false;
+    image.format = PNG_FORMAT_RGBA;
+    rgba.resize(PNG_IMAGE_SIZE(image));
+    // A negative row stride stores the rows bottom first.
+    const png_int_32 stride = -png_int_32(PNG_IMAGE_ROW_STRIDE(image));
+    if (!png_image_finish_read(&image, nullptr, rgba.data(), stride, nullptr))
+    {
+        png_image_free(&image);
+        return false;
+    }
+    width = int(image.width);
+    height = int(image.height);
+    return true;
+}

@@ -1,0 +1,151 @@
+// Video, camera and ads on a host that has none of them: the paths the
+// platform takes without a decoder, a camera or an ad network, and the
+// rules that hold whatever the host (camera rotation, preset choice, the
+// banner's layout).
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "Classes/Vexel/AdViews.h"
+#include "Classes/Vexel/VideoCapture.h"
+#include "Platform/Host/MainRunLoop.h"
+#include "Platform/Host/NotificationCenter.h"
+
+TEST(VideoCaptureTest, NoMovieLoadsNoCameraIsListedAndSamplingGivesNoTexture)
+{
+    VideoPlayer player;
+    EXPECT_TRUE(VideoPlayer::CanPlayToTexture("file:///movies/intro.mp4"));
+    EXPECT_FALSE(VideoPlayer::CanPlayToTexture("http://host/intro.mp4"));
+    EXPECT_FALSE(player.loadVideo("file:///movies/intro.mp4"));
+    EXPECT_FALSE(player.readyToPlay());
+    EXPECT_FALSE(player.setAudioVolume(0.5f));
+    EXPECT_FALSE(player.playToTexture());
+    EXPECT_EQ(0u, player.curFrameTexture());
+
+    int devices = 0;
+    VexelEnumVideoCaptureDevices(&devices, [](void* count, const char*, int) { ++*static_cast<int*>(count); });
+    EXPECT_EQ(0, devices);
+    EXPECT_EQ(nullptr, VexelInitCameraCapture(0, 640, 480, 30, nullptr));
+    int width = -1, height = -1;
+    VexelCameraCaptureExtents(nullptr, &width, &height);
+    EXPECT_EQ(0, width);
+    EXPECT_EQ(0, height);
+    const int permissions[][2] = {{1, 0}, {2, 0}, {0, 2}, {3, 2}, {-1, 2}};
+    for (const auto& p : permissions)
+        EXPECT_EQ(p[1], VexelGetAVCapturePermission(p[0])) << p[0];
+
+    CMVideoSampling sampling;
+    CMVideoSampling_Initialize(&sampling);
+    EXPECT_EQ(nullptr, sampling.cvTextureCache);
+    EXPECT_EQ(0u, CMVideoSampling_LastSampledTexture(&sampling));
+    VideoSampleBuffer frame;
+    frame.width = 320;
+    frame.height = 240;
+    unsigned long w = 0, h = 0;
+    EXPECT_EQ(0u, CMVideoSampling_SampleBuffer(&sampling, frame, &w, &h));
+    EXPECT_EQ(320u, w);
+    EXPECT_EQ(240u, h);
+    CMVideoSampling_Uninitialize(&sampling);
+    CMVideoSampling_Uninitialize(&sampling);
+    EXPECT_FALSE(MoviePlayerContext::isPlaying());
+    VexelStopVideoIfPlaying();
+}
+
+TEST(VideoCaptureTest, CameraRotationAndPresetChoice)
+{
+    const int rotations[][3] = {{1, 90, 90}, {2, 270, 270}, {3, 0, 180}, {4, 180, 0}};
+    for (const auto& r : rotations)
+    {
+        EXPECT_EQ(r[1], CameraVideoRotation(r[0], false)) << r[0];
+        EXPECT_EQ(r[2], CameraVideoRotation(r[0], true)) << r[0];
+    }
+    const bool all[4] = {true, true, true, true};
+    const bool none[4] = {false, false, false, false};
+    const bool noFullHD[4] = {true, true, true, false};
+    const int widths[][2] = {{800, 640}, {1000, 1280}, {0, 352}, {5000, 1920}, {960, 640}};
+    for (const auto& w : widths)
+        EXPECT_EQ(w[1], PickPresetWidth(w[0], all)) << w[0];
+    EXPECT_EQ(1280, PickPresetWidth(5000, noFullHD));
+    EXPECT_EQ(-1, PickPresetWidth(640, none));
+}
+
+namespace
+{
+class AdViewsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ClearPendingTurnWork(); }
+    void TearDown() override
+    {
+        ClearPendingTurnWork();
+        NotificationCenter::Default().Clear();
+    }
+    HostView parent{0, 0, 480, 320};
+};
+}
+
+TEST_F(AdViewsTest, TheBannerIsPlacedByItsLayoutCodeAndStaysBelowTheParentUntilShown)
+{
+    struct Case
+    {
+        int type, layout;
+        bool shown;
+        float x, y;
+    };
+    const Case cases[] = {
+        {VexelADBanner::kBanner, 0, false, 240, 320 + 50},
+        {VexelADBanner::kBanner, 0, true, 240, 25},
+        {VexelADBanner::kBanner, 1, true, 240, 295},
+        {VexelADBanner::kBanner, 6, true, 240, 25},  // only bit 0 counts for a banner
+        {VexelADBanner::kMediumRectangle, 5, true, 480 - 150, 320 - 125},
+        {VexelADBanner::kMediumRectangle, 10, true, 240, 160},
+        {VexelADBanner::kMediumRectangle, -1, true, 100, 200},
+        {VexelADBanner::kBanner, -1, true, 240, 200},
+    };
+    for (const Case& c : cases)
+    {
+        VexelADBanner banner(parent, c.layout, c.type);
+        banner.positionForUserLayout(100, 200);
+        banner.showBanner(c.shown);
+        EXPECT_FLOAT_EQ(c.x, banner.centerX()) << c.type << " " << c.layout;
+        EXPECT_FLOAT_EQ(c.y, banner.centerY()) << c.type << " " << c.layout;
+    }
+}
+
+TEST_F(AdViewsTest, AFailedLoadMovesTheBannerOffScreenAndIsPrinted)
+{
+    VexelADBanner banner(parent, 0);
+    banner.showBanner(true);
+    EXPECT_TRUE(banner.adVisible());
+    testing::internal::CaptureStdout();
+    RunPendingTurnWork();  // the ad network's answer
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(std::string("ADBannerView error: ") + kNoAdNetworkError + "\n", printed);
+    EXPECT_FALSE(banner.adVisible());
+    EXPECT_FLOAT_EQ(320 + 50, banner.centerY());
+    // It shows again when asked.
+    banner.showBanner(true);
+    EXPECT_FLOAT_EQ(25, banner.centerY());
+}
+
+TEST_F(AdViewsTest, AFailedInterstitialIsReplacedWithoutAskingTheNetworkAgainAtOnce)
+{
+    VexelInterstitialAd ad(false);
+    EXPECT_EQ(1, ad.loadRequests());
+    testing::internal::CaptureStdout();
+    for (int turn = 0; turn < 5; ++turn)
+        RunPendingTurnWork();
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(std::string("ADInterstitialAd error: ") + kNoAdNetworkError + "\n", printed);
+    EXPECT_TRUE(ad.hasAd());
+    EXPECT_EQ(1, ad.loadRequests());
+    ad.show();
+    EXPECT_EQ(1, VexelInterstitialAd::AdState());
+    EXPECT_EQ(2, ad.loadRequests());
+    testing::internal::CaptureStdout();
+    RunPendingTurnWork();
+    testing::internal::GetCapturedStdout();
+    ad.unloadAD();
+    EXPECT_FALSE(ad.hasAd());
+}

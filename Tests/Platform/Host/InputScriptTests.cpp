@@ -1,0 +1,84 @@
+// The input script's lines: what each command becomes, the order of the
+// events, and the refusal of a bad line with its number.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Platform/Host/InputScript.h"
+#include "Platform/Host/TouchInput.h"
+
+TEST(InputScriptTest, EveryCommandBecomesItsEventAndEventsAreOrderedByFrame)
+{
+    const std::string text =
+        "# comment\n"
+        "\n"
+        "5 touch 2 moved 10.5 -3\r\n"
+        "  3 key up down\n"
+        "3 text \"say \\\"hi\\\" \\\\ there\"\n"
+        "4 tilt 0 -1 0.25\n"
+        "7 focus lost\n"
+        "9 close\n"
+        "3 touch 0 cancelled 0 0\n";
+    std::vector<InputScriptEvent> events;
+    std::string error;
+    ASSERT_TRUE(ParseInputScript(text, events, error)) << error;
+    ASSERT_EQ(7u, events.size());
+    EXPECT_EQ(InputScriptEvent::kKey, events[0].kind);
+    EXPECT_EQ("up", events[0].name);
+    EXPECT_TRUE(events[0].down);
+    EXPECT_EQ(InputScriptEvent::kText, events[1].kind);
+    EXPECT_EQ("say \"hi\" \\ there", events[1].name);
+    EXPECT_EQ(InputScriptEvent::kTouch, events[2].kind);  // stable: line order within frame 3
+    EXPECT_EQ(kTouchCanceled, events[2].phase);
+    EXPECT_EQ(InputScriptEvent::kTilt, events[3].kind);
+    EXPECT_EQ(0.25f, events[3].tilt.z);
+    EXPECT_EQ(5, events[4].frame);
+    EXPECT_EQ(2, events[4].pointer);
+    EXPECT_EQ(kTouchMoved, events[4].phase);
+    EXPECT_EQ(10.5f, events[4].x);
+    EXPECT_EQ(-3.0f, events[4].y);
+    EXPECT_EQ(3, events[4].line);  // counted from the first line, comments included
+    EXPECT_EQ(InputScriptEvent::kFocus, events[5].kind);
+    EXPECT_FALSE(events[5].down);
+    EXPECT_EQ(InputScriptEvent::kClose, events[6].kind);
+}
+
+TEST(InputScriptTest, ABadLineIsRefusedWithItsNumberAndNothingIsKept)
+{
+    struct Case
+    {
+        const char* line;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"x touch 0 began 1 1", "the frame must be a number"},
+        {"-1 close", "the frame must be a number"},
+        {"99999999999 close", "the frame must be a number"},
+        {"3", "a command must follow the frame"},
+        {"3 swipe", "unknown command 'swipe'"},
+        {"3 touch 0 began 1", "expected: <frame> touch"},
+        {"3 touch 1001 began 1 1", "the pointer must be a number from 0 to 1000"},
+        {"3 touch 0 stationary 1 1", "unknown touch phase 'stationary'"},
+        {"3 touch 0 began inf 1", "the position must be two finite numbers"},
+        {"3 touch 0 began 1e7 1", "the position must be two finite numbers"},
+        {"3 key space down", "unknown key 'space'"},
+        {"3 key up pressed", "a key goes down or up"},
+        {"3 tilt 0 nan 0", "the tilt must be three finite numbers"},
+        {"3 text unquoted", "expected: <frame> text"},
+        {"3 text \"bad \\n escape\"", "expected: <frame> text"},
+        {"3 text \"ok\" trailing", "expected: <frame> text"},
+        {"3 focus sideways", "focus is lost or gained"},
+        {"3 close now", "expected: <frame> close"},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<InputScriptEvent> events;
+        std::string error;
+        EXPECT_FALSE(ParseInputScript(std::string("1 close\n# fine\n") + c.line + "\n4 close\n", events, error))
+            << c.line;
+        EXPECT_EQ(0u, error.find("line 3: ")) << error;
+        EXPECT_NE(std::string::npos, error.find(c.reason)) << c.line << " -> " << error;
+        EXPECT_TRUE(events.empty());
+    }
+}

@@ -1,0 +1,378 @@
+// Whole runs of the player through the application shell: scripted touches
+// reach a behaviour, the frame the engine's device draws reaches the
+// player's screenshot and a script's screenshot, losing the focus pauses
+// the engine and writes the preferences, a script's quit ends the run after
+// its frame, bad input scripts are refused, and (under a display server) a
+// real window opens, draws and closes on the window system's close event.
+#include "Tests/Player/PlayerTestSupport.h"
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "Classes/VexelAppController.h"
+#include "Platform/Host/HostApplication.h"
+#include "Platform/Prefs/PlayerPrefs.h"
+#include "PlatformDependent/rEvudoVaveri/PlayerRun.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Misc/CaptureScreenshot.h"
+#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Utilities/File.h"
+#include "ScriptAPI/VexelEngine/Application.h"
+#include "ScriptAPI/VexelEngine/Debug.h"
+#include "ScriptAPI/VexelEngine/PlayerPrefs.h"
+#include "ScriptAPI/VexelEngine/TimeInput.h"
+#include "Tests/Runtime/Scripting/ScriptManagerTestSupport.h"
+#include "Tests/Support/LogCapture.h"
+
+namespace ShellScripts
+{
+const char* const kAssembly = "PlayerTests.dll";
+const char* const kPrefix = "Probe: ";
+
+void Trace(const std::string& what) { VexelEngine::Debug::Log(vx::String(kPrefix + what)); }
+
+const char* PhaseName(VexelEngine::TouchPhase phase)
+{
+    const char* const names[] = {"Began", "Moved", "Stationary", "Ended", "Canceled"};
+    return names[int(phase)];
+}
+
+// Logs every touch of every frame, keeps where finger 0 was last seen, and
+// asks for a screenshot in a given frame.
+class TouchProbe : public ScriptManagerTest::ScriptMonoBehaviour
+{
+    VX_SCRIPT_CLASS(TouchProbe, ScriptManagerTest::ScriptMonoBehaviour)
+    void Update()
+    {
+        ++m_Frame;
+        for (int i = 0; i < VexelEngine::Input::touchCount(); ++i)
+        {
+            const VexelEngine::Touch touch = VexelEngine::Input::GetTouch(i);
+            Trace("frame " + std::to_string(m_Frame) + " touch " + std::to_string(touch.fingerId()) + " " +
+                  PhaseName(touch.phase()) + " " + std::to_string(int(touch.position().x)) + " " +
+                  std::to_string(int(touch.position().y)));
+            if (touch.fingerId() == 0)
+            {
+                s_LastX = int(touch.position().x);
+                s_LastY = int(touch.position().y);
+            }
+        }
+        if (m_Frame == s_ScreenshotAt)
+            VexelEngine::Application::CaptureScreenshot(vx::String(s_ScreenshotName));
+    }
+    int m_Frame = 0;
+
+public:
+    static inline int s_LastX = -1;
+    static inline int s_LastY = -1;
+    static inline int s_ScreenshotAt = -1;
+    static inline std::string s_ScreenshotName;
+};
+
+// Keeps a preference from its start, logs the frame in which the
+// preferences file first holds it, and asks to quit at a given frame.
+class LifeProbe : public ScriptManagerTest::ScriptMonoBehaviour
+{
+    VX_SCRIPT_CLASS(LifeProbe, ScriptManagerTest::ScriptMonoBehaviour)
+    void Start() { VexelEngine::PlayerPrefs::SetString(vx::String("probe"), vx::String("kept")); }
+    void Update()
+    {
+        ++m_Frame;
+        std::string stored;
+        if (!m_OnDisk && ReadStringFromFile(&stored, s_PrefsFile) && stored.find("probe") != std::string::npos)
+        {
+            m_OnDisk = true;
+            Trace("on disk in frame " + std::to_string(m_Frame));
+        }
+        if (m_Frame == s_QuitAt)
+        {
+            Trace("quit in frame " + std::to_string(m_Frame));
+            VexelEngine::Application::Quit();
+        }
+    }
+
+    int m_Frame = 0;
+    bool m_OnDisk = false;
+    static inline int s_QuitAt = -1;
+    static inline std::string s_PrefsFile;
+};
+
+VX_REGISTER_CLASS(TouchProbe, "Tests", kAssembly)
+{
+    VX_METHOD(Update);
+}
+VX_REGISTER_CLASS(LifeProbe, "Tests", kAssembly)
+{
+    VX_METHOD(Start);
+    VX_METHOD(Update);
+}
+}  // namespace ShellScripts
+
+namespace
+{
+// The colours of the frames drawTouch draws.
+constexpr uint8_t kBackground[3] = {0, 64, 255};
+constexpr uint8_t kMark[3] = {255, 128, 0};
+constexpr int kMarkHalf = 4;
+
+// Stands in for the cameras (the engine draws nothing else yet): clears the
+// frame through the engine's device and marks where finger 0 was last seen
+// with a square of 2 * kMarkHalf pixels.
+void DrawTouch()
+{
+    GfxDevice& device = GetGfxDevice();
+    const float background[4] = {kBackground[0] / 255.0f, kBackground[1] / 255.0f, kBackground[2] / 255.0f, 1};
+    const float mark[4] = {kMark[0] / 255.0f, kMark[1] / 255.0f, kMark[2] / 255.0f, 1};
+    device.Clear(kGfxClearAll, background, 1.0f, 0);
+    if (ShellScripts::TouchProbe::s_LastX < 0)
+        return;
+    device.SetScissorRect(ShellScripts::TouchProbe::s_LastX - kMarkHalf, ShellScripts::TouchProbe::s_LastY - kMarkHalf,
+                          2 * kMarkHalf, 2 * kMarkHalf);
+    device.Clear(kGfxClearColor, mark, 1.0f, 0);
+    device.DisableScissor();
+}
+
+const SceneScript kTouchProbe = {"TouchProbe", "TouchProbe", "Tests", ShellScripts::kAssembly};
+const SceneScript kLifeProbe = {"LifeProbe", "LifeProbe", "Tests", ShellScripts::kAssembly};
+
+class ShellRunTest : public PlayerTest
+{
+protected:
+    void SetUp() override
+    {
+        PlayerTest::SetUp();
+        // What the process entry reads of the system before any run.
+        InitSystemVersionFlags();
+        ShellScripts::LifeProbe::s_QuitAt = -1;
+        ShellScripts::TouchProbe::s_LastX = ShellScripts::TouchProbe::s_LastY = -1;
+        ShellScripts::TouchProbe::s_ScreenshotAt = -1;
+        GetPlayerLoopServices().RenderCameras = &DrawTouch;
+    }
+
+    void TearDown() override
+    {
+        GetPlayerLoopServices().RenderCameras = nullptr;
+        PlayerTest::TearDown();
+    }
+
+    void WriteScripts(const std::vector<SceneScript>& scripts)
+    {
+        WriteData([&scripts](const std::string& folder) { ASSERT_EQ("", WriteDataFolder(folder, scripts)); });
+    }
+
+    std::string WriteInput(const std::string& text)
+    {
+        const std::string path = m_Files.Path() + "/input.txt";
+        EXPECT_TRUE(WriteBytesToFile(text.data(), int(text.size()), path));
+        return path;
+    }
+
+    // The probes' lines, without the prefix and anything after the first line.
+    static std::vector<std::string> Trace(const ScopedLogCapture& log)
+    {
+        std::vector<std::string> trace;
+        for (const std::string& line : log.Lines())
+        {
+            const size_t start = line.find(ShellScripts::kPrefix);
+            if (start == std::string::npos)
+                continue;
+            const std::string message = line.substr(start + std::string(ShellScripts::kPrefix).size());
+            trace.push_back(message.substr(0, message.find('\n')));
+        }
+        return trace;
+    }
+
+    // The PNG holds the frame DrawTouch drew: the mark centred on (x, y)
+    // (bottom-left origin), the background everywhere else.
+    static void ExpectTouchPicture(const std::string& path, int width, int height, int x, int y)
+    {
+        std::vector<uint8_t> rgba;
+        int w = 0, h = 0;
+        ASSERT_TRUE(ReadPNGFileAsRGBA(path, rgba, w, h)) << path;
+        ASSERT_EQ(width, w);
+        ASSERT_EQ(height, h);
+        int wrong = 0, marked = 0;
+        for (int row = 0; row < h; ++row)
+            for (int column = 0; column < w; ++column)
+            {
+                const uint8_t* pixel = &rgba[(size_t(row) * size_t(w) + size_t(column)) * 4];
+                const bool inMark = column >= x - kMarkHalf && column < x + kMarkHalf && row >= y - kMarkHalf &&
+                                    row < y + kMarkHalf;
+                const uint8_t* expected = inMark ? kMark : kBackground;
+                marked += inMark ? 1 : 0;
+                wrong += pixel[0] != expected[0] || pixel[1] != expected[1] || pixel[2] != expected[2] ||
+                                 pixel[3] != 255
+                             ? 1
+                             : 0;
+            }
+        EXPECT_EQ(4 * kMarkHalf * kMarkHalf, marked);
+        EXPECT_EQ(0, wrong) << path;
+    }
+
+    PlayerRunOptions Options(long frames) const
+    {
+        PlayerRunOptions options;
+        options.dataFolder = m_Data.Path();
+        options.batchMode = true;
+        options.frames = frames;
+        return options;
+    }
+
+    ScopedTempFolder m_Files;
+};
+}
+
+TEST_F(ShellRunTest, ScriptedTouchesReachABehaviourAndTheScreenshotHoldsTheFrame)
+{
+    WriteScripts({kTouchProbe});
+    PlayerRunOptions options = Options(8);
+    options.inputScript = WriteInput(
+        "# one finger: down, across, held, up\n"
+        "3 touch 0 began 100 200\n"
+        "4 touch 0 moved 150 200\n"
+        "6 touch 0 ended 150 100\n"
+        "6 touch 1 began 10 630\n");
+    options.screenshot = m_Files.Path() + "/shot.png";
+    options.screenWidth = 400;
+    options.screenHeight = 320;
+    // The script's own screenshot of frame 5 goes to the persistent data.
+    ScopedEnvironment persistent("VEXEL_PERSISTENT_DATA_PATH", m_Files.Path().c_str());
+    ShellScripts::TouchProbe::s_ScreenshotAt = 5;
+    ShellScripts::TouchProbe::s_ScreenshotName = "frame5.png";
+    ScopedLogCapture log;
+    PlayerRunResult result;
+    ASSERT_EQ(0, RunPlayer(options, m_Data.Path(), &result));
+    EXPECT_EQ(8, result.frames);
+    EXPECT_EQ("headless", result.host);
+    // Positions are screen pixels with the origin at the bottom left.
+    EXPECT_EQ((std::vector<std::string>{"frame 3 touch 0 Began 100 120", "frame 4 touch 0 Moved 150 120",
+                                        "frame 5 touch 0 Stationary 150 120", "frame 6 touch 0 Ended 150 220",
+                                        "frame 6 touch 1 Began 10 -310", "frame 7 touch 1 Stationary 10 -310",
+                                        "frame 8 touch 1 Stationary 10 -310"}),
+              Trace(log));
+    EXPECT_EQ(0, log.Count("OpenGLES error"));
+    // A system before 7 (the run of these tests with an emulated older
+    // system) gets the OpenGL ES 2 device, any later one OpenGL ES 3.
+    const char* system = std::getenv("VEXEL_SYSTEM_VERSION");
+    const bool olderSystem = system != nullptr && std::atoi(system) < 7;
+    EXPECT_EQ(1, log.Count(olderSystem ? "Creating OpenGLES2.0 graphics device"
+                                       : "Creating OpenGL ES 3.0 graphics device"));
+    ASSERT_TRUE(result.screenshotWritten);
+    // The last frame marks where finger 0 ended; frame 5 where it was held.
+    ExpectTouchPicture(options.screenshot, 400, 320, 150, 220);
+    FinishAllCaptureScreenshot();
+    ExpectTouchPicture(m_Files.Path() + "/frame5.png", 400, 320, 150, 120);
+    EXPECT_EQ("vexel-player: ran 8 frames in headless mode; screenshot written to " + options.screenshot +
+                  "; exit status 0",
+              ClosingLine(options, result));
+}
+
+TEST_F(ShellRunTest, LosingTheFocusPausesAfterWritingThePreferencesAndRegainingItResumes)
+{
+    ScopedEnvironment data("VEXEL_PERSISTENT_DATA_PATH", m_Files.Path().c_str());
+    ShellScripts::LifeProbe::s_PrefsFile = m_Files.Path() + "/" + PlayerPrefs::kFileName;
+    PlayerPrefs::StaticDestroy();
+    WriteScripts({kLifeProbe});
+    PlayerRunOptions options = Options(10);
+    options.inputScript = WriteInput("5 focus lost\n9 focus gained\n");
+    ScopedLogCapture log;
+    PlayerRunResult result;
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(0, RunPlayer(options, m_Data.Path(), &result));
+    const std::string printed = testing::internal::GetCapturedStdout();
+    // Frames 1 to 4 run; resigning pauses the engine, which writes the
+    // preferences, and runs one forced frame (5) that already finds them
+    // on disk; turns 6 to 8 run no frame; after the focus comes back
+    // frames run again up to the tenth.
+    EXPECT_EQ(std::vector<std::string>{"on disk in frame 5"}, Trace(log));
+    EXPECT_EQ(10, result.frames);
+    const size_t resign = printed.find("-> applicationWillResignActive()");
+    ASSERT_NE(std::string::npos, resign);
+    EXPECT_NE(std::string::npos, printed.find("-> applicationDidBecomeActive()", resign));
+    EXPECT_EQ(3, GetFramesSkipped());
+    PlayerPrefs::StaticDestroy();
+}
+
+TEST_F(ShellRunTest, AScriptsQuitEndsTheRunAfterItsFrameThroughTheCleanUpWithStatusZero)
+{
+    ScopedEnvironment data("VEXEL_PERSISTENT_DATA_PATH", m_Files.Path().c_str());
+    ShellScripts::LifeProbe::s_PrefsFile = m_Files.Path() + "/" + PlayerPrefs::kFileName;
+    PlayerPrefs::StaticDestroy();
+    WriteScripts({kLifeProbe});
+    ShellScripts::LifeProbe::s_QuitAt = 4;
+    ScopedLogCapture log;
+    PlayerRunResult result;
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(0, RunPlayer(Options(50), m_Data.Path(), &result));
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(4, result.frames);
+    // The clean-up of the quit path wrote the preferences.
+    EXPECT_EQ(std::vector<std::string>{"quit in frame 4"}, Trace(log));
+    // The quit path is not the termination path.
+    EXPECT_EQ(std::string::npos, printed.find("applicationWillTerminate"));
+    EXPECT_TRUE(IsFileCreated(ShellScripts::LifeProbe::s_PrefsFile));
+    PlayerPrefs::StaticDestroy();
+}
+
+TEST_F(ShellRunTest, ABadInputScriptStopsTheRunWithStatusTwoBeforeTheEngineStarts)
+{
+    WriteScripts({});
+    struct Case
+    {
+        const char* script;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"2 touch 0 began 1 2\n3 tuch 0 began 1 2\n", "line 2: unknown command 'tuch'"},
+        {"# fine\n\n0 close\n", "line 3: the frame must be a number from 1"},
+        {"1 touch 0 began nan 2\n", "line 1: the position must be two finite numbers"},
+        {"1 key f1 down\n", "line 1: unknown key 'f1'"},
+        {"1 text \"unterminated\n", "line 1: expected: <frame> text"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.script);
+        PlayerRunOptions options = Options(5);
+        options.inputScript = WriteInput(c.script);
+        testing::internal::CaptureStderr();
+        PlayerRunResult result;
+        EXPECT_EQ(2, RunPlayer(options, m_Data.Path(), &result));
+        const std::string printed = testing::internal::GetCapturedStderr();
+        EXPECT_NE(std::string::npos, printed.find(c.reason)) << printed;
+        EXPECT_EQ(0, result.frames);
+    }
+    PlayerRunOptions missing = Options(5);
+    missing.inputScript = m_Files.Path() + "/none.txt";
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(2, RunPlayer(missing, m_Data.Path()));
+    EXPECT_NE(std::string::npos, testing::internal::GetCapturedStderr().find("cannot read the file"));
+}
+
+// Runs only under a display server (the window test's CTest entry starts
+// one); without a display it fails rather than pass unseen.
+TEST_F(ShellRunTest, WindowOpensDrawsFramesTakesAScreenshotAndClosesOnTheCloseEvent)
+{
+    const char* display = std::getenv("DISPLAY");
+    ASSERT_TRUE(display != nullptr && display[0] != '\0') << "this test needs a display server (xvfb-run)";
+    WriteScripts({kTouchProbe});
+    PlayerRunOptions options = Options(-1);
+    options.batchMode = false;
+    options.inputScript = WriteInput("3 touch 0 began 20 20\n5 touch 0 ended 20 20\n12 close\n");
+    options.screenshot = m_Files.Path() + "/window.png";
+    options.screenWidth = 480;
+    options.screenHeight = 320;
+    ScopedLogCapture log;
+    PlayerRunResult result;
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(0, RunPlayer(options, m_Data.Path(), &result));
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ("window", result.host);
+    EXPECT_EQ(11, result.frames);  // the close came before frame 12
+    EXPECT_NE(std::string::npos, printed.find("-> applicationWillTerminate()"));
+    const std::vector<std::string> trace = Trace(log);
+    ASSERT_FALSE(trace.empty());
+    EXPECT_EQ("frame 3 touch 0 Began 20 300", trace.front());
+    ASSERT_TRUE(result.screenshotWritten);
+    ExpectTouchPicture(options.screenshot, 480, 320, 20, 300);
+}
