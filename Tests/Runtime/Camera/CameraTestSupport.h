@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Tests/Runtime/BaseClasses/SceneTestSupport.h"
@@ -22,6 +23,7 @@ public:
         RenderManager::CleanupClass();
     }
     void TestBody() override {}
+    using SceneTest::TransformOf;
 
     template <class T>
     T* Make()
@@ -39,6 +41,17 @@ public:
         go.Activate();
         return camera;
     }
+    // An active game object with a transform and a reset light of type.
+    Light& MakeLight(const char* name, LightType type)
+    {
+        Vexel::GameObject& go = MakeNode(name, nullptr, false);
+        Light& light = *NewObject<Light>();
+        light.Reset();
+        light.SetType(type);
+        go.AddComponentInternal(&light);
+        go.Activate();
+        return light;
+    }
     static Transform& TransformOfCamera(Camera& camera) { return TransformOf(camera.GetGameObject()); }
 
 protected:
@@ -49,5 +62,7 @@ protected:
                                         &Camera::CleanupClass);
         RegisterInitializeClassCallback(RenderSettings::kClassID, &RenderSettings::RegisterClass,
                                         &RenderSettings::InitializeClass, nullptr, nullptr);
+        RegisterInitializeClassCallback(Light::kClassID, &Light::RegisterClass, &Light::InitializeClass, nullptr,
+                                        &Light::CleanupClass);
     }
 };
