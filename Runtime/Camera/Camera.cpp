@@ -4,14 +4,21 @@
 
 #include <cmath>
 
+#include "External/facetry/Library/Facetry.h"
+#include "External/facetry/Library/PropertySheet.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/Camera/ComponentHelpers.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/GraphicsHelper.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Transform.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Math/ColorSpaceConversion.h"
+#include "Runtime/Math/Vector4.h"
 #include "Runtime/Profiler/ProfileTime.h"
 #include "Runtime/Serialize/TransferFunctions/TypeTree.h"
 
@@ -20,12 +27,6 @@ namespace
 constexpr ColorRGBAf kDefaultBackgroundColor(49.0f / 255.0f, 77.0f / 255.0f, 121.0f / 255.0f, 5.0f / 255.0f);
 // Only the main display exists on this host.
 constexpr unsigned kDisplayCount = 1;
-
-Transform* GetTransformOf(const Vexel::Component& component)
-{
-    Vexel::GameObject* gameObject = component.GetGameObjectPtr();
-    return gameObject != nullptr ? static_cast<Transform*>(gameObject->QueryComponentTransform()) : nullptr;
-}
 
 float Length(float x, float y, float z)
 {
@@ -560,12 +561,63 @@ void Camera::ClearNoSkybox(bool colorOnly)
         flags &= kGfxClearColor;
     if (flags == 0)
         return;
-    ColorRGBAf color = m_BackGroundColor;
-    if (GetActiveColorSpace() == 1)
+    ClearFramebuffer(flags, GetRenderRectangle(), GammaToActiveColorSpace(m_BackGroundColor));
+}
+
+void Camera::SetCameraShaderProps()
+{
+    GfxDevice& device = GetGfxDevice();
+    BuiltinShaderParamValues& values = device.GetBuiltinParamValues();
+    Transform* transform = GetTransformOf(*this);
+    const Vector3f position = GetPosition();
+    values.SetVectorParam(kShaderVecWorldSpaceCameraPos, Vector4f(position.x, position.y, position.z, 0.0f));
+    const Matrix4x4f worldToCamera =
+        transform != nullptr ? transform->GetWorldToLocalMatrixNoScale() : Matrix4x4f::identity;
+    const Matrix4x4f cameraToWorld =
+        transform != nullptr ? transform->GetLocalToWorldMatrixNoScale() : Matrix4x4f::identity;
+    values.SetMatrixParam(kShaderMatWorldToCamera, worldToCamera);
+    values.SetMatrixParam(kShaderMatCameraToWorld, cameraToWorld);
+
+    Matrix4x4f reflection = GetCameraToWorldMatrix();
+    reflection.Get(0, 3) = reflection.Get(1, 3) = reflection.Get(2, 3) = 0.0f;
+    reflection.Scale(Vector3f(1.0f, -1.0f, 1.0f));
+    if (Facetry::g_GlobalProperties != nullptr)
     {
-        color.r = GammaToLinearSpace(color.r);
-        color.g = GammaToLinearSpace(color.g);
-        color.b = GammaToLinearSpace(color.b);
+        static const Facetry::FastPropertyName kReflection("_Reflection");
+        Facetry::g_GlobalProperties->SetValueProp(kReflection, 16, reflection.GetPtr());
     }
-    ClearFramebuffer(flags, GetRenderRectangle(), color);
+
+    SetClippingPlaneShaderProps(device);
+
+    float t = 0.0f, dt = 0.005f, sdt = 0.005f;
+    if (GetManagerPtrFromContext(ManagerContext::kTimeManager) != nullptr)
+    {
+        const TimeManager& time = GetTimeManager();
+        t = static_cast<float>(time.GetTimeSinceLevelLoad());
+        dt = std::clamp(time.GetDeltaTime(), 0.005f, 0.2f);
+        sdt = std::clamp(time.GetSmoothDeltaTime(), 0.005f, 0.2f);
+    }
+    const float pi = 3.14159265f;
+    values.SetVectorParam(kShaderVecTime, Vector4f(t / 20.0f, t, 2.0f * t, 3.0f * t));
+    values.SetVectorParam(kShaderVecSinTime,
+                          Vector4f(std::sin(t / 8.0f), std::sin(t / 4.0f), std::sin(t / 2.0f), std::sin(t)));
+    values.SetVectorParam(kShaderVecCosTime,
+                          Vector4f(std::cos(t / 8.0f), std::cos(t / 4.0f), std::cos(t / 2.0f), std::cos(t)));
+    values.SetVectorParam(kShaderVecPiTime, Vector4f(std::fmod(t, pi), std::fmod(2.0f * t, pi),
+                                                     std::fmod(3.0f * t, pi), std::fmod(4.0f * t, pi)));
+    values.SetVectorParam(kShaderVecDeltaTime, Vector4f(dt, 1.0f / dt, sdt, 1.0f / sdt));
+
+    const float nearPlane = GetProjectionNear();
+    const float farPlane = GetProjectionFar();
+    values.SetVectorParam(kShaderVecProjectionParams, Vector4f(device.GetInvertProjectionMatrix() ? -1.0f : 1.0f,
+                                                               nearPlane, farPlane, 1.0f / farPlane));
+    const Rectf rect = GetCameraRect(true);
+    values.SetVectorParam(kShaderVecScreenParams,
+                          Vector4f(rect.width, rect.height, 1.0f + 1.0f / rect.width, 1.0f + 1.0f / rect.height));
+    const double ratio = static_cast<double>(farPlane) / nearPlane;
+    values.SetVectorParam(kShaderVecZBufferParams,
+                          Vector4f(static_cast<float>(1.0 - ratio), static_cast<float>(ratio),
+                                   static_cast<float>((1.0 - ratio) / farPlane), static_cast<float>(ratio / farPlane)));
+    const float grey = GetActiveColorSpace() == 1 ? std::pow(0.52606636f, 2.4f) : 0.5f;
+    values.SetVectorParam(kShaderVecColorSpaceGrey, Vector4f(grey, grey, grey, 0.5f));
 }

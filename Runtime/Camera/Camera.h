@@ -110,6 +110,11 @@ public:
     Ray ScreenPointToRay(const Vector2f& point) const;
     float CalculateFarPlaneWorldSpaceLength() const;
 
+    // Publishes the camera's position, matrices, time, projection, screen
+    // and depth-buffer values to the device's built-in values and the
+    // global property sheet.
+    void SetCameraShaderProps();
+
     // Clears the render rectangle as the clear flags say (colour only
     // when colorOnly).
     void ClearNoSkybox(bool colorOnly);

@@ -7,6 +7,7 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/Camera/ComponentHelpers.h"
 #include "Runtime/Camera/LightManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/BuiltinTextures.h"
@@ -18,12 +19,6 @@
 
 namespace
 {
-Transform* GetTransformOf(const Vexel::Component& component)
-{
-    Vexel::GameObject* gameObject = component.GetGameObjectPtr();
-    return gameObject != nullptr ? static_cast<Transform*>(gameObject->QueryComponentTransform()) : nullptr;
-}
-
 // Into [low, high]; NaN becomes low.
 float ClampOrLow(float v, float low, float high)
 {
@@ -163,13 +158,7 @@ void Light::Precalc()
             break;
         default: break;
     }
-    ColorRGBAf color = m_Color;
-    if (GetActiveColorSpace() == 1)
-    {
-        color.r = GammaToLinearSpace(color.r);
-        color.g = GammaToLinearSpace(color.g);
-        color.b = GammaToLinearSpace(color.b);
-    }
+    const ColorRGBAf color = GammaToActiveColorSpace(m_Color);
     m_ConvertedFinalColor =
         ColorRGBAf(color.r * m_Intensity, color.g * m_Intensity, color.b * m_Intensity, color.a * m_Intensity);
     const float half = m_SpotAngle * 0.5f / 360.0f * 2.0f * 3.1415927f;

@@ -7,6 +7,7 @@
 
 #include "External/facetry/Library/ShaderState.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Camera/ComponentHelpers.h"
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Math/ColorSpaceConversion.h"
@@ -15,13 +16,6 @@
 
 namespace
 {
-ColorRGBAf ToActiveColorSpace(const ColorRGBAf& color)
-{
-    if (GetActiveColorSpace() != 1)
-        return color;
-    return ColorRGBAf(GammaToLinearSpace(color.r), GammaToLinearSpace(color.g), GammaToLinearSpace(color.b), color.a);
-}
-
 Vector4f Splat(float v)
 {
     return Vector4f(v, v, v, v);
@@ -87,13 +81,13 @@ void RenderSettings::ApplyFog() const
     values.SetVectorParam(kShaderVecFogStart, Splat(mode == 0 ? 10000.0f : m_LinearFogStart));
     values.SetVectorParam(kShaderVecFogEnd, Splat(mode == 0 ? 20000.0f : m_LinearFogEnd));
     values.SetVectorParam(kShaderVecFogDensity, Splat(mode == 0 ? 0.0f : m_FogDensity));
-    const ColorRGBAf color = ToActiveColorSpace(m_FogColor);
+    const ColorRGBAf color = GammaToActiveColorSpace(m_FogColor);
     values.SetVectorParam(kShaderVecFogColor, Vector4f(color.r, color.g, color.b, color.a));
 }
 
 void RenderSettings::SetupAmbient() const
 {
-    const ColorRGBAf color = ToActiveColorSpace(m_AmbientLight);
+    const ColorRGBAf color = GammaToActiveColorSpace(m_AmbientLight);
     const float ambient[4] = {color.r * 0.5f, color.g * 0.5f, color.b * 0.5f, color.a * 0.5f};
     GetGfxDevice().SetAmbient(ambient);
 }

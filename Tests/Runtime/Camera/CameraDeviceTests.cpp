@@ -121,6 +121,29 @@ TEST_P(CameraOnDeviceTest, AmbientIsHalvedOnTheDevice)
     EXPECT_NEAR(ambient.w, 0.5f, 1e-6f);
 }
 
+TEST_P(CameraOnDeviceTest, ShaderValuesDescribeTheCamera)
+{
+    Camera& camera = m_Objects.MakeCamera("c");
+    CameraObjectModel::TransformOfCamera(camera).SetPosition(Vector3f(1, 2, 3));
+    camera.SetNear(0.5f);
+    camera.SetFar(100.0f);
+    camera.SetNormalizedViewportRect(Rectf(0, 0, 0.5f, 1));
+    camera.SetCameraShaderProps();
+    const BuiltinShaderParamValues& values = Device().GetBuiltinParamValues();
+    EXPECT_EQ(values.GetVectorParam(kShaderVecWorldSpaceCameraPos), Vector4f(1, 2, 3, 0));
+    EXPECT_EQ(values.GetVectorParam(kShaderVecProjectionParams), Vector4f(1, 0.5f, 100, 0.01f));
+    EXPECT_EQ(values.GetVectorParam(kShaderVecScreenParams), Vector4f(32, 64, 1 + 1 / 32.0f, 1 + 1 / 64.0f));
+    const Vector4f z = values.GetVectorParam(kShaderVecZBufferParams);
+    EXPECT_FLOAT_EQ(z.x, -199.0f);
+    EXPECT_FLOAT_EQ(z.y, 200.0f);
+    EXPECT_FLOAT_EQ(z.z, -1.99f);
+    EXPECT_FLOAT_EQ(z.w, 2.0f);
+    // Without a time manager the time is 0 and the deltas take their floor.
+    EXPECT_EQ(values.GetVectorParam(kShaderVecDeltaTime), Vector4f(0.005f, 200.0f, 0.005f, 200.0f));
+    EXPECT_EQ(values.GetVectorParam(kShaderVecCosTime), Vector4f(1, 1, 1, 1));
+    EXPECT_EQ(values.GetMatrixParam(kShaderMatWorldToCamera).Get(1, 3), -2.0f);
+}
+
 INSTANTIATE_TEST_SUITE_P(Devices, CameraOnDeviceTest, ::testing::Values(2, 3), GLESVersionName);
 
 struct DensityCase
