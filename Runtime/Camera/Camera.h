@@ -79,6 +79,13 @@ public:
     void SetDepth(float depth);
     int GetRenderingPath() const { return m_RenderingPath; }
     void SetRenderingPath(int path) { m_RenderingPath = path; }
+    uint32_t GetEventMask() const { return m_EventMask; }
+    void SetEventMask(uint32_t mask) { m_EventMask = mask; }
+    int GetTargetCubeFace() const { return m_TargetCubeFace; }
+    void SetTargetCubeFace(int face) { m_TargetCubeFace = face; }
+    // Bit 0 asks for a depth texture, bit 1 for depth and normals.
+    int GetDepthTextureFlags() const { return m_DepthTextureFlags; }
+    void SetDepthTextureFlags(int flags) { m_DepthTextureFlags = flags; }
     const float* GetLayerCullDistances() const { return m_LayerFarDistances; }
     float* GetLayerCullDistances() { return m_LayerFarDistances; }
     bool GetLayerCullSpherical() const { return m_SphericalLayerCulling != 0; }
@@ -172,9 +179,6 @@ private:
     uint8_t m_OcclusionCulling = 1;
     uint8_t m_SphericalLayerCulling = 0;
     uint8_t m_HDR = 0;
-    bool m_UsingHDR = false;
-    bool m_IsRendering = false;
-    bool m_IsCulling = false;
     float m_StereoConvergence = 10.0f;
     float m_StereoSeparation = 0.022f;
 };
