@@ -11,6 +11,17 @@ struct ColorRGBAf
 
     ColorRGBAf() = default;
     constexpr ColorRGBAf(float inR, float inG, float inB, float inA) : r(inR), g(inG), b(inB), a(inA) {}
+
+    // Stored as "ColorRGBA": the four floats r, g, b, a.
+    static const char* GetTypeString() { return "ColorRGBA"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(r, "r");
+        transfer.Transfer(g, "g");
+        transfer.Transfer(b, "b");
+        transfer.Transfer(a, "a");
+    }
 };
 
 static_assert(sizeof(ColorRGBAf) == 16, "ColorRGBAf is four packed floats");

@@ -1,0 +1,214 @@
+// Camera: the component through which a scene is seen. Its view,
+// projection and view-projection matrices are cached behind dirty flags
+// (derived from the transform and the settings, or set from outside); it
+// knows its viewport on its target, converts points between world, screen
+// and viewport space and clears its part of the frame buffer.
+#pragma once
+
+#include <cstdint>
+
+#include "Runtime/Camera/BitField.h"
+#include "Runtime/Camera/CameraUtil.h"
+#include "Runtime/GameCode/Behaviour.h"
+#include "Runtime/GfxDevice/RenderSurface.h"
+#include "Runtime/Math/Color.h"
+#include "Runtime/Math/Vector2.h"
+#include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
+
+#include "Runtime/Graphics/RenderTexture.h"
+
+enum CameraClearFlags
+{
+    kCameraClearSkybox = 1,
+    kCameraClearSolidColor = 2,
+    kCameraClearDepth = 3,
+    kCameraClearNothing = 4,
+};
+
+class Camera : public Behaviour
+{
+    VX_DECLARE_OBJECT(Camera, Behaviour, 20, false)
+    VX_DECLARE_TRANSFER_REDIRECTS(Camera)
+public:
+    Camera(MemLabelId label, ObjectCreationMode mode);
+
+    static void InitializeClass();
+    static void CleanupClass() {}
+
+    void Reset() override;
+    void CheckConsistency() override;
+    void AwakeFromLoad(AwakeFromLoadMode mode) override;
+    void AddToManager() override;
+    void RemoveFromManager() override;
+    void WindowSizeHasChanged();
+
+    // Matrices.
+    const Matrix4x4f& GetWorldToCameraMatrix() const;
+    Matrix4x4f GetCameraToWorldMatrix() const;
+    const Matrix4x4f& GetProjectionMatrix() const;
+    const Matrix4x4f& GetWorldToClipMatrix() const;
+    void GetImplicitProjectionMatrix(float nearPlane, float farPlane, Matrix4x4f& out) const;
+    void SetWorldToCameraMatrix(const Matrix4x4f& matrix);
+    void ResetWorldToCameraMatrix();
+    void SetProjectionMatrix(const Matrix4x4f& matrix);
+    void ResetProjectionMatrix();
+    void GetSkyboxProjectionMatrix(float nearClip, Matrix4x4f& out) const;
+    float GetProjectionNear() const;
+    float GetProjectionFar() const;
+
+    void ResetAspect();
+    void SetAspect(float aspect);
+    float GetAspect() const { return m_AspectRatio; }
+    void SetFov(float fov);
+    float GetFov() const { return m_FieldOfView; }
+    void SetNear(float nearPlane);
+    float GetNear() const { return m_NearClip; }
+    void SetFar(float farPlane);
+    float GetFar() const { return m_FarClip; }
+    void SetOrthographicSize(float size);
+    float GetOrthographicSize() const { return m_OrthographicSize; }
+    void SetOrthographic(bool orthographic);
+    bool GetOrthographic() const { return m_Orthographic != 0; }
+    void SetBackgroundColor(const ColorRGBAf& color) { m_BackGroundColor = color; }
+    const ColorRGBAf& GetBackgroundColor() const { return m_BackGroundColor; }
+    void SetClearFlags(int flags) { m_ClearFlags = static_cast<uint32_t>(flags); }
+    int GetClearFlags() const { return static_cast<int>(m_ClearFlags); }
+    void SetCullingMask(uint32_t mask) { m_CullingMask.m_Bits = mask; }
+    uint32_t GetCullingMask() const { return m_CullingMask.m_Bits; }
+    float GetDepth() const { return m_Depth; }
+    void SetDepth(float depth);
+    int GetRenderingPath() const { return m_RenderingPath; }
+    void SetRenderingPath(int path) { m_RenderingPath = path; }
+    uint32_t GetEventMask() const { return m_EventMask; }
+    void SetEventMask(uint32_t mask) { m_EventMask = mask; }
+    int GetTargetCubeFace() const { return m_TargetCubeFace; }
+    void SetTargetCubeFace(int face) { m_TargetCubeFace = face; }
+    // Bit 0 asks for a depth texture, bit 1 for depth and normals.
+    int GetDepthTextureFlags() const { return m_DepthTextureFlags; }
+    void SetDepthTextureFlags(int flags) { m_DepthTextureFlags = flags; }
+    const float* GetLayerCullDistances() const { return m_LayerFarDistances; }
+    float* GetLayerCullDistances() { return m_LayerFarDistances; }
+    bool GetLayerCullSpherical() const { return m_SphericalLayerCulling != 0; }
+    void SetLayerCullSpherical(bool spherical) { m_SphericalLayerCulling = spherical ? 1 : 0; }
+    Vector3f GetPosition() const;
+
+    // Viewport and target.
+    Rectf GetCameraRect(bool zeroOrigin) const;
+    const Rectf& GetNormalizedViewportRect() const { return m_NormalizedViewPortRect; }
+    void SetNormalizedViewportRect(const Rectf& rect);
+    Rectf GetRenderRectangle() const;
+    RenderTexture* GetTargetTexture() const;
+    void SetTargetTexture(RenderTexture* texture);
+    void SetTargetTextureBuffers(RenderTexture* texture, int colorCount, const RenderSurfaceHandle* colorSurfaces,
+                                 RenderSurfaceHandle depthSurface, RenderTexture* buffersTexture);
+    RenderTexture* GetCurrentTargetTexture() const { return m_CurrentTargetTexture; }
+    void SetCurrentTargetTexture(RenderTexture* texture) { m_CurrentTargetTexture = texture; }
+    int GetTargetColorSurfaceCount() const { return m_TargetColorSurfaceCount; }
+    RenderSurfaceHandle GetTargetColorSurface(int index) const { return m_TargetColorSurfaces[index]; }
+    RenderSurfaceHandle GetTargetDepthSurface() const { return m_TargetDepthSurface; }
+
+    // Coordinate conversions.
+    Vector3f WorldToScreenPoint(const Vector3f& point, bool* ok = nullptr) const;
+    Vector3f ScreenToWorldPoint(const Vector3f& point) const;
+    Vector3f WorldToViewportPoint(const Vector3f& point) const;
+    Vector3f ScreenToViewportPoint(const Vector3f& point) const;
+    Vector3f ViewportToWorldPoint(const Vector3f& point) const;
+    Vector3f ViewportToCameraPoint(const Vector3f& point) const;
+    Ray ScreenPointToRay(const Vector2f& point) const;
+    float CalculateFarPlaneWorldSpaceLength() const;
+
+    // Publishes the camera's position, matrices, time, projection, screen
+    // and depth-buffer values to the device's built-in values and the
+    // global property sheet.
+    void SetCameraShaderProps();
+
+    // Clears the render rectangle as the clear flags say (colour only
+    // when colorOnly).
+    void ClearNoSkybox(bool colorOnly);
+
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+
+private:
+    static void OnTransformChanged(void* receiver, int messageID, MessageData& data);
+    void RaiseProjectionDirty()
+    {
+        m_ProjDirty = true;
+        m_ViewProjDirty = true;
+    }
+
+    mutable Matrix4x4f m_ViewMatrix;
+    mutable Matrix4x4f m_ProjMatrix;
+    mutable Matrix4x4f m_ViewProjMatrix;
+    Matrix4x4f m_SkyboxProjMatrix;
+
+    PPtr<RenderTexture> m_TargetTexture;
+    RenderSurfaceHandle m_TargetColorSurfaces[4];
+    int m_TargetColorSurfaceCount = 1;
+    RenderSurfaceHandle m_TargetDepthSurface;
+    RenderTexture* m_TargetBuffersTexture = nullptr;
+    RenderTexture* m_CurrentTargetTexture = nullptr;
+    uint32_t m_TargetDisplay = 0;
+
+    uint32_t m_ClearFlags = kCameraClearSkybox;
+    ColorRGBAf m_BackGroundColor;
+    Rectf m_NormalizedViewPortRect;
+    BitField m_CullingMask{0xFFFFFFFFu};
+    uint32_t m_EventMask = 0xFFFFFFFFu;
+    float m_Depth = 0.0f;
+    Vector3f m_Velocity = Vector3f::zero;
+    Vector3f m_PreviousPosition = Vector3f::zero;
+    float m_OrthographicSize = 5.0f;
+    float m_FieldOfView = 60.0f;
+    float m_NearClip = 0.3f;
+    float m_FarClip = 1000.0f;
+    int m_RenderingPath = -1;
+    float m_LayerFarDistances[32] = {};
+    float m_AspectRatio = 1.0f;
+    int m_TargetCubeFace = -1;
+    int m_DepthTextureFlags = 0;
+
+    mutable bool m_ViewDirty = true;
+    mutable bool m_ProjDirty = true;
+    mutable bool m_ViewProjDirty = true;
+    bool m_ViewFromTransform = true;
+    bool m_ProjFromSettings = true;
+    bool m_SkyboxProjFromSettings = true;
+    bool m_AspectFromRect = true;
+    uint8_t m_Orthographic = 0;
+    uint8_t m_OcclusionCulling = 1;
+    uint8_t m_SphericalLayerCulling = 0;
+    uint8_t m_HDR = 0;
+    float m_StereoConvergence = 10.0f;
+    float m_StereoSeparation = 0.022f;
+};
+
+// Clears the rectangle (rounded, mirrored for the device) with the flags
+// of GfxClearFlags, depth 1 and stencil 0, under a scissor.
+void ClearFramebuffer(uint32_t flags, const Rectf& rect, const ColorRGBAf& color);
+
+template <class TransferFunction>
+void Camera::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.SetVersion(2);
+    transfer.Transfer(m_ClearFlags, "m_ClearFlags");
+    transfer.Transfer(m_BackGroundColor, "m_BackGroundColor");
+    transfer.Transfer(m_NormalizedViewPortRect, "m_NormalizedViewPortRect");
+    transfer.Transfer(m_NearClip, "near clip plane");
+    transfer.Transfer(m_FarClip, "far clip plane");
+    transfer.Transfer(m_FieldOfView, "field of view");
+    transfer.Transfer(m_Orthographic, "orthographic");
+    transfer.Align();
+    transfer.Transfer(m_OrthographicSize, "orthographic size");
+    transfer.Transfer(m_Depth, "m_Depth");
+    transfer.Transfer(m_CullingMask, "m_CullingMask");
+    transfer.Transfer(m_RenderingPath, "m_RenderingPath");
+    transfer.Transfer(m_TargetTexture, "m_TargetTexture");
+    transfer.Transfer(m_TargetDisplay, "m_TargetDisplay");
+    transfer.Transfer(m_HDR, "m_HDR");
+    transfer.Transfer(m_OcclusionCulling, "m_OcclusionCulling");
+    transfer.Align();
+    transfer.Transfer(m_StereoConvergence, "m_StereoConvergence");
+    transfer.Transfer(m_StereoSeparation, "m_StereoSeparation");
+}

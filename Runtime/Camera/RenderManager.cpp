@@ -1,0 +1,123 @@
+// The render manager's camera lists, deferred changes and renderables.
+#include "Runtime/Camera/RenderManager.h"
+
+#include "Runtime/Camera/Camera.h"
+
+namespace
+{
+RenderManager* gRenderManager = nullptr;
+}
+
+void RenderManager::InitializeClass()
+{
+    delete gRenderManager;
+    gRenderManager = new RenderManager();
+}
+
+void RenderManager::CleanupClass()
+{
+    delete gRenderManager;
+    gRenderManager = nullptr;
+}
+
+RenderManager& GetRenderManager()
+{
+    return *gRenderManager;
+}
+
+RenderManager* GetRenderManagerPtr()
+{
+    return gRenderManager;
+}
+
+void RenderManager::AddCamera(Camera* camera)
+{
+    const PPtr<Camera> entry(camera);
+    if (m_InsideRenderOrCull)
+    {
+        m_CamerasToRemove.remove(entry);
+        m_CamerasToAdd.push_back(entry);
+        return;
+    }
+    m_CamerasToAdd.remove(entry);
+    m_CamerasToRemove.remove(entry);
+    m_Cameras.remove(entry);
+    m_OffScreenCameras.remove(entry);
+
+    CameraContainer& list = camera->GetTargetTexture() != nullptr ? m_OffScreenCameras : m_Cameras;
+    for (CameraContainer::iterator i = list.begin(); i != list.end(); ++i)
+    {
+        Camera* other = *i;
+        if (other != nullptr && other->GetDepth() > camera->GetDepth())
+        {
+            list.insert(i, entry);
+            return;
+        }
+    }
+    list.push_back(entry);
+}
+
+void RenderManager::RemoveCamera(Camera* camera)
+{
+    const PPtr<Camera> entry(camera);
+    m_CamerasToAdd.remove(entry);
+    m_CamerasToRemove.remove(entry);
+    if (m_InsideRenderOrCull)
+    {
+        m_CamerasToRemove.push_back(entry);
+    }
+    else
+    {
+        m_Cameras.remove(entry);
+        m_OffScreenCameras.remove(entry);
+    }
+    if (static_cast<Camera*>(m_CurrentCamera) == camera)
+        m_CurrentCamera = m_Cameras.empty() ? PPtr<Camera>() : m_Cameras.front();
+}
+
+void RenderManager::EndCameraPass()
+{
+    m_InsideRenderOrCull = false;
+    // Each call may change the other lists; take the pending ones first.
+    CameraContainer removals;
+    removals.swap(m_CamerasToRemove);
+    for (const PPtr<Camera>& entry : removals)
+        if (Camera* camera = entry)
+            RemoveCamera(camera);
+    CameraContainer additions;
+    additions.swap(m_CamerasToAdd);
+    for (const PPtr<Camera>& entry : additions)
+        if (Camera* camera = entry)
+            AddCamera(camera);
+}
+
+void RenderManager::SetWindowRect(const Rectf& rect)
+{
+    m_WindowRect = rect;
+    for (const PPtr<Camera>& entry : m_Cameras)
+        if (Camera* camera = entry)
+            camera->WindowSizeHasChanged();
+}
+
+void RenderManager::SetCurrentViewport(const int* viewport)
+{
+    for (int i = 0; i < 4; ++i)
+        m_CurrentViewport[i] = viewport[i];
+}
+
+void RenderManager::AddCameraRenderable(Renderable* renderable, int queue)
+{
+    // A multimap inserts after the entries of an equal key.
+    m_Renderables.insert(std::make_pair(queue, renderable));
+}
+
+void RenderManager::RemoveCameraRenderable(Renderable* renderable)
+{
+    for (Renderables::iterator i = m_Renderables.begin(); i != m_Renderables.end();)
+    {
+        if (i->second == renderable)
+            i = m_Renderables.erase(i);
+        else
+            ++i;
+    }
+}

@@ -1,0 +1,68 @@
+// The object model brought up for camera tests, with the camera classes
+// registered and the render manager created; usable beside a device
+// fixture (it is owned, not inherited).
+#pragma once
+
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/RenderSettings.h"
+#include "Tests/Runtime/BaseClasses/SceneTestSupport.h"
+
+class CameraObjectModel : public SceneTest
+{
+public:
+    void Start()
+    {
+        SceneTest::SetUp();
+        RenderManager::InitializeClass();
+    }
+    void Stop()
+    {
+        SceneTest::TearDown();
+        RenderManager::CleanupClass();
+    }
+    void TestBody() override {}
+    using SceneTest::TransformOf;
+
+    template <class T>
+    T* Make()
+    {
+        return NewObject<T>();
+    }
+    // An active game object with a transform and a reset camera.
+    Camera& MakeCamera(const char* name, float depth = 0.0f)
+    {
+        Vexel::GameObject& go = MakeNode(name, nullptr, false);
+        Camera& camera = *NewObject<Camera>();
+        camera.Reset();
+        camera.SetDepth(depth);
+        go.AddComponentInternal(&camera);
+        go.Activate();
+        return camera;
+    }
+    // An active game object with a transform and a reset light of type.
+    Light& MakeLight(const char* name, LightType type)
+    {
+        Vexel::GameObject& go = MakeNode(name, nullptr, false);
+        Light& light = *NewObject<Light>();
+        light.Reset();
+        light.SetType(type);
+        go.AddComponentInternal(&light);
+        go.Activate();
+        return light;
+    }
+    static Transform& TransformOfCamera(Camera& camera) { return TransformOf(camera.GetGameObject()); }
+
+protected:
+    void RegisterTestClasses() override
+    {
+        SceneTest::RegisterTestClasses();
+        RegisterInitializeClassCallback(Camera::kClassID, &Camera::RegisterClass, &Camera::InitializeClass, nullptr,
+                                        &Camera::CleanupClass);
+        RegisterInitializeClassCallback(RenderSettings::kClassID, &RenderSettings::RegisterClass,
+                                        &RenderSettings::InitializeClass, nullptr, nullptr);
+        RegisterInitializeClassCallback(Light::kClassID, &Light::RegisterClass, &Light::InitializeClass, nullptr,
+                                        &Light::CleanupClass);
+    }
+};
