@@ -22,7 +22,7 @@ class IntermediateRenderers;
 class RenderLoop;
 class Shader;
 struct CameraCullingParameters;
-struct CullResults;
+class CullResults;
 struct ImageFilter;
 namespace Vexel
 {

@@ -225,7 +225,7 @@ void Camera::StandaloneSetup()
 
 void Camera::Render(CullResults& results, int renderFlags)
 {
-    if (!IsValidToRender() || !results.isValid)
+    if (!IsValidToRender() || !results.isCulled)
         return;
     if (m_IsRendering)
     {

@@ -1,5 +1,6 @@
 // Render settings: fog to the device and the shader system, the ambient
-// light, the fog factor of flares and the consistency of stored values.
+// light, the fog factor of flares, the default spot cookie and the
+// consistency of stored values.
 #include "Runtime/Camera/RenderSettings.h"
 
 #include <algorithm>
@@ -10,8 +11,10 @@
 #include "Runtime/Camera/ComponentHelpers.h"
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Math/ColorSpaceConversion.h"
 #include "Runtime/Math/Vector4.h"
+#include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Serialize/TransferFunctions/TypeTree.h"
 
 namespace
@@ -35,6 +38,27 @@ RenderSettings& GetRenderSettings()
 void RenderSettings::InitializeClass()
 {
     RegisterAllowNameConversion("RenderSettings", "m_Ambient", "m_AmbientLight");
+}
+
+void RenderSettings::PostInitializeClass()
+{
+    builtintex::GenerateBuiltinTextures();
+}
+
+Texture2D* RenderSettings::GetDefaultSpotCookie() const
+{
+    if (Texture2D* cookie = m_SpotCookie)
+        return cookie;
+    static PPtr<Texture2D> builtinCookie;
+    Texture2D* cookie = builtinCookie;
+    if (cookie == nullptr)
+    {
+        BuiltinResourceManager* resources = GetBuiltinResourceManagerPtr();
+        Object* found = resources != nullptr ? resources->GetResource(Texture2D::kClassID, "Soft.psd") : nullptr;
+        builtinCookie = dynamic_cast<Texture2D*>(found);
+        cookie = builtinCookie;
+    }
+    return cookie;
 }
 
 void RenderSettings::Reset()

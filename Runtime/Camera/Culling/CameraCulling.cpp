@@ -223,6 +223,6 @@ void Camera::CustomCull(const CameraCullingParameters& parameters, CullResults& 
         results.forwardLightOffsets[results.nodes.size()] = static_cast<uint32_t>(results.forwardLightIndices.size());
     }
     scene.NotifyVisible(results.sceneCullingOutput);
-    results.isValid = true;
+    results.isCulled = true;
     m_IsCulling = false;
 }

@@ -36,7 +36,7 @@ struct ShaderReplaceData
 // One light prepared for one camera.
 struct ActiveLight
 {
-    Light* light = nullptr;
+    const Light* light = nullptr;
     void* shadowedLight = nullptr;
     bool insideShadowRange = false;
     bool isVisibleInPrepass = false;
@@ -64,8 +64,9 @@ struct ActiveLights
     int numOffScreenPointLights = 0;
 };
 
-struct CullResults
+class CullResults
 {
+public:
     CullResults();
     ~CullResults();
     CullResults(const CullResults&) = delete;
@@ -85,7 +86,7 @@ struct CullResults
     SceneCullingParameters sceneCullParameters;
     ShadowCullData* shadowCullData = nullptr;
     ShaderReplaceData shaderReplaceData;
-    bool isValid = false;
+    bool isCulled = false;
 
 private:
     dynamic_array<int> m_IndexStorage{kMemTempAlloc};
