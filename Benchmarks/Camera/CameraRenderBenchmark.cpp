@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Culling/CullResults.h"
@@ -108,6 +109,10 @@ public:
         gGraphicsCaps.SharedCapsPostInitialize();
 
         StartObjectModel(m_Loader, m_Scripting, nullptr);
+        // The message tables, as engine start-up builds them.
+        Vexel::GameObject::InitializeMessageIdentifiers();
+        Object::CallInitializeClass();
+        Vexel::GameObject::InitializeMessageHandlers();
         ComponentRequirements::StaticInitialize();
         InitComponentRequirements();
         m_Library = std::make_unique<ShaderLibraryScope>();
