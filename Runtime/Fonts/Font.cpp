@@ -12,6 +12,9 @@
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Math/ColorSpaceConversion.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
+#include "Runtime/Scripting/ScriptingManager.h"
+#include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -563,7 +566,26 @@ bool Font::CacheFontForText(const uint16_t* characters, int count, int size, uns
             s_FlushTextMeshes();
         if (s_ApplyToMeshes != nullptr)
             s_ApplyToMeshes();
+        InvokeFontTextureRebuildCallback();
         --s_RebuildNesting;
     }
     return true;
+}
+
+void Font::InvokeFontTextureRebuildCallback()
+{
+    // Only a font that scripts already hold can have a callback set.
+    if (GetCachedScriptingObject() == nullptr)
+        return;
+    MonoManager* manager = GetMonoManagerPtr();
+    if (manager == nullptr)
+        return;
+    ScriptingMethodPtr method = manager->GetCommonClasses().font_InvokeTextureRebuilt_Internal;
+    ScriptingObjectPtr wrapper = Scripting::ScriptingWrapperFor(this);
+    if (method == nullptr || !wrapper)
+        return;
+    ScriptingInvocationNoArgs invocation(method);
+    invocation.object = wrapper;
+    invocation.objectInstanceIDContextForException = GetInstanceID();
+    invocation.Invoke();
 }
