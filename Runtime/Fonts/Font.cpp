@@ -341,10 +341,15 @@ bool Font::ResetCachedTexture()
             return false;
         texture->UpdateImageData();
     }
-    std::vector<uint8_t> zeros(size_t(m_AtlasWidth) * m_AtlasHeight, 0);
-    GetGfxDevice().UploadTextureSubData2D(texture->GetUnscaledTextureID(), zeros.data(), int(zeros.size()), 0, 0, 0,
-                                          int(m_AtlasWidth), int(m_AtlasHeight), kTexFormatAlpha8,
-                                          AtlasColorSpace(*texture));
+    // Without a graphics device (the tools read fonts too) there is nothing
+    // to clear; the packing starts over all the same.
+    if (IsGfxDevice())
+    {
+        std::vector<uint8_t> zeros(size_t(m_AtlasWidth) * m_AtlasHeight, 0);
+        GetGfxDevice().UploadTextureSubData2D(texture->GetUnscaledTextureID(), zeros.data(), int(zeros.size()), 0, 0,
+                                              0, int(m_AtlasWidth), int(m_AtlasHeight), kTexFormatAlpha8,
+                                              AtlasColorSpace(*texture));
+    }
     ResetPackingData();
     m_BlockIndex = 0;
     m_BlockSize = std::min(m_AtlasWidth,
@@ -445,7 +450,7 @@ bool Font::AddCharacterToTexture(unsigned character, int size, unsigned style)
     const unsigned blockOffset = m_BlockIndex * m_BlockSize;
     const int atlasX = int(blockOffset % m_AtlasWidth) + cell.x;
     const int atlasY = int(m_BlockSize * (blockOffset / m_AtlasWidth)) + cell.y;
-    if (bitmap != nullptr)
+    if (bitmap != nullptr && IsGfxDevice())
     {
         Texture2D* texture = GetAtlasTexture();
         if (texture != nullptr)
