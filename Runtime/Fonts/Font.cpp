@@ -12,6 +12,7 @@
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Math/ColorSpaceConversion.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
+#include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
@@ -64,10 +65,16 @@ void Font::InitializeClass()
 {
     FontInitializeClass();
     InstallTextMeshGeneratorHooks();
+    PlayerLoopServices& services = GetPlayerLoopServices();
+    services.AdvanceFontFrameCount = [] { ++s_FrameCount; };
+    services.GarbageCollectTextMeshes = &TextMeshGenerator2::GarbageCollect;
 }
 
 void Font::CleanupClass()
 {
+    PlayerLoopServices& services = GetPlayerLoopServices();
+    services.AdvanceFontFrameCount = nullptr;
+    services.GarbageCollectTextMeshes = nullptr;
     TextMeshGenerator2::Flush();
     SetFontRebuildHooks(nullptr, nullptr);
     SetTextMeshGeneratorSource(nullptr);

@@ -9,6 +9,7 @@
 #include "Runtime/Filters/Misc/TextMesh.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Shaders/VBO.h"
 #include "Tests/Runtime/Fonts/TextLayoutSupport.h"
 #include "Tests/Support/LogCapture.h"
@@ -290,5 +291,22 @@ TEST_F(DynamicTextMeshCacheTest, AtlasRebuildFlushesTheCacheAndReappliesTextMesh
     EXPECT_EQ(TextMeshGenerator2::GetCacheSize(), 2u);  // the text mesh's, made again, and this one
     EXPECT_GT(dynamicFont->m_AtlasWidth * dynamicFont->m_AtlasHeight, 256u * 256u);
     EXPECT_EQ(text.GetMesh().GetVertexCount(), 16u);
+}
+}
+
+namespace
+{
+TEST_F(TextMeshCacheTest, PlayerLoopAdvancesTheFontFrameAndCollectsTextMeshes)
+{
+    const PlayerLoopServices& services = GetPlayerLoopServices();
+    ASSERT_NE(services.AdvanceFontFrameCount, nullptr);
+    ASSERT_NE(services.GarbageCollectTextMeshes, nullptr);
+    const int frame = Font::s_FrameCount;
+    services.AdvanceFontFrameCount();
+    EXPECT_EQ(Font::s_FrameCount, frame + 1);
+    AdvanceTo(10);
+    Get("idle");
+    services.GarbageCollectTextMeshes();
+    EXPECT_EQ(TextMeshGenerator2::GetCacheSize(), 0u);
 }
 }
