@@ -27,36 +27,43 @@ uint8_t ColorByte(float v)
     return !(v > 0.0f) ? 0 : v >= 1.0f ? 255 : uint8_t(v * 255.0f);
 }
 
-// Refills a script list in place: its item array is kept when it is large
-// enough, else replaced; the records are copied byte for byte.
+// The records of one kind: their count (0 while no layout is valid; the
+// vertices are cut to vertexCount when one is), a script list refilled in
+// place (its item array kept when large enough), or a new script array.
+template <class NativeRecord>
+using Records = std::vector<NativeRecord> ScriptingTextGenerator::*;
+
+template <class NativeRecord>
+int CountOf(const ICallTextGenerator& self, Records<NativeRecord> records)
+{
+    const ScriptingTextGenerator& generator = GetRef(self);
+    return generator.valid ? int((generator.*records).size()) : 0;
+}
+
 template <class ScriptRecord, class NativeRecord>
-void FillList(const ScriptingObjectPtr& listObject, const std::vector<NativeRecord>& records)
+void FillList(const ICallTextGenerator& self, const ScriptingObjectPtr& listObject, Records<NativeRecord> records)
 {
     static_assert(sizeof(ScriptRecord) == sizeof(NativeRecord));
     auto* list = dynamic_cast<vx::List<ScriptRecord>*>(listObject.Get());
-    const int n = int(records.size());
+    if (list == nullptr)
+        Scripting::RaiseArgumentException("The results list cannot be null");
+    const std::vector<NativeRecord>& source = GetRef(self).*records;
+    const int n = int(source.size());
     vx::Ref<vx::Array<ScriptRecord>> items = list->Items();
     if (!items || items->Length() < n)
         items = vx::New<vx::Array<ScriptRecord>>(n);
     if (n != 0)
-        memcpy(items->Data(), records.data(), size_t(n) * sizeof(NativeRecord));
+        memcpy(items->Data(), source.data(), size_t(n) * sizeof(NativeRecord));
     list->SetStorage(items, n);
 }
 
-template <class ScriptRecord>
-void CheckList(const ScriptingObjectPtr& listObject)
-{
-    if (dynamic_cast<vx::List<ScriptRecord>*>(listObject.Get()) == nullptr)
-        Scripting::RaiseArgumentException("The results list cannot be null");
-}
-
 template <class ScriptRecord, class NativeRecord>
-ScriptingObjectPtr MakeArray(const std::vector<NativeRecord>& records, int count)
+ScriptingObjectPtr MakeArray(const ICallTextGenerator& self, Records<NativeRecord> records)
 {
-    count = std::max(0, std::min(count, int(records.size())));
+    const int count = CountOf(self, records);
     vx::Ref<vx::Array<ScriptRecord>> array = vx::New<vx::Array<ScriptRecord>>(count);
     if (count != 0)
-        memcpy(array->Data(), records.data(), size_t(count) * sizeof(NativeRecord));
+        memcpy(array->Data(), (GetRef(self).*records).data(), size_t(count) * sizeof(NativeRecord));
     return ScriptingObjectPtr(array);
 }
 }
@@ -120,56 +127,47 @@ Rectf TextGenerator_Get_Custom_PropRectExtents(ICallTextGenerator self)
 
 int TextGenerator_Get_Custom_PropVertexCount(ICallTextGenerator self)
 {
-    const ScriptingTextGenerator& generator = GetRef(self);
-    return generator.valid ? generator.vertexCount : 0;
+    return CountOf(self, &ScriptingTextGenerator::verts);
 }
 
 void TextGenerator_CUSTOM_GetVerticesInternal(ICallTextGenerator self, ScriptingObjectPtr vertices)
 {
-    CheckList<VexelEngine::UIVertex>(vertices);
-    FillList<VexelEngine::UIVertex>(vertices, GetRef(self).verts);
+    FillList<VexelEngine::UIVertex>(self, vertices, &ScriptingTextGenerator::verts);
 }
 
 ScriptingObjectPtr TextGenerator_CUSTOM_GetVerticesArray(ICallTextGenerator self)
 {
-    const ScriptingTextGenerator& generator = GetRef(self);
-    return MakeArray<VexelEngine::UIVertex>(generator.verts, generator.valid ? generator.vertexCount : 0);
+    return MakeArray<VexelEngine::UIVertex>(self, &ScriptingTextGenerator::verts);
 }
 
 int TextGenerator_Get_Custom_PropCharacterCount(ICallTextGenerator self)
 {
-    const ScriptingTextGenerator& generator = GetRef(self);
-    return generator.valid ? int(generator.chars.size()) : 0;
+    return CountOf(self, &ScriptingTextGenerator::chars);
 }
 
 void TextGenerator_CUSTOM_GetCharactersInternal(ICallTextGenerator self, ScriptingObjectPtr characters)
 {
-    CheckList<VexelEngine::UICharInfo>(characters);
-    FillList<VexelEngine::UICharInfo>(characters, GetRef(self).chars);
+    FillList<VexelEngine::UICharInfo>(self, characters, &ScriptingTextGenerator::chars);
 }
 
 ScriptingObjectPtr TextGenerator_CUSTOM_GetCharactersArray(ICallTextGenerator self)
 {
-    const ScriptingTextGenerator& generator = GetRef(self);
-    return MakeArray<VexelEngine::UICharInfo>(generator.chars, generator.valid ? int(generator.chars.size()) : 0);
+    return MakeArray<VexelEngine::UICharInfo>(self, &ScriptingTextGenerator::chars);
 }
 
 int TextGenerator_Get_Custom_PropLineCount(ICallTextGenerator self)
 {
-    const ScriptingTextGenerator& generator = GetRef(self);
-    return generator.valid ? int(generator.lines.size()) : 0;
+    return CountOf(self, &ScriptingTextGenerator::lines);
 }
 
 void TextGenerator_CUSTOM_GetLinesInternal(ICallTextGenerator self, ScriptingObjectPtr lines)
 {
-    CheckList<VexelEngine::UILineInfo>(lines);
-    FillList<VexelEngine::UILineInfo>(lines, GetRef(self).lines);
+    FillList<VexelEngine::UILineInfo>(self, lines, &ScriptingTextGenerator::lines);
 }
 
 ScriptingObjectPtr TextGenerator_CUSTOM_GetLinesArray(ICallTextGenerator self)
 {
-    const ScriptingTextGenerator& generator = GetRef(self);
-    return MakeArray<VexelEngine::UILineInfo>(generator.lines, generator.valid ? int(generator.lines.size()) : 0);
+    return MakeArray<VexelEngine::UILineInfo>(self, &ScriptingTextGenerator::lines);
 }
 
 int TextGenerator_Get_Custom_PropFontSizeUsedForBestFit(ICallTextGenerator self)

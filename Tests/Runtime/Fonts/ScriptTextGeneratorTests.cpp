@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "Runtime/Fonts/ScriptingTextGenerator.h"
+#include "Runtime/Scripting/InternalCallRegistry.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "ScriptAPI/VexelEngine/Font.h"
 #include "ScriptAPI/VexelEngine/FontBindings.h"
@@ -215,6 +216,9 @@ protected:
     {
         ScriptTextGeneratorTest::SetUp();
         Scripting::InstallScriptingWrapperHooks();
+        // The script classes' members (the generator's finalizer among them)
+        // find their natives by name.
+        RegisterAllStrippedInternalCalls();
     }
     void TearDown() override
     {

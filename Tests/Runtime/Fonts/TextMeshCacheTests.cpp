@@ -310,3 +310,20 @@ TEST_F(TextMeshCacheTest, PlayerLoopAdvancesTheFontFrameAndCollectsTextMeshes)
     EXPECT_EQ(TextMeshGenerator2::GetCacheSize(), 0u);
 }
 }
+
+namespace
+{
+TEST_F(TextMeshCacheTest, TextLongerThanSixteenBitIndicesAllow)
+{
+    const std::string huge(20000, 'a');
+    TextMeshGenerator2* entry = Get(huge.c_str());
+    ASSERT_NE(entry->GetMesh(), nullptr);
+    const int laidOut = NativeTextGenerator::kMaxCharacters;
+    EXPECT_EQ(entry->GetMesh()->GetVertexCount(), uint32_t(4 * (laidOut + 1)));
+    EXPECT_EQ(entry->GetCursorPositions().size(), size_t(laidOut + 1));
+    // Cursor queries past the laid-out units clamp to the last position.
+    const Rectf rect(0.0f, 0.0f, 10.0f, 10.0f);
+    EXPECT_EQ(entry->GetCursorPosition(rect, 19999), Vector2f(10.0f * laidOut, 0.0f));
+    EXPECT_EQ(entry->GetCursorPosition(rect, 1 << 30), entry->GetCursorPosition(rect, laidOut));
+}
+}
