@@ -230,7 +230,9 @@ void FilterList(IndexList& list, const ShadowRendererList& renderers, Keep keep)
 void CullShadowCasters(const Light& light, const ShadowCullData& cullData, bool excludeLightmapped,
                        CullingOutput& output)
 {
-    if (cullData.sceneCullParameters == nullptr)
+    // Without renderer lists, or with no shadowed range (a distance of 0
+    // or not a number), there is nothing to cast into.
+    if (cullData.sceneCullParameters == nullptr || !(cullData.shadowDistance > 0.0f))
     {
         for (IndexList& list : output.visible)
             list.size = 0;

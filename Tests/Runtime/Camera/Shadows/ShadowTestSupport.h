@@ -86,6 +86,14 @@ private:
     ShadowSceneCullingParameters m_Parameters;
 };
 
+// The camera object model with its loader open to the tests (the
+// built-in error shader is read through it).
+class ShadowObjectModel : public CameraObjectModel
+{
+public:
+    using CameraObjectModel::persistentManager;
+};
+
 // Cameras and lights over the object model, with quality settings in their
 // manager slot whose current level the tests edit.
 class ShadowObjects
@@ -127,10 +135,10 @@ public:
         transform.SetRotation(rotation);
         return light;
     }
-    CameraObjectModel& Model() { return m_Model; }
+    ShadowObjectModel& Model() { return m_Model; }
 
 private:
-    CameraObjectModel m_Model;
+    ShadowObjectModel m_Model;
     QualitySettings* m_Quality = nullptr;
 };
 
