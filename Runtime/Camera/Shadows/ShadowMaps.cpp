@@ -414,7 +414,12 @@ RenderTexture* RenderShadowMaps(ShadowCameraData& data, const Light& constLight,
     {
         ShadowCullingOutput output(*data.sceneCullParameters);
         CullShadowCasters(light, data, data.sceneCullParameters->excludeLightmappedShadowCasters, output.Get());
-        if (Vexel::Scene* scene = Vexel::GetScenePtr())
+        // Casters count as visible this frame; the scene's visibility bits
+        // are indexed by its own lists only.
+        Vexel::Scene* scene = Vexel::GetScenePtr();
+        const ShadowSceneCullingParameters& lists = *data.sceneCullParameters;
+        if (scene != nullptr && lists.renderers[kStaticRenderers].nodes == scene->GetStaticSceneNodes() &&
+            lists.renderers[kDynamicRenderers].nodes == scene->GetDynamicSceneNodes())
             scene->NotifyVisible(output.Get());
         GenerateShadowCasterParts(light, data, output.Get(), casterBounds, casters, parts);
     }

@@ -40,6 +40,7 @@ public:
     PPtr<Vexel::Material> GetMaterial(int index) const override { return PPtr<Vexel::Material>(materials[index]); }
     uint32_t GetMeshIDSmall() const override { return meshID; }
     void SetCastShadows(bool cast) { m_CastShadows = cast; }
+    void SetReceiveShadowsForTest(bool receive) { m_ReceiveShadows = receive; }
     void MarkTransformDirty() { m_TransformDirty = true; }
 
     std::vector<Vexel::Material*> materials;
