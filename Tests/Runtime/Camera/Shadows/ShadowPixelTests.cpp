@@ -323,3 +323,145 @@ TEST_F(ShadowPixelTest, NoReceiversOrNoRangeMakeNoMap)
     EXPECT_FALSE(RenderScene(light));
 }
 }  // namespace
+
+namespace
+{
+// Directional cascades fitted and drawn straight into a map of their own.
+class CascadeFitTest : public ShadowPixelTest
+{
+protected:
+    struct Fit
+    {
+        ShadowCascadeInfo cascades[4];
+        Matrix4x4f matrices[4];
+        int drawnParts = 0;
+    };
+    Fit FitCascades(int count, int width, int height)
+    {
+        Fit fit;
+        ShadowCullData cullData;
+        SetupShadowCullData(*camera, camera->GetPosition(), ShaderReplaceData(), &Parameters(), cullData);
+        cameraData = ShadowCameraData(cullData);
+        cameraData.splitCount = count;
+        CalculatePSSMDistances(camera->GetNear(), cameraData.shadowDistance, count, cameraData.splitDistances,
+                               cameraData.splitPercentages);
+        ShadowCullingOutput output(*cameraData.sceneCullParameters);
+        CullShadowCasters(*light, cameraData, false, output.Get());
+        MinMaxAABB casterBounds;
+        ShadowCasters casters;
+        ShadowCasterParts parts;
+        GenerateShadowCasterParts(*light, cameraData, output.Get(), casterBounds, casters, parts);
+        MinMaxAABB receivers = AddAABB(MinMaxAABB(ground->GetTransformInfo().worldAABB),
+                                       MinMaxAABB(box->GetTransformInfo().worldAABB));
+        RenderTexture* rt = GetRenderBufferManager().GetTempBuffer(width, height, kDepthFormat16, kRTFormatShadowMap,
+                                                                   0, kRTReadWriteLinear, 1);
+        EXPECT_NE(rt, nullptr);
+        if (rt == nullptr)
+            return fit;
+        const int before = Device().GetFrameStats().GetClientStats().shadowCasters;
+        RenderDirectionalCascades(cameraData, *light, rt, casterBounds, receivers, casters, parts, fit.matrices,
+                                  fit.cascades);
+        fit.drawnParts = Device().GetFrameStats().GetClientStats().shadowCasters - before;
+        GetRenderBufferManager().ReleaseTempBuffer(rt);
+        RenderTexture::SetActive(nullptr);
+        EXPECT_TRUE(CheckNoGLErrors());
+        return fit;
+    }
+    static Vector3f Apply(const Matrix4x4f& m, const Vector3f& p)
+    {
+        const float w = m[3] * p.x + m[7] * p.y + m[11] * p.z + m[15];
+        return m.MultiplyPoint3(p) / w;
+    }
+    void SetUp() override
+    {
+        ShadowPixelTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        light = &SunFrom(Vector3f(1, -1, 0.5f));
+    }
+    Light* light = nullptr;
+};
+
+TEST_F(CascadeFitTest, TwoCascadesShareTheMapSideBySide)
+{
+    objects.Quality().shadowProjection = 0;
+    const Fit fit = FitCascades(2, 128, 64);
+    ASSERT_TRUE(fit.cascades[0].enabled);
+    ASSERT_TRUE(fit.cascades[1].enabled);
+    EXPECT_FALSE(fit.cascades[2].enabled);
+    // The middle of each cascade's light box lands in the middle of its
+    // own half of the map, its corners on the half's edges.
+    for (int i = 0; i < 2; ++i)
+    {
+        const ShadowCascadeInfo& cascade = fit.cascades[i];
+        const Vector3f axisX = cascade.lightMatrix.MultiplyVector3(Vector3f::xAxis);
+        const Vector3f axisY = cascade.lightMatrix.MultiplyVector3(Vector3f::yAxis);
+        const Vector3f axisZ = cascade.lightMatrix.MultiplyVector3(Vector3f::zAxis);
+        const float halfWidth = 1.0f / cascade.projMatrix[0];
+        const float halfHeight = 1.0f / cascade.projMatrix[5];
+        const Vector3f middle =
+            cascade.lightMatrix.GetPosition() + axisZ * ((cascade.nearPlane + cascade.farPlane) * 0.5f);
+        const Vector3f uv = Apply(fit.matrices[i], middle);
+        EXPECT_NEAR(uv.x, 0.25f + 0.5f * i, 1e-4f) << i;
+        EXPECT_NEAR(uv.y, 0.5f, 1e-4f) << i;
+        EXPECT_NEAR(uv.z, 0.5f, 1e-4f) << i;
+        const Vector3f corner = Apply(fit.matrices[i], middle + axisX * halfWidth + axisY * halfHeight);
+        EXPECT_NEAR(corner.x, 0.5f + 0.5f * i, 1e-4f) << i;
+        EXPECT_NEAR(corner.y, 1.0f, 1e-4f) << i;
+    }
+    EXPECT_GT(fit.drawnParts, 0);
+    // Slices meet at the split distance.
+    EXPECT_NEAR(fit.cascades[0].maxViewDistance, cameraData.splitDistances[1], 1e-4f);
+    EXPECT_NEAR(fit.cascades[1].minViewDistance, cameraData.splitDistances[1], 1e-4f);
+}
+
+TEST_F(CascadeFitTest, StableFitKeepsItsSizeAndSnapsToTexels)
+{
+    objects.Quality().shadowProjection = 1;
+    const Fit before = FitCascades(1, 64, 64);
+    ASSERT_TRUE(before.cascades[0].enabled);
+    EXPECT_GT(before.cascades[0].sphereRadius, 0.0f);
+    EXPECT_NEAR(cameraData.splitSpheres[0].w, before.cascades[0].sphereRadius * before.cascades[0].sphereRadius, 1e-2f);
+
+    // Turning the camera in place keeps the projection's size.
+    Transform& transform = CameraObjectModel::TransformOfCamera(*camera);
+    transform.SetRotation(LookAlong(Vector3f(0.3f, -1, 1)));
+    const Fit turned = FitCascades(1, 64, 64);
+    EXPECT_NEAR(turned.cascades[0].projMatrix[0], before.cascades[0].projMatrix[0], 1e-6f);
+    EXPECT_NEAR(turned.cascades[0].projMatrix[5], before.cascades[0].projMatrix[5], 1e-6f);
+
+    // Moving it shifts the light camera across the light in whole texels.
+    transform.SetRotation(LookAlong(Vector3f(0, -1, 1)));
+    const Fit start = FitCascades(1, 64, 64);
+    transform.SetPosition(Vector3f(0.37f, 6, -5.1f));
+    const Fit moved = FitCascades(1, 64, 64);
+    const float texel = 2.0f / start.cascades[0].projMatrix[0] / 64.0f;
+    const Vector3f axisX = start.cascades[0].lightMatrix.MultiplyVector3(Vector3f::xAxis);
+    const Vector3f axisY = start.cascades[0].lightMatrix.MultiplyVector3(Vector3f::yAxis);
+    const Vector3f shift = moved.cascades[0].lightMatrix.GetPosition() - start.cascades[0].lightMatrix.GetPosition();
+    for (const Vector3f& axis : {axisX, axisY})
+    {
+        const float texels = Dot(shift, axis) / texel;
+        EXPECT_NEAR(texels, std::round(texels), 0.02f) << texels;
+    }
+}
+
+TEST_F(CascadeFitTest, NoShadowedDepthOrNoReceiversInViewDisableCascades)
+{
+    // A shadow distance barely past the near plane.
+    objects.Quality().shadowProjection = 0;
+    objects.Quality().shadowDistance = camera->GetNear() + 1e-6f;
+    Fit fit = FitCascades(1, 64, 64);
+    EXPECT_FALSE(fit.cascades[0].enabled);
+    EXPECT_TRUE(CompareApproximately(fit.matrices[0], Matrix4x4f::identity, 1e-6f));
+    EXPECT_EQ(fit.drawnParts, 0);
+
+    // Close fit with every receiver out of the slice: an empty hull.
+    objects.Quality().shadowDistance = 15.0f;
+    ground->SetBox(Vector3f(0, -0.05f, 200), Vector3f(1, 0.05f, 1));
+    box->SetBox(Vector3f(0, 0.5f, 200), Vector3f(0.5f, 0.5f, 0.5f));
+    fit = FitCascades(1, 64, 64);
+    EXPECT_FALSE(fit.cascades[0].enabled);
+    EXPECT_TRUE(CompareApproximately(fit.matrices[0], Matrix4x4f::identity, 1e-6f));
+}
+}  // namespace
