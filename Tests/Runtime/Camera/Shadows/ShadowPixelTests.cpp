@@ -12,6 +12,7 @@
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/Shadows/ForwardShadows.h"
 #include "Runtime/Camera/Shadows/ShadowShaderState.h"
+#include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
@@ -463,5 +464,81 @@ TEST_F(CascadeFitTest, NoShadowedDepthOrNoReceiversInViewDisableCascades)
     fit = FitCascades(1, 64, 64);
     EXPECT_FALSE(fit.cascades[0].enabled);
     EXPECT_TRUE(CompareApproximately(fit.matrices[0], Matrix4x4f::identity, 1e-6f));
+}
+}  // namespace
+
+namespace
+{
+// Spot and point lights through the whole map rendering.
+class LocalLightShadowTest : public ShadowPixelTest
+{
+protected:
+    RenderTexture* Render(Light& light, const Vector2f& rect, Matrix4x4f matrices[4])
+    {
+        ShadowCullData cullData;
+        SetupShadowCullData(*camera, camera->GetPosition(), ShaderReplaceData(), &Parameters(), cullData);
+        cameraData = ShadowCameraData(cullData);
+        const MinMaxAABB receivers = AddAABB(MinMaxAABB(ground->GetTransformInfo().worldAABB),
+                                             MinMaxAABB(box->GetTransformInfo().worldAABB));
+        RenderTexture* rt = RenderShadowMaps(cameraData, light, rect, receivers, matrices);
+        EXPECT_TRUE(CheckNoGLErrors());
+        return rt;
+    }
+};
+
+TEST_F(LocalLightShadowTest, ASpotLightMapsItsConeAndAPointLightItsCube)
+{
+    Light& spot = objects.MakeLight(kLightSpot, Vector3f(-1, 4, 0), LookAlong(Vector3f(0, -1, 0), Vector3f::zAxis));
+    spot.SetRange(10.0f);
+    spot.SetSpotAngle(90.0f);
+    spot.GetShadowSettings().m_Type = 1;
+    spot.GetShadowSettings().m_Resolution = 3;
+    spot.GetShadowSettings().m_Bias = 0.25f;
+    Matrix4x4f matrices[4];
+    const int castersBefore = Device().GetFrameStats().GetClientStats().shadowCasters;
+    RenderTexture* map = Render(spot, Vector2f(0.5f, 0.25f), matrices);
+    ASSERT_NE(map, nullptr);
+    // 2 * max(64 * 0.5, 64 * 0.25) = 64.
+    EXPECT_EQ(map->GetWidth(), 64);
+    EXPECT_EQ(map->GetHeight(), 64);
+    EXPECT_EQ(map->GetColorFormat(), kRTFormatShadowMap);
+    EXPECT_EQ(map->GetDimension(), kTexDim2D);
+    // Ground and box cast.
+    EXPECT_EQ(Device().GetFrameStats().GetClientStats().shadowCasters - castersBefore, 2);
+    // Straight under the light is the middle of the map, deeper is further.
+    const Vector3f under = Vector3f(-1, 0, 0);
+    const float w = matrices[0][3] * under.x + matrices[0][7] * under.y + matrices[0][11] * under.z + matrices[0][15];
+    const Vector3f uv = matrices[0].MultiplyPoint3(under) / w;
+    EXPECT_NEAR(uv.x, 0.5f, 1e-4f);
+    EXPECT_NEAR(uv.y, 0.5f, 1e-4f);
+    EXPECT_GT(uv.z, 0.5f);
+    EXPECT_LT(uv.z, 1.0f);
+    EXPECT_EQ(Device().GetBuiltinParamValues().GetVectorParam(kShaderVecLightShadowBias).x, 0.25f);
+    EXPECT_EQ(cameraData.splitCount, 1);
+    GetRenderBufferManager().ReleaseTempBuffer(map);
+
+    Light& point = objects.MakeLight(kLightPoint, Vector3f(1, 3, 0));
+    point.SetRange(8.0f);
+    point.GetShadowSettings().m_Type = 1;
+    point.GetShadowSettings().m_Resolution = 3;
+    map = Render(point, Vector2f(1, 1), matrices);
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(map->GetDimension(), kTexDimCUBE);
+    EXPECT_EQ(map->GetColorFormat(), kRTFormatARGB32);
+    EXPECT_EQ(map->GetWidth(), 64);
+    const Vector4f positionRange = Device().GetBuiltinParamValues().GetVectorParam(kShaderVecLightPositionRange);
+    EXPECT_EQ(positionRange.x, 1.0f);
+    EXPECT_EQ(positionRange.y, 3.0f);
+    EXPECT_EQ(positionRange.w, 1.0f / 8.0f);
+    GetRenderBufferManager().ReleaseTempBuffer(map);
+
+    // Without cube render targets a point light gets no map.
+    const bool cubes = gGraphicsCaps.hasRenderToCubemap;
+    gGraphicsCaps.hasRenderToCubemap = false;
+    EXPECT_EQ(Render(point, Vector2f(1, 1), matrices), nullptr);
+    gGraphicsCaps.hasRenderToCubemap = cubes;
+
+    // Receivers all out of reach: empty bounds, no map.
+    EXPECT_EQ(RenderShadowMaps(cameraData, spot, Vector2f(1, 1), MinMaxAABB(), matrices), nullptr);
 }
 }  // namespace
