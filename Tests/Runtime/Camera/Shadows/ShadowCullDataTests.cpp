@@ -23,7 +23,7 @@ protected:
     }
     void TearDown() override { objects.Stop(); }
 
-    ShadowCullData Setup(Camera& camera)
+    ShadowCullData CullDataOf(Camera& camera)
     {
         ShadowCullData data;
         SetupShadowCullData(camera, camera.GetPosition(), ShaderReplaceData(), nullptr, data);
@@ -44,7 +44,7 @@ TEST_F(ShadowCullDataTest, CloseFitEndsTheShadowedRegionAtTheShadowDistance)
 {
     Camera& camera = objects.MakeCamera(Vector3f(1, 2, 3));
     camera.SetFar(1000.0f);
-    const ShadowCullData data = Setup(camera);
+    const ShadowCullData data = CullDataOf(camera);
     EXPECT_EQ(data.shadowDistance, 40.0f);
     EXPECT_FALSE(data.useSphereCulling);
     EXPECT_EQ(data.shadowCullRadius, 1e15f);
@@ -77,7 +77,7 @@ TEST_F(ShadowCullDataTest, StableFitShadowsASphereAheadOfTheCamera)
     objects.Quality().shadowProjection = 1;
     Camera& camera = objects.MakeCamera(Vector3f(0, 0, 0), LookAlong(Vector3f(1, 0, 0)));
     camera.SetFar(1000.0f);
-    const ShadowCullData data = Setup(camera);
+    const ShadowCullData data = CullDataOf(camera);
     const float offset = 0.4f * (2.0f / 3.0f);
     EXPECT_TRUE(data.useSphereCulling);
     ExpectNear(Vector3f(offset * 40.0f, 0, 0), data.shadowCullCenter);
@@ -126,13 +126,13 @@ TEST_F(ShadowCullDataTest, ShadowDistanceIsTheSmallerOfFarClipAndQuality)
     {
         camera.SetFar(c.far);
         objects.Quality().shadowDistance = c.quality;
-        const ShadowCullData data = Setup(camera);
+        const ShadowCullData data = CullDataOf(camera);
         EXPECT_EQ(data.shadowDistance, c.expected) << c.far << " " << c.quality;
         EXPECT_FLOAT_EQ(data.shadowCullPlanes[kPlaneFrustumFar].distance, c.expected);
     }
     // With a shadow distance of 0 nothing ahead of the camera is in range.
     objects.Quality().shadowDistance = 0.0f;
-    const ShadowCullData none = Setup(camera);
+    const ShadowCullData none = CullDataOf(camera);
     EXPECT_FALSE(IsObjectWithinShadowRange(none, AABB(Vector3f(0, 0, 5), Vector3f(1, 1, 1))));
     EXPECT_TRUE(IsObjectWithinShadowRange(none, AABB(Vector3f(0, 0, 0.5f), Vector3f(1, 1, 1))));
 }
@@ -159,7 +159,7 @@ TEST_F(ShadowCullDataTest, ProjectionsThatAreNotPlainPerspectivesAreRebuilt)
     for (const auto& c : cases)
     {
         camera.SetProjectionMatrix(c.projection);
-        const ShadowCullData data = Setup(camera);
+        const ShadowCullData data = CullDataOf(camera);
         EXPECT_TRUE(CompareApproximately(data.cameraWorldToClip, camera.GetWorldToClipMatrix(), 1e-6f)) << c.name;
         const Matrix4x4f& expected = c.rebuilt ? implicitWorldToClip : camera.GetWorldToClipMatrix();
         EXPECT_TRUE(CompareApproximately(data.cullWorldToClip, expected, 1e-5f)) << c.name;
