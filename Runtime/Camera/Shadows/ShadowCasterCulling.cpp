@@ -10,6 +10,7 @@
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/ComponentHelpers.h"
 #include "Runtime/Camera/Light.h"
+#include "Runtime/Geometry/BoundingUtils.h"
 #include "Runtime/Geometry/Intersection.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
@@ -24,18 +25,6 @@ const int camera4Sides[4] = {0, 2, 1, 3};
 const int cameraNearFar[2] = {4, 5};
 const Vector3f kClipDirections[6] = {Vector3f(-1, 0, 0), Vector3f(1, 0, 0),  Vector3f(0, -1, 0),
                                      Vector3f(0, 1, 0),  Vector3f(0, 0, -1), Vector3f(0, 0, 1)};
-
-Vector3f ClipToWorld(const Matrix4x4f& clipToWorld, const Vector3f& q)
-{
-    const float* m = clipToWorld.GetPtr();
-    const float x = m[0] * q.x + m[4] * q.y + m[8] * q.z + m[12];
-    const float y = m[1] * q.x + m[5] * q.y + m[9] * q.z + m[13];
-    const float z = m[2] * q.x + m[6] * q.y + m[10] * q.z + m[14];
-    const float w = m[3] * q.x + m[7] * q.y + m[11] * q.z + m[15];
-    if (std::fabs(w) > 1e-7f)
-        return Vector3f(x / w, y / w, z / w);
-    return Vector3f::zero;
-}
 }  // namespace
 
 bool AddShadowCasterCullPlane(const Plane planes[6], const Matrix4x4f& clipToWorld, const Vector3f& eyePos,
@@ -44,8 +33,8 @@ bool AddShadowCasterCullPlane(const Plane planes[6], const Matrix4x4f& clipToWor
 {
     const Vector3f q0 = kClipDirections[planeA] + kClipDirections[planeB] - kClipDirections[planeC];
     const Vector3f q1 = kClipDirections[planeA] + kClipDirections[planeB] + kClipDirections[planeC];
-    const Vector3f w0 = ClipToWorld(clipToWorld, q0);
-    const Vector3f w1 = ClipToWorld(clipToWorld, q1);
+    const Vector3f w0 = ProjectPoint(clipToWorld, q0);
+    const Vector3f w1 = ProjectPoint(clipToWorld, q1);
     const Vector3f p0 = eyePos + (w0 - eyePos) * (q0.z < 0.0f ? nearScale : farScale);
     const Vector3f p1 = eyePos + (w1 - eyePos) * (q1.z < 0.0f ? nearScale : farScale);
 
