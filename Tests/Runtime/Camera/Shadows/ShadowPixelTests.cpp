@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "External/facetry/Library/PropertySheet.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/Shadows/ForwardShadows.h"
 #include "Runtime/Camera/Shadows/ShadowShaderState.h"
@@ -540,5 +541,125 @@ TEST_F(LocalLightShadowTest, ASpotLightMapsItsConeAndAPointLightItsCube)
 
     // Receivers all out of reach: empty bounds, no map.
     EXPECT_EQ(RenderShadowMaps(cameraData, spot, Vector2f(1, 1), MinMaxAABB(), matrices), nullptr);
+}
+}  // namespace
+
+namespace
+{
+bool FullCameraRect(int rect[4])
+{
+    rect[0] = rect[1] = 0;
+    rect[2] = rect[3] = GLESDeviceFixture::kBackBufferSize;
+    return true;
+}
+
+// The soft blur of a screen-space shadow map: a hard edge between shadow
+// (left) and light (right) comes out as a ramp.
+class ShadowBlurPixelTest : public ShadowPixelTest
+{
+protected:
+    void SetUp() override
+    {
+        ShadowPixelTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        RenderBufferManager::SetCurrentCameraRectProvider(&FullCameraRect);
+    }
+    void TearDown() override
+    {
+        RenderBufferManager::SetCurrentCameraRectProvider(nullptr);
+        ShadowPixelTest::TearDown();
+    }
+    void Register(const char* path) { library->RegisterShader(FindDataFolderShader(path)->text); }
+    // Red 0 on the left half, 1 on the right; green (the depth) 0.5.
+    RenderTexture* MakeHardEdgeMap()
+    {
+        RenderTexture* map = GetRenderBufferManager().GetTempBuffer(kBackBufferSize, kBackBufferSize,
+                                                                    kDepthFormatNone, kRTFormatARGB32, 0,
+                                                                    kRTReadWriteLinear, 1);
+        EXPECT_NE(map, nullptr);
+        SetUp2D();
+        RenderTexture::SetActive(map);
+        const float light[4] = {1.0f, 0.5f, 0.0f, 1.0f};
+        const float shadow[4] = {0.0f, 0.5f, 0.0f, 1.0f};
+        Device().Clear(kGfxClearAll, light, 1.0f, 0);
+        DrawQuad(0.0f, 0.0f, 0.5f, 1.0f, shadow);
+        return map;
+    }
+    // The texture copied onto the back buffer.
+    void Show(RenderTexture* texture)
+    {
+        Register("Internal-BlitCopy.shader");
+        Vexel::Material* blit = Vexel::Material::CreateMaterial(
+            GetScriptMapperPtr()->FindShader("Hidden/BlitCopy"), 0);
+        RenderTexture::SetActive(nullptr);
+        SetUp2D();
+        blit->GetWritableProperties()->SetRectTextureID(Facetry::FastPropertyName("_MainTex"),
+                                                        texture->GetTextureID(), texture->GetWidth(),
+                                                        texture->GetHeight(), texture->GetTexelSizeX(),
+                                                        texture->GetTexelSizeY(), 1.0f, 1.0f);
+        blit->SetPass(0);
+        Device().ImmediateBegin(kPrimitiveQuads);
+        const float corners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+        for (const float* corner : corners)
+        {
+            Device().ImmediateTexCoord(0, corner[0], corner[1], 0.0f);
+            Device().ImmediateVertex(corner[0], corner[1], 0.0f);
+        }
+        Device().ImmediateEnd();
+    }
+    // Red of the middle row from x0 to x1.
+    std::vector<int> Row(int x0, int x1)
+    {
+        std::vector<int> reds;
+        for (int x = x0; x <= x1; ++x)
+            reds.push_back(ReadBackBuffer(x, kBackBufferSize / 2).r);
+        return reds;
+    }
+};
+
+TEST_F(ShadowBlurPixelTest, AHardEdgeBecomesARamp)
+{
+    for (const char* rotatedPresent : {"no", "yes"})
+    {
+        Register("Shadow-ScreenBlur.shader");
+        if (std::string(rotatedPresent) == "yes")
+            Register("Shadow-ScreenBlurRotated.shader");
+        RenderTexture* map = MakeHardEdgeMap();
+        ASSERT_NE(map, nullptr);
+        const size_t taken = GetRenderBufferManager().GetTakenCount();
+        RenderTexture* blurred = BlurScreenShadowMap(map, 2, 50.0f, 4.0f, 1.0f);
+        ASSERT_NE(blurred, nullptr);
+        EXPECT_NE(blurred, map);
+        EXPECT_EQ(blurred->GetWidth(), kBackBufferSize);
+        // The input went back to the pool, the result is lent out.
+        EXPECT_EQ(GetRenderBufferManager().GetTakenCount(), taken);
+        EXPECT_TRUE(CheckNoGLErrors());
+        Show(blurred);
+        const std::vector<int> row = Row(0, kBackBufferSize - 1);
+        // Far from the edge the map is unchanged, at it the two sides mix.
+        EXPECT_LE(row[2], 5) << rotatedPresent;
+        EXPECT_GE(row[kBackBufferSize - 3], 250) << rotatedPresent;
+        EXPECT_GT(row[31], 20) << rotatedPresent;
+        EXPECT_LT(row[32], 235) << rotatedPresent;
+        int mixed = 0;
+        for (int red : row)
+            mixed += red > 20 && red < 235 ? 1 : 0;
+        EXPECT_GE(mixed, 4) << rotatedPresent;
+        // The depth in green passes through.
+        EXPECT_NEAR(ReadBackBuffer(10, 10).g, 128, 2);
+        GetRenderBufferManager().ReleaseTempBuffer(blurred);
+    }
+}
+
+TEST_F(ShadowBlurPixelTest, WithoutBlurShadersTheSharpMapServes)
+{
+    RenderTexture* map = MakeHardEdgeMap();
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(BlurScreenShadowMap(map, 2, 50.0f, 4.0f, 1.0f), map);
+    Show(map);
+    EXPECT_EQ(ReadBackBuffer(31, 32).r, 0);
+    EXPECT_EQ(ReadBackBuffer(32, 32).r, 255);
+    GetRenderBufferManager().ReleaseTempBuffer(map);
 }
 }  // namespace
