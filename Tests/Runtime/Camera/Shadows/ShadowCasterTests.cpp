@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <memory>
 
@@ -15,6 +16,7 @@
 #include "Runtime/Geometry/Intersection.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/Shadows/ShadowCasterCulling.h"
+#include "Runtime/Camera/Shadows/ShadowCasterDrawing.h"
 #include "Runtime/Camera/Shadows/ShadowMaps.h"
 #include "Tests/Runtime/Camera/Shadows/ShadowTestSupport.h"
 #include "Tests/Runtime/Shaders/ShaderTestSupport.h"
@@ -425,5 +427,79 @@ TEST_F(CascadeVisibilityTest, StableFitDropsCastersOutsideTheSpheresCylinder)
     cascades[0].sphereCenter = Vector3f(0, 0, 10);
     cascades[0].sphereRadius = 8.0f;
     EXPECT_EQ(Visible(1, cascades), (std::vector<uint32_t>{1, 1, 0}));
+}
+}  // namespace
+
+// ----- caster drawing -----
+
+namespace
+{
+class CasterDrawingTest : public ShadowCasterTest
+{
+protected:
+    // Selects the scene's casters for the sun and draws cascade 0 of them.
+    int Draw(uint32_t visibleCascades = 1, int cascade = 0)
+    {
+        Light& light = SunFromAbove();
+        const ShadowCullData data = CullData();
+        ShadowCullingOutput output(*data.sceneCullParameters);
+        CullShadowCasters(light, data, false, output.Get());
+        MinMaxAABB bounds;
+        ShadowCasters casters;
+        ShadowCasterParts parts;
+        GenerateShadowCasterParts(light, data, output.Get(), bounds, casters, parts);
+        for (ShadowCasterData& caster : casters)
+            caster.visibleCascades = visibleCascades;
+        const ShadowCameraData cameraData(data);
+        return RenderCasters(cascade, casters, parts, cameraData);
+    }
+    BoxRenderer& Add(Vexel::Material* material, uint32_t mesh, float z)
+    {
+        BoxRenderer& renderer = AddCaster(Vector3f(0, 0, z), Vector3f(0.5f, 0.5f, 0.5f));
+        renderer.materials = {material};
+        renderer.meshID = mesh;
+        renderer.drawLog = &log;
+        return renderer;
+    }
+    std::vector<const BoxRenderer*> log;
+};
+
+TEST_F(CasterDrawingTest, PartsDrawGroupedByPassThenMeshThenDepth)
+{
+    Vexel::Material* other = Vexel::Material::CreateMaterial(casterShader, 0);
+    other->SetShaderKeywords({"OTHER_CASTER"});
+    casterMaterial->GetProperties();
+    other->GetProperties();
+    ASSERT_NE(casterMaterial->GetShadowCasterHash(), other->GetShadowCasterHash());
+    BoxRenderer& a2near = Add(casterMaterial, 2, 5);
+    BoxRenderer& b1far = Add(other, 1, 20);
+    BoxRenderer& a1far = Add(casterMaterial, 1, 30);
+    BoxRenderer& a2far = Add(casterMaterial, 2, 25);
+    BoxRenderer& b1near = Add(other, 1, 3);
+    const int before = device->GetFrameStats().GetClientStats().shadowCasters;
+    const Matrix4x4f view(device->GetViewMatrix());
+    EXPECT_EQ(Draw(), 5);
+    EXPECT_EQ(device->GetFrameStats().GetClientStats().shadowCasters - before, 5);
+    std::vector<const BoxRenderer*> groupA = {&a1far, &a2near, &a2far};
+    std::vector<const BoxRenderer*> groupB = {&b1near, &b1far};
+    std::vector<const BoxRenderer*> expected;
+    const bool aFirst = casterMaterial->GetShadowCasterHash() < other->GetShadowCasterHash();
+    for (const std::vector<const BoxRenderer*>* group : aFirst ? std::vector{&groupA, &groupB} : std::vector{&groupB, &groupA})
+        expected.insert(expected.end(), group->begin(), group->end());
+    EXPECT_EQ(log, expected);
+    // The view the caller set is back after the draws.
+    EXPECT_EQ(std::memcmp(device->GetViewMatrix(), view.GetPtr(), sizeof(float) * 16), 0);
+}
+
+TEST_F(CasterDrawingTest, ACascadeNoCasterIsInDrawsNothing)
+{
+    Add(casterMaterial, 1, 5);
+    Add(casterMaterial, 1, 6);
+    const int before = device->GetFrameStats().GetClientStats().shadowCasters;
+    EXPECT_EQ(Draw(0b0101, 1), 0);
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(device->GetFrameStats().GetClientStats().shadowCasters, before);
+    EXPECT_EQ(Draw(0b0101, 2), 2);
+    EXPECT_EQ(log.size(), 2u);
 }
 }  // namespace
