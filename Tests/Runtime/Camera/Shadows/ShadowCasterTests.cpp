@@ -17,6 +17,7 @@
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/Shadows/ShadowCasterCulling.h"
 #include "Runtime/Camera/Shadows/ShadowCasterDrawing.h"
+#include "Runtime/Camera/Shadows/ForwardShadows.h"
 #include "Runtime/Camera/Shadows/ShadowMaps.h"
 #include "Tests/Runtime/Camera/Shadows/ShadowTestSupport.h"
 #include "Tests/Runtime/Shaders/ShaderTestSupport.h"
@@ -501,5 +502,50 @@ TEST_F(CasterDrawingTest, ACascadeNoCasterIsInDrawsNothing)
     EXPECT_EQ(device->GetFrameStats().GetClientStats().shadowCasters, before);
     EXPECT_EQ(Draw(0b0101, 2), 2);
     EXPECT_EQ(log.size(), 2u);
+}
+}  // namespace
+
+// ----- screen-space collection order -----
+
+namespace
+{
+TEST_F(ShadowCasterTest, OnlyReceiversWithACollectorPassAreKeyedInMaterialThenMeshOrder)
+{
+    Shader* collecting = ShaderLibraryScope::MakeShader(
+        "Shader \"Test/Collect\" { SubShader { Pass { Color (1, 1, 1, 1) } "
+        "Pass { Tags { \"LightMode\" = \"ShadowCollector\" } Color (1, 1, 1, 1) } } }");
+    Vexel::Material* first = Vexel::Material::CreateMaterial(collecting, 0);
+    Vexel::Material* second = Vexel::Material::CreateMaterial(collecting, 0);
+    second->SetShaderKeywords({"SECOND"});
+    BoxRenderer& near = scene.Add(Vector3f(0, 0, 5), Vector3f(1, 1, 1));
+    BoxRenderer& far = scene.Add(Vector3f(0, 0, 30), Vector3f(1, 1, 1));
+    BoxRenderer& plain = scene.Add(Vector3f(0, 0, 10), Vector3f(1, 1, 1));
+    near.meshID = 7;
+    far.meshID = 3;
+    const std::vector<ShadowReceiver> receivers = {
+        {&near, near.GetTransformInfo().worldAABB, first},
+        {&plain, plain.GetTransformInfo().worldAABB, plainMaterial},
+        {&far, far.GetTransformInfo().worldAABB, first},
+        {&near, near.GetTransformInfo().worldAABB, second},
+        {nullptr, AABB(), first},
+    };
+    std::vector<CompactShadowCollectorSortData> keys;
+    ASSERT_EQ(SortShadowCollectorsCompact(receivers, camera->GetWorldToClipMatrix(), keys), 3);
+    first->GetProperties();
+    second->GetProperties();
+    ASSERT_NE(first->GetShadowCollectorHash(), second->GetShadowCollectorHash());
+    const bool firstFirst = first->GetShadowCollectorHash() < second->GetShadowCollectorHash();
+    const std::vector<int> expected = firstFirst ? std::vector<int>{2, 0, 3} : std::vector<int>{3, 2, 0};
+    std::vector<int> order;
+    for (const CompactShadowCollectorSortData& key : keys)
+        order.push_back(key.index);
+    EXPECT_EQ(order, expected);
+    // The key carries mesh id and depth.
+    for (const CompactShadowCollectorSortData& key : keys)
+    {
+        const BoxRenderer* renderer = static_cast<const BoxRenderer*>(receivers[key.index].renderer);
+        EXPECT_EQ(key.key >> 16, renderer->meshID);
+        EXPECT_GT(key.key & 0x3FFF, 0u);
+    }
 }
 }  // namespace
