@@ -377,7 +377,8 @@ protected:
             cascades[i].maxViewDistance = distances[i + 1];
         }
     }
-    std::vector<uint32_t> Visible(int count, const ShadowCascadeInfo cascades[4])
+    std::vector<uint32_t> Visible(int count, const ShadowCascadeInfo cascades[4],
+                                  const Vector3f& lightDirection = Vector3f(0, -1, 0))
     {
         const ShadowCullData data = CullData();
         std::vector<AABB> boxes;
@@ -386,8 +387,8 @@ protected:
             boxes.push_back(scene[i].GetTransformInfo().worldAABB);
         for (size_t i = 0; i < scene.Size(); ++i)
             casters.push_back(ShadowCasterData{nullptr, &boxes[i], 0, 1, 1});
-        const Quaternionf rotation = LookAlong(Vector3f(0, -1, 0), Vector3f::zAxis);
-        CullDirectionalCascades(casters, cascades, count, rotation, Vector3f(0, -1, 0), data);
+        const Quaternionf rotation = LookAlong(lightDirection, Vector3f::zAxis);
+        CullDirectionalCascades(casters, cascades, count, rotation, Normalize(lightDirection), data);
         std::vector<uint32_t> result;
         for (const ShadowCasterData& caster : casters)
             result.push_back(caster.visibleCascades);
@@ -411,6 +412,11 @@ TEST_F(CascadeVisibilityTest, CloseFitSlicesMarkTheCascadesACasterReaches)
     // One cascade with close fit leaves the casters as they are.
     MakeCascades(1, cascades);
     EXPECT_EQ(Visible(1, cascades), (std::vector<uint32_t>{1, 1, 1, 1, 1}));
+    // A light shining back towards the camera keeps each slice's near
+    // plane: what lies before a slice cannot shadow into it.
+    MakeCascades(4, cascades);
+    EXPECT_EQ(Visible(4, cascades, Vector3f(0, -1, -1)),
+              (std::vector<uint32_t>{0b0001, 0b0110, 0b1111, 0b0110, 0b1100}));
     // A disabled cascade keeps its bit.
     MakeCascades(4, cascades);
     cascades[2].enabled = false;
