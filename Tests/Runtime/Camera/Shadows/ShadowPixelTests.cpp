@@ -496,6 +496,8 @@ TEST_F(LocalLightShadowTest, ASpotLightMapsItsConeAndAPointLightItsCube)
     spot.GetShadowSettings().m_Resolution = 3;
     spot.GetShadowSettings().m_Bias = 0.25f;
     Matrix4x4f matrices[4];
+    for (Matrix4x4f& matrix : matrices)
+        matrix = Matrix4x4f::identity;
     const int castersBefore = Device().GetFrameStats().GetClientStats().shadowCasters;
     RenderTexture* map = Render(spot, Vector2f(0.5f, 0.25f), matrices);
     ASSERT_NE(map, nullptr);
@@ -516,6 +518,12 @@ TEST_F(LocalLightShadowTest, ASpotLightMapsItsConeAndAPointLightItsCube)
     EXPECT_LT(uv.z, 1.0f);
     EXPECT_EQ(Device().GetBuiltinParamValues().GetVectorParam(kShaderVecLightShadowBias).x, 0.25f);
     EXPECT_EQ(cameraData.splitCount, 1);
+    // Past the one map, the matrices are zero.
+    for (int i = 1; i < 4; ++i)
+    {
+        for (int k = 0; k < 16; ++k)
+            EXPECT_EQ(matrices[i][k], 0.0f) << i << " " << k;
+    }
     GetRenderBufferManager().ReleaseTempBuffer(map);
 
     Light& point = objects.MakeLight(kLightPoint, Vector3f(1, 3, 0));
