@@ -1,7 +1,10 @@
-// A directional light's shadow in pixels on OpenGL ES 3: a ground slab and
-// a box, a light coming in at 45 degrees, the shadow map rendered through
-// the forward loop's shadow step, then the ground drawn sampling it. The
-// ground is darker exactly where the box stands between it and the light.
+// A directional light's shadow in pixels on both OpenGL ES devices (a
+// native shadow map on ES 3, a depth texture the shader compares on ES 2):
+// a ground slab and a box, a light coming in at 45 degrees, the shadow map
+// rendered through the forward loop's shadow step, then the ground drawn
+// sampling it. The ground is darker exactly where the box stands between
+// it and the light. Also cascade fitting, spot and point maps (ES 3) and
+// the screen-space blur.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -58,6 +61,29 @@ void main() {
 #endif
 "
             }
+            SubProgram "gles " {
+"!!GLES
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+uniform highp mat4 _World2Shadow;
+varying highp vec4 xlv_shadow;
+#ifdef VERTEX
+attribute highp vec4 _glesVertex;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    xlv_shadow = _World2Shadow * (_Object2World * _glesVertex);
+}
+#endif
+#ifdef FRAGMENT
+uniform highp sampler2D _ShadowMapTexture;
+void main() {
+    highp vec3 coord = xlv_shadow.xyz / xlv_shadow.w;
+    highp float lit = coord.z - 0.01 <= texture2D(_ShadowMapTexture, coord.xy).r ? 1.0 : 0.0;
+    gl_FragColor = vec4(vec3(0.25 + 0.75 * lit), 1.0);
+}
+#endif
+"
+            }
         }
     }
     Pass {
@@ -74,6 +100,18 @@ void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }
 #ifdef FRAGMENT
 out lowp vec4 xlv_color;
 void main() { xlv_color = vec4(1.0); }
+#endif
+"
+            }
+            SubProgram "gles " {
+"!!GLES
+uniform highp mat4 glstate_matrix_mvp;
+#ifdef VERTEX
+attribute highp vec4 _glesVertex;
+void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }
+#endif
+#ifdef FRAGMENT
+void main() { gl_FragColor = vec4(1.0); }
 #endif
 "
             }
@@ -120,12 +158,12 @@ private:
     Vector3f m_Extent;
 };
 
-class ShadowPixelTest : public InFrame<GLES3DeviceTest>
+class ShadowPixelTest : public InFrame<GLESDeviceTest>
 {
 protected:
     void SetUp() override
     {
-        InFrame<GLES3DeviceTest>::SetUp();
+        InFrame<GLESDeviceTest>::SetUp();
         if (HasFatalFailure())
             return;
         objects.Start();
@@ -152,7 +190,7 @@ protected:
             library.reset();
             objects.Stop();
         }
-        InFrame<GLES3DeviceTest>::TearDown();
+        InFrame<GLESDeviceTest>::TearDown();
     }
 
     DrawnBoxRenderer* Add(const Vector3f& center, const Vector3f& extent)
@@ -253,13 +291,15 @@ protected:
 // light travelling along +x and down.
 const Vector3f kShadowed[] = {Vector3f(-0.3f, 0, 0), Vector3f(0, 0, 0), Vector3f(0.3f, 0, 0), Vector3f(0, 0, 0.3f),
                               Vector3f(0, 0, -0.3f)};
+INSTANTIATE_TEST_SUITE_P(Devices, ShadowPixelTest, ::testing::Values(2, 3), GLESVersionName);
+
 const Vector3f kLit[] = {Vector3f(0.9f, 0, 0), Vector3f(1.8f, 0, 0), Vector3f(0, 0, 0.9f), Vector3f(0, 0, -0.9f),
                          Vector3f(2.5f, 0, 2.0f), Vector3f(-3, 0, -1)};
 
 bool IsShadowed(const PixelRGBA& pixel) { return pixel.r < 100 && pixel.g < 100; }
 bool IsLit(const PixelRGBA& pixel) { return pixel.r > 200 && pixel.g > 200; }
 
-TEST_F(ShadowPixelTest, TheBoxShadowsTheGroundWhereTheLightSaysForBothFits)
+TEST_P(ShadowPixelTest, TheBoxShadowsTheGroundWhereTheLightSaysForBothFits)
 {
     for (int projection = 0; projection < 2; ++projection)
     {
@@ -274,7 +314,7 @@ TEST_F(ShadowPixelTest, TheBoxShadowsTheGroundWhereTheLightSaysForBothFits)
     }
 }
 
-TEST_F(ShadowPixelTest, WithoutACollectorPassADirectionalLightHasOneCascade)
+TEST_P(ShadowPixelTest, WithoutACollectorPassADirectionalLightHasOneCascade)
 {
     // The quality level asks for four; the device collects no shadows on
     // the screen, so one cascade covers the whole shadow distance and the
@@ -295,7 +335,7 @@ TEST_F(ShadowPixelTest, WithoutACollectorPassADirectionalLightHasOneCascade)
     EXPECT_TRUE(IsShadowed(At(Vector3f(0, 0, 0))));
 }
 
-TEST_F(ShadowPixelTest, TheShadowFollowsTheLightAndItsCaster)
+TEST_P(ShadowPixelTest, TheShadowFollowsTheLightAndItsCaster)
 {
     // From the other side the shadow falls left of the box, and the ground
     // right of it is lit.
@@ -313,7 +353,7 @@ TEST_F(ShadowPixelTest, TheShadowFollowsTheLightAndItsCaster)
     EXPECT_FALSE(RenderScene(light));
 }
 
-TEST_F(ShadowPixelTest, NoReceiversOrNoRangeMakeNoMap)
+TEST_P(ShadowPixelTest, NoReceiversOrNoRangeMakeNoMap)
 {
     Light& light = SunFrom(Vector3f(1, -1, 0));
     ground->SetReceiveShadowsForTest(false);
@@ -384,7 +424,9 @@ protected:
     Light* light = nullptr;
 };
 
-TEST_F(CascadeFitTest, TwoCascadesShareTheMapSideBySide)
+INSTANTIATE_TEST_SUITE_P(Devices, CascadeFitTest, ::testing::Values(3), GLESVersionName);
+
+TEST_P(CascadeFitTest, TwoCascadesShareTheMapSideBySide)
 {
     objects.Quality().shadowProjection = 0;
     const Fit fit = FitCascades(2, 128, 64);
@@ -417,7 +459,7 @@ TEST_F(CascadeFitTest, TwoCascadesShareTheMapSideBySide)
     EXPECT_NEAR(fit.cascades[1].minViewDistance, cameraData.splitDistances[1], 1e-4f);
 }
 
-TEST_F(CascadeFitTest, StableFitKeepsItsSizeAndSnapsToTexels)
+TEST_P(CascadeFitTest, StableFitKeepsItsSizeAndSnapsToTexels)
 {
     objects.Quality().shadowProjection = 1;
     const Fit before = FitCascades(1, 64, 64);
@@ -448,7 +490,7 @@ TEST_F(CascadeFitTest, StableFitKeepsItsSizeAndSnapsToTexels)
     }
 }
 
-TEST_F(CascadeFitTest, NoShadowedDepthOrNoReceiversInViewDisableCascades)
+TEST_P(CascadeFitTest, NoShadowedDepthOrNoReceiversInViewDisableCascades)
 {
     // A shadow distance barely past the near plane.
     objects.Quality().shadowProjection = 0;
@@ -487,7 +529,9 @@ protected:
     }
 };
 
-TEST_F(LocalLightShadowTest, ASpotLightMapsItsConeAndAPointLightItsCube)
+INSTANTIATE_TEST_SUITE_P(Devices, LocalLightShadowTest, ::testing::Values(3), GLESVersionName);
+
+TEST_P(LocalLightShadowTest, ASpotLightMapsItsConeAndAPointLightItsCube)
 {
     Light& spot = objects.MakeLight(kLightSpot, Vector3f(-1, 4, 0), LookAlong(Vector3f(0, -1, 0), Vector3f::zAxis));
     spot.SetRange(10.0f);
@@ -626,7 +670,9 @@ protected:
     }
 };
 
-TEST_F(ShadowBlurPixelTest, AHardEdgeBecomesARamp)
+INSTANTIATE_TEST_SUITE_P(Devices, ShadowBlurPixelTest, ::testing::Values(2, 3), GLESVersionName);
+
+TEST_P(ShadowBlurPixelTest, AHardEdgeBecomesARamp)
 {
     for (const char* rotatedPresent : {"no", "yes"})
     {
@@ -660,7 +706,7 @@ TEST_F(ShadowBlurPixelTest, AHardEdgeBecomesARamp)
     }
 }
 
-TEST_F(ShadowBlurPixelTest, WithoutBlurShadersTheSharpMapServes)
+TEST_P(ShadowBlurPixelTest, WithoutBlurShadersTheSharpMapServes)
 {
     RenderTexture* map = MakeHardEdgeMap();
     ASSERT_NE(map, nullptr);
