@@ -20,10 +20,13 @@ RectOffset::RectOffset() { m_Ptr = CallOnStandIn(VX_ICALL("VexelEngine.RectOffse
 
 RectOffset::RectOffset(int32_t left, int32_t right, int32_t top, int32_t bottom) : RectOffset()
 {
-    set_left(left);
-    set_right(right);
-    set_top(top);
-    set_bottom(bottom);
+    // Set through a stand-in: this handle is still being built.
+    vx::Ref<RectOffset> standIn = vx::New<RectOffset>(nullptr, m_Ptr);
+    standIn->set_left(left);
+    standIn->set_right(right);
+    standIn->set_top(top);
+    standIn->set_bottom(bottom);
+    standIn->m_Ptr = nullptr;  // the record stays ours
 }
 
 RectOffset::RectOffset(GUIStyle* sourceStyle, void* source) : m_SourceStyle(sourceStyle)

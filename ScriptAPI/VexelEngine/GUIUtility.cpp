@@ -4,6 +4,8 @@
 #include "Runtime/Scripting/InternalCallTable.h"
 #include "Runtime/Scripting/ScriptingTypes.h"
 #include "ScriptAPI/VexelEngine/Event.h"
+#include "ScriptAPI/VexelEngine/GUI.h"
+#include "ScriptAPI/VexelEngine/GUIClip.h"
 #include "ScriptAPI/VexelEngine/GUIContent.h"
 #include "ScriptAPI/VexelEngine/GUILayoutUtility.h"
 
@@ -30,12 +32,13 @@ void GUIUtility::BeginGUI(int32_t skinMode, int32_t instanceID, int32_t useGUILa
 {
     s_SkinMode = skinMode;
     s_OriginalID = instanceID;
+    GUI::set_skin(nullptr);
     if (useGUILayout != 0)
     {
         GUILayoutUtility::SelectIDList(instanceID, false);
         GUILayoutUtility::Begin(instanceID);
     }
-    VX_ICALL("VexelEngine.GUI::set_changed(System.Boolean)", void (*)(bool))(false);
+    GUI::set_changed(false);
 }
 
 void GUIUtility::EndGUI(int32_t layoutType)
@@ -109,6 +112,24 @@ void GUIUtility::set_keyboardControl(int32_t value)
 void GUIUtility::set_mouseUsed(bool value)
 {
     VX_ICALL("VexelEngine.GUIUtility::set_mouseUsed(System.Boolean)", void (*)(bool))(value);
+}
+
+vx::Ref<GUISkin> GUIUtility::GetDefaultSkin()
+{
+    return vx::RefCast<GUISkin>(
+        VX_ICALL("VexelEngine.GUIUtility::Internal_GetDefaultSkin(System.Int32)", ScriptingObjectPtr (*)(int32_t))(
+            s_SkinMode));
+}
+
+void GUIUtility::RotateAroundPivot(float angle, Vector2 pivotPoint)
+{
+    const Matrix4x4 kept = GUI::matrix();
+    GUI::set_matrix(Matrix4x4::identity());
+    const Vector2 p = GUIClip::Unclip(pivotPoint);
+    const Matrix4x4 r = Matrix4x4::TRS(Vector3(p.x, p.y, 0.0f), Quaternion::Euler(0.0f, 0.0f, angle),
+                                       Vector3(1.0f, 1.0f, 1.0f)) *
+                        Matrix4x4::TRS(Vector3(-p.x, -p.y, 0.0f), Quaternion::identity(), Vector3(1.0f, 1.0f, 1.0f));
+    GUI::set_matrix(r * kept);
 }
 
 int32_t GUIUtility::Internal_GetGUIDepth()

@@ -72,10 +72,13 @@ class GUIUtility : public vx::ScriptObject
     static void set_mouseUsed(bool value);
     // Raises "You can only call GUI functions from inside OnGUI." outside OnGUI.
     static void CheckOnGUI();
+    // The built-in skin (the skin mode does not change it).
+    static vx::Ref<GUISkin> GetDefaultSkin();
     static int32_t Internal_GetGUIDepth();
     static void Internal_ExitGUI();
     static vx::String systemCopyBuffer();
     static void set_systemCopyBuffer(const vx::String& value);
+    static void RotateAroundPivot(float angle, Vector2 pivotPoint);
 };
 
 // The script runtime's string hash of a control name: h = h * 31 + unit,

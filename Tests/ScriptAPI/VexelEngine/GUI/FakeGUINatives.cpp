@@ -7,6 +7,8 @@
 
 #include "Runtime/Scripting/InternalCallTable.h"
 #include "Runtime/Scripting/ScriptingArgumentWrappers.h"
+#include "Runtime/Scripting/InternalCallRegistry.h"
+#include "ScriptAPI/VexelEngine/GUI.h"
 #include "ScriptAPI/VexelEngine/GUIContent.h"
 
 namespace guitest
@@ -149,10 +151,117 @@ void EventCleanup(Self self) { delete static_cast<FakeEvent*>(self.GetPtr()); }
 int32_t EventType(Self self) { return Record<FakeEvent>(self).type; }
 void EventUse(Self self) { Record<FakeEvent>(self).type = VexelEngine::EventType_Used; }
 void SetNativeEvent(void*) {}
+void EventMouse(Self self, Vector2& value) { value = Record<FakeEvent>(self).mousePosition; }
+void EventDelta(Self self, Vector2& value) { value = Record<FakeEvent>(self).delta; }
+int32_t EventZero(Self) { return 0; }
+ScriptingStringPtr EventCommand(Self) { return vx::String("").Object(); }
+int32_t EventTypeFor(Self self, int32_t) { return Record<FakeEvent>(self).type; }
+
+void Draw2(void* style, Rect& position, ScriptingObjectPtr content, int32_t id, bool)
+{
+    GUIState().draws.push_back(FakeDraw{"style", position, TextOf(content), id, {}, {}, style});
+}
+void DrawFlags(ScriptingObjectPtr content, VexelEngine::Internal_DrawArguments& arguments)
+{
+    GUIState().draws.push_back(FakeDraw{"style", arguments.position, TextOf(content), 0, {}, {},
+                                        reinterpret_cast<void*>(arguments.target)});
+}
+void CursorPosition(void*, Rect&, ScriptingObjectPtr content, int32_t index, Vector2& value)
+{
+    (void)content;
+    value = Vector2(8.0f * float(index), 0.0f);
+}
+void DoLabel(Rect& position, ScriptingObjectPtr content, void* style)
+{
+    if (GUIState().depth > 0 && VexelEngine::Event::CurrentType() == VexelEngine::EventType_Repaint)
+        GUIState().draws.push_back(FakeDraw{"label", position, TextOf(content), 0, {}, {}, style});
+}
+// The native button's rules: claim on a press inside, click on the release
+// inside while hot.
+bool DoButton(Rect& position, ScriptingObjectPtr content, void* style)
+{
+    const int32_t id = GUIState().nextControlID++;
+    FakeEvent& event = CurrentEvent();
+    switch (event.type)
+    {
+    case VexelEngine::EventType_MouseDown:
+        if (position.Contains(event.mousePosition))
+        {
+            GUIState().hotControl = id;
+            event.type = VexelEngine::EventType_Used;
+        }
+        return false;
+    case VexelEngine::EventType_MouseUp:
+        if (GUIState().hotControl != id)
+            return false;
+        GUIState().hotControl = 0;
+        event.type = VexelEngine::EventType_Used;
+        if (!position.Contains(event.mousePosition))
+            return false;
+        GUIState().changed = true;
+        return true;
+    case VexelEngine::EventType_Repaint:
+        GUIState().draws.push_back(FakeDraw{"button", position, TextOf(content), id, {}, {}, style});
+        return false;
+    default:
+        return false;
+    }
+}
+void SetDefaultFont(ScriptingObjectPtr) {}
+ScriptingStringPtr ObjectName(ScriptingObjectPtr) { return vx::String("GameSkin").Object(); }
+// Engine objects of these tests have no native object: an instance id
+// makes a wrapper live.
+bool LiveByInstanceID(const vx::ScriptWrapper& wrapper) { return wrapper.m_VexelRuntimeReferenceData.instanceID > 0; }
+void GetColor(VexelEngine::Color& color) { color = GUIState().color; }
+void SetColor(VexelEngine::Color& color) { GUIState().color = color; }
+void SetOtherColor(VexelEngine::Color&) {}
+ScriptingObjectPtr Material() { return nullptr; }
+int32_t TextureWidth(ScriptingObjectPtr) { return GUIState().textureWidth; }
+int32_t TextureHeight(ScriptingObjectPtr) { return GUIState().textureHeight; }
+void DrawTexture(VexelEngine::InternalDrawTextureArguments& arguments)
+{
+    GUIState().draws.push_back(
+        FakeDraw{"texture", arguments.screenRect, "", 0, arguments.sourceRect, arguments.color, nullptr});
+}
+bool PageScrollbars() { return true; }
+void RepaintEditorWindow() {}
+int32_t KeyboardControl() { return GUIState().keyboardControl; }
+void SetKeyboardControl(int32_t id) { GUIState().keyboardControl = id; }
+void SetMouseUsed(bool used) { GUIState().mouseUsed = used; }
+ScriptingStringPtr CopyBuffer() { return vx::String(GUIState().copyBuffer).Object(); }
+void SetCopyBuffer(ScriptingStringPtr text) { GUIState().copyBuffer = vx::String(text).ToUTF8(); }
+ScriptingObjectPtr DefaultSkin(int32_t) { return GUIState().defaultSkin; }
+
+// Clips move the pointer into the group's coordinates, as the native
+// clip stack does.
+void ClipPush(Rect& rect, Vector2& scroll, Vector2&, bool)
+{
+    const Vector2 offset(rect.x() + scroll.x, rect.y() + scroll.y);
+    GUIState().clipOffsets.push_back(offset);
+    FakeEvent& event = CurrentEvent();
+    event.mousePosition = Vector2(event.mousePosition.x - offset.x, event.mousePosition.y - offset.y);
+}
+void ClipPop()
+{
+    if (GUIState().clipOffsets.empty())
+        return;
+    const Vector2 offset = GUIState().clipOffsets.back();
+    GUIState().clipOffsets.pop_back();
+    FakeEvent& event = CurrentEvent();
+    event.mousePosition = Vector2(event.mousePosition.x + offset.x, event.mousePosition.y + offset.y);
+}
+void ClipUnclip(Vector2& point)
+{
+    for (const Vector2& offset : GUIState().clipOffsets)
+        point = Vector2(point.x + offset.x, point.y + offset.y);
+}
+VexelEngine::Matrix4x4 gMatrix = VexelEngine::Matrix4x4::identity();
+VexelEngine::Matrix4x4 GetMatrix() { return gMatrix; }
+void SetMatrix(VexelEngine::Matrix4x4& m) { gMatrix = m; }
 
 int32_t Depth() { return GUIState().depth; }
 void ExitGUI() {}
-void SetChanged(bool) {}
+void SetChanged(bool value) { GUIState().changed = value; }
 int32_t ScreenWidth() { return GUIState().screenWidth; }
 int32_t ScreenHeight() { return GUIState().screenHeight; }
 int32_t ControlID(int32_t, int32_t) { return GUIState().nextControlID++; }
@@ -184,11 +293,15 @@ FakeGUIState& GUIState()
 FakeStyle& Native(VexelEngine::GUIStyle& style) { return *static_cast<FakeStyle*>(style.m_Ptr); }
 FakeOffset& Native(VexelEngine::RectOffset& offset) { return *static_cast<FakeOffset*>(offset.m_Ptr); }
 
-void SetCurrentEvent(VexelEngine::EventType type)
+void SetCurrentEvent(VexelEngine::EventType type, VexelEngine::Vector2 mouse)
 {
     VexelEngine::Event::Internal_MakeMasterEventCurrent();
-    static_cast<FakeEvent*>(VexelEngine::Event::current()->m_Ptr)->type = type;
+    CurrentEvent().type = type;
+    CurrentEvent().mousePosition = mouse;
+    CurrentEvent().delta = VexelEngine::Vector2(0.0f, 0.0f);
 }
+
+FakeEvent& CurrentEvent() { return *static_cast<FakeEvent*>(VexelEngine::Event::current()->m_Ptr); }
 
 void InstallFakeGUINatives()
 {
@@ -196,7 +309,53 @@ void InstallFakeGUINatives()
     if (installed)
         return;
     installed = true;
+    RegisterAllStrippedInternalCalls();
+    vx::SetWrapperLivenessTest(&LiveByInstanceID);
     const Row rows[] = {
+        R("VexelEngine.Event::Internal_GetMousePosition(VexelEngine.Vector2&)", &EventMouse),
+        R("VexelEngine.Event::Internal_GetMouseDelta(VexelEngine.Vector2&)", &EventDelta),
+        R("VexelEngine.Event::GetTypeForControl(System.Int32)", &EventTypeFor),
+        R("VexelEngine.Event::get_modifiers()", &EventZero),
+        R("VexelEngine.Event::get_character()", &EventZero),
+        R("VexelEngine.Event::get_keyCode()", &EventZero),
+        R("VexelEngine.Event::get_commandName()", &EventCommand),
+        R("VexelEngine.GUIStyle::INTERNAL_CALL_Internal_Draw2(System.IntPtr,VexelEngine.Rect&,VexelEngine."
+          "GUIContent,System.Int32,System.Boolean)",
+          &Draw2),
+        R("VexelEngine.GUIStyle::Internal_Draw(VexelEngine.GUIContent,VexelEngine.Internal_DrawArguments&)",
+          &DrawFlags),
+        R("VexelEngine.GUIStyle::INTERNAL_CALL_Internal_GetCursorPixelPosition(System.IntPtr,VexelEngine.Rect&,"
+          "VexelEngine.GUIContent,System.Int32,VexelEngine.Vector2&)",
+          &CursorPosition),
+        R("VexelEngine.GUI::INTERNAL_CALL_DoLabel(VexelEngine.Rect&,VexelEngine.GUIContent,System.IntPtr)", &DoLabel),
+        R("VexelEngine.GUI::INTERNAL_CALL_DoButton(VexelEngine.Rect&,VexelEngine.GUIContent,System.IntPtr)",
+          &DoButton),
+        R("VexelEngine.GUI::INTERNAL_get_color(VexelEngine.Color&)", &GetColor),
+        R("VexelEngine.GUIStyle::SetDefaultFont(VexelEngine.Font)", &SetDefaultFont),
+        R("VexelEngine.Object::get_name()", &ObjectName),
+        R("VexelEngine.GUI::INTERNAL_set_color(VexelEngine.Color&)", &SetColor),
+        R("VexelEngine.GUI::INTERNAL_set_backgroundColor(VexelEngine.Color&)", &SetOtherColor),
+        R("VexelEngine.GUI::INTERNAL_set_contentColor(VexelEngine.Color&)", &SetOtherColor),
+        R("VexelEngine.GUI::get_blendMaterial()", &Material),
+        R("VexelEngine.GUI::get_blitMaterial()", &Material),
+        R("VexelEngine.GUI::get_usePageScrollbars()", &PageScrollbars),
+        R("VexelEngine.GUI::InternalRepaintEditorWindow()", &RepaintEditorWindow),
+        R("VexelEngine.Texture::get_width()", &TextureWidth),
+        R("VexelEngine.Texture::get_height()", &TextureHeight),
+        R("VexelEngine.Graphics::DrawTexture(VexelEngine.InternalDrawTextureArguments&)", &DrawTexture),
+        R("VexelEngine.GUIUtility::get_keyboardControl()", &KeyboardControl),
+        R("VexelEngine.GUIUtility::set_keyboardControl(System.Int32)", &SetKeyboardControl),
+        R("VexelEngine.GUIUtility::set_mouseUsed(System.Boolean)", &SetMouseUsed),
+        R("VexelEngine.GUIUtility::get_systemCopyBuffer()", &CopyBuffer),
+        R("VexelEngine.GUIUtility::set_systemCopyBuffer(System.String)", &SetCopyBuffer),
+        R("VexelEngine.GUIUtility::Internal_GetDefaultSkin(System.Int32)", &DefaultSkin),
+        R("VexelEngine.GUIClip::INTERNAL_CALL_Push(VexelEngine.Rect&,VexelEngine.Vector2&,VexelEngine.Vector2&,"
+          "System.Boolean)",
+          &ClipPush),
+        R("VexelEngine.GUIClip::Pop()", &ClipPop),
+        R("VexelEngine.GUIClip::INTERNAL_CALL_Unclip_Vector2(VexelEngine.Vector2&)", &ClipUnclip),
+        R("VexelEngine.GUIClip::GetMatrix()", &GetMatrix),
+        R("VexelEngine.GUIClip::INTERNAL_CALL_SetMatrix(VexelEngine.Matrix4x4&)", &SetMatrix),
         R("VexelEngine.GUIStyle::Init()", &StyleInit),
         R("VexelEngine.GUIStyle::Cleanup()", &StyleCleanup),
         R("VexelEngine.GUIStyle::GetStyleStatePtr(System.Int32)", &StateAt),

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "ScriptAPI/VexelEngine/Color.h"
 #include "ScriptAPI/VexelEngine/Event.h"
@@ -42,7 +43,20 @@ struct FakeStyle
 struct FakeEvent
 {
     int32_t type = VexelEngine::EventType_Ignore;
-    bool used = false;
+    VexelEngine::Vector2 mousePosition;
+    VexelEngine::Vector2 delta;
+};
+
+// One draw as the stand-ins saw it.
+struct FakeDraw
+{
+    std::string what;  // "style", "label", "button", "texture"
+    VexelEngine::Rect position;
+    std::string text;
+    int32_t controlID = 0;
+    VexelEngine::Rect sourceRect;
+    VexelEngine::Color32 color;
+    void* style = nullptr;
 };
 
 // Installs the stand-ins once; later calls do nothing.
@@ -61,9 +75,19 @@ struct FakeGUIState
     int32_t hotControl = 0;
     int32_t keyboardControl = 0;
     int32_t styleCount = 0;  // live style records
+    bool mouseUsed = false;
+    bool changed = false;
+    VexelEngine::Color color = VexelEngine::Color(1.0f, 1.0f, 1.0f, 1.0f);
+    std::vector<FakeDraw> draws;
+    // The clip offsets of the open groups (the root is not counted).
+    std::vector<VexelEngine::Vector2> clipOffsets;
+    std::string copyBuffer;
+    vx::Ref<vx::ScriptObject> defaultSkin;
+    int32_t textureWidth = 256, textureHeight = 128;
 };
 FakeGUIState& GUIState();
 
-// Makes the master event current with the given type.
-void SetCurrentEvent(VexelEngine::EventType type);
+// Makes the master event current with the given type and pointer.
+void SetCurrentEvent(VexelEngine::EventType type, VexelEngine::Vector2 mouse = VexelEngine::Vector2(0.0f, 0.0f));
+FakeEvent& CurrentEvent();
 }
