@@ -59,7 +59,7 @@ void GUILayoutEntry::set_style(const vx::Ref<GUIStyle>& value)
     ApplyStyleSettings(value);
 }
 
-vx::Ref<RectOffset> GUILayoutEntry::margin() { return m_Style->margin(); }
+const vx::Ref<RectOffset>& GUILayoutEntry::margin() { return m_Style->margin(); }
 
 void GUILayoutEntry::SetHorizontal(float x, float width)
 {

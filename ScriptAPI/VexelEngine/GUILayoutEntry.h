@@ -67,7 +67,7 @@ class GUILayoutEntry : public vx::ScriptObject
 
     const vx::Ref<GUIStyle>& style() const { return m_Style; }
     void set_style(const vx::Ref<GUIStyle>& value);
-    virtual vx::Ref<RectOffset> margin();
+    virtual const vx::Ref<RectOffset>& margin();
 
     virtual void CalcWidth() {}
     virtual void CalcHeight() {}

@@ -11,10 +11,20 @@ namespace VexelEngine
 {
 namespace
 {
-// The two ends of an offset along one axis: left and right, or top and bottom.
+// The two ends of an offset along one axis: left and right, or top and
+// bottom, each read once from the native record.
+struct Ends
+{
+    int32_t lead;
+    int32_t trail;
+    int32_t Sum() const { return lead + trail; }
+};
+Ends EndsOf(RectOffset& offset, bool horizontal)
+{
+    return horizontal ? Ends{offset.left(), offset.right()} : Ends{offset.top(), offset.bottom()};
+}
 int32_t Lead(RectOffset& offset, bool horizontal) { return horizontal ? offset.left() : offset.top(); }
 int32_t Trail(RectOffset& offset, bool horizontal) { return horizontal ? offset.right() : offset.bottom(); }
-int32_t Sum(RectOffset& offset, bool horizontal) { return horizontal ? offset.horizontal() : offset.vertical(); }
 
 // One axis of an entry.
 float& MinOf(GUILayoutEntry& e, bool horizontal) { return horizontal ? e.minWidth : e.minHeight; }
@@ -97,7 +107,7 @@ void GUILayoutGroup::Measure(bool h)
     float& ownMax = MaxOf(*this, h);
     if (entries.empty())
     {
-        ownMin = ownMax = float(Sum(padding, h));
+        ownMin = ownMax = float(EndsOf(padding, h).Sum());
         return;
     }
     float& childMin = h ? childMinWidth : childMinHeight;
@@ -116,20 +126,20 @@ void GUILayoutGroup::Measure(bool h)
             Calc(*child, h);
             if (!IsSpace(*child))
             {
-                RectOffset& m = *child->margin();
+                const Ends m = EndsOf(*child->margin(), h);
                 if (first)
                 {
-                    lead = Lead(m, h);
-                    trail = Trail(m, h);
+                    lead = m.lead;
+                    trail = m.trail;
                     first = false;
                 }
                 else
                 {
-                    lead = Mathf::Min(Lead(m, h), lead);
-                    trail = Mathf::Min(Trail(m, h), trail);
+                    lead = Mathf::Min(m.lead, lead);
+                    trail = Mathf::Min(m.trail, trail);
                 }
                 // Heights across a row leave the margins out.
-                const float around = h ? float(Sum(m, h)) : 0.0f;
+                const float around = h ? float(m.Sum()) : 0.0f;
                 childMin = Mathf::Max(MinOf(*child, h) + around, childMin);
                 childMax = Mathf::Max(MaxOf(*child, h) + around, childMax);
             }
@@ -155,14 +165,14 @@ void GUILayoutGroup::Measure(bool h)
             }
             else
             {
-                RectOffset& m = *child->margin();
+                const Ends m = EndsOf(*child->margin(), h);
                 int32_t gap = 0;
                 if (!first)
-                    gap = Lead(m, h) < last ? last : Lead(m, h);
+                    gap = m.lead < last ? last : m.lead;
                 first = false;
                 childMin += MinOf(*child, h) + spacing + float(gap);
                 childMax += MaxOf(*child, h) + spacing + float(gap);
-                last = Trail(m, h);
+                last = m.trail;
             }
             stretchable += StretchOf(*child, h);
         }
@@ -176,8 +186,9 @@ void GUILayoutGroup::Measure(bool h)
     const bool userSpecified = h ? userSpecifiedWidth : userSpecifiedHeight;
     if (m_Style.Get() != GUIStyle::none().Get() || userSpecified)
     {
-        leadPad = Mathf::Max(Lead(padding, h), lead);
-        trailPad = Mathf::Max(Trail(padding, h), trail);
+        const Ends pad = EndsOf(padding, h);
+        leadPad = Mathf::Max(pad.lead, lead);
+        trailPad = Mathf::Max(pad.trail, trail);
     }
     else if (h)
     {
@@ -230,11 +241,12 @@ void GUILayoutGroup::Place(bool h, float position, float size)
         // Across the main axis every child gets the group's extent less margins.
         if (!plain)
         {
+            const Ends pad = EndsOf(padding, h);
             for (const vx::Ref<GUILayoutEntry>& child : entries)
             {
-                RectOffset& m = *child->margin();
-                const int32_t before = Mathf::Max(Lead(m, h), Lead(padding, h));
-                const int32_t after = Mathf::Max(Trail(m, h), Trail(padding, h));
+                const Ends m = EndsOf(*child->margin(), h);
+                const int32_t before = Mathf::Max(m.lead, pad.lead);
+                const int32_t after = Mathf::Max(m.trail, pad.trail);
                 const float extent = size - float(after) - float(before);
                 Set(*child, h, position + float(before),
                     StretchOf(*child, h) != 0 ? extent
@@ -243,13 +255,14 @@ void GUILayoutGroup::Place(bool h, float position, float size)
         }
         else
         {
-            const float start = position - float(Lead(*m_Margin, h));
-            const float whole = size + float(Sum(*m_Margin, h));
+            const Ends own = EndsOf(*m_Margin, h);
+            const float start = position - float(own.lead);
+            const float whole = size + float(own.Sum());
             for (const vx::Ref<GUILayoutEntry>& child : entries)
             {
-                RectOffset& m = *child->margin();
-                const float extent = whole - float(Sum(m, h));
-                Set(*child, h, start + float(Lead(m, h)),
+                const Ends m = EndsOf(*child->margin(), h);
+                const float extent = whole - float(m.Sum());
+                Set(*child, h, start + float(m.lead),
                     StretchOf(*child, h) != 0 ? extent
                                               : Mathf::Clamp(extent, MinOf(*child, h), MaxOf(*child, h)));
             }
@@ -260,8 +273,9 @@ void GUILayoutGroup::Place(bool h, float position, float size)
     // Along the main axis the room is shared out.
     if (!plain)
     {
-        float leadPad = float(Lead(padding, h));
-        float trailPad = float(Trail(padding, h));
+        const Ends pad = EndsOf(padding, h);
+        float leadPad = float(pad.lead);
+        float trailPad = float(pad.trail);
         if (!entries.empty())
         {
             leadPad = Mathf::Max(leadPad, float(Lead(*entries.front()->margin(), h)));
@@ -288,13 +302,13 @@ void GUILayoutGroup::Place(bool h, float position, float size)
             Mathf::Lerp(MinOf(*child, h), MaxOf(*child, h), t) + share * float(StretchOf(*child, h));
         if (!IsSpace(*child))
         {
-            RectOffset& m = *child->margin();
+            const Ends m = EndsOf(*child->margin(), h);
             int32_t gap = 0;
             if (!first)
-                gap = Lead(m, h) < last ? last : Lead(m, h);
+                gap = m.lead < last ? last : m.lead;
             first = false;
             position += float(gap);
-            last = Trail(m, h);
+            last = m.trail;
         }
         Set(*child, h, RoundHalfAwayFromZero(position), RoundHalfAwayFromZero(extent));
         position += extent + spacing;

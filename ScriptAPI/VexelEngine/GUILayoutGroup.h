@@ -25,7 +25,7 @@ class GUILayoutGroup : public GUILayoutEntry
     // no entry is left.
     vx::Ref<GUILayoutEntry> GetNext();
 
-    vx::Ref<RectOffset> margin() override { return m_Margin; }
+    const vx::Ref<RectOffset>& margin() override { return m_Margin; }
     void ApplyOptions(const GUILayoutOptions& options) override;
     void ApplyStyleSettings(const vx::Ref<GUIStyle>& style) override;
     void CalcWidth() override;
