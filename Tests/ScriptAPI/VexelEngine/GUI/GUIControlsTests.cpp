@@ -688,3 +688,95 @@ TEST_F(GUIControlsTest, LayoutButtonsGetTheirPlacedRectanglesInTheNextEvent)
     EXPECT_EQ(Rect(0, 0, 24, 20), guitest::GUIState().draws[0].position);
     EXPECT_EQ(Rect(0, 20, 40, 20), guitest::GUIState().draws[1].position);
 }
+
+// ---- Windows, the GUI matrix and the keyboard handle ------------------------------------
+
+TEST_F(GUIControlsTest, AWindowFunctionRunsUnderTheWindowsSkinAndLaysOutItsOwnCache)
+{
+    vx::Ref<GUISkin> callerSkin = LiveSkin("caller");
+    vx::Ref<GUISkin> windowSkin = LiveSkin("window");
+    GUI::set_skin(callerSkin);
+    std::vector<int32_t> ids;
+    vx::Ref<GUISkin> seen;
+    vx::Ref<GUIWindowFunction> first = vx::New<GUIWindowFunction>([&](int32_t id) {
+        ids.push_back(id);
+        seen = GUI::skin();
+        GUILayoutUtility::GetRect(30.0f, 10.0f, GUIStyle::none(), nullptr);
+    });
+    vx::Ref<GUIWindowFunction> second = vx::New<GUIWindowFunction>([&](int32_t id) { ids.push_back(id * 10); });
+    vx::Ref<GUIWindowFunction> both = GUIWindowFunction::Combine(first, second);
+    GUI::CallWindowDelegate(both, 4, windowSkin, 1, 120.0f, 80.0f, GUIStyle::none());
+    EXPECT_EQ((std::vector<int32_t>{4, 40}), ids);
+    EXPECT_EQ(windowSkin.Get(), seen.Get());
+    EXPECT_EQ(callerSkin.Get(), GUI::skin().Get());
+    // Forced to the window's size, the root was laid out as a free group.
+    const vx::Ref<GUILayoutGroup>& root = GUILayoutUtility::current()->topLevel;
+    EXPECT_EQ(4, root->windowID);
+    EXPECT_EQ(120.0f, root->minWidth);
+    EXPECT_EQ(80.0f, root->maxHeight);
+    EXPECT_EQ(120.0f, root->rect.width());
+}
+
+TEST_F(GUIControlsTest, ALayoutWindowMarksItsRootAndRewindsItInLaterEvents)
+{
+    int calls = 0;
+    vx::Ref<GUIWindowFunction> body = vx::New<GUIWindowFunction>([&](int32_t) { ++calls; });
+    GUILayout::LayoutedWindow window(body, Rect(5, 6, 70, 80), GUIContent::none(), nullptr, GUIStyle::none());
+    GUILayoutUtility::SelectIDList(9, true);
+    GUILayoutUtility::BeginWindow(9, GUIStyle::none(), nullptr);
+    window.DoWindow(9);
+    const vx::Ref<GUILayoutGroup> root = GUILayoutUtility::current()->topLevel;
+    EXPECT_TRUE(root->isWindow);
+    EXPECT_TRUE(root->resetCoords);
+    EXPECT_EQ(Rect(5, 6, 70, 80), root->rect);
+    root->cursor = 3;
+    guitest::SetCurrentEvent(EventType_Repaint);
+    window.DoWindow(9);
+    EXPECT_EQ(0, root->cursor);
+    EXPECT_EQ(2, calls);
+}
+
+TEST_F(GUIControlsTest, RotatingAroundAPivotKeepsThePivotAndTurnsTheRest)
+{
+    GUI::set_matrix(Matrix4x4::identity());
+    GUIUtility::RotateAroundPivot(90.0f, Vector2(100, 50));
+    const Matrix4x4 m = GUI::matrix();
+    const Vector3 pivot = m.MultiplyPoint3x4(Vector3(100, 50, 0));
+    const Vector3 turned = m.MultiplyPoint3x4(Vector3(110, 50, 0));
+    EXPECT_NEAR(100.0f, pivot.x, 1e-4f);
+    EXPECT_NEAR(50.0f, pivot.y, 1e-4f);
+    EXPECT_NEAR(100.0f, turned.x, 1e-4f);
+    EXPECT_NEAR(60.0f, turned.y, 1e-4f);
+    // Two turns of 30 and 60 degrees make one of 90.
+    GUI::set_matrix(Matrix4x4::identity());
+    GUIUtility::RotateAroundPivot(30.0f, Vector2(100, 50));
+    GUIUtility::RotateAroundPivot(60.0f, Vector2(100, 50));
+    const Vector3 twice = GUI::matrix().MultiplyPoint3x4(Vector3(110, 50, 0));
+    EXPECT_NEAR(100.0f, twice.x, 1e-4f);
+    EXPECT_NEAR(60.0f, twice.y, 1e-4f);
+    GUI::set_matrix(Matrix4x4::identity());
+}
+
+TEST_F(GUIControlsTest, TheKeyboardHandleOpensWithItsDefaultsAndOutlivesNothing)
+{
+    vx::Ref<TouchScreenKeyboard> keyboard =
+        TouchScreenKeyboard::Open(vx::String("a@b"), TouchScreenKeyboardType_EmailAddress);
+    const KeyboardInput& field = KeyboardDelegate::Instance().TextField();
+    EXPECT_EQ(int(TouchScreenKeyboardType_EmailAddress), int(field.keyboardType));
+    EXPECT_EQ(0, field.autocorrectionType);  // on
+    EXPECT_FALSE(field.secure);
+    EXPECT_EQ("", field.placeholder);
+    EXPECT_EQ("a@b", keyboard->text().ToUTF8());
+    EXPECT_TRUE(keyboard->active());
+    // A second keyboard replaces the first; both handles report it.
+    vx::Ref<TouchScreenKeyboard> second = TouchScreenKeyboard::Open(vx::String("x"), TouchScreenKeyboardType_Default);
+    EXPECT_EQ("x", keyboard->text().ToUTF8());
+    KeyboardDelegate::Instance().textInputCancel();
+    EXPECT_TRUE(second->done());
+    EXPECT_TRUE(second->wasCanceled());
+    EXPECT_EQ("x", second->text().ToUTF8());
+    // Dropping a handle frees its record and leaves the keyboard as it is.
+    keyboard = nullptr;
+    EXPECT_TRUE(second->done());
+    EXPECT_TRUE(TouchScreenKeyboard::isSupported());  // the device's platform number
+}
