@@ -134,7 +134,9 @@ void GUI::DrawTexture(Rect position, const vx::Ref<Object>& image, ScaleMode sca
         Debug::LogWarning(vx::String("null texture passed to GUI.DrawTexture"));
         return;
     }
-    if (imageAspect == 0.0f)
+    // Only the two fitting modes read the aspect; stretching never asks
+    // the texture its size.
+    if (imageAspect == 0.0f && (scaleMode == ScaleMode_ScaleAndCrop || scaleMode == ScaleMode_ScaleToFit))
     {
         const float width = float(VX_ICALL("VexelEngine.Texture::get_width()", int32_t (*)(ScriptingObjectPtr))(image));
         const float height =

@@ -216,7 +216,11 @@ void GetColor(VexelEngine::Color& color) { color = GUIState().color; }
 void SetColor(VexelEngine::Color& color) { GUIState().color = color; }
 void SetOtherColor(VexelEngine::Color&) {}
 ScriptingObjectPtr Material() { return nullptr; }
-int32_t TextureWidth(ScriptingObjectPtr) { return GUIState().textureWidth; }
+int32_t TextureWidth(ScriptingObjectPtr)
+{
+    ++GUIState().textureSizeReads;
+    return GUIState().textureWidth;
+}
 int32_t TextureHeight(ScriptingObjectPtr) { return GUIState().textureHeight; }
 void DrawTexture(VexelEngine::InternalDrawTextureArguments& arguments)
 {

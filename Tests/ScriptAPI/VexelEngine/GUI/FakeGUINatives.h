@@ -84,6 +84,7 @@ struct FakeGUIState
     std::string copyBuffer;
     vx::Ref<vx::ScriptObject> defaultSkin;
     int32_t textureWidth = 256, textureHeight = 128;
+    int32_t textureSizeReads = 0;
 };
 FakeGUIState& GUIState();
 

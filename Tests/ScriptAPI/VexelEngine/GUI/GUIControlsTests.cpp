@@ -298,6 +298,10 @@ TEST_F(GUIControlsTest, DrawTextureFitsTheImageByScaleMode)
         EXPECT_EQ(c.screen, guitest::GUIState().draws[0].position) << int(c.mode);
         EXPECT_EQ(c.source, guitest::GUIState().draws[0].sourceRect) << int(c.mode);
     }
+    // Stretching never asks the texture its size.
+    guitest::GUIState().textureSizeReads = 0;
+    GUI::DrawTexture(Rect(0, 0, 10, 10), image, ScaleMode_StretchToFill, false, 0.0f);
+    EXPECT_EQ(0, guitest::GUIState().textureSizeReads);
     // The tint truncates to bytes; out-of-range channels clamp.
     guitest::GUIState().draws.clear();
     GUI::set_color(Color(0.3f, -1.0f, 1.0f, 1.5f));
