@@ -340,34 +340,13 @@ float GUIScrollGroup::VerticalBarRoom()
     return verticalScrollbar->fixedWidth() + float(verticalScrollbar->margin()->left());
 }
 
-void GUIScrollGroup::CalcWidth()
-{
-    const float userMin = minWidth;
-    const float userMax = maxWidth;
-    if (allowHorizontalScroll)
-        minWidth = maxWidth = 0.0f;
-    GUILayoutGroup::CalcWidth();
-    calcMinWidth = minWidth;
-    calcMaxWidth = maxWidth;
-    if (allowHorizontalScroll)
-    {
-        if (minWidth > 32.0f)
-            minWidth = 32.0f;
-        if (userMin != 0.0f)
-            minWidth = userMin;
-        if (userMax != 0.0f)
-        {
-            maxWidth = userMax;
-            stretchWidth = 0;
-        }
-    }
-}
+void GUIScrollGroup::CalcWidth() { MeasureScrolled(true); }
 
 void GUIScrollGroup::SetHorizontal(float x, float width)
 {
     float usable = width;
     if (needsVerticalScrollbar)
-        usable = width - verticalScrollbar->fixedWidth() - float(verticalScrollbar->margin()->left());
+        usable = width - VerticalBarRoom();
     if (allowHorizontalScroll && usable < calcMinWidth)
     {
         needsHorizontalScrollbar = true;
@@ -391,32 +370,43 @@ void GUIScrollGroup::SetHorizontal(float x, float width)
     }
 }
 
-void GUIScrollGroup::CalcHeight()
+void GUIScrollGroup::CalcHeight() { MeasureScrolled(false); }
+
+// The content is measured freely (the user's limits set aside when the
+// axis scrolls); the group then reports a minimum of at most 32, the
+// user's limits where given, and on the vertical axis the room of a
+// reserved horizontal bar.
+void GUIScrollGroup::MeasureScrolled(bool h)
 {
-    const float userMin = minHeight;
-    const float userMax = maxHeight;
-    if (allowVerticalScroll)
-        minHeight = maxHeight = 0.0f;
-    GUILayoutGroup::CalcHeight();
-    calcMinHeight = minHeight;
-    calcMaxHeight = maxHeight;
-    if (needsHorizontalScrollbar)
+    float& ownMin = h ? minWidth : minHeight;
+    float& ownMax = h ? maxWidth : maxHeight;
+    const bool scrolls = h ? allowHorizontalScroll : allowVerticalScroll;
+    const float userMin = ownMin;
+    const float userMax = ownMax;
+    if (scrolls)
+        ownMin = ownMax = 0.0f;
+    if (h)
+        GUILayoutGroup::CalcWidth();
+    else
+        GUILayoutGroup::CalcHeight();
+    (h ? calcMinWidth : calcMinHeight) = ownMin;
+    (h ? calcMaxWidth : calcMaxHeight) = ownMax;
+    if (!h && needsHorizontalScrollbar)
     {
         const float room = HorizontalBarRoom();
-        minHeight += room;
-        maxHeight += room;
+        ownMin += room;
+        ownMax += room;
     }
-    if (allowVerticalScroll)
+    if (!scrolls)
+        return;
+    if (ownMin > 32.0f)
+        ownMin = 32.0f;
+    if (userMin != 0.0f)
+        ownMin = userMin;
+    if (userMax != 0.0f)
     {
-        if (minHeight > 32.0f)
-            minHeight = 32.0f;
-        if (userMin != 0.0f)
-            minHeight = userMin;
-        if (userMax != 0.0f)
-        {
-            maxHeight = userMax;
-            stretchHeight = 0;
-        }
+        ownMax = userMax;
+        (h ? stretchWidth : stretchHeight) = 0;
     }
 }
 
@@ -429,7 +419,7 @@ void GUIScrollGroup::SetVertical(float y, float height)
     {
         if (!needsHorizontalScrollbar && !needsVerticalScrollbar)
         {
-            clientWidth = rect.width() - verticalScrollbar->fixedWidth() - float(verticalScrollbar->margin()->left());
+            clientWidth = rect.width() - VerticalBarRoom();
             if (clientWidth < calcMinWidth)
                 clientWidth = calcMinWidth;
             const float outside = rect.width();

@@ -89,6 +89,7 @@ protected:
     const char* ClassName() const override { return "VexelEngine.GUIScrollGroup"; }
 
 private:
+    void MeasureScrolled(bool horizontalAxis);
     float HorizontalBarRoom();
     float VerticalBarRoom();
 };

@@ -14,15 +14,15 @@ inline NativeRecordSelf SelfOf(vx::ScriptObject* object) { return NativeRecordSe
 // Runs a native Init or Cleanup for a handle under construction or
 // destruction, whose reference count must not move (a reference made and
 // dropped there would free it): through a stand-in that carries the
-// record's address in and out. The GUI runs on one thread; each thread
-// keeps one stand-in, reused by every call (the natives never call back).
+// record's address in and out. The stand-in lives on the stack; the
+// reference it holds on itself keeps the natives' references from
+// freeing it.
 inline void* CallOnStandIn(void (*function)(NativeRecordSelf), void* record)
 {
-    thread_local const vx::Ref<vx::NativeOwnedObject> standIn = vx::New<vx::NativeOwnedObject>();
-    standIn->m_Ptr = record;
-    function(NativeRecordSelf(ScriptingObjectPtr(standIn)));
-    void* const result = standIn->m_Ptr;
-    standIn->m_Ptr = nullptr;
-    return result;
+    vx::NativeOwnedObject standIn;
+    standIn.AddRef();
+    standIn.m_Ptr = record;
+    function(NativeRecordSelf(ScriptingObjectPtr(&standIn)));
+    return standIn.m_Ptr;
 }
 }
