@@ -42,7 +42,8 @@ public:
     static vx::Ref<T> GetStateObject(int32_t controlID)
     {
         vx::Ref<vx::ScriptObject>& slot = Cache()[controlID];
-        if (!slot.IsNull() && typeid(*slot) == typeid(T))
+        const vx::ScriptObject* kept = slot.Get();
+        if (kept != nullptr && typeid(*kept) == typeid(T))
             return vx::Ref<T>(static_cast<T*>(slot.Get()));
         vx::Ref<T> made = vx::New<T>();
         slot = made;
