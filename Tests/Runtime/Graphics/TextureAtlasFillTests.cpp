@@ -75,6 +75,8 @@ const std::vector<FillCase> kFillCases = {
      kTexFormatARGB32, 32, 32},
     {"a zero-size source takes no room", 64, 1, {{0, 0, kTexFormatRGBA32}, {8, 8, kTexFormatRGBA32}},
      kTexFormatARGB32, 0, 0},
+    {"a zero-size source among block copies takes no room", 64, 0, {{8, 8, kTexFormatDXT1}, {0, 0, kTexFormatDXT1}},
+     kTexFormatDXT1, 0, 0},
     {"all DXT1 sources make a DXT1 atlas on blocks", 256, 0,
      {{16, 16, kTexFormatDXT1}, {8, 8, kTexFormatDXT1}, {12, 4, kTexFormatDXT1}, {4, 8, kTexFormatDXT1}},
      kTexFormatDXT1, 0, 0},
