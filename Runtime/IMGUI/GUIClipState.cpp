@@ -108,7 +108,12 @@ void GUIClipState::Pop(InputEvent& event)
 void GUIClipState::SetMatrix(InputEvent& event, const Matrix4x4f& matrix)
 {
     Matrix4x4f inverse;
-    if (!InvertMatrix4x4_Full(matrix.GetPtr(), inverse.GetPtr()))
+    // A matrix with values that are not numbers (or an inverse that
+    // overflows) would make every later mouse position not a number.
+    bool finite = InvertMatrix4x4_Full(matrix.GetPtr(), inverse.GetPtr());
+    for (int i = 0; i < 16 && finite; ++i)
+        finite = std::isfinite(matrix[i]) && std::isfinite(inverse[i]);
+    if (!finite)
     {
         LogError("Ignoring invalid matrix assinged to GUI.matrix - the matrix needs to be invertible. Did you scale "
                  "by 0 on Z-axis?");
