@@ -16,7 +16,7 @@
 
 namespace
 {
-Vexel::Material* sGUIMaterial = nullptr;
+PPtr<Vexel::Material> sGUIMaterial;
 
 float RoundHalfUp(float v) { return std::floor(v + 0.5f); }
 
@@ -34,15 +34,18 @@ constexpr uint32_t kGUIChannels =
 
 Vexel::Material* GetGUITextureMaterial()
 {
-    if (sGUIMaterial != nullptr)
-        return sGUIMaterial;
+    if (Vexel::Material* material = sGUIMaterial)
+        return material;
     Shader* shader =
         static_cast<Shader*>(GetBuiltinResourceManager().GetResource(Shader::kClassID, "Internal-GUITexture.shader"));
     if (shader == nullptr)
         return nullptr;
-    sGUIMaterial = Vexel::Material::CreateMaterial(shader, 13);
-    return sGUIMaterial;
+    Vexel::Material* material = Vexel::Material::CreateMaterial(shader, 13);
+    sGUIMaterial = PPtr<Vexel::Material>(material);
+    return material;
 }
+
+void ForgetGUITextureMaterial() { sGUIMaterial = PPtr<Vexel::Material>(); }
 
 void HandleGUITextureProps(Facetry::PropertySheet& sheet, Texture* texture)
 {

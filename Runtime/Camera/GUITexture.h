@@ -31,3 +31,5 @@ void HandleGUITextureProps(Facetry::PropertySheet& sheet, Texture* texture);
 // The material made from "Internal-GUITexture.shader" (null when the
 // built-in resources lack it).
 Vexel::Material* GetGUITextureMaterial();
+// Forgets the material (the engine's shutdown).
+void ForgetGUITextureMaterial();

@@ -21,7 +21,7 @@
 namespace
 {
 Rectf sCurrentClipRect(0, 0, 1, 1);
-Texture2D* sGUIClipTexture = nullptr;
+PPtr<Texture2D> sGUIClipTexture;
 
 void LogError(const char* message) { DebugStringToFile(message, 0, "", 0, kLogModeError); }
 
@@ -277,10 +277,11 @@ void GUIClipTexture(Texture2D*, unsigned char* destination, int x, int y, int wi
 }
 
 Texture2D* GetGUIClipTexture() { return sGUIClipTexture; }
+void ForgetGUIClipTexture() { sGUIClipTexture = PPtr<Texture2D>(); }
 
 void InitializeGUIClipTexture()
 {
-    if (sGUIClipTexture != nullptr)
+    if (static_cast<Texture2D*>(sGUIClipTexture) != nullptr)
         return;
     const int size = 16;
     Texture2D* texture = CreateObjectFromCode<Texture2D>();
@@ -295,7 +296,7 @@ void InitializeGUIClipTexture()
     texture->SetFilterMode(0);
     texture->SetWrapMode(1);
     texture->UpdateImageData();
-    sGUIClipTexture = texture;
+    sGUIClipTexture = PPtr<Texture2D>(texture);
     static const Facetry::FastPropertyName clipName("_GUIClipTexture");
     static const Facetry::FastPropertyName matrixName("_GUIClipTextureMatrix");
     Facetry::TexEnv* env = Facetry::g_GlobalProperties->SetRectTextureID(

@@ -76,5 +76,6 @@ Matrix4x4f CalculateGUIClipMatrix(const Rectf& rect);
 // "_GUIClipTexture" on first use.
 void InitializeGUIClipTexture();
 Texture2D* GetGUIClipTexture();
+void ForgetGUIClipTexture();
 // Texel generator of the clip texture: opaque inside, a transparent border.
 void GUIClipTexture(Texture2D* texture, unsigned char* destination, int x, int y, int width, int height);

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "Runtime/Graphics/ScreenManager.h"
+#include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/IMGUI/GUIWindows.h"
 #include "Runtime/Input/GUIEventManager.h"
 #include "Runtime/Input/InputManager.h"
@@ -240,6 +241,7 @@ void CleanupGUIManager()
         services.ClearGUIEvents = nullptr;
     }
     CleanupGUIState();
+    ForgetGUIResources();
     delete gGUIManager;
     gGUIManager = nullptr;
 }

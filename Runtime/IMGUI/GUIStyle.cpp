@@ -76,6 +76,12 @@ void GUIStyle::SetDefaultFont(Font* font)
 
 Font* GUIStyle::GetDefaultFont() { return sDefaultFont; }
 
+void ForgetGUIStyleFonts()
+{
+    sDefaultFont = PPtr<Font>();
+    sBuiltinFont = PPtr<Font>();
+}
+
 Font* GUIStyle::GetCurrentFont() const
 {
     if (Font* font = m_Font)

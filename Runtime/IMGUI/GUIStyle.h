@@ -189,4 +189,8 @@ void DrawClippedTexture(const Rectf& rect, Texture* texture, float left, float r
                         const ColorRGBAf& color);
 // The built-in skin object of a mode (only mode 0 has one), or null.
 Object* GetBuiltinSkin(int skinMode);
+// Forgets the materials, clip texture, fonts and skin made or found on
+// first use (the engine's shutdown; a later start makes them again).
+void ForgetGUIResources();
+void ForgetGUIStyleFonts();
 Object* GetDefaultSkin(int skinMode);

@@ -59,22 +59,37 @@ Rectf Intersect(const Rectf& a, const Rectf& b)
 PPtr<Object> sBuiltinSkins[3];
 }
 
-Vexel::Material* GetGUIBlitMaterial()
+namespace
 {
-    static Vexel::Material* material = MakeGUIMaterial("Internal-GUITextureBlit.shader");
+// Kept by instance id: a material the engine destroyed (an object model
+// shut down and started again in one process) is made anew.
+PPtr<Vexel::Material> sBlitMaterial, sBlendMaterial, sClipTextMaterial;
+
+Vexel::Material* GetOrMake(PPtr<Vexel::Material>& slot, const char* shaderName)
+{
+    if (Vexel::Material* material = slot)
+    {
+        InitializeGUIClipTexture();
+        return material;
+    }
+    Vexel::Material* material = MakeGUIMaterial(shaderName);
+    slot = PPtr<Vexel::Material>(material);
     return material;
 }
-
-Vexel::Material* GetGUIBlendMaterial()
-{
-    static Vexel::Material* material = MakeGUIMaterial("Internal-GUITextureClip.shader");
-    return material;
 }
 
-Vexel::Material* GetGUIClipTextMaterial()
+Vexel::Material* GetGUIBlitMaterial() { return GetOrMake(sBlitMaterial, "Internal-GUITextureBlit.shader"); }
+Vexel::Material* GetGUIBlendMaterial() { return GetOrMake(sBlendMaterial, "Internal-GUITextureClip.shader"); }
+Vexel::Material* GetGUIClipTextMaterial() { return GetOrMake(sClipTextMaterial, "Internal-GUITextureClipText.shader"); }
+
+void ForgetGUIResources()
 {
-    static Vexel::Material* material = MakeGUIMaterial("Internal-GUITextureClipText.shader");
-    return material;
+    sBlitMaterial = sBlendMaterial = sClipTextMaterial = PPtr<Vexel::Material>();
+    for (PPtr<Object>& skin : sBuiltinSkins)
+        skin = PPtr<Object>();
+    ForgetGUIClipTexture();
+    ForgetGUIStyleFonts();
+    ForgetGUITextureMaterial();
 }
 
 void DrawClippedTexture(const Rectf& rect, Texture* texture, float left, float right, float top, float bottom,
