@@ -36,8 +36,10 @@ Vexel::Material* GetGUITextureMaterial()
 {
     if (Vexel::Material* material = sGUIMaterial)
         return material;
-    Shader* shader =
-        static_cast<Shader*>(GetBuiltinResourceManager().GetResource(Shader::kClassID, "Internal-GUITexture.shader"));
+    BuiltinResourceManager* resources = GetBuiltinResourceManagerPtr();
+    Shader* shader = resources != nullptr ? static_cast<Shader*>(resources->GetResource(
+                                                Shader::kClassID, "Internal-GUITexture.shader"))
+                                          : nullptr;
     if (shader == nullptr)
         return nullptr;
     Vexel::Material* material = Vexel::Material::CreateMaterial(shader, 13);

@@ -24,9 +24,28 @@ void MonoGUIContentToNative(const ScriptGUIContentFields* content, GUIContent& o
     out.m_Image = PPtr<Texture>(texture);
 }
 
-GUIContent& MonoGUIContentToTempNative(const ScriptGUIContentFields* content)
+namespace
+{
+ScriptGUIContentReader sReader = nullptr;
+
+GUIContent& TempContent()
 {
     static GUIContent sTemp;
-    MonoGUIContentToNative(content, sTemp);
     return sTemp;
+}
+}
+
+void SetScriptGUIContentReader(ScriptGUIContentReader reader) { sReader = reader; }
+
+GUIContent& MonoGUIContentToTempNative(const ScriptGUIContentFields* content)
+{
+    MonoGUIContentToNative(content, TempContent());
+    return TempContent();
+}
+
+GUIContent& MonoGUIContentToTempNative(const ScriptingObjectPtr& content)
+{
+    ScriptGUIContentFields fields;
+    const bool read = content && sReader != nullptr && sReader(content, fields);
+    return MonoGUIContentToTempNative(read ? &fields : nullptr);
 }

@@ -29,6 +29,14 @@ struct ScriptGUIContentFields
     ScriptingObjectPtr m_Image;  // the texture's script object, or null
 };
 
+// Reads the fields of a script content object; the script side installs
+// it. False when the object is not a content.
+typedef bool (*ScriptGUIContentReader)(const ScriptingObjectPtr& content, ScriptGUIContentFields& fields);
+void SetScriptGUIContentReader(ScriptGUIContentReader reader);
+// The script object's fields through the reader, into the shared content;
+// a null object (or one the reader refuses) counts as a null content.
+GUIContent& MonoGUIContentToTempNative(const ScriptingObjectPtr& content);
+
 // A null content logs "GUIContent is null. Use GUIContent.none." and
 // gives an empty content.
 void MonoGUIContentToNative(const ScriptGUIContentFields* content, GUIContent& out);

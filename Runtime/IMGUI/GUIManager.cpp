@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "Runtime/Graphics/ScreenManager.h"
+#include "Runtime/IMGUI/GUIBindings.h"
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/IMGUI/GUIWindows.h"
 #include "Runtime/Input/GUIEventManager.h"
@@ -223,6 +224,7 @@ void InitGUIManager()
         return;
     gGUIManager = new GUIManager();
     InitGUIState();
+    IMGUI::SetWindowStyleResolver(&GetNativeStyleOfScriptStyle);
     PlayerLoopServices& services = GetPlayerLoopServices();
     services.SendQueuedGUIEvents = SendQueuedGUIEvents;
     services.GUIUsedMouseThisFrame = GUIUsedMouseThisFrame;

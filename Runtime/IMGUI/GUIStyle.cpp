@@ -42,10 +42,13 @@ float VerticalFraction(int anchor)
 
 float Clamp01(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
 
-Font* FindBuiltinFontResource()
-{
-    return static_cast<Font*>(GetBuiltinResourceManager().GetResource(Font::kClassID, "Arial.ttf"));
+Font* FindBuiltinFontResource() { return static_cast<Font*>(FindGUIBuiltinResource(Font::kClassID, "Arial.ttf")); }
 }
+
+Object* FindGUIBuiltinResource(int classID, const char* name)
+{
+    BuiltinResourceManager* resources = GetBuiltinResourceManagerPtr();
+    return resources != nullptr ? resources->GetResource(classID, name) : nullptr;
 }
 
 Vector2f GetContentImageSize(const GUIContent& content)

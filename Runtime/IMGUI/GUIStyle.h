@@ -177,6 +177,10 @@ GUITextGenerator* GetGenerator(const Rectf& rect, const GUIContent& content, Fon
                                bool richText, ColorRGBA32 color, int fontSize, int fontStyle, int imagePosition);
 }
 
+// A built-in resource by class and name; null without the built-in
+// resources (or without that resource).
+Object* FindGUIBuiltinResource(int classID, const char* name);
+
 // The size of the content's image texture, (0, 0) without one.
 Vector2f GetContentImageSize(const GUIContent& content);
 

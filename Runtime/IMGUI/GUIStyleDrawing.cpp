@@ -14,7 +14,6 @@
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/IMGUI/GUITextGenerator.h"
-#include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 
@@ -38,7 +37,7 @@ ColorRGBAf Multiply(const ColorRGBAf& a, const ColorRGBAf& b)
 
 Vexel::Material* MakeGUIMaterial(const char* shaderName)
 {
-    Shader* shader = static_cast<Shader*>(GetBuiltinResourceManager().GetResource(Shader::kClassID, shaderName));
+    Shader* shader = static_cast<Shader*>(FindGUIBuiltinResource(Shader::kClassID, shaderName));
     if (shader == nullptr)
         return nullptr;
     Vexel::Material* material = Vexel::Material::CreateMaterial(shader, 13);
@@ -103,8 +102,7 @@ void DrawClippedTexture(const Rectf& rect, Texture* texture, float left, float r
 Object* GetBuiltinSkin(int skinMode)
 {
     if (static_cast<Object*>(sBuiltinSkins[0]) == nullptr)
-        sBuiltinSkins[0] = PPtr<Object>(
-            GetBuiltinResourceManager().GetResource(kMonoBehaviourClassID, "GameSkin/GameSkin.guiskin"));
+        sBuiltinSkins[0] = PPtr<Object>(FindGUIBuiltinResource(kMonoBehaviourClassID, "GameSkin/GameSkin.guiskin"));
     if (skinMode < 0 || skinMode > 2)
         return nullptr;
     return sBuiltinSkins[skinMode];
