@@ -6,6 +6,7 @@
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/IMGUI/GUIBindings.h"
 #include "Runtime/IMGUI/GUIStyle.h"
+#include "Runtime/IMGUI/GUITextGenerator.h"
 #include "Runtime/IMGUI/GUIWindows.h"
 #include "Runtime/Input/GUIEventManager.h"
 #include "Runtime/Input/InputManager.h"
@@ -225,6 +226,8 @@ void InitGUIManager()
     gGUIManager = new GUIManager();
     InitGUIState();
     IMGUI::SetWindowStyleResolver(&GetNativeStyleOfScriptStyle);
+    if (GetGUITextGeneratorSource() == nullptr)
+        UseTextMeshCacheForGUIText();
     PlayerLoopServices& services = GetPlayerLoopServices();
     services.SendQueuedGUIEvents = SendQueuedGUIEvents;
     services.GUIUsedMouseThisFrame = GUIUsedMouseThisFrame;

@@ -1,7 +1,7 @@
 // What the GUI style needs of laid-out text, and where it gets it: the text
-// mesh cache of the fonts area answers through a source function installed
-// at start-up. Without a source, text measures as nothing and is not drawn;
-// images, backgrounds and clipping work alone.
+// mesh cache answers through a source function that the GUI manager's start
+// installs (tests install stand-ins). Without a source, text measures as
+// nothing and is not drawn; images, backgrounds and clipping work alone.
 #pragma once
 
 #include "Runtime/Fonts/UTF16String.h"
@@ -34,6 +34,8 @@ typedef GUITextGenerator* (*GUITextGeneratorSource)(const UTF16String& text, Fon
                                                      int fontStyle);
 void SetGUITextGeneratorSource(GUITextGeneratorSource source);
 GUITextGeneratorSource GetGUITextGeneratorSource();
+// Installs the text mesh cache as the source.
+void UseTextMeshCacheForGUIText();
 GUITextGenerator* GetGUITextGenerator(const UTF16String& text, Font* font, int anchor, int alignment, float wrapWidth,
                                       float tabSize, float lineSpacing, bool richText, bool pixelCorrect,
                                       ColorRGBA32 color, int fontSize, int fontStyle);

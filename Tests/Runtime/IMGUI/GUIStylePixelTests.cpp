@@ -5,14 +5,21 @@
 // that draws nothing. Every test fails on a GL error.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <vector>
 
+#include "Runtime/Fonts/Font.h"
+#include "Runtime/Fonts/TextMeshGenerator2.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/IMGUI/GUIContent.h"
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/IMGUI/GUIStyle.h"
+#include "Runtime/IMGUI/GUITextGenerator.h"
 #include "Tests/Runtime/Shaders/ShaderTestSupport.h"
 #include "Tests/Support/GLES/GLESDeviceFixture.h"
 #include "Tools/DataBuilder/Shaders/DataFolderShaders.h"
@@ -284,5 +291,85 @@ TEST_F(GUIStylePixelTest, AContentImageIsDrawnAtItsPlaceInThePaddedRectangle)
     EXPECT_TRUE(At(23, 23).Near(kGreen, 2)) << At(23, 23);
     EXPECT_TRUE(At(15, 20).Near(kNone, 2)) << At(15, 20);
     EXPECT_TRUE(At(24, 20).Near(kNone, 2)) << At(24, 20);
+}
+}  // namespace
+
+namespace
+{
+// Text through the text mesh cache and the clip-text material, cut at the
+// padded rectangle when the style clips and spilling over when it does not.
+class GUIStyleTextPixelTest : public GUIStylePixelTest
+{
+protected:
+    void SetUp() override
+    {
+        GUIStylePixelTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        Font::InitializeClass();
+        Font::s_FrameCount = 1;
+        UseTextMeshCacheForGUIText();
+        font = m_Objects->NewObject<Font>();
+        font->m_ConvertCase = Font::kDynamicFont;
+        font->m_FontSize = 16;
+        font->m_FontData = ReadFontFile("/usr/share/fonts/truetype/liberation/LiberationSans-Bold.ttf");
+        font->m_FontNames = {"Arial"};
+        font->m_Texture = PPtr<Texture>(m_Objects->NewObject<Texture2D>());
+        font->AwakeFromLoad(kDefaultAwakeFromLoad);
+    }
+    void TearDown() override
+    {
+        if (m_Objects != nullptr)
+        {
+            TextMeshGenerator2::Flush();
+            Font::CleanupClass();
+            Font::s_FrameCount = 0;
+        }
+        SetGUITextGeneratorSource(nullptr);
+        GUIStylePixelTest::TearDown();
+    }
+    static std::vector<uint8_t> ReadFontFile(const char* path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    // The rightmost column with a lit pixel in the band, -1 for none.
+    int RightmostLit(int x0, int x1, int y0, int y1)
+    {
+        int right = -1;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                if (At(x, y).g > 64)
+                    right = std::max(right, x);
+        return right;
+    }
+    Font* font = nullptr;
+};
+
+TEST_F(GUIStyleTextPixelTest, LongTextIsCutAtThePaddedRectangleOnlyWhenTheStyleClips)
+{
+    GUIContent content;
+    content.m_Text = UTF16String("WWWWWWWWWWWW");
+    for (int clipping : {1, 0})
+    {
+        Device().Clear(kGfxClearAll, kBlack, 1.0f, 0);
+        GUIStyle style;
+        style.m_Font = PPtr<Font>(font);
+        style.m_Normal.m_TextColor = ColorRGBAf(0, 1, 0, 1);
+        style.m_Padding = RectOffset{2, 2, 2, 2};
+        style.m_TextClipping = clipping;
+        ASSERT_EQ(font, style.GetCurrentFont());
+        // Measured with the real font: twelve wide letters.
+        EXPECT_GT(style.CalcSize(content).x, 30.0f + 4.0f);
+        BeginRepaint(-100, -100);
+        style.Draw(*state, Rectf(4, 4, 30, 24), content, false, false, false, false);
+        EndRepaint();
+        ASSERT_TRUE(CheckNoGLErrors());
+        const int right = RightmostLit(0, kSize, 0, kSize);
+        if (clipping != 0)
+            EXPECT_LT(right, 32) << "cut at the padded right edge (x 32)";
+        else
+            EXPECT_GE(right, 40) << "spills over the control";
+    }
 }
 }  // namespace
