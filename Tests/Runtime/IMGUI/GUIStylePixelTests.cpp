@@ -319,14 +319,18 @@ protected:
     }
     void TearDown() override
     {
-        if (m_Objects != nullptr)
-        {
+        const bool started = m_Objects != nullptr;
+        // Cached text meshes and the font are engine objects: gone with the
+        // object model, before the font library closes.
+        if (started)
             TextMeshGenerator2::Flush();
+        SetGUITextGeneratorSource(nullptr);
+        GUIStylePixelTest::TearDown();
+        if (started)
+        {
             Font::CleanupClass();
             Font::s_FrameCount = 0;
         }
-        SetGUITextGeneratorSource(nullptr);
-        GUIStylePixelTest::TearDown();
     }
     static std::vector<uint8_t> ReadFontFile(const char* path)
     {
