@@ -159,33 +159,24 @@ int GUIState::GetControlID(int hint, int focusType)
 {
     if (m_ObjectGUIState == nullptr)
         return m_EternalGUIState->m_NextControlID++;
-    const int id = m_ObjectGUIState->GetNext(*this, hint, focusType);
-    if (focusType == kPassiveFocus)
-        return id;
-    if (m_OnGUIState.m_NameOfNextKeyboardControl != nullptr)
-    {
-        IMGUI::GUIWindowState* windows = GetWindowState();
-        m_MultiFrameGUIState.AddNamedControl(*m_OnGUIState.m_NameOfNextKeyboardControl, id,
-                                             windows != nullptr ? windows->m_CurrentWindow : nullptr);
-        m_OnGUIState.ClearNameOfNextKeyboardControl();
-    }
-    return id;
+    return NameNextControl(m_ObjectGUIState->GetNext(*this, hint, focusType), focusType);
 }
 
 int GUIState::GetControlID(int hint, int focusType, const Rectf& rect)
 {
     if (m_ObjectGUIState == nullptr)
         return m_EternalGUIState->m_NextControlID++;
-    const int id = m_ObjectGUIState->GetNext(*this, hint, focusType, rect);
-    if (focusType == kPassiveFocus)
+    return NameNextControl(m_ObjectGUIState->GetNext(*this, hint, focusType, rect), focusType);
+}
+
+int GUIState::NameNextControl(int id, int focusType)
+{
+    if (focusType == kPassiveFocus || m_OnGUIState.m_NameOfNextKeyboardControl == nullptr)
         return id;
-    if (m_OnGUIState.m_NameOfNextKeyboardControl != nullptr)
-    {
-        IMGUI::GUIWindowState* windows = GetWindowState();
-        m_MultiFrameGUIState.AddNamedControl(*m_OnGUIState.m_NameOfNextKeyboardControl, id,
-                                             windows != nullptr ? windows->m_CurrentWindow : nullptr);
-        m_OnGUIState.ClearNameOfNextKeyboardControl();
-    }
+    IMGUI::GUIWindowState* windows = GetWindowState();
+    m_MultiFrameGUIState.AddNamedControl(*m_OnGUIState.m_NameOfNextKeyboardControl, id,
+                                         windows != nullptr ? windows->m_CurrentWindow : nullptr);
+    m_OnGUIState.ClearNameOfNextKeyboardControl();
     return id;
 }
 

@@ -177,6 +177,9 @@ public:
     int m_OnGUIDepth = 0;
 
 private:
+    // Gives the id the pending name of the next keyboard control.
+    int NameNextControl(int id, int focusType);
+
     InputEvent* m_CurrentEvent;
     InputEvent m_OwnEvent;
 };
