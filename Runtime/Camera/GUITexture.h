@@ -4,10 +4,11 @@
 // "Internal-GUITexture.shader".
 #pragma once
 
+#include "Runtime/Camera/GUILayer.h"
+#include "Runtime/Graphics/Texture.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Rect.h"
 
-class Texture;
 namespace Vexel
 {
 class Material;
@@ -33,3 +34,45 @@ void HandleGUITextureProps(Facetry::PropertySheet& sheet, Texture* texture);
 Vexel::Material* GetGUITextureMaterial();
 // Forgets the material (the engine's shutdown).
 void ForgetGUITextureMaterial();
+
+// A textured, tinted, nine-sliced screen rectangle placed by its transform
+// in viewport units plus a pixel inset.
+class GUITexture : public GUIElement
+{
+    VX_DECLARE_OBJECT(GUITexture, GUIElement, 131, false)
+    VX_DECLARE_TRANSFER_REDIRECTS(GUITexture)
+public:
+    GUITexture(MemLabelId label, ObjectCreationMode mode);
+
+    static void InitializeClass() {}
+    static void CleanupClass() { ForgetGUITextureMaterial(); }
+
+    void Reset() override;
+    void RenderGUIElement(const Rectf& cameraRect) override;
+    Rectf GetScreenRect(const Rectf& cameraRect) override { return CalculateDrawBox(cameraRect); }
+    // Pixels relative to the camera rectangle's origin, y up.
+    Rectf CalculateDrawBox(const Rectf& cameraRect);
+    // The 16-vertex grid of the element's borders, v 0 at the box's y.
+    void DrawGUITexture(const Rectf& drawBox);
+
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        Super::Transfer(transfer);
+        transfer.Transfer(m_Texture, "m_Texture", 2048);
+        transfer.Transfer(m_Color, "m_Color", 2048);
+        transfer.Transfer(m_PixelInset, "m_PixelInset");
+        transfer.Transfer(m_LeftBorder, "m_LeftBorder");
+        transfer.Transfer(m_RightBorder, "m_RightBorder");
+        transfer.Transfer(m_TopBorder, "m_TopBorder");
+        transfer.Transfer(m_BottomBorder, "m_BottomBorder");
+    }
+
+    PPtr<Texture> m_Texture;
+    ColorRGBAf m_Color{0.5f, 0.5f, 0.5f, 0.5f};
+    Rectf m_PixelInset{0, 0, 0, 0};
+    int m_LeftBorder = 0;
+    int m_RightBorder = 0;
+    int m_TopBorder = 0;
+    int m_BottomBorder = 0;
+};

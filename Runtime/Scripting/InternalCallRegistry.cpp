@@ -22,6 +22,7 @@
 #include "ScriptAPI/VexelEngine/AssetRequestsBindings.h"
 #include "ScriptAPI/VexelEngine/GradientBindings.h"
 #include "ScriptAPI/VexelEngine/ScreenBindings.h"
+#include "Runtime/Camera/GUILayerBindings.h"
 #include "Runtime/IMGUI/GUIBindings.h"
 
 // A body whose subsystem does not exist yet ends the script call with an
