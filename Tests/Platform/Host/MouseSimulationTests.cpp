@@ -8,12 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "Platform/Host/HostView.h"
-#include "Platform/Host/ScreenManagerIPhone.h"
 #include "Platform/Host/TouchInput.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Input/GUIEventManager.h"
 #include "Runtime/Input/InputManager.h"
+#include "Tests/Platform/Host/TouchDriver.h"
 #include "Tests/Support/FakeNeighbours/ObjectModelTest.h"
 
 namespace
@@ -21,13 +20,7 @@ namespace
 // One touch change before a frame closes: identity, phase, location in
 // the 200 x 100 game view (points, origin top left, equal to GUI pixels)
 // and tap count.
-struct Ev
-{
-    uintptr_t id;
-    int phase;
-    float x, y;
-    int taps = 1;
-};
+typedef TouchChange Ev;
 
 // One queued GUI event as a short text: type, button, position, clicks.
 std::string Describe(const InputEvent& e)
@@ -51,53 +44,18 @@ protected:
         ObjectModelTest::SetUp();
         input = NewObject<InputManager>();
         SetManagerPtrInContext(ManagerContext::kInputManager, input);
-        ResetViewInfo();
-        InitScreenManager();
-        ViewInfo_OnViewResized(200, 100, 3);
-        VexelGetGLView()->SetFrame(0, 0, 200, 100);
-        VexelGetGLView()->SetMultipleTouchEnabled(true);
-        InputInit();
+        touches.Start();
         GetGUIEventManager().ClearEvents();
     }
     void TearDown() override
     {
         GetGUIEventManager().ClearEvents();
-        InputShutdown();
-        ReleaseScreenManager();
-        ResetViewInfo();
-        VexelGetGLView()->SetFrame(0, 0, 0, 0);
+        touches.Stop();
         SetManagerPtrInContext(ManagerContext::kInputManager, nullptr);
         ObjectModelTest::TearDown();
     }
 
-    void Send(const std::vector<Ev>& changed)
-    {
-        std::vector<PlatformTouch> touches;
-        for (const Ev& e : changed)
-        {
-            PlatformTouch touch;
-            touch.identity = e.id;
-            touch.view = VexelGetGLView();
-            touch.phase = e.phase;
-            touch.location = Vector2f(e.x, e.y);
-            auto last = m_Last.find(e.id);
-            touch.previousLocation = last != m_Last.end() ? last->second : touch.location;
-            touch.tapCount = e.taps;
-            m_Last[e.id] = touch.location;
-            touches.push_back(touch);
-        }
-        std::vector<PlatformTouch> all;
-        for (const auto& entry : m_Last)
-        {
-            PlatformTouch touch;
-            touch.identity = entry.first;
-            all.push_back(touch);
-        }
-        iphone::OnProcessTouchEvents(touches, all);
-        for (const Ev& e : changed)
-            if (e.phase == kTouchEnded || e.phase == kTouchCanceled)
-                m_Last.erase(e.id);
-    }
+    void Send(const std::vector<Ev>& changed) { touches.Send(changed); }
 
     // Closes the input frame and takes the queued events (the player loop
     // empties the queue at the end of every frame).
@@ -113,7 +71,7 @@ protected:
     }
 
     InputManager* input = nullptr;
-    std::map<uintptr_t, Vector2f> m_Last;
+    TouchDriver touches;
 };
 
 struct FrameStep

@@ -5,9 +5,6 @@
 
 #include <map>
 
-#include "Platform/Host/HostView.h"
-#include "Platform/Host/ScreenManagerIPhone.h"
-#include "Platform/Host/TouchInput.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/IMGUI/GUIButton.h"
 #include "Runtime/IMGUI/GUIContent.h"
@@ -15,6 +12,7 @@
 #include "Runtime/Input/GUIEventManager.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/PlayerLoop.h"
+#include "Tests/Platform/Host/TouchDriver.h"
 #include "Tests/Runtime/IMGUI/GUITestScripts.h"
 #include "Tests/Support/FakeNeighbours/ObjectModelTest.h"
 
@@ -28,12 +26,7 @@ protected:
         ObjectModelTest::SetUp();
         input = NewObject<InputManager>();
         SetManagerPtrInContext(ManagerContext::kInputManager, input);
-        ResetViewInfo();
-        InitScreenManager();
-        ViewInfo_OnViewResized(200, 100, 3);
-        VexelGetGLView()->SetFrame(0, 0, 200, 100);
-        VexelGetGLView()->SetMultipleTouchEnabled(true);
-        InputInit();
+        touches.Start();
         CleanupGUIManager();
         InitGUIManager();
         GetPersistentGUIState().m_HotControl = 0;
@@ -55,34 +48,11 @@ protected:
         GetPersistentGUIState().m_HotControl = 0;
         CleanupGUIManager();
         GetGUIEventManager().ClearEvents();
-        InputShutdown();
-        ReleaseScreenManager();
-        ResetViewInfo();
-        VexelGetGLView()->SetFrame(0, 0, 0, 0);
+        touches.Stop();
         SetManagerPtrInContext(ManagerContext::kInputManager, nullptr);
         ObjectModelTest::TearDown();
     }
-    void Touch(uintptr_t id, int phase, float x, float y)
-    {
-        PlatformTouch touch;
-        touch.identity = id;
-        touch.view = VexelGetGLView();
-        touch.phase = phase;
-        touch.location = Vector2f(x, y);
-        touch.previousLocation = last.count(id) != 0 ? last[id] : touch.location;
-        touch.tapCount = 1;
-        last[id] = touch.location;
-        std::vector<PlatformTouch> all;
-        for (const auto& entry : last)
-        {
-            PlatformTouch live;
-            live.identity = entry.first;
-            all.push_back(live);
-        }
-        iphone::OnProcessTouchEvents({touch}, all);
-        if (phase == kTouchEnded)
-            last.erase(id);
-    }
+    void Touch(uintptr_t id, int phase, float x, float y) { touches.Send({{id, phase, x, y}}); }
     // The input step and the GUI steps of one frame, as the player runs them.
     void Frame()
     {
@@ -97,7 +67,7 @@ protected:
 
     InputManager* input = nullptr;
     TestScript screen;
-    std::map<uintptr_t, Vector2f> last;
+    TouchDriver touches;
     std::vector<std::string> clicks;
     std::vector<bool> usedMouse;
 };
