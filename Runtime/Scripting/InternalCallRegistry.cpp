@@ -22,6 +22,7 @@
 #include "ScriptAPI/VexelEngine/AssetRequestsBindings.h"
 #include "ScriptAPI/VexelEngine/GradientBindings.h"
 #include "ScriptAPI/VexelEngine/ScreenBindings.h"
+#include "ScriptAPI/VexelEngine/FontBindings.h"
 #include "Runtime/Camera/GUILayerBindings.h"
 #include "Runtime/IMGUI/GUIBindings.h"
 
