@@ -27,6 +27,8 @@
 #include "Runtime/Filters/Deformation/SkinnedMeshRenderer.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
+#include "Runtime/Camera/GUILayer.h"
+#include "Runtime/Camera/GUITexture.h"
 #include "Runtime/Fonts/Font.h"
 #include "Runtime/Geometry/SpriteOutlineGeneratorInstall.h"
 #include "Runtime/Graphics/Cubemap.h"
@@ -79,6 +81,9 @@ typedef Vexel::Material Material;
     X(Material, nullptr, nullptr, nullptr) \
     X(ScriptMapper, nullptr, nullptr, nullptr) \
     X(Font, &Font::InitializeClass, nullptr, &Font::CleanupClass) \
+    X(GUIElement, nullptr, nullptr, nullptr) \
+    X(GUILayer, &GUILayer::InitializeClass, nullptr, &GUILayer::CleanupClass) \
+    X(GUITexture, &GUITexture::InitializeClass, nullptr, &GUITexture::CleanupClass) \
     X(MonoBehaviour, &MonoBehaviour::InitializeClass, nullptr, &MonoBehaviour::CleanupClass)
 
 #define VX_REGISTER_CLASS_FUNCTION(Class, initialize, postInitialize, cleanup)                             \
