@@ -1,0 +1,41 @@
+// Hidden materials and texture objects bound to property sheets.
+#include "Runtime/Camera/MaterialHelpers.h"
+
+#include "External/facetry/Library/Facetry.h"
+#include "External/facetry/Library/PropertySheet.h"
+#include "Runtime/Graphics/Texture.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+
+void SetSheetTexture(Facetry::PropertySheet& sheet, Facetry::FastPropertyName name, Texture* texture)
+{
+    if (texture == nullptr)
+    {
+        sheet.SetRectTextureID(name, 0, 0, 0, 1.0f, 1.0f, 1.0f, 1.0f);
+        return;
+    }
+    sheet.SetRectTextureID(name, texture->GetTextureID(), texture->GetGLWidth(), texture->GetGLHeight(),
+                           texture->GetTexelSizeX(), texture->GetTexelSizeY(), texture->GetUVScaleX(),
+                           texture->GetUVScaleY());
+}
+
+void SetMaterialTexture(Vexel::Material& material, Facetry::FastPropertyName name, Texture* texture)
+{
+    if (Facetry::PropertySheet* sheet = material.GetWritableProperties())
+        SetSheetTexture(*sheet, name, texture);
+}
+
+void SetGlobalTexture(Facetry::FastPropertyName name, Texture* texture)
+{
+    if (Facetry::g_GlobalProperties != nullptr)
+        SetSheetTexture(*Facetry::g_GlobalProperties, name, texture);
+}
+
+Vexel::Material* CreateHiddenMaterial(const char* shaderName)
+{
+    ScriptMapper* mapper = GetScriptMapperPtr();
+    Shader* shader = mapper != nullptr ? mapper->FindShader(shaderName) : nullptr;
+    if (shader == nullptr)
+        return nullptr;
+    return Vexel::Material::CreateMaterial(shader, 13);
+}
