@@ -21,8 +21,7 @@ ImageFilterRedirect gImageFilterRedirect;
 namespace
 {
 const int kDataSizeUsageMode = 6;
-// Held by id: the object model may go away and come back in one process.
-PPtr<Vexel::Material> gBlitMaterial;
+HiddenMaterial gBlitMaterial("Hidden/BlitCopy");
 bool gReportedNoNPOT = false;
 
 bool HasNPOTRenderTextures()
@@ -355,15 +354,9 @@ void ImageFilters::SetCurrentRenderTarget(RenderTexture* texture, uint32_t flags
 
 void ImageFilters::Blit(Texture* source, RenderTexture* destination)
 {
-    Vexel::Material* material = gBlitMaterial;
-    if (material == nullptr)
-    {
-        material = CreateHiddenMaterial("Hidden/BlitCopy");
-        if (material == nullptr)
-            return;
-        gBlitMaterial = material;
-    }
-    Blit(source, destination, material, -1, true);
+    Vexel::Material* material = gBlitMaterial.Get();
+    if (material != nullptr)
+        Blit(source, destination, material, -1, true);
 }
 
 void ImageFilters::Blit(Texture* source, RenderTexture* destination, Vexel::Material* material, int pass,
@@ -429,6 +422,6 @@ void ImageFilters::CleanupClass()
 {
     // The material is an object of the object model, which frees it with
     // everything else; only the reference is forgotten.
-    gBlitMaterial = PPtr<Vexel::Material>();
+    gBlitMaterial.Forget();
     gReportedNoNPOT = false;
 }

@@ -1,6 +1,8 @@
 // Hidden materials and texture objects bound to property sheets.
 #include "Runtime/Camera/MaterialHelpers.h"
 
+#include <cstring>
+
 #include "External/facetry/Library/Facetry.h"
 #include "External/facetry/Library/PropertySheet.h"
 #include "Runtime/Graphics/Texture.h"
@@ -38,4 +40,20 @@ Vexel::Material* CreateHiddenMaterial(const char* shaderName)
     if (shader == nullptr)
         return nullptr;
     return Vexel::Material::CreateMaterial(shader, 13);
+}
+
+Vexel::Material* HiddenMaterial::Get()
+{
+    if (m_InstanceID != 0)
+    {
+        Vexel::Material* material = dynamic_cast<Vexel::Material*>(Object::IDToPointerNoThreadCheck(m_InstanceID));
+        Shader* shader = material != nullptr ? material->GetShader() : nullptr;
+        if (shader != nullptr && std::strcmp(shader->GetName(), m_ShaderName) == 0)
+            return material;
+        m_InstanceID = 0;
+    }
+    Vexel::Material* material = CreateHiddenMaterial(m_ShaderName);
+    if (material != nullptr)
+        m_InstanceID = material->GetInstanceID();
+    return material;
 }

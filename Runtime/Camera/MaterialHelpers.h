@@ -27,3 +27,19 @@ void SetGlobalTexture(Facetry::FastPropertyName name, Texture* texture);
 // A material of the engine's own (hide flags 13) drawing with the shader
 // registered under shaderName; null while that shader is missing.
 Vexel::Material* CreateHiddenMaterial(const char* shaderName);
+
+// One of the engine's materials for a render step, made on first use and
+// found again by instance id. It is made again when it no longer exists
+// (the object model went down and came back within one process) and is
+// looked for again on every use while its shader is missing.
+class HiddenMaterial
+{
+public:
+    explicit HiddenMaterial(const char* shaderName) : m_ShaderName(shaderName) {}
+    Vexel::Material* Get();
+    void Forget() { m_InstanceID = 0; }
+
+private:
+    const char* m_ShaderName;
+    int m_InstanceID = 0;
+};

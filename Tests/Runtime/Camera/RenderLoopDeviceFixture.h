@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Camera/HaloManager.h"
 #include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
@@ -24,6 +25,13 @@ class RenderLoopObjectModel : public CameraObjectModel
 public:
     using CameraObjectModel::persistentManager;
     using CameraObjectModel::MakeNode;
+
+protected:
+    void RegisterTestClasses() override
+    {
+        CameraObjectModel::RegisterTestClasses();
+        RegisterInitializeClassCallback(HaloManager::kClassID, &HaloManager::RegisterClass, nullptr, nullptr, nullptr);
+    }
 };
 
 class RenderLoopDeviceTest : public InFrame<GLESDeviceTest>
@@ -37,6 +45,7 @@ protected:
         m_Objects.Start();
         Texture2D::InitializeClass();
         RenderTexture::InitializeClass();
+        builtintex::GenerateBuiltinTextures();
         RenderBufferManager::SetCurrentCameraRectProvider(&BackBufferRect);
         GetRenderManager().SetWindowRect(Rectf(0, 0, kBackBufferSize, kBackBufferSize));
         m_Library = std::make_unique<ShaderLibraryScope>();
