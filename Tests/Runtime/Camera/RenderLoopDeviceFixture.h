@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Camera/Flare.h"
 #include "Runtime/Camera/HaloManager.h"
 #include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Graphics/BuiltinTextures.h"
@@ -31,6 +32,8 @@ protected:
     {
         CameraObjectModel::RegisterTestClasses();
         RegisterInitializeClassCallback(HaloManager::kClassID, &HaloManager::RegisterClass, nullptr, nullptr, nullptr);
+        RegisterInitializeClassCallback(Flare::kClassID, &Flare::RegisterClass, nullptr, nullptr, nullptr);
+        RegisterInitializeClassCallback(FlareLayer::kClassID, &FlareLayer::RegisterClass, nullptr, nullptr, nullptr);
     }
 };
 
