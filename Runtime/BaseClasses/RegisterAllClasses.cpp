@@ -28,6 +28,8 @@
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/Geometry/SpriteOutlineGeneratorInstall.h"
+#include "Runtime/Camera/LightmapSettings.h"
+#include "Runtime/Camera/SceneSettings.h"
 #include "Runtime/Graphics/Cubemap.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Sprite.h"
@@ -74,6 +76,8 @@ typedef Vexel::Material Material;
     X(Texture3D, nullptr, nullptr, nullptr) \
     X(RenderTexture, &RenderTexture::InitializeClass, nullptr, &RenderTexture::CleanupClass) \
     X(Sprite, nullptr, nullptr, nullptr) \
+    X(SceneSettings, &SceneSettings::InitializeClass, nullptr, &SceneSettings::CleanupClass) \
+    X(LightmapSettings, nullptr, nullptr, nullptr) \
     X(Shader, nullptr, nullptr, nullptr) \
     X(Material, nullptr, nullptr, nullptr) \
     X(ScriptMapper, nullptr, nullptr, nullptr) \

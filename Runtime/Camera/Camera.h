@@ -6,9 +6,11 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "Runtime/Camera/BitField.h"
 #include "Runtime/Camera/CameraUtil.h"
+#include "Runtime/Camera/IntermediateRenderers.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/Math/Color.h"
@@ -16,6 +18,7 @@
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 
 #include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Shaders/Shader.h"
 
 enum CameraClearFlags
 {
@@ -24,6 +27,10 @@ enum CameraClearFlags
     kCameraClearDepth = 3,
     kCameraClearNothing = 4,
 };
+
+class CullResults;
+struct CameraCullingParameters;
+struct CullingParameters;
 
 class Camera : public Behaviour
 {
@@ -126,6 +133,27 @@ public:
     // when colorOnly).
     void ClearNoSkybox(bool colorOnly);
 
+    // --- culling ---
+    void Cull(CullResults& results);
+    // Null shader: no replacement.
+    void StandaloneCull(Shader* replacementShader, const std::string& replacementTag, CullResults& results);
+    void CustomCull(const CameraCullingParameters& parameters, CullResults& results);
+    void PrepareSceneCullingParameters(const CameraCullingParameters& parameters, int renderingPath,
+                                       CullResults& results);
+    void CalculateCullingParameters(CullingParameters& out) const;
+    void CalculateCustomCullingParameters(CullingParameters& out, const Plane* planes, int planeCount) const;
+    void CalculateFrustumPlanes(Plane* planes, const Matrix4x4f& worldToClip, float farDistance,
+                                float& baseFarDistance, bool forceExactNearFar) const;
+    // 0 vertex-lit, 1 forward, 2 deferred lighting.
+    int CalculateRenderingPath() const;
+    bool IsValidToRender() const;
+    bool GetUseOcclusionCulling() const { return m_OcclusionCulling != 0; }
+    void SetUseOcclusionCulling(bool use) { m_OcclusionCulling = use ? 1 : 0; }
+    IntermediateRenderers& GetIntermediateRenderers() { return m_IntermediateRenderers; }
+    Shader* GetReplacementShader() const;
+    const std::string& GetReplacementTag() const { return m_ReplacementTag; }
+    void SetReplacementShader(Shader* shader, const std::string& replacementTag);
+
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer);
 
@@ -181,6 +209,13 @@ private:
     uint8_t m_HDR = 0;
     float m_StereoConvergence = 10.0f;
     float m_StereoSeparation = 0.022f;
+
+    // Set only inside CustomCull: a camera cannot cull itself from its
+    // own callbacks.
+    bool m_IsCulling = false;
+    IntermediateRenderers m_IntermediateRenderers;
+    PPtr<Shader> m_ReplacementShader;
+    std::string m_ReplacementTag;
 };
 
 // Clears the rectangle (rounded, mirrored for the device) with the flags

@@ -5,10 +5,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "External/facetry/Library/Facetry.h"
+#include "External/facetry/Library/PropertySheet.h"
+#include "External/facetry/Library/TexEnv.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Camera/ComponentHelpers.h"
 #include "Runtime/Camera/LightManager.h"
+#include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Graphics/Cubemap.h"
@@ -70,6 +74,12 @@ void Light::UpdateWorldData()
         m_WorldToLocalMatrix = transform->GetWorldToLocalMatrixNoScale();
         m_WorldPosition = transform->GetPosition();
     }
+}
+
+Matrix4x4f Light::GetLocalToWorldMatrixNoScale() const
+{
+    Transform* transform = GetTransformOf(*this);
+    return transform != nullptr ? transform->GetLocalToWorldMatrixNoScale() : Matrix4x4f::identity;
 }
 
 void Light::Reset()
@@ -257,6 +267,20 @@ void Light::SetLightKeyword() const
     for (int i = 0; i < 5; ++i)
         g_ShaderKeywords.Disable(i);
     g_ShaderKeywords.Enable(m_KeywordIndex);
+}
+
+void Light::SetPropsToFacetry(float blend) const
+{
+    const ColorRGBAf& c = m_ConvertedFinalColor;
+    GetGfxDevice().GetBuiltinParamValues().SetVectorParam(
+        kShaderVecLightColor0Forward, Vector4f(c.r * blend, c.g * blend, c.b * blend, c.a * blend));
+    Texture* texture = m_LightTexture;
+    if (texture == nullptr || Facetry::g_GlobalProperties == nullptr)
+        return;
+    static const Facetry::FastPropertyName lightTexture0("_LightTexture0");
+    Facetry::PropertySheet::TextureProperty& property =
+        Facetry::g_GlobalProperties->GetOrCreateTextureProperty(lightTexture0);
+    property.texEnv->SetTextureInfo(texture->GetTextureID(), texture->GetDimension(), property.scaleOffsetValue);
 }
 
 bool Light::IsValidToRender() const

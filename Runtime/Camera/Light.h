@@ -95,6 +95,9 @@ public:
     void ComputeGfxLight(GfxVertexLight& light) const;
     void SetupVertexLight(int index, float blend);
     void SetLightKeyword() const;
+    // "_LightColor0" = the final colour times blend, and the light texture
+    // as "_LightTexture0".
+    void SetPropsToFacetry(float blend) const;
     bool IsValidToRender() const;
 
     LightType GetType() const { return static_cast<LightType>(m_Type); }
@@ -117,6 +120,12 @@ public:
     uint32_t GetCullingMask() const { return m_CullingMask.m_Bits; }
     void SetCullingMask(uint32_t mask) { m_CullingMask.m_Bits = mask; }
     int GetLightmappingMode() const { return m_Lightmapping; }
+    void SetLightmappingMode(int mode) { m_Lightmapping = mode; }
+    bool GetActuallyLightmapped() const { return m_ActuallyLightmapped != 0; }
+    void SetActuallyLightmapped(bool baked) { m_ActuallyLightmapped = baked ? 1 : 0; }
+    int GetShadowType() const { return m_Shadows.m_Type; }
+    // The local-to-world matrix without scale (identity without a transform).
+    Matrix4x4f GetLocalToWorldMatrixNoScale() const;
 
     const ColorRGBAf& GetConvertedFinalColor() const { return m_ConvertedFinalColor; }
     const Vector3f& GetWorldPosition() const { return m_WorldPosition; }
