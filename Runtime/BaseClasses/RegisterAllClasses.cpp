@@ -27,6 +27,7 @@
 #include "Runtime/Filters/Deformation/SkinnedMeshRenderer.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
+#include "Runtime/Fonts/Font.h"
 #include "Runtime/Geometry/SpriteOutlineGeneratorInstall.h"
 #include "Runtime/Camera/LightmapSettings.h"
 #include "Runtime/Camera/SceneSettings.h"
@@ -81,6 +82,7 @@ typedef Vexel::Material Material;
     X(Shader, nullptr, nullptr, nullptr) \
     X(Material, nullptr, nullptr, nullptr) \
     X(ScriptMapper, nullptr, nullptr, nullptr) \
+    X(Font, &Font::InitializeClass, nullptr, &Font::CleanupClass) \
     X(MonoBehaviour, &MonoBehaviour::InitializeClass, nullptr, &MonoBehaviour::CleanupClass)
 
 #define VX_REGISTER_CLASS_FUNCTION(Class, initialize, postInitialize, cleanup)                             \

@@ -18,6 +18,7 @@
 #include "Runtime/Graphics/Cubemap.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Math/ColorSpaceConversion.h"
+#include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -281,6 +282,16 @@ void Light::SetPropsToFacetry(float blend) const
     Facetry::PropertySheet::TextureProperty& property =
         Facetry::g_GlobalProperties->GetOrCreateTextureProperty(lightTexture0);
     property.texEnv->SetTextureInfo(texture->GetTextureID(), texture->GetDimension(), property.scaleOffsetValue);
+}
+
+int Light::GetFinalShadowResolution() const
+{
+    if (m_Shadows.m_Resolution != -1)
+        return m_Shadows.m_Resolution;
+    QualitySettings* quality = GetQualitySettingsPtr();
+    if (quality == nullptr || quality->GetQualitySettings().empty())
+        return QualitySettings::QualitySetting().shadowResolution;
+    return quality->GetCurrent().shadowResolution;
 }
 
 bool Light::IsValidToRender() const

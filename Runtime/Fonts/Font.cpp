@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Runtime/Filters/Misc/TextMesh.h"
 #include "Runtime/Fonts/GlyphRasterizer.h"
+#include "Runtime/Fonts/TextMeshGenerator2.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/TextureFormat.h"
@@ -58,10 +60,14 @@ void Font::Reset()
 void Font::InitializeClass()
 {
     FontInitializeClass();
+    InstallTextMeshGeneratorHooks();
 }
 
 void Font::CleanupClass()
 {
+    TextMeshGenerator2::Flush();
+    SetFontRebuildHooks(nullptr, nullptr);
+    SetTextMeshGeneratorSource(nullptr);
     FontCleanupClass();
 }
 

@@ -1,6 +1,9 @@
 // Text meshes (see TextMesh.h).
 #include "Runtime/Filters/Misc/TextMesh.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/Geometry/AABB.h"
@@ -11,6 +14,14 @@ namespace
 constexpr int kFontClassID = 128;
 TextMeshGeneratorSource* gGeneratorSource = nullptr;
 int gBuiltinFontInstanceID = 0;
+std::vector<TextMesh*> gTextMeshes;
+}
+
+void ApplyToAllTextMeshes()
+{
+    // By index, re-reading the size: a rebuild may make or destroy text meshes.
+    for (size_t i = 0; i < gTextMeshes.size(); ++i)
+        gTextMeshes[i]->ApplyToMesh();
 }
 
 void SetTextMeshGeneratorSource(TextMeshGeneratorSource* source)
@@ -23,10 +34,14 @@ TextMeshGeneratorSource* GetTextMeshGeneratorSource()
     return gGeneratorSource;
 }
 
-TextMesh::TextMesh(Vexel::GameObject* gameObject) : m_GameObject(gameObject) {}
+TextMesh::TextMesh(Vexel::GameObject* gameObject) : m_GameObject(gameObject)
+{
+    gTextMeshes.push_back(this);
+}
 
 TextMesh::~TextMesh()
 {
+    gTextMeshes.erase(std::find(gTextMeshes.begin(), gTextMeshes.end(), this));
     if (Mesh* mesh = m_Mesh)
         DestroySingleObject(mesh);
 }

@@ -63,6 +63,9 @@ public:
 void SetTextMeshGeneratorSource(TextMeshGeneratorSource* source);
 TextMeshGeneratorSource* GetTextMeshGeneratorSource();
 
+// Rebuilds every live text mesh (after a font atlas moved its glyphs).
+void ApplyToAllTextMeshes();
+
 class TextMesh
 {
 public:

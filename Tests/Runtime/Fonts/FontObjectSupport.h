@@ -6,6 +6,7 @@
 #include <map>
 
 #include "Runtime/Fonts/Font.h"
+#include "Runtime/Fonts/TextMeshGenerator2.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Tests/Runtime/Fonts/FontTestSupport.h"
 #include "Tests/Runtime/Graphics/TextureTestSupport.h"
@@ -28,15 +29,8 @@ public:
     std::vector<Upload> uploads;
 };
 
-class FontObjectHarness : public ObjectModelHarness
-{
-public:
-    void RegisterTestClasses() override
-    {
-        ObjectModelHarness::RegisterTestClasses();
-        RegisterInitializeClassCallback(Font::kClassID, &Font::RegisterClass, nullptr, nullptr, nullptr);
-    }
-};
+// The font class comes with the engine's classes.
+typedef ObjectModelHarness FontObjectHarness;
 
 class FontObjectTest : public ::testing::Test
 {
@@ -52,6 +46,8 @@ protected:
     }
     void TearDown() override
     {
+        // Cached text meshes are engine objects: gone before the object model.
+        TextMeshGenerator2::Flush();
         objects.Down();
         Font::CleanupClass();
         SetFontDirs(m_SavedDirs);

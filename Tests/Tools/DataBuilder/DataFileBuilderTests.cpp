@@ -383,9 +383,11 @@ TEST_F(DataFileBuilderTest, BuiltinResourcesFileHoldsTheShadersMaterialsTextures
         int shaderFileID;  // a material's shader
     };
     std::vector<Entry> expected = {{17, Shader::kClassID, "Internal-ErrorShader.shader", 0},
+                                   {60, Shader::kClassID, "Shadow-ScreenBlur.shader", 0},
                                    {61, Shader::kClassID, "Camera-DepthTexture.shader", 0},
                                    {62, Shader::kClassID, "Camera-DepthNormalTexture.shader", 0},
                                    {66, Shader::kClassID, "Internal-BlitCopy.shader", 0},
+                                   {67, Shader::kClassID, "Shadow-ScreenBlurRotated.shader", 0},
                                    {68, Shader::kClassID, "Internal-Clear.shader", 0},
                                    {102, Shader::kClassID, "Internal-Flare.shader", 0},
                                    {105, Shader::kClassID, "Internal-Halo.shader", 0},

@@ -1,0 +1,511 @@
+// Text layout (see NativeTextGenerator.h).
+#include "Runtime/Fonts/NativeTextGenerator.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+
+#include "Runtime/Fonts/Font.h"
+#include "Runtime/Fonts/GlyphRasterizer.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+int SaturatingInt(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    if (value >= double(INT_MAX))
+        return INT_MAX;
+    if (value <= double(INT_MIN))
+        return INT_MIN;
+    return int(value);
+}
+
+namespace
+{
+// Sizes come from scripts and markup: anything outside what a glyph can be
+// rasterised at is pulled into range before it reaches the font.
+int ClampSize(double value)
+{
+    return std::clamp(SaturatingInt(value), 0, kMaxGlyphPixelSize);
+}
+}
+
+NativeTextGenerator::NativeTextGenerator(const UTF16String& text, Font* font, ColorRGBA32 color, int fontSize,
+                                         float scaleFactor, Vector2f extents, bool richText, int fontStyle,
+                                         float lineSpacing, int alignment, int tabSize, bool pixelCorrect,
+                                         float fontSizeScale, bool generateOutOfBounds,
+                                         std::vector<UI::UIVertex>& vertices)
+    : m_Text(text),
+      m_Font(font),
+      m_Color(color),
+      m_FontSize(fontSize),
+      m_ScaleFactor(std::isfinite(scaleFactor) ? scaleFactor : 1.0f),
+      m_Extents(extents),
+      m_RichText(richText),
+      m_FontStyle(fontStyle & 3),
+      m_LineSpacing(std::isfinite(lineSpacing) ? lineSpacing : 1.0f),
+      m_Alignment(alignment),
+      m_TabSize(tabSize),
+      m_PixelCorrect(pixelCorrect),
+      m_FontSizeScale(std::isfinite(fontSizeScale) ? fontSizeScale : 1.0f),
+      m_GenerateOutOfBounds(generateOutOfBounds),
+      m_Vertices(vertices),
+      m_ScaledFontSize(ClampSize(
+          std::floor(double(m_FontSizeScale) * double(fontSize != 0 || font == nullptr ? fontSize : font->m_FontSize) +
+                     0.5))),
+      m_Cursor(0.0f, 0.0f, 0.0f),
+      m_FormatStack(color, m_ScaledFontSize, m_FontStyle)
+{
+}
+
+NativeTextGenerator::~NativeTextGenerator() = default;
+
+float NativeTextGenerator::Round(float v) const
+{
+    return m_PixelCorrect ? std::floor(v + 0.5f) : v;
+}
+
+float NativeTextGenerator::LineSpacingFor(int size) const
+{
+    return Round(m_Font->GetLineSpacing(size) * m_LineSpacing);
+}
+
+bool NativeTextGenerator::Setup()
+{
+    if (m_Font == nullptr)
+        return false;
+    if (m_RichText)
+        GetFormatString(m_Text, m_Formats);
+
+    m_MaterialCount = 1;
+    int smallest = INT_MAX;
+    for (TextFormatChange& change : m_Formats)
+    {
+        if (change.flags & kFormatSize)
+        {
+            change.format.size =
+                change.format.size == 0
+                    ? ClampSize(double(m_ScaledFontSize) * double(m_ScaleFactor))
+                    : ClampSize(double(change.format.size) * double(m_ScaleFactor) * double(m_FontSizeScale));
+            smallest = std::min(smallest, change.format.size);
+        }
+        if (change.flags & (kFormatMaterial | kFormatImage))
+        {
+            if (change.format.material < 0 || change.format.material >= kMaxMaterials)
+            {
+                char message[80];
+                snprintf(message, sizeof(message), "Only %d materials are allowed per TextMesh.", kMaxMaterials);
+                WarningString(message);
+                change.format.material = 0;
+            }
+            m_MaterialCount = std::max(m_MaterialCount, change.format.material + 1);
+        }
+    }
+
+    const uint16_t space = ' ';
+    m_Font->CacheFontForText(&space, 1, m_ScaledFontSize, unsigned(m_FontStyle), TextFormatChanges());
+    m_Font->CacheFontForText(m_Text.text, m_Text.length, m_ScaledFontSize, unsigned(m_FontStyle), m_Formats);
+
+    float spaceWidth = m_Font->GetCharacterWidth(' ', m_ScaledFontSize, unsigned(m_FontStyle));
+    if (spaceWidth == 0.0f)
+        spaceWidth = 4.0f;
+    m_TabSize = SaturatingInt(double(m_TabSize) * double(spaceWidth));
+
+    m_BaseLineHeight = LineSpacingFor(std::min(m_ScaledFontSize, smallest));
+    m_LineHeight = m_BaseLineHeight;
+    m_CharLineHeights.clear();
+    m_Cursor = Vector3f(0.0f, 0.0f, 0.0f);
+
+    m_CharCount = std::max(0, std::min(int((int64_t(m_Vertices.size()) - 4) / 4), m_Text.length));
+    if (4 * int64_t(m_CharCount) + 4 > 65535)
+        m_CharCount = kMaxCharacters;
+    m_CharLineHeights.reserve(size_t(m_CharCount) + 1);
+    m_CursorPositions.assign(size_t(m_CharCount) + 1, Vector2f(0.0f, 0.0f));
+    m_CharWidths.assign(size_t(m_CharCount) + 1, 0.0f);
+    m_VertexCursor = 0;
+    m_FitsInBounds = m_BaseLineHeight <= m_Extents.y;
+    return m_FitsInBounds;
+}
+
+bool NativeTextGenerator::ProcessString()
+{
+    m_CharIndex = 0;
+    if (m_CharCount < 0 || m_Vertices.size() < 4)
+        return m_FitsInBounds;
+    for (m_CharIndex = 0; m_CharIndex <= m_CharCount; ++m_CharIndex)
+    {
+        ProcessFormatForPosition();
+        const int c = m_CharIndex < m_CharCount ? m_Text.text[m_CharIndex] : '\n';
+        m_CursorPositions[size_t(m_CharIndex)] = Vector2f(m_Cursor.x, m_Cursor.y);
+        if (c == '\t')
+        {
+            if (!InsertTab())
+                return false;
+        }
+        else if (c == ' ')
+            InsertSpace();
+        else if (c == '\n')
+        {
+            if (!InsertLineBreak())
+            {
+                m_FitsInBounds = m_FitsInBounds && m_CharIndex == m_CharCount;
+                if (!m_GenerateOutOfBounds)
+                    return m_FitsInBounds;
+            }
+        }
+        else if (!InsertCharacter(c))
+            return false;
+    }
+    return m_FitsInBounds;
+}
+
+void NativeTextGenerator::WriteDegenerateQuad()
+{
+    UI::UIVertex* quad = &m_Vertices[size_t(m_VertexCursor)];
+    for (int i = 0; i < 4; ++i)
+    {
+        quad[i].position = m_Cursor;
+        quad[i].color = m_FormatStack.Top().color;
+        quad[i].uv0 = Vector2f(0.0f, 0.0f);
+    }
+    m_VertexCursor += 4;
+}
+
+void NativeTextGenerator::AddQuadIndices(int k, int material)
+{
+    std::vector<uint16_t>& list = m_Indices[std::clamp(material, 0, kMaxMaterials - 1)];
+    const int base = 4 * k;
+    const int order[6] = {1, 2, 0, 2, 3, 0};
+    for (int o : order)
+        list.push_back(uint16_t(base + o));
+}
+
+void NativeTextGenerator::ProcessFormatForPosition()
+{
+    while (m_FormatIndex < m_Formats.size() && m_CharIndex >= m_Formats[m_FormatIndex].startPosition)
+    {
+        const TextFormatChange& change = m_Formats[m_FormatIndex];
+        const int first = m_CharIndex;
+        const int64_t next = int64_t(m_CharIndex) + std::max(0, change.skipCharacters);
+        m_CharIndex = int(std::min<int64_t>(next, m_CharCount));
+        // Skipped units keep their quads and line heights, also when the
+        // markup runs past the laid-out units: the closing line feed then
+        // still finds its entries at its own index.
+        for (int i = first; i < m_CharIndex; ++i)
+        {
+            m_CursorPositions[size_t(i)] = Vector2f(m_Cursor.x, m_Cursor.y);
+            WriteDegenerateQuad();
+            m_CharLineHeights.push_back(m_LineHeight);
+        }
+        if (next > m_CharCount)
+        {
+            m_CharLineHeights.push_back(m_LineHeight);
+            return;
+        }
+        m_FormatStack.PushFormat(change);
+        if ((change.flags & (kFormatPop | kFormatImage)) == kFormatImage && m_CharIndex > first)
+            EmitImage();
+        ++m_FormatIndex;
+    }
+    m_CharLineHeights.push_back(LineSpacingFor(m_FormatStack.Top().size));
+}
+
+void NativeTextGenerator::EmitImage()
+{
+    const TextFormatChange& change = m_Formats[m_FormatIndex];
+    const TextFormat& top = m_FormatStack.Top();
+    m_VertexCursor -= 4;
+    const float ascent = m_Font->m_Ascent;
+    const int fontSize = m_Font->m_FontSize;
+    float h = ascent;
+    if (fontSize != 0 || m_Font->IsDynamic())
+    {
+        const int s = top.size != 0 ? top.size : fontSize;
+        h = fontSize != 0 ? ascent * (float(s) / float(fontSize)) : ascent;
+    }
+    const Rectf& r = change.format.imageRect;
+    const float w = r.height != 0.0f ? h * (r.width / r.height) : 0.0f;
+    const float x = m_Cursor.x, y = m_Cursor.y;
+    UI::UIVertex* quad = &m_Vertices[size_t(m_VertexCursor)];
+    quad[0].position = Vector3f(x, y + ascent - h, m_Cursor.z);
+    quad[1].position = Vector3f(x + w, y + ascent - h, m_Cursor.z);
+    quad[2].position = Vector3f(x + w, y + ascent, m_Cursor.z);
+    quad[3].position = Vector3f(x, y + ascent, m_Cursor.z);
+    quad[0].uv0 = Vector2f(r.x, r.y + r.height);
+    quad[1].uv0 = Vector2f(r.x + r.width, r.y + r.height);
+    quad[2].uv0 = Vector2f(r.x + r.width, r.y);
+    quad[3].uv0 = Vector2f(r.x, r.y);
+    for (int i = 0; i < 4; ++i)
+        quad[i].color = top.color;
+    m_VertexCursor += 4;
+    m_Cursor.x += Round(w);
+    m_LineWidth = m_Cursor.x;
+    if (m_LineHeight < w)
+        m_LineHeight = w;
+    AddQuadIndices(m_CharIndex - 1, top.material);
+}
+
+bool NativeTextGenerator::InsertCharacter(int character)
+{
+    const int k = m_CharIndex;
+    const TextFormat& top = m_FormatStack.Top();
+    Rectf v, u;
+    bool flipped = false;
+    m_Font->GetCharacterRenderInfo(unsigned(character), top.size, unsigned(top.style), v, u, flipped);
+    float a = m_Font->GetCharacterWidth(unsigned(character), top.size, unsigned(top.style));
+    if (m_PixelCorrect)
+    {
+        a = Round(a);
+        v = Rectf(Round(v.x), Round(v.y), Round(v.width), Round(v.height));
+    }
+    m_CharWidths[size_t(k)] = a;
+
+    if (!m_Font->m_KerningValues.empty() && m_PrevChar != -1)
+    {
+        auto found = m_Font->m_KerningValues.find(std::make_pair(uint16_t(m_PrevChar), uint16_t(character)));
+        if (found != m_Font->m_KerningValues.end())
+        {
+            float kerning = found->second;
+            if (m_ScaledFontSize != 0 && m_Font->m_FontSize != 0)
+                kerning *= float(m_ScaledFontSize) / float(m_Font->m_FontSize);
+            m_Cursor.x += Round(kerning);
+        }
+    }
+
+    const float x = m_Cursor.x, y = m_Cursor.y, z = m_Cursor.z;
+    UI::UIVertex* quad = &m_Vertices[size_t(m_VertexCursor)];
+    quad[0].position = Vector3f(x + v.x, y - v.y, z);
+    quad[1].position = Vector3f(x + v.x + v.width, y - v.y, z);
+    quad[2].position = Vector3f(x + v.x + v.width, y - (v.y + v.height), z);
+    quad[3].position = Vector3f(x + v.x, y - (v.y + v.height), z);
+    Vector2f corner0(u.x, u.y + u.height), corner2(u.x + u.width, u.y);
+    if (flipped)
+        std::swap(corner0, corner2);
+    quad[0].uv0 = corner0;
+    quad[1].uv0 = Vector2f(u.x + u.width, u.y + u.height);
+    quad[2].uv0 = corner2;
+    quad[3].uv0 = Vector2f(u.x, u.y);
+    for (int i = 0; i < 4; ++i)
+        quad[i].color = top.color;
+    m_VertexCursor += 4;
+    AddQuadIndices(k, top.material);
+
+    m_LineHeight = std::max(m_LineHeight, m_CharLineHeights[size_t(k)]);
+    if (m_Extents.x > 0.0f && m_Cursor.x + a > m_Extents.x && !WrapLine(k))
+        return false;
+
+    m_WordWidth += a;
+    m_Cursor.x += a;
+    m_LineWidth += a + m_SpaceRunWidth;
+    m_SpaceRunWidth = 0.0f;
+    m_SpaceRunCount = 0;
+    m_PrevChar = character;
+    return true;
+}
+
+bool NativeTextGenerator::WrapLine(int k)
+{
+    if (m_WordStart == m_LineStart)
+    {
+        m_WordStart = k;
+        m_WordWidth = 0.0f;
+        m_SpaceStartX = m_WordStartX = m_Cursor.x;
+    }
+    float closed = m_CharLineHeights[size_t(m_LineStart)];
+    for (int i = m_LineStart; i < m_WordStart; ++i)
+        closed = std::max(closed, m_CharLineHeights[size_t(i)]);
+    m_LineHeight = m_BaseLineHeight;
+    for (int i = m_WordStart; i <= k; ++i)
+        m_LineHeight = std::max(m_LineHeight, m_CharLineHeights[size_t(i)]);
+
+    bool stopping = false;
+    if (m_Cursor.y + closed + m_LineHeight > m_Extents.y)
+    {
+        m_FitsInBounds = false;
+        if (!m_GenerateOutOfBounds)
+        {
+            stopping = true;
+            for (int i = m_WordStart; i < k; ++i)
+                closed = std::max(closed, m_CharLineHeights[size_t(i)]);
+        }
+    }
+
+    const float d = GetFontAscentForSize();
+    const int closedEnd = stopping ? k : m_WordStart;
+    if (d != 0.0f)
+        OffsetCharacters(Vector2f(0.0f, d), &m_Vertices[size_t(4 * m_LineStart)],
+                         &m_CursorPositions[size_t(m_LineStart)], closedEnd - m_LineStart);
+    m_LineStartIndices.push_back(m_LineStart);
+    m_LineHeights.push_back(closed);
+
+    if (stopping)
+    {
+        // The overflowing character is withdrawn: its quad and its indices,
+        // so a mesh built from the whole array does not draw it.
+        m_VertexCursor -= 4;
+        std::vector<uint16_t>& list = m_Indices[m_FormatStack.Top().material];
+        list.resize(list.size() - 6);
+        FixLineOffset(m_Cursor.x - m_SpaceRunWidth, m_LineStart, k - m_LineStart - m_SpaceRunCount);
+        m_MaxLineWidth = std::max(m_MaxLineWidth, m_Cursor.x);
+        m_Cursor.y += closed;
+        return false;
+    }
+
+    FixLineOffset(m_SpaceStartX, m_LineStart, m_WordStart - m_LineStart);
+    m_MaxLineWidth = std::max(m_MaxLineWidth, m_WordStartX);
+    m_Cursor.y += closed;
+    OffsetCharacters(Vector2f(-m_WordStartX, closed), &m_Vertices[size_t(4 * m_WordStart)],
+                     &m_CursorPositions[size_t(m_WordStart)], k - m_WordStart + 1);
+    m_Cursor.x -= m_WordStartX;
+    m_LineWidth = m_WordWidth;
+    m_LineStart = m_WordStart;
+    m_WordStartX = 0.0f;
+    return true;
+}
+
+void NativeTextGenerator::InsertSpace()
+{
+    const int k = m_CharIndex;
+    WriteDegenerateQuad();
+    const TextFormat& top = m_FormatStack.Top();
+    const float w = m_Font->GetCharacterWidth(' ', top.size, unsigned(top.style));
+    m_CharWidths[size_t(k)] = w;
+    if (m_SpaceRunWidth == 0.0f)
+        m_SpaceStartX = m_Cursor.x;
+    m_SpaceRunWidth += w;
+    ++m_SpaceRunCount;
+    m_WordStart = k + 1;
+    m_WordWidth = 0.0f;
+    m_Cursor.x += w;
+    m_WordStartX = m_Cursor.x;
+}
+
+bool NativeTextGenerator::InsertTab()
+{
+    const int k = m_CharIndex;
+    if (m_SpaceRunWidth == 0.0f)
+        m_SpaceStartX = m_Cursor.x;
+    m_SpaceRunWidth = 0.0f;
+    m_SpaceRunCount = 0;
+    // A tab width of zero has no stops: the tab keeps the pen where it is.
+    const int64_t stop = m_TabSize > 0 ? int64_t(m_TabSize) *
+                                             (int64_t(SaturatingInt(std::floor(m_Cursor.x / float(m_TabSize)))) + 1)
+                                       : int64_t(SaturatingInt(m_Cursor.x));
+    const float n = float(stop);
+    if (m_Extents.x > 0.0f && n > m_Extents.x)
+    {
+        if (InsertLineBreak())
+            return true;
+        m_FitsInBounds = false;
+        return m_GenerateOutOfBounds;
+    }
+    m_Cursor.x = n;
+    m_LineWidth = n;
+    WriteDegenerateQuad();
+    m_WordStart = k + 1;
+    m_WordWidth = 0.0f;
+    m_WordStartX = n;
+    return true;
+}
+
+bool NativeTextGenerator::InsertLineBreak()
+{
+    const int k = m_CharIndex;
+    WriteDegenerateQuad();
+    m_CharWidths[size_t(k)] = 0.0f;
+    FixLineOffset(m_LineWidth, m_LineStart, k - m_LineStart + 1);
+    const float d = GetFontAscentForSize();
+    if (d != 0.0f)
+        OffsetCharacters(Vector2f(0.0f, d), &m_Vertices[size_t(4 * m_LineStart)],
+                         &m_CursorPositions[size_t(m_LineStart)], k - m_LineStart + 1);
+    m_LineStartIndices.push_back(m_LineStart);
+    m_LineHeights.push_back(m_LineHeight);
+    m_MaxLineWidth = std::max(m_MaxLineWidth, m_LineWidth);
+    m_Cursor.y += m_LineHeight;
+
+    const bool overflows = m_Cursor.y + m_CharLineHeights[size_t(k)] > m_Extents.y;
+    if (overflows && !m_GenerateOutOfBounds)
+        return false;
+    m_LineHeight = m_BaseLineHeight;
+    m_Cursor.x = 0.0f;
+    m_LineWidth = 0.0f;
+    m_SpaceRunWidth = 0.0f;
+    m_SpaceRunCount = 0;
+    m_LineStart = m_WordStart = k + 1;
+    return !overflows;
+}
+
+void NativeTextGenerator::FixLineOffset(float width, int first, int count)
+{
+    if (count <= 0)
+        return;
+    float dx = 0.0f;
+    if (m_Alignment == 1)
+        dx = Round(-width / 2.0f);
+    else if (m_Alignment == 2)
+        dx = -width;
+    else
+        return;
+    OffsetCharacters(Vector2f(dx, 0.0f), &m_Vertices[size_t(4 * first)], &m_CursorPositions[size_t(first)], count);
+}
+
+float NativeTextGenerator::GetFontAscentForSize() const
+{
+    if (!m_Font->IsDynamic())
+        return m_LineHeight - m_BaseLineHeight;
+    if (m_Font->m_FontSize == 0)
+        return 0.0f;
+    const float t = m_LineSpacing > 0.0f ? m_LineHeight / m_LineSpacing : m_LineHeight;
+    const float size = m_Font->GetFontSizeFromSpacing(t);
+    return Round(m_Font->m_Ascent * (size / float(m_Font->m_FontSize) - 1.0f));
+}
+
+Rectf NativeTextGenerator::GetBounds() const
+{
+    const float width = Round(m_MaxLineWidth);
+    switch (m_Alignment)
+    {
+        case 0:
+            return Rectf(0.0f, 0.0f, width, m_Cursor.y);
+        case 1:
+            return Rectf(m_PixelCorrect ? -std::floor(m_MaxLineWidth * 0.5f + 0.5f) : -width / 2.0f, 0.0f, width,
+                         m_Cursor.y);
+        case 2:
+            return Rectf(-width, 0.0f, width, m_Cursor.y);
+        default:
+            return Rectf(0.0f, 0.0f, 0.0f, m_Cursor.y);
+    }
+}
+
+void OffsetCharacters(Vector2f offset, UI::UIVertex* first, Vector2f* firstPosition, int count)
+{
+    for (int i = 0; i < count; ++i)
+    {
+        for (int j = 0; j < 4; ++j)
+        {
+            first[4 * i + j].position.x += offset.x;
+            first[4 * i + j].position.y += offset.y;
+        }
+        if (firstPosition != nullptr)
+            firstPosition[i] = firstPosition[i] + offset;
+    }
+}
+
+Vector3f GetTextOffset(Vector2f extents, float heightDifference, int anchor, Vector2f pivot, bool pixelCorrect)
+{
+    const auto round = [pixelCorrect](float v) { return pixelCorrect ? std::floor(v + 0.5f) : v; };
+    const int column = anchor >= 0 && anchor <= 8 ? anchor % 3 : 0;
+    const int row = anchor >= 0 && anchor <= 8 ? anchor / 3 : 0;
+    float x = 0.0f;
+    if (column == 1)
+        x = round(extents.x / 2.0f);
+    else if (column == 2)
+        x = round(extents.x);
+    float y = 0.0f;
+    if (row == 1)
+        y = round(heightDifference / 2.0f);
+    else if (row == 2)
+        y = round(heightDifference);
+    return Vector3f(x - extents.x * pivot.x, y - extents.y * (1.0f - pivot.y), 0.0f);
+}

@@ -1,0 +1,162 @@
+// NativeTextGenerator: lays out one UTF-16 string in one font into glyph
+// quads. It walks the text unit by unit, applies rich-text formats, places
+// four vertices per unit (markup and spaces keep degenerate quads so vertex
+// 4k always belongs to unit k), wraps at the wrap width, aligns every closed
+// line and records per-unit cursor positions and advances and per-line
+// start indices and heights. Short-lived: construct, Setup, ProcessString,
+// GetBounds, read the outputs, destroy.
+//
+// Layout space: x grows right from the left edge of a left-aligned line,
+// y grows downward line by line from 0. Callers translate (scripts also
+// negate y) afterwards.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "Runtime/Fonts/RichText.h"
+#include "Runtime/Fonts/UTF16String.h"
+#include "Runtime/Math/Color.h"
+#include "Runtime/Math/Rect.h"
+#include "Runtime/Math/Vector2.h"
+#include "Runtime/Math/Vector3.h"
+
+class Font;
+class TextMeshGenerator2;
+
+namespace UI
+{
+// The vertex record shared by text layout and scripts (60 bytes, the script
+// value type has the same layout).
+struct UIVertex
+{
+    Vector3f position;
+    Vector3f normal;
+    ColorRGBA32 color;
+    Vector2f uv0;
+    Vector2f uv1;
+    float tangent[4];
+};
+static_assert(sizeof(UIVertex) == 60, "UIVertex is shared with scripts byte for byte");
+}
+
+class NativeTextGenerator
+{
+public:
+    static constexpr int kMaxMaterials = 8;
+    // 4 x (units + 1) vertices must stay addressable by 16-bit indices.
+    static constexpr int kMaxCharacters = 16382;
+
+    // vertices: the caller's array, at least 4 x (text length + 1) long;
+    // a shorter array limits how many units are laid out.
+    NativeTextGenerator(const UTF16String& text, Font* font, ColorRGBA32 color, int fontSize, float scaleFactor,
+                        Vector2f extents, bool richText, int fontStyle, float lineSpacing, int alignment,
+                        int tabSize, bool pixelCorrect, float fontSizeScale, bool generateOutOfBounds,
+                        std::vector<UI::UIVertex>& vertices);
+    ~NativeTextGenerator();
+    NativeTextGenerator(const NativeTextGenerator&) = delete;
+    NativeTextGenerator& operator=(const NativeTextGenerator&) = delete;
+
+    // Parses markup, caches glyphs, sizes the outputs. Whether the first line
+    // fits the height limit.
+    bool Setup();
+    // Lays out the text; false when it was cut at the height limit.
+    bool ProcessString();
+    Rectf GetBounds() const;
+    // Writes the finished layout into a cache entry's mesh.
+    void SetMeshData(TextMeshGenerator2& target) const;
+
+    // --- outputs ---
+    const TextFormatChanges& GetFormats() const { return m_Formats; }
+    const std::vector<uint16_t>& GetIndices(int material) const { return m_Indices[material]; }
+    std::vector<uint16_t>& GetIndicesForWriting(int material) { return m_Indices[material]; }
+    int GetMaterialCount() const { return m_MaterialCount; }
+    int GetCharCount() const { return m_CharCount; }
+    const std::vector<Vector2f>& GetCursorPositions() const { return m_CursorPositions; }
+    const std::vector<float>& GetCharWidths() const { return m_CharWidths; }
+    const std::vector<int>& GetLineStartIndices() const { return m_LineStartIndices; }
+    const std::vector<float>& GetLineHeights() const { return m_LineHeights; }
+    // Vertices written from the start of the caller's array.
+    int GetVertexCount() const { return m_VertexCursor; }
+    int GetScaledFontSize() const { return m_ScaledFontSize; }
+    float GetBaseLineHeight() const { return m_BaseLineHeight; }
+    // Height of the line in force: the base height after a complete layout,
+    // the height of the line where it stopped otherwise.
+    float GetLineHeight() const { return m_LineHeight; }
+    int GetTabWidth() const { return m_TabSize; }
+
+private:
+    bool InsertCharacter(int character);
+    bool WrapLine(int k);
+    void InsertSpace();
+    bool InsertTab();
+    bool InsertLineBreak();
+    void ProcessFormatForPosition();
+    void EmitImage();
+    void FixLineOffset(float width, int first, int count);
+    float GetFontAscentForSize() const;
+    void WriteDegenerateQuad();
+    void AddQuadIndices(int k, int material);
+    float Round(float v) const;
+    float LineSpacingFor(int size) const;
+
+    // Settings.
+    UTF16String m_Text;
+    Font* m_Font;
+    ColorRGBA32 m_Color;
+    int m_FontSize;
+    float m_ScaleFactor;
+    Vector2f m_Extents;
+    bool m_RichText;
+    int m_FontStyle;
+    float m_LineSpacing;
+    int m_Alignment;
+    int m_TabSize;
+    bool m_PixelCorrect;
+    float m_FontSizeScale;
+    bool m_GenerateOutOfBounds;
+    std::vector<UI::UIVertex>& m_Vertices;
+    int m_ScaledFontSize;
+
+    // Outputs.
+    TextFormatChanges m_Formats;
+    std::vector<uint16_t> m_Indices[kMaxMaterials];
+    std::vector<Vector2f> m_CursorPositions;
+    std::vector<float> m_CharWidths;
+    std::vector<int> m_LineStartIndices;
+    std::vector<float> m_LineHeights;
+    int m_VertexCursor = 0;
+
+    // Layout state.
+    int m_CharIndex = 0;
+    int m_CharCount = -1;
+    size_t m_FormatIndex = 0;
+    int m_PrevChar = -1;
+    int m_LineStart = 0;
+    int m_WordStart = 0;
+    Vector3f m_Cursor;
+    float m_LineHeight = 0.0f;
+    float m_BaseLineHeight = 0.0f;
+    std::vector<float> m_CharLineHeights;
+    float m_LineWidth = 0.0f;
+    float m_WordWidth = 0.0f;
+    float m_WordStartX = 0.0f;
+    float m_SpaceStartX = 0.0f;
+    float m_SpaceRunWidth = 0.0f;
+    int m_SpaceRunCount = 0;
+    float m_MaxLineWidth = 0.0f;
+    int m_MaterialCount = 1;
+    bool m_FitsInBounds = true;
+    FormatStack m_FormatStack;
+};
+
+// Adds offset to the four vertices of count quads and, when given, to
+// their cursor positions.
+void OffsetCharacters(Vector2f offset, UI::UIVertex* first, Vector2f* firstPosition, int count);
+
+// Where a block goes inside a rectangle of extents e for one of the nine
+// anchors (0 upper-left to 8 lower-right, rows then columns), with pivot p.
+Vector3f GetTextOffset(Vector2f extents, float heightDifference, int anchor, Vector2f pivot, bool pixelCorrect);
+
+// Float to int without undefined behaviour: NaN gives 0, the rest saturates.
+int SaturatingInt(double value);

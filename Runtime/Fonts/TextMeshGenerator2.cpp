@@ -1,0 +1,321 @@
+// The text mesh cache (see TextMeshGenerator2.h), the mesh output of the
+// text generator and the source the 3D text meshes draw from.
+#include "Runtime/Fonts/TextMeshGenerator2.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Filters/Misc/TextMesh.h"
+#include "Runtime/Fonts/Font.h"
+#include "Runtime/Fonts/NativeTextGenerator.h"
+#include "Runtime/GfxDevice/ChannelAssigns.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Geometry/AABB.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Misc/BuiltinResourceManager.h"
+#include "Runtime/Shaders/VBO.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+namespace
+{
+std::vector<TextMeshGenerator2*> s_Generators;
+int s_BuiltinFontInstanceID = 0;
+
+constexpr uint32_t kTextChannels = (1u << kShaderChannelVertex) | (1u << kShaderChannelColor) |
+                                   (1u << kShaderChannelTexCoord0);
+constexpr unsigned kTextStride = 24;
+
+int CurrentFrame()
+{
+    Object* manager = GetManagerPtrFromContext(ManagerContext::kTimeManager);
+    return manager != nullptr ? static_cast<TimeManager*>(manager)->GetFrameCount() : 0;
+}
+
+Font* GetBuiltinFont()
+{
+    if (Font* font = dynamic_cast<Font*>(Object::IDToPointerNoThreadCheck(s_BuiltinFontInstanceID)))
+        return font;
+    BuiltinResourceManager* manager = GetBuiltinResourceManagerPtr();
+    Font* font = manager != nullptr ? dynamic_cast<Font*>(manager->GetResource(Font::kClassID, "Arial.ttf")) : nullptr;
+    s_BuiltinFontInstanceID = font != nullptr ? font->GetInstanceID() : 0;
+    return font;
+}
+
+int AlignmentFromAnchor(int anchor)
+{
+    return anchor >= 0 && anchor <= 8 ? anchor % 3 : 0;
+}
+
+void DestroyEntry(TextMeshGenerator2* entry)
+{
+    delete entry;
+}
+}
+
+TextMeshGenerator2::~TextMeshGenerator2()
+{
+    if (m_Mesh != nullptr)
+        DestroySingleObject(m_Mesh);
+}
+
+Font* TextMeshGenerator2::GetFont() const
+{
+    return dynamic_cast<Font*>(Object::IDToPointerNoThreadCheck(m_Font));
+}
+
+TextMeshGenerator2* TextMeshGenerator2::Get(const UTF16String& text, Font* font, TextAnchor anchor,
+                                            TextAlignment alignment, float wrapWidth, float tabSize,
+                                            float lineSpacing, bool richText, bool pixelCorrect, ColorRGBA32 color,
+                                            int fontSize, int fontStyle)
+{
+    if (font == nullptr)
+        font = GetBuiltinFont();
+    const int fontID = font != nullptr ? font->GetInstanceID() : 0;
+    bool overrideRefused = false;
+    if (font == nullptr || !font->IsDynamic())
+    {
+        overrideRefused = fontSize != 0 || fontStyle != 0;
+        fontSize = 0;
+        fontStyle = 0;
+    }
+    if (alignment == 3)
+        alignment = AlignmentFromAnchor(anchor);
+
+    const int frame = CurrentFrame();
+    for (TextMeshGenerator2* entry : s_Generators)
+    {
+        if (entry->m_Font != fontID)
+            continue;
+        if (anchor != 9 && (entry->m_Anchor != anchor || entry->m_Alignment != alignment))
+            continue;
+        if (entry->m_WrapWidth != wrapWidth || entry->m_TabSize != tabSize || entry->m_LineSpacing != lineSpacing)
+            continue;
+        if (entry->m_Text != text)
+            continue;
+        if (entry->m_FontSize != fontSize || entry->m_FontStyle != fontStyle || entry->m_RichText != richText ||
+            entry->m_PixelCorrect != pixelCorrect)
+            continue;
+        if (entry->m_Color.r != color.r || entry->m_Color.g != color.g || entry->m_Color.b != color.b ||
+            entry->m_Color.a != color.a)
+            continue;
+        entry->m_LastUsedFrame = frame;
+        return entry;
+    }
+
+    if (overrideRefused)
+        WarningString("Font size and style overrides are only supported for dynamic fonts.");
+    TextMeshGenerator2* entry = new TextMeshGenerator2();
+    entry->m_WrapWidth = wrapWidth;
+    entry->m_Anchor = anchor == 9 ? 0 : anchor;
+    entry->m_Alignment = alignment;
+    entry->m_LineSpacing = lineSpacing;
+    entry->m_TabSize = tabSize;
+    entry->m_RichText = richText;
+    entry->m_Font = fontID;
+    entry->m_FontSize = fontSize;
+    entry->m_FontStyle = fontStyle;
+    entry->m_Color = color;
+    entry->m_PixelCorrect = pixelCorrect;
+    entry->m_Text = text;
+    entry->Generate();
+    s_Generators.push_back(entry);
+    return entry;
+}
+
+void TextMeshGenerator2::Generate()
+{
+    Font* font = GetFont();
+    // The layout keeps 16-bit indices: the vertex array is sized for at most
+    // the units it can lay out.
+    const int units = std::min(m_Text.length, NativeTextGenerator::kMaxCharacters);
+    std::vector<UI::UIVertex> vertices(size_t(4) * size_t(units + 1));
+    const double tab = std::isfinite(m_TabSize) ? std::clamp<double>(m_TabSize, -1e6, 1e6) : 0.0;
+    NativeTextGenerator generator(m_Text, font, m_Color, m_FontSize, 1.0f, Vector2f(m_WrapWidth, 3.402823466e+38f),
+                                  m_RichText, m_FontStyle, m_LineSpacing, m_Alignment, int(tab), m_PixelCorrect, 1.0f,
+                                  false, vertices);
+    if (!generator.Setup() && font == nullptr)
+        return;
+    generator.GetIndicesForWriting(0).reserve(size_t(6) * size_t(std::max(0, generator.GetCharCount())));
+    generator.ProcessString();
+    m_Bounds = generator.GetBounds();
+    generator.SetMeshData(*this);
+}
+
+void NativeTextGenerator::SetMeshData(TextMeshGenerator2& target) const
+{
+    Mesh* mesh = target.m_Mesh;
+    if (mesh != nullptr)
+        mesh->Clear(true);
+    else
+    {
+        mesh = CreateMeshFromCode();
+        mesh->MarkDynamic();
+        target.m_Mesh = mesh;
+    }
+    const uint32_t count = uint32_t(m_Vertices.size());
+    mesh->ResizeVertices(count, kTextChannels);
+    VertexData& data = mesh->GetVertexData();
+    StrideIterator<Vector3f> position = data.MakeStrideIterator<Vector3f>(kShaderChannelVertex);
+    StrideIterator<ColorRGBA32> color = data.MakeStrideIterator<ColorRGBA32>(kShaderChannelColor);
+    StrideIterator<Vector2f> uv = data.MakeStrideIterator<Vector2f>(kShaderChannelTexCoord0);
+    for (uint32_t i = 0; i < count; ++i, ++position, ++color, ++uv)
+    {
+        *position = m_Vertices[i].position;
+        *color = m_Vertices[i].color;
+        *uv = m_Vertices[i].uv0;
+    }
+    mesh->SetSubMeshCount(uint32_t(m_MaterialCount), false);
+    for (int material = 0; material < m_MaterialCount; ++material)
+        if (!m_Indices[material].empty())
+            mesh->SetIndicesComplex(m_Indices[material].data(), uint32_t(m_Indices[material].size()),
+                                    uint32_t(material), kPrimitiveTriangles, kIndexFlagShortIndices);
+    const Rectf bounds = target.m_Bounds;
+    MinMaxAABB box(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.0f, 0.0f, 0.0f));
+    box.Encapsulate(Vector3f(bounds.x, bounds.y, 0.0f));
+    box.Encapsulate(Vector3f(bounds.x + bounds.width, bounds.y + bounds.height, 0.0f));
+    mesh->SetBounds(AABB(box));
+    mesh->SetChannelsDirty(mesh->GetAvailableChannels(), false);
+    target.m_CursorPositions.assign(m_CursorPositions.begin(), m_CursorPositions.end());
+}
+
+Vector2f TextMeshGenerator2::GetTextOffset(const Rectf& rect) const
+{
+    const float h = m_Bounds.height;
+    const float middleY = (rect.y + (rect.y + rect.height) - h) / 2.0f;
+    const float lowerY = rect.y + rect.height - h;
+    Vector2f offset(0.0f, 0.0f);
+    switch (m_Anchor)
+    {
+        case 0: offset = Vector2f(rect.x, rect.y); break;
+        case 1: offset = Vector2f(rect.x + rect.width / 2.0f, rect.y); break;
+        case 2: offset = Vector2f(rect.x + rect.width, rect.y); break;
+        case 3: offset = Vector2f(rect.x, middleY); break;
+        case 4: offset = Vector2f(rect.x + rect.width / 2.0f, middleY); break;
+        case 5: offset = Vector2f(rect.x + rect.width, middleY); break;
+        case 6: offset = Vector2f(rect.x, lowerY); break;
+        case 7: offset = Vector2f((rect.x + (rect.x + rect.width)) / 2.0f, lowerY); break;
+        case 8: offset = Vector2f(rect.x + rect.width, lowerY); break;
+        default: break;
+    }
+    if (m_PixelCorrect)
+        offset = Vector2f(std::floor(offset.x + 0.5f), std::floor(offset.y + 0.5f));
+    return offset;
+}
+
+Vector2f TextMeshGenerator2::GetCursorPosition(const Rectf& rect, int index) const
+{
+    int i = index < 0 ? 0 : std::min(index, m_Text.length);
+    if (4 * int64_t(i) + 4 > 65535)
+        i = NativeTextGenerator::kMaxCharacters;
+    if (m_CursorPositions.empty())
+        return GetTextOffset(rect);
+    i = std::min(i, int(m_CursorPositions.size()) - 1);
+    return GetTextOffset(rect) + m_CursorPositions[size_t(i)];
+}
+
+void TextMeshGenerator2::RenderRaw(const ChannelAssigns& channels)
+{
+    if (m_Mesh != nullptr)
+        RenderMeshWithDynamicChunk(*m_Mesh, channels, kTextChannels, kTextStride);
+    m_LastUsedFrame = CurrentFrame();
+}
+
+void RenderMeshWithDynamicChunk(Mesh& mesh, const ChannelAssigns& channels, unsigned channelMask, unsigned stride)
+{
+    DynamicVBO& vbo = GetGfxDevice().GetDynamicVBO();
+    const uint32_t vertexCount = mesh.GetVertexCount();
+    const uint32_t indexCount = mesh.GetTotalndexCount();
+    void* vertices = nullptr;
+    void* indices = nullptr;
+    if (!vbo.GetChunk(channelMask, vertexCount, indexCount, DynamicVBO::kDrawIndexedTriangles, &vertices, &indices))
+        return;
+    if (mesh.GetVertexData().GetDataPtr() != nullptr)
+        memcpy(vertices, mesh.GetVertexData().GetDataPtr(), size_t(stride) * vertexCount);
+    if (indexCount != 0)
+        memcpy(indices, mesh.GetIndexBuffer().data(), size_t(indexCount) * sizeof(uint16_t));
+    vbo.ReleaseChunk(vertexCount, indexCount);
+    vbo.DrawChunk(channels);
+}
+
+void TextMeshGenerator2::GarbageCollect()
+{
+    if (s_Generators.empty())
+        return;
+    const int frame = CurrentFrame();
+    for (size_t i = s_Generators.size(); i-- > 0;)
+        if (frame - s_Generators[i]->m_LastUsedFrame > 5)
+        {
+            DestroyEntry(s_Generators[i]);
+            s_Generators.erase(s_Generators.begin() + std::ptrdiff_t(i));
+        }
+}
+
+void TextMeshGenerator2::Flush()
+{
+    // Taken out first: destroying a mesh can reach code that asks the cache.
+    std::vector<TextMeshGenerator2*> entries;
+    entries.swap(s_Generators);
+    for (size_t i = entries.size(); i-- > 0;)
+        DestroyEntry(entries[i]);
+}
+
+size_t TextMeshGenerator2::GetCacheSize()
+{
+    return s_Generators.size();
+}
+
+// --- the text meshes' generator source ---
+
+namespace
+{
+class CachedTextMeshGenerator : public TextMeshGenerator
+{
+public:
+    TextMeshGenerator2* entry = nullptr;
+    float GetTextWidth() const override { return entry->GetBounds().width; }
+    float GetTextHeight() const override { return entry->GetBounds().height; }
+    const Mesh& GetMesh() const override { return *entry->GetMesh(); }
+    Vector2f GetTextOffset(float x, float y, float width, float height) const override
+    {
+        return entry->GetTextOffset(Rectf(x, y, width, height));
+    }
+};
+
+class CacheSource : public TextMeshGeneratorSource
+{
+public:
+    const TextMeshGenerator* Get(const TextMeshGeneratorRequest& request) override
+    {
+        Font* font = dynamic_cast<Font*>(request.font);
+        if (font == nullptr)
+            return nullptr;
+        UTF16String text(request.text.c_str());
+        TextMeshGenerator2* entry = TextMeshGenerator2::Get(
+            text, font, request.anchor, request.alignment, request.wrapWidth, request.tabSize, request.lineSpacing,
+            request.richText, request.pixelCorrect, request.color, request.fontSize, request.fontStyle);
+        if (entry == nullptr || entry->GetMesh() == nullptr)
+            return nullptr;
+        m_Result.entry = entry;
+        return &m_Result;
+    }
+    float GetPixelScale(Object& object) override
+    {
+        Font* font = dynamic_cast<Font*>(&object);
+        return font != nullptr ? font->m_PixelScale : 1.0f;
+    }
+
+private:
+    CachedTextMeshGenerator m_Result;
+};
+
+CacheSource s_Source;
+}
+
+void InstallTextMeshGeneratorHooks()
+{
+    SetTextMeshGeneratorSource(&s_Source);
+    SetFontRebuildHooks(&TextMeshGenerator2::Flush, &ApplyToAllTextMeshes);
+}

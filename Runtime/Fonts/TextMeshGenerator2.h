@@ -1,0 +1,88 @@
+// TextMeshGenerator2: a laid-out text block kept as a mesh in one
+// process-wide cache, so the immediate-mode GUI and text meshes do not lay
+// the same string out again every frame. An entry is found by every input
+// that shapes the layout; entries not looked up or drawn for a few frames go
+// at the per-frame collection, and the whole cache goes when a font atlas
+// is rebuilt or the engine unloads.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "Runtime/Fonts/UTF16String.h"
+#include "Runtime/Math/Color.h"
+#include "Runtime/Math/Rect.h"
+#include "Runtime/Math/Vector2.h"
+
+class ChannelAssigns;
+class Font;
+class Mesh;
+
+class TextMeshGenerator2
+{
+public:
+    // Anchors 0 to 8 (upper-left to lower-right, rows then columns); 9 in a
+    // request matches any anchor and alignment.
+    typedef int TextAnchor;
+    // 0 left, 1 center, 2 right; 3 in a request takes the anchor's column.
+    typedef int TextAlignment;
+
+    // The cached or new entry; valid until the next collection or flush.
+    // A null font means the built-in font.
+    static TextMeshGenerator2* Get(const UTF16String& text, Font* font, TextAnchor anchor, TextAlignment alignment,
+                                   float wrapWidth, float tabSize, float lineSpacing, bool richText,
+                                   bool pixelCorrect, ColorRGBA32 color, int fontSize = 0, int fontStyle = 0);
+    // Destroys entries neither looked up nor drawn in the last 5 frames.
+    static void GarbageCollect();
+    // Destroys every entry.
+    static void Flush();
+    static size_t GetCacheSize();
+
+    // Where the block's origin goes inside rect for the entry's anchor.
+    Vector2f GetTextOffset(const Rectf& rect) const;
+    // Pen position before character index (clamped), inside rect.
+    Vector2f GetCursorPosition(const Rectf& rect, int index) const;
+    // Draws the mesh through the device's dynamic vertex buffer.
+    void RenderRaw(const ChannelAssigns& channels);
+
+    Mesh* GetMesh() const { return m_Mesh; }
+    const Rectf& GetBounds() const { return m_Bounds; }
+    const std::vector<Vector2f>& GetCursorPositions() const { return m_CursorPositions; }
+    int GetLastUsedFrame() const { return m_LastUsedFrame; }
+    Font* GetFont() const;
+
+    ~TextMeshGenerator2();
+    TextMeshGenerator2(const TextMeshGenerator2&) = delete;
+    TextMeshGenerator2& operator=(const TextMeshGenerator2&) = delete;
+
+private:
+    friend class NativeTextGenerator;
+    TextMeshGenerator2() = default;
+    void Generate();
+
+    float m_WrapWidth = 0.0f;
+    TextAnchor m_Anchor = 0;
+    TextAlignment m_Alignment = 0;
+    float m_LineSpacing = 1.0f;
+    float m_TabSize = 4.0f;
+    bool m_RichText = true;
+    int m_Font = 0;
+    int m_FontSize = 0;
+    int m_FontStyle = 0;
+    ColorRGBA32 m_Color = ColorRGBA32(255, 255, 255, 255);
+    bool m_PixelCorrect = false;
+    Rectf m_Bounds;
+    UTF16String m_Text;
+    Mesh* m_Mesh = nullptr;
+    std::vector<Vector2f> m_CursorPositions;
+    int m_LastUsedFrame = 0;
+};
+
+// The drawing step: copies the mesh's vertices and 16-bit indices into a
+// chunk of the device's dynamic vertex buffer and draws it; draws nothing
+// when the chunk is refused.
+void RenderMeshWithDynamicChunk(Mesh& mesh, const ChannelAssigns& channels, unsigned channelMask, unsigned stride);
+
+// Installs the cache as the text meshes' generator source and as the font
+// atlas rebuild hooks (flush, re-apply text meshes).
+void InstallTextMeshGeneratorHooks();

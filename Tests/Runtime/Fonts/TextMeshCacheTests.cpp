@@ -1,0 +1,294 @@
+// The text mesh cache: lookup by every input, collection of idle entries,
+// the flush on an atlas rebuild, placement and cursor queries, the mesh it
+// writes, drawing through the dynamic vertex buffer, and text meshes
+// drawing from it.
+#include <cstring>
+
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Filters/Misc/TextMesh.h"
+#include "Runtime/GfxDevice/ChannelAssigns.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Shaders/VBO.h"
+#include "Tests/Runtime/Fonts/TextLayoutSupport.h"
+#include "Tests/Support/LogCapture.h"
+
+namespace
+{
+class ChunkRecordingDevice : public AtlasRecordingDevice
+{
+public:
+    class Chunks : public DynamicVBO
+    {
+    public:
+        bool GetChunk(uint32_t mask, uint32_t vertices, uint32_t indices, RenderMode, void** outVertices,
+                      void** outIndices) override
+        {
+            if (refuse)
+                return false;
+            channelMask = mask;
+            vertexBytes.assign(size_t(vertices) * 24, 0);
+            indexData.assign(indices, 0);
+            *outVertices = vertexBytes.data();
+            *outIndices = indexData.data();
+            return true;
+        }
+        void ReleaseChunk(uint32_t vertices, uint32_t indices) override
+        {
+            releasedVertices = vertices;
+            releasedIndices = indices;
+        }
+        void DrawChunk(const ChannelAssigns&) override { ++draws; }
+
+        bool refuse = false;
+        uint32_t channelMask = 0;
+        std::vector<uint8_t> vertexBytes;
+        std::vector<uint16_t> indexData;
+        uint32_t releasedVertices = 0, releasedIndices = 0;
+        int draws = 0;
+    };
+    DynamicVBO& GetDynamicVBO() override { return chunks; }
+    Chunks chunks;
+};
+
+class TextMeshCacheTest : public TextLayoutTest
+{
+protected:
+    void SetUp() override
+    {
+        TextLayoutTest::SetUp();
+        time = objects.New<TimeManager>();
+        SetManagerPtrInContext(ManagerContext::kTimeManager, time);
+        font = NewGridFont();
+    }
+    void TearDown() override
+    {
+        TextMeshGenerator2::Flush();
+        SetManagerPtrInContext(ManagerContext::kTimeManager, nullptr);
+        TextLayoutTest::TearDown();
+    }
+    void AdvanceTo(int frame)
+    {
+        while (time->GetFrameCount() < frame)
+            time->Update();
+    }
+    TextMeshGenerator2* Get(const char* text, ColorRGBA32 color = ColorRGBA32(255, 255, 255, 255), int anchor = 0,
+                            int alignment = 0, Font* which = nullptr, int size = 0, int style = 0)
+    {
+        return TextMeshGenerator2::Get(UTF16String(text), which != nullptr ? which : font, anchor, alignment, 0.0f,
+                                       4.0f, 1.0f, true, false, color, size, style);
+    }
+
+    TimeManager* time = nullptr;
+    Font* font = nullptr;
+};
+
+TEST_F(TextMeshCacheTest, LookupMatchesEveryInput)
+{
+    TextMeshGenerator2* first = Get("hello");
+    EXPECT_EQ(Get("hello"), first);
+    EXPECT_EQ(TextMeshGenerator2::GetCacheSize(), 1u);
+    // Only the alpha differs: another entry.
+    TextMeshGenerator2* faded = Get("hello", ColorRGBA32(255, 255, 255, 254));
+    EXPECT_NE(faded, first);
+    EXPECT_NE(Get("hellO"), first);
+    EXPECT_NE(Get("hello", ColorRGBA32(255, 255, 255, 255), 4), first);
+    struct Case
+    {
+        float wrap, tab, spacing;
+        bool rich, pixel;
+    };
+    const Case others[] = {{10.0f, 4.0f, 1.0f, true, false}, {0.0f, 8.0f, 1.0f, true, false},
+                           {0.0f, 4.0f, 2.0f, true, false},  {0.0f, 4.0f, 1.0f, false, false},
+                           {0.0f, 4.0f, 1.0f, true, true}};
+    for (const Case& c : others)
+        EXPECT_NE(TextMeshGenerator2::Get(UTF16String("hello"), font, 0, 0, c.wrap, c.tab, c.spacing, c.rich,
+                                          c.pixel, ColorRGBA32(255, 255, 255, 255), 0, 0),
+                  first);
+    const size_t size = TextMeshGenerator2::GetCacheSize();
+    EXPECT_EQ(size, 9u);
+    // Anchor 9 takes any entry that matches in everything else.
+    EXPECT_EQ(Get("hello", ColorRGBA32(255, 255, 255, 255), 9, 2), first);
+    // Alignment 3 takes the anchor's column.
+    TextMeshGenerator2* right = Get("hello", ColorRGBA32(255, 255, 255, 255), 5, 3);
+    EXPECT_EQ(Get("hello", ColorRGBA32(255, 255, 255, 255), 5, 2), right);
+}
+
+TEST_F(TextMeshCacheTest, StaticFontsRefuseSizeAndStyle)
+{
+    ScopedLogCapture log;
+    TextMeshGenerator2* sized = Get("a", ColorRGBA32(255, 255, 255, 255), 0, 0, nullptr, 30, 1);
+    EXPECT_EQ(log.Count("Font size and style overrides are only supported for dynamic fonts."), 1);
+    // Stored as the font's own size and normal style: the plain request finds it.
+    EXPECT_EQ(Get("a"), sized);
+    EXPECT_EQ(Get("a", ColorRGBA32(255, 255, 255, 255), 0, 0, nullptr, 30, 1), sized);
+    EXPECT_EQ(log.Count("Font size and style overrides are only supported for dynamic fonts."), 1);
+}
+
+TEST_F(TextMeshCacheTest, CollectionKeepsEntriesUsedInTheLastFiveFrames)
+{
+    AdvanceTo(10);
+    TextMeshGenerator2* fresh = Get("never again");
+    EXPECT_EQ(fresh->GetLastUsedFrame(), 0);
+    TextMeshGenerator2* used = Get("used");
+    Get("used");  // looked up again in frame 10
+    EXPECT_EQ(used->GetLastUsedFrame(), 10);
+    TextMeshGenerator2::GarbageCollect();
+    // The new entry that was not asked for again goes at once (10 - 0 > 5).
+    EXPECT_EQ(TextMeshGenerator2::GetCacheSize(), 1u);
+    AdvanceTo(15);
+    TextMeshGenerator2::GarbageCollect();
+    EXPECT_EQ(TextMeshGenerator2::GetCacheSize(), 1u);
+    AdvanceTo(16);
+    TextMeshGenerator2::GarbageCollect();
+    EXPECT_EQ(TextMeshGenerator2::GetCacheSize(), 0u);
+    TextMeshGenerator2::GarbageCollect();  // empty: nothing happens
+}
+
+TEST_F(TextMeshCacheTest, CollectionKeepsTheOrderOfSurvivors)
+{
+    AdvanceTo(3);
+    std::vector<TextMeshGenerator2*> entries;
+    for (const char* text : {"a", "b", "c", "d"})
+    {
+        entries.push_back(Get(text));
+        Get(text);
+    }
+    AdvanceTo(8);
+    Get("b");
+    Get("d");
+    AdvanceTo(9);
+    TextMeshGenerator2::GarbageCollect();
+    ASSERT_EQ(TextMeshGenerator2::GetCacheSize(), 2u);
+    EXPECT_EQ(Get("b"), entries[1]);
+    EXPECT_EQ(Get("d"), entries[3]);
+}
+
+TEST_F(TextMeshCacheTest, CursorPositionsClampAndFollowTheAnchor)
+{
+    TextMeshGenerator2* entry = Get("abc");
+    const Rectf rect(100.0f, 50.0f, 200.0f, 40.0f);
+    EXPECT_EQ(entry->GetCursorPosition(rect, -1), Vector2f(100.0f, 50.0f));
+    EXPECT_EQ(entry->GetCursorPosition(rect, 1), Vector2f(110.0f, 50.0f));
+    EXPECT_EQ(entry->GetCursorPosition(rect, 99), Vector2f(130.0f, 50.0f));
+    struct Case
+    {
+        int anchor;
+        Vector2f offset;
+    };
+    // Block height one line (12).
+    const Case cases[] = {{0, {100, 50}}, {1, {200, 50}}, {2, {300, 50}}, {3, {100, 64}}, {4, {200, 64}},
+                          {5, {300, 64}}, {6, {100, 78}}, {7, {200, 78}}, {8, {300, 78}}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.anchor);
+        TextMeshGenerator2* anchored = Get("abc", ColorRGBA32(255, 255, 255, 255), c.anchor, 0);
+        EXPECT_EQ(anchored->GetTextOffset(rect), c.offset);
+    }
+}
+
+TEST_F(TextMeshCacheTest, MeshHoldsTheLayout)
+{
+    TextMeshGenerator2* empty = Get("");
+    ASSERT_NE(empty->GetMesh(), nullptr);
+    EXPECT_EQ(empty->GetMesh()->GetVertexCount(), 4u);
+    EXPECT_EQ(empty->GetMesh()->GetTotalndexCount(), 0u);
+    EXPECT_EQ(empty->GetBounds().height, 12.0f);
+
+    TextMeshGenerator2* entry = Get("a<quad material=2>b", ColorRGBA32(10, 20, 30, 40));
+    Mesh& mesh = *entry->GetMesh();
+    EXPECT_EQ(mesh.GetVertexCount(), 4u * 20u);
+    EXPECT_EQ(mesh.GetSubMeshCount(), 3u);
+    EXPECT_EQ(mesh.GetAvailableChannels(), 13u);
+    EXPECT_EQ(mesh.GetHideFlags(), 13u);
+    std::vector<uint32_t> triangles;
+    mesh.AppendTriangles(triangles, 2);
+    EXPECT_EQ(triangles.size(), 6u);
+    Vector3f positions[80];
+    mesh.ExtractVertexArray(positions);
+    EXPECT_EQ(positions[4 * 18].x, 10.0f + 8.0f);  // 'b' after the 8-wide image
+    const AABB& box = mesh.GetLocalAABB();
+    EXPECT_EQ(box.GetMin(), Vector3f(0.0f, 0.0f, 0.0f));
+    EXPECT_EQ(box.GetMax(), Vector3f(entry->GetBounds().width, entry->GetBounds().height, 0.0f));
+    EXPECT_EQ(entry->GetCursorPositions().size(), 20u);
+}
+
+TEST_F(TextMeshCacheTest, RenderRawCopiesTheMeshIntoAChunk)
+{
+    ChunkRecordingDevice chunkDevice;
+    AdvanceTo(4);
+    TextMeshGenerator2* entry = Get("ab");
+    ChannelAssigns channels;
+    entry->RenderRaw(channels);
+    EXPECT_EQ(chunkDevice.chunks.draws, 1);
+    EXPECT_EQ(chunkDevice.chunks.channelMask, 13u);
+    EXPECT_EQ(chunkDevice.chunks.releasedVertices, 12u);
+    EXPECT_EQ(chunkDevice.chunks.releasedIndices, 12u);
+    EXPECT_EQ(memcmp(chunkDevice.chunks.vertexBytes.data(), entry->GetMesh()->GetVertexData().GetDataPtr(), 12 * 24),
+              0);
+    EXPECT_EQ(chunkDevice.chunks.indexData[0], 1);
+    EXPECT_EQ(entry->GetLastUsedFrame(), 4);
+    chunkDevice.chunks.refuse = true;
+    AdvanceTo(5);
+    entry->RenderRaw(channels);
+    EXPECT_EQ(chunkDevice.chunks.draws, 1);
+    EXPECT_EQ(entry->GetLastUsedFrame(), 5);
+}
+
+TEST_F(TextMeshCacheTest, NoFontAndNoBuiltinFontGivesNoMesh)
+{
+    TextMeshGenerator2* entry =
+        TextMeshGenerator2::Get(UTF16String("abc"), nullptr, 0, 0, 0.0f, 4.0f, 1.0f, true, false,
+                                ColorRGBA32(255, 255, 255, 255), 0, 0);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->GetMesh(), nullptr);
+    EXPECT_EQ(entry->GetCursorPosition(Rectf(5.0f, 6.0f, 1.0f, 1.0f), 2), Vector2f(5.0f, 6.0f));
+}
+
+TEST_F(TextMeshCacheTest, TextMeshDrawsFromTheCache)
+{
+    TextMesh text(nullptr);
+    text.text = "ab";
+    text.font = font;
+    text.characterSize = 2.0f;
+    font->m_PixelScale = 0.5f;
+    text.ApplyToMesh();
+    Mesh& mesh = text.GetMesh();
+    ASSERT_EQ(mesh.GetVertexCount(), 12u);
+    Vector3f positions[12];
+    mesh.ExtractVertexArray(positions);
+    // Scale 2 x 0.5; y flipped upright; 'b' 10 to the right of 'a'.
+    EXPECT_EQ(positions[4].x - positions[0].x, 10.0f);
+    EXPECT_EQ(positions[3].y - positions[0].y, -10.0f);
+}
+
+class DynamicTextMeshCacheTest : public TextMeshCacheTest
+{
+};
+
+TEST_F(DynamicTextMeshCacheTest, AtlasRebuildFlushesTheCacheAndReappliesTextMeshes)
+{
+    SetFontDirs({});
+    Font* dynamicFont = NewDynamicFont(kSansRegular, 16);
+    dynamicFont->m_LineSpacing = 18.0f;
+    dynamicFont->m_Ascent = 14.0f;
+    TextMesh text(nullptr);
+    text.text = "abc";
+    text.font = dynamicFont;
+    text.ApplyToMesh();
+    const uint32_t before = text.GetMesh().GetVertexCount();
+    EXPECT_EQ(before, 16u);
+    Get("first", ColorRGBA32(255, 255, 255, 255), 0, 0, dynamicFont);
+    EXPECT_GE(TextMeshGenerator2::GetCacheSize(), 2u);
+    // Large glyphs fill the 256 atlas: it is re-packed, the cache flushed
+    // and the text mesh re-applied (its glyph rectangles moved).
+    std::string big;
+    for (int i = 0; i < 52; ++i)
+        big += char(i < 26 ? 'A' + i : 'a' + i - 26);
+    TextMeshGenerator2* entry = Get(big.c_str(), ColorRGBA32(255, 255, 255, 255), 0, 0, dynamicFont, 60);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(TextMeshGenerator2::GetCacheSize(), 2u);  // the text mesh's, made again, and this one
+    EXPECT_GT(dynamicFont->m_AtlasWidth * dynamicFont->m_AtlasHeight, 256u * 256u);
+    EXPECT_EQ(text.GetMesh().GetVertexCount(), 16u);
+}
+}
