@@ -66,12 +66,6 @@ Shader* Camera::GetReplacementShader() const
     return m_ReplacementShader;
 }
 
-void Camera::SetReplacementShader(Shader* shader, const std::string& replacementTag)
-{
-    m_ReplacementShader = shader;
-    m_ReplacementTag = replacementTag;
-}
-
 int Camera::CalculateRenderingPath() const
 {
     int path = m_RenderingPath;
@@ -167,8 +161,8 @@ void Camera::PrepareSceneCullingParameters(const CameraCullingParameters& parame
         FillRendererList(scene.renderers[kSceneIntermediate], sceneIntermediate.GetBoundingBoxes(),
                          sceneIntermediate.GetSceneNodes(), sceneIntermediate.GetRendererCount());
     }
-    FillRendererList(scene.renderers[kCameraIntermediate], m_IntermediateRenderers.GetBoundingBoxes(),
-                     m_IntermediateRenderers.GetSceneNodes(), m_IntermediateRenderers.GetRendererCount());
+    FillRendererList(scene.renderers[kCameraIntermediate], m_IntermediateRenderers->GetBoundingBoxes(),
+                     m_IntermediateRenderers->GetSceneNodes(), m_IntermediateRenderers->GetRendererCount());
     // No terrain manager: no tree renderers.
     FillRendererList(scene.renderers[kTreeRenderers], results.treeBoundingBoxes.data(),
                      results.treeSceneNodes.data(), results.treeSceneNodes.size());
@@ -280,7 +274,7 @@ void Camera::CustomCull(const CameraCullingParameters& parameters, CullResults& 
         results.shadowCullData = shadowCullData;
     }
     CullScene(scene, results);
-    results.isCulled = true;
+    results.isValid = true;
     m_IsCulling = false;
 }
 

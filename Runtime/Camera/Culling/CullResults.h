@@ -33,7 +33,7 @@ struct ShadowedLight
     int lightIndex = 0;
 };
 
-class CullResults
+struct CullResults
 {
 public:
     CullResults();
@@ -62,7 +62,7 @@ public:
     // What the shadow cull data keeps of the scene culling parameters.
     ShadowSceneCullingParameters shadowSceneCullParameters;
     ShaderReplaceData shaderReplaceData;
-    bool isCulled = false;
+    bool isValid = false;
 };
 
 void InitIndexList(IndexList& list, int capacity);
