@@ -277,6 +277,37 @@ void LightManager::FindForwardLightsForObject(dynamic_array<uint8_t>& dest, cons
     finish(addCount + vertexCount);
 }
 
+void LightManager::FindVertexLightsForObject(dynamic_array<uint8_t>& dest, const uint32_t* lightIndices,
+                                             uint32_t lightCount, const ActiveLights& activeLights,
+                                             const VisibleNode& node)
+{
+    dynamic_array<CulledLight> sorted(kMemTempAlloc);
+    for (uint32_t i = 0; i < lightCount; ++i)
+        sorted.push_back(CulledLight{lightIndices[i], Importance(activeLights.lights[lightIndices[i]],
+                                                                 node.worldAABB.m_Center)});
+    std::sort(sorted.begin(), sorted.end(),
+              [](const CulledLight& a, const CulledLight& b) { return a.importance > b.importance; });
+    const int n = std::min({static_cast<int>(lightCount), 8, gGraphicsCaps.maxLights});
+    const size_t offset = dest.size();
+    dest.resize_uninitialized(offset + sizeof(int) + sizeof(const ActiveLight*) * n);
+    std::memcpy(dest.data() + offset, &n, sizeof(int));
+    for (int i = 0; i < n; ++i)
+    {
+        const ActiveLight* light = &activeLights.lights[sorted[i].lightIndex];
+        std::memcpy(dest.data() + offset + sizeof(int) + sizeof(light) * i, &light, sizeof(light));
+    }
+}
+
+std::vector<Light*> LightManager::GetLights(int type, int layer) const
+{
+    std::vector<Light*> result;
+    const uint32_t bit = layer >= 0 && layer < 32 ? 1u << layer : 0u;
+    for (Light* light = m_First; light != nullptr; light = light->m_ListNext)
+        if (light->GetType() == type && (light->GetCullingMask() & bit) != 0)
+            result.push_back(light);
+    return result;
+}
+
 void SetSHConstants(const float sh[9][3], BuiltinShaderParamValues& values)
 {
     const float sqrtPi = 1.7724539f;
