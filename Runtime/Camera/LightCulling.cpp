@@ -28,7 +28,7 @@ struct LocalLightCullingParameters
 
 struct LocalLight
 {
-    const Light* light;
+    Light* light;
     Vector4f sphere;
     float fade;
 };
@@ -50,7 +50,7 @@ float Luminance(const ColorRGBAf& c)
     return 0.3f * c.r + 0.59f * c.g + 0.11f * c.b;
 }
 
-void SetupCommonFields(const Light& light, ActiveLight& out)
+void SetupCommonFields(Light& light, ActiveLight& out)
 {
     out.light = &light;
     out.lightmappingForRender = LightmappingForRender(light);
@@ -60,7 +60,7 @@ void SetupCommonFields(const Light& light, ActiveLight& out)
     out.lightType = light.GetType();
 }
 
-void SetupActiveDirectionalLight(const Light& light, ActiveLight& out)
+void SetupActiveDirectionalLight(Light& light, ActiveLight& out)
 {
     out = ActiveLight();
     SetupCommonFields(light, out);
@@ -84,7 +84,7 @@ float DirectionalWeight(const Light& light)
 }
 
 void SetupActiveLocalLight(const LocalLightCullingParameters& parameters, const ShadowCullData& shadowCullData,
-                           const Light& light, const Vector4f& sphere, const Rectf& screenRect, bool visible,
+                           Light& light, const Vector4f& sphere, const Rectf& screenRect, bool visible,
                            float fade, ActiveLight& out)
 {
     out = ActiveLight();
@@ -261,7 +261,7 @@ void FindAndCullActiveLights(const SceneCullingParameters& parameters, const Sha
     const size_t count = static_cast<size_t>(manager.GetLightCount());
     dynamic_array<LocalLight> localLights(kMemTempAlloc);
     dynamic_array<LocalLight> offscreenLights(kMemTempAlloc);
-    dynamic_array<const Light*> directionalLights(kMemTempAlloc);
+    dynamic_array<Light*> directionalLights(kMemTempAlloc);
     localLights.reserve(count);
     offscreenLights.reserve(count);
     directionalLights.reserve(count);

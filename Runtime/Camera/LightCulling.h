@@ -20,7 +20,8 @@ struct ShadowedLight;
 
 struct ActiveLight
 {
-    const Light* light = nullptr;
+    // Not const: vertex-lit set-up caches the light's fixed-function record.
+    Light* light = nullptr;
     // Set by the camera's culling after this step (null when unshadowed).
     ShadowedLight* shadowedLight = nullptr;
     bool insideShadowRange = false;

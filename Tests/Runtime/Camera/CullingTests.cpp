@@ -272,7 +272,7 @@ TEST_F(CullingTest, InvalidCamerasAreNotCulledAndHearNoPreCull)
         CullResults results;
         camera.Cull(results);
         EXPECT_EQ(c.valid, camera.IsValidToRender()) << c.name;
-        EXPECT_EQ(c.valid, results.isCulled) << c.name;
+        EXPECT_EQ(c.valid, results.isValid) << c.name;
         EXPECT_EQ(c.valid ? 1u : 0u, SceneEventLog().size()) << c.name;
         (void)recorder;
     }
@@ -284,10 +284,10 @@ TEST_F(CullingTest, DisabledCameraIsCulledOnlyStandalone)
     camera.SetEnabled(false);
     CullResults first;
     camera.Cull(first);
-    EXPECT_FALSE(first.isCulled);
+    EXPECT_FALSE(first.isValid);
     CullResults second;
     camera.StandaloneCull(nullptr, "", second);
-    EXPECT_TRUE(second.isCulled);
+    EXPECT_TRUE(second.isValid);
     EXPECT_EQ(nullptr, second.shaderReplaceData.replacementShader);
 }
 
@@ -299,7 +299,7 @@ TEST_F(CullingTest, WholePassGathersVisibleNodesWithTheirTransforms)
     CallbackRenderer& far = m_Objects.MakeCallbackRenderer("far", Box(3, 0, 50, 2));
     CullResults results;
     camera.Cull(results);
-    ASSERT_TRUE(results.isCulled);
+    ASSERT_TRUE(results.isValid);
     ASSERT_EQ(2u, results.nodes.size());
     EXPECT_EQ(&inside, static_cast<CallbackRenderer*>(results.nodes[0].renderer));
     EXPECT_EQ(&far, static_cast<CallbackRenderer*>(results.nodes[1].renderer));
@@ -323,7 +323,7 @@ TEST_F(CullingTest, EmptySceneCullsToNothing)
     Camera& camera = m_Objects.MakeCullingCamera();
     CullResults results;
     camera.Cull(results);
-    EXPECT_TRUE(results.isCulled);
+    EXPECT_TRUE(results.isValid);
     EXPECT_TRUE(results.nodes.empty());
     EXPECT_TRUE(results.activeLights.lights.empty());
     ASSERT_EQ(1u, results.forwardLightOffsets.size());
@@ -341,19 +341,19 @@ TEST_F(CullingTest, CameraCannotCullItselfFromItsCallbacks)
     renderer.onWillRender = [](CallbackRenderer&) {
         CullResults inner;
         s_Camera->Cull(inner);
-        s_InnerCulled = inner.isCulled;
+        s_InnerCulled = inner.isValid;
     };
     ScopedLogCapture log;
     CullResults results;
     camera.Cull(results);
-    EXPECT_TRUE(results.isCulled);
+    EXPECT_TRUE(results.isValid);
     EXPECT_FALSE(s_InnerCulled);
     EXPECT_EQ(1, log.Count("Recursive culling with the same camera is not possible."));
     // Once done, the camera culls again.
     renderer.onWillRender = nullptr;
     CullResults again;
     camera.Cull(again);
-    EXPECT_TRUE(again.isCulled);
+    EXPECT_TRUE(again.isValid);
 }
 
 TEST_F(CullingTest, WillRenderCallbacksThatDestroyRenderersAreSafe)
@@ -376,7 +376,7 @@ TEST_F(CullingTest, WillRenderCallbacksThatDestroyRenderersAreSafe)
 
     CullResults results;
     camera.Cull(results);
-    ASSERT_TRUE(results.isCulled);
+    ASSERT_TRUE(results.isValid);
     // The destroyed renderers are gone from the visible nodes; the others
     // kept their transforms.
     ASSERT_EQ(2u, results.nodes.size());
