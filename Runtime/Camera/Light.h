@@ -13,6 +13,7 @@
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/Rect.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 
 class GfxDevice;
@@ -203,3 +204,9 @@ void Light::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_CullingMask, "m_CullingMask");
     transfer.Transfer(m_Lightmapping, "m_Lightmapping");
 }
+
+// Scissors the device to a light's rectangle (normalised in the viewport);
+// the viewport's corner is added unless rendering to a texture.
+void SetLightScissorRect(const Rectf& lightRect, const Rectf& viewport, bool renderingToTexture, GfxDevice& device);
+// Restores the previous scissor rectangle, or turns scissoring off.
+void ClearScissorRect(bool restore, const int* previous, GfxDevice& device);
