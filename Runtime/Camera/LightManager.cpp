@@ -16,6 +16,7 @@
 #include "Runtime/Shaders/ShaderKeywords.h"
 
 #include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/LightProbes.h"
 
 LightManager& GetLightManager()
 {
@@ -158,7 +159,6 @@ void LightManager::FindForwardLightsForObject(dynamic_array<uint8_t>& dest, cons
                                               bool useVertexLightsOnly, int maxAutoAddLights, bool disableAddLights,
                                               const ColorRGBAf& ambient)
 {
-    (void)dualLightmapsMode;
     const Vector3f center = node.worldAABB.m_Center;
     dynamic_array<CulledLight> sorted(kMemTempAlloc);
     for (uint32_t i = 0; i < lightCount; ++i)
@@ -196,10 +196,14 @@ void LightManager::FindForwardLightsForObject(dynamic_array<uint8_t>& dest, cons
     }
 
     const uint32_t layerMask = 1u << (node.renderer->GetLayer() & 31);
+    const bool usesProbes = RendererUsesLightProbes(*node.renderer);
     if (activeLights.hasMainLight)
     {
         const ActiveLight& main = activeLights.lights[0];
-        if ((main.cullingMask & layerMask) != 0 && !main.hasCookie)
+        // A probe-lit object in single lightmaps gets a baked main light
+        // from its probes instead.
+        const bool bakedIntoProbes = usesProbes && !dualLightmapsMode && main.lightmappingForRender == 1;
+        if ((main.cullingMask & layerMask) != 0 && !main.hasCookie && !bakedIntoProbes)
             block->mainLight = &main;
     }
     block->sh[0][0] = ambient.r * 3.5449078f;
@@ -267,6 +271,9 @@ void LightManager::FindForwardLightsForObject(dynamic_array<uint8_t>& dest, cons
     }
     if (vertexCount >= 1)
         block->lastVertexLightBlend = BlendAt(sorted.data(), n, vertexCut);
+
+    if (usesProbes)
+        AddLightProbeCoefficients(*node.renderer, node.worldAABB, &block->sh[0][0]);
 
     for (int i = 0; i < addCount; ++i)
         out[i] = addLights[i];

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Runtime/Camera/LightmapSettings.h"
 #include "Runtime/Filters/Renderer.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -202,4 +203,31 @@ void LightProbes::GetInterpolatedLightProbe(const Vector3f& position, Renderer* 
     if (renderer != nullptr)
         renderer->SetLastLightProbeTetIndex(tetIndex);
     InterpolateLightProbeCoefficients(m_Data.coefficients, m_Data.tetrahedra[tetIndex], weights, outCoefficients);
+}
+
+bool RendererUsesLightProbes(const BaseRenderer& renderer)
+{
+    if (renderer.GetRendererType() == kRendererIntermediate)
+        return false;
+    const Renderer* component = dynamic_cast<const Renderer*>(&renderer);
+    if (component == nullptr || !component->GetUseLightProbes())
+        return false;
+    LightProbes* probes = GetLightProbes();
+    return probes != nullptr && probes->GetCount() > 0;
+}
+
+void AddLightProbeCoefficients(const BaseRenderer& renderer, const AABB& worldBounds, float* sh)
+{
+    LightProbes* probes = GetLightProbes();
+    Renderer* component = const_cast<Renderer*>(dynamic_cast<const Renderer*>(&renderer));
+    if (probes == nullptr || component == nullptr)
+        return;
+    float coefficients[27];
+    int cell = -1;
+    Vector4f weights;
+    float t = 0.0f;
+    probes->GetInterpolatedLightProbe(component->GetLightProbeInterpolationPosition(worldBounds), component,
+                                      coefficients, cell, weights, t);
+    for (int k = 0; k < 27; ++k)
+        sh[k] += coefficients[k];
 }

@@ -7,9 +7,11 @@
 
 #include <vector>
 
+#include "Runtime/Geometry/AABB.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Math/Vector4.h"
 
+class BaseRenderer;
 class Renderer;
 
 struct LightProbeCoefficients
@@ -62,3 +64,10 @@ void GetBarycentricCoordinatesForOuterCell(const LightProbeData& data, const Vec
                                            const Tetrahedron& tet, Vector4f& weights, float& t);
 void InterpolateLightProbeCoefficients(const std::vector<LightProbeCoefficients>& coefficients,
                                        const Tetrahedron& tet, const Vector4f& weights, float* coefficientsOut);
+
+// The renderer is drawn with probe lighting: it is not a one-frame
+// renderer, its component asks for probes and the level has at least one.
+bool RendererUsesLightProbes(const BaseRenderer& renderer);
+// Adds the probe coefficients at the renderer's probe position to sh (27
+// values, coefficient-major), remembering the renderer's cell.
+void AddLightProbeCoefficients(const BaseRenderer& renderer, const AABB& worldBounds, float* sh);

@@ -11,7 +11,6 @@
 #include "Runtime/Camera/LightProbes.h"
 #include "Runtime/Camera/LightmapSettings.h"
 #include "Runtime/Camera/Scene.h"
-#include "Runtime/Filters/Renderer.h"
 #include "Runtime/Misc/QualitySettings.h"
 
 namespace
@@ -24,17 +23,6 @@ struct NodeSource
     int list;
     int index;
 };
-
-bool UsesLightProbes(const BaseRenderer& renderer)
-{
-    if (renderer.GetRendererType() == kRendererIntermediate)
-        return false;
-    const Renderer* component = dynamic_cast<const Renderer*>(&renderer);
-    if (component == nullptr || !component->GetUseLightProbes())
-        return false;
-    LightProbes* probes = GetLightProbes();
-    return probes != nullptr && probes->GetCount() > 0;
-}
 
 bool IsRemoved(const SceneCullingParameters& parameters, const NodeSource& source)
 {
@@ -182,7 +170,7 @@ void CullLights(const SceneCullingParameters& parameters, CullResults& results)
             const uint32_t layerMask = layer >= 0 && layer < 32 ? 1u << layer : 0u;
             const bool lightmapped =
                 renderer.IsLightmappedForRendering() ||
-                (parameters.renderPath != kRenderPathVertex && UsesLightProbes(renderer) &&
+                (parameters.renderPath != kRenderPathVertex && RendererUsesLightProbes(renderer) &&
                  lightmapsMode != kDualLightmapsMode);
             CullPerObjectLights(activeLights, node.worldAABB, node.localAABB, node.worldMatrix, node.invScale,
                                 renderer.GetRendererType(), layerMask, lightmapped,

@@ -5,7 +5,10 @@
 
 #include <cmath>
 
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Camera/LightManager.h"
 #include "Runtime/Camera/LightProbes.h"
+#include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/Camera/LightmapSettings.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Tests/Runtime/Camera/CullingTestSupport.h"
@@ -153,6 +156,8 @@ protected:
     struct Objects : CullingObjectModel
     {
         LightmapSettings* NewLightmapSettings() { return NewObject<LightmapSettings>(); }
+        MeshRenderer* NewMeshRenderer() { return NewObject<MeshRenderer>(); }
+        using SceneTest::MakeNode;
     } m_Objects;
 };
 
@@ -331,6 +336,40 @@ TEST(LightProbeTest, CubicSweepFindsItsRealRoot)
     GetBarycentricCoordinatesForOuterCell(probes.GetData(), Vector3f(0.2f, 0.3f, -2.0f), data.tetrahedra[1], w, t);
     EXPECT_NEAR(2.0f, t, 1e-5f);
     EXPECT_NEAR(0.5f, w.x, 1e-5f);
+}
+
+TEST_F(LightmapSettingsTest, ProbeLitObjectsAddTheInterpolatedProbeToTheirHarmonics)
+{
+    LightProbes probes;
+    ASSERT_TRUE(probes.SetData(TwoCells()));
+    LightmapSettings& settings = Make();
+    settings.SetLightProbes(&probes);
+    SetManagerPtrInContext(ManagerContext::kLightmapSettings, &settings);
+    Vexel::GameObject& go = m_Objects.MakeNode("probe lit");
+    MeshRenderer& renderer = *m_Objects.NewMeshRenderer();
+    go.AddComponentInternal(&renderer);
+    renderer.SetUseLightProbes(true);
+
+    VisibleNode node;
+    node.renderer = &renderer;
+    node.worldAABB = AABB(Vector3f(0.1f, 0.2f, 0.3f), Vector3f(0.1f, 0.1f, 0.1f));
+    ActiveLights none;
+    dynamic_array<uint8_t> buffer(kMemTempAlloc);
+    LightManager::FindForwardLightsForObject(buffer, nullptr, 0, none, node, false, true, false, 4, false,
+                                             ColorRGBAf(0, 0, 0, 1));
+    const ForwardLightsBlock& block = *reinterpret_cast<const ForwardLightsBlock*>(buffer.data());
+    // Weights (0.4, 0.1, 0.2, 0.3) at the box centre, as above: 24 and 29.
+    EXPECT_NEAR(24.0f, block.sh[0][0], 1e-4f);
+    EXPECT_NEAR(29.0f, block.sh[1][2], 1e-4f);
+    EXPECT_EQ(0, renderer.GetLastLightProbeTetIndex());
+
+    // Without the flag the probes play no part.
+    renderer.SetUseLightProbes(false);
+    dynamic_array<uint8_t> second(kMemTempAlloc);
+    LightManager::FindForwardLightsForObject(second, nullptr, 0, none, node, false, true, false, 4, false,
+                                             ColorRGBAf(0, 0, 0, 1));
+    EXPECT_EQ(0.0f, reinterpret_cast<const ForwardLightsBlock*>(second.data())->sh[0][0]);
+    SetManagerPtrInContext(ManagerContext::kLightmapSettings, nullptr);
 }
 
 TEST(LightProbeTest, EmptyAndDamagedProbeSets)
