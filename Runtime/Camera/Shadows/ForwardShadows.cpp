@@ -87,7 +87,7 @@ int SortShadowCollectorsCompact(const std::vector<ShadowReceiver>& receivers, co
                                                   receiver.renderer->GetTransformInfo().transformType, depth);
         receiver.material->GetProperties();
         outKeys.push_back(
-            CompactShadowCollectorSortData{key, receiver.material->GetStateKey(), static_cast<int>(i)});
+            CompactShadowCollectorSortData{key, receiver.material->GetShadowCollectorHash(), static_cast<int>(i)});
     }
     std::sort(outKeys.begin(), outKeys.end(), CompactShadowCollectorKeySorter());
     return static_cast<int>(outKeys.size());

@@ -27,6 +27,8 @@ struct ForwardShadowMap
 struct CompactShadowCollectorSortData
 {
     uint32_t key;
+    // The material's shadow-collector pass hash: receivers that share it
+    // share the pass state.
     uint32_t materialSortWord;
     int index;
 };

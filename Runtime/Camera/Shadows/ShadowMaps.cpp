@@ -376,7 +376,7 @@ RenderTexture* RenderShadowMaps(ShadowCameraData& data, const Light& constLight,
     for (int i = 0; i < 4; ++i)
         data.splitSpheres[i] = Vector4f(0, 0, 0, -std::numeric_limits<float>::infinity());
     for (int i = data.splitCount; i < 4; ++i)
-        outShadowMatrices[i] = Matrix4x4f();
+        std::fill(outShadowMatrices[i].GetPtr(), outShadowMatrices[i].GetPtr() + 16, 0.0f);
 
     const int size = CalculateShadowMapSize(type, data.viewWidth, data.viewHeight, lightRect,
                                             std::clamp(data.shadowResolutionShift, 0, 3));

@@ -2,6 +2,7 @@
 #include "Runtime/Camera/Shadows/ShadowShaderState.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "External/facetry/Library/Facetry.h"
 #include "External/facetry/Library/PropertySheet.h"
@@ -41,15 +42,23 @@ void SetKeyword(ShadowKeyword keyword, bool enabled)
         g_ShaderKeywords.Disable(index);
 }
 
-Vexel::Material* s_BlurMaterial = nullptr;
-Vexel::Material* s_BlurRotatedMaterial = nullptr;
-bool s_BlurMaterialsMade = false;
+// Made on first use and kept; held by id so that a material destroyed with
+// every other object (an engine restart in the same process) is made again
+// rather than used.
+PPtr<Vexel::Material> s_BlurMaterial;
+PPtr<Vexel::Material> s_BlurRotatedMaterial;
 
-Vexel::Material* MakeBlurMaterial(const char* shaderName)
+Vexel::Material* GetBlurMaterial(PPtr<Vexel::Material>& slot, const char* shaderName)
 {
+    Vexel::Material* material = slot;
+    if (material != nullptr && material->GetShader() != nullptr &&
+        std::strcmp(material->GetShader()->GetName(), shaderName) == 0)
+        return material;
     ScriptMapper* mapper = GetScriptMapperPtr();
     Shader* shader = mapper != nullptr ? mapper->FindShader(shaderName) : nullptr;
-    return shader != nullptr ? Vexel::Material::CreateMaterial(shader, 13) : nullptr;
+    material = shader != nullptr ? Vexel::Material::CreateMaterial(shader, 13) : nullptr;
+    slot = material;
+    return material;
 }
 }  // namespace
 
@@ -139,22 +148,15 @@ float CalculateShadowBlurScale(float windowWidth, float windowHeight)
 
 RenderTexture* BlurScreenShadowMap(RenderTexture* map, int, float farPlane, float softness, float softnessFade)
 {
-    if (!s_BlurMaterialsMade)
-    {
-        s_BlurMaterial = MakeBlurMaterial("Hidden/Shadow-ScreenBlur");
-        s_BlurRotatedMaterial = MakeBlurMaterial("Hidden/Shadow-ScreenBlurRotated");
-        s_BlurMaterialsMade = true;
-    }
-    Vexel::Material* material = nullptr;
+    Vexel::Material* plain = GetBlurMaterial(s_BlurMaterial, "Hidden/Shadow-ScreenBlur");
+    Vexel::Material* rotated = GetBlurMaterial(s_BlurRotatedMaterial, "Hidden/Shadow-ScreenBlurRotated");
+    Vexel::Material* material = plain;
     float spread = softness;
-    if (s_BlurRotatedMaterial != nullptr && s_BlurRotatedMaterial->GetShader() != nullptr &&
-        s_BlurRotatedMaterial->GetShader()->IsSupported())
+    if (rotated != nullptr && rotated->GetShader()->IsSupported())
     {
-        material = s_BlurRotatedMaterial;
+        material = rotated;
         spread = softness * 0.8f;
     }
-    else
-        material = s_BlurMaterial;
     // Nothing to blur with: the sharp map serves.
     if (material == nullptr || map == nullptr)
         return map;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <memory>
 
@@ -15,6 +16,8 @@
 #include "Runtime/Geometry/Intersection.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/Shadows/ShadowCasterCulling.h"
+#include "Runtime/Camera/Shadows/ShadowCasterDrawing.h"
+#include "Runtime/Camera/Shadows/ForwardShadows.h"
 #include "Runtime/Camera/Shadows/ShadowMaps.h"
 #include "Tests/Runtime/Camera/Shadows/ShadowTestSupport.h"
 #include "Tests/Runtime/Shaders/ShaderTestSupport.h"
@@ -374,7 +377,8 @@ protected:
             cascades[i].maxViewDistance = distances[i + 1];
         }
     }
-    std::vector<uint32_t> Visible(int count, const ShadowCascadeInfo cascades[4])
+    std::vector<uint32_t> Visible(int count, const ShadowCascadeInfo cascades[4],
+                                  const Vector3f& lightDirection = Vector3f(0, -1, 0))
     {
         const ShadowCullData data = CullData();
         std::vector<AABB> boxes;
@@ -383,8 +387,8 @@ protected:
             boxes.push_back(scene[i].GetTransformInfo().worldAABB);
         for (size_t i = 0; i < scene.Size(); ++i)
             casters.push_back(ShadowCasterData{nullptr, &boxes[i], 0, 1, 1});
-        const Quaternionf rotation = LookAlong(Vector3f(0, -1, 0), Vector3f::zAxis);
-        CullDirectionalCascades(casters, cascades, count, rotation, Vector3f(0, -1, 0), data);
+        const Quaternionf rotation = LookAlong(lightDirection, Vector3f::zAxis);
+        CullDirectionalCascades(casters, cascades, count, rotation, Normalize(lightDirection), data);
         std::vector<uint32_t> result;
         for (const ShadowCasterData& caster : casters)
             result.push_back(caster.visibleCascades);
@@ -408,6 +412,11 @@ TEST_F(CascadeVisibilityTest, CloseFitSlicesMarkTheCascadesACasterReaches)
     // One cascade with close fit leaves the casters as they are.
     MakeCascades(1, cascades);
     EXPECT_EQ(Visible(1, cascades), (std::vector<uint32_t>{1, 1, 1, 1, 1}));
+    // A light shining back towards the camera keeps each slice's near
+    // plane: what lies before a slice cannot shadow into it.
+    MakeCascades(4, cascades);
+    EXPECT_EQ(Visible(4, cascades, Vector3f(0, -1, -1)),
+              (std::vector<uint32_t>{0b0001, 0b0110, 0b1111, 0b0110, 0b1100}));
     // A disabled cascade keeps its bit.
     MakeCascades(4, cascades);
     cascades[2].enabled = false;
@@ -425,5 +434,124 @@ TEST_F(CascadeVisibilityTest, StableFitDropsCastersOutsideTheSpheresCylinder)
     cascades[0].sphereCenter = Vector3f(0, 0, 10);
     cascades[0].sphereRadius = 8.0f;
     EXPECT_EQ(Visible(1, cascades), (std::vector<uint32_t>{1, 1, 0}));
+}
+}  // namespace
+
+// ----- caster drawing -----
+
+namespace
+{
+class CasterDrawingTest : public ShadowCasterTest
+{
+protected:
+    // Selects the scene's casters for the sun and draws cascade 0 of them.
+    int Draw(uint32_t visibleCascades = 1, int cascade = 0)
+    {
+        Light& light = SunFromAbove();
+        const ShadowCullData data = CullData();
+        ShadowCullingOutput output(*data.sceneCullParameters);
+        CullShadowCasters(light, data, false, output.Get());
+        MinMaxAABB bounds;
+        ShadowCasters casters;
+        ShadowCasterParts parts;
+        GenerateShadowCasterParts(light, data, output.Get(), bounds, casters, parts);
+        for (ShadowCasterData& caster : casters)
+            caster.visibleCascades = visibleCascades;
+        const ShadowCameraData cameraData(data);
+        return RenderCasters(cascade, casters, parts, cameraData);
+    }
+    BoxRenderer& Add(Vexel::Material* material, uint32_t mesh, float z)
+    {
+        BoxRenderer& renderer = AddCaster(Vector3f(0, 0, z), Vector3f(0.5f, 0.5f, 0.5f));
+        renderer.materials = {material};
+        renderer.meshID = mesh;
+        renderer.drawLog = &log;
+        return renderer;
+    }
+    std::vector<const BoxRenderer*> log;
+};
+
+TEST_F(CasterDrawingTest, PartsDrawGroupedByPassThenMeshThenDepth)
+{
+    Vexel::Material* other = Vexel::Material::CreateMaterial(casterShader, 0);
+    other->SetShaderKeywords({"OTHER_CASTER"});
+    casterMaterial->GetProperties();
+    other->GetProperties();
+    ASSERT_NE(casterMaterial->GetShadowCasterHash(), other->GetShadowCasterHash());
+    BoxRenderer& a2near = Add(casterMaterial, 2, 5);
+    BoxRenderer& b1far = Add(other, 1, 20);
+    BoxRenderer& a1far = Add(casterMaterial, 1, 30);
+    BoxRenderer& a2far = Add(casterMaterial, 2, 25);
+    BoxRenderer& b1near = Add(other, 1, 3);
+    const int before = device->GetFrameStats().GetClientStats().shadowCasters;
+    const Matrix4x4f view(device->GetViewMatrix());
+    EXPECT_EQ(Draw(), 5);
+    EXPECT_EQ(device->GetFrameStats().GetClientStats().shadowCasters - before, 5);
+    std::vector<const BoxRenderer*> groupA = {&a1far, &a2near, &a2far};
+    std::vector<const BoxRenderer*> groupB = {&b1near, &b1far};
+    std::vector<const BoxRenderer*> expected;
+    const bool aFirst = casterMaterial->GetShadowCasterHash() < other->GetShadowCasterHash();
+    for (const std::vector<const BoxRenderer*>* group : aFirst ? std::vector{&groupA, &groupB} : std::vector{&groupB, &groupA})
+        expected.insert(expected.end(), group->begin(), group->end());
+    EXPECT_EQ(log, expected);
+    // The view the caller set is back after the draws.
+    EXPECT_EQ(std::memcmp(device->GetViewMatrix(), view.GetPtr(), sizeof(float) * 16), 0);
+}
+
+TEST_F(CasterDrawingTest, ACascadeNoCasterIsInDrawsNothing)
+{
+    Add(casterMaterial, 1, 5);
+    Add(casterMaterial, 1, 6);
+    const int before = device->GetFrameStats().GetClientStats().shadowCasters;
+    EXPECT_EQ(Draw(0b0101, 1), 0);
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(device->GetFrameStats().GetClientStats().shadowCasters, before);
+    EXPECT_EQ(Draw(0b0101, 2), 2);
+    EXPECT_EQ(log.size(), 2u);
+}
+}  // namespace
+
+// ----- screen-space collection order -----
+
+namespace
+{
+TEST_F(ShadowCasterTest, OnlyReceiversWithACollectorPassAreKeyedInMaterialThenMeshOrder)
+{
+    Shader* collecting = ShaderLibraryScope::MakeShader(
+        "Shader \"Test/Collect\" { SubShader { Pass { Color (1, 1, 1, 1) } "
+        "Pass { Tags { \"LightMode\" = \"ShadowCollector\" } Color (1, 1, 1, 1) } } }");
+    Vexel::Material* first = Vexel::Material::CreateMaterial(collecting, 0);
+    Vexel::Material* second = Vexel::Material::CreateMaterial(collecting, 0);
+    second->SetShaderKeywords({"SECOND"});
+    BoxRenderer& near = scene.Add(Vector3f(0, 0, 5), Vector3f(1, 1, 1));
+    BoxRenderer& far = scene.Add(Vector3f(0, 0, 30), Vector3f(1, 1, 1));
+    BoxRenderer& plain = scene.Add(Vector3f(0, 0, 10), Vector3f(1, 1, 1));
+    near.meshID = 7;
+    far.meshID = 3;
+    const std::vector<ShadowReceiver> receivers = {
+        {&near, near.GetTransformInfo().worldAABB, first},
+        {&plain, plain.GetTransformInfo().worldAABB, plainMaterial},
+        {&far, far.GetTransformInfo().worldAABB, first},
+        {&near, near.GetTransformInfo().worldAABB, second},
+        {nullptr, AABB(), first},
+    };
+    std::vector<CompactShadowCollectorSortData> keys;
+    ASSERT_EQ(SortShadowCollectorsCompact(receivers, camera->GetWorldToClipMatrix(), keys), 3);
+    first->GetProperties();
+    second->GetProperties();
+    ASSERT_NE(first->GetShadowCollectorHash(), second->GetShadowCollectorHash());
+    const bool firstFirst = first->GetShadowCollectorHash() < second->GetShadowCollectorHash();
+    const std::vector<int> expected = firstFirst ? std::vector<int>{2, 0, 3} : std::vector<int>{3, 2, 0};
+    std::vector<int> order;
+    for (const CompactShadowCollectorSortData& key : keys)
+        order.push_back(key.index);
+    EXPECT_EQ(order, expected);
+    // The key carries mesh id and depth.
+    for (const CompactShadowCollectorSortData& key : keys)
+    {
+        const BoxRenderer* renderer = static_cast<const BoxRenderer*>(receivers[key.index].renderer);
+        EXPECT_EQ(key.key >> 16, renderer->meshID);
+        EXPECT_GT(key.key & 0x3FFF, 0u);
+    }
 }
 }  // namespace

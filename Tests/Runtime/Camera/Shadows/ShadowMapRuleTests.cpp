@@ -287,3 +287,23 @@ TEST(ShadowBlurTest, BlurScaleGrowsWithTheWindowUpToTwo)
         EXPECT_FLOAT_EQ(CalculateShadowBlurScale(c.w, c.h), c.scale) << c.w << "x" << c.h;
 }
 }  // namespace
+
+namespace
+{
+TEST_F(ShadowKeywordTest, ALightTakesTheQualityResolutionUnlessItSetsItsOwn)
+{
+    Light& light = objects.MakeLight(kLightDirectional, Vector3f::zero);
+    const struct
+    {
+        int own;
+        int quality;
+        int expected;
+    } cases[] = {{-1, 2, 2}, {-1, 0, 0}, {3, 0, 3}, {0, 3, 0}};
+    for (const auto& c : cases)
+    {
+        light.GetShadowSettings().m_Resolution = c.own;
+        objects.Quality().shadowResolution = c.quality;
+        EXPECT_EQ(light.GetFinalShadowResolution(), c.expected) << c.own << " " << c.quality;
+    }
+}
+}  // namespace

@@ -1,7 +1,10 @@
-// A directional light's shadow in pixels on OpenGL ES 3: a ground slab and
-// a box, a light coming in at 45 degrees, the shadow map rendered through
-// the forward loop's shadow step, then the ground drawn sampling it. The
-// ground is darker exactly where the box stands between it and the light.
+// A directional light's shadow in pixels on both OpenGL ES devices (a
+// native shadow map on ES 3, a depth texture the shader compares on ES 2):
+// a ground slab and a box, a light coming in at 45 degrees, the shadow map
+// rendered through the forward loop's shadow step, then the ground drawn
+// sampling it. The ground is darker exactly where the box stands between
+// it and the light. Also cascade fitting, spot and point maps (ES 3) and
+// the screen-space blur.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -9,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "External/facetry/Library/PropertySheet.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/Shadows/ForwardShadows.h"
 #include "Runtime/Camera/Shadows/ShadowShaderState.h"
@@ -57,6 +61,29 @@ void main() {
 #endif
 "
             }
+            SubProgram "gles " {
+"!!GLES
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+uniform highp mat4 _World2Shadow;
+varying highp vec4 xlv_shadow;
+#ifdef VERTEX
+attribute highp vec4 _glesVertex;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    xlv_shadow = _World2Shadow * (_Object2World * _glesVertex);
+}
+#endif
+#ifdef FRAGMENT
+uniform highp sampler2D _ShadowMapTexture;
+void main() {
+    highp vec3 coord = xlv_shadow.xyz / xlv_shadow.w;
+    highp float lit = coord.z - 0.01 <= texture2D(_ShadowMapTexture, coord.xy).r ? 1.0 : 0.0;
+    gl_FragColor = vec4(vec3(0.25 + 0.75 * lit), 1.0);
+}
+#endif
+"
+            }
         }
     }
     Pass {
@@ -73,6 +100,18 @@ void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }
 #ifdef FRAGMENT
 out lowp vec4 xlv_color;
 void main() { xlv_color = vec4(1.0); }
+#endif
+"
+            }
+            SubProgram "gles " {
+"!!GLES
+uniform highp mat4 glstate_matrix_mvp;
+#ifdef VERTEX
+attribute highp vec4 _glesVertex;
+void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }
+#endif
+#ifdef FRAGMENT
+void main() { gl_FragColor = vec4(1.0); }
 #endif
 "
             }
@@ -119,12 +158,12 @@ private:
     Vector3f m_Extent;
 };
 
-class ShadowPixelTest : public InFrame<GLES3DeviceTest>
+class ShadowPixelTest : public InFrame<GLESDeviceTest>
 {
 protected:
     void SetUp() override
     {
-        InFrame<GLES3DeviceTest>::SetUp();
+        InFrame<GLESDeviceTest>::SetUp();
         if (HasFatalFailure())
             return;
         objects.Start();
@@ -151,7 +190,7 @@ protected:
             library.reset();
             objects.Stop();
         }
-        InFrame<GLES3DeviceTest>::TearDown();
+        InFrame<GLESDeviceTest>::TearDown();
     }
 
     DrawnBoxRenderer* Add(const Vector3f& center, const Vector3f& extent)
@@ -252,13 +291,15 @@ protected:
 // light travelling along +x and down.
 const Vector3f kShadowed[] = {Vector3f(-0.3f, 0, 0), Vector3f(0, 0, 0), Vector3f(0.3f, 0, 0), Vector3f(0, 0, 0.3f),
                               Vector3f(0, 0, -0.3f)};
+INSTANTIATE_TEST_SUITE_P(Devices, ShadowPixelTest, ::testing::Values(2, 3), GLESVersionName);
+
 const Vector3f kLit[] = {Vector3f(0.9f, 0, 0), Vector3f(1.8f, 0, 0), Vector3f(0, 0, 0.9f), Vector3f(0, 0, -0.9f),
                          Vector3f(2.5f, 0, 2.0f), Vector3f(-3, 0, -1)};
 
 bool IsShadowed(const PixelRGBA& pixel) { return pixel.r < 100 && pixel.g < 100; }
 bool IsLit(const PixelRGBA& pixel) { return pixel.r > 200 && pixel.g > 200; }
 
-TEST_F(ShadowPixelTest, TheBoxShadowsTheGroundWhereTheLightSaysForBothFits)
+TEST_P(ShadowPixelTest, TheBoxShadowsTheGroundWhereTheLightSaysForBothFits)
 {
     for (int projection = 0; projection < 2; ++projection)
     {
@@ -273,7 +314,7 @@ TEST_F(ShadowPixelTest, TheBoxShadowsTheGroundWhereTheLightSaysForBothFits)
     }
 }
 
-TEST_F(ShadowPixelTest, WithoutACollectorPassADirectionalLightHasOneCascade)
+TEST_P(ShadowPixelTest, WithoutACollectorPassADirectionalLightHasOneCascade)
 {
     // The quality level asks for four; the device collects no shadows on
     // the screen, so one cascade covers the whole shadow distance and the
@@ -294,7 +335,7 @@ TEST_F(ShadowPixelTest, WithoutACollectorPassADirectionalLightHasOneCascade)
     EXPECT_TRUE(IsShadowed(At(Vector3f(0, 0, 0))));
 }
 
-TEST_F(ShadowPixelTest, TheShadowFollowsTheLightAndItsCaster)
+TEST_P(ShadowPixelTest, TheShadowFollowsTheLightAndItsCaster)
 {
     // From the other side the shadow falls left of the box, and the ground
     // right of it is lit.
@@ -312,7 +353,7 @@ TEST_F(ShadowPixelTest, TheShadowFollowsTheLightAndItsCaster)
     EXPECT_FALSE(RenderScene(light));
 }
 
-TEST_F(ShadowPixelTest, NoReceiversOrNoRangeMakeNoMap)
+TEST_P(ShadowPixelTest, NoReceiversOrNoRangeMakeNoMap)
 {
     Light& light = SunFrom(Vector3f(1, -1, 0));
     ground->SetReceiveShadowsForTest(false);
@@ -383,7 +424,9 @@ protected:
     Light* light = nullptr;
 };
 
-TEST_F(CascadeFitTest, TwoCascadesShareTheMapSideBySide)
+INSTANTIATE_TEST_SUITE_P(Devices, CascadeFitTest, ::testing::Values(3), GLESVersionName);
+
+TEST_P(CascadeFitTest, TwoCascadesShareTheMapSideBySide)
 {
     objects.Quality().shadowProjection = 0;
     const Fit fit = FitCascades(2, 128, 64);
@@ -416,7 +459,7 @@ TEST_F(CascadeFitTest, TwoCascadesShareTheMapSideBySide)
     EXPECT_NEAR(fit.cascades[1].minViewDistance, cameraData.splitDistances[1], 1e-4f);
 }
 
-TEST_F(CascadeFitTest, StableFitKeepsItsSizeAndSnapsToTexels)
+TEST_P(CascadeFitTest, StableFitKeepsItsSizeAndSnapsToTexels)
 {
     objects.Quality().shadowProjection = 1;
     const Fit before = FitCascades(1, 64, 64);
@@ -447,7 +490,7 @@ TEST_F(CascadeFitTest, StableFitKeepsItsSizeAndSnapsToTexels)
     }
 }
 
-TEST_F(CascadeFitTest, NoShadowedDepthOrNoReceiversInViewDisableCascades)
+TEST_P(CascadeFitTest, NoShadowedDepthOrNoReceiversInViewDisableCascades)
 {
     // A shadow distance barely past the near plane.
     objects.Quality().shadowProjection = 0;
@@ -486,7 +529,9 @@ protected:
     }
 };
 
-TEST_F(LocalLightShadowTest, ASpotLightMapsItsConeAndAPointLightItsCube)
+INSTANTIATE_TEST_SUITE_P(Devices, LocalLightShadowTest, ::testing::Values(3), GLESVersionName);
+
+TEST_P(LocalLightShadowTest, ASpotLightMapsItsConeAndAPointLightItsCube)
 {
     Light& spot = objects.MakeLight(kLightSpot, Vector3f(-1, 4, 0), LookAlong(Vector3f(0, -1, 0), Vector3f::zAxis));
     spot.SetRange(10.0f);
@@ -495,6 +540,8 @@ TEST_F(LocalLightShadowTest, ASpotLightMapsItsConeAndAPointLightItsCube)
     spot.GetShadowSettings().m_Resolution = 3;
     spot.GetShadowSettings().m_Bias = 0.25f;
     Matrix4x4f matrices[4];
+    for (Matrix4x4f& matrix : matrices)
+        matrix = Matrix4x4f::identity;
     const int castersBefore = Device().GetFrameStats().GetClientStats().shadowCasters;
     RenderTexture* map = Render(spot, Vector2f(0.5f, 0.25f), matrices);
     ASSERT_NE(map, nullptr);
@@ -515,6 +562,12 @@ TEST_F(LocalLightShadowTest, ASpotLightMapsItsConeAndAPointLightItsCube)
     EXPECT_LT(uv.z, 1.0f);
     EXPECT_EQ(Device().GetBuiltinParamValues().GetVectorParam(kShaderVecLightShadowBias).x, 0.25f);
     EXPECT_EQ(cameraData.splitCount, 1);
+    // Past the one map, the matrices are zero.
+    for (int i = 1; i < 4; ++i)
+    {
+        for (int k = 0; k < 16; ++k)
+            EXPECT_EQ(matrices[i][k], 0.0f) << i << " " << k;
+    }
     GetRenderBufferManager().ReleaseTempBuffer(map);
 
     Light& point = objects.MakeLight(kLightPoint, Vector3f(1, 3, 0));
@@ -540,5 +593,127 @@ TEST_F(LocalLightShadowTest, ASpotLightMapsItsConeAndAPointLightItsCube)
 
     // Receivers all out of reach: empty bounds, no map.
     EXPECT_EQ(RenderShadowMaps(cameraData, spot, Vector2f(1, 1), MinMaxAABB(), matrices), nullptr);
+}
+}  // namespace
+
+namespace
+{
+bool FullCameraRect(int rect[4])
+{
+    rect[0] = rect[1] = 0;
+    rect[2] = rect[3] = GLESDeviceFixture::kBackBufferSize;
+    return true;
+}
+
+// The soft blur of a screen-space shadow map: a hard edge between shadow
+// (left) and light (right) comes out as a ramp.
+class ShadowBlurPixelTest : public ShadowPixelTest
+{
+protected:
+    void SetUp() override
+    {
+        ShadowPixelTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        RenderBufferManager::SetCurrentCameraRectProvider(&FullCameraRect);
+    }
+    void TearDown() override
+    {
+        RenderBufferManager::SetCurrentCameraRectProvider(nullptr);
+        ShadowPixelTest::TearDown();
+    }
+    void Register(const char* path) { library->RegisterShader(FindDataFolderShader(path)->text); }
+    // Red 0 on the left half, 1 on the right; green (the depth) 0.5.
+    RenderTexture* MakeHardEdgeMap()
+    {
+        RenderTexture* map = GetRenderBufferManager().GetTempBuffer(kBackBufferSize, kBackBufferSize,
+                                                                    kDepthFormatNone, kRTFormatARGB32, 0,
+                                                                    kRTReadWriteLinear, 1);
+        EXPECT_NE(map, nullptr);
+        SetUp2D();
+        RenderTexture::SetActive(map);
+        const float light[4] = {1.0f, 0.5f, 0.0f, 1.0f};
+        const float shadow[4] = {0.0f, 0.5f, 0.0f, 1.0f};
+        Device().Clear(kGfxClearAll, light, 1.0f, 0);
+        DrawQuad(0.0f, 0.0f, 0.5f, 1.0f, shadow);
+        return map;
+    }
+    // The texture copied onto the back buffer.
+    void Show(RenderTexture* texture)
+    {
+        Register("Internal-BlitCopy.shader");
+        Vexel::Material* blit = Vexel::Material::CreateMaterial(
+            GetScriptMapperPtr()->FindShader("Hidden/BlitCopy"), 0);
+        RenderTexture::SetActive(nullptr);
+        SetUp2D();
+        blit->GetWritableProperties()->SetRectTextureID(Facetry::FastPropertyName("_MainTex"),
+                                                        texture->GetTextureID(), texture->GetWidth(),
+                                                        texture->GetHeight(), texture->GetTexelSizeX(),
+                                                        texture->GetTexelSizeY(), 1.0f, 1.0f);
+        blit->SetPass(0);
+        Device().ImmediateBegin(kPrimitiveQuads);
+        const float corners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+        for (const float* corner : corners)
+        {
+            Device().ImmediateTexCoord(0, corner[0], corner[1], 0.0f);
+            Device().ImmediateVertex(corner[0], corner[1], 0.0f);
+        }
+        Device().ImmediateEnd();
+    }
+    // Red of the middle row from x0 to x1.
+    std::vector<int> Row(int x0, int x1)
+    {
+        std::vector<int> reds;
+        for (int x = x0; x <= x1; ++x)
+            reds.push_back(ReadBackBuffer(x, kBackBufferSize / 2).r);
+        return reds;
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Devices, ShadowBlurPixelTest, ::testing::Values(2, 3), GLESVersionName);
+
+TEST_P(ShadowBlurPixelTest, AHardEdgeBecomesARamp)
+{
+    for (const char* rotatedPresent : {"no", "yes"})
+    {
+        Register("Shadow-ScreenBlur.shader");
+        if (std::string(rotatedPresent) == "yes")
+            Register("Shadow-ScreenBlurRotated.shader");
+        RenderTexture* map = MakeHardEdgeMap();
+        ASSERT_NE(map, nullptr);
+        const size_t taken = GetRenderBufferManager().GetTakenCount();
+        RenderTexture* blurred = BlurScreenShadowMap(map, 2, 50.0f, 4.0f, 1.0f);
+        ASSERT_NE(blurred, nullptr);
+        EXPECT_NE(blurred, map);
+        EXPECT_EQ(blurred->GetWidth(), kBackBufferSize);
+        // The input went back to the pool, the result is lent out.
+        EXPECT_EQ(GetRenderBufferManager().GetTakenCount(), taken);
+        EXPECT_TRUE(CheckNoGLErrors());
+        Show(blurred);
+        const std::vector<int> row = Row(0, kBackBufferSize - 1);
+        // Far from the edge the map is unchanged, at it the two sides mix.
+        EXPECT_LE(row[2], 5) << rotatedPresent;
+        EXPECT_GE(row[kBackBufferSize - 3], 250) << rotatedPresent;
+        EXPECT_GT(row[31], 20) << rotatedPresent;
+        EXPECT_LT(row[32], 235) << rotatedPresent;
+        int mixed = 0;
+        for (int red : row)
+            mixed += red > 20 && red < 235 ? 1 : 0;
+        EXPECT_GE(mixed, 4) << rotatedPresent;
+        // The depth in green passes through.
+        EXPECT_NEAR(ReadBackBuffer(10, 10).g, 128, 2);
+        GetRenderBufferManager().ReleaseTempBuffer(blurred);
+    }
+}
+
+TEST_P(ShadowBlurPixelTest, WithoutBlurShadersTheSharpMapServes)
+{
+    RenderTexture* map = MakeHardEdgeMap();
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(BlurScreenShadowMap(map, 2, 50.0f, 4.0f, 1.0f), map);
+    Show(map);
+    EXPECT_EQ(ReadBackBuffer(31, 32).r, 0);
+    EXPECT_EQ(ReadBackBuffer(32, 32).r, 255);
+    GetRenderBufferManager().ReleaseTempBuffer(map);
 }
 }  // namespace

@@ -33,7 +33,12 @@ public:
         m_TransformInfo.worldAABB = AABB(center, extent);
         m_TransformDirty = m_BoundsDirty = false;
     }
-    void Render(int subset, const ChannelAssigns&) override { drawnSubsets.push_back(subset); }
+    void Render(int subset, const ChannelAssigns&) override
+    {
+        drawnSubsets.push_back(subset);
+        if (drawLog != nullptr)
+            drawLog->push_back(this);
+    }
     void UpdateTransformInfo() override { ++transformUpdates; }
     int GetLayer() const override { return m_Layer; }
     int GetMaterialCount() const override { return static_cast<int>(materials.size()); }
@@ -47,6 +52,8 @@ public:
     std::vector<int> drawnSubsets;
     int transformUpdates = 0;
     uint32_t meshID = 0;
+    // Every renderer drawn, in order, when set.
+    std::vector<const BoxRenderer*>* drawLog = nullptr;
 
 private:
     int m_Layer;
