@@ -12,6 +12,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Math/ColorSpaceConversion.h"
 #include "Runtime/Math/Vector4.h"
+#include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Serialize/TransferFunctions/TypeTree.h"
 
 namespace
@@ -30,6 +31,24 @@ RenderSettings* GetRenderSettingsPtr()
 RenderSettings& GetRenderSettings()
 {
     return *GetRenderSettingsPtr();
+}
+
+Texture2D* RenderSettings::GetDefaultSpotCookie() const
+{
+    if (Texture2D* cookie = m_SpotCookie)
+        return cookie;
+    // Cached by persistent pointer: an unloaded texture is looked up again.
+    static PPtr<Texture2D> s_BuiltinCookie;
+    Texture2D* builtin = s_BuiltinCookie;
+    if (builtin == nullptr)
+    {
+        BuiltinResourceManager* resources = GetBuiltinResourceManagerPtr();
+        builtin = resources != nullptr
+                      ? static_cast<Texture2D*>(resources->GetResource(Texture2D::kClassID, "Soft.psd"))
+                      : nullptr;
+        s_BuiltinCookie = builtin;
+    }
+    return builtin;
 }
 
 void RenderSettings::InitializeClass()
