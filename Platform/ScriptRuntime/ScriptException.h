@@ -81,6 +81,12 @@ class InvalidOperationException : public Exception
     VX_SCRIPT_EXCEPTION(InvalidOperationException, Exception)
 };
 
+// A boxed value read as another kind than it holds.
+class InvalidCastException : public Exception
+{
+    VX_SCRIPT_EXCEPTION(InvalidCastException, Exception)
+};
+
 class SecurityException : public Exception
 {
     VX_SCRIPT_EXCEPTION(SecurityException, Exception)

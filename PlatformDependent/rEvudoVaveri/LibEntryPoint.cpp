@@ -18,6 +18,7 @@
 #include "PlatformDependent/rEvudoVaveri/ContextGLES.h"
 #include "PlatformDependent/rEvudoVaveri/PlayerGfxDevice.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Fonts/FontDiscovery.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/opengles/ExtensionsGLES.h"
 #include "Runtime/GfxDevice/opengles/GLESDispatch.h"
@@ -81,6 +82,13 @@ extern "C" bool VexelInitApplicationNoGraphics(const char* bundlePath)
     }
     PlayerPrefs::RegisterAsGlobalPreferencesStore();
     SetPlayerPrefsSyncFunction(&PlayerPrefs::Sync);
+    // Font discovery looks at the data folder's own faces first, then at the
+    // system's font folders (once, also when the player starts again).
+    const std::string fonts = AppendPathName(data, "Fonts");
+    std::vector<std::string> fontDirs = GetFontDirs();
+    fontDirs.erase(std::remove(fontDirs.begin(), fontDirs.end(), fonts), fontDirs.end());
+    fontDirs.insert(fontDirs.begin(), fonts);
+    SetFontDirs(fontDirs);
     if (!PlayerInitEngineNoGraphics(data, bundle))
     {
         StartFailed("engine intialization failed");

@@ -14,6 +14,7 @@
 #include "Runtime/Graphics/Cubemap.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Math/ColorSpaceConversion.h"
+#include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -257,6 +258,16 @@ void Light::SetLightKeyword() const
     for (int i = 0; i < 5; ++i)
         g_ShaderKeywords.Disable(i);
     g_ShaderKeywords.Enable(m_KeywordIndex);
+}
+
+int Light::GetFinalShadowResolution() const
+{
+    if (m_Shadows.m_Resolution != -1)
+        return m_Shadows.m_Resolution;
+    QualitySettings* quality = GetQualitySettingsPtr();
+    if (quality == nullptr || quality->GetQualitySettings().empty())
+        return QualitySettings::QualitySetting().shadowResolution;
+    return quality->GetCurrent().shadowResolution;
 }
 
 bool Light::IsValidToRender() const

@@ -112,6 +112,10 @@ public:
     Texture* GetCookie() const { return m_Cookie; }
     void SetCookie(Texture* cookie);
     ShadowSettings& GetShadowSettings() { return m_Shadows; }
+    const ShadowSettings& GetShadowSettings() const { return m_Shadows; }
+    // The light's own shadow resolution level, or the quality level's when
+    // the light asks for it (-1).
+    int GetFinalShadowResolution() const;
     int GetRenderMode() const { return m_RenderMode; }
     void SetRenderMode(int mode) { m_RenderMode = mode; }
     uint32_t GetCullingMask() const { return m_CullingMask.m_Bits; }

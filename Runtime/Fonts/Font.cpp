@@ -12,6 +12,10 @@
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Math/ColorSpaceConversion.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
+#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
+#include "Runtime/Scripting/ScriptingManager.h"
+#include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -61,10 +65,16 @@ void Font::InitializeClass()
 {
     FontInitializeClass();
     InstallTextMeshGeneratorHooks();
+    PlayerLoopServices& services = GetPlayerLoopServices();
+    services.AdvanceFontFrameCount = [] { ++s_FrameCount; };
+    services.GarbageCollectTextMeshes = &TextMeshGenerator2::GarbageCollect;
 }
 
 void Font::CleanupClass()
 {
+    PlayerLoopServices& services = GetPlayerLoopServices();
+    services.AdvanceFontFrameCount = nullptr;
+    services.GarbageCollectTextMeshes = nullptr;
     TextMeshGenerator2::Flush();
     SetFontRebuildHooks(nullptr, nullptr);
     SetTextMeshGeneratorSource(nullptr);
@@ -338,10 +348,15 @@ bool Font::ResetCachedTexture()
             return false;
         texture->UpdateImageData();
     }
-    std::vector<uint8_t> zeros(size_t(m_AtlasWidth) * m_AtlasHeight, 0);
-    GetGfxDevice().UploadTextureSubData2D(texture->GetUnscaledTextureID(), zeros.data(), int(zeros.size()), 0, 0, 0,
-                                          int(m_AtlasWidth), int(m_AtlasHeight), kTexFormatAlpha8,
-                                          AtlasColorSpace(*texture));
+    // Without a graphics device (the tools read fonts too) there is nothing
+    // to clear; the packing starts over all the same.
+    if (IsGfxDevice())
+    {
+        std::vector<uint8_t> zeros(size_t(m_AtlasWidth) * m_AtlasHeight, 0);
+        GetGfxDevice().UploadTextureSubData2D(texture->GetUnscaledTextureID(), zeros.data(), int(zeros.size()), 0, 0,
+                                              0, int(m_AtlasWidth), int(m_AtlasHeight), kTexFormatAlpha8,
+                                              AtlasColorSpace(*texture));
+    }
     ResetPackingData();
     m_BlockIndex = 0;
     m_BlockSize = std::min(m_AtlasWidth,
@@ -442,7 +457,7 @@ bool Font::AddCharacterToTexture(unsigned character, int size, unsigned style)
     const unsigned blockOffset = m_BlockIndex * m_BlockSize;
     const int atlasX = int(blockOffset % m_AtlasWidth) + cell.x;
     const int atlasY = int(m_BlockSize * (blockOffset / m_AtlasWidth)) + cell.y;
-    if (bitmap != nullptr)
+    if (bitmap != nullptr && IsGfxDevice())
     {
         Texture2D* texture = GetAtlasTexture();
         if (texture != nullptr)
@@ -563,7 +578,26 @@ bool Font::CacheFontForText(const uint16_t* characters, int count, int size, uns
             s_FlushTextMeshes();
         if (s_ApplyToMeshes != nullptr)
             s_ApplyToMeshes();
+        InvokeFontTextureRebuildCallback();
         --s_RebuildNesting;
     }
     return true;
+}
+
+void Font::InvokeFontTextureRebuildCallback()
+{
+    // Only a font that scripts already hold can have a callback set.
+    if (GetCachedScriptingObject() == nullptr)
+        return;
+    MonoManager* manager = GetMonoManagerPtr();
+    if (manager == nullptr)
+        return;
+    ScriptingMethodPtr method = manager->GetCommonClasses().font_InvokeTextureRebuilt_Internal;
+    ScriptingObjectPtr wrapper = Scripting::ScriptingWrapperFor(this);
+    if (method == nullptr || !wrapper)
+        return;
+    ScriptingInvocationNoArgs invocation(method);
+    invocation.object = wrapper;
+    invocation.objectInstanceIDContextForException = GetInstanceID();
+    invocation.Invoke();
 }

@@ -113,6 +113,8 @@ public:
     void GrowTexture(int largestSize);
     bool CacheFontForText(const uint16_t* characters, int count, int size, unsigned style,
                           TextFormatChanges changes);
+    // Runs the script side's texture-rebuilt callback, when scripts hold the font.
+    void InvokeFontTextureRebuildCallback();
     uint16_t* CollectAllUsedCharacters(const uint16_t* characters, int& count, int*& sizes, unsigned*& styles);
 
     bool IsDynamic() const { return m_ConvertCase == kDynamicFont; }

@@ -11,20 +11,6 @@ namespace
 const float kClipCorners[8][3] = {{-1, -1, -1}, {1, -1, -1}, {1, 1, -1}, {-1, 1, -1},
                                   {-1, -1, 1},  {1, -1, 1},  {1, 1, 1},  {-1, 1, 1}};
 
-// (p, 1) through m, divided by w; the origin when w is (nearly) zero.
-Vector3f ProjectPoint(const Matrix4x4f& m, const Vector3f& p)
-{
-    const float* d = m.GetPtr();
-    const float x = d[0] * p.x + d[4] * p.y + d[8] * p.z + d[12];
-    const float y = d[1] * p.x + d[5] * p.y + d[9] * p.z + d[13];
-    const float z = d[2] * p.x + d[6] * p.y + d[10] * p.z + d[14];
-    const float w = d[3] * p.x + d[7] * p.y + d[11] * p.z + d[15];
-    if (std::fabs(w) <= 1e-7f)
-        return Vector3f::zero;
-    const float inv = 1.0f / w;
-    return Vector3f(x * inv, y * inv, z * inv);
-}
-
 float Component(const Vector3f& v, int axis)
 {
     return axis == 0 ? v.x : (axis == 1 ? v.y : v.z);
@@ -59,6 +45,19 @@ double Det4(const double rows[4][4])
     return result;
 }
 } // namespace
+
+Vector3f ProjectPoint(const Matrix4x4f& m, const Vector3f& p)
+{
+    const float* d = m.GetPtr();
+    const float x = d[0] * p.x + d[4] * p.y + d[8] * p.z + d[12];
+    const float y = d[1] * p.x + d[5] * p.y + d[9] * p.z + d[13];
+    const float z = d[2] * p.x + d[6] * p.y + d[10] * p.z + d[14];
+    const float w = d[3] * p.x + d[7] * p.y + d[11] * p.z + d[15];
+    if (std::fabs(w) <= 1e-7f)
+        return Vector3f::zero;
+    const float inv = 1.0f / w;
+    return Vector3f(x * inv, y * inv, z * inv);
+}
 
 void GetFrustumPoints(const Matrix4x4f& clipToWorld, Vector3f outPoints[8])
 {

@@ -27,6 +27,9 @@ struct SpotLightBounds
     Vector3f points[5];
 };
 
+// (p, 1) through m, divided by w; the origin when w is (nearly) zero.
+Vector3f ProjectPoint(const Matrix4x4f& m, const Vector3f& p);
+
 void GetFrustumPoints(const Matrix4x4f& clipToWorld, Vector3f outPoints[8]);
 // The slice between fractions nearFraction and farFraction of the way from
 // the near face to the far face.

@@ -22,6 +22,7 @@
 #include "ScriptAPI/VexelEngine/AssetRequestsBindings.h"
 #include "ScriptAPI/VexelEngine/GradientBindings.h"
 #include "ScriptAPI/VexelEngine/ScreenBindings.h"
+#include "ScriptAPI/VexelEngine/FontBindings.h"
 
 // A body whose subsystem does not exist yet ends the script call with an
 // exception naming the function, instead of doing nothing silently.

@@ -11,6 +11,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Tags.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Fonts/Font.h"
 #include "Runtime/GameCode/CallDelayed.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Input/InputManager.h"
@@ -29,6 +30,7 @@
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Tools/DataBuilder/FieldSample.h"
+#include "Tools/DataBuilder/FontAssets.h"
 #include "Tools/DataBuilder/MeshSources.h"
 #include "Tools/DataBuilder/SceneObjects.h"
 #include "Tools/DataBuilder/ShaderAssets.h"
@@ -326,6 +328,11 @@ std::string WriteBuiltinResourcesFile(const std::string& path)
     std::vector<Object*> resources;
     DataFileBuilder builder;
     AddShaderObjects(builder, shaderAssets, shaders, "vexel default resources");
+    // The built-in font, its glyph atlas and its material share one name.
+    const char* const kBuiltinFontName = "Arial.ttf";
+    Font* builtinFont = nullptr;
+    Texture2D* builtinFontAtlas = nullptr;
+    Vexel::Material* builtinFontMaterial = nullptr;
     for (const BuiltinResourceManager::Resource& resource : table.GetResources())
     {
         // Shaders come from the data folder's texts (added above); one the
@@ -344,7 +351,24 @@ std::string WriteBuiltinResourcesFile(const std::string& path)
         if (Mesh* mesh = dynamic_cast<Mesh*>(&object))
             if (!MakeBuiltinResourceMesh(resource.name, *mesh))
                 continue;
-        if (Texture2D* texture = dynamic_cast<Texture2D*>(&object))
+        if (Font* font = dynamic_cast<Font*>(&object))
+        {
+            error = MakeBuiltinFont(*font);
+            if (!error.empty())
+            {
+                FreeObjects(resources);
+                FreeObjects(shaders);
+                return error;
+            }
+            builtinFont = font;
+        }
+        Texture2D* texture = dynamic_cast<Texture2D*>(&object);
+        if (texture != nullptr && std::strcmp(resource.name, kBuiltinFontName) == 0)
+        {
+            MakeFontAtlasTexture(*texture);
+            builtinFontAtlas = texture;
+        }
+        else if (texture != nullptr)
         {
             const bool made = MakeBuiltinResourceTexture(resource.name, *texture, error);
             if (!error.empty())
@@ -372,9 +396,13 @@ std::string WriteBuiltinResourcesFile(const std::string& path)
                     material->SetShader(shaders[i]);
                 }
             }
+            if (std::strcmp(resource.name, kBuiltinFontName) == 0)
+                builtinFontMaterial = material;
         }
         builder.AddObject(object, resource.fileID);
     }
+    if (builtinFont != nullptr && builtinFontAtlas != nullptr && builtinFontMaterial != nullptr)
+        LinkBuiltinFont(*builtinFont, *builtinFontAtlas, *builtinFontMaterial);
     error = builder.WriteFile(path);
     FreeObjects(resources);
     FreeObjects(shaders);
@@ -406,5 +434,5 @@ std::string WriteDataFolder(const std::string& folder, const std::vector<SceneSc
         if (!error.empty())
             return error;
     }
-    return std::string();
+    return CopyFallbackFaces(folder);
 }

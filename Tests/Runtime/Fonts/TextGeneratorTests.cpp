@@ -447,3 +447,38 @@ TEST(TextOffsetTest, NineAnchorsAndPivot)
     EXPECT_EQ(GetTextOffset(extents, 29.0f, 4, Vector2f(0.0f, 1.0f), false), Vector3f(50.5f, 14.5f, 0.0f));
 }
 }
+
+namespace
+{
+TEST_F(DynamicTextGeneratorTest, DamagedFontBytesAreRefusedAndTheFallbackDraws)
+{
+    SetFontDirs({kLiberationFolder});
+    struct Case
+    {
+        const char* name;
+        std::vector<uint8_t> bytes;
+    };
+    std::vector<uint8_t> truncated = ReadFileBytes(kSansRegular);
+    truncated.resize(1000);
+    const Case cases[] = {{"truncated", truncated}, {"garbage", std::vector<uint8_t>(4096, 0x5A)}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ScopedLogCapture log;
+        Font* font = objects.New<Font>();
+        font->m_ConvertCase = Font::kDynamicFont;
+        font->m_FontSize = 20;
+        font->m_LineSpacing = 23.0f;
+        font->m_Ascent = 18.0f;
+        font->m_FontData = c.bytes;
+        font->m_FontNames = {"Arial"};
+        font->m_Texture = objects.New<Texture2D>();
+        font->AwakeFromLoad(kDefaultAwakeFromLoad);
+        EXPECT_EQ(log.Count("Failed to load font from memory"), 1);
+        Layout layout = Run(font, "Ab");
+        // The family's installed face stands in: real glyphs with advances.
+        EXPECT_GT(layout.generator->GetCharWidths()[0], 5.0f);
+        EXPECT_GT(layout.vertices[1].position.x - layout.vertices[0].position.x, 5.0f);
+    }
+}
+}

@@ -9,6 +9,7 @@
 #include "Runtime/Filters/Misc/TextMesh.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Shaders/VBO.h"
 #include "Tests/Runtime/Fonts/TextLayoutSupport.h"
 #include "Tests/Support/LogCapture.h"
@@ -290,5 +291,39 @@ TEST_F(DynamicTextMeshCacheTest, AtlasRebuildFlushesTheCacheAndReappliesTextMesh
     EXPECT_EQ(TextMeshGenerator2::GetCacheSize(), 2u);  // the text mesh's, made again, and this one
     EXPECT_GT(dynamicFont->m_AtlasWidth * dynamicFont->m_AtlasHeight, 256u * 256u);
     EXPECT_EQ(text.GetMesh().GetVertexCount(), 16u);
+}
+}
+
+namespace
+{
+TEST_F(TextMeshCacheTest, PlayerLoopAdvancesTheFontFrameAndCollectsTextMeshes)
+{
+    const PlayerLoopServices& services = GetPlayerLoopServices();
+    ASSERT_NE(services.AdvanceFontFrameCount, nullptr);
+    ASSERT_NE(services.GarbageCollectTextMeshes, nullptr);
+    const int frame = Font::s_FrameCount;
+    services.AdvanceFontFrameCount();
+    EXPECT_EQ(Font::s_FrameCount, frame + 1);
+    AdvanceTo(10);
+    Get("idle");
+    services.GarbageCollectTextMeshes();
+    EXPECT_EQ(TextMeshGenerator2::GetCacheSize(), 0u);
+}
+}
+
+namespace
+{
+TEST_F(TextMeshCacheTest, TextLongerThanSixteenBitIndicesAllow)
+{
+    const std::string huge(20000, 'a');
+    TextMeshGenerator2* entry = Get(huge.c_str());
+    ASSERT_NE(entry->GetMesh(), nullptr);
+    const int laidOut = NativeTextGenerator::kMaxCharacters;
+    EXPECT_EQ(entry->GetMesh()->GetVertexCount(), uint32_t(4 * (laidOut + 1)));
+    EXPECT_EQ(entry->GetCursorPositions().size(), size_t(laidOut + 1));
+    // Cursor queries past the laid-out units clamp to the last position.
+    const Rectf rect(0.0f, 0.0f, 10.0f, 10.0f);
+    EXPECT_EQ(entry->GetCursorPosition(rect, 19999), Vector2f(10.0f * laidOut, 0.0f));
+    EXPECT_EQ(entry->GetCursorPosition(rect, 1 << 30), entry->GetCursorPosition(rect, laidOut));
 }
 }

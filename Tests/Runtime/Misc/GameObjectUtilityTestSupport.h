@@ -25,6 +25,10 @@ public:
     void RemoveFromManager() override {}
 };
 
+// The stand-ins live in their own namespace: the engine's own classes of the
+// same names (cameras, text meshes) may be linked into the same program.
+namespace GameObjectUtilityStandIns
+{
 #define VX_TEST_STAND_IN(Name, Base, classID, isAbstract)                               \
     class Name : public Base                                                             \
     {                                                                                    \
@@ -62,6 +66,8 @@ VX_TEST_STAND_IN(RectTransform, Transform, 224, false)
 // mesh filter that the plan picks up first.
 VX_TEST_STAND_IN(PendingConflictTest, Vexel::Component, 230, false)
 VX_TEST_STAND_IN(LevelManagerTest, LevelGameManager, 231, false)
+}  // namespace GameObjectUtilityStandIns
+using namespace GameObjectUtilityStandIns;
 
 class GameObjectUtilityTest : public SceneTest
 {

@@ -341,8 +341,9 @@ TEST_F(InternalCallRegistryTest, EveryUnbuiltBodyRaisesWithItsOwnName)
     // DestroyImmediate, DontDestroyOnLoad and FindObjectsOfType 4;
     // Behaviour, MonoBehaviour, Coroutine and AsyncOperation's 9;
     // QualitySettings, ScriptableObject and the bundle request's 7;
-    // Gradient's 2; Screen, CaptureScreenshot, Display and TouchScreenKeyboard's 20.
-    EXPECT_EQ(13 + 47 + 25 + 11 + 15 + 4 + 9 + 7 + 1 + 2 + 20, implemented);
+    // Gradient's 2; Screen, CaptureScreenshot, Display and TouchScreenKeyboard's 20;
+    // Font and TextGenerator's 18.
+    EXPECT_EQ(13 + 47 + 25 + 11 + 15 + 4 + 9 + 7 + 1 + 2 + 20 + 18, implemented);
 }
 
 TEST_F(InternalCallRegistryTest, MathBodiesAnswerThroughTheRegistry)

@@ -127,7 +127,7 @@ TEST_F(ScriptManagerTest, CommonClassesAreFoundWhereTheyExist)
     // Missing entries stay null.
     EXPECT_EQ(nullptr, common.particle);
     EXPECT_EQ(nullptr, common.raycastHit);
-    EXPECT_TRUE(common.font_InvokeTextureRebuilt_Internal.IsNull());
+    EXPECT_EQ("InvokeTextureRebuilt_Internal", common.font_InvokeTextureRebuilt_Internal.method->name);
 }
 
 TEST_F(ScriptManagerTest, MissingCommonEntriesAreLoggedOnceAsTheirLookupSays)
@@ -152,7 +152,8 @@ TEST_F(ScriptManagerTest, MissingCommonEntriesAreLoggedOnceAsTheirLookupSays)
         {"Unable to find type [VexelCoreLibrary.dll]System.Enum", 0},
         {"Unable to find type [VexelEngine.dll]VexelEngine.Vector2", 0},
         // Required and optional methods.
-        {"Unable to find method InvokeTextureRebuilt_Internal in [VexelEngine.dll]VexelEngine.Font", 1},
+        {"Unable to find method CallWindowDelegate in [VexelEngine.dll]VexelEngine.GUI", 1},
+        {"Unable to find method InvokeTextureRebuilt_Internal in [VexelEngine.dll]VexelEngine.Font", 0},
         {"Unable to find method MoveNext in [VexelCoreLibrary.dll]System.Collections.IEnumerator", 0},
         {"Unable to find method Dispose in [VexelCoreLibrary.dll]System.IDisposable", 0},
         {"Unable to find method FireBannerWasClicked in [VexelEngine.dll]VexelEngine.ADBannerView", 0},

@@ -6,11 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <vector>
 
 #include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Fonts/Font.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Scripting/MonoBehaviour.h"
 #include "Runtime/Scripting/MonoScript.h"
@@ -20,6 +23,7 @@
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Tools/DataBuilder/DataBuilderTestSupport.h"
 #include "Tools/DataBuilder/DataFolder.h"
+#include "Tools/DataBuilder/FontAssets.h"
 #include "Tools/DataBuilder/SerializedFileFormat.h"
 #include "Tools/DataBuilder/ShaderAssets.h"
 
@@ -27,6 +31,12 @@ using Vexel::GameObject;
 
 namespace
 {
+std::vector<uint8_t> ReadFileBytes(const char* path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
 struct SceneNodeRow
 {
     const char* name;
@@ -354,6 +364,9 @@ TEST_F(DataFileBuilderTest, SampleFolderHoldsAReadableScene)
     ASSERT_EQ("", WriteDataFolder(folder / "Data"));
     for (size_t i = 0; i < kDataFolderFileCount; ++i)
         EXPECT_TRUE(std::filesystem::exists(folder / (std::string("Data/") + kDataFolderFiles[i].name)));
+    // The CJK face the fallback families resolve to, where font discovery looks first.
+    EXPECT_EQ(std::filesystem::file_size(kFallbackCJKFace),
+              std::filesystem::file_size(folder / "Data/Fonts" / std::filesystem::path(kFallbackCJKFace).filename()));
 
     StartReading();
     ScopedLogCapture log;
@@ -383,9 +396,11 @@ TEST_F(DataFileBuilderTest, BuiltinResourcesFileHoldsTheShadersMaterialsTextures
         int shaderFileID;  // a material's shader
     };
     std::vector<Entry> expected = {{17, Shader::kClassID, "Internal-ErrorShader.shader", 0},
+                                   {60, Shader::kClassID, "Shadow-ScreenBlur.shader", 0},
                                    {61, Shader::kClassID, "Camera-DepthTexture.shader", 0},
                                    {62, Shader::kClassID, "Camera-DepthNormalTexture.shader", 0},
                                    {66, Shader::kClassID, "Internal-BlitCopy.shader", 0},
+                                   {67, Shader::kClassID, "Shadow-ScreenBlurRotated.shader", 0},
                                    {68, Shader::kClassID, "Internal-Clear.shader", 0},
                                    {102, Shader::kClassID, "Internal-Flare.shader", 0},
                                    {105, Shader::kClassID, "Internal-Halo.shader", 0},
@@ -396,6 +411,8 @@ TEST_F(DataFileBuilderTest, BuiltinResourcesFileHoldsTheShadersMaterialsTextures
                                    {10001, Texture2D::kClassID, "Soft.psd", 0},
                                    {10100, Vexel::Material::kClassID, "Arial.ttf", 10101},
                                    {10101, Shader::kClassID, "Font.shader", 0},
+                                   {10102, Font::kClassID, "Arial.ttf", 0},
+                                   {10103, Texture2D::kClassID, "Arial.ttf", 0},
                                    {10200, Mesh::kClassID, "Sphere.fbx", 0},
                                    {10202, Mesh::kClassID, "Cube.fbx", 0},
                                    {10203, Mesh::kClassID, "Cylinder.fbx", 0},
@@ -487,6 +504,32 @@ TEST_F(DataFileBuilderTest, BuiltinResourcesFileHoldsTheShadersMaterialsTextures
             ASSERT_NE(nullptr, mesh);
             EXPECT_STREQ(entry.name, mesh->GetName());
             EXPECT_GT(mesh->GetVertexCount(), 0u);
+            continue;
+        }
+        if (entry.classID == Font::kClassID)
+        {
+            // The built-in font: dynamic over the embedded face, its atlas
+            // and its material beside it.
+            Font* font = Load<Font>(path, entry.fileID);
+            ASSERT_NE(nullptr, font);
+            EXPECT_TRUE(font->IsDynamic());
+            EXPECT_EQ(16, font->m_FontSize);
+            EXPECT_GT(font->m_LineSpacing, 16.0f);
+            EXPECT_GT(font->m_Ascent, 10.0f);
+            // Stored as "Arial"; loading puts the face's own family first.
+            ASSERT_FALSE(font->m_FontNames.empty());
+            EXPECT_EQ("Arial", font->m_FontNames.back());
+            EXPECT_EQ(ReadFileBytes(kBuiltinFontFace), font->m_FontData);
+            EXPECT_EQ(Load<Texture2D>(path, 10103), static_cast<Texture*>(font->m_Texture));
+            EXPECT_EQ(Load<Vexel::Material>(path, 10100), static_cast<Vexel::Material*>(font->m_DefaultMaterial));
+            continue;
+        }
+        if (entry.classID == Texture2D::kClassID && entry.fileID == 10103)
+        {
+            Texture2D* atlas = Load<Texture2D>(path, entry.fileID);
+            ASSERT_NE(nullptr, atlas);
+            EXPECT_EQ(kTexFormatAlpha8, atlas->GetTextureFormat());
+            EXPECT_EQ(256, atlas->GetDataWidth());
             continue;
         }
         if (entry.classID == Texture2D::kClassID)

@@ -1,0 +1,225 @@
+// One frame of a screen of 200 labels of mixed Latin and CJK text through
+// the text mesh cache: every label found again (hit), and every label laid
+// out and meshed anew (miss: the cache flushed first; the glyphs are in the
+// atlas already, so the cost is layout and mesh, not rasterisation).
+//
+// References, written here and fed the same labels:
+//  - layout: per unit, the glyph's advance and rectangles from a hash map
+//    filled from the font beforehand, four vertices (position, colour, uv)
+//    and six indices into plain arrays: the least any left-to-right layout
+//    that writes the same quads must do (no markup, wrapping or alignment);
+//  - lookup: the labels found in a std::unordered_map keyed by their text.
+// Ratios are printed as engine / reference.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Containers/ConstantString.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Fonts/Font.h"
+#include "Runtime/Fonts/FontDiscovery.h"
+#include "Runtime/Fonts/NativeTextGenerator.h"
+#include "Runtime/Fonts/TextMeshGenerator2.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
+
+namespace
+{
+const int kLabels = 200;
+
+std::vector<uint8_t> ReadBytes(const char* path)
+{
+    std::vector<uint8_t> bytes;
+    if (FILE* file = std::fopen(path, "rb"))
+    {
+        int c;
+        while ((c = std::fgetc(file)) != EOF)
+            bytes.push_back(uint8_t(c));
+        std::fclose(file);
+    }
+    return bytes;
+}
+
+struct Screen
+{
+    Font* font = nullptr;
+    std::vector<UTF16String> labels;
+    std::vector<std::u16string> keys;
+
+    Screen()
+    {
+        ConstantStringManager::StaticInitialize();
+        EventManager::StaticInitialize();
+        BaseObjectManager::StaticInitialize();
+        RegisterAllClasses();
+        Object::InitializeAllClasses();
+        Object::CallInitializeClass();
+        gGraphicsCaps.maxTextureSize = 4096;
+        SetFontDirs({"/usr/share/fonts/truetype/wqy"});
+        Font::s_FrameCount = 1;
+        font = static_cast<Font*>(Object::Produce(Font::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        font->m_ConvertCase = Font::kDynamicFont;
+        font->m_FontSize = 16;
+        font->m_LineSpacing = 18.0f;
+        font->m_Ascent = 14.0f;
+        font->m_FontData = ReadBytes("/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf");
+        font->m_FontNames = {"Arial"};
+        font->m_Texture = static_cast<Texture2D*>(
+            Object::Produce(Texture2D::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        font->AwakeFromLoad(kDefaultAwakeFromLoad);
+
+        const char* const latin[] = {"Rating 130", "Win R16", "Stamina", "Speed", "Jockey",
+                                     "Weight 480kg", "Turf 2400m", "Sire", "Knockout", "Ranking"};
+        const char* const cjk[] = {"評分", "勝出預賽", "スタミナ", "速度", "騎師", "馬體重", "芝", "父系",
+                                   "レーティング", "体力"};
+        for (int i = 0; i < kLabels; ++i)
+        {
+            const std::string text = std::string(latin[i % 10]) + " " + cjk[(i / 10) % 10] + " " + std::to_string(i);
+            labels.emplace_back(text.c_str());
+            keys.emplace_back(reinterpret_cast<const char16_t*>(labels.back().text), size_t(labels.back().length));
+        }
+        // Warm the atlas: every glyph is placed before timing.
+        for (const UTF16String& label : labels)
+            Get(label);
+    }
+    TextMeshGenerator2* Get(const UTF16String& label)
+    {
+        return TextMeshGenerator2::Get(label, font, 0, 0, 0.0f, 4.0f, 1.0f, true, true,
+                                       ColorRGBA32(255, 255, 255, 255), 0, 0);
+    }
+};
+
+Screen& GetScreen()
+{
+    static Screen screen;
+    return screen;
+}
+
+void BM_EngineCacheHit(benchmark::State& state)
+{
+    Screen& screen = GetScreen();
+    for (const UTF16String& label : screen.labels)
+        screen.Get(label);
+    for (auto _ : state)
+        for (const UTF16String& label : screen.labels)
+            benchmark::DoNotOptimize(screen.Get(label));
+    state.SetItemsProcessed(state.iterations() * kLabels);
+}
+BENCHMARK(BM_EngineCacheHit);
+
+void BM_ReferenceLookup(benchmark::State& state)
+{
+    Screen& screen = GetScreen();
+    std::unordered_map<std::u16string, int> cache;
+    for (int i = 0; i < kLabels; ++i)
+        cache[screen.keys[size_t(i)]] = i;
+    for (auto _ : state)
+        for (const UTF16String& label : screen.labels)
+        {
+            auto found = cache.find(std::u16string(reinterpret_cast<const char16_t*>(label.text), size_t(label.length)));
+            benchmark::DoNotOptimize(found);
+        }
+    state.SetItemsProcessed(state.iterations() * kLabels);
+}
+BENCHMARK(BM_ReferenceLookup);
+
+void BM_EngineCacheMiss(benchmark::State& state)
+{
+    Screen& screen = GetScreen();
+    for (auto _ : state)
+    {
+        TextMeshGenerator2::Flush();
+        for (const UTF16String& label : screen.labels)
+            benchmark::DoNotOptimize(screen.Get(label)->GetMesh());
+    }
+    state.SetItemsProcessed(state.iterations() * kLabels);
+}
+BENCHMARK(BM_EngineCacheMiss);
+
+struct ReferenceGlyph
+{
+    Rectf vert, uv;
+    float advance;
+};
+
+void BM_ReferenceLayout(benchmark::State& state)
+{
+    Screen& screen = GetScreen();
+    std::unordered_map<uint16_t, ReferenceGlyph> glyphs;
+    for (const UTF16String& label : screen.labels)
+        for (int i = 0; i < label.length; ++i)
+        {
+            ReferenceGlyph glyph;
+            bool flipped = false;
+            screen.font->GetCharacterRenderInfo(label.text[i], 0, 0, glyph.vert, glyph.uv, flipped);
+            glyph.advance = screen.font->GetCharacterWidth(label.text[i], 0, 0);
+            glyphs[label.text[i]] = glyph;
+        }
+    std::vector<UI::UIVertex> vertices;
+    std::vector<uint16_t> indices;
+    for (auto _ : state)
+        for (const UTF16String& label : screen.labels)
+        {
+            vertices.assign(size_t(4) * size_t(label.length + 1), UI::UIVertex());
+            indices.clear();
+            float x = 0.0f;
+            for (int i = 0; i < label.length; ++i)
+            {
+                const ReferenceGlyph& g = glyphs.find(label.text[i])->second;
+                UI::UIVertex* quad = &vertices[size_t(4 * i)];
+                quad[0].position = Vector3f(x + g.vert.x, -g.vert.y, 0.0f);
+                quad[1].position = Vector3f(x + g.vert.x + g.vert.width, -g.vert.y, 0.0f);
+                quad[2].position = Vector3f(x + g.vert.x + g.vert.width, -(g.vert.y + g.vert.height), 0.0f);
+                quad[3].position = Vector3f(x + g.vert.x, -(g.vert.y + g.vert.height), 0.0f);
+                quad[0].uv0 = Vector2f(g.uv.x, g.uv.y + g.uv.height);
+                quad[1].uv0 = Vector2f(g.uv.x + g.uv.width, g.uv.y + g.uv.height);
+                quad[2].uv0 = Vector2f(g.uv.x + g.uv.width, g.uv.y);
+                quad[3].uv0 = Vector2f(g.uv.x, g.uv.y);
+                for (int v = 0; v < 4; ++v)
+                    quad[v].color = ColorRGBA32(255, 255, 255, 255);
+                for (int o : {1, 2, 0, 2, 3, 0})
+                    indices.push_back(uint16_t(4 * i + o));
+                x += g.advance;
+            }
+            benchmark::DoNotOptimize(vertices.data());
+            benchmark::DoNotOptimize(indices.data());
+            benchmark::ClobberMemory();
+        }
+    state.SetItemsProcessed(state.iterations() * kLabels);
+}
+BENCHMARK(BM_ReferenceLayout);
+
+double g_Ns[4] = {0, 0, 0, 0};
+
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        const char* const names[4] = {"BM_EngineCacheHit", "BM_ReferenceLookup", "BM_EngineCacheMiss",
+                                      "BM_ReferenceLayout"};
+        for (const Run& run : runs)
+            for (int i = 0; i < 4; ++i)
+                if (run.benchmark_name() == names[i])
+                    g_Ns[i] = run.GetAdjustedRealTime();
+    }
+};
+}
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    if (g_Ns[0] > 0 && g_Ns[1] > 0)
+        std::printf("200 labels, cache hit, engine / hash-map lookup time: %.2f\n", g_Ns[0] / g_Ns[1]);
+    if (g_Ns[2] > 0 && g_Ns[3] > 0)
+        std::printf("200 labels, cache miss (layout and mesh), engine / plain layout time: %.2f\n", g_Ns[2] / g_Ns[3]);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,229 @@
+// Event over its native event record.
+#include "ScriptAPI/VexelEngine/Event.h"
+
+#include <string>
+
+#include "Runtime/Scripting/InternalCallTable.h"
+#include "ScriptAPI/VexelEngine/NativeRecordSelf.h"
+#include "ScriptAPI/VexelEngine/VexelString.h"
+
+namespace VexelEngine
+{
+namespace
+{
+typedef NativeRecordSelf Self;
+
+struct Statics
+{
+    vx::Ref<Event> current;
+    vx::Ref<Event> master;
+};
+Statics& GetStatics()
+{
+    static Statics statics;
+    return statics;
+}
+
+const char* const kTypeNames[] = {"MouseDown", "MouseUp",     "MouseMove",   "MouseDrag",       "KeyDown",
+                                  "KeyUp",     "ScrollWheel", "Repaint",     "Layout",          "DragUpdated",
+                                  "DragPerform", "Ignore",    "Used",        "ValidateCommand", "ExecuteCommand",
+                                  "DragExited", "ContextClick"};
+}
+
+vx::String EventTypeName(int32_t type)
+{
+    if (type >= 0 && type < int32_t(std::size(kTypeNames)))
+        return vx::String(kTypeNames[type]);
+    return vx::String(std::to_string(type));
+}
+
+vx::String EventModifiersName(int32_t modifiers)
+{
+    static const char* const names[] = {"Shift", "Control", "Alt", "Command", "Numeric", "CapsLock", "FunctionKey"};
+    if (modifiers == 0)
+        return vx::String("None");
+    std::string text;
+    int32_t rest = modifiers;
+    for (int bit = 0; bit < 7; ++bit)
+        if (rest & (1 << bit))
+        {
+            text += text.empty() ? "" : ", ";
+            text += names[bit];
+            rest &= ~(1 << bit);
+        }
+    if (rest != 0)  // bits without a name: the whole value as a number
+        return vx::String(std::to_string(modifiers));
+    return vx::String(text);
+}
+
+Event::Event() { m_Ptr = CallOnStandIn(VX_ICALL("VexelEngine.Event::Init()", void (*)(Self)), nullptr); }
+
+Event::~Event()
+{
+    if (m_Ptr != nullptr)
+        CallOnStandIn(VX_ICALL("VexelEngine.Event::Cleanup()", void (*)(Self)), m_Ptr);
+}
+
+EventType Event::rawType()
+{
+    return EventType(VX_ICALL("VexelEngine.Event::get_rawType()", int32_t (*)(Self))(SelfOf(this)));
+}
+
+EventType Event::type()
+{
+    return EventType(VX_ICALL("VexelEngine.Event::get_type()", int32_t (*)(Self))(SelfOf(this)));
+}
+
+EventType Event::GetTypeForControl(int32_t controlID)
+{
+    return EventType(VX_ICALL("VexelEngine.Event::GetTypeForControl(System.Int32)", int32_t (*)(Self, int32_t))(
+        SelfOf(this), controlID));
+}
+
+Vector2 Event::mousePosition()
+{
+    Vector2 value(0.0f, 0.0f);
+    VX_ICALL("VexelEngine.Event::Internal_GetMousePosition(VexelEngine.Vector2&)", void (*)(Self, Vector2&))(
+        SelfOf(this), value);
+    return value;
+}
+
+Vector2 Event::delta()
+{
+    Vector2 value(0.0f, 0.0f);
+    VX_ICALL("VexelEngine.Event::Internal_GetMouseDelta(VexelEngine.Vector2&)", void (*)(Self, Vector2&))(
+        SelfOf(this), value);
+    return value;
+}
+
+int32_t Event::modifiers()
+{
+    return VX_ICALL("VexelEngine.Event::get_modifiers()", int32_t (*)(Self))(SelfOf(this));
+}
+
+char16_t Event::character()
+{
+    return char16_t(VX_ICALL("VexelEngine.Event::get_character()", uint16_t (*)(Self))(SelfOf(this)));
+}
+
+vx::String Event::commandName()
+{
+    return vx::String(VX_ICALL("VexelEngine.Event::get_commandName()", ScriptingStringPtr (*)(Self))(SelfOf(this)));
+}
+
+int32_t Event::keyCode() { return VX_ICALL("VexelEngine.Event::get_keyCode()", int32_t (*)(Self))(SelfOf(this)); }
+
+void Event::Use() { VX_ICALL("VexelEngine.Event::Use()", void (*)(Self))(SelfOf(this)); }
+
+bool Event::isKey()
+{
+    const EventType t = type();
+    return t == EventType_KeyDown || t == EventType_KeyUp;
+}
+
+bool Event::isMouse()
+{
+    const EventType t = type();
+    return t == EventType_MouseMove || t == EventType_MouseDown || t == EventType_MouseUp || t == EventType_MouseDrag;
+}
+
+const vx::Ref<Event>& Event::current() { return GetStatics().current; }
+
+EventType Event::CurrentType()
+{
+    const vx::Ref<Event>& event = current();
+    return event.IsNull() ? EventType_Ignore : event->type();
+}
+
+bool Event::PopEvent(const vx::Ref<Event>& outEvent)
+{
+    return VX_ICALL("VexelEngine.Event::PopEvent(VexelEngine.Event)", bool (*)(Self))(SelfOf(outEvent.Get()));
+}
+
+void Event::Internal_SetNativeEvent(void* ptr)
+{
+    VX_ICALL("VexelEngine.Event::Internal_SetNativeEvent(System.IntPtr)", void (*)(void*))(ptr);
+}
+
+void Event::Internal_MakeMasterEventCurrent()
+{
+    Statics& statics = GetStatics();
+    if (statics.master.IsNull())
+        statics.master = vx::New<Event>();
+    statics.current = statics.master;
+    Internal_SetNativeEvent(statics.master->m_Ptr);
+}
+
+int32_t Event::GetHashCode()
+{
+    int32_t hash = 1;
+    if (isKey())
+        hash = int32_t(uint16_t(keyCode()));
+    if (isMouse())
+        hash = mousePosition().GetHashCode();
+    return int32_t(uint32_t(hash) * 37u) | modifiers();
+}
+
+bool Event::Equals(const vx::Ref<vx::ScriptObject>& obj)
+{
+    if (obj.IsNull())
+        return false;
+    if (obj.Get() == this)
+        return true;
+    Event* other = dynamic_cast<Event*>(obj.Get());
+    if (other == nullptr || &other->GetScriptClass() != &GetScriptClass())
+        return false;
+    if (type() != other->type() || modifiers() != other->modifiers())
+        return false;
+    if (isKey())
+        return keyCode() == other->keyCode();
+    if (isMouse())
+        return mousePosition() == other->mousePosition();
+    return false;
+}
+
+vx::String Event::ToString()
+{
+    const vx::String typeName = EventTypeName(type());
+    if (isKey())
+    {
+        if (character() != 0)
+            return VexelString::Format(vx::String("Event:") + typeName + vx::String("   Character:") +
+                                       vx::String(std::to_string(int(character()))) + vx::String("   Modifiers:") +
+                                       EventModifiersName(modifiers()) + vx::String("   KeyCode:") +
+                                       vx::String(std::to_string(keyCode())));
+        return VexelString::Format(vx::String("Event:{0}   Character:\\0   Modifiers:{1}   KeyCode:{2}"), typeName,
+                                   EventModifiersName(modifiers()), keyCode());
+    }
+    if (isMouse())
+        return VexelString::Format(vx::String("Event: {0}   Position: {1} Modifiers: {2}"), typeName,
+                                   mousePosition().ToString(), EventModifiersName(modifiers()));
+    const EventType t = type();
+    if (t == EventType_ExecuteCommand || t == EventType_ValidateCommand)
+        return VexelString::Format(vx::String("Event: {0}  \"{1}\""), typeName, commandName());
+    return typeName;
+}
+
+VX_REGISTER_ENUM(EventType, "VexelEngine", vx::kEngineAssemblyName)
+
+VX_REGISTER_CLASS(Event, "VexelEngine", vx::kEngineAssemblyName)
+{
+    VX_METHOD_NAMED(rawType, "get_rawType");
+    VX_METHOD_NAMED(type, "get_type");
+    VX_METHOD(GetTypeForControl);
+    VX_METHOD_NAMED(mousePosition, "get_mousePosition");
+    VX_METHOD_NAMED(delta, "get_delta");
+    VX_METHOD_NAMED(modifiers, "get_modifiers");
+    VX_METHOD_NAMED(commandName, "get_commandName");
+    VX_METHOD_NAMED(keyCode, "get_keyCode");
+    VX_METHOD(Use);
+    VX_METHOD_NAMED(isKey, "get_isKey");
+    VX_METHOD_NAMED(isMouse, "get_isMouse");
+    VX_METHOD_NAMED(current, "get_current");
+    VX_METHOD(PopEvent);
+    VX_METHOD(Internal_MakeMasterEventCurrent);
+    VX_METHOD(GetHashCode);
+    VX_METHOD(Equals);
+    VX_METHOD(ToString);
+}
+}

@@ -1,0 +1,68 @@
+// GUIContent and its shared temporaries.
+#include "ScriptAPI/VexelEngine/GUIContent.h"
+
+namespace VexelEngine
+{
+namespace
+{
+struct Statics
+{
+    vx::Ref<GUIContent> none = vx::New<GUIContent>(vx::String(""));
+    vx::Ref<GUIContent> text = vx::New<GUIContent>();
+    vx::Ref<GUIContent> image = vx::New<GUIContent>();
+    vx::Ref<GUIContent> textImage = vx::New<GUIContent>();
+};
+Statics& GetStatics()
+{
+    static Statics statics;
+    return statics;
+}
+}
+
+GUIContent::GUIContent(const vx::Ref<GUIContent>& src)
+{
+    if (src.IsNull())
+        vx::ThrowNullReference();
+    m_Text = src->m_Text;
+    m_Image = src->m_Image;
+    m_Tooltip = src->m_Tooltip;
+}
+
+const vx::Ref<GUIContent>& GUIContent::none() { return GetStatics().none; }
+const vx::Ref<GUIContent>& GUIContent::s_Text() { return GetStatics().text; }
+const vx::Ref<GUIContent>& GUIContent::s_Image() { return GetStatics().image; }
+const vx::Ref<GUIContent>& GUIContent::s_TextImage() { return GetStatics().textImage; }
+
+vx::Ref<GUIContent> GUIContent::Temp(const vx::String& text)
+{
+    GetStatics().text->m_Text = text;
+    return GetStatics().text;
+}
+
+vx::Ref<GUIContent> GUIContent::Temp(const vx::Ref<Object>& image)
+{
+    GetStatics().image->m_Image = image;
+    return GetStatics().image;
+}
+
+void GUIContent::ClearStaticCache()
+{
+    Statics& statics = GetStatics();
+    statics.text->m_Text = vx::String();
+    statics.image->m_Image = nullptr;
+    statics.textImage->m_Text = vx::String();
+    statics.textImage->m_Image = nullptr;
+}
+
+VX_REGISTER_CLASS(GUIContent, "VexelEngine", vx::kEngineAssemblyName)
+{
+    VX_FIELD(m_Text, vx::kFieldPrivate);
+    VX_FIELD(m_Image, vx::kFieldPrivate);
+    VX_FIELD(m_Tooltip, vx::kFieldPrivate);
+    VX_METHOD_NAMED(get_text, "get_text");
+    VX_METHOD_NAMED(set_text, "set_text");
+    VX_OVERLOAD(Temp, vx::Ref<GUIContent> (*)(const vx::String&));
+    VX_OVERLOAD(Temp, vx::Ref<GUIContent> (*)(const vx::Ref<Object>&));
+    VX_METHOD(ClearStaticCache);
+}
+}

@@ -1,0 +1,208 @@
+// Layout options, entries and the word-wrap sizer.
+#include "ScriptAPI/VexelEngine/GUILayoutEntry.h"
+
+#include <cmath>
+#include <string>
+
+#include "ScriptAPI/VexelEngine/VexelString.h"
+
+namespace VexelEngine
+{
+float RoundHalfAwayFromZero(float value) { return std::round(value); }
+
+float GUILayoutOption::FloatValue() const
+{
+    if (m_IsInt)
+        throw vx::InvalidCastException(vx::String("Specified cast is not valid."));
+    return m_Float;
+}
+
+int32_t GUILayoutOption::IntValue() const
+{
+    if (!m_IsInt)
+        throw vx::InvalidCastException(vx::String("Specified cast is not valid."));
+    return m_Int;
+}
+
+int32_t GUILayoutEntry::indent = 0;
+
+GUILayoutEntry::GUILayoutEntry(float minWidth, float maxWidth, float minHeight, float maxHeight,
+                               const vx::Ref<GUIStyle>& style)
+{
+    Construct(minWidth, maxWidth, minHeight, maxHeight, style.IsNull() ? GUIStyle::none() : style);
+}
+
+GUILayoutEntry::GUILayoutEntry(float minWidth, float maxWidth, float minHeight, float maxHeight,
+                               const vx::Ref<GUIStyle>& style, const GUILayoutOptions& options)
+{
+    Construct(minWidth, maxWidth, minHeight, maxHeight, style);
+    // The constructor runs before a derived object exists: the call reaches
+    // this class's ApplyOptions, which is what every derived constructor
+    // that passes options through here wants.
+    ApplyOptions(options);
+}
+
+void GUILayoutEntry::Construct(float minW, float maxW, float minH, float maxH, const vx::Ref<GUIStyle>& style)
+{
+    rect = Rect(0.0f, 0.0f, 0.0f, 0.0f);
+    m_Style = GUIStyle::none();
+    minWidth = minW;
+    maxWidth = maxW;
+    minHeight = minH;
+    maxHeight = maxH;
+    set_style(style);
+}
+
+void GUILayoutEntry::set_style(const vx::Ref<GUIStyle>& value)
+{
+    m_Style = value;
+    ApplyStyleSettings(value);
+}
+
+const vx::Ref<RectOffset>& GUILayoutEntry::margin() { return m_Style->margin(); }
+
+void GUILayoutEntry::SetHorizontal(float x, float width)
+{
+    rect.set_x(x);
+    rect.set_width(width);
+}
+
+void GUILayoutEntry::SetVertical(float y, float height)
+{
+    rect.set_y(y);
+    rect.set_height(height);
+}
+
+void GUILayoutEntry::ApplyStyleSettings(const vx::Ref<GUIStyle>& style)
+{
+    if (style.IsNull())
+        vx::ThrowNullReference();
+    stretchWidth = (style->fixedWidth() == 0.0f && style->stretchWidth()) ? 1 : 0;
+    stretchHeight = (style->fixedHeight() == 0.0f && style->stretchHeight()) ? 1 : 0;
+    m_Style = style;
+}
+
+void GUILayoutEntry::ApplyOptions(const GUILayoutOptions& options)
+{
+    if (options.IsNull())
+        return;
+    for (int i = 0; i < options->Length(); ++i)
+    {
+        const vx::Ref<GUILayoutOption>& option = (*options)[i];
+        switch (option->type)
+        {
+        case GUILayoutOption::fixedWidth:
+            minWidth = maxWidth = option->FloatValue();
+            stretchWidth = 0;
+            break;
+        case GUILayoutOption::fixedHeight:
+            minHeight = maxHeight = option->FloatValue();
+            stretchHeight = 0;
+            break;
+        case GUILayoutOption::minWidth:
+            minWidth = option->FloatValue();
+            if (maxWidth < minWidth)
+                maxWidth = minWidth;
+            break;
+        case GUILayoutOption::maxWidth:
+            maxWidth = option->FloatValue();
+            if (minWidth > maxWidth)
+                minWidth = maxWidth;
+            stretchWidth = 0;
+            break;
+        case GUILayoutOption::minHeight:
+            minHeight = option->FloatValue();
+            if (maxHeight < minHeight)
+                maxHeight = minHeight;
+            break;
+        case GUILayoutOption::maxHeight:
+            maxHeight = option->FloatValue();
+            if (minHeight > maxHeight)
+                minHeight = maxHeight;
+            stretchHeight = 0;
+            break;
+        case GUILayoutOption::stretchWidth:
+            stretchWidth = option->IntValue();
+            break;
+        case GUILayoutOption::stretchHeight:
+            stretchHeight = option->IntValue();
+            break;
+        default:
+            break;
+        }
+    }
+    if (maxWidth != 0.0f && maxWidth < minWidth)
+        maxWidth = minWidth;
+    if (maxHeight != 0.0f && maxHeight < minHeight)
+        maxHeight = minHeight;
+}
+
+vx::String GUILayoutEntry::ToString()
+{
+    vx::String text = vx::String(std::string(size_t(indent < 0 ? 0 : indent), ' '));
+    const vx::String styleName = m_Style.IsNull() ? vx::String("NULL") : m_Style->name();
+    text += VexelString::Format(vx::String("{1}-{0} (x:{2}-{3}, y:{4}-{5})"), styleName, vx::String(ClassName()),
+                                rect.x(), rect.xMax(), rect.y(), rect.yMax());
+    text += VexelString::Format(vx::String("   -   W: {0}-{1}"), minWidth, maxWidth);
+    if (stretchWidth != 0)
+        text += vx::String("+");
+    text += VexelString::Format(vx::String(", H: {0}-{1}"), minHeight, maxHeight);
+    if (stretchHeight != 0)
+        text += vx::String("+");
+    return text;
+}
+
+GUIWordWrapSizer::GUIWordWrapSizer(const vx::Ref<GUIStyle>& style, const vx::Ref<GUIContent>& content,
+                                   const GUILayoutOptions& options)
+    : GUILayoutEntry(0.0f, 0.0f, 0.0f, 0.0f, style)
+{
+    this->content = vx::New<GUIContent>(content);
+    ApplyOptions(options);
+    forcedMinHeight = minHeight;
+    forcedMaxHeight = maxHeight;
+}
+
+void GUIWordWrapSizer::CalcWidth()
+{
+    if (minWidth != 0.0f && maxWidth != 0.0f)
+        return;
+    float minimum = 0.0f;
+    float maximum = 0.0f;
+    m_Style->CalcMinMaxWidth(content, minimum, maximum);
+    if (minWidth == 0.0f)
+        minWidth = minimum;
+    if (maxWidth == 0.0f)
+        maxWidth = maximum;
+}
+
+void GUIWordWrapSizer::CalcHeight()
+{
+    if (forcedMinHeight != 0.0f && forcedMaxHeight != 0.0f)
+        return;
+    const float height = m_Style->CalcHeight(content, rect.width());
+    minHeight = forcedMinHeight != 0.0f ? forcedMinHeight : height;
+    maxHeight = forcedMaxHeight != 0.0f ? forcedMaxHeight : height;
+}
+
+VX_REGISTER_CLASS(GUILayoutOption, "VexelEngine", vx::kEngineAssemblyName) {}
+
+VX_REGISTER_CLASS(GUILayoutEntry, "VexelEngine", vx::kEngineAssemblyName)
+{
+    VX_FIELD(minWidth);
+    VX_FIELD(maxWidth);
+    VX_FIELD(minHeight);
+    VX_FIELD(maxHeight);
+    VX_FIELD(rect);
+    VX_FIELD(stretchWidth);
+    VX_FIELD(stretchHeight);
+    VX_FIELD(m_Style, vx::kFieldPrivate);
+    VX_METHOD(ToString);
+}
+
+VX_REGISTER_CLASS(GUIWordWrapSizer, "VexelEngine", vx::kEngineAssemblyName)
+{
+    VX_FIELD(content);
+    VX_FIELD(forcedMinHeight);
+    VX_FIELD(forcedMaxHeight);
+}
+}

@@ -1,0 +1,120 @@
+// The automatic layout's leaves: GUILayoutOption (one caller override of
+// an entry's size or stretch), GUILayoutEntry (a control's wished sizes,
+// stretch weights, style and placed rectangle) and GUIWordWrapSizer (an
+// entry whose height follows the width it is given).
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "Platform/ScriptRuntime/ScriptArray.h"
+#include "ScriptAPI/VexelEngine/GUIStyle.h"
+
+namespace VexelEngine
+{
+class GUILayoutOption : public vx::ScriptObject
+{
+    VX_SCRIPT_CLASS(GUILayoutOption, vx::ScriptObject)
+
+    enum Type : int32_t
+    {
+        fixedWidth = 0,
+        fixedHeight = 1,
+        minWidth = 2,
+        maxWidth = 3,
+        minHeight = 4,
+        maxHeight = 5,
+        stretchWidth = 6,
+        stretchHeight = 7,
+        alignStart = 8,
+        alignMiddle = 9,
+        alignEnd = 10,
+        alignJustify = 11,
+        equalSize = 12,
+        spacing = 13,
+    };
+
+    // The value is boxed: a float for the size kinds, an int for the
+    // stretch kinds and spacing. Reading it as the other kind raises the
+    // invalid-cast error.
+    GUILayoutOption(Type type, float value) : type(type), m_IsInt(false), m_Float(value) {}
+    GUILayoutOption(Type type, int32_t value) : type(type), m_IsInt(true), m_Int(value) {}
+
+    float FloatValue() const;
+    int32_t IntValue() const;
+    void SetValue(int32_t value) { m_IsInt = true, m_Int = value; }
+
+    Type type;
+
+private:
+    bool m_IsInt;
+    float m_Float = 0.0f;
+    int32_t m_Int = 0;
+};
+
+typedef vx::Array<vx::Ref<GUILayoutOption>> GUILayoutOptionArray;
+typedef vx::Ref<GUILayoutOptionArray> GUILayoutOptions;
+
+class GUILayoutEntry : public vx::ScriptObject
+{
+    VX_SCRIPT_CLASS(GUILayoutEntry, vx::ScriptObject)
+
+    // A null style becomes the empty style.
+    GUILayoutEntry(float minWidth, float maxWidth, float minHeight, float maxHeight, const vx::Ref<GUIStyle>& style);
+    // A null style is kept, and fails when its settings are applied.
+    GUILayoutEntry(float minWidth, float maxWidth, float minHeight, float maxHeight, const vx::Ref<GUIStyle>& style,
+                   const GUILayoutOptions& options);
+
+    const vx::Ref<GUIStyle>& style() const { return m_Style; }
+    void set_style(const vx::Ref<GUIStyle>& value);
+    virtual const vx::Ref<RectOffset>& margin();
+
+    virtual void CalcWidth() {}
+    virtual void CalcHeight() {}
+    virtual void SetHorizontal(float x, float width);
+    virtual void SetVertical(float y, float height);
+    virtual void ApplyStyleSettings(const vx::Ref<GUIStyle>& style);
+    virtual void ApplyOptions(const GUILayoutOptions& options);
+    virtual vx::String ToString();
+
+    float minWidth = 0.0f;
+    float maxWidth = 0.0f;
+    float minHeight = 0.0f;
+    float maxHeight = 0.0f;
+    Rect rect;
+    int32_t stretchWidth = 0;
+    int32_t stretchHeight = 0;
+    vx::Ref<GUIStyle> m_Style;
+
+    // Spaces put in front of ToString's text.
+    static int32_t indent;
+
+protected:
+    // For the groups, which set their own fields before the style.
+    GUILayoutEntry() = default;
+    void Construct(float minWidth, float maxWidth, float minHeight, float maxHeight, const vx::Ref<GUIStyle>& style);
+    // The class name printed by ToString.
+    virtual const char* ClassName() const { return "VexelEngine.GUILayoutEntry"; }
+};
+
+class GUIWordWrapSizer : public GUILayoutEntry
+{
+    VX_SCRIPT_CLASS(GUIWordWrapSizer, GUILayoutEntry)
+
+    GUIWordWrapSizer(const vx::Ref<GUIStyle>& style, const vx::Ref<GUIContent>& content,
+                     const GUILayoutOptions& options);
+
+    void CalcWidth() override;
+    void CalcHeight() override;
+
+    vx::Ref<GUIContent> content;
+    float forcedMinHeight = 0.0f;
+    float forcedMaxHeight = 0.0f;
+
+protected:
+    const char* ClassName() const override { return "VexelEngine.GUIWordWrapSizer"; }
+};
+
+// Rounds halves away from zero (2.5 to 3, -2.5 to -3).
+float RoundHalfAwayFromZero(float value);
+}

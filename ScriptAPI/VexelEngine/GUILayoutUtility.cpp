@@ -1,0 +1,277 @@
+// The layout caches and the layout passes.
+#include "ScriptAPI/VexelEngine/GUILayoutUtility.h"
+
+#include "Runtime/Scripting/InternalCallTable.h"
+#include "ScriptAPI/VexelEngine/Event.h"
+#include "ScriptAPI/VexelEngine/GUIUtility.h"
+#include "ScriptAPI/VexelEngine/Mathf.h"
+
+namespace VexelEngine
+{
+namespace
+{
+struct Statics
+{
+    std::map<int32_t, vx::Ref<GUILayoutUtility::LayoutCache>> storedLayouts;
+    std::map<int32_t, vx::Ref<GUILayoutUtility::LayoutCache>> storedWindows;
+    vx::Ref<GUILayoutUtility::LayoutCache> current = vx::New<GUILayoutUtility::LayoutCache>();
+    vx::Ref<GUIStyle> spaceStyle;
+};
+Statics& GetStatics()
+{
+    static Statics statics;
+    return statics;
+}
+
+float ScreenWidth() { return float(VX_ICALL("VexelEngine.Screen::get_width()", int32_t (*)())()); }
+float ScreenHeight() { return float(VX_ICALL("VexelEngine.Screen::get_height()", int32_t (*)())()); }
+
+// Starts a new tree in the cache: a new root on a cleared stack and a new
+// free-group container.
+void StartTree(GUILayoutUtility::LayoutCache& cache, const vx::Ref<GUILayoutGroup>& root)
+{
+    GUILayoutUtility::LayoutCache& current = *GUILayoutUtility::current();
+    cache.topLevel = current.topLevel = root;
+    current.layoutGroups->Clear();
+    current.layoutGroups->Push(root);
+    cache.windows = current.windows = vx::New<GUILayoutGroup>();
+}
+
+void UseStoredTree(const GUILayoutUtility::LayoutCache& cache)
+{
+    GUILayoutUtility::LayoutCache& current = *GUILayoutUtility::current();
+    current.topLevel = cache.topLevel;
+    current.layoutGroups = cache.layoutGroups;
+    current.windows = cache.windows;
+}
+
+vx::Ref<GUILayoutGroup> AsGroup(const vx::Ref<vx::ScriptObject>& object)
+{
+    return vx::RefCast<GUILayoutGroup>(object);
+}
+}
+
+GUILayoutUtility::LayoutCache::LayoutCache()
+    : topLevel(vx::New<GUILayoutGroup>()), layoutGroups(vx::New<GenericStack>()), windows(vx::New<GUILayoutGroup>())
+{
+    layoutGroups->Push(topLevel);
+}
+
+const vx::Ref<GUILayoutUtility::LayoutCache>& GUILayoutUtility::current() { return GetStatics().current; }
+
+vx::Ref<GUILayoutUtility::LayoutCache> GUILayoutUtility::SelectIDList(int32_t instanceID, bool isWindow)
+{
+    Statics& statics = GetStatics();
+    auto& stored = isWindow ? statics.storedWindows : statics.storedLayouts;
+    vx::Ref<LayoutCache>& cache = stored[instanceID];
+    if (cache.IsNull())
+        cache = vx::New<LayoutCache>();
+    UseStoredTree(*cache);
+    return cache;
+}
+
+void GUILayoutUtility::Begin(int32_t instanceID)
+{
+    vx::Ref<LayoutCache> cache = SelectIDList(instanceID, false);
+    if (Event::CurrentType() == EventType_Layout)
+        StartTree(*cache, vx::New<GUILayoutGroup>());
+    else
+        UseStoredTree(*cache);
+}
+
+void GUILayoutUtility::BeginWindow(int32_t windowID, const vx::Ref<GUIStyle>& style, const GUILayoutOptions& options)
+{
+    vx::Ref<LayoutCache> cache = SelectIDList(windowID, true);
+    if (Event::CurrentType() == EventType_Layout)
+    {
+        vx::Ref<GUILayoutGroup> root = vx::New<GUILayoutGroup>();
+        root->set_style(style);
+        root->windowID = windowID;
+        if (!options.IsNull())
+            root->ApplyOptions(options);
+        StartTree(*cache, root);
+    }
+    else
+        UseStoredTree(*cache);
+}
+
+void GUILayoutUtility::Layout()
+{
+    const vx::Ref<GUILayoutGroup> root = current()->topLevel;
+    if (root->windowID == -1)
+    {
+        root->CalcWidth();
+        root->SetHorizontal(0.0f, Mathf::Min(ScreenWidth(), root->maxWidth));
+        root->CalcHeight();
+        root->SetVertical(0.0f, Mathf::Min(ScreenHeight(), root->maxHeight));
+    }
+    else
+        LayoutSingleGroup(root);
+    LayoutFreeGroup(current()->windows);
+}
+
+void GUILayoutUtility::LayoutFromEditorWindow()
+{
+    const vx::Ref<GUILayoutGroup> root = current()->topLevel;
+    root->CalcWidth();
+    root->SetHorizontal(0.0f, ScreenWidth());
+    root->CalcHeight();
+    root->SetVertical(0.0f, ScreenHeight());
+    LayoutFreeGroup(current()->windows);
+}
+
+void GUILayoutUtility::LayoutFreeGroup(const vx::Ref<GUILayoutGroup>& toplevel)
+{
+    for (const vx::Ref<GUILayoutEntry>& entry : toplevel->entries)
+        LayoutSingleGroup(vx::RefCast<GUILayoutGroup>(entry));
+    toplevel->ResetCursor();
+}
+
+void GUILayoutUtility::LayoutSingleGroup(const vx::Ref<GUILayoutGroup>& i)
+{
+    if (!i->isWindow)
+    {
+        const float minW = i->minWidth;
+        const float maxW = i->maxWidth;
+        i->CalcWidth();
+        i->SetHorizontal(i->rect.x(), Mathf::Clamp(i->maxWidth, minW, maxW));
+        const float minH = i->minHeight;
+        const float maxH = i->maxHeight;
+        i->CalcHeight();
+        i->SetVertical(i->rect.y(), Mathf::Clamp(i->maxHeight, minH, maxH));
+        return;
+    }
+    i->CalcWidth();
+    const Rect window = Internal_GetWindowRect(i->windowID);
+    i->SetHorizontal(window.x(), Mathf::Clamp(window.width(), i->minWidth, i->maxWidth));
+    i->CalcHeight();
+    i->SetVertical(window.y(), Mathf::Clamp(window.height(), i->minHeight, i->maxHeight));
+    Internal_MoveWindow(i->windowID, i->rect);
+}
+
+Rect GUILayoutUtility::Internal_GetWindowRect(int32_t windowID)
+{
+    return VX_ICALL("VexelEngine.GUILayoutUtility::Internal_GetWindowRect(System.Int32)", Rect (*)(int32_t))(windowID);
+}
+
+void GUILayoutUtility::Internal_MoveWindow(int32_t windowID, Rect r)
+{
+    VX_ICALL("VexelEngine.GUILayoutUtility::INTERNAL_CALL_Internal_MoveWindow(System.Int32,VexelEngine.Rect&)",
+             void (*)(int32_t, Rect&))(windowID, r);
+}
+
+vx::Ref<GUILayoutGroup> GUILayoutUtility::CreateGUILayoutGroupInstanceOfType(LayoutType layoutType)
+{
+    switch (layoutType)
+    {
+    case kGroup:
+        return vx::New<GUILayoutGroup>();
+    case kScrollGroup:
+        return vx::New<GUIScrollGroup>();
+    }
+    throw vx::ArgumentException(vx::String("LayoutType needs to be of type GUILayoutGroup"));
+}
+
+namespace
+{
+vx::Ref<GUILayoutGroup> OpenGroup(const vx::Ref<GUILayoutGroup>& parent, const vx::Ref<GUIStyle>& style,
+                                  const GUILayoutOptions* options, GUILayoutUtility::LayoutType layoutType)
+{
+    const EventType type = Event::CurrentType();
+    vx::Ref<GUILayoutGroup> group;
+    if (type == EventType_Layout || type == EventType_Used)
+    {
+        group = GUILayoutUtility::CreateGUILayoutGroupInstanceOfType(layoutType);
+        group->set_style(style);
+        if (options != nullptr && !options->IsNull())
+            group->ApplyOptions(*options);
+        parent->Add(group);
+    }
+    else
+    {
+        group = vx::RefCast<GUILayoutGroup>(parent->GetNext());
+        if (group.IsNull())
+            throw vx::ArgumentException(vx::String("GUILayout: Mismatched LayoutGroup.") +
+                                        EventTypeName(Event::current()->type()));
+        group->ResetCursor();
+    }
+    GUILayoutUtility::LayoutCache& current = *GUILayoutUtility::current();
+    current.layoutGroups->Push(group);
+    current.topLevel = group;
+    return group;
+}
+}
+
+vx::Ref<GUILayoutGroup> GUILayoutUtility::BeginLayoutGroup(const vx::Ref<GUIStyle>& style,
+                                                           const GUILayoutOptions& options, LayoutType layoutType)
+{
+    return OpenGroup(current()->topLevel, style, &options, layoutType);
+}
+
+vx::Ref<GUILayoutGroup> GUILayoutUtility::BeginLayoutArea(const vx::Ref<GUIStyle>& style, LayoutType layoutType)
+{
+    return OpenGroup(current()->windows, style, nullptr, layoutType);
+}
+
+void GUILayoutUtility::EndLayoutGroup()
+{
+    LayoutCache& cache = *current();
+    cache.layoutGroups->Pop();
+    cache.topLevel = AsGroup(cache.layoutGroups->Peek());
+}
+
+Rect GUILayoutUtility::DoGetRect(const vx::Ref<GUIContent>& content, const vx::Ref<GUIStyle>& style,
+                                 const GUILayoutOptions& options)
+{
+    GUIUtility::CheckOnGUI();
+    const EventType type = Event::CurrentType();
+    if (type == EventType_Layout)
+    {
+        if (style->isHeightDependantOnWidth())
+            current()->topLevel->Add(vx::New<GUIWordWrapSizer>(style, content, options));
+        else
+        {
+            const Vector2 size = style->CalcSize(content);
+            current()->topLevel->Add(vx::New<GUILayoutEntry>(size.x, size.x, size.y, size.y, style, options));
+        }
+        return kDummyRect;
+    }
+    if (type == EventType_Used)
+        return kDummyRect;
+    return current()->topLevel->GetNext()->rect;
+}
+
+Rect GUILayoutUtility::DoGetRect(float minWidth, float maxWidth, float minHeight, float maxHeight,
+                                 const vx::Ref<GUIStyle>& style, const GUILayoutOptions& options)
+{
+    const EventType type = Event::CurrentType();
+    if (type == EventType_Layout)
+    {
+        current()->topLevel->Add(vx::New<GUILayoutEntry>(minWidth, maxWidth, minHeight, maxHeight, style, options));
+        return kDummyRect;
+    }
+    if (type == EventType_Used)
+        return kDummyRect;
+    return current()->topLevel->GetNext()->rect;
+}
+
+const vx::Ref<GUIStyle>& GUILayoutUtility::spaceStyle()
+{
+    vx::Ref<GUIStyle>& style = GetStatics().spaceStyle;
+    if (style.IsNull())
+        style = vx::New<GUIStyle>();
+    style->set_stretchWidth(false);
+    return style;
+}
+
+bool GUILayoutUtility::IsSpaceStyle(const GUIStyle* style)
+{
+    return style != nullptr && style == GetStatics().spaceStyle.Get();
+}
+
+VX_REGISTER_CLASS(GUILayoutUtility, "VexelEngine", vx::kEngineAssemblyName)
+{
+    VX_METHOD(Layout);
+    VX_METHOD(EndLayoutGroup);
+}
+}

@@ -1,0 +1,397 @@
+// GUIStyle, GUIStyleState and RectOffset over their native functions.
+#include "ScriptAPI/VexelEngine/GUIStyle.h"
+
+#include <cmath>
+
+#include "Runtime/Scripting/InternalCallTable.h"
+#include "ScriptAPI/VexelEngine/NativeRecordSelf.h"
+#include "ScriptAPI/VexelEngine/Debug.h"
+#include "ScriptAPI/VexelEngine/VexelString.h"
+
+namespace VexelEngine
+{
+typedef NativeRecordSelf Self;
+
+bool GUIStyle::showKeyboardFocus = true;
+
+// ---- RectOffset -------------------------------------------------------------
+
+RectOffset::RectOffset() { m_Ptr = CallOnStandIn(VX_ICALL("VexelEngine.RectOffset::Init()", void (*)(Self)), nullptr); }
+
+RectOffset::RectOffset(int32_t left, int32_t right, int32_t top, int32_t bottom) : RectOffset()
+{
+    // Set through a stand-in: this handle is still being built.
+    vx::Ref<RectOffset> standIn = vx::New<RectOffset>(nullptr, m_Ptr);
+    standIn->set_left(left);
+    standIn->set_right(right);
+    standIn->set_top(top);
+    standIn->set_bottom(bottom);
+    standIn->m_Ptr = nullptr;  // the record stays ours
+}
+
+RectOffset::RectOffset(GUIStyle* sourceStyle, void* source) : m_SourceStyle(sourceStyle)
+{
+    m_Ptr = source;
+}
+
+RectOffset::~RectOffset()
+{
+    if (m_SourceStyle == nullptr && m_Ptr != nullptr)
+        CallOnStandIn(VX_ICALL("VexelEngine.RectOffset::Cleanup()", void (*)(Self)), m_Ptr);
+}
+
+#define VX_RECT_OFFSET_PROPERTY(name, Name)                                                                  \
+    int32_t RectOffset::name()                                                                               \
+    {                                                                                                        \
+        return VX_ICALL("VexelEngine.RectOffset::get_" #name "()", int32_t (*)(Self))(SelfOf(this));         \
+    }                                                                                                        \
+    void RectOffset::set_##name(int32_t value)                                                               \
+    {                                                                                                        \
+        VX_ICALL("VexelEngine.RectOffset::set_" #name "(System.Int32)", void (*)(Self, int32_t))(SelfOf(this), value); \
+    }
+VX_RECT_OFFSET_PROPERTY(left, Left)
+VX_RECT_OFFSET_PROPERTY(right, Right)
+VX_RECT_OFFSET_PROPERTY(top, Top)
+VX_RECT_OFFSET_PROPERTY(bottom, Bottom)
+#undef VX_RECT_OFFSET_PROPERTY
+
+int32_t RectOffset::horizontal()
+{
+    return VX_ICALL("VexelEngine.RectOffset::get_horizontal()", int32_t (*)(Self))(SelfOf(this));
+}
+
+int32_t RectOffset::vertical()
+{
+    return VX_ICALL("VexelEngine.RectOffset::get_vertical()", int32_t (*)(Self))(SelfOf(this));
+}
+
+Rect RectOffset::Remove(Rect rect)
+{
+    return VX_ICALL("VexelEngine.RectOffset::INTERNAL_CALL_Remove(VexelEngine.RectOffset,VexelEngine.Rect&)",
+                    Rect (*)(Self, Rect&))(SelfOf(this), rect);
+}
+
+void RectOffset::Detach()
+{
+    const int32_t values[] = {left(), right(), top(), bottom()};
+    m_SourceStyle = nullptr;
+    VX_ICALL("VexelEngine.RectOffset::Init()", void (*)(Self))(SelfOf(this));
+    set_left(values[0]);
+    set_right(values[1]);
+    set_top(values[2]);
+    set_bottom(values[3]);
+}
+
+vx::String RectOffset::ToString()
+{
+    return VexelString::Format(vx::String("RectOffset (l:{0} r:{1} t:{2} b:{3})"), left(), right(), top(), bottom());
+}
+
+// ---- GUIStyleState ------------------------------------------------------------
+
+GUIStyleState::GUIStyleState() { m_Ptr = CallOnStandIn(VX_ICALL("VexelEngine.GUIStyleState::Init()", void (*)(Self)), nullptr); }
+
+GUIStyleState::GUIStyleState(GUIStyle* sourceStyle, void* source) : m_SourceStyle(sourceStyle)
+{
+    m_Ptr = source;
+}
+
+GUIStyleState::~GUIStyleState()
+{
+    if (m_SourceStyle == nullptr && m_Ptr != nullptr)
+        CallOnStandIn(VX_ICALL("VexelEngine.GUIStyleState::Cleanup()", void (*)(Self)), m_Ptr);
+}
+
+void GUIStyleState::RefreshAssetReference()
+{
+    m_BackgroundInternal = vx::RefCast<Object>(
+        VX_ICALL("VexelEngine.GUIStyleState::GetBackgroundInternal()", ScriptingObjectPtr (*)(Self))(SelfOf(this)));
+}
+
+void GUIStyleState::set_background(const vx::Ref<Object>& value)
+{
+    VX_ICALL("VexelEngine.GUIStyleState::SetBackgroundInternal(VexelEngine.Texture2D)",
+             void (*)(Self, ScriptingObjectPtr))(SelfOf(this), ScriptingObjectPtr(value));
+    m_BackgroundInternal = value;
+}
+
+void GUIStyleState::Detach()
+{
+    m_SourceStyle = nullptr;
+    VX_ICALL("VexelEngine.GUIStyleState::Init()", void (*)(Self))(SelfOf(this));
+    const vx::Ref<Object> background = m_BackgroundInternal;
+    set_background(background);
+}
+
+void GUIStyleState::set_textColor(Color value)
+{
+    VX_ICALL("VexelEngine.GUIStyleState::INTERNAL_set_textColor(VexelEngine.Color&)", void (*)(Self, Color&))(
+        SelfOf(this), value);
+}
+
+// ---- GUIStyle -------------------------------------------------------------------
+
+GUIStyle::GUIStyle() { m_Ptr = CallOnStandIn(VX_ICALL("VexelEngine.GUIStyle::Init()", void (*)(Self)), nullptr); }
+
+GUIStyle::~GUIStyle()
+{
+    // Our own reference is the only one left on a handle nobody else holds.
+    for (vx::Ref<GUIStyleState>* state :
+         {&m_Normal, &m_Hover, &m_Active, &m_Focused, &m_OnNormal, &m_OnHover, &m_OnActive, &m_OnFocused})
+        if (!state->IsNull() && (*state)->GetRefCount() > 1)
+            (*state)->Detach();
+    for (vx::Ref<RectOffset>* offset : {&m_Border, &m_Padding, &m_Margin, &m_Overflow})
+        if (!offset->IsNull() && (*offset)->GetRefCount() > 1)
+            (*offset)->Detach();
+    if (m_Ptr != nullptr)
+        CallOnStandIn(VX_ICALL("VexelEngine.GUIStyle::Cleanup()", void (*)(Self)), m_Ptr);
+}
+
+const vx::Ref<GUIStyle>& GUIStyle::none()
+{
+    static vx::Ref<GUIStyle> s_None;
+    if (s_None.IsNull())
+        s_None = vx::New<GUIStyle>();
+    return s_None;
+}
+
+const vx::Ref<GUIStyleState>& GUIStyle::State(vx::Ref<GUIStyleState>& field, int32_t index)
+{
+    if (field.IsNull())
+    {
+        void* source = VX_ICALL("VexelEngine.GUIStyle::GetStyleStatePtr(System.Int32)", void* (*)(Self, int32_t))(
+            SelfOf(this), index);
+        field = vx::New<GUIStyleState>(this, source);
+        field->RefreshAssetReference();
+    }
+    return field;
+}
+
+const vx::Ref<RectOffset>& GUIStyle::Offset(vx::Ref<RectOffset>& field, int32_t index)
+{
+    if (field.IsNull())
+    {
+        void* source = VX_ICALL("VexelEngine.GUIStyle::GetRectOffsetPtr(System.Int32)", void* (*)(Self, int32_t))(
+            SelfOf(this), index);
+        field = vx::New<RectOffset>(this, source);
+    }
+    return field;
+}
+
+void GUIStyle::set_margin(const vx::Ref<RectOffset>& value)
+{
+    if (value.IsNull())
+        vx::ThrowNullReference();
+    VX_ICALL("VexelEngine.GUIStyle::AssignRectOffset(System.Int32,System.IntPtr)", void (*)(Self, int32_t, void*))(
+        SelfOf(this), 1, value->m_Ptr);
+}
+
+void GUIStyle::CreateObjectReferences()
+{
+    m_FontInternal = vx::RefCast<Object>(
+        VX_ICALL("VexelEngine.GUIStyle::GetFontInternal()", ScriptingObjectPtr (*)(Self))(SelfOf(this)));
+    const vx::Ref<GUIStyleState>* states[] = {&normal(),   &hover(),    &active(),   &focused(),
+                                              &onNormal(), &onHover(), &onActive(), &onFocused()};
+    for (const vx::Ref<GUIStyleState>* state : states)
+        (*state)->RefreshAssetReference();
+}
+
+vx::String GUIStyle::name()
+{
+    return vx::String(VX_ICALL("VexelEngine.GUIStyle::get_name()", ScriptingStringPtr (*)(Self))(SelfOf(this)));
+}
+
+void GUIStyle::set_name(const vx::String& value)
+{
+    VX_ICALL("VexelEngine.GUIStyle::set_name(System.String)", void (*)(Self, ICallString))(SelfOf(this),
+                                                                                          ICallString(value.Object()));
+}
+
+ImagePosition GUIStyle::imagePosition()
+{
+    return ImagePosition(VX_ICALL("VexelEngine.GUIStyle::get_imagePosition()", int32_t (*)(Self))(SelfOf(this)));
+}
+
+void GUIStyle::set_alignment(TextAnchor value)
+{
+    VX_ICALL("VexelEngine.GUIStyle::set_alignment(VexelEngine.TextAnchor)", void (*)(Self, int32_t))(SelfOf(this),
+                                                                                                     value);
+}
+
+#define VX_STYLE_GETTER(type, name, lookup) \
+    type GUIStyle::name() { return VX_ICALL(lookup, type (*)(Self))(SelfOf(this)); }
+#define VX_STYLE_SETTER(type, name, lookup) \
+    void GUIStyle::set_##name(type value) { VX_ICALL(lookup, void (*)(Self, type))(SelfOf(this), value); }
+VX_STYLE_GETTER(bool, wordWrap, "VexelEngine.GUIStyle::get_wordWrap()")
+VX_STYLE_SETTER(bool, wordWrap, "VexelEngine.GUIStyle::set_wordWrap(System.Boolean)")
+VX_STYLE_GETTER(float, fixedWidth, "VexelEngine.GUIStyle::get_fixedWidth()")
+VX_STYLE_GETTER(float, fixedHeight, "VexelEngine.GUIStyle::get_fixedHeight()")
+VX_STYLE_SETTER(float, fixedHeight, "VexelEngine.GUIStyle::set_fixedHeight(System.Single)")
+VX_STYLE_GETTER(bool, stretchWidth, "VexelEngine.GUIStyle::get_stretchWidth()")
+VX_STYLE_SETTER(bool, stretchWidth, "VexelEngine.GUIStyle::set_stretchWidth(System.Boolean)")
+VX_STYLE_GETTER(bool, stretchHeight, "VexelEngine.GUIStyle::get_stretchHeight()")
+VX_STYLE_SETTER(bool, stretchHeight, "VexelEngine.GUIStyle::set_stretchHeight(System.Boolean)")
+VX_STYLE_SETTER(int32_t, fontSize, "VexelEngine.GUIStyle::set_fontSize(System.Int32)")
+#undef VX_STYLE_GETTER
+#undef VX_STYLE_SETTER
+
+void GUIStyle::set_fontStyle(FontStyle value)
+{
+    VX_ICALL("VexelEngine.GUIStyle::set_fontStyle(VexelEngine.FontStyle)", void (*)(Self, int32_t))(SelfOf(this),
+                                                                                                    value);
+}
+
+void GUIStyle::set_contentOffset(Vector2 value)
+{
+    VX_ICALL("VexelEngine.GUIStyle::INTERNAL_set_contentOffset(VexelEngine.Vector2&)", void (*)(Self, Vector2&))(
+        SelfOf(this), value);
+}
+
+float GUIStyle::lineHeight()
+{
+    const float height =
+        VX_ICALL("VexelEngine.GUIStyle::Internal_GetLineHeight(System.IntPtr)", float (*)(void*))(m_Ptr);
+    return std::round(height);  // halves away from zero
+}
+
+bool GUIStyle::isHeightDependantOnWidth()
+{
+    return fixedHeight() == 0.0f && wordWrap() && imagePosition() != ImagePosition_ImageOnly;
+}
+
+void GUIStyle::Draw(Rect position, bool isHover, bool isActive, bool on, bool hasKeyboardFocus)
+{
+    Internal_Draw(Ptr(), position, GUIContent::none(), isHover, isActive, on, hasKeyboardFocus);
+}
+
+void GUIStyle::Draw(Rect position, const vx::Ref<GUIContent>& content, int32_t controlID, bool on)
+{
+    if (content.IsNull())
+    {
+        Debug::LogError(vx::String("Style.Draw may not be called with GUIContent that is null."));
+        return;
+    }
+    Internal_Draw2(Ptr(), position, content, controlID, on);
+}
+
+void GUIStyle::Internal_Draw(intptr_t target, Rect position, const vx::Ref<GUIContent>& content, bool isHover,
+                             bool isActive, bool on, bool hasKeyboardFocus)
+{
+    Internal_DrawArguments arguments;
+    arguments.target = target;
+    arguments.position = position;
+    arguments.isHover = isHover ? 1 : 0;
+    arguments.isActive = isActive ? 1 : 0;
+    arguments.on = on ? 1 : 0;
+    arguments.hasKeyboardFocus = hasKeyboardFocus ? 1 : 0;
+    VX_ICALL("VexelEngine.GUIStyle::Internal_Draw(VexelEngine.GUIContent,VexelEngine.Internal_DrawArguments&)",
+             void (*)(ScriptingObjectPtr, Internal_DrawArguments&))(ScriptingObjectPtr(content), arguments);
+}
+
+void GUIStyle::Internal_Draw2(intptr_t target, Rect position, const vx::Ref<GUIContent>& content, int32_t controlID,
+                              bool on)
+{
+    VX_ICALL("VexelEngine.GUIStyle::INTERNAL_CALL_Internal_Draw2(System.IntPtr,VexelEngine.Rect&,VexelEngine."
+             "GUIContent,System.Int32,System.Boolean)",
+             void (*)(void*, Rect&, ScriptingObjectPtr, int32_t, bool))(reinterpret_cast<void*>(target), position,
+                                                                         ScriptingObjectPtr(content), controlID, on);
+}
+
+Vector2 GUIStyle::GetCursorPixelPosition(Rect position, const vx::Ref<GUIContent>& content, int32_t cursorStringIndex)
+{
+    Vector2 result(0.0f, 0.0f);
+    VX_ICALL("VexelEngine.GUIStyle::INTERNAL_CALL_Internal_GetCursorPixelPosition(System.IntPtr,VexelEngine.Rect&,"
+             "VexelEngine.GUIContent,System.Int32,VexelEngine.Vector2&)",
+             void (*)(void*, Rect&, ScriptingObjectPtr, int32_t, Vector2&))(m_Ptr, position,
+                                                                            ScriptingObjectPtr(content),
+                                                                            cursorStringIndex, result);
+    return result;
+}
+
+Vector2 GUIStyle::CalcSize(const vx::Ref<GUIContent>& content)
+{
+    Vector2 result(0.0f, 0.0f);
+    VX_ICALL("VexelEngine.GUIStyle::Internal_CalcSize(System.IntPtr,VexelEngine.GUIContent,VexelEngine.Vector2&)",
+             void (*)(void*, ScriptingObjectPtr, Vector2&))(m_Ptr, ScriptingObjectPtr(content), result);
+    return result;
+}
+
+float GUIStyle::CalcHeight(const vx::Ref<GUIContent>& content, float width)
+{
+    return VX_ICALL("VexelEngine.GUIStyle::Internal_CalcHeight(System.IntPtr,VexelEngine.GUIContent,System.Single)",
+                    float (*)(void*, ScriptingObjectPtr, float))(m_Ptr, ScriptingObjectPtr(content), width);
+}
+
+void GUIStyle::CalcMinMaxWidth(const vx::Ref<GUIContent>& content, float& minWidth, float& maxWidth)
+{
+    VX_ICALL("VexelEngine.GUIStyle::Internal_CalcMinMaxWidth(System.IntPtr,VexelEngine.GUIContent,System.Single&,"
+             "System.Single&)",
+             void (*)(void*, ScriptingObjectPtr, float&, float&))(m_Ptr, ScriptingObjectPtr(content), minWidth,
+                                                                   maxWidth);
+}
+
+void GUIStyle::SetDefaultFont(const vx::Ref<Object>& font)
+{
+    VX_ICALL("VexelEngine.GUIStyle::SetDefaultFont(VexelEngine.Font)", void (*)(ScriptingObjectPtr))(
+        ScriptingObjectPtr(font));
+}
+
+vx::String GUIStyle::ToString() { return VexelString::Format(vx::String("GUIStyle '{0}'"), name()); }
+
+VX_REGISTER_CLASS(RectOffset, "VexelEngine", vx::kEngineAssemblyName)
+{
+    VX_METHOD_NAMED(left, "get_left");
+    VX_METHOD(set_left);
+    VX_METHOD_NAMED(right, "get_right");
+    VX_METHOD(set_right);
+    VX_METHOD_NAMED(top, "get_top");
+    VX_METHOD(set_top);
+    VX_METHOD_NAMED(bottom, "get_bottom");
+    VX_METHOD(set_bottom);
+    VX_METHOD_NAMED(horizontal, "get_horizontal");
+    VX_METHOD_NAMED(vertical, "get_vertical");
+    VX_METHOD(Remove);
+    VX_METHOD(ToString);
+}
+
+VX_REGISTER_CLASS(GUIStyleState, "VexelEngine", vx::kEngineAssemblyName)
+{
+    VX_FIELD(m_BackgroundInternal, vx::kFieldPrivate);
+    VX_METHOD(RefreshAssetReference);
+    VX_METHOD(set_background);
+    VX_METHOD(set_textColor);
+}
+
+VX_REGISTER_CLASS(GUIStyle, "VexelEngine", vx::kEngineAssemblyName)
+{
+    VX_FIELD(m_Normal, vx::kFieldPrivate);
+    VX_FIELD(m_Hover, vx::kFieldPrivate);
+    VX_FIELD(m_Active, vx::kFieldPrivate);
+    VX_FIELD(m_Focused, vx::kFieldPrivate);
+    VX_FIELD(m_OnNormal, vx::kFieldPrivate);
+    VX_FIELD(m_OnHover, vx::kFieldPrivate);
+    VX_FIELD(m_OnActive, vx::kFieldPrivate);
+    VX_FIELD(m_OnFocused, vx::kFieldPrivate);
+    VX_FIELD(m_Border, vx::kFieldPrivate);
+    VX_FIELD(m_Padding, vx::kFieldPrivate);
+    VX_FIELD(m_Margin, vx::kFieldPrivate);
+    VX_FIELD(m_Overflow, vx::kFieldPrivate);
+    VX_FIELD(m_FontInternal, vx::kFieldPrivate);
+    VX_FIELD(showKeyboardFocus);
+    VX_METHOD_NAMED(normal, "get_normal");
+    VX_METHOD_NAMED(margin, "get_margin");
+    VX_METHOD_NAMED(padding, "get_padding");
+    VX_METHOD(set_margin);
+    VX_METHOD_NAMED(name, "get_name");
+    VX_METHOD(set_name);
+    VX_METHOD_NAMED(wordWrap, "get_wordWrap");
+    VX_METHOD(set_wordWrap);
+    VX_METHOD_NAMED(fixedWidth, "get_fixedWidth");
+    VX_METHOD_NAMED(fixedHeight, "get_fixedHeight");
+    VX_METHOD(set_fixedHeight);
+    VX_METHOD_NAMED(lineHeight, "get_lineHeight");
+    VX_METHOD(CalcSize);
+    VX_METHOD(CalcHeight);
+    VX_METHOD(ToString);
+}
+}

@@ -1,0 +1,198 @@
+// GUIStyle, GUIStyleState and RectOffset: script handles of native style
+// records. A style owns its native record (made by Init, freed when the
+// handle goes); state and offset handles either borrow a record inside a
+// style or own a standalone one. Every value lives natively and is reached
+// through the registered native functions.
+//
+// A style caches its state and offset handles, and a borrowing handle
+// must not outlive the record it points into. Under reference counting a
+// handle that held its style would make a cycle that is never freed, so
+// the handle points back without a reference, and a style that goes away
+// while a handle of it is still held elsewhere first gives that handle a
+// standalone record of its own (nothing can reach the style any more, so
+// nothing can tell the copy from the original).
+#pragma once
+
+#include <cstdint>
+
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "Platform/ScriptRuntime/ScriptString.h"
+#include "Platform/ScriptRuntime/ScriptWrapper.h"
+#include "ScriptAPI/VexelEngine/Color.h"
+#include "ScriptAPI/VexelEngine/GUIContent.h"
+#include "ScriptAPI/VexelEngine/Rect.h"
+
+namespace VexelEngine
+{
+enum ImagePosition : int32_t
+{
+    ImagePosition_ImageLeft = 0,
+    ImagePosition_ImageAbove = 1,
+    ImagePosition_ImageOnly = 2,
+    ImagePosition_TextOnly = 3,
+};
+
+enum TextAnchor : int32_t
+{
+    TextAnchor_UpperLeft = 0,
+    TextAnchor_UpperCenter = 1,
+    TextAnchor_UpperRight = 2,
+    TextAnchor_MiddleLeft = 3,
+    TextAnchor_MiddleCenter = 4,
+    TextAnchor_MiddleRight = 5,
+    TextAnchor_LowerLeft = 6,
+    TextAnchor_LowerCenter = 7,
+    TextAnchor_LowerRight = 8,
+};
+
+enum FontStyle : int32_t
+{
+    FontStyle_Normal = 0,
+    FontStyle_Bold = 1,
+    FontStyle_Italic = 2,
+    FontStyle_BoldAndItalic = 3,
+};
+
+// The argument record of the flag form of drawing; shared in layout with
+// the native body.
+struct Internal_DrawArguments
+{
+    intptr_t target = 0;
+    Rect position;
+    int32_t isHover = 0;
+    int32_t isActive = 0;
+    int32_t on = 0;
+    int32_t hasKeyboardFocus = 0;
+};
+
+class GUIStyle;
+
+class RectOffset : public vx::NativeOwnedObject
+{
+    VX_SCRIPT_CLASS(RectOffset, vx::NativeOwnedObject)
+
+    // A standalone record of four zeros.
+    RectOffset();
+    RectOffset(int32_t left, int32_t right, int32_t top, int32_t bottom);
+    // Borrows the record at source inside sourceStyle.
+    RectOffset(GUIStyle* sourceStyle, void* source);
+    ~RectOffset() override;
+
+    int32_t left();
+    void set_left(int32_t value);
+    int32_t right();
+    void set_right(int32_t value);
+    int32_t top();
+    void set_top(int32_t value);
+    int32_t bottom();
+    void set_bottom(int32_t value);
+    int32_t horizontal();
+    int32_t vertical();
+    Rect Remove(Rect rect);
+    vx::String ToString();
+
+    // Trades the borrowed record for a standalone copy (its style is going).
+    void Detach();
+
+    GUIStyle* m_SourceStyle = nullptr;
+};
+
+class GUIStyleState : public vx::NativeOwnedObject
+{
+    VX_SCRIPT_CLASS(GUIStyleState, vx::NativeOwnedObject)
+
+    // A standalone record: no background, text colour (0, 0, 0, 1).
+    GUIStyleState();
+    // The caller refreshes the background reference once the handle is held.
+    GUIStyleState(GUIStyle* sourceStyle, void* source);
+    ~GUIStyleState() override;
+
+    void RefreshAssetReference();
+    void set_background(const vx::Ref<Object>& value);
+    const vx::Ref<Object>& background() const { return m_BackgroundInternal; }
+    void set_textColor(Color value);
+    // Trades the borrowed record for a standalone one with the same
+    // background (its style is going; the text colour has no reader).
+    void Detach();
+
+    GUIStyle* m_SourceStyle = nullptr;
+    vx::Ref<Object> m_BackgroundInternal;
+};
+
+class GUIStyle : public vx::NativeOwnedObject
+{
+    VX_SCRIPT_CLASS(GUIStyle, vx::NativeOwnedObject)
+
+    GUIStyle();
+    ~GUIStyle() override;
+
+    // The shared empty style: the same object on every call.
+    static const vx::Ref<GUIStyle>& none();
+    static bool showKeyboardFocus;
+
+    const vx::Ref<GUIStyleState>& normal() { return State(m_Normal, 0); }
+    const vx::Ref<GUIStyleState>& hover() { return State(m_Hover, 1); }
+    const vx::Ref<GUIStyleState>& active() { return State(m_Active, 2); }
+    const vx::Ref<GUIStyleState>& focused() { return State(m_Focused, 3); }
+    const vx::Ref<GUIStyleState>& onNormal() { return State(m_OnNormal, 4); }
+    const vx::Ref<GUIStyleState>& onHover() { return State(m_OnHover, 5); }
+    const vx::Ref<GUIStyleState>& onActive() { return State(m_OnActive, 6); }
+    const vx::Ref<GUIStyleState>& onFocused() { return State(m_OnFocused, 7); }
+    const vx::Ref<RectOffset>& border() { return Offset(m_Border, 0); }
+    const vx::Ref<RectOffset>& margin() { return Offset(m_Margin, 1); }
+    const vx::Ref<RectOffset>& padding() { return Offset(m_Padding, 2); }
+    // Copies the offset's values into the style's margin; a null offset
+    // raises the null-reference error.
+    void set_margin(const vx::Ref<RectOffset>& value);
+
+    void CreateObjectReferences();
+
+    vx::String name();
+    void set_name(const vx::String& value);
+    ImagePosition imagePosition();
+    void set_alignment(TextAnchor value);
+    bool wordWrap();
+    void set_wordWrap(bool value);
+    void set_contentOffset(Vector2 value);
+    float fixedWidth();
+    float fixedHeight();
+    void set_fixedHeight(float value);
+    bool stretchWidth();
+    void set_stretchWidth(bool value);
+    bool stretchHeight();
+    void set_stretchHeight(bool value);
+    void set_fontSize(int32_t value);
+    void set_fontStyle(FontStyle value);
+    // The native line height, rounded half away from zero.
+    float lineHeight();
+    bool isHeightDependantOnWidth();
+
+    void Draw(Rect position, bool isHover, bool isActive, bool on, bool hasKeyboardFocus);
+    void Draw(Rect position, const vx::Ref<GUIContent>& content, int32_t controlID) { Draw(position, content, controlID, false); }
+    // A null content logs an error and draws nothing.
+    void Draw(Rect position, const vx::Ref<GUIContent>& content, int32_t controlID, bool on);
+    static void Internal_Draw(intptr_t target, Rect position, const vx::Ref<GUIContent>& content, bool isHover,
+                              bool isActive, bool on, bool hasKeyboardFocus);
+    static void Internal_Draw2(intptr_t target, Rect position, const vx::Ref<GUIContent>& content, int32_t controlID,
+                               bool on);
+    Vector2 GetCursorPixelPosition(Rect position, const vx::Ref<GUIContent>& content, int32_t cursorStringIndex);
+    Vector2 CalcSize(const vx::Ref<GUIContent>& content);
+    float CalcHeight(const vx::Ref<GUIContent>& content, float width);
+    void CalcMinMaxWidth(const vx::Ref<GUIContent>& content, float& minWidth, float& maxWidth);
+    static void SetDefaultFont(const vx::Ref<Object>& font);
+
+    vx::String ToString();
+    // The style of that name in the current skin, or the error style.
+    static vx::Ref<GUIStyle> op_Implicit(const vx::String& str);
+
+    intptr_t Ptr() const { return reinterpret_cast<intptr_t>(m_Ptr); }
+
+    vx::Ref<GUIStyleState> m_Normal, m_Hover, m_Active, m_Focused, m_OnNormal, m_OnHover, m_OnActive, m_OnFocused;
+    vx::Ref<RectOffset> m_Border, m_Padding, m_Margin, m_Overflow;
+    vx::Ref<Object> m_FontInternal;
+
+private:
+    const vx::Ref<GUIStyleState>& State(vx::Ref<GUIStyleState>& field, int32_t index);
+    const vx::Ref<RectOffset>& Offset(vx::Ref<RectOffset>& field, int32_t index);
+};
+}
