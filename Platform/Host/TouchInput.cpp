@@ -10,6 +10,7 @@
 #include "Platform/Host/HostView.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Graphics/ScreenManager.h"
+#include "Runtime/Input/GUIEventManager.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -42,8 +43,6 @@ Vector3f gLastAcceleration(0, 0, 0);
 double gLastAccelerationTimestamp = -1.0;
 unsigned gLastAccelerationEventFrame = 0;
 
-Vector2f gLastSimulatedMouse(0, 0);
-bool gHaveSimulatedMouse = false;
 
 bool IsEnd(int32_t phase) { return phase == kTouchEnded || phase == kTouchCanceled; }
 
@@ -254,8 +253,7 @@ void InputProcess()
     std::copy(gTouches, gTouches + bound, gStaticTouches);
     gEventFrame = frame + 1;
 
-    if (InputManager* input = static_cast<InputManager*>(GetManagerPtrFromContext(ManagerContext::kInputManager)))
-        SimulateMouseInput(*input);
+    SimulateMouseInput();
     VexelUpdateJoystickData();
 }
 
@@ -264,7 +262,7 @@ void InputInit()
     gEventFrame = 1;
     iphone::ResetTouches();
     iphone::ResetAccelerations();
-    gHaveSimulatedMouse = false;
+    ResetMouseSimulation();
 }
 
 void InputShutdown()
@@ -323,29 +321,127 @@ Vector2f AdaptTouchPosition(Vector2f point, const HostView* view)
     return Vector2f(w > 0.0f ? screenWidth * point.x / w : 0.0f, h > 0.0f ? screenHeight * (1.0f - point.y / h) : 0.0f);
 }
 
-void SimulateMouseInput(InputManager& input)
+namespace
 {
-    if (!input.GetTouchesDriveMouse())
-        return;
+// What the simulation keeps between frames; all zero at start.
+struct MouseSimulationState
+{
+    int lastActiveCount = 0;
+    bool lastPressed[2] = {false, false};
+    Vector2f lastPosition{0.0f, 0.0f};
+};
+MouseSimulationState gMouseSimulation;
+
+// The release's second event lies outside every control rectangle.
+constexpr float kFarAway = 3.4028235e38f;
+}
+
+void CaptureEventMousePosition(InputEvent& out)
+{
+    out.Init();
+    const InputManager* input = static_cast<InputManager*>(GetManagerPtrFromContext(ManagerContext::kInputManager));
+    ScreenManager* screen = GetScreenManagerPtr();
+    const float screenHeight = screen != nullptr ? float(screen->GetHeight()) : 0.0f;
+    if (input != nullptr)
+    {
+        out.mousePosition = Vector2f(input->GetMousePosition().x, screenHeight - input->GetMousePosition().y);
+        out.delta = Vector2f(input->GetMouseDelta().x, input->GetMouseDelta().y);
+    }
+    out.pressure = 1.0f;
+    out.clickCount = 1;
     const int active = GetActiveTouchCount();
-    for (int button = 0; button < kSimulatedMouseButtons; ++button)
-        input.SetKeyState(kMouseButton0Key + button, active > button);
-    const int count = GetTouchCount();
-    if (count == 0)
+    Touch touch;
+    for (int i = 0; i < active; ++i)
+        if (GetTouch(unsigned(i), touch) && touch.tapCount > out.clickCount)
+            out.clickCount = touch.tapCount;
+}
+
+void GenerateAndSendInputDownUpEvent(InputEvent::MouseButton button, bool down)
+{
+    InputEvent event;
+    CaptureEventMousePosition(event);
+    event.button = button;
+    event.type = down ? InputEvent::kMouseDown : InputEvent::kMouseUp;
+    GetGUIEventManager().QueueEvent(event);
+    if (down)
         return;
+    InputEvent away;
+    away.type = InputEvent::kMouseUp;
+    away.mousePosition = Vector2f(kFarAway, kFarAway);
+    GetGUIEventManager().QueueEvent(away);
+}
+
+void SimulateInputEvents(const bool pressed[2])
+{
+    const InputManager* input = static_cast<InputManager*>(GetManagerPtrFromContext(ManagerContext::kInputManager));
+    if (input != nullptr)
+    {
+        const Vector4f& d = input->GetMouseDelta();
+        const float squared = d.x * d.x + d.y * d.y + d.z * d.z + d.w * d.w;
+        if (double(squared) > 1e-6)
+        {
+            InputEvent event;
+            CaptureEventMousePosition(event);
+            event.type = InputEvent::kMouseMove;
+            event.button = 0;
+            if (pressed[0] && gMouseSimulation.lastPressed[0])
+                event.type = InputEvent::kMouseDrag;
+            if (pressed[1] && gMouseSimulation.lastPressed[1])
+            {
+                event.type = InputEvent::kMouseDrag;
+                event.button = 1;
+            }
+            GetGUIEventManager().QueueEvent(event);
+        }
+    }
+    for (int button = 0; button < 2; ++button)
+    {
+        if (pressed[button] == gMouseSimulation.lastPressed[button])
+            continue;
+        GenerateAndSendInputDownUpEvent(button, pressed[button]);
+        gMouseSimulation.lastPressed[button] = pressed[button];
+    }
+}
+
+void SimulateMouseInput()
+{
+    InputManager* input = static_cast<InputManager*>(GetManagerPtrFromContext(ManagerContext::kInputManager));
+    bool pressed[kSimulatedMouseButtons] = {false, false, false};
+    for (int button = 0; button < kSimulatedMouseButtons; ++button)
+    {
+        const int active = GetActiveTouchCount();
+        pressed[button] = button < active;
+        if (input == nullptr || !input->GetTouchesDriveMouse())
+            continue;
+        if (button < active)
+            input->SetKeyState(kMouseButton0Key + button, true);
+        else if (button < gMouseSimulation.lastActiveCount)
+            input->SetKeyState(kMouseButton0Key + button, false);
+    }
+    gMouseSimulation.lastActiveCount = GetActiveTouchCount();
+
+    const int count = GetTouchCount();
     Vector2f sum(0, 0);
     Touch touch;
-    for (int i = 0; i < count && GetTouch(unsigned(i), touch); ++i)
+    for (int i = 0; i < count; ++i)
     {
+        if (!GetTouch(unsigned(i), touch))
+            continue;
         sum.x += touch.position.x;
         sum.y += touch.position.y;
     }
-    const Vector2f mean(sum.x / float(count), sum.y / float(count));
-    const Vector2f previous = gHaveSimulatedMouse ? gLastSimulatedMouse : input.GetMousePosition();
-    input.SetMousePosition(mean);
-    input.SetMouseDelta(Vector4f(mean.x - previous.x, mean.y - previous.y, 0.0f, 0.0f));
-    gLastSimulatedMouse = mean;
-    gHaveSimulatedMouse = true;
+    if (count > 0 && input != nullptr)
+    {
+        const float scale = 1.0f / float(count);
+        const Vector2f position(sum.x * scale, sum.y * scale);
+        input->SetMousePosition(position);
+        input->SetMouseDelta(Vector4f(position.x - gMouseSimulation.lastPosition.x,
+                                      position.y - gMouseSimulation.lastPosition.y, 0.0f, 0.0f));
+        gMouseSimulation.lastPosition = position;
+    }
+    SimulateInputEvents(pressed);
 }
+
+void ResetMouseSimulation() { gMouseSimulation = MouseSimulationState(); }
 
 HostView* VexelGetGLView() { return &GameView(); }

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "Runtime/Math/Vector2.h"
+#include "Runtime/Misc/InputEvent.h"
 #include "Runtime/Math/Vector3.h"
 
 class HostView;
@@ -109,11 +110,22 @@ void ResetInputAfterPause();
 Vector2f AdaptTouchPosition(Vector2f point, const HostView* view);
 
 // The mouse simulated from the snapshot's touches: buttons 0, 1, 2 (key
-// codes 323 to 325) held while more than 0, 1, 2 touches are active, a
-// release for a button held before; the position is the mean position of
-// the frame's touches when there are any, the delta its change. Does
-// nothing when the input manager does not let touches drive the mouse.
-void SimulateMouseInput(InputManager& input);
+// codes 323 to 325) follow the first three active touches by count (key
+// states only while the input manager lets touches drive the mouse); the
+// position is the mean position of the frame's touches, the delta its
+// change since the last frame that had touches. Then the frame's GUI events
+// are queued: one move or drag when the position moved, then the down and
+// up events of buttons 0 and 1; every release queues a second up event far
+// away from every control.
+void SimulateMouseInput();
+void SimulateInputEvents(const bool pressed[2]);
+void GenerateAndSendInputDownUpEvent(InputEvent::MouseButton button, bool down);
+// Type kIgnore, the input manager's mouse position with y measured from
+// the top, its delta, pressure 1 and the largest tap count of the active
+// touches (at least 1) as click count.
+void CaptureEventMousePosition(InputEvent& out);
+// The simulation's remembered values back to zero (a new input start).
+void ResetMouseSimulation();
 
 // The game view, whose multi-touch setting the engine changes and in
 // which policy-1 touches are measured; the shell gives it its frame.

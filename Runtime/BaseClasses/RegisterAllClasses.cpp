@@ -30,8 +30,12 @@
 #include "Runtime/Filters/Deformation/SkinnedMeshRenderer.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
+#include "Runtime/Camera/GUILayer.h"
+#include "Runtime/Camera/GUITexture.h"
 #include "Runtime/Fonts/Font.h"
 #include "Runtime/Geometry/SpriteOutlineGeneratorInstall.h"
+#include "Runtime/Camera/LightmapSettings.h"
+#include "Runtime/Camera/SceneSettings.h"
 #include "Runtime/Graphics/Cubemap.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Sprite.h"
@@ -81,10 +85,15 @@ typedef Vexel::Material Material;
     X(Texture3D, nullptr, nullptr, nullptr) \
     X(RenderTexture, &RenderTexture::InitializeClass, nullptr, &RenderTexture::CleanupClass) \
     X(Sprite, nullptr, nullptr, nullptr) \
+    X(SceneSettings, &SceneSettings::InitializeClass, nullptr, &SceneSettings::CleanupClass) \
+    X(LightmapSettings, nullptr, nullptr, nullptr) \
     X(Shader, nullptr, nullptr, nullptr) \
     X(Material, nullptr, nullptr, nullptr) \
     X(ScriptMapper, nullptr, nullptr, nullptr) \
     X(Font, &Font::InitializeClass, nullptr, &Font::CleanupClass) \
+    X(GUIElement, nullptr, nullptr, nullptr) \
+    X(GUILayer, &GUILayer::InitializeClass, nullptr, &GUILayer::CleanupClass) \
+    X(GUITexture, &GUITexture::InitializeClass, nullptr, &GUITexture::CleanupClass) \
     X(MonoBehaviour, &MonoBehaviour::InitializeClass, nullptr, &MonoBehaviour::CleanupClass)
 
 #define VX_REGISTER_CLASS_FUNCTION(Class, initialize, postInitialize, cleanup)                             \

@@ -22,7 +22,8 @@ class IntermediateRenderers;
 class RenderLoop;
 class Shader;
 struct CameraCullingParameters;
-class CullResults;
+struct CullResults;
+struct CullingParameters;
 struct ImageFilter;
 namespace Vexel
 {
@@ -168,6 +169,16 @@ public:
     // 0 vertex-lit, 1 forward, 2 deferred lighting.
     int CalculateRenderingPath() const;
     bool IsCulling() const { return m_IsCulling; }
+    void PrepareSceneCullingParameters(const CameraCullingParameters& parameters, int renderingPath,
+                                       CullResults& results);
+    void CalculateCullingParameters(CullingParameters& out) const;
+    void CalculateCustomCullingParameters(CullingParameters& out, const Plane* planes, int planeCount) const;
+    void CalculateFrustumPlanes(Plane* planes, const Matrix4x4f& worldToClip, float farDistance,
+                                float& baseFarDistance, bool forceExactNearFar) const;
+    bool GetUseOcclusionCulling() const { return m_OcclusionCulling != 0; }
+    void SetUseOcclusionCulling(bool use) { m_OcclusionCulling = use ? 1 : 0; }
+    Shader* GetReplacementShader() const;
+    const std::string& GetReplacementTag() const { return m_ReplacementTag; }
 
     // --- rendering ---
     void Render(CullResults& results, int renderFlags);

@@ -225,7 +225,7 @@ void Camera::StandaloneSetup()
 
 void Camera::Render(CullResults& results, int renderFlags)
 {
-    if (!IsValidToRender() || !results.isCulled)
+    if (!IsValidToRender() || !results.isValid)
         return;
     if (m_IsRendering)
     {

@@ -16,6 +16,7 @@
 #include "Runtime/Shaders/ShaderKeywords.h"
 
 #include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/LightProbes.h"
 
 LightManager& GetLightManager()
 {
@@ -158,7 +159,6 @@ void LightManager::FindForwardLightsForObject(dynamic_array<uint8_t>& dest, cons
                                               bool useVertexLightsOnly, int maxAutoAddLights, bool disableAddLights,
                                               const ColorRGBAf& ambient)
 {
-    (void)dualLightmapsMode;
     const Vector3f center = node.worldAABB.m_Center;
     dynamic_array<CulledLight> sorted(kMemTempAlloc);
     for (uint32_t i = 0; i < lightCount; ++i)
@@ -196,10 +196,14 @@ void LightManager::FindForwardLightsForObject(dynamic_array<uint8_t>& dest, cons
     }
 
     const uint32_t layerMask = 1u << (node.renderer->GetLayer() & 31);
+    const bool usesProbes = RendererUsesLightProbes(*node.renderer);
     if (activeLights.hasMainLight)
     {
         const ActiveLight& main = activeLights.lights[0];
-        if ((main.cullingMask & layerMask) != 0 && !main.hasCookie)
+        // A probe-lit object in single lightmaps gets a baked main light
+        // from its probes instead.
+        const bool bakedIntoProbes = usesProbes && !dualLightmapsMode && main.lightmappingForRender == 1;
+        if ((main.cullingMask & layerMask) != 0 && !main.hasCookie && !bakedIntoProbes)
             block->mainLight = &main;
     }
     block->sh[0][0] = ambient.r * 3.5449078f;
@@ -268,6 +272,9 @@ void LightManager::FindForwardLightsForObject(dynamic_array<uint8_t>& dest, cons
     if (vertexCount >= 1)
         block->lastVertexLightBlend = BlendAt(sorted.data(), n, vertexCut);
 
+    if (usesProbes)
+        AddLightProbeCoefficients(*node.renderer, node.worldAABB, &block->sh[0][0]);
+
     for (int i = 0; i < addCount; ++i)
         out[i] = addLights[i];
     for (int i = 0; i < vertexCount; ++i)
@@ -275,6 +282,37 @@ void LightManager::FindForwardLightsForObject(dynamic_array<uint8_t>& dest, cons
     block->addLightCount = addCount;
     block->vertexLightCount = vertexCount;
     finish(addCount + vertexCount);
+}
+
+void LightManager::FindVertexLightsForObject(dynamic_array<uint8_t>& dest, const uint32_t* lightIndices,
+                                             uint32_t lightCount, const ActiveLights& activeLights,
+                                             const VisibleNode& node)
+{
+    dynamic_array<CulledLight> sorted(kMemTempAlloc);
+    for (uint32_t i = 0; i < lightCount; ++i)
+        sorted.push_back(CulledLight{lightIndices[i], Importance(activeLights.lights[lightIndices[i]],
+                                                                 node.worldAABB.m_Center)});
+    std::sort(sorted.begin(), sorted.end(),
+              [](const CulledLight& a, const CulledLight& b) { return a.importance > b.importance; });
+    const int n = std::min({static_cast<int>(lightCount), 8, gGraphicsCaps.maxLights});
+    const size_t offset = dest.size();
+    dest.resize_uninitialized(offset + sizeof(int) + sizeof(const ActiveLight*) * n);
+    std::memcpy(dest.data() + offset, &n, sizeof(int));
+    for (int i = 0; i < n; ++i)
+    {
+        const ActiveLight* light = &activeLights.lights[sorted[i].lightIndex];
+        std::memcpy(dest.data() + offset + sizeof(int) + sizeof(light) * i, &light, sizeof(light));
+    }
+}
+
+std::vector<Light*> LightManager::GetLights(int type, int layer) const
+{
+    std::vector<Light*> result;
+    const uint32_t bit = layer >= 0 && layer < 32 ? 1u << layer : 0u;
+    for (Light* light = m_First; light != nullptr; light = light->m_ListNext)
+        if (light->GetType() == type && (light->GetCullingMask() & bit) != 0)
+            result.push_back(light);
+    return result;
 }
 
 void SetSHConstants(const float sh[9][3], BuiltinShaderParamValues& values)

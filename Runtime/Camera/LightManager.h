@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "Runtime/Allocator/dynamic_array.h"
 #include "Runtime/Math/Color.h"
@@ -44,6 +45,12 @@ public:
                                            const VisibleNode& node, bool lightmappedObject, bool dualLightmapsMode,
                                            bool useVertexLightsOnly, int maxAutoAddLights,
                                            bool disableAddLights, const ColorRGBAf& ambient);
+    // An int count n followed by the n most important light pointers.
+    static void FindVertexLightsForObject(dynamic_array<uint8_t>& dest, const uint32_t* lightIndices,
+                                          uint32_t lightCount, const ActiveLights& activeLights,
+                                          const VisibleNode& node);
+    // Listed lights of the type whose culling mask has the layer's bit.
+    std::vector<Light*> GetLights(int type, int layer) const;
     static void SetupForwardBaseLights(const ForwardLightsBlock& lights);
     static void SetupForwardAddLight(const Light* light, float blend);
     static void SetupVertexLights(int lightCount, const ActiveLight* const* lights);

@@ -35,6 +35,24 @@ RenderSettings& GetRenderSettings()
     return *GetRenderSettingsPtr();
 }
 
+Texture2D* RenderSettings::GetDefaultSpotCookie() const
+{
+    if (Texture2D* cookie = m_SpotCookie)
+        return cookie;
+    // Cached by persistent pointer: an unloaded texture is looked up again.
+    static PPtr<Texture2D> s_BuiltinCookie;
+    Texture2D* builtin = s_BuiltinCookie;
+    if (builtin == nullptr)
+    {
+        BuiltinResourceManager* resources = GetBuiltinResourceManagerPtr();
+        builtin = resources != nullptr
+                      ? static_cast<Texture2D*>(resources->GetResource(Texture2D::kClassID, "Soft.psd"))
+                      : nullptr;
+        s_BuiltinCookie = builtin;
+    }
+    return builtin;
+}
+
 void RenderSettings::InitializeClass()
 {
     RegisterAllowNameConversion("RenderSettings", "m_Ambient", "m_AmbientLight");
@@ -43,22 +61,6 @@ void RenderSettings::InitializeClass()
 void RenderSettings::PostInitializeClass()
 {
     builtintex::GenerateBuiltinTextures();
-}
-
-Texture2D* RenderSettings::GetDefaultSpotCookie() const
-{
-    if (Texture2D* cookie = m_SpotCookie)
-        return cookie;
-    static PPtr<Texture2D> builtinCookie;
-    Texture2D* cookie = builtinCookie;
-    if (cookie == nullptr)
-    {
-        BuiltinResourceManager* resources = GetBuiltinResourceManagerPtr();
-        Object* found = resources != nullptr ? resources->GetResource(Texture2D::kClassID, "Soft.psd") : nullptr;
-        builtinCookie = dynamic_cast<Texture2D*>(found);
-        cookie = builtinCookie;
-    }
-    return cookie;
 }
 
 void RenderSettings::Reset()

@@ -50,9 +50,10 @@ public:
     float GetHaloStrength() const { return m_HaloStrength; }
     float GetFlareStrength() const { return m_FlareStrength; }
     float GetFlareFadeSpeed() const { return m_FlareFadeSpeed; }
-    // The level's spot cookie, or the built-in "Soft.psd" (looked up once
-    // and again whenever it was unloaded); null when neither exists.
+    // The level's spot cookie, else the built-in "Soft.psd" (null when the
+    // built-in resources do not hold it).
     Texture2D* GetDefaultSpotCookie() const;
+    void SetDefaultSpotCookie(Texture2D* cookie) { m_SpotCookie = cookie; }
 
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer);

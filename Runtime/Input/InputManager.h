@@ -78,6 +78,7 @@ public:
     bool ShouldQuit() const { return m_ShouldQuit; }
     void SetShouldQuit(bool quit) { m_ShouldQuit = quit; }
     bool GetTouchesDriveMouse() const { return m_TouchesDriveMouse; }
+    void SetTouchesDriveMouse(bool drive) { m_TouchesDriveMouse = drive; }
     const std::string& GetCompositionString() const { return m_CompositionString; }
     const Vector2f& GetCompositionCursorPos() const { return m_CompositionCursorPos; }
     void SetCompositionCursorPos(const Vector2f& position) { m_CompositionCursorPos = position; }

@@ -18,6 +18,7 @@
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/GarbageCollectSharedAssets.h"
 #include "Runtime/Misc/LevelLoading.h"
+#include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Misc/QualitySettings.h"
@@ -114,6 +115,7 @@ bool InitializeEngineNoGraphics()
 
     if (PersistentManager* manager = GetPersistentManagerPtr())
         SetPersistentManagerHook(manager);
+    InitGUIManager();
     Scripting::SetInternalCallRegistration(&RegisterAllInternalCalls);
     if (!InitializeScriptingBackend())
         return false;
@@ -145,6 +147,7 @@ bool IsEngineGraphicsInitialized() { return gEngineGraphicsInitialized; }
 void CleanupEngine()
 {
     CleanupAllObjects(false);
+    CleanupGUIManager();
     ReleaseScreenManager();
     MessageIdentifier::Cleanup();
     Object::CleanupAllClasses();

@@ -13,8 +13,34 @@ struct InputEvent
     {
         kMouseDown = 0,
         kMouseUp = 1,
+        kMouseMove = 2,
+        kMouseDrag = 3,
+        kKeyDown = 4,
+        kKeyUp = 5,
+        kScrollWheel = 6,
+        kRepaint = 7,
+        kLayout = 8,
+        kDragUpdated = 9,
+        kDragPerform = 10,
         kIgnore = 11,
+        kUsed = 12,
+        kValidateCommand = 13,
+        kExecuteCommand = 14,
+        kDragExited = 15,
+        kContextClick = 16,
     };
+    // Bits of the modifiers field.
+    enum Modifiers
+    {
+        kShift = 1,
+        kControl = 2,
+        kAlt = 4,
+        kCommand = 8,
+        kNumeric = 16,
+        kCapsLock = 32,
+        kFunctionKey = 64,
+    };
+    typedef int32_t MouseButton;
 
     int32_t type;
     Vector2f mousePosition;

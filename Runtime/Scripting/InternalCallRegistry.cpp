@@ -23,6 +23,8 @@
 #include "ScriptAPI/VexelEngine/GradientBindings.h"
 #include "ScriptAPI/VexelEngine/ScreenBindings.h"
 #include "ScriptAPI/VexelEngine/FontBindings.h"
+#include "Runtime/Camera/GUILayerBindings.h"
+#include "Runtime/IMGUI/GUIBindings.h"
 
 // A body whose subsystem does not exist yet ends the script call with an
 // exception naming the function, instead of doing nothing silently.

@@ -1,135 +1,226 @@
-// Culling of one camera: validity, the rendering path, the culling pass
-// over the scene's renderer lists (layer mask and frustum planes), the
-// camera's active lights and each visible node's lights.
+// A camera's culling: validity, culling parameters and frustum planes, the
+// rendering path, the scene culling parameters and the culling pass that
+// fills the camera's CullResults.
 #include <cmath>
 
+#include "External/facetry/Library/IntShader.h"
 #include "External/facetry/Library/ShaderTags.h"
-#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Culling/CullResults.h"
-#include "Runtime/Camera/IntermediateRenderers.h"
-#include "Runtime/Camera/Light.h"
-#include "Runtime/Camera/LightManager.h"
+#include "Runtime/Camera/LODGroupManager.h"
+#include "Runtime/Camera/LightmapSettings.h"
 #include "Runtime/Camera/Scene.h"
-#include "Runtime/Geometry/Intersection.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
-#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Utilities/LogAssert.h"
+
+namespace
+{
+// Deferred lighting draws a renderer in forward when one of its materials'
+// shaders has no sub-shader for the deferred path.
+bool RendererNeedsForward(const BaseRenderer& renderer)
+{
+    for (int i = 0; i < renderer.GetMaterialCount(); ++i)
+    {
+        Vexel::Material* material = renderer.GetMaterial(i);
+        Shader* shader = material != nullptr ? material->GetShader() : nullptr;
+        Facetry::IntShader* runtime = shader != nullptr ? shader->GetRuntimeShader() : nullptr;
+        if (runtime != nullptr && runtime->GetSubShaderIndexForPath(3) == -1)
+            return true;
+    }
+    return false;
+}
+
+void FillRendererList(RendererCullData& data, const AABB* bounds, const SceneNode* nodes, size_t count)
+{
+    data.bounds = bounds;
+    data.nodes = nodes;
+    data.rendererCount = static_cast<int>(count);
+}
+}  // namespace
 
 bool Camera::IsValidToRender() const
 {
-    const Rectf& v = m_NormalizedViewPortRect;
-    if (!(v.width > 1e-5f) || !(v.height > 1e-5f))
+    const Rectf& r = m_NormalizedViewPortRect;
+    if (r.width <= 1e-5f || r.height <= 1e-5f)
         return false;
-    if (v.x >= 1.0f || v.x + v.width <= 0.0f || v.y >= 1.0f || v.y + v.height <= 0.0f)
+    if (r.x >= 1.0f || r.x + r.width <= 0.0f || r.y >= 1.0f || r.y + r.height <= 0.0f)
         return false;
-    if (!(m_NearClip < m_FarClip))
+    if (m_NearClip >= m_FarClip)
         return false;
     if (!GetOrthographic())
     {
-        if (!(m_NearClip > 0.0f) || !(std::fabs(m_FieldOfView) >= 1e-6f))
+        if (m_NearClip <= 0.0f || !(std::fabs(m_FieldOfView) >= 1e-6f))
             return false;
     }
     else if (!(std::fabs(m_OrthographicSize) >= 1e-6f))
         return false;
-    return true;
+    // NaN settings fail every comparison above; they are no camera either.
+    return r.width == r.width && r.height == r.height && m_NearClip == m_NearClip && m_FarClip == m_FarClip;
+}
+
+Shader* Camera::GetReplacementShader() const
+{
+    return m_ReplacementShader;
 }
 
 int Camera::CalculateRenderingPath() const
 {
     int path = m_RenderingPath;
     if (path == -1)
-        path = GetPlayerSettingsPtr() != nullptr ? GetPlayerSettingsPtr()->GetRenderingPathRuntime() : kRenderPathForward;
-    if (path == kRenderPathPrePass && !(gGraphicsCaps.hasPrePassRenderLoop && !GetOrthographic()))
+    {
+        PlayerSettings* settings = GetPlayerSettingsPtr();
+        path = settings != nullptr ? settings->GetRenderingPathRuntime() : kRenderPathForward;
+    }
+    if (path == kRenderPathPrePass && (!gGraphicsCaps.hasPrePassRenderLoop || GetOrthographic()))
         path = kRenderPathForward;
     if (path == kRenderPathForward && gGraphicsCaps.shaderLevel < 20)
         path = kRenderPathVertex;
     return path;
 }
 
-void Camera::Cull(CullResults& results)
+void Camera::CalculateFrustumPlanes(Plane* planes, const Matrix4x4f& worldToClip, float farDistance,
+                                    float& baseFarDistance, bool forceExactNearFar) const
 {
-    CameraCullingParameters parameters(*this, kCullFlagNeedsLighting |
-                                                  (m_OcclusionCulling != 0 ? kCullFlagOcclusionCull : 0));
-    CustomCull(parameters, results);
-}
-
-void Camera::StandaloneCull(Shader* replacementShader, const std::string& replacementTag, CullResults& results)
-{
-    CameraCullingParameters parameters(*this, kCullFlagNeedsEvenIfInactive | kCullFlagNeedsLighting |
-                                                  (m_OcclusionCulling != 0 ? kCullFlagOcclusionCull : 0));
-    if (replacementShader != nullptr)
+    ExtractProjectionPlanes(worldToClip, planes);
+    if (!m_ViewFromTransform && !forceExactNearFar)
     {
-        parameters.replacementShader = replacementShader;
-        parameters.replacementTagID = Facetry::GetShaderTagID(replacementTag.c_str());
-        parameters.replacementTagSet = !replacementTag.empty();
+        baseFarDistance = planes[kPlaneFrustumFar].distance - farDistance;
+        return;
     }
-    CustomCull(parameters, results);
+    const Matrix4x4f cameraToWorld = GetCameraToWorldMatrix();
+    Vector3f z(cameraToWorld.Get(0, 2), cameraToWorld.Get(1, 2), cameraToWorld.Get(2, 2));
+    const float length = Magnitude(z);
+    z = length > 1e-5f ? z / length : Vector3f::zero;
+    const Vector3f p = GetPosition();
+    planes[kPlaneFrustumNear] = Plane(-z, Dot(z, p) - m_NearClip);
+    planes[kPlaneFrustumFar] = Plane(z, -Dot(z, p) + farDistance);
+    baseFarDistance = -Dot(z, p);
 }
 
-namespace
+void Camera::CalculateCustomCullingParameters(CullingParameters& out, const Plane* planes, int planeCount) const
 {
-void CullList(const SceneCullingParameters& parameters, const RendererCullData& list, IndexList& out)
+    out.lodPosition = GetPosition();
+    out.lodFieldOfView = m_FieldOfView;
+    out.orthoSize = m_OrthographicSize;
+    out.cameraPixelHeight = static_cast<int>(GetCameraRect(false).height);
+    const int count = planeCount < 0 ? 0 : (planeCount > CullingParameters::kMaxPlanes ? CullingParameters::kMaxPlanes
+                                                                                          : planeCount);
+    for (int i = 0; i < count; ++i)
+        out.cullingPlanes[i] = planes[i];
+    out.cullingPlaneCount = count;
+    out.layerCull = kLayerCullNone;
+    out.isOrthographic = GetOrthographic();
+    out.cullingMask = GetCullingMask();
+    out.worldToClipMatrix = GetWorldToClipMatrix();
+    out.position = GetPosition();
+}
+
+void Camera::CalculateCullingParameters(CullingParameters& out) const
 {
-    for (int i = 0; i < list.rendererCount; ++i)
+    Plane planes[6];
+    const Matrix4x4f& worldToClip = GetWorldToClipMatrix();
+    out.worldToClipMatrix = worldToClip;
+    out.position = GetPosition();
+    float baseFarDistance = 0.0f;
+    CalculateFrustumPlanes(planes, worldToClip, m_FarClip, baseFarDistance, false);
+    CalculateCustomCullingParameters(out, planes, 6);
+    if (m_SphericalLayerCulling)
     {
-        const SceneNode& node = list.nodes[i];
-        if (node.renderer == nullptr || node.removalPending)
-            continue;
-        if (node.layer >= 32 || (parameters.cullingMask & (1u << node.layer)) == 0)
-            continue;
-        if (!IntersectAABBPlaneBounds(list.bounds[i], parameters.cullingPlanes, parameters.cullingPlaneCount))
-            continue;
-        out[out.size++] = i;
+        for (int layer = 0; layer < CullingParameters::kLayerCount; ++layer)
+            out.layerFarCullDistances[layer] = m_LayerFarDistances[layer];
+        out.layerCull = kLayerCullSpherical;
+        return;
     }
-}
-
-bool LightTouchesBounds(const ActiveLight& light, const AABB& bounds)
-{
-    if (light.lightType == kLightDirectional)
-        return true;
-    return IntersectAABBAABB(light.boundingBox, bounds);
-}
-
-// The active lights: directional lights first (the first one is the main
-// light), then spot and point lights whose range reaches the frustum.
-void FindActiveLights(const SceneCullingParameters& parameters, ActiveLights& out)
-{
-    for (int pass = 0; pass < 3; ++pass)
+    for (int layer = 0; layer < CullingParameters::kLayerCount; ++layer)
     {
-        const int type = pass == 0 ? kLightDirectional : pass == 1 ? kLightSpot : kLightPoint;
-        for (Light* light = GetLightManager().GetFirstLight(); light != nullptr; light = light->m_ListNext)
+        const float distance = m_LayerFarDistances[layer] != 0.0f ? m_LayerFarDistances[layer] : m_FarClip;
+        out.layerFarCullDistances[layer] = baseFarDistance + distance;
+    }
+    out.layerCull = kLayerCullPlanar;
+}
+
+void Camera::PrepareSceneCullingParameters(const CameraCullingParameters& parameters, int renderingPath,
+                                           CullResults& results)
+{
+    SceneCullingParameters& scene = results.sceneCullParameters;
+    Vexel::Scene* registry = Vexel::GetScenePtr();
+    // No occlusion kit: a level never has occlusion data to hand over.
+    scene.umbraTome = nullptr;
+    scene.umbraGateState = nullptr;
+
+    if (registry != nullptr)
+    {
+        FillRendererList(scene.renderers[kStaticRenderers], registry->GetStaticBoundingBoxes(),
+                         registry->GetStaticSceneNodes(), static_cast<size_t>(registry->GetStaticObjectCount()));
+        FillRendererList(scene.renderers[kDynamicRenderers], registry->GetDynamicBoundingBoxes(),
+                         registry->GetDynamicSceneNodes(), static_cast<size_t>(registry->GetDynamicObjectCount()));
+        IntermediateRenderers& sceneIntermediate = registry->GetIntermediateRenderers();
+        FillRendererList(scene.renderers[kSceneIntermediate], sceneIntermediate.GetBoundingBoxes(),
+                         sceneIntermediate.GetSceneNodes(), sceneIntermediate.GetRendererCount());
+    }
+    FillRendererList(scene.renderers[kCameraIntermediate], m_IntermediateRenderers->GetBoundingBoxes(),
+                     m_IntermediateRenderers->GetSceneNodes(), m_IntermediateRenderers->GetRendererCount());
+    // No terrain manager: no tree renderers.
+    FillRendererList(scene.renderers[kTreeRenderers], results.treeBoundingBoxes.data(),
+                     results.treeSceneNodes.data(), results.treeSceneNodes.size());
+
+    results.Init(scene.umbraTome, scene.renderers);
+    CalculateCullingParameters(scene);
+
+    scene.useOcclusionCulling = scene.umbraTome != nullptr;
+    scene.useShadowCasterCulling = scene.useOcclusionCulling;
+    scene.useLightOcclusionCulling = scene.useOcclusionCulling;
+    scene.passThrough[0] = parameters.passThrough[0];
+    scene.passThrough[1] = parameters.passThrough[1];
+    scene.sceneValue = 0;
+    scene.sceneVisbilityForShadowCulling = &results.sceneCullingOutput;
+    scene.cullLights = (parameters.cullFlag & kCullLightsAndShadows) != 0;
+
+    LightmapSettings* lightmaps = GetLightmapSettingsPtr();
+    switch (renderingPath)
+    {
+        case kRenderPathForward:
+            scene.excludeLightmappedShadowCasters = lightmaps == nullptr || !lightmaps->GetUseDualLightmapsInForward();
+            scene.cullPerObjectLights = true;
+            break;
+        case kRenderPathPrePass:
         {
-            if (light->GetType() != type || (light->GetCullingMask() & parameters.cullingMask) == 0)
-                continue;
-            ActiveLight active;
-            active.light = light;
-            active.lightType = type;
-            active.cullingMask = light->GetCullingMask();
-            active.lightRenderMode = light->GetRenderMode();
-            active.hasCookie = light->GetCookie() != nullptr;
-            if (type != kLightDirectional)
+            scene.excludeLightmappedShadowCasters = false;
+            bool anyNeedsForward = false;
+            for (const RendererCullData& list : scene.renderers)
             {
-                const float range = light->GetRange();
-                active.boundingBox = AABB(light->GetWorldPosition(), Vector3f(range, range, range));
-                if (!IntersectAABBPlaneBounds(active.boundingBox, parameters.cullingPlanes,
-                                              parameters.cullingPlaneCount))
-                    continue;
+                for (int i = 0; i < list.rendererCount; ++i)
+                {
+                    BaseRenderer* renderer = list.nodes[i].renderer;
+                    if (renderer == nullptr || list.nodes[i].removalPending)
+                        continue;
+                    const bool needsForward = RendererNeedsForward(*renderer);
+                    renderer->SetNeedsForward(needsForward);
+                    anyNeedsForward |= needsForward;
+                }
             }
-            out.lights.push_back(active);
-            if (type == kLightDirectional)
-                ++out.numDirLights;
-            else if (type == kLightSpot)
-                ++out.numSpotLights;
-            else
-                ++out.numPointLights;
+            scene.cullPerObjectLights = anyNeedsForward;
+            break;
         }
+        default:
+            scene.excludeLightmappedShadowCasters = false;
+            scene.cullPerObjectLights = true;
+            break;
     }
-    out.hasMainLight = out.numDirLights > 0;
+    scene.renderPath = renderingPath;
+
+    LODGroupManager* lod = GetLODGroupManagerPtr();
+    const int groupCount = lod != nullptr ? lod->GetLODGroupCount() : 0;
+    results.lodMasks.resize_uninitialized(static_cast<size_t>(groupCount));
+    results.lodFades.resize_uninitialized(static_cast<size_t>(groupCount));
+    if (lod != nullptr && groupCount > 0)
+        lod->CalculateLODMasks(scene, results.lodMasks.data(), results.lodFades.data());
+    scene.lodMasks = results.lodMasks.data();
+    scene.lodGroupCount = groupCount;
 }
-}  // namespace
 
 void Camera::CustomCull(const CameraCullingParameters& parameters, CullResults& results)
 {
@@ -141,88 +232,67 @@ void Camera::CustomCull(const CameraCullingParameters& parameters, CullResults& 
     }
     if (!IsValidToRender())
         return;
+    Vexel::GameObject& gameObject = GetGameObject();
     MessageData none;
-    SendMessageAny(kPreCull, none);
-    if (!(IsActive() && GetEnabled()) && (parameters.cullFlag & kCullFlagNeedsEvenIfInactive) == 0)
+    gameObject.SendMessageAny(kPreCull, none);
+    // The pre-cull callback may have disabled the camera or deactivated it.
+    if (!((gameObject.IsActive() && GetEnabled()) || (parameters.cullFlag & kCullEvenIfInactive) != 0))
         return;
     m_IsCulling = true;
 
-    Vexel::Scene& scene = Vexel::GetScene();
-    scene.RecalculateDirtyBounds();
-    SceneCullingParameters& cull = results.sceneCullParameters;
-    cull.renderers[kStaticRenderers] = {scene.GetStaticBoundingBoxes(), scene.GetStaticSceneNodes(),
-                                        scene.GetStaticObjectCount()};
-    cull.renderers[kDynamicRenderers] = {scene.GetDynamicBoundingBoxes(), scene.GetDynamicSceneNodes(),
-                                         scene.GetDynamicObjectCount()};
-    IntermediateRenderers& sceneIntermediate = scene.GetIntermediateRenderers();
-    cull.renderers[kSceneIntermediate] = {sceneIntermediate.GetBoundingBoxes(), sceneIntermediate.GetSceneNodes(),
-                                          static_cast<int>(sceneIntermediate.GetRendererCount())};
-    cull.renderers[kCameraIntermediate] = {m_IntermediateRenderers->GetBoundingBoxes(),
-                                           m_IntermediateRenderers->GetSceneNodes(),
-                                           static_cast<int>(m_IntermediateRenderers->GetRendererCount())};
-    cull.renderers[kTreeRenderers] = RendererCullData();
-    results.Init(cull.renderers);
+    if (Vexel::Scene* scene = Vexel::GetScenePtr())
+        scene->RecalculateDirtyBounds();
+    PrepareSceneCullingParameters(parameters, CalculateRenderingPath(), results);
 
-    cull.worldToClipMatrix = GetWorldToClipMatrix();
-    cull.position = GetPosition();
-    ExtractProjectionPlanes(cull.worldToClipMatrix, cull.cullingPlanes);
-    cull.cullingPlaneCount = kPlaneFrustumNum;
-    cull.cullingMask = GetCullingMask();
-    cull.isOrthographic = GetOrthographic();
-    cull.layerCull = kLayerCullNone;
-    cull.cullLights = (parameters.cullFlag & kCullFlagNeedsLighting) != 0;
-    cull.cullPerObjectLights = cull.cullLights;
-    cull.renderPath = CalculateRenderingPath();
-
+    ShaderReplaceData& replace = results.shaderReplaceData;
     if (parameters.replacementShader != nullptr)
     {
-        results.shaderReplaceData.replacementShader = parameters.replacementShader;
-        results.shaderReplaceData.replacementTagID = parameters.replacementTagID;
-        results.shaderReplaceData.replacementTagSet = parameters.replacementTagSet;
+        replace.replacementShader = parameters.replacementShader;
+        replace.replacementTagID = parameters.replacementTagID;
+        replace.replacementTagSet = parameters.replacementTagSet;
     }
-    else if (Shader* shader = m_ReplacementShader)
+    else if (Shader* shader = GetReplacementShader())
     {
-        results.shaderReplaceData.replacementShader = shader;
-        results.shaderReplaceData.replacementTagID = Facetry::GetShaderTagID(m_ReplacementTag.c_str());
-        results.shaderReplaceData.replacementTagSet = !m_ReplacementTag.empty();
+        replace.replacementShader = shader;
+        replace.replacementTagID = Facetry::GetShaderTagID(m_ReplacementTag.c_str());
+        replace.replacementTagSet = !m_ReplacementTag.empty();
     }
 
-    for (int list = 0; list < kVisibleListCount; ++list)
-        CullList(cull, cull.renderers[list], results.sceneCullingOutput.visible[list]);
-    for (int list = 0; list < kVisibleListCount; ++list)
+    SceneCullingParameters& scene = results.sceneCullParameters;
+    if (scene.cullLights)
     {
-        const IndexList& visible = results.sceneCullingOutput.visible[list];
-        for (int i = 0; i < visible.size; ++i)
+        ShadowCullData* shadowCullData = VX_NEW(ShadowCullData, kMemTempAlloc)();
+        ShadowSceneCullingParameters& shadowScene = results.shadowSceneCullParameters;
+        for (int k = 0; k < kVisibleListCount; ++k)
         {
-            VisibleNode& node = results.nodes.push_back();
-            node = VisibleNode();
-            node.renderer = cull.renderers[list].nodes[visible[i]].renderer;
+            shadowScene.renderers[k].nodes = scene.renderers[k].nodes;
+            shadowScene.renderers[k].bounds = scene.renderers[k].bounds;
+            shadowScene.renderers[k].size = scene.renderers[k].rendererCount;
         }
+        shadowScene.excludeLightmappedShadowCasters = scene.excludeLightmappedShadowCasters;
+        SetupShadowCullData(*this, GetPosition(), replace, &shadowScene, *shadowCullData);
+        results.shadowCullData = shadowCullData;
     }
-    for (VisibleNode& node : results.nodes)
-    {
-        node.renderer->GetWorldAABB();
-        node.SetTransformInfo(node.renderer->GetTransformInfo());
-    }
-    if (cull.cullLights)
-    {
-        FindActiveLights(cull, results.activeLights);
-        results.forwardLightOffsets.resize_uninitialized(results.nodes.size() + 1);
-        for (size_t i = 0; i < results.nodes.size(); ++i)
-        {
-            results.forwardLightOffsets[i] = static_cast<uint32_t>(results.forwardLightIndices.size());
-            const VisibleNode& node = results.nodes[i];
-            const uint32_t layerMask = 1u << (node.renderer->GetLayer() & 31);
-            for (size_t l = 0; l < results.activeLights.lights.size(); ++l)
-            {
-                const ActiveLight& light = results.activeLights.lights[l];
-                if ((light.cullingMask & layerMask) != 0 && LightTouchesBounds(light, node.worldAABB))
-                    results.forwardLightIndices.push_back(static_cast<uint32_t>(l));
-            }
-        }
-        results.forwardLightOffsets[results.nodes.size()] = static_cast<uint32_t>(results.forwardLightIndices.size());
-    }
-    scene.NotifyVisible(results.sceneCullingOutput);
-    results.isCulled = true;
+    CullScene(scene, results);
+    results.isValid = true;
     m_IsCulling = false;
+}
+
+void Camera::Cull(CullResults& results)
+{
+    CameraCullingParameters parameters(*this, kCullLightsAndShadows | (m_OcclusionCulling ? kCullWithOcclusion : 0));
+    CustomCull(parameters, results);
+}
+
+void Camera::StandaloneCull(Shader* replacementShader, const std::string& replacementTag, CullResults& results)
+{
+    CameraCullingParameters parameters(
+        *this, kCullEvenIfInactive | kCullLightsAndShadows | (m_OcclusionCulling ? kCullWithOcclusion : 0));
+    if (replacementShader != nullptr)
+    {
+        parameters.replacementShader = replacementShader;
+        parameters.replacementTagID = Facetry::GetShaderTagID(replacementTag.c_str());
+        parameters.replacementTagSet = !replacementTag.empty();
+    }
+    CustomCull(parameters, results);
 }

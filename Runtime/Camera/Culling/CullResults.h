@@ -1,24 +1,24 @@
-// CullResults: what culling one camera gives its render loops for one
-// frame: the visible renderers as nodes with a copy of their transform
-// info, the camera's active lights, each node's light indices into them,
-// the replacement shader of the pass and whether culling completed.
+// CullResults: everything one camera's culling found in one frame, read by
+// the render loops: the visible index lists, the visible nodes with copied
+// transform info, the active lights and per-object light lists, shadowed
+// lights, the scene culling parameters, LOD masks and fades, the shadow
+// cull data and the pass's shader replacement. Every array lives in the
+// per-frame temporary allocator and dies with the results.
+//
+// Also the steps of a camera's culling that follow the scene test:
+// CullScene, CullLights, CacheTransformInfo and InvokeOnWillRenderObject.
 #pragma once
 
 #include <cstdint>
 
 #include "Runtime/Allocator/dynamic_array.h"
 #include "Runtime/Camera/BaseRenderer.h"
-#include "Runtime/Camera/Culling/CullingParameters.h"
 #include "Runtime/Camera/CullingOutput.h"
-#include "Runtime/Geometry/AABB.h"
-#include "Runtime/Math/Rect.h"
+#include "Runtime/Camera/Culling/CullingParameters.h"
+#include "Runtime/Camera/LightCulling.h"
+#include "Runtime/Camera/Shadows/ShadowCullData.h"
 
-class Light;
-class Shader;
-struct ShadowCullData;
-
-// A visible renderer: its transform info copied when it was culled.
-struct VisibleNode : public TransformInfo
+struct VisibleNode : TransformInfo
 {
     BaseRenderer* renderer = nullptr;
     float lodFade = 0.0f;
@@ -26,45 +26,14 @@ struct VisibleNode : public TransformInfo
     void SetTransformInfo(const TransformInfo& info) { static_cast<TransformInfo&>(*this) = info; }
 };
 
-struct ShaderReplaceData
+// The first word is the index of a shadow-casting light in the active
+// lights; that active light points back at its entry.
+struct ShadowedLight
 {
-    Shader* replacementShader = nullptr;
-    int replacementTagID = 0;
-    bool replacementTagSet = false;
+    int lightIndex = 0;
 };
 
-// One light prepared for one camera.
-struct ActiveLight
-{
-    const Light* light = nullptr;
-    void* shadowedLight = nullptr;
-    bool insideShadowRange = false;
-    bool isVisibleInPrepass = false;
-    int lightmappingForRender = 0;
-    uint32_t cullingMask = 0xFFFFFFFFu;
-    bool intersectsNear = false;
-    bool intersectsFar = false;
-    AABB boundingBox;
-    Rectf screenRect{0.0f, 0.0f, 1.0f, 1.0f};
-    bool hasCookie = false;
-    int lightRenderMode = 0;
-    int lightType = 0;
-    bool isOffscreenVertexLight = false;
-    float visibilityFade = 1.0f;
-};
-
-struct ActiveLights
-{
-    dynamic_array<ActiveLight> lights{kMemTempAlloc};
-    bool hasMainLight = false;
-    int numDirLights = 0;
-    int numSpotLights = 0;
-    int numPointLights = 0;
-    int numOffScreenSpotLights = 0;
-    int numOffScreenPointLights = 0;
-};
-
-class CullResults
+struct CullResults
 {
 public:
     CullResults();
@@ -72,22 +41,36 @@ public:
     CullResults(const CullResults&) = delete;
     CullResults& operator=(const CullResults&) = delete;
 
-    // Gives each output list room for its renderer list's count.
-    void Init(const RendererCullData* renderers);
+    // One index list per renderer list, each as long as its list.
+    void Init(const void* umbraTome, const RendererCullData* renderers);
 
     CullingOutput sceneCullingOutput;
+    // The occlusion kit's query; none without the kit.
+    void* occlusionQuery = nullptr;
     dynamic_array<VisibleNode> nodes{kMemTempAlloc};
     ActiveLights activeLights;
-    // Node i's lights are forwardLightIndices[forwardLightOffsets[i] ..
-    // forwardLightOffsets[i + 1]); both empty when lights were not culled
-    // per object.
-    dynamic_array<uint32_t> forwardLightIndices{kMemTempAlloc};
-    dynamic_array<uint32_t> forwardLightOffsets{kMemTempAlloc};
+    dynamic_array<unsigned int> forwardLightIndices{kMemTempAlloc};
+    // Parallel to nodes, plus one: the total.
+    dynamic_array<unsigned int> forwardLightOffsets{kMemTempAlloc};
+    dynamic_array<ShadowedLight> shadowedLights{kMemTempAlloc};
     SceneCullingParameters sceneCullParameters;
+    dynamic_array<uint8_t> lodMasks{kMemTempAlloc};
+    dynamic_array<float> lodFades{kMemTempAlloc};
+    dynamic_array<SceneNode> treeSceneNodes{kMemTempAlloc};
+    dynamic_array<AABB> treeBoundingBoxes{kMemTempAlloc};
     ShadowCullData* shadowCullData = nullptr;
+    // What the shadow cull data keeps of the scene culling parameters.
+    ShadowSceneCullingParameters shadowSceneCullParameters;
     ShaderReplaceData shaderReplaceData;
-    bool isCulled = false;
-
-private:
-    dynamic_array<int> m_IndexStorage{kMemTempAlloc};
+    bool isValid = false;
 };
+
+void InitIndexList(IndexList& list, int capacity);
+void DestroyIndexList(IndexList& list);
+void CreateCullingOutput(const RendererCullData* renderers, CullingOutput& output);
+void DestroyCullingOutput(CullingOutput& output);
+
+void CullScene(SceneCullingParameters& parameters, CullResults& results);
+void CullLights(const SceneCullingParameters& parameters, CullResults& results);
+void CacheTransformInfo(dynamic_array<VisibleNode>& nodes);
+void InvokeOnWillRenderObject(const dynamic_array<BaseRenderer*>& renderers);

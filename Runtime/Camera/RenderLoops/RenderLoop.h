@@ -21,7 +21,7 @@ class RenderLoop;
 class RenderTexture;
 class Shader;
 struct ActiveLights;
-class CullResults;
+struct CullResults;
 struct ShadowCullData;
 struct VisibleNode;
 namespace Vexel

@@ -1,0 +1,205 @@
+// Nine-slice screen rectangles through the device's dynamic vertex buffer.
+#include "Runtime/Camera/GUITexture.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "External/facetry/Library/PropertySheet.h"
+#include "Runtime/Camera/CameraUtil.h"
+#include "Runtime/Camera/ComponentHelpers.h"
+#include "Runtime/GfxDevice/ChannelAssigns.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/Texture.h"
+#include "Runtime/Misc/BuiltinResourceManager.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/VBO.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+namespace
+{
+PPtr<Vexel::Material> sGUIMaterial;
+
+float RoundHalfUp(float v) { return std::floor(v + 0.5f); }
+
+struct GUIVertex
+{
+    float x, y, z;
+    ColorRGBA32 color;
+    float u, v;
+};
+static_assert(sizeof(GUIVertex) == 24, "position, colour and one texture coordinate");
+
+constexpr uint32_t kGUIChannels =
+    (1u << kShaderChannelVertex) | (1u << kShaderChannelColor) | (1u << kShaderChannelTexCoord0);
+}
+
+Vexel::Material* GetGUITextureMaterial()
+{
+    if (Vexel::Material* material = sGUIMaterial)
+        return material;
+    BuiltinResourceManager* resources = GetBuiltinResourceManagerPtr();
+    Shader* shader = resources != nullptr ? static_cast<Shader*>(resources->GetResource(
+                                                Shader::kClassID, "Internal-GUITexture.shader"))
+                                          : nullptr;
+    if (shader == nullptr)
+        return nullptr;
+    Vexel::Material* material = Vexel::Material::CreateMaterial(shader, 13);
+    sGUIMaterial = PPtr<Vexel::Material>(material);
+    return material;
+}
+
+void ForgetGUITextureMaterial() { sGUIMaterial = PPtr<Vexel::Material>(); }
+
+void HandleGUITextureProps(Facetry::PropertySheet& sheet, Texture* texture)
+{
+    static const Facetry::FastPropertyName mainTex("_MainTex");
+    const int width = texture->GetDataWidth();
+    const int height = texture->GetDataHeight();
+    sheet.SetRectTextureID(mainTex, texture->GetTextureID(), width, height, width > 0 ? 1.0f / width : 0.0f,
+                           height > 0 ? 1.0f / height : 0.0f, texture->GetUVScaleX(), texture->GetUVScaleY());
+}
+
+namespace
+{
+// Draws the 4 x 4 grid of columns xs (texture u us) and rows ys (v vs), or
+// the one quad of its corners when bordered is false, with the material's
+// passes.
+void DrawGrid(const float xs[4], const float us[4], const float ys[4], const float vs[4], bool bordered,
+              ColorRGBA32 c, Texture* texture, Vexel::Material* material)
+{
+    DynamicVBO& vbo = GetGfxDevice().GetDynamicVBO();
+    const uint32_t vertexCount = bordered ? 16 : 4;
+    const uint32_t indexCount = bordered ? 54 : 6;
+    void* vertexData = nullptr;
+    void* indexData = nullptr;
+    if (!vbo.GetChunk(kGUIChannels, vertexCount, indexCount, DynamicVBO::kDrawIndexedTriangles, &vertexData,
+                      &indexData))
+        return;
+    GUIVertex* v = static_cast<GUIVertex*>(vertexData);
+    uint16_t* index = static_cast<uint16_t*>(indexData);
+    if (!bordered)
+    {
+        v[0] = {xs[0], ys[0], 0, c, us[0], vs[0]};
+        v[1] = {xs[3], ys[0], 0, c, us[3], vs[0]};
+        v[2] = {xs[0], ys[3], 0, c, us[0], vs[3]};
+        v[3] = {xs[3], ys[3], 0, c, us[3], vs[3]};
+        const uint16_t quad[6] = {0, 2, 1, 1, 2, 3};
+        std::memcpy(index, quad, sizeof(quad));
+    }
+    else
+    {
+        for (int row = 0; row < 4; ++row)
+            for (int column = 0; column < 4; ++column)
+                v[row * 4 + column] = {xs[column], ys[row], 0, c, us[column], vs[row]};
+        for (int cell = 0; cell < 9; ++cell)
+        {
+            const uint16_t i = uint16_t((cell / 3) * 4 + cell % 3);
+            const uint16_t triangles[6] = {i, uint16_t(i + 4), uint16_t(i + 1),
+                                           uint16_t(i + 1), uint16_t(i + 4), uint16_t(i + 5)};
+            std::memcpy(index + cell * 6, triangles, sizeof(triangles));
+        }
+    }
+    vbo.ReleaseChunk(vertexCount, indexCount);
+    material->BuildProperties();
+    Facetry::PropertySheet* sheet = material->GetWritableProperties();
+    if (sheet == nullptr)
+        return;
+    HandleGUITextureProps(*sheet, texture);
+    for (int pass = 0; pass < material->GetPassCount(); ++pass)
+        if (const ChannelAssigns* channels = material->SetPass(pass, 0, false))
+            vbo.DrawChunk(*channels);
+}
+}
+
+void DrawGUITexture(const Rectf& R, Texture* texture, const Rectf& Q, int l, int r, int t, int b, ColorRGBA32 c,
+                    Vexel::Material* material)
+{
+    if (texture == nullptr)
+    {
+        DebugStringToFile("DrawGUITexture: texture is null", 0, "", 0, kLogModeError);
+        return;
+    }
+    if (material == nullptr)
+        material = GetGUITextureMaterial();
+    if (material == nullptr || !IsGfxDevice())
+        return;
+    const float x0 = RoundHalfUp(R.x);
+    const float x3 = RoundHalfUp(R.x + R.width);
+    const float y0 = RoundHalfUp(R.y + R.height);
+    const float y3 = RoundHalfUp(R.y);
+    const float dw = float(texture->GetDataWidth());
+    const float dh = float(texture->GetDataHeight());
+    const float xs[4] = {x0, x0 + float(l), x3 - float(r), x3};
+    const float us[4] = {Q.x, Q.x + float(l) / dw, Q.x + Q.width - float(r) / dw, Q.x + Q.width};
+    const float ys[4] = {y0, y0 - float(b), y3 + float(t), y3};
+    const float vs[4] = {Q.y, Q.y + float(b) / dh, Q.y + Q.height - float(t) / dh, Q.y + Q.height};
+    DrawGrid(xs, us, ys, vs, l != 0 || r != 0 || t != 0 || b != 0, c, texture, material);
+}
+
+void DrawGUITexture(const Rectf& screenRect, Texture* texture, int l, int r, int t, int b, ColorRGBA32 color,
+                    Vexel::Material* material)
+{
+    DrawGUITexture(screenRect, texture, Rectf(0, 0, 1, 1), l, r, t, b, color, material);
+}
+
+void DrawGUITexture(const Rectf& screenRect, Texture* texture, ColorRGBA32 color, Vexel::Material* material)
+{
+    DrawGUITexture(screenRect, texture, Rectf(0, 0, 1, 1), 0, 0, 0, 0, color, material);
+}
+
+// ---------------------------------------------------------------- GUITexture
+
+GUITexture::GUITexture(MemLabelId label, ObjectCreationMode mode) : Super(label, mode) {}
+
+void GUITexture::Reset()
+{
+    Super::Reset();
+    m_Color = ColorRGBAf(0.5f, 0.5f, 0.5f, 0.5f);
+    m_PixelInset = Rectf(0, 0, 0, 0);
+    m_LeftBorder = m_RightBorder = m_TopBorder = m_BottomBorder = 0;
+}
+
+Rectf GUITexture::CalculateDrawBox(const Rectf& cameraRect)
+{
+    Transform* transform = GetTransformOf(*this);
+    const Vector3f P = transform != nullptr ? transform->GetPosition() : Vector3f(0, 0, 0);
+    const Vector3f S = transform != nullptr ? transform->GetWorldScaleLossy() : Vector3f(1, 1, 1);
+    const float W = cameraRect.width, H = cameraRect.height;
+    const Rectf& inset = m_PixelInset;
+    const float left = inset.x + W * (P.x - S.x / 2);
+    const float right = W * (P.x + S.x / 2) + inset.x + inset.width;
+    const float bottom = inset.y + H * (P.y - S.y / 2);
+    const float top = H * (P.y + S.y / 2) + inset.y + inset.height;
+    return Rectf(left, bottom, right - left, top - bottom);
+}
+
+void GUITexture::RenderGUIElement(const Rectf& cameraRect)
+{
+    Texture* texture = m_Texture;
+    Vexel::Material* material = GetGUITextureMaterial();
+    if (texture == nullptr || material == nullptr || !IsGfxDevice())
+        return;
+    GfxDevice& device = GetGfxDevice();
+    DeviceMVPMatricesState saved(device);
+    LoadPixelMatrix(Rectf(0, 0, cameraRect.width, cameraRect.height), device, true, false);
+    DrawGUITexture(CalculateDrawBox(cameraRect));
+}
+
+void GUITexture::DrawGUITexture(const Rectf& B)
+{
+    Texture* texture = m_Texture;
+    Vexel::Material* material = GetGUITextureMaterial();
+    if (texture == nullptr || material == nullptr)
+        return;
+    const float X0 = RoundHalfUp(B.x), X3 = RoundHalfUp(B.x + B.width);
+    const float Y0 = RoundHalfUp(B.y), Y3 = RoundHalfUp(B.y + B.height);
+    const float dw = float(texture->GetDataWidth()), dh = float(texture->GetDataHeight());
+    const float xs[4] = {X0, X0 + float(m_LeftBorder), X3 - float(m_RightBorder), X3};
+    const float us[4] = {0, float(m_LeftBorder) / dw, 1 - float(m_RightBorder) / dw, 1};
+    const float ys[4] = {Y0, Y0 + float(m_BottomBorder), Y3 - float(m_TopBorder), Y3};
+    const float vs[4] = {0, float(m_BottomBorder) / dh, 1 - float(m_TopBorder) / dh, 1};
+    ColorRGBA32 color;
+    color.Set(m_Color);
+    DrawGrid(xs, us, ys, vs, true, color, texture, material);
+}

@@ -1,0 +1,78 @@
+// Textured screen rectangles: the nine-slice drawing every GUI texture draw
+// goes through (the immediate-mode GUI's clipped textures and the script
+// texture drawing), with the GUI material made from the built-in
+// "Internal-GUITexture.shader".
+#pragma once
+
+#include "Runtime/Camera/GUILayer.h"
+#include "Runtime/Graphics/Texture.h"
+#include "Runtime/Math/Color.h"
+#include "Runtime/Math/Rect.h"
+
+namespace Vexel
+{
+class Material;
+}
+namespace Facetry
+{
+class PropertySheet;
+}
+
+// The screen rectangle's edge at y + height receives the source
+// rectangle's y, the edge at y its y + height. A null material draws with
+// the GUI material; a null texture logs "DrawGUITexture: texture is null".
+void DrawGUITexture(const Rectf& screenRect, Texture* texture, const Rectf& sourceRect, int leftBorder,
+                    int rightBorder, int topBorder, int bottomBorder, ColorRGBA32 color, Vexel::Material* material);
+void DrawGUITexture(const Rectf& screenRect, Texture* texture, int leftBorder, int rightBorder, int topBorder,
+                    int bottomBorder, ColorRGBA32 color, Vexel::Material* material);
+void DrawGUITexture(const Rectf& screenRect, Texture* texture, ColorRGBA32 color, Vexel::Material* material);
+
+// Binds the texture as "_MainTex" with its UV scale.
+void HandleGUITextureProps(Facetry::PropertySheet& sheet, Texture* texture);
+// The material made from "Internal-GUITexture.shader" (null when the
+// built-in resources lack it).
+Vexel::Material* GetGUITextureMaterial();
+// Forgets the material (the engine's shutdown).
+void ForgetGUITextureMaterial();
+
+// A textured, tinted, nine-sliced screen rectangle placed by its transform
+// in viewport units plus a pixel inset.
+class GUITexture : public GUIElement
+{
+    VX_DECLARE_OBJECT(GUITexture, GUIElement, 131, false)
+    VX_DECLARE_TRANSFER_REDIRECTS(GUITexture)
+public:
+    GUITexture(MemLabelId label, ObjectCreationMode mode);
+
+    static void InitializeClass() {}
+    static void CleanupClass() { ForgetGUITextureMaterial(); }
+
+    void Reset() override;
+    void RenderGUIElement(const Rectf& cameraRect) override;
+    Rectf GetScreenRect(const Rectf& cameraRect) override { return CalculateDrawBox(cameraRect); }
+    // Pixels relative to the camera rectangle's origin, y up.
+    Rectf CalculateDrawBox(const Rectf& cameraRect);
+    // The 16-vertex grid of the element's borders, v 0 at the box's y.
+    void DrawGUITexture(const Rectf& drawBox);
+
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        Super::Transfer(transfer);
+        transfer.Transfer(m_Texture, "m_Texture", 2048);
+        transfer.Transfer(m_Color, "m_Color", 2048);
+        transfer.Transfer(m_PixelInset, "m_PixelInset");
+        transfer.Transfer(m_LeftBorder, "m_LeftBorder");
+        transfer.Transfer(m_RightBorder, "m_RightBorder");
+        transfer.Transfer(m_TopBorder, "m_TopBorder");
+        transfer.Transfer(m_BottomBorder, "m_BottomBorder");
+    }
+
+    PPtr<Texture> m_Texture;
+    ColorRGBAf m_Color{0.5f, 0.5f, 0.5f, 0.5f};
+    Rectf m_PixelInset{0, 0, 0, 0};
+    int m_LeftBorder = 0;
+    int m_RightBorder = 0;
+    int m_TopBorder = 0;
+    int m_BottomBorder = 0;
+};

@@ -1,0 +1,51 @@
+// Script contents converted into native ones.
+#include "Runtime/IMGUI/GUIContent.h"
+
+#include "Runtime/Graphics/Texture.h"
+#include "Runtime/Scripting/Scripting.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+void MonoGUIContentToNative(const ScriptGUIContentFields* content, GUIContent& out)
+{
+    if (content == nullptr)
+    {
+        DebugStringToFile("GUIContent is null. Use GUIContent.none.", 0, "", 0, 512);
+        out.m_Text = UTF16String();
+        out.m_Tooltip = UTF16String();
+        out.m_Image = PPtr<Texture>();
+        return;
+    }
+    out.m_Text.BorrowString(content->m_Text);
+    out.m_Tooltip.BorrowString(content->m_Tooltip);
+    const int id = content->m_Image ? Scripting::GetInstanceIDFromScriptingWrapper(content->m_Image) : 0;
+    // A texture that no longer exists (or an object of another class) shows
+    // no image.
+    Texture* texture = PPtr<Texture>(id);
+    out.m_Image = PPtr<Texture>(texture);
+}
+
+namespace
+{
+ScriptGUIContentReader sReader = nullptr;
+
+GUIContent& TempContent()
+{
+    static GUIContent sTemp;
+    return sTemp;
+}
+}
+
+void SetScriptGUIContentReader(ScriptGUIContentReader reader) { sReader = reader; }
+
+GUIContent& MonoGUIContentToTempNative(const ScriptGUIContentFields* content)
+{
+    MonoGUIContentToNative(content, TempContent());
+    return TempContent();
+}
+
+GUIContent& MonoGUIContentToTempNative(const ScriptingObjectPtr& content)
+{
+    ScriptGUIContentFields fields;
+    const bool read = content && sReader != nullptr && sReader(content, fields);
+    return MonoGUIContentToTempNative(read ? &fields : nullptr);
+}

@@ -1,0 +1,43 @@
+// The native form of a GUI content (text, tooltip, image) that the style
+// measures and draws. Script contents are converted at the moment of use
+// into one shared native content, whose strings borrow the script strings
+// for the length of one internal call.
+#pragma once
+
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Fonts/UTF16String.h"
+#include "Runtime/Scripting/ScriptingTypes.h"
+
+class Texture;
+
+struct GUIContent
+{
+    UTF16String m_Text;
+    UTF16String m_Tooltip;
+    PPtr<Texture> m_Image;
+
+    GUIContent() = default;
+    GUIContent(const GUIContent& other) = default;
+    GUIContent& operator=(const GUIContent& other) = default;
+};
+
+// The fields of a script content that the conversion reads.
+struct ScriptGUIContentFields
+{
+    ScriptingStringPtr m_Text;
+    ScriptingStringPtr m_Tooltip;
+    ScriptingObjectPtr m_Image;  // the texture's script object, or null
+};
+
+// Reads the fields of a script content object; the script side installs
+// it. False when the object is not a content.
+typedef bool (*ScriptGUIContentReader)(const ScriptingObjectPtr& content, ScriptGUIContentFields& fields);
+void SetScriptGUIContentReader(ScriptGUIContentReader reader);
+// The script object's fields through the reader, into the shared content;
+// a null object (or one the reader refuses) counts as a null content.
+GUIContent& MonoGUIContentToTempNative(const ScriptingObjectPtr& content);
+
+// A null content logs "GUIContent is null. Use GUIContent.none." and
+// gives an empty content.
+void MonoGUIContentToNative(const ScriptGUIContentFields* content, GUIContent& out);
+GUIContent& MonoGUIContentToTempNative(const ScriptGUIContentFields* content);

@@ -1,0 +1,200 @@
+// The native GUI style: eight looks (background and text colour), border,
+// margin, padding and overflow, font, alignment, word wrap, clipping, image
+// position, content offset and fixed sizes. It measures content, places
+// image and text inside a rectangle, picks the look an event and the hot
+// and keyboard controls call for, and draws it: the background nine-sliced
+// with its overflow, then image and text, clipped when the style asks.
+#pragma once
+
+#include <string>
+
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Math/Color.h"
+#include "Runtime/Math/Rect.h"
+#include "Runtime/Math/Vector2.h"
+
+class Font;
+class GUIState;
+class GUITextGenerator;
+class Texture;
+class Texture2D;
+struct GUIContent;
+class UTF16String;
+namespace Vexel
+{
+class Material;
+}
+
+struct GUIStyleState
+{
+    PPtr<Texture2D> m_Background;
+    ColorRGBAf m_TextColor{0, 0, 0, 1};
+
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_Background, "m_Background");
+        transfer.Transfer(m_TextColor, "m_TextColor");
+    }
+};
+
+struct RectOffset
+{
+    int m_Left = 0;
+    int m_Right = 0;
+    int m_Top = 0;
+    int m_Bottom = 0;
+
+    // The rectangle shrunk by the offsets (sizes may turn negative).
+    Rectf Remove(const Rectf& r) const
+    {
+        return Rectf(r.x + float(m_Left), r.y + float(m_Top), r.width - float(m_Left) - float(m_Right),
+                     r.height - float(m_Top) - float(m_Bottom));
+    }
+    Rectf Add(const Rectf& r) const
+    {
+        return Rectf(r.x - float(m_Left), r.y - float(m_Top), r.width + float(m_Left) + float(m_Right),
+                     r.height + float(m_Top) + float(m_Bottom));
+    }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_Left, "m_Left");
+        transfer.Transfer(m_Right, "m_Right");
+        transfer.Transfer(m_Top, "m_Top");
+        transfer.Transfer(m_Bottom, "m_Bottom");
+    }
+};
+
+enum ImagePosition
+{
+    kImageLeft = 0,
+    kImageAbove = 1,
+    kImageOnly = 2,
+    kTextOnly = 3,
+};
+
+class GUIStyle
+{
+public:
+    GUIStyle() = default;
+    GUIStyle(const GUIStyle& other) = default;
+    GUIStyle& operator=(const GUIStyle& other) = default;
+
+    // --- measuring and placement ---
+    Vector2f CalcSize(const GUIContent& content) const;
+    float CalcHeight(const GUIContent& content, float width) const;
+    void CalcMinMaxWidth(const GUIContent& content, float* minWidth, float* maxWidth) const;
+    Vector2f GetCursorPixelPosition(const Rectf& position, const GUIContent& content, int cursorIndex) const;
+    float GetLineHeight() const;
+    Font* GetCurrentFont() const;
+    static Font* GetBuiltinFont();
+    static void SetDefaultFont(Font* font);
+    static Font* GetDefaultFont();
+    // Measuring form: the normal look's text colour under the GUI colours.
+    GUITextGenerator* GetGenerator(const Rectf& rect, const GUIContent& content) const;
+    GUITextGenerator* GetGenerator(const Rectf& rect, const GUIContent& content, ColorRGBA32 color) const;
+    static void CalcContentRects(const Rectf& contentRect, Vector2f imageSize, Vector2f textSize, Rectf& imageRect,
+                                 Rectf& textRect, float& contentWidth, float& contentHeight, int imagePosition,
+                                 int anchor, Vector2f contentOffset);
+    Rectf GetPaddedRect(const Rectf& r) const { return m_Padding.Remove(r); }
+
+    // --- drawing ---
+    void Draw(GUIState& state, const Rectf& position, const GUIContent& content, int controlID, bool on) const;
+    void Draw(GUIState& state, const Rectf& position, const GUIContent& content, bool isHover, bool isActive, bool on,
+              bool hasKeyboardFocus) const;
+    const GUIStyleState& GetGUIStyleState(const GUIState& state, bool isHover, bool isActive, bool on,
+                                          bool hasKeyboardFocus) const;
+    void DrawBackground(GUIState& state, const Rectf& rect, const GUIStyleState& styleState) const;
+    void DrawContent(GUIState& state, const Rectf& rect, const GUIContent& content,
+                     const GUIStyleState& styleState) const;
+    void RenderText(const Rectf& rect, GUITextGenerator& generator) const;
+    static void SetMouseTooltip(GUIState& state, const UTF16String& tooltip, const Rectf& rect);
+
+    // The eight looks by index: normal, hover, active, focused, then the
+    // same four of the on state.
+    GUIStyleState& GetStyleState(int index) { return (&m_Normal)[index]; }
+    // The four offsets by index: border, margin, padding, overflow.
+    RectOffset& GetRectOffset(int index) { return (&m_Border)[index]; }
+
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+
+    std::string m_Name;
+    GUIStyleState m_Normal, m_Hover, m_Active, m_Focused, m_OnNormal, m_OnHover, m_OnActive, m_OnFocused;
+    RectOffset m_Border, m_Margin, m_Padding, m_Overflow;
+    PPtr<Font> m_Font;
+    int m_Alignment = 0;
+    bool m_WordWrap = false;
+    bool m_RichText = true;
+    int m_TextClipping = 0;
+    int m_ImagePosition = kImageLeft;
+    Vector2f m_ContentOffset{0, 0};
+    float m_FixedWidth = 0;
+    float m_FixedHeight = 0;
+    int m_FontSize = 0;
+    int m_FontStyle = 0;
+    bool m_StretchWidth = true;
+    bool m_StretchHeight = false;
+};
+
+template <class TransferFunction>
+void GUIStyle::Transfer(TransferFunction& transfer)
+{
+    transfer.Transfer(m_Name, "m_Name");
+    transfer.Transfer(m_Normal, "m_Normal");
+    transfer.Transfer(m_Hover, "m_Hover");
+    transfer.Transfer(m_Active, "m_Active");
+    transfer.Transfer(m_Focused, "m_Focused");
+    transfer.Transfer(m_OnNormal, "m_OnNormal");
+    transfer.Transfer(m_OnHover, "m_OnHover");
+    transfer.Transfer(m_OnActive, "m_OnActive");
+    transfer.Transfer(m_OnFocused, "m_OnFocused");
+    transfer.Transfer(m_Border, "m_Border");
+    transfer.Transfer(m_Margin, "m_Margin");
+    transfer.Transfer(m_Padding, "m_Padding");
+    transfer.Transfer(m_Overflow, "m_Overflow");
+    transfer.Transfer(m_Font, "m_Font");
+    transfer.Transfer(m_FontSize, "m_FontSize");
+    transfer.Transfer(m_FontStyle, "m_FontStyle");
+    transfer.Transfer(m_Alignment, "m_Alignment");
+    transfer.Transfer(m_WordWrap, "m_WordWrap");
+    transfer.Transfer(m_RichText, "m_RichText");
+    transfer.Align();
+    transfer.Transfer(m_TextClipping, "m_TextClipping");
+    transfer.Transfer(m_ImagePosition, "m_ImagePosition");
+    transfer.Transfer(m_ContentOffset, "m_ContentOffset");
+    transfer.Transfer(m_FixedWidth, "m_FixedWidth");
+    transfer.Transfer(m_FixedHeight, "m_FixedHeight");
+    transfer.Transfer(m_StretchWidth, "m_StretchWidth");
+    transfer.Transfer(m_StretchHeight, "m_StretchHeight");
+    transfer.Align();
+}
+
+namespace IMGUI
+{
+GUITextGenerator* GetGenerator(const Rectf& rect, const GUIContent& content, Font* font, int anchor, bool wordWrap,
+                               bool richText, ColorRGBA32 color, int fontSize, int fontStyle, int imagePosition);
+}
+
+// A built-in resource by class and name; null without the built-in
+// resources (or without that resource).
+Object* FindGUIBuiltinResource(int classID, const char* name);
+
+// The size of the content's image texture, (0, 0) without one.
+Vector2f GetContentImageSize(const GUIContent& content);
+
+// Materials every GUI texture and text is drawn with, made on first use.
+Vexel::Material* GetGUIBlitMaterial();
+Vexel::Material* GetGUIBlendMaterial();
+Vexel::Material* GetGUIClipTextMaterial();
+// A nine-sliced texture drawn with the blend material.
+void DrawClippedTexture(const Rectf& rect, Texture* texture, float left, float right, float top, float bottom,
+                        const ColorRGBAf& color);
+// The built-in skin object of a mode (only mode 0 has one), or null.
+Object* GetBuiltinSkin(int skinMode);
+// Forgets the materials, clip texture, fonts and skin made or found on
+// first use (the engine's shutdown; a later start makes them again).
+void ForgetGUIResources();
+void ForgetGUIStyleFonts();
+Object* GetDefaultSkin(int skinMode);

@@ -1,0 +1,41 @@
+// What the GUI style needs of laid-out text, and where it gets it: the text
+// mesh cache answers through a source function that the GUI manager's start
+// installs (tests install stand-ins). Without a source, text measures as
+// nothing and is not drawn; images, backgrounds and clipping work alone.
+#pragma once
+
+#include "Runtime/Fonts/UTF16String.h"
+#include "Runtime/Math/Color.h"
+#include "Runtime/Math/Rect.h"
+#include "Runtime/Math/Vector2.h"
+
+class ChannelAssigns;
+class Font;
+
+class GUITextGenerator
+{
+public:
+    // The laid-out text's width and height.
+    virtual Vector2f GetSize() const = 0;
+    // Where the text mesh must move to sit in rect.
+    virtual Vector2f GetTextOffset(const Rectf& rect) const = 0;
+    virtual Vector2f GetCursorPosition(const Rectf& rect, int index) const = 0;
+    virtual void RenderRaw(const ChannelAssigns& channels) = 0;
+
+protected:
+    ~GUITextGenerator() = default;
+};
+
+// A cached generator for exactly these inputs (the cache owns it; valid
+// within the frame); null when none can be made.
+typedef GUITextGenerator* (*GUITextGeneratorSource)(const UTF16String& text, Font* font, int anchor, int alignment,
+                                                     float wrapWidth, float tabSize, float lineSpacing, bool richText,
+                                                     bool pixelCorrect, ColorRGBA32 color, int fontSize,
+                                                     int fontStyle);
+void SetGUITextGeneratorSource(GUITextGeneratorSource source);
+GUITextGeneratorSource GetGUITextGeneratorSource();
+// Installs the text mesh cache as the source.
+void UseTextMeshCacheForGUIText();
+GUITextGenerator* GetGUITextGenerator(const UTF16String& text, Font* font, int anchor, int alignment, float wrapWidth,
+                                      float tabSize, float lineSpacing, bool richText, bool pixelCorrect,
+                                      ColorRGBA32 color, int fontSize, int fontStyle);

@@ -1,0 +1,130 @@
+// Screen-space GUI elements: draw boxes from viewport units and pixel
+// insets, the delayed element registry, hit tests at the viewport's edges,
+// on the raycast-ignoring layer and between elements of equal depth, and
+// the script binding's null layer.
+#include <gtest/gtest.h>
+
+#include "Platform/ScriptRuntime/ScriptException.h"
+#include "Runtime/Camera/GUILayer.h"
+#include "Runtime/Camera/GUILayerBindings.h"
+#include "Runtime/Camera/GUITexture.h"
+#include "Tests/Runtime/Camera/CameraTestSupport.h"
+
+namespace
+{
+class GUIObjectModel : public CameraObjectModel
+{
+public:
+    using CameraObjectModel::MakeNode;
+};
+
+class GUILayerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        objects.Start();
+        camera = &objects.MakeCamera("camera");
+        layer = objects.Make<GUILayer>();
+        camera->GetGameObject().AddComponentInternal(layer);
+        cameraRect = camera->GetCameraRect(true);
+    }
+    void TearDown() override { objects.Stop(); }
+
+    // An element at viewport position (x, y) with scale (w, h), local z, on
+    // a layer, enabled on an active game object.
+    GUITexture& Element(float x, float y, float w, float h, float z = 0, int gameObjectLayer = 0)
+    {
+        Vexel::GameObject& go = objects.MakeNode("element", nullptr, false);
+        GUITexture& element = *objects.Make<GUITexture>();
+        element.Reset();
+        go.AddComponentInternal(&element);
+        go.SetLayer(gameObjectLayer);
+        Transform& transform = CameraObjectModel::TransformOf(go);
+        transform.SetLocalPosition(Vector3f(x, y, z));
+        transform.SetLocalScale(Vector3f(w, h, 1));
+        go.Activate();
+        return element;
+    }
+    Vector2f ScreenPoint(float vx, float vy) const
+    {
+        return Vector2f(cameraRect.x + vx * cameraRect.width, cameraRect.y + vy * cameraRect.height);
+    }
+
+    GUIObjectModel objects;
+    Camera* camera = nullptr;
+    GUILayer* layer = nullptr;
+    Rectf cameraRect;
+};
+
+TEST_F(GUILayerTest, DrawBoxesComeFromViewportUnitsAndPixelInsets)
+{
+    GUITexture& whole = Element(0.5f, 0.5f, 1, 1);
+    EXPECT_EQ(Rectf(0, 0, cameraRect.width, cameraRect.height), whole.CalculateDrawBox(cameraRect));
+    GUITexture& square = Element(0.5f, 0.5f, 0, 0);
+    square.m_PixelInset = Rectf(-32, -32, 64, 64);
+    const Rectf box = square.CalculateDrawBox(cameraRect);
+    EXPECT_EQ(Rectf(cameraRect.width / 2 - 32, cameraRect.height / 2 - 32, 64, 64), box);
+}
+
+TEST_F(GUILayerTest, HitsFollowViewportEdgesLayersAndDepth)
+{
+    ASSERT_GT(cameraRect.width, 2.0f);
+    GUITexture& back = Element(0.5f, 0.5f, 1, 1, 1.0f);
+    GUITexture& front = Element(0.25f, 0.5f, 0.5f, 1, 5.0f);
+    GUITexture& ignored = Element(0.75f, 0.5f, 0.5f, 1, 9.0f, 2);
+    layer->RenderGUILayer();
+    struct Case
+    {
+        const char* title;
+        float vx, vy;
+        GUIElement* expected;
+    };
+    const Case cases[] = {
+        {"the front element where both lie", 0.1f, 0.5f, &front},
+        {"the layer-2 element is never hit", 0.9f, 0.5f, &back},
+        {"the right edge is outside", 1.0f, 0.5f, nullptr},
+        {"the top edge is outside", 0.5f, 1.0f, nullptr},
+        {"below the viewport", 0.5f, -0.1f, nullptr},
+    };
+    for (const Case& test : cases)
+        EXPECT_EQ(test.expected, layer->HitTest(ScreenPoint(test.vx, test.vy))) << test.title;
+    (void)ignored;
+}
+
+TEST_F(GUILayerTest, EqualDepthsGoToTheSmallerInstanceId)
+{
+    GUITexture& first = Element(0.5f, 0.5f, 1, 1, 2.0f);
+    GUITexture& second = Element(0.5f, 0.5f, 1, 1, 2.0f);
+    layer->RenderGUILayer();
+    GUIElement* hit = layer->HitTest(ScreenPoint(0.5f, 0.5f));
+    EXPECT_EQ(first.GetInstanceID() < second.GetInstanceID() ? &first : &second, hit);
+}
+
+TEST_F(GUILayerTest, AnElementAddedAndRemovedBeforeARenderIsNeverRegistered)
+{
+    GUITexture& element = Element(0.5f, 0.5f, 1, 1);
+    element.GetGameObject().Deactivate(Vexel::kNormalDeactivate);
+    layer->RenderGUILayer();
+    EXPECT_EQ(0u, GUILayer::ms_GUIElements->GetElements().count(element.GetInstanceID()));
+    // Pending changes are not applied by a hit test.
+    element.GetGameObject().Activate();
+    EXPECT_EQ(nullptr, layer->HitTest(ScreenPoint(0.5f, 0.5f)));
+    layer->RenderGUILayer();
+    EXPECT_EQ(&element, layer->HitTest(ScreenPoint(0.5f, 0.5f)));
+}
+
+TEST_F(GUILayerTest, TheBindingRaisesForANullLayer)
+{
+    bool raised = false;
+    try
+    {
+        GUILayer_CUSTOM_INTERNAL_CALL_HitTest(ScriptingObjectPtr(), Vector3f(1, 1, 0));
+    }
+    catch (const vx::NullReferenceException&)
+    {
+        raised = true;
+    }
+    EXPECT_TRUE(raised);
+}
+}  // namespace

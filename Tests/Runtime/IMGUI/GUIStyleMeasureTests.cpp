@@ -1,0 +1,215 @@
+// Measuring with a native style (text measured by a fixed-pitch stand-in
+// for the text generator): sizes with padding and fixed sizes, min and max
+// widths with word wrap, and the placement of image and text in a content
+// rectangle for every image position and anchor.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "Runtime/IMGUI/GUIContent.h"
+#include "Runtime/IMGUI/GUIState.h"
+#include "Runtime/IMGUI/GUIStyle.h"
+#include "Runtime/IMGUI/GUITextGenerator.h"
+#include "Tests/Support/LogCapture.h"
+
+namespace
+{
+// Every unit 7 pixels wide and lines 16 high; a wrap width breaks lines.
+class FixedPitchGenerator : public GUITextGenerator
+{
+public:
+    Vector2f GetSize() const override { return size; }
+    Vector2f GetTextOffset(const Rectf& rect) const override { return Vector2f(rect.x, rect.y); }
+    Vector2f GetCursorPosition(const Rectf& rect, int index) const override
+    {
+        return Vector2f(rect.x + 7.0f * float(index), rect.y);
+    }
+    void RenderRaw(const ChannelAssigns&) override {}
+    Vector2f size;
+};
+
+struct Request
+{
+    float wrapWidth;
+    int fontSize;
+    ColorRGBA32 color;
+};
+std::vector<Request> gRequests;
+FixedPitchGenerator gGenerator;
+
+GUITextGenerator* Generate(const UTF16String& text, Font*, int, int alignment, float wrapWidth, float tabSize,
+                           float lineSpacing, bool, bool pixelCorrect, ColorRGBA32 color, int fontSize, int)
+{
+    EXPECT_EQ(3, alignment);
+    EXPECT_EQ(16.0f, tabSize);
+    EXPECT_EQ(1.0f, lineSpacing);
+    EXPECT_TRUE(pixelCorrect);
+    gRequests.push_back(Request{wrapWidth, fontSize, color});
+    const float width = 7.0f * float(text.length);
+    if (wrapWidth > 0 && width > wrapWidth)
+    {
+        const int perLine = std::max(1, int(wrapWidth / 7.0f));
+        const int lines = (text.length + perLine - 1) / perLine;
+        gGenerator.size = Vector2f(7.0f * float(perLine), 16.0f * float(lines));
+    }
+    else
+        gGenerator.size = Vector2f(width, 16.0f);
+    return &gGenerator;
+}
+
+class GUIStyleMeasureTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        CleanupGUIState();
+        InitGUIState();
+        SetGUITextGeneratorSource(&Generate);
+        gRequests.clear();
+    }
+    void TearDown() override
+    {
+        SetGUITextGeneratorSource(nullptr);
+        CleanupGUIState();
+    }
+    // Without built-in resources there is no default font: measuring says
+    // so and goes on with none.
+    ScopedLogCapture log;
+
+    static GUIContent Text(const char* text)
+    {
+        GUIContent content;
+        content.m_Text = UTF16String(text);
+        return content;
+    }
+};
+
+TEST_F(GUIStyleMeasureTest, SizesAddPaddingAndFixedSizesWin)
+{
+    struct Case
+    {
+        const char* title;
+        float fixedWidth, fixedHeight;
+        int imagePosition;
+        Vector2f expected;
+    };
+    const Case cases[] = {
+        {"measured", 0, 0, kImageLeft, Vector2f(35 + 10, 16 + 4)},
+        {"fixed width only", 100, 0, kImageLeft, Vector2f(100, 20)},
+        {"fixed height only", 0, 30, kImageLeft, Vector2f(45, 30)},
+        {"both fixed", 100, 30, kImageLeft, Vector2f(100, 30)},
+        {"image only has no text", 0, 0, kImageOnly, Vector2f(10, 4)},
+        {"text only", 0, 0, kTextOnly, Vector2f(45, 20)},
+    };
+    for (const Case& test : cases)
+    {
+        GUIStyle style;
+        style.m_Padding = RectOffset{4, 6, 1, 3};
+        style.m_FixedWidth = test.fixedWidth;
+        style.m_FixedHeight = test.fixedHeight;
+        style.m_ImagePosition = test.imagePosition;
+        const Vector2f size = style.CalcSize(Text("hello"));
+        EXPECT_EQ(test.expected.x, size.x) << test.title;
+        EXPECT_EQ(test.expected.y, size.y) << test.title;
+    }
+    EXPECT_GT(log.Count("Couldn't load default font or font material!"), 0);
+}
+
+TEST_F(GUIStyleMeasureTest, MeasuringUsesTheNormalTextColourUnderTheGUIColours)
+{
+    GUIStyle style;
+    style.m_Normal.m_TextColor = ColorRGBAf(1, 1, 1, 1);
+    GetGUIState().m_OnGUIState.m_Color = ColorRGBAf(0.5f, 1, 1, 1);
+    GetGUIState().m_OnGUIState.m_Enabled = 0;
+    style.CalcSize(Text("a"));
+    ASSERT_EQ(1u, gRequests.size());
+    EXPECT_EQ(128, gRequests[0].color.r);
+    EXPECT_EQ(128, gRequests[0].color.a);  // half alpha when disabled
+    EXPECT_EQ(255, gRequests[0].color.g);
+}
+
+TEST_F(GUIStyleMeasureTest, MinAndMaxWidthsWithWordWrapAndFixedWidth)
+{
+    GUIStyle style;
+    style.m_Padding = RectOffset{2, 3, 0, 0};
+    float low = 0, high = 0;
+    style.CalcMinMaxWidth(Text("a long line of text"), &low, &high);
+    EXPECT_EQ(7.0f * 19 + 5, low);
+    EXPECT_EQ(7.0f * 19 + 5, high);
+    style.m_WordWrap = true;
+    style.CalcMinMaxWidth(Text("a long line of text"), &low, &high);
+    EXPECT_EQ(32.0f + 5, low);
+    EXPECT_EQ(7.0f * 19 + 5, high);
+    style.CalcMinMaxWidth(Text("ab"), &low, &high);
+    EXPECT_EQ(14.0f + 5, low);
+    // A style without its own font measures at the font's own size.
+    style.m_FontSize = 20;
+    gRequests.clear();
+    style.CalcMinMaxWidth(Text("ab"), &low, &high);
+    ASSERT_EQ(1u, gRequests.size());
+    EXPECT_EQ(0, gRequests[0].fontSize);
+    style.m_FixedWidth = 60;
+    style.CalcMinMaxWidth(Text("ab"), &low, &high);
+    EXPECT_EQ(60.0f, low);
+    EXPECT_EQ(60.0f, high);
+}
+
+TEST_F(GUIStyleMeasureTest, HeightsWrapAtTheGivenWidth)
+{
+    GUIStyle style;
+    style.m_WordWrap = true;
+    style.m_Padding = RectOffset{0, 0, 2, 2};
+    EXPECT_EQ(16.0f * 3 + 4, style.CalcHeight(Text("abcdefghi"), 21));
+    EXPECT_EQ(16.0f + 4, style.CalcHeight(Text("abc"), 100));
+    style.m_FixedHeight = 9;
+    EXPECT_EQ(9.0f, style.CalcHeight(Text("abc"), 100));
+}
+
+TEST(GUIStylePlacementTest, ContentRectsForEveryImagePositionAndAnchor)
+{
+    struct Case
+    {
+        const char* title;
+        Rectf rect;
+        Vector2f image, text;
+        int position, anchor;
+        Vector2f offset;
+        Rectf imageRect, textRect;
+        float cw, ch;
+    };
+    const Rectf none(0, 0, 0, 0);
+    const Case cases[] = {
+        {"image left, upper left", Rectf(0, 0, 100, 40), Vector2f(10, 10), Vector2f(30, 16), kImageLeft, 0,
+         Vector2f(0, 0), Rectf(0, 3, 10, 10), Rectf(11, 0, 30, 16), 40, 16},
+        {"image left too wide drops the image", Rectf(0, 0, 20, 40), Vector2f(10, 10), Vector2f(30, 16), kImageLeft,
+         0, Vector2f(0, 0), none, Rectf(0, 0, 30, 16), 30, 16},
+        {"middle centre rounds half up", Rectf(0, 0, 101, 41), Vector2f(0, 0), Vector2f(30, 16), kTextOnly, 4,
+         Vector2f(0, 0), none, Rectf(36, 13, 30, 16), 30, 16},
+        {"lower right with offset", Rectf(10, 10, 100, 40), Vector2f(0, 0), Vector2f(30, 16), kTextOnly, 8,
+         Vector2f(2, -1), none, Rectf(82, 33, 30, 16), 30, 16},
+        {"anchor above 8 is upper left", Rectf(10, 10, 100, 40), Vector2f(0, 0), Vector2f(30, 16), kTextOnly, 12,
+         Vector2f(0, 0), none, Rectf(10, 10, 30, 16), 30, 16},
+        {"image above centred", Rectf(0, 0, 100, 100), Vector2f(20, 20), Vector2f(40, 16), kImageAbove, 1,
+         Vector2f(0, 0), Rectf(40, 0, 20, 20), Rectf(30, 20, 40, 16), 40, 36},
+        {"image only shrinks keeping its aspect", Rectf(0, 0, 20, 40), Vector2f(40, 20), Vector2f(0, 0), kImageOnly,
+         0, Vector2f(0, 0), Rectf(0, 0, 20, 10), none, 20, 10},
+        {"image only never grows", Rectf(0, 0, 200, 200), Vector2f(40, 20), Vector2f(0, 0), kImageOnly, 0,
+         Vector2f(0, 0), Rectf(0, 0, 40, 20), none, 40, 20},
+        {"unknown position writes nothing", Rectf(0, 0, 200, 200), Vector2f(40, 20), Vector2f(10, 10), 7, 0,
+         Vector2f(0, 0), none, none, 0, 0},
+    };
+    for (const Case& test : cases)
+    {
+        Rectf imageRect = none, textRect = none;
+        float cw = -1, ch = -1;
+        GUIStyle::CalcContentRects(test.rect, test.image, test.text, imageRect, textRect, cw, ch, test.position,
+                                   test.anchor, test.offset);
+        EXPECT_EQ(test.imageRect, imageRect) << test.title << " image " << imageRect.x << "," << imageRect.y << " "
+                                             << imageRect.width << "x" << imageRect.height;
+        EXPECT_EQ(test.textRect, textRect) << test.title << " text " << textRect.x << "," << textRect.y << " "
+                                           << textRect.width << "x" << textRect.height;
+        EXPECT_EQ(test.cw, cw) << test.title;
+        EXPECT_EQ(test.ch, ch) << test.title;
+    }
+}
+}  // namespace

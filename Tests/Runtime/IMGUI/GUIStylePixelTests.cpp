@@ -1,0 +1,379 @@
+// Styles drawn on the OpenGL ES 3 device with the built-in GUI shaders and
+// read back: the look chosen per state (normal, hover, active, focused,
+// on and off, disabled), the nine-sliced background with its overflow, the
+// shader clip at the visible rectangle, and a style above the visible clip
+// that draws nothing. Every test fails on a GL error.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <vector>
+
+#include "Runtime/Fonts/Font.h"
+#include "Runtime/Fonts/TextMeshGenerator2.h"
+#include "Runtime/Graphics/ScreenManager.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/IMGUI/GUIContent.h"
+#include "Runtime/IMGUI/GUIState.h"
+#include "Runtime/IMGUI/GUIStyle.h"
+#include "Runtime/IMGUI/GUITextGenerator.h"
+#include "Tests/Runtime/Shaders/ShaderTestSupport.h"
+#include "Tests/Support/GLES/GLESDeviceFixture.h"
+#include "Tools/DataBuilder/Shaders/DataFolderShaders.h"
+
+namespace
+{
+const float kBlack[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+constexpr int kSize = GLESDeviceFixture::kBackBufferSize;
+
+class ObjectModelHost : public ObjectModelTest
+{
+public:
+    using ObjectModelTest::persistentManager;
+    using ObjectModelTest::NewObject;
+    void Start() { SetUp(); }
+    void Stop() { TearDown(); }
+    void TestBody() override {}
+};
+
+// A screen of the back buffer's size, which the GUI projects onto.
+class TestScreen : public ScreenManager
+{
+public:
+    int GetWidth() const override { return kSize; }
+    int GetHeight() const override { return kSize; }
+};
+
+class GUIStylePixelTest : public GLES3DeviceTest
+{
+protected:
+    void SetUp() override
+    {
+        GLES3DeviceTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        m_Objects = std::make_unique<ObjectModelHost>();
+        m_Objects->Start();
+        m_Library = std::make_unique<ShaderLibraryScope>();
+        m_Library->InstallErrorShader(m_Objects->persistentManager,
+                                      FindDataFolderShader("Internal-ErrorShader.shader")->text);
+        const struct
+        {
+            int fileID;
+            const char* name;
+        } shaders[] = {{9000, "Internal-GUITextureClip.shader"},
+                       {9001, "Internal-GUITextureClipText.shader"},
+                       {9002, "Internal-GUITexture.shader"},
+                       {9003, "Internal-GUITextureBlit.shader"}};
+        for (const auto& entry : shaders)
+        {
+            Shader* shader = PPtr<Shader>(m_Objects->persistentManager.AddFileObject(
+                "Library/vexel default resources", entry.fileID, Shader::kClassID));
+            ASSERT_NE(nullptr, shader) << entry.name;
+            shader->SetScript(FindDataFolderShader(entry.name)->text);
+        }
+        SetScreenManager(&m_Screen);
+        Device().BeginFrame();
+        SetUp2D();
+        Device().Clear(kGfxClearAll, kBlack, 1.0f, 0);
+        CleanupGUIState();
+        InitGUIState();
+        state = &GetGUIState();
+        state->SetHotControl(0);
+        state->SetKeyboardControl(0);
+    }
+    void TearDown() override
+    {
+        if (m_Objects != nullptr)
+        {
+            state->SetHotControl(0);
+            CleanupGUIState();
+            ForgetGUIResources();
+            SetScreenManager(nullptr);
+            Device().EndFrame();
+            m_Library.reset();
+            m_Objects->Stop();
+        }
+        GLESDeviceTest_TearDown();
+    }
+    void GLESDeviceTest_TearDown() { GLES3DeviceTest::TearDown(); }
+
+    // A texture of one colour, or with a border of another colour.
+    Texture2D* MakeTexture(int size, PixelRGBA inner, PixelRGBA border, int borderWidth = 0)
+    {
+        Texture2D* texture = m_Objects->NewObject<Texture2D>();
+        texture->InitTexture(size, size, kTexFormatRGBA32, 0);
+        uint8_t* data = texture->GetRawImageData();
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x)
+            {
+                const bool edge = x < borderWidth || y < borderWidth || x >= size - borderWidth || y >= size - borderWidth;
+                const PixelRGBA p = edge ? border : inner;
+                uint8_t* texel = data + 4 * (y * size + x);
+                texel[0] = p.r;
+                texel[1] = p.g;
+                texel[2] = p.b;
+                texel[3] = p.a;
+            }
+        // Point sampling keeps the border's edge sharp for the probes.
+        texture->SetFilterMode(0);
+        texture->UpdateImageData();
+        return texture;
+    }
+
+    // Starts an OnGUI call in a repaint with the finger at (x, y).
+    void BeginRepaint(float x, float y)
+    {
+        InputEvent& event = state->GetCurrentEvent();
+        event.Init();
+        event.type = InputEvent::kRepaint;
+        event.mousePosition = Vector2f(x, y);
+        state->GetClipState().BeginOnGUI(event);
+        state->BeginOnGUI(list);
+    }
+    void EndRepaint()
+    {
+        state->EndOnGUI();
+        state->GetClipState().EndOnGUI(state->GetCurrentEvent());
+    }
+    // The pixel at GUI coordinates (origin top left).
+    PixelRGBA At(int x, int y) { return ReadBackBuffer(x, kSize - 1 - y); }
+
+    std::unique_ptr<ObjectModelHost> m_Objects;
+    std::unique_ptr<ShaderLibraryScope> m_Library;
+    TestScreen m_Screen;
+    GUIState* state = nullptr;
+    ObjectGUIState list;
+};
+
+const PixelRGBA kRed = Pixel(255, 0, 0, 255);
+const PixelRGBA kGreen = Pixel(0, 255, 0, 255);
+const PixelRGBA kBlue = Pixel(0, 0, 255, 255);
+const PixelRGBA kNone = Pixel(0, 0, 0, 255);
+
+TEST_F(GUIStylePixelTest, TheBackgroundIsNineSlicedAndOverflowsTheControl)
+{
+    GUIStyle style;
+    style.m_Normal.m_Background = MakeTexture(8, kGreen, kRed, 2);
+    style.m_Border = RectOffset{2, 2, 2, 2};
+    style.m_Overflow = RectOffset{2, 2, 2, 2};
+    BeginRepaint(-100, -100);
+    style.Draw(*state, Rectf(16, 16, 24, 24), GUIContent(), false, false, false, false);
+    EndRepaint();
+    ASSERT_TRUE(CheckNoGLErrors());
+    struct Probe
+    {
+        int x, y;
+        PixelRGBA expected;
+    };
+    // Drawn at (14, 14) to (42, 42): two-pixel red edges kept unstretched,
+    // the green centre stretched over the rest.
+    const Probe probes[] = {
+        {13, 20, kNone}, {14, 20, kRed},  {15, 20, kRed},  {16, 20, kGreen}, {28, 28, kGreen},
+        {39, 20, kGreen}, {40, 20, kRed}, {41, 20, kRed},  {42, 20, kNone},  {20, 13, kNone},
+        {20, 14, kRed},   {20, 16, kGreen}, {20, 41, kRed}, {20, 42, kNone},  {14, 14, kRed},
+    };
+    for (const Probe& probe : probes)
+        EXPECT_TRUE(At(probe.x, probe.y).Near(probe.expected, 2))
+            << "(" << probe.x << ", " << probe.y << ") " << At(probe.x, probe.y);
+}
+
+TEST_F(GUIStylePixelTest, TheLookFollowsTheStateOfTheControl)
+{
+    const PixelRGBA normal = Pixel(255, 0, 0, 255), hover = Pixel(0, 255, 0, 255), active = Pixel(0, 0, 255, 255),
+                    focused = Pixel(255, 255, 0, 255), onNormal = Pixel(255, 0, 255, 255),
+                    onHover = Pixel(0, 255, 255, 255), onActive = Pixel(128, 128, 128, 255),
+                    onFocused = Pixel(255, 128, 0, 255);
+    GUIStyle full;
+    full.m_Normal.m_Background = MakeTexture(4, normal, normal);
+    full.m_Hover.m_Background = MakeTexture(4, hover, hover);
+    full.m_Active.m_Background = MakeTexture(4, active, active);
+    full.m_Focused.m_Background = MakeTexture(4, focused, focused);
+    full.m_OnNormal.m_Background = MakeTexture(4, onNormal, onNormal);
+    full.m_OnHover.m_Background = MakeTexture(4, onHover, onHover);
+    full.m_OnActive.m_Background = MakeTexture(4, onActive, onActive);
+    full.m_OnFocused.m_Background = MakeTexture(4, onFocused, onFocused);
+    // Only normal and hover have backgrounds.
+    GUIStyle sparse;
+    sparse.m_Normal.m_Background = full.m_Normal.m_Background;
+    sparse.m_Hover.m_Background = full.m_Hover.m_Background;
+    const int id = 77;
+    struct Case
+    {
+        const char* title;
+        const GUIStyle* style;
+        bool fingerInside;
+        int hot;
+        int keyboard;
+        bool on;
+        bool enabled;
+        PixelRGBA expected;
+    };
+    const Case cases[] = {
+        {"normal", &full, false, 0, 0, false, true, normal},
+        {"hover under the finger", &full, true, 0, 0, false, true, hover},
+        {"another control holds the finger: no hover", &full, true, 5, 0, false, true, normal},
+        {"pressed", &full, true, id, 0, false, true, active},
+        {"pressed and dragged off: normal", &full, false, id, 0, false, true, normal},
+        {"keyboard focus", &full, false, 0, id, false, true, focused},
+        {"on", &full, false, 0, 0, true, true, onNormal},
+        {"on and hover", &full, true, 0, 0, true, true, onHover},
+        {"on and pressed", &full, true, id, 0, true, true, onActive},
+        {"on with keyboard focus", &full, false, 0, id, true, true, onFocused},
+        {"disabled under the finger", &full, true, 0, 0, false, false, normal},
+        {"disabled and on", &full, true, 0, 0, true, false, onNormal},
+        {"focus without a focused look shows hover", &sparse, false, 0, id, false, true, hover},
+        {"pressed without an active look shows hover", &sparse, true, id, 0, false, true, hover},
+        {"on without on looks shows normal, not the off hover", &sparse, true, 0, 0, true, true, normal},
+    };
+    for (const Case& test : cases)
+    {
+        Device().Clear(kGfxClearAll, kBlack, 1.0f, 0);
+        state->SetHotControl(test.hot);
+        state->SetKeyboardControl(test.keyboard);
+        BeginRepaint(test.fingerInside ? 20.0f : 60.0f, 20.0f);
+        state->m_OnGUIState.m_Enabled = test.enabled ? 1 : 0;
+        test.style->Draw(*state, Rectf(10, 10, 20, 20), GUIContent(), id, test.on);
+        EndRepaint();
+        PixelRGBA expected = test.expected;
+        if (!test.enabled)
+        {
+            // Half the alpha, blended over opaque black (the target's alpha
+            // becomes 0.5 * 0.5 + 1 * 0.5).
+            expected = Pixel(test.expected.r * 128 / 255, test.expected.g * 128 / 255, test.expected.b * 128 / 255, 191);
+        }
+        EXPECT_TRUE(At(20, 20).Near(expected, 3)) << test.title << ": " << At(20, 20);
+    }
+    ASSERT_TRUE(CheckNoGLErrors());
+}
+
+TEST_F(GUIStylePixelTest, TheVisibleClipCutsWhatIsDrawnAndSkipsRowsAboveIt)
+{
+    GUIStyle style;
+    style.m_Normal.m_Background = MakeTexture(4, kBlue, kBlue);
+    BeginRepaint(-100, -100);
+    InputEvent& event = state->GetCurrentEvent();
+    // A group at (8, 8, 32, 32): a control sticking out to the right and
+    // below is cut at the group's edges by the clip texture.
+    state->GetClipState().Push(event, Rectf(8, 8, 32, 32), Vector2f(0, 0), Vector2f(0, 0), false);
+    style.Draw(*state, Rectf(16, 16, 40, 40), GUIContent(), false, false, false, false);
+    // Entirely above the group: skipped. Entirely left of it: drawn, then
+    // cut away by the shader.
+    style.Draw(*state, Rectf(0, -50, 10, 10), GUIContent(), false, false, false, false);
+    style.Draw(*state, Rectf(-40, 0, 10, 10), GUIContent(), false, false, false, false);
+    state->GetClipState().Pop(event);
+    EndRepaint();
+    ASSERT_TRUE(CheckNoGLErrors());
+    EXPECT_TRUE(At(30, 30).Near(kBlue, 2)) << At(30, 30);
+    EXPECT_TRUE(At(38, 38).Near(kBlue, 2)) << At(38, 38);
+    EXPECT_TRUE(At(41, 30).Near(kNone, 2)) << At(41, 30);
+    EXPECT_TRUE(At(30, 41).Near(kNone, 2)) << At(30, 41);
+    EXPECT_TRUE(At(10, 10).Near(kNone, 2)) << At(10, 10);
+}
+
+TEST_F(GUIStylePixelTest, AContentImageIsDrawnAtItsPlaceInThePaddedRectangle)
+{
+    GUIStyle style;
+    style.m_Padding = RectOffset{4, 4, 4, 4};
+    style.m_Alignment = 4;  // middle centre
+    style.m_ImagePosition = kImageOnly;
+    GUIContent content;
+    content.m_Image = PPtr<Texture>(MakeTexture(8, kGreen, kGreen));
+    BeginRepaint(-100, -100);
+    style.Draw(*state, Rectf(0, 0, 40, 40), content, false, false, false, false);
+    EndRepaint();
+    ASSERT_TRUE(CheckNoGLErrors());
+    // An 8 x 8 image centred: (16, 16) to (24, 24).
+    EXPECT_TRUE(At(16, 16).Near(kGreen, 2)) << At(16, 16);
+    EXPECT_TRUE(At(23, 23).Near(kGreen, 2)) << At(23, 23);
+    EXPECT_TRUE(At(15, 20).Near(kNone, 2)) << At(15, 20);
+    EXPECT_TRUE(At(24, 20).Near(kNone, 2)) << At(24, 20);
+}
+}  // namespace
+
+namespace
+{
+// Text through the text mesh cache and the clip-text material, cut at the
+// padded rectangle when the style clips and spilling over when it does not.
+class GUIStyleTextPixelTest : public GUIStylePixelTest
+{
+protected:
+    void SetUp() override
+    {
+        GUIStylePixelTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        Font::InitializeClass();
+        Font::s_FrameCount = 1;
+        UseTextMeshCacheForGUIText();
+        font = m_Objects->NewObject<Font>();
+        font->m_ConvertCase = Font::kDynamicFont;
+        font->m_FontSize = 16;
+        font->m_FontData = ReadFontFile("/usr/share/fonts/truetype/liberation/LiberationSans-Bold.ttf");
+        font->m_FontNames = {"Arial"};
+        font->m_Texture = PPtr<Texture>(m_Objects->NewObject<Texture2D>());
+        font->AwakeFromLoad(kDefaultAwakeFromLoad);
+    }
+    void TearDown() override
+    {
+        const bool started = m_Objects != nullptr;
+        // Cached text meshes and the font are engine objects: gone with the
+        // object model, before the font library closes.
+        if (started)
+            TextMeshGenerator2::Flush();
+        SetGUITextGeneratorSource(nullptr);
+        GUIStylePixelTest::TearDown();
+        if (started)
+        {
+            Font::CleanupClass();
+            Font::s_FrameCount = 0;
+        }
+    }
+    static std::vector<uint8_t> ReadFontFile(const char* path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    // The rightmost column with a lit pixel in the band, -1 for none.
+    int RightmostLit(int x0, int x1, int y0, int y1)
+    {
+        int right = -1;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                if (At(x, y).g > 64)
+                    right = std::max(right, x);
+        return right;
+    }
+    Font* font = nullptr;
+};
+
+TEST_F(GUIStyleTextPixelTest, LongTextIsCutAtThePaddedRectangleOnlyWhenTheStyleClips)
+{
+    GUIContent content;
+    content.m_Text = UTF16String("WWWWWWWWWWWW");
+    for (int clipping : {1, 0})
+    {
+        Device().Clear(kGfxClearAll, kBlack, 1.0f, 0);
+        GUIStyle style;
+        style.m_Font = PPtr<Font>(font);
+        style.m_Normal.m_TextColor = ColorRGBAf(0, 1, 0, 1);
+        style.m_Padding = RectOffset{2, 2, 2, 2};
+        style.m_TextClipping = clipping;
+        ASSERT_EQ(font, style.GetCurrentFont());
+        // Measured with the real font: twelve wide letters.
+        EXPECT_GT(style.CalcSize(content).x, 30.0f + 4.0f);
+        BeginRepaint(-100, -100);
+        style.Draw(*state, Rectf(4, 4, 30, 24), content, false, false, false, false);
+        EndRepaint();
+        ASSERT_TRUE(CheckNoGLErrors());
+        const int right = RightmostLit(0, kSize, 0, kSize);
+        if (clipping != 0)
+            EXPECT_LT(right, 32) << "cut at the padded right edge (x 32)";
+        else
+            EXPECT_GE(right, 40) << "spills over the control";
+    }
+}
+}  // namespace
