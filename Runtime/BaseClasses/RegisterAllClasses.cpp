@@ -74,7 +74,7 @@ typedef Vexel::Material Material;
     X(GraphicsSettings, &GraphicsSettings::InitializeClass, nullptr, &GraphicsSettings::CleanupClass) \
     X(Camera, &Camera::InitializeClass, nullptr, &Camera::CleanupClass) \
     X(Light, &Light::InitializeClass, nullptr, &Light::CleanupClass) \
-    X(RenderSettings, &RenderSettings::InitializeClass, nullptr, nullptr) \
+    X(RenderSettings, &RenderSettings::InitializeClass, &RenderSettings::PostInitializeClass, nullptr) \
     X(Mesh, nullptr, nullptr, nullptr) \
     X(Renderer, &Renderer::InitializeClass, &Renderer::PostInitializeClass, &Renderer::CleanupClass) \
     X(MeshFilter, &MeshFilter::InitializeClass, nullptr, nullptr) \

@@ -51,12 +51,17 @@ int ScreenHeightService()
 
 void InstallCameraPlayerLoopServices()
 {
+    // A service already installed (by a test harness) is kept.
     PlayerLoopServices& services = GetPlayerLoopServices();
-    services.UpdateAllRenderers = &RenderManager::UpdateAllRenderers;
-    services.RenderOffscreenCameras = &RenderOffscreenCamerasService;
-    services.RenderCameras = &RenderCamerasService;
-    services.NotifyInvisible = &NotifyInvisibleService;
-    services.ClearIntermediateRenderers = &ClearIntermediateRenderersService;
+    const auto install = [](auto& slot, auto function) {
+        if (slot == nullptr)
+            slot = function;
+    };
+    install(services.UpdateAllRenderers, &RenderManager::UpdateAllRenderers);
+    install(services.RenderOffscreenCameras, &RenderOffscreenCamerasService);
+    install(services.RenderCameras, &RenderCamerasService);
+    install(services.NotifyInvisible, &NotifyInvisibleService);
+    install(services.ClearIntermediateRenderers, &ClearIntermediateRenderersService);
     SetRenderManagerWindowRectFunction(&WindowRectService);
     float x, y, width, height;
     GetRenderManagerWindowRect(x, y, width, height);

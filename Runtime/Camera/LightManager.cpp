@@ -419,6 +419,6 @@ void LightManager::SetupVertexLights(int lightCount, const ActiveLight* const* l
 {
     const int count = std::min(lightCount, gGraphicsCaps.maxLights);
     for (int i = 0; i < count; ++i)
-        lights[i]->light->SetupVertexLight(i, lights[i]->visibilityFade);
+        const_cast<Light*>(lights[i]->light)->SetupVertexLight(i, lights[i]->visibilityFade);
     GetGfxDevice().DisableLights(count);
 }

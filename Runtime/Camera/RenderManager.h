@@ -20,7 +20,7 @@ class Renderable
 {
 public:
     virtual ~Renderable() = default;
-    virtual void RenderRenderable(class CullResults& cullResults) = 0;
+    virtual void RenderRenderable(struct CullResults& cullResults) = 0;
 };
 
 class RenderManager

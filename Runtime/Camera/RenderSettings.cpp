@@ -1,5 +1,6 @@
 // Render settings: fog to the device and the shader system, the ambient
-// light, the fog factor of flares and the consistency of stored values.
+// light, the fog factor of flares, the default spot cookie and the
+// consistency of stored values.
 #include "Runtime/Camera/RenderSettings.h"
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include "Runtime/Camera/ComponentHelpers.h"
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Math/ColorSpaceConversion.h"
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
@@ -54,6 +56,11 @@ Texture2D* RenderSettings::GetDefaultSpotCookie() const
 void RenderSettings::InitializeClass()
 {
     RegisterAllowNameConversion("RenderSettings", "m_Ambient", "m_AmbientLight");
+}
+
+void RenderSettings::PostInitializeClass()
+{
+    builtintex::GenerateBuiltinTextures();
 }
 
 void RenderSettings::Reset()

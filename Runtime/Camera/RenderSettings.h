@@ -20,6 +20,8 @@ public:
     RenderSettings(MemLabelId label, ObjectCreationMode mode) : Super(label, mode) {}
 
     static void InitializeClass();
+    // Generates the built-in textures (the device exists by then).
+    static void PostInitializeClass();
 
     void Reset() override;
     void CheckConsistency() override;

@@ -157,14 +157,11 @@ void RenderLoop::PrepareFrame(bool skipRenderObjectCallbacks, bool renderingShad
     m_TempBufferCount = 0;
 }
 
-void DoRenderLoop(RenderLoop& loop, int renderPath, CullResults& cullResults, bool skipRenderObjectCallbacks)
+void BuildRenderObjectLists(RenderLoop& loop, CullResults& cullResults, bool skipRenderObjectCallbacks)
 {
     RenderLoopContext& context = loop.m_Context;
     context.cullResults = &cullResults;
     context.shadowCullData = cullResults.shadowCullData;
-    GfxDevice& device = GetGfxDevice();
-    WireframeScope wireframe(device);
-
     const ShaderReplaceData& replace = cullResults.shaderReplaceData;
     loop.PrepareFrame(skipRenderObjectCallbacks, replace.replacementShader != nullptr);
     for (const VisibleNode& node : cullResults.nodes)
@@ -173,6 +170,14 @@ void DoRenderLoop(RenderLoop& loop, int renderPath, CullResults& cullResults, bo
             continue;
         AddNodeEntries(loop, node, replace);
     }
+}
+
+void DoRenderLoop(RenderLoop& loop, int renderPath, CullResults& cullResults, bool skipRenderObjectCallbacks)
+{
+    RenderLoopContext& context = loop.m_Context;
+    GfxDevice& device = GetGfxDevice();
+    WireframeScope wireframe(device);
+    BuildRenderObjectLists(loop, cullResults, skipRenderObjectCallbacks);
 
     const bool linear = GetActiveColorSpace() == 1;
     Camera& camera = *context.camera;

@@ -98,6 +98,9 @@ void DeleteRenderLoop(RenderLoop* loop);
 ImageFilters& GetRenderLoopImageFilters(RenderLoop& loop);
 
 void DoRenderLoop(RenderLoop& loop, int renderPath, CullResults& cullResults, bool skipRenderObjectCallbacks);
+// The first step of DoRenderLoop: the opaque and transparent lists of the
+// culled nodes (the context then refers to the cull results).
+void BuildRenderObjectLists(RenderLoop& loop, CullResults& cullResults, bool skipRenderObjectCallbacks);
 void RenderImageFilters(RenderLoop& loop, RenderTexture* targetTexture, bool afterOpaque);
 void CleanupAfterRenderLoop(RenderLoop& loop);
 // False (and an error) when the loop already holds as many as it can.

@@ -9,7 +9,10 @@
 #include <vector>
 
 #include "Runtime/GfxDevice/opengles/GLESDispatch.h"
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
+#include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
 #include "Tests/Runtime/Camera/RenderTestSupport.h"
 
 namespace
@@ -258,6 +261,53 @@ TEST_P(ForwardRenderingTest, ObjectsOutsideTheFrustumOrTheCullingMaskAreNotDrawn
     Vexel::GetScene().NotifyInvisible();
     EXPECT_FALSE(renderer.IsVisibleInScene());
     EXPECT_TRUE(CheckNoGLErrors());
+}
+
+TEST_P(ForwardRenderingTest, EntriesSplitAtQueue2500AndZeroScaledRenderersHaveNone)
+{
+    struct QueueCase
+    {
+        int customQueue;  // -1: the shader's
+        size_t opaque, transparent;
+    };
+    const QueueCase cases[] = {{-1, 1, 0}, {2500, 1, 0}, {2501, 0, 1}, {1000, 1, 0}, {4000, 0, 1}};
+    Camera& camera = MakeCamera("camera", Vector3f(0, 0, 5));
+    Vexel::Material* material = MaterialFromText(OpaqueColorShaderText(), ColorRGBAf(1, 0, 0, 1));
+    MeshRenderer& renderer = MakeRenderer("quad", MakeQuadMesh(1.0f), material, Vector3f::zero);
+    const RenderLoop& loop = camera.GetRenderLoop();
+    for (const QueueCase& c : cases)
+    {
+        material->SetCustomRenderQueue(c.customQueue);
+        RenderFrame();
+        EXPECT_EQ(c.opaque, loop.m_Objects[RenderLoop::kOpaqueList].size()) << c.customQueue;
+        EXPECT_EQ(c.transparent, loop.m_Objects[RenderLoop::kTransparentList].size()) << c.customQueue;
+    }
+    material->SetCustomRenderQueue(-1);
+    // Scaled to nothing: its inverse scale is infinite and it draws nothing.
+    renderer.GetGameObject().QueryComponent<Transform>()->SetLocalScale(Vector3f(0, 0, 0));
+    RenderFrame();
+    EXPECT_EQ(0u, loop.m_Objects[RenderLoop::kOpaqueList].size());
+    EXPECT_EQ(Centre(), Pixel(0, 0, 0, 255));
+    EXPECT_TRUE(CheckNoGLErrors());
+}
+
+TEST_P(ForwardRenderingTest, ObjectScaleSetsTheLevelOfDetailFadeKeyword)
+{
+    const int keyword = keywords::Create("ENABLE_LOD_FADE");
+    const struct
+    {
+        float fade;
+        bool enabled;
+    } cases[] = {{0.0f, true}, {0.999f, false}, {0.5f, true}, {0.9989f, true}, {1.0f, true}};
+    for (const auto& c : cases)
+    {
+        SetObjectScale(Device(), c.fade, 2.0f);
+        EXPECT_EQ(c.enabled, g_ShaderKeywords.IsEnabled(keyword)) << c.fade;
+        const Vector4f& scale = Device().GetBuiltinParamValues().GetInstanceVectorParam(kShaderInstanceVecScale);
+        EXPECT_EQ(c.fade, scale.z);
+        EXPECT_EQ(2.0f, scale.w);
+    }
+    g_ShaderKeywords.Disable(keyword);
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, ForwardRenderingTest, ::testing::Values(2, 3), GLESVersionName);
