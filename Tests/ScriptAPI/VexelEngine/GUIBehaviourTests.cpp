@@ -3,9 +3,16 @@
 // under the finger, and the hot control follows the press.
 #include "Tests/ScriptAPI/VexelEngine/BehaviourTestSupport.h"
 
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/IMGUI/GUIManager.h"
+#include "Runtime/Input/GUIEventManager.h"
+#include "Runtime/Input/InputManager.h"
+#include "Runtime/Misc/PlayerLoop.h"
+#include "Tests/Platform/Host/TouchDriver.h"
 #include "ScriptAPI/VexelEngine/GUI.h"
 #include "ScriptAPI/VexelEngine/GUIContent.h"
+#include "ScriptAPI/VexelEngine/GUINativeHooks.h"
+#include "ScriptAPI/VexelEngine/GUISkin.h"
 #include "ScriptAPI/VexelEngine/GUIStyle.h"
 #include "ScriptAPI/VexelEngine/GUIUtility.h"
 
@@ -37,11 +44,47 @@ public:
 };
 
 VX_REGISTER_CLASS(StartScreen, "GUIBehaviourTests", "ScriptAPITests.dll") { VX_METHOD(OnGUI); }
+
+// A window with a button, and a scroll view whose button moves with the
+// scroll position.
+class TrackScreen : public VE::MonoBehaviour
+{
+    VX_SCRIPT_CLASS(TrackScreen, VE::MonoBehaviour)
+    void OnGUI()
+    {
+        if (!style)
+        {
+            style = vx::New<VE::GUIStyle>();
+            skin = vx::New<VE::GUISkin>();
+            window = vx::New<VE::GUIWindowFunction>([](int32_t id) {
+                if (VE::GUI::Button(VE::Rect(10, 10, 40, 20), VE::GUIContent::Temp(vx::String("Enter")), style))
+                    Note("Enter" + std::to_string(id));
+            });
+        }
+        // A skin of empty styles: the test has no built-in skin.
+        VE::GUI::set_skin(skin);
+        VE::GUI::Window(7, VE::Rect(100, 50, 80, 40), window, VE::GUIContent::Temp(vx::String("Entry")), style);
+        scroll = VE::GUI::BeginScrollView(VE::Rect(0, 0, 80, 50), scroll, VE::Rect(0, 0, 80, 200), false, false,
+                                          VE::GUIStyle::none(), VE::GUIStyle::none(), style);
+        if (VE::GUI::Button(VE::Rect(0, 60, 80, 20), VE::GUIContent::Temp(vx::String("Horse")), style))
+            Note("Horse");
+        VE::GUI::EndScrollView(true);
+    }
+
+public:
+    static inline vx::Ref<VE::GUIStyle> style;
+    static inline vx::Ref<VE::GUIWindowFunction> window;
+    static inline vx::Ref<VE::GUISkin> skin;
+    static inline VE::Vector2 scroll;
+};
+
+VX_REGISTER_CLASS(TrackScreen, "GUIBehaviourTests", "ScriptAPITests.dll") { VX_METHOD(OnGUI); }
 }
 
 namespace
 {
 using GUIBehaviourTests::StartScreen;
+using GUIBehaviourTests::TrackScreen;
 
 class GUIBehaviourTest : public BehaviourFixture
 {
@@ -52,10 +95,39 @@ protected:
         CleanupGUIManager();
         InitGUIManager();
         GetPersistentGUIState().m_HotControl = 0;
+        input = NewObject<InputManager>();
+        SetManagerPtrInContext(ManagerContext::kInputManager, input);
+        touches.Start();
+        GetGUIEventManager().ClearEvents();
+        // As in the player, where the script API is linked whole.
+        VE::InstallGUINativeHooks();
+    }
+    // A tap through the host's touch input and the player loop's GUI steps.
+    void Tap(float x, float y)
+    {
+        touches.Send({{1, kTouchBegan, x, y}});
+        Frame();
+        touches.Send({{1, kTouchEnded, x, y}});
+        Frame();
+        Frame();
+    }
+    void Frame()
+    {
+        InputProcess();
+        const PlayerLoopServices& services = GetPlayerLoopServices();
+        services.SendQueuedGUIEvents();
+        input->InputEndFrame();
+        services.ClearGUIEvents();
     }
     void TearDown() override
     {
         StartScreen::style = nullptr;
+        TrackScreen::style = nullptr;
+        TrackScreen::window = nullptr;
+        TrackScreen::skin = nullptr;
+        TrackScreen::scroll = VE::Vector2(0, 0);
+        touches.Stop();
+        SetManagerPtrInContext(ManagerContext::kInputManager, nullptr);
         GetPersistentGUIState().m_HotControl = 0;
         CleanupGUIManager();
         BehaviourFixture::TearDown();
@@ -70,6 +142,9 @@ protected:
         GetGUIManager().DoGUIEvent(event, true);
         return event.type == InputEvent::kUsed;
     }
+
+    InputManager* input = nullptr;
+    TouchDriver touches;
 };
 }
 
@@ -105,4 +180,29 @@ TEST_F(GUIBehaviourTest, AReleaseAwayFromThePressedButtonClicksNothing)
     Send(InputEvent::kMouseUp, 120, 20);
     EXPECT_EQ("", TakeTrace());
     EXPECT_EQ(0, GetPersistentGUIState().m_HotControl);
+}
+
+TEST_F(GUIBehaviourTest, TapsOnTheScreenReachTheWindowAndTheScrolledButton)
+{
+    AddScript<TrackScreen>();
+    struct Case
+    {
+        float scrollY;
+        float x, y;
+        const char* clicked;
+    };
+    // The window's button sits at (110, 60) on the screen; the scrolled
+    // button at 60 - scroll inside the 50 high view.
+    const Case cases[] = {{0, 120, 65, "Enter7"}, {0, 20, 20, ""}, {40, 20, 25, "Horse"}, {40, 20, 45, ""}};
+    for (const Case& c : cases)
+    {
+        TrackScreen::scroll = VE::Vector2(0, c.scrollY);
+        TakeTrace();
+        Tap(c.x, c.y);
+        // Nothing logged: no script exception, no null content.
+        for (const auto& line : log.lines)
+            ADD_FAILURE() << line.text;
+        EXPECT_EQ(c.clicked, TakeTrace()) << c.x << "," << c.y << " scrolled " << c.scrollY;
+        EXPECT_EQ(0, GetPersistentGUIState().m_HotControl);
+    }
 }
