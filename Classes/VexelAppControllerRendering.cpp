@@ -9,6 +9,7 @@
 #include "Classes/Vexel/DeviceSettings.h"
 #include "Classes/Vexel/GlesHelper.h"
 #include "Classes/VexelAppController.h"
+#include "Platform/Host/HostApplication.h"
 #include "Platform/Host/HostGL.h"
 #include "Platform/Host/MainRunLoop.h"
 #include "PlatformDependent/rEvudoVaveri/LibEntryPoint.h"
@@ -108,6 +109,12 @@ void VexelAppController::repaint()
 
 void VexelAppController::RepaintImpl(bool forced)
 {
+    // A frame limit counts every player loop, the start-up's and a
+    // re-orientation's extra ones included. A frame that is not presented
+    // runs only while the limit leaves a presented one after it, so the
+    // last frame of a limited run is the one shown.
+    if (FramesLeftInRun() < (m_SkipPresent ? 2 : 1))
+        return;
     VexelInputProcess();
     DisplayManager::Instance().prepareFrameRendering();
     if (forced)

@@ -6,7 +6,6 @@
 namespace vx
 {
 VX_REGISTER_CLASS(ArgumentOutOfRangeException, "System", kCoreLibraryName) {}
-VX_REGISTER_CLASS(InvalidCastException, "System", kCoreLibraryName) {}
 VX_REGISTER_CLASS(OverflowException, "System", kCoreLibraryName) {}
 }
 

@@ -12,11 +12,6 @@ class ArgumentOutOfRangeException : public ArgumentException
     VX_SCRIPT_EXCEPTION(ArgumentOutOfRangeException, ArgumentException)
 };
 
-class InvalidCastException : public Exception
-{
-    VX_SCRIPT_EXCEPTION(InvalidCastException, Exception)
-};
-
 class OverflowException : public Exception
 {
     VX_SCRIPT_EXCEPTION(OverflowException, Exception)

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "Game/SocketWrite.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace
@@ -299,20 +300,6 @@ std::string AsciiBytes(const vx::String& text)
     return bytes;
 }
 
-bool WriteAll(int fd, const std::string& bytes)
-{
-    size_t sent = 0;
-    while (sent < bytes.size())
-    {
-        const ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        sent += size_t(n);
-    }
-    return true;
-}
 }
 
 vx::String NetF::gNetReceiveStr()
@@ -410,7 +397,7 @@ void NetF::Update(float lDeltaTime)
     }
     gNetTimeInterval = 0;
     const std::string bytes = AsciiBytes(gNetSendMsg);
-    const bool written = bytes.empty() || WriteAll(connection->fd, bytes);
+    const bool written = bytes.empty() || WriteAllToSocket(connection->fd, bytes);
     std::lock_guard<std::mutex> lock(T().lock);
     if (!Current(request) || gNetStatus.load() != 2)
         return;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 
 #include "Platform/Host/HostView.h"
@@ -151,7 +152,7 @@ int HostApplication::Run()
     {
         RunPendingTurnWork();
         PumpWebTransport();
-        if (!m_ExitRequested && m_FrameLimit >= 0 && GetFramesRun() >= m_FrameLimit)
+        if (!m_ExitRequested && FramesLeft() == 0)
             Terminate();
         if (m_ExitRequested)
             break;
@@ -166,6 +167,15 @@ int HostApplication::Run()
         link->Invalidate();
     return m_ExitStatus;
 }
+
+long HostApplication::FramesLeft() const
+{
+    if (m_FrameLimit < 0)
+        return std::numeric_limits<long>::max();
+    return std::max(0L, m_FrameLimit - GetFramesRun());
+}
+
+long FramesLeftInRun() { return gShared != nullptr ? gShared->FramesLeft() : std::numeric_limits<long>::max(); }
 
 void RequestApplicationExit(int status)
 {

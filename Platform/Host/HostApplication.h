@@ -118,6 +118,9 @@ public:
     // The application terminates once this many engine frames ran
     // (negative: no limit).
     void SetFrameLimit(long frames) { m_FrameLimit = frames; }
+    // The engine frames the limit still allows (the largest long without
+    // a limit).
+    long FramesLeft() const;
 
     // Launches, activates and runs turns until an exit is requested;
     // returns the exit status.
@@ -135,6 +138,9 @@ private:
 
 // Ends the running application with the status (the process's exit).
 void RequestApplicationExit(int status);
+// The engine frames the running application's limit still allows (the
+// largest long without a limit or an application).
+long FramesLeftInRun();
 
 // The host's input, routed as the game's platform routes it: pointers
 // become touches on the game view, the arrow keys tilt the device, Return,

@@ -17,6 +17,7 @@
 #include "PlatformDependent/CommonWebPlugin/WebScripting.h"
 #include "PlatformDependent/rEvudoVaveri/ContextGLES.h"
 #include "PlatformDependent/rEvudoVaveri/PlayerGfxDevice.h"
+#include "Runtime/Camera/CameraPlayerLoop.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Fonts/FontDiscovery.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -307,10 +308,10 @@ extern "C" void VexelBlitToSystemFB(unsigned, int textureWidth, int textureHeigh
         GetGfxDevice().InvalidateState();
 }
 
-extern "C" void VexelDisableRenderBuffers(void*, void*)
+extern "C" void VexelDisableRenderBuffers(void* color, void* depth)
 {
-    // No camera of the engine renders into a display's surfaces yet, so
-    // none has to be detached from them.
+    gGL.glFinish();
+    DetachCamerasFromSurfaces(RenderSurfaceHandle(Record(color)), RenderSurfaceHandle(Record(depth)));
 }
 
 void PresentContextGLES()

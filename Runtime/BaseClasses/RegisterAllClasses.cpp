@@ -24,6 +24,9 @@
 #include "Runtime/Misc/PreloadLevelOperation.h"
 #include "Runtime/Misc/GraphicsSettings.h"
 #include "Runtime/Scripting/MonoBehaviour.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Filters/Deformation/SkinnedMeshRenderer.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
@@ -31,6 +34,8 @@
 #include "Runtime/Camera/GUITexture.h"
 #include "Runtime/Fonts/Font.h"
 #include "Runtime/Geometry/SpriteOutlineGeneratorInstall.h"
+#include "Runtime/Camera/LightmapSettings.h"
+#include "Runtime/Camera/SceneSettings.h"
 #include "Runtime/Graphics/Cubemap.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Sprite.h"
@@ -66,7 +71,10 @@ typedef Vexel::Material Material;
     X(MonoScript, nullptr, nullptr, nullptr)         \
     X(TextAsset, nullptr, nullptr, nullptr) \
     X(PreloadData, nullptr, nullptr, nullptr) \
-    X(GraphicsSettings, nullptr, nullptr, nullptr) \
+    X(GraphicsSettings, &GraphicsSettings::InitializeClass, nullptr, &GraphicsSettings::CleanupClass) \
+    X(Camera, &Camera::InitializeClass, nullptr, &Camera::CleanupClass) \
+    X(Light, &Light::InitializeClass, nullptr, &Light::CleanupClass) \
+    X(RenderSettings, &RenderSettings::InitializeClass, &RenderSettings::PostInitializeClass, nullptr) \
     X(Mesh, nullptr, nullptr, nullptr) \
     X(Renderer, &Renderer::InitializeClass, &Renderer::PostInitializeClass, &Renderer::CleanupClass) \
     X(MeshFilter, &MeshFilter::InitializeClass, nullptr, nullptr) \
@@ -77,6 +85,8 @@ typedef Vexel::Material Material;
     X(Texture3D, nullptr, nullptr, nullptr) \
     X(RenderTexture, &RenderTexture::InitializeClass, nullptr, &RenderTexture::CleanupClass) \
     X(Sprite, nullptr, nullptr, nullptr) \
+    X(SceneSettings, &SceneSettings::InitializeClass, nullptr, &SceneSettings::CleanupClass) \
+    X(LightmapSettings, nullptr, nullptr, nullptr) \
     X(Shader, nullptr, nullptr, nullptr) \
     X(Material, nullptr, nullptr, nullptr) \
     X(ScriptMapper, nullptr, nullptr, nullptr) \

@@ -87,6 +87,9 @@ public:
     bool GetCastShadows() const { return m_CastShadows; }
     bool GetReceiveShadows() const { return m_ReceiveShadows; }
     bool IsVisibleInScene() const { return m_IsVisibleInScene; }
+    // Deferred lighting: some material has no sub-shader for that path.
+    bool GetNeedsForward() const { return m_NeedsForward; }
+    void SetNeedsForward(bool needsForward) { m_NeedsForward = needsForward; }
 
     const MaterialPropertyBlock* GetCustomProperties() const { return m_CustomProperties; }
     uint32_t GetCustomPropertiesHash() const { return m_CustomPropertiesHash; }

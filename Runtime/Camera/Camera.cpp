@@ -10,6 +10,8 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Camera/ComponentHelpers.h"
+#include "Runtime/Camera/IntermediateRenderers.h"
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -47,6 +49,8 @@ Camera::Camera(MemLabelId label, ObjectCreationMode mode) : Super(label, mode)
         m_TargetColorSurfaces[0] = GetGfxDevice().GetBackBufferColorSurface();
         m_TargetDepthSurface = GetGfxDevice().GetBackBufferDepthSurface();
     }
+    m_RenderLoop = CreateRenderLoop(*this);
+    m_IntermediateRenderers = new IntermediateRenderers();
 }
 
 void Camera::InitializeClass()

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "Runtime/Camera/BitField.h"
 #include "Runtime/Camera/CameraUtil.h"
@@ -17,6 +18,18 @@
 
 #include "Runtime/Graphics/RenderTexture.h"
 
+class IntermediateRenderers;
+class RenderLoop;
+class Shader;
+struct CameraCullingParameters;
+struct CullResults;
+struct CullingParameters;
+struct ImageFilter;
+namespace Vexel
+{
+class Material;
+}
+
 enum CameraClearFlags
 {
     kCameraClearSkybox = 1,
@@ -25,12 +38,30 @@ enum CameraClearFlags
     kCameraClearNothing = 4,
 };
 
+// Flags of a camera's render call.
+enum CameraRenderFlag
+{
+    kRenderFlagNone = 0,
+    // The post steps run even when the camera is disabled.
+    kRenderFlagEvenIfDisabled = 1,
+    // Activate the render target and set the viewport.
+    kRenderFlagSetTarget = 2,
+    kRenderFlagPrepareImageFilters = 4,
+    kRenderFlagDontRestoreRenderState = 8,
+    kRenderFlagSetRenderTargetFinal = 16,
+    // No pre- and post-render messages and no screen GUI.
+    kRenderFlagReplacementShader = 32,
+    // The camera's intermediate renderers stay for another render.
+    kRenderFlagKeepIntermediates = 64,
+};
+
 class Camera : public Behaviour
 {
     VX_DECLARE_OBJECT(Camera, Behaviour, 20, false)
     VX_DECLARE_TRANSFER_REDIRECTS(Camera)
 public:
     Camera(MemLabelId label, ObjectCreationMode mode);
+    ~Camera() override;
 
     static void InitializeClass();
     static void CleanupClass() {}
@@ -125,6 +156,58 @@ public:
     // Clears the render rectangle as the clear flags say (colour only
     // when colorOnly).
     void ClearNoSkybox(bool colorOnly);
+    // The render settings' skybox (no skybox component class exists).
+    Vexel::Material* GetSkyboxMaterial() const;
+    // Draws the sky when the camera clears to the skybox and there is one.
+    void RenderSkybox();
+
+    // --- culling ---
+    void Cull(CullResults& results);
+    void StandaloneCull(Shader* replacementShader, const std::string& replacementTag, CullResults& results);
+    void CustomCull(const CameraCullingParameters& parameters, CullResults& results);
+    bool IsValidToRender() const;
+    // 0 vertex-lit, 1 forward, 2 deferred lighting.
+    int CalculateRenderingPath() const;
+    bool IsCulling() const { return m_IsCulling; }
+    void PrepareSceneCullingParameters(const CameraCullingParameters& parameters, int renderingPath,
+                                       CullResults& results);
+    void CalculateCullingParameters(CullingParameters& out) const;
+    void CalculateCustomCullingParameters(CullingParameters& out, const Plane* planes, int planeCount) const;
+    void CalculateFrustumPlanes(Plane* planes, const Matrix4x4f& worldToClip, float farDistance,
+                                float& baseFarDistance, bool forceExactNearFar) const;
+    bool GetUseOcclusionCulling() const { return m_OcclusionCulling != 0; }
+    void SetUseOcclusionCulling(bool use) { m_OcclusionCulling = use ? 1 : 0; }
+    Shader* GetReplacementShader() const;
+    const std::string& GetReplacementTag() const { return m_ReplacementTag; }
+
+    // --- rendering ---
+    void Render(CullResults& results, int renderFlags);
+    typedef void (*RenderLoopCallback)(Camera& camera, CullResults& results);
+    void DoRender(CullResults& results, RenderLoopCallback callback, int renderFlags);
+    void SetupRender(int renderFlags = kRenderFlagNone);
+    void StandaloneSetup();
+    void StandaloneRender(int renderFlags, Shader* replacementShader, const std::string& replacementTag);
+    // Activates the render target of this frame; its first colour surface.
+    RenderSurfaceHandle ApplyRenderTexture();
+    bool CalculateUsingHDR() const;
+    bool CalculateNeedsToRenderIntoRT() const;
+    int CalculateAntiAliasingForRT() const;
+    bool GetUsesScreenForCompositing(bool needsRenderTexture) const;
+    void DoRenderPostLayers();
+    void DoRenderGUILayer();
+    bool IsRendering() const { return m_IsRendering; }
+    bool GetUsingHDR() const { return m_UsingHDR; }
+    bool GetStereoEnabled() const { return false; }
+    RenderLoop& GetRenderLoop() const { return *m_RenderLoop; }
+    IntermediateRenderers& GetIntermediateRenderers() { return *m_IntermediateRenderers; }
+    void AddImageFilter(const ImageFilter& filter);
+    void RemoveImageFilter(const ImageFilter& filter);
+    void CleanupDepthTextures();
+    // 0: by the projection, 1: by squared distance, 2: by view depth.
+    int GetTransparencySortMode() const { return m_TransparencySortMode; }
+    void SetTransparencySortMode(int mode) { m_TransparencySortMode = mode; }
+    void SetReplacementShader(Shader* shader, const std::string& tag);
+    const Vector3f& GetVelocity() const { return m_Velocity; }
 
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer);
@@ -179,6 +262,16 @@ private:
     uint8_t m_OcclusionCulling = 1;
     uint8_t m_SphericalLayerCulling = 0;
     uint8_t m_HDR = 0;
+    bool m_UsingHDR = false;
+    bool m_IsRendering = false;
+    bool m_IsCulling = false;
+    int m_TransparencySortMode = 0;
+    RenderLoop* m_RenderLoop = nullptr;
+    IntermediateRenderers* m_IntermediateRenderers = nullptr;
+    RenderTexture* m_DepthTexture = nullptr;
+    RenderTexture* m_DepthNormalsTexture = nullptr;
+    PPtr<Shader> m_ReplacementShader;
+    std::string m_ReplacementTag;
     float m_StereoConvergence = 10.0f;
     float m_StereoSeparation = 0.022f;
 };

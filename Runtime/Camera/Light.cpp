@@ -5,10 +5,16 @@
 #include <algorithm>
 #include <cmath>
 
+#include "External/facetry/Library/Facetry.h"
+#include "External/facetry/Library/PropertySheet.h"
+#include "External/facetry/Library/TexEnv.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/ComponentHelpers.h"
 #include "Runtime/Camera/LightManager.h"
+#include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Graphics/Cubemap.h"
@@ -71,6 +77,12 @@ void Light::UpdateWorldData()
         m_WorldToLocalMatrix = transform->GetWorldToLocalMatrixNoScale();
         m_WorldPosition = transform->GetPosition();
     }
+}
+
+Matrix4x4f Light::GetLocalToWorldMatrixNoScale() const
+{
+    Transform* transform = GetTransformOf(*this);
+    return transform != nullptr ? transform->GetLocalToWorldMatrixNoScale() : Matrix4x4f::identity;
 }
 
 void Light::Reset()
@@ -141,8 +153,11 @@ void Light::Precalc()
     switch (m_Type)
     {
         case kLightSpot:
-            // Without a cookie the spot takes the render settings' default
-            // cookie once those can give one; until then it has none.
+            if (cookie == nullptr)
+            {
+                RenderSettings* settings = GetRenderSettingsPtr();
+                cookie = settings != nullptr ? settings->GetDefaultSpotCookie() : nullptr;
+            }
             m_LightTexture = cookie;
             m_TextureMatrixMode = 0;
             m_KeywordIndex = 0;
@@ -260,6 +275,20 @@ void Light::SetLightKeyword() const
     g_ShaderKeywords.Enable(m_KeywordIndex);
 }
 
+void Light::SetPropsToFacetry(float blend) const
+{
+    const ColorRGBAf& c = m_ConvertedFinalColor;
+    GetGfxDevice().GetBuiltinParamValues().SetVectorParam(
+        kShaderVecLightColor0Forward, Vector4f(c.r * blend, c.g * blend, c.b * blend, c.a * blend));
+    Texture* texture = m_LightTexture;
+    if (texture == nullptr || Facetry::g_GlobalProperties == nullptr)
+        return;
+    static const Facetry::FastPropertyName lightTexture0("_LightTexture0");
+    Facetry::PropertySheet::TextureProperty& property =
+        Facetry::g_GlobalProperties->GetOrCreateTextureProperty(lightTexture0);
+    property.texEnv->SetTextureInfo(texture->GetTextureID(), texture->GetDimension(), property.scaleOffsetValue);
+}
+
 int Light::GetFinalShadowResolution() const
 {
     if (m_Shadows.m_Resolution != -1)
@@ -325,4 +354,27 @@ void Light::SetCookie(Texture* cookie)
 {
     m_Cookie = cookie;
     Precalc();
+}
+
+void SetLightScissorRect(const Rectf& lightRect, const Rectf& viewport, bool renderingToTexture, GfxDevice& device)
+{
+    Rectf rect(lightRect.x * viewport.width, lightRect.y * viewport.height, lightRect.width * viewport.width,
+               lightRect.height * viewport.height);
+    if (!renderingToTexture)
+    {
+        rect.x += viewport.x;
+        rect.y += viewport.y;
+    }
+    int scissor[4];
+    RectfToViewport(rect, scissor);
+    FlipScreenRectIfNeeded(device, scissor);
+    device.SetScissorRect(scissor[0], scissor[1], scissor[2], scissor[3]);
+}
+
+void ClearScissorRect(bool restore, const int* previous, GfxDevice& device)
+{
+    if (restore)
+        device.SetScissorRect(previous[0], previous[1], previous[2], previous[3]);
+    else
+        device.DisableScissor();
 }

@@ -13,6 +13,7 @@
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/Rect.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 
 class GfxDevice;
@@ -95,6 +96,9 @@ public:
     void ComputeGfxLight(GfxVertexLight& light) const;
     void SetupVertexLight(int index, float blend);
     void SetLightKeyword() const;
+    // "_LightColor0" = the final colour times blend, and the light texture
+    // as "_LightTexture0".
+    void SetPropsToFacetry(float blend) const;
     bool IsValidToRender() const;
 
     LightType GetType() const { return static_cast<LightType>(m_Type); }
@@ -121,6 +125,12 @@ public:
     uint32_t GetCullingMask() const { return m_CullingMask.m_Bits; }
     void SetCullingMask(uint32_t mask) { m_CullingMask.m_Bits = mask; }
     int GetLightmappingMode() const { return m_Lightmapping; }
+    void SetLightmappingMode(int mode) { m_Lightmapping = mode; }
+    bool GetActuallyLightmapped() const { return m_ActuallyLightmapped != 0; }
+    void SetActuallyLightmapped(bool baked) { m_ActuallyLightmapped = baked ? 1 : 0; }
+    int GetShadowType() const { return m_Shadows.m_Type; }
+    // The local-to-world matrix without scale (identity without a transform).
+    Matrix4x4f GetLocalToWorldMatrixNoScale() const;
 
     const ColorRGBAf& GetConvertedFinalColor() const { return m_ConvertedFinalColor; }
     const Vector3f& GetWorldPosition() const { return m_WorldPosition; }
@@ -194,3 +204,9 @@ void Light::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_CullingMask, "m_CullingMask");
     transfer.Transfer(m_Lightmapping, "m_Lightmapping");
 }
+
+// Scissors the device to a light's rectangle (normalised in the viewport);
+// the viewport's corner is added unless rendering to a texture.
+void SetLightScissorRect(const Rectf& lightRect, const Rectf& viewport, bool renderingToTexture, GfxDevice& device);
+// Restores the previous scissor rectangle, or turns scissoring off.
+void ClearScissorRect(bool restore, const int* previous, GfxDevice& device);

@@ -1,11 +1,17 @@
 // The render manager's camera lists, deferred changes and renderables.
 #include "Runtime/Camera/RenderManager.h"
 
+#include <algorithm>
+
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/Culling/CullResults.h"
+#include "Runtime/Camera/Scene.h"
+#include "Runtime/Filters/Renderer.h"
 
 namespace
 {
 RenderManager* gRenderManager = nullptr;
+RenderManager::InvokeOnRenderObjectFunction gInvokeOnRenderObject = nullptr;
 }
 
 void RenderManager::InitializeClass()
@@ -119,5 +125,80 @@ void RenderManager::RemoveCameraRenderable(Renderable* renderable)
             i = m_Renderables.erase(i);
         else
             ++i;
+    }
+}
+
+void RenderManager::RenderOffscreenCameras()
+{
+    m_InsideRenderOrCull = true;
+    int savedViewport[4];
+    std::copy(m_CurrentViewport, m_CurrentViewport + 4, savedViewport);
+    for (const PPtr<Camera>& entry : m_OffScreenCameras)
+    {
+        Camera* camera = entry;
+        m_CurrentCamera = camera;
+        CullResults results;
+        if (camera != nullptr && camera->GetEnabled())
+        {
+            camera->Cull(results);
+            if (camera->GetEnabled())
+                camera->Render(results, kRenderFlagSetTarget);
+        }
+    }
+    SetCurrentViewport(savedViewport);
+    EndCameraPass();
+}
+
+void RenderManager::RenderCameras()
+{
+    m_InsideRenderOrCull = true;
+    Vexel::Scene* scene = Vexel::GetScenePtr();
+    for (const PPtr<Camera>& entry : m_Cameras)
+    {
+        Camera* camera = entry;
+        if (scene != nullptr)
+            scene->BeginCameraRender();
+        m_CurrentCamera = camera;
+        if (camera != nullptr)
+        {
+            CullResults results;
+            if (camera->GetEnabled())
+            {
+                camera->Cull(results);
+                if (camera->GetEnabled())
+                    camera->Render(results, kRenderFlagSetTarget);
+            }
+        }
+        if (scene != nullptr)
+            scene->EndCameraRender();
+    }
+    EndCameraPass();
+}
+
+void RenderManager::UpdateAllRenderers()
+{
+    Renderer::UpdateAllRenderersInternal();
+}
+
+void RenderManager::SetInvokeOnRenderObjectFunction(InvokeOnRenderObjectFunction function)
+{
+    gInvokeOnRenderObject = function;
+}
+
+void RenderManager::InvokeOnRenderObjectCallbacks()
+{
+    if (m_OnRenderObjectCallbacks.empty())
+        return;
+    // Each node goes back to the list before its call: a behaviour that
+    // leaves during a call just unlinks, one that joins waits for the next
+    // pass.
+    List<BehaviourListNode> pending;
+    pending.append(m_OnRenderObjectCallbacks);
+    while (!pending.empty())
+    {
+        BehaviourListNode& node = pending.front();
+        m_OnRenderObjectCallbacks.push_back(node);
+        if (gInvokeOnRenderObject != nullptr && node.GetData() != nullptr)
+            gInvokeOnRenderObject(*node.GetData());
     }
 }

@@ -10,7 +10,9 @@
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Math/Rect.h"
+#include "Runtime/Utilities/LinkedList.h"
 
+class Behaviour;
 class Camera;
 
 // Something the render loops draw when the render queue reaches its key.
@@ -18,7 +20,7 @@ class Renderable
 {
 public:
     virtual ~Renderable() = default;
-    virtual void RenderRenderable(class CullResults& cullResults) = 0;
+    virtual void RenderRenderable(struct CullResults& cullResults) = 0;
 };
 
 class RenderManager
@@ -26,9 +28,14 @@ class RenderManager
 public:
     typedef std::list<PPtr<Camera>> CameraContainer;
     typedef std::multimap<int, Renderable*> Renderables;
+    typedef ListNode<Behaviour> BehaviourListNode;
+    // Runs a script behaviour's OnRenderObject (the script bridge installs
+    // it).
+    typedef void (*InvokeOnRenderObjectFunction)(Behaviour& behaviour);
 
     static void InitializeClass();
     static void CleanupClass();
+    ~RenderManager() { m_OnRenderObjectCallbacks.clear(); }
 
     void AddCamera(Camera* camera);
     void RemoveCamera(Camera* camera);
@@ -38,6 +45,14 @@ public:
     void BeginCameraPass() { m_InsideRenderOrCull = true; }
     void EndCameraPass();
     bool IsInsideCameraPass() const { return m_InsideRenderOrCull; }
+
+    // The frame's camera passes, in this order: cameras drawing into render
+    // textures, then cameras drawing to the screen.
+    void RenderOffscreenCameras();
+    void RenderCameras();
+    // Brings every changed renderer's transform, bounds and scene node up
+    // to date.
+    static void UpdateAllRenderers();
 
     void SetWindowRect(const Rectf& rect);
     const Rectf& GetWindowRect() const { return m_WindowRect; }
@@ -54,6 +69,10 @@ public:
     void RemoveCameraRenderable(Renderable* renderable);
     const Renderables& GetRenderables() const { return m_Renderables; }
 
+    void AddOnRenderObject(BehaviourListNode& node) { m_OnRenderObjectCallbacks.push_back(node); }
+    void InvokeOnRenderObjectCallbacks();
+    static void SetInvokeOnRenderObjectFunction(InvokeOnRenderObjectFunction function);
+
 private:
     PPtr<Camera> m_CurrentCamera;
     CameraContainer m_Cameras;
@@ -64,6 +83,7 @@ private:
     Rectf m_WindowRect{0.0f, 0.0f, 128.0f, 128.0f};
     int m_CurrentViewport[4] = {0, 0, 128, 128};
     Renderables m_Renderables;
+    List<BehaviourListNode> m_OnRenderObjectCallbacks;
 };
 
 RenderManager& GetRenderManager();

@@ -1,5 +1,6 @@
 // Render settings: fog to the device and the shader system, the ambient
-// light, the fog factor of flares and the consistency of stored values.
+// light, the fog factor of flares, the default spot cookie and the
+// consistency of stored values.
 #include "Runtime/Camera/RenderSettings.h"
 
 #include <algorithm>
@@ -10,8 +11,10 @@
 #include "Runtime/Camera/ComponentHelpers.h"
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Math/ColorSpaceConversion.h"
 #include "Runtime/Math/Vector4.h"
+#include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Serialize/TransferFunctions/TypeTree.h"
 
 namespace
@@ -32,9 +35,32 @@ RenderSettings& GetRenderSettings()
     return *GetRenderSettingsPtr();
 }
 
+Texture2D* RenderSettings::GetDefaultSpotCookie() const
+{
+    if (Texture2D* cookie = m_SpotCookie)
+        return cookie;
+    // Cached by persistent pointer: an unloaded texture is looked up again.
+    static PPtr<Texture2D> s_BuiltinCookie;
+    Texture2D* builtin = s_BuiltinCookie;
+    if (builtin == nullptr)
+    {
+        BuiltinResourceManager* resources = GetBuiltinResourceManagerPtr();
+        builtin = resources != nullptr
+                      ? static_cast<Texture2D*>(resources->GetResource(Texture2D::kClassID, "Soft.psd"))
+                      : nullptr;
+        s_BuiltinCookie = builtin;
+    }
+    return builtin;
+}
+
 void RenderSettings::InitializeClass()
 {
     RegisterAllowNameConversion("RenderSettings", "m_Ambient", "m_AmbientLight");
+}
+
+void RenderSettings::PostInitializeClass()
+{
+    builtintex::GenerateBuiltinTextures();
 }
 
 void RenderSettings::Reset()

@@ -20,6 +20,8 @@ public:
     RenderSettings(MemLabelId label, ObjectCreationMode mode) : Super(label, mode) {}
 
     static void InitializeClass();
+    // Generates the built-in textures (the device exists by then).
+    static void PostInitializeClass();
 
     void Reset() override;
     void CheckConsistency() override;
@@ -48,6 +50,10 @@ public:
     float GetHaloStrength() const { return m_HaloStrength; }
     float GetFlareStrength() const { return m_FlareStrength; }
     float GetFlareFadeSpeed() const { return m_FlareFadeSpeed; }
+    // The level's spot cookie, else the built-in "Soft.psd" (null when the
+    // built-in resources do not hold it).
+    Texture2D* GetDefaultSpotCookie() const;
+    void SetDefaultSpotCookie(Texture2D* cookie) { m_SpotCookie = cookie; }
 
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer);

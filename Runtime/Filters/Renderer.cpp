@@ -174,7 +174,11 @@ Transform& Renderer::GetTransform() const
             return *root;
         return GetIdentityTransform();
     }
-    return *static_cast<Transform*>(GetGameObject().QueryComponentTransform());
+    // Damaged data can leave a renderer without a game object or its game
+    // object without a transform: it is drawn where the identity puts it.
+    Vexel::GameObject* gameObject = GetGameObjectPtr();
+    Vexel::Component* transform = gameObject != nullptr ? gameObject->QueryComponentTransform() : nullptr;
+    return transform != nullptr ? *static_cast<Transform*>(transform) : GetIdentityTransform();
 }
 
 void Renderer::UpdateTransformInfo()

@@ -7,6 +7,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/Camera/CameraPlayerLoop.h"
 #include "Runtime/Core/Callbacks.h"
 #include "Runtime/GameCode/CallDelayed.h"
 #include "Runtime/Input/InputManager.h"
@@ -125,6 +126,7 @@ bool InitializeEngineNoGraphics()
     GetLevelLoadingServices().CompletePreloadManagerLoadLevel = &CompleteLevelLoadingReplacement;
     GetLevelLoadingServices().HideOnScreenKeyboard = &KeyboardOnScreen::Hide;
     InitScreenManager();
+    InstallCameraPlayerLoopServices();
     return true;
 }
 

@@ -17,6 +17,10 @@ class GraphicsSettings : public GlobalGameManager
 public:
     GraphicsSettings(MemLabelId label, ObjectCreationMode mode) : Super(label, mode) {}
 
+    // The class hooks carry the render manager's creation and destruction.
+    static void InitializeClass();
+    static void CleanupClass();
+
     std::vector<PPtr<Shader>>& GetAlwaysIncludedShaders() { return m_AlwaysIncludedShaders; }
 
     template <class TransferFunction>

@@ -412,10 +412,18 @@ void MonoBehaviour::RemoveFromManager()
     UnlinkListNodes();
     if (!IsInstanceAlive())
         return;
+    // OnDisable may destroy this component (DestroyImmediate of its game
+    // object): after a call, go on only while the id still names it.
+    const int self = GetInstanceID();
+    const auto destroyed = [this, self] { return Object::IDToPointerNoThreadCheck(self) != this; };
     if (m_DidAwake && GetMethod(MonoScriptCache::kRemoveFromManager))
         CallMethodInactive(GetMethod(MonoScriptCache::kRemoveFromManager));
+    if (destroyed())
+        return;
     if (IsInstanceAlive() && m_DidAwake && GetMethod(MonoScriptCache::kRemoveFromManagerInternal))
         CallMethodInactive(GetMethod(MonoScriptCache::kRemoveFromManagerInternal));
+    if (destroyed())
+        return;
     DelayedCallManager* delayedCalls = DelayedCalls();
     if (IsInstanceAlive() && delayedCalls != nullptr &&
         (GetMethod(MonoScriptCache::kCoroutineStart) || GetMethod(MonoScriptCache::kCoroutineMain)))

@@ -24,10 +24,13 @@ void CollectFromGameObject(const ComponentSearch& search, const Vexel::GameObjec
     {
         if (!ComponentMatchesSearch(search, gameObject, i))
             continue;
+        Vexel::Component* component = gameObject.GetComponentPtrAtIndex(i);
+        if (component == nullptr)
+            continue;
         // The first addition reserves room for ten.
         if (out.capacity() == 0)
             out.reserve(10);
-        out.push_back(gameObject.GetComponentPtrAtIndex(i));
+        out.push_back(component);
     }
 }
 
@@ -37,7 +40,9 @@ Transform* TransformOf(const Vexel::GameObject& gameObject)
 }
 
 // Depth first, parent before children; an inactive game object adds
-// nothing itself but its children are still visited.
+// nothing itself but its children are still visited. A child slot of
+// damaged data may resolve to nothing or to a transform with another
+// parent (which could lead the walk in a circle): skipped.
 void CollectFromChildren(const ComponentSearch& search, const Vexel::GameObject& gameObject, bool includeInactive,
                          ComponentList& out)
 {
@@ -46,8 +51,13 @@ void CollectFromChildren(const ComponentSearch& search, const Vexel::GameObject&
     if (transform == nullptr)
         return;
     for (int i = 0; i < transform->GetChildrenCount(); ++i)
-        if (Vexel::GameObject* child = transform->GetChild(i)->GetGameObjectPtr())
-            CollectFromChildren(search, *child, includeInactive, out);
+    {
+        Transform* child = transform->GetChild(i);
+        if (child == nullptr || child->GetParent() != transform)
+            continue;
+        if (Vexel::GameObject* childObject = child->GetGameObjectPtr())
+            CollectFromChildren(search, *childObject, includeInactive, out);
+    }
 }
 
 void CollectFromParents(const ComponentSearch& search, const Vexel::GameObject& gameObject, bool includeInactive,
@@ -85,7 +95,10 @@ bool ComponentMatchesSearch(const ComponentSearch& search, const Vexel::GameObje
     }
     if (classID != kMonoBehaviourClassID || search.klass == nullptr)
         return false;
-    ScriptingObjectPtr instance = GetScriptComponentInstance(gameObject.GetComponentAtIndex(index));
+    Vexel::Component* component = gameObject.GetComponentPtrAtIndex(index);
+    if (component == nullptr)
+        return false;
+    ScriptingObjectPtr instance = GetScriptComponentInstance(*component);
     return instance && instance->GetScriptClass().IsSubclassOf(*search.klass);
 }
 }

@@ -25,19 +25,30 @@ namespace
 constexpr int kMonoBehaviourClassID = 114;
 constexpr int kDontSaveHideFlag = 4;
 
+// A behaviour's script may destroy components, its game object or other
+// game objects when disabled: the walks go by instance ids taken before
+// the first script runs, and skip what is gone by its turn.
 void DisableBehaviours(const Vexel::GameObject& gameObject)
 {
+    std::vector<int> behaviours;
     for (int i = 0; i < gameObject.GetComponentCount(); ++i)
     {
         Vexel::Component* component = gameObject.GetComponentPtrAtIndex(i);
-        if (component->IsDerivedFrom(Behaviour::kClassID))
-            static_cast<Behaviour*>(component)->SetEnabled(false);
+        if (component != nullptr && component->IsDerivedFrom(Behaviour::kClassID))
+            behaviours.push_back(component->GetInstanceID());
+    }
+    for (int id : behaviours)
+    {
+        Object* behaviour = Object::IDToPointerNoThreadCheck(id);
+        if (behaviour != nullptr && behaviour->IsDerivedFrom(Behaviour::kClassID))
+            static_cast<Behaviour*>(behaviour)->SetEnabled(false);
     }
 }
 
 // What Destroy stops at once: a behaviour; a game object's behaviours and
 // those of its direct children (grandchildren run on until the delayed
-// destruction takes the hierarchy).
+// destruction takes the hierarchy). A child slot of damaged data may
+// resolve to nothing or to a transform with another parent: skipped.
 void SwitchOffNow(Object& object)
 {
     if (object.IsDerivedFrom(Behaviour::kClassID))
@@ -48,13 +59,21 @@ void SwitchOffNow(Object& object)
     if (!object.IsDerivedFrom(Vexel::GameObject::kClassID))
         return;
     const Vexel::GameObject& gameObject = static_cast<Vexel::GameObject&>(object);
+    std::vector<int> children;
+    if (const Transform* transform = static_cast<const Transform*>(gameObject.QueryComponentTransform()))
+        for (int i = 0; i < transform->GetChildrenCount(); ++i)
+        {
+            const Transform* child = transform->GetChild(i);
+            if (child != nullptr && child->GetParent() == transform && child->GetGameObjectPtr() != nullptr)
+                children.push_back(child->GetGameObjectPtr()->GetInstanceID());
+        }
     DisableBehaviours(gameObject);
-    const Transform* transform = static_cast<const Transform*>(gameObject.QueryComponentTransform());
-    if (transform == nullptr)
-        return;
-    for (int i = 0; i < transform->GetChildrenCount(); ++i)
-        if (const Vexel::GameObject* child = transform->GetChild(i)->GetGameObjectPtr())
-            DisableBehaviours(*child);
+    for (int id : children)
+    {
+        Object* child = Object::IDToPointerNoThreadCheck(id);
+        if (child != nullptr && child->IsDerivedFrom(Vexel::GameObject::kClassID))
+            DisableBehaviours(static_cast<const Vexel::GameObject&>(*child));
+    }
 }
 
 bool DerivesFrom(ScriptingClassPtr klass, ScriptingClassPtr base)

@@ -175,10 +175,49 @@ TEST_F(ScriptedSceneTest, StartUpListsTheScriptClassesTheDataNamesAndTheProgramL
             EXPECT_NE(std::string::npos, line.find("Elsewhere.dll:Phantom")) << line;
             EXPECT_EQ(std::string::npos, line.find("Pacer")) << line;
         }
-    // The scripts that are there still run.
-    const std::vector<std::string> trace = PacerTrace(log);
-    ASSERT_GE(trace.size(), 2u);
-    EXPECT_EQ((std::vector<std::string>{"Start", "Update 1"}), std::vector<std::string>(trace.begin(), trace.begin() + 2));
+    // The scripts that are there still run, for the one frame asked.
+    EXPECT_EQ((std::vector<std::string>{"Start", "Update 1"}), PacerTrace(log));
+}
+
+TEST_F(ScriptedSceneTest, TheFrameLimitRunsThatManyFramesAndShowsTheLast)
+{
+    struct Case
+    {
+        const char* title;
+        std::vector<SceneScript> scripts;
+        long frames;
+    };
+    const Case cases[] = {
+        {"one frame", {kPacer}, 1},
+        {"one frame with missing classes", {kPacer, kGhost, kPhantom}, 1},
+        {"two frames", {kPacer}, 2},
+        {"three frames with a missing class", {kPacer, kGhost}, 3},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.title);
+        WriteScriptedDataFolder(c.scripts);
+        PlayerRunOptions options;
+        options.dataFolder = m_Data.Path();
+        options.batchMode = true;
+        options.frames = c.frames;
+        options.screenshot = m_Data.Path() + "/last.png";
+        PlayerRunResult result;
+        ScopedLogCapture log;
+        ASSERT_EQ(0, ::RunPlayer(options, m_Data.Path(), &result));
+        EXPECT_EQ(c.frames, result.frames);
+        // The last frame that ran was presented.
+        EXPECT_TRUE(result.screenshotWritten);
+        std::vector<std::string> expected = {"Start"};
+        for (long frame = 1; frame <= c.frames; ++frame)
+            expected.push_back("Update " + std::to_string(frame));
+        const std::vector<std::string> trace = PacerTrace(log);
+        std::vector<std::string> updates;
+        for (const std::string& line : trace)
+            if (line == "Start" || line.rfind("Update ", 0) == 0)
+                updates.push_back(line);
+        EXPECT_EQ(expected, updates);
+    }
 }
 
 TEST_F(ScriptedSceneTest, TheScriptComponentIsBoundToItsScriptAssetWhenTheSceneIsLoaded)

@@ -34,6 +34,7 @@
 #include "Tools/DataBuilder/MeshSources.h"
 #include "Tools/DataBuilder/SceneObjects.h"
 #include "Tools/DataBuilder/ShaderAssets.h"
+#include "Tools/DataBuilder/TestScene.h"
 #include "Tools/DataBuilder/TextureSources.h"
 
 using Vexel::GameObject;
@@ -224,7 +225,12 @@ std::string WriteMainDataFile(const std::string& path, const std::vector<int>& m
         builder.AddExternalObject(*assets[i], assetsFile, ScriptAssetFileID(i));
 
     std::vector<GameObject*> roots = {&CreateSceneNode("GameRoot", nullptr)};
-    CreateSceneNode("MainCamera", &TransformOf(*roots[0]), {Vector3f(0, 1, -10)});
+    GameObject& mainCamera = CreateSceneNode("MainCamera", &TransformOf(*roots[0]), {Vector3f(0, 1, -10)});
+    // Until the game brings its first scene, the first level shows the
+    // test scene through the main camera.
+    TestScene testScene = BuildTestScene(shaders, &mainCamera);
+    AddTestScene(builder, testScene);
+    roots.insert(roots.end(), testScene.roots.begin(), testScene.roots.end());
     std::vector<MonoBehaviour*> behaviours;
     for (size_t i = 0; i < scripts.size(); ++i)
     {
@@ -243,6 +249,7 @@ std::string WriteMainDataFile(const std::string& path, const std::vector<int>& m
     const std::string error = builder.WriteFile(path);
     for (GameObject* root : roots)
         DestroyHierarchy(*root);
+    DestroyTestSceneAssets(testScene);
     FreeObjects(assets);
     SetManagerPtrInContext(ManagerContext::kMonoManager, callersScriptManager);
     FreeObjects(managers);

@@ -16,6 +16,7 @@
 #include <ctime>
 #include <utility>
 
+#include "Game/SocketWrite.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Tools/GameServer/Handlers.h"
 
@@ -114,20 +115,6 @@ void CloseSocket(int& fd)
     fd = -1;
 }
 
-bool WriteAll(int fd, const std::string& bytes)
-{
-    size_t sent = 0;
-    while (sent < bytes.size())
-    {
-        const ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        sent += size_t(n);
-    }
-    return true;
-}
 }
 
 GameServer::GameServer() = default;
@@ -339,7 +326,7 @@ void GameServer::Serve(const Connection& connection)
         ::fcntl(connection.fd, F_SETFL, flags & ~O_NONBLOCK);
         timeval limit{5, 0};
         ::setsockopt(connection.fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
-        WriteAll(connection.fd, reply);
+        WriteAllToSocket(connection.fd, reply);
     }
     ::shutdown(connection.fd, SHUT_RDWR);
     ::close(connection.fd);

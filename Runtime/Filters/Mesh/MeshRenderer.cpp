@@ -1,6 +1,7 @@
 // The mesh filter and the mesh renderer (see MeshRenderer.h).
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
 
+#include "Runtime/Camera/RenderLoops/BatchRenderer.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/DrawUtil.h"
@@ -79,6 +80,7 @@ void MeshRenderer::InitializeClass()
     GameObject::RegisterMessageHandler(kClassID, kDidModifyBounds, &OnDidModifyBounds, 0);
     GameObject::RegisterMessageHandler(kClassID, kDidDeleteMesh, &OnDidDeleteMesh, Mesh::kClassID);
     GameObject::RegisterMessageHandler(kClassID, kDidModifyMesh, &OnDidModifyMesh, 0);
+    BatchRenderer::RegisterRenderMultiple(kRendererMesh, &MeshRenderer::RenderMultiple);
 }
 
 void MeshRenderer::OnTransformChangedMessage(void* receiver, int, MessageData& data)

@@ -41,7 +41,9 @@ TextMesh::TextMesh(Vexel::GameObject* gameObject) : m_GameObject(gameObject)
 
 TextMesh::~TextMesh()
 {
-    gTextMeshes.erase(std::find(gTextMeshes.begin(), gTextMeshes.end(), this));
+    const auto found = std::find(gTextMeshes.begin(), gTextMeshes.end(), this);
+    if (found != gTextMeshes.end())
+        gTextMeshes.erase(found);
     if (Mesh* mesh = m_Mesh)
         DestroySingleObject(mesh);
 }

@@ -48,6 +48,17 @@ struct alignas(128) OverAligned
 {
     char bytes[128];
 };
+
+// A new-expression's allocation and its delete may be left out together
+// when the block never escapes (the language allows it, and clang does
+// it): the tests that count blocks hand each one to this sink.
+void* volatile gEscaped = nullptr;
+template <class T>
+T* Escape(T* block)
+{
+    gEscaped = block;
+    return block;
+}
 }
 
 TEST(GlobalNewDelete, ZeroBytesBecomeFourExceptForNothrow)
@@ -94,6 +105,7 @@ TEST(GlobalNewDelete, EveryFormPairsWithTheManager)
     EXPECT_EQ(Fallback()->GetNumberOfAllocations(), before);
 
     auto overAligned = std::make_unique<OverAligned[]>(3);
+    Escape(overAligned.get());
     EXPECT_TRUE(IsAligned(overAligned.get(), 128));
     EXPECT_EQ(Fallback()->GetNumberOfAllocations(), before + 1);
     overAligned.reset();
@@ -151,7 +163,7 @@ TEST(MemoryManagerLifeCycleDeathTest, ProcessWideManagerStartsRoutesAndStops)
             MemoryManager& manager = GetMemoryManager();
             void* early = malloc_internal(100, 16, kMemBaseObject, kAllocateOptionNone, "", 0);
             check(manager.GetAllocatorContainingPtr(early) == manager.GetFallbackAllocator(), "early block in fallback");
-            int* earlyNew = new int(5);
+            int* earlyNew = Escape(new int(5));
 
             manager.StaticInitialize();
             check(manager.IsActive(), "active after start");
@@ -163,7 +175,7 @@ TEST(MemoryManagerLifeCycleDeathTest, ProcessWideManagerStartsRoutesAndStops)
             free_alloc_internal(temp, kMemTempAlloc);
             if (replaced)
             {
-                int* later = new int(6);
+                int* later = Escape(new int(6));
                 BaseAllocator* owner = manager.GetAllocatorContainingPtr(later);
                 check(owner != nullptr && std::string(owner->GetName()) == "IOS new_delete", "new under new_delete");
                 delete later;

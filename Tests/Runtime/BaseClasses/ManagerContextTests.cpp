@@ -31,7 +31,8 @@ TEST_F(ManagerContextTest, SlotClassesComeFromTheRegistry)
     EXPECT_EQ(78, context.m_ManagerClassIDs[ManagerContext::kTagManager]);
     EXPECT_EQ(157, context.m_ManagerClassIDs[ManagerContext::kLightmapSettings]);
     EXPECT_EQ(5, context.m_ManagerClassIDs[ManagerContext::kTimeManager]);
-    for (int slot : {3, 13, 14, 16, 17, 21})
+    EXPECT_EQ(29, context.m_ManagerClassIDs[ManagerContext::kSceneSettings]);
+    for (int slot : {3, 13, 14, 16, 21})
         EXPECT_EQ(-1, context.m_ManagerClassIDs[slot]) << slot;
     EXPECT_TRUE(IsWorldPlaying());
 }

@@ -1,6 +1,6 @@
-// The object model brought up for camera tests, with the camera classes
-// registered and the render manager created; usable beside a device
-// fixture (it is owned, not inherited).
+// The object model brought up for camera tests (the engine's classes
+// include the camera classes) with the render manager created; usable
+// beside a device fixture (it is owned, not inherited).
 #pragma once
 
 #include "Runtime/Camera/Camera.h"
@@ -24,6 +24,7 @@ public:
     }
     void TestBody() override {}
     using SceneTest::TransformOf;
+    using ObjectModelTest::persistentManager;
 
     template <class T>
     T* Make()
@@ -53,16 +54,4 @@ public:
         return light;
     }
     static Transform& TransformOfCamera(Camera& camera) { return TransformOf(camera.GetGameObject()); }
-
-protected:
-    void RegisterTestClasses() override
-    {
-        SceneTest::RegisterTestClasses();
-        RegisterInitializeClassCallback(Camera::kClassID, &Camera::RegisterClass, &Camera::InitializeClass, nullptr,
-                                        &Camera::CleanupClass);
-        RegisterInitializeClassCallback(RenderSettings::kClassID, &RenderSettings::RegisterClass,
-                                        &RenderSettings::InitializeClass, nullptr, nullptr);
-        RegisterInitializeClassCallback(Light::kClassID, &Light::RegisterClass, &Light::InitializeClass, nullptr,
-                                        &Light::CleanupClass);
-    }
 };

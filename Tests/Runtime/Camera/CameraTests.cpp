@@ -28,12 +28,6 @@ protected:
         SceneTest::TearDown();
         RenderManager::CleanupClass();
     }
-    void RegisterTestClasses() override
-    {
-        SceneTest::RegisterTestClasses();
-        RegisterInitializeClassCallback(Camera::kClassID, &Camera::RegisterClass, &Camera::InitializeClass, nullptr,
-                                        &Camera::CleanupClass);
-    }
     Camera& MakeCamera(const char* name, float depth = 0.0f, bool active = true)
     {
         GameObject& go = MakeNode(name, nullptr, false);

@@ -1,5 +1,5 @@
 // Stand-in component classes registered under the engine's names and ids
-// (cameras, flare layers, other renderers, audio, rect transforms), so the
+// (flare layers, other renderers, audio, rect transforms), so the
 // requirement tables name real, producible classes, and a fixture that
 // brings up the scene tables and the requirement tables.
 #pragma once
@@ -9,6 +9,7 @@
 
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/NamedObject.h"
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/Misc/AssetBundle.h"
 #include "Runtime/Misc/ComponentRequirement.h"
@@ -37,7 +38,6 @@ namespace GameObjectUtilityStandIns
         Name(MemLabelId label, ObjectCreationMode mode) : Base(label, mode) {}           \
     };
 
-VX_TEST_STAND_IN(Camera, QuietBehaviour, 20, false)
 VX_TEST_STAND_IN(FlareLayer, QuietBehaviour, 124, false)
 VX_TEST_STAND_IN(AudioBehaviour, QuietBehaviour, 180, true)
 VX_TEST_STAND_IN(AudioListener, AudioBehaviour, 81, false)
@@ -59,7 +59,8 @@ VX_TEST_STAND_IN(AudioLowPassFilter, QuietBehaviour, 169, false)
 
 VX_TEST_RENDERER_STAND_IN(SpriteRenderer, 212)
 VX_TEST_RENDERER_STAND_IN(ClothRenderer, 161)
-VX_TEST_STAND_IN(InteractiveCloth, Vexel::Component, 108, true)
+// Under an id of its own: the light has 108.
+VX_TEST_STAND_IN(InteractiveCloth, Vexel::Component, 183, true)
 VX_TEST_STAND_IN(TextMesh, Vexel::Component, 102, false)
 VX_TEST_STAND_IN(RectTransform, Transform, 224, false)
 // Needs a flare layer and a sprite renderer; the latter conflicts with the
@@ -75,7 +76,6 @@ protected:
     void RegisterTestClasses() override
     {
         SceneTest::RegisterTestClasses();
-        Camera::RegisterClass();
         FlareLayer::RegisterClass();
         AudioListener::RegisterClass();
         AudioSource::RegisterClass();

@@ -4,15 +4,16 @@
 #include "Runtime/GfxDevice/opengles20/RenderTextureGLES20.h"
 #include "Runtime/GfxDevice/opengles30/RenderTextureGLES30.h"
 
-bool GLESBackBuffer::Create(int size)
+bool GLESBackBuffer::Create(int width, int height)
 {
-    m_Size = size;
+    m_Width = width;
+    m_Height = height;
     gGL.glGenRenderbuffers(1, &m_ColorBuffer);
     gGL.glBindRenderbuffer(GL_RENDERBUFFER, m_ColorBuffer);
-    gGL.glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8_OES, size, size);
+    gGL.glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8_OES, width, height);
     gGL.glGenRenderbuffers(1, &m_DepthBuffer);
     gGL.glBindRenderbuffer(GL_RENDERBUFFER, m_DepthBuffer);
-    gGL.glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8_OES, size, size);
+    gGL.glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8_OES, width, height);
     gGL.glBindRenderbuffer(GL_RENDERBUFFER, 0);
     gGL.glGenFramebuffers(1, &m_Framebuffer);
     gGL.glBindFramebuffer(GL_FRAMEBUFFER, m_Framebuffer);
@@ -26,14 +27,14 @@ void GLESBackBuffer::Report(int version)
 {
     if (version == 3)
     {
-        m_Color = VexelCreateUpdateExternalColorSurfaceGLES30(nullptr, 0, m_ColorBuffer, m_Size, m_Size, true, 1, true);
-        m_Depth = VexelCreateUpdateExternalDepthSurfaceGLES30(nullptr, 0, m_DepthBuffer, m_Size, m_Size, true, 1, true);
+        m_Color = VexelCreateUpdateExternalColorSurfaceGLES30(nullptr, 0, m_ColorBuffer, m_Width, m_Height, true, 1, true);
+        m_Depth = VexelCreateUpdateExternalDepthSurfaceGLES30(nullptr, 0, m_DepthBuffer, m_Width, m_Height, true, 1, true);
         internal::RegisterExternalFBOGLES30(m_Color, m_Depth, m_Framebuffer);
         internal::SetExternalDefaultFBOGLES30(m_Color, m_Depth);
         return;
     }
-    m_Color = VexelCreateUpdateExternalColorSurfaceGLES2(nullptr, 0, m_ColorBuffer, m_Size, m_Size, true, 1, true);
-    m_Depth = VexelCreateUpdateExternalDepthSurfaceGLES2(nullptr, 0, m_DepthBuffer, m_Size, m_Size, true, 1, true);
+    m_Color = VexelCreateUpdateExternalColorSurfaceGLES2(nullptr, 0, m_ColorBuffer, m_Width, m_Height, true, 1, true);
+    m_Depth = VexelCreateUpdateExternalDepthSurfaceGLES2(nullptr, 0, m_DepthBuffer, m_Width, m_Height, true, 1, true);
     internal::RegisterExternalFBO(m_Color, m_Depth, m_Framebuffer);
     internal::SetExternalDefaultFBO(m_Color, m_Depth);
 }

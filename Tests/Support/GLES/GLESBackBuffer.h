@@ -16,7 +16,8 @@ class GLESBackBuffer
 public:
     // Makes the buffers and leaves the framebuffer bound; false when it is
     // not complete.
-    bool Create(int size);
+    bool Create(int size) { return Create(size, size); }
+    bool Create(int width, int height);
     // Reports the buffers to the current device of the version.
     void Report(int version);
     // The surface records go, and the GL objects the shell still owns.
@@ -27,7 +28,8 @@ public:
     GLuint DepthBuffer() const { return m_DepthBuffer; }
 
 private:
-    int m_Size = 0;
+    int m_Width = 0;
+    int m_Height = 0;
     GLuint m_Framebuffer = 0;
     GLuint m_ColorBuffer = 0;
     GLuint m_DepthBuffer = 0;

@@ -585,8 +585,9 @@ TEST_F(DataFileBuilderTest, SharedAssetsHoldTheScriptAssetsAfterThePreloadList)
             sharedShaders.push_back(asset.source->path);
         }
     ASSERT_EQ("", error);
-    EXPECT_EQ((std::vector<std::string>{"Normal-Diffuse.shader", "UI/UI-Default.shader", "UI/UI-DefaultFont.shader",
-                                        "Unlit-Texture.shader", "Unlit-Transparent.shader"}),
+    EXPECT_EQ((std::vector<std::string>{"Forward-Diffuse.shader", "Normal-Diffuse.shader", "Skybox-Gradient.shader",
+                                        "UI/UI-Default.shader", "UI/UI-DefaultFont.shader", "Unlit-Texture.shader",
+                                        "Unlit-Transparent.shader"}),
               sharedShaders);
     EXPECT_EQ(expectedIDs, ids);
 

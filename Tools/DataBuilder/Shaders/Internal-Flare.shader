@@ -5,7 +5,7 @@ Shader "Hidden/Internal-Flare" {
         Tags { "RenderType" = "Overlay" }
         ZWrite Off ZTest Always Cull Off Fog { Mode Off } Lighting Off
         Blend One One
-        BindChannels { Bind "vertex", vertex Bind "color", color Bind "texcoord", texcoord }
+        BindChannels { Bind "vertex", vertex Bind "color", color Bind "texcoord", texcoord0 }
         Pass {
             SetTexture [_FlareTexture] { combine previous * texture }
         }

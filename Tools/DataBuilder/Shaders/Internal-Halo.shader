@@ -5,7 +5,7 @@ Shader "Hidden/Internal-Halo" {
         Tags { "RenderType" = "Overlay" }
         ZWrite Off Cull Off Fog { Mode Off } Lighting Off
         Blend OneMinusDstColor One
-        BindChannels { Bind "vertex", vertex Bind "color", color Bind "texcoord", texcoord }
+        BindChannels { Bind "vertex", vertex Bind "color", color Bind "texcoord", texcoord0 }
         Pass {
             SetTexture [_HaloFalloff] { combine texture alpha * primary, texture alpha * primary }
         }

@@ -1,0 +1,287 @@
+// One camera's frame over 2,000 mesh renderers (cubes of 24 vertices in a
+// 50 by 40 grid, four lit materials, one directional light) at 960x640 on
+// a headless OpenGL ES context, about half of them inside the frustum.
+// Each iteration runs the frame in its stages: culling, sorting (the draw
+// lists, each entry's lights and passes, the step order) and draw
+// submission (the sorted steps drawn and the driver waited for); then the
+// reference, a hand-written loop that draws the same visible renderers in
+// list order with the same material passes, one pass set-up per material.
+// The argument is the OpenGL ES version. Counters: the fastest time of
+// each stage in milliseconds, the visible renderers, and "ratio", the
+// whole frame over the reference.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/Culling/CullResults.h"
+#include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/ObjectMatrix.h"
+#include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Camera/Scene.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Filters/Mesh/MeshRenderer.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/opengles/GLESDispatch.h"
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/Misc/ComponentRequirement.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
+#include "Tests/Runtime/Shaders/ShaderTestSupport.h"
+#include "Tests/Support/FakeNeighbours/ObjectModelTest.h"
+#include "Tests/Support/GLES/GLESBackBuffer.h"
+#include "Tests/Support/GLES/GLESTestContext.h"
+#include "Tools/DataBuilder/Shaders/DataFolderShaders.h"
+
+namespace
+{
+constexpr int kWidth = 960;
+constexpr int kHeight = 640;
+constexpr int kColumns = 50;
+constexpr int kRows = 40;
+
+double Seconds(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// A unit cube, four vertices per face with the face's normal.
+Mesh* MakeCube()
+{
+    Mesh* mesh = static_cast<Mesh*>(Object::Produce(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    const uint32_t mask = (1u << kShaderChannelVertex) | (1u << kShaderChannelNormal);
+    mesh->ResizeVertices(24, mask);
+    StrideIterator<Vector3f> p = mesh->GetVertexData().MakeStrideIterator<Vector3f>(kShaderChannelVertex);
+    StrideIterator<Vector3f> n = mesh->GetVertexData().MakeStrideIterator<Vector3f>(kShaderChannelNormal);
+    uint16_t indices[36];
+    for (int face = 0; face < 6; ++face)
+    {
+        const int axis = face / 2;
+        const float sign = face % 2 ? -1.0f : 1.0f;
+        Vector3f normal = Vector3f::zero, u = Vector3f::zero, v = Vector3f::zero;
+        (&normal.x)[axis] = sign;
+        (&u.x)[(axis + 1) % 3] = 0.5f;
+        (&v.x)[(axis + 2) % 3] = 0.5f * sign;
+        const Vector3f centre = normal * 0.5f;
+        const Vector3f corners[4] = {centre - u - v, centre + u - v, centre + u + v, centre - u + v};
+        for (int k = 0; k < 4; ++k)
+        {
+            p[face * 4 + k] = corners[k];
+            n[face * 4 + k] = normal;
+        }
+        const uint16_t base = static_cast<uint16_t>(face * 4);
+        const uint16_t quad[6] = {base, uint16_t(base + 1), uint16_t(base + 2), base, uint16_t(base + 2), uint16_t(base + 3)};
+        std::copy(quad, quad + 6, indices + face * 6);
+    }
+    mesh->SetIndicesComplex(indices, 36, 0, kPrimitiveTriangles, kIndexFlagShortIndices);
+    mesh->RecalculateBounds();
+    return mesh;
+}
+
+// The context, device, object model, shader library and the scene.
+class SceneBench
+{
+public:
+    explicit SceneBench(int version) : m_Version(version), m_Context(version)
+    {
+        if (!m_Context.IsValid() || !m_BackBuffer.Create(kWidth, kHeight))
+        {
+            m_Error = m_Context.IsValid() ? "the back buffer is not complete" : m_Context.Error();
+            return;
+        }
+        gGraphicsCaps = GraphicsCaps();
+        m_Device = CreateRealGfxDevice(version == 3 ? kGfxRendererOpenGLES30 : kGfxRendererOpenGLES20, true);
+        if (m_Device == nullptr)
+        {
+            m_Error = "no device";
+            return;
+        }
+        SetGfxDevice(m_Device);
+        m_BackBuffer.Report(version);
+        gGraphicsCaps.SharedCapsPostInitialize();
+
+        StartObjectModel(m_Loader, m_Scripting, nullptr);
+        // The message tables, as engine start-up builds them.
+        Vexel::GameObject::InitializeMessageIdentifiers();
+        Object::CallInitializeClass();
+        Vexel::GameObject::InitializeMessageHandlers();
+        ComponentRequirements::StaticInitialize();
+        InitComponentRequirements();
+        m_Library = std::make_unique<ShaderLibraryScope>();
+        m_Library->InstallErrorShader(m_Loader, FindDataFolderShader("Internal-ErrorShader.shader")->text);
+        RenderManager::InitializeClass();
+        GetRenderManager().SetWindowRect(Rectf(0, 0, kWidth, kHeight));
+        m_Settings = static_cast<RenderSettings*>(
+            Object::Produce(RenderSettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        m_Settings->Reset();
+        SetManagerPtrInContext(ManagerContext::kRenderSettings, m_Settings);
+        BuildScene();
+    }
+    ~SceneBench()
+    {
+        if (m_Device == nullptr)
+            return;
+        SetManagerPtrInContext(ManagerContext::kRenderSettings, nullptr);
+        m_Library.reset();
+        StopObjectModel();
+        RenderManager::CleanupClass();
+        ComponentRequirements::StaticDestroy();
+        delete m_Device;
+        SetGfxDevice(nullptr);
+        m_BackBuffer.Destroy(m_Version);
+    }
+    const std::string& Error() const { return m_Error; }
+    Camera& GetCamera() { return *m_Camera; }
+
+private:
+    void BuildScene()
+    {
+        Shader* lit = m_Library->RegisterShader(FindDataFolderShader("Forward-Diffuse.shader")->text);
+        Vexel::Material* materials[4];
+        const ColorRGBAf colors[4] = {{0.9f, 0.2f, 0.2f, 1}, {0.2f, 0.9f, 0.2f, 1}, {0.2f, 0.2f, 0.9f, 1}, {0.9f, 0.9f, 0.9f, 1}};
+        for (int i = 0; i < 4; ++i)
+        {
+            materials[i] = Vexel::Material::CreateMaterial(lit, 0);
+            materials[i]->SetColor(Facetry::FastPropertyName("_Color"), colors[i]);
+        }
+        Mesh* cube = MakeCube();
+        for (int row = 0; row < kRows; ++row)
+            for (int column = 0; column < kColumns; ++column)
+            {
+                Vexel::GameObject& go =
+                    Vexel::CreateGameObject("cube", "Transform", "MeshFilter", "MeshRenderer", nullptr);
+                go.QueryComponent<MeshFilter>()->SetSharedMesh(cube);
+                MeshRenderer& renderer = *go.QueryComponent<MeshRenderer>();
+                renderer.SetMaterialCount(1);
+                renderer.SetMaterial(materials[(row + column) % 4], 0);
+                go.QueryComponent<Transform>()->SetPosition(
+                    Vector3f((column - kColumns / 2) * 2.0f, 0.0f, row * 2.0f));
+            }
+        Vexel::GameObject& sun = Vexel::CreateGameObject("sun", "Transform", "Light", nullptr);
+        Light& light = *sun.QueryComponent<Light>();
+        light.SetType(kLightDirectional);
+        sun.QueryComponent<Transform>()->SetRotation(EulerToQuaternion(Vector3f(0.9f, -0.5f, 0.0f)));
+        Vexel::GameObject& eye = Vexel::CreateGameObject("camera", "Transform", "Camera", nullptr);
+        m_Camera = eye.QueryComponent<Camera>();
+        m_Camera->SetClearFlags(kCameraClearSolidColor);
+        m_Camera->SetFar(80.0f);
+        eye.QueryComponent<Transform>()->SetPosition(Vector3f(0.0f, 12.0f, -12.0f));
+        eye.QueryComponent<Transform>()->SetRotation(EulerToQuaternion(Vector3f(0.6f, 0.0f, 0.0f)));
+        RenderManager::UpdateAllRenderers();
+    }
+
+    int m_Version;
+    GLESTestContext m_Context;
+    GLESBackBuffer m_BackBuffer;
+    GfxDevice* m_Device = nullptr;
+    FakePersistentManager m_Loader;
+    FakeScriptingWrappers m_Scripting;
+    std::unique_ptr<ShaderLibraryScope> m_Library;
+    RenderSettings* m_Settings = nullptr;
+    Camera* m_Camera = nullptr;
+    std::string m_Error;
+};
+
+// The visible renderers in list order, each material's pass set up when
+// the material changes, then a direct draw.
+double DirectFrame(Camera& camera, const CullResults& results)
+{
+    GfxDevice& device = GetGfxDevice();
+    const auto start = std::chrono::steady_clock::now();
+    camera.SetupRender(kRenderFlagSetTarget);
+    camera.ClearNoSkybox(false);
+    Vexel::Material* current = nullptr;
+    const ChannelAssigns* channels = nullptr;
+    for (const VisibleNode& node : results.nodes)
+    {
+        Vexel::Material* material = node.renderer->GetMaterial(0);
+        if (material != current)
+        {
+            current = material;
+            device.SetWorldMatrix(Matrix4x4f::identity.GetPtr());
+            channels = material->SetPass(0);
+        }
+        if (channels == nullptr)
+            continue;
+        SetupObjectMatrix(node.worldMatrix, node.transformType);
+        node.renderer->Render(0, *channels);
+    }
+    gGL.glFinish();
+    return Seconds(start);
+}
+
+void BM_CameraFrame(benchmark::State& state)
+{
+    SceneBench bench(static_cast<int>(state.range(0)));
+    if (!bench.Error().empty())
+    {
+        state.SkipWithError(bench.Error().c_str());
+        return;
+    }
+    Camera& camera = bench.GetCamera();
+    GfxDevice& device = GetGfxDevice();
+    double best[5] = {1e9, 1e9, 1e9, 1e9, 1e9};  // cull, sort, submit, frame, direct
+    size_t visible = 0;
+    for (auto _ : state)
+    {
+        device.BeginFrame();
+        Vexel::GetScene().NotifyInvisible();
+        RenderManager::UpdateAllRenderers();
+        auto start = std::chrono::steady_clock::now();
+        CullResults results;
+        camera.Cull(results);
+        const double cull = Seconds(start);
+        visible = results.nodes.size();
+
+        // The stages of the opaque phase one by one.
+        start = std::chrono::steady_clock::now();
+        RenderLoop& loop = camera.GetRenderLoop();
+        BuildRenderObjectLists(loop, results, false);
+        loop.m_Context.renderQueueStart = 0;
+        loop.m_Context.renderQueueEnd = kQueueIndexMinTransparent;
+        ForwardShaderRenderLoop forward(loop.m_Context, loop.m_Objects[RenderLoop::kOpaqueList]);
+        forward.BuildSteps(results.activeLights, true);
+        forward.SortSteps(true);
+        const double sort = Seconds(start);
+        start = std::chrono::steady_clock::now();
+        camera.SetupRender(kRenderFlagSetTarget);
+        forward.PerformRendering(false, false, true);
+        gGL.glFinish();
+        const double submit = Seconds(start);
+        loop.m_Context.cullResults = nullptr;
+
+        // The whole frame as the render manager runs it.
+        start = std::chrono::steady_clock::now();
+        CullResults frameResults;
+        camera.Cull(frameResults);
+        camera.Render(frameResults, kRenderFlagSetTarget);
+        gGL.glFinish();
+        const double frame = Seconds(start);
+
+        const double direct = DirectFrame(camera, results);
+        device.EndFrame();
+        const double times[5] = {cull, sort, submit, frame, direct};
+        for (int i = 0; i < 5; ++i)
+            best[i] = std::min(best[i], times[i]);
+        state.SetIterationTime(frame);
+    }
+    state.counters["cull_ms"] = best[0] * 1e3;
+    state.counters["sort_ms"] = best[1] * 1e3;
+    state.counters["submit_ms"] = best[2] * 1e3;
+    state.counters["frame_ms"] = best[3] * 1e3;
+    state.counters["direct_ms"] = best[4] * 1e3;
+    state.counters["visible"] = static_cast<double>(visible);
+    state.counters["ratio"] = best[3] / best[4];
+}
+}  // namespace
+
+BENCHMARK(BM_CameraFrame)->Arg(2)->Arg(3)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();

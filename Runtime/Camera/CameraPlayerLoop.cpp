@@ -1,0 +1,95 @@
+// The cameras' services of the player's frame.
+#include "Runtime/Camera/CameraPlayerLoop.h"
+
+#include <vector>
+
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraUtil.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/Scene.h"
+#include "Runtime/Graphics/ScreenManager.h"
+#include "Runtime/Misc/PlayerLoop.h"
+
+namespace
+{
+void RenderOffscreenCamerasService()
+{
+    if (RenderManager* manager = GetRenderManagerPtr())
+        manager->RenderOffscreenCameras();
+}
+
+void RenderCamerasService()
+{
+    if (RenderManager* manager = GetRenderManagerPtr())
+        manager->RenderCameras();
+}
+
+void NotifyInvisibleService()
+{
+    if (Vexel::Scene* scene = Vexel::GetScenePtr())
+        scene->NotifyInvisible();
+}
+
+void ClearIntermediateRenderersService()
+{
+    if (Vexel::Scene* scene = Vexel::GetScenePtr())
+        scene->ClearIntermediateRenderers();
+}
+
+void WindowRectService(float x, float y, float width, float height)
+{
+    if (RenderManager* manager = GetRenderManagerPtr())
+        manager->SetWindowRect(Rectf(x, y, width, height));
+}
+
+int ScreenHeightService()
+{
+    int (*height)() = GetPlayerLoopServices().GetScreenHeight;
+    return height != nullptr ? height() : 0;
+}
+}  // namespace
+
+void InstallCameraPlayerLoopServices()
+{
+    // A service already installed (by a test harness) is kept.
+    PlayerLoopServices& services = GetPlayerLoopServices();
+    const auto install = [](auto& slot, auto function) {
+        if (slot == nullptr)
+            slot = function;
+    };
+    install(services.UpdateAllRenderers, &RenderManager::UpdateAllRenderers);
+    install(services.RenderOffscreenCameras, &RenderOffscreenCamerasService);
+    install(services.RenderCameras, &RenderCamerasService);
+    install(services.NotifyInvisible, &NotifyInvisibleService);
+    install(services.ClearIntermediateRenderers, &ClearIntermediateRenderersService);
+    SetRenderManagerWindowRectFunction(&WindowRectService);
+    float x, y, width, height;
+    GetRenderManagerWindowRect(x, y, width, height);
+    if (width > 0.0f && height > 0.0f)
+        WindowRectService(x, y, width, height);
+    SetScreenHeightQuery(&ScreenHeightService);
+}
+
+void DetachCamerasFromSurfaces(RenderSurfaceHandle color, RenderSurfaceHandle depth)
+{
+    RenderManager* manager = GetRenderManagerPtr();
+    if (manager == nullptr)
+        return;
+    // Detaching moves a camera between the lists: collect first.
+    std::vector<Camera*> detach;
+    for (RenderManager::CameraContainer* list : {&manager->GetOnscreenCameras(), &manager->GetOffscreenCameras()})
+    {
+        for (const PPtr<Camera>& entry : *list)
+        {
+            Camera* camera = entry;
+            if (camera == nullptr)
+                continue;
+            const bool onColor = color.IsValid() && camera->GetTargetColorSurface(0) == color;
+            const bool onDepth = depth.IsValid() && camera->GetTargetDepthSurface() == depth;
+            if (onColor || onDepth)
+                detach.push_back(camera);
+        }
+    }
+    for (Camera* camera : detach)
+        camera->SetTargetTexture(nullptr);
+}

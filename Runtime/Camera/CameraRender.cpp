@@ -1,0 +1,323 @@
+// The rendering of one camera in one frame after it was culled: the
+// decision of the target (screen, target texture, image-filter buffer,
+// high dynamic range), the fixed order of steps around its render loop,
+// standalone renders with their state save and restore, and the skybox.
+#include <algorithm>
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraUtil.h"
+#include "Runtime/Camera/Culling/CullResults.h"
+#include "Runtime/Camera/IntermediateRenderers.h"
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Camera/Skybox.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
+#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+namespace
+{
+int GetQualityAntiAliasing()
+{
+    const QualitySettings* quality = GetQualitySettingsPtr();
+    return quality != nullptr ? quality->GetCurrent().antiAliasing : 0;
+}
+
+// What a standalone render puts back: viewport, active render texture,
+// current camera and the device's matrices.
+struct CameraRenderOldState
+{
+    int viewport[4];
+    int cameraID = 0;
+    int activeTextureID = 0;
+    Matrix4x4f world, view, projection;
+};
+
+void StoreRenderState(CameraRenderOldState& state)
+{
+    GfxDevice& device = GetGfxDevice();
+    device.GetViewport(state.viewport);
+    RenderTexture* active = RenderTexture::GetActive();
+    state.activeTextureID = active != nullptr ? active->GetInstanceID() : 0;
+    Camera* current = GetRenderManager().GetCurrentCamera();
+    state.cameraID = current != nullptr ? current->GetInstanceID() : 0;
+    state.world = Matrix4x4f(device.GetWorldMatrix());
+    state.view = Matrix4x4f(device.GetViewMatrix());
+    state.projection = Matrix4x4f(device.GetProjectionMatrix());
+}
+
+void RestoreRenderState(const CameraRenderOldState& state)
+{
+    GfxDevice& device = GetGfxDevice();
+    Camera* camera = PPtr<Camera>(state.cameraID);
+    GetRenderManager().SetCurrentCamera(camera);
+    if (camera != nullptr)
+        camera->SetupRender();
+    RenderTexture::SetActive(PPtr<RenderTexture>(state.activeTextureID));
+    device.SetViewport(state.viewport[0], state.viewport[1], state.viewport[2], state.viewport[3]);
+    device.SetProjectionMatrix(state.projection);
+    device.SetViewMatrix(state.view.GetPtr());
+    device.SetWorldMatrix(state.world.GetPtr());
+    SetClippingPlaneShaderProps(device);
+}
+}  // namespace
+
+Camera::~Camera()
+{
+    CleanupDepthTextures();
+    if (m_IntermediateRenderers != nullptr)
+        m_IntermediateRenderers->Clear(0);
+    delete m_IntermediateRenderers;
+    DeleteRenderLoop(m_RenderLoop);
+}
+
+void Camera::SetReplacementShader(Shader* shader, const std::string& tag)
+{
+    m_ReplacementShader = shader;
+    m_ReplacementTag = tag;
+}
+
+void Camera::AddImageFilter(const ImageFilter& filter)
+{
+    GetRenderLoopImageFilters(*m_RenderLoop).AddImageFilter(filter);
+}
+
+void Camera::RemoveImageFilter(const ImageFilter& filter)
+{
+    GetRenderLoopImageFilters(*m_RenderLoop).RemoveImageFilter(filter);
+}
+
+Vexel::Material* Camera::GetSkyboxMaterial() const
+{
+    const RenderSettings* settings = GetRenderSettingsPtr();
+    return settings != nullptr ? settings->GetSkyboxMaterial() : nullptr;
+}
+
+void Camera::RenderSkybox()
+{
+    if (m_ClearFlags != kCameraClearSkybox)
+        return;
+    if (Vexel::Material* material = GetSkyboxMaterial())
+        Skybox::RenderSkybox(material, *this);
+}
+
+RenderSurfaceHandle Camera::ApplyRenderTexture()
+{
+    if (m_CurrentTargetTexture != nullptr)
+    {
+        const CubemapFace face = m_CurrentTargetTexture->GetDimension() == kTexDimCUBE
+                                     ? static_cast<CubemapFace>(m_TargetCubeFace)
+                                     : kCubeFaceUnknown;
+        RenderSurfaceHandle color = m_CurrentTargetTexture->GetColorSurfaceHandle();
+        RenderTexture::SetActive(1, &color, m_CurrentTargetTexture->GetDepthSurfaceHandle(), m_CurrentTargetTexture,
+                                 0, face);
+        return color;
+    }
+    m_CurrentTargetTexture = m_TargetBuffersTexture;
+    RenderTexture::SetActive(m_TargetColorSurfaceCount, m_TargetColorSurfaces, m_TargetDepthSurface,
+                             m_TargetBuffersTexture, 0, kCubeFaceUnknown);
+    return m_TargetColorSurfaces[0];
+}
+
+bool Camera::CalculateUsingHDR() const
+{
+    if (m_HDR == 0 || !IsGfxDevice())
+        return false;
+    const RenderTextureFormat format = GetGfxDevice().GetDefaultHDRRTFormat();
+    if (!gGraphicsCaps.supportsRenderTextureFormat[format])
+        return false;
+    return GetQualityAntiAliasing() == 0 || CalculateRenderingPath() == 2;
+}
+
+bool Camera::CalculateNeedsToRenderIntoRT() const
+{
+    if (CalculateRenderingPath() == 2)
+        return true;
+    if (gGraphicsCaps.hasMultiSample && GetQualityAntiAliasing() > 1)
+        return false;
+    return GetRenderLoopImageFilters(*m_RenderLoop).HasAnyFilters();
+}
+
+int Camera::CalculateAntiAliasingForRT() const
+{
+    RenderTexture* target = GetTargetTexture();
+    if (target != nullptr && gGraphicsCaps.hasMultiSample && CalculateRenderingPath() != 2)
+        return target->GetAntiAliasing();
+    return 1;
+}
+
+bool Camera::GetUsesScreenForCompositing(bool needsRenderTexture) const
+{
+    if (needsRenderTexture || GetTargetTexture() != nullptr)
+        return false;
+    if (!m_TargetColorSurfaces[0].IsValid() || !IsGfxDevice() ||
+        !(m_TargetColorSurfaces[0] == GetGfxDevice().GetBackBufferColorSurface()))
+        return false;
+    if (GetQualityAntiAliasing() >= 2 && gGraphicsCaps.hasMultiSample)
+        return true;
+    return m_ClearFlags != kCameraClearSkybox && m_ClearFlags != kCameraClearSolidColor;
+}
+
+void Camera::SetupRender(int renderFlags)
+{
+    GfxDevice& device = GetGfxDevice();
+    m_UsingHDR = CalculateUsingHDR();
+    const bool needs = CalculateNeedsToRenderIntoRT();
+    const int antiAliasing = CalculateAntiAliasingForRT();
+    ImageFilters& filters = GetRenderLoopImageFilters(*m_RenderLoop);
+    if ((renderFlags & kRenderFlagPrepareImageFilters) != 0)
+        filters.Prepare(needs, m_UsingHDR, antiAliasing);
+
+    m_CurrentTargetTexture = nullptr;
+    if (!GetUsesScreenForCompositing(needs))
+    {
+        if ((renderFlags & kRenderFlagSetRenderTargetFinal) != 0)
+            m_CurrentTargetTexture = filters.GetTargetFinal();
+        else
+        {
+            m_CurrentTargetTexture = filters.GetTargetBeforeOpaque();
+            if (m_CurrentTargetTexture != nullptr && GetTargetTexture() != nullptr &&
+                (m_ClearFlags == kCameraClearDepth || m_ClearFlags == kCameraClearNothing))
+                ImageFilters::Blit(GetTargetTexture(), m_CurrentTargetTexture);
+        }
+    }
+    if (m_CurrentTargetTexture == nullptr)
+        m_CurrentTargetTexture = GetTargetTexture();
+
+    RenderManager& manager = GetRenderManager();
+    int viewport[4];
+    RectfToViewport(GetCameraRect(false), viewport);
+    manager.SetCurrentViewport(viewport);
+
+    if ((renderFlags & kRenderFlagSetTarget) != 0)
+    {
+        EnsureRenderTextureIsCreated(m_CurrentTargetTexture);
+        const RenderSurfaceHandle color = ApplyRenderTexture();
+        if (m_TargetDisplay == 0)
+        {
+            if (color == device.GetBackBufferColorSurface())
+                std::copy(manager.GetCurrentViewport(), manager.GetCurrentViewport() + 4, viewport);
+            else
+                RectfToViewport(GetRenderRectangle(), viewport);
+            FlipScreenRectIfNeeded(device, viewport);
+            device.SetViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+        }
+    }
+    device.SetProjectionMatrix(GetProjectionMatrix());
+    device.SetViewMatrix(GetWorldToCameraMatrix().GetPtr());
+    SetCameraShaderProps();
+}
+
+void Camera::StandaloneSetup()
+{
+    GetRenderManager().SetCurrentCamera(this);
+    SetupRender(kRenderFlagSetTarget | kRenderFlagEvenIfDisabled);
+}
+
+void Camera::Render(CullResults& results, int renderFlags)
+{
+    if (!IsValidToRender() || !results.isValid)
+        return;
+    if (m_IsRendering)
+    {
+        DebugStringToFile("Attempting to render from a camera that is currently rendering. Create a copy of the "
+                          "camera (Camear.CopyFrom) if you wish to do this.",
+                          0, "", __LINE__, kLogModeWarning, GetInstanceID());
+        return;
+    }
+    m_IsRendering = true;
+    const Vector3f position = GetPosition();
+    if (GetManagerPtrFromContext(ManagerContext::kTimeManager) != nullptr)
+        m_Velocity = (position - m_PreviousPosition) * GetTimeManager().GetInvDeltaTime();
+    m_PreviousPosition = position;
+    GetRenderManager().SetCurrentCamera(this);
+
+    SetupRender(renderFlags | kRenderFlagPrepareImageFilters);
+    DoRender(results, nullptr, renderFlags);
+    const bool postSteps = (renderFlags & kRenderFlagEvenIfDisabled) != 0 || GetEnabled();
+    if (postSteps)
+    {
+        if (results.shaderReplaceData.replacementShader == nullptr)
+            DoRenderPostLayers();
+        RenderImageFilters(*m_RenderLoop, GetTargetTexture(), false);
+    }
+    m_CurrentTargetTexture = GetTargetTexture();
+    m_IsRendering = false;
+    if ((renderFlags & kRenderFlagReplacementShader) == 0 && postSteps)
+        DoRenderGUILayer();
+    if ((renderFlags & kRenderFlagKeepIntermediates) == 0)
+        m_IntermediateRenderers->Clear(0);
+    CleanupAfterRenderLoop(*m_RenderLoop);
+    CleanupDepthTextures();
+}
+
+void Camera::DoRender(CullResults& results, RenderLoopCallback callback, int renderFlags)
+{
+    if (!IsValidToRender())
+        return;
+    MessageData none;
+    if ((renderFlags & kRenderFlagReplacementShader) == 0)
+        SendMessageAny(kPreRender, none);
+    if (callback != nullptr)
+        callback(*this, results);
+    else
+        DoRenderLoop(*m_RenderLoop, results.sceneCullParameters.renderPath, results, false);
+    if ((renderFlags & kRenderFlagReplacementShader) == 0)
+        SendMessageAny(kPostRender, none);
+    GetGfxDevice().SetNormalizationBackface(kNormalizationDisabled, false);
+    Shader::HandleShadersWithErrors();
+}
+
+void Camera::DoRenderPostLayers()
+{
+    GetRenderManager().InvokeOnRenderObjectCallbacks();
+}
+
+void Camera::DoRenderGUILayer() {}
+
+void Camera::CleanupDepthTextures()
+{
+    RenderBufferManager* buffers = GetRenderBufferManagerPtr();
+    for (RenderTexture** slot : {&m_DepthTexture, &m_DepthNormalsTexture})
+    {
+        if (*slot != nullptr && buffers != nullptr)
+            buffers->ReleaseTempBuffer(*slot);
+        *slot = nullptr;
+    }
+}
+
+void Camera::StandaloneRender(int renderFlags, Shader* replacementShader, const std::string& replacementTag)
+{
+    GetRenderManager().UpdateAllRenderers();
+    CameraRenderOldState state;
+    const bool saveState = (renderFlags & kRenderFlagDontRestoreRenderState) == 0;
+    if (saveState)
+        StoreRenderState(state);
+    GetRenderManager().SetCurrentCamera(this);
+    if (m_AspectFromRect)
+        ResetAspect();
+    CullResults results;
+    StandaloneCull(replacementShader, replacementTag, results);
+    GfxDevice& device = GetGfxDevice();
+    const bool beganFrame = !device.IsInsideFrame();
+    if (beganFrame)
+        device.BeginFrame();
+    if (device.IsValidState())
+    {
+        Render(results, renderFlags | kRenderFlagEvenIfDisabled |
+                            (replacementShader != nullptr ? kRenderFlagReplacementShader : 0));
+        if (saveState)
+            RestoreRenderState(state);
+    }
+    if (beganFrame)
+        device.EndFrame();
+}

@@ -1,0 +1,80 @@
+// The data folder's first level rendered by the player headless: the
+// screenshot it writes shows the test scene through the main camera (sky,
+// fogged ground, the lit meshes).
+#include "Tests/Player/PlayerTestSupport.h"
+
+#include <string>
+#include <vector>
+
+#include "PlatformDependent/rEvudoVaveri/PlayerRun.h"
+#include "Runtime/Misc/CaptureScreenshot.h"
+#include "Runtime/Misc/PlayerLoop.h"
+
+namespace
+{
+struct Rgb
+{
+    int r, g, b;
+};
+
+class TestSceneScreenshotTest : public PlayerTest
+{
+protected:
+    // y counts from the top (the file's rows are bottom first).
+    Rgb At(int x, int y) const
+    {
+        const uint8_t* p = &m_Pixels[(size_t(m_Height - 1 - y) * size_t(m_Width) + size_t(x)) * 4];
+        return Rgb{p[0], p[1], p[2]};
+    }
+    // Pixels anywhere in the picture for which the test holds.
+    template <class Test>
+    int Count(Test test) const
+    {
+        int count = 0;
+        for (int y = 0; y < m_Height; ++y)
+            for (int x = 0; x < m_Width; ++x)
+                count += test(At(x, y)) ? 1 : 0;
+        return count;
+    }
+
+    ScopedTempFolder m_Files;
+    std::vector<uint8_t> m_Pixels;
+    int m_Width = 0, m_Height = 0;
+};
+
+TEST_F(TestSceneScreenshotTest, ThePlayerDrawsTheFirstLevelsSceneIntoItsScreenshot)
+{
+    WriteFullDataFolder();
+    ASSERT_EQ(nullptr, GetPlayerLoopServices().RenderCameras) << "a test left its camera pass installed";
+    PlayerRunOptions options;
+    options.dataFolder = m_Data.Path();
+    options.batchMode = true;
+    options.frames = 3;
+    options.screenshot = m_Files.Path() + "/scene.png";
+    options.screenWidth = 240;
+    options.screenHeight = 160;
+    PlayerRunResult result;
+    ASSERT_EQ(0, RunPlayer(options, m_Data.Path(), &result));
+    ASSERT_TRUE(result.screenshotWritten);
+    ASSERT_TRUE(ReadPNGFileAsRGBA(options.screenshot, m_Pixels, m_Width, m_Height));
+    ASSERT_EQ(240, m_Width);
+    ASSERT_EQ(160, m_Height);
+
+    // The sky above: blue over red, darker towards the zenith.
+    const Rgb top = At(120, 2), nearHorizon = At(120, 40);
+    EXPECT_GT(top.b, top.r + 60) << top.r << " " << top.g << " " << top.b;
+    EXPECT_GT(nearHorizon.r, top.r + 20) << nearHorizon.r << " " << top.r;
+    // The lit ground in front: green; far away the fog lightens it towards
+    // the sky's horizon colour.
+    const Rgb ground = At(120, 155), farGround = At(120, 62);
+    EXPECT_GT(ground.g, ground.r + 30) << ground.r << " " << ground.g << " " << ground.b;
+    EXPECT_GT(ground.g, ground.b + 30);
+    EXPECT_GT(farGround.b, ground.b + 40) << farGround.b << " " << ground.b;
+    // The red cube, the blue cylinder and the white sphere are each on it.
+    EXPECT_GT(Count([](const Rgb& c) { return c.r > 150 && c.g < 90 && c.b < 90; }), 60);
+    EXPECT_GT(Count([](const Rgb& c) { return c.b > 150 && c.r < 90 && c.g < 120; }), 60);
+    EXPECT_GT(Count([](const Rgb& c) { return c.r > 200 && c.g > 200 && c.b > 190; }), 60);
+    // The sphere is lit from one side: its pixels are not all alike.
+    EXPECT_GT(Count([](const Rgb& c) { return c.r > 150 && c.g > 150 && c.b > 140 && c.r < 215; }), 5);
+}
+}  // namespace

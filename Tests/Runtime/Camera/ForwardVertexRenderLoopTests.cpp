@@ -1,0 +1,237 @@
+// The vertex-lit render loop: pass suitability as a table, the opaque and
+// transparent step orders, runs that never batch a multi-pass entry, camera
+// renderables between render queues, and objects lit per vertex by a
+// directional light drawn on both OpenGL ES devices.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "External/facetry/Library/ShaderPass.h"
+#include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/RenderLoops/ForwardVertexRenderLoop.h"
+#include "Tests/Runtime/Camera/RenderLoopDeviceFixture.h"
+#include "Tests/Runtime/Camera/TestQuadRenderer.h"
+
+namespace
+{
+TEST(VertexLitPassTest, SuitabilityByTypeLightmapAndOptions)
+{
+    struct Case
+    {
+        uint32_t renderOptions, passOptions;
+        int type;
+        bool lightmapped, rgbm, expected;
+    };
+    using namespace Facetry;
+    const Case cases[] = {
+        {0, 0, kPassAlways, false, false, true},       {0, 0, kPassAlways, true, true, true},
+        {0, 0, kPassVertex, false, false, true},       {0, 0, kPassVertex, true, false, false},
+        {0, 0, kPassVertexLM, true, false, true},      {0, 0, kPassVertexLM, true, true, false},
+        {0, 0, kPassVertexLM, false, false, false},    {0, 0, kPassVertexLMRGBM, true, true, true},
+        {0, 0, kPassVertexLMRGBM, true, false, false}, {0, 0, kPassForwardBase, false, false, false},
+        {0, 0, kPassPrepassBase, false, false, false}, {1, 1, kPassVertex, false, false, true},
+        {0, 1, kPassVertex, false, false, false},      {3, 2, kPassAlways, false, false, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsPassSuitable(c.renderOptions, c.passOptions, c.type, c.lightmapped, c.rgbm), c.expected)
+            << c.type << " " << c.lightmapped << " " << c.rgbm << " " << c.passOptions;
+}
+
+const char* const kVertexLit =
+    "Shader \"Test/VertexLit\" { SubShader { Pass { Tags { \"LightMode\" = \"Vertex\" } Lighting On "
+    "Material { Diffuse (1, 1, 1, 1) } } } }";
+const char* const kTwoPasses =
+    "Shader \"Test/TwoPasses\" { SubShader { Pass { Tags { \"LightMode\" = \"Vertex\" } Lighting On "
+    "Material { Diffuse (1, 1, 1, 1) } } Pass { Tags { \"LightMode\" = \"Always\" } Blend One One Color (0, 0, 0.25, 0) } } }";
+
+class RecordingRenderable : public Renderable
+{
+public:
+    explicit RecordingRenderable(std::vector<std::string>* log) : m_Log(log) {}
+    void RenderRenderable(CullResults&) override
+    {
+        m_Log->push_back(std::string("renderable") + (IsInsideRenderLoop() ? " inside" : ""));
+    }
+
+private:
+    std::vector<std::string>* m_Log;
+};
+
+class VertexLitTest : public RenderLoopDeviceTest
+{
+protected:
+    void SetUp() override
+    {
+        RenderLoopDeviceTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        m_Camera = &m_Objects.MakeCamera("camera");
+        m_Camera->SetClearFlags(kCameraClearSolidColor);
+        m_Camera->SetBackgroundColor(ColorRGBAf(0, 0, 0, 1));
+        GetRenderManager().SetCurrentCamera(m_Camera);
+        RenderTexture::SetActive(nullptr);
+        Device().SetProjectionMatrix(m_Camera->GetProjectionMatrix());
+        const float black[4] = {0, 0, 0, 0};
+        Device().SetAmbient(black);
+        SetDefaultStates();
+        m_Context.camera = m_Camera;
+        m_Context.cullResults = &m_Cull;
+        m_Context.worldToCamera = m_Camera->GetWorldToCameraMatrix();
+        m_Context.renderQueueStart = 0;
+        m_Context.renderQueueEnd = 5000;
+        m_Cull.nodes.reserve(16);
+    }
+
+    // A node of the renderer drawn by the loop with its first material, at
+    // the queue, lit by the lights of the active list given.
+    void AddEntry(TestQuadRenderer& renderer, const Vector3f& position, float scale, int queue,
+                  std::vector<uint32_t> lights = {})
+    {
+        m_Cull.nodes.push_back(renderer.MakeNode(position, scale));
+        if (m_Cull.forwardLightOffsets.empty())
+            m_Cull.forwardLightOffsets.push_back(0);
+        for (uint32_t light : lights)
+            m_Cull.forwardLightIndices.push_back(light);
+        m_Cull.forwardLightOffsets.push_back(static_cast<uint32_t>(m_Cull.forwardLightIndices.size()));
+        const VisibleNode& node = m_Cull.nodes.back();
+        Vexel::Material* material = renderer.materials[0];
+        RenderObjectData entry{};
+        entry.material = material;
+        entry.queueIndex = static_cast<int16_t>(queue);
+        entry.subShaderIndex = -1;
+        entry.lightmapIndex = 255;
+        const Vector3f d = position - m_Camera->GetPosition();
+        entry.distance = -(d.x * d.x + d.y * d.y + d.z * d.z);
+        entry.visibleNode = &node;
+        entry.shader = material->GetShader();
+        m_Objects_.push_back(entry);
+    }
+    Light& AddDirectionalLight(float angleDegrees)
+    {
+        Light& light = m_Objects.MakeLight("sun", kLightDirectional);
+        CameraObjectModel::TransformOf(light.GetGameObject())
+            .SetRotation(EulerToQuaternion(Vector3f(0, angleDegrees * 3.1415927f / 180.0f, 0)));
+        ActiveLight active;
+        active.light = &light;
+        active.lightType = kLightDirectional;
+        m_Cull.activeLights.lights.push_back(active);
+        return light;
+    }
+
+    Camera* m_Camera = nullptr;
+    CullResults m_Cull;
+    RenderLoopContext m_Context;
+    RenderObjectDataContainer m_Objects_{kMemTempAlloc};
+};
+
+TEST_P(VertexLitTest, ObjectsAreLitPerVertexByTheirLights)
+{
+    Vexel::Material* material = MaterialFor(kVertexLit);
+    Light& sun = AddDirectionalLight(60.0f);
+    sun.Precalc();
+    TestQuadRenderer lit("lit", nullptr), unlit("unlit", nullptr);
+    lit.materials = {material};
+    unlit.materials = {material};
+    AddEntry(lit, Vector3f(-1.5f, 0, 5), 1.0f, 2000, {0});
+    AddEntry(unlit, Vector3f(1.5f, 0, 5), 1.0f, 2000);
+    DoForwardVertexRenderLoop(m_Context, m_Objects_, true, m_Cull.activeLights, false, true);
+    // The quads face the camera (normal (0, 0, -1)); the light shines
+    // along its forward axis, 60 degrees off the view: N.L = cos 60.
+    const Vector3f forward = RotateVectorByQuat(CameraObjectModel::TransformOf(sun.GetGameObject()).GetRotation(),
+                                                Vector3f::zAxis);
+    ASSERT_NEAR(forward.z, 0.5f, 1e-5f);
+    const float expected = 255.0f * forward.z * sun.GetConvertedFinalColor().r;
+    const PixelRGBA litPixel = ReadTarget(nullptr, 17, 32);
+    EXPECT_NEAR(litPixel.r, expected, 2.0f) << litPixel;
+    EXPECT_EQ(litPixel.r, litPixel.g);
+    EXPECT_EQ(ReadTarget(nullptr, 47, 32), Pixel(0, 0, 0, 255));
+    EXPECT_EQ(ReadTarget(nullptr, 32, 60), Pixel(0, 0, 0, 255));
+    EXPECT_FALSE(IsInsideRenderLoop());
+    EXPECT_TRUE(CheckNoGLErrors());
+
+    // A brighter light: the colour follows its intensity.
+    sun.SetIntensity(1.5f);
+    DoForwardVertexRenderLoop(m_Context, m_Objects_, true, m_Cull.activeLights, false, true);
+    EXPECT_NEAR(ReadTarget(nullptr, 17, 32).r, std::min(255.0f, 1.5f * expected), 2.0f);
+}
+
+TEST_P(VertexLitTest, StepOrdersAndMultiPassEntries)
+{
+    Vexel::Material* a = MaterialFor(kVertexLit);
+    Vexel::Material* b = MaterialFor(kTwoPasses);
+    TestQuadRenderer r0("r0", nullptr), r1("r1", nullptr), r2("r2", nullptr), r3("r3", nullptr);
+    r0.materials = {b};
+    r1.materials = {a};
+    r2.materials = {a};
+    r3.materials = {a};
+    AddEntry(r0, Vector3f(0, 0, 5), 1.0f, 2000);
+    AddEntry(r1, Vector3f(0, 0, 9), 1.0f, 2000);
+    AddEntry(r2, Vector3f(0, 0, 3), 1.0f, 1000);
+    AddEntry(r3, Vector3f(0, 0, 4), 1.0f, 2000);
+    m_Objects_[3].layeringData = 0xFFFFu;  // sorting layer -1: before all
+
+    ForwardVertexRenderLoop opaque(m_Context, m_Objects_);
+    opaque.BuildSteps(m_Cull.activeLights);
+    ASSERT_EQ(opaque.GetSteps().size(), 5u);
+    // The two-pass entry: both steps flagged, only its first as first.
+    EXPECT_EQ(opaque.GetSteps()[0].data, kVLitFirstPassFlag | kVLitMultiPassFlag);
+    EXPECT_EQ(opaque.GetSteps()[1].data, 1u | kVLitMultiPassFlag);
+    EXPECT_EQ(opaque.GetSteps()[2].data, kVLitFirstPassFlag);
+    opaque.SortSteps(true);
+    // Layer, queue, first steps before second ones, material, then nearest.
+    const int opaqueOrder[] = {3, 2, -1, -1, 0};
+    const int materialFirst = a->GetInstanceID() < b->GetInstanceID() ? 1 : 0;
+    for (size_t i = 0; i < 5; ++i)
+    {
+        if (i >= 2 && i <= 3)
+            continue;
+        EXPECT_EQ(opaque.GetSteps()[i].roIndex, opaqueOrder[i]) << i;
+    }
+    // Among the queue-2000 first steps: material id, then nearest first.
+    const int first = opaque.GetSteps()[2].roIndex, second = opaque.GetSteps()[3].roIndex;
+    EXPECT_EQ(first, materialFirst == 1 ? 1 : 0);
+    EXPECT_EQ(second, materialFirst == 1 ? 0 : 1);
+    EXPECT_EQ(opaque.GetSteps()[4].roIndex, 0);
+    EXPECT_EQ(opaque.GetSteps()[4].data & kVLitPassIndexMask, 1u);
+
+    ForwardVertexRenderLoop transparent(m_Context, m_Objects_);
+    transparent.BuildSteps(m_Cull.activeLights);
+    transparent.SortSteps(false);
+    // Layer, queue, then farthest first; an entry's steps stay in order.
+    const int transparentOrder[] = {3, 2, 1, 0, 0};
+    for (size_t i = 0; i < 5; ++i)
+        EXPECT_EQ(transparent.GetSteps()[i].roIndex, transparentOrder[i]) << i;
+    EXPECT_NE(transparent.GetSteps()[3].data & kVLitFirstPassFlag, 0u);
+}
+
+TEST_P(VertexLitTest, RenderablesRunBetweenQueuesOutsideTheLoop)
+{
+    std::vector<std::string> log;
+    RecordingRenderable early(&log), at3000(&log), late(&log);
+    GetRenderManager().AddCameraRenderable(&early, 1000);
+    GetRenderManager().AddCameraRenderable(&at3000, 3000);
+    GetRenderManager().AddCameraRenderable(&late, 4500);
+    Vexel::Material* material = MaterialFor(kVertexLit);
+    TestQuadRenderer opaque("opaque", &log), glass("glass", &log);
+    opaque.materials = {material};
+    glass.materials = {material};
+    AddEntry(opaque, Vector3f(0, 0, 5), 1.0f, 2000);
+    AddEntry(glass, Vector3f(0, 0, 4), 1.0f, 3000);
+    m_Context.renderQueueStart = 1500;
+    m_Context.renderQueueEnd = 4000;
+    DoForwardVertexRenderLoop(m_Context, m_Objects_, false, m_Cull.activeLights, false, false);
+    // The one below the phase's start is passed over; the one after its
+    // end waits for the next phase.
+    const std::vector<std::string> expected = {"opaque:0", "renderable", "glass:0"};
+    EXPECT_EQ(log, expected);
+    log.clear();
+    m_Context.skipRenderObjectCallbacks = true;
+    DoForwardVertexRenderLoop(m_Context, m_Objects_, false, m_Cull.activeLights, false, false);
+    EXPECT_EQ(log, (std::vector<std::string>{"opaque:0", "glass:0"}));
+    GetRenderManager().RemoveCameraRenderable(&early);
+    GetRenderManager().RemoveCameraRenderable(&at3000);
+    GetRenderManager().RemoveCameraRenderable(&late);
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, VertexLitTest, ::testing::Values(2, 3), GLESVersionName);
+}  // namespace

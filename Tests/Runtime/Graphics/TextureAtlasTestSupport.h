@@ -1,0 +1,176 @@
+// What the atlas tests share: source textures made to a spec (patterned,
+// blocky or solid; uncompressed or DXT with well-formed blocks), an atlas
+// level decoded to RGBA32, and the check that every source's pixels sit in
+// the atlas where its rectangle says, nothing overlaps and the rest stays
+// cleared.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "Runtime/Graphics/Image.h"
+#include "Runtime/Graphics/TextureDecompression.h"
+#include "Runtime/Math/Rect.h"
+#include "Tests/Runtime/Graphics/TextureTestSupport.h"
+
+struct AtlasSourceSpec
+{
+    int width = 0;
+    int height = 0;
+    TextureFormat format = kTexFormatRGBA32;
+    bool mipmaps = false;
+    // Constant over 4 x 4 blocks: exact after scaling by up to 4.
+    bool blocky = false;
+    // One colour: exact after any scaling.
+    bool solid = false;
+};
+
+inline ColorRGBA32 AtlasPatternColor(const AtlasSourceSpec& spec, int seed, int x, int y)
+{
+    if (spec.solid)
+        x = y = 0;
+    else if (spec.blocky)
+        x /= 4, y /= 4;
+    return ColorRGBA32(static_cast<uint8_t>(17 * ((x + seed) % 16)), static_cast<uint8_t>(17 * ((y + 2 * seed) % 16)),
+                       static_cast<uint8_t>(17 * ((x + y + 3 * seed + 1) % 16)),
+                       static_cast<uint8_t>(255 - 17 * (seed % 4)));
+}
+
+// DXT blocks of the level: random, or one colour per block (blocky, solid);
+// DXT1 colour blocks always in four-colour mode so they read the same as
+// DXT5 colour blocks.
+inline void FillDXTLevel(uint8_t* data, int width, int height, TextureFormat format, const AtlasSourceSpec& spec,
+                         std::mt19937& random)
+{
+    const int blockBytes = format == kTexFormatDXT1 ? 8 : 16;
+    const int columns = (width + 3) / 4, rows = (height + 3) / 4;
+    const uint16_t solidColor = static_cast<uint16_t>(random() | 0x8421);
+    for (int row = 0; row < rows; ++row)
+        for (int column = 0; column < columns; ++column)
+        {
+            uint8_t* block = data + (static_cast<size_t>(row) * columns + column) * blockBytes;
+            for (int i = 0; i < blockBytes; ++i)
+                block[i] = static_cast<uint8_t>(random());
+            uint8_t* color = block + blockBytes - 8;
+            uint16_t c0 = static_cast<uint16_t>(color[0] | color[1] << 8);
+            uint16_t c1 = static_cast<uint16_t>(color[2] | color[3] << 8);
+            if (spec.solid || spec.blocky)
+            {
+                c0 = spec.solid ? solidColor : static_cast<uint16_t>(c0 | 1);
+                c1 = 0;
+                std::fill(color + 4, color + 8, 0);
+                if (blockBytes == 16)
+                    block[0] = block[1] = 255, std::fill(block + 2, block + 8, 0);
+            }
+            if (c0 < c1)
+                std::swap(c0, c1);
+            if (c0 == c1)
+                c0 == 0 ? ++c0 : --c1;
+            color[0] = static_cast<uint8_t>(c0), color[1] = static_cast<uint8_t>(c0 >> 8);
+            color[2] = static_cast<uint8_t>(c1), color[3] = static_cast<uint8_t>(c1 >> 8);
+        }
+}
+
+inline Texture2D* MakeAtlasSource(ObjectModelHarness& objects, const AtlasSourceSpec& spec, int seed)
+{
+    Texture2D* texture = objects.New<Texture2D>();
+    EXPECT_TRUE(texture->InitTexture(spec.width, spec.height, spec.format, spec.mipmaps ? Texture2D::kMipmapMask : 0, 1));
+    if (spec.width == 0 || spec.height == 0)
+        return texture;
+    if (IsCompressedTextureFormat(spec.format))
+    {
+        std::mt19937 random(static_cast<uint32_t>(seed) + 11u);
+        for (int level = 0; level < texture->CountDataMipmaps(); ++level)
+            FillDXTLevel(texture->GetRawImageData() +
+                             CalculateMipMapOffset(spec.width, spec.height, spec.format, level),
+                         std::max(1, spec.width >> level), std::max(1, spec.height >> level), spec.format, spec,
+                         random);
+        return texture;
+    }
+    Image pattern(spec.width, spec.height, kTexFormatRGBA32);
+    for (int y = 0; y < spec.height; ++y)
+    {
+        ColorRGBA32* row = reinterpret_cast<ColorRGBA32*>(pattern.GetRowPtr(y));
+        for (int x = 0; x < spec.width; ++x)
+            row[x] = AtlasPatternColor(spec, seed, x, y);
+    }
+    ImageReference level0;
+    EXPECT_TRUE(texture->GetWriteImageReference(&level0, 0, 0));
+    level0.BlitImage(pattern);
+    texture->RebuildMipMap();
+    return texture;
+}
+
+inline std::vector<ColorRGBA32> AtlasPixels(const Texture2D& texture, int level)
+{
+    const int width = std::max(1, texture.GetDataWidth() >> level);
+    const int height = std::max(1, texture.GetDataHeight() >> level);
+    std::vector<ColorRGBA32> pixels(static_cast<size_t>(width) * height);
+    EXPECT_TRUE(pixels.empty() || texture.GetPixels32(level, pixels.data()));
+    return pixels;
+}
+
+// What an all-zero atlas of the format reads as.
+inline ColorRGBA32 EmptyAtlasColor(TextureFormat format)
+{
+    if (!IsCompressedTextureFormat(format))
+        return ColorRGBA32(0, 0, 0, 0);
+    const uint8_t zero[16] = {};
+    ColorRGBA32 decoded[16];
+    EXPECT_TRUE(DecompressNativeTextureFormat(format, 4, 4, zero, 4, 4, decoded));
+    return decoded[0];
+}
+
+// Each distinct source, read at the size its rectangle gives, sits there;
+// no two rectangles overlap; all else is the empty colour.
+inline void ExpectSourcesWhereRectanglesSay(const std::vector<ColorRGBA32>& atlas, int width, int height,
+                                            ColorRGBA32 empty, const std::vector<Texture2D*>& sources,
+                                            const std::vector<AtlasSourceSpec>& specs,
+                                            const std::vector<Rectf>& rects)
+{
+    std::vector<int> cover(atlas.size(), 0);
+    for (size_t i = 0; i < sources.size(); ++i)
+    {
+        if (sources[i] == nullptr || std::find(sources.begin(), sources.begin() + i, sources[i]) != sources.begin() + i)
+            continue;
+        const AtlasSourceSpec& spec = specs[i];
+        const int x0 = static_cast<int>(std::lround(rects[i].x * width));
+        const int y0 = static_cast<int>(std::lround(rects[i].y * height));
+        const int w = static_cast<int>(std::lround(rects[i].width * width));
+        const int h = static_cast<int>(std::lround(rects[i].height * height));
+        if (!spec.solid && !spec.blocky)
+        {
+            EXPECT_EQ(spec.width, w) << "source " << i;
+            EXPECT_EQ(spec.height, h) << "source " << i;
+        }
+        EXPECT_TRUE(w <= spec.width && h <= spec.height) << "source " << i;
+        ASSERT_TRUE(x0 >= 0 && y0 >= 0 && x0 + w <= width && y0 + h <= height) << "source " << i;
+        const std::vector<ColorRGBA32> source = AtlasPixels(*sources[i], 0);
+        int mismatches = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+            {
+                const size_t at = static_cast<size_t>(y0 + y) * width + x0 + x;
+                ++cover[at];
+                const ColorRGBA32 expected =
+                    source[static_cast<size_t>(y * spec.height / h) * spec.width + x * spec.width / w];
+                if (!(atlas[at] == expected) && ++mismatches <= 3)
+                    ADD_FAILURE() << "source " << i << " pixel (" << x << ", " << y << "): atlas "
+                                  << int(atlas[at].r) << "," << int(atlas[at].g) << "," << int(atlas[at].b) << ","
+                                  << int(atlas[at].a) << " source " << int(expected.r) << "," << int(expected.g)
+                                  << "," << int(expected.b) << "," << int(expected.a);
+            }
+    }
+    int overlaps = 0, stray = 0;
+    for (size_t at = 0; at < atlas.size(); ++at)
+    {
+        overlaps += cover[at] > 1;
+        stray += cover[at] == 0 && !(atlas[at] == empty);
+    }
+    EXPECT_EQ(0, overlaps);
+    EXPECT_EQ(0, stray) << "pixels outside every rectangle were written";
+}
