@@ -42,6 +42,33 @@ TEST(FlareLayoutTest, ImageRectanglesOfEachLayout)
     }
 }
 
+// The engine's class list carries the flare and halo classes under their
+// stored ids, so stored scenes holding them load.
+TEST(FlareClassRegistrationTest, TheEnginesClassListHoldsTheFlareAndHaloClasses)
+{
+    CameraObjectModel objects;
+    objects.Start();
+    struct Case
+    {
+        int classID;
+        const char* name;
+        int baseClassID;
+    };
+    const Case cases[] = {
+        {Flare::kClassID, "Flare", NamedObject::kClassID},
+        {FlareLayer::kClassID, "FlareLayer", Behaviour::kClassID},
+        {HaloManager::kClassID, "HaloManager", LevelGameManager::kClassID},
+    };
+    for (const Case& c : cases)
+    {
+        ASSERT_NE(nullptr, Object::ClassIDToRTTI(c.classID)) << c.name;
+        EXPECT_EQ(c.name, Object::ClassIDToString(c.classID));
+        EXPECT_EQ(c.baseClassID, Object::GetSuperClassID(c.classID)) << c.name;
+        EXPECT_EQ(c.classID, Object::StringToClassID(c.name));
+    }
+    objects.Stop();
+}
+
 class FakeRaycast : public IRaycast
 {
 public:
