@@ -297,6 +297,37 @@ TEST_P(FlareTest, AFlareFadingShowsAsPixels)
     EXPECT_TRUE(CheckNoGLErrors());
 }
 
+// The camera's post layers draw the flares only while the camera's game
+// object has an enabled flare layer.
+TEST_P(FlareTest, TheCamerasPostLayersDrawTheFlaresOfAnEnabledFlareLayer)
+{
+    FlareLayer* layer = m_Objects.Make<FlareLayer>();
+    m_Camera->GetGameObject().AddComponentInternal(layer);
+    layer->SetEnabled(false);
+    AddFlare(MakeFlare(10.0f), Vector3f(0, 0, 10));
+    struct Case
+    {
+        bool enabled;
+        PixelRGBA expected;
+    };
+    // A fade speed of 3 is fully in after one frame of a second.
+    const Case cases[] = {
+        {false, Pixel(0, 0, 0, 255)},
+        {true, Pixel(255, 128, 64, 255)},
+        {false, Pixel(0, 0, 0, 255)},
+    };
+    for (const Case& c : cases)
+    {
+        layer->SetEnabled(c.enabled);
+        Fill(nullptr, 0, 0, 0);
+        Device().SetViewMatrix(m_Camera->GetWorldToCameraMatrix().GetPtr());
+        m_Camera->DoRenderPostLayers();
+        const PixelRGBA centre = ReadTarget(nullptr, 32, 32);
+        EXPECT_TRUE(centre.Near(c.expected, 2)) << centre << " enabled " << c.enabled;
+    }
+    EXPECT_TRUE(CheckNoGLErrors());
+}
+
 TEST_P(FlareTest, SpritesSitAlongTheAxisThroughTheScreenCentre)
 {
     StartLayer();
