@@ -27,6 +27,7 @@ class Material;
 
 struct GUIStyleState
 {
+    static const char* GetTypeString() { return "GUIStyleState"; }
     PPtr<Texture2D> m_Background;
     ColorRGBAf m_TextColor{0, 0, 0, 1};
 
@@ -40,6 +41,7 @@ struct GUIStyleState
 
 struct RectOffset
 {
+    static const char* GetTypeString() { return "RectOffset"; }
     int m_Left = 0;
     int m_Right = 0;
     int m_Top = 0;
@@ -77,6 +79,7 @@ enum ImagePosition
 class GUIStyle
 {
 public:
+    static const char* GetTypeString() { return "GUIStyle"; }
     GUIStyle() = default;
     GUIStyle(const GUIStyle& other) = default;
     GUIStyle& operator=(const GUIStyle& other) = default;

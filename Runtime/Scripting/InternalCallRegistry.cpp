@@ -24,6 +24,7 @@
 #include "ScriptAPI/VexelEngine/ScreenBindings.h"
 #include "ScriptAPI/VexelEngine/FontBindings.h"
 #include "Runtime/Camera/GUILayerBindings.h"
+#include "Runtime/IMGUI/EventBindings.h"
 #include "Runtime/IMGUI/GUIBindings.h"
 
 // A body whose subsystem does not exist yet ends the script call with an

@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/GameCode/CallDelayed.h"
+#include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/Serialize/AwakeFromLoadQueue.h"
 #include "Runtime/Serialize/TransferFunctions/TypeTree.h"
 #include "Runtime/Scripting/MonoScriptCache.h"
@@ -331,6 +332,12 @@ void MonoBehaviour::UnlinkListNodes()
     m_UpdateNode.RemoveFromList();
     m_FixedUpdateNode.RemoveFromList();
     m_LateUpdateNode.RemoveFromList();
+    if (m_InGUIList)
+    {
+        m_InGUIList = false;
+        if (GUIManager* manager = GetGUIManagerPtr())
+            manager->RemoveGUIScript(this);
+    }
 }
 
 void MonoBehaviour::AwakeFromLoad(AwakeFromLoadMode mode)
@@ -383,6 +390,11 @@ void MonoBehaviour::AddToManager()
                    &CallBound<MonoScriptCache::kFixedUpdate>, order);
     JoinUpdateList(GetLateBehaviourManager(), m_LateUpdateNode, MonoScriptCache::kLateUpdate,
                    &CallBound<MonoScriptCache::kLateUpdate>, order);
+    if (GetMethod(MonoScriptCache::kGUI) && !m_InGUIList)
+    {
+        m_InGUIList = true;
+        GetGUIManager().AddGUIScript({this, &GUIListDoGUI, &GUIListObjectGUIState});
+    }
 
     if (!m_DidAwake)
     {
@@ -585,6 +597,91 @@ void MonoBehaviour::CallLoggingException(ScriptingMethodPtr method, ScriptingObj
     invocation.object = std::move(instance);
     invocation.objectInstanceIDContextForException = GetInstanceID();
     invocation.Invoke();
+}
+
+// ---- immediate-mode GUI ----------------------------------------------------------
+
+ObjectGUIState& MonoBehaviour::GetObjectGUIState()
+{
+    if (m_ObjectGUIState == nullptr)
+        m_ObjectGUIState = std::make_unique<ObjectGUIState>();
+    return *m_ObjectGUIState;
+}
+
+bool MonoBehaviour::DoGUI(int layoutType, int skinMode)
+{
+    if (!GetMethod(MonoScriptCache::kGUI) || !IsInstanceAlive())
+        return false;
+    EnsureStarted();
+    // Start may have destroyed the instance.
+    ScriptingObjectPtr instance = GetInstance();
+    if (!instance)
+        return false;
+    const ScriptingMethodPtr onGUI = GetMethod(MonoScriptCache::kGUI);
+    const int instanceID = GetInstanceID();
+    ScriptingManager* manager = GetMonoManagerPtr();
+    const ScriptingMethodPtr beginGUI = manager ? manager->GetCommonClasses().guiUtility_BeginGUI : ScriptingMethodPtr();
+    const ScriptingMethodPtr endGUI = manager ? manager->GetCommonClasses().guiUtility_EndGUI : ScriptingMethodPtr();
+
+    GUIState& state = GetGUIState();
+    state.GetClipState().BeginOnGUI(state.GetCurrentEvent());
+    state.BeginOnGUI(GetObjectGUIState());
+    if (beginGUI)
+    {
+        ScriptingInvocation begin(beginGUI);
+        begin.AddInt(skinMode);
+        begin.AddInt(instanceID);
+        begin.AddInt(layoutType);
+        begin.objectInstanceIDContextForException = instanceID;
+        begin.Invoke();
+    }
+    // From here on nothing of this component is used: OnGUI may destroy it.
+    ScriptingExceptionPtr exception;
+    {
+        ScriptingInvocationNoArgs call(onGUI);
+        call.object = std::move(instance);
+        call.objectInstanceIDContextForException = instanceID;
+        call.logException = false;
+        call.Invoke(&exception);
+    }
+    if (!exception)
+    {
+        if (endGUI)
+        {
+            ScriptingInvocation end(endGUI);
+            end.AddInt(layoutType);
+            end.objectInstanceIDContextForException = instanceID;
+            end.Invoke();
+        }
+        state.EndOnGUI();
+        state.GetClipState().EndOnGUI(state.GetCurrentEvent());
+        return state.GetCurrentEvent().type == InputEvent::kUsed;
+    }
+    ScriptingInvocation endFromException(vx::kEngineAssemblyName, "VexelEngine", "GUIUtility", "EndGUIFromException");
+    bool handled = false;
+    if (endFromException.method)
+    {
+        endFromException.AddObject(ScriptingObjectPtr(exception));
+        endFromException.objectInstanceIDContextForException = instanceID;
+        ScriptingExceptionPtr thrown;
+        handled = endFromException.Invoke<bool>(&thrown);
+    }
+    state.GetClipState().EndThroughException();
+    state.EndOnGUI();
+    if (handled)
+        return state.GetCurrentEvent().type == InputEvent::kUsed;
+    Scripting::LogException(exception, instanceID, std::string());
+    return false;
+}
+
+bool MonoBehaviour::GUIListDoGUI(void* object, int layoutType, int skinMode)
+{
+    return static_cast<MonoBehaviour*>(object)->DoGUI(layoutType, skinMode);
+}
+
+ObjectGUIState& MonoBehaviour::GUIListObjectGUIState(void* object)
+{
+    return static_cast<MonoBehaviour*>(object)->GetObjectGUIState();
 }
 
 // ---- messages ---------------------------------------------------------------------

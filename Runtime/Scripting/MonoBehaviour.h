@@ -5,10 +5,12 @@
 // the coroutines started on it (Coroutine.h).
 #pragma once
 
+#include <memory>
 #include <string>
 #include <type_traits>
 
 #include "Runtime/GameCode/Behaviour.h"
+#include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/Scripting/Coroutine.h"
 #include "Runtime/Scripting/MonoScript.h"
 #include "Runtime/Scripting/MonoScriptCache.h"
@@ -93,6 +95,19 @@ public:
     static void HandleNotifications(void* receiver, int messageID, MessageData& data);
     static bool CanHandleNotifications(void* receiver, int messageID, MessageData& data);
 
+    // ---- immediate-mode GUI ----
+    // One OnGUI pass for the current GUI event, framed by the native clip
+    // and GUI state and the script GUIUtility; true when the event became
+    // used. False at once without instance or OnGUI.
+    bool DoGUI(int layoutType, int skinMode);
+    // The control-id list of this behaviour's OnGUI, made on first use.
+    ObjectGUIState& GetObjectGUIState();
+    // The automatic layout is always on.
+    bool GetUseGUILayout() const { return true; }
+    // In the GUI manager's list (the script has OnGUI and the component is
+    // enabled on an active game object).
+    bool IsInGUIList() const { return m_InGUIList; }
+
     // ---- binding ----
     void SetScript(const PPtr<MonoScript>& script, ScriptingObjectPtr instance = ScriptingObjectPtr());
     void SetClass(ScriptingClassPtr klass, ScriptingObjectPtr instance = ScriptingObjectPtr());
@@ -174,6 +189,9 @@ private:
     // a binary read binds the script.
     MonoScript* GetScriptAsset() const;
     void UnlinkListNodes();
+    // The GUI manager's entries for this component.
+    static bool GUIListDoGUI(void* object, int layoutType, int skinMode);
+    static ObjectGUIState& GUIListObjectGUIState(void* object);
 
     PPtr<MonoScript> m_Script;
     std::string m_Name;
@@ -184,6 +202,8 @@ private:
     BehaviourListNode m_UpdateNode;
     BehaviourListNode m_FixedUpdateNode;
     BehaviourListNode m_LateUpdateNode;
+    std::unique_ptr<ObjectGUIState> m_ObjectGUIState;
+    bool m_InGUIList = false;
     bool m_DidAwake = false;
     bool m_DidStart = false;
     bool m_IsDestroying = false;

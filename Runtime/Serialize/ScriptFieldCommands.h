@@ -30,6 +30,9 @@
 
 #include "Platform/ScriptRuntime/ScriptArray.h"
 #include "Platform/ScriptRuntime/ScriptWrapper.h"
+#include "Runtime/Fonts/Font.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/Math/Gradient.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Serialize/ScriptObjectAccess.h"
@@ -268,6 +271,44 @@ struct GradientKind
     static void ToNative(const void* script, const vx::TypeInfo& type, ScriptingClassPtr klass, Native& native);
     static void FromNative(const Native& native, void* script, const vx::TypeInfo& type, ScriptingClassPtr klass);
 };
+
+// Script objects that own or borrow a native record through m_Ptr (the
+// GUI style and the rectangle offset), stored in the record's own form.
+// Writing an empty field writes a default record; reading into an empty
+// field stores a new object of the field's class first.
+template <class NativeRecord>
+struct NativeRecordKind
+{
+    typedef NativeRecord Native;
+    static void ToNative(const void* script, const vx::TypeInfo& type, ScriptingClassPtr, Native& native)
+    {
+        const NativeRecord* record = RecordOf(ObjectHeldIn(script, type));
+        native = record != nullptr ? *record : NativeRecord();
+    }
+    static void FromNative(const Native& native, void* script, const vx::TypeInfo& type, ScriptingClassPtr klass)
+    {
+        if (script == nullptr)
+            return;
+        vx::ScriptObject* object = ObjectHeldIn(script, type);
+        if (object == nullptr)
+        {
+            ScriptingObjectPtr made = NewConstructedObject(klass);
+            StoreObjectIn(script, type, made.Get());
+            object = made.Get();
+        }
+        if (NativeRecord* record = RecordOf(object))
+            *record = native;
+    }
+
+private:
+    static NativeRecord* RecordOf(vx::ScriptObject* object)
+    {
+        auto* owned = dynamic_cast<vx::NativeOwnedObject*>(object);
+        return owned != nullptr ? static_cast<NativeRecord*>(owned->m_Ptr) : nullptr;
+    }
+};
+typedef NativeRecordKind<::GUIStyle> GUIStyleKind;
+typedef NativeRecordKind<::RectOffset> RectOffsetKind;
 }  // namespace ScriptFieldKinds
 
 // ---- Native buffers -----------------------------------------------------------------
@@ -482,15 +523,14 @@ void Transfer_VexelEngineObject(const SerializationCommandArguments& arguments, 
     }
 }
 
-// A script object over a native value (the gradient), in the native
-// value's own stored form. Reading and remapping leave an object in the
+// A script object over a native value (the gradient, the GUI style, the
+// rectangle offset), in the native value's own stored form. Reading and remapping leave an object in the
 // field (a new one when it was empty); writing an empty field writes the
 // native default.
-template <class Transfer, bool kArray>
+template <class Kind, class Transfer, bool kArray>
 void Transfer_SimpleNativeClass(const SerializationCommandArguments& arguments, RuntimeSerializationCommandInfo& info)
 {
-    using Kind = ScriptFieldKinds::GradientKind;
-    typedef Kind::Native Native;
+    typedef typename Kind::Native Native;
     Transfer& transfer = info.GetTransfer<Transfer>();
     if constexpr (!kArray)
     {

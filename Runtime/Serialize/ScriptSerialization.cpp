@@ -232,7 +232,7 @@ struct SerializationClasses
     ScriptingClassPtr callbackReceiver = nullptr;
     ScriptingClassPtr vector2 = nullptr, vector3 = nullptr, vector4 = nullptr, rect = nullptr, quaternion = nullptr,
                       matrix4x4 = nullptr, bounds = nullptr, color = nullptr, color32 = nullptr, layerMask = nullptr,
-                      gradient = nullptr;
+                      gradient = nullptr, guiStyle = nullptr, rectOffset = nullptr;
 };
 
 // The script manager's common classes; without a manager (a tool that
@@ -262,6 +262,8 @@ SerializationClasses GetSerializationClasses()
         classes.color32 = common.color32;
         classes.layerMask = common.layerMask;
         classes.gradient = common.gradient;
+        classes.guiStyle = common.guiStyle;
+        classes.rectOffset = common.rectOffset;
         return classes;
     }
     auto find = [](const char* nameSpace, const char* name) { return vx::ClassRegistry::FindClassByFullName(nameSpace, name); };
@@ -284,6 +286,8 @@ SerializationClasses GetSerializationClasses()
     classes.color32 = find("VexelEngine", "Color32");
     classes.layerMask = find("VexelEngine", "LayerMask");
     classes.gradient = find("VexelEngine", "Gradient");
+    classes.guiStyle = find("VexelEngine", "GUIStyle");
+    classes.rectOffset = find("VexelEngine", "RectOffset");
     return classes;
 }
 
@@ -475,7 +479,19 @@ private:
         if (klass == m_Classes.gradient)
         {
             arguments.minimumSize = kArray ? 4 : 66;
-            return &Transfer_SimpleNativeClass<Transfer, kArray>;
+            return &Transfer_SimpleNativeClass<Kinds::GradientKind, Transfer, kArray>;
+        }
+        // The smallest stored style: its name's length, eight state colours
+        // and four offsets of four ints (the references come on top).
+        if (klass == m_Classes.guiStyle)
+        {
+            arguments.minimumSize = kArray ? 4 : 4 + 8 * 16 + 4 * 16;
+            return &Transfer_SimpleNativeClass<Kinds::GUIStyleKind, Transfer, kArray>;
+        }
+        if (klass == m_Classes.rectOffset)
+        {
+            arguments.minimumSize = kArray ? 4 : 16;
+            return &Transfer_SimpleNativeClass<Kinds::RectOffsetKind, Transfer, kArray>;
         }
         if (kind == vx::kTypeClass && DerivesFrom(klass, m_Classes.engineObject))
         {

@@ -18,6 +18,8 @@
 #include "ScriptAPI/VexelEngine/Color.h"
 #include "ScriptAPI/VexelEngine/GameObject.h"
 #include "ScriptAPI/VexelEngine/Gradient.h"
+#include "Runtime/IMGUI/GUIStyle.h"
+#include "ScriptAPI/VexelEngine/GUIStyle.h"
 #include "ScriptAPI/VexelEngine/LayerMask.h"
 #include "ScriptAPI/VexelEngine/Matrix4x4.h"
 #include "ScriptAPI/VexelEngine/Rect.h"
@@ -201,6 +203,16 @@ class Branching : public VE::MonoBehaviour
     vx::Ref<Tree> tree;
 };
 
+// A jockey's colours: fields over native GUI records.
+class Silks : public VE::MonoBehaviour
+{
+    VX_SCRIPT_CLASS(Silks, VE::MonoBehaviour)
+    vx::Ref<VE::GUIStyle> style;
+    vx::Ref<VE::RectOffset> margin;
+    vx::Ref<VE::RectOffset> unset;
+    vx::Ref<vx::Array<vx::Ref<VE::RectOffset>>> pads;
+};
+
 // Small values, strings and arrays, for the exact stored bytes.
 class Packed : public VE::MonoBehaviour
 {
@@ -359,6 +371,13 @@ VX_REGISTER_CLASS(Packed, "FieldTests", "ScriptAPITests.dll")
     VX_FIELD(texts);
     VX_FIELD(flag);
     VX_FIELD(pose);
+}
+VX_REGISTER_CLASS(Silks, "FieldTests", "ScriptAPITests.dll")
+{
+    VX_FIELD(style);
+    VX_FIELD(margin);
+    VX_FIELD(unset);
+    VX_FIELD(pads);
 }
 }  // namespace FieldTests
 
@@ -1153,4 +1172,57 @@ TEST_F(ScriptFieldTest, TheStoredBytesAreTheFieldsInOrderWithTheirPadding)
     EXPECT_EQ(vx::String(u"a\u00e9"), (*copy.texts)[0]);
     EXPECT_EQ("x", (*copy.texts)[1].ToUTF8());
     EXPECT_TRUE(copy.pose.Equals(packed.pose));
+}
+
+TEST_F(ScriptFieldTest, GUIStyleAndRectOffsetFieldsRoundTripInTheirNativeForm)
+{
+    MonoScript& script = ScriptFor(&Silks::StaticScriptClass());
+    MonoBehaviour& written = AddWithScript(script);
+    Silks& source = Instance<Silks>(written);
+    source.style = vx::New<VE::GUIStyle>();
+    ::GUIStyle& nativeStyle = *static_cast<::GUIStyle*>(source.style->m_Ptr);
+    nativeStyle.m_Name = "silks";
+    nativeStyle.m_Padding.m_Left = 7;
+    nativeStyle.m_Margin.m_Bottom = -3;
+    nativeStyle.m_FontSize = 21;
+    nativeStyle.m_WordWrap = true;
+    source.margin = vx::New<VE::RectOffset>(1, 2, 3, 4);
+    source.pads = ArrayOf<vx::Ref<VE::RectOffset>>({vx::New<VE::RectOffset>(5, 6, 7, 8), nullptr});
+
+    const Bytes bytes = Write(written);
+    MonoBehaviour& read = Blank();
+    EXPECT_EQ(bytes.size(), Read(bytes, read));
+    const Silks& copy = Instance<Silks>(read);
+    ASSERT_FALSE(copy.style.IsNull());
+    EXPECT_NE(source.style.Get(), copy.style.Get());
+    const ::GUIStyle& readStyle = *static_cast<const ::GUIStyle*>(copy.style->m_Ptr);
+    EXPECT_EQ("silks", readStyle.m_Name);
+    EXPECT_EQ(7, readStyle.m_Padding.m_Left);
+    EXPECT_EQ(-3, readStyle.m_Margin.m_Bottom);
+    EXPECT_EQ(21, readStyle.m_FontSize);
+    EXPECT_TRUE(readStyle.m_WordWrap);
+    struct Case
+    {
+        const vx::Ref<VE::RectOffset>* offset;
+        int left, right, top, bottom;
+    };
+    // An empty field and an empty element read as a new, zero offset.
+    const Case cases[] = {{&copy.margin, 1, 2, 3, 4},
+                          {&copy.unset, 0, 0, 0, 0},
+                          {&(*copy.pads)[0], 5, 6, 7, 8},
+                          {&(*copy.pads)[1], 0, 0, 0, 0}};
+    ASSERT_EQ(2, copy.pads->Length());
+    for (const Case& c : cases)
+    {
+        ASSERT_FALSE(c.offset->IsNull());
+        const ::RectOffset& offset = *static_cast<const ::RectOffset*>((*c.offset)->m_Ptr);
+        EXPECT_EQ(c.left, offset.m_Left);
+        EXPECT_EQ(c.right, offset.m_Right);
+        EXPECT_EQ(c.top, offset.m_Top);
+        EXPECT_EQ(c.bottom, offset.m_Bottom);
+    }
+    // A short buffer is refused, not read past.
+    const Bytes cut(bytes.begin(), bytes.begin() + bytes.size() / 2);
+    MonoBehaviour& truncated = Blank("Cut");
+    EXPECT_GE(cut.size(), Read(cut, truncated));
 }

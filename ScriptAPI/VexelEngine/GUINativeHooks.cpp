@@ -1,0 +1,59 @@
+// The native GUI's calls back into the script GUI classes, installed when
+// the program starts.
+#include "ScriptAPI/VexelEngine/GUINativeHooks.h"
+
+#include "Runtime/IMGUI/GUIState.h"
+#include "Runtime/IMGUI/GUIWindows.h"
+#include "Runtime/Scripting/Scripting.h"
+#include "Runtime/Scripting/ScriptingBackendApi.h"
+#include "ScriptAPI/VexelEngine/Event.h"
+#include "ScriptAPI/VexelEngine/GUI.h"
+#include "ScriptAPI/VexelEngine/GUIContent.h"
+#include "ScriptAPI/VexelEngine/GUISkin.h"
+#include "ScriptAPI/VexelEngine/GUIStyle.h"
+
+namespace VexelEngine
+{
+bool ReadScriptGUIContent(const ScriptingObjectPtr& object, ScriptGUIContentFields& fields)
+{
+    const vx::Ref<GUIContent> content = vx::RefCast<GUIContent>(object);
+    if (!content)
+        return false;
+    fields.m_Text = content->get_text().Object();
+    fields.m_Tooltip = content->tooltip().Object();
+    fields.m_Image = content->image();
+    return true;
+}
+
+void CallScriptWindowDelegate(const ScriptingObjectPtr& function, int id, const ScriptingObjectPtr& skin, int forceRect,
+                              float width, float height, const ScriptingObjectPtr& style)
+{
+    const vx::Ref<GUI::WindowFunction> call = vx::RefCast<GUI::WindowFunction>(function);
+    if (ScriptingExceptionPtr exception = CatchScriptException([&] {
+            if (!call)
+                throw vx::NullReferenceException(vx::String("The window function is null."));
+            GUI::CallWindowDelegate(call, id, vx::RefCast<GUISkin>(skin), forceRect, width, height,
+                                    vx::RefCast<GUIStyle>(style));
+        }))
+        Scripting::LogException(exception, 0, std::string());
+}
+
+void InstallGUINativeHooks()
+{
+    GetGUIScriptCallbacks().MakeMasterEventCurrent = &Event::Internal_MakeMasterEventCurrent;
+    SetScriptGUIContentReader(&ReadScriptGUIContent);
+    IMGUI::SetCallWindowDelegate(&CallScriptWindowDelegate);
+}
+}
+
+namespace
+{
+// A program that links the script GUI classes gets the hooks with them: the
+// native GUI's hook variables are constant-initialised, so setting them from
+// here comes after them whatever the order of the static initialisers; a
+// program without the script GUI classes keeps the hooks empty.
+const struct InstallAtStart
+{
+    InstallAtStart() { VexelEngine::InstallGUINativeHooks(); }
+} sInstallAtStart;
+}

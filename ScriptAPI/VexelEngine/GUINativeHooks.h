@@ -1,0 +1,22 @@
+// The three roads from the native immediate-mode GUI back into the script
+// side: making the script master event current, reading a script content's
+// fields, and running a window's contents. Installed at program start in
+// every program that links this file (the player takes the script API whole).
+#pragma once
+
+#include "Runtime/IMGUI/GUIContent.h"
+#include "Runtime/Scripting/ScriptingTypes.h"
+
+namespace VexelEngine
+{
+// Fills the GUI state's script callbacks, the content reader and the
+// window delegate with the script GUI classes' members.
+void InstallGUINativeHooks();
+
+// The content reader: false when the object is not a GUIContent.
+bool ReadScriptGUIContent(const ScriptingObjectPtr& content, ScriptGUIContentFields& fields);
+// The window delegate: GUI.CallWindowDelegate with the script objects cast
+// to their classes; a script exception is logged and goes no further.
+void CallScriptWindowDelegate(const ScriptingObjectPtr& function, int id, const ScriptingObjectPtr& skin, int forceRect,
+                              float width, float height, const ScriptingObjectPtr& style);
+}
