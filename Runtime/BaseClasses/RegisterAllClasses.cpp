@@ -25,6 +25,8 @@
 #include "Runtime/Misc/GraphicsSettings.h"
 #include "Runtime/Scripting/MonoBehaviour.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/Flare.h"
+#include "Runtime/Camera/HaloManager.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Filters/Deformation/SkinnedMeshRenderer.h"
@@ -74,6 +76,9 @@ typedef Vexel::Material Material;
     X(GraphicsSettings, &GraphicsSettings::InitializeClass, nullptr, &GraphicsSettings::CleanupClass) \
     X(Camera, &Camera::InitializeClass, nullptr, &Camera::CleanupClass) \
     X(Light, &Light::InitializeClass, nullptr, &Light::CleanupClass) \
+    X(Flare, nullptr, nullptr, nullptr) \
+    X(FlareLayer, nullptr, nullptr, nullptr) \
+    X(HaloManager, nullptr, nullptr, nullptr) \
     X(RenderSettings, &RenderSettings::InitializeClass, &RenderSettings::PostInitializeClass, nullptr) \
     X(Mesh, nullptr, nullptr, nullptr) \
     X(Renderer, &Renderer::InitializeClass, &Renderer::PostInitializeClass, &Renderer::CleanupClass) \

@@ -5,6 +5,8 @@
 #include <algorithm>
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/Flare.h"
+#include "Runtime/Camera/GUILayer.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Camera/Camera.h"
@@ -279,10 +281,20 @@ void Camera::DoRender(CullResults& results, RenderLoopCallback callback, int ren
 
 void Camera::DoRenderPostLayers()
 {
+    Vexel::GameObject* gameObject = GetGameObjectPtr();
+    const FlareLayer* flares = gameObject != nullptr ? gameObject->QueryComponent<FlareLayer>() : nullptr;
+    if (flares != nullptr && flares->GetEnabled())
+        FlareManager::Get().RenderFlares();
     GetRenderManager().InvokeOnRenderObjectCallbacks();
 }
 
-void Camera::DoRenderGUILayer() {}
+void Camera::DoRenderGUILayer()
+{
+    Vexel::GameObject* gameObject = GetGameObjectPtr();
+    GUILayer* layer = gameObject != nullptr ? gameObject->QueryComponent<GUILayer>() : nullptr;
+    if (layer != nullptr && layer->GetEnabled())
+        layer->RenderGUILayer();
+}
 
 void Camera::CleanupDepthTextures()
 {

@@ -8,6 +8,9 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Camera/CameraPlayerLoop.h"
+#include "Runtime/Camera/Flare.h"
+#include "Runtime/Camera/ImageFilters.h"
+#include "Runtime/Camera/RenderLoops/PrePassRenderLoop.h"
 #include "Runtime/Core/Callbacks.h"
 #include "Runtime/GameCode/CallDelayed.h"
 #include "Runtime/Input/InputManager.h"
@@ -147,6 +150,11 @@ bool IsEngineGraphicsInitialized() { return gEngineGraphicsInitialized; }
 void CleanupEngine()
 {
     CleanupAllObjects(false);
+    // The camera passes' process-wide helpers hold references to objects
+    // that are gone now; a restarted engine builds them afresh.
+    FlareManager::CleanupClass();
+    ImageFilters::CleanupClass();
+    CleanupPrePassRenderLoop();
     CleanupGUIManager();
     ReleaseScreenManager();
     MessageIdentifier::Cleanup();

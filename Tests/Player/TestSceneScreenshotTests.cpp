@@ -1,12 +1,15 @@
 // The data folder's first level rendered by the player headless: the
 // screenshot it writes shows the test scene through the main camera (sky,
-// fogged ground, the lit meshes).
+// fogged ground, the lit meshes), also when the engine is started again in
+// the same process after its shut-down.
 #include "Tests/Player/PlayerTestSupport.h"
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "PlatformDependent/rEvudoVaveri/PlayerRun.h"
+#include "Runtime/Camera/Flare.h"
 #include "Runtime/Misc/CaptureScreenshot.h"
 #include "Runtime/Misc/PlayerLoop.h"
 
@@ -37,44 +40,61 @@ protected:
         return count;
     }
 
+    void RunAndCheckScreenshot()
+    {
+        PlayerRunOptions options;
+        options.dataFolder = m_Data.Path();
+        options.batchMode = true;
+        options.frames = 3;
+        options.screenshot = m_Files.Path() + "/scene.png";
+        options.screenWidth = 240;
+        options.screenHeight = 160;
+        std::remove(options.screenshot.c_str());
+        PlayerRunResult result;
+        ASSERT_EQ(0, RunPlayer(options, m_Data.Path(), &result));
+        ASSERT_TRUE(result.screenshotWritten);
+        ASSERT_TRUE(ReadPNGFileAsRGBA(options.screenshot, m_Pixels, m_Width, m_Height));
+        ASSERT_EQ(240, m_Width);
+        ASSERT_EQ(160, m_Height);
+
+        // The sky above: blue over red, darker towards the zenith.
+        const Rgb top = At(120, 2), nearHorizon = At(120, 40);
+        EXPECT_GT(top.b, top.r + 60) << top.r << " " << top.g << " " << top.b;
+        EXPECT_GT(nearHorizon.r, top.r + 20) << nearHorizon.r << " " << top.r;
+        // The lit ground in front: green; far away the fog lightens it towards
+        // the sky's horizon colour.
+        const Rgb ground = At(120, 155), farGround = At(120, 62);
+        EXPECT_GT(ground.g, ground.r + 30) << ground.r << " " << ground.g << " " << ground.b;
+        EXPECT_GT(ground.g, ground.b + 30);
+        EXPECT_GT(farGround.b, ground.b + 40) << farGround.b << " " << ground.b;
+        // The red cube, the blue cylinder and the white sphere are each on it.
+        EXPECT_GT(Count([](const Rgb& c) { return c.r > 150 && c.g < 90 && c.b < 90; }), 60);
+        EXPECT_GT(Count([](const Rgb& c) { return c.b > 150 && c.r < 90 && c.g < 120; }), 60);
+        EXPECT_GT(Count([](const Rgb& c) { return c.r > 200 && c.g > 200 && c.b > 190; }), 60);
+        // The sphere is lit from one side: its pixels are not all alike.
+        EXPECT_GT(Count([](const Rgb& c) { return c.r > 150 && c.g > 150 && c.b > 140 && c.r < 215; }), 5);
+    }
+
     ScopedTempFolder m_Files;
     std::vector<uint8_t> m_Pixels;
     int m_Width = 0, m_Height = 0;
 };
 
-TEST_F(TestSceneScreenshotTest, ThePlayerDrawsTheFirstLevelsSceneIntoItsScreenshot)
+TEST_F(TestSceneScreenshotTest, ThePlayerDrawsTheFirstLevelsSceneIntoItsScreenshotAgainAfterARestart)
 {
     WriteFullDataFolder();
     ASSERT_EQ(nullptr, GetPlayerLoopServices().RenderCameras) << "a test left its camera pass installed";
-    PlayerRunOptions options;
-    options.dataFolder = m_Data.Path();
-    options.batchMode = true;
-    options.frames = 3;
-    options.screenshot = m_Files.Path() + "/scene.png";
-    options.screenWidth = 240;
-    options.screenHeight = 160;
-    PlayerRunResult result;
-    ASSERT_EQ(0, RunPlayer(options, m_Data.Path(), &result));
-    ASSERT_TRUE(result.screenshotWritten);
-    ASSERT_TRUE(ReadPNGFileAsRGBA(options.screenshot, m_Pixels, m_Width, m_Height));
-    ASSERT_EQ(240, m_Width);
-    ASSERT_EQ(160, m_Height);
-
-    // The sky above: blue over red, darker towards the zenith.
-    const Rgb top = At(120, 2), nearHorizon = At(120, 40);
-    EXPECT_GT(top.b, top.r + 60) << top.r << " " << top.g << " " << top.b;
-    EXPECT_GT(nearHorizon.r, top.r + 20) << nearHorizon.r << " " << top.r;
-    // The lit ground in front: green; far away the fog lightens it towards
-    // the sky's horizon colour.
-    const Rgb ground = At(120, 155), farGround = At(120, 62);
-    EXPECT_GT(ground.g, ground.r + 30) << ground.r << " " << ground.g << " " << ground.b;
-    EXPECT_GT(ground.g, ground.b + 30);
-    EXPECT_GT(farGround.b, ground.b + 40) << farGround.b << " " << ground.b;
-    // The red cube, the blue cylinder and the white sphere are each on it.
-    EXPECT_GT(Count([](const Rgb& c) { return c.r > 150 && c.g < 90 && c.b < 90; }), 60);
-    EXPECT_GT(Count([](const Rgb& c) { return c.b > 150 && c.r < 90 && c.g < 120; }), 60);
-    EXPECT_GT(Count([](const Rgb& c) { return c.r > 200 && c.g > 200 && c.b > 190; }), 60);
-    // The sphere is lit from one side: its pixels are not all alike.
-    EXPECT_GT(Count([](const Rgb& c) { return c.r > 150 && c.g > 150 && c.b > 140 && c.r < 215; }), 5);
+    // A flare left over from before the first start: the engine's shut-down
+    // forgets the flare manager, so a later one hands out the first slot.
+    FlareManager::Get().AddFlare();
+    FlareManager::Get().AddFlare();
+    for (int run = 0; run < 2; ++run)
+    {
+        SCOPED_TRACE(run == 0 ? "first start" : "restart");
+        ASSERT_NO_FATAL_FAILURE(RunAndCheckScreenshot());
+    }
+    const int handle = FlareManager::Get().AddFlare();
+    EXPECT_EQ(0, handle);
+    FlareManager::CleanupClass();
 }
 }  // namespace

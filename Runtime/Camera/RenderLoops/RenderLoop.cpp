@@ -11,6 +11,8 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/Culling/CullResults.h"
+#include "Runtime/Camera/RenderLoops/ForwardVertexRenderLoop.h"
+#include "Runtime/Camera/RenderLoops/PrePassRenderLoop.h"
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
@@ -181,14 +183,28 @@ void DoRenderLoop(RenderLoop& loop, int renderPath, CullResults& cullResults, bo
 
     const bool linear = GetActiveColorSpace() == 1;
     Camera& camera = *context.camera;
-    // The vertex-lit and deferred-lighting loops come with their own
-    // phases; until then every path draws through the forward loop, whose
-    // vertex-lit fallback takes shaders without forward passes.
-    (void)renderPath;
     context.renderQueueStart = 0;
     context.renderQueueEnd = kQueueIndexMinTransparent;
-    DoForwardShaderRenderLoop(context, loop.m_Objects[RenderLoop::kOpaqueList], true, false, nullptr,
-                              cullResults.activeLights, linear, true);
+    RenderObjectDataContainer& opaque = loop.m_Objects[RenderLoop::kOpaqueList];
+    if (renderPath == kRenderPathPrePass)
+    {
+        // What the pre-pass cannot draw comes back in this list and goes
+        // through the forward loop over the lit pre-pass image.
+        RenderObjectDataContainer remaining(kMemTempAlloc);
+        RenderTexture* depthTexture = nullptr;
+        RenderTexture* depthNormalsTexture = nullptr;
+        RenderTexture* mainShadowMap = nullptr;
+        bool depthWasCopied = false;
+        DoPrePassRenderLoop(context, opaque, remaining, depthTexture, depthNormalsTexture, mainShadowMap,
+                            cullResults.activeLights, linear, &depthWasCopied);
+        if (!remaining.empty())
+            DoForwardShaderRenderLoop(context, remaining, true, true, mainShadowMap, cullResults.activeLights,
+                                      linear, false);
+    }
+    else if (renderPath == kRenderPathForward)
+        DoForwardShaderRenderLoop(context, opaque, true, false, nullptr, cullResults.activeLights, linear, true);
+    else
+        DoForwardVertexRenderLoop(context, opaque, true, cullResults.activeLights, linear, true);
 
     device.SetSRGBWrite(linear);
     camera.RenderSkybox();
@@ -198,8 +214,12 @@ void DoRenderLoop(RenderLoop& loop, int renderPath, CullResults& cullResults, bo
 
     context.renderQueueStart = kQueueIndexMinTransparent;
     context.renderQueueEnd = 5000;
-    DoForwardShaderRenderLoop(context, loop.m_Objects[RenderLoop::kTransparentList], false, false, nullptr,
-                              cullResults.activeLights, linear, false);
+    RenderObjectDataContainer& transparent = loop.m_Objects[RenderLoop::kTransparentList];
+    if (renderPath == kRenderPathVertex)
+        DoForwardVertexRenderLoop(context, transparent, false, cullResults.activeLights, linear, false);
+    else
+        DoForwardShaderRenderLoop(context, transparent, false, false, nullptr, cullResults.activeLights, linear,
+                                  false);
 
     context.cullResults = nullptr;
     context.shadowCullData = nullptr;

@@ -42,6 +42,33 @@ TEST(FlareLayoutTest, ImageRectanglesOfEachLayout)
     }
 }
 
+// The engine's class list carries the flare and halo classes under their
+// stored ids, so stored scenes holding them load.
+TEST(FlareClassRegistrationTest, TheEnginesClassListHoldsTheFlareAndHaloClasses)
+{
+    CameraObjectModel objects;
+    objects.Start();
+    struct Case
+    {
+        int classID;
+        const char* name;
+        int baseClassID;
+    };
+    const Case cases[] = {
+        {Flare::kClassID, "Flare", NamedObject::kClassID},
+        {FlareLayer::kClassID, "FlareLayer", Behaviour::kClassID},
+        {HaloManager::kClassID, "HaloManager", LevelGameManager::kClassID},
+    };
+    for (const Case& c : cases)
+    {
+        ASSERT_NE(nullptr, Object::ClassIDToRTTI(c.classID)) << c.name;
+        EXPECT_EQ(c.name, Object::ClassIDToString(c.classID));
+        EXPECT_EQ(c.baseClassID, Object::GetSuperClassID(c.classID)) << c.name;
+        EXPECT_EQ(c.classID, Object::StringToClassID(c.name));
+    }
+    objects.Stop();
+}
+
 class FakeRaycast : public IRaycast
 {
 public:
@@ -267,6 +294,37 @@ TEST_P(FlareTest, AFlareFadingShowsAsPixels)
     }
     // The view matrix is the camera's again afterwards.
     EXPECT_EQ(Matrix4x4f(Device().GetViewMatrix()).Get(2, 2), m_Camera->GetWorldToCameraMatrix().Get(2, 2));
+    EXPECT_TRUE(CheckNoGLErrors());
+}
+
+// The camera's post layers draw the flares only while the camera's game
+// object has an enabled flare layer.
+TEST_P(FlareTest, TheCamerasPostLayersDrawTheFlaresOfAnEnabledFlareLayer)
+{
+    FlareLayer* layer = m_Objects.Make<FlareLayer>();
+    m_Camera->GetGameObject().AddComponentInternal(layer);
+    layer->SetEnabled(false);
+    AddFlare(MakeFlare(10.0f), Vector3f(0, 0, 10));
+    struct Case
+    {
+        bool enabled;
+        PixelRGBA expected;
+    };
+    // A fade speed of 3 is fully in after one frame of a second.
+    const Case cases[] = {
+        {false, Pixel(0, 0, 0, 255)},
+        {true, Pixel(255, 128, 64, 255)},
+        {false, Pixel(0, 0, 0, 255)},
+    };
+    for (const Case& c : cases)
+    {
+        layer->SetEnabled(c.enabled);
+        Fill(nullptr, 0, 0, 0);
+        Device().SetViewMatrix(m_Camera->GetWorldToCameraMatrix().GetPtr());
+        m_Camera->DoRenderPostLayers();
+        const PixelRGBA centre = ReadTarget(nullptr, 32, 32);
+        EXPECT_TRUE(centre.Near(c.expected, 2)) << centre << " enabled " << c.enabled;
+    }
     EXPECT_TRUE(CheckNoGLErrors());
 }
 

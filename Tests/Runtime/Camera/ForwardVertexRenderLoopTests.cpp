@@ -8,7 +8,9 @@
 
 #include "External/facetry/Library/ShaderPass.h"
 #include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/Culling/CullingParameters.h"
 #include "Runtime/Camera/RenderLoops/ForwardVertexRenderLoop.h"
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Tests/Runtime/Camera/RenderLoopDeviceFixture.h"
 #include "Tests/Runtime/Camera/TestQuadRenderer.h"
 
@@ -231,6 +233,46 @@ TEST_P(VertexLitTest, RenderablesRunBetweenQueuesOutsideTheLoop)
     GetRenderManager().RemoveCameraRenderable(&early);
     GetRenderManager().RemoveCameraRenderable(&at3000);
     GetRenderManager().RemoveCameraRenderable(&late);
+}
+
+// A shader red in its vertex-lit pass and green in its forward base pass:
+// the camera's rendering path picks the loop, and with it the colour, in
+// both the opaque and the transparent phase.
+TEST_P(VertexLitTest, TheRenderingPathPicksTheLoopOfBothPhases)
+{
+    Vexel::Material* material = MaterialFor(
+        "Shader \"Test/RedOrGreen\" { SubShader { "
+        "Pass { Tags { \"LightMode\" = \"Vertex\" } Lighting Off Color (1, 0, 0, 1) } "
+        "Pass { Tags { \"LightMode\" = \"ForwardBase\" } Lighting Off Color (0, 1, 0, 1) } } }");
+    struct Case
+    {
+        int path, queue;
+        PixelRGBA expected;
+    };
+    const Case cases[] = {
+        {kRenderPathVertex, 2000, Pixel(255, 0, 0, 255)},
+        {kRenderPathVertex, 3000, Pixel(255, 0, 0, 255)},
+        {kRenderPathForward, 2000, Pixel(0, 255, 0, 255)},
+        {kRenderPathForward, 3000, Pixel(0, 255, 0, 255)},
+    };
+    RenderLoop* loop = CreateRenderLoop(*m_Camera);
+    for (const Case& c : cases)
+    {
+        material->SetCustomRenderQueue(c.queue);
+        TestQuadRenderer quad("quad", nullptr);
+        quad.materials = {material};
+        m_Cull.nodes.clear();
+        m_Cull.forwardLightOffsets.clear();
+        m_Cull.forwardLightIndices.clear();
+        AddEntry(quad, Vector3f(0, 0, 5), 1.0f, c.queue);
+        Fill(nullptr, 0, 0, 0);
+        DoRenderLoop(*loop, c.path, m_Cull, true);
+        EXPECT_EQ(ReadTarget(nullptr, 32, 32), c.expected) << "path " << c.path << " queue " << c.queue;
+        EXPECT_EQ(ReadTarget(nullptr, 2, 2), Pixel(0, 0, 0, 255)) << "path " << c.path;
+        CleanupAfterRenderLoop(*loop);
+    }
+    DeleteRenderLoop(loop);
+    EXPECT_TRUE(CheckNoGLErrors());
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, VertexLitTest, ::testing::Values(2, 3), GLESVersionName);

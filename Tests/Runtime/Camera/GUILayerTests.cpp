@@ -114,6 +114,26 @@ TEST_F(GUILayerTest, AnElementAddedAndRemovedBeforeARenderIsNeverRegistered)
     EXPECT_EQ(&element, layer->HitTest(ScreenPoint(0.5f, 0.5f)));
 }
 
+// The camera's GUI step registers and draws the elements through its
+// layer, only while that layer is enabled.
+TEST_F(GUILayerTest, TheCamerasGUIStepRunsAnEnabledLayer)
+{
+    GUITexture& element = Element(0.5f, 0.5f, 1, 1);
+    struct Case
+    {
+        bool enabled;
+        bool registered;
+    };
+    const Case cases[] = {{false, false}, {true, true}};
+    for (const Case& c : cases)
+    {
+        layer->SetEnabled(c.enabled);
+        camera->DoRenderGUILayer();
+        EXPECT_EQ(c.registered ? &element : nullptr, layer->HitTest(ScreenPoint(0.5f, 0.5f)))
+            << "enabled " << c.enabled;
+    }
+}
+
 TEST_F(GUILayerTest, TheBindingRaisesForANullLayer)
 {
     bool raised = false;

@@ -26,15 +26,6 @@ class RenderLoopObjectModel : public CameraObjectModel
 public:
     using CameraObjectModel::persistentManager;
     using CameraObjectModel::MakeNode;
-
-protected:
-    void RegisterTestClasses() override
-    {
-        CameraObjectModel::RegisterTestClasses();
-        RegisterInitializeClassCallback(HaloManager::kClassID, &HaloManager::RegisterClass, nullptr, nullptr, nullptr);
-        RegisterInitializeClassCallback(Flare::kClassID, &Flare::RegisterClass, nullptr, nullptr, nullptr);
-        RegisterInitializeClassCallback(FlareLayer::kClassID, &FlareLayer::RegisterClass, nullptr, nullptr, nullptr);
-    }
 };
 
 class RenderLoopDeviceTest : public InFrame<GLESDeviceTest>
