@@ -84,9 +84,12 @@ HaloManager::~HaloManager()
 void HaloManager::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeFromLoad(mode);
-    if (!m_Registered)
+    // Without a render manager (tools, tests of the managers alone) there
+    // is nothing to draw into; a later awake registers.
+    RenderManager* manager = GetRenderManagerPtr();
+    if (!m_Registered && manager != nullptr)
     {
-        GetRenderManager().AddCameraRenderable(this, kRenderQueue);
+        manager->AddCameraRenderable(this, kRenderQueue);
         m_Registered = true;
     }
 }
