@@ -35,7 +35,7 @@ protected:
         TextureObjectTest::TearDown();
     }
 
-    Texture2D* Make(const AtlasSourceSpec& spec, int seed) { return MakeAtlasSource(objects, spec, seed); }
+    Texture2D* Make(const AtlasSourceShape& shape, int seed) { return MakeAtlasSource(objects, shape, seed); }
 
 private:
     GraphicsCaps m_Caps;
@@ -46,7 +46,7 @@ struct FillCase
     const char* name;
     int maxSize;
     int padding;
-    std::vector<AtlasSourceSpec> sources;
+    std::vector<AtlasSourceShape> sources;
     TextureFormat atlasFormat;
     int atlasWidth, atlasHeight;  // 0: not checked
 };
@@ -131,14 +131,14 @@ TEST_F(AtlasFillTest, SixteenBitSourcesMakeTheSixteenBitFormatTheDeviceTakes)
         SCOPED_TRACE(s.expected);
         gGraphicsCaps.supportsTextureFormat[kTexFormatARGB4444] = s.argb;
         gGraphicsCaps.supportsTextureFormat[kTexFormatRGBA4444] = s.rgba;
-        const std::vector<AtlasSourceSpec> specs = {{8, 8, kTexFormatARGB4444}, {16, 8, kTexFormatRGBA4444}};
-        std::vector<Texture2D*> sources = {Make(specs[0], 0), Make(specs[1], 1)};
+        const std::vector<AtlasSourceShape> shapes = {{8, 8, kTexFormatARGB4444}, {16, 8, kTexFormatRGBA4444}};
+        std::vector<Texture2D*> sources = {Make(shapes[0], 0), Make(shapes[1], 1)};
         Texture2D* atlas = objects.New<Texture2D>();
         std::vector<Rectf> rects(2);
         ASSERT_TRUE(PackTextureAtlas(atlas, 64, 2, sources.data(), rects.data(), 0, 0));
         EXPECT_EQ(s.expected, atlas->GetTextureFormat());
         ExpectSourcesWhereRectanglesSay(AtlasPixels(*atlas, 0), atlas->GetDataWidth(), atlas->GetDataHeight(),
-                                        ColorRGBA32(0, 0, 0, 0), sources, specs, rects);
+                                        ColorRGBA32(0, 0, 0, 0), sources, shapes, rects);
     }
 }
 
@@ -149,22 +149,22 @@ TEST_F(AtlasFillTest, MipLevelsAreCopiedAtHalvedPlaces)
     for (TextureFormat format : {kTexFormatDXT1, kTexFormatRGBA32})
     {
         SCOPED_TRACE(format);
-        const std::vector<AtlasSourceSpec> specs = {{32, 32, format, true}, {16, 16, format, true},
+        const std::vector<AtlasSourceShape> shapes = {{32, 32, format, true}, {16, 16, format, true},
                                                     {16, 16, format, true}, {16, 16, format, true}};
         std::vector<Texture2D*> sources;
-        for (size_t i = 0; i < specs.size(); ++i)
-            sources.push_back(Make(specs[i], static_cast<int>(i) + 5));
+        for (size_t i = 0; i < shapes.size(); ++i)
+            sources.push_back(Make(shapes[i], static_cast<int>(i) + 5));
         Texture2D* atlas = objects.New<Texture2D>();
-        std::vector<Rectf> rects(specs.size());
-        ASSERT_TRUE(PackTextureAtlas(atlas, 256, static_cast<int>(specs.size()), sources.data(), rects.data(), 0, 0));
+        std::vector<Rectf> rects(shapes.size());
+        ASSERT_TRUE(PackTextureAtlas(atlas, 256, static_cast<int>(shapes.size()), sources.data(), rects.data(), 0, 0));
         ASSERT_TRUE(atlas->HasMipMap());
         EXPECT_EQ(format == kTexFormatDXT1 ? kTexFormatDXT1 : kTexFormatARGB32, atlas->GetTextureFormat());
         const int width = atlas->GetDataWidth() / 2, height = atlas->GetDataHeight() / 2;
         const std::vector<ColorRGBA32> level1 = AtlasPixels(*atlas, 1);
-        for (size_t i = 0; i < specs.size(); ++i)
+        for (size_t i = 0; i < shapes.size(); ++i)
         {
             const std::vector<ColorRGBA32> source = AtlasPixels(*sources[i], 1);
-            const int sw = specs[i].width / 2, sh = specs[i].height / 2;
+            const int sw = shapes[i].width / 2, sh = shapes[i].height / 2;
             const int x0 = static_cast<int>(std::lround(rects[i].x * width));
             const int y0 = static_cast<int>(std::lround(rects[i].y * height));
             int mismatches = 0;

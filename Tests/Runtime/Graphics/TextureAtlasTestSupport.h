@@ -1,4 +1,4 @@
-// What the atlas tests share: source textures made to a spec (patterned,
+// What the atlas tests share: source textures made to a shape (patterned,
 // blocky or solid; uncompressed or DXT with well-formed blocks), an atlas
 // level decoded to RGBA32, and the check that every source's pixels sit in
 // the atlas where its rectangle says, nothing overlaps and the rest stays
@@ -17,7 +17,7 @@
 #include "Runtime/Math/Rect.h"
 #include "Tests/Runtime/Graphics/TextureTestSupport.h"
 
-struct AtlasSourceSpec
+struct AtlasSourceShape
 {
     int width = 0;
     int height = 0;
@@ -29,11 +29,11 @@ struct AtlasSourceSpec
     bool solid = false;
 };
 
-inline ColorRGBA32 AtlasPatternColor(const AtlasSourceSpec& spec, int seed, int x, int y)
+inline ColorRGBA32 AtlasPatternColor(const AtlasSourceShape& shape, int seed, int x, int y)
 {
-    if (spec.solid)
+    if (shape.solid)
         x = y = 0;
-    else if (spec.blocky)
+    else if (shape.blocky)
         x /= 4, y /= 4;
     return ColorRGBA32(static_cast<uint8_t>(17 * ((x + seed) % 16)), static_cast<uint8_t>(17 * ((y + 2 * seed) % 16)),
                        static_cast<uint8_t>(17 * ((x + y + 3 * seed + 1) % 16)),
@@ -43,7 +43,7 @@ inline ColorRGBA32 AtlasPatternColor(const AtlasSourceSpec& spec, int seed, int 
 // DXT blocks of the level: random, or one colour per block (blocky, solid);
 // DXT1 colour blocks always in four-colour mode so they read the same as
 // DXT5 colour blocks.
-inline void FillDXTLevel(uint8_t* data, int width, int height, TextureFormat format, const AtlasSourceSpec& spec,
+inline void FillDXTLevel(uint8_t* data, int width, int height, TextureFormat format, const AtlasSourceShape& shape,
                          std::mt19937& random)
 {
     const int blockBytes = format == kTexFormatDXT1 ? 8 : 16;
@@ -58,9 +58,9 @@ inline void FillDXTLevel(uint8_t* data, int width, int height, TextureFormat for
             uint8_t* color = block + blockBytes - 8;
             uint16_t c0 = static_cast<uint16_t>(color[0] | color[1] << 8);
             uint16_t c1 = static_cast<uint16_t>(color[2] | color[3] << 8);
-            if (spec.solid || spec.blocky)
+            if (shape.solid || shape.blocky)
             {
-                c0 = spec.solid ? solidColor : static_cast<uint16_t>(c0 | 1);
+                c0 = shape.solid ? solidColor : static_cast<uint16_t>(c0 | 1);
                 c1 = 0;
                 std::fill(color + 4, color + 8, 0);
                 if (blockBytes == 16)
@@ -75,28 +75,28 @@ inline void FillDXTLevel(uint8_t* data, int width, int height, TextureFormat for
         }
 }
 
-inline Texture2D* MakeAtlasSource(ObjectModelHarness& objects, const AtlasSourceSpec& spec, int seed)
+inline Texture2D* MakeAtlasSource(ObjectModelHarness& objects, const AtlasSourceShape& shape, int seed)
 {
     Texture2D* texture = objects.New<Texture2D>();
-    EXPECT_TRUE(texture->InitTexture(spec.width, spec.height, spec.format, spec.mipmaps ? Texture2D::kMipmapMask : 0, 1));
-    if (spec.width == 0 || spec.height == 0)
+    EXPECT_TRUE(texture->InitTexture(shape.width, shape.height, shape.format, shape.mipmaps ? Texture2D::kMipmapMask : 0, 1));
+    if (shape.width == 0 || shape.height == 0)
         return texture;
-    if (IsCompressedTextureFormat(spec.format))
+    if (IsCompressedTextureFormat(shape.format))
     {
         std::mt19937 random(static_cast<uint32_t>(seed) + 11u);
         for (int level = 0; level < texture->CountDataMipmaps(); ++level)
             FillDXTLevel(texture->GetRawImageData() +
-                             CalculateMipMapOffset(spec.width, spec.height, spec.format, level),
-                         std::max(1, spec.width >> level), std::max(1, spec.height >> level), spec.format, spec,
+                             CalculateMipMapOffset(shape.width, shape.height, shape.format, level),
+                         std::max(1, shape.width >> level), std::max(1, shape.height >> level), shape.format, shape,
                          random);
         return texture;
     }
-    Image pattern(spec.width, spec.height, kTexFormatRGBA32);
-    for (int y = 0; y < spec.height; ++y)
+    Image pattern(shape.width, shape.height, kTexFormatRGBA32);
+    for (int y = 0; y < shape.height; ++y)
     {
         ColorRGBA32* row = reinterpret_cast<ColorRGBA32*>(pattern.GetRowPtr(y));
-        for (int x = 0; x < spec.width; ++x)
-            row[x] = AtlasPatternColor(spec, seed, x, y);
+        for (int x = 0; x < shape.width; ++x)
+            row[x] = AtlasPatternColor(shape, seed, x, y);
     }
     ImageReference level0;
     EXPECT_TRUE(texture->GetWriteImageReference(&level0, 0, 0));
@@ -129,7 +129,7 @@ inline ColorRGBA32 EmptyAtlasColor(TextureFormat format)
 // no two rectangles overlap; all else is the empty colour.
 inline void ExpectSourcesWhereRectanglesSay(const std::vector<ColorRGBA32>& atlas, int width, int height,
                                             ColorRGBA32 empty, const std::vector<Texture2D*>& sources,
-                                            const std::vector<AtlasSourceSpec>& specs,
+                                            const std::vector<AtlasSourceShape>& shapes,
                                             const std::vector<Rectf>& rects)
 {
     std::vector<int> cover(atlas.size(), 0);
@@ -137,17 +137,17 @@ inline void ExpectSourcesWhereRectanglesSay(const std::vector<ColorRGBA32>& atla
     {
         if (sources[i] == nullptr || std::find(sources.begin(), sources.begin() + i, sources[i]) != sources.begin() + i)
             continue;
-        const AtlasSourceSpec& spec = specs[i];
+        const AtlasSourceShape& shape = shapes[i];
         const int x0 = static_cast<int>(std::lround(rects[i].x * width));
         const int y0 = static_cast<int>(std::lround(rects[i].y * height));
         const int w = static_cast<int>(std::lround(rects[i].width * width));
         const int h = static_cast<int>(std::lround(rects[i].height * height));
-        if (!spec.solid && !spec.blocky)
+        if (!shape.solid && !shape.blocky)
         {
-            EXPECT_EQ(spec.width, w) << "source " << i;
-            EXPECT_EQ(spec.height, h) << "source " << i;
+            EXPECT_EQ(shape.width, w) << "source " << i;
+            EXPECT_EQ(shape.height, h) << "source " << i;
         }
-        EXPECT_TRUE(w <= spec.width && h <= spec.height) << "source " << i;
+        EXPECT_TRUE(w <= shape.width && h <= shape.height) << "source " << i;
         ASSERT_TRUE(x0 >= 0 && y0 >= 0 && x0 + w <= width && y0 + h <= height) << "source " << i;
         const std::vector<ColorRGBA32> source = AtlasPixels(*sources[i], 0);
         int mismatches = 0;
@@ -157,7 +157,7 @@ inline void ExpectSourcesWhereRectanglesSay(const std::vector<ColorRGBA32>& atla
                 const size_t at = static_cast<size_t>(y0 + y) * width + x0 + x;
                 ++cover[at];
                 const ColorRGBA32 expected =
-                    source[static_cast<size_t>(y * spec.height / h) * spec.width + x * spec.width / w];
+                    source[static_cast<size_t>(y * shape.height / h) * shape.width + x * shape.width / w];
                 if (!(atlas[at] == expected) && ++mismatches <= 3)
                     ADD_FAILURE() << "source " << i << " pixel (" << x << ", " << y << "): atlas "
                                   << int(atlas[at].r) << "," << int(atlas[at].g) << "," << int(atlas[at].b) << ","

@@ -37,7 +37,7 @@ struct DeviceCase
 {
     const char* name;
     int padding;
-    std::vector<AtlasSourceSpec> sources;
+    std::vector<AtlasSourceShape> sources;
     TextureFormat atlasFormat;
 };
 
