@@ -1,11 +1,22 @@
 // The built-in GUI skin end to end: the data builder writes it into the
-// built-in resources, the player loads it as the GUI's default skin, and
-// every style holds the values written, with its textures and font
-// resolved.
+// built-in resources, the player loads it as the GUI's default skin, every
+// style holds the values written, with its textures and font resolved, and
+// a button a behaviour draws without a skin of its own shows the skin's
+// button texture in the player's screenshot.
 #include "Tests/Player/PlayerTestSupport.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <functional>
 #include <string>
+#include <vector>
+
+#include "PlatformDependent/rEvudoVaveri/PlayerRun.h"
+#include "Runtime/Misc/CaptureScreenshot.h"
+#include "Runtime/Utilities/File.h"
+#include "ScriptAPI/VexelEngine/Behaviour.h"
+#include "ScriptAPI/VexelEngine/GUI.h"
 
 #include "Runtime/Fonts/Font.h"
 #include "Runtime/Graphics/Texture2D.h"
@@ -15,6 +26,20 @@
 #include "ScriptAPI/VexelEngine/GUISkin.h"
 #include "Tests/Support/LogCapture.h"
 #include "Tools/DataBuilder/GUISkinAssets.h"
+#include "Tools/DataBuilder/SerializedFileFormat.h"
+
+namespace SkinScripts
+{
+namespace VE = VexelEngine;
+
+// Draws one button with whatever skin the GUI gives it.
+class SkinButton : public VE::MonoBehaviour
+{
+    VX_SCRIPT_CLASS(SkinButton, VE::MonoBehaviour)
+    void OnGUI() { VE::GUI::Button(VE::Rect(40.0f, 40.0f, 120.0f, 60.0f), vx::String("")); }
+};
+VX_REGISTER_CLASS(SkinButton, "Tests", "PlayerTests.dll") { VX_METHOD(OnGUI); }
+}  // namespace SkinScripts
 
 namespace
 {
@@ -159,5 +184,179 @@ TEST_F(BuiltinSkinTest, TheControlsFindTheirLooksInTheDefaultSkin)
     // The states' script handles were refreshed when the skin was enabled.
     EXPECT_FALSE(skin->button()->normal()->background().IsNull());
     EXPECT_TRUE(skin->label()->normal()->background().IsNull());
+}
+
+class BuiltinSkinScreenshotTest : public PlayerTest
+{
+};
+
+TEST_F(BuiltinSkinScreenshotTest, AButtonDrawnWithTheDefaultSkinShowsTheSkinsButtonTexture)
+{
+    WriteData([](const std::string& folder) {
+        ASSERT_EQ("", WriteDataFolder(folder, {{"SkinButton", "SkinButton", "Tests", "PlayerTests.dll"}}));
+    });
+    ScopedTempFolder files;
+    PlayerRunOptions options;
+    options.dataFolder = m_Data.Path();
+    options.batchMode = true;
+    options.frames = 2;
+    options.screenshot = files.Path() + "/button.png";
+    options.screenWidth = 240;
+    options.screenHeight = 160;
+    ScopedLogCapture log;
+    PlayerRunResult result;
+    ASSERT_EQ(0, RunPlayer(options, m_Data.Path(), &result));
+    ASSERT_TRUE(result.screenshotWritten);
+    std::vector<uint8_t> pixels;
+    int width = 0, height = 0;
+    ASSERT_TRUE(ReadPNGFileAsRGBA(options.screenshot, pixels, width, height));
+    ASSERT_EQ(240, width);
+    ASSERT_EQ(160, height);
+    // GUI coordinates: y from the top; the file's rows are bottom first.
+    const auto at = [&](int x, int y) {
+        const uint8_t* p = &pixels[(size_t(height - 1 - y) * size_t(width) + size_t(x)) * 4];
+        return std::vector<int>{p[0], p[1], p[2]};
+    };
+    // The button's texture: a one-pixel near-black edge around a grey fill
+    // (96, darkening towards the bottom), nearly opaque over the scene.
+    struct Probe
+    {
+        int x, y;
+        int low, high;  // every channel within, and the channels alike
+    };
+    const Probe probes[] = {
+        {100, 41, 80, 110},  // the fill near the top
+        {100, 70, 70, 105},  // the middle
+        {45, 70, 70, 105},   // inside the left border, stretched vertically
+        {100, 40, 20, 50},   // the top edge
+        {40, 70, 20, 50},    // the left edge
+        {159, 70, 20, 50},   // the right edge
+    };
+    for (const Probe& probe : probes)
+    {
+        const std::vector<int> c = at(probe.x, probe.y);
+        SCOPED_TRACE("(" + std::to_string(probe.x) + ", " + std::to_string(probe.y) + ") " + std::to_string(c[0]) +
+                     " " + std::to_string(c[1]) + " " + std::to_string(c[2]));
+        for (int channel : c)
+        {
+            EXPECT_GE(channel, probe.low);
+            EXPECT_LE(channel, probe.high);
+        }
+        EXPECT_LE(std::max({c[0], c[1], c[2]}) - std::min({c[0], c[1], c[2]}), 12);
+    }
+    // Outside the button the scene shows (the sky: blue over red).
+    const std::vector<int> sky = at(200, 5);
+    EXPECT_GT(sky[2], sky[0] + 40) << sky[0] << " " << sky[1] << " " << sky[2];
+    EXPECT_EQ(0, log.Count("not implemented"));
+}
+
+// One damaged record among the good ones of the built-in resources: the
+// skin's record is refused with a message, and the records beside it (the
+// font, the textures) still load.
+class DamagedBuiltinSkinTest : public PlayerTest
+{
+protected:
+    // The skin's bytes in the built-in resources file, for the case to damage.
+    void DamageSkin(const std::function<void(uint8_t* skin, size_t size)>& damage)
+    {
+        const std::string path = m_Data.Path() + "/vexel default resources";
+        std::string text;
+        ASSERT_TRUE(ReadStringFromFile(&text, path));
+        std::vector<uint8_t> bytes(text.begin(), text.end());
+        SerializedFileHeader header;
+        SerializedFileMetadata metadata;
+        std::string error;
+        ASSERT_TRUE(DecodeSerializedFile(bytes.data(), bytes.size(), header, metadata, error)) << error;
+        bool found = false;
+        for (const SerializedObjectEntry& entry : metadata.objects)
+            if (entry.fileID == 11000)
+            {
+                found = true;
+                damage(&bytes[header.dataOffset + size_t(entry.dataStart)], size_t(entry.dataSize));
+            }
+        ASSERT_TRUE(found);
+        ASSERT_TRUE(WriteBytesToFile(bytes.data(), static_cast<int>(bytes.size()), path));
+    }
+
+    // The offset of the first stored string equal to text (its length
+    // field), or size when there is none.
+    static size_t FindString(const uint8_t* data, size_t size, const std::string& text)
+    {
+        for (size_t i = 0; i + 4 + text.size() <= size; ++i)
+        {
+            int32_t length;
+            std::memcpy(&length, data + i, 4);
+            if (length == int32_t(text.size()) && std::memcmp(data + i + 4, text.data(), text.size()) == 0)
+                return i;
+        }
+        return size;
+    }
+};
+
+TEST_F(DamagedBuiltinSkinTest, ASkinRecordThatCannotBeReadIsRefusedAndItsNeighboursLoad)
+{
+    struct Case
+    {
+        const char* title;
+        void (*damage)(uint8_t* skin, size_t size);
+        // The button's look: read before the damage, or a new style's.
+        const char* buttonTexture;
+    };
+    const Case cases[] = {
+        {"a style name longer than the record",
+         [](uint8_t* skin, size_t size) {
+             const size_t at = FindString(skin, size, "box");
+             ASSERT_LT(at, size);
+             const int32_t huge = 0x7ffffff0;
+             std::memcpy(skin + at, &huge, 4);
+         },
+         ""},
+        {"a custom style count beyond the record",
+         [](uint8_t* skin, size_t size) {
+             // The count stands before the settings: two flags (each
+             // aligned to four bytes), a colour, a float and a colour.
+             const size_t at = size - 4 - (4 + 4 + 16 + 4 + 16);
+             int32_t count;
+             std::memcpy(&count, skin + at, 4);
+             ASSERT_EQ(0, count);
+             count = 0x40000000;
+             std::memcpy(skin + at, &count, 4);
+         },
+         "GameSkin/button.png"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.title);
+        WriteFullDataFolder();
+        ASSERT_NO_FATAL_FAILURE(DamageSkin(c.damage));
+        ScopedLogCapture log;
+        StartPlayer();
+        // The skin is read when first asked for.
+        const vx::Ref<VE::GUISkin> skin = vx::RefCast<VE::GUISkin>(GUIUtility_CUSTOM_Internal_GetDefaultSkin(0));
+        EXPECT_EQ(1, log.Count("vexel default resources' is corrupted"));
+        EXPECT_EQ(1, log.Count("A script behaviour has a different serialization layout when loading"));
+        // Nothing past the damage is taken: the skin keeps working values.
+        ASSERT_FALSE(skin.IsNull());
+        for (const vx::Ref<VE::GUIStyle>& style : skin->GetEnumerator())
+        {
+            const GUIStyle& native = NativeOf(style);
+            SCOPED_TRACE(native.m_Name);
+            for (float value : {native.m_FixedWidth, native.m_FixedHeight, native.m_ContentOffset.x,
+                                native.m_ContentOffset.y})
+                EXPECT_TRUE(std::isfinite(value) && value >= -100.0f && value <= 100.0f) << value;
+            for (const RectOffset* offset : {&native.m_Border, &native.m_Margin, &native.m_Padding, &native.m_Overflow})
+                for (int value : {offset->m_Left, offset->m_Right, offset->m_Top, offset->m_Bottom})
+                    EXPECT_TRUE(value >= -100 && value <= 100) << value;
+            EXPECT_TRUE(native.m_Alignment >= 0 && native.m_Alignment <= 8) << native.m_Alignment;
+        }
+        EXPECT_EQ(c.buttonTexture, TextureName(NativeOf(skin->button()).m_Normal));
+        // The neighbours of the damaged record.
+        EXPECT_NE(nullptr, FindGUIBuiltinResource(Font::kClassID, "Arial.ttf"));
+        Texture2D* button = static_cast<Texture2D*>(FindGUIBuiltinResource(Texture2D::kClassID, "GameSkin/button.png"));
+        ASSERT_NE(nullptr, button);
+        EXPECT_EQ(12, button->GetDataWidth());
+        PlayerCleanup(true, true);
+        RuntimeCleanup();
+    }
 }
 }  // namespace
