@@ -54,7 +54,7 @@ class GUIScreenTest : public GLES3DeviceTest
 {
 public:
     // The background the screen is cleared to before each repaint.
-    static constexpr uint8_t kClear[4] = {16, 24, 32, 255};
+    static constexpr uint8_t kClear[4] = {46, 84, 120, 255};
     GUIScreenTest();
     ~GUIScreenTest() override;
 

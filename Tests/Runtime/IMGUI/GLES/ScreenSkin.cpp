@@ -67,7 +67,14 @@ vx::Ref<VE::GUISkin> ScreenSkin()
 {
     if (!sSkin.IsNull())
         return sSkin;
-    sSkin = vx::New<VE::GUISkin>();
+    // Made as the engine makes a skin asset: bound to its engine object.
+    sSkin = vx::RefCast<VE::GUISkin>(
+        VE::ScriptableObject::CreateInstance(vx::TypeObjectFor(VE::GUISkin::StaticScriptClass())));
+    if (!sSkin)
+    {
+        ADD_FAILURE() << "no skin object";
+        return sSkin;
+    }
     sSkin->BuildStyleCache();
     Dress(sSkin->box(), {"box.png", nullptr, nullptr, nullptr}, 6, 4, 4, VE::TextAnchor_UpperCenter);
     Dress(sSkin->button(), {"button.png", "button hover.png", "button active.png", nullptr}, 6, 4, 4,
@@ -76,7 +83,9 @@ vx::Ref<VE::GUISkin> ScreenSkin()
     Dress(sSkin->textField(), {"textfield.png", "textfield hover.png", nullptr, "textfield on.png"}, 3, 3, 4,
           VE::TextAnchor_UpperLeft);
     Dress(sSkin->window(), {"window.png", nullptr, nullptr, nullptr}, 8, 10, 0, VE::TextAnchor_UpperCenter);
-    sSkin->window()->padding()->set_top(22);
+    sSkin->window()->padding()->set_top(24);
+    // The title sits in the window's header, above the padded contents.
+    sSkin->window()->set_contentOffset(VE::Vector2(0, -20));
     sSkin->window()->onNormal()->set_background(SkinTexture("window on.png"));
     Dress(sSkin->verticalScrollbar(), {"vertical scrollbar.png", nullptr, nullptr, nullptr}, 4, 0, 1,
           VE::TextAnchor_UpperLeft);

@@ -1,0 +1,287 @@
+// The repaint pass end to end: a script component whose OnGUI draws
+// buttons, a label, a texture, a window, a scroll view with rows and a text
+// field, driven by touches through the player's GUI steps on an OpenGL ES 3
+// device. Each control is drawn where its rectangle puts it (background and
+// text inside, nothing outside the controls), the pressed button shows its
+// active look while the finger is down, and the text field shows what the
+// on-screen keyboard took.
+#include <gtest/gtest.h>
+
+#include "Platform/Host/KeyboardDelegate.h"
+#include "Runtime/Scripting/ScriptingObjectWrapper.h"
+#include "ScriptAPI/VexelEngine/GUI.h"
+#include "ScriptAPI/VexelEngine/GUIContent.h"
+#include "Tests/Runtime/IMGUI/GLES/GUIScreenFixture.h"
+#include "Tools/DataBuilder/TextureSources.h"
+
+using namespace BehaviourApiTest;
+namespace VE = VexelEngine;
+
+namespace GUIRepaintTests
+{
+struct Box
+{
+    int x, y, width, height;
+    VE::Rect Rect() const { return VE::Rect(float(x), float(y), float(width), float(height)); }
+};
+
+// Where the screen's controls go (the window's button is window-relative).
+const Box kTitle{10, 10, 120, 24};
+const Box kRace{10, 40, 100, 32};
+const Box kTrain{120, 40, 100, 32};
+const Box kPicture{240, 8, 32, 32};
+const Box kName{10, 84, 200, 28};
+const Box kWindow{260, 60, 200, 110};
+const Box kEnter{10, 40, 100, 32};
+const Box kList{10, 130, 200, 120};
+constexpr int kRows = 10;
+constexpr int kRowHeight = 30;
+
+class StableScreen : public VE::MonoBehaviour
+{
+    VX_SCRIPT_CLASS(StableScreen, VE::MonoBehaviour)
+    void OnGUI()
+    {
+        VE::GUI::set_skin(ScreenSkin());
+        if (!window)
+            window = vx::New<VE::GUIWindowFunction>([](int32_t) {
+                if (VE::GUI::Button(kEnter.Rect(), vx::String("Enter")))
+                    Note("Enter");
+            });
+        VE::GUI::Label(kTitle.Rect(), vx::String("Stable"));
+        if (VE::GUI::Button(kRace.Rect(), vx::String("Race")))
+            Note("Race");
+        if (VE::GUI::Button(kTrain.Rect(), vx::String("Train")))
+            Note("Train");
+        VE::GUI::Label(kPicture.Rect(), VE::GUIContent::Temp(picture), VE::GUI::skin()->label());
+        name = VE::GUI::TextField(kName.Rect(), name);
+        VE::GUI::Window(3, kWindow.Rect(), window, vx::String("Entry"));
+        scroll = VE::GUI::BeginScrollView(kList.Rect(), scroll, VE::Rect(0, 0, 180, float(kRows * kRowHeight)), false,
+                                          true, VE::GUI::skin()->horizontalScrollbar(),
+                                          VE::GUI::skin()->verticalScrollbar(), VE::GUI::skin()->scrollView());
+        for (int i = 0; i < kRows; ++i)
+            VE::GUI::Box(VE::Rect(0, float(i * kRowHeight), 180, float(kRowHeight - 4)),
+                         VE::GUIContent::Temp(vx::String(("Horse " + std::to_string(i + 1)).c_str())),
+                         VE::GUI::skin()->box());
+        VE::GUI::EndScrollView(true);
+    }
+
+public:
+    static inline vx::Ref<VE::GUIWindowFunction> window;
+    static inline vx::Ref<VE::Object> picture;
+    static inline vx::String name = vx::String("");
+    static inline VE::Vector2 scroll;
+};
+
+VX_REGISTER_CLASS(StableScreen, "GUIRepaintTests", "ScriptAPITests.dll") { VX_METHOD(OnGUI); }
+}
+
+namespace
+{
+using GUIRepaintTests::Box;
+using GUIRepaintTests::StableScreen;
+using namespace GUIRepaintTests;
+
+class GUIRepaintTest : public GUIScreenTest
+{
+protected:
+    void SetUp() override
+    {
+        GUIScreenTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        KeyboardDelegate::Destroy();
+        StartScreen(480, 320);
+        StableScreen::picture = vx::RefCast<VE::Object>(Scripting::ScriptingWrapperFor(SolidTexture(24, 230, 40, 40)));
+        host->AddScript<StableScreen>();
+        TakeTrace();
+    }
+    void TearDown() override
+    {
+        StableScreen::window = nullptr;
+        StableScreen::picture = nullptr;
+        StableScreen::name = vx::String("");
+        StableScreen::scroll = VE::Vector2(0, 0);
+        KeyboardDelegate::Destroy();
+        GUIScreenTest::TearDown();
+    }
+    // A tap: finger down for a frame, up for a frame.
+    void Tap(const Box& box)
+    {
+        Touch(kTouchBegan, float(box.x + box.width / 2), float(box.y + box.height / 2));
+        Frame();
+        Touch(kTouchEnded, float(box.x + box.width / 2), float(box.y + box.height / 2));
+        Frame();
+    }
+    void ExpectNoScriptErrors()
+    {
+        for (const auto& line : host->log.lines)
+        {
+            // The GameSkin textures are stored as ARGB and uploaded as RGBA.
+            if (line.text.find("no native support for texture format") != std::string::npos)
+                continue;
+            // No built-in skin in the resources yet: the screen names its own.
+            if (line.text.find("GameSkin/GameSkin.guiskin could not be loaded") != std::string::npos)
+                continue;
+            ADD_FAILURE() << line.text;
+        }
+        host->log.lines.clear();
+    }
+};
+
+Box Inside(const Box& outer, const Box& inner)
+{
+    return Box{outer.x + inner.x, outer.y + inner.y, inner.width, inner.height};
+}
+
+// The mean colour of a box's pixels.
+PixelRGBA Mean(const ScreenImage& image, const Box& box)
+{
+    long sum[3] = {0, 0, 0};
+    long n = 0;
+    for (int y = box.y; y < box.y + box.height; ++y)
+        for (int x = box.x; x < box.x + box.width; ++x, ++n)
+        {
+            const PixelRGBA p = image.At(x, y);
+            sum[0] += p.r;
+            sum[1] += p.g;
+            sum[2] += p.b;
+        }
+    return Pixel(int(sum[0] / n), int(sum[1] / n), int(sum[2] / n), 255);
+}
+
+TEST_F(GUIRepaintTest, EveryControlIsDrawnInItsRectangleAndNothingElsewhere)
+{
+    Frame();
+    ExpectNoScriptErrors();
+    ASSERT_TRUE(CheckNoGLErrors());
+    const ScreenImage image = ReadScreen();
+    const Box controls[] = {kTitle, kRace, kTrain, kPicture, kName, kWindow, kList};
+    // Background and text: the middle band of each control holds both its
+    // fill and lit text (more than one colour well apart).
+    struct Probe
+    {
+        const char* name;
+        Box box;
+        int minimumLit;
+    };
+    const Probe probes[] = {
+        {"label text", kTitle, 40},
+        {"Race", kRace, kRace.width * kRace.height / 2},
+        {"Train", kTrain, kTrain.width * kTrain.height / 2},
+        {"picture", kPicture, 24 * 24},
+        {"text field", kName, kName.width * kName.height / 2},
+        {"window", kWindow, kWindow.width * kWindow.height / 2},
+        {"window button", Inside(kWindow, kEnter), kEnter.width * kEnter.height / 2},
+        {"scroll view rows", kList, kList.width * kList.height / 3},
+    };
+    for (const Probe& probe : probes)
+        EXPECT_GE(image.CountLit(probe.box.x, probe.box.y, probe.box.x + probe.box.width, probe.box.y + probe.box.height),
+                  probe.minimumLit)
+            << probe.name;
+    // The picture is the red texture at its own size, inside the label's
+    // padding of 3.
+    const Box picture{kPicture.x + 3, kPicture.y + 3, 24, 24};
+    EXPECT_TRUE(Mean(image, picture).Near(Pixel(230, 40, 40, 255), 3)) << Mean(image, picture);
+    EXPECT_EQ(24 * 24, image.CountLit(kPicture.x, kPicture.y, kPicture.x + kPicture.width, kPicture.y + kPicture.height));
+    // Text: buttons and rows carry light glyph pixels over their darker fill.
+    const auto lightPixels = [&](const Box& box) {
+        int n = 0;
+        for (int y = box.y; y < box.y + box.height; ++y)
+            for (int x = box.x; x < box.x + box.width; ++x)
+                n += image.At(x, y).r > 180 && image.At(x, y).g > 180 ? 1 : 0;
+        return n;
+    };
+    for (const Box& box : {kTitle, kRace, kTrain, Inside(kWindow, kEnter), Box{kList.x, kList.y, 180, 26}})
+        EXPECT_GT(lightPixels(box), 20) << box.x << "," << box.y;
+    // Rows below the view's bottom are cut: nothing under it.
+    EXPECT_EQ(0, image.CountLit(kList.x, kList.y + kList.height, kList.x + kList.width, image.height));
+    // Nothing lit outside the controls.
+    int outside = 0;
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x)
+        {
+            bool in = false;
+            for (const Box& box : controls)
+                in = in || (x >= box.x && x < box.x + box.width && y >= box.y && y < box.y + box.height);
+            outside += !in && image.Lit(x, y) ? 1 : 0;
+        }
+    EXPECT_EQ(0, outside);
+}
+
+TEST_F(GUIRepaintTest, APressedButtonShowsItsActiveLookWhileHeldAndClicksOnRelease)
+{
+    Frame();
+    const Box middle{kRace.x + 6, kRace.y + 2, kRace.width - 12, 4};
+    const PixelRGBA normal = Mean(ReadScreen(), middle);
+    const PixelRGBA otherBefore = Mean(ReadScreen(), Box{kTrain.x + 6, kTrain.y + 2, kTrain.width - 12, 4});
+    Touch(kTouchBegan, 60, 56);
+    Frame();
+    Frame();
+    const ScreenImage held = ReadScreen();
+    const PixelRGBA active = Mean(held, middle);
+    EXPECT_FALSE(active.Near(normal, 6)) << "held " << active << " normal " << normal;
+    // The look of the skin's active state (its background's centre).
+    std::string error;
+    Texture2D* texture = host->NewObject<Texture2D>();
+    ASSERT_TRUE(MakeBuiltinResourceTexture("GameSkin/button active.png", *texture, error)) << error;
+    ColorRGBAf centre;
+    ASSERT_TRUE(texture->GetPixels(6, 6, 1, 1, 0, &centre));
+    EXPECT_TRUE(active.Near(Pixel(int(centre.r * 255.0f + 0.5f), int(centre.g * 255.0f + 0.5f),
+                                  int(centre.b * 255.0f + 0.5f), 255),
+                            12))
+        << active;
+    // The other button keeps its look; nothing clicked yet.
+    EXPECT_TRUE(Mean(held, Box{kTrain.x + 6, kTrain.y + 2, kTrain.width - 12, 4}).Near(otherBefore, 3));
+    EXPECT_EQ("", TakeTrace());
+    Touch(kTouchEnded, 60, 56);
+    Frame();
+    EXPECT_EQ("Race", TakeTrace());
+    Frame();
+    EXPECT_FALSE(Mean(ReadScreen(), middle).Near(active, 6)) << "released";
+    ExpectNoScriptErrors();
+    ASSERT_TRUE(CheckNoGLErrors());
+}
+
+TEST_F(GUIRepaintTest, TheTextFieldShowsWhatTheKeyboardTook)
+{
+    Frame();
+    const int emptyLight = [&] {
+        const ScreenImage image = ReadScreen();
+        int n = 0;
+        for (int y = kName.y; y < kName.y + kName.height; ++y)
+            for (int x = kName.x; x < kName.x + kName.width; ++x)
+                n += image.At(x, y).r > 180 ? 1 : 0;
+        return n;
+    }();
+    Tap(kName);
+    ASSERT_NE(nullptr, KeyboardDelegate::InstancePtr());
+    EXPECT_TRUE(VexelKeyboard_IsActive());
+    KeyboardDelegate::Instance().TextField().text = "Bay Colt";
+    Frame();
+    KeyboardDelegate::Instance().textInputDone();
+    Frame();
+    Frame();
+    EXPECT_EQ("Bay Colt", StableScreen::name.ToUTF8());
+    const ScreenImage image = ReadScreen();
+    int light = 0, left = image.width, right = -1;
+    for (int y = kName.y; y < kName.y + kName.height; ++y)
+        for (int x = kName.x; x < kName.x + kName.width; ++x)
+            if (image.At(x, y).r > 180)
+            {
+                ++light;
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    EXPECT_GT(light, emptyLight + 60);
+    // The text starts at the field's padding and is about as wide as the
+    // style measures it.
+    const VE::Vector2 measured = ScreenSkin()->textField()->CalcSize(VE::GUIContent::Temp(vx::String("Bay Colt")));
+    EXPECT_NEAR(float(left), float(kName.x) + 3.0f, 3.0f);
+    EXPECT_NEAR(float(right - left + 1), measured.x - 6.0f, 6.0f);
+    // Nothing of it leaves the field.
+    EXPECT_EQ(0, image.CountLit(kName.x + kName.width, kName.y, kWindow.x, kName.y + kName.height));
+    ExpectNoScriptErrors();
+    ASSERT_TRUE(CheckNoGLErrors());
+}
+}  // namespace
