@@ -113,20 +113,6 @@ protected:
         Touch(kTouchEnded, float(box.x + box.width / 2), float(box.y + box.height / 2));
         Frame();
     }
-    void ExpectNoScriptErrors()
-    {
-        for (const auto& line : host->log.lines)
-        {
-            // The GameSkin textures are stored as ARGB and uploaded as RGBA.
-            if (line.text.find("no native support for texture format") != std::string::npos)
-                continue;
-            // No built-in skin in the resources yet: the screen names its own.
-            if (line.text.find("GameSkin/GameSkin.guiskin could not be loaded") != std::string::npos)
-                continue;
-            ADD_FAILURE() << line.text;
-        }
-        host->log.lines.clear();
-    }
 };
 
 Box Inside(const Box& outer, const Box& inner)
@@ -153,7 +139,7 @@ PixelRGBA Mean(const ScreenImage& image, const Box& box)
 TEST_F(GUIRepaintTest, EveryControlIsDrawnInItsRectangleAndNothingElsewhere)
 {
     Frame();
-    ExpectNoScriptErrors();
+    ExpectNothingLogged();
     ASSERT_TRUE(CheckNoGLErrors());
     const ScreenImage image = ReadScreen();
     const Box controls[] = {kTitle, kRace, kTrain, kPicture, kName, kWindow, kList};
@@ -239,7 +225,7 @@ TEST_F(GUIRepaintTest, APressedButtonShowsItsActiveLookWhileHeldAndClicksOnRelea
     EXPECT_EQ("Race", TakeTrace());
     Frame();
     EXPECT_FALSE(Mean(ReadScreen(), middle).Near(active, 6)) << "released";
-    ExpectNoScriptErrors();
+    ExpectNothingLogged();
     ASSERT_TRUE(CheckNoGLErrors());
 }
 
@@ -281,7 +267,7 @@ TEST_F(GUIRepaintTest, TheTextFieldShowsWhatTheKeyboardTook)
     EXPECT_NEAR(float(right - left + 1), measured.x - 6.0f, 6.0f);
     // Nothing of it leaves the field.
     EXPECT_EQ(0, image.CountLit(kName.x + kName.width, kName.y, kWindow.x, kName.y + kName.height));
-    ExpectNoScriptErrors();
+    ExpectNothingLogged();
     ASSERT_TRUE(CheckNoGLErrors());
 }
 }  // namespace

@@ -178,6 +178,21 @@ void GUIScreenTest::Touch(int phase, float x, float y)
     touches.Send({{1, phase, x, y}});
 }
 
+void GUIScreenTest::ExpectNothingLogged()
+{
+    for (const auto& line : host->log.lines)
+    {
+        // The skin's textures are stored as ARGB and uploaded as RGBA.
+        if (line.text.find("no native support for texture format") != std::string::npos)
+            continue;
+        // The resources hold no built-in skin yet: the screens name theirs.
+        if (line.text.find("GameSkin/GameSkin.guiskin could not be loaded") != std::string::npos)
+            continue;
+        ADD_FAILURE() << line.text;
+    }
+    host->log.lines.clear();
+}
+
 ScreenImage GUIScreenTest::ReadScreen()
 {
     RenderTexture::SetActive(screen);

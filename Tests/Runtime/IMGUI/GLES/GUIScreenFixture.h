@@ -71,6 +71,9 @@ protected:
     void Frame();
     void Touch(int phase, float x, float y);
     ScreenImage ReadScreen();
+    // Fails the test for each message logged since the last call (script
+    // exceptions, errors, warnings).
+    void ExpectNothingLogged();
     // A texture of one colour (point sampled), owned by the object model.
     Texture2D* SolidTexture(int size, uint8_t r, uint8_t g, uint8_t b);
 

@@ -254,9 +254,7 @@ TEST_F(GUIScreenTextTest, TheFourLanguagesScreenShowsEveryGlyphInsideItsControl)
     HorseScreen::drawn.clear();
     Frame();
     ASSERT_TRUE(CheckNoGLErrors());
-    for (const auto& line : host->log.lines)
-        if (line.text.find("texture format") == std::string::npos && line.text.find("GameSkin.guiskin") == std::string::npos)
-            ADD_FAILURE() << line.text;
+    ExpectNothingLogged();
     const ScreenImage image = ReadScreen();
     ASSERT_TRUE(WriteRGBAImageAsPNGFile("gui-screen.png", image.BottomFirst().data(), image.width, image.height));
 
