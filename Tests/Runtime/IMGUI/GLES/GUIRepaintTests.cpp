@@ -11,6 +11,7 @@
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "ScriptAPI/VexelEngine/GUI.h"
 #include "ScriptAPI/VexelEngine/GUIContent.h"
+#include "ScriptAPI/VexelEngine/GUIUtility.h"
 #include "Tests/Runtime/IMGUI/GLES/GUIScreenFixture.h"
 #include "Tools/DataBuilder/TextureSources.h"
 
@@ -64,9 +65,12 @@ class StableScreen : public VE::MonoBehaviour
                          VE::GUIContent::Temp(vx::String(("Horse " + std::to_string(i + 1)).c_str())),
                          VE::GUI::skin()->box());
         VE::GUI::EndScrollView(true);
+        hot = VE::GUIUtility::hotControl();
+        keyboard = VE::GUIUtility::keyboardControl();
     }
 
 public:
+    static inline int32_t hot = 0, keyboard = 0;
     static inline vx::Ref<VE::GUIWindowFunction> window;
     static inline vx::Ref<VE::Object> picture;
     static inline vx::String name = vx::String("");
@@ -102,6 +106,7 @@ protected:
         StableScreen::picture = nullptr;
         StableScreen::name = vx::String("");
         StableScreen::scroll = VE::Vector2(0, 0);
+        StableScreen::hot = StableScreen::keyboard = 0;
         KeyboardDelegate::Destroy();
         GUIScreenTest::TearDown();
     }
@@ -220,9 +225,12 @@ TEST_F(GUIRepaintTest, APressedButtonShowsItsActiveLookWhileHeldAndClicksOnRelea
     // The other button keeps its look; nothing clicked yet.
     EXPECT_TRUE(Mean(held, Box{kTrain.x + 6, kTrain.y + 2, kTrain.width - 12, 4}).Near(otherBefore, 3));
     EXPECT_EQ("", TakeTrace());
+    // The finger holds the button: it is the hot control.
+    EXPECT_NE(0, StableScreen::hot);
     Touch(kTouchEnded, 60, 56);
     Frame();
     EXPECT_EQ("Race", TakeTrace());
+    EXPECT_EQ(0, StableScreen::hot);
     Frame();
     EXPECT_FALSE(Mean(ReadScreen(), middle).Near(active, 6)) << "released";
     ExpectNothingLogged();
@@ -240,7 +248,11 @@ TEST_F(GUIRepaintTest, TheTextFieldShowsWhatTheKeyboardTook)
                 n += image.At(x, y).r > 180 ? 1 : 0;
         return n;
     }();
+    EXPECT_EQ(0, StableScreen::keyboard);
     Tap(kName);
+    // The field took the keyboard focus and opened the on-screen keyboard.
+    EXPECT_NE(0, StableScreen::keyboard);
+    EXPECT_EQ(StableScreen::keyboard, VE::GUI::hotTextField);
     ASSERT_NE(nullptr, KeyboardDelegate::InstancePtr());
     EXPECT_TRUE(VexelKeyboard_IsActive());
     KeyboardDelegate::Instance().TextField().text = "Bay Colt";
