@@ -1,6 +1,7 @@
 // The repaint pass end to end: a script component whose OnGUI draws
 // buttons, a label, a texture, a window, a scroll view with rows and a text
-// field, driven by touches through the player's GUI steps on an OpenGL ES 3
+// field (at given rectangles, and again through the automatic layout),
+// driven by touches through the player's GUI steps on an OpenGL ES 3
 // device. Each control is drawn where its rectangle puts it (background and
 // text inside, nothing outside the controls), the pressed button shows its
 // active look while the finger is down, and the text field shows what the
@@ -9,8 +10,12 @@
 
 #include "Platform/Host/KeyboardDelegate.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
+#include "ScriptAPI/VexelEngine/Event.h"
 #include "ScriptAPI/VexelEngine/GUI.h"
 #include "ScriptAPI/VexelEngine/GUIContent.h"
+#include "ScriptAPI/VexelEngine/GUIClip.h"
+#include "ScriptAPI/VexelEngine/GUILayout.h"
+#include "ScriptAPI/VexelEngine/GUILayoutUtility.h"
 #include "ScriptAPI/VexelEngine/GUIUtility.h"
 #include "Tests/Runtime/IMGUI/GLES/GUIScreenFixture.h"
 #include "Tools/DataBuilder/TextureSources.h"
@@ -78,6 +83,88 @@ public:
 };
 
 VX_REGISTER_CLASS(StableScreen, "GUIRepaintTests", "ScriptAPITests.dll") { VX_METHOD(OnGUI); }
+
+// A control laid out by the automatic layout, where the repaint put it on
+// the screen.
+struct Placed
+{
+    std::string name;
+    Box box;
+    bool hasText;
+};
+
+// The same kinds of controls placed by the automatic layout: an area with a
+// label, a row of buttons, a picture, a text field and a scroll view of
+// rows, and a layout window with a button.
+class LayoutScreen : public VE::MonoBehaviour
+{
+    VX_SCRIPT_CLASS(LayoutScreen, VE::MonoBehaviour)
+
+    static VE::GUILayoutOptions Options(std::vector<vx::Ref<VE::GUILayoutOption>> list)
+    {
+        VE::GUILayoutOptions options = vx::New<VE::GUILayoutOptionArray>(int(list.size()));
+        for (size_t i = 0; i < list.size(); ++i)
+            (*options)[int(i)] = list[i];
+        return options;
+    }
+    // A rectangle from the layout, drawn into and noted on the screen.
+    static VE::Rect Place(const std::string& name, const vx::Ref<VE::GUIContent>& content,
+                          const vx::Ref<VE::GUIStyle>& style, bool hasText)
+    {
+        const VE::Rect rect = VE::GUILayoutUtility::GetRect(content, style, Options({}));
+        if (VE::Event::current()->type() == VE::EventType_Repaint)
+        {
+            const VE::Vector2 at = VE::GUIClip::Unclip(VE::Vector2(rect.x(), rect.y()));
+            placed.push_back({name, Box{int(std::lround(at.x)), int(std::lround(at.y)), int(std::lround(rect.width())),
+                                        int(std::lround(rect.height()))},
+                              hasText});
+        }
+        return rect;
+    }
+    static vx::Ref<VE::GUIContent> Text(const char* text) { return vx::New<VE::GUIContent>(vx::String(text)); }
+
+    void OnGUI()
+    {
+        VE::GUI::set_skin(ScreenSkin());
+        const vx::Ref<VE::GUISkin>& skin = VE::GUI::skin();
+        if (!window)
+            window = vx::New<VE::GUIWindowFunction>([](int32_t) {
+                VE::GUI::Button(Place("window button", Text("Enter"), VE::GUI::skin()->button(), true),
+                                Text("Enter"), VE::GUI::skin()->button());
+            });
+        VE::GUILayout::BeginArea(kArea.Rect());
+        VE::GUI::Label(Place("label", Text("Stable"), skin->label(), true), Text("Stable"), skin->label());
+        VE::GUILayout::BeginHorizontal(Options({}));
+        VE::GUI::Button(Place("Race", Text("Race"), skin->button(), true), Text("Race"), skin->button());
+        VE::GUI::Button(Place("Train", Text("Train"), skin->button(), true), Text("Train"), skin->button());
+        VE::GUILayout::EndHorizontal();
+        const vx::Ref<VE::GUIContent> image = vx::New<VE::GUIContent>();
+        image->set_image(StableScreen::picture);
+        VE::GUI::Label(Place("picture", image, skin->label(), false), image, skin->label());
+        name = VE::GUI::TextField(Place("text field", Text(name.ToUTF8().c_str()), skin->textField(), true), name);
+        scroll = VE::GUILayout::BeginScrollView(scroll, false, true, skin->horizontalScrollbar(),
+                                                skin->verticalScrollbar(), skin->scrollView(),
+                                                Options({VE::GUILayout::Height(110)}));
+        for (int i = 0; i < 6; ++i)
+        {
+            const std::string row = "Horse " + std::to_string(i + 1);
+            VE::GUI::Box(Place(row, Text(row.c_str()), skin->box(), true), Text(row.c_str()), skin->box());
+        }
+        VE::GUILayout::EndScrollView();
+        VE::GUILayout::EndArea();
+        VE::GUILayout::Window(4, kLayoutWindow.Rect(), window, vx::String("Entry"), Options({}));
+    }
+
+public:
+    static inline const Box kArea{10, 10, 220, 300};
+    static inline const Box kLayoutWindow{260, 40, 160, 90};
+    static inline vx::Ref<VE::GUIWindowFunction> window;
+    static inline vx::String name = vx::String("Bay Colt");
+    static inline VE::Vector2 scroll;
+    static inline std::vector<Placed> placed;
+};
+
+VX_REGISTER_CLASS(LayoutScreen, "GUIRepaintTests", "ScriptAPITests.dll") { VX_METHOD(OnGUI); }
 }
 
 namespace
@@ -97,7 +184,6 @@ protected:
         KeyboardDelegate::Destroy();
         StartScreen(480, 320);
         StableScreen::picture = vx::RefCast<VE::Object>(Scripting::ScriptingWrapperFor(SolidTexture(24, 230, 40, 40)));
-        host->AddScript<StableScreen>();
         TakeTrace();
     }
     void TearDown() override
@@ -107,6 +193,9 @@ protected:
         StableScreen::name = vx::String("");
         StableScreen::scroll = VE::Vector2(0, 0);
         StableScreen::hot = StableScreen::keyboard = 0;
+        LayoutScreen::window = nullptr;
+        LayoutScreen::placed.clear();
+        LayoutScreen::scroll = VE::Vector2(0, 0);
         KeyboardDelegate::Destroy();
         GUIScreenTest::TearDown();
     }
@@ -143,6 +232,7 @@ PixelRGBA Mean(const ScreenImage& image, const Box& box)
 
 TEST_F(GUIRepaintTest, EveryControlIsDrawnInItsRectangleAndNothingElsewhere)
 {
+    host->AddScript<StableScreen>();
     Frame();
     ExpectNothingLogged();
     ASSERT_TRUE(CheckNoGLErrors());
@@ -202,6 +292,7 @@ TEST_F(GUIRepaintTest, EveryControlIsDrawnInItsRectangleAndNothingElsewhere)
 
 TEST_F(GUIRepaintTest, APressedButtonShowsItsActiveLookWhileHeldAndClicksOnRelease)
 {
+    host->AddScript<StableScreen>();
     Frame();
     const Box middle{kRace.x + 6, kRace.y + 2, kRace.width - 12, 4};
     const PixelRGBA normal = Mean(ReadScreen(), middle);
@@ -239,6 +330,7 @@ TEST_F(GUIRepaintTest, APressedButtonShowsItsActiveLookWhileHeldAndClicksOnRelea
 
 TEST_F(GUIRepaintTest, TheTextFieldShowsWhatTheKeyboardTook)
 {
+    host->AddScript<StableScreen>();
     Frame();
     const int emptyLight = [&] {
         const ScreenImage image = ReadScreen();
@@ -281,5 +373,71 @@ TEST_F(GUIRepaintTest, TheTextFieldShowsWhatTheKeyboardTook)
     EXPECT_EQ(0, image.CountLit(kName.x + kName.width, kName.y, kWindow.x, kName.y + kName.height));
     ExpectNothingLogged();
     ASSERT_TRUE(CheckNoGLErrors());
+}
+
+TEST_F(GUIRepaintTest, EveryLaidOutControlIsDrawnWhereTheLayoutPutIt)
+{
+    host->AddScript<LayoutScreen>();
+    Frame();
+    LayoutScreen::placed.clear();
+    Frame();
+    ExpectNothingLogged();
+    ASSERT_TRUE(CheckNoGLErrors());
+    const ScreenImage image = ReadScreen();
+    const std::vector<Placed>& placed = LayoutScreen::placed;
+    // Label, two buttons, picture, field, six rows, the window's button.
+    ASSERT_EQ(12u, placed.size());
+    const Box area = LayoutScreen::kArea, window = LayoutScreen::kLayoutWindow;
+    const auto inside = [](const Box& outer, const Box& inner) {
+        return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.width <= outer.x + outer.width &&
+               inner.y + inner.height <= outer.y + outer.height;
+    };
+    // The column runs down the area in order; the buttons share a row.
+    const auto find = [&](const std::string& name) -> const Box& {
+        for (const Placed& p : placed)
+            if (p.name == name)
+                return p.box;
+        ADD_FAILURE() << name;
+        return placed.front().box;
+    };
+    const Box label = find("label"), race = find("Race"), train = find("Train"), picture = find("picture"),
+              field = find("text field");
+    EXPECT_LE(label.y + label.height, race.y);
+    EXPECT_EQ(race.y, train.y);
+    EXPECT_LE(race.x + race.width, train.x);
+    EXPECT_LE(race.y + race.height, picture.y);
+    EXPECT_LE(picture.y + picture.height, field.y);
+    for (const Placed& p : placed)
+    {
+        SCOPED_TRACE(p.name);
+        EXPECT_GT(p.box.width, 0);
+        EXPECT_GT(p.box.height, 0);
+        EXPECT_TRUE(inside(p.name == "window button" ? window : area, p.box))
+            << p.box.x << "," << p.box.y << " " << p.box.width << "x" << p.box.height;
+        // Rows the view shows whole: their fill and their text inside.
+        const bool visible = p.box.y + p.box.height <= field.y + field.height + 8 + 110;
+        if (!visible)
+            continue;
+        // Labels have no fill: their text is what is lit.
+        const int minimumLit = p.name == "label" ? 40 : p.hasText ? p.box.width * p.box.height / 3 : 24 * 24;
+        EXPECT_GE(image.CountLit(p.box.x, p.box.y, p.box.x + p.box.width, p.box.y + p.box.height), minimumLit);
+        if (p.hasText)
+        {
+            int light = 0;
+            for (int y = p.box.y; y < p.box.y + p.box.height; ++y)
+                for (int x = p.box.x; x < p.box.x + p.box.width; ++x)
+                    light += image.At(x, y).r > 180 && image.At(x, y).g > 180 ? 1 : 0;
+            EXPECT_GT(light, 20);
+        }
+    }
+    // Nothing lit outside the area and the window.
+    int outside = 0;
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x)
+        {
+            const Box pixel{x, y, 1, 1};
+            outside += !inside(area, pixel) && !inside(window, pixel) && image.Lit(x, y) ? 1 : 0;
+        }
+    EXPECT_EQ(0, outside);
 }
 }  // namespace
