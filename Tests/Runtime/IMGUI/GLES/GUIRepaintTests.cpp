@@ -290,6 +290,35 @@ TEST_F(GUIRepaintTest, EveryControlIsDrawnInItsRectangleAndNothingElsewhere)
     EXPECT_EQ(0, outside);
 }
 
+TEST_F(GUIRepaintTest, AScrolledViewDrawsItsRowsMovedAndCutAtItsEdges)
+{
+    host->AddScript<StableScreen>();
+    // Rows are 26 high with a gap of 4; the view shows 120 rows of pixels.
+    for (const int scroll : {0, 45, 170})
+    {
+        SCOPED_TRACE("scrolled " + std::to_string(scroll));
+        StableScreen::scroll = VE::Vector2(0, float(scroll));
+        Frame();
+        const ScreenImage image = ReadScreen();
+        for (int y = kList.y; y < kList.y + kList.height; ++y)
+        {
+            // A row's fill, or the gap between rows, at this line of the view.
+            const int content = y - kList.y + scroll;
+            const bool inRow = content % kRowHeight < kRowHeight - 4 && content < kRows * kRowHeight;
+            const int lit = image.CountLit(kList.x + 2, y, kList.x + 150, y + 1);
+            if (inRow)
+                EXPECT_GT(lit, 100) << "line " << y;
+            else
+                EXPECT_EQ(0, lit) << "line " << y;
+        }
+        // Nothing of the rows above or below the view.
+        EXPECT_EQ(0, image.CountLit(kList.x, kList.y + kList.height, kList.x + kList.width, image.height));
+        EXPECT_EQ(0, image.CountLit(kList.x, kName.y + kName.height, kList.x + kList.width, kList.y));
+    }
+    ExpectNothingLogged();
+    ASSERT_TRUE(CheckNoGLErrors());
+}
+
 TEST_F(GUIRepaintTest, APressedButtonShowsItsActiveLookWhileHeldAndClicksOnRelease)
 {
     host->AddScript<StableScreen>();
