@@ -59,7 +59,7 @@ class StableScreen : public VE::MonoBehaviour
             Note("Race");
         if (VE::GUI::Button(kTrain.Rect(), vx::String("Train")))
             Note("Train");
-        VE::GUI::Label(kPicture.Rect(), VE::GUIContent::Temp(picture), VE::GUI::skin()->label());
+        VE::GUI::Label(kPicture.Rect(), VE::GUIContent::Temp(picture), VE::GUIStyle::none());
         name = VE::GUI::TextField(kName.Rect(), name);
         VE::GUI::Window(3, kWindow.Rect(), window, vx::String("Entry"));
         scroll = VE::GUI::BeginScrollView(kList.Rect(), scroll, VE::Rect(0, 0, 180, float(kRows * kRowHeight)), false,
@@ -260,9 +260,9 @@ TEST_F(GUIRepaintTest, EveryControlIsDrawnInItsRectangleAndNothingElsewhere)
         EXPECT_GE(image.CountLit(probe.box.x, probe.box.y, probe.box.x + probe.box.width, probe.box.y + probe.box.height),
                   probe.minimumLit)
             << probe.name;
-    // The picture is the red texture at its own size, inside the label's
-    // padding of 3.
-    const Box picture{kPicture.x + 3, kPicture.y + 3, 24, 24};
+    // The picture is the red texture at its own size, at the top left of a
+    // label without padding.
+    const Box picture{kPicture.x, kPicture.y, 24, 24};
     EXPECT_TRUE(Mean(image, picture).Near(Pixel(230, 40, 40, 255), 3)) << Mean(image, picture);
     EXPECT_EQ(24 * 24, image.CountLit(kPicture.x, kPicture.y, kPicture.x + kPicture.width, kPicture.y + kPicture.height));
     // Text: buttons and rows carry light glyph pixels over their darker fill.

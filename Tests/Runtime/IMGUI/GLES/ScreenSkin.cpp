@@ -79,9 +79,9 @@ vx::Ref<VE::GUISkin> ScreenSkin()
     Dress(sSkin->box(), {"box.png", nullptr, nullptr, nullptr}, 6, 4, 4, VE::TextAnchor_UpperCenter);
     Dress(sSkin->button(), {"button.png", "button hover.png", "button active.png", nullptr}, 6, 4, 4,
           VE::TextAnchor_MiddleCenter);
-    Dress(sSkin->label(), {nullptr, nullptr, nullptr, nullptr}, 0, 3, 4, VE::TextAnchor_UpperLeft);
+    Dress(sSkin->label(), {nullptr, nullptr, nullptr, nullptr}, 0, 3, 4, VE::TextAnchor_MiddleLeft);
     Dress(sSkin->textField(), {"textfield.png", "textfield hover.png", nullptr, "textfield on.png"}, 3, 3, 4,
-          VE::TextAnchor_UpperLeft);
+          VE::TextAnchor_MiddleLeft);
     Dress(sSkin->window(), {"window.png", nullptr, nullptr, nullptr}, 8, 10, 0, VE::TextAnchor_UpperCenter);
     sSkin->window()->padding()->set_top(24);
     // The title sits in the window's header, above the padded contents.
