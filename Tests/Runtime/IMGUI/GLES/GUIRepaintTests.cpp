@@ -59,7 +59,7 @@ class StableScreen : public VE::MonoBehaviour
             Note("Race");
         if (VE::GUI::Button(kTrain.Rect(), vx::String("Train")))
             Note("Train");
-        VE::GUI::Label(kPicture.Rect(), VE::GUIContent::Temp(picture), VE::GUIStyle::none());
+        VE::GUI::DrawTexture(kPicture.Rect(), picture);
         name = VE::GUI::TextField(kName.Rect(), name);
         VE::GUI::Window(3, kWindow.Rect(), window, vx::String("Entry"));
         scroll = VE::GUI::BeginScrollView(kList.Rect(), scroll, VE::Rect(0, 0, 180, float(kRows * kRowHeight)), false,
@@ -250,7 +250,7 @@ TEST_F(GUIRepaintTest, EveryControlIsDrawnInItsRectangleAndNothingElsewhere)
         {"label text", kTitle, 40},
         {"Race", kRace, kRace.width * kRace.height / 2},
         {"Train", kTrain, kTrain.width * kTrain.height / 2},
-        {"picture", kPicture, 24 * 24},
+        {"picture", kPicture, kPicture.width * kPicture.height},
         {"text field", kName, kName.width * kName.height / 2},
         {"window", kWindow, kWindow.width * kWindow.height / 2},
         {"window button", Inside(kWindow, kEnter), kEnter.width * kEnter.height / 2},
@@ -260,11 +260,10 @@ TEST_F(GUIRepaintTest, EveryControlIsDrawnInItsRectangleAndNothingElsewhere)
         EXPECT_GE(image.CountLit(probe.box.x, probe.box.y, probe.box.x + probe.box.width, probe.box.y + probe.box.height),
                   probe.minimumLit)
             << probe.name;
-    // The picture is the red texture at its own size, at the top left of a
-    // label without padding.
-    const Box picture{kPicture.x, kPicture.y, 24, 24};
-    EXPECT_TRUE(Mean(image, picture).Near(Pixel(230, 40, 40, 255), 3)) << Mean(image, picture);
-    EXPECT_EQ(24 * 24, image.CountLit(kPicture.x, kPicture.y, kPicture.x + kPicture.width, kPicture.y + kPicture.height));
+    // The picture is the red texture stretched over its rectangle.
+    EXPECT_TRUE(Mean(image, kPicture).Near(Pixel(230, 40, 40, 255), 3)) << Mean(image, kPicture);
+    EXPECT_EQ(kPicture.width * kPicture.height,
+              image.CountLit(kPicture.x, kPicture.y, kPicture.x + kPicture.width, kPicture.y + kPicture.height));
     // Text: buttons and rows carry light glyph pixels over their darker fill.
     const auto lightPixels = [&](const Box& box) {
         int n = 0;
@@ -436,17 +435,24 @@ TEST_F(GUIRepaintTest, EveryLaidOutControlIsDrawnWhereTheLayoutPutIt)
     EXPECT_LE(race.x + race.width, train.x);
     EXPECT_LE(race.y + race.height, picture.y);
     EXPECT_LE(picture.y + picture.height, field.y);
+    // The 110 high view follows the field, the larger of the two margins
+    // between them; the rows run down it.
+    const int viewTop = field.y + field.height +
+                        std::max(ScreenSkin()->textField()->margin()->bottom(), ScreenSkin()->scrollView()->margin()->top());
+    int rowsShown = 0;
     for (const Placed& p : placed)
     {
         SCOPED_TRACE(p.name);
         EXPECT_GT(p.box.width, 0);
         EXPECT_GT(p.box.height, 0);
+        const bool row = p.name.rfind("Horse", 0) == 0;
+        EXPECT_TRUE(!row || p.box.y >= viewTop) << p.box.y << " above the view at " << viewTop;
+        // Rows the view shows whole: their fill and their text inside.
+        if (row && p.box.y + p.box.height > viewTop + 110)
+            continue;
+        rowsShown += row ? 1 : 0;
         EXPECT_TRUE(inside(p.name == "window button" ? window : area, p.box))
             << p.box.x << "," << p.box.y << " " << p.box.width << "x" << p.box.height;
-        // Rows the view shows whole: their fill and their text inside.
-        const bool visible = p.box.y + p.box.height <= field.y + field.height + 8 + 110;
-        if (!visible)
-            continue;
         // Labels have no fill: their text is what is lit.
         const int minimumLit = p.name == "label" ? 40 : p.hasText ? p.box.width * p.box.height / 3 : 24 * 24;
         EXPECT_GE(image.CountLit(p.box.x, p.box.y, p.box.x + p.box.width, p.box.y + p.box.height), minimumLit);
@@ -459,6 +465,7 @@ TEST_F(GUIRepaintTest, EveryLaidOutControlIsDrawnWhereTheLayoutPutIt)
             EXPECT_GT(light, 20);
         }
     }
+    EXPECT_GE(rowsShown, 2);
     // Nothing lit outside the area and the window.
     int outside = 0;
     for (int y = 0; y < image.height; ++y)

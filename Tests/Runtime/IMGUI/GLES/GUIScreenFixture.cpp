@@ -185,7 +185,8 @@ void GUIScreenTest::ExpectNothingLogged()
         // The skin's textures are stored as ARGB and uploaded as RGBA.
         if (line.text.find("no native support for texture format") != std::string::npos)
             continue;
-        // The resources hold no built-in skin yet: the screens name theirs.
+        // The fixture's resources list no skin object: the screens set the
+        // built-in skin made by the data builder's maker themselves.
         if (line.text.find("GameSkin/GameSkin.guiskin could not be loaded") != std::string::npos)
             continue;
         ADD_FAILURE() << line.text;

@@ -89,8 +89,8 @@ private:
     bool m_Started = false;
 };
 
-// The skin every screen of these tests draws with.
+// The skin every screen of these tests draws with: the built-in skin as the
+// data builder makes it (made on first use within a test).
 vx::Ref<VexelEngine::GUISkin> ScreenSkin();
-// Drops what ScreenSkin keeps between frames (its textures die with the
-// object model).
+// Drops the skin ScreenSkin keeps (its objects die with the object model).
 void ForgetScreenSkin();

@@ -1,7 +1,7 @@
 // A screen of the game's own texts in English, Traditional Chinese, Japanese
-// and Simplified Chinese, drawn by a script component with the screen skin
+// and Simplified Chinese, drawn by a script component with the built-in skin
 // on an OpenGL ES 3 device: a window per language with a label, a text
-// field, a row of buttons and a scroll view of rows. Every text's glyphs are
+// field, two rows of buttons and a scroll view of rows. Every text's glyphs are
 // found where the style placed them (none blank, none a missing-glyph box),
 // inside their own control and no other, each text fits its control and no
 // two controls overlap. The screen is kept as gui-screen.png in the test's
