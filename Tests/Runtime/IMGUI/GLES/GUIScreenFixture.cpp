@@ -15,6 +15,7 @@
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "ScriptAPI/VexelEngine/GUINativeHooks.h"
 #include "Tests/Runtime/Fonts/FontTestSupport.h"
+#include "Tests/Runtime/IMGUI/GUIShaderTestSupport.h"
 #include "Tests/Runtime/Shaders/ShaderTestSupport.h"
 #include "Tools/DataBuilder/FontAssets.h"
 #include "Tools/DataBuilder/Shaders/DataFolderShaders.h"
@@ -79,20 +80,7 @@ void GUIScreenTest::SetUp()
     SetManagerPtrInContext(ManagerContext::kTimeManager, host->NewObject<TimeManager>());
     m_Library = std::make_unique<ShaderLibraryScope>();
     m_Library->InstallErrorShader(host->persistentManager, FindDataFolderShader("Internal-ErrorShader.shader")->text);
-    const struct
-    {
-        int fileID;
-        const char* name;
-    } shaders[] = {{9000, "Internal-GUITextureClip.shader"},
-                   {9001, "Internal-GUITextureClipText.shader"},
-                   {9002, "Internal-GUITexture.shader"},
-                   {9003, "Internal-GUITextureBlit.shader"}};
-    for (const auto& entry : shaders)
-    {
-        Shader* shader = PPtr<Shader>(host->persistentManager.AddFileObject(kBuiltinFile, entry.fileID, Shader::kClassID));
-        ASSERT_NE(nullptr, shader) << entry.name;
-        shader->SetScript(FindDataFolderShader(entry.name)->text);
-    }
+    ASSERT_TRUE(InstallGUIShaders(host->persistentManager));
 
     // The built-in font as the data builder makes it; CJK text reaches the
     // installed CJK face through the font's fallback families.

@@ -17,6 +17,7 @@
 #include "ScriptAPI/VexelEngine/Event.h"
 #include "ScriptAPI/VexelEngine/GUI.h"
 #include "ScriptAPI/VexelEngine/GUIContent.h"
+#include "Tests/Game/TxtFTestSupport.h"
 #include "Tests/Runtime/Fonts/GLES/GlyphCoverage.h"
 #include "Tests/Runtime/IMGUI/GLES/GUIScreenFixture.h"
 
@@ -24,18 +25,8 @@ namespace VE = VexelEngine;
 
 namespace GUIScreenTests
 {
-struct Language
-{
-    const char* name;
-    void (*load)();
-};
-
-const Language kLanguages[] = {
-    {"English", &TxtF::Init_EnglishText},
-    {"Traditional Chinese", &TxtF::Init_ChineseText},
-    {"Japanese", &TxtF::Init_JapaneseText},
-    {"Simplified Chinese", &TxtF::Init_SimpChineseText},
-};
+using Language = txtftest::TextSet;
+const auto& kLanguages = txtftest::kTextSets;
 
 // One language's texts of the horse detail screen.
 struct Texts
