@@ -50,6 +50,19 @@ protected:
         if (HasFatalFailure())
             return;
         m_Objects = std::make_unique<CameraObjectModel>();
+        StartObjects();
+    }
+    void TearDown() override
+    {
+        if (m_Objects != nullptr)
+            StopObjects();
+        GLESDeviceTest::TearDown();
+    }
+    // The object model with the shader library and render settings, inside
+    // a frame; stopped and started again, it is an engine restart in one
+    // process.
+    void StartObjects()
+    {
         m_Objects->Start();
         ComponentRequirements::StaticInitialize();
         InitComponentRequirements();
@@ -63,17 +76,13 @@ protected:
         GetRenderManager().SetWindowRect(Rectf(0, 0, kBackBufferSize, kBackBufferSize));
         Device().BeginFrame();
     }
-    void TearDown() override
+    void StopObjects()
     {
-        if (m_Objects != nullptr)
-        {
-            Device().EndFrame();
-            SetManagerPtrInContext(ManagerContext::kRenderSettings, nullptr);
-            m_Library.reset();
-            m_Objects->Stop();
-            ComponentRequirements::StaticDestroy();
-        }
-        GLESDeviceTest::TearDown();
+        Device().EndFrame();
+        SetManagerPtrInContext(ManagerContext::kRenderSettings, nullptr);
+        m_Library.reset();
+        m_Objects->Stop();
+        ComponentRequirements::StaticDestroy();
     }
 
     Vexel::Material* MaterialFromText(const std::string& text, const ColorRGBAf& color)
