@@ -475,6 +475,19 @@ void ForwardShaderRenderLoop::RenderShadowMaps(RenderTexture* mainShadowMap, boo
     if (m_Context.shadowCullData == nullptr)
         return;
     ShadowCameraData cameraData(*m_Context.shadowCullData);
+    // Only a device that collects directional shadows on the screen draws
+    // the receivers for it.
+    std::vector<ShadowReceiver> receivers;
+    if (gGraphicsCaps.shadowPassFlag)
+    {
+        receivers.reserve(m_ShadowReceivers.size());
+        for (int index : m_ShadowReceivers)
+        {
+            const RenderObjectData& entry = m_Objects[index];
+            receivers.push_back(ShadowReceiver{entry.visibleNode->renderer, entry.visibleNode->worldAABB,
+                                               entry.material, entry.subsetIndex});
+        }
+    }
     m_MainShadowMap = ForwardShadowMap();
     if (m_MainShadowLight != nullptr)
     {
@@ -485,7 +498,7 @@ void ForwardShaderRenderLoop::RenderShadowMaps(RenderTexture* mainShadowMap, boo
         else
         {
             m_MainShadowMap.receiverBounds = Enlarged(m_MainShadowReceiverBounds);
-            RenderLightShadowMaps(m_MainShadowMap, cameraData, softShadows, dualLightmaps, clear);
+            RenderLightShadowMaps(m_MainShadowMap, cameraData, softShadows, dualLightmaps, clear, &receivers);
             if (m_MainShadowMap.texture == nullptr)
                 m_MainShadowLight = nullptr;
         }
@@ -493,7 +506,7 @@ void ForwardShaderRenderLoop::RenderShadowMaps(RenderTexture* mainShadowMap, boo
     for (ForwardShadowMap& record : m_ShadowMaps)
     {
         record.receiverBounds = Enlarged(record.receiverBounds);
-        RenderLightShadowMaps(record, cameraData, softShadows, false, clear);
+        RenderLightShadowMaps(record, cameraData, softShadows, false, clear, &receivers);
     }
 }
 

@@ -7,7 +7,9 @@
 // light's shadow comes through the additive pass. Also what the loop does
 // when a callback destroys or disables the light mid-frame, with a
 // renderer of NaN bounds in the scene, and after the object model is
-// brought down and up again.
+// brought down and up again. On a device that collects shadows on the
+// screen (forced here: none of this engine's devices does), the shadow
+// comes from the collected screen-space texture.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -21,6 +23,7 @@
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Tests/Runtime/Camera/RenderTestSupport.h"
 
@@ -387,4 +390,298 @@ TEST_P(ForwardShadowTest, TheShadowIsBackAfterTheObjectModelIsRestarted)
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, ForwardShadowTest, ::testing::Values(2, 3), GLESVersionName);
+
+// A device that collects directional shadows on the screen: the receivers'
+// collector passes write the shadow term into a screen-sized texture,
+// which the base pass reads at its own pixel (0.25 in shadow, 1 in light).
+const char* const kScreenShadowShader = R"(Shader "Test/ScreenShadowed" {
+SubShader {
+Pass {
+Tags { "LightMode" = "ForwardBase" }
+Program "vp" {
+SubProgram "gles3 "{ Keywords { "SHADOWS_OFF" }
+"!!GLES3
+#version 300 es
+uniform highp mat4 glstate_matrix_mvp;
+#ifdef VERTEX
+in highp vec4 _glesVertex;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+}
+#endif
+#ifdef FRAGMENT
+out lowp vec4 xlv_color;
+void main() {
+xlv_color = vec4(1.0);
+}
+#endif
+"
+}
+SubProgram "gles3 "{ Keywords { "SHADOWS_SCREEN" }
+"!!GLES3
+#version 300 es
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp vec4 _ScreenParams;
+#ifdef VERTEX
+in highp vec4 _glesVertex;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+}
+#endif
+#ifdef FRAGMENT
+uniform highp sampler2D _ShadowMapTexture;
+out lowp vec4 xlv_color;
+void main() {
+    xlv_color = vec4(vec3(0.25 + 0.75 * texture(_ShadowMapTexture, gl_FragCoord.xy / _ScreenParams.xy).r), 1.0);
+}
+#endif
+"
+}
+SubProgram "gles "{ Keywords { "SHADOWS_OFF" }
+"!!GLES
+uniform highp mat4 glstate_matrix_mvp;
+#ifdef VERTEX
+attribute highp vec4 _glesVertex;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+}
+#endif
+#ifdef FRAGMENT
+void main() {
+gl_FragColor = vec4(1.0);
+}
+#endif
+"
+}
+SubProgram "gles "{ Keywords { "SHADOWS_SCREEN" }
+"!!GLES
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp vec4 _ScreenParams;
+#ifdef VERTEX
+attribute highp vec4 _glesVertex;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+}
+#endif
+#ifdef FRAGMENT
+uniform highp sampler2D _ShadowMapTexture;
+void main() {
+    gl_FragColor = vec4(vec3(0.25 + 0.75 * texture2D(_ShadowMapTexture, gl_FragCoord.xy / _ScreenParams.xy).r), 1.0);
+}
+#endif
+"
+}
+}
+}
+Pass {
+Tags { "LightMode" = "ShadowCollector" }
+Program "vp" {
+SubProgram "gles3 "{ Keywords { "SHADOWS_DEPTH" }
+"!!GLES3
+#version 300 es
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+uniform highp mat4 _World2Shadow;
+#ifdef VERTEX
+in highp vec4 _glesVertex;
+out highp vec3 xlv_world;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    xlv_world = (_Object2World * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+in highp vec3 xlv_world;
+uniform highp sampler2D _ShadowMapTexture;
+out lowp vec4 xlv_color;
+void main() {
+    highp vec4 p = _World2Shadow * vec4(xlv_world, 1.0);
+    highp vec3 c = p.xyz / p.w;
+    highp float lit = c.z - 0.005 <= texture(_ShadowMapTexture, c.xy).r ? 1.0 : 0.0;
+    xlv_color = vec4(vec3(lit), 1.0);
+}
+#endif
+"
+}
+SubProgram "gles3 "{ Keywords { "SHADOWS_DEPTH" "SHADOWS_NATIVE" }
+"!!GLES3
+#version 300 es
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+uniform highp mat4 _World2Shadow;
+#ifdef VERTEX
+in highp vec4 _glesVertex;
+out highp vec3 xlv_world;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    xlv_world = (_Object2World * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+in highp vec3 xlv_world;
+uniform highp sampler2DShadow _ShadowMapTexture;
+out lowp vec4 xlv_color;
+void main() {
+    highp vec4 p = _World2Shadow * vec4(xlv_world, 1.0);
+    highp vec3 c = p.xyz / p.w;
+    highp float lit = texture(_ShadowMapTexture, vec3(c.xy, c.z - 0.005));
+    xlv_color = vec4(vec3(lit), 1.0);
+}
+#endif
+"
+}
+SubProgram "gles "{ Keywords { "SHADOWS_DEPTH" }
+"!!GLES
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+uniform highp mat4 _World2Shadow;
+varying highp vec3 xlv_world;
+#ifdef VERTEX
+attribute highp vec4 _glesVertex;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    xlv_world = (_Object2World * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+uniform highp sampler2D _ShadowMapTexture;
+void main() {
+    highp vec4 p = _World2Shadow * vec4(xlv_world, 1.0);
+    highp vec3 c = p.xyz / p.w;
+    highp float lit = c.z - 0.005 <= texture2D(_ShadowMapTexture, c.xy).r ? 1.0 : 0.0;
+    gl_FragColor = vec4(vec3(lit), 1.0);
+}
+#endif
+"
+}
+}
+}
+Pass {
+Tags { "LightMode" = "ShadowCaster" }
+Program "vp" {
+SubProgram "gles3 "{
+"!!GLES3
+#version 300 es
+uniform highp mat4 glstate_matrix_mvp;
+#ifdef VERTEX
+in highp vec4 _glesVertex;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+}
+#endif
+#ifdef FRAGMENT
+out lowp vec4 xlv_color;
+void main() {
+xlv_color = vec4(1.0);
+}
+#endif
+"
+}
+SubProgram "gles "{
+"!!GLES
+uniform highp mat4 glstate_matrix_mvp;
+#ifdef VERTEX
+attribute highp vec4 _glesVertex;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+}
+#endif
+#ifdef FRAGMENT
+void main() {
+gl_FragColor = vec4(1.0);
+}
+#endif
+"
+}
+}
+}
+}
+Fallback Off
+})";
+
+class ScreenShadowTest : public ForwardShadowTest
+{
+protected:
+    void SetUp() override
+    {
+        ForwardShadowTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        m_SavedShadowPass = gGraphicsCaps.shadowPassFlag;
+        gGraphicsCaps.shadowPassFlag = true;
+        RenderBufferManager::SetCurrentCameraRectProvider(&BackBufferRect);
+        Vexel::Material* screenShadowed = MaterialFromText(kScreenShadowShader, ColorRGBAf(1, 1, 1, 1));
+        ground->SetMaterial(screenShadowed, 0);
+        box->SetMaterial(screenShadowed, 0);
+    }
+    void TearDown() override
+    {
+        gGraphicsCaps.shadowPassFlag = m_SavedShadowPass;
+        RenderBufferManager::SetCurrentCameraRectProvider(nullptr);
+        ForwardShadowTest::TearDown();
+    }
+    static bool BackBufferRect(int rect[4])
+    {
+        rect[0] = rect[1] = 0;
+        rect[2] = rect[3] = kBackBufferSize;
+        return true;
+    }
+    bool m_SavedShadowPass = false;
+};
+
+TEST_P(ScreenShadowTest, TheCollectedShadowIsReadAtEachPixel)
+{
+    Light& sun = Sun(Vector3f(1, -1, 0));
+    const size_t taken = GetRenderBufferManager().GetTakenCount();
+    RenderFrame();
+    for (const Vector3f& point : SunShadowed())
+        EXPECT_TRUE(At(point).Near(Pixel(64, 64, 64, 255), 2)) << "(" << point.x << ", " << point.z << ") " << At(point);
+    for (const Vector3f& point : SunLit())
+        EXPECT_EQ(At(point), Pixel(255, 255, 255, 255)) << "(" << point.x << ", " << point.z << ") " << At(point);
+    // The shadow map and the screen texture both went back to the pool.
+    EXPECT_EQ(GetRenderBufferManager().GetTakenCount(), taken);
+    // Soft shadows blur the screen texture (no blur shader here: the sharp
+    // one serves) and leave nothing lent out.
+    Quality().shadows = 2;
+    sun.GetShadowSettings().m_Type = 2;
+    RenderFrame();
+    EXPECT_TRUE(At(Vector3f(0, 0, 0)).Near(Pixel(64, 64, 64, 255), 2)) << At(Vector3f(0, 0, 0));
+    EXPECT_EQ(GetRenderBufferManager().GetTakenCount(), taken);
+    // A ground that does not receive reads the lit term everywhere.
+    ground->SetReceiveShadows(false);
+    RenderFrame();
+    EXPECT_EQ(At(Vector3f(0, 0, 0)), Pixel(255, 255, 255, 255));
+    EXPECT_TRUE(CheckNoGLErrors());
+}
+
+TEST_P(ScreenShadowTest, ACameraDrawingIntoATextureLendsItsDepthToTheCollection)
+{
+    RenderTexture* target = m_Objects->Make<RenderTexture>();
+    target->SetWidth(kBackBufferSize);
+    target->SetHeight(kBackBufferSize);
+    target->SetDepthFormat(kDepthFormat24);
+    ASSERT_TRUE(target->Create());
+    m_Camera->SetTargetTexture(target);
+    Sun(Vector3f(1, -1, 0));
+    const size_t taken = GetRenderBufferManager().GetTakenCount();
+    RenderFrame();
+    auto texel = [&](const Vector3f& world) {
+        const Vector3f screen = m_Camera->WorldToScreenPoint(world);
+        RenderTexture::SetActive(target);
+        uint8_t rgba[4] = {};
+        EXPECT_TRUE(Device().CaptureScreenshot(int(screen.x), int(screen.y), 1, 1, rgba));
+        return Pixel(rgba[0], rgba[1], rgba[2], rgba[3]);
+    };
+    for (const Vector3f& point : SunShadowed())
+        EXPECT_TRUE(texel(point).Near(Pixel(64, 64, 64, 255), 2)) << "(" << point.x << ", " << point.z << ") "
+                                                                   << texel(point);
+    for (const Vector3f& point : SunLit())
+        EXPECT_EQ(texel(point), Pixel(255, 255, 255, 255)) << "(" << point.x << ", " << point.z << ") " << texel(point);
+    EXPECT_EQ(GetRenderBufferManager().GetTakenCount(), taken);
+    EXPECT_TRUE(CheckNoGLErrors());
+    RenderTexture::SetActive(nullptr);
+    m_Camera->SetTargetTexture(nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, ScreenShadowTest, ::testing::Values(2, 3), GLESVersionName);
 }  // namespace
