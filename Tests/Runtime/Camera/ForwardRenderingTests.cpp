@@ -32,69 +32,19 @@ int Channel(float value)
 // A forward base pass showing what the loop bound for the object's
 // lightmap: its tiling and offset as a colour when the lightmapped variant
 // is chosen, green otherwise.
-const char* const kLightmapProbeShader = R"(Shader "Test/LightmapProbe" {
-SubShader { Pass {
-Tags { "LightMode" = "ForwardBase" }
-Program "vp" {
-SubProgram "gles3 " { Keywords { "LIGHTMAP_OFF" }
-"!!GLES3
-#version 300 es
-uniform highp mat4 glstate_matrix_mvp;
-uniform highp vec4 vexel_LightmapST;
-#ifdef VERTEX
-in highp vec4 _glesVertex;
-void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }
-#endif
-#ifdef FRAGMENT
-out lowp vec4 xlv_color;
-void main() { xlv_color = vec4(0.0, 1.0, 0.0, 1.0); }
-#endif
-"
+std::string LightmapProbeShaderText()
+{
+    std::string programs;
+    for (bool es3 : {true, false})
+    {
+        const std::string uniforms = "uniform highp vec4 vexel_LightmapST;\n";
+        programs += PositionSubProgram(es3, "\"LIGHTMAP_OFF\"", uniforms, "", "OUT = vec4(0.0, 1.0, 0.0, 1.0);\n");
+        programs += PositionSubProgram(es3, "\"LIGHTMAP_ON\"", uniforms, "", "OUT = vec4(vexel_LightmapST.xyz, 1.0);\n");
+    }
+    return "Shader \"Test/LightmapProbe\" { SubShader { Pass { Tags { \"LightMode\" = \"ForwardBase\" }\n"
+           "Program \"vp\" {\n" +
+           programs + "} } } Fallback Off }";
 }
-SubProgram "gles3 " { Keywords { "LIGHTMAP_ON" }
-"!!GLES3
-#version 300 es
-uniform highp mat4 glstate_matrix_mvp;
-uniform highp vec4 vexel_LightmapST;
-#ifdef VERTEX
-in highp vec4 _glesVertex;
-void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }
-#endif
-#ifdef FRAGMENT
-out lowp vec4 xlv_color;
-void main() { xlv_color = vec4(vexel_LightmapST.xyz, 1.0); }
-#endif
-"
-}
-SubProgram "gles " { Keywords { "LIGHTMAP_OFF" }
-"!!GLES
-uniform highp mat4 glstate_matrix_mvp;
-uniform highp vec4 vexel_LightmapST;
-#ifdef VERTEX
-attribute highp vec4 _glesVertex;
-void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }
-#endif
-#ifdef FRAGMENT
-void main() { gl_FragColor = vec4(0.0, 1.0, 0.0, 1.0); }
-#endif
-"
-}
-SubProgram "gles " { Keywords { "LIGHTMAP_ON" }
-"!!GLES
-uniform highp mat4 glstate_matrix_mvp;
-uniform highp vec4 vexel_LightmapST;
-#ifdef VERTEX
-attribute highp vec4 _glesVertex;
-void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }
-#endif
-#ifdef FRAGMENT
-void main() { gl_FragColor = vec4(vexel_LightmapST.xyz, 1.0); }
-#endif
-"
-}
-} } }
-Fallback Off
-})";
 
 struct LitCase
 {
@@ -404,7 +354,7 @@ TEST_P(ForwardRenderingTest, EachObjectGetsItsLightmapOrTheUnlightmappedVariant)
     lightmaps->SetLightmaps(data);
     SetManagerPtrInContext(ManagerContext::kLightmapSettings, lightmaps);
     MakeCamera("camera", Vector3f(0, 0, 5));
-    Vexel::Material* material = MaterialFromText(kLightmapProbeShader, ColorRGBAf(1, 1, 1, 1));
+    Vexel::Material* material = MaterialFromText(LightmapProbeShaderText(), ColorRGBAf(1, 1, 1, 1));
     // Objects side by side in one frame: the keywords and the values
     // change from one to the next.
     std::vector<MeshRenderer*> renderers;

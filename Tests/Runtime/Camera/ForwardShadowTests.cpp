@@ -394,210 +394,38 @@ INSTANTIATE_TEST_SUITE_P(Devices, ForwardShadowTest, ::testing::Values(2, 3), GL
 // A device that collects directional shadows on the screen: the receivers'
 // collector passes write the shadow term into a screen-sized texture,
 // which the base pass reads at its own pixel (0.25 in shadow, 1 in light).
-const char* const kScreenShadowShader = R"(Shader "Test/ScreenShadowed" {
-SubShader {
-Pass {
-Tags { "LightMode" = "ForwardBase" }
-Program "vp" {
-SubProgram "gles3 "{ Keywords { "SHADOWS_OFF" }
-"!!GLES3
-#version 300 es
-uniform highp mat4 glstate_matrix_mvp;
-#ifdef VERTEX
-in highp vec4 _glesVertex;
-void main() {
-    gl_Position = glstate_matrix_mvp * _glesVertex;
+std::string ScreenShadowShaderText()
+{
+    const std::string screen = "uniform highp vec4 _ScreenParams;\n";
+    const std::string world2Shadow = "uniform highp mat4 _World2Shadow;\n";
+    const std::string depthMap = "uniform highp sampler2D _ShadowMapTexture;\n";
+    const std::string coord = "    highp vec4 p = _World2Shadow * vec4(xlv_world, 1.0);\n"
+                              "    highp vec3 c = p.xyz / p.w;\n";
+    std::string base, collector, caster;
+    for (bool es3 : {true, false})
+    {
+        const std::string sample = es3 ? "texture" : "texture2D";
+        base += PositionSubProgram(es3, "\"SHADOWS_OFF\"", "", "", "OUT = vec4(1.0);\n");
+        base += PositionSubProgram(es3, "\"SHADOWS_SCREEN\"", screen, depthMap,
+                                   "OUT = vec4(vec3(0.25 + 0.75 * " + sample +
+                                       "(_ShadowMapTexture, gl_FragCoord.xy / _ScreenParams.xy).r), 1.0);\n");
+        collector += PositionSubProgram(es3, "\"SHADOWS_DEPTH\"", world2Shadow, depthMap,
+                                        coord + "    highp float lit = c.z - 0.005 <= " + sample +
+                                            "(_ShadowMapTexture, c.xy).r ? 1.0 : 0.0;\n    OUT = vec4(vec3(lit), 1.0);\n",
+                                        true);
+        caster += PositionSubProgram(es3, "", "", "", "OUT = vec4(1.0);\n");
+    }
+    collector += PositionSubProgram(true, "\"SHADOWS_DEPTH\" \"SHADOWS_NATIVE\"", world2Shadow,
+                                    "uniform highp sampler2DShadow _ShadowMapTexture;\n",
+                                    coord + "    highp float lit = texture(_ShadowMapTexture, vec3(c.xy, c.z - 0.005));\n"
+                                            "    OUT = vec4(vec3(lit), 1.0);\n",
+                                    true);
+    return "Shader \"Test/ScreenShadowed\" {\nSubShader {\n"
+           "Pass {\nTags { \"LightMode\" = \"ForwardBase\" }\nProgram \"vp\" {\n" +
+           base + "}\n}\nPass {\nTags { \"LightMode\" = \"ShadowCollector\" }\nProgram \"vp\" {\n" + collector +
+           "}\n}\nPass {\nTags { \"LightMode\" = \"ShadowCaster\" }\nProgram \"vp\" {\n" + caster +
+           "}\n}\n}\nFallback Off\n}";
 }
-#endif
-#ifdef FRAGMENT
-out lowp vec4 xlv_color;
-void main() {
-xlv_color = vec4(1.0);
-}
-#endif
-"
-}
-SubProgram "gles3 "{ Keywords { "SHADOWS_SCREEN" }
-"!!GLES3
-#version 300 es
-uniform highp mat4 glstate_matrix_mvp;
-uniform highp vec4 _ScreenParams;
-#ifdef VERTEX
-in highp vec4 _glesVertex;
-void main() {
-    gl_Position = glstate_matrix_mvp * _glesVertex;
-}
-#endif
-#ifdef FRAGMENT
-uniform highp sampler2D _ShadowMapTexture;
-out lowp vec4 xlv_color;
-void main() {
-    xlv_color = vec4(vec3(0.25 + 0.75 * texture(_ShadowMapTexture, gl_FragCoord.xy / _ScreenParams.xy).r), 1.0);
-}
-#endif
-"
-}
-SubProgram "gles "{ Keywords { "SHADOWS_OFF" }
-"!!GLES
-uniform highp mat4 glstate_matrix_mvp;
-#ifdef VERTEX
-attribute highp vec4 _glesVertex;
-void main() {
-    gl_Position = glstate_matrix_mvp * _glesVertex;
-}
-#endif
-#ifdef FRAGMENT
-void main() {
-gl_FragColor = vec4(1.0);
-}
-#endif
-"
-}
-SubProgram "gles "{ Keywords { "SHADOWS_SCREEN" }
-"!!GLES
-uniform highp mat4 glstate_matrix_mvp;
-uniform highp vec4 _ScreenParams;
-#ifdef VERTEX
-attribute highp vec4 _glesVertex;
-void main() {
-    gl_Position = glstate_matrix_mvp * _glesVertex;
-}
-#endif
-#ifdef FRAGMENT
-uniform highp sampler2D _ShadowMapTexture;
-void main() {
-    gl_FragColor = vec4(vec3(0.25 + 0.75 * texture2D(_ShadowMapTexture, gl_FragCoord.xy / _ScreenParams.xy).r), 1.0);
-}
-#endif
-"
-}
-}
-}
-Pass {
-Tags { "LightMode" = "ShadowCollector" }
-Program "vp" {
-SubProgram "gles3 "{ Keywords { "SHADOWS_DEPTH" }
-"!!GLES3
-#version 300 es
-uniform highp mat4 glstate_matrix_mvp;
-uniform highp mat4 _Object2World;
-uniform highp mat4 _World2Shadow;
-#ifdef VERTEX
-in highp vec4 _glesVertex;
-out highp vec3 xlv_world;
-void main() {
-    gl_Position = glstate_matrix_mvp * _glesVertex;
-    xlv_world = (_Object2World * _glesVertex).xyz;
-}
-#endif
-#ifdef FRAGMENT
-in highp vec3 xlv_world;
-uniform highp sampler2D _ShadowMapTexture;
-out lowp vec4 xlv_color;
-void main() {
-    highp vec4 p = _World2Shadow * vec4(xlv_world, 1.0);
-    highp vec3 c = p.xyz / p.w;
-    highp float lit = c.z - 0.005 <= texture(_ShadowMapTexture, c.xy).r ? 1.0 : 0.0;
-    xlv_color = vec4(vec3(lit), 1.0);
-}
-#endif
-"
-}
-SubProgram "gles3 "{ Keywords { "SHADOWS_DEPTH" "SHADOWS_NATIVE" }
-"!!GLES3
-#version 300 es
-uniform highp mat4 glstate_matrix_mvp;
-uniform highp mat4 _Object2World;
-uniform highp mat4 _World2Shadow;
-#ifdef VERTEX
-in highp vec4 _glesVertex;
-out highp vec3 xlv_world;
-void main() {
-    gl_Position = glstate_matrix_mvp * _glesVertex;
-    xlv_world = (_Object2World * _glesVertex).xyz;
-}
-#endif
-#ifdef FRAGMENT
-in highp vec3 xlv_world;
-uniform highp sampler2DShadow _ShadowMapTexture;
-out lowp vec4 xlv_color;
-void main() {
-    highp vec4 p = _World2Shadow * vec4(xlv_world, 1.0);
-    highp vec3 c = p.xyz / p.w;
-    highp float lit = texture(_ShadowMapTexture, vec3(c.xy, c.z - 0.005));
-    xlv_color = vec4(vec3(lit), 1.0);
-}
-#endif
-"
-}
-SubProgram "gles "{ Keywords { "SHADOWS_DEPTH" }
-"!!GLES
-uniform highp mat4 glstate_matrix_mvp;
-uniform highp mat4 _Object2World;
-uniform highp mat4 _World2Shadow;
-varying highp vec3 xlv_world;
-#ifdef VERTEX
-attribute highp vec4 _glesVertex;
-void main() {
-    gl_Position = glstate_matrix_mvp * _glesVertex;
-    xlv_world = (_Object2World * _glesVertex).xyz;
-}
-#endif
-#ifdef FRAGMENT
-uniform highp sampler2D _ShadowMapTexture;
-void main() {
-    highp vec4 p = _World2Shadow * vec4(xlv_world, 1.0);
-    highp vec3 c = p.xyz / p.w;
-    highp float lit = c.z - 0.005 <= texture2D(_ShadowMapTexture, c.xy).r ? 1.0 : 0.0;
-    gl_FragColor = vec4(vec3(lit), 1.0);
-}
-#endif
-"
-}
-}
-}
-Pass {
-Tags { "LightMode" = "ShadowCaster" }
-Program "vp" {
-SubProgram "gles3 "{
-"!!GLES3
-#version 300 es
-uniform highp mat4 glstate_matrix_mvp;
-#ifdef VERTEX
-in highp vec4 _glesVertex;
-void main() {
-    gl_Position = glstate_matrix_mvp * _glesVertex;
-}
-#endif
-#ifdef FRAGMENT
-out lowp vec4 xlv_color;
-void main() {
-xlv_color = vec4(1.0);
-}
-#endif
-"
-}
-SubProgram "gles "{
-"!!GLES
-uniform highp mat4 glstate_matrix_mvp;
-#ifdef VERTEX
-attribute highp vec4 _glesVertex;
-void main() {
-    gl_Position = glstate_matrix_mvp * _glesVertex;
-}
-#endif
-#ifdef FRAGMENT
-void main() {
-gl_FragColor = vec4(1.0);
-}
-#endif
-"
-}
-}
-}
-}
-Fallback Off
-})";
 
 class ScreenShadowTest : public ForwardShadowTest
 {
@@ -610,7 +438,7 @@ protected:
         m_SavedShadowPass = gGraphicsCaps.shadowPassFlag;
         gGraphicsCaps.shadowPassFlag = true;
         RenderBufferManager::SetCurrentCameraRectProvider(&BackBufferRect);
-        Vexel::Material* screenShadowed = MaterialFromText(kScreenShadowShader, ColorRGBAf(1, 1, 1, 1));
+        Vexel::Material* screenShadowed = MaterialFromText(ScreenShadowShaderText(), ColorRGBAf(1, 1, 1, 1));
         ground->SetMaterial(screenShadowed, 0);
         box->SetMaterial(screenShadowed, 0);
     }
