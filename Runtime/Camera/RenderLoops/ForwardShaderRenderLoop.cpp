@@ -205,7 +205,8 @@ bool ForwardShaderRenderState::operator==(const ForwardShaderRenderState& other)
 
 ForwardShaderRenderLoop::ForwardShaderRenderLoop(RenderLoopContext& context, RenderObjectDataContainer& objects)
     : m_Context(context), m_Objects(objects), m_ColdData(kMemTempAlloc), m_LightsBuffer(kMemTempAlloc),
-      m_Passes(kMemTempAlloc)
+      m_Passes(kMemTempAlloc), m_DeadLights(kMemTempAlloc), m_ShadowMaps(kMemTempAlloc),
+      m_ShadowReceivers(kMemTempAlloc)
 {
 }
 

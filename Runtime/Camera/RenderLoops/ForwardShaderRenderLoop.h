@@ -79,13 +79,6 @@ public:
                           bool clearFrameBuffer);
 
     const dynamic_array<RenderPassData>& GetSteps() const { return m_Passes; }
-    // The light whose shadows the forward base passes receive (null when
-    // none), and the entries within the shadow range, as BuildSteps left
-    // them.
-    const ActiveLight* GetMainShadowLight() const { return m_MainShadowLight; }
-    const MinMaxAABB& GetMainShadowReceiverBounds() const { return m_MainShadowReceiverBounds; }
-    const dynamic_array<ForwardShadowMap>& GetShadowMaps() const { return m_ShadowMaps; }
-    const dynamic_array<int>& GetShadowReceivers() const { return m_ShadowReceivers; }
 
 private:
     const ForwardLightsBlock& BlockOf(int index) const

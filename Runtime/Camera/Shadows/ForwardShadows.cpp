@@ -105,7 +105,8 @@ RenderTexture* CollectShadows(Camera& camera, const std::vector<ShadowReceiver>&
             device.SetMaterialProperties(*properties);
         const uint32_t custom = renderer.GetCustomPropertiesHash();
         const uint32_t stateKey = key.key & ~0x3FFFu;
-        if (!havePass || stateKey != previousKey || key.materialSortWord != previousMaterial || custom != previousCustom)
+        if (!havePass || stateKey != previousKey || key.materialSortWord != previousMaterial ||
+            custom != previousCustom)
         {
             Shader* shader = receiver.material->GetShader();
             channels = receiver.material->SetShadowCollectorPassWithShader(shader, shader->GetActiveSubShaderIndex());

@@ -39,7 +39,8 @@ std::string LightmapProbeShaderText()
     {
         const std::string uniforms = "uniform highp vec4 vexel_LightmapST;\n";
         programs += PositionSubProgram(es3, "\"LIGHTMAP_OFF\"", uniforms, "", "OUT = vec4(0.0, 1.0, 0.0, 1.0);\n");
-        programs += PositionSubProgram(es3, "\"LIGHTMAP_ON\"", uniforms, "", "OUT = vec4(vexel_LightmapST.xyz, 1.0);\n");
+        programs +=
+            PositionSubProgram(es3, "\"LIGHTMAP_ON\"", uniforms, "", "OUT = vec4(vexel_LightmapST.xyz, 1.0);\n");
     }
     return "Shader \"Test/LightmapProbe\" { SubShader { Pass { Tags { \"LightMode\" = \"ForwardBase\" }\n"
            "Program \"vp\" {\n" +

@@ -100,7 +100,8 @@ protected:
             const Vector3f normal(kFaces[f][0], kFaces[f][1], kFaces[f][2]);
             // Two axes across the face, ordered so that the corners turn
             // counter-clockwise seen from outside.
-            const Vector3f u = normal.x != 0 ? Vector3f(0, 1, 0) : (normal.y != 0 ? Vector3f(0, 0, 1) : Vector3f(1, 0, 0));
+            const Vector3f u =
+                normal.x != 0 ? Vector3f(0, 1, 0) : (normal.y != 0 ? Vector3f(0, 0, 1) : Vector3f(1, 0, 0));
             const Vector3f v = Cross(normal, u);
             const float su[4] = {-1, 1, 1, -1}, sv[4] = {-1, -1, 1, 1};
             for (int c = 0; c < 4; ++c)
@@ -401,6 +402,7 @@ std::string ScreenShadowShaderText()
     const std::string depthMap = "uniform highp sampler2D _ShadowMapTexture;\n";
     const std::string coord = "    highp vec4 p = _World2Shadow * vec4(xlv_world, 1.0);\n"
                               "    highp vec3 c = p.xyz / p.w;\n";
+    const std::string output = "    OUT = vec4(vec3(lit), 1.0);\n";
     std::string base, collector, caster;
     for (bool es3 : {true, false})
     {
@@ -411,14 +413,15 @@ std::string ScreenShadowShaderText()
                                        "(_ShadowMapTexture, gl_FragCoord.xy / _ScreenParams.xy).r), 1.0);\n");
         collector += PositionSubProgram(es3, "\"SHADOWS_DEPTH\"", world2Shadow, depthMap,
                                         coord + "    highp float lit = c.z - 0.005 <= " + sample +
-                                            "(_ShadowMapTexture, c.xy).r ? 1.0 : 0.0;\n    OUT = vec4(vec3(lit), 1.0);\n",
+                                            "(_ShadowMapTexture, c.xy).r ? 1.0 : 0.0;\n" + output,
                                         true);
         caster += PositionSubProgram(es3, "", "", "", "OUT = vec4(1.0);\n");
     }
     collector += PositionSubProgram(true, "\"SHADOWS_DEPTH\" \"SHADOWS_NATIVE\"", world2Shadow,
                                     "uniform highp sampler2DShadow _ShadowMapTexture;\n",
-                                    coord + "    highp float lit = texture(_ShadowMapTexture, vec3(c.xy, c.z - 0.005));\n"
-                                            "    OUT = vec4(vec3(lit), 1.0);\n",
+                                    coord +
+                                        "    highp float lit = texture(_ShadowMapTexture, vec3(c.xy, c.z - 0.005));\n" +
+                                        output,
                                     true);
     return "Shader \"Test/ScreenShadowed\" {\nSubShader {\n"
            "Pass {\nTags { \"LightMode\" = \"ForwardBase\" }\nProgram \"vp\" {\n" +
@@ -463,7 +466,8 @@ TEST_P(ScreenShadowTest, TheCollectedShadowIsReadAtEachPixel)
     const size_t taken = GetRenderBufferManager().GetTakenCount();
     RenderFrame();
     for (const Vector3f& point : SunShadowed())
-        EXPECT_TRUE(At(point).Near(Pixel(64, 64, 64, 255), 2)) << "(" << point.x << ", " << point.z << ") " << At(point);
+        EXPECT_TRUE(At(point).Near(Pixel(64, 64, 64, 255), 2))
+            << "(" << point.x << ", " << point.z << ") " << At(point);
     for (const Vector3f& point : SunLit())
         EXPECT_EQ(At(point), Pixel(255, 255, 255, 255)) << "(" << point.x << ", " << point.z << ") " << At(point);
     // The shadow map and the screen texture both went back to the pool.
