@@ -3,10 +3,10 @@
 // data folder's shadow-receiving diffuse shader. A directional light puts
 // the box's shadow on the ground where it comes from, the ground around it
 // stays lit; lights without shadows, a shadow distance of 0, quality
-// levels without shadows and grounds that do not receive show none. A spot
-// light's shadow comes through the additive pass. Also what the loop does
-// when a callback destroys or disables the light mid-frame, with a
-// renderer of NaN bounds in the scene, and after the object model is
+// levels without shadows and grounds that do not receive show none. Spot
+// and point lights' shadows come through the additive pass. Also what the
+// loop does when a callback destroys or disables the light mid-frame, with
+// a renderer of NaN bounds in the scene, and after the object model is
 // brought down and up again. On a device that collects shadows on the
 // screen (forced here: none of this engine's devices does), the shadow
 // comes from the collected screen-space texture.
@@ -230,37 +230,41 @@ TEST_P(ForwardShadowTest, NoShadowWithoutShadowsOnTheLightTheQualityOrTheReceive
     EXPECT_TRUE(CheckNoGLErrors());
 }
 
-TEST_P(ForwardShadowTest, ASpotLightShadowComesThroughTheAdditivePass)
+TEST_P(ForwardShadowTest, SpotAndPointLightShadowsComeThroughTheAdditivePass)
 {
     // No directional light: the base pass draws black (no ambient) and the
-    // spot light's additive pass lights the ground, except behind the box.
-    Light& spot = MakeLight("spot", kLightSpot, Vector3f::zero, Vector3f(-3, 2, 0));
-    Quaternionf rotation = Quaternionf::identity();
-    ASSERT_TRUE(LookRotationToQuaternion(Vector3f(3, -2, 0), Vector3f::yAxis, &rotation));
-    CameraObjectModel::TransformOf(spot.GetGameObject()).SetRotation(rotation);
-    spot.SetRange(20.0f);
-    spot.SetSpotAngle(120.0f);
-    spot.SetIntensity(2.0f);
-    spot.SetRenderMode(kLightRenderModeImportant);
-    spot.GetShadowSettings().m_Type = 1;
-    spot.GetShadowSettings().m_Resolution = 3;
-    spot.Precalc();
+    // light's additive pass lights the ground, except behind the box.
     const std::vector<Vector3f> shadowed = {Vector3f(0, 0, 0), Vector3f(0.6f, 0, 0), Vector3f(1.2f, 0, 0.1f)};
     const std::vector<Vector3f> lit = {Vector3f(0, 0, -1.4f), Vector3f(0, 0, 1.4f), Vector3f(1.2f, 0, -1.8f)};
-    const size_t taken = GetRenderBufferManager().GetTakenCount();
-    RenderFrame();
-    for (const Vector3f& point : shadowed)
-        EXPECT_LT(At(point).r, 10) << "(" << point.x << ", " << point.z << ") " << At(point);
-    for (const Vector3f& point : lit)
-        EXPECT_GT(At(point).r, 60) << "(" << point.x << ", " << point.z << ") " << At(point);
-    EXPECT_EQ(GetRenderBufferManager().GetTakenCount(), taken);
+    for (LightType type : {kLightSpot, kLightPoint})
+    {
+        Light& light = MakeLight("local", type, Vector3f::zero, Vector3f(-3, 2, 0));
+        Quaternionf rotation = Quaternionf::identity();
+        ASSERT_TRUE(LookRotationToQuaternion(Vector3f(3, -2, 0), Vector3f::yAxis, &rotation));
+        CameraObjectModel::TransformOf(light.GetGameObject()).SetRotation(rotation);
+        light.SetRange(20.0f);
+        light.SetSpotAngle(120.0f);
+        light.SetIntensity(2.0f);
+        light.SetRenderMode(kLightRenderModeImportant);
+        light.GetShadowSettings().m_Type = 1;
+        light.GetShadowSettings().m_Resolution = 3;
+        light.Precalc();
+        const size_t taken = GetRenderBufferManager().GetTakenCount();
+        RenderFrame();
+        for (const Vector3f& point : shadowed)
+            EXPECT_LT(At(point).r, 10) << type << " (" << point.x << ", " << point.z << ") " << At(point);
+        for (const Vector3f& point : lit)
+            EXPECT_GT(At(point).r, 60) << type << " (" << point.x << ", " << point.z << ") " << At(point);
+        EXPECT_EQ(GetRenderBufferManager().GetTakenCount(), taken);
 
-    // Without its shadows the spot light lights the same points.
-    spot.GetShadowSettings().m_Type = 0;
-    RenderFrame();
-    for (const Vector3f& point : shadowed)
-        EXPECT_GT(At(point).r, 60) << "(" << point.x << ", " << point.z << ") " << At(point);
-    EXPECT_TRUE(CheckNoGLErrors());
+        // Without its shadows the light lights the same points.
+        light.GetShadowSettings().m_Type = 0;
+        RenderFrame();
+        for (const Vector3f& point : shadowed)
+            EXPECT_GT(At(point).r, 60) << type << " (" << point.x << ", " << point.z << ") " << At(point);
+        EXPECT_TRUE(CheckNoGLErrors());
+        DestroyObjectHighLevel(&light.GetGameObject());
+    }
 }
 
 // A camera renderable drawn before the opaque objects that does something

@@ -2,8 +2,9 @@
 // "Forward/Diffuse", with the shadowed light's shadow map sampled through
 // "_World2Shadow" (compared in the shader, or by the sampler where the
 // device has native shadow maps). The base pass takes the main directional
-// light's map; the additive pass a spot or directional light's. The shadow
-// fades out towards the end of the shadow distance. Casts shadows too.
+// light's map; the additive pass a spot or directional light's, or a point
+// light's cube of distances. The shadow fades out towards the end of the
+// shadow distance. Casts shadows too (distances for point lights' cubes).
 Shader "Forward/Shadowed Diffuse" {
     Properties {
         _Color ("Main Color", Color) = (1, 1, 1, 1)
@@ -434,6 +435,56 @@ void main() {
 #endif
 "
                 }
+                SubProgram "gles3 "{ Keywords { "SHADOWS_CUBE" }
+"!!GLES3
+#version 300 es
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+uniform highp mat4 _LightMatrix0;
+uniform lowp vec4 _Color;
+uniform highp vec4 _WorldSpaceLightPos0;
+uniform lowp vec4 _LightColor0;
+uniform highp vec4 _LightPositionRange;
+uniform highp vec4 _LightShadowData;
+uniform highp vec4 vexel_ShadowFadeCenterAndType;
+#ifdef VERTEX
+in highp vec4 _glesVertex;
+in mediump vec3 _glesNormal;
+out mediump vec3 xlv_normal;
+out highp vec3 xlv_world;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    xlv_normal = (_Object2World * vec4(_glesNormal, 0.0)).xyz;
+    xlv_world = (_Object2World * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+in mediump vec3 xlv_normal;
+in highp vec3 xlv_world;
+out lowp vec4 _glesFragColor;
+uniform highp samplerCube _ShadowMapTexture;
+// 1 in light, the light's shadow strength away from 1 in shadow, fading
+// to 1 towards the end of the shadow distance. The cube holds the
+// nearest caster's distance over the range, packed into four bytes.
+highp float ShadowAttenuation() {
+    highp vec3 fromLight = xlv_world - _LightPositionRange.xyz;
+    highp vec4 bytes = texture(_ShadowMapTexture, fromLight);
+    highp float nearest = dot(bytes, vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    highp float lit = max(length(fromLight) * _LightPositionRange.w - 0.01 <= nearest ? 1.0 : 0.0, _LightShadowData.x);
+    highp float fade = distance(xlv_world, vexel_ShadowFadeCenterAndType.xyz) * _LightShadowData.z + _LightShadowData.w;
+    return min(1.0, lit + clamp(fade, 0.0, 1.0));
+}
+void main() {
+    highp vec3 toLight = _WorldSpaceLightPos0.xyz - xlv_world * _WorldSpaceLightPos0.w;
+    highp vec3 inLight = (_LightMatrix0 * vec4(xlv_world, 1.0)).xyz;
+    highp float d2 = dot(inLight, inLight) * _WorldSpaceLightPos0.w;
+    mediump float atten = d2 < 1.0 ? 1.0 / (1.0 + 25.0 * d2) : 0.0;
+    mediump float diffuse = max(0.0, dot(normalize(xlv_normal), normalize(toLight)));
+    _glesFragColor = vec4(_Color.rgb * _LightColor0.rgb * diffuse * atten * ShadowAttenuation(), 0.0);
+}
+#endif
+"
+                }
                 SubProgram "gles "{ Keywords { "SHADOWS_OFF" }
 "!!GLES
 uniform highp mat4 glstate_matrix_mvp;
@@ -553,6 +604,52 @@ void main() {
 #endif
 "
                 }
+                SubProgram "gles "{ Keywords { "SHADOWS_CUBE" }
+"!!GLES
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+uniform highp mat4 _LightMatrix0;
+uniform lowp vec4 _Color;
+uniform highp vec4 _WorldSpaceLightPos0;
+uniform lowp vec4 _LightColor0;
+uniform highp vec4 _LightPositionRange;
+uniform highp vec4 _LightShadowData;
+uniform highp vec4 vexel_ShadowFadeCenterAndType;
+varying mediump vec3 xlv_normal;
+varying highp vec3 xlv_world;
+#ifdef VERTEX
+attribute highp vec4 _glesVertex;
+attribute mediump vec3 _glesNormal;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    xlv_normal = (_Object2World * vec4(_glesNormal, 0.0)).xyz;
+    xlv_world = (_Object2World * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+uniform highp samplerCube _ShadowMapTexture;
+// 1 in light, the light's shadow strength away from 1 in shadow, fading
+// to 1 towards the end of the shadow distance. The cube holds the
+// nearest caster's distance over the range, packed into four bytes.
+highp float ShadowAttenuation() {
+    highp vec3 fromLight = xlv_world - _LightPositionRange.xyz;
+    highp vec4 bytes = textureCube(_ShadowMapTexture, fromLight);
+    highp float nearest = dot(bytes, vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    highp float lit = max(length(fromLight) * _LightPositionRange.w - 0.01 <= nearest ? 1.0 : 0.0, _LightShadowData.x);
+    highp float fade = distance(xlv_world, vexel_ShadowFadeCenterAndType.xyz) * _LightShadowData.z + _LightShadowData.w;
+    return min(1.0, lit + clamp(fade, 0.0, 1.0));
+}
+void main() {
+    highp vec3 toLight = _WorldSpaceLightPos0.xyz - xlv_world * _WorldSpaceLightPos0.w;
+    highp vec3 inLight = (_LightMatrix0 * vec4(xlv_world, 1.0)).xyz;
+    highp float d2 = dot(inLight, inLight) * _WorldSpaceLightPos0.w;
+    mediump float atten = d2 < 1.0 ? 1.0 / (1.0 + 25.0 * d2) : 0.0;
+    mediump float diffuse = max(0.0, dot(normalize(xlv_normal), normalize(toLight)));
+    gl_FragColor = vec4(_Color.rgb * _LightColor0.rgb * diffuse * atten * ShadowAttenuation(), 0.0);
+}
+#endif
+"
+                }
             }
         }
         Pass {
@@ -577,6 +674,32 @@ void main() { _glesFragColor = vec4(1.0); }
 #endif
 "
                 }
+                SubProgram "gles3 "{ Keywords { "SHADOWS_CUBE" }
+"!!GLES3
+#version 300 es
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+uniform highp vec4 _LightPositionRange;
+#ifdef VERTEX
+in highp vec4 _glesVertex;
+out highp vec3 xlv_fromLight;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    xlv_fromLight = (_Object2World * _glesVertex).xyz - _LightPositionRange.xyz;
+}
+#endif
+#ifdef FRAGMENT
+in highp vec3 xlv_fromLight;
+out lowp vec4 _glesFragColor;
+// The distance over the range, packed into four bytes.
+void main() {
+    highp float d = min(length(xlv_fromLight) * _LightPositionRange.w, 0.999);
+    highp vec4 bytes = fract(vec4(1.0, 255.0, 65025.0, 16581375.0) * d);
+    _glesFragColor = bytes - bytes.yzww * vec4(1.0 / 255.0, 1.0 / 255.0, 1.0 / 255.0, 0.0);
+}
+#endif
+"
+                }
                 SubProgram "gles "{
 "!!GLES
 uniform highp mat4 glstate_matrix_mvp;
@@ -591,6 +714,29 @@ void main() {
 #endif
 #ifdef FRAGMENT
 void main() { gl_FragColor = vec4(1.0); }
+#endif
+"
+                }
+                SubProgram "gles "{ Keywords { "SHADOWS_CUBE" }
+"!!GLES
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+uniform highp vec4 _LightPositionRange;
+varying highp vec3 xlv_fromLight;
+#ifdef VERTEX
+attribute highp vec4 _glesVertex;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    xlv_fromLight = (_Object2World * _glesVertex).xyz - _LightPositionRange.xyz;
+}
+#endif
+#ifdef FRAGMENT
+// The distance over the range, packed into four bytes.
+void main() {
+    highp float d = min(length(xlv_fromLight) * _LightPositionRange.w, 0.999);
+    highp vec4 bytes = fract(vec4(1.0, 255.0, 65025.0, 16581375.0) * d);
+    gl_FragColor = bytes - bytes.yzww * vec4(1.0 / 255.0, 1.0 / 255.0, 1.0 / 255.0, 0.0);
+}
 #endif
 "
                 }
