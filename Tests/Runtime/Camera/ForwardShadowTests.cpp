@@ -267,6 +267,53 @@ TEST_P(ForwardShadowTest, SpotAndPointLightShadowsComeThroughTheAdditivePass)
     }
 }
 
+TEST_P(ForwardShadowTest, ASecondDirectionalLightCastsItsShadowInTheAdditivePass)
+{
+    // A strong red light from straight above is the main light and casts
+    // nothing; a weaker blue one along +x and down is drawn additively
+    // with its shadow.
+    Light& main = MakeLight("main", kLightDirectional, Vector3f(90, 0, 0), Vector3f(0, 10, 0), ColorRGBAf(1, 0, 0, 1));
+    main.SetIntensity(8.0f);
+    main.Precalc();
+    Light& second = Sun(Vector3f(1, -1, 0));
+    second.SetColor(ColorRGBAf(0, 0, 1, 1));
+    second.Precalc();
+    RenderFrame();
+    for (const Vector3f& point : SunShadowed())
+    {
+        EXPECT_EQ(At(point).r, 255) << "(" << point.x << ", " << point.z << ") " << At(point);
+        EXPECT_LT(At(point).b, 20) << "(" << point.x << ", " << point.z << ") " << At(point);
+    }
+    for (const Vector3f& point : SunLit())
+        EXPECT_GT(At(point).b, 150) << "(" << point.x << ", " << point.z << ") " << At(point);
+    EXPECT_TRUE(CheckNoGLErrors());
+}
+
+TEST_P(ForwardShadowTest, ALocalLightWhollyBeyondTheShadowDistanceGetsNoMap)
+{
+    struct RangeCase
+    {
+        float distance;
+        bool rendersMap;
+    };
+    // The lamp sits about 11.7 units deep in the view with a range of 1.5.
+    const RangeCase cases[] = {{4.0f, false}, {10.0f, false}, {10.5f, true}, {15.0f, true}};
+    Light& lamp = MakeLight("lamp", kLightPoint, Vector3f::zero, Vector3f(0, 1, 5.5f));
+    lamp.SetRange(1.5f);
+    lamp.SetRenderMode(kLightRenderModeImportant);
+    lamp.GetShadowSettings().m_Type = 1;
+    lamp.Precalc();
+    for (const RangeCase& c : cases)
+    {
+        Quality().shadowDistance = c.distance;
+        const int before = Device().GetFrameStats().GetClientStats().shadowCasters;
+        RenderFrame();
+        const int drawn = Device().GetFrameStats().GetClientStats().shadowCasters - before;
+        EXPECT_EQ(drawn > 0, c.rendersMap) << c.distance << ": " << drawn;
+    }
+    EXPECT_TRUE(CheckNoGLErrors());
+}
+
 // A camera renderable drawn before the opaque objects that does something
 // to a light.
 class LightCallback : public Renderable
