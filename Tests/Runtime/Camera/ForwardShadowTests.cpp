@@ -410,19 +410,48 @@ TEST_P(ForwardShadowTest, ALightDestroyedOrDisabledByACallbackMidFrameIsLeftOut)
     }
 }
 
-TEST_P(ForwardShadowTest, ARendererWithNaNBoundsLeavesTheShadowAlone)
+TEST_P(ForwardShadowTest, RenderersWithNaNOrHugeBoundsLeaveTheShadowAlone)
 {
+    // Culling keeps a renderer at a NaN position out of the lists; bounds
+    // that turn NaN after culling reach the loop, which leaves them out of
+    // the shadow's receivers.
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    MeshRenderer& broken = MakeRenderer("broken", MakeBoxMesh(Vector3f(0.5f, 0.5f, 0.5f)), m_Material,
-                                        Vector3f(nan, 0.5f, 0));
-    (void)broken;
-    MeshRenderer& huge = MakeRenderer("far", MakeBoxMesh(Vector3f(0.5f, 0.5f, 0.5f)), m_Material,
-                                      Vector3f(1e30f, 0.5f, 0));
-    (void)huge;
+    MakeRenderer("not a number", MakeBoxMesh(Vector3f(0.5f, 0.5f, 0.5f)), m_Material, Vector3f(nan, 0.5f, 0));
+    MakeRenderer("far away", MakeBoxMesh(Vector3f(0.5f, 0.5f, 0.5f)), m_Material, Vector3f(1e30f, 0.5f, 0));
+    MeshRenderer& spoilt = MakeRenderer("spoilt", MakeBoxMesh(Vector3f(0.2f, 0.2f, 0.2f)), m_Material,
+                                        Vector3f(3, 0.2f, -3));
     Sun(Vector3f(1, -1, 0));
     RenderFrame();
-    ExpectShadowAt(SunShadowed(), SunLit(), "with a NaN renderer");
-    EXPECT_TRUE(CheckNoGLErrors());
+    ExpectShadowAt(SunShadowed(), SunLit(), "culled");
+
+    const float inf = std::numeric_limits<float>::infinity();
+    const AABB spoiltBounds[] = {AABB(Vector3f(nan, nan, nan), Vector3f(0.2f, 0.2f, 0.2f)),
+                                 AABB(Vector3f(3, 0.2f, -3), Vector3f(nan, 0.2f, 0.2f)),
+                                 AABB(Vector3f(3, 0.2f, -3), Vector3f(inf, inf, inf)),
+                                 AABB(Vector3f(-inf, 0.2f, -3), Vector3f(0.2f, 0.2f, 0.2f))};
+    for (const AABB& bounds : spoiltBounds)
+    {
+        Vexel::GetScene().NotifyInvisible();
+        RenderManager::UpdateAllRenderers();
+        GetRenderManager().SetCurrentCamera(m_Camera);
+        CullResults results;
+        m_Camera->Cull(results);
+        int spoiltNodes = 0;
+        for (VisibleNode& node : results.nodes)
+        {
+            if (node.renderer == &spoilt)
+            {
+                node.worldAABB = bounds;
+                ++spoiltNodes;
+            }
+        }
+        ASSERT_EQ(spoiltNodes, 1);
+        const size_t taken = GetRenderBufferManager().GetTakenCount();
+        m_Camera->Render(results, kRenderFlagSetTarget);
+        ExpectShadowAt(SunShadowed(), SunLit(), "spoilt after culling");
+        EXPECT_EQ(GetRenderBufferManager().GetTakenCount(), taken);
+        EXPECT_TRUE(CheckNoGLErrors());
+    }
 }
 
 TEST_P(ForwardShadowTest, TheShadowIsBackAfterTheObjectModelIsRestarted)
