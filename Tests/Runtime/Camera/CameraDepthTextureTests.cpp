@@ -17,6 +17,7 @@
 #include "Runtime/GfxDevice/opengles/GLESDispatch.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Tests/Runtime/Camera/RenderTestSupport.h"
 #include "Tests/Runtime/Camera/ScreenProgramText.h"
@@ -319,6 +320,47 @@ TEST_P(CameraDepthTextureTest, CamerasWithUnusableSizesOrRangesMakeNoDepthTextur
         EXPECT_EQ(GetRenderBufferManager().GetTakenCount(), 0u);
         EXPECT_EQ(camera.GetDepthTexture(), nullptr);
     }
+    EXPECT_TRUE(CheckNoGLErrors());
+}
+
+// Destroys its victim the first time a camera draws it.
+class Destroyer : public Renderable
+{
+public:
+    void RenderRenderable(CullResults&) override
+    {
+        if (victim != nullptr)
+            Vexel::DestroyObjectHighLevel(victim);
+        victim = nullptr;
+    }
+    Object* victim = nullptr;
+};
+
+TEST_P(CameraDepthTextureTest, ACameraDestroyedByAnotherCamerasCallbackMakesNoDepthTexture)
+{
+    RegisterDepthShaders();
+    // The first camera draws the scene; while it draws, the second one,
+    // which asks for both textures and would draw after it, is destroyed.
+    Camera& first = MakeScene(1, ShowDepthShaderText());
+    Camera& second = MakeCamera("second", Vector3f(0, 0, 5), Vector3f(0, 180, 0), 1.0f);
+    second.SetClearFlags(kCameraClearSolidColor);
+    second.SetBackgroundColor(ColorRGBAf(0, 0, 1, 1));
+    second.SetDepthTextureFlags(3);
+    Destroyer destroyer;
+    destroyer.victim = &second.GetGameObject();
+    GetRenderManager().AddCameraRenderable(&destroyer, 2000);
+    GetRenderBufferManager().GarbageCollect(-1);
+    const int created = GetRenderBufferManager().GetCreatedCount();
+    RenderFrame();
+    GetRenderManager().RemoveCameraRenderable(&destroyer);
+    EXPECT_EQ(destroyer.victim, nullptr);
+    // Only the first camera's depth texture was made; its picture stays.
+    EXPECT_EQ(GetRenderBufferManager().GetCreatedCount() - created, 1);
+    EXPECT_EQ(GetRenderBufferManager().GetTakenCount(), 0u);
+    EXPECT_NEAR(ShownDepth(ReadBackBuffer(44, 32)), BufferDepth(5.0f), 1e-3f);
+    RenderFrame();
+    EXPECT_NEAR(ShownDepth(ReadBackBuffer(44, 32)), BufferDepth(5.0f), 1e-3f);
+    EXPECT_EQ(first.GetDepthTexture(), nullptr);
     EXPECT_TRUE(CheckNoGLErrors());
 }
 
