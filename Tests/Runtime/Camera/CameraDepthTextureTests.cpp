@@ -17,8 +17,6 @@
 #include "Runtime/GfxDevice/opengles/GLESDispatch.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
-#include "Runtime/Misc/GameObjectUtility.h"
-#include "Runtime/Shaders/GraphicsCaps.h"
 #include "Tests/Runtime/Camera/RenderTestSupport.h"
 #include "Tests/Runtime/Camera/ScreenProgramText.h"
 
@@ -95,7 +93,7 @@ protected:
         RenderSceneTest::SetUp();
         if (HasFatalFailure())
             return;
-        if (!gGraphicsCaps.hasRenderToDepthTexture || !gGraphicsCaps.supportsRenderTextureFormat[kRTFormatDepth])
+        if (!CanRenderDepthTextures())
             GTEST_SKIP() << "no depth textures";
         ASSERT_NE(GetRenderBufferManagerPtr(), nullptr);
         m_Quad = MakeQuadMesh(1.0f);
@@ -136,6 +134,16 @@ protected:
         camera.SetFar(kFar);
         camera.SetDepthTextureFlags(depthTextureFlags);
         return camera;
+    }
+
+    // The temporary textures one frame makes: the pool keeps none from
+    // before to reuse.
+    int TexturesMadeByAFrame()
+    {
+        GetRenderBufferManager().GarbageCollect(-1);
+        const int created = GetRenderBufferManager().GetCreatedCount();
+        RenderFrame();
+        return GetRenderBufferManager().GetCreatedCount() - created;
     }
 
     static TextureID GlobalTextureID(const char* name)
@@ -239,11 +247,7 @@ TEST_P(CameraDepthTextureTest, NoDepthTextureIsMadeUnlessAskedForAndItsShaderExi
             RegisterDepthShaders();
         SCOPED_TRACE(testing::Message() << "flags " << c.flags);
         camera.SetDepthTextureFlags(c.flags);
-        // Only what this frame makes counts: nothing is left to reuse.
-        GetRenderBufferManager().GarbageCollect(-1);
-        const int created = GetRenderBufferManager().GetCreatedCount();
-        RenderFrame();
-        EXPECT_EQ(GetRenderBufferManager().GetCreatedCount() - created, c.expectedTextures);
+        EXPECT_EQ(TexturesMadeByAFrame(), c.expectedTextures);
         EXPECT_EQ(GetRenderBufferManager().GetTakenCount(), 0u);
         EXPECT_EQ(camera.GetDepthTexture(), nullptr);
         EXPECT_EQ(camera.GetDepthNormalsTexture(), nullptr);
@@ -313,28 +317,12 @@ TEST_P(CameraDepthTextureTest, CamerasWithUnusableSizesOrRangesMakeNoDepthTextur
         camera.SetNormalizedViewportRect(c.viewport);
         camera.SetNear(c.nearPlane);
         camera.SetFar(c.farPlane);
-        GetRenderBufferManager().GarbageCollect(-1);
-        const int created = GetRenderBufferManager().GetCreatedCount();
-        RenderFrame();
-        EXPECT_EQ(GetRenderBufferManager().GetCreatedCount() - created, c.expectedTextures);
+        EXPECT_EQ(TexturesMadeByAFrame(), c.expectedTextures);
         EXPECT_EQ(GetRenderBufferManager().GetTakenCount(), 0u);
         EXPECT_EQ(camera.GetDepthTexture(), nullptr);
     }
     EXPECT_TRUE(CheckNoGLErrors());
 }
-
-// Destroys its victim the first time a camera draws it.
-class Destroyer : public Renderable
-{
-public:
-    void RenderRenderable(CullResults&) override
-    {
-        if (victim != nullptr)
-            Vexel::DestroyObjectHighLevel(victim);
-        victim = nullptr;
-    }
-    Object* victim = nullptr;
-};
 
 TEST_P(CameraDepthTextureTest, ACameraDestroyedByAnotherCamerasCallbackMakesNoDepthTexture)
 {
@@ -346,16 +334,14 @@ TEST_P(CameraDepthTextureTest, ACameraDestroyedByAnotherCamerasCallbackMakesNoDe
     second.SetClearFlags(kCameraClearSolidColor);
     second.SetBackgroundColor(ColorRGBAf(0, 0, 1, 1));
     second.SetDepthTextureFlags(3);
-    Destroyer destroyer;
+    DestroyingRenderable destroyer;
     destroyer.victim = &second.GetGameObject();
     GetRenderManager().AddCameraRenderable(&destroyer, 2000);
-    GetRenderBufferManager().GarbageCollect(-1);
-    const int created = GetRenderBufferManager().GetCreatedCount();
-    RenderFrame();
+    const int made = TexturesMadeByAFrame();
     GetRenderManager().RemoveCameraRenderable(&destroyer);
     EXPECT_EQ(destroyer.victim, nullptr);
     // Only the first camera's depth texture was made; its picture stays.
-    EXPECT_EQ(GetRenderBufferManager().GetCreatedCount() - created, 1);
+    EXPECT_EQ(made, 1);
     EXPECT_EQ(GetRenderBufferManager().GetTakenCount(), 0u);
     EXPECT_NEAR(ShownDepth(ReadBackBuffer(44, 32)), BufferDepth(5.0f), 1e-3f);
     RenderFrame();

@@ -27,7 +27,7 @@ protected:
         RenderLoopDeviceTest::SetUp();
         if (HasFatalFailure())
             return;
-        if (!gGraphicsCaps.hasRenderToDepthTexture || !gGraphicsCaps.supportsRenderTextureFormat[kRTFormatDepth])
+        if (!CanRenderDepthTextures())
             GTEST_SKIP() << "no depth textures";
         RegisterDataShader("Camera-DepthTexture.shader");
         RegisterDataShader("Camera-DepthNormalTexture.shader");

@@ -230,20 +230,6 @@ TEST_F(LightRecordTest, RenderSettingsRebuildTheRecordsOfEnabledLightsUnlessJust
     }
 }
 
-// Destroys its victim the first time a camera draws it: a light that goes
-// away while the camera's renderables are walked.
-class DestroyingRenderable : public Renderable
-{
-public:
-    void RenderRenderable(CullResults&) override
-    {
-        if (victim != nullptr)
-            Vexel::DestroyObjectHighLevel(victim);
-        victim = nullptr;
-    }
-    Object* victim = nullptr;
-};
-
 class LightHaloDrawingTest : public RenderSceneTest
 {
 protected:

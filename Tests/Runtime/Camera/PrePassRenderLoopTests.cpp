@@ -82,7 +82,7 @@ protected:
         RenderLoopDeviceTest::SetUp();
         if (HasFatalFailure())
             return;
-        if (!gGraphicsCaps.hasRenderToDepthTexture || !gGraphicsCaps.supportsRenderTextureFormat[kRTFormatDepth])
+        if (!CanRenderDepthTextures())
             GTEST_SKIP() << "no depth textures";
         RegisterDataShader("Internal-PrePassLighting.shader");
         m_Camera = &m_Objects.MakeCamera("camera");

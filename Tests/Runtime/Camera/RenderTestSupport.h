@@ -41,6 +41,21 @@ inline const char* OpaqueColorShaderText()
            "SubShader { Pass { Lighting Off Color [_Color] } } Fallback Off }";
 }
 
+// Destroys its victim (with its game object's rules) the first time a
+// camera draws it: an object that goes away while the camera's renderables
+// are walked.
+class DestroyingRenderable : public Renderable
+{
+public:
+    void RenderRenderable(CullResults&) override
+    {
+        if (victim != nullptr)
+            Vexel::DestroyObjectHighLevel(victim);
+        victim = nullptr;
+    }
+    Object* victim = nullptr;
+};
+
 class RenderSceneTest : public GLESDeviceTest
 {
 protected:
