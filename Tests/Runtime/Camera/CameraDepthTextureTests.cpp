@@ -125,10 +125,19 @@ protected:
         AddQuad(Vector3f(-1, 0, 0), 2.0f);
         AddQuad(Vector3f(2, 0, -10), 4.0f);
         if (!overlayShader.empty())
-            MakeRenderer("overlay", m_Quad, MaterialFromText(overlayShader, ColorRGBAf(1, 1, 1, 1)), Vector3f(0, 0, 4))
-                .GetGameObject()
-                .QueryComponent<Transform>()
-                ->SetLocalScale(Vector3f(4, 4, 1));
+            AddOverlay(overlayShader);
+        return MakeDepthCamera(depthTextureFlags);
+    }
+    // A quad over the whole view one unit in front of the camera.
+    void AddOverlay(const std::string& shader)
+    {
+        MakeRenderer("overlay", m_Quad, MaterialFromText(shader, ColorRGBAf(1, 1, 1, 1)), Vector3f(0, 0, 4))
+            .GetGameObject()
+            .QueryComponent<Transform>()
+            ->SetLocalScale(Vector3f(4, 4, 1));
+    }
+    Camera& MakeDepthCamera(int depthTextureFlags)
+    {
         Camera& camera = MakeCamera("camera", Vector3f(0, 0, 5));
         camera.SetNear(kNear);
         camera.SetFar(kFar);
@@ -194,15 +203,8 @@ TEST_P(CameraDepthTextureTest, TheDepthNormalsTextureHoldsViewNormalsAndLinearDe
     MeshRenderer& quad = MakeRenderer("quad", m_Quad, m_Opaque, Vector3f::zero);
     Transform& transform = *quad.GetGameObject().QueryComponent<Transform>();
     transform.SetLocalScale(Vector3f(3, 3, 1));
-    MakeRenderer("overlay", m_Quad, MaterialFromText(ShowDepthNormalsShaderText(), ColorRGBAf(1, 1, 1, 1)),
-                 Vector3f(0, 0, 4))
-        .GetGameObject()
-        .QueryComponent<Transform>()
-        ->SetLocalScale(Vector3f(4, 4, 1));
-    Camera& camera = MakeCamera("camera", Vector3f(0, 0, 5));
-    camera.SetNear(kNear);
-    camera.SetFar(kFar);
-    camera.SetDepthTextureFlags(2);
+    AddOverlay(ShowDepthNormalsShaderText());
+    Camera& camera = MakeDepthCamera(2);
     for (float yaw : {0.0f, 30.0f, -45.0f})
     {
         SCOPED_TRACE(yaw);
