@@ -370,6 +370,14 @@ void Camera::RenderDepthTexture(const CullResults& results, RenderTexture*& slot
     slot = buffers->GetTempBuffer(-1, -1, kDepthFormat16, format, 0, kRTReadWriteLinear, 1);
     if (slot == nullptr)
         return;
+    // A texture the device could not make would leave the screen active:
+    // the depth pass would draw over the picture.
+    if (EnsureRenderTextureIsCreated(slot) == nullptr)
+    {
+        buffers->ReleaseTempBuffer(slot);
+        slot = nullptr;
+        return;
+    }
     slot->SetFilterMode(kTexFilterNearest);
     RenderTexture::SetActive(slot);
     GfxDevice& device = GetGfxDevice();

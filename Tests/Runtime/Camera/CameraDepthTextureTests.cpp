@@ -291,6 +291,43 @@ TEST_P(CameraDepthTextureTest, ACameraDrawingIntoARenderTextureGetsDepthOfItsTar
     camera.SetTargetTexture(nullptr);
 }
 
+TEST_P(CameraDepthTextureTest, ADepthTextureTheDeviceCannotMakeIsLeftOutAndTheScreenIsNotDrawnOn)
+{
+    RegisterDepthShaders();
+    RenderTexture* target = m_Objects->Make<RenderTexture>();
+    target->SetWidth(48);
+    target->SetHeight(48);
+    target->SetDepthFormat(kDepthFormat24);
+    ASSERT_TRUE(target->Create());
+    Camera& camera = MakeScene(1, "");
+    camera.SetTargetTexture(target);
+    RenderTexture::SetActive(nullptr);
+    const float blue[4] = {0, 0, 1, 1};
+    Device().Clear(kGfxClearAll, blue, 1.0f, 0);
+    {
+        // A texture of the camera's 48 pixels no longer fits the device.
+        const GraphicsCaps saved = gGraphicsCaps;
+        gGraphicsCaps.maxRenderTextureSize = 32;
+        RenderManager::UpdateAllRenderers();
+        GetRenderManager().RenderOffscreenCameras();
+        gGraphicsCaps = saved;
+    }
+    EXPECT_EQ(GetRenderBufferManager().GetTakenCount(), 0u);
+    EXPECT_EQ(camera.GetDepthTexture(), nullptr);
+    // The camera drew its scene into its texture; the screen kept its
+    // colour.
+    EXPECT_EQ(RenderTexture::GetActive(), target);
+    std::vector<PixelRGBA> pixels(48 * 48);
+    gGL.glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    gGL.glReadPixels(0, 0, 48, 48, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    EXPECT_EQ(pixels[24 * 48 + 33], Pixel(255, 0, 0, 255));
+    EXPECT_EQ(pixels[2 * 48 + 2], Pixel(0, 0, 0, 255));
+    for (int x : {8, 24, 33, 40})
+        EXPECT_EQ(ReadBackBuffer(x, 24), Pixel(0, 0, 255, 255)) << x;
+    EXPECT_TRUE(CheckNoGLErrors());
+    camera.SetTargetTexture(nullptr);
+}
+
 TEST_P(CameraDepthTextureTest, CamerasWithUnusableSizesOrRangesMakeNoDepthTexture)
 {
     RegisterDepthShaders();
