@@ -14,7 +14,7 @@
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 
-class CullResults;
+struct CullResults;
 
 class HaloManager : public LevelGameManager, public Renderable
 {
@@ -48,12 +48,6 @@ public:
     // The drawing for one camera (worldToCamera, culling mask); nothing
     // while a replacement shader draws the camera.
     void RenderHalos(const Matrix4x4f& worldToCamera, uint32_t cullingMask, bool replacementShader);
-
-    // Whether the culling results carry a replacement shader. The culling
-    // side, which owns the results, installs the query; without one no
-    // replacement is assumed.
-    typedef bool (*ReplacementShaderQuery)(const CullResults& cullResults);
-    static void SetReplacementShaderQuery(ReplacementShaderQuery query);
 
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer)

@@ -78,6 +78,21 @@ inline std::string PositionSubProgram(bool es3, const std::string& keywords, con
     return text;
 }
 
+// Destroys its victim (with its game object's rules) the first time a
+// camera draws it: an object that goes away while the camera's renderables
+// are walked.
+class DestroyingRenderable : public Renderable
+{
+public:
+    void RenderRenderable(CullResults&) override
+    {
+        if (victim != nullptr)
+            Vexel::DestroyObjectHighLevel(victim);
+        victim = nullptr;
+    }
+    Object* victim = nullptr;
+};
+
 class RenderSceneTest : public GLESDeviceTest
 {
 protected:
