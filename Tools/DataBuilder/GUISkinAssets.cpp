@@ -1,10 +1,10 @@
-// The built-in GUI skin: its table of style values and the script object
-// that carries them.
+// The GUI skins of the data folder: the built-in skin's table of style
+// values, the script objects that carry them, and the game's language
+// skins with their file and resource-table entries.
 #include "Tools/DataBuilder/GUISkinAssets.h"
 
 #include <cstring>
 
-#include "Platform/ScriptRuntime/ScriptClass.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Fonts/Font.h"
 #include "Runtime/Graphics/Texture2D.h"
@@ -24,14 +24,11 @@ const char kBuiltinSkinObjectName[] = "GameSkin";
 
 namespace
 {
+namespace VE = VexelEngine;
+
 // Fixed file ids in the built-in resources.
 constexpr int kGUISkinScriptFileID = 12001;
 constexpr int kBuiltinFontFileID = 10102;
-}
-
-namespace
-{
-namespace VE = VexelEngine;
 
 const ColorRGBAf kText(0.9f, 0.9f, 0.9f, 1.0f);
 const ColorRGBAf kBright(1.0f, 1.0f, 1.0f, 1.0f);

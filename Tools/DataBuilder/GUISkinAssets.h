@@ -3,7 +3,8 @@
 // standard style with its looks (the "GameSkin/..." textures and text
 // colours), offsets, alignment, wrapping, clipping and sizes, drawn with
 // the built-in font. Its values are one table (BuiltinSkinStyles), which
-// the writer and the tests read alike.
+// the writer and the tests read alike. The game's language skins live in
+// a resources file of their own (below).
 #pragma once
 
 #include <functional>
