@@ -16,6 +16,11 @@ ResourceManager::range ResourceManager::GetPathRange(const std::string& path) co
     return m_Container.equal_range(ToLower(path));
 }
 
+void ResourceManager::AddResource(const std::string& path, PPtr<Object> object)
+{
+    m_Container.emplace(ToLower(path), object);
+}
+
 void ResourceManager::SortDependentAssets()
 {
     // Stable, so records of one object keep their stored order.

@@ -1,7 +1,8 @@
 // ResourceManager: the resource table, a global manager (slot 12 of the
 // manager context) that maps resource paths to stored objects and lists,
 // for objects of the table, the objects they need loaded with them.
-// Filled only by its own read; read-only afterwards.
+// Filled by its own read (the data builder lists entries before writing
+// it); read-only afterwards.
 #pragma once
 
 #include <map>
@@ -44,6 +45,9 @@ public:
     // The entries stored under the path with its ASCII letters lower-cased;
     // the key must equal that byte for byte (no prefix or extension match).
     range GetPathRange(const std::string& path) const;
+    // Lists the object under the path with its ASCII letters lower-cased,
+    // as lookups ask; for the data builder.
+    void AddResource(const std::string& path, PPtr<Object> object);
 
     // Resolves, depth first and each object once, everything the dependency
     // records list for the object and for those dependencies in turn.

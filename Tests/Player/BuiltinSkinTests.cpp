@@ -24,6 +24,7 @@
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/Scripting/Scripting.h"
 #include "ScriptAPI/VexelEngine/GUISkin.h"
+#include "ScriptAPI/VexelEngine/Resources.h"
 #include "Tests/Support/LogCapture.h"
 #include "Tools/DataBuilder/GUISkinAssets.h"
 #include "Tools/DataBuilder/SerializedFileFormat.h"
@@ -184,6 +185,36 @@ TEST_F(BuiltinSkinTest, TheControlsFindTheirLooksInTheDefaultSkin)
     // The states' script handles were refreshed when the skin was enabled.
     EXPECT_FALSE(skin->button()->normal()->background().IsNull());
     EXPECT_TRUE(skin->label()->normal()->background().IsNull());
+}
+
+TEST_F(BuiltinSkinTest, TheGamesLanguageSkinsLoadAsResourcesWithTheirLabelStyleAndTheBuiltinFont)
+{
+    Font* builtinFont = static_cast<Font*>(FindGUIBuiltinResource(Font::kClassID, "Arial.ttf"));
+    ASSERT_NE(nullptr, builtinFont);
+    // The names the game's platform set-up loads, in its order.
+    for (const char* name : {"EnglishSkin", "ChineseSkin", "JapaneseSkin", "SimChineseSkin", "OtherSkin"})
+    {
+        SCOPED_TRACE(name);
+        ScopedLogCapture log;
+        const vx::Ref<VE::GUISkin> skin = vx::RefCast<VE::GUISkin>(VE::Resources::Load(vx::String(name)));
+        ASSERT_FALSE(skin.IsNull());
+        EXPECT_EQ(vx::String(name), skin->get_name());
+        EXPECT_EQ(builtinFont->GetInstanceID(), Scripting::GetInstanceIDFromScriptingWrapper(skin->font()));
+        // The label the screens draw with: white (the GUI colour tints it),
+        // no room around the text, no wrapping unless a screen asks.
+        const GUIStyle& label = NativeOf(skin->label());
+        EXPECT_EQ("label", label.m_Name);
+        EXPECT_TRUE(label.m_Normal.m_TextColor.r == 1.0f && label.m_Normal.m_TextColor.a == 1.0f);
+        EXPECT_EQ(0, label.m_Padding.m_Left + label.m_Padding.m_Top + label.m_Margin.m_Left + label.m_Margin.m_Top);
+        EXPECT_FALSE(label.m_WordWrap);
+        // The other standard styles are there, plain.
+        ASSERT_FALSE(skin->FindStyle(vx::String("button")).IsNull());
+        EXPECT_EQ("", TextureName(NativeOf(skin->button()).m_Normal));
+        EXPECT_EQ(0, log.Count("corrupted"));
+        EXPECT_EQ(0, log.Count("serialization layout"));
+    }
+    // A name with no skin finds nothing.
+    EXPECT_TRUE(VE::Resources::Load(vx::String("KoreanSkin")).IsNull());
 }
 
 class BuiltinSkinScreenshotTest : public PlayerTest

@@ -185,6 +185,7 @@ std::string WriteMainDataFile(const std::string& path, const std::vector<int>& m
     std::vector<Object*> managers;
     std::vector<Shader*> shaders;
     DataFileBuilder builder;
+    const LanguageSkinReferences languageSkins(builder);
     Object* const callersScriptManager = GetManagerPtrFromContext(ManagerContext::kMonoManager);
     const bool usesOnMouseEvents = std::any_of(scripts.begin(), scripts.end(), AnswersMouseMessages);
     for (int classID : managerClassIDs)
@@ -201,6 +202,8 @@ std::string WriteMainDataFile(const std::string& path, const std::vector<int>& m
                 return error;
             }
         }
+        if (ResourceManager* resources = dynamic_cast<ResourceManager*>(&manager))
+            languageSkins.List(*resources);
         if (BuildSettings* buildSettings = dynamic_cast<BuildSettings*>(&manager))
         {
             buildSettings->levels.assign(std::begin(kBuildLevels), std::end(kBuildLevels));
@@ -430,6 +433,8 @@ const DataFolderFile kDataFolderFiles[] = {
      }},
     {"vexel default resources",
      [](const std::string& path, const std::vector<SceneScript>&) { return WriteBuiltinResourcesFile(path); }},
+    {kLanguageSkinsFile,
+     [](const std::string& path, const std::vector<SceneScript>&) { return WriteLanguageSkinsFile(path); }},
 };
 const size_t kDataFolderFileCount = sizeof(kDataFolderFiles) / sizeof(kDataFolderFiles[0]);
 

@@ -1,21 +1,23 @@
-// The built-in GUI skin: its table of style values and the script object
-// that carries them.
+// The GUI skins of the data folder: the built-in skin's table of style
+// values, the script objects that carry them, and the game's language
+// skins with their file and resource-table entries.
 #include "Tools/DataBuilder/GUISkinAssets.h"
 
 #include <cstring>
 
-#include "Platform/ScriptRuntime/ScriptClass.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Fonts/Font.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
+#include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Scripting/MonoBehaviour.h"
 #include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "ScriptAPI/VexelEngine/GUISkin.h"
 #include "Tools/DataBuilder/DataFileBuilder.h"
 #include "Tools/DataBuilder/DataFolder.h"
+#include "Tools/DataBuilder/ShaderAssets.h"
 
 const char kBuiltinSkinResourceName[] = "GameSkin/GameSkin.guiskin";
 const char kBuiltinSkinObjectName[] = "GameSkin";
@@ -23,6 +25,10 @@ const char kBuiltinSkinObjectName[] = "GameSkin";
 namespace
 {
 namespace VE = VexelEngine;
+
+// Fixed file ids in the built-in resources.
+constexpr int kGUISkinScriptFileID = 12001;
+constexpr int kBuiltinFontFileID = 10102;
 
 const ColorRGBAf kText(0.9f, 0.9f, 0.9f, 1.0f);
 const ColorRGBAf kBright(1.0f, 1.0f, 1.0f, 1.0f);
@@ -320,36 +326,30 @@ void DescribeStyle(const SkinStyle& description, GUIStyle& style,
     style.m_FontStyle = description.fontStyle;
 }
 
-MonoBehaviour* MakeBuiltinSkin(MonoScript& script, const std::vector<Object*>& resources, Font* font,
-                               std::string& error)
+namespace
 {
-    script.Init(std::string(), "GUISkin", "VexelEngine", kScriptAssemblyNames[0], false);
+MonoBehaviour* MakeSkin(MonoScript& script, const char* name, const std::vector<SkinStyle>& styles,
+                        const std::function<Texture2D*(const char*)>& findTexture, Font* font, std::string& error)
+{
     // Named here, the class is linked into every program that writes skins.
     script.Rebuild(&VE::GUISkin::StaticScriptClass());
-
     MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(
         Object::Produce(MonoBehaviour::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
     behaviour->Reset();
-    behaviour->SetName(kBuiltinSkinObjectName);
+    behaviour->SetName(name);
     behaviour->SetScript(PPtr<MonoScript>(&script));
     auto* skin = dynamic_cast<VE::GUISkin*>(behaviour->GetInstance().Get());
     if (skin == nullptr)
     {
-        error = std::string(kBuiltinSkinResourceName) + ": the skin's script did not make a GUISkin";
+        error = std::string(name) + ": the skin's script did not make a GUISkin";
         FreeObject(behaviour);
         return nullptr;
     }
-    const auto findTexture = [&resources](const char* name) -> Texture2D* {
-        for (Object* object : resources)
-            if (auto* texture = dynamic_cast<Texture2D*>(object); texture != nullptr && std::strcmp(name, texture->GetName()) == 0)
-                return texture;
-        return nullptr;
-    };
-    for (const SkinStyle& description : BuiltinSkinStyles())
+    for (const SkinStyle& description : styles)
     {
         for (const SkinLook& look : description.looks)
             if (look.texture != nullptr && findTexture(look.texture) == nullptr)
-                error = std::string(kBuiltinSkinResourceName) + ": no built-in texture \"" + look.texture + "\"";
+                error = std::string(name) + ": no built-in texture \"" + look.texture + "\"";
         for (const SkinField& field : kSkinFields)
         {
             if (std::strcmp(field.name, description.name) != 0)
@@ -369,6 +369,21 @@ MonoBehaviour* MakeBuiltinSkin(MonoScript& script, const std::vector<Object*>& r
         return nullptr;
     }
     return behaviour;
+}
+}  // namespace
+
+MonoBehaviour* MakeBuiltinSkin(MonoScript& script, const std::vector<Object*>& resources, Font* font,
+                               std::string& error)
+{
+    script.Init(std::string(), "GUISkin", "VexelEngine", kScriptAssemblyNames[0], false);
+    const auto findTexture = [&resources](const char* name) -> Texture2D* {
+        for (Object* object : resources)
+            if (auto* texture = dynamic_cast<Texture2D*>(object);
+                texture != nullptr && std::strcmp(name, texture->GetName()) == 0)
+                return texture;
+        return nullptr;
+    };
+    return MakeSkin(script, kBuiltinSkinObjectName, BuiltinSkinStyles(), findTexture, font, error);
 }
 
 std::string AddBuiltinSkin(DataFileBuilder& builder, const BuiltinResourceManager& table,
@@ -391,4 +406,83 @@ std::string AddBuiltinSkin(DataFileBuilder& builder, const BuiltinResourceManage
     resources.push_back(skin);
     builder.AddObject(*skin, skinFileID);
     return std::string();
+}
+
+// ---- The game's language skins ---------------------------------------------------
+
+const char* const kLanguageSkinNames[kLanguageSkinCount] = {"EnglishSkin", "ChineseSkin", "JapaneseSkin",
+                                                           "SimChineseSkin", "OtherSkin"};
+const char kLanguageSkinsFile[] = "resources.assets";
+
+int LanguageSkinFileID(int index) { return 1 + index; }
+
+const std::vector<SkinStyle>& LanguageSkinStyles()
+{
+    // The screens place every text themselves (alignment, wrapping and the
+    // rectangle in design units): the label adds no room around it, and
+    // the GUI colour gives its colour.
+    static const std::vector<SkinStyle> styles = [] {
+        SkinStyle label = Plain("label");
+        label.looks[0] = Look(nullptr, kBright);
+        return std::vector<SkinStyle>{label};
+    }();
+    return styles;
+}
+
+LanguageSkinReferences::LanguageSkinReferences(DataFileBuilder& builder)
+{
+    const int file = builder.AddExternal(kLanguageSkinsFile);
+    for (int i = 0; i < kLanguageSkinCount; ++i)
+    {
+        // Stands for the skin only while the pointers to it are written.
+        Object* standIn = Object::Produce(MonoBehaviour::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
+        builder.AddExternalObject(*standIn, file, LanguageSkinFileID(i));
+        m_StandIns.push_back(standIn);
+    }
+}
+
+LanguageSkinReferences::~LanguageSkinReferences()
+{
+    for (Object* standIn : m_StandIns)
+        FreeObject(standIn);
+}
+
+void LanguageSkinReferences::List(ResourceManager& resources) const
+{
+    for (int i = 0; i < kLanguageSkinCount; ++i)
+        resources.AddResource(kLanguageSkinNames[i], PPtr<Object>(m_StandIns[size_t(i)]));
+}
+
+std::string WriteLanguageSkinsFile(const std::string& path)
+{
+    ScopedScriptManager scriptManager;
+    // The skins run the built-in "GUISkin" script and draw with the built-in
+    // font, whose fallback faces cover the Chinese and Japanese texts.
+    const int builtin = 1;
+    DataFileBuilder builder;
+    if (builder.AddExternal(ShaderFileReference("vexel default resources")) != builtin)
+        return "the language skins: the built-in resources are not the first external file";
+    auto* script = static_cast<MonoScript*>(Object::Produce(MonoScript::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    script->Reset();
+    script->Init(std::string(), "GUISkin", "VexelEngine", kScriptAssemblyNames[0], false);
+    builder.AddExternalObject(*script, builtin, kGUISkinScriptFileID);
+    Object* font = Object::Produce(Font::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
+    builder.AddExternalObject(*font, builtin, kBuiltinFontFileID);
+    std::vector<Object*> made;
+    std::string error;
+    const auto noTexture = [](const char*) -> Texture2D* { return nullptr; };
+    for (int i = 0; i < kLanguageSkinCount && error.empty(); ++i)
+        if (MonoBehaviour* skin = MakeSkin(*script, kLanguageSkinNames[i], LanguageSkinStyles(), noTexture,
+                                           static_cast<Font*>(font), error))
+        {
+            made.push_back(skin);
+            builder.AddObject(*skin, LanguageSkinFileID(i));
+        }
+    if (error.empty())
+        error = builder.WriteFile(path);
+    for (Object* object : made)
+        FreeObject(object);
+    FreeObject(font);
+    FreeObject(script);
+    return error;
 }

@@ -3,7 +3,8 @@
 // standard style with its looks (the "GameSkin/..." textures and text
 // colours), offsets, alignment, wrapping, clipping and sizes, drawn with
 // the built-in font. Its values are one table (BuiltinSkinStyles), which
-// the writer and the tests read alike.
+// the writer and the tests read alike. The game's language skins live in
+// a resources file of their own (below).
 #pragma once
 
 #include <functional>
@@ -20,6 +21,7 @@ class MonoBehaviour;
 class MonoManager;
 class MonoScript;
 class Object;
+class ResourceManager;
 class Texture2D;
 class GUIStyle;
 
@@ -94,3 +96,35 @@ MonoBehaviour* MakeBuiltinSkin(MonoScript& script, const std::vector<Object*>& r
 // the reason of a failure.
 std::string AddBuiltinSkin(DataFileBuilder& builder, const BuiltinResourceManager& table,
                            std::vector<Object*>& resources, Font* font);
+
+// The game's skins, one per language, by the resource names the screens
+// load them under: each carries the label style the screens draw their
+// texts with and the built-in font. They live in kLanguageSkinsFile, skin
+// i at LanguageSkinFileID(i), and the resource table of the main data
+// lists them.
+constexpr int kLanguageSkinCount = 5;
+extern const char* const kLanguageSkinNames[kLanguageSkinCount];
+extern const char kLanguageSkinsFile[];
+int LanguageSkinFileID(int index);
+const std::vector<SkinStyle>& LanguageSkinStyles();
+
+// Writes kLanguageSkinsFile. Empty, or the reason of a failure.
+std::string WriteLanguageSkinsFile(const std::string& path);
+
+// The skins as another file's objects, for the main data's resource table:
+// pointers to them are written into that file. Lives until the builder
+// has written its file.
+class LanguageSkinReferences
+{
+public:
+    explicit LanguageSkinReferences(DataFileBuilder& builder);
+    ~LanguageSkinReferences();
+    LanguageSkinReferences(const LanguageSkinReferences&) = delete;
+    LanguageSkinReferences& operator=(const LanguageSkinReferences&) = delete;
+
+    // Lists every skin under its name.
+    void List(ResourceManager& resources) const;
+
+private:
+    std::vector<Object*> m_StandIns;
+};

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <memory>
 #include <vector>
@@ -135,6 +136,19 @@ protected:
     // The pixel at GUI coordinates (origin top left).
     PixelRGBA At(int x, int y) { return ReadBackBuffer(x, kSize - 1 - y); }
 
+    struct Probe
+    {
+        int x, y;
+        PixelRGBA expected;
+    };
+    // Every probe's pixel is its expected colour, give or take two.
+    void ExpectProbes(std::initializer_list<Probe> probes)
+    {
+        for (const Probe& probe : probes)
+            EXPECT_TRUE(At(probe.x, probe.y).Near(probe.expected, 2))
+                << "(" << probe.x << ", " << probe.y << ") " << At(probe.x, probe.y);
+    }
+
     std::unique_ptr<ObjectModelHost> m_Objects;
     std::unique_ptr<ShaderLibraryScope> m_Library;
     TestScreen m_Screen;
@@ -157,21 +171,13 @@ TEST_F(GUIStylePixelTest, TheBackgroundIsNineSlicedAndOverflowsTheControl)
     style.Draw(*state, Rectf(16, 16, 24, 24), GUIContent(), false, false, false, false);
     EndRepaint();
     ASSERT_TRUE(CheckNoGLErrors());
-    struct Probe
-    {
-        int x, y;
-        PixelRGBA expected;
-    };
     // Drawn at (14, 14) to (42, 42): two-pixel red edges kept unstretched,
     // the green centre stretched over the rest.
-    const Probe probes[] = {
+    ExpectProbes({
         {13, 20, kNone}, {14, 20, kRed},  {15, 20, kRed},  {16, 20, kGreen}, {28, 28, kGreen},
         {39, 20, kGreen}, {40, 20, kRed}, {41, 20, kRed},  {42, 20, kNone},  {20, 13, kNone},
         {20, 14, kRed},   {20, 16, kGreen}, {20, 41, kRed}, {20, 42, kNone},  {14, 14, kRed},
-    };
-    for (const Probe& probe : probes)
-        EXPECT_TRUE(At(probe.x, probe.y).Near(probe.expected, 2))
-            << "(" << probe.x << ", " << probe.y << ") " << At(probe.x, probe.y);
+    });
 }
 
 TEST_F(GUIStylePixelTest, TheLookFollowsTheStateOfTheControl)
@@ -440,19 +446,11 @@ TEST_F(ScriptTextureNativesTest, TheTextureDrawIsNineSlicedTintedAndSkipsANullTe
     Graphics_CUSTOM_DrawTexture(arguments);
     EndRepaint();
     ASSERT_TRUE(CheckNoGLErrors());
-    struct Probe
-    {
-        int x, y;
-        PixelRGBA expected;
-    };
-    const Probe probes[] = {
+    ExpectProbes({
         {15, 20, kNone}, {16, 20, kRed}, {17, 20, kRed}, {18, 20, kGreen}, {28, 28, kGreen},
         {37, 20, kGreen}, {38, 20, kRed}, {39, 20, kRed}, {40, 20, kNone}, {20, 16, kRed},
         {20, 18, kGreen}, {20, 39, kRed}, {20, 40, kNone}, {52, 20, Pixel(0, 128, 0, 255)}, {57, 20, kNone},
-    };
-    for (const Probe& probe : probes)
-        EXPECT_TRUE(At(probe.x, probe.y).Near(probe.expected, 2))
-            << "(" << probe.x << ", " << probe.y << ") " << At(probe.x, probe.y);
+    });
 
     // A null texture (also a wrapper of no texture) is logged and draws nothing.
     Device().Clear(kGfxClearAll, kBlack, 1.0f, 0);
