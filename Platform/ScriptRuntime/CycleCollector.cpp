@@ -23,8 +23,12 @@ std::mutex& TrackingMutex()
     static std::mutex* mutex = new std::mutex;
     return *mutex;
 }
-ScriptObject* gFirstTracked = nullptr;
+// Links of the list, inverted; 0 is no object.
+uintptr_t gFirstTracked = 0;
 size_t gTrackedCount = 0;
+
+uintptr_t Hide(ScriptObject* object) { return object != nullptr ? ~reinterpret_cast<uintptr_t>(object) : 0; }
+ScriptObject* Unhide(uintptr_t link) { return link != 0 ? reinterpret_cast<ScriptObject*>(~link) : nullptr; }
 
 // Set while a collection runs: destructors it runs may ask for another.
 bool gCollecting = false;
@@ -76,21 +80,21 @@ void CycleCollector::Link(ScriptObject& object)
 {
     std::lock_guard<std::mutex> lock(TrackingMutex());
     object.m_NextTracked = gFirstTracked;
-    if (gFirstTracked != nullptr)
-        gFirstTracked->m_PreviousTracked = &object;
-    gFirstTracked = &object;
+    if (ScriptObject* next = Unhide(gFirstTracked))
+        next->m_PreviousTracked = Hide(&object);
+    gFirstTracked = Hide(&object);
     ++gTrackedCount;
 }
 
 void CycleCollector::Unlink(ScriptObject& object)
 {
     std::lock_guard<std::mutex> lock(TrackingMutex());
-    if (object.m_PreviousTracked != nullptr)
-        object.m_PreviousTracked->m_NextTracked = object.m_NextTracked;
+    if (ScriptObject* previous = Unhide(object.m_PreviousTracked))
+        previous->m_NextTracked = object.m_NextTracked;
     else
         gFirstTracked = object.m_NextTracked;
-    if (object.m_NextTracked != nullptr)
-        object.m_NextTracked->m_PreviousTracked = object.m_PreviousTracked;
+    if (ScriptObject* next = Unhide(object.m_NextTracked))
+        next->m_PreviousTracked = object.m_PreviousTracked;
     --gTrackedCount;
 }
 
@@ -108,7 +112,7 @@ bool CycleCollector::Scan()
     // Objects without references are being made or destroyed, or live
     // outside counting (on the stack, in static storage): never garbage,
     // and what they hold counts as held from outside.
-    for (ScriptObject* object = gFirstTracked; object != nullptr; object = object->m_NextTracked)
+    for (ScriptObject* object = Unhide(gFirstTracked); object != nullptr; object = Unhide(object->m_NextTracked))
     {
         const int count = object->GetRefCount();
         if (count <= 0)

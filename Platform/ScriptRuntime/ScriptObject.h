@@ -65,9 +65,11 @@ private:
     // The collector's number for the object during a collection (it sits
     // in the padding after the count).
     uint32_t m_CollectorIndex = 0;
-    // The list of every object (CycleCollector.cpp).
-    ScriptObject* m_PreviousTracked = nullptr;
-    ScriptObject* m_NextTracked = nullptr;
+    // The list of every object (CycleCollector.cpp), its links stored
+    // inverted: a leak checker must not take the list for a reason to keep
+    // a leaked object.
+    uintptr_t m_PreviousTracked = 0;
+    uintptr_t m_NextTracked = 0;
 };
 
 template <class T>

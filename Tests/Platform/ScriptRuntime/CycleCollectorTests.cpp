@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -571,6 +572,36 @@ TEST_F(CycleCollectorFixture, TenThousandObjectsInCyclesAllGo)
         }
     }
     EXPECT_EQ(size_t(kObjects), vx::CollectCycles().freed);
+    EXPECT_EQ(0u, Extra());
+}
+
+TEST_F(CycleCollectorFixture, ObjectsMadeAndDroppedOnSeveralThreadsKeepTheListWhole)
+{
+    // Loading threads make and drop script objects beside the main thread;
+    // the list of objects must come out whole for the next collection.
+    constexpr int kThreads = 4;
+    constexpr int kPerThread = 2000;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([] {
+            std::vector<vx::Ref<Peer>> kept;
+            for (int i = 0; i < kPerThread; ++i)
+            {
+                kept.push_back(vx::New<Peer>());
+                if (i % 3 == 0)
+                    kept.erase(kept.begin() + (i % int(kept.size())));
+            }
+            // A cycle left behind for the main thread.
+            kept.back()->other = kept.back();
+        });
+    size_t largest = 0;
+    for (int i = 0; i < 100; ++i)
+        largest = std::max(largest, Extra());
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_LE(largest, size_t(kThreads * kPerThread));
+    EXPECT_EQ(size_t(kThreads), Extra());
+    EXPECT_EQ(size_t(kThreads), vx::CollectCycles().freed);
     EXPECT_EQ(0u, Extra());
 }
 }
