@@ -112,6 +112,9 @@ class EnumeratorObject final : public ScriptObject
     // live in its frame, out of sight). Null when it holds none.
     ScriptObject* GetYieldedObject() const { return m_Handle ? m_Handle.promise().current.Get() : nullptr; }
     ScriptObject* GetOwner() const { return m_Handle ? m_Handle.promise().owner.Get() : nullptr; }
+    // The two variables of its frame that hold them; null without a frame.
+    Ref<ScriptObject>* YieldedSlot() { return m_Handle ? &m_Handle.promise().current : nullptr; }
+    Ref<ScriptObject>* OwnerSlot() { return m_Handle ? &m_Handle.promise().owner : nullptr; }
     // The coroutine's method as the script stack shows it: the registered
     // method of its class when there is one, else one made from its name.
     const MethodInfo& GetMethod();

@@ -4,17 +4,12 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "Platform/ScriptRuntime/Delegate.h"
-#include "Platform/ScriptRuntime/Enumerator.h"
-#include "Platform/ScriptRuntime/ScriptArray.h"
+#include "Platform/ScriptRuntime/HeldReferences.h"
 
 namespace vx
 {
 namespace
 {
-// Whether a variable of the type can lead to objects.
-bool CanHoldObjects(const TypeInfo& type) { return type.heldObject != nullptr || type.kind == kTypeValueType; }
-
 size_t SlotFor(const ScriptObject* object, size_t mask)
 {
     // Objects are at least 8-byte aligned; Fibonacci hashing spreads the rest.
@@ -55,7 +50,7 @@ void HeapWalk::FromRoot(ScriptObject* root)
 void HeapWalk::FromStatics()
 {
     for (const FieldInfo* field : m_StaticFields)
-        ScanValue(field->type, field->address(nullptr));
+        ForEachReferenceInValue(field->type, field->address(nullptr), &HeapWalk::VisitHeld, this);
     Drain();
     Flush();
 }
@@ -85,54 +80,11 @@ void HeapWalk::Drain()
     }
 }
 
-void HeapWalk::ScanObject(ScriptObject& object)
-{
-    if (ArrayObject* array = dynamic_cast<ArrayObject*>(&object))
-    {
-        const TypeInfo& element = array->ElementType();
-        if (!CanHoldObjects(element))
-            return;
-        const char* data = static_cast<const char*>(array->Data());
-        for (int i = 0; i < array->Length(); ++i)
-            ScanValue(element, data + static_cast<size_t>(i) * array->ElementSize());
-        return;
-    }
-    if (const BoxedObject* boxed = dynamic_cast<const BoxedObject*>(&object))
-    {
-        // A boxed value type: its class's fields address the value itself.
-        ScanFields(object.GetScriptClass(), const_cast<void*>(boxed->Data()));
-        return;
-    }
-    if (const EnumeratorObject* enumerator = dynamic_cast<const EnumeratorObject*>(&object))
-    {
-        Visit(enumerator->GetOwner());
-        Visit(enumerator->GetYieldedObject());
-    }
-    else if (const Delegate* delegate = dynamic_cast<const Delegate*>(&object))
-    {
-        for (const Delegate::Part& part : delegate->GetParts())
-            Visit(part.target.Get());
-    }
-    // Instance fields address the object through its ScriptObject base.
-    for (const ScriptClass* klass = &object.GetScriptClass(); klass != nullptr; klass = klass->parent)
-        ScanFields(*klass, static_cast<void*>(&object));
-}
+void HeapWalk::ScanObject(ScriptObject& object) { ForEachHeldReference(object, &HeapWalk::VisitHeld, this); }
 
-void HeapWalk::ScanFields(const ScriptClass& klass, void* instance)
+void HeapWalk::VisitHeld(const HeldReference& reference, void* walk)
 {
-    for (const FieldInfo& field : klass.fields)
-        if (!field.IsStatic() && field.address != nullptr && CanHoldObjects(field.type))
-            ScanValue(field.type, field.address(instance));
-}
-
-void HeapWalk::ScanValue(const TypeInfo& type, const void* storage)
-{
-    if (storage == nullptr)
-        return;
-    if (type.heldObject != nullptr)
-        Visit(type.heldObject(storage));
-    else if (type.kind == kTypeValueType && type.getClass != nullptr)
-        ScanFields(type.Class(), const_cast<void*>(storage));
+    static_cast<HeapWalk*>(walk)->Visit(reference.target);
 }
 
 bool HeapWalk::InsertVisited(const ScriptObject* object)

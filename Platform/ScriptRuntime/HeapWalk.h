@@ -1,10 +1,7 @@
 // HeapWalk: a reachability walk over script objects, for the engine's
 // unused-asset collection. It starts from the static fields of every
 // registered class and from roots the caller names, and follows what the
-// runtime can see of an object: its registered fields (value types inline
-// included), the elements of an array, the targets of a delegate, and of a
-// coroutine its object and what it last yielded (its local variables live
-// in its frame, out of sight). Every object is visited once, so cycles end
+// runtime can see of an object (HeldReferences.h). Every object is visited once, so cycles end
 // the walk there. The reached objects whose class is the filter class or
 // derives from it are reported to a callback in batches.
 //
@@ -19,6 +16,8 @@
 
 namespace vx
 {
+struct HeldReference;
+
 class HeapWalk
 {
 public:
@@ -43,8 +42,7 @@ private:
     void Visit(ScriptObject* object);
     void Drain();
     void ScanObject(ScriptObject& object);
-    void ScanFields(const ScriptClass& klass, void* instance);
-    void ScanValue(const TypeInfo& type, const void* storage);
+    static void VisitHeld(const HeldReference& reference, void* walk);
     bool InsertVisited(const ScriptObject* object);
     void GrowVisited();
     void Flush();

@@ -81,6 +81,7 @@ public:
             Definition()
             {
                 InitListClass(klass, TypeOf<Ref<List>>());
+                klass.instanceSize = sizeof(List);
                 klass.factory = [] { return Ref<ScriptObject>(New<List>()); };
                 AddListField(klass, "_size", TypeOf<int32_t>(), [](void* list) -> void* { return &Self(list)._size; });
                 AddListField(klass, "_items", TypeOf<Ref<Array<T>>>(), [](void* list) -> void* { return &Self(list)._items; });

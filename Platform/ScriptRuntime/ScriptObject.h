@@ -1,8 +1,10 @@
 // ScriptObject, the base of every object of the script runtime, and Ref<T>,
 // the counted reference through which scripts and the engine hold them.
 //
-// Objects are reference counted (no tracing collector): a cycle of Refs
-// keeps its objects alive. Dereferencing a null Ref throws
+// Objects are reference counted. A cycle of Refs keeps its objects alive
+// until the cycle collector (CycleCollector.h) finds that nothing outside
+// the cycle refers to it; for that every object is listed from its
+// construction to its destruction. Dereferencing a null Ref throws
 // NullReferenceException, which the invocation boundary catches, so a
 // script touching a null reference ends only its own call. A Ref to an
 // engine object tests and compares the way script code expects of engine
@@ -32,11 +34,11 @@ bool SameEngineObject(const ScriptWrapper* a, const ScriptWrapper* b);
 class ScriptObject
 {
 public:
-    ScriptObject() = default;
+    ScriptObject() { Track(); }
     // A copy is a new object: it starts with no references.
-    ScriptObject(const ScriptObject&) : m_RefCount(0) {}
+    ScriptObject(const ScriptObject&) : m_RefCount(0) { Track(); }
     ScriptObject& operator=(const ScriptObject&) { return *this; }
-    virtual ~ScriptObject() = default;
+    virtual ~ScriptObject() { Untrack(); }
 
     static const ScriptClass& StaticScriptClass();
     virtual const ScriptClass& GetScriptClass() const { return StaticScriptClass(); }
@@ -55,7 +57,19 @@ public:
     int GetRefCount() const { return m_RefCount.load(std::memory_order_relaxed); }
 
 private:
+    friend class CycleCollector;
+    void Track();
+    void Untrack();
+
     mutable std::atomic<int> m_RefCount{0};
+    // The collector's number for the object during a collection (it sits
+    // in the padding after the count).
+    uint32_t m_CollectorIndex = 0;
+    // The list of every object (CycleCollector.cpp), its links stored
+    // inverted: a leak checker must not take the list for a reason to keep
+    // a leaked object.
+    uintptr_t m_PreviousTracked = 0;
+    uintptr_t m_NextTracked = 0;
 };
 
 template <class T>

@@ -265,6 +265,11 @@ void GarbageCollectSharedAssets(bool traceScriptReferences)
 {
     const double start = GetMonotonicTimeInSeconds();
     double phaseStart = start;
+    // Script cycles freed first may let go of the last script reference to
+    // an asset.
+    GarbageCollectorScriptingHook* scripting = GetGarbageCollectorScriptingHook();
+    if (traceScriptReferences && scripting != nullptr)
+        scripting->CollectScriptGarbage();
     GarbageCollectorState state(traceScriptReferences);
     state.objectsAtStart = ObjectCount();
 

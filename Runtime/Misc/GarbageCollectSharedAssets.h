@@ -78,6 +78,9 @@ public:
     typedef void FilteredObjectCallback(ScriptingWrapperPtr* objects, int count, void* state);
 
     virtual ~GarbageCollectorScriptingHook() = default;
+    // Frees the script objects that only references among themselves keep
+    // alive, before the collection looks at what scripts still reach.
+    virtual void CollectScriptGarbage() {}
     // Starts a walk that reports reached wrappers of engine objects through
     // callback(objects, count, state), at most capacity at a time.
     virtual void* LivenessCalculationBegin(int capacity, FilteredObjectCallback* callback, void* state) = 0;

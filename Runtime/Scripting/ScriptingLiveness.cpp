@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "Platform/ScriptRuntime/CycleCollector.h"
 #include "Runtime/Misc/GarbageCollectSharedAssets.h"
 #include "Runtime/Scripting/MonoBehaviour.h"
 #include "Runtime/Scripting/ScriptingBackendApi.h"
@@ -44,6 +45,7 @@ bool IsScriptComponent(const Object& object) { return object.GetClassID() == Mon
 class ScriptingCollectorHook final : public GarbageCollectorScriptingHook
 {
 public:
+    void CollectScriptGarbage() override { vx::CollectCycles(); }
     void* LivenessCalculationBegin(int capacity, FilteredObjectCallback* callback, void* state) override
     {
         Liveness* liveness = new Liveness;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/ScriptRuntime/CycleCollector.h"
 #include "Platform/ScriptRuntime/Delegate.h"
 #include "Platform/ScriptRuntime/HeapWalk.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
@@ -235,9 +236,13 @@ TEST_F(HeapWalkFixture, CyclesAreWalkedOnceAndEachObjectIsReportedOnce)
     walk.FromRoot(b.Get());
     EXPECT_TRUE(recorder.batches.empty());
 
-    // Break the cycle so the objects can go.
-    b->next = nullptr;
-    a->children = nullptr;
+    // Let go, the graph is a cycle that only the collector frees: root, a,
+    // b, shared and the array.
+    root = nullptr;
+    a = nullptr;
+    b = nullptr;
+    shared = nullptr;
+    EXPECT_EQ(5u, vx::CollectCycles().freed);
 }
 
 TEST_F(HeapWalkFixture, ReportsInBatchesNoLargerThanTheCapacity)

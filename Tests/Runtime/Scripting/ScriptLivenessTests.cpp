@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/GarbageCollectSharedAssets.h"
 #include "Runtime/Misc/TextAsset.h"
 #include "Runtime/Scripting/ScriptingLiveness.h"
@@ -41,6 +43,16 @@ class Vault : public vx::ScriptObject
     vx::Ref<ScriptRoot> asset;
 };
 
+// Script components that hold themselves or each other, and an asset.
+int gLoopsDestroyed = 0;
+class Loop : public ScriptManagerTest::ScriptMonoBehaviour
+{
+    VX_SCRIPT_CLASS(Loop, ScriptManagerTest::ScriptMonoBehaviour)
+    ~Loop() override { ++gLoopsDestroyed; }
+    vx::Ref<Loop> other;
+    vx::Ref<ScriptRoot> asset;
+};
+
 class Journal : public ScriptManagerTest::ScriptScriptableObject
 {
     VX_SCRIPT_CLASS(Journal, ScriptManagerTest::ScriptScriptableObject)
@@ -58,6 +70,11 @@ VX_REGISTER_CLASS(Vault, "Tests", "ScriptingTests.dll")
     VX_IMPLEMENTS(vx::IEnumeratorClass());
     VX_METHOD(MoveNext);
     VX_METHOD(get_Current);
+    VX_FIELD(asset);
+}
+VX_REGISTER_CLASS(Loop, "Tests", "ScriptingTests.dll")
+{
+    VX_FIELD(other);
     VX_FIELD(asset);
 }
 VX_REGISTER_CLASS(Journal, "Tests", "ScriptingTests.dll") { VX_METHOD(OnDisable); }
@@ -162,5 +179,46 @@ TEST_F(ScriptLivenessFixture, AScriptableObjectNothingHoldsGetsItsNoticeAndIsUnl
     EXPECT_TRUE(Exists(held));
     EXPECT_FALSE(Exists(loose));
     EXPECT_EQ("OnDisable", TakeTrace());
+}
+
+TEST_F(ScriptLivenessFixture, ScriptComponentsInACycleAreFreedWhenTheirObjectsGo)
+{
+    struct Case
+    {
+        const char* name;
+        int components;
+    };
+    const Case cases[] = {{"a component that holds itself", 1}, {"two components that hold each other", 2}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<MonoBehaviour*> behaviours;
+        std::vector<vx::Ref<Loop>> loops;
+        for (int i = 0; i < c.components; ++i)
+        {
+            behaviours.push_back(&AddScript(&Loop::StaticScriptClass()));
+            loops.push_back(vx::RefCast<Loop>(behaviours.back()->GetInstance()));
+        }
+        for (int i = 0; i < c.components; ++i)
+            loops[size_t(i)]->other = loops[size_t((i + 1) % c.components)];
+        const int asset = NewAsset();
+        loops[0]->asset = WrapperOf(asset);
+        loops.clear();
+        gLoopsDestroyed = 0;
+
+        // Attached, they keep the asset and themselves.
+        GarbageCollectSharedAssets(true);
+        EXPECT_TRUE(Exists(asset));
+        EXPECT_EQ(0, gLoopsDestroyed);
+
+        for (MonoBehaviour* behaviour : behaviours)
+            Vexel::DestroyObjectHighLevel(&behaviour->GetGameObject());
+        // Destroyed, only the cycle holds the instances: the unused-asset
+        // collection frees them, and unloads what they held.
+        EXPECT_EQ(0, gLoopsDestroyed);
+        GarbageCollectSharedAssets(true);
+        EXPECT_EQ(c.components, gLoopsDestroyed);
+        EXPECT_FALSE(Exists(asset));
+    }
 }
 }  // namespace ScriptLivenessTest

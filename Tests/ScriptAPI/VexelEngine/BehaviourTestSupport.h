@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "Platform/ScriptRuntime/CycleCollector.h"
 #include "Platform/ScriptRuntime/ScriptException.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/GameCode/CallDelayed.h"
@@ -79,6 +80,8 @@ protected:
     void TearDown() override
     {
         ObjectModelTest::TearDown();
+        // Instances that held themselves or each other go with their objects.
+        vx::CollectCycles();
         ComponentRequirements::StaticDestroy();
         Scripting::UninstallScriptingWrapperHooks();
         Trace().clear();

@@ -665,8 +665,6 @@ TEST_F(ScriptFieldTest, EveryStoredKindRoundTripsThroughBytes)
         EXPECT_EQ(0, value);
     // Once for each visitor's queue of the class.
     EXPECT_EQ(4, log.Count("Unsupported enum type 'Wide' used for field 'wide' in class 'Stable'"));
-    // A behaviour that holds itself is a cycle that counting never frees.
-    source.self = nullptr;
 }
 
 TEST_F(ScriptFieldTest, TheStoredFieldRules)

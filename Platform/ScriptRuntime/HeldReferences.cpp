@@ -1,0 +1,111 @@
+// The references a script object holds (see HeldReferences.h).
+#include "Platform/ScriptRuntime/HeldReferences.h"
+
+#include <cstdint>
+
+#include "Platform/ScriptRuntime/Delegate.h"
+#include "Platform/ScriptRuntime/Enumerator.h"
+#include "Platform/ScriptRuntime/ScriptArray.h"
+
+namespace vx
+{
+namespace
+{
+constexpr TypeInfo kObjectReference = TypeOf<Ref<ScriptObject>>();
+
+class Scanner
+{
+public:
+    Scanner(HeldReferenceVisitor visit, void* userData, const void* begin, size_t size)
+        : m_Visit(visit), m_UserData(userData), m_Begin(begin), m_Size(size)
+    {
+    }
+
+    void Fields(const ScriptClass& klass, void* instance) const
+    {
+        for (const FieldInfo& field : klass.fields)
+            if (!field.IsStatic() && field.address != nullptr && CanHoldObjects(field.type))
+                Value(field.type, field.address(instance));
+    }
+
+    void Value(const TypeInfo& type, void* storage) const
+    {
+        if (storage == nullptr)
+            return;
+        if (type.heldObject != nullptr)
+            Report(type, storage);
+        else if (type.kind == kTypeValueType && type.getClass != nullptr)
+            Fields(type.Class(), storage);
+    }
+
+    void Report(const TypeInfo& type, void* slot) const
+    {
+        ScriptObject* target = type.heldObject(slot);
+        if (target == nullptr)
+            return;
+        // The whole variable must lie in the owned range.
+        const uintptr_t at = reinterpret_cast<uintptr_t>(slot);
+        const uintptr_t begin = reinterpret_cast<uintptr_t>(m_Begin);
+        const bool owned = at >= begin && m_Size >= sizeof(void*) && at - begin <= m_Size - sizeof(void*);
+        m_Visit(HeldReference{slot, &type, target, owned}, m_UserData);
+    }
+
+private:
+    HeldReferenceVisitor m_Visit;
+    void* m_UserData;
+    const void* m_Begin;
+    size_t m_Size;
+};
+}
+
+void ForEachHeldReference(ScriptObject& object, HeldReferenceVisitor visit, void* userData)
+{
+    if (ArrayObject* array = dynamic_cast<ArrayObject*>(&object))
+    {
+        const TypeInfo& element = array->ElementType();
+        if (!CanHoldObjects(element))
+            return;
+        char* data = static_cast<char*>(array->Data());
+        const size_t stride = array->ElementSize();
+        const Scanner scanner(visit, userData, data, stride * static_cast<size_t>(array->Length()));
+        for (int i = 0; i < array->Length(); ++i)
+            scanner.Value(element, data + static_cast<size_t>(i) * stride);
+        return;
+    }
+    if (BoxedObject* boxed = dynamic_cast<BoxedObject*>(&object))
+    {
+        // A boxed value type: its class's fields address the value itself.
+        void* value = const_cast<void*>(boxed->Data());
+        const ScriptClass& klass = object.GetScriptClass();
+        Scanner(visit, userData, value, klass.instanceSize).Fields(klass, value);
+        return;
+    }
+    if (EnumeratorObject* enumerator = dynamic_cast<EnumeratorObject*>(&object))
+    {
+        // The frame belongs to the enumerator alone.
+        for (Ref<ScriptObject>* slot : {enumerator->OwnerSlot(), enumerator->YieldedSlot()})
+            if (slot != nullptr)
+                Scanner(visit, userData, slot, sizeof(*slot)).Report(kObjectReference, slot);
+    }
+    else if (const Delegate* delegate = dynamic_cast<const Delegate*>(&object))
+    {
+        // The parts are the delegate's own; delegates are never const
+        // objects, only handed out as such.
+        const std::vector<Delegate::Part>& parts = delegate->GetParts();
+        Delegate::Part* first = const_cast<Delegate::Part*>(parts.data());
+        const Scanner scanner(visit, userData, first, parts.size() * sizeof(Delegate::Part));
+        for (size_t i = 0; i < parts.size(); ++i)
+            scanner.Report(kObjectReference, &first[i].target);
+    }
+    // Instance fields address the object through its ScriptObject base.
+    const ScriptClass& klass = object.GetScriptClass();
+    const Scanner scanner(visit, userData, &object, klass.instanceSize);
+    for (const ScriptClass* level = &klass; level != nullptr; level = level->parent)
+        scanner.Fields(*level, static_cast<void*>(&object));
+}
+
+void ForEachReferenceInValue(const TypeInfo& type, void* storage, HeldReferenceVisitor visit, void* userData)
+{
+    Scanner(visit, userData, nullptr, 0).Value(type, storage);
+}
+}
