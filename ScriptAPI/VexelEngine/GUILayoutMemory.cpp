@@ -9,6 +9,18 @@ namespace GUILayoutMemory
 {
 namespace
 {
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kRecycles = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kRecycles = false;
+#else
+constexpr bool kRecycles = true;
+#endif
+#else
+constexpr bool kRecycles = true;
+#endif
+
 constexpr size_t kGranule = 16;
 constexpr size_t kClasses = 32;  // lists for blocks of up to 512 bytes
 // Enough for a few screens of controls; a thread that once laid out more
@@ -84,6 +96,8 @@ void Free(void* block, size_t size) noexcept
     tLists.heads[index] = freed;
     ++tLists.counts[index];
 }
+
+bool Recycles() { return kRecycles; }
 
 size_t KeptBlockCount()
 {

@@ -14,17 +14,8 @@ namespace VexelEngine
 {
 namespace GUILayoutMemory
 {
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kRecycles = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kRecycles = false;
-#else
-constexpr bool kRecycles = true;
-#endif
-#else
-constexpr bool kRecycles = true;
-#endif
+// False in a build under AddressSanitizer, where every block is the heap's.
+bool Recycles();
 
 void* Allocate(size_t size);
 void Free(void* block, size_t size) noexcept;

@@ -34,7 +34,7 @@ TEST(GUILayoutMemoryTest, AFreedBlockServesTheNextRequestOfItsSizeOnly)
         std::memset(block, 0xAB, c.size);
         const size_t keptBefore = GUILayoutMemory::KeptBlockCount();
         GUILayoutMemory::Free(block, c.size);
-        const bool recycled = GUILayoutMemory::kRecycles && c.kept;
+        const bool recycled = GUILayoutMemory::Recycles() && c.kept;
         EXPECT_EQ(keptBefore + (recycled ? 1 : 0), GUILayoutMemory::KeptBlockCount());
         if (c.sameClass != 0)
         {
@@ -65,7 +65,7 @@ TEST(GUILayoutMemoryTest, BlocksFreedOnAnotherThreadStayThere)
         keptThere = GUILayoutMemory::KeptBlockCount();
     });
     worker.join();
-    EXPECT_EQ(GUILayoutMemory::kRecycles ? 64u : 0u, keptThere);
+    EXPECT_EQ(GUILayoutMemory::Recycles() ? 64u : 0u, keptThere);
     EXPECT_EQ(keptHere, GUILayoutMemory::KeptBlockCount());
 }
 
@@ -137,7 +137,7 @@ TEST_F(GUILayoutMemoryFrames, ATreeHeldFromAnEarlierFrameStaysIntactWhileLaterFr
         for (const void* object : now)
             EXPECT_EQ(0u, held.count(object)) << "frame " << frame;
         // Later frames are built in the memory of the ones they replaced.
-        if (GUILayoutMemory::kRecycles && frame == 2)
+        if (GUILayoutMemory::Recycles() && frame == 2)
         {
             size_t reused = 0;
             for (const void* object : now)
