@@ -21,6 +21,7 @@ namespace vx
 struct ScriptClass;
 struct ReferenceData;
 class ScriptWrapper;
+class NativeOwnedObject;
 
 // Throws NullReferenceException with an empty message.
 [[noreturn]] void ThrowNullReference();
@@ -47,6 +48,10 @@ public:
     // behaviour, so it is one virtual call rather than a dynamic_cast
     // walking the class chain.
     virtual ReferenceData* GetReferenceData() { return nullptr; }
+    // This object when it owns a native structure (NativeOwnedObject,
+    // ScriptWrapper.h), else null. Every native function of such a class
+    // asks it for its record, so it too is one virtual call.
+    virtual NativeOwnedObject* GetNativeOwner() { return nullptr; }
 
     void AddRef() const { m_RefCount.fetch_add(1, std::memory_order_relaxed); }
     void Release() const

@@ -55,6 +55,8 @@ namespace vx
 class NativeOwnedObject : public ScriptObject
 {
 public:
+    NativeOwnedObject* GetNativeOwner() final { return this; }
+
     void* m_Ptr = nullptr;
 };
 }

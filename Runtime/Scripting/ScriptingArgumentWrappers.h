@@ -108,7 +108,16 @@ template <class T>
 class ScriptingObjectWithIntPtrField
 {
 public:
-    ScriptingObjectWithIntPtrField(ScriptingObjectPtr object) : m_Object(std::move(object)) {}
+    ScriptingObjectWithIntPtrField(ScriptingObjectPtr object) : m_Held(std::move(object)), m_Object(m_Held.Get()) {}
+    // For a caller that holds the object for the whole native call (a
+    // handle passing itself): no reference is taken, which spares the two
+    // atomic count changes of every call.
+    static ScriptingObjectWithIntPtrField Borrowed(vx::ScriptObject* object)
+    {
+        ScriptingObjectWithIntPtrField borrowed(nullptr);
+        borrowed.m_Object = object;
+        return borrowed;
+    }
 
     T* GetPtr() const
     {
@@ -121,10 +130,11 @@ public:
         if (vx::NativeOwnedObject* owner = Owner())
             owner->m_Ptr = pointer;
     }
-    const ScriptingObjectPtr& GetScriptingObject() const { return m_Object; }
+    ScriptingObjectPtr GetScriptingObject() const { return ScriptingObjectPtr(m_Object); }
 
 private:
-    vx::NativeOwnedObject* Owner() const { return dynamic_cast<vx::NativeOwnedObject*>(m_Object.Get()); }
+    vx::NativeOwnedObject* Owner() const { return m_Object != nullptr ? m_Object->GetNativeOwner() : nullptr; }
 
-    ScriptingObjectPtr m_Object;
+    ScriptingObjectPtr m_Held;  // null when borrowed
+    vx::ScriptObject* m_Object;
 };

@@ -89,7 +89,10 @@ void GUILayout::BeginHorizontal(const vx::Ref<GUIContent>& content, const vx::Re
 
 void GUILayout::EndHorizontal()
 {
-    GUILayoutUtility::EndGroup(vx::String("GUILayout.EndHorizontal"));
+    // Made once: a script string is immutable, and converting the name on
+    // every end of a group cost about as much as the rest of the call.
+    static const vx::String name("GUILayout.EndHorizontal");
+    GUILayoutUtility::EndGroup(name);
     GUILayoutUtility::EndLayoutGroup();
 }
 
@@ -104,7 +107,8 @@ void GUILayout::BeginVertical(const vx::Ref<GUIContent>& content, const vx::Ref<
 
 void GUILayout::EndVertical()
 {
-    GUILayoutUtility::EndGroup(vx::String("GUILayout.EndVertical"));
+    static const vx::String name("GUILayout.EndVertical");
+    GUILayoutUtility::EndGroup(name);
     GUILayoutUtility::EndLayoutGroup();
 }
 
@@ -165,7 +169,8 @@ Vector2 GUILayout::BeginScrollView(Vector2 scrollPosition, bool alwaysShowHorizo
 
 void GUILayout::EndScrollView(bool handleScrollWheel)
 {
-    GUILayoutUtility::EndGroup(vx::String("GUILayout.EndScrollView"));
+    static const vx::String name("GUILayout.EndScrollView");
+    GUILayoutUtility::EndGroup(name);
     GUILayoutUtility::EndLayoutGroup();
     GUI::EndScrollView(handleScrollWheel);
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Platform/ScriptRuntime/ScriptArray.h"
+#include "ScriptAPI/VexelEngine/GUILayoutMemory.h"
 #include "ScriptAPI/VexelEngine/GUIStyle.h"
 
 namespace VexelEngine
@@ -58,6 +59,7 @@ typedef vx::Ref<GUILayoutOptionArray> GUILayoutOptions;
 class GUILayoutEntry : public vx::ScriptObject
 {
     VX_SCRIPT_CLASS(GUILayoutEntry, vx::ScriptObject)
+    VX_GUI_LAYOUT_MEMORY
 
     // A null style becomes the empty style.
     GUILayoutEntry(float minWidth, float maxWidth, float minHeight, float maxHeight, const vx::Ref<GUIStyle>& style);

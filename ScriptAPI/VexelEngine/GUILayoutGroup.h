@@ -34,7 +34,8 @@ class GUILayoutGroup : public GUILayoutEntry
     void SetVertical(float y, float height) override;
     vx::String ToString() override;
 
-    std::vector<vx::Ref<GUILayoutEntry>> entries;
+    typedef std::vector<vx::Ref<GUILayoutEntry>, GUILayoutMemory::Allocator<vx::Ref<GUILayoutEntry>>> EntryList;
+    EntryList entries;
     bool isVertical = true;
     bool resetCoords = false;
     float spacing = 0.0f;

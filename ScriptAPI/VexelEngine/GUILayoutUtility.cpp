@@ -45,9 +45,11 @@ void UseStoredTree(const GUILayoutUtility::LayoutCache& cache)
     current.windows = cache.windows;
 }
 
-vx::Ref<GUILayoutGroup> AsGroup(const vx::Ref<vx::ScriptObject>& object)
+// The object as a group, or null. Nearly every group is a plain
+// GUILayoutGroup, which takes a type comparison instead of a dynamic_cast.
+vx::Ref<GUILayoutGroup> AsGroup(vx::ScriptObject* object)
 {
-    return vx::RefCast<GUILayoutGroup>(object);
+    return vx::Ref<GUILayoutGroup>(vx::CastSelf<GUILayoutGroup>(object));
 }
 }
 
@@ -123,7 +125,7 @@ void GUILayoutUtility::LayoutFromEditorWindow()
 void GUILayoutUtility::LayoutFreeGroup(const vx::Ref<GUILayoutGroup>& toplevel)
 {
     for (const vx::Ref<GUILayoutEntry>& entry : toplevel->entries)
-        LayoutSingleGroup(vx::RefCast<GUILayoutGroup>(entry));
+        LayoutSingleGroup(AsGroup(entry.Get()));
     toplevel->ResetCursor();
 }
 
@@ -189,7 +191,7 @@ vx::Ref<GUILayoutGroup> OpenGroup(const vx::Ref<GUILayoutGroup>& parent, const v
     }
     else
     {
-        group = vx::RefCast<GUILayoutGroup>(parent->GetNext());
+        group = AsGroup(parent->GetNext().Get());
         if (group.IsNull())
             throw vx::ArgumentException(vx::String("GUILayout: Mismatched LayoutGroup.") +
                                         EventTypeName(Event::current()->type()));
@@ -217,7 +219,7 @@ void GUILayoutUtility::EndLayoutGroup()
 {
     LayoutCache& cache = *current();
     cache.layoutGroups->Pop();
-    cache.topLevel = AsGroup(cache.layoutGroups->Peek());
+    cache.topLevel = AsGroup(cache.layoutGroups->Peek().Get());
 }
 
 Rect GUILayoutUtility::DoGetRect(const vx::Ref<GUIContent>& content, const vx::Ref<GUIStyle>& style,

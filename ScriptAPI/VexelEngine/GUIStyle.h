@@ -20,6 +20,7 @@
 #include "Platform/ScriptRuntime/ScriptWrapper.h"
 #include "ScriptAPI/VexelEngine/Color.h"
 #include "ScriptAPI/VexelEngine/GUIContent.h"
+#include "ScriptAPI/VexelEngine/GUILayoutMemory.h"
 #include "ScriptAPI/VexelEngine/Rect.h"
 
 namespace VexelEngine
@@ -70,6 +71,8 @@ class GUIStyle;
 class RectOffset : public vx::NativeOwnedObject
 {
     VX_SCRIPT_CLASS(RectOffset, vx::NativeOwnedObject)
+    // Every layout group makes one for its margin in every Layout event.
+    VX_GUI_LAYOUT_MEMORY
 
     // A standalone record of four zeros.
     RectOffset();

@@ -9,7 +9,8 @@ namespace VexelEngine
 {
 typedef ScriptingObjectWithIntPtrField<void> NativeRecordSelf;
 
-inline NativeRecordSelf SelfOf(vx::ScriptObject* object) { return NativeRecordSelf(ScriptingObjectPtr(object)); }
+// The handle lends itself to its own native call: the caller holds it.
+inline NativeRecordSelf SelfOf(vx::ScriptObject* object) { return NativeRecordSelf::Borrowed(object); }
 
 // Runs a native Init or Cleanup for a handle under construction or
 // destruction, whose reference count must not move (a reference made and

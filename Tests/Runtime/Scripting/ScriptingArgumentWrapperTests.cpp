@@ -43,6 +43,65 @@ TEST(ScriptingObjectWithIntPtrFieldTest, ReadsAndStoresTheNativePointer)
 
 namespace
 {
+class CurveHandle : public vx::NativeOwnedObject
+{
+};
+}
+
+// Owners of a native record are found through their class whatever it
+// derives from; any other script object reads as no record and takes none,
+// held or borrowed.
+TEST(ScriptingObjectWithIntPtrFieldTest, OnlyOwnersOfARecordHaveOne)
+{
+    struct Case
+    {
+        const char* what;
+        vx::Ref<vx::ScriptObject> object;
+        bool owner;
+    };
+    const Case cases[] = {
+        {"owner", vx::New<vx::NativeOwnedObject>(), true},
+        {"derived owner", vx::New<CurveHandle>(), true},
+        {"plain object", vx::New<vx::ScriptObject>(), false},
+        {"string", vx::String("curve").Object(), false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        for (bool borrowed : {false, true})
+        {
+            Curve curve;
+            ScriptingObjectWithIntPtrField<Curve> argument =
+                borrowed ? ScriptingObjectWithIntPtrField<Curve>::Borrowed(c.object.Get())
+                         : ScriptingObjectWithIntPtrField<Curve>(c.object);
+            argument.SetPtr(&curve);
+            EXPECT_EQ(c.owner ? &curve : nullptr, argument.GetPtr());
+            EXPECT_EQ(c.object.Get(), argument.GetScriptingObject().Get());
+            argument.SetPtr(nullptr);
+        }
+    }
+}
+
+// A borrowed argument leaves the count alone; a held one keeps the object
+// alive after every other reference has gone.
+TEST(ScriptingObjectWithIntPtrFieldTest, BorrowedTakesNoReferenceHeldKeepsOne)
+{
+    vx::Ref<vx::NativeOwnedObject> owner = vx::New<vx::NativeOwnedObject>();
+    {
+        const ScriptingObjectWithIntPtrField<Curve> borrowed =
+            ScriptingObjectWithIntPtrField<Curve>::Borrowed(owner.Get());
+        EXPECT_EQ(1, owner->GetRefCount());
+    }
+    Curve curve;
+    owner->m_Ptr = &curve;
+    ScriptingObjectWithIntPtrField<Curve> held(owner);
+    EXPECT_EQ(2, owner->GetRefCount());
+    owner = nullptr;
+    EXPECT_EQ(&curve, held.GetPtr());
+}
+
+namespace
+{
 // Stand-ins for the engine's object classes and its instance-id table.
 class TestEngineObject
 {
