@@ -70,6 +70,24 @@ void InstallCameraPlayerLoopServices()
     SetScreenHeightQuery(&ScreenHeightService);
 }
 
+void UninstallCameraPlayerLoopServices()
+{
+    // Only the cameras' own services go: one a test harness installed in
+    // their place stays with the harness.
+    PlayerLoopServices& services = GetPlayerLoopServices();
+    const auto uninstall = [](auto& slot, auto function) {
+        if (slot == function)
+            slot = nullptr;
+    };
+    uninstall(services.UpdateAllRenderers, &RenderManager::UpdateAllRenderers);
+    uninstall(services.RenderOffscreenCameras, &RenderOffscreenCamerasService);
+    uninstall(services.RenderCameras, &RenderCamerasService);
+    uninstall(services.NotifyInvisible, &NotifyInvisibleService);
+    uninstall(services.ClearIntermediateRenderers, &ClearIntermediateRenderersService);
+    SetRenderManagerWindowRectFunction(nullptr);
+    SetScreenHeightQuery(nullptr);
+}
+
 void DetachCamerasFromSurfaces(RenderSurfaceHandle color, RenderSurfaceHandle depth)
 {
     RenderManager* manager = GetRenderManagerPtr();

@@ -155,6 +155,7 @@ void CleanupEngine()
     FlareManager::CleanupClass();
     ImageFilters::CleanupClass();
     CleanupPrePassRenderLoop();
+    UninstallCameraPlayerLoopServices();
     CleanupGUIManager();
     ReleaseScreenManager();
     MessageIdentifier::Cleanup();
