@@ -14,7 +14,7 @@
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 
-class CullResults;
+struct CullResults;
 
 class HaloManager : public LevelGameManager, public Renderable
 {
