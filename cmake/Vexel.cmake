@@ -63,10 +63,19 @@ endfunction()
 
 # What the sanitizers leave out of a test's report: findings inside system
 # libraries (the files in Tests/Support name them and say why).
+#
+# The leak checker is also told not to follow the dynamic TLS blocks it
+# records from __tls_get_addr: with this glibc it guesses a block's bounds
+# from the 16 bytes before it whenever the block starts 16 bytes into a
+# page, which for a heap-allocated block (the graphics driver's, loaded at
+# run time) reads the allocator's chunk header as a range and crashes the
+# check ("Tracer caught signal 11") in a few runs in a hundred. The blocks
+# are heap blocks the thread's own TLS points to, so they are still
+# scanned as reachable memory.
 function(vexel_sanitizer_suppressions test)
   if(VEXEL_SANITIZE MATCHES "address")
     set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT
-                 "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/Tests/Support/system-library-leaks.supp")
+                 "LSAN_OPTIONS=intercept_tls_get_addr=0:suppressions=${PROJECT_SOURCE_DIR}/Tests/Support/system-library-leaks.supp")
   elseif(VEXEL_SANITIZE MATCHES "thread")
     set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT
                  "TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=${PROJECT_SOURCE_DIR}/Tests/Support/system-library-races.supp")

@@ -114,6 +114,8 @@ bool BuiltinResourceManager::Resource::operator<(const Resource& other) const
 
 void BuiltinResourceManager::InitializeResources()
 {
+    // A restarted engine reserves the ids again with its own loader.
+    m_Resources.clear();
     m_ResourcePath = "Library/vexel default resources";
     for (const BuiltinRow& row : kBuiltinResources)
         RegisterResourceInternal(row.fileID, row.name, row.className);

@@ -23,7 +23,7 @@ public:
         bool operator<(const Resource& other) const;
     };
 
-    // Registers the built-in table and sorts it.
+    // Registers the built-in table (in place of what it held) and sorts it.
     void InitializeResources();
     // Appends one record; the table is sorted once, at the end of
     // InitializeResources.

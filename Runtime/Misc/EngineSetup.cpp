@@ -1,4 +1,5 @@
 // Engine set-up, level completion and clean-up (see EngineSetup.h).
+#include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Misc/EngineSetup.h"
 
 #include <vector>
@@ -141,6 +142,8 @@ bool InitializeEngineGraphics(bool)
     printf_console("Initialize engine version: %s\n", kVexelVersion);
     Object::CallPostInitializeClass();
     Vexel::GameObject::InitializeMessageHandlers();
+    // The built-in shaders, font and GUI skin are found by name from now on.
+    InitializeAllResources();
     gEngineGraphicsInitialized = true;
     GlobalCallbacks::Get().afterEngineGraphicsInit.Invoke();
     return true;

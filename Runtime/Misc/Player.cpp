@@ -50,7 +50,10 @@ TimeManager* GetTimeManagerIfLoaded()
 
 void SetPlayerPrefsSyncFunction(bool (*sync)()) { gPlayerPrefsSync = sync; }
 
-bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string& applicationFolder)
+// The built-in resources are the data folder's: by default that is the
+// application folder's "Data", and a player pointed at another data folder
+// finds them there too.
+bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string&)
 {
     if (!IsFileCreated(AppendPathName(dataFolder, kMainData)))
     {
@@ -62,7 +65,7 @@ bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string
     gPlayerPause = kPlayerRunning;
     InitPathNamePersistentManager();
     File::SetCurrentDirectory(dataFolder);
-    AddPathRemapsForBuiltinResources(applicationFolder);
+    AddPathRemapsForBuiltinResources(dataFolder);
     if (!InitializeEngineNoGraphics())
     {
         printf_console("PlayerInitEngineNoGraphics: InitializeEngine failed\n");
@@ -77,11 +80,10 @@ bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string
     return true;
 }
 
-void AddPathRemapsForBuiltinResources(const std::string& applicationFolder)
+void AddPathRemapsForBuiltinResources(const std::string& dataFolder)
 {
     PersistentManager& manager = GetPersistentManager();
-    manager.SetPathRemap("library/vexel default resources",
-                         AppendPathName(applicationFolder, "Data/vexel default resources"));
+    manager.SetPathRemap("library/vexel default resources", AppendPathName(dataFolder, "vexel default resources"));
     manager.SetPathRemap(ToLower(std::string("Resources/vexel_builtin_extra")), "Resources/vexel_builtin_extra");
 }
 

@@ -24,6 +24,7 @@
 #include "ScriptAPI/VexelEngine/ScreenBindings.h"
 #include "ScriptAPI/VexelEngine/FontBindings.h"
 #include "Runtime/Camera/GUILayerBindings.h"
+#include "Runtime/Camera/GUITextureBindings.h"
 #include "Runtime/IMGUI/EventBindings.h"
 #include "Runtime/IMGUI/GUIBindings.h"
 

@@ -179,6 +179,21 @@ std::string MonoBehaviour::GetScriptFullClassName() const
     return std::string();
 }
 
+const char* MonoBehaviour::GetName() const
+{
+    if (GetGameObjectPtr() != nullptr)
+        return Component::GetName();
+    return m_Name.c_str();
+}
+
+void MonoBehaviour::SetName(const char* name)
+{
+    if (GetGameObjectPtr() != nullptr)
+        Component::SetName(name);
+    else
+        m_Name = name;
+}
+
 void MonoBehaviour::SetScript(const PPtr<MonoScript>& script, ScriptingObjectPtr instance)
 {
     if (script.GetInstanceID() == m_Script.GetInstanceID() && m_ScriptCache != nullptr)

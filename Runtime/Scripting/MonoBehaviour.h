@@ -59,6 +59,9 @@ public:
 
     static void InitializeClass();
     static void CleanupClass();
+    // The game object's name; a scriptable object (no game object) has its own.
+    const char* GetName() const override;
+    void SetName(const char* name) override;
     // The stored layout of each instance is its script class's.
     bool GetNeedsPerObjectTypeTree() const override { return true; }
 

@@ -138,9 +138,10 @@ void GUI::DrawTexture(Rect position, const vx::Ref<Object>& image, ScaleMode sca
     // the texture its size.
     if (imageAspect == 0.0f && (scaleMode == ScaleMode_ScaleAndCrop || scaleMode == ScaleMode_ScaleToFit))
     {
-        const float width = float(VX_ICALL("VexelEngine.Texture::get_width()", int32_t (*)(ScriptingObjectPtr))(image));
-        const float height =
-            float(VX_ICALL("VexelEngine.Texture::get_height()", int32_t (*)(ScriptingObjectPtr))(image));
+        const float width = float(VX_ICALL("VexelEngine.Texture::Internal_GetWidth(VexelEngine.Texture)",
+                                           int32_t (*)(ScriptingObjectPtr))(image));
+        const float height = float(VX_ICALL("VexelEngine.Texture::Internal_GetHeight(VexelEngine.Texture)",
+                                            int32_t (*)(ScriptingObjectPtr))(image));
         imageAspect = width / height;
     }
     InternalDrawTextureArguments arguments;

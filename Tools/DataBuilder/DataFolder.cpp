@@ -31,6 +31,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Tools/DataBuilder/FieldSample.h"
 #include "Tools/DataBuilder/FontAssets.h"
+#include "Tools/DataBuilder/GUISkinAssets.h"
 #include "Tools/DataBuilder/MeshSources.h"
 #include "Tools/DataBuilder/SceneObjects.h"
 #include "Tools/DataBuilder/ShaderAssets.h"
@@ -332,6 +333,8 @@ std::string WriteBuiltinResourcesFile(const std::string& path)
     if (!error.empty())
         return error;
     const std::vector<Shader*> shaders = CreateShaderObjects(shaderAssets);
+    // Binds the default skin's script; freed after the objects.
+    ScopedScriptManager scriptManager;
     std::vector<Object*> resources;
     DataFileBuilder builder;
     AddShaderObjects(builder, shaderAssets, shaders, "vexel default resources");
@@ -351,8 +354,7 @@ std::string WriteBuiltinResourcesFile(const std::string& path)
             continue;
         Object& object = ProduceDefault(resource.classID);
         resources.push_back(&object);
-        // The stored layout of a script object (the default skin) is its
-        // script class's, which the tools do not have: it is left out.
+        // A script object (the default skin) is made with its script, below.
         if (object.GetNeedsPerObjectTypeTree())
             continue;
         if (Mesh* mesh = dynamic_cast<Mesh*>(&object))
@@ -410,7 +412,9 @@ std::string WriteBuiltinResourcesFile(const std::string& path)
     }
     if (builtinFont != nullptr && builtinFontAtlas != nullptr && builtinFontMaterial != nullptr)
         LinkBuiltinFont(*builtinFont, *builtinFontAtlas, *builtinFontMaterial);
-    error = builder.WriteFile(path);
+    error = AddBuiltinSkin(builder, table, resources, builtinFont);
+    if (error.empty())
+        error = builder.WriteFile(path);
     FreeObjects(resources);
     FreeObjects(shaders);
     return error;

@@ -11,6 +11,10 @@
 #include <memory>
 #include <vector>
 
+#include "Platform/ScriptRuntime/ScriptException.h"
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "Platform/ScriptRuntime/ScriptWrapper.h"
+#include "Runtime/Camera/GUITextureBindings.h"
 #include "Runtime/Fonts/Font.h"
 #include "Runtime/Fonts/TextMeshGenerator2.h"
 #include "Runtime/Graphics/ScreenManager.h"
@@ -20,8 +24,10 @@
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/IMGUI/GUITextGenerator.h"
+#include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Tests/Runtime/Shaders/ShaderTestSupport.h"
 #include "Tests/Support/GLES/GLESDeviceFixture.h"
+#include "Tests/Support/LogCapture.h"
 #include "Tools/DataBuilder/Shaders/DataFolderShaders.h"
 
 namespace
@@ -375,5 +381,102 @@ TEST_F(GUIStyleTextPixelTest, LongTextIsCutAtThePaddedRectangleOnlyWhenTheStyleC
         else
             EXPECT_GE(right, 40) << "spills over the control";
     }
+}
+
+// A script wrapper for engine textures in these tests.
+class TextureWrapper : public vx::ScriptWrapper
+{
+    VX_SCRIPT_CLASS(TextureWrapper, vx::ScriptWrapper)
+};
+VX_REGISTER_CLASS(TextureWrapper, "Tests", "IMGUITests.dll") {}
+
+// The script's texture natives on engine textures: sizes, and the textured
+// rectangle drawn nine-sliced through the GUI texture drawing.
+class ScriptTextureNativesTest : public GUIStylePixelTest
+{
+protected:
+    static ScriptingObjectPtr Wrap(Texture2D* texture)
+    {
+        return Scripting::ConnectScriptingWrapperToObject(ScriptingObjectPtr(vx::New<TextureWrapper>()), texture);
+    }
+
+    void SetUp() override
+    {
+        GUIStylePixelTest::SetUp();
+        Scripting::InstallScriptingWrapperHooks();
+    }
+    void TearDown() override
+    {
+        Scripting::UninstallScriptingWrapperHooks();
+        GUIStylePixelTest::TearDown();
+    }
+};
+
+TEST_F(ScriptTextureNativesTest, ATexturesSizeIsItsPixelSizeAndANullTextureRaises)
+{
+    Texture2D* wide = m_Objects->NewObject<Texture2D>();
+    wide->InitTexture(6, 3, kTexFormatRGBA32, 0);
+    const struct
+    {
+        Texture2D* texture;
+        int width, height;
+    } cases[] = {{wide, 6, 3}, {MakeTexture(8, kRed, kRed), 8, 8}};
+    for (const auto& c : cases)
+    {
+        const ScriptingObjectPtr wrapper = Wrap(c.texture);
+        EXPECT_EQ(c.width, Texture_CUSTOM_Internal_GetWidth(wrapper));
+        EXPECT_EQ(c.height, Texture_CUSTOM_Internal_GetHeight(wrapper));
+    }
+    int32_t (*const natives[])(ReadOnlyScriptingObjectOfType<Texture>) = {&Texture_CUSTOM_Internal_GetWidth,
+                                                                          &Texture_CUSTOM_Internal_GetHeight};
+    for (auto native : natives)
+        EXPECT_THROW(native(ScriptingObjectPtr()), vx::NullReferenceException);
+}
+
+TEST_F(ScriptTextureNativesTest, TheTextureDrawIsNineSlicedTintedAndSkipsANullTexture)
+{
+    InternalDrawTextureArguments arguments;
+    arguments.screenRect = Rectf(16, 16, 24, 24);
+    arguments.texture = Wrap(MakeTexture(8, kGreen, kRed, 2));
+    arguments.sourceRect = Rectf(0, 0, 1, 1);
+    arguments.leftBorder = arguments.rightBorder = arguments.topBorder = arguments.bottomBorder = 2;
+    arguments.color = ColorRGBA32(255, 255, 255, 255);
+    // As GUI.DrawTexture calls it: in a repaint.
+    BeginRepaint(-100, -100);
+    Graphics_CUSTOM_DrawTexture(arguments);
+    // The GUI texture material doubles the colour: a quarter grey halves
+    // the second, unbordered draw beside it.
+    arguments.screenRect = Rectf(48, 16, 8, 8);
+    arguments.leftBorder = arguments.rightBorder = arguments.topBorder = arguments.bottomBorder = 0;
+    arguments.texture = Wrap(MakeTexture(4, kGreen, kGreen));
+    arguments.color = ColorRGBA32(64, 64, 64, 255);
+    Graphics_CUSTOM_DrawTexture(arguments);
+    EndRepaint();
+    ASSERT_TRUE(CheckNoGLErrors());
+    struct Probe
+    {
+        int x, y;
+        PixelRGBA expected;
+    };
+    const Probe probes[] = {
+        {15, 20, kNone}, {16, 20, kRed}, {17, 20, kRed}, {18, 20, kGreen}, {28, 28, kGreen},
+        {37, 20, kGreen}, {38, 20, kRed}, {39, 20, kRed}, {40, 20, kNone}, {20, 16, kRed},
+        {20, 18, kGreen}, {20, 39, kRed}, {20, 40, kNone}, {52, 20, Pixel(0, 128, 0, 255)}, {57, 20, kNone},
+    };
+    for (const Probe& probe : probes)
+        EXPECT_TRUE(At(probe.x, probe.y).Near(probe.expected, 2))
+            << "(" << probe.x << ", " << probe.y << ") " << At(probe.x, probe.y);
+
+    // A null texture (also a wrapper of no texture) is logged and draws nothing.
+    Device().Clear(kGfxClearAll, kBlack, 1.0f, 0);
+    ScopedLogCapture log;
+    arguments.screenRect = Rectf(0, 0, kSize, kSize);
+    arguments.texture = ScriptingObjectPtr();
+    BeginRepaint(-100, -100);
+    Graphics_CUSTOM_DrawTexture(arguments);
+    EndRepaint();
+    EXPECT_EQ(1, log.Count("DrawGUITexture: texture is null"));
+    EXPECT_TRUE(At(kSize / 2, kSize / 2).Near(kNone, 0));
+    ASSERT_TRUE(CheckNoGLErrors());
 }
 }  // namespace

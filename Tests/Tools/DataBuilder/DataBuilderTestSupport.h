@@ -10,6 +10,8 @@
 #include <string>
 
 #include "Runtime/BaseClasses/NamedObject.h"
+#include "Runtime/Scripting/InternalCallRegistry.h"
+#include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Runtime/Serialize/PathNamePersistentManager.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 #include "Runtime/Utilities/File.h"
@@ -47,6 +49,10 @@ protected:
         Vexel::GameObject::InitializeMessageIdentifiers();
         Object::CallInitializeClass();
         Vexel::GameObject::InitializeMessageHandlers();
+        // As in the tools: behaviours and the default skin are written with
+        // their script fields, which need the script bridge.
+        Scripting::InstallScriptingWrapperHooks();
+        RegisterAllInternalCalls();
         m_OldDirectory = File::GetCurrentDirectory();
         File::SetCurrentDirectory(folder.Path());
     }
@@ -54,6 +60,7 @@ protected:
     void TearDown() override
     {
         ObjectModelTest::TearDown();
+        Scripting::UninstallScriptingWrapperHooks();
         m_Manager.reset();
         File::SetCurrentDirectory(m_OldDirectory);
     }

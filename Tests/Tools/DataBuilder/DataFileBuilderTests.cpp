@@ -385,9 +385,10 @@ TEST_F(DataFileBuilderTest, BuiltinResourcesFileHoldsTheShadersMaterialsTextures
 {
     // Of the built-in table the tools write the shaders that have a text in
     // the data folder, the materials, the textures (all but the font's glyph
-    // texture, which belongs with the font), the meshes and the script
-    // assets; the default skin is a script object, whose stored layout
-    // belongs to its script class.
+    // texture, which belongs with the font), the meshes, the default skin
+    // and the script assets. The skin is a script object of the engine's
+    // GUISkin class: reading its fields needs a script manager, so the
+    // player's tests read it.
     struct Entry
     {
         int fileID;
@@ -433,7 +434,8 @@ TEST_F(DataFileBuilderTest, BuiltinResourcesFileHoldsTheShadersMaterialsTextures
                                    {10402, Texture2D::kClassID, "EscToExit_text.png", 0},
                                    {10411, Texture2D::kClassID, "WarningSign.psd", 0},
                                    {10753, Shader::kClassID, "Sprites-Default.shader", 0},
-                                   {10754, Vexel::Material::kClassID, "Sprites-Default.mat", 10753}};
+                                   {10754, Vexel::Material::kClassID, "Sprites-Default.mat", 10753},
+                                   {11000, MonoBehaviour::kClassID, "GameSkin/GameSkin.guiskin", 0}};
     const char* const kSkin[] = {"box",
                                  "button active",
                                  "button hover",
@@ -494,11 +496,18 @@ TEST_F(DataFileBuilderTest, BuiltinResourcesFileHoldsTheShadersMaterialsTextures
     for (const Entry& entry : expected)
     {
         SCOPED_TRACE(entry.name);
+        if (entry.classID == MonoBehaviour::kClassID)
+            continue;
         if (entry.classID == MonoScript::kClassID)
         {
             MonoScript* script = Load<MonoScript>(path, entry.fileID);
             ASSERT_NE(nullptr, script);
             EXPECT_STREQ(entry.name, script->GetName());
+            // The skin's script names the engine's class that the skin runs.
+            if (entry.fileID == 12001)
+            {
+                EXPECT_EQ("VexelEngine.GUISkin", script->GetScriptFullClassName());
+            }
             continue;
         }
         if (entry.classID == Mesh::kClassID)

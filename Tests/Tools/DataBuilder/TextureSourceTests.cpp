@@ -86,7 +86,7 @@ TEST_F(TextureSourceTest, TheBuiltinResourceTexturesAreMadeOrLeftToTheirOwners)
     const Case cases[] = {
         {"Soft.psd", true, 64, 64, kTexFormatAlpha8},
         {"WarningSign.psd", true, 32, 32, kTexFormatRGBA32},
-        {"GameSkin/window.png", true, 24, 24, kTexFormatARGB32},
+        {"GameSkin/window.png", true, 32, 32, kTexFormatARGB32},
         {"GameSkin/horizontalslider.png", true, 16, 4, kTexFormatARGB32},
         {"Arial.ttf", false, 0, 0, kTexFormatARGB32},
         {"GameSkin/missing.png", false, 0, 0, kTexFormatARGB32},
@@ -154,7 +154,10 @@ TEST_F(TextureSourceTest, APngTextureReadsBackWithTheSourcesPixels)
     ASSERT_NE(nullptr, source);
     Texture2D& written = NewTexture();
     ASSERT_EQ("", MakeTextureFromPng(written, source->bytes, source->size));
-    std::vector<ColorRGBA32> before(14 * 14);
+    constexpr int kSize = 16;
+    ASSERT_EQ(kSize, written.GetDataWidth());
+    ASSERT_EQ(kSize, written.GetDataHeight());
+    std::vector<ColorRGBA32> before(kSize * kSize);
     ASSERT_TRUE(written.GetPixels32(0, before.data()));
     DataFileBuilder builder;
     builder.AddObject(written, 1);
@@ -163,14 +166,19 @@ TEST_F(TextureSourceTest, APngTextureReadsBackWithTheSourcesPixels)
     StartReading();
     Texture2D* texture = Load<Texture2D>("toggle", 1);
     ASSERT_NE(nullptr, texture);
-    std::vector<ColorRGBA32> after(14 * 14);
+    std::vector<ColorRGBA32> after(kSize * kSize);
     ASSERT_TRUE(texture->GetPixels32(0, after.data()));
     EXPECT_EQ(0, std::memcmp(before.data(), after.data(), before.size() * sizeof(ColorRGBA32)));
-    // The corner is cut away, the border is opaque, the tick is light
-    // (its lowest point at (5, 4), rows counted from the bottom).
-    EXPECT_EQ(0, after[0].a);
-    EXPECT_EQ(255, after[1].a);
-    EXPECT_GT(after[4 * 14 + 5].r, 200);
-    EXPECT_LT(after[7 * 14 + 5].r, 200);
+    // Rows counted from the bottom: the box sits in the top left corner
+    // above two transparent rows and beside two transparent columns. Its
+    // corner is cut away, its border is opaque, its tick is light (the
+    // lowest point at (5, 6)).
+    const auto at = [&after](int x, int y) { return after[size_t(y * kSize + x)]; };
+    EXPECT_EQ(0, at(8, 0).a);
+    EXPECT_EQ(0, at(15, 8).a);
+    EXPECT_EQ(0, at(0, 2).a);
+    EXPECT_EQ(255, at(1, 2).a);
+    EXPECT_GT(at(5, 6).r, 200);
+    EXPECT_LT(at(5, 9).r, 200);
 }
 } // namespace

@@ -1,0 +1,394 @@
+// The built-in GUI skin: its table of style values and the script object
+// that carries them.
+#include "Tools/DataBuilder/GUISkinAssets.h"
+
+#include <cstring>
+
+#include "Platform/ScriptRuntime/ScriptClass.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Fonts/Font.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/IMGUI/GUIStyle.h"
+#include "Runtime/Misc/BuiltinResourceManager.h"
+#include "Runtime/Scripting/MonoBehaviour.h"
+#include "Runtime/Scripting/ScriptingManager.h"
+#include "Runtime/Scripting/ScriptingObjectWrapper.h"
+#include "ScriptAPI/VexelEngine/GUISkin.h"
+#include "Tools/DataBuilder/DataFileBuilder.h"
+#include "Tools/DataBuilder/DataFolder.h"
+
+const char kBuiltinSkinResourceName[] = "GameSkin/GameSkin.guiskin";
+const char kBuiltinSkinObjectName[] = "GameSkin";
+
+namespace
+{
+namespace VE = VexelEngine;
+
+const ColorRGBAf kText(0.9f, 0.9f, 0.9f, 1.0f);
+const ColorRGBAf kBright(1.0f, 1.0f, 1.0f, 1.0f);
+const ColorRGBAf kDim(0.8f, 0.8f, 0.8f, 1.0f);
+// A look that is never drawn: without a background the style falls back.
+const SkinLook kNone = {nullptr, ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f)};
+const SkinOffsets kZero = {0, 0, 0, 0};
+const SkinOffsets kFour = {4, 4, 4, 4};
+
+SkinLook Look(const char* texture, const ColorRGBAf& text) { return SkinLook{texture, text}; }
+
+// The defaults of a new style, under its fixed name.
+SkinStyle Plain(const char* name)
+{
+    SkinStyle style = {};
+    style.name = name;
+    for (SkinLook& look : style.looks)
+        look = kNone;
+    style.border = style.margin = style.padding = style.overflow = kZero;
+    style.stretchWidth = true;
+    return style;
+}
+
+// The pieces of the 12-pixel panels (button, box, text field) keep their
+// one-pixel edge and rounded corners inside a 4-pixel border, so the
+// middle stretches. The toggle's 14-pixel box sits in the top left corner
+// of its texture, with transparent texels right and below that stretch;
+// the window's title strip is its top 18 rows.
+std::vector<SkinStyle> MakeBuiltinSkinStyles()
+{
+    std::vector<SkinStyle> styles;
+
+    SkinStyle box = Plain("box");
+    box.looks[0] = Look("GameSkin/box.png", kText);
+    box.border = kFour;
+    box.margin = kFour;
+    box.padding = {6, 6, 4, 4};
+    box.alignment = 1;  // upper centre
+    styles.push_back(box);
+
+    SkinStyle button = Plain("button");
+    button.looks[0] = Look("GameSkin/button.png", kText);
+    button.looks[1] = Look("GameSkin/button hover.png", kBright);
+    button.looks[2] = Look("GameSkin/button active.png", kText);
+    button.looks[4] = Look("GameSkin/button on.png", kBright);
+    button.looks[5] = Look("GameSkin/button on hover.png", kBright);
+    button.looks[6] = Look("GameSkin/button active.png", kBright);
+    button.border = kFour;
+    button.margin = kFour;
+    button.padding = {8, 8, 4, 4};
+    button.alignment = 4;  // middle centre
+    button.textClipping = 1;
+    button.stretchWidth = false;
+    styles.push_back(button);
+
+    SkinStyle toggle = Plain("toggle");
+    toggle.looks[0] = Look("GameSkin/toggle.png", kText);
+    toggle.looks[1] = Look("GameSkin/toggle hover.png", kBright);
+    toggle.looks[2] = Look("GameSkin/toggle active.png", kText);
+    toggle.looks[4] = Look("GameSkin/toggle on.png", kText);
+    toggle.looks[5] = Look("GameSkin/toggle on hover.png", kBright);
+    toggle.looks[6] = Look("GameSkin/toggle on active.png", kText);
+    toggle.border = {14, 0, 14, 0};
+    toggle.margin = kFour;
+    toggle.padding = {18, 0, 0, 0};
+    toggle.overflow = {0, 0, -1, 0};
+    toggle.textClipping = 1;
+    toggle.stretchWidth = false;
+    styles.push_back(toggle);
+
+    SkinStyle label = Plain("label");
+    label.looks[0] = Look(nullptr, kText);
+    label.margin = kFour;
+    label.padding = {6, 6, 4, 4};
+    label.wordWrap = true;
+    label.stretchWidth = true;
+    styles.push_back(label);
+
+    SkinStyle window = Plain("window");
+    window.looks[0] = Look("GameSkin/window.png", kBright);
+    window.looks[4] = Look("GameSkin/window on.png", kBright);
+    window.border = {8, 8, 18, 8};
+    window.padding = {8, 8, 20, 5};
+    window.alignment = 1;
+    window.textClipping = 1;
+    window.contentOffset = Vector2f(0.0f, -18.0f);
+    styles.push_back(window);
+
+    SkinStyle textField = Plain("textfield");
+    textField.looks[0] = Look("GameSkin/textfield.png", kDim);
+    textField.looks[1] = Look("GameSkin/textfield hover.png", kBright);
+    textField.looks[3] = Look("GameSkin/textfield on.png", kBright);
+    textField.looks[4] = Look("GameSkin/textfield on.png", kBright);
+    textField.border = {3, 3, 3, 3};
+    textField.margin = kFour;
+    textField.padding = {3, 3, 3, 3};
+    textField.textClipping = 1;
+    styles.push_back(textField);
+
+    SkinStyle textArea = textField;
+    textArea.name = "textarea";
+    textArea.wordWrap = true;
+    styles.push_back(textArea);
+
+    SkinStyle horizontalSlider = Plain("horizontalslider");
+    horizontalSlider.looks[0] = Look("GameSkin/horizontalslider.png", kText);
+    horizontalSlider.border = {3, 3, 1, 1};
+    horizontalSlider.margin = kFour;
+    // A 12-pixel control drawn as a 4-pixel track through its middle.
+    horizontalSlider.overflow = {0, 0, -4, -4};
+    horizontalSlider.imagePosition = kImageOnly;
+    horizontalSlider.fixedHeight = 12;
+    styles.push_back(horizontalSlider);
+
+    SkinStyle horizontalThumb = Plain("horizontalsliderthumb");
+    horizontalThumb.looks[0] = Look("GameSkin/slider thumb.png", kText);
+    horizontalThumb.looks[1] = Look("GameSkin/slidert humb hover.png", kText);
+    horizontalThumb.looks[2] = Look("GameSkin/slider thumb active.png", kText);
+    horizontalThumb.padding = {6, 6, 0, 0};
+    horizontalThumb.imagePosition = kImageOnly;
+    horizontalThumb.fixedWidth = 12;
+    horizontalThumb.fixedHeight = 12;
+    horizontalThumb.stretchWidth = false;
+    styles.push_back(horizontalThumb);
+
+    SkinStyle verticalSlider = Plain("verticalslider");
+    verticalSlider.looks[0] = Look("GameSkin/verticalslider.png", kText);
+    verticalSlider.border = {1, 1, 3, 3};
+    verticalSlider.margin = kFour;
+    verticalSlider.overflow = {-4, -4, 0, 0};
+    verticalSlider.imagePosition = kImageOnly;
+    verticalSlider.fixedWidth = 12;
+    verticalSlider.stretchWidth = false;
+    verticalSlider.stretchHeight = true;
+    styles.push_back(verticalSlider);
+
+    SkinStyle verticalThumb = horizontalThumb;
+    verticalThumb.name = "verticalsliderthumb";
+    verticalThumb.padding = {0, 0, 6, 6};
+    styles.push_back(verticalThumb);
+
+    SkinStyle horizontalScrollbar = Plain("horizontalscrollbar");
+    horizontalScrollbar.looks[0] = Look("GameSkin/horizontal scrollbar.png", kText);
+    horizontalScrollbar.border = kFour;
+    horizontalScrollbar.margin = {4, 4, 1, 4};
+    horizontalScrollbar.imagePosition = kImageOnly;
+    horizontalScrollbar.fixedHeight = 12;
+    styles.push_back(horizontalScrollbar);
+
+    SkinStyle horizontalScrollbarThumb = Plain("horizontalscrollbarthumb");
+    horizontalScrollbarThumb.looks[0] = Look("GameSkin/horizontal scrollbar thumb.png", kText);
+    horizontalScrollbarThumb.border = kFour;
+    horizontalScrollbarThumb.padding = {6, 6, 0, 0};
+    horizontalScrollbarThumb.overflow = {0, 0, -1, -1};
+    horizontalScrollbarThumb.imagePosition = kImageOnly;
+    horizontalScrollbarThumb.fixedHeight = 12;
+    styles.push_back(horizontalScrollbarThumb);
+
+    // The skin's textures have no arrows: the scrollbars' end buttons take
+    // no room.
+    SkinStyle leftButton = Plain("horizontalscrollbarleftbutton");
+    leftButton.imagePosition = kImageOnly;
+    leftButton.stretchWidth = false;
+    styles.push_back(leftButton);
+    SkinStyle rightButton = leftButton;
+    rightButton.name = "horizontalscrollbarrightbutton";
+    styles.push_back(rightButton);
+
+    SkinStyle verticalScrollbar = Plain("verticalscrollbar");
+    verticalScrollbar.looks[0] = Look("GameSkin/vertical scrollbar.png", kText);
+    verticalScrollbar.border = kFour;
+    verticalScrollbar.margin = {1, 4, 4, 4};
+    verticalScrollbar.imagePosition = kImageOnly;
+    verticalScrollbar.fixedWidth = 12;
+    verticalScrollbar.stretchWidth = false;
+    verticalScrollbar.stretchHeight = true;
+    styles.push_back(verticalScrollbar);
+
+    SkinStyle verticalScrollbarThumb = Plain("verticalscrollbarthumb");
+    verticalScrollbarThumb.looks[0] = Look("GameSkin/vertical scrollbar thumb.png", kText);
+    verticalScrollbarThumb.border = kFour;
+    verticalScrollbarThumb.padding = {0, 0, 6, 6};
+    verticalScrollbarThumb.overflow = {-1, -1, 0, 0};
+    verticalScrollbarThumb.imagePosition = kImageOnly;
+    verticalScrollbarThumb.fixedWidth = 12;
+    verticalScrollbarThumb.stretchWidth = false;
+    verticalScrollbarThumb.stretchHeight = true;
+    styles.push_back(verticalScrollbarThumb);
+
+    SkinStyle upButton = Plain("verticalscrollbarupbutton");
+    upButton.imagePosition = kImageOnly;
+    upButton.stretchWidth = false;
+    styles.push_back(upButton);
+    SkinStyle downButton = upButton;
+    downButton.name = "verticalscrollbardownbutton";
+    styles.push_back(downButton);
+
+    styles.push_back(Plain("scrollview"));
+    return styles;
+}
+
+// The skin's style fields by fixed name.
+struct SkinField
+{
+    const char* name;
+    vx::Ref<VE::GUIStyle> VE::GUISkin::*field;
+};
+const SkinField kSkinFields[] = {
+    {"box", &VE::GUISkin::m_box},
+    {"button", &VE::GUISkin::m_button},
+    {"toggle", &VE::GUISkin::m_toggle},
+    {"label", &VE::GUISkin::m_label},
+    {"window", &VE::GUISkin::m_window},
+    {"textfield", &VE::GUISkin::m_textField},
+    {"textarea", &VE::GUISkin::m_textArea},
+    {"horizontalslider", &VE::GUISkin::m_horizontalSlider},
+    {"horizontalsliderthumb", &VE::GUISkin::m_horizontalSliderThumb},
+    {"verticalslider", &VE::GUISkin::m_verticalSlider},
+    {"verticalsliderthumb", &VE::GUISkin::m_verticalSliderThumb},
+    {"horizontalscrollbar", &VE::GUISkin::m_horizontalScrollbar},
+    {"horizontalscrollbarthumb", &VE::GUISkin::m_horizontalScrollbarThumb},
+    {"horizontalscrollbarleftbutton", &VE::GUISkin::m_horizontalScrollbarLeftButton},
+    {"horizontalscrollbarrightbutton", &VE::GUISkin::m_horizontalScrollbarRightButton},
+    {"verticalscrollbar", &VE::GUISkin::m_verticalScrollbar},
+    {"verticalscrollbarthumb", &VE::GUISkin::m_verticalScrollbarThumb},
+    {"verticalscrollbarupbutton", &VE::GUISkin::m_verticalScrollbarUpButton},
+    {"verticalscrollbardownbutton", &VE::GUISkin::m_verticalScrollbarDownButton},
+    {"scrollview", &VE::GUISkin::m_ScrollView},
+};
+
+void FreeObject(Object* object)
+{
+    LockObjectCreation();
+    delete_object_internal(object);
+    UnlockObjectCreation();
+}
+
+RectOffset ToOffset(const SkinOffsets& offsets)
+{
+    RectOffset offset;
+    offset.m_Left = offsets.left;
+    offset.m_Right = offsets.right;
+    offset.m_Top = offsets.top;
+    offset.m_Bottom = offsets.bottom;
+    return offset;
+}
+}
+
+ScopedScriptManager::ScopedScriptManager() : m_Callers(GetManagerPtrFromContext(ManagerContext::kMonoManager))
+{
+    m_Manager = static_cast<MonoManager*>(Object::Produce(MonoManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    m_Manager->Reset();
+    m_Manager->m_AssemblyNames.assign(std::begin(kScriptAssemblyNames), std::end(kScriptAssemblyNames));
+    m_Manager->AwakeFromLoad(kDefaultAwakeFromLoad);
+    SetManagerPtrInContext(ManagerContext::kMonoManager, m_Manager);
+}
+
+ScopedScriptManager::~ScopedScriptManager()
+{
+    SetManagerPtrInContext(ManagerContext::kMonoManager, m_Callers);
+    FreeObject(m_Manager);
+}
+
+const std::vector<SkinStyle>& BuiltinSkinStyles()
+{
+    static const std::vector<SkinStyle> styles = MakeBuiltinSkinStyles();
+    return styles;
+}
+
+void DescribeStyle(const SkinStyle& description, GUIStyle& style,
+                   const std::function<Texture2D*(const char*)>& findTexture)
+{
+    style.m_Name = description.name;
+    for (int i = 0; i < 8; ++i)
+    {
+        GUIStyleState& state = style.GetStyleState(i);
+        const SkinLook& look = description.looks[i];
+        state.m_Background = PPtr<Texture2D>(look.texture != nullptr ? findTexture(look.texture) : nullptr);
+        state.m_TextColor = look.textColor;
+    }
+    style.m_Border = ToOffset(description.border);
+    style.m_Margin = ToOffset(description.margin);
+    style.m_Padding = ToOffset(description.padding);
+    style.m_Overflow = ToOffset(description.overflow);
+    style.m_Alignment = description.alignment;
+    style.m_WordWrap = description.wordWrap;
+    style.m_TextClipping = description.textClipping;
+    style.m_ImagePosition = description.imagePosition;
+    style.m_ContentOffset = description.contentOffset;
+    style.m_FixedWidth = description.fixedWidth;
+    style.m_FixedHeight = description.fixedHeight;
+    style.m_StretchWidth = description.stretchWidth;
+    style.m_StretchHeight = description.stretchHeight;
+    style.m_FontSize = description.fontSize;
+    style.m_FontStyle = description.fontStyle;
+}
+
+MonoBehaviour* MakeBuiltinSkin(MonoScript& script, const std::vector<Object*>& resources, Font* font,
+                               std::string& error)
+{
+    script.Init(std::string(), "GUISkin", "VexelEngine", kScriptAssemblyNames[0], false);
+    // Named here, the class is linked into every program that writes skins.
+    script.Rebuild(&VE::GUISkin::StaticScriptClass());
+
+    MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(
+        Object::Produce(MonoBehaviour::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    behaviour->Reset();
+    behaviour->SetName(kBuiltinSkinObjectName);
+    behaviour->SetScript(PPtr<MonoScript>(&script));
+    auto* skin = dynamic_cast<VE::GUISkin*>(behaviour->GetInstance().Get());
+    if (skin == nullptr)
+    {
+        error = std::string(kBuiltinSkinResourceName) + ": the skin's script did not make a GUISkin";
+        FreeObject(behaviour);
+        return nullptr;
+    }
+    const auto findTexture = [&resources](const char* name) -> Texture2D* {
+        for (Object* object : resources)
+            if (auto* texture = dynamic_cast<Texture2D*>(object); texture != nullptr && std::strcmp(name, texture->GetName()) == 0)
+                return texture;
+        return nullptr;
+    };
+    for (const SkinStyle& description : BuiltinSkinStyles())
+    {
+        for (const SkinLook& look : description.looks)
+            if (look.texture != nullptr && findTexture(look.texture) == nullptr)
+                error = std::string(kBuiltinSkinResourceName) + ": no built-in texture \"" + look.texture + "\"";
+        for (const SkinField& field : kSkinFields)
+        {
+            if (std::strcmp(field.name, description.name) != 0)
+                continue;
+            vx::Ref<VE::GUIStyle> style = vx::New<VE::GUIStyle>();
+            DescribeStyle(description, *static_cast<GUIStyle*>(style->m_Ptr), findTexture);
+            skin->*field.field = style;
+        }
+    }
+    skin->m_Font = font != nullptr ? vx::Ref<VE::Object>(vx::RefCast<VE::Object>(Scripting::ScriptingWrapperFor(font)))
+                                   : vx::Ref<VE::Object>();
+    // No custom styles: an empty array, not the constructor's null entry.
+    skin->m_CustomStyles = vx::New<VE::GUIStyleArray>(0);
+    if (!error.empty())
+    {
+        FreeObject(behaviour);
+        return nullptr;
+    }
+    return behaviour;
+}
+
+std::string AddBuiltinSkin(DataFileBuilder& builder, const BuiltinResourceManager& table,
+                           std::vector<Object*>& resources, Font* font)
+{
+    int skinFileID = 0;
+    for (const BuiltinResourceManager::Resource& resource : table.GetResources())
+        if (resource.classID == MonoBehaviour::kClassID && std::strcmp(resource.name, kBuiltinSkinResourceName) == 0)
+            skinFileID = resource.fileID;
+    MonoScript* script = nullptr;
+    for (Object* object : resources)
+        if (auto* asset = dynamic_cast<MonoScript*>(object); asset != nullptr && std::strcmp(asset->GetName(), "GUISkin") == 0)
+            script = asset;
+    if (skinFileID == 0 || script == nullptr)
+        return std::string();
+    std::string error;
+    MonoBehaviour* skin = MakeBuiltinSkin(*script, resources, font, error);
+    if (skin == nullptr)
+        return error;
+    resources.push_back(skin);
+    builder.AddObject(*skin, skinFileID);
+    return std::string();
+}
