@@ -1,6 +1,6 @@
 // The cameras' passes in the player's frame live as long as one run of the
 // player: every way out of a run (the frame limit, a start that fails half
-// way, a start refused at once) leaves the frame's slots as it found them,
+// way) shuts the engine down and leaves the frame's slots as it found them,
 // so a second run or a later engine start in the same process installs its
 // own and a test harness's pass survives the run.
 #include "Tests/Player/PlayerTestSupport.h"
@@ -81,6 +81,9 @@ TEST_F(CameraPassLifetimeTest, EveryWayOutOfARunTakesTheCameraPassesOut)
             EXPECT_EQ(c.status, Run(3));
         }
         ExpectCameraSlots(false);
+        // Nor is any of the engine left up (a start refused half way
+        // included).
+        EXPECT_EQ(nullptr, GetPersistentManagerPtr());
     }
 }
 
