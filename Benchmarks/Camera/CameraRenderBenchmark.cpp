@@ -253,7 +253,7 @@ void BM_CameraFrame(benchmark::State& state)
         const double sort = Seconds(start);
         start = std::chrono::steady_clock::now();
         camera.SetupRender(kRenderFlagSetTarget);
-        forward.PerformRendering(false, false, true);
+        forward.PerformRendering(nullptr, false, false, true);
         gGL.glFinish();
         const double submit = Seconds(start);
         loop.m_Context.cullResults = nullptr;

@@ -79,7 +79,7 @@ typedef Vexel::Material Material;
     X(Flare, nullptr, nullptr, nullptr) \
     X(FlareLayer, nullptr, nullptr, nullptr) \
     X(HaloManager, nullptr, nullptr, nullptr) \
-    X(RenderSettings, &RenderSettings::InitializeClass, &RenderSettings::PostInitializeClass, nullptr) \
+    X(RenderSettings, &RenderSettings::InitializeClass, &RenderSettings::PostInitializeClass, &RenderSettings::CleanupClass) \
     X(Mesh, nullptr, nullptr, nullptr) \
     X(Renderer, &Renderer::InitializeClass, &Renderer::PostInitializeClass, &Renderer::CleanupClass) \
     X(MeshFilter, &MeshFilter::InitializeClass, nullptr, nullptr) \

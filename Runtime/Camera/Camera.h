@@ -202,7 +202,19 @@ public:
     IntermediateRenderers& GetIntermediateRenderers() { return *m_IntermediateRenderers; }
     void AddImageFilter(const ImageFilter& filter);
     void RemoveImageFilter(const ImageFilter& filter);
+    // The depth textures the camera was asked for, rendered before its
+    // scene with the hidden depth shaders and published to shaders as
+    // "_CameraDepthTexture" and "_CameraDepthNormalsTexture".
+    void UpdateDepthTextures(const CullResults& results);
+    // Renders the visible nodes into a temporary texture of the format with
+    // the replacement shader and sets it as the global texture of that name;
+    // nothing without a shader or a temporary texture.
+    void RenderDepthTexture(const CullResults& results, RenderTexture*& slot, RenderTextureFormat format,
+                            Shader* shader, const ColorRGBAf& clearColor, const char* propertyName);
+    // Gives the depth textures back to the temporary pool.
     void CleanupDepthTextures();
+    RenderTexture* GetDepthTexture() const { return m_DepthTexture; }
+    RenderTexture* GetDepthNormalsTexture() const { return m_DepthNormalsTexture; }
     // 0: by the projection, 1: by squared distance, 2: by view depth.
     int GetTransparencySortMode() const { return m_TransparencySortMode; }
     void SetTransparencySortMode(int mode) { m_TransparencySortMode = mode; }
@@ -275,6 +287,11 @@ private:
     float m_StereoConvergence = 10.0f;
     float m_StereoSeparation = 0.022f;
 };
+
+// The hidden shaders of the depth textures; null when missing or not
+// supported by the device.
+Shader* GetCameraDepthTextureShader();
+Shader* GetCameraDepthNormalsTextureShader();
 
 // Clears the rectangle (rounded, mirrored for the device) with the flags
 // of GfxClearFlags, depth 1 and stencil 0, under a scissor.

@@ -14,6 +14,7 @@
 #include "Runtime/Camera/Culling/CullResults.h"
 #include "Runtime/Camera/IntermediateRenderers.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
+#include "Runtime/Camera/RenderLoops/ReplacementRenderLoop.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/Skybox.h"
@@ -23,7 +24,9 @@
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
+#include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace
@@ -43,6 +46,14 @@ struct CameraRenderOldState
     int activeTextureID = 0;
     Matrix4x4f world, view, projection;
 };
+
+// A hidden shader by name, when the device can draw with it.
+Shader* FindSupportedShader(const char* name)
+{
+    ScriptMapper* mapper = GetScriptMapperPtr();
+    Shader* shader = mapper != nullptr ? mapper->FindShader(name) : nullptr;
+    return shader != nullptr && shader->IsSupported() ? shader : nullptr;
+}
 
 void StoreRenderState(CameraRenderOldState& state)
 {
@@ -72,6 +83,16 @@ void RestoreRenderState(const CameraRenderOldState& state)
     SetClippingPlaneShaderProps(device);
 }
 }  // namespace
+
+Shader* GetCameraDepthTextureShader()
+{
+    return FindSupportedShader("Hidden/Camera-DepthTexture");
+}
+
+Shader* GetCameraDepthNormalsTextureShader()
+{
+    return FindSupportedShader("Hidden/Camera-DepthNormalTexture");
+}
 
 Camera::~Camera()
 {
@@ -243,6 +264,7 @@ void Camera::Render(CullResults& results, int renderFlags)
     m_PreviousPosition = position;
     GetRenderManager().SetCurrentCamera(this);
 
+    UpdateDepthTextures(results);
     SetupRender(renderFlags | kRenderFlagPrepareImageFilters);
     DoRender(results, nullptr, renderFlags);
     const bool postSteps = (renderFlags & kRenderFlagEvenIfDisabled) != 0 || GetEnabled();
@@ -294,6 +316,77 @@ void Camera::DoRenderGUILayer()
     GUILayer* layer = gameObject != nullptr ? gameObject->QueryComponent<GUILayer>() : nullptr;
     if (layer != nullptr && layer->GetEnabled())
         layer->RenderGUILayer();
+}
+
+void Camera::UpdateDepthTextures(const CullResults& results)
+{
+    static const int softParticles = keywords::Create("SOFTPARTICLES_ON");
+    g_ShaderKeywords.Disable(softParticles);
+    const QualitySettings* quality = GetQualitySettingsPtr();
+    const bool soft = quality != nullptr && quality->GetCurrent().softParticles;
+    const bool deferred = CalculateRenderingPath() == kRenderPathPrePass;
+    if (soft && deferred)
+        g_ShaderKeywords.Enable(softParticles);
+
+    int mode = m_DepthTextureFlags;
+    if (deferred)
+    {
+        // The pre-pass leaves a depth texture where the device can render
+        // into one, and always the normals.
+        if (gGraphicsCaps.hasRenderToDepthTexture)
+            mode &= ~1;
+        else
+            mode |= 1;
+        mode &= ~2;
+    }
+    if (mode == 0 || gGraphicsCaps.shaderLevel < 20 || !gGraphicsCaps.supportsRenderTextureFormat[kRTFormatDepth])
+        return;
+    if ((mode & 1) != 0 && soft)
+        g_ShaderKeywords.Enable(softParticles);
+    if (!IsValidToRender())
+        return;
+    if ((mode & 1) != 0)
+        RenderDepthTexture(results, m_DepthTexture, kRTFormatDepth, GetCameraDepthTextureShader(),
+                           ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f), "_CameraDepthTexture");
+    if ((mode & 2) != 0)
+        RenderDepthTexture(results, m_DepthNormalsTexture, kRTFormatARGB32, GetCameraDepthNormalsTextureShader(),
+                           ColorRGBAf(0.5f, 0.5f, 1.0f, 1.0f), "_CameraDepthNormalsTexture");
+    const GfxDeviceRenderer renderer = GetGfxDevice().GetRenderer();
+    if (renderer == kGfxRendererOpenGLES20 || renderer == kGfxRendererOpenGLES20Mobile ||
+        renderer == kGfxRendererOpenGLES30)
+        RenderTexture::SetActive(m_CurrentTargetTexture, 0, kCubeFaceUnknown);
+}
+
+void Camera::RenderDepthTexture(const CullResults& results, RenderTexture*& slot, RenderTextureFormat format,
+                                Shader* shader, const ColorRGBAf& clearColor, const char* propertyName)
+{
+    if (shader == nullptr)
+        return;
+    RenderBufferManager* buffers = GetRenderBufferManagerPtr();
+    if (buffers == nullptr)
+        return;
+    if (slot != nullptr)
+        buffers->ReleaseTempBuffer(slot);
+    slot = buffers->GetTempBuffer(-1, -1, kDepthFormat16, format, 0, kRTReadWriteLinear, 1);
+    if (slot == nullptr)
+        return;
+    // A texture the device could not make would leave the screen active:
+    // the depth pass would draw over the picture.
+    if (EnsureRenderTextureIsCreated(slot) == nullptr)
+    {
+        buffers->ReleaseTempBuffer(slot);
+        slot = nullptr;
+        return;
+    }
+    slot->SetFilterMode(kTexFilterNearest);
+    RenderTexture::SetActive(slot);
+    GfxDevice& device = GetGfxDevice();
+    const float color[4] = {clearColor.r, clearColor.g, clearColor.b, clearColor.a};
+    device.Clear(kGfxClearAll, color, 1.0f, 0);
+    SetupRender();
+    RenderSceneShaderReplacement(results.nodes, shader, "RenderType");
+    device.SetNormalizationBackface(kNormalizationDisabled, false);
+    slot->SetGlobalProperty(propertyName);
 }
 
 void Camera::CleanupDepthTextures()

@@ -210,6 +210,11 @@ FlareManager& FlareManager::Get()
     return *gFlareManager;
 }
 
+FlareManager* FlareManager::GetIfCreated()
+{
+    return gFlareManager.get();
+}
+
 void FlareManager::CleanupClass()
 {
     gFlareManager.reset();

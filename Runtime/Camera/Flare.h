@@ -75,6 +75,9 @@ public:
     // The manager of the process, made on first use; the flare material is
     // looked for on every call until its shader exists.
     static FlareManager& Get();
+    // The manager when it was made, without looking for the material; for
+    // clean-up paths that must not create objects.
+    static FlareManager* GetIfCreated();
     // Forgets the manager and its material (engine shut-down).
     static void CleanupClass();
 

@@ -7,6 +7,7 @@
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/Culling/CullResults.h"
 #include "Runtime/Camera/MaterialHelpers.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -16,7 +17,6 @@
 namespace
 {
 HiddenMaterial gHaloMaterial("Hidden/Internal-Halo");
-HaloManager::ReplacementShaderQuery gReplacementQuery = nullptr;
 
 struct HaloVertex
 {
@@ -122,18 +122,13 @@ void HaloManager::DeleteHalo(int handle)
         m_Halos.erase(it);
 }
 
-void HaloManager::SetReplacementShaderQuery(ReplacementShaderQuery query)
-{
-    gReplacementQuery = query;
-}
-
 void HaloManager::RenderRenderable(CullResults& cullResults)
 {
     Camera* camera = GetRenderManager().GetCurrentCamera();
     if (camera == nullptr)
         return;
-    const bool replacing = gReplacementQuery != nullptr && gReplacementQuery(cullResults);
-    RenderHalos(camera->GetWorldToCameraMatrix(), camera->GetCullingMask(), replacing);
+    RenderHalos(camera->GetWorldToCameraMatrix(), camera->GetCullingMask(),
+                cullResults.shaderReplaceData.replacementShader != nullptr);
 }
 
 void HaloManager::RenderHalos(const Matrix4x4f& worldToCamera, uint32_t cullingMask, bool replacementShader)

@@ -49,12 +49,6 @@ public:
     // while a replacement shader draws the camera.
     void RenderHalos(const Matrix4x4f& worldToCamera, uint32_t cullingMask, bool replacementShader);
 
-    // Whether the culling results carry a replacement shader. The culling
-    // side, which owns the results, installs the query; without one no
-    // replacement is assumed.
-    typedef bool (*ReplacementShaderQuery)(const CullResults& cullResults);
-    static void SetReplacementShaderQuery(ReplacementShaderQuery query);
-
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {

@@ -10,8 +10,11 @@
 #include "External/facetry/Library/TexEnv.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/ComponentHelpers.h"
+#include "Runtime/Camera/Flare.h"
+#include "Runtime/Camera/HaloManager.h"
 #include "Runtime/Camera/LightManager.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
@@ -47,6 +50,9 @@ Light::Light(MemLabelId label, ObjectCreationMode mode) : Super(label, mode)
 Light::~Light()
 {
     GetLightManager().RemoveLight(this);
+    // A light freed without leaving its managers first must not leave a
+    // halo or flare behind at a place where no light is any more.
+    DeleteHaloAndFlare();
 }
 
 void Light::InitializeClass()
@@ -131,7 +137,11 @@ void Light::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeFromLoad(mode);
     if ((mode & 1) == 0 && GetEnabled() && IsActive())
+    {
         UpdateWorldData();
+        SetupHalo();
+        SetupFlare();
+    }
     m_GfxLightValid = false;
     Precalc();
 }
@@ -140,11 +150,103 @@ void Light::AddToManager()
 {
     UpdateWorldData();
     GetLightManager().AddLight(this);
+    SetupHalo();
+    SetupFlare();
 }
 
 void Light::RemoveFromManager()
 {
     GetLightManager().RemoveLight(this);
+    DeleteHaloAndFlare();
+}
+
+void Light::DeleteHaloAndFlare()
+{
+    if (m_HaloHandle != 0)
+    {
+        if (HaloManager* halos = GetHaloManagerPtr())
+            halos->DeleteHalo(m_HaloHandle);
+        m_HaloHandle = 0;
+    }
+    if (m_FlareHandle != -1)
+    {
+        if (FlareManager* flares = FlareManager::GetIfCreated())
+            flares->DeleteFlare(m_FlareHandle);
+        m_FlareHandle = -1;
+    }
+}
+
+void Light::SetupHalo()
+{
+    HaloManager* halos = GetHaloManagerPtr();
+    if (m_DrawHalo && IsActive() && GetEnabled())
+    {
+        // Without the level's halo manager there is nowhere to show it.
+        if (halos == nullptr)
+            return;
+        const RenderSettings* settings = GetRenderSettingsPtr();
+        const float strength = settings != nullptr ? settings->GetHaloStrength() : 0.0f;
+        if (m_HaloHandle == 0)
+        {
+            m_HaloHandle = halos->AddHalo();
+            if (m_HaloHandle == 0)
+                return;
+        }
+        const float scale = strength * m_Intensity * m_Color.a;
+        ColorRGBA32 color;
+        color.Set(ColorRGBAf(m_Color.r * scale, m_Color.g * scale, m_Color.b * scale, m_Color.a * scale));
+        halos->UpdateHalo(m_HaloHandle, m_WorldPosition, color, strength * m_Range,
+                          1u << GetGameObject().GetLayer());
+    }
+    else if (m_HaloHandle != 0)
+    {
+        if (halos != nullptr)
+            halos->DeleteHalo(m_HaloHandle);
+        m_HaloHandle = 0;
+    }
+}
+
+void Light::SetupFlare()
+{
+    Flare* flare = GetFlare();
+    if (flare != nullptr && IsActive() && GetEnabled())
+    {
+        const bool infinite = m_Type == kLightDirectional;
+        const Vector3f position = infinite ? ForwardOf(*this) : m_WorldPosition;
+        FlareManager& flares = FlareManager::Get();
+        if (m_FlareHandle == -1)
+            m_FlareHandle = flares.AddFlare();
+        const RenderSettings* settings = GetRenderSettingsPtr();
+        const float brightness = settings != nullptr ? settings->GetFlareStrength() : 1.0f;
+        const float fadeSpeed = settings != nullptr ? settings->GetFlareFadeSpeed() : 3.0f;
+        // Layers 1 and 2 ("TransparentFX", "Ignore Raycast") never hide a flare.
+        const unsigned ignoredLayers = (1u << 1) | (1u << 2);
+        flares.UpdateFlare(m_FlareHandle, flare, position, infinite, brightness, m_ConvertedFinalColor, fadeSpeed,
+                           1u << GetGameObject().GetLayer(), ignoredLayers);
+    }
+    else if (m_FlareHandle != -1)
+    {
+        if (FlareManager* flares = FlareManager::GetIfCreated())
+            flares->DeleteFlare(m_FlareHandle);
+        m_FlareHandle = -1;
+    }
+}
+
+Flare* Light::GetFlare() const
+{
+    return dynamic_cast<Flare*>(static_cast<Object*>(m_Flare));
+}
+
+void Light::SetFlare(Flare* flare)
+{
+    m_Flare = flare;
+    Precalc();
+}
+
+void Light::SetDrawHalo(bool halo)
+{
+    m_DrawHalo = halo ? 1 : 0;
+    Precalc();
 }
 
 void Light::Precalc()
@@ -180,6 +282,8 @@ void Light::Precalc()
     const float half = m_SpotAngle * 0.5f / 360.0f * 2.0f * 3.1415927f;
     m_CotanHalfSpotAngle = std::cos(half) / std::sin(half);
     m_InvCosHalfSpotAngle = 1.0f / std::cos(half);
+    SetupHalo();
+    SetupFlare();
 }
 
 float Light::AttenuateNormalized(float x)

@@ -2,7 +2,7 @@
 // light description, derives what shading needs whenever it changes (final
 // colour, cone values, light texture and keyword, the fixed-function light
 // record) and joins the light manager while it is enabled on an active
-// game object.
+// game object, together with its halo and lens flare records.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +16,7 @@
 #include "Runtime/Math/Rect.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 
+class Flare;
 class GfxDevice;
 
 enum LightType
@@ -100,6 +101,11 @@ public:
     // as "_LightTexture0".
     void SetPropsToFacetry(float blend) const;
     bool IsValidToRender() const;
+    // Creates, updates or deletes the light's record in the halo manager
+    // and in the flare manager: a record exists while the light is enabled
+    // on an active game object and shows a halo (has a flare).
+    void SetupHalo();
+    void SetupFlare();
 
     LightType GetType() const { return static_cast<LightType>(m_Type); }
     void SetType(LightType type);
@@ -129,6 +135,13 @@ public:
     bool GetActuallyLightmapped() const { return m_ActuallyLightmapped != 0; }
     void SetActuallyLightmapped(bool baked) { m_ActuallyLightmapped = baked ? 1 : 0; }
     int GetShadowType() const { return m_Shadows.m_Type; }
+    bool GetDrawHalo() const { return m_DrawHalo != 0; }
+    void SetDrawHalo(bool halo);
+    Flare* GetFlare() const;
+    void SetFlare(Flare* flare);
+    // 0 without a halo record, -1 without a flare record.
+    int GetHaloHandle() const { return m_HaloHandle; }
+    int GetFlareHandle() const { return m_FlareHandle; }
     // The local-to-world matrix without scale (identity without a transform).
     Matrix4x4f GetLocalToWorldMatrixNoScale() const;
 
@@ -154,6 +167,7 @@ private:
     static void OnTransformChanged(void* receiver, int messageID, MessageData& data);
     void UpdateWorldData();
     void LogErrorForThis(const char* message) const;
+    void DeleteHaloAndFlare();
 
     int m_Type = kLightPoint;
     ColorRGBAf m_Color{1.0f, 1.0f, 1.0f, 1.0f};
@@ -178,6 +192,8 @@ private:
     PPtr<Texture> m_LightTexture;
     int m_TextureMatrixMode = 3;
     int m_KeywordIndex = 1;
+    int m_HaloHandle = 0;
+    int m_FlareHandle = -1;
     GfxVertexLight m_CachedGfxLight{};
     bool m_GfxLightValid = false;
     bool m_InLightList = false;

@@ -53,6 +53,7 @@ float Luminance(const ColorRGBAf& c)
 void SetupCommonFields(Light& light, ActiveLight& out)
 {
     out.light = &light;
+    out.lightInstanceID = light.GetInstanceID();
     out.lightmappingForRender = LightmappingForRender(light);
     out.cullingMask = light.GetCullingMask();
     out.hasCookie = light.GetCookie() != nullptr;

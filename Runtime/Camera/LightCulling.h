@@ -22,6 +22,9 @@ struct ActiveLight
 {
     // Not const: vertex-lit set-up caches the light's fixed-function record.
     Light* light = nullptr;
+    // The light's instance id at culling: a callback run while the camera
+    // draws may destroy the light, which the render loops then leave out.
+    int lightInstanceID = 0;
     // Set by the camera's culling after this step (null when unshadowed).
     ShadowedLight* shadowedLight = nullptr;
     bool insideShadowRange = false;

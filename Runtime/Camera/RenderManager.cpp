@@ -7,21 +7,35 @@
 #include "Runtime/Camera/Culling/CullResults.h"
 #include "Runtime/Camera/Scene.h"
 #include "Runtime/Filters/Renderer.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
 
 namespace
 {
 RenderManager* gRenderManager = nullptr;
 RenderManager::InvokeOnRenderObjectFunction gInvokeOnRenderObject = nullptr;
+
+// Temporary textures asked for at the camera's size take the current
+// camera's pixel rectangle; a camera narrower than a pixel has none.
+bool CurrentCameraRect(int rect[4])
+{
+    Camera* camera = gRenderManager != nullptr ? gRenderManager->GetCurrentCamera() : nullptr;
+    if (camera == nullptr)
+        return false;
+    RectfToViewport(camera->GetCameraRect(true), rect);
+    return rect[2] > 0 && rect[3] > 0;
+}
 }
 
 void RenderManager::InitializeClass()
 {
     delete gRenderManager;
     gRenderManager = new RenderManager();
+    RenderBufferManager::SetCurrentCameraRectProvider(&CurrentCameraRect);
 }
 
 void RenderManager::CleanupClass()
 {
+    RenderBufferManager::SetCurrentCameraRectProvider(nullptr);
     delete gRenderManager;
     gRenderManager = nullptr;
 }

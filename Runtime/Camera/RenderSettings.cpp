@@ -9,6 +9,8 @@
 #include "External/facetry/Library/ShaderState.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/ComponentHelpers.h"
+#include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/MaterialHelpers.h"
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/BuiltinTextures.h"
@@ -63,6 +65,11 @@ void RenderSettings::PostInitializeClass()
     builtintex::GenerateBuiltinTextures();
 }
 
+void RenderSettings::CleanupClass()
+{
+    builtintex::ReleaseBuiltinTextures();
+}
+
 void RenderSettings::Reset()
 {
     Super::Reset();
@@ -92,9 +99,33 @@ void RenderSettings::CheckConsistency()
 void RenderSettings::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeFromLoad(mode);
+    static const Facetry::FastPropertyName lightTextureB0("_LightTextureB0");
+    SetGlobalTexture(lightTextureB0, builtintex::GetAttenuationTexture());
     ApplyFog();
+    ApplyHaloTexture();
     if (IsGfxDevice())
         GetGfxDevice().DisableLights(0);
+    if ((mode & kDidLoadFromDisk) == 0)
+        ApplyFlareAndHaloStrength();
+}
+
+void RenderSettings::ApplyHaloTexture() const
+{
+    static const Facetry::FastPropertyName haloFalloff("_HaloFalloff");
+    Texture2D* texture = m_HaloTexture;
+    SetGlobalTexture(haloFalloff, texture != nullptr ? texture : builtintex::GetHaloTexture());
+}
+
+void RenderSettings::ApplyFlareAndHaloStrength()
+{
+    std::vector<Object*> lights;
+    Object::FindObjectsOfType(Light::kClassID, &lights, false);
+    for (Object* object : lights)
+    {
+        Light& light = static_cast<Light&>(*object);
+        light.SetupHalo();
+        light.SetupFlare();
+    }
 }
 
 void RenderSettings::ApplyFog() const

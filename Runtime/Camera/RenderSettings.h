@@ -22,6 +22,9 @@ public:
     static void InitializeClass();
     // Generates the built-in textures (the device exists by then).
     static void PostInitializeClass();
+    // Forgets the built-in textures, which went with the other objects, so
+    // that an engine started again in the same process makes them anew.
+    static void CleanupClass();
 
     void Reset() override;
     void CheckConsistency() override;
@@ -30,6 +33,10 @@ public:
     // Fog mode (0 when fog is off) to the shader system; start, end,
     // density and colour to the device's built-in values.
     void ApplyFog() const;
+    // "_HaloFalloff" to the level's halo texture, else the built-in one.
+    void ApplyHaloTexture() const;
+    // Every light builds its halo and flare again from the strengths here.
+    static void ApplyFlareAndHaloStrength();
     // The ambient light, linear in a linear colour space, halved.
     void SetupAmbient() const;
     // 1 - exp(-(density * distance)^2), 0 with fog off.

@@ -82,4 +82,16 @@ inline bool SameTexts(const std::vector<Slot>& a, const std::vector<Slot>& b, st
         }
     return true;
 }
+// The text sets the game ships, by name, with the loader of each.
+struct TextSet
+{
+    const char* name;
+    void (*load)();
+};
+inline const TextSet kTextSets[] = {
+    {"English", &TxtF::Init_EnglishText},
+    {"Traditional Chinese", &TxtF::Init_ChineseText},
+    {"Japanese", &TxtF::Init_JapaneseText},
+    {"Simplified Chinese", &TxtF::Init_SimpChineseText},
+};
 }

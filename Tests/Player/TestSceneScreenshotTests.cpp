@@ -1,9 +1,10 @@
 // The data folder's first level rendered by the player headless: the
 // screenshot it writes shows the test scene through the main camera (sky,
-// fogged ground, the lit meshes), also when the engine is started again in
-// the same process after its shut-down.
+// fogged ground, the lit meshes and their shadows), also when the engine
+// is started again in the same process after its shut-down.
 #include "Tests/Player/PlayerTestSupport.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -73,6 +74,31 @@ protected:
         EXPECT_GT(Count([](const Rgb& c) { return c.r > 200 && c.g > 200 && c.b > 190; }), 60);
         // The sphere is lit from one side: its pixels are not all alike.
         EXPECT_GT(Count([](const Rgb& c) { return c.r > 150 && c.g > 150 && c.b > 140 && c.r < 215; }), 5);
+        // The sun's shadows lie on the ground beside the shapes: ground
+        // pixels well darker than the ground of their row.
+        EXPECT_GT(ShadowedGroundPixels(), 25);
+    }
+
+    static bool IsGround(const Rgb& c) { return c.g > c.r + 15 && c.g > c.b + 15; }
+    // Ground pixels whose green is below 0.8 of the row's middle ground
+    // green (the fog changes the ground from row to row, not along one).
+    int ShadowedGroundPixels() const
+    {
+        int count = 0;
+        for (int y = 0; y < m_Height; ++y)
+        {
+            std::vector<int> greens;
+            for (int x = 0; x < m_Width; ++x)
+                if (IsGround(At(x, y)))
+                    greens.push_back(At(x, y).g);
+            if (greens.size() < size_t(m_Width / 2))
+                continue;
+            std::nth_element(greens.begin(), greens.begin() + greens.size() / 2, greens.end());
+            const int middle = greens[greens.size() / 2];
+            for (int x = 0; x < m_Width; ++x)
+                count += IsGround(At(x, y)) && At(x, y).g * 5 < middle * 4 ? 1 : 0;
+        }
+        return count;
     }
 
     ScopedTempFolder m_Files;

@@ -65,7 +65,8 @@ struct Shape
 TestScene BuildTestScene(const std::vector<Shader*>& shaders, Vexel::GameObject* cameraNode)
 {
     TestScene scene;
-    Shader* lit = FindShader(shaders, "Forward-Diffuse.shader");
+    // The shapes and the ground cast and receive the sun's shadows.
+    Shader* lit = FindShader(shaders, "Forward-ShadowedDiffuse.shader");
     Shader* sky = FindShader(shaders, "Skybox-Gradient.shader");
 
     RenderSettings& settings = static_cast<RenderSettings&>(Produce(RenderSettings::kClassID));
@@ -121,6 +122,8 @@ TestScene BuildTestScene(const std::vector<Shader*>& shaders, Vexel::GameObject*
     light.SetType(kLightDirectional);
     light.SetColor(ColorRGBAf(1.0f, 0.96f, 0.88f, 1.0f));
     light.SetIntensity(0.9f);
+    light.GetShadowSettings().m_Type = 1;
+    light.GetShadowSettings().m_Strength = 0.8f;
 
     Vexel::GameObject& cameraGo = cameraNode != nullptr ? *cameraNode : CreateSceneNode("MainCamera", nullptr);
     if (cameraNode == nullptr)

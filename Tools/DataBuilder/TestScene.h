@@ -1,6 +1,6 @@
 // The scene the first level shows until the game brings its own: a camera
-// over a ground plane with a few lit meshes, a directional light, linear fog
-// and a two-colour sky.
+// over a ground plane with a few lit meshes, a directional light that casts
+// their shadows on the ground, linear fog and a two-colour sky.
 #pragma once
 
 #include <string>

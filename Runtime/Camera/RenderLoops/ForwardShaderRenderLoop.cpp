@@ -10,13 +10,17 @@
 #include "External/facetry/Library/IntShader.h"
 #include "External/facetry/Library/ShaderPass.h"
 #include "External/facetry/Library/SubShader.h"
+#include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Culling/CullResults.h"
 #include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/LightmapSettings.h"
 #include "Runtime/Camera/ObjectMatrix.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Camera/Shadows/ShadowShaderState.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Math/ColorSpaceConversion.h"
 #include "Runtime/Misc/QualitySettings.h"
@@ -26,13 +30,6 @@
 
 namespace
 {
-// Bit 0: the quality level asks for soft vegetation.
-uint32_t GetCurrentRenderOptions()
-{
-    const QualitySettings* quality = GetQualitySettingsPtr();
-    return quality != nullptr && quality->GetCurrent().softVegetation ? 1u : 0u;
-}
-
 int GetPixelLightCount()
 {
     const QualitySettings* quality = GetQualitySettingsPtr();
@@ -49,6 +46,27 @@ template <class T>
 int Compare(T a, T b)
 {
     return a < b ? -1 : (b < a ? 1 : 0);
+}
+
+bool IsFiniteBox(const AABB& box)
+{
+    return std::isfinite(box.m_Center.x) && std::isfinite(box.m_Center.y) && std::isfinite(box.m_Center.z) &&
+           std::isfinite(box.m_Extent.x) && std::isfinite(box.m_Extent.y) && std::isfinite(box.m_Extent.z);
+}
+
+// Receiver bounds grown a little on every side so that faces lying on
+// them stay inside the light's view.
+MinMaxAABB Enlarged(const MinMaxAABB& bounds)
+{
+    if (!bounds.IsValid())
+        return bounds;
+    const Vector3f margin(0.01f, 0.01f, 0.01f);
+    return MinMaxAABB(bounds.m_Min - margin, bounds.m_Max + margin);
+}
+
+int ShadowTypeOf(const Light& light)
+{
+    return light.GetShadowSettings().m_Type;
 }
 
 int PassIndexOf(uint32_t data)
@@ -187,17 +205,148 @@ bool ForwardShaderRenderState::operator==(const ForwardShaderRenderState& other)
 
 ForwardShaderRenderLoop::ForwardShaderRenderLoop(RenderLoopContext& context, RenderObjectDataContainer& objects)
     : m_Context(context), m_Objects(objects), m_ColdData(kMemTempAlloc), m_LightsBuffer(kMemTempAlloc),
-      m_Passes(kMemTempAlloc)
+      m_Passes(kMemTempAlloc), m_DeadLights(kMemTempAlloc), m_ShadowMaps(kMemTempAlloc),
+      m_ShadowReceivers(kMemTempAlloc)
 {
 }
 
-void ForwardShaderRenderLoop::BuildSteps(const ActiveLights& activeLights, bool)
+bool ForwardShaderRenderLoop::FindDeadLights()
 {
+    const size_t count = m_ActiveLights != nullptr ? m_ActiveLights->lights.size() : 0;
+    if (m_DeadLights.size() != count)
+    {
+        m_DeadLights.resize_uninitialized(count);
+        std::fill(m_DeadLights.begin(), m_DeadLights.end(), uint8_t(0));
+    }
+    bool newlyDead = false;
+    for (size_t i = 0; i < count; ++i)
+    {
+        const ActiveLight& active = m_ActiveLights->lights[i];
+        if (m_DeadLights[i] != 0)
+            continue;
+        if (active.light == nullptr ||
+            Object::IDToPointerNoThreadCheck(active.lightInstanceID) != static_cast<Object*>(active.light))
+        {
+            m_DeadLights[i] = 1;
+            newlyDead = true;
+        }
+    }
+    return newlyDead;
+}
+
+bool ForwardShaderRenderLoop::IsDead(const ActiveLight* light) const
+{
+    if (light == nullptr || m_ActiveLights == nullptr || m_ActiveLights->lights.empty())
+        return false;
+    const ActiveLight* first = m_ActiveLights->lights.data();
+    const ptrdiff_t index = light - first;
+    return index >= 0 && static_cast<size_t>(index) < m_DeadLights.size() && m_DeadLights[index] != 0;
+}
+
+void ForwardShaderRenderLoop::RemoveDeadLights(ForwardLightsBlock& block) const
+{
+    if (IsDead(block.mainLight))
+        block.mainLight = nullptr;
+    const ActiveLight** lights = const_cast<const ActiveLight**>(block.GetLights());
+    int kept = 0;
+    int addCount = 0;
+    for (int i = 0; i < block.addLightCount + block.vertexLightCount; ++i)
+    {
+        if (IsDead(lights[i]))
+            continue;
+        lights[kept++] = lights[i];
+        if (i < block.addLightCount)
+            ++addCount;
+    }
+    block.vertexLightCount = kept - addCount;
+    block.addLightCount = addCount;
+}
+
+void ForwardShaderRenderLoop::RemoveDeadLightsFromAllBlocks()
+{
+    for (size_t k = 0; k < m_ColdData.size(); ++k)
+        RemoveDeadLights(WritableBlockOf(static_cast<int>(k)));
+    if (IsDead(m_MainShadowLight))
+        m_MainShadowLight = nullptr;
+}
+
+bool ForwardShaderRenderLoop::IsWithinShadowRange(const VisibleNode& node) const
+{
+    return m_Context.shadowCullData != nullptr && IsFiniteBox(node.worldAABB) &&
+           IsObjectWithinShadowRange(*m_Context.shadowCullData, node.worldAABB);
+}
+
+void ForwardShaderRenderLoop::AddShadowReceiver(int index, const VisibleNode& node, const Facetry::SubShader* sub)
+{
+    if (!IsWithinShadowRange(node))
+        return;
+    m_ShadowReceivers.push_back(index);
+    if (!node.renderer->GetReceiveShadows())
+        return;
+    const MinMaxAABB bounds(node.worldAABB);
+    const ForwardLightsBlock& block = BlockOf(index);
+    const ActiveLight* main = block.mainLight;
+    if (main != nullptr && ShadowTypeOf(*main->light) != 0)
+    {
+        if (m_MainShadowLight == nullptr)
+            m_MainShadowLight = main;
+        if (main == m_MainShadowLight)
+            m_MainShadowReceiverBounds = AddAABB(m_MainShadowReceiverBounds, bounds);
+    }
+    if (sub == nullptr || !sub->GetSupportsFullForwardShadows())
+        return;
+    const ShadowCullData& cullData = *m_Context.shadowCullData;
+    const ActiveLight* const* lights = block.GetLights();
+    for (int i = 0; i < block.addLightCount; ++i)
+    {
+        const ActiveLight& active = *lights[i];
+        const Light& light = *active.light;
+        if (ShadowTypeOf(light) == 0)
+            continue;
+        ForwardShadowMap* existing = nullptr;
+        for (ForwardShadowMap& record : m_ShadowMaps)
+        {
+            if (record.light == &light)
+                existing = &record;
+        }
+        if (existing != nullptr)
+        {
+            existing->receiverBounds = AddAABB(existing->receiverBounds, bounds);
+            continue;
+        }
+        if (light.GetType() != kLightDirectional)
+        {
+            // A local light wholly beyond the shadow distance casts no
+            // shadow anyone sees.
+            const float* m = m_Context.worldToCamera.GetPtr();
+            const Vector3f p = light.GetWorldPosition();
+            const float depth = -(m[2] * p.x + m[6] * p.y + m[10] * p.z + m[14]);
+            if (cullData.shadowDistance < depth - light.GetRange())
+                continue;
+        }
+        ForwardShadowMap& record = m_ShadowMaps.push_back();
+        record = ForwardShadowMap();
+        record.light = &light;
+        record.lightRect = Vector2f(active.screenRect.width, active.screenRect.height);
+        record.receiverBounds = bounds;
+    }
+}
+
+void ForwardShaderRenderLoop::BuildSteps(const ActiveLights& activeLights, bool opaque)
+{
+    m_ActiveLights = &activeLights;
+    FindDeadLights();
+    const ShadowQuality quality = GetShadowQuality();
+    m_UseShadows = opaque && m_Context.shadowCullData != nullptr && CheckPlatformSupportsShadows() &&
+                   quality.shadows != 0 && quality.distance > 0.0f;
+    const LightmapSettings* lightmaps = GetLightmapSettingsPtr();
+    const bool dualLightmaps = lightmaps != nullptr && lightmaps->GetLightmapsMode() == 1;
+    dynamic_array<uint32_t> liveIndices(kMemTempAlloc);
     const size_t count = m_Objects.size();
     m_ColdData.reserve(count);
     m_LightsBuffer.reserve(count * (sizeof(ForwardLightsBlock) + 3 * sizeof(ActiveLight*)));
     m_Passes.reserve(count);
-    const uint32_t renderOptions = GetCurrentRenderOptions();
+    const uint32_t renderOptions = static_cast<uint32_t>(GetCurrentRenderOptions());
     const int pixelLightCount = GetPixelLightCount();
     const bool useRGBM = gGraphicsCaps.shaderLevel >= 3 && gGraphicsCaps.renderLoopFlag;
     ColorRGBAf ambient(0.0f, 0.0f, 0.0f, 1.0f);
@@ -250,9 +399,25 @@ void ForwardShaderRenderLoop::BuildSteps(const ActiveLights& activeLights, bool)
                 indexCount = cull->forwardLightOffsets[nodeIndex + 1] - begin;
             }
         }
+        // Lights destroyed since culling are left out before anything
+        // reads them.
+        if (indexCount > 0 && std::find(m_DeadLights.begin(), m_DeadLights.end(), uint8_t(1)) != m_DeadLights.end())
+        {
+            liveIndices.resize_uninitialized(0);
+            for (uint32_t i = 0; i < indexCount; ++i)
+            {
+                if (indices[i] < m_DeadLights.size() && m_DeadLights[indices[i]] == 0)
+                    liveIndices.push_back(indices[i]);
+            }
+            indices = liveIndices.data();
+            indexCount = static_cast<uint32_t>(liveIndices.size());
+        }
         LightManager::FindForwardLightsForObject(m_LightsBuffer, indices, indexCount, activeLights, node, lightmapped,
-                                                 false, vertexFallback, pixelLightCount, noAddLights && !vertexFallback,
-                                                 ambient);
+                                                 dualLightmaps, vertexFallback, pixelLightCount,
+                                                 noAddLights && !vertexFallback, ambient);
+        RemoveDeadLights(WritableBlockOf(static_cast<int>(k)));
+        if (m_UseShadows)
+            AddShadowReceiver(static_cast<int>(k), node, vertexFallback ? nullptr : sub);
         if (sub == nullptr)
             continue;
         const bool hasAddLights = BlockOf(static_cast<int>(k)).addLightCount > 0;
@@ -305,7 +470,87 @@ void ForwardShaderRenderLoop::InvokeRenderables(int upToQueue, bool inclusive)
     }
 }
 
-void ForwardShaderRenderLoop::PerformRendering(bool disableDynamicBatching, bool sRGBWrite, bool clearFrameBuffer)
+void ForwardShaderRenderLoop::RenderShadowMaps(RenderTexture* mainShadowMap, bool softShadows, bool dualLightmaps,
+                                               bool clear)
+{
+    if (m_Context.shadowCullData == nullptr)
+        return;
+    ShadowCameraData cameraData(*m_Context.shadowCullData);
+    // Only a device that collects directional shadows on the screen draws
+    // the receivers for it.
+    std::vector<ShadowReceiver> receivers;
+    if (gGraphicsCaps.shadowPassFlag)
+    {
+        receivers.reserve(m_ShadowReceivers.size());
+        for (int index : m_ShadowReceivers)
+        {
+            const RenderObjectData& entry = m_Objects[index];
+            receivers.push_back(ShadowReceiver{entry.visibleNode->renderer, entry.visibleNode->worldAABB,
+                                               entry.material, entry.subsetIndex});
+        }
+    }
+    m_MainShadowMap = ForwardShadowMap();
+    if (m_MainShadowLight != nullptr)
+    {
+        m_MainShadowMap.light = m_MainShadowLight->light;
+        m_MainShadowMap.lightRect = Vector2f(m_MainShadowLight->screenRect.width, m_MainShadowLight->screenRect.height);
+        if (mainShadowMap != nullptr)
+            m_MainShadowMap.texture = mainShadowMap;
+        else
+        {
+            m_MainShadowMap.receiverBounds = Enlarged(m_MainShadowReceiverBounds);
+            RenderLightShadowMaps(m_MainShadowMap, cameraData, softShadows, dualLightmaps, clear, &receivers);
+            if (m_MainShadowMap.texture == nullptr)
+                m_MainShadowLight = nullptr;
+        }
+    }
+    for (ForwardShadowMap& record : m_ShadowMaps)
+    {
+        record.receiverBounds = Enlarged(record.receiverBounds);
+        RenderLightShadowMaps(record, cameraData, softShadows, false, clear, &receivers);
+    }
+}
+
+void ForwardShaderRenderLoop::ReleaseShadowMaps(RenderTexture* mainShadowMap)
+{
+    RenderBufferManager* buffers = GetRenderBufferManagerPtr();
+    if (m_MainShadowMap.texture != nullptr && m_MainShadowMap.texture != mainShadowMap && buffers != nullptr)
+        buffers->ReleaseTempBuffer(m_MainShadowMap.texture);
+    m_MainShadowMap.texture = nullptr;
+    for (ForwardShadowMap& record : m_ShadowMaps)
+    {
+        if (record.texture != nullptr && buffers != nullptr)
+            buffers->ReleaseTempBuffer(record.texture);
+        record.texture = nullptr;
+    }
+}
+
+const ForwardShadowMap* ForwardShaderRenderLoop::FindShadowMap(const Light* light) const
+{
+    for (const ForwardShadowMap& record : m_ShadowMaps)
+    {
+        if (record.light == light && record.texture != nullptr)
+            return &record;
+    }
+    return nullptr;
+}
+
+bool ForwardShaderRenderLoop::SetupShadowsForLight(const ActiveLight& active, bool softShadows)
+{
+    const Light& light = *active.light;
+    if (ShadowTypeOf(light) == 0)
+        return false;
+    const ForwardShadowMap* record = FindShadowMap(&light);
+    if (record == nullptr)
+        return false;
+    const bool directional = light.GetType() == kLightDirectional;
+    SetLightShadowProps(*m_Context.camera, light, record->texture, record->shadowMatrix, false);
+    SetShadowsKeywords(light.GetType(), ShadowTypeOf(light), directional, softShadows);
+    return true;
+}
+
+void ForwardShaderRenderLoop::PerformRendering(RenderTexture* mainShadowMap, bool disableDynamicBatching,
+                                               bool sRGBWrite, bool clearFrameBuffer)
 {
     GfxDevice& device = GetGfxDevice();
     Camera& camera = *m_Context.camera;
@@ -314,9 +559,25 @@ void ForwardShaderRenderLoop::PerformRendering(bool disableDynamicBatching, bool
     m_Renderables.clear();
     if (RenderManager* manager = GetRenderManagerPtr())
         m_Renderables.assign(manager->GetRenderables().begin(), manager->GetRenderables().end());
+    SetNoShadowsKeywords();
     int savedScissor[4];
     device.GetScissorRect(savedScissor);
     const bool scissorWasOn = device.IsScissorEnabled();
+    const bool softShadows = GetSoftShadowsEnabled();
+
+    m_NeedCameraReset = m_MainShadowLight != nullptr || !m_ShadowMaps.empty();
+    const LightmapSettings* lightmaps = GetLightmapSettingsPtr();
+    const bool dualLightmaps = lightmaps != nullptr && lightmaps->GetUseDualLightmapsInForward();
+    // Only a device that collects shadows on the screen can use a map made
+    // by an earlier phase.
+    if (!gGraphicsCaps.shadowPassFlag)
+        mainShadowMap = nullptr;
+    if (m_NeedCameraReset)
+    {
+        RenderShadowMaps(mainShadowMap, softShadows, dualLightmaps, clearFrameBuffer);
+        camera.SetupRender(kRenderFlagSetTarget);
+        SetNoShadowsKeywords();
+    }
 
     int lastQueue = m_Context.renderQueueStart;
     device.SetViewMatrix(m_Context.worldToCamera.GetPtr());
@@ -340,11 +601,20 @@ void ForwardShaderRenderLoop::PerformRendering(bool disableDynamicBatching, bool
         {
             m_BatchRenderer.Flush();
             if (!m_Context.skipRenderObjectCallbacks)
+            {
                 InvokeRenderables(entry.queueIndex, true);
+                // A renderable may have destroyed a light the blocks hold.
+                if (FindDeadLights())
+                {
+                    RemoveDeadLightsFromAllBlocks();
+                    havePrevious = false;
+                }
+            }
             lastQueue = entry.queueIndex;
         }
         const int passType = PassTypeOf(step.data);
         const int passIndex = PassIndexOf(step.data);
+        const bool withinShadowRange = m_NeedCameraReset && renderer.GetReceiveShadows() && IsWithinShadowRange(node);
         ForwardShaderRenderState state;
         state.rendererType = renderer.GetRendererType();
         state.transformType = node.transformType;
@@ -356,13 +626,17 @@ void ForwardShaderRenderLoop::PerformRendering(bool disableDynamicBatching, bool
         state.passType = passType;
         state.passIndex = passIndex;
         state.lights = &block;
-        state.isWithinShadowRange = 0;
+        state.isWithinShadowRange = withinShadowRange ? 1 : 0;
         state.lightmapIndex = entry.lightmapIndex;
         state.lightmapST = entry.staticBatchIndex == 0 ? renderer.GetLightmapST() : Vector4f(1, 1, 0, 0);
         state.customPropertiesHash = renderer.GetCustomPropertiesHash();
 
         const bool noBatch = entry.staticBatchIndex == 0 &&
                              ((step.data & kPackMultiPassFlag) != 0 || disableDynamicBatching);
+        // A shadow caster drawn in a batch would move under the main
+        // light's map it was drawn into.
+        const bool castFlush =
+            entry.staticBatchIndex == 0 && m_MainShadowLight != nullptr && renderer.GetCastShadows();
         bool stateChanged;
         if (passType == Facetry::kPassForwardAdd || !havePrevious || !(state == previous))
         {
@@ -373,7 +647,7 @@ void ForwardShaderRenderLoop::PerformRendering(bool disableDynamicBatching, bool
         }
         else
         {
-            if (noBatch)
+            if (noBatch || castFlush)
                 m_BatchRenderer.Flush();
             stateChanged = false;
         }
@@ -389,8 +663,13 @@ void ForwardShaderRenderLoop::PerformRendering(bool disableDynamicBatching, bool
             const ActiveLight* const* lights = block.GetLights();
             for (int i = 0; i < block.addLightCount; ++i)
             {
+                const ActiveLight& active = *lights[i];
                 const float fade = i == block.addLightCount - 1 ? block.lastAddLightBlend : 1.0f;
-                LightManager::SetupForwardAddLight(lights[i]->light, fade);
+                LightManager::SetupForwardAddLight(active.light, fade);
+                const bool local = active.lightType != kLightDirectional;
+                if (local)
+                    SetLightScissorRect(active.screenRect, m_Context.renderRect, false, device);
+                const bool shadowed = withinShadowRange && SetupShadowsForLight(active, softShadows);
                 const ChannelAssigns* channels =
                     entry.material->SetPassWithShader(passIndex, entry.shader, cold.subShaderIndex);
                 if (channels != nullptr)
@@ -398,10 +677,15 @@ void ForwardShaderRenderLoop::PerformRendering(bool disableDynamicBatching, bool
                     SetupObjectMatrix(node.worldMatrix, node.transformType);
                     renderer.Render(entry.subsetIndex, *channels);
                 }
+                if (shadowed)
+                    SetNoShadowsKeywords();
+                if (local)
+                    ClearScissorRect(scissorWasOn, savedScissor, device);
             }
             continue;
         }
         const ChannelAssigns* channels = nullptr;
+        bool baseShadowed = false;
         if (stateChanged)
         {
             switch (passType)
@@ -410,17 +694,31 @@ void ForwardShaderRenderLoop::PerformRendering(bool disableDynamicBatching, bool
                 case Facetry::kPassVertexLM:
                 case Facetry::kPassVertexLMRGBM:
                     device.SetWorldMatrix(Matrix4x4f::identity.GetPtr());
+                    if (lightmaps != nullptr)
+                        SetupObjectLightmaps(*lightmaps, entry.lightmapIndex, state.lightmapST, true);
                     LightManager::SetupVertexLights(block.vertexLightCount, block.GetLights() + block.addLightCount);
                     break;
                 case Facetry::kPassForwardBase:
                     device.SetWorldMatrix(Matrix4x4f::identity.GetPtr());
                     LightManager::SetupForwardBaseLights(block);
+                    if (lightmaps != nullptr)
+                        SetupObjectLightmaps(*lightmaps, entry.lightmapIndex, state.lightmapST, false);
+                    if (withinShadowRange && m_MainShadowLight != nullptr && block.mainLight == m_MainShadowLight)
+                    {
+                        const Light& light = *m_MainShadowLight->light;
+                        SetLightShadowProps(camera, light, m_MainShadowMap.texture, m_MainShadowMap.shadowMatrix,
+                                            false);
+                        SetShadowsKeywords(light.GetType(), ShadowTypeOf(light), true, softShadows);
+                        baseShadowed = true;
+                    }
                     break;
                 default:
                 {
                     device.DisableLights(0);
                     const float zero[9][3] = {};
                     SetSHConstants(zero, device.GetBuiltinParamValues());
+                    if (lightmaps != nullptr)
+                        SetupObjectLightmaps(*lightmaps, entry.lightmapIndex, state.lightmapST, false);
                     break;
                 }
             }
@@ -431,12 +729,13 @@ void ForwardShaderRenderLoop::PerformRendering(bool disableDynamicBatching, bool
             channels = m_LastChannels;
         if (channels != nullptr)
             m_BatchRenderer.Add(&renderer, entry.subsetIndex, *channels, node.worldMatrix, node.transformType);
+        if (baseShadowed)
+            SetNoShadowsKeywords();
     }
     m_BatchRenderer.Flush();
-    if (scissorWasOn)
-        device.SetScissorRect(savedScissor[0], savedScissor[1], savedScissor[2], savedScissor[3]);
-    else
-        device.DisableScissor();
+    SetNoShadowsKeywords();
+    ClearScissorRect(scissorWasOn, savedScissor, device);
+    ReleaseShadowMaps(mainShadowMap);
 
     if (!m_Context.skipRenderObjectCallbacks)
         InvokeRenderables(m_Context.renderQueueEnd, false);
@@ -445,7 +744,8 @@ void ForwardShaderRenderLoop::PerformRendering(bool disableDynamicBatching, bool
 }
 
 void DoForwardShaderRenderLoop(RenderLoopContext& context, RenderObjectDataContainer& objects, bool opaque,
-                               bool disableDynamicBatching, RenderTexture*, const ActiveLights& activeLights,
+                               bool disableDynamicBatching, RenderTexture* mainShadowMap,
+                               const ActiveLights& activeLights,
                                bool linearLighting, bool clearFrameBuffer)
 {
     ForwardShaderRenderLoop loop(context, objects);
@@ -453,5 +753,5 @@ void DoForwardShaderRenderLoop(RenderLoopContext& context, RenderObjectDataConta
     loop.SortSteps(opaque);
     RenderTexture* target = context.camera->GetCurrentTargetTexture();
     const bool sRGBWrite = linearLighting && (target == nullptr || target->GetSRGBReadWrite());
-    loop.PerformRendering(disableDynamicBatching, sRGBWrite, clearFrameBuffer);
+    loop.PerformRendering(mainShadowMap, disableDynamicBatching, sRGBWrite, clearFrameBuffer);
 }

@@ -14,11 +14,18 @@
 #include "Runtime/Camera/LightManager.h"
 #include "Runtime/Camera/RenderLoops/BatchRenderer.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
+#include "Runtime/Camera/Shadows/ForwardShadows.h"
 #include "Runtime/Math/Vector4.h"
 
 class Light;
+class LightmapSettings;
+class RenderTexture;
 class Renderable;
 struct ActiveLight;
+namespace Facetry
+{
+class SubShader;
+}
 
 // One drawing step: the entry and a packed word (bits 0-7 the pass index,
 // 8-15 the pass type, bit 24 the entry's first step, bit 25 set when the
@@ -66,7 +73,10 @@ public:
 
     void BuildSteps(const ActiveLights& activeLights, bool opaque);
     void SortSteps(bool opaque);
-    void PerformRendering(bool disableDynamicBatching, bool sRGBWrite, bool clearFrameBuffer);
+    // mainShadowMap: the main light's map made by an earlier phase (null
+    // when this loop renders its own).
+    void PerformRendering(RenderTexture* mainShadowMap, bool disableDynamicBatching, bool sRGBWrite,
+                          bool clearFrameBuffer);
 
     const dynamic_array<RenderPassData>& GetSteps() const { return m_Passes; }
 
@@ -75,7 +85,25 @@ private:
     {
         return *reinterpret_cast<const ForwardLightsBlock*>(m_LightsBuffer.data() + m_ColdData[index].lightsOffset);
     }
+    ForwardLightsBlock& WritableBlockOf(int index)
+    {
+        return *reinterpret_cast<ForwardLightsBlock*>(m_LightsBuffer.data() + m_ColdData[index].lightsOffset);
+    }
     void InvokeRenderables(int upToQueue, bool inclusive);
+    // Marks the active lights whose light no longer exists; true when one
+    // died since the last look.
+    bool FindDeadLights();
+    bool IsDead(const ActiveLight* light) const;
+    // Takes dead lights out of one block (or every block).
+    void RemoveDeadLights(ForwardLightsBlock& block) const;
+    void RemoveDeadLightsFromAllBlocks();
+    void AddShadowReceiver(int index, const VisibleNode& node, const Facetry::SubShader* subShader);
+    void RenderShadowMaps(RenderTexture* mainShadowMap, bool softShadows, bool dualLightmaps, bool clear);
+    void ReleaseShadowMaps(RenderTexture* mainShadowMap);
+    // The shadow map of a light, when one was rendered for it.
+    const ForwardShadowMap* FindShadowMap(const Light* light) const;
+    bool SetupShadowsForLight(const ActiveLight& active, bool softShadows);
+    bool IsWithinShadowRange(const VisibleNode& node) const;
 
     RenderLoopContext& m_Context;
     RenderObjectDataContainer& m_Objects;
@@ -88,6 +116,18 @@ private:
     int m_RenderablesDone = 0;
     // The channels of the last pass set up, for steps batched onto it.
     const ChannelAssigns* m_LastChannels = nullptr;
+
+    const ActiveLights* m_ActiveLights = nullptr;
+    // One flag per active light: its light was destroyed.
+    dynamic_array<uint8_t> m_DeadLights;
+    bool m_UseShadows = false;
+    const ActiveLight* m_MainShadowLight = nullptr;
+    MinMaxAABB m_MainShadowReceiverBounds;
+    ForwardShadowMap m_MainShadowMap;
+    dynamic_array<ForwardShadowMap> m_ShadowMaps;
+    dynamic_array<int> m_ShadowReceivers;
+    // A shadow map was rendered: the camera's target is set up again.
+    bool m_NeedCameraReset = false;
 };
 
 // The drawing state two consecutive steps must share to be batched.

@@ -13,11 +13,13 @@
 #include "Runtime/Camera/Culling/CullResults.h"
 #include "Runtime/Camera/RenderLoops/ForwardVertexRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/PrePassRenderLoop.h"
+#include "Runtime/Camera/RenderLoops/ReplacementRenderLoop.h"
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Math/ColorSpaceConversion.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
@@ -186,20 +188,25 @@ void DoRenderLoop(RenderLoop& loop, int renderPath, CullResults& cullResults, bo
     context.renderQueueStart = 0;
     context.renderQueueEnd = kQueueIndexMinTransparent;
     RenderObjectDataContainer& opaque = loop.m_Objects[RenderLoop::kOpaqueList];
+    // Only a pre-pass makes depth textures here.
+    RenderTexture* depthTexture = nullptr;
+    RenderTexture* depthNormalsTexture = nullptr;
+    bool depthWasCopied = false;
     if (renderPath == kRenderPathPrePass)
     {
         // What the pre-pass cannot draw comes back in this list and goes
         // through the forward loop over the lit pre-pass image.
         RenderObjectDataContainer remaining(kMemTempAlloc);
-        RenderTexture* depthTexture = nullptr;
-        RenderTexture* depthNormalsTexture = nullptr;
         RenderTexture* mainShadowMap = nullptr;
-        bool depthWasCopied = false;
         DoPrePassRenderLoop(context, opaque, remaining, depthTexture, depthNormalsTexture, mainShadowMap,
                             cullResults.activeLights, linear, &depthWasCopied);
         if (!remaining.empty())
+        {
             DoForwardShaderRenderLoop(context, remaining, true, true, mainShadowMap, cullResults.activeLights,
                                       linear, false);
+            UpdateCameraDepthTextures(camera, depthTexture, depthNormalsTexture, remaining, depthWasCopied, true,
+                                      true);
+        }
     }
     else if (renderPath == kRenderPathForward)
         DoForwardShaderRenderLoop(context, opaque, true, false, nullptr, cullResults.activeLights, linear, true);
@@ -220,6 +227,7 @@ void DoRenderLoop(RenderLoop& loop, int renderPath, CullResults& cullResults, bo
     else
         DoForwardShaderRenderLoop(context, transparent, false, false, nullptr, cullResults.activeLights, linear,
                                   false);
+    UpdateCameraDepthTextures(camera, depthTexture, depthNormalsTexture, transparent, depthWasCopied, false, false);
 
     context.cullResults = nullptr;
     context.shadowCullData = nullptr;
@@ -250,6 +258,43 @@ void RenderImageFilters(RenderLoop& loop, RenderTexture* targetTexture, bool aft
     filters.DoRender(targetTexture, needs, afterOpaque, usesScreen, camera.GetUsingHDR());
     if (afterOpaque && !usesScreen)
         camera.SetCurrentTargetTexture(filters.GetTargetAfterOpaque(needs, false));
+}
+
+void UpdateCameraDepthTextures(Camera& camera, RenderTexture* depthTexture, RenderTexture* depthNormalsTexture,
+                               const RenderObjectDataContainer& objects, bool depthWasCopied, bool skipDepthTexture,
+                               bool beforeFinalTarget)
+{
+    if (depthTexture == nullptr || objects.empty())
+        return;
+    const int setupFlags =
+        beforeFinalTarget ? kRenderFlagSetTarget : kRenderFlagSetTarget | kRenderFlagSetRenderTargetFinal;
+    // The objects are tested against the scene's depth, which the pre-pass
+    // left in its target; without one there is nothing to test against.
+    RenderTexture* target = camera.GetCurrentTargetTexture();
+    const int flags = camera.GetDepthTextureFlags();
+    Shader* depthShader = GetCameraDepthTextureShader();
+    if (!skipDepthTexture && gGraphicsCaps.hasRenderToDepthTexture && (flags & 1) != 0 && depthShader != nullptr &&
+        (depthWasCopied || target != nullptr))
+    {
+        if (depthWasCopied)
+            RenderTexture::SetActive(depthTexture, 0, kCubeFaceUnknown, 0);
+        else
+        {
+            RenderSurfaceHandle color = depthTexture->GetColorSurfaceHandle();
+            RenderTexture::SetActive(1, &color, target->GetDepthSurfaceHandle(), depthTexture, 0, kCubeFaceUnknown);
+        }
+        RenderSceneShaderReplacement(objects, depthShader, "RenderType");
+        camera.SetupRender(setupFlags);
+    }
+    Shader* normalsShader = GetCameraDepthNormalsTextureShader();
+    if (depthNormalsTexture != nullptr && (flags & 2) != 0 && normalsShader != nullptr && target != nullptr)
+    {
+        RenderSurfaceHandle color = depthNormalsTexture->GetColorSurfaceHandle();
+        RenderTexture::SetActive(1, &color, target->GetDepthSurfaceHandle(), depthNormalsTexture, 0,
+                                 kCubeFaceUnknown);
+        RenderSceneShaderReplacement(objects, normalsShader, "RenderType");
+        camera.SetupRender(setupFlags);
+    }
 }
 
 void CleanupAfterRenderLoop(RenderLoop& loop)

@@ -102,6 +102,13 @@ void DoRenderLoop(RenderLoop& loop, int renderPath, CullResults& cullResults, bo
 // culled nodes (the context then refers to the cull results).
 void BuildRenderObjectLists(RenderLoop& loop, CullResults& cullResults, bool skipRenderObjectCallbacks);
 void RenderImageFilters(RenderLoop& loop, RenderTexture* targetTexture, bool afterOpaque);
+// Adds the objects of a list that a pre-pass did not draw into the depth
+// textures it made (the depth texture unless skipped, the depth-normals
+// texture when there is one), against the current target's depth, then
+// sets the camera's target up again (its final target unless before it).
+void UpdateCameraDepthTextures(Camera& camera, RenderTexture* depthTexture, RenderTexture* depthNormalsTexture,
+                               const RenderObjectDataContainer& objects, bool depthWasCopied, bool skipDepthTexture,
+                               bool beforeFinalTarget);
 void CleanupAfterRenderLoop(RenderLoop& loop);
 // False (and an error) when the loop already holds as many as it can.
 bool AddRenderLoopTempBuffer(RenderLoop* loop, RenderTexture* texture);

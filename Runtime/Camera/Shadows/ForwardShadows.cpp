@@ -13,13 +13,14 @@
 #include "Runtime/Camera/Shadows/ShadowShaderState.h"
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 
-void RenderLightShadowMaps(ForwardShadowMap& record, ShadowCameraData& cameraData, bool softShadows, bool,
-                           bool)
+void RenderLightShadowMaps(ForwardShadowMap& record, ShadowCameraData& cameraData, bool softShadows,
+                           bool dualLightmaps, bool clear, const std::vector<ShadowReceiver>* receivers)
 {
     const Light& light = *record.light;
     const int shadowType = light.GetShadowSettings().m_Type;
@@ -29,11 +30,103 @@ void RenderLightShadowMaps(ForwardShadowMap& record, ShadowCameraData& cameraDat
     Matrix4x4f matrices[4];
     record.texture = RenderShadowMaps(cameraData, light, record.lightRect, record.receiverBounds, matrices);
     record.shadowMatrix = matrices[0];
-    // Screen-space collection needs a device with a collector pass; none
-    // of this engine's devices has one, so the depth map is sampled
-    // directly and the keywords stay as set above.
+    if (record.texture != nullptr && gGraphicsCaps.shadowPassFlag && light.GetType() == kLightDirectional &&
+        receivers != nullptr && cameraData.camera != nullptr)
+    {
+        SetShadowsKeywords(kLightDirectional, shadowType, false, softShadows);
+        record.texture = CollectShadows(*cameraData.camera, *receivers, record.texture, light, matrices,
+                                        cameraData.splitDistances, cameraData.splitSpheres, softShadows,
+                                        dualLightmaps, clear);
+    }
     if (record.texture == nullptr)
         SetNoShadowsKeywords();
+}
+
+RenderTexture* CollectShadows(Camera& camera, const std::vector<ShadowReceiver>& receivers, RenderTexture* shadowMap,
+                              const Light& light, const Matrix4x4f* shadowMatrices, const float* splitDistances,
+                              const Vector4f* splitSpheres, bool softShadows, bool dualLightmaps, bool clear)
+{
+    GfxDevice& device = GetGfxDevice();
+    RenderBufferManager& pool = GetRenderBufferManager();
+    std::vector<CompactShadowCollectorSortData> keys;
+    keys.reserve(receivers.size());
+    SortShadowCollectorsCompact(receivers, camera.GetWorldToClipMatrix(), keys);
+
+    // Drawn over the camera's own depth when its target has one that can
+    // be shared; else with a depth buffer of its own.
+    RenderTexture* target = EnsureRenderTextureIsCreated(camera.GetCurrentTargetTexture());
+    const bool reuseDepth =
+        target != nullptr && target->GetDepthFormat() != kDepthFormatNone && target->GetAntiAliasing() < 2;
+    const int width = target != nullptr ? target->GetWidth() : -1;
+    const int height = target != nullptr ? target->GetHeight() : -1;
+    RenderTexture* screen = pool.GetTempBuffer(width, height, reuseDepth ? kDepthFormatNone : kDepthFormat24,
+                                               kRTFormatARGB32, 0, kRTReadWriteDefault, 1);
+    if (screen == nullptr || (!screen->IsCreated() && !screen->Create()))
+    {
+        if (screen != nullptr)
+            pool.ReleaseTempBuffer(screen);
+        pool.ReleaseTempBuffer(shadowMap);
+        return nullptr;
+    }
+    if (reuseDepth)
+    {
+        RenderSurfaceHandle color = screen->GetColorSurfaceHandle();
+        RenderTexture::SetActive(1, &color, target->GetDepthSurfaceHandle(), screen);
+    }
+    else
+        RenderTexture::SetActive(screen);
+    const float white[4] = {1.0f, 1.0f, 1.0f, 0.0f};
+    if (reuseDepth && !clear)
+    {
+        device.Clear(kGfxClearColor, white, 1.0f, 0);
+        device.IgnoreNextUnresolveOnCurrentRenderTarget();
+    }
+    else
+        device.Clear(kGfxClearAll, white, 1.0f, 0);
+
+    camera.SetupRender(kRenderFlagNone);
+    SetLightShadowProps(camera, light, shadowMap, shadowMatrices[0], dualLightmaps);
+    SetCascadedShadowShaderParams(shadowMatrices, splitDistances, splitSpheres);
+    light.SetPropsToFacetry(1.0f);
+    device.SetViewMatrix(camera.GetWorldToCameraMatrix().GetPtr());
+    device.SetInverseScale(1.0f);
+
+    // Receivers are drawn one by one; the pass is set again only where the
+    // material, the mesh and transform kind, or the custom values change.
+    const ChannelAssigns* channels = nullptr;
+    bool havePass = false;
+    uint32_t previousKey = 0, previousMaterial = 0, previousCustom = 0;
+    for (const CompactShadowCollectorSortData& key : keys)
+    {
+        const ShadowReceiver& receiver = receivers[key.index];
+        BaseRenderer& renderer = *receiver.renderer;
+        renderer.GetWorldAABB();
+        if (const MaterialPropertyBlock* properties = renderer.GetCustomProperties())
+            device.SetMaterialProperties(*properties);
+        const uint32_t custom = renderer.GetCustomPropertiesHash();
+        const uint32_t stateKey = key.key & ~0x3FFFu;
+        if (!havePass || stateKey != previousKey || key.materialSortWord != previousMaterial ||
+            custom != previousCustom)
+        {
+            Shader* shader = receiver.material->GetShader();
+            channels = receiver.material->SetShadowCollectorPassWithShader(shader, shader->GetActiveSubShaderIndex());
+            havePass = true;
+        }
+        previousKey = stateKey;
+        previousMaterial = key.materialSortWord;
+        previousCustom = custom;
+        if (channels == nullptr)
+            continue;
+        const TransformInfo& info = renderer.GetTransformInfo();
+        device.SetWorldMatrixAndType(info.worldMatrix.GetPtr(), info.transformType);
+        renderer.Render(receiver.subsetIndex, *channels);
+    }
+
+    pool.ReleaseTempBuffer(shadowMap);
+    const ShadowSettings& settings = light.GetShadowSettings();
+    if (settings.m_Type == 2 && softShadows)
+        screen = BlurScreenShadowMap(screen, 2, camera.GetFar(), settings.m_Softness, settings.m_SoftnessFade);
+    return screen;
 }
 
 void SetLightShadowProps(const Camera& camera, const Light& light, RenderTexture* texture, const Matrix4x4f& matrix,

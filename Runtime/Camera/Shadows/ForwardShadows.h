@@ -1,7 +1,7 @@
 // The forward loop's shadow steps: rendering one shadowed light's map,
 // loading a light's shadow values into the built-in shader values before
-// its lit pass, and the compact keys that order shadow receivers for a
-// screen-space collection.
+// its lit pass, and the screen-space collection of a directional light's
+// shadows over the receivers, ordered by compact keys.
 #pragma once
 
 #include <cstdint>
@@ -50,12 +50,23 @@ struct ShadowReceiver
     BaseRenderer* renderer = nullptr;
     AABB worldAABB;
     Vexel::Material* material = nullptr;
+    int subsetIndex = 0;
 };
 
 // Renders the light's shadow map into record.texture (null when there is
-// none this frame) with its world-to-shadow matrix.
+// none this frame) with its world-to-shadow matrix. On a device that
+// collects shadows on the screen, a directional light's map is then
+// collected over the receivers and record.texture is the screen-space
+// shadow texture instead.
 void RenderLightShadowMaps(ForwardShadowMap& record, ShadowCameraData& cameraData, bool softShadows,
-                           bool dualLightmaps, bool clear);
+                           bool dualLightmaps, bool clear, const std::vector<ShadowReceiver>* receivers = nullptr);
+// Draws the receivers' shadow-collector passes into a screen-sized texture
+// (the camera's current target's size) that holds the light's shadow term
+// per pixel; gives the shadow map back to the pool. A soft shadow is
+// blurred. Null when no texture could be had.
+RenderTexture* CollectShadows(Camera& camera, const std::vector<ShadowReceiver>& receivers, RenderTexture* shadowMap,
+                              const Light& light, const Matrix4x4f* shadowMatrices, const float* splitDistances,
+                              const Vector4f* splitSpheres, bool softShadows, bool dualLightmaps, bool clear);
 // The light's shadow values before its lit pass: matrix and map, position
 // and range of a point light, the fade values and the four sample offsets.
 void SetLightShadowProps(const Camera& camera, const Light& light, RenderTexture* texture, const Matrix4x4f& matrix,

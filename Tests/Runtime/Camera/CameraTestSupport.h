@@ -7,7 +7,15 @@
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
 #include "Tests/Runtime/BaseClasses/SceneTestSupport.h"
+
+// Whether the device renders into depth textures (camera depth textures,
+// the pre-pass); tests of them are skipped elsewhere.
+inline bool CanRenderDepthTextures()
+{
+    return gGraphicsCaps.hasRenderToDepthTexture && gGraphicsCaps.supportsRenderTextureFormat[kRTFormatDepth];
+}
 
 class CameraObjectModel : public SceneTest
 {

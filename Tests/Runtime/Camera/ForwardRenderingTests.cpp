@@ -2,16 +2,19 @@
 // devices, read back from the driver: a mesh lit by a directional light
 // (N.L), ambient light, an additive point light, linear fog, the sky, the
 // order of transparent and opaque objects, the render manager's camera
-// order and a camera drawing into a render texture.
+// order, a camera drawing into a render texture and lightmaps bound per
+// object.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
 #include "Runtime/GfxDevice/opengles/GLESDispatch.h"
+#include "Runtime/Camera/LightmapSettings.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Tests/Runtime/Camera/RenderTestSupport.h"
 
@@ -24,6 +27,24 @@ class ForwardRenderingTest : public RenderSceneTest
 int Channel(float value)
 {
     return static_cast<int>(std::lround(std::clamp(value, 0.0f, 1.0f) * 255.0f));
+}
+
+// A forward base pass showing what the loop bound for the object's
+// lightmap: its tiling and offset as a colour when the lightmapped variant
+// is chosen, green otherwise.
+std::string LightmapProbeShaderText()
+{
+    std::string programs;
+    for (bool es3 : {true, false})
+    {
+        const std::string uniforms = "uniform highp vec4 vexel_LightmapST;\n";
+        programs += PositionSubProgram(es3, "\"LIGHTMAP_OFF\"", uniforms, "", "OUT = vec4(0.0, 1.0, 0.0, 1.0);\n");
+        programs +=
+            PositionSubProgram(es3, "\"LIGHTMAP_ON\"", uniforms, "", "OUT = vec4(vexel_LightmapST.xyz, 1.0);\n");
+    }
+    return "Shader \"Test/LightmapProbe\" { SubShader { Pass { Tags { \"LightMode\" = \"ForwardBase\" }\n"
+           "Program \"vp\" {\n" +
+           programs + "} } } Fallback Off }";
 }
 
 struct LitCase
@@ -308,6 +329,55 @@ TEST_P(ForwardRenderingTest, ObjectScaleSetsTheLevelOfDetailFadeKeyword)
         EXPECT_EQ(2.0f, scale.w);
     }
     g_ShaderKeywords.Disable(keyword);
+}
+
+TEST_P(ForwardRenderingTest, EachObjectGetsItsLightmapOrTheUnlightmappedVariant)
+{
+    struct LightmapCase
+    {
+        int index;  // 255: none
+        bool texture;  // the lightmap has its main texture
+        Vector4f tilingOffset;
+        PixelRGBA expected;
+    };
+    const LightmapCase cases[] = {
+        {0, true, Vector4f(1.0f, 0.5f, 0.25f, 1.0f), Pixel(255, 128, 64, 255)},
+        {1, true, Vector4f(0.0f, 1.0f, 1.0f, 0.0f), Pixel(0, 255, 255, 255)},
+        {255, true, Vector4f(1.0f, 0.5f, 0.25f, 1.0f), Pixel(0, 255, 0, 255)},
+        {2, true, Vector4f(1.0f, 0.5f, 0.25f, 1.0f), Pixel(0, 255, 0, 255)},  // past the list
+        {3, false, Vector4f(1.0f, 0.5f, 0.25f, 1.0f), Pixel(0, 255, 0, 255)},  // no main texture
+    };
+    LightmapSettings* lightmaps = m_Objects->Make<LightmapSettings>();
+    Texture2D* texture = m_Objects->Make<Texture2D>();
+    std::vector<LightmapData> data(4);
+    data[0].m_Lightmap = texture;
+    data[1].m_Lightmap = texture;
+    lightmaps->SetLightmaps(data);
+    SetManagerPtrInContext(ManagerContext::kLightmapSettings, lightmaps);
+    MakeCamera("camera", Vector3f(0, 0, 5));
+    Vexel::Material* material = MaterialFromText(LightmapProbeShaderText(), ColorRGBAf(1, 1, 1, 1));
+    // Objects side by side in one frame: the keywords and the values
+    // change from one to the next.
+    std::vector<MeshRenderer*> renderers;
+    const float spacing = 0.8f;
+    for (size_t i = 0; i < std::size(cases); ++i)
+    {
+        MeshRenderer& renderer =
+            MakeRenderer("quad", MakeQuadMesh(0.5f), material, Vector3f((float(i) - 2.0f) * spacing, 0, 0));
+        renderer.SetLightmapIndexInt(cases[i].index);
+        renderer.SetLightmapTilingOffset(cases[i].tilingOffset);
+        renderers.push_back(&renderer);
+    }
+    Camera& camera = *GetRenderManager().GetOnscreenCameras().front();
+    RenderFrame();
+    for (size_t i = 0; i < std::size(cases); ++i)
+    {
+        const Vector3f screen = camera.WorldToScreenPoint(renderers[i]->GetTransformInfo().worldAABB.m_Center);
+        const PixelRGBA pixel = ReadBackBuffer(int(screen.x), int(screen.y));
+        EXPECT_TRUE(pixel.Near(cases[i].expected, 1)) << i << " " << pixel << " expected " << cases[i].expected;
+    }
+    EXPECT_TRUE(CheckNoGLErrors());
+    SetManagerPtrInContext(ManagerContext::kLightmapSettings, nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, ForwardRenderingTest, ::testing::Values(2, 3), GLESVersionName);

@@ -3,11 +3,17 @@
 #include <gtest/gtest.h>
 
 #include "External/facetry/Library/Facetry.h"
+#include "Runtime/Camera/Culling/CullResults.h"
 #include "Runtime/Camera/MaterialHelpers.h"
 #include "Tests/Runtime/Camera/RenderLoopDeviceFixture.h"
 
 namespace
 {
+const char* OpaqueUnlitShaderText()
+{
+    return "Shader \"Test/Unlit\" { SubShader { Pass { Lighting Off Color (1, 1, 1, 1) } } Fallback Off }";
+}
+
 TEST(HaloColorTest, FadesInBetweenOneAndTwoSizes)
 {
     struct Case
@@ -147,6 +153,33 @@ TEST_P(HaloManagerTest, NearFarLayerAndReplacementDecideWhatIsDrawn)
         m_Halos->RenderHalos(Matrix4x4f::identity, 1u, c.replacement);
         EXPECT_TRUE(ReadTarget(nullptr, 32, 32).Near(c.expected, 1)) << ReadTarget(nullptr, 32, 32);
     }
+    EXPECT_TRUE(CheckNoGLErrors());
+}
+
+TEST_P(HaloManagerTest, ACamerasCullingResultsWithAReplacementShaderGetNoHalos)
+{
+    // The current camera at the origin looks along +z at the halo.
+    Camera& camera = m_Objects.MakeCamera("camera");
+    GetRenderManager().SetCurrentCamera(&camera);
+    Shader* replacement = RegisterShader(OpaqueUnlitShaderText());
+    AddHalo(Vector3f(0, 0, 5), 1.0f);
+    const struct
+    {
+        Shader* replacementShader;
+        PixelRGBA expected;
+    } cases[] = {
+        {nullptr, Pixel(255, 128, 0, 255)},
+        {replacement, Pixel(0, 0, 0, 255)},
+    };
+    for (const auto& c : cases)
+    {
+        Fill(nullptr, 0, 0, 0);
+        CullResults results;
+        results.shaderReplaceData.replacementShader = c.replacementShader;
+        m_Halos->RenderRenderable(results);
+        EXPECT_EQ(ReadTarget(nullptr, 32, 32), c.expected) << (c.replacementShader != nullptr);
+    }
+    GetRenderManager().SetCurrentCamera(nullptr);
     EXPECT_TRUE(CheckNoGLErrors());
 }
 

@@ -10,6 +10,7 @@
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Tests/Runtime/Camera/RenderLoopDeviceFixture.h"
+#include "Tests/Runtime/Camera/ScreenProgramText.h"
 #include "Tests/Runtime/Camera/TestQuadRenderer.h"
 #include "Tools/DataBuilder/MeshSources.h"
 
@@ -83,7 +84,7 @@ protected:
         RenderLoopDeviceTest::SetUp();
         if (HasFatalFailure())
             return;
-        if (!gGraphicsCaps.hasRenderToDepthTexture || !gGraphicsCaps.supportsRenderTextureFormat[kRTFormatDepth])
+        if (!CanRenderDepthTextures())
             GTEST_SKIP() << "no depth textures";
         RegisterDataShader("Internal-PrePassLighting.shader");
         m_Camera = &m_Objects.MakeCamera("camera");
@@ -325,35 +326,16 @@ TEST_P(LightBufferTest, LightsAddUpAndStencilMarksLimitThem)
 // A pre-pass material: the base pass writes the normal (0, 0, -1) packed
 // for every pixel it covers; the final pass shows the light buffer's
 // light as the colour.
-std::string Program(const char* fragmentES2, const char* fragmentES3, const char* uniforms)
-{
-    std::string text = "Program \"vp\" { SubProgram \"gles \" { \"!!GLES\nuniform highp mat4 glstate_matrix_mvp;\n";
-    text += uniforms;
-    text += "varying highp vec4 xlv_screen;\n#ifdef VERTEX\nattribute highp vec4 _glesVertex;\n"
-            "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; xlv_screen = gl_Position; }\n#endif\n"
-            "#ifdef FRAGMENT\nvoid main() { highp vec2 uv = xlv_screen.xy / xlv_screen.w * 0.5 + 0.5; ";
-    text += fragmentES2;
-    text += " }\n#endif\n\" }\n";
-    text += "SubProgram \"gles3 \" { \"!!GLES3\n#version 300 es\nuniform highp mat4 glstate_matrix_mvp;\n";
-    text += uniforms;
-    text += "#ifdef VERTEX\nin highp vec4 _glesVertex;\nout highp vec4 xlv_screen;\n"
-            "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; xlv_screen = gl_Position; }\n#endif\n"
-            "#ifdef FRAGMENT\nin highp vec4 xlv_screen;\nout highp vec4 color;\n"
-            "void main() { highp vec2 uv = xlv_screen.xy / xlv_screen.w * 0.5 + 0.5; ";
-    text += fragmentES3;
-    text += " }\n#endif\n\" } }\n";
-    return text;
-}
-
 std::string PrePassShader()
 {
     return "Shader \"Test/PrePass\" { SubShader {\n"
            " Pass { Tags { \"LightMode\" = \"PrePassBase\" }\n" +
-           Program("gl_FragColor = vec4(0.5, 0.5, 0.0, 0.0);", "color = vec4(0.5, 0.5, 0.0, 0.0);", "") +
+           ScreenSpaceProgram("gl_FragColor = vec4(0.5, 0.5, 0.0, 0.0);", "color = vec4(0.5, 0.5, 0.0, 0.0);",
+                              "") +
            " }\n Pass { Tags { \"LightMode\" = \"PrePassFinal\" } ZWrite Off\n" +
-           Program("gl_FragColor = vec4(-log2(texture2D(_LightBuffer, uv).rgb), 1.0);",
-                   "color = vec4(-log2(texture(_LightBuffer, uv).rgb), 1.0);",
-                   "uniform highp sampler2D _LightBuffer;\n") +
+           ScreenSpaceProgram("gl_FragColor = vec4(-log2(texture2D(_LightBuffer, uv).rgb), 1.0);",
+                              "color = vec4(-log2(texture(_LightBuffer, uv).rgb), 1.0);",
+                              "uniform highp sampler2D _LightBuffer;\n") +
            " } } }";
 }
 

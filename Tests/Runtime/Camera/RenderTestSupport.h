@@ -41,6 +41,58 @@ inline const char* OpaqueColorShaderText()
            "SubShader { Pass { Lighting Off Color [_Color] } } Fallback Off }";
 }
 
+// One sub-program text of a pass for OpenGL ES 3 or 2 that transforms the
+// position and, when asked, hands the world position on as xlv_world.
+// uniforms are declared for both stages, fragmentDeclarations for the
+// fragment stage; in fragmentBody OUT names the colour output.
+inline std::string PositionSubProgram(bool es3, const std::string& keywords, const std::string& uniforms,
+                                      const std::string& fragmentDeclarations, const std::string& fragmentBody,
+                                      bool worldPosition = false)
+{
+    std::string out = es3 ? "xlv_color" : "gl_FragColor";
+    std::string body = fragmentBody;
+    for (size_t at = body.find("OUT"); at != std::string::npos; at = body.find("OUT", at + out.size()))
+        body.replace(at, 3, out);
+    std::string text = std::string("SubProgram \"") + (es3 ? "gles3" : "gles") + " \" {";
+    if (!keywords.empty())
+        text += " Keywords { " + keywords + " }";
+    text += es3 ? "\n\"!!GLES3\n#version 300 es\n" : "\n\"!!GLES\n";
+    text += "uniform highp mat4 glstate_matrix_mvp;\nuniform highp mat4 _Object2World;\n" + uniforms;
+    const std::string world = worldPosition ? "highp vec3 xlv_world;\n" : "";
+    if (!es3 && worldPosition)
+        text += "varying " + world;
+    text += "#ifdef VERTEX\n";
+    text += es3 ? "in highp vec4 _glesVertex;\n" : "attribute highp vec4 _glesVertex;\n";
+    if (es3 && worldPosition)
+        text += "out " + world;
+    text += "void main() {\n    gl_Position = glstate_matrix_mvp * _glesVertex;\n";
+    if (worldPosition)
+        text += "    xlv_world = (_Object2World * _glesVertex).xyz;\n";
+    text += "}\n#endif\n#ifdef FRAGMENT\n";
+    if (es3 && worldPosition)
+        text += "in " + world;
+    text += fragmentDeclarations;
+    if (es3)
+        text += "out lowp vec4 xlv_color;\n";
+    text += "void main() {\n" + body + "}\n#endif\n\"\n}\n";
+    return text;
+}
+
+// Destroys its victim (with its game object's rules) the first time a
+// camera draws it: an object that goes away while the camera's renderables
+// are walked.
+class DestroyingRenderable : public Renderable
+{
+public:
+    void RenderRenderable(CullResults&) override
+    {
+        if (victim != nullptr)
+            Vexel::DestroyObjectHighLevel(victim);
+        victim = nullptr;
+    }
+    Object* victim = nullptr;
+};
+
 class RenderSceneTest : public GLESDeviceTest
 {
 protected:
@@ -50,6 +102,19 @@ protected:
         if (HasFatalFailure())
             return;
         m_Objects = std::make_unique<CameraObjectModel>();
+        StartObjects();
+    }
+    void TearDown() override
+    {
+        if (m_Objects != nullptr)
+            StopObjects();
+        GLESDeviceTest::TearDown();
+    }
+    // The object model with the shader library and render settings, inside
+    // a frame; stopped and started again, it is an engine restart in one
+    // process.
+    void StartObjects()
+    {
         m_Objects->Start();
         ComponentRequirements::StaticInitialize();
         InitComponentRequirements();
@@ -63,17 +128,13 @@ protected:
         GetRenderManager().SetWindowRect(Rectf(0, 0, kBackBufferSize, kBackBufferSize));
         Device().BeginFrame();
     }
-    void TearDown() override
+    void StopObjects()
     {
-        if (m_Objects != nullptr)
-        {
-            Device().EndFrame();
-            SetManagerPtrInContext(ManagerContext::kRenderSettings, nullptr);
-            m_Library.reset();
-            m_Objects->Stop();
-            ComponentRequirements::StaticDestroy();
-        }
-        GLESDeviceTest::TearDown();
+        Device().EndFrame();
+        SetManagerPtrInContext(ManagerContext::kRenderSettings, nullptr);
+        m_Library.reset();
+        m_Objects->Stop();
+        ComponentRequirements::StaticDestroy();
     }
 
     Vexel::Material* MaterialFromText(const std::string& text, const ColorRGBAf& color)

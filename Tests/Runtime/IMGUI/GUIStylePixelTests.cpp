@@ -25,6 +25,7 @@
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/IMGUI/GUITextGenerator.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
+#include "Tests/Runtime/IMGUI/GUIShaderTestSupport.h"
 #include "Tests/Runtime/Shaders/ShaderTestSupport.h"
 #include "Tests/Support/GLES/GLESDeviceFixture.h"
 #include "Tests/Support/LogCapture.h"
@@ -66,21 +67,7 @@ protected:
         m_Library = std::make_unique<ShaderLibraryScope>();
         m_Library->InstallErrorShader(m_Objects->persistentManager,
                                       FindDataFolderShader("Internal-ErrorShader.shader")->text);
-        const struct
-        {
-            int fileID;
-            const char* name;
-        } shaders[] = {{9000, "Internal-GUITextureClip.shader"},
-                       {9001, "Internal-GUITextureClipText.shader"},
-                       {9002, "Internal-GUITexture.shader"},
-                       {9003, "Internal-GUITextureBlit.shader"}};
-        for (const auto& entry : shaders)
-        {
-            Shader* shader = PPtr<Shader>(m_Objects->persistentManager.AddFileObject(
-                "Library/vexel default resources", entry.fileID, Shader::kClassID));
-            ASSERT_NE(nullptr, shader) << entry.name;
-            shader->SetScript(FindDataFolderShader(entry.name)->text);
-        }
+        ASSERT_TRUE(InstallGUIShaders(m_Objects->persistentManager));
         SetScreenManager(&m_Screen);
         Device().BeginFrame();
         SetUp2D();

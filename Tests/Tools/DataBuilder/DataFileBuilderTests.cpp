@@ -597,7 +597,8 @@ TEST_F(DataFileBuilderTest, SharedAssetsHoldTheScriptAssetsAfterThePreloadList)
             sharedShaders.push_back(asset.source->path);
         }
     ASSERT_EQ("", error);
-    EXPECT_EQ((std::vector<std::string>{"Forward-Diffuse.shader", "Normal-Diffuse.shader", "Skybox-Gradient.shader",
+    EXPECT_EQ((std::vector<std::string>{"Forward-Diffuse.shader", "Forward-ShadowedDiffuse.shader",
+                                        "Normal-Diffuse.shader", "Skybox-Gradient.shader",
                                         "UI/UI-Default.shader", "UI/UI-DefaultFont.shader", "Unlit-Texture.shader",
                                         "Unlit-Transparent.shader"}),
               sharedShaders);

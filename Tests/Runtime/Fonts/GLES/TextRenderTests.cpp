@@ -315,18 +315,8 @@ private:
     std::vector<uint8_t> m_LastRGBA;
 };
 
-struct Language
-{
-    const char* name;
-    void (*load)();
-};
-
-const Language kLanguages[] = {
-    {"English", &TxtF::Init_EnglishText},
-    {"Traditional Chinese", &TxtF::Init_ChineseText},
-    {"Japanese", &TxtF::Init_JapaneseText},
-    {"Simplified Chinese", &TxtF::Init_SimpChineseText},
-};
+using Language = txtftest::TextSet;
+const auto& kLanguages = txtftest::kTextSets;
 
 TEST_F(TextRenderTest, EveryGameTextOfEveryLanguageHasItsGlyphs)
 {

@@ -1,0 +1,124 @@
+// The light textures of the render settings on both OpenGL ES devices:
+// "_LightTextureB0" (the built-in attenuation texture) and "_HaloFalloff"
+// (the built-in halo texture) are set for shaders when the settings awake,
+// and the built-in textures are made again, and sampled again, when the
+// object model is shut down and started anew in the same process.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "External/facetry/Library/Facetry.h"
+#include "External/facetry/Library/PropertySheet.h"
+#include "External/facetry/Library/TexEnv.h"
+#include "Runtime/Camera/ImageFilters.h"
+#include "Runtime/Graphics/BuiltinTextures.h"
+#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Tests/Runtime/Camera/CameraTestSupport.h"
+#include "Tests/Runtime/Camera/ScreenProgramText.h"
+#include "Tests/Runtime/Shaders/ShaderTestSupport.h"
+#include "Tests/Support/GLES/GLESDeviceFixture.h"
+#include "Tools/DataBuilder/Shaders/DataFolderShaders.h"
+
+namespace
+{
+// Red: the attenuation at distance 0 (1); green: the halo's centre (1);
+// blue: the attenuation at the far end of the texture (0).
+std::string ShowLightTexturesShaderText()
+{
+    return "Shader \"Test/ShowLightTextures\" { SubShader { ZTest Always ZWrite Off Cull Off Pass {\n" +
+           ScreenSpaceProgram("gl_FragColor = vec4(texture2D(_LightTextureB0, vec2(0.0, 0.5)).a, "
+                              "texture2D(_HaloFalloff, vec2(0.5, 0.5)).a, "
+                              "texture2D(_LightTextureB0, vec2(0.999, 0.5)).a, 1.0);",
+                              "color = vec4(texture(_LightTextureB0, vec2(0.0, 0.5)).a, "
+                              "texture(_HaloFalloff, vec2(0.5, 0.5)).a, "
+                              "texture(_LightTextureB0, vec2(0.999, 0.5)).a, 1.0);",
+                              "uniform highp sampler2D _LightTextureB0;\nuniform highp sampler2D _HaloFalloff;\n") +
+           " } } Fallback Off }";
+}
+
+TextureID GlobalTextureID(const char* name)
+{
+    const Facetry::TexEnv* texEnv = Facetry::g_GlobalProperties != nullptr
+                                        ? Facetry::g_GlobalProperties->GetTexEnv(Facetry::FastPropertyName(name))
+                                        : nullptr;
+    return texEnv != nullptr ? texEnv->GetTextureID() : TextureID();
+}
+
+class RenderSettingsTextureTest : public InFrame<GLESDeviceTest>
+{
+protected:
+    void TearDown() override
+    {
+        if (m_Running)
+            StopEngineObjects();
+        InFrame<GLESDeviceTest>::TearDown();
+    }
+
+    // The object model as the engine brings it up, with the render settings'
+    // class hook that generates the built-in textures.
+    void StartEngineObjects()
+    {
+        m_Objects = std::make_unique<CameraObjectModel>();
+        m_Objects->Start();
+        Texture2D::InitializeClass();
+        RenderTexture::InitializeClass();
+        m_Library = std::make_unique<ShaderLibraryScope>();
+        m_Library->InstallErrorShader(m_Objects->persistentManager,
+                                      FindDataFolderShader("Internal-ErrorShader.shader")->text);
+        RenderSettings::PostInitializeClass();
+        m_Running = true;
+    }
+    // Shut down as the engine does: every object goes, then the classes'
+    // clean-up hooks run. The built-in textures are not released here.
+    void StopEngineObjects()
+    {
+        RenderTexture::SetActive(nullptr);
+        ImageFilters::CleanupClass();
+        m_Library.reset();
+        RenderTexture::CleanupClass();
+        Texture2D::CleanupClass();
+        m_Objects->Stop();
+        m_Objects.reset();
+        Texture::ResetStaticState();
+        m_Running = false;
+    }
+
+    std::unique_ptr<CameraObjectModel> m_Objects;
+    std::unique_ptr<ShaderLibraryScope> m_Library;
+    bool m_Running = false;
+};
+
+TEST_P(RenderSettingsTextureTest, LightTexturesAreSetForShadersAgainAfterARestart)
+{
+    for (int run = 0; run < 2; ++run)
+    {
+        SCOPED_TRACE(run == 0 ? "first start" : "restart");
+        StartEngineObjects();
+        Texture2D* attenuation = builtintex::GetAttenuationTexture();
+        Texture2D* halo = builtintex::GetHaloTexture();
+        ASSERT_NE(attenuation, nullptr);
+        ASSERT_NE(halo, nullptr);
+
+        RenderSettings* settings = m_Objects->Make<RenderSettings>();
+        settings->Reset();
+        SetManagerPtrInContext(ManagerContext::kRenderSettings, settings);
+        settings->AwakeFromLoad(kDidLoadFromDisk);
+        EXPECT_EQ(GlobalTextureID("_LightTextureB0"), attenuation->GetTextureID());
+        EXPECT_EQ(GlobalTextureID("_HaloFalloff"), halo->GetTextureID());
+
+        // The textures the shaders get are alive on the device.
+        Vexel::Material* material =
+            Vexel::Material::CreateMaterial(m_Library->RegisterShader(ShowLightTexturesShaderText()), 0);
+        const float black[4] = {0, 0, 0, 1};
+        RenderTexture::SetActive(nullptr);
+        Device().Clear(kGfxClearAll, black, 1.0f, 0);
+        ImageFilters::Blit(nullptr, nullptr, material, 0, true);
+        EXPECT_TRUE(ReadBackBuffer(32, 32).Near(Pixel(255, 255, 0, 255), 1)) << ReadBackBuffer(32, 32);
+        EXPECT_TRUE(CheckNoGLErrors());
+        StopEngineObjects();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, RenderSettingsTextureTest, ::testing::Values(2, 3), GLESVersionName);
+}  // namespace
