@@ -21,7 +21,6 @@ struct SensorRecord
 
 SensorRecord gSensors;
 std::unique_ptr<HostMotionManager> sMotionManager;
-const float sUpdateInterval = 0.0f;
 bool gEnableGyroscope = false;
 const bool gCompensateSensors = true;
 LocationServiceInfo gLocationServiceStatus;

@@ -33,6 +33,7 @@
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Scripting/Scripting.h"
+#include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Utilities/Argv.h"
 #include "Runtime/Utilities/InitializeAndCleanup.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -92,6 +93,11 @@ extern "C" bool VexelInitApplicationNoGraphics(const char* bundlePath)
     SetFontDirs(fontDirs);
     if (!PlayerInitEngineNoGraphics(data, bundle))
     {
+        // Refused after the loader came up (settings that cannot be read):
+        // what did start is shut down here, as the engine never counts as
+        // running and VexelCleanup passes it by.
+        if (GetPersistentManagerPtr() != nullptr)
+            PlayerCleanup(true, true);
         StartFailed("engine intialization failed");
         return false;
     }

@@ -18,6 +18,7 @@
 #include "Platform/Host/ScreenManagerIPhone.h"
 #include "Platform/Host/TouchInput.h"
 #include "PlatformDependent/rEvudoVaveri/LibEntryPoint.h"
+#include "Runtime/Camera/CameraPlayerLoop.h"
 #include "Runtime/Misc/CaptureScreenshot.h"
 
 const char* const kPlayerUsage =
@@ -170,6 +171,13 @@ int RunPlayer(const PlayerRunOptions& options, const std::string& bundlePath, Pl
     ResetViewInfo();
     SetKeepLastFrame(!options.screenshot.empty());
     {
+        // A start that fails after the engine put its camera passes into
+        // the frame never reaches the engine's shut-down; the passes must
+        // not outlive the run either way.
+        struct CameraPassesOut
+        {
+            ~CameraPassesOut() { UninstallCameraPlayerLoopServices(); }
+        } cameraPassesOut;
         VexelAppController controller(*host, bundlePath);
         HostApplication application(*host, controller);
         application.SetFrameLimit(options.frames);

@@ -93,7 +93,7 @@ typedef Vexel::Material Material;
     X(SceneSettings, &SceneSettings::InitializeClass, nullptr, &SceneSettings::CleanupClass) \
     X(LightmapSettings, nullptr, nullptr, nullptr) \
     X(Shader, nullptr, nullptr, nullptr) \
-    X(Material, nullptr, nullptr, nullptr) \
+    X(Material, nullptr, nullptr, &Material::CleanupClass) \
     X(ScriptMapper, nullptr, nullptr, nullptr) \
     X(Font, &Font::InitializeClass, nullptr, &Font::CleanupClass) \
     X(GUIElement, nullptr, nullptr, nullptr) \

@@ -49,25 +49,46 @@ int ScreenHeightService()
 }
 }  // namespace
 
+namespace
+{
+// Calls change(slot, service) for each of the frame's slots the cameras fill.
+template <class Change>
+void ForEachCameraService(Change change)
+{
+    PlayerLoopServices& services = GetPlayerLoopServices();
+    change(services.UpdateAllRenderers, &RenderManager::UpdateAllRenderers);
+    change(services.RenderOffscreenCameras, &RenderOffscreenCamerasService);
+    change(services.RenderCameras, &RenderCamerasService);
+    change(services.NotifyInvisible, &NotifyInvisibleService);
+    change(services.ClearIntermediateRenderers, &ClearIntermediateRenderersService);
+}
+}  // namespace
+
 void InstallCameraPlayerLoopServices()
 {
     // A service already installed (by a test harness) is kept.
-    PlayerLoopServices& services = GetPlayerLoopServices();
-    const auto install = [](auto& slot, auto function) {
+    ForEachCameraService([](auto& slot, auto service) {
         if (slot == nullptr)
-            slot = function;
-    };
-    install(services.UpdateAllRenderers, &RenderManager::UpdateAllRenderers);
-    install(services.RenderOffscreenCameras, &RenderOffscreenCamerasService);
-    install(services.RenderCameras, &RenderCamerasService);
-    install(services.NotifyInvisible, &NotifyInvisibleService);
-    install(services.ClearIntermediateRenderers, &ClearIntermediateRenderersService);
+            slot = service;
+    });
     SetRenderManagerWindowRectFunction(&WindowRectService);
     float x, y, width, height;
     GetRenderManagerWindowRect(x, y, width, height);
     if (width > 0.0f && height > 0.0f)
         WindowRectService(x, y, width, height);
     SetScreenHeightQuery(&ScreenHeightService);
+}
+
+void UninstallCameraPlayerLoopServices()
+{
+    // Only the cameras' own services go: one a test harness installed in
+    // their place stays with the harness.
+    ForEachCameraService([](auto& slot, auto service) {
+        if (slot == service)
+            slot = nullptr;
+    });
+    SetRenderManagerWindowRectFunction(nullptr);
+    SetScreenHeightQuery(nullptr);
 }
 
 void DetachCamerasFromSurfaces(RenderSurfaceHandle color, RenderSurfaceHandle depth)

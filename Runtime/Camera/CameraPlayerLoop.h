@@ -6,6 +6,10 @@
 #include "Runtime/GfxDevice/RenderSurface.h"
 
 void InstallCameraPlayerLoopServices();
+// Takes them out again (the engine shut down, or a start failed half way),
+// so a later start or a test harness in the same process finds the slots
+// empty.
+void UninstallCameraPlayerLoopServices();
 
 // Every camera drawing into one of these surfaces draws to the screen
 // from now on (the shell is about to release them).

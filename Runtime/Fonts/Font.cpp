@@ -578,8 +578,10 @@ bool Font::CacheFontForText(const uint16_t* characters, int count, int size, uns
             s_FlushTextMeshes();
         if (s_ApplyToMeshes != nullptr)
             s_ApplyToMeshes();
-        InvokeFontTextureRebuildCallback();
-        --s_RebuildNesting;
+        // Re-applied text meshes can rebuild this font or another one again
+        // inside; only the outermost rebuild tells the script side, once.
+        if (--s_RebuildNesting == 0)
+            InvokeFontTextureRebuildCallback();
     }
     return true;
 }

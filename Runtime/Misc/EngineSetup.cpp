@@ -13,6 +13,7 @@
 #include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/RenderLoops/PrePassRenderLoop.h"
 #include "Runtime/Core/Callbacks.h"
+#include "Runtime/Fonts/TextMeshGenerator2.h"
 #include "Runtime/GameCode/CallDelayed.h"
 #include "Runtime/Input/InputManager.h"
 #include "Platform/Host/KeyboardDelegate.h"
@@ -152,12 +153,14 @@ bool IsEngineGraphicsInitialized() { return gEngineGraphicsInitialized; }
 
 void CleanupEngine()
 {
+    TextMeshGenerator2::Flush();
     CleanupAllObjects(false);
     // The camera passes' process-wide helpers hold references to objects
     // that are gone now; a restarted engine builds them afresh.
     FlareManager::CleanupClass();
     ImageFilters::CleanupClass();
     CleanupPrePassRenderLoop();
+    UninstallCameraPlayerLoopServices();
     CleanupGUIManager();
     ReleaseScreenManager();
     MessageIdentifier::Cleanup();
@@ -181,6 +184,9 @@ void CleanupAllObjects(bool keepDontSaveObjects)
     if (loader != nullptr)
         loader->Lock();
     LockObjectCreation();
+    // The cached text meshes are objects the sweeps below free: the cache
+    // lets go of them first.
+    TextMeshGenerator2::Flush();
     auto isManager = [](Object& object) { return object.IsDerivedFrom(GameManager::kClassID); };
     Sweep([&](Object& o) { return !IsDontSave(o) && !isManager(o); }, FreeObject);
     Sweep(
@@ -221,6 +227,7 @@ void CleanupAllObjects(bool keepDontSaveObjects)
 void CleanupAfterLoad()
 {
     GarbageCollectSharedAssets(true);
+    TextMeshGenerator2::Flush();
     CommonTailAfterLoad();
 }
 

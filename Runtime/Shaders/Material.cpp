@@ -23,8 +23,19 @@ namespace
 {
 constexpr int kEngineHiddenFlags = 13;
 
+// Held by instance id and forgotten at the object model's shut-down (which
+// destroys them with every other object): after a restart in the same
+// process the id may name another object, which must not be taken for them.
 PPtr<Material> s_DefaultMaterial;
 PPtr<Material> s_DefaultDiffuseMaterial;
+
+// The remembered material when it is still alive; no read through the
+// loader (a material made by code has no file to come from).
+Material* AliveMaterial(const PPtr<Material>& slot)
+{
+    Object* object = Object::IDToPointerNoThreadCheck(slot.GetInstanceID());
+    return IsDerivedFromClass<Material>(object) ? static_cast<Material*>(object) : nullptr;
+}
 
 Material* CreateMaterialFromCode()
 {
@@ -325,9 +336,15 @@ Material* Material::CreateMaterial(const Material& source, int hideFlags, bool)
     return material;
 }
 
+void Material::CleanupClass()
+{
+    s_DefaultMaterial = PPtr<Material>();
+    s_DefaultDiffuseMaterial = PPtr<Material>();
+}
+
 Material* Material::GetDefault()
 {
-    Material* material = s_DefaultMaterial;
+    Material* material = AliveMaterial(s_DefaultMaterial);
     if (material == nullptr)
     {
         material = CreateMaterialFromCode();
@@ -340,9 +357,8 @@ Material* Material::GetDefault()
 
 Material* Material::GetDefaultDiffuseMaterial()
 {
-    Object* existing = PersistentIDToObject(s_DefaultDiffuseMaterial.GetInstanceID());
-    if (IsDerivedFromClass<Material>(existing))
-        return static_cast<Material*>(existing);
+    if (Material* existing = AliveMaterial(s_DefaultDiffuseMaterial))
+        return existing;
     Shader* shader = nullptr;
     if (ScriptMapper* mapper = GetScriptMapperPtr())
         shader = mapper->FindShader("Diffuse");

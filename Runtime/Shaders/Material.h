@@ -47,6 +47,8 @@ public:
     static Material* CreateMaterial(Shader* shader, int hideFlags, bool fromScript = false);
     static Material* CreateMaterial(const Material& source, int hideFlags, bool fromScript = false);
     static Material* GetDefault();
+    // Forgets the default materials (the object model shuts down).
+    static void CleanupClass();
     static Material* GetDefaultDiffuseMaterial();
     // The owner's private copy of material (named " (Instance)" after it);
     // the same copy for the same owner.

@@ -27,7 +27,6 @@ protected:
         ServerMessageTest::SetUp();
         HoldClock();
     }
-    static constexpr const char* kNow = kHeldNow;
     static constexpr const char* kHourAhead = kHeldHourAhead;
 
     // A name as the server sends names.

@@ -1,11 +1,16 @@
 // The built-in meshes (see MeshSources.h). Sizes follow the usual unit
 // shapes: a cube of side 1, spheres of diameter 1, cylinders and capsules
 // of diameter 1 and height 2, a plane of 10 x 10 on the ground facing up,
-// a quad of 1 x 1 facing -z, an icosahedron and an icosphere with their
-// corners on the sphere of diameter 1, and a pyramid of height 1 on a unit
-// base; all centred on the origin, the pyramid on its base's centre.
+// a quad of 1 x 1 facing -z; all centred on the origin. The icosahedron,
+// the icosphere and the pyramid are the volumes of lights, scaled by the
+// light's range: the two spheres lie around the sphere of radius 1 (every
+// face touches it or lies outside, so no lit point is cut off), and the
+// pyramid has its apex at the origin and its base of 2 x 2 at z = 1 (a
+// spot light looking along +z, its sides scaled by the range over the
+// cotangent of half the spot angle).
 #include "Tools/DataBuilder/MeshSources.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -188,8 +193,9 @@ Shape Quad()
     return shape;
 }
 
-// Smooth: shared vertices on the sphere of diameter 1, each triangle split
-// into four subdivisions times.
+// Smooth: shared vertices on one sphere, each triangle split into four
+// subdivisions times, then grown until the face closest to the centre
+// touches the sphere of radius 1.
 Shape Icosphere(int subdivisions)
 {
     const float g = (1.0f + std::sqrt(5.0f)) * 0.5f;
@@ -222,9 +228,16 @@ Shape Icosphere(int subdivisions)
         }
         faces.swap(next);
     }
+    float closestFace = 1.0f;
+    for (size_t f = 0; f < faces.size(); f += 3)
+    {
+        const Vector3f& a = points[faces[f]];
+        const Vector3f normal = Normalize(Cross(points[faces[f + 1]] - a, points[faces[f + 2]] - a));
+        closestFace = std::min(closestFace, std::fabs(Dot(normal, a)));
+    }
     Shape shape;
     for (const Vector3f& p : points)
-        shape.Add(p * 0.5f, p, Vector2f(0.5f + std::atan2(p.z, p.x) / (2 * kPi), 0.5f + std::asin(p.y) / kPi));
+        shape.Add(p / closestFace, p, Vector2f(0.5f + std::atan2(p.z, p.x) / (2 * kPi), 0.5f + std::asin(p.y) / kPi));
     for (size_t f = 0; f < faces.size(); f += 3)
         shape.Triangle(faces[f], faces[f + 1], faces[f + 2]);
     return shape;
@@ -233,8 +246,8 @@ Shape Icosphere(int subdivisions)
 Shape Pyramid()
 {
     Shape shape;
-    const Vector3f apex(0, 1, 0);
-    const Vector3f base[4] = {{-0.5f, 0, -0.5f}, {0.5f, 0, -0.5f}, {0.5f, 0, 0.5f}, {-0.5f, 0, 0.5f}};
+    const Vector3f apex(0, 0, 0);
+    const Vector3f base[4] = {{-1, -1, 1}, {1, -1, 1}, {1, 1, 1}, {-1, 1, 1}};
     shape.Face({base[0], base[1], base[2], base[3]});
     for (int i = 0; i < 4; ++i)
         shape.Face({base[(i + 1) % 4], base[i], apex});

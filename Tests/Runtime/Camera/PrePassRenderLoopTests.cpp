@@ -7,10 +7,12 @@
 
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/RenderLoops/PrePassRenderLoop.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Tests/Runtime/Camera/RenderLoopDeviceFixture.h"
 #include "Tests/Runtime/Camera/ScreenProgramText.h"
 #include "Tests/Runtime/Camera/TestQuadRenderer.h"
+#include "Tools/DataBuilder/MeshSources.h"
 
 namespace
 {
@@ -210,6 +212,79 @@ TEST_P(LightBufferTest, PointLightFollowsNDotLAndAttenuation)
         EXPECT_NEAR(pixel.g, expected, 3.0f) << px[0] << "," << px[1] << " " << pixel;
     }
     GetRenderBufferManager().ReleaseTempBuffer(buffer);
+}
+
+// A point or spot light drawn as its volume (neither the near nor the far
+// plane cuts it): the built-in mesh scaled by the range must hold every lit
+// point, up to the edge of the range, whichever of the two spheres the
+// light's size on screen picks for a point light.
+TEST_P(LightBufferTest, LightVolumesReachTheEdgeOfTheRange)
+{
+    struct Case
+    {
+        const char* mesh;
+        int fileID;
+        LightType type;
+        float screenHeight;
+    };
+    const Case cases[] = {
+        {"icosphere.fbx", 10211, kLightPoint, 0.5f},
+        {"icosahedron.fbx", 10212, kLightPoint, 0.2f},
+        {"pyramid.fbx", 10213, kLightSpot, 0.5f},
+    };
+    for (const Case& c : cases)
+    {
+        Mesh* mesh = PPtr<Mesh>(m_Objects.persistentManager.AddFileObject("Library/vexel default resources", c.fileID,
+                                                                         Mesh::kClassID));
+        ASSERT_NE(mesh, nullptr) << c.mesh;
+        ASSERT_TRUE(MakeBuiltinResourceMesh(c.mesh, *mesh));
+    }
+    // The volume is drawn with the camera's matrices and marked against the
+    // scene's depth in the target: the surface at kDistance, as in the
+    // depth texture.
+    RenderTexture::SetActive(m_Target);
+    Device().SetProjectionMatrix(m_Camera->GetProjectionMatrix());
+    Device().SetViewMatrix(m_Camera->GetWorldToCameraMatrix().GetPtr());
+    const float black[4] = {0, 0, 0, 0};
+    const float nearPlane = m_Camera->GetProjectionNear(), farPlane = m_Camera->GetProjectionFar();
+    Device().Clear(kGfxClearDepth, black,
+                   (farPlane / kDistance - farPlane / nearPlane) / (1.0f - farPlane / nearPlane), 0);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mesh);
+        m_Lights.lights.clear();
+        // The surface under the middle pixel lies at 0.9 of the range.
+        const float range = 2.0f;
+        const Vector3f position(0.0f, 0.0f, kDistance - 0.9f * range);
+        Light& light = AddLight(c.type, position, 4.0f);
+        light.SetRange(range);
+        if (c.type == kLightSpot)
+        {
+            light.SetSpotAngle(60.0f);
+            light.SetCookie(builtintex::GetWhiteTexture());
+        }
+        light.Precalc();
+        ActiveLight& active = m_Lights.lights.back();
+        active.intersectsNear = active.intersectsFar = false;
+        active.screenRect = Rectf(0.5f - c.screenHeight / 2, 0.5f - c.screenHeight / 2, c.screenHeight, c.screenHeight);
+        RenderTexture* buffer = DrawLights();
+        ASSERT_NE(buffer, nullptr);
+        // The middle pixel gets its share of light (well away from white):
+        // N.L and the attenuation over this light's range.
+        const Vector3f middle = SurfacePoint(32, 32);
+        const float distance = Magnitude(middle - position);
+        ASSERT_GT(distance, 0.85f * range);
+        const Vector3f offset = position - middle;
+        const float expected = Encoded(2.0f * 4.0f * std::max(0.0f, Dot(Vector3f(0, 0, -1), offset / distance)) *
+                                       builtintex::AttenuateNormalized(Dot(offset, offset) / (range * range)));
+        ASSERT_LT(expected, 235.0f);
+        EXPECT_NEAR(ReadTarget(buffer, 32, 32).g, expected, 3.0f);
+        // A corner pixel lies beyond the range: no light.
+        ASSERT_GT(Magnitude(SurfacePoint(1, 1) - position), range);
+        EXPECT_EQ(ReadTarget(buffer, 1, 1).g, 255);
+        GetRenderBufferManager().ReleaseTempBuffer(buffer);
+    }
+    EXPECT_TRUE(CheckNoGLErrors());
 }
 
 TEST_P(LightBufferTest, SpotLightOnItsAxis)

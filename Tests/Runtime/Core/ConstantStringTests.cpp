@@ -56,7 +56,10 @@ TEST_F(ConstantStringTest, CopiesShareTheBlockAndTheLastReleaseFreesIt)
         EXPECT_EQ(Count(first), 3u);
     }
     EXPECT_EQ(Count(first), 2u);
-    second = second;  // assigning a name to itself keeps it
+    // Assigning a name to itself keeps it (through a reference: the
+    // compiler warns about the plain self-assignment).
+    const ConstantString& same = second;
+    second = same;
     EXPECT_EQ(Count(first), 2u);
     EXPECT_STREQ(second.c_str(), "Rider");
     first.cleanup();

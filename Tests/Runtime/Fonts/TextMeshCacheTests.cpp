@@ -236,6 +236,37 @@ TEST_F(TextMeshCacheTest, RenderRawCopiesTheMeshIntoAChunk)
     EXPECT_EQ(entry->GetLastUsedFrame(), 5);
 }
 
+// A font destroyed while text laid out in it is still cached: its entries
+// hold it by id only, so drawing other text and collecting the stale
+// entries never reach the destroyed font.
+TEST_F(TextMeshCacheTest, AFontDestroyedWhileItsTextIsCachedIsNeverReachedAgain)
+{
+    ChunkRecordingDevice chunkDevice;
+    AdvanceTo(1);
+    TextMeshGenerator2* stale = Get("gone");
+    ASSERT_EQ(stale->GetFont(), font);
+    DestroySingleObject(font);
+    EXPECT_EQ(stale->GetFont(), nullptr);
+
+    Font* other = NewGridFont();
+    ChannelAssigns channels;
+    TextMeshGenerator2* fresh = Get("gone", ColorRGBA32(255, 255, 255, 255), 0, 0, other);
+    EXPECT_NE(fresh, stale);
+    EXPECT_EQ(fresh->GetFont(), other);
+    fresh->RenderRaw(channels);
+    EXPECT_EQ(chunkDevice.chunks.draws, 1);
+    EXPECT_EQ(TextMeshGenerator2::GetCacheSize(), 2u);
+    // The fresh entry drawn every frame stays; the stale one goes.
+    for (int frame = 2; frame <= 8; ++frame)
+    {
+        AdvanceTo(frame);
+        fresh->RenderRaw(channels);
+        TextMeshGenerator2::GarbageCollect();
+    }
+    EXPECT_EQ(TextMeshGenerator2::GetCacheSize(), 1u);
+    EXPECT_EQ(Get("gone", ColorRGBA32(255, 255, 255, 255), 0, 0, other), fresh);
+}
+
 TEST_F(TextMeshCacheTest, NoFontAndNoBuiltinFontGivesNoMesh)
 {
     TextMeshGenerator2* entry =

@@ -300,3 +300,54 @@ TEST_F(MaterialTest, DefaultMaterialsAreHiddenAndTheDiffuseOneIsRemade)
     EXPECT_EQ(second->GetShader(), diffuse);
 }
 }  // namespace
+
+// The object model shut down and started again in one process: the default
+// materials went with every other object, and the ids they had may now name
+// other objects. They are made again, and no other object is taken for them.
+TEST_F(MaterialTest, TheDefaultMaterialsAreMadeAgainAfterTheObjectModelRestarts)
+{
+    struct Case
+    {
+        const char* name;
+        // The class of the object that takes the old default's id after
+        // the restart; 0: none does.
+        int takerClassID;
+    };
+    const Case cases[] = {
+        {"nothing takes the id", 0},
+        {"a shader takes the id", Shader::kClassID},
+        {"a material of the game takes the id", Material::kClassID},
+    };
+    const std::pair<const char*, Material* (*)()> accessors[] = {
+        {"default", &Material::GetDefault},
+        {"default diffuse", &Material::GetDefaultDiffuseMaterial},
+    };
+    for (const auto& [accessorName, getDefault] : accessors)
+    {
+        SCOPED_TRACE(accessorName);
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(c.name);
+            const int oldID = getDefault()->GetInstanceID();
+            TearDown();
+            SetUp();
+            // Ids are handed out again from the start: objects of the class
+            // are made up to the old default's one.
+            Object* other = nullptr;
+            for (int made = 0; c.takerClassID != 0 && made < 16 && other == nullptr; ++made)
+            {
+                Object* object = Object::Produce(c.takerClassID, 0, kMemBaseObject, kCreateObjectDefault);
+                if (object->GetInstanceID() == oldID)
+                    other = object;
+            }
+            ASSERT_EQ(c.takerClassID != 0, other != nullptr);
+            ScopedLogCapture log;
+            Material* material = getDefault();
+            ASSERT_NE(material, nullptr);
+            EXPECT_NE(static_cast<Object*>(material), other);
+            EXPECT_EQ(material->GetHideFlags(), 13);
+            EXPECT_EQ(getDefault(), material);
+            EXPECT_TRUE(log.Lines().empty()) << testing::PrintToString(log.Lines());
+        }
+    }
+}

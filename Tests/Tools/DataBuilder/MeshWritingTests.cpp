@@ -3,6 +3,7 @@
 // round-tripping (byte-exact where the stored layout is fixed).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -34,11 +35,14 @@ const ShapeCase kShapes[] = {
     {"Plane.fbx", {0, 0, 0}, {5.0f, 0.0f, 5.0f}},
     {"New-Plane.fbx", {0, 0, 0}, {5.0f, 0.0f, 5.0f}},
     {"Quad.fbx", {0, 0, 0}, {0.5f, 0.5f, 0.0f}},
-    {"icosphere.fbx", {0, 0, 0}, {0.5f, 0.5f, 0.5f}},
+    // The light volumes lie around the sphere of radius 1. The icosphere's
+    // closest faces are 0.98225 of its corners' distance from the centre.
+    {"icosphere.fbx", {0, 0, 0}, {1.01807f, 1.01807f, 1.01807f}},
     // Corners at (0, +-1, +-g) and its turns, g the golden ratio, on the
-    // sphere of radius 0.5: 0.5 g / sqrt(1 + g^2) on every axis.
-    {"icosahedron.fbx", {0, 0, 0}, {0.42533f, 0.42533f, 0.42533f}},
-    {"pyramid.fbx", {0, 0.5f, 0}, {0.5f, 0.5f, 0.5f}},
+    // sphere of radius r = 1 / 0.79465 (the faces' distance for corners on
+    // the unit sphere): r g / sqrt(1 + g^2) on every axis.
+    {"icosahedron.fbx", {0, 0, 0}, {1.07047f, 1.07047f, 1.07047f}},
+    {"pyramid.fbx", {0, 0, 0.5f}, {1.0f, 1.0f, 0.5f}},
 };
 
 class MeshWritingTest : public DataBuilderTest
@@ -114,6 +118,60 @@ TEST_F(MeshWritingTest, BuiltinShapesAreClosedAroundTheirBoundsAndFaceOutwards)
         for (uint32_t v = 0; v < mesh->GetVertexCount(); ++v)
             EXPECT_NEAR(1.0f, Magnitude(normals[int(v)]), 1e-4f);
     }
+}
+
+// The light volumes are drawn scaled by the light's range: every point
+// within the range (in the spot light's cone for the pyramid) must lie
+// inside, so every face looks away from the volume's inside and none
+// passes closer to the light than the range.
+TEST_F(MeshWritingTest, LightVolumesHoldEveryPointWithinTheLightsRange)
+{
+    struct VolumeCase
+    {
+        const char* name;
+        // A point inside the volume and the least distance of a face
+        // plane from the light at the origin (0: the faces meet there).
+        Vector3f inside;
+        float closestFace;
+    };
+    const VolumeCase volumes[] = {
+        {"icosphere.fbx", {0, 0, 0}, 1.0f},
+        {"icosahedron.fbx", {0, 0, 0}, 1.0f},
+        {"pyramid.fbx", {0, 0, 0.5f}, 0.0f},
+    };
+    for (const VolumeCase& volume : volumes)
+    {
+        SCOPED_TRACE(volume.name);
+        Mesh* mesh = MakeTestMesh(0, 0);
+        ASSERT_TRUE(MakeBuiltinResourceMesh(volume.name, *mesh));
+        std::vector<uint32_t> triangles;
+        mesh->GetTriangles(triangles);
+        const std::vector<Vector3f> positions = Positions(*mesh);
+        ASSERT_FALSE(triangles.empty());
+        float closest = 1e9f;
+        for (size_t t = 0; t < triangles.size(); t += 3)
+        {
+            const Vector3f& a = positions[triangles[t]];
+            const Vector3f normal =
+                Normalize(Cross(positions[triangles[t + 1]] - a, positions[triangles[t + 2]] - a));
+            // The inside point is behind every face.
+            EXPECT_LT(Dot(normal, volume.inside - a), 0.0f) << "triangle " << t / 3;
+            closest = std::min(closest, std::fabs(Dot(normal, a)));
+        }
+        EXPECT_NEAR(volume.closestFace, closest, 1e-4f);
+    }
+    // The spot light's cone: the four side faces pass through the corners
+    // (+-1, +-1, 1), so the cone of half angle a scaled by range / cot(a)
+    // sideways and by the range forwards just fits.
+    Mesh* pyramid = MakeTestMesh(0, 0);
+    ASSERT_TRUE(MakeBuiltinResourceMesh("pyramid.fbx", *pyramid));
+    int baseCorners = 0;
+    for (const Vector3f& p : Positions(*pyramid))
+        baseCorners += std::fabs(p.z - 1.0f) < 1e-6f && std::fabs(std::fabs(p.x) - 1.0f) < 1e-6f &&
+                               std::fabs(std::fabs(p.y) - 1.0f) < 1e-6f
+                           ? 1
+                           : 0;
+    EXPECT_GE(baseCorners, 4);
 }
 
 TEST_F(MeshWritingTest, UnknownShapeLeavesTheMeshAlone)

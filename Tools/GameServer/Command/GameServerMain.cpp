@@ -38,7 +38,8 @@ bool Number(const char* text, int lowest, int highest, int& value)
 int main(int argc, char** argv)
 {
     gameserver::ServerOptions options;
-    for (int i = 1; i < argc; ++i)
+    // Every flag takes a value: they come in pairs.
+    for (int i = 1; i < argc; i += 2)
     {
         const std::string flag = argv[i];
         const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
@@ -59,7 +60,6 @@ int main(int argc, char** argv)
             Usage();
             return 2;
         }
-        ++i;
     }
     if (options.databasePath.empty())
     {
