@@ -33,6 +33,7 @@
 #include "Runtime/Scripting/ScriptingThreadAttach.h"
 #include "Runtime/Serialize/AwakeFromLoadQueue.h"
 #include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Version.h"
@@ -155,6 +156,9 @@ void CleanupEngine()
 {
     TextMeshGenerator2::Flush();
     CleanupAllObjects(false);
+    // The error shader is gone with the objects; its run-time shader, the
+    // fallback of shaders that fail, must not outlive it into a restart.
+    Shader::UnloadDefaultFacetryShader();
     // The camera passes' process-wide helpers hold references to objects
     // that are gone now; a restarted engine builds them afresh.
     FlareManager::CleanupClass();

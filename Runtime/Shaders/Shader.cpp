@@ -43,6 +43,11 @@ void StaticCleanupShaders()
         callbacks.reloadAllShaders = nullptr;
     delete s_ShadersWithErrors;
     s_ShadersWithErrors = nullptr;
+    // The fallback belongs to this run's built-in error shader. Kept past
+    // the end, a later start would hand it (with the property names of the
+    // old run) to every shader it makes before its own error shader is
+    // looked up, and their materials would lose their saved values.
+    Shader::UnloadDefaultFacetryShader();
 }
 RegisterRuntimeInitializeAndCleanup s_ShaderLifetime(StaticInitializeShaders, StaticCleanupShaders);
 

@@ -188,6 +188,30 @@ TEST(ShaderLifetime, TheRuntimeStartHandsTheDeviceTheShaderReloadAndTheEndTakesI
     }
 }
 
+// The error shader of one run is not the fallback of the next: once its
+// object is gone, the end of the run frees its run-time shader. Kept, a
+// shader made after a new start would be handed it, with property names
+// the end of the old run forgot.
+TEST_F(ShaderAssetTest, TheRuntimeEndLeavesNoErrorShaderFallbackForTheNextRun)
+{
+    Shader* error = InstallErrorShader();
+    ASSERT_NE(error, nullptr);
+    IntShader* fallback = Shader::GetDefaultRuntimeShader();
+    ASSERT_NE(fallback, nullptr);
+    StdoutCapture out;
+    Shader* borrower = MakeShader("Shader \"Bad\" { ; }");
+    out.Finish();
+    ASSERT_EQ(borrower->GetRuntimeShader(), fallback);
+    DestroySingleObject(borrower);
+    DestroySingleObject(error);
+    EXPECT_EQ(Shader::GetDefault(), nullptr);
+    EXPECT_EQ(Shader::GetDefaultRuntimeShader(), fallback) << "still the fallback until the run ends";
+
+    RegisterRuntimeInitializeAndCleanup::ExecuteCleanup();
+    EXPECT_EQ(Shader::GetDefaultRuntimeShader(), nullptr);
+    RegisterRuntimeInitializeAndCleanup::ExecuteInitializations();
+}
+
 TEST_F(ShaderAssetTest, LoadedOffTheMainThreadAShaderWaitsForItsParse)
 {
     InstallErrorShader();
