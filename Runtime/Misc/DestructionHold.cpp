@@ -3,6 +3,7 @@
 #include "Runtime/Misc/DestructionHold.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "Runtime/BaseClasses/GameObject.h"
@@ -14,7 +15,8 @@ namespace Vexel
 namespace
 {
 std::vector<int> gHeld;
-std::vector<int> gPending;
+// Instance ids with the dependency-check choice of their request.
+std::vector<std::pair<int, bool>> gPending;
 
 bool IsHeld(int instanceID)
 {
@@ -45,22 +47,23 @@ DestructionHoldScope::~DestructionHoldScope()
     if (gPending.empty())
         return;
     // Requests still held go back to the list through the same check.
-    std::vector<int> pending;
+    std::vector<std::pair<int, bool>> pending;
     pending.swap(gPending);
-    for (int instanceID : pending)
+    for (const std::pair<int, bool>& request : pending)
     {
-        if (Object* object = Object::IDToPointerNoThreadCheck(instanceID))
-            DestroyObjectHighLevel(object);
+        if (Object* object = Object::IDToPointerNoThreadCheck(request.first))
+            DestroyObjectHighLevel(object, request.second);
     }
 }
 
-bool DeferDestructionIfHeld(Object& object)
+bool DeferDestructionIfHeld(Object& object, bool skipDependencyCheck)
 {
     const int instanceID = object.GetInstanceID();
     if (!IsHeld(instanceID))
         return false;
-    if (std::find(gPending.begin(), gPending.end(), instanceID) == gPending.end())
-        gPending.push_back(instanceID);
+    const auto same = [instanceID](const std::pair<int, bool>& request) { return request.first == instanceID; };
+    if (std::find_if(gPending.begin(), gPending.end(), same) == gPending.end())
+        gPending.emplace_back(instanceID, skipDependencyCheck);
     return true;
 }
 }  // namespace Vexel

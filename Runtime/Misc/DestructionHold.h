@@ -27,5 +27,5 @@ private:
 
 // Whether an immediate destruction of the object must wait; when it must,
 // the request is kept for the end of the hold.
-bool DeferDestructionIfHeld(Object& object);
+bool DeferDestructionIfHeld(Object& object, bool skipDependencyCheck);
 }  // namespace Vexel

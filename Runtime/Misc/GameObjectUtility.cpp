@@ -622,7 +622,7 @@ GameObject& CreateGameObjectWithHideFlags(const std::string& name, bool activate
 
 void DestroyObjectHighLevel(Object* object, bool skipDependencyCheck)
 {
-    if (object == nullptr || DeferDestructionIfHeld(*object))
+    if (object == nullptr || DeferDestructionIfHeld(*object, skipDependencyCheck))
         return;
     if (object->IsDerivedFrom(Component::kClassID))
         DestroyComponentHighLevel(*static_cast<Component*>(object), skipDependencyCheck);
