@@ -7,7 +7,10 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
+
+struct PlatformValueEntry;
 
 // A platform value of a notification's payload: text, number, boolean or a
 // dictionary of further values (keys in the order given).
@@ -25,13 +28,25 @@ struct PlatformValue
     std::string text;
     double number = 0;
     bool boolean = false;
-    std::vector<std::pair<std::string, PlatformValue>> entries;
+    // Entries of their own type: a pair holding the value would need the
+    // value's type complete here.
+    std::vector<PlatformValueEntry> entries;
 
     const PlatformValue* Find(const std::string& key) const;
     // The value as a boolean / integer / text, as the platform converts.
     bool BoolValue() const;
     int IntValue() const;
     std::string TextValue() const;
+};
+
+// One key of a dictionary value with its value, read like a pair.
+struct PlatformValueEntry
+{
+    PlatformValueEntry() = default;
+    PlatformValueEntry(std::string key, PlatformValue value) : first(std::move(key)), second(std::move(value)) {}
+
+    std::string first;
+    PlatformValue second;
 };
 
 struct PlatformLocalNotification

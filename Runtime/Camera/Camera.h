@@ -225,6 +225,8 @@ public:
     void Transfer(TransferFunction& transfer);
 
 private:
+    // Render's steps, inside the hold on the camera's destruction.
+    void RenderHeld(CullResults& results, int renderFlags);
     static void OnTransformChanged(void* receiver, int messageID, MessageData& data);
     void RaiseProjectionDirty()
     {

@@ -22,6 +22,7 @@
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Misc/DestructionHold.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Shaders/ScriptMapper.h"
@@ -250,6 +251,16 @@ void Camera::Render(CullResults& results, int renderFlags)
 {
     if (!IsValidToRender() || !results.isValid)
         return;
+    // Its own callbacks (renderables, render-object messages, image
+    // filters) may destroy the camera: that waits for the render's end, so
+    // the loop, its buffers and the render state are cleaned up first. The
+    // hold ends last; nothing may touch the camera after it.
+    Vexel::DestructionHoldScope hold(*this);
+    RenderHeld(results, renderFlags);
+}
+
+void Camera::RenderHeld(CullResults& results, int renderFlags)
+{
     if (m_IsRendering)
     {
         DebugStringToFile("Attempting to render from a camera that is currently rendering. Create a copy of the "
@@ -402,6 +413,7 @@ void Camera::CleanupDepthTextures()
 
 void Camera::StandaloneRender(int renderFlags, Shader* replacementShader, const std::string& replacementTag)
 {
+    Vexel::DestructionHoldScope hold(*this);
     GetRenderManager().UpdateAllRenderers();
     CameraRenderOldState state;
     const bool saveState = (renderFlags & kRenderFlagDontRestoreRenderState) == 0;

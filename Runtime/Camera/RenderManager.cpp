@@ -8,6 +8,7 @@
 #include "Runtime/Camera/Scene.h"
 #include "Runtime/Filters/Renderer.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
+#include "Runtime/Misc/DestructionHold.h"
 
 namespace
 {
@@ -154,6 +155,9 @@ void RenderManager::RenderOffscreenCameras()
         CullResults results;
         if (camera != nullptr && camera->GetEnabled())
         {
+            // A callback of this camera's cull or render that destroys it
+            // is carried out once both are done.
+            Vexel::DestructionHoldScope hold(*camera);
             camera->Cull(results);
             if (camera->GetEnabled())
                 camera->Render(results, kRenderFlagSetTarget);
@@ -178,6 +182,7 @@ void RenderManager::RenderCameras()
             CullResults results;
             if (camera->GetEnabled())
             {
+                Vexel::DestructionHoldScope hold(*camera);
                 camera->Cull(results);
                 if (camera->GetEnabled())
                     camera->Render(results, kRenderFlagSetTarget);

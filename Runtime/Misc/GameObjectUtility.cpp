@@ -9,6 +9,7 @@
 
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Graphics/Transform.h"
+#include "Runtime/Misc/DestructionHold.h"
 #include "Runtime/Misc/ComponentRequirement.h"
 #include "Runtime/Scripting/MonoBehaviour.h"
 #include "Runtime/Scripting/Scripting.h"
@@ -621,7 +622,7 @@ GameObject& CreateGameObjectWithHideFlags(const std::string& name, bool activate
 
 void DestroyObjectHighLevel(Object* object, bool skipDependencyCheck)
 {
-    if (object == nullptr)
+    if (object == nullptr || DeferDestructionIfHeld(*object, skipDependencyCheck))
         return;
     if (object->IsDerivedFrom(Component::kClassID))
         DestroyComponentHighLevel(*static_cast<Component*>(object), skipDependencyCheck);

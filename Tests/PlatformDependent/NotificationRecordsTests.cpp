@@ -20,7 +20,7 @@ PlatformValue Text(const std::string& text)
     return value;
 }
 
-PlatformValue Dictionary(std::vector<std::pair<std::string, PlatformValue>> entries)
+PlatformValue Dictionary(std::vector<PlatformValueEntry> entries)
 {
     PlatformValue value;
     value.kind = PlatformValue::kDictionary;

@@ -12,6 +12,7 @@
 #include "Runtime/Camera/LODGroupManager.h"
 #include "Runtime/Camera/LightmapSettings.h"
 #include "Runtime/Camera/Scene.h"
+#include "Runtime/Misc/DestructionHold.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -280,12 +281,15 @@ void Camera::CustomCull(const CameraCullingParameters& parameters, CullResults& 
 
 void Camera::Cull(CullResults& results)
 {
+    // Render-object callbacks of the cull may destroy the camera.
+    Vexel::DestructionHoldScope hold(*this);
     CameraCullingParameters parameters(*this, kCullLightsAndShadows | (m_OcclusionCulling ? kCullWithOcclusion : 0));
     CustomCull(parameters, results);
 }
 
 void Camera::StandaloneCull(Shader* replacementShader, const std::string& replacementTag, CullResults& results)
 {
+    Vexel::DestructionHoldScope hold(*this);
     CameraCullingParameters parameters(
         *this, kCullEvenIfInactive | kCullLightsAndShadows | (m_OcclusionCulling ? kCullWithOcclusion : 0));
     if (replacementShader != nullptr)

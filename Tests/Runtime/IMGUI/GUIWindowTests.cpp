@@ -180,7 +180,7 @@ TEST_F(GUIWindowTest, AWindowFunctionThatDropsOrAddsWindowsDuringTheWalkIsSafe)
         IMGUI::DoWindow(state, 4, Rectf(60, 0, 10, 10), function, GUIContent(), ScriptingObjectPtr(),
                         ScriptingObjectPtr(), false, false);
     };
-    gWindowFunctions[2] = [this](GUIState& state) {
+    gWindowFunctions[2] = [](GUIState& state) {
         // Also drop a window from the list outright while walked.
         if (state.GetCurrentEvent().type != InputEvent::kRepaint)
             return;

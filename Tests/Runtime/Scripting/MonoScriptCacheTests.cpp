@@ -147,8 +147,8 @@ TEST_F(MonoScriptCacheTest, RejectedCallbacksAreReportedWithTheirScriptError)
     const char* const expected[] = {
         "Script error (Walker): LateUpdate() can not be a coroutine.",
         "Script error (Walker): FixedUpdate() can not take parameters.",
-        "Script error (Walker): OnRenderImage.\nThe function must have exactly 2 parameters.\nThe function will be "
-        "ignored.",
+        ("Script error (Walker): OnRenderImage.\nThe function must have exactly 2 parameters.\nThe function will be "
+        "ignored."),
     };
     for (const char* message : expected)
         EXPECT_EQ(1, CountMessage(message)) << message;
@@ -246,8 +246,8 @@ TEST_F(MonoScriptCacheTest, RejectedMessagesAreReportedWithTheirScriptError)
     Build(&Walker::StaticScriptClass());
     const char* const expected[] = {
         "Script error: OnApplicationFocus\nThis message parameter has to be of type: \nThe message will be ignored.",
-        "Script error: OnParticleCollision\nThis message parameter has to be of type: GameObject\nThe message will "
-        "be ignored.",
+        ("Script error: OnParticleCollision\nThis message parameter has to be of type: GameObject\nThe message will "
+        "be ignored."),
         "Script error: OnTriggerEnter\nThe message must have 0 or 1 parameters.\nThe message will be ignored.",
         "Script error: OnBecameVisible\nThe message may not have any parameters.\nThe message will be ignored.",
     };

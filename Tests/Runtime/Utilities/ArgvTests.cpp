@@ -14,7 +14,7 @@ typedef std::vector<std::string> Strings;
 class ArgvTest : public ::testing::Test
 {
 protected:
-    void Setup(std::vector<const char*> arguments)
+    void UseArguments(std::vector<const char*> arguments)
     {
         m_Arguments = std::move(arguments);
         SetupArgv(static_cast<int>(m_Arguments.size()), m_Arguments.data());
@@ -26,7 +26,7 @@ protected:
 
 TEST_F(ArgvTest, ValuesRunUpToTheNextSwitch)
 {
-    Setup({"x", "-level", "3", "4", "-other", "5"});
+    UseArguments({"x", "-level", "3", "4", "-other", "5"});
     EXPECT_EQ(GetValuesForARGV("level"), (Strings{"3", "4"}));
     EXPECT_EQ(GetValuesForARGV("other"), (Strings{"5"}));
     EXPECT_TRUE(GetValuesForARGV("x").empty());
@@ -41,7 +41,7 @@ TEST_F(ArgvTest, ValuesRunUpToTheNextSwitch)
 
 TEST_F(ArgvTest, SwitchAsLastArgumentHasNoValues)
 {
-    Setup({"app", "-level", "1", "-last"});
+    UseArguments({"app", "-level", "1", "-last"});
     EXPECT_TRUE(HasARGV("last"));
     EXPECT_TRUE(GetValuesForARGV("last").empty());
     EXPECT_EQ(GetFirstValueForARGV("last"), "");
@@ -49,7 +49,7 @@ TEST_F(ArgvTest, SwitchAsLastArgumentHasNoValues)
 
 TEST_F(ArgvTest, RepeatedSwitchYieldsOnlyTheValuesAfterItsFirstOccurrence)
 {
-    Setup({"app", "-LEVEL", "a", "-level", "b"});
+    UseArguments({"app", "-LEVEL", "a", "-level", "b"});
     EXPECT_EQ(GetValuesForARGV("level"), (Strings{"a"}));
     EXPECT_EQ(GetValuesForARGV("Level"), (Strings{"a"}));
 }
@@ -66,7 +66,7 @@ TEST_F(ArgvTest, BatchModeAndAutomatedMeanNoHumanInControl)
     };
     for (const Case& c : cases)
     {
-        Setup(c.arguments);
+        UseArguments(c.arguments);
         EXPECT_EQ(IsHumanControllingUs(), c.human) << c.arguments.back();
     }
 }

@@ -70,7 +70,7 @@ TEST_F(ScriptPlayerPrefsTest, AtSignsAndUnderscoresNameTheSameEntry)
 
 TEST_F(ScriptPlayerPrefsTest, StringsRoundTripAndMissingOrNonTextValuesGiveTheDefault)
 {
-    const char* const values[] = {"", "plain", "Gr\xC3\xB6\xC3\x9F" "e \xE6\x97\xA5\xE6\x9C\xAC", "line\nbreak", "back\\slash"};
+    const char* const values[] = {"", "plain", ("Gr\xC3\xB6\xC3\x9F" "e \xE6\x97\xA5\xE6\x9C\xAC"), "line\nbreak", "back\\slash"};
     for (const char* value : values)
     {
         SCOPED_TRACE(value);

@@ -1,0 +1,69 @@
+// Immediate destructions held back while work runs on an object, carried
+// out when the hold ends.
+#include "Runtime/Misc/DestructionHold.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+
+namespace Vexel
+{
+namespace
+{
+std::vector<int> gHeld;
+// Instance ids with the dependency-check choice of their request.
+std::vector<std::pair<int, bool>> gPending;
+
+bool IsHeld(int instanceID)
+{
+    return std::find(gHeld.begin(), gHeld.end(), instanceID) != gHeld.end();
+}
+}  // namespace
+
+DestructionHoldScope::DestructionHoldScope(Object& object) : m_Start(static_cast<unsigned>(gHeld.size()))
+{
+    gHeld.push_back(object.GetInstanceID());
+    Component* component = dynamic_cast<Component*>(&object);
+    GameObject* gameObject = component != nullptr ? component->GetGameObjectPtr() : nullptr;
+    if (gameObject == nullptr)
+        return;
+    gHeld.push_back(gameObject->GetInstanceID());
+    Transform* transform = gameObject->QueryComponent<Transform>();
+    for (Transform* parent = transform != nullptr ? transform->GetParent() : nullptr; parent != nullptr;
+         parent = parent->GetParent())
+    {
+        if (GameObject* above = parent->GetGameObjectPtr())
+            gHeld.push_back(above->GetInstanceID());
+    }
+}
+
+DestructionHoldScope::~DestructionHoldScope()
+{
+    gHeld.resize(m_Start);
+    if (gPending.empty())
+        return;
+    // Requests still held go back to the list through the same check.
+    std::vector<std::pair<int, bool>> pending;
+    pending.swap(gPending);
+    for (const std::pair<int, bool>& request : pending)
+    {
+        if (Object* object = Object::IDToPointerNoThreadCheck(request.first))
+            DestroyObjectHighLevel(object, request.second);
+    }
+}
+
+bool DeferDestructionIfHeld(Object& object, bool skipDependencyCheck)
+{
+    const int instanceID = object.GetInstanceID();
+    if (!IsHeld(instanceID))
+        return false;
+    const auto same = [instanceID](const std::pair<int, bool>& request) { return request.first == instanceID; };
+    if (std::find_if(gPending.begin(), gPending.end(), same) == gPending.end())
+        gPending.emplace_back(instanceID, skipDependencyCheck);
+    return true;
+}
+}  // namespace Vexel
