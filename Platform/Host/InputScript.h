@@ -3,7 +3,7 @@
 // each before the turn of the frame loop it names (a turn runs one engine
 // frame, or none while the application is inactive or the engine paused):
 //
-//   # a comment; blank lines are skipped
+//   # a comment; blank lines (of spaces, tabs, \r, \f, \v) are skipped
 //   <frame> touch <pointer> began|moved|ended|cancelled <x> <y>
 //   <frame> key left|right|up|down|return|escape|backspace down|up
 //   <frame> tilt <x> <y> <z>
@@ -11,8 +11,11 @@
 //   <frame> focus lost|gained
 //   <frame> close
 //
-// Turns count from 1; positions are in game-view points, origin top left.
-// A line that does not follow these rules is refused with its number.
+// Words are separated by those same spaces. Turns count from 1 to
+// 1000000000; positions (in game-view points, origin top left) and tilts are
+// numbers from -1000000 to 1000000. A UTF-8 byte-order mark before the first
+// line is skipped. A line that does not follow these rules is refused with
+// its number; a file of more than 16 MiB is refused whole.
 #pragma once
 
 #include <string>
@@ -54,8 +57,9 @@ class InputScriptPlayer
 public:
     // close: what the host does when the script asks to close.
     InputScriptPlayer(std::vector<InputScriptEvent> events, void (*close)());
-    // Delivers every event whose frame is at most the given one.
-    void DeliverUpTo(int frame);
+    // Delivers every event whose frame is at most the given one; returns
+    // how many it delivered.
+    int DeliverUpTo(int frame);
     bool Finished() const { return m_Next >= m_Events.size(); }
 
 private:
