@@ -89,6 +89,7 @@ void NewPlayerPrefs::EnsureCreated()
     fileName = (engine.persistentDataPath ? engine.persistentDataPath() : vx::String("")) + "/PlayerPrefs.txt";
     const std::string path = fileName.ToUTF8();
     std::string bytes;
+    RemoveStalePrefsTemporaries(path);
     const PrefsFileRead read = ReadPrefsFile(path, bytes);
     if (read == PrefsFileRead::Absent)
         return;

@@ -1,14 +1,17 @@
 // The preferences file: escaping, parsing, serialising and the atomic write.
 #include "Platform/Prefs/PrefsStore.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
@@ -16,6 +19,9 @@
 namespace
 {
 const char kHeader[] = "VexelPrefs 1";
+// mkostemp's pattern after the file's name.
+const char kTemporaryMark[] = ".tmp-";
+const size_t kTemporaryLetters = 6;
 
 int HexDigit(char c)
 {
@@ -128,6 +134,65 @@ PrefsFileWrite WritePrefsFileAtomically(const std::string& path, const std::stri
     }
     SyncFolder(DeleteLastPathNameComponent(path));
     return PrefsFileWrite::Written;
+}
+
+namespace
+{
+// The suffixes of the copies kept of damaged files (this store's and the
+// game's own preferences file's).
+const char* const kCopySuffixes[] = {".corrupt", ".damaged"};
+
+// name is base + [copy suffix ["-N"]] + ".tmp-" + six letters or digits:
+// what WritePrefsFileAtomically makes for base or one of its kept copies.
+bool IsTemporaryOf(const std::string& name, const std::string& base)
+{
+    const size_t markLength = sizeof(kTemporaryMark) - 1;
+    if (name.size() < base.size() + markLength + kTemporaryLetters || name.compare(0, base.size(), base) != 0)
+        return false;
+    const size_t mark = name.size() - kTemporaryLetters - markLength;
+    if (name.compare(mark, markLength, kTemporaryMark) != 0)
+        return false;
+    for (size_t i = mark + markLength; i < name.size(); ++i)
+        if (!isalnum(static_cast<unsigned char>(name[i])))
+            return false;
+    const std::string copy = name.substr(base.size(), mark - base.size());
+    if (copy.empty())
+        return true;
+    for (const std::string suffix : kCopySuffixes)
+    {
+        if (copy.compare(0, suffix.size(), suffix) != 0)
+            continue;
+        const std::string number = copy.substr(suffix.size());
+        if (number.empty() ||
+            (number.size() >= 2 && number[0] == '-' && number.find_first_not_of("0123456789", 1) == std::string::npos))
+            return true;
+    }
+    return false;
+}
+}
+
+int RemoveStalePrefsTemporaries(const std::string& path)
+{
+    const std::string folder = DeleteLastPathNameComponent(path);
+    const std::string base = GetLastPathNameComponent(path);
+    DIR* directory = opendir(folder.empty() ? "." : folder.c_str());
+    if (directory == nullptr)
+        return 0;
+    std::vector<std::string> stale;
+    while (const dirent* entry = readdir(directory))
+        if (IsTemporaryOf(entry->d_name, base))
+            stale.push_back(entry->d_name);
+    closedir(directory);
+    int removed = 0;
+    for (const std::string& name : stale)
+    {
+        const std::string file = folder.empty() ? name : AppendPathName(folder, name);
+        struct stat status;
+        // Only files: a folder or a link of that name is not ours.
+        if (lstat(file.c_str(), &status) == 0 && S_ISREG(status.st_mode) && unlink(file.c_str()) == 0)
+            ++removed;
+    }
+    return removed;
 }
 
 std::string KeepPrefsFileCopy(const std::string& path, const std::string& suffix, const std::string& text)
@@ -366,6 +431,7 @@ bool PrefsStore::Load()
     m_Unreadable = false;
     if (m_Path.empty())
         return true;
+    RemoveStalePrefsTemporaries(m_Path);
     std::string text;
     const PrefsFileRead read = ReadPrefsFile(m_Path, text);
     if (read == PrefsFileRead::Absent)

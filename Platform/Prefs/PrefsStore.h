@@ -98,6 +98,11 @@ enum class PrefsFileWrite
     NotWritten,  // writing, syncing or renaming failed
 };
 PrefsFileWrite WritePrefsFileAtomically(const std::string& path, const std::string& text);
+// Removes the temporary files that writes of path (and of its kept copies)
+// left behind when the process died between making and renaming them: one
+// process owns a preferences file, so at its load none of them is in use.
+// Gives how many were removed.
+int RemoveStalePrefsTemporaries(const std::string& path);
 // Keeps text in the first free file of path + suffix, path + suffix + "-2",
 // ...; gives the file's path, or the empty text when it could not be written.
 std::string KeepPrefsFileCopy(const std::string& path, const std::string& suffix, const std::string& text);

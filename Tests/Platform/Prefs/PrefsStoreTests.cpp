@@ -337,3 +337,38 @@ TEST_F(PrefsStoreTest, CutsAndBitFlipsLoseOnlyTheDamagedLines)
         }
     }
 }
+
+TEST_F(PrefsStoreTest, TemporaryFilesOfAKilledWriteAreRemovedAtTheLoad)
+{
+    // A process killed between making its temporary file and renaming it
+    // leaves the file; every later start used to add to them.
+    const std::vector<std::string> stale = {"prefs.tmp-AbC123", "prefs.corrupt.tmp-xyzXYZ",
+                                            "prefs.corrupt-2.tmp-000000", "prefs.damaged-14.tmp-Q1w2E3"};
+    const std::vector<std::string> kept = {"prefs.tmp-short", "prefs.tmp-ABCDEFG", "other.tmp-ABCDEF",
+                                           "prefs.tmp-ABCDEF.keep", "prefs.backup.tmp-ABCDEF",
+                                           "prefs.corrupt-.tmp-ABCDEF", "prefs.tmp-AB-DEF", "prefs.corrupt"};
+    WriteAll(path, "VexelPrefs 1\ni n 7\n");
+    for (const std::string& name : stale)
+        WriteAll(folder / name, "VexelPrefs 1\ni n 1\n");
+    for (const std::string& name : kept)
+        WriteAll(folder / name, "mine");
+    // A folder of a temporary file's name is not a file a write left.
+    std::filesystem::create_directory(folder / "prefs.tmp-DIR123");
+
+    PrefsStore store(path);
+    EXPECT_TRUE(store.Load());
+    int n = 0;
+    EXPECT_TRUE(store.GetInt("n", n));
+    EXPECT_EQ(7, n);
+    for (const std::string& name : stale)
+        EXPECT_FALSE(std::filesystem::exists(folder / name)) << name;
+    for (const std::string& name : kept)
+        EXPECT_EQ("mine", ReadAll(folder / name)) << name;
+    EXPECT_TRUE(std::filesystem::is_directory(folder / "prefs.tmp-DIR123"));
+
+    // Without a preferences file the stale ones go too.
+    std::filesystem::remove(path);
+    WriteAll(folder / "prefs.tmp-zzzzzz", "x");
+    EXPECT_EQ(1, RemoveStalePrefsTemporaries(path));
+    EXPECT_FALSE(std::filesystem::exists(folder / "prefs.tmp-zzzzzz"));
+}
