@@ -10,9 +10,14 @@
 namespace
 {
 const double kRefreshSeconds = 1.0 / 60.0;
-// Ten minutes of the virtual clock without a frame end the run: nothing
-// outside can wake a headless player that stopped running frames.
+// Ten minutes of the virtual clock with no frame and no scripted input end
+// the run: nothing outside can wake a headless player that stopped running
+// frames. Input restarts the count (focus coming back is what ends an
+// inactive stretch); an input far off is no reason to spin through every
+// turn up to it while nothing runs.
 const long kRefreshesWithoutFrame = 10 * 60 * 60;
+// The run did not end as asked (by its frame count or a close).
+const int kIdleExitStatus = 1;
 long gVirtualRefreshes = 0;
 
 double VirtualClock() { return double(gVirtualRefreshes) * kRefreshSeconds; }
@@ -58,17 +63,22 @@ void HeadlessHost::WaitForNextRefresh()
     ++m_Refreshes;
     ++gVirtualRefreshes;
     // What happens before frame n is given before the frame runs.
-    if (m_Script)
-        m_Script->DeliverUpTo(GetScriptFrame() + 1);
+    if (m_Script && m_Script->DeliverUpTo(GetScriptFrame() + 1) > 0)
+        m_LastFrameRefresh = m_Refreshes;
     if (GetFramesRun() != m_LastFrames)
     {
         m_LastFrames = GetFramesRun();
         m_LastFrameRefresh = m_Refreshes;
     }
-    else if (m_Refreshes - m_LastFrameRefresh >= kRefreshesWithoutFrame && (!m_Script || m_Script->Finished()))
+    else if (m_Refreshes - m_LastFrameRefresh >= kRefreshesWithoutFrame)
     {
-        std::fprintf(stderr, "vexel-player: no frame ran for ten minutes of the virtual clock; ending the run\n");
+        std::fprintf(stderr,
+                     "vexel-player: no frame ran and no scripted input came for ten minutes of the virtual clock; "
+                     "ending the run\n");
         m_LastFrameRefresh = m_Refreshes;
+        // Terminated as a close would be (the application saves what it
+        // keeps), but the run failed.
+        RequestApplicationExit(kIdleExitStatus);
         CloseApplication();
     }
 }

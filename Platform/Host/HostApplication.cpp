@@ -159,7 +159,11 @@ int HostApplication::Run()
         m_Host.WaitForNextRefresh();
         if (m_ExitRequested)
             break;
-        HostInput::ReportMotion();
+        // An application that is not in front gets no motion updates: the
+        // samples would pile up, unread, for the first frame after it
+        // comes back.
+        if (m_Active)
+            HostInput::ReportMotion();
         RefreshDisplayLinks();
     }
     ClearPendingTurnWork();

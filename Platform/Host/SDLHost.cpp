@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 
 #include "Platform/Host/DeviceInfo.h"
 #include "Platform/Host/HostGL.h"
@@ -18,6 +19,35 @@ namespace
 {
 const double kRefreshSeconds = 1.0 / 60.0;
 SDL_Window* gWindow = nullptr;
+
+// Ctrl-C and SIGTERM ask the window to close, as its close button does, so
+// the run ends through the application's termination with its screenshot
+// and closing line. The handler only notes the signal; the event loop,
+// which wakes at least once a refresh, acts on it. It is reset after the
+// first signal, so a second one ends a run that does not close.
+volatile std::sig_atomic_t gCloseSignal = 0;
+const int kCloseSignals[] = {SIGINT, SIGTERM};
+struct sigaction gPreviousActions[2];
+
+void NoteCloseSignal(int signal) { gCloseSignal = signal; }
+
+void CatchCloseSignals()
+{
+    gCloseSignal = 0;
+    struct sigaction action = {};
+    action.sa_handler = &NoteCloseSignal;
+    action.sa_flags = SA_RESETHAND;
+    sigemptyset(&action.sa_mask);
+    for (int i = 0; i < 2; ++i)
+        sigaction(kCloseSignals[i], &action, &gPreviousActions[i]);
+}
+
+void ReleaseCloseSignals()
+{
+    for (int i = 0; i < 2; ++i)
+        sigaction(kCloseSignals[i], &gPreviousActions[i], nullptr);
+    gCloseSignal = 0;
+}
 
 class WindowContext final : public HostGLContext
 {
@@ -177,11 +207,13 @@ SDLHost::SDLHost(SDL_Window* window, std::unique_ptr<HostGLBackend> gl) : m_Wind
     KeyboardDelegate::SetPlatform(this);
     SetGameControllerSource(this);
     SetIdleTimerFunction(&ApplyIdleTimer);
+    CatchCloseSignals();
     m_NextRefresh = Now();
 }
 
 SDLHost::~SDLHost()
 {
+    ReleaseCloseSignals();
     SetIdleTimerFunction(nullptr);
     SetGameControllerSource(nullptr);
     KeyboardDelegate::SetPlatform(nullptr);
@@ -238,6 +270,15 @@ void SDLHost::WaitForNextRefresh()
         m_Script->DeliverUpTo(GetScriptFrame() + 1);
     for (;;)
     {
+        if (gCloseSignal != 0)
+        {
+            gCloseSignal = 0;
+            if (HostApplication* application = HostApplication::Shared())
+            {
+                application->Terminate();
+                return;
+            }
+        }
         const double remaining = m_NextRefresh - Now();
         SDL_Event event;
         const int timeout = remaining > 0 ? int(std::ceil(remaining * 1000.0)) : 0;

@@ -6,12 +6,14 @@
 // real window opens, draws and closes on the window system's close event.
 #include "Tests/Player/PlayerTestSupport.h"
 
+#include <csignal>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "Classes/VexelAppController.h"
 #include "Platform/Host/HostApplication.h"
+#include "Platform/Host/TouchInput.h"
 #include "Platform/Prefs/PlayerPrefs.h"
 #include "PlatformDependent/rEvudoVaveri/PlayerRun.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -98,6 +100,39 @@ class LifeProbe : public ScriptManagerTest::ScriptMonoBehaviour
     static inline std::string s_PrefsFile;
 };
 
+// Sends the process a signal in a given frame, as Ctrl-C in the terminal or
+// a kill would.
+class SignalProbe : public ScriptManagerTest::ScriptMonoBehaviour
+{
+    VX_SCRIPT_CLASS(SignalProbe, ScriptManagerTest::ScriptMonoBehaviour)
+    void Update()
+    {
+        if (++m_Frame == s_SignalAt)
+            std::raise(s_Signal);
+    }
+    int m_Frame = 0;
+
+public:
+    static inline int s_SignalAt = -1;
+    static inline int s_Signal = SIGTERM;
+};
+
+// Logs how many accelerometer samples the input queue holds in each frame.
+class AccelerationProbe : public ScriptManagerTest::ScriptMonoBehaviour
+{
+    VX_SCRIPT_CLASS(AccelerationProbe, ScriptManagerTest::ScriptMonoBehaviour)
+    void Update() { Trace("frame " + std::to_string(++m_Frame) + " samples " + std::to_string(iphone::GetAccelerations().size())); }
+    int m_Frame = 0;
+};
+
+VX_REGISTER_CLASS(AccelerationProbe, "Tests", kAssembly)
+{
+    VX_METHOD(Update);
+}
+VX_REGISTER_CLASS(SignalProbe, "Tests", kAssembly)
+{
+    VX_METHOD(Update);
+}
 VX_REGISTER_CLASS(TouchProbe, "Tests", kAssembly)
 {
     VX_METHOD(Update);
@@ -135,6 +170,8 @@ void DrawTouch()
 
 const SceneScript kTouchProbe = {"TouchProbe", "TouchProbe", "Tests", ShellScripts::kAssembly};
 const SceneScript kLifeProbe = {"LifeProbe", "LifeProbe", "Tests", ShellScripts::kAssembly};
+const SceneScript kAccelerationProbe = {"AccelerationProbe", "AccelerationProbe", "Tests", ShellScripts::kAssembly};
+const SceneScript kSignalProbe = {"SignalProbe", "SignalProbe", "Tests", ShellScripts::kAssembly};
 
 class ShellRunTest : public PlayerTest
 {
@@ -294,6 +331,74 @@ TEST_F(ShellRunTest, LosingTheFocusPausesAfterWritingThePreferencesAndRegainingI
     PlayerPrefs::StaticDestroy();
 }
 
+TEST_F(ShellRunTest, TheIdleGuardWaitsForScriptedInputAndEndsAStalledRunAsAFailure)
+{
+    WriteScripts({});
+    // Ten minutes of the virtual clock are 36000 turns; a turn skips a
+    // frame or two while the focus is lost.
+    struct Case
+    {
+        const char* script;
+        int status;
+        bool guardEnds;
+    };
+    const Case cases[] = {
+        // Under ten minutes without focus: the focus coming back is input,
+        // and the run goes on to its frame count.
+        {"2 focus lost\n12000 focus gained\n", 0, false},
+        // Over ten minutes: once ended on the turn the focus came back,
+        // reporting success with three of the ten frames run.
+        {"2 focus lost\n39600 focus gained\n", 1, true},
+        // A close 190 days of turns away once kept the run spinning through
+        // every one of them.
+        {"2 focus lost\n1000000000 close\n", 1, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.script);
+        PlayerRunOptions options = Options(10);
+        options.inputScript = WriteInput(c.script);
+        PlayerRunResult result;
+        testing::internal::CaptureStderr();
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(c.status, RunPlayer(options, m_Data.Path(), &result));
+        testing::internal::GetCapturedStdout();
+        const std::string printed = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(c.guardEnds, printed.find("no frame ran and no scripted input came for ten minutes") !=
+                                   std::string::npos)
+            << printed;
+        // The frame before the focus went and the forced one that shows
+        // the pause.
+        EXPECT_EQ(c.guardEnds ? 3 : 10, result.frames);
+        EXPECT_EQ(c.guardEnds ? std::string::npos : 0u, ClosingLine(options, result).find("vexel-player: ran 10 frames"));
+    }
+}
+
+TEST_F(ShellRunTest, NoAccelerometerSamplesPileUpWhileTheFocusIsLost)
+{
+    WriteScripts({kAccelerationProbe});
+    PlayerRunOptions options = Options(8);
+    // A minute without focus: one sample a refresh would be 3600 samples
+    // in the first frame after it comes back.
+    options.inputScript = WriteInput("4 focus lost\n3604 focus gained\n");
+    ScopedLogCapture log;
+    PlayerRunResult result;
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(0, RunPlayer(options, m_Data.Path(), &result));
+    testing::internal::GetCapturedStdout();
+    const std::vector<std::string> trace = Trace(log);
+    ASSERT_EQ(8u, trace.size());
+    int delivered = 0;
+    for (const std::string& line : trace)
+    {
+        const int samples = std::atoi(line.substr(line.find("samples ") + 8).c_str());
+        delivered += samples;
+        EXPECT_LE(samples, 2) << line;
+    }
+    // The accelerometer runs: samples do reach the frames.
+    EXPECT_GE(delivered, 6);
+}
+
 TEST_F(ShellRunTest, AScriptsQuitEndsTheRunAfterItsFrameThroughTheCleanUpWithStatusZero)
 {
     ScopedEnvironment data("VEXEL_PERSISTENT_DATA_PATH", m_Files.Path().c_str());
@@ -326,7 +431,8 @@ TEST_F(ShellRunTest, ABadInputScriptStopsTheRunWithStatusTwoBeforeTheEngineStart
     const Case cases[] = {
         {"2 touch 0 began 1 2\n3 tuch 0 began 1 2\n", "line 2: unknown command 'tuch'"},
         {"# fine\n\n0 close\n", "line 3: the frame must be a number from 1"},
-        {"1 touch 0 began nan 2\n", "line 1: the position must be two finite numbers"},
+        {"1 touch 0 began nan 2\n", "line 1: the position must be two numbers from -1000000 to 1000000"},
+        {"\xEF\xBB\xBF" "1 touch 0 began 1 2\n\f\n2 key f1 down\n", "line 3: unknown key 'f1'"},
         {"1 key f1 down\n", "line 1: unknown key 'f1'"},
         {"1 text \"unterminated\n", "line 1: expected: <frame> text"},
     };
@@ -347,6 +453,12 @@ TEST_F(ShellRunTest, ABadInputScriptStopsTheRunWithStatusTwoBeforeTheEngineStart
     testing::internal::CaptureStderr();
     EXPECT_EQ(2, RunPlayer(missing, m_Data.Path()));
     EXPECT_NE(std::string::npos, testing::internal::GetCapturedStderr().find("cannot read the file"));
+    // /dev/null is the empty script, as an empty file is: the run goes on.
+    PlayerRunOptions empty = Options(3);
+    empty.inputScript = "/dev/null";
+    PlayerRunResult result;
+    EXPECT_EQ(0, RunPlayer(empty, m_Data.Path(), &result));
+    EXPECT_EQ(3, result.frames);
 }
 
 // Runs only under a display server (the window test's CTest entry starts
@@ -375,4 +487,35 @@ TEST_F(ShellRunTest, WindowOpensDrawsFramesTakesAScreenshotAndClosesOnTheCloseEv
     EXPECT_EQ("frame 3 touch 0 Began 20 300", trace.front());
     ASSERT_TRUE(result.screenshotWritten);
     ExpectTouchPicture(options.screenshot, 480, 320, 20, 300);
+}
+
+// Ctrl-C and SIGTERM close the window as its close button does: the run
+// ends through the termination, with its screenshot and exit status 0, and
+// the signals are the process's own again afterwards.
+TEST_F(ShellRunTest, WindowClosesOnInterruptAndTerminateSignals)
+{
+    const char* display = std::getenv("DISPLAY");
+    ASSERT_TRUE(display != nullptr && display[0] != '\0') << "this test needs a display server (xvfb-run)";
+    WriteScripts({kSignalProbe});
+    for (const int signal : {SIGINT, SIGTERM})
+    {
+        SCOPED_TRACE(signal);
+        ShellScripts::SignalProbe::s_SignalAt = 4;
+        ShellScripts::SignalProbe::s_Signal = signal;
+        PlayerRunOptions options = Options(-1);
+        options.batchMode = false;
+        options.screenshot = m_Files.Path() + "/signalled.png";
+        std::remove(options.screenshot.c_str());
+        PlayerRunResult result;
+        testing::internal::CaptureStdout();
+        ASSERT_EQ(0, RunPlayer(options, m_Data.Path(), &result));
+        const std::string printed = testing::internal::GetCapturedStdout();
+        EXPECT_EQ("window", result.host);
+        EXPECT_EQ(4, result.frames);
+        EXPECT_NE(std::string::npos, printed.find("-> applicationWillTerminate()"));
+        EXPECT_TRUE(result.screenshotWritten);
+        struct sigaction action = {};
+        sigaction(signal, nullptr, &action);
+        EXPECT_EQ(SIG_DFL, action.sa_handler);
+    }
 }
