@@ -19,10 +19,12 @@
 #include "Platform/Host/TouchInput.h"
 #include "PlatformDependent/rEvudoVaveri/LibEntryPoint.h"
 #include "Runtime/Camera/CameraPlayerLoop.h"
+#include "Runtime/GfxDevice/opengles/ExtensionsGLES.h"
 #include "Runtime/Misc/CaptureScreenshot.h"
 
 const char* const kPlayerUsage =
-    "usage: vexel-player [--data DIR [--batchmode] [--frames N] [--input FILE] [--screenshot FILE.png] [--size WxH]]";
+    "usage: vexel-player [--data DIR [--batchmode] [--frames N] [--input FILE] [--screenshot FILE.png] [--size WxH]\n"
+    "                    [--verbose]]";
 
 namespace
 {
@@ -82,6 +84,8 @@ bool ParsePlayerOptions(int argc, const char* const* argv, PlayerRunOptions& opt
         const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
         if (argument == "--batchmode")
             options.batchMode = true;
+        else if (argument == "--verbose")
+            options.verbose = true;
         else if (value == nullptr &&
                  (argument == "--data" || argument == "--frames" || argument == "--input" ||
                   argument == "--screenshot" || argument == "--size"))
@@ -170,6 +174,7 @@ int RunPlayer(const PlayerRunOptions& options, const std::string& bundlePath, Pl
     HostInput::Reset();
     ResetViewInfo();
     SetKeepLastFrame(!options.screenshot.empty());
+    SetLogGLExtensions(options.verbose);
     {
         // A start that fails after the engine put its camera passes into
         // the frame never reaches the engine's shut-down; the passes must
@@ -191,6 +196,7 @@ int RunPlayer(const PlayerRunOptions& options, const std::string& bundlePath, Pl
             out.screenshotWritten = WriteRGBAImageAsPNGFile(options.screenshot, frame.data(), width, height);
     }
     SetKeepLastFrame(false);
+    SetLogGLExtensions(false);
     ClearPendingTurnWork();
     NotificationCenter::Default().Clear();
     HostInput::Reset();

@@ -16,6 +16,8 @@ struct PlayerRunOptions
     std::string screenshot;
     int screenWidth = 1136;
     int screenHeight = 640;
+    // The start-up report lists every OpenGL ES extension.
+    bool verbose = false;
 };
 
 struct PlayerRunResult
@@ -27,7 +29,7 @@ struct PlayerRunResult
 };
 
 // Reads "--data DIR [--batchmode] [--frames N] [--input FILE]
-// [--screenshot FILE.png] [--size WxH]"; false with a reason for arguments
+// [--screenshot FILE.png] [--size WxH] [--verbose]"; false with a reason for arguments
 // the player does not understand.
 bool ParsePlayerOptions(int argc, const char* const* argv, PlayerRunOptions& options, std::string& error);
 extern const char* const kPlayerUsage;

@@ -10,7 +10,11 @@ namespace
 {
 std::string s_Extensions;
 bool s_HaveExtensions = false;
+bool s_LogExtensions = false;
 } // namespace
+
+void SetLogGLExtensions(bool log) { s_LogExtensions = log; }
+bool GetLogGLExtensions() { return s_LogExtensions; }
 
 bool FindGLExtension(const char* extensions, const char* name)
 {

@@ -14,6 +14,10 @@ bool FindGLExtension(const char* extensions, const char* name);
 bool QueryExtension(const char* name);
 // Forgets the kept extension string (a test that changes contexts).
 void ResetQueryExtensionCache();
+// Whether the capability set-up logs every extension of the context, one a
+// line (over a hundred on Mesa); off by default, when it logs their count.
+void SetLogGLExtensions(bool log);
+bool GetLogGLExtensions();
 
 struct ExtFuncGLES
 {

@@ -97,9 +97,12 @@ void InitCapsCommonGLES(GraphicsCaps* caps)
     else
     {
         std::istringstream words(reinterpret_cast<const char*>(extensions));
-        std::string word;
-        while (words >> word)
-            printf_console("  %s\n", word.c_str());
+        int count = 0;
+        for (std::string word; words >> word; ++count)
+            if (GetLogGLExtensions())
+                printf_console("  %s\n", word.c_str());
+        if (!GetLogGLExtensions())
+            printf_console("Extensions: %d (a verbose run lists them)\n", count);
     }
 }
 
