@@ -253,8 +253,10 @@ BehaviourFieldDumper::BehaviourFieldDumper(const std::string& path, const Serial
 
 BehaviourFieldDumper::~BehaviourFieldDumper() { Free(m_Manager); }
 
-std::string BehaviourFieldDumper::Describe(const SerializedObjectEntry& entry)
+std::string BehaviourFieldDumper::Describe(const SerializedObjectEntry& entry, bool& checked, std::string& damage)
 {
+    checked = false;
+    damage.clear();
     if (m_Manager == nullptr)
     {
         // Every assembly this program registers, so that the classes of
@@ -314,7 +316,11 @@ std::string BehaviourFieldDumper::Describe(const SerializedObjectEntry& entry)
     Free(typed);
     std::string lines = "    script class " + className + "\n";
     std::string error;
+    checked = true;
     if (!DescribeBytesByTypeTree(fields, bytes, size, lines, error))
+    {
+        damage = "the stored fields do not match the class " + className + ": " + error;
         return lines + "    (the stored fields do not match the class: " + error + ")\n";
+    }
     return lines;
 }

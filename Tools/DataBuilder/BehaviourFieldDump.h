@@ -26,7 +26,11 @@ public:
 
     // The lines of the behaviour stored in the entry's bytes, each indented
     // by four spaces; a line that says why when its fields cannot be shown.
-    std::string Describe(const SerializedObjectEntry& entry);
+    // checked is set when the bytes were read with the script class's whole
+    // type tree (which the player's reader cannot do without the file of
+    // the script asset), and damage then to why they do not fit it, or to
+    // nothing when they do.
+    std::string Describe(const SerializedObjectEntry& entry, bool& checked, std::string& damage);
 
 private:
     std::string m_Folder;

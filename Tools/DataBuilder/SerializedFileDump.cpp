@@ -139,6 +139,7 @@ bool DumpSerializedFile(const std::string& path, std::ostream& out, std::string&
     {
         const std::string& className = Object::ClassIDToString(entry.classID);
         std::string name;
+        std::string fields;
         if (entry.destroyed != 0)
             name = "(destroyed)";
         else if (IsReadable(entry.classID))
@@ -147,6 +148,19 @@ bool DumpSerializedFile(const std::string& path, std::ostream& out, std::string&
             const std::string stored = ReadStoredObject(file, entry.fileID, readError);
             if (HasStoredName(entry.classID))
                 name = "\"" + stored + "\"";
+            // A behaviour's script fields are read by its class, which the
+            // player's reader finds through the script asset; when that lies
+            // in another file it reads only the engine's fields and takes
+            // the rest for a layout error. The whole class's type tree, read
+            // below, decides then.
+            if (entry.classID == MonoBehaviour::kClassID)
+            {
+                bool checked = false;
+                std::string damage;
+                fields = behaviours.Describe(entry, checked, damage);
+                if (checked)
+                    readError = damage;
+            }
             if (!readError.empty() && corrupt.empty())
                 corrupt = "corrupted object data: object " + std::to_string(entry.fileID) + " (" + className + "): " +
                           readError;
@@ -154,8 +168,7 @@ bool DumpSerializedFile(const std::string& path, std::ostream& out, std::string&
         text += Line("  %-8d %-6d %-24s %-10lld %-8d %s", entry.fileID, entry.classID,
                      className.empty() ? "?" : className.c_str(),
                      static_cast<long long>(header.dataOffset) + entry.dataStart, entry.dataSize, name.c_str());
-        if (entry.destroyed == 0 && entry.classID == MonoBehaviour::kClassID)
-            text += behaviours.Describe(entry);
+        text += fields;
     }
     out << text;
     if (!corrupt.empty())

@@ -2,6 +2,7 @@
 // refusal it gives for each kind of bad file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -12,6 +13,7 @@
 #include "Tests/Tools/DataBuilder/DataBuilderTestSupport.h"
 #include "Runtime/Serialize/TransferFunctions/TypeTree.h"
 #include "Tools/DataBuilder/BehaviourFieldDump.h"
+#include "Tools/DataBuilder/DataFolder.h"
 #include "Tools/DataBuilder/SerializedFileDump.h"
 #include "Tools/DataBuilder/SerializedFileFormat.h"
 
@@ -306,4 +308,37 @@ TEST_F(SerializedFileDumpTest, FieldsAreReadByTheTypeTreeWithinTheObjectsBytes)
         EXPECT_EQ(c.expected, reason);
         EXPECT_EQ("", described);
     }
+}
+
+// The builder's own main data file keeps its behaviours' script assets in
+// another file: the player's reader, not finding them from the dump, reads
+// only the engine's fields and takes the rest for damage; the class's type
+// tree decides. The intact file dumps without error, and damage inside the
+// script fields is still found.
+TEST_F(SerializedFileDumpTest, TheSampleMainDataDumpsCleanlyAndDamagedScriptFieldsAreFound)
+{
+    ASSERT_EQ("", WriteDataFolder(folder / "Data", FirstSceneScripts()));
+    const std::string mainData = folder / "Data/mainData";
+    std::ostringstream out;
+    std::string error = "left over";
+    EXPECT_TRUE(DumpSerializedFile(mainData, out, error)) << error;
+    EXPECT_NE(std::string::npos, out.str().find("script class Assembly-CSharp.dll:StoredFieldsSample")) << out.str();
+
+    std::string text;
+    ASSERT_TRUE(ReadStringFromFile(&text, mainData));
+    Bytes bytes(text.begin(), text.end());
+    // The sample's title string: its length word comes just before it.
+    const std::string title = "Derby";
+    const auto at = std::search(bytes.begin(), bytes.end(), title.begin(), title.end());
+    ASSERT_NE(bytes.end(), at);
+    const int32_t huge = 0x7FFFFFF0;
+    memcpy(&*(at - 4), &huge, 4);
+    // Beside the files its script assets are in.
+    const std::string damaged = folder / "Data/mainData-damaged";
+    ASSERT_TRUE(WriteBytesToFile(bytes.data(), static_cast<int>(bytes.size()), damaged));
+    ScopedLogCapture log;
+    std::ostringstream damagedOut;
+    EXPECT_FALSE(DumpSerializedFile(damaged, damagedOut, error));
+    EXPECT_EQ(0u, error.find("corrupted object data: ")) << error;
+    EXPECT_NE(std::string::npos, error.find("(MonoBehaviour): the stored fields do not match the class")) << error;
 }
