@@ -24,15 +24,21 @@ function(vexel_add_sources library)
   target_sources(${library} PRIVATE ${sources} ${headers})
 endfunction()
 
-# vexel_add_test(NAME LABEL label LIBS lib... [TIMEOUT seconds])
+# vexel_add_test(NAME LABEL label LIBS lib... [TIMEOUT seconds]
+#                [SANITIZE address|thread...] [ASAN_FILTER f] [TSAN_FILTER f])
 # builds this directory's test sources into one executable registered
-# with CTest under the area's label.
+# with CTest under the area's label; SANITIZE names the sanitizer passes
+# that also take it (see cmake/SanitizerPasses.cmake), and a pass's filter
+# (a GoogleTest filter) the part of it that pass runs when not all of it
+# handles memory, threads or outside input.
 function(vexel_add_test name)
-  cmake_parse_arguments(ARG "INSTRUMENTED" "LABEL;TIMEOUT" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "INSTRUMENTED" "LABEL;TIMEOUT;ASAN_FILTER;TSAN_FILTER" "LIBS;SANITIZE" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  if(NOT sources)
+  vexel_in_this_pass(in_pass ${ARG_SANITIZE})
+  if(NOT sources OR NOT in_pass)
     return()
   endif()
+  vexel_needed_by_tests(${name})
   add_executable(${name} ${sources})
   # Under AddressSanitizer the engine's libraries are instrumented and every
   # allocation is checked; a test program's own code is instrumented only
@@ -55,7 +61,13 @@ function(vexel_add_test name)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
   endif()
-  add_test(NAME ${name} COMMAND ${name} --gtest_brief=1
+  set(filter)
+  if(VEXEL_SANITIZER_PASS STREQUAL "address" AND ARG_ASAN_FILTER)
+    set(filter "--gtest_filter=${ARG_ASAN_FILTER}")
+  elseif(VEXEL_SANITIZER_PASS STREQUAL "thread" AND ARG_TSAN_FILTER)
+    set(filter "--gtest_filter=${ARG_TSAN_FILTER}")
+  endif()
+  add_test(NAME ${name} COMMAND ${name} --gtest_brief=1 ${filter}
            WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
   set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABEL}" TIMEOUT ${ARG_TIMEOUT})
   vexel_sanitizer_suppressions(${name})

@@ -112,9 +112,11 @@ void PrintBacktraceAndDie(int signal)
 }
 
 constexpr long kFramesPerCase = 5;
-// Each case costs about five times as much under the sanitizers.
-constexpr int kDefaultCaseCount = 1000;
-constexpr int kDefaultSanitizedCaseCount = 250;
+// Sized for CI on a small machine: a case costs about 0.75 s of CPU, and
+// about five times as much under the sanitizers (VEXEL_MUTATION_CASES asks
+// for a longer run).
+constexpr int kDefaultCaseCount = 250;
+constexpr int kDefaultSanitizedCaseCount = 100;
 // Cases run at once: most of a case is the loader's waiting.
 constexpr int kDefaultParallelCases = 4;
 constexpr double kCaseSeconds = 60.0;
