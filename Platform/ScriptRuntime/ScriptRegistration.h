@@ -113,9 +113,13 @@ int32_t TruncateToInt32(double value);
 template <class T>
 struct ArgumentReader
 {
-    static_assert(IsScriptStruct<T>::value, "not a script type");
+    static_assert(IsScriptStruct<T>::value || std::is_enum_v<T>, "not a script type");
     static T Read(const MethodInfo& method, const InvokeArguments& args, int i)
     {
+        // An enum value travels as its 32-bit number, boxed or as an int.
+        if constexpr (std::is_enum_v<T>)
+            if (args.tags[i] == kArgumentInt && args.pointers[i] != nullptr)
+                return static_cast<T>(*static_cast<const int32_t*>(args.pointers[i]));
         if (args.tags[i] != kArgumentStruct || args.pointers[i] == nullptr)
             ThrowArgumentMismatch(method, i);
         return *static_cast<const T*>(args.pointers[i]);

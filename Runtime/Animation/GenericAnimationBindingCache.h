@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-class Object;
+#include "Runtime/BaseClasses/BaseObject.h"
 
 namespace VexelEngine
 {
@@ -31,6 +31,29 @@ struct GenericBinding
     int classID = 0;
     int customType = 0;
     bool isPPtrCurve = false;
+    // The script of a script property, stored as an instance id.
+    int script = 0;
+
+    // 20 bytes: the class id in 16 bits, the custom type and the flag in 8.
+    static const char* GetTypeString() { return "GenericBinding"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        PPtr<Object> scriptReference(script);
+        uint16_t storedClassID = static_cast<uint16_t>(classID);
+        uint8_t storedCustomType = static_cast<uint8_t>(customType);
+        uint8_t storedPPtrCurve = isPPtrCurve ? 1 : 0;
+        transfer.Transfer(path, "path");
+        transfer.Transfer(attribute, "attribute");
+        transfer.Transfer(scriptReference, "script");
+        transfer.Transfer(storedClassID, "classID");
+        transfer.Transfer(storedCustomType, "customType");
+        transfer.Transfer(storedPPtrCurve, "isPPtrCurve");
+        script = scriptReference.GetInstanceID();
+        classID = storedClassID;
+        customType = storedCustomType;
+        isPPtrCurve = storedPPtrCurve != 0;
+    }
 };
 
 struct BoundCurve

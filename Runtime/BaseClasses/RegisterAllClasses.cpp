@@ -2,6 +2,9 @@
 // post-initialise and clean-up hooks (nullptr for none). Bases are
 // registered through their derived classes; the hooks run in class id order
 // whatever the order of the lines.
+#include "Runtime/Animation/Animation.h"
+#include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/Motion.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/EditorExtension.h"
 #include "Runtime/BaseClasses/GameManager.h"
@@ -99,7 +102,10 @@ typedef Vexel::Material Material;
     X(GUIElement, nullptr, nullptr, nullptr) \
     X(GUILayer, &GUILayer::InitializeClass, nullptr, &GUILayer::CleanupClass) \
     X(GUITexture, &GUITexture::InitializeClass, nullptr, &GUITexture::CleanupClass) \
-    X(MonoBehaviour, &MonoBehaviour::InitializeClass, nullptr, &MonoBehaviour::CleanupClass)
+    X(MonoBehaviour, &MonoBehaviour::InitializeClass, nullptr, &MonoBehaviour::CleanupClass) \
+    X(Animation, &Animation::InitializeClass, nullptr, &Animation::CleanupClass) \
+    X(AnimationClip, &AnimationClip::InitializeClass, nullptr, &AnimationClip::CleanupClass) \
+    X(Motion, nullptr, nullptr, nullptr)
 
 #define VX_REGISTER_CLASS_FUNCTION(Class, initialize, postInitialize, cleanup)                             \
     void RegisterClass_##Class()                                                                            \

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "Runtime/Animation/AnimationClipCurves.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
@@ -316,4 +317,69 @@ bool CompressedMesh::Decompress(Mesh& mesh) const
         }
     }
     return true;
+}
+
+// --- compressed rotation curves ---
+
+void CompressedAnimationCurve::CompressQuatCurve(const QuaternionCurve& source)
+{
+    const std::vector<KeyframeTpl<Quaternionf>>& keys = source.curve.GetKeys();
+    const int n = static_cast<int>(keys.size());
+    std::vector<float> times(static_cast<size_t>(n));
+    std::vector<Quaternionf> values(static_cast<size_t>(n));
+    bool sameTangents = true;
+    std::vector<float> slopes(static_cast<size_t>(n) * 8);
+    for (int i = 0; i < n; ++i)
+    {
+        times[i] = keys[i].time;
+        values[i] = keys[i].value;
+        for (int c = 0; c < 4; ++c)
+        {
+            slopes[4 * i + c] = keys[i].inSlope[c];
+            slopes[4 * n + 4 * i + c] = keys[i].outSlope[c];
+            sameTangents = sameTangents && keys[i].inSlope[c] == keys[i].outSlope[c];
+        }
+    }
+    CompressTimeKeys(times.data(), n, m_Times);
+    m_Values.PackQuats(values.data(), n);
+    m_Slopes.PackFloats(slopes.data(), 1, 4, sameTangents ? 4 * n : 8 * n, 6, false);
+    m_PreInfinity = source.curve.GetPreInfinity();
+    m_PostInfinity = source.curve.GetPostInfinity();
+    m_Path = source.path;
+}
+
+bool CompressedAnimationCurve::IsValid() const
+{
+    const uint32_t n = m_Times.Count();
+    return m_Times.IsValid() && m_Values.IsValid() && m_Slopes.IsValid() && m_Values.Count() == n &&
+           (m_Slopes.Count() == 4ull * n || m_Slopes.Count() == 8ull * n);
+}
+
+void CompressedAnimationCurve::DecompressQuatCurve(QuaternionCurve& destination) const
+{
+    std::vector<float> times;
+    DecompressTimeKeys(m_Times, times);
+    const size_t n = times.size();
+    std::vector<Quaternionf> values(m_Values.IsValid() ? m_Values.Count() : 0);
+    if (!values.empty())
+        m_Values.UnpackQuats(values.data());
+    std::vector<float> slopes(m_Slopes.IsValid() ? m_Slopes.Count() : 0);
+    if (!slopes.empty())
+        m_Slopes.UnpackFloats(slopes.data(), 1, 4);
+    const bool separateOut = slopes.size() == 8 * n;
+    std::vector<KeyframeTpl<Quaternionf>>& keys = destination.curve.GetKeys();
+    keys.resize(n);
+    for (size_t i = 0; i < n; ++i)
+    {
+        keys[i].time = times[i];
+        keys[i].value = i < values.size() ? values[i] : Quaternionf(0, 0, 0, 1);
+        for (int c = 0; c < 4; ++c)
+        {
+            keys[i].inSlope[c] = 4 * i + c < slopes.size() ? slopes[4 * i + c] : 0.0f;
+            keys[i].outSlope[c] = separateOut ? slopes[4 * n + 4 * i + c] : keys[i].inSlope[c];
+        }
+    }
+    destination.curve.SetPreInfinity(m_PreInfinity);
+    destination.curve.SetPostInfinity(m_PostInfinity);
+    destination.path = m_Path;
 }

@@ -5,9 +5,12 @@
 // rebuilds the mesh, and refuses arrays that do not describe one mesh.
 #pragma once
 
+#include <string>
+
 #include "Runtime/Filters/Mesh/PackedBitVector.h"
 
 class Mesh;
+struct QuaternionCurve;
 
 class CompressedMesh
 {
@@ -45,4 +48,44 @@ public:
     PackedIntVector m_BoneIndices;
     PackedIntVector m_Triangles;
     PackedIntVector m_Colors;
+};
+
+// The stored form of a rotation curve of a clip written compressed: key
+// times in hundredths of a second (differences), rotations in 32 bits each
+// and tangents in 6 bits per component; the out-tangents are stored only
+// when some key's differ from its in-tangents.
+class CompressedAnimationCurve
+{
+public:
+    void CompressQuatCurve(const QuaternionCurve& source);
+    void DecompressQuatCurve(QuaternionCurve& destination) const;
+    // The counts agree with one another (times and values per key, 4 or 8
+    // slopes per key) and each packed array holds the bytes its count needs.
+    bool IsValid() const;
+
+    const PackedIntVector& GetTimes() const { return m_Times; }
+    const PackedQuatVector& GetValues() const { return m_Values; }
+    const PackedFloatVector& GetSlopes() const { return m_Slopes; }
+
+    static const char* GetTypeString() { return "CompressedAnimationCurve"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_Path, "m_Path");
+        transfer.Align();
+        transfer.Transfer(m_Times, "m_Times");
+        transfer.Transfer(m_Values, "m_Values");
+        transfer.Align();
+        transfer.Transfer(m_Slopes, "m_Slopes");
+        transfer.Transfer(m_PreInfinity, "m_PreInfinity");
+        transfer.Transfer(m_PostInfinity, "m_PostInfinity");
+    }
+
+private:
+    PackedIntVector m_Times;
+    PackedQuatVector m_Values;
+    PackedFloatVector m_Slopes;
+    int m_PreInfinity = 0;
+    int m_PostInfinity = 0;
+    std::string m_Path;
 };

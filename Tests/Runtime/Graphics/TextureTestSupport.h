@@ -16,10 +16,8 @@
 #include "Runtime/Misc/SettingsServices.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/Texture2D.h"
-#include "Runtime/Serialize/BlockMemoryCacheWriter.h"
-#include "Runtime/Serialize/CachedWriter.h"
-#include "Runtime/Serialize/MemoryCacherReadBlocks.h"
 #include "Tests/Support/FakeNeighbours/ObjectModelTest.h"
+#include "Tests/Support/StoredObjectStreams.h"
 
 // The object model of ObjectModelTest, usable inside another fixture.
 class ObjectModelHarness : public ObjectModelTest
@@ -108,36 +106,3 @@ protected:
     ObjectModelHarness objects;
 };
 
-// The object's stored form from the engine's binary writer.
-template <class T>
-std::vector<uint8_t> WriteStoredObject(T& source)
-{
-    BlockMemoryCacheWriter memory(kMemTempAlloc);
-    StreamedBinaryWrite<false> writer;
-    writer.Init(kNoTransferInstructionFlags, BuildTargetSelection{});
-    writer.GetCachedWriter().InitWrite(memory);
-    source.VirtualRedirectTransfer(writer);
-    writer.GetCachedWriter().CompleteWriting();
-    std::vector<uint8_t> bytes(memory.GetFileLength());
-    MemoryCacherReadBlocks blocks(memory.GetCacheBlocks(), static_cast<int>(memory.GetFileLength()),
-                                  BlockMemoryCacheWriter::kBlockSize);
-    blocks.DirectRead(bytes.data(), 0, static_cast<uint32_t>(bytes.size()));
-    return bytes;
-}
-
-// Reads stored bytes into the object with the engine's binary reader.
-template <class T>
-void ReadStoredObject(const std::vector<uint8_t>& bytes, T& target)
-{
-    BlockMemoryCacheWriter memory(kMemTempAlloc);
-    CachedWriter writer;
-    writer.InitWrite(memory);
-    writer.Write(bytes.data(), static_cast<uint32_t>(bytes.size()));
-    writer.CompleteWriting();
-    MemoryCacherReadBlocks blocks(memory.GetCacheBlocks(), static_cast<int>(memory.GetFileLength()),
-                                  BlockMemoryCacheWriter::kBlockSize);
-    StreamedBinaryRead<false> reader;
-    reader.GetCachedReader().InitRead(blocks, 0, memory.GetFileLength(), kMemTempAlloc.label);
-    target.VirtualRedirectTransfer(reader);
-    reader.GetCachedReader().End();
-}

@@ -344,8 +344,8 @@ TEST_F(InternalCallRegistryTest, EveryUnbuiltBodyRaisesWithItsOwnName)
     // Gradient's 2; Screen, CaptureScreenshot, Display and TouchScreenKeyboard's 20;
     // Font and TextGenerator's 18; the immediate-mode GUI's 79 and the GUI
     // layer's hit test; Event's 14; Texture's width and height and
-    // Graphics.DrawTexture, 3.
-    EXPECT_EQ(13 + 47 + 25 + 11 + 15 + 4 + 9 + 7 + 1 + 2 + 20 + 18 + 79 + 1 + 14 + 3, implemented);
+    // Graphics.DrawTexture, 3; the legacy animation classes' 32.
+    EXPECT_EQ(13 + 47 + 25 + 11 + 15 + 4 + 9 + 7 + 1 + 2 + 20 + 18 + 79 + 1 + 14 + 3 + 32, implemented);
 }
 
 TEST_F(InternalCallRegistryTest, MathBodiesAnswerThroughTheRegistry)

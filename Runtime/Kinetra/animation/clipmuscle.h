@@ -1,0 +1,126 @@
+// The clip muscle constant: how a clip's curves map onto the 134 clip-muscle
+// curves of a humanoid (motion, root, the four goals, 52 body and 40
+// finger muscles), with the clip's time, loop and root-motion settings;
+// and the start-up tables of those 134 curve names and their ids.
+#pragma once
+
+#include <cstdint>
+
+#include "Runtime/Kinetra/animation/clip.h"
+#include "Runtime/Kinetra/human/human.h"
+
+namespace Kinetra
+{
+namespace animation
+{
+enum
+{
+    s_ClipMuscleCurveCount = 134,
+    kClipMuscleNameLength = 128,
+};
+
+struct ValueDelta
+{
+    float m_Start = 0.0f;
+    float m_Stop = 0.0f;
+
+    static const char* GetTypeString() { return "ValueDelta"; }
+    static constexpr bool kTransferAsPlainData = true;
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_Start, "m_Start");
+        transfer.Transfer(m_Stop, "m_Stop");
+    }
+};
+
+struct ClipMuscleConstant
+{
+    human::HumanPose m_DeltaPose;
+    math::xform m_StartX;
+    math::xform m_LeftFootStartX;
+    math::xform m_RightFootStartX;
+    math::xform m_MotionStartX;
+    math::xform m_MotionStopX;
+    math::float4 m_AverageSpeed;
+    OffsetPtr<Clip> m_Clip;
+    float m_StartTime = 0.0f;
+    float m_StopTime = 1.0f;
+    float m_OrientationOffsetY = 0.0f;
+    float m_Level = 0.0f;
+    float m_CycleOffset = 0.0f;
+    float m_AverageAngularSpeed = 0.0f;
+    int32_t m_IndexArray[s_ClipMuscleCurveCount];
+    uint32_t m_ValueArrayDeltaCount = 0;
+    OffsetPtr<ValueDelta> m_ValueArrayDelta;
+    bool m_Mirror = false;
+    bool m_LoopTime = false;
+    bool m_LoopBlend = false;
+    bool m_LoopBlendOrientation = false;
+    bool m_LoopBlendPositionY = false;
+    bool m_LoopBlendPositionXZ = false;
+    bool m_KeepOriginalOrientation = false;
+    bool m_KeepOriginalPositionY = true;
+    bool m_KeepOriginalPositionXZ = false;
+    bool m_HeightFromFeet = false;
+
+    ClipMuscleConstant()
+    {
+        for (int32_t& index : m_IndexArray)
+            index = -1;
+    }
+
+    static const char* GetTypeString() { return "ClipMuscleConstant"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(2);
+        transfer.Transfer(m_DeltaPose, "m_DeltaPose");
+        transfer.Transfer(m_StartX, "m_StartX");
+        transfer.Transfer(m_LeftFootStartX, "m_LeftFootStartX");
+        transfer.Transfer(m_RightFootStartX, "m_RightFootStartX");
+        transfer.Transfer(m_MotionStartX, "m_MotionStartX");
+        transfer.Transfer(m_MotionStopX, "m_MotionStopX");
+        transfer.Transfer(m_AverageSpeed, "m_AverageSpeed");
+        TransferOffsetPtr(transfer, m_Clip, "m_Clip");
+        transfer.Transfer(m_StartTime, "m_StartTime");
+        transfer.Transfer(m_StopTime, "m_StopTime");
+        transfer.Transfer(m_OrientationOffsetY, "m_OrientationOffsetY");
+        transfer.Transfer(m_Level, "m_Level");
+        transfer.Transfer(m_CycleOffset, "m_CycleOffset");
+        transfer.Transfer(m_AverageAngularSpeed, "m_AverageAngularSpeed");
+        TransferStaticArray(transfer, m_IndexArray, "m_IndexArray");
+        TransferBlobArray(transfer, m_ValueArrayDeltaCount, m_ValueArrayDelta, "m_ValueArrayDelta");
+        transfer.Transfer(m_Mirror, "m_Mirror");
+        transfer.Transfer(m_LoopTime, "m_LoopTime");
+        transfer.Transfer(m_LoopBlend, "m_LoopBlend");
+        transfer.Transfer(m_LoopBlendOrientation, "m_LoopBlendOrientation");
+        transfer.Transfer(m_LoopBlendPositionY, "m_LoopBlendPositionY");
+        transfer.Transfer(m_LoopBlendPositionXZ, "m_LoopBlendPositionXZ");
+        transfer.Transfer(m_KeepOriginalOrientation, "m_KeepOriginalOrientation");
+        transfer.Transfer(m_KeepOriginalPositionY, "m_KeepOriginalPositionY");
+        transfer.Transfer(m_KeepOriginalPositionXZ, "m_KeepOriginalPositionXZ");
+        transfer.Transfer(m_HeightFromFeet, "m_HeightFromFeet");
+        transfer.Align();
+    }
+};
+
+uint32_t GetClipCurveCount(const ClipMuscleConstant& constant);
+// Whether any of the seven motion curves is bound.
+bool HasMotionCurves(const ClipMuscleConstant& constant);
+
+struct MuscleIndexId
+{
+    uint32_t index;
+    uint32_t id;
+};
+bool MuscleIndexIdSortFunction(MuscleIndexId a, MuscleIndexId b);
+
+extern char s_ClipMuscleNameArray[s_ClipMuscleCurveCount][kClipMuscleNameLength];
+extern MuscleIndexId s_ClipMuscleIndexIdArray[s_ClipMuscleCurveCount];
+
+void InitializeMuscleClipTables();
+// The clip-muscle index of an id, −1 when no curve name has it.
+int32_t FindMuscleIndex(uint32_t id);
+}
+}

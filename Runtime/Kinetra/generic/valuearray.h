@@ -1,0 +1,102 @@
+// Value arrays: the animated floats, integers, booleans, positions,
+// rotations and scales of a clip or controller, split by kind, with the
+// constant that names each value and its slot, and the masks that select
+// values. Every structure comes from the caller's allocator.
+#pragma once
+
+#include <cstdint>
+
+#include "Runtime/Kinetra/generic/offsetptr.h"
+#include "Runtime/Kinetra/generic/xform.h"
+
+namespace Kinetra
+{
+enum ValueType : uint32_t
+{
+    kFloatType = 1,
+    kInt32Type = 3,
+    kBoolType = 4,
+    kPositionType = 6,
+    kQuaternionType = 7,
+    kScaleType = 8,
+    kTriggerType = 9,
+    kLastType = 10,
+};
+
+struct ValueConstant
+{
+    uint32_t m_ID = 0;
+    uint32_t m_TypeID = 0;
+    uint32_t m_Type = kLastType;
+    uint32_t m_Index = 0;
+
+    static const char* GetTypeString() { return "ValueConstant"; }
+    static constexpr bool kTransferAsPlainData = true;
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_ID, "m_ID");
+        transfer.Transfer(m_TypeID, "m_TypeID");
+        transfer.Transfer(m_Type, "m_Type");
+        transfer.Transfer(m_Index, "m_Index");
+    }
+};
+
+struct ValueArrayConstant
+{
+    uint32_t m_Count = 0;
+    OffsetPtr<ValueConstant> m_ValueArray;
+
+    static const char* GetTypeString() { return "ValueArrayConstant"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TransferBlobArray(transfer, m_Count, m_ValueArray, "m_ValueArray");
+    }
+};
+
+template <class T>
+struct BlobArray
+{
+    uint32_t count = 0;
+    OffsetPtr<T> data;
+    T& operator[](uint32_t i) const { return data.Get()[i]; }
+};
+
+struct ValueArray
+{
+    BlobArray<bool> m_BoolValues;
+    BlobArray<int32_t> m_IntValues;
+    BlobArray<float> m_FloatValues;
+    BlobArray<math::float4> m_PositionValues;
+    BlobArray<math::float4> m_QuaternionValues;
+    BlobArray<math::float4> m_ScaleValues;
+};
+
+struct ValueArrayMask
+{
+    BlobArray<bool> m_BoolValues;
+    BlobArray<bool> m_IntValues;
+    BlobArray<bool> m_FloatValues;
+    BlobArray<bool> m_PositionValues;
+    BlobArray<bool> m_QuaternionValues;
+    BlobArray<bool> m_ScaleValues;
+};
+
+// count values of one type, slots 0 … count − 1.
+ValueArrayConstant* CreateValueArrayConstant(uint32_t type, uint32_t count, memory::Allocator& alloc);
+// A copy of the first count values of source (all when count exceeds them).
+ValueArrayConstant* CreateValueArrayConstantCopy(const ValueArrayConstant* source, uint32_t count,
+                                                 memory::Allocator& alloc);
+void DestroyValueArrayConstant(ValueArrayConstant* constant, memory::Allocator& alloc);
+
+// Storage for the values of the constant, with the created defaults.
+ValueArray* CreateValueArray(const ValueArrayConstant* constant, memory::Allocator& alloc);
+void DestroyValueArray(ValueArray* values, memory::Allocator& alloc);
+// One flag per value of each kind but the booleans, all clear.
+ValueArrayMask* CreateValueArrayMask(const ValueArrayConstant* constant, memory::Allocator& alloc);
+void DestroyValueArrayMask(ValueArrayMask* mask, memory::Allocator& alloc);
+
+// The first value with that id, −1 when none (or no constant).
+int32_t FindValueIndex(const ValueArrayConstant* constant, uint32_t id);
+}

@@ -1,0 +1,164 @@
+// The humanoid vocabulary (24 bones, 52 muscles, 4 goals, fingers,
+// phalanges and finger degrees of freedom with their names), the human and
+// hand descriptions' defaults, and the poses in which clips store humanoid
+// motion, with their stored form.
+#pragma once
+
+#include <cstdint>
+
+#include "Runtime/Kinetra/generic/offsetptr.h"
+#include "Runtime/Kinetra/generic/xform.h"
+
+namespace Kinetra
+{
+namespace hand
+{
+enum
+{
+    kFingerCount = 5,
+    kPhalangeCount = 3,
+    kFingerDoFCount = 4,
+    kBoneCount = kFingerCount * kPhalangeCount,
+    kDoFCount = kFingerCount * kFingerDoFCount,
+};
+
+const char* FingerName(uint32_t finger);
+const char* PhalangeName(uint32_t phalange);
+const char* FingerDoFName(uint32_t dof);
+
+struct Hand
+{
+    int32_t m_HandBoneIndex[kBoneCount];
+    Hand();
+};
+
+struct HandPose
+{
+    math::xform m_GrabX;
+    float m_DoFArray[kDoFCount] = {};
+    float m_Override = 0.0f;
+    float m_CloseOpen = 0.0f;
+    float m_InOut = 0.0f;
+    float m_Grab = 0.0f;
+
+    static const char* GetTypeString() { return "HandPose"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_GrabX, "m_GrabX");
+        TransferStaticArray(transfer, m_DoFArray, "m_DoFArray");
+        transfer.Transfer(m_Override, "m_Override");
+        transfer.Transfer(m_CloseOpen, "m_CloseOpen");
+        transfer.Transfer(m_InOut, "m_InOut");
+        transfer.Transfer(m_Grab, "m_Grab");
+    }
+};
+
+// Copies the 20 degrees of freedom only.
+void HandPoseCopy(const HandPose& source, HandPose& destination);
+}
+
+namespace human
+{
+enum
+{
+    kBoneCount = 24,
+    kMuscleCount = 52,
+    kGoalCount = 4,
+};
+
+enum Goal
+{
+    kLeftFootGoal = 0,
+    kRightFootGoal,
+    kLeftHandGoal,
+    kRightHandGoal,
+};
+
+enum Bones
+{
+    kHips = 0,
+    kLeftFoot = 5,
+    kRightFoot = 6,
+    kLeftHand = 17,
+    kRightHand = 18,
+};
+
+// Per goal: the goal bone, then the top, middle and end bone of its chain.
+struct HumanGoalInfo
+{
+    int32_t m_Index;
+    int32_t m_TopIndex;
+    int32_t m_MidIndex;
+    int32_t m_EndIndex;
+};
+extern const HumanGoalInfo s_HumanGoalInfo[kGoalCount];
+extern const float HumanBoneDefaultMass[kBoneCount];
+
+const char* BoneName(uint32_t bone);
+const char* MuscleName(uint32_t muscle);
+math::float4 HumanGetGoalOrientationOffset(Goal goal);
+
+// The human description's defaults. Its skeleton, pose, hand, handle and
+// collider links belong to the avatar's constant and are not part of this
+// slice of the library.
+struct Human
+{
+    math::xform m_RootX;
+    int32_t m_HumanBoneIndex[kBoneCount];
+    float m_HumanBoneMass[kBoneCount];
+    int32_t m_ColliderIndex[kBoneCount];
+    float m_Scale = 1.0f;
+    float m_ArmTwist = 0.5f;
+    float m_ForeArmTwist = 0.5f;
+    float m_UpperLegTwist = 0.5f;
+    float m_LegTwist = 0.5f;
+    float m_ArmStretch = 0.05f;
+    float m_LegStretch = 0.05f;
+    float m_FeetSpacing = 0.0f;
+    bool m_HasLeftHand = false;
+    bool m_HasRightHand = false;
+    Human();
+};
+
+struct HumanGoal
+{
+    math::xform m_X;
+    float m_WeightT = 0.0f;
+    float m_WeightR = 0.0f;
+
+    static const char* GetTypeString() { return "HumanGoal"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_X, "m_X");
+        transfer.Transfer(m_WeightT, "m_WeightT");
+        transfer.Transfer(m_WeightR, "m_WeightR");
+    }
+};
+
+struct HumanPose
+{
+    math::xform m_RootX;
+    math::float4 m_LookAtPosition;
+    math::float4 m_LookAtWeight;
+    HumanGoal m_GoalArray[kGoalCount];
+    hand::HandPose m_LeftHandPose;
+    hand::HandPose m_RightHandPose;
+    float m_DoFArray[kMuscleCount] = {};
+
+    static const char* GetTypeString() { return "HumanPose"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_RootX, "m_RootX");
+        transfer.Transfer(m_LookAtPosition, "m_LookAtPosition");
+        transfer.Transfer(m_LookAtWeight, "m_LookAtWeight");
+        TransferStaticArray(transfer, m_GoalArray, "m_GoalArray");
+        transfer.Transfer(m_LeftHandPose, "m_LeftHandPose");
+        transfer.Transfer(m_RightHandPose, "m_RightHandPose");
+        TransferStaticArray(transfer, m_DoFArray, "m_DoFArray");
+    }
+};
+}
+}

@@ -1,0 +1,464 @@
+// The Animation component on a horse-shaped rig: playing, cross-fading,
+// queuing and blending clips, layers and weights, curves whose path or
+// target is missing, property curves, its stored form and its manager
+// membership.
+#include <cmath>
+
+#include "Runtime/Filters/Renderer.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Tests/Runtime/Animation/AnimationTestSupport.h"
+#include "Tests/Support/StoredObjectStreams.h"
+
+using namespace AnimationTest;
+
+namespace
+{
+Quaternionf AxisAngleX(float degrees)
+{
+    const float half = degrees * 3.14159265f / 360.0f;
+    return Quaternionf(std::sin(half), 0.0f, 0.0f, std::cos(half));
+}
+
+// Keys whose tangents are the chord's slope: the curve is a straight line
+// between them, so blends can be computed by hand.
+template <class T>
+void MakeLinear(AnimationCurveTpl<T>& curve)
+{
+    auto& keys = curve.GetKeys();
+    for (size_t i = 0; i + 1 < keys.size(); ++i)
+    {
+        const float dt = keys[i + 1].time - keys[i].time;
+        T slope = keys[i + 1].value;
+        for (int c = 0; c < (std::is_same_v<T, float> ? 1 : (std::is_same_v<T, Vector3f> ? 3 : 4)); ++c)
+        {
+            float& s = std::is_same_v<T, float> ? reinterpret_cast<float&>(slope) : reinterpret_cast<float*>(&slope)[c];
+            const float& a = reinterpret_cast<const float*>(&keys[i].value)[c];
+            const float& b = reinterpret_cast<const float*>(&keys[i + 1].value)[c];
+            s = (b - a) / dt;
+        }
+        keys[i].outSlope = slope;
+        keys[i + 1].inSlope = slope;
+    }
+    curve.InvalidateCache();
+}
+
+class HorseRigTest : public AnimationFixture
+{
+protected:
+    void SetUp() override
+    {
+        AnimationFixture::SetUp();
+        // Run: a one-second loop moving the body forward 2 m and swinging
+        // the front left leg from 0 to 60 degrees.
+        run = &NewClip("Run", AnimationState::kWrapLoop);
+        Vector3Curve runBody = PositionCurve("Body", {{0.0f, Vector3f(0, 1, 0)}, {1.0f, Vector3f(0, 1, 2)}});
+        MakeLinear(runBody.curve);
+        run->GetPositionCurves().push_back(runBody);
+        QuaternionCurve runLeg = RotationCurve("Body/LegFL", {{0.0f, AxisAngleX(0)}, {1.0f, AxisAngleX(60)}});
+        MakeLinear(runLeg.curve);
+        run->GetRotationCurves().push_back(runLeg);
+        // A curve on a transform the horse does not have is skipped.
+        run->GetRotationCurves().push_back(RotationCurve("Body/Wing", {{0.0f, AxisAngleX(0)}, {1.0f, AxisAngleX(90)}}));
+        Awake(*run);
+        // Stand: a two-second loop raising the body 0.2 m and the head.
+        stand = &NewClip("Stand", AnimationState::kWrapLoop);
+        Vector3Curve standBody = PositionCurve("Body", {{0.0f, Vector3f(0, 1, 0)}, {2.0f, Vector3f(0, 1.2f, 0)}});
+        MakeLinear(standBody.curve);
+        stand->GetPositionCurves().push_back(standBody);
+        QuaternionCurve standNeck = RotationCurve("Body/Neck", {{0.0f, AxisAngleX(-20)}, {2.0f, AxisAngleX(-20)}});
+        stand->GetRotationCurves().push_back(standNeck);
+        Awake(*stand);
+        // Jump: once, one second, lifting the body to 2 m.
+        jump = &NewClip("Jump", AnimationState::kWrapOnce);
+        Vector3Curve jumpBody = PositionCurve("Body", {{0.0f, Vector3f(0, 1, 0)}, {1.0f, Vector3f(0, 2, 0)}});
+        MakeLinear(jumpBody.curve);
+        jump->GetPositionCurves().push_back(jumpBody);
+        Awake(*jump);
+
+        horse = &NewAnimated("Horse", {run, stand, jump});
+        Transform& root = *horse->GetGameObject().QueryComponent<Transform>();
+        body = &AddChild(root, "Body");
+        neck = &AddChild(*body, "Neck");
+        AddChild(*neck, "Head");
+        legFL = &AddChild(*body, "LegFL");
+        for (const char* leg : {"LegFR", "LegBL", "LegBR", "Tail"})
+            AddChild(*body, leg);
+        clock->time = 0.0;
+    }
+
+    AnimationClip* run = nullptr;
+    AnimationClip* stand = nullptr;
+    AnimationClip* jump = nullptr;
+    Animation* horse = nullptr;
+    Transform* body = nullptr;
+    Transform* neck = nullptr;
+    Transform* legFL = nullptr;
+};
+
+void ExpectRotation(const Quaternionf& expected, const Quaternionf& actual, float tolerance = 1e-4f)
+{
+    const float sign = Dot(expected, actual) < 0 ? -1.0f : 1.0f;
+    for (int c = 0; c < 4; ++c)
+        EXPECT_NEAR(expected[c], sign * actual[c], tolerance) << c;
+}
+}
+
+TEST_F(HorseRigTest, PlaySamplesTheClipIntoTheHierarchy)
+{
+    EXPECT_EQ(3, horse->GetStateCount());
+    EXPECT_TRUE(horse->IsInManagerList());
+    ASSERT_TRUE(horse->Play("Run", Animation::kStopSameLayer));
+    FrameAt(0.25);
+    ExpectNear(Vector3f(0, 1, 0.5f), body->GetLocalPosition());
+    // Per-component linear, then normalised.
+    const Quaternionf leg = Normalize(AxisAngleX(0) * 0.75f + AxisAngleX(60) * 0.25f);
+    ExpectRotation(leg, legFL->GetLocalRotation());
+    FrameAt(1.5);
+    ExpectNear(Vector3f(0, 1, 1.0f), body->GetLocalPosition());
+    EXPECT_TRUE(horse->IsPlaying("Run"));
+    EXPECT_FALSE(horse->IsPlaying("Stand"));
+    // The curve with no target stays unbound and changes nothing.
+    int unbound = 0;
+    for (const BoundCurveDeprecated& bound : horse->GetBoundCurves())
+        unbound += bound.GetKind() == kUnbound ? 1 : 0;
+    EXPECT_EQ(1, unbound);
+    // The transforms that curves move, topmost first.
+    ASSERT_EQ(1u, horse->GetCachedTransforms().size());
+    EXPECT_EQ(body, horse->GetCachedTransforms()[0]);
+}
+
+TEST_F(HorseRigTest, CrossFadeBlendsByTheFadingWeights)
+{
+    horse->Play("Run", Animation::kStopSameLayer);
+    FrameAt(0.25);
+    clock->time = 0.25;
+    horse->CrossFade("Stand", 0.5f, Animation::kStopSameLayer);
+    FrameAt(0.5);
+    AnimationState& runState = *horse->GetState("Run");
+    AnimationState& standState = *horse->GetState("Stand");
+    EXPECT_NEAR(0.5f, runState.GetWeight(), 1e-5f);
+    EXPECT_NEAR(0.5f, standState.GetWeight(), 1e-5f);
+    // Run at 0.5 s: (0, 1, 1); Stand at 0.25 s: (0, 1.025, 0).
+    ExpectNear(Vector3f(0, 0.5f * 1.0f + 0.5f * 1.025f, 0.5f * 1.0f), body->GetLocalPosition());
+    // The neck is animated by Stand alone: it gets Stand's rotation fully.
+    ExpectRotation(AxisAngleX(-20), neck->GetLocalRotation());
+    FrameAt(0.75);
+    // Exactly at its target a fade has not arrived: it arrives when it
+    // passes it.
+    EXPECT_TRUE(runState.IsEnabled());
+    EXPECT_EQ(0.0f, runState.GetWeight());
+    FrameAt(0.8);
+    // Run has faded out and stopped, and is sampled once more at its final
+    // time with a vanishing weight; Stand (at 0.55 s) has arrived at 1.
+    EXPECT_FALSE(runState.IsEnabled());
+    EXPECT_EQ(1.0f, standState.GetWeight());
+    const float w = 0.0001001f;
+    ExpectNear(Vector3f(0, (1.055f + w * 1.0f) / (1 + w), w * 1.6f / (1 + w)), body->GetLocalPosition(), 1e-5f);
+    FrameAt(0.9);
+    ExpectNear(Vector3f(0, 1.065f, 0), body->GetLocalPosition());
+}
+
+TEST_F(HorseRigTest, AFadeOfAThousandthIsAnImmediateSwitch)
+{
+    horse->Play("Run", Animation::kStopSameLayer);
+    FrameAt(0.25);
+    horse->CrossFade("Stand", 0.001f, Animation::kStopSameLayer);
+    EXPECT_FALSE(horse->GetState("Run")->IsEnabled());
+    EXPECT_EQ(0.0f, horse->GetState("Run")->GetWeight());
+    EXPECT_EQ(1.0f, horse->GetState("Stand")->GetWeight());
+}
+
+TEST_F(HorseRigTest, QueuedClipStartsWhenTheLayerEnds)
+{
+    horse->Play("Jump", Animation::kStopSameLayer);
+    ASSERT_TRUE(horse->Play("Stand", Animation::kQueue));
+    EXPECT_EQ(4, horse->GetStateCount());
+    ASSERT_NE(nullptr, horse->GetState("Stand - Queued Clone"));
+    FrameAt(0.5);
+    EXPECT_FALSE(horse->IsPlaying("Stand"));
+    ExpectNear(Vector3f(0, 1.5f, 0), body->GetLocalPosition());
+    FrameAt(1.1);
+    // Jump ended in this update: the clone started and Jump was sampled
+    // once more, at its end, with a vanishing weight.
+    EXPECT_FALSE(horse->IsPlaying("Jump"));
+    EXPECT_TRUE(horse->IsPlaying("Stand"));
+    EXPECT_FALSE(horse->GetState("Stand")->IsEnabled());
+    const float w = 0.0001001f / (1.0f + 0.0001001f);
+    ExpectNear(Vector3f(0, (1 - w) * 1.0f + w * 2.0f, 0), body->GetLocalPosition(), 1e-5f);
+    FrameAt(2.1);
+    ExpectNear(Vector3f(0, 1.1f, 0), body->GetLocalPosition());
+}
+
+TEST_F(HorseRigTest, AQueuedOnceCloneIsDeletedAfterItPlayed)
+{
+    horse->Play("Jump", Animation::kStopSameLayer);
+    horse->Play("Jump", Animation::kQueue);
+    EXPECT_EQ(4, horse->GetStateCount());
+    FrameAt(1.1);
+    EXPECT_TRUE(horse->IsPlaying("Jump"));
+    FrameAt(1.5);
+    ExpectNear(Vector3f(0, 1.4f, 0), body->GetLocalPosition());
+    FrameAt(2.2);
+    EXPECT_FALSE(horse->IsPlaying("Jump"));
+    FrameAt(2.3);
+    EXPECT_EQ(3, horse->GetStateCount());
+    EXPECT_EQ(nullptr, horse->GetState("Jump - Queued Clone"));
+}
+
+TEST_F(HorseRigTest, AQueueBehindALoopWaitsUntilTheLoopIsStopped)
+{
+    horse->Play("Run", Animation::kStopSameLayer);
+    horse->Play("Jump", Animation::kQueue);
+    for (double t = 0.5; t < 5.0; t += 0.5)
+        FrameAt(t);
+    EXPECT_FALSE(horse->IsPlaying("Jump"));
+    horse->Stop();
+    EXPECT_TRUE(horse->GetQueue().empty());
+    // The clone that never started stays, disabled, and counts.
+    EXPECT_EQ(4, horse->GetStateCount());
+    FrameAt(5.5);
+    EXPECT_FALSE(horse->IsPlaying("Jump"));
+}
+
+TEST_F(HorseRigTest, LayersTakeTheirShareFirst)
+{
+    AnimationState& standState = *horse->GetState("Stand");
+    standState.SetLayer(1);
+    horse->CrossFade("Run", 0.0f, Animation::kStopSameLayer);
+    horse->CrossFade("Stand", 0.0f, Animation::kStopSameLayer);
+    // A cross-fade in layer 1 left layer 0 playing.
+    EXPECT_TRUE(horse->GetState("Run")->IsEnabled());
+    standState.SetWeight(0.3f);
+    FrameAt(0.5);
+    // Stand (layer 1) 0.3, Run (layer 0) the remaining 0.7.
+    ExpectNear(Vector3f(0, 0.3f * 1.05f + 0.7f * 1.0f, 0.7f * 1.0f), body->GetLocalPosition());
+    // A property of the lower layer alone keeps its full influence.
+    const Quaternionf leg = Normalize(AxisAngleX(0) * 0.5f + AxisAngleX(60) * 0.5f);
+    ExpectRotation(leg, legFL->GetLocalRotation());
+    // StopAll reaches every layer.
+    horse->CrossFade("Jump", 0.0f, Animation::kStopAll);
+    EXPECT_FALSE(standState.IsEnabled());
+    EXPECT_FALSE(horse->GetState("Run")->IsEnabled());
+}
+
+TEST_F(HorseRigTest, WeightsOfOneLayerAreNormalised)
+{
+    horse->CrossFade("Run", 0.0f, Animation::kStopSameLayer);
+    horse->GetState("Stand")->SetEnabled(true);
+    horse->GetState("Run")->SetWeight(0.2f);
+    horse->GetState("Stand")->SetWeight(0.6f);
+    FrameAt(0.5);
+    // 0.2 and 0.6 become 0.25 and 0.75.
+    ExpectNear(Vector3f(0, 0.25f * 1.0f + 0.75f * 1.05f, 0.25f * 1.0f), body->GetLocalPosition());
+    // A lone state drives its property whatever its own weight.
+    ExpectRotation(AxisAngleX(-20), neck->GetLocalRotation());
+}
+
+TEST_F(HorseRigTest, OppositeRotationsBlendInOneHemisphere)
+{
+    AnimationClip& flipped = NewClip("Flipped", AnimationState::kWrapLoop);
+    const Quaternionf q = AxisAngleX(40);
+    flipped.GetRotationCurves().push_back(RotationCurve("Body/Neck", {{0.0f, -q}, {1.0f, -q}}));
+    Awake(flipped);
+    AnimationClip& straight = NewClip("Straight", AnimationState::kWrapLoop);
+    straight.GetRotationCurves().push_back(RotationCurve("Body/Neck", {{0.0f, q}, {1.0f, q}}));
+    Awake(straight);
+    Animation& pony = NewAnimated("Pony", {&flipped, &straight});
+    Transform& ponyNeck = AddChild(AddChild(*pony.GetGameObject().QueryComponent<Transform>(), "Body"), "Neck");
+    pony.CrossFade("Flipped", 0.0f, Animation::kStopSameLayer);
+    pony.GetState("Straight")->SetEnabled(true);
+    pony.GetState("Straight")->SetWeight(1.0f);
+    FrameAt(0.5);
+    ExpectRotation(q, ponyNeck.GetLocalRotation());
+}
+
+TEST_F(HorseRigTest, ManyStatesBlendGenerically)
+{
+    std::vector<AnimationClip*> clips;
+    for (int i = 0; i < 33; ++i)
+    {
+        AnimationClip& clip = NewClip("Pose" + std::to_string(i), AnimationState::kWrapLoop);
+        clip.GetPositionCurves().push_back(
+            PositionCurve("", {{0.0f, Vector3f(float(i), 0, 0)}, {1.0f, Vector3f(float(i), 0, 0)}}));
+        Awake(clip);
+        clips.push_back(&clip);
+    }
+    Animation& crowd = NewAnimated("Crowd", clips);
+    for (int i = 0; i < 33; ++i)
+    {
+        AnimationState& state = *crowd.GetState("Pose" + std::to_string(i));
+        state.SetEnabled(true);
+        state.SetWeight(1.0f);
+    }
+    FrameAt(0.5);
+    // The average of 0 … 32.
+    ExpectNear(Vector3f(16, 0, 0), crowd.GetGameObject().QueryComponent<Transform>()->GetLocalPosition());
+}
+
+TEST_F(HorseRigTest, PropertyCurvesWriteFieldsAndActivity)
+{
+    AnimationClip& props = NewClip("Props", AnimationState::kWrapOnce);
+    FloatCurve height = ValueCurve("Body/Tail", 4, "m_LocalPosition.y", {{0.0f, 0.0f}, {1.0f, 3.0f}});
+    MakeLinear(height.curve);
+    props.GetFloatCurves().push_back(height);
+    FloatCurve active = ValueCurve("Body/Neck/Head", 1, "m_IsActive", {{0.0f, 1.0f}, {1.0f, 0.0f}});
+    MakeLinear(active.curve);
+    props.GetFloatCurves().push_back(active);
+    props.GetFloatCurves().push_back(ValueCurve("Body", 4, "m_NoSuchField", {{0.0f, 1.0f}, {1.0f, 0.0f}}));
+    // A script field: the foal's receiver script has a component, but its
+    // fields are not bound.
+    props.GetFloatCurves().push_back(ValueCurve("", 114, "m_Enabled", {{0.0f, 1.0f}, {1.0f, 0.0f}}));
+    Awake(props);
+    Animation& fresh = NewAnimated("Foal", {&props});
+    Transform& foalRoot = *fresh.GetGameObject().QueryComponent<Transform>();
+    Transform& foalBody = AddChild(foalRoot, "Body");
+    Transform& tail = AddChild(foalBody, "Tail");
+    Transform& head = AddChild(AddChild(foalBody, "Neck"), "Head");
+    AddScript(fresh.GetGameObject(), &EventReceiver::StaticScriptClass());
+    fresh.Play("Props", Animation::kStopSameLayer);
+    FrameAt(0.5);
+    EXPECT_NEAR(1.5f, tail.GetLocalPosition().y, 1e-5f);
+    EXPECT_TRUE(head.GetGameObject().IsSelfActive());
+    FrameAt(0.9995);
+    EXPECT_FALSE(head.GetGameObject().IsSelfActive());
+    int kinds[16] = {};
+    for (const BoundCurveDeprecated& bound : fresh.GetBoundCurves())
+        ++kinds[bound.GetKind()];
+    EXPECT_EQ(1, kinds[kBindFloat]);
+    EXPECT_EQ(1, kinds[kBindGameObjectActive]);
+    EXPECT_EQ(2, kinds[kUnbound]);
+    // The script component kept its enabled flag.
+    EXPECT_TRUE(fresh.GetGameObject().QueryComponent<MonoBehaviour>()->GetEnabled());
+}
+
+TEST_F(HorseRigTest, ADestroyedTargetIsUnboundBeforeTheNextBlend)
+{
+    horse->Play("Run", Animation::kStopSameLayer);
+    FrameAt(0.25);
+    Vexel::DestroyObjectHighLevel(&legFL->GetGameObject());
+    legFL = nullptr;
+    FrameAt(0.5);
+    ExpectNear(Vector3f(0, 1, 1), body->GetLocalPosition());
+    for (const BoundCurveDeprecated& bound : horse->GetBoundCurves())
+        if (bound.GetKind() != kUnbound)
+            EXPECT_NE(nullptr, Object::IDToPointerNoThreadCheck(bound.targetInstanceID));
+}
+
+TEST_F(HorseRigTest, NamesThatNoStateHas)
+{
+    console.lines.clear();
+    EXPECT_TRUE(horse->Play("Canter", Animation::kStopSameLayer));
+    EXPECT_EQ(1, console.Count("The animation state Canter could not be played because it couldn't be found!"));
+    EXPECT_EQ(nullptr, horse->QueueCrossFade("Canter", 0.3f, 0, 0));
+    EXPECT_FALSE(horse->IsPlaying("Canter"));
+    EXPECT_EQ(nullptr, horse->GetState("Canter"));
+    // A state of another component is not attached here.
+    Animation& other = NewAnimated("Other", {run});
+    horse->CrossFade(*other.GetState("Run"), 0.0f, Animation::kStopSameLayer, true);
+    EXPECT_EQ(1, console.Count("The animation state Run could not be played because it is not attached"));
+    EXPECT_EQ(nullptr, horse->QueueCrossFade(*other.GetState("Run"), 0.0f, 0, 0));
+}
+
+TEST_F(HorseRigTest, ClipsNotMarkedLegacyGetNoState)
+{
+    AnimationClip& animator = NewClip("Mecanim");
+    animator.SetAnimationType(AnimationClip::kGeneric);
+    console.lines.clear();
+    Animation& mixed = NewAnimated("Mixed", {run, &animator, stand});
+    EXPECT_EQ(2, mixed.GetStateCount());
+    EXPECT_EQ(1, console.Count("The AnimationClip 'Mecanim' used by the Animation component 'Mixed' must be marked "
+                               "as Legacy."));
+    // The default clip without a state.
+    mixed.SetClip(&animator);
+    EXPECT_FALSE(mixed.Play(Animation::kStopAll));
+    EXPECT_EQ(1, console.Count("Default clip could not be found in attached animations list."));
+    Animation& none = NewAnimated("None", {});
+    EXPECT_EQ(0, none.GetStateCount());
+    EXPECT_FALSE(none.IsInManagerList());
+    EXPECT_FALSE(none.Play(Animation::kStopAll));
+}
+
+TEST_F(HorseRigTest, StoredFormRoundTripsAndCullingTypesCollapse)
+{
+    horse->SetWrapMode(AnimationState::kWrapPingPong);
+    horse->SetAnimatePhysics(true);
+    horse->SetCullingType(3);
+    const std::vector<uint8_t> bytes = WriteStoredObject(*horse);
+    Animation& copy = *NewObject<Animation>();
+    ReadStoredObject(bytes, copy);
+    EXPECT_EQ(Animation::kCulling_BasedOnRenderers, copy.GetCullingType());
+    EXPECT_EQ(AnimationState::kWrapPingPong, copy.GetWrapMode());
+    EXPECT_TRUE(copy.GetAnimatePhysics());
+    EXPECT_FALSE(copy.GetPlayAutomatically());
+    ASSERT_EQ(3u, copy.GetClips().size());
+    EXPECT_EQ(stand->GetInstanceID(), copy.GetClips()[1].GetInstanceID());
+    EXPECT_EQ(run, copy.GetClip());
+}
+
+TEST_F(HorseRigTest, StatesOfClipsWithoutWrapModeTakeTheComponents)
+{
+    AnimationClip& plain = NewClip("Plain", 0);
+    Animation& pony = NewAnimated("Pony", {});
+    pony.SetWrapMode(AnimationState::kWrapClampForever);
+    pony.AddClip(&plain);
+    EXPECT_EQ(AnimationState::kWrapClampForever, pony.GetState("Plain")->GetWrapMode());
+    EXPECT_EQ(AnimationState::kWrapLoop, horse->GetState("Run")->GetWrapMode());
+}
+
+TEST_F(HorseRigTest, SyncedLayersShareANormalisedTime)
+{
+    horse->SyncLayer(0);
+    horse->SyncLayer(0);
+    EXPECT_EQ(1u, horse->GetSyncedLayers().size());
+    horse->CrossFade("Run", 0.0f, Animation::kStopSameLayer);
+    AnimationState& standState = *horse->GetState("Stand");
+    standState.SetEnabled(true);
+    standState.SetWeight(1.0f);
+    FrameAt(0.5);
+    // Run (1 s) and Stand (2 s) at equal weights: normalised speed
+    // (1/1 + 1/2) / 2 = 0.75, so Run advances 0.75 s per second and Stand
+    // 1.5 s.
+    EXPECT_NEAR(0.75f, horse->GetState("Run")->GetSyncedSpeed(), 1e-5f);
+    EXPECT_NEAR(1.5f, standState.GetSyncedSpeed(), 1e-5f);
+    EXPECT_NEAR(0.375, horse->GetState("Run")->GetTime(), 1e-5);
+    EXPECT_NEAR(0.75, standState.GetTime(), 1e-5);
+}
+
+TEST_F(HorseRigTest, FixedStepComponentsLeaveTheFrameList)
+{
+    horse->SetAnimatePhysics(true);
+    horse->Play("Run", Animation::kStopSameLayer);
+    EXPECT_EQ(1u, GetAnimationManager().GetFixedAnimations().size());
+    EXPECT_EQ(0u, GetAnimationManager().GetAnimations().size());
+    FrameAt(0.5);
+    // Not advanced by the per-frame pass.
+    EXPECT_EQ(0.0, horse->GetState("Run")->GetTime());
+    horse->SetEnabled(false);
+    EXPECT_FALSE(horse->IsInManagerList());
+}
+
+TEST_F(HorseRigTest, CullingByRenderersStopsAndResumesTheUpdate)
+{
+    Vexel::GameObject& skin = Vexel::CreateGameObject("Skin", "Transform", "MeshFilter", "MeshRenderer", nullptr);
+    skin.QueryComponent<Transform>()->SetParent(body, 0);
+    Renderer& renderer = *skin.QueryComponent<Renderer>();
+    horse->Play("Run", Animation::kStopSameLayer);
+    horse->SetCullingType(Animation::kCulling_BasedOnRenderers);
+    // No contained renderer is visible: out of the manager, not advanced.
+    EXPECT_FALSE(horse->IsVisible());
+    EXPECT_FALSE(horse->IsInManagerList());
+    FrameAt(0.25);
+    EXPECT_EQ(0.0, horse->GetState("Run")->GetTime());
+    // Becoming visible updates at once with the current time.
+    clock->time = 0.5;
+    renderer.RendererBecameVisible();
+    EXPECT_TRUE(horse->IsInManagerList());
+    EXPECT_NEAR(0.5, horse->GetState("Run")->GetTime(), 1e-6);
+    ExpectNear(Vector3f(0, 1, 1), body->GetLocalPosition());
+    renderer.RendererBecameInvisible();
+    EXPECT_FALSE(horse->IsInManagerList());
+    // A destroyed renderer leaves the list without a callback into it.
+    Vexel::DestroyObjectHighLevel(&skin);
+    horse->SetCullingType(Animation::kCulling_AlwaysAnimate);
+    EXPECT_TRUE(horse->IsInManagerList());
+}
