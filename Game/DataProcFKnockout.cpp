@@ -210,6 +210,17 @@ void DataProcF::Result_WinHorseRace(const vx::String& lData)
     if (Is(status, ""))
     {
         SplitFields();
+        if (!RaceSeed(FieldText(1)))
+        {
+            RefuseReply("W03", "(a race seed that is not 100 digits or more)");
+            return;
+        }
+        const std::string fault = MainF::TournamentRaceFault();
+        if (!fault.empty())
+        {
+            RefuseReply("W03", ("(" + fault + ")").c_str());
+            return;
+        }
         W::gSelectRaceGroup = FieldLong(0);
         LogString("WinHorseF.gSelectRaceGroup=" + std::to_string(W::gSelectRaceGroup));
         PubF::gRndSeed = FieldText(1);

@@ -266,34 +266,39 @@ void DataProcF::FillNewHorse(const vx::Ref<GameArray>& lArr, int32_t lStart, int
                                                                  : PubF::ArrayStr(lArr, s + offset, decode);
     };
     auto at = [lSlot](auto& array) -> auto& { return (*array)[lSlot]; };
+    // A damaged reply's numbers are held to their fields' ranges: a
+    // starting value of -2147483648 would overflow the race's sums.
+    auto held = [&](vx::Ref<vx::Array<int32_t>>& array, int32_t offset) {
+        at(array) = H::HeldHorseValue(array, number(offset));
+    };
     at(H::gHORName) = PubF::CStr(PubF::gLang) + text(0, true);
-    at(H::gHORGrade) = number(1);
-    at(H::gHORPoint) = number(2);
-    at(H::gHORAge) = number(3);
+    held(H::gHORGrade, 1);
+    held(H::gHORPoint, 2);
+    held(H::gHORAge, 3);
     at(H::gHORAgeRace) = 0;
     at(H::gHORAgeTrain) = 0;
     at(H::gHORSex) = text(4, false);
     at(H::gHORPeriod) = text(5, false);
-    at(H::gHORWeight) = number(6);
-    at(H::gHORBWeight1) = number(7);
-    at(H::gHORBWeight2) = number(8);
-    at(H::gHORStarting) = number(9);
-    at(H::gHORTurnRound) = number(10);
-    at(H::gHORControl) = number(11);
-    at(H::gHORBMaxSpeed) = number(12);
-    at(H::gHORMaxSpeed) = number(13);
-    at(H::gHORBTopPower) = number(14);
-    at(H::gHORTopPower) = number(15);
+    held(H::gHORWeight, 6);
+    held(H::gHORBWeight1, 7);
+    held(H::gHORBWeight2, 8);
+    held(H::gHORStarting, 9);
+    held(H::gHORTurnRound, 10);
+    held(H::gHORControl, 11);
+    held(H::gHORBMaxSpeed, 12);
+    held(H::gHORMaxSpeed, 13);
+    held(H::gHORBTopPower, 14);
+    held(H::gHORTopPower, 15);
     at(H::gHORAddMaxSpeed) = 0;
     at(H::gHORAddTopPower) = 0;
-    at(H::gHORDistance) = number(16);
-    at(H::gHORMinDistance) = number(17);
-    at(H::gHORMaxDistance) = number(18);
-    at(H::gHORRunningMethod) = number(19);
+    held(H::gHORDistance, 16);
+    held(H::gHORMinDistance, 17);
+    held(H::gHORMaxDistance, 18);
+    held(H::gHORRunningMethod, 19);
     at(H::gHORGoodRM) = text(20, false);
-    at(H::gHORRMPos) = number(21);
-    at(H::gHORHR) = number(22);
-    at(H::gHORHair) = number(23);
+    held(H::gHORRMPos, 21);
+    held(H::gHORHR, 22);
+    held(H::gHORHair, 23);
     for (auto* equipment : {&H::gHORHA, &H::gHORHB, &H::gHORHC, &H::gHORHD})
         at(*equipment) = 0;
     for (auto* level : {&H::gHORItemALevel, &H::gHORItemBLevel, &H::gHORItemCLevel, &H::gHORItemDLevel})
@@ -304,15 +309,15 @@ void DataProcF::FillNewHorse(const vx::Ref<GameArray>& lArr, int32_t lStart, int
         at(*count) = 0;
     at(H::gHORFather) = text(24, true);
     at(H::gHORMother) = text(25, true);
-    at(H::gHORAllowTrain) = number(26);
-    at(H::gHORBAllowTrain) = number(27);
+    held(H::gHORAllowTrain, 26);
+    held(H::gHORBAllowTrain, 27);
     at(H::gHORSpecialTrain) = "";
     at(H::gHORTrainFinishTime) = "";
     at(H::gHORWinCupRace) = "";
-    at(H::gHORID) = number(28);
+    held(H::gHORID, 28);
     at(H::gHORBornDate) = text(29, false);
     at(H::gHORHorseChampRndNo) = text(30, false);
-    at(H::gHORFoot) = number(31);
+    held(H::gHORFoot, 31);
     for (auto* champ : {&H::gHORHorseChampStr1, &H::gHORHorseChampStr2, &H::gHORHorseChampStr3,
                         &H::gHORHorseChampStr4, &H::gHORHorseChampJStr1, &H::gHORHorseChampJStr2,
                         &H::gHORHorseChampJStr3, &H::gHORHorseChampJStr4})

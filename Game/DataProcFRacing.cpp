@@ -120,6 +120,15 @@ void DataProcF::Result_OnlineRacingAI(const vx::String& lData)
     if (Is(status, ""))
     {
         SplitFields();
+        // Without a seed of its form the clients of the race would not
+        // draw alike: the race is run against computer horses, as for a
+        // failed reply.
+        if (!RaceSeed(FieldText(4)))
+        {
+            LogString("Reply refused: R11 (a race seed that is not 100 digits or more)");
+            RunSinglePlayer();
+            return;
+        }
         const double wait = FieldNumber(1);
         R::gServerSec = std::isfinite(wait) ? float(wait) : 0.0f;
         R::gServerStandNo = FieldInt(2);

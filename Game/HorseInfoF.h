@@ -162,6 +162,12 @@ class HorseInfoF : public vx::ScriptObject
     static void SaveHorseInfo(int32_t n);
     static void getHorseInfo(int32_t n);
     static void CheckHorseValid(int32_t n);
+    // A number of a horse that comes from outside (a server reply filling
+    // a horse, another player's horse in a race, a horse file) held to the
+    // range of its field: the limits a loaded horse is pulled into, with
+    // the lower bounds that the race's sums and tables need. A field
+    // without a range passes unchanged (saturated to 32 bits).
+    static int32_t HeldHorseValue(const vx::Ref<vx::Array<int32_t>>& field, int64_t value);
     static void getAllHorse();
     // Copies every per-horse value (stored or not) of slot from into slot
     // to; the slots' keys and checksums stay where they are.

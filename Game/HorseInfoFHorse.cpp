@@ -4,6 +4,7 @@
 // stable.
 #include <algorithm>
 #include <iterator>
+#include <limits>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -307,6 +308,36 @@ int32_t HorseInfoF::TakeBackHorseRecords()
         count += found ? 1 : 0;
     }
     return count;
+}
+
+int32_t HorseInfoF::HeldHorseValue(const vx::Ref<vx::Array<int32_t>>& field, int64_t value)
+{
+    struct Range
+    {
+        const vx::Ref<vx::Array<int32_t>>* field;
+        int32_t low, high;
+    };
+    // The upper bounds are those of the loaded horse's check (the highest
+    // grade's), the skills' that of the race (100); the lower ones keep the
+    // race's sums (speed plus its bonus, skills plus three times the
+    // equipment, the win counts of the handicap) and its table lookups
+    // defined.
+    static const Range kRanges[] = {
+        {&gHORGrade, 3, 6},          {&gHORPoint, 0, 9999},          {&gHORHR, 1, 12},
+        {&gHORHair, 1, 6},           {&gHORHA, 0, 5},                {&gHORHB, 0, 5},
+        {&gHORHC, 0, 5},             {&gHORHD, 0, 5},                {&gHORMaxSpeed, 0, 990},
+        {&gHORBMaxSpeed, 0, 990},    {&gHORAddMaxSpeed, -990, 2},    {&gHORTopPower, 0, 382},
+        {&gHORBTopPower, 0, 382},    {&gHORAddTopPower, -382, 50},   {&gHORStarting, 0, 100},
+        {&gHORControl, 0, 100},      {&gHORTurnRound, 0, 100},        {&gHORAge, 0, 99},
+        {&gHORAgeRace, 0, 9999},     {&gHORWeight, 0, 9999},         {&gHORBWeight1, 0, 9999},
+        {&gHORBWeight2, 0, 9999},    {&gHORDistance, 1000, 2400},    {&gHORMinDistance, 0, 2400},
+        {&gHORMaxDistance, 0, 2400}, {&gHORG1, 0, 99999},            {&gHORG2, 0, 99999},
+        {&gHORG3, 0, 99999},         {&gHORRunningMethod, 1, 4},     {&gHORRMPos, 1, 99},
+        {&gHORAllowTrain, 0, 15},    {&gHORBAllowTrain, 0, 15}};
+    for (const Range& range : kRanges)
+        if (range.field == &field)
+            return int32_t(std::clamp<int64_t>(value, range.low, range.high));
+    return int32_t(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
 void HorseInfoF::CheckHorseValid(int32_t n)

@@ -82,6 +82,12 @@ class MainF : public vx::ScriptObject
     static void StartSinglePlayRun();
     static void StartOnlineRun();
     static void StartWinHorse();
+    // What of the selected tournament's race (class, international mark,
+    // distance, surface) no race of the race table has, as a message that
+    // names the field; empty when a race of the table runs under it. Only
+    // such a race has computer horses to fill its gates, a stamina and a
+    // time limit of its distance.
+    static std::string TournamentRaceFault();
     static void getRaceComputerHorse();
     static void SinglePlayAdjustComputerHorse();
     static void getHorseChance();

@@ -120,7 +120,10 @@ void MainF::SinglePlayAdjustComputerHorse()
     const int32_t u = RunV::gRacUserControlHorse;
     const int32_t grade = At(RunV::gRacHORGrade, u);
     const int32_t points = At(RunV::gRacHORPoint, u);
-    int32_t speedCut = 0, powerCut = 0, favouredA = 0, favouredB = 0;
+    // The cuts in 64 bits: the win counts of a stable horse have no bound
+    // of their own, and a cut below 0 is no cut.
+    int64_t speedCut = 0, powerCut = 0;
+    int32_t favouredA = 0, favouredB = 0;
     auto drawFavoured = [&] {
         favouredA = Draw(8) + 1;
         favouredB = Draw(8) + 1;
@@ -133,7 +136,7 @@ void MainF::SinglePlayAdjustComputerHorse()
     else if (RunV::gRacClass == 8)
     {
         speedCut = 3, powerCut = 11;
-        const int32_t wins = At(RunV::gRacHORG1, u);
+        const int64_t wins = At(RunV::gRacHORG1, u);
         if (points > 130 && wins >= 2)
             speedCut -= wins - 1, powerCut -= 2 * (wins - 1);
         if (points >= 135 || grade < 5)
@@ -142,7 +145,7 @@ void MainF::SinglePlayAdjustComputerHorse()
     else if (RunV::gRacClass == 7)
     {
         speedCut = 5, powerCut = 11;
-        const int32_t wins = At(RunV::gRacHORG2, u);
+        const int64_t wins = At(RunV::gRacHORG2, u);
         if (points > 99 && wins >= 2)
             speedCut -= wins - 1, powerCut -= 2 * (wins - 1);
         if (points >= 105)
@@ -151,7 +154,7 @@ void MainF::SinglePlayAdjustComputerHorse()
     else
     {
         speedCut = 8, powerCut = 11;
-        const int32_t wins = At(RunV::gRacHORG3, u);
+        const int64_t wins = At(RunV::gRacHORG3, u);
         if (points > 79 && wins >= 2)
             speedCut -= wins - 1, powerCut -= wins - 1;
         if (points >= 100)
@@ -166,9 +169,9 @@ void MainF::SinglePlayAdjustComputerHorse()
         if (g == u)
             continue;
         if (speedCut > 0)
-            At(RunV::gRacHORMaxSpeed, g) -= Draw(speedCut);
+            At(RunV::gRacHORMaxSpeed, g) -= Draw(int32_t(speedCut));
         if (powerCut > 0)
-            At(RunV::gRacHORTopPower, g) -= Draw(powerCut);
+            At(RunV::gRacHORTopPower, g) -= Draw(int32_t(powerCut));
         if (beginner)
         {
             At(RunV::gRacHORMaxSpeed, g) -= 3;

@@ -79,8 +79,10 @@ void MainF::CalHorsePos()
         const float mark400 = At(RunV::gRacLastDistance, 4);
         if (lLast400 && LeaderDistance() > 0.0f && LeaderDistance() < mark400)
         {
-            // Bounded: a leader that stopped moving would never get there.
-            for (int32_t ticks = 0; LeaderDistance() < mark400 && ticks < kFastForwardTicks; ++ticks)
+            // Bounded: a leader that stopped moving would never get there,
+            // and a race that its time limit ended runs no further tick.
+            for (int32_t ticks = 0;
+                 LeaderDistance() < mark400 && RunV::gRacStatus == 8 && ticks < kFastForwardTicks; ++ticks)
                 Tick();
             return;
         }
@@ -121,13 +123,19 @@ void MainF::StartCalRunning()
         EndRace(false);
         return;
     }
-    if (At(RunV::gRacRunResult, 3) > 0)
-        for (int32_t g = 1; g <= n; ++g)
-            if (At(RunV::gRacRunTime, g) > RunV::gRacLastTime)
-            {
-                EndRace(true);
-                return;
-            }
+    // The time limit ends the race whatever the number of runners home:
+    // runners that cannot reach the line (a horse of a damaged record that
+    // never leaves the start) would otherwise keep it running for ever. The
+    // race clock counts also when every runner is placed, for a last runner
+    // that stops short of the 20 m beyond the line.
+    bool overTime = RunV::gRacTotalTime > RunV::gRacLastTime;
+    for (int32_t g = 1; g <= n; ++g)
+        overTime = overTime || At(RunV::gRacRunTime, g) > RunV::gRacLastTime;
+    if (overTime)
+    {
+        EndRace(true);
+        return;
+    }
 
     int32_t crossed = 0;
     const int64_t step = RunV::gRacTimeFlag;

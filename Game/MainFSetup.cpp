@@ -4,6 +4,8 @@
 // the schedule, and the favourite rating. Every draw goes through PubF.Rnd
 // in the order given, so a seeded race gives the same field everywhere.
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "Game/ComHorseF.h"
 #include "Game/HorseInfoF.h"
@@ -75,13 +77,18 @@ void Skills(int32_t g, int32_t penalty)
     auto& starting = At(RunV::gRacHORStarting, g);
     auto& control = At(RunV::gRacHORControl, g);
     auto& turning = At(RunV::gRacHORTurnRound, g);
-    const int32_t hb = At(RunV::gRacHORHB, g);
-    starting = std::min(100, starting + hb + 3 * At(RunV::gRacHORHD, g));
-    control = std::min(100, control + hb + 3 * At(RunV::gRacHORHC, g));
-    turning = std::min(100, turning + hb + 3 * At(RunV::gRacHORHA, g));
+    // In 64 bits: a stable horse's skills and equipment have no lower
+    // bound of their own.
+    const int64_t hb = At(RunV::gRacHORHB, g);
+    auto raised = [hb](int32_t skill, int32_t coat) {
+        return RunF::Cut(double(std::min<int64_t>(100, skill + hb + 3 * int64_t(coat))));
+    };
+    starting = raised(starting, At(RunV::gRacHORHD, g));
+    control = raised(control, At(RunV::gRacHORHC, g));
+    turning = raised(turning, At(RunV::gRacHORHA, g));
     if (penalty > 0)
         for (int32_t* skill : {&starting, &control, &turning})
-            *skill = std::max(10, *skill - penalty);
+            *skill = RunF::Cut(double(std::max<int64_t>(10, int64_t(*skill) - penalty)));
 }
 
 // A rider from the jockey table: the name with the language digit in
@@ -97,57 +104,67 @@ void TableRider(int32_t g, int64_t jockey)
     At(RunV::gRacUserJockeyRM4, g) = RunF::Cut(PubF::Val(ComHorseF::getJockeyValue(id, 9)));
 }
 
-// A number of another player's horse record: what a real record holds is
-// far inside; anything beyond is held to a million, so that the sums the
-// race makes of them stay defined.
+// A number of another player's horse record: a silk code is held to a
+// million, every horse value to the range of the field it comes from on
+// the sender's side, so that no record can make a runner faster than a
+// real horse or the sums the race makes of them overflow.
 int32_t RecordInt(int32_t field)
 {
     constexpr int32_t kLimit = 1000000;
     return std::clamp(HorseInfoF::ArrayInt(field), -kLimit, kLimit);
 }
 
-float RecordFloat(int32_t field) { return float(RecordInt(field)); }
+int32_t RecordInt(int32_t field, const vx::Ref<vx::Array<int32_t>>& source)
+{
+    return HorseInfoF::HeldHorseValue(source, HorseInfoF::ArrayInt64(field));
+}
+
+// A sum of two values of a horse, saturated to 32 bits.
+int32_t Sum(int64_t a, int64_t b) { return RunF::Cut(double(a + b)); }
 
 // Fields 0 to 47 of an online horse record (in PubF.gArr) into gate i, with
 // the values the set-up inserts between them.
 void ReadOnlineRecord(int32_t i)
 {
+    using H = HorseInfoF;
     At(RunV::gRacUserName, i) = PubF::ArrayStr(PubF::gArr, 0, true);
     for (int32_t k = 0; k < 12; ++k)
         At(*mainf::kSilks[k], i) = RecordInt(k + 1);
-    At(RunV::gRacUserJockeyID, i) = HorseInfoF::ArrayInt64(13);
+    At(RunV::gRacUserJockeyID, i) = H::ArrayInt64(13);
     At(RunV::gRacHORName, i) = PubF::ArrayStr(PubF::gArr, 14, true);
-    vx::Ref<vx::Array<int32_t>>* const looks[] = {&RunV::gRacHORGrade, &RunV::gRacHORPoint, &RunV::gRacHORHR,
-                                                  &RunV::gRacHORHair,  &RunV::gRacHORHA,    &RunV::gRacHORHB,
-                                                  &RunV::gRacHORHC,    &RunV::gRacHORHD};
+    using Numbers = vx::Ref<vx::Array<int32_t>>;
+    const std::pair<Numbers*, Numbers*> looks[] = {
+        {&RunV::gRacHORGrade, &H::gHORGrade}, {&RunV::gRacHORPoint, &H::gHORPoint}, {&RunV::gRacHORHR, &H::gHORHR},
+        {&RunV::gRacHORHair, &H::gHORHair},   {&RunV::gRacHORHA, &H::gHORHA},       {&RunV::gRacHORHB, &H::gHORHB},
+        {&RunV::gRacHORHC, &H::gHORHC},       {&RunV::gRacHORHD, &H::gHORHD}};
     for (int32_t k = 0; k < 8; ++k)
-        At(*looks[k], i) = RecordInt(15 + k);
-    At(RunV::gRacHORMaxSpeed, i) = RecordInt(23);
-    At(RunV::gRacHORBMaxSpeed, i) = RecordInt(24);
-    At(RunV::gRacHORMaxSpeed, i) += RecordInt(25);
-    At(RunV::gRacHORTopPower, i) = RecordInt(26);
-    At(RunV::gRacHORBTopPower, i) = RecordInt(27);
-    At(RunV::gRacHORTopPower, i) += RecordInt(28);
-    At(RunV::gRacHORStarting, i) = RecordInt(29);
-    At(RunV::gRacHORControl, i) = RecordInt(30);
-    At(RunV::gRacHORTurnRound, i) = RecordInt(31);
+        At(*looks[k].first, i) = RecordInt(15 + k, *looks[k].second);
+    At(RunV::gRacHORMaxSpeed, i) = RecordInt(23, H::gHORMaxSpeed);
+    At(RunV::gRacHORBMaxSpeed, i) = RecordInt(24, H::gHORBMaxSpeed);
+    At(RunV::gRacHORMaxSpeed, i) = Sum(At(RunV::gRacHORMaxSpeed, i), RecordInt(25, H::gHORAddMaxSpeed));
+    At(RunV::gRacHORTopPower, i) = RecordInt(26, H::gHORTopPower);
+    At(RunV::gRacHORBTopPower, i) = RecordInt(27, H::gHORBTopPower);
+    At(RunV::gRacHORTopPower, i) = Sum(At(RunV::gRacHORTopPower, i), RecordInt(28, H::gHORAddTopPower));
+    At(RunV::gRacHORStarting, i) = RecordInt(29, H::gHORStarting);
+    At(RunV::gRacHORControl, i) = RecordInt(30, H::gHORControl);
+    At(RunV::gRacHORTurnRound, i) = RecordInt(31, H::gHORTurnRound);
     At(RunV::gRacHORPeriod, i) = PubF::ArrayStr(PubF::gArr, 32, false);
-    At(RunV::gRacHORAge, i) = RecordInt(33);
-    At(RunV::gRacHORNoofRace, i) = RecordInt(34);
-    At(RunV::gRacHORWeight, i) = RecordInt(35);
-    At(RunV::gRacHORBWeight1, i) = RecordInt(36);
-    At(RunV::gRacHORBWeight2, i) = RecordInt(37);
+    At(RunV::gRacHORAge, i) = RecordInt(33, H::gHORAge);
+    At(RunV::gRacHORNoofRace, i) = RecordInt(34, H::gHORAgeRace);
+    At(RunV::gRacHORWeight, i) = RecordInt(35, H::gHORWeight);
+    At(RunV::gRacHORBWeight1, i) = RecordInt(36, H::gHORBWeight1);
+    At(RunV::gRacHORBWeight2, i) = RecordInt(37, H::gHORBWeight2);
     At(RunV::gRacHORWT, i) = RunF::CalHorseWT(i);
-    At(RunV::gRacHORDistance, i) = RecordFloat(38);
-    At(RunV::gRacHORMinDistance, i) = RecordInt(39);
-    At(RunV::gRacHORMaxDistance, i) = RecordInt(40);
-    At(RunV::gRacHORG1, i) = RecordInt(41);
-    At(RunV::gRacHORG2, i) = RecordInt(42);
-    At(RunV::gRacHORG3, i) = RecordInt(43);
+    At(RunV::gRacHORDistance, i) = float(RecordInt(38, H::gHORDistance));
+    At(RunV::gRacHORMinDistance, i) = RecordInt(39, H::gHORMinDistance);
+    At(RunV::gRacHORMaxDistance, i) = RecordInt(40, H::gHORMaxDistance);
+    At(RunV::gRacHORG1, i) = RecordInt(41, H::gHORG1);
+    At(RunV::gRacHORG2, i) = RecordInt(42, H::gHORG2);
+    At(RunV::gRacHORG3, i) = RecordInt(43, H::gHORG3);
     mainf::PlayersGoing(i);
     At(RunV::gRacHORBRunningMethod, i) = PubF::ArrayStr(PubF::gArr, 44, false);
-    At(RunV::gRacHORRunningMethod, i) = RecordInt(45);
-    At(RunV::gRacHORRMPos, i) = RecordInt(46);
+    At(RunV::gRacHORRunningMethod, i) = RecordInt(45, H::gHORRunningMethod);
+    At(RunV::gRacHORRMPos, i) = RecordInt(46, H::gHORRMPos);
     At(RunV::gRacHORFoot, i) = RecordInt(47);
     At(RunV::gRacHORMaxPower, i) = RunF::getDefaultMaxPower(At(RunV::gRacHORDistance, i));
 }
@@ -164,7 +181,7 @@ void PlayerGateFromRecord(int32_t i)
     RunV::gRacControlView = false;
     At(RunV::gRacRunStandNo, i) = i;
     if (cut)
-        At(RunV::gRacHORTopPower, i) -= 10;
+        At(RunV::gRacHORTopPower, i) = Sum(At(RunV::gRacHORTopPower, i), -10);
     At(RunV::gRacRunTopPower, i) = At(RunV::gRacHORTopPower, i);
     Skills(i, penalty);
 }
@@ -218,28 +235,32 @@ void MainF::StartSinglePlayRun()
     At(RunV::gRacUserID, g) = H::gUserID;
     At(RunV::gRacUserName, g) = H::gUserName;
     using Numbers = vx::Ref<vx::Array<int32_t>>;
+    // The stable's horse is held to its fields' ranges as another player's
+    // horse is: a damaged record gives no runner outside what a horse can be.
+    auto held = [horse](const Numbers& field) { return H::HeldHorseValue(field, At(field, horse)); };
     const std::pair<Numbers*, Numbers*> looks[] = {
         {&RunV::gRacHORGrade, &H::gHORGrade}, {&RunV::gRacHORHR, &H::gHORHR}, {&RunV::gRacHORHair, &H::gHORHair},
         {&RunV::gRacHORHA, &H::gHORHA},       {&RunV::gRacHORHB, &H::gHORHB}, {&RunV::gRacHORHC, &H::gHORHC},
         {&RunV::gRacHORHD, &H::gHORHD},       {&RunV::gRacHORPoint, &H::gHORPoint}};
     for (const auto& [to, from] : looks)
-        At(*to, g) = At(*from, horse);
+        At(*to, g) = held(*from);
     const int32_t* const silks[] = {&H::gUserBodyStyle,     &H::gUserBodyColour0,   &H::gUserBodyColour1,
                                     &H::gUserBodyColour2,   &H::gUserSleeveStyle,   &H::gUserSleeveColour0,
                                     &H::gUserSleeveColour1, &H::gUserSleeveColour2, &H::gUserCapStyle,
                                     &H::gUserCapColour0,    &H::gUserCapColour1,    &H::gUserCapColour2};
     for (int32_t k = 0; k < 12; ++k)
         At(*mainf::kSilks[k], g) = *silks[k];
-    At(RunV::gRacHORMaxSpeed, g) = At(H::gHORMaxSpeed, horse) + At(H::gHORAddMaxSpeed, horse);
-    At(RunV::gRacHORBMaxSpeed, g) = At(H::gHORBMaxSpeed, horse);
-    At(RunV::gRacHORTopPower, g) = At(H::gHORTopPower, horse) + At(H::gHORAddTopPower, horse);
+    // The sums saturate: a stable horse's values have no lower bound.
+    At(RunV::gRacHORMaxSpeed, g) = Sum(held(H::gHORMaxSpeed), held(H::gHORAddMaxSpeed));
+    At(RunV::gRacHORBMaxSpeed, g) = held(H::gHORBMaxSpeed);
+    At(RunV::gRacHORTopPower, g) = Sum(held(H::gHORTopPower), held(H::gHORAddTopPower));
     if (cut)
-        At(RunV::gRacHORTopPower, g) -= 10;
-    At(RunV::gRacHORBTopPower, g) = At(H::gHORBTopPower, horse);
+        At(RunV::gRacHORTopPower, g) = Sum(At(RunV::gRacHORTopPower, g), -10);
+    At(RunV::gRacHORBTopPower, g) = held(H::gHORBTopPower);
     At(RunV::gRacRunTopPower, g) = At(RunV::gRacHORTopPower, g);
-    At(RunV::gRacHORStarting, g) = At(H::gHORStarting, horse);
-    At(RunV::gRacHORControl, g) = At(H::gHORControl, horse);
-    At(RunV::gRacHORTurnRound, g) = At(H::gHORTurnRound, horse);
+    At(RunV::gRacHORStarting, g) = held(H::gHORStarting);
+    At(RunV::gRacHORControl, g) = held(H::gHORControl);
+    At(RunV::gRacHORTurnRound, g) = held(H::gHORTurnRound);
     Skills(g, penalty);
 
     At(RunV::gRacHORPeriod, g) = At(H::gHORPeriod, horse);
@@ -248,21 +269,21 @@ void MainF::StartSinglePlayRun()
         {&RunV::gRacHORWeight, &H::gHORWeight},   {&RunV::gRacHORBWeight1, &H::gHORBWeight1},
         {&RunV::gRacHORBWeight2, &H::gHORBWeight2}};
     for (const auto& [to, from] : career)
-        At(*to, g) = At(*from, horse);
+        At(*to, g) = held(*from);
     At(RunV::gRacHORWT, g) = RunF::CalHorseWT(g);
-    At(RunV::gRacHORDistance, g) = float(At(H::gHORDistance, horse));
+    At(RunV::gRacHORDistance, g) = float(held(H::gHORDistance));
     const std::pair<Numbers*, Numbers*> record[] = {
         {&RunV::gRacHORMinDistance, &H::gHORMinDistance}, {&RunV::gRacHORMaxDistance, &H::gHORMaxDistance},
         {&RunV::gRacHORG1, &H::gHORG1}, {&RunV::gRacHORG2, &H::gHORG2}, {&RunV::gRacHORG3, &H::gHORG3}};
     for (const auto& [to, from] : record)
-        At(*to, g) = At(*from, horse);
+        At(*to, g) = held(*from);
     mainf::PlayersGoing(g);
     At(RunV::gRacHORName, g) = At(H::gHORName, horse);
     At(RunV::gRacHORBRunningMethod, g) = At(H::gHORGoodRM, horse);
-    At(RunV::gRacHORRunningMethod, g) = At(H::gHORRunningMethod, horse);
+    At(RunV::gRacHORRunningMethod, g) = held(H::gHORRunningMethod);
     At(RunV::gRacHORFoot, g) = At(H::gHORFoot, horse);
     At(RunV::gRacHORBlueFire, g) = At(H::gHORBuyFireOK, horse).Length() != 0 ? 1 : 0;
-    At(RunV::gRacHORRMPos, g) = At(H::gHORRMPos, horse);
+    At(RunV::gRacHORRMPos, g) = held(H::gHORRMPos);
     At(RunV::gRacHORMaxPower, g) = RunF::getDefaultMaxPower(At(RunV::gRacHORDistance, g));
 
     getRaceComputerHorse();
@@ -325,16 +346,59 @@ void MainF::StartOnlineRunFromCard(const vx::String& lSeed, int32_t lStandNo, co
     StartOnlineRun();
 }
 
+namespace
+{
+// The chosen tournament indexes the schedule; a stale index reads as a
+// tournament of nothing rather than past the arrays.
+int32_t TournamentValue(const vx::Ref<vx::Array<int32_t>>& values)
+{
+    const int32_t t = WinHorseF::gSelectWinHorse;
+    return t >= 1 && t < values->Length() ? (*values)[t] : 0;
+}
+}
+
+std::string MainF::TournamentRaceFault()
+{
+    struct Field
+    {
+        const char* name;
+        int32_t value;
+        int32_t column;  // of the race table
+    };
+    const Field fields[] = {{"class", TournamentValue(WinHorseF::gWHSClass), 6},
+                            {"international mark", TournamentValue(WinHorseF::gWHSINT), 7},
+                            {"distance", TournamentValue(WinHorseF::gWHSDistance), 4},
+                            {"surface", TournamentValue(WinHorseF::gWHSLand), 5}};
+    // Field by field, among the races that match the fields before it, so
+    // that the message names the first field no race has.
+    std::vector<int32_t> races;
+    for (int32_t r = 1; r < ComHorseF::kRaceSlots; ++r)
+        races.push_back(r);
+    for (const Field& field : fields)
+    {
+        std::vector<int32_t> matching;
+        for (int32_t r : races)
+            if (PubF::Val(ComHorseF::getRaceListValue(r, field.column)) == double(field.value))
+                matching.push_back(r);
+        if (matching.empty())
+            return std::string("the tournament's ") + field.name + " " + std::to_string(field.value) +
+                   " is not one of a race of the race table";
+        races = std::move(matching);
+    }
+    return "";
+}
+
 void MainF::StartWinHorse()
 {
+    const std::string fault = TournamentRaceFault();
+    if (!fault.empty())
+    {
+        ErrorString("Tournament race not set up: " + fault);
+        return;
+    }
     RunV::gOnlineRun = true;
     WinHorseF::gWinHorseRun = true;
-    // The chosen tournament indexes the schedule; a stale index reads as a
-    // tournament of nothing rather than past the arrays.
-    const int32_t t = WinHorseF::gSelectWinHorse;
-    auto pick = [t](const vx::Ref<vx::Array<int32_t>>& values) {
-        return t >= 1 && t < values->Length() ? (*values)[t] : 0;
-    };
+    auto pick = TournamentValue;
     RunV::gRacClass = pick(WinHorseF::gWHSClass);
     RunV::gRacINT = pick(WinHorseF::gWHSINT);
     RunV::gRacDistance = float(pick(WinHorseF::gWHSDistance));

@@ -13,6 +13,18 @@ namespace
 // 1.0, and Int(Rnd() * n) + 1 would then pick n + 1, one past every table
 // the game indexes with it.
 constexpr float kBelowOne = 0.99999994f;
+
+// A seed window that is not three digits (a seed damaged on its way in)
+// still gives a draw inside the seeded range, 0.001 to 0.999: Val would
+// read "-99" as a negative draw, "1e9" as a huge one and "NaN" as NaN,
+// and every pick made of them would fall outside its table.
+float SeedWindow(double value)
+{
+    const float v = float(value);
+    if (!(v >= 1.0f))
+        return 1.0f;
+    return v > 999.0f ? 999.0f : v;
+}
 }
 
 float PubF::Rnd()
@@ -20,13 +32,12 @@ float PubF::Rnd()
     if (Len(gRndSeed) > 99)
     {
         const vx::String first = Left(gRndSeed, 1);
-        float v = float(Val(Left(gRndSeed, 3)));
-        if (v == 0)
-            v = 1;
+        const float v = SeedWindow(Val(Left(gRndSeed, 3)));
         gRndSeed = Right(gRndSeed, Len(gRndSeed) - 1) + first;
         return v / 1000.0f;
     }
-    return std::min(GetGameEngine().randomValue(), kBelowOne);
+    const float r = GetGameEngine().randomValue();
+    return r >= 0.0f ? std::min(r, kBelowOne) : 0.0f;
 }
 
 int32_t PubF::RndPick(int32_t n) { return int32_t(Int(Rnd() * float(n)) + 1.0f); }

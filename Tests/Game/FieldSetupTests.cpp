@@ -448,9 +448,11 @@ TEST_F(OnlineField, AHugeOrBrokenRecordStaysWithinTheRace)
     Race(48);
     MainF::StartOnlineRunFromCard(DigitSeed(120), 1, {0, 5, 6, 0, 0, 0, 0, 0},
                                   {"", vx::String(broken), "not scrambled", "", "", "", "", ""});
-    EXPECT_EQ((*RunV::gRacHORMaxSpeed)[2], 2000000);
-    EXPECT_EQ((*RunV::gRacHORDistance)[2], 0.0f);
-    EXPECT_EQ((*RunV::gRacHORRunningMethod)[2], -7);
+    // Held to what a horse record can hold: speed 990 plus a bonus of 2,
+    // a distance of the tables, a running method 1 to 4.
+    EXPECT_EQ((*RunV::gRacHORMaxSpeed)[2], 992);
+    EXPECT_EQ((*RunV::gRacHORDistance)[2], 1000.0f);
+    EXPECT_EQ((*RunV::gRacHORRunningMethod)[2], 1);
     EXPECT_EQ(U8Text((*RunV::gRacHORName)[3]), "");
     EXPECT_EQ((*RunV::gRacUserID)[3], 6);
     // The race still runs to its end.
@@ -494,14 +496,15 @@ TEST_F(OnlineField, TournamentFromTheSchedule)
     EXPECT_EQ((*RunV::gRacUserID)[5], 0);
     EXPECT_NE(U8Text((*RunV::gRacHORName)[5]), "Computer");
     // No gate of the player's: gate 0, and a stale tournament index reads
-    // as nothing.
+    // as nothing, which no race of the table is: the field stays as it was.
     for (int32_t g = 1; g <= 8; ++g)
         (*RaceListF::gOnlineUserID)[g] = 0;
     MainF::StartWinHorse();
     EXPECT_EQ(RunV::gRacUserControlHorse, 0);
     EXPECT_EQ(RunV::gRacType, 0);
     WinHorseF::gSelectWinHorse = 7;
+    EXPECT_NE(MainF::TournamentRaceFault().find("class 0"), std::string::npos);
     MainF::StartWinHorse();
-    EXPECT_EQ(RunV::gRacClass, 0);
+    EXPECT_EQ(RunV::gRacClass, 8);
 }
 }

@@ -1,6 +1,7 @@
 // The game's random source: the engine's value (never 1.0 as the game
 // uses it), the seeded mode that reads a server seed three digits at a
 // time, and the random key helpers.
+#include <cmath>
 #include <map>
 #include <set>
 
@@ -75,6 +76,37 @@ TEST_F(PubFRandom, NonDigitsInTheSeedReadAsOneThousandth)
 {
     PubF::gRndSeed = vx::String("ab1") + DigitSeed(100);
     EXPECT_EQ(PubF::Rnd(), 0.001f);
+}
+
+TEST_F(PubFRandom, ADamagedSeedStillDrawsWithinTheSeededRange)
+{
+    // Windows that Val reads as negative, huge, fractional or not a number:
+    // each draw stays within 0.001 to 0.999, and every pick within 1 to n.
+    struct Case
+    {
+        const char* head;
+        float first;
+    };
+    const Case cases[] = {{"-99", 0.001f}, {"1e9", 0.999f}, {"NaN", 0.001f}, {"-1e", 0.001f},
+                          {".5.", 0.001f}, {"1.5", 0.0015f}, {"+12", 0.012f}, {"   ", 0.001f}};
+    for (const Case& c : cases)
+    {
+        PubF::gRndSeed = vx::String(c.head) + DigitSeed(100, "-1e9NaN.5");
+        EXPECT_EQ(PubF::Rnd(), c.first) << c.head;
+        for (int i = 0; i < 300; ++i)
+        {
+            const float r = PubF::Rnd();
+            ASSERT_TRUE(r >= 0.001f && r <= 0.999f) << c.head << " draw " << i << " " << r;
+            const float pick = PubF::Int(PubF::Rnd() * 62.0f) + 1.0f;
+            ASSERT_TRUE(pick >= 1.0f && pick <= 62.0f) << c.head << " draw " << i;
+        }
+        EXPECT_EQ(PubF::RndKey(20).Length(), 20);
+    }
+    // The engine's value below 0 or NaN gives 0.
+    PubF::gRndSeed = "";
+    PlayRandomValues({-0.5f, std::nanf(""), -1e30f});
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(PubF::Rnd(), 0.0f);
 }
 
 TEST_F(PubFRandom, AfterNSeededCallsTheSeedIsBack)

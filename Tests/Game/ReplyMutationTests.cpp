@@ -245,6 +245,26 @@ protected:
         return fields;
     }
 
+    // Byte-level damage of a whole reply body: bytes changed to any byte
+    // (signs, exponents, points, letters and separators among them),
+    // inserted or deleted, anywhere, seeds and horse fields included.
+    std::string DamageBytes(std::string body)
+    {
+        static const char kBytes[] = "-+.eENa 0123456789\x1F\x1D/~\x80\xFF";
+        for (int d = 1 + Pick(4); d > 0 && !body.empty(); --d)
+        {
+            const size_t at = size_t(Pick(int(body.size())));
+            const char byte = Pick(4) == 0 ? char(Pick(256)) : kBytes[Pick(int(sizeof kBytes) - 1)];
+            switch (Pick(3))
+            {
+                case 0: body[at] = byte; break;
+                case 1: body.insert(body.begin() + long(at), byte); break;
+                default: body.erase(at, size_t(1 + Pick(3))); break;
+            }
+        }
+        return body;
+    }
+
     static std::string Text(const std::string& status, const std::vector<std::string>& fields)
     {
         std::string text = status + '\x1F';
@@ -322,5 +342,94 @@ TEST_F(ReplyMutationTest, TenThousandDamagedRepliesCrashNothingAndARefusedOneWri
     // Both kinds were met many times.
     EXPECT_GT(refused, 1000);
     EXPECT_GT(applied, 1000);
+}
+}
+
+namespace
+{
+// The horse fields a reply fills, each held to its range.
+const vx::Ref<vx::Array<int32_t>>* const kHeldFields[] = {
+    &H::gHORGrade,     &H::gHORPoint,       &H::gHORAge,        &H::gHORWeight,       &H::gHORBWeight1,
+    &H::gHORBWeight2,  &H::gHORStarting,    &H::gHORTurnRound,  &H::gHORControl,      &H::gHORBMaxSpeed,
+    &H::gHORMaxSpeed,  &H::gHORBTopPower,   &H::gHORTopPower,   &H::gHORDistance,     &H::gHORMinDistance,
+    &H::gHORMaxDistance, &H::gHORRunningMethod, &H::gHORRMPos, &H::gHORHR,           &H::gHORHair,
+    &H::gHORAllowTrain, &H::gHORBAllowTrain};
+
+bool AllDigits(const std::string& text)
+{
+    return text.find_first_not_of("0123456789") == std::string::npos;
+}
+
+TEST_F(ReplyMutationTest, ByteDamagedRepliesKeepSeedsDigitsDrawsBelowOneAndHorsesInRange)
+{
+    // The replies that carry a seed or fill a horse, damaged byte by byte.
+    std::vector<Sample> corpus;
+    for (const Sample& sample : Corpus())
+        for (const char* code : {"R11", "R12", "W03", "U01", "B01", "B02"})
+            if (std::string(sample.code) == code)
+                corpus.push_back(sample);
+    int seeded = 0, refusedSeeds = 0;
+    for (int round = 0; round < 4000; ++round)
+    {
+        if (round % 250 == 0)
+        {
+            ResetClasses();
+            Prepare();
+        }
+        const Sample& sample = corpus[size_t(Pick(int(corpus.size())))];
+        const std::string body = DamageBytes(Text(sample.status, sample.fields));
+        std::vector<std::vector<int32_t>> before;
+        for (const auto* field : kHeldFields)
+            before.emplace_back((*field)->begin(), (*field)->end());
+
+        PubF::gRndSeed = "";
+        D::gConnectType = sample.code;
+        D::gConnectCheckKey = "KeyOfThisRequest";
+        ResetWrites();
+        ScopedLogCapture log;
+        int32_t error = 0;
+        const vx::String working =
+            D::CheckReply(Received(sample.code, vx::String("KeyOfThisRequest"), Later(), vx::String(body)), error);
+        D::gConnectCheckKey = "";
+        ASSERT_NO_THROW(D::CallParser(D::gConnectType, working)) << sample.code << " round " << round;
+        if (log.Count("Reply refused") > 0)
+        {
+            ASSERT_EQ(Writes(), 0) << sample.code << " round " << round;
+        }
+        refusedSeeds += log.Count("race seed") > 0 ? 1 : 0;
+
+        // A seed is kept only as digits, 100 or more of them; whatever it
+        // is, the random source draws below 1 and not below 0.
+        const std::string seed = PubF::gRndSeed.ToUTF8();
+        ASSERT_TRUE(seed.empty() || (seed.size() >= 100 && AllDigits(seed)))
+            << sample.code << " round " << round << " seed " << seed;
+        seeded += seed.empty() ? 0 : 1;
+        for (int k = 0; k < 40; ++k)
+        {
+            const float r = PubF::Rnd();
+            ASSERT_TRUE(r >= 0.0f && r < 1.0f) << sample.code << " round " << round << " draw " << r;
+        }
+
+        // A horse the reply filled holds its numbers in their ranges.
+        for (size_t f = 0; f < std::size(kHeldFields); ++f)
+        {
+            const auto& field = *kHeldFields[f];
+            for (int32_t n = 1; n < field->Length(); ++n)
+                if (size_t(n) >= before[f].size() || (*field)[n] != before[f][size_t(n)])
+                {
+                    ASSERT_EQ(H::HeldHorseValue(field, (*field)[n]), (*field)[n])
+                        << sample.code << " round " << round << " field " << f << " horse " << n;
+                }
+        }
+        // The runners of a race the reply set up are no faster than a horse.
+        for (int32_t g = 1; g <= RunV::gNoofRacingHorse; ++g)
+        {
+            ASSERT_LE((*RunV::gRacHORMaxSpeed)[g], 992) << sample.code << " round " << round << " gate " << g;
+            ASSERT_LE((*RunV::gRacHORTopPower)[g], 382 + 50) << sample.code << " round " << round;
+        }
+    }
+    // Damage reached the seeds, and sound ones got through.
+    EXPECT_GT(refusedSeeds, 50) << refusedSeeds;
+    EXPECT_GT(seeded, 50) << seeded;
 }
 }

@@ -178,15 +178,17 @@ TEST_F(LoginReplyTest, AHorseFromAReplyStartsFreshWithItsSentFields)
     for (const std::string& field : Horse())
         fields.push_back(field);
     fields[4] = PubF::gStrToUTF8("\xE9\xA6\xAC").ToUTF8();
-    fields[4 + 13] = "1234.9";
-    fields[4 + 15] = "-7.5";
+    fields[4 + 6] = "1234.9";
+    fields[4 + 28] = "-7.5";
     fields[4 + 26] = "letters";
     PubF::gArr = FieldList(fields);
     D::FillNewHorse(PubF::gArr, 4, 4);
     EXPECT_EQ((*H::gHORName)[4].ToUTF8(), "2\xE9\xA6\xAC");
     EXPECT_EQ((*H::gHORFather)[4].ToUTF8(), "Old Sire");
-    EXPECT_EQ((*H::gHORMaxSpeed)[4], 1234);
-    EXPECT_EQ((*H::gHORTopPower)[4], -7);
+    EXPECT_EQ((*H::gHORWeight)[4], 1234);
+    EXPECT_EQ((*H::gHORID)[4], -7);
+    EXPECT_EQ((*H::gHORMaxSpeed)[4], 984);
+    EXPECT_EQ((*H::gHORTopPower)[4], 359);
     EXPECT_EQ((*H::gHORAllowTrain)[4], 0);
     EXPECT_EQ((*H::gHORGoodRM)[4].ToUTF8(), "23");
     EXPECT_EQ((*H::gHORBornDate)[4].ToUTF8(), "2022/03/04 05:06:07");
@@ -194,6 +196,31 @@ TEST_F(LoginReplyTest, AHorseFromAReplyStartsFreshWithItsSentFields)
     EXPECT_EQ((*H::gHORItemALevel)[4], 1);
     EXPECT_EQ((*H::gHORTrainSecond)[4], 33);
     EXPECT_EQ((*H::gHORSpecialTrain)[4].ToUTF8(), "");
+
+    // Numbers out of their fields' ranges are held to them: a starting
+    // value of -2147483648 used to be kept and overflow the race's sums.
+    struct Held
+    {
+        int offset;
+        const char* sent;
+        const vx::Ref<vx::Array<int32_t>>* field;
+        int32_t kept;
+    };
+    const Held held[] = {{9, "-2147483648", &H::gHORStarting, 0},  {9, "150", &H::gHORStarting, 100},
+                         {13, "1e9", &H::gHORMaxSpeed, 990},       {12, "2147483647", &H::gHORBMaxSpeed, 990},
+                         {15, "-1e9", &H::gHORTopPower, 0},        {1, "9", &H::gHORGrade, 6},
+                         {1, "-3", &H::gHORGrade, 3},              {19, "0", &H::gHORRunningMethod, 1},
+                         {16, "99999", &H::gHORDistance, 2400},    {22, "40", &H::gHORHR, 12},
+                         {21, "-5", &H::gHORRMPos, 1},             {27, "16", &H::gHORBAllowTrain, 15},
+                         {10, "80", &H::gHORTurnRound, 80},        {6, "-1", &H::gHORWeight, 0}};
+    for (const Held& h : held)
+    {
+        std::vector<std::string> damaged = fields;
+        damaged[size_t(4 + h.offset)] = h.sent;
+        PubF::gArr = FieldList(damaged);
+        D::FillNewHorse(PubF::gArr, 4, 6);
+        EXPECT_EQ((**h.field)[6], h.kept) << h.offset << " " << h.sent;
+    }
 
     // A list that ends after the horse's 20th field.
     fields.resize(4 + 20);

@@ -8,6 +8,7 @@
 #include "Game/DataProcF.h"
 #include "Game/MainF.h"
 #include "Tests/Game/ServerMessageTestSupport.h"
+#include "Tests/Support/LogCapture.h"
 
 namespace
 {
@@ -85,17 +86,17 @@ TEST_F(RacingReplyTest, TheDataCheckAcceptsRefusesOrShowsTheServersMessage)
 
 TEST_F(RacingReplyTest, TheOnlineEntryKeepsItsWaitStandRaceAndSeed)
 {
-    D::Result_OnlineRacingAI(Body("", {"x", "12.5", "3.9", "R9", "12345"}));
+    const std::string seed = std::string(100, '1') + "2345";
+    D::Result_OnlineRacingAI(Body("", {"x", "12.5", "3.9", "R9", seed}));
     EXPECT_EQ(R::gServerSec, 12500.0f);
     EXPECT_EQ(R::gServerStandNo, 3);
     EXPECT_EQ(R::gServerRaceNo.ToUTF8(), "R9");
-    EXPECT_EQ(PubF::gRndSeed.ToUTF8(), "12345");
+    EXPECT_EQ(PubF::gRndSeed.ToUTF8(), seed);
     // Without a wait the card is asked for at once, not never.
-    D::Result_OnlineRacingAI(Body("", {"x", "0", "2"}));
+    D::Result_OnlineRacingAI(Body("", {"x", "0", "2", "", seed}));
     EXPECT_GT(R::gServerSec, 0.0f);
     EXPECT_EQ(R::gServerRaceNo.ToUTF8(), "");
-    EXPECT_EQ(PubF::gRndSeed.ToUTF8(), "");
-    D::Result_OnlineRacingAI(Body("", {"x", "NaN", "2"}));
+    D::Result_OnlineRacingAI(Body("", {"x", "NaN", "2", "R1", seed}));
     EXPECT_GT(R::gServerSec, 0.0f);
 
     for (const char* status : {"E", "C"})
@@ -107,6 +108,31 @@ TEST_F(RacingReplyTest, TheOnlineEntryKeepsItsWaitStandRaceAndSeed)
         EXPECT_FALSE(R::gFindPlayer);
         EXPECT_FALSE(RunV::gOnlineRun);
         EXPECT_EQ(MsgBoxF::gMessageMode, 0);
+    }
+}
+
+TEST_F(RacingReplyTest, AnOnlineEntryWhoseSeedIsNotDigitsIsRefusedAndRunAgainstTheComputer)
+{
+    // A seed starting "-99" read past the random key table, "1e9" made
+    // huge draws; a short or missing one left the race unseeded.
+    const std::string digits(120, '5');
+    for (const std::string& seed : {"-99" + digits, "1e9" + digits, "NaN" + digits, digits + " ", digits + "x",
+                                    std::string(99, '5'), std::string("12345"), std::string("")})
+    {
+        PubF::gRndSeed = "";
+        R::gServerStandNo = 0;
+        R::gStartRaceCard = false;
+        R::gFindPlayer = true;
+        ResetWrites();
+        ScopedLogCapture log;
+        D::Result_OnlineRacingAI(Body("", {"x", "12.5", "3", "R9", seed}));
+        EXPECT_EQ(log.Count("Reply refused: R11"), 1) << seed;
+        EXPECT_EQ(PubF::gRndSeed.ToUTF8(), "") << seed;
+        EXPECT_EQ(R::gServerStandNo, 0) << seed;
+        EXPECT_TRUE(R::gStartRaceCard) << seed;
+        EXPECT_FALSE(R::gFindPlayer) << seed;
+        EXPECT_FALSE(RunV::gOnlineRun) << seed;
+        EXPECT_EQ(Writes(), 0) << seed;
     }
 }
 
@@ -329,6 +355,33 @@ TEST_F(RacingReplyTest, TheTournamentRaceTakesTheServersGroupSeedAndRunners)
         EXPECT_EQ(W::gRegisterError, !shown.empty());
         EXPECT_FALSE(W::gWinHorseRaceCard);
     }
+    // A seed that is not 100 digits, or a tournament whose race the race
+    // table does not know: refused, no seed kept, no race card.
+    struct Refused
+    {
+        std::string seed;
+        int32_t distance;
+        const char* why;
+    };
+    for (const Refused& r : {Refused{"-99" + seed, 1600, "race seed"}, Refused{seed.substr(0, 99), 1600, "race seed"},
+                             Refused{seed + "e", 1600, "race seed"}, Refused{seed, 1300, "distance 1300"}})
+    {
+        (*W::gWHSDistance)[1] = r.distance;
+        PubF::gRndSeed = "";
+        W::gWinHorseRaceCard = false;
+        W::gWinHorseRun = false;
+        W::gSelectRaceGroup = 3;
+        ScopedLogCapture log;
+        D::Result_WinHorseRace(Body("", {"9", r.seed, "55", HorseString()}));
+        EXPECT_EQ(log.Count("Reply refused: W03"), 1) << r.why;
+        EXPECT_EQ(log.Count(r.why), 1) << r.why;
+        EXPECT_EQ(PubF::gRndSeed.ToUTF8(), "") << r.why;
+        EXPECT_FALSE(W::gWinHorseRaceCard) << r.why;
+        EXPECT_FALSE(W::gWinHorseRun) << r.why;
+        EXPECT_EQ(W::gSelectRaceGroup, 3) << r.why;
+    }
+    (*W::gWHSDistance)[1] = 1600;
+
     MsgBoxF::ClassInit();
     D::Result_WinHorseResult(Body("E", {"1"}));
     EXPECT_TRUE(W::gRegisterError);

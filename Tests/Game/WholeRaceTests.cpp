@@ -32,6 +32,14 @@ protected:
         RaceTest::TearDown();
     }
 
+    // The default player's horse made a horse of the race's distance: a
+    // horse of 1600 m runs out of stamina over 2000 m and more.
+    static void FitPlayerHorse(int32_t race)
+    {
+        racedriver::SetDefaultPlayerHorse();
+        (*HorseInfoF::gHORDistance)[1] = int32_t(PubF::Val(ComHorseF::getRaceListValue(race, 4)));
+    }
+
     // Runs a set-up race frame by frame, checking every frame; gives the
     // number of frames.
     int64_t RunChecked(const racedriver::RaceSetup& setup)
@@ -60,7 +68,8 @@ protected:
         return frames;
     }
 
-    // Eight places, times that never fall, and margins for the runners.
+    // Eight places, times that never fall, and margins for the runners;
+    // in an undamaged race every runner is home within the time limit.
     void CheckResult(int32_t race)
     {
         std::set<int32_t> gates;
@@ -75,7 +84,8 @@ protected:
             {
                 ++placedInTime;
                 EXPECT_GE(time, previous) << "race " << race << " place " << p;
-                EXPECT_GT(time, int64_t(RunV::gRacDistance * 100 / 30)) << race;  // under 30 m/s
+                // Under 30 m/s: the distance in metres over 30, in milliseconds.
+                EXPECT_GT(time, int64_t(RunV::gRacDistance * 1000 / 30)) << race;
                 EXPECT_LT(time, RunV::gRacLastTime + 50) << race;
                 previous = time;
             }
@@ -86,27 +96,26 @@ protected:
             EXPECT_TRUE(margin >= 0 && (margin < 20000 || margin == 9999)) << race << " " << margin;
         }
         EXPECT_EQ(gates, (std::set<int32_t>{1, 2, 3, 4, 5, 6, 7, 8})) << race;
-        EXPECT_GE(placedInTime, 3) << race;
+        EXPECT_EQ(placedInTime, 8) << race;
     }
 };
 
 TEST_F(WholeRace, EveryRaceSinglePlayerAndOnlineForSeveralSeeds)
 {
-    const std::string rival = [] {
-        racedriver::SetDefaultPlayerHorse();
-        (*HorseInfoF::gHORName)[1] = "Rival";
-        (*HorseInfoF::gHORMaxSpeed)[1] = 985;
-        RunV::gRaceListJockeyID = 12;
-        return HorseInfoF::getOnlineHorseStr().ToUTF8();
-    }();
-    racedriver::SetDefaultPlayerHorse();
     for (int32_t race = 1; race <= 60; ++race)
         for (const char* seed : {"1", "20140611", "987654321"})
         {
+            FitPlayerHorse(race);
+            (*HorseInfoF::gHORName)[1] = "Rival";
+            (*HorseInfoF::gHORMaxSpeed)[1] = 985;
+            RunV::gRaceListJockeyID = 12;
+            const std::string rival = HorseInfoF::getOnlineHorseStr().ToUTF8();
+            FitPlayerHorse(race);
+
             racedriver::RaceSetup single;
             single.race = race;
             single.seed = seed;
-            single.jockey = race % 2 ? 0 : 7;
+            single.jockey = race % 2 ? 1 : 7;
             const int64_t frames = RunChecked(single);
             ASSERT_EQ(RunV::gRacMode, 2) << "race " << race << " seed " << seed << " after " << frames;
             CheckResult(race);
@@ -133,9 +142,39 @@ TEST_F(WholeRace, PropertiesHoldOverManySeeds)
         setup.race = 1 + (i * 37) % 60;
         setup.seed = std::to_string(i * 7919);
         setup.jockey = 1 + i % 127;
+        FitPlayerHorse(setup.race);
         RunChecked(setup);
         ASSERT_EQ(RunV::gRacMode, 2) << setup.race << " " << setup.seed;
         CheckResult(setup.race);
+    }
+}
+
+TEST_F(WholeRace, APlayersHorseThatNobodySteersIsHomeOrPlacedByTheTimeLimit)
+{
+    // The player rides, and without a screen nobody steers: the race still
+    // ends by its time limit at the latest, every other runner home.
+    for (int32_t race : {3, 30, 57})
+    {
+        FitPlayerHorse(race);
+        racedriver::RaceSetup setup;
+        setup.race = race;
+        setup.seed = "5";
+        setup.jockey = 0;
+        RunChecked(setup);
+        ASSERT_EQ(RunV::gRacMode, 2) << race;
+        EXPECT_FALSE((*RunV::gRacComputerControl)[RunV::gRacUserControlHorse]) << race;
+        EXPECT_LE(RunV::gRacTotalTime, RunV::gRacLastTime + 100) << race;
+        int32_t home = 0;
+        for (int32_t p = 1; p <= 8; ++p)
+        {
+            const int32_t g = (*RunV::gRacRunResult)[p];
+            home += (*RunV::gRacRunTime)[g] > 0 ? 1 : 0;
+            if (g != RunV::gRacUserControlHorse)
+            {
+                EXPECT_GT((*RunV::gRacRunTime)[g], 0) << race << " gate " << g;
+            }
+        }
+        EXPECT_GE(home, 7) << race;
     }
 }
 

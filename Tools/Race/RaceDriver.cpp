@@ -66,6 +66,14 @@ std::string ServerSeed(const std::string& text)
     return digits;
 }
 
+bool CheckSeed(const std::string& text, std::string& error)
+{
+    if (text.size() < 100 || text.find_first_not_of("0123456789") == std::string::npos)
+        return true;
+    error = "a seed of 100 characters or more is used as it is and must be digits only";
+    return false;
+}
+
 void SetDefaultPlayerHorse()
 {
     using H = HorseInfoF;
@@ -119,6 +127,9 @@ bool SetPlayerHorse(const std::string& onlineHorseString, std::string& error)
     PubF::gArr = fields;
     const int32_t n = H::gCurHORNo;
     auto number = [](int32_t f) { return H::ArrayInt(f); };
+    auto held = [](const vx::Ref<vx::Array<int32_t>>& field, int32_t f) {
+        return H::HeldHorseValue(field, H::ArrayInt64(f));
+    };
     H::gUserName = PubF::ArrayStr(fields, 0, true);
     int32_t* silks[] = {&H::gUserBodyStyle,   &H::gUserBodyColour0,   &H::gUserBodyColour1, &H::gUserBodyColour2,
                         &H::gUserSleeveStyle, &H::gUserSleeveColour0, &H::gUserSleeveColour1,
@@ -134,16 +145,16 @@ bool SetPlayerHorse(const std::string& onlineHorseString, std::string& error)
         &H::gHORAddMaxSpeed, &H::gHORTopPower,  &H::gHORBTopPower,   &H::gHORAddTopPower,   &H::gHORStarting,
         &H::gHORControl,   &H::gHORTurnRound};
     for (int32_t k = 0; k < 17; ++k)
-        At(*values[k], n) = number(15 + k);
+        At(*values[k], n) = held(*values[k], 15 + k);
     At(H::gHORPeriod, n) = PubF::ArrayStr(fields, 32, false);
     vx::Ref<vx::Array<int32_t>>* more[] = {&H::gHORAge,      &H::gHORAgeRace,    &H::gHORWeight, &H::gHORBWeight1,
                                            &H::gHORBWeight2, &H::gHORDistance,   &H::gHORMinDistance,
                                            &H::gHORMaxDistance, &H::gHORG1,      &H::gHORG2,     &H::gHORG3};
     for (int32_t k = 0; k < 11; ++k)
-        At(*more[k], n) = number(33 + k);
+        At(*more[k], n) = held(*more[k], 33 + k);
     At(H::gHORGoodRM, n) = PubF::ArrayStr(fields, 44, false);
-    At(H::gHORRunningMethod, n) = number(45);
-    At(H::gHORRMPos, n) = number(46);
+    At(H::gHORRunningMethod, n) = held(H::gHORRunningMethod, 45);
+    At(H::gHORRMPos, n) = held(H::gHORRMPos, 46);
     At(H::gHORFoot, n) = number(47);
     return true;
 }
@@ -162,7 +173,7 @@ bool ParseOnlineCard(const std::string& text, OnlineCard& card, std::string& err
             continue;
         bool ok = true;
         if (key == "seed")
-            ok = bool(words >> card.seed);
+            ok = bool(words >> card.seed) && card.seed.find_first_not_of("0123456789") == std::string::npos;
         else if (key == "stand")
             ok = bool(words >> card.stand);
         else if (key == "gate")

@@ -21,9 +21,14 @@ void LoadTables();
 // shorter text is spread into 211 digits from a hash of it, so that every
 // text gives a repeatable seed.
 std::string ServerSeed(const std::string& text);
+// Whether a seed as given can be used: one of 100 characters or more is
+// taken as it is and must be digits only; false with a message.
+bool CheckSeed(const std::string& text, std::string& error);
 
 // The player's horse in stable slot 1 from an online horse string (48
 // fields, each followed by "/"); false with a message when it is not one.
+// Every number is held to the range of its horse field, as the race holds
+// another player's record.
 bool SetPlayerHorse(const std::string& onlineHorseString, std::string& error);
 // A plain stable horse of grade 4 for races run without one given.
 void SetDefaultPlayerHorse();
@@ -36,7 +41,8 @@ struct CardEntry
 };
 
 // An online race card read from text lines: "seed DIGITS", "stand N" and
-// up to eight "gate N USERID HORSESTRING" lines; false with a message.
+// up to eight "gate N USERID HORSESTRING" lines; false with a message
+// (a seed that is not digits is one).
 struct OnlineCard
 {
     std::string seed;
@@ -49,7 +55,9 @@ struct RaceSetup
 {
     int32_t race = 1;             // race number 1 to 60
     std::string seed;             // as given; spread by ServerSeed
-    int32_t jockey = 0;           // 0: the player rides; else the jockey hired
+    // The jockey hired to ride the player's horse; 0: the player rides,
+    // and without a screen nobody steers the horse.
+    int32_t jockey = 1;
     const OnlineCard* online = nullptr;
 };
 

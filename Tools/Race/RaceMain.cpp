@@ -1,7 +1,9 @@
 // vexel-race --race N --seed S [--online FILE] [--player-horse FILE]
 //            [--jockey N] [--fast-forward]
 // Sets up the field of race N (single-player, or online from a race card)
-// and runs the race to its finish at the fixed tick without drawing; prints
+// and runs the race to its finish at the fixed tick without drawing. The
+// player's horse is ridden by a hired jockey (jockey 1 unless --jockey
+// says which): without a screen nobody could steer it. Prints
 // every runner's distance and lane every 10 ticks, the placings with times
 // and margins, and a digest of the whole track.
 #include <cstdio>
@@ -25,7 +27,9 @@ int Usage(const char* message)
                  "[--fast-forward]\n"
                  "  --online FILE        race card: \"seed DIGITS\", \"stand N\", \"gate N USERID HORSESTRING\"\n"
                  "  --player-horse FILE  the player's horse as an online horse string (48 fields)\n"
-                 "  --jockey N           hire jockey N instead of the player riding\n");
+                 "  --seed S             fewer than 100 characters: spread into a seed of digits; 100 or more:\n"
+                 "                       the seed itself, digits only\n"
+                 "  --jockey N           the jockey (1 to 127) who rides the player's horse; 1 by default\n");
     return 2;
 }
 
@@ -55,6 +59,7 @@ int main(int argc, char** argv)
 {
     racedriver::RaceSetup setup;
     setup.race = 0;
+    setup.jockey = 1;
     bool haveSeed = false, fastForward = false;
     std::string onlinePath, horsePath;
     for (int i = 1; i < argc; ++i)
@@ -85,9 +90,12 @@ int main(int argc, char** argv)
     if (setup.race == 0 || (!haveSeed && onlinePath.empty()))
         return Usage("--race and --seed (or --online) are required");
 
+    std::string text, error;
+    if (haveSeed && !racedriver::CheckSeed(setup.seed, error))
+        return Usage(("--seed: " + error).c_str());
+
     racedriver::LoadTables();
     racedriver::SetDefaultPlayerHorse();
-    std::string text, error;
     if (!horsePath.empty())
     {
         if (!ReadFile(horsePath, text))
