@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "Classes/ShellEntryPoints.h"
+#include "Classes/VexelAppController.h"
 #include "Classes/Vexel/DisplayManager.h"
 #include "External/GameKit/GameCenter.h"
 #include "Platform/Host/DisplayEntryPoints.h"
@@ -91,6 +92,15 @@ extern "C" bool VexelInitApplicationNoGraphics(const char* bundlePath)
     fontDirs.erase(std::remove(fontDirs.begin(), fontDirs.end(), fonts), fontDirs.end());
     fontDirs.insert(fontDirs.begin(), fonts);
     SetFontDirs(fontDirs);
+    // The preset rows of the device's own font files follow its system version.
+    const SystemVersionFlags& flags = GetSystemVersionFlags();
+    FontPresetSystemVersion version;
+    version.ios60orNewer = flags.ios60orNewer;
+    version.ios70orNewer = flags.ios70orNewer;
+    version.ios80orNewer = flags.ios80orNewer;
+    version.ios81orNewer = flags.ios81orNewer;
+    version.ios82orNewer = flags.ios82orNewer;
+    SetFontPresetSystemVersion(version);
     if (!PlayerInitEngineNoGraphics(data, bundle))
     {
         // Refused after the loader came up (settings that cannot be read):

@@ -20,6 +20,8 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Utilities/LogAssert.h"
 
+static_assert(Font::kAtlasSizeCap == unsigned(kMaxGlyphAtlasSide), "the glyph size cap is taken from the atlas cap");
+
 int Font::s_FrameCount = 0;
 int s_RebuildNesting = 0;
 

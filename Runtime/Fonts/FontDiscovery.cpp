@@ -140,10 +140,57 @@ void GetFontPaths(std::vector<std::string>& paths)
     }
 }
 
-void InitFontMetadataPreset(FontMetadataPresetTable&)
+namespace
 {
-    // The rows belong to system versions this host never reports.
-    s_PresetTableFilled = true;
+struct FontPresetRow
+{
+    const char* baseName;
+    int faceIndex;
+    const char* familyName;
+    const char* styleName;
+    unsigned styleFlags;
+    unsigned faceFlags;
+};
+
+#include "Runtime/Fonts/FontMetadataPresetRows.inc"
+
+FontPresetSystemVersion s_SystemVersion;
+
+template <size_t N>
+void AddRows(FontMetadataPresetTable& table, const FontPresetRow (&rows)[N])
+{
+    for (const FontPresetRow& row : rows)
+        AddMetadataItem(table, row.baseName, row.faceIndex, row.familyName, row.styleName, row.styleFlags,
+                        row.faceFlags);
+}
+}
+
+void SetFontPresetSystemVersion(const FontPresetSystemVersion& version)
+{
+    s_SystemVersion = version;
+}
+
+void AddMetadataItem(FontMetadataPresetTable& table, const char* baseName, int faceIndex, const char* familyName,
+                     const char* styleName, unsigned styleFlags, unsigned faceFlags)
+{
+    table[baseName][faceIndex] = VexelFontInfo{familyName, styleName, styleFlags, faceFlags};
+}
+
+void InitFontMetadataPreset(FontMetadataPresetTable& table)
+{
+    if (!table.empty())
+        return;
+    const FontPresetSystemVersion& v = s_SystemVersion;
+    if (v.ios82orNewer)
+        AddRows(table, kFontPresetRows82);
+    else if (v.ios81orNewer)
+        AddRows(table, kFontPresetRows81);
+    else if (v.ios80orNewer)
+        AddRows(table, kFontPresetRows80);
+    else if (v.ios70orNewer)
+        AddRows(table, kFontPresetRows70);
+    else if (v.ios60orNewer)
+        AddRows(table, kFontPresetRows60);
 }
 
 FontMetadataPresetTable* GetFontMetadataPresetTable()
@@ -156,7 +203,10 @@ bool GetFontMetadataPreset(const std::string& baseName, std::string& family, std
 {
     FontMetadataPresetTable& table = Ensure(s_PresetTable);
     if (!s_PresetTableFilled)
+    {
         InitFontMetadataPreset(table);
+        s_PresetTableFilled = true;
+    }
     auto file = table.find(baseName);
     if (file == table.end() || file->second.empty())
         return false;

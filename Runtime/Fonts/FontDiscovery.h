@@ -8,10 +8,12 @@
 #include <string>
 #include <vector>
 
+// One face of a preset row. The texts are constants of the table, kept by
+// reference.
 struct VexelFontInfo
 {
-    std::string familyName;
-    std::string styleName;
+    const char* familyName = "";
+    const char* styleName = "";
     unsigned styleFlags = 0;
     unsigned faceFlags = 0;
 };
@@ -35,9 +37,23 @@ const std::vector<std::string>& GetFallbacks();
 void GetFontPaths(std::vector<std::string>& paths);
 void ToLowerInplace(std::string& text);
 
-// Fills the table on its first call; this host's system version selects no
-// rows, so the table stays empty and every file is read with FreeType.
+// The running system's version, as the platform layer's flags tell it: each
+// true when the system is at least that version.
+struct FontPresetSystemVersion
+{
+    bool ios60orNewer = false, ios70orNewer = false, ios80orNewer = false, ios81orNewer = false,
+         ios82orNewer = false;
+};
+// Set by the player before the first lookup. Until then (tools, tests) no
+// version is known, no rows are loaded and every file is read with FreeType.
+void SetFontPresetSystemVersion(const FontPresetSystemVersion& version);
+
+// Fills an empty table with the rows of the running system version's set;
+// a table that holds rows is left as it is.
 void InitFontMetadataPreset(FontMetadataPresetTable& table);
+// Sets one row, replacing an earlier row of the same file and face.
+void AddMetadataItem(FontMetadataPresetTable& table, const char* baseName, int faceIndex, const char* familyName,
+                     const char* styleName, unsigned styleFlags, unsigned faceFlags);
 // Tests fill the table through this hook to exercise the preset path.
 FontMetadataPresetTable* GetFontMetadataPresetTable();
 

@@ -27,8 +27,13 @@ struct GlyphFontSource
 
 FT_Int32 GetLoadTarget(int unused, int renderingMode);
 
-// The side of the largest glyph atlas: no larger glyph is rasterised.
-inline constexpr int kMaxGlyphPixelSize = 4096;
+// The side of the largest glyph atlas.
+inline constexpr int kMaxGlyphAtlasSide = 4096;
+// The largest glyph size laid out or rasterised: a quarter of the largest
+// atlas's side, so that the atlas holds a glyph of that size together with
+// others (sixteen of the largest). A glyph as large as the atlas itself is
+// slow to rasterise and can never be packed, so it would draw nothing.
+inline constexpr int kMaxGlyphPixelSize = kMaxGlyphAtlasSide / 4;
 
 // Null with the outputs untouched when no glyph can be produced; null with
 // the outputs set for an empty glyph (a blank); otherwise height rows of

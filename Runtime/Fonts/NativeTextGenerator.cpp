@@ -35,7 +35,7 @@ NativeTextGenerator::NativeTextGenerator(const UTF16String& text, Font* font, Co
                                          float scaleFactor, Vector2f extents, bool richText, int fontStyle,
                                          float lineSpacing, int alignment, int tabSize, bool pixelCorrect,
                                          float fontSizeScale, bool generateOutOfBounds,
-                                         std::vector<UI::UIVertex>& vertices)
+                                         TextVertices& vertices)
     : m_Text(text),
       m_Font(font),
       m_Color(color),
@@ -60,6 +60,11 @@ NativeTextGenerator::NativeTextGenerator(const UTF16String& text, Font* font, Co
 }
 
 NativeTextGenerator::~NativeTextGenerator() = default;
+
+int NativeTextGenerator::LaidOutUnits(const UTF16String& text)
+{
+    return std::clamp(text.length, 0, kMaxCharacters);
+}
 
 float NativeTextGenerator::Round(float v) const
 {
@@ -225,7 +230,11 @@ void NativeTextGenerator::EmitImage()
         h = fontSize != 0 ? ascent * (float(s) / float(fontSize)) : ascent;
     }
     const Rectf& r = change.format.imageRect;
-    const float w = r.height != 0.0f ? h * (r.width / r.height) : 0.0f;
+    // The image's aspect comes from markup: its width is held to the sizes a
+    // size tag may give, so no ratio can push the line to infinity.
+    const double ratio = r.height != 0.0f ? double(r.width) / double(r.height) : 0.0;
+    const double width = double(h) * ratio;
+    const float w = width > 0.0 ? float(std::min(width, double(kMaxGlyphPixelSize))) : 0.0f;
     const float x = m_Cursor.x, y = m_Cursor.y;
     UI::UIVertex* quad = &m_Vertices[size_t(m_VertexCursor)];
     quad[0].position = Vector3f(x, y + ascent - h, m_Cursor.z);

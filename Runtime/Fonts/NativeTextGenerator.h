@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/Fonts/RichText.h"
 #include "Runtime/Fonts/UTF16String.h"
 #include "Runtime/Math/Color.h"
@@ -40,19 +41,27 @@ struct UIVertex
 static_assert(sizeof(UIVertex) == 60, "UIVertex is shared with scripts byte for byte");
 }
 
+// A layout's vertex array. Memory the engine cannot give is reported by the
+// memory manager and thrown as std::bad_alloc, which a caller turns into a
+// failed layout instead of the process ending.
+typedef std::vector<UI::UIVertex, stl_allocator<UI::UIVertex, kMemFontId>> TextVertices;
+
 class NativeTextGenerator
 {
 public:
     static constexpr int kMaxMaterials = 8;
     // 4 x (units + 1) vertices must stay addressable by 16-bit indices.
     static constexpr int kMaxCharacters = 16382;
+    // The units of text a layout can place: a caller sizes its vertex array
+    // for these, 4 x (units + 1), whatever the length of the text.
+    static int LaidOutUnits(const UTF16String& text);
 
     // vertices: the caller's array, at least 4 x (text length + 1) long;
     // a shorter array limits how many units are laid out.
     NativeTextGenerator(const UTF16String& text, Font* font, ColorRGBA32 color, int fontSize, float scaleFactor,
                         Vector2f extents, bool richText, int fontStyle, float lineSpacing, int alignment,
                         int tabSize, bool pixelCorrect, float fontSizeScale, bool generateOutOfBounds,
-                        std::vector<UI::UIVertex>& vertices);
+                        TextVertices& vertices);
     ~NativeTextGenerator();
     NativeTextGenerator(const NativeTextGenerator&) = delete;
     NativeTextGenerator& operator=(const NativeTextGenerator&) = delete;
@@ -115,7 +124,7 @@ private:
     bool m_PixelCorrect;
     float m_FontSizeScale;
     bool m_GenerateOutOfBounds;
-    std::vector<UI::UIVertex>& m_Vertices;
+    TextVertices& m_Vertices;
     int m_ScaledFontSize;
 
     // Outputs.

@@ -2,6 +2,7 @@
 #include "Runtime/Fonts/RichText.h"
 
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 
 namespace
@@ -228,7 +229,9 @@ void ParseImageParameters(const UTF16String& text, int& position, TextFormatChan
                 const std::string value = GetParameter(text, position, true);
                 char* end = nullptr;
                 const float number = strtof(value.c_str(), &end);
-                if (end != value.c_str())
+                // Infinities and NaN (also what overflows a float) are
+                // ignored, as an unreadable number is.
+                if (end != value.c_str() && std::isfinite(number))
                 {
                     float* fields[4] = {&change.format.imageRect.x, &change.format.imageRect.y,
                                         &change.format.imageRect.width, &change.format.imageRect.height};

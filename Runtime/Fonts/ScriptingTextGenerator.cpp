@@ -4,9 +4,12 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "Runtime/Fonts/Font.h"
+#include "Runtime/Utilities/LogAssert.h"
 
 UI::UIVertex ScriptingTextGenerator::DefaultVertex()
 {
@@ -56,6 +59,40 @@ void ScriptingTextGenerator::GetStringRenderInfo(ScriptingTextGenerator& g, cons
         return;
     if (utf8 == nullptr)
         utf8 = "";
+    try
+    {
+        Populate(g, utf8, font, color, fontSize, scaleFactor, lineSpacing, fontStyle, richText, resizeTextForBestFit,
+                 resizeTextMinSize, resizeTextMaxSize, verticalOverflow, horizontalOverflow, updateBounds, anchor,
+                 extents, pivot, generateOutOfBounds);
+    }
+    catch (const std::bad_alloc&)
+    {
+        // Nothing of the failed layout is kept: the caller sees no vertices,
+        // characters or lines, and the memory goes back.
+        g.valid = false;
+        TextVertices().swap(g.verts);
+        std::vector<UICharInfo>().swap(g.chars);
+        std::vector<UILineInfo>().swap(g.lines);
+        g.vertexCount = 0;
+        char message[160];
+        snprintf(message, sizeof(message),
+                 "The text generator could not get the memory to lay out a text of %zu bytes; nothing was generated.",
+                 strlen(utf8));
+        ErrorString(message);
+    }
+}
+
+void ScriptingTextGenerator::Populate(ScriptingTextGenerator& g, const char* utf8, Font* font, ColorRGBA32 color,
+                                      int fontSize, float scaleFactor, float lineSpacing, int fontStyle,
+                                      bool richText, bool resizeTextForBestFit, int resizeTextMinSize,
+                                      int resizeTextMaxSize, VerticalWrapMode verticalOverflow,
+                                      HorizontalWrapMode horizontalOverflow, bool updateBounds, int anchor,
+                                      Vector2f extents, Vector2f pivot, bool generateOutOfBounds)
+{
+    const UTF16String text(utf8);
+    // The units of a non-empty text found no memory (the manager reported it).
+    if (text.text == nullptr && utf8[0] != '\0')
+        throw std::bad_alloc();
     resizeTextMaxSize = std::max(resizeTextMaxSize, resizeTextMinSize);
     const int alignment = anchor >= 0 && anchor <= 8 ? anchor % 3 : 0;
 
@@ -76,9 +113,9 @@ void ScriptingTextGenerator::GetStringRenderInfo(ScriptingTextGenerator& g, cons
     const int ratioBase = S0 != 0 ? S0 : (font->m_FontSize > 0 ? font->m_FontSize : 1);
     float M = 1.0f;
 
-    const int byteLength = int(std::min<size_t>(strlen(utf8), size_t(INT32_MAX / 4 - 4)));
-    g.InitVerts(byteLength);
-    const UTF16String text(utf8);
+    // Sized by the units a layout can place, not by the text's length.
+    const int units = NativeTextGenerator::LaidOutUnits(text);
+    g.InitVerts(units);
 
     int low = minS, high = maxS, lastFit = S0, current = S0;
     bool final = !resizeTextForBestFit;
@@ -99,7 +136,7 @@ void ScriptingTextGenerator::GetStringRenderInfo(ScriptingTextGenerator& g, cons
                 high = current - 1;
             if (high < low)
                 high = low = minS;
-            g.InitVerts(byteLength);
+            g.InitVerts(units);
             if (high != low)
                 current = low + (high - low + 1) / 2;
             else

@@ -50,17 +50,27 @@ public:
                                     int resizeTextMaxSize, VerticalWrapMode verticalOverflow,
                                     HorizontalWrapMode horizontalOverflow, bool updateBounds, int anchor,
                                     Vector2f extents, Vector2f pivot, bool generateOutOfBounds);
-    // verts get 4 x n + 4 elements; new ones are the default vertex.
+    // verts get 4 x n + 4 elements; new ones are the default vertex. Throws
+    // std::bad_alloc when the memory cannot be had.
     void InitVerts(int n);
     void InitCharAndLineInfo(int lineCount, int charCount);
 
     static UI::UIVertex DefaultVertex();
 
-    std::vector<UI::UIVertex> verts;
+    TextVertices verts;
     std::vector<UICharInfo> chars;
     std::vector<UILineInfo> lines;
     bool valid = false;
     Vector2f rectSize{0.0f, 0.0f};
     int vertexCount = 0;
     int fontSizeUsedForBestFit = 0;
+
+private:
+    // The layout itself; throws std::bad_alloc when memory runs out, which
+    // GetStringRenderInfo reports as a failed layout.
+    static void Populate(ScriptingTextGenerator& generator, const char* utf8, Font* font, ColorRGBA32 color,
+                         int fontSize, float scaleFactor, float lineSpacing, int fontStyle, bool richText,
+                         bool resizeTextForBestFit, int resizeTextMinSize, int resizeTextMaxSize,
+                         VerticalWrapMode verticalOverflow, HorizontalWrapMode horizontalOverflow, bool updateBounds,
+                         int anchor, Vector2f extents, Vector2f pivot, bool generateOutOfBounds);
 };

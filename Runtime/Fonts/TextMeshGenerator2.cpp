@@ -49,6 +49,13 @@ int AlignmentFromAnchor(int anchor)
     return anchor >= 0 && anchor <= 8 ? anchor % 3 : 0;
 }
 
+// Layout inputs as cache keys: NaN (from scripts or data) matches NaN, so
+// the same request finds its entry instead of building one every call.
+bool SameKey(float a, float b)
+{
+    return a == b || (std::isnan(a) && std::isnan(b));
+}
+
 void DestroyEntry(TextMeshGenerator2* entry)
 {
     delete entry;
@@ -91,7 +98,8 @@ TextMeshGenerator2* TextMeshGenerator2::Get(const UTF16String& text, Font* font,
             continue;
         if (anchor != 9 && (entry->m_Anchor != anchor || entry->m_Alignment != alignment))
             continue;
-        if (entry->m_WrapWidth != wrapWidth || entry->m_TabSize != tabSize || entry->m_LineSpacing != lineSpacing)
+        if (!SameKey(entry->m_WrapWidth, wrapWidth) || !SameKey(entry->m_TabSize, tabSize) ||
+            !SameKey(entry->m_LineSpacing, lineSpacing))
             continue;
         if (entry->m_Text != text)
             continue;
@@ -130,8 +138,8 @@ void TextMeshGenerator2::Generate()
     Font* font = GetFont();
     // The layout keeps 16-bit indices: the vertex array is sized for at most
     // the units it can lay out.
-    const int units = std::min(m_Text.length, NativeTextGenerator::kMaxCharacters);
-    std::vector<UI::UIVertex> vertices(size_t(4) * size_t(units + 1));
+    const int units = NativeTextGenerator::LaidOutUnits(m_Text);
+    TextVertices vertices(size_t(4) * size_t(units + 1));
     const double tab = std::isfinite(m_TabSize) ? std::clamp<double>(m_TabSize, -1e6, 1e6) : 0.0;
     NativeTextGenerator generator(m_Text, font, m_Color, m_FontSize, 1.0f, Vector2f(m_WrapWidth, 3.402823466e+38f),
                                   m_RichText, m_FontStyle, m_LineSpacing, m_Alignment, int(tab), m_PixelCorrect, 1.0f,

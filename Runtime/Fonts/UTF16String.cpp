@@ -38,6 +38,10 @@ void UTF16String::CopyUnits(const uint16_t* units, int32_t count)
     if (count <= 0 || units == nullptr)
         return;
     text = static_cast<uint16_t*>(VX_MALLOC_ALIGNED(kMemUTF16String, sizeof(uint16_t) * size_t(count), 16));
+    // Memory the manager could not give (it reports that) leaves the string
+    // empty rather than writing through null.
+    if (text == nullptr)
+        return;
     memcpy(text, units, sizeof(uint16_t) * size_t(count));
     length = count;
     owns = true;
@@ -51,6 +55,8 @@ void UTF16String::InitFromCharPointer(const char* utf8)
         return;
     // A UTF-8 text never needs more units than it has bytes.
     text = static_cast<uint16_t*>(VX_MALLOC_ALIGNED(kMemUTF16String, sizeof(uint16_t) * bytes, 16));
+    if (text == nullptr)
+        return;
     owns = true;
     int units = 0;
     ConvertUTF8toUTF16(utf8, int(bytes), text, units);

@@ -30,24 +30,25 @@ uint8_t ColorByte(float v)
 // The records of one kind: their count (0 while no layout is valid; the
 // vertices are cut to vertexCount when one is), a script list refilled in
 // place (its item array kept when large enough), or a new script array.
-template <class NativeRecord>
-using Records = std::vector<NativeRecord> ScriptingTextGenerator::*;
+template <class Container>
+using Records = Container ScriptingTextGenerator::*;
 
-template <class NativeRecord>
-int CountOf(const ICallTextGenerator& self, Records<NativeRecord> records)
+template <class Container>
+int CountOf(const ICallTextGenerator& self, Records<Container> records)
 {
     const ScriptingTextGenerator& generator = GetRef(self);
     return generator.valid ? int((generator.*records).size()) : 0;
 }
 
-template <class ScriptRecord, class NativeRecord>
-void FillList(const ICallTextGenerator& self, const ScriptingObjectPtr& listObject, Records<NativeRecord> records)
+template <class ScriptRecord, class Container>
+void FillList(const ICallTextGenerator& self, const ScriptingObjectPtr& listObject, Records<Container> records)
 {
+    typedef typename Container::value_type NativeRecord;
     static_assert(sizeof(ScriptRecord) == sizeof(NativeRecord));
     auto* list = dynamic_cast<vx::List<ScriptRecord>*>(listObject.Get());
     if (list == nullptr)
         Scripting::RaiseArgumentException("The results list cannot be null");
-    const std::vector<NativeRecord>& source = GetRef(self).*records;
+    const Container& source = GetRef(self).*records;
     const int n = int(source.size());
     vx::Ref<vx::Array<ScriptRecord>> items = list->Items();
     if (!items || items->Length() < n)
@@ -57,9 +58,11 @@ void FillList(const ICallTextGenerator& self, const ScriptingObjectPtr& listObje
     list->SetStorage(items, n);
 }
 
-template <class ScriptRecord, class NativeRecord>
-ScriptingObjectPtr MakeArray(const ICallTextGenerator& self, Records<NativeRecord> records)
+template <class ScriptRecord, class Container>
+ScriptingObjectPtr MakeArray(const ICallTextGenerator& self, Records<Container> records)
 {
+    typedef typename Container::value_type NativeRecord;
+    static_assert(sizeof(ScriptRecord) == sizeof(NativeRecord));
     const int count = CountOf(self, records);
     vx::Ref<vx::Array<ScriptRecord>> array = vx::New<vx::Array<ScriptRecord>>(count);
     if (count != 0)

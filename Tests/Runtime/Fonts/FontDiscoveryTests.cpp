@@ -1,7 +1,10 @@
 // Font discovery: which files count, the faces of a collection, the preset
 // table and the choice between faces of one family and style.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
 
 #include "Runtime/Fonts/DynamicFontData.h"
 #include "Tests/Runtime/Fonts/FontTestSupport.h"
@@ -102,6 +105,196 @@ TEST_F(FontDiscoveryTest, PresetRowsListFacesWithoutOpeningTheFile)
     EXPECT_FALSE(found);
     EXPECT_EQ(count, 4);
     EXPECT_FALSE(GetFontMetadataPreset("Other", family, style, styleFlags, faceFlags, 0, count, found));
+}
+
+// The preset table of each system version range, loaded as the player
+// loads it for the version the device reports.
+class FontPresetTableTest : public FontDiscoveryTest
+{
+protected:
+    void TearDown() override
+    {
+        SetFontPresetSystemVersion(FontPresetSystemVersion());
+        FontDiscoveryTest::TearDown();
+    }
+    // The flags of a dotted version, as the platform layer sets them.
+    static FontPresetSystemVersion Version(double version)
+    {
+        FontPresetSystemVersion flags;
+        flags.ios60orNewer = version >= 6.0;
+        flags.ios70orNewer = version >= 7.0;
+        flags.ios80orNewer = version >= 8.0;
+        flags.ios81orNewer = version >= 8.1 - 1e-9;
+        flags.ios82orNewer = version >= 8.2 - 1e-9;
+        return flags;
+    }
+    static FontMetadataPresetTable Load(double version)
+    {
+        SetFontPresetSystemVersion(Version(version));
+        FontMetadataPresetTable table;
+        InitFontMetadataPreset(table);
+        return table;
+    }
+    static size_t RowCount(const FontMetadataPresetTable& table)
+    {
+        size_t rows = 0;
+        for (const auto& file : table)
+            rows += file.second.size();
+        return rows;
+    }
+    static size_t LargestFaceCount(const FontMetadataPresetTable& table)
+    {
+        size_t largest = 0;
+        for (const auto& file : table)
+            largest = std::max(largest, file.second.size());
+        return largest;
+    }
+};
+
+TEST_F(FontPresetTableTest, EachVersionRangeLoadsItsOwnRows)
+{
+    struct Case
+    {
+        double version;
+        size_t rows, files, largest;
+    };
+    const Case cases[] = {{6.0, 214, 93, 12}, {6.1, 214, 93, 12}, {7.0, 300, 118, 12}, {7.1, 300, 118, 12},
+                          {8.0, 297, 123, 13}, {8.1, 313, 120, 13}, {8.13, 313, 120, 13}, {8.2, 357, 164, 13},
+                          {8.4, 357, 164, 13}, {9.0, 357, 164, 13}, {5.1, 0, 0, 0}};
+    size_t total = 0;
+    std::set<std::string> names;
+    std::map<std::string, int> setsOfName;
+    std::set<unsigned> faceFlags;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.version);
+        const FontMetadataPresetTable table = Load(c.version);
+        EXPECT_EQ(RowCount(table), c.rows);
+        EXPECT_EQ(table.size(), c.files);
+        EXPECT_EQ(LargestFaceCount(table), c.largest);
+        for (const auto& [file, faces] : table)
+        {
+            // Face indexes run from 0 without gaps.
+            ASSERT_FALSE(faces.empty());
+            EXPECT_EQ(faces.begin()->first, 0) << file;
+            EXPECT_EQ(faces.rbegin()->first, int(faces.size()) - 1) << file;
+            for (const auto& [index, info] : faces)
+            {
+                EXPECT_NE(std::string(info.familyName), "") << file << " " << index;
+                EXPECT_NE(std::string(info.styleName), "") << file << " " << index;
+                EXPECT_LE(info.styleFlags, 3u) << file << " " << index;
+                EXPECT_TRUE(info.faceFlags & FT_FACE_FLAG_SCALABLE) << file << " " << index;
+                faceFlags.insert(info.faceFlags);
+            }
+        }
+    }
+    // The five sets, once each.
+    for (double version : {6.0, 7.0, 8.0, 8.1, 8.2})
+    {
+        const FontMetadataPresetTable table = Load(version);
+        total += RowCount(table);
+        for (const auto& file : table)
+        {
+            names.insert(file.first);
+            ++setsOfName[file.first];
+            const bool collection = file.first.rfind("_H_", 0) == 0;
+            const bool added = file.first.rfind("SanFrancisco", 0) == 0 || file.first == "AppleColorEmoji_1x" ||
+                               file.first == "AppleColorEmoji_2x";
+            if (version == 8.2)
+                EXPECT_FALSE(collection) << file.first;
+            else
+                EXPECT_FALSE(added) << file.first;
+        }
+        if (version < 8.2)
+            for (const auto& file : table)
+                if (file.first.rfind("_H_", 0) == 0)
+                    EXPECT_EQ(Load(8.2).count(file.first.substr(3)), 1u) << file.first;
+    }
+    EXPECT_EQ(total, 1481u);
+    EXPECT_EQ(names.size(), 207u);
+    EXPECT_EQ(std::count_if(setsOfName.begin(), setsOfName.end(), [](const auto& e) { return e.second == 5; }), 58);
+    EXPECT_EQ(std::count_if(names.begin(), names.end(), [](const std::string& n) { return n.rfind("_H_", 0) == 0; }),
+              32);
+    EXPECT_EQ(faceFlags, (std::set<unsigned>{57, 537, 601, 2073, 2075, 2077, 2079, 2105, 2107, 2137, 2139}));
+}
+
+TEST_F(FontPresetTableTest, TheRowsGivenForTheDevicesFiles)
+{
+    struct Row
+    {
+        double version;
+        const char* file;
+        int face;
+        const char* family;
+        const char* style;
+        unsigned styleFlags, faceFlags;
+    };
+    const Row rows[] = {
+        {6.0, "Arial", 0, "Arial", "Regular", 0, 2137},
+        {7.1, "ArialBold", 0, "Arial", "Bold", 2, 2137},
+        {8.0, "ArialItalic", 0, "Arial", "Italic", 1, 2137},
+        {8.1, "ArialBoldItalic", 0, "Arial", "Bold Italic", 3, 2137},
+        {8.3, "Arial", 0, "Arial", "Regular", 0, 2137},
+        {8.2, "Helvetica", 0, "Helvetica", "Regular", 0, 2073},
+        {8.2, "Helvetica", 1, "Helvetica", "Bold", 2, 2073},
+        {8.2, "Helvetica", 2, "Helvetica", "Oblique", 1, 2073},
+        {8.2, "Helvetica", 3, "Helvetica", "Bold Oblique", 3, 2073},
+        {8.2, "Helvetica", 4, "Helvetica", "Light", 0, 2137},
+        {8.2, "Helvetica", 5, "Helvetica", "Light Oblique", 1, 2137},
+        {8.2, "Helvetica", 6, ".Helvetica Light", "Regular", 0, 2137},
+        {8.2, "Helvetica", 7, ".Helvetica Light", "Oblique", 1, 2137},
+        {8.2, "LastResort", 0, ".LastResort", "Regular", 0, 2073},
+        {8.2, "Fallback", 0, ".PhoneFallback", "Regular", 0, 2073},
+        {8.2, "SanFranciscoDisplay-Bold", 0, ".San Francisco Display", "Bold", 0, 537},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(std::string(row.file) + " " + std::to_string(row.face) + " at " + std::to_string(row.version));
+        const FontMetadataPresetTable table = Load(row.version);
+        ASSERT_EQ(table.count(row.file), 1u);
+        ASSERT_EQ(table.at(row.file).count(row.face), 1u);
+        const VexelFontInfo& info = table.at(row.file).at(row.face);
+        EXPECT_STREQ(info.familyName, row.family);
+        EXPECT_STREQ(info.styleName, row.style);
+        EXPECT_EQ(info.styleFlags, row.styleFlags);
+        EXPECT_EQ(info.faceFlags, row.faceFlags);
+    }
+}
+
+TEST_F(FontPresetTableTest, LoadingIsOnceAndLookupsUseTheRunningVersion)
+{
+    // A second fill changes nothing, also for another version.
+    SetFontPresetSystemVersion(Version(8.1));
+    FontMetadataPresetTable table;
+    InitFontMetadataPreset(table);
+    ASSERT_EQ(RowCount(table), 313u);
+    SetFontPresetSystemVersion(Version(8.2));
+    InitFontMetadataPreset(table);
+    EXPECT_EQ(RowCount(table), 313u);
+    // A row set again replaces the earlier one.
+    AddMetadataItem(table, "Arial", 0, "Replaced", "Bold", 2, 57);
+    EXPECT_STREQ(table["Arial"][0].familyName, "Replaced");
+    EXPECT_EQ(RowCount(table), 313u);
+
+    // Discovery's own table, at 8.2: the Helvetica file answers eight faces
+    // without being opened, whatever its bytes.
+    ScopedTempFolder folder;
+    std::ofstream(folder / "Helvetica.ttc") << "not a font file";
+    SetFontDirs({folder.Path()});
+    std::string family, style;
+    unsigned styleFlags = 0, faceFlags = 0;
+    int count = 0;
+    bool found = false;
+    ASSERT_TRUE(GetFontMetadataPreset("Helvetica", family, style, styleFlags, faceFlags, 6, count, found));
+    EXPECT_TRUE(found);
+    EXPECT_EQ(count, 8);
+    EXPECT_EQ(family, ".Helvetica Light");
+    ReadFontFiles();
+    const DynamicFontMap::Map& map = *DynamicFontMap::Get();
+    EXPECT_EQ(map.at(FontRef("Helvetica", 0)).index, 0);
+    EXPECT_EQ(map.at(FontRef("Helvetica", kStyleBold)).index, 1);
+    EXPECT_EQ(map.at(FontRef("Helvetica", kStyleBold | kStyleItalic)).index, 3);
+    EXPECT_EQ(map.at(FontRef(".Helvetica Light", kStyleItalic)).index, 7);
 }
 
 TEST_F(FontDiscoveryTest, DeviceFamiliesAreAnsweredByTheInstalledFreeFaces)

@@ -149,6 +149,34 @@ TEST(RichTextTest, ImageQuadParameters)
     EXPECT_EQ(changes[1].skipCharacters, 0);
 }
 
+TEST(RichTextTest, ImageQuadNumbersThatAreNotFiniteAreIgnored)
+{
+    struct Case
+    {
+        const char* markup;
+        Rectf expected;
+    };
+    const Case cases[] = {
+        {"<quad width=inf height=-inf>", Rectf(0.0f, 0.0f, 1.0f, 1.0f)},
+        {"<quad width=nan height=NaN x=INFINITY y=-nan>", Rectf(0.0f, 0.0f, 1.0f, 1.0f)},
+        // Beyond a float's range: read as infinite, so ignored too.
+        {"<quad width=1e39 height=2 x=-1e300>", Rectf(0.0f, 0.0f, 1.0f, 2.0f)},
+        {"<quad width=1e30 height=0.25>", Rectf(0.0f, 0.0f, 1e30f, 0.25f)},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.markup);
+        TextFormatChanges changes;
+        GetFormatString(UTF16String(c.markup), changes);
+        ASSERT_EQ(changes.size(), 2u);
+        const Rectf& r = changes[0].format.imageRect;
+        EXPECT_EQ(r.x, c.expected.x);
+        EXPECT_EQ(r.y, c.expected.y);
+        EXPECT_EQ(r.width, c.expected.width);
+        EXPECT_EQ(r.height, c.expected.height);
+    }
+}
+
 TEST(RichTextTest, FormatStackAccumulatesAndPops)
 {
     TextFormatChanges changes;

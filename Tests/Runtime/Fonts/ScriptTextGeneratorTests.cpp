@@ -3,6 +3,9 @@
 // per-character and per-line records; the native calls of the script API
 // (font properties, list and array results, disposal, missing generator)
 // and the font's texture-rebuilt callback.
+#include <sys/resource.h>
+
+#include <cstdio>
 #include <cstring>
 
 #include "Runtime/Fonts/ScriptingTextGenerator.h"
@@ -11,6 +14,7 @@
 #include "ScriptAPI/VexelEngine/Font.h"
 #include "ScriptAPI/VexelEngine/FontBindings.h"
 #include "Tests/Runtime/Fonts/TextLayoutSupport.h"
+#include "Tests/Support/LogCapture.h"
 
 namespace
 {
@@ -200,11 +204,113 @@ TEST_F(ScriptTextGeneratorTest, SizesAndTextsFromOutside)
         for (const UI::UIVertex& v : g.verts)
             EXPECT_FALSE(std::isinf(v.position.x));
     }
-    // Multi-byte UTF-8: the vertex array is sized by bytes, the layout by units.
+    // Multi-byte UTF-8: six bytes are two units, and the vertex array holds
+    // the quads of the units (and the closing one), not of the bytes.
     Population cjk;
     cjk.text = "\xE9\xA6\xAC\xE5\x90\x8D";
     ScriptingTextGenerator g = Populate(cjk);
     EXPECT_EQ(g.chars.size(), 3u);
+    EXPECT_LE(g.verts.capacity(), 4u * 3u);
+}
+
+TEST_F(ScriptTextGeneratorTest, ALongTextTakesOnlyTheMemoryOfTheUnitsLaidOut)
+{
+    // One megabyte of text in lines of 99 letters, nothing cut: the layout
+    // stops at the units 16-bit indices can address.
+    std::string text;
+    text.reserve(size_t(1) << 20);
+    while (text.size() < (size_t(1) << 20))
+        text += std::string(99, 'a') + "\n";
+    Population p;
+    p.text = text.c_str();
+    p.vertical = kVerticalOverflow;
+    p.horizontal = kHorizontalOverflow;
+    ScriptingTextGenerator g = Populate(p);
+    ASSERT_TRUE(g.valid);
+    const size_t units = size_t(NativeTextGenerator::kMaxCharacters) + 1;
+    EXPECT_EQ(g.chars.size(), units);
+    EXPECT_EQ(g.verts.size(), 4 * units);
+    EXPECT_LE(g.verts.capacity(), 4 * units);
+    // The best-fit search reuses the same array.
+    p.bestFit = true;
+    p.minSize = 5;
+    p.maxSize = 40;
+    p.extents = Vector2f(300.0f, 300.0f);
+    p.vertical = kVerticalTruncate;
+    p.horizontal = kHorizontalWrap;
+    g = Populate(p);
+    ASSERT_TRUE(g.valid);
+    EXPECT_LE(g.verts.capacity(), 4 * units);
+}
+
+// A child process under an address-space limit: memory the engine cannot
+// get fails the layout with an error and keeps nothing, where it used to
+// end the process. Address sanitizers reserve their shadow memory up front
+// and cannot run under such a limit.
+extern "C" void __asan_init() __attribute__((weak));
+extern "C" void __tsan_init() __attribute__((weak));
+
+size_t AddressSpaceInUse()
+{
+    FILE* status = fopen("/proc/self/status", "r");
+    if (status == nullptr)
+        return 0;
+    char line[256];
+    size_t kilobytes = 0;
+    while (fgets(line, sizeof(line), status) != nullptr)
+        if (sscanf(line, "VmSize: %zu kB", &kilobytes) == 1)
+            break;
+    fclose(status);
+    return kilobytes * 1024;
+}
+
+class ScriptTextGeneratorDeathTest : public ScriptTextGeneratorTest
+{
+protected:
+    // In the child: a layout of textBytes letters with only headroom bytes of
+    // address space left; 0 when it failed, kept nothing and said so.
+    int PopulateUnderLimit(size_t textBytes, size_t headroom)
+    {
+        const std::string text(textBytes, 'a');
+        ScriptingTextGenerator g;
+        Population p;
+        p.text = "an earlier layout";
+        Populate(g, p, font);
+        ScopedLogCapture log;
+        const rlimit limit{rlim_t(AddressSpaceInUse() + headroom), RLIM_INFINITY};
+        setrlimit(RLIMIT_AS, &limit);
+        p.text = text.c_str();
+        p.vertical = kVerticalOverflow;
+        p.horizontal = kHorizontalOverflow;
+        Populate(g, p, font);
+        const bool cleared = !g.valid && g.verts.empty() && g.chars.empty() && g.lines.empty();
+        const bool reported = log.Count("The text generator could not get the memory") == 1;
+        fprintf(stderr, "cleared %d reported %d\n", int(cleared), int(reported));
+        return cleared && reported ? 0 : 1;
+    }
+};
+
+TEST_F(ScriptTextGeneratorDeathTest, MemoryThatCannotBeHadFailsTheLayoutCleanly)
+{
+    if (__asan_init != nullptr || __tsan_init != nullptr)
+        GTEST_SKIP() << "a sanitizer's shadow memory does not fit an address-space limit";
+    ASSERT_GT(AddressSpaceInUse(), 0u);
+    struct Case
+    {
+        const char* name;
+        size_t textBytes;  // of the letter a
+        size_t headroom;   // address space left free
+    };
+    // 64 MB of text needs 128 MB of units; 16,000 letters need 32 KB of
+    // units but 3.8 MB of vertices.
+    const Case cases[] = {{"the units of the text", size_t(64) << 20, size_t(32) << 20},
+                          {"the vertices", 16000, size_t(1) << 20}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EXIT(exit(PopulateUnderLimit(c.textBytes, c.headroom)), ::testing::ExitedWithCode(0),
+                    "cleared 1 reported 1");
+    }
 }
 
 // --- the script API's native calls ---

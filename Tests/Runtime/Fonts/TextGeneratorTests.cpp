@@ -2,6 +2,7 @@
 // height limit, rich-text colour, size and image quads, bounds and block
 // placement, and text, sizes and arrays from outside.
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "Runtime/Fonts/GlyphRasterizer.h"
@@ -262,6 +263,39 @@ TEST_F(TextGeneratorTest, ImageQuadTakesTheTagsLastUnit)
     EXPECT_EQ(layout.generator->GetLineHeights(), std::vector<float>{16.0f});
 }
 
+TEST_F(TextGeneratorTest, ImageQuadSizesFromMarkupStayFinite)
+{
+    Font* font = NewGridFont();
+    // Height = ascent 8; the width follows the markup's aspect, held to the
+    // largest glyph size (and never below zero).
+    struct Case
+    {
+        const char* tag;
+        float width;
+    };
+    const Case cases[] = {
+        {"<quad width=1e30 height=1>", 1024.0f},   {"<quad width=1 height=1e-30>", 1024.0f},
+        {"<quad width=inf height=1>", 8.0f},       {"<quad width=nan height=nan>", 8.0f},
+        {"<quad width=-3e38 height=1e-38>", 0.0f}, {"<quad width=-1 height=1>", 0.0f},
+        {"<quad width=2 height=1>", 16.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.tag);
+        LayoutSettings settings;
+        settings.extents = Vector2f(0.0f, 3.402823466e+38f);
+        Layout layout = Run(font, std::string(c.tag) + "b", settings);
+        const int k = int(strlen(c.tag)) - 1;
+        const UI::UIVertex* quad = &layout.vertices[size_t(4 * k)];
+        EXPECT_EQ(quad[1].position.x - quad[0].position.x, c.width);
+        EXPECT_EQ(layout.QuadX(k + 1), c.width);
+        EXPECT_TRUE(std::isfinite(layout.bounds.width));
+        EXPECT_TRUE(std::isfinite(layout.bounds.height));
+        for (const UI::UIVertex& v : layout.vertices)
+            EXPECT_TRUE(std::isfinite(v.position.x) && std::isfinite(v.position.y)) << v.position.x;
+    }
+}
+
 TEST_F(TextGeneratorTest, MaterialsOutsideTheEightAreWarnedAndUseTheFirst)
 {
     Font* font = NewGridFont();
@@ -411,6 +445,57 @@ TEST_F(DynamicTextGeneratorTest, SizeTagsAreScaledAndHugeOnesClamped)
     // Tag sizes take the scale factor; the base size does not.
     EXPECT_EQ(scaled.generator->GetScaledFontSize(), 20);
     EXPECT_EQ(scaled.generator->GetBaseLineHeight(), 23.0f);
+    ASSERT_FALSE(scaled.generator->GetFormats().empty());
+    EXPECT_EQ(scaled.generator->GetFormats()[0].format.size, 20);
+    // Sizes are scaled first and then held to the largest glyph size.
+    struct Case
+    {
+        const char* text;
+        int size;
+    };
+    const Case cases[] = {{"<size=300>a</size>", 600},
+                          {"<size=600>a</size>", 1024},
+                          {"<size=100000>a</size>", 1024},
+                          {"<size=2147483647>a</size>", 1024},
+                          {"<size=-7>a</size>", 0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        Layout huge = Run(font, c.text, settings);
+        ASSERT_FALSE(huge.generator->GetFormats().empty());
+        EXPECT_EQ(huge.generator->GetFormats()[0].format.size, c.size);
+        for (const UI::UIVertex& v : huge.vertices)
+            EXPECT_TRUE(std::isfinite(v.position.x) && std::isfinite(v.position.y));
+    }
+}
+
+TEST_F(DynamicTextGeneratorTest, AGlyphSizeIsHeldToWhatTheAtlasHoldsWithOthers)
+{
+    SetFontDirs({});
+    Font* font = NewDynamicFont(kCJKCollection, 20);
+    // Six CJK characters at the size of the whole atlas: they are laid out
+    // and packed at the largest size that leaves room for others.
+    const std::u16string characters = u"\u99AC\u540D\u767B\u9332\u9A0E\u624B";
+    std::string text = "<size=4096>";
+    for (char16_t c : characters)
+    {
+        text += char(0xE0 | (c >> 12));
+        text += char(0x80 | ((c >> 6) & 0x3F));
+        text += char(0x80 | (c & 0x3F));
+    }
+    text += "</size>";
+    Layout layout = Run(font, text);
+    ASSERT_EQ(layout.generator->GetFormats().size(), 2u);
+    EXPECT_EQ(layout.generator->GetFormats()[0].format.size, 1024);
+    EXPECT_LE(font->m_AtlasWidth, Font::kAtlasSizeCap);
+    for (size_t i = 0; i < characters.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(font->HasCharacterInTexture(characters[i], 1024, 0));
+        const int k = 11 + int(i);
+        const UI::UIVertex* quad = &layout.vertices[size_t(4 * k)];
+        EXPECT_GT(quad[1].position.x - quad[0].position.x, 500.0f);
+    }
 }
 
 TEST_F(TextGeneratorTest, HugeSizeTagsAreClamped)
@@ -419,7 +504,7 @@ TEST_F(TextGeneratorTest, HugeSizeTagsAreClamped)
     ScopedLogCapture log;  // a static font refuses size overrides, with an error
     Layout huge = Run(font, "<size=2147483647>a</size>");
     EXPECT_EQ(huge.generator->GetBaseLineHeight(), 12.0f);
-    EXPECT_FLOAT_EQ(huge.generator->GetLineHeights()[0], 12.0f * 4096.0f / 10.0f);
+    EXPECT_FLOAT_EQ(huge.generator->GetLineHeights()[0], 12.0f * 1024.0f / 10.0f);
 }
 
 struct OffsetCase

@@ -29,7 +29,7 @@ struct LayoutSettings
 
 struct Layout
 {
-    std::vector<UI::UIVertex> vertices;
+    TextVertices vertices;
     std::unique_ptr<NativeTextGenerator> generator;
     bool setup = false;
     bool fits = false;

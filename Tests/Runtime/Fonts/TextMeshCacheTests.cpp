@@ -3,6 +3,7 @@
 // writes, drawing through the dynamic vertex buffer, and text meshes
 // drawing from it.
 #include <cstring>
+#include <limits>
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
@@ -113,6 +114,36 @@ TEST_F(TextMeshCacheTest, LookupMatchesEveryInput)
     // Alignment 3 takes the anchor's column.
     TextMeshGenerator2* right = Get("hello", ColorRGBA32(255, 255, 255, 255), 5, 3);
     EXPECT_EQ(Get("hello", ColorRGBA32(255, 255, 255, 255), 5, 2), right);
+}
+
+TEST_F(TextMeshCacheTest, NotANumberInputsFindTheirEntryAgain)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case
+    {
+        const char* name;
+        float wrap, tab, spacing;
+    };
+    const Case cases[] = {{"wrap width", nan, 4.0f, 1.0f},
+                          {"tab size", 0.0f, nan, 1.0f},
+                          {"line spacing", 0.0f, 4.0f, nan},
+                          {"all three", nan, nan, nan}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TextMeshGenerator2::Flush();
+        const auto get = [&](float wrap, float tab, float spacing) {
+            return TextMeshGenerator2::Get(UTF16String("hello"), font, 0, 0, wrap, tab, spacing, true, false,
+                                           ColorRGBA32(255, 255, 255, 255), 0, 0);
+        };
+        TextMeshGenerator2* first = get(c.wrap, c.tab, c.spacing);
+        EXPECT_EQ(get(c.wrap, c.tab, c.spacing), first);
+        EXPECT_EQ(get(c.wrap, c.tab, c.spacing), first);
+        EXPECT_EQ(TextMeshGenerator2::GetCacheSize(), 1u);
+        // A NaN is still another key than a number.
+        EXPECT_NE(get(0.0f, 4.0f, 1.0f), first);
+        EXPECT_EQ(TextMeshGenerator2::GetCacheSize(), 2u);
+    }
 }
 
 TEST_F(TextMeshCacheTest, StaticFontsRefuseSizeAndStyle)
