@@ -5,7 +5,8 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
-#include <poll.h>
+#include <sys/epoll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -27,60 +28,63 @@ namespace
 constexpr unsigned Bit(Service service) { return 1u << unsigned(service); }
 
 // A message the server answers: its send code, the services whose ports
-// take it, its payload's field count (0: any) and check key position.
+// take it, its payload's field count (0: any), check key position and the
+// position of the account it acts for (its user id, or the log-in's member
+// id; 0: none).
 struct Message
 {
     const char* sendCode;
     unsigned services;
     int fields;
     int keyAt;
+    int accountAt;
     Reply (Handlers::*handle)(const Request&);
 };
 
 const Message kMessages[] = {
-    {"U01L", Bit(Service::Login) | Bit(Service::Other), 38, 36, &Handlers::Login},
-    {"U02F", Bit(Service::Other), 17, 15, &Handlers::Refresh},
-    {"U03", Bit(Service::Other), 15, 13, &Handlers::RegisterName},
-    {"U04", Bit(Service::Other), 12, 10, &Handlers::GiftList},
-    {"U05", Bit(Service::Other), 16, 14, &Handlers::TransferGift},
-    {"U06A", Bit(Service::Other), 12, 10, &Handlers::Location},
-    {"E01", Bit(Service::Other), 6, 5, &Handlers::Events},
-    {"M01", Bit(Service::Other), 5, 4, &Handlers::MessageCount},
-    {"M02", Bit(Service::Other), 5, 4, &Handlers::MessageSend},
-    {"H01", Bit(Service::Record), 13, 11, &Handlers::GroupOpen},
-    {"B01F", Bit(Service::BuyHorse), 11, 9, &Handlers::BuyHorse},
-    {"B02B", Bit(Service::BuyHorse), 15, 13, &Handlers::ClaimGift},
-    {"B03", Bit(Service::BuyHorse), 14, 12, &Handlers::CardCode},
-    {"D01B", Bit(Service::Racing), 22, 20, &Handlers::DataCheck},
-    {"D02C", Bit(Service::Racing), 27, 25, &Handlers::RaceResult},
-    {"R11A", Bit(Service::Racing), 10, 8, &Handlers::OnlineEntry},
-    {"R12", Bit(Service::Racing), 8, 6, &Handlers::OnlineCard},
-    {"R15", Bit(Service::Racing), 9, 7, &Handlers::SavePlan},
-    {"R16", Bit(Service::Racing), 7, 5, &Handlers::GetPlans},
-    {"R01", Bit(Service::Record), 5, 4, &Handlers::Ranking},
-    {"R02", Bit(Service::Record), 5, 4, &Handlers::Ranking},
-    {"R03A", Bit(Service::Record), 6, 5, &Handlers::ChampRanking},
-    {"R04A", Bit(Service::Record), 6, 5, &Handlers::ChampRanking},
-    {"R05", Bit(Service::Record), 7, 6, &Handlers::ChampHistory},
-    {"R06A", Bit(Service::Record), 6, 5, &Handlers::CupRanking},
-    {"R07A", Bit(Service::Record), 6, 5, &Handlers::CupRanking},
-    {"R08", Bit(Service::Record), 7, 6, &Handlers::CupHistory},
-    {"R09", Bit(Service::Record), 13, 11, &Handlers::StartCup},
-    {"R10", Bit(Service::Record), 10, 8, &Handlers::CupRecord},
-    {"R13B", Bit(Service::Record), 6, 5, &Handlers::HorseChampRanking},
-    {"R14B", Bit(Service::Record), 6, 5, &Handlers::HorseChampRanking},
-    {"G01B", Bit(Service::Record), 13, 12, &Handlers::FriendList},
-    {"G02", Bit(Service::Record), 10, 8, &Handlers::FriendTimes},
-    {"G03", Bit(Service::Record), 12, 10, &Handlers::FriendAdd},
-    {"G04", Bit(Service::Record), 13, 11, &Handlers::FriendRemove},
+    {"U01L", Bit(Service::Login) | Bit(Service::Other), 38, 36, 7, &Handlers::Login},
+    {"U02F", Bit(Service::Other), 17, 15, 10, &Handlers::Refresh},
+    {"U03", Bit(Service::Other), 15, 13, 11, &Handlers::RegisterName},
+    {"U04", Bit(Service::Other), 12, 10, 7, &Handlers::GiftList},
+    {"U05", Bit(Service::Other), 16, 14, 10, &Handlers::TransferGift},
+    {"U06A", Bit(Service::Other), 12, 10, 7, &Handlers::Location},
+    {"E01", Bit(Service::Other), 6, 5, 0, &Handlers::Events},
+    {"M01", Bit(Service::Other), 5, 4, 2, &Handlers::MessageCount},
+    {"M02", Bit(Service::Other), 5, 4, 2, &Handlers::MessageSend},
+    {"H01", Bit(Service::Record), 13, 11, 9, &Handlers::GroupOpen},
+    {"B01F", Bit(Service::BuyHorse), 11, 9, 8, &Handlers::BuyHorse},
+    {"B02B", Bit(Service::BuyHorse), 15, 13, 8, &Handlers::ClaimGift},
+    {"B03", Bit(Service::BuyHorse), 14, 12, 8, &Handlers::CardCode},
+    {"D01B", Bit(Service::Racing), 22, 20, 6, &Handlers::DataCheck},
+    {"D02C", Bit(Service::Racing), 27, 25, 4, &Handlers::RaceResult},
+    {"R11A", Bit(Service::Racing), 10, 8, 4, &Handlers::OnlineEntry},
+    {"R12", Bit(Service::Racing), 8, 6, 3, &Handlers::OnlineCard},
+    {"R15", Bit(Service::Racing), 9, 7, 3, &Handlers::SavePlan},
+    {"R16", Bit(Service::Racing), 7, 5, 0, &Handlers::GetPlans},
+    {"R01", Bit(Service::Record), 5, 4, 0, &Handlers::Ranking},
+    {"R02", Bit(Service::Record), 5, 4, 0, &Handlers::Ranking},
+    {"R03A", Bit(Service::Record), 6, 5, 0, &Handlers::ChampRanking},
+    {"R04A", Bit(Service::Record), 6, 5, 0, &Handlers::ChampRanking},
+    {"R05", Bit(Service::Record), 7, 6, 0, &Handlers::ChampHistory},
+    {"R06A", Bit(Service::Record), 6, 5, 0, &Handlers::CupRanking},
+    {"R07A", Bit(Service::Record), 6, 5, 0, &Handlers::CupRanking},
+    {"R08", Bit(Service::Record), 7, 6, 0, &Handlers::CupHistory},
+    {"R09", Bit(Service::Record), 13, 11, 8, &Handlers::StartCup},
+    {"R10", Bit(Service::Record), 10, 8, 5, &Handlers::CupRecord},
+    {"R13B", Bit(Service::Record), 6, 5, 0, &Handlers::HorseChampRanking},
+    {"R14B", Bit(Service::Record), 6, 5, 0, &Handlers::HorseChampRanking},
+    {"G01B", Bit(Service::Record), 13, 12, 10, &Handlers::FriendList},
+    {"G02", Bit(Service::Record), 10, 8, 3, &Handlers::FriendTimes},
+    {"G03", Bit(Service::Record), 12, 10, 6, &Handlers::FriendAdd},
+    {"G04", Bit(Service::Record), 13, 11, 6, &Handlers::FriendRemove},
     // The social-network friends follow the check: any count of fields.
-    {"G05A", Bit(Service::Record), 0, 12, &Handlers::FriendRegister},
-    {"W01A", Bit(Service::Record), 7, 5, &Handlers::Schedule},
-    {"W02", Bit(Service::Record), 10, 8, &Handlers::Register},
-    {"W03", Bit(Service::Record), 11, 9, &Handlers::KnockoutRace},
-    {"W04", Bit(Service::Record), 13, 11, &Handlers::KnockoutResult},
-    {"W05", Bit(Service::Record), 9, 7, &Handlers::SemiGroup1},
-    {"W06", Bit(Service::Record), 9, 7, &Handlers::SemiGroup2},
+    {"G05A", Bit(Service::Record), 0, 12, 8, &Handlers::FriendRegister},
+    {"W01A", Bit(Service::Record), 7, 5, 0, &Handlers::Schedule},
+    {"W02", Bit(Service::Record), 10, 8, 5, &Handlers::Register},
+    {"W03", Bit(Service::Record), 11, 9, 7, &Handlers::KnockoutRace},
+    {"W04", Bit(Service::Record), 13, 11, 7, &Handlers::KnockoutResult},
+    {"W05", Bit(Service::Record), 9, 7, 5, &Handlers::SemiGroup1},
+    {"W06", Bit(Service::Record), 9, 7, 5, &Handlers::SemiGroup2},
 };
 
 // The message's answer; a payload of the wrong size is a system error, and
@@ -122,6 +126,17 @@ GameServer::GameServer() = default;
 GameServer::~GameServer() { Stop(); }
 
 int64_t GameServer::Now() const { return int64_t(std::time(nullptr)) + m_ClockOffset.load(); }
+
+void ServerOptions::BasePorts(int base)
+{
+    loginPort = base;
+    loginPortCount = 10;
+    recordPort = base + 10;
+    buyHorsePort = base + 15;
+    otherPort = base + 20;
+    racingPort = base + 25;
+    servicePortCount = 5;
+}
 
 bool GameServer::Listen(Service service, int port, std::string& error)
 {
@@ -166,6 +181,7 @@ bool GameServer::Listen(Service service, int port, std::string& error)
         case Service::Other: first(m_Ports.other); break;
         case Service::Racing: first(m_Ports.racing); break;
     }
+    m_Ports.counts[int(service)] += 1;
     return true;
 }
 
@@ -189,19 +205,36 @@ bool GameServer::Start(const ServerOptions& options, std::string& error)
     for (const auto& [service, base] : services)
         for (int i = 0; i < servicePorts && ok; ++i)
             ok = Listen(service, ephemeral ? 0 : base + i, error);
-    if (!ok || ::pipe2(m_Wake, O_CLOEXEC | O_NONBLOCK) != 0)
+    if (ok && ::pipe2(m_Wake, O_CLOEXEC | O_NONBLOCK) != 0)
     {
-        if (ok)
-            error = "cannot make the stop signal";
+        ok = false;
+        error = "cannot make the stop signal";
+    }
+    if (ok && (m_Poll = ::epoll_create1(EPOLL_CLOEXEC)) < 0)
+    {
+        ok = false;
+        error = std::string("cannot watch connections: ") + std::strerror(errno);
+    }
+    if (!ok)
+    {
         CloseListeners();
         m_Database.Close();
         return false;
     }
+    epoll_event wake{};
+    wake.events = EPOLLIN;
+    wake.data.fd = m_Wake[0];
+    ::epoll_ctl(m_Poll, EPOLL_CTL_ADD, m_Wake[0], &wake);
+    m_ListenersPaused = true;
+    PauseListeners(false);
+    m_Spare = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
     m_Handlers = new Handlers(*this);
+    m_Replays.Clear();
+    RestoreReplays();
     m_Running.store(true);
     for (int i = 0; i < std::max(options.workers, 1); ++i)
         m_Workers.emplace_back(&GameServer::WorkerLoop, this);
-    m_Acceptor = std::thread(&GameServer::AcceptLoop, this);
+    m_Reader = std::thread(&GameServer::ReadLoop, this);
     return true;
 }
 
@@ -211,18 +244,74 @@ void GameServer::Stop()
         return;
     const char wake = 1;
     (void)!::write(m_Wake[1], &wake, 1);
-    m_Acceptor.join();
+    m_Reader.join();
     m_QueueReady.notify_all();
     for (std::thread& worker : m_Workers)
         worker.join();
     m_Workers.clear();
-    for (Connection& connection : m_Queue)
-        CloseSocket(connection.fd);
+    for (Job& job : m_Queue)
+        CloseSocket(job.fd);
     m_Queue.clear();
+    for (auto& [fd, connection] : m_Reading)
+        ::close(fd);
+    m_Reading.clear();
+    m_PerAddress.clear();
+    m_Open.store(0);
     CloseListeners();
+    KeepReplays();
     delete m_Handlers;
     m_Handlers = nullptr;
     m_Database.Close();
+}
+
+void GameServer::KeepReplays()
+{
+    try
+    {
+        std::lock_guard<std::mutex> lock(m_Database.Lock());
+        Database::Transaction transaction(m_Database);
+        m_Database.Run("DELETE FROM recent_requests");
+        for (const ReplayGuard::Entry& entry : m_Replays.Entries())
+            m_Database.Run("INSERT INTO recent_requests(account, check_key, request_time) VALUES(?, ?, ?)",
+                           entry.account, entry.key, entry.time);
+        m_Database.SetSetting(kReplaysKept, "1");
+        transaction.Commit();
+    }
+    catch (const std::exception& failure)
+    {
+        LogString(std::string("The requests taken lately were not kept: ") + failure.what());
+    }
+}
+
+void GameServer::RestoreReplays()
+{
+    // After a run that stopped cleanly its requests are known; after one
+    // that did not, any request timed before this start may have been
+    // taken, so none is.
+    m_NotBefore = Now();
+    try
+    {
+        std::lock_guard<std::mutex> lock(m_Database.Lock());
+        if (m_Database.Setting(kReplaysKept, "") == "1")
+        {
+            std::vector<ReplayGuard::Entry> entries;
+            Statement rows = m_Database.Query(
+                "SELECT account, check_key, request_time FROM recent_requests WHERE request_time >= ?",
+                Now() - m_Options.clockSkewSeconds);
+            while (rows.Step())
+                entries.push_back({rows.Text(0), rows.Text(1), rows.Int(2)});
+            m_Replays.Restore(entries);
+            m_NotBefore = INT64_MIN;
+        }
+        Database::Transaction transaction(m_Database);
+        m_Database.Run("DELETE FROM recent_requests");
+        m_Database.SetSetting(kReplaysKept, "0");
+        transaction.Commit();
+    }
+    catch (const std::exception& failure)
+    {
+        LogString(std::string("The requests taken by the last run were not read: ") + failure.what());
+    }
 }
 
 void GameServer::CloseListeners()
@@ -232,131 +321,354 @@ void GameServer::CloseListeners()
     m_Listeners.clear();
     CloseSocket(m_Wake[0]);
     CloseSocket(m_Wake[1]);
+    CloseSocket(m_Poll);
+    CloseSocket(m_Spare);
 }
 
-void GameServer::AcceptLoop()
+int GameServer::ConnectionLimit() const
 {
-    std::vector<pollfd> watched;
-    for (const Listener& listener : m_Listeners)
-        watched.push_back({listener.fd, POLLIN, 0});
-    watched.push_back({m_Wake[0], POLLIN, 0});
+    // Every connection takes a descriptor; the store, the listeners and the
+    // workers' own files need some of what the process may open.
+    rlimit limit{};
+    int most = std::max(m_Options.maxConnections, 1);
+    if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+        most = std::min<int64_t>(most, std::max<int64_t>(int64_t(limit.rlim_cur) - 64 - int64_t(m_Listeners.size()), 1));
+    return most;
+}
+
+namespace
+{
+int64_t MonotonicMilliseconds()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+std::string AddressText(uint32_t address)
+{
+    in_addr in{};
+    in.s_addr = htonl(address);
+    char text[INET_ADDRSTRLEN] = "";
+    ::inet_ntop(AF_INET, &in, text, sizeof text);
+    return text;
+}
+}
+
+void GameServer::PauseListeners(bool paused)
+{
+    if (paused == m_ListenersPaused)
+        return;
+    m_ListenersPaused = paused;
+    for (size_t i = 0; i < m_Listeners.size(); ++i)
+    {
+        epoll_event event{};
+        event.events = EPOLLIN;
+        // Listeners are told from connections by their tag above every
+        // descriptor.
+        event.data.u64 = kListenerTag | i;
+        ::epoll_ctl(m_Poll, paused ? EPOLL_CTL_DEL : EPOLL_CTL_ADD, m_Listeners[i].fd, &event);
+    }
+}
+
+void GameServer::ReadLoop()
+{
+    std::vector<epoll_event> events(256);
+    int64_t lastSweep = MonotonicMilliseconds();
     while (m_Running.load())
     {
-        if (::poll(watched.data(), watched.size(), 1000) <= 0)
-            continue;
-        for (size_t i = 0; i < m_Listeners.size(); ++i)
+        int64_t now = MonotonicMilliseconds();
+        if (m_ListenersPaused && now >= m_ResumeListenersAt)
+            PauseListeners(false);
+        // Wake for the next deadline: the sweep runs at least ten times a
+        // second so that deadlines are kept to within 100 ms.
+        const int ready = ::epoll_wait(m_Poll, events.data(), int(events.size()), 100);
+        for (int i = 0; i < ready; ++i)
         {
-            if ((watched[i].revents & POLLIN) == 0)
-                continue;
-            for (;;)
+            const uint64_t tag = events[size_t(i)].data.u64;
+            if ((tag & kListenerTag) != 0)
             {
-                const int fd = ::accept4(m_Listeners[i].fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-                if (fd < 0)
-                    break;
-                std::lock_guard<std::mutex> lock(m_QueueLock);
-                m_Queue.push_back({fd, m_Listeners[i].service});
-                m_QueueReady.notify_one();
+                const size_t listener = size_t(tag & ~kListenerTag);
+                if (!m_ListenersPaused && listener < m_Listeners.size())
+                    AcceptFrom(m_Listeners[listener]);
             }
+            else if (int(tag) == m_Wake[0])
+                continue;
+            else
+                ReadFrom(int(tag));
+        }
+        now = MonotonicMilliseconds();
+        if (now - lastSweep >= 50)
+        {
+            ExpireConnections();
+            lastSweep = now;
         }
     }
+}
+
+bool GameServer::MakeRoom(uint32_t address)
+{
+    int fromAddress = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_CountLock);
+        const auto found = m_PerAddress.find(address);
+        fromAddress = found == m_PerAddress.end() ? 0 : found->second;
+    }
+    const bool addressFull = fromAddress >= std::max(m_Options.maxConnectionsPerAddress, 1);
+    const bool totalFull = m_Open.load() >= ConnectionLimit();
+    if (!addressFull && !totalFull)
+        return true;
+    // The connection to close: of that address when the address is at its
+    // bound, else of any; one that has sent nothing before one that has,
+    // the oldest first.
+    const Connection* victim = nullptr;
+    for (const auto& [fd, connection] : m_Reading)
+    {
+        if (addressFull && connection.address != address)
+            continue;
+        if (victim == nullptr || (connection.request.empty() && !victim->request.empty()) ||
+            (connection.request.empty() == victim->request.empty() && connection.serial < victim->serial))
+            victim = &connection;
+    }
+    if (victim == nullptr)
+        return false;
+    m_Evicted.fetch_add(1);
+    Drop(victim->fd, "closed to make room for another connection");
+    return true;
+}
+
+void GameServer::AcceptFrom(const Listener& listener)
+{
+    // A bounded number per wake, so that one busy port cannot starve the
+    // reads of the others.
+    for (int accepted = 0; accepted < 64; ++accepted)
+    {
+        sockaddr_in peer{};
+        socklen_t length = sizeof peer;
+        int fd = ::accept4(listener.fd, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (fd < 0 && (errno == EMFILE || errno == ENFILE))
+        {
+            // Out of descriptors: close the connection that least deserves
+            // its descriptor and try once more; failing that, take the
+            // waiting client with the spare descriptor and close it at once
+            // (it learns now instead of at its time-out), and stop accepting
+            // for a moment instead of spinning on a listener that stays
+            // readable.
+            m_DescriptorShortages.fetch_add(1);
+            const Connection* oldest = nullptr;
+            for (const auto& [open, connection] : m_Reading)
+                if (oldest == nullptr || connection.serial < oldest->serial)
+                    oldest = &connection;
+            if (oldest != nullptr)
+            {
+                m_Evicted.fetch_add(1);
+                Drop(oldest->fd, "closed for want of descriptors");
+                length = sizeof peer;
+                fd = ::accept4(listener.fd, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_CLOEXEC | SOCK_NONBLOCK);
+            }
+            if (fd < 0 && (errno == EMFILE || errno == ENFILE))
+            {
+                if (m_Spare >= 0)
+                {
+                    CloseSocket(m_Spare);
+                    const int refused = ::accept4(listener.fd, nullptr, nullptr, SOCK_CLOEXEC);
+                    if (refused >= 0)
+                        ::close(refused);
+                    m_Spare = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+                }
+                if (!m_ListenersPaused)
+                    LogString("No descriptor for a new connection: accepting again in 100 ms");
+                m_ResumeListenersAt = MonotonicMilliseconds() + 100;
+                PauseListeners(true);
+                return;
+            }
+        }
+        if (fd < 0)
+            return;
+        if (m_Spare < 0)
+            m_Spare = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        const uint32_t address = ntohl(peer.sin_addr.s_addr);
+        if (!MakeRoom(address))
+        {
+            m_Refused.fetch_add(1);
+            ::close(fd);
+            continue;
+        }
+        const int64_t now = MonotonicMilliseconds();
+        Connection connection;
+        connection.fd = fd;
+        connection.service = listener.service;
+        connection.address = address;
+        connection.serial = ++m_Serial;
+        connection.firstByteBy = now + std::max(m_Options.firstByteMilliseconds, 1);
+        connection.completeBy = now + std::max(m_Options.requestTimeoutMilliseconds, 1);
+        epoll_event event{};
+        event.events = EPOLLIN | EPOLLRDHUP;
+        event.data.u64 = uint64_t(fd);
+        if (::epoll_ctl(m_Poll, EPOLL_CTL_ADD, fd, &event) != 0)
+        {
+            ::close(fd);
+            continue;
+        }
+        m_Reading.emplace(fd, std::move(connection));
+        m_Open.fetch_add(1);
+        std::lock_guard<std::mutex> lock(m_CountLock);
+        m_PerAddress[address] += 1;
+    }
+}
+
+void GameServer::Release(uint32_t address)
+{
+    m_Open.fetch_sub(1);
+    std::lock_guard<std::mutex> lock(m_CountLock);
+    const auto found = m_PerAddress.find(address);
+    if (found != m_PerAddress.end() && --found->second <= 0)
+        m_PerAddress.erase(found);
+}
+
+void GameServer::Drop(int fd, const char* why)
+{
+    const auto found = m_Reading.find(fd);
+    if (found == m_Reading.end())
+        return;
+    const Service service = found->second.service;
+    const uint32_t address = found->second.address;
+    ::epoll_ctl(m_Poll, EPOLL_CTL_DEL, fd, nullptr);
+    ::close(fd);
+    m_Reading.erase(found);
+    Release(address);
+    m_Refused.fetch_add(1);
+    LogString(std::string("Request refused on the ") + ServiceName(service) + " service: " + why);
+}
+
+void GameServer::ReadFrom(int fd)
+{
+    const auto found = m_Reading.find(fd);
+    if (found == m_Reading.end())
+        return;
+    Connection& connection = found->second;
+    char buffer[4096];
+    for (;;)
+    {
+        const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return;
+        if (got <= 0)
+        {
+            Drop(fd, "no complete request");
+            return;
+        }
+        connection.request.append(buffer, size_t(got));
+        const size_t end = connection.request.find(kEnd);
+        if (end != std::string::npos)
+        {
+            connection.request.resize(end);
+            ::epoll_ctl(m_Poll, EPOLL_CTL_DEL, fd, nullptr);
+            Job job{fd, connection.service, connection.address, std::move(connection.request)};
+            m_Reading.erase(found);
+            std::lock_guard<std::mutex> lock(m_QueueLock);
+            m_Queue.push_back(std::move(job));
+            m_QueueReady.notify_one();
+            return;
+        }
+        if (connection.request.size() > kMaxRequestBytes)
+        {
+            Drop(fd, "a request longer than the server reads");
+            return;
+        }
+    }
+}
+
+void GameServer::ExpireConnections()
+{
+    const int64_t now = MonotonicMilliseconds();
+    std::vector<int> expired;
+    for (const auto& [fd, connection] : m_Reading)
+        if (now >= connection.completeBy || (connection.request.empty() && now >= connection.firstByteBy))
+            expired.push_back(fd);
+    for (int fd : expired)
+        Drop(fd, "no complete request in time");
 }
 
 void GameServer::WorkerLoop()
 {
     for (;;)
     {
-        Connection connection;
+        Job job;
         {
             std::unique_lock<std::mutex> lock(m_QueueLock);
             m_QueueReady.wait(lock, [this] { return !m_Queue.empty() || !m_Running.load(); });
             if (m_Queue.empty())
                 return;
-            connection = m_Queue.front();
+            job = std::move(m_Queue.front());
             m_Queue.pop_front();
         }
-        Serve(connection);
+        Serve(job);
     }
 }
 
-void GameServer::Serve(const Connection& connection)
+void GameServer::Serve(Job& job)
 {
-    using Clock = std::chrono::steady_clock;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(m_Options.requestTimeoutMilliseconds);
-    std::string request;
-    char buffer[4096];
-    bool complete = false;
-    while (!complete && m_Running.load())
-    {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        if (left <= 0)
-            break;
-        pollfd entry{connection.fd, POLLIN, 0};
-        const int ready = ::poll(&entry, 1, int(std::min<int64_t>(left, 200)));
-        if (ready < 0 && errno != EINTR)
-            break;
-        if (ready <= 0)
-            continue;
-        const ssize_t got = ::recv(connection.fd, buffer, sizeof buffer, 0);
-        if (got < 0 && (errno == EAGAIN || errno == EINTR))
-            continue;
-        if (got <= 0)
-            break;
-        request.append(buffer, size_t(got));
-        const size_t end = request.find(kEnd);
-        if (end != std::string::npos)
-        {
-            request.resize(end);
-            complete = true;
-        }
-        else if (request.size() > kMaxRequestBytes)
-            break;
-    }
-    std::string reply;
-    if (complete)
-        reply = Handle(connection.service, request);
-    else
-    {
-        m_Refused.fetch_add(1);
-        LogString(std::string("Request refused on the ") + ServiceName(connection.service) +
-                  " service: no complete request");
-    }
+    const std::string reply = Handle(job.service, job.request, AddressText(job.address));
     if (!reply.empty())
     {
-        const int flags = ::fcntl(connection.fd, F_GETFL);
-        ::fcntl(connection.fd, F_SETFL, flags & ~O_NONBLOCK);
+        const int flags = ::fcntl(job.fd, F_GETFL);
+        ::fcntl(job.fd, F_SETFL, flags & ~O_NONBLOCK);
         timeval limit{5, 0};
-        ::setsockopt(connection.fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
-        WriteAllToSocket(connection.fd, reply);
+        ::setsockopt(job.fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+        WriteAllToSocket(job.fd, reply);
     }
-    ::shutdown(connection.fd, SHUT_RDWR);
-    ::close(connection.fd);
+    ::shutdown(job.fd, SHUT_RDWR);
+    ::close(job.fd);
+    Release(job.address);
 }
 
-std::string GameServer::Handle(Service service, const std::string& text)
+std::string GameServer::Handle(Service service, const std::string& text, const std::string& peer)
 {
     Request request;
     std::string why;
     const Message* message = nullptr;
     Reply reply = Reply::None();
+    int64_t requestTime = 0;
     if (ParseRequest(text, request, why))
     {
+        request.peer = peer;
         message = FindMessage(request.sendCode);
         if (message == nullptr)
             why = "an unknown send code";
         else if ((message->services & Bit(service)) == 0)
             why = "a message of another service";
-        else if (TakeCheck(request, message->keyAt, why))
+        else if (!TakeCheck(request, message->keyAt, why))
         {
-            reply = Answer(*m_Handlers, *message, request);
-            why = "no answer to give";
+        }
+        else if (!ParseRequestTime(request.time, requestTime))
+            why = "a request time that names no moment";
+        else
+        {
+            // A frame is taken once: its key and time are remembered for
+            // the account it acts for while its time is within the window.
+            const std::string account = message->accountAt > 0 ? request.At(message->accountAt) : std::string();
+            switch (m_Replays.Take(account, request.key, requestTime, Now(), m_Options.clockSkewSeconds, m_NotBefore))
+            {
+                case ReplayGuard::Verdict::OutOfWindow: why = "a request time far from the server's clock"; break;
+                case ReplayGuard::Verdict::Repeated: why = "a request taken before"; break;
+                case ReplayGuard::Verdict::Fresh:
+                    reply = Answer(*m_Handlers, *message, request);
+                    why = "no answer to give";
+                    break;
+            }
         }
     }
     if (reply.answer)
     {
         m_Answered.fetch_add(1);
         // The game takes a reply only when its time is not earlier than its
-        // own clock when the reply arrives: a minute ahead covers the way.
-        return FrameReply(request.sendCode, request.key, DateText(Now() + 60), reply);
+        // own clock when the reply arrives: both sides tell the time in UTC,
+        // and a minute ahead of the later of the two clocks covers the way
+        // and a device clock that runs ahead within the window.
+        return FrameReply(request.sendCode, request.key,
+                          RequestTimeText(std::max(Now(), requestTime) + kReplyLeadSeconds), reply);
     }
     m_Refused.fetch_add(1);
     // Only the code and the reason: a request's payload is never logged.

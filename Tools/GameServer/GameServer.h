@@ -1,7 +1,9 @@
 // The local game server: listens on loopback on one set of ports per
 // service, reads each request of a connection up to its end character,
-// answers it from its SQLite store and closes the connection. Workers
-// serve connections in parallel; the store is used under one lock.
+// answers it from its SQLite store and closes the connection. One thread
+// reads every connection as its bytes arrive (so a client that sends
+// nothing holds no worker), workers answer complete requests in parallel;
+// the store is used under one lock.
 //
 // Sections of the sources:
 //   GameServer.cpp        ports, the acceptor and workers, the request table
@@ -18,18 +20,23 @@
 //                         player's cup championship
 //   HandlersFriend.cpp    friend list, best times, adding, removing, and
 //                         social-network friends
+//   ReplayGuard.cpp       requests taken once, and the exchange clock's
+//                         date texts
+//   ServerAdmin.cpp       the admin command: tournaments, events, card codes
 #pragma once
 
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "Tools/GameServer/ServerDatabase.h"
+#include "Tools/GameServer/ReplayGuard.h"
 #include "Tools/GameServer/ServerProtocol.h"
 
 namespace gameserver
@@ -45,7 +52,8 @@ struct ServerOptions
     // other services on servicePortCount ports from theirs (the game picks
     // one port of a service at random before a log-in has named one). With
     // loginPort 0 every service takes one port that the system picks
-    // (tests).
+    // (tests). The defaults are the game's own ports; BasePorts gives a
+    // block of ports that all follow one base.
     int loginPort = 18001;
     int loginPortCount = 10;
     int buyHorsePort = 16001;
@@ -58,8 +66,27 @@ struct ServerOptions
     int workers = 8;
     // A game older than this version is refused.
     std::string minimumVersion = "2.09";
-    // The longest a connection may take to send its request.
+    // The longest a connection may take to send its request, and to send
+    // its first byte (the game writes its request as soon as it is
+    // connected).
     int requestTimeoutMilliseconds = 10000;
+    int firstByteMilliseconds = 2000;
+    // Connections open at once, in all and from one address; past either
+    // bound the oldest connection still reading makes room (one that has
+    // sent nothing first). The total is also kept below the descriptors the
+    // process may open.
+    int maxConnections = 1024;
+    int maxConnectionsPerAddress = 64;
+    // How far a request's time may lie from the server's clock (seconds);
+    // a request is taken once within that window.
+    int64_t clockSkewSeconds = 600;
+
+    // The ports of a server whose services all follow one base port: the
+    // log-in service on the ten ports from base, then the record, buy-horse,
+    // other and racing services on five ports each (base + 10 to base + 29).
+    void BasePorts(int base);
+    // How many ports from the base BasePorts uses.
+    static constexpr int kBasePortSpan = 30;
 };
 
 struct ServicePorts
@@ -69,6 +96,8 @@ struct ServicePorts
     int record = 0;
     int other = 0;
     int racing = 0;
+    // How many ports from its first each service listens on, by service.
+    int counts[kServiceCount] = {0, 0, 0, 0, 0};
 };
 
 class Handlers;
@@ -98,13 +127,22 @@ public:
     void AdvanceClock(int64_t seconds) { m_ClockOffset.fetch_add(seconds); }
 
     // The reply bytes for a request text (its end character dropped) that
-    // arrived on a port of the service; empty when it gets no reply.
-    std::string Handle(Service service, const std::string& request);
+    // arrived on a port of the service from the peer address; empty when
+    // it gets no reply.
+    std::string Handle(Service service, const std::string& request, const std::string& peer = "127.0.0.1");
 
     // Requests answered, and requests refused without an answer.
     uint64_t Answered() const { return m_Answered.load(); }
     uint64_t Refused() const { return m_Refused.load(); }
+    // Connections closed to make room for others, and times the server
+    // found no descriptor for a new connection.
+    uint64_t Evicted() const { return m_Evicted.load(); }
+    uint64_t DescriptorShortages() const { return m_DescriptorShortages.load(); }
+    // Connections open now (reading or being answered).
+    int OpenConnections() const { return m_Open.load(); }
 
+    // How far ahead of the clock a reply's time is.
+    static constexpr int64_t kReplyLeadSeconds = 60;
     // The longest request the server reads.
     static constexpr size_t kMaxRequestBytes = 64 * 1024;
 
@@ -114,17 +152,48 @@ private:
         int fd = -1;
         Service service;
     };
+    // A connection being read: its request so far and its deadlines.
     struct Connection
     {
         int fd = -1;
         Service service;
+        uint32_t address = 0;
+        uint64_t serial = 0;
+        int64_t firstByteBy = 0;
+        int64_t completeBy = 0;
+        std::string request;
+    };
+    // A complete request waiting for a worker.
+    struct Job
+    {
+        int fd = -1;
+        Service service;
+        uint32_t address = 0;
+        std::string request;
     };
 
+    static constexpr uint64_t kListenerTag = uint64_t(1) << 40;
+
     bool Listen(Service service, int port, std::string& error);
-    void AcceptLoop();
+    void ReadLoop();
+    void AcceptFrom(const Listener& listener);
+    void ReadFrom(int fd);
+    // Closes a connection being read (counted as refused) and forgets it.
+    void Drop(int fd, const char* why);
+    // Makes room for a connection from the address: false when none can be
+    // closed to make it.
+    bool MakeRoom(uint32_t address);
+    void ExpireConnections();
+    void PauseListeners(bool paused);
+    void Release(uint32_t address);
     void WorkerLoop();
-    void Serve(const Connection& connection);
+    void Serve(Job& job);
     void CloseListeners();
+    int ConnectionLimit() const;
+    // The requests taken lately, kept in the store over a clean stop and
+    // read back at the start.
+    void KeepReplays();
+    void RestoreReplays();
 
     ServerOptions m_Options;
     ServicePorts m_Ports;
@@ -132,14 +201,34 @@ private:
     Handlers* m_Handlers = nullptr;
     std::vector<Listener> m_Listeners;
     int m_Wake[2] = {-1, -1};
-    std::thread m_Acceptor;
+    int m_Poll = -1;
+    // Held open so that, out of descriptors, a waiting client can still be
+    // accepted and closed at once instead of left waiting.
+    int m_Spare = -1;
+    bool m_ListenersPaused = false;
+    int64_t m_ResumeListenersAt = 0;
+    std::thread m_Reader;
     std::vector<std::thread> m_Workers;
+    // The reading thread's connections, by descriptor.
+    std::map<int, Connection> m_Reading;
+    uint64_t m_Serial = 0;
+    // Connections open per address, reading or answered.
+    std::mutex m_CountLock;
+    std::map<uint32_t, int> m_PerAddress;
     std::mutex m_QueueLock;
     std::condition_variable m_QueueReady;
-    std::deque<Connection> m_Queue;
+    std::deque<Job> m_Queue;
     std::atomic<bool> m_Running{false};
+    // Requests timed before it are refused: the run before may have taken
+    // them (it did not stop cleanly and keep what it took).
+    int64_t m_NotBefore = 0;
+    static constexpr const char* kReplaysKept = "recent_requests_kept";
     std::atomic<int64_t> m_ClockOffset{0};
+    ReplayGuard m_Replays;
     std::atomic<uint64_t> m_Answered{0};
     std::atomic<uint64_t> m_Refused{0};
+    std::atomic<uint64_t> m_Evicted{0};
+    std::atomic<uint64_t> m_DescriptorShortages{0};
+    std::atomic<int> m_Open{0};
 };
 }

@@ -36,6 +36,10 @@ struct Account
     int32_t regInfoCoin = 0;
     int32_t regFbCoin = 0;
     std::string saveKey;
+    // The address of the last log-in that proved the password.
+    std::string loginAddress;
+    // A data check was refused for a key the account does not hold.
+    bool saveKeyContested = false;
 };
 
 class Handlers
@@ -118,10 +122,15 @@ public:
         int64_t places[4] = {0, 0, 0, 0};
         int64_t races = 0;
     };
-    // Every player's standing, best first by the order's columns
-    // (0 the world: INT, G1, G2, G3, races; 1 a championship: G1, G2, G3,
-    // races), the lower user id first among equals.
-    std::vector<Standing> Standings(int side, int64_t from, int64_t to, int order);
+    // Standings of one side in a scope (0 the career, else a championship
+    // season's id): count rows from offset of the players not blocked,
+    // best first by the order's columns (0 the world: INT, G1, G2, G3,
+    // races; 1 a championship: G1, G2, G3, races), the lower user id first
+    // among equals. The store keeps them as results arrive, so a page
+    // reads only its rows.
+    std::vector<Standing> StandingPage(int side, int64_t scope, int order, int64_t offset, int64_t count);
+    // A player's standing on one side in a scope (all zero without results).
+    Standing StandingOf(int64_t user, int side, int64_t scope);
     // A player's cup championship record on one side: wins by group, the
     // score and the record text of 60 digits (the best place in each race).
     struct CupStanding
@@ -132,8 +141,10 @@ public:
         std::string record;
 
         // The cup score of a place in a race of the class (6 to 8) and
-        // international mark.
+        // international mark, and the race's group (0 International, 1 G1,
+        // 2 G2, 3 G3).
         static int64_t Score(int64_t place, int64_t raceClass, int64_t international);
+        static int Group(int64_t raceClass, int64_t international);
     };
     CupStanding CupOf(int64_t user, int side, int64_t from, int64_t to);
     // A player's name as the game sent it, credits, coins and horses (their
@@ -159,7 +170,17 @@ private:
     // The account of the user id at position userAt, sent from the device
     // at position deviceAt (0: the message names no device); nothing, with
     // the refusal in refusal, when there is none or it may not be used.
-    std::optional<Account> Authorise(const Request& request, int userAt, int deviceAt, Reply& refusal);
+    // User ids are public (every ranking row shows them): a message that
+    // changes an account and names no device is taken only from the
+    // address the account last logged in from (sessionBound), and a
+    // refusal for that is logged.
+    enum class Binding
+    {
+        Open,
+        Session
+    };
+    std::optional<Account> Authorise(const Request& request, int userAt, int deviceAt, Reply& refusal,
+                                     Binding binding = Binding::Open);
     std::optional<Account> LoadAccount(int64_t id);
     std::optional<Account> LoadAccountByLogin(const std::string& loginId);
 

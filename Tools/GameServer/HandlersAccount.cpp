@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <mutex>
 
+#include "Runtime/Utilities/LogAssert.h"
 #include "Tools/GameServer/GameServer.h"
 #include "Tools/GameServer/Handlers.h"
 #include "Tools/GameServer/PasswordHash.h"
@@ -26,6 +27,27 @@ int64_t NumberAt(const Request& request, int p, int64_t fallback = 0)
     return request.Number(p, value) ? value : fallback;
 }
 
+// The most credits an account holds: far above what play earns, and low
+// enough that sums over every player stay far from overflowing.
+constexpr int64_t kMaxCredits = 1000000000000;
+
+// The credits the game reports at position p, or the stored ones when the
+// field is no number or outside what an account can hold (they are shown
+// to every player in the rankings).
+int64_t CreditsAt(const Request& request, int p, int64_t stored)
+{
+    int64_t value = 0;
+    if (!request.Number(p, value))
+        return stored;
+    if (value < 0 || value > kMaxCredits)
+    {
+        LogString("Request of " + request.sendCode + ": credits outside 0 to " + std::to_string(kMaxCredits) +
+                  " kept as stored");
+        return stored;
+    }
+    return value;
+}
+
 int64_t SettingNumber(Database& store, const char* key, int64_t fallback)
 {
     int64_t value = 0;
@@ -37,7 +59,7 @@ int64_t SettingNumber(Database& store, const char* key, int64_t fallback)
 bool VersionTooOld(const std::string& version, const std::string& minimum)
 {
     double given = 0, oldest = 0;
-    return !ParseDouble(version, given) || (ParseDouble(minimum, oldest) && given < oldest);
+    return !ParseDouble(version, given) || given <= 0 || (ParseDouble(minimum, oldest) && given < oldest);
 }
 
 Account ReadAccount(const Statement& row)
@@ -57,6 +79,8 @@ Account ReadAccount(const Statement& row)
     account.regInfoCoin = int32_t(row.Int(11));
     account.regFbCoin = int32_t(row.Int(12));
     account.saveKey = row.Text(13);
+    account.loginAddress = row.Text(14);
+    account.saveKeyContested = row.Int(15) != 0;
     return account;
 }
 }
@@ -70,7 +94,7 @@ std::optional<Account> Handlers::LoadAccount(int64_t id)
 {
     Statement row = Store().Query(
         "SELECT id, login_id, name, device_id, lang, blocked, coins, credits, credit_grant, loc_id, fb_id, "
-        "reg_info_coin, reg_fb_coin, save_key FROM users WHERE id = ?",
+        "reg_info_coin, reg_fb_coin, save_key, login_address, save_key_contested FROM users WHERE id = ?",
         id);
     if (!row.Step())
         return std::nullopt;
@@ -83,7 +107,8 @@ std::optional<Account> Handlers::LoadAccountByLogin(const std::string& loginId)
     return id ? LoadAccount(*id) : std::nullopt;
 }
 
-std::optional<Account> Handlers::Authorise(const Request& request, int userAt, int deviceAt, Reply& refusal)
+std::optional<Account> Handlers::Authorise(const Request& request, int userAt, int deviceAt, Reply& refusal,
+                                           Binding binding)
 {
     int64_t id = 0;
     std::optional<Account> account;
@@ -103,6 +128,13 @@ std::optional<Account> Handlers::Authorise(const Request& request, int userAt, i
     // logged in to the account last.
     if (deviceAt > 0 && request.At(deviceAt) != account->device)
     {
+        refusal = Reply::Error("1");
+        return std::nullopt;
+    }
+    if (binding == Binding::Session && (account->loginAddress.empty() || request.peer != account->loginAddress))
+    {
+        LogString("Request of " + request.sendCode + " refused: user " + std::to_string(account->id) +
+                  " has not logged in from the address it came from");
         refusal = Reply::Error("1");
         return std::nullopt;
     }
@@ -211,7 +243,7 @@ Reply Handlers::NewAccount(const Request& request)
     const int64_t id = store.LastInsertId();
     // A member id: five letters or digits, a point, the user id.
     const std::string loginId = RandomText("ABCDEFGHJKLMNPQRSTUVWXYZ23456789", 5) + "." + Text(id);
-    store.Run("UPDATE users SET login_id = ? WHERE id = ?", loginId, id);
+    store.Run("UPDATE users SET login_id = ?, login_address = ? WHERE id = ?", loginId, request.peer, id);
     const Account account = *LoadAccount(id);
     const std::vector<std::string> horse = GiveHorse(account, DrawTableHorse(3, 4));
     transaction.Commit();
@@ -239,10 +271,19 @@ Reply Handlers::KnownAccount(const Request& request, const Account& account)
         totals += Text(NumberAt(request, p)) + (p < 29 ? "," : "");
     store.Run(
         "UPDATE users SET device_id = ?, name = ?, lang = ?, credits = ?, horses = ?, totals = ?, credit_grant = 0, "
-        "last_login = ? WHERE id = ?",
+        "last_login = ?, login_address = ? WHERE id = ?",
         request.At(4), request.At(9), std::clamp<int64_t>(NumberAt(request, 3, 1), 1, 5),
-        NumberAt(request, 12, account.credits), std::clamp<int64_t>(NumberAt(request, 13), 0, 50), totals, Now(),
-        account.id);
+        CreditsAt(request, 12, account.credits), std::clamp<int64_t>(NumberAt(request, 13), 0, 50), totals, Now(),
+        request.peer, account.id);
+    // A data-check key the account does not hold was offered since the
+    // last log-in: the key may have been set by someone who knows only the
+    // public user id. The password's owner starts the key chain again, so
+    // nobody can lock the owner out of their data beyond this log-in.
+    if (account.saveKeyContested)
+    {
+        store.Run("UPDATE users SET save_key = '', save_key_contested = 0 WHERE id = ?", account.id);
+        LogString("Log-in of user " + std::to_string(account.id) + ": the contested data-check key is cleared");
+    }
     transaction.Commit();
 
     const ServicePorts& ports = m_Server.Ports();
@@ -273,7 +314,7 @@ Reply Handlers::Refresh(const Request& request)
     const std::optional<Account> account = Authorise(request, 10, 7, refusal);
     if (!account)
         return refusal;
-    Store().Run("UPDATE users SET credits = ?, credit_grant = 0 WHERE id = ?", NumberAt(request, 13, account->credits),
+    Store().Run("UPDATE users SET credits = ?, credit_grant = 0 WHERE id = ?", CreditsAt(request, 13, account->credits),
                 account->id);
     Reply reply = Reply::Success();
     reply.Add("").Add("").Add("").Add("").Add("").Add(account->coins).Add("").Add("").Add("");

@@ -101,7 +101,7 @@ Reply Handlers::FriendAdd(const Request& request)
 {
     std::lock_guard<std::mutex> lock(Store().Lock());
     Reply refusal;
-    const std::optional<Account> account = Authorise(request, 6, 0, refusal);
+    const std::optional<Account> account = Authorise(request, 6, 0, refusal, Binding::Session);
     if (!account)
         return refusal;
     const std::string& member = request.At(7);
@@ -126,7 +126,7 @@ Reply Handlers::FriendRemove(const Request& request)
 {
     std::lock_guard<std::mutex> lock(Store().Lock());
     Reply refusal;
-    const std::optional<Account> account = Authorise(request, 6, 0, refusal);
+    const std::optional<Account> account = Authorise(request, 6, 0, refusal, Binding::Session);
     if (!account)
         return refusal;
     int64_t friendId = 0;

@@ -4,12 +4,13 @@
 //
 // A stage's runners come from the stage before: every registered horse
 // runs an opening race in groups of eight (in the order they registered);
-// the first four of each group (by the first result reported for it, else
-// the group's order) make the groups of semi-final 1, the first four of
+// the first four of each group (by the finish its runners' reports agree
+// on, else the group's order) make the groups of semi-final 1, the first four of
 // those the groups of semi-final 2, and the winners of those the final.
 #include <algorithm>
 #include <mutex>
 
+#include "Runtime/Utilities/LogAssert.h"
 #include "Tools/GameServer/GameServer.h"
 #include "Tools/GameServer/Handlers.h"
 
@@ -44,6 +45,27 @@ bool IsFinishList(const std::string& text)
             return false;
     }
     return entries == kGroupSize && from == text.size();
+}
+
+// Whether a finishing list names the group's runners: each non-zero user
+// id is a runner of the group and appears once.
+bool IsFinishOf(const std::string& order, const std::vector<int64_t>& members)
+{
+    std::vector<int64_t> seen;
+    size_t from = 0;
+    for (size_t at; (at = order.find('/', from)) != std::string::npos; from = at + 1)
+    {
+        int64_t user = 0;
+        if (!ParseInt64(order.substr(from, at - from), user))
+            return false;
+        if (user == 0)
+            continue;
+        if (std::find(members.begin(), members.end(), user) == members.end() ||
+            std::find(seen.begin(), seen.end(), user) != seen.end())
+            return false;
+        seen.push_back(user);
+    }
+    return true;
 }
 
 // The horse name in an online horse string (its fifteenth field).
@@ -162,7 +184,7 @@ Reply Handlers::Register(const Request& request)
 {
     std::lock_guard<std::mutex> lock(Store().Lock());
     Reply refusal;
-    const std::optional<Account> account = Authorise(request, 5, 0, refusal);
+    const std::optional<Account> account = Authorise(request, 5, 0, refusal, Binding::Session);
     if (!account)
         return refusal;
     int64_t tournament = 0;
@@ -241,27 +263,75 @@ Reply Handlers::KnockoutResult(const Request& request)
 {
     std::lock_guard<std::mutex> lock(Store().Lock());
     Reply refusal;
-    const std::optional<Account> account = Authorise(request, 7, 0, refusal);
+    const std::optional<Account> account = Authorise(request, 7, 0, refusal, Binding::Session);
     if (!account)
         return refusal;
     int64_t tournament = 0, stage = 0, group = 0;
+    const std::string& order = request.At(8);
+    const std::string& times = request.At(9);
     if (!request.Number(3, tournament) || !InRange(request, 4, 1, 4, stage) || !InRange(request, 5, 1, 64, group) ||
-        !IsFinishList(request.At(8)) || !IsFinishList(request.At(9)))
+        !IsFinishList(order) || !IsFinishList(times))
         return Reply::Error("1");
     const std::vector<int64_t> runners = StageRunners(tournament, int(stage));
     const size_t first = std::min(size_t(group - 1) * kGroupSize, runners.size());
-    const auto begin = runners.begin() + long(first);
-    const auto end = runners.begin() + long(std::min(first + kGroupSize, runners.size()));
-    // Only a runner of a race that was run reports it; the first report
-    // stands.
-    if (std::find(begin, end, account->id) == end ||
+    const std::vector<int64_t> members(runners.begin() + long(first),
+                                       runners.begin() + long(std::min(first + kGroupSize, runners.size())));
+    // Only a runner of a race that was run reports it, and only a finish
+    // of that race's runners (each once).
+    if (std::find(members.begin(), members.end(), account->id) == members.end() ||
         !Store().QueryInt("SELECT 1 FROM tournament_races WHERE tournament_no = ? AND stage = ? AND grp = ?",
-                          tournament, stage, group))
+                          tournament, stage, group) ||
+        !IsFinishOf(order, members))
         return Reply::Error("1");
+    Database::Transaction transaction(Store());
+    const std::optional<std::string> earlier = Store().QueryText(
+        "SELECT finish_order || '|' || finish_times FROM tournament_reports WHERE tournament_no = ? AND stage = ? "
+        "AND grp = ? AND user_id = ?",
+        tournament, stage, group, account->id);
+    if (earlier && *earlier != order + "|" + times)
+    {
+        LogString("Knockout report of user " + std::to_string(account->id) + " refused: it contradicts the user's own");
+        return Reply::Error("1");
+    }
+    if (!earlier)
+        Store().Run("INSERT INTO tournament_reports(tournament_no, stage, grp, user_id, finish_order, finish_times) "
+                    "VALUES(?, ?, ?, ?, ?, ?)",
+                    tournament, stage, group, account->id, order, times);
+    // Every runner's game runs the same race from the same seed and card,
+    // so honest reports agree. The finish reported by more runners than
+    // any other stands; when two finishes are reported equally often none
+    // does, and the group goes on in its own order.
+    std::string standingOrder, standingTimes;
+    int64_t best = 0;
+    bool tied = false;
+    {
+        Statement counts = Store().Query(
+            "SELECT finish_order, finish_times, COUNT(*) AS n FROM tournament_reports WHERE tournament_no = ? AND "
+            "stage = ? AND grp = ? GROUP BY finish_order, finish_times ORDER BY n DESC LIMIT 2",
+            tournament, stage, group);
+        if (counts.Step())
+        {
+            standingOrder = counts.Text(0);
+            standingTimes = counts.Text(1);
+            best = counts.Int(2);
+        }
+        tied = counts.Step() && counts.Int(2) == best;
+    }
+    if (tied)
+    {
+        standingOrder.clear();
+        standingTimes.clear();
+        LogString("Knockout reports of tournament " + std::to_string(tournament) + " stage " + std::to_string(stage) +
+                  " group " + std::to_string(group) + " disagree: no finish stands");
+    }
     Store().Run("UPDATE tournament_races SET finish_order = ?, finish_times = ? WHERE tournament_no = ? AND "
-                "stage = ? AND grp = ? AND finish_order = ''",
-                request.At(8), request.At(9), tournament, stage, group);
-    return Reply::Success();
+                "stage = ? AND grp = ?",
+                standingOrder, standingTimes, tournament, stage, group);
+    transaction.Commit();
+    if (!tied && standingOrder == order && standingTimes == times)
+        return Reply::Success();
+    LogString("Knockout report of user " + std::to_string(account->id) + " refused: it contradicts the other runners'");
+    return Reply::Error("1");
 }
 
 Reply Handlers::SemiGroup(const Request& request, int stage)

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <mutex>
 
+#include "Runtime/Utilities/LogAssert.h"
 #include "Tools/GameServer/GameServer.h"
 #include "Tools/GameServer/Handlers.h"
 
@@ -40,7 +41,7 @@ Reply Handlers::DataCheck(const Request& request)
 {
     std::lock_guard<std::mutex> lock(Store().Lock());
     Reply refusal;
-    const std::optional<Account> account = Authorise(request, 6, 0, refusal);
+    const std::optional<Account> account = Authorise(request, 6, 0, refusal, Binding::Session);
     if (!account)
         return refusal;
     int64_t race = 0, choice = 0;
@@ -51,10 +52,16 @@ Reply Handlers::DataCheck(const Request& request)
     // The keys move on only with an accepted check: the game offers the key
     // last accepted, or the pending one again when the acceptance was lost.
     if (!account->saveKey.empty() && oldKey != account->saveKey && newKey != account->saveKey)
+    {
+        // Remembered so that the owner's next log-in can start the keys
+        // again (the key may not be the owner's).
+        Store().Run("UPDATE users SET save_key_contested = 1 WHERE id = ?", account->id);
+        LogString("Data check of user " + std::to_string(account->id) + " refused: a key the account does not hold");
         return Reply::Error("2");
+    }
     const std::string resultNo = RandomText("0123456789", 16);
     Database::Transaction transaction(Store());
-    Store().Run("UPDATE users SET save_key = ? WHERE id = ?", newKey, account->id);
+    Store().Run("UPDATE users SET save_key = ?, save_key_contested = 0 WHERE id = ?", newKey, account->id);
     Store().Run("INSERT INTO race_checks(result_no, user_id, race_no, created) VALUES(?, ?, ?, ?)", resultNo,
                 account->id, race, Now());
     transaction.Commit();
@@ -65,7 +72,7 @@ Reply Handlers::OnlineEntry(const Request& request)
 {
     std::lock_guard<std::mutex> lock(Store().Lock());
     Reply refusal;
-    const std::optional<Account> account = Authorise(request, 4, 0, refusal);
+    const std::optional<Account> account = Authorise(request, 4, 0, refusal, Binding::Session);
     if (!account)
         return refusal;
     int64_t race = 0;
@@ -144,7 +151,7 @@ Reply Handlers::SavePlan(const Request& request)
 {
     std::lock_guard<std::mutex> lock(Store().Lock());
     Reply refusal;
-    const std::optional<Account> account = Authorise(request, 3, 0, refusal);
+    const std::optional<Account> account = Authorise(request, 3, 0, refusal, Binding::Session);
     if (!account)
         return refusal;
     int64_t raceId = 0;
@@ -187,6 +194,9 @@ Reply Handlers::RaceResult(const Request& request)
         Store().QueryInt("SELECT doubled FROM race_results WHERE result_no = ?", resultNo);
     if (!doubled)
     {
+        // The result and its horse row are stored together or not at all:
+        // the horse championship reads them joined.
+        Database::Transaction transaction(Store());
         doubled = EventRunning(2) ? 1 : 0;
         Store().Run(
             "INSERT INTO race_results(result_no, user_id, race_no, race_int, race_class, side, place, horse_no, "
@@ -200,6 +210,7 @@ Reply Handlers::RaceResult(const Request& request)
         Store().Run("INSERT INTO result_horses(result_no, horse_name, champ_no) VALUES(?, ?, ?)", resultNo,
                     name.size() <= kMaxHorseText ? name : std::string(),
                     champNo.size() <= 64 ? champNo : std::string());
+        transaction.Commit();
     }
     const std::vector<std::string> cup = CupFields(account->id, false);
     Reply reply = Reply::Success();

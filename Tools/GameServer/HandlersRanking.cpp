@@ -18,6 +18,7 @@ namespace
 {
 constexpr int64_t kDay = 86400;
 constexpr int kHistoryRows = 100;
+constexpr int64_t kMaxRank = 1000000;
 
 // The side of a ranking code: 1 the trainer side, 2 the jockey side.
 int SideOf(const std::string& sendCode)
@@ -35,7 +36,9 @@ bool PageStart(const Request& request, int64_t pageSize, int64_t& first)
     int64_t start = 0;
     if (!request.Number(3, start))
         return false;
-    first = (std::max<int64_t>(start, 1) - 1) / pageSize * pageSize + 1;
+    // Bounded before any arithmetic: no table holds more ranks than this.
+    start = std::clamp<int64_t>(start, 1, kMaxRank);
+    first = (start - 1) / pageSize * pageSize + 1;
     return true;
 }
 
@@ -55,6 +58,12 @@ void AddCounted(Reply& reply, const std::vector<std::vector<std::string>>& rows)
             reply.Add(field);
 }
 
+// The ranks of a page from first that a table of limit ranks holds.
+int64_t PageSize(int64_t first, int64_t pageSize, int64_t limit)
+{
+    return std::max<int64_t>(std::min(pageSize, limit - first + 1), 0);
+}
+
 // The ranks of a page that a table of count rows and limit ranks holds.
 int64_t PageEnd(int64_t first, int64_t pageSize, int64_t count, int64_t limit)
 {
@@ -68,12 +77,13 @@ Reply Handlers::Ranking(const Request& request)
     int64_t first = 0;
     if (!PageStart(request, 100, first))
         return Reply::Error("1");
-    const std::vector<Standing> standings = Standings(SideOf(request.sendCode), 0, INT64_MAX, 0);
+    const std::vector<Standing> standings =
+        StandingPage(SideOf(request.sendCode), 0, 0, first - 1, PageSize(first, 100, 1000));
     Reply reply = Reply::Success();
-    for (int64_t rank = first; rank <= PageEnd(first, 100, int64_t(standings.size()), 1000); ++rank)
+    int64_t rank = first;
+    for (const Standing& s : standings)
     {
-        const Standing& s = standings[size_t(rank - 1)];
-        reply.Add(rank).Add(s.user).Add(ProfileOf(s.user).name);
+        reply.Add(rank++).Add(s.user).Add(ProfileOf(s.user).name);
         for (int64_t wins : s.wins)
             reply.Add(wins);
         reply.Add(s.races);
@@ -88,13 +98,14 @@ Reply Handlers::ChampRanking(const Request& request)
     if (!PageStart(request, 50, first) || !HasLocation(request, 4))
         return Reply::Error("1");
     const Season season = CurrentSeason("champ");
-    const std::vector<Standing> standings = Standings(SideOf(request.sendCode), season.starts, season.ends, 1);
+    const std::vector<Standing> standings =
+        StandingPage(SideOf(request.sendCode), season.id, 1, first - 1, PageSize(first, 50, 500));
     Reply reply = Reply::Success().Add(DateText(season.starts)).Add(DateText(season.ends));
-    for (int64_t rank = first; rank <= PageEnd(first, 50, int64_t(standings.size()), 500); ++rank)
+    int64_t rank = first;
+    for (const Standing& s : standings)
     {
-        const Standing& s = standings[size_t(rank - 1)];
         const Profile profile = ProfileOf(s.user);
-        reply.Add(rank).Add(s.user).Add(profile.name).Add(s.wins[1]).Add(s.wins[2]).Add(s.wins[3]);
+        reply.Add(rank++).Add(s.user).Add(profile.name).Add(s.wins[1]).Add(s.wins[2]).Add(s.wins[3]);
         reply.Add(profile.credits).Add(profile.coins).Add(profile.horses).Add(profile.horseList);
     }
     return reply;
@@ -114,7 +125,7 @@ Reply Handlers::ChampHistory(const Request& request)
         std::vector<std::vector<std::string>> rows;
         for (const Season& season : seasons)
         {
-            const std::vector<Standing> standings = Standings(side, season.starts, season.ends, 1);
+            const std::vector<Standing> standings = StandingPage(side, season.id, 1, 0, 1);
             if (standings.empty())
                 continue;
             const Standing& s = standings.front();
@@ -143,19 +154,46 @@ void SortCups(std::vector<Handlers::CupStanding>& cups)
     });
 }
 
-// The cup records of a season's players on one side, best first.
-std::vector<Handlers::CupStanding> SeasonCups(Handlers& handlers, Database& store, int64_t season, int side)
+// The cup records of a season's players on one side, best first: one
+// query over the players' results within their own championships (read
+// through the results' index by player and time), not one per player.
+std::vector<Handlers::CupStanding> SeasonCups(Database& store, int64_t season, int side)
 {
-    std::vector<std::tuple<int64_t, int64_t, int64_t>> entries;
+    std::map<int64_t, Handlers::CupStanding> byUser;
+    {
+        Statement entrants = store.Query(
+            "SELECT c.user_id FROM cup_champs c JOIN users u ON u.id = c.user_id WHERE c.season_id = ? AND "
+            "u.blocked = 0",
+            season);
+        while (entrants.Step())
+        {
+            Handlers::CupStanding& cup = byUser[entrants.Int(0)];
+            cup.user = entrants.Int(0);
+            cup.record.assign(60, '0');
+        }
+    }
+    // The best place of each race of each player, with that run's group.
     Statement rows = store.Query(
-        "SELECT c.user_id, c.starts_at, c.ends_at FROM cup_champs c JOIN users u ON u.id = c.user_id "
-        "WHERE c.season_id = ? AND u.blocked = 0",
-        season);
+        "SELECT r.user_id, r.race_no, r.race_class, r.race_int, MIN(r.place) FROM cup_champs c "
+        "JOIN race_results r ON r.user_id = c.user_id AND r.created >= c.starts_at AND r.created < c.ends_at "
+        "WHERE c.season_id = ? AND r.side = ? AND r.race_no BETWEEN 1 AND 60 AND r.place >= 1 "
+        "GROUP BY r.user_id, r.race_no",
+        season, int64_t(side));
     while (rows.Step())
-        entries.emplace_back(rows.Int(0), rows.Int(1), rows.Int(2));
+    {
+        const auto found = byUser.find(rows.Int(0));
+        if (found == byUser.end())
+            continue;
+        Handlers::CupStanding& cup = found->second;
+        const int64_t race = rows.Int(1), place = rows.Int(4);
+        cup.record[size_t(race - 1)] = char('0' + std::min<int64_t>(place, 9));
+        cup.score += Handlers::CupStanding::Score(place, rows.Int(2), rows.Int(3));
+        if (place == 1)
+            ++cup.wins[Handlers::CupStanding::Group(rows.Int(2), rows.Int(3))];
+    }
     std::vector<Handlers::CupStanding> cups;
-    for (const auto& [user, starts, ends] : entries)
-        cups.push_back(handlers.CupOf(user, side, starts, ends));
+    for (auto& [user, cup] : byUser)
+        cups.push_back(std::move(cup));
     SortCups(cups);
     return cups;
 }
@@ -168,7 +206,7 @@ Reply Handlers::CupRanking(const Request& request)
     if (!PageStart(request, 50, first) || !HasLocation(request, 4))
         return Reply::Error("1");
     const Season season = CurrentSeason("cup");
-    const std::vector<CupStanding> cups = SeasonCups(*this, Store(), season.id, SideOf(request.sendCode));
+    const std::vector<CupStanding> cups = SeasonCups(Store(), season.id, SideOf(request.sendCode));
     Reply reply = Reply::Success().Add(DateText(season.starts)).Add(DateText(season.ends));
     for (int64_t rank = first; rank <= PageEnd(first, 50, int64_t(cups.size()), 500); ++rank)
     {
@@ -195,7 +233,7 @@ Reply Handlers::CupHistory(const Request& request)
         std::vector<std::vector<std::string>> rows;
         for (const Season& season : seasons)
         {
-            const std::vector<CupStanding> cups = SeasonCups(*this, Store(), season.id, side);
+            const std::vector<CupStanding> cups = SeasonCups(Store(), season.id, side);
             if (cups.empty())
                 continue;
             const CupStanding& cup = cups.front();
@@ -215,41 +253,28 @@ Reply Handlers::HorseChampRanking(const Request& request)
     if (!PageStart(request, 50, first) || !HasLocation(request, 4))
         return Reply::Error("1");
     const Season season = CurrentSeason("horse");
-    // Each horse's total: the cup score of every run's place, by the
-    // horse's championship number.
+    // Each horse's total (the cup score of every run's place) is kept by
+    // the store as results arrive: the page reads its rows of the index.
+    Statement rows = Store().Query(
+        "SELECT h.user_id, h.horse_name, h.total, h.races FROM horse_standings h INDEXED BY horse_standings_ranked "
+        "JOIN users u ON u.id = h.user_id WHERE h.season_id = ? AND h.side = ? AND u.blocked = 0 "
+        "ORDER BY h.total DESC, h.races DESC, h.user_id, h.champ_no LIMIT ? OFFSET ?",
+        season.id, int64_t(SideOf(request.sendCode)), PageSize(first, 50, 100), first - 1);
     struct Horse
     {
         int64_t user = 0;
-        std::string champNo, name;
+        std::string name;
         int64_t total = 0, races = 0;
     };
-    std::map<std::pair<int64_t, std::string>, Horse> horses;
-    Statement rows = Store().Query(
-        "SELECT r.user_id, h.champ_no, h.horse_name, r.race_class, r.race_int, r.place "
-        "FROM race_results r JOIN result_horses h ON h.result_no = r.result_no JOIN users u ON u.id = r.user_id "
-        "WHERE u.blocked = 0 AND r.side = ? AND r.created >= ? AND r.created < ? ORDER BY r.id",
-        int64_t(SideOf(request.sendCode)), season.starts, season.ends);
+    std::vector<Horse> page;
     while (rows.Step())
-    {
-        Horse& horse = horses[{rows.Int(0), rows.Text(1)}];
-        horse.user = rows.Int(0);
-        horse.champNo = rows.Text(1);
-        horse.name = rows.Text(2);
-        horse.total += CupStanding::Score(rows.Int(5), rows.Int(3), rows.Int(4));
-        ++horse.races;
-    }
-    std::vector<Horse> ranked;
-    for (const auto& entry : horses)
-        ranked.push_back(entry.second);
-    std::sort(ranked.begin(), ranked.end(), [](const Horse& a, const Horse& b) {
-        return std::tie(b.total, b.races, a.user, a.champNo) < std::tie(a.total, a.races, b.user, b.champNo);
-    });
+        page.push_back({rows.Int(0), rows.Text(1), rows.Int(2), rows.Int(3)});
     Reply reply = Reply::Success().Add(DateText(season.starts)).Add(DateText(season.ends)).Add(int64_t(season.type));
-    for (int64_t rank = first; rank <= PageEnd(first, 50, int64_t(ranked.size()), 100); ++rank)
+    int64_t rank = first;
+    for (const Horse& horse : page)
     {
-        const Horse& horse = ranked[size_t(rank - 1)];
         const Profile profile = ProfileOf(horse.user);
-        reply.Add(rank).Add(horse.user).Add(profile.name).Add(horse.name).Add(horse.total).Add(horse.races);
+        reply.Add(rank++).Add(horse.user).Add(profile.name).Add(horse.name).Add(horse.total).Add(horse.races);
         reply.Add(profile.horses).Add(profile.horseList);
     }
     return reply;

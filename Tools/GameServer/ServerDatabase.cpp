@@ -1,7 +1,15 @@
 // The SQLite connection, its schema and statements.
 #include "Tools/GameServer/ServerDatabase.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <stdexcept>
+#include <tuple>
+#include <vector>
 #include <utility>
 
 namespace gameserver
@@ -32,7 +40,9 @@ CREATE TABLE IF NOT EXISTS users(
   reg_fb_coin INTEGER NOT NULL DEFAULT 0,
   save_key TEXT NOT NULL DEFAULT '',
   created INTEGER NOT NULL,
-  last_login INTEGER NOT NULL DEFAULT 0);
+  last_login INTEGER NOT NULL DEFAULT 0,
+  login_address TEXT NOT NULL DEFAULT '',
+  save_key_contested INTEGER NOT NULL DEFAULT 0);
 CREATE TABLE IF NOT EXISTS horses(
   id INTEGER PRIMARY KEY AUTOINCREMENT,
   user_id INTEGER NOT NULL,
@@ -125,6 +135,20 @@ CREATE TABLE IF NOT EXISTS tournament_races(
   finish_order TEXT NOT NULL DEFAULT '',
   finish_times TEXT NOT NULL DEFAULT '',
   PRIMARY KEY(tournament_no, stage, grp));
+CREATE TABLE IF NOT EXISTS tournament_reports(
+  tournament_no INTEGER NOT NULL,
+  stage INTEGER NOT NULL,
+  grp INTEGER NOT NULL,
+  user_id INTEGER NOT NULL,
+  finish_order TEXT NOT NULL,
+  finish_times TEXT NOT NULL,
+  PRIMARY KEY(tournament_no, stage, grp, user_id));
+-- The requests the last run took within the clock-skew window, kept when
+-- it stopped so that a restart does not take them again.
+CREATE TABLE IF NOT EXISTS recent_requests(
+  account TEXT NOT NULL,
+  check_key TEXT NOT NULL,
+  request_time INTEGER NOT NULL);
 CREATE TABLE IF NOT EXISTS result_horses(
   result_no TEXT PRIMARY KEY,
   horse_name TEXT NOT NULL,
@@ -149,7 +173,86 @@ CREATE TABLE IF NOT EXISTS friends(
   PRIMARY KEY(user_id, friend_id));
 CREATE INDEX IF NOT EXISTS users_by_fb ON users(fb_id);
 CREATE INDEX IF NOT EXISTS results_by_side ON race_results(side, created);
+CREATE INDEX IF NOT EXISTS results_by_created ON race_results(created);
+-- Each player's standing on each side, for the whole career (scope 0) and
+-- for each championship season (scope: the season's id): wins in
+-- International, G1, G2 and G3 races, places 1, 2, 3 and others, races.
+-- Kept as results are stored, so that a ranking page or a player's rank
+-- reads a few rows of an index instead of every result.
+CREATE TABLE IF NOT EXISTS standings(
+  scope INTEGER NOT NULL,
+  side INTEGER NOT NULL,
+  user_id INTEGER NOT NULL,
+  w0 INTEGER NOT NULL, w1 INTEGER NOT NULL, w2 INTEGER NOT NULL, w3 INTEGER NOT NULL,
+  p1 INTEGER NOT NULL, p2 INTEGER NOT NULL, p3 INTEGER NOT NULL, p4 INTEGER NOT NULL,
+  races INTEGER NOT NULL,
+  PRIMARY KEY(scope, side, user_id));
+CREATE INDEX IF NOT EXISTS standings_world ON standings(scope, side, w0 DESC, w1 DESC, w2 DESC, w3 DESC, races DESC, user_id);
+CREATE INDEX IF NOT EXISTS standings_champ ON standings(scope, side, w1 DESC, w2 DESC, w3 DESC, races DESC, user_id);
+CREATE TRIGGER IF NOT EXISTS standings_of_result AFTER INSERT ON race_results BEGIN
+  INSERT INTO standings(scope, side, user_id, w0, w1, w2, w3, p1, p2, p3, p4, races)
+    VALUES(0, NEW.side, NEW.user_id,
+      NEW.place = 1 AND NEW.race_class = 8 AND NEW.race_int = 1, NEW.place = 1 AND NEW.race_class = 8 AND NEW.race_int <> 1,
+      NEW.place = 1 AND NEW.race_class = 7, NEW.place = 1 AND NEW.race_class NOT IN (7, 8),
+      NEW.place = 1, NEW.place = 2, NEW.place = 3, NEW.place > 3, 1)
+    ON CONFLICT(scope, side, user_id) DO UPDATE SET w0 = w0 + excluded.w0, w1 = w1 + excluded.w1,
+      w2 = w2 + excluded.w2, w3 = w3 + excluded.w3, p1 = p1 + excluded.p1, p2 = p2 + excluded.p2,
+      p3 = p3 + excluded.p3, p4 = p4 + excluded.p4, races = races + 1;
+  INSERT INTO standings(scope, side, user_id, w0, w1, w2, w3, p1, p2, p3, p4, races)
+    SELECT s.id, NEW.side, NEW.user_id,
+      NEW.place = 1 AND NEW.race_class = 8 AND NEW.race_int = 1, NEW.place = 1 AND NEW.race_class = 8 AND NEW.race_int <> 1,
+      NEW.place = 1 AND NEW.race_class = 7, NEW.place = 1 AND NEW.race_class NOT IN (7, 8),
+      NEW.place = 1, NEW.place = 2, NEW.place = 3, NEW.place > 3, 1
+    FROM seasons s WHERE s.kind = 'champ' AND s.starts_at <= NEW.created AND NEW.created < s.ends_at
+    ON CONFLICT(scope, side, user_id) DO UPDATE SET w0 = w0 + excluded.w0, w1 = w1 + excluded.w1,
+      w2 = w2 + excluded.w2, w3 = w3 + excluded.w3, p1 = p1 + excluded.p1, p2 = p2 + excluded.p2,
+      p3 = p3 + excluded.p3, p4 = p4 + excluded.p4, races = races + 1;
+END;
+-- The cup score of a place (1 to 5, the fifth for every place after) in a
+-- race of a group (0 International, 1 G1, 2 G2, 3 G3).
+CREATE TABLE IF NOT EXISTS cup_points(place INTEGER NOT NULL, grp INTEGER NOT NULL, points INTEGER NOT NULL,
+  PRIMARY KEY(place, grp));
+INSERT OR IGNORE INTO cup_points(place, grp, points) VALUES
+  (1, 0, 40), (1, 1, 25), (1, 2, 15), (1, 3, 10), (2, 0, 20), (2, 1, 12), (2, 2, 8), (2, 3, 6),
+  (3, 0, 12), (3, 1, 8), (3, 2, 6), (3, 3, 4), (4, 0, 6), (4, 1, 4), (4, 2, 3), (4, 3, 2),
+  (5, 0, 5), (5, 1, 3), (5, 2, 2), (5, 3, 1);
+-- Each horse's total in each horse championship season, by side: the cup
+-- score of every run's place, kept as results are stored (a result's
+-- horse row follows its result).
+CREATE TABLE IF NOT EXISTS horse_standings(
+  season_id INTEGER NOT NULL,
+  side INTEGER NOT NULL,
+  user_id INTEGER NOT NULL,
+  champ_no TEXT NOT NULL,
+  horse_name TEXT NOT NULL,
+  total INTEGER NOT NULL,
+  races INTEGER NOT NULL,
+  PRIMARY KEY(season_id, side, user_id, champ_no));
+CREATE INDEX IF NOT EXISTS horse_standings_ranked ON horse_standings(season_id, side, total DESC, races DESC, user_id, champ_no);
+CREATE TRIGGER IF NOT EXISTS horse_standings_of_result AFTER INSERT ON result_horses BEGIN
+  INSERT INTO horse_standings(season_id, side, user_id, champ_no, horse_name, total, races)
+    SELECT s.id, r.side, r.user_id, NEW.champ_no, NEW.horse_name,
+      COALESCE((SELECT points FROM cup_points WHERE place = MIN(r.place, 5) AND grp =
+        CASE WHEN r.race_class = 8 AND r.race_int = 1 THEN 0 WHEN r.race_class = 8 THEN 1
+             WHEN r.race_class = 7 THEN 2 ELSE 3 END), 0), 1
+    FROM race_results r JOIN seasons s ON s.kind = 'horse' AND s.starts_at <= r.created AND r.created < s.ends_at
+    WHERE r.result_no = NEW.result_no
+    ON CONFLICT(season_id, side, user_id, champ_no) DO UPDATE SET total = total + excluded.total,
+      races = races + 1, horse_name = excluded.horse_name;
+END;
 )SQL";
+
+// Columns added to the users table after stores were first made: a store
+// made before them gets them when it is opened.
+struct AddedColumn
+{
+    const char* column;
+    const char* alter;
+};
+const AddedColumn kAddedColumns[] = {
+    {"login_address", "ALTER TABLE users ADD COLUMN login_address TEXT NOT NULL DEFAULT ''"},
+    {"save_key_contested", "ALTER TABLE users ADD COLUMN save_key_contested INTEGER NOT NULL DEFAULT 0"},
+};
 }
 
 Statement::Statement(Database& database, sqlite3_stmt* statement) : m_Database(&database), m_Statement(statement) {}
@@ -239,6 +342,19 @@ Database::~Database() { Close(); }
 bool Database::Open(const std::string& path, std::string& error)
 {
     Close();
+    // The store holds device ids and data-check keys: only its owner reads
+    // it. SQLite gives its journal files the mode of the database file, so
+    // the file is made (or narrowed) before SQLite opens it.
+    const int made = ::open(path.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (made < 0)
+    {
+        error = "cannot open the database " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    struct stat status{};
+    if (::fstat(made, &status) == 0 && (status.st_mode & 077) != 0)
+        ::fchmod(made, status.st_mode & 0700);
+    ::close(made);
     if (sqlite3_open_v2(path.c_str(), &m_Connection, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                         nullptr) != SQLITE_OK)
     {
@@ -248,12 +364,62 @@ bool Database::Open(const std::string& path, std::string& error)
         return false;
     }
     sqlite3_busy_timeout(m_Connection, 5000);
+    // A reply acknowledges what the store holds: each commit reaches the
+    // disk before it returns (FULL syncs the log on every commit).
     char* message = nullptr;
-    const std::string setup = std::string("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;") + kSchema;
+    const std::string setup = std::string("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON;") + kSchema;
     if (sqlite3_exec(m_Connection, setup.c_str(), nullptr, nullptr, &message) != SQLITE_OK)
     {
         error = "cannot set up the database " + path + ": " + (message != nullptr ? message : "");
         sqlite3_free(message);
+        Close();
+        return false;
+    }
+    try
+    {
+        for (const AddedColumn& added : kAddedColumns)
+        {
+            bool present = false;
+            {
+                Statement columns = Query("PRAGMA table_info(users)");
+                while (columns.Step())
+                    present = present || columns.Text(1) == added.column;
+            }
+            if (!present)
+                Run(added.alter);
+        }
+        // A store made before standings were kept gets them once.
+        if (!QueryInt("SELECT 1 FROM standings LIMIT 1") && QueryInt("SELECT 1 FROM race_results LIMIT 1"))
+        {
+            Transaction transaction(*this);
+            AddStandings(0, INT64_MIN, INT64_MAX);
+            std::vector<std::tuple<int64_t, int64_t, int64_t>> seasons;
+            {
+                Statement rows = Query("SELECT id, starts_at, ends_at FROM seasons WHERE kind = 'champ'");
+                while (rows.Step())
+                    seasons.emplace_back(rows.Int(0), rows.Int(1), rows.Int(2));
+            }
+            for (const auto& [season, from, to] : seasons)
+                AddStandings(season, from, to);
+            transaction.Commit();
+        }
+        if (!QueryInt("SELECT 1 FROM horse_standings LIMIT 1") && QueryInt("SELECT 1 FROM result_horses LIMIT 1"))
+        {
+            Transaction transaction(*this);
+            std::vector<std::tuple<int64_t, int64_t, int64_t>> seasons;
+            {
+                Statement rows = Query("SELECT id, starts_at, ends_at FROM seasons WHERE kind = 'horse'");
+                while (rows.Step())
+                    seasons.emplace_back(rows.Int(0), rows.Int(1), rows.Int(2));
+            }
+            for (const auto& [season, from, to] : seasons)
+                AddHorseStandings(season, from, to);
+            transaction.Commit();
+        }
+    }
+    catch (const std::exception& failure)
+    {
+        error = "cannot set up the database " + path + ": " + failure.what();
         Close();
         return false;
     }
@@ -287,7 +453,14 @@ void Database::Fail(const char* what) const
     throw std::runtime_error(std::string("database ") + what + " failed: " + sqlite3_errmsg(m_Connection));
 }
 
-Database::Transaction::Transaction(Database& database) : m_Database(database) { m_Database.Run("BEGIN IMMEDIATE"); }
+Database::Transaction::Transaction(Database& database) : m_Database(database)
+{
+    // Inside another transaction this one is part of it: the outer one
+    // commits or rolls back the whole.
+    m_Done = sqlite3_get_autocommit(m_Database.m_Connection) == 0;
+    if (!m_Done)
+        m_Database.Run("BEGIN IMMEDIATE");
+}
 
 Database::Transaction::~Transaction()
 {
@@ -305,8 +478,37 @@ Database::Transaction::~Transaction()
 
 void Database::Transaction::Commit()
 {
-    m_Database.Run("COMMIT");
+    if (!m_Done)
+        m_Database.Run("COMMIT");
     m_Done = true;
+}
+
+void Database::AddHorseStandings(int64_t season, int64_t from, int64_t to)
+{
+    // In result order, so that a horse keeps the name of its latest run.
+    Statement rows = Query(
+        "SELECT r.side, r.user_id, h.champ_no, h.horse_name, "
+        "COALESCE((SELECT points FROM cup_points WHERE place = MIN(r.place, 5) AND grp = "
+        "CASE WHEN r.race_class = 8 AND r.race_int = 1 THEN 0 WHEN r.race_class = 8 THEN 1 "
+        "WHEN r.race_class = 7 THEN 2 ELSE 3 END), 0) "
+        "FROM race_results r JOIN result_horses h ON h.result_no = r.result_no "
+        "WHERE r.created >= ? AND r.created < ? ORDER BY r.id",
+        from, to);
+    while (rows.Step())
+        Run("INSERT INTO horse_standings(season_id, side, user_id, champ_no, horse_name, total, races) "
+            "VALUES(?, ?, ?, ?, ?, ?, 1) ON CONFLICT(season_id, side, user_id, champ_no) DO UPDATE SET "
+            "total = total + excluded.total, races = races + 1, horse_name = excluded.horse_name",
+            season, rows.Int(0), rows.Int(1), rows.Text(2), rows.Text(3), rows.Int(4));
+}
+
+void Database::AddStandings(int64_t scope, int64_t from, int64_t to)
+{
+    Run("INSERT INTO standings(scope, side, user_id, w0, w1, w2, w3, p1, p2, p3, p4, races) "
+        "SELECT ?, side, user_id, SUM(place = 1 AND race_class = 8 AND race_int = 1), "
+        "SUM(place = 1 AND race_class = 8 AND race_int <> 1), SUM(place = 1 AND race_class = 7), "
+        "SUM(place = 1 AND race_class NOT IN (7, 8)), SUM(place = 1), SUM(place = 2), SUM(place = 3), "
+        "SUM(place > 3), COUNT(*) FROM race_results WHERE created >= ? AND created < ? GROUP BY side, user_id",
+        scope, from, to);
 }
 
 std::string Database::Setting(const std::string& key, const std::string& fallback)

@@ -113,6 +113,13 @@ public:
         bool m_Done = false;
     };
 
+    // Standings of the scope (0 the career, else a championship season's
+    // id) from the results stored between two moments, for a scope that
+    // has none yet.
+    void AddStandings(int64_t scope, int64_t from, int64_t to);
+    // The same for the horses of a horse championship season.
+    void AddHorseStandings(int64_t season, int64_t from, int64_t to);
+
     // A server setting; fallback when it is not stored.
     std::string Setting(const std::string& key, const std::string& fallback);
     void SetSetting(const std::string& key, const std::string& value);

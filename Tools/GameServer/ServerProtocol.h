@@ -36,6 +36,8 @@ struct Request
     std::vector<std::string> fields;
     std::string key;
     std::string time;
+    // The address it came from (its text form).
+    std::string peer;
 
     // Payload position p; the empty text beyond the payload.
     const std::string& At(int p) const;

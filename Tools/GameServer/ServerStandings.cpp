@@ -55,7 +55,12 @@ std::string MinutesText(int64_t moment, int64_t now)
 
 int64_t Handlers::CupStanding::Score(int64_t place, int64_t raceClass, int64_t international)
 {
-    return CupScore(place, Group(raceClass, international));
+    return CupScore(place, gameserver::Group(raceClass, international));
+}
+
+int Handlers::CupStanding::Group(int64_t raceClass, int64_t international)
+{
+    return gameserver::Group(raceClass, international);
 }
 
 Handlers::Season Handlers::CurrentSeason(const std::string& kind)
@@ -82,9 +87,17 @@ Handlers::Season Handlers::CurrentSeason(const std::string& kind)
     next.starts = any ? season.ends + (now - season.ends) / length * length : now;
     next.ends = next.starts + length;
     next.type = kind != "horse" ? 0 : any && season.type >= 9 && season.type < 14 ? season.type + 1 : 9;
+    Database::Transaction transaction(store);
     store.Run("INSERT INTO seasons(kind, type, starts_at, ends_at) VALUES(?, ?, ?, ?)", kind, int64_t(next.type),
               next.starts, next.ends);
     next.id = store.LastInsertId();
+    // Results stored in the season before it had a row count in it too
+    // (only those: later ones are counted as they are stored).
+    if (kind == "champ")
+        store.AddStandings(next.id, next.starts, next.ends);
+    else if (kind == "horse")
+        store.AddHorseStandings(next.id, next.starts, next.ends);
+    transaction.Commit();
     return next;
 }
 
@@ -100,40 +113,60 @@ std::vector<Handlers::Season> Handlers::PastSeasons(const std::string& kind, int
     return seasons;
 }
 
-std::vector<Handlers::Standing> Handlers::Standings(int side, int64_t from, int64_t to, int order)
+namespace
 {
-    std::vector<Standing> standings;
-    Statement rows = Store().Query(
-        "SELECT r.user_id, "
-        "SUM(r.place = 1 AND r.race_class = 8 AND r.race_int = 1), "
-        "SUM(r.place = 1 AND r.race_class = 8 AND r.race_int <> 1), "
-        "SUM(r.place = 1 AND r.race_class = 7), SUM(r.place = 1 AND r.race_class NOT IN (7, 8)), "
-        "SUM(r.place = 1), SUM(r.place = 2), SUM(r.place = 3), SUM(r.place > 3), COUNT(*) "
-        "FROM race_results r JOIN users u ON u.id = r.user_id "
-        "WHERE u.blocked = 0 AND r.side = ? AND r.created >= ? AND r.created < ? GROUP BY r.user_id",
-        int64_t(side), from, to);
-    while (rows.Step())
+Handlers::Standing ReadStanding(const Statement& row)
+{
+    Handlers::Standing standing;
+    standing.user = row.Int(0);
+    for (int k = 0; k < 4; ++k)
     {
-        Standing standing;
-        standing.user = rows.Int(0);
-        for (int k = 0; k < 4; ++k)
-        {
-            standing.wins[k] = rows.Int(1 + k);
-            standing.places[k] = rows.Int(5 + k);
-        }
-        standing.races = rows.Int(9);
-        standings.push_back(standing);
+        standing.wins[k] = row.Int(1 + k);
+        standing.places[k] = row.Int(5 + k);
     }
-    const int first = order == 0 ? 0 : 1;
-    std::sort(standings.begin(), standings.end(), [first](const Standing& a, const Standing& b) {
-        for (int k = first; k < 4; ++k)
-            if (a.wins[k] != b.wins[k])
-                return a.wins[k] > b.wins[k];
-        if (a.races != b.races)
-            return a.races > b.races;
-        return a.user < b.user;
-    });
+    standing.races = row.Int(9);
+    return standing;
+}
+}
+
+std::vector<Handlers::Standing> Handlers::StandingPage(int side, int64_t scope, int order, int64_t offset,
+                                                       int64_t count)
+{
+    // Each order reads its own index: the rows come sorted.
+    Statement rows = order == 0
+                         ? Store().Query(
+                               "SELECT s.user_id, s.w0, s.w1, s.w2, s.w3, s.p1, s.p2, s.p3, s.p4, s.races "
+                               "FROM standings s INDEXED BY standings_world JOIN users u ON u.id = s.user_id "
+                               "WHERE s.scope = ? AND s.side = ? AND u.blocked = 0 "
+                               "ORDER BY s.w0 DESC, s.w1 DESC, s.w2 DESC, s.w3 DESC, s.races DESC, s.user_id "
+                               "LIMIT ? OFFSET ?",
+                               scope, int64_t(side), count, offset)
+                         : Store().Query(
+                               "SELECT s.user_id, s.w0, s.w1, s.w2, s.w3, s.p1, s.p2, s.p3, s.p4, s.races "
+                               "FROM standings s INDEXED BY standings_champ JOIN users u ON u.id = s.user_id "
+                               "WHERE s.scope = ? AND s.side = ? AND u.blocked = 0 "
+                               "ORDER BY s.w1 DESC, s.w2 DESC, s.w3 DESC, s.races DESC, s.user_id "
+                               "LIMIT ? OFFSET ?",
+                               scope, int64_t(side), count, offset);
+    std::vector<Standing> standings;
+    while (rows.Step())
+        standings.push_back(ReadStanding(rows));
     return standings;
+}
+
+Handlers::Standing Handlers::StandingOf(int64_t user, int side, int64_t scope)
+{
+    Statement row = Store().Query(
+        "SELECT user_id, w0, w1, w2, w3, p1, p2, p3, p4, races FROM standings WHERE scope = ? AND side = ? AND "
+        "user_id = ?",
+        scope, int64_t(side), user);
+    if (!row.Step())
+    {
+        Standing none;
+        none.user = user;
+        return none;
+    }
+    return ReadStanding(row);
 }
 
 Handlers::CupStanding Handlers::CupOf(int64_t user, int side, int64_t from, int64_t to)
@@ -197,13 +230,10 @@ std::vector<std::string> Handlers::FriendRow(int64_t user, int count)
     }
     // Career, then championship: five values each side; then the cup
     // championship's four counts each side.
-    for (const auto& [from, to] : {std::pair<int64_t, int64_t>{0, INT64_MAX}, {champ.starts, champ.ends}})
+    for (const int64_t scope : {int64_t(0), champ.id})
         for (int side = 1; side <= 2; ++side)
         {
-            Standing mine;
-            for (const Standing& standing : Standings(side, from, to, 0))
-                if (standing.user == user)
-                    mine = standing;
+            const Standing mine = StandingOf(user, side, scope);
             for (int64_t wins : mine.wins)
                 fields.push_back(std::to_string(wins));
             fields.push_back(std::to_string(mine.races));
@@ -220,8 +250,12 @@ std::vector<std::string> Handlers::FriendRow(int64_t user, int count)
 
 int64_t Handlers::WorldRank(int64_t user, int side)
 {
-    const std::vector<Standing> standings = Standings(side, 0, INT64_MAX, 0);
-    for (size_t k = 0; k < standings.size() && k < 1000; ++k)
+    // The world ranking shows the first thousand: a player further down
+    // has no rank.
+    if (StandingOf(user, side, 0).races == 0)
+        return 0;
+    const std::vector<Standing> standings = StandingPage(side, 0, 0, 0, 1000);
+    for (size_t k = 0; k < standings.size(); ++k)
         if (standings[k].user == user)
             return int64_t(k + 1);
     return 0;
@@ -233,10 +267,7 @@ std::vector<int64_t> Handlers::ChampCounters(int64_t user)
     std::vector<int64_t> counters;
     for (int side = 1; side <= 2; ++side)
     {
-        Standing mine;
-        for (const Standing& standing : Standings(side, champ.starts, champ.ends, 1))
-            if (standing.user == user)
-                mine = standing;
+        const Standing mine = StandingOf(user, side, champ.id);
         counters.insert(counters.end(), std::begin(mine.wins), std::end(mine.wins));
         counters.insert(counters.end(), std::begin(mine.places), std::end(mine.places));
     }

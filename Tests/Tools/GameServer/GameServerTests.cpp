@@ -95,7 +95,7 @@ TEST_F(ServerTest, APayloadOfTheWrongSizeIsASystemError)
                                                             "ab", "ab", "ab", "extra"},
                                                     10));
     ASSERT_TRUE(answer.answered);
-    EXPECT_EQ(answer.key, "CheckKey");
+    EXPECT_EQ(answer.key.rfind("CheckKey", 0), 0u) << answer.key;
     EXPECT_EQ(answer.status, "E");
     EXPECT_EQ(answer.fields, std::vector<std::string>{"1"});
 }
@@ -108,8 +108,8 @@ TEST_F(ServerTest, RepliesEchoTheKeyWithATimeAheadOfTheClock)
                                                     10));
     ASSERT_TRUE(answer.answered);
     EXPECT_EQ(answer.code, "U04");
-    EXPECT_EQ(answer.key, "CheckKey");
-    EXPECT_GT(answer.time, DateText(server.Now()));
+    EXPECT_EQ(answer.key.rfind("CheckKey", 0), 0u) << answer.key;
+    EXPECT_GT(answer.time, RequestTimeText(server.Now()));
     EXPECT_EQ(answer.status, "");
     EXPECT_EQ(answer.fields, std::vector<std::string>{"0"});
 }
@@ -307,11 +307,12 @@ TEST_F(ServerTest, EveryServiceAnswersOnEachPortTheGameMayPick)
     EXPECT_EQ(fixed.Ports().login.size(), 10u);
     EXPECT_EQ(fixed.Ports().record, base + 15);
     EXPECT_EQ(fixed.Ports().racing, base + 25);
-    const std::string schedule = Frame("W01A", {"ab", "cd", "1", "ef", "gh"}, 5) + kEnd;
+    // A frame is taken once: each port gets one of its own.
+    auto schedule = [&] { return Frame("W01A", {"ab", "cd", "1", "ef", "gh"}, 5) + kEnd; };
     for (int k = 0; k < 5; ++k)
-        EXPECT_EQ(StatusOver(base + 15 + k, schedule), "") << "record port " << k;
+        EXPECT_EQ(StatusOver(base + 15 + k, schedule()), "") << "record port " << k;
     // A record message on a racing port gets no answer.
-    EXPECT_EQ(StatusOver(base + 29, schedule), "<none>");
+    EXPECT_EQ(StatusOver(base + 29, schedule()), "<none>");
     fixed.Stop();
 }
 }

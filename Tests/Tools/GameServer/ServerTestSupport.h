@@ -46,15 +46,15 @@ protected:
         std::filesystem::remove_all(folder);
     }
 
-    // A request as the game sends it: the fields with the check key and
-    // time at keyAt (payload positions from 1), framed without the end
-    // character.
-    static std::string Frame(const std::string& sendCode, std::vector<std::string> fields, int keyAt)
+    // A request as the game sends it: the fields with a new check key and
+    // the server's time (UTC) at keyAt (payload positions from 1), framed
+    // without the end character.
+    std::string Frame(const std::string& sendCode, std::vector<std::string> fields, int keyAt)
     {
         if (keyAt > 0)
         {
-            fields.insert(fields.begin() + keyAt - 1, "2024/06/11 10:20:30");
-            fields.insert(fields.begin() + keyAt - 1, "CheckKey");
+            fields.insert(fields.begin() + keyAt - 1, RequestTimeText(server.Now()));
+            fields.insert(fields.begin() + keyAt - 1, "CheckKey" + RandomText("ABCDEFGHIJKLMNOPQRSTUVWXYZ", 8));
         }
         std::string payload;
         for (const std::string& field : fields)

@@ -1,19 +1,28 @@
 // vexel-gameserver: the local game server.
 //
 //   vexel-gameserver --db FILE [--port P] [--online-wait SECONDS] [--workers N]
+//   vexel-gameserver admin --db FILE add-tournament|add-event|add-card ...
 //
-// Listens on loopback: the log-in service on the ten ports from P (18001,
-// the game's default), the buy-horse, record, other and racing services on
-// the five ports from each of the game's default ports. With --port 0 every service takes a port that
-// the system picks, and the ports are printed ("port login 40123", one
-// line per service) before "ready". Runs until interrupted.
+// Listens on loopback. Without --port the services take the game's own
+// ports: the log-in service the ten ports from 18001, the record service
+// five from 18011, buy-horse from 16001, other from 12001, racing from
+// 6001. With --port P every service follows P: log-in P to P+9, record
+// P+10 to P+14, buy-horse P+15 to P+19, other P+20 to P+24, racing P+25 to
+// P+29, so servers on different bases do not collide. With --port 0 every
+// service takes a port that the system picks. Every service's ports are
+// printed ("port login 18001-18010", one line per service) before "ready".
+// Runs until interrupted. The admin command adds tournaments, events and
+// card codes to a store (Tools/GameServer/ServerAdmin.h).
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
+#include <vector>
 
 #include "Tools/GameServer/GameServer.h"
+#include "Tools/GameServer/ServerAdmin.h"
 
 namespace
 {
@@ -21,7 +30,10 @@ void Usage()
 {
     std::fprintf(stderr,
                  "usage: vexel-gameserver --db FILE [--port P] [--online-wait SECONDS] [--workers N]\n"
-                 "  --port P   the first log-in port (default 18001); 0 picks free ports and prints them\n");
+                 "  --port P   the base port: every service on the 30 ports from P (default: the game's own\n"
+                 "             ports); 0 picks free ports\n"
+                 "%s",
+                 gameserver::AdminUsage());
 }
 
 bool Number(const char* text, int lowest, int highest, int& value)
@@ -33,10 +45,34 @@ bool Number(const char* text, int lowest, int highest, int& value)
     value = int(parsed);
     return true;
 }
+
+// "port login 18001-18010": a service's ports.
+void PrintPorts(const char* service, int first, int count)
+{
+    if (count > 1)
+        std::printf("port %s %d-%d\n", service, first, first + count - 1);
+    else
+        std::printf("port %s %d\n", service, first);
+}
 }
 
 int main(int argc, char** argv)
 {
+    if (argc >= 2 && std::strcmp(argv[1], "admin") == 0)
+    {
+        std::string out, error;
+        const int status =
+            gameserver::RunAdmin(std::vector<std::string>(argv + 2, argv + argc), int64_t(std::time(nullptr)), out, error);
+        if (status != 0)
+        {
+            std::fprintf(stderr, "vexel-gameserver: %s\n", error.c_str());
+            if (status == 2)
+                Usage();
+            return status;
+        }
+        std::printf("%s\n", out.c_str());
+        return 0;
+    }
     gameserver::ServerOptions options;
     // Every flag takes a value: they come in pairs.
     for (int i = 1; i < argc; i += 2)
@@ -47,7 +83,14 @@ int main(int argc, char** argv)
         if (flag == "--db" && ok)
             options.databasePath = value;
         else if (flag == "--port" && ok)
-            ok = Number(value, 0, 65535 - options.loginPortCount, options.loginPort);
+        {
+            int base = 0;
+            ok = Number(value, 0, 65535 - gameserver::ServerOptions::kBasePortSpan + 1, base);
+            if (ok && base == 0)
+                options.loginPort = 0;
+            else if (ok)
+                options.BasePorts(base);
+        }
         else if (flag == "--online-wait" && ok)
             ok = Number(value, 1, 3600, options.onlineWaitSeconds);
         else if (flag == "--workers" && ok)
@@ -83,10 +126,13 @@ int main(int argc, char** argv)
         return 1;
     }
     const gameserver::ServicePorts& ports = server.Ports();
-    for (int port : ports.login)
-        std::printf("port login %d\n", port);
-    std::printf("port buy-horse %d\nport record %d\nport other %d\nport racing %d\nready\n", ports.buyHorse,
-                ports.record, ports.other, ports.racing);
+    using gameserver::Service;
+    PrintPorts("login", ports.login.front(), ports.counts[int(Service::Login)]);
+    PrintPorts("buy-horse", ports.buyHorse, ports.counts[int(Service::BuyHorse)]);
+    PrintPorts("record", ports.record, ports.counts[int(Service::Record)]);
+    PrintPorts("other", ports.other, ports.counts[int(Service::Other)]);
+    PrintPorts("racing", ports.racing, ports.counts[int(Service::Racing)]);
+    std::printf("ready\n");
     std::fflush(stdout);
     int received = 0;
     sigwait(&signals, &received);

@@ -1,0 +1,623 @@
+// The game server against hostile clients, each over loopback or straight
+// through its request handling: idle connections by the hundred, a process
+// out of descriptors, numbers chosen to overflow, another player's public
+// user id, replayed frames, clocks of other zones, a crash between a
+// result and its horse row, contradicting knockout reports, and two
+// servers on one machine.
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Tests/Support/LogCapture.h"
+#include "Tests/Tools/GameServer/ServerTestSupport.h"
+
+namespace gameserver
+{
+namespace
+{
+using Clock = std::chrono::steady_clock;
+
+// A loopback connection to port, or -1.
+int Connect(int port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(uint16_t(port));
+    if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0)
+        return fd;
+    if (fd >= 0)
+        ::close(fd);
+    return -1;
+}
+
+// What comes back on fd up to the end character, the peer's close or the
+// time limit.
+std::string ReadReply(int fd, int milliseconds)
+{
+    std::string reply;
+    char buffer[4096];
+    const auto deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
+    while (reply.find(kEnd) == std::string::npos)
+    {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0)
+            break;
+        pollfd entry{fd, POLLIN, 0};
+        if (::poll(&entry, 1, int(left)) <= 0)
+            break;
+        const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
+        if (got <= 0)
+            break;
+        reply.append(buffer, size_t(got));
+    }
+    return reply;
+}
+
+// One request over a new connection; the reply (empty when none came in
+// time).
+std::string RoundTrip(int port, const std::string& request, int milliseconds)
+{
+    const int fd = Connect(port);
+    if (fd < 0)
+        return "";
+    std::string reply;
+    if (::send(fd, request.data(), request.size(), MSG_NOSIGNAL) == ssize_t(request.size()))
+        reply = ReadReply(fd, milliseconds);
+    ::close(fd);
+    return reply;
+}
+
+// The status of a framed reply, or "<none>".
+std::string StatusOf(std::string reply)
+{
+    if (reply.empty() || reply.back() != kEnd)
+        return "<none>";
+    reply.pop_back();
+    const std::vector<std::string> body = SplitFields(Unscramble(reply.substr(reply.find(kSep) + 1)));
+    return body.size() >= 3 ? body[2] : "<none>";
+}
+
+// The process may open at least this many descriptors while it lives.
+class DescriptorRoom
+{
+public:
+    explicit DescriptorRoom(rlim_t wanted)
+    {
+        ::getrlimit(RLIMIT_NOFILE, &m_Saved);
+        rlimit raised = m_Saved;
+        if (raised.rlim_cur < wanted)
+            raised.rlim_cur = std::min(wanted, raised.rlim_max);
+        ::setrlimit(RLIMIT_NOFILE, &raised);
+        ::getrlimit(RLIMIT_NOFILE, &raised);
+        m_Room = raised.rlim_cur;
+    }
+    ~DescriptorRoom() { ::setrlimit(RLIMIT_NOFILE, &m_Saved); }
+    rlim_t Room() const { return m_Room; }
+
+private:
+    rlimit m_Saved{};
+    rlim_t m_Room = 0;
+};
+
+class HostileClientTest : public ServerTest
+{
+protected:
+    // The frame of a log-in of a new account, with its end character.
+    std::string NewAccountFrame(const std::string& device)
+    {
+        std::vector<std::string> fields(36, "0");
+        fields[1] = "2.09";
+        fields[2] = "1";
+        fields[3] = device;
+        fields[6] = "";
+        fields[7] = "";
+        fields[10] = "Start";
+        fields[34] = "End";
+        return Frame("U01L", fields, 36) + kEnd;
+    }
+    // A log-in of a known account with the fields given by position.
+    Answer KnownLogIn(const NewPlayer& player, const std::string& device,
+                      const std::vector<std::pair<int, std::string>>& set = {},
+                      const std::string& peer = "127.0.0.1")
+    {
+        std::vector<std::string> fields(36, "0");
+        fields[1] = "2.09";
+        fields[3] = device;
+        fields[6] = player.login;
+        fields[7] = player.password;
+        fields[8] = "Player";
+        fields[10] = "Start";
+        fields[34] = "End";
+        for (const auto& [position, value] : set)
+            fields[size_t(position - 1)] = value;
+        return AskFrom(Service::Login, Frame("U01L", fields, 36), peer);
+    }
+    Answer AskFrom(Service service, const std::string& request, const std::string& peer)
+    {
+        Answer answer;
+        std::string reply = server.Handle(service, request, peer);
+        if (reply.empty())
+            return answer;
+        reply.pop_back();
+        const std::vector<std::string> body = SplitFields(Unscramble(reply.substr(reply.find(kSep) + 1)));
+        if (body.size() < 3)
+            return answer;
+        answer.answered = true;
+        answer.key = body[0];
+        answer.time = body[1];
+        answer.status = body[2];
+        answer.fields.assign(body.begin() + 3, body.end());
+        return answer;
+    }
+    static std::string HorseString()
+    {
+        std::string horse;
+        for (int k = 0; k < 48; ++k)
+            horse += k == 14 ? "1Star/" : "1/";
+        return horse;
+    }
+    int64_t Coins(int64_t user) { return *server.Store().QueryInt("SELECT coins FROM users WHERE id = ?", user); }
+};
+
+TEST_F(HostileClientTest, FiveHundredIdleConnectionsDoNotHoldBackALogIn)
+{
+    DescriptorRoom room(4096);
+    ASSERT_GE(room.Room(), 1200u) << "the process may not open enough descriptors";
+    const int port = server.Ports().login.front();
+    std::vector<int> idle;
+    for (int i = 0; i < 500; ++i)
+    {
+        const int fd = Connect(port);
+        ASSERT_GE(fd, 0) << i;
+        idle.push_back(fd);
+    }
+    // The connections are open and send nothing; a real log-in comes now.
+    const auto start = Clock::now();
+    const std::string reply = RoundTrip(port, NewAccountFrame("device-real"), 1000);
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    EXPECT_EQ(StatusOf(reply), "N");
+    EXPECT_LT(seconds, 1.0);
+    // No more than one address's share is held open for the idle ones.
+    EXPECT_LE(server.OpenConnections(), options.maxConnectionsPerAddress);
+    EXPECT_GT(server.Evicted(), 0u);
+    for (int fd : idle)
+        ::close(fd);
+}
+
+TEST_F(HostileClientTest, AConnectionThatSendsNothingIsClosedSoon)
+{
+    const int fd = Connect(server.Ports().login.front());
+    ASSERT_GE(fd, 0);
+    const auto start = Clock::now();
+    // The server closes it: the read ends with nothing, well before the
+    // whole request's time-out.
+    EXPECT_EQ(ReadReply(fd, 8000), "");
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    EXPECT_LT(seconds, double(options.requestTimeoutMilliseconds) / 1000.0 - 2.0);
+    ::close(fd);
+}
+
+TEST_F(HostileClientTest, OutOfDescriptorsTheServerBacksOffAndRecovers)
+{
+    const int port = server.Ports().login.front();
+    // Clients made before the descriptors run out; what they connect to
+    // needs one of the server's.
+    std::vector<int> waiting;
+    for (int i = 0; i < 4; ++i)
+        waiting.push_back(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    rlimit saved{};
+    ::getrlimit(RLIMIT_NOFILE, &saved);
+    rlimit low = saved;
+    low.rlim_cur = std::min<rlim_t>(saved.rlim_cur, 512);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+    std::vector<int> hoard;
+    for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;)
+        hoard.push_back(fd);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(uint16_t(port));
+    for (int fd : waiting)
+        ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+
+    // A second with no descriptor to spare: the server waits instead of
+    // spinning on its listener.
+    rusage before{}, after{};
+    ::getrusage(RUSAGE_SELF, &before);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    ::getrusage(RUSAGE_SELF, &after);
+    auto cpu = [](const rusage& usage) {
+        return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+               double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    };
+    EXPECT_LT(cpu(after) - cpu(before), 0.3);
+    EXPECT_GT(server.DescriptorShortages(), 0u);
+    // The clients that came meanwhile learn at once that they were not
+    // served instead of waiting for their time-out.
+    for (int fd : waiting)
+        EXPECT_EQ(ReadReply(fd, 3000), "");
+
+    for (int fd : hoard)
+        ::close(fd);
+    ::setrlimit(RLIMIT_NOFILE, &saved);
+    for (int fd : waiting)
+        ::close(fd);
+    const auto start = Clock::now();
+    EXPECT_EQ(StatusOf(RoundTrip(port, NewAccountFrame("device-after"), 2000)), "N");
+    EXPECT_LT(std::chrono::duration<double>(Clock::now() - start).count(), 1.0);
+}
+
+TEST_F(HostileClientTest, NumbersFromRequestsAreBoundedBeforeArithmetic)
+{
+    // Page starts at the ends of the whole numbers: no rows, no overflow.
+    for (const char* start : {"9223372036854775807", "-9223372036854775808", "999999999999"})
+    {
+        const Answer ranking = Ask(Service::Record, Frame("R01", {"ab", "cd", start}, 4));
+        EXPECT_EQ(ranking.status, "") << start;
+        EXPECT_TRUE(ranking.fields.empty()) << start;
+        const Answer champ = Ask(Service::Record, Frame("R03A", {"ab", "cd", start, "0"}, 5));
+        EXPECT_EQ(champ.fields.size(), 2u) << start;
+    }
+    // Credits the game reports are kept only within what an account holds.
+    const NewPlayer player = LogIn();
+    for (const char* credits : {"9223372036854775807", "-9223372036854775808", "-1", "1000000000001"})
+    {
+        EXPECT_EQ(KnownLogIn(player, "device-1", {{12, credits}}).status, "") << credits;
+        EXPECT_EQ(*server.Store().QueryInt("SELECT credits FROM users WHERE id = ?", player.id), 3000) << credits;
+    }
+    EXPECT_EQ(KnownLogIn(player, "device-1", {{12, "4500"}}).status, "");
+    EXPECT_EQ(*server.Store().QueryInt("SELECT credits FROM users WHERE id = ?", player.id), 4500);
+    // A version that is no number, or no finite one, is too old.
+    for (const char* version : {"nan", "NaN", "inf", "-inf", "1e400", "-2.09", "0", "2.09x"})
+        EXPECT_EQ(KnownLogIn(player, "device-1", {{2, version}}).status, "V") << version;
+    EXPECT_EQ(KnownLogIn(player, "device-1", {{2, "2.10"}}).status, "");
+}
+
+TEST_F(HostileClientTest, AnotherPlayersUserIdActsOnNothing)
+{
+    ScopedLogCapture log;
+    const NewPlayer victim = LogIn("device-victim");
+    const NewPlayer friendly = LogIn("device-friend");
+    const std::string id = std::to_string(victim.id);
+    // Another address than the victim's log-in: a stranger who read the id
+    // in a ranking.
+    const std::string stranger = "10.9.8.7";
+    const Answer added = AskFrom(Service::Record,
+                                 Frame("G03", {"ab", "2.09", "1", "cd", "ef", id, friendly.login, "gh", "ij", "kl"}, 10),
+                                 stranger);
+    EXPECT_EQ(added.fields, std::vector<std::string>{"1"});
+    server.Store().Run("INSERT INTO tournaments(no, description, distance, land, class, int, register_at, "
+                       "begin_card_at, begin_at, semi1_card_at, semi1_at, semi2_card_at, semi2_at, final_card_at, "
+                       "final_at, pay_at) VALUES(3, 'Cup', 1600, 1, 8, 0, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                       server.Now() + 600, server.Now() + 700, server.Now() + 800, server.Now() + 900,
+                       server.Now() + 1000, server.Now() + 1100, server.Now() + 1200, server.Now() + 1300,
+                       server.Now() + 1400, server.Now() + 1500);
+    const std::string entry = Frame("W02", {"ab", "cd", "ef", "3", id, HorseString(), "gh", "ij"}, 8);
+    EXPECT_EQ(AskFrom(Service::Record, entry, stranger).fields, std::vector<std::string>{"1"});
+    const Answer online =
+        AskFrom(Service::Racing, Frame("R11A", {"ab", "ab", "12", id, "0", HorseString(), "ab", "ab"}, 8), stranger);
+    EXPECT_EQ(online.fields, std::vector<std::string>{"1"});
+    EXPECT_EQ(*server.Store().QueryInt("SELECT COUNT(*) FROM friends"), 0);
+    EXPECT_EQ(*server.Store().QueryInt("SELECT COUNT(*) FROM tournament_entries"), 0);
+    EXPECT_EQ(*server.Store().QueryInt("SELECT COUNT(*) FROM online_entries"), 0);
+    EXPECT_GE(log.Count("has not logged in from the address it came from"), 3);
+    // From the address the victim logged in from, the victim's own entry
+    // is taken.
+    EXPECT_EQ(Ask(Service::Record, Frame("W02", {"ab", "cd", "ef", "3", id, HorseString(), "gh", "ij"}, 8)).status,
+              "");
+}
+
+TEST_F(HostileClientTest, ADataCheckKeySetByAStrangerLocksTheOwnerOutOnlyUntilTheirNextLogIn)
+{
+    ScopedLogCapture log;
+    const NewPlayer owner = LogIn("device-owner");
+    auto check = [&](const std::string& oldKey, const std::string& newKey) {
+        return Ask(Service::Racing,
+                   Frame("D01B", {"ab", "2.09", "1", "ab", "ab", std::to_string(owner.id), "ab", "12", "1", "8", "1",
+                                  "1600", "1", "2024/01/01 00:00:00", "1", "2", oldKey, newKey, "ab", "ab"},
+                         20));
+    };
+    // The stranger (behind the owner's address) is first to name a key.
+    EXPECT_EQ(check("", "STRANGER01").status, "");
+    EXPECT_EQ(check("", "OWNERKEY01").fields, std::vector<std::string>{"2"});
+    EXPECT_EQ(log.Count("a key the account does not hold"), 1);
+    // The owner's log-in proves the password: the keys start again.
+    EXPECT_EQ(KnownLogIn(owner, "device-owner").status, "");
+    EXPECT_EQ(check("", "OWNERKEY01").status, "");
+    EXPECT_EQ(check("OWNERKEY01", "OWNERKEY02").status, "");
+    // A later log-in without a contested key keeps the owner's keys.
+    EXPECT_EQ(KnownLogIn(owner, "device-owner").status, "");
+    EXPECT_EQ(check("", "STRANGER02").fields, std::vector<std::string>{"2"});
+    EXPECT_EQ(check("OWNERKEY02", "OWNERKEY03").status, "");
+}
+
+TEST_F(HostileClientTest, AReplayedFrameIsRefused)
+{
+    ScopedLogCapture log;
+    const NewPlayer player = LogIn("device-1");
+    server.Store().Run("UPDATE users SET coins = 100 WHERE id = ?", player.id);
+    const std::string buy =
+        Frame("B01F", {"ab", "ab", "ab", "2.09", "1", "device-1", "model", std::to_string(player.id), "ab"}, 9);
+    EXPECT_EQ(Ask(Service::BuyHorse, buy).status, "");
+    for (int again = 0; again < 4; ++again)
+        EXPECT_FALSE(Ask(Service::BuyHorse, buy).answered) << again;
+    EXPECT_EQ(Coins(player.id), 90);
+    EXPECT_EQ(log.Count("a request taken before"), 4);
+    // The same frame with a new key is a new request.
+    EXPECT_EQ(Ask(Service::BuyHorse, Frame("B01F", {"ab", "ab", "ab", "2.09", "1", "device-1", "model",
+                                                     std::to_string(player.id), "ab"},
+                                           9))
+                  .status,
+              "");
+    EXPECT_EQ(Coins(player.id), 80);
+
+    // A request timed far from the server's clock, either way, or at no
+    // moment at all.
+    auto timed = [&](const std::string& time) {
+        std::string payload;
+        for (const std::string& field : {std::string("ab"), std::string("ab"), std::string("ab"), std::string("2.09"),
+                                         std::string("1"), std::string("device-1"), std::string("model"),
+                                         std::to_string(player.id), std::string("CheckKeyTimed"), time,
+                                         std::string("ab")})
+            payload += field + kSep;
+        return Ask(Service::BuyHorse, "B01F" + std::string(1, kSep) + Scramble(payload));
+    };
+    const int64_t window = options.clockSkewSeconds;
+    for (const int64_t offset : {-window - 60, window + 60, int64_t(-86400), int64_t(86400 * 365)})
+        EXPECT_FALSE(timed(RequestTimeText(server.Now() + offset)).answered) << offset;
+    EXPECT_FALSE(timed("2024/02/30 10:00:00").answered);
+    EXPECT_EQ(log.Count("a request time far from the server's clock"), 4);
+    EXPECT_EQ(Coins(player.id), 80);
+    // Within the window a clock behind the server's is taken (once the
+    // server has run longer than the clock is behind: what was timed
+    // before its start may have been taken by the run before).
+    EXPECT_FALSE(timed(RequestTimeText(server.Now() - 300)).answered);
+    server.AdvanceClock(window);
+    EXPECT_TRUE(timed(RequestTimeText(server.Now() - 300)).answered);
+}
+
+TEST_F(HostileClientTest, ARestartedServerRefusesTheFramesTheRunBeforeTook)
+{
+    const NewPlayer player = LogIn("device-1");
+    server.Store().Run("UPDATE users SET coins = 100 WHERE id = ?", player.id);
+    auto buy = [&] {
+        return Frame("B01F", {"ab", "ab", "ab", "2.09", "1", "device-1", "model", std::to_string(player.id), "ab"}, 9);
+    };
+    const std::string taken = buy();
+    EXPECT_EQ(Ask(Service::BuyHorse, taken).status, "");
+    server.Stop();
+    std::string error;
+    ASSERT_TRUE(server.Start(options, error)) << error;
+    EXPECT_FALSE(Ask(Service::BuyHorse, taken).answered);
+    EXPECT_EQ(Ask(Service::BuyHorse, buy()).status, "");
+    EXPECT_EQ(Coins(player.id), 80);
+}
+
+TEST(ReplayGuardTest, ForgetsWhatLeavesTheWindowAndRefusesWhatItHadToForget)
+{
+    ReplayGuard guard(3);
+    using V = ReplayGuard::Verdict;
+    const int64_t now = 1'000'000;
+    EXPECT_EQ(guard.Take("7", "Abc", now, now, 600, 0), V::Fresh);
+    EXPECT_EQ(guard.Take("7", "Abc", now, now, 600, 0), V::Repeated);
+    // Another account, or another time, is another request.
+    EXPECT_EQ(guard.Take("8", "Abc", now, now, 600, 0), V::Fresh);
+    EXPECT_EQ(guard.Take("7", "Abc", now + 1, now, 600, 0), V::Fresh);
+    // Past its room the oldest is forgotten, and its time is refused.
+    EXPECT_EQ(guard.Take("7", "Def", now + 2, now, 600, 0), V::Fresh);
+    EXPECT_EQ(guard.Remembered(), 3u);
+    EXPECT_EQ(guard.Take("9", "Xyz", now, now, 600, 0), V::OutOfWindow);
+    EXPECT_EQ(guard.Take("9", "Xyz", now + 3, now, 600, 0), V::Fresh);
+    // Before the run's start, or outside the window.
+    EXPECT_EQ(guard.Take("7", "New", now - 5, now, 600, now - 4), V::OutOfWindow);
+    EXPECT_EQ(guard.Take("7", "New", now + 601, now, 600, 0), V::OutOfWindow);
+    // Time moves on: what left the window is forgotten.
+    EXPECT_EQ(guard.Take("7", "Late", now + 1000, now + 1000, 600, 0), V::Fresh);
+    EXPECT_EQ(guard.Remembered(), 1u);
+    int64_t seconds = 0;
+    EXPECT_TRUE(ParseRequestTime("2024/02/29 23:59:59", seconds));
+    EXPECT_EQ(RequestTimeText(seconds), "2024/02/29 23:59:59");
+    for (const char* bad : {"2023/02/29 10:00:00", "2024/13/01 00:00:00", "2024/01/01 24:00:00", "2024-01-01 00:00:00"})
+        EXPECT_FALSE(ParseRequestTime(bad, seconds)) << bad;
+}
+
+TEST_F(HostileClientTest, RepliesTellTheTimeInUtcWhateverTheServersZone)
+{
+    const char* saved = std::getenv("TZ");
+    const std::string savedZone = saved != nullptr ? saved : "";
+    const NewPlayer player = LogIn();
+    const std::string gifts = std::to_string(player.id);
+    // Zones behind and ahead of UTC (the sign is POSIX's: UTC+10 is ten
+    // hours behind).
+    for (const char* zone : {"UTC+10", "UTC-13", "UTC0"})
+    {
+        ::setenv("TZ", zone, 1);
+        ::tzset();
+        const int64_t now = server.Now();
+        const Answer answer =
+            Ask(Service::Other, Frame("U04", {"ab", "2.09", "ab", "ab", "1", "ab", gifts, "ab", "ab", "ab"}, 10));
+        ASSERT_TRUE(answer.answered) << zone;
+        EXPECT_GE(answer.time, RequestTimeText(now + 60)) << zone;
+        EXPECT_LE(answer.time, RequestTimeText(now + 62)) << zone;
+    }
+    if (saved != nullptr)
+        ::setenv("TZ", savedZone.c_str(), 1);
+    else
+        ::unsetenv("TZ");
+    ::tzset();
+    // A device whose clock runs ahead within the window gets a reply not
+    // earlier than its own clock.
+    std::string payload;
+    const std::string ahead = RequestTimeText(server.Now() + 300);
+    for (const std::string& field : {std::string("ab"), std::string("2.09"), std::string("ab"), std::string("ab"),
+                                     std::string("1"), std::string("ab"), gifts, std::string("ab"),
+                                     std::string("ab"), std::string("KeyAhead"), ahead, std::string("ab")})
+        payload += field + kSep;
+    const Answer answer = Ask(Service::Other, "U04" + std::string(1, kSep) + Scramble(payload));
+    ASSERT_TRUE(answer.answered);
+    EXPECT_GT(answer.time, ahead);
+}
+
+TEST_F(HostileClientTest, AResultAndItsHorseRowAreStoredTogetherOrNotAtAll)
+{
+    const NewPlayer player = LogIn();
+    const std::string id = std::to_string(player.id);
+    const Answer check = Ask(Service::Racing, Frame("D01B", {"ab", "2.09", "1", "ab", "ab", id, "ab", "12", "1", "8",
+                                                             "1", "1600", "1", "2024/01/01 00:00:00", "1", "2", "",
+                                                             "SAVEKEY001", "ab", "ab"},
+                                                    20));
+    ASSERT_EQ(check.status, "");
+    const std::string resultNo = check.fields.at(0);
+    auto result = [&] {
+        std::vector<std::string> fields(25, "1");
+        fields[3] = id;
+        fields[5] = "12345678";
+        fields[6] = "1Star";
+        fields[8] = "12";
+        fields[9] = "0";
+        fields[10] = "8";
+        fields[13] = resultNo;
+        fields[14] = "1";
+        fields[15] = "1";
+        fields[18] = "9000";
+        fields[22] = "9000";
+        return Ask(Service::Racing, Frame("D02C", fields, 25));
+    };
+    // The horse row cannot be stored (a crash between the two inserts
+    // would leave the same): the result is not stored either.
+    server.Store().Run("INSERT INTO result_horses(result_no, horse_name, champ_no) VALUES(?, 'x', 'y')", resultNo);
+    EXPECT_EQ(result().status, "E");
+    EXPECT_EQ(*server.Store().QueryInt("SELECT COUNT(*) FROM race_results"), 0);
+    EXPECT_EQ(*server.Store().QueryInt("SELECT COUNT(*) FROM standings"), 0);
+    server.Store().Run("DELETE FROM result_horses");
+    EXPECT_EQ(result().status, "");
+    EXPECT_EQ(*server.Store().QueryInt("SELECT COUNT(*) FROM race_results"), 1);
+    EXPECT_EQ(*server.Store().QueryInt("SELECT COUNT(*) FROM result_horses"), 1);
+}
+
+TEST_F(HostileClientTest, TheStoreIsPrivateAndEveryCommitIsDurable)
+{
+    LogIn();
+    for (const char* suffix : {"", "-wal"})
+    {
+        struct stat status{};
+        ASSERT_EQ(::stat((options.databasePath + suffix).c_str(), &status), 0) << suffix;
+        EXPECT_EQ(status.st_mode & 0777, 0600u) << suffix;
+    }
+    EXPECT_EQ(*server.Store().QueryInt("PRAGMA synchronous"), 2);  // FULL
+    // A store left readable by others is narrowed when it is opened.
+    server.Stop();
+    ::chmod(options.databasePath.c_str(), 0644);
+    std::string error;
+    ASSERT_TRUE(server.Start(options, error)) << error;
+    struct stat status{};
+    ASSERT_EQ(::stat(options.databasePath.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0600u);
+}
+
+TEST_F(HostileClientTest, AKnockoutFinishStandsOnlyWhenTheRunnersReportsAgree)
+{
+    ScopedLogCapture log;
+    const int64_t now = server.Now();
+    server.Store().Run("INSERT INTO tournaments(no, description, distance, land, class, int, register_at, "
+                       "begin_card_at, begin_at, semi1_card_at, semi1_at, semi2_card_at, semi2_at, final_card_at, "
+                       "final_at, pay_at) VALUES(5, 'Cup', 1600, 1, 8, 0, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                       now + 60, now + 120, now + 180, now + 240, now + 300, now + 360, now + 420, now + 480,
+                       now + 540, now + 600);
+    std::vector<std::string> ids;
+    for (int i = 0; i < 3; ++i)
+    {
+        const NewPlayer player = LogIn("device-" + std::to_string(i));
+        ids.push_back(std::to_string(player.id));
+        ASSERT_EQ(Ask(Service::Record, Frame("W02", {"ab", "cd", "ef", "5", ids.back(), HorseString(), "gh", "ij"}, 8))
+                      .status,
+                  "");
+    }
+    server.AdvanceClock(150);
+    ASSERT_EQ(Ask(Service::Record, Frame("W03", {"ab", "cd", "5", "1", "0", "ef", ids[0], "gh", "ij"}, 9)).status, "");
+    auto report = [&](const std::string& user, const std::vector<std::string>& order) {
+        std::string finish, times;
+        for (size_t k = 0; k < 8; ++k)
+        {
+            finish += (k < order.size() ? order[k] : "0") + "/";
+            times += (k < order.size() ? std::to_string(9000 + k) : "-1") + "/";
+        }
+        return Ask(Service::Record, Frame("W04", {"ab", "cd", "5", "1", "1", "ef", user, finish, times, "gh", "ij"}, 11));
+    };
+    auto standing = [&] {
+        return *server.Store().QueryText("SELECT finish_order FROM tournament_races WHERE tournament_no = 5");
+    };
+    const std::vector<std::string> honest = {ids[1], ids[0], ids[2]};
+    const std::vector<std::string> forged = {ids[2], ids[0], ids[1]};
+    // The first report stands while nobody contradicts it.
+    EXPECT_EQ(report(ids[2], forged).status, "");
+    EXPECT_EQ(standing(), ids[2] + "/" + ids[0] + "/" + ids[1] + "/0/0/0/0/0/");
+    // A contradiction: no finish stands.
+    EXPECT_EQ(report(ids[1], honest).fields, std::vector<std::string>{"1"});
+    EXPECT_EQ(standing(), "");
+    EXPECT_EQ(log.Count("disagree: no finish stands"), 1);
+    // The third runner agrees with the honest one: that finish stands, and
+    // the forger's report is refused.
+    EXPECT_EQ(report(ids[0], honest).status, "");
+    EXPECT_EQ(standing(), ids[1] + "/" + ids[0] + "/" + ids[2] + "/0/0/0/0/0/");
+    // A runner does not change its own report, and names only the group's
+    // runners.
+    EXPECT_EQ(report(ids[2], honest).fields, std::vector<std::string>{"1"});
+    EXPECT_EQ(report(ids[0], {ids[1], ids[0], "999999"}).fields, std::vector<std::string>{"1"});
+    EXPECT_EQ(report(ids[0], {ids[1], ids[1], ids[0]}).fields, std::vector<std::string>{"1"});
+    EXPECT_EQ(standing(), ids[1] + "/" + ids[0] + "/" + ids[2] + "/0/0/0/0/0/");
+}
+
+TEST_F(HostileClientTest, TwoServersOnOneMachineTakeBlocksOfPortsFromTheirBases)
+{
+    // A range of ports the system just had free.
+    const int probe = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t length = sizeof address;
+    ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(probe);
+    const int base = std::min(int(ntohs(address.sin_port)), 65535 - 2 * ServerOptions::kBasePortSpan);
+    GameServer first, second;
+    ServerOptions one = options, two = options;
+    one.databasePath = (folder / "one.db").string();
+    two.databasePath = (folder / "two.db").string();
+    one.BasePorts(base);
+    two.BasePorts(base + ServerOptions::kBasePortSpan);
+    std::string error;
+    if (!first.Start(one, error) || !second.Start(two, error))
+        GTEST_SKIP() << "ports in use: " << error;
+    for (const auto& [running, from] : {std::pair<GameServer*, int>{&first, base},
+                                        {&second, base + ServerOptions::kBasePortSpan}})
+    {
+        const ServicePorts& ports = running->Ports();
+        EXPECT_EQ(ports.login.front(), from);
+        EXPECT_EQ(ports.record, from + 10);
+        EXPECT_EQ(ports.buyHorse, from + 15);
+        EXPECT_EQ(ports.other, from + 20);
+        EXPECT_EQ(ports.racing, from + 25);
+        for (int service = 0; service < kServiceCount; ++service)
+            EXPECT_EQ(ports.counts[service], service == int(Service::Login) ? 10 : 5);
+        // The last port of the block answers its service.
+        const std::string schedule = Frame("W01A", {"ab", "cd", "1", "ef", "gh"}, 5) + kEnd;
+        EXPECT_EQ(StatusOf(RoundTrip(from + 14, schedule, 2000)), "");
+    }
+}
+}
+}

@@ -1,0 +1,139 @@
+// The admin command: tournaments, events and card codes added to a store
+// and then played through the server's messages; bad arguments named and
+// nothing changed.
+#include <string>
+#include <vector>
+
+#include "Tests/Tools/GameServer/ServerTestSupport.h"
+#include "Tools/GameServer/ServerAdmin.h"
+
+namespace gameserver
+{
+namespace
+{
+class AdminTest : public ServerTest
+{
+protected:
+    int Admin(std::vector<std::string> arguments)
+    {
+        arguments.insert(arguments.begin(), {"--db", options.databasePath});
+        out.clear();
+        error.clear();
+        return RunAdmin(arguments, server.Now(), out, error);
+    }
+    int64_t Count(const char* table)
+    {
+        return *server.Store().QueryInt((std::string("SELECT COUNT(*) FROM ") + table).c_str());
+    }
+    std::string out, error;
+};
+
+TEST_F(AdminTest, ATournamentAddedIsScheduledAndTakesRegistrations)
+{
+    ASSERT_EQ(Admin({"add-tournament", "--description", "Local Cup", "--register-minutes", "30", "--stage-minutes",
+                     "5", "--prizes", "100,200,300"}),
+              0)
+        << error;
+    EXPECT_NE(out.find("tournament 1 added"), std::string::npos) << out;
+    const int64_t now = server.Now();
+    {
+        Statement row =
+            server.Store().Query("SELECT no, register_at, begin_card_at, final_at, pay_at, prizes FROM tournaments");
+        ASSERT_TRUE(row.Step());
+        EXPECT_EQ(row.Int(0), 1);
+        EXPECT_EQ(row.Int(1), now + 30 * 60);
+        EXPECT_EQ(row.Int(2), now + 35 * 60);
+        EXPECT_EQ(row.Int(3), now + 70 * 60);
+        EXPECT_EQ(row.Int(4), now + 75 * 60);
+        EXPECT_EQ(row.Text(5), "100,200,300");
+    }
+    // The next one takes the next number; --unless-open adds none while
+    // one takes registrations.
+    ASSERT_EQ(Admin({"add-tournament", "--no", "7"}), 0) << error;
+    ASSERT_EQ(Admin({"add-tournament"}), 0) << error;
+    EXPECT_NE(out.find("tournament 8 added"), std::string::npos) << out;
+    ASSERT_EQ(Admin({"add-tournament", "--unless-open"}), 0) << error;
+    EXPECT_NE(out.find("none added"), std::string::npos) << out;
+    EXPECT_EQ(Count("tournaments"), 3);
+
+    const Answer schedule = Ask(Service::Record, Frame("W01A", {"ab", "cd", "1", "ef", "gh"}, 5));
+    ASSERT_EQ(schedule.status, "");
+    ASSERT_GT(schedule.fields.size(), 2u);
+    EXPECT_EQ(schedule.fields[0], "3");
+    EXPECT_EQ(schedule.fields[1], "1");
+    EXPECT_EQ(FromDigitString(schedule.fields[2]), "Local Cup");
+    const NewPlayer player = LogIn();
+    std::string horse;
+    for (int k = 0; k < 48; ++k)
+        horse += "1/";
+    EXPECT_EQ(Ask(Service::Record,
+                  Frame("W02", {"ab", "cd", "ef", "1", std::to_string(player.id), horse, "gh", "ij"}, 8))
+                  .status,
+              "");
+}
+
+TEST_F(AdminTest, AnEventAddedRunsAndACardCodeGivesItsHorse)
+{
+    ASSERT_EQ(Admin({"add-event", "--type", "2", "--starts-in", "-10", "--lasts", "60"}), 0) << error;
+    ASSERT_EQ(Admin({"add-event", "--type", "2", "--unless-open"}), 0) << error;
+    EXPECT_EQ(Count("events"), 1);
+    const Answer events = Ask(Service::Other, Frame("E01", {"ab", "cd", "ef", "gh"}, 5));
+    ASSERT_EQ(events.status, "");
+    ASSERT_GE(events.fields.size(), 8u);
+    EXPECT_EQ(events.fields[2], "1");
+    EXPECT_EQ(events.fields[5], "2");
+
+    ASSERT_EQ(Admin({"add-card", "--code", "SPRING24", "--horse", "12"}), 0) << error;
+    const NewPlayer player = LogIn("device-1");
+    const Answer card = Ask(Service::BuyHorse, Frame("B03", {"ab", "ab", "2.09", "1", "ab", "device-1", "ab",
+                                                             std::to_string(player.id), "ab", "SPRING24", "ab", "ab"},
+                                                     12));
+    ASSERT_EQ(card.status, "");
+    EXPECT_EQ(card.fields.at(2), "12");
+}
+
+TEST_F(AdminTest, BadArgumentsAreNamedAndChangeNothing)
+{
+    struct Case
+    {
+        std::vector<std::string> arguments;
+        const char* error;
+    };
+    const Case cases[] = {
+        {{"add-nothing"}, "unknown admin command add-nothing"},
+        {{"add-tournament", "--distance", "1600x"}, "bad value for --distance"},
+        {{"add-tournament", "--class", "9"}, "bad value for --class"},
+        {{"add-tournament", "--register-minutes", "9223372036854775807"}, "bad value for --register-minutes"},
+        {{"add-tournament", "--prizes", "1,x"}, "bad value for --prizes"},
+        {{"add-tournament", "--description", ""}, "bad value for --description"},
+        {{"add-tournament", "--no", "1", "--no", "2"}, "bad argument --no"},
+        {{"add-tournament", "--stage-minutes"}, "no value for --stage-minutes"},
+        {{"add-tournament", "--port", "1"}, "bad argument --port"},
+        {{"add-event"}, "add-event needs --type"},
+        {{"add-event", "--type", "2", "--lasts", "0"}, "bad value for --lasts"},
+        {{"add-card", "--code", "SPRING24"}, "add-card needs --horse"},
+        {{"add-card", "--code", "bad code", "--horse", "12"}, "add-card needs --code"},
+        {{"add-card", "--code", "OK1", "--horse", "863"}, "bad value for --horse"},
+        {{"add-card", "--code", "x' OR '1'='1", "--horse", "1"}, "add-card needs --code"},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(Admin(c.arguments), 2) << c.error;
+        EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    }
+    EXPECT_EQ(Count("tournaments"), 0);
+    EXPECT_EQ(Count("events"), 0);
+    EXPECT_EQ(Count("card_codes"), 0);
+    ASSERT_EQ(Admin({"add-card", "--code", "ONCE", "--horse", "3"}), 0) << error;
+    EXPECT_EQ(Admin({"add-card", "--code", "ONCE", "--horse", "4"}), 2);
+    EXPECT_NE(error.find("exists already"), std::string::npos) << error;
+    ASSERT_EQ(Admin({"add-tournament", "--no", "4"}), 0) << error;
+    EXPECT_EQ(Admin({"add-tournament", "--no", "4"}), 2);
+    std::string ignored;
+    EXPECT_EQ(RunAdmin({"--db", (folder / "no-such-folder" / "x.db").string(), "add-card", "--code", "A", "--horse", "1"},
+                       server.Now(), ignored, error),
+              1);
+    EXPECT_NE(error.find("cannot open the database"), std::string::npos) << error;
+}
+}
+}
