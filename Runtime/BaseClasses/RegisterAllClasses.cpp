@@ -45,6 +45,10 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioListener.h"
+#include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Audio/AudioSource.h"
 
 // The table pastes class names into function names.
 typedef Vexel::GameObject GameObject;
@@ -99,7 +103,12 @@ typedef Vexel::Material Material;
     X(GUIElement, nullptr, nullptr, nullptr) \
     X(GUILayer, &GUILayer::InitializeClass, nullptr, &GUILayer::CleanupClass) \
     X(GUITexture, &GUITexture::InitializeClass, nullptr, &GUITexture::CleanupClass) \
-    X(MonoBehaviour, &MonoBehaviour::InitializeClass, nullptr, &MonoBehaviour::CleanupClass)
+    X(MonoBehaviour, &MonoBehaviour::InitializeClass, nullptr, &MonoBehaviour::CleanupClass) \
+    X(AudioManager, nullptr, nullptr, nullptr) \
+    X(AudioListener, &AudioListener::InitializeClass, nullptr, &AudioListener::CleanupClass) \
+    X(AudioSource, &AudioSource::InitializeClass, nullptr, &AudioSource::CleanupClass) \
+    X(AudioClip, nullptr, nullptr, nullptr) \
+    X(AudioBehaviour, nullptr, nullptr, nullptr)
 
 #define VX_REGISTER_CLASS_FUNCTION(Class, initialize, postInitialize, cleanup)                             \
     void RegisterClass_##Class()                                                                            \
