@@ -19,7 +19,7 @@ namespace AudioKit
 {
 // ---- texts and hooks ------------------------------------------------------
 
-const char* ErrorString(int result)
+const char* ResultText(int result)
 {
     switch (result)
     {

@@ -49,7 +49,7 @@ enum Result
     kErrUninitialized = 79,
 };
 // The text of a result; "Unknown error." for a code the kit does not know.
-const char* ErrorString(int result);
+const char* ResultText(int result);
 
 // Creation and channel modes (bit values).
 enum Mode : uint32_t

@@ -383,9 +383,9 @@ TEST(AudioKitSystemTest, WithoutLeaveTheKitReportsNoDriverAndOpensNoDevice)
 
 TEST(AudioKitSystemTest, UnknownCodesHaveTheUnknownText)
 {
-    EXPECT_STREQ(ErrorString(96), "Unknown error.");
-    EXPECT_STREQ(ErrorString(-1), "Unknown error.");
-    EXPECT_STRNE(ErrorString(kErrInvalidHandle), "Unknown error.");
+    EXPECT_STREQ(ResultText(96), "Unknown error.");
+    EXPECT_STREQ(ResultText(-1), "Unknown error.");
+    EXPECT_STRNE(ResultText(kErrInvalidHandle), "Unknown error.");
 }
 
 // ---- decoding ----------------------------------------------------------------

@@ -80,7 +80,7 @@ TEST(AudioKitMutationTest, DamagedFilesAreRefusedOrDecodedSoundlyNeverACrash)
         if (result != kOK)
         {
             ++refused;
-            EXPECT_STRNE(ErrorString(result), "Unknown error.") << "case " << c;
+            EXPECT_STRNE(ResultText(result), "Unknown error.") << "case " << c;
             continue;
         }
         ASSERT_GE(decoded.channels, 1) << "case " << c;
