@@ -48,6 +48,10 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioListener.h"
+#include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Audio/AudioSource.h"
 
 // The table pastes class names into function names.
 typedef Vexel::GameObject GameObject;
@@ -105,7 +109,12 @@ typedef Vexel::Material Material;
     X(MonoBehaviour, &MonoBehaviour::InitializeClass, nullptr, &MonoBehaviour::CleanupClass) \
     X(Animation, &Animation::InitializeClass, nullptr, &Animation::CleanupClass) \
     X(AnimationClip, &AnimationClip::InitializeClass, nullptr, &AnimationClip::CleanupClass) \
-    X(Motion, nullptr, nullptr, nullptr)
+    X(Motion, nullptr, nullptr, nullptr) \
+    X(AudioManager, nullptr, nullptr, nullptr) \
+    X(AudioListener, &AudioListener::InitializeClass, nullptr, &AudioListener::CleanupClass) \
+    X(AudioSource, &AudioSource::InitializeClass, nullptr, &AudioSource::CleanupClass) \
+    X(AudioClip, nullptr, nullptr, nullptr) \
+    X(AudioBehaviour, nullptr, nullptr, nullptr)
 
 #define VX_REGISTER_CLASS_FUNCTION(Class, initialize, postInitialize, cleanup)                             \
     void RegisterClass_##Class()                                                                            \

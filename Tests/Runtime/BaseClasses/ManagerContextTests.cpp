@@ -3,6 +3,7 @@
 // doubled managers.
 #include <gtest/gtest.h>
 
+#include "Runtime/Audio/AudioManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Tags.h"
 #include "Runtime/Input/InputManager.h"
@@ -32,7 +33,8 @@ TEST_F(ManagerContextTest, SlotClassesComeFromTheRegistry)
     EXPECT_EQ(157, context.m_ManagerClassIDs[ManagerContext::kLightmapSettings]);
     EXPECT_EQ(5, context.m_ManagerClassIDs[ManagerContext::kTimeManager]);
     EXPECT_EQ(29, context.m_ManagerClassIDs[ManagerContext::kSceneSettings]);
-    for (int slot : {3, 13, 14, 16, 21})
+    EXPECT_EQ(11, context.m_ManagerClassIDs[ManagerContext::kAudioManager]);
+    for (int slot : {13, 14, 16, 21})
         EXPECT_EQ(-1, context.m_ManagerClassIDs[slot]) << slot;
     EXPECT_TRUE(IsWorldPlaying());
 }
@@ -112,7 +114,7 @@ TEST_F(ManagerContextTest, DoubledOrMissingGlobalManagersAreReported)
     NewObject<InputManager>();
     NewObject<TimeManager>();
     Object* level = NewObject<FakeLightmapSettings>();
-    EXPECT_EQ(" Missing PlayerSettings Too many instances of TagManager Missing ScriptMapper Missing MonoManager Missing GraphicsSettings Missing DelayedCallManager Missing BuildSettings"
+    EXPECT_EQ(" Missing PlayerSettings Too many instances of TagManager Missing AudioManager Missing ScriptMapper Missing MonoManager Missing GraphicsSettings Missing DelayedCallManager Missing BuildSettings"
               " Missing QualitySettings Missing ResourceManager",
               ResetManagerContextFromLoaded());
     EXPECT_EQ(nullptr, GetManagerPtrFromContext(ManagerContext::kTagManager));
@@ -146,7 +148,9 @@ TEST_F(ManagerContextTest, LoadManagersAwakensPlacesAndCreatesManagers)
     EXPECT_TRUE(IsDerivedFromClass<FakeLightmapSettings>(GetManagerPtrFromContext(ManagerContext::kLightmapSettings)));
     EXPECT_TRUE(IsDerivedFromClass<InputManager>(GetManagerPtrFromContext(ManagerContext::kInputManager)));
     EXPECT_STREQ("InputManager", GetManagerPtrFromContext(ManagerContext::kInputManager)->GetName());
-    EXPECT_EQ(nullptr, GetManagerPtrFromContext(ManagerContext::kAudioManager));
+    EXPECT_TRUE(IsDerivedFromClass<AudioManager>(GetManagerPtrFromContext(ManagerContext::kAudioManager)));
+    // A slot whose class the system does not register stays empty.
+    EXPECT_EQ(nullptr, GetManagerPtrFromContext(ManagerContext::kNetworkManager));
 }
 
 TEST_F(ManagerContextTest, LoadingFailsWithTheCollectedReportAndDoesNotMoveTheIds)

@@ -141,9 +141,9 @@ int Second() { return ++gSecondCalls; }
 class IcallCaller : public vx::ScriptObject
 {
     VX_SCRIPT_CLASS(IcallCaller, vx::ScriptObject)
-    static int32_t ClipLength()
+    static int32_t AttachedBody()
     {
-        return VX_ICALL("VexelEngine.AudioClip::get_length()", int32_t (*)())();
+        return VX_ICALL("VexelEngine.Collider::get_attachedRigidbody()", int32_t (*)())();
     }
     static int32_t CachedCounter()
     {
@@ -155,7 +155,7 @@ class IcallCaller : public vx::ScriptObject
 
 VX_REGISTER_CLASS(IcallCaller, "Tests", "ScriptingTests.dll")
 {
-    VX_METHOD(ClipLength);
+    VX_METHOD(AttachedBody);
     VX_METHOD(CachedCounter);
     VX_METHOD(Missing);
 }
@@ -312,12 +312,12 @@ TEST_F(InternalCallRegistryTest, AMissingFunctionRaisesInsteadOfCallingNull)
 
 TEST_F(InternalCallRegistryTest, AnUnbuiltBodyEndsTheScriptCallWithItsName)
 {
-    ScriptingInvocation invocation(&IcallCaller::StaticScriptClass(), "ClipLength");
+    ScriptingInvocation invocation(&IcallCaller::StaticScriptClass(), "AttachedBody");
     ScriptingExceptionPtr raised;
     invocation.Invoke(&raised);
     ASSERT_TRUE(raised);
     EXPECT_EQ(&vx::VexelException::StaticScriptClass(), &raised->GetScriptClass());
-    EXPECT_EQ("not implemented: VexelEngine.AudioClip::get_length", raised->GetMessage().ToUTF8());
+    EXPECT_EQ("not implemented: VexelEngine.Collider::get_attachedRigidbody", raised->GetMessage().ToUTF8());
     EXPECT_EQ(1, CountOfType(LogType_Exception));
 }
 
@@ -344,8 +344,9 @@ TEST_F(InternalCallRegistryTest, EveryUnbuiltBodyRaisesWithItsOwnName)
     // Gradient's 2; Screen, CaptureScreenshot, Display and TouchScreenKeyboard's 20;
     // Font and TextGenerator's 18; the immediate-mode GUI's 79 and the GUI
     // layer's hit test; Event's 14; Texture's width and height and
-    // Graphics.DrawTexture, 3; the legacy animation classes' 32.
-    EXPECT_EQ(13 + 47 + 25 + 11 + 15 + 4 + 9 + 7 + 1 + 2 + 20 + 18 + 79 + 1 + 14 + 3 + 32, implemented);
+    // Graphics.DrawTexture, 3; the legacy animation classes' 32; AudioSource and
+    // AudioClip's 9.
+    EXPECT_EQ(13 + 47 + 25 + 11 + 15 + 4 + 9 + 7 + 1 + 2 + 20 + 18 + 79 + 1 + 14 + 3 + 32 + 9, implemented);
 }
 
 TEST_F(InternalCallRegistryTest, MathBodiesAnswerThroughTheRegistry)

@@ -1,0 +1,475 @@
+// The audio kit: the sound system the engine's audio classes drive. A
+// system owns sounds (decoded PCM), up to its channel count of voices, a
+// tree of channel groups with volumes and DSP chains, a 64-bit DSP clock
+// counting output frames, the 3D listener and the roll-off callback, and
+// one output (a device, or the no-sound output whose clock the caller's
+// update pumps).
+//
+// Sections: result codes and their texts; modes and time units; memory
+// hooks; Sound; Channel (a handle with a generation: a voice that ended,
+// was stopped or stolen answers kErrInvalidHandle through every old
+// handle, and a handle is never reused); ChannelGroup; DSP; System.
+//
+// Threads: every call takes the system's lock, which the mixer holds while
+// it renders a block; the lock is recursive, so the callbacks the mixer or
+// the update make (roll-off, DSP read) may call back into the kit, start
+// and stop voices, and the walk over voices stays valid (voices live in a
+// fixed table, a walk reads each slot's state afresh).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace AudioKit
+{
+// Result codes. The numbers are those the engine tests (end of file, seek,
+// unsupported format, invalid handle, invalid parameter, not ready).
+enum Result
+{
+    kOK = 0,
+    kErrChannelAlloc = 3,
+    kErrDSPNotFound = 9,
+    kErrFileBad = 14,
+    kErrFileCouldNotSeek = 20,
+    kErrFileEOF = 22,
+    kErrFileNotFound = 23,
+    kErrFormat = 25,
+    kErrInitialization = 33,
+    kErrInitialized = 34,
+    kErrInvalidHandle = 36,
+    kErrInvalidParam = 37,
+    kErrMemory = 43,
+    kErrNotReady = 54,
+    kErrOutputInit = 60,
+    kErrUninitialized = 79,
+};
+// The text of a result; "Unknown error." for a code the kit does not know.
+const char* ResultText(int result);
+
+// Creation and channel modes (bit values).
+enum Mode : uint32_t
+{
+    kModeDefault = 0,
+    kLoopOff = 0x1,
+    kLoopNormal = 0x2,
+    kMode2D = 0x8,
+    kMode3D = 0x10,
+    kHardware = 0x20,
+    kSoftware = 0x40,
+    kCreateStream = 0x80,
+    kCreateSample = 0x100,
+    kCreateCompressedSample = 0x200,
+    kOpenUser = 0x400,
+    kOpenMemory = 0x800,
+    kOpenRaw = 0x1000,
+    kAccurateTime = 0x4000,
+    kMPEGSearch = 0x8000,
+    kIgnoreTags = 0x2000000,
+    kCustomRolloff3D = 0x4000000,
+    kUnicode = 0x1000000,
+    kOpenMemoryPoint = 0x10000000,
+};
+
+enum TimeUnit : uint32_t
+{
+    kTimeUnitMS = 1,
+    kTimeUnitPCM = 2,
+    kTimeUnitPCMBytes = 4,
+    kTimeUnitRawBytes = 8,
+};
+
+enum OutputType
+{
+    kOutputAutoDetect = 0,
+    kOutputNoSound = 2,
+};
+
+enum SpeakerMode
+{
+    kSpeakerModeRaw = 0,
+    kSpeakerModeMono = 1,
+    kSpeakerModeStereo = 2,
+    kSpeakerModeQuad = 3,
+    kSpeakerModeSurround = 4,
+    kSpeakerMode5Point1 = 5,
+    kSpeakerMode7Point1 = 6,
+    kSpeakerModeSRS5_1Matrix = 7,
+};
+
+// Sound formats and types the kit reports.
+enum SoundFormat
+{
+    kFormatNone = 0,
+    kFormatPCM8 = 1,
+    kFormatPCM16 = 2,
+    kFormatPCM24 = 3,
+    kFormatPCM32 = 4,
+    kFormatPCMFloat = 5,
+};
+enum SoundType
+{
+    kTypeUnknown = 0,
+    kTypeAIFF = 2,
+    kTypeFLAC = 7,
+    kTypeMPEG = 13,
+    kTypeOggVorbis = 14,
+    kTypeRaw = 16,
+    kTypeUser = 19,
+    kTypeWAV = 20,
+};
+
+// Memory hooks: the kit's sample and stream buffers go through them when
+// set. The type tells what the block holds.
+enum MemoryType : uint32_t
+{
+    kMemoryNormal = 0,
+    kMemoryStreamFile = 1,
+    kMemoryStreamDecode = 2,
+    kMemorySampledata = 4,
+    kMemoryDSPBuffer = 8,
+};
+typedef void* (*MemoryAllocCallback)(unsigned int size, uint32_t type, const char* source);
+typedef void* (*MemoryReallocCallback)(void* ptr, unsigned int size, uint32_t type, const char* source);
+typedef void (*MemoryFreeCallback)(void* ptr, uint32_t type, const char* source);
+Result Memory_Initialize(MemoryAllocCallback alloc, MemoryReallocCallback realloc, MemoryFreeCallback free,
+                         uint32_t typeMask);
+// The level of the kit's own console messages (0: none).
+Result Debug_SetLevel(int level);
+
+struct Vector
+{
+    float x = 0, y = 0, z = 0;
+};
+
+class System;
+class ChannelGroup;
+class DSP;
+class Sound;
+
+// What createSound reads besides the mode; zero means "not given".
+struct CreateSoundExInfo
+{
+    int cbsize = sizeof(CreateSoundExInfo);
+    unsigned int length = 0;  // bytes of memory data
+    unsigned int fileoffset = 0;
+    int numchannels = 0;
+    int defaultfrequency = 0;
+    int format = 0;
+    int suggestedsoundtype = 0;
+    void* userdata = nullptr;
+};
+
+class Sound
+{
+public:
+    Result release();
+    Result setMode(uint32_t mode);
+    Result getMode(uint32_t* mode) const;
+    Result getLength(unsigned int* length, uint32_t timeUnit) const;
+    Result getFormat(int* type, int* format, int* channels, int* bits) const;
+    Result getDefaults(float* frequency, int* priority) const;
+    Result setDefaults(float frequency, int priority);
+    Result getUserData(void** userData) const;
+    Result setUserData(void* userData);
+
+    // Decoded PCM: 32-bit floats interleaved by channel.
+    const float* GetSamples() const { return m_Samples; }
+    int GetChannelCount() const { return m_Channels; }
+    uint64_t GetFrameCount() const { return m_Frames; }
+
+private:
+    friend class System;
+    friend class Channel;
+    Sound() = default;
+    ~Sound();
+
+    System* m_System = nullptr;
+    float* m_Samples = nullptr;
+    uint64_t m_Frames = 0;
+    int m_Channels = 0;
+    int m_Type = 0;
+    int m_Format = 0;
+    int m_Bits = 0;
+    float m_Frequency = 0;
+    int m_Priority = 128;
+    uint32_t m_Mode = 0;
+    void* m_UserData = nullptr;
+};
+
+// A voice's handle: the system, the voice's slot and the generation the
+// slot had when the voice started. A null handle answers kErrInvalidParam.
+class Channel
+{
+public:
+    Channel() = default;
+    explicit operator bool() const { return m_System != nullptr; }
+    bool operator==(const Channel& other) const = default;
+
+    Result stop() const;
+    Result isPlaying(bool* playing) const;
+    Result setPaused(bool paused) const;
+    Result getPaused(bool* paused) const;
+    Result setChannelGroup(ChannelGroup* group) const;
+    Result getChannelGroup(ChannelGroup** group) const;
+    Result setMode(uint32_t mode) const;
+    Result getMode(uint32_t* mode) const;
+    Result setUserData(void* userData) const;
+    Result getUserData(void** userData) const;
+    Result setPosition(unsigned int position, uint32_t timeUnit) const;
+    Result getPosition(unsigned int* position, uint32_t timeUnit) const;
+    // A start on the DSP clock (delay type 1): the voice stays silent until
+    // the clock reaches hi:lo and starts on that very output frame.
+    Result setDelay(int delayType, unsigned int hi, unsigned int lo) const;
+    Result getDelay(int delayType, unsigned int* hi, unsigned int* lo) const;
+    Result setVolume(float volume) const;
+    Result getVolume(float* volume) const;
+    Result getCurrentSound(Sound** sound) const;
+    Result setFrequency(float frequency) const;
+    Result getFrequency(float* frequency) const;
+    Result setPan(float pan) const;
+    Result setPriority(int priority) const;
+    Result getPriority(int* priority) const;
+    Result setMute(bool mute) const;
+    Result set3DMinMaxDistance(float minDistance, float maxDistance) const;
+    Result set3DDopplerLevel(float level) const;
+    Result set3DConeSettings(float insideAngle, float outsideAngle, float outsideVolume) const;
+    Result set3DConeOrientation(const Vector& orientation) const;
+    Result set3DAttributes(const Vector* position, const Vector* velocity) const;
+    Result set3DPanLevel(float level) const;
+    Result set3DSpread(float angle) const;
+    // The room level of the voice's reverb send (millibels; -10000 is off).
+    Result setReverbRoom(int room) const;
+
+private:
+    friend class System;
+    Channel(System* system, uint32_t slot, uint32_t generation) : m_System(system), m_Slot(slot), m_Generation(generation) {}
+
+    System* m_System = nullptr;
+    uint32_t m_Slot = 0;
+    uint32_t m_Generation = 0;
+};
+
+// A custom DSP's read: 'in' and 'out' hold length frames of the given
+// channel counts (interleaved floats). Called on the mixer's thread with
+// the system's lock held.
+typedef Result (*DSPReadCallback)(DSP* dsp, float* in, float* out, unsigned int length, int inChannels,
+                                  int outChannels);
+
+struct DSPDescription
+{
+    std::string name;
+    DSPReadCallback read = nullptr;
+    void* userdata = nullptr;
+};
+
+// A unit of a group's DSP chain: a custom read callback, or one of the
+// kit's built-in types (which the engine does not register and this kit
+// passes through unchanged).
+class DSP
+{
+public:
+    Result release();
+    Result remove();
+    Result setBypass(bool bypass);
+    Result getBypass(bool* bypass) const;
+    Result setActive(bool active);
+    Result getActive(bool* active) const;
+    Result setParameter(int index, float value);
+    Result getParameter(int index, float* value) const;
+    Result getUserData(void** userData) const;
+    Result setUserData(void* userData);
+
+private:
+    friend class System;
+    friend class ChannelGroup;
+    DSP() = default;
+
+    System* m_System = nullptr;
+    ChannelGroup* m_Owner = nullptr;
+    DSPReadCallback m_Read = nullptr;
+    void* m_UserData = nullptr;
+    int m_Type = 0;
+    bool m_Bypass = false;
+    bool m_Active = true;
+    std::vector<float> m_Parameters;
+};
+
+class ChannelGroup
+{
+public:
+    // The child is taken out of its old parent first.
+    Result addGroup(ChannelGroup* child);
+    // The unit is appended to the end of the chain (it is taken out of any
+    // other chain first).
+    Result addDSP(DSP* dsp);
+    Result setVolume(float volume);
+    Result getVolume(float* volume) const;
+    Result setMute(bool mute);
+    Result setPaused(bool paused);
+    // The master group is never released. Children go to the master group,
+    // voices of the group to the master group.
+    Result release();
+    Result getName(std::string* name) const;
+    Result getParent(ChannelGroup** parent) const;
+
+private:
+    friend class System;
+    friend class DSP;
+    friend Result System_Create(System** system);
+    ChannelGroup() = default;
+
+    System* m_System = nullptr;
+    std::string m_Name;
+    ChannelGroup* m_Parent = nullptr;
+    std::vector<ChannelGroup*> m_Children;
+    std::vector<DSP*> m_DSPs;
+    float m_Volume = 1;
+    bool m_Mute = false;
+    bool m_Paused = false;
+    // Mixing scratch: the group's block before its chain and volume.
+    std::vector<float> m_Mix;
+};
+
+// The roll-off callback: the attenuation of a 3D voice at a distance.
+typedef float (*RolloffCallback)(Channel channel, float distance);
+// The system callback: type 0 is "the device list changed".
+typedef Result (*SystemCallback)(System* system, int type, void* data1, void* data2);
+
+// An output: where rendered blocks go. A device output pulls blocks on
+// its own thread; the no-sound output renders only when update pumps it.
+class Output
+{
+public:
+    virtual ~Output() = default;
+    virtual Result Start(System& system, int rate, int channels, unsigned int blockFrames) = 0;
+    virtual void Stop() = 0;
+    // Whether the system's update renders the blocks that are due.
+    virtual bool IsPumped() const = 0;
+};
+
+class System
+{
+public:
+    ~System();
+
+    // The outputs the kit may open. Without leave (the default: tests, the
+    // headless player, --mute) the kit reports no driver and never touches
+    // a sound device.
+    static void SetDeviceOutputAllowed(bool allowed);
+    static bool IsDeviceOutputAllowed();
+
+    Result getNumDrivers(int* count);
+    Result getDriver(int* driver);
+    Result setDriver(int driver);
+    Result getDriverCaps(int driver, unsigned int* caps, int* outputRate, int* speakerMode);
+    Result setOutput(int output);
+    Result getOutput(int* output) const;
+    Result setSpeakerMode(int mode);
+    Result getSpeakerMode(int* mode) const;
+    Result setDSPBufferSize(unsigned int length, int count);
+    Result getDSPBufferSize(unsigned int* length, int* count) const;
+    Result setStreamBufferSize(unsigned int size, uint32_t timeUnit);
+    Result setSoftwareFormat(int sampleRate);
+    Result getSoftwareFormat(int* sampleRate, int* outputChannels, int* maxInputChannels) const;
+    Result init(int maxChannels, unsigned int flags, void* extraDriverData);
+    Result close();
+    Result release();
+    Result update();
+
+    Result setCallback(SystemCallback callback);
+    Result set3DRolloffCallback(RolloffCallback callback);
+    Result set3DSettings(float dopplerScale, float distanceFactor, float rolloffScale);
+    Result set3DListenerAttributes(int listener, const Vector* position, const Vector* velocity,
+                                   const Vector* forward, const Vector* up);
+
+    Result getMasterChannelGroup(ChannelGroup** group);
+    Result createChannelGroup(const char* name, ChannelGroup** group);
+    Result createDSP(const DSPDescription& description, DSP** dsp);
+    Result createDSPByType(int type, DSP** dsp);
+
+    // Decodes the whole file: a path (UTF-8), or memory when the mode has
+    // kOpenMemory or kOpenMemoryPoint (exinfo->length bytes at data).
+    Result createSound(const char* nameOrData, uint32_t mode, const CreateSoundExInfo* exinfo, Sound** sound);
+    // A voice for the sound on a free slot, else on the slot of the least
+    // important playing voice when that is less important than the sound
+    // (a higher priority number; the oldest among equals).
+    Result playSound(int channelIndex, Sound* sound, bool paused, Channel* channel);
+    Result playDSP(int channelIndex, DSP* dsp, bool paused, Channel* channel);
+    Result getChannelsPlaying(int* count);
+
+    // Output frames rendered so far.
+    Result getDSPClock(unsigned int* hi, unsigned int* lo);
+
+    // The no-sound output's clock, in seconds: update renders the blocks
+    // that are due by it. Without one it follows the steady clock.
+    void SetPumpClock(std::function<double()> clock);
+    // Renders frames at once, whatever the output (tests, benchmarks).
+    void Render(float* out, unsigned int frames);
+    // Every block the system renders is appended here too (tests).
+    void SetRecorder(std::vector<float>* interleaved);
+
+    std::recursive_mutex& GetLock() { return m_Lock; }
+
+private:
+    friend Result System_Create(System** system);
+    friend class Channel;
+    friend class ChannelGroup;
+    friend class DSP;
+    friend class Sound;
+    System() = default;
+
+    struct Voice;
+    Voice* VoiceOf(const Channel& channel, Result& result);
+    Result StartVoice(int slot, Sound* sound, DSP* dsp, bool paused, Channel* channel);
+    int ChooseSlot(int priority);
+    void FreeVoice(Voice& voice);
+    void ForgetSound(Sound* sound);
+    void ForgetGroup(ChannelGroup* group);
+    void Update3D();
+    void RenderBlockLocked(float* out, unsigned int frames);
+    void MixGroup(ChannelGroup& group, unsigned int frames, uint64_t clock);
+    void MixVoice(Voice& voice, float* out, unsigned int frames, uint64_t clock);
+    void* Allocate(size_t bytes, uint32_t type);
+    void Free(void* block, uint32_t type);
+    void Pump();
+    friend class SDLOutput;
+    void RenderDeviceBlock(float* out, unsigned int frames) { Render(out, frames); }
+
+    std::recursive_mutex m_Lock;
+    bool m_Initialized = false;
+    int m_Output = kOutputAutoDetect;
+    int m_SpeakerMode = kSpeakerModeStereo;
+    int m_SampleRate = 44100;
+    int m_OutputChannels = 2;
+    unsigned int m_BlockFrames = 1024;
+    int m_BlockCount = 4;
+    uint64_t m_Clock = 0;
+    std::vector<Voice> m_Voices;
+    uint64_t m_StartCounter = 0;
+    std::unique_ptr<ChannelGroup> m_Master;
+    std::vector<std::unique_ptr<ChannelGroup>> m_Groups;
+    std::vector<std::unique_ptr<DSP>> m_DSPs;
+    std::vector<Sound*> m_Sounds;
+    std::unique_ptr<Output> m_Device;
+    SystemCallback m_Callback = nullptr;
+    RolloffCallback m_Rolloff = nullptr;
+    float m_DopplerScale = 1, m_DistanceFactor = 1, m_RolloffScale = 1;
+    Vector m_ListenerPosition, m_ListenerVelocity;
+    Vector m_ListenerForward{0, 0, 1}, m_ListenerUp{0, 1, 0};
+    std::function<double()> m_PumpClock;
+    double m_PumpStart = -1;
+    std::vector<float>* m_Recorder = nullptr;
+    std::vector<float> m_Scratch;
+    // While a block is mixed, released groups and units wait here.
+    bool m_Mixing = false;
+    std::vector<std::unique_ptr<ChannelGroup>> m_DeadGroups;
+    std::vector<std::unique_ptr<DSP>> m_DeadDSPs;
+};
+
+Result System_Create(System** system);
+}  // namespace AudioKit

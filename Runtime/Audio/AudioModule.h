@@ -1,0 +1,14 @@
+// The audio module: the engine core's way into audio (IAudio), installed
+// by the module's registration entry point.
+#pragma once
+
+#include "Runtime/Interfaces/IAudio.h"
+
+// Records the module's class and native-function registration in the
+// module table, makes the module and installs it as the IAudio.
+void RegisterModule_Audio();
+void RegisterAudioClasses();
+// The audio members of the script API are in the general registration
+// list; the module adds none of its own.
+void RegisterAudioICallModule();
+IAudio* CreateAudioModule();

@@ -1,0 +1,148 @@
+// AudioSource's spatial side: the per-frame (or per-fixed-step) update that
+// retires ended one-shots, forgets an ended main channel and pushes the 3D
+// state and the distance curves to every live channel; and the distance
+// roll-off the kit asks for through its callback.
+#include <algorithm>
+#include <cmath>
+
+#include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioListener.h"
+#include "Runtime/Audio/AudioSource.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Math/Quaternion.h"
+
+using namespace AudioKit;
+
+void AudioSource::Update()
+{
+    if (m_UpdatePhase == 0)
+        m_UpdatePhase = AudioManager::GetAutomaticUpdateMode(GetGameObjectPtr());
+    if (m_UpdatePhase == 2)
+        DoUpdate();
+}
+
+void AudioSource::FixedUpdate()
+{
+    if (m_UpdatePhase == 0)
+        m_UpdatePhase = AudioManager::GetAutomaticUpdateMode(GetGameObjectPtr());
+    if (m_UpdatePhase == 1)
+        DoUpdate();
+}
+
+void AudioSource::DoUpdate()
+{
+    if (!CanPlay())
+        return;
+    for (size_t i = 0; i < m_OneShots.size();)
+    {
+        OneShot* oneShot = m_OneShots[i];
+        bool playing = true;
+        oneShot->channel.isPlaying(&playing);
+        if (playing && UpdateParameters(oneShot->channel, oneShot))
+        {
+            ++i;
+            continue;
+        }
+        oneShot->channel.stop();
+        delete oneShot;
+        m_OneShots.erase(m_OneShots.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+    if (m_Channel)
+    {
+        bool paused = false;
+        if (m_Channel.getPaused(&paused) == kErrInvalidHandle)
+        {
+            m_HasScheduledStart = false;
+            m_Channel = Channel();
+        }
+        else if (!paused)
+            UpdateParameters(m_Channel, nullptr);
+    }
+}
+
+bool AudioSource::UpdateParameters(Channel channel, OneShot*)
+{
+    bool playing = false;
+    if (!channel || channel.isPlaying(&playing) == kErrInvalidHandle)
+        return false;
+    Transform* transform = GetGameObjectPtr() != nullptr ? GetGameObject().QueryComponent<Transform>() : nullptr;
+    if (transform == nullptr)
+        return true;
+    const Vector3f position = transform->GetPosition();
+    const Vector3f velocity = (position - m_LastPosition) * GetTimeManager().GetInvDeltaTime();
+
+    Vector3f orientation = QuaternionToEuler(transform->GetRotation());
+    const float length = std::sqrt(orientation.x * orientation.x + orientation.y * orientation.y +
+                                   orientation.z * orientation.z);
+    orientation = length > 0.00001f ? orientation * (1.f / length) : Vector3f(0, 0, 0);
+    channel.set3DConeOrientation(ToKitVector(orientation));
+    const Vector p = ToKitVector(position), v = ToKitVector(velocity);
+    channel.set3DAttributes(&p, &v);
+
+    AudioManager* manager = GetAudioManagerPtr();
+    if (AudioListener* listener = manager != nullptr ? manager->GetAudioListener() : nullptr)
+    {
+        const Vector3f offset = position - listener->GetLastPosition();
+        const float distance = std::sqrt(offset.x * offset.x + offset.y * offset.y + offset.z * offset.z);
+        const float x = m_MaxDistance > 0 ? distance / m_MaxDistance : 0.f;
+        const float panLevel = m_PanLevelCustomCurve.GetKeyCount() == 1 ? m_PanLevelCustomCurve.GetKey(0).value
+                                                                        : m_PanLevelCustomCurve.EvaluateClamp(x);
+        channel.set3DPanLevel(panLevel);
+        if (m_AudioClip.GetInstanceID() != 0 && static_cast<AudioClip*>(m_AudioClip) != nullptr)
+        {
+            const float spread = m_SpreadCustomCurve.GetKeyCount() == 1 ? m_SpreadCustomCurve.GetKey(0).value
+                                                                        : m_SpreadCustomCurve.EvaluateClamp(x);
+            channel.set3DSpread(360.f * spread);
+        }
+    }
+    m_LastPosition = position;
+    return true;
+}
+
+float AudioSource::CalculateVolumeModifierForDistance(float distance) const
+{
+    const float minimum = m_MinDistance, maximum = m_MaxDistance;
+    float factor = 1;
+    switch (m_RolloffMode)
+    {
+    case kRolloffLogarithmic:
+    {
+        AudioManager* manager = GetAudioManagerPtr();
+        const float scale = manager != nullptr ? manager->GetRolloffScale() : 1.f;
+        if (distance > minimum && scale != 1)
+            distance = minimum + scale * (distance - minimum);
+        factor = minimum / std::max(distance, 0.000001f);
+        break;
+    }
+    case kRolloffLinear:
+        factor = maximum - minimum > 0 ? (maximum - distance) / (maximum - minimum) : 1.f;
+        break;
+    case kRolloffCustom:
+        factor = maximum > 0 ? m_RolloffCustomCurve.Evaluate(distance / maximum) : 1.f;
+        break;
+    default:
+        factor = 1;
+        break;
+    }
+    // A factor that is not a number (from a damaged curve) silences.
+    return factor >= 0 ? std::min(factor, 1.f) : 0.f;
+}
+
+float AudioSource::rolloffCallback(Channel channel, float distance)
+{
+    AudioSource* source = GetAudioSourceFromChannel(channel);
+    return source != nullptr ? source->CalculateVolumeModifierForDistance(distance) : 0.f;
+}
+
+AudioSource* AudioSource::GetAudioSourceFromChannel(Channel channel)
+{
+    void* data = nullptr;
+    if (channel.getUserData(&data) != kOK || data == nullptr)
+        return nullptr;
+    const uintptr_t value = reinterpret_cast<uintptr_t>(data);
+    if (value & 1)
+        return reinterpret_cast<OneShot*>(value & ~static_cast<uintptr_t>(1))->source;
+    return static_cast<AudioSource*>(data);
+}

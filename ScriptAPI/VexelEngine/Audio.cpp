@@ -1,0 +1,106 @@
+// VexelEngine.AudioSource and VexelEngine.AudioClip: members and their
+// native calls.
+#include "ScriptAPI/VexelEngine/Audio.h"
+
+#include "Runtime/Scripting/InternalCallTable.h"
+#include "ScriptAPI/VexelEngine/AudioBindings.h"
+
+namespace VexelEngine
+{
+namespace
+{
+ScriptingObjectPtr Self(vx::ScriptObject* self) { return ScriptingObjectPtr(self); }
+}
+
+float AudioClip::get_length()
+{
+    return VX_ICALL("VexelEngine.AudioClip::get_length()", decltype(&AudioClip_Get_Custom_PropLength))(Self(this));
+}
+
+void AudioClip::InvokePCMReaderCallback_Internal(vx::Ref<vx::Array<float>> data)
+{
+    if (vx::Ref<PCMReaderCallback> callback = m_PCMReaderCallback)
+        callback->Invoke(data);
+}
+
+void AudioClip::InvokePCMSetPositionCallback_Internal(int32_t position)
+{
+    if (vx::Ref<PCMSetPositionCallback> callback = m_PCMSetPositionCallback)
+        callback->Invoke(position);
+}
+
+float AudioSource::get_volume()
+{
+    return VX_ICALL("VexelEngine.AudioSource::get_volume()", decltype(&AudioSource_Get_Custom_PropVolume))(Self(this));
+}
+
+void AudioSource::set_volume(float value)
+{
+    VX_ICALL("VexelEngine.AudioSource::set_volume(System.Single)", decltype(&AudioSource_Set_Custom_PropVolume))(
+        Self(this), value);
+}
+
+vx::Ref<AudioClip> AudioSource::get_clip()
+{
+    return vx::RefCast<AudioClip>(
+        VX_ICALL("VexelEngine.AudioSource::get_clip()", decltype(&AudioSource_Get_Custom_PropClip))(Self(this)));
+}
+
+void AudioSource::set_clip(vx::Ref<AudioClip> value)
+{
+    VX_ICALL("VexelEngine.AudioSource::set_clip(VexelEngine.AudioClip)", decltype(&AudioSource_Set_Custom_PropClip))(
+        Self(this), ScriptingObjectPtr(std::move(value)));
+}
+
+void AudioSource::Play() { Play(uint64_t(0)); }
+
+void AudioSource::Play(uint64_t delay)
+{
+    VX_ICALL("VexelEngine.AudioSource::Play(System.UInt64)", decltype(&AudioSource_CUSTOM_Play))(Self(this), delay);
+}
+
+void AudioSource::Stop()
+{
+    VX_ICALL("VexelEngine.AudioSource::Stop()", decltype(&AudioSource_CUSTOM_Stop))(Self(this));
+}
+
+bool AudioSource::get_isPlaying()
+{
+    // The script side keeps only the low bit of the answer.
+    return (VX_ICALL("VexelEngine.AudioSource::get_isPlaying()", decltype(&AudioSource_Get_Custom_PropIsPlaying))(
+                Self(this)) &
+            1) != 0;
+}
+
+void AudioSource::PlayOneShot(vx::Ref<AudioClip> clip, float volumeScale)
+{
+    VX_ICALL("VexelEngine.AudioSource::PlayOneShot(VexelEngine.AudioClip,System.Single)",
+             decltype(&AudioSource_CUSTOM_PlayOneShot))(Self(this), ScriptingObjectPtr(std::move(clip)), volumeScale);
+}
+
+VX_REGISTER_CLASS(PCMReaderCallback, "VexelEngine", vx::kEngineAssemblyName) {}
+VX_REGISTER_CLASS(PCMSetPositionCallback, "VexelEngine", vx::kEngineAssemblyName) {}
+
+VX_REGISTER_CLASS(AudioClip, "VexelEngine", vx::kEngineAssemblyName)
+{
+    VX_FIELD(m_PCMReaderCallback, vx::kFieldPrivate);
+    VX_FIELD(m_PCMSetPositionCallback, vx::kFieldPrivate);
+    VX_METHOD(get_length);
+    VX_METHOD(InvokePCMReaderCallback_Internal);
+    VX_METHOD(InvokePCMSetPositionCallback_Internal);
+}
+
+VX_REGISTER_CLASS(AudioSource, "VexelEngine", vx::kEngineAssemblyName)
+{
+    VX_METHOD(get_volume);
+    VX_METHOD(set_volume);
+    VX_METHOD(get_clip);
+    VX_METHOD(set_clip);
+    // The delayed form stays a C++ member: the script runtime has no
+    // unsigned 64-bit kind to describe its argument.
+    VX_OVERLOAD(Play, void (AudioSource::*)());
+    VX_METHOD(Stop);
+    VX_METHOD(get_isPlaying);
+    VX_METHOD(PlayOneShot);
+}
+}  // namespace VexelEngine
