@@ -31,6 +31,8 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Tools/DataBuilder/FieldSample.h"
 #include "Tools/DataBuilder/FontAssets.h"
+#include "Tools/DataBuilder/GameResources.h"
+#include "Tools/DataBuilder/GameScenes.h"
 #include "Tools/DataBuilder/GUISkinAssets.h"
 #include "Tools/DataBuilder/MeshSources.h"
 #include "Tools/DataBuilder/SceneObjects.h"
@@ -49,8 +51,9 @@ Quaternionf QuarterTurnAboutY()
 }
 
 // The scenes of the build, in build order: the first lives in mainData,
-// scene i after it in the file "level<i - 1>".
-const char* const kBuildLevels[] = {"Main", "Paddock", "Track"};
+// scene i after it in the file "level<i - 1>". The game's racecourse and
+// stable follow the sample scenes.
+const char* const kBuildLevels[] = {"Main", "Paddock", "Track", kRaceSceneName, kStableSceneName};
 
 Object& ProduceDefault(int classID)
 {
@@ -186,6 +189,7 @@ std::string WriteMainDataFile(const std::string& path, const std::vector<int>& m
     std::vector<Shader*> shaders;
     DataFileBuilder builder;
     const LanguageSkinReferences languageSkins(builder);
+    const GameTextureReferences gameTextures(builder, languageSkins.ResourcesFile());
     Object* const callersScriptManager = GetManagerPtrFromContext(ManagerContext::kMonoManager);
     const bool usesOnMouseEvents = std::any_of(scripts.begin(), scripts.end(), AnswersMouseMessages);
     for (int classID : managerClassIDs)
@@ -203,7 +207,10 @@ std::string WriteMainDataFile(const std::string& path, const std::vector<int>& m
             }
         }
         if (ResourceManager* resources = dynamic_cast<ResourceManager*>(&manager))
+        {
             languageSkins.List(*resources);
+            gameTextures.List(*resources);
+        }
         if (BuildSettings* buildSettings = dynamic_cast<BuildSettings*>(&manager))
         {
             buildSettings->levels.assign(std::begin(kBuildLevels), std::end(kBuildLevels));
@@ -431,6 +438,8 @@ const DataFolderFile kDataFolderFiles[] = {
     {kFirstSceneAssetsFile, [](const std::string& path, const std::vector<SceneScript>& scripts) {
          return WriteSharedAssetsFile(path, scripts);
      }},
+    {"level2", [](const std::string& path, const std::vector<SceneScript>&) { return WriteRaceSceneFile(path); }},
+    {"level3", [](const std::string& path, const std::vector<SceneScript>&) { return WriteStableSceneFile(path); }},
     {"vexel default resources",
      [](const std::string& path, const std::vector<SceneScript>&) { return WriteBuiltinResourcesFile(path); }},
     {kLanguageSkinsFile,

@@ -15,8 +15,10 @@
 #include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "ScriptAPI/VexelEngine/GUISkin.h"
+#include "Tools/DataBuilder/Canvas.h"
 #include "Tools/DataBuilder/DataFileBuilder.h"
 #include "Tools/DataBuilder/DataFolder.h"
+#include "Tools/DataBuilder/GameResources.h"
 #include "Tools/DataBuilder/ShaderAssets.h"
 
 const char kBuiltinSkinResourceName[] = "GameSkin/GameSkin.guiskin";
@@ -430,13 +432,13 @@ const std::vector<SkinStyle>& LanguageSkinStyles()
 }
 
 LanguageSkinReferences::LanguageSkinReferences(DataFileBuilder& builder)
+    : m_File(builder.AddExternal(kLanguageSkinsFile))
 {
-    const int file = builder.AddExternal(kLanguageSkinsFile);
     for (int i = 0; i < kLanguageSkinCount; ++i)
     {
         // Stands for the skin only while the pointers to it are written.
         Object* standIn = Object::Produce(MonoBehaviour::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
-        builder.AddExternalObject(*standIn, file, LanguageSkinFileID(i));
+        builder.AddExternalObject(*standIn, m_File, LanguageSkinFileID(i));
         m_StandIns.push_back(standIn);
     }
 }
@@ -478,6 +480,10 @@ std::string WriteLanguageSkinsFile(const std::string& path)
             made.push_back(skin);
             builder.AddObject(*skin, LanguageSkinFileID(i));
         }
+    if (error.empty())
+        error = Art::TextFacesError();
+    if (error.empty())
+        AddGameTextures(builder, made);
     if (error.empty())
         error = builder.WriteFile(path);
     for (Object* object : made)

@@ -108,7 +108,8 @@ extern const char kLanguageSkinsFile[];
 int LanguageSkinFileID(int index);
 const std::vector<SkinStyle>& LanguageSkinStyles();
 
-// Writes kLanguageSkinsFile. Empty, or the reason of a failure.
+// Writes kLanguageSkinsFile: the skins, then the game's pictures
+// (GameResources.h). Empty, or the reason of a failure.
 std::string WriteLanguageSkinsFile(const std::string& path);
 
 // The skins as another file's objects, for the main data's resource table:
@@ -124,7 +125,10 @@ public:
 
     // Lists every skin under its name.
     void List(ResourceManager& resources) const;
+    // The builder's external index of the resources file.
+    int ResourcesFile() const { return m_File; }
 
 private:
     std::vector<Object*> m_StandIns;
+    int m_File;
 };

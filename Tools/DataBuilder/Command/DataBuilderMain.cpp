@@ -1,20 +1,26 @@
 // vexel-databuilder --out DIR: writes the data folder into DIR.
+// vexel-databuilder --preview DIR: writes pictures of the generated content
+// into DIR (a contact sheet of the game's pictures and turntables of the
+// horse and the jockey).
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "Tools/DataBuilder/DataFolder.h"
+#include "Tools/DataBuilder/Preview.h"
 #include "Tools/DataBuilder/ToolEngine.h"
 
 int main(int argc, char** argv)
 {
-    if (argc != 3 || strcmp(argv[1], "--out") != 0)
+    const bool out = argc == 3 && strcmp(argv[1], "--out") == 0;
+    const bool preview = argc == 3 && strcmp(argv[1], "--preview") == 0;
+    if (!out && !preview)
     {
-        fprintf(stderr, "usage: vexel-databuilder --out DIR\n");
+        fprintf(stderr, "usage: vexel-databuilder --out DIR | --preview DIR\n");
         return 2;
     }
     ScopedToolEngine engine;
-    const std::string error = WriteDataFolder(argv[2], FirstSceneScripts());
+    const std::string error = out ? WriteDataFolder(argv[2], FirstSceneScripts()) : WritePreview(argv[2]);
     if (!error.empty())
     {
         fprintf(stderr, "vexel-databuilder: %s\n", error.c_str());

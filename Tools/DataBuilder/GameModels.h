@@ -1,0 +1,78 @@
+// The game's models, built in code: a low-poly horse and a jockey, each
+// skinned to a small hierarchy of bones; the stable's horse; the starting
+// gate; the shadow blob; and the simple shapes the scenery is made of. A
+// model is plain data (bones, vertices, sub-meshes, the picture of each
+// material slot) that the scenes turn into engine objects and the preview
+// draws in software.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Runtime/Math/Vector2.h"
+#include "Runtime/Math/Vector3.h"
+
+class Mesh;
+
+struct ModelBone
+{
+    std::string name;
+    int parent;         // index into the bones, -1 for a child of the model's root
+    Vector3f position;  // in model space (bones are not turned in the bind pose)
+};
+
+struct ModelVertex
+{
+    Vector3f position, normal;
+    Vector2f uv;
+    int bones[2] = {0, 0};
+    float weights[2] = {1.0f, 0.0f};
+};
+
+struct Model
+{
+    std::vector<ModelBone> bones;  // empty for a rigid model
+    std::vector<ModelVertex> vertices;
+    std::vector<std::vector<uint16_t>> subMeshes;
+    // The picture each material slot shows, by resource name.
+    std::vector<std::string> slotTextures;
+
+    // Adds a vertex, returning its index.
+    uint16_t Add(const ModelVertex& vertex);
+    // A box with its own flat faces into a sub-mesh; uv covers each face.
+    void Box(int subMesh, const Vector3f& centre, const Vector3f& size, int bone = 0, const Vector2f& uvMin = {0, 0},
+             const Vector2f& uvMax = {1, 1});
+    // A cylinder standing on its base centre, sides only unless capped.
+    void Cylinder(int subMesh, const Vector3f& base, float radius, float height, int segments, int bone = 0,
+                  bool capped = true);
+    // A flat quad, both sides, corners in order.
+    void Quad(int subMesh, const Vector3f& a, const Vector3f& b, const Vector3f& c, const Vector3f& d, bool twoSided,
+              const Vector2f& uvMin = {0, 0}, const Vector2f& uvMax = {1, 1});
+    // Grows the sub-mesh list to hold index.
+    std::vector<uint16_t>& Sub(int index);
+};
+
+// The race and training horse: bones under "Horse_Model", the skinned
+// body "Horse" with two material slots (0 coat, 1 mane and tail). Faces +z,
+// hooves on y = 0, about 2.4 long and 1.65 high at the withers.
+Model HorseModel();
+// The jockey crouched over the horse's withers, in the horse's space:
+// skinned "Ridder_LowPoly" with one slot (the silks picture).
+Model RiderModel();
+// The stable horse "Horse02": the horse's shape with its stable coat and
+// hair pictures.
+Model StableHorseModel();
+// The flat blob under a horse: sized so that the scale the race gives it
+// (0.13, 1, 0.6) makes it a horse's footprint.
+Model ShadowModel();
+// The starting gate's frame: eight stalls side by side along -z, 1.5
+// apart, facing +x, with three slots (0 frame, 1 padding and doors,
+// 2 the stall numbers and lamps, transparent); DoorModel is one stall's
+// front door.
+Model GateModel();
+Model DoorModel();
+
+// The model's vertices, normals, uvs, sub-meshes, bind poses and skin
+// weights in the mesh; bounds computed.
+void FillMesh(const Model& model, Mesh& mesh);

@@ -1,0 +1,62 @@
+// The game's pictures in the resources file (see GameResources.h).
+#include "Tools/DataBuilder/GameResources.h"
+
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Misc/ResourceManager.h"
+#include "Tools/DataBuilder/DataFileBuilder.h"
+#include "Tools/DataBuilder/GUISkinAssets.h"
+#include "Tools/DataBuilder/GameTextures.h"
+
+namespace
+{
+void FreeObjects(const std::vector<Object*>& objects)
+{
+    LockObjectCreation();
+    for (Object* object : objects)
+        delete_object_internal(object);
+    UnlockObjectCreation();
+}
+}  // namespace
+
+int GameTextureFileID(size_t index) { return LanguageSkinFileID(kLanguageSkinCount - 1) + 1 + static_cast<int>(index); }
+
+void AddGameTextures(DataFileBuilder& builder, std::vector<Object*>& made)
+{
+    const std::vector<GameTexture>& entries = GameTextures();
+    for (size_t i = 0; i < entries.size(); ++i)
+    {
+        auto* texture = static_cast<Texture2D*>(Object::Produce(Texture2D::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        texture->Reset();
+        MakeGameTexture(entries[i], *texture);
+        made.push_back(texture);
+        builder.AddObject(*texture, GameTextureFileID(i));
+    }
+}
+
+GameTextureReferences::GameTextureReferences(DataFileBuilder& builder, int resourcesFile)
+{
+    const std::vector<GameTexture>& entries = GameTextures();
+    for (size_t i = 0; i < entries.size(); ++i)
+    {
+        Object* standIn = Object::Produce(Texture2D::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
+        standIn->SetName(entries[i].name.c_str());
+        builder.AddExternalObject(*standIn, resourcesFile, GameTextureFileID(i));
+        m_StandIns.push_back(standIn);
+    }
+}
+
+GameTextureReferences::~GameTextureReferences() { FreeObjects(m_StandIns); }
+
+void GameTextureReferences::List(ResourceManager& resources) const
+{
+    for (Object* standIn : m_StandIns)
+        resources.AddResource(standIn->GetName(), PPtr<Object>(standIn));
+}
+
+Texture2D* GameTextureReferences::Find(const std::string& name) const
+{
+    for (Object* standIn : m_StandIns)
+        if (name == standIn->GetName())
+            return static_cast<Texture2D*>(standIn);
+    return nullptr;
+}

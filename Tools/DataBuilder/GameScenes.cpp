@@ -1,0 +1,1290 @@
+// The racecourse and the stable (see GameScenes.h).
+//
+// Sections: the scene writer (assets, nodes, renderers, skinned models);
+// scenery pictures and shapes; the racecourse; the stable.
+//
+// The racecourse is laid out in scene metres as the race maps its model:
+// the turf oval's bends are centred at x 550 and 1050, z -173.812, its
+// running lanes between radius 158 and 176 (the home straight from z 2 to
+// -16); the dirt oval lies inside it, bends centred at x 555 and 1045,
+// lanes between radius 135 and 152. The winning posts stand at x 800.
+#include "Tools/DataBuilder/GameScenes.h"
+
+#include <cmath>
+#include <map>
+#include <memory>
+
+#include "External/facetry/Library/FastPropertyName.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Filters/Deformation/SkinnedMeshRenderer.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Filters/Mesh/MeshRenderer.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Tools/DataBuilder/Canvas.h"
+#include "Tools/DataBuilder/DataFileBuilder.h"
+#include "Tools/DataBuilder/GUISkinAssets.h"
+#include "Tools/DataBuilder/GameModels.h"
+#include "Tools/DataBuilder/GameResources.h"
+#include "Tools/DataBuilder/SceneObjects.h"
+#include "Tools/DataBuilder/ShaderAssets.h"
+
+const char kRaceSceneName[] = "PlayGround_HK_SaiTin";
+const char kStableSceneName[] = "HorseInfo";
+
+using Vexel::GameObject;
+using Vexel::Material;
+
+namespace
+{
+constexpr float kPi = 3.14159265f;
+// The tag the engine finds the main camera by.
+constexpr uint16_t kMainCameraTag = 5;
+
+Object& Produce(int classID)
+{
+    Object& object = *Object::Produce(classID, 0, kMemBaseObject, kCreateObjectDefault);
+    object.Reset();
+    return object;
+}
+
+template <class T>
+T& AddComponent(GameObject& go)
+{
+    T& component = static_cast<T&>(Produce(T::kClassID));
+    go.AddComponentInternal(&component);
+    return component;
+}
+
+Quaternionf Euler(float x, float y, float z) { return EulerToQuaternion(Vector3f(x, y, z) * (kPi / 180.0f)); }
+
+SceneNodePose At(float x, float y, float z, float yaw = 0.0f, float scale = 1.0f)
+{
+    return {Vector3f(x, y, z), Euler(0, yaw, 0), Vector3f(scale, scale, scale)};
+}
+
+// Two digits: the last two characters of "0" and the number.
+std::string TwoDigits(int n)
+{
+    const std::string text = "0" + std::to_string(n);
+    return text.substr(text.size() - 2);
+}
+
+// ---- The scene writer ---------------------------------------------------------------
+
+class SceneWriter
+{
+public:
+    SceneWriter()
+    {
+        const int resources = m_Builder.AddExternal(kLanguageSkinsFile);
+        m_Textures = std::make_unique<GameTextureReferences>(m_Builder, resources);
+        m_ShaderAssets = ListShaderAssets(m_Error);
+        m_Shaders = CreateShaderObjects(m_ShaderAssets);
+        std::map<std::string, int> externals;
+        for (size_t i = 0; i < m_ShaderAssets.size(); ++i)
+        {
+            int& external = externals[m_ShaderAssets[i].file];
+            if (external == 0)
+                external = m_Builder.AddExternal(ShaderFileReference(m_ShaderAssets[i].file));
+            m_Builder.AddExternalObject(*m_Shaders[i], external, m_ShaderAssets[i].fileID);
+        }
+    }
+
+    ~SceneWriter()
+    {
+        for (GameObject* root : m_Roots)
+            DestroyHierarchy(*root);
+        LockObjectCreation();
+        for (Object* asset : m_Assets)
+            delete_object_internal(asset);
+        for (Shader* shader : m_Shaders)
+            delete_object_internal(shader);
+        UnlockObjectCreation();
+    }
+
+    // A picture of the resources file, by name.
+    Texture2D* Picture(const std::string& name)
+    {
+        Texture2D* texture = m_Textures->Find(name);
+        if (texture == nullptr && m_Error.empty())
+            m_Error = name + ": no such game picture";
+        return texture;
+    }
+
+    // A scenery picture stored in the scene's file: mip mapped, repeating.
+    Texture2D* Own(const std::string& name, const Art::Canvas& canvas, bool repeat = true)
+    {
+        auto& texture = static_cast<Texture2D&>(Produce(Texture2D::kClassID));
+        texture.InitTexture(canvas.Width(), canvas.Height(), kTexFormatRGBA32, Texture2D::kMipmapMask, 1);
+        const std::vector<uint8_t> rows = Art::FlipRows(canvas.Bytes(), canvas.Width(), canvas.Height());
+        std::copy(rows.begin(), rows.end(), texture.GetRawImageData());
+        texture.GetSettings().m_WrapMode = repeat ? kTexWrapRepeat : kTexWrapClamp;
+        texture.SetName(name.c_str());
+        texture.UpdateImageData();
+        m_Assets.push_back(&texture);
+        return &texture;
+    }
+
+    Material* Mat(const std::string& name, const char* shaderPath, Texture2D* texture,
+                  const ColorRGBAf& color = ColorRGBAf(1, 1, 1, 1), const Vector2f& tiling = Vector2f(1, 1))
+    {
+        Shader* shader = FindShader(shaderPath);
+        Material* material = Material::CreateMaterial(shader, 0);
+        material->SetName(name.c_str());
+        material->SetColor(Facetry::FastPropertyName("_Color"), color);
+        if (texture != nullptr)
+        {
+            auto& env = material->GetWritableSavedProperties().m_TexEnvs[Facetry::FastPropertyName("_MainTex")];
+            env.m_Texture = texture;
+            env.m_Scale = {tiling.x, tiling.y};
+        }
+        m_Assets.push_back(material);
+        return material;
+    }
+
+    Mesh* MeshOf(const std::string& name, const Model& model)
+    {
+        auto& mesh = static_cast<Mesh&>(Produce(Mesh::kClassID));
+        FillMesh(model, mesh);
+        mesh.SetName(name.c_str());
+        m_Assets.push_back(&mesh);
+        return &mesh;
+    }
+
+    void AddAsset(Object& object) { m_Assets.push_back(&object); }
+
+    GameObject& Root(const std::string& name, const SceneNodePose& pose = {})
+    {
+        GameObject& go = CreateSceneNode(name, nullptr, pose);
+        m_Roots.push_back(&go);
+        return go;
+    }
+
+    GameObject& Node(const std::string& name, GameObject& parent, const SceneNodePose& pose = {})
+    {
+        return CreateSceneNode(name, &TransformOf(parent), pose);
+    }
+
+    GameObject& Rendered(const std::string& name, GameObject& parent, const SceneNodePose& pose, Mesh* mesh,
+                         const std::vector<Material*>& materials)
+    {
+        GameObject& go = Node(name, parent, pose);
+        AddComponent<MeshFilter>(go).SetSharedMesh(mesh);
+        MeshRenderer& renderer = AddComponent<MeshRenderer>(go);
+        renderer.SetMaterialCount(int(materials.size()));
+        for (size_t i = 0; i < materials.size(); ++i)
+            renderer.SetMaterial(materials[i], int(i));
+        return go;
+    }
+
+    // The model's bones as nodes below root, and its skinned mesh in a
+    // child of root named meshName.
+    GameObject& Skinned(GameObject& root, const std::string& meshName, const Model& model, Mesh* mesh,
+                        const std::vector<Material*>& materials)
+    {
+        std::vector<Transform*> bones;
+        for (const ModelBone& bone : model.bones)
+        {
+            GameObject& parent = bone.parent < 0 ? root : bones[size_t(bone.parent)]->GetGameObject();
+            const Vector3f origin = bone.parent < 0 ? Vector3f(0, 0, 0) : model.bones[size_t(bone.parent)].position;
+            bones.push_back(&TransformOf(Node(bone.name, parent, {bone.position - origin})));
+        }
+        GameObject& holder = Node(meshName, root);
+        auto& renderer = AddComponent<SkinnedMeshRenderer>(holder);
+        renderer.SetMesh(mesh);
+        std::vector<PPtr<Transform>> pointers(bones.begin(), bones.end());
+        renderer.SetBones(pointers);
+        if (!bones.empty())
+            renderer.SetRootBone(bones[0]);
+        renderer.SetUpdateWhenOffscreen(true);
+        renderer.SetMaterialCount(int(materials.size()));
+        for (size_t i = 0; i < materials.size(); ++i)
+            renderer.SetMaterial(materials[i], int(i));
+        return holder;
+    }
+
+    // A camera on a node tagged as the main camera.
+    Camera& MainCamera(const std::string& name, const Vector3f& position, const Quaternionf& rotation, float fov,
+                       float farPlane)
+    {
+        GameObject& go = Root(name, {position, rotation});
+        go.m_Tag = kMainCameraTag;
+        Camera& camera = AddComponent<Camera>(go);
+        camera.SetClearFlags(kCameraClearSkybox);
+        camera.SetFov(fov);
+        camera.SetNear(0.3f);
+        camera.SetFar(farPlane);
+        return camera;
+    }
+
+    void Sun(const Vector3f& angles)
+    {
+        GameObject& go = Root("Directional light", {Vector3f(0, 100, 0), Euler(angles.x, angles.y, angles.z)});
+        Light& light = AddComponent<Light>(go);
+        light.SetType(kLightDirectional);
+        light.SetColor(ColorRGBAf(1.0f, 0.97f, 0.9f, 1.0f));
+        light.SetIntensity(0.75f);
+    }
+
+    void Sky(const ColorRGBAf& horizon, const ColorRGBAf& zenith, const ColorRGBAf& ambient, float fogStart, float fogEnd)
+    {
+        RenderSettings& settings = static_cast<RenderSettings&>(Produce(RenderSettings::kClassID));
+        settings.SetName("RenderSettings");
+        settings.SetAmbientLight(ambient);
+        settings.SetFogMode(1);
+        settings.SetFogColor(horizon);
+        settings.SetLinearFogStart(fogStart);
+        settings.SetLinearFogEnd(fogEnd);
+        settings.SetUseFog(true);
+        Material* sky = Material::CreateMaterial(FindShader("Skybox-Gradient.shader"), 0);
+        sky->SetName("Sky");
+        sky->SetColor(Facetry::FastPropertyName("_HorizonColor"), horizon);
+        sky->SetColor(Facetry::FastPropertyName("_ZenithColor"), zenith);
+        settings.SetSkyboxMaterial(sky);
+        m_Assets.push_back(sky);
+        m_Assets.push_back(&settings);
+    }
+
+    std::string Write(const std::string& path)
+    {
+        if (!m_Error.empty())
+            return m_Error;
+        for (Object* asset : m_Assets)
+            m_Builder.AddObject(*asset);
+        for (GameObject* root : m_Roots)
+            AddHierarchy(m_Builder, *root);
+        return m_Builder.WriteFile(path);
+    }
+
+private:
+    Shader* FindShader(const char* path)
+    {
+        for (size_t i = 0; i < m_ShaderAssets.size(); ++i)
+            if (std::string(m_ShaderAssets[i].source->path) == path)
+            {
+                Shader* shader = m_Shaders[i];
+                // Parsed, so that materials save the shader's defaults.
+                if (shader->GetRuntimeShader() == nullptr)
+                    shader->SetScript(shader->GetScript());
+                return shader;
+            }
+        if (m_Error.empty())
+            m_Error = std::string(path) + ": no such data-folder shader";
+        return nullptr;
+    }
+
+    DataFileBuilder m_Builder;
+    std::unique_ptr<GameTextureReferences> m_Textures;
+    std::vector<ShaderAsset> m_ShaderAssets;
+    std::vector<Shader*> m_Shaders;
+    std::vector<Object*> m_Assets;
+    std::vector<GameObject*> m_Roots;
+    std::string m_Error;
+};
+
+const char* const kLit = "Normal-Diffuse.shader";
+const char* const kCutout = "Unlit-Transparent.shader";
+
+// ---- Scenery pictures -----------------------------------------------------------------
+
+using namespace Art;
+
+Canvas GrassPicture(bool mown)
+{
+    Canvas c(128, 128);
+    for (int y = 0; y < 128; ++y)
+        for (int x = 0; x < 128; ++x)
+        {
+            const float n = Noise(float(x), float(y), 3, 1) * 0.6f + Noise(float(x), float(y), 11, 2) * 0.4f;
+            Color g = Mix(Hex(0x3E8A2E), Hex(0x5AAE3E), n);
+            if (mown && (x / 32) % 2 == 0)
+                g = Lighter(g, 0.1f);
+            c.At(x, y) = g;
+        }
+    return c;
+}
+
+Canvas DirtPicture()
+{
+    Canvas c(128, 128);
+    for (int y = 0; y < 128; ++y)
+        for (int x = 0; x < 128; ++x)
+        {
+            const float n = Noise(float(x), float(y), 2, 3) * 0.5f + Noise(float(x), float(y), 9, 4) * 0.5f;
+            c.At(x, y) = Mix(Hex(0x8A6038), Hex(0xB08050), n);
+        }
+    return c;
+}
+
+Canvas PlainPicture(uint32_t rgb, float grain, uint32_t seed)
+{
+    Canvas c(32, 32, Hex(rgb));
+    c.Grain(grain, 3, seed);
+    return c;
+}
+
+// A facade: rows of windows on a wall.
+Canvas FacadePicture(uint32_t wall, uint32_t glass, int columns, int rows)
+{
+    Canvas c(128, 128, Hex(wall));
+    c.Grain(0.06f, 4, wall);
+    for (int r = 0; r < rows; ++r)
+        for (int k = 0; k < columns; ++k)
+        {
+            const float w = 128.0f / float(columns), h = 128.0f / float(rows);
+            c.Fill(RoundBox(128, 128, float(k) * w + w * 0.18f, float(r) * h + h * 0.2f, w * 0.64f, h * 0.55f, 1),
+                   Vertical(Lighter(Hex(glass), 0.3f), Hex(glass), float(r) * h, float(r + 1) * h));
+        }
+    return c;
+}
+
+// Rows of seats with people in them.
+Canvas CrowdPicture()
+{
+    Canvas c(128, 128, Color());
+    static const uint32_t kShirts[] = {0xE04040, 0x3A7AE0, 0xF0D040, 0xFFFFFF, 0x40B060, 0xE08030, 0x9050D0, 0x202020};
+    for (int row = 0; row < 8; ++row)
+        for (int k = 0; k < 12; ++k)
+        {
+            const float x = float(k) * 10.6f + 5 + float(row % 2) * 4, y = float(row) * 16 + 10;
+            const uint32_t shirt = kShirts[(row * 5 + k * 3) % 8];
+            c.Fill(RoundBox(128, 128, x - 4, y, 8, 7, 3), Hex(shirt));
+            c.Fill(Circle(128, 128, x, y - 2, 2.6f), Hex((row + k) % 3 == 0 ? 0x8A5A3A : 0xF0C8A0));
+        }
+    return c;
+}
+
+Canvas TreePicture(uint32_t leaves, uint32_t seed)
+{
+    Canvas c(64, 128);
+    c.Fill(RoundBox(64, 128, 28, 70, 8, 58, 2), Hex(0x5A3A22));
+    Mask crown(64, 128);
+    for (int k = 0; k < 9; ++k)
+        crown = Union(crown, Circle(64, 128, 32 + std::sin(float(k) * 2.1f) * 14, 40 + std::cos(float(k) * 1.7f) * 24,
+                                    13 + float(k % 3) * 3));
+    c.Fill(crown, Radial(Lighter(Hex(leaves), 0.25f), Darker(Hex(leaves), 0.3f), 24, 28, 60));
+    for (int y = 0; y < 128; ++y)
+        for (int x = 0; x < 64; ++x)
+        {
+            Color& p = c.At(x, y);
+            const float n = Noise(float(x), float(y), 3, seed);
+            p = WithAlpha(Mix(Darker(p, 0.2f), Lighter(p, 0.1f), n), p.a);
+        }
+    return c;
+}
+
+// A board along the rail with a word on it.
+Canvas SignPicture(const std::string& word, uint32_t ground, uint32_t ink)
+{
+    Canvas c(256, 64, Hex(ground));
+    c.Fill(Outline(256, 64, [](float x, float y) { return RoundBoxDistance(x, y, 3, 3, 250, 58, 4); }, 1.5f), Hex(0xFFFFFF));
+    TextStyle style;
+    style.pixelSize = 40;
+    c.Fill(Text(256, 64, word, 6, 4, 244, 56, style), Hex(ink));
+    return c;
+}
+
+// A big screen showing horses running.
+Canvas ScreenPicture()
+{
+    Canvas c(128, 96, Hex(0x101418));
+    c.Fill(RoundBox(128, 96, 6, 6, 116, 84, 2), Vertical(Hex(0x6FA8E8), Hex(0x4E9A42), 6, 90));
+    c.Fill(RoundBox(128, 96, 6, 54, 116, 36, 0), Hex(0x4E9A42));
+    for (int k = 0; k < 4; ++k)
+        c.Fill(Shape(128, 96, [k](float x, float y) {
+                   return EllipseDistance(x, y, 30 + float(k) * 22, 58 + float(k % 2) * 6, 8, 4);
+               }),
+               Hex(k % 2 ? 0x5A2E16 : 0x2A1A10));
+    TextStyle style;
+    style.pixelSize = 14;
+    c.Fill(Text(128, 96, "LIVE", 8, 8, 40, 16, style), Hex(0xFFFFFF));
+    return c;
+}
+
+Canvas FlowerPicture()
+{
+    Canvas c(64, 64);
+    c.Fill(RoundBox(64, 64, 0, 20, 64, 44, 8), Hex(0x2E7A2A));
+    static const uint32_t kPetals[] = {0xF04060, 0xFFD030, 0xFFFFFF, 0xB040E0};
+    for (int k = 0; k < 40; ++k)
+        c.Fill(Circle(64, 64, float((k * 37) % 60) + 2, 24 + float((k * 23) % 36), 2.5f), Hex(kPetals[k % 4]));
+    return c;
+}
+
+Canvas WinningPostPicture()
+{
+    Canvas c(64, 64);
+    c.Fill(Circle(64, 64, 32, 32, 30), Hex(0xFFFFFF));
+    c.Fill(Circle(64, 64, 32, 32, 22), Hex(0xE02020));
+    c.Fill(Circle(64, 64, 32, 32, 12), Hex(0xFFFFFF));
+    return c;
+}
+
+Canvas RailPicture(uint32_t a, uint32_t b)
+{
+    Canvas c(32, 8);
+    for (int x = 0; x < 32; ++x)
+        for (int y = 0; y < 8; ++y)
+            c.At(x, y) = Hex((x / 16) % 2 == 0 ? a : b);
+    return c;
+}
+
+// ---- Shapes ---------------------------------------------------------------------------
+
+// A beam from a to b, square in section.
+void Beam(Model& m, int sub, const Vector3f& a, const Vector3f& b, float half)
+{
+    Model beam;
+    Vector3f axis = b - a;
+    const float length = std::sqrt(axis.x * axis.x + axis.y * axis.y + axis.z * axis.z);
+    if (length <= 0)
+        return;
+    // Boxes are axis-aligned: a beam is a box turned into place.
+    beam.Box(0, Vector3f(0, 0, length * 0.5f), Vector3f(half * 2, half * 2, length), 0, Vector2f(0, 0), Vector2f(1, length));
+    axis = axis * (1.0f / length);
+    const float yaw = std::atan2(axis.x, axis.z), pitch = -std::asin(std::max(-1.0f, std::min(1.0f, axis.y)));
+    const float cy = std::cos(yaw), sy = std::sin(yaw), cp = std::cos(pitch), sp = std::sin(pitch);
+    const auto turn = [&](const Vector3f& p) {
+        const Vector3f q(p.x, p.y * cp - p.z * sp, p.y * sp + p.z * cp);
+        return Vector3f(q.x * cy + q.z * sy, q.y, -q.x * sy + q.z * cy);
+    };
+    for (const ModelVertex& v : beam.vertices)
+    {
+        ModelVertex out = v;
+        out.position = a + turn(v.position);
+        out.normal = turn(v.normal);
+        m.Add(out);
+    }
+    const uint16_t base = uint16_t(m.vertices.size() - beam.vertices.size());
+    for (uint16_t index : beam.subMeshes[0])
+        m.Sub(sub).push_back(uint16_t(base + index));
+}
+
+// A rail along the points: posts every few metres and two bars.
+Model RailModel(const std::vector<Vector3f>& points, float height)
+{
+    Model m;
+    for (size_t i = 0; i < points.size(); ++i)
+    {
+        Beam(m, 0, points[i], points[i] + Vector3f(0, height, 0), 0.05f);
+        if (i + 1 < points.size())
+        {
+            Beam(m, 0, points[i] + Vector3f(0, height, 0), points[i + 1] + Vector3f(0, height, 0), 0.06f);
+            Beam(m, 0, points[i] + Vector3f(0, height * 0.55f, 0), points[i + 1] + Vector3f(0, height * 0.55f, 0), 0.03f);
+        }
+    }
+    return m;
+}
+
+// Points on a circle of radius r about (cx, cz) from angle a0 to a1
+// (radians, 0 towards +z... measured from +x towards +z).
+std::vector<Vector3f> Arc(float cx, float cz, float r, float a0, float a1, int steps)
+{
+    std::vector<Vector3f> points;
+    for (int i = 0; i <= steps; ++i)
+    {
+        const float a = a0 + (a1 - a0) * float(i) / float(steps);
+        points.push_back(Vector3f(cx + r * std::cos(a), 0, cz + r * std::sin(a)));
+    }
+    return points;
+}
+
+std::vector<Vector3f> Line(const Vector3f& a, const Vector3f& b, int steps)
+{
+    std::vector<Vector3f> points;
+    for (int i = 0; i <= steps; ++i)
+        points.push_back(a + (b - a) * (float(i) / float(steps)));
+    return points;
+}
+
+// A flat strip of track: a surface with a worn edge strip at each side
+// (slot 1); a third slot for markings when asked.
+Model StraightPiece(float length, float width, float tile, bool markings)
+{
+    Model m;
+    const float h = length * 0.5f, w = width * 0.5f;
+    m.Quad(0, Vector3f(-h, 0, -w + 0.6f), Vector3f(-h, 0, w - 0.6f), Vector3f(h, 0, w - 0.6f), Vector3f(h, 0, -w + 0.6f), false,
+           Vector2f(0, 0), Vector2f(width / tile, length / tile));
+    for (float side : {-1.0f, 1.0f})
+    {
+        const float z0 = side * (w - 0.6f), z1 = side * w;
+        m.Quad(1, Vector3f(-h, 0.0f, std::min(z0, z1)), Vector3f(-h, 0.0f, std::max(z0, z1)), Vector3f(h, 0.0f, std::max(z0, z1)),
+               Vector3f(h, 0.0f, std::min(z0, z1)), false, Vector2f(0, 0), Vector2f(0.2f, length / tile));
+    }
+    if (markings)
+        m.Quad(2, Vector3f(-1, 0.02f, -w), Vector3f(-1, 0.02f, w), Vector3f(1, 0.02f, w), Vector3f(1, 0.02f, -w), false);
+    return m;
+}
+
+// A sector of a bend, centred on the origin, from angle 0 to sweep
+// (about y, from +x towards -z), between the radii.
+Model BendPiece(float inner, float outer, float sweep, float tile)
+{
+    Model m;
+    const int steps = 6;
+    for (int band = 0; band < 3; ++band)
+    {
+        const float r0 = band == 0 ? inner : band == 1 ? inner + 0.6f : outer - 0.6f;
+        const float r1 = band == 0 ? inner + 0.6f : band == 1 ? outer - 0.6f : outer;
+        const int sub = band == 1 ? 0 : 1;
+        for (int i = 0; i < steps; ++i)
+        {
+            const float a0 = sweep * float(i) / float(steps), a1 = sweep * float(i + 1) / float(steps);
+            const auto p = [](float r, float a) { return Vector3f(r * std::cos(a), 0, -r * std::sin(a)); };
+            m.Quad(sub, p(r0, a0), p(r0, a1), p(r1, a1), p(r1, a0), false, Vector2f(r0 / tile, a0 * r1 / tile),
+                   Vector2f(r1 / tile, a1 * r1 / tile));
+        }
+    }
+    return m;
+}
+
+// Two crossed quads showing a picture that stands on the ground.
+Model BillboardModel(float width, float height)
+{
+    Model m;
+    const float w = width * 0.5f;
+    m.Quad(0, Vector3f(-w, 0, 0), Vector3f(w, 0, 0), Vector3f(w, height, 0), Vector3f(-w, height, 0), true);
+    m.Quad(0, Vector3f(0, 0, -w), Vector3f(0, 0, w), Vector3f(0, height, w), Vector3f(0, height, -w), true);
+    return m;
+}
+
+// A box building: walls (slot 0) and a roof (slot 1) when asked, more
+// slots as plain parts on top.
+Model BuildingModel(const Vector3f& size, int slots)
+{
+    Model m;
+    m.Box(0, Vector3f(0, size.y * 0.5f, 0), size, 0, Vector2f(0, 0), Vector2f(std::max(1.0f, size.x / 12), std::max(1.0f, size.y / 12)));
+    for (int s = 1; s < slots; ++s)
+        m.Box(s, Vector3f(0, size.y + 0.4f * float(s), 0), Vector3f(size.x * (1.05f - 0.15f * float(s - 1)), 0.8f, size.z * (1.05f - 0.15f * float(s - 1))));
+    return m;
+}
+
+// A sign on a pole: the pole in slot 0 and the sign's face quad too.
+Model PostSignModel(float height)
+{
+    Model m;
+    Beam(m, 0, Vector3f(0, 0, 0), Vector3f(0, height, 0), 0.06f);
+    m.Quad(0, Vector3f(0, height - 0.2f, -0.45f), Vector3f(0, height - 0.2f, 0.45f), Vector3f(0, height + 0.7f, 0.45f),
+           Vector3f(0, height + 0.7f, -0.45f), true);
+    return m;
+}
+
+// The grandstand: tiers of seats (slot 0), the crowd's front (1), the
+// roof (2), the back wall (3) and the boxes (4).
+Model GrandstandModel()
+{
+    Model m;
+    for (int tier = 0; tier < 8; ++tier)
+        m.Box(0, Vector3f(0, 1.0f + float(tier) * 1.2f, 4.0f + float(tier) * 2.0f), Vector3f(200, 1.2f, 2.0f), 0, Vector2f(0, 0), Vector2f(30, 1));
+    m.Quad(1, Vector3f(-100, 1.6f, 3.0f), Vector3f(100, 1.6f, 3.0f), Vector3f(100, 11.0f, 18.0f), Vector3f(-100, 11.0f, 18.0f), true,
+           Vector2f(0, 0), Vector2f(24, 4));
+    m.Box(2, Vector3f(0, 22.0f, 12.0f), Vector3f(206, 0.8f, 22.0f));
+    m.Box(3, Vector3f(0, 11.0f, 22.0f), Vector3f(204, 22.0f, 1.0f), 0, Vector2f(0, 0), Vector2f(16, 2));
+    for (int k = -4; k <= 4; ++k)
+        Beam(m, 3, Vector3f(float(k) * 24.0f, 0, 2.0f), Vector3f(float(k) * 24.0f, 22.0f, 2.0f), 0.4f);
+    m.Box(4, Vector3f(0, 15.0f, 20.0f), Vector3f(120, 4.0f, 4.0f), 0, Vector2f(0, 0), Vector2f(10, 1));
+    return m;
+}
+}  // namespace
+
+namespace
+{
+// ---- The racecourse ---------------------------------------------------------------------
+
+constexpr float kBendZ = -173.812f;
+constexpr float kTurfNear = 550, kTurfFar = 1050, kTurfInner = 158, kTurfOuter = 176;
+constexpr float kDirtNear = 555, kDirtFar = 1045, kDirtInner = 135, kDirtOuter = 152;
+constexpr float kFinishX = 800;
+
+// The point d metres back along the oval of radius r from the finish, the
+// runners coming down the home straight towards -x.
+Vector3f BeforeFinish(float d, float nearX, float farX, float r)
+{
+    const float homeZ = kBendZ + r, backZ = kBendZ - r;
+    const float home = farX - kFinishX, bend = kPi * r, back = farX - nearX;
+    if (d <= home)
+        return Vector3f(kFinishX + d, 0, homeZ);
+    d -= home;
+    if (d <= bend)
+    {
+        const float a = kPi * 0.5f - d / r;
+        return Vector3f(farX + r * std::cos(a), 0, kBendZ + r * std::sin(a));
+    }
+    d -= bend;
+    if (d <= back)
+        return Vector3f(farX - d, 0, backZ);
+    d -= back;
+    if (d <= bend)
+    {
+        const float a = -kPi * 0.5f - d / r;
+        return Vector3f(nearX + r * std::cos(a), 0, kBendZ + r * std::sin(a));
+    }
+    d -= bend;
+    return Vector3f(nearX + d, 0, homeZ);
+}
+
+// Names of a range: prefix and each number from a to b in two digits.
+std::vector<std::string> Range(const std::string& prefix, int a, int b)
+{
+    std::vector<std::string> names;
+    for (int n = a; n <= b; ++n)
+        names.push_back(prefix + TwoDigits(n));
+    return names;
+}
+
+std::vector<std::string> Join(std::initializer_list<std::vector<std::string>> lists)
+{
+    std::vector<std::string> names;
+    for (const auto& list : lists)
+        names.insert(names.end(), list.begin(), list.end());
+    return names;
+}
+
+struct Runners
+{
+    Material* coat;
+    Material* hair;
+    Material* silks;
+    Material* shadow;
+};
+
+Runners RunnerMaterials(SceneWriter& w, const char* coat, const char* hair)
+{
+    return {w.Mat("HorseCoat", kLit, w.Picture(coat)), w.Mat("HorseHair", kCutout, w.Picture(hair)),
+            w.Mat("RiderSilks", kLit, w.Picture("Rd_Layer0")), w.Mat("HorseShadow", kCutout, w.Picture("Horse_Shadow1"))};
+}
+
+// The horse, its shadow and its rider, at the pose.
+void AddRunner(SceneWriter& w, const Runners& materials, const SceneNodePose& pose)
+{
+    const Model horse = HorseModel(), rider = RiderModel(), shadow = ShadowModel();
+    GameObject& horseRoot = w.Root("Horse_Model", pose);
+    w.Skinned(horseRoot, "Horse", horse, w.MeshOf("Horse", horse), {materials.coat, materials.hair});
+    SceneNodePose shadowPose = pose;
+    shadowPose.position = pose.position + Vector3f(0, 0.01f, 0);
+    shadowPose.scale = Vector3f(0.13f, 1.0f, 0.6f);
+    GameObject& shadowRoot = w.Root("HorseShadow", shadowPose);
+    AddComponent<MeshFilter>(shadowRoot).SetSharedMesh(w.MeshOf("HorseShadow", shadow));
+    MeshRenderer& renderer = AddComponent<MeshRenderer>(shadowRoot);
+    renderer.SetMaterialCount(1);
+    renderer.SetMaterial(materials.shadow, 0);
+    GameObject& riderRoot = w.Root("Ridder_Model_LowPoly", pose);
+    w.Skinned(riderRoot, "Ridder_LowPoly", rider, w.MeshOf("Ridder_LowPoly", rider), {materials.silks});
+}
+
+void AddGate(SceneWriter& w, const SceneNodePose& pose)
+{
+    Canvas numbers(256, 32, Hex(0x1A2A5A));
+    TextStyle style;
+    style.pixelSize = 26;
+    for (int g = 1; g <= 8; ++g)
+        numbers.Fill(Text(256, 32, std::to_string(g), float(g - 1) * 32, 0, 32, 32, style), Hex(0xFFFFFF));
+    Material* frame = w.Mat("GateFrame", kLit, w.Own("GateFrame", PlainPicture(0xE8ECF0, 0.05f, 41)));
+    Material* padding = w.Mat("GatePadding", kLit, w.Own("GatePadding", PlainPicture(0x2E8A4A, 0.12f, 42)));
+    Material* plates = w.Mat("GateNumbers", kCutout, w.Own("GateNumbers", numbers, false));
+    GameObject& gate = w.Root("PlayGround_HK_StartPointGate", pose);
+    w.Rendered("StartPointGate_model", gate, {}, w.MeshOf("StartPointGate_model", GateModel()), {frame, padding, plates});
+    Mesh* door = w.MeshOf("GateDoor", DoorModel());
+    for (int g = 1; g <= 8; ++g)
+        w.Rendered("GateDoor" + std::to_string(g), gate, {Vector3f(1.3f, 0, -2.75f - 1.5f * (float(g) - 0.5f))}, door, {padding});
+    Canvas lamp(32, 32);
+    lamp.Glow(Circle(32, 32, 16, 16, 6), 6, Hex(0xFF4030));
+    lamp.Fill(Circle(32, 32, 16, 16, 6), Hex(0xFFB0A0));
+    Model lamps;
+    lamps.Quad(0, Vector3f(1.45f, 3.0f, -2.4f), Vector3f(1.45f, 3.0f, -15.1f), Vector3f(1.45f, 3.4f, -15.1f), Vector3f(1.45f, 3.4f, -2.4f),
+               true, Vector2f(0, 0), Vector2f(16, 1));
+    w.Rendered("StartPointGateLight", gate, {}, w.MeshOf("StartPointGateLight", lamps), {w.Mat("GateLight", kCutout, w.Own("GateLamp", lamp))});
+}
+
+struct Place
+{
+    std::string name;
+    SceneNodePose pose;
+};
+
+// A source and its members, each at its own place, all drawn with the
+// same mesh and materials.
+void AddGroup(SceneWriter& w, GameObject& parent, const std::vector<Place>& places, Mesh* mesh,
+              const std::vector<Material*>& materials)
+{
+    for (const Place& place : places)
+        w.Rendered(place.name, parent, place.pose, mesh, materials);
+}
+
+void AddTrack(SceneWriter& w, GameObject& track)
+{
+    Material* grass = w.Mat("TrackGrass", kLit, w.Own("TrackGrass", GrassPicture(true)));
+    Material* grassEdge = w.Mat("TrackGrassEdge", kLit, w.Own("TrackGrassEdge", GrassPicture(false)), ColorRGBAf(0.8f, 0.8f, 0.65f, 1));
+    Material* dirt = w.Mat("TrackDirt", kLit, w.Own("TrackDirt", DirtPicture()));
+    Material* dirtEdge = w.Mat("TrackDirtEdge", kLit, w.Own("TrackDirtEdge", DirtPicture()), ColorRGBAf(0.75f, 0.7f, 0.65f, 1));
+    Material* marking = w.Mat("TrackMarking", kCutout, w.Own("TrackMarking", RailPicture(0xFFFFFF, 0xFFFFFF)));
+    // Turf: 19 straight pieces a side, 7 bend sectors a bend.
+    const float turfWidth = kTurfOuter - kTurfInner, turfPiece = (kTurfFar - kTurfNear) / 19.0f;
+    Mesh* straight = w.MeshOf("Track_Grass", StraightPiece(turfPiece, turfWidth, 8, false));
+    std::vector<Place> places;
+    for (int k = 0; k < 38; ++k)
+    {
+        const bool home = k < 19;
+        const float x = kTurfNear + turfPiece * (float(k % 19) + 0.5f);
+        const float z = home ? kBendZ + (kTurfInner + kTurfOuter) * 0.5f : kBendZ - (kTurfInner + kTurfOuter) * 0.5f;
+        places.push_back({"Track_Grass" + TwoDigits(k + 1), {Vector3f(x, 0, z)}});
+    }
+    AddGroup(w, track, places, straight, {grass, grassEdge});
+    const float turfSweep = kPi / 7.0f;
+    Mesh* bend = w.MeshOf("Track_Grass_Rotat", BendPiece(kTurfInner, kTurfOuter, turfSweep, 8));
+    places.clear();
+    for (int k = 0; k < 14; ++k)
+    {
+        const bool far = k < 7;
+        const float start = far ? -kPi * 0.5f + turfSweep * float(k) : kPi * 0.5f + turfSweep * float(k - 7);
+        places.push_back({"Track_Grass_Rotat" + TwoDigits(k + 1),
+                          {Vector3f(far ? kTurfFar : kTurfNear, 0, kBendZ), Euler(0, start * 180.0f / kPi, 0)}});
+    }
+    AddGroup(w, track, places, bend, {grass, grassEdge});
+    // Turf crossings over the dirt into the infield.
+    Mesh* cross = w.MeshOf("Track_Grass_Cross", StraightPiece(kDirtOuter - kDirtInner + 2, 8, 8, true));
+    AddGroup(w, track,
+             {{"Track_Grass_Cross01", {Vector3f(700, 0.02f, kBendZ + (kDirtInner + kDirtOuter) * 0.5f), Euler(0, 90, 0)}},
+              {"Track_Grass_Cross02", {Vector3f(900, 0.02f, kBendZ + (kDirtInner + kDirtOuter) * 0.5f), Euler(0, 90, 0)}}},
+             cross, {grass, grassEdge, marking});
+    // Dirt: 8 pieces down the home straight, 7 up the back, 10 sectors a bend.
+    const float dirtWidth = kDirtOuter - kDirtInner, dirtLength = kDirtFar - kDirtNear;
+    places.clear();
+    Mesh* dirtHome = w.MeshOf("Track_Land_Home", StraightPiece(dirtLength / 8, dirtWidth, 8, false));
+    Mesh* dirtBack = w.MeshOf("Track_Land_Back", StraightPiece(dirtLength / 7, dirtWidth, 8, false));
+    for (int k = 0; k < 15; ++k)
+    {
+        const bool home = k < 8;
+        const float piece = home ? dirtLength / 8 : dirtLength / 7;
+        const float x = kDirtNear + piece * (float(home ? k : k - 8) + 0.5f);
+        const float z = home ? kBendZ + (kDirtInner + kDirtOuter) * 0.5f : kBendZ - (kDirtInner + kDirtOuter) * 0.5f;
+        // The group's source and its first member share a name.
+        const std::string name = k == 0 ? "Track_Land01" : "Track_Land" + TwoDigits(k);
+        w.Rendered(name, track, {Vector3f(x, 0, z)}, home ? dirtHome : dirtBack, {dirt, dirtEdge});
+    }
+    const float dirtSweep = kPi / 10.0f;
+    Mesh* dirtBend = w.MeshOf("Track_Land_Rotat", BendPiece(kDirtInner, kDirtOuter, dirtSweep, 8));
+    places.clear();
+    for (int k = 0; k < 20; ++k)
+    {
+        const bool far = k < 10;
+        const float start = far ? -kPi * 0.5f + dirtSweep * float(k) : kPi * 0.5f + dirtSweep * float(k - 10);
+        places.push_back({"Track_Land_Rotat" + TwoDigits(k + 1),
+                          {Vector3f(far ? kDirtFar : kDirtNear, 0, kBendZ), Euler(0, start * 180.0f / kPi, 0)}});
+    }
+    AddGroup(w, track, places, dirtBend, {dirt, dirtEdge});
+
+    // Rails: white, the running rail in pieces as the sharing group names them.
+    Material* white = w.Mat("RailWhite", kLit, w.Own("RailWhite", PlainPicture(0xF4F6F8, 0.03f, 51)));
+    const auto rail = [&](const std::string& name, const std::vector<Vector3f>& points, Material* material, float height = 1.1f) {
+        w.Rendered(name, track, {}, w.MeshOf(name, RailModel(points, height)), {material});
+    };
+    const float inner = kBendZ + kTurfInner, outer = kBendZ + kTurfOuter;
+    rail("Lugger_W_RA01", Line(Vector3f(kTurfNear, 0, inner), Vector3f(kTurfFar, 0, inner), 100), white);
+    rail("Lugger_W_RACorner", Arc(kTurfFar, kBendZ, kTurfInner, kPi * 0.5f, kPi * 0.5f - 0.15f, 5), white);
+    rail("Lugger_W_RA01", Line(Vector3f(kTurfNear, 0, kBendZ - kTurfInner), Vector3f(kTurfFar, 0, kBendZ - kTurfInner), 100), white);
+    rail("Lugger_W_RB01", Arc(kTurfFar, kBendZ, kTurfInner, kPi * 0.5f - 0.15f, -kPi * 0.5f, 95), white);
+    rail("Lugger_W_RC01", Arc(kTurfNear, kBendZ, kTurfInner, kPi * 0.5f, kPi * 1.5f, 100), white);
+    std::vector<Vector3f> outerRail = Arc(kTurfNear, kBendZ, kTurfOuter, kPi * 0.5f, kPi * 1.5f, 100);
+    for (const Vector3f& p : Arc(kTurfFar, kBendZ, kTurfOuter, -kPi * 0.5f, kPi * 0.5f, 100))
+        outerRail.push_back(p);
+    rail("Lugger_W_RD01", outerRail, white);
+    rail("Lugger_W_S01", Line(Vector3f(kTurfNear, 0, outer), Vector3f(kTurfFar, 0, outer), 100), white);
+    std::vector<Vector3f> sand = Arc(kDirtNear, kBendZ, kDirtInner, kPi * 0.5f, kPi * 1.5f, 80);
+    for (const Vector3f& p : Arc(kDirtFar, kBendZ, kDirtInner, -kPi * 0.5f, kPi * 0.5f, 80))
+        sand.push_back(p);
+    sand.push_back(sand.front());
+    rail("Lugger_W_Sand_01", sand, white);
+    rail("Lugger_WinPoint_Grass", Line(Vector3f(kFinishX - 15, 0, outer + 0.4f), Vector3f(kFinishX + 15, 0, outer + 0.4f), 6), white, 1.3f);
+    rail("Lugger_WinPoint_Sand", Line(Vector3f(kFinishX - 15, 0, kBendZ + kDirtInner - 0.4f), Vector3f(kFinishX + 15, 0, kBendZ + kDirtInner - 0.4f), 6), white, 1.3f);
+    Material* chute = w.Mat("RailChute", kLit, w.Own("RailChute", RailPicture(0xE02020, 0xFFFFFF)));
+    rail("Lugger_W_Race1000", Line(Vector3f(kTurfFar, 0, outer + 3), Vector3f(kTurfFar + 120, 0, outer + 3), 24), chute);
+    rail("Lugger_W_Race1800", Line(Vector3f(kTurfNear - 100, 0, kBendZ - kTurfOuter - 3), Vector3f(kTurfNear + 150, 0, kBendZ - kTurfOuter - 3), 50), chute);
+
+    // The winning posts: a round sign on a post and a bed of flowers.
+    Material* post = w.Mat("WinningPost", kLit, w.Own("WinningPost", WinningPostPicture(), false));
+    Material* flowers = w.Mat("WinningFlowers", kLit, w.Own("WinningFlowers", FlowerPicture()));
+    Mesh* postMesh = w.MeshOf("WinPointObj_A", PostSignModel(3.2f));
+    Model bed;
+    bed.Box(0, Vector3f(0, 0.25f, 0), Vector3f(6, 0.5f, 2));
+    Mesh* bedMesh = w.MeshOf("WinPointOBJ_BFlower", bed);
+    const struct
+    {
+        const char* name;
+        float z;
+    } posts[] = {{"WinPointOBJ_share", outer + 1.2f}, {"WinPointOBJ_share_Dirt", kBendZ + kDirtInner - 1.2f}};
+    for (const auto& p : posts)
+    {
+        GameObject& share = w.Node(p.name, track, {Vector3f(kFinishX, 0, p.z)});
+        w.Rendered("WinPointObj_A", share, {}, postMesh, {post});
+        w.Rendered("WinPointOBJ_BFlower", share, {Vector3f(0, 0, p.z > 0 ? 2.5f : -2.5f)}, bedMesh, {flowers});
+    }
+}
+
+void AddBuildings(SceneWriter& w, GameObject& building)
+{
+    const float outer = kBendZ + kTurfOuter;
+    Texture2D* concrete = w.Own("Concrete", PlainPicture(0xC8C4BC, 0.08f, 61));
+    Material* seats = w.Mat("StandSeats", kLit, w.Own("StandSeats", FacadePicture(0x2A5AA8, 0x3A6AC0, 8, 1)));
+    Material* crowd = w.Mat("Crowd", kCutout, w.Own("Crowd", CrowdPicture()));
+    Material* roof = w.Mat("Roof", kLit, concrete, ColorRGBAf(0.9f, 0.9f, 0.92f, 1));
+    Material* wall = w.Mat("StandWall", kLit, w.Own("StandWall", FacadePicture(0xD8D2C4, 0x4A6A8A, 6, 4)));
+    Material* boxes = w.Mat("StandBoxes", kLit, w.Own("StandBoxes", FacadePicture(0x303840, 0x8AC0E8, 10, 1)));
+    w.Rendered("BleachersStartPoint01", building, At(kFinishX, 0, outer + 8), w.MeshOf("BleachersStartPoint01", GrandstandModel()),
+               {seats, crowd, roof, wall, boxes});
+    // The crowd on the tiers and the apron.
+    Model crowdModel;
+    crowdModel.Quad(0, Vector3f(-4, 0, 0), Vector3f(4, 0, 0), Vector3f(4, 3, 1.5f), Vector3f(-4, 3, 1.5f), true);
+    Mesh* crowdMesh = w.MeshOf("Spectators", crowdModel);
+    std::vector<Place> places;
+    for (int k = 0; k <= 47; ++k)
+        places.push_back({"Spectators_" + TwoDigits(k), At(kFinishX - 92 + float(k % 24) * 8, 1.6f + float(k / 24) * 4.5f,
+                                                           outer + 11 + float(k / 24) * 7.5f)});
+    places.push_back({"Spectators_53", At(kFinishX + 40, 0, outer + 5)});
+    AddGroup(w, building, places, crowdMesh, {crowd});
+    // Buildings behind the stand and around it.
+    Material* brick = w.Mat("Brick", kLit, w.Own("Brick", FacadePicture(0xA85A3A, 0x2A3A4A, 5, 3)));
+    Material* white = w.Mat("WhiteWall", kLit, w.Own("WhiteWall", FacadePicture(0xEEEEE8, 0x5A7A9A, 4, 3)));
+    Mesh* hall = w.MeshOf("Hall", BuildingModel(Vector3f(30, 14, 20), 2));
+    places.clear();
+    const char* const hallNames[] = {"Box07", "Box11", "Box14", "Box3586", "Box3587", "Box3588", "Box3603", "Box3604", "Box3607", "Box3612"};
+    for (int k = 0; k < 10; ++k)
+        places.push_back({hallNames[k], At(620 + float(k) * 40, 0, outer + 52)});
+    AddGroup(w, building, places, hall, {white, roof});
+    Mesh* kiosk = w.MeshOf("Kiosk", BuildingModel(Vector3f(6, 3.5f, 5), 1));
+    places.clear();
+    std::vector<std::string> kiosks = Join({{"Box08"}, Range("Box35", 89, 99),
+                                            {"Box3605", "Box3606", "Box3608", "Box3609", "Box3610", "Box3611", "Box3613", "Box3614",
+                                             "Box3615", "Box3616", "Box3617"}});
+    for (size_t k = 0; k < kiosks.size(); ++k)
+        places.push_back({kiosks[k], At(600 + float(k) * 17, 0, outer + 36)});
+    AddGroup(w, building, places, kiosk, {brick});
+    const struct
+    {
+        const char* name;
+        Vector3f size;
+        int slots;
+        float x, z;
+    } singles[] = {{"Box09", {20, 10, 14}, 1, 560, 40}, {"Box10", {24, 16, 18}, 2, 1040, 40}, {"Box13", {18, 12, 14}, 2, 1080, 60},
+                   {"Box3585", {26, 20, 16}, 2, 520, 60},  {"Object05", {14, 24, 14}, 2, 1000, 80}, {"Object06", {10, 8, 10}, 1, 600, 80},
+                   {"Box3583", {8, 5, 8}, 1, 480, 30},     {"WindowsHouse01", {16, 9, 12}, 1, 1120, 30}};
+    for (const auto& s : singles)
+    {
+        std::vector<Material*> materials = {s.slots == 1 ? brick : white};
+        for (int k = 1; k < s.slots; ++k)
+            materials.push_back(roof);
+        w.Rendered(s.name, building, At(s.x, 0, outer + s.z), w.MeshOf(s.name, BuildingModel(s.size, s.slots)), materials);
+    }
+    // Screens and towers.
+    Material* screen = w.Mat("Screen", kLit, w.Own("Screen", ScreenPicture(), false));
+    Material* steel = w.Mat("Steel", kLit, concrete, ColorRGBAf(0.55f, 0.58f, 0.62f, 1));
+    Model screenModel;
+    screenModel.Quad(0, Vector3f(-8, 6, 0), Vector3f(8, 6, 0), Vector3f(8, 18, 0), Vector3f(-8, 18, 0), true);
+    Beam(screenModel, 1, Vector3f(-5, 0, 0.5f), Vector3f(-5, 6, 0.5f), 0.4f);
+    Beam(screenModel, 1, Vector3f(5, 0, 0.5f), Vector3f(5, 6, 0.5f), 0.4f);
+    screenModel.Box(1, Vector3f(0, 12, 0.6f), Vector3f(17, 13, 1));
+    Mesh* screenMesh = w.MeshOf("TV", screenModel);
+    w.Rendered("TV05", building, At(kFinishX - 130, 0, outer + 14, 180), screenMesh, {screen, steel});
+    w.Rendered("TV06", building, At(kFinishX + 130, 0, outer + 14, 180), screenMesh, {screen, steel});
+    Model infield;
+    infield.Quad(0, Vector3f(-20, 4, 0), Vector3f(20, 4, 0), Vector3f(20, 26, 0), Vector3f(-20, 26, 0), true);
+    infield.Box(0, Vector3f(0, 2, 1), Vector3f(4, 4, 2));
+    w.Rendered("TV07", building, At(kFinishX, 0, kBendZ + kDirtInner - 30, 180), w.MeshOf("TV07", infield), {screen});
+    Model tower = BuildingModel(Vector3f(5, 12, 5), 3);
+    Mesh* towerMesh = w.MeshOf("Tower", tower);
+    Material* glass = w.Mat("TowerGlass", kLit, w.Own("TowerGlass", FacadePicture(0xF0F0F0, 0x3A6A9A, 3, 2)));
+    w.Rendered("Tower01", building, At(kFinishX + 2, 0, kBendZ + kTurfInner - 6), towerMesh, {glass, roof, steel});
+    w.Rendered("Tower04", building, At(kFinishX - 400, 0, kBendZ + kTurfInner - 6), towerMesh, {glass, roof, steel});
+    w.Rendered("Tower03", building, At(kFinishX + 2, 0, outer + 4), towerMesh, {glass, roof, steel});
+    // Light towers and the distance posts that share their paint.
+    Model light;
+    Beam(light, 0, Vector3f(0, 0, 0), Vector3f(0, 40, 0), 0.5f);
+    light.Box(0, Vector3f(0, 41, 0), Vector3f(8, 3, 1.2f));
+    Mesh* lightMesh = w.MeshOf("LightTower", light);
+    Material* paint = w.Mat("Paint", kLit, concrete, ColorRGBAf(0.92f, 0.92f, 0.9f, 1));
+    places.clear();
+    for (int k = 0; k <= 4; ++k)
+    {
+        const Vector3f p = BeforeFinish(300.0f + float(k) * 420.0f, kTurfNear, kTurfFar, kTurfOuter + 25);
+        places.push_back({"LightTower" + TwoDigits(k), {p}});
+    }
+    AddGroup(w, building, places, lightMesh, {paint});
+    Mesh* marker = w.MeshOf("DistancePost", PostSignModel(2.4f));
+    const struct
+    {
+        const char* name;
+        float d;
+        bool outside;
+    } posts[] = {{"no_point200MS", 200, true},      {"no_point400MS", 400, true},       {"no_point400MS01", 400, false},
+                 {"no_point1400MS", 1400, true},    {"Range_Grass200", 200, false},     {"Range_Grass400", 400, false},
+                 {"Range_Grass600", 600, false},    {"Range_Grass601", 601, true},      {"Range_Grass800", 800, false},
+                 {"Range_Grass802", 802, true},     {"Range_Grass1000", 1000, false},   {"Range_Grass1001", 1001, true},
+                 {"Range_Grass1200", 1200, false},  {"Range_Grass1202", 1202, true},    {"Range_Grass1400", 1400, false},
+                 {"Range_Grass1600", 1600, false}};
+    for (const auto& p : posts)
+        w.Rendered(p.name, building, {BeforeFinish(p.d, kTurfNear, kTurfFar, p.outside ? kTurfOuter + 1 : kTurfInner - 1)}, marker, {paint});
+    // Hedges in the infield, booths and low rails.
+    Material* hedge = w.Mat("Hedge", kLit, w.Own("Hedge", GrassPicture(false)), ColorRGBAf(0.6f, 0.85f, 0.55f, 1));
+    Model hedgeModel;
+    hedgeModel.Box(0, Vector3f(0, 0.6f, 0), Vector3f(18, 1.2f, 1.4f), 0, Vector2f(0, 0), Vector2f(6, 1));
+    Mesh* hedgeMesh = w.MeshOf("GrassBar", hedgeModel);
+    places.clear();
+    for (int k = 0; k <= 19; ++k)
+        places.push_back({"GrassBar_" + TwoDigits(k), At(560 + float(k) * 25, 0, kBendZ + kDirtInner - 8)});
+    AddGroup(w, building, places, hedgeMesh, {hedge});
+    Mesh* booth = w.MeshOf("GreenViewCounter", BuildingModel(Vector3f(4, 3, 4), 1));
+    for (int k : {1, 6, 7})
+        w.Rendered("GreenViewCounter" + TwoDigits(k), building, At(640 + float(k) * 30, 0, kBendZ + kDirtInner - 20), booth, {white});
+    Material* lowRail = w.Mat("LowRail", kCutout, w.Own("LowRail", RailPicture(0xFFFFFF, 0xE8E8E8)));
+    Mesh* lowMesh = w.MeshOf("GSLowLugger", RailModel(Line(Vector3f(-10, 0, 0), Vector3f(10, 0, 0), 4), 0.7f));
+    places.clear();
+    for (int k = 1; k <= 20; ++k)
+    {
+        const bool home = k <= 10;
+        places.push_back({"GSLowLugger_" + TwoDigits(k),
+                          At(kDirtNear + 25 + float((k - 1) % 10) * 45, 0, home ? kBendZ + kDirtOuter + 1 : kBendZ - kDirtOuter - 1)});
+    }
+    AddGroup(w, building, places, lowMesh, {lowRail});
+    // Beyond the back straight: buildings, boards, high rails, the skyline.
+    const float back = kBendZ - kTurfOuter;
+    w.Rendered("OutsideBdg_Brown", building, At(700, 0, back - 60), w.MeshOf("OutsideBdg_Brown", BuildingModel(Vector3f(40, 12, 20), 2)), {brick, roof});
+    w.Rendered("OutsideBgd_White", building, At(900, 0, back - 60), w.MeshOf("OutsideBgd_White", BuildingModel(Vector3f(40, 12, 20), 2)), {white, roof});
+    Mesh* plant = w.MeshOf("OutsideBdg_whiteplant", BuildingModel(Vector3f(12, 6, 12), 1));
+    w.Rendered("OutsideBdg_whiteplant1", building, At(780, 0, back - 40), plant, {white});
+    w.Rendered("OutsideBdg_whiteplant2", building, At(820, 0, back - 40), plant, {white});
+    w.Rendered("SPGrasswall01", building, At(640, 0, back - 40), plant, {hedge});
+    Material* boards = w.Mat("OutsideBoard", kCutout, w.Own("OutsideBoard", SignPicture("DERBY", 0x1A3A8A, 0xFFD030), false));
+    Model boardModel;
+    boardModel.Quad(0, Vector3f(-6, 0.3f, 0), Vector3f(6, 0.3f, 0), Vector3f(6, 3.3f, 0), Vector3f(-6, 3.3f, 0), true);
+    Mesh* boardMesh = w.MeshOf("OutsideBoard", boardModel);
+    places.clear();
+    for (const std::string& name : Join({{"OutsideBoardA01"}, Range("OutsideBoardA", 2, 10)}))
+        places.push_back({name, At(kTurfNear + 40 + float(places.size()) * 45, 0, back - 4)});
+    const float highZ = back - 8;
+    for (const std::string& name : Range("RotateHighLugger", 1, 7))
+        places.push_back({name, At(kTurfNear - 60 - float(places.size() - 10) * 14, 0, highZ, 60)});
+    for (const std::string& name : Range("SHighLugger", 1, 20))
+        places.push_back({name, At(kTurfNear + 12 + float(places.size() - 17) * 24, 0, highZ - 4)});
+    AddGroup(w, building, places, boardMesh, {boards});
+    Material* towers = w.Mat("Skyline", kLit, w.Own("Skyline", FacadePicture(0x8A96A8, 0x2A3A5A, 6, 10)));
+    Material* glassTowers = w.Mat("SkylineGlass", kCutout, w.Own("SkylineGlass", FacadePicture(0x5A8AB8, 0x9AC8F0, 8, 12)));
+    Mesh* skyline = w.MeshOf("SPBuilding", BuildingModel(Vector3f(40, 90, 40), 1));
+    places.clear();
+    for (int k : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 36, 37, 38, 39})
+        places.push_back({"SPBuilding" + TwoDigits(k), At(300 + float(k % 20) * 55, 0, back - 420 - float(k % 3) * 60, 0, 0.7f + 0.1f * float(k % 4))});
+    AddGroup(w, building, places, skyline, {towers});
+    places.clear();
+    for (int k = 14; k <= 35; ++k)
+        places.push_back({"SPBuilding" + TwoDigits(k), At(320 + float(k - 14) * 48, 0, back - 520, 0, 0.8f + 0.15f * float(k % 3))});
+    places.push_back({"SPBuilding40", At(1300, 0, back - 450)});
+    AddGroup(w, building, places, skyline, {glassTowers});
+    Material* boardMaterial = w.Mat("BackBoard", kLit, w.Own("BackBoard", SignPicture("PLACE YOUR BETS", 0x0E5A2A, 0xFFFFFF), false));
+    places.clear();
+    for (const char* name : {"BackBoard600", "BackBoard800", "BackBoard1000", "BackBoard1200", "BackBoard1600", "BackBoard1800", "BackBoard1801"})
+        places.push_back({name, {BeforeFinish(600 + float(places.size()) * 200, kTurfNear, kTurfFar, kTurfOuter + 6)}});
+    AddGroup(w, building, places, boardMesh, {boardMaterial});
+    // Trees far out, and the foot hole by the gate.
+    Material* bgTrees = w.Mat("BGTree", kCutout, w.Own("BGTree", TreePicture(0x2E6A2A, 71), false));
+    Mesh* bgTree = w.MeshOf("BGTree", BillboardModel(14, 18));
+    places.clear();
+    for (const std::string& name : Join({{"BGTreeA001"}, Range("BGTreeA", 2, 6), Range("BGTreeB", 1, 28), Range("BGTreeC", 1, 3)}))
+    {
+        const float a = float(places.size()) * 0.17f;
+        places.push_back({name, At(800 + std::cos(a) * 420, 0, kBendZ + std::sin(a) * 300)});
+    }
+    AddGroup(w, building, places, bgTree, {bgTrees});
+}
+
+void AddTrees(SceneWriter& w, GameObject& trees)
+{
+    const uint32_t leaves[] = {0x3A7A2E, 0x2E6A3A, 0x4A8A2A, 0x2A5A2A, 0x5A8A3A, 0x3A6A22, 0x2E7A4A};
+    Material* material = w.Mat("BillboardTree", kCutout, w.Own("BillboardTree", TreePicture(leaves[0], 81), false));
+    Mesh* mesh = w.MeshOf("BillboardTree", BillboardModel(6, 11));
+    std::vector<Place> places;
+    const struct
+    {
+        char letter;
+        int count;
+    } rows[] = {{'A', 39}, {'B', 35}, {'C', 27}, {'D', 34}, {'E', 30}, {'F', 24}, {'G', 37}};
+    int index = 0;
+    for (const auto& row : rows)
+        for (int k = 1; k <= row.count; ++k, ++index)
+        {
+            // A ring of trees outside the outer rail and clumps in the infield.
+            const std::string name = std::string("BillboardTree") + row.letter + TwoDigits(k);
+            const float d = float(index) * 7.3f;
+            const bool infield = index % 5 == 4;
+            const Vector3f p = BeforeFinish(std::fmod(d + 300, 2 * (kTurfFar - kTurfNear) + 2 * kPi * 190), kTurfNear, kTurfFar,
+                                            infield ? kDirtInner - 25 - float(index % 3) * 8 : kTurfOuter + 34 + float(index % 4) * 5);
+            // None in front of the stands.
+            if (!infield && p.z > kBendZ + kTurfOuter && p.x > 640 && p.x < 960)
+                places.push_back({name, At(p.x, 0, p.z + 160, float(index * 37 % 360), 1.1f)});
+            else
+                places.push_back({name, At(p.x, 0, p.z, float(index * 37 % 360), 0.85f + 0.05f * float(index % 5))});
+        }
+    AddGroup(w, trees, places, mesh, {material});
+}
+
+void AddOutsideGround(SceneWriter& w, GameObject& ground)
+{
+    Material* field = w.Mat("OutsideGrass", kLit, w.Own("OutsideGrass", GrassPicture(false)), ColorRGBAf(0.85f, 0.95f, 0.8f, 1),
+                            Vector2f(40, 40));
+    Material* paving = w.Mat("Paving", kLit, w.Own("Paving", PlainPicture(0xB0ACA4, 0.1f, 91)), ColorRGBAf(1, 1, 1, 1), Vector2f(30, 30));
+    Material* water = w.Mat("Lake", kLit, w.Own("Lake", PlainPicture(0x3A7AB8, 0.08f, 92)));
+    Model plane;
+    plane.Quad(0, Vector3f(-200, -0.05f, -200), Vector3f(-200, -0.05f, 200), Vector3f(200, -0.05f, 200), Vector3f(200, -0.05f, -200), false);
+    Mesh* planeMesh = w.MeshOf("OutSideGround", plane);
+    std::vector<Place> places = {{"OutSideGround01", At(400, 0, -500)}};
+    const float xs[] = {800, 1200, 400, 1200, 400, 800};
+    const float zs[] = {-500, -500, 100, 100, -900, -900};
+    for (int k = 5; k <= 10; ++k)
+        places.push_back({"OutSideGround" + TwoDigits(k), At(xs[k - 5], 0, zs[k - 5])});
+    AddGroup(w, ground, places, planeMesh, {field});
+    // The infield: grass with a lake.
+    Model infield;
+    infield.Quad(0, Vector3f(-270, -0.04f, -125), Vector3f(-270, -0.04f, 125), Vector3f(270, -0.04f, 125), Vector3f(270, -0.04f, -125), false);
+    infield.Quad(1, Vector3f(-80, -0.02f, -40), Vector3f(-80, -0.02f, 40), Vector3f(80, -0.02f, 40), Vector3f(80, -0.02f, -40), false);
+    w.Rendered("OutSideGround02", ground, At(800, 0, kBendZ), w.MeshOf("OutSideGround02", infield), {field, water});
+    Model plaza;
+    plaza.Quad(0, Vector3f(-300, -0.03f, 0), Vector3f(-300, -0.03f, 100), Vector3f(300, -0.03f, 100), Vector3f(300, -0.03f, 0), false);
+    plaza.Quad(1, Vector3f(-300, -0.02f, 0), Vector3f(-300, -0.02f, 6), Vector3f(300, -0.02f, 6), Vector3f(300, -0.02f, 0), false);
+    Mesh* plazaMesh = w.MeshOf("OutSideGround03", plaza);
+    w.Rendered("OutSideGround03", ground, At(800, 0, kBendZ + kTurfOuter + 2), plazaMesh, {paving, field});
+    w.Rendered("OutSideGround04", ground, At(800, 0, kBendZ - kTurfOuter - 110), plazaMesh, {paving, field});
+}
+}  // namespace
+
+std::string WriteRaceSceneFile(const std::string& path)
+{
+    SceneWriter w;
+    w.Sky(ColorRGBAf(0.78f, 0.86f, 0.95f, 1), ColorRGBAf(0.25f, 0.5f, 0.9f, 1), ColorRGBAf(0.45f, 0.45f, 0.5f, 1), 300, 1400);
+    // The opening view of a turf or dirt race.
+    w.MainCamera("Main Camera", Vector3f(1019.725f, 5.005312f, -19.280809f), Euler(7.952269f, 250.5684f, 359.8602f), 30, 2000);
+    w.Sun(Vector3f(50, -30, 0));
+    w.Root("AudioChannel");
+    AddRunner(w, RunnerMaterials(w, "Horse001", "HorseHair1"), At(1000, 0, kBendZ + kTurfInner + 6, 270));
+    AddGate(w, At(1000, 0, 0));
+    GameObject& building = w.Root("PlayGround_HK_SaiTin_Building");
+    GameObject& trees = w.Root("PlayGround_HK_SaiTin_Tree");
+    GameObject& ground = w.Root("PlayGround_HK_SaiTin_OutsideGround");
+    GameObject& track = w.Root("PlayGround_HK_SaiTin_Track");
+    AddTrack(w, track);
+    AddBuildings(w, building);
+    AddTrees(w, trees);
+    AddOutsideGround(w, ground);
+    Model hole;
+    hole.Quad(0, Vector3f(-1, 0.01f, -8), Vector3f(-1, 0.01f, 8), Vector3f(1, 0.01f, 8), Vector3f(1, 0.01f, -8), false);
+    GameObject& foot = w.Root("FootHole", At(1002, 0, -8));
+    AddComponent<MeshFilter>(foot).SetSharedMesh(w.MeshOf("FootHole", hole));
+    MeshRenderer& renderer = AddComponent<MeshRenderer>(foot);
+    renderer.SetMaterialCount(1);
+    renderer.SetMaterial(w.Mat("FootHole", kLit, w.Own("FootHole", DirtPicture()), ColorRGBAf(0.6f, 0.5f, 0.4f, 1)), 0);
+    return w.Write(path);
+}
+
+// ---- The stable --------------------------------------------------------------------------
+
+namespace
+{
+const Vector3f kStableHorse(2107.819f, 0, 0);
+const Vector3f kGrazing(2146.686f, -1087.168f, -127.537f);
+
+Canvas PlanksPicture(uint32_t wood, bool door)
+{
+    Canvas c(128, 128);
+    for (int y = 0; y < 128; ++y)
+        for (int x = 0; x < 128; ++x)
+        {
+            const int plank = x / 16;
+            const float grain = Noise(float(x) * 0.5f + float(plank) * 40, float(y) * 0.08f, 2, 7);
+            Color p = Mix(Darker(Hex(wood), 0.25f), Lighter(Hex(wood), 0.1f), grain);
+            if (x % 16 == 0)
+                p = Darker(p, 0.5f);
+            c.At(x, y) = p;
+        }
+    if (door)
+    {
+        c.Fill(Shape(128, 128, [](float x, float y) { return SegmentDistance(x, y, {8, 120}, {120, 8}, 4); }), Hex(0x5A3A1E));
+        c.Fill(Outline(128, 128, [](float x, float y) { return RoundBoxDistance(x, y, 4, 4, 120, 120, 2); }, 3), Hex(0x4A2E16));
+    }
+    return c;
+}
+
+Canvas StrawPicture()
+{
+    Canvas c(128, 128);
+    for (int y = 0; y < 128; ++y)
+        for (int x = 0; x < 128; ++x)
+        {
+            const float n = Noise(float(x) * 3, float(y), 2, 13) * 0.6f + Noise(float(x), float(y), 8, 14) * 0.4f;
+            c.At(x, y) = Mix(Hex(0xB89A50), Hex(0xE8D08A), n);
+        }
+    return c;
+}
+
+Canvas FencePicture()
+{
+    Canvas c(128, 64);
+    c.Fill(RoundBox(128, 64, 0, 10, 128, 8, 1), Hex(0xF2F2EE));
+    c.Fill(RoundBox(128, 64, 0, 30, 128, 8, 1), Hex(0xF2F2EE));
+    for (float x : {4.0f, 60.0f, 116.0f})
+        c.Fill(RoundBox(128, 64, x, 4, 8, 60, 1), Hex(0xE2E2DC));
+    return c;
+}
+
+void AddStableBuilding(SceneWriter& w)
+{
+    const Vector3f h = kStableHorse;
+    Material* wood = w.Mat("StableWood", kLit, w.Own("StableWood", PlanksPicture(0x9A6A3A, false)));
+    Material* doors = w.Mat("StableDoor", kLit, w.Own("StableDoor", PlanksPicture(0x7A4A26, true)));
+    Material* roof = w.Mat("StableRoof", kLit, w.Own("StableRoof", FacadePicture(0x8A2A20, 0x7A2218, 1, 8)));
+    Material* straw = w.Mat("Straw", kLit, w.Own("Straw", StrawPicture()), ColorRGBAf(1, 1, 1, 1), Vector2f(8, 8));
+    GameObject& stables = w.Root("StablesBuilding001");
+    // The building behind the horse, a second wing to the side.
+    Mesh* room = w.MeshOf("RoomBuilding", BuildingModel(Vector3f(24, 4.5f, 6), 2));
+    w.Rendered("RoomBuilding01", stables, At(h.x, 0, h.z - 6), room, {wood, roof});
+    w.Rendered("RoomBuilding02", stables, At(h.x + 16, 0, h.z + 4, 90), room, {wood, roof});
+    Model door;
+    door.Quad(0, Vector3f(-1.1f, 0, 0), Vector3f(1.1f, 0, 0), Vector3f(1.1f, 2.6f, 0), Vector3f(-1.1f, 2.6f, 0), true);
+    Mesh* doorMesh = w.MeshOf("Door", door);
+    for (int k = 1; k <= 4; ++k)
+        w.Rendered("Door" + TwoDigits(k), stables, At(h.x - 7.5f + float(k - 1) * 5, 0, h.z - 2.95f), doorMesh, {doors});
+    Model beam;
+    beam.Box(0, Vector3f(0, 0, 0), Vector3f(24, 0.25f, 0.25f));
+    Mesh* beamMesh = w.MeshOf("Beam", beam);
+    w.Rendered("HorseEatsetWoodLine1", stables, At(h.x, 2.8f, h.z - 2.8f), beamMesh, {doors});
+    w.Rendered("HorseEatsetWoodLine02", stables, At(h.x, 0.3f, h.z - 2.8f), beamMesh, {doors});
+    w.Rendered("Object41", stables, At(h.x, 4.5f, h.z - 2.8f), beamMesh, {doors});
+    Model trough;
+    trough.Box(0, Vector3f(0, 0.8f, 0), Vector3f(1.6f, 0.5f, 0.6f));
+    trough.Box(0, Vector3f(-0.7f, 0.3f, 0), Vector3f(0.12f, 0.6f, 0.12f));
+    trough.Box(0, Vector3f(0.7f, 0.3f, 0), Vector3f(0.12f, 0.6f, 0.12f));
+    w.Rendered("HorseEatsetWood", stables, At(h.x + 2.2f, 0, h.z - 2.2f), w.MeshOf("HorseEatsetWood", trough), {wood});
+    Material* fence = w.Mat("StableFence", kCutout, w.Own("StableFence", FencePicture()));
+    Model barrier;
+    barrier.Quad(0, Vector3f(-4, 0, 0), Vector3f(4, 0, 0), Vector3f(4, 1.4f, 0), Vector3f(-4, 1.4f, 0), true);
+    Mesh* barrierMesh = w.MeshOf("Barrier", barrier);
+    w.Rendered("Barrier03", stables, At(h.x - 6, 0, h.z + 1, 90), barrierMesh, {fence});
+    w.Rendered("Box116", stables, At(h.x + 8, 0, h.z + 1, 90), barrierMesh, {fence});
+    Model ground;
+    ground.Quad(0, Vector3f(-40, 0, -30), Vector3f(-40, 0, 30), Vector3f(40, 0, 30), Vector3f(40, 0, -30), false);
+    GameObject& groundNode = w.Root("StablesGround", At(h.x, -0.01f, h.z));
+    AddComponent<MeshFilter>(groundNode).SetSharedMesh(w.MeshOf("StablesGround", ground));
+    MeshRenderer& renderer = AddComponent<MeshRenderer>(groundNode);
+    renderer.SetMaterialCount(1);
+    renderer.SetMaterial(straw, 0);
+}
+
+void AddRestArea(SceneWriter& w)
+{
+    const Vector3f g = kGrazing;
+    GameObject& rest = w.Root("Rest_BG");
+    Material* meadow = w.Mat("Meadow", kLit, w.Own("Meadow", GrassPicture(false)), ColorRGBAf(1, 1, 1, 1), Vector2f(30, 30));
+    Model plane;
+    plane.Quad(0, Vector3f(-150, 0, -150), Vector3f(-150, 0, 150), Vector3f(150, 0, 150), Vector3f(150, 0, -150), false);
+    w.Rendered("Plane01", rest, At(g.x + 40, g.y - 0.01f, g.z), w.MeshOf("Plane01", plane), {meadow});
+    Material* house = w.Mat("Farmhouse", kLit, w.Own("Farmhouse", FacadePicture(0xE8DCC0, 0x4A6A8A, 4, 2)));
+    Material* roof = w.Mat("FarmRoof", kLit, w.Own("FarmRoof", FacadePicture(0x8A2A20, 0x7A2218, 1, 8)));
+    w.Rendered("farmhouse", rest, At(g.x + 70, g.y, g.z - 30, 20), w.MeshOf("farmhouse", BuildingModel(Vector3f(16, 7, 10), 2)), {house, roof});
+    Material* fence = w.Mat("RestFence", kCutout, w.Own("RestFence", FencePicture()));
+    Model fenceModel;
+    fenceModel.Quad(0, Vector3f(-30, 0, 0), Vector3f(30, 0, 0), Vector3f(30, 1.3f, 0), Vector3f(-30, 1.3f, 0), true, Vector2f(0, 0), Vector2f(8, 1));
+    Mesh* fenceMesh = w.MeshOf("Fences", fenceModel);
+    w.Rendered("Fences", rest, At(g.x + 20, g.y, g.z - 22), fenceMesh, {fence});
+    w.Rendered("Fences01", rest, At(g.x + 20, g.y, g.z + 22), fenceMesh, {fence});
+    w.Rendered("Barrier03", rest, At(g.x + 50, g.y, g.z, 90), fenceMesh, {fence});
+    Material* trees = w.Mat("HVBGTree", kCutout, w.Own("HVBGTree", TreePicture(0x3A7A2E, 101), false));
+    Mesh* tree = w.MeshOf("HVBGTreeA", BillboardModel(7, 12));
+    for (int k = 28; k <= 74; ++k)
+    {
+        if (k == 55 || k == 60 || k == 73)
+            continue;
+        const float a = float(k) * 0.37f;
+        w.Rendered("HVBGTreeA_" + TwoDigits(k), rest, At(g.x + 90 + std::cos(a) * 35, g.y, g.z + std::sin(a) * 60, float(k * 29 % 360)), tree,
+                   {trees});
+    }
+    // The drifting pollen over the paddock: removed at the low display level.
+    w.Root("Particle System", At(g.x + 10, g.y + 2, g.z));
+}
+
+void AddTrainingTrack(SceneWriter& w)
+{
+    // A stretch of the racecourse: turf along z -69, dirt for barrier
+    // trials along z -22, rails, boards, a screen and the land beyond.
+    Material* grass = w.Mat("TrackGrass", kLit, w.Own("TrackGrass", GrassPicture(true)));
+    Material* grassEdge = w.Mat("TrackGrassEdge", kLit, w.Own("TrackGrassEdge", GrassPicture(false)), ColorRGBAf(0.8f, 0.8f, 0.65f, 1));
+    Material* dirt = w.Mat("TrackDirt", kLit, w.Own("TrackDirt", DirtPicture()));
+    Material* dirtEdge = w.Mat("TrackDirtEdge", kLit, w.Own("TrackDirtEdge", DirtPicture()), ColorRGBAf(0.75f, 0.7f, 0.65f, 1));
+    Material* white = w.Mat("RailWhite", kCutout, w.Own("RailWhite", PlainPicture(0xF4F6F8, 0.03f, 51)));
+    GameObject& track = w.Root("PlayGround_HK_SaiTin_Track");
+    Mesh* turf = w.MeshOf("Track_Grass", StraightPiece(50, 18, 8, false));
+    for (int k = 11; k <= 20; ++k)
+        w.Rendered("Track_Grass" + TwoDigits(k), track, At(600 + float(k - 11) * 50 + 25, 0, -69), turf, {grass, grassEdge});
+    Mesh* land = w.MeshOf("Track_Land", StraightPiece(500.0f / 7.0f, 16, 8, false));
+    for (int k = 8; k <= 14; ++k)
+        w.Rendered("Track_Land" + TwoDigits(k), track, At(600 + (float(k - 8) + 0.5f) * 500.0f / 7.0f, 0, -22), land, {dirt, dirtEdge});
+    const auto rail = [&](const std::string& name, float x0, float x1, float z, int steps) {
+        w.Rendered(name, track, {}, w.MeshOf(name, RailModel(Line(Vector3f(x0, 0, z), Vector3f(x1, 0, z), steps), 1.1f)), {white});
+    };
+    rail("Lugger_W_S01", 600, 1100, -59.5f, 100);
+    rail("Lugger_W_Sand_01", 600, 1100, -31, 100);
+    rail("Lugger_WinPoint_Grass", 985, 1015, -78.5f, 6);
+    rail("Lugger_WinPoint_Sand", 985, 1015, -13.5f, 6);
+    GameObject& building = w.Root("PlayGround_HK_SaiTin_Building");
+    Material* paint = w.Mat("Paint", kLit, w.Own("Paint", PlainPicture(0xEAEAE6, 0.04f, 61)));
+    Mesh* post = w.MeshOf("DistancePost", PostSignModel(2.4f));
+    w.Rendered("no_point200MS", building, At(800, 0, -59), post, {paint});
+    w.Rendered("no_point400MS", building, At(600, 0, -59), post, {paint});
+    w.Rendered("Range_Grass200", building, At(800, 0, -79), post, {paint});
+    w.Rendered("Range_Grass400", building, At(600, 0, -79), post, {paint});
+    Model screen;
+    screen.Quad(0, Vector3f(-20, 4, 0), Vector3f(20, 4, 0), Vector3f(20, 26, 0), Vector3f(-20, 26, 0), true);
+    w.Rendered("TV07", building, At(850, 0, -140, 0), w.MeshOf("TV07", screen), {w.Mat("Screen", kLit, w.Own("Screen", ScreenPicture(), false))});
+    GameObject& ground = w.Root("PlayGround_HK_SaiTin_OutsideGround");
+    Material* field = w.Mat("OutsideGrass", kLit, w.Own("OutsideGrass", GrassPicture(false)), ColorRGBAf(0.85f, 0.95f, 0.8f, 1), Vector2f(40, 40));
+    Material* water = w.Mat("Lake", kLit, w.Own("Lake", PlainPicture(0x3A7AB8, 0.08f, 92)));
+    Model plane;
+    plane.Quad(0, Vector3f(-250, -0.05f, -150), Vector3f(-250, -0.05f, 150), Vector3f(250, -0.05f, 150), Vector3f(250, -0.05f, -150), false);
+    plane.Quad(1, Vector3f(-60, -0.03f, -30), Vector3f(-60, -0.03f, 30), Vector3f(60, -0.03f, 30), Vector3f(60, -0.03f, -30), false);
+    Mesh* planeMesh = w.MeshOf("OutSideGround", plane);
+    w.Rendered("OutSideGround02", ground, At(850, 0, -230), planeMesh, {field, water});
+    w.Rendered("OutSideGround03", ground, At(850, 0, 110), planeMesh, {field, water});
+    Model far;
+    far.Quad(0, Vector3f(-400, -0.06f, -400), Vector3f(-400, -0.06f, 400), Vector3f(400, -0.06f, 400), Vector3f(400, -0.06f, -400), false);
+    Mesh* farMesh = w.MeshOf("OutSideGroundFar", far);
+    w.Rendered("OutSideGround09", ground, At(250, 0, -100), farMesh, {field});
+    w.Rendered("OutSideGround10", ground, At(1450, 0, -100), farMesh, {field});
+}
+}  // namespace
+
+std::string WriteStableSceneFile(const std::string& path)
+{
+    SceneWriter w;
+    w.Sky(ColorRGBAf(0.85f, 0.88f, 0.92f, 1), ColorRGBAf(0.3f, 0.55f, 0.9f, 1), ColorRGBAf(0.5f, 0.5f, 0.52f, 1), 200, 1200);
+    // The stable view: the camera a few metres from the horse's left side.
+    w.MainCamera("Main Camera", Vector3f(2104.908f, 1.14325f, 6.65399f), Euler(1.1f, 156.4f, 0), 22, 1500);
+    w.Sun(Vector3f(45, -40, 0));
+    w.Root("AudioChannel");
+    // The stable's own horse, turned to show the camera its left side.
+    const Model stableHorse = StableHorseModel();
+    GameObject& body = w.Root("StableHorseBody", {kStableHorse, Euler(0, 90, 0)});
+    w.Skinned(body, "Horse02", stableHorse, w.MeshOf("Horse02", stableHorse),
+              {w.Mat("StableCoat", kLit, w.Picture("IR_HPHorseBody1")), w.Mat("StableHair", kCutout, w.Picture("IR_HorseHair1"))});
+    Model post;
+    post.Cylinder(0, Vector3f(0, 0, 0), 0.08f, 1.4f, 8);
+    w.Rendered("Cylinder01", body, {Vector3f(0.5f, 0, 1.9f)}, w.MeshOf("Cylinder01", post),
+               {w.Mat("Post", kLit, w.Own("Post", PlanksPicture(0x6A4A2A, false)))});
+    // The training runners, waiting at the start of the gallop.
+    AddRunner(w, RunnerMaterials(w, "Horse001", "HorseHair1"), At(680, 0, -69, 90));
+    AddStableBuilding(w);
+    AddRestArea(w);
+    AddTrainingTrack(w);
+    return w.Write(path);
+}
