@@ -608,6 +608,7 @@ Result DSP::remove()
 
 Result DSP::setBypass(bool bypass)
 {
+    std::lock_guard<std::recursive_mutex> lock(m_System->m_Lock);
     m_Bypass = bypass;
     return kOK;
 }
@@ -621,6 +622,7 @@ Result DSP::getBypass(bool* bypass) const
 
 Result DSP::setActive(bool active)
 {
+    std::lock_guard<std::recursive_mutex> lock(m_System->m_Lock);
     m_Active = active;
     return kOK;
 }
@@ -701,6 +703,7 @@ Result ChannelGroup::setVolume(float volume)
 {
     if (!Finite(volume))
         return kErrInvalidParam;
+    std::lock_guard<std::recursive_mutex> lock(m_System->m_Lock);
     m_Volume = std::max(0.f, volume);
     return kOK;
 }
@@ -714,12 +717,14 @@ Result ChannelGroup::getVolume(float* volume) const
 
 Result ChannelGroup::setMute(bool mute)
 {
+    std::lock_guard<std::recursive_mutex> lock(m_System->m_Lock);
     m_Mute = mute;
     return kOK;
 }
 
 Result ChannelGroup::setPaused(bool paused)
 {
+    std::lock_guard<std::recursive_mutex> lock(m_System->m_Lock);
     m_Paused = paused;
     return kOK;
 }
