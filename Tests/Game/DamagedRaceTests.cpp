@@ -249,6 +249,30 @@ TEST_F(DamagedRace, NoRunnerOfTheFieldHomeStillEndsAtTheTimeLimit)
         EXPECT_EQ((*RunV::gRacRunResult)[p], p);
 }
 
+TEST_F(DamagedRace, AFastForwardThatTheTimeLimitEndsRunsNoFurtherTick)
+{
+    // Runners of a distance no stamina table has (1300 m: stamina 0) never
+    // bring the leader to the last 400 m: the skip asked for at the gate
+    // runs its ticks until the time limit ends the race, and no further.
+    racedriver::OnlineCard card;
+    card.seed = "99";
+    card.stand = 1;
+    for (int gate = 2; gate <= 8; ++gate)
+        card.gates[size_t(gate - 1)] = {700 + gate, Horse({{38, "1300"}})};
+    (*HorseInfoF::gHORDistance)[HorseInfoF::gCurHORNo] = 1300;
+    racedriver::RaceSetup setup;
+    setup.race = 60;
+    setup.online = &card;
+    racedriver::SetUp(setup);
+    MainF main;
+    const racedriver::RaceRun run = racedriver::Run(main, 45.0f, 10000, true);
+    ASSERT_TRUE(run.finished);
+    EXPECT_LE(RunV::gRacTotalTime, RunV::gRacLastTime + kEndMargin);
+    EXPECT_LT(run.frames, 300);  // the skip ran inside one frame
+    CheckResult("fast-forward");
+    EXPECT_EQ(PlacedInTime(), 0);
+}
+
 TEST_F(DamagedRace, SeedsThatAreNotDigitsGiveARaceOfSaneDraws)
 {
     // Seeds that the race card and the replies refuse, handed to the race
