@@ -52,14 +52,10 @@ protected:
     static std::vector<std::string> HorseFields()
     {
         racedriver::SetDefaultPlayerHorse();
-        const std::string text = HorseInfoF::getOnlineHorseStr().ToUTF8();
+        const auto split = PubF::getData2(HorseInfoF::getOnlineHorseStr(), "/");
         std::vector<std::string> fields;
-        size_t from = 0;
-        for (size_t at = text.find('/'); at != std::string::npos; at = text.find('/', from))
-        {
-            fields.push_back(text.substr(from, at - from));
-            from = at + 1;
-        }
+        for (int32_t k = 0; k < split->Count(); ++k)
+            fields.push_back(PubF::ArrayStr(split, k, false).ToUTF8());
         return fields;
     }
     static std::string Join(const std::vector<std::string>& fields)
@@ -413,7 +409,7 @@ TEST_F(DamagedRace, PropertiesHoldOverManySeedsDamagedCardsAndHorseFiles)
         return seed;
     };
     int refusedFiles = 0, races = 0;
-    for (int i = 0; i < 120; ++i)
+    for (int i = 0; i < 150; ++i)
     {
         racedriver::SetDefaultPlayerHorse();
         racedriver::RaceSetup setup;
@@ -468,7 +464,7 @@ TEST_F(DamagedRace, PropertiesHoldOverManySeedsDamagedCardsAndHorseFiles)
         if (HasFailure())
             return;
     }
-    EXPECT_EQ(races, 120);
+    EXPECT_EQ(races, 150);
     EXPECT_GT(refusedFiles, 0);
 }
 }
