@@ -52,14 +52,10 @@ protected:
     static std::vector<std::string> HorseFields()
     {
         racedriver::SetDefaultPlayerHorse();
-        const std::string text = HorseInfoF::getOnlineHorseStr().ToUTF8();
+        const auto split = PubF::getData2(HorseInfoF::getOnlineHorseStr(), "/");
         std::vector<std::string> fields;
-        size_t from = 0;
-        for (size_t at = text.find('/'); at != std::string::npos; at = text.find('/', from))
-        {
-            fields.push_back(text.substr(from, at - from));
-            from = at + 1;
-        }
+        for (int32_t k = 0; k < split->Count(); ++k)
+            fields.push_back(PubF::ArrayStr(split, k, false).ToUTF8());
         return fields;
     }
     static std::string Join(const std::vector<std::string>& fields)
@@ -249,6 +245,30 @@ TEST_F(DamagedRace, NoRunnerOfTheFieldHomeStillEndsAtTheTimeLimit)
         EXPECT_EQ((*RunV::gRacRunResult)[p], p);
 }
 
+TEST_F(DamagedRace, AFastForwardThatTheTimeLimitEndsRunsNoFurtherTick)
+{
+    // Runners of a distance no stamina table has (1300 m: stamina 0) never
+    // bring the leader to the last 400 m: the skip asked for at the gate
+    // runs its ticks until the time limit ends the race, and no further.
+    racedriver::OnlineCard card;
+    card.seed = "99";
+    card.stand = 1;
+    for (int gate = 2; gate <= 8; ++gate)
+        card.gates[size_t(gate - 1)] = {700 + gate, Horse({{38, "1300"}})};
+    (*HorseInfoF::gHORDistance)[HorseInfoF::gCurHORNo] = 1300;
+    racedriver::RaceSetup setup;
+    setup.race = 60;
+    setup.online = &card;
+    racedriver::SetUp(setup);
+    MainF main;
+    const racedriver::RaceRun run = racedriver::Run(main, 45.0f, 10000, true);
+    ASSERT_TRUE(run.finished);
+    EXPECT_LE(RunV::gRacTotalTime, RunV::gRacLastTime + kEndMargin);
+    EXPECT_LT(run.frames, 300);  // the skip ran inside one frame
+    CheckResult("fast-forward");
+    EXPECT_EQ(PlacedInTime(), 0);
+}
+
 TEST_F(DamagedRace, SeedsThatAreNotDigitsGiveARaceOfSaneDraws)
 {
     // Seeds that the race card and the replies refuse, handed to the race
@@ -389,7 +409,7 @@ TEST_F(DamagedRace, PropertiesHoldOverManySeedsDamagedCardsAndHorseFiles)
         return seed;
     };
     int refusedFiles = 0, races = 0;
-    for (int i = 0; i < 120; ++i)
+    for (int i = 0; i < 150; ++i)
     {
         racedriver::SetDefaultPlayerHorse();
         racedriver::RaceSetup setup;
@@ -444,7 +464,7 @@ TEST_F(DamagedRace, PropertiesHoldOverManySeedsDamagedCardsAndHorseFiles)
         if (HasFailure())
             return;
     }
-    EXPECT_EQ(races, 120);
+    EXPECT_EQ(races, 150);
     EXPECT_GT(refusedFiles, 0);
 }
 }

@@ -59,7 +59,6 @@ int main(int argc, char** argv)
 {
     racedriver::RaceSetup setup;
     setup.race = 0;
-    setup.jockey = 1;
     bool haveSeed = false, fastForward = false;
     std::string onlinePath, horsePath;
     for (int i = 1; i < argc; ++i)
