@@ -92,6 +92,10 @@ Vector2f UnscaledShare(const Texture& texture)
 void UseUnscaledCopy(Facetry::PropertySheet& sheet, Facetry::TexEnv& env, const Texture& texture, float scaleX,
                      float scaleY)
 {
+    // Without an unscaled copy on the device (not uploaded yet) the texture
+    // is drawn whole, as it is.
+    if (texture.GetUnscaledTextureID() == texture.GetTextureID())
+        return;
     env.OverrideTextureInfo(texture.GetUnscaledTextureID(), scaleX, scaleY);
     const Facetry::PropertySheet::TextureProperty* property = sheet.GetTextureProperty(MainTexName());
     if (property != nullptr && property->scaleOffsetValue != nullptr)
@@ -110,7 +114,8 @@ Facetry::TexEnv* BindMainTexture(Facetry::PropertySheet& sheet, const Texture& t
 
 Vector2f GUITextureUnscaledShare(const Texture& texture)
 {
-    if (!DrawsFromUnscaledCopy(texture, texture.GetDataWidth(), texture.GetDataHeight()))
+    if (!DrawsFromUnscaledCopy(texture, texture.GetDataWidth(), texture.GetDataHeight()) ||
+        texture.GetUnscaledTextureID() == texture.GetTextureID())
         return Vector2f(1.0f, 1.0f);
     return UnscaledShare(texture);
 }
