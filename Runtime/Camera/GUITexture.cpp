@@ -1,15 +1,19 @@
 // Nine-slice screen rectangles through the device's dynamic vertex buffer.
 #include "Runtime/Camera/GUITexture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
+#include "External/facetry/Library/IntShader.h"
 #include "External/facetry/Library/PropertySheet.h"
+#include "External/facetry/Library/SubShader.h"
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/ComponentHelpers.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/Texture.h"
+#include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
@@ -51,22 +55,88 @@ Vexel::Material* GetGUITextureMaterial()
 
 void ForgetGUITextureMaterial() { sGUIMaterial = PPtr<Vexel::Material>(); }
 
+namespace
+{
+const Facetry::FastPropertyName& MainTexName()
+{
+    static const Facetry::FastPropertyName name("_MainTex");
+    return name;
+}
+
+// Whether a texture of this size is drawn from its unscaled copy: a 2D
+// texture whose sides are not both powers of two, on a device that does not
+// take such sizes, unless it was padded in place (usage mode 6).
+bool DrawsFromUnscaledCopy(const Texture& texture, int width, int height)
+{
+    if (texture.GetDimension() != kTexDim2D)
+        return false;
+    if (IsPowerOfTwo(uint32_t(std::max(width, 0))) && IsPowerOfTwo(uint32_t(std::max(height, 0))))
+        return false;
+    return !texture.IsNPOTAllowed() && texture.GetUsageMode() != 6;
+}
+
+Vector2f UnscaledShare(const Texture& texture)
+{
+    const int skipped = texture.HasMipMap() ? std::min(Texture::GetMasterTextureLimit() & 0xFF, 31) : 0;
+    const auto share = [skipped](int data, int device) {
+        const int divisor = device >> skipped;
+        return divisor < 1 ? 1.0f : float(data >> skipped) / float(divisor);
+    };
+    return Vector2f(share(texture.GetDataWidth(), texture.GetGLWidth()),
+                    share(texture.GetDataHeight(), texture.GetGLHeight()));
+}
+
+// Points the texture property at the unscaled copy with the scale of its
+// corner: for the fixed-function path (the environment's UV scale) and for
+// programs (the property's scale-and-offset vector).
+void UseUnscaledCopy(Facetry::PropertySheet& sheet, Facetry::TexEnv& env, const Texture& texture, float scaleX,
+                     float scaleY)
+{
+    // Without an unscaled copy on the device (not uploaded yet) the texture
+    // is drawn whole, as it is.
+    if (texture.GetUnscaledTextureID() == texture.GetTextureID())
+        return;
+    env.OverrideTextureInfo(texture.GetUnscaledTextureID(), scaleX, scaleY);
+    const Facetry::PropertySheet::TextureProperty* property = sheet.GetTextureProperty(MainTexName());
+    if (property != nullptr && property->scaleOffsetValue != nullptr)
+        *property->scaleOffsetValue = Vector4f(scaleX, scaleY, 0.0f, 0.0f);
+}
+
+Facetry::TexEnv* BindMainTexture(Facetry::PropertySheet& sheet, const Texture& texture, float scaleX, float scaleY)
+{
+    const int width = texture.GetDataWidth();
+    const int height = texture.GetDataHeight();
+    return sheet.SetRectTextureID(MainTexName(), texture.GetTextureID(), width, height,
+                                  width > 0 ? 1.0f / float(width) : 0.0f, height > 0 ? 1.0f / float(height) : 0.0f,
+                                  scaleX, scaleY);
+}
+}
+
+Vector2f GUITextureUnscaledShare(const Texture& texture)
+{
+    if (!DrawsFromUnscaledCopy(texture, texture.GetDataWidth(), texture.GetDataHeight()) ||
+        texture.GetUnscaledTextureID() == texture.GetTextureID())
+        return Vector2f(1.0f, 1.0f);
+    return UnscaledShare(texture);
+}
+
 void HandleGUITextureProps(Facetry::PropertySheet& sheet, Texture* texture)
 {
-    static const Facetry::FastPropertyName mainTex("_MainTex");
-    const int width = texture->GetDataWidth();
-    const int height = texture->GetDataHeight();
-    sheet.SetRectTextureID(mainTex, texture->GetTextureID(), width, height, width > 0 ? 1.0f / width : 0.0f,
-                           height > 0 ? 1.0f / height : 0.0f, texture->GetUVScaleX(), texture->GetUVScaleY());
+    const float uvX = texture->GetUVScaleX(), uvY = texture->GetUVScaleY();
+    Facetry::TexEnv* env = BindMainTexture(sheet, *texture, uvX, uvY);
+    if (env == nullptr || !DrawsFromUnscaledCopy(*texture, texture->GetDataWidth(), texture->GetDataHeight()))
+        return;
+    const Vector2f share = UnscaledShare(*texture);
+    UseUnscaledCopy(sheet, *env, *texture, share.x * uvX, share.y * uvY);
 }
 
 namespace
 {
-// Draws the 4 x 4 grid of columns xs (texture u us) and rows ys (v vs), or
-// the one quad of its corners when bordered is false, with the material's
-// passes.
-void DrawGrid(const float xs[4], const float us[4], const float ys[4], const float vs[4], bool bordered,
-              ColorRGBA32 c, Texture* texture, Vexel::Material* material)
+// Fills a chunk of the device's dynamic vertex buffer with the 4 x 4 grid
+// of columns xs (texture u us) and rows ys (v vs), or the one quad of its
+// corners when bordered is false; false when the chunk was refused.
+bool FillGrid(const float xs[4], const float us[4], const float ys[4], const float vs[4], bool bordered,
+              ColorRGBA32 c)
 {
     DynamicVBO& vbo = GetGfxDevice().GetDynamicVBO();
     const uint32_t vertexCount = bordered ? 16 : 4;
@@ -75,7 +145,7 @@ void DrawGrid(const float xs[4], const float us[4], const float ys[4], const flo
     void* indexData = nullptr;
     if (!vbo.GetChunk(kGUIChannels, vertexCount, indexCount, DynamicVBO::kDrawIndexedTriangles, &vertexData,
                       &indexData))
-        return;
+        return false;
     GUIVertex* v = static_cast<GUIVertex*>(vertexData);
     uint16_t* index = static_cast<uint16_t*>(indexData);
     if (!bordered)
@@ -101,6 +171,16 @@ void DrawGrid(const float xs[4], const float us[4], const float ys[4], const flo
         }
     }
     vbo.ReleaseChunk(vertexCount, indexCount);
+    return true;
+}
+
+// The grid drawn with the material's passes, its sheet bound to texture.
+void DrawGrid(const float xs[4], const float us[4], const float ys[4], const float vs[4], bool bordered,
+              ColorRGBA32 c, Texture* texture, Vexel::Material* material)
+{
+    if (!FillGrid(xs, us, ys, vs, bordered, c))
+        return;
+    DynamicVBO& vbo = GetGfxDevice().GetDynamicVBO();
     material->BuildProperties();
     Facetry::PropertySheet* sheet = material->GetWritableProperties();
     if (sheet == nullptr)
@@ -152,6 +232,43 @@ void DrawGUITexture(const Rectf& screenRect, Texture* texture, ColorRGBA32 color
 
 GUITexture::GUITexture(MemLabelId label, ObjectCreationMode mode) : Super(label, mode) {}
 
+GUITexture::~GUITexture()
+{
+    ReleaseSheet();
+}
+
+void GUITexture::ReleaseSheet()
+{
+    if (m_Sheet != nullptr)
+        m_Sheet->Release();
+    m_Sheet = nullptr;
+}
+
+void GUITexture::AwakeFromLoad(AwakeFromLoadMode mode)
+{
+    Super::AwakeFromLoad(mode);
+    BuildSheet();
+}
+
+void GUITexture::BuildSheet()
+{
+    Vexel::Material* material = GetGUITextureMaterial();
+    Shader* shader = material != nullptr ? material->GetShader() : nullptr;
+    Texture* texture = m_Texture;
+    if (shader == nullptr || texture == nullptr)
+        return;
+    ReleaseSheet();
+    if (shader->GetRuntimeShader() == nullptr)
+        return;
+    m_Sheet = shader->MakeProperties();
+    m_SheetTextureID = texture->GetTextureID();
+    Facetry::TexEnv* env = BindMainTexture(*m_Sheet, *texture, 1.0f, 1.0f);
+    if (env == nullptr || !DrawsFromUnscaledCopy(*texture, m_LastWidth, m_LastHeight))
+        return;
+    const Vector2f share = UnscaledShare(*texture);
+    UseUnscaledCopy(*m_Sheet, *env, *texture, share.x * texture->GetUVScaleX(), share.y * texture->GetUVScaleY());
+}
+
 void GUITexture::Reset()
 {
     Super::Reset();
@@ -177,8 +294,22 @@ Rectf GUITexture::CalculateDrawBox(const Rectf& cameraRect)
 void GUITexture::RenderGUIElement(const Rectf& cameraRect)
 {
     Texture* texture = m_Texture;
-    Vexel::Material* material = GetGUITextureMaterial();
-    if (texture == nullptr || material == nullptr || !IsGfxDevice())
+    if (texture == nullptr)
+        return;
+    const int width = texture->GetDataWidth(), height = texture->GetDataHeight();
+    const int limit = texture->HasMipMap() ? Texture::GetMasterTextureLimit() : 0;
+    // The sheet follows the texture's size and mip limit; it is also made
+    // again when it was built for another device texture (another texture,
+    // or none yet at load).
+    if (width != m_LastWidth || height != m_LastHeight || limit != m_LastMasterTextureLimit || m_Sheet == nullptr ||
+        m_SheetTextureID != texture->GetTextureID())
+    {
+        m_LastWidth = width;
+        m_LastHeight = height;
+        m_LastMasterTextureLimit = limit;
+        BuildSheet();
+    }
+    if (m_Sheet == nullptr || !IsGfxDevice())
         return;
     GfxDevice& device = GetGfxDevice();
     DeviceMVPMatricesState saved(device);
@@ -201,5 +332,13 @@ void GUITexture::DrawGUITexture(const Rectf& B)
     const float vs[4] = {0, float(m_BottomBorder) / dh, 1 - float(m_TopBorder) / dh, 1};
     ColorRGBA32 color;
     color.Set(m_Color);
-    DrawGrid(xs, us, ys, vs, true, color, texture, material);
+    Shader* shader = material->GetShader();
+    if (m_Sheet == nullptr || shader == nullptr || shader->GetRuntimeShader() == nullptr ||
+        shader->GetRuntimeShader()->GetSubShaders().empty() || !FillGrid(xs, us, ys, vs, true, color))
+        return;
+    DynamicVBO& vbo = GetGfxDevice().GetDynamicVBO();
+    const int passes = shader->GetRuntimeShader()->GetActiveSubShader().GetValidPassCount();
+    for (int pass = 0; pass < passes; ++pass)
+        if (const ChannelAssigns* channels = shader->SetPass(0, pass, 0, m_Sheet))
+            vbo.DrawChunk(*channels);
 }

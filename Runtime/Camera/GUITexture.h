@@ -8,6 +8,7 @@
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Rect.h"
+#include "Runtime/Math/Vector2.h"
 
 namespace Vexel
 {
@@ -27,8 +28,15 @@ void DrawGUITexture(const Rectf& screenRect, Texture* texture, int leftBorder, i
                     int bottomBorder, ColorRGBA32 color, Vexel::Material* material);
 void DrawGUITexture(const Rectf& screenRect, Texture* texture, ColorRGBA32 color, Vexel::Material* material);
 
-// Binds the texture as "_MainTex" with its UV scale.
+// Binds the texture as "_MainTex" with its UV scale. A 2D texture of a
+// size the device cannot take as it is (not both sides powers of two, no
+// support for such sizes, not padded in place) is drawn from its unscaled
+// copy, whose pixels sit in a corner of a larger texture: the scale then
+// covers only that corner.
 void HandleGUITextureProps(Facetry::PropertySheet& sheet, Texture* texture);
+// The share of the device texture that the texture's own pixels cover when
+// it is drawn from its unscaled copy (1 when it is drawn as it is).
+Vector2f GUITextureUnscaledShare(const Texture& texture);
 // The material made from "Internal-GUITexture.shader" (null when the
 // built-in resources lack it).
 Vexel::Material* GetGUITextureMaterial();
@@ -43,17 +51,24 @@ class GUITexture : public GUIElement
     VX_DECLARE_TRANSFER_REDIRECTS(GUITexture)
 public:
     GUITexture(MemLabelId label, ObjectCreationMode mode);
+    ~GUITexture() override;
 
     static void InitializeClass() {}
     static void CleanupClass() { ForgetGUITextureMaterial(); }
 
     void Reset() override;
+    void AwakeFromLoad(AwakeFromLoadMode mode) override;
     void RenderGUIElement(const Rectf& cameraRect) override;
     Rectf GetScreenRect(const Rectf& cameraRect) override { return CalculateDrawBox(cameraRect); }
     // Pixels relative to the camera rectangle's origin, y up.
     Rectf CalculateDrawBox(const Rectf& cameraRect);
-    // The 16-vertex grid of the element's borders, v 0 at the box's y.
+    // The 16-vertex grid of the element's borders, v 0 at the box's y, drawn
+    // with the element's own property sheet.
     void DrawGUITexture(const Rectf& drawBox);
+    // Makes the element's own property sheet for its texture, with the scale
+    // of the texture's size when the sheet was last built.
+    void BuildSheet();
+    const Facetry::PropertySheet* GetSheet() const { return m_Sheet; }
 
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer)
@@ -75,4 +90,14 @@ public:
     int m_RightBorder = 0;
     int m_TopBorder = 0;
     int m_BottomBorder = 0;
+
+private:
+    void ReleaseSheet();
+
+    // Shared ownership: a draw in flight may hold the sheet too.
+    Facetry::PropertySheet* m_Sheet = nullptr;
+    int m_LastWidth = 0;
+    int m_LastHeight = 0;
+    int m_LastMasterTextureLimit = Texture::GetMasterTextureLimit();
+    TextureID m_SheetTextureID = 0;
 };

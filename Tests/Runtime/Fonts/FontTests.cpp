@@ -21,17 +21,31 @@ protected:
     }
 };
 
-TEST_F(FontTest, DefaultsOfANewFont)
+TEST_F(FontTest, ResetRestoresTheDefaultsOfANewFont)
 {
     Font* font = objects.New<Font>();
-    EXPECT_EQ(font->m_Kerning, 1.0f);
-    EXPECT_EQ(font->m_LineSpacing, 0.1f);
     EXPECT_EQ(font->m_CharacterSpacing, 1);
     EXPECT_EQ(font->m_PixelScale, 0.1f);
     EXPECT_EQ(font->m_AtlasWidth, 256u);
     EXPECT_EQ(font->m_BlockSize, 1u);
-    EXPECT_EQ(font->m_FreePositions.size(), 1u);
+    // A font changed by its data goes back to the new font's values.
+    font->m_Kerning = 3.0f;
+    font->m_LineSpacing = 40.0f;
+    font->m_AsciiStartOffset = 32;
+    font->m_ConvertCase = Font::kDynamicFont;
+    font->Reset();
+    EXPECT_EQ(font->m_Kerning, 1.0f);
+    EXPECT_EQ(font->m_LineSpacing, 0.1f);
+    EXPECT_EQ(font->m_AsciiStartOffset, 0);
+    EXPECT_EQ(font->m_ConvertCase, 0);
     EXPECT_FALSE(font->IsDynamic());
+    // No glyphs yet: nothing is present or has a width, and the atlas
+    // packing starts at the origin.
+    EXPECT_FALSE(font->HasCharacter('a', 0, 0));
+    EXPECT_EQ(font->GetCharacterWidth('a', 0, 0), 0.0f);
+    ASSERT_EQ(font->m_FreePositions.size(), 1u);
+    EXPECT_EQ(font->m_FreePositions.begin()->x, 0);
+    EXPECT_EQ(font->m_FreePositions.begin()->y, 0);
 }
 
 TEST_F(FontTest, EntriesWithoutNumberTakeTheirPosition)

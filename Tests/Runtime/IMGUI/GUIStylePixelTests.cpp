@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <initializer_list>
 #include <iterator>
 #include <memory>
@@ -15,6 +16,8 @@
 #include "Platform/ScriptRuntime/ScriptException.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Platform/ScriptRuntime/ScriptWrapper.h"
+#include "External/facetry/Library/PropertySheet.h"
+#include "Runtime/Camera/GUITexture.h"
 #include "Runtime/Camera/GUITextureBindings.h"
 #include "Runtime/Fonts/Font.h"
 #include "Runtime/Fonts/TextMeshGenerator2.h"
@@ -25,6 +28,7 @@
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/IMGUI/GUITextGenerator.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Tests/Runtime/IMGUI/GUIShaderTestSupport.h"
 #include "Tests/Runtime/Shaders/ShaderTestSupport.h"
@@ -463,5 +467,128 @@ TEST_F(ScriptTextureNativesTest, TheTextureDrawIsNineSlicedTintedAndSkipsANullTe
     EXPECT_EQ(1, log.Count("DrawGUITexture: texture is null"));
     EXPECT_TRUE(At(kSize / 2, kSize / 2).Near(kNone, 0));
     ASSERT_TRUE(CheckNoGLErrors());
+}
+// A device that takes no texture sizes other than powers of two: a texture
+// of another size is kept as a copy scaled to the next allowed size and, for
+// the GUI, an unscaled copy padded to it. The GUI draws the unscaled pixels.
+class NPOTTexturePixelTest : public ScriptTextureNativesTest
+{
+protected:
+    void SetUp() override
+    {
+        m_SavedNPOTSupport = gGraphicsCaps.npotSupport;
+        ScriptTextureNativesTest::SetUp();
+        gGraphicsCaps.npotSupport = 0;
+    }
+    void TearDown() override
+    {
+        ScriptTextureNativesTest::TearDown();
+        gGraphicsCaps.npotSupport = m_SavedNPOTSupport;
+    }
+    // width x 2 texels in columns of red, green, blue, green, red, ...
+    Texture2D* MakeColumns(Texture2D* texture, int width)
+    {
+        if (texture == nullptr)
+            texture = m_Objects->NewObject<Texture2D>();
+        EXPECT_TRUE(texture->InitTexture(width, 2, kTexFormatRGBA32, 0));
+        uint8_t* data = texture->GetRawImageData();
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < width; ++x)
+            {
+                const PixelRGBA p = ColumnColour(x);
+                uint8_t* texel = data + 4 * (y * width + x);
+                texel[0] = p.r;
+                texel[1] = p.g;
+                texel[2] = p.b;
+                texel[3] = p.a;
+            }
+        texture->SetFilterMode(0);
+        texture->UpdateImageData();
+        return texture;
+    }
+    static PixelRGBA ColumnColour(int column)
+    {
+        const PixelRGBA colours[4] = {kRed, kGreen, kBlue, kGreen};
+        return colours[column % 4];
+    }
+    // Each column of a draw of columns texels over width pixels from x0 has
+    // its colour next to both of its edges; pixelAt reads a pixel of the
+    // draw's middle row.
+    void ExpectColumns(int x0, int width, int columns, const std::function<PixelRGBA(int)>& pixelAt)
+    {
+        const int step = width / columns;
+        for (int c = 0; c < columns; ++c)
+            for (int x : {x0 + c * step + 1, x0 + (c + 1) * step - 2})
+                EXPECT_TRUE(pixelAt(x).Near(ColumnColour(c), 2)) << "column " << c << " x " << x << " " << pixelAt(x);
+    }
+
+    int m_SavedNPOTSupport = 0;
+};
+
+TEST_F(NPOTTexturePixelTest, TheTextureDrawShowsTheUnscaledPixels)
+{
+    Texture2D* texture = MakeColumns(nullptr, 5);
+    ASSERT_EQ(8, texture->GetGLWidth());
+    ASSERT_TRUE(texture->IsUnscaledUploaded());
+    EXPECT_EQ(Vector2f(5.0f / 8.0f, 1.0f), GUITextureUnscaledShare(*texture));
+    InternalDrawTextureArguments arguments;
+    arguments.screenRect = Rectf(10, 10, 50, 10);
+    arguments.texture = Wrap(texture);
+    arguments.sourceRect = Rectf(0, 0, 1, 1);
+    arguments.color = ColorRGBA32(255, 255, 255, 255);
+    BeginRepaint(-100, -100);
+    Graphics_CUSTOM_DrawTexture(arguments);
+    EndRepaint();
+    ASSERT_TRUE(CheckNoGLErrors());
+    ExpectColumns(10, 50, 5, [this](int x) { return At(x, 15); });
+    EXPECT_TRUE(At(9, 15).Near(kNone, 0));
+    EXPECT_TRUE(At(60, 15).Near(kNone, 0));
+    // A texture of power-of-two sides is drawn as it is.
+    EXPECT_EQ(Vector2f(1.0f, 1.0f), GUITextureUnscaledShare(*MakeColumns(nullptr, 4)));
+}
+
+TEST_F(NPOTTexturePixelTest, AnElementDrawsWithItsOwnSheetWhichFollowsTheTextureSize)
+{
+    static const Facetry::FastPropertyName mainTex("_MainTex");
+    Vexel::Material* material = GetGUITextureMaterial();
+    ASSERT_NE(material, nullptr);
+    material->BuildProperties();
+    const Facetry::TexEnv* shared = material->GetProperties()->GetTexEnv(mainTex);
+    ASSERT_NE(shared, nullptr);
+    const TextureID sharedBefore = shared->GetEffectiveTextureID();
+
+    Texture2D* texture = MakeColumns(nullptr, 5);
+    GUITexture* element = m_Objects->NewObject<GUITexture>();
+    element->Reset();
+    element->m_Texture = PPtr<Texture>(texture);
+    // No transform: position 0 and scale 1 put the box at the inset plus
+    // half the camera rectangle each way.
+    const Rectf camera(0, 0, kSize, kSize);
+    const float half = kSize / 2.0f;
+    element->m_PixelInset = Rectf(10 + half, 10 + half, 50 - kSize, 10 - kSize);
+    ASSERT_EQ(Rectf(10, 10, 50, 10), element->CalculateDrawBox(camera));
+    element->RenderGUIElement(camera);
+    ASSERT_TRUE(CheckNoGLErrors());
+    // The pixel matrix has y up, as the back buffer's rows.
+    ExpectColumns(10, 50, 5, [this](int x) { return ReadBackBuffer(x, 15); });
+
+    const Facetry::PropertySheet* sheet = element->GetSheet();
+    ASSERT_NE(sheet, nullptr);
+    const Facetry::TexEnv* own = sheet->GetTexEnv(mainTex);
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(texture->GetUnscaledTextureID(), own->GetEffectiveTextureID());
+    EXPECT_EQ(Vector2f(5.0f / 8.0f, 1.0f), own->GetUVScale());
+    // The shared material's sheet was not written by the element.
+    EXPECT_EQ(sharedBefore, material->GetProperties()->GetTexEnv(mainTex)->GetEffectiveTextureID());
+
+    // The same texture at another size: the next draw builds the sheet again.
+    MakeColumns(texture, 6);
+    element->m_PixelInset.width = 48 - kSize;
+    Device().Clear(kGfxClearAll, kBlack, 1.0f, 0);
+    element->RenderGUIElement(camera);
+    ASSERT_TRUE(CheckNoGLErrors());
+    ASSERT_NE(element->GetSheet(), nullptr);
+    EXPECT_EQ(Vector2f(6.0f / 8.0f, 1.0f), element->GetSheet()->GetTexEnv(mainTex)->GetUVScale());
+    ExpectColumns(10, 48, 6, [this](int x) { return ReadBackBuffer(x, 15); });
 }
 }  // namespace

@@ -2,13 +2,15 @@
 // Chinese laid out by the text mesh cache with the built-in font's face
 // (CJK through the fallback families answered by the installed CJK face),
 // drawn from the glyph atlas into a render texture on OpenGL ES 3, read
-// back, and checked glyph by glyph for missing glyphs. One sample page is
-// kept as text-render.png in the test's folder.
+// back, and checked glyph by glyph for missing glyphs; one line is also
+// drawn with the font's material as the engine draws text. One sample page
+// is kept as text-render.png in the test's folder.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <functional>
 
+#include "External/facetry/Library/PropertySheet.h"
 #include "External/facetry/Library/TexEnv.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Fonts/Font.h"
@@ -24,6 +26,8 @@
 #include "Tests/Runtime/Fonts/FontTestSupport.h"
 #include "Tests/Runtime/Fonts/GLES/GlyphCoverage.h"
 #include "Tests/Runtime/Graphics/GLES/TextureDeviceFixture.h"
+#include "Tests/Runtime/Shaders/ShaderTestSupport.h"
+#include "Tools/DataBuilder/Shaders/DataFolderShaders.h"
 
 namespace
 {
@@ -350,6 +354,104 @@ TEST_F(TextRenderTest, SamplePageOfTheFourLanguages)
     for (size_t i = 0; i < png.size(); i += 4)
         ink += png[i] > 64;
     EXPECT_GT(ink, 10000u);
+}
+
+// One line of the four languages drawn the way the engine draws text: the
+// font's material (the built-in text shader) with the atlas bound, and the
+// cache entry's mesh through the device's dynamic vertex buffer.
+TEST_F(TextRenderTest, ALineDrawnWithTheTextMaterialHasItsGlyphs)
+{
+    ShaderLibraryScope library;
+    const DataFolderShader* source = FindDataFolderShader("Font.shader");
+    ASSERT_NE(source, nullptr);
+    Shader* shader = ShaderLibraryScope::MakeShader(source->text);
+    ASSERT_TRUE(shader->IsSupported());
+    Vexel::Material* material = Vexel::Material::CreateMaterial(shader, 0);
+    ASSERT_NE(material, nullptr);
+    struct Destroy
+    {
+        Object* objects[2];
+        ~Destroy()
+        {
+            for (Object* object : objects)
+                DestroySingleObject(object);
+        }
+    } destroy{{material, shader}};
+
+    std::string line;
+    for (const Language& language : kLanguages)
+    {
+        const auto texts = GameTexts(language.load, language.name);
+        ASSERT_FALSE(texts.empty());
+        // The shortest text of a few words of each language.
+        std::string shortest = texts[0].second;
+        for (const auto& [label, utf8] : texts)
+            if (utf8.size() >= 6 && utf8.size() < shortest.size() && utf8.find('\n') == std::string::npos &&
+                utf8.find('<') == std::string::npos)
+                shortest = utf8;
+        line += (line.empty() ? "" : "  ") + shortest;
+    }
+    const Placed placed{"text material", UTF16String(line.c_str()), 12.0f, 40.0f};
+    // Every glyph into the atlas before the draw.
+    TextMeshGenerator2* entry = Entry(placed.text);
+    ASSERT_NE(entry->GetMesh(), nullptr);
+    ASSERT_LT(entry->GetBounds().width, float(kPage - 24)) << line;
+
+    BeginPage();
+    // Another texture made (and so bound) last: the material has to bind the
+    // atlas itself.
+    const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    using namespace Facetry::combiner;
+    SetTextureStage(CreateTexture(1, 1, {Pixel(255, 255, 255, 255)}),
+                    CombinerDescriptor(kOpReplace, kSrcTexture, kSrcTexture),
+                    CombinerDescriptor(kOpReplace, kSrcTexture, kSrcTexture), white);
+    Texture* atlas = font->GetTexture();
+    ASSERT_NE(atlas, nullptr);
+    material->BuildProperties();
+    Facetry::PropertySheet* sheet = material->GetWritableProperties();
+    ASSERT_NE(sheet, nullptr);
+    const int w = atlas->GetDataWidth(), h = atlas->GetDataHeight();
+    sheet->SetRectTextureID(Facetry::FastPropertyName("_MainTex"), atlas->GetTextureID(), w, h, 1.0f / float(w),
+                            1.0f / float(h), 1.0f, 1.0f);
+    Matrix4x4f world;
+    world.SetTranslate(Vector3f(placed.x, placed.y, 0.0f));
+    Device().SetWorldMatrix(world.GetPtr());
+    int drawn = 0;
+    for (int pass = 0; pass < material->GetPassCount(); ++pass)
+        if (const ChannelAssigns* channels = material->SetPass(pass, 0, true))
+        {
+            entry->RenderRaw(*channels);
+            ++drawn;
+        }
+    EXPECT_EQ(drawn, 1);
+    const GreyImage image = ReadPage();
+    EXPECT_TRUE(CheckNoGLErrors());
+    std::vector<Problem> problems;
+    Inspect(image, placed, problems);
+    EXPECT_TRUE(problems.empty()) << Describe(problems);
+    // The ink stays inside the line's box.
+    const Rectf bounds = entry->GetBounds();
+    size_t inside = 0, outside = 0;
+    for (int y = 0; y < kPage; ++y)
+        for (int x = 0; x < kPage; ++x)
+            if (image.pixels[size_t(y) * kPage + size_t(x)] > 64)
+            {
+                const bool in = float(x) >= placed.x + bounds.x - 2.0f &&
+                                float(x) <= placed.x + bounds.x + bounds.width + 2.0f &&
+                                float(y) >= placed.y - 2.0f && float(y) <= placed.y + bounds.height + 2.0f;
+                ++(in ? inside : outside);
+            }
+    EXPECT_GT(inside, 200u);
+    EXPECT_EQ(outside, 0u);
+    // The same coverage as the test's own drawing (made afterwards, so that
+    // it leaves nothing bound for the material's draw), pixel for pixel.
+    BeginPage();
+    Draw(placed);
+    const GreyImage own = ReadPage();
+    size_t differing = 0;
+    for (size_t i = 0; i < image.pixels.size(); ++i)
+        differing += std::abs(int(image.pixels[i]) - int(own.pixels[i])) > 48;
+    EXPECT_LT(differing, inside / 100) << "of " << inside << " inked pixels";
 }
 
 TEST_F(TextRenderTest, AGlyphNoFaceHasIsFound)

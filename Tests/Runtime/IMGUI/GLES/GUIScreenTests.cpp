@@ -1,11 +1,12 @@
 // A screen of the game's own texts in English, Traditional Chinese, Japanese
 // and Simplified Chinese, drawn by a script component with the built-in skin
-// on an OpenGL ES 3 device: a window per language with a label, a text
-// field, two rows of buttons and a scroll view of rows. Every text's glyphs are
-// found where the style placed them (none blank, none a missing-glyph box),
-// inside their own control and no other, each text fits its control and no
-// two controls overlap. The screen is kept as gui-screen.png in the test's
-// folder.
+// on an OpenGL ES 3 device: a window per language with its title, a label, a
+// text field, two rows of buttons and a scroll view of rows. Each text is
+// found in the drawn pixels by drawing the screen again without it: what
+// changed is that text's ink, which must lie inside its own control (a
+// title inside its window's title bar) and show every glyph where the style
+// placed it (none blank, none a missing-glyph box). Each text also fits its
+// control. The screen is kept as gui-screen.png in the test's folder.
 #include <gtest/gtest.h>
 
 #include "Game/TxtF.h"
@@ -58,11 +59,6 @@ struct Box
     int x, y, width, height;
     VE::Rect Rect() const { return VE::Rect(float(x), float(y), float(width), float(height)); }
     Box Moved(int dx, int dy) const { return Box{x + dx, y + dy, width, height}; }
-    bool Overlaps(const Box& o) const
-    {
-        return x < o.x + o.width && o.x < x + width && y < o.y + o.height && o.y < y + height;
-    }
-    bool Holds(float px, float py) const { return px >= x && px <= x + width && py >= y && py <= y + height; }
 };
 
 // A text drawn by a style, where it went on the screen.
@@ -70,7 +66,8 @@ struct Drawn
 {
     std::string label;
     std::string text;
-    Box box;  // on the screen
+    Box box;     // the rectangle the style drew in, on the screen
+    Box inside;  // where its ink must stay
     const ::GUIStyle* style;
 };
 
@@ -82,6 +79,9 @@ Box WindowBox(int i)
     return Box{8 + (i % 2) * 476, 8 + (i / 2) * 316, 468, 308};
 }
 
+// The window's title bar: above its first control.
+constexpr int kTitleBarHeight = 30;
+
 class HorseScreen : public VE::MonoBehaviour
 {
     VX_SCRIPT_CLASS(HorseScreen, VE::MonoBehaviour)
@@ -92,17 +92,35 @@ class HorseScreen : public VE::MonoBehaviour
             for (int i = 0; i < 4; ++i)
                 windows.push_back(vx::New<VE::GUIWindowFunction>([i](int32_t) { DrawPanel(i); }));
         for (int i = 0; i < 4; ++i)
-            VE::GUI::Window(10 + i, WindowBox(i).Rect(), windows[size_t(i)],
-                            vx::String(texts[size_t(i)].title.c_str()));
+        {
+            const Box window = WindowBox(i);
+            const std::string& title = texts[size_t(i)].title;
+            VE::GUI::Window(10 + i, window.Rect(), windows[size_t(i)], vx::String(Shown(i, "title", title).c_str()));
+            Text(i, "title", title, window, Box{window.x, window.y, window.width, kTitleBarHeight},
+                 VE::GUI::skin()->window());
+        }
     }
 
+    static std::string Label(int panel, const std::string& label)
+    {
+        return std::string(kLanguages[panel].name) + " " + label;
+    }
+    // The text, or nothing when it is the one hidden.
+    static std::string Shown(int panel, const std::string& label, const std::string& text)
+    {
+        return Label(panel, label) == hidden ? std::string() : text;
+    }
+    static void Text(int panel, const std::string& label, const std::string& text, const Box& box, const Box& inside,
+                     const vx::Ref<VE::GUIStyle>& style)
+    {
+        if (recording && VE::Event::current()->type() == VE::EventType_Repaint)
+            drawn.push_back({Label(panel, label), text, box, inside, reinterpret_cast<const ::GUIStyle*>(style->Ptr())});
+    }
     static void Text(int panel, const std::string& label, const std::string& text, const Box& box,
                      const vx::Ref<VE::GUIStyle>& style, const Box& origin)
     {
-        if (VE::Event::current()->type() == VE::EventType_Repaint)
-            drawn.push_back({std::string(kLanguages[panel].name) + " " + label, text,
-                             box.Moved(origin.x, origin.y),
-                             reinterpret_cast<const ::GUIStyle*>(style->Ptr())});
+        const Box onScreen = box.Moved(origin.x, origin.y);
+        Text(panel, label, text, onScreen, onScreen, style);
     }
 
     static void DrawPanel(int i)
@@ -111,15 +129,16 @@ class HorseScreen : public VE::MonoBehaviour
         const Box window = WindowBox(i);
         const vx::Ref<VE::GUISkin>& skin = VE::GUI::skin();
         const Box nameLabel{14, 32, 150, 30}, nameField{170, 32, 284, 30};
-        VE::GUI::Label(nameLabel.Rect(), vx::String(t.nameLabel.c_str()));
+        VE::GUI::Label(nameLabel.Rect(), vx::String(Shown(i, "label", t.nameLabel).c_str()));
         Text(i, "label", t.nameLabel, nameLabel, skin->label(), window);
-        VE::GUI::TextField(nameField.Rect(), vx::String(t.name.c_str()));
+        VE::GUI::TextField(nameField.Rect(), vx::String(Shown(i, "text field", t.name).c_str()));
         Text(i, "text field", t.name, nameField, skin->textField(), window);
         for (size_t b = 0; b < t.buttons.size(); ++b)
         {
             const Box button{14 + int(b % 2) * 222, 70 + int(b / 2) * 40, 216, 34};
-            VE::GUI::Button(button.Rect(), vx::String(t.buttons[b].c_str()));
-            Text(i, "button " + std::to_string(b), t.buttons[b], button, skin->button(), window);
+            const std::string label = "button " + std::to_string(b);
+            VE::GUI::Button(button.Rect(), vx::String(Shown(i, label, t.buttons[b]).c_str()));
+            Text(i, label, t.buttons[b], button, skin->button(), window);
         }
         const Box view{14, 152, 440, 146};
         const Box viewOnScreen = view.Moved(window.x, window.y);
@@ -132,14 +151,15 @@ class HorseScreen : public VE::MonoBehaviour
             const Box row{0, y, 420, kRowHeight - 4};
             VE::GUI::Box(row.Rect(), VE::GUIContent::none(), skin->box());
             const Box left{8, y + 1, 200, kRowHeight - 6}, right{216, y + 1, 196, kRowHeight - 6};
-            VE::GUI::Label(left.Rect(), vx::String(t.rows[r].first.c_str()));
-            VE::GUI::Label(right.Rect(), vx::String(t.rows[r].second.c_str()));
+            const std::string leftLabel = "row " + std::to_string(r) + " left";
+            const std::string rightLabel = "row " + std::to_string(r) + " right";
+            VE::GUI::Label(left.Rect(), vx::String(Shown(i, leftLabel, t.rows[r].first).c_str()));
+            VE::GUI::Label(right.Rect(), vx::String(Shown(i, rightLabel, t.rows[r].second).c_str()));
             // Only rows wholly inside the view are checked.
             if (y + kRowHeight - 4 <= view.height)
             {
-                Text(i, "row " + std::to_string(r) + " left", t.rows[r].first, left, skin->label(), viewOnScreen);
-                Text(i, "row " + std::to_string(r) + " right", t.rows[r].second, right, skin->label(),
-                     viewOnScreen);
+                Text(i, leftLabel, t.rows[r].first, left, skin->label(), viewOnScreen);
+                Text(i, rightLabel, t.rows[r].second, right, skin->label(), viewOnScreen);
             }
         }
         VE::GUI::EndScrollView(true);
@@ -149,6 +169,10 @@ public:
     static inline std::vector<Texts> texts;
     static inline std::vector<vx::Ref<VE::GUIWindowFunction>> windows;
     static inline std::vector<Drawn> drawn;
+    // Repaints record what they draw while set.
+    static inline bool recording = true;
+    // The label of the one text drawn as nothing (none when empty).
+    static inline std::string hidden;
 };
 
 VX_REGISTER_CLASS(HorseScreen, "GUIScreenTests", "ScriptAPITests.dll") { VX_METHOD(OnGUI); }
@@ -176,24 +200,26 @@ protected:
         HorseScreen::texts.clear();
         HorseScreen::windows.clear();
         HorseScreen::drawn.clear();
+        HorseScreen::recording = true;
+        HorseScreen::hidden.clear();
         GUIScreenTest::TearDown();
     }
 
-    // Light text over the skin's darker fills: grey = how far above mid
-    // grey the darkest channel is.
-    static GreyImage TextInk(const ScreenImage& image)
+    // One text's ink: how far each pixel of the screen moved when that text
+    // was drawn as nothing (the largest channel difference).
+    static GreyImage InkOf(const ScreenImage& with, const ScreenImage& without)
     {
         GreyImage grey;
-        grey.width = image.width;
-        grey.height = image.height;
-        grey.pixels.resize(size_t(image.width) * size_t(image.height));
-        for (int y = 0; y < image.height; ++y)
-            for (int x = 0; x < image.width; ++x)
-            {
-                const PixelRGBA p = image.At(x, y);
-                const int low = std::min({int(p.r), int(p.g), int(p.b)});
-                grey.pixels[size_t(y) * size_t(image.width) + size_t(x)] = uint8_t(std::clamp((low - 110) * 2, 0, 255));
-            }
+        grey.width = with.width;
+        grey.height = with.height;
+        grey.pixels.resize(size_t(with.width) * size_t(with.height));
+        for (size_t i = 0; i < grey.pixels.size(); ++i)
+        {
+            int difference = 0;
+            for (size_t c = 0; c < 3; ++c)
+                difference = std::max(difference, std::abs(int(with.rgba[4 * i + c]) - int(without.rgba[4 * i + c])));
+            grey.pixels[i] = uint8_t(std::min(255, difference * 2));
+        }
         return grey;
     }
 
@@ -249,21 +275,36 @@ TEST_F(GUIScreenTextTest, TheFourLanguagesScreenShowsEveryGlyphInsideItsControl)
     const ScreenImage image = ReadScreen();
     ASSERT_TRUE(WriteRGBAImageAsPNGFile("gui-screen.png", image.BottomFirst().data(), image.width, image.height));
 
-    const std::vector<Drawn>& drawn = HorseScreen::drawn;
-    // 4 languages x (label, field, 4 buttons, 4 visible rows of 2).
-    ASSERT_EQ(4u * (2 + 4 + 8), drawn.size());
-    const GreyImage ink = TextInk(image);
-    for (size_t i = 0; i < drawn.size(); ++i)
+    const std::vector<Drawn> drawn = HorseScreen::drawn;
+    // 4 languages x (title, label, field, 4 buttons, 4 visible rows of 2).
+    ASSERT_EQ(4u * (1 + 2 + 4 + 8), drawn.size());
+    HorseScreen::recording = false;
+    for (const Drawn& d : drawn)
     {
-        const Drawn& d = drawn[i];
         SCOPED_TRACE(d.label + " \"" + d.text + "\"");
         ASSERT_FALSE(d.text.empty());
-        // The text fits its control's padded rectangle.
+        // The text fits the rectangle its style draws in.
         GUIContent content;
         content.m_Text = UTF16String(d.text.c_str());
         const Vector2f size = d.style->CalcSize(content);
         EXPECT_LE(size.x, float(d.box.width));
         EXPECT_LE(size.y, float(d.box.height));
+
+        // The screen again without this text: what changed is its ink.
+        HorseScreen::hidden = d.label;
+        Frame();
+        const GreyImage ink = InkOf(image, ReadScreen());
+        int inside = 0, outside = 0;
+        for (int y = 0; y < ink.height; ++y)
+            for (int x = 0; x < ink.width; ++x)
+                if (ink.pixels[size_t(y) * size_t(ink.width) + size_t(x)] > 48)
+                {
+                    const bool within = x >= d.inside.x && x < d.inside.x + d.inside.width && y >= d.inside.y &&
+                                        y < d.inside.y + d.inside.height;
+                    ++(within ? inside : outside);
+                }
+        EXPECT_GT(inside, 20);
+        EXPECT_EQ(0, outside) << "pixels of the text outside its control";
         const std::vector<GlyphCell> cells = Cells(d);
         EXPECT_FALSE(cells.empty());
         for (const GlyphCell& cell : cells)
@@ -272,25 +313,15 @@ TEST_F(GUIScreenTextTest, TheFourLanguagesScreenShowsEveryGlyphInsideItsControl)
             EXPECT_EQ(GlyphProblem::kNone, problem)
                 << "unit " << cell.unit << " U+" << std::hex << cell.code << std::dec
                 << (problem == GlyphProblem::kBlank ? " has no glyph" : " is a missing-glyph box");
-            // Inside its own control, and in no other.
-            const float cx = (cell.x0 + cell.x1) / 2.0f, cy = (cell.y0 + cell.y1) / 2.0f;
-            EXPECT_TRUE(d.box.Holds(cell.x0, cell.y0) && d.box.Holds(cell.x1, cell.y1))
-                << "unit " << cell.unit << " at " << cell.x0 << "," << cell.y0;
-            for (size_t j = 0; j < drawn.size(); ++j)
-                EXPECT_TRUE(j == i || !drawn[j].box.Holds(cx, cy)) << "inside " << drawn[j].label;
         }
-        // No two controls overlap.
-        for (size_t j = i + 1; j < drawn.size(); ++j)
-            EXPECT_FALSE(d.box.Overlaps(drawn[j].box)) << drawn[j].label;
     }
-    // The four windows apart and on the screen.
+    HorseScreen::hidden.clear();
+    ASSERT_TRUE(CheckNoGLErrors());
+    ExpectNothingLogged();
+    // Every window is drawn.
     for (int w = 0; w < 4; ++w)
     {
         const Box box = WindowBox(w);
-        EXPECT_LE(box.x + box.width, kScreenWidth);
-        EXPECT_LE(box.y + box.height, kScreenHeight);
-        for (int v = w + 1; v < 4; ++v)
-            EXPECT_FALSE(box.Overlaps(WindowBox(v)));
         EXPECT_GT(image.CountLit(box.x, box.y, box.x + box.width, box.y + box.height), box.width * box.height / 2);
     }
     // The kept image reads back as drawn.
@@ -299,5 +330,6 @@ TEST_F(GUIScreenTextTest, TheFourLanguagesScreenShowsEveryGlyphInsideItsControl)
     ASSERT_TRUE(ReadPNGFileAsRGBA("gui-screen.png", png, width, height));
     EXPECT_EQ(kScreenWidth, width);
     EXPECT_EQ(kScreenHeight, height);
+    EXPECT_EQ(image.BottomFirst().size(), png.size());
 }
 }  // namespace

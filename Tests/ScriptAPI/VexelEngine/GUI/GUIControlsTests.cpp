@@ -775,12 +775,16 @@ TEST_F(GUIControlsTest, TheKeyboardHandleOpensWithItsDefaultsAndOutlivesNothing)
     // A second keyboard replaces the first; both handles report it.
     vx::Ref<TouchScreenKeyboard> second = TouchScreenKeyboard::Open(vx::String("x"), TouchScreenKeyboardType_Default);
     EXPECT_EQ("x", keyboard->text().ToUTF8());
+    // Dropping a handle frees its record and leaves the open keyboard as it
+    // is: still active, not done, its text kept.
+    keyboard = nullptr;
+    EXPECT_TRUE(second->active());
+    EXPECT_FALSE(second->done());
+    EXPECT_FALSE(second->wasCanceled());
+    EXPECT_EQ("x", second->text().ToUTF8());
     KeyboardDelegate::Instance().textInputCancel();
     EXPECT_TRUE(second->done());
     EXPECT_TRUE(second->wasCanceled());
     EXPECT_EQ("x", second->text().ToUTF8());
-    // Dropping a handle frees its record and leaves the keyboard as it is.
-    keyboard = nullptr;
-    EXPECT_TRUE(second->done());
     EXPECT_TRUE(TouchScreenKeyboard::isSupported());  // the device's platform number
 }
