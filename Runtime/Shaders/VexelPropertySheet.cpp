@@ -2,6 +2,7 @@
 #include "Runtime/Shaders/VexelPropertySheet.h"
 
 #include "External/facetry/Library/PropertySheet.h"
+#include "Runtime/Graphics/Texture.h"
 #include "Runtime/Math/ColorSpaceConversion.h"
 
 using Facetry::FastPropertyName;
@@ -14,7 +15,18 @@ namespace
 // the property is unbound and its texel size becomes (1, 1, 1, 1).
 void ApplySavedTexture(PropertySheet& sheet, FastPropertyName name, const VexelPropertySheet::VexelTexEnv& saved)
 {
-    sheet.SetRectTextureID(name, 0, 0, 0, 1, 1, 1, 1);
+    Texture* texture = saved.m_Texture;
+    if (texture == nullptr)
+        sheet.SetRectTextureID(name, 0, 0, 0, 1, 1, 1, 1);
+    else
+    {
+        sheet.SetRectTextureID(name, texture->GetTextureID(), texture->GetGLWidth(), texture->GetGLHeight(),
+                               texture->GetTexelSizeX(), texture->GetTexelSizeY(), texture->GetUVScaleX(),
+                               texture->GetUVScaleY());
+        // A cube map or 3D texture keeps its own dimension.
+        PropertySheet::TextureProperty& property = sheet.GetOrCreateTextureProperty(name);
+        property.texEnv->SetTextureInfo(texture->GetTextureID(), texture->GetDimension(), property.scaleOffsetValue);
+    }
     sheet.SetTextureOffset(name, saved.m_Offset.x, saved.m_Offset.y);
     sheet.SetTextureScale(name, saved.m_Scale.x, saved.m_Scale.y);
 }

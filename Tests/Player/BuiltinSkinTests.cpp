@@ -26,6 +26,7 @@
 #include "ScriptAPI/VexelEngine/GUISkin.h"
 #include "ScriptAPI/VexelEngine/Resources.h"
 #include "Tests/Support/LogCapture.h"
+#include "Tools/DataBuilder/FontAssets.h"
 #include "Tools/DataBuilder/GUISkinAssets.h"
 #include "Tools/DataBuilder/SerializedFileFormat.h"
 
@@ -187,7 +188,7 @@ TEST_F(BuiltinSkinTest, TheControlsFindTheirLooksInTheDefaultSkin)
     EXPECT_TRUE(skin->label()->normal()->background().IsNull());
 }
 
-TEST_F(BuiltinSkinTest, TheGamesLanguageSkinsLoadAsResourcesWithTheirLabelStyleAndTheBuiltinFont)
+TEST_F(BuiltinSkinTest, TheGamesLanguageSkinsLoadAsResourcesWithTheirLabelStyleAndTheirFaces)
 {
     Font* builtinFont = static_cast<Font*>(FindGUIBuiltinResource(Font::kClassID, "Arial.ttf"));
     ASSERT_NE(nullptr, builtinFont);
@@ -199,7 +200,22 @@ TEST_F(BuiltinSkinTest, TheGamesLanguageSkinsLoadAsResourcesWithTheirLabelStyleA
         const vx::Ref<VE::GUISkin> skin = vx::RefCast<VE::GUISkin>(VE::Resources::Load(vx::String(name)));
         ASSERT_FALSE(skin.IsNull());
         EXPECT_EQ(vx::String(name), skin->get_name());
-        EXPECT_EQ(builtinFont->GetInstanceID(), Scripting::GetInstanceIDFromScriptingWrapper(skin->font()));
+        // English draws with the built-in font; the others name the CJK face
+        // first, which the data folder's Fonts/ holds.
+        const int fontID = Scripting::GetInstanceIDFromScriptingWrapper(skin->font());
+        if (std::strcmp(name, "EnglishSkin") == 0)
+        {
+            EXPECT_EQ(builtinFont->GetInstanceID(), fontID);
+        }
+        else
+        {
+            auto* font = dynamic_cast<Font*>(Object::IDToPointerNoThreadCheck(fontID));
+            ASSERT_NE(nullptr, font);
+            ASSERT_FALSE(font->m_FontNames.empty());
+            EXPECT_EQ(kCJKFamily, font->m_FontNames.front());
+            EXPECT_TRUE(font->IsDynamic());
+            EXPECT_NE(nullptr, font->GetTexture());
+        }
         // The label the screens draw with: white (the GUI colour tints it),
         // no room around the text, no wrapping unless a screen asks.
         const GUIStyle& label = NativeOf(skin->label());

@@ -4,7 +4,10 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
+#include <mutex>
 #include <system_error>
 
 #include "Runtime/BaseClasses/GameManager.h"
@@ -438,14 +441,30 @@ const DataFolderFile kDataFolderFiles[] = {
     {kFirstSceneAssetsFile, [](const std::string& path, const std::vector<SceneScript>& scripts) {
          return WriteSharedAssetsFile(path, scripts);
      }},
-    {"level2", [](const std::string& path, const std::vector<SceneScript>&) { return WriteRaceSceneFile(path); }},
-    {"level3", [](const std::string& path, const std::vector<SceneScript>&) { return WriteStableSceneFile(path); }},
+    {"level2", [](const std::string& path, const std::vector<SceneScript>&) { return WriteRaceSceneFile(path); }, true},
+    {"level3", [](const std::string& path, const std::vector<SceneScript>&) { return WriteStableSceneFile(path); }, true},
     {"vexel default resources",
      [](const std::string& path, const std::vector<SceneScript>&) { return WriteBuiltinResourcesFile(path); }},
     {kLanguageSkinsFile,
-     [](const std::string& path, const std::vector<SceneScript>&) { return WriteLanguageSkinsFile(path); }},
+     [](const std::string& path, const std::vector<SceneScript>&) { return WriteLanguageSkinsFile(path); }, true},
 };
 const size_t kDataFolderFileCount = sizeof(kDataFolderFiles) / sizeof(kDataFolderFiles[0]);
+
+namespace
+{
+// The bytes of the game's content files as this process first wrote them.
+std::map<std::string, std::vector<char>>& WrittenContent()
+{
+    static std::map<std::string, std::vector<char>> written;
+    return written;
+}
+
+std::mutex& WrittenContentMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+}  // namespace
 
 std::string WriteDataFolder(const std::string& folder, const std::vector<SceneScript>& scripts)
 {
@@ -455,9 +474,38 @@ std::string WriteDataFolder(const std::string& folder, const std::vector<SceneSc
         return folder + ": cannot create the folder: " + failure.message();
     for (size_t i = 0; i < kDataFolderFileCount; ++i)
     {
-        const std::string error = kDataFolderFiles[i].write(folder + "/" + kDataFolderFiles[i].name, scripts);
+        const DataFolderFile& file = kDataFolderFiles[i];
+        const std::string path = folder + "/" + file.name;
+        std::vector<char>* written = nullptr;
+        if (file.sameForEveryFolder)
+        {
+            std::lock_guard<std::mutex> lock(WrittenContentMutex());
+            written = &WrittenContent()[file.name];
+            if (!written->empty())
+            {
+                std::ofstream out(path, std::ios::binary | std::ios::trunc);
+                out.write(written->data(), std::streamsize(written->size()));
+                if (!out)
+                    return path + ": cannot write the file";
+                continue;
+            }
+        }
+        const std::string error = file.write(path, scripts);
         if (!error.empty())
             return error;
+        if (written != nullptr)
+        {
+            std::ifstream in(path, std::ios::binary);
+            std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            std::lock_guard<std::mutex> lock(WrittenContentMutex());
+            *written = std::move(bytes);
+        }
     }
     return CopyFallbackFaces(folder);
+}
+
+void ForgetWrittenGameContent()
+{
+    std::lock_guard<std::mutex> lock(WrittenContentMutex());
+    WrittenContent().clear();
 }

@@ -38,6 +38,9 @@ struct DataFolderFile
     // Writes the file at path for a first scene that runs the scripts;
     // returns the reason of a failure, else empty.
     std::string (*write)(const std::string& path, const std::vector<SceneScript>& scripts);
+    // The game's content: the same bytes whatever the first scene runs, so
+    // a process writes it once and copies it into later folders.
+    bool sameForEveryFolder = false;
 };
 
 // A scene of game objects with transforms: a small hierarchy.
@@ -87,3 +90,6 @@ extern const size_t kDataFolderFileCount;
 // it, with a first scene that runs the scripts; returns the first failure,
 // else empty.
 std::string WriteDataFolder(const std::string& folder, const std::vector<SceneScript>& scripts = {});
+// Makes the next WriteDataFolder generate the game's content again rather
+// than copy what this process wrote before.
+void ForgetWrittenGameContent();

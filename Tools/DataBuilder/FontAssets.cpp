@@ -16,6 +16,7 @@
 
 const char kBuiltinFontFace[] = "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf";
 const char kFallbackCJKFace[] = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
+const char kCJKFamily[] = "WenQuanYi Micro Hei";
 
 namespace
 {
@@ -52,6 +53,35 @@ std::string MakeBuiltinFont(Font& font)
         font.m_Ascent = float(face->ascender) * scale;
         font.m_FontNames = {"Arial"};
         font.m_FontData = std::move(bytes);
+    }
+    if (face != nullptr)
+        FT_Done_Face(face);
+    FT_Done_FreeType(library);
+    return error;
+}
+
+std::string MakeCJKFont(Font& font)
+{
+    std::vector<uint8_t> bytes;
+    if (!ReadBytes(kFallbackCJKFace, bytes))
+        return std::string(kFallbackCJKFace) + ": cannot read the CJK face (scripts/setup installs it)";
+    FT_Library library = nullptr;
+    if (FT_Init_FreeType(&library) != 0)
+        return "FreeType does not start";
+    FT_Face face = nullptr;
+    std::string error;
+    if (FT_New_Memory_Face(library, bytes.data(), FT_Long(bytes.size()), 0, &face) != 0 || face->units_per_EM == 0)
+        error = std::string(kFallbackCJKFace) + ": not a font face FreeType reads";
+    else if (face->family_name == nullptr || std::string(face->family_name) != kCJKFamily)
+        error = std::string(kFallbackCJKFace) + ": its family is not " + kCJKFamily;
+    else
+    {
+        const float scale = float(kBuiltinFontSize) / float(face->units_per_EM);
+        font.m_ConvertCase = Font::kDynamicFont;
+        font.m_FontSize = kBuiltinFontSize;
+        font.m_LineSpacing = float(face->height) * scale;
+        font.m_Ascent = float(face->ascender) * scale;
+        font.m_FontNames = {kCJKFamily, "Arial"};
     }
     if (face != nullptr)
         FT_Done_Face(face);

@@ -22,6 +22,13 @@ extern const char kFallbackCJKFace[];
 // family name, size 16 with the line spacing and ascent the face gives at
 // that size. The error text, empty on success.
 std::string MakeBuiltinFont(Font& font);
+// The family of kFallbackCJKFace, which the CJK skins' font names first.
+extern const char kCJKFamily[];
+// Fills a dynamic font that names kCJKFamily (then the built-in family):
+// the player finds the face among the data folder's Fonts/, so the font
+// carries no bytes of its own; size 16 with the face's line spacing and
+// ascent. The error text, empty on success.
+std::string MakeCJKFont(Font& font);
 // The font's glyph atlas as stored: an empty 256 x 256 single-channel
 // texture; the font fills it at run time.
 void MakeFontAtlasTexture(Texture2D& texture);

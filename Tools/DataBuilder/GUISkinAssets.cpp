@@ -18,6 +18,7 @@
 #include "Tools/DataBuilder/Canvas.h"
 #include "Tools/DataBuilder/DataFileBuilder.h"
 #include "Tools/DataBuilder/DataFolder.h"
+#include "Tools/DataBuilder/FontAssets.h"
 #include "Tools/DataBuilder/GameResources.h"
 #include "Tools/DataBuilder/ShaderAssets.h"
 
@@ -418,6 +419,12 @@ const char kLanguageSkinsFile[] = "resources.assets";
 
 int LanguageSkinFileID(int index) { return 1 + index; }
 
+namespace
+{
+// After the skins and the game's pictures.
+constexpr int kCJKFontFileID = 100000;
+}
+
 const std::vector<SkinStyle>& LanguageSkinStyles()
 {
     // The screens place every text themselves (alignment, wrapping and the
@@ -458,8 +465,8 @@ void LanguageSkinReferences::List(ResourceManager& resources) const
 std::string WriteLanguageSkinsFile(const std::string& path)
 {
     ScopedScriptManager scriptManager;
-    // The skins run the built-in "GUISkin" script and draw with the built-in
-    // font, whose fallback faces cover the Chinese and Japanese texts.
+    // The skins run the built-in "GUISkin" script; the English skin draws
+    // with the built-in font.
     const int builtin = 1;
     DataFileBuilder builder;
     if (builder.AddExternal(ShaderFileReference("vexel default resources")) != builtin)
@@ -471,11 +478,28 @@ std::string WriteLanguageSkinsFile(const std::string& path)
     Object* font = Object::Produce(Font::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
     builder.AddExternalObject(*font, builtin, kBuiltinFontFileID);
     std::vector<Object*> made;
-    std::string error;
+    // The Chinese, Japanese and Korean skins draw with the CJK face first;
+    // its glyph atlas lives beside it.
+    auto* cjkFont = static_cast<Font*>(Object::Produce(Font::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    cjkFont->Reset();
+    cjkFont->SetName(kCJKFamily);
+    auto* cjkAtlas = static_cast<Texture2D*>(Object::Produce(Texture2D::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    cjkAtlas->Reset();
+    cjkAtlas->SetName(kCJKFamily);
+    MakeFontAtlasTexture(*cjkAtlas);
+    cjkFont->m_Texture = cjkAtlas;
+    made.push_back(cjkFont);
+    made.push_back(cjkAtlas);
+    std::string error = MakeCJKFont(*cjkFont);
+    if (error.empty())
+    {
+        builder.AddObject(*cjkFont, kCJKFontFileID);
+        builder.AddObject(*cjkAtlas, kCJKFontFileID + 1);
+    }
     const auto noTexture = [](const char*) -> Texture2D* { return nullptr; };
     for (int i = 0; i < kLanguageSkinCount && error.empty(); ++i)
         if (MonoBehaviour* skin = MakeSkin(*script, kLanguageSkinNames[i], LanguageSkinStyles(), noTexture,
-                                           static_cast<Font*>(font), error))
+                                           i == 0 ? static_cast<Font*>(font) : cjkFont, error))
         {
             made.push_back(skin);
             builder.AddObject(*skin, LanguageSkinFileID(i));

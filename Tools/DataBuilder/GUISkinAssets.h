@@ -99,7 +99,9 @@ std::string AddBuiltinSkin(DataFileBuilder& builder, const BuiltinResourceManage
 
 // The game's skins, one per language, by the resource names the screens
 // load them under: each carries the label style the screens draw their
-// texts with and the built-in font. They live in kLanguageSkinsFile, skin
+// texts with; the English skin draws with the built-in font, the Chinese,
+// Japanese and Korean skins with a font naming the data folder's CJK face
+// first (FontAssets.h). They live in kLanguageSkinsFile, skin
 // i at LanguageSkinFileID(i), and the resource table of the main data
 // lists them.
 constexpr int kLanguageSkinCount = 5;

@@ -234,7 +234,7 @@ void HorseBody(Model& m)
     }
     // Mane: a fringe of hair along the top of the neck, falling to the
     // right; tail: a tapering sheaf.
-    const Vector3f withers(0, 1.56f, 0.52f), poll(0, 1.98f, 0.94f);
+    const Vector3f withers(0, 1.68f, 0.50f), poll(0, 2.01f, 0.93f);
     for (int k = 0; k < 4; ++k)
     {
         const float t0 = float(k) / 4.0f, t1 = float(k + 1) / 4.0f;

@@ -230,7 +230,9 @@ public:
         Light& light = AddComponent<Light>(go);
         light.SetType(kLightDirectional);
         light.SetColor(ColorRGBAf(1.0f, 0.97f, 0.9f, 1.0f));
-        light.SetIntensity(0.75f);
+        // The lit shader doubles ambient plus light: these keep a surface
+        // facing the sun just over its picture's own colours.
+        light.SetIntensity(0.42f);
     }
 
     void Sky(const ColorRGBAf& horizon, const ColorRGBAf& zenith, const ColorRGBAf& ambient, float fogStart, float fogEnd)
@@ -1047,9 +1049,11 @@ void AddOutsideGround(SceneWriter& w, GameObject& ground)
     for (int k = 5; k <= 10; ++k)
         places.push_back({"OutSideGround" + TwoDigits(k), At(xs[k - 5], 0, zs[k - 5])});
     AddGroup(w, ground, places, planeMesh, {field});
-    // The infield: grass with a lake.
+    // The infield up to the turf's inner rail: grass with a lake.
     Model infield;
-    infield.Quad(0, Vector3f(-270, -0.04f, -125), Vector3f(-270, -0.04f, 125), Vector3f(270, -0.04f, 125), Vector3f(270, -0.04f, -125), false);
+    const float halfX = (kTurfFar - kTurfNear) * 0.5f + kTurfInner + 2, halfZ = kTurfInner + 2;
+    infield.Quad(0, Vector3f(-halfX, -0.04f, -halfZ), Vector3f(-halfX, -0.04f, halfZ), Vector3f(halfX, -0.04f, halfZ),
+                 Vector3f(halfX, -0.04f, -halfZ), false, Vector2f(0, 0), Vector2f(1, 1));
     infield.Quad(1, Vector3f(-80, -0.02f, -40), Vector3f(-80, -0.02f, 40), Vector3f(80, -0.02f, 40), Vector3f(80, -0.02f, -40), false);
     w.Rendered("OutSideGround02", ground, At(800, 0, kBendZ), w.MeshOf("OutSideGround02", infield), {field, water});
     Model plaza;
@@ -1064,7 +1068,7 @@ void AddOutsideGround(SceneWriter& w, GameObject& ground)
 std::string WriteRaceSceneFile(const std::string& path)
 {
     SceneWriter w;
-    w.Sky(ColorRGBAf(0.78f, 0.86f, 0.95f, 1), ColorRGBAf(0.25f, 0.5f, 0.9f, 1), ColorRGBAf(0.45f, 0.45f, 0.5f, 1), 300, 1400);
+    w.Sky(ColorRGBAf(0.78f, 0.86f, 0.95f, 1), ColorRGBAf(0.25f, 0.5f, 0.9f, 1), ColorRGBAf(0.25f, 0.25f, 0.27f, 1), 300, 1400);
     // The opening view of a turf or dirt race.
     w.MainCamera("Main Camera", Vector3f(1019.725f, 5.005312f, -19.280809f), Euler(7.952269f, 250.5684f, 359.8602f), 30, 2000);
     w.Sun(Vector3f(50, -30, 0));
@@ -1267,7 +1271,7 @@ void AddTrainingTrack(SceneWriter& w)
 std::string WriteStableSceneFile(const std::string& path)
 {
     SceneWriter w;
-    w.Sky(ColorRGBAf(0.85f, 0.88f, 0.92f, 1), ColorRGBAf(0.3f, 0.55f, 0.9f, 1), ColorRGBAf(0.5f, 0.5f, 0.52f, 1), 200, 1200);
+    w.Sky(ColorRGBAf(0.85f, 0.88f, 0.92f, 1), ColorRGBAf(0.3f, 0.55f, 0.9f, 1), ColorRGBAf(0.25f, 0.25f, 0.27f, 1), 200, 1200);
     // The stable view: the camera a few metres from the horse's left side.
     w.MainCamera("Main Camera", Vector3f(2104.908f, 1.14325f, 6.65399f), Euler(1.1f, 156.4f, 0), 22, 1500);
     w.Sun(Vector3f(45, -40, 0));

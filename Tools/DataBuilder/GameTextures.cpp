@@ -269,7 +269,8 @@ void Horseshoe(Canvas& c, float cx, float cy, float r, const Color& color)
 {
     const Distance shoe = [=](float x, float y) {
         const float ring = std::fabs(CircleDistance(x, y, cx, cy, r * 0.72f)) - r * 0.22f;
-        return std::max(ring, -(y - (cy - r * 0.1f)) * (x > cx - r * 0.35f && x < cx + r * 0.35f ? 1.0f : -1.0f));
+        const float gap = RoundBoxDistance(x, y, cx - r * 0.38f, cy - r * 1.2f, r * 0.76f, r * 1.0f, 0);
+        return std::max(ring, -gap);
     };
     const Mask m = Shape(c.Width(), c.Height(), shoe);
     c.Fill(Grow(m, 1), kInk);

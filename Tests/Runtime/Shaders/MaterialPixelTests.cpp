@@ -12,6 +12,7 @@
 
 #include "External/facetry/Library/PropertySheet.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Tests/Runtime/Shaders/ShaderTestSupport.h"
 #include "Tests/Support/GLES/GLESDeviceFixture.h"
 #include "Tools/DataBuilder/Shaders/DataFolderShaders.h"
@@ -202,6 +203,31 @@ TEST_P(MaterialPixelTest, TheDiffuseShaderWithoutLightsTintsItsTexture)
     // The second pass is the one for drawing without lights.
     DrawWith(*material, 1);
     EXPECT_TRUE(ReadBackBuffer(10, 50).Near(Pixel(255, 64, 0, 255), 2)) << ReadBackBuffer(10, 50);
+}
+
+// A material read from data holds its texture as a saved reference: the
+// property sheet built from it draws with that texture, not the default.
+TEST_P(MaterialPixelTest, ASavedTextureIsDrawnOnceTheSheetIsBuilt)
+{
+    const DataFolderShader* unlit = FindDataFolderShader("Unlit-Texture.shader");
+    ASSERT_NE(unlit, nullptr);
+    Material* material = MaterialFor(unlit->text);
+    ASSERT_TRUE(material->GetShader()->IsSupported());
+    auto* texture = static_cast<Texture2D*>(Object::Produce(Texture2D::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    texture->Reset();
+    ASSERT_TRUE(texture->InitTexture(2, 1, kTexFormatRGBA32, 0, 1));
+    const uint8_t texels[8] = {255, 0, 0, 255, 0, 0, 255, 255};
+    std::memcpy(texture->GetRawImageData(), texels, sizeof(texels));
+    texture->GetSettings().m_FilterMode = 0;
+    texture->UpdateImageData();
+    material->GetWritableSavedProperties().m_TexEnvs[FastPropertyName("_MainTex")].m_Texture = texture;
+    material->ClearProperties();
+    DrawWith(*material);
+    EXPECT_EQ(ReadBackBuffer(16, 32), kRed) << ReadBackBuffer(16, 32);
+    EXPECT_EQ(ReadBackBuffer(48, 32), kBlue) << ReadBackBuffer(48, 32);
+    LockObjectCreation();
+    delete_object_internal(texture);
+    UnlockObjectCreation();
 }
 
 // A texture of two texels, red then blue, through the data folder's

@@ -237,20 +237,28 @@ class GameContentFolderTest : public DataBuilderTest
 TEST_F(GameContentFolderTest, TwoBuildsWriteTheSameBytes)
 {
     const std::filesystem::path root(folder.Path());
+    ForgetWrittenGameContent();
     ASSERT_EQ("", WriteDataFolder((root / "first").string()));
+    // Generated again, not copied from the first.
+    ForgetWrittenGameContent();
     ASSERT_EQ("", WriteDataFolder((root / "second").string()));
-    size_t files = 0;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(root / "first"))
+    // A later folder of the same process copies what the second wrote.
+    ASSERT_EQ("", WriteDataFolder((root / "third").string()));
+    for (const char* other : {"second", "third"})
     {
-        if (!entry.is_regular_file())
-            continue;
-        const std::filesystem::path relative = std::filesystem::relative(entry.path(), root / "first");
-        const std::vector<char> first = ReadAll(entry.path()), second = ReadAll(root / "second" / relative);
-        ASSERT_EQ(first.size(), second.size()) << relative;
-        EXPECT_TRUE(first == second) << relative << " differs between two builds";
-        ++files;
+        size_t files = 0;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(root / "first"))
+        {
+            if (!entry.is_regular_file())
+                continue;
+            const std::filesystem::path relative = std::filesystem::relative(entry.path(), root / "first");
+            const std::vector<char> first = ReadAll(entry.path()), again = ReadAll(root / other / relative);
+            ASSERT_EQ(first.size(), again.size()) << relative << " in " << other;
+            EXPECT_TRUE(first == again) << relative << " differs in " << other;
+            ++files;
+        }
+        EXPECT_GE(files, kDataFolderFileCount);
     }
-    EXPECT_GE(files, kDataFolderFileCount);
 }
 
 TEST_F(GameContentFolderTest, PreviewWritesTheContactSheetAndTurntables)

@@ -1,0 +1,111 @@
+// The racecourse and the stable drawn by the player headless: a behaviour
+// of the first scene loads the scene, and the screenshot shows it through
+// its main camera (a sky above, turf below, and the scenery and the horse
+// in their own colours, not a cleared screen).
+#include "Tests/Player/PlayerTestSupport.h"
+
+#include <string>
+#include <vector>
+
+#include "PlatformDependent/rEvudoVaveri/PlayerRun.h"
+#include "Runtime/Misc/CaptureScreenshot.h"
+#include "ScriptAPI/VexelEngine/Application.h"
+#include "ScriptAPI/VexelEngine/Behaviour.h"
+
+namespace SceneVisitScripts
+{
+// The scene the visitor loads on its first frame.
+std::string gScene;
+
+class SceneVisitor : public VexelEngine::MonoBehaviour
+{
+    VX_SCRIPT_CLASS(SceneVisitor, VexelEngine::MonoBehaviour)
+    void Update()
+    {
+        if (m_Frames++ == 0)
+            VexelEngine::Application::LoadLevel(vx::String(gScene.c_str()));
+    }
+    int m_Frames = 0;
+};
+VX_REGISTER_CLASS(SceneVisitor, "Tests", "PlayerTests.dll") { VX_METHOD(Update); }
+}  // namespace SceneVisitScripts
+
+namespace
+{
+struct Rgb
+{
+    int r, g, b;
+};
+
+class GameSceneScreenshotTest : public PlayerTest
+{
+protected:
+    // y counts from the top (the file's rows are bottom first).
+    Rgb At(int x, int y) const
+    {
+        const uint8_t* p = &m_Pixels[(size_t(m_Height - 1 - y) * size_t(m_Width) + size_t(x)) * 4];
+        return Rgb{p[0], p[1], p[2]};
+    }
+
+    template <class Test>
+    int Count(int top, int bottom, Test test) const
+    {
+        int count = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = 0; x < m_Width; ++x)
+                count += test(At(x, y)) ? 1 : 0;
+        return count;
+    }
+
+    void Shoot(const char* scene)
+    {
+        SceneVisitScripts::gScene = scene;
+        WriteData([](const std::string& folder) {
+            ASSERT_EQ("", WriteDataFolder(folder, {{"SceneVisitor", "SceneVisitor", "Tests", "PlayerTests.dll"}}));
+        });
+        PlayerRunOptions options;
+        options.dataFolder = m_Data.Path();
+        options.batchMode = true;
+        options.frames = 4;
+        options.screenshot = m_Files.Path() + "/scene.png";
+        options.screenWidth = 480;
+        options.screenHeight = 320;
+        PlayerRunResult result;
+        ASSERT_EQ(0, RunPlayer(options, m_Data.Path(), &result));
+        ASSERT_TRUE(result.screenshotWritten);
+        ASSERT_TRUE(ReadPNGFileAsRGBA(options.screenshot, m_Pixels, m_Width, m_Height));
+        ASSERT_EQ(480, m_Width);
+        ASSERT_EQ(320, m_Height);
+    }
+
+    static bool IsSky(const Rgb& c) { return c.b > c.r + 25 && c.b > 120; }
+    static bool IsTurf(const Rgb& c) { return c.g > c.r + 15 && c.g > c.b + 10; }
+    static bool IsDirt(const Rgb& c) { return c.r > c.g + 15 && c.g > c.b && c.r > 80; }
+
+    ScopedTempFolder m_Files;
+    std::vector<uint8_t> m_Pixels;
+    int m_Width = 0, m_Height = 0;
+};
+
+TEST_F(GameSceneScreenshotTest, TheRacecourseShowsSkyTurfAndDirt)
+{
+    // The opening view of a race: from beside the dirt, down the straight.
+    ASSERT_NO_FATAL_FAILURE(Shoot("PlayGround_HK_SaiTin"));
+    const int half = m_Width * m_Height / 2;
+    // Sky over the top, the tracks' pictures (not white) below.
+    EXPECT_GT(Count(0, m_Height / 8, IsSky), half / 8);
+    EXPECT_GT(Count(m_Height / 2, m_Height, [](const Rgb& c) { return IsTurf(c) || IsDirt(c); }), half * 3 / 4);
+    EXPECT_GT(Count(m_Height / 2, m_Height, IsDirt), half / 4);
+    EXPECT_GT(Count(m_Height / 4, m_Height, IsTurf), half / 10);
+    // Rails, trees, screens: neither sky nor ground.
+    EXPECT_GT(Count(0, m_Height, [](const Rgb& c) { return !IsSky(c) && !IsTurf(c) && !IsDirt(c); }), 500);
+}
+
+TEST_F(GameSceneScreenshotTest, TheStableShowsItsHorseInFrontOfTheBuilding)
+{
+    ASSERT_NO_FATAL_FAILURE(Shoot("HorseInfo"));
+    // The bay coat: brown, red over green over blue, filling the middle.
+    const auto coat = [](const Rgb& c) { return c.r > c.g + 20 && c.g > c.b && c.r > 60 && c.r < 230; };
+    EXPECT_GT(Count(m_Height / 4, m_Height * 3 / 4, coat), m_Width * m_Height / 20);
+}
+}  // namespace
