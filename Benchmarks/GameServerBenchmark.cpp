@@ -1,6 +1,8 @@
 // The local game server over loopback: log-in round trips of one client
-// (a connection per request, as the game makes them), and the throughput
-// of 50 clients at once. The reference beside each is an echo server with
+// (a connection per request, as the game makes them), the throughput of 50
+// clients at once, and a log-in with a ranking page against a store of
+// 100,000 results and 10,000 players beside the same against an empty
+// store (every reply checked). The reference beside each is an echo server with
 // the same connection pattern and the same number of workers, which reads
 // a request to its end character and answers at once: the ratio is what
 // the game server's work (unscrambling, the store, the password hash, the
@@ -12,9 +14,12 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <mutex>
+#include <random>
 #include <string>
 #include <stdexcept>
 #include <thread>
@@ -118,10 +123,24 @@ private:
     std::vector<std::thread> m_Workers;
 };
 
-// A log-in of the game (a known account) as its frame.
+// A request of the game as its frame: the fields with a new check key and
+// the time now at keyAt (payload positions from 1). The server takes each
+// frame once.
+std::string FramedRequest(const std::string& sendCode, std::vector<std::string> fields, int keyAt)
+{
+    fields.insert(fields.begin() + keyAt - 1, RequestTimeText(int64_t(std::time(nullptr))));
+    fields.insert(fields.begin() + keyAt - 1, "Key" + RandomText("abcdefghijklmnopqrstuvwxyz", 12));
+    std::string payload;
+    for (const std::string& field : fields)
+        payload += field + kSep;
+    return sendCode + kSep + Scramble(payload) + kEnd;
+}
+
+// A log-in of the game (a known account, or a new one without a login id)
+// as its frame.
 std::string LogInRequest(const std::string& login, const std::string& password, const std::string& device)
 {
-    std::vector<std::string> fields(38, "0");
+    std::vector<std::string> fields(36, "0");
     fields[0] = "ab";
     fields[1] = "2.09";
     fields[3] = device;
@@ -130,21 +149,28 @@ std::string LogInRequest(const std::string& login, const std::string& password, 
     fields[8] = "Player";
     fields[10] = "Start";
     fields[34] = "End";
-    fields[35] = "CheckKey";
-    fields[36] = "2024/06/11 10:20:30";
-    std::string payload;
-    for (const std::string& field : fields)
-        payload += field + kSep;
-    return std::string("U01L") + kSep + Scramble(payload) + kEnd;
+    return FramedRequest("U01L", fields, 36);
+}
+
+// A reply's body: key, time, status and the fields; empty when the reply
+// is not whole.
+std::vector<std::string> ReplyBody(std::string reply)
+{
+    if (reply.empty() || reply.back() != kEnd)
+        return {};
+    reply.pop_back();
+    const size_t sep = reply.find(kSep);
+    return sep == std::string::npos ? std::vector<std::string>{} : SplitFields(Unscramble(reply.substr(sep + 1)));
 }
 
 // The local server on ports of its own, its store in a fresh folder, and
 // one account per client.
 struct Fixture
 {
-    Fixture()
+    explicit Fixture(const std::string& name = "server")
     {
-        folder = std::filesystem::temp_directory_path() / ("vexel-server-bench-" + std::to_string(::getpid()));
+        folder = std::filesystem::temp_directory_path() /
+                 ("vexel-server-bench-" + std::to_string(::getpid()) + "-" + name);
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
         ServerOptions options;
@@ -156,25 +182,11 @@ struct Fixture
         for (int client = 0; client < kClients; ++client)
         {
             const std::string device = "device-" + std::to_string(client);
-            std::vector<std::string> fields(38, "0");
-            fields[0] = "ab";
-            fields[1] = "2.09";
-            fields[3] = device;
-            fields[6] = "";
-            fields[7] = "";
-            fields[10] = "Start";
-            fields[34] = "End";
-            fields[35] = "CheckKey";
-            fields[36] = "2024/06/11 10:20:30";
-            std::string payload;
-            for (const std::string& field : fields)
-                payload += field + kSep;
-            std::string reply = RoundTrip(server.Ports().login.front(), std::string("U01L") + kSep + Scramble(payload) + kEnd);
-            reply.pop_back();
-            const std::vector<std::string> body = SplitFields(Unscramble(reply.substr(reply.find(kSep) + 1)));
+            const std::vector<std::string> body =
+                ReplyBody(RoundTrip(server.Ports().login.front(), LogInRequest("", "", device)));
             // key, time, status, then the account's fields: login id at 17,
             // password at 18.
-            requests.push_back(LogInRequest(body.at(3 + 17), body.at(3 + 18), device));
+            accounts.push_back({body.at(3 + 17), body.at(3 + 18), device});
         }
     }
     ~Fixture()
@@ -184,9 +196,29 @@ struct Fixture
     }
     int Port() const { return server.Ports().other; }
 
+    // The client's log-in request (a new frame each time).
+    std::string LogIn(int client) const
+    {
+        const Account& account = accounts[size_t(client)];
+        return LogInRequest(account.login, account.password, account.device);
+    }
+    // Every client's log-ins of one round.
+    std::vector<std::vector<std::string>> LogIns() const
+    {
+        std::vector<std::vector<std::string>> requests(kClients);
+        for (int client = 0; client < kClients; ++client)
+            for (int k = 0; k < kRequestsPerClient; ++k)
+                requests[size_t(client)].push_back(LogIn(client));
+        return requests;
+    }
+
+    struct Account
+    {
+        std::string login, password, device;
+    };
     std::filesystem::path folder;
     GameServer server;
-    std::vector<std::string> requests;
+    std::vector<Account> accounts;
 };
 
 double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
@@ -198,12 +230,21 @@ void BM_LogInRoundTrip(benchmark::State& state)
     double server = 0, reference = 0;
     for (auto _ : state)
     {
+        state.PauseTiming();
+        const std::string request = fixture.LogIn(0);
+        state.ResumeTiming();
         auto start = Clock::now();
-        benchmark::DoNotOptimize(RoundTrip(fixture.Port(), fixture.requests[0]));
+        const std::string reply = RoundTrip(fixture.Port(), request);
         server += Seconds(start);
         start = Clock::now();
-        benchmark::DoNotOptimize(RoundTrip(echo.Port(), fixture.requests[0]));
+        benchmark::DoNotOptimize(RoundTrip(echo.Port(), request));
         reference += Seconds(start);
+        const std::vector<std::string> body = ReplyBody(reply);
+        if (body.size() < 3 || body[2] != "")
+        {
+            state.SkipWithError("a log-in was not answered");
+            break;
+        }
     }
     const double n = double(state.iterations());
     state.counters["logins_per_second"] = n / server;
@@ -213,14 +254,14 @@ void BM_LogInRoundTrip(benchmark::State& state)
 
 // Every client sends its requests one after another, all clients at once;
 // the seconds until the last reply.
-double Concurrently(int port, const std::vector<std::string>& requests)
+double Concurrently(int port, const std::vector<std::vector<std::string>>& requests)
 {
     std::vector<std::thread> clients;
     const auto start = Clock::now();
     for (int client = 0; client < kClients; ++client)
         clients.emplace_back([&, client] {
-            for (int k = 0; k < kRequestsPerClient; ++k)
-                benchmark::DoNotOptimize(RoundTrip(port, requests[size_t(client)]));
+            for (const std::string& request : requests[size_t(client)])
+                benchmark::DoNotOptimize(RoundTrip(port, request));
         });
     for (std::thread& client : clients)
         client.join();
@@ -234,8 +275,11 @@ void BM_FiftyClientsAtOnce(benchmark::State& state)
     double server = 0, reference = 0;
     for (auto _ : state)
     {
-        server += Concurrently(fixture.Port(), fixture.requests);
-        reference += Concurrently(echo.Port(), fixture.requests);
+        state.PauseTiming();
+        const std::vector<std::vector<std::string>> requests = fixture.LogIns();
+        state.ResumeTiming();
+        server += Concurrently(fixture.Port(), requests);
+        reference += Concurrently(echo.Port(), requests);
     }
     const double requests = double(state.iterations()) * kClients * kRequestsPerClient;
     state.counters["requests_per_second"] = requests / server;
@@ -244,7 +288,113 @@ void BM_FiftyClientsAtOnce(benchmark::State& state)
 }
 }
 
+// A store as a long season leaves it: players (stored without their
+// log-ins) and results spread over them and the accounts already there,
+// the sides, the races and the last thirty days, from a fixed seed.
+void Populate(GameServer& server, int players, int results)
+{
+    Database& store = server.Store();
+    std::lock_guard<std::mutex> lock(store.Lock());
+    Database::Transaction transaction(store);
+    int64_t firstPlayer = 0;
+    for (int p = 0; p < players; ++p)
+    {
+        store.Run("INSERT INTO users(pwd_salt, pwd_hash, name, login_id, coins, credits, created) "
+                  "VALUES('s', 'h', ?, ?, 3, 40, 0)",
+                  "Player " + std::to_string(p), "BENCH." + std::to_string(p));
+        if (p == 0)
+            firstPlayer = store.LastInsertId();
+    }
+    std::mt19937_64 random(7);
+    auto draw = [&random](int64_t lowest, int64_t highest) {
+        return std::uniform_int_distribution<int64_t>(lowest, highest)(random);
+    };
+    const int64_t now = server.Now();
+    for (int r = 0; r < results && players > 0; ++r)
+    {
+        const std::string number = "BENCH" + std::to_string(r);
+        const int64_t raceClass = draw(6, 8);
+        store.Run("INSERT INTO race_results(result_no, user_id, race_no, race_int, race_class, side, place, "
+                  "horse_no, jockey_id, record_time, race_time, created) VALUES(?, ?, ?, ?, ?, ?, ?, 7, 3, 0, ?, ?)",
+                  number, draw(1, firstPlayer + players - 1), draw(1, 60), raceClass == 8 ? draw(0, 1) : int64_t(0),
+                  raceClass, draw(1, 2), draw(1, 8), draw(80000, 120000), now - draw(0, 30 * 86400));
+        store.Run("INSERT INTO result_horses(result_no, horse_name, champ_no) VALUES(?, 'Horse', ?)", number,
+                  std::to_string(draw(1, 99999999)));
+    }
+    transaction.Commit();
+}
+
+// The first ranking page of the trainer side.
+std::string RankingRequest() { return FramedRequest("R01", {"ab", "cd", "1"}, 4); }
+
+// Whether a ranking page is whole: rows of rank, user, name, four win
+// counts and races, ranked from 1 in order, best first.
+bool RankingPageHolds(const std::vector<std::string>& body, size_t rows)
+{
+    if (body.size() != 3 + rows * 8 || body[2] != "")
+        return false;
+    std::vector<int64_t> previous;
+    for (size_t row = 0; row < rows; ++row)
+    {
+        const size_t at = 3 + row * 8;
+        int64_t rank = 0;
+        std::vector<int64_t> wins(5, 0);
+        if (!ParseInt64(body[at], rank) || rank != int64_t(row + 1))
+            return false;
+        for (size_t k = 0; k < 5; ++k)
+            if (!ParseInt64(body[at + 3 + k], wins[k]))
+                return false;
+        if (!previous.empty() && wins > previous)
+            return false;
+        previous = wins;
+    }
+    return true;
+}
+
+double Median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// A log-in and the first ranking page against a store of 100,000 results
+// and 10,000 players, beside the same two requests against an empty store
+// (the reference): the ratio of the medians is what the size of the store
+// costs.
+void BM_LogInAndRankingAtScale(benchmark::State& state)
+{
+    Fixture large("large"), empty("empty");
+    Populate(large.server, 10000, 100000);
+    std::vector<double> largeTimes, emptyTimes;
+    for (auto _ : state)
+    {
+        for (Fixture* fixture : {&large, &empty})
+        {
+            state.PauseTiming();
+            const std::string logIn = fixture->LogIn(0), ranking = RankingRequest();
+            state.ResumeTiming();
+            const auto start = Clock::now();
+            const std::vector<std::string> logInReply = ReplyBody(RoundTrip(fixture->Port(), logIn));
+            const std::vector<std::string> rankingReply =
+                ReplyBody(RoundTrip(fixture->server.Ports().record, ranking));
+            (fixture == &large ? largeTimes : emptyTimes).push_back(Seconds(start));
+            if (logInReply.size() < 40 || logInReply[2] != "" ||
+                !RankingPageHolds(rankingReply, fixture == &large ? 100 : 0))
+            {
+                state.SkipWithError("a reply was not the one expected");
+                return;
+            }
+        }
+    }
+    state.counters["large_store_ms"] = Median(largeTimes) * 1000;
+    state.counters["empty_store_ms"] = Median(emptyTimes) * 1000;
+    state.counters["ratio_of_medians"] = Median(largeTimes) / Median(emptyTimes);
+}
+
 BENCHMARK(BM_LogInRoundTrip)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_FiftyClientsAtOnce)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_LogInAndRankingAtScale)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(50);
 
 BENCHMARK_MAIN();

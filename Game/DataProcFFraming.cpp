@@ -17,7 +17,7 @@
 void DataProcF::NewCheckKey()
 {
     gConnectCheckKey = PubF::RndStrNo();
-    gConnectTime = PubF::DateToStr(DateTime::Now());
+    gConnectTime = PubF::DateToStr(DateTime::UtcNow());
 }
 
 DataProcF::Payload& DataProcF::Payload::Noise() { return Add(PubF::RndShortStrNo()); }
@@ -92,8 +92,9 @@ vx::String DataProcF::CheckReply(const vx::String& received, int32_t lErrorNo)
     if (PubF::Left(replyCode, 3) != PubF::Left(gConnectType, 3))
         return vx::String("C") + PubF::gSep;
     // The time is compared as text: its fixed-width form sorts in time
-    // order.
-    if (key != gConnectCheckKey || time.View() < PubF::DateToStr(DateTime::Now()).View())
+    // order. Both sides tell it in UTC, so the zones of device and server
+    // do not matter.
+    if (key != gConnectCheckKey || time.View() < PubF::DateToStr(DateTime::UtcNow()).View())
     {
         LogString("Check Key Error");
         return vx::String("C") + PubF::gSep;

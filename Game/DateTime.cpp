@@ -39,6 +39,12 @@ std::optional<DateTime> DateTime::FromParts(int32_t year, int32_t month, int32_t
 
 DateTime DateTime::Now() { return DateTime{GetGameEngine().localNowTicks()}; }
 
+DateTime DateTime::UtcNow()
+{
+    const GameEngine& engine = GetGameEngine();
+    return DateTime{engine.localNowTicks() - (engine.utcOffsetTicks ? engine.utcOffsetTicks() : 0)};
+}
+
 DateTime::CivilDate DateTime::Civil() const
 {
     int64_t days = ticks / kTicksPerDay;

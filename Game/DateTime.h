@@ -24,6 +24,10 @@ struct DateTime
                                              int32_t minute, int32_t second, int32_t millisecond = 0);
     // The local date and time now (through the game's engine table).
     static DateTime Now();
+    // The date and time now in UTC: the clock the game and its server
+    // both tell request and reply times by, whatever their time zones (a
+    // table without the offset entry takes local time for UTC).
+    static DateTime UtcNow();
 
     int32_t Year() const { return Civil().year; }
     int32_t Month() const { return Civil().month; }

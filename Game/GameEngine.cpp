@@ -31,6 +31,14 @@ int64_t SystemLocalNowTicks()
     return kUnixEpochTicks + unixTicks + offset * 10000000LL;
 }
 
+int64_t SystemUtcOffsetTicks()
+{
+    const std::time_t seconds = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    return int64_t(local.tm_gmtoff) * 10000000LL;
+}
+
 GameEngine StartUpEntries()
 {
     using ScriptPrefs = VexelEngine::PlayerPrefs;
@@ -39,6 +47,7 @@ GameEngine StartUpEntries()
     engine.setMultiTouchEnabled = [](bool value) { VexelEngine::Input::multiTouchEnabled(value); };
     engine.resourcesLoad = [](const vx::String& path) { return VexelEngine::Resources::Load(path); };
     engine.localNowTicks = SystemLocalNowTicks;
+    engine.utcOffsetTicks = SystemUtcOffsetTicks;
     engine.prefsHasKey = [](const vx::String& key) { return ScriptPrefs::HasKey(key); };
     engine.prefsGetString = [](const vx::String& key, const vx::String& defaultValue) {
         return ScriptPrefs::GetString(key, defaultValue);

@@ -35,6 +35,10 @@ struct GameEngine
     // DateTime.Now: the local date and time as ticks of 100 ns since
     // 0001-01-01 00:00:00.
     std::function<int64_t()> localNowTicks;
+    // The device's offset of local time from UTC now, in the same ticks
+    // (local minus UTC): with localNowTicks it gives the exchange clock the
+    // game server shares.
+    std::function<int64_t()> utcOffsetTicks;
     // PlayerPrefs: the engine's preferences store. GetString gives the
     // default when the key is absent; SetString fails with the error "Could
     // not store preference value" when the store refuses the value; Save
@@ -68,7 +72,7 @@ struct GameEngine
 // Input, Resources.Load, PlayerPrefs: keys follow its rule, each '@' reads
 // as '_'; the whole-number entries use the store below it under the same
 // rule; Application, SystemInfo, iPhone); localNowTicks reads the system
-// clock in local time; the screen and quality entries stay empty until the
+// clock in local time and utcOffsetTicks the system's offset from UTC; the screen and quality entries stay empty until the
 // graphics device exists. The entries that go through the script API need
 // the engine's native functions registered.
 GameEngine& GetGameEngine();

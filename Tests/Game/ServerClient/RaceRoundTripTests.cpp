@@ -2,6 +2,7 @@
 // check and the online entry of two players on two devices, who get the
 // same race, seed and card and compute the same race; the result upload;
 // and the knockout road from registration to the final.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -50,7 +51,18 @@ protected:
         StartServer(5);
         first.id = "device-0001";
         second.id = "device-0002";
+        // The devices' clocks move on with the server's: the server takes
+        // requests timed near its own clock only.
+        GetGameEngine().localNowTicks = [base = GetGameEngine().localNowTicks, offset = m_Offset] {
+            return base() + *offset * DateTime::kTicksPerSecond;
+        };
     }
+    void AdvanceClock(int64_t seconds)
+    {
+        *m_Offset += seconds;
+        server.AdvanceClock(seconds);
+    }
+    std::shared_ptr<int64_t> m_Offset = std::make_shared<int64_t>(0);
 
     // A new account on the current device, with credits for entry fees.
     int64_t NewAccount()
@@ -243,7 +255,7 @@ TEST_F(RaceRoundTripTest, TheKnockoutRoadFromRegistrationToTheFinal)
     ASSERT_TRUE(Exchange("W03"));
     EXPECT_EQ(Shown(), "Race does not start");
 
-    server.AdvanceClock(1300);
+    AdvanceClock(1300);
     ASSERT_TRUE(Exchange("W03"));
     EXPECT_TRUE(W::gWinHorseRaceCard);
     EXPECT_EQ(W::gSelectRaceGroup, 1);
@@ -280,17 +292,17 @@ TEST_F(RaceRoundTripTest, TheKnockoutRoadFromRegistrationToTheFinal)
 
     ASSERT_TRUE(Exchange("W05"));
     EXPECT_EQ(Shown(), "Race does not start");
-    server.AdvanceClock(1200);
+    AdvanceClock(1200);
     ASSERT_TRUE(Exchange("W05"));
     EXPECT_EQ(W::gWinHorseScreen, 3);
     EXPECT_EQ(W::gSemi1Group, 1);
-    server.AdvanceClock(1200);
+    AdvanceClock(1200);
     ASSERT_TRUE(Exchange("W06"));
     EXPECT_EQ(W::gWinHorseScreen, 4);
     EXPECT_EQ(W::gSemi2Group, 1);
 
     // Only the winner of the semi-final 2 group runs the final.
-    server.AdvanceClock(1200);
+    AdvanceClock(1200);
     W::gSelectRaceType = 4;
     W::gSelectRaceGroup = 1;
     ASSERT_TRUE(Exchange("W03"));

@@ -108,7 +108,7 @@ TEST_F(StandingRoundTripTest, RankingPagesHoldWhatTheServerComputedAndAreFetched
     std::vector<gameserver::Handlers::Standing> standings;
     {
         std::lock_guard<std::mutex> lock(server.Store().Lock());
-        standings = handlers.Standings(1, 0, INT64_MAX, 0);
+        standings = handlers.StandingPage(1, 0, 0, 0, 1000);
     }
     ASSERT_EQ(standings.size(), 120u);
 
@@ -171,7 +171,7 @@ TEST_F(StandingRoundTripTest, RankingPagesHoldWhatTheServerComputedAndAreFetched
     int64_t winner = 0;
     {
         std::lock_guard<std::mutex> lock(server.Store().Lock());
-        winner = handlers.Standings(1, champ.starts, champ.ends, 1).front().user;
+        winner = handlers.StandingPage(1, champ.id, 1, 0, 1).front().user;
     }
     ASSERT_TRUE(Page([&] { screen.getChampHistory(); }));
     ASSERT_EQ(U::gChampHistoryDate->Length(), 2);
