@@ -582,15 +582,26 @@ TEST_F(HostileClientTest, AKnockoutFinishStandsOnlyWhenTheRunnersReportsAgree)
 
 TEST_F(HostileClientTest, TwoServersOnOneMachineTakeBlocksOfPortsFromTheirBases)
 {
-    const int base = FreePorts(2 * ServerOptions::kBasePortSpan);
     GameServer first, second;
     ServerOptions one = options, two = options;
     one.databasePath = (folder / "one.db").string();
     two.databasePath = (folder / "two.db").string();
-    one.BasePorts(base);
-    two.BasePorts(base + ServerOptions::kBasePortSpan);
+    // Other programs on the machine take ports too: a few blocks are tried.
+    int base = 0;
     std::string error;
-    if (!first.Start(one, error) || !second.Start(two, error))
+    for (int attempt = 0; attempt < 8 && base == 0; ++attempt)
+    {
+        base = FreePorts(2 * ServerOptions::kBasePortSpan);
+        one.BasePorts(base);
+        two.BasePorts(base + ServerOptions::kBasePortSpan);
+        if (!first.Start(one, error) || !second.Start(two, error))
+        {
+            first.Stop();
+            second.Stop();
+            base = 0;
+        }
+    }
+    if (base == 0)
         GTEST_SKIP() << "ports in use: " << error;
     for (const auto& [running, from] : {std::pair<GameServer*, int>{&first, base},
                                         {&second, base + ServerOptions::kBasePortSpan}})
