@@ -389,30 +389,25 @@ bool Database::Open(const std::string& path, std::string& error)
                 Run(added.alter);
         }
         // A store made before standings were kept gets them once.
+        auto seasonsOf = [this](const char* kind) {
+            std::vector<std::tuple<int64_t, int64_t, int64_t>> seasons;
+            Statement rows = Query("SELECT id, starts_at, ends_at FROM seasons WHERE kind = ?", kind);
+            while (rows.Step())
+                seasons.emplace_back(rows.Int(0), rows.Int(1), rows.Int(2));
+            return seasons;
+        };
         if (!QueryInt("SELECT 1 FROM standings LIMIT 1") && QueryInt("SELECT 1 FROM race_results LIMIT 1"))
         {
             Transaction transaction(*this);
             AddStandings(0, INT64_MIN, INT64_MAX);
-            std::vector<std::tuple<int64_t, int64_t, int64_t>> seasons;
-            {
-                Statement rows = Query("SELECT id, starts_at, ends_at FROM seasons WHERE kind = 'champ'");
-                while (rows.Step())
-                    seasons.emplace_back(rows.Int(0), rows.Int(1), rows.Int(2));
-            }
-            for (const auto& [season, from, to] : seasons)
+            for (const auto& [season, from, to] : seasonsOf("champ"))
                 AddStandings(season, from, to);
             transaction.Commit();
         }
         if (!QueryInt("SELECT 1 FROM horse_standings LIMIT 1") && QueryInt("SELECT 1 FROM result_horses LIMIT 1"))
         {
             Transaction transaction(*this);
-            std::vector<std::tuple<int64_t, int64_t, int64_t>> seasons;
-            {
-                Statement rows = Query("SELECT id, starts_at, ends_at FROM seasons WHERE kind = 'horse'");
-                while (rows.Step())
-                    seasons.emplace_back(rows.Int(0), rows.Int(1), rows.Int(2));
-            }
-            for (const auto& [season, from, to] : seasons)
+            for (const auto& [season, from, to] : seasonsOf("horse"))
                 AddHorseStandings(season, from, to);
             transaction.Commit();
         }

@@ -83,21 +83,10 @@ TEST_F(DamagedRequestTest, DamagedRequestsGetAnAnswerOrARefusalAndTheServerGoesO
     for (int k = 0; k < 48; ++k)
         horse += "1/";
     server.Store().Run("UPDATE users SET coins = 1000000 WHERE id = ?", player.id);
-    server.Store().Run("INSERT INTO tournaments(no, description, distance, land, class, int, register_at, "
-                       "begin_card_at, begin_at, semi1_card_at, semi1_at, semi2_card_at, semi2_at, final_card_at, "
-                       "final_at, pay_at) VALUES(2, 'Cup', 1600, 1, 8, 0, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                       server.Now() - 600, server.Now() - 500, server.Now() - 400, server.Now() + 400,
-                       server.Now() + 500, server.Now() + 600, server.Now() + 700, server.Now() + 800,
-                       server.Now() + 900, server.Now() + 1000);
+    AddTournament(2, -600, 100);
     server.Store().Run("INSERT INTO tournament_entries(tournament_no, user_id, horse, entered) VALUES(2, ?, ?, 0)",
                        player.id, horse);
-    std::vector<std::string> login(36, "0");
-    login[1] = "2.09";
-    login[3] = "device-1";
-    login[6] = player.login;
-    login[7] = player.password;
-    login[10] = "Start";
-    login[34] = "End";
+    const std::vector<std::string> login = LogInFields("device-1", player.login, player.password);
     std::vector<std::string> result(25, "1");
     result[3] = id;
     result[13] = "0000000000000000";

@@ -199,10 +199,7 @@ TEST_F(ServerTest, DataCheckKeysMoveOnOnlyWithAnAcceptedCheck)
 {
     const NewPlayer player = LogIn();
     auto check = [&](const std::string& oldKey, const std::string& newKey) {
-        return Ask(Service::Racing,
-                   Frame("D01B", {"ab", "2.09", "1", "ab", "ab", std::to_string(player.id), "ab", "12", "1", "8", "1",
-                                  "1600", "1", "2024/01/01 00:00:00", "1", "2", oldKey, newKey, "ab", "ab"},
-                         20));
+        return DataCheck(player.id, oldKey, newKey);
     };
     EXPECT_EQ(check("", "KEY0000001").status, "");
     EXPECT_EQ(check("", "KEY0000002").fields, std::vector<std::string>{"2"});
@@ -283,16 +280,7 @@ std::string StatusOver(int port, const std::string& request)
 
 TEST_F(ServerTest, EveryServiceAnswersOnEachPortTheGameMayPick)
 {
-    // A range of ports the system just had free.
-    const int probe = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(probe);
-    const int base = std::min(int(ntohs(address.sin_port)), 65535 - 40);
+    const int base = FreePorts(40);
     GameServer fixed;
     ServerOptions ports = options;
     ports.databasePath = (folder / "fixed.db").string();

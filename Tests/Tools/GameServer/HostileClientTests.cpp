@@ -2,12 +2,13 @@
 // through its request handling: idle connections by the hundred, a process
 // out of descriptors, numbers chosen to overflow, another player's public
 // user id, replayed frames, clocks of other zones, a crash between a
-// result and its horse row, contradicting knockout reports, and two
-// servers on one machine.
+// result and its horse row, contradicting knockout reports, two servers
+// on one machine, and a store made before standings were kept.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sqlite3.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -119,49 +120,16 @@ protected:
     // The frame of a log-in of a new account, with its end character.
     std::string NewAccountFrame(const std::string& device)
     {
-        std::vector<std::string> fields(36, "0");
-        fields[1] = "2.09";
-        fields[2] = "1";
-        fields[3] = device;
-        fields[6] = "";
-        fields[7] = "";
-        fields[10] = "Start";
-        fields[34] = "End";
-        return Frame("U01L", fields, 36) + kEnd;
+        return Frame("U01L", LogInFields(device), 36) + kEnd;
     }
     // A log-in of a known account with the fields given by position.
     Answer KnownLogIn(const NewPlayer& player, const std::string& device,
-                      const std::vector<std::pair<int, std::string>>& set = {},
-                      const std::string& peer = "127.0.0.1")
+                      const std::vector<std::pair<int, std::string>>& set = {})
     {
-        std::vector<std::string> fields(36, "0");
-        fields[1] = "2.09";
-        fields[3] = device;
-        fields[6] = player.login;
-        fields[7] = player.password;
-        fields[8] = "Player";
-        fields[10] = "Start";
-        fields[34] = "End";
+        std::vector<std::string> fields = LogInFields(device, player.login, player.password);
         for (const auto& [position, value] : set)
             fields[size_t(position - 1)] = value;
-        return AskFrom(Service::Login, Frame("U01L", fields, 36), peer);
-    }
-    Answer AskFrom(Service service, const std::string& request, const std::string& peer)
-    {
-        Answer answer;
-        std::string reply = server.Handle(service, request, peer);
-        if (reply.empty())
-            return answer;
-        reply.pop_back();
-        const std::vector<std::string> body = SplitFields(Unscramble(reply.substr(reply.find(kSep) + 1)));
-        if (body.size() < 3)
-            return answer;
-        answer.answered = true;
-        answer.key = body[0];
-        answer.time = body[1];
-        answer.status = body[2];
-        answer.fields.assign(body.begin() + 3, body.end());
-        return answer;
+        return Ask(Service::Login, Frame("U01L", fields, 36));
     }
     static std::string HorseString()
     {
@@ -296,20 +264,15 @@ TEST_F(HostileClientTest, AnotherPlayersUserIdActsOnNothing)
     // Another address than the victim's log-in: a stranger who read the id
     // in a ranking.
     const std::string stranger = "10.9.8.7";
-    const Answer added = AskFrom(Service::Record,
+    const Answer added = Ask(Service::Record,
                                  Frame("G03", {"ab", "2.09", "1", "cd", "ef", id, friendly.login, "gh", "ij", "kl"}, 10),
                                  stranger);
     EXPECT_EQ(added.fields, std::vector<std::string>{"1"});
-    server.Store().Run("INSERT INTO tournaments(no, description, distance, land, class, int, register_at, "
-                       "begin_card_at, begin_at, semi1_card_at, semi1_at, semi2_card_at, semi2_at, final_card_at, "
-                       "final_at, pay_at) VALUES(3, 'Cup', 1600, 1, 8, 0, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                       server.Now() + 600, server.Now() + 700, server.Now() + 800, server.Now() + 900,
-                       server.Now() + 1000, server.Now() + 1100, server.Now() + 1200, server.Now() + 1300,
-                       server.Now() + 1400, server.Now() + 1500);
+    AddTournament(3, 600, 100);
     const std::string entry = Frame("W02", {"ab", "cd", "ef", "3", id, HorseString(), "gh", "ij"}, 8);
-    EXPECT_EQ(AskFrom(Service::Record, entry, stranger).fields, std::vector<std::string>{"1"});
+    EXPECT_EQ(Ask(Service::Record, entry, stranger).fields, std::vector<std::string>{"1"});
     const Answer online =
-        AskFrom(Service::Racing, Frame("R11A", {"ab", "ab", "12", id, "0", HorseString(), "ab", "ab"}, 8), stranger);
+        Ask(Service::Racing, Frame("R11A", {"ab", "ab", "12", id, "0", HorseString(), "ab", "ab"}, 8), stranger);
     EXPECT_EQ(online.fields, std::vector<std::string>{"1"});
     EXPECT_EQ(*server.Store().QueryInt("SELECT COUNT(*) FROM friends"), 0);
     EXPECT_EQ(*server.Store().QueryInt("SELECT COUNT(*) FROM tournament_entries"), 0);
@@ -326,10 +289,7 @@ TEST_F(HostileClientTest, ADataCheckKeySetByAStrangerLocksTheOwnerOutOnlyUntilTh
     ScopedLogCapture log;
     const NewPlayer owner = LogIn("device-owner");
     auto check = [&](const std::string& oldKey, const std::string& newKey) {
-        return Ask(Service::Racing,
-                   Frame("D01B", {"ab", "2.09", "1", "ab", "ab", std::to_string(owner.id), "ab", "12", "1", "8", "1",
-                                  "1600", "1", "2024/01/01 00:00:00", "1", "2", oldKey, newKey, "ab", "ab"},
-                         20));
+        return DataCheck(owner.id, oldKey, newKey);
     };
     // The stranger (behind the owner's address) is first to name a key.
     EXPECT_EQ(check("", "STRANGER01").status, "");
@@ -476,10 +436,7 @@ TEST_F(HostileClientTest, AResultAndItsHorseRowAreStoredTogetherOrNotAtAll)
 {
     const NewPlayer player = LogIn();
     const std::string id = std::to_string(player.id);
-    const Answer check = Ask(Service::Racing, Frame("D01B", {"ab", "2.09", "1", "ab", "ab", id, "ab", "12", "1", "8",
-                                                             "1", "1600", "1", "2024/01/01 00:00:00", "1", "2", "",
-                                                             "SAVEKEY001", "ab", "ab"},
-                                                    20));
+    const Answer check = DataCheck(player.id, "", "SAVEKEY001");
     ASSERT_EQ(check.status, "");
     const std::string resultNo = check.fields.at(0);
     auto result = [&] {
@@ -529,15 +486,56 @@ TEST_F(HostileClientTest, TheStoreIsPrivateAndEveryCommitIsDurable)
     EXPECT_EQ(status.st_mode & 0777, 0600u);
 }
 
+TEST_F(HostileClientTest, AStoreMadeBeforeStandingsWereKeptGetsThemWhenOpened)
+{
+    // A store as the server made it before: results and no standings, and
+    // users without the columns added since.
+    server.Stop();
+    const std::string path = (folder / "older.db").string();
+    {
+        sqlite3* older = nullptr;
+        ASSERT_EQ(sqlite3_open(path.c_str(), &older), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(older,
+                               "CREATE TABLE users(id INTEGER PRIMARY KEY AUTOINCREMENT, login_id TEXT UNIQUE, "
+                               "pwd_salt BLOB NOT NULL, pwd_hash BLOB NOT NULL, name TEXT NOT NULL DEFAULT '', "
+                               "device_id TEXT NOT NULL DEFAULT '', lang INTEGER NOT NULL DEFAULT 1, blocked INTEGER "
+                               "NOT NULL DEFAULT 0, coins INTEGER NOT NULL DEFAULT 0, credits INTEGER NOT NULL DEFAULT "
+                               "0, credit_grant INTEGER NOT NULL DEFAULT 0, horses INTEGER NOT NULL DEFAULT 0, totals "
+                               "TEXT NOT NULL DEFAULT '', loc_id INTEGER NOT NULL DEFAULT 0, fb_id TEXT NOT NULL "
+                               "DEFAULT '', reg_info_coin INTEGER NOT NULL DEFAULT 0, reg_fb_coin INTEGER NOT NULL "
+                               "DEFAULT 0, save_key TEXT NOT NULL DEFAULT '', created INTEGER NOT NULL, last_login "
+                               "INTEGER NOT NULL DEFAULT 0);"
+                               "INSERT INTO users(pwd_salt, pwd_hash, name, login_id, created) VALUES('s', 'h', 'Old', "
+                               "'OLD.1', 0);"
+                               "CREATE TABLE race_results(id INTEGER PRIMARY KEY AUTOINCREMENT, result_no TEXT NOT NULL "
+                               "UNIQUE, user_id INTEGER NOT NULL, race_no INTEGER NOT NULL, race_int INTEGER NOT NULL, "
+                               "race_class INTEGER NOT NULL, side INTEGER NOT NULL, place INTEGER NOT NULL, horse_no "
+                               "INTEGER NOT NULL, jockey_id INTEGER NOT NULL, record_time INTEGER NOT NULL, race_time "
+                               "INTEGER NOT NULL, doubled INTEGER NOT NULL DEFAULT 0, created INTEGER NOT NULL);"
+                               "INSERT INTO race_results(result_no, user_id, race_no, race_int, race_class, side, "
+                               "place, horse_no, jockey_id, record_time, race_time, created) "
+                               "VALUES('N1', 1, 5, 1, 8, 1, 1, 7, 3, 0, 9000, 0);",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(older);
+    }
+    options.databasePath = path;
+    std::string error;
+    ASSERT_TRUE(server.Start(options, error)) << error;
+    const Answer ranking = Ask(Service::Record, Frame("R01", {"ab", "cd", "1"}, 4));
+    ASSERT_EQ(ranking.fields.size(), 8u);
+    EXPECT_EQ(ranking.fields[1], "1");
+    EXPECT_EQ(ranking.fields[3], "1");  // the International win
+    // New accounts take the columns added since.
+    const NewPlayer player = LogIn();
+    EXPECT_GT(player.id, 1);
+    EXPECT_EQ(*server.Store().QueryText("SELECT login_address FROM users WHERE id = ?", player.id), "127.0.0.1");
+}
+
 TEST_F(HostileClientTest, AKnockoutFinishStandsOnlyWhenTheRunnersReportsAgree)
 {
     ScopedLogCapture log;
-    const int64_t now = server.Now();
-    server.Store().Run("INSERT INTO tournaments(no, description, distance, land, class, int, register_at, "
-                       "begin_card_at, begin_at, semi1_card_at, semi1_at, semi2_card_at, semi2_at, final_card_at, "
-                       "final_at, pay_at) VALUES(5, 'Cup', 1600, 1, 8, 0, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                       now + 60, now + 120, now + 180, now + 240, now + 300, now + 360, now + 420, now + 480,
-                       now + 540, now + 600);
+    AddTournament(5, 60, 60);
     std::vector<std::string> ids;
     for (int i = 0; i < 3; ++i)
     {
@@ -584,24 +582,26 @@ TEST_F(HostileClientTest, AKnockoutFinishStandsOnlyWhenTheRunnersReportsAgree)
 
 TEST_F(HostileClientTest, TwoServersOnOneMachineTakeBlocksOfPortsFromTheirBases)
 {
-    // A range of ports the system just had free.
-    const int probe = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(probe);
-    const int base = std::min(int(ntohs(address.sin_port)), 65535 - 2 * ServerOptions::kBasePortSpan);
     GameServer first, second;
     ServerOptions one = options, two = options;
     one.databasePath = (folder / "one.db").string();
     two.databasePath = (folder / "two.db").string();
-    one.BasePorts(base);
-    two.BasePorts(base + ServerOptions::kBasePortSpan);
+    // Other programs on the machine take ports too: a few blocks are tried.
+    int base = 0;
     std::string error;
-    if (!first.Start(one, error) || !second.Start(two, error))
+    for (int attempt = 0; attempt < 8 && base == 0; ++attempt)
+    {
+        base = FreePorts(2 * ServerOptions::kBasePortSpan);
+        one.BasePorts(base);
+        two.BasePorts(base + ServerOptions::kBasePortSpan);
+        if (!first.Start(one, error) || !second.Start(two, error))
+        {
+            first.Stop();
+            second.Stop();
+            base = 0;
+        }
+    }
+    if (base == 0)
         GTEST_SKIP() << "ports in use: " << error;
     for (const auto& [running, from] : {std::pair<GameServer*, int>{&first, base},
                                         {&second, base + ServerOptions::kBasePortSpan}})

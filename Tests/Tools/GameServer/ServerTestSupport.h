@@ -3,8 +3,13 @@
 // replies taken apart.
 #pragma once
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
+
+#include <algorithm>
 
 #include <filesystem>
 #include <string>
@@ -62,10 +67,12 @@ protected:
         return sendCode + kSep + Scramble(payload);
     }
 
-    Answer Ask(Service service, const std::string& request)
+    // The reply to a request from the peer address (the one every log-in
+    // of these tests comes from unless it names another).
+    Answer Ask(Service service, const std::string& request, const std::string& peer = "127.0.0.1")
     {
         Answer answer;
-        std::string reply = server.Handle(service, request);
+        std::string reply = server.Handle(service, request, peer);
         if (reply.empty())
             return answer;
         answer.answered = true;
@@ -90,18 +97,25 @@ protected:
         int64_t id = 0;
         std::string login, password;
     };
-    NewPlayer LogIn(const std::string& device = "device-1")
+    // The log-in's fields (without the check key and time) from a device:
+    // a new account without a login id, else the account's.
+    static std::vector<std::string> LogInFields(const std::string& device, const std::string& login = "",
+                                                const std::string& password = "")
     {
         std::vector<std::string> fields(36, "0");
         fields[1] = "2.09";
         fields[2] = "1";
         fields[3] = device;
-        fields[6] = "";
-        fields[7] = "";
+        fields[6] = login;
+        fields[7] = password;
         fields[8] = "Player";
         fields[10] = "Start";
         fields[34] = "End";
-        const Answer answer = Ask(Service::Login, Frame("U01L", fields, 36));
+        return fields;
+    }
+    NewPlayer LogIn(const std::string& device = "device-1")
+    {
+        const Answer answer = Ask(Service::Login, Frame("U01L", LogInFields(device), 36));
         NewPlayer player;
         EXPECT_EQ(answer.status, "N");
         if (answer.fields.size() > 18)
@@ -111,6 +125,43 @@ protected:
             player.password = answer.fields[18];
         }
         return player;
+    }
+
+    // The data check of a user in race 12, offering the old and new keys.
+    Answer DataCheck(int64_t user, const std::string& oldKey, const std::string& newKey)
+    {
+        return Ask(Service::Racing,
+                   Frame("D01B", {"ab", "2.09", "1", "ab", "ab", std::to_string(user), "ab", "12", "1", "8", "1",
+                                  "1600", "1", "2024/01/01 00:00:00", "1", "2", oldKey, newKey, "ab", "ab"},
+                         20));
+    }
+
+    // A tournament that closes its registration seconds from now, each
+    // later moment (cards, races, prize day) step seconds after the one
+    // before.
+    void AddTournament(int64_t no, int64_t closesIn, int64_t step)
+    {
+        const int64_t at = server.Now() + closesIn;
+        server.Store().Run("INSERT INTO tournaments(no, description, distance, land, class, int, register_at, "
+                           "begin_card_at, begin_at, semi1_card_at, semi1_at, semi2_card_at, semi2_at, final_card_at, "
+                           "final_at, pay_at) VALUES(?, 'Cup', 1600, 1, 8, 0, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                           no, at, at + step, at + 2 * step, at + 3 * step, at + 4 * step, at + 5 * step,
+                           at + 6 * step, at + 7 * step, at + 8 * step, at + 9 * step);
+    }
+
+    // The first of count loopback ports the system just had free (a
+    // server that then finds one taken skips its test).
+    static int FreePorts(int count)
+    {
+        const int probe = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        socklen_t length = sizeof address;
+        ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
+        ::close(probe);
+        return std::min(int(ntohs(address.sin_port)), 65535 - count);
     }
 
     std::filesystem::path folder;
