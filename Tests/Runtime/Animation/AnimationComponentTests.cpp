@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "Runtime/Filters/Renderer.h"
+#include "Runtime/Interfaces/IAnimationStateNetworkProvider.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Tests/Runtime/Animation/AnimationTestSupport.h"
 #include "Tests/Support/StoredObjectStreams.h"
@@ -461,4 +462,44 @@ TEST_F(HorseRigTest, CullingByRenderersStopsAndResumesTheUpdate)
     Vexel::DestroyObjectHighLevel(&skin);
     horse->SetCullingType(Animation::kCulling_AlwaysAnimate);
     EXPECT_TRUE(horse->IsInManagerList());
+}
+
+TEST_F(HorseRigTest, ASingleKeyCurveNeverMovesItsTarget)
+{
+    AnimationClip& still = NewClip("Still", AnimationState::kWrapLoop);
+    still.GetPositionCurves().push_back(PositionCurve("Body", {{0.5f, Vector3f(9, 9, 9)}}));
+    still.GetPositionCurves().push_back(PositionCurve("Body/Tail", {{0.0f, Vector3f(0, 0, 1)}, {1.0f, Vector3f(0, 0, 3)}}));
+    Awake(still);
+    Animation& pony = NewAnimated("Pony", {&still});
+    Transform& ponyBody = AddChild(*pony.GetGameObject().QueryComponent<Transform>(), "Body");
+    Transform& tail = AddChild(ponyBody, "Tail");
+    ponyBody.SetLocalPosition(Vector3f(1, 2, 3));
+    pony.Play("Still", Animation::kStopSameLayer);
+    FrameAt(0.5);
+    ExpectNear(Vector3f(1, 2, 3), ponyBody.GetLocalPosition(), 0);
+    ExpectNear(Vector3f(0, 0, 2), tail.GetLocalPosition());
+}
+
+TEST_F(HorseRigTest, NetworkStateProviderReadsAndWritesStates)
+{
+    IAnimationStateNetworkProvider* provider = GetIAnimationStateNetworkProvider();
+    ASSERT_NE(nullptr, provider);
+    horse->Play("Run", Animation::kStopSameLayer);
+    FrameAt(0.25);
+    ASSERT_EQ(3, provider->GetNetworkAnimationStateCount(*horse));
+    // Sampling sorted the states: the greater name first within a layer.
+    const Animation::AnimationStates& list = horse->GetAnimationStates();
+    ASSERT_EQ("Stand", list[0]->GetName());
+    ASSERT_EQ("Run", list[1]->GetName());
+    AnimationStateForNetwork states[3];
+    provider->GetNetworkAnimationState(*horse, states, 3);
+    EXPECT_TRUE(states[1].enabled);
+    EXPECT_EQ(1.0f, states[1].weight);
+    EXPECT_NEAR(0.25f, states[1].time, 1e-6f);
+    EXPECT_FALSE(states[0].enabled);
+    states[0] = {true, 0.5f, 1.5f};
+    provider->SetNetworkAnimationState(*horse, states, 3);
+    EXPECT_TRUE(horse->GetState("Stand")->IsEnabled());
+    EXPECT_EQ(0.5f, horse->GetState("Stand")->GetWeight());
+    EXPECT_NEAR(1.5, horse->GetState("Stand")->GetTime(), 1e-6);
 }
