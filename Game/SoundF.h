@@ -1,11 +1,18 @@
-// SoundF: the game's sound channels' class-level state. For now it holds
-// the player's sound switch, which the settings record carries; the
-// channels and clips join this class with the sound playing.
+// SoundF: the game's sound channels. Each scene's "AudioChannel" object
+// gets as many audio sources as the screen asks for; every sound of the
+// scene plays on a channel number, as a one-shot (which cuts what the
+// channel played) or as a continuous sound the caller keeps alive frame by
+// frame. The player's sound setting switches every new sound off. A few
+// clips used on several screens are loaded once and kept. All state is
+// class-level; main thread only.
 #pragma once
 
 #include <cstdint>
 
+#include "Platform/ScriptRuntime/ScriptArray.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptAPI/VexelEngine/Audio.h"
+#include "ScriptAPI/VexelEngine/GameObject.h"
 
 class SoundF : public vx::ScriptObject
 {
@@ -15,4 +22,26 @@ class SoundF : public vx::ScriptObject
     // Defined beside the registration, so that every user of the field
     // links the class in.
     static int32_t gSoundOpen;
+
+    // The scene's "AudioChannel" object, and its channels: channel n is
+    // AudSource[n]; only the first count the scene prepared are valid.
+    static inline vx::Ref<VexelEngine::GameObject> AudioChannel;
+    static inline vx::Ref<vx::Array<vx::Ref<VexelEngine::AudioSource>>> AudSource =
+        vx::New<vx::Array<vx::Ref<VexelEngine::AudioSource>>>(4);
+    static inline vx::Ref<VexelEngine::AudioClip> AudBETSelect;
+    static inline vx::Ref<VexelEngine::AudioClip> AudBETCoin;
+    static inline vx::Ref<VexelEngine::AudioClip> AudBETCancel;
+    static inline vx::Ref<VexelEngine::AudioClip> AudHorseSound1;
+    static inline vx::Ref<VexelEngine::AudioClip> AudHorseSound2;
+
+    // Adds lNoofChannel (1 to 4) audio sources to the scene's
+    // "AudioChannel" object.
+    static void Prepare_AudioChannel(int32_t lNoofChannel);
+    // Loads the shared clips by resource name.
+    static void Prepare_PubSound();
+    // Plays lSound on channel lChannel: a one-shot, or (lLoop) a continuous
+    // sound that restarts when it has ended and otherwise follows lVolume.
+    static void SoundPlay(int32_t lChannel, vx::Ref<VexelEngine::AudioClip> lSound, float lVolume, bool lLoop);
+    // Stops every slot that holds a live audio source.
+    static void StopAllSound();
 };

@@ -9,6 +9,7 @@
 
 #include "Classes/Vexel/GlesHelper.h"
 #include "Classes/VexelAppController.h"
+#include "Platform/AudioKit/AudioKit.h"
 #include "Platform/Host/HeadlessHost.h"
 #include "Platform/Host/HostApplication.h"
 #include "Platform/Host/InputScript.h"
@@ -23,8 +24,8 @@
 #include "Runtime/Misc/CaptureScreenshot.h"
 
 const char* const kPlayerUsage =
-    "usage: vexel-player [--data DIR [--batchmode] [--frames N] [--input FILE] [--screenshot FILE.png] [--size WxH]\n"
-    "                    [--verbose]]";
+    "usage: vexel-player [--data DIR [--batchmode] [--mute] [--frames N] [--input FILE] [--screenshot FILE.png]\n"
+    "                    [--size WxH] [--verbose]]";
 
 namespace
 {
@@ -59,11 +60,14 @@ std::unique_ptr<HostPlatform> MakeHost(const PlayerRunOptions& options, std::vec
     {
         if (std::unique_ptr<SDLHost> window = SDLHost::Create(options.screenWidth, options.screenHeight, error))
         {
+            // Only a window with sound on opens a sound device.
+            AudioKit::System::SetDeviceOutputAllowed(!options.mute);
             window->SetInputScript(std::move(script));
             return window;
         }
         std::fprintf(stderr, "vexel-player: %s; running headless\n", error.c_str());
     }
+    AudioKit::System::SetDeviceOutputAllowed(false);
     std::unique_ptr<HeadlessHost> headless =
         HeadlessHost::Create(float(options.screenWidth), float(options.screenHeight), error);
     if (!headless)
@@ -86,6 +90,8 @@ bool ParsePlayerOptions(int argc, const char* const* argv, PlayerRunOptions& opt
             options.batchMode = true;
         else if (argument == "--verbose")
             options.verbose = true;
+        else if (argument == "--mute")
+            options.mute = true;
         else if (value == nullptr &&
                  (argument == "--data" || argument == "--frames" || argument == "--input" ||
                   argument == "--screenshot" || argument == "--size"))

@@ -10,6 +10,8 @@ struct PlayerRunOptions
 {
     std::string dataFolder;
     bool batchMode = false;
+    // No sound device even in a window (headless never opens one).
+    bool mute = false;
     // Engine frames before the application terminates; -1: until it ends.
     long frames = -1;
     std::string inputScript;
@@ -28,7 +30,7 @@ struct PlayerRunResult
     bool screenshotWritten = false;
 };
 
-// Reads "--data DIR [--batchmode] [--frames N] [--input FILE]
+// Reads "--data DIR [--batchmode] [--mute] [--frames N] [--input FILE]
 // [--screenshot FILE.png] [--size WxH] [--verbose]"; false with a reason for arguments
 // the player does not understand.
 bool ParsePlayerOptions(int argc, const char* const* argv, PlayerRunOptions& options, std::string& error);

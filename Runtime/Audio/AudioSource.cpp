@@ -317,46 +317,31 @@ void AudioSource::SetPitch(float pitch)
 void AudioSource::SetPan(float pan)
 {
     m_Pan = ClampFloat(pan, -1, 1);
-    if (m_Channel)
-        m_Channel.setPan(m_Pan);
-    for (OneShot* oneShot : m_OneShots)
-        oneShot->channel.setPan(m_Pan);
+    ForEachChannel([&](Channel channel, OneShot*) { channel.setPan(m_Pan); });
 }
 
 void AudioSource::SetPriority(int priority)
 {
     m_Priority = std::clamp(priority, 0, 255);
-    if (m_Channel)
-        m_Channel.setPriority(m_Priority);
-    for (OneShot* oneShot : m_OneShots)
-        oneShot->channel.setPriority(m_Priority);
+    ForEachChannel([&](Channel channel, OneShot*) { channel.setPriority(m_Priority); });
 }
 
 void AudioSource::SetMinDistance(float distance)
 {
     m_MinDistance = distance >= 0 ? distance : 0.f;
-    if (m_Channel)
-        m_Channel.set3DMinMaxDistance(m_MinDistance, m_MaxDistance);
-    for (OneShot* oneShot : m_OneShots)
-        oneShot->channel.set3DMinMaxDistance(m_MinDistance, m_MaxDistance);
+    ForEachChannel([&](Channel channel, OneShot*) { channel.set3DMinMaxDistance(m_MinDistance, m_MaxDistance); });
 }
 
 void AudioSource::SetMaxDistance(float distance)
 {
     m_MaxDistance = distance >= m_MinDistance ? distance : m_MinDistance;
-    if (m_Channel)
-        m_Channel.set3DMinMaxDistance(m_MinDistance, m_MaxDistance);
-    for (OneShot* oneShot : m_OneShots)
-        oneShot->channel.set3DMinMaxDistance(m_MinDistance, m_MaxDistance);
+    ForEachChannel([&](Channel channel, OneShot*) { channel.set3DMinMaxDistance(m_MinDistance, m_MaxDistance); });
 }
 
 void AudioSource::SetDopplerLevel(float level)
 {
     m_DopplerLevel = level >= 0 ? std::min(level, 5.f) : 0.f;
-    if (m_Channel)
-        m_Channel.set3DDopplerLevel(m_DopplerLevel);
-    for (OneShot* oneShot : m_OneShots)
-        oneShot->channel.set3DDopplerLevel(m_DopplerLevel);
+    ForEachChannel([&](Channel channel, OneShot*) { channel.set3DDopplerLevel(m_DopplerLevel); });
 }
 
 void AudioSource::SetLoop(bool loop)
@@ -371,37 +356,32 @@ void AudioSource::SetLoop(bool loop)
 void AudioSource::SetMute(bool mute)
 {
     m_Mute = mute;
-    if (m_Channel)
-        m_Channel.setMute(mute);
-    for (OneShot* oneShot : m_OneShots)
-        oneShot->channel.setMute(mute);
+    ForEachChannel([&](Channel channel, OneShot*) { channel.setMute(mute); });
 }
 
 void AudioSource::SetInsideConeAngle(float angle)
 {
     m_InsideConeAngle = angle;
-    if (m_Channel)
-        m_Channel.set3DConeSettings(m_InsideConeAngle, m_OutsideConeAngle, m_OutsideConeVolume);
-    for (OneShot* oneShot : m_OneShots)
-        oneShot->channel.set3DConeSettings(m_InsideConeAngle, m_OutsideConeAngle, m_OutsideConeVolume);
+    PushConeSettings();
 }
 
 void AudioSource::SetOutsideConeAngle(float angle)
 {
     m_OutsideConeAngle = angle;
-    if (m_Channel)
-        m_Channel.set3DConeSettings(m_InsideConeAngle, m_OutsideConeAngle, m_OutsideConeVolume);
-    for (OneShot* oneShot : m_OneShots)
-        oneShot->channel.set3DConeSettings(m_InsideConeAngle, m_OutsideConeAngle, m_OutsideConeVolume);
+    PushConeSettings();
 }
 
 void AudioSource::SetOutsideConeVolume(float volume)
 {
     m_OutsideConeVolume = ClampFloat(volume, 0, 1);
-    if (m_Channel)
-        m_Channel.set3DConeSettings(m_InsideConeAngle, m_OutsideConeAngle, m_OutsideConeVolume);
-    for (OneShot* oneShot : m_OneShots)
-        oneShot->channel.set3DConeSettings(m_InsideConeAngle, m_OutsideConeAngle, m_OutsideConeVolume);
+    PushConeSettings();
+}
+
+void AudioSource::PushConeSettings()
+{
+    ForEachChannel([this](Channel channel, OneShot*) {
+        channel.set3DConeSettings(m_InsideConeAngle, m_OutsideConeAngle, m_OutsideConeVolume);
+    });
 }
 
 void AudioSource::AssignProps()
@@ -451,10 +431,7 @@ void AudioSource::SetupGroups()
     }
     // A reverb send of a source that bypasses the zones is off.
     const int room = m_BypassReverbZones ? -10000 : 0;
-    if (m_Channel)
-        m_Channel.setReverbRoom(room);
-    for (OneShot* oneShot : m_OneShots)
-        oneShot->channel.setReverbRoom(room);
+    ForEachChannel([&](Channel channel, OneShot*) { channel.setReverbRoom(room); });
 }
 
 void AudioSource::TearDownGroups()

@@ -120,6 +120,16 @@ public:
 private:
     friend class AudioManager;
     bool CanPlay() const;
+    void PushConeSettings();
+    // The main channel when there is one, then every one-shot's.
+    template <class Function>
+    void ForEachChannel(Function function)
+    {
+        if (m_Channel)
+            function(m_Channel, nullptr);
+        for (OneShot* oneShot : m_OneShots)
+            function(oneShot->channel, oneShot);
+    }
 
     AudioCurve m_PanLevelCustomCurve;
     AudioCurve m_SpreadCustomCurve;
