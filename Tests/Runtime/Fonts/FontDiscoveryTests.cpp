@@ -201,14 +201,26 @@ TEST_F(FontPresetTableTest, EachVersionRangeLoadsItsOwnRows)
             const bool added = file.first.rfind("SanFrancisco", 0) == 0 || file.first == "AppleColorEmoji_1x" ||
                                file.first == "AppleColorEmoji_2x";
             if (version == 8.2)
+            {
                 EXPECT_FALSE(collection) << file.first;
+            }
             else
+            {
                 EXPECT_FALSE(added) << file.first;
+            }
         }
+        // A collection of the earlier sets is in the latest without its prefix.
         if (version < 8.2)
+        {
+            const FontMetadataPresetTable latest = Load(8.2);
             for (const auto& file : table)
+            {
                 if (file.first.rfind("_H_", 0) == 0)
-                    EXPECT_EQ(Load(8.2).count(file.first.substr(3)), 1u) << file.first;
+                {
+                    EXPECT_EQ(latest.count(file.first.substr(3)), 1u) << file.first;
+                }
+            }
+        }
     }
     EXPECT_EQ(total, 1481u);
     EXPECT_EQ(names.size(), 207u);

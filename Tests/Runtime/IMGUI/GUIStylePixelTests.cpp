@@ -102,21 +102,30 @@ protected:
     // A texture of one colour, or with a border of another colour.
     Texture2D* MakeTexture(int size, PixelRGBA inner, PixelRGBA border, int borderWidth = 0)
     {
-        Texture2D* texture = m_Objects->NewObject<Texture2D>();
-        texture->InitTexture(size, size, kTexFormatRGBA32, 0);
+        return FillTexture(nullptr, size, size, [&](int x, int y) {
+            const bool edge = x < borderWidth || y < borderWidth || x >= size - borderWidth || y >= size - borderWidth;
+            return edge ? border : inner;
+        });
+    }
+    // A texture (new when null) of width x height texels of colourAt(x, y).
+    Texture2D* FillTexture(Texture2D* texture, int width, int height,
+                           const std::function<PixelRGBA(int, int)>& colourAt)
+    {
+        if (texture == nullptr)
+            texture = m_Objects->NewObject<Texture2D>();
+        EXPECT_TRUE(texture->InitTexture(width, height, kTexFormatRGBA32, 0));
         uint8_t* data = texture->GetRawImageData();
-        for (int y = 0; y < size; ++y)
-            for (int x = 0; x < size; ++x)
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
             {
-                const bool edge = x < borderWidth || y < borderWidth || x >= size - borderWidth || y >= size - borderWidth;
-                const PixelRGBA p = edge ? border : inner;
-                uint8_t* texel = data + 4 * (y * size + x);
+                const PixelRGBA p = colourAt(x, y);
+                uint8_t* texel = data + 4 * (y * width + x);
                 texel[0] = p.r;
                 texel[1] = p.g;
                 texel[2] = p.b;
                 texel[3] = p.a;
             }
-        // Point sampling keeps the border's edge sharp for the probes.
+        // Point sampling keeps the edges sharp for the probes.
         texture->SetFilterMode(0);
         texture->UpdateImageData();
         return texture;
@@ -488,23 +497,7 @@ protected:
     // width x 2 texels in columns of red, green, blue, green, red, ...
     Texture2D* MakeColumns(Texture2D* texture, int width)
     {
-        if (texture == nullptr)
-            texture = m_Objects->NewObject<Texture2D>();
-        EXPECT_TRUE(texture->InitTexture(width, 2, kTexFormatRGBA32, 0));
-        uint8_t* data = texture->GetRawImageData();
-        for (int y = 0; y < 2; ++y)
-            for (int x = 0; x < width; ++x)
-            {
-                const PixelRGBA p = ColumnColour(x);
-                uint8_t* texel = data + 4 * (y * width + x);
-                texel[0] = p.r;
-                texel[1] = p.g;
-                texel[2] = p.b;
-                texel[3] = p.a;
-            }
-        texture->SetFilterMode(0);
-        texture->UpdateImageData();
-        return texture;
+        return FillTexture(texture, width, 2, [](int x, int) { return ColumnColour(x); });
     }
     static PixelRGBA ColumnColour(int column)
     {
