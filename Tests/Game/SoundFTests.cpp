@@ -11,6 +11,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Tests/Runtime/Audio/AudioTestSupport.h"
 #include "Tests/Runtime/Scripting/ScriptBridgeTestSupport.h"
 
 namespace
@@ -23,12 +24,7 @@ protected:
     void SetUp() override
     {
         ScriptBridgeTest::SetUp();
-        SetManagerPtrInContext(ManagerContext::kTimeManager, NewObject<TimeManager>());
-        manager = NewObject<AudioManager>();
-        manager->Reset();
-        SetManagerPtrInContext(ManagerContext::kAudioManager, manager);
-        manager->AwakeFromLoad(kDefaultAwakeFromLoad);
-        manager->GetSystem()->SetPumpClock([] { return 0.0; });
+        manager = StartSilentAudio();
         SoundF::gSoundOpen = 1;
     }
     void TearDown() override
@@ -42,10 +38,7 @@ protected:
 
     vx::Ref<VE::AudioClip> Clip(int frames)
     {
-        AudioClip& clip = *NewObject<AudioClip>();
-        const std::vector<float> samples(frames, 0.5f);
-        const std::vector<unsigned char> wav = AudioKit::EncodeWAV(samples.data(), frames, 1, 44100, true);
-        clip.SetAudioData(wav.data(), wav.size(), false, false, 0, 20, 0);
+        ::AudioClip& clip = MakeTestClip(std::vector<float>(frames, 0.5f), 1, false);
         return vx::RefCast<VE::AudioClip>(Scripting::ScriptingWrapperFor(&clip));
     }
 

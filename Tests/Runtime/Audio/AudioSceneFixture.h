@@ -6,7 +6,6 @@
 
 #include <vector>
 
-#include "Platform/AudioKit/AudioKitDecode.h"
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioManager.h"
@@ -17,6 +16,7 @@
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/ComponentRequirement.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Tests/Runtime/Audio/AudioTestSupport.h"
 #include "Tests/Support/FakeNeighbours/ObjectModelTest.h"
 
 class AudioSceneTest : public ObjectModelTest
@@ -30,13 +30,8 @@ protected:
         Vexel::GameObject::InitializeMessageHandlers();
         ComponentRequirements::StaticInitialize();
         InitComponentRequirements();
-        SetManagerPtrInContext(ManagerContext::kTimeManager, NewObject<TimeManager>());
-        manager = NewObject<AudioManager>();
-        manager->Reset();
-        SetManagerPtrInContext(ManagerContext::kAudioManager, manager);
-        manager->AwakeFromLoad(kDefaultAwakeFromLoad);
+        manager = StartSilentAudio();
         ASSERT_NE(manager->GetSystem(), nullptr);
-        manager->GetSystem()->SetPumpClock([] { return 0.0; });
     }
 
     void TearDown() override
@@ -71,12 +66,7 @@ protected:
 
     AudioClip& MakeClip(const std::vector<float>& samples, int channels, bool threeD, int rate = 44100)
     {
-        AudioClip& clip = *NewObject<AudioClip>();
-        clip.SetName("Ramp");
-        const std::vector<unsigned char> wav =
-            AudioKit::EncodeWAV(samples.data(), samples.size() / channels, channels, rate, true);
-        clip.SetAudioData(wav.data(), wav.size(), threeD, false, AudioClip::kDecompressOnLoad, 20, 0);
-        return clip;
+        return MakeTestClip(samples, channels, threeD, rate);
     }
 
     std::vector<float> Render(unsigned int frames)

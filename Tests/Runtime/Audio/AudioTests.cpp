@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "Tests/Runtime/Audio/AudioSceneFixture.h"
+#include "Tests/Runtime/Serialize/RedirectRoundTripSupport.h"
 #include "Tests/Support/LogCapture.h"
 
 namespace
@@ -374,5 +375,49 @@ TEST_F(AudioSceneTest, ListenerHandsItsOrientationAndSpeedToTheKit)
     EXPECT_EQ(manager->GetAudioListener(), &listener);
     listener.SetEnabled(false);
     EXPECT_EQ(manager->GetAudioListener(), nullptr);
+}
+}  // namespace
+
+namespace
+{
+TEST_F(AudioSceneTest, StoredSourceClipAndManagerReadBackWhatWasWritten)
+{
+    AudioSource& source = MakeSource(Vector3f(0, 0, 0));
+    source.SetVolume(0.25f);
+    source.SetPitch(1.5f);
+    source.SetRolloffMode(AudioSource::kRolloffCustom);
+    source.SetMaxDistance(40);
+    source.CheckConsistency();
+    AudioSource& copy = *NewObject<AudioSource>();
+    WriteThenRead(source, copy);
+    EXPECT_EQ(copy.GetVolume(), 0.25f);
+    EXPECT_EQ(copy.GetPitch(), 1.5f);
+    EXPECT_EQ(copy.GetRolloffMode(), AudioSource::kRolloffCustom);
+    EXPECT_EQ(copy.GetMaxDistance(), 40.f);
+    EXPECT_EQ(copy.GetCustomRolloffCurve().GetKeyCount(), 2);
+    EXPECT_NEAR(copy.CalculateVolumeModifierForDistance(20), 0.5f, 1e-6f);
+    GenerateRootedTypeTree(source, "AudioSource");
+
+    // A clip made while no audio manager runs (as the data builder makes
+    // them) keeps its bytes for writing; the copy makes its sound on awake.
+    const std::vector<float> samples(22050, 0.1f);
+    const std::vector<unsigned char> wav = AudioKit::EncodeWAV(samples.data(), samples.size(), 1, 22050, false);
+    SetManagerPtrInContext(ManagerContext::kAudioManager, nullptr);
+    AudioClip& stored = *NewObject<AudioClip>();
+    stored.SetName("Gallop");
+    EXPECT_FALSE(stored.SetAudioData(wav.data(), wav.size(), false, false, AudioClip::kDecompressOnLoad, 20, 0));
+    EXPECT_EQ(stored.GetAudioData().size(), wav.size());
+    SetManagerPtrInContext(ManagerContext::kAudioManager, manager);
+    AudioClip& loaded = *NewObject<AudioClip>();
+    WriteThenRead(stored, loaded);
+    loaded.AwakeFromLoad(kDidLoadFromDisk);
+    EXPECT_STREQ(loaded.GetName(), "Gallop");
+    EXPECT_FLOAT_EQ(loaded.GetLengthSec(), 1.f);
+    EXPECT_FALSE(loaded.Is3D());
+
+    manager->SetVolume(0.5f);
+    AudioManager& managerCopy = *NewObject<AudioManager>();
+    WriteThenRead(*manager, managerCopy);
+    EXPECT_EQ(managerCopy.GetVolume(), 0.5f);
 }
 }  // namespace

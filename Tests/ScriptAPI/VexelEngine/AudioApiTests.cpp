@@ -11,6 +11,7 @@
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "ScriptAPI/VexelEngine/Audio.h"
+#include "Tests/Runtime/Audio/AudioTestSupport.h"
 #include "Tests/Runtime/Scripting/ScriptBridgeTestSupport.h"
 #include "Tests/Support/LogCapture.h"
 
@@ -24,12 +25,7 @@ protected:
     void SetUp() override
     {
         ScriptBridgeTest::SetUp();
-        SetManagerPtrInContext(ManagerContext::kTimeManager, NewObject<TimeManager>());
-        manager = NewObject<AudioManager>();
-        manager->Reset();
-        SetManagerPtrInContext(ManagerContext::kAudioManager, manager);
-        manager->AwakeFromLoad(kDefaultAwakeFromLoad);
-        manager->GetSystem()->SetPumpClock([] { return 0.0; });
+        manager = StartSilentAudio();
         Vexel::GameObject& go = MakeNode("Speaker");
         engineSource = static_cast<::AudioSource*>(Vexel::AddComponent(go, ::AudioSource::kClassID, nullptr, nullptr));
         engineSource->SetPlayOnAwake(false);
@@ -38,10 +34,7 @@ protected:
 
     vx::Ref<VE::AudioClip> Clip(int frames)
     {
-        ::AudioClip& clip = *NewObject<::AudioClip>();
-        const std::vector<float> samples(frames, 0.5f);
-        const std::vector<unsigned char> wav = AudioKit::EncodeWAV(samples.data(), frames, 1, 44100, true);
-        clip.SetAudioData(wav.data(), wav.size(), false, false, 0, 20, 0);
+        ::AudioClip& clip = MakeTestClip(std::vector<float>(frames, 0.5f), 1, false);
         return vx::RefCast<VE::AudioClip>(Scripting::ScriptingWrapperFor(&clip));
     }
 
