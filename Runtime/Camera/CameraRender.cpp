@@ -256,6 +256,9 @@ void Camera::Render(CullResults& results, int renderFlags)
     // the loop, its buffers and the render state are cleaned up first. The
     // hold ends last; nothing may touch the camera after it.
     Vexel::DestructionHoldScope hold(*this);
+    // So may its OnPreRender, renderables and filters destroy renderers,
+    // materials and meshes the loop holds pointers to: they go at the end.
+    Vexel::DestructionHoldAllScope holdAll;
     RenderHeld(results, renderFlags);
 }
 
@@ -414,6 +417,9 @@ void Camera::CleanupDepthTextures()
 void Camera::StandaloneRender(int renderFlags, Shader* replacementShader, const std::string& replacementTag)
 {
     Vexel::DestructionHoldScope hold(*this);
+    // The cull results live into the render: nothing found by the cull is
+    // destroyed before the render is done with it.
+    Vexel::DestructionHoldAllScope holdAll;
     GetRenderManager().UpdateAllRenderers();
     CameraRenderOldState state;
     const bool saveState = (renderFlags & kRenderFlagDontRestoreRenderState) == 0;

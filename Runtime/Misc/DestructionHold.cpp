@@ -1,5 +1,5 @@
-// Immediate destructions held back while work runs on an object, carried
-// out when the hold ends.
+// Immediate destructions held back while work runs on an object (or on
+// everything, through a camera's render), carried out when the hold ends.
 #include "Runtime/Misc/DestructionHold.h"
 
 #include <algorithm>
@@ -15,12 +15,28 @@ namespace Vexel
 namespace
 {
 std::vector<int> gHeld;
+// Open DestructionHoldAllScopes.
+int gHoldAll = 0;
 // Instance ids with the dependency-check choice of their request.
 std::vector<std::pair<int, bool>> gPending;
 
 bool IsHeld(int instanceID)
 {
-    return std::find(gHeld.begin(), gHeld.end(), instanceID) != gHeld.end();
+    return gHoldAll > 0 || std::find(gHeld.begin(), gHeld.end(), instanceID) != gHeld.end();
+}
+
+// Requests still held go back to the list through the same check.
+void DestroyWhatIsNoLongerHeld()
+{
+    if (gPending.empty())
+        return;
+    std::vector<std::pair<int, bool>> pending;
+    pending.swap(gPending);
+    for (const std::pair<int, bool>& request : pending)
+    {
+        if (Object* object = Object::IDToPointerNoThreadCheck(request.first))
+            DestroyObjectHighLevel(object, request.second);
+    }
 }
 }  // namespace
 
@@ -44,16 +60,18 @@ DestructionHoldScope::DestructionHoldScope(Object& object) : m_Start(static_cast
 DestructionHoldScope::~DestructionHoldScope()
 {
     gHeld.resize(m_Start);
-    if (gPending.empty())
-        return;
-    // Requests still held go back to the list through the same check.
-    std::vector<std::pair<int, bool>> pending;
-    pending.swap(gPending);
-    for (const std::pair<int, bool>& request : pending)
-    {
-        if (Object* object = Object::IDToPointerNoThreadCheck(request.first))
-            DestroyObjectHighLevel(object, request.second);
-    }
+    DestroyWhatIsNoLongerHeld();
+}
+
+DestructionHoldAllScope::DestructionHoldAllScope()
+{
+    ++gHoldAll;
+}
+
+DestructionHoldAllScope::~DestructionHoldAllScope()
+{
+    --gHoldAll;
+    DestroyWhatIsNoLongerHeld();
 }
 
 bool DeferDestructionIfHeld(Object& object, bool skipDependencyCheck)
