@@ -417,9 +417,6 @@ void Camera::CleanupDepthTextures()
 void Camera::StandaloneRender(int renderFlags, Shader* replacementShader, const std::string& replacementTag)
 {
     Vexel::DestructionHoldScope hold(*this);
-    // The cull results live into the render: nothing found by the cull is
-    // destroyed before the render is done with it.
-    Vexel::DestructionHoldAllScope holdAll;
     GetRenderManager().UpdateAllRenderers();
     CameraRenderOldState state;
     const bool saveState = (renderFlags & kRenderFlagDontRestoreRenderState) == 0;

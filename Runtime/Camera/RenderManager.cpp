@@ -158,8 +158,6 @@ void RenderManager::RenderOffscreenCameras()
             // A callback of this camera's cull or render that destroys it
             // is carried out once both are done.
             Vexel::DestructionHoldScope hold(*camera);
-            // The cull results live into the render.
-            Vexel::DestructionHoldAllScope holdAll;
             camera->Cull(results);
             if (camera->GetEnabled())
                 camera->Render(results, kRenderFlagSetTarget);
@@ -185,8 +183,6 @@ void RenderManager::RenderCameras()
             if (camera->GetEnabled())
             {
                 Vexel::DestructionHoldScope hold(*camera);
-                // The cull results live into the render.
-                Vexel::DestructionHoldAllScope holdAll;
                 camera->Cull(results);
                 if (camera->GetEnabled())
                     camera->Render(results, kRenderFlagSetTarget);

@@ -22,7 +22,25 @@ std::vector<std::pair<int, bool>> gPending;
 
 bool IsHeld(int instanceID)
 {
-    return gHoldAll > 0 || std::find(gHeld.begin(), gHeld.end(), instanceID) != gHeld.end();
+    return std::find(gHeld.begin(), gHeld.end(), instanceID) != gHeld.end();
+}
+
+// What a camera's render keeps pointers to: renderers (and the game
+// objects that carry one), materials and meshes. Lights and the rest are
+// left out by the loops themselves when they go in the middle of a frame.
+constexpr int kRendererClassID = 25;
+constexpr int kMaterialClassID = 21;
+constexpr int kMeshClassID = 43;
+
+bool IsHeldByRender(Object& object)
+{
+    if (gHoldAll == 0)
+        return false;
+    if (object.IsDerivedFrom(kRendererClassID) || object.IsDerivedFrom(kMaterialClassID) ||
+        object.IsDerivedFrom(kMeshClassID))
+        return true;
+    GameObject* gameObject = dynamic_cast<GameObject*>(&object);
+    return gameObject != nullptr && gameObject->QueryComponentImplementation(kRendererClassID) != nullptr;
 }
 
 // Requests still held go back to the list through the same check.
@@ -77,7 +95,7 @@ DestructionHoldAllScope::~DestructionHoldAllScope()
 bool DeferDestructionIfHeld(Object& object, bool skipDependencyCheck)
 {
     const int instanceID = object.GetInstanceID();
-    if (!IsHeld(instanceID))
+    if (!IsHeld(instanceID) && !IsHeldByRender(object))
         return false;
     const auto same = [instanceID](const std::pair<int, bool>& request) { return request.first == instanceID; };
     if (std::find_if(gPending.begin(), gPending.end(), same) == gPending.end())

@@ -25,11 +25,11 @@ private:
     unsigned m_Start;
 };
 
-// Holds every object for the scope: a camera's cull and render keep
-// pointers to the renderers, materials, meshes and textures they found,
-// and their callbacks (OnPreRender, OnWillRenderObject, camera renderables,
-// image filters) may destroy any of them. What they destroy goes when the
-// outermost hold of it ends. Holds nest with the per-object ones.
+// Holds the renderers (with the game objects that carry one), materials
+// and meshes for the scope: a camera's render keeps pointers to those it
+// culled, and its callbacks (OnPreRender, camera renderables, image
+// filters) may destroy any of them. What they destroy goes when the
+// outermost hold ends. Holds nest with the per-object ones.
 class DestructionHoldAllScope
 {
 public:

@@ -281,10 +281,8 @@ void Camera::CustomCull(const CameraCullingParameters& parameters, CullResults& 
 
 void Camera::Cull(CullResults& results)
 {
-    // Render-object callbacks of the cull may destroy the camera, or
-    // renderers the cull has already collected.
+    // Render-object callbacks of the cull may destroy the camera.
     Vexel::DestructionHoldScope hold(*this);
-    Vexel::DestructionHoldAllScope holdAll;
     CameraCullingParameters parameters(*this, kCullLightsAndShadows | (m_OcclusionCulling ? kCullWithOcclusion : 0));
     CustomCull(parameters, results);
 }
@@ -292,7 +290,6 @@ void Camera::Cull(CullResults& results)
 void Camera::StandaloneCull(Shader* replacementShader, const std::string& replacementTag, CullResults& results)
 {
     Vexel::DestructionHoldScope hold(*this);
-    Vexel::DestructionHoldAllScope holdAll;
     CameraCullingParameters parameters(
         *this, kCullEvenIfInactive | kCullLightsAndShadows | (m_OcclusionCulling ? kCullWithOcclusion : 0));
     if (replacementShader != nullptr)
