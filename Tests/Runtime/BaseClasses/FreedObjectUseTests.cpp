@@ -8,11 +8,11 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Misc/GameObjectUtility.h"
-#include "Tests/Support/FakeNeighbours/ObjectModelTest.h"
+#include "Tests/Runtime/BaseClasses/SceneTestSupport.h"
 
 namespace
 {
-class FreedObjectUseDeathTest : public ObjectModelTest
+class FreedObjectUseDeathTest : public SceneTest
 {
 };
 
@@ -29,9 +29,10 @@ TEST_F(FreedObjectUseDeathTest, AComponentReadAfterItsGameObjectWasDestroyedIsRe
 {
     if (!UsesSystemHeap())
         GTEST_SKIP() << "only the address-sanitizer build sees the engine's blocks";
-    Vexel::GameObject& gameObject = Vexel::CreateGameObject("victim", "Transform", nullptr);
-    Transform* transform = gameObject.QueryComponent<Transform>();
-    ASSERT_NE(transform, nullptr);
+    Vexel::GameObject& gameObject = *NewObject<Vexel::GameObject>();
+    gameObject.SetName("victim");
+    Transform* transform = NewObject<Transform>();
+    gameObject.AddComponentInternal(transform);
     EXPECT_STREQ(ReadName(*transform), "victim");
     EXPECT_DEATH(
         {
