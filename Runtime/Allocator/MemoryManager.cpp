@@ -7,12 +7,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <malloc.h>
 #include <map>
 #include <new>
 
 #include "Runtime/Allocator/DynamicHeapAllocator.h"
 #include "Runtime/Allocator/IphoneNewLabelAllocator.h"
 #include "Runtime/Allocator/StackAllocator.h"
+#include "Runtime/Allocator/SystemHeap.h"
 #include "Runtime/Allocator/TLSAllocator.h"
 #include "Runtime/Allocator/VexelDefaultAllocator.h"
 #include "Runtime/Threads/Thread.h"
@@ -37,6 +39,32 @@ alignas(64) unsigned char g_MemoryBlockForMemoryManager[sizeof(MemoryManager)];
 }
 
 std::atomic<MemoryManager*> g_MemoryManagerInstance{nullptr};
+
+namespace
+{
+#if defined(__SANITIZE_ADDRESS__)
+#define VEXEL_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VEXEL_ADDRESS_SANITIZER 1
+#endif
+#endif
+#ifdef VEXEL_ADDRESS_SANITIZER
+std::atomic<bool> gUsesSystemHeap{true};
+#else
+std::atomic<bool> gUsesSystemHeap{false};
+#endif
+}
+
+bool UsesSystemHeap()
+{
+    return gUsesSystemHeap.load(std::memory_order_relaxed);
+}
+
+void SetUsesSystemHeap(bool on)
+{
+    gUsesSystemHeap.store(on, std::memory_order_relaxed);
+}
 
 MemoryManager& CreateMemoryManager()
 {
@@ -411,7 +439,7 @@ void MemoryManager::Deallocate(void* p)
         return;
     if (BaseAllocator* owner = GetAllocatorContainingPtr(p))
         owner->Deallocate(p);
-    else if (IsActive())
+    else if (IsActive() || UsesSystemHeap())
         free(p);
 }
 
@@ -425,6 +453,56 @@ BaseAllocator* MemoryManager::GetAllocatorContainingPtr(const void* p)
     if (m_FrameTempAllocator && m_FrameTempAllocator->Contains(p))
         return m_FrameTempAllocator;
     return nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// The system heap (SystemHeap.h)
+
+namespace
+{
+// Larger requests are refused here as the engine's heaps refuse them: the
+// address sanitizer's allocator ends the process on them instead of
+// answering null.
+constexpr size_t kLargestSystemBlock = size_t(1) << 38;
+
+void* SystemHeapAllocate(size_t size, int align, MemLabelRef label, int allocateOptions, const char* file, int line)
+{
+    align = ((align - 1) | 15) + 1;
+    void* p = nullptr;
+    if (size <= kLargestSystemBlock && posix_memalign(&p, static_cast<size_t>(align), size != 0 ? size : 1) == 0)
+        return p;
+    if ((allocateOptions & kAllocateOptionReturnNullIfOutOfMemory) == 0)
+        GetMemoryManager().OutOfMemoryError(size, align, label, line, file);
+    return nullptr;
+}
+
+void* SystemHeapReallocate(void* p, size_t size, int align, MemLabelRef label, int allocateOptions, const char* file,
+                           int line)
+{
+    if (p == nullptr)
+        return SystemHeapAllocate(size, align, label, allocateOptions, file, line);
+    BaseAllocator* owner = GetMemoryManager().GetAllocatorContainingPtr(p);
+    const size_t oldSize = owner != nullptr ? owner->GetPtrSize(p) : malloc_usable_size(p);
+    void* moved = SystemHeapAllocate(size, align, label, allocateOptions, file, line);
+    if (moved == nullptr)
+        return nullptr;
+    memcpy(moved, p, size < oldSize ? size : oldSize);
+    if (owner != nullptr)
+        owner->Deallocate(p);
+    else
+        free(p);
+    return moved;
+}
+
+void SystemHeapDeallocate(void* p)
+{
+    if (p == nullptr)
+        return;
+    if (BaseAllocator* owner = GetMemoryManager().GetAllocatorContainingPtr(p))
+        owner->Deallocate(p);
+    else
+        free(p);
+}
 }
 
 // ---------------------------------------------------------------------------
@@ -525,28 +603,34 @@ TempString MemoryManager::FormatString(const char* format, ...)
 
 void* malloc_internal(size_t size, int align, MemLabelRef label, int allocateOptions, const char* file, int line)
 {
+    if (UsesSystemHeap())
+        return SystemHeapAllocate(size, align, label, allocateOptions, file, line);
     return GetMemoryManager().AllocateInline(size, align, label, allocateOptions, file, line);
 }
 
 void* realloc_internal(void* ptr, size_t size, int align, MemLabelRef label, int allocateOptions, const char* file,
                        int line)
 {
+    if (UsesSystemHeap())
+        return SystemHeapReallocate(ptr, size, align, label, allocateOptions, file, line);
     return GetMemoryManager().Reallocate(ptr, size, align, label, allocateOptions, file, line);
 }
 
 void free_alloc_internal(void* ptr, MemLabelRef label)
 {
+    if (UsesSystemHeap())
+        return SystemHeapDeallocate(ptr);
     GetMemoryManager().DeallocateInline(ptr, label);
 }
 
 void* operator new(size_t size, MemLabelRef label, bool, int align, const char* file, int line) noexcept
 {
-    return GetMemoryManager().Allocate(size, align, label, kAllocateOptionNone, file, line);
+    return malloc_internal(size, align, label, kAllocateOptionNone, file, line);
 }
 
 void operator delete(void* ptr, MemLabelRef label, bool, int, const char*, int) noexcept
 {
-    GetMemoryManager().Deallocate(ptr, label);
+    free_alloc_internal(ptr, label);
 }
 
 // ---------------------------------------------------------------------------

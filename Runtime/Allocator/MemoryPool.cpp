@@ -3,6 +3,10 @@
 
 #include <cstring>
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__clang__)
+#include <sanitizer/asan_interface.h>
+#endif
+
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Utilities/InitializeAndCleanup.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -23,6 +27,37 @@ void* NextOf(void* block)
 void SetNext(void* block, void* next)
 {
     memcpy(block, &next, sizeof(next));
+}
+
+// Under the address sanitizer a block on the free list is poisoned past
+// its link, so a use of a pooled object after it went back to its pool is
+// reported as one; a block handed out is whole again.
+#if defined(__SANITIZE_ADDRESS__)
+#define VEXEL_POOL_POISONING 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VEXEL_POOL_POISONING 1
+#endif
+#endif
+
+void PoisonFreeBlock(void* block, int blockSize)
+{
+#ifdef VEXEL_POOL_POISONING
+    __asan_poison_memory_region(static_cast<char*>(block) + sizeof(void*), blockSize - sizeof(void*));
+#else
+    (void)block;
+    (void)blockSize;
+#endif
+}
+
+void UnpoisonBlock(void* block, size_t size)
+{
+#ifdef VEXEL_POOL_POISONING
+    __asan_unpoison_memory_region(block, size);
+#else
+    (void)block;
+    (void)size;
+#endif
 }
 }
 
@@ -54,6 +89,7 @@ void* MemoryPool::Allocate(size_t size)
         return nullptr;
     void* block = m_HeadOfFreeList;
     m_HeadOfFreeList = NextOf(block);
+    UnpoisonBlock(block, m_BlockSize);
     return block;
 }
 
@@ -62,6 +98,7 @@ void MemoryPool::Deallocate(void* block)
     if (block == nullptr)
         return;
     SetNext(block, m_HeadOfFreeList);
+    PoisonFreeBlock(block, m_BlockSize);
     m_HeadOfFreeList = block;
 }
 
@@ -73,8 +110,12 @@ void MemoryPool::AllocNewBubble()
     {
         m_Bubbles.push_back(bubble);
         for (int i = 0; i + 1 < m_BlocksPerBubble; ++i)
+        {
             SetNext(bubble + i * m_BlockSize, bubble + (i + 1) * m_BlockSize);
+            PoisonFreeBlock(bubble + i * m_BlockSize, m_BlockSize);
+        }
         SetNext(bubble + (m_BlocksPerBubble - 1) * m_BlockSize, m_HeadOfFreeList);
+        PoisonFreeBlock(bubble + (m_BlocksPerBubble - 1) * m_BlockSize, m_BlockSize);
         m_HeadOfFreeList = bubble;
     }
     else
@@ -88,7 +129,10 @@ void MemoryPool::AllocNewBubble()
 void MemoryPool::DeallocateAll()
 {
     for (Bubble bubble : m_Bubbles)
+    {
+        UnpoisonBlock(bubble, m_BubbleSize);
         free_alloc_internal(bubble, m_Label);
+    }
     m_Bubbles.clear();
     m_HeadOfFreeList = nullptr;
 }

@@ -364,10 +364,12 @@ Rectf Camera::GetCameraRect(bool zeroOrigin) const
     float y0 = v.y * height + originY;
     float x1 = x0 + v.width * width;
     float y1 = y0 + v.height * height;
-    x0 = std::max(x0, originX);
-    y0 = std::max(y0, originY);
-    x1 = std::min(x1, originX + width);
-    y1 = std::min(y1, originY + height);
+    // The window's edge first: a NaN edge (a damaged or script-set
+    // rectangle) loses the comparison and becomes the window's edge.
+    x0 = std::max(originX, x0);
+    y0 = std::max(originY, y0);
+    x1 = std::min(originX + width, x1);
+    y1 = std::min(originY + height, y1);
     return Rectf(x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0));
 }
 

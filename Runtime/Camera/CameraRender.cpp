@@ -256,6 +256,9 @@ void Camera::Render(CullResults& results, int renderFlags)
     // the loop, its buffers and the render state are cleaned up first. The
     // hold ends last; nothing may touch the camera after it.
     Vexel::DestructionHoldScope hold(*this);
+    // So may its OnPreRender, renderables and filters destroy renderers,
+    // materials and meshes the loop holds pointers to: they go at the end.
+    Vexel::DestructionHoldAllScope holdAll;
     RenderHeld(results, renderFlags);
 }
 

@@ -3,6 +3,7 @@
 // matrix scopes.
 #include "Runtime/Camera/CameraUtil.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
@@ -13,9 +14,20 @@ namespace
 {
 ScreenHeightQuery gScreenHeightQuery = nullptr;
 
+// Rectangles come from files and scripts: NaN becomes 0 and values past
+// any viewport are clamped, so converting them to int stays defined and
+// sizes computed from two of them cannot overflow.
+constexpr float kViewportLimit = 16777216.0f;
+
+float ClampViewportValue(float v)
+{
+    return std::isnan(v) ? 0.0f : std::clamp(v, -kViewportLimit, kViewportLimit);
+}
+
 // A float to an unsigned size: negative values become 0.
 int ToUnsignedSize(float v)
 {
+    v = ClampViewportValue(v);
     return v > 0.0f ? static_cast<int>(static_cast<unsigned>(v)) : 0;
 }
 
@@ -36,7 +48,7 @@ Vector3f Column3(const Matrix4x4f& m, int column)
 
 int RoundViewportCoordinate(float v)
 {
-    const float shifted = v + 0.5f;
+    const float shifted = ClampViewportValue(v) + 0.5f;
     if (shifted >= 0.0f)
         return static_cast<int>(shifted);
     // In float, -2 - 0.99999994 is -3: halves would round down.

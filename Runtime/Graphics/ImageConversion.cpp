@@ -24,6 +24,7 @@
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Utilities/File.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
 
 namespace
 {
@@ -38,6 +39,20 @@ constexpr long kJpegMemoryLimit = 256L * 1024 * 1024;
 
 // No device of this system compresses textures on load.
 constexpr bool kDevicesCompressOnLoad = false;
+
+// Images loaded from bytes come from outside (downloads, files): a few
+// kilobytes may declare any size, so they are held to what a phone's
+// texture can be.
+constexpr uint32_t kMaxLoadedImageSide = 4096;
+
+bool FitsLoadedImageLimit(uint32_t width, uint32_t height)
+{
+    if (width <= kMaxLoadedImageSide && height <= kMaxLoadedImageSide)
+        return true;
+    ErrorString(Format("Image of %u x %u pixels is larger than %u pixels on a side and is not loaded", width, height,
+                       kMaxLoadedImageSide));
+    return false;
+}
 
 // The texture's data matches an image of the size and format already.
 bool TextureMatches(const Texture2D& texture, int width, int height, TextureFormat format)
@@ -59,7 +74,22 @@ struct JpegErrorManager
 {
     jpeg_error_mgr manager;
     jmp_buf jump;
+    void (*defaultEmitMessage)(j_common_ptr, int) = nullptr;
+    // The data ran out (the source then supplies an end marker) and a scan
+    // met that marker before its last block: the picture was cut short.
+    bool reachedEnd = false;
+    bool scanCut = false;
 };
+
+void EmitJpegMessage(j_common_ptr info, int level)
+{
+    JpegErrorManager* error = reinterpret_cast<JpegErrorManager*>(info->err);
+    if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF)
+        error->reachedEnd = true;
+    else if (level < 0 && info->err->msg_code == JWRN_HIT_MARKER)
+        error->scanCut = true;
+    error->defaultEmitMessage(info, level);
+}
 
 void OutputJpegMessage(j_common_ptr info)
 {
@@ -85,8 +115,7 @@ bool DecodeJpeg(jpeg_decompress_struct& info, JpegErrorManager& error, Texture2D
     info.mem->max_memory_to_use = kJpegMemoryLimit;
     jpeg_memory_src(&info, bytes, length);
     jpeg_read_header(&info, TRUE);
-    if (info.image_width > static_cast<JDIMENSION>(Texture2D::kMaxSide) ||
-        info.image_height > static_cast<JDIMENSION>(Texture2D::kMaxSide))
+    if (!FitsLoadedImageLimit(info.image_width, info.image_height))
         return false;
     jpeg_start_decompress(&info);
     const int width = static_cast<int>(info.output_width), height = static_cast<int>(info.output_height);
@@ -105,7 +134,7 @@ bool DecodeJpeg(jpeg_decompress_struct& info, JpegErrorManager& error, Texture2D
     {
         const int row = static_cast<int>(info.output_scanline);
         JSAMPROW rows[1] = {scanline.data()};
-        if (jpeg_read_scanlines(&info, rows, 1) != 1)
+        if (jpeg_read_scanlines(&info, rows, 1) != 1 || (error.reachedEnd && error.scanCut))
             return false;
         uint8_t* out = destination.GetRowPtr(height - 1 - row);
         const uint8_t* in = scanline.data();
@@ -116,7 +145,8 @@ bool DecodeJpeg(jpeg_decompress_struct& info, JpegErrorManager& error, Texture2D
                 out[3 * x] = out[3 * x + 1] = out[3 * x + 2] = in[x];
     }
     jpeg_finish_decompress(&info);
-    return true;
+    // A progressive picture reads every scan before its first row.
+    return !(error.reachedEnd && error.scanCut);
 }
 
 // --- PNG decoding ---
@@ -154,6 +184,8 @@ bool DecodePng(png_structp png, png_infop info, Texture2D& texture, std::vector<
     png_uint_32 width = 0, height = 0;
     int bitDepth = 0, colorType = 0, interlace = 0;
     png_get_IHDR(png, info, &width, &height, &bitDepth, &colorType, &interlace, nullptr, nullptr);
+    if (!FitsLoadedImageLimit(width, height))
+        return false;
     if (bitDepth == 16)
         png_set_strip_16(png);
     if (bitDepth < 8)
@@ -229,6 +261,8 @@ bool LoadJpegIntoTexture(Texture2D& texture, const uint8_t* bytes, size_t length
     info.err = jpeg_std_error(&error.manager);
     error.manager.error_exit = vexel_jpeg_error_exit;
     error.manager.output_message = OutputJpegMessage;
+    error.defaultEmitMessage = error.manager.emit_message;
+    error.manager.emit_message = EmitJpegMessage;
     std::vector<uint8_t> scanline;
     const bool decoded = DecodeJpeg(info, error, texture, bytes, length, scanline);
     jpeg_destroy_decompress(&info);
@@ -423,6 +457,8 @@ bool ConvertImageToJPGBuffer(const ImageReference& image, std::vector<uint8_t>& 
     info.err = jpeg_std_error(&error.manager);
     error.manager.error_exit = vexel_jpeg_error_exit;
     error.manager.output_message = OutputJpegMessage;
+    error.defaultEmitMessage = error.manager.emit_message;
+    error.manager.emit_message = EmitJpegMessage;
     const size_t before = out.size();
     const bool encoded = EncodeJpeg(info, error, destination, converted, quality);
     jpeg_destroy_compress(&info);

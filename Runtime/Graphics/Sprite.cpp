@@ -45,6 +45,8 @@ Sprite::Sprite(MemLabelId label, ObjectCreationMode mode) : NamedObject(label, m
 Sprite::~Sprite()
 {
     WaitOnRenderThreadUse();
+    m_IntermediateUsers.Notify(IntermediateUsers::kAssetDeleted);
+    m_IntermediateUsers.Clear();
 }
 
 void Sprite::AwakeFromLoad(AwakeFromLoadMode mode)

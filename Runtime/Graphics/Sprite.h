@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/NamedObject.h"
+#include "Runtime/Camera/IntermediateUsers.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Math/Rect.h"
@@ -165,6 +166,10 @@ public:
     bool IsInUseByDevice() const { return m_InUseByDevice; }
     void WaitOnRenderThreadUse();
 
+    // One-frame renderers drawing the sprite; told when it is destroyed.
+    void AddIntermediateUser(void* user, IntermediateUsers::Callback* callback) { m_IntermediateUsers.Add(user, callback); }
+    void RemoveIntermediateUser(void* user) { m_IntermediateUsers.Remove(user); }
+
     // Marks the texture coordinates of every loaded sprite dirty.
     static void ReloadAll();
 
@@ -180,6 +185,7 @@ private:
     uint32_t m_Extrude = 0;
     uint32_t m_RenderFence = 0;
     bool m_InUseByDevice = false;
+    IntermediateUsers m_IntermediateUsers;
 };
 
 template <class TransferFunction>

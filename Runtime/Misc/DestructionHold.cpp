@@ -1,5 +1,5 @@
-// Immediate destructions held back while work runs on an object, carried
-// out when the hold ends.
+// Immediate destructions held back while work runs on an object (or on
+// everything, through a camera's render), carried out when the hold ends.
 #include "Runtime/Misc/DestructionHold.h"
 
 #include <algorithm>
@@ -15,12 +15,46 @@ namespace Vexel
 namespace
 {
 std::vector<int> gHeld;
+// Open DestructionHoldAllScopes.
+int gHoldAll = 0;
 // Instance ids with the dependency-check choice of their request.
 std::vector<std::pair<int, bool>> gPending;
 
 bool IsHeld(int instanceID)
 {
     return std::find(gHeld.begin(), gHeld.end(), instanceID) != gHeld.end();
+}
+
+// What a camera's render keeps pointers to: renderers (and the game
+// objects that carry one), materials and meshes. Lights and the rest are
+// left out by the loops themselves when they go in the middle of a frame.
+constexpr int kRendererClassID = 25;
+constexpr int kMaterialClassID = 21;
+constexpr int kMeshClassID = 43;
+
+bool IsHeldByRender(Object& object)
+{
+    if (gHoldAll == 0)
+        return false;
+    if (object.IsDerivedFrom(kRendererClassID) || object.IsDerivedFrom(kMaterialClassID) ||
+        object.IsDerivedFrom(kMeshClassID))
+        return true;
+    GameObject* gameObject = dynamic_cast<GameObject*>(&object);
+    return gameObject != nullptr && gameObject->QueryComponentImplementation(kRendererClassID) != nullptr;
+}
+
+// Requests still held go back to the list through the same check.
+void DestroyWhatIsNoLongerHeld()
+{
+    if (gPending.empty())
+        return;
+    std::vector<std::pair<int, bool>> pending;
+    pending.swap(gPending);
+    for (const std::pair<int, bool>& request : pending)
+    {
+        if (Object* object = Object::IDToPointerNoThreadCheck(request.first))
+            DestroyObjectHighLevel(object, request.second);
+    }
 }
 }  // namespace
 
@@ -44,22 +78,24 @@ DestructionHoldScope::DestructionHoldScope(Object& object) : m_Start(static_cast
 DestructionHoldScope::~DestructionHoldScope()
 {
     gHeld.resize(m_Start);
-    if (gPending.empty())
-        return;
-    // Requests still held go back to the list through the same check.
-    std::vector<std::pair<int, bool>> pending;
-    pending.swap(gPending);
-    for (const std::pair<int, bool>& request : pending)
-    {
-        if (Object* object = Object::IDToPointerNoThreadCheck(request.first))
-            DestroyObjectHighLevel(object, request.second);
-    }
+    DestroyWhatIsNoLongerHeld();
+}
+
+DestructionHoldAllScope::DestructionHoldAllScope()
+{
+    ++gHoldAll;
+}
+
+DestructionHoldAllScope::~DestructionHoldAllScope()
+{
+    --gHoldAll;
+    DestroyWhatIsNoLongerHeld();
 }
 
 bool DeferDestructionIfHeld(Object& object, bool skipDependencyCheck)
 {
     const int instanceID = object.GetInstanceID();
-    if (!IsHeld(instanceID))
+    if (!IsHeld(instanceID) && !IsHeldByRender(object))
         return false;
     const auto same = [instanceID](const std::pair<int, bool>& request) { return request.first == instanceID; };
     if (std::find_if(gPending.begin(), gPending.end(), same) == gPending.end())

@@ -25,6 +25,20 @@ private:
     unsigned m_Start;
 };
 
+// Holds the renderers (with the game objects that carry one), materials
+// and meshes for the scope: a camera's render keeps pointers to those it
+// culled, and its callbacks (OnPreRender, camera renderables, image
+// filters) may destroy any of them. What they destroy goes when the
+// outermost hold ends. Holds nest with the per-object ones.
+class DestructionHoldAllScope
+{
+public:
+    DestructionHoldAllScope();
+    ~DestructionHoldAllScope();
+    DestructionHoldAllScope(const DestructionHoldAllScope&) = delete;
+    DestructionHoldAllScope& operator=(const DestructionHoldAllScope&) = delete;
+};
+
 // Whether an immediate destruction of the object must wait; when it must,
 // the request is kept for the end of the hold.
 bool DeferDestructionIfHeld(Object& object, bool skipDependencyCheck);

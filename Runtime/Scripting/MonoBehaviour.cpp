@@ -7,6 +7,9 @@
 #include "Platform/ScriptRuntime/ScriptWrapper.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/ImageFilters.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GameCode/CallDelayed.h"
 #include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/Serialize/AwakeFromLoadQueue.h"
@@ -90,7 +93,11 @@ bool ReturnsEnumerator(ScriptingMethodPtr method)
 }
 
 MonoBehaviour::MonoBehaviour(MemLabelId label, ObjectCreationMode mode)
-    : Behaviour(label, mode), m_UpdateNode(this), m_FixedUpdateNode(this), m_LateUpdateNode(this)
+    : Behaviour(label, mode),
+      m_UpdateNode(this),
+      m_FixedUpdateNode(this),
+      m_LateUpdateNode(this),
+      m_OnRenderObjectNode(this)
 {
 }
 
@@ -121,12 +128,14 @@ void MonoBehaviour::InitializeClass()
     scriptableObjects.createBoundToScript = &CreateScriptableObjectBoundToScript;
     scriptableObjects.createBoundToClass = &CreateScriptableObjectBoundToClass;
     Scripting::SetScriptableObjectHooks(scriptableObjects);
+    RenderManager::SetInvokeOnRenderObjectFunction(&InvokeOnRenderObjectHook);
 }
 
 void MonoBehaviour::CleanupClass()
 {
     Scripting::SetScriptComponentHooks(Scripting::ScriptComponentHooks());
     SetScriptExecutionOrderFunction(nullptr);
+    RenderManager::SetInvokeOnRenderObjectFunction(nullptr);
     Scripting::SetScriptableObjectHooks(Scripting::ScriptableObjectHooks());
 }
 
@@ -347,6 +356,7 @@ void MonoBehaviour::UnlinkListNodes()
     m_UpdateNode.RemoveFromList();
     m_FixedUpdateNode.RemoveFromList();
     m_LateUpdateNode.RemoveFromList();
+    m_OnRenderObjectNode.RemoveFromList();
     if (m_InGUIList)
     {
         m_InGUIList = false;
@@ -410,6 +420,9 @@ void MonoBehaviour::AddToManager()
         m_InGUIList = true;
         GetGUIManager().AddGUIScript({this, &GUIListDoGUI, &GUIListObjectGUIState});
     }
+    if (GetMethod(MonoScriptCache::kRenderObject) && !m_OnRenderObjectNode.IsInList())
+        if (RenderManager* renderManager = GetRenderManagerPtr())
+            renderManager->AddOnRenderObject(m_OnRenderObjectNode);
 
     if (!m_DidAwake)
     {
@@ -419,12 +432,68 @@ void MonoBehaviour::AddToManager()
     }
     ScriptingMethodPtr onEnable = GetMethod(MonoScriptCache::kAddToManager);
     if (onEnable && IsGameObjectActive())
+    {
+        // OnEnable may disable or destroy this component.
+        const int self = GetInstanceID();
         CallLoggingException(onEnable);
+        if (Object::IDToPointerNoThreadCheck(self) != this || !IsInstanceAlive() || !GetEnabled())
+            return;
+    }
+    SetImageFilterOnCamera(true);
+}
+
+void MonoBehaviour::SetImageFilterOnCamera(bool add)
+{
+    const ScriptingMethodPtr method = GetMethod(MonoScriptCache::kRenderImageFilter);
+    Vexel::GameObject* gameObject = GetGameObjectPtr();
+    // Checked, not assumed: only the engine's camera has image filters.
+    Camera* camera =
+        gameObject != nullptr ? dynamic_cast<Camera*>(gameObject->QueryComponentImplementation(Camera::kClassID)) : nullptr;
+    // Taking the filter away needs no method: the instance and its table
+    // may have gone since the filter was given.
+    if (camera == nullptr || (add && !method))
+        return;
+    ScriptingManager* manager = GetMonoManagerPtr();
+    const CommonScriptingClasses* common = manager != nullptr ? &manager->GetCommonClasses() : nullptr;
+    const bool toLDR =
+        method && common != nullptr && scripting_method_has_attribute(method, common->imageEffectTransformsToLDR);
+    const bool afterOpaque =
+        method && common != nullptr && scripting_method_has_attribute(method, common->imageEffectOpaque);
+    const ImageFilter filter(this, &RenderImageFilter, toLDR, afterOpaque);
+    if (add)
+        camera->AddImageFilter(filter);
+    else
+        camera->RemoveImageFilter(filter);
+}
+
+void MonoBehaviour::RenderImageFilter(Vexel::Component* component, RenderTexture* source, RenderTexture* destination)
+{
+    MonoBehaviour& self = *static_cast<MonoBehaviour*>(component);
+    if (!self.IsInstanceAlive())
+        return;
+    self.EnsureStarted();
+    const ScriptingMethodPtr method = self.GetMethod(MonoScriptCache::kRenderImageFilter);
+    // Start may have destroyed the instance.
+    ScriptingObjectPtr instance = self.GetInstance();
+    if (!method || !instance)
+        return;
+    ScriptingInvocation invocation(method);
+    invocation.object = std::move(instance);
+    invocation.AddObject(Scripting::ScriptingWrapperFor(source));
+    invocation.AddObject(Scripting::ScriptingWrapperFor(destination));
+    invocation.objectInstanceIDContextForException = self.GetInstanceID();
+    invocation.Invoke();
+}
+
+void MonoBehaviour::InvokeOnRenderObjectHook(Behaviour& behaviour)
+{
+    static_cast<MonoBehaviour&>(behaviour).InvokeOnRenderObject();
 }
 
 void MonoBehaviour::RemoveFromManager()
 {
     UnlinkListNodes();
+    SetImageFilterOnCamera(false);
     if (!IsInstanceAlive())
         return;
     // OnDisable may destroy this component (DestroyImmediate of its game

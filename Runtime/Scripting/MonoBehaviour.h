@@ -19,6 +19,8 @@
 #include "Runtime/Serialize/ScriptSerialization.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 
+class RenderTexture;
+
 class MonoBehaviour : public Behaviour
 {
     VX_DECLARE_OBJECT(MonoBehaviour, Behaviour, 114, false)
@@ -97,6 +99,14 @@ public:
     // entry in the method table.
     static void HandleNotifications(void* receiver, int messageID, MessageData& data);
     static bool CanHandleNotifications(void* receiver, int messageID, MessageData& data);
+
+    // ---- render callbacks ----
+    // The render manager's OnRenderObject pass (the script's OnRenderObject,
+    // Start first, on an active game object only).
+    void InvokeOnRenderObject() { CallUpdateMethod(MonoScriptCache::kRenderObject); }
+    // The camera's image filter of a script with OnRenderImage: the
+    // script's OnRenderImage (source, destination), Start first.
+    static void RenderImageFilter(Vexel::Component* component, RenderTexture* source, RenderTexture* destination);
 
     // ---- immediate-mode GUI ----
     // One OnGUI pass for the current GUI event, framed by the native clip
@@ -192,6 +202,10 @@ private:
     // a binary read binds the script.
     MonoScript* GetScriptAsset() const;
     void UnlinkListNodes();
+    // Gives the game object's camera this component's image filter, or
+    // takes it away (nothing without OnRenderImage or a camera).
+    void SetImageFilterOnCamera(bool add);
+    static void InvokeOnRenderObjectHook(Behaviour& behaviour);
     // The GUI manager's entries for this component.
     static bool GUIListDoGUI(void* object, int layoutType, int skinMode);
     static ObjectGUIState& GUIListObjectGUIState(void* object);
@@ -205,6 +219,7 @@ private:
     BehaviourListNode m_UpdateNode;
     BehaviourListNode m_FixedUpdateNode;
     BehaviourListNode m_LateUpdateNode;
+    BehaviourListNode m_OnRenderObjectNode;
     std::unique_ptr<ObjectGUIState> m_ObjectGUIState;
     bool m_InGUIList = false;
     bool m_DidAwake = false;

@@ -352,7 +352,8 @@ RenderTexture* RenderShadowMaps(ShadowCameraData& data, const Light& constLight,
     const int type = light.GetType();
     const ShadowSettings& settings = light.GetShadowSettings();
 
-    data.shadowResolutionShift = 3 - light.GetFinalShadowResolution();
+    // The stored resolution may be anything; only 0 to 3 mean something.
+    data.shadowResolutionShift = 3 - std::clamp(light.GetFinalShadowResolution(), 0, 3);
     if (type == kLightDirectional && !data.camera->GetOrthographic())
     {
         const int cascades = gGraphicsCaps.shadowPassFlag ? GetShadowQuality().cascades : 1;

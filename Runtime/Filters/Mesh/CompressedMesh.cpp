@@ -225,7 +225,7 @@ bool CompressedMesh::Decompress(Mesh& mesh) const
         channels |= 1u << kShaderChannelTangent;
     mesh.ResizeVertices(n, channels);
     VertexData& data = mesh.GetVertexData();
-    if (n == 0 || data.GetDataPtr() == nullptr)
+    if (n == 0 || data.GetDataPtr() == nullptr || data.GetVertexCount() != n)
         return true;
 
     StrideIterator<Vector3f> positions = data.MakeStrideIterator<Vector3f>(kShaderChannelVertex);

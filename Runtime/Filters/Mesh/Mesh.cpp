@@ -176,6 +176,9 @@ bool Mesh::CheckLoadedData()
             fault = Format("sub-mesh %d has an unknown topology", static_cast<int>(s));
         else if (s > 0 && sub.firstByte != m_SubMeshes[s - 1].firstByte + 2 * m_SubMeshes[s - 1].indexCount)
             fault = Format("sub-mesh %d does not follow the one before it", static_cast<int>(s));
+        // Dynamic batching copies the sub-mesh's vertex range itself.
+        else if (static_cast<uint64_t>(sub.firstVertex) + sub.vertexCount > vertexCount)
+            fault = Format("sub-mesh %d lies outside the vertices", static_cast<int>(s));
     }
     if (fault.empty() && vertexCount > 0)
     {

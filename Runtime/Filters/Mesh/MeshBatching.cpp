@@ -92,14 +92,16 @@ void MeshRenderer::RenderMultiple(const BatchInstanceData* instances, size_t cou
         const BatchInstanceData& first = instances[i];
         Mesh* mesh = RendererOf(first).GetMeshUsedForRendering();
         VBO* vbo = mesh != nullptr ? mesh->GetSharedVBO(run.wanted) : nullptr;
-        if (vbo == nullptr)
+        // Indices without a sub-mesh (a damaged file) draw nothing.
+        const SubMesh* firstSub = mesh != nullptr ? GetSubMesh(*mesh, first.subsetIndex) : nullptr;
+        if (vbo == nullptr || firstSub == nullptr)
         {
             ++i;
             continue;
         }
         const int staticID = RendererOf(first).GetStaticBatchIndex();
         const uint32_t available = mesh->GetBufferChannels() & run.wanted;
-        const SubMesh& sub = *GetSubMesh(*mesh, first.subsetIndex);
+        const SubMesh& sub = *firstSub;
         const GfxPrimitiveType topology = static_cast<GfxPrimitiveType>(sub.topology);
         uint32_t indexTotal = sub.indexCount + (topology == kPrimitiveTriangleStrip ? 1 : 0);
 

@@ -54,7 +54,7 @@ uint32_t Mesh::ResizeVertices(uint32_t count, uint32_t channels, const VertexStr
     WaitOnRenderThreadUse();
     m_VertexData.Resize(count, channels, streams, channelsLayout);
     if (!m_Skin.empty())
-        m_Skin.resize(count, BoneInfluence{{0, 0, 0, 0}, {0, 0, 0, 0}});
+        m_Skin.resize(GetVertexCount(), BoneInfluence{{0, 0, 0, 0}, {0, 0, 0, 0}});
     return channels & ~oldChannels;
 }
 

@@ -16,13 +16,10 @@ namespace
 {
 const int kVertexDataAlignment = 32;
 const uint32_t kVertexDataSlack = 16;
+// The block's size and every offset into it are 32-bit values.
+const uint64_t kMaxVertexDataSize = 0xFFFFFFF0u;
 
 const VertexChannelsLayout::Channel kAbsent = {0, 0};
-
-uint32_t RoundUp16(uint32_t value)
-{
-    return (value + 15u) & ~15u;
-}
 }
 
 const VertexStreamsLayout VertexDataInfo::kVertexStreamsDefault = {{kVertexChannelMaskAll, 0, 0, 0}};
@@ -56,7 +53,7 @@ void VertexDataInfo::UpdateStreams(uint32_t mask, uint32_t count, const VertexSt
     m_CurrentChannels = 0;
     m_VertexCount = count;
     m_TotalStride = 0;
-    uint32_t offset = 0;
+    uint64_t offset = 0;
     for (int s = 0; s < kMaxVertexStreams; ++s)
     {
         StreamInfo& stream = m_Streams[s];
@@ -78,14 +75,22 @@ void VertexDataInfo::UpdateStreams(uint32_t mask, uint32_t count, const VertexSt
             stride += GetChannelFormatSize(info.format) * info.dimension;
         }
         stream.stride = static_cast<uint8_t>(stride);
-        stream.offset = RoundUp16(offset);
-        offset = stream.offset + stride * count;
+        const uint64_t start = (offset + 15u) & ~uint64_t(15);
+        stream.offset = static_cast<uint32_t>(start);
+        offset = start + static_cast<uint64_t>(stride) * count;
         m_TotalStride += stride;
     }
     for (int c = 0; c < kShaderChannelCount; ++c)
         if ((m_CurrentChannels & (1u << c)) == 0)
             m_Channels[c] = ChannelInfo();
-    m_DataSize = offset;
+    // A layout whose bytes do not fit 32 bits is refused: nothing is laid
+    // out, and Resize reports it.
+    if (offset > kMaxVertexDataSize)
+    {
+        UpdateStreams(0, 0, streams, channels);
+        return;
+    }
+    m_DataSize = static_cast<uint32_t>(offset);
 }
 
 VertexChannelsLayout VertexDataInfo::GetChannelsLayout() const
@@ -171,6 +176,8 @@ void VertexData::Resize(uint32_t count, uint32_t mask, const VertexStreamsLayout
     uint8_t* oldBytes = m_Bytes;
 
     UpdateStreams(mask, count, streams, channels);
+    if (m_VertexCount != count)
+        ErrorString(Format("%u vertices do not fit one vertex block; the vertices are dropped", count));
 
     if (oldBytes != nullptr && std::memcmp(oldChannels, m_Channels, sizeof(m_Channels)) == 0 &&
         std::memcmp(oldStreams, m_Streams, sizeof(m_Streams)) == 0)
@@ -184,7 +191,7 @@ void VertexData::Resize(uint32_t count, uint32_t mask, const VertexStreamsLayout
     Allocate(m_DataSize);
     if (oldBytes != nullptr)
     {
-        CopyChannels(std::min(oldCount, count), oldMask & m_CurrentChannels, oldStreams, oldChannels, oldBytes,
+        CopyChannels(std::min(oldCount, m_VertexCount), oldMask & m_CurrentChannels, oldStreams, oldChannels, oldBytes,
                      m_Streams, m_Channels, m_Bytes);
         VX_FREE(kMemVertexData, oldBytes);
     }

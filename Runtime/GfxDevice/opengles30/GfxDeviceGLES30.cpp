@@ -224,9 +224,12 @@ void GfxDeviceGLES30::SetTexture(ShaderType, int unit, int, TextureID texture, T
     const GLuint name = static_cast<GLuint>(TextureIdMap::QueryNativeTexture(texture));
     if (dimension == kTexDim1D || name == 0)
         return;
+    // Uploads, settings and grabs bind on a unit and then work on the
+    // active one, so the unit becomes active even when it already holds the
+    // texture.
+    ActivateTextureUnit(unit);
     if (unit < m_State30.textureCount && m_State30.textures[unit].texID == static_cast<int>(name))
         return;
-    ActivateTextureUnit(unit);
     gGL.glBindTexture(GetTextureTargetGLES30(dimension), name);
     RecordBoundTexture(unit, static_cast<int>(name), dimension);
     if (bias != INFINITY)

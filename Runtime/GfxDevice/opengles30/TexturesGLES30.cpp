@@ -253,6 +253,10 @@ void UploadTextureCubeGLES3(TextureID texture, const uint8_t* data, int faceData
 void UploadTextureSubData2DGLES3(TextureID texture, const uint8_t* data, int mipLevel, int x, int y, int width,
                                  int height, TextureFormat format, TextureColorSpace)
 {
+    // Binding a texture without a GL name binds nothing: the sub-image
+    // would land in whatever the active unit holds.
+    if (TextureIdMap::QueryNativeTexture(texture) == 0)
+        return;
     const FormatInfo info = GetFormatInfo(format);
     GetRealGfxDevice().SetTexture(kShaderFragment, 0, 0, texture, kTexDim2D, INFINITY);
     gGL.glPixelStorei(GL_UNPACK_ALIGNMENT, 1);

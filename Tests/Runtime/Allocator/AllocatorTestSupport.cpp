@@ -1,11 +1,28 @@
 // Shared helpers of the allocator tests.
 #include "AllocatorTestSupport.h"
 
+#include <gtest/gtest.h>
+
 #include "Runtime/Allocator/BaseAllocator.h"
+#include "Runtime/Allocator/SystemHeap.h"
 
 namespace AllocatorTest
 {
 ConsoleCapture* ConsoleCapture::s_Current = nullptr;
+
+namespace
+{
+// These tests are about the engine's heaps and the routing to them: the
+// sanitizer build's hand-over of every block to the system allocator is
+// off for them (blocks made before are still freed where they came from).
+class EngineHeapsEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override { SetUsesSystemHeap(false); }
+};
+
+::testing::Environment* const gEngineHeaps = ::testing::AddGlobalTestEnvironment(new EngineHeapsEnvironment);
+}
 
 ConsoleCapture::ConsoleCapture()
 {

@@ -82,6 +82,9 @@ protected:
     {
         StopObjects();
         StartObjects();
+        // The script bridge installs its own render-object call when the
+        // classes start.
+        RenderManager::SetInvokeOnRenderObjectFunction(&DestroyingRenderObject);
         m_Quad = MakeQuadMesh(1.0f);
         m_Opaque = MaterialFromText(OpaqueColorShaderText(), ColorRGBAf(1, 0, 0, 1));
     }

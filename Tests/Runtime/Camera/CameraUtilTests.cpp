@@ -45,6 +45,27 @@ TEST(RectfToViewportTest, RoundsCornerAndFarEdges)
     }
 }
 
+TEST(RectfToViewportTest, NaNAndHugeRectanglesGiveDefinedViewports)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const ViewportCase cases[] = {
+        {Rectf(nan, nan, nan, nan), {0, 0, 0, 0}},
+        {Rectf(10.0f, nan, 20.0f, 5.0f), {10, 0, 20, 0}},
+        {Rectf(0.0f, 0.0f, inf, 1e30f), {0, 0, 16777216, 16777216}},
+        {Rectf(-inf, -1e30f, 1.0f, 1.0f), {-16777216, -16777216, 16777216, 16777216}},
+    };
+    for (const ViewportCase& c : cases)
+    {
+        int viewport[4];
+        RectfToViewport(c.rect, viewport);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(viewport[i], c.expected[i]) << c.rect.x << "," << c.rect.y << "," << c.rect.width << "," << c.rect.height << " [" << i << "]";
+    }
+    EXPECT_EQ(0, RoundViewportCoordinate(nan));
+    EXPECT_EQ(16777216, RoundViewportCoordinate(3e9f));
+}
+
 TEST(CameraUtilTest, PixelMatrixMapsRectangleCornersToClipCorners)
 {
     Matrix4x4f matrix;

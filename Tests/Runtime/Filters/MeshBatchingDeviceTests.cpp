@@ -5,6 +5,8 @@
 // every instance where its matrix puts it.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <random>
 #include <vector>
 
 #include "Runtime/BaseClasses/GameObject.h"
@@ -14,6 +16,8 @@
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Tests/Runtime/Filters/MeshTestSupport.h"
 #include "Tests/Runtime/Filters/DeviceObjectModel.h"
+#include "Tests/Runtime/Serialize/SerializedFileTestSupport.h"
+#include "Tests/Support/LogCapture.h"
 
 namespace
 {
@@ -64,6 +68,11 @@ protected:
         }
         mesh->RecalculateBounds();
         return mesh;
+    }
+
+    static Mesh* ProduceMesh()
+    {
+        return static_cast<Mesh*>(Object::Produce(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
     }
 
     MeshRenderer& MakeRenderer(Mesh* mesh)
@@ -154,5 +163,129 @@ TEST_F(BatchingDeviceTest, SubMeshesOfACombinedMeshDrawAsOneStaticBatch)
     EXPECT_EQ(Pixel(255, 255, 0, 255), At(0.2f, 0.3f));
     EXPECT_EQ(Pixel(0, 0, 0, 255), At(0.1f, 0.3f));  // sub-mesh 1 was not asked for
     EXPECT_TRUE(CheckNoGLErrors());
+}
+// The stored form of a mesh without a name starts with the name's length
+// (0) and the sub-mesh count; each sub-mesh is five 32-bit words and its
+// bounds (six floats).
+constexpr size_t kSubMeshCountAt = 4;
+constexpr size_t kSubMeshBytes = 5 * 4 + 6 * 4;
+constexpr size_t kFirstVertexAt = kSubMeshCountAt + 4 + 3 * 4;
+constexpr size_t kVertexCountAt = kFirstVertexAt + 4;
+
+uint32_t WordAt(const std::vector<uint8_t>& bytes, size_t at)
+{
+    uint32_t value;
+    std::memcpy(&value, bytes.data() + at, 4);
+    return value;
+}
+
+void SetWordAt(std::vector<uint8_t>& bytes, size_t at, uint32_t value)
+{
+    std::memcpy(bytes.data() + at, &value, 4);
+}
+
+TEST_F(BatchingDeviceTest, IndicesWithoutASubMeshDrawNothing)
+{
+    Mesh* source = MakeQuads(1, 255);
+    std::vector<uint8_t> bytes = WriteObject(*source);
+    ASSERT_EQ(1u, WordAt(bytes, kSubMeshCountAt));
+    SetWordAt(bytes, kSubMeshCountAt, 0);
+    bytes.erase(bytes.begin() + kSubMeshCountAt + 4, bytes.begin() + kSubMeshCountAt + 4 + kSubMeshBytes);
+    Mesh* damaged = ProduceMesh();
+    ReadStream(bytes, [&](StreamedBinaryRead<false>& t) { damaged->VirtualRedirectTransfer(t); });
+    ASSERT_EQ(0u, damaged->GetSubMeshCount());
+    ASSERT_GT(damaged->GetTotalndexCount(), 0u);
+    MeshRenderer& a = MakeRenderer(damaged);
+    MeshRenderer& b = MakeRenderer(damaged);
+    MeshRenderer& good = MakeRenderer(source);
+    EXPECT_EQ(1, Draw({Instance(a, 0.0f, 0.0f), Instance(b, 0.2f, 0.0f), Instance(good, 0.4f, 0.0f)}));
+    EXPECT_EQ(Pixel(0, 0, 0, 255), At(0.0f, 0.0f));
+    EXPECT_EQ(Pixel(255, 255, 0, 255), At(0.4f, 0.0f));
+    EXPECT_TRUE(CheckNoGLErrors());
+}
+
+TEST_F(BatchingDeviceTest, ASubMeshPastTheVerticesIsRefusedWhenRead)
+{
+    Mesh* source = MakeQuads(1, 255);
+    const std::vector<uint8_t> good = WriteObject(*source);
+    ASSERT_EQ(0u, WordAt(good, kFirstVertexAt));
+    ASSERT_EQ(4u, WordAt(good, kVertexCountAt));
+    struct Case
+    {
+        const char* name;
+        size_t at;
+        uint32_t value;
+    } cases[] = {
+        {"vertex count past the vertices", kVertexCountAt, 4000},
+        {"first vertex past the vertices", kFirstVertexAt, 3},
+        {"range wrapping 32 bits", kFirstVertexAt, 0xFFFFFFFEu},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> bytes = good;
+        SetWordAt(bytes, c.at, c.value);
+        Mesh* damaged = ProduceMesh();
+        ScopedLogCapture log;
+        ReadStream(bytes, [&](StreamedBinaryRead<false>& t) { damaged->VirtualRedirectTransfer(t); });
+        EXPECT_EQ(1, log.Count("sub-mesh 0 lies outside the vertices"));
+        EXPECT_EQ(0u, damaged->GetVertexCount());
+        MeshRenderer& a = MakeRenderer(damaged);
+        MeshRenderer& b = MakeRenderer(damaged);
+        EXPECT_EQ(0, Draw({Instance(a, 0.0f, 0.0f), Instance(b, 0.2f, 0.0f)}));
+    }
+    EXPECT_TRUE(CheckNoGLErrors());
+}
+
+// Damaged copies of a stored two-sub-mesh mesh (bytes changed, cut, added
+// and removed, which resizes its arrays), each read and then drawn and
+// batched with a sound mesh: what survives the read draws without reading
+// outside its arrays (the sanitizer build checks the reads).
+TEST_F(BatchingDeviceTest, DamagedMeshesDrawAndBatchSafely)
+{
+    Mesh* source = MakeQuads(2, 255);
+    Mesh* sound = MakeQuads(1, 0);
+    MeshRenderer& soundRenderer = MakeRenderer(sound);
+    const std::vector<uint8_t> good = WriteObject(*source);
+    std::mt19937 random(20261218u);
+    int drawn = 0;
+    for (int round = 0; round < 300; ++round)
+    {
+        std::vector<uint8_t> bytes = good;
+        const int edits = 1 + static_cast<int>(random() % 3);
+        for (int e = 0; e < edits; ++e)
+        {
+            const size_t at = random() % bytes.size();
+            switch (random() % 6)
+            {
+            case 0: bytes[at] = static_cast<uint8_t>(random()); break;
+            case 1: bytes[at] ^= static_cast<uint8_t>(1u << (random() % 8)); break;
+            case 2: bytes.resize(at); break;
+            // A count word set small or large, as a resized array stores it.
+            case 3:
+                if (at + 4 <= bytes.size())
+                    SetWordAt(bytes, at & ~size_t(3), random() % 2 ? random() % 64 : 0x40000000u + random() % 64);
+                break;
+            case 4: bytes.insert(bytes.begin() + at, 4 * (1 + random() % 4), static_cast<uint8_t>(random())); break;
+            default: bytes.erase(bytes.begin() + at, bytes.begin() + std::min(bytes.size(), at + 4 * (1 + random() % 4))); break;
+            }
+            if (bytes.empty())
+                bytes.push_back(0);
+        }
+        Mesh* damaged = ProduceMesh();
+        {
+            ScopedLogCapture quiet;
+            ReadStream(bytes, [&](StreamedBinaryRead<false>& t) { damaged->VirtualRedirectTransfer(t); });
+        }
+        MeshRenderer& a = MakeRenderer(damaged);
+        MeshRenderer& b = MakeRenderer(damaged);
+        a.SetSubsetIndex(0, 1);
+        const int calls = Draw({Instance(a, 0.0f, 0.0f, 1), Instance(b, 0.2f, 0.0f), Instance(soundRenderer, 0.4f, 0.4f),
+                                Instance(b, 0.6f, 0.0f)});
+        drawn += calls > 0 ? 1 : 0;
+        ASSERT_TRUE(CheckNoGLErrors()) << "round " << round;
+    }
+    EXPECT_GT(drawn, 0);
+    EXPECT_EQ(Pixel(0, 255, 0, 255), At(0.4f, 0.4f));
 }
 } // namespace

@@ -89,6 +89,29 @@ TEST(VertexDataTests, ResizingKeepsTheVerticesOfBothLayouts)
     }
 }
 
+TEST(VertexDataTests, ACountWhoseBytesPassThirtyTwoBitsIsRefused)
+{
+    // Position, colour and one UV set: 24 bytes a vertex. 0xAAAAAAB of them
+    // are 0x100000008 bytes, which wrap to 8 in 32 bits.
+    const uint32_t mask = (1u << kShaderChannelVertex) | (1u << kShaderChannelColor) | (1u << kShaderChannelTexCoord0);
+    VertexData data;
+    data.Resize(4, mask, VertexDataInfo::kVertexStreamsDefault, VertexDataInfo::kVertexChannelsDefault);
+    ASSERT_EQ(24u, data.GetStream(0).stride);
+    {
+        ScopedLogCapture log;
+        data.Resize(0xAAAAAABu, mask, VertexDataInfo::kVertexStreamsDefault, VertexDataInfo::kVertexChannelsDefault);
+        EXPECT_EQ(1, log.Count("do not fit one vertex block"));
+    }
+    EXPECT_EQ(0u, data.GetVertexCount());
+    EXPECT_EQ(0u, data.GetDataSize());
+    EXPECT_FALSE(data.HasChannel(kShaderChannelVertex));
+    // The block takes a sound size again afterwards.
+    data.Resize(3, mask, VertexDataInfo::kVertexStreamsDefault, VertexDataInfo::kVertexChannelsDefault);
+    ASSERT_EQ(3u, data.GetVertexCount());
+    FillPositions(data);
+    EXPECT_EQ(72u, data.GetDataSize());
+}
+
 TEST(VertexDataTests, HalfAndByteChannelsConvertToFloat)
 {
     VertexData packed;

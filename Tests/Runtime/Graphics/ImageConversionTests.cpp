@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 #include "Runtime/Graphics/ImageConversion.h"
 #include "Tests/Runtime/Graphics/ImageFileSupport.h"
@@ -259,6 +260,62 @@ TEST_F(ImageConversionTest, AJpegWhoseLastBytesAreMissingStillDecodes)
     EXPECT_TRUE(loaded);
     EXPECT_EQ(texture->GetDataWidth(), 8);
     EXPECT_NEAR(TexturePixel(*texture, 3, 3)[0], 90, 4);
+}
+
+TEST_F(ImageConversionTest, AJpegWhoseScanDataEndsEarlyFails)
+{
+    // Noise, so the scan data is long and every row needs its own bytes.
+    std::vector<uint8_t> samples(64 * 64 * 3);
+    uint32_t seed = 12345;
+    for (uint8_t& sample : samples)
+    {
+        seed = seed * 1103515245u + 12345u;
+        sample = static_cast<uint8_t>(seed >> 16);
+    }
+    for (bool progressive : {false, true})
+    {
+        const std::vector<uint8_t> jpeg = WriteJpeg(64, 64, 3, samples, progressive);
+        for (size_t keep : {jpeg.size() * 3 / 5, jpeg.size() - 40})
+        {
+            SCOPED_TRACE(std::to_string(progressive) + " " + std::to_string(keep));
+            bool loaded = true;
+            ExpectQuestionMark(*Load(std::vector<uint8_t>(jpeg.begin(), jpeg.begin() + keep), &loaded));
+            EXPECT_FALSE(loaded);
+        }
+        bool loaded = false;
+        Load(jpeg, &loaded);
+        EXPECT_TRUE(loaded) << progressive;
+    }
+}
+
+TEST_F(ImageConversionTest, ImagesLargerThanAPhoneTextureAreRefusedWithAMessage)
+{
+    PngOptions options;
+    options.colorType = PNG_COLOR_TYPE_GRAY;
+    for (int width : {4096, 4097, 9000})
+    {
+        SCOPED_TRACE(width);
+        const std::vector<uint8_t> png = WritePng(width, 1, {std::vector<uint8_t>(width, 7)}, options);
+        Texture2D* texture = objects.New<Texture2D>();
+        ScopedLogCapture log;
+        const bool loaded = LoadMemoryBufferIntoTexture(*texture, png.data(), png.size(), 0);
+        EXPECT_EQ(loaded, width == 4096);
+        EXPECT_EQ(log.Count("larger than 4096 pixels on a side"), width == 4096 ? 0 : 1);
+        EXPECT_EQ(texture->GetDataWidth(), width == 4096 ? 4096 : 8);
+    }
+    // A JPEG header of 5000 x 8 pixels.
+    std::vector<uint8_t> jpeg = WriteJpeg(8, 8, 3, std::vector<uint8_t>(8 * 8 * 3, 90), false);
+    for (size_t i = 0; i + 8 < jpeg.size(); ++i)
+        if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC0)
+        {
+            jpeg[i + 7] = 0x13;  // width 0x1388 = 5000
+            jpeg[i + 8] = 0x88;
+        }
+    Texture2D* texture = objects.New<Texture2D>();
+    ScopedLogCapture log;
+    EXPECT_FALSE(LoadMemoryBufferIntoTexture(*texture, jpeg.data(), jpeg.size(), 0));
+    EXPECT_EQ(log.Count("Image of 5000 x 8 pixels is larger than 4096 pixels on a side"), 1);
+    ExpectQuestionMark(*texture);
 }
 
 TEST_F(ImageConversionTest, PngEncodingKeepsTrueColoursAndPutsTheLastRowFirst)

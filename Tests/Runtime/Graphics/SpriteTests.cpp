@@ -186,6 +186,30 @@ TEST_F(SpriteTest, StoredSpriteRoundTripsAndBadIndicesAreRefused)
     EXPECT_TRUE(target->GetRenderDataForPlayMode().indices.empty());
 }
 
+// One-frame renderers drawing a sprite are told when it is destroyed, in
+// the order they joined; one that left is not.
+TEST_F(SpriteTest, ADestroyedSpriteTellsItsIntermediateUsers)
+{
+    struct User
+    {
+        std::vector<std::string>* log;
+        const char* name;
+    };
+    std::vector<std::string> log;
+    User first{&log, "first"}, left{&log, "left"}, second{&log, "second"};
+    const auto callback = [](void* user, int kind) {
+        User& self = *static_cast<User*>(user);
+        self.log->push_back(std::string(self.name) + " " + std::to_string(kind));
+    };
+    Sprite* sprite = NewSprite(10, 10);
+    sprite->AddIntermediateUser(&first, callback);
+    sprite->AddIntermediateUser(&left, callback);
+    sprite->AddIntermediateUser(&second, callback);
+    sprite->RemoveIntermediateUser(&left);
+    DestroySingleObject(sprite);
+    EXPECT_EQ(log, (std::vector<std::string>{"first 0", "second 0"}));
+}
+
 TEST_F(SpriteTest, TintReachesTheDeviceLinearisedInLinearSpace)
 {
     const ColorRGBAf half(0.5f, 0.5f, 0.5f, 0.5f);

@@ -323,6 +323,24 @@ INSTANTIATE_TEST_SUITE_P(
                                 Word(2, 1, 227, 2)},
                     CombineCase{"combine texture, texture double", Word(1, 1, 0, 0), Word(2, 5, 0, 4)}));
 
+// Every operand form of the three commands ends their operand words: the
+// texture stage after them parses.
+TEST(Grammar, EveryOperandOfZTestAlphaTestAndColorMaskEndsItsWords)
+{
+    for (const char* command :
+         {"ZTest On", "ZTest Off", "ZTest [_ZT]", "ZTest LEqual", "AlphaTest Off", "AlphaTest On 0.5",
+          "AlphaTest On [_Cutoff]", "AlphaTest [_Func] [_Cutoff]", "AlphaTest Greater 0.5", "ColorMask Off",
+          "ColorMask [_Mask]", "ColorMask RGB", "ColorMask 0", "ZTest True", "ColorMask False"})
+    {
+        ParseResult result =
+            ParseText(InSubShader(std::string("Pass { ") + command + " SetTexture [_MainTex] { combine texture } }"));
+        const ParserPass* pass = FirstPass(result);
+        ASSERT_NE(pass, nullptr) << command << ": " << result.FirstMessage();
+        ASSERT_EQ(pass->setTextures.size(), 1u) << command;
+        EXPECT_EQ(pass->setTextures[0].textureName, Id("_MainTex")) << command;
+    }
+}
+
 TEST(Grammar, TextureStagesKeepTheirOrderAndValues)
 {
     ParseResult result = ParseText(InSubShader(

@@ -58,13 +58,16 @@ INSTANTIATE_TEST_SUITE_P(
         // Comparisons are keywords only right after ZTest or AlphaTest.
         TokenCase{"ZTest LEqual LEqual", {Tok(TOK_ZTEST), Int(TOK_COMPARE_FUNCTION, 4), Ident("LEqual")}},
         TokenCase{"AlphaTest Greater 0.5", {Tok(TOK_ALPHATEST), Int(TOK_COMPARE_FUNCTION, 5), Num(0.5f)}},
-        TokenCase{"ZTest [_ZT] Less", {Tok(TOK_ZTEST), Text(TOK_BRACKETED, "_ZT"), Int(TOK_COMPARE_FUNCTION, 2)}},
+        // Any operand ends the operand words: a property, On or Off too.
+        TokenCase{"ZTest [_ZT] Less", {Tok(TOK_ZTEST), Text(TOK_BRACKETED, "_ZT"), Ident("Less")}},
+        TokenCase{"AlphaTest Off Less", {Tok(TOK_ALPHATEST), Tok(TOK_OFF), Ident("Less")}},
         // Colour masks.
         TokenCase{"ColorMask RGB", {Tok(TOK_COLORMASK), Int(TOK_COLOR_MASK, 14)}},
         TokenCase{"ColorMask 0", {Tok(TOK_COLORMASK), Int(TOK_COLOR_MASK, 0)}},
         TokenCase{"ColorMask A", {Tok(TOK_COLORMASK), Int(TOK_COLOR_MASK, 1)}},
         TokenCase{"ColorMask gbAr", {Tok(TOK_COLORMASK), Int(TOK_COLOR_MASK, 15)}},
-        TokenCase{"ColorMask [_M] RGB", {Tok(TOK_COLORMASK), Text(TOK_BRACKETED, "_M"), Int(TOK_COLOR_MASK, 14)}},
+        TokenCase{"ColorMask [_M] RGB", {Tok(TOK_COLORMASK), Text(TOK_BRACKETED, "_M"), Ident("RGB")}},
+        TokenCase{"ColorMask Off A", {Tok(TOK_COLORMASK), Tok(TOK_OFF), Ident("A")}},
         // Channels: "Color" is a channel right after Bind, a keyword after that.
         TokenCase{"Bind \"c\", Color Color",
                   {Tok(TOK_BIND), Text(TOK_STRING, "c"), Char(','), Int(TOK_VERTEX_COMPONENT, 2), Tok(TOK_COLOR)}},

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -311,6 +312,23 @@ TEST_P(ShadowPixelTest, TheBoxShadowsTheGroundWhereTheLightSaysForBothFits)
             EXPECT_TRUE(IsShadowed(At(point))) << projection << " (" << point.x << ", " << point.z << ") " << At(point);
         for (const Vector3f& point : kLit)
             EXPECT_TRUE(IsLit(At(point))) << projection << " (" << point.x << ", " << point.z << ") " << At(point);
+    }
+}
+
+TEST_P(ShadowPixelTest, StoredResolutionsOutsideTheLevelsTakeTheNearestLevel)
+{
+    const struct
+    {
+        int resolution;
+        int size;
+    } cases[] = {{std::numeric_limits<int>::min(), 32}, {-7, 32}, {0, 32}, {2, 128}, {3, 256}, {9, 256},
+                 {std::numeric_limits<int>::max(), 256}};
+    for (const auto& c : cases)
+    {
+        Light& light = SunFrom(Vector3f(1, -1, 0));
+        light.GetShadowSettings().m_Resolution = c.resolution;
+        ASSERT_TRUE(RenderScene(light)) << c.resolution;
+        EXPECT_EQ(shadowMapSize, c.size) << c.resolution;
     }
 }
 

@@ -3,6 +3,7 @@
 // skipped mip levels, sub-rectangles, cube faces and 3D textures.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -217,6 +218,108 @@ TEST_P(TextureUploadTest, DeletedTexturesLeaveTheirUnits)
     EXPECT_EQ(recorder.Count("glBindTexture"), 1);
     Device().DeleteTexture(other);
 }
+
+// Uploads, settings and grabs bind their texture on unit 0 and then call
+// GL on whatever the active unit holds. With the texture already cached on
+// unit 0 and another texture on the active unit 1, the work must still reach
+// the named texture and leave the other one as it was.
+class TwoUnitTest : public TextureUploadTest
+{
+protected:
+    // A 2x2 texture whose left column is left and right column right.
+    TextureID TwoColumns(const std::vector<uint8_t>& left, const std::vector<uint8_t>& right)
+    {
+        std::vector<uint8_t> bytes;
+        for (int row = 0; row < 2; ++row)
+        {
+            bytes.insert(bytes.end(), left.begin(), left.end());
+            bytes.insert(bytes.end(), right.begin(), right.end());
+        }
+        return Upload(kTexFormatRGBA32, 2, 2, bytes);
+    }
+    void BindBoth(TextureID onZero, TextureID onOne)
+    {
+        Device().SetTexture(kShaderFragment, 0, 0, onZero, kTexDim2D, INFINITY);
+        Device().SetTexture(kShaderFragment, 1, 1, onOne, kTexDim2D, INFINITY);
+    }
+    // The texture drawn with u from 0 to 2, read at x 40 (u 1.25): the
+    // right column when clamped, the left one when repeated.
+    PixelRGBA SampledPastTheEdge(TextureID texture)
+    {
+        Device().Clear(kGfxClearColor, kBlack, 1.0f, 0);
+        SetTextureStage(texture, CombinerDescriptor(kOpReplace, kSrcTexture, kSrcTexture),
+                        CombinerDescriptor(kOpReplace, kSrcTexture, kSrcTexture), kBlack);
+        DrawTexturedQuad(0.0f, 0.0f, 1.0f, 1.0f, kWhite, 0.0f, 0.0f, 2.0f, 1.0f);
+        return ReadBackBuffer(40, 32);
+    }
+};
+
+const std::vector<uint8_t> kRedTexel = {255, 0, 0, 255}, kGreenTexel = {0, 255, 0, 255},
+                           kBlueTexel = {0, 0, 255, 255}, kYellowTexel = {255, 255, 0, 255};
+
+TEST_P(TwoUnitTest, UploadsReachTheNamedTextureNotTheActiveUnits)
+{
+    const TextureID first = TwoColumns(kRedTexel, kRedTexel);
+    const TextureID second = TwoColumns(kGreenTexel, kGreenTexel);
+    BindBoth(first, second);
+    std::vector<uint8_t> blue;
+    for (int i = 0; i < 4; ++i)
+        blue.insert(blue.end(), kBlueTexel.begin(), kBlueTexel.end());
+    Device().UploadTexture2D(first, kTexDim2D, blue.data(), static_cast<int>(blue.size()), 2, 2, kTexFormatRGBA32, 1,
+                             0, 0, 0, 0);
+    EXPECT_EQ(Sampled(first), Pixel(0, 0, 255, 255));
+    EXPECT_EQ(Sampled(second), Pixel(0, 255, 0, 255));
+
+    BindBoth(first, second);
+    Device().UploadTextureSubData2D(first, const_cast<uint8_t*>(kYellowTexel.data()), 4, 0, 1, 1, 1, 1,
+                                    kTexFormatRGBA32, 0);
+    EXPECT_EQ(Sampled(first, 48, 48), Pixel(255, 255, 0, 255));
+    EXPECT_EQ(Sampled(first, 10, 10), Pixel(0, 0, 255, 255));
+    EXPECT_EQ(Sampled(second, 48, 48), Pixel(0, 255, 0, 255));
+
+    // A texture that never got a GL name has nothing to take a sub-image.
+    BindBoth(first, second);
+    const TextureID unnamed = Device().CreateTextureID();
+    Device().UploadTextureSubData2D(unnamed, const_cast<uint8_t*>(kYellowTexel.data()), 4, 0, 0, 0, 1, 1,
+                                    kTexFormatRGBA32, 0);
+    EXPECT_EQ(Sampled(second, 10, 10), Pixel(0, 255, 0, 255));
+    EXPECT_EQ(Sampled(first, 10, 10), Pixel(0, 0, 255, 255));
+    Device().DeleteTexture(first);
+    Device().DeleteTexture(second);
+}
+
+TEST_P(TwoUnitTest, SettingsReachTheNamedTextureNotTheActiveUnits)
+{
+    const TextureID first = TwoColumns(kRedTexel, kBlueTexel);
+    const TextureID second = TwoColumns(kGreenTexel, kYellowTexel);
+    ASSERT_EQ(SampledPastTheEdge(first), Pixel(0, 0, 255, 255));
+    BindBoth(first, second);
+    Device().SetTextureParams(first, kTexDim2D, kTexFilterNearest, kTexWrapRepeat, 1, false, 0);
+    EXPECT_EQ(SampledPastTheEdge(first), Pixel(255, 0, 0, 255));
+    EXPECT_EQ(SampledPastTheEdge(second), Pixel(255, 255, 0, 255));
+    Device().DeleteTexture(first);
+    Device().DeleteTexture(second);
+}
+
+TEST_P(TwoUnitTest, GrabsReachTheNamedTextureNotTheActiveUnits)
+{
+    GfxDevice& device = Device();
+    const TextureID grabbed = device.CreateTextureID();
+    RenderSurfaceHandle color = device.CreateRenderColorSurface(grabbed, 16, 16, 1, 0, kTexDim2D, kRTFormatARGB32, 0);
+    ASSERT_TRUE(color.IsValid());
+    device.SetTextureParams(grabbed, kTexDim2D, kTexFilterNearest, kTexWrapClamp, 1, false, 0);
+    const TextureID second = TwoColumns(kGreenTexel, kGreenTexel);
+    const float red[4] = {1.0f, 0.0f, 0.0f, 1.0f};
+    DrawQuad(0.0f, 0.0f, 1.0f, 1.0f, red);
+    BindBoth(grabbed, second);
+    device.GrabIntoRenderTexture(color, RenderSurfaceHandle(), 0, 0, 16, 16);
+    EXPECT_EQ(Sampled(grabbed), Pixel(255, 0, 0, 255));
+    EXPECT_EQ(Sampled(second), Pixel(0, 255, 0, 255));
+    device.DestroyRenderSurface(color);
+    device.DeleteTexture(second);
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, TwoUnitTest, ::testing::Values(2, 3), GLESVersionName);
 
 INSTANTIATE_TEST_SUITE_P(Versions, TextureUploadTest, ::testing::Values(2, 3), GLESVersionName);
 } // namespace
