@@ -1,9 +1,11 @@
 // The racecourse and the stable drawn by the player headless: a behaviour
 // of the first scene loads the scene, and the screenshot shows it through
 // its main camera (a sky above, turf below, and the scenery and the horse
-// in their own colours, not a cleared screen).
+// in their own colours, not a cleared screen). Each picture is kept in the
+// test's folder as <scene>.png.
 #include "Tests/Player/PlayerTestSupport.h"
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -76,6 +78,8 @@ protected:
         ASSERT_TRUE(ReadPNGFileAsRGBA(options.screenshot, m_Pixels, m_Width, m_Height));
         ASSERT_EQ(480, m_Width);
         ASSERT_EQ(320, m_Height);
+        std::filesystem::copy_file(options.screenshot, std::string(scene) + ".png",
+                                   std::filesystem::copy_options::overwrite_existing);
     }
 
     static bool IsSky(const Rgb& c) { return c.b > c.r + 25 && c.b > 120; }
