@@ -17,6 +17,7 @@
 #include "Runtime/Allocator/SystemHeap.h"
 #include "Runtime/Allocator/TLSAllocator.h"
 #include "Runtime/Allocator/VexelDefaultAllocator.h"
+#include "Runtime/Allocator/tlsf.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -460,16 +461,17 @@ BaseAllocator* MemoryManager::GetAllocatorContainingPtr(const void* p)
 
 namespace
 {
-// Larger requests are refused here as the engine's heaps refuse them: the
-// address sanitizer's allocator ends the process on them instead of
-// answering null.
-constexpr size_t kLargestSystemBlock = size_t(1) << 38;
+// Requests the engine's heaps would refuse are refused here too, so that a
+// caller's handling of a refused block runs the same in both builds (the
+// address sanitizer's allocator would end the process on the largest, or
+// hand out blocks the engine never gives).
+constexpr size_t kLargestSystemBlock = TlsfLimits::kLargestBlock;
 
 void* SystemHeapAllocate(size_t size, int align, MemLabelRef label, int allocateOptions, const char* file, int line)
 {
     align = ((align - 1) | 15) + 1;
     void* p = nullptr;
-    if (size <= kLargestSystemBlock && posix_memalign(&p, static_cast<size_t>(align), size != 0 ? size : 1) == 0)
+    if (size < kLargestSystemBlock && posix_memalign(&p, static_cast<size_t>(align), size != 0 ? size : 1) == 0)
         return p;
     if ((allocateOptions & kAllocateOptionReturnNullIfOutOfMemory) == 0)
         GetMemoryManager().OutOfMemoryError(size, align, label, line, file);
