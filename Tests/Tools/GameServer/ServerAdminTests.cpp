@@ -30,21 +30,26 @@ protected:
 
 TEST_F(AdminTest, ATournamentAddedIsScheduledAndTakesRegistrations)
 {
+    const int64_t before = server.Now();
     ASSERT_EQ(Admin({"add-tournament", "--description", "Local Cup", "--register-minutes", "30", "--stage-minutes",
                      "5", "--prizes", "100,200,300"}),
               0)
         << error;
     EXPECT_NE(out.find("tournament 1 added"), std::string::npos) << out;
-    const int64_t now = server.Now();
+    // The clock may tick between the command and this read: the schedule
+    // hangs off the moment registrations open, which lies within it.
+    const int64_t after = server.Now();
     {
         Statement row =
             server.Store().Query("SELECT no, register_at, begin_card_at, final_at, pay_at, prizes FROM tournaments");
         ASSERT_TRUE(row.Step());
         EXPECT_EQ(row.Int(0), 1);
-        EXPECT_EQ(row.Int(1), now + 30 * 60);
-        EXPECT_EQ(row.Int(2), now + 35 * 60);
-        EXPECT_EQ(row.Int(3), now + 70 * 60);
-        EXPECT_EQ(row.Int(4), now + 75 * 60);
+        const int64_t opened = row.Int(1) - 30 * 60;
+        EXPECT_GE(opened, before);
+        EXPECT_LE(opened, after);
+        EXPECT_EQ(row.Int(2), opened + 35 * 60);
+        EXPECT_EQ(row.Int(3), opened + 70 * 60);
+        EXPECT_EQ(row.Int(4), opened + 75 * 60);
         EXPECT_EQ(row.Text(5), "100,200,300");
     }
     // The next one takes the next number; --unless-open adds none while
