@@ -57,7 +57,9 @@ TEST_F(LoginReplyTest, ANewAccountGetsItsHorseAfterTheEventList)
 
 TEST_F(LoginReplyTest, ATakenOverAccountKeepsItsProfile)
 {
+    const std::string before = PubF::DateToStr(D::AddMinutes(DateTime::Now(), -60)).ToUTF8();
     D::Result_UserLogin(Body("R", NewAccountFields(true, 0)));
+    const std::string after = PubF::DateToStr(D::AddMinutes(DateTime::Now(), -60)).ToUTF8();
     EXPECT_EQ(H::gUserName.ToUTF8(), "Old Owner");
     EXPECT_EQ(H::gCoin, 44);
     EXPECT_EQ(H::gUserINT, 290);
@@ -65,7 +67,9 @@ TEST_F(LoginReplyTest, ATakenOverAccountKeepsItsProfile)
     EXPECT_EQ((*H::gHORName)[1].ToUTF8(), "1Star Runner");
     EXPECT_EQ(H::gUserCupChampStartDate.ToUTF8(), "");
     // -60 minutes: an hour ago, as a date text.
-    EXPECT_EQ(H::gUserCupChampEndDate.ToUTF8(), PubF::DateToStr(D::AddMinutes(DateTime::Now(), -60)).ToUTF8());
+    // (The clock may tick to the next second while the reply is read.)
+    const std::string end = H::gUserCupChampEndDate.ToUTF8();
+    EXPECT_TRUE(end == before || end == after) << end << " not " << before << " or " << after;
     EXPECT_EQ(PubF::gLang, 1);
 }
 
