@@ -226,6 +226,11 @@ std::string AnimationClip::FindDamage() const
         for (int32_t index : m_MuscleClip->m_IndexArray)
             if (index < -1 || (index >= 0 && static_cast<uint32_t>(index) >= curveCount))
                 return "a muscle clip index beyond its curves";
+        // Sampling trusts the curves' stored form: a key names the cache
+        // entry it writes and the dense table is read by frame.
+        if (!m_MuscleClip->m_Clip.IsNull())
+            if (const char* damage = Kinetra::animation::FindClipDamage(*m_MuscleClip->m_Clip))
+                return std::string("a muscle clip holding ") + damage;
     }
     return std::string();
 }
