@@ -9,6 +9,7 @@
 
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Filters/Mesh/CompressedMesh.h"
+#include "Runtime/Serialize/TransferFunctions/TypeTree.h"
 #include "Tests/Runtime/Animation/AnimationTestSupport.h"
 #include "Tests/Runtime/Kinetra/ClipBuilder.h"
 #include "Tests/Support/StoredObjectStreams.h"
@@ -676,4 +677,72 @@ TEST_F(StoredCurvesTest, DamagedStreamedAndDenseCurvesLoadEmpty)
             EXPECT_EQ(5u, Kinetra::animation::GetClipCurveCount(*whole->GetRuntimeAsset()));
         }
     }
+}
+
+namespace
+{
+// The flags a node of the clip's type tree carries of its own: the two
+// quality switches, the curve and event lists, a curve's keys and wrap
+// modes, the halves of object references and the characters of strings
+// (as in every engine type tree), and every vector or rotation node.
+TransferMetaFlags OwnClipFlags(const TypeTree& node, int depth)
+{
+    TransferMetaFlags flags = 0;
+    const std::string& name = node.m_Name;
+    if (depth == 1 && (name == "m_Compressed" || name == "m_UseHighQualityCurve"))
+        flags |= 16;
+    if (depth == 1 && (name == "m_RotationCurves" || name == "m_CompressedRotationCurves" ||
+                       name == "m_PositionCurves" || name == "m_ScaleCurves" || name == "m_FloatCurves" ||
+                       name == "m_PPtrCurves" || name == "m_Events" || name == "m_Name"))
+        flags |= 1;
+    if (name == "m_Curve" || name == "m_PreInfinity" || name == "m_PostInfinity")
+        flags |= 1;
+    if (node.m_Father != nullptr && node.m_Father->m_Type.rfind("PPtr<", 0) == 0)
+        flags |= 1;
+    if (node.m_Father != nullptr && node.m_Father->m_Type == "string")
+        flags |= 1;
+    if (node.m_Type == "Vector3f" || node.m_Type == "Quaternionf")
+        flags |= 0x200000;
+    return flags;
+}
+
+// Checks every node below tree, whose flags pass down to its children;
+// counts the vector and rotation nodes seen.
+void ExpectClipFlags(const TypeTree& tree, int depth, TransferMetaFlags inherited, const std::string& path,
+                     int& vectorNodes)
+{
+    const TransferMetaFlags expected = inherited | OwnClipFlags(tree, depth);
+    const TransferMetaFlags alignment = kAlignAfterField | kChildAligns;
+    EXPECT_EQ(expected, tree.m_MetaFlag & ~alignment) << path;
+    if (tree.m_Type == "Vector3f" || tree.m_Type == "Quaternionf")
+        ++vectorNodes;
+    for (const TypeTree& child : tree.m_Children)
+        ExpectClipFlags(child, depth + 1, expected, path + "." + child.m_Name, vectorNodes);
+}
+}
+
+TEST_F(AnimationClipTest, TypeTreeMarksTheClipsFieldsWithTheirMetaFlags)
+{
+    AnimationClip& clip = FullClip(false);
+    TypeTree tree;
+    GenerateTypeTree(clip, &tree);
+    EXPECT_EQ("Base", tree.m_Name);
+    EXPECT_EQ("AnimationClip", tree.m_Type);
+    EXPECT_EQ(4, tree.m_Version);
+    int vectorNodes = 0;
+    for (const TypeTree& child : tree.m_Children)
+        ExpectClipFlags(child, 1, 0, child.m_Name, vectorNodes);
+    // Three members per rotation key and per key of the position and
+    // scale lists, and the bounds' centre and extent.
+    EXPECT_EQ(3 + 3 + 3 + 2, vectorNodes);
+    const TypeTree* center = FindAttributeInTypeTreeNoArrays(tree, "m_Bounds.m_Center");
+    ASSERT_NE(nullptr, center);
+    EXPECT_EQ("Vector3f", center->m_Type);
+    const TypeTree* muscle = FindAttributeInTypeTreeNoArrays(tree, "m_MuscleClip");
+    ASSERT_NE(nullptr, muscle);
+    EXPECT_EQ(2, muscle->m_Version);
+    // Marking nodes changes no stored byte.
+    AnimationClip& copy = ReadBack(WriteStoredObject(clip));
+    EXPECT_EQ(clip.GetBounds().m_Center.y, copy.GetBounds().m_Center.y);
+    EXPECT_EQ(WriteStoredObject(clip), WriteStoredObject(copy));
 }
