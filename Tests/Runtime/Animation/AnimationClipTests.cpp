@@ -283,7 +283,7 @@ TEST_F(AnimationClipTest, DamagedClipsLoadEmptyWithAMessage)
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const Case cases[] = {
         {"NaN time", [&](AnimationClip& c) { c.GetPositionCurves()[0].curve.GetKeys()[1].time = nan; }, nullptr,
-         "not numbers or are not in time order"},
+         "not in time order"},
         {"NaN value", [&](AnimationClip& c) { c.GetFloatCurves()[0].curve.GetKeys()[0].value = nan; }, nullptr,
          "not numbers"},
         {"infinite rotation",
@@ -296,6 +296,15 @@ TEST_F(AnimationClipTest, DamagedClipsLoadEmptyWithAMessage)
          },
          nullptr, "not in time order"},
         {"NaN event", [&](AnimationClip& c) { c.GetEvents()[1].time = nan; }, nullptr, "event"},
+        // Finite, but the segment between them overflows the float range.
+        {"huge values",
+         [&](AnimationClip& c) {
+             c.GetPositionCurves()[0].curve.GetKeys()[0].value.y = -3e38f;
+             c.GetPositionCurves()[0].curve.GetKeys()[1].value.y = 3e38f;
+         },
+         nullptr, "too large to evaluate"},
+        {"huge tangent", [&](AnimationClip& c) { c.GetFloatCurves()[0].curve.GetKeys()[0].outSlope = 3e38f; },
+         nullptr, "too large to evaluate"},
         {"zero sample rate", [&](AnimationClip& c) { c.SetSampleRate(0.0f); }, nullptr, "sample rate"},
         // The first rotation curve's key count (after the name, type,
         // flags and the row's own count) made huge.
