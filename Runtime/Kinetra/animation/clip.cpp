@@ -127,7 +127,7 @@ const char* FindClipDamage(const Clip& clip)
 
 ClipMemory* CreateClipMemory(const Clip& clip, int32_t count, memory::Allocator& alloc)
 {
-    ClipMemory* memory = alloc.Construct<ClipMemory>(4);
+    ClipMemory* memory = alloc.Construct<ClipMemory>();
     if (memory == nullptr)
         return nullptr;
     const int64_t constants = int64_t(count) - clip.m_StreamedClip.curveCount - clip.m_DenseClip.m_CurveCount;
@@ -146,7 +146,7 @@ void DestroyClipMemory(ClipMemory* memory, memory::Allocator& alloc)
 
 ClipOutput* CreateClipOutput(int32_t count, memory::Allocator& alloc)
 {
-    ClipOutput* output = alloc.Construct<ClipOutput>(4);
+    ClipOutput* output = alloc.Construct<ClipOutput>();
     if (output != nullptr && count > 0)
         output->m_CurveValues = alloc.ConstructArray<float>(static_cast<size_t>(count), 4);
     return output;

@@ -34,7 +34,7 @@ struct TestClip
     TestClip(const std::vector<uint32_t>& stream, uint32_t streamed, const DenseSource& dense,
              const std::vector<float>& constants)
     {
-        clip = alloc.Construct<Clip>(4);
+        clip = alloc.Construct<Clip>();
         FillClip(*clip, alloc, stream, streamed, dense, constants);
         count = static_cast<int32_t>(GetClipCurveCount(*clip));
         memory = CreateClipMemory(*clip, count, alloc);
@@ -316,7 +316,7 @@ TEST(KinetraClip, DamagedStoredFormsAreFound)
     for (const Case& k : cases)
     {
         memory::ChainedAllocator alloc;
-        Clip* clip = alloc.Construct<Clip>(4);
+        Clip* clip = alloc.Construct<Clip>();
         FillClip(*clip, alloc, k.stream, 2, k.dense, k.constants);
         const char* found = FindClipDamage(*clip);
         if (k.found == nullptr)
