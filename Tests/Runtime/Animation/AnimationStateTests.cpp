@@ -395,3 +395,21 @@ TEST_F(AnimationEventTest, ZeroLengthClipsHoldTheirPoseInEveryWrapMode)
         DestroySingleObject(&clip);
     }
 }
+
+// An event that destroys the Animation component playing it while the
+// component's update runs: refused, the component plays on.
+TEST_F(AnimationEventTest, AnEventCannotDestroyItsAnimationComponentAtOnce)
+{
+    Animation& animation = Rig(AnimationState::kWrapLoop, {MakeEvent(0.3f, "Act"), MakeEvent(0.6f, "Step")});
+    const int animationID = animation.GetInstanceID();
+    Animation* doomed = &animation;
+    EventReceiver::Action() = [doomed](EventReceiver&) { Vexel::DestroyObjectHighLevel(doomed); };
+    FrameAt(0.9);
+    EventReceiver::Action() = nullptr;
+    EXPECT_EQ("Act Step", TakeTrace());
+    EXPECT_EQ(1, console.Count("Destroying components immediately is not permitted during physics trigger/contact, "
+                               "animation event callbacks"));
+    EXPECT_EQ(&animation, Object::IDToPointerNoThreadCheck(animationID));
+    FrameAt(1.5);
+    EXPECT_EQ("Act", TakeTrace());
+}
