@@ -38,6 +38,16 @@ bool IsUsable(const AnimationCurveTpl<T>& curve)
         if (i > 0 && keys[i].time < keys[i - 1].time)
             return false;
     }
+    // Finite keys can still make a segment's cubic overflow (values or
+    // tangents near the float range), which evaluates to not-a-number.
+    typename AnimationCurveTpl<T>::Cache segment;
+    for (size_t i = 0; i + 1 < keys.size(); ++i)
+    {
+        curve.CalculateCacheData(segment, static_cast<int>(i), static_cast<int>(i + 1), 0.0f);
+        for (const T& coefficient : segment.coeff)
+            if (!IsFinite(coefficient))
+                return false;
+    }
     return true;
 }
 
@@ -210,7 +220,7 @@ std::string AnimationClip::FindDamage() const
     if (kind == nullptr)
         kind = FindCurveDamage(m_FloatCurves, "float");
     if (kind != nullptr)
-        return std::string("a ") + kind + " curve whose keys are not numbers or are not in time order";
+        return std::string("a ") + kind + " curve whose keys are not numbers, too large to evaluate or not in time order";
     for (const PPtrCurve& c : m_PPtrCurves)
         for (size_t i = 0; i < c.curve.size(); ++i)
             if (!std::isfinite(c.curve[i].time) || (i > 0 && c.curve[i].time < c.curve[i - 1].time))
@@ -226,6 +236,11 @@ std::string AnimationClip::FindDamage() const
         for (int32_t index : m_MuscleClip->m_IndexArray)
             if (index < -1 || (index >= 0 && static_cast<uint32_t>(index) >= curveCount))
                 return "a muscle clip index beyond its curves";
+        // Sampling trusts the curves' stored form: a key names the cache
+        // entry it writes and the dense table is read by frame.
+        if (!m_MuscleClip->m_Clip.IsNull())
+            if (const char* damage = Kinetra::animation::FindClipDamage(*m_MuscleClip->m_Clip))
+                return std::string("a muscle clip holding ") + damage;
     }
     return std::string();
 }

@@ -38,6 +38,23 @@ struct AnimationClipBindingConstant
     }
 };
 
+// The clip's bounds as stored: an AABB whose centre and extent are marked
+// as vector nodes in type trees.
+struct AnimationClipBounds
+{
+    AABB& value;
+
+    static const char* GetTypeString() { return "AABB"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        SerializedVector3f center{value.m_Center};
+        SerializedVector3f extent{value.m_Extent};
+        transfer.Transfer(center, "m_Center", 0x200000);
+        transfer.Transfer(extent, "m_Extent", 0x200000);
+    }
+};
+
 class AnimationClip : public Motion
 {
     VX_DECLARE_OBJECT(AnimationClip, Motion, 74, false)
@@ -184,7 +201,8 @@ void AnimationClip::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_PPtrCurves, "m_PPtrCurves", 1);
     transfer.Transfer(m_SampleRate, "m_SampleRate");
     transfer.Transfer(m_WrapMode, "m_WrapMode");
-    transfer.Transfer(m_Bounds, "m_Bounds");
+    AnimationClipBounds bounds{m_Bounds};
+    transfer.Transfer(bounds, "m_Bounds");
     transfer.Transfer(m_MuscleClipSize, "m_MuscleClipSize");
 
     // The muscle clip and everything in it come from the clip's allocator.

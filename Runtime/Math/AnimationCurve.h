@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -39,13 +40,15 @@ struct KeyframeTpl
     static const char* GetTypeString() { return "Keyframe"; }
     // The stored form is exactly the key's memory: floats only, no padding.
     static constexpr bool kTransferAsPlainData = true;
+    // In type trees a vector or rotation member is marked as a vector node.
+    static constexpr uint32_t kMemberMetaFlags = std::is_same_v<T, float> ? 0u : 0x200000u;
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(time, "time");
-        transfer.Transfer(value, "value");
-        transfer.Transfer(inSlope, "inSlope");
-        transfer.Transfer(outSlope, "outSlope");
+        transfer.Transfer(value, "value", kMemberMetaFlags);
+        transfer.Transfer(inSlope, "inSlope", kMemberMetaFlags);
+        transfer.Transfer(outSlope, "outSlope", kMemberMetaFlags);
     }
 };
 

@@ -97,6 +97,12 @@ void DestroyValueArray(ValueArray* values, memory::Allocator& alloc);
 ValueArrayMask* CreateValueArrayMask(const ValueArrayConstant* constant, memory::Allocator& alloc);
 void DestroyValueArrayMask(ValueArrayMask* mask, memory::Allocator& alloc);
 
+// For every value i of the source, the value of the target that map[i]
+// names (−1: none) gets it when both are of one kind. Entries and slots
+// outside the constants and arrays are passed over.
+void ValueArrayReverseCopy(const ValueArrayConstant* sourceConstant, const ValueArray* source,
+                           const ValueArrayConstant* targetConstant, ValueArray* target, const int32_t* map);
+
 // The first value with that id, −1 when none (or no constant).
 int32_t FindValueIndex(const ValueArrayConstant* constant, uint32_t id);
 }

@@ -27,6 +27,23 @@ void HandPoseCopy(const HandPose& source, HandPose& destination)
     for (int i = 0; i < kDoFCount; ++i)
         destination.m_DoFArray[i] = source.m_DoFArray[i];
 }
+
+void Hand2SkeletonPose(const Hand* hand, const skeleton::Skeleton* skeleton, const HandPose* pose,
+                       skeleton::SkeletonPose* local)
+{
+    // The stretch of each phalange: finger degrees of freedom 0, 2 and 3.
+    static const int kPhalangeStretch[kPhalangeCount] = {0, 2, 3};
+    for (int f = 0; f < kFingerCount; ++f)
+        for (int p = 0; p < kPhalangeCount; ++p)
+        {
+            const int32_t node = hand->m_HandBoneIndex[f * kPhalangeCount + p];
+            if (node < 0)
+                continue;
+            const float spread = p == 0 ? pose->m_DoFArray[f * kFingerDoFCount + 1] : 0.0f;
+            const float stretch = pose->m_DoFArray[f * kFingerDoFCount + kPhalangeStretch[p]];
+            skeleton::SkeletonSetDoF(skeleton, local, math::float4(0.0f, spread, stretch, 0.0f), node);
+        }
+}
 }
 
 namespace human
@@ -75,6 +92,13 @@ const float HumanBoneDefaultMass[kBoneCount] = {12.0f, 10.0f, 10.0f, 4.0f, 4.0f,
                                                 24.0f, 1.0f,  4.0f,  0.5f, 0.5f, 2.0f, 2.0f, 1.5f,
                                                 1.5f,  0.5f,  0.5f,  0.2f, 0.2f, 0.0f, 0.0f, 0.0f};
 
+const int32_t Bone2DoF[kBoneCount][3] = {
+    {-1, -1, -1}, {18, 19, 20}, {26, 27, 28}, {21, -1, 22}, {29, -1, 30}, {23, 24, -1},
+    {31, 32, -1}, {0, 1, 2},    {3, 4, 5},    {6, 7, 8},    {9, 10, 11},  {34, 35, -1},
+    {43, 44, -1}, {36, 37, 38}, {45, 46, 47}, {39, -1, 40}, {48, -1, 49}, {41, 42, -1},
+    {50, 51, -1}, {25, -1, -1}, {33, -1, -1}, {12, 13, -1}, {14, 15, -1}, {16, 17, -1},
+};
+
 const char* BoneName(uint32_t bone) { return kBoneNames[bone]; }
 const char* MuscleName(uint32_t muscle) { return kMuscleNames[muscle]; }
 math::float4 HumanGetGoalOrientationOffset(Goal goal) { return kGoalOrientationOffset[goal]; }
@@ -90,6 +114,29 @@ Human::Human()
         m_ColliderIndex[i] = -1;
         m_HumanBoneMass[i] = HumanBoneDefaultMass[i] / sum;
     }
+}
+
+void Human2SkeletonPose(const Human* human, const HumanPose* pose, skeleton::SkeletonPose* local, int32_t bone)
+{
+    if (bone < 0 || bone >= kBoneCount)
+        return;
+    const int32_t node = human->m_HumanBoneIndex[bone];
+    if (node == -1)
+        return;
+    const int32_t* muscles = Bone2DoF[bone];
+    const auto value = [pose](int32_t muscle) { return muscle >= 0 ? pose->m_DoFArray[muscle] : 0.0f; };
+    skeleton::SkeletonSetDoF(human->m_Skeleton.Get(), local,
+                             math::float4(value(muscles[2]), value(muscles[1]), value(muscles[0]), 0.0f), node);
+}
+
+void Human2SkeletonPose(const Human* human, const HumanPose* pose, skeleton::SkeletonPose* local)
+{
+    for (int32_t bone = 1; bone < kBoneCount; ++bone)
+        Human2SkeletonPose(human, pose, local, bone);
+    if (human->m_HasLeftHand && !human->m_LeftHand.IsNull())
+        hand::Hand2SkeletonPose(human->m_LeftHand.Get(), human->m_Skeleton.Get(), &pose->m_LeftHandPose, local);
+    if (human->m_HasRightHand && !human->m_RightHand.IsNull())
+        hand::Hand2SkeletonPose(human->m_RightHand.Get(), human->m_Skeleton.Get(), &pose->m_RightHandPose, local);
 }
 }
 }

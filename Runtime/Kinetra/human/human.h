@@ -1,13 +1,15 @@
 // The humanoid vocabulary (24 bones, 52 muscles, 4 goals, fingers,
 // phalanges and finger degrees of freedom with their names), the human and
-// hand descriptions' defaults, and the poses in which clips store humanoid
-// motion, with their stored form.
+// hand descriptions' defaults, the poses in which clips store humanoid
+// motion, with their stored form, and turning a pose's muscle values into
+// a skeleton pose's rotations.
 #pragma once
 
 #include <cstdint>
 
 #include "Runtime/Kinetra/generic/offsetptr.h"
 #include "Runtime/Kinetra/generic/xform.h"
+#include "Runtime/Kinetra/skeleton/skeleton.h"
 
 namespace Kinetra
 {
@@ -56,6 +58,11 @@ struct HandPose
 
 // Copies the 20 degrees of freedom only.
 void HandPoseCopy(const HandPose& source, HandPose& destination);
+
+// Sets the rotation of every phalange the hand has from the pose's finger
+// values: stretch on z, and the finger's spread on y of its first phalange.
+void Hand2SkeletonPose(const Hand* hand, const skeleton::Skeleton* skeleton, const HandPose* pose,
+                       skeleton::SkeletonPose* local);
 }
 
 namespace human
@@ -99,12 +106,15 @@ const char* BoneName(uint32_t bone);
 const char* MuscleName(uint32_t muscle);
 math::float4 HumanGetGoalOrientationOffset(Goal goal);
 
-// The human description's defaults. Its skeleton, pose, hand, handle and
-// collider links belong to the avatar's constant and are not part of this
-// slice of the library.
+// The human description's defaults, and the links to its skeleton and
+// hands. Its reference pose, handle and collider links belong to the
+// avatar's constant and are not part of this slice of the library.
 struct Human
 {
     math::xform m_RootX;
+    OffsetPtr<skeleton::Skeleton> m_Skeleton;
+    OffsetPtr<hand::Hand> m_LeftHand;
+    OffsetPtr<hand::Hand> m_RightHand;
     int32_t m_HumanBoneIndex[kBoneCount];
     float m_HumanBoneMass[kBoneCount];
     int32_t m_ColliderIndex[kBoneCount];
@@ -160,5 +170,14 @@ struct HumanPose
         TransferStaticArray(transfer, m_DoFArray, "m_DoFArray");
     }
 };
+
+// Per bone its muscles on z, y and x (−1 where it has none).
+extern const int32_t Bone2DoF[kBoneCount][3];
+
+// Sets the rotation of the skeleton node of human bone from the bone's
+// muscle values (x twist, y, z); a bone the human lacks is left alone.
+void Human2SkeletonPose(const Human* human, const HumanPose* pose, skeleton::SkeletonPose* local, int32_t bone);
+// Every bone but the hips, then the hands the human has.
+void Human2SkeletonPose(const Human* human, const HumanPose* pose, skeleton::SkeletonPose* local);
 }
 }

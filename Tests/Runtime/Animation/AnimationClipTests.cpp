@@ -9,7 +9,9 @@
 
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Filters/Mesh/CompressedMesh.h"
+#include "Runtime/Serialize/TransferFunctions/TypeTree.h"
 #include "Tests/Runtime/Animation/AnimationTestSupport.h"
+#include "Tests/Runtime/Kinetra/ClipBuilder.h"
 #include "Tests/Support/StoredObjectStreams.h"
 
 using namespace AnimationTest;
@@ -281,7 +283,7 @@ TEST_F(AnimationClipTest, DamagedClipsLoadEmptyWithAMessage)
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const Case cases[] = {
         {"NaN time", [&](AnimationClip& c) { c.GetPositionCurves()[0].curve.GetKeys()[1].time = nan; }, nullptr,
-         "not numbers or are not in time order"},
+         "not in time order"},
         {"NaN value", [&](AnimationClip& c) { c.GetFloatCurves()[0].curve.GetKeys()[0].value = nan; }, nullptr,
          "not numbers"},
         {"infinite rotation",
@@ -294,6 +296,15 @@ TEST_F(AnimationClipTest, DamagedClipsLoadEmptyWithAMessage)
          },
          nullptr, "not in time order"},
         {"NaN event", [&](AnimationClip& c) { c.GetEvents()[1].time = nan; }, nullptr, "event"},
+        // Finite, but the segment between them overflows the float range.
+        {"huge values",
+         [&](AnimationClip& c) {
+             c.GetPositionCurves()[0].curve.GetKeys()[0].value.y = -3e38f;
+             c.GetPositionCurves()[0].curve.GetKeys()[1].value.y = 3e38f;
+         },
+         nullptr, "too large to evaluate"},
+        {"huge tangent", [&](AnimationClip& c) { c.GetFloatCurves()[0].curve.GetKeys()[0].outSlope = 3e38f; },
+         nullptr, "too large to evaluate"},
         {"zero sample rate", [&](AnimationClip& c) { c.SetSampleRate(0.0f); }, nullptr, "sample rate"},
         // The first rotation curve's key count (after the name, type,
         // flags and the row's own count) made huge.
@@ -516,4 +527,231 @@ TEST_F(AnimationClipTest, MotionUsersHearOfChangesLastLinkedFirst)
         EXPECT_EQ(0u, firstUsers.GetSize());
     }
     SetUserListMessageSender(nullptr);
+}
+
+namespace
+{
+// One component of a vector curve as a curve of its own.
+AnimationCurve ComponentCurve(const AnimationCurveVec3& curve, int component)
+{
+    AnimationCurve single;
+    for (const KeyframeTpl<Vector3f>& key : curve.GetKeys())
+    {
+        AnimationCurve::Keyframe k(key.time, key.value[component]);
+        k.inSlope = key.inSlope[component];
+        k.outSlope = key.outSlope[component];
+        single.GetKeys().push_back(k);
+    }
+    single.InvalidateCache();
+    return single;
+}
+
+// A clip whose muscle clip holds the given curves, written and read back
+// through the stored layout.
+class StoredCurvesTest : public AnimationClipTest
+{
+protected:
+    AnimationClip& StoredClip(const char* name, const std::vector<uint32_t>& stream, uint32_t streamed,
+                              const KinetraTest::DenseSource& dense, const std::vector<float>& constants)
+    {
+        AnimationClip& clip = NewClip(name);
+        clip.SetAnimationType(AnimationClip::kGeneric);
+        ReadStoredObject(WriteStoredObject(clip), clip);
+        KinetraTest::FillClip(*clip.GetMuscleClip()->m_Clip, clip.GetClipAllocator(), stream, streamed, dense,
+                              constants);
+        clip.SetMuscleClipSize(8192);
+        return clip;
+    }
+};
+}
+
+// The same motion kept as plain curves in a legacy clip, played on a rig,
+// and as streamed and dense curves in a stored clip: at every clip time the
+// rig reaches (starting, on keys, at the end, wrapping round the loop)
+// the stored curves sample to the pose the plain ones put on the rig.
+TEST_F(StoredCurvesTest, StreamedAndDenseCurvesSampleToThePoseOfTheirPlainTwin)
+{
+    AnimationClip& plain = NewClip("Canter", AnimationState::kWrapLoop);
+    Vector3Curve body = PositionCurve("Body", {{0.0f, Vector3f(0, 1, 0)}, {0.5f, Vector3f(0.5f, 1.5f, 0.25f)},
+                                               {1.0f, Vector3f(0, 2, 0.75f)}});
+    auto& keys = body.curve.GetKeys();
+    // x: a Hermite curve; y: steps; z: straight segments.
+    keys[0].outSlope = Vector3f(3.0f, kInf, 0.5f);
+    keys[1].inSlope = Vector3f(-1.0f, 0.0f, 0.5f);
+    keys[1].outSlope = Vector3f(0.5f, 0.0f, 1.0f);
+    keys[2].inSlope = Vector3f(2.0f, kInf, 1.0f);
+    body.curve.InvalidateCache();
+    plain.GetPositionCurves().push_back(body);
+    Awake(plain);
+
+    const AnimationCurve x = ComponentCurve(body.curve, 0);
+    const AnimationCurve y = ComponentCurve(body.curve, 1);
+    const AnimationCurve z = ComponentCurve(body.curve, 2);
+    const std::vector<uint32_t> stream = KinetraTest::StreamWords(KinetraTest::StreamCurves({&x, &y}));
+    AnimationClip& stored = ReadBack(WriteStoredObject(
+        StoredClip("CanterStored", stream, 2, KinetraTest::SampleCurves({&z}, 0.0f, 2.0f, 3), {})));
+    ASSERT_NE(nullptr, stored.GetRuntimeAsset());
+    const Kinetra::animation::Clip& curves = *stored.GetRuntimeAsset()->m_Clip;
+    ASSERT_EQ(3u, Kinetra::animation::GetClipCurveCount(curves));
+    Kinetra::memory::ChainedAllocator alloc;
+    Kinetra::animation::ClipMemory* memory = Kinetra::animation::CreateClipMemory(curves, 3, alloc);
+    Kinetra::animation::ClipOutput* output = Kinetra::animation::CreateClipOutput(3, alloc);
+
+    Animation& horse = NewAnimated("Horse", {&plain});
+    Transform& rig = AddChild(*horse.GetGameObject().QueryComponent<Transform>(), "Body");
+    clock->time = 0.0;
+    ASSERT_TRUE(horse.Play("Canter", Animation::kStopSameLayer));
+    AnimationState& state = *horse.GetState("Canter");
+    for (double t : {0.0, 0.125, 0.5, 0.7, 0.999, 1.0, 1.25, 1.5, 2.75, 3.0, 3.4})
+    {
+        FrameAt(t);
+        Kinetra::animation::ClipInput input;
+        input.m_Time = state.GetWrappedTime();
+        Kinetra::animation::EvaluateClip(curves, input, *memory, *output);
+        const float* v = output->m_CurveValues;
+        ExpectNear(rig.GetLocalPosition(), Vector3f(v[0], v[1], v[2]), 2e-5f);
+    }
+    // Time 3.4 is 0.4 into the fourth loop.
+    EXPECT_NEAR(0.4f, state.GetWrappedTime(), 1e-5f);
+    Kinetra::animation::DestroyClipOutput(output, alloc);
+    Kinetra::animation::DestroyClipMemory(memory, alloc);
+}
+
+using KinetraTest::StreamFrames;
+
+// A muscle clip whose curves would make sampling write or read outside
+// them loads as an empty clip with a message; clips read before and after
+// it are whole.
+TEST_F(StoredCurvesTest, DamagedStreamedAndDenseCurvesLoadEmpty)
+{
+    StreamFrames frames;
+    frames[0.0f] = {{0, {0.0f, 0.0f, 1.0f, 0.0f}}, {1, {0.0f, 0.0f, 0.0f, 2.0f}}};
+    frames[1.0f] = {{0, {0.0f, 0.0f, 0.0f, 1.0f}}};
+    const std::vector<uint32_t> good = KinetraTest::StreamWords(frames);
+    KinetraTest::DenseSource dense;
+    dense.sampleRate = 30.0f;
+    dense.frameCount = 2;
+    dense.curveCount = 2;
+    dense.samples = {0.0f, 1.0f, 2.0f, 3.0f};
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case
+    {
+        const char* name;
+        std::function<void(std::vector<uint32_t>&, KinetraTest::DenseSource&)> damage;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"key of a curve beyond the streamed ones", [](auto& s, auto&) { s[7] = 2; },
+         "a streamed key for a curve the clip does not have"},
+        {"huge key count", [](auto& s, auto&) { s[1] = 0x40000000u; }, "more keys than its words"},
+        {"frame time not a number", [&](auto& s, auto&) { s[12] = KinetraTest::FloatWord(nan); },
+         "runs backwards"},
+        {"frame times running backwards", [](auto& s, auto&) { s[12] = KinetraTest::FloatWord(-0.5f); },
+         "runs backwards"},
+        {"key value not a number", [&](auto& s, auto&) { s[11] = KinetraTest::FloatWord(nan); },
+         "coefficients are not numbers"},
+        {"dense table larger than its frames", [](auto&, auto& d) { d.frameCount = 1; }, "frames times its curves"},
+        {"dense curves without frames",
+         [](auto&, auto& d) {
+             d.frameCount = 0;
+             d.samples.clear();
+         },
+         "without frames"},
+        {"dense rate not a number", [&](auto&, auto& d) { d.sampleRate = nan; }, "sample rate"},
+        {"dense sample huge", [&](auto&, auto& d) { d.samples[2] = kInf; }, "dense sample"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        console.lines.clear();
+        std::vector<uint32_t> stream = good;
+        KinetraTest::DenseSource table = dense;
+        c.damage(stream, table);
+        const std::vector<uint8_t> before = WriteStoredObject(StoredClip("Before", good, 2, dense, {4.0f}));
+        const std::vector<uint8_t> damaged = WriteStoredObject(StoredClip("Gallop", stream, 2, table, {4.0f}));
+        const std::vector<uint8_t> after = WriteStoredObject(StoredClip("After", good, 2, dense, {4.0f}));
+        AnimationClip& first = ReadBack(before);
+        AnimationClip& broken = ReadBack(damaged);
+        AnimationClip& last = ReadBack(after);
+        EXPECT_EQ(nullptr, broken.GetRuntimeAsset());
+        ASSERT_NE(nullptr, broken.GetMuscleClip());
+        EXPECT_EQ(0u, Kinetra::animation::GetClipCurveCount(*broken.GetMuscleClip()));
+        EXPECT_EQ(1, console.Count("AnimationClip 'Gallop' is damaged (a muscle clip holding"))
+            << ::testing::PrintToString(console.Lines());
+        EXPECT_EQ(1, console.Count(c.message)) << ::testing::PrintToString(console.Lines());
+        EXPECT_EQ(1, console.Count("damaged"));
+        for (AnimationClip* whole : {&first, &last})
+        {
+            ASSERT_NE(nullptr, whole->GetRuntimeAsset());
+            EXPECT_EQ(5u, Kinetra::animation::GetClipCurveCount(*whole->GetRuntimeAsset()));
+        }
+    }
+}
+
+namespace
+{
+// The flags a node of the clip's type tree carries of its own: the two
+// quality switches, the curve and event lists, a curve's keys and wrap
+// modes, the halves of object references and the characters of strings
+// (as in every engine type tree), and every vector or rotation node.
+TransferMetaFlags OwnClipFlags(const TypeTree& node, int depth)
+{
+    TransferMetaFlags flags = 0;
+    const std::string& name = node.m_Name;
+    if (depth == 1 && (name == "m_Compressed" || name == "m_UseHighQualityCurve"))
+        flags |= 16;
+    if (depth == 1 && (name == "m_RotationCurves" || name == "m_CompressedRotationCurves" ||
+                       name == "m_PositionCurves" || name == "m_ScaleCurves" || name == "m_FloatCurves" ||
+                       name == "m_PPtrCurves" || name == "m_Events" || name == "m_Name"))
+        flags |= 1;
+    if (name == "m_Curve" || name == "m_PreInfinity" || name == "m_PostInfinity")
+        flags |= 1;
+    if (node.m_Father != nullptr && node.m_Father->m_Type.rfind("PPtr<", 0) == 0)
+        flags |= 1;
+    if (node.m_Father != nullptr && node.m_Father->m_Type == "string")
+        flags |= 1;
+    if (node.m_Type == "Vector3f" || node.m_Type == "Quaternionf")
+        flags |= 0x200000;
+    return flags;
+}
+
+// Checks every node below tree, whose flags pass down to its children;
+// counts the vector and rotation nodes seen.
+void ExpectClipFlags(const TypeTree& tree, int depth, TransferMetaFlags inherited, const std::string& path,
+                     int& vectorNodes)
+{
+    const TransferMetaFlags expected = inherited | OwnClipFlags(tree, depth);
+    const TransferMetaFlags alignment = kAlignAfterField | kChildAligns;
+    EXPECT_EQ(expected, tree.m_MetaFlag & ~alignment) << path;
+    if (tree.m_Type == "Vector3f" || tree.m_Type == "Quaternionf")
+        ++vectorNodes;
+    for (const TypeTree& child : tree.m_Children)
+        ExpectClipFlags(child, depth + 1, expected, path + "." + child.m_Name, vectorNodes);
+}
+}
+
+TEST_F(AnimationClipTest, TypeTreeMarksTheClipsFieldsWithTheirMetaFlags)
+{
+    AnimationClip& clip = FullClip(false);
+    TypeTree tree;
+    GenerateTypeTree(clip, &tree);
+    EXPECT_EQ("Base", tree.m_Name);
+    EXPECT_EQ("AnimationClip", tree.m_Type);
+    EXPECT_EQ(4, tree.m_Version);
+    int vectorNodes = 0;
+    for (const TypeTree& child : tree.m_Children)
+        ExpectClipFlags(child, 1, 0, child.m_Name, vectorNodes);
+    // Three members per rotation key and per key of the position and
+    // scale lists, and the bounds' centre and extent.
+    EXPECT_EQ(3 + 3 + 3 + 2, vectorNodes);
+    const TypeTree* center = FindAttributeInTypeTreeNoArrays(tree, "m_Bounds.m_Center");
+    ASSERT_NE(nullptr, center);
+    EXPECT_EQ("Vector3f", center->m_Type);
+    const TypeTree* muscle = FindAttributeInTypeTreeNoArrays(tree, "m_MuscleClip");
+    ASSERT_NE(nullptr, muscle);
+    EXPECT_EQ(2, muscle->m_Version);
+    // Marking nodes changes no stored byte.
+    AnimationClip& copy = ReadBack(WriteStoredObject(clip));
+    EXPECT_EQ(clip.GetBounds().m_Center.y, copy.GetBounds().m_Center.y);
+    EXPECT_EQ(WriteStoredObject(clip), WriteStoredObject(copy));
 }

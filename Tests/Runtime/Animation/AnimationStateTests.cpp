@@ -3,6 +3,7 @@
 // loops, ping-pong, reverse play) including event functions that change
 // the time or speed, stop the animation or destroy their own object.
 #include <cmath>
+#include <limits>
 
 #include "Runtime/GameCode/DestroyDelayed.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -309,4 +310,106 @@ TEST_F(AnimationEventTest, UnknownWrapModeIsReported)
     FrameAt(0.5);
     EXPECT_EQ(1, console.Count("Unknown wrapMode"));
     EXPECT_NEAR(0.5f, animation.GetState("Clip")->GetWrappedTime(), 1e-6f);
+}
+
+// An event that destroys a clip which a state earlier in the list plays
+// (its update is over): that state's curves went with the clip, and the
+// same update's blend leaves them out.
+TEST_F(AnimationEventTest, AnEventThatDestroysAnotherPlayingClipBlendsItNoMore)
+{
+    AnimationClip& walk = NewClip("Walk", AnimationState::kWrapLoop);
+    walk.GetPositionCurves().push_back(PositionCurve("Leg", {{0.0f, Vector3f(0, 0, 0)}, {1.0f, Vector3f(0, 4, 0)}}));
+    Awake(walk);
+    AnimationClip& clip = NewClip("Clip", AnimationState::kWrapLoop);
+    clip.GetPositionCurves().push_back(PositionCurve("", {{0.0f, Vector3f(0, 0, 0)}, {1.0f, Vector3f(1, 0, 0)}}));
+    clip.GetEvents() = {MakeEvent(0.3f, "Act")};
+    Awake(clip);
+    Animation& animation = NewAnimated("Horse", {&walk, &clip});
+    AddScript(animation.GetGameObject(), &EventReceiver::StaticScriptClass());
+    Transform& leg = AddChild(*animation.GetGameObject().QueryComponent<Transform>(), "Leg");
+    clock->time = 0.0;
+    for (const char* name : {"Walk", "Clip"})
+    {
+        animation.GetState(name)->SetEnabled(true);
+        animation.GetState(name)->SetWeight(0.5f);
+    }
+    ASSERT_EQ(&walk, animation.GetStateAtIndex(0)->GetClip());
+    FrameAt(0.2);
+    const Vector3f before = leg.GetLocalPosition();
+    EXPECT_GT(before.y, 0.0f);
+    AnimationClip* doomed = &walk;
+    EventReceiver::Action() = [doomed](EventReceiver&) { Vexel::DestroyObjectHighLevel(doomed); };
+    FrameAt(0.5);
+    EventReceiver::Action() = nullptr;
+    EXPECT_EQ("Act", TakeTrace());
+    EXPECT_EQ(nullptr, animation.GetState("Walk")->GetClip());
+    ExpectNear(before, leg.GetLocalPosition(), 0);
+    FrameAt(0.7);
+    ExpectNear(before, leg.GetLocalPosition(), 0);
+}
+
+// A clip whose keys and event all stand at time 0 has no length: every
+// wrap mode keeps its time at 0 and its pose on a key, ends that stop
+// fire the event once, and nothing divides by the length.
+TEST_F(AnimationEventTest, ZeroLengthClipsHoldTheirPoseInEveryWrapMode)
+{
+    struct Case
+    {
+        int mode;
+        const char* events;
+        bool enabledAfter;
+    };
+    const Case cases[] = {
+        {AnimationState::kWrapOnce, "Step", false},
+        {AnimationState::kWrapClampForever, "Step", true},
+        {AnimationState::kWrapDefault, "Step", false},
+        {AnimationState::kWrapPingPong, "", true},
+        // A looping clip without length: the first update passes the
+        // event at its start and wraps once, each later update wraps once.
+        {AnimationState::kWrapLoop, "Step Step Step Step Step", true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mode);
+        AnimationClip& clip = NewClip("Instant", c.mode);
+        clip.GetPositionCurves().push_back(PositionCurve("", {{0.0f, Vector3f(1, 0, 0)}, {0.0f, Vector3f(2, 0, 0)}}));
+        clip.GetEvents() = {MakeEvent(0.0f, "Step")};
+        Awake(clip);
+        EXPECT_EQ(std::make_pair(0.0f, 0.0f), clip.GetRange());
+        Animation& animation = NewAnimated("Horse", {&clip});
+        AddScript(animation.GetGameObject(), &EventReceiver::StaticScriptClass());
+        clock->time = 0.0;
+        animation.Play("Instant", Animation::kStopSameLayer);
+        Transform& root = *animation.GetGameObject().QueryComponent<Transform>();
+        for (double t : {0.0, 0.25, 0.5, 1.0, 100.0})
+        {
+            FrameAt(t);
+            const float x = root.GetLocalPosition().x;
+            EXPECT_TRUE(x == 1.0f || x == 2.0f) << x << " at " << t;
+            EXPECT_EQ(0.0f, animation.GetState("Instant")->GetWrappedTime());
+        }
+        std::string trace = TakeTrace();
+        EXPECT_EQ(c.events, trace);
+        EXPECT_EQ(c.enabledAfter, animation.GetState("Instant")->IsEnabled());
+        DestroySingleObject(&animation.GetGameObject());
+        DestroySingleObject(&clip);
+    }
+}
+
+// An event that destroys the Animation component playing it while the
+// component's update runs: refused, the component plays on.
+TEST_F(AnimationEventTest, AnEventCannotDestroyItsAnimationComponentAtOnce)
+{
+    Animation& animation = Rig(AnimationState::kWrapLoop, {MakeEvent(0.3f, "Act"), MakeEvent(0.6f, "Step")});
+    const int animationID = animation.GetInstanceID();
+    Animation* doomed = &animation;
+    EventReceiver::Action() = [doomed](EventReceiver&) { Vexel::DestroyObjectHighLevel(doomed); };
+    FrameAt(0.9);
+    EventReceiver::Action() = nullptr;
+    EXPECT_EQ("Act Step", TakeTrace());
+    EXPECT_EQ(1, console.Count("Destroying components immediately is not permitted during physics trigger/contact, "
+                               "animation event callbacks"));
+    EXPECT_EQ(&animation, Object::IDToPointerNoThreadCheck(animationID));
+    FrameAt(1.5);
+    EXPECT_EQ("Act", TakeTrace());
 }
