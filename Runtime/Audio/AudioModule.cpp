@@ -1,9 +1,11 @@
 // AudioModule: IAudio's operations forward to the audio manager; the
 // operations whose subsystems this system does not build (clips from web
-// requests, script filters, video textures) answer that there is nothing.
+// requests) answer that there is nothing.
 #include "Runtime/Audio/AudioModule.h"
 
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioCustomFilter.h"
+#include "Runtime/Audio/AudioFilter.h"
 #include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioSource.h"
@@ -40,10 +42,18 @@ public:
     {
         return type != nullptr && AudioClip::IsFormatSupportedByPlatform(type);
     }
-    // Script filters are not built: no component gets a unit.
-    AudioDSP* GetOrCreateDSPFromCustomFilter(AudioCustomFilter*) override { return nullptr; }
-    AudioCustomFilter* CreateAudioCustomFilter(MonoBehaviour*) override { return nullptr; }
-    AudioDSP* GetDSPFromAudioCustomFilter(AudioCustomFilter*) override { return nullptr; }
+    AudioDSP* GetOrCreateDSPFromCustomFilter(AudioCustomFilter* filter) override
+    {
+        return filter != nullptr ? reinterpret_cast<AudioDSP*>(filter->GetOrCreateDSP()) : nullptr;
+    }
+    AudioCustomFilter* CreateAudioCustomFilter(MonoBehaviour* behaviour) override
+    {
+        return new AudioCustomFilter(behaviour);
+    }
+    AudioDSP* GetDSPFromAudioCustomFilter(AudioCustomFilter* filter) override
+    {
+        return filter != nullptr ? reinterpret_cast<AudioDSP*>(filter->GetDSP()) : nullptr;
+    }
     void SetBypassOnDSP(AudioDSP* dsp, bool bypass) override
     {
         if (dsp != nullptr)
@@ -61,8 +71,9 @@ public:
 void RegisterAudioClassesWithContext(ClassRegistrationContext&) { RegisterAudioClasses(); }
 }  // namespace
 
-// The classes' registration hooks (RegisterAllClasses.cpp). The filters,
-// the reverb zone and the camera texture are not built in this system.
+// The classes' registration hooks (RegisterAllClasses.cpp; the filters'
+// and the reverb zone's in AudioFilter.cpp, which the start-up
+// registration does not call).
 void RegisterClass_AudioManager();
 void RegisterClass_AudioListener();
 void RegisterClass_AudioSource();
@@ -76,6 +87,7 @@ void RegisterAudioClasses()
     RegisterClass_AudioSource();
     RegisterClass_AudioClip();
     RegisterClass_AudioBehaviour();
+    RegisterAudioEffectClasses();
 }
 
 void RegisterAudioICallModule() {}

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioFilter.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
@@ -45,8 +46,8 @@ float ClampFloat(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? h
 AudioSource::AudioSource(MemLabelId label, ObjectCreationMode mode)
     : AudioBehaviour(label, mode), m_ManagerNode(this), m_ScheduledNode(this)
 {
-    m_PanLevelCustomCurve.AddKey(0, 1);
-    m_SpreadCustomCurve.AddKey(0, 0);
+    m_PanLevelCustomCurve.AddKey(AnimationCurve::Keyframe(0, 1));
+    m_SpreadCustomCurve.AddKey(AnimationCurve::Keyframe(0, 0));
     if (GetAudioManagerPtr() != nullptr && mode == kCreateObjectDefault)
         AssignProps();
 }
@@ -458,11 +459,11 @@ void AudioSource::ApplyFilters()
         }
 }
 
-bool AudioSource::GetFilterComponents(std::vector<DSP*>&, bool) const
+bool AudioSource::GetFilterComponents(std::vector<DSP*>& units, bool) const
 {
-    // Units come from built-in filter components and script filters; this
-    // system registers neither, so a game object yields none.
-    return false;
+    if (GetGameObjectPtr() == nullptr)
+        return false;
+    return CollectFilterUnits(GetGameObject(), units);
 }
 
 void AudioSource::CorrectScheduledTimeAfterUnpause(uint64_t ticks)
@@ -478,6 +479,8 @@ void AudioSource::CorrectScheduledTimeAfterUnpause(uint64_t ticks)
 void AudioSource::Cleanup()
 {
     Stop(true);
+    if (GetGameObjectPtr() != nullptr)
+        CleanupFilters(GetGameObject());
     TearDownGroups();
 }
 
@@ -498,19 +501,31 @@ void AudioSource::CheckConsistency()
     m_Pan = std::isnan(m_Pan) ? 0.f : ClampFloat(m_Pan, -1, 1);
     if (m_RolloffCustomCurve.GetKeyCount() == 0)
     {
-        m_RolloffCustomCurve.AddKey(0, 1);
-        m_RolloffCustomCurve.AddKey(1, 0);
+        m_RolloffCustomCurve.AddKey(AnimationCurve::Keyframe(0, 1));
+        m_RolloffCustomCurve.AddKey(AnimationCurve::Keyframe(1, 0));
     }
     if (m_PanLevelCustomCurve.GetKeyCount() == 0)
-        m_PanLevelCustomCurve.AddKey(0, 1);
+        m_PanLevelCustomCurve.AddKey(AnimationCurve::Keyframe(0, 1));
     if (m_SpreadCustomCurve.GetKeyCount() == 0)
-        m_SpreadCustomCurve.AddKey(0, 0);
-    for (AudioCurve* curve : {&m_RolloffCustomCurve, &m_PanLevelCustomCurve, &m_SpreadCustomCurve})
+        m_SpreadCustomCurve.AddKey(AnimationCurve::Keyframe(0, 0));
+    for (AnimationCurve* curve : {&m_RolloffCustomCurve, &m_PanLevelCustomCurve, &m_SpreadCustomCurve})
         if (curve->GetKeyCount() == 1)
         {
-            const float value = curve->GetKey(0).value;
-            curve->SetKeyValue(0, value >= 0 ? std::min(value, 1.f) : 0.f);
+            float& value = curve->GetKeys()[0].value;
+            value = value >= 0 ? std::min(value, 1.f) : 0.f;
+            curve->InvalidateCache();
         }
+}
+
+void AudioSource::ReadOldWrapModes()
+{
+    for (AnimationCurve* curve : {&m_RolloffCustomCurve, &m_PanLevelCustomCurve, &m_SpreadCustomCurve})
+    {
+        if (curve->GetPreInfinity() == 4)
+            curve->SetPreInfinity(kCurvePingPong);
+        if (curve->GetPostInfinity() == 4)
+            curve->SetPostInfinity(kCurvePingPong);
+    }
 }
 
 void AudioSource::Reset()
@@ -533,9 +548,11 @@ void AudioSource::Reset()
     m_BypassListenerEffects = false;
     m_BypassReverbZones = false;
     m_PlayOnAwake = true;
-    m_RolloffCustomCurve.RemoveAllKeys();
-    m_PanLevelCustomCurve.RemoveAllKeys();
-    m_SpreadCustomCurve.RemoveAllKeys();
+    for (AnimationCurve* curve : {&m_RolloffCustomCurve, &m_PanLevelCustomCurve, &m_SpreadCustomCurve})
+    {
+        curve->GetKeys().clear();
+        curve->InvalidateCache();
+    }
     CheckConsistency();
 }
 
