@@ -72,6 +72,13 @@ void AudioFilter::RemoveFromManager()
         m_DSP->setBypass(true);
 }
 
+void AudioFilter::SetEnabled(bool enabled)
+{
+    Super::SetEnabled(enabled);
+    if (m_DSP != nullptr && !enabled)
+        m_DSP->setBypass(true);
+}
+
 void AudioFilter::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeFromLoad(mode);

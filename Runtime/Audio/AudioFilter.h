@@ -36,6 +36,9 @@ public:
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
     void AddToManager() override;
     void RemoveFromManager() override;
+    // Disabling on an inactive game object does not reach
+    // RemoveFromManager: the unit is bypassed here as well.
+    void SetEnabled(bool enabled) override;
 
     void Init();
     // The unit, made first when missing; null for a type without one or
