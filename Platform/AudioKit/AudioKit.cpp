@@ -619,6 +619,7 @@ Result DSP::setBypass(bool bypass)
 
 Result DSP::getBypass(bool* bypass) const
 {
+    std::lock_guard<std::recursive_mutex> lock(m_System->m_Lock);
     if (bypass)
         *bypass = m_Bypass;
     return kOK;
@@ -633,6 +634,7 @@ Result DSP::setActive(bool active)
 
 Result DSP::getActive(bool* active) const
 {
+    std::lock_guard<std::recursive_mutex> lock(m_System->m_Lock);
     if (active)
         *active = m_Active;
     return kOK;
@@ -651,6 +653,7 @@ Result DSP::setParameter(int index, float value)
 
 Result DSP::getParameter(int index, float* value) const
 {
+    std::lock_guard<std::recursive_mutex> lock(m_System->m_Lock);
     if (index < 0 || static_cast<size_t>(index) >= m_Parameters.size() || value == nullptr)
         return kErrInvalidParam;
     *value = m_Parameters[index];
@@ -661,12 +664,14 @@ Result DSP::getUserData(void** userData) const
 {
     if (userData == nullptr)
         return kErrInvalidParam;
+    std::lock_guard<std::recursive_mutex> lock(m_System->m_Lock);
     *userData = m_UserData;
     return kOK;
 }
 
 Result DSP::setUserData(void* userData)
 {
+    std::lock_guard<std::recursive_mutex> lock(m_System->m_Lock);
     m_UserData = userData;
     return kOK;
 }
@@ -1635,6 +1640,7 @@ void System::RenderBlockLocked(float* out, unsigned int frames)
 
 void System::Render(float* out, unsigned int frames)
 {
+    std::lock_guard<std::recursive_mutex> render(m_RenderLock);
     std::lock_guard<std::recursive_mutex> lock(m_Lock);
     while (frames > 0)
     {
@@ -1685,6 +1691,7 @@ void System::Pump()
 
 Result System::update()
 {
+    std::lock_guard<std::recursive_mutex> render(m_RenderLock);
     std::lock_guard<std::recursive_mutex> lock(m_Lock);
     if (!m_Initialized)
         return kErrInitialization;

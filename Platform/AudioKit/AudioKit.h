@@ -14,7 +14,9 @@
 // it renders a block; the lock is recursive, so the callbacks the mixer or
 // the update make (roll-off, DSP read) may call back into the kit, start
 // and stop voices, and the walk over voices stays valid (voices live in a
-// fixed table, a walk reads each slot's state afresh).
+// fixed table, a walk reads each slot's state afresh). A DSP read may give
+// the lock up for a while (System::ScopedUnlock); renders are kept one at
+// a time by a lock of their own, taken first.
 #pragma once
 
 #include <cstddef>
@@ -485,6 +487,24 @@ public:
 
     std::recursive_mutex& GetLock() { return m_Lock; }
 
+    // Inside a DSP read: gives up the system's lock for the scope, for
+    // work that must not hold it (script code, which takes the engine's
+    // own locks, while other threads may hold those and wait for the
+    // kit). Renders stay one at a time; other threads may change voices,
+    // groups and units meanwhile: released groups and units outlive the
+    // block, and the walk reads the chains afresh.
+    class ScopedUnlock
+    {
+    public:
+        explicit ScopedUnlock(System& system) : m_System(system) { m_System.m_Lock.unlock(); }
+        ~ScopedUnlock() { m_System.m_Lock.lock(); }
+        ScopedUnlock(const ScopedUnlock&) = delete;
+        ScopedUnlock& operator=(const ScopedUnlock&) = delete;
+
+    private:
+        System& m_System;
+    };
+
 private:
     friend Result System_Create(System** system);
     friend class Channel;
@@ -514,6 +534,9 @@ private:
     void RenderDeviceBlock(float* out, unsigned int frames) { Render(out, frames); }
 
     std::recursive_mutex m_Lock;
+    // Held by a render (before the lock): one block at a time, also while
+    // a read has given up the lock.
+    std::recursive_mutex m_RenderLock;
     bool m_Initialized = false;
     int m_Output = kOutputAutoDetect;
     int m_SpeakerMode = kSpeakerModeStereo;

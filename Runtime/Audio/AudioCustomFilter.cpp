@@ -85,11 +85,14 @@ void AudioCustomFilter::Cleanup()
 
 Result AudioCustomFilter::readCallback(DSP* dsp, float* in, float* out, unsigned int length, int inChannels, int)
 {
+    // Under the kit's lock (the mixer holds it): the filter and its owner
+    // live at least as long, since deleting the filter releases the unit
+    // under the same lock. Everything the call needs is taken here.
     void* data = nullptr;
     if (dsp->getUserData(&data) != kOK || data == nullptr)
         return kOK;
     // The unit mirrors the component's enabled state (bypassed while it is
-    // disabled), and is read under the kit's lock the mixer holds.
+    // disabled).
     bool bypassed = false;
     dsp->getBypass(&bypassed);
     if (bypassed)
@@ -97,14 +100,23 @@ Result AudioCustomFilter::readCallback(DSP* dsp, float* in, float* out, unsigned
     AudioCustomFilter& filter = *static_cast<AudioCustomFilter*>(data);
     MonoBehaviour* owner = filter.m_Owner;
     AudioManager* manager = GetAudioManagerPtr();
-    if (owner == nullptr || manager == nullptr)
-        return kOK;
-
-    ScopedThreadAttach attach(filter.m_Domain);
-    if (!attach.IsAttached())
+    if (owner == nullptr || manager == nullptr || manager->GetSystem() == nullptr)
         return kOK;
     const int count = static_cast<int>(length) * inChannels;
-    if (count <= 0)
+    const ScriptingObjectPtr instance = owner->GetInstance();
+    const ScriptingMethodPtr method = owner->GetMethod(MonoScriptCache::kAudioFilterRead);
+    const int ownerID = owner->GetInstanceID();
+    const ScriptingDomainPtr domain = filter.m_Domain;
+    if (count <= 0 || !instance || !method)
+        return kOK;
+
+    // Script code takes the engine's locks (object creation, the script
+    // runtime's), which the main thread may hold while it waits for the
+    // kit: it runs without the kit's lock. From here on only locals are
+    // read; the script may destroy its component.
+    System::ScopedUnlock unlocked(*manager->GetSystem());
+    ScopedThreadAttach attach(domain);
+    if (!attach.IsAttached())
         return kOK;
     ScriptingArrayPtr array;
     manager->GetScriptBufferManager().GetDSPFilterArray(count, array);
@@ -112,19 +124,12 @@ Result AudioCustomFilter::readCallback(DSP* dsp, float* in, float* out, unsigned
         return kOK;
     float* samples = FloatsOf(array);
     std::memcpy(samples, in, sizeof(float) * count);
-
-    const ScriptingObjectPtr instance = owner->GetInstance();
-    const ScriptingMethodPtr method = owner->GetMethod(MonoScriptCache::kAudioFilterRead);
-    if (!instance || !method)
-        return kOK;
     ScriptingInvocation invocation(method);
     invocation.object = instance;
     invocation.AddArray(array);
     invocation.AddInt(inChannels);
-    invocation.objectInstanceIDContextForException = owner->GetInstanceID();
+    invocation.objectInstanceIDContextForException = ownerID;
     ScriptingExceptionPtr exception;
-    // From here on the filter and its owner may be gone: the script may
-    // have destroyed its component. Only locals are read.
     invocation.Invoke(&exception);
     if (exception)
         return kOK;

@@ -314,16 +314,18 @@ void AudioManager::CloseAudioKit()
 
 AudioScriptBufferManager& AudioManager::GetScriptBufferManager()
 {
+    // The kit is asked before the lock is taken: its calls take the kit's
+    // lock, which must never be waited for while holding this one.
+    unsigned int length = 1024;
+    int outputs = 2, inputs = 2;
+    if (m_System != nullptr)
+    {
+        m_System->getDSPBufferSize(&length, nullptr);
+        m_System->getSoftwareFormat(nullptr, &outputs, &inputs);
+    }
     std::lock_guard<std::mutex> lock(m_ScriptBufferLock);
     if (!m_ScriptBufferManager)
     {
-        unsigned int length = 1024;
-        int outputs = 2, inputs = 2;
-        if (m_System != nullptr)
-        {
-            m_System->getDSPBufferSize(&length, nullptr);
-            m_System->getSoftwareFormat(nullptr, &outputs, &inputs);
-        }
         m_ScriptBufferManager =
             std::make_unique<AudioScriptBufferManager>(4096, static_cast<int>(length) * std::max(outputs, inputs));
     }

@@ -10,6 +10,8 @@
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Modules/ModuleRegistration.h"
+#include "Runtime/Video/BaseVideoTexture.h"
+#include "Runtime/Video/WebCamTexture.h"
 
 namespace
 {
@@ -31,10 +33,9 @@ public:
         if (AudioManager* manager = GetAudioManagerPtr())
             manager->Update();
     }
-    // No video texture class exists in this system: the list is empty.
-    void StopVideoTextures() override {}
-    void UpdateVideoTextures() override {}
-    void PauseVideoTextures() override {}
+    void StopVideoTextures() override { BaseVideoTexture::StopVideoTextures(); }
+    void UpdateVideoTextures() override { BaseVideoTexture::UpdateVideoTextures(); }
+    void PauseVideoTextures() override { BaseVideoTexture::PauseVideoTextures(); }
     // Web requests do not exist in this system yet; nothing calls these.
     AudioClip* CreateAudioClipFromWWW(WWW&, bool, bool, bool, int) override { return nullptr; }
     AudioClip* CreateAudioClipOGGFromWWW(WWW&) override { return nullptr; }
@@ -71,9 +72,9 @@ public:
 void RegisterAudioClassesWithContext(ClassRegistrationContext&) { RegisterAudioClasses(); }
 }  // namespace
 
-// The classes' registration hooks (RegisterAllClasses.cpp; the filters'
-// and the reverb zone's in AudioFilter.cpp, which the start-up
-// registration does not call).
+// The classes' registration hooks (RegisterAllClasses.cpp; the filters',
+// the reverb zone's and the camera texture's beside their classes, which
+// the start-up registration does not call).
 void RegisterClass_AudioManager();
 void RegisterClass_AudioListener();
 void RegisterClass_AudioSource();
@@ -88,6 +89,7 @@ void RegisterAudioClasses()
     RegisterClass_AudioClip();
     RegisterClass_AudioBehaviour();
     RegisterAudioEffectClasses();
+    RegisterClass_WebCamTexture();
 }
 
 void RegisterAudioICallModule() {}
