@@ -385,11 +385,17 @@ bool CollectFilterUnits(Vexel::GameObject& gameObject, std::vector<DSP*>& units)
 
 void CleanupFilters(Vexel::GameObject& gameObject)
 {
-    if (!FiltersRegistered())
-        return;
+    const bool builtIn = FiltersRegistered();
     for (int i = 0; i < gameObject.GetComponentCount(); ++i)
-        if (Object::IsDerivedFromClassID(gameObject.GetComponentClassIDAtIndex(i), AudioFilter::kClassID))
+    {
+        const int classID = gameObject.GetComponentClassIDAtIndex(i);
+        if (builtIn && Object::IsDerivedFromClassID(classID, AudioFilter::kClassID))
             static_cast<AudioFilter&>(gameObject.GetComponentAtIndex(i)).Cleanup();
+        else if (classID == MonoBehaviour::kClassID)
+            if (AudioCustomFilter* filter =
+                    static_cast<MonoBehaviour&>(gameObject.GetComponentAtIndex(i)).GetAudioCustomFilter())
+                filter->Cleanup();
+    }
 }
 
 AudioLowPassFilter* FindLowPassFilter(Vexel::GameObject& gameObject)

@@ -286,7 +286,7 @@ class GameObject;
 // (built-in filters, and script components with a filter callback); made
 // when missing. True when there is at least one.
 bool CollectFilterUnits(Vexel::GameObject& gameObject, std::vector<AudioKit::DSP*>& units);
-// Releases the units of the game object's built-in filters.
+// Releases the units of the game object's built-in and script filters.
 void CleanupFilters(Vexel::GameObject& gameObject);
 // The game object's low-pass filter, or null.
 AudioLowPassFilter* FindLowPassFilter(Vexel::GameObject& gameObject);

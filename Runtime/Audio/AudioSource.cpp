@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioCustomFilter.h"
 #include "Runtime/Audio/AudioFilter.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -118,11 +119,27 @@ void AudioSource::Play(double time)
         m_Channel = clip->CreateChannel(this);
     else
     {
+        // Without a clip the first filter of the game object is the sound,
+        // when it is a script's (its unit carries the script filter).
         std::vector<DSP*> units;
         if (GetFilterComponents(units, true))
-            WarningString(Format("Only custom filters can be played. Please add a custom filter or an audioclip to "
-                                 "the audiosource (%s).",
-                                 GetGameObjectPtr() != nullptr ? GetGameObject().GetName() : ""));
+        {
+            void* data = nullptr;
+            units[0]->getUserData(&data);
+            if (data != nullptr)
+            {
+                static_cast<AudioCustomFilter*>(data)->SetPlayingSource(this);
+                m_PlayedDSP = units[0];
+                LogKitFailure(m_PlayedDSP->remove());
+                LogKitFailure(manager->GetSystem()->playDSP(-1, m_PlayedDSP, true, &m_Channel));
+                if (m_Channel)
+                    LogKitFailure(m_Channel.setMode(kMode3D));
+            }
+            else
+                WarningString(Format("Only custom filters can be played. Please add a custom filter or an audioclip "
+                                     "to the audiosource (%s).",
+                                     GetGameObjectPtr() != nullptr ? GetGameObject().GetName() : ""));
+        }
     }
     if (!m_Channel)
         return;
@@ -202,8 +219,13 @@ void AudioSource::Stop(bool stopOneShots)
     }
     if (m_PlayedDSP != nullptr)
     {
-        m_PlayedDSP->remove();
+        DSP* played = m_PlayedDSP;
         m_PlayedDSP = nullptr;
+        played->remove();
+        void* data = nullptr;
+        played->getUserData(&data);
+        if (data != nullptr)
+            static_cast<AudioCustomFilter*>(data)->SetPlayingSource(nullptr);
     }
     if (m_OneShots.empty())
         if (AudioManager* manager = GetAudioManagerPtr())

@@ -94,7 +94,10 @@ public:
 };
 VX_REGISTER_CLASS(Thrower, "Tests", "ScriptAPITests.dll") { VX_METHOD(OnAudioFilterRead); }
 
-// Destroys its game object from its first block on, then halves.
+// Asks for its game object's destruction in its first block, and halves
+// every block. (Engine objects are the main thread's: past the first
+// block, while the main thread may be destroying them, it touches only its
+// own samples.)
 class Destroyer : public VE::MonoBehaviour
 {
     VX_SCRIPT_CLASS(Destroyer, VE::MonoBehaviour)
@@ -102,16 +105,35 @@ public:
     void OnAudioFilterRead(vx::Ref<vx::Array<float>> data, int32_t channels)
     {
         Note(data, channels);
-        if (immediate)
-            VE::Object::DestroyImmediate(get_gameObject());
-        else
-            VE::Object::Destroy(get_gameObject());
+        if (!asked)
+        {
+            asked = true;
+            if (immediate)
+                VE::Object::DestroyImmediate(get_gameObject());
+            else
+                VE::Object::Destroy(get_gameObject());
+        }
         for (float& sample : *data)
             sample *= 0.5f;
     }
+    bool asked = false;
     static inline std::atomic<bool> immediate{false};
 };
 VX_REGISTER_CLASS(Destroyer, "Tests", "ScriptAPITests.dll") { VX_METHOD(OnAudioFilterRead); }
+
+// Makes a steady tone of 0.25 whatever comes in.
+class Tone : public VE::MonoBehaviour
+{
+    VX_SCRIPT_CLASS(Tone, VE::MonoBehaviour)
+public:
+    void OnAudioFilterRead(vx::Ref<vx::Array<float>> data, int32_t channels)
+    {
+        Note(data, channels);
+        for (float& sample : *data)
+            sample = 0.25f;
+    }
+};
+VX_REGISTER_CLASS(Tone, "Tests", "ScriptAPITests.dll") { VX_METHOD(OnAudioFilterRead); }
 
 class ScriptFilterTest : public BehaviourApiTest::BehaviourFixture
 {
@@ -222,6 +244,51 @@ TEST_F(ScriptFilterTest, ThrowingScriptLogsOncePerBlockAndTheSoundGoesOn)
     EXPECT_FLOAT_EQ(out[2001], -0.5f);
 }
 
+// A source without a clip plays its game object's script filter as its
+// sound; stopping it, or destroying the script, ends that.
+TEST_F(ScriptFilterTest, SourceWithoutAClipPlaysItsScriptFilter)
+{
+    const vx::Ref<Tone> script = AddScript<Tone>();
+    MonoBehaviour& behaviour = Engine(script);
+    auto& source = *static_cast<::AudioSource*>(
+        Vexel::AddComponent(behaviour.GetGameObject(), ::AudioSource::kClassID, nullptr, nullptr));
+    source.SetPlayOnAwake(false);
+    source.Play();
+    manager->Update();
+    ASSERT_TRUE(source.GetChannel());
+    EXPECT_EQ(behaviour.GetAudioCustomFilter()->GetPlayingSource(), &source);
+    std::vector<float> out = Render(1024);
+    EXPECT_FLOAT_EQ(out[500], 0.25f);
+    EXPECT_FLOAT_EQ(out[501], 0.25f);
+
+    source.Stop(true);
+    EXPECT_EQ(behaviour.GetAudioCustomFilter()->GetPlayingSource(), nullptr);
+    out = Render(1024);
+    EXPECT_EQ(out[500], 0.f);
+
+    source.Play();
+    manager->Update();
+    ASSERT_TRUE(source.GetChannel());
+    Vexel::DestroyObjectHighLevel(&behaviour, false);
+    EXPECT_FALSE(source.GetChannel());
+    out = Render(1024);
+    EXPECT_EQ(out[500], 0.f);
+}
+
+// A source without a clip whose first filter is a script without the
+// callback plays nothing and says nothing.
+TEST_F(ScriptFilterTest, SourceWithoutAClipOrScriptFilterPlaysNothing)
+{
+    MonoBehaviour& behaviour = Engine(AddScript<Listener>());
+    auto& source = *static_cast<::AudioSource*>(
+        Vexel::AddComponent(behaviour.GetGameObject(), ::AudioSource::kClassID, nullptr, nullptr));
+    source.SetPlayOnAwake(false);
+    log.lines.clear();
+    source.Play();
+    EXPECT_FALSE(source.GetChannel());
+    EXPECT_TRUE(log.lines.empty());
+}
+
 // On the update's thread (headless): the script destroys its game object
 // at once from inside the mix; the block ends safely without the source's
 // sound (its groups went with it), and later blocks are silent.
@@ -296,7 +363,7 @@ TEST_F(ScriptFilterTest, ScriptOnTheMixingThreadDestroyingItsGameObject)
         std::vector<float> first;
         std::thread mixer([&] { first = Render(2 * 1024); });
         mixer.join();
-        // Asked for twice (once per block), still there.
+        // Two blocks ran; the game object waits for the main thread.
         EXPECT_EQ(Observed().blocks, 2);
         ASSERT_NE(Object::IDToPointerNoThreadCheck(id), nullptr);
         EXPECT_FLOAT_EQ(first[1500], 0.125f);
