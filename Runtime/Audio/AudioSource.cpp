@@ -64,6 +64,8 @@ AudioSource::~AudioSource()
     m_OneShots.clear();
     if (m_Channel)
         m_Channel.stop();
+    // The script filter it plays must not call back into a gone source.
+    ForgetPlayedDSP();
     TearDownGroups();
     m_ScheduledNode.RemoveFromList();
     m_ManagerNode.RemoveFromList();
@@ -217,19 +219,23 @@ void AudioSource::Stop(bool stopOneShots)
             delete oneShot;
         }
     }
-    if (m_PlayedDSP != nullptr)
-    {
-        DSP* played = m_PlayedDSP;
-        m_PlayedDSP = nullptr;
-        played->remove();
-        void* data = nullptr;
-        played->getUserData(&data);
-        if (data != nullptr)
-            static_cast<AudioCustomFilter*>(data)->SetPlayingSource(nullptr);
-    }
+    ForgetPlayedDSP();
     if (m_OneShots.empty())
         if (AudioManager* manager = GetAudioManagerPtr())
             manager->RemoveAudioSource(this);
+}
+
+void AudioSource::ForgetPlayedDSP()
+{
+    if (m_PlayedDSP == nullptr)
+        return;
+    DSP* played = m_PlayedDSP;
+    m_PlayedDSP = nullptr;
+    played->remove();
+    void* data = nullptr;
+    played->getUserData(&data);
+    if (data != nullptr)
+        static_cast<AudioCustomFilter*>(data)->SetPlayingSource(nullptr);
 }
 
 void AudioSource::Stop(Channel channel)

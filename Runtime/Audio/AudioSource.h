@@ -120,6 +120,9 @@ public:
 private:
     friend class AudioManager;
     bool CanPlay() const;
+    // Takes the script filter unit played as the sound out, and tells its
+    // filter.
+    void ForgetPlayedDSP();
     void PushConeSettings();
     // Sources stored before the curves were the animation system's wrote
     // ping-pong as 4 (the animation curve's 0); 1 and 2 mean the same in

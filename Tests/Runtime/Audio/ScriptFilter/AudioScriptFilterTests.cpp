@@ -275,6 +275,24 @@ TEST_F(ScriptFilterTest, SourceWithoutAClipPlaysItsScriptFilter)
     EXPECT_EQ(out[500], 0.f);
 }
 
+// The source goes first: the script filter it played forgets it, and its
+// own clean-up later calls nothing of the source.
+TEST_F(ScriptFilterTest, SourceDestroyedWhilePlayingAScriptFilter)
+{
+    const vx::Ref<Tone> script = AddScript<Tone>();
+    MonoBehaviour& behaviour = Engine(script);
+    auto& source = *static_cast<::AudioSource*>(
+        Vexel::AddComponent(behaviour.GetGameObject(), ::AudioSource::kClassID, nullptr, nullptr));
+    source.SetPlayOnAwake(false);
+    source.Play();
+    manager->Update();
+    ASSERT_EQ(behaviour.GetAudioCustomFilter()->GetPlayingSource(), &source);
+    Vexel::DestroyObjectHighLevel(&source, false);
+    EXPECT_EQ(behaviour.GetAudioCustomFilter()->GetPlayingSource(), nullptr);
+    manager->CloseAudioKit();
+    EXPECT_EQ(behaviour.GetAudioCustomFilter()->GetDSP(), nullptr);
+}
+
 // A source without a clip whose first filter is a script without the
 // callback plays nothing and says nothing.
 TEST_F(ScriptFilterTest, SourceWithoutAClipOrScriptFilterPlaysNothing)
