@@ -1691,12 +1691,18 @@ void System::Pump()
 
 Result System::update()
 {
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_Lock);
+        if (!m_Initialized)
+            return kErrInitialization;
+        Update3D();
+        // A device renders on its own thread: the update waits for no block.
+        if (m_Device)
+            return kOK;
+    }
     std::lock_guard<std::recursive_mutex> render(m_RenderLock);
     std::lock_guard<std::recursive_mutex> lock(m_Lock);
-    if (!m_Initialized)
-        return kErrInitialization;
-    Update3D();
-    if (!m_Device)
+    if (m_Initialized && !m_Device)
         Pump();
     return kOK;
 }
