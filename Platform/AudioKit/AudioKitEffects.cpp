@@ -23,8 +23,9 @@ float ClampRange(float v, float lo, float hi) { return v < lo ? lo : std::min(v,
 
 float Clean(float v) { return std::isfinite(v) ? v : 0.f; }
 
-// A two-pole section (direct form I) per channel: the resonant low-pass and
-// high-pass of the audio cookbook; at the cutoff the gain is the resonance.
+// A two-pole section (direct form I) per channel, resonant low-pass or
+// high-pass: w0 = 2π·cutoff / rate, alpha = sin w0 / (2·resonance); at the
+// cutoff the gain is the resonance.
 class BiquadEffect final : public Effect
 {
 public:

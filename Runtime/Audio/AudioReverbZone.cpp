@@ -100,11 +100,11 @@ void AudioReverbZone::Init()
     }
     if (m_KitReverb != nullptr)
         m_KitReverb->setActive(true);
-    SetFMODValues();
+    SetKitValues();
     manager->GetSystem()->update();
 }
 
-void AudioReverbZone::SetFMODValues()
+void AudioReverbZone::SetKitValues()
 {
     if (m_KitReverb == nullptr)
         return;
@@ -145,7 +145,7 @@ void AudioReverbZone::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeFromLoad(mode);
     ChangeProperties();
-    SetFMODValues();
+    SetKitValues();
 }
 
 void AudioReverbZone::Cleanup()

@@ -55,7 +55,7 @@ public:
     AudioKit::ReverbProperties GetReverbProperty(int preset) const;
     void ChangeProperties();
     void Init();
-    void SetFMODValues();
+    void SetKitValues();
     void Cleanup();
 
     AudioKit::Reverb* GetReverb() const { return m_KitReverb; }
