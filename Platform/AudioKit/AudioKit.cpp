@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "Platform/AudioKit/AudioKitDecode.h"
+#include "Platform/AudioKit/AudioKitEffects.h"
 #include "Platform/AudioKit/AudioKitOutput.h"
 
 namespace AudioKit
@@ -575,6 +576,9 @@ Result Channel::setReverbRoom(int room) const
 
 // ---- DSP ------------------------------------------------------------------
 
+DSP::DSP() = default;
+DSP::~DSP() = default;
+
 Result DSP::release()
 {
     std::lock_guard<std::recursive_mutex> lock(m_System->m_Lock);
@@ -615,6 +619,7 @@ Result DSP::setBypass(bool bypass)
 
 Result DSP::getBypass(bool* bypass) const
 {
+    std::lock_guard<std::recursive_mutex> lock(m_System->m_Lock);
     if (bypass)
         *bypass = m_Bypass;
     return kOK;
@@ -629,6 +634,7 @@ Result DSP::setActive(bool active)
 
 Result DSP::getActive(bool* active) const
 {
+    std::lock_guard<std::recursive_mutex> lock(m_System->m_Lock);
     if (active)
         *active = m_Active;
     return kOK;
@@ -647,6 +653,7 @@ Result DSP::setParameter(int index, float value)
 
 Result DSP::getParameter(int index, float* value) const
 {
+    std::lock_guard<std::recursive_mutex> lock(m_System->m_Lock);
     if (index < 0 || static_cast<size_t>(index) >= m_Parameters.size() || value == nullptr)
         return kErrInvalidParam;
     *value = m_Parameters[index];
@@ -657,12 +664,14 @@ Result DSP::getUserData(void** userData) const
 {
     if (userData == nullptr)
         return kErrInvalidParam;
+    std::lock_guard<std::recursive_mutex> lock(m_System->m_Lock);
     *userData = m_UserData;
     return kOK;
 }
 
 Result DSP::setUserData(void* userData)
 {
+    std::lock_guard<std::recursive_mutex> lock(m_System->m_Lock);
     m_UserData = userData;
     return kOK;
 }
@@ -933,7 +942,7 @@ Result System::getSoftwareFormat(int* sampleRate, int* outputChannels, int* maxI
     if (outputChannels)
         *outputChannels = m_OutputChannels;
     if (maxInputChannels)
-        *maxInputChannels = 8;
+        *maxInputChannels = m_OutputChannels;  // every chain mixes at the output's width
     return kOK;
 }
 
@@ -1081,8 +1090,125 @@ Result System::createDSPByType(int type, DSP** dsp)
     DSPDescription description;
     const Result result = createDSP(description, dsp);
     if (result == kOK)
+    {
         (*dsp)->m_Type = type;
+        (*dsp)->m_Effect = CreateEffect(type);
+        (*dsp)->m_Parameters = DefaultDSPParameters(type);
+    }
     return result;
+}
+
+Result System::createReverb(Reverb** reverb)
+{
+    if (reverb == nullptr)
+        return kErrInvalidParam;
+    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    std::unique_ptr<Reverb> made(new Reverb());
+    made->m_System = this;
+    *reverb = made.get();
+    m_Reverbs.push_back(std::move(made));
+    return kOK;
+}
+
+// ---- 3D reverbs ---------------------------------------------------------------
+
+Reverb::Reverb() : m_Effect(CreateEffect(kDSPTypeSFXReverb)) {}
+Reverb::~Reverb() = default;
+
+Result Reverb::release()
+{
+    System* system = m_System;
+    std::lock_guard<std::recursive_mutex> lock(system->m_Lock);
+    auto& owned = system->m_Reverbs;
+    auto it = std::find_if(owned.begin(), owned.end(), [this](const std::unique_ptr<Reverb>& r) { return r.get() == this; });
+    if (it != owned.end())
+        owned.erase(it);
+    return kOK;
+}
+
+Result Reverb::set3DAttributes(const Vector* position, float minDistance, float maxDistance)
+{
+    if (!Finite(minDistance) || !Finite(maxDistance) ||
+        (position != nullptr && (!Finite(position->x) || !Finite(position->y) || !Finite(position->z))))
+        return kErrInvalidParam;
+    std::lock_guard<std::recursive_mutex> lock(m_System->m_Lock);
+    if (position != nullptr)
+        m_Position = *position;
+    m_MinDistance = std::max(minDistance, 0.f);
+    m_MaxDistance = std::max(maxDistance, m_MinDistance);
+    return kOK;
+}
+
+Result Reverb::get3DAttributes(Vector* position, float* minDistance, float* maxDistance) const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_System->m_Lock);
+    if (position)
+        *position = m_Position;
+    if (minDistance)
+        *minDistance = m_MinDistance;
+    if (maxDistance)
+        *maxDistance = m_MaxDistance;
+    return kOK;
+}
+
+Result Reverb::setProperties(const ReverbProperties* properties)
+{
+    if (properties == nullptr)
+        return kErrInvalidParam;
+    const ReverbProperties& p = *properties;
+    // The room effect reads the same parameters as the reverb unit; the
+    // dry path is the ordinary mix, so the effect adds only its wet part.
+    std::vector<float> parameters(kReverbParameterCount, 0.f);
+    parameters[kReverbDryLevel] = -10000;
+    parameters[kReverbRoom] = static_cast<float>(p.Room);
+    parameters[kReverbRoomHF] = static_cast<float>(p.RoomHF);
+    parameters[kReverbDecayTime] = p.DecayTime;
+    parameters[kReverbDecayHFRatio] = p.DecayHFRatio;
+    parameters[kReverbReflectionsLevel] = static_cast<float>(p.Reflections);
+    parameters[kReverbReflectionsDelay] = p.ReflectionsDelay;
+    parameters[kReverbReverbLevel] = static_cast<float>(p.Reverb);
+    parameters[kReverbReverbDelay] = p.ReverbDelay;
+    parameters[kReverbDiffusion] = p.Diffusion;
+    parameters[kReverbDensity] = p.Density;
+    parameters[kReverbHFReference] = p.HFReference;
+    parameters[kReverbRoomLF] = static_cast<float>(p.RoomLF);
+    parameters[kReverbLFReference] = p.LFReference;
+    for (float& v : parameters)
+        if (!Finite(v))
+            return kErrInvalidParam;
+    std::lock_guard<std::recursive_mutex> lock(m_System->m_Lock);
+    m_Properties = p;
+    m_Parameters = std::move(parameters);
+    return kOK;
+}
+
+Result Reverb::getProperties(ReverbProperties* properties) const
+{
+    if (properties == nullptr)
+        return kErrInvalidParam;
+    std::lock_guard<std::recursive_mutex> lock(m_System->m_Lock);
+    *properties = m_Properties;
+    return kOK;
+}
+
+Result Reverb::setActive(bool active)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_System->m_Lock);
+    m_Active = active;
+    return kOK;
+}
+
+Result Reverb::getActive(bool* active) const
+{
+    if (active)
+        *active = m_Active;
+    return kOK;
+}
+
+float Reverb::GetMixWeight() const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_System->m_Lock);
+    return m_Weight;
 }
 
 // ---- sound and voice creation ---------------------------------------------
@@ -1390,8 +1516,29 @@ void System::MixGroup(ChannelGroup& group, unsigned int frames, uint64_t clock)
         bool held = false;
         for (ChannelGroup* g = &group; g != nullptr; g = g->m_Parent)
             held = held || g->m_Paused;
-        if (!held)
+        if (held)
+            continue;
+        // (A reverb made by a read callback during this block gets sends
+        // from the next block on.)
+        const float send = m_Reverbs.empty() || m_ReverbSend.size() != samples
+                               ? 0.f
+                               : MillibelsToGain(static_cast<float>(voice.reverbRoom));
+        if (send <= 0.f)
+        {
             MixVoice(voice, group.m_Mix.data(), frames, clock);
+            continue;
+        }
+        // A voice that feeds the reverbs is mixed apart once, then added
+        // to its group and, at its groups' volume, to the send.
+        m_VoiceScratch.assign(samples, 0.f);
+        MixVoice(voice, m_VoiceScratch.data(), frames, clock);
+        const float toSend = send * GroupChainVolume(&group);
+        float* mix = group.m_Mix.data();
+        for (size_t s = 0; s < samples; ++s)
+        {
+            mix[s] += m_VoiceScratch[s];
+            m_ReverbSend[s] += m_VoiceScratch[s] * toSend;
+        }
     }
     for (size_t c = 0; c < group.m_Children.size(); ++c)
     {
@@ -1411,21 +1558,74 @@ void System::MixGroup(ChannelGroup& group, unsigned int frames, uint64_t clock)
     for (size_t d = 0; d < group.m_DSPs.size(); ++d)
     {
         DSP* dsp = group.m_DSPs[d];
-        if (dsp->m_Bypass || !dsp->m_Active || dsp->m_Read == nullptr)
+        if (dsp->m_Bypass || !dsp->m_Active || (dsp->m_Read == nullptr && !dsp->m_Effect))
             continue;
         m_Scratch.assign(group.m_Mix.begin(), group.m_Mix.end());
-        if (dsp->m_Read(dsp, m_Scratch.data(), group.m_Mix.data(), frames, m_OutputChannels, m_OutputChannels) != kOK)
+        if (dsp->m_Effect)
+            dsp->m_Effect->Process(dsp->m_Parameters, m_Scratch.data(), group.m_Mix.data(), frames, m_OutputChannels,
+                                   m_SampleRate);
+        else if (dsp->m_Read(dsp, m_Scratch.data(), group.m_Mix.data(), frames, m_OutputChannels, m_OutputChannels) !=
+                 kOK)
             std::copy(m_Scratch.begin(), m_Scratch.end(), group.m_Mix.begin());
+        // The read may have changed the chain (removed or released units).
+        if (d >= group.m_DSPs.size() || group.m_DSPs[d] != dsp)
+            --d;
         for (float& s : group.m_Mix)
             if (!Finite(s))
                 s = 0.f;
     }
 }
 
+float System::GroupChainVolume(const ChannelGroup* group) const
+{
+    float volume = 1;
+    for (const ChannelGroup* g = group; g != nullptr && g != m_Master.get(); g = g->m_Parent)
+        volume *= g->m_Mute ? 0.f : g->m_Volume;
+    return volume;
+}
+
+void System::MixReverbs(float* mix, unsigned int frames)
+{
+    const size_t samples = static_cast<size_t>(frames) * m_OutputChannels;
+    if (m_ReverbSend.size() != samples)
+        m_ReverbSend.assign(samples, 0.f);
+    for (const std::unique_ptr<Reverb>& reverb : m_Reverbs)
+    {
+        const Vector offset = Sub(m_ListenerPosition, reverb->m_Position);
+        const float distance = std::sqrt(Dot(offset, offset));
+        float weight = 0;
+        if (!reverb->m_Active)
+            weight = 0;
+        else if (distance <= reverb->m_MinDistance)
+            weight = 1;
+        else if (distance < reverb->m_MaxDistance)
+            weight = (reverb->m_MaxDistance - distance) / (reverb->m_MaxDistance - reverb->m_MinDistance);
+        reverb->m_Weight = Finite(weight) ? weight : 0.f;
+        // The room keeps ringing while its weight is zero only if it is
+        // fed; an inactive reverb takes no input and is not processed.
+        if (!reverb->m_Active || reverb->m_Parameters.empty())
+            continue;
+        m_Scratch.resize(samples);
+        reverb->m_Effect->Process(reverb->m_Parameters, m_ReverbSend.data(), m_Scratch.data(), frames,
+                                  m_OutputChannels, m_SampleRate);
+        for (size_t s = 0; s < samples; ++s)
+            mix[s] += m_Scratch[s] * reverb->m_Weight;
+    }
+}
+
 void System::RenderBlockLocked(float* out, unsigned int frames)
 {
     m_Mixing = true;
+    if (!m_Reverbs.empty())
+        m_ReverbSend.assign(static_cast<size_t>(frames) * m_OutputChannels, 0.f);
     MixGroup(*m_Master, frames, m_Clock);
+    if (!m_Reverbs.empty())
+    {
+        MixReverbs(m_Master->m_Mix.data(), frames);
+        for (float& s : m_Master->m_Mix)
+            if (!Finite(s))
+                s = 0.f;
+    }
     m_Mixing = false;
     m_DeadGroups.clear();
     m_DeadDSPs.clear();
@@ -1440,6 +1640,7 @@ void System::RenderBlockLocked(float* out, unsigned int frames)
 
 void System::Render(float* out, unsigned int frames)
 {
+    std::lock_guard<std::recursive_mutex> render(m_RenderLock);
     std::lock_guard<std::recursive_mutex> lock(m_Lock);
     while (frames > 0)
     {
@@ -1490,11 +1691,18 @@ void System::Pump()
 
 Result System::update()
 {
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_Lock);
+        if (!m_Initialized)
+            return kErrInitialization;
+        Update3D();
+        // A device renders on its own thread: the update waits for no block.
+        if (m_Device)
+            return kOK;
+    }
+    std::lock_guard<std::recursive_mutex> render(m_RenderLock);
     std::lock_guard<std::recursive_mutex> lock(m_Lock);
-    if (!m_Initialized)
-        return kErrInitialization;
-    Update3D();
-    if (!m_Device)
+    if (m_Initialized && !m_Device)
         Pump();
     return kOK;
 }

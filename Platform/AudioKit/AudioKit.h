@@ -14,7 +14,9 @@
 // it renders a block; the lock is recursive, so the callbacks the mixer or
 // the update make (roll-off, DSP read) may call back into the kit, start
 // and stop voices, and the walk over voices stays valid (voices live in a
-// fixed table, a walk reads each slot's state afresh).
+// fixed table, a walk reads each slot's state afresh). A DSP read may give
+// the lock up for a while (System::ScopedUnlock); renders are kept one at
+// a time by a lock of their own, taken first.
 #pragma once
 
 #include <cstddef>
@@ -149,6 +151,8 @@ struct Vector
 class System;
 class ChannelGroup;
 class DSP;
+class Effect;
+class Reverb;
 class Sound;
 
 // What createSound reads besides the mode; zero means "not given".
@@ -268,8 +272,8 @@ struct DSPDescription
 };
 
 // A unit of a group's DSP chain: a custom read callback, or one of the
-// kit's built-in types (which the engine does not register and this kit
-// passes through unchanged).
+// kit's built-in effects (AudioKitEffects.h; a type the kit does not have
+// passes the block through unchanged).
 class DSP
 {
 public:
@@ -287,10 +291,16 @@ public:
 private:
     friend class System;
     friend class ChannelGroup;
-    DSP() = default;
+    DSP();
+
+public:
+    ~DSP();
+
+private:
 
     System* m_System = nullptr;
     ChannelGroup* m_Owner = nullptr;
+    std::unique_ptr<Effect> m_Effect;
     DSPReadCallback m_Read = nullptr;
     void* m_UserData = nullptr;
     int m_Type = 0;
@@ -333,6 +343,67 @@ private:
     bool m_Paused = false;
     // Mixing scratch: the group's block before its chain and volume.
     std::vector<float> m_Mix;
+};
+
+// A 3D reverb's properties (levels in millibels, times in seconds,
+// references in hertz, diffusion and density in percent).
+struct ReverbProperties
+{
+    int Instance = 0;
+    int Environment = -1;
+    float EnvDiffusion = 1;
+    int Room = -10000;
+    int RoomHF = -10000;
+    int RoomLF = 0;
+    float DecayTime = 1;
+    float DecayHFRatio = 1;
+    float DecayLFRatio = 1;
+    int Reflections = -2602;
+    float ReflectionsDelay = 0.007f;
+    int Reverb = 200;
+    float ReverbDelay = 0.011f;
+    float ModulationTime = 0.25f;
+    float ModulationDepth = 0;
+    float HFReference = 5000;
+    float LFReference = 250;
+    float Diffusion = 0;
+    float Density = 0;
+    unsigned int Flags = 0;
+};
+
+// A reverb placed in the scene: the voices' reverb sends pass through its
+// room effect, fully while the listener is within the minimum distance of
+// its position, fading linearly to nothing at the maximum distance.
+class Reverb
+{
+public:
+    Result release();
+    Result set3DAttributes(const Vector* position, float minDistance, float maxDistance);
+    Result get3DAttributes(Vector* position, float* minDistance, float* maxDistance) const;
+    Result setProperties(const ReverbProperties* properties);
+    Result getProperties(ReverbProperties* properties) const;
+    Result setActive(bool active);
+    Result getActive(bool* active) const;
+    // The weight the last block gave the reverb at the listener's place.
+    float GetMixWeight() const;
+
+private:
+    friend class System;
+    Reverb();
+
+public:
+    ~Reverb();
+
+private:
+
+    System* m_System = nullptr;
+    Vector m_Position;
+    float m_MinDistance = 0, m_MaxDistance = 0;
+    ReverbProperties m_Properties;
+    bool m_Active = true;
+    float m_Weight = 0;
+    std::vector<float> m_Parameters;
+    std::unique_ptr<Effect> m_Effect;
 };
 
 // The roll-off callback: the attenuation of a 3D voice at a distance.
@@ -391,6 +462,7 @@ public:
     Result createChannelGroup(const char* name, ChannelGroup** group);
     Result createDSP(const DSPDescription& description, DSP** dsp);
     Result createDSPByType(int type, DSP** dsp);
+    Result createReverb(Reverb** reverb);
 
     // Decodes the whole file: a path (UTF-8), or memory when the mode has
     // kOpenMemory or kOpenMemoryPoint (exinfo->length bytes at data).
@@ -415,12 +487,31 @@ public:
 
     std::recursive_mutex& GetLock() { return m_Lock; }
 
+    // Inside a DSP read: gives up the system's lock for the scope, for
+    // work that must not hold it (script code, which takes the engine's
+    // own locks, while other threads may hold those and wait for the
+    // kit). Renders stay one at a time; other threads may change voices,
+    // groups and units meanwhile: released groups and units outlive the
+    // block, and the walk reads the chains afresh.
+    class ScopedUnlock
+    {
+    public:
+        explicit ScopedUnlock(System& system) : m_System(system) { m_System.m_Lock.unlock(); }
+        ~ScopedUnlock() { m_System.m_Lock.lock(); }
+        ScopedUnlock(const ScopedUnlock&) = delete;
+        ScopedUnlock& operator=(const ScopedUnlock&) = delete;
+
+    private:
+        System& m_System;
+    };
+
 private:
     friend Result System_Create(System** system);
     friend class Channel;
     friend class ChannelGroup;
     friend class DSP;
     friend class Sound;
+    friend class Reverb;
     System() = default;
 
     struct Voice;
@@ -434,6 +525,8 @@ private:
     void RenderBlockLocked(float* out, unsigned int frames);
     void MixGroup(ChannelGroup& group, unsigned int frames, uint64_t clock);
     void MixVoice(Voice& voice, float* out, unsigned int frames, uint64_t clock);
+    void MixReverbs(float* mix, unsigned int frames);
+    float GroupChainVolume(const ChannelGroup* group) const;
     void* Allocate(size_t bytes, uint32_t type);
     void Free(void* block, uint32_t type);
     void Pump();
@@ -441,6 +534,9 @@ private:
     void RenderDeviceBlock(float* out, unsigned int frames) { Render(out, frames); }
 
     std::recursive_mutex m_Lock;
+    // Held by a render (before the lock): one block at a time, also while
+    // a read has given up the lock.
+    std::recursive_mutex m_RenderLock;
     bool m_Initialized = false;
     int m_Output = kOutputAutoDetect;
     int m_SpeakerMode = kSpeakerModeStereo;
@@ -469,6 +565,10 @@ private:
     bool m_Mixing = false;
     std::vector<std::unique_ptr<ChannelGroup>> m_DeadGroups;
     std::vector<std::unique_ptr<DSP>> m_DeadDSPs;
+    // 3D reverbs, and the voices' sends to them while a block is mixed.
+    std::vector<std::unique_ptr<Reverb>> m_Reverbs;
+    std::vector<float> m_ReverbSend;
+    std::vector<float> m_VoiceScratch;
 };
 
 Result System_Create(System** system);

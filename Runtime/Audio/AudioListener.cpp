@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "Runtime/Audio/AudioFilter.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -88,9 +89,21 @@ void AudioListener::DoUpdate()
 
 void AudioListener::ApplyFilters()
 {
-    // The built-in filters and the script filters are not registered
-    // classes here: no component of the game object gives a unit, and the
-    // effects group carries the mix unchanged.
+    AudioManager* manager = GetAudioManagerPtr();
+    AudioKit::ChannelGroup* group = manager != nullptr ? manager->GetChannelGroup_FX_IgnoreVol() : nullptr;
+    if (group == nullptr || GetGameObjectPtr() == nullptr)
+        return;
+    std::vector<AudioKit::DSP*> units;
+    CollectFilterUnits(GetGameObject(), units);
+    for (AudioKit::DSP* unit : units)
+    {
+        unit->remove();
+        group->addDSP(unit);
+    }
 }
 
-void AudioListener::Cleanup() {}
+void AudioListener::Cleanup()
+{
+    if (GetGameObjectPtr() != nullptr)
+        CleanupFilters(GetGameObject());
+}

@@ -9,12 +9,17 @@
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioCustomFilter.h"
+#include "Runtime/Audio/AudioFilter.h"
+#include "Runtime/Audio/AudioReverbZone.h"
 #include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Scripting/MonoBehaviour.h"
+#include "Runtime/Scripting/ScriptingObjectUtility.h"
 #include "Runtime/Utilities/Argv.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -247,6 +252,15 @@ void AudioManager::ReloadKitSounds()
     for (Object* source : objects)
         static_cast<AudioSource*>(source)->AwakeFromLoad(kDefaultAwakeFromLoad);
     WalkList(m_ActiveListeners, [](ListNode<AudioListener>& node) { node->ApplyFilters(); });
+    WalkList(m_ReverbZones, [](ListNode<AudioReverbZone>& node) { node->Init(); });
+    objects.clear();
+    Object::FindObjectsOfType(MonoBehaviour::kClassID, &objects, false);
+    for (Object* object : objects)
+    {
+        MonoBehaviour& behaviour = *static_cast<MonoBehaviour*>(object);
+        if (AudioKit::DSP* unit = reinterpret_cast<AudioKit::DSP*>(behaviour.GetOrCreateDSP()))
+            unit->setBypass(!behaviour.GetEnabled());
+    }
 }
 
 void AudioManager::CloseAudioKit()
@@ -261,6 +275,27 @@ void AudioManager::CloseAudioKit()
         Object::FindObjectsOfType(AudioListener::kClassID, &objects, false);
         for (Object* listener : objects)
             static_cast<AudioListener*>(listener)->Cleanup();
+        // Zones out of the list (disabled) keep a reverb of this kit too.
+        if (Object::IsClassRegistered(AudioReverbZone::kClassID))
+        {
+            objects.clear();
+            Object::FindObjectsOfType(AudioReverbZone::kClassID, &objects, false);
+            for (Object* zone : objects)
+                static_cast<AudioReverbZone*>(zone)->Cleanup();
+        }
+        objects.clear();
+        Object::FindObjectsOfType(MonoBehaviour::kClassID, &objects, false);
+        for (Object* behaviour : objects)
+            if (AudioCustomFilter* filter = static_cast<MonoBehaviour*>(behaviour)->GetAudioCustomFilter())
+                filter->Cleanup();
+        // Filters whose owner went first still hold units of this kit.
+        if (Object::IsClassRegistered(AudioFilter::kClassID))
+        {
+            objects.clear();
+            Object::FindObjectsOfType(AudioFilter::kClassID, &objects, false);
+            for (Object* filter : objects)
+                static_cast<AudioFilter*>(filter)->Cleanup();
+        }
         for (AudioKit::ChannelGroup** group :
              {&m_GroupFXIgnoreVol, &m_GroupNoFXIgnoreVol, &m_GroupFXUseVol, &m_GroupNoFXUseVol})
         {
@@ -275,6 +310,26 @@ void AudioManager::CloseAudioKit()
             static_cast<AudioClip*>(clip)->Cleanup();
         m_System->close();
     }
+}
+
+AudioScriptBufferManager& AudioManager::GetScriptBufferManager()
+{
+    // The kit is asked before the lock is taken: its calls take the kit's
+    // lock, which must never be waited for while holding this one.
+    unsigned int length = 1024;
+    int outputs = 2, inputs = 2;
+    if (m_System != nullptr)
+    {
+        m_System->getDSPBufferSize(&length, nullptr);
+        m_System->getSoftwareFormat(nullptr, &outputs, &inputs);
+    }
+    std::lock_guard<std::mutex> lock(m_ScriptBufferLock);
+    if (!m_ScriptBufferManager)
+    {
+        m_ScriptBufferManager =
+            std::make_unique<AudioScriptBufferManager>(4096, static_cast<int>(length) * std::max(outputs, inputs));
+    }
+    return *m_ScriptBufferManager;
 }
 
 uint64_t AudioManager::GetDSPClock() const
@@ -331,9 +386,12 @@ void AudioManager::Update()
 {
     if (m_System == nullptr)
         return;
+    // What scripts destroyed from the mixing thread goes now, on this one.
+    Scripting::ProcessDestroyRequestsFromOtherThreads();
     ProcessScheduledSources();
     WalkList(m_ActiveListeners, [](ListNode<AudioListener>& node) { node->Update(); });
     WalkList(m_PlayingSources, [](ListNode<AudioSource>& node) { node->Update(); });
+    WalkList(m_ReverbZones, [](ListNode<AudioReverbZone>& node) { node->Update(); });
     m_System->update();
 }
 
@@ -398,8 +456,9 @@ AudioListener* AudioManager::GetAudioListener() const
     return list.empty() ? nullptr : list.begin()->GetData();
 }
 
-void AudioManager::AddAudioReverbZone(AudioReverbZone*) {}
-void AudioManager::RemoveAudioReverbZone(AudioReverbZone*) {}
+void AudioManager::AddAudioReverbZone(AudioReverbZone* zone) { m_ReverbZones.push_back(zone->GetNode()); }
+
+void AudioManager::RemoveAudioReverbZone(AudioReverbZone* zone) { zone->GetNode().RemoveFromList(); }
 
 void AudioManager::UpdateListener(const Vector3f& position, const Vector3f& velocity, const Vector3f& up,
                                   const Vector3f& forward)

@@ -6,6 +6,7 @@
 // and the making of sounds and channels for clips.
 #pragma once
 
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -18,6 +19,7 @@
 class AudioSource;
 class AudioListener;
 class AudioReverbZone;
+class AudioScriptBufferManager;
 namespace Vexel
 {
 class GameObject;
@@ -102,6 +104,10 @@ public:
     void SetDefaultSpeakerMode(int mode) { m_DefaultSpeakerMode = mode; }
     void SetDSPBufferSize(int size) { m_DSPBufferSize = size; }
 
+    // The script callbacks' shared sample arrays, made on first use (also
+    // from the kit's mixing thread).
+    AudioScriptBufferManager& GetScriptBufferManager();
+
     // The DSP clock now, 0 without a system.
     uint64_t GetDSPClock() const;
     int GetOutputRate() const;
@@ -135,6 +141,8 @@ private:
     uint64_t m_PausedDSPTicks = 0;
     uint64_t m_PauseStartClock = 0;
     bool m_DisableAudio = false;
+    std::mutex m_ScriptBufferLock;
+    std::unique_ptr<AudioScriptBufferManager> m_ScriptBufferManager;
 };
 
 template <class TransferFunction>

@@ -1,13 +1,17 @@
 // AudioModule: IAudio's operations forward to the audio manager; the
 // operations whose subsystems this system does not build (clips from web
-// requests, script filters, video textures) answer that there is nothing.
+// requests) answer that there is nothing.
 #include "Runtime/Audio/AudioModule.h"
 
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioCustomFilter.h"
+#include "Runtime/Audio/AudioFilter.h"
 #include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Modules/ModuleRegistration.h"
+#include "Runtime/Video/BaseVideoTexture.h"
+#include "Runtime/Video/WebCamTexture.h"
 
 namespace
 {
@@ -29,10 +33,9 @@ public:
         if (AudioManager* manager = GetAudioManagerPtr())
             manager->Update();
     }
-    // No video texture class exists in this system: the list is empty.
-    void StopVideoTextures() override {}
-    void UpdateVideoTextures() override {}
-    void PauseVideoTextures() override {}
+    void StopVideoTextures() override { BaseVideoTexture::StopVideoTextures(); }
+    void UpdateVideoTextures() override { BaseVideoTexture::UpdateVideoTextures(); }
+    void PauseVideoTextures() override { BaseVideoTexture::PauseVideoTextures(); }
     // Web requests do not exist in this system yet; nothing calls these.
     AudioClip* CreateAudioClipFromWWW(WWW&, bool, bool, bool, int) override { return nullptr; }
     AudioClip* CreateAudioClipOGGFromWWW(WWW&) override { return nullptr; }
@@ -40,10 +43,18 @@ public:
     {
         return type != nullptr && AudioClip::IsFormatSupportedByPlatform(type);
     }
-    // Script filters are not built: no component gets a unit.
-    AudioDSP* GetOrCreateDSPFromCustomFilter(AudioCustomFilter*) override { return nullptr; }
-    AudioCustomFilter* CreateAudioCustomFilter(MonoBehaviour*) override { return nullptr; }
-    AudioDSP* GetDSPFromAudioCustomFilter(AudioCustomFilter*) override { return nullptr; }
+    AudioDSP* GetOrCreateDSPFromCustomFilter(AudioCustomFilter* filter) override
+    {
+        return filter != nullptr ? reinterpret_cast<AudioDSP*>(filter->GetOrCreateDSP()) : nullptr;
+    }
+    AudioCustomFilter* CreateAudioCustomFilter(MonoBehaviour* behaviour) override
+    {
+        return new AudioCustomFilter(behaviour);
+    }
+    AudioDSP* GetDSPFromAudioCustomFilter(AudioCustomFilter* filter) override
+    {
+        return filter != nullptr ? reinterpret_cast<AudioDSP*>(filter->GetDSP()) : nullptr;
+    }
     void SetBypassOnDSP(AudioDSP* dsp, bool bypass) override
     {
         if (dsp != nullptr)
@@ -61,8 +72,9 @@ public:
 void RegisterAudioClassesWithContext(ClassRegistrationContext&) { RegisterAudioClasses(); }
 }  // namespace
 
-// The classes' registration hooks (RegisterAllClasses.cpp). The filters,
-// the reverb zone and the camera texture are not built in this system.
+// The classes' registration hooks (RegisterAllClasses.cpp; the filters',
+// the reverb zone's and the camera texture's beside their classes, which
+// the start-up registration does not call).
 void RegisterClass_AudioManager();
 void RegisterClass_AudioListener();
 void RegisterClass_AudioSource();
@@ -76,6 +88,8 @@ void RegisterAudioClasses()
     RegisterClass_AudioSource();
     RegisterClass_AudioClip();
     RegisterClass_AudioBehaviour();
+    RegisterAudioEffectClasses();
+    RegisterClass_WebCamTexture();
 }
 
 void RegisterAudioICallModule() {}

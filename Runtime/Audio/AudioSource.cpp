@@ -6,6 +6,8 @@
 #include <cmath>
 
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioCustomFilter.h"
+#include "Runtime/Audio/AudioFilter.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
@@ -45,8 +47,8 @@ float ClampFloat(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? h
 AudioSource::AudioSource(MemLabelId label, ObjectCreationMode mode)
     : AudioBehaviour(label, mode), m_ManagerNode(this), m_ScheduledNode(this)
 {
-    m_PanLevelCustomCurve.AddKey(0, 1);
-    m_SpreadCustomCurve.AddKey(0, 0);
+    m_PanLevelCustomCurve.AddKey(AnimationCurve::Keyframe(0, 1));
+    m_SpreadCustomCurve.AddKey(AnimationCurve::Keyframe(0, 0));
     if (GetAudioManagerPtr() != nullptr && mode == kCreateObjectDefault)
         AssignProps();
 }
@@ -62,6 +64,8 @@ AudioSource::~AudioSource()
     m_OneShots.clear();
     if (m_Channel)
         m_Channel.stop();
+    // The script filter it plays must not call back into a gone source.
+    ForgetPlayedDSP();
     TearDownGroups();
     m_ScheduledNode.RemoveFromList();
     m_ManagerNode.RemoveFromList();
@@ -117,11 +121,27 @@ void AudioSource::Play(double time)
         m_Channel = clip->CreateChannel(this);
     else
     {
+        // Without a clip the first filter of the game object is the sound,
+        // when it is a script's (its unit carries the script filter).
         std::vector<DSP*> units;
         if (GetFilterComponents(units, true))
-            WarningString(Format("Only custom filters can be played. Please add a custom filter or an audioclip to "
-                                 "the audiosource (%s).",
-                                 GetGameObjectPtr() != nullptr ? GetGameObject().GetName() : ""));
+        {
+            void* data = nullptr;
+            units[0]->getUserData(&data);
+            if (data != nullptr)
+            {
+                static_cast<AudioCustomFilter*>(data)->SetPlayingSource(this);
+                m_PlayedDSP = units[0];
+                LogKitFailure(m_PlayedDSP->remove());
+                LogKitFailure(manager->GetSystem()->playDSP(-1, m_PlayedDSP, true, &m_Channel));
+                if (m_Channel)
+                    LogKitFailure(m_Channel.setMode(kMode3D));
+            }
+            else
+                WarningString(Format("Only custom filters can be played. Please add a custom filter or an audioclip "
+                                     "to the audiosource (%s).",
+                                     GetGameObjectPtr() != nullptr ? GetGameObject().GetName() : ""));
+        }
     }
     if (!m_Channel)
         return;
@@ -199,14 +219,23 @@ void AudioSource::Stop(bool stopOneShots)
             delete oneShot;
         }
     }
-    if (m_PlayedDSP != nullptr)
-    {
-        m_PlayedDSP->remove();
-        m_PlayedDSP = nullptr;
-    }
+    ForgetPlayedDSP();
     if (m_OneShots.empty())
         if (AudioManager* manager = GetAudioManagerPtr())
             manager->RemoveAudioSource(this);
+}
+
+void AudioSource::ForgetPlayedDSP()
+{
+    if (m_PlayedDSP == nullptr)
+        return;
+    DSP* played = m_PlayedDSP;
+    m_PlayedDSP = nullptr;
+    played->remove();
+    void* data = nullptr;
+    played->getUserData(&data);
+    if (data != nullptr)
+        static_cast<AudioCustomFilter*>(data)->SetPlayingSource(nullptr);
 }
 
 void AudioSource::Stop(Channel channel)
@@ -458,11 +487,11 @@ void AudioSource::ApplyFilters()
         }
 }
 
-bool AudioSource::GetFilterComponents(std::vector<DSP*>&, bool) const
+bool AudioSource::GetFilterComponents(std::vector<DSP*>& units, bool) const
 {
-    // Units come from built-in filter components and script filters; this
-    // system registers neither, so a game object yields none.
-    return false;
+    if (GetGameObjectPtr() == nullptr)
+        return false;
+    return CollectFilterUnits(GetGameObject(), units);
 }
 
 void AudioSource::CorrectScheduledTimeAfterUnpause(uint64_t ticks)
@@ -478,6 +507,8 @@ void AudioSource::CorrectScheduledTimeAfterUnpause(uint64_t ticks)
 void AudioSource::Cleanup()
 {
     Stop(true);
+    if (GetGameObjectPtr() != nullptr)
+        CleanupFilters(GetGameObject());
     TearDownGroups();
 }
 
@@ -498,19 +529,31 @@ void AudioSource::CheckConsistency()
     m_Pan = std::isnan(m_Pan) ? 0.f : ClampFloat(m_Pan, -1, 1);
     if (m_RolloffCustomCurve.GetKeyCount() == 0)
     {
-        m_RolloffCustomCurve.AddKey(0, 1);
-        m_RolloffCustomCurve.AddKey(1, 0);
+        m_RolloffCustomCurve.AddKey(AnimationCurve::Keyframe(0, 1));
+        m_RolloffCustomCurve.AddKey(AnimationCurve::Keyframe(1, 0));
     }
     if (m_PanLevelCustomCurve.GetKeyCount() == 0)
-        m_PanLevelCustomCurve.AddKey(0, 1);
+        m_PanLevelCustomCurve.AddKey(AnimationCurve::Keyframe(0, 1));
     if (m_SpreadCustomCurve.GetKeyCount() == 0)
-        m_SpreadCustomCurve.AddKey(0, 0);
-    for (AudioCurve* curve : {&m_RolloffCustomCurve, &m_PanLevelCustomCurve, &m_SpreadCustomCurve})
+        m_SpreadCustomCurve.AddKey(AnimationCurve::Keyframe(0, 0));
+    for (AnimationCurve* curve : {&m_RolloffCustomCurve, &m_PanLevelCustomCurve, &m_SpreadCustomCurve})
         if (curve->GetKeyCount() == 1)
         {
-            const float value = curve->GetKey(0).value;
-            curve->SetKeyValue(0, value >= 0 ? std::min(value, 1.f) : 0.f);
+            float& value = curve->GetKeys()[0].value;
+            value = value >= 0 ? std::min(value, 1.f) : 0.f;
+            curve->InvalidateCache();
         }
+}
+
+void AudioSource::ReadOldWrapModes()
+{
+    for (AnimationCurve* curve : {&m_RolloffCustomCurve, &m_PanLevelCustomCurve, &m_SpreadCustomCurve})
+    {
+        if (curve->GetPreInfinity() == 4)
+            curve->SetPreInfinity(kCurvePingPong);
+        if (curve->GetPostInfinity() == 4)
+            curve->SetPostInfinity(kCurvePingPong);
+    }
 }
 
 void AudioSource::Reset()
@@ -533,9 +576,11 @@ void AudioSource::Reset()
     m_BypassListenerEffects = false;
     m_BypassReverbZones = false;
     m_PlayOnAwake = true;
-    m_RolloffCustomCurve.RemoveAllKeys();
-    m_PanLevelCustomCurve.RemoveAllKeys();
-    m_SpreadCustomCurve.RemoveAllKeys();
+    for (AnimationCurve* curve : {&m_RolloffCustomCurve, &m_PanLevelCustomCurve, &m_SpreadCustomCurve})
+    {
+        curve->GetKeys().clear();
+        curve->InvalidateCache();
+    }
     CheckConsistency();
 }
 

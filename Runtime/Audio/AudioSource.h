@@ -10,8 +10,8 @@
 #include "Platform/AudioKit/AudioKit.h"
 #include "Runtime/Audio/AudioBehaviour.h"
 #include "Runtime/Audio/AudioClip.h"
-#include "Runtime/Audio/AudioCurve.h"
 #include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Math/AnimationCurve.h"
 #include "Runtime/Math/Vector3.h"
 
 class AudioClip;
@@ -100,9 +100,9 @@ public:
     float GetDopplerLevel() const { return m_DopplerLevel; }
     bool GetLoop() const { return m_Loop; }
     int GetRolloffMode() const { return m_RolloffMode; }
-    AudioCurve& GetCustomRolloffCurve() { return m_RolloffCustomCurve; }
-    AudioCurve& GetPanLevelCurve() { return m_PanLevelCustomCurve; }
-    AudioCurve& GetSpreadCurve() { return m_SpreadCustomCurve; }
+    AnimationCurve& GetCustomRolloffCurve() { return m_RolloffCustomCurve; }
+    AnimationCurve& GetPanLevelCurve() { return m_PanLevelCustomCurve; }
+    AnimationCurve& GetSpreadCurve() { return m_SpreadCustomCurve; }
     AudioKit::Channel GetChannel() const { return m_Channel; }
     const std::vector<OneShot*>& GetOneShots() const { return m_OneShots; }
     AudioKit::ChannelGroup* GetDryGroup() const { return m_DryGroup; }
@@ -120,7 +120,14 @@ public:
 private:
     friend class AudioManager;
     bool CanPlay() const;
+    // Takes the script filter unit played as the sound out, and tells its
+    // filter.
+    void ForgetPlayedDSP();
     void PushConeSettings();
+    // Sources stored before the curves were the animation system's wrote
+    // ping-pong as 4 (the animation curve's 0); 1 and 2 mean the same in
+    // both forms.
+    void ReadOldWrapModes();
     // The main channel when there is one, then every one-shot's.
     template <class Function>
     void ForEachChannel(Function function)
@@ -131,9 +138,9 @@ private:
             function(oneShot->channel, oneShot);
     }
 
-    AudioCurve m_PanLevelCustomCurve;
-    AudioCurve m_SpreadCustomCurve;
-    AudioCurve m_RolloffCustomCurve;
+    AnimationCurve m_PanLevelCustomCurve;
+    AnimationCurve m_SpreadCustomCurve;
+    AnimationCurve m_RolloffCustomCurve;
     float m_InsideConeAngle = 360;
     float m_OutsideConeAngle = 360;
     float m_OutsideConeVolume = 1;
@@ -191,4 +198,6 @@ void AudioSource::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_RolloffCustomCurve, "rolloffCustomCurve");
     transfer.Transfer(m_PanLevelCustomCurve, "panLevelCustomCurve");
     transfer.Transfer(m_SpreadCustomCurve, "spreadCustomCurve");
+    if (transfer.IsReading())
+        ReadOldWrapModes();
 }

@@ -6,12 +6,28 @@
 #include <cmath>
 
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioFilter.h"
 #include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Math/Quaternion.h"
+
+namespace
+{
+// A curve read by the distance fraction: one key is a constant, and a
+// fraction that is not a number reads the first key (a damaged position
+// must not reach the key search).
+float EvaluateDistanceCurve(const AnimationCurve& curve, float x)
+{
+    if (curve.GetKeyCount() == 0)
+        return 0.f;
+    if (curve.GetKeyCount() == 1 || std::isnan(x))
+        return curve.GetKey(0).value;
+    return curve.EvaluateClamp(x);
+}
+}  // namespace
 
 using namespace AudioKit;
 
@@ -87,13 +103,28 @@ bool AudioSource::UpdateParameters(Channel channel, OneShot*)
         const Vector3f offset = position - listener->GetLastPosition();
         const float distance = std::sqrt(offset.x * offset.x + offset.y * offset.y + offset.z * offset.z);
         const float x = m_MaxDistance > 0 ? distance / m_MaxDistance : 0.f;
-        const float panLevel = m_PanLevelCustomCurve.GetKeyCount() == 1 ? m_PanLevelCustomCurve.GetKey(0).value
-                                                                        : m_PanLevelCustomCurve.EvaluateClamp(x);
+        const float panLevel = EvaluateDistanceCurve(m_PanLevelCustomCurve, x);
+        // A low-pass filter with a level curve follows the distance: the
+        // curve at the distance fraction (held inside the curve's keys)
+        // sets its cutoff.
+        if (AudioLowPassFilter* lowPass = FindLowPassFilter(GetGameObject()))
+        {
+            const AnimationCurve& curve = lowPass->GetCustomLowpassLevelCurve();
+            if (curve.GetKeyCount() >= 2 && !std::isnan(x))
+            {
+                const std::pair<float, float> range = curve.GetRange();
+                const float level = curve.EvaluateClamp(std::clamp(x, range.first, range.second));
+                if (std::isfinite(level))
+                {
+                    lowPass->SetCutoffFrequency(22000.f - 21990.f * level);
+                    lowPass->Update();
+                }
+            }
+        }
         channel.set3DPanLevel(panLevel);
         if (m_AudioClip.GetInstanceID() != 0 && static_cast<AudioClip*>(m_AudioClip) != nullptr)
         {
-            const float spread = m_SpreadCustomCurve.GetKeyCount() == 1 ? m_SpreadCustomCurve.GetKey(0).value
-                                                                        : m_SpreadCustomCurve.EvaluateClamp(x);
+            const float spread = EvaluateDistanceCurve(m_SpreadCustomCurve, x);
             channel.set3DSpread(360.f * spread);
         }
     }
@@ -120,7 +151,16 @@ float AudioSource::CalculateVolumeModifierForDistance(float distance) const
         factor = maximum - minimum > 0 ? (maximum - distance) / (maximum - minimum) : 1.f;
         break;
     case kRolloffCustom:
-        factor = maximum > 0 ? m_RolloffCustomCurve.Evaluate(distance / maximum) : 1.f;
+        // A distance that is not a number (from a position that is not)
+        // must not reach the curve's key search: it silences below.
+        if (!(maximum > 0))
+            factor = 1.f;
+        else if (std::isnan(distance) || m_RolloffCustomCurve.GetKeyCount() == 0)
+            factor = std::nanf("");
+        else if (std::isinf(distance / maximum))
+            factor = m_RolloffCustomCurve.EvaluateClamp(distance / maximum);
+        else
+            factor = m_RolloffCustomCurve.Evaluate(distance / maximum);
         break;
     default:
         factor = 1;

@@ -5,6 +5,7 @@
 #include "Platform/ScriptRuntime/Enumerator.h"
 #include "Platform/ScriptRuntime/ReleaseScope.h"
 #include "Platform/ScriptRuntime/ScriptWrapper.h"
+#include "Runtime/Audio/AudioCustomFilter.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Camera/Camera.h"
@@ -12,6 +13,7 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GameCode/CallDelayed.h"
 #include "Runtime/IMGUI/GUIManager.h"
+#include "Runtime/Interfaces/IAudio.h"
 #include "Runtime/Serialize/AwakeFromLoadQueue.h"
 #include "Runtime/Serialize/TransferFunctions/TypeTree.h"
 #include "Runtime/Scripting/MonoScriptCache.h"
@@ -103,6 +105,7 @@ MonoBehaviour::MonoBehaviour(MemLabelId label, ObjectCreationMode mode)
 
 MonoBehaviour::~MonoBehaviour()
 {
+    DeleteAudioCustomFilter();
     // What the instance and the coroutines let go of is released after the
     // lock, once nothing here uses it.
     vx::ReleaseScope releases;
@@ -400,8 +403,34 @@ void MonoBehaviour::CallAwake()
         SetEnabled(false);
 }
 
+AudioDSP* MonoBehaviour::GetOrCreateDSP()
+{
+    IAudio* audio = GetIAudio();
+    if (audio == nullptr)
+        return nullptr;
+    if (m_AudioCustomFilter == nullptr)
+    {
+        if (!GetMethod(MonoScriptCache::kAudioFilterRead) || !IsGameObjectActive())
+            return nullptr;
+        m_AudioCustomFilter = audio->CreateAudioCustomFilter(this);
+        if (m_AudioCustomFilter == nullptr)
+            return nullptr;
+    }
+    return audio->GetOrCreateDSPFromCustomFilter(m_AudioCustomFilter);
+}
+
+void MonoBehaviour::DeleteAudioCustomFilter()
+{
+    // Deleting releases the unit under the kit's lock: a block being mixed
+    // ends first, and no later block reaches this component.
+    delete std::exchange(m_AudioCustomFilter, nullptr);
+}
+
 void MonoBehaviour::AddToManager()
 {
+    if (GetMethod(MonoScriptCache::kAudioFilterRead))
+        if (IAudio* audio = GetIAudio())
+            audio->SetBypassOnDSP(GetOrCreateDSP(), false);
     if (!IsInstanceAlive())
         return;
     if (GetMethod(MonoScriptCache::kCoroutineStart) || GetMethod(MonoScriptCache::kCoroutineMain))
@@ -492,6 +521,9 @@ void MonoBehaviour::InvokeOnRenderObjectHook(Behaviour& behaviour)
 
 void MonoBehaviour::RemoveFromManager()
 {
+    if (GetMethod(MonoScriptCache::kAudioFilterRead))
+        if (IAudio* audio = GetIAudio())
+            audio->SetBypassOnDSP(GetOrCreateDSP(), true);
     UnlinkListNodes();
     SetImageFilterOnCamera(false);
     if (!IsInstanceAlive())
@@ -522,6 +554,7 @@ void MonoBehaviour::Deactivate(Vexel::DeactivateOperation operation)
 
 void MonoBehaviour::WillDestroyComponent()
 {
+    DeleteAudioCustomFilter();
     if (m_IsDestroying)
     {
         LogAgainst("DestroyImmediate should not be called on the same game object when destroying a MonoBehaviour",

@@ -19,6 +19,8 @@
 #include "Runtime/Serialize/ScriptSerialization.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 
+class AudioCustomFilter;
+class AudioDSP;
 class RenderTexture;
 
 class MonoBehaviour : public Behaviour
@@ -163,6 +165,13 @@ public:
     ScriptingObjectPtr InvokeMethodOrCoroutineChecked(ScriptingMethodPtr method);
     void HandleCoroutineReturnValue(ScriptingMethodPtr method, ScriptingObjectPtr returned);
 
+    // ---- audio filter ----
+    // A script with OnAudioFilterRead on an active game object gets a
+    // filter from the audio module; its unit, made when missing. Null for
+    // any other script, or without an audio module.
+    AudioDSP* GetOrCreateDSP();
+    AudioCustomFilter* GetAudioCustomFilter() const { return m_AudioCustomFilter; }
+
     // ---- coroutines ----
     Coroutine* CreateCoroutine(ScriptingObjectPtr enumerator, ScriptingMethodPtr method);
     // The script handle of the started coroutine, or null (also when the
@@ -202,6 +211,7 @@ private:
     // a binary read binds the script.
     MonoScript* GetScriptAsset() const;
     void UnlinkListNodes();
+    void DeleteAudioCustomFilter();
     // Gives the game object's camera this component's image filter, or
     // takes it away (nothing without OnRenderImage or a camera).
     void SetImageFilterOnCamera(bool add);
@@ -225,4 +235,5 @@ private:
     bool m_DidAwake = false;
     bool m_DidStart = false;
     bool m_IsDestroying = false;
+    AudioCustomFilter* m_AudioCustomFilter = nullptr;
 };

@@ -2,6 +2,7 @@
 #include "Runtime/Scripting/ScriptingObjectUtility.h"
 
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 #include "Runtime/Allocator/STLAllocator.h"
@@ -15,6 +16,7 @@
 #include "Runtime/Scripting/MonoScriptCache.h"
 #include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
+#include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
@@ -165,8 +167,65 @@ void CreateEngineScriptableObject(ScriptingObjectPtr instance)
         gScriptableObjectHooks.createBoundToClass(klass, instance);
 }
 
+namespace
+{
+struct DestroyRequest
+{
+    int instanceID;
+    float delay;
+    bool immediate;
+};
+
+struct DestroyRequests
+{
+    std::mutex lock;
+    std::vector<DestroyRequest> pending;
+};
+
+DestroyRequests& OtherThreadRequests()
+{
+    static DestroyRequests requests;
+    return requests;
+}
+
+void RequestFromOtherThread(int instanceID, float delay, bool immediate)
+{
+    if (instanceID == 0)
+        return;
+    DestroyRequests& requests = OtherThreadRequests();
+    std::lock_guard<std::mutex> guard(requests.lock);
+    requests.pending.push_back({instanceID, delay, immediate});
+}
+}  // namespace
+
+void ProcessDestroyRequestsFromOtherThreads()
+{
+    std::vector<DestroyRequest> pending;
+    {
+        DestroyRequests& requests = OtherThreadRequests();
+        std::lock_guard<std::mutex> guard(requests.lock);
+        pending.swap(requests.pending);
+    }
+    // Each request finds its object afresh: an earlier one may have taken it.
+    for (const DestroyRequest& request : pending)
+    {
+        if (request.immediate)
+        {
+            if (Object* object = Object::IDToPointerNoThreadCheck(request.instanceID))
+                DestroyObjectFromScriptingImmediate(object, false);
+        }
+        else
+            DestroyObjectFromScripting(PPtr<Object>(request.instanceID), request.delay);
+    }
+}
+
 void DestroyObjectFromScripting(PPtr<Object> object, float delay)
 {
+    if (!Thread::CurrentThreadIsMainThread())
+    {
+        RequestFromOtherThread(object.GetInstanceID(), delay, false);
+        return;
+    }
     Object* target = object;
     if (target == nullptr)
         return;
@@ -177,6 +236,11 @@ void DestroyObjectFromScripting(PPtr<Object> object, float delay)
 
 void DestroyObjectFromScriptingImmediate(Object* object, bool)
 {
+    if (!Thread::CurrentThreadIsMainThread())
+    {
+        RequestFromOtherThread(object != nullptr ? object->GetInstanceID() : 0, 0, true);
+        return;
+    }
     Vexel::DestroyObjectHighLevel(object, false);
 }
 

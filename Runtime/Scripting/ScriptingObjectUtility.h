@@ -23,6 +23,12 @@ void DestroyObjectFromScripting(PPtr<Object> object, float delay);
 // Destroys at once with the dependency checks on; the flag that allows
 // destroying assets is accepted and has no effect.
 void DestroyObjectFromScriptingImmediate(Object* object, bool allowDestroyingAssets);
+// Scripts also run on other threads (audio filter callbacks on the mixing
+// thread), where no object may be switched off or destroyed: there both
+// calls above only record the object's id, and the main thread carries
+// the requests out here (the audio manager's update, every frame), in
+// the order they came.
+void ProcessDestroyRequestsFromOtherThreads();
 
 // A scriptable object is a script component (class id 114) that belongs to
 // no game object. Making one is the script component's own business: it

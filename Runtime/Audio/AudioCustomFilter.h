@@ -1,0 +1,79 @@
+// AudioCustomFilter: what a script component with an audio filter
+// callback is towards the kit: a custom unit whose read copies each block
+// into a shared script float array, calls the script's callback on the
+// mixing thread and copies the array back. AudioScriptBufferManager owns
+// the float arrays that all script audio callbacks share, so a block of
+// the usual size allocates nothing.
+//
+// Threads: the read runs wherever the kit mixes (the device's thread in a
+// window, the update's thread headless) with the kit's lock held. The
+// component's main-thread clean-up deletes the filter; its unit's release
+// takes the same lock, so a filter is never deleted while its read runs,
+// and the read touches nothing of the filter once the script has been
+// called (the script may have destroyed its component by then).
+#pragma once
+
+#include <cstdint>
+
+#include "Platform/AudioKit/AudioKit.h"
+#include "Runtime/Scripting/ScriptingTypes.h"
+
+class AudioSource;
+class MonoBehaviour;
+
+class AudioCustomFilter
+{
+public:
+    explicit AudioCustomFilter(MonoBehaviour* owner);
+    virtual ~AudioCustomFilter();
+
+    void Init();
+    AudioKit::DSP* GetOrCreateDSP();
+    AudioKit::DSP* GetDSP() const { return m_DSP; }
+    // Stops the source playing the unit, releases the unit.
+    void Cleanup();
+
+    MonoBehaviour* GetOwner() const { return m_Owner; }
+    // The source that plays this unit as its sound (a source without a
+    // clip plays its game object's first script filter), or null.
+    void SetPlayingSource(AudioSource* source) { m_PlayingSource = source; }
+    AudioSource* GetPlayingSource() const { return m_PlayingSource; }
+
+    static AudioKit::Result readCallback(AudioKit::DSP* dsp, float* in, float* out, unsigned int length,
+                                         int inChannels, int outChannels);
+
+private:
+    ScriptingDomainPtr m_Domain = nullptr;
+    AudioKit::DSP* m_DSP = nullptr;
+    MonoBehaviour* m_Owner = nullptr;
+    AudioSource* m_PlayingSource = nullptr;
+};
+
+class AudioScriptBufferManager
+{
+public:
+    AudioScriptBufferManager(int pcmLength, int filterLength);
+
+    // The shared array when count is its length, else a new array of count
+    // floats holding the shared array's first elements as far as both
+    // reach.
+    void GetPCMReadArray(int count, ScriptingArrayPtr& array) const;
+    void GetDSPFilterArray(int count, ScriptingArrayPtr& array) const;
+
+    int GetPCMLength() const { return m_PCMLength; }
+    int GetFilterLength() const { return m_FilterLength; }
+
+private:
+    static void Get(const ScriptingArrayPtr& shared, int length, int count, ScriptingArrayPtr& array);
+
+    // Held by strong handles for the life of the process.
+    ScriptingArrayPtr m_PCMArray;
+    ScriptingArrayPtr m_FilterArray;
+    int m_PCMLength = 0;
+    int m_FilterLength = 0;
+};
+
+// The unit of the script component's filter: a component whose class has
+// the filter callback gets a filter when its game object is active; null
+// for any other component.
+AudioKit::DSP* GetScriptFilterUnit(MonoBehaviour& behaviour);

@@ -1,0 +1,404 @@
+// Script components with an audio filter callback: the block the script
+// receives, what its changes do to the rendered sound, disabled and
+// throwing scripts, scripts without the callback, and the callback on a
+// mixing thread of its own while the main thread enables, disables and
+// destroys components, and while the script destroys its own game object.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "Runtime/Audio/AudioCustomFilter.h"
+#include "Runtime/Audio/AudioModule.h"
+#include "Runtime/Audio/AudioSource.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "ScriptAPI/VexelEngine/GameObject.h"
+#include "ScriptAPI/VexelEngine/Behaviour.h"
+#include "Tests/Runtime/Audio/AudioTestSupport.h"
+#include "Tests/ScriptAPI/VexelEngine/BehaviourTestSupport.h"
+
+namespace
+{
+namespace VE = VexelEngine;
+
+// What the scripts saw, readable from any thread.
+struct Seen
+{
+    std::atomic<int> blocks{0};
+    std::atomic<int> length{0};
+    std::atomic<int> channels{0};
+    std::atomic<const void*> array{nullptr};
+    std::atomic<bool> sharedEveryBlock{true};
+};
+Seen& Observed()
+{
+    static Seen seen;
+    return seen;
+}
+void ForgetObserved()
+{
+    Seen& seen = Observed();
+    seen.blocks = 0;
+    seen.length = 0;
+    seen.channels = 0;
+    seen.array = nullptr;
+    seen.sharedEveryBlock = true;
+}
+
+void Note(const vx::Ref<vx::Array<float>>& data, int32_t channels)
+{
+    Seen& seen = Observed();
+    ++seen.blocks;
+    seen.length = data->Length();
+    seen.channels = channels;
+    const void* previous = seen.array.exchange(data.Get());
+    if (previous != nullptr && previous != data.Get())
+        seen.sharedEveryBlock = false;
+}
+
+// Doubles every sample.
+class Doubler : public VE::MonoBehaviour
+{
+    VX_SCRIPT_CLASS(Doubler, VE::MonoBehaviour)
+public:
+    void OnAudioFilterRead(vx::Ref<vx::Array<float>> data, int32_t channels)
+    {
+        Note(data, channels);
+        for (float& sample : *data)
+            sample *= 2;
+    }
+};
+VX_REGISTER_CLASS(Doubler, "Tests", "ScriptAPITests.dll") { VX_METHOD(OnAudioFilterRead); }
+
+// Has no filter callback.
+class Listener : public VE::MonoBehaviour
+{
+    VX_SCRIPT_CLASS(Listener, VE::MonoBehaviour)
+public:
+    void Update() {}
+};
+VX_REGISTER_CLASS(Listener, "Tests", "ScriptAPITests.dll") { VX_METHOD(Update); }
+
+// Zeroes the block, then fails.
+class Thrower : public VE::MonoBehaviour
+{
+    VX_SCRIPT_CLASS(Thrower, VE::MonoBehaviour)
+public:
+    void OnAudioFilterRead(vx::Ref<vx::Array<float>> data, int32_t channels)
+    {
+        Note(data, channels);
+        for (float& sample : *data)
+            sample = 0;
+        vx::ArgumentException(vx::String("the filter tripped")).Throw();
+    }
+};
+VX_REGISTER_CLASS(Thrower, "Tests", "ScriptAPITests.dll") { VX_METHOD(OnAudioFilterRead); }
+
+// Asks for its game object's destruction in its first block, and halves
+// every block. (Engine objects are the main thread's: past the first
+// block, while the main thread may be destroying them, it touches only its
+// own samples.)
+class Destroyer : public VE::MonoBehaviour
+{
+    VX_SCRIPT_CLASS(Destroyer, VE::MonoBehaviour)
+public:
+    void OnAudioFilterRead(vx::Ref<vx::Array<float>> data, int32_t channels)
+    {
+        Note(data, channels);
+        if (!asked)
+        {
+            asked = true;
+            if (immediate)
+                VE::Object::DestroyImmediate(get_gameObject());
+            else
+                VE::Object::Destroy(get_gameObject());
+        }
+        for (float& sample : *data)
+            sample *= 0.5f;
+    }
+    bool asked = false;
+    static inline std::atomic<bool> immediate{false};
+};
+VX_REGISTER_CLASS(Destroyer, "Tests", "ScriptAPITests.dll") { VX_METHOD(OnAudioFilterRead); }
+
+// Makes a steady tone of 0.25 whatever comes in.
+class Tone : public VE::MonoBehaviour
+{
+    VX_SCRIPT_CLASS(Tone, VE::MonoBehaviour)
+public:
+    void OnAudioFilterRead(vx::Ref<vx::Array<float>> data, int32_t channels)
+    {
+        Note(data, channels);
+        for (float& sample : *data)
+            sample = 0.25f;
+    }
+};
+VX_REGISTER_CLASS(Tone, "Tests", "ScriptAPITests.dll") { VX_METHOD(OnAudioFilterRead); }
+
+class ScriptFilterTest : public BehaviourApiTest::BehaviourFixture
+{
+protected:
+    void SetUp() override
+    {
+        ForgetObserved();
+        BehaviourFixture::SetUp();
+        previousAudio = GetIAudio();
+        SetIAudio(CreateAudioModule());
+        manager = StartSilentAudio();
+        ASSERT_NE(manager->GetSystem(), nullptr);
+    }
+    void TearDown() override
+    {
+        BehaviourFixture::TearDown();
+        SetIAudio(previousAudio);
+    }
+
+    // A script of T on an active game object with a source playing a
+    // looping stereo clip of steady levels (0.25 left, −0.5 right).
+    template <class T>
+    MonoBehaviour& ScriptWithSource(vx::Ref<T>* script = nullptr)
+    {
+        const vx::Ref<T> instance = AddScript<T>();
+        MonoBehaviour& behaviour = Engine(instance);
+        auto& source = *static_cast<::AudioSource*>(
+            Vexel::AddComponent(behaviour.GetGameObject(), ::AudioSource::kClassID, nullptr, nullptr));
+        source.SetPlayOnAwake(false);
+        source.SetLoop(true);
+        std::vector<float> samples(4096 * 2);
+        for (size_t i = 0; i < samples.size(); ++i)
+            samples[i] = i % 2 == 0 ? 0.25f : -0.5f;
+        source.SetAudioClip(&MakeTestClip(samples, 2, false));
+        source.Play();
+        manager->Update();
+        if (script != nullptr)
+            *script = instance;
+        return behaviour;
+    }
+
+    std::vector<float> Render(unsigned int frames)
+    {
+        std::vector<float> out(frames * 2);
+        manager->GetSystem()->Render(out.data(), frames);
+        return out;
+    }
+
+    AudioManager* manager = nullptr;
+    IAudio* previousAudio = nullptr;
+};
+
+TEST_F(ScriptFilterTest, StereoBlockReachesTheScriptWholeAndItsChangesAreHeard)
+{
+    ScriptWithSource<Doubler>();
+    const std::vector<float> out = Render(3 * 1024);
+    EXPECT_EQ(Observed().blocks, 3);
+    EXPECT_EQ(Observed().length, 2048);
+    EXPECT_EQ(Observed().channels, 2);
+    // Blocks of the usual size share one array.
+    EXPECT_TRUE(Observed().sharedEveryBlock);
+    for (size_t f = 0; f < 3 * 1024; f += 101)
+    {
+        ASSERT_FLOAT_EQ(out[f * 2], 0.5f);
+        ASSERT_FLOAT_EQ(out[f * 2 + 1], -1.f);
+    }
+}
+
+TEST_F(ScriptFilterTest, ScriptWithoutTheCallbackNeverGetsAFilter)
+{
+    MonoBehaviour& behaviour = ScriptWithSource<Listener>();
+    behaviour.SetEnabled(false);
+    behaviour.SetEnabled(true);
+    EXPECT_EQ(behaviour.GetOrCreateDSP(), nullptr);
+    EXPECT_EQ(behaviour.GetAudioCustomFilter(), nullptr);
+    EXPECT_FLOAT_EQ(Render(1024)[0], 0.25f);
+}
+
+TEST_F(ScriptFilterTest, DisabledScriptLetsTheBlockThroughUntilEnabledAgain)
+{
+    MonoBehaviour& behaviour = ScriptWithSource<Doubler>();
+    behaviour.SetEnabled(false);
+    EXPECT_FLOAT_EQ(Render(1024)[10], 0.25f);
+    EXPECT_EQ(Observed().blocks, 0);
+    // Even called (a unit played directly ignores the chain's bypass
+    // check), the bypassed unit writes nothing.
+    AudioKit::DSP* unit = reinterpret_cast<AudioKit::DSP*>(behaviour.GetOrCreateDSP());
+    ASSERT_NE(unit, nullptr);
+    float in[4] = {1, 2, 3, 4}, out[4] = {9, 9, 9, 9};
+    EXPECT_EQ(AudioCustomFilter::readCallback(unit, in, out, 2, 2, 2), AudioKit::kOK);
+    EXPECT_EQ(out[0], 9.f);
+    behaviour.SetEnabled(true);
+    EXPECT_FLOAT_EQ(Render(1024)[10], 0.5f);
+}
+
+TEST_F(ScriptFilterTest, ThrowingScriptLogsOncePerBlockAndTheSoundGoesOn)
+{
+    ScriptWithSource<Thrower>();
+    log.lines.clear();
+    const std::vector<float> out = Render(3 * 1024);
+    int logged = 0;
+    for (const auto& line : log.lines)
+        logged += line.text.find("the filter tripped") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(logged, 3);
+    EXPECT_EQ(Observed().blocks, 3);
+    // The zeroed block is not taken: the sound passes as it was.
+    EXPECT_FLOAT_EQ(out[2000], 0.25f);
+    EXPECT_FLOAT_EQ(out[2001], -0.5f);
+}
+
+// A source without a clip plays its game object's script filter as its
+// sound; stopping it, or destroying the script, ends that.
+TEST_F(ScriptFilterTest, SourceWithoutAClipPlaysItsScriptFilter)
+{
+    const vx::Ref<Tone> script = AddScript<Tone>();
+    MonoBehaviour& behaviour = Engine(script);
+    auto& source = *static_cast<::AudioSource*>(
+        Vexel::AddComponent(behaviour.GetGameObject(), ::AudioSource::kClassID, nullptr, nullptr));
+    source.SetPlayOnAwake(false);
+    source.Play();
+    manager->Update();
+    ASSERT_TRUE(source.GetChannel());
+    EXPECT_EQ(behaviour.GetAudioCustomFilter()->GetPlayingSource(), &source);
+    std::vector<float> out = Render(1024);
+    EXPECT_FLOAT_EQ(out[500], 0.25f);
+    EXPECT_FLOAT_EQ(out[501], 0.25f);
+
+    source.Stop(true);
+    EXPECT_EQ(behaviour.GetAudioCustomFilter()->GetPlayingSource(), nullptr);
+    out = Render(1024);
+    EXPECT_EQ(out[500], 0.f);
+
+    source.Play();
+    manager->Update();
+    ASSERT_TRUE(source.GetChannel());
+    Vexel::DestroyObjectHighLevel(&behaviour, false);
+    EXPECT_FALSE(source.GetChannel());
+    out = Render(1024);
+    EXPECT_EQ(out[500], 0.f);
+}
+
+// The source goes first: the script filter it played forgets it, and its
+// own clean-up later calls nothing of the source.
+TEST_F(ScriptFilterTest, SourceDestroyedWhilePlayingAScriptFilter)
+{
+    const vx::Ref<Tone> script = AddScript<Tone>();
+    MonoBehaviour& behaviour = Engine(script);
+    auto& source = *static_cast<::AudioSource*>(
+        Vexel::AddComponent(behaviour.GetGameObject(), ::AudioSource::kClassID, nullptr, nullptr));
+    source.SetPlayOnAwake(false);
+    source.Play();
+    manager->Update();
+    ASSERT_EQ(behaviour.GetAudioCustomFilter()->GetPlayingSource(), &source);
+    Vexel::DestroyObjectHighLevel(&source, false);
+    EXPECT_EQ(behaviour.GetAudioCustomFilter()->GetPlayingSource(), nullptr);
+    manager->CloseAudioKit();
+    EXPECT_EQ(behaviour.GetAudioCustomFilter()->GetDSP(), nullptr);
+}
+
+// A source without a clip whose first filter is a script without the
+// callback plays nothing and says nothing.
+TEST_F(ScriptFilterTest, SourceWithoutAClipOrScriptFilterPlaysNothing)
+{
+    MonoBehaviour& behaviour = Engine(AddScript<Listener>());
+    auto& source = *static_cast<::AudioSource*>(
+        Vexel::AddComponent(behaviour.GetGameObject(), ::AudioSource::kClassID, nullptr, nullptr));
+    source.SetPlayOnAwake(false);
+    log.lines.clear();
+    source.Play();
+    EXPECT_FALSE(source.GetChannel());
+    EXPECT_TRUE(log.lines.empty());
+}
+
+// On the update's thread (headless): the script destroys its game object
+// at once from inside the mix; the block ends safely without the source's
+// sound (its groups went with it), and later blocks are silent.
+TEST_F(ScriptFilterTest, ScriptDestroyingItsGameObjectAtOnceInsideTheMix)
+{
+    Destroyer::immediate = true;
+    vx::Ref<Destroyer> script;
+    MonoBehaviour& behaviour = ScriptWithSource<Destroyer>(&script);
+    const int id = behaviour.GetGameObject().GetInstanceID();
+    const std::vector<float> first = Render(1024);
+    EXPECT_EQ(Object::IDToPointerNoThreadCheck(id), nullptr);
+    for (float sample : first)
+        ASSERT_EQ(sample, 0.f);
+    const std::vector<float> later = Render(2048);
+    for (float sample : later)
+        ASSERT_EQ(sample, 0.f);
+    EXPECT_EQ(Observed().blocks, 1);
+    Destroyer::immediate = false;
+}
+
+// The mixing thread's own: the kit renders on a thread of its own while
+// the main thread enables and disables the filter script, makes and
+// destroys other filtered sources and runs the audio update.
+TEST_F(ScriptFilterTest, MixingThreadRunsScriptsWhileTheMainThreadChangesThem)
+{
+    MonoBehaviour& behaviour = ScriptWithSource<Doubler>();
+    std::atomic<bool> stop{false};
+    std::atomic<int> blocks{0};
+    std::atomic<bool> finite{true};
+    std::thread mixer([&] {
+        std::vector<float> out(1024 * 2);
+        while (!stop)
+        {
+            manager->GetSystem()->Render(out.data(), 1024);
+            for (float sample : out)
+                if (!std::isfinite(sample) || std::fabs(sample) > 2.f)
+                    finite = false;
+            ++blocks;
+        }
+    });
+    for (int round = 0; round < 60; ++round)
+    {
+        behaviour.SetEnabled(round % 2 == 0);
+        MonoBehaviour& other = ScriptWithSource<Doubler>();
+        if (round % 3 == 0)
+            other.SetEnabled(false);
+        manager->Update();
+        Vexel::DestroyObjectHighLevel(&other.GetGameObject(), false);
+        // Let the mixer take a block between rounds.
+        const int seen = blocks;
+        while (blocks == seen)
+            std::this_thread::yield();
+    }
+    stop = true;
+    mixer.join();
+    EXPECT_TRUE(finite);
+    EXPECT_GT(Observed().blocks, 0);
+}
+
+// A script on the mixing thread destroys its game object (later, and at
+// once): the requests wait for the main thread's audio update, and the
+// mix goes on meanwhile.
+TEST_F(ScriptFilterTest, ScriptOnTheMixingThreadDestroyingItsGameObject)
+{
+    for (bool immediate : {false, true})
+    {
+        SCOPED_TRACE(immediate ? "at once" : "later");
+        ForgetObserved();
+        Destroyer::immediate = immediate;
+        MonoBehaviour& behaviour = ScriptWithSource<Destroyer>();
+        const int id = behaviour.GetGameObject().GetInstanceID();
+        std::vector<float> first;
+        std::thread mixer([&] { first = Render(2 * 1024); });
+        mixer.join();
+        // Two blocks ran; the game object waits for the main thread.
+        EXPECT_EQ(Observed().blocks, 2);
+        ASSERT_NE(Object::IDToPointerNoThreadCheck(id), nullptr);
+        EXPECT_FLOAT_EQ(first[1500], 0.125f);
+
+        std::atomic<bool> stop{false};
+        std::thread again([&] {
+            while (!stop)
+                Render(256);
+        });
+        manager->Update();
+        delayedCalls->Update(DelayedCallManager::kRunDynamicFrameRate);
+        stop = true;
+        again.join();
+        EXPECT_EQ(Object::IDToPointerNoThreadCheck(id), nullptr);
+        const std::vector<float> later = Render(1024);
+        EXPECT_EQ(later[100], 0.f);
+    }
+    Destroyer::immediate = false;
+}
+}  // namespace
