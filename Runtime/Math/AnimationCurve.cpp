@@ -189,6 +189,8 @@ float AnimationCurveTpl<T>::WrapTime(float t) const
     const float b = m_Curve.back().time;
     if (t >= a && t <= b)
         return t;
+    if (!std::isfinite(t))
+        return t > 0.0f ? b : a;
     const int mode = t < a ? m_PreInfinity : m_PostInfinity;
     const float span = b - a;
     // A curve spanning no time has nothing to repeat: it holds its ends.
@@ -244,6 +246,10 @@ float AnimationCurveTpl<float>::Evaluate(float t) const
     const int n = static_cast<int>(m_Curve.size());
     if (n < 2)
         return n == 1 ? m_Curve[0].value : 0.0f;
+    // A time that is not a number has no segment and an infinite one cannot
+    // be wrapped: they read the key they point to, and leave the cache be.
+    if (!std::isfinite(t))
+        return t > 0.0f ? m_Curve.back().value : m_Curve.front().value;
     const float first = m_Curve.front().time;
     const float last = m_Curve.back().time;
     int mode;
@@ -287,6 +293,10 @@ T AnimationCurveTpl<T>::EvaluateClamp(float t) const
 {
     if (t >= m_ClampCache.time && t < m_ClampCache.timeEnd)
         return EvaluateCache(m_ClampCache, t);
+    if (m_Curve.empty())
+        return Zero<T>();
+    if (std::isnan(t))
+        return m_Curve.front().value;
     const float first = m_Curve.front().time;
     const float last = m_Curve.back().time;
     if (t > last)

@@ -233,3 +233,30 @@ TEST(AnimationCurve, ZeroSpanCurvesHoldUnderEveryWrapMode)
         }
     }
 }
+
+// Times from data or scripts that are not numbers or infinite read an end key
+// under every wrap mode (they once searched to the key before the first),
+// and a later finite time still evaluates normally.
+TEST(AnimationCurve, NonFiniteTimesReadAnEndKey)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const auto a = Key(0, 1, 0, 0.5f);
+    const auto b = Key(2, 3, 1.5f, 0);
+    for (int mode : {int(kCurveRepeat), int(kCurvePingPong), int(kCurveClamp)})
+    {
+        SCOPED_TRACE(mode);
+        AnimationCurve curve = Curve({a, b}, mode, mode);
+        EXPECT_EQ(1.0f, curve.Evaluate(nan));
+        EXPECT_EQ(1.0f, curve.Evaluate(-kInf));
+        EXPECT_EQ(3.0f, curve.Evaluate(kInf));
+        EXPECT_EQ(1.0f, curve.EvaluateClamp(nan));
+        float uncached = 0;
+        curve.EvaluateWithoutCache(nan, uncached);
+        EXPECT_EQ(1.0f, uncached);
+        curve.EvaluateWithoutCache(kInf, uncached);
+        EXPECT_EQ(3.0f, uncached);
+        EXPECT_NEAR(Hermite(0.5f, a, b), curve.Evaluate(0.5f), 2e-5f);
+    }
+    AnimationCurve empty;
+    EXPECT_EQ(0.0f, empty.EvaluateClamp(1.0f));
+}
