@@ -507,7 +507,10 @@ std::string WriteLanguageSkinsFile(const std::string& path)
     if (error.empty())
         error = Art::TextFacesError();
     if (error.empty())
+    {
         AddGameTextures(builder, made);
+        AddGameSounds(builder, made);
+    }
     if (error.empty())
         error = builder.WriteFile(path);
     for (Object* object : made)
