@@ -158,7 +158,7 @@ std::vector<float> Gallop()
     const std::vector<float> rumble = LoopedNoise(loop.samples.size(), 12, Filter(Filter::kLow, 160.0f, 0.7f),
                                                   [](float, float) { return 1.0f; });
     for (size_t i = 0; i < loop.samples.size(); ++i)
-        loop.samples[i] += 1.5f * rumble[i];
+        loop.samples[i] += 0.4f * rumble[i];
     return Finish(loop.samples, 0.8f, true);
 }
 
