@@ -436,14 +436,15 @@ const std::vector<SkinStyle>& LanguageSkinStyles()
     static const std::vector<SkinStyle> styles = [] {
         SkinStyle label = Plain("label");
         label.looks[0] = Look(nullptr, kBright);
+        // The built-in skin's field with white text (the GUI colour tints
+        // it) and, like the label, no room around it.
         SkinStyle textField = Plain("textfield");
-        textField.looks[0] = Look("GameSkin/textfield.png", kBright);
-        textField.looks[1] = Look("GameSkin/textfield hover.png", kBright);
-        textField.looks[3] = Look("GameSkin/textfield on.png", kBright);
-        textField.looks[4] = Look("GameSkin/textfield on.png", kBright);
-        textField.border = {3, 3, 3, 3};
-        textField.padding = {3, 3, 3, 3};
-        textField.textClipping = 1;
+        for (const SkinStyle& builtin : BuiltinSkinStyles())
+            if (std::strcmp(builtin.name, "textfield") == 0)
+                textField = builtin;
+        for (SkinLook& look : textField.looks)
+            look.textColor = kBright;
+        textField.margin = {0, 0, 0, 0};
         return std::vector<SkinStyle>{label, textField};
     }();
     return styles;

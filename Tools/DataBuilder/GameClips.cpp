@@ -983,12 +983,14 @@ const std::vector<GameClip>& StableHorseClips()
         const auto looking = [&r](float t) {
             return r.Make({{"Neck", {0, 4 * Wave(t / 2.0f, 1), 0}}, {"Head", {-3 * Hump(t / 2.0f), 0, 0}}});
         };
-        add("idleA_to_LookLa", 1.0f, Between(P.standA, P.lookLa, 1.0f));
-        add("looking_La_idle", 2.0f, Hold(P.lookLa, looking), kClipLoop);
-        add("lookLa_to_idleA", 1.0f, Between(P.lookLa, P.standA, 1.0f));
-        add("idleA_to_lookRa", 1.0f, Between(P.standA, P.lookRa, 1.0f));
-        add("looking_Ra_idle", 2.0f, Hold(P.lookRa, looking), kClipLoop);
-        add("lookRa_to_idleA", 1.0f, Between(P.lookRa, P.standA, 1.0f));
+        // A look: turning to it, holding it, turning back.
+        const auto addLook = [&](const char* to, const char* hold, const char* back, const Pose& from, const Pose& look) {
+            add(to, 1.0f, Between(from, look, 1.0f));
+            add(hold, 2.0f, Hold(look, looking), kClipLoop);
+            add(back, 1.0f, Between(look, from, 1.0f));
+        };
+        addLook("idleA_to_LookLa", "looking_La_idle", "lookLa_to_idleA", P.standA, P.lookLa);
+        addLook("idleA_to_lookRa", "looking_Ra_idle", "lookRa_to_idleA", P.standA, P.lookRa);
         // 20 to 24: to the manger, eating, back.
         add("goto_eat_food", 1.5f, Between(P.standA, P.manger, 1.5f));
         add("eatting_food01", 2.0f, Hold(P.manger, [](float t) { return Chew(t, 2.0f, 5); }), kClipLoop);
@@ -1007,12 +1009,8 @@ const std::vector<GameClip>& StableHorseClips()
                 p += TailSwish(t, 2.5f, 1, 16);
                 return p;
             }), kClipLoop);
-        add("idleB_to_look_Lb", 1.0f, Between(P.standB, P.lookLb, 1.0f));
-        add("looking_Lb_idle", 2.0f, Hold(P.lookLb, looking), kClipLoop);
-        add("look_Lb_to_idleB", 1.0f, Between(P.lookLb, P.standB, 1.0f));
-        add("idleB_go_look_Rb", 1.0f, Between(P.standB, P.lookRb, 1.0f));
-        add("looking_Rb_idle", 2.0f, Hold(P.lookRb, looking), kClipLoop);
-        add("look_Rb_to_idleB", 1.0f, Between(P.lookRb, P.standB, 1.0f));
+        addLook("idleB_to_look_Lb", "looking_Lb_idle", "look_Lb_to_idleB", P.standB, P.lookLb);
+        addLook("idleB_go_look_Rb", "looking_Rb_idle", "look_Rb_to_idleB", P.standB, P.lookRb);
         // 32 to 40: a walk, a brisk walk and a trot; straight, bending left
         // and bending right.
         Gait brisk = kWalk;
