@@ -223,6 +223,15 @@ TEST_F(BuiltinSkinTest, TheGamesLanguageSkinsLoadAsResourcesWithTheirLabelStyleA
         EXPECT_TRUE(label.m_Normal.m_TextColor.r == 1.0f && label.m_Normal.m_TextColor.a == 1.0f);
         EXPECT_EQ(0, label.m_Padding.m_Left + label.m_Padding.m_Top + label.m_Margin.m_Left + label.m_Margin.m_Top);
         EXPECT_FALSE(label.m_WordWrap);
+        // The text field shows the built-in field pictures, lit with the
+        // focus, its text inside the frame and clipped to it.
+        const GUIStyle& field = NativeOf(skin->textField());
+        EXPECT_EQ("textfield", field.m_Name);
+        EXPECT_EQ("GameSkin/textfield.png", TextureName(field.m_Normal));
+        EXPECT_EQ("GameSkin/textfield on.png", TextureName(field.m_Focused));
+        EXPECT_EQ(3, field.m_Padding.m_Left);
+        EXPECT_EQ(3, field.m_Border.m_Top);
+        EXPECT_EQ(1, field.m_TextClipping);
         // The other standard styles are there, plain.
         ASSERT_FALSE(skin->FindStyle(vx::String("button")).IsNull());
         EXPECT_EQ("", TextureName(NativeOf(skin->button()).m_Normal));

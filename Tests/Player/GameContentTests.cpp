@@ -1,19 +1,24 @@
 // The game's content in the generated data folder, looked up the way the
-// screens look it up: every picture by resource name (with the sizes the
-// runners' composition needs), the racecourse and the stable loaded by
-// scene name, and every object the race and stable set-ups find by name
-// or path. The names are written out here from what the screens ask for,
+// screens look it up: every picture and sound by resource name (with the
+// sizes the runners' composition needs), the racecourse and the stable
+// loaded by scene name, every object the race and stable set-ups find by
+// name or path, and every clip their animations play by name. The names are written out here from what the screens ask for,
 // not taken from the generator, so that a picture or object the generator
 // forgets fails with its name.
 #include "Tests/Player/PlayerTestSupport.h"
 
+#include <cmath>
 #include <string>
 #include <vector>
 
+#include "Runtime/Animation/Animation.h"
+#include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Filters/Deformation/SkinnedMeshRenderer.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Renderer.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/Transform.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Scripting/Scripting.h"
 #include "ScriptAPI/VexelEngine/Application.h"
@@ -188,6 +193,32 @@ std::vector<std::string> StablePaths()
     return paths;
 }
 
+// The clips the race's tables name, in their order (horse, then rider).
+const std::vector<std::string> kHorseClips = {"HRRunSp01",    "HRAddSp02",    "HRStopSp00",   "HRTurnLASp01",
+                                              "HRTurnLBSp01", "HRTurnRASp01", "HRTurnRBSp01", "HRBigAddSp03",
+                                              "HRStandA",     "HRStandB",     "HRStandE"};
+const std::vector<std::string> kRiderClips = {"RdRunSp01",    "RdAddSp02",    "RdStopSp00",   "RdTurnLASp01", "RdTurnLBSp01",
+                                              "RdTurnRASp01", "RdTurnRBSp01", "RdBigAddSp03", "RdLFGASp03",   "RdLFGBSp03",
+                                              "RdRFGASp03",   "RdRFGBSp03",   "RdStandA",     "RdStandB",     "RdStandC",
+                                              "RdStandD",     "RdStandE"};
+// The stable horse's clips by clip number.
+const std::vector<std::string> kStableClips = {
+    "idleA01",          "idleA02",          "idleA03",          "idleA04",
+    "idleA05",          "idleA06",          "tire_idle",        "tire_clubup",
+    "idleA_to_B",       "idleB_to_eat_ground", "idle_eatting_ground", "eatting_round_walk",
+    "eatting_ground_to_idleB", "idleB_to_A", "idleA_to_LookLa", "looking_La_idle",
+    "lookLa_to_idleA",  "idleA_to_lookRa",  "looking_Ra_idle",  "lookRa_to_idleA",
+    "goto_eat_food",    "eatting_food01",   "eatting_food02",   "eatting_food03",
+    "goto_idleA",       "idleB",            "idleB_to_look_Lb", "looking_Lb_idle",
+    "look_Lb_to_idleB", "idleB_go_look_Rb", "looking_Rb_idle",  "look_Rb_to_idleB",
+    "walkA",            "walkA_L",          "walkA_R",          "walkB",
+    "walkB_L",          "walkB_R",          "walkC",            "walkC_L",
+    "walkC_R"};
+// The sounds the race, the stable and the shared sounds load.
+const std::vector<std::string> kSounds = {"Horse1",     "RacingStart", "StandOpen",  "PeopleBG",   "Ding",      "whip1",
+                                          "RunningBG1", "RunningBG2",  "RunningBG3", "RunningBG4", "RunningBG5", "BETSelect",
+                                          "BETCoin",    "BETCancel",   "HorseSound1", "HorseSound2"};
+
 // Renderer material slots the set-ups change by index.
 struct Slots
 {
@@ -241,6 +272,59 @@ protected:
     {
         for (const std::string& path : paths)
             ASSERT_NE(nullptr, Find(path)) << "no object \"" << path << "\"";
+    }
+
+    // Every clip by name on the animation of the object at path, each with
+    // curves for transforms that exist below the object; the first missing
+    // one ends the test with its name.
+    static Animation* ExpectClips(const std::string& path, const std::vector<std::string>& names)
+    {
+        Vexel::GameObject* go = Find(path);
+        EXPECT_NE(nullptr, go) << "no object \"" << path << "\"";
+        Animation* animation = go != nullptr ? go->QueryComponent<Animation>() : nullptr;
+        EXPECT_NE(nullptr, animation) << path << " has no animation";
+        if (animation == nullptr)
+            return nullptr;
+        EXPECT_EQ(int(names.size()), animation->GetStateCount()) << path;
+        Transform& root = *go->QueryComponent<Transform>();
+        for (const std::string& name : names)
+        {
+            AnimationState* state = animation->GetState(name);
+            EXPECT_NE(nullptr, state) << "no clip \"" << name << "\" on " << path;
+            if (state == nullptr || state->GetClip() == nullptr)
+                return nullptr;
+            AnimationClip& clip = *state->GetClip();
+            const std::pair<float, float> range = clip.GetRange();
+            EXPECT_EQ(0.0f, range.first) << name;
+            // Long enough to be seen, short enough to keep the pace.
+            EXPECT_GE(range.second, 0.4f) << name;
+            EXPECT_LE(range.second, 3.0f) << name;
+            EXPECT_FALSE(clip.GetRotationCurves().empty()) << name;
+            for (const QuaternionCurve& curve : clip.GetRotationCurves())
+                EXPECT_NE(nullptr, FindRelativeTransformWithPath(root, curve.path.c_str())) << name << ": " << curve.path;
+            for (const Vector3Curve& curve : clip.GetPositionCurves())
+                EXPECT_NE(nullptr, FindRelativeTransformWithPath(root, curve.path.c_str())) << name << ": " << curve.path;
+        }
+        return animation;
+    }
+
+    static float Length(Animation& animation, const std::string& name)
+    {
+        AnimationState* state = animation.GetState(name);
+        return state != nullptr && state->GetClip() != nullptr ? state->GetClip()->GetRange().second : -1.0f;
+    }
+
+    // The transform at path below the animation's object after the clip was
+    // sampled at t.
+    static Transform* Sampled(Animation& animation, const std::string& clip, float t, const char* path)
+    {
+        animation.Play(clip, Animation::kStopAll);
+        AnimationState* state = animation.GetState(clip);
+        if (state == nullptr)
+            return nullptr;
+        state->SetTime(t);
+        animation.SampleInternal();
+        return FindRelativeTransformWithPath(*animation.GetGameObject().QueryComponent<Transform>(), path);
     }
 
     static void ExpectSlots(const std::vector<Slots>& slots)
@@ -345,5 +429,74 @@ TEST_F(GameContentTest, TheStableHoldsEveryObjectTheStableFinds)
         }
     }
     EXPECT_EQ(nullptr, Find("HVBGTreeA_55"));
+}
+TEST_F(GameContentTest, TheRaceRunnersAndGatePlayEveryClipTheRaceNames)
+{
+    LoadScene("PlayGround_HK_SaiTin");
+    Animation* horse = ExpectClips("Horse_Model", kHorseClips);
+    Animation* rider = ExpectClips("Ridder_Model_LowPoly", kRiderClips);
+    Animation* gate = ExpectClips("PlayGround_HK_StartPointGate", {"idle", "OpenGate"});
+    ASSERT_TRUE(horse != nullptr && rider != nullptr && gate != nullptr);
+    // Horse and rider clips of one place are played together, the whip
+    // strokes over the strong drive: each pair lasts as long.
+    for (size_t k = 0; k < 8; ++k)
+        EXPECT_FLOAT_EQ(Length(*horse, kHorseClips[k]), Length(*rider, kRiderClips[k])) << kRiderClips[k];
+    for (size_t k = 8; k < 12; ++k)
+        EXPECT_FLOAT_EQ(Length(*horse, "HRBigAddSp03"), Length(*rider, kRiderClips[k])) << kRiderClips[k];
+    // The gaits and the gate's rest repeat; the gate opens once.
+    for (const char* name : {"HRRunSp01", "HRBigAddSp03", "HRStandA"})
+        EXPECT_EQ(AnimationState::kWrapLoop, horse->GetState(name)->GetClip()->GetWrapMode()) << name;
+    EXPECT_EQ(AnimationState::kWrapLoop, gate->GetState("idle")->GetClip()->GetWrapMode());
+    EXPECT_EQ(AnimationState::kWrapOnce, gate->GetState("OpenGate")->GetClip()->GetWrapMode());
+
+    // Sampled by the engine, the clips move what they name: the gate's
+    // leaves stand open at the end of "OpenGate", and the galloping
+    // horse's body and legs leave their rest.
+    Transform* leaf = Sampled(*gate, "OpenGate", Length(*gate, "OpenGate"), "GateDoor3/DoorLeft");
+    ASSERT_NE(nullptr, leaf);
+    EXPECT_GT(RotateVectorByQuat(leaf->GetLocalRotation(), Vector3f(0, 0, -1)).x, 0.9f);
+    leaf = Sampled(*gate, "idle", 0.5f, "GateDoor3/DoorLeft");
+    EXPECT_NEAR(0.0f, RotateVectorByQuat(leaf->GetLocalRotation(), Vector3f(0, 0, -1)).x, 1e-4f);
+    Transform* hips = Sampled(*horse, "HRRunSp01", 0.0f, "Hips");
+    ASSERT_NE(nullptr, hips);
+    const float low = hips->GetLocalPosition().y;
+    // The fore reaches out to land and sweeps back under the body.
+    Transform* leg = Sampled(*horse, "HRRunSp01", 0.2f, "Hips/Spine/Chest/FrontLeg_L");
+    ASSERT_NE(nullptr, leg);
+    const Quaternionf landing = leg->GetLocalRotation();
+    leg = Sampled(*horse, "HRRunSp01", 0.34f, "Hips/Spine/Chest/FrontLeg_L");
+    EXPECT_GT(AngularDistance(leg->GetLocalRotation(), landing), 0.5f);
+    EXPECT_GT(std::fabs(hips->GetLocalPosition().y - low), 0.01f) << "the body rises and falls with the stride";
+}
+
+TEST_F(GameContentTest, TheStableHorsesPlayEveryClipTheStableNames)
+{
+    LoadScene("HorseInfo");
+    Animation* stable = ExpectClips("StableHorseBody", kStableClips);
+    ASSERT_NE(nullptr, stable);
+    ExpectClips("Horse_Model", kHorseClips);
+    ExpectClips("Ridder_Model_LowPoly", kRiderClips);
+    // Grazing brings the head down to the grass.
+    Transform* head = Sampled(*stable, "idle_eatting_ground", 0.0f, "Hips/Spine/Chest/Neck/Head");
+    ASSERT_NE(nullptr, head);
+    const float grazing = head->GetPosition().y;
+    head = Sampled(*stable, "idleA01", 0.0f, "Hips/Spine/Chest/Neck/Head");
+    EXPECT_LT(grazing, head->GetPosition().y - 0.6f);
+}
+
+TEST_F(GameContentTest, EverySoundLoadsByItsNameAndDecodes)
+{
+    ASSERT_NE(nullptr, GetAudioManagerPtr()) << "the data folder carries no audio manager";
+    for (const std::string& name : kSounds)
+    {
+        const vx::Ref<vx::ScriptObject> loaded = VE::Resources::Load(vx::String(name.c_str()));
+        ASSERT_FALSE(loaded.IsNull()) << "no sound \"" << name << "\"";
+        auto* clip = dynamic_cast<AudioClip*>(Object::IDToPointerNoThreadCheck(Scripting::GetInstanceIDFromScriptingWrapper(loaded)));
+        ASSERT_NE(nullptr, clip) << name << " is not a sound";
+        EXPECT_TRUE(clip->IsLoaded()) << name;
+        EXPECT_GT(clip->GetLengthSec(), 0.03f) << name;
+        EXPECT_EQ(1, clip->GetChannelCount()) << name;
+        EXPECT_FALSE(clip->Is3D()) << name;
+    }
 }
 }  // namespace

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <system_error>
 
+#include "Runtime/Audio/AudioManager.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Tags.h"
@@ -150,7 +151,7 @@ const std::vector<int> kAllManagers = {PlayerSettings::kClassID,    InputManager
                                        GraphicsSettings::kClassID,  TimeManager::kClassID,
                                        DelayedCallManager::kClassID, BuildSettings::kClassID,
                                        QualitySettings::kClassID,   ResourceManager::kClassID,
-                                       ScriptMapper::kClassID};
+                                       ScriptMapper::kClassID,      AudioManager::kClassID};
 
 // Lists every data-folder shader in the registry under the name its text
 // declares; the shaders themselves live in other files.

@@ -430,10 +430,22 @@ const std::vector<SkinStyle>& LanguageSkinStyles()
     // The screens place every text themselves (alignment, wrapping and the
     // rectangle in design units): the label adds no room around it, and
     // the GUI colour gives its colour.
+    // The text field (the game's name and text inputs) shows the built-in
+    // field pictures, lit while it has the focus, with the text inside its
+    // frame and clipped to it.
     static const std::vector<SkinStyle> styles = [] {
         SkinStyle label = Plain("label");
         label.looks[0] = Look(nullptr, kBright);
-        return std::vector<SkinStyle>{label};
+        // The built-in skin's field with white text (the GUI colour tints
+        // it) and, like the label, no room around it.
+        SkinStyle textField = Plain("textfield");
+        for (const SkinStyle& builtin : BuiltinSkinStyles())
+            if (std::strcmp(builtin.name, "textfield") == 0)
+                textField = builtin;
+        for (SkinLook& look : textField.looks)
+            look.textColor = kBright;
+        textField.margin = {0, 0, 0, 0};
+        return std::vector<SkinStyle>{label, textField};
     }();
     return styles;
 }
@@ -496,9 +508,33 @@ std::string WriteLanguageSkinsFile(const std::string& path)
         builder.AddObject(*cjkFont, kCJKFontFileID);
         builder.AddObject(*cjkAtlas, kCJKFontFileID + 1);
     }
-    const auto noTexture = [](const char*) -> Texture2D* { return nullptr; };
+    // The built-in pictures the skins show live in the built-in resources
+    // file: stand-ins carry their places there. Listing the table reserves
+    // instance ids with the installed loader, which writing must leave
+    // alone.
+    PersistentManagerHook* loader = GetPersistentManagerHook();
+    SetPersistentManagerHook(nullptr);
+    BuiltinResourceManager table;
+    table.InitializeResources();
+    SetPersistentManagerHook(loader);
+    std::vector<Object*> standIns;
+    const auto builtinTexture = [&](const char* name) -> Texture2D* {
+        for (Object* standIn : standIns)
+            if (std::strcmp(standIn->GetName(), name) == 0)
+                return static_cast<Texture2D*>(standIn);
+        for (const BuiltinResourceManager::Resource& resource : table.GetResources())
+            if (resource.classID == Texture2D::kClassID && std::strcmp(resource.name, name) == 0)
+            {
+                Object* standIn = Object::Produce(Texture2D::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
+                standIn->SetName(name);
+                builder.AddExternalObject(*standIn, builtin, resource.fileID);
+                standIns.push_back(standIn);
+                return static_cast<Texture2D*>(standIn);
+            }
+        return nullptr;
+    };
     for (int i = 0; i < kLanguageSkinCount && error.empty(); ++i)
-        if (MonoBehaviour* skin = MakeSkin(*script, kLanguageSkinNames[i], LanguageSkinStyles(), noTexture,
+        if (MonoBehaviour* skin = MakeSkin(*script, kLanguageSkinNames[i], LanguageSkinStyles(), builtinTexture,
                                            i == 0 ? static_cast<Font*>(font) : cjkFont, error))
         {
             made.push_back(skin);
@@ -507,11 +543,16 @@ std::string WriteLanguageSkinsFile(const std::string& path)
     if (error.empty())
         error = Art::TextFacesError();
     if (error.empty())
+    {
         AddGameTextures(builder, made);
+        AddGameSounds(builder, made);
+    }
     if (error.empty())
         error = builder.WriteFile(path);
     for (Object* object : made)
         FreeObject(object);
+    for (Object* standIn : standIns)
+        FreeObject(standIn);
     FreeObject(font);
     FreeObject(script);
     return error;

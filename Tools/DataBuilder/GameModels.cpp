@@ -418,6 +418,13 @@ Model RiderModel()
         Tube(m, 0, Segment(wrist, wrist + Vector3f(0, -0.02f, 0.08f), 0.045f, 0.035f, 2, upper + 1, upper + 1, 0.0f), 5, 0.0f,
              2 * kPi, [](float, float a) { return SilkUV(100.5f + a * 27.0f, 72.0f); }, false, true);
     }
+    // The whip in the right hand, its end over the shoulder.
+    {
+        const Vector3f hand(0.17f * 0.6f, 1.62f, 0.80f);
+        Tube(m, 0, Segment(hand + Vector3f(0, 0.03f, -0.06f), Vector3f(0.2f, 2.02f, 0.22f), 0.012f, 0.007f, 2, kForearmR, kForearmR,
+                           0.0f),
+             4, 0.0f, 2 * kPi, [](float, float a) { return SilkUV(100.5f + a * 27.0f, 125.0f); }, false, true);
+    }
     // Legs folded short in the stirrups: breeches, then boots.
     for (int side = 0; side < 2; ++side)
     {
@@ -474,13 +481,13 @@ Model GateModel()
     return m;
 }
 
-Model DoorModel()
+Model DoorModel(int side)
 {
     Model m;
     m.slotTextures = {""};
-    // Two leaves hinged at the stall's walls, closed across the front.
-    m.Box(0, Vector3f(0, 1.1f, 0.35f), Vector3f(0.06f, 1.5f, 0.66f));
-    m.Box(0, Vector3f(0, 1.1f, -0.35f), Vector3f(0.06f, 1.5f, 0.66f));
+    // One leaf from its hinge (the origin) to the middle of the stall.
+    const float towards = side == 0 ? -1.0f : 1.0f;
+    m.Box(0, Vector3f(0, 1.1f, 0.345f * towards), Vector3f(0.06f, 1.5f, 0.67f));
     return m;
 }
 

@@ -68,10 +68,11 @@ Model StableHorseModel();
 Model ShadowModel();
 // The starting gate's frame: eight stalls side by side along -z, 1.5
 // apart, facing +x, with three slots (0 frame, 1 padding and doors,
-// 2 the stall numbers and lamps, transparent); DoorModel is one stall's
-// front door.
+// 2 the stall numbers and lamps, transparent); DoorModel is one leaf of a
+// stall's front door, hinged at the origin: side 0 (the left, at +z)
+// reaches towards -z, side 1 towards +z.
 Model GateModel();
-Model DoorModel();
+Model DoorModel(int side);
 
 // The model's vertices, normals, uvs, sub-meshes, bind poses and skin
 // weights in the mesh; bounds computed.

@@ -1,10 +1,12 @@
 // The game's pictures in the resources file (see GameResources.h).
 #include "Tools/DataBuilder/GameResources.h"
 
+#include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Misc/ResourceManager.h"
 #include "Tools/DataBuilder/DataFileBuilder.h"
 #include "Tools/DataBuilder/GUISkinAssets.h"
+#include "Tools/DataBuilder/GameSounds.h"
 #include "Tools/DataBuilder/GameTextures.h"
 
 namespace
@@ -33,6 +35,26 @@ void AddGameTextures(DataFileBuilder& builder, std::vector<Object*>& made)
     }
 }
 
+int GameSoundFileID(size_t index) { return GameTextureFileID(GameTextures().size()) + static_cast<int>(index); }
+
+void AddGameSounds(DataFileBuilder& builder, std::vector<Object*>& made)
+{
+    const std::vector<GameSound>& sounds = GameSounds();
+    for (size_t i = 0; i < sounds.size(); ++i)
+    {
+        auto* clip = static_cast<AudioClip*>(Object::Produce(AudioClip::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        clip->Reset();
+        clip->SetName(sounds[i].name.c_str());
+        const std::vector<unsigned char> file = GameSoundFile(sounds[i]);
+        // Played flat, decoded whole when loaded; the tool has no audio
+        // output, so the clip only keeps the bytes here.
+        clip->SetAudioData(file.data(), file.size(), false, false, AudioClip::kDecompressOnLoad,
+                           AudioClip::GetFormatFromExtension("wav"), 0);
+        made.push_back(clip);
+        builder.AddObject(*clip, GameSoundFileID(i));
+    }
+}
+
 GameTextureReferences::GameTextureReferences(DataFileBuilder& builder, int resourcesFile)
 {
     const std::vector<GameTexture>& entries = GameTextures();
@@ -41,6 +63,14 @@ GameTextureReferences::GameTextureReferences(DataFileBuilder& builder, int resou
         Object* standIn = Object::Produce(Texture2D::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
         standIn->SetName(entries[i].name.c_str());
         builder.AddExternalObject(*standIn, resourcesFile, GameTextureFileID(i));
+        m_StandIns.push_back(standIn);
+    }
+    const std::vector<GameSound>& sounds = GameSounds();
+    for (size_t i = 0; i < sounds.size(); ++i)
+    {
+        Object* standIn = Object::Produce(AudioClip::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
+        standIn->SetName(sounds[i].name.c_str());
+        builder.AddExternalObject(*standIn, resourcesFile, GameSoundFileID(i));
         m_StandIns.push_back(standIn);
     }
 }
@@ -56,7 +86,7 @@ void GameTextureReferences::List(ResourceManager& resources) const
 Texture2D* GameTextureReferences::Find(const std::string& name) const
 {
     for (Object* standIn : m_StandIns)
-        if (name == standIn->GetName())
+        if (name == standIn->GetName() && dynamic_cast<Texture2D*>(standIn) != nullptr)
             return static_cast<Texture2D*>(standIn);
     return nullptr;
 }

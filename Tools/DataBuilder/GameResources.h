@@ -1,7 +1,7 @@
-// The game's pictures in the resources file: written after the language
-// skins (see GUISkinAssets.h), listed by name in the main data's resource
-// table, and named from other files (the scenes' materials) through
-// stand-ins that only carry their place.
+// The game's pictures and sounds in the resources file: written after the
+// language skins (see GUISkinAssets.h), listed by name in the main data's
+// resource table, and named from other files (the scenes' materials)
+// through stand-ins that only carry their place.
 #pragma once
 
 #include <cstddef>
@@ -21,8 +21,17 @@ int GameTextureFileID(size_t index);
 // the caller frees after writing.
 void AddGameTextures(DataFileBuilder& builder, std::vector<Object*>& made);
 
-// The pictures as objects of the resources file, for a file that points
-// at them. Lives until the builder has written its file.
+// The file id of GameSounds()[index] in the resources file: after the
+// pictures.
+int GameSoundFileID(size_t index);
+
+// Synthesises every game sound into a new audio clip holding its WAV file
+// and adds it to the resources file's builder at its file id; the clips
+// join made.
+void AddGameSounds(DataFileBuilder& builder, std::vector<Object*>& made);
+
+// The pictures and sounds as objects of the resources file, for a file
+// that points at them. Lives until the builder has written its file.
 class GameTextureReferences
 {
 public:
@@ -32,7 +41,7 @@ public:
     GameTextureReferences(const GameTextureReferences&) = delete;
     GameTextureReferences& operator=(const GameTextureReferences&) = delete;
 
-    // Lists every picture under its name.
+    // Lists every picture and sound under its name.
     void List(ResourceManager& resources) const;
     // The stand-in of the picture of that name, or null.
     Texture2D* Find(const std::string& name) const;

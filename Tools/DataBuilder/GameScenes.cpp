@@ -15,6 +15,8 @@
 #include <memory>
 
 #include "External/facetry/Library/FastPropertyName.h"
+#include "Runtime/Animation/Animation.h"
+#include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Light.h"
@@ -30,6 +32,7 @@
 #include "Tools/DataBuilder/Canvas.h"
 #include "Tools/DataBuilder/DataFileBuilder.h"
 #include "Tools/DataBuilder/GUISkinAssets.h"
+#include "Tools/DataBuilder/GameClips.h"
 #include "Tools/DataBuilder/GameModels.h"
 #include "Tools/DataBuilder/GameResources.h"
 #include "Tools/DataBuilder/SceneObjects.h"
@@ -160,6 +163,38 @@ public:
 
     void AddAsset(Object& object) { m_Assets.push_back(&object); }
 
+    // The clips of the list as assets of the scene's file, made once per
+    // scene however many objects play them.
+    std::vector<AnimationClip*> Clips(const std::vector<GameClip>& clips)
+    {
+        std::vector<AnimationClip*>& made = m_Clips[&clips];
+        if (made.empty())
+            for (const GameClip& clip : clips)
+            {
+                auto& asset = static_cast<AnimationClip&>(Produce(AnimationClip::kClassID));
+                FillAnimationClip(clip, asset);
+                m_Assets.push_back(&asset);
+                made.push_back(&asset);
+            }
+        return made;
+    }
+
+    // A legacy animation on the object holding the clips, playing the
+    // one named first from the start.
+    void Animate(GameObject& go, const std::vector<GameClip>& clips, const std::string& first)
+    {
+        const std::vector<AnimationClip*> assets = Clips(clips);
+        auto& animation = AddComponent<Animation>(go);
+        Animation::Animations list;
+        for (AnimationClip* clip : assets)
+            list.push_back(PPtr<AnimationClip>(clip));
+        animation.SetClips(list);
+        for (size_t i = 0; i < clips.size(); ++i)
+            if (clips[i].name == first)
+                animation.SetClip(assets[i]);
+        animation.SetPlayAutomatically(true);
+    }
+
     GameObject& Root(const std::string& name, const SceneNodePose& pose = {})
     {
         GameObject& go = CreateSceneNode(name, nullptr, pose);
@@ -288,6 +323,7 @@ private:
     std::vector<Shader*> m_Shaders;
     std::vector<Object*> m_Assets;
     std::vector<GameObject*> m_Roots;
+    std::map<const std::vector<GameClip>*, std::vector<AnimationClip*>> m_Clips;
     std::string m_Error;
 };
 
@@ -669,6 +705,7 @@ void AddRunner(SceneWriter& w, const Runners& materials, const SceneNodePose& po
     const Model horse = HorseModel(), rider = RiderModel(), shadow = ShadowModel();
     GameObject& horseRoot = w.Root("Horse_Model", pose);
     w.Skinned(horseRoot, "Horse", horse, w.MeshOf("Horse", horse), {materials.coat, materials.hair});
+    w.Animate(horseRoot, HorseClips(), "HRStandA");
     SceneNodePose shadowPose = pose;
     shadowPose.position = pose.position + Vector3f(0, 0.01f, 0);
     shadowPose.scale = Vector3f(0.13f, 1.0f, 0.6f);
@@ -679,6 +716,7 @@ void AddRunner(SceneWriter& w, const Runners& materials, const SceneNodePose& po
     renderer.SetMaterial(materials.shadow, 0);
     GameObject& riderRoot = w.Root("Ridder_Model_LowPoly", pose);
     w.Skinned(riderRoot, "Ridder_LowPoly", rider, w.MeshOf("Ridder_LowPoly", rider), {materials.silks});
+    w.Animate(riderRoot, RiderClips(), "RdStandA");
 }
 
 void AddGate(SceneWriter& w, const SceneNodePose& pose)
@@ -693,9 +731,16 @@ void AddGate(SceneWriter& w, const SceneNodePose& pose)
     Material* plates = w.Mat("GateNumbers", kCutout, w.Own("GateNumbers", numbers, false));
     GameObject& gate = w.Root("PlayGround_HK_StartPointGate", pose);
     w.Rendered("StartPointGate_model", gate, {}, w.MeshOf("StartPointGate_model", GateModel()), {frame, padding, plates});
-    Mesh* door = w.MeshOf("GateDoor", DoorModel());
+    // Each stall's door: two leaves on their hinges, which "OpenGate"
+    // swings open.
+    Mesh* leaves[2] = {w.MeshOf("GateDoorLeft", DoorModel(0)), w.MeshOf("GateDoorRight", DoorModel(1))};
     for (int g = 1; g <= 8; ++g)
-        w.Rendered("GateDoor" + std::to_string(g), gate, {Vector3f(1.3f, 0, -2.75f - 1.5f * (float(g) - 0.5f))}, door, {padding});
+    {
+        GameObject& door = w.Node("GateDoor" + std::to_string(g), gate, {Vector3f(1.3f, 0, -2.75f - 1.5f * (float(g) - 0.5f))});
+        for (int side = 0; side < 2; ++side)
+            w.Rendered(side == 0 ? "DoorLeft" : "DoorRight", door, {GateLeafHinge(side)}, leaves[side], {padding});
+    }
+    w.Animate(gate, GateClips(), "idle");
     Canvas lamp(32, 32);
     lamp.Glow(Circle(32, 32, 16, 16, 6), 6, Hex(0xFF4030));
     lamp.Fill(Circle(32, 32, 16, 16, 6), Hex(0xFFB0A0));
@@ -1281,6 +1326,7 @@ std::string WriteStableSceneFile(const std::string& path)
     GameObject& body = w.Root("StableHorseBody", {kStableHorse, Euler(0, 90, 0)});
     w.Skinned(body, "Horse02", stableHorse, w.MeshOf("Horse02", stableHorse),
               {w.Mat("StableCoat", kLit, w.Picture("IR_HPHorseBody1")), w.Mat("StableHair", kCutout, w.Picture("IR_HorseHair1"))});
+    w.Animate(body, StableHorseClips(), "idleA01");
     Model post;
     post.Cylinder(0, Vector3f(0, 0, 0), 0.08f, 1.4f, 8);
     w.Rendered("Cylinder01", body, {Vector3f(0.5f, 0, 1.9f)}, w.MeshOf("Cylinder01", post),

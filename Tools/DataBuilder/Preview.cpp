@@ -3,13 +3,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <system_error>
 
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/ImageConversion.h"
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Tools/DataBuilder/Canvas.h"
+#include "Tools/DataBuilder/GameClips.h"
 #include "Tools/DataBuilder/GameModels.h"
 #include "Tools/DataBuilder/GameTextures.h"
 
@@ -213,13 +216,32 @@ Color Sample(const Canvas& picture, float u, float v)
     return picture.At(std::min(picture.Width() - 1, int(x)), std::min(picture.Height() - 1, int(y)));
 }
 
-void DrawModels(Canvas& image, std::vector<float>& depth, const std::vector<Drawn>& models, float yaw, const Vector3f& target,
-                float distance, int left, int width)
+// Where a view looks from and the part of the picture it fills.
+struct Camera
 {
+    float yaw;  // degrees the models are turned about y
+    float pitch;  // radians the view looks down
+    Vector3f target;
+    float distance;
+    int left, top, width, height;
+
+    float Focal() const { return float(height) * 1.6f; }
+    float CentreY() const { return float(top) + float(height) * 0.55f; }
+};
+
+void DrawModels(Canvas& image, std::vector<float>& depth, const std::vector<Drawn>& models, float yaw, const Vector3f& target,
+                float distance, int left, int width);
+
+void DrawModels(Canvas& image, std::vector<float>& depth, const std::vector<Drawn>& models, const Camera& camera)
+{
+    const float yaw = camera.yaw, distance = camera.distance;
+    const Vector3f target = camera.target;
+    const int left = camera.left, width = camera.width;
+    const int bottomRow = camera.top + camera.height - 1;
     const float radians = yaw * 3.14159265f / 180.0f;
     const float cy = std::cos(radians), sy = std::sin(radians);
-    const float pitch = 0.22f, cp = std::cos(pitch), sp = std::sin(pitch);
-    const float focal = float(image.Height()) * 1.6f;
+    const float pitch = camera.pitch, cp = std::cos(pitch), sp = std::sin(pitch);
+    const float focal = camera.Focal();
     const Vector3f light = Vector3f(-0.4f, 0.8f, 0.45f);
     const float lightLength = std::sqrt(light.x * light.x + light.y * light.y + light.z * light.z);
     struct Projected
@@ -236,7 +258,7 @@ void DrawModels(Canvas& image, std::vector<float>& depth, const std::vector<Draw
             // Turn the model by yaw, then tilt the view down by pitch.
             const float x = p.x * cy + p.z * sy, z0 = -p.x * sy + p.z * cy;
             const float y = p.y * cp - z0 * sp, z = p.y * sp + z0 * cp + distance;
-            points[i] = {float(left) + float(width) * 0.5f + x / z * focal, float(image.Height()) * 0.55f - y / z * focal, z};
+            points[i] = {float(left) + float(width) * 0.5f + x / z * focal, camera.CentreY() - y / z * focal, z};
         }
         for (size_t s = 0; s < model.subMeshes.size(); ++s)
         {
@@ -253,8 +275,8 @@ void DrawModels(Canvas& image, std::vector<float>& depth, const std::vector<Draw
                     continue;
                 const int x0 = std::max(left, int(std::floor(std::min({a.x, b.x, c.x}))));
                 const int x1 = std::min(left + width - 1, int(std::ceil(std::max({a.x, b.x, c.x}))));
-                const int y0 = std::max(0, int(std::floor(std::min({a.y, b.y, c.y}))));
-                const int y1 = std::min(image.Height() - 1, int(std::ceil(std::max({a.y, b.y, c.y}))));
+                const int y0 = std::max(camera.top, int(std::floor(std::min({a.y, b.y, c.y}))));
+                const int y1 = std::min(bottomRow, int(std::ceil(std::max({a.y, b.y, c.y}))));
                 for (int y = y0; y <= y1; ++y)
                     for (int x = x0; x <= x1; ++x)
                     {
@@ -295,6 +317,12 @@ void DrawModels(Canvas& image, std::vector<float>& depth, const std::vector<Draw
     }
 }
 
+void DrawModels(Canvas& image, std::vector<float>& depth, const std::vector<Drawn>& models, float yaw, const Vector3f& target,
+                float distance, int left, int width)
+{
+    DrawModels(image, depth, models, Camera{yaw, 0.22f, target, distance, left, 0, width, image.Height()});
+}
+
 Canvas Turntable(const std::vector<Drawn>& models, const Vector3f& target, float distance, const std::string& title)
 {
     const int viewWidth = 420, height = 360, views = 3;
@@ -314,11 +342,185 @@ Canvas Turntable(const std::vector<Drawn>& models, const Vector3f& target, float
     image.Fill(Text(image.Width(), height, title, 10, 6, float(image.Width()) - 20, 22, style), Hex(0x1A2030));
     return image;
 }
+// ---- Clip strips ------------------------------------------------------------------
+
+// One clip's row: its name and the models posed at a time of it.
+struct StripEntry
+{
+    std::string label;
+    float length;
+    bool loops;
+    std::function<std::vector<Drawn>(float t, std::vector<Model>& keep)> pose;
+};
+
+constexpr int kStripLabel = 130, kStripCell = 170, kStripHeight = 140, kStripTimes = 5, kStripBlocks = 2, kStripTitle = 28;
+
+// Lays a mask of words at (left, top) of the image in the colour.
+void Stamp(Canvas& image, const Mask& words, int left, int top, const Color& colour)
+{
+    for (int y = 0; y < words.height; ++y)
+        for (int x = 0; x < words.width; ++x)
+            if (const float a = words.At(x, y); a > 0 && left + x < image.Width() && top + y < image.Height())
+                image.At(left + x, top + y) = Mix(image.At(left + x, top + y), colour, a);
+}
+
+// Every clip at kStripTimes times (a looping clip over its cycle, a
+// one-shot clip from its first to its last pose), side by side on a sky
+// over the ground, two clips to a row.
+Canvas ClipStrip(const std::vector<StripEntry>& entries, const Vector3f& target, float distance, float yaw,
+                 const std::string& title)
+{
+    const int blockWidth = kStripLabel + kStripTimes * kStripCell;
+    const int rows = int((entries.size() + kStripBlocks - 1) / kStripBlocks);
+    Canvas image(blockWidth * kStripBlocks, kStripTitle + rows * kStripHeight, Hex(0x2A2E38));
+    std::vector<float> depth(size_t(image.Width()) * size_t(image.Height()), 1e30f);
+    TextStyle titleStyle;
+    titleStyle.pixelSize = 16;
+    titleStyle.align = -1;
+    Stamp(image, Text(image.Width(), kStripTitle, title, 10, 2, float(image.Width()) - 20, 24, titleStyle), 0, 0, Hex(0xE8ECF2));
+    TextStyle labelStyle;
+    labelStyle.pixelSize = 12;
+    labelStyle.align = -1;
+    TextStyle timeStyle;
+    timeStyle.pixelSize = 10;
+    timeStyle.bold = false;
+    timeStyle.align = -1;
+    for (size_t e = 0; e < entries.size(); ++e)
+    {
+        const StripEntry& entry = entries[e];
+        const int blockLeft = int(e % kStripBlocks) * blockWidth;
+        const int top = kStripTitle + int(e / kStripBlocks) * kStripHeight;
+        char length[32];
+        std::snprintf(length, sizeof(length), "%.2f s %s", double(entry.length), entry.loops ? "loop" : "once");
+        Stamp(image, Text(kStripLabel, 20, entry.label, 6, 0, kStripLabel - 8, 20, labelStyle), blockLeft, top + 40,
+              Hex(0xE8ECF2));
+        Stamp(image, Text(kStripLabel, 16, length, 6, 0, kStripLabel - 8, 16, timeStyle), blockLeft, top + 62, Hex(0xA8B0C0));
+        for (int k = 0; k < kStripTimes; ++k)
+        {
+            const float t = entry.length * float(k) / float(entry.loops ? kStripTimes : kStripTimes - 1);
+            const Camera camera{yaw, 0.08f, target, distance, blockLeft + kStripLabel + k * kStripCell, top + 2, kStripCell - 4,
+                                kStripHeight - 4};
+            // The ground under the target, seen from the camera.
+            const float gy = -target.y * std::cos(camera.pitch);
+            const float gz = -target.y * std::sin(camera.pitch) + distance;
+            const float horizon = camera.CentreY() - gy / gz * camera.Focal();
+            for (int y = camera.top; y < camera.top + camera.height; ++y)
+                for (int x = camera.left; x < camera.left + camera.width; ++x)
+                    image.At(x, y) = float(y) < horizon ? Mix(Hex(0x7FB2EA), Hex(0xD6E8F8), (float(y) - float(camera.top)) / (horizon - float(camera.top)))
+                                                        : Mix(Hex(0x5EA452), Hex(0x3E7A34), std::min(1.0f, (float(y) - horizon) / 40.0f));
+            std::vector<Model> keep;
+            DrawModels(image, depth, entry.pose(t, keep), camera);
+            char when[16];
+            std::snprintf(when, sizeof(when), "%.2f", double(t));
+            Stamp(image, Text(40, 14, when, 2, 0, 38, 14, timeStyle), camera.left, camera.top, Hex(0x1A2030));
+        }
+    }
+    return image;
+}
+
+// The horse clip the race plays with each rider clip.
+std::string PairedHorseClip(const std::string& rider)
+{
+    if (rider.find("FG") != std::string::npos)
+        return "HRBigAddSp03";
+    if (rider == "RdStandB")
+        return "HRStandB";
+    if (rider == "RdStandE")
+        return "HRStandE";
+    if (rider.rfind("RdStand", 0) == 0)
+        return "HRStandA";
+    return "HR" + rider.substr(2);
+}
+
+// The gate with its sixteen leaves as bones named by their paths, the
+// frame on a bone of its own.
+Model GateWithLeaves()
+{
+    Model gate = GateModel();
+    gate.bones.push_back({"StartPointGate_model", -1, Vector3f(0, 0, 0)});
+    for (int g = 1; g <= 8; ++g)
+        for (int side = 0; side < 2; ++side)
+        {
+            const Vector3f hinge = Vector3f(1.3f, 0, -2.75f - 1.5f * (float(g) - 0.5f)) + GateLeafHinge(side);
+            const int bone = int(gate.bones.size());
+            gate.bones.push_back({GateLeafPath(g, side), -1, hinge});
+            const Model leaf = DoorModel(side);
+            const uint16_t first = uint16_t(gate.vertices.size());
+            for (ModelVertex v : leaf.vertices)
+            {
+                v.position += hinge;
+                v.bones[0] = v.bones[1] = bone;
+                gate.vertices.push_back(v);
+            }
+            for (uint16_t index : leaf.subMeshes[0])
+                gate.Sub(1).push_back(uint16_t(first + index));
+        }
+    return gate;
+}
+
+std::string SaveClipStrips(const std::string& base, const std::vector<std::string>& names)
+{
+    const Model horse = HorseModel(), rider = RiderModel(), stable = StableHorseModel(), gate = GateWithLeaves();
+    static const Canvas coat = ComposedCoat(), hair = PaintNamed("HorseHair1"), silks = ComposedSilks();
+    static const Canvas stableCoat = PaintNamed("IR_HPHorseBody1"), stableHair = PaintNamed("IR_HorseHair1");
+    static const Canvas frame(4, 4, Hex(0xE8ECF0)), padding(4, 4, Hex(0x2E8A4A)), plates(4, 4, Hex(0x1A2A5A));
+    const auto entries = [](const std::vector<GameClip>& clips, const std::function<std::vector<Drawn>(const GameClip&, float, std::vector<Model>&)>& draw) {
+        std::vector<StripEntry> list;
+        for (const GameClip& clip : clips)
+            list.push_back({clip.name, clip.length, clip.wrapMode == kClipLoop,
+                            [&clip, draw](float t, std::vector<Model>& keep) { return draw(clip, t, keep); }});
+        return list;
+    };
+    const Vector3f centre(0, 1.05f, 0.1f);
+    std::string error = SavePng(
+        ClipStrip(entries(HorseClips(),
+                          [&](const GameClip& clip, float t, std::vector<Model>& keep) {
+                              keep.reserve(2);
+                              keep.push_back(PosedModel(horse, clip, t));
+                              return std::vector<Drawn>{{&keep[0], {&coat, &hair}}};
+                          }),
+                  Vector3f(0, 0.9f, 0.1f), 5.0f, -90, "Horse_Model: the 11 race and training clips"),
+        base + names[0]);
+    if (error.empty())
+        error = SavePng(
+            ClipStrip(entries(RiderClips(),
+                              [&](const GameClip& clip, float t, std::vector<Model>& keep) {
+                                  keep.reserve(2);
+                                  const GameClip* paired = FindClip(HorseClips(), PairedHorseClip(clip.name));
+                                  keep.push_back(PosedModel(horse, paired != nullptr ? *paired : HorseClips().front(), t));
+                                  keep.push_back(PosedModel(rider, clip, t));
+                                  return std::vector<Drawn>{{&keep[0], {&coat, &hair}}, {&keep[1], {&silks}}};
+                              }),
+                      Vector3f(0, 1.1f, 0.1f), 5.4f, -70, "Ridder_Model_LowPoly: the 17 rider clips, each on the horse clip it is played with"),
+            base + names[1]);
+    if (error.empty())
+        error = SavePng(
+            ClipStrip(entries(StableHorseClips(),
+                              [&](const GameClip& clip, float t, std::vector<Model>& keep) {
+                                  keep.reserve(1);
+                                  keep.push_back(PosedModel(stable, clip, t));
+                                  return std::vector<Drawn>{{&keep[0], {&stableCoat, &stableHair}}};
+                              }),
+                      Vector3f(0, 0.9f, 0.1f), 5.2f, -60, "StableHorseBody: the 41 stable clips by clip number"),
+            base + names[2]);
+    if (error.empty())
+        error = SavePng(ClipStrip(entries(GateClips(),
+                                          [&](const GameClip& clip, float t, std::vector<Model>& keep) {
+                                              keep.reserve(1);
+                                              keep.push_back(PosedModel(gate, clip, t));
+                                              return std::vector<Drawn>{{&keep[0], {&frame, &padding, &plates}}};
+                                          }),
+                                  Vector3f(1.3f, 1.4f, -8.75f), 19.0f, -125, "PlayGround_HK_StartPointGate: idle and OpenGate"),
+                        base + names[3]);
+    return error;
+}
 }  // namespace
 
 const std::vector<std::string>& PreviewFileNames()
 {
-    static const std::vector<std::string> names = {"textures.png", "horse.png", "rider.png"};
+    static const std::vector<std::string> names = {"textures.png",     "horse.png",         "rider.png",
+                                                   "clips-horse.png",  "clips-rider.png",   "clips-stable.png",
+                                                   "clips-gate.png"};
     return names;
 }
 
@@ -342,5 +544,7 @@ std::string WritePreview(const std::string& folder)
         error = SavePng(Turntable({{&horse, {&coat, &hair}}, {&rider, {&silks}}}, centre + Vector3f(0, 0.3f, 0), 5.6f,
                                   "Ridder_Model_LowPoly on Horse_Model (bind pose)"),
                         base + PreviewFileNames()[2]);
+    if (error.empty())
+        error = SaveClipStrips(base, {PreviewFileNames().begin() + 3, PreviewFileNames().end()});
     return error;
 }

@@ -4,6 +4,7 @@
 #include "Tests/Tools/DataBuilder/DataBuilderTestSupport.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -11,9 +12,13 @@
 #include <iterator>
 #include <set>
 
+#include "Platform/AudioKit/AudioKitDecode.h"
+#include "Runtime/Math/Quaternion.h"
 #include "Tools/DataBuilder/Canvas.h"
 #include "Tools/DataBuilder/DataFolder.h"
+#include "Tools/DataBuilder/GameClips.h"
 #include "Tools/DataBuilder/GameModels.h"
+#include "Tools/DataBuilder/GameSounds.h"
 #include "Tools/DataBuilder/GameTextures.h"
 #include "Tools/DataBuilder/Preview.h"
 
@@ -277,18 +282,290 @@ TEST_F(GameContentFolderTest, PreviewWritesTheContactSheetAndTurntables)
                    uint32_t(uint8_t(bytes[at + 2])) << 8 | uint32_t(uint8_t(bytes[at + 3]));
         };
         const uint32_t width = be32(16), height = be32(20);
+        // The clip strips: two clips to a row of 140 under a title of 28,
+        // each clip a label and five poses.
+        const auto strip = [](size_t clips) { return 28u + uint32_t((clips + 1) / 2) * 140u; };
         if (name == "textures.png")
             EXPECT_GE(height, (GameTextures().size() / 18) * 134u);
+        else if (name.rfind("clips-", 0) == 0)
+        {
+            EXPECT_EQ(2u * (130u + 5u * 170u), width) << name;
+            const size_t clips = name == "clips-horse.png" ? 11 : name == "clips-rider.png" ? 17 : name == "clips-stable.png" ? 41 : 2;
+            EXPECT_EQ(strip(clips), height) << name;
+        }
         else
         {
             EXPECT_EQ(3u * 420u, width) << name;
             EXPECT_EQ(360u, height) << name;
         }
     }
+    EXPECT_EQ(7u, PreviewFileNames().size());
     // A folder that cannot be made is reported, not written around.
     const std::filesystem::path blocked = std::filesystem::path(folder.Path()) / "file";
     std::ofstream(blocked) << "x";
     const std::string error = WritePreview((blocked / "sub").string());
     EXPECT_NE(std::string::npos, error.find("cannot create")) << error;
+}
+// ---- Clips -------------------------------------------------------------------------------
+
+// The lowest point of each hoof (front left, front right, hind left, hind
+// right) of the horse posed by the clip at t.
+std::array<float, 4> HoofHeights(const Model& horse, const GameClip& clip, float t)
+{
+    const char* const hooves[4] = {"FrontHoof_L", "FrontHoof_R", "HindHoof_L", "HindHoof_R"};
+    std::array<int, 4> bones{};
+    for (int h = 0; h < 4; ++h)
+        for (size_t b = 0; b < horse.bones.size(); ++b)
+            if (horse.bones[b].name == hooves[h])
+                bones[size_t(h)] = int(b);
+    const Model posed = PosedModel(horse, clip, t);
+    std::array<float, 4> lowest;
+    lowest.fill(1e9f);
+    for (size_t v = 0; v < posed.vertices.size(); ++v)
+        for (int h = 0; h < 4; ++h)
+            if (horse.vertices[v].bones[0] == bones[size_t(h)] && horse.vertices[v].weights[0] > 0.99f)
+                lowest[size_t(h)] = std::min(lowest[size_t(h)], posed.vertices[v].position.y);
+    return lowest;
+}
+
+// The part of the stride at which each hoof comes down, from 240 poses of
+// one stride of the clip: the moment its lowest point sinks to near the
+// ground after it was clear of it.
+std::array<float, 4> Footfalls(const GameClip& clip, float stride)
+{
+    const Model horse = HorseModel();
+    constexpr int kSteps = 240;
+    std::vector<std::array<float, 4>> heights;
+    for (int i = 0; i < kSteps; ++i)
+        heights.push_back(HoofHeights(horse, clip, stride * float(i) / float(kSteps)));
+    std::array<float, 4> landing;
+    landing.fill(-1);
+    for (int h = 0; h < 4; ++h)
+        for (int i = 0; i < kSteps; ++i)
+        {
+            const float before = heights[size_t((i + kSteps - 1) % kSteps)][size_t(h)], now = heights[size_t(i)][size_t(h)];
+            if (before > 0.06f && now <= 0.06f)
+                landing[size_t(h)] = float(i) / float(kSteps);
+        }
+    return landing;
+}
+
+float PhaseGap(float a, float b)
+{
+    const float d = std::fabs(a - b);
+    return std::min(d, 1.0f - d);
+}
+
+TEST(GameClipTest, GaitsPutTheirHoovesDownInTheirOrder)
+{
+    // The gallop: four beats a stride apart, left hind, right hind, left
+    // fore, right fore.
+    const std::array<float, 4> gallop = Footfalls(*FindClip(HorseClips(), "HRRunSp01"), 0.5f);
+    for (float f : gallop)
+        ASSERT_GE(f, 0.0f) << "a hoof that never lands";
+    const auto after = [](float from, float to) { return to - from + (to < from ? 1.0f : 0.0f); };
+    EXPECT_LT(after(gallop[2], gallop[3]), after(gallop[2], gallop[0]));
+    EXPECT_LT(after(gallop[2], gallop[0]), after(gallop[2], gallop[1]));
+    for (int a = 0; a < 4; ++a)
+        for (int b = a + 1; b < 4; ++b)
+            EXPECT_GT(PhaseGap(gallop[size_t(a)], gallop[size_t(b)]), 0.04f) << a << " " << b << ": four separate beats";
+    // The trot: the diagonal pairs together, half a stride apart.
+    const std::array<float, 4> trot = Footfalls(*FindClip(StableHorseClips(), "walkC"), 0.7f);
+    EXPECT_LT(PhaseGap(trot[0], trot[3]), 0.05f);
+    EXPECT_LT(PhaseGap(trot[1], trot[2]), 0.05f);
+    EXPECT_NEAR(0.5f, PhaseGap(trot[0], trot[1]), 0.05f);
+    // The walk: four even beats, each hind followed by the fore of its side.
+    const std::array<float, 4> walk = Footfalls(*FindClip(StableHorseClips(), "walkA"), 1.2f);
+    EXPECT_NEAR(0.25f, after(walk[2], walk[0]), 0.05f);
+    EXPECT_NEAR(0.25f, after(walk[3], walk[1]), 0.05f);
+    EXPECT_NEAR(0.5f, PhaseGap(walk[2], walk[3]), 0.05f);
+}
+
+TEST(GameClipTest, TheGallopKeepsAHoofOnTheGroundUntilItsSuspension)
+{
+    // No hoof sinks into the ground, and in a stride the horse is carried
+    // by a hoof on the ground most of the time, with a moment in the air.
+    const Model horse = HorseModel();
+    const GameClip& gallop = *FindClip(HorseClips(), "HRRunSp01");
+    int carried = 0, flying = 0;
+    for (int i = 0; i < 50; ++i)
+    {
+        const std::array<float, 4> h = HoofHeights(horse, gallop, 0.5f * float(i) / 50.0f);
+        const float lowest = *std::min_element(h.begin(), h.end());
+        EXPECT_GT(lowest, -0.04f) << i << ": " << h[0] << " " << h[1] << " " << h[2] << " " << h[3];
+        (lowest < 0.03f ? carried : flying) += 1;
+    }
+    EXPECT_GT(carried, 25);
+    EXPECT_GT(flying, 2);
+}
+
+// The clips every rig plays, with the bone paths each must animate.
+void ExpectClipsOf(const std::vector<GameClip>& clips, const Model& model)
+{
+    std::vector<std::string> paths;
+    for (const ModelBone& bone : model.bones)
+        paths.push_back(bone.parent < 0 ? bone.name : paths[size_t(bone.parent)] + "/" + bone.name);
+    for (const GameClip& clip : clips)
+    {
+        EXPECT_EQ(paths, clip.paths) << clip.name;
+        ASSERT_EQ(clip.paths.size(), clip.rotations.size()) << clip.name;
+        ASSERT_GE(clip.times.size(), 2u) << clip.name;
+        EXPECT_EQ(0.0f, clip.times.front()) << clip.name;
+        EXPECT_FLOAT_EQ(clip.length, clip.times.back()) << clip.name;
+        EXPECT_TRUE(std::is_sorted(clip.times.begin(), clip.times.end())) << clip.name;
+        EXPECT_TRUE(clip.wrapMode == kClipOnce || clip.wrapMode == kClipLoop) << clip.name;
+        for (const auto& keys : clip.rotations)
+        {
+            ASSERT_EQ(clip.times.size(), keys.size()) << clip.name;
+            for (const Quaternionf& q : keys)
+                EXPECT_NEAR(1.0f, Magnitude(q), 1e-4f) << clip.name;
+            // A loop ends where it starts.
+            if (clip.wrapMode == kClipLoop)
+            {
+                EXPECT_GT(std::fabs(Dot(keys.front(), keys.back())), 0.99999f) << clip.name;
+            }
+        }
+        if (clip.wrapMode == kClipLoop)
+        {
+            const Vector3f d = clip.rootPositions.front() - clip.rootPositions.back();
+            EXPECT_LT(std::fabs(d.x) + std::fabs(d.y) + std::fabs(d.z), 1e-5f) << clip.name;
+        }
+    }
+}
+
+TEST(GameClipTest, EveryClipAnimatesEveryBoneOfItsRig)
+{
+    EXPECT_EQ(11u, HorseClips().size());
+    EXPECT_EQ(17u, RiderClips().size());
+    EXPECT_EQ(41u, StableHorseClips().size());
+    ExpectClipsOf(HorseClips(), HorseModel());
+    ExpectClipsOf(RiderClips(), RiderModel());
+    ExpectClipsOf(StableHorseClips(), StableHorseModel());
+    // The race plays every running clip of the horse and rider together and
+    // the whip strokes over the strong drive: each pair is the same length.
+    for (const char* stem : {"RunSp01", "AddSp02", "StopSp00", "TurnLASp01", "TurnLBSp01", "TurnRASp01", "TurnRBSp01", "BigAddSp03"})
+        EXPECT_FLOAT_EQ(FindClip(HorseClips(), std::string("HR") + stem)->length, FindClip(RiderClips(), std::string("Rd") + stem)->length)
+            << stem;
+    for (const char* whip : {"RdLFGASp03", "RdLFGBSp03", "RdRFGASp03", "RdRFGBSp03"})
+        EXPECT_FLOAT_EQ(FindClip(HorseClips(), "HRBigAddSp03")->length, FindClip(RiderClips(), whip)->length) << whip;
+}
+
+float LargestTurn(const GameClip& clip, const std::string& path)
+{
+    float largest = 0;
+    for (size_t b = 0; b < clip.paths.size(); ++b)
+        if (clip.paths[b] == path)
+            for (const Quaternionf& q : clip.rotations[b])
+                largest = std::max(largest, AngularDistance(q, clip.rotations[b].front()));
+    return largest;
+}
+
+TEST(GameClipTest, TheWhipIsSwungByTheArmOfItsSide)
+{
+    const std::string right = "Rider_Hips/Rider_Spine/Rider_UpperArm_R", left = "Rider_Hips/Rider_Spine/Rider_UpperArm_L";
+    const GameClip& drive = *FindClip(RiderClips(), "RdBigAddSp03");
+    const float riding = std::max(LargestTurn(drive, right), LargestTurn(drive, left));
+    for (const char* name : {"RdRFGASp03", "RdRFGBSp03"})
+        EXPECT_GT(LargestTurn(*FindClip(RiderClips(), name), right), riding + 0.5f) << name;
+    for (const char* name : {"RdLFGASp03", "RdLFGBSp03"})
+        EXPECT_GT(LargestTurn(*FindClip(RiderClips(), name), left), riding + 0.5f) << name;
+}
+
+TEST(GameClipTest, TheGateOpensOutwardsAndStaysOpen)
+{
+    const GameClip& idle = *FindClip(GateClips(), "idle");
+    const GameClip& open = *FindClip(GateClips(), "OpenGate");
+    EXPECT_EQ(kClipLoop, idle.wrapMode);
+    EXPECT_EQ(kClipOnce, open.wrapMode);
+    ASSERT_EQ(16u, open.paths.size());
+    for (size_t b = 0; b < open.paths.size(); ++b)
+    {
+        // Closed: each leaf across its stall; open: its free edge turned to
+        // the front of the gate (+x), past square.
+        const Vector3f towardsMiddle(0, 0, b % 2 == 0 ? -1.0f : 1.0f);
+        EXPECT_NEAR(0.0f, RotateVectorByQuat(idle.rotations[b].back(), towardsMiddle).x, 1e-5f) << open.paths[b];
+        EXPECT_NEAR(0.0f, RotateVectorByQuat(open.rotations[b].front(), towardsMiddle).x, 1e-5f) << open.paths[b];
+        EXPECT_GT(RotateVectorByQuat(open.rotations[b].back(), towardsMiddle).x, 0.9f) << open.paths[b];
+    }
+    EXPECT_EQ("GateDoor1/DoorLeft", open.paths[0]);
+    EXPECT_EQ("GateDoor8/DoorRight", open.paths[15]);
+}
+
+TEST(GameClipTest, StableClipsThatFollowEachOtherJoinWithoutAJump)
+{
+    // The stable's action codes (two digits a clip) and the grazing queue's
+    // pieces play clips back to back with a cross-fade of 0.02 s: each
+    // clip must start in the pose the one before ends in.
+    const std::vector<std::string> codes = {"1416", "1719", "293031", "262728", "1320", "2408", "071320",
+                                            "2021", "2122", "2223", "2324", "0910", "0911", "1011", "1110",
+                                            "1012", "1112", "1010", "1111", "1225", "2525", "0813", "0000", "0001",
+                                            "0606", "0607"};
+    const std::vector<GameClip>& clips = StableHorseClips();
+    for (const std::string& code : codes)
+        for (size_t i = 0; i + 2 < code.size(); i += 2)
+        {
+            const GameClip& from = clips[size_t(std::stoi(code.substr(i, 2)))];
+            const GameClip& to = clips[size_t(std::stoi(code.substr(i + 2, 2)))];
+            for (size_t b = 0; b < from.paths.size(); ++b)
+                EXPECT_LT(AngularDistance(from.rotations[b].back(), to.rotations[b].front()), 0.03f)
+                    << from.name << " -> " << to.name << " at " << from.paths[b];
+            const Vector3f d = from.rootPositions.back() - to.rootPositions.front();
+            EXPECT_LT(std::fabs(d.y), 0.01f) << from.name << " -> " << to.name;
+        }
+}
+
+// ---- Sounds ------------------------------------------------------------------------------
+
+TEST(GameSoundTest, EverySoundDecodesAsAShortMonoClip)
+{
+    ASSERT_EQ(16u, GameSounds().size());
+    std::set<std::string> names;
+    for (const GameSound& sound : GameSounds())
+    {
+        EXPECT_TRUE(names.insert(sound.name).second) << sound.name;
+        const std::vector<unsigned char> file = GameSoundFile(sound);
+        AudioKit::DecodedSound decoded;
+        ASSERT_EQ(AudioKit::kOK, AudioKit::DecodeMemory(file.data(), file.size(), false, 0, 0, 0, decoded)) << sound.name;
+        EXPECT_EQ(1, decoded.channels) << sound.name;
+        EXPECT_EQ(kGameSoundRate, decoded.sampleRate) << sound.name;
+        const float seconds = float(decoded.frames) / float(decoded.sampleRate);
+        EXPECT_GT(seconds, 0.03f) << sound.name;
+        EXPECT_LT(seconds, 10.0f) << sound.name;
+        float peak = 0;
+        for (float v : decoded.samples)
+            peak = std::max(peak, std::fabs(v));
+        // Loud enough to hear, never clipped.
+        EXPECT_GT(peak, 0.5f) << sound.name;
+        EXPECT_LE(peak, 0.9f) << sound.name;
+        if (!sound.loops)
+        {
+            EXPECT_LT(std::fabs(decoded.samples.back()), 0.01f) << sound.name << " ends on silence";
+        }
+    }
+    for (const char* music : {"RunningBG1", "RunningBG2", "RunningBG3", "RunningBG4", "RunningBG5", "Horse1", "PeopleBG"})
+    {
+        ASSERT_NE(nullptr, FindGameSound(music)) << music;
+        EXPECT_TRUE(FindGameSound(music)->loops) << music;
+    }
+}
+
+TEST(GameSoundTest, LoopsJoinTheirEndToTheirStartWithoutAClick)
+{
+    for (const GameSound& sound : GameSounds())
+    {
+        if (!sound.loops)
+            continue;
+        const std::vector<float> s = sound.make();
+        ASSERT_GT(s.size(), 1000u);
+        // The step across the seam is no larger than the steps the sound
+        // takes anyway.
+        std::vector<float> steps;
+        for (size_t i = 1; i < s.size(); ++i)
+            steps.push_back(std::fabs(s[i] - s[i - 1]));
+        std::sort(steps.begin(), steps.end());
+        const float usual = steps[steps.size() * 99 / 100];
+        EXPECT_LE(std::fabs(s.front() - s.back()), usual) << sound.name;
+
+    }
 }
 }  // namespace
