@@ -8,6 +8,8 @@
 // the game server's work (unscrambling, the store, the password hash, the
 // reply) costs over the bare round trip.
 #include <benchmark/benchmark.h>
+
+#include "Benchmarks/Support/MedianRatio.h"
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -397,4 +399,4 @@ BENCHMARK(BM_LogInRoundTrip)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_FiftyClientsAtOnce)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_LogInAndRankingAtScale)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(50);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return vexel::bench::RunBenchmarks(argc, argv, {}); }

@@ -8,6 +8,8 @@
 // scheduler finishes first) and inline_ns_per_job the size of a job.
 #include <benchmark/benchmark.h>
 
+#include "Benchmarks/Support/MedianRatio.h"
+
 #include <unistd.h>
 
 #include <chrono>
@@ -208,4 +210,4 @@ BENCHMARK(JobGroup)
     ->ArgsProduct({{4096}, {1, 3, -1}, {1}, {1}})
     ->UseManualTime();
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return vexel::bench::RunBenchmarks(argc, argv, {}); }

@@ -5,6 +5,8 @@
 // multiplications over a parent index array, the reference).
 #include <benchmark/benchmark.h>
 
+#include "Benchmarks/Support/MedianRatio.h"
+
 #include <vector>
 
 #include "Runtime/BaseClasses/GameObject.h"
@@ -146,4 +148,10 @@ void ReferencePlainMatrixProducts(benchmark::State& state)
 BENCHMARK(ReferencePlainMatrixProducts);
 }
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return vexel::bench::RunBenchmarks(
+        argc, argv,
+        {{"A message to ten components, engine / ten virtual calls", {"SendMessageOverTenComponents"}, {"ReferenceTenVirtualCalls"}},
+         {"Local positions and world matrices, engine / plain matrix products", {"SetLocalPositionsAndReadWorldMatrices"}, {"ReferencePlainMatrixProducts"}}});
+}

@@ -11,6 +11,8 @@
 // whole frame over the reference.
 #include <benchmark/benchmark.h>
 
+#include "Benchmarks/Support/MedianRatio.h"
+
 #include <algorithm>
 #include <chrono>
 #include <memory>
@@ -284,4 +286,4 @@ void BM_CameraFrame(benchmark::State& state)
 }  // namespace
 
 BENCHMARK(BM_CameraFrame)->Arg(2)->Arg(3)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return vexel::bench::RunBenchmarks(argc, argv, {}); }

@@ -12,6 +12,8 @@
 // Ratios are printed as engine / reference.
 #include <benchmark/benchmark.h>
 
+#include "Benchmarks/Support/MedianRatio.h"
+
 #include <cstdio>
 #include <string>
 #include <unordered_map>
@@ -193,33 +195,13 @@ void BM_ReferenceLayout(benchmark::State& state)
 }
 BENCHMARK(BM_ReferenceLayout);
 
-double g_Ns[4] = {0, 0, 0, 0};
-
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        const char* const names[4] = {"BM_EngineCacheHit", "BM_ReferenceLookup", "BM_EngineCacheMiss",
-                                      "BM_ReferenceLayout"};
-        for (const Run& run : runs)
-            for (int i = 0; i < 4; ++i)
-                if (run.benchmark_name() == names[i])
-                    g_Ns[i] = run.GetAdjustedRealTime();
-    }
-};
 }
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    if (g_Ns[0] > 0 && g_Ns[1] > 0)
-        std::printf("200 labels, cache hit, engine / hash-map lookup time: %.2f\n", g_Ns[0] / g_Ns[1]);
-    if (g_Ns[2] > 0 && g_Ns[3] > 0)
-        std::printf("200 labels, cache miss (layout and mesh), engine / plain layout time: %.2f\n", g_Ns[2] / g_Ns[3]);
-    benchmark::Shutdown();
-    return 0;
+    return vexel::bench::RunBenchmarks(
+        argc, argv,
+        {{"200 labels, cache hit, engine / hash-map lookup", {"BM_EngineCacheHit"}, {"BM_ReferenceLookup"}, 3.0},
+         {"200 labels, cache miss (layout and mesh), engine / plain layout", {"BM_EngineCacheMiss"},
+          {"BM_ReferenceLayout"}}});
 }

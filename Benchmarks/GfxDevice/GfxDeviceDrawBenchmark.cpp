@@ -8,6 +8,8 @@
 // and "ratio", device over direct.
 #include <benchmark/benchmark.h>
 
+#include "Benchmarks/Support/MedianRatio.h"
+
 #include <chrono>
 #include <cstring>
 #include <algorithm>
@@ -291,4 +293,4 @@ void BM_DeviceOverDirect(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_DeviceOverDirect)->Arg(2)->Arg(3)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return vexel::bench::RunBenchmarks(argc, argv, {}); }
