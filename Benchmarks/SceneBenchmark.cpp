@@ -13,7 +13,10 @@
 #include "Runtime/Containers/ConstantString.h"
 #include "Runtime/Graphics/Transform.h"
 
-namespace
+// Outside an anonymous namespace: a class of internal linkage has no
+// overriders the compiler cannot see, and it would turn the reference's
+// virtual calls into inlined increments.
+namespace scene_benchmark
 {
 class CountingComponent : public Vexel::Component
 {
@@ -27,6 +30,11 @@ public:
     }
     int count = 0;
 };
+}
+
+namespace
+{
+using scene_benchmark::CountingComponent;
 
 struct Engine
 {
@@ -75,6 +83,12 @@ void SendMessageOverTenComponents(benchmark::State& state)
         data.SetInt(1);
         go.SendMessageAny(kTransformChanged, data);
     }
+    int received = 0;
+    for (int i = 0; i < go.GetComponentCount(); ++i)
+        if (CountingComponent* component = dynamic_cast<CountingComponent*>(&go.GetComponentAtIndex(i)))
+            received += component->count;
+    if (received != int(state.iterations()) * 10)
+        state.SkipWithError("a message did not arrive at every component");
     state.SetItemsProcessed(state.iterations() * 10);
 }
 BENCHMARK(SendMessageOverTenComponents);
@@ -88,9 +102,19 @@ void ReferenceTenVirtualCalls(benchmark::State& state)
     for (auto _ : state)
     {
         for (CountingComponent* component : components)
+        {
+            // The object is unknown to the compiler here, as the receivers of
+            // a message are: the call goes through the table.
+            asm volatile("" : "+r"(component));
             component->Receive(1);
+        }
         benchmark::ClobberMemory();
     }
+    int received = 0;
+    for (CountingComponent* component : components)
+        received += component->count;
+    if (received != int(state.iterations()) * 10)
+        state.SkipWithError("a virtual call did not arrive");
     state.SetItemsProcessed(state.iterations() * 10);
 }
 BENCHMARK(ReferenceTenVirtualCalls);
