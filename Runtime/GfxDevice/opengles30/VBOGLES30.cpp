@@ -19,6 +19,58 @@ namespace
 uint32_t s_EnabledAttribMaskGLES30 = 0;
 bool s_EnabledAttribMaskValidGLES30 = false;
 
+// What the device last set of GL's vertex input and uniform buffers, where
+// it knows it: the buffer of the array, element and uniform targets, the
+// buffer at each uniform block binding, and each attribute's pointer (with
+// the array buffer it was set against).
+struct KnownBinding
+{
+    GLuint buffer = 0;
+    bool known = false;
+};
+KnownBinding s_ArrayBindingGLES30, s_ElementBindingGLES30, s_UniformBindingGLES30;
+constexpr GLuint kKnownUniformBlockBindings = 32;
+KnownBinding s_UniformBlockBindingsGLES30[kKnownUniformBlockBindings];
+
+struct AttributePointer
+{
+    GLuint buffer;
+    GLint dimension;
+    GLenum type;
+    GLboolean normalized;
+    GLsizei stride;
+    const void* address;
+
+    bool operator==(const AttributePointer& other) const
+    {
+        return buffer == other.buffer && dimension == other.dimension && type == other.type &&
+               normalized == other.normalized && stride == other.stride && address == other.address;
+    }
+};
+AttributePointer s_PointersGLES30[32];
+uint32_t s_KnownPointersGLES30 = 0;
+
+KnownBinding* BindingOf(GLenum target)
+{
+    switch (target)
+    {
+    case GL_ARRAY_BUFFER: return &s_ArrayBindingGLES30;
+    case GL_ELEMENT_ARRAY_BUFFER: return &s_ElementBindingGLES30;
+    case GL_UNIFORM_BUFFER: return &s_UniformBindingGLES30;
+    default: return nullptr;
+    }
+}
+
+void ForgetBindings()
+{
+    s_ArrayBindingGLES30.known = false;
+    s_ElementBindingGLES30.known = false;
+    s_UniformBindingGLES30.known = false;
+    for (KnownBinding& binding : s_UniformBlockBindingsGLES30)
+        binding.known = false;
+    s_KnownPointersGLES30 = 0;
+}
+
 // The vertex input target of each attribute location.
 const VertexComponent kVertexCompTargetsGLES3[kVertexAttributeCountGLES30] = {
     kVertexCompVertex,    kVertexCompColor,     kVertexCompNormal,    kVertexCompTexCoord0,
@@ -119,12 +171,61 @@ GLenum GetVertexTypeGLES30(int format)
 void InvalidateVertexInputCacheGLES30()
 {
     s_EnabledAttribMaskValidGLES30 = false;
+    ForgetBindings();
+}
+
+void BindBufferGLES30(GLenum target, GLuint buffer)
+{
+    gGL.glBindBuffer(target, buffer);
+    if (KnownBinding* binding = BindingOf(target))
+    {
+        binding->buffer = buffer;
+        binding->known = true;
+    }
+}
+
+void BindBufferIfChangedGLES30(GLenum target, GLuint buffer)
+{
+    const KnownBinding* binding = BindingOf(target);
+    if (binding != nullptr && binding->known && binding->buffer == buffer)
+        return;
+    BindBufferGLES30(target, buffer);
+}
+
+// A block binding also binds the target's generic binding point.
+void BindBufferBaseGLES30(GLenum target, GLuint index, GLuint buffer)
+{
+    gGL.glBindBufferBase(target, index, buffer);
+    if (KnownBinding* binding = BindingOf(target))
+    {
+        binding->buffer = buffer;
+        binding->known = true;
+    }
+    if (target == GL_UNIFORM_BUFFER && index < kKnownUniformBlockBindings)
+    {
+        s_UniformBlockBindingsGLES30[index].buffer = buffer;
+        s_UniformBlockBindingsGLES30[index].known = true;
+    }
+}
+
+void BindBufferBaseIfChangedGLES30(GLenum target, GLuint index, GLuint buffer)
+{
+    if (target == GL_UNIFORM_BUFFER && index < kKnownUniformBlockBindings &&
+        s_UniformBlockBindingsGLES30[index].known && s_UniformBlockBindingsGLES30[index].buffer == buffer)
+        return;
+    BindBufferBaseGLES30(target, index, buffer);
+}
+
+void DeleteBuffersGLES30(GLsizei count, const GLuint* buffers)
+{
+    gGL.glDeleteBuffers(count, buffers);
+    // A deleted buffer leaves its bindings, and its name may come back for
+    // another buffer: nothing set against it is known any more.
+    ForgetBindings();
 }
 
 void SetupDefaultVertexArrayStateGLES30(const VertexArrayInfoGLES30& info)
 {
-    gGL.glBindBuffer(GL_ARRAY_BUFFER, 0);
-    GLuint bound = 0;
     for (int attribute = 0; attribute < kVertexAttributeCountGLES30; ++attribute)
     {
         const uint32_t bit = 1u << attribute;
@@ -136,15 +237,22 @@ void SetupDefaultVertexArrayStateGLES30(const VertexArrayInfoGLES30& info)
             gGL.glDisableVertexAttribArray(attribute);
         if (!wanted)
             continue;
-        if (info.buffers[attribute] != bound)
-        {
-            bound = info.buffers[attribute];
-            gGL.glBindBuffer(GL_ARRAY_BUFFER, bound);
-        }
+        BindBufferIfChangedGLES30(GL_ARRAY_BUFFER, info.buffers[attribute]);
         const int format = info.formats[attribute];
         const bool normalized = attribute != 0 && (format == kChannelFormatColor || format == kChannelFormatByte);
-        gGL.glVertexAttribPointer(attribute, info.dimensions[attribute], GetVertexTypeGLES30(format),
-                                  normalized ? GL_TRUE : GL_FALSE, info.strides[attribute], info.pointers[attribute]);
+        const AttributePointer pointer = {info.buffers[attribute],
+                                          info.dimensions[attribute],
+                                          GetVertexTypeGLES30(format),
+                                          normalized ? GLboolean(GL_TRUE) : GLboolean(GL_FALSE),
+                                          info.strides[attribute],
+                                          info.pointers[attribute]};
+        if (!(s_KnownPointersGLES30 & bit) || !(s_PointersGLES30[attribute] == pointer))
+        {
+            gGL.glVertexAttribPointer(attribute, pointer.dimension, pointer.type, pointer.normalized, pointer.stride,
+                                      pointer.address);
+            s_PointersGLES30[attribute] = pointer;
+            s_KnownPointersGLES30 |= bit;
+        }
     }
     s_EnabledAttribMaskGLES30 = info.enabledMask;
     s_EnabledAttribMaskValidGLES30 = true;
@@ -333,14 +441,13 @@ void GLES3VBO::Draw(const ChannelAssigns& channels, DataBufferGLES30* indexBuffe
     VertexArrayInfoGLES30 info;
     ComputeVertexInputState(info, channels);
     SetupDefaultVertexArrayStateGLES30(info);
-    gGL.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer != nullptr ? indexBuffer->GetBuffer() : 0);
+    BindBufferIfChangedGLES30(GL_ELEMENT_ARRAY_BUFFER, indexBuffer != nullptr ? indexBuffer->GetBuffer() : 0);
     const int64_t start = GetGfxStatsTicks();
     gGL.glDrawElements(topology == kPrimitiveQuads ? GL_TRIANGLES : kTopologyGLES[topology],
                        static_cast<GLsizei>(drawIndexCount), GL_UNSIGNED_SHORT,
                        reinterpret_cast<const void*>(indexOffset));
     device.GetFrameStats().AddDrawCall(GetPrimitiveCount(static_cast<int>(countedIndices), topology),
                                        static_cast<int>(vertexCount), GetGfxStatsTicks() - start);
-    gGL.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     for (StreamBuffers& stream : m_StreamBuffers)
         if (stream.buffers[stream.currentBuffer] != nullptr)
             stream.buffers[stream.currentBuffer]->RecordRender();
@@ -602,10 +709,10 @@ void DynamicGLES3VBO::DrawChunk(const ChannelAssigns& channels)
     DataBufferGLES30* indexBuffer = m_RenderMode == kDrawQuads ? GetQuadArrayIndexBuffer(m_VertexCount) : m_IndexBuffer;
     const void* indices = nullptr;
     if (indexBuffer != nullptr)
-        gGL.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer->GetBuffer());
+        BindBufferIfChangedGLES30(GL_ELEMENT_ARRAY_BUFFER, indexBuffer->GetBuffer());
     else
     {
-        gGL.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        BindBufferIfChangedGLES30(GL_ELEMENT_ARRAY_BUFFER, 0);
         indices = m_IndexMemory.empty() ? nullptr : m_IndexMemory.data();
     }
     switch (m_RenderMode)
@@ -628,10 +735,7 @@ void DynamicGLES3VBO::DrawChunk(const ChannelAssigns& channels)
     if (m_VertexBuffer != nullptr)
         m_VertexBuffer->RecordRender();
     if (indexBuffer != nullptr)
-    {
         indexBuffer->RecordRender();
-        gGL.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-    }
     const int primitives = GetPrimitiveCount(m_RenderMode, m_VertexCount, m_IndexCount);
     device.GetFrameStats().AddDrawCall(primitives, static_cast<int>(m_VertexCount));
 }

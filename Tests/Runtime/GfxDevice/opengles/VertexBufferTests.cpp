@@ -158,10 +158,10 @@ TEST_P(VertexBufferTest, RecreatedBuffersDrawTheSame)
     EXPECT_EQ(ReadBackBuffer(10, 10), Pixel(255, 255, 0, 255));
 }
 
-// Draws of one buffer one after another: the OpenGL ES 2 device binds the
-// buffers and points the attributes once, and again only when GL may no
-// longer hold them (the device's state invalidated, a buffer deleted and
-// its name handed out again).
+// Draws of one buffer one after another: the device binds the buffers and
+// points the attributes once, and again only when GL may no longer hold
+// them (the device's state invalidated, a buffer deleted and its name
+// handed out again).
 TEST_P(VertexBufferTest, RepeatedDrawsSetOnlyTheVertexInputGLDoesNotHold)
 {
     Upload(Rectangle(0.0f, 0.0f, 0.5f, 0.5f, 255, 0, 0), {0, 1, 2, 0, 2, 3}, false);
@@ -170,11 +170,9 @@ TEST_P(VertexBufferTest, RepeatedDrawsSetOnlyTheVertexInputGLDoesNotHold)
         GLESRecorder recorder;
         m_VBO->DrawVBO(PositionAndColor(), 0, 6, kPrimitiveTriangles, 0, 4);
         EXPECT_EQ(recorder.Count("glDrawElements"), 1);
-        if (Version() == 2)
-        {
-            EXPECT_EQ(recorder.Count("glBindBuffer"), 0) << recorder.Describe();
-            EXPECT_EQ(recorder.Count("glVertexAttribPointer"), 0) << recorder.Describe();
-        }
+        EXPECT_EQ(recorder.Count("glBindBuffer"), 0) << recorder.Describe();
+        EXPECT_EQ(recorder.Count("glBindBufferBase"), 0) << recorder.Describe();
+        EXPECT_EQ(recorder.Count("glVertexAttribPointer"), 0) << recorder.Describe();
     }
     // GL changed behind the device's back, which then forgets what it set.
     gGL.glBindBuffer(GL_ARRAY_BUFFER, 0);
@@ -184,11 +182,8 @@ TEST_P(VertexBufferTest, RepeatedDrawsSetOnlyTheVertexInputGLDoesNotHold)
     {
         GLESRecorder recorder;
         m_VBO->DrawVBO(PositionAndColor(), 0, 6, kPrimitiveTriangles, 0, 4);
-        if (Version() == 2)
-        {
-            EXPECT_EQ(recorder.Count("glBindBuffer"), 2) << recorder.Describe();
-            EXPECT_EQ(recorder.Count("glVertexAttribPointer"), 2) << recorder.Describe();
-        }
+        EXPECT_GE(recorder.Count("glBindBuffer"), 2) << recorder.Describe();
+        EXPECT_EQ(recorder.Count("glVertexAttribPointer"), 2) << recorder.Describe();
     }
     EXPECT_EQ(ReadBackBuffer(10, 10), Pixel(255, 0, 0, 255));
 
