@@ -1,6 +1,8 @@
 // OpenGL ES 3 vertex buffers, streamed geometry and vertex input set-up.
 #include "Runtime/GfxDevice/opengles30/VBOGLES30.h"
 
+#include "Runtime/GfxDevice/opengles30/BufferBindingsGLES30.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -19,57 +21,6 @@ namespace
 uint32_t s_EnabledAttribMaskGLES30 = 0;
 bool s_EnabledAttribMaskValidGLES30 = false;
 
-// What the device last set of GL's vertex input and uniform buffers, where
-// it knows it: the buffer of the array, element and uniform targets, the
-// buffer at each uniform block binding, and each attribute's pointer (with
-// the array buffer it was set against).
-struct KnownBinding
-{
-    GLuint buffer = 0;
-    bool known = false;
-};
-KnownBinding s_ArrayBindingGLES30, s_ElementBindingGLES30, s_UniformBindingGLES30;
-constexpr GLuint kKnownUniformBlockBindings = 32;
-KnownBinding s_UniformBlockBindingsGLES30[kKnownUniformBlockBindings];
-
-struct AttributePointer
-{
-    GLuint buffer;
-    GLint dimension;
-    GLenum type;
-    GLboolean normalized;
-    GLsizei stride;
-    const void* address;
-
-    bool operator==(const AttributePointer& other) const
-    {
-        return buffer == other.buffer && dimension == other.dimension && type == other.type &&
-               normalized == other.normalized && stride == other.stride && address == other.address;
-    }
-};
-AttributePointer s_PointersGLES30[32];
-uint32_t s_KnownPointersGLES30 = 0;
-
-KnownBinding* BindingOf(GLenum target)
-{
-    switch (target)
-    {
-    case GL_ARRAY_BUFFER: return &s_ArrayBindingGLES30;
-    case GL_ELEMENT_ARRAY_BUFFER: return &s_ElementBindingGLES30;
-    case GL_UNIFORM_BUFFER: return &s_UniformBindingGLES30;
-    default: return nullptr;
-    }
-}
-
-void ForgetBindings()
-{
-    s_ArrayBindingGLES30.known = false;
-    s_ElementBindingGLES30.known = false;
-    s_UniformBindingGLES30.known = false;
-    for (KnownBinding& binding : s_UniformBlockBindingsGLES30)
-        binding.known = false;
-    s_KnownPointersGLES30 = 0;
-}
 
 // The vertex input target of each attribute location.
 const VertexComponent kVertexCompTargetsGLES3[kVertexAttributeCountGLES30] = {
@@ -171,58 +122,9 @@ GLenum GetVertexTypeGLES30(int format)
 void InvalidateVertexInputCacheGLES30()
 {
     s_EnabledAttribMaskValidGLES30 = false;
-    ForgetBindings();
+    ForgetBufferBindingsGLES30();
 }
 
-void BindBufferGLES30(GLenum target, GLuint buffer)
-{
-    gGL.glBindBuffer(target, buffer);
-    if (KnownBinding* binding = BindingOf(target))
-    {
-        binding->buffer = buffer;
-        binding->known = true;
-    }
-}
-
-void BindBufferIfChangedGLES30(GLenum target, GLuint buffer)
-{
-    const KnownBinding* binding = BindingOf(target);
-    if (binding != nullptr && binding->known && binding->buffer == buffer)
-        return;
-    BindBufferGLES30(target, buffer);
-}
-
-// A block binding also binds the target's generic binding point.
-void BindBufferBaseGLES30(GLenum target, GLuint index, GLuint buffer)
-{
-    gGL.glBindBufferBase(target, index, buffer);
-    if (KnownBinding* binding = BindingOf(target))
-    {
-        binding->buffer = buffer;
-        binding->known = true;
-    }
-    if (target == GL_UNIFORM_BUFFER && index < kKnownUniformBlockBindings)
-    {
-        s_UniformBlockBindingsGLES30[index].buffer = buffer;
-        s_UniformBlockBindingsGLES30[index].known = true;
-    }
-}
-
-void BindBufferBaseIfChangedGLES30(GLenum target, GLuint index, GLuint buffer)
-{
-    if (target == GL_UNIFORM_BUFFER && index < kKnownUniformBlockBindings &&
-        s_UniformBlockBindingsGLES30[index].known && s_UniformBlockBindingsGLES30[index].buffer == buffer)
-        return;
-    BindBufferBaseGLES30(target, index, buffer);
-}
-
-void DeleteBuffersGLES30(GLsizei count, const GLuint* buffers)
-{
-    gGL.glDeleteBuffers(count, buffers);
-    // A deleted buffer leaves its bindings, and its name may come back for
-    // another buffer: nothing set against it is known any more.
-    ForgetBindings();
-}
 
 void SetupDefaultVertexArrayStateGLES30(const VertexArrayInfoGLES30& info)
 {
@@ -240,19 +142,9 @@ void SetupDefaultVertexArrayStateGLES30(const VertexArrayInfoGLES30& info)
         BindBufferIfChangedGLES30(GL_ARRAY_BUFFER, info.buffers[attribute]);
         const int format = info.formats[attribute];
         const bool normalized = attribute != 0 && (format == kChannelFormatColor || format == kChannelFormatByte);
-        const AttributePointer pointer = {info.buffers[attribute],
-                                          info.dimensions[attribute],
-                                          GetVertexTypeGLES30(format),
-                                          normalized ? GLboolean(GL_TRUE) : GLboolean(GL_FALSE),
-                                          info.strides[attribute],
-                                          info.pointers[attribute]};
-        if (!(s_KnownPointersGLES30 & bit) || !(s_PointersGLES30[attribute] == pointer))
-        {
-            gGL.glVertexAttribPointer(attribute, pointer.dimension, pointer.type, pointer.normalized, pointer.stride,
-                                      pointer.address);
-            s_PointersGLES30[attribute] = pointer;
-            s_KnownPointersGLES30 |= bit;
-        }
+        SetAttributePointerIfChangedGLES30(attribute, info.buffers[attribute], info.dimensions[attribute],
+                                           GetVertexTypeGLES30(format), normalized, info.strides[attribute],
+                                           info.pointers[attribute]);
     }
     s_EnabledAttribMaskGLES30 = info.enabledMask;
     s_EnabledAttribMaskValidGLES30 = true;

@@ -5,6 +5,8 @@
 // would make the CPU wait for the GPU rotates among three pooled buffers.
 #pragma once
 
+#include "Runtime/GfxDevice/opengles30/BufferBindingsGLES30.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -37,17 +39,7 @@ struct VertexArrayInfoGLES30
 // next attribute's buffer differs.
 void SetupDefaultVertexArrayStateGLES30(const VertexArrayInfoGLES30& info);
 void InvalidateVertexInputCacheGLES30();
-// Binds and records the binding the draws compare against. Every binding of
-// the array, element and uniform targets in the OpenGL ES 3 device goes
-// through BindBufferGLES30 (and of a uniform block through
-// BindBufferBaseGLES30), every deletion of a buffer through
-// DeleteBuffersGLES30; the ...IfChanged forms skip a binding GL is known to
-// hold. InvalidateVertexInputCacheGLES30 forgets every binding.
-void BindBufferGLES30(GLenum target, GLuint buffer);
-void BindBufferIfChangedGLES30(GLenum target, GLuint buffer);
-void BindBufferBaseGLES30(GLenum target, GLuint index, GLuint buffer);
-void BindBufferBaseIfChangedGLES30(GLenum target, GLuint index, GLuint buffer);
-void DeleteBuffersGLES30(GLsizei count, const GLuint* buffers);
+// The device's record of GL's buffer bindings: BufferBindingsGLES30.h.
 // The GL type of a vertex channel format (0 and the invalid-type error for
 // an unknown one).
 GLenum GetVertexTypeGLES30(int format);
