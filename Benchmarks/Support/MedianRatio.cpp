@@ -181,8 +181,10 @@ int RunBenchmarks(int argc, char** argv, const std::vector<MedianRatio>& ratios,
         }
         const double value = tested / reference;
         std::printf("  %s: %.3f", ratio.label.c_str(), value);
-        if (ratio.reference.benchmark.empty())
+        if (ratio.reference.benchmark.empty() && testedRuns > 0)
             std::printf(" (median of %zu runs over a budget of %g ms)", testedRuns, ratio.reference.seconds * 1e3);
+        else if (ratio.reference.benchmark.empty())
+            std::printf(" (median over a budget of %g ms)", ratio.reference.seconds * 1e3);
         else if (testedRuns > 0 && referenceRuns > 0)
             std::printf(" (medians of %zu and %zu runs)", testedRuns, referenceRuns);
         else

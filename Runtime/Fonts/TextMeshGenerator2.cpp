@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 
@@ -36,10 +37,8 @@ uint64_t s_NextSequence = 0;
 
 uint64_t KeyOf(int fontID, const UTF16String& text)
 {
-    uint64_t hash = 1469598103934665603ull ^ uint64_t(uint32_t(fontID));
-    for (int32_t i = 0; i < text.length; ++i)
-        hash = (hash ^ text.text[i]) * 1099511628211ull;
-    return hash ^ uint64_t(uint32_t(text.length)) << 32;
+    const std::u16string_view units(reinterpret_cast<const char16_t*>(text.text), size_t(text.length > 0 ? text.length : 0));
+    return uint64_t(std::hash<std::u16string_view>()(units)) ^ (uint64_t(uint32_t(fontID)) * 0x9E3779B97F4A7C15ull);
 }
 
 void RemoveFromIndex(TextMeshGenerator2* entry, uint64_t key)
