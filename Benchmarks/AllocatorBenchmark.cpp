@@ -5,10 +5,13 @@
 // the pool heap are shared by the threads, each thread has its own stack.
 //
 // Every engine allocator runs its batches interleaved with the same batches
-// on malloc and reports vs_malloc, its time over malloc's (below 1: faster).
-// "Labelled" rows go through the memory manager's entry points with a label
-// (kMemDefault, kMemTempAlloc), the path every engine allocation takes;
-// the others call one allocator directly.
+// on malloc; each repetition reports both times per batch (tested_ns,
+// malloc_ns) and the program prints the ratio of their medians (below 1:
+// faster). "Labelled" rows go through the memory manager's entry points
+// with a label (kMemDefault, kMemTempAlloc, kMemNewDelete), the path every
+// engine allocation takes; "GlobalNewDelete" calls the global operator new
+// and the sized operator delete, as every standard container and script
+// object does; the others call one allocator directly.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -21,6 +24,7 @@
 #include "Runtime/Allocator/StackAllocator.h"
 #include "Runtime/Allocator/TLSAllocator.h"
 #include "Runtime/Allocator/VexelDefaultAllocator.h"
+#include "Benchmarks/Support/MedianRatio.h"
 
 namespace
 {
@@ -76,6 +80,33 @@ struct LabelledDefault : EngineAllocator
         return malloc_internal(size, 16, kMemDefault, kAllocateOptionNone, __FILE__, __LINE__);
     }
     static void Free(void* p) { free_alloc_internal(p, kMemDefault); }
+};
+
+struct LabelledNewDelete : EngineAllocator
+{
+    static void* Allocate(size_t size)
+    {
+        return malloc_internal(size, 16, kMemNewDelete, kAllocateOptionNone, __FILE__, __LINE__);
+    }
+    static void Free(void* p) { free_alloc_internal(p, kMemNewDelete); }
+};
+
+// The global operators the program links (the memory manager's
+// replacement), called as a container's allocator calls them.
+struct GlobalNewDelete : EngineAllocator
+{
+    struct Context
+    {
+        size_t sizes[kBatch];
+        int next = 0;
+        void* Allocate(size_t size)
+        {
+            sizes[next++ % kBatch] = size;
+            return ::operator new(size);
+        }
+        // Blocks are freed in reverse order of allocation.
+        void Free(void* p) { ::operator delete(p, sizes[--next % kBatch]); }
+    };
 };
 
 // The thread's own stack, found once per run of batches as an engine thread
@@ -194,8 +225,12 @@ void SmallMixed(benchmark::State& state)
     }
     Allocator::ThreadEnd();
     state.SetItemsProcessed(state.iterations() * kBatchesPerStep * kBatch);
-    if (!Allocator::kIsPeer && peer.count() > 0)
-        state.counters["vs_malloc"] = benchmark::Counter(tested / peer, benchmark::Counter::kAvgThreads);
+    if (!Allocator::kIsPeer)
+    {
+        const double batches = double(state.iterations()) * kBatchesPerStep;
+        state.counters["tested_ns"] = benchmark::Counter(tested.count() / batches, benchmark::Counter::kAvgThreads);
+        state.counters["malloc_ns"] = benchmark::Counter(peer.count() / batches, benchmark::Counter::kAvgThreads);
+    }
 }
 }
 
@@ -205,19 +240,44 @@ void SmallMixed(benchmark::State& state)
 ALLOCATOR_BENCHMARK(PlatformMalloc, "SmallMixed/malloc");
 ALLOCATOR_BENCHMARK(LabelledDefault, "SmallMixed/Labelled/kMemDefault");
 ALLOCATOR_BENCHMARK(LabelledTemp, "SmallMixed/Labelled/kMemTempAlloc");
+ALLOCATOR_BENCHMARK(LabelledNewDelete, "SmallMixed/Labelled/kMemNewDelete");
+ALLOCATOR_BENCHMARK(GlobalNewDelete, "SmallMixed/GlobalNewDelete");
 ALLOCATOR_BENCHMARK(DefaultHeap, "SmallMixed/VexelDefaultAllocator");
 ALLOCATOR_BENCHMARK(ThreadStack, "SmallMixed/StackAllocator");
 ALLOCATOR_BENCHMARK(TlsfHeap, "SmallMixed/DynamicHeapAllocator");
 
-// The labelled rows need the process's memory manager started, as runtime
-// initialisation starts it.
+namespace
+{
+vexel::bench::MedianRatio OverMalloc(const char* label, const char* name, int threads, double goal)
+{
+    const std::string benchmark = std::string("SmallMixed/") + name + "/manual_time/threads:" + std::to_string(threads);
+    return {std::string(label) + ", " + std::to_string(threads) + (threads == 1 ? " thread" : " threads") +
+                ", time / malloc's",
+            {benchmark, "tested_ns"},
+            {benchmark, "malloc_ns"},
+            goal};
+}
+}
+
+// The memory manager is started (in RunBenchmarks) as runtime
+// initialisation starts it: the labelled rows and the global operators
+// reach the allocators of a running engine.
 int main(int argc, char** argv)
 {
-    GetMemoryManager().StaticInitialize();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return vexel::bench::RunBenchmarks(
+        argc, argv,
+        {OverMalloc("global new/delete", "GlobalNewDelete", 1, 1.5),
+         OverMalloc("global new/delete", "GlobalNewDelete", 4, 2.0),
+         OverMalloc("kMemNewDelete label", "Labelled/kMemNewDelete", 1, 1.5),
+         OverMalloc("kMemNewDelete label", "Labelled/kMemNewDelete", 4, 2.0),
+         OverMalloc("kMemDefault label", "Labelled/kMemDefault", 1, 1.5),
+         OverMalloc("kMemDefault label", "Labelled/kMemDefault", 4, 1.5),
+         OverMalloc("kMemTempAlloc label", "Labelled/kMemTempAlloc", 1, 0.0),
+         OverMalloc("kMemTempAlloc label", "Labelled/kMemTempAlloc", 4, 0.0),
+         OverMalloc("VexelDefaultAllocator", "VexelDefaultAllocator", 1, 0.0),
+         OverMalloc("VexelDefaultAllocator", "VexelDefaultAllocator", 4, 0.0),
+         OverMalloc("stack allocator", "StackAllocator", 1, 0.25),
+         OverMalloc("stack allocator", "StackAllocator", 4, 0.25),
+         OverMalloc("DynamicHeapAllocator", "DynamicHeapAllocator", 1, 0.0),
+         OverMalloc("DynamicHeapAllocator", "DynamicHeapAllocator", 4, 0.0)});
 }

@@ -8,6 +8,8 @@
 // engine / reference.
 #include <benchmark/benchmark.h>
 
+#include "Benchmarks/Support/MedianRatio.h"
+
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -211,7 +213,7 @@ void BM_EngineLegacyAnimation(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * (kHorses + kRiders));
 }
-BENCHMARK(BM_EngineLegacyAnimation)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_EngineLegacyAnimation);
 
 void BM_ReferenceSampling(benchmark::State& state)
 {
@@ -223,27 +225,7 @@ void BM_ReferenceSampling(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * (kHorses + kRiders));
 }
-BENCHMARK(BM_ReferenceSampling)->Repetitions(9)->ReportAggregatesOnly(true);
-
-double g_EngineMedian = 0, g_ReferenceMedian = 0;
-
-class MedianReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-        {
-            if (run.aggregate_name != "median")
-                continue;
-            if (run.benchmark_name().find("Engine") != std::string::npos)
-                g_EngineMedian = run.GetAdjustedRealTime();
-            else
-                g_ReferenceMedian = run.GetAdjustedRealTime();
-        }
-    }
-};
+BENCHMARK(BM_ReferenceSampling);
 
 // Both sides write the same pose for the same time.
 bool SamePose()
@@ -269,15 +251,14 @@ bool SamePose()
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    for (int frame = 0; frame < 50; ++frame)
-        if (!SamePose())
-            return 1;
-    MedianReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    if (g_EngineMedian > 0 && g_ReferenceMedian > 0)
-        std::printf("Legacy animation, 16 rigs (8 horses, 8 riders), engine / reference median time: %.2f\n",
-                    g_EngineMedian / g_ReferenceMedian);
-    benchmark::Shutdown();
-    return 0;
+    return vexel::bench::RunBenchmarks(
+        argc, argv,
+        {{"Legacy animation, 16 rigs (8 horses, 8 riders), engine / reference", {"BM_EngineLegacyAnimation"},
+          {"BM_ReferenceSampling"}}},
+        [] {
+            for (int frame = 0; frame < 50; ++frame)
+                if (!SamePose())
+                    return false;
+            return true;
+        });
 }

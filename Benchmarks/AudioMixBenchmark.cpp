@@ -5,6 +5,8 @@
 // of the medians is printed at the end.
 #include <benchmark/benchmark.h>
 
+#include "Benchmarks/Support/MedianRatio.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -125,40 +127,19 @@ void BM_ReferenceSum32Voices(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kFrames * kVoices);
 }
 
-BENCHMARK(BM_AudioKitMix32Voices)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
-BENCHMARK(BM_ReferenceSum32Voices)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_AudioKitMix32Voices)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReferenceSum32Voices)->Unit(benchmark::kMicrosecond);
 
-double g_KitNs = 0.0;
-double g_ReferenceNs = 0.0;
-
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-        {
-            if (run.aggregate_name != "median")
-                continue;
-            if (run.benchmark_name().find("Reference") != std::string::npos)
-                g_ReferenceNs = run.GetAdjustedRealTime();
-            else
-                g_KitNs = run.GetAdjustedRealTime();
-        }
-    }
-};
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    CheckOutputsAgree();
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    if (g_KitNs > 0.0 && g_ReferenceNs > 0.0)
-        std::printf("Mixing 32 voices for one second, kit / plain summing loop (medians): %.2f\n",
-                    g_KitNs / g_ReferenceNs);
-    benchmark::Shutdown();
-    return 0;
+    return vexel::bench::RunBenchmarks(
+        argc, argv,
+        {{"Mixing 32 voices for one second, kit / plain summing loop", {"BM_AudioKitMix32Voices"},
+          {"BM_ReferenceSum32Voices"}}},
+        [] {
+            CheckOutputsAgree();
+            return true;
+        });
 }

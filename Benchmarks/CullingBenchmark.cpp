@@ -6,6 +6,8 @@
 // in view.
 #include <benchmark/benchmark.h>
 
+#include "Benchmarks/Support/MedianRatio.h"
+
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -148,33 +150,10 @@ void ReferencePlainFrustumLoop(benchmark::State& state)
 }
 BENCHMARK(ReferencePlainFrustumLoop);
 
-double g_EngineNs = 0.0;
-double g_ReferenceNs = 0.0;
-
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-        {
-            if (run.benchmark_name().find("Reference") != std::string::npos)
-                g_ReferenceNs = run.GetAdjustedRealTime();
-            else
-                g_EngineNs = run.GetAdjustedRealTime();
-        }
-    }
-};
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    if (g_EngineNs > 0.0 && g_ReferenceNs > 0.0)
-        std::printf("Culling 2000 renderers, engine / reference time: %.2f\n", g_EngineNs / g_ReferenceNs);
-    benchmark::Shutdown();
-    return 0;
+    return vexel::bench::RunBenchmarks(
+        argc, argv, {{"Culling 2000 renderers, engine / reference", {"CullSceneOf2000Renderers"}, {"ReferencePlainFrustumLoop"}}});
 }

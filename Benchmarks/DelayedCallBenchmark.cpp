@@ -7,6 +7,8 @@
 // time per pass over the reference's.
 #include <benchmark/benchmark.h>
 
+#include "Benchmarks/Support/MedianRatio.h"
+
 #include <algorithm>
 #include <chrono>
 #include <vector>
@@ -152,4 +154,10 @@ BENCHMARK(ReferenceSortedVectorScan)->Args({10000, 1})->Args({10000, 2});
 BENCHMARK(DelayedCallPass)->Args({10000, 1})->Args({10000, 2});
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return vexel::bench::RunBenchmarks(
+        argc, argv,
+        {{"Delayed calls, 10,000 due and run, manager / sorted vector", {"DelayedCallPass/10000/1"}, {"ReferenceSortedVectorScan/10000/1"}},
+         {"Delayed calls, 10,000 due of another phase, manager / sorted vector", {"DelayedCallPass/10000/2"}, {"ReferenceSortedVectorScan/10000/2"}}});
+}

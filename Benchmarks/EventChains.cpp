@@ -2,6 +2,8 @@
 // the same chain built from general-heap nodes (the reference).
 #include <benchmark/benchmark.h>
 
+#include "Benchmarks/Support/MedianRatio.h"
+
 #include "Runtime/BaseClasses/EventManager.h"
 
 namespace
@@ -55,4 +57,10 @@ void HeapChainReference(benchmark::State& state)
 
 BENCHMARK(PooledChain)->Arg(16)->Arg(1024);
 BENCHMARK(HeapChainReference)->Arg(16)->Arg(1024);
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return vexel::bench::RunBenchmarks(
+        argc, argv,
+        {{"Event chain of 16, pooled / heap nodes", {"PooledChain/16"}, {"HeapChainReference/16"}},
+         {"Event chain of 1024, pooled / heap nodes", {"PooledChain/1024"}, {"HeapChainReference/1024"}}});
+}

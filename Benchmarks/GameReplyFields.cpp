@@ -4,6 +4,8 @@
 // scrambler's encode and decode on the same reply.
 #include <benchmark/benchmark.h>
 
+#include "Benchmarks/Support/MedianRatio.h"
+
 #include "Game/PubF.h"
 #include "Runtime/Scripting/InternalCallRegistry.h"
 
@@ -65,10 +67,6 @@ BENCHMARK(BM_EncodeDecode)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv)
 {
     RegisterAllInternalCalls();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return vexel::bench::RunBenchmarks(
+        argc, argv, {{"Splitting a 100 KB reply, getData2 / copy per field", {"BM_GetData2"}, {"BM_SplitKeepingTheRest_Reference"}}});
 }

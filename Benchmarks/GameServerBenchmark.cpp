@@ -8,6 +8,8 @@
 // the game server's work (unscrambling, the store, the password hash, the
 // reply) costs over the bare round trip.
 #include <benchmark/benchmark.h>
+
+#include "Benchmarks/Support/MedianRatio.h"
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -18,6 +20,7 @@
 #include <chrono>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <random>
 #include <string>
@@ -163,6 +166,19 @@ std::vector<std::string> ReplyBody(std::string reply)
     return sep == std::string::npos ? std::vector<std::string>{} : SplitFields(Unscramble(reply.substr(sep + 1)));
 }
 
+// Whether a reply is the server's welcome: whole, with the status of a
+// known account (none) and its fields, or for a log-in without an id
+// (`known` false) the status of a new account ("N") with its login id (at
+// 17) and password (at 18). A refusal carries an error status.
+bool LogInAccepted(const std::vector<std::string>& body, bool known)
+{
+    if (!known)
+        return body.size() > 3 + 18 && body[2] == "N" && !body[3 + 17].empty() && !body[3 + 18].empty();
+    return body.size() >= 40 && body[2].empty();
+}
+
+bool EchoAnswered(const std::string& reply) { return reply == std::string("ok") + kEnd; }
+
 // The local server on ports of its own, its store in a fresh folder, and
 // one account per client.
 struct Fixture
@@ -186,7 +202,9 @@ struct Fixture
                 ReplyBody(RoundTrip(server.Ports().login.front(), LogInRequest("", "", device)));
             // key, time, status, then the account's fields: login id at 17,
             // password at 18.
-            accounts.push_back({body.at(3 + 17), body.at(3 + 18), device});
+            if (!LogInAccepted(body, false))
+                throw std::runtime_error("the server did not make the account of " + device);
+            accounts.push_back({body[3 + 17], body[3 + 18], device});
         }
     }
     ~Fixture()
@@ -237,35 +255,46 @@ void BM_LogInRoundTrip(benchmark::State& state)
         const std::string reply = RoundTrip(fixture.Port(), request);
         server += Seconds(start);
         start = Clock::now();
-        benchmark::DoNotOptimize(RoundTrip(echo.Port(), request));
+        const std::string echoed = RoundTrip(echo.Port(), request);
         reference += Seconds(start);
-        const std::vector<std::string> body = ReplyBody(reply);
-        if (body.size() < 3 || body[2] != "")
+        if (!LogInAccepted(ReplyBody(reply), true))
         {
-            state.SkipWithError("a log-in was not answered");
+            state.SkipWithError("a log-in was refused or not answered");
+            break;
+        }
+        if (!EchoAnswered(echoed))
+        {
+            state.SkipWithError("the echo server did not answer");
             break;
         }
     }
     const double n = double(state.iterations());
-    state.counters["logins_per_second"] = n / server;
-    state.counters["echo_round_trips_per_second"] = n / reference;
-    state.counters["ratio_to_echo"] = server / reference;
+    state.counters["login_us"] = server / n * 1e6;
+    state.counters["echo_us"] = reference / n * 1e6;
 }
 
 // Every client sends its requests one after another, all clients at once;
-// the seconds until the last reply.
-double Concurrently(int port, const std::vector<std::vector<std::string>>& requests)
+// the seconds until the last reply. Each reply is checked after the clock
+// stops; failed counts the replies that were not the one expected.
+double Concurrently(int port, const std::vector<std::vector<std::string>>& requests,
+                    const std::function<bool(int client, const std::string& reply)>& expected, int& failed)
 {
+    std::vector<std::vector<std::string>> replies(kClients);
     std::vector<std::thread> clients;
     const auto start = Clock::now();
     for (int client = 0; client < kClients; ++client)
         clients.emplace_back([&, client] {
             for (const std::string& request : requests[size_t(client)])
-                benchmark::DoNotOptimize(RoundTrip(port, request));
+                replies[size_t(client)].push_back(RoundTrip(port, request));
         });
     for (std::thread& client : clients)
         client.join();
-    return Seconds(start);
+    const double seconds = Seconds(start);
+    failed = 0;
+    for (int client = 0; client < kClients; ++client)
+        for (const std::string& reply : replies[size_t(client)])
+            failed += expected(client, reply) ? 0 : 1;
+    return seconds;
 }
 
 void BM_FiftyClientsAtOnce(benchmark::State& state)
@@ -278,13 +307,25 @@ void BM_FiftyClientsAtOnce(benchmark::State& state)
         state.PauseTiming();
         const std::vector<std::vector<std::string>> requests = fixture.LogIns();
         state.ResumeTiming();
-        server += Concurrently(fixture.Port(), requests);
-        reference += Concurrently(echo.Port(), requests);
+        int refused = 0, unanswered = 0;
+        server += Concurrently(
+            fixture.Port(), requests,
+            [](int, const std::string& reply) { return LogInAccepted(ReplyBody(reply), true); },
+            refused);
+        reference += Concurrently(
+            echo.Port(), requests, [](int, const std::string& reply) { return EchoAnswered(reply); }, unanswered);
+        if (refused != 0 || unanswered != 0)
+        {
+            state.SkipWithError((std::to_string(refused) + " log-ins refused or unanswered, " +
+                                 std::to_string(unanswered) + " echoes unanswered")
+                                    .c_str());
+            return;
+        }
     }
-    const double requests = double(state.iterations()) * kClients * kRequestsPerClient;
-    state.counters["requests_per_second"] = requests / server;
-    state.counters["echo_requests_per_second"] = requests / reference;
-    state.counters["ratio_to_echo"] = server / reference;
+    const double rounds = double(state.iterations());
+    state.counters["requests_per_second"] = rounds * kClients * kRequestsPerClient / server;
+    state.counters["server_ms"] = server / rounds * 1e3;
+    state.counters["echo_ms"] = reference / rounds * 1e3;
 }
 }
 
@@ -380,7 +421,7 @@ void BM_LogInAndRankingAtScale(benchmark::State& state)
             const std::vector<std::string> rankingReply =
                 ReplyBody(RoundTrip(fixture->server.Ports().record, ranking));
             (fixture == &large ? largeTimes : emptyTimes).push_back(Seconds(start));
-            if (logInReply.size() < 40 || logInReply[2] != "" ||
+            if (!LogInAccepted(logInReply, true) ||
                 !RankingPageHolds(rankingReply, fixture == &large ? 100 : 0))
             {
                 state.SkipWithError("a reply was not the one expected");
@@ -390,11 +431,19 @@ void BM_LogInAndRankingAtScale(benchmark::State& state)
     }
     state.counters["large_store_ms"] = Median(largeTimes) * 1000;
     state.counters["empty_store_ms"] = Median(emptyTimes) * 1000;
-    state.counters["ratio_of_medians"] = Median(largeTimes) / Median(emptyTimes);
 }
 
 BENCHMARK(BM_LogInRoundTrip)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_FiftyClientsAtOnce)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_LogInAndRankingAtScale)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(50);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    const std::string scale = "BM_LogInAndRankingAtScale/iterations:50/real_time";
+    const std::string fifty = "BM_FiftyClientsAtOnce/iterations:5/real_time";
+    return vexel::bench::RunBenchmarks(
+        argc, argv,
+        {{"Log-in round trip, server / echo", {"BM_LogInRoundTrip/real_time", "login_us"}, {"BM_LogInRoundTrip/real_time", "echo_us"}},
+         {"50 clients at once, server / echo", {fifty, "server_ms"}, {fifty, "echo_ms"}},
+         {"Log-in and ranking, 100,000 results / empty store", {scale, "large_store_ms"}, {scale, "empty_store_ms"}}});
+}

@@ -4,6 +4,8 @@
 // they made, in the same way, so the difference is the cost of cloning.
 #include <benchmark/benchmark.h>
 
+#include "Benchmarks/Support/MedianRatio.h"
+
 #include <vector>
 
 #include "Runtime/BaseClasses/GameObject.h"
@@ -106,4 +108,9 @@ void ReferenceCreate100ObjectsDirectly(benchmark::State& state)
 BENCHMARK(ReferenceCreate100ObjectsDirectly);
 }
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return vexel::bench::RunBenchmarks(
+        argc, argv,
+        {{"Instantiating 100 objects, engine / direct creation", {"InstantiateHierarchyOf100Objects"}, {"ReferenceCreate100ObjectsDirectly"}}});
+}

@@ -3,17 +3,24 @@
 // job) and jobs of about a microsecond (a chain of 700 dependent
 // multiply-adds), in groups of 16, 256 and 4,096, with 1, 3 and all
 // workers. Each iteration runs the group through the scheduler and then the
-// same jobs inline, so both see the same state of the machine; the time
-// shown is the scheduler's, vs_inline the ratio of the two (below 1: the
-// scheduler finishes first) and inline_ns_per_job the size of a job.
+// same jobs inline, so both see the same state of the machine, and checks
+// that both gave every job the same result; the time shown is the
+// scheduler's, scheduled_us and inline_us the mean of each per group, and
+// inline_ns_per_job the size of a job. The program prints the ratios of the
+// medians (below 1: the scheduler finishes first), the scheduler's beside
+// plain threads doing the same work.
 #include <benchmark/benchmark.h>
+
+#include "Benchmarks/Support/MedianRatio.h"
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -181,22 +188,33 @@ void JobGroup(benchmark::State& state)
     Jobs jobs(count);
     SchedulerRun run(workers, state.range(3) != 0);
     std::chrono::duration<double, std::nano> scheduled(0), inlined(0);
+    std::vector<void*> scheduledResults(count);
     for (auto _ : state)
     {
+        std::fill(jobs.results.begin(), jobs.results.end(), nullptr);
         const auto start = std::chrono::steady_clock::now();
         run.Run(func, jobs);
         const auto middle = std::chrono::steady_clock::now();
+        scheduledResults.assign(jobs.results.begin(), jobs.results.end());
+        const auto inlineStart = std::chrono::steady_clock::now();
         for (int i = 0; i < count; ++i)
             jobs.results[i] = func(&jobs.slices[i]);
         benchmark::DoNotOptimize(jobs.results.data());
         benchmark::ClobberMemory();
         const auto end = std::chrono::steady_clock::now();
         scheduled += middle - start;
-        inlined += end - middle;
+        inlined += end - inlineStart;
         state.SetIterationTime(std::chrono::duration<double>(middle - start).count());
+        if (!std::equal(scheduledResults.begin(), scheduledResults.end(), jobs.results.begin()))
+        {
+            state.SkipWithError("a job run by the workers gave another result than inline, or did not run");
+            return;
+        }
     }
+    const double groups = double(state.iterations());
     state.counters["workers"] = workers;
-    state.counters["vs_inline"] = scheduled / inlined;
+    state.counters["scheduled_us"] = scheduled.count() / groups / 1e3;
+    state.counters["inline_us"] = inlined.count() / groups / 1e3;
     state.counters["inline_ns_per_job"] = inlined.count() / double(state.iterations() * count);
     state.SetItemsProcessed(state.iterations() * count);
 }
@@ -208,4 +226,12 @@ BENCHMARK(JobGroup)
     ->ArgsProduct({{4096}, {1, 3, -1}, {1}, {1}})
     ->UseManualTime();
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    const std::string scheduler = "JobGroup/jobs:4096/workers:3/microsecond:1/plain:0/manual_time";
+    const std::string plain = "JobGroup/jobs:4096/workers:3/microsecond:1/plain:1/manual_time";
+    return vexel::bench::RunBenchmarks(
+        argc, argv,
+        {{"4,096 jobs of about 1 us, 3 workers, scheduler / inline", {scheduler, "scheduled_us"}, {scheduler, "inline_us"}, 0.6},
+         {"4,096 jobs of about 1 us, 3 plain threads / inline", {plain, "scheduled_us"}, {plain, "inline_us"}}});
+}

@@ -3,6 +3,8 @@
 // std::unordered_map<int, Object*> lookup of the same ids (the reference).
 #include <benchmark/benchmark.h>
 
+#include "Benchmarks/Support/MedianRatio.h"
+
 #include <unordered_map>
 #include <vector>
 
@@ -76,4 +78,12 @@ BENCHMARK(ResolvePPtr)->ArgsProduct({{1000, 50000}, {1, 0}});
 BENCHMARK(ReferenceUnorderedMap)->ArgsProduct({{1000, 50000}, {1, 0}});
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return vexel::bench::RunBenchmarks(
+        argc, argv,
+        {{"Resolving 1,000 persistent pointers (1), engine / unordered_map", {"ResolvePPtr/1000/1"}, {"ReferenceUnorderedMap/1000/1"}},
+         {"Resolving 1,000 persistent pointers (0), engine / unordered_map", {"ResolvePPtr/1000/0"}, {"ReferenceUnorderedMap/1000/0"}},
+         {"Resolving 50,000 persistent pointers (1), engine / unordered_map", {"ResolvePPtr/50000/1"}, {"ReferenceUnorderedMap/50000/1"}},
+         {"Resolving 50,000 persistent pointers (0), engine / unordered_map", {"ResolvePPtr/50000/0"}, {"ReferenceUnorderedMap/50000/0"}}});
+}

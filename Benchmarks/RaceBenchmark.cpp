@@ -6,6 +6,8 @@
 // frame race a single tick, for the skip the whole fast-forward).
 #include <benchmark/benchmark.h>
 
+#include "Benchmarks/Support/MedianRatio.h"
+
 #include <chrono>
 
 #include "Game/RunV.h"
@@ -78,4 +80,9 @@ void BM_FastForwardToTheLast400(benchmark::State& state)
 
 BENCHMARK(BM_WholeRaceFrameByFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FastForwardToTheLast400)->Unit(benchmark::kMicrosecond);
-BENCHMARK_MAIN();
+// The whole race, set-up and every tick, has a budget of 2 ms.
+int main(int argc, char** argv)
+{
+    return vexel::bench::RunBenchmarks(
+        argc, argv, {{"Whole 2400 m race of eight, set-up plus every tick / 2 ms", {"BM_WholeRaceFrameByFrame"}, {"", "", 2e-3}, 1.0}});
+}

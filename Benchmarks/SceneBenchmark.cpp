@@ -5,13 +5,18 @@
 // multiplications over a parent index array, the reference).
 #include <benchmark/benchmark.h>
 
+#include "Benchmarks/Support/MedianRatio.h"
+
 #include <vector>
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Containers/ConstantString.h"
 #include "Runtime/Graphics/Transform.h"
 
-namespace
+// Outside an anonymous namespace: a class of internal linkage has no
+// overriders the compiler cannot see, and it would turn the reference's
+// virtual calls into inlined increments.
+namespace scene_benchmark
 {
 class CountingComponent : public Vexel::Component
 {
@@ -25,6 +30,11 @@ public:
     }
     int count = 0;
 };
+}
+
+namespace
+{
+using scene_benchmark::CountingComponent;
 
 struct Engine
 {
@@ -73,6 +83,12 @@ void SendMessageOverTenComponents(benchmark::State& state)
         data.SetInt(1);
         go.SendMessageAny(kTransformChanged, data);
     }
+    int received = 0;
+    for (int i = 0; i < go.GetComponentCount(); ++i)
+        if (CountingComponent* component = dynamic_cast<CountingComponent*>(&go.GetComponentAtIndex(i)))
+            received += component->count;
+    if (received != int(state.iterations()) * 10)
+        state.SkipWithError("a message did not arrive at every component");
     state.SetItemsProcessed(state.iterations() * 10);
 }
 BENCHMARK(SendMessageOverTenComponents);
@@ -86,9 +102,19 @@ void ReferenceTenVirtualCalls(benchmark::State& state)
     for (auto _ : state)
     {
         for (CountingComponent* component : components)
+        {
+            // The object is unknown to the compiler here, as the receivers of
+            // a message are: the call goes through the table.
+            asm volatile("" : "+r"(component));
             component->Receive(1);
+        }
         benchmark::ClobberMemory();
     }
+    int received = 0;
+    for (CountingComponent* component : components)
+        received += component->count;
+    if (received != int(state.iterations()) * 10)
+        state.SkipWithError("a virtual call did not arrive");
     state.SetItemsProcessed(state.iterations() * 10);
 }
 BENCHMARK(ReferenceTenVirtualCalls);
@@ -146,4 +172,10 @@ void ReferencePlainMatrixProducts(benchmark::State& state)
 BENCHMARK(ReferencePlainMatrixProducts);
 }
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return vexel::bench::RunBenchmarks(
+        argc, argv,
+        {{"A message to ten components, engine / ten virtual calls", {"SendMessageOverTenComponents"}, {"ReferenceTenVirtualCalls"}},
+         {"Local positions and world matrices, engine / plain matrix products", {"SetLocalPositionsAndReadWorldMatrices"}, {"ReferencePlainMatrixProducts"}}});
+}

@@ -5,6 +5,8 @@
 // the collector's run reports how many times the counting's time it takes
 // (vs_counting).
 #include <benchmark/benchmark.h>
+
+#include "Benchmarks/Support/MedianRatio.h"
 #include <ctime>
 #include <vector>
 
@@ -95,4 +97,9 @@ void FreeRingsByCollecting(benchmark::State& state)
 BENCHMARK(FreeRingsByCollecting)->Unit(benchmark::kMicrosecond);
 }
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return vexel::bench::RunBenchmarks(
+        argc, argv,
+        {{"Cycle collection of 10,000 script objects / freeing by counting", {"FreeRingsByCollecting"}, {"FreeChainsByCounting"}, 4.0}});
+}

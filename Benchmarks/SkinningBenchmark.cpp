@@ -2,8 +2,10 @@
 // normal, tangent), one frame per iteration, through the engine's deform
 // job against a plain loop written here: per vertex the weighted sum of the
 // four bone matrices, then the point and the two directions through it.
-// Both read the same data; the ratio is printed as engine / reference.
+// Both read the same data and must write the same vertices; the ratio is printed as engine / reference.
 #include <benchmark/benchmark.h>
+
+#include "Benchmarks/Support/MedianRatio.h"
 
 #include <cmath>
 #include <cstdio>
@@ -69,23 +71,45 @@ __attribute__((noinline)) void ReferenceSkin(const float* in, float* out, const 
     }
 }
 
-double g_EngineNs = 0, g_ReferenceNs = 0;
 
-void BM_EngineSkinning(benchmark::State& state)
+SkinMeshInfo EngineJob(Scene& scene, float* out)
 {
-    Scene& scene = GetScene();
     SkinMeshInfo info;
     info.bonesPerVertex = 4;
     info.compactSkin = scene.skin.data();
     info.boneCount = kBoneCount;
     info.cachedPose = scene.poses.data();
     info.inVertices = scene.in.data();
-    info.outVertices = scene.out.data();
+    info.outVertices = out;
     info.inStride = info.outStride = 40;
     info.normalOffset = 12;
     info.tangentOffset = 24;
     info.skinNormals = info.skinTangents = true;
     info.vertexCount = kVertexCount;
+    return info;
+}
+
+// Both sides skin the same frame to the same vertices before timing.
+bool SameVertices()
+{
+    Scene& scene = GetScene();
+    std::vector<float> engine(scene.out.size()), reference(scene.out.size());
+    SkinMeshInfo info = EngineJob(scene, engine.data());
+    DeformSkinnedMesh(info);
+    ReferenceSkin(scene.in.data(), reference.data(), scene.skin.data(), scene.poses.data(), kVertexCount);
+    for (size_t i = 0; i < engine.size(); ++i)
+        if (!(std::fabs(engine[i] - reference[i]) <= 1e-4f))
+        {
+            std::fprintf(stderr, "skinned value %zu differs: engine %f, reference %f\n", i, engine[i], reference[i]);
+            return false;
+        }
+    return true;
+}
+
+void BM_EngineSkinning(benchmark::State& state)
+{
+    Scene& scene = GetScene();
+    SkinMeshInfo info = EngineJob(scene, scene.out.data());
     for (auto _ : state)
     {
         DeformSkinnedMesh(info);
@@ -109,31 +133,12 @@ void BM_ReferenceSkinning(benchmark::State& state)
 }
 BENCHMARK(BM_ReferenceSkinning);
 
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-        {
-            const double ns = run.GetAdjustedRealTime();
-            if (run.benchmark_name().find("Engine") != std::string::npos)
-                g_EngineNs = ns;
-            else
-                g_ReferenceNs = ns;
-        }
-    }
-};
 }
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    if (g_EngineNs > 0 && g_ReferenceNs > 0)
-        std::printf("CPU skinning, 5000 vertices x 4 bones, engine / reference time: %.2f\n", g_EngineNs / g_ReferenceNs);
-    benchmark::Shutdown();
-    return 0;
+    return vexel::bench::RunBenchmarks(
+        argc, argv,
+        {{"CPU skinning, 5000 vertices x 4 bones, engine / reference", {"BM_EngineSkinning"}, {"BM_ReferenceSkinning"}}},
+        SameVertices);
 }

@@ -8,6 +8,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "Benchmarks/Support/MedianRatio.h"
+
 #include <cmath>
 #include <random>
 #include <vector>
@@ -136,4 +138,9 @@ BENCHMARK_CAPTURE(BM_Tessellate, StarShaped, StarShaped)->Unit(benchmark::kMicro
 BENCHMARK_CAPTURE(BM_EarClip, StarShaped, StarShaped)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_Tessellate, SelfIntersecting, SelfIntersecting)->Unit(benchmark::kMicrosecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return vexel::bench::RunBenchmarks(
+        argc, argv,
+        {{"Star-shaped outline, tessellator / ear clipping", {"BM_Tessellate/StarShaped"}, {"BM_EarClip/StarShaped"}}});
+}

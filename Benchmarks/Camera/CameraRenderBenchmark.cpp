@@ -4,17 +4,21 @@
 // Each iteration runs the frame in its stages: culling, sorting (the draw
 // lists, each entry's lights and passes, the step order) and draw
 // submission (the sorted steps drawn and the driver waited for); then the
-// reference, a hand-written loop that draws the same visible renderers in
-// list order with the same material passes, one pass set-up per material.
-// The argument is the OpenGL ES version. Counters: the fastest time of
-// each stage in milliseconds, the visible renderers, and "ratio", the
-// whole frame over the reference.
+// reference, a hand-written loop that sorts the same visible renderers by
+// material and draws them with one pass set-up per material (the sort is
+// part of its time). The argument is the OpenGL ES version. Counters: the
+// mean time of each stage in milliseconds per repetition and the visible
+// renderers; the program prints the ratio of the medians of the whole
+// frame's and the reference's times.
 #include <benchmark/benchmark.h>
+
+#include "Benchmarks/Support/MedianRatio.h"
 
 #include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -190,18 +194,26 @@ private:
     std::string m_Error;
 };
 
-// The visible renderers in list order, each material's pass set up when
-// the material changes, then a direct draw.
-double DirectFrame(Camera& camera, const CullResults& results)
+// The visible renderers grouped by material (sorted, as a renderer that
+// knows its scene would), each material's pass set up once, then a direct
+// draw of each.
+double DirectFrame(Camera& camera, const CullResults& results, std::vector<const VisibleNode*>& order)
 {
     GfxDevice& device = GetGfxDevice();
     const auto start = std::chrono::steady_clock::now();
+    order.clear();
+    for (const VisibleNode& node : results.nodes)
+        order.push_back(&node);
+    std::sort(order.begin(), order.end(), [](const VisibleNode* a, const VisibleNode* b) {
+        return a->renderer->GetMaterial(0) < b->renderer->GetMaterial(0);
+    });
     camera.SetupRender(kRenderFlagSetTarget);
     camera.ClearNoSkybox(false);
     Vexel::Material* current = nullptr;
     const ChannelAssigns* channels = nullptr;
-    for (const VisibleNode& node : results.nodes)
+    for (const VisibleNode* visible : order)
     {
+        const VisibleNode& node = *visible;
         Vexel::Material* material = node.renderer->GetMaterial(0);
         if (material != current)
         {
@@ -228,8 +240,9 @@ void BM_CameraFrame(benchmark::State& state)
     }
     Camera& camera = bench.GetCamera();
     GfxDevice& device = GetGfxDevice();
-    double best[5] = {1e9, 1e9, 1e9, 1e9, 1e9};  // cull, sort, submit, frame, direct
+    double total[5] = {0, 0, 0, 0, 0};  // cull, sort, submit, frame, direct
     size_t visible = 0;
+    std::vector<const VisibleNode*> order;
     for (auto _ : state)
     {
         device.BeginFrame();
@@ -266,22 +279,32 @@ void BM_CameraFrame(benchmark::State& state)
         gGL.glFinish();
         const double frame = Seconds(start);
 
-        const double direct = DirectFrame(camera, results);
+        const double direct = DirectFrame(camera, results, order);
         device.EndFrame();
         const double times[5] = {cull, sort, submit, frame, direct};
         for (int i = 0; i < 5; ++i)
-            best[i] = std::min(best[i], times[i]);
+            total[i] += times[i];
         state.SetIterationTime(frame);
     }
-    state.counters["cull_ms"] = best[0] * 1e3;
-    state.counters["sort_ms"] = best[1] * 1e3;
-    state.counters["submit_ms"] = best[2] * 1e3;
-    state.counters["frame_ms"] = best[3] * 1e3;
-    state.counters["direct_ms"] = best[4] * 1e3;
+    const double milliseconds = 1e3 / double(state.iterations());
+    state.counters["cull_ms"] = total[0] * milliseconds;
+    state.counters["sort_ms"] = total[1] * milliseconds;
+    state.counters["submit_ms"] = total[2] * milliseconds;
+    state.counters["frame_ms"] = total[3] * milliseconds;
+    state.counters["direct_ms"] = total[4] * milliseconds;
     state.counters["visible"] = static_cast<double>(visible);
-    state.counters["ratio"] = best[3] / best[4];
+    if (visible == 0)
+        state.SkipWithError("no renderer was visible: the frame drew nothing");
 }
 }  // namespace
 
 BENCHMARK(BM_CameraFrame)->Arg(2)->Arg(3)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    const std::string es2 = "BM_CameraFrame/2/iterations:10/manual_time";
+    const std::string es3 = "BM_CameraFrame/3/iterations:10/manual_time";
+    return vexel::bench::RunBenchmarks(
+        argc, argv,
+        {{"Camera frame, OpenGL ES 2, engine / hand-written loop grouped by material", {es2, "frame_ms"}, {es2, "direct_ms"}},
+         {"Camera frame, OpenGL ES 3, engine / hand-written loop grouped by material", {es3, "frame_ms"}, {es3, "direct_ms"}}});
+}

@@ -8,12 +8,16 @@
 //    filled from the font beforehand, four vertices (position, colour, uv)
 //    and six indices into plain arrays: the least any left-to-right layout
 //    that writes the same quads must do (no markup, wrapping or alignment);
-//  - lookup: the labels found in a std::unordered_map keyed by their text.
+//  - lookup: the labels found in a std::unordered_map keyed by their text,
+//    looked up by a view of the label's units (no string made per lookup).
 // Ratios are printed as engine / reference.
 #include <benchmark/benchmark.h>
 
+#include "Benchmarks/Support/MedianRatio.h"
+
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -102,11 +106,19 @@ Screen& GetScreen()
 void BM_EngineCacheHit(benchmark::State& state)
 {
     Screen& screen = GetScreen();
+    std::vector<TextMeshGenerator2*> first;
     for (const UTF16String& label : screen.labels)
-        screen.Get(label);
+        first.push_back(screen.Get(label));
+    const size_t cached = TextMeshGenerator2::GetCacheSize();
     for (auto _ : state)
         for (const UTF16String& label : screen.labels)
             benchmark::DoNotOptimize(screen.Get(label));
+    // Every look-up found its label's entry: nothing was made again.
+    for (size_t i = 0; i < screen.labels.size(); ++i)
+        if (screen.Get(screen.labels[i]) != first[i] || first[i]->GetMesh() == nullptr)
+            state.SkipWithError("a label did not find its own cached mesh");
+    if (TextMeshGenerator2::GetCacheSize() != cached)
+        state.SkipWithError("a hit made a new cache entry");
     state.SetItemsProcessed(state.iterations() * kLabels);
 }
 BENCHMARK(BM_EngineCacheHit);
@@ -114,15 +126,24 @@ BENCHMARK(BM_EngineCacheHit);
 void BM_ReferenceLookup(benchmark::State& state)
 {
     Screen& screen = GetScreen();
-    std::unordered_map<std::u16string, int> cache;
+    struct ViewHash
+    {
+        using is_transparent = void;
+        size_t operator()(std::u16string_view text) const { return std::hash<std::u16string_view>()(text); }
+    };
+    std::unordered_map<std::u16string, int, ViewHash, std::equal_to<>> cache;
     for (int i = 0; i < kLabels; ++i)
         cache[screen.keys[size_t(i)]] = i;
+    int64_t found = 0;
     for (auto _ : state)
         for (const UTF16String& label : screen.labels)
         {
-            auto found = cache.find(std::u16string(reinterpret_cast<const char16_t*>(label.text), size_t(label.length)));
-            benchmark::DoNotOptimize(found);
+            auto entry = cache.find(std::u16string_view(reinterpret_cast<const char16_t*>(label.text), size_t(label.length)));
+            found += entry != cache.end();
+            benchmark::DoNotOptimize(entry);
         }
+    if (found != int64_t(state.iterations()) * kLabels)
+        state.SkipWithError("a label was not found in the reference's map");
     state.SetItemsProcessed(state.iterations() * kLabels);
 }
 BENCHMARK(BM_ReferenceLookup);
@@ -193,33 +214,13 @@ void BM_ReferenceLayout(benchmark::State& state)
 }
 BENCHMARK(BM_ReferenceLayout);
 
-double g_Ns[4] = {0, 0, 0, 0};
-
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        const char* const names[4] = {"BM_EngineCacheHit", "BM_ReferenceLookup", "BM_EngineCacheMiss",
-                                      "BM_ReferenceLayout"};
-        for (const Run& run : runs)
-            for (int i = 0; i < 4; ++i)
-                if (run.benchmark_name() == names[i])
-                    g_Ns[i] = run.GetAdjustedRealTime();
-    }
-};
 }
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    if (g_Ns[0] > 0 && g_Ns[1] > 0)
-        std::printf("200 labels, cache hit, engine / hash-map lookup time: %.2f\n", g_Ns[0] / g_Ns[1]);
-    if (g_Ns[2] > 0 && g_Ns[3] > 0)
-        std::printf("200 labels, cache miss (layout and mesh), engine / plain layout time: %.2f\n", g_Ns[2] / g_Ns[3]);
-    benchmark::Shutdown();
-    return 0;
+    return vexel::bench::RunBenchmarks(
+        argc, argv,
+        {{"200 labels, cache hit, engine / hash-map lookup", {"BM_EngineCacheHit"}, {"BM_ReferenceLookup"}, 3.0},
+         {"200 labels, cache miss (layout and mesh), engine / plain layout", {"BM_EngineCacheMiss"},
+          {"BM_ReferenceLayout"}}});
 }

@@ -5,6 +5,8 @@
 // native bodies (fixed-pitch text measure, draws recorded into a list);
 // Dear ImGui measures its built-in font and writes vertices.
 #include <benchmark/benchmark.h>
+
+#include "Benchmarks/Support/MedianRatio.h"
 #include <imgui.h>
 
 #include <ctime>
@@ -129,4 +131,9 @@ void AutomaticLayoutFrame(benchmark::State& state)
 BENCHMARK(AutomaticLayoutFrame)->Unit(benchmark::kMicrosecond);
 }
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return vexel::bench::RunBenchmarks(
+        argc, argv,
+        {{"GUI frame of 100 controls, automatic layout / Dear ImGui", {"AutomaticLayoutFrame"}, {"DearImGuiFrame"}, 2.0}});
+}

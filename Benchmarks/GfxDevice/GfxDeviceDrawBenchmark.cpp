@@ -4,11 +4,17 @@
 // as the reference, as the GL calls a hand-written renderer would make for
 // the same frame (one program, the blend switch and the matrix upload per
 // draw). Both wait for the driver at the end of a frame. The argument is
-// the OpenGL ES version; the counters give the fastest frame of each path
-// and "ratio", device over direct.
+// the OpenGL ES version. Before timing, both paths draw a frame each whose
+// pictures must agree, and a frame each under the call recorder, which
+// gives the GL calls per draw of each path; each repetition reports the
+// mean frame time of each path, and the program prints the ratios of the
+// medians (time and GL calls per draw, device over direct).
 #include <benchmark/benchmark.h>
 
+#include "Benchmarks/Support/MedianRatio.h"
+
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <algorithm>
 #include <functional>
@@ -20,6 +26,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengles/GLESDispatch.h"
+#include "Runtime/GfxDevice/opengles/GLESRecorder.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Shaders/VBO.h"
 #include "Tests/Support/GLES/GLESBackBuffer.h"
@@ -247,6 +254,49 @@ private:
     Matrix4x4f m_Worlds[4];
 };
 
+// The GL calls one frame makes.
+int CountCalls(const std::function<void()>& frame)
+{
+    GLESRecorder recorder;
+    frame();
+    return recorder.Count();
+}
+
+// The back buffer's pixels after a frame.
+std::vector<uint8_t> Picture(const Target& target, const std::function<void()>& frame)
+{
+    frame();
+    std::vector<uint8_t> pixels(kSize * kSize * 4);
+    gGL.glBindFramebuffer(GL_FRAMEBUFFER, target.backBuffer.Framebuffer());
+    gGL.glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
+}
+
+// Both paths draw the same picture, and it is not empty: the four corners
+// the quads cover are lit and the middle stays clear.
+std::string ComparePictures(const std::vector<uint8_t>& device, const std::vector<uint8_t>& direct)
+{
+    int lit = 0;
+    for (size_t i = 0; i < device.size(); ++i)
+    {
+        if (std::abs(int(device[i]) - int(direct[i])) > 3)
+        {
+            const size_t pixel = i / 4;
+            return "the device's picture differs from direct GL's at pixel (" + std::to_string(pixel % kSize) + ", " +
+                   std::to_string(pixel / kSize) + "): " + std::to_string(device[i]) + " against " +
+                   std::to_string(direct[i]);
+        }
+        if (i % 4 != 3 && direct[i] > 16)
+            ++lit;
+    }
+    if (lit == 0)
+        return "neither path drew anything";
+    const size_t middle = (size_t(kSize / 2) * kSize + kSize / 2) * 4;
+    if (direct[middle] > 16 || direct[middle + 1] > 16 || direct[middle + 2] > 16)
+        return "the middle of the picture, which no quad covers, is not clear";
+    return "";
+}
+
 double Seconds(const std::function<void()>& frame)
 {
     const auto start = std::chrono::steady_clock::now();
@@ -255,8 +305,7 @@ double Seconds(const std::function<void()>& frame)
 }
 
 // Each iteration times one device frame and one direct frame back to back
-// on the same context; the ratio is of the fastest frame of each, which
-// keeps the load of a shared machine out of the comparison.
+// on the same context, so that both see the same state of the machine.
 void BM_DeviceOverDirect(benchmark::State& state)
 {
     const int version = static_cast<int>(state.range(0));
@@ -271,19 +320,37 @@ void BM_DeviceOverDirect(benchmark::State& state)
         DevicePath device(version, target);
         device.Frame();  // programs and buffers made outside the timing
         direct.Frame();
-        double bestDevice = 1e30, bestDirect = 1e30;
+
+        const std::vector<uint8_t> devicePicture = Picture(target, [&] {
+            gGL.glBindFramebuffer(GL_FRAMEBUFFER, target.backBuffer.Framebuffer());
+            gGL.glClearColor(0, 0, 0, 1);
+            gGL.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+            device.Frame();
+        });
+        const std::vector<uint8_t> directPicture = Picture(target, [&] { direct.Frame(); });
+        const std::string difference = ComparePictures(devicePicture, directPicture);
+        if (!difference.empty())
+        {
+            state.SkipWithError(difference.c_str());
+            return;
+        }
+        const double deviceCalls = CountCalls([&] { device.Frame(); }) / double(kDraws);
+        const double directCalls = CountCalls([&] { direct.Frame(); }) / double(kDraws);
+
+        double deviceTotal = 0, directTotal = 0;
         for (auto _ : state)
         {
             const double deviceSeconds = Seconds([&] { device.Frame(); });
             const double directSeconds = Seconds([&] { direct.Frame(); });
-            bestDevice = std::min(bestDevice, deviceSeconds);
-            bestDirect = std::min(bestDirect, directSeconds);
+            deviceTotal += deviceSeconds;
+            directTotal += directSeconds;
             state.SetIterationTime(deviceSeconds);
         }
         state.SetItemsProcessed(state.iterations() * kDraws);
-        state.counters["device_ms"] = bestDevice * 1000.0;
-        state.counters["direct_ms"] = bestDirect * 1000.0;
-        state.counters["ratio"] = bestDevice / bestDirect;
+        state.counters["device_ms"] = deviceTotal * 1000.0 / double(state.iterations());
+        state.counters["direct_ms"] = directTotal * 1000.0 / double(state.iterations());
+        state.counters["device_gl_calls_per_draw"] = deviceCalls;
+        state.counters["direct_gl_calls_per_draw"] = directCalls;
     }
     for (const std::string& error : target.context.TakeErrors())
         state.SkipWithError(error.c_str());
@@ -291,4 +358,16 @@ void BM_DeviceOverDirect(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_DeviceOverDirect)->Arg(2)->Arg(3)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    const std::string es2 = "BM_DeviceOverDirect/2/iterations:30/manual_time";
+    const std::string es3 = "BM_DeviceOverDirect/3/iterations:30/manual_time";
+    return vexel::bench::RunBenchmarks(
+        argc, argv,
+        {{"OpenGL ES 2, 10,000 draws, device / direct GL, frame time", {es2, "device_ms"}, {es2, "direct_ms"}},
+         {"OpenGL ES 3, 10,000 draws, device / direct GL, frame time", {es3, "device_ms"}, {es3, "direct_ms"}},
+         {"OpenGL ES 2, device / direct GL, GL calls per draw", {es2, "device_gl_calls_per_draw"},
+          {es2, "direct_gl_calls_per_draw"}, 1.2},
+         {"OpenGL ES 3, device / direct GL, GL calls per draw", {es3, "device_gl_calls_per_draw"},
+          {es3, "direct_gl_calls_per_draw"}, 1.2}});
+}

@@ -6,6 +6,8 @@
 // frames); both are also printed once.
 #include <benchmark/benchmark.h>
 
+#include "Benchmarks/Support/MedianRatio.h"
+
 #include <stdio.h>
 #include <stdlib.h>
 
@@ -111,4 +113,4 @@ void LoadLevelOnLoadingThread(benchmark::State& state)
 BENCHMARK(LoadLevelOnLoadingThread)->Unit(benchmark::kMillisecond)->Iterations(5);
 }
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return vexel::bench::RunBenchmarks(argc, argv, {}); }

@@ -11,6 +11,8 @@
 // the reference's time one frame takes (vs_virtual), counted in the
 // thread's CPU time so that other work on a shared machine does not skew it.
 #include <benchmark/benchmark.h>
+
+#include "Benchmarks/Support/MedianRatio.h"
 #include <time.h>
 
 #include <cstdarg>
@@ -246,4 +248,9 @@ void ScriptBehaviourManagerFrame(benchmark::State& state)
 BENCHMARK(ScriptBehaviourManagerFrame)->Unit(benchmark::kMicrosecond);
 }
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return vexel::bench::RunBenchmarks(
+        argc, argv,
+        {{"Update on 1,000 script behaviours / 1,000 virtual calls", {"ScriptBehaviourManagerFrame"}, {"VirtualCallFrame"}, 1.5}});
+}

@@ -3,6 +3,8 @@
 // invocation object as the engine does.
 #include <benchmark/benchmark.h>
 
+#include "Benchmarks/Support/MedianRatio.h"
+
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 
@@ -48,4 +50,10 @@ void InvocationCall(benchmark::State& state)
 BENCHMARK(InvocationCall);
 }
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return vexel::bench::RunBenchmarks(
+        argc, argv,
+        {{"Thunk call / direct call", {"ThunkCall"}, {"DirectCall"}},
+         {"Invocation call / direct call", {"InvocationCall"}, {"DirectCall"}}});
+}

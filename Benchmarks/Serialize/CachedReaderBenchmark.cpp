@@ -4,6 +4,8 @@
 // fast path is meant to cost about the same as the reference.
 #include <benchmark/benchmark.h>
 
+#include "Benchmarks/Support/MedianRatio.h"
+
 #include <cstring>
 #include <vector>
 
@@ -126,4 +128,10 @@ void CachedWriterValueWrite(benchmark::State& state)
 BENCHMARK(CachedWriterValueWrite);
 }
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return vexel::bench::RunBenchmarks(
+        argc, argv,
+        {{"Cached reader value read / flat read", {"CachedReaderValueRead"}, {"ReferenceFlatRead"}},
+         {"Cached writer value write / flat write", {"CachedWriterValueWrite"}, {"ReferenceFlatWrite"}}});
+}

@@ -9,6 +9,8 @@
 // iterations, its time is (vs_direct).
 #include <benchmark/benchmark.h>
 
+#include "Benchmarks/Support/MedianRatio.h"
+
 #include <stdlib.h>
 
 #include <chrono>
@@ -183,4 +185,9 @@ void SerializedFileReadAllObjects(benchmark::State& state)
 BENCHMARK(SerializedFileReadAllObjects)->Unit(benchmark::kMillisecond);
 }
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return vexel::bench::RunBenchmarks(
+        argc, argv,
+        {{"Reading 10,000 serialized objects / reading the bytes raw", {"SerializedFileReadAllObjects"}, {"RawFileRead"}}});
+}

@@ -6,6 +6,8 @@
 // parse. The argument is the shader's index; the label its file.
 #include <benchmark/benchmark.h>
 
+#include "Benchmarks/Support/MedianRatio.h"
+
 #include <algorithm>
 #include <chrono>
 #include <memory>
@@ -107,4 +109,4 @@ BENCHMARK(BM_BuildOverParse)
     ->Iterations(50)
     ->Unit(benchmark::kMicrosecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return vexel::bench::RunBenchmarks(argc, argv, {}); }

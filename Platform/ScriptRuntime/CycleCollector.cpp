@@ -54,6 +54,8 @@ public:
 
 private:
     CycleCollector() = default;
+    // Empties every list, keeping its room for the next run.
+    void Reset();
     bool Scan();
     void Mark();
     void TakeGarbage();
@@ -67,6 +69,7 @@ private:
     std::vector<size_t> m_EdgeBegin;
     std::vector<Edge> m_Edges;
     std::vector<uint8_t> m_Live;
+    std::vector<uint32_t> m_Pending;
 
     std::vector<Ref<ScriptObject>> m_Garbage;
     std::vector<std::pair<void*, const TypeInfo*>> m_Clear;
@@ -107,8 +110,26 @@ void CycleCollector::CollectEdge(const HeldReference& reference, void* collector
         static_cast<CycleCollector*>(collector)->m_Edges.push_back(Edge{reference.slot, reference.type, target});
 }
 
+void CycleCollector::Reset()
+{
+    m_Objects.clear();
+    m_Counts.clear();
+    m_Inside.clear();
+    m_EdgeBegin.clear();
+    m_Edges.clear();
+    m_Live.clear();
+    m_Pending.clear();
+    m_Garbage.clear();
+    m_Clear.clear();
+    m_Coroutines.clear();
+}
+
 bool CycleCollector::Scan()
 {
+    // Room for every tracked object, and an edge each to begin with.
+    m_Objects.reserve(gTrackedCount);
+    m_Counts.reserve(gTrackedCount);
+    m_Edges.reserve(gTrackedCount);
     // Objects without references are being made or destroyed, or live
     // outside counting (on the stack, in static storage): never garbage,
     // and what they hold counts as held from outside.
@@ -151,7 +172,7 @@ bool CycleCollector::Scan()
 void CycleCollector::Mark()
 {
     m_Live.assign(m_Objects.size(), 0);
-    std::vector<uint32_t> pending;
+    std::vector<uint32_t>& pending = m_Pending;
     for (size_t i = 0; i < m_Objects.size(); ++i)
         if (static_cast<uint32_t>(m_Counts[i]) > m_Inside[i])
         {
@@ -181,8 +202,8 @@ void CycleCollector::TakeGarbage()
         if (m_Live[i])
             continue;
         m_Garbage.emplace_back(m_Objects[i]);
-        if (EnumeratorObject* coroutine = dynamic_cast<EnumeratorObject*>(m_Objects[i]))
-            m_Coroutines.push_back(coroutine);
+        if (IsCoroutineObject(*m_Objects[i]))
+            m_Coroutines.push_back(static_cast<EnumeratorObject*>(m_Objects[i]));
         // References to garbage that can hold others are cleared; one to
         // an object that holds nothing (a string, an array of numbers)
         // cannot close a cycle and stays for the destructor to see.
@@ -199,7 +220,11 @@ void CycleCollector::TakeGarbage()
 CycleCollection CycleCollector::Run()
 {
     CycleCollection result;
-    CycleCollector collector;
+    // The lists of the last run keep their room: a collection of many
+    // objects grows them once, not on every run. Runs never nest (the
+    // destructors a run calls find it collecting).
+    thread_local CycleCollector collector;
+    collector.Reset();
     {
         std::lock_guard<std::mutex> lock(TrackingMutex());
         const bool consistent = collector.Scan();
@@ -214,7 +239,10 @@ CycleCollection CycleCollector::Run()
     }
     result.freed = collector.m_Garbage.size();
     if (collector.m_Garbage.empty())
+    {
+        collector.Reset();
         return result;
+    }
     gCollecting = true;
     {
         // Nothing is freed before every cycle is cut: the collector holds
@@ -231,6 +259,7 @@ CycleCollection CycleCollector::Run()
         collector.m_Garbage.clear();
     }
     gCollecting = false;
+    collector.Reset();
     return result;
 }
 

@@ -2,6 +2,7 @@
 #include "Platform/ScriptRuntime/HeldReferences.h"
 
 #include <cstdint>
+#include <typeinfo>
 
 #include "Platform/ScriptRuntime/Delegate.h"
 #include "Platform/ScriptRuntime/Enumerator.h"
@@ -56,12 +57,59 @@ private:
     const void* m_Begin;
     size_t m_Size;
 };
+
+// What storage of its own an object has besides its fields.
+enum class ObjectKind : uint8_t
+{
+    kPlain,
+    kArray,
+    kBoxed,
+    kCoroutine,
+    kDelegate,
+};
+
+// The kind by the object's dynamic type: the casts walk the class chain,
+// and a collection asks once per object, so the answer is remembered per
+// type (a type_info object stands for exactly one type).
+ObjectKind KindOf(ScriptObject& object)
+{
+    struct Entry
+    {
+        const std::type_info* type = nullptr;
+        ObjectKind kind = ObjectKind::kPlain;
+    };
+    constexpr size_t kEntries = 32;
+    thread_local Entry cache[kEntries];
+    const std::type_info* type = &typeid(object);
+    Entry& entry = cache[(reinterpret_cast<uintptr_t>(type) >> 4) % kEntries];
+    if (entry.type == type)
+        return entry.kind;
+    ObjectKind kind = ObjectKind::kPlain;
+    if (dynamic_cast<ArrayObject*>(&object) != nullptr)
+        kind = ObjectKind::kArray;
+    else if (dynamic_cast<BoxedObject*>(&object) != nullptr)
+        kind = ObjectKind::kBoxed;
+    else if (dynamic_cast<EnumeratorObject*>(&object) != nullptr)
+        kind = ObjectKind::kCoroutine;
+    else if (dynamic_cast<Delegate*>(&object) != nullptr)
+        kind = ObjectKind::kDelegate;
+    entry.type = type;
+    entry.kind = kind;
+    return kind;
+}
+}
+
+bool IsCoroutineObject(ScriptObject& object)
+{
+    return KindOf(object) == ObjectKind::kCoroutine;
 }
 
 void ForEachHeldReference(ScriptObject& object, HeldReferenceVisitor visit, void* userData)
 {
-    if (ArrayObject* array = dynamic_cast<ArrayObject*>(&object))
+    const ObjectKind kind = KindOf(object);
+    if (kind == ObjectKind::kArray)
     {
+        ArrayObject* array = static_cast<ArrayObject*>(&object);
         const TypeInfo& element = array->ElementType();
         if (!CanHoldObjects(element))
             return;
@@ -72,23 +120,26 @@ void ForEachHeldReference(ScriptObject& object, HeldReferenceVisitor visit, void
             scanner.Value(element, data + static_cast<size_t>(i) * stride);
         return;
     }
-    if (BoxedObject* boxed = dynamic_cast<BoxedObject*>(&object))
+    if (kind == ObjectKind::kBoxed)
     {
+        BoxedObject* boxed = static_cast<BoxedObject*>(&object);
         // A boxed value type: its class's fields address the value itself.
         void* value = const_cast<void*>(boxed->Data());
         const ScriptClass& klass = object.GetScriptClass();
         Scanner(visit, userData, value, klass.instanceSize).Fields(klass, value);
         return;
     }
-    if (EnumeratorObject* enumerator = dynamic_cast<EnumeratorObject*>(&object))
+    if (kind == ObjectKind::kCoroutine)
     {
+        EnumeratorObject* enumerator = static_cast<EnumeratorObject*>(&object);
         // The frame belongs to the enumerator alone.
         for (Ref<ScriptObject>* slot : {enumerator->OwnerSlot(), enumerator->YieldedSlot()})
             if (slot != nullptr)
                 Scanner(visit, userData, slot, sizeof(*slot)).Report(kObjectReference, slot);
     }
-    else if (const Delegate* delegate = dynamic_cast<const Delegate*>(&object))
+    else if (kind == ObjectKind::kDelegate)
     {
+        const Delegate* delegate = static_cast<const Delegate*>(&object);
         // The parts are the delegate's own; delegates are never const
         // objects, only handed out as such.
         const std::vector<Delegate::Part>& parts = delegate->GetParts();

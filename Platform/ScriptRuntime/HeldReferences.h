@@ -36,4 +36,7 @@ void ForEachHeldReference(ScriptObject& object, HeldReferenceVisitor visit, void
 // Every non-null reference in a variable of the type (a value type's
 // fields, recursively), reported as not owned by any object.
 void ForEachReferenceInValue(const TypeInfo& type, void* storage, HeldReferenceVisitor visit, void* userData);
+// Whether the object is a coroutine (an EnumeratorObject), known by its
+// dynamic type without a cast once the type has been seen on this thread.
+bool IsCoroutineObject(ScriptObject& object);
 }

@@ -245,6 +245,10 @@ void MemoryManager::ThreadCleanup()
 
 void MemoryManager::RouteDefaultAllocators()
 {
+    m_NewDeleteFast = nullptr;
+    if (m_NumMainThreadAllocators > kNewDeleteAllocatorIndex &&
+        m_AllocatorMap[kMemNewDeleteId] == m_MainThreadAllocators[kNewDeleteAllocatorIndex])
+        m_NewDeleteFast = static_cast<IphoneNewLabelAllocator*>(m_MainThreadAllocators[kNewDeleteAllocatorIndex]);
     for (int label = 0; label < kMemLabelCount; ++label)
     {
         m_DefaultAllocatorMap[label] = nullptr;
@@ -308,7 +312,9 @@ __attribute__((always_inline)) inline void* MemoryManager::AllocateInline(size_t
         return AllocateSlow(size, align, label, allocateOptions, file, line);
     }
     void* p;
-    if (DefaultAllocator* fast = m_DefaultAllocatorMap[label.label])
+    if (label.label == kMemNewDeleteId && m_NewDeleteFast != nullptr)
+        p = m_NewDeleteFast->AllocateInline(size, align);
+    else if (DefaultAllocator* fast = m_DefaultAllocatorMap[label.label])
         p = fast->AllocateInline(size, align);
     else
         p = m_AllocatorMap[label.label]->Allocate(size, align);
@@ -328,7 +334,9 @@ __attribute__((always_inline)) inline void MemoryManager::DeallocateInline(void*
     if (!IsActive() || label == kMemTempAlloc || (unsigned)label.label >= (unsigned)kMemLabelCount)
         return DeallocateSlow(p, label);
     bool freed;
-    if (DefaultAllocator* fast = m_DefaultAllocatorMap[label.label])
+    if (label.label == kMemNewDeleteId && m_NewDeleteFast != nullptr)
+        freed = m_NewDeleteFast->TryDeallocateInline(p);
+    else if (DefaultAllocator* fast = m_DefaultAllocatorMap[label.label])
         freed = fast->TryDeallocateInline(p);
     else
         freed = m_AllocatorMap[label.label]->TryDeallocate(p);

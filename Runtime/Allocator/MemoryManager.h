@@ -27,6 +27,7 @@ class VexelDefaultAllocator;
 template <class UnderlyingAllocator>
 class TLSAllocator;
 class StackAllocator;
+class IphoneNewLabelAllocator;
 
 class MemoryManager
 {
@@ -82,6 +83,9 @@ public:
     int GetAllocatorCount() const { return m_NumAllocators; }
     BaseAllocator* GetAllocatorAt(int index) const { return m_Allocators[index]; }
     TLSAllocator<StackAllocator>* GetTempAllocator() const { return m_FrameTempAllocator; }
+    // The allocator the global new and delete may call directly (kMemNewDelete
+    // routed to the new/delete allocator of a running manager); else null.
+    IphoneNewLabelAllocator* GetNewDeleteFastAllocator() const { return IsActive() ? m_NewDeleteFast : nullptr; }
     BaseAllocator* GetFallbackAllocator() const;
 
     // Running total of the graphics driver memory registered with
@@ -116,6 +120,9 @@ private:
     // The label's allocator again when it is one of the default allocators,
     // which the entry points then call without a virtual call; else null.
     VexelDefaultAllocator<LowLevelAllocator>* m_DefaultAllocatorMap[kMemLabelCount];
+    // The new/delete allocator when kMemNewDelete is routed to it (the
+    // global operators' label), called the same way; else null.
+    IphoneNewLabelAllocator* m_NewDeleteFast = nullptr;
     TLSAllocator<StackAllocator>* m_FrameTempAllocator = nullptr;
     // What MakeMainThreadAllocators made, in registration order, and the
     // per-thread wrapper; null and 0 until then.

@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
@@ -23,6 +26,31 @@ namespace
 {
 std::vector<TextMeshGenerator2*> s_Generators;
 int s_BuiltinFontInstanceID = 0;
+
+// The entries by font and text, so that a look-up compares the few entries
+// of its text instead of every entry of the cache. Each carries the order
+// it was made in: of several entries that answer a request (a request that
+// takes any anchor), the oldest is the one found, as in s_Generators.
+typedef std::unordered_multimap<uint64_t, std::pair<uint64_t, TextMeshGenerator2*>> GeneratorIndex;
+GeneratorIndex s_Index;
+uint64_t s_NextSequence = 0;
+
+uint64_t KeyOf(int fontID, const UTF16String& text)
+{
+    const std::u16string_view units(reinterpret_cast<const char16_t*>(text.text), size_t(text.length > 0 ? text.length : 0));
+    return uint64_t(std::hash<std::u16string_view>()(units)) ^ (uint64_t(uint32_t(fontID)) * 0x9E3779B97F4A7C15ull);
+}
+
+void RemoveFromIndex(TextMeshGenerator2* entry, uint64_t key)
+{
+    auto range = s_Index.equal_range(key);
+    for (auto it = range.first; it != range.second; ++it)
+        if (it->second.second == entry)
+        {
+            s_Index.erase(it);
+            return;
+        }
+}
 
 constexpr uint32_t kTextChannels = (1u << kShaderChannelVertex) | (1u << kShaderChannelColor) |
                                    (1u << kShaderChannelTexCoord0);
@@ -92,8 +120,15 @@ TextMeshGenerator2* TextMeshGenerator2::Get(const UTF16String& text, Font* font,
         alignment = AlignmentFromAnchor(anchor);
 
     const int frame = CurrentFrame();
-    for (TextMeshGenerator2* entry : s_Generators)
+    const uint64_t key = KeyOf(fontID, text);
+    auto range = s_Index.equal_range(key);
+    TextMeshGenerator2* found = nullptr;
+    uint64_t foundSequence = 0;
+    for (auto it = range.first; it != range.second; ++it)
     {
+        TextMeshGenerator2* entry = it->second.second;
+        if (found != nullptr && it->second.first > foundSequence)
+            continue;
         if (entry->m_Font != fontID)
             continue;
         if (anchor != 9 && (entry->m_Anchor != anchor || entry->m_Alignment != alignment))
@@ -109,8 +144,13 @@ TextMeshGenerator2* TextMeshGenerator2::Get(const UTF16String& text, Font* font,
         if (entry->m_Color.r != color.r || entry->m_Color.g != color.g || entry->m_Color.b != color.b ||
             entry->m_Color.a != color.a)
             continue;
-        entry->m_LastUsedFrame = frame;
-        return entry;
+        found = entry;
+        foundSequence = it->second.first;
+    }
+    if (found != nullptr)
+    {
+        found->m_LastUsedFrame = frame;
+        return found;
     }
 
     if (overrideRefused)
@@ -130,6 +170,7 @@ TextMeshGenerator2* TextMeshGenerator2::Get(const UTF16String& text, Font* font,
     entry->m_Text = text;
     entry->Generate();
     s_Generators.push_back(entry);
+    s_Index.emplace(key, std::make_pair(s_NextSequence++, entry));
     return entry;
 }
 
@@ -256,6 +297,7 @@ void TextMeshGenerator2::GarbageCollect()
     for (size_t i = s_Generators.size(); i-- > 0;)
         if (frame - s_Generators[i]->m_LastUsedFrame > 5)
         {
+            RemoveFromIndex(s_Generators[i], KeyOf(s_Generators[i]->m_Font, s_Generators[i]->m_Text));
             DestroyEntry(s_Generators[i]);
             s_Generators.erase(s_Generators.begin() + std::ptrdiff_t(i));
         }
@@ -266,6 +308,7 @@ void TextMeshGenerator2::Flush()
     // Taken out first: destroying a mesh can reach code that asks the cache.
     std::vector<TextMeshGenerator2*> entries;
     entries.swap(s_Generators);
+    s_Index.clear();
     for (size_t i = entries.size(); i-- > 0;)
         DestroyEntry(entries[i]);
 }

@@ -15,6 +15,7 @@
 #include "Game/ComHorseF.h"
 #include "Game/PubF.h"
 #include "Game/RunV.h"
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Tools/Race/RaceDriver.h"
 
 namespace
@@ -57,6 +58,9 @@ bool ParseNumber(const char* text, long lo, long hi, int32_t& value)
 
 int main(int argc, char** argv)
 {
+    // As the player's start-up does: every allocation from here on takes the
+    // engine's allocators, not the locked heap of the time before start-up.
+    GetMemoryManager().StaticInitialize();
     racedriver::RaceSetup setup;
     setup.race = 0;
     bool haveSeed = false, fastForward = false;

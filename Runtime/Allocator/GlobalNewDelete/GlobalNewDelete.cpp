@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "Runtime/Allocator/IphoneNewLabelAllocator.h"
 #include "Runtime/Allocator/MemoryManager.h"
 
 namespace
@@ -23,7 +24,14 @@ int AlignmentOf(std::align_val_t align)
     return value < kDefaultMemoryAlignment ? kDefaultMemoryAlignment : (int)value;
 }
 
-void* AllocateOrAbort(size_t size, int align, const char* file)
+// The common case of a running manager, without the routing of labels.
+inline IphoneNewLabelAllocator* FastAllocator()
+{
+    MemoryManager* manager = g_MemoryManagerInstance.load(std::memory_order_acquire);
+    return manager != nullptr ? manager->GetNewDeleteFastAllocator() : nullptr;
+}
+
+__attribute__((noinline)) void* AllocateOrAbort(size_t size, int align, const char* file)
 {
     if (size == 0)
         size = 4;
@@ -42,14 +50,43 @@ void* AllocateOrNull(size_t size, int align, const char* file)
     return GetMemoryManager().Allocate(size, align, kMemNewDelete, kAllocateOptionNone, file, 0);
 }
 
+inline void* AllocatePlain(size_t size, const char* file)
+{
+    if (IphoneNewLabelAllocator* fast = FastAllocator())
+    {
+        if (void* p = fast->AllocateInline(size != 0 ? size : 4, kDefaultMemoryAlignment))
+            return p;
+    }
+    return AllocateOrAbort(size, kDefaultMemoryAlignment, file);
+}
+
 void Release(void* p)
 {
+    if (p == nullptr)
+        return;
+    if (IphoneNewLabelAllocator* fast = FastAllocator())
+    {
+        if (fast->TryDeallocateInline(p))
+            return;
+    }
+    GetMemoryManager().Deallocate(p, kMemNewDelete);
+}
+
+void ReleaseSized(void* p, size_t size)
+{
+    if (p == nullptr)
+        return;
+    if (IphoneNewLabelAllocator* fast = FastAllocator())
+    {
+        if (fast->TryDeallocateSizedInline(p, size != 0 ? size : 4))
+            return;
+    }
     GetMemoryManager().Deallocate(p, kMemNewDelete);
 }
 }
 
-void* operator new(size_t size) { return AllocateOrAbort(size, kDefaultMemoryAlignment, kNewFile); }
-void* operator new[](size_t size) { return AllocateOrAbort(size, kDefaultMemoryAlignment, kNewArrayFile); }
+void* operator new(size_t size) { return AllocatePlain(size, kNewFile); }
+void* operator new[](size_t size) { return AllocatePlain(size, kNewArrayFile); }
 void* operator new(size_t size, std::align_val_t align) { return AllocateOrAbort(size, AlignmentOf(align), kNewFile); }
 void* operator new[](size_t size, std::align_val_t align) { return AllocateOrAbort(size, AlignmentOf(align), kNewArrayFile); }
 
@@ -72,8 +109,8 @@ void* operator new[](size_t size, std::align_val_t align, const std::nothrow_t&)
 
 void operator delete(void* p) noexcept { Release(p); }
 void operator delete[](void* p) noexcept { Release(p); }
-void operator delete(void* p, size_t) noexcept { Release(p); }
-void operator delete[](void* p, size_t) noexcept { Release(p); }
+void operator delete(void* p, size_t size) noexcept { ReleaseSized(p, size); }
+void operator delete[](void* p, size_t size) noexcept { ReleaseSized(p, size); }
 void operator delete(void* p, std::align_val_t) noexcept { Release(p); }
 void operator delete[](void* p, std::align_val_t) noexcept { Release(p); }
 void operator delete(void* p, size_t, std::align_val_t) noexcept { Release(p); }

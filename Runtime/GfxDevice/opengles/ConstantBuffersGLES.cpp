@@ -6,6 +6,7 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/opengles/GLESDispatch.h"
 #include "Runtime/GfxDevice/opengles/GLESUtils.h"
+#include "Runtime/GfxDevice/opengles30/BufferBindingsGLES30.h"
 
 namespace
 {
@@ -25,7 +26,7 @@ void ConstantBuffersGLES::SetCBInfo(int nameID, int size)
     buffer.size = size;
     buffer.data = new uint8_t[size]();
     gGL.glGenBuffers(1, &buffer.buffer);
-    gGL.glBindBuffer(GL_UNIFORM_BUFFER, buffer.buffer);
+    BindBufferGLES30(GL_UNIFORM_BUFFER, buffer.buffer);
     gGL.glBufferData(GL_UNIFORM_BUFFER, size, nullptr, GL_DYNAMIC_DRAW);
     RegisterBufferMemory(buffer.buffer, size, this);
     buffer.dirty = 1;
@@ -68,13 +69,15 @@ void ConstantBuffersGLES::UpdateBuffers()
 {
     for (ConstBuffer& buffer : m_Buffers)
     {
+        // Bindings GL already holds are not made again (a block binding
+        // stays on its buffer while the buffer's data are replaced).
         if (buffer.dirty)
         {
-            gGL.glBindBuffer(GL_UNIFORM_BUFFER, buffer.buffer);
+            BindBufferIfChangedGLES30(GL_UNIFORM_BUFFER, buffer.buffer);
             gGL.glBufferData(GL_UNIFORM_BUFFER, buffer.size, buffer.data, GL_DYNAMIC_DRAW);
         }
         if (buffer.bindIndex >= 0)
-            gGL.glBindBufferBase(GL_UNIFORM_BUFFER, buffer.bindIndex, buffer.buffer);
+            BindBufferBaseIfChangedGLES30(GL_UNIFORM_BUFFER, GLuint(buffer.bindIndex), buffer.buffer);
         buffer.dirty = 0;
     }
 }
@@ -86,7 +89,7 @@ void ConstantBuffersGLES::Clear()
         delete[] buffer.data;
         UnregisterBufferMemory(buffer.buffer);
         if (gGL.glDeleteBuffers != nullptr)
-            gGL.glDeleteBuffers(1, &buffer.buffer);
+            DeleteBuffersGLES30(1, &buffer.buffer);
     }
     m_Buffers.clear();
     m_Keys.clear();

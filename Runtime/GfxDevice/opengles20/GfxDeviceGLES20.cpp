@@ -45,6 +45,8 @@ GfxDevice* CreateGLES20GfxDevice()
 GfxDeviceGLES20::GfxDeviceGLES20() : GfxDeviceGLES(m_State20, false, 8)
 {
     printf_console("Creating OpenGLES2.0 graphics device\n");
+    // Another device may have used the context before.
+    InvalidateVertexInputCacheGLES20();
     InitializeCommon();
     m_Renderer = kGfxRendererOpenGLES20;
     m_State20.currentBlendState = nullptr;
@@ -60,7 +62,7 @@ GfxDeviceGLES20::~GfxDeviceGLES20()
     if (m_State20.immediateQuadIndexBuffer != 0)
     {
         UnregisterBufferMemory(m_State20.immediateQuadIndexBuffer);
-        gGL.glDeleteBuffers(1, &m_State20.immediateQuadIndexBuffer);
+        DeleteBuffersGLES20(1, &m_State20.immediateQuadIndexBuffer);
     }
     m_FfpPrograms.Clear();
     for (GLuint framebuffer : m_State20.helperFBO)
@@ -74,7 +76,7 @@ void GfxDeviceGLES20::InvalidateDeviceState()
     if (m_State20.immediateQuadIndexBuffer != 0)
     {
         UnregisterBufferMemory(m_State20.immediateQuadIndexBuffer);
-        gGL.glDeleteBuffers(1, &m_State20.immediateQuadIndexBuffer);
+        DeleteBuffersGLES20(1, &m_State20.immediateQuadIndexBuffer);
         m_State20.immediateQuadIndexBuffer = 0;
     }
     InvalidateVertexInputCacheGLES20();
@@ -327,13 +329,13 @@ void GfxDeviceGLES20::ImmediateEnd()
     if (m_ImmediateMode == kPrimitiveQuads && m_State20.immediateQuadIndexBuffer == 0)
     {
         gGL.glGenBuffers(1, &m_State20.immediateQuadIndexBuffer);
-        gGL.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_State20.immediateQuadIndexBuffer);
+        BindBufferGLES20(GL_ELEMENT_ARRAY_BUFFER, m_State20.immediateQuadIndexBuffer);
         const int size = kImmediateQuadsInBuffer * 6 * static_cast<int>(sizeof(uint16_t));
         gGL.glBufferData(GL_ELEMENT_ARRAY_BUFFER, size, ImmediateQuadIndices(), GL_STATIC_DRAW);
         RegisterBufferMemory(m_State20.immediateQuadIndexBuffer, size, this);
     }
-    gGL.glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
-    gGL.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER,
+    BindBufferGLES20(GL_ARRAY_BUFFER, vertexBuffer);
+    BindBufferGLES20(GL_ELEMENT_ARRAY_BUFFER,
                      m_ImmediateMode == kPrimitiveQuads ? m_State20.immediateQuadIndexBuffer : 0);
     const uint8_t* base = gGraphicsCaps.gles.dynamicGeometryFromClientMemory
                               ? static_cast<const uint8_t*>(static_cast<DynamicGLES2VBO&>(GetDynamicVBO()).GetVertexMemory())
@@ -356,8 +358,8 @@ void GfxDeviceGLES20::ImmediateEnd()
     m_State20.vertexColorsFromVBO = true;
     BeforeDrawCall(true);
     DrawImmediateArrays(vertexCount);
-    gGL.glBindBuffer(GL_ARRAY_BUFFER, 0);
-    gGL.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    BindBufferGLES20(GL_ARRAY_BUFFER, 0);
+    BindBufferGLES20(GL_ELEMENT_ARRAY_BUFFER, 0);
     InvalidateVertexInputCacheGLES20();
     m_ImmediateVertices.clear();
 }

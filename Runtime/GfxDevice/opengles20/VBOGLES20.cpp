@@ -50,13 +50,67 @@ bool ClientArraysAllowed()
            !Caps().forceBuffersForMeshes;
 }
 
+// What the device last set of GL's vertex input, where it knows it: the
+// buffer of each of the two vertex targets and each attribute's pointer
+// (with the array buffer it was set against). A draw skips what already
+// holds; anything that may have changed GL behind the device's back
+// (InvalidateVertexInputCacheGLES20, a deleted buffer) forgets it all.
+struct KnownBinding
+{
+    GLuint buffer = 0;
+    bool known = false;
+};
+KnownBinding s_ArrayBinding, s_ElementBinding;
+
+struct AttributePointer
+{
+    GLuint buffer;
+    GLint dimension;
+    GLenum type;
+    GLboolean normalized;
+    GLsizei stride;
+    const void* address;
+
+    bool operator==(const AttributePointer& other) const
+    {
+        return buffer == other.buffer && dimension == other.dimension && type == other.type &&
+               normalized == other.normalized && stride == other.stride && address == other.address;
+    }
+};
+AttributePointer s_Pointers[kAttributeCount];
+uint32_t s_KnownPointers = 0;
+
+KnownBinding* BindingOf(GLenum target)
+{
+    return target == GL_ARRAY_BUFFER ? &s_ArrayBinding : target == GL_ELEMENT_ARRAY_BUFFER ? &s_ElementBinding : nullptr;
+}
+
+// A draw's binding: skipped when GL is known to hold it already.
+void BindBufferIfChanged(GLenum target, GLuint buffer)
+{
+    const KnownBinding* binding = BindingOf(target);
+    if (binding != nullptr && binding->known && binding->buffer == buffer)
+        return;
+    BindBufferGLES20(target, buffer);
+}
+
 void SetAttribute(uint32_t& mask, int attribute, int dimension, GLenum type, bool normalized, GLsizei stride,
                   const void* address)
 {
     const uint32_t bit = 1u << attribute;
     if (!s_EnabledAttribMaskValid || !(s_EnabledAttribMask & bit))
         gGL.glEnableVertexAttribArray(attribute);
-    gGL.glVertexAttribPointer(attribute, dimension, type, normalized ? GL_TRUE : GL_FALSE, stride, address);
+    const AttributePointer pointer = {s_ArrayBinding.buffer, dimension, type, normalized ? GLboolean(GL_TRUE) : GLboolean(GL_FALSE),
+                                      stride, address};
+    if (!s_ArrayBinding.known || !(s_KnownPointers & bit) || !(s_Pointers[attribute] == pointer))
+    {
+        gGL.glVertexAttribPointer(attribute, dimension, type, pointer.normalized, stride, address);
+        s_Pointers[attribute] = pointer;
+        if (s_ArrayBinding.known)
+            s_KnownPointers |= bit;
+        else
+            s_KnownPointers &= ~bit;
+    }
     mask |= bit;
 }
 
@@ -94,6 +148,29 @@ void GetVertexChannelTypeGLES(int format, int dimension, GLenum halfFloatType, G
 void InvalidateVertexInputCacheGLES20()
 {
     s_EnabledAttribMaskValid = false;
+    s_ArrayBinding.known = false;
+    s_ElementBinding.known = false;
+    s_KnownPointers = 0;
+}
+
+void BindBufferGLES20(GLenum target, GLuint buffer)
+{
+    gGL.glBindBuffer(target, buffer);
+    if (KnownBinding* binding = BindingOf(target))
+    {
+        binding->buffer = buffer;
+        binding->known = true;
+    }
+}
+
+void DeleteBuffersGLES20(GLsizei count, const GLuint* buffers)
+{
+    gGL.glDeleteBuffers(count, buffers);
+    // A deleted buffer leaves its bindings, and its name may come back for
+    // another buffer: nothing set against it is known any more.
+    s_ArrayBinding.known = false;
+    s_ElementBinding.known = false;
+    s_KnownPointers = 0;
 }
 
 void SetupVertexInputGLES20(const ChannelAssigns& channels, uint32_t missingChannels, const VertexInputGLES& input)
@@ -164,7 +241,7 @@ void GLES2VBO::DeleteVertexBuffers(int from)
         if (m_VertexBuffers[i] == 0)
             continue;
         UnregisterBufferMemory(m_VertexBuffers[i]);
-        gGL.glDeleteBuffers(1, &m_VertexBuffers[i]);
+        DeleteBuffersGLES20(1, &m_VertexBuffers[i]);
         m_VertexBuffers[i] = 0;
     }
 }
@@ -175,13 +252,13 @@ void GLES2VBO::Cleanup()
     if (m_IndexBuffer != 0)
     {
         UnregisterBufferMemory(m_IndexBuffer);
-        gGL.glDeleteBuffers(1, &m_IndexBuffer);
+        DeleteBuffersGLES20(1, &m_IndexBuffer);
         m_IndexBuffer = 0;
     }
     if (gGL.glBindBuffer != nullptr)
     {
-        gGL.glBindBuffer(GL_ARRAY_BUFFER, 0);
-        gGL.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        BindBufferGLES20(GL_ARRAY_BUFFER, 0);
+        BindBufferGLES20(GL_ELEMENT_ARRAY_BUFFER, 0);
     }
 }
 
@@ -191,7 +268,7 @@ void GLES2VBO::UploadVertexBuffers(bool reallocate)
     const int count = GetVertexBufferCount();
     for (int i = 0; i < count; ++i)
     {
-        gGL.glBindBuffer(GL_ARRAY_BUFFER, m_VertexBuffers[i]);
+        BindBufferGLES20(GL_ARRAY_BUFFER, m_VertexBuffers[i]);
         if (reallocate || Caps().respecifyBuffersOnUpload)
             gGL.glBufferData(GL_ARRAY_BUFFER, size, m_VertexData.buffer, m_VertexUsage);
         else
@@ -237,7 +314,7 @@ void GLES2VBO::UpdateVertexData(const VertexBufferData& buffer)
         if (!HasStreamWithMode(kStreamModeDynamic) && !HasStreamWithMode(kStreamModeWritePersist))
             UnbufferVertexData();
     }
-    gGL.glBindBuffer(GL_ARRAY_BUFFER, 0);
+    BindBufferGLES20(GL_ARRAY_BUFFER, 0);
     m_CurrentVertexBuffer = 0;
 }
 
@@ -251,17 +328,17 @@ void GLES2VBO::UpdateIndexData(const IndexBufferData& buffer)
     {
         if (m_IndexBuffer == 0)
             gGL.glGenBuffers(1, &m_IndexBuffer);
-        gGL.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_IndexBuffer);
+        BindBufferGLES20(GL_ELEMENT_ARRAY_BUFFER, m_IndexBuffer);
         m_IndexBufferSize = buffer.count * 2;
         gGL.glBufferData(GL_ELEMENT_ARRAY_BUFFER, m_IndexBufferSize, buffer.indices, m_IndexUsage);
         RegisterBufferMemory(m_IndexBuffer, m_IndexBufferSize, this);
         Device().GetFrameStats().AddUploadIB(m_IndexBufferSize);
-        gGL.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        BindBufferGLES20(GL_ELEMENT_ARRAY_BUFFER, 0);
     }
     else if (m_IndexBuffer != 0)
     {
         UnregisterBufferMemory(m_IndexBuffer);
-        gGL.glDeleteBuffers(1, &m_IndexBuffer);
+        DeleteBuffersGLES20(1, &m_IndexBuffer);
         m_IndexBuffer = 0;
         m_IndexBufferSize = 0;
     }
@@ -332,8 +409,8 @@ void GLES2VBO::DrawInternal(const ChannelAssigns& channels, GLuint vertexBuffer,
     VBOContainsColorGLES20(channels.GetSourceForTarget(kVertexCompColor) == kShaderChannelColor &&
                            (present & (1u << kShaderChannelColor)) != 0);
 
-    gGL.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
-    gGL.glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
+    BindBufferIfChanged(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
+    BindBufferIfChanged(GL_ARRAY_BUFFER, vertexBuffer);
     VertexInputGLES input;
     void* addresses[kShaderChannelCount];
     if (vertexBuffer == 0)
@@ -369,7 +446,7 @@ bool GLES2VBO::MapVertexStream(VertexStreamData& outData, unsigned stream)
     const bool useMapBuffer = wholeBuffer && Caps().hasMapBuffer;
     if (m_UsesVertexBuffer && (useRange || useMapBuffer) && m_VertexBuffers[m_CurrentVertexBuffer] != 0)
     {
-        gGL.glBindBuffer(GL_ARRAY_BUFFER, m_VertexBuffers[m_CurrentVertexBuffer]);
+        BindBufferGLES20(GL_ARRAY_BUFFER, m_VertexBuffers[m_CurrentVertexBuffer]);
         void* mapped;
         if (useRange)
             mapped = gGL.glMapBufferRangeEXT(GL_ARRAY_BUFFER, info.offset, streamBytes,
@@ -399,7 +476,7 @@ void GLES2VBO::UnmapVertexStream(unsigned stream)
     m_IsStreamMapped[stream] = false;
     if (!m_UsesVertexBuffer || m_VertexBuffers[m_CurrentVertexBuffer] == 0)
         return;
-    gGL.glBindBuffer(GL_ARRAY_BUFFER, m_VertexBuffers[m_CurrentVertexBuffer]);
+    BindBufferGLES20(GL_ARRAY_BUFFER, m_VertexBuffers[m_CurrentVertexBuffer]);
     if (Caps().hasMapBufferRange || m_MappedWithMapBuffer)
         UnmapArrayBuffer();
     else if (m_VertexData.buffer != nullptr)
@@ -409,7 +486,7 @@ void GLES2VBO::UnmapVertexStream(unsigned stream)
         else
             gGL.glBufferSubData(GL_ARRAY_BUFFER, 0, m_VertexData.bufferSize, m_VertexData.buffer);
     }
-    gGL.glBindBuffer(GL_ARRAY_BUFFER, 0);
+    BindBufferGLES20(GL_ARRAY_BUFFER, 0);
     m_MappedWithMapBuffer = false;
 }
 
@@ -435,7 +512,7 @@ void GLES2VBO::Recreate()
         for (int i = 0; i < (dynamic ? 3 : 1); ++i)
             gGL.glGenBuffers(1, &m_VertexBuffers[i]);
         UploadVertexBuffers(true);
-        gGL.glBindBuffer(GL_ARRAY_BUFFER, 0);
+        BindBufferGLES20(GL_ARRAY_BUFFER, 0);
     }
     if (m_IndexBufferSize > 0 && m_IndexData != nullptr)
     {
@@ -465,7 +542,7 @@ SharedBuffer::~SharedBuffer()
         if (buffer == 0)
             continue;
         UnregisterBufferMemory(buffer);
-        gGL.glDeleteBuffers(1, &buffer);
+        DeleteBuffersGLES20(1, &buffer);
     }
     VX_FREE(kMemDynamicGeometry, m_Staging);
 }
@@ -477,11 +554,11 @@ void SharedBuffer::Recreate()
         gGL.glGenBuffers(1, &m_Buffers[i]);
         if (m_Orphan)
             continue;
-        gGL.glBindBuffer(m_Target, m_Buffers[i]);
+        BindBufferGLES20(m_Target, m_Buffers[i]);
         gGL.glBufferData(m_Target, m_Sizes[i], m_Staging, GL_STREAM_DRAW);
         RegisterBufferMemory(m_Buffers[i], m_Sizes[i], this);
     }
-    gGL.glBindBuffer(m_Target, 0);
+    BindBufferGLES20(m_Target, 0);
     m_Next = m_Last = 0;
 }
 
@@ -497,7 +574,7 @@ void* SharedBuffer::Lock(int size)
     }
     if (!m_Orphan)
         return m_Staging;
-    gGL.glBindBuffer(m_Target, m_Buffers[0]);
+    BindBufferGLES20(m_Target, m_Buffers[0]);
     if (Caps().hasMapBuffer)
     {
         gGL.glBufferData(m_Target, size, nullptr, GL_STREAM_DRAW);
@@ -519,7 +596,7 @@ void SharedBuffer::Unlock(int size)
         size = m_LockedSize;
     if (m_Orphan)
     {
-        gGL.glBindBuffer(m_Target, m_Buffers[0]);
+        BindBufferGLES20(m_Target, m_Buffers[0]);
         if (Caps().hasMapBuffer)
             gGL.glUnmapBufferOES(m_Target);
         else
@@ -529,7 +606,7 @@ void SharedBuffer::Unlock(int size)
     else
     {
         const int slot = m_Next;
-        gGL.glBindBuffer(m_Target, m_Buffers[slot]);
+        BindBufferGLES20(m_Target, m_Buffers[slot]);
         if (m_Sizes[slot] < size || Caps().respecifyBuffersOnUpload)
         {
             m_Sizes[slot] = std::max(m_Sizes[slot], size);
@@ -580,7 +657,7 @@ DynamicGLES2VBO::~DynamicGLES2VBO()
     if (m_QuadIndexBuffer != 0)
     {
         UnregisterBufferMemory(m_QuadIndexBuffer);
-        gGL.glDeleteBuffers(1, &m_QuadIndexBuffer);
+        DeleteBuffersGLES20(1, &m_QuadIndexBuffer);
     }
     delete[] m_QuadIndices;
 }
@@ -714,7 +791,7 @@ void DynamicGLES2VBO::DrawChunk(const ChannelAssigns& channels)
                 FillQuadArrayIndices(m_QuadIndices, quads);
             }
             gGL.glGenBuffers(1, &m_QuadIndexBuffer);
-            gGL.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_QuadIndexBuffer);
+            BindBufferGLES20(GL_ELEMENT_ARRAY_BUFFER, m_QuadIndexBuffer);
             gGL.glBufferData(GL_ELEMENT_ARRAY_BUFFER, quads * 12, m_QuadIndices, GL_STATIC_DRAW);
             RegisterBufferMemory(m_QuadIndexBuffer, quads * 12, this);
         }
@@ -725,8 +802,8 @@ void DynamicGLES2VBO::DrawChunk(const ChannelAssigns& channels)
     else
         indices = m_IndexMemory;
 
-    gGL.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
-    gGL.glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
+    BindBufferIfChanged(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
+    BindBufferIfChanged(GL_ARRAY_BUFFER, vertexBuffer);
     gles::SetDrawCallTopology(*g_DeviceStateGLES, GetTopology(m_RenderMode));
     VBOContainsColorGLES20((m_ChannelMask & (1u << kShaderChannelColor)) != 0);
     GfxDevice& device = Device();

@@ -30,6 +30,11 @@ struct VertexInputGLES
 // coordinate generation; enables are diffed against the cached mask.
 void SetupVertexInputGLES20(const ChannelAssigns& channels, uint32_t missingChannels, const VertexInputGLES& input);
 void InvalidateVertexInputCacheGLES20();
+// Binds and records the binding the draws compare against: every binding
+// of the two vertex targets in the OpenGL ES 2 device goes through here,
+// and every deletion of a buffer through DeleteBuffersGLES20.
+void BindBufferGLES20(GLenum target, GLuint buffer);
+void DeleteBuffersGLES20(GLsizei count, const GLuint* buffers);
 // The GL type and component count of a channel format; the error "Vertex
 // channel has invalid type for GLES" and type 0 for an unknown format.
 void GetVertexChannelTypeGLES(int format, int dimension, GLenum halfFloatType, GLenum& type, int& components);

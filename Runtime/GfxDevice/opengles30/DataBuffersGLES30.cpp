@@ -1,4 +1,5 @@
 // Pooled GL buffers of the OpenGL ES 3 device.
+#include "Runtime/GfxDevice/opengles30/VBOGLES30.h"
 #include "Runtime/GfxDevice/opengles30/DataBuffersGLES30.h"
 
 #include <algorithm>
@@ -49,7 +50,7 @@ DataBufferGLES30::~DataBufferGLES30()
     if (m_Buffer != 0)
     {
         UnregisterBufferMemory(m_Buffer);
-        gGL.glDeleteBuffers(1, &m_Buffer);
+        DeleteBuffersGLES30(1, &m_Buffer);
     }
 }
 
@@ -66,9 +67,9 @@ void DataBufferGLES30::Release()
 
 void DataBufferGLES30::RecreateWithData(int size, const void* data)
 {
-    gGL.glBindBuffer(m_Target, m_Buffer);
+    BindBufferGLES30(m_Target, m_Buffer);
     gGL.glBufferData(m_Target, size, data, m_GLUsage);
-    gGL.glBindBuffer(m_Target, 0);
+    BindBufferGLES30(m_Target, 0);
     m_Size = size;
     m_RecreateFrame = m_Manager.GetFrame();
     m_HasStorage = true;
@@ -97,7 +98,7 @@ void DataBufferGLES30::Upload(int offset, int size, const void* data)
         }
         RecreateStorage(m_Size);
     }
-    gGL.glBindBuffer(m_Target, m_Buffer);
+    BindBufferGLES30(m_Target, m_Buffer);
     if (gGraphicsCaps.gles.respecifyBuffersOnUpload)
     {
         void* mapped = gGL.glMapBufferRange(m_Target, offset, size,
@@ -108,7 +109,7 @@ void DataBufferGLES30::Upload(int offset, int size, const void* data)
     }
     else
         gGL.glBufferSubData(m_Target, offset, size, data);
-    gGL.glBindBuffer(m_Target, 0);
+    BindBufferGLES30(m_Target, 0);
     m_UpdateFrame = m_Manager.GetFrame();
 }
 
@@ -116,24 +117,24 @@ void* DataBufferGLES30::Map(int offset, int size, GLbitfield access)
 {
     if (!m_HasStorage)
         RecreateStorage(m_Size);
-    gGL.glBindBuffer(m_Target, m_Buffer);
+    BindBufferGLES30(m_Target, m_Buffer);
     void* mapped = gGL.glMapBufferRange(m_Target, offset, size, access);
-    gGL.glBindBuffer(m_Target, 0);
+    BindBufferGLES30(m_Target, 0);
     return mapped;
 }
 
 void DataBufferGLES30::FlushMappedRange(int offset, int size)
 {
-    gGL.glBindBuffer(m_Target, m_Buffer);
+    BindBufferGLES30(m_Target, m_Buffer);
     gGL.glFlushMappedBufferRange(m_Target, offset, size);
-    gGL.glBindBuffer(m_Target, 0);
+    BindBufferGLES30(m_Target, 0);
 }
 
 void DataBufferGLES30::Unmap()
 {
-    gGL.glBindBuffer(m_Target, m_Buffer);
+    BindBufferGLES30(m_Target, m_Buffer);
     gGL.glUnmapBuffer(m_Target);
-    gGL.glBindBuffer(m_Target, 0);
+    BindBufferGLES30(m_Target, 0);
     m_UpdateFrame = m_Manager.GetFrame();
 }
 

@@ -118,6 +118,8 @@ GfxDevice* CreateGLES30GfxDevice()
 GfxDeviceGLES30::GfxDeviceGLES30() : GfxDeviceGLES(m_State30, true, 32)
 {
     printf_console("Creating OpenGL ES 3.0 graphics device\n");
+    // Another device may have used the context before.
+    InvalidateVertexInputCacheGLES30();
     InitializeCommon();
     m_Renderer = kGfxRendererOpenGLES30;
     m_State30.currentBlendState = nullptr;
@@ -634,9 +636,9 @@ void GfxDeviceGLES30::ImmediateEnd()
     SetupDefaultVertexArrayStateGLES30(info);
     if (m_ImmediateMode == kPrimitiveQuads)
     {
-        gGL.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_State30.immediateQuadIndexBuffer->GetBuffer());
+        BindBufferGLES30(GL_ELEMENT_ARRAY_BUFFER, m_State30.immediateQuadIndexBuffer->GetBuffer());
         DrawImmediateArrays(vertexCount);
-        gGL.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        BindBufferGLES30(GL_ELEMENT_ARRAY_BUFFER, 0);
         m_State30.immediateQuadIndexBuffer->RecordRender();
     }
     else

@@ -157,7 +157,7 @@ void UniformBufferTFMethod::UnmapBoneBuffer()
 
 void UniformBufferTFMethod::BindForRendering(GLint)
 {
-    gGL.glBindBufferBase(GL_UNIFORM_BUFFER, 0, m_Buffer != nullptr ? m_Buffer->GetBuffer() : 0);
+    BindBufferBaseGLES30(GL_UNIFORM_BUFFER, 0, m_Buffer != nullptr ? m_Buffer->GetBuffer() : 0);
 }
 
 void UniformBufferTFMethod::DoneRendering()
@@ -249,7 +249,7 @@ TransformFeedbackSkinningInfo::~TransformFeedbackSkinningInfo()
             ++it;
     }
     if (m_SourceBuffer != 0)
-        gGL.glDeleteBuffers(1, &m_SourceBuffer);
+        DeleteBuffersGLES30(1, &m_SourceBuffer);
     if (m_VertexArray != 0)
         gGL.glDeleteVertexArrays(1, &m_VertexArray);
     if (m_TransformFeedback != 0)
@@ -283,9 +283,9 @@ bool TransformFeedbackSkinningInfo::EnsureBuffer()
     const int needed = GetVertexSize() * m_VertexCount * 4;
     if (m_SourceCapacity < needed)
     {
-        gGL.glBindBuffer(GL_UNIFORM_BUFFER, m_SourceBuffer);
+        BindBufferGLES30(GL_UNIFORM_BUFFER, m_SourceBuffer);
         gGL.glBufferData(GL_UNIFORM_BUFFER, needed, nullptr, GL_STATIC_DRAW);
-        gGL.glBindBuffer(GL_UNIFORM_BUFFER, 0);
+        BindBufferGLES30(GL_UNIFORM_BUFFER, 0);
         m_SourceCapacity = needed;
         changed = true;
     }
@@ -311,12 +311,12 @@ void TransformFeedbackSkinningInfo::UpdateSourceData(const void* vertices, const
         influence += influenceBytes;
     }
     const GLsizeiptr size = static_cast<GLsizeiptr>(records.size());
-    gGL.glBindBuffer(GL_UNIFORM_BUFFER, m_SourceBuffer);
+    BindBufferGLES30(GL_UNIFORM_BUFFER, m_SourceBuffer);
     if (gGraphicsCaps.gles.respecifyBuffersOnUpload)
         gGL.glBufferData(GL_UNIFORM_BUFFER, size, records.data(), GL_STATIC_DRAW);
     else
         gGL.glBufferSubData(GL_UNIFORM_BUFFER, 0, size, records.data());
-    gGL.glBindBuffer(GL_UNIFORM_BUFFER, 0);
+    BindBufferGLES30(GL_UNIFORM_BUFFER, 0);
 }
 
 void TransformFeedbackSkinningInfo::UpdateSourceBones(int boneCount, const Matrix4x4f* bones)
@@ -513,7 +513,7 @@ void TransformFeedbackSkinningInfo::PrepareVAOAndShader()
 
     gGL.glGenVertexArrays(1, &m_VertexArray);
     gGL.glBindVertexArray(m_VertexArray);
-    gGL.glBindBuffer(GL_ARRAY_BUFFER, m_SourceBuffer);
+    BindBufferGLES30(GL_ARRAY_BUFFER, m_SourceBuffer);
     const GLsizei stride = static_cast<GLsizei>(GetVertexSize() * 4);
     const auto attribute = [this](int which) { return m_Shader->attribLocations[which]; };
     const auto offset = [](size_t bytes) { return reinterpret_cast<const void*>(bytes); };
@@ -558,7 +558,7 @@ void TransformFeedbackSkinningInfo::PrepareVAOAndShader()
                                    offset(position));
     enable(attribute(kAttribBoneIndices));
     gGL.glBindVertexArray(0);
-    gGL.glBindBuffer(GL_ARRAY_BUFFER, 0);
+    BindBufferGLES30(GL_ARRAY_BUFFER, 0);
     InvalidateVertexInputCacheGLES30();
 }
 
@@ -583,7 +583,7 @@ void TransformFeedbackSkinningInfo::DoTFSkinning(TransformFeedbackSkinningInfo& 
         gGL.glFlush();
     GLES3VBO* destination = static_cast<GLES3VBO*>(info.m_DestVBO);
     gGL.glBindTransformFeedback(GL_TRANSFORM_FEEDBACK, info.m_TransformFeedback);
-    gGL.glBindBufferBase(GL_TRANSFORM_FEEDBACK_BUFFER, 0, destination != nullptr ? destination->GetSkinningTargetVBO() : 0);
+    BindBufferBaseGLES30(GL_TRANSFORM_FEEDBACK_BUFFER, 0, destination != nullptr ? destination->GetSkinningTargetVBO() : 0);
     GLSLUseProgramGLES30(info.m_Shader->program);
     info.m_Method->BindForRendering(info.m_Shader->bonesLocation);
     gGL.glBindVertexArray(info.m_VertexArray);
@@ -592,7 +592,7 @@ void TransformFeedbackSkinningInfo::DoTFSkinning(TransformFeedbackSkinningInfo& 
     gGL.glEndTransformFeedback();
     gGL.glBindTransformFeedback(GL_TRANSFORM_FEEDBACK, 0);
     info.m_Method->DoneRendering();
-    gGL.glBindBufferBase(GL_TRANSFORM_FEEDBACK_BUFFER, 0, 0);
+    BindBufferBaseGLES30(GL_TRANSFORM_FEEDBACK_BUFFER, 0, 0);
 }
 
 void TransformFeedbackSkinningInfo::Flush()
@@ -603,9 +603,9 @@ void TransformFeedbackSkinningInfo::Flush()
     s_Pending.clear();
     s_PendingCount = 0;
     gGL.glDisable(GL_RASTERIZER_DISCARD);
-    gGL.glBindBufferBase(GL_UNIFORM_BUFFER, 0, 0);
+    BindBufferBaseGLES30(GL_UNIFORM_BUFFER, 0, 0);
     gGL.glBindVertexArray(0);
-    gGL.glBindBufferBase(GL_TRANSFORM_FEEDBACK_BUFFER, 0, 0);
+    BindBufferBaseGLES30(GL_TRANSFORM_FEEDBACK_BUFFER, 0, 0);
     gGL.glBindTransformFeedback(GL_TRANSFORM_FEEDBACK, 0);
 }
 

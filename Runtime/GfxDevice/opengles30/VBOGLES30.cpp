@@ -1,6 +1,8 @@
 // OpenGL ES 3 vertex buffers, streamed geometry and vertex input set-up.
 #include "Runtime/GfxDevice/opengles30/VBOGLES30.h"
 
+#include "Runtime/GfxDevice/opengles30/BufferBindingsGLES30.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -18,6 +20,7 @@ namespace
 {
 uint32_t s_EnabledAttribMaskGLES30 = 0;
 bool s_EnabledAttribMaskValidGLES30 = false;
+
 
 // The vertex input target of each attribute location.
 const VertexComponent kVertexCompTargetsGLES3[kVertexAttributeCountGLES30] = {
@@ -119,12 +122,12 @@ GLenum GetVertexTypeGLES30(int format)
 void InvalidateVertexInputCacheGLES30()
 {
     s_EnabledAttribMaskValidGLES30 = false;
+    ForgetBufferBindingsGLES30();
 }
+
 
 void SetupDefaultVertexArrayStateGLES30(const VertexArrayInfoGLES30& info)
 {
-    gGL.glBindBuffer(GL_ARRAY_BUFFER, 0);
-    GLuint bound = 0;
     for (int attribute = 0; attribute < kVertexAttributeCountGLES30; ++attribute)
     {
         const uint32_t bit = 1u << attribute;
@@ -136,15 +139,12 @@ void SetupDefaultVertexArrayStateGLES30(const VertexArrayInfoGLES30& info)
             gGL.glDisableVertexAttribArray(attribute);
         if (!wanted)
             continue;
-        if (info.buffers[attribute] != bound)
-        {
-            bound = info.buffers[attribute];
-            gGL.glBindBuffer(GL_ARRAY_BUFFER, bound);
-        }
+        BindBufferIfChangedGLES30(GL_ARRAY_BUFFER, info.buffers[attribute]);
         const int format = info.formats[attribute];
         const bool normalized = attribute != 0 && (format == kChannelFormatColor || format == kChannelFormatByte);
-        gGL.glVertexAttribPointer(attribute, info.dimensions[attribute], GetVertexTypeGLES30(format),
-                                  normalized ? GL_TRUE : GL_FALSE, info.strides[attribute], info.pointers[attribute]);
+        SetAttributePointerIfChangedGLES30(attribute, info.buffers[attribute], info.dimensions[attribute],
+                                           GetVertexTypeGLES30(format), normalized, info.strides[attribute],
+                                           info.pointers[attribute]);
     }
     s_EnabledAttribMaskGLES30 = info.enabledMask;
     s_EnabledAttribMaskValidGLES30 = true;
@@ -333,14 +333,13 @@ void GLES3VBO::Draw(const ChannelAssigns& channels, DataBufferGLES30* indexBuffe
     VertexArrayInfoGLES30 info;
     ComputeVertexInputState(info, channels);
     SetupDefaultVertexArrayStateGLES30(info);
-    gGL.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer != nullptr ? indexBuffer->GetBuffer() : 0);
+    BindBufferIfChangedGLES30(GL_ELEMENT_ARRAY_BUFFER, indexBuffer != nullptr ? indexBuffer->GetBuffer() : 0);
     const int64_t start = GetGfxStatsTicks();
     gGL.glDrawElements(topology == kPrimitiveQuads ? GL_TRIANGLES : kTopologyGLES[topology],
                        static_cast<GLsizei>(drawIndexCount), GL_UNSIGNED_SHORT,
                        reinterpret_cast<const void*>(indexOffset));
     device.GetFrameStats().AddDrawCall(GetPrimitiveCount(static_cast<int>(countedIndices), topology),
                                        static_cast<int>(vertexCount), GetGfxStatsTicks() - start);
-    gGL.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     for (StreamBuffers& stream : m_StreamBuffers)
         if (stream.buffers[stream.currentBuffer] != nullptr)
             stream.buffers[stream.currentBuffer]->RecordRender();
@@ -602,10 +601,10 @@ void DynamicGLES3VBO::DrawChunk(const ChannelAssigns& channels)
     DataBufferGLES30* indexBuffer = m_RenderMode == kDrawQuads ? GetQuadArrayIndexBuffer(m_VertexCount) : m_IndexBuffer;
     const void* indices = nullptr;
     if (indexBuffer != nullptr)
-        gGL.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer->GetBuffer());
+        BindBufferIfChangedGLES30(GL_ELEMENT_ARRAY_BUFFER, indexBuffer->GetBuffer());
     else
     {
-        gGL.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        BindBufferIfChangedGLES30(GL_ELEMENT_ARRAY_BUFFER, 0);
         indices = m_IndexMemory.empty() ? nullptr : m_IndexMemory.data();
     }
     switch (m_RenderMode)
@@ -628,10 +627,7 @@ void DynamicGLES3VBO::DrawChunk(const ChannelAssigns& channels)
     if (m_VertexBuffer != nullptr)
         m_VertexBuffer->RecordRender();
     if (indexBuffer != nullptr)
-    {
         indexBuffer->RecordRender();
-        gGL.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-    }
     const int primitives = GetPrimitiveCount(m_RenderMode, m_VertexCount, m_IndexCount);
     device.GetFrameStats().AddDrawCall(primitives, static_cast<int>(m_VertexCount));
 }

@@ -5,6 +5,8 @@
 // would make the CPU wait for the GPU rotates among three pooled buffers.
 #pragma once
 
+#include "Runtime/GfxDevice/opengles30/BufferBindingsGLES30.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -37,6 +39,7 @@ struct VertexArrayInfoGLES30
 // next attribute's buffer differs.
 void SetupDefaultVertexArrayStateGLES30(const VertexArrayInfoGLES30& info);
 void InvalidateVertexInputCacheGLES30();
+// The device's record of GL's buffer bindings: BufferBindingsGLES30.h.
 // The GL type of a vertex channel format (0 and the invalid-type error for
 // an unknown one).
 GLenum GetVertexTypeGLES30(int format);

@@ -575,6 +575,38 @@ TEST_F(CycleCollectorFixture, TenThousandObjectsInCyclesAllGo)
     EXPECT_EQ(0u, Extra());
 }
 
+// A run keeps its lists' room for the next; what a large run found must not
+// reach a smaller one after it.
+TEST_F(CycleCollectorFixture, ALaterSmallerRunSeesOnlyItsOwnObjects)
+{
+    {
+        std::vector<vx::Ref<Peer>> ring;
+        for (int i = 0; i < 1000; ++i)
+            ring.push_back(vx::New<Peer>());
+        for (size_t i = 0; i < ring.size(); ++i)
+            ring[i]->other = ring[(i + 1) % ring.size()];
+    }
+    ASSERT_EQ(1000u, vx::CollectCycles().freed);
+
+    {
+        vx::Ref<Peer> a = NewPeer("a");
+        vx::Ref<Peer> b = NewPeer("b");
+        a->other = b;
+        b->other = a;
+        Peer::gHeld = a;
+    }
+    const vx::CycleCollection held = vx::CollectCycles();
+    EXPECT_EQ(0u, held.freed);
+    EXPECT_FALSE(held.refused);
+    EXPECT_LE(held.examined, vx::LiveScriptObjectCount());
+    EXPECT_EQ(1000, gDestroyed);
+
+    Peer::gHeld = nullptr;
+    EXPECT_EQ(2u, vx::CollectCycles().freed);
+    EXPECT_EQ(1002, gDestroyed);
+    EXPECT_EQ(0u, Extra());
+}
+
 TEST_F(CycleCollectorFixture, ObjectsMadeAndDroppedOnSeveralThreadsKeepTheListWhole)
 {
     // Loading threads make and drop script objects beside the main thread;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -312,6 +313,127 @@ TEST(IphoneNewLabelAllocator, ReallocateKeepsContentsInBothPaths)
         }
         allocator.Deallocate(grown);
     }
+}
+
+// The global new and delete come here: a freed small block waits in the
+// freeing thread's cache for the next request its room holds, and is not
+// contained meanwhile.
+TEST(IphoneNewLabelAllocator, FreedSmallBlocksAreReusedAndNotContainedMeanwhile)
+{
+    IphoneNewLabelAllocator allocator("IOS new_delete");
+    ASSERT_TRUE(allocator.KeepsThreadCaches());
+    char* p = static_cast<char*>(allocator.Allocate(24, 16));
+    char* other = static_cast<char*>(allocator.Allocate(200, 16));
+    allocator.Deallocate(p);
+    EXPECT_FALSE(allocator.Contains(p));
+    EXPECT_FALSE(allocator.TryDeallocate(p + 16));
+    EXPECT_TRUE(allocator.Contains(other));
+
+    char* q = static_cast<char*>(allocator.Allocate(30, 16));
+    EXPECT_EQ(q, p);
+    EXPECT_TRUE(allocator.Contains(q));
+    EXPECT_GE(allocator.GetPtrSize(q), 30u);
+    Fill(q, 30, 5);
+    EXPECT_TRUE(HasPattern(q, 30, 5));
+    // A request of another room or alignment is not served from it.
+    allocator.Deallocate(q);
+    char* larger = static_cast<char*>(allocator.Allocate(100, 16));
+    char* aligned = static_cast<char*>(allocator.Allocate(24, 64));
+    EXPECT_NE(larger, q);
+    EXPECT_NE(aligned, q);
+    EXPECT_TRUE(IsAligned(aligned, 64));
+    for (char* block : {larger, aligned, other})
+        allocator.Deallocate(block);
+}
+
+// A live block whose second word happens to hold what a cached block holds
+// there is still a live block: contained, and freed once without a report.
+TEST(IphoneNewLabelAllocator, LiveDataThatLooksCachedIsStillLive)
+{
+    IphoneNewLabelAllocator allocator("IOS new_delete");
+    ASSERT_TRUE(allocator.KeepsThreadCaches());
+    char* cached = static_cast<char*>(allocator.Allocate(40, 16));
+    char* live = static_cast<char*>(allocator.Allocate(40, 16));
+    allocator.Deallocate(cached);
+    uintptr_t key;
+    memcpy(&key, cached + sizeof(void*), sizeof(key));
+    const uintptr_t forged = key ^ reinterpret_cast<uintptr_t>(cached) ^ reinterpret_cast<uintptr_t>(live);
+    memcpy(live + sizeof(void*), &forged, sizeof(forged));
+    EXPECT_TRUE(allocator.Contains(live));
+    {
+        ConsoleCapture console;
+        EXPECT_TRUE(allocator.TryDeallocate(live));
+        EXPECT_FALSE(console.Contains("freed twice"));
+    }
+    EXPECT_FALSE(allocator.Contains(live));
+    void* a = allocator.Allocate(40, 16);
+    void* b = allocator.Allocate(40, 16);
+    EXPECT_NE(a, b);
+    allocator.Deallocate(a);
+    allocator.Deallocate(b);
+}
+
+// A block freed twice is reported and never handed out twice.
+TEST(IphoneNewLabelAllocator, BlockFreedTwiceIsReportedAndHandedOutOnce)
+{
+    IphoneNewLabelAllocator allocator("IOS new_delete");
+    ASSERT_TRUE(allocator.KeepsThreadCaches());
+    void* p = allocator.Allocate(40, 16);
+    allocator.Deallocate(p);
+    {
+        ConsoleCapture console;
+        allocator.Deallocate(p);
+        EXPECT_TRUE(console.Contains("A block of the new/delete allocator was freed twice"));
+    }
+    {
+        // Through the ownership test the memory manager makes: the block is
+        // taken as this allocator's, so it never reaches the platform.
+        ConsoleCapture console;
+        EXPECT_TRUE(allocator.TryDeallocate(p));
+        EXPECT_TRUE(console.Contains("A block of the new/delete allocator was freed twice"));
+    }
+    void* a = allocator.Allocate(40, 16);
+    void* b = allocator.Allocate(40, 16);
+    EXPECT_NE(a, b);
+    allocator.Deallocate(a);
+    allocator.Deallocate(b);
+}
+
+// The blocks a thread cached go back to the platform when it ends: the
+// leaf that marked them is released with them.
+TEST(IphoneNewLabelAllocator, CachedBlocksGoBackWhenTheirThreadEnds)
+{
+    IphoneNewLabelAllocator allocator("IOS new_delete");
+    ASSERT_TRUE(allocator.KeepsThreadCaches());
+    size_t withBlock = 0;
+    void* freed = nullptr;
+    std::thread worker([&] {
+        freed = allocator.Allocate(64, 16);
+        withBlock = allocator.GetBookKeepingMemoryUsage();
+        allocator.Deallocate(freed);
+        // Cached: the block is still marked.
+        EXPECT_EQ(allocator.GetBookKeepingMemoryUsage(), withBlock);
+    });
+    worker.join();
+    EXPECT_EQ(allocator.GetBookKeepingMemoryUsage(), withBlock - GranuleOwnershipTable::kLeafBytes);
+    EXPECT_FALSE(allocator.Contains(freed));
+}
+
+// A block made on one thread and freed on another is cached by the freeing
+// thread and serves its next request.
+TEST(IphoneNewLabelAllocator, BlockFreedOnAnotherThreadServesThatThread)
+{
+    IphoneNewLabelAllocator allocator("IOS new_delete");
+    ASSERT_TRUE(allocator.KeepsThreadCaches());
+    void* made = allocator.Allocate(48, 16);
+    std::thread worker([&] {
+        EXPECT_TRUE(allocator.TryDeallocate(made));
+        void* again = allocator.Allocate(48, 16);
+        EXPECT_EQ(again, made);
+        allocator.Deallocate(again);
+    });
+    worker.join();
+    EXPECT_FALSE(allocator.Contains(made));
 }
 
 // A freed small block waits in the freeing thread's cache for the next

@@ -196,6 +196,34 @@ TEST_F(TextMeshCacheTest, CollectionKeepsTheOrderOfSurvivors)
     EXPECT_EQ(Get("d"), entries[3]);
 }
 
+// A request that takes any anchor finds the oldest entry that answers it;
+// once that one is collected, the next one, never the collected entry.
+TEST_F(TextMeshCacheTest, AnyAnchorFindsTheOldestLiveEntry)
+{
+    const ColorRGBA32 white(255, 255, 255, 255);
+    AdvanceTo(3);
+    TextMeshGenerator2* left = Get("same", white, 0, 0);
+    TextMeshGenerator2* right = Get("same", white, 2, 2);
+    ASSERT_NE(left, right);
+    EXPECT_EQ(Get("same", white, 9, 0), left);
+    AdvanceTo(9);
+    EXPECT_EQ(Get("same", white, 2, 2), right);
+    TextMeshGenerator2::GarbageCollect();
+    ASSERT_EQ(TextMeshGenerator2::GetCacheSize(), 1u);
+    EXPECT_EQ(Get("same", white, 9, 0), right);
+    // Many texts: each finds its own entry, and a flush forgets them all.
+    std::vector<TextMeshGenerator2*> entries;
+    for (int i = 0; i < 300; ++i)
+        entries.push_back(Get(std::to_string(i).c_str()));
+    for (int i = 0; i < 300; ++i)
+        EXPECT_EQ(Get(std::to_string(i).c_str()), entries[size_t(i)]);
+    EXPECT_EQ(TextMeshGenerator2::GetCacheSize(), 301u);
+    TextMeshGenerator2::Flush();
+    EXPECT_EQ(TextMeshGenerator2::GetCacheSize(), 0u);
+    Get("7");
+    EXPECT_EQ(TextMeshGenerator2::GetCacheSize(), 1u);
+}
+
 TEST_F(TextMeshCacheTest, CursorPositionsClampAndFollowTheAnchor)
 {
     TextMeshGenerator2* entry = Get("abc");

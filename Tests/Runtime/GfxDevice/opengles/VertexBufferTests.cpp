@@ -158,6 +158,44 @@ TEST_P(VertexBufferTest, RecreatedBuffersDrawTheSame)
     EXPECT_EQ(ReadBackBuffer(10, 10), Pixel(255, 255, 0, 255));
 }
 
+// Draws of one buffer one after another: the device binds the buffers and
+// points the attributes once, and again only when GL may no longer hold
+// them (the device's state invalidated, a buffer deleted and its name
+// handed out again).
+TEST_P(VertexBufferTest, RepeatedDrawsSetOnlyTheVertexInputGLDoesNotHold)
+{
+    Upload(Rectangle(0.0f, 0.0f, 0.5f, 0.5f, 255, 0, 0), {0, 1, 2, 0, 2, 3}, false);
+    m_VBO->DrawVBO(PositionAndColor(), 0, 6, kPrimitiveTriangles, 0, 4);
+    {
+        GLESRecorder recorder;
+        m_VBO->DrawVBO(PositionAndColor(), 0, 6, kPrimitiveTriangles, 0, 4);
+        EXPECT_EQ(recorder.Count("glDrawElements"), 1);
+        EXPECT_EQ(recorder.Count("glBindBuffer"), 0) << recorder.Describe();
+        EXPECT_EQ(recorder.Count("glBindBufferBase"), 0) << recorder.Describe();
+        EXPECT_EQ(recorder.Count("glVertexAttribPointer"), 0) << recorder.Describe();
+    }
+    // GL changed behind the device's back, which then forgets what it set.
+    gGL.glBindBuffer(GL_ARRAY_BUFFER, 0);
+    gGL.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    gGL.glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+    Device().InvalidateState();
+    {
+        GLESRecorder recorder;
+        m_VBO->DrawVBO(PositionAndColor(), 0, 6, kPrimitiveTriangles, 0, 4);
+        EXPECT_GE(recorder.Count("glBindBuffer"), 2) << recorder.Describe();
+        EXPECT_EQ(recorder.Count("glVertexAttribPointer"), 2) << recorder.Describe();
+    }
+    EXPECT_EQ(ReadBackBuffer(10, 10), Pixel(255, 0, 0, 255));
+
+    // A buffer deleted and another made, which may get the same names.
+    Device().DeleteVBO(m_VBO);
+    m_VBO = nullptr;
+    Upload(Rectangle(0.5f, 0.5f, 1.0f, 1.0f, 0, 255, 0), {0, 1, 2, 0, 2, 3}, false);
+    m_VBO->DrawVBO(PositionAndColor(), 0, 6, kPrimitiveTriangles, 0, 4);
+    EXPECT_EQ(ReadBackBuffer(50, 50), Pixel(0, 255, 0, 255));
+    EXPECT_EQ(ReadBackBuffer(10, 10), Pixel(255, 0, 0, 255));
+}
+
 // Streamed chunks: positions and colours of the default layout.
 struct ChunkVertex
 {

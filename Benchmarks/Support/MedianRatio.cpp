@@ -1,0 +1,200 @@
+#include "Benchmarks/Support/MedianRatio.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <map>
+
+#include "Runtime/Allocator/MemoryManager.h"
+
+namespace vexel::bench
+{
+namespace
+{
+constexpr int kDefaultRepetitions = 5;
+
+struct Samples
+{
+    std::vector<double> seconds;
+    std::map<std::string, std::vector<double>> counters;
+    // The aggregate the library printed, when it printed no single runs.
+    bool hasMedianAggregate = false;
+    double medianSeconds = 0.0;
+    std::map<std::string, double> medianCounters;
+};
+
+std::string KeyOf(const benchmark::BenchmarkReporter::Run& run)
+{
+    benchmark::BenchmarkName name = run.run_name;
+    name.repetitions.clear();
+    return name.str();
+}
+
+double SecondsPerIteration(const benchmark::BenchmarkReporter::Run& run)
+{
+    return run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+}
+
+// Prints as the console reporter does and keeps every repetition's time and
+// counters by benchmark.
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs)
+        {
+            const std::string key = KeyOf(run);
+            if (run.error_occurred)
+            {
+                m_Errors.push_back(key + ": " + run.error_message);
+                continue;
+            }
+            Samples& samples = m_Samples[key];
+            if (run.run_type == Run::RT_Aggregate)
+            {
+                if (run.aggregate_name != "median")
+                    continue;
+                samples.hasMedianAggregate = true;
+                samples.medianSeconds = SecondsPerIteration(run);
+                for (const auto& counter : run.counters)
+                    samples.medianCounters[counter.first] = counter.second.value;
+                continue;
+            }
+            samples.seconds.push_back(SecondsPerIteration(run));
+            for (const auto& counter : run.counters)
+                samples.counters[counter.first].push_back(counter.second.value);
+        }
+    }
+
+    // The median of a measure; false when it was not run.
+    bool MedianOf(const Measure& measure, double& median, size_t& repetitions) const
+    {
+        if (measure.benchmark.empty())
+        {
+            median = measure.seconds;
+            repetitions = 1;
+            return measure.seconds > 0.0;
+        }
+        const auto found = m_Samples.find(measure.benchmark);
+        if (found == m_Samples.end())
+            return false;
+        const Samples& samples = found->second;
+        if (measure.counter.empty())
+        {
+            if (!samples.seconds.empty())
+            {
+                median = Median(samples.seconds);
+                repetitions = samples.seconds.size();
+                return true;
+            }
+            median = samples.medianSeconds;
+            repetitions = 0;
+            return samples.hasMedianAggregate;
+        }
+        const auto counter = samples.counters.find(measure.counter);
+        if (counter != samples.counters.end() && !counter->second.empty())
+        {
+            median = Median(counter->second);
+            repetitions = counter->second.size();
+            return true;
+        }
+        const auto aggregate = samples.medianCounters.find(measure.counter);
+        if (aggregate == samples.medianCounters.end())
+            return false;
+        median = aggregate->second;
+        repetitions = 0;
+        return true;
+    }
+
+    const std::vector<std::string>& Errors() const { return m_Errors; }
+
+private:
+    std::map<std::string, Samples> m_Samples;
+    std::vector<std::string> m_Errors;
+};
+
+std::string Describe(const Measure& measure)
+{
+    if (measure.benchmark.empty())
+        return std::to_string(measure.seconds) + " s";
+    return measure.counter.empty() ? measure.benchmark : measure.benchmark + " [" + measure.counter + "]";
+}
+}
+
+double Median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0.0;
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 == 1 ? values[middle] : 0.5 * (values[middle - 1] + values[middle]);
+}
+
+int RunBenchmarks(int argc, char** argv, const std::vector<MedianRatio>& ratios, const ResultCheck& check)
+{
+    GetMemoryManager().StaticInitialize();
+
+    // Five repetitions unless the command line names a number.
+    std::vector<char*> arguments(argv, argv + argc);
+    bool repetitionsGiven = false;
+    for (int i = 1; i < argc; ++i)
+        repetitionsGiven |= std::strncmp(argv[i], "--benchmark_repetitions", 23) == 0;
+    static char defaultRepetitions[] = "--benchmark_repetitions=5";
+    static_assert(kDefaultRepetitions == 5, "the flag above names the default");
+    if (!repetitionsGiven)
+        arguments.insert(arguments.begin() + 1, defaultRepetitions);
+    int count = int(arguments.size());
+    arguments.push_back(nullptr);
+    benchmark::Initialize(&count, arguments.data());
+    if (benchmark::ReportUnrecognizedArguments(count, arguments.data()))
+        return 1;
+
+    if (check && !check())
+    {
+        std::fprintf(stderr, "The results of the two sides differ: nothing was timed.\n");
+        return 1;
+    }
+
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+
+    int status = 0;
+    for (const std::string& error : reporter.Errors())
+    {
+        std::printf("FAILED %s\n", error.c_str());
+        status = 1;
+    }
+    if (!ratios.empty())
+        std::printf("\nRatios of medians:\n");
+    for (const MedianRatio& ratio : ratios)
+    {
+        double tested = 0.0, reference = 0.0;
+        size_t testedRuns = 0, referenceRuns = 0;
+        if (!reporter.MedianOf(ratio.tested, tested, testedRuns) ||
+            !reporter.MedianOf(ratio.reference, reference, referenceRuns) || reference <= 0.0)
+        {
+            std::printf("  %s: not measured in this run (%s / %s)\n", ratio.label.c_str(),
+                        Describe(ratio.tested).c_str(), Describe(ratio.reference).c_str());
+            continue;
+        }
+        const double value = tested / reference;
+        std::printf("  %s: %.3f", ratio.label.c_str(), value);
+        if (ratio.reference.benchmark.empty() && testedRuns > 0)
+            std::printf(" (median of %zu runs over a budget of %g ms)", testedRuns, ratio.reference.seconds * 1e3);
+        else if (ratio.reference.benchmark.empty())
+            std::printf(" (median over a budget of %g ms)", ratio.reference.seconds * 1e3);
+        else if (testedRuns > 0 && referenceRuns > 0)
+            std::printf(" (medians of %zu and %zu runs)", testedRuns, referenceRuns);
+        else
+            std::printf(" (medians)");
+        if (ratio.goal > 0.0)
+            std::printf(", goal <= %.2f: %s", ratio.goal, value <= ratio.goal ? "met" : "NOT met");
+        std::printf("\n");
+    }
+    std::fflush(stdout);
+    benchmark::Shutdown();
+    return status;
+}
+}

@@ -1,0 +1,50 @@
+// The one main of every benchmark program: it starts the memory manager as
+// the engine's start-up does (so that every allocation takes the engine's
+// allocators, not the locked heap of the time before start-up), runs the
+// programs' own checks of both sides' results, runs the benchmarks five
+// times each unless told otherwise, and prints each named ratio as the
+// ratio of the two medians of those repetitions.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace vexel::bench
+{
+// What one side of a ratio measures: the real time per iteration of a
+// benchmark (its name as printed, without the repetition and aggregate
+// suffixes, e.g. "BM_Draw/3" or "SmallMixed/malloc/manual_time/threads:4"),
+// or one of its counters when `counter` is given. A measure without a
+// benchmark is a fixed budget of `seconds` (a goal given as a time).
+struct Measure
+{
+    std::string benchmark;
+    std::string counter;
+    double seconds = 0.0;
+};
+
+// A ratio printed after the runs: median(tested) / median(reference).
+// A goal above 0 is an upper bound the ratio is reported against.
+struct MedianRatio
+{
+    std::string label;
+    Measure tested;
+    Measure reference;
+    double goal = 0.0;
+};
+
+// A check of both sides' results before timing; false (with a message
+// printed) stops the program with a failure.
+typedef std::function<bool()> ResultCheck;
+
+// Runs the program: returns main's exit status, 1 when a check failed, a
+// benchmark reported an error or the arguments were not understood.
+int RunBenchmarks(int argc, char** argv, const std::vector<MedianRatio>& ratios, const ResultCheck& check = nullptr);
+
+// The median of values (0 for none); the reporter's statistic, shared by
+// benchmarks that gather their own samples.
+double Median(std::vector<double> values);
+}
