@@ -1,0 +1,189 @@
+// The loading bar and the scene change (one request per scene however
+// many GUI events ask, an unknown scene giving an error box), the logo
+// scene's timing, the shared screen bars, and banner ads' test devices.
+#include "ScreenKitTestSupport.h"
+
+#include "Game/AdmobF.h"
+#include "Game/GameEngine.h"
+#include "Game/HorseInfoF.h"
+#include "Game/LogoScrF.h"
+#include "Game/MsgBoxF.h"
+#include "Game/PubF.h"
+#include "Game/RaceCardF.h"
+#include "Game/RunV.h"
+#include "Game/TxtF.h"
+#include "ScriptAPI/VexelEngine/GUI.h"
+
+namespace
+{
+class SceneChangeTest : public ScreenKitTest
+{
+protected:
+    // One frame of GUI events each drawing the loading bar.
+    void LoadingFrame(int events = 3)
+    {
+        for (int i = 0; i < events; ++i)
+            Repaint([] {
+                if (MsgBoxF::gShowLoadingBar)
+                    MsgBoxF::Draw_LoadingBar();
+            });
+    }
+};
+
+TEST_F(SceneChangeTest, TheLoadingPictureIsCentredOnTheUpperBand)
+{
+    for (const auto& [w, h, x, y] : {std::tuple{200, 100, 380, 220}, std::tuple{201, 101, 379, 219}})
+    {
+        guitest::GUIState().draws.clear();
+        MsgBoxF::TexLB_loading = kit::Picture(w, h);
+        MsgBoxF::gLoadingScene = "RaceList";
+        MsgBoxF::gShowLoadingBar = true;
+        PubF::gDefaultColor = VexelEngine::Color(0.3f, 0.3f, 0.3f, 1);
+        VexelEngine::Color after;
+        Repaint([&] {
+            MsgBoxF::Draw_LoadingBar();
+            after = VexelEngine::GUI::color();
+        });
+        const auto draws = Draws("texture");
+        ASSERT_EQ(draws.size(), 1u);
+        EXPECT_FLOAT_EQ(draws[0].position.m_XMin, float(x));
+        EXPECT_FLOAT_EQ(draws[0].position.m_YMin, float(y));
+        // The picture in its own colours over the dimmed screen.
+        EXPECT_EQ(draws[0].color.r, 255);
+        EXPECT_EQ(after, PubF::gDefaultColor);
+    }
+}
+
+TEST_F(SceneChangeTest, ASceneIsAskedForOnceWhileItsLoadIsOnItsWay)
+{
+    MsgBoxF::gLoadingScene = "RaceCard";
+    MsgBoxF::gShowLoadingBar = true;
+    LoadingFrame();
+    LoadingFrame();
+    EXPECT_EQ(kit::Scenes().names, (std::vector<std::string>{"RaceCard"}));
+    EXPECT_TRUE(MsgBoxF::gShowLoadingBar);
+    EXPECT_EQ(MsgBoxF::gMessageMode, 0);
+    // Once that load is done a new request (a later visit) goes out again.
+    kit::Scenes().loadsFinish = true;
+    LoadingFrame(1);
+    EXPECT_EQ(kit::Scenes().names.size(), 2u);
+    // Another scene is asked for at once.
+    kit::Scenes().loadsFinish = false;
+    MsgBoxF::gLoadingScene = "Setting";
+    LoadingFrame();
+    EXPECT_EQ(kit::Scenes().names.back(), "Setting");
+    EXPECT_EQ(kit::Scenes().names.size(), 3u);
+}
+
+TEST_F(SceneChangeTest, AnUnknownSceneEndsTheLoadingBarWithAnErrorBox)
+{
+    for (int32_t language = 1; language <= 4; ++language)
+    {
+        MsgBoxF::ClassInit();
+        kit::Scenes().names.clear();
+        PubF::gLang = language;
+        MsgBoxF::gLoadingScene = "PlayGround_Missing";
+        MsgBoxF::gShowLoadingBar = true;
+        LoadingFrame();
+        // One refused request, then the screen is usable again.
+        EXPECT_EQ(kit::Scenes().names.size(), 1u);
+        EXPECT_FALSE(MsgBoxF::gShowLoadingBar);
+        EXPECT_EQ(MsgBoxF::gMessageMode, 1);
+        const std::string text = (*MsgBoxF::gMessage)[1].ToUTF8();
+        EXPECT_NE(text.find("PlayGround_Missing"), std::string::npos) << language;
+    }
+    // The empty name is refused the same way.
+    MsgBoxF::ClassInit();
+    MsgBoxF::gShowLoadingBar = true;
+    LoadingFrame();
+    EXPECT_FALSE(MsgBoxF::gShowLoadingBar);
+}
+
+TEST_F(SceneChangeTest, TheLogoAsksForTheStableOnTheThirdFrameOfFortyMilliseconds)
+{
+    const auto run = [&](std::vector<float> frames) {
+        kit::Scenes() = kit::SceneRequests();
+        MsgBoxF::ClassInit();
+        vx::Ref<LogoScrF> logo = vx::New<LogoScrF>();
+        logo->lLogoInterval = 100;
+        int requestedAt = 0;
+        for (size_t f = 0; f < frames.size(); ++f)
+        {
+            RunV::gTimeElapsed += frames[f];
+            for (int e = 0; e < 3; ++e)
+                Repaint([&] { logo->OnGUI(); });
+            if (requestedAt == 0 && !kit::Scenes().names.empty())
+                requestedAt = int(f) + 1;
+        }
+        return std::pair{requestedAt, kit::Scenes().names};
+    };
+    auto [frame, names] = run({40, 40, 40, 40, 40});
+    EXPECT_EQ(frame, 3);
+    // Asked on every later event, sent once.
+    EXPECT_EQ(names, (std::vector<std::string>{"HorseInfo"}));
+    std::tie(frame, names) = run({500, 40});
+    EXPECT_EQ(frame, 1);
+}
+
+TEST_F(SceneChangeTest, BalancesAreWholeNumbersInYellowOrDimmed)
+{
+    TxtF::Init_Font(1);
+    HorseInfoF::gCoin = 0;
+    HorseInfoF::gCredits = 1234567;
+    guitest::GUIState().draws.clear();
+    PubF::gDefaultColor = VexelEngine::Color(1, 1, 1, 1);
+    Repaint([] { HorseInfoF::Draw_Credits(); });
+    const auto labels = Draws("label");
+    ASSERT_EQ(labels.size(), 2u);
+    EXPECT_EQ(labels[0].text, "0");
+    EXPECT_EQ(labels[1].text, "1234567");
+    HorseInfoF::gCoin = -5;
+    guitest::GUIState().draws.clear();
+    Repaint([] { HorseInfoF::Draw_Credits(); });
+    EXPECT_EQ(Draws("label").at(0).text, "-5");
+    // Missing bars draw nothing and raise nothing.
+    HorseInfoF::TexPU_logo_bar = nullptr;
+    guitest::GUIState().draws.clear();
+    Repaint([] { HorseInfoF::DrawLogoBar(); });
+    EXPECT_TRUE(Draws("texture").empty());
+    HorseInfoF::TexPU_list_bar = kit::Picture(104, 571);
+    Repaint([] { HorseInfoF::DrawButtonBar(); });
+    ASSERT_EQ(Draws("texture").size(), 1u);
+    EXPECT_FLOAT_EQ(Draws("texture")[0].position.m_XMin, 856);
+    HorseInfoF::gCoin = 0;
+    HorseInfoF::gCredits = 0;
+}
+
+TEST_F(SceneChangeTest, RaceCardMarksFollowTheFavouriteRating)
+{
+    const int expected[] = {0, 5, 4, 3, 2, 1, 0};
+    for (int32_t rating = 0; rating <= 6; ++rating)
+        EXPECT_EQ(RaceCardF::ChanceMarks(rating), expected[rating]);
+    EXPECT_EQ(RaceCardF::ChanceMarks(-1), 0);
+}
+
+TEST(AdmobTest, NoPlayersDeviceIsATestDeviceUnlessTheSettingSaysSo)
+{
+    ResetGameEngine();
+    GetGameEngine().deviceUniqueIdentifier = [] { return vx::String("device-1"); };
+    AdmobF::AdsPackage() = AdmobF::Package();
+    EXPECT_FALSE(AdmobF::gRegisterTestDevice);
+    AdmobF::Admob_init("unit");
+    AdmobF::Admob_init("unit");
+    EXPECT_TRUE(AdmobF::AdsPackage().testDevices.empty());
+    AdmobF::gRegisterTestDevice = true;
+    AdmobF::Admob_init("unit");
+    EXPECT_EQ(AdmobF::AdsPackage().testDevices, (std::vector<std::string>{"device-1"}));
+    AdmobF::gRegisterTestDevice = false;
+    // Twice created: one banner; show and destroy without one change nothing.
+    AdmobF::Admob_createBanner(1);
+    AdmobF::Admob_createBanner(1);
+    EXPECT_TRUE(AdmobF::AdsPackage().banner);
+    AdmobF::Admob_destroyBanner();
+    AdmobF::Admob_showBanner();
+    AdmobF::Admob_destroyBanner();
+    EXPECT_FALSE(AdmobF::AdsPackage().banner);
+    EXPECT_FALSE(AdmobF::AdsPackage().visible);
+    ResetGameEngine();
+}
+}  // namespace
