@@ -52,15 +52,9 @@ void AdmobF::Draw_Banner()
     const Package& package = AdsPackage();
     if (!package.banner || !package.visible)
         return;
-    static vx::Ref<vx::ScriptObject> strip;
-    if (!PubF::IsLive(strip))
-    {
-        const auto& load = GetGameEngine().resourcesLoad;
-        strip = load ? load(vx::String("AD_banner_strip")) : nullptr;
-    }
     int32_t width = 0, height = 0;
-    if (PubF::TextureSize(strip, width, height))
-        PubF::DrawSimpleTexture(strip, (960 - width) / 2, 640 - height);
+    if (PubF::TextureSize(TexAD_strip, width, height))
+        PubF::DrawSimpleTexture(TexAD_strip, (960 - width) / 2, 640 - height);
 }
 
 VX_REGISTER_CLASS(AdmobF, "", "Assembly-CSharp.dll")

@@ -23,6 +23,8 @@ class AdmobF : public vx::ScriptObject
     static inline bool gRegisterTestDevice = false;
     // The placeholder strip of a visible banner, at the bottom centre.
     static void Draw_Banner();
+    // The strip's picture, loaded by the screens' start.
+    static inline vx::Ref<vx::ScriptObject> TexAD_strip;
     // Logs the unit and creates the banner for PubF.gAdmobID, landscape
     // full width (size 5) at the bottom centre (position 5); the position
     // given is not used.

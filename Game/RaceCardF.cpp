@@ -15,7 +15,7 @@ namespace
 {
 const Color kWhite(1, 1, 1, 1);
 const Color kGold(1, 0.85f, 0.3f, 1);
-constexpr int32_t kRowTop = 110, kRowPitch = 52;
+constexpr int32_t kRowTop = 102, kRowPitch = 50;
 
 template <class T>
 T Runner(const vx::Ref<vx::Array<T>>& field, int32_t gate)
@@ -61,7 +61,7 @@ void RaceCardF::LoadPrivateTexture()
 
 void RaceCardF::Init_Button()
 {
-    ButRun = PubF::ARect(610, 530, 220, 60);
+    ButRun = PubF::ARect(620, 510, 220, 56);
     PubF::gButLastStr = "";
     PubF::gButInterval = 0;
 }
@@ -94,10 +94,10 @@ void RaceCardF::Draw_RaceCard()
     PubF::DrawText(PubF::CStr(int32_t(RunV::gRacDistance)) + TxtF::TXT_Meter + vx::String("  ") +
                        (RunV::gRacLand == 1 ? TxtF::TXT_GLand : TxtF::TXT_DLand),
                    560, 20, 260, 40, TxtF::gFont_1_1, kWhite, base, 5);
-    PubF::DrawText(TxtF::TXT_Draw, 40, 70, 70, 30, TxtF::gFont_1_1, kGold, base, 4);
-    PubF::DrawText(TxtF::TXT_HorseName, 120, 70, 280, 30, TxtF::gFont_1_1, kGold, base, 3);
-    PubF::DrawText(TxtF::TXT_JockeyName, 410, 70, 240, 30, TxtF::gFont_1_1, kGold, base, 3);
-    PubF::DrawText(TxtF::TXT_Chance, 650, 70, 170, 30, TxtF::gFont_1_1, kGold, base, 4);
+    PubF::DrawText(TxtF::TXT_Draw, 40, 64, 70, 30, TxtF::gFont_1_1, kGold, base, 4);
+    PubF::DrawText(TxtF::TXT_HorseName, 120, 64, 280, 30, TxtF::gFont_1_1, kGold, base, 3);
+    PubF::DrawText(TxtF::TXT_JockeyName, 410, 64, 240, 30, TxtF::gFont_1_1, kGold, base, 3);
+    PubF::DrawText(TxtF::TXT_Chance, 650, 64, 170, 30, TxtF::gFont_1_1, kGold, base, 4);
     for (int32_t gate = 1; gate <= RunV::gNoofRacingHorse && gate <= 8; ++gate)
     {
         const int32_t top = kRowTop + (gate - 1) * kRowPitch;
@@ -107,12 +107,12 @@ void RaceCardF::Draw_RaceCard()
         DrawRunnerName(Runner(RunV::gRacUserJockeyName, gate), 410, top, 230);
         const int32_t marks = ChanceMarks(Runner(RunV::gRacHORChance, gate));
         for (int32_t k = 0; k < 5; ++k)
-            PubF::DrawSimpleTexture(k < marks ? TexMarkOn : TexMarkOff, 660 + k * 32, top + 10);
+            PubF::DrawSimpleTexture(k < marks ? TexMarkOn : TexMarkOff, 660 + k * 32, top + 9);
     }
-    PubF::DrawSimpleTexture(TexRun, 610, 530);
+    PubF::DrawSimpleTexture(TexRun, 620, 510);
     if (lSHKRun > 0)
     {
-        PubF::DrawSimpleTexture(TexButtonLight, 610, 530);
+        PubF::DrawSimpleTexture(TexButtonLight, 620, 510);
         lSHKRun -= RunV::gTimeElapsed;
     }
 }

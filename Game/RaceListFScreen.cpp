@@ -133,7 +133,6 @@ void RaceListF::Draw_RaceList()
 {
     const Color base = PubF::gDefaultColor;
     PubF::DrawSimpleTexture(TexBoard, 20, 12);
-    PubF::DrawText(TxtF::TXT_Prize, 600, 62, 200, 26, TxtF::gFont_1_1, kGold, base, 5);
     PubF::DrawText(TxtF::TXT_Distance, 420, 62, 180, 26, TxtF::gFont_1_1, kGold, base, 3);
     for (int32_t i = 0; i < kRowsPerPage; ++i)
     {

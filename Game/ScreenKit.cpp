@@ -33,24 +33,31 @@ vx::Ref<vx::ScriptObject> Picture(const char* name)
 
 void PrepareGame()
 {
-    // Once per run of the engine: a player started again in the same
-    // process has let the pictures and skins of the last run go.
-    if (gPrepared && PubF::IsLive((*PubF::MainSkin)[1]))
-        return;
-    gPrepared = true;
+    // Pictures, skins and clips are loaded again at every screen's start:
+    // a player started again in this process has let the last run's
+    // objects go, and their instance ids may now name other objects.
     PubF::PlatformSetup();
-    HorseInfoF::getSetting();
-    if (PubF::gLang < 1 || PubF::gLang > 5)
-        PubF::gLang = 1;
-    // The texts and the name columns of the language.
-    HorseInfoF::ChangeLang();
-    ComHorseF::LoadAll();
+    if (!gPrepared)
+    {
+        gPrepared = true;
+        HorseInfoF::getSetting();
+        if (PubF::gLang < 1 || PubF::gLang > 5)
+            PubF::gLang = 1;
+        // The texts and the name columns of the language.
+        HorseInfoF::ChangeLang();
+        ComHorseF::LoadAll();
+    }
     SoundF::Prepare_PubSound();
+    const bool loadingBar = MsgBoxF::gShowLoadingBar;
     MsgBoxF::Start();
+    MsgBoxF::gShowLoadingBar = loadingBar;
     MsgBoxF::LoadPeopleTexture();
     HorseInfoF::TexPU_logo_bar = Picture("PU_logo_bar");
     HorseInfoF::TexPU_list_bar = Picture("PU_list_bar");
     HorseInfoF::TexPU_list_bar2 = Picture("PU_list_bar2");
+    AdmobF::TexAD_strip = Picture("AD_banner_strip");
+    DataProcF::TexTB_transfer = nullptr;
+    DataProcF::TexTB_transfer_arrow = nullptr;
     ConnectBarPainter& painter = DataProcF::Painter();
     if (!painter.drawImage)
     {

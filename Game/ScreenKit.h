@@ -15,8 +15,9 @@
 
 namespace ScreenKit
 {
-// The shared loading the stable's first start-up does (platform, settings,
-// texts, computer tables, shared sounds and pictures), once per run.
+// The shared loading the stable's first start-up does: platform, settings,
+// texts and computer tables once per process; skins, shared sounds and
+// pictures at every call.
 void PrepareGame();
 // A screen's start: PrepareGame, lNoofChannel sound channels on the
 // scene's "AudioChannel" object (when the scene has one), the loading bar

@@ -16,7 +16,7 @@ const Color kWhite(1, 1, 1, 1);
 const Color kGold(1, 0.85f, 0.3f, 1);
 // Each language's own name, shown in its own skin.
 const char* const kLanguageNames[] = {"English", "繁體中文", "日本語", "简体中文"};
-constexpr int32_t kOptionTop[3] = {130, 290, 410};
+constexpr int32_t kOptionTop[3] = {130, 270, 410};
 
 void SaveSettings()
 {

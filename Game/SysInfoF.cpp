@@ -84,7 +84,6 @@ void SysInfoF::Draw_Events()
 {
     const Color base = PubF::gDefaultColor;
     PubF::DrawSimpleTexture(TexTop, 40, 20);
-    PubF::DrawText(TxtF::TXT_Events, 60, 34, 600, 40, TxtF::gFont_1_1, kGold, base, 3);
     const auto& starts = HorseInfoF::gEventStartDate;
     const auto& ends = HorseInfoF::gEventEndDate;
     const auto& kinds = HorseInfoF::gEventEvent;

@@ -59,7 +59,8 @@ Quaternionf QuarterTurnAboutY()
 // stable follow the sample scenes.
 // The screens' 2D scenes follow (ScreenKitAssets.h).
 const char* const kBuildLevels[] = {"Main",     "Paddock",  "Track",   kRaceSceneName, kStableSceneName,
-                                    "Logo",     "RaceList", "RaceCard", "Setting",      "SysInfo"};
+                                    "Logo",     "RaceList", "RaceCard", "Setting",      "SysInfo",
+                                    "BuyHorse"};
 
 Object& ProduceDefault(int classID)
 {
@@ -451,6 +452,7 @@ const DataFolderFile kDataFolderFiles[] = {
     {"level6", [](const std::string& path, const std::vector<SceneScript>&) { return WriteScreenSceneFile(path, 2); }, true},
     {"level7", [](const std::string& path, const std::vector<SceneScript>&) { return WriteScreenSceneFile(path, 3); }, true},
     {"level8", [](const std::string& path, const std::vector<SceneScript>&) { return WriteScreenSceneFile(path, 4); }, true},
+    {"level9", [](const std::string& path, const std::vector<SceneScript>&) { return WriteScreenSceneFile(path, 5); }, true},
     {"vexel default resources",
      [](const std::string& path, const std::vector<SceneScript>&) { return WriteBuiltinResourcesFile(path); }},
     {kLanguageSkinsFile,

@@ -8,6 +8,7 @@
 #include "Runtime/Scripting/MonoScript.h"
 #include "Tools/DataBuilder/DataFileBuilder.h"
 #include "Tools/DataBuilder/DataFolder.h"
+#include "Tools/DataBuilder/GUISkinAssets.h"
 #include "Tools/DataBuilder/GameTexturePainters.h"
 #include "Tools/DataBuilder/SceneObjects.h"
 
@@ -84,7 +85,7 @@ std::vector<GameTexture> ScreenKitTextures()
         {"SC_backdrop", 960, 640, [] { return Backdrop(960, 640); }},
         {"SC_btn_back", 96, 60, [] { return P::Button(96, 60, "BACK", kRed); }},
         {"SC_btn_light", 80, 44, [] { return P::Light(80, 44); }},
-        {"SC_btn_light_wide", 220, 60, [] { return P::Light(220, 60); }},
+        {"SC_btn_light_wide", 220, 56, [] { return P::Light(220, 56); }},
         {"RL_board", 820, 556, [] { return P::Board(820, 556, "RACE PROGRAMME", 0, kNavy); }},
         {"RL_row", 780, 48, [] { return Row(780, 48, Hex(0x3A5A9A), Hex(0x223A6A)); }},
         {"RL_row_light", 780, 48, [] { return Row(780, 48, Hex(0xF6C45A), Hex(0xB8731A)); }},
@@ -93,16 +94,29 @@ std::vector<GameTexture> ScreenKitTextures()
         {"RL_btn_ride", 180, 52, [] { return P::Button(180, 52, "RIDE", kGreen); }},
         {"RL_btn_jockey", 180, 52, [] { return P::Button(180, 52, "JOCKEY", kBlue); }},
         {"RL_jockey_board", 440, 260, [] { return P::Board(440, 260, "", 0, kNavy); }},
-        {"RC_board", 820, 514, [] { return P::Board(820, 514, "", 0, kNavy); }},
+        {"RC_board", 820, 494, [] { return P::Board(820, 494, "", 0, kNavy); }},
         {"RC_row", 780, 48, [] { return Row(780, 48, Hex(0x3A5A9A), Hex(0x223A6A)); }},
         {"RC_row_mine", 780, 48, [] { return Row(780, 48, Hex(0x2FA84A), Hex(0x176A2A)); }},
-        {"RC_btn_run", 220, 60, [] { return P::Button(220, 60, "START", kGreen); }},
+        {"RC_btn_run", 220, 56, [] { return P::Button(220, 56, "START", kGreen); }},
         {"RC_mark_on", 28, 28, [] { return Mark(true); }},
         {"RC_mark_off", 28, 28, [] { return Mark(false); }},
         {"ST_board", 820, 540, [] { return P::Board(820, 540, "SETTINGS", 0, kNavy); }},
         {"ST_option", 180, 60, [] { return P::Button(180, 60, "", Hex(0x3A4A6A)); }},
         {"ST_option_on", 180, 60, [] { return P::Button(180, 60, "", kGreen); }},
         {"AD_banner_strip", 640, 50, [] { return AdStrip(640, 50); }},
+        {"BH_board", 820, 556, [] { return P::Board(820, 556, "BUY A HORSE", 0, kNavy); }},
+        {"BH_btn_buy", 320, 100, [] { return P::Button(320, 100, "BUY HORSE", kGreen); }},
+        {"BH_btn_buy_light", 320, 100, [] { return P::Light(320, 100); }},
+        {"BH_btn_gift", 320, 100, [] { return P::Button(320, 100, "GIFTS", Hex(0xF59E24)); }},
+        {"BH_btn_transfer", 320, 70, [] { return P::Button(320, 70, "TRANSFER", kBlue); }},
+        {"BH_btn_card", 320, 70, [] { return P::Button(320, 70, "CARD CODE", Hex(0x8A55D6)); }},
+        {"BH_panel", 560, 220, [] { return P::Board(560, 220, "", 0, Hex(0x22385F)); }},
+        {"BH_btn_send", 160, 52, [] { return P::Button(160, 52, "SEND", kGreen); }},
+        {"BH_btn_close", 160, 52, [] { return P::Button(160, 52, "CLOSE", kRed); }},
+        {"BH_btn_ok", 160, 60, [] { return P::Button(160, 60, "OK", kGreen); }},
+        {"BH_btn_take", 180, 52, [] { return P::Button(180, 52, "TAKE", kGreen); }},
+        {"BH_gift_row", 780, 38, [] { return Row(780, 38, Hex(0x3A5A9A), Hex(0x223A6A)); }},
+        {"BH_gift_row_light", 780, 38, [] { return Row(780, 38, Hex(0xF6C45A), Hex(0xB8731A)); }},
     };
     std::vector<GameTexture> textures;
     for (const Entry& entry : entries)
@@ -113,7 +127,7 @@ std::vector<GameTexture> ScreenKitTextures()
 
 const ScreenScene kScreenScenes[] = {
     {"Logo", "LogoScrF"},       {"RaceList", "RaceListF"}, {"RaceCard", "RaceCardF"},
-    {"Setting", "SettingF"},    {"SysInfo", "SysInfoF"},
+    {"Setting", "SettingF"},    {"SysInfo", "SysInfoF"},   {"BuyHorse", "BuyHorseF"},
 };
 const size_t kScreenSceneCount = sizeof(kScreenScenes) / sizeof(kScreenScenes[0]);
 
@@ -133,6 +147,8 @@ std::string WriteScreenSceneFile(const std::string& path, size_t index)
 {
     const ScreenScene& scene = kScreenScenes[index];
     using Vexel::GameObject;
+    // Binds the screen's script, so the behaviour is written with its class.
+    ScopedScriptManager scriptManager;
     // The screen is all GUI: the camera only clears to the backdrop's
     // night blue under it.
     GameObject& cameraNode = CreateSceneNode("Main Camera", nullptr, {Vector3f(0, 1, -10)});
@@ -146,6 +162,7 @@ std::string WriteScreenSceneFile(const std::string& path, size_t index)
     MonoScript& script = static_cast<MonoScript&>(Produce(MonoScript::kClassID));
     script.SetName(scene.behaviour);
     script.Init(std::string(), scene.behaviour, std::string(), kScriptAssemblyNames[1], false);
+    script.AwakeFromLoad(kDefaultAwakeFromLoad);
     MonoBehaviour& behaviour = static_cast<MonoBehaviour&>(Produce(MonoBehaviour::kClassID));
     holder.AddComponentInternal(&behaviour);
     behaviour.SetScript(PPtr<MonoScript>(&script));

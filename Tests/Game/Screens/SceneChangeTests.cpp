@@ -4,6 +4,7 @@
 #include "ScreenKitTestSupport.h"
 
 #include "Game/AdmobF.h"
+#include "Game/BuyHorseF.h"
 #include "Game/GameEngine.h"
 #include "Game/HorseInfoF.h"
 #include "Game/LogoScrF.h"
@@ -185,5 +186,24 @@ TEST(AdmobTest, NoPlayersDeviceIsATestDeviceUnlessTheSettingSaysSo)
     EXPECT_FALSE(AdmobF::AdsPackage().banner);
     EXPECT_FALSE(AdmobF::AdsPackage().visible);
     ResetGameEngine();
+}
+}  // namespace
+
+namespace
+{
+TEST(BuyHorseInputTest, WhatThePanelsSend)
+{
+    struct Case
+    {
+        const char* text;
+        bool valid;
+    };
+    for (const Case& c : {Case{"abcde.12", true}, Case{"ABCDE.1", true}, Case{"abcde.0", false}, Case{"abcde.", false},
+                          Case{"abcd.12", false}, Case{"", false}, Case{"abcde.12345678901234", true},
+                          Case{"abcde.123456789012345", false}, Case{"abc_e.12", false}, Case{"abcde.x1", false}})
+        EXPECT_EQ(BuyHorseF::TransferIDValid(c.text), c.valid) << c.text;
+    for (const Case& c : {Case{"A", true}, Case{"abc123XYZ789", true}, Case{"abc123XYZ7890", false}, Case{"", false},
+                          Case{"ab-12", false}, Case{"ab 12", false}})
+        EXPECT_EQ(BuyHorseF::KeyCodeValid(c.text), c.valid) << c.text;
 }
 }  // namespace
