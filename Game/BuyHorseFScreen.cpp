@@ -25,13 +25,6 @@ const Color kGold(1, 0.85f, 0.3f, 1);
 constexpr int32_t kMaxHorses = 50;
 constexpr int32_t kGiftTop = 70, kGiftPitch = 42;
 
-void StartRequest(const char* code)
-{
-    DataProcF::gShowConnectBar = true;
-    DataProcF::gConnectBarInterval = 0;
-    DataProcF::gConnectType = vx::String(code);
-}
-
 int32_t GiftCount() { return BuyHorseF::gGiftID ? BuyHorseF::gGiftID->Length() - 1 : 0; }
 
 void Ask(const vx::String& question)
@@ -47,7 +40,8 @@ void Ask(const vx::String& question)
 bool BuyHorseF::TransferIDValid(const vx::String& lMemberID)
 {
     const int32_t length = PubF::Len(lMemberID);
-    if (length == 0 || length > 20 || !PubF::CheckMemberID(lMemberID) || !(PubF::Mid(lMemberID, 6, 1) == vx::String(".")))
+    if (length == 0 || length > 20 || !PubF::CheckMemberID(lMemberID) ||
+        !(PubF::Mid(lMemberID, 6, 1) == vx::String(".")))
         return false;
     double number = 0;
     return PubF::TryVal(PubF::Mid(lMemberID, 7, length - 6), number) && number != 0;
@@ -123,16 +117,16 @@ void BuyHorseF::OnGUI()
         else if (HorseInfoF::gUserNoofHorse >= kMaxHorses)
             MsgBoxF::ShowInfo(TxtF::MSG_NoSpace);
         else if (gBuyHorseStatus == 0)
-            StartRequest("B01");
+            ScreenKit::StartRequest("B01");
     }
     // A question answered: the box is down again.
     if (MsgBoxF::gMessageMode == 0 && (lAskGift || lAskTransfer))
     {
         const bool yes = MsgBoxF::gMessageResult == 1;
         if (lAskGift && yes)
-            StartRequest("B02");
+            ScreenKit::StartRequest("B02");
         if (lAskTransfer && yes)
-            StartRequest("U05");
+            ScreenKit::StartRequest("U05");
         lAskGift = lAskTransfer = false;
     }
     if (input)
@@ -183,7 +177,7 @@ void BuyHorseF::Draw_GiftPage()
         (PubF::Len(gGiftRefreshTime) == 0 || gGiftRefreshTime.ToUTF8() < PubF::DateToStr(DateTime::Now()).ToUTF8()))
     {
         gGiftRefreshTime = PubF::DateToStr(DateTime::Now());
-        StartRequest("U04");
+        ScreenKit::StartRequest("U04");
     }
     for (int32_t i = 0; i < kGiftRows; ++i)
     {
@@ -193,7 +187,7 @@ void BuyHorseF::Draw_GiftPage()
         const int32_t top = kGiftTop + i * kGiftPitch;
         PubF::DrawSimpleTexture(row == gSelectGift ? TexRowLight : TexRow, 40, top);
         const vx::String name = ComHorseF::getHorseValue((*gGiftHHCNo)[row], PubF::gHorseArrID);
-        PubF::DrawText(PubF::inStr(name, PubF::gUTF8) > 0 ? PubF::gUTF8ToStr(name) : name, 60, top, 700, 38,
+        PubF::DrawText(ScreenKit::TableText(name), 60, top, 700, 38,
                        TxtF::gFont_1_1, kWhite, base, 3);
     }
     PubF::DrawSimpleTexture(TexPrev, 40, 512);
@@ -277,7 +271,7 @@ void BuyHorseF::MouseUp()
                 }
             }
             else if (KeyCodeValid(gInputKeyCode))
-                StartRequest("B03");
+                ScreenKit::StartRequest("B03");
             else
                 MsgBoxF::ShowInfo(TxtF::MSG_KeyCodeNotFound);
         }

@@ -22,7 +22,8 @@ void LogoScrF::Update() { RunV::gTimeElapsed += VexelEngine::Time::deltaTime() *
 void LogoScrF::OnGUI()
 {
     if (PubF::IsLive(Texicon_512x512))
-        VexelEngine::GUI::DrawTexture(PubF::ARect(351, 192, 256, 256), vx::RefCast<VexelEngine::Object>(Texicon_512x512),
+        VexelEngine::GUI::DrawTexture(PubF::ARect(351, 192, 256, 256),
+                                      vx::RefCast<VexelEngine::Object>(Texicon_512x512),
                                       VexelEngine::ScaleMode_StretchToFill, false, 0.0f);
     PubF::DrawSimpleTexture(TexLogo2, 0, 0);
     lLogoInterval -= RunV::gTimeElapsed;

@@ -32,8 +32,8 @@ void DrawRunnerName(const vx::String& name, int32_t left, int32_t top, int32_t w
         PubF::DrawName(name, left, top, width, 48, 2, kWhite, PubF::gDefaultColor, 3);
     else
     {
-        const vx::String plain = PubF::inStr(name, PubF::gUTF8) > 0 ? PubF::gUTF8ToStr(name) : name;
-        PubF::DrawText(plain, left, top, width, 48, TxtF::gFont_1_1, kWhite, PubF::gDefaultColor, 3);
+        PubF::DrawText(ScreenKit::TableText(name), left, top, width, 48, TxtF::gFont_1_1, kWhite,
+                       PubF::gDefaultColor, 3);
     }
 }
 }  // namespace
@@ -89,7 +89,7 @@ void RaceCardF::Draw_RaceCard()
     const Color base = PubF::gDefaultColor;
     PubF::DrawSimpleTexture(TexBoard, 20, 12);
     const vx::String race = ComHorseF::getRaceListValue(RunV::gRacNo, 0);
-    PubF::DrawText(PubF::inStr(race, PubF::gUTF8) > 0 ? PubF::gUTF8ToStr(race) : race, 40, 20, 560, 40,
+    PubF::DrawText(ScreenKit::TableText(race), 40, 20, 560, 40,
                    TxtF::gFont_1_1, kGold, base, 3);
     PubF::DrawText(PubF::CStr(int32_t(RunV::gRacDistance)) + TxtF::TXT_Meter + vx::String("  ") +
                        (RunV::gRacLand == 1 ? TxtF::TXT_GLand : TxtF::TXT_DLand),

@@ -24,23 +24,9 @@ const Color kWhite(1, 1, 1, 1);
 const Color kGold(1, 0.85f, 0.3f, 1);
 constexpr int32_t kRowLeft = 40, kRowTop = 92, kRowPitch = 52;
 
-// A table text in the player's language: other languages' names are kept
-// as UTF-8 digit strings.
-vx::String Plain(const vx::String& text)
-{
-    return PubF::inStr(text, PubF::gUTF8) > 0 ? PubF::gUTF8ToStr(text) : text;
-}
-
 int32_t RaceNumber(int32_t race, int32_t field)
 {
     return vx::Variant(PubF::Val(ComHorseF::getRaceListValue(race, field))).ToInt32();
-}
-
-void StartRequest(const char* code)
-{
-    DataProcF::gShowConnectBar = true;
-    DataProcF::gConnectBarInterval = 0;
-    DataProcF::gConnectType = vx::String(code);
 }
 
 void Countdown(float& timer)
@@ -141,7 +127,7 @@ void RaceListF::Draw_RaceList()
             break;
         const int32_t top = kRowTop + i * kRowPitch;
         PubF::DrawSimpleTexture(race == gRaceNoListValue ? TexRowLight : TexRow, kRowLeft, top);
-        vx::String name = Plain(ComHorseF::getRaceListValue(race, 0));
+        vx::String name = ScreenKit::TableText(ComHorseF::getRaceListValue(race, 0));
         PubF::DrawText(PubF::CStr(race), kRowLeft + 8, top, 44, 48, TxtF::gFont_1_1, kGold, base, 4);
         PubF::DrawText(name, kRowLeft + 60, top, 340, 48, TxtF::gFont_1_1, kWhite, base, 3);
         const vx::String land = RaceNumber(race, 5) == 1 ? TxtF::TXT_GLand : TxtF::TXT_DLand;
@@ -182,7 +168,7 @@ void RaceListF::Draw_ChooseJockey()
     for (int32_t i = 0; i < 3; ++i)
     {
         PubF::DrawSimpleTexture(TexRow, 290, 220 + i * 64);
-        const vx::String name = Plain(ComHorseF::getJockeyValue(lJockeyChoice[i], PubF::gJockeyArrID));
+        const vx::String name = ScreenKit::TableText(ComHorseF::getJockeyValue(lJockeyChoice[i], PubF::gJockeyArrID));
         PubF::DrawText(name, 300, 220 + i * 64, 360, 48, TxtF::gFont_1_1, kWhite, base, 3);
     }
     if (DataProcF::gShowConnectBar || MsgBoxF::gShowLoadingBar || MsgBoxF::gMessageMode != 0)
@@ -255,7 +241,8 @@ void RaceListF::MouseUp()
     for (int32_t i = 0; i < kRowsPerPage; ++i)
     {
         const int32_t race = lPageStart + i;
-        if (race <= kRaceCount && PubF::isButtonUp(ButRace[i], at.x, at.y, vx::String("ButRace") + PubF::CStr(race), elapsed))
+        if (race <= kRaceCount &&
+            PubF::isButtonUp(ButRace[i], at.x, at.y, vx::String("ButRace") + PubF::CStr(race), elapsed))
         {
             ScreenKit::ButtonSound();
             gRaceNoListValue = race;
@@ -267,7 +254,7 @@ void RaceListF::MouseUp()
     }
 }
 
-void RaceListF::RegisterCheckSave() { StartRequest("D01"); }
+void RaceListF::RegisterCheckSave() { ScreenKit::StartRequest("D01"); }
 
 void RaceListF::ReadyRun()
 {
@@ -278,7 +265,7 @@ void RaceListF::ReadyRun()
         return;
     }
     gFindPlayer = true;
-    StartRequest("R11");
+    ScreenKit::StartRequest("R11");
 }
 
 void RaceListF::FindPlayerProcess()
@@ -290,5 +277,5 @@ void RaceListF::FindPlayerProcess()
                    480, 60, TxtF::gFont_1_1, kGold, base, 4);
     gServerSec -= RunV::gTimeElapsed;
     if (gServerSec <= 0)
-        StartRequest("R12");
+        ScreenKit::StartRequest("R12");
 }

@@ -127,6 +127,18 @@ VexelEngine::Vector2 PointerPosition() { return VexelEngine::Event::current()->m
 
 void ButtonSound() { SoundF::SoundPlay(0, SoundF::AudBETSelect, 1, false); }
 
+void StartRequest(const char* lConnectType)
+{
+    DataProcF::gShowConnectBar = true;
+    DataProcF::gConnectBarInterval = 0;
+    DataProcF::gConnectType = vx::String(lConnectType);
+}
+
+vx::String TableText(const vx::String& lText)
+{
+    return PubF::inStr(lText, PubF::gUTF8) > 0 ? PubF::gUTF8ToStr(lText) : lText;
+}
+
 void GoTo(const vx::String& lScene)
 {
     ButtonSound();

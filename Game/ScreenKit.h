@@ -41,6 +41,11 @@ bool Released();
 VexelEngine::Vector2 PointerPosition();
 // Plays the button sound.
 void ButtonSound();
+// Starts a server request: the connect bar shows and sends it.
+void StartRequest(const char* lConnectType);
+// A text of the computer tables in the player's language: other
+// languages' names are kept there as UTF-8 digit strings.
+vx::String TableText(const vx::String& lText);
 // Leaves for a scene through the loading bar.
 void GoTo(const vx::String& lScene);
 // Draws a picture loaded by name once per screen start (the screens' own

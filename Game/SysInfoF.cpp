@@ -66,11 +66,7 @@ void SysInfoF::OnGUI()
             PubF::DrawSimpleTexture(TexWaitBar, 330 + k * 60, 300);
         lRefreshTime -= RunV::gTimeElapsed;
         if (lRefreshTime <= 0)
-        {
-            DataProcF::gShowConnectBar = true;
-            DataProcF::gConnectBarInterval = 0;
-            DataProcF::gConnectType = "E01";
-        }
+            ScreenKit::StartRequest("E01");
     }
     else if (input)
     {

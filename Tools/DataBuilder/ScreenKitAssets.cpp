@@ -48,8 +48,10 @@ Canvas Row(int w, int h, const Color& top, const Color& bottom)
     Canvas c(w, h);
     const Mask row = RoundBox(w, h, 1, 1, float(w) - 2, float(h) - 2, 8);
     c.Fill(row, Vertical(top, bottom, 0, float(h)));
-    c.Fill(Outline(w, h, [=](float x, float y) { return RoundBoxDistance(x, y, 1, 1, float(w) - 2, float(h) - 2, 8); }, 0.8f),
-           kGold);
+    c.Fill(
+        Outline(
+            w, h, [=](float x, float y) { return RoundBoxDistance(x, y, 1, 1, float(w) - 2, float(h) - 2, 8); }, 0.8f),
+        kGold);
     c.Gloss(row, 0.18f);
     return c;
 }
@@ -65,7 +67,10 @@ Canvas AdStrip(int w, int h)
 {
     Canvas c(w, h);
     c.Fill(RoundBox(w, h, 0, 0, float(w), float(h), 4), Vertical(Hex(0xEDEFF3), Hex(0xC9CED8), 0, float(h)));
-    c.Fill(Outline(w, h, [=](float x, float y) { return RoundBoxDistance(x, y, 0.5f, 0.5f, float(w) - 1, float(h) - 1, 4); }, 0.7f),
+    c.Fill(Outline(
+               w, h,
+               [=](float x, float y) { return RoundBoxDistance(x, y, 0.5f, 0.5f, float(w) - 1, float(h) - 1, 4); },
+               0.7f),
            kGrey);
     P::Words(c, "ADVERTISEMENT", 0, 4, float(w), float(h) - 8, float(h) * 0.45f, kGrey);
     return c;

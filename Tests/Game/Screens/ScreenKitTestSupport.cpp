@@ -105,19 +105,24 @@ void Install()
     if (installed)
         return;
     installed = true;
-    mono_add_internal_call("VexelEngine.Texture::Internal_GetWidth(VexelEngine.Texture)", reinterpret_cast<const void*>(&Width));
-    mono_add_internal_call("VexelEngine.Texture::Internal_GetHeight(VexelEngine.Texture)", reinterpret_cast<const void*>(&Height));
+    mono_add_internal_call("VexelEngine.Texture::Internal_GetWidth(VexelEngine.Texture)",
+                           reinterpret_cast<const void *>(&Width));
+    mono_add_internal_call("VexelEngine.Texture::Internal_GetHeight(VexelEngine.Texture)",
+                           reinterpret_cast<const void *>(&Height));
     mono_add_internal_call("VexelEngine.GUIClip::INTERNAL_CALL_Push(VexelEngine.Rect&,VexelEngine.Vector2&,"
                            "VexelEngine.Vector2&,System.Boolean)",
-                           reinterpret_cast<const void*>(&ClipPush));
+                           reinterpret_cast<const void *>(&ClipPush));
     mono_add_internal_call("VexelEngine.Object::CompareBaseObjectsInternal(VexelEngine.Object,VexelEngine.Object)",
-                           reinterpret_cast<const void*>(&CompareBaseObjects));
-    mono_add_internal_call("VexelEngine.Input::GetMouseButton(System.Int32)", reinterpret_cast<const void*>(&MouseButton));
-    mono_add_internal_call("VexelEngine.Input::GetMouseButtonUp(System.Int32)", reinterpret_cast<const void*>(&MouseButtonUp));
-    mono_add_internal_call("VexelEngine.Application::LoadLevelAsync(System.String,System.Int32,System.Boolean,System.Boolean)",
-                           reinterpret_cast<const void*>(&LoadLevelAsync));
+                           reinterpret_cast<const void *>(&CompareBaseObjects));
+    mono_add_internal_call("VexelEngine.Input::GetMouseButton(System.Int32)",
+                           reinterpret_cast<const void *>(&MouseButton));
+    mono_add_internal_call("VexelEngine.Input::GetMouseButtonUp(System.Int32)",
+                           reinterpret_cast<const void *>(&MouseButtonUp));
+    mono_add_internal_call(
+        "VexelEngine.Application::LoadLevelAsync(System.String,System.Int32,System.Boolean,System.Boolean)",
+        reinterpret_cast<const void *>(&LoadLevelAsync));
 }
-}  // namespace kit
+} // namespace kit
 
 void ScreenKitTest::SetUp()
 {

@@ -42,8 +42,8 @@ namespace GameScreenScripts
 // for each frame, the names of the marker objects that existed.
 std::function<void(int frame)> gScenario;
 std::vector<std::string> gSeen;
-const char* const kMarkers[] = {"LogoScrF", "RaceListF", "RaceCardF", "SettingF", "SysInfoF", "BuyHorseF", "StableHorseBody",
-                                "Horse_Model"};
+const char *const kMarkers[] = {"LogoScrF", "RaceListF", "RaceCardF",       "SettingF",
+                                "SysInfoF", "BuyHorseF", "StableHorseBody", "Horse_Model"};
 
 // Stays across scene changes and runs the scenario.
 class ScreenDriver : public VexelEngine::MonoBehaviour
