@@ -12,6 +12,8 @@
 #include "Game/PubF.h"
 #include "Game/RaceCardF.h"
 #include "Game/RunV.h"
+#include "Game/TestFontF.h"
+#include "Game/ComHorseF.h"
 #include "Game/TxtF.h"
 #include "ScriptAPI/VexelEngine/GUI.h"
 
@@ -205,5 +207,34 @@ TEST(BuyHorseInputTest, WhatThePanelsSend)
     for (const Case& c : {Case{"A", true}, Case{"abc123XYZ789", true}, Case{"abc123XYZ7890", false}, Case{"", false},
                           Case{"ab-12", false}, Case{"ab 12", false}})
         EXPECT_EQ(BuyHorseF::KeyCodeValid(c.text), c.valid) << c.text;
+}
+}  // namespace
+
+namespace
+{
+TEST_F(SceneChangeTest, TheFontCheckListsFourColumnsOfThirtyNames)
+{
+    ComHorseF::LoadComHorse();
+    TxtF::Init_Font(1);
+    vx::Ref<TestFontF> check = vx::New<TestFontF>();
+    Repaint([&] { check->OnGUI(); });
+    const auto labels = Draws("label");
+    ASSERT_EQ(int(labels.size()), ComHorseF::gComHorse->Length() - 1);
+    const VexelEngine::Vector3 font = TxtF::Init_NameFont(1, 3);
+    ASSERT_GT(font.x, 0);
+    struct Case
+    {
+        int horse;
+        float left, top;
+    };
+    for (const Case& c : {Case{601, 110, 10}, Case{630, 110, 590}, Case{631, 310, 10}, Case{690, 510, 590},
+                          Case{720, 710, 590}, Case{721, 710, 610}})
+    {
+        const auto& label = labels[size_t(c.horse - 1)];
+        EXPECT_FLOAT_EQ(label.position.m_XMin * font.x, c.left) << c.horse;
+        EXPECT_FLOAT_EQ(label.position.m_YMin * font.y, c.top) << c.horse;
+        // The name without the language digit put in front of it.
+        EXPECT_EQ(label.text, ComHorseF::getHorseValue(c.horse, 3).ToUTF8()) << c.horse;
+    }
 }
 }  // namespace
