@@ -96,6 +96,7 @@ void BuyHorseF::Update() { ScreenKit::AdvanceClock(); }
 void BuyHorseF::OnGUI()
 {
     const bool input = ScreenKit::BeginGUI();
+    ScreenKit::LinkToStoreWhenOutdated();
     PubF::DrawSimpleTexture(TexBackdrop, 0, 0);
     PubF::DrawSimpleTexture(TexBoard, 20, 12);
     if (gBuyHorseStatus == 1)

@@ -88,6 +88,7 @@ void RaceListF::Update() { ScreenKit::AdvanceClock(); }
 void RaceListF::OnGUI()
 {
     const bool input = ScreenKit::BeginGUI();
+    ScreenKit::LinkToStoreWhenOutdated();
     PubF::DrawSimpleTexture(TexBackdrop, 0, 0);
     Draw_RaceList();
     HorseInfoF::DrawLogoBar();

@@ -127,6 +127,14 @@ VexelEngine::Vector2 PointerPosition() { return VexelEngine::Event::current()->m
 
 void ButtonSound() { SoundF::SoundPlay(0, SoundF::AudBETSelect, 1, false); }
 
+void LinkToStoreWhenOutdated()
+{
+    if (!HorseInfoF::gGetVersion || MsgBoxF::gMessageMode != 0)
+        return;
+    HorseInfoF::LinkToStore();
+    HorseInfoF::gGetVersion = false;
+}
+
 void StartRequest(const char* lConnectType)
 {
     DataProcF::gShowConnectBar = true;

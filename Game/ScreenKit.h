@@ -41,6 +41,9 @@ bool Released();
 VexelEngine::Vector2 PointerPosition();
 // Plays the button sound.
 void ButtonSound();
+// Opens the store page once after the server's notice that the game is
+// too old has been dismissed (no box open), and forgets the notice.
+void LinkToStoreWhenOutdated();
 // Starts a server request: the connect bar shows and sends it.
 void StartRequest(const char* lConnectType);
 // A text of the computer tables in the player's language: other

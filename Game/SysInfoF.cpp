@@ -34,7 +34,6 @@ void SysInfoF::Start()
 {
     ScreenKit::StartScreen(1);
     lRefreshTime = kRefreshWait;
-    gLoadNews = !(PubF::gNewInfoUpdateDate == PubF::gInfoUpdateDate);
     PubF::gEventUpdateDate = PubF::gNewEventUpdateDate;
     TexBackdrop = ScreenKit::Picture("SC_backdrop");
     TexTop = ScreenKit::Picture("SI_event_bg1");

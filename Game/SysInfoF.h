@@ -26,8 +26,6 @@ class SysInfoF : public VexelEngine::MonoBehaviour
     // The scene the back button loads; the screen that opens this one
     // names itself here.
     static inline vx::String gBackScreen = "HorseInfo";
-    // Whether the news is to be loaded anew on this opening.
-    static inline bool gLoadNews = false;
 
     float lRefreshTime = 0;
     VexelEngine::Rect ButBack;

@@ -7,7 +7,9 @@
 #include "Game/BuyHorseF.h"
 #include "Game/GameEngine.h"
 #include "Game/HorseInfoF.h"
+#include "Game/LangF.h"
 #include "Game/LogoScrF.h"
+#include "Game/ScreenKit.h"
 #include "Game/MsgBoxF.h"
 #include "Game/PubF.h"
 #include "Game/RaceCardF.h"
@@ -236,5 +238,22 @@ TEST_F(SceneChangeTest, TheFontCheckListsFourColumnsOfThirtyNames)
         // The name without the language digit put in front of it.
         EXPECT_EQ(label.text, ComHorseF::getHorseValue(c.horse, 3).ToUTF8()) << c.horse;
     }
+}
+}  // namespace
+
+namespace
+{
+TEST_F(SceneChangeTest, TheStorePageOpensOncePerNoticeAfterItsBoxIsClosed)
+{
+    kit::OpenedURLs().clear();
+    HorseInfoF::gGetVersion = true;
+    MsgBoxF::ShowInfo("A new version is out");
+    ScreenKit::LinkToStoreWhenOutdated();
+    EXPECT_TRUE(kit::OpenedURLs().empty());
+    MsgBoxF::gMessageMode = 0;
+    ScreenKit::LinkToStoreWhenOutdated();
+    ScreenKit::LinkToStoreWhenOutdated();
+    EXPECT_EQ(kit::OpenedURLs(), (std::vector<std::string>{LangF::gIOSDownloadLink.ToUTF8()}));
+    EXPECT_FALSE(HorseInfoF::gGetVersion);
 }
 }  // namespace

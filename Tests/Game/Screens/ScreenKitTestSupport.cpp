@@ -54,6 +54,8 @@ bool CompareBaseObjects(ScriptingObjectPtr lhs, ScriptingObjectPtr rhs)
     return lhs.Get() == rhs.Get();
 }
 
+void OpenURL(ScriptingStringPtr url) { OpenedURLs().push_back(vx::String(url).ToUTF8()); }
+
 class FakeLoad : public ::AsyncOperation
 {
 public:
@@ -76,6 +78,12 @@ Pointer& ScriptedPointer()
 {
     static Pointer pointer;
     return pointer;
+}
+
+std::vector<std::string>& OpenedURLs()
+{
+    static std::vector<std::string> urls;
+    return urls;
 }
 
 std::vector<VexelEngine::Rect>& Groups()
@@ -114,6 +122,7 @@ void Install()
                            reinterpret_cast<const void *>(&ClipPush));
     mono_add_internal_call("VexelEngine.Object::CompareBaseObjectsInternal(VexelEngine.Object,VexelEngine.Object)",
                            reinterpret_cast<const void *>(&CompareBaseObjects));
+    mono_add_internal_call("VexelEngine.Application::OpenURL(System.String)", reinterpret_cast<const void*>(&OpenURL));
     mono_add_internal_call("VexelEngine.Input::GetMouseButton(System.Int32)",
                            reinterpret_cast<const void *>(&MouseButton));
     mono_add_internal_call("VexelEngine.Input::GetMouseButtonUp(System.Int32)",

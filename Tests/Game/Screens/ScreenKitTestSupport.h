@@ -33,6 +33,9 @@ struct SceneRequests
 };
 SceneRequests& Scenes();
 
+// The addresses opened, in order.
+std::vector<std::string>& OpenedURLs();
+
 // The rectangles of the groups opened, in order.
 std::vector<VexelEngine::Rect>& Groups();
 
