@@ -60,7 +60,7 @@ Quaternionf QuarterTurnAboutY()
 // The screens' 2D scenes follow (ScreenKitAssets.h).
 const char* const kBuildLevels[] = {"Main",     "Paddock",  "Track",   kRaceSceneName, kStableSceneName,
                                     "Logo",     "RaceList", "RaceCard", "Setting",      "SysInfo",
-                                    "BuyHorse"};
+                                    "BuyHorse", "WinHorse"};
 
 Object& ProduceDefault(int classID)
 {
@@ -453,6 +453,7 @@ const DataFolderFile kDataFolderFiles[] = {
     {"level7", [](const std::string& path, const std::vector<SceneScript>&) { return WriteScreenSceneFile(path, 3); }, true},
     {"level8", [](const std::string& path, const std::vector<SceneScript>&) { return WriteScreenSceneFile(path, 4); }, true},
     {"level9", [](const std::string& path, const std::vector<SceneScript>&) { return WriteScreenSceneFile(path, 5); }, true},
+    {"level10", [](const std::string& path, const std::vector<SceneScript>&) { return WriteScreenSceneFile(path, 6); }, true},
     {"vexel default resources",
      [](const std::string& path, const std::vector<SceneScript>&) { return WriteBuiltinResourcesFile(path); }},
     {kLanguageSkinsFile,

@@ -15,6 +15,7 @@
 #include "Game/RaceCardF.h"
 #include "Game/RunV.h"
 #include "Game/TestFontF.h"
+#include "Game/WinHorseF.h"
 #include "Game/ComHorseF.h"
 #include "Game/TxtF.h"
 #include "ScriptAPI/VexelEngine/GUI.h"
@@ -255,5 +256,37 @@ TEST_F(SceneChangeTest, TheStorePageOpensOncePerNoticeAfterItsBoxIsClosed)
     ScreenKit::LinkToStoreWhenOutdated();
     EXPECT_EQ(kit::OpenedURLs(), (std::vector<std::string>{LangF::gIOSDownloadLink.ToUTF8()}));
     EXPECT_FALSE(HorseInfoF::gGetVersion);
+}
+}  // namespace
+
+namespace
+{
+TEST(WinHorseStatusTest, TheStageFollowsTheScheduleDates)
+{
+    ResetGameEngine();
+    WinHorseF::NewSchedule(1);
+    const std::string now = PubF::DateToStr(DateTime::Now()).ToUTF8();
+    const vx::String past = "2000/01/01 00:00:00", future = "2999/01/01 00:00:00";
+    auto set = [](const vx::Ref<vx::Array<vx::String>>& field, const vx::String& value) { (*field)[1] = value; };
+    EXPECT_EQ(WinHorseF::getWinHorseStatus(1), 0);
+    set(WinHorseF::gWHSRegisterDate, future);
+    EXPECT_EQ(WinHorseF::getWinHorseStatus(1), 1);
+    set(WinHorseF::gWHSRegisterDate, past);
+    EXPECT_EQ(WinHorseF::getWinHorseStatus(1), 0);
+    set(WinHorseF::gWHSBeginRaceDate, past);
+    EXPECT_EQ(WinHorseF::getWinHorseStatus(1), 2);
+    set(WinHorseF::gWHSSemiRaceDate1, past);
+    EXPECT_EQ(WinHorseF::getWinHorseStatus(1), 3);
+    set(WinHorseF::gWHSSemiRaceDate2, past);
+    EXPECT_EQ(WinHorseF::getWinHorseStatus(1), 4);
+    set(WinHorseF::gWHSFinalDate, future);
+    EXPECT_EQ(WinHorseF::getWinHorseStatus(1), 4);
+    set(WinHorseF::gWHSFinalDate, past);
+    EXPECT_EQ(WinHorseF::getWinHorseStatus(1), 5);
+    // An index outside the schedule has no stage.
+    EXPECT_EQ(WinHorseF::getWinHorseStatus(7), 0);
+    EXPECT_EQ(WinHorseF::getWinHorseStatus(-1), 0);
+    WinHorseF::ClassInit();
+    (void)now;
 }
 }  // namespace

@@ -30,6 +30,7 @@
 #include "Game/RaceListF.h"
 #include "Game/RunV.h"
 #include "Game/TxtF.h"
+#include "Game/WinHorseF.h"
 #include "PlatformDependent/rEvudoVaveri/PlayerRun.h"
 #include "Runtime/Misc/CaptureScreenshot.h"
 #include "ScriptAPI/VexelEngine/Application.h"
@@ -42,8 +43,8 @@ namespace GameScreenScripts
 // for each frame, the names of the marker objects that existed.
 std::function<void(int frame)> gScenario;
 std::vector<std::string> gSeen;
-const char *const kMarkers[] = {"LogoScrF", "RaceListF", "RaceCardF",       "SettingF",
-                                "SysInfoF", "BuyHorseF", "StableHorseBody", "Horse_Model"};
+const char* const kMarkers[] = {"LogoScrF",  "RaceListF", "RaceCardF",       "SettingF",   "SysInfoF",
+                                "BuyHorseF", "WinHorseF", "StableHorseBody", "Horse_Model"};
 
 // Stays across scene changes and runs the scenario.
 class ScreenDriver : public VexelEngine::MonoBehaviour
@@ -397,5 +398,50 @@ TEST_F(GameScreenTest, TheSmallScreensOpenAndClose)
             EXPECT_GT(FirstFrameWith("StableHorseBody"), opened) << screen;
         });
     }
+}
+TEST_F(GameScreenTest, TheTournamentScreenListsStagesAndGoesBack)
+{
+    gScenario = [](int frame) {
+        if (frame == 1)
+        {
+            // Two tournaments: one open for registration, one at its semi-finals.
+            WinHorseF::NewSchedule(2);
+            const char* const names[] = {"", "Spring Knockout Cup", "Autumn Sprint Knockout"};
+            for (int32_t n = 1; n <= 2; ++n)
+            {
+                (*WinHorseF::gWHSDesc)[n] = names[n];
+                (*WinHorseF::gWHSDistance)[n] = n == 1 ? 1600 : 1200;
+            }
+            (*WinHorseF::gWHSRegisterDate)[1] = "2999/01/01 00:00:00";
+            (*WinHorseF::gWHSBeginRaceDate)[2] = "2000/01/01 00:00:00";
+            (*WinHorseF::gWHSSemiRaceDate1)[2] = "2000/01/02 00:00:00";
+            WinHorseF::gWinHorseScreen = 1;
+            Load("WinHorse");
+        }
+        // No server here: the schedule request ends as a reply would.
+        if (DataProcF::gShowConnectBar && DataProcF::gConnectType == vx::String("W01"))
+            DataProcF::gShowConnectBar = false;
+    };
+    InChild([&] {
+        ASSERT_NO_FATAL_FAILURE(Run(14, "", "winhorse"));
+        EXPECT_GT(FirstFrameWith("WinHorseF"), 0);
+        EXPECT_GT(Count(40, 110, 790, 200, Navy), 20000);
+    });
+    InChild([&] {
+        // The second tournament's ENTER: its stages; then back to the
+        // list, and back again to the user information scene, which this
+        // data folder does not have: an error box, the screen usable.
+        ASSERT_NO_FATAL_FAILURE(Run(30, Tap(6, 720, 180) + Tap(14, 908, 50) + Tap(20, 908, 50), "winhorse-back"));
+        EXPECT_EQ(WinHorseF::gSelectWinHorse, 2);
+        EXPECT_EQ(WinHorseF::gWinHorseScreen, 1);
+        EXPECT_FALSE(MsgBoxF::gShowLoadingBar);
+        EXPECT_EQ(MsgBoxF::gMessageMode, 1);
+        EXPECT_NE((*MsgBoxF::gMessage)[1].ToUTF8().find("UserInfo"), std::string::npos);
+    });
+    InChild([&] {
+        ASSERT_NO_FATAL_FAILURE(Run(12, Tap(6, 720, 180), "winhorse-stages"));
+        EXPECT_EQ(WinHorseF::gWinHorseScreen, 2);
+        EXPECT_EQ(WinHorseF::getWinHorseStatus(2), 3);
+    });
 }
 }  // namespace
