@@ -89,7 +89,6 @@ void WinHorseF::WinHorseRegister()
 {
     const int32_t n = gSelectWinHorse;
     const int32_t horse = HorseInfoF::gCurHORNo;
-    HorseInfoF::getUserCredits();
     if (HorseInfoF::gCredits < gRegisterCredits)
         return Fail(TxtF::MSG_NoCredit);
     const vx::String registered = At(gWHRegisterName, n);

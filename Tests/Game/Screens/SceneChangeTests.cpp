@@ -290,3 +290,25 @@ TEST(WinHorseStatusTest, TheStageFollowsTheScheduleDates)
     (void)now;
 }
 }  // namespace
+
+namespace
+{
+TEST_F(SceneChangeTest, AVisibleBannerIsAPlaceholderStripAtTheBottomCentre)
+{
+    AdmobF::AdsPackage() = AdmobF::Package();
+    AdmobF::TexAD_strip = kit::Picture(640, 50);
+    Repaint([] { AdmobF::Draw_Banner(); });
+    EXPECT_TRUE(Draws("texture").empty());
+    AdmobF::Admob_createBanner(1);
+    Repaint([] { AdmobF::Draw_Banner(); });
+    ASSERT_EQ(Draws("texture").size(), 1u);
+    EXPECT_FLOAT_EQ(Draws("texture")[0].position.m_XMin, 160);
+    EXPECT_FLOAT_EQ(Draws("texture")[0].position.m_YMin, 590);
+    // Gone with the race's destroy.
+    guitest::GUIState().draws.clear();
+    AdmobF::Admob_destroyBanner();
+    Repaint([] { AdmobF::Draw_Banner(); });
+    EXPECT_TRUE(Draws("texture").empty());
+    AdmobF::TexAD_strip = nullptr;
+}
+}  // namespace
