@@ -13,6 +13,8 @@ AdmobF::Package& AdmobF::AdsPackage()
 
 void AdmobF::Admob_init(const vx::String&)
 {
+    if (!gRegisterTestDevice)
+        return;
     const auto& identifier = GetGameEngine().deviceUniqueIdentifier;
     AdsPackage().testDevices.push_back(identifier ? identifier().ToUTF8() : std::string());
 }
@@ -45,6 +47,16 @@ void AdmobF::Admob_destroyBanner()
 
 void AdmobF::Admob_refreshAd() {}
 
+void AdmobF::Draw_Banner()
+{
+    const Package& package = AdsPackage();
+    if (!package.banner || !package.visible)
+        return;
+    int32_t width = 0, height = 0;
+    if (PubF::TextureSize(TexAD_strip, width, height))
+        PubF::DrawSimpleTexture(TexAD_strip, (960 - width) / 2, 640 - height);
+}
+
 VX_REGISTER_CLASS(AdmobF, "", "Assembly-CSharp.dll")
 {
     VX_METHOD(Admob_init);
@@ -52,4 +64,6 @@ VX_REGISTER_CLASS(AdmobF, "", "Assembly-CSharp.dll")
     VX_METHOD(Admob_showBanner);
     VX_METHOD(Admob_destroyBanner);
     VX_METHOD(Admob_refreshAd);
+    VX_METHOD(Draw_Banner);
+    VX_FIELD(gRegisterTestDevice);
 }

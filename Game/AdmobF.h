@@ -2,7 +2,8 @@
 // banner at the bottom centre outside the race. No advertising network is
 // reachable here, so the package is a small one of ours that keeps what
 // the game asked of it (the test devices, the banner, its unit, size,
-// position and visibility) and shows nothing.
+// position and visibility); the screens draw a placeholder strip where a
+// visible banner would be.
 #pragma once
 
 #include <cstdint>
@@ -15,9 +16,15 @@ class AdmobF : public vx::ScriptObject
 {
     VX_SCRIPT_CLASS(AdmobF, vx::ScriptObject)
 
-    // Registers the device's unique identifier as a test device; the ad
-    // unit given is not used.
+    // Registers the device's unique identifier as a test device when
+    // gRegisterTestDevice is set (a developer's setting, off by default: a
+    // player's device is no test device); the ad unit given is not used.
     static void Admob_init(const vx::String& lAdmobKey);
+    static inline bool gRegisterTestDevice = false;
+    // The placeholder strip of a visible banner, at the bottom centre.
+    static void Draw_Banner();
+    // The strip's picture, loaded by the screens' start.
+    static inline vx::Ref<vx::ScriptObject> TexAD_strip;
     // Logs the unit and creates the banner for PubF.gAdmobID, landscape
     // full width (size 5) at the bottom centre (position 5); the position
     // given is not used.

@@ -52,6 +52,11 @@ VX_REGISTER_CLASS(BuyHorseF, "", "Assembly-CSharp.dll")
 {
     (void)kClassInitialised;
     VX_METHOD(DeleteRow);
+    VX_METHOD(Start);
+    VX_METHOD(Update);
+    VX_METHOD(OnGUI);
+    VX_METHOD(TransferIDValid);
+    VX_METHOD(KeyCodeValid);
     VX_FIELD(gGiftID);
     VX_FIELD(gGiftHHCNo);
     VX_FIELD(gSelectGift);

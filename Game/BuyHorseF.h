@@ -2,18 +2,48 @@
 // replies fill: the gift list (gift ids and the computer-table horse of
 // each, slot 0 never a row), its page and selection and refresh time, the
 // purchase state and the transfer and card-code panels with what the
-// player typed; and the removal of the selected gift. The screen itself
-// joins this class with the buy-horse screen.
+// player typed; the removal of the selected gift; and the buy-horse screen
+// (BuyHorseFScreen.cpp): buying, the gift page, the transfer and card-code
+// panels, and the horse just bought.
 #pragma once
 
 #include <cstdint>
 
 #include "Platform/ScriptRuntime/ScriptArray.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptAPI/VexelEngine/Behaviour.h"
+#include "ScriptAPI/VexelEngine/Rect.h"
 
-class BuyHorseF : public vx::ScriptObject
+class BuyHorseF : public VexelEngine::MonoBehaviour
 {
-    VX_SCRIPT_CLASS(BuyHorseF, vx::ScriptObject)
+    VX_SCRIPT_CLASS(BuyHorseF, VexelEngine::MonoBehaviour)
+
+    // --- The screen ---------------------------------------------------------
+    void Start();
+    void Update();
+    void OnGUI();
+    void Draw_MainPage();
+    void Draw_GiftPage();
+    void Draw_Panel();
+    void Draw_NewHorse();
+    void MouseUp();
+    // What the transfer and card-code panels send: a member id of at most
+    // 20 letters, digits or points with a point as its sixth character and
+    // a number other than 0 after it; a card code of 1 to 12 letters or
+    // digits.
+    static bool TransferIDValid(const vx::String& lMemberID);
+    static bool KeyCodeValid(const vx::String& lKeyCode);
+    static constexpr int32_t kGiftRows = 10;
+
+    float lSHKBuy = 0;
+    bool lBuyPressed = false;
+    bool lAskGift = false;
+    bool lAskTransfer = false;
+    VexelEngine::Rect ButBack, ButBuy, ButGiftPage, ButTransfer, ButCard, ButSend, ButClose, ButOK, ButHorseFromGift,
+        ButGiftPrev, ButGiftNext;
+    VexelEngine::Rect ButGift[kGiftRows];
+    vx::Ref<vx::ScriptObject> TexBackdrop, TexBoard, TexBack, TexBuy, TexGifts, TexTransfer, TexCard, TexPanel, TexSend,
+        TexClose, TexOK, TexTake, TexRow, TexRowLight, TexLight, TexPrev, TexNext;
 
     // The class initialiser: every field to its initial value (tests run it
     // again for a clean state).

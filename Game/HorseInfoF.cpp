@@ -50,6 +50,11 @@ VX_REGISTER_CLASS(HorseInfoF, "", "Assembly-CSharp.dll")
 #define VX_HORSEINFOF_REGISTER_HORSE(index, name) VX_FIELD(name);
     VX_HORSE_RECORD(VX_HORSEINFOF_REGISTER_NOTHING, VX_HORSEINFOF_REGISTER_HORSE, VX_HORSEINFOF_REGISTER_HORSE,
                     VX_HORSEINFOF_REGISTER_HORSE)
+    VX_METHOD(DrawLogoBar);
+    VX_METHOD(DrawButtonBar);
+    VX_METHOD(DrawButtonBar2);
+    VX_METHOD(Draw_Credits);
+    VX_METHOD(LinkToStore);
     VX_METHOD(CheckNewSave);
     VX_METHOD(genSaveKey);
     VX_METHOD(SaveKeyData);

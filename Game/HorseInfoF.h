@@ -209,6 +209,16 @@ class HorseInfoF : public vx::ScriptObject
     static void SaveUserRecord(int32_t n, bool lReset);
     static void SaveUserJRecord(int32_t n, bool lReset);
 
+    // --- Shared screen bars (HorseInfoFBars.cpp) --------------------------
+    // The logo bar along the bottom, the button column on the right (or
+    // the ranking pages' picture of it), the two balances inside it, and
+    // the store page for a game too old to play.
+    static void DrawLogoBar();
+    static void DrawButtonBar();
+    static void DrawButtonBar2();
+    static void Draw_Credits();
+    static void LinkToStore();
+
     // --- Settings record --------------------------------------------------
     static void getSetting();
     static void SaveSetting();

@@ -10,16 +10,22 @@
 //   PubFFields.cpp   UTF-8 digit strings and reply fields
 //   PubFDate.cpp     dates and race times
 //   PubFCheck.cpp    input checks
+//   PubFLayout.cpp   layout in design units and hit tests
+//   PubFDraw.cpp     texture and text drawing and entry helpers
+//   PubFCompose.cpp  pixel composition and point movers
 //   PubF.cpp         platform set-up and the class's script registration
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "Game/DateTime.h"
 #include "Platform/ScriptRuntime/ScriptArray.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Platform/ScriptRuntime/Variant.h"
 #include "ScriptAPI/VexelEngine/Color.h"
+#include "ScriptAPI/VexelEngine/Rect.h"
+#include "ScriptAPI/VexelEngine/Vector.h"
 
 // The game's dynamic array: an ordered, growable list of dynamically
 // typed values (boxed numbers and booleans, strings, objects).
@@ -88,6 +94,84 @@ class PubF : public vx::ScriptObject
     // --- Platform set-up ------------------------------------------------
     static void PlatformSetup();
     static void getiPhoneGenName();
+
+    // --- Layout in 960 x 640 design units and hit tests -------------------
+    // Each reads the screen size again: x scales by width / 960 and y by
+    // height / 640, each on its own, with nothing snapped.
+    static float ALeft(float lValue);
+    static float ATop(float lValue);
+    static float AWidth(float lValue);
+    static float AHeight(float lValue);
+    static VexelEngine::Rect ARect(int32_t lLeft, int32_t lTop, int32_t lWidth, int32_t lHeight);
+    // Strictly inside on all four sides: a point on an edge is outside.
+    static bool isButtonDown(VexelEngine::Rect lRect, float lMX, float lMY);
+    static bool isMouseOver(VexelEngine::Rect lRect, float lMX, float lMY);
+    // Fires once per name until another name fires or a screen clears
+    // gButUpLastStr.
+    static bool isButtonUp(VexelEngine::Rect lRect, float lMX, float lMY, const vx::String& lButUpCurStr,
+                           float lTimeElapsed);
+    // Press and hold: fires at once, after 800, 1600 and 2400 ms of
+    // holding, then on every call.
+    static bool isButton(VexelEngine::Rect lRect, float lMX, float lMY, const vx::String& lButCurStr,
+                         float lTimeElapsed);
+
+    // --- Texture drawing helpers ---------------------------------------
+    // A texture at its own pixel size read as design units; a missing or
+    // destroyed texture draws nothing.
+    static void DrawSimpleTexture(const vx::Ref<vx::ScriptObject>& lTexture, int32_t lLeft, int32_t lTop);
+    static void DrawSimpleTexture2(const vx::Ref<vx::ScriptObject>& lTexture, int32_t lLeft, int32_t lTop);
+    static float CalBarRatio(float lFlag1, float lFlag2);
+    static void DrawSimpleTexturePartial(const vx::Ref<vx::ScriptObject>& lTexture, int32_t lLeft, int32_t lTop,
+                                         float lWRatio, float lHRatio);
+    static void DrawTextureShrink(const vx::Ref<vx::ScriptObject>& lTexture, float lTimeElapsed, int32_t lLeft,
+                                  int32_t lTop, int32_t lSpeed, int32_t lChannel);
+    static float DrawTextureRotate(const vx::Ref<vx::ScriptObject>& lTexture, int32_t lLeft, int32_t lTop,
+                                   float lAngle);
+    static void DrawAnimationTex(const vx::Ref<GameArray>& lTexture, const vx::Ref<GameArray>& lTimeFrame,
+                                 float lTimeElapsed, bool lOneWay, int32_t lLeft, int32_t lTop, int32_t lChannel);
+    // A texture's pixel size (0 by 0 for none); whether it is a live object.
+    static bool TextureSize(const vx::Ref<vx::ScriptObject>& lTexture, int32_t& width, int32_t& height);
+    static bool IsLive(const vx::Ref<vx::ScriptObject>& lObject);
+
+    // --- Text drawing and entry helpers ---------------------------------
+    static void DrawText(const vx::String& lText, int32_t lLeft, int32_t lTop, int32_t lWidth, int32_t lHeight,
+                         VexelEngine::Vector3 lFont, VexelEngine::Color lColor, VexelEngine::Color lDefaultColor,
+                         int32_t lAlignment);
+    static void DrawTextWrap(const vx::String& lText, int32_t lLeft, int32_t lTop, int32_t lWidth, int32_t lHeight,
+                             VexelEngine::Vector3 lFont, VexelEngine::Color lColor, VexelEngine::Color lDefaultColor,
+                             int32_t lAlignment);
+    static void DrawText2(const vx::String& lText, int32_t lLeft, int32_t lTop, int32_t lWidth, int32_t lHeight,
+                          VexelEngine::Vector3 lFont, VexelEngine::Color lColor, VexelEngine::Color lDefaultColor,
+                          int32_t lAlignment);
+    static void DrawName(const vx::String& lName, int32_t lLeft, int32_t lTop, int32_t lWidth, int32_t lHeight,
+                         int32_t lFontSize, VexelEngine::Color lColor, VexelEngine::Color lDefaultColor,
+                         int32_t lAlignment);
+    static vx::String InputText(const vx::String& lTextField, int32_t lLeft, int32_t lTop, int32_t lWidth,
+                                int32_t lHeight, VexelEngine::Vector3 lFont, VexelEngine::Color lColor,
+                                VexelEngine::Color lDefaultColor, int32_t lAlignment);
+    static vx::String InputName(const vx::String& lName, int32_t lLeft, int32_t lTop, int32_t lWidth,
+                                int32_t lHeight, VexelEngine::Vector3 lFont, VexelEngine::Color lColor,
+                                VexelEngine::Color lDefaultColor, int32_t lAlignment);
+
+    // --- Pixel composition and point movers -----------------------------
+    // The composition works on a picture's pixels as the engine hands them
+    // out: rows from the bottom, each left to right, four floats a pixel.
+    struct Pixels
+    {
+        int32_t width = 0, height = 0;
+        std::vector<VexelEngine::Color> colors;
+        bool Present() const { return width > 0 && height > 0 && colors.size() == size_t(width) * size_t(height); }
+    };
+    static Pixels& CopyTex(Pixels& lTex1, const Pixels& lTex2);
+    static Pixels& TexAddcolor(Pixels& lTex1, VexelEngine::Color lColor);
+    // Lays lTex2 over lTex1 with its lower-left corner at (lLeft, lBottom).
+    // A pixel that would land outside the base is dropped: an overlay
+    // never wraps into the next row nor writes past the base.
+    static Pixels& CombineTex(Pixels& lTex1, const Pixels& lTex2, int32_t lLeft, int32_t lBottom);
+    static VexelEngine::Vector2 VectorMove(VexelEngine::Vector2 lStartVec, VexelEngine::Vector2 lEndVec,
+                                           VexelEngine::Vector2 lCurVec, float lMSec, float lTimeElapsed);
+    static VexelEngine::Vector3 MovePointBetweenVector(VexelEngine::Vector3 lFirstVec, VexelEngine::Vector3 lSecondVec,
+                                                       int64_t lDistance);
 
     // Script-facing forms of the functions that take any value: scripts
     // pass dynamically typed values as objects.

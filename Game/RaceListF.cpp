@@ -62,6 +62,12 @@ VX_REGISTER_CLASS(RaceListF, "", "Assembly-CSharp.dll")
     VX_FIELD(gFindPlayer);
     VX_FIELD(gSelectChooseJockey);
     VX_METHOD(ConfirmCheckData);
+    VX_METHOD(Start);
+    VX_METHOD(Update);
+    VX_METHOD(OnGUI);
+    VX_METHOD(RegisterCheckSave);
+    VX_METHOD(ReadyRun);
+    VX_METHOD(FindPlayerProcess);
     VX_FIELD(gServerSec);
     VX_FIELD(gServerStandNo);
     VX_FIELD(gServerRaceNo);

@@ -1,18 +1,54 @@
 // RaceListF: the race list and race card screen's class-level state that
 // the field set-up and the online race replies share: the race chosen, the
 // race-card flags and the online race card the racing server sent; and the
-// race entry once the racing server has accepted its data check. The
-// screen itself joins this class with the race list.
+// race entry once the racing server has accepted its data check; and the
+// race list screen (RaceListFScreen.cpp): the programme's races a page at
+// a time, the choice of how the horse is ridden, the hired jockey, the
+// wait for online opponents and the way on to the race card.
 #pragma once
 
 #include <cstdint>
 
 #include "Platform/ScriptRuntime/ScriptArray.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptAPI/VexelEngine/Behaviour.h"
+#include "ScriptAPI/VexelEngine/Rect.h"
 
-class RaceListF : public vx::ScriptObject
+class RaceListF : public VexelEngine::MonoBehaviour
 {
-    VX_SCRIPT_CLASS(RaceListF, vx::ScriptObject)
+    VX_SCRIPT_CLASS(RaceListF, VexelEngine::MonoBehaviour)
+
+    // --- The screen ---------------------------------------------------------
+    void Start();
+    void Init();
+    void Init_Button();
+    void LoadPrivateTexture();
+    void Update();
+    void OnGUI();
+    void Draw_RaceList();
+    void Draw_ChooseJockey();
+    void MouseDown();
+    void MouseUp();
+    // The ride chosen: starts the entry's data check (D01).
+    static void RegisterCheckSave();
+    // The hired jockey chosen: a local race (classes 6 and 7) starts at
+    // once, any other looks for online opponents (R11).
+    static void ReadyRun();
+    // The wait for online opponents, counted down in whole seconds; R12
+    // when it runs out.
+    static void FindPlayerProcess();
+    // The race's row on the list, and the number of races a page shows.
+    static constexpr int32_t kRowsPerPage = 8;
+    static constexpr int32_t kRaceCount = 60;
+
+    int32_t lPageStart = 1;
+    float lSHKPrev = 0, lSHKNext = 0, lSHKBack = 0, lSHKRide = 0, lSHKAI = 0;
+    VexelEngine::Rect ButBack, ButPrevPage, ButNextPage, ButSelectJockey, ButSelectAI;
+    VexelEngine::Rect ButRace[kRowsPerPage];
+    VexelEngine::Rect ButJockey[3];
+    int32_t lJockeyChoice[3] = {0, 0, 0};
+    vx::Ref<vx::ScriptObject> TexBackdrop, TexBoard, TexRow, TexRowLight, TexPrev, TexNext, TexBack, TexRide, TexAI,
+        TexJockeyBoard, TexButtonLight;
 
     // The class initialiser: every field to its initial value (tests run it
     // again for a clean state).

@@ -2,6 +2,7 @@
 // stopping.
 #include "Game/SoundF.h"
 
+#include "ScriptAPI/VexelEngine/Object.h"
 #include "ScriptAPI/VexelEngine/Resources.h"
 
 int32_t SoundF::gSoundOpen = 1;
@@ -35,7 +36,14 @@ void SoundF::SoundPlay(int32_t lChannel, vx::Ref<VexelEngine::AudioClip> lSound,
 {
     if (gSoundOpen != 1)
         return;
+    // A channel this scene did not prepare (out of range, empty, or a
+    // source destroyed with an earlier scene), or a clip that is not
+    // loaded, plays nothing rather than failing the caller's button.
+    if (lChannel < 0 || lChannel >= AudSource->Length())
+        return;
     vx::Ref<VexelEngine::AudioSource> source = (*AudSource)[lChannel];
+    if (!VexelEngine::Object::op_Implicit(source) || !VexelEngine::Object::op_Implicit(lSound))
+        return;
     if (!lLoop)
     {
         // A new one-shot cuts what the channel played.

@@ -65,6 +65,15 @@ VX_REGISTER_CLASS(WinHorseF, "", "Assembly-CSharp.dll")
 {
     (void)kClassInitialised;
     VX_METHOD(getRegisterHorseName);
+    VX_METHOD(Start);
+    VX_METHOD(Update);
+    VX_METHOD(OnGUI);
+    VX_METHOD(getWinHorseSch);
+    VX_METHOD(getWinHorseStatus);
+    VX_METHOD(WinHorseRace);
+    VX_METHOD(WinHorseSemi1Group);
+    VX_METHOD(WinHorseSemi2Group);
+    VX_METHOD(WinHorseRegister);
 #define VX_WINHORSEF_REGISTER(name) VX_FIELD(name);
     VX_WINHORSEF_SCHEDULE(VX_WINHORSEF_REGISTER, VX_WINHORSEF_REGISTER, VX_WINHORSEF_REGISTER,
                           VX_WINHORSEF_REGISTER, VX_WINHORSEF_REGISTER)

@@ -2,14 +2,17 @@
 // tournament messages and the tournament field set-up share: the schedule
 // (43 parallel arrays, one element per tournament from 1), the chosen
 // tournament, race stage and group, the semi-final groups, the page, the
-// entry fee and the flags of a tournament race. The screen itself joins
-// this class with the tournament screen.
+// entry fee and the flags of a tournament race; and the tournament screen
+// (WinHorseFScreen.cpp): the list, a tournament's stage buttons and
+// registration, and the semi-finals' group lists.
 #pragma once
 
 #include <cstdint>
 
 #include "Platform/ScriptRuntime/ScriptArray.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptAPI/VexelEngine/Behaviour.h"
+#include "ScriptAPI/VexelEngine/Rect.h"
 
 // The schedule arrays filled from a schedule row, in the row's field order
 // (field k from 1): NUMBER a 32-bit number, WIDE a 64-bit number, NAME a
@@ -29,9 +32,36 @@
     TEXT(gWHSGiftFinalHorseNo3) TEXT(gWHSGiftFinalHorseNo4) TEXT(gWHSGiftFinalHorseNo5) \
     TEXT(gWHSGiftFinalHorseNo6) TEXT(gWHSGiftFinalHorseNo7) TEXT(gWHSGiftFinalHorseNo8)
 
-class WinHorseF : public vx::ScriptObject
+class WinHorseF : public VexelEngine::MonoBehaviour
 {
-    VX_SCRIPT_CLASS(WinHorseF, vx::ScriptObject)
+    VX_SCRIPT_CLASS(WinHorseF, VexelEngine::MonoBehaviour)
+
+    // --- The screen ---------------------------------------------------------
+    void Start();
+    void Init();
+    void Update();
+    void OnGUI();
+    void Draw_List();
+    void Draw_Stages();
+    void Draw_Groups(int32_t lCount, int32_t lMine, int32_t lLastSelect);
+    void MouseUp();
+    // W01 on the list page.
+    static void getWinHorseSch();
+    // The stage of tournament n now: 5 final passed, 4 and 3 the
+    // semi-finals passed, 2 the opening race passed, 1 registration open,
+    // else 0.
+    static int32_t getWinHorseStatus(int32_t n);
+    static void WinHorseRace();
+    static void WinHorseSemi1Group();
+    static void WinHorseSemi2Group();
+    // The registration checks, then the question.
+    static void WinHorseRegister();
+    static constexpr int32_t kListRows = 8;
+
+    bool lAskRegister = false;
+    VexelEngine::Rect ButBack;
+    vx::Ref<vx::ScriptObject> TexBackdrop, TexTop, TexRow, TexBottom, TexEnter, TexStage, TexStageDark, TexGroup,
+        TexGroupLight, TexBack;
 
     // The class initialiser: every field to its initial value, every
     // schedule array empty.

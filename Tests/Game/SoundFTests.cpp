@@ -133,4 +133,26 @@ TEST_F(SoundChannelsTest, StopAllSoundSkipsSlotsWhoseSourcesWentWithTheirScene)
     EXPECT_FALSE((*SoundF::AudSource)[1]->get_isPlaying());
     EXPECT_FALSE(VE::Object::op_Implicit((*SoundF::AudSource)[3]));
 }
+TEST_F(SoundChannelsTest, AChannelOrClipThatIsNotThereMakesNoSoundAndNoError)
+{
+    // A scene of four channels, then one of a single channel: slots 1 to 3
+    // hold sources destroyed with the first scene.
+    Vexel::GameObject& race = MakeNode("AudioChannel");
+    SoundF::Prepare_AudioChannel(4);
+    Vexel::DestroyObjectHighLevel(&race, false);
+    MakeNode("AudioChannel");
+    SoundF::Prepare_AudioChannel(1);
+    const vx::Ref<VE::AudioClip> click = Clip(5000);
+    EXPECT_NO_THROW(SoundF::SoundPlay(2, click, 1, false));
+    EXPECT_NO_THROW(SoundF::SoundPlay(3, click, 1, true));
+    EXPECT_NO_THROW(SoundF::SoundPlay(-1, click, 1, false));
+    EXPECT_NO_THROW(SoundF::SoundPlay(4, click, 1, false));
+    // The button sound before its clip is loaded: nothing, and the channel
+    // keeps what it played.
+    SoundF::SoundPlay(0, click, 1, false);
+    ::AudioSource& source = Engine((*SoundF::AudSource)[0]);
+    ASSERT_EQ(source.GetOneShots().size(), 1u);
+    EXPECT_NO_THROW(SoundF::SoundPlay(0, nullptr, 1, false));
+    EXPECT_EQ(source.GetOneShots().size(), 1u);
+}
 }  // namespace

@@ -40,6 +40,7 @@
 #include "Tools/DataBuilder/GUISkinAssets.h"
 #include "Tools/DataBuilder/MeshSources.h"
 #include "Tools/DataBuilder/SceneObjects.h"
+#include "Tools/DataBuilder/ScreenKitAssets.h"
 #include "Tools/DataBuilder/ShaderAssets.h"
 #include "Tools/DataBuilder/TestScene.h"
 #include "Tools/DataBuilder/TextureSources.h"
@@ -57,7 +58,10 @@ Quaternionf QuarterTurnAboutY()
 // The scenes of the build, in build order: the first lives in mainData,
 // scene i after it in the file "level<i - 1>". The game's racecourse and
 // stable follow the sample scenes.
-const char* const kBuildLevels[] = {"Main", "Paddock", "Track", kRaceSceneName, kStableSceneName};
+// The screens' 2D scenes follow (ScreenKitAssets.h).
+const char* const kBuildLevels[] = {"Main",     "Paddock",  "Track",   kRaceSceneName, kStableSceneName,
+                                    "Logo",     "RaceList", "RaceCard", "Setting",      "SysInfo",
+                                    "BuyHorse", "WinHorse"};
 
 Object& ProduceDefault(int classID)
 {
@@ -444,6 +448,13 @@ const DataFolderFile kDataFolderFiles[] = {
      }},
     {"level2", [](const std::string& path, const std::vector<SceneScript>&) { return WriteRaceSceneFile(path); }, true},
     {"level3", [](const std::string& path, const std::vector<SceneScript>&) { return WriteStableSceneFile(path); }, true},
+    {"level4", [](const std::string& path, const std::vector<SceneScript>&) { return WriteScreenSceneFile(path, 0); }, true},
+    {"level5", [](const std::string& path, const std::vector<SceneScript>&) { return WriteScreenSceneFile(path, 1); }, true},
+    {"level6", [](const std::string& path, const std::vector<SceneScript>&) { return WriteScreenSceneFile(path, 2); }, true},
+    {"level7", [](const std::string& path, const std::vector<SceneScript>&) { return WriteScreenSceneFile(path, 3); }, true},
+    {"level8", [](const std::string& path, const std::vector<SceneScript>&) { return WriteScreenSceneFile(path, 4); }, true},
+    {"level9", [](const std::string& path, const std::vector<SceneScript>&) { return WriteScreenSceneFile(path, 5); }, true},
+    {"level10", [](const std::string& path, const std::vector<SceneScript>&) { return WriteScreenSceneFile(path, 6); }, true},
     {"vexel default resources",
      [](const std::string& path, const std::vector<SceneScript>&) { return WriteBuiltinResourcesFile(path); }},
     {kLanguageSkinsFile,

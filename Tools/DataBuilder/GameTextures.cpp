@@ -3,6 +3,7 @@
 // flags, coats, silks) that share one palette, so the screens read as one
 // game. The second half is the table of names and sizes.
 #include "Tools/DataBuilder/GameTextures.h"
+#include "Tools/DataBuilder/ScreenKitAssets.h"
 
 #include <algorithm>
 #include <cmath>
@@ -1752,6 +1753,8 @@ std::vector<GameTexture> BuildTable()
     AddProfileScreen(t);
     AddTournamentAndInfo(t);
     std::vector<GameTexture> entries = t.Take();
+    for (GameTexture& entry : ScreenKitTextures())
+        entries.push_back(std::move(entry));
     // A name shared by two screens is painted once (the first entry).
     std::set<std::string> seen;
     std::vector<GameTexture> unique;
@@ -1817,3 +1820,24 @@ void MakeGameTexture(const GameTexture& entry, Texture2D& texture)
     texture.SetName(entry.name.c_str());
     texture.UpdateImageData();
 }
+
+// ---- Painters other builder files share (GameTexturePainters.h) ---------------------
+
+namespace GamePainters
+{
+Art::Canvas Button(int w, int h, const std::string& label, const Art::Color& base) { return ::Button(w, h, label, base); }
+Art::Canvas Light(int w, int h) { return ::Light(w, h); }
+Art::Canvas Board(int w, int h, const std::string& title, int rowPitch, const Art::Color& body)
+{
+    return ::Board(w, h, title, rowPitch, body);
+}
+Art::Canvas Plate(int w, int h, const std::string& text, const Art::Color& base) { return ::Plate(w, h, text, base); }
+Art::Canvas Logo(int w, int h, bool square) { return ::Logo(w, h, square); }
+void Words(Art::Canvas& c, const std::string& text, float left, float top, float width, float height, float size,
+           const Art::Color& fill)
+{
+    ::Words(c, text, left, top, width, height, size, fill);
+}
+void Stamp(Art::Canvas& into, const Art::Canvas& piece, int left, int top) { ::Stamp(into, piece, left, top); }
+void Star(Art::Canvas& c, float cx, float cy, float r, const Art::Color& color) { ::Star(c, cx, cy, r, color); }
+}  // namespace GamePainters

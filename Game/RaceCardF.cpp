@@ -1,0 +1,141 @@
+// RaceCardF: the field of the race set up, and the start of the race.
+#include "Game/RaceCardF.h"
+
+#include "Game/ComHorseF.h"
+#include "Game/HorseInfoF.h"
+#include "Game/MsgBoxF.h"
+#include "Game/PubF.h"
+#include "Game/RunV.h"
+#include "Game/ScreenKit.h"
+#include "Game/TxtF.h"
+
+using VexelEngine::Color;
+
+namespace
+{
+const Color kWhite(1, 1, 1, 1);
+const Color kGold(1, 0.85f, 0.3f, 1);
+constexpr int32_t kRowTop = 102, kRowPitch = 50;
+
+template <class T>
+T Runner(const vx::Ref<vx::Array<T>>& field, int32_t gate)
+{
+    return field && gate >= 0 && gate < field->Length() ? (*field)[gate] : T();
+}
+
+// Names the game keeps start with their language digit; the computer
+// tables' names are plain (other languages' as UTF-8 digit strings).
+void DrawRunnerName(const vx::String& name, int32_t left, int32_t top, int32_t width)
+{
+    const vx::String first = PubF::Left(name, 1);
+    if (PubF::Len(name) > 1 && PubF::Val(first) >= 1 && PubF::Val(first) <= 5)
+        PubF::DrawName(name, left, top, width, 48, 2, kWhite, PubF::gDefaultColor, 3);
+    else
+    {
+        PubF::DrawText(ScreenKit::TableText(name), left, top, width, 48, TxtF::gFont_1_1, kWhite,
+                       PubF::gDefaultColor, 3);
+    }
+}
+}  // namespace
+
+int32_t RaceCardF::ChanceMarks(int32_t lChance) { return lChance >= 1 && lChance <= 5 ? 6 - lChance : 0; }
+
+void RaceCardF::Start()
+{
+    ScreenKit::StartScreen(1);
+    LoadPrivateTexture();
+    Init_Button();
+}
+
+void RaceCardF::LoadPrivateTexture()
+{
+    TexBackdrop = ScreenKit::Picture("SC_backdrop");
+    TexBoard = ScreenKit::Picture("RC_board");
+    TexRow = ScreenKit::Picture("RC_row");
+    TexRowMine = ScreenKit::Picture("RC_row_mine");
+    TexRun = ScreenKit::Picture("RC_btn_run");
+    TexMarkOn = ScreenKit::Picture("RC_mark_on");
+    TexMarkOff = ScreenKit::Picture("RC_mark_off");
+    TexButtonLight = ScreenKit::Picture("SC_btn_light_wide");
+}
+
+void RaceCardF::Init_Button()
+{
+    ButRun = PubF::ARect(620, 510, 220, 56);
+    PubF::gButLastStr = "";
+    PubF::gButInterval = 0;
+}
+
+void RaceCardF::Update() { ScreenKit::AdvanceClock(); }
+
+void RaceCardF::OnGUI()
+{
+    const bool input = ScreenKit::BeginGUI();
+    PubF::DrawSimpleTexture(TexBackdrop, 0, 0);
+    Draw_RaceCard();
+    HorseInfoF::DrawLogoBar();
+    HorseInfoF::DrawButtonBar();
+    HorseInfoF::Draw_Credits();
+    if (input)
+    {
+        MouseDown();
+        MouseUp();
+    }
+    ScreenKit::EndGUI();
+}
+
+void RaceCardF::Draw_RaceCard()
+{
+    const Color base = PubF::gDefaultColor;
+    PubF::DrawSimpleTexture(TexBoard, 20, 12);
+    const vx::String race = ComHorseF::getRaceListValue(RunV::gRacNo, 0);
+    PubF::DrawText(ScreenKit::TableText(race), 40, 20, 560, 40,
+                   TxtF::gFont_1_1, kGold, base, 3);
+    PubF::DrawText(PubF::CStr(int32_t(RunV::gRacDistance)) + TxtF::TXT_Meter + vx::String("  ") +
+                       (RunV::gRacLand == 1 ? TxtF::TXT_GLand : TxtF::TXT_DLand),
+                   560, 20, 260, 40, TxtF::gFont_1_1, kWhite, base, 5);
+    PubF::DrawText(TxtF::TXT_Draw, 40, 64, 70, 30, TxtF::gFont_1_1, kGold, base, 4);
+    PubF::DrawText(TxtF::TXT_HorseName, 120, 64, 280, 30, TxtF::gFont_1_1, kGold, base, 3);
+    PubF::DrawText(TxtF::TXT_JockeyName, 410, 64, 240, 30, TxtF::gFont_1_1, kGold, base, 3);
+    PubF::DrawText(TxtF::TXT_Chance, 650, 64, 170, 30, TxtF::gFont_1_1, kGold, base, 4);
+    for (int32_t gate = 1; gate <= RunV::gNoofRacingHorse && gate <= 8; ++gate)
+    {
+        const int32_t top = kRowTop + (gate - 1) * kRowPitch;
+        PubF::DrawSimpleTexture(gate == RunV::gRacUserControlHorse ? TexRowMine : TexRow, 40, top);
+        PubF::DrawText(PubF::CStr(gate), 40, top, 70, 48, TxtF::gFont_1_1, kGold, base, 4);
+        DrawRunnerName(Runner(RunV::gRacHORName, gate), 120, top, 280);
+        DrawRunnerName(Runner(RunV::gRacUserJockeyName, gate), 410, top, 230);
+        const int32_t marks = ChanceMarks(Runner(RunV::gRacHORChance, gate));
+        for (int32_t k = 0; k < 5; ++k)
+            PubF::DrawSimpleTexture(k < marks ? TexMarkOn : TexMarkOff, 660 + k * 32, top + 9);
+    }
+    PubF::DrawSimpleTexture(TexRun, 620, 510);
+    if (lSHKRun > 0)
+    {
+        PubF::DrawSimpleTexture(TexButtonLight, 620, 510);
+        lSHKRun -= RunV::gTimeElapsed;
+    }
+}
+
+void RaceCardF::MouseDown()
+{
+    const VexelEngine::Vector2 at = ScreenKit::PressPosition();
+    if (PubF::isButtonDown(ButRun, at.x, at.y))
+        lSHKRun = 100;
+}
+
+void RaceCardF::MouseUp()
+{
+    const VexelEngine::Vector2 at = ScreenKit::PointerPosition();
+    if (ScreenKit::Released() && PubF::isButtonUp(ButRun, at.x, at.y, "ButRun", RunV::gTimeElapsed))
+        ScreenKit::GoTo(gRaceScene);
+}
+
+VX_REGISTER_CLASS(RaceCardF, "", "Assembly-CSharp.dll")
+{
+    VX_METHOD(Start);
+    VX_METHOD(Update);
+    VX_METHOD(OnGUI);
+    VX_METHOD(ChanceMarks);
+    VX_FIELD(gRaceScene);
+}

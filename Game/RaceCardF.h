@@ -1,0 +1,33 @@
+// RaceCardF: the race card screen. It shows the field of eight that the
+// race set-up built (gate, horse, jockey and the favourite rating as one of
+// five marks) and starts the race scene with its run button.
+#pragma once
+
+#include <cstdint>
+
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptAPI/VexelEngine/Behaviour.h"
+#include "ScriptAPI/VexelEngine/Rect.h"
+
+class RaceCardF : public VexelEngine::MonoBehaviour
+{
+    VX_SCRIPT_CLASS(RaceCardF, VexelEngine::MonoBehaviour)
+
+    void Start();
+    void Init_Button();
+    void LoadPrivateTexture();
+    void Update();
+    void OnGUI();
+    void Draw_RaceCard();
+    void MouseDown();
+    void MouseUp();
+    // The number of marks (1 to 5) a runner's favourite rating shows.
+    static int32_t ChanceMarks(int32_t lChance);
+
+    // The race scene the run button starts.
+    static inline vx::String gRaceScene = "PlayGround_HK_SaiTin";
+
+    float lSHKRun = 0;
+    VexelEngine::Rect ButRun;
+    vx::Ref<vx::ScriptObject> TexBackdrop, TexBoard, TexRow, TexRowMine, TexRun, TexMarkOn, TexMarkOff, TexButtonLight;
+};

@@ -1,0 +1,156 @@
+// The screens' shared frame (see ScreenKit.h).
+#include "Game/ScreenKit.h"
+
+#include "Game/AdmobF.h"
+#include "Game/ComHorseF.h"
+#include "Game/DataProcF.h"
+#include "Game/GameEngine.h"
+#include "Game/HorseInfoF.h"
+#include "Game/MsgBoxF.h"
+#include "Game/PubF.h"
+#include "Game/RunV.h"
+#include "Game/SoundF.h"
+#include "Game/TxtF.h"
+#include "ScriptAPI/VexelEngine/Event.h"
+#include "ScriptAPI/VexelEngine/GUI.h"
+#include "ScriptAPI/VexelEngine/GameObject.h"
+#include "ScriptAPI/VexelEngine/TimeInput.h"
+
+namespace ScreenKit
+{
+namespace
+{
+bool gPrepared = false;
+const VexelEngine::Color kDim(0.3f, 0.3f, 0.3f, 1);
+const VexelEngine::Color kWhite(1, 1, 1, 1);
+}  // namespace
+
+vx::Ref<vx::ScriptObject> Picture(const char* name)
+{
+    const auto& load = GetGameEngine().resourcesLoad;
+    return load ? load(vx::String(name)) : nullptr;
+}
+
+void PrepareGame()
+{
+    // Pictures, skins and clips are loaded again at every screen's start:
+    // a player started again in this process has let the last run's
+    // objects go, and their instance ids may now name other objects.
+    PubF::PlatformSetup();
+    if (!gPrepared)
+    {
+        gPrepared = true;
+        HorseInfoF::getSetting();
+        if (PubF::gLang < 1 || PubF::gLang > 5)
+            PubF::gLang = 1;
+        // The texts and the name columns of the language.
+        HorseInfoF::ChangeLang();
+        ComHorseF::LoadAll();
+    }
+    SoundF::Prepare_PubSound();
+    const bool loadingBar = MsgBoxF::gShowLoadingBar;
+    MsgBoxF::Start();
+    MsgBoxF::gShowLoadingBar = loadingBar;
+    MsgBoxF::LoadPeopleTexture();
+    HorseInfoF::TexPU_logo_bar = Picture("PU_logo_bar");
+    HorseInfoF::TexPU_list_bar = Picture("PU_list_bar");
+    HorseInfoF::TexPU_list_bar2 = Picture("PU_list_bar2");
+    AdmobF::TexAD_strip = Picture("AD_banner_strip");
+    DataProcF::TexTB_transfer = nullptr;
+    DataProcF::TexTB_transfer_arrow = nullptr;
+    ConnectBarPainter& painter = DataProcF::Painter();
+    if (!painter.drawImage)
+    {
+        painter.setColor = [](float r, float g, float b, float a) {
+            VexelEngine::GUI::set_color(VexelEngine::Color(r, g, b, a));
+        };
+        painter.imageSize = [](const vx::Ref<vx::ScriptObject>& image, int32_t& width, int32_t& height) {
+            PubF::TextureSize(image, width, height);
+        };
+        painter.drawImage = [](const vx::Ref<vx::ScriptObject>& image, int32_t x, int32_t y) {
+            PubF::DrawSimpleTexture(image, x, y);
+        };
+    }
+}
+
+void StartScreen(int32_t lNoofChannel)
+{
+    PrepareGame();
+    if (VexelEngine::GameObject::Find(vx::String("AudioChannel")))
+        SoundF::Prepare_AudioChannel(lNoofChannel);
+    MsgBoxF::gShowLoadingBar = false;
+    PubF::gButLastStr = "";
+    PubF::gButInterval = 0;
+}
+
+void AdvanceClock() { RunV::gTimeElapsed += VexelEngine::Time::deltaTime() * 1000; }
+
+bool BeginGUI()
+{
+    const bool busy = DataProcF::gShowConnectBar || MsgBoxF::gShowLoadingBar;
+    PubF::gDefaultColor = busy ? kDim : kWhite;
+    VexelEngine::GUI::set_color(PubF::gDefaultColor);
+    return !busy && MsgBoxF::gMessageMode == 0;
+}
+
+void EndGUI()
+{
+    if (DataProcF::gShowConnectBar)
+        DataProcF::Draw_ConnectBar();
+    else if (MsgBoxF::gShowLoadingBar)
+        MsgBoxF::Draw_LoadingBar();
+    else if (MsgBoxF::gMessageMode > 0)
+        MsgBoxF::Draw_MsgBox();
+    AdmobF::Draw_Banner();
+    if (RunV::gTimeElapsed > 0)
+        RunV::gTimeElapsed = 0;
+}
+
+VexelEngine::Vector2 PressPosition()
+{
+    if (VexelEngine::Input::GetMouseButton(0))
+        return VexelEngine::Event::current()->mousePosition();
+    PubF::gButLastStr = "";
+    PubF::gButInterval = 0;
+    return VexelEngine::Vector2(-100, -100);
+}
+
+bool Released()
+{
+    if (VexelEngine::Input::GetMouseButtonUp(0))
+        return true;
+    PubF::gButUpLastStr = "";
+    return false;
+}
+
+VexelEngine::Vector2 PointerPosition() { return VexelEngine::Event::current()->mousePosition(); }
+
+void ButtonSound() { SoundF::SoundPlay(0, SoundF::AudBETSelect, 1, false); }
+
+void LinkToStoreWhenOutdated()
+{
+    if (!HorseInfoF::gGetVersion || MsgBoxF::gMessageMode != 0)
+        return;
+    HorseInfoF::LinkToStore();
+    HorseInfoF::gGetVersion = false;
+}
+
+void StartRequest(const char* lConnectType)
+{
+    DataProcF::gShowConnectBar = true;
+    DataProcF::gConnectBarInterval = 0;
+    DataProcF::gConnectType = vx::String(lConnectType);
+}
+
+vx::String TableText(const vx::String& lText)
+{
+    return PubF::inStr(lText, PubF::gUTF8) > 0 ? PubF::gUTF8ToStr(lText) : lText;
+}
+
+void GoTo(const vx::String& lScene)
+{
+    ButtonSound();
+    MsgBoxF::gLoadingScene = lScene;
+    MsgBoxF::gShowLoadingBar = true;
+}
+}  // namespace ScreenKit

@@ -1,0 +1,57 @@
+// What every game screen does the same way around its own controls: the
+// game's one-time loading for a screen reached first, the screen's start
+// (its sound channels, the loading bar ended), the frame clock, the dimmed
+// base colour while a request or a scene change is in progress, the
+// pointer as the press and release handlers read it, the overlays drawn
+// after the screen (connect bar, else loading bar, else message box; the
+// ad strip), and leaving for another scene.
+#pragma once
+
+#include <cstdint>
+
+#include "Platform/ScriptRuntime/ScriptString.h"
+#include "ScriptAPI/VexelEngine/Rect.h"
+#include "ScriptAPI/VexelEngine/Vector.h"
+
+namespace ScreenKit
+{
+// The shared loading the stable's first start-up does: platform, settings,
+// texts and computer tables once per process; skins, shared sounds and
+// pictures at every call.
+void PrepareGame();
+// A screen's start: PrepareGame, lNoofChannel sound channels on the
+// scene's "AudioChannel" object (when the scene has one), the loading bar
+// ended.
+void StartScreen(int32_t lNoofChannel);
+// Update: the frame's milliseconds join the clock the GUI consumes.
+void AdvanceClock();
+// OnGUI, first: sets the base colour (dimmed while the connect bar or the
+// loading bar is shown) and says whether the screen's own input may run
+// (no connect bar, loading bar or message box).
+bool BeginGUI();
+// OnGUI, last: the overlays, then the frame's milliseconds are consumed.
+void EndGUI();
+// The pointer of this GUI event while it is held, else (-100, -100) with
+// the press repeat reset.
+VexelEngine::Vector2 PressPosition();
+// Whether the pointer was released in this frame; in other frames the
+// release memory is cleared so the next release can fire a button.
+bool Released();
+// The pointer of this GUI event.
+VexelEngine::Vector2 PointerPosition();
+// Plays the button sound.
+void ButtonSound();
+// Opens the store page once after the server's notice that the game is
+// too old has been dismissed (no box open), and forgets the notice.
+void LinkToStoreWhenOutdated();
+// Starts a server request: the connect bar shows and sends it.
+void StartRequest(const char* lConnectType);
+// A text of the computer tables in the player's language: other
+// languages' names are kept there as UTF-8 digit strings.
+vx::String TableText(const vx::String& lText);
+// Leaves for a scene through the loading bar.
+void GoTo(const vx::String& lScene);
+// Draws a picture loaded by name once per screen start (the screens' own
+// pictures).
+vx::Ref<vx::ScriptObject> Picture(const char* name);
+}  // namespace ScreenKit

@@ -1,0 +1,151 @@
+// SettingF: the settings screen and its saved choices.
+#include "Game/SettingF.h"
+
+#include "Game/HorseInfoF.h"
+#include "Game/PubF.h"
+#include "Game/RunV.h"
+#include "Game/ScreenKit.h"
+#include "Game/SoundF.h"
+#include "Game/TxtF.h"
+
+using VexelEngine::Color;
+
+namespace
+{
+const Color kWhite(1, 1, 1, 1);
+const Color kGold(1, 0.85f, 0.3f, 1);
+// Each language's own name, shown in its own skin.
+const char* const kLanguageNames[] = {"English", "繁體中文", "日本語", "简体中文"};
+constexpr int32_t kOptionTop[3] = {130, 270, 410};
+
+void SaveSettings()
+{
+    HorseInfoF::SaveSetting();
+    HorseInfoF::DataSave();
+}
+}  // namespace
+
+void SettingF::ChooseLanguage(int32_t lLang)
+{
+    if (lLang < 1 || lLang > 4 || lLang == PubF::gLang)
+        return;
+    PubF::gLang = lLang;
+    HorseInfoF::ChangeLang();
+    SaveSettings();
+}
+
+void SettingF::ChooseSound(int32_t lSoundOpen)
+{
+    if ((lSoundOpen != 0 && lSoundOpen != 1) || lSoundOpen == SoundF::gSoundOpen)
+        return;
+    SoundF::gSoundOpen = lSoundOpen;
+    SaveSettings();
+}
+
+void SettingF::ChooseDisplayLevel(int32_t lLevel)
+{
+    if ((lLevel != 0 && lLevel != 1) || lLevel == PubF::gDisplayLevel)
+        return;
+    PubF::gDisplayLevel = lLevel;
+    SaveSettings();
+}
+
+void SettingF::Start()
+{
+    ScreenKit::StartScreen(1);
+    TexBackdrop = ScreenKit::Picture("SC_backdrop");
+    TexBoard = ScreenKit::Picture("ST_board");
+    TexBack = ScreenKit::Picture("SC_btn_back");
+    TexOption = ScreenKit::Picture("ST_option");
+    TexOptionOn = ScreenKit::Picture("ST_option_on");
+    Init_Button();
+}
+
+void SettingF::Init_Button()
+{
+    ButBack = PubF::ARect(860, 20, 96, 60);
+    for (int32_t i = 0; i < 4; ++i)
+        ButLang[i] = PubF::ARect(60 + i * 190, kOptionTop[0], 180, 60);
+    for (int32_t i = 0; i < 2; ++i)
+    {
+        ButSound[i] = PubF::ARect(60 + i * 190, kOptionTop[1], 180, 60);
+        ButLevel[i] = PubF::ARect(60 + i * 190, kOptionTop[2], 180, 60);
+    }
+}
+
+void SettingF::Update() { ScreenKit::AdvanceClock(); }
+
+void SettingF::OnGUI()
+{
+    const bool input = ScreenKit::BeginGUI();
+    const Color base = PubF::gDefaultColor;
+    PubF::DrawSimpleTexture(TexBackdrop, 0, 0);
+    PubF::DrawSimpleTexture(TexBoard, 20, 12);
+    static const char* const kSoundNames[] = {"OFF", "ON"};
+    static const char* const kLevelNames[] = {"LOW", "HIGH"};
+    PubF::DrawText("Language", 60, kOptionTop[0] - 44, 500, 40, TxtF::gFont_1_1, kGold, base, 3);
+    for (int32_t i = 0; i < 4; ++i)
+    {
+        PubF::DrawSimpleTexture(PubF::gLang == i + 1 ? TexOptionOn : TexOption, 60 + i * 190, kOptionTop[0]);
+        PubF::DrawText(kLanguageNames[i], 60 + i * 190, kOptionTop[0], 180, 60,
+                       VexelEngine::Vector3(1, 1, float(i + 1)), kWhite, base, 4);
+    }
+    PubF::DrawText("Sound", 60, kOptionTop[1] - 44, 500, 40, TxtF::gFont_1_1, kGold, base, 3);
+    PubF::DrawText("Graphics", 60, kOptionTop[2] - 44, 500, 40, TxtF::gFont_1_1, kGold, base, 3);
+    for (int32_t i = 0; i < 2; ++i)
+    {
+        PubF::DrawSimpleTexture(SoundF::gSoundOpen == i ? TexOptionOn : TexOption, 60 + i * 190, kOptionTop[1]);
+        PubF::DrawText(kSoundNames[i], 60 + i * 190, kOptionTop[1], 180, 60, TxtF::gFont_1_1, kWhite, base, 4);
+        PubF::DrawSimpleTexture(PubF::gDisplayLevel == i ? TexOptionOn : TexOption, 60 + i * 190, kOptionTop[2]);
+        PubF::DrawText(kLevelNames[i], 60 + i * 190, kOptionTop[2], 180, 60, TxtF::gFont_1_1, kWhite, base, 4);
+    }
+    HorseInfoF::DrawLogoBar();
+    HorseInfoF::DrawButtonBar();
+    PubF::DrawSimpleTexture(TexBack, 860, 20);
+    HorseInfoF::Draw_Credits();
+    if (input)
+    {
+        ScreenKit::PressPosition();
+        MouseUp();
+    }
+    ScreenKit::EndGUI();
+}
+
+void SettingF::MouseUp()
+{
+    const VexelEngine::Vector2 at = ScreenKit::PointerPosition();
+    if (!ScreenKit::Released())
+        return;
+    const float elapsed = RunV::gTimeElapsed;
+    if (PubF::isButtonUp(ButBack, at.x, at.y, "ButBack", elapsed))
+        return ScreenKit::GoTo("HorseInfo");
+    for (int32_t i = 0; i < 4; ++i)
+        if (PubF::isButtonUp(ButLang[i], at.x, at.y, vx::String("ButLang") + PubF::CStr(i + 1), elapsed))
+        {
+            ScreenKit::ButtonSound();
+            return ChooseLanguage(i + 1);
+        }
+    for (int32_t i = 0; i < 2; ++i)
+    {
+        if (PubF::isButtonUp(ButSound[i], at.x, at.y, vx::String("ButSound") + PubF::CStr(i), elapsed))
+        {
+            ChooseSound(i);
+            return ScreenKit::ButtonSound();
+        }
+        if (PubF::isButtonUp(ButLevel[i], at.x, at.y, vx::String("ButLevel") + PubF::CStr(i), elapsed))
+        {
+            ScreenKit::ButtonSound();
+            return ChooseDisplayLevel(i);
+        }
+    }
+}
+
+VX_REGISTER_CLASS(SettingF, "", "Assembly-CSharp.dll")
+{
+    VX_METHOD(Start);
+    VX_METHOD(Update);
+    VX_METHOD(OnGUI);
+    VX_METHOD(ChooseLanguage);
+    VX_METHOD(ChooseSound);
+    VX_METHOD(ChooseDisplayLevel);
+}

@@ -1,0 +1,29 @@
+// SettingF: the settings screen ("Setting"): the language of the texts,
+// the sound switch and the graphics level, each saved in the settings
+// record as it changes; its back button returns to the stable.
+#pragma once
+
+#include <cstdint>
+
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptAPI/VexelEngine/Behaviour.h"
+#include "ScriptAPI/VexelEngine/Rect.h"
+
+class SettingF : public VexelEngine::MonoBehaviour
+{
+    VX_SCRIPT_CLASS(SettingF, VexelEngine::MonoBehaviour)
+
+    void Start();
+    void Init_Button();
+    void Update();
+    void OnGUI();
+    void MouseUp();
+    // Applies and saves a choice: language 1 to 4, sound 0 or 1, graphics
+    // level 0 or 1; a value outside its range changes nothing.
+    static void ChooseLanguage(int32_t lLang);
+    static void ChooseSound(int32_t lSoundOpen);
+    static void ChooseDisplayLevel(int32_t lLevel);
+
+    VexelEngine::Rect ButBack, ButLang[4], ButSound[2], ButLevel[2];
+    vx::Ref<vx::ScriptObject> TexBackdrop, TexBoard, TexBack, TexOption, TexOptionOn;
+};

@@ -1,0 +1,447 @@
+// The game's screens run by the headless player on the built data folder:
+// the logo scene moving on to the stable, the race list offering the
+// programme and leading, once the entry is accepted, to the race card,
+// whose run button starts the race scene (or, for a scene the game does
+// not have, gives an error box); the settings and system screens opening
+// and closing; and screenshots of the logo, the race list, the race card,
+// a message box in each of the four languages and the loading bar, kept
+// in the test's folder as screen-<name>.png. Each player run has a process
+// of its own (a child of the test's): the engine is started once per
+// process, as the player executable does.
+#include "Tests/Player/PlayerTestSupport.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Game/ComHorseF.h"
+#include "Game/DataProcF.h"
+#include "Game/HorseInfoF.h"
+#include "Game/MainF.h"
+#include "Game/MsgBoxF.h"
+#include "Game/PubF.h"
+#include "Game/RaceCardF.h"
+#include "Game/RaceListF.h"
+#include "Game/RunV.h"
+#include "Game/TxtF.h"
+#include "Game/WinHorseF.h"
+#include "PlatformDependent/rEvudoVaveri/PlayerRun.h"
+#include "Runtime/Misc/CaptureScreenshot.h"
+#include "ScriptAPI/VexelEngine/Application.h"
+#include "ScriptAPI/VexelEngine/Behaviour.h"
+#include "ScriptAPI/VexelEngine/GameObject.h"
+
+namespace GameScreenScripts
+{
+// What the driver does in each frame (counting from 1), and what it saw:
+// for each frame, the names of the marker objects that existed.
+std::function<void(int frame)> gScenario;
+std::vector<std::string> gSeen;
+const char* const kMarkers[] = {"LogoScrF",  "RaceListF", "RaceCardF",       "SettingF",   "SysInfoF",
+                                "BuyHorseF", "WinHorseF", "StableHorseBody", "Horse_Model"};
+
+// Stays across scene changes and runs the scenario.
+class ScreenDriver : public VexelEngine::MonoBehaviour
+{
+    VX_SCRIPT_CLASS(ScreenDriver, VexelEngine::MonoBehaviour)
+    void Start() { VexelEngine::Object::DontDestroyOnLoad(vx::RefCast<VexelEngine::Object>(get_gameObject())); }
+    void Update()
+    {
+        ++m_Frame;
+        std::string seen;
+        for (const char* marker : kMarkers)
+            if (VexelEngine::GameObject::Find(vx::String(marker)))
+                seen += std::string(seen.empty() ? "" : ",") + marker;
+        gSeen.push_back(seen);
+        if (gScenario)
+            gScenario(m_Frame);
+    }
+    int m_Frame = 0;
+};
+VX_REGISTER_CLASS(ScreenDriver, "Tests", "PlayerTests.dll")
+{
+    VX_METHOD(Start);
+    VX_METHOD(Update);
+}
+}  // namespace GameScreenScripts
+
+namespace
+{
+using GameScreenScripts::gScenario;
+using GameScreenScripts::gSeen;
+
+void Load(const char* scene) { VexelEngine::Application::LoadLevel(vx::String(scene)); }
+
+// The first frame whose markers include name, else 0.
+int FirstFrameWith(const std::string& name)
+{
+    for (size_t i = 0; i < gSeen.size(); ++i)
+        if (("," + gSeen[i] + ",").find("," + name + ",") != std::string::npos)
+            return int(i) + 1;
+    return 0;
+}
+
+struct Rgb
+{
+    int r, g, b;
+};
+
+class GameScreenTest : public PlayerTest
+{
+protected:
+    void TearDown() override
+    {
+        gScenario = nullptr;
+        gSeen.clear();
+        MsgBoxF::ClassInit();
+        DataProcF::gShowConnectBar = false;
+        PlayerTest::TearDown();
+    }
+
+    // Runs body in a child process and expects it to end without a failed
+    // check (the child reports its failures as they happen).
+    template <class Body>
+    void InChild(Body body)
+    {
+        std::fflush(stdout);
+        std::fflush(stderr);
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0)
+        {
+            body();
+            std::fflush(stdout);
+            std::fflush(stderr);
+            _exit(::testing::Test::HasFailure() ? 1 : 0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the player run's checks failed (above)";
+    }
+
+    // Runs the player for frames frames at 960 x 640 with the touches
+    // given (an input script's lines); keeps the last frame as
+    // screen-<shot>.png when shot is given.
+    void Run(long frames, const std::string& touches = "", const char* shot = nullptr)
+    {
+        gSeen.clear();
+        WriteData([](const std::string& folder) {
+            ASSERT_EQ("", WriteDataFolder(folder, {{"ScreenDriver", "ScreenDriver", "Tests", "PlayerTests.dll"}}));
+        });
+        PlayerRunOptions options;
+        options.dataFolder = m_Data.Path();
+        options.batchMode = true;
+        options.frames = frames;
+        options.screenWidth = 960;
+        options.screenHeight = 640;
+        if (!touches.empty())
+        {
+            options.inputScript = m_Files.Path() + "/touches.txt";
+            std::ofstream(options.inputScript) << touches;
+        }
+        if (shot != nullptr)
+            options.screenshot = m_Files.Path() + "/shot.png";
+        PlayerRunResult result;
+        ASSERT_EQ(0, RunPlayer(options, m_Data.Path(), &result));
+        if (shot == nullptr)
+            return;
+        ASSERT_TRUE(result.screenshotWritten);
+        ASSERT_TRUE(ReadPNGFileAsRGBA(options.screenshot, m_Pixels, m_Width, m_Height));
+        std::filesystem::copy_file(options.screenshot, std::string("screen-") + shot + ".png",
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
+
+    // A tap at design point (x, y) (the screen is 960 x 640): pressed in
+    // one frame, released in the next.
+    static std::string Tap(int frame, int x, int y)
+    {
+        return std::to_string(frame) + " touch 0 began " + std::to_string(x) + " " + std::to_string(y) + "\n" +
+               std::to_string(frame + 1) + " touch 0 ended " + std::to_string(x) + " " + std::to_string(y) + "\n";
+    }
+
+    // y counts from the top (the file's rows are bottom first).
+    Rgb At(int x, int y) const
+    {
+        const uint8_t* p = &m_Pixels[(size_t(m_Height - 1 - y) * size_t(m_Width) + size_t(x)) * 4];
+        return Rgb{p[0], p[1], p[2]};
+    }
+    template <class Test>
+    int Count(int left, int top, int right, int bottom, Test test) const
+    {
+        int count = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x)
+                count += test(At(x, y)) ? 1 : 0;
+        return count;
+    }
+    static bool Gold(const Rgb& c) { return c.r > 180 && c.g > 120 && c.b < 120; }
+    static bool Navy(const Rgb& c) { return c.b > c.r + 20 && c.b > 50 && c.r < 90; }
+    static bool Bright(const Rgb& c) { return c.r > 200 && c.g > 200 && c.b > 200; }
+
+    // The player's horse and purse for the race entry.
+    static void GiveHorse()
+    {
+        HorseInfoF::gCurHORNo = 1;
+        HorseInfoF::gUserID = 4242;
+        (*HorseInfoF::gHORName)[1] = "1Thunder Bolt";
+        HorseInfoF::gCredits = 100000;
+        HorseInfoF::gUserName = "1Rider";
+    }
+
+    ScopedTempFolder m_Files;
+    std::vector<uint8_t> m_Pixels;
+    int m_Width = 0, m_Height = 0;
+};
+
+TEST_F(GameScreenTest, TheLogoShowsThenTheStableFollows)
+{
+    gScenario = [](int frame) {
+        if (frame == 1)
+            Load("Logo");
+    };
+    InChild([&] {
+        ASSERT_NO_FATAL_FAILURE(Run(3, "", "logo"));
+        // The icon's blue tile in the middle, the gold logo words at the top left.
+        EXPECT_GT(Count(380, 220, 580, 420, [](const Rgb& c) { return c.b > c.r + 40; }), 8000);
+        EXPECT_GT(Count(0, 0, 512, 160, Gold), 500);
+    });
+    InChild([&] {
+        ASSERT_NO_FATAL_FAILURE(Run(12));
+        const int logo = FirstFrameWith("LogoScrF"), stable = FirstFrameWith("StableHorseBody");
+        ASSERT_GT(logo, 0);
+        // 100 ms at a thirtieth of a second a frame: the logo's fourth GUI
+        // pass asks for the stable, which is there two frames later (the
+        // load is queued for the next frame's start).
+        EXPECT_GT(stable, logo + 3);
+        EXPECT_LE(stable, logo + 6);
+    });
+}
+
+TEST_F(GameScreenTest, TheRaceListOffersTheProgrammeAndLeadsToTheRaceCard)
+{
+    int accepted = 0;
+    gScenario = [&](int frame) {
+        if (frame == 1)
+        {
+            GiveHorse();
+            Load("RaceList");
+        }
+        // The racing server accepts the entry's data check.
+        if (DataProcF::gShowConnectBar && DataProcF::gConnectType == vx::String("D01"))
+        {
+            DataProcF::gShowConnectBar = false;
+            accepted = frame;
+            RaceListF::ConfirmCheckData();
+        }
+    };
+    InChild([&] {
+        // Race 2 (second row), then RIDE: the player rides.
+        ASSERT_NO_FATAL_FAILURE(Run(24, Tap(6, 400, 168) + Tap(10, 540, 534), "racecard"));
+        EXPECT_EQ(RaceListF::gRaceNoListValue, 2);
+        EXPECT_EQ(RunV::gRaceListSelectJockeyAI, 2);
+        EXPECT_GT(accepted, 0);
+        EXPECT_GT(FirstFrameWith("RaceCardF"), accepted);
+        // The field of eight on the card, the player's horse among them.
+        int mine = 0;
+        for (int gate = 1; gate <= 8; ++gate)
+        {
+            EXPECT_GT(PubF::Len((*RunV::gRacHORName)[gate]), 0) << gate;
+            mine += (*RunV::gRacHORName)[gate] == vx::String("1Thunder Bolt") ? 1 : 0;
+        }
+        EXPECT_EQ(mine, 1);
+        EXPECT_GT(Count(40, 110, 820, 520, Navy), 40000);
+    });
+}
+
+TEST_F(GameScreenTest, RaceListScreenshot)
+{
+    gScenario = [](int frame) {
+        if (frame == 1)
+            Load("RaceList");
+    };
+    InChild([&] {
+        ASSERT_NO_FATAL_FAILURE(Run(8, Tap(5, 400, 220), "racelist"));
+        EXPECT_EQ(RaceListF::gRaceNoListValue, 3);
+        // The board, its rows and the chosen row's gold.
+        EXPECT_GT(Count(40, 92, 820, 500, Navy), 60000);
+        EXPECT_GT(Count(40, 196, 820, 244, Gold), 5000);
+        // Texts on the rows.
+        EXPECT_GT(Count(100, 92, 400, 500, Bright), 500);
+    });
+}
+
+TEST_F(GameScreenTest, TheRaceCardStartsTheRaceSceneOrSaysItIsMissing)
+{
+    gScenario = [](int frame) {
+        if (frame == 1)
+        {
+            GiveHorse();
+            RunV::gRacNo = 1;
+            RaceListF::gRaceNoListValue = 1;
+            RunV::gRaceListSelectJockeyAI = 2;
+            PubF::gLang = 1;
+            HorseInfoF::ChangeLang();
+            ComHorseF::LoadAll();
+            MainF::StartSinglePlayRun();
+            Load("RaceCard");
+        }
+    };
+    InChild([&] {
+        ASSERT_NO_FATAL_FAILURE(Run(14, Tap(5, 730, 538)));
+        EXPECT_GT(FirstFrameWith("Horse_Model"), FirstFrameWith("RaceCardF"));
+        EXPECT_EQ(MsgBoxF::gMessageMode, 0);
+    });
+    InChild([&] {
+        RaceCardF::gRaceScene = "PlayGround_Missing";
+        ASSERT_NO_FATAL_FAILURE(Run(14, Tap(5, 730, 538), "racecard-missing-scene"));
+        EXPECT_EQ(FirstFrameWith("Horse_Model"), 0);
+        EXPECT_FALSE(MsgBoxF::gShowLoadingBar);
+        EXPECT_EQ(MsgBoxF::gMessageMode, 1);
+        EXPECT_NE((*MsgBoxF::gMessage)[1].ToUTF8().find("PlayGround_Missing"), std::string::npos);
+        // The box is up, over the card.
+        EXPECT_GT(Count(300, 400, 800, 540, Navy), 20000);
+    });
+}
+
+TEST_F(GameScreenTest, AMessageBoxInEachLanguage)
+{
+    const char* const names[] = {"english", "traditional-chinese", "japanese", "simplified-chinese"};
+    for (int32_t language = 1; language <= 4; ++language)
+    {
+        gScenario = [language](int frame) {
+            if (frame == 1)
+                Load("RaceList");
+            if (frame == 3)
+            {
+                PubF::gLang = language;
+                HorseInfoF::ChangeLang();
+                MsgBoxF::ShowInfo(TxtF::MSG_NoCredit);
+                (*MsgBoxF::gMessage)[2] = TxtF::TXT_FindPlayer;
+            }
+        };
+        InChild([&] {
+            ASSERT_NO_FATAL_FAILURE(Run(14, "", (std::string("msgbox-") + names[language - 1]).c_str()));
+            EXPECT_EQ(MsgBoxF::gMessageMode, 1) << language;
+            // The panel in its resting place, the secretary beside it, words on it.
+            EXPECT_GT(Count(0, 400, 830, 540, Navy), 30000) << language;
+            EXPECT_GT(Count(240, 410, 800, 500, Bright), 300) << language;
+            EXPECT_GT(Count(0, 336, 150, 420, [](const Rgb& c) { return !Navy(c); }), 2000) << language;
+        });
+    }
+}
+
+TEST_F(GameScreenTest, TheLoadingBarOverTheDimmedScreen)
+{
+    gScenario = [](int frame) {
+        if (frame == 1)
+            Load("RaceList");
+        if (frame == 5)
+        {
+            MsgBoxF::gLoadingScene = "Setting";
+            MsgBoxF::gShowLoadingBar = true;
+        }
+    };
+    InChild([&] {
+        ASSERT_NO_FATAL_FAILURE(Run(5, "", "loading"));
+        // The picture in the middle of the upper band keeps its own colours
+        // (its white words); the screen around it is dimmed.
+        EXPECT_GT(Count(380, 250, 580, 290, Bright), 300);
+        EXPECT_EQ(Count(40, 92, 280, 240, Bright), 0);
+        EXPECT_EQ(Count(40, 92, 280, 240, Gold), 0);
+    });
+}
+
+TEST_F(GameScreenTest, TheSmallScreensOpenAndClose)
+{
+    for (const char* screen : {"Setting", "SysInfo", "BuyHorse"})
+    {
+        gScenario = [screen](int frame) {
+            if (frame == 1)
+            {
+                Load(screen);
+                // Three events for the system screen: one running, two to come.
+                const int64_t day = DateTime::kTicksPerDay, now = DateTime::Now().ticks;
+                const char* const starts[] = {"", "2026/12/01 00:00:00", "2027/01/05 00:00:00", "2027/02/10 00:00:00"};
+                const char* const ends[] = {"", "2027/12/31 00:00:00", "2027/01/20 00:00:00", "2027/02/28 00:00:00"};
+                for (int32_t n = 1; n <= 3; ++n)
+                {
+                    (*HorseInfoF::gEventStartDate)[n] = starts[n];
+                    (*HorseInfoF::gEventEndDate)[n] = ends[n];
+                    (*HorseInfoF::gEventEvent)[n] = n;
+                    (*HorseInfoF::gEventActualStartDate)[n].ticks = n == 1 ? now - day : now + n * 30 * day;
+                    (*HorseInfoF::gEventActualEndDate)[n].ticks = now + (n + 1) * 40 * day;
+                }
+            }
+            // No server here: the system screen's request for the events
+            // ends as a reply would.
+            if (DataProcF::gShowConnectBar)
+                DataProcF::gShowConnectBar = false;
+        };
+        InChild([&] {
+            ASSERT_NO_FATAL_FAILURE(Run(24, "", screen));
+            EXPECT_GT(FirstFrameWith(std::string(screen) + "F"), 0) << screen;
+            // The screen's board with its gold frame, the back button's red.
+            EXPECT_GT(Count(20, 12, 840, 560, Navy), 100000) << screen;
+            EXPECT_GT(Count(860, 20, 956, 80, [](const Rgb& c) { return c.r > c.g + 60; }), 1000) << screen;
+        });
+        InChild([&] {
+            // Back: the column's top button.
+            ASSERT_NO_FATAL_FAILURE(Run(40, Tap(30, 908, 50)));
+            const int opened = FirstFrameWith(std::string(screen) + "F");
+            EXPECT_GT(opened, 0) << screen;
+            EXPECT_GT(FirstFrameWith("StableHorseBody"), opened) << screen;
+        });
+    }
+}
+TEST_F(GameScreenTest, TheTournamentScreenListsStagesAndGoesBack)
+{
+    gScenario = [](int frame) {
+        if (frame == 1)
+        {
+            // Two tournaments: one open for registration, one at its semi-finals.
+            WinHorseF::NewSchedule(2);
+            const char* const names[] = {"", "Spring Knockout Cup", "Autumn Sprint Knockout"};
+            for (int32_t n = 1; n <= 2; ++n)
+            {
+                (*WinHorseF::gWHSDesc)[n] = names[n];
+                (*WinHorseF::gWHSDistance)[n] = n == 1 ? 1600 : 1200;
+            }
+            (*WinHorseF::gWHSRegisterDate)[1] = "2999/01/01 00:00:00";
+            (*WinHorseF::gWHSBeginRaceDate)[2] = "2000/01/01 00:00:00";
+            (*WinHorseF::gWHSSemiRaceDate1)[2] = "2000/01/02 00:00:00";
+            WinHorseF::gWinHorseScreen = 1;
+            Load("WinHorse");
+        }
+        // No server here: the schedule request ends as a reply would.
+        if (DataProcF::gShowConnectBar && DataProcF::gConnectType == vx::String("W01"))
+            DataProcF::gShowConnectBar = false;
+    };
+    InChild([&] {
+        ASSERT_NO_FATAL_FAILURE(Run(14, "", "winhorse"));
+        EXPECT_GT(FirstFrameWith("WinHorseF"), 0);
+        EXPECT_GT(Count(40, 110, 790, 200, Navy), 20000);
+    });
+    InChild([&] {
+        // The second tournament's ENTER: its stages; then back to the
+        // list, and back again to the user information scene, which this
+        // data folder does not have: an error box, the screen usable.
+        ASSERT_NO_FATAL_FAILURE(Run(30, Tap(6, 720, 180) + Tap(14, 908, 50) + Tap(20, 908, 50), "winhorse-back"));
+        EXPECT_EQ(WinHorseF::gSelectWinHorse, 2);
+        EXPECT_EQ(WinHorseF::gWinHorseScreen, 1);
+        EXPECT_FALSE(MsgBoxF::gShowLoadingBar);
+        EXPECT_EQ(MsgBoxF::gMessageMode, 1);
+        EXPECT_NE((*MsgBoxF::gMessage)[1].ToUTF8().find("UserInfo"), std::string::npos);
+    });
+    InChild([&] {
+        ASSERT_NO_FATAL_FAILURE(Run(12, Tap(6, 720, 180), "winhorse-stages"));
+        EXPECT_EQ(WinHorseF::gWinHorseScreen, 2);
+        EXPECT_EQ(WinHorseF::getWinHorseStatus(2), 3);
+    });
+}
+}  // namespace

@@ -1,0 +1,27 @@
+// The pictures and 2D scenes of the game's screen kit and its lean
+// screens: the screens' backdrop and back button, the race list's board,
+// rows and buttons, the race card's board, rows, marks and run button, the
+// settings' options, the ad strip placeholder; and the scenes of the logo,
+// race list, race card, settings and system information screens (a camera
+// that clears to the backdrop's colour, the "AudioChannel" object and the
+// object that runs the screen's behaviour).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "Tools/DataBuilder/GameTextures.h"
+
+std::vector<GameTexture> ScreenKitTextures();
+
+struct ScreenScene
+{
+    const char* sceneName;
+    const char* behaviour;
+};
+// The screens' scenes in build order, after the game's 3D scenes.
+extern const ScreenScene kScreenScenes[];
+extern const size_t kScreenSceneCount;
+
+// Writes the scene of kScreenScenes[index].
+std::string WriteScreenSceneFile(const std::string& path, size_t index);
