@@ -5,7 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include "Game/PubF.h"
-#include "Runtime/Scripting/InternalCallRegistry.h"
+#include "Runtime/Engine/InternalCallRegistry.h"
 
 namespace
 {

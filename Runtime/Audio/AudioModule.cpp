@@ -7,6 +7,7 @@
 #include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioSource.h"
+#include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/Modules/ModuleRegistration.h"
 
 namespace
@@ -61,21 +62,15 @@ public:
 void RegisterAudioClassesWithContext(ClassRegistrationContext&) { RegisterAudioClasses(); }
 }  // namespace
 
-// The classes' registration hooks (RegisterAllClasses.cpp). The filters,
-// the reverb zone and the camera texture are not built in this system.
-void RegisterClass_AudioManager();
-void RegisterClass_AudioListener();
-void RegisterClass_AudioSource();
-void RegisterClass_AudioClip();
-void RegisterClass_AudioBehaviour();
-
+// The filters, the reverb zone and the camera texture are not built in
+// this system.
 void RegisterAudioClasses()
 {
-    RegisterClass_AudioManager();
-    RegisterClass_AudioListener();
-    RegisterClass_AudioSource();
-    RegisterClass_AudioClip();
-    RegisterClass_AudioBehaviour();
+    VX_REGISTER_CLASS(AudioManager, nullptr, nullptr, nullptr);
+    VX_REGISTER_CLASS(AudioListener, &AudioListener::InitializeClass, nullptr, &AudioListener::CleanupClass);
+    VX_REGISTER_CLASS(AudioSource, &AudioSource::InitializeClass, nullptr, &AudioSource::CleanupClass);
+    VX_REGISTER_CLASS(AudioClip, nullptr, nullptr, nullptr);
+    VX_REGISTER_CLASS(AudioBehaviour, nullptr, nullptr, nullptr);
 }
 
 void RegisterAudioICallModule() {}
