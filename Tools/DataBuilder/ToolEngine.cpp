@@ -12,6 +12,8 @@
 ScopedToolEngine::ScopedToolEngine()
 {
     RuntimeInitialize();
+    // Loading and clean-up reach the areas' caches through it.
+    InstallEngineAreas();
     RegisterAllClasses();
     Object::InitializeAllClasses();
     ManagerContextInitializeClasses();
