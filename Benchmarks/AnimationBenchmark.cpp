@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Engine/EngineRegistration.h"
 #include "Runtime/Animation/Animation.h"
 #include "Runtime/Animation/AnimationManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <vector>
 
+#include "Runtime/Engine/EngineRegistration.h"
 #include "Runtime/BaseClasses/EditorExtension.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Containers/ConstantString.h"

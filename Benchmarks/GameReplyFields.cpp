@@ -7,7 +7,7 @@
 #include "Benchmarks/Support/MedianRatio.h"
 
 #include "Game/PubF.h"
-#include "Runtime/Scripting/InternalCallRegistry.h"
+#include "Runtime/Engine/InternalCallRegistry.h"
 
 namespace
 {

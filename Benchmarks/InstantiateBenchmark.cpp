@@ -8,6 +8,7 @@
 
 #include <vector>
 
+#include "Runtime/Engine/EngineRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Containers/ConstantString.h"
 #include "Runtime/GameCode/CloneObject.h"

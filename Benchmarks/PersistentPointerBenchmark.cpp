@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "Runtime/Engine/EngineRegistration.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/EditorExtension.h"
 #include "Runtime/Containers/ConstantString.h"

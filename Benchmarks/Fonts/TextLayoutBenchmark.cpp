@@ -21,6 +21,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "Runtime/Engine/EngineRegistration.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Containers/ConstantString.h"
 #include "Runtime/Filters/Mesh/Mesh.h"

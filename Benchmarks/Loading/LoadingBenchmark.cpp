@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <string>
 
+#include "Runtime/Engine/EngineRegistration.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/PreloadLevelOperation.h"
@@ -49,6 +50,7 @@ struct RunningPlayer
                 error = WriteGameObjectRowFile(folder + "/level1", kGameObjectCount);
         }
         RuntimeInitialize();
+        InstallEngineAreas();
         if (error.empty() && !(PlayerInitEngineNoGraphics(folder, folder) && PlayerInitEngineGraphics(true)))
             error = "the player refused the data folder";
         if (error.empty())

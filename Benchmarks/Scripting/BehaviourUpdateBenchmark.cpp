@@ -20,13 +20,14 @@
 #include <vector>
 
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "Runtime/Engine/EngineRegistration.h"
 #include "Runtime/BaseClasses/DestroyAllObjects.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Tags.h"
 #include "Runtime/Containers/ConstantString.h"
 #include "Runtime/GameCode/Behaviour.h"
-#include "Runtime/Scripting/InternalCallRegistry.h"
+#include "Runtime/Engine/InternalCallRegistry.h"
 #include "Runtime/Scripting/MonoBehaviour.h"
 #include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"

@@ -6,6 +6,7 @@
 #include "Classes/ShellEntryPoints.h"
 #include "Classes/VexelAppController.h"
 #include "Classes/Vexel/DisplayManager.h"
+#include "Runtime/Engine/EngineRegistration.h"
 #include "External/GameKit/GameCenter.h"
 #include "Platform/Host/DisplayEntryPoints.h"
 #include "Platform/Host/HostApplication.h"
@@ -101,6 +102,7 @@ extern "C" bool VexelInitApplicationNoGraphics(const char* bundlePath)
     version.ios81orNewer = flags.ios81orNewer;
     version.ios82orNewer = flags.ios82orNewer;
     SetFontPresetSystemVersion(version);
+    InstallEngineAreas();
     if (!PlayerInitEngineNoGraphics(data, bundle))
     {
         // Refused after the loader came up (settings that cannot be read):

@@ -9,6 +9,7 @@
 #include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioSource.h"
+#include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/Modules/ModuleRegistration.h"
 #include "Runtime/Video/BaseVideoTexture.h"
 #include "Runtime/Video/WebCamTexture.h"
@@ -72,22 +73,15 @@ public:
 void RegisterAudioClassesWithContext(ClassRegistrationContext&) { RegisterAudioClasses(); }
 }  // namespace
 
-// The classes' registration hooks (RegisterAllClasses.cpp; the filters',
-// the reverb zone's and the camera texture's beside their classes, which
-// the start-up registration does not call).
-void RegisterClass_AudioManager();
-void RegisterClass_AudioListener();
-void RegisterClass_AudioSource();
-void RegisterClass_AudioClip();
-void RegisterClass_AudioBehaviour();
-
+// The filters, the reverb zone and the camera texture register beside
+// their classes.
 void RegisterAudioClasses()
 {
-    RegisterClass_AudioManager();
-    RegisterClass_AudioListener();
-    RegisterClass_AudioSource();
-    RegisterClass_AudioClip();
-    RegisterClass_AudioBehaviour();
+    VX_REGISTER_CLASS(AudioManager, nullptr, nullptr, nullptr);
+    VX_REGISTER_CLASS(AudioListener, &AudioListener::InitializeClass, nullptr, &AudioListener::CleanupClass);
+    VX_REGISTER_CLASS(AudioSource, &AudioSource::InitializeClass, nullptr, &AudioSource::CleanupClass);
+    VX_REGISTER_CLASS(AudioClip, nullptr, nullptr, nullptr);
+    VX_REGISTER_CLASS(AudioBehaviour, nullptr, nullptr, nullptr);
     RegisterAudioEffectClasses();
     RegisterClass_WebCamTexture();
 }

@@ -6,6 +6,7 @@
 #include "Runtime/Interfaces/IAnimationStateNetworkProvider.h"
 #include "Runtime/Interfaces/IAudio.h"
 #include "Runtime/Interfaces/IClusterRenderer.h"
+#include "Runtime/Interfaces/IEngineAreas.h"
 #include "Runtime/Interfaces/IPhysics.h"
 #include "Runtime/Interfaces/IPhysics2D.h"
 #include "Runtime/Interfaces/IRaycast.h"
@@ -20,6 +21,7 @@ IRaycast* gRaycast = nullptr;
 ITerrainManager* gTerrainManager = nullptr;
 IAnimation* gAnimation = nullptr;
 IAnimationStateNetworkProvider* gAnimationStateNetworkProvider = nullptr;
+IEngineAreas* gEngineAreas = nullptr;
 }
 
 IAudio* GetIAudio() { return gAudio; }
@@ -43,3 +45,6 @@ IAnimationStateNetworkProvider* GetIAnimationStateNetworkProvider() { return gAn
 void SetIAnimationStateNetworkProvider(IAnimationStateNetworkProvider* provider) { gAnimationStateNetworkProvider = provider; }
 
 IClusterRenderer* GetIClusterRenderer() { return nullptr; }
+
+IEngineAreas* GetIEngineAreas() { return gEngineAreas; }
+void SetIEngineAreas(IEngineAreas* areas) { gEngineAreas = areas; }

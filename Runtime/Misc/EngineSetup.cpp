@@ -8,36 +8,22 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
-#include "Runtime/Camera/CameraPlayerLoop.h"
-#include "Runtime/Camera/Flare.h"
-#include "Runtime/Camera/ImageFilters.h"
-#include "Runtime/Camera/RenderLoops/PrePassRenderLoop.h"
 #include "Runtime/Core/Callbacks.h"
-#include "Runtime/Fonts/TextMeshGenerator2.h"
 #include "Runtime/GameCode/CallDelayed.h"
 #include "Runtime/Input/InputManager.h"
-#include "Platform/Host/KeyboardDelegate.h"
-#include "Platform/Host/PlatformEvents.h"
-#include "Runtime/Graphics/ScreenManager.h"
+#include "Runtime/Interfaces/IEngineAreas.h"
 #include "Runtime/Misc/CaptureScreenshot.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/GarbageCollectSharedAssets.h"
 #include "Runtime/Misc/LevelLoading.h"
-#include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Misc/QualitySettings.h"
-#include "Runtime/Scripting/InternalCallRegistry.h"
-#include "Runtime/Scripting/Scripting.h"
-#include "Runtime/Scripting/ScriptingBackendApi.h"
-#include "Runtime/Scripting/ScriptingThreadAttach.h"
 #include "Runtime/Serialize/AwakeFromLoadQueue.h"
 #include "Runtime/Serialize/PersistentManager.h"
-#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Version.h"
-#include "ScriptAPI/VexelEngine/SendMouseEvents.h"
 
 namespace
 {
@@ -48,24 +34,6 @@ constexpr int kScriptClassID = 115;
 constexpr int kAssetBundleClassID = 142;
 // The delayed calls that run only after a level load.
 constexpr int kAfterLoadingCompletedDelayedCalls = 16;
-
-// The preload manager's view of the persistent manager and the script
-// bridge.
-class EnginePreloadManagerHook : public PreloadManagerHook
-{
-public:
-    void IntegrateThreadedObjects(float timeBudgetSeconds) override
-    {
-        GetPersistentManager().IntegrateThreadedObjects(timeBudgetSeconds);
-    }
-    bool HasThreadedObjectsToIntegrate() override
-    {
-        return GetPersistentManager().HasThreadedObjectsToIntegrate();
-    }
-    ScriptingDomainPtr GetScriptDomain() override { return scripting_domain_get(); }
-    void AttachThreadToScriptDomain(ScriptingDomainPtr domain) override { AttachScriptingThread(domain); }
-};
-EnginePreloadManagerHook gPreloadManagerHook;
 
 void UpdatePreloadingEachFrame() { GetPreloadManager().UpdatePreloading(); }
 
@@ -113,7 +81,13 @@ void CommonTailAfterLoad()
 bool InitializeEngineNoGraphics()
 {
     Thread::mainThreadId = pthread_self();
-    RegisterAllClasses();
+    IEngineAreas* areas = GetIEngineAreas();
+    if (areas == nullptr)
+    {
+        ErrorString("The engine cannot start: no engine areas are installed (InstallEngineAreas)");
+        return false;
+    }
+    areas->RegisterClasses();
     Object::InitializeAllClasses();
     Vexel::GameObject::InitializeMessageIdentifiers();
     ManagerContextInitializeClasses();
@@ -121,18 +95,10 @@ bool InitializeEngineNoGraphics()
 
     if (PersistentManager* manager = GetPersistentManagerPtr())
         SetPersistentManagerHook(manager);
-    InitGUIManager();
-    Scripting::SetInternalCallRegistration(&RegisterAllInternalCalls);
-    if (!InitializeScriptingBackend())
+    if (!areas->Start())
         return false;
-    SetPreloadManagerHook(&gPreloadManagerHook);
     GetPlayerLoopServices().UpdatePreloading = &UpdatePreloadingEachFrame;
-    VexelEngine::InstallSendMouseEventsService();
-    InstallPlatformEventDelivery();
     GetLevelLoadingServices().CompletePreloadManagerLoadLevel = &CompleteLevelLoadingReplacement;
-    GetLevelLoadingServices().HideOnScreenKeyboard = &KeyboardOnScreen::Hide;
-    InitScreenManager();
-    InstallCameraPlayerLoopServices();
     return true;
 }
 
@@ -154,19 +120,12 @@ bool IsEngineGraphicsInitialized() { return gEngineGraphicsInitialized; }
 
 void CleanupEngine()
 {
-    TextMeshGenerator2::Flush();
+    IEngineAreas* areas = GetIEngineAreas();
+    if (areas != nullptr)
+        areas->ReleaseObjectCaches();
     CleanupAllObjects(false);
-    // The error shader is gone with the objects; its run-time shader, the
-    // fallback of shaders that fail, must not outlive it into a restart.
-    Shader::UnloadDefaultFacetryShader();
-    // The camera passes' process-wide helpers hold references to objects
-    // that are gone now; a restarted engine builds them afresh.
-    FlareManager::CleanupClass();
-    ImageFilters::CleanupClass();
-    CleanupPrePassRenderLoop();
-    UninstallCameraPlayerLoopServices();
-    CleanupGUIManager();
-    ReleaseScreenManager();
+    if (areas != nullptr)
+        areas->Cleanup();
     MessageIdentifier::Cleanup();
     Object::CleanupAllClasses();
     SetPreloadManagerHook(nullptr);
@@ -190,7 +149,8 @@ void CleanupAllObjects(bool keepDontSaveObjects)
     LockObjectCreation();
     // The cached text meshes are objects the sweeps below free: the cache
     // lets go of them first.
-    TextMeshGenerator2::Flush();
+    if (IEngineAreas* areas = GetIEngineAreas())
+        areas->ReleaseObjectCaches();
     auto isManager = [](Object& object) { return object.IsDerivedFrom(GameManager::kClassID); };
     Sweep([&](Object& o) { return !IsDontSave(o) && !isManager(o); }, FreeObject);
     Sweep(
@@ -231,7 +191,8 @@ void CleanupAllObjects(bool keepDontSaveObjects)
 void CleanupAfterLoad()
 {
     GarbageCollectSharedAssets(true);
-    TextMeshGenerator2::Flush();
+    if (IEngineAreas* areas = GetIEngineAreas())
+        areas->ReleaseObjectCaches();
     CommonTailAfterLoad();
 }
 

@@ -6,6 +6,7 @@
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Interfaces/IAudio.h"
+#include "Runtime/Interfaces/IEngineAreas.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/EngineSetup.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -14,7 +15,6 @@
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/PreloadLevelOperation.h"
 #include "Runtime/Misc/PreloadManager.h"
-#include "Runtime/Scripting/MonoScript.h"
 #include "Runtime/Serialize/AwakeFromLoadQueue.h"
 #include "Runtime/Serialize/PathNamePersistentManager.h"
 #include "Runtime/Utilities/File.h"
@@ -100,7 +100,8 @@ bool PlayerInitEngineGraphics(bool batchMode)
         printf_console("PlayerInitEngineGraphics: %s\n", error.c_str());
         return false;
     }
-    MonoScriptManager::ReportScriptsWithoutClass();
+    // The engine started, so the areas are installed.
+    GetIEngineAreas()->ReportScriptsWithoutClass();
     return true;
 }
 

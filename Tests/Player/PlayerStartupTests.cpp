@@ -12,6 +12,7 @@
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Interfaces/IEngineAreas.h"
 #include "Runtime/Misc/GraphicsSettings.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/PlayerSettings.h"
@@ -30,6 +31,21 @@ TEST_F(PlayerTest, FolderWithoutMainDataIsRefusedBeforeAnyClassIsRegistered)
     EXPECT_EQ("No mainData file was found, quitting player!\n", output.Finish());
     EXPECT_EQ(-1, Object::StringToClassID("GameObject"));
     EXPECT_EQ(nullptr, GetPersistentManagerPtr());
+}
+
+// A program that starts the engine without the areas above the core gets a
+// refusal and a reason, not an engine without script bridge, GUI or
+// cameras.
+TEST_F(PlayerTest, EngineWithoutItsAreasRefusesToStart)
+{
+    WriteFullDataFolder();
+    SetIEngineAreas(nullptr);
+    StdoutCapture output;
+    EXPECT_FALSE(PlayerInitEngineNoGraphics(m_Data.Path(), m_Data.Path()));
+    const std::string printed = output.Finish();
+    EXPECT_NE(std::string::npos, printed.find("no engine areas are installed")) << printed;
+    EXPECT_NE(std::string::npos, printed.find("PlayerInitEngineNoGraphics: InitializeEngine failed")) << printed;
+    EXPECT_EQ(-1, Object::StringToClassID("GameObject"));
 }
 
 struct MissingManagerCase

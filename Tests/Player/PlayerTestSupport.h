@@ -13,6 +13,7 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Engine/EngineRegistration.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Utilities/InitializeAndCleanup.h"
@@ -23,7 +24,12 @@
 class PlayerTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { m_SavedDirectory = std::filesystem::current_path(); }
+    // The engine reaches its areas as the player's does.
+    void SetUp() override
+    {
+        m_SavedDirectory = std::filesystem::current_path();
+        InstallEngineAreas();
+    }
 
     void TearDown() override
     {

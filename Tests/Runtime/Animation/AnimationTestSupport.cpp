@@ -3,7 +3,7 @@
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Misc/ComponentRequirement.h"
-#include "Runtime/Scripting/InternalCallRegistry.h"
+#include "Runtime/Engine/InternalCallRegistry.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 
 namespace AnimationTest

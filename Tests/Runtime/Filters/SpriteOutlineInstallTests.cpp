@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "Runtime/Geometry/SpriteOutlineGeneratorInstall.h"
+#include "Runtime/Graphics/SpriteOutlineGeneratorInstall.h"
 #include "Runtime/Graphics/Sprite.h"
 #include "Runtime/Graphics/SpriteOutline.h"
 #include "Tests/Runtime/Graphics/TextureTestSupport.h"

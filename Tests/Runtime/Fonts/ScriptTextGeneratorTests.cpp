@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "Runtime/Fonts/ScriptingTextGenerator.h"
-#include "Runtime/Scripting/InternalCallRegistry.h"
+#include "Runtime/Engine/InternalCallRegistry.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "ScriptAPI/VexelEngine/Font.h"
 #include "ScriptAPI/VexelEngine/FontBindings.h"

@@ -13,7 +13,7 @@
 #include "Runtime/IMGUI/GUIBindings.h"
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/IMGUI/GUIStyle.h"
-#include "Runtime/Scripting/InternalCallRegistry.h"
+#include "Runtime/Engine/InternalCallRegistry.h"
 #include "Runtime/Scripting/InternalCallTable.h"
 
 namespace

@@ -11,7 +11,7 @@
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Modules/ModuleRegistration.h"
-#include "Runtime/Scripting/InternalCallRegistry.h"
+#include "Runtime/Engine/InternalCallRegistry.h"
 #include "Runtime/Scripting/InternalCallTable.h"
 #include "ScriptAPI/VexelEngine/MathBindings.h"
 #include "Tests/Runtime/Scripting/ScriptingTestSupport.h"

@@ -3,7 +3,7 @@
 
 #include "Platform/ScriptRuntime/ScriptException.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/Scripting/InternalCallRegistry.h"
+#include "Runtime/Engine/InternalCallRegistry.h"
 #include "Tests/Runtime/Scripting/BehaviourServices.h"
 
 namespace MonoBehaviourTest

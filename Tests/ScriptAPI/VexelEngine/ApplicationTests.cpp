@@ -16,7 +16,7 @@
 #include "Platform/Host/DeviceInfo.h"
 #include "Platform/Host/OpenURL.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/Scripting/InternalCallRegistry.h"
+#include "Runtime/Engine/InternalCallRegistry.h"
 #include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Utilities/File.h"
 #include "Runtime/Utilities/LogAssert.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "Platform/Host/DisplayEntryPoints.h"
-#include "Runtime/Scripting/InternalCallRegistry.h"
+#include "Runtime/Engine/InternalCallRegistry.h"
 #include "ScriptAPI/VexelEngine/Display.h"
 
 using namespace VexelEngine;

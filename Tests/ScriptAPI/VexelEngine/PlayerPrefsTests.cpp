@@ -7,7 +7,7 @@
 #include <string>
 
 #include "Platform/Prefs/PlayerPrefs.h"
-#include "Runtime/Scripting/InternalCallRegistry.h"
+#include "Runtime/Engine/InternalCallRegistry.h"
 #include "Runtime/Utilities/File.h"
 #include "ScriptAPI/VexelEngine/PlayerPrefs.h"
 #include "Tests/Support/ScopedTempFolder.h"

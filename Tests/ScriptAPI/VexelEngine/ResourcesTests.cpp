@@ -12,7 +12,7 @@
 #include "Runtime/Misc/AssetBundle.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Misc/ResourceManager.h"
-#include "Runtime/Scripting/InternalCallRegistry.h"
+#include "Runtime/Engine/InternalCallRegistry.h"
 #include "ScriptAPI/VexelEngine/AssetBundleCreateOperation.h"
 #include "ScriptAPI/VexelEngine/AssetRequests.h"
 #include "ScriptAPI/VexelEngine/EngineObjectReference.h"

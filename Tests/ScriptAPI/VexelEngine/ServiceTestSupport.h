@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Runtime/Scripting/InternalCallRegistry.h"
+#include "Runtime/Engine/InternalCallRegistry.h"
 
 class RegisteredInternalCalls : public ::testing::Environment
 {

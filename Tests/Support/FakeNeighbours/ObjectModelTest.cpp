@@ -1,6 +1,7 @@
 // Bring-up and take-down of the object model for tests.
 #include "Tests/Support/FakeNeighbours/ObjectModelTest.h"
 
+#include "Runtime/Engine/EngineRegistration.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Tags.h"
 #include "Runtime/Containers/ConstantString.h"
@@ -22,6 +23,9 @@ void StartObjectModel(FakePersistentManager& persistentManager, FakeScriptingWra
     EventManager::StaticInitialize();
     BaseObjectManager::StaticInitialize();
     LayerTagManager::StaticInitialize();
+    // The engine's start-up and tear-down reach the areas through it, as in
+    // the player.
+    InstallEngineAreas();
     RegisterAllClasses();
     if (registerTestClasses)
         registerTestClasses();

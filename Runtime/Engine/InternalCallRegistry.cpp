@@ -1,7 +1,7 @@
 // The engine's registration list, generated from InternalCalls.def: the
 // bodies that are not built yet, the Register_ functions, the list in row
 // order, and the module pass.
-#include "Runtime/Scripting/InternalCallRegistry.h"
+#include "Runtime/Engine/InternalCallRegistry.h"
 
 #include "Runtime/Modules/ModuleRegistration.h"
 #include "Runtime/Scripting/InternalCallTable.h"

@@ -1,6 +1,6 @@
 // The sprite outline generator as sprite outline generation asks for it
 // (see SpriteOutlineGeneratorInstall.h).
-#include "Runtime/Geometry/SpriteOutlineGeneratorInstall.h"
+#include "Runtime/Graphics/SpriteOutlineGeneratorInstall.h"
 
 #include "Runtime/Geometry/SpriteMeshGenerator.h"
 #include "Runtime/Graphics/SpriteOutline.h"

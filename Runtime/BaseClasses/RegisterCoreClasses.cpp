@@ -1,0 +1,54 @@
+// The core's classes: managers, game objects, transforms, settings,
+// resources and animation.
+#include "Runtime/Animation/Animation.h"
+#include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/Motion.h"
+#include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/BaseClasses/EditorExtension.h"
+#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/NamedObject.h"
+#include "Runtime/BaseClasses/Tags.h"
+#include "Runtime/GameCode/Behaviour.h"
+#include "Runtime/GameCode/CallDelayed.h"
+#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Input/InputManager.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Misc/AssetBundle.h"
+#include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/GraphicsSettings.h"
+#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Misc/PreloadLevelOperation.h"
+#include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Misc/ResourceManager.h"
+#include "Runtime/Misc/TextAsset.h"
+
+void RegisterCoreClasses()
+{
+    using Vexel::Component;
+    using Vexel::GameObject;
+    VX_REGISTER_CLASS(LevelGameManager, nullptr, nullptr, nullptr);
+    VX_REGISTER_CLASS(GameManager, nullptr, nullptr, nullptr);
+    VX_REGISTER_CLASS(EditorExtension, nullptr, nullptr, nullptr);
+    VX_REGISTER_CLASS(TagManager, nullptr, nullptr, nullptr);
+    VX_REGISTER_CLASS(NamedObject, nullptr, nullptr, nullptr);
+    VX_REGISTER_CLASS(PlayerSettings, PlayerSettings::InitializeClass, PlayerSettings::PostInitializeClass,
+                      PlayerSettings::CleanupClass);
+    VX_REGISTER_CLASS(QualitySettings, nullptr, nullptr, nullptr);
+    VX_REGISTER_CLASS(BuildSettings, nullptr, nullptr, nullptr);
+    VX_REGISTER_CLASS(TimeManager, nullptr, nullptr, nullptr);
+    VX_REGISTER_CLASS(InputManager, InputManager::InitializeClass, nullptr, InputManager::CleanupClass);
+    VX_REGISTER_CLASS(DelayedCallManager, nullptr, nullptr, nullptr);
+    VX_REGISTER_CLASS(GameObject, &GameObject::InitializeClass, nullptr, &GameObject::CleanupClass);
+    VX_REGISTER_CLASS(Component, nullptr, nullptr, nullptr);
+    VX_REGISTER_CLASS(Behaviour, &Behaviour::InitializeClass, nullptr, &Behaviour::CleanupClass);
+    VX_REGISTER_CLASS(Transform, nullptr, nullptr, nullptr);
+    VX_REGISTER_CLASS(ResourceManager, nullptr, nullptr, nullptr);
+    VX_REGISTER_CLASS(AssetBundle, nullptr, nullptr, nullptr);
+    VX_REGISTER_CLASS(TextAsset, nullptr, nullptr, nullptr);
+    VX_REGISTER_CLASS(PreloadData, nullptr, nullptr, nullptr);
+    VX_REGISTER_CLASS(GraphicsSettings, &GraphicsSettings::InitializeClass, nullptr, &GraphicsSettings::CleanupClass);
+    VX_REGISTER_CLASS(Animation, &Animation::InitializeClass, nullptr, &Animation::CleanupClass);
+    VX_REGISTER_CLASS(AnimationClip, &AnimationClip::InitializeClass, nullptr, &AnimationClip::CleanupClass);
+    VX_REGISTER_CLASS(Motion, nullptr, nullptr, nullptr);
+}

@@ -1,0 +1,29 @@
+#include "Runtime/Camera/CameraRegistration.h"
+
+#include "Runtime/BaseClasses/ClassRegistration.h"
+
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/Flare.h"
+#include "Runtime/Camera/GUILayer.h"
+#include "Runtime/Camera/GUITexture.h"
+#include "Runtime/Camera/HaloManager.h"
+#include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/LightmapSettings.h"
+#include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Camera/SceneSettings.h"
+
+void RegisterCameraClasses()
+{
+    VX_REGISTER_CLASS(Camera, &Camera::InitializeClass, nullptr, &Camera::CleanupClass);
+    VX_REGISTER_CLASS(Light, &Light::InitializeClass, nullptr, &Light::CleanupClass);
+    VX_REGISTER_CLASS(Flare, nullptr, nullptr, nullptr);
+    VX_REGISTER_CLASS(FlareLayer, nullptr, nullptr, nullptr);
+    VX_REGISTER_CLASS(HaloManager, nullptr, nullptr, nullptr);
+    VX_REGISTER_CLASS(RenderSettings, &RenderSettings::InitializeClass, &RenderSettings::PostInitializeClass,
+                      &RenderSettings::CleanupClass);
+    VX_REGISTER_CLASS(SceneSettings, &SceneSettings::InitializeClass, nullptr, &SceneSettings::CleanupClass);
+    VX_REGISTER_CLASS(LightmapSettings, nullptr, nullptr, nullptr);
+    VX_REGISTER_CLASS(GUIElement, nullptr, nullptr, nullptr);
+    VX_REGISTER_CLASS(GUILayer, &GUILayer::InitializeClass, nullptr, &GUILayer::CleanupClass);
+    VX_REGISTER_CLASS(GUITexture, &GUITexture::InitializeClass, nullptr, &GUITexture::CleanupClass);
+}

@@ -1,0 +1,92 @@
+// The areas' side of the engine's start-up and tear-down (IEngineAreas).
+#include "Platform/Host/KeyboardDelegate.h"
+#include "Platform/Host/PlatformEvents.h"
+#include "Runtime/Camera/CameraPlayerLoop.h"
+#include "Runtime/Camera/Flare.h"
+#include "Runtime/Camera/ImageFilters.h"
+#include "Runtime/Camera/RenderLoops/PrePassRenderLoop.h"
+#include "Runtime/Engine/EngineRegistration.h"
+#include "Runtime/Engine/InternalCallRegistry.h"
+#include "Runtime/Fonts/TextMeshGenerator2.h"
+#include "Runtime/Graphics/ScreenManager.h"
+#include "Runtime/IMGUI/GUIManager.h"
+#include "Runtime/Interfaces/IEngineAreas.h"
+#include "Runtime/Misc/LevelLoading.h"
+#include "Runtime/Misc/PreloadManager.h"
+#include "Runtime/Scripting/MonoScript.h"
+#include "Runtime/Scripting/Scripting.h"
+#include "Runtime/Scripting/ScriptingBackendApi.h"
+#include "Runtime/Scripting/ScriptingThreadAttach.h"
+#include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Shaders/Shader.h"
+#include "ScriptAPI/VexelEngine/SendMouseEvents.h"
+
+namespace
+{
+// The preload manager's view of the persistent manager and the script
+// bridge.
+class EnginePreloadManagerHook : public PreloadManagerHook
+{
+public:
+    void IntegrateThreadedObjects(float timeBudgetSeconds) override
+    {
+        GetPersistentManager().IntegrateThreadedObjects(timeBudgetSeconds);
+    }
+    bool HasThreadedObjectsToIntegrate() override
+    {
+        return GetPersistentManager().HasThreadedObjectsToIntegrate();
+    }
+    ScriptingDomainPtr GetScriptDomain() override { return scripting_domain_get(); }
+    void AttachThreadToScriptDomain(ScriptingDomainPtr domain) override { AttachScriptingThread(domain); }
+};
+
+class EngineAreas : public IEngineAreas
+{
+public:
+    void RegisterClasses() override { RegisterAllClasses(); }
+
+    bool Start() override
+    {
+        InitGUIManager();
+        Scripting::SetInternalCallRegistration(&RegisterAllInternalCalls);
+        if (!InitializeScriptingBackend())
+            return false;
+        SetPreloadManagerHook(&m_PreloadManagerHook);
+        VexelEngine::InstallSendMouseEventsService();
+        InstallPlatformEventDelivery();
+        GetLevelLoadingServices().HideOnScreenKeyboard = &KeyboardOnScreen::Hide;
+        InitScreenManager();
+        InstallCameraPlayerLoopServices();
+        return true;
+    }
+
+    void ReleaseObjectCaches() override { TextMeshGenerator2::Flush(); }
+
+    void ReportScriptsWithoutClass() override { MonoScriptManager::ReportScriptsWithoutClass(); }
+
+    void Cleanup() override
+    {
+        // The error shader is gone with the objects; its run-time shader,
+        // the fallback of shaders that fail, must not outlive it into a
+        // restart.
+        Shader::UnloadDefaultFacetryShader();
+        // The camera passes' process-wide helpers hold references to
+        // objects that are gone now; a restarted engine builds them afresh.
+        FlareManager::CleanupClass();
+        ImageFilters::CleanupClass();
+        CleanupPrePassRenderLoop();
+        UninstallCameraPlayerLoopServices();
+        CleanupGUIManager();
+        ReleaseScreenManager();
+    }
+
+private:
+    EnginePreloadManagerHook m_PreloadManagerHook;
+};
+}  // namespace
+
+void InstallEngineAreas()
+{
+    static EngineAreas areas;
+    SetIEngineAreas(&areas);
+}

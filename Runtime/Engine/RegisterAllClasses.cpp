@@ -1,0 +1,23 @@
+// Every area's classes: the core's, then each area's above it. The order of
+// the areas does not matter: the hooks run in class id order.
+#include "Runtime/Audio/AudioModule.h"
+#include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/Camera/CameraRegistration.h"
+#include "Runtime/Engine/EngineRegistration.h"
+#include "Runtime/Filters/MeshRegistration.h"
+#include "Runtime/Fonts/FontRegistration.h"
+#include "Runtime/Graphics/GraphicsRegistration.h"
+#include "Runtime/Scripting/ScriptingRegistration.h"
+#include "Runtime/Shaders/ShaderRegistration.h"
+
+void RegisterAllClasses()
+{
+    RegisterCoreClasses();
+    RegisterScriptingClasses();
+    RegisterCameraClasses();
+    RegisterMeshClasses();
+    RegisterGraphicsClasses();
+    RegisterShaderClasses();
+    RegisterFontClasses();
+    RegisterAudioClasses();
+}

@@ -1,0 +1,17 @@
+#include "Runtime/Filters/MeshRegistration.h"
+
+#include "Runtime/BaseClasses/ClassRegistration.h"
+
+#include "Runtime/Filters/Deformation/SkinnedMeshRenderer.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Filters/Mesh/MeshRenderer.h"
+
+void RegisterMeshClasses()
+{
+    VX_REGISTER_CLASS(Mesh, nullptr, nullptr, nullptr);
+    VX_REGISTER_CLASS(Renderer, &Renderer::InitializeClass, &Renderer::PostInitializeClass, &Renderer::CleanupClass);
+    VX_REGISTER_CLASS(MeshFilter, &MeshFilter::InitializeClass, nullptr, nullptr);
+    VX_REGISTER_CLASS(MeshRenderer, &MeshRenderer::InitializeClass, nullptr, nullptr);
+    VX_REGISTER_CLASS(SkinnedMeshRenderer, &SkinnedMeshRenderer::InitializeClass, nullptr,
+                      &SkinnedMeshRenderer::CleanupClass);
+}

@@ -1,0 +1,7 @@
+#include "Runtime/Fonts/FontRegistration.h"
+
+#include "Runtime/BaseClasses/ClassRegistration.h"
+
+#include "Runtime/Fonts/Font.h"
+
+void RegisterFontClasses() { VX_REGISTER_CLASS(Font, &Font::InitializeClass, nullptr, &Font::CleanupClass); }

@@ -1,0 +1,4 @@
+// The fonts library's class.
+#pragma once
+
+void RegisterFontClasses();

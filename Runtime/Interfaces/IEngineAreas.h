@@ -1,0 +1,29 @@
+// The engine's start-up and tear-down (Runtime/Misc/EngineSetup) as the
+// core sees the areas above it: their classes, their start (the script
+// bridge and its native functions, the GUI, the screen, the cameras' and
+// the host's services), the caches of theirs that hold objects, and their
+// clean-up. Runtime/Engine implements it for every area; the player, the
+// tools and the tests install it (InstallEngineAreas) before the engine
+// starts. Without it the engine does not start.
+#pragma once
+
+class IEngineAreas
+{
+public:
+    virtual ~IEngineAreas() = default;
+    // Every area's classes with the class registry.
+    virtual void RegisterClasses() = 0;
+    // After the classes are initialised: the areas' own start. False when
+    // the engine cannot run (the script backend did not start).
+    virtual bool Start() = 0;
+    // Before objects are swept: the caches that keep objects let go.
+    virtual void ReleaseObjectCaches() = 0;
+    // After the global managers are loaded: scripts whose class is missing.
+    virtual void ReportScriptsWithoutClass() = 0;
+    // After every object is gone: the areas' process-wide helpers and
+    // services, so that a restarted engine builds them afresh.
+    virtual void Cleanup() = 0;
+};
+
+IEngineAreas* GetIEngineAreas();
+void SetIEngineAreas(IEngineAreas* areas);

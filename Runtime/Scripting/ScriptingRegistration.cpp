@@ -1,0 +1,14 @@
+#include "Runtime/Scripting/ScriptingRegistration.h"
+
+#include "Runtime/BaseClasses/ClassRegistration.h"
+
+#include "Runtime/Scripting/MonoBehaviour.h"
+#include "Runtime/Scripting/MonoScript.h"
+#include "Runtime/Scripting/ScriptingManager.h"
+
+void RegisterScriptingClasses()
+{
+    VX_REGISTER_CLASS(MonoManager, nullptr, nullptr, nullptr);
+    VX_REGISTER_CLASS(MonoScript, nullptr, nullptr, nullptr);
+    VX_REGISTER_CLASS(MonoBehaviour, &MonoBehaviour::InitializeClass, nullptr, &MonoBehaviour::CleanupClass);
+}

@@ -1,0 +1,45 @@
+# The engine's libraries in layers, from the bottom up. A library links
+# only libraries of its own layer or of a layer below; the test
+# LibraryLinksRunDownward reads the build's library graph (written at
+# configure time by vexel_write_library_graph) and fails on any link that
+# runs upward, on a library that no layer names, on a cycle of links and on
+# a link multiplicity. A new area's library goes into the layer whose
+# libraries it needs and no higher one.
+set(VEXEL_LIBRARY_LAYERS
+  "external: VexelMurmurHash VexelTess VexelTristripper VexelSubstanceKit VexelAudioKit VexelDataShaders"
+  "core: VexelCore VexelSerialize VexelScriptRuntime"
+  "platform: VexelHost VexelPrefs VexelKinetra"
+  "device: VexelGfxDevice VexelFacetry VexelShaders"
+  "assets: VexelGraphics VexelFilters VexelFonts VexelAudio"
+  "scene: VexelCamera VexelIMGUI VexelAnimation"
+  "script bridge: VexelScripting VexelScriptAPI VexelGameKit"
+  "engine: VexelEngine"
+  "shell: VexelShell VexelPlayerLayer"
+  "game: VexelGame"
+  "tools: VexelDataBuilder VexelGameServer VexelRaceDriver VexelShaderCheck"
+  "test support: VexelFakeNeighbours VexelGLESTestSupport")
+
+# Links that still run against the order or close a cycle, each as
+# "Library -> Linked", and libraries that still set a link multiplicity, as
+# "Library [multiplicity]": the test accepts exactly these (an entry that is
+# gone from the graph fails it too, so the list only shrinks).
+set(VEXEL_LIBRARY_LINKS_TO_UNTANGLE
+  "VexelCore [multiplicity]"
+  "VexelCore -> VexelSerialize"
+  "VexelCore -> VexelScripting"
+  "VexelCore -> VexelFilters"
+  "VexelCore -> VexelKinetra"
+  "VexelFacetry [multiplicity]"
+  "VexelFacetry -> VexelShaders"
+  "VexelFilters [multiplicity]"
+  "VexelFilters -> VexelCamera"
+  "VexelGfxDevice [multiplicity]"
+  "VexelGfxDevice -> VexelFacetry"
+  "VexelGfxDevice -> VexelShaders"
+  "VexelGfxDevice -> VexelFilters"
+  "VexelGraphics [multiplicity]"
+  "VexelPlayerLayer [multiplicity]"
+  "VexelScripting -> VexelScriptAPI"
+  "VexelShaders [multiplicity]"
+  "VexelShell [multiplicity]"
+  "VexelShell -> VexelPlayerLayer")
