@@ -1,0 +1,277 @@
+// The texture script classes: members and their native calls.
+#include "ScriptAPI/VexelEngine/Texture.h"
+
+#include <algorithm>
+
+#include "Platform/ScriptRuntime/ScriptException.h"
+#include "Runtime/Camera/GUITextureBindings.h"
+#include "Runtime/Graphics/TextureBindings.h"
+#include "Runtime/Scripting/InternalCallTable.h"
+#include "ScriptAPI/VexelEngine/Application.h"
+
+namespace VexelEngine
+{
+void Texture::set_width(int32_t) { throw vx::Exception(vx::String("not implemented")); }
+void Texture::set_height(int32_t) { throw vx::Exception(vx::String("not implemented")); }
+
+int32_t Texture::Internal_GetWidth(vx::Ref<Texture> texture)
+{
+    return VX_ICALL("VexelEngine.Texture::Internal_GetWidth(VexelEngine.Texture)",
+                    decltype(&Texture_CUSTOM_Internal_GetWidth))(ScriptingObjectPtr(texture));
+}
+
+int32_t Texture::Internal_GetHeight(vx::Ref<Texture> texture)
+{
+    return VX_ICALL("VexelEngine.Texture::Internal_GetHeight(VexelEngine.Texture)",
+                    decltype(&Texture_CUSTOM_Internal_GetHeight))(ScriptingObjectPtr(texture));
+}
+
+void Texture2D::Init(int32_t width, int32_t height)
+{
+    Internal_Create(vx::Ref<Texture2D>(this), width, height, TextureFormat_ARGB32, true, false, 0);
+}
+
+void Texture2D::Init(int32_t width, int32_t height, TextureFormat format, bool mipmap)
+{
+    Internal_Create(vx::Ref<Texture2D>(this), width, height, format, mipmap, false, 0);
+}
+
+vx::Ref<Texture2D> Texture2D::Create(int32_t width, int32_t height, TextureFormat format, bool mipmap)
+{
+    vx::Ref<Texture2D> texture = vx::New<Texture2D>();
+    texture->Init(width, height, format, mipmap);
+    return texture;
+}
+
+void Texture2D::Internal_Create(vx::Ref<Texture2D> mono, int32_t width, int32_t height, TextureFormat format,
+                                bool mipmap, bool linear, intptr_t nativeTexture)
+{
+    VX_ICALL("VexelEngine.Texture2D::Internal_Create(VexelEngine.Texture2D,System.Int32,System.Int32,VexelEngine."
+             "TextureFormat,System.Boolean,System.Boolean,System.IntPtr)",
+             decltype(&Texture2D_CUSTOM_Internal_Create))(ScriptingObjectPtr(mono), width, height, format, mipmap,
+                                                          linear, nativeTexture);
+}
+
+vx::Ref<Texture2D> Texture2D::get_whiteTexture()
+{
+    return vx::RefCast<Texture2D>(VX_ICALL("VexelEngine.Texture2D::get_whiteTexture()",
+                                           decltype(&Texture2D_Get_Custom_PropWhiteTexture))());
+}
+
+void Texture2D::SetPixel(int32_t x, int32_t y, Color color)
+{
+    INTERNAL_CALL_SetPixel(vx::Ref<Texture2D>(this), x, y, color);
+}
+
+void Texture2D::INTERNAL_CALL_SetPixel(vx::Ref<Texture2D> self, int32_t x, int32_t y, Color& color)
+{
+    VX_ICALL("VexelEngine.Texture2D::INTERNAL_CALL_SetPixel(VexelEngine.Texture2D,System.Int32,System.Int32,"
+             "VexelEngine.Color&)",
+             decltype(&Texture2D_CUSTOM_INTERNAL_CALL_SetPixel))(ScriptingObjectPtr(self), x, y,
+                                                                 reinterpret_cast<const ColorRGBAf&>(color));
+}
+
+Color Texture2D::GetPixelBilinear(float u, float v)
+{
+    const ColorRGBAf c = VX_ICALL("VexelEngine.Texture2D::GetPixelBilinear(System.Single,System.Single)",
+                                  decltype(&Texture2D_CUSTOM_GetPixelBilinear))(ScriptingObjectPtr(this), u, v);
+    return Color(c.r, c.g, c.b, c.a);
+}
+
+int32_t Texture2D::LevelWidth(int32_t miplevel)
+{
+    return std::max(1, miplevel >= 0 && miplevel < 31 ? get_width() >> miplevel : 0);
+}
+
+int32_t Texture2D::LevelHeight(int32_t miplevel)
+{
+    return std::max(1, miplevel >= 0 && miplevel < 31 ? get_height() >> miplevel : 0);
+}
+
+void Texture2D::SetPixels(vx::Ref<vx::Array<Color>> colors, int32_t miplevel)
+{
+    SetPixels(0, 0, LevelWidth(miplevel), LevelHeight(miplevel), colors, miplevel);
+}
+
+void Texture2D::SetPixels(int32_t x, int32_t y, int32_t blockWidth, int32_t blockHeight,
+                          vx::Ref<vx::Array<Color>> colors, int32_t miplevel)
+{
+    VX_ICALL("VexelEngine.Texture2D::SetPixels(System.Int32,System.Int32,System.Int32,System.Int32,VexelEngine."
+             "Color[],System.Int32)",
+             decltype(&Texture2D_CUSTOM_SetPixels))(ScriptingObjectPtr(this), x, y, blockWidth, blockHeight, colors,
+                                                    miplevel);
+}
+
+vx::Ref<vx::Array<Color>> Texture2D::GetPixels(int32_t miplevel)
+{
+    return GetPixels(0, 0, LevelWidth(miplevel), LevelHeight(miplevel), miplevel);
+}
+
+vx::Ref<vx::Array<Color>> Texture2D::GetPixels(int32_t x, int32_t y, int32_t blockWidth, int32_t blockHeight,
+                                               int32_t miplevel)
+{
+    return VX_ICALL("VexelEngine.Texture2D::GetPixels(System.Int32,System.Int32,System.Int32,System.Int32,System."
+                    "Int32)",
+                    decltype(&Texture2D_CUSTOM_GetPixels))(ScriptingObjectPtr(this), x, y, blockWidth, blockHeight,
+                                                           miplevel);
+}
+
+void Texture2D::Apply(bool updateMipmaps, bool makeNoLongerReadable)
+{
+    VX_ICALL("VexelEngine.Texture2D::Apply(System.Boolean,System.Boolean)",
+             decltype(&Texture2D_CUSTOM_Apply))(ScriptingObjectPtr(this), updateMipmaps, makeNoLongerReadable);
+}
+
+bool Texture2D::Internal_ResizeWH(int32_t width, int32_t height)
+{
+    return VX_ICALL("VexelEngine.Texture2D::Internal_ResizeWH(System.Int32,System.Int32)",
+                    decltype(&Texture2D_CUSTOM_Internal_ResizeWH))(ScriptingObjectPtr(this), width, height);
+}
+
+void Texture2D::ReadPixels(Rect source, int32_t destX, int32_t destY)
+{
+    INTERNAL_CALL_ReadPixels(vx::Ref<Texture2D>(this), source, destX, destY, true);
+}
+
+void Texture2D::INTERNAL_CALL_ReadPixels(vx::Ref<Texture2D> self, Rect& source, int32_t destX, int32_t destY,
+                                         bool recalculateMipMaps)
+{
+    VX_ICALL("VexelEngine.Texture2D::INTERNAL_CALL_ReadPixels(VexelEngine.Texture2D,VexelEngine.Rect&,System.Int32,"
+             "System.Int32,System.Boolean)",
+             decltype(&Texture2D_CUSTOM_INTERNAL_CALL_ReadPixels))(ScriptingObjectPtr(self),
+                                                                   reinterpret_cast<Rectf&>(source), destX, destY,
+                                                                   recalculateMipMaps);
+}
+
+vx::Ref<vx::Array<uint8_t>> Texture2D::EncodeToPNG()
+{
+    return VX_ICALL("VexelEngine.Texture2D::EncodeToPNG()",
+                    decltype(&Texture2D_CUSTOM_EncodeToPNG))(ScriptingObjectPtr(this));
+}
+
+void RenderTexture::Init(int32_t width, int32_t height, int32_t depth)
+{
+    vx::Ref<RenderTexture> self(this);
+    Internal_CreateRenderTexture(self);
+    set_width(width);
+    set_height(height);
+    set_depth(depth);
+    set_format(RenderTextureFormat_Default);
+    Internal_SetSRGBReadWrite(self, QualitySettings::activeColorSpace() == ColorSpace::Linear);
+}
+
+vx::Ref<RenderTexture> RenderTexture::Create(int32_t width, int32_t height, int32_t depth)
+{
+    vx::Ref<RenderTexture> texture = vx::New<RenderTexture>();
+    texture->Init(width, height, depth);
+    return texture;
+}
+
+void RenderTexture::set_depth(int32_t value)
+{
+    VX_ICALL("VexelEngine.RenderTexture::set_depth(System.Int32)",
+             decltype(&RenderTexture_Set_Custom_PropDepth))(ScriptingObjectPtr(this), value);
+}
+
+void RenderTexture::set_format(RenderTextureFormat value)
+{
+    VX_ICALL("VexelEngine.RenderTexture::set_format(VexelEngine.RenderTextureFormat)",
+             decltype(&RenderTexture_Set_Custom_PropFormat))(ScriptingObjectPtr(this), value);
+}
+
+void RenderTexture::Internal_CreateRenderTexture(vx::Ref<RenderTexture> rt)
+{
+    VX_ICALL("VexelEngine.RenderTexture::Internal_CreateRenderTexture(VexelEngine.RenderTexture)",
+             decltype(&RenderTexture_CUSTOM_Internal_CreateRenderTexture))(ScriptingObjectPtr(rt));
+}
+
+int32_t RenderTexture::Internal_GetWidth(vx::Ref<RenderTexture> mono)
+{
+    return VX_ICALL("VexelEngine.RenderTexture::Internal_GetWidth(VexelEngine.RenderTexture)",
+                    decltype(&RenderTexture_CUSTOM_Internal_GetWidth))(ScriptingObjectPtr(mono));
+}
+
+int32_t RenderTexture::Internal_GetHeight(vx::Ref<RenderTexture> mono)
+{
+    return VX_ICALL("VexelEngine.RenderTexture::Internal_GetHeight(VexelEngine.RenderTexture)",
+                    decltype(&RenderTexture_CUSTOM_Internal_GetHeight))(ScriptingObjectPtr(mono));
+}
+
+void RenderTexture::Internal_SetWidth(vx::Ref<RenderTexture> mono, int32_t width)
+{
+    VX_ICALL("VexelEngine.RenderTexture::Internal_SetWidth(VexelEngine.RenderTexture,System.Int32)",
+             decltype(&RenderTexture_CUSTOM_Internal_SetWidth))(ScriptingObjectPtr(mono), width);
+}
+
+void RenderTexture::Internal_SetHeight(vx::Ref<RenderTexture> mono, int32_t height)
+{
+    VX_ICALL("VexelEngine.RenderTexture::Internal_SetHeight(VexelEngine.RenderTexture,System.Int32)",
+             decltype(&RenderTexture_CUSTOM_Internal_SetHeight))(ScriptingObjectPtr(mono), height);
+}
+
+void RenderTexture::Internal_SetSRGBReadWrite(vx::Ref<RenderTexture> mono, bool sRGB)
+{
+    VX_ICALL("VexelEngine.RenderTexture::Internal_SetSRGBReadWrite(VexelEngine.RenderTexture,System.Boolean)",
+             decltype(&RenderTexture_CUSTOM_Internal_SetSRGBReadWrite))(ScriptingObjectPtr(mono), sRGB);
+}
+
+VX_REGISTER_ENUM(TextureFormat, "VexelEngine", vx::kEngineAssemblyName)
+VX_REGISTER_ENUM(RenderTextureFormat, "VexelEngine", vx::kEngineAssemblyName)
+
+VX_REGISTER_CLASS(Texture, "VexelEngine", vx::kEngineAssemblyName)
+{
+    VX_METHOD(get_width);
+    VX_METHOD(get_height);
+    VX_METHOD(set_width);
+    VX_METHOD(set_height);
+    VX_METHOD(Internal_GetWidth);
+    VX_METHOD(Internal_GetHeight);
+}
+
+VX_REGISTER_CLASS(Texture2D, "VexelEngine", vx::kEngineAssemblyName)
+{
+    builder.template Method<static_cast<void (Self::*)(int32_t, int32_t)>(&Self::Init)>(".ctor");
+    builder.template Method<static_cast<void (Self::*)(int32_t, int32_t, TextureFormat, bool)>(&Self::Init)>(
+        ".ctor");
+    VX_METHOD(Internal_Create);
+    VX_METHOD(get_whiteTexture);
+    VX_METHOD(SetPixel);
+    VX_METHOD(INTERNAL_CALL_SetPixel);
+    VX_METHOD(GetPixelBilinear);
+    builder.template Method<static_cast<void (Self::*)(vx::Ref<vx::Array<Color>>)>(&Self::SetPixels)>("SetPixels");
+    builder.template Method<static_cast<void (Self::*)(vx::Ref<vx::Array<Color>>, int32_t)>(&Self::SetPixels)>(
+        "SetPixels");
+    builder.template Method<static_cast<void (Self::*)(int32_t, int32_t, int32_t, int32_t, vx::Ref<vx::Array<Color>>,
+                                                       int32_t)>(&Self::SetPixels)>("SetPixels");
+    builder.template Method<static_cast<vx::Ref<vx::Array<Color>> (Self::*)()>(&Self::GetPixels)>("GetPixels");
+    builder.template Method<static_cast<vx::Ref<vx::Array<Color>> (Self::*)(int32_t)>(&Self::GetPixels)>(
+        "GetPixels");
+    builder.template Method<static_cast<vx::Ref<vx::Array<Color>> (Self::*)(int32_t, int32_t, int32_t, int32_t,
+                                                                            int32_t)>(&Self::GetPixels)>(
+        "GetPixels");
+    builder.template Method<static_cast<void (Self::*)()>(&Self::Apply)>("Apply");
+    builder.template Method<static_cast<void (Self::*)(bool, bool)>(&Self::Apply)>("Apply");
+    VX_METHOD(Resize);
+    VX_METHOD(Internal_ResizeWH);
+    VX_METHOD(ReadPixels);
+    VX_METHOD(INTERNAL_CALL_ReadPixels);
+    VX_METHOD(EncodeToPNG);
+}
+
+VX_REGISTER_CLASS(RenderTexture, "VexelEngine", vx::kEngineAssemblyName)
+{
+    builder.template Method<&Self::Init>(".ctor");
+    VX_METHOD(get_width);
+    VX_METHOD(get_height);
+    VX_METHOD(set_width);
+    VX_METHOD(set_height);
+    VX_METHOD(set_depth);
+    VX_METHOD(set_format);
+    VX_METHOD(Internal_CreateRenderTexture);
+    VX_METHOD(Internal_GetWidth);
+    VX_METHOD(Internal_GetHeight);
+    VX_METHOD(Internal_SetWidth);
+    VX_METHOD(Internal_SetHeight);
+    VX_METHOD(Internal_SetSRGBReadWrite);
+}
+}
