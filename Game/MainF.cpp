@@ -29,6 +29,15 @@ float RecordingRaceScene::GravityX() { return gravityX; }
 void RecordingRaceScene::PlaceGate() { calls.push_back("PlaceGate"); }
 void RecordingRaceScene::RacingResult_Start() { calls.push_back("RacingResult_Start"); }
 void RecordingRaceScene::ShowResultScreen() { calls.push_back("ShowResultScreen"); }
+void RecordingRaceScene::PlaceMainCamera(const VexelEngine::Vector3& position, const VexelEngine::Vector3& lookAt,
+                                         float fieldOfView)
+{
+    cameraPosition = position;
+    cameraLookAt = lookAt;
+    cameraFieldOfView = fieldOfView;
+    ++cameraPlacements;
+}
+void RecordingRaceScene::TakeFinishPhoto() { calls.push_back("TakeFinishPhoto"); }
 
 MainF::MainF()
     : lHorsePos(size_t(RunV::RunnerSlots())), lHorseRot(size_t(RunV::RunnerSlots())),
@@ -41,6 +50,7 @@ void MainF::DevedaScr_Start()
     scene->PlaceGate();
     RunF::PrepareDistance();
     RunF::InitRunVariable();
+    lTakePhoto = false;
 }
 
 void MainF::Start()
@@ -66,6 +76,8 @@ void MainF::Init_Variable()
     lResultScreen = false;
     lRunInterval = 0;
     lRunReplyInterval = 45;
+    lCCStatus = 0;
+    lCCOldStatus = 0;
     lOrigin1 = VexelEngine::Vector3(17381.2f, 32.0f, 55000.0f);
     lOrigin2 = VexelEngine::Vector3(17381.2f, 32.0f, 105000.0f);
     lOrigin3 = VexelEngine::Vector3(17381.2f, 32.0f, 55500.0f);
@@ -118,6 +130,8 @@ VX_REGISTER_CLASS(MainF, "", "Assembly-CSharp.dll")
     VX_METHOD(ReadyReplay);
     VX_METHOD(getReplayRunningValue);
     VX_METHOD(CalActualHorPosition);
+    VX_METHOD(getViewerCam);
+    VX_METHOD(iPhoneVersionAdjectView);
     VX_FIELD(lGateDelateCount);
     VX_FIELD(lRunCountDownFlag);
     VX_FIELD(lGateDelateOK);

@@ -48,6 +48,12 @@ public:
     virtual void PlaceGate() = 0;
     // The finish processing (results, records, rewards, saving).
     virtual void RacingResult_Start() = 0;
+    // The main camera at a scene position, turned to look at a scene point
+    // with the world's up, with a vertical field of view in degrees.
+    virtual void PlaceMainCamera(const VexelEngine::Vector3& position, const VexelEngine::Vector3& lookAt,
+                                 float fieldOfView) = 0;
+    // The main camera rendered once into the finish photo's texture.
+    virtual void TakeFinishPhoto() = 0;
     // The replay has run out: the result screen comes up.
     virtual void ShowResultScreen() = 0;
 };
@@ -66,8 +72,16 @@ public:
     void PlaceGate() override;
     void RacingResult_Start() override;
     void ShowResultScreen() override;
+    // Kept as the last pose rather than as lines: the camera moves every
+    // frame.
+    void PlaceMainCamera(const VexelEngine::Vector3& position, const VexelEngine::Vector3& lookAt,
+                         float fieldOfView) override;
+    void TakeFinishPhoto() override;
 
     std::vector<std::string> calls;
+    VexelEngine::Vector3 cameraPosition, cameraLookAt;
+    float cameraFieldOfView = 0.0f;
+    int cameraPlacements = 0;
     bool gyroscope = false;
     float gravityX = 0.0f;
 };
@@ -121,6 +135,13 @@ class MainF : public vx::ScriptObject
     void CalActualHorPosition(int32_t lHorse, bool lCamOnly, float lHorseHor, float lHorseVer, bool lCalPosOnly,
                               float lPosHor, float lPosVer);
 
+    // --- The race camera director --------------------------------------
+    // One frame of the spectator camera: the shot for the leader's
+    // distance, the eased rig, the main camera, the replay's finish photo.
+    void getViewerCam();
+    // The device hook of every moving shot: nothing to adjust here.
+    void iPhoneVersionAdjectView() {}
+
     // Ticks one fast-forward runs at most: the leader moves at least 2
     // units a tick, so a race of any length ends its fast-forward far
     // below; only a stalled leader could reach it.
@@ -161,6 +182,22 @@ class MainF : public vx::ScriptObject
     int32_t lCCHorSortNo = 1;
     float lCCHorVer = 0;
     VexelEngine::Vector3 lCCNewLookAt;
+    // The camera director's rig: the shot chosen this frame and the one
+    // whose rates are in force, the targets, current values and rates of
+    // distance, offset and view, the anchor, and the last moving frame's
+    // camera and track points (the fixed camera's pose).
+    int32_t lCCStatus = 0;
+    int32_t lCCOldStatus = 0;
+    float lCCSecond = 0;
+    bool lCCCamStop = false;
+    bool lCCSpecialCam = false;
+    float lCCTempHor = 0;
+    VexelEngine::Vector3 lCCCamPosVector;
+    float lCCDistance = 0, lCCCurDistance = 0, lCCFlagDistance = 0;
+    VexelEngine::Vector3 lCCAdj, lCCCurAdj, lCCFlagAdj;
+    float lCCViewFrustum = 0, lCCCurViewFrustum = 0, lCCFlagViewFrustum = 0;
+    VexelEngine::Vector3 lCCNewPos, lCCOldPos, lCCOldLookAt;
+    bool lTakePhoto = false;
 
 private:
     // Parts of the runner update (cycle start, rider codes, settlement,
@@ -179,6 +216,14 @@ private:
     void PlaceCrossers();
     // One tick of the live race with its clock and order.
     void Tick();
+    // The camera director's shot layers and the rows' common steps.
+    void OpeningShots(float h);
+    void RunningShots(float h);
+    void MovingShot(int32_t value, VexelEngine::Vector3 anchor, float distance, VexelEngine::Vector3 adj, float view,
+                    float seconds);
+    void FixedShot(int32_t value, VexelEngine::Vector3 position, VexelEngine::Vector3 lookAt, float view);
+    void CurrentAtTargets(bool distance);
+    void CapLateral(float cap);
     // The bend procedure of the track mapping.
     void Bend(float d, float start, VexelEngine::Vector3 centre, float radiusX, float radiusZ, bool far, float w,
               float halfRound, float& x, float& z, float& heading) const;

@@ -20,6 +20,7 @@
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Platform/ScriptRuntime/Variant.h"
 #include "ScriptAPI/VexelEngine/Color.h"
+#include "ScriptAPI/VexelEngine/Vector.h"
 
 // The game's dynamic array: an ordered, growable list of dynamically
 // typed values (boxed numbers and booleans, strings, objects).
@@ -45,6 +46,9 @@ class PubF : public vx::ScriptObject
     static int32_t InArray(const vx::Ref<GameArray>& lArr, const vx::Variant& lValue);
     // The game code's comparison of dynamically typed values (its ==).
     static bool ValuesEqual(const vx::Variant& a, const vx::Variant& b);
+    // The point on the line from b toward a at distance d from b:
+    // a + (b - a) * (L - d) / L with L = |b - a|; a when the points meet.
+    static VexelEngine::Vector3 MovePointBetweenVector(VexelEngine::Vector3 a, VexelEngine::Vector3 b, int64_t d);
 
     // --- Random source and random keys ---------------------------------
     static float Rnd();
