@@ -28,6 +28,7 @@
 
 #include "Platform/ScriptRuntime/ScriptArray.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "Platform/ScriptRuntime/Variant.h"
 #include "ScriptAPI/VexelEngine/Vector.h"
 
 // What the race asks of the scene, the sound and the device.
@@ -44,8 +45,31 @@ public:
     // SystemInfo.supportsGyroscope and the x of Input.gyro.gravity.
     virtual bool SupportsGyroscope() = 0;
     virtual float GravityX() = 0;
-    // The placing of the starting gate at the scene's start.
-    virtual void PlaceGate() = 0;
+    // The starting gate at a scene position, turned about the vertical by
+    // yawChange degrees from the orientation the scene gives it.
+    virtual void PlaceGate(const VexelEngine::Vector3& position, float yawChange) = 0;
+    // The gate object destroyed (once the field has left it).
+    virtual void RemoveGate() = 0;
+    // The main camera at a position with Euler angles (degrees) and a
+    // vertical field of view; clip planes only when asked.
+    virtual void SetMainCameraPose(const VexelEngine::Vector3& position, const VexelEngine::Vector3& euler,
+                                   float fieldOfView) = 0;
+    virtual void SetMainCameraClipPlanes(float nearPlane, float farPlane) = 0;
+    // Runner g's horse and rider (and the horse's shadow) at a scene
+    // position, turned to the yaw in degrees.
+    virtual void PlaceRunner(int32_t gate, const VexelEngine::Vector3& position, float yaw) = 0;
+    // The legacy animation of runner g's horse or rider: a cross-fade to a
+    // clip by name, every clip stopped, whether a clip plays, a clip's
+    // speed. A clip the model lacks is skipped (and never playing).
+    virtual void CrossFadeRunner(int32_t gate, bool rider, const std::string& clip, float fadeLength) = 0;
+    virtual void StopRunner(int32_t gate, bool rider) = 0;
+    virtual bool IsRunnerPlaying(int32_t gate, bool rider, const std::string& clip) = 0;
+    virtual void SetRunnerClipSpeed(int32_t gate, bool rider, const std::string& clip, float speed) = 0;
+    // The engine's Random.value, which the scene's animation draws from.
+    virtual float RandomValue() = 0;
+    // The length in seconds of the clip on a sound channel; negative when
+    // the channel has none.
+    virtual float ChannelClipLength(int32_t channel) = 0;
     // The finish processing (results, records, rewards, saving).
     virtual void RacingResult_Start() = 0;
     // The main camera at a scene position, turned to look at a scene point
@@ -69,7 +93,18 @@ public:
     void PlayGateAnimation(const std::string& clip) override;
     bool SupportsGyroscope() override;
     float GravityX() override;
-    void PlaceGate() override;
+    void PlaceGate(const VexelEngine::Vector3& position, float yawChange) override;
+    void RemoveGate() override;
+    void SetMainCameraPose(const VexelEngine::Vector3& position, const VexelEngine::Vector3& euler,
+                           float fieldOfView) override;
+    void SetMainCameraClipPlanes(float nearPlane, float farPlane) override;
+    void PlaceRunner(int32_t gate, const VexelEngine::Vector3& position, float yaw) override;
+    void CrossFadeRunner(int32_t gate, bool rider, const std::string& clip, float fadeLength) override;
+    void StopRunner(int32_t gate, bool rider) override;
+    bool IsRunnerPlaying(int32_t gate, bool rider, const std::string& clip) override;
+    void SetRunnerClipSpeed(int32_t gate, bool rider, const std::string& clip, float speed) override;
+    float RandomValue() override { return randomValue; }
+    float ChannelClipLength(int32_t channel) override;
     void RacingResult_Start() override;
     void ShowResultScreen() override;
     // Kept as the last pose rather than as lines: the camera moves every
@@ -79,6 +114,23 @@ public:
     void TakeFinishPhoto() override;
 
     std::vector<std::string> calls;
+    // What the scene shows, kept as state rather than as lines.
+    VexelEngine::Vector3 gatePosition;
+    float gateYawChange = 0.0f;
+    int gateRemovals = 0;
+    VexelEngine::Vector3 cameraEuler;
+    float nearPlane = 0.0f, farPlane = 0.0f;
+    // Per gate (index 0 unused): position, yaw, the clip last faded to,
+    // its speed; a clip plays while the test says so.
+    std::vector<VexelEngine::Vector3> runnerPosition = std::vector<VexelEngine::Vector3>(9);
+    std::vector<float> runnerYaw = std::vector<float>(9, 0.0f);
+    std::vector<std::string> horseClip = std::vector<std::string>(9), riderClip = std::vector<std::string>(9);
+    std::vector<float> horseSpeed = std::vector<float>(9, 0.0f), riderSpeed = std::vector<float>(9, 0.0f);
+    std::vector<int> stops = std::vector<int>(9, 0);
+    bool clipsPlaying = false;
+    float randomValue = 0.5f;
+    // Clip lengths by channel; missing: no clip.
+    std::vector<float> channelClipLengths;
     VexelEngine::Vector3 cameraPosition, cameraLookAt;
     float cameraFieldOfView = 0.0f;
     int cameraPlacements = 0;
@@ -124,6 +176,21 @@ class MainF : public vx::ScriptObject
     // One frame of frameMilliseconds: stores the frame time, runs the state
     // machine and, when it moved the race, maps every gate onto the course.
     void Update(float frameMilliseconds);
+    // The scene's frame step: the state machine, every runner placed and
+    // animated, the sounds, the camera, the gate's removal.
+    void DevedaScr_RenderAll();
+    void SetGatePos();
+    // The clip names of the horse's 11 and the rider's 17 actions, by
+    // action number, in RunV's tables.
+    static void FillActionTables();
+    // The user's chase camera behind a focus point (race-model units).
+    void SetCamfocusVector(VexelEngine::Vector3 lFocus, float lHeading, float lDistance, float lHeight);
+    void ChangeAnimationAction(int32_t lHorseNo);
+    bool CheckHorseAnimationIsPlay(int32_t lHorseNo);
+    void PlayWhip(vx::Ref<vx::ScriptObject> lHorseNo);
+    void ChangeAnimationSpeed(int32_t lHorseNo);
+    // The scene position of a race-model point: (z, y, -x) / 100.
+    static VexelEngine::Vector3 ScenePoint(const VexelEngine::Vector3& p);
 
     // --- Race run --------------------------------------------------------
     void CalHorsePos();
@@ -178,7 +245,14 @@ class MainF : public vx::ScriptObject
     VexelEngine::Vector3 lOrigin1, lOrigin2, lOrigin3, lOrigin4;
     std::vector<VexelEngine::Vector3> lHorsePos;
     std::vector<VexelEngine::Vector3> lHorseRot;
+    std::vector<VexelEngine::Vector3> lHorseCamRot;
     std::vector<float> lHorseLRRotY;
+    VexelEngine::Vector3 lGatePos;
+    float lScreenUpDown = 0;
+    int32_t lScreenUpDownMove = 1;
+    float lLast400CamMove = 0;
+    float lRunCamPosX = 0;
+    float lPlayWhipInterval = 0;
     int32_t lCCHorSortNo = 1;
     float lCCHorVer = 0;
     VexelEngine::Vector3 lCCNewLookAt;
