@@ -29,6 +29,7 @@
 #include "Platform/ScriptRuntime/ScriptArray.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Platform/ScriptRuntime/Variant.h"
+#include "ScriptAPI/VexelEngine/Texture.h"
 #include "ScriptAPI/VexelEngine/Vector.h"
 
 // What the race asks of the scene, the sound and the device.
@@ -189,6 +190,19 @@ class MainF : public vx::ScriptObject
     bool CheckHorseAnimationIsPlay(int32_t lHorseNo);
     void PlayWhip(vx::Ref<vx::ScriptObject> lHorseNo);
     void ChangeAnimationSpeed(int32_t lHorseNo);
+    // --- Coats and silks --------------------------------------------------
+    // The per-gate coat and silk textures (RGB24, 128 by 128) and the
+    // silks' working layers (RGBA32), made once per race scene.
+    void CreateRunnerTextures();
+    // Runner g's coat: its coat image, the saddle cloth, the number cloth
+    // and one of nine overlays drawn at random; its mane and the shadow.
+    void Prepare_HorseTexture(int32_t lHorseNo);
+    // Runner g's silks: cap, body and sleeves, each a tinted ground with
+    // up to two tinted pattern layers, over the silks' background.
+    void Prepare_JockeyTexture(int32_t lHorseNo);
+    // Drops every texture composed or loaded for the race.
+    void ReleaseTexture();
+
     // The scene position of a race-model point: (z, y, -x) / 100.
     static VexelEngine::Vector3 ScenePoint(const VexelEngine::Vector3& p);
 
@@ -248,6 +262,10 @@ class MainF : public vx::ScriptObject
     std::vector<VexelEngine::Vector3> lHorseCamRot;
     std::vector<float> lHorseLRRotY;
     VexelEngine::Vector3 lGatePos;
+    using TextureRef = vx::Ref<VexelEngine::Texture2D>;
+    std::vector<TextureRef> TexHorse, TexHorseHair, TexJockey;
+    TextureRef TexHorse_Shadow, lHorseBody, lHorseCloth, lHorseClothNo, lHorseObj, lHorseHair;
+    TextureRef lTexShirtBG, lTexCap0, lTexBody0, lTexSleeve0, lTexTempCap, lTexTempBody, lTexTempSleeve;
     float lScreenUpDown = 0;
     int32_t lScreenUpDownMove = 1;
     float lLast400CamMove = 0;

@@ -99,6 +99,9 @@ VexelEngine::Vector3 PubF::MovePointBetweenVector(VexelEngine::Vector3 a, VexelE
 VX_REGISTER_CLASS(PubF, "", "Assembly-CSharp.dll")
 {
     VX_METHOD(MovePointBetweenVector);
+    VX_METHOD(CopyTex);
+    VX_METHOD(TexAddcolor);
+    VX_METHOD(CombineTex);
     VX_METHOD(Left);
     VX_METHOD(Right);
     VX_METHOD(Mid);

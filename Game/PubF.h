@@ -20,6 +20,7 @@
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Platform/ScriptRuntime/Variant.h"
 #include "ScriptAPI/VexelEngine/Color.h"
+#include "ScriptAPI/VexelEngine/Texture.h"
 #include "ScriptAPI/VexelEngine/Vector.h"
 
 // The game's dynamic array: an ordered, growable list of dynamically
@@ -49,6 +50,20 @@ class PubF : public vx::ScriptObject
     // The point on the line from b toward a at distance d from b:
     // a + (b - a) * (L - d) / L with L = |b - a|; a when the points meet.
     static VexelEngine::Vector3 MovePointBetweenVector(VexelEngine::Vector3 a, VexelEngine::Vector3 b, int64_t d);
+
+    // --- Texture composition (readable textures; each call uploads once) -
+    // lTex1's pixels become lTex2's; a source of another size is sampled
+    // (nearest pixel) to lTex1's size, the source itself left as it is.
+    static vx::Ref<VexelEngine::Texture2D> CopyTex(vx::Ref<VexelEngine::Texture2D> lTex1,
+                                                   vx::Ref<VexelEngine::Texture2D> lTex2);
+    // lColor's red, green and blue subtracted from every pixel, floored at 0.
+    static vx::Ref<VexelEngine::Texture2D> TexAddcolor(vx::Ref<VexelEngine::Texture2D> lTex1, VexelEngine::Color lColor);
+    // lTex2 laid over lTex1 by its alpha with its lower-left pixel on
+    // (lLeft, lBottom), rows running on into the next row of the base; an
+    // overlay reaching outside the base's pixels leaves the base unchanged.
+    static vx::Ref<VexelEngine::Texture2D> CombineTex(vx::Ref<VexelEngine::Texture2D> lTex1,
+                                                      vx::Ref<VexelEngine::Texture2D> lTex2, int32_t lLeft,
+                                                      int32_t lBottom);
 
     // --- Random source and random keys ---------------------------------
     static float Rnd();

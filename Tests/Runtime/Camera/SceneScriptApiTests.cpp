@@ -10,21 +10,16 @@
 #include <limits>
 #include <string>
 
-#include "Platform/ScriptRuntime/CycleCollector.h"
 #include "Platform/ScriptRuntime/ScriptException.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
-#include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Sprite.h"
 #include "Runtime/Graphics/Texture2D.h"
-#include "Runtime/Scripting/InternalCallRegistry.h"
-#include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "ScriptAPI/VexelEngine/Camera.h"
 #include "ScriptAPI/VexelEngine/Renderer.h"
 #include "ScriptAPI/VexelEngine/Sprite.h"
-#include "Tests/Runtime/Camera/RenderTestSupport.h"
-#include "Tests/Support/LogCapture.h"
+#include "Tests/Runtime/Camera/ScriptSceneTestSupport.h"
 
 using VexelEngine::CameraClearFlags_SolidColor;
 using VexelEngine::Color;
@@ -50,41 +45,9 @@ std::string Raised(F call)
     return "<none>";
 }
 
-class SceneScriptApiTest : public RenderSceneTest
+class SceneScriptApiTest : public ScriptSceneTest
 {
 protected:
-    void SetUp() override
-    {
-        RenderSceneTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        Texture2D::InitializeClass();
-        ::RenderTexture::InitializeClass();
-        builtintex::GenerateBuiltinTextures();
-        Scripting::InstallScriptingWrapperHooks();
-        MonoManager* manager = m_Objects->Make<MonoManager>();
-        manager->m_AssemblyNames = {"VexelEngine.dll"};
-        manager->AwakeFromLoad(kDefaultAwakeFromLoad);
-        RegisterAllInternalCalls();
-        m_Unlit = m_Library->RegisterShader(FindDataFolderShader("Unlit-Texture.shader")->text);
-        m_Library->RegisterShader(FindDataFolderShader("Unlit-Transparent.shader")->text);
-        m_Started = true;
-    }
-    void TearDown() override
-    {
-        if (m_Started)
-        {
-            ::RenderTexture::SetActive(nullptr);
-            builtintex::ReleaseBuiltinTextures();
-            ::RenderTexture::CleanupClass();
-            Texture2D::CleanupClass();
-        }
-        RenderSceneTest::TearDown();
-        vx::CollectCycles();
-        Scripting::UninstallScriptingWrapperHooks();
-        ::Texture::ResetStaticState();
-    }
-
     template <class T>
     static vx::Ref<T> Script(Object* object)
     {
@@ -130,10 +93,6 @@ protected:
         return renderer;
     }
 
-    // The engine classes without a script class yet are reported at start.
-    ScopedLogCapture m_Log;
-    ::Shader* m_Unlit = nullptr;
-    bool m_Started = false;
 };
 
 INSTANTIATE_TEST_SUITE_P(Versions, SceneScriptApiTest, ::testing::Values(2, 3));
