@@ -215,6 +215,9 @@ VX_REGISTER_CLASS(MainF, "", "Assembly-CSharp.dll")
     VX_METHOD(CheckHorseAnimationIsPlay);
     VX_METHOD(PlayWhip);
     VX_METHOD(ChangeAnimationSpeed);
+    VX_METHOD(Prepare_HorseJockey);
+    VX_METHOD(Draw_HorseShadow);
+    VX_METHOD(Draw_FootHole);
     VX_METHOD(Prepare_HorseTexture);
     VX_METHOD(Prepare_JockeyTexture);
     VX_METHOD(ReleaseTexture);

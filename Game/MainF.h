@@ -29,6 +29,7 @@
 #include "Platform/ScriptRuntime/ScriptArray.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Platform/ScriptRuntime/Variant.h"
+#include "ScriptAPI/VexelEngine/GameObject.h"
 #include "ScriptAPI/VexelEngine/Texture.h"
 #include "ScriptAPI/VexelEngine/Vector.h"
 
@@ -190,6 +191,15 @@ class MainF : public vx::ScriptObject
     bool CheckHorseAnimationIsPlay(int32_t lHorseNo);
     void PlayWhip(vx::Ref<vx::ScriptObject> lHorseNo);
     void ChangeAnimationSpeed(int32_t lHorseNo);
+    // --- Horse and rider models --------------------------------------------
+    // The scene's horse, rider and shadow become runner 1's, cloned for the
+    // others, named with their gate, their clips set to play once, each
+    // with its own material instances showing its coat and silks.
+    void Prepare_HorseJockey();
+    // The shadow under runner g's horse, turned like it.
+    void Draw_HorseShadow(int32_t lHorseNo);
+    void Draw_FootHole(int32_t) {}
+
     // --- Coats and silks --------------------------------------------------
     // The per-gate coat and silk textures (RGB24, 128 by 128) and the
     // silks' working layers (RGBA32), made once per race scene.
@@ -262,6 +272,8 @@ class MainF : public vx::ScriptObject
     std::vector<VexelEngine::Vector3> lHorseCamRot;
     std::vector<float> lHorseLRRotY;
     VexelEngine::Vector3 lGatePos;
+    using GameObjectRef = vx::Ref<VexelEngine::GameObject>;
+    std::vector<GameObjectRef> gRunHorse, gRunHorseRenderer, ObjHorseShadow, gRunJockey, gRunJockeyRenderer;
     using TextureRef = vx::Ref<VexelEngine::Texture2D>;
     std::vector<TextureRef> TexHorse, TexHorseHair, TexJockey;
     TextureRef TexHorse_Shadow, lHorseBody, lHorseCloth, lHorseClothNo, lHorseObj, lHorseHair;
