@@ -216,6 +216,13 @@ VX_REGISTER_CLASS(MainF, "", "Assembly-CSharp.dll")
     VX_METHOD(PlayWhip);
     VX_METHOD(ChangeAnimationSpeed);
     VX_METHOD(Prepare_HorseJockey);
+    VX_METHOD(SetDisplayLevel);
+    VX_METHOD(Prepare_BlackBoard);
+    VX_METHOD(Prepare_Tree);
+    VX_METHOD(Prepare_Building);
+    VX_METHOD(Prepare_OutsideGround);
+    VX_METHOD(Prepare_Lugger);
+    VX_METHOD(SharedMaterialSameName);
     VX_METHOD(Draw_HorseShadow);
     VX_METHOD(Draw_FootHole);
     VX_METHOD(Prepare_HorseTexture);

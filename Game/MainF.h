@@ -143,6 +143,7 @@ public:
 class MainF : public vx::ScriptObject
 {
     VX_SCRIPT_CLASS(MainF, vx::ScriptObject)
+    using GameObjectRef = vx::Ref<VexelEngine::GameObject>;
 
     MainF();
 
@@ -199,6 +200,22 @@ class MainF : public vx::ScriptObject
     // The shadow under runner g's horse, turned like it.
     void Draw_HorseShadow(int32_t lHorseNo);
     void Draw_FootHole(int32_t) {}
+
+    // --- Racecourse scenery ------------------------------------------------
+    // Level 0 removals and unlit shaders, the winning post of the surface.
+    void SetDisplayLevel();
+    // The groups of like objects that share one set of material instances
+    // (with the level 0 removals and shaders that go with them), and the
+    // rail of the race's distance.
+    void Prepare_BlackBoard();
+    void Prepare_Tree();
+    void Prepare_Building();
+    void Prepare_OutsideGround();
+    void Prepare_Lugger();
+    // Every object named lName (renamed lName_SM1, lName_SM2, ... as found)
+    // draws with lSource's own material instances; with an empty name,
+    // lTarget does (renamed with "_SM").
+    void SharedMaterialSameName(GameObjectRef lSource, vx::String lName, GameObjectRef lTarget);
 
     // --- Coats and silks --------------------------------------------------
     // The per-gate coat and silk textures (RGB24, 128 by 128) and the
@@ -272,7 +289,7 @@ class MainF : public vx::ScriptObject
     std::vector<VexelEngine::Vector3> lHorseCamRot;
     std::vector<float> lHorseLRRotY;
     VexelEngine::Vector3 lGatePos;
-    using GameObjectRef = vx::Ref<VexelEngine::GameObject>;
+    GameObjectRef ObjLugger_W_Race1000, ObjLugger_W_Race1800;
     std::vector<GameObjectRef> gRunHorse, gRunHorseRenderer, ObjHorseShadow, gRunJockey, gRunJockeyRenderer;
     using TextureRef = vx::Ref<VexelEngine::Texture2D>;
     std::vector<TextureRef> TexHorse, TexHorseHair, TexJockey;
