@@ -290,6 +290,8 @@ class MainF : public vx::ScriptObject
     std::vector<float> lHorseLRRotY;
     VexelEngine::Vector3 lGatePos;
     GameObjectRef ObjLugger_W_Race1000, ObjLugger_W_Race1800;
+    // The starting gate.
+    GameObjectRef gGateObject;
     std::vector<GameObjectRef> gRunHorse, gRunHorseRenderer, ObjHorseShadow, gRunJockey, gRunJockeyRenderer;
     using TextureRef = vx::Ref<VexelEngine::Texture2D>;
     std::vector<TextureRef> TexHorse, TexHorseHair, TexJockey;

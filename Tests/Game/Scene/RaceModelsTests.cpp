@@ -5,11 +5,14 @@
 // so that a change to one runner's material shows on no other, the shadows
 // scaled and following their horses. Drawn and read back: each runner in its
 // own coat colour.
+#include <cmath>
 #include <map>
 #include <string>
 
+#include "Game/EngineRaceScene.h"
 #include "Game/GameEngine.h"
 #include "Game/MainF.h"
+#include "Game/RunF.h"
 #include "Game/RunV.h"
 #include "ScriptAPI/VexelEngine/Renderer.h"
 #include "ScriptAPI/VexelEngine/Transform.h"
@@ -181,6 +184,64 @@ TEST_P(RaceModelsTest, ASceneWithoutItsModelsLeavesTheRunnersOut)
     EXPECT_FALSE(main.gRunHorse[1]);
     EXPECT_TRUE(VexelEngine::GameObject::Find(vx::String("Horse_Model")));
     main.Draw_HorseShadow(1);
+}
+
+TEST_P(RaceModelsTest, AFrameOfTheRacePlacesEveryModelAndTheCameraInTheSceneWithoutClipsToPlay)
+{
+    Camera& camera = MakeCamera("Main Camera", Vector3f(0, 0, 3));
+    Vexel::GameObject& cameraObject = camera.GetGameObject();
+    cameraObject.Deactivate(Vexel::kNormalDeactivate);
+    cameraObject.m_Tag = 5;
+    cameraObject.Activate();
+    MainF main;
+    auto scene = std::make_shared<EngineRaceScene>(main);
+    main.scene = scene;
+    main.Prepare_HorseJockey();
+    // A replay at status 8 whose steps never come: the runners stay where
+    // they are put.
+    RunV::gRacDistance = 1200;
+    RunV::gRacLand = 1;
+    RunF::PrepareDistance();
+    main.Init_Variable();
+    main.lRunReplyInterval = 1.0e30f;
+    RunV::gRacMode = 2;
+    RunV::gRacStatus = 8;
+    for (int32_t g = 1; g <= 8; ++g)
+    {
+        (*RunV::gRacRunHor)[g] = 3000.0f + 100.0f * float(g);
+        (*RunV::gRacRunVer)[g] = 250.0f * float(g);
+    }
+    main.Update(45.0f);
+    main.Update(45.0f);
+    for (int32_t g = 1; g <= 8; ++g)
+    {
+        const VexelEngine::Vector3 expected = MainF::ScenePoint(main.lHorsePos[size_t(g)]);
+        const VexelEngine::Vector3 horse = main.gRunHorse[size_t(g)]->get_transform()->get_position();
+        const VexelEngine::Vector3 rider = main.gRunJockey[size_t(g)]->get_transform()->get_position();
+        const VexelEngine::Vector3 shadow = main.ObjHorseShadow[size_t(g)]->get_transform()->get_position();
+        EXPECT_NEAR(expected.x, horse.x, 1e-3f) << g;
+        EXPECT_NEAR(expected.z, horse.z, 1e-3f) << g;
+        EXPECT_NEAR(expected.z, rider.z, 1e-3f) << g;
+        EXPECT_NEAR(horse.y + 0.01f, shadow.y, 1e-4f) << g;
+        const float yaw = std::fmod(main.lHorseRot[size_t(g)].y - 90.0f + 720.0f, 360.0f);
+        EXPECT_NEAR(yaw, main.gRunHorse[size_t(g)]->get_transform()->get_eulerAngles().y, 0.05f) << g;
+    }
+    // The camera director's pose is the main camera's.
+    const Vector3f at = CameraObjectModel::TransformOfCamera(camera).GetPosition();
+    EXPECT_NEAR(RunV::gMainCamPos.x, at.x, 1e-3f);
+    EXPECT_NEAR(RunV::gMainCamPos.z, at.z, 1e-3f);
+    EXPECT_NEAR(main.lCCCurViewFrustum / 2.0f, camera.GetFov(), 1e-4f);
+    // The finish photo renders into its own texture and gives the camera
+    // back to the screen.
+    scene->TakeFinishPhoto();
+    ASSERT_TRUE(scene->TexPhoto);
+    EXPECT_EQ(nullptr, camera.GetTargetTexture());
+    // Models without clips: the animation steps pass them over.
+    (*RunV::gRacRunImageNo)[3] = 9;
+    main.ChangeAnimationAction(3);
+    main.ChangeAnimationSpeed(3);
+    EXPECT_FALSE(main.CheckHorseAnimationIsPlay(3));
+    ASSERT_TRUE(CheckNoGLErrors());
 }
 
 INSTANTIATE_TEST_SUITE_P(Versions, RaceModelsTest, ::testing::Values(3));
