@@ -55,15 +55,14 @@ protected:
         m_Images["Rd_Layer0"] = Filled(128, 128, Color(0.5f, 0.5f, 0.5f, 1));
         // The scene's models: a horse with its body mesh (coat and mane
         // slots), a shadow, a rider with its mesh.
-        m_Quad = MakeQuadMesh(1.0f);
         Vexel::Material* coat = MaterialFromText(OpaqueColorShaderText(), ColorRGBAf(1, 1, 1, 1));
         coat->GetWritableSavedProperties().m_TexEnvs[Facetry::FastPropertyName("_MainTex")] =
             VexelPropertySheet::VexelTexEnv();
-        Vexel::GameObject& horse = Model("Horse_Model", nullptr, 0);
-        Model("Horse", &horse, 2, coat);
-        Model("HorseShadow", nullptr, 1, coat);
-        Vexel::GameObject& rider = Model("Ridder_Model_LowPoly", nullptr, 0);
-        Model("Ridder_LowPoly", &rider, 1, coat);
+        Vexel::GameObject& horse = NamedObject("Horse_Model", nullptr, 0);
+        NamedObject("Horse", &horse, 2, coat);
+        NamedObject("HorseShadow", nullptr, 1, coat);
+        Vexel::GameObject& rider = NamedObject("Ridder_Model_LowPoly", nullptr, 0);
+        NamedObject("Ridder_LowPoly", &rider, 1, coat);
     }
     void TearDown() override
     {
@@ -76,31 +75,8 @@ protected:
         ScriptSceneTest::TearDown();
     }
 
-    // An active game object, below parent, with a renderer of slots copies
-    // of material when slots > 0.
-    Vexel::GameObject& Model(const char* name, Vexel::GameObject* parent, int slots,
-                             Vexel::Material* material = nullptr)
-    {
-        Vexel::GameObject* go;
-        if (slots > 0)
-        {
-            MeshRenderer& renderer = MakeRenderer(name, m_Quad, material, Vector3f(0, 0, 0));
-            renderer.SetMaterialCount(slots);
-            for (int i = 0; i < slots; ++i)
-                renderer.SetMaterial(material, i);
-            go = &renderer.GetGameObject();
-        }
-        else
-            go = &Vexel::CreateGameObject(name, "Transform", nullptr);
-        if (parent != nullptr)
-            go->QueryComponent<Transform>()->SetParent(parent->QueryComponent<Transform>(),
-                                                       Transform::kWorldPositionStays);
-        return *go;
-    }
-
     std::map<std::string, vx::Ref<Texture2D>> m_Images;
     GameEngine m_Saved;
-    Mesh* m_Quad = nullptr;
 };
 
 TEST_P(RaceModelsTest, EveryRunnerHasItsNamedModelsWithMaterialInstancesOfItsOwn)
@@ -188,11 +164,7 @@ TEST_P(RaceModelsTest, ASceneWithoutItsModelsLeavesTheRunnersOut)
 
 TEST_P(RaceModelsTest, AFrameOfTheRacePlacesEveryModelAndTheCameraInTheSceneWithoutClipsToPlay)
 {
-    Camera& camera = MakeCamera("Main Camera", Vector3f(0, 0, 3));
-    Vexel::GameObject& cameraObject = camera.GetGameObject();
-    cameraObject.Deactivate(Vexel::kNormalDeactivate);
-    cameraObject.m_Tag = 5;
-    cameraObject.Activate();
+    Camera& camera = MakeMainCamera("Main Camera", Vector3f(0, 0, 3));
     MainF main;
     auto scene = std::make_shared<EngineRaceScene>(main);
     main.scene = scene;

@@ -29,7 +29,6 @@ protected:
         // delayed calls.
         m_DelayedCalls = m_Objects->Make<DelayedCallManager>();
         SetManagerPtrInContext(ManagerContext::kDelayedCallManager, m_DelayedCalls);
-        m_Quad = MakeQuadMesh(1.0f);
         m_Plain = MaterialFromText(OpaqueColorShaderText(), ColorRGBAf(1, 1, 1, 1));
         Vexel::GameObject& building = Node("PlayGround_HK_SaiTin_Building", nullptr);
         Vexel::GameObject& trees = Node("PlayGround_HK_SaiTin_Tree", nullptr);
@@ -60,21 +59,7 @@ protected:
 
     Vexel::GameObject& Node(const char* name, Vexel::GameObject* parent, int slots = 0)
     {
-        Vexel::GameObject* go;
-        if (slots > 0)
-        {
-            MeshRenderer& renderer = MakeRenderer(name, m_Quad, m_Plain, Vector3f(0, 0, 0));
-            renderer.SetMaterialCount(slots);
-            for (int i = 0; i < slots; ++i)
-                renderer.SetMaterial(m_Plain, i);
-            go = &renderer.GetGameObject();
-        }
-        else
-            go = &Vexel::CreateGameObject(name, "Transform", nullptr);
-        if (parent != nullptr)
-            go->QueryComponent<Transform>()->SetParent(parent->QueryComponent<Transform>(),
-                                                       Transform::kWorldPositionStays);
-        return *go;
+        return NamedObject(name, parent, slots, m_Plain);
     }
 
     void Prepare(int level, float distance, int32_t land)
@@ -108,7 +93,6 @@ protected:
     }
 
     DelayedCallManager* m_DelayedCalls = nullptr;
-    Mesh* m_Quad = nullptr;
     Vexel::Material* m_Plain = nullptr;
 };
 

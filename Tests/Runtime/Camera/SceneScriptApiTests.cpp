@@ -240,11 +240,7 @@ TEST_P(SceneScriptApiTest, ARendererShowsTheTextureItsOwnMaterialWasGivenAndNoOt
 
 TEST_P(SceneScriptApiTest, CamerasTakeTheirSettingsAndRenderIntoARenderTextureOnDemand)
 {
-    Camera& main = MakeCamera("Main", Vector3f(0, 0, 3));
-    Vexel::GameObject& go = main.GetGameObject();
-    go.Deactivate(Vexel::kNormalDeactivate);
-    go.m_Tag = 5;
-    go.Activate();
+    Camera& main = MakeMainCamera("Main", Vector3f(0, 0, 3));
     vx::Ref<VexelEngine::Camera> camera = VexelEngine::Camera::get_main();
     ASSERT_TRUE(camera);
     EXPECT_EQ(main.GetInstanceID(), camera->GetInstanceID());

@@ -49,8 +49,44 @@ protected:
         ::Texture::ResetStaticState();
     }
 
+    // An active game object, below parent when given, with a mesh renderer
+    // of slots slots all holding material when slots > 0 (mesh: a unit quad).
+    Vexel::GameObject& NamedObject(const char* name, Vexel::GameObject* parent, int slots,
+                                   Vexel::Material* material = nullptr)
+    {
+        Vexel::GameObject* go;
+        if (slots > 0)
+        {
+            if (m_ObjectMesh == nullptr)
+                m_ObjectMesh = MakeQuadMesh(1.0f);
+            MeshRenderer& renderer = MakeRenderer(name, m_ObjectMesh, material, Vector3f(0, 0, 0));
+            renderer.SetMaterialCount(slots);
+            for (int i = 0; i < slots; ++i)
+                renderer.SetMaterial(material, i);
+            go = &renderer.GetGameObject();
+        }
+        else
+            go = &Vexel::CreateGameObject(name, "Transform", nullptr);
+        if (parent != nullptr)
+            go->QueryComponent<Transform>()->SetParent(parent->QueryComponent<Transform>(),
+                                                       Transform::kWorldPositionStays);
+        return *go;
+    }
+    // A camera of RenderSceneTest::MakeCamera on a game object tagged
+    // "MainCamera".
+    Camera& MakeMainCamera(const char* name, const Vector3f& position)
+    {
+        Camera& camera = MakeCamera(name, position);
+        Vexel::GameObject& go = camera.GetGameObject();
+        go.Deactivate(Vexel::kNormalDeactivate);
+        go.m_Tag = 5;
+        go.Activate();
+        return camera;
+    }
+
     // The engine classes without a script class yet are reported at start.
     ScopedLogCapture m_Log;
     ::Shader* m_Unlit = nullptr;
+    Mesh* m_ObjectMesh = nullptr;
     bool m_Started = false;
 };
