@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "Game/PubF.h"
 #include "Game/RunF.h"
 #include "Game/RunV.h"
 
@@ -26,21 +27,95 @@ void RecordingRaceScene::StopAllSound() { calls.push_back("StopAllSound"); }
 void RecordingRaceScene::PlayGateAnimation(const std::string& clip) { calls.push_back("PlayGateAnimation " + clip); }
 bool RecordingRaceScene::SupportsGyroscope() { return gyroscope; }
 float RecordingRaceScene::GravityX() { return gravityX; }
-void RecordingRaceScene::PlaceGate() { calls.push_back("PlaceGate"); }
+void RecordingRaceScene::PlaceGate(const VexelEngine::Vector3& position, float yawChange)
+{
+    calls.push_back("PlaceGate");
+    gatePosition = position;
+    gateYawChange = yawChange;
+}
+void RecordingRaceScene::RemoveGate() { ++gateRemovals; }
+void RecordingRaceScene::SetMainCameraPose(const VexelEngine::Vector3& position, const VexelEngine::Vector3& euler,
+                                           float fieldOfView)
+{
+    cameraPosition = position;
+    cameraEuler = euler;
+    cameraFieldOfView = fieldOfView;
+    ++cameraPlacements;
+}
+void RecordingRaceScene::SetMainCameraClipPlanes(float nearClip, float farClip)
+{
+    nearPlane = nearClip;
+    farPlane = farClip;
+}
+void RecordingRaceScene::PlaceRunner(int32_t gate, const VexelEngine::Vector3& position, float yaw)
+{
+    if (gate < 0 || size_t(gate) >= runnerPosition.size())
+        return;
+    runnerPosition[size_t(gate)] = position;
+    runnerYaw[size_t(gate)] = yaw;
+}
+void RecordingRaceScene::CrossFadeRunner(int32_t gate, bool rider, const std::string& clip, float)
+{
+    if (gate >= 0 && size_t(gate) < horseClip.size())
+        (rider ? riderClip : horseClip)[size_t(gate)] = clip;
+}
+void RecordingRaceScene::StopRunner(int32_t gate, bool rider)
+{
+    if (gate >= 0 && size_t(gate) < stops.size() && !rider)
+        ++stops[size_t(gate)];
+}
+bool RecordingRaceScene::IsRunnerPlaying(int32_t gate, bool rider, const std::string& clip)
+{
+    return clipsPlaying && gate >= 0 && size_t(gate) < horseClip.size() &&
+           (rider ? riderClip : horseClip)[size_t(gate)] == clip;
+}
+void RecordingRaceScene::SetRunnerClipSpeed(int32_t gate, bool rider, const std::string&, float speed)
+{
+    if (gate >= 0 && size_t(gate) < horseSpeed.size())
+        (rider ? riderSpeed : horseSpeed)[size_t(gate)] = speed;
+}
+float RecordingRaceScene::ChannelClipLength(int32_t channel)
+{
+    return channel >= 0 && size_t(channel) < channelClipLengths.size() ? channelClipLengths[size_t(channel)] : -1.0f;
+}
 void RecordingRaceScene::RacingResult_Start() { calls.push_back("RacingResult_Start"); }
 void RecordingRaceScene::ShowResultScreen() { calls.push_back("ShowResultScreen"); }
+void RecordingRaceScene::PlaceMainCamera(const VexelEngine::Vector3& position, const VexelEngine::Vector3& lookAt,
+                                         float fieldOfView)
+{
+    cameraPosition = position;
+    cameraLookAt = lookAt;
+    cameraFieldOfView = fieldOfView;
+    ++cameraPlacements;
+}
+void RecordingRaceScene::TakeFinishPhoto() { calls.push_back("TakeFinishPhoto"); }
 
 MainF::MainF()
     : lHorsePos(size_t(RunV::RunnerSlots())), lHorseRot(size_t(RunV::RunnerSlots())),
+      lHorseCamRot(size_t(RunV::RunnerSlots())),
       lHorseLRRotY(size_t(RunV::RunnerSlots()), 0.0f)
 {
 }
 
 void MainF::DevedaScr_Start()
 {
-    scene->PlaceGate();
+    SetGatePos();
     RunF::PrepareDistance();
     RunF::InitRunVariable();
+    if (RunV::gRacLand == 1 || RunV::gRacLand == 3)
+    {
+        RunV::gMainCamPos = VexelEngine::Vector3(1019.725f, 5.005312f, -19.280809f);
+        RunV::gMainCamRot = VexelEngine::Vector3(7.952269f, 250.5684f, 359.8602f);
+    }
+    else if (RunV::gRacLand == 2)
+    {
+        RunV::gMainCamPos = VexelEngine::Vector3(180.3656f, 4.086757f, -72.035027f);
+        RunV::gMainCamRot = VexelEngine::Vector3(19.241f, 300.15451f, 360.71219f);
+    }
+    scene->SetMainCameraPose(RunV::gMainCamPos, RunV::gMainCamRot, PubF::gDisplayLevel != 0 ? 30.0f : 25.0f);
+    if (PubF::gDisplayLevel == 0)
+        scene->SetMainCameraClipPlanes(0.3f, 1000.0f);
+    lTakePhoto = false;
 }
 
 void MainF::Start()
@@ -50,8 +125,26 @@ void MainF::Start()
     for (int32_t g = 1; g <= RunV::gNoofRacingHorse; ++g)
         RunF::CalHorseRunningValue(g);
     Init_Variable();
+    FillActionTables();
     RunV::gRacMode = 1;
     RunV::gRacStatus = 6;
+}
+
+void MainF::FillActionTables()
+{
+    static const char* const kHorse[] = {"HRRunSp01",    "HRAddSp02",    "HRStopSp00",   "HRTurnLASp01",
+                                         "HRTurnLBSp01", "HRTurnRASp01", "HRTurnRBSp01", "HRBigAddSp03",
+                                         "HRStandA",     "HRStandB",     "HRStandE"};
+    static const char* const kRider[] = {"RdRunSp01",    "RdAddSp02",    "RdStopSp00", "RdTurnLASp01", "RdTurnLBSp01",
+                                         "RdTurnRASp01", "RdTurnRBSp01", "RdBigAddSp03", "RdLFGASp03", "RdLFGBSp03",
+                                         "RdRFGASp03",   "RdRFGBSp03",   "RdStandA",   "RdStandB",     "RdStandC",
+                                         "RdStandD",     "RdStandE"};
+    auto& horse = *RunV::gRunHorseAction;
+    auto& rider = *RunV::gRunJockeyAction;
+    for (int32_t i = 1; i <= 11 && i < horse.Length(); ++i)
+        horse[i] = vx::String(kHorse[i - 1]);
+    for (int32_t i = 1; i <= 17 && i < rider.Length(); ++i)
+        rider[i] = vx::String(kRider[i - 1]);
 }
 
 void MainF::Init_Variable()
@@ -66,6 +159,8 @@ void MainF::Init_Variable()
     lResultScreen = false;
     lRunInterval = 0;
     lRunReplyInterval = 45;
+    lCCStatus = 0;
+    lCCOldStatus = 0;
     lOrigin1 = VexelEngine::Vector3(17381.2f, 32.0f, 55000.0f);
     lOrigin2 = VexelEngine::Vector3(17381.2f, 32.0f, 105000.0f);
     lOrigin3 = VexelEngine::Vector3(17381.2f, 32.0f, 55500.0f);
@@ -73,30 +168,24 @@ void MainF::Init_Variable()
     const size_t slots = size_t(RunV::RunnerSlots());
     lHorsePos.assign(slots, VexelEngine::Vector3());
     lHorseRot.assign(slots, VexelEngine::Vector3());
+    lHorseCamRot.assign(slots, VexelEngine::Vector3());
     lHorseLRRotY.assign(slots, 0.0f);
     for (int32_t g = 1; g < RunV::RunnerSlots(); ++g)
     {
         lHorsePos[size_t(g)] = VexelEngine::Vector3(float(g) * 150.0f + 200.0f, 32.0f, 0.0f);
         lHorseRot[size_t(g)] = VexelEngine::Vector3(0.0f, 180.0f, 0.0f);
+        lHorseCamRot[size_t(g)] = VexelEngine::Vector3(0.0f, 180.0f, 0.0f);
     }
+    lScreenUpDown = 0;
+    lScreenUpDownMove = 1;
+    lLast400CamMove = 0;
 }
 
 void MainF::Update(float frameMilliseconds)
 {
     RunV::gTimeElapsed = frameMilliseconds;
-    if (RunV::gRacStatus == 0)
-        return;
-    lGetOnlineValue = true;
-    CalHorsePos();
-    if (!lGetOnlineValue)
-        return;
-    for (int32_t g = 1; g <= RunV::gNoofRacingHorse; ++g)
-    {
-        const float hor = (*RunV::gRacRunHor)[g];
-        (*RunV::gRacRunActualHor)[g] =
-            hor >= RunV::gRacDistance * 100.0f - 5000.0f ? hor - RunF::CalDispHor(g) : hor;
-        CalActualHorPosition(g, false, 0, 0, false, 0, 0);
-    }
+    if (RunV::gRacStatus != 0)
+        DevedaScr_RenderAll();
 }
 
 VX_REGISTER_CLASS(MainF, "", "Assembly-CSharp.dll")
@@ -118,6 +207,28 @@ VX_REGISTER_CLASS(MainF, "", "Assembly-CSharp.dll")
     VX_METHOD(ReadyReplay);
     VX_METHOD(getReplayRunningValue);
     VX_METHOD(CalActualHorPosition);
+    VX_METHOD(getViewerCam);
+    VX_METHOD(DevedaScr_RenderAll);
+    VX_METHOD(SetGatePos);
+    VX_METHOD(SetCamfocusVector);
+    VX_METHOD(ChangeAnimationAction);
+    VX_METHOD(CheckHorseAnimationIsPlay);
+    VX_METHOD(PlayWhip);
+    VX_METHOD(ChangeAnimationSpeed);
+    VX_METHOD(Prepare_HorseJockey);
+    VX_METHOD(SetDisplayLevel);
+    VX_METHOD(Prepare_BlackBoard);
+    VX_METHOD(Prepare_Tree);
+    VX_METHOD(Prepare_Building);
+    VX_METHOD(Prepare_OutsideGround);
+    VX_METHOD(Prepare_Lugger);
+    VX_METHOD(SharedMaterialSameName);
+    VX_METHOD(Draw_HorseShadow);
+    VX_METHOD(Draw_FootHole);
+    VX_METHOD(Prepare_HorseTexture);
+    VX_METHOD(Prepare_JockeyTexture);
+    VX_METHOD(ReleaseTexture);
+    VX_METHOD(iPhoneVersionAdjectView);
     VX_FIELD(lGateDelateCount);
     VX_FIELD(lRunCountDownFlag);
     VX_FIELD(lGateDelateOK);

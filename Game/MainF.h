@@ -28,6 +28,9 @@
 
 #include "Platform/ScriptRuntime/ScriptArray.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "Platform/ScriptRuntime/Variant.h"
+#include "ScriptAPI/VexelEngine/GameObject.h"
+#include "ScriptAPI/VexelEngine/Texture.h"
 #include "ScriptAPI/VexelEngine/Vector.h"
 
 // What the race asks of the scene, the sound and the device.
@@ -44,10 +47,39 @@ public:
     // SystemInfo.supportsGyroscope and the x of Input.gyro.gravity.
     virtual bool SupportsGyroscope() = 0;
     virtual float GravityX() = 0;
-    // The placing of the starting gate at the scene's start.
-    virtual void PlaceGate() = 0;
+    // The starting gate at a scene position, turned about the vertical by
+    // yawChange degrees from the orientation the scene gives it.
+    virtual void PlaceGate(const VexelEngine::Vector3& position, float yawChange) = 0;
+    // The gate object destroyed (once the field has left it).
+    virtual void RemoveGate() = 0;
+    // The main camera at a position with Euler angles (degrees) and a
+    // vertical field of view; clip planes only when asked.
+    virtual void SetMainCameraPose(const VexelEngine::Vector3& position, const VexelEngine::Vector3& euler,
+                                   float fieldOfView) = 0;
+    virtual void SetMainCameraClipPlanes(float nearPlane, float farPlane) = 0;
+    // Runner g's horse and rider (and the horse's shadow) at a scene
+    // position, turned to the yaw in degrees.
+    virtual void PlaceRunner(int32_t gate, const VexelEngine::Vector3& position, float yaw) = 0;
+    // The legacy animation of runner g's horse or rider: a cross-fade to a
+    // clip by name, every clip stopped, whether a clip plays, a clip's
+    // speed. A clip the model lacks is skipped (and never playing).
+    virtual void CrossFadeRunner(int32_t gate, bool rider, const std::string& clip, float fadeLength) = 0;
+    virtual void StopRunner(int32_t gate, bool rider) = 0;
+    virtual bool IsRunnerPlaying(int32_t gate, bool rider, const std::string& clip) = 0;
+    virtual void SetRunnerClipSpeed(int32_t gate, bool rider, const std::string& clip, float speed) = 0;
+    // The engine's Random.value, which the scene's animation draws from.
+    virtual float RandomValue() = 0;
+    // The length in seconds of the clip on a sound channel; negative when
+    // the channel has none.
+    virtual float ChannelClipLength(int32_t channel) = 0;
     // The finish processing (results, records, rewards, saving).
     virtual void RacingResult_Start() = 0;
+    // The main camera at a scene position, turned to look at a scene point
+    // with the world's up, with a vertical field of view in degrees.
+    virtual void PlaceMainCamera(const VexelEngine::Vector3& position, const VexelEngine::Vector3& lookAt,
+                                 float fieldOfView) = 0;
+    // The main camera rendered once into the finish photo's texture.
+    virtual void TakeFinishPhoto() = 0;
     // The replay has run out: the result screen comes up.
     virtual void ShowResultScreen() = 0;
 };
@@ -63,11 +95,47 @@ public:
     void PlayGateAnimation(const std::string& clip) override;
     bool SupportsGyroscope() override;
     float GravityX() override;
-    void PlaceGate() override;
+    void PlaceGate(const VexelEngine::Vector3& position, float yawChange) override;
+    void RemoveGate() override;
+    void SetMainCameraPose(const VexelEngine::Vector3& position, const VexelEngine::Vector3& euler,
+                           float fieldOfView) override;
+    void SetMainCameraClipPlanes(float nearPlane, float farPlane) override;
+    void PlaceRunner(int32_t gate, const VexelEngine::Vector3& position, float yaw) override;
+    void CrossFadeRunner(int32_t gate, bool rider, const std::string& clip, float fadeLength) override;
+    void StopRunner(int32_t gate, bool rider) override;
+    bool IsRunnerPlaying(int32_t gate, bool rider, const std::string& clip) override;
+    void SetRunnerClipSpeed(int32_t gate, bool rider, const std::string& clip, float speed) override;
+    float RandomValue() override { return randomValue; }
+    float ChannelClipLength(int32_t channel) override;
     void RacingResult_Start() override;
     void ShowResultScreen() override;
+    // Kept as the last pose rather than as lines: the camera moves every
+    // frame.
+    void PlaceMainCamera(const VexelEngine::Vector3& position, const VexelEngine::Vector3& lookAt,
+                         float fieldOfView) override;
+    void TakeFinishPhoto() override;
 
     std::vector<std::string> calls;
+    // What the scene shows, kept as state rather than as lines.
+    VexelEngine::Vector3 gatePosition;
+    float gateYawChange = 0.0f;
+    int gateRemovals = 0;
+    VexelEngine::Vector3 cameraEuler;
+    float nearPlane = 0.0f, farPlane = 0.0f;
+    // Per gate (index 0 unused): position, yaw, the clip last faded to,
+    // its speed; a clip plays while the test says so.
+    std::vector<VexelEngine::Vector3> runnerPosition = std::vector<VexelEngine::Vector3>(9);
+    std::vector<float> runnerYaw = std::vector<float>(9, 0.0f);
+    std::vector<std::string> horseClip = std::vector<std::string>(9), riderClip = std::vector<std::string>(9);
+    std::vector<float> horseSpeed = std::vector<float>(9, 0.0f), riderSpeed = std::vector<float>(9, 0.0f);
+    std::vector<int> stops = std::vector<int>(9, 0);
+    bool clipsPlaying = false;
+    float randomValue = 0.5f;
+    // Clip lengths by channel; missing: no clip.
+    std::vector<float> channelClipLengths;
+    VexelEngine::Vector3 cameraPosition, cameraLookAt;
+    float cameraFieldOfView = 0.0f;
+    int cameraPlacements = 0;
     bool gyroscope = false;
     float gravityX = 0.0f;
 };
@@ -75,6 +143,7 @@ public:
 class MainF : public vx::ScriptObject
 {
     VX_SCRIPT_CLASS(MainF, vx::ScriptObject)
+    using GameObjectRef = vx::Ref<VexelEngine::GameObject>;
 
     MainF();
 
@@ -110,6 +179,59 @@ class MainF : public vx::ScriptObject
     // One frame of frameMilliseconds: stores the frame time, runs the state
     // machine and, when it moved the race, maps every gate onto the course.
     void Update(float frameMilliseconds);
+    // The scene's frame step: the state machine, every runner placed and
+    // animated, the sounds, the camera, the gate's removal.
+    void DevedaScr_RenderAll();
+    void SetGatePos();
+    // The clip names of the horse's 11 and the rider's 17 actions, by
+    // action number, in RunV's tables.
+    static void FillActionTables();
+    // The user's chase camera behind a focus point (race-model units).
+    void SetCamfocusVector(VexelEngine::Vector3 lFocus, float lHeading, float lDistance, float lHeight);
+    void ChangeAnimationAction(int32_t lHorseNo);
+    bool CheckHorseAnimationIsPlay(int32_t lHorseNo);
+    void PlayWhip(vx::Ref<vx::ScriptObject> lHorseNo);
+    void ChangeAnimationSpeed(int32_t lHorseNo);
+    // --- Horse and rider models --------------------------------------------
+    // The scene's horse, rider and shadow become runner 1's, cloned for the
+    // others, named with their gate, their clips set to play once, each
+    // with its own material instances showing its coat and silks.
+    void Prepare_HorseJockey();
+    // The shadow under runner g's horse, turned like it.
+    void Draw_HorseShadow(int32_t lHorseNo);
+    void Draw_FootHole(int32_t) {}
+
+    // --- Racecourse scenery ------------------------------------------------
+    // Level 0 removals and unlit shaders, the winning post of the surface.
+    void SetDisplayLevel();
+    // The groups of like objects that share one set of material instances
+    // (with the level 0 removals and shaders that go with them), and the
+    // rail of the race's distance.
+    void Prepare_BlackBoard();
+    void Prepare_Tree();
+    void Prepare_Building();
+    void Prepare_OutsideGround();
+    void Prepare_Lugger();
+    // Every object named lName (renamed lName_SM1, lName_SM2, ... as found)
+    // draws with lSource's own material instances; with an empty name,
+    // lTarget does (renamed with "_SM").
+    void SharedMaterialSameName(GameObjectRef lSource, vx::String lName, GameObjectRef lTarget);
+
+    // --- Coats and silks --------------------------------------------------
+    // The per-gate coat and silk textures (RGB24, 128 by 128) and the
+    // silks' working layers (RGBA32), made once per race scene.
+    void CreateRunnerTextures();
+    // Runner g's coat: its coat image, the saddle cloth, the number cloth
+    // and one of nine overlays drawn at random; its mane and the shadow.
+    void Prepare_HorseTexture(int32_t lHorseNo);
+    // Runner g's silks: cap, body and sleeves, each a tinted ground with
+    // up to two tinted pattern layers, over the silks' background.
+    void Prepare_JockeyTexture(int32_t lHorseNo);
+    // Drops every texture composed or loaded for the race.
+    void ReleaseTexture();
+
+    // The scene position of a race-model point: (z, y, -x) / 100.
+    static VexelEngine::Vector3 ScenePoint(const VexelEngine::Vector3& p);
 
     // --- Race run --------------------------------------------------------
     void CalHorsePos();
@@ -120,6 +242,13 @@ class MainF : public vx::ScriptObject
     void getReplayRunningValue();
     void CalActualHorPosition(int32_t lHorse, bool lCamOnly, float lHorseHor, float lHorseVer, bool lCalPosOnly,
                               float lPosHor, float lPosVer);
+
+    // --- The race camera director --------------------------------------
+    // One frame of the spectator camera: the shot for the leader's
+    // distance, the eased rig, the main camera, the replay's finish photo.
+    void getViewerCam();
+    // The device hook of every moving shot: nothing to adjust here.
+    void iPhoneVersionAdjectView() {}
 
     // Ticks one fast-forward runs at most: the leader moves at least 2
     // units a tick, so a race of any length ends its fast-forward far
@@ -157,10 +286,41 @@ class MainF : public vx::ScriptObject
     VexelEngine::Vector3 lOrigin1, lOrigin2, lOrigin3, lOrigin4;
     std::vector<VexelEngine::Vector3> lHorsePos;
     std::vector<VexelEngine::Vector3> lHorseRot;
+    std::vector<VexelEngine::Vector3> lHorseCamRot;
     std::vector<float> lHorseLRRotY;
+    VexelEngine::Vector3 lGatePos;
+    GameObjectRef ObjLugger_W_Race1000, ObjLugger_W_Race1800;
+    // The starting gate.
+    GameObjectRef gGateObject;
+    std::vector<GameObjectRef> gRunHorse, gRunHorseRenderer, ObjHorseShadow, gRunJockey, gRunJockeyRenderer;
+    using TextureRef = vx::Ref<VexelEngine::Texture2D>;
+    std::vector<TextureRef> TexHorse, TexHorseHair, TexJockey;
+    TextureRef TexHorse_Shadow, lHorseBody, lHorseCloth, lHorseClothNo, lHorseObj, lHorseHair;
+    TextureRef lTexShirtBG, lTexCap0, lTexBody0, lTexSleeve0, lTexTempCap, lTexTempBody, lTexTempSleeve;
+    float lScreenUpDown = 0;
+    int32_t lScreenUpDownMove = 1;
+    float lLast400CamMove = 0;
+    float lRunCamPosX = 0;
+    float lPlayWhipInterval = 0;
     int32_t lCCHorSortNo = 1;
     float lCCHorVer = 0;
     VexelEngine::Vector3 lCCNewLookAt;
+    // The camera director's rig: the shot chosen this frame and the one
+    // whose rates are in force, the targets, current values and rates of
+    // distance, offset and view, the anchor, and the last moving frame's
+    // camera and track points (the fixed camera's pose).
+    int32_t lCCStatus = 0;
+    int32_t lCCOldStatus = 0;
+    float lCCSecond = 0;
+    bool lCCCamStop = false;
+    bool lCCSpecialCam = false;
+    float lCCTempHor = 0;
+    VexelEngine::Vector3 lCCCamPosVector;
+    float lCCDistance = 0, lCCCurDistance = 0, lCCFlagDistance = 0;
+    VexelEngine::Vector3 lCCAdj, lCCCurAdj, lCCFlagAdj;
+    float lCCViewFrustum = 0, lCCCurViewFrustum = 0, lCCFlagViewFrustum = 0;
+    VexelEngine::Vector3 lCCNewPos, lCCOldPos, lCCOldLookAt;
+    bool lTakePhoto = false;
 
 private:
     // Parts of the runner update (cycle start, rider codes, settlement,
@@ -179,6 +339,14 @@ private:
     void PlaceCrossers();
     // One tick of the live race with its clock and order.
     void Tick();
+    // The camera director's shot layers and the rows' common steps.
+    void OpeningShots(float h);
+    void RunningShots(float h);
+    void MovingShot(int32_t value, VexelEngine::Vector3 anchor, float distance, VexelEngine::Vector3 adj, float view,
+                    float seconds);
+    void FixedShot(int32_t value, VexelEngine::Vector3 position, VexelEngine::Vector3 lookAt, float view);
+    void CurrentAtTargets(bool distance);
+    void CapLateral(float cap);
     // The bend procedure of the track mapping.
     void Bend(float d, float start, VexelEngine::Vector3 centre, float radiusX, float radiusZ, bool far, float w,
               float halfRound, float& x, float& z, float& heading) const;

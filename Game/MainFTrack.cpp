@@ -111,5 +111,7 @@ void MainF::CalActualHorPosition(int32_t lHorse, bool, float, float, bool lCalPo
     {
         lHorsePos[size_t(g)] = VexelEngine::Vector3(x, 0.0f, z);
         lHorseRot[size_t(g)].y = heading + yaw;
+        // The chase camera follows the course, not the lane-change sway.
+        lHorseCamRot[size_t(g)].y = heading;
     }
 }

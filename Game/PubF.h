@@ -25,6 +25,7 @@
 #include "Platform/ScriptRuntime/Variant.h"
 #include "ScriptAPI/VexelEngine/Color.h"
 #include "ScriptAPI/VexelEngine/Rect.h"
+#include "ScriptAPI/VexelEngine/Texture.h"
 #include "ScriptAPI/VexelEngine/Vector.h"
 
 // The game's dynamic array: an ordered, growable list of dynamically
@@ -51,6 +52,23 @@ class PubF : public vx::ScriptObject
     static int32_t InArray(const vx::Ref<GameArray>& lArr, const vx::Variant& lValue);
     // The game code's comparison of dynamically typed values (its ==).
     static bool ValuesEqual(const vx::Variant& a, const vx::Variant& b);
+    // The point on the line from b toward a at distance d from b:
+    // a + (b - a) * (L - d) / L with L = |b - a|; a when the points meet.
+    static VexelEngine::Vector3 MovePointBetweenVector(VexelEngine::Vector3 a, VexelEngine::Vector3 b, int64_t d);
+
+    // --- Texture composition (readable textures; each call uploads once) -
+    // lTex1's pixels become lTex2's; a source of another size is sampled
+    // (nearest pixel) to lTex1's size, the source itself left as it is.
+    static vx::Ref<VexelEngine::Texture2D> CopyTex(vx::Ref<VexelEngine::Texture2D> lTex1,
+                                                   vx::Ref<VexelEngine::Texture2D> lTex2);
+    // lColor's red, green and blue subtracted from every pixel, floored at 0.
+    static vx::Ref<VexelEngine::Texture2D> TexAddcolor(vx::Ref<VexelEngine::Texture2D> lTex1, VexelEngine::Color lColor);
+    // lTex2 laid over lTex1 by its alpha with its lower-left pixel on
+    // (lLeft, lBottom), rows running on into the next row of the base; an
+    // overlay reaching outside the base's pixels leaves the base unchanged.
+    static vx::Ref<VexelEngine::Texture2D> CombineTex(vx::Ref<VexelEngine::Texture2D> lTex1,
+                                                      vx::Ref<VexelEngine::Texture2D> lTex2, int32_t lLeft,
+                                                      int32_t lBottom);
 
     // --- Random source and random keys ---------------------------------
     static float Rnd();
@@ -153,25 +171,9 @@ class PubF : public vx::ScriptObject
                                 int32_t lHeight, VexelEngine::Vector3 lFont, VexelEngine::Color lColor,
                                 VexelEngine::Color lDefaultColor, int32_t lAlignment);
 
-    // --- Pixel composition and point movers -----------------------------
-    // The composition works on a picture's pixels as the engine hands them
-    // out: rows from the bottom, each left to right, four floats a pixel.
-    struct Pixels
-    {
-        int32_t width = 0, height = 0;
-        std::vector<VexelEngine::Color> colors;
-        bool Present() const { return width > 0 && height > 0 && colors.size() == size_t(width) * size_t(height); }
-    };
-    static Pixels& CopyTex(Pixels& lTex1, const Pixels& lTex2);
-    static Pixels& TexAddcolor(Pixels& lTex1, VexelEngine::Color lColor);
-    // Lays lTex2 over lTex1 with its lower-left corner at (lLeft, lBottom).
-    // A pixel that would land outside the base is dropped: an overlay
-    // never wraps into the next row nor writes past the base.
-    static Pixels& CombineTex(Pixels& lTex1, const Pixels& lTex2, int32_t lLeft, int32_t lBottom);
+    // --- Point movers ----------------------------------------------------
     static VexelEngine::Vector2 VectorMove(VexelEngine::Vector2 lStartVec, VexelEngine::Vector2 lEndVec,
                                            VexelEngine::Vector2 lCurVec, float lMSec, float lTimeElapsed);
-    static VexelEngine::Vector3 MovePointBetweenVector(VexelEngine::Vector3 lFirstVec, VexelEngine::Vector3 lSecondVec,
-                                                       int64_t lDistance);
 
     // Script-facing forms of the functions that take any value: scripts
     // pass dynamically typed values as objects.

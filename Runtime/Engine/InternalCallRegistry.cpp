@@ -29,6 +29,10 @@
 #include "Runtime/Camera/GUITextureBindings.h"
 #include "Runtime/IMGUI/EventBindings.h"
 #include "Runtime/IMGUI/GUIBindings.h"
+#include "Runtime/Camera/CameraBindings.h"
+#include "Runtime/Filters/RendererBindings.h"
+#include "Runtime/Graphics/TextureBindings.h"
+#include "Runtime/Shaders/MaterialBindings.h"
 
 // A body whose subsystem does not exist yet ends the script call with an
 // exception naming the function, instead of doing nothing silently.

@@ -7,6 +7,7 @@
 #include "Runtime/Filters/RendererAnimationBinding.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/MaterialPropertyBlock.h"
 
 using Vexel::GameObject;
@@ -242,6 +243,21 @@ void Renderer::SetMaterialCount(int count)
     m_Materials.resize(count);
     HealSubsetIndices();
     BoundsChanged();
+}
+
+Vexel::Material* Renderer::GetAndAssignInstantiatedMaterial(int index, bool allowInEditMode)
+{
+    if (index < 0)
+        return nullptr;
+    Vexel::Material* material =
+        static_cast<size_t>(index) < m_Materials.size() ? static_cast<Vexel::Material*>(m_Materials[index]) : nullptr;
+    Vexel::Material* own = Vexel::Material::GetInstantiatedMaterial(material, this, allowInEditMode);
+    if (own == nullptr || own == material)
+        return own;
+    if (static_cast<size_t>(index) >= m_Materials.size())
+        SetMaterialCount(index + 1);
+    SetMaterial(PPtr<Vexel::Material>(own), index);
+    return own;
 }
 
 void Renderer::HealSubsetIndices()

@@ -77,6 +77,11 @@ public:
     // --- materials and sub-sets ---
     void SetMaterial(PPtr<Vexel::Material> material, int index) { m_Materials[index] = material; }
     void SetMaterialCount(int count);
+    // The renderer's own copy of the material in slot index (the default
+    // diffuse material for an empty or missing slot), made on first request
+    // and stored in that slot, the list grown to hold it; the same copy on
+    // later requests.
+    Vexel::Material* GetAndAssignInstantiatedMaterial(int index, bool allowInEditMode);
     const MaterialArray& GetMaterialArray() const { return m_Materials; }
     const IndexArray& GetSubsetIndices() const { return m_SubsetIndices; }
     bool IsPartOfStaticBatch() const { return !m_SubsetIndices.empty(); }

@@ -10,6 +10,7 @@
 #include "External/facetry/Library/ShaderPass.h"
 #include "External/facetry/Library/SubShader.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Graphics/Texture.h"
 #include "Runtime/Math/ColorSpaceConversion.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -553,5 +554,27 @@ bool Material::HasProperty(FastPropertyName name)
 {
     EnsureProperties();
     return m_PropertySheet != nullptr && m_PropertySheet->HasProperty(name);
+}
+
+void Material::SetTexture(FastPropertyName name, Texture* texture)
+{
+    VexelPropertySheet::TexEnvMap::iterator saved = m_SavedProperties.m_TexEnvs.find(name);
+    if (saved != m_SavedProperties.m_TexEnvs.end())
+        saved->second.m_Texture = PPtr<Texture>(texture);
+    Shader* shader = ResolveShader();
+    if (shader == nullptr || shader->GetRuntimeShader() == nullptr)
+        return;
+    EnsureProperties();
+    if (m_PropertySheet == nullptr)
+        return;
+    m_PropertiesChanged = true;
+    VexelPropertySheet::BindTexture(*m_PropertySheet, name, texture);
+    UpdateHashesOnPropertyChange(name);
+}
+
+Texture* Material::GetTexture(FastPropertyName name) const
+{
+    VexelPropertySheet::TexEnvMap::const_iterator saved = m_SavedProperties.m_TexEnvs.find(name);
+    return saved != m_SavedProperties.m_TexEnvs.end() ? static_cast<Texture*>(saved->second.m_Texture) : nullptr;
 }
 }  // namespace Vexel

@@ -107,6 +107,12 @@ public:
     void SetTextureScale(Facetry::FastPropertyName name, const Vector2f& scale);
     void SetTextureScaleAndOffsetIndexed(Facetry::FastPropertyName name, int component, float value);
     bool HasProperty(Facetry::FastPropertyName name);
+    // The saved texture of that property takes the texture (null clears
+    // it) when the material saves one; a material with a loaded shader
+    // also binds it in its run-time sheet.
+    void SetTexture(Facetry::FastPropertyName name, Texture* texture);
+    // The saved texture of that property; null when there is none.
+    Texture* GetTexture(Facetry::FastPropertyName name) const;
 
     const VexelPropertySheet& GetSavedProperties() const { return m_SavedProperties; }
     VexelPropertySheet& GetWritableSavedProperties() { return m_SavedProperties; }

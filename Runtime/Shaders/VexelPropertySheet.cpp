@@ -15,7 +15,14 @@ namespace
 // the property is unbound and its texel size becomes (1, 1, 1, 1).
 void ApplySavedTexture(PropertySheet& sheet, FastPropertyName name, const VexelPropertySheet::VexelTexEnv& saved)
 {
-    Texture* texture = saved.m_Texture;
+    VexelPropertySheet::BindTexture(sheet, name, saved.m_Texture);
+    sheet.SetTextureOffset(name, saved.m_Offset.x, saved.m_Offset.y);
+    sheet.SetTextureScale(name, saved.m_Scale.x, saved.m_Scale.y);
+}
+}  // namespace
+
+void VexelPropertySheet::BindTexture(PropertySheet& sheet, FastPropertyName name, Texture* texture)
+{
     if (texture == nullptr)
         sheet.SetRectTextureID(name, 0, 0, 0, 1, 1, 1, 1);
     else
@@ -27,10 +34,7 @@ void ApplySavedTexture(PropertySheet& sheet, FastPropertyName name, const VexelP
         PropertySheet::TextureProperty& property = sheet.GetOrCreateTextureProperty(name);
         property.texEnv->SetTextureInfo(texture->GetTextureID(), texture->GetDimension(), property.scaleOffsetValue);
     }
-    sheet.SetTextureOffset(name, saved.m_Offset.x, saved.m_Offset.y);
-    sheet.SetTextureScale(name, saved.m_Scale.x, saved.m_Scale.y);
 }
-}  // namespace
 
 void VexelPropertySheet::AssignDefinedPropertiesTo(PropertySheet& sheet) const
 {

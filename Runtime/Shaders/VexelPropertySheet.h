@@ -106,6 +106,9 @@ public:
     void AddNewFacetryProps(const Facetry::PropertySheet& shaderSheet);
     // Adds the other's entries for the names this one lacks.
     void AddNewSerializedProps(const VexelPropertySheet& other);
+    // Binds the texture (null unbinds it, texel size (1, 1, 1, 1)) to the
+    // sheet's texture property of that name, keeping its placement.
+    static void BindTexture(Facetry::PropertySheet& sheet, Facetry::FastPropertyName name, Texture* texture);
 
     TexEnvMap m_TexEnvs;
     FloatMap m_Floats;

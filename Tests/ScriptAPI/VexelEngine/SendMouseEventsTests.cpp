@@ -539,8 +539,8 @@ TEST_F(SendMouseEventsTest, ThePlayerLoopServiceRunsTheScriptMethod)
     GetPlayerLoopServices().DoSendMouseEvents(1, 1);
     EXPECT_EQ((Messages{"Exit A"}), Received());
 
-    // Without cameras the procedure stops at the camera count, and the
-    // invocation logs what it raised.
+    // Through the engine's own cameras, of which there are none: the
+    // procedure stops at the camera count, raising and logging nothing.
     VE::SetMouseEventScene(nullptr);
     std::string raised = "nothing raised";
     try
@@ -551,11 +551,10 @@ TEST_F(SendMouseEventsTest, ThePlayerLoopServiceRunsTheScriptMethod)
     {
         raised = e.GetMessage().ToUTF8();
     }
-    EXPECT_EQ("not implemented: VexelEngine.Camera::get_allCamerasCount", raised);
+    EXPECT_EQ("nothing raised", raised);
     ScopedLogCapture log;
     Received().clear();
     GetPlayerLoopServices().DoSendMouseEvents(0, 1);
     EXPECT_TRUE(Received().empty());
-    // One entry for the one exception (its text needs the script manager).
-    EXPECT_EQ(1u, log.lines.size());
+    EXPECT_EQ(0u, log.lines.size());
 }

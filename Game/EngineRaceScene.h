@@ -1,0 +1,50 @@
+// The race scene seam over the engine's script classes: the gate, the
+// runners, their clips, the main camera, the finish photo and the race
+// sounds of the loaded race scene "PlayGround_HK_SaiTin". A clip a model
+// lacks is passed over, so the race runs on with whatever clips the data
+// folder holds.
+#pragma once
+
+#include "Game/MainF.h"
+#include "ScriptAPI/VexelEngine/Camera.h"
+
+class EngineRaceScene : public RaceScene
+{
+public:
+    // main owns this seam and outlives it.
+    explicit EngineRaceScene(MainF& main) : m_Main(main) {}
+
+    void SoundPlay(int32_t channel, const std::string& clip, float volume, bool continuous) override;
+    void StopAllSound() override;
+    void PlayGateAnimation(const std::string& clip) override;
+    bool SupportsGyroscope() override { return false; }
+    float GravityX() override { return 0.0f; }
+    void PlaceGate(const VexelEngine::Vector3& position, float yawChange) override;
+    void RemoveGate() override;
+    void SetMainCameraPose(const VexelEngine::Vector3& position, const VexelEngine::Vector3& euler,
+                           float fieldOfView) override;
+    void SetMainCameraClipPlanes(float nearPlane, float farPlane) override;
+    void PlaceMainCamera(const VexelEngine::Vector3& position, const VexelEngine::Vector3& lookAt,
+                         float fieldOfView) override;
+    void TakeFinishPhoto() override;
+    void PlaceRunner(int32_t gate, const VexelEngine::Vector3& position, float yaw) override;
+    void CrossFadeRunner(int32_t gate, bool rider, const std::string& clip, float fadeLength) override;
+    void StopRunner(int32_t gate, bool rider) override;
+    bool IsRunnerPlaying(int32_t gate, bool rider, const std::string& clip) override;
+    void SetRunnerClipSpeed(int32_t gate, bool rider, const std::string& clip, float speed) override;
+    float RandomValue() override;
+    float ChannelClipLength(int32_t channel) override;
+    // The result processing and the result screen belong to the race
+    // screen, which drives this scene; the scene itself has nothing to show.
+    void RacingResult_Start() override {}
+    void ShowResultScreen() override {}
+
+    // The finish photo's target (made on the first photo).
+    vx::Ref<VexelEngine::RenderTexture> TexPhoto;
+
+private:
+    vx::Ref<VexelEngine::GameObject> Runner(int32_t gate, bool rider) const;
+    vx::Ref<VexelEngine::GameObject> Gate();
+
+    MainF& m_Main;
+};

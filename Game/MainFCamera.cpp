@@ -1,0 +1,344 @@
+// MainF's race camera director: every frame of a watched race or replay it
+// takes the shot for the leader's distance (opening shots of the gate and
+// the first metres, shots of the far bend of long races, the final stretch
+// and the frozen finish), eases the camera rig from the last shot over the
+// shot's transition time, places the main camera and, once per replay,
+// takes the finish photo.
+//
+// Rig points are race-model coordinates (hundredths of a metre, y up); a
+// point (x, y, z) stands at scene (z / 100, y / 100, -x / 100).
+#include <cmath>
+
+#include "Game/MainF.h"
+#include "Game/PubF.h"
+#include "Game/RunF.h"
+#include "Game/RunV.h"
+
+using VexelEngine::Vector3;
+
+namespace
+{
+const Vector3 kStandardAnchor(-30000.0f, 8000.0f, 100000.0f);
+const Vector3 kOpeningAnchor(40000.0f, 12000.0f, 60000.0f);
+
+Vector3 ToScene(const Vector3& p) { return Vector3(p.z / 100.0f, p.y / 100.0f, -p.x / 100.0f); }
+
+bool Turf() { return RunV::gRacLand == 1; }
+bool Dirt() { return RunV::gRacLand == 3; }
+bool Race(float metres) { return RunV::gRacDistance == metres; }
+float First(int k) { return (*RunV::gRacFirstDistance)[k]; }
+float Last(int k) { return (*RunV::gRacLastDistance)[k]; }
+}
+
+void MainF::MovingShot(int32_t value, Vector3 anchor, float distance, Vector3 adj, float view, float seconds)
+{
+    lCCCamPosVector = anchor;
+    lCCDistance = distance;
+    lCCAdj = adj;
+    lCCViewFrustum = view;
+    iPhoneVersionAdjectView();
+    lCCSecond = seconds;
+    lCCStatus = value;
+}
+
+void MainF::FixedShot(int32_t value, Vector3 position, Vector3 lookAt, float view)
+{
+    lCCCamStop = true;
+    lCCOldPos = position;
+    lCCOldLookAt = lookAt;
+    lCCViewFrustum = view;
+    lCCCurViewFrustum = view;
+    lCCStatus = value;
+}
+
+void MainF::CurrentAtTargets(bool distance)
+{
+    if (distance)
+        lCCCurDistance = lCCDistance;
+    lCCCurAdj = lCCAdj;
+    lCCCurViewFrustum = lCCViewFrustum;
+}
+
+void MainF::CapLateral(float cap)
+{
+    if (Turf() && Race(1000.0f))
+        lCCHorVer = 1800.0f;
+    else if (lCCHorVer > cap)
+        lCCHorVer = cap;
+}
+
+void MainF::OpeningShots(float h)
+{
+    const bool special = RunV::gRacType > 0;
+    const float L10 = Last(10);
+    bool chosen = true;
+    if (Turf() && Race(1000.0f) && h < First(3) + 5000.0f)
+        MovingShot(1, Vector3(10000.0f, 5000.0f, 40000.0f), 4000.0f, Vector3(-2100.0f, 0.0f, 0.0f), 28.0f, 0.0f),
+            CurrentAtTargets(true);
+    else if (Turf() && Race(1000.0f) && h <= Last(4))
+    {
+        MovingShot(2, kStandardAnchor, 2400.0f, Vector3(-600.0f, 200.0f, 0.0f), 40.0f, 0.0f);
+        CurrentAtTargets(false);
+        lCCHorVer = 1800.0f;
+    }
+    else if (Turf() && Race(1200.0f) && h < 500.0f)
+        MovingShot(4, kStandardAnchor, 2200.0f, Vector3(-500.0f, 150.0f, -100.0f), 30.0f, 0.0f), CurrentAtTargets(true);
+    else if (Turf() && Race(1400.0f) && h < 500.0f)
+        MovingShot(5, kStandardAnchor, 1500.0f, Vector3(0.0f, 150.0f, -500.0f), 50.0f, 0.0f), CurrentAtTargets(true);
+    else if (Turf() && Race(1600.0f) && h <= L10 - 50000.0f && special && h < 3000.0f)
+        FixedShot(0, Vector3(31729.89f, 94.54091f, 121195.9f), Vector3(31730.17f, 94.5468f, 121196.9f), 35.0f);
+    else if (Turf() && Race(1600.0f) && h <= L10 - 50000.0f)
+        MovingShot(6, kOpeningAnchor, 4000.0f, Vector3(800.0f, 0.0f, 0.0f), 30.0f, 0.0f), CurrentAtTargets(true);
+    else if (Turf() && Race(1800.0f) && h < First(1) && special && h < 3000.0f)
+        FixedShot(0, Vector3(31753.15f, 96.89787f, 141636.4f), Vector3(31753.42f, 96.88253f, 141637.4f), 40.0f);
+    else if (Turf() && Race(1800.0f) && h < First(1))
+        MovingShot(7, kOpeningAnchor, 4000.0f, Vector3(900.0f, 0.0f, -200.0f), 30.0f, 0.0f), CurrentAtTargets(true);
+    else if (Turf() && Race(1800.0f) && h <= L10 - 50000.0f)
+        MovingShot(8, kOpeningAnchor, 3000.0f, Vector3(500.0f, 0.0f, -200.0f), 30.0f, 3.0f);
+    else if (Turf() && Race(2000.0f) && h < 500.0f && RunV::gRacType == 0)
+        MovingShot(9, kStandardAnchor, 3300.0f, Vector3(-1000.0f, 200.0f, 400.0f), 30.0f, 0.0f), CurrentAtTargets(true);
+    else if (Turf() && Race(2200.0f) && h < 500.0f)
+        MovingShot(10, kStandardAnchor, 2000.0f, Vector3(-1200.0f, 200.0f, 0.0f), 40.0f, 0.0f), CurrentAtTargets(true);
+    else if (Turf() && Race(2400.0f) && h < 500.0f)
+        MovingShot(11, kStandardAnchor, 4000.0f, Vector3(-1000.0f, 200.0f, 0.0f), 30.0f, 0.0f), CurrentAtTargets(true);
+    else if (Dirt() && Race(1200.0f) && h < 500.0f)
+        MovingShot(32, kStandardAnchor, 2200.0f, Vector3(-500.0f, 150.0f, -300.0f), 30.0f, 0.0f), CurrentAtTargets(true);
+    else if (Dirt() && Race(1650.0f) && h < 500.0f)
+        MovingShot(33, kStandardAnchor, 3300.0f, Vector3(-1000.0f, 200.0f, 400.0f), 30.0f, 0.0f), CurrentAtTargets(true);
+    else if (Dirt() && Race(1800.0f) && h < 500.0f)
+        MovingShot(34, kStandardAnchor, 2000.0f, Vector3(-1200.0f, 200.0f, 250.0f), 40.0f, 0.0f), CurrentAtTargets(true);
+    else if (Dirt() && Race(2000.0f) && h < 500.0f)
+        MovingShot(35, kStandardAnchor, 2800.0f, Vector3(-1100.0f, 200.0f, 400.0f), 40.0f, 0.0f), CurrentAtTargets(true);
+    else
+        chosen = false;
+    if (chosen)
+        lCCSpecialCam = true;
+}
+
+void MainF::RunningShots(float h)
+{
+    const float E = RunV::gRacDistance * 100.0f;
+    const float L10 = Last(10);
+    const float R = (*RunV::gRacRoundDistance)[1];
+    const float P = (*RunV::gRacRunDistance)[4];
+    const bool special = RunV::gRacType > 0;
+    const bool replay = RunV::gRacMode == 2;
+    const auto in = [h](float from, float to) { return from <= h && h <= to; };
+
+    // The far bend of long turf races.
+    if (Turf() && RunV::gRacDistance >= 2000.0f)
+    {
+        const Vector3 a = kStandardAnchor;
+        if (in(L10 - 140000.0f, L10 - 120001.0f))
+            MovingShot(12, a, 2000.0f, Vector3(-1300.0f, 200.0f, 300.0f), 40.0f, 5.0f);
+        else if (in(L10 - 120001.0f, L10 - 100001.0f))
+            MovingShot(13, a, 2000.0f, Vector3(-1500.0f, 200.0f, 0.0f), 40.0f, Race(2200.0f) ? 4.0f : 5.0f);
+        else if (in(L10 - 100001.0f, R - 5000.0f) && Race(2000.0f) && special && h < 3000.0f)
+            FixedShot(0, Vector3(2973.777f, 76.81837f, 93586.47f), Vector3(2973.516f, 76.81143f, 93585.5f), 40.0f),
+                lCCSpecialCam = true;
+        else if (in(L10 - 100001.0f, R - 5000.0f))
+            MovingShot(14, a, 2000.0f, Vector3(-1800.0f, 200.0f, -200.0f), 40.0f,
+                       Race(2000.0f) && special ? 0.0f : 5.0f);
+        else if (in(R - 5000.0f, R + 13000.0f))
+            MovingShot(15, a, 2000.0f, Vector3(-1800.0f, 200.0f, -1000.0f), 40.0f, 4.0f);
+        else if (in(R + 13000.0f, R + 16000.0f))
+            MovingShot(16, a, 2000.0f, Vector3(-2500.0f, 200.0f, -1000.0f), 40.0f, 3.0f);
+        else if (in(R + 16000.0f, R + 20000.0f))
+            MovingShot(17, a, 2000.0f, Vector3(-2800.0f, 200.0f, -800.0f), 40.0f, 5.0f);
+        else if (in(R + 20000.0f, R + 28000.0f))
+            MovingShot(18, a, 2000.0f, Vector3(-2100.0f, 200.0f, 200.0f), 40.0f, 5.0f);
+        else if (in(R + 28000.0f, L10 - 50001.0f))
+            MovingShot(19, a, 2000.0f, Vector3(-1700.0f, 200.0f, 0.0f), 40.0f, 3.0f);
+    }
+    // The turf middle: short races start here.
+    if (Turf())
+    {
+        if (in(L10 - 50001.0f, L10 - 40000.0f))
+        {
+            const bool cut = Race(1600.0f) || Race(1800.0f);
+            MovingShot(20, kStandardAnchor, 2800.0f, Vector3(-300.0f, 200.0f, 750.0f), 45.0f, cut ? 0.0f : 5.0f);
+            if (cut)
+                CurrentAtTargets(true);
+        }
+        else if (in(L10 - 40000.0f, L10 - 10000.0f))
+            MovingShot(21, kStandardAnchor, 2800.0f, Vector3(-300.0f, 200.0f, 750.0f), 40.0f,
+                       Race(1200.0f) || Race(1400.0f) ? 5.0f : 3.0f);
+    }
+    // The far bend of long dirt races.
+    if (Dirt() && RunV::gRacDistance >= 1650.0f)
+    {
+        const Vector3 a = kStandardAnchor;
+        if (in(L10 - 100000.0f, L10 - 90000.0f))
+            MovingShot(38, a, 2000.0f, Vector3(-1500.0f, 200.0f, 200.0f), 40.0f, 3.0f);
+        else if (in(L10 - 90000.0f, R))
+            MovingShot(38, a, 2000.0f, Vector3(-1500.0f, 200.0f, -650.0f), 50.0f, Race(1800.0f) ? 6.0f : 4.0f);
+        else if (in(R, R + 10000.0f))
+            MovingShot(39, a, 2000.0f, Vector3(-1800.0f, 200.0f, -800.0f), 40.0f, 4.0f);
+        else if (in(R + 10000.0f, R + 15000.0f))
+            MovingShot(40, a, 2000.0f, Vector3(-1200.0f, 200.0f, -300.0f), 40.0f, 5.0f);
+        else if (in(R + 15000.0f, R + 20000.0f))
+            MovingShot(41, a, 2000.0f, Vector3(-1500.0f, 200.0f, 200.0f), 40.0f, 5.0f);
+        else if (in(R + 20000.0f, R + 30000.0f))
+            MovingShot(42, a, 2000.0f, Vector3(-1500.0f, 200.0f, 600.0f), 40.0f, 5.0f);
+        else if (in(R + 30000.0f, L10 - 10000.0f))
+            MovingShot(43, a, 2800.0f, Vector3(-500.0f, 200.0f, 700.0f), 40.0f, 4.0f);
+    }
+    // The dirt middle.
+    if (Dirt() && in(L10 - 20000.0f, L10 - 10000.0f))
+        MovingShot(43, kStandardAnchor, 2800.0f, Vector3(0.0f, 200.0f, 700.0f), 40.0f, 4.0f);
+
+    // The final stretch and the finish, for every race.
+    const Vector3 a = kStandardAnchor;
+    if (in(L10 - 10000.0f, Last(8)) && special && Turf() && RunV::gRacDistance > 1200.0f && L10 - 12000.0f < h &&
+        h < Last(9) - 5000.0f)
+    {
+        MovingShot(21, Vector3(10000.0f, 4000.0f, 50000.0f), 1200.0f, Vector3(-300.0f, 180.0f, 0.0f), 30.0f, 0.0f);
+        lCCCurViewFrustum = lCCViewFrustum;
+    }
+    else if (in(L10 - 10000.0f, Last(8)))
+    {
+        MovingShot(22, a, 2800.0f, Dirt() ? Vector3(0.0f, 200.0f, 800.0f) : Vector3(-100.0f, 200.0f, 1000.0f), 40.0f,
+                   Turf() && RunV::gRacDistance > 1200.0f && special ? 0.0f : 3.0f);
+        lCCCurViewFrustum = lCCViewFrustum;
+    }
+    else if (in(Last(8), Last(7)))
+        MovingShot(23, a, 2600.0f, Dirt() ? Vector3(-200.0f, 200.0f, 1400.0f) : Vector3(-100.0f, 200.0f, 1700.0f),
+                   40.0f, 7.0f);
+    else if (in(Last(7), Last(6)))
+        MovingShot(24, a, 2300.0f, Dirt() ? Vector3(0.0f, 200.0f, 700.0f) : Vector3(-100.0f, 200.0f, 600.0f), 30.0f,
+                   4.0f);
+    else if (in(Last(6), Last(5)))
+        MovingShot(25, a, 2000.0f, Vector3(-400.0f, 200.0f, 0.0f), 30.0f, 4.0f);
+    else if (in(Last(5), P))
+    {
+        MovingShot(26, a, 2200.0f, Vector3(-800.0f, 200.0f, 0.0f), 30.0f, Dirt() ? 5.0f : 3.0f);
+        CapLateral(1200.0f);
+    }
+    else if (in(P, Last(3)))
+    {
+        MovingShot(27, a, 2400.0f, Race(1000.0f) ? Vector3(-600.0f, 200.0f, 0.0f) : Vector3(-600.0f, 200.0f, -200.0f),
+                   40.0f, lLast400 ? 0.0f : 3.0f);
+        CapLateral(1100.0f);
+    }
+    else if (in(Last(3), Last(2)))
+    {
+        MovingShot(28, a, 2800.0f, Vector3(-600.0f, 200.0f, -200.0f), 40.0f, 3.0f);
+        CapLateral(1200.0f);
+    }
+    else if (in(Last(2), Last(1) + 5000.0f) && replay && special && Turf() && h < Last(1) + 2000.0f)
+    {
+        MovingShot(29, Vector3(18000.0f, 1500.0f, 100000.0f), 1500.0f, Vector3(0.0f, 100.0f, -300.0f), 30.0f, 0.0f);
+        lCCCurViewFrustum = lCCViewFrustum;
+    }
+    else if (in(Last(2), Last(1) + 5000.0f))
+    {
+        MovingShot(29, a, 2800.0f, Vector3(-800.0f, 200.0f, 0.0f), 40.0f, Turf() && special ? 2.0f : 3.0f);
+        if (replay)
+        {
+            lCCCurDistance = 1300.0f;
+            lCCCurAdj = lCCAdj;
+            lCCCurViewFrustum = lCCViewFrustum;
+        }
+        CapLateral(1600.0f);
+    }
+    else if (in(Last(1) + 5000.0f, E))
+    {
+        MovingShot(30, a, 2800.0f, Vector3(0.0f, 0.0f, 0.0f), 50.0f, 2.0f);
+        CapLateral(1300.0f);
+    }
+    else if (h >= E)
+    {
+        // The finish: frozen on the plane past the post, where the last
+        // moving frame left the camera and the track point.
+        lCCCamStop = true;
+        lCCCurViewFrustum = 50.0f;
+        lCCOldPos.z = 100000.0f;
+        lCCOldLookAt.z = 100000.0f;
+        lCCSecond = 0.0f;
+        lCCStatus = 31;
+    }
+}
+
+void MainF::getViewerCam()
+{
+    lCCCamStop = false;
+    lCCSpecialCam = false;
+    lCCSecond = 0.0f;
+
+    // The leader; ties and a field that has not moved go to the lower gate.
+    lCCHorSortNo = 1;
+    lCCTempHor = 0.0f;
+    for (int32_t i = 1; i <= RunV::gNoofRacingHorse; ++i)
+        if ((*RunV::gRacRunHor)[i] > lCCTempHor)
+        {
+            lCCTempHor = (*RunV::gRacRunHor)[i];
+            lCCHorSortNo = i;
+        }
+    const float h = (*RunV::gRacRunHor)[lCCHorSortNo];
+
+    // In the last 400 m the track point follows the leader's lane.
+    if (h <= Last(4))
+        lCCHorVer = 0.0f;
+    else
+    {
+        const float v = (*RunV::gRacRunVer)[lCCHorSortNo];
+        const float step = 200.0f * RunV::gTimeElapsed * 0.001f;
+        if (lCCHorVer < v)
+            lCCHorVer = lCCHorVer + step > v ? v : lCCHorVer + step;
+        else if (lCCHorVer > v)
+            lCCHorVer = lCCHorVer - step < v ? v : lCCHorVer - step;
+    }
+
+    OpeningShots(h);
+    if (!lCCSpecialCam && !lCCCamStop)
+        RunningShots(h);
+
+    // The replay's finish photo shows the camera as the last frame left it.
+    if (!lTakePhoto && RunV::gRacMode == 2 && RunV::gRacStatus == 8 && h > Last(1) + 5000.0f &&
+        lCCOldLookAt.z == 100000.0f)
+    {
+        scene->TakeFinishPhoto();
+        lTakePhoto = true;
+    }
+
+    if (lCCCamStop)
+    {
+        RunV::gMainCamPos = ToScene(lCCOldPos);
+        RunV::gMainCamLookAt = ToScene(lCCOldLookAt);
+        scene->PlaceMainCamera(RunV::gMainCamPos, RunV::gMainCamLookAt, lCCCurViewFrustum / 2.0f);
+        return;
+    }
+
+    if (lCCOldStatus != lCCStatus)
+    {
+        lCCFlagDistance = RunF::CalFlagBySecond(lCCDistance, lCCCurDistance, lCCSecond);
+        lCCFlagViewFrustum = RunF::CalFlagBySecond(lCCViewFrustum, lCCCurViewFrustum, lCCSecond);
+        lCCFlagAdj.x = RunF::CalFlagBySecond(lCCAdj.x, lCCCurAdj.x, lCCSecond);
+        lCCFlagAdj.y = RunF::CalFlagBySecond(lCCAdj.y, lCCCurAdj.y, lCCSecond);
+        lCCFlagAdj.z = RunF::CalFlagBySecond(lCCAdj.z, lCCCurAdj.z, lCCSecond);
+        lCCOldStatus = lCCStatus;
+    }
+    const float elapsed = RunV::gTimeElapsed;
+    lCCCurDistance = RunF::CalNewCur(lCCDistance, lCCCurDistance, lCCFlagDistance, lCCSecond, elapsed);
+    lCCCurViewFrustum = RunF::CalNewCur(lCCViewFrustum, lCCCurViewFrustum, lCCFlagViewFrustum, lCCSecond, elapsed);
+    lCCCurAdj.x = RunF::CalNewCur(lCCAdj.x, lCCCurAdj.x, lCCFlagAdj.x, lCCSecond, elapsed);
+    lCCCurAdj.y = RunF::CalNewCur(lCCAdj.y, lCCCurAdj.y, lCCFlagAdj.y, lCCSecond, elapsed);
+    lCCCurAdj.z = RunF::CalNewCur(lCCAdj.z, lCCCurAdj.z, lCCFlagAdj.z, lCCSecond, elapsed);
+
+    CalActualHorPosition(lCCHorSortNo, false, 0, 0, true, h, lCCHorVer);
+    // A distance no float holds as a whole number (not a number, beyond the
+    // 64-bit range) would make the truncation undefined; such a rig keeps
+    // the camera on the track point.
+    const float distance = lCCCurDistance;
+    const int64_t d = std::isfinite(distance) && std::fabs(distance) < 9.0e18f ? int64_t(distance) : 0;
+    lCCNewPos = PubF::MovePointBetweenVector(lCCCamPosVector, lCCNewLookAt, d);
+
+    const Vector3 p = lCCNewPos + lCCCurAdj;
+    const Vector3 q = lCCNewLookAt + lCCCurAdj;
+    RunV::gMainCamPos = ToScene(p);
+    RunV::gMainCamLookAt = ToScene(q);
+    scene->PlaceMainCamera(RunV::gMainCamPos, RunV::gMainCamLookAt, lCCCurViewFrustum / 2.0f);
+
+    lCCOldPos = lCCNewPos;
+    lCCOldLookAt = lCCNewLookAt;
+}

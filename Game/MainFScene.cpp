@@ -1,0 +1,285 @@
+// MainF's race scene step: the starting gate's place and turn, the frame
+// step that places and animates every horse and rider where the race model
+// puts them, the user's chase camera, the gate's removal once the field has
+// left it, and the clips and clip speeds of horses and riders.
+//
+// A race-model point (x, y, z), in hundredths of a metre, stands at scene
+// point (z, y, -x) / 100; a heading h turns a model to yaw h - 90.
+#include <cmath>
+
+#include "Game/MainF.h"
+#include "Game/PubF.h"
+#include "Game/RunF.h"
+#include "Game/RunV.h"
+
+using VexelEngine::Vector3;
+
+namespace
+{
+struct GateRow
+{
+    int32_t land;
+    float distance;
+    float (*x)();
+    float (*z)();
+    float zShift;
+    float yaw;
+};
+
+const GateRow kGateRows[] = {
+    {1, 1000, [] { return RunV::gRunGrass1000StartX; }, [] { return RunV::gRunGrass1000StartZ; }, -140, 90},
+    {1, 1200, [] { return RunV::gRunGrass1200StartX; }, [] { return RunV::gRunGrass1200StartZ; }, 140, 270},
+    {1, 1400, [] { return RunV::gRunGrass1400StartX; }, [] { return RunV::gRunGrass1400StartZ; }, 140, 270},
+    {1, 1600, [] { return RunV::gRunGrass1600StartX; }, [] { return RunV::gRunGrass1600StartZ; }, 140, 270},
+    {1, 1800, [] { return RunV::gRunGrass1800StartX; }, [] { return RunV::gRunGrass1800StartZ; }, 140, 270},
+    {1, 2000, [] { return RunV::gRunGrass2000StartX; }, [] { return RunV::gRunGrass2000StartZ; }, -140, 90},
+    {1, 2200, [] { return RunV::gRunGrass2200StartX; }, [] { return RunV::gRunGrass2200StartZ; }, -140, 90},
+    {1, 2400, [] { return RunV::gRunGrass2400StartX; }, [] { return RunV::gRunGrass2400StartZ; }, -140, 90},
+    {3, 1200, [] { return RunV::gRunDirt1200StartX; }, [] { return RunV::gRunDirt1200StartZ; }, 140, 270},
+    {3, 1650, [] { return RunV::gRunDirt1650StartX; }, [] { return RunV::gRunDirt1650StartZ; }, -140, 90},
+    {3, 1800, [] { return RunV::gRunDirt1800StartX; }, [] { return RunV::gRunDirt1800StartZ; }, -140, 90},
+    {3, 2000, [] { return RunV::gRunDirt2000StartX; }, [] { return RunV::gRunDirt2000StartZ; }, -140, 90},
+};
+
+// The clip of an action number of a clip table; empty outside it.
+std::string Clip(const vx::Ref<vx::Array<vx::String>>& table, int32_t action)
+{
+    if (!table || action < 1 || action >= table->Length())
+        return std::string();
+    return (*table)[action].ToUTF8();
+}
+}
+
+Vector3 MainF::ScenePoint(const Vector3& p) { return Vector3(p.z / 100.0f, p.y / 100.0f, p.x / -100.0f); }
+
+void MainF::SetGatePos()
+{
+    float yaw = 0.0f;
+    for (const GateRow& row : kGateRows)
+        if (RunV::gRacLand == row.land && RunV::gRacDistance == row.distance)
+        {
+            lGatePos = Vector3(row.x(), 0.0f, row.z() + row.zShift);
+            yaw = row.yaw;
+            break;
+        }
+    if (RunV::gRacLand == 2)
+        scene->PlaceGate(Vector3(lGatePos.x / 100.0f, lGatePos.y / 100.0f, lGatePos.z / 100.0f), yaw + 270.0f);
+    else
+        scene->PlaceGate(ScenePoint(lGatePos), yaw - 90.0f);
+}
+
+void MainF::DevedaScr_RenderAll()
+{
+    lGetOnlineValue = true;
+    CalHorsePos();
+    if (lGetOnlineValue)
+    {
+        for (int32_t g = 1; g <= RunV::gNoofRacingHorse; ++g)
+        {
+            const float hor = (*RunV::gRacRunHor)[g];
+            (*RunV::gRacRunActualHor)[g] =
+                hor >= RunV::gRacDistance * 100.0f - 5000.0f ? hor - RunF::CalDispHor(g) : hor;
+            CalActualHorPosition(g, false, 0, 0, false, 0, 0);
+            scene->PlaceRunner(g, ScenePoint(lHorsePos[size_t(g)]), lHorseRot[size_t(g)].y - 90.0f);
+            ChangeAnimationAction(g);
+            ChangeAnimationSpeed(g);
+        }
+    }
+
+    if (RunV::gRacControlView)
+    {
+        const int32_t u = RunV::gRacUserControlHorse;
+        const bool valid = u >= 1 && u <= RunV::gNoofRacingHorse;
+        const float step = 20.0f * RunV::gTimeElapsed * 0.001f;
+        if (valid && (*RunV::gRacRunHor)[u] > 0.0f)
+        {
+            if (lScreenUpDownMove == 1)
+            {
+                lScreenUpDown += step;
+                if (lScreenUpDown > 5.0f)
+                    lScreenUpDown = 5.0f;
+                if (lScreenUpDown == 5.0f)
+                    lScreenUpDownMove = 2;
+            }
+            else if (lScreenUpDownMove == 2)
+            {
+                lScreenUpDown -= step;
+                if (lScreenUpDown < 0.0f)
+                    lScreenUpDown = 0.0f;
+                if (lScreenUpDown == 0.0f)
+                    lScreenUpDownMove = 1;
+            }
+            else
+                lScreenUpDown = 0.0f;
+        }
+        lCCCurViewFrustum = 50.0f;
+        if (valid && RunV::gRacStatus > 5)
+        {
+            const float heading = lHorseCamRot[size_t(u)].y - 180.0f;
+            const Vector3 focus = lHorsePos[size_t(u)];
+            if ((*RunV::gRacRunHor)[u] >= (*RunV::gRacRoundDistance)[4] && PubF::gDisplayLevel != 0)
+            {
+                if (lLast400CamMove > 200.0f)
+                    lLast400CamMove = 200.0f;
+                else if (lLast400CamMove < 200.0f)
+                    lLast400CamMove += 200.0f * RunV::gTimeElapsed * 0.001f;
+                SetCamfocusVector(focus, heading, -500.0f - lLast400CamMove + lRunCamPosX, lScreenUpDown);
+            }
+            else
+                SetCamfocusVector(focus, heading, lRunCamPosX - 500.0f, lScreenUpDown);
+        }
+    }
+    else if (RunV::gRacStatus > 5)
+        getViewerCam();
+
+    if (!lGateHide)
+    {
+        const int32_t leader = (*RunV::gRacRunSortHor)[1];
+        const float L = leader >= 1 && leader <= RunV::gNoofRacingHorse ? (*RunV::gRacRunHor)[leader] : 0.0f;
+        const auto& last = *RunV::gRacLastDistance;
+        const float d = RunV::gRacDistance;
+        float threshold = 0.0f;
+        bool removable = true;
+        if (RunV::gRacLand == 1)
+            threshold = d >= 2000.0f && d <= 2400.0f ? last[10] - 60000.0f : last[4];
+        else if (RunV::gRacLand == 2)
+            threshold = d >= 1650.0f && d <= 2400.0f ? last[10] - 20000.0f : last[4];
+        else if (RunV::gRacLand == 3)
+            threshold = d >= 1650.0f && d <= 2000.0f ? last[10] - 60000.0f : last[4];
+        else
+            removable = false;
+        if (removable && RunV::gGateOpen && L > threshold)
+        {
+            lGateHide = true;
+            scene->RemoveGate();
+        }
+    }
+}
+
+void MainF::SetCamfocusVector(Vector3 lFocus, float lHeading, float lDistance, float lHeight)
+{
+    const float theta = (lHeading - 180.0f) / 180.0f * RunV::gPI;
+    const float fx = lFocus.x - lDistance * std::sin(theta);
+    const float fz = lFocus.z - lDistance * std::cos(theta);
+    RunV::gMainCamPos = Vector3(fz / 100.0f, (300.0f + lHeight) / 100.0f, fx / -100.0f);
+    RunV::gMainCamRot = Vector3(PubF::gDisplayLevel == 0 ? 12.0f : 10.0f, lHeading - 270.0f, 0.0f);
+    scene->SetMainCameraPose(RunV::gMainCamPos, RunV::gMainCamRot, PubF::gDisplayLevel == 0 ? 25.0f : 30.0f);
+}
+
+bool MainF::CheckHorseAnimationIsPlay(int32_t lHorseNo)
+{
+    for (int32_t action = 1; action <= 11; ++action)
+    {
+        const std::string clip = Clip(RunV::gRunHorseAction, action);
+        if (!clip.empty() && scene->IsRunnerPlaying(lHorseNo, false, clip))
+            return true;
+    }
+    return false;
+}
+
+void MainF::ChangeAnimationAction(int32_t lHorseNo)
+{
+    const int32_t i = lHorseNo;
+    const float hor = (*RunV::gRacRunHor)[i];
+    int32_t horse = 0, rider = 0;
+    bool whip = false;
+    if (!(hor > 0.0f))
+    {
+        if (CheckHorseAnimationIsPlay(i))
+            return;
+        const int32_t r = int32_t(PubF::Int(vx::Variant(scene->RandomValue() * 5.0f))) + 1;
+        switch (r)
+        {
+        case 2: horse = 10, rider = 14; break;
+        case 3: horse = 9, rider = 15; break;
+        case 4: horse = 9, rider = 16; break;
+        case 5: horse = 11, rider = 17; break;
+        default: horse = 9, rider = 13; break;
+        }
+        (*RunV::gRacRunHorseActionNo)[i] = horse;
+        (*RunV::gRacRunJockeyActionNo)[i] = rider;
+        scene->CrossFadeRunner(i, false, Clip(RunV::gRunHorseAction, horse), 0.02f);
+        scene->CrossFadeRunner(i, true, Clip(RunV::gRunJockeyAction, rider), 0.02f);
+        (*RunV::gHorseAnimationFirstTime)[i] = true;
+        return;
+    }
+
+    if ((*RunV::gHorseAnimationFirstTime)[i])
+    {
+        scene->StopRunner(i, false);
+        scene->StopRunner(i, true);
+        (*RunV::gHorseAnimationFirstTime)[i] = false;
+    }
+    if (CheckHorseAnimationIsPlay(i))
+        return;
+    const bool low = PubF::gDisplayLevel == 0;
+    const int32_t image = (*RunV::gRacRunImageNo)[i];
+    if (hor > RunV::gRacDistance * 100.0f + 2000.0f)
+        horse = 1, rider = 1;
+    else if (low && i != RunV::gRacUserControlHorse && hor > (*RunV::gRacLastDistance)[4])
+        horse = 8, rider = image == 9 || image == 10 ? 11 : 9;
+    else
+        switch (image)
+        {
+        case 2: horse = rider = 2; break;
+        case 3: horse = rider = 8; break;
+        case 4: horse = rider = 3; break;
+        case 5: horse = rider = 4; break;
+        case 6: horse = rider = 5; break;
+        case 7: horse = rider = 6; break;
+        case 8: horse = rider = 7; break;
+        case 9: horse = 8, rider = low ? 11 : 12, whip = true; break;
+        case 10: horse = 8, rider = 11, whip = true; break;
+        case 11: horse = 8, rider = low ? 9 : 10, whip = true; break;
+        case 12: horse = 8, rider = 9, whip = true; break;
+        default: horse = rider = hor > (*RunV::gRacRunDistance)[4] ? 8 : 1; break;
+        }
+    (*RunV::gRacRunHorseActionNo)[i] = horse;
+    (*RunV::gRacRunJockeyActionNo)[i] = rider;
+    if (whip)
+        PlayWhip(vx::Variant(i).ToObject());
+    scene->CrossFadeRunner(i, false, Clip(RunV::gRunHorseAction, horse), 0.02f);
+    scene->CrossFadeRunner(i, true, Clip(RunV::gRunJockeyAction, rider), 0.02f);
+}
+
+void MainF::PlayWhip(vx::Ref<vx::ScriptObject> lHorseNo)
+{
+    if (!PubF::ValuesEqual(vx::Variant(std::move(lHorseNo)), vx::Variant(RunV::gRacUserControlHorse)) || !RunV::gRacControlView)
+        return;
+    bool play = scene->ChannelClipLength(0) < 0.0f;
+    if (!play)
+    {
+        lPlayWhipInterval += RunV::gTimeElapsed / 1000.0f;
+        // A channel without a clip (two channels at the low display level)
+        // has no length to wait for: the stroke is heard at once.
+        const float length = scene->ChannelClipLength(3);
+        play = length < 0.0f || lPlayWhipInterval >= length;
+    }
+    if (play)
+        scene->SoundPlay(0, "whip1", 0.6f, false);
+}
+
+void MainF::ChangeAnimationSpeed(int32_t lHorseNo)
+{
+    const int32_t i = lHorseNo;
+    float s = 0.0f;
+    if (i == RunV::gRacUserControlHorse)
+        s = RunV::gRacMode >= 1 ? 1.15f : 1.2f;
+    else if (RunV::gRacStatus >= 5 && RunV::gRacStatus <= 7)
+        s = 1.0f + scene->RandomValue() * 3.0f / 10.0f;
+    else if ((*RunV::gRacRunCurSpeed)[i] > 0.0f)
+    {
+        const int32_t fastest = RunV::gRacRunTheFastestHorseNo;
+        const float top = fastest >= 1 && fastest <= RunV::gNoofRacingHorse ? (*RunV::gRacRunCurSpeed)[fastest]
+                                                                             : (*RunV::gRacRunCurSpeed)[i];
+        const float delta = top - (*RunV::gRacRunCurSpeed)[i];
+        if ((*RunV::gRacRunHor)[i] < (*RunV::gRacRunDistance)[4])
+            s = std::min(1.25f, std::max(1.05f, 1.25f - delta / 30.0f * 0.2f));
+        else
+            s = std::min(1.35f, std::max(1.05f, 1.35f - delta / 80.0f * 0.3f));
+    }
+    if ((*RunV::gRacRunHorseActionNo)[i] > 0)
+        scene->SetRunnerClipSpeed(i, false, Clip(RunV::gRunHorseAction, (*RunV::gRacRunHorseActionNo)[i]), s);
+    if ((*RunV::gRacRunJockeyActionNo)[i] > 0)
+        scene->SetRunnerClipSpeed(i, true, Clip(RunV::gRunJockeyAction, (*RunV::gRacRunJockeyActionNo)[i]), s);
+}

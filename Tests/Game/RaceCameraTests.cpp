@@ -1,0 +1,327 @@
+// The race camera director: the shots a watched race passes through from
+// the gate to the finish for every turf and dirt distance, the camera pose
+// they give (easing, cuts, fixed cameras, the frozen finish), the lateral
+// tracking of the last 400 m, and the replay's finish photo.
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "Game/MainF.h"
+#include "Tests/Game/RaceTestSupport.h"
+
+namespace
+{
+using VexelEngine::Vector3;
+
+class RaceCamera : public RaceTest
+{
+protected:
+    void SetUp() override
+    {
+        RaceTest::SetUp();
+        recorder = std::static_pointer_cast<RecordingRaceScene>(main.scene);
+    }
+
+    void Race(float distance, int32_t land, int32_t type = 0, int32_t mode = 1)
+    {
+        Course(distance, land);
+        RunV::gRacType = type;
+        RunV::gRacMode = mode;
+        RunV::gRacStatus = 8;
+        main.Init_Variable();
+        main.lTakePhoto = false;
+        for (int32_t g = 1; g <= 8; ++g)
+            Place(g, 0.0f, 300.0f * float(g));
+    }
+    // One frame of ms with the leader (gate 3) at h; the others behind.
+    void FrameAt(float h, float ms = 45.0f)
+    {
+        RunV::gTimeElapsed = ms;
+        for (int32_t g = 1; g <= 8; ++g)
+            (*RunV::gRacRunHor)[g] = g == 3 ? h : std::max(0.0f, h - 100.0f * float(g));
+        main.getViewerCam();
+    }
+    // The distinct shots from the gate to 20 m past the finish, in half
+    // metres.
+    std::vector<int32_t> Shots()
+    {
+        std::vector<int32_t> shots;
+        const float end = RunV::gRacDistance * 100.0f + 2000.0f;
+        for (float h = 0.0f; h <= end; h += 50.0f)
+        {
+            FrameAt(h);
+            if (shots.empty() || shots.back() != main.lCCStatus)
+                shots.push_back(main.lCCStatus);
+        }
+        return shots;
+    }
+    int Photos() const
+    {
+        int count = 0;
+        for (const std::string& call : recorder->calls)
+            count += call == "TakeFinishPhoto" ? 1 : 0;
+        return count;
+    }
+
+    MainF main;
+    std::shared_ptr<RecordingRaceScene> recorder;
+};
+
+std::vector<int32_t> ShotRange(int32_t from, int32_t to)
+{
+    std::vector<int32_t> values;
+    for (int32_t v = from; v <= to; ++v)
+        values.push_back(v);
+    return values;
+}
+
+std::vector<int32_t> operator+(std::vector<int32_t> a, const std::vector<int32_t>& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+TEST_F(RaceCamera, EveryTurfAndDirtDistancePassesItsShotsInOrderToTheFrozenFinish)
+{
+    // Fixed cameras count as shot 0; the final stretch is 22 to 30, the
+    // finish 31.
+    const std::vector<int32_t> stretch = ShotRange(22, 31);
+    const struct
+    {
+        float distance;
+        int32_t land, type;
+        std::vector<int32_t> shots;
+    } races[] = {
+        {1000, 1, 0, std::vector<int32_t>{1, 2} + ShotRange(27, 31)},
+        {1200, 1, 0, std::vector<int32_t>{4, 21} + stretch},
+        {1400, 1, 0, std::vector<int32_t>{5, 21} + stretch},
+        {1600, 1, 0, std::vector<int32_t>{6, 20, 21} + stretch},
+        {1600, 1, 1, std::vector<int32_t>{0, 6, 20, 21} + stretch},
+        {1800, 1, 0, std::vector<int32_t>{7, 8, 20, 21} + stretch},
+        {1800, 1, 1, std::vector<int32_t>{0, 7, 8, 20, 21} + stretch},
+        {2000, 1, 0, std::vector<int32_t>{9} + ShotRange(14, 21) + stretch},
+        {2000, 1, 1, std::vector<int32_t>{0} + ShotRange(14, 21) + stretch},
+        {2200, 1, 0, std::vector<int32_t>{10} + ShotRange(13, 21) + stretch},
+        {2400, 1, 0, std::vector<int32_t>{11} + ShotRange(12, 21) + stretch},
+        {1200, 3, 0, std::vector<int32_t>{32, 43} + stretch},
+        {1650, 3, 0, std::vector<int32_t>{33} + ShotRange(38, 43) + stretch},
+        {1800, 3, 0, std::vector<int32_t>{34} + ShotRange(38, 43) + stretch},
+        {2000, 3, 0, std::vector<int32_t>{35} + ShotRange(38, 43) + stretch},
+    };
+    for (const auto& race : races)
+    {
+        Race(race.distance, race.land, race.type);
+        EXPECT_EQ(race.shots, Shots()) << race.distance << " m on surface " << race.land << ", type " << race.type;
+        // Past the post the camera freezes on the plane z = 100000.
+        EXPECT_EQ(31, main.lCCStatus);
+        EXPECT_FLOAT_EQ(1000.0f, RunV::gMainCamPos.x);
+        EXPECT_FLOAT_EQ(1000.0f, RunV::gMainCamLookAt.x);
+        EXPECT_FLOAT_EQ(25.0f, recorder->cameraFieldOfView);
+        // No photo in a live race.
+        EXPECT_EQ(0, Photos());
+    }
+}
+
+TEST_F(RaceCamera, TheCameraStandsOnTheLineToTheAnchorAtTheShotsDistanceWithHalfItsView)
+{
+    // The standard anchor and shot 11's targets, all at once.
+    Race(2400, 1);
+    FrameAt(200.0f);
+    ASSERT_EQ(11, main.lCCStatus);
+    const Vector3 anchor(-30000.0f, 8000.0f, 100000.0f);
+    const Vector3 look = main.lCCNewLookAt;
+    const Vector3 camera = main.lCCNewPos;
+    EXPECT_NEAR(4000.0f, Vector3::Distance(camera, look), 0.5f);
+    EXPECT_NEAR(Vector3::Distance(anchor, look), Vector3::Distance(anchor, camera) + 4000.0f, 0.5f);
+    // The offset moves both points; the scene has x = z / 100, z = -x / 100.
+    EXPECT_NEAR((camera.z + 0.0f) / 100.0f, RunV::gMainCamPos.x, 1e-3f);
+    EXPECT_NEAR((camera.y + 200.0f) / 100.0f, RunV::gMainCamPos.y, 1e-3f);
+    EXPECT_NEAR(-(camera.x - 1000.0f) / 100.0f, RunV::gMainCamPos.z, 1e-3f);
+    EXPECT_NEAR(-(look.x - 1000.0f) / 100.0f, RunV::gMainCamLookAt.z, 1e-3f);
+    EXPECT_EQ(15.0f, recorder->cameraFieldOfView);
+    EXPECT_EQ(RunV::gMainCamPos.x, recorder->cameraPosition.x);
+    EXPECT_EQ(RunV::gMainCamLookAt.z, recorder->cameraLookAt.z);
+
+    // The rig distance is used as a whole number: 2399.7 stands at 2399.
+    main.lCCCurDistance = 2399.7f;
+    main.lCCDistance = 2399.7f;
+    main.lCCOldStatus = main.lCCStatus = 11;
+    main.lCCSecond = 0.0f;
+    RunV::gTimeElapsed = 45.0f;
+    EXPECT_EQ(PubF::MovePointBetweenVector(anchor, look, 2399).x,
+              PubF::MovePointBetweenVector(main.lCCCamPosVector, look, int64_t(2399.7f)).x);
+}
+
+TEST_F(RaceCamera, AShotChangeEasesLinearlyOverItsTimeAndTheSameValueKeepsTheRates)
+{
+    // Turf 2400: shot 19 (distance 2000) then shot 20 (2800 over 5 s): 160
+    // units a second, 2400 after 2.5 s, 2800 from 5 s on.
+    Race(2400, 1);
+    const float in19 = (*RunV::gRacLastDistance)[10] - 52000.0f;
+    for (int i = 0; i < 100; ++i)
+        FrameAt(in19);
+    ASSERT_EQ(19, main.lCCStatus);
+    EXPECT_EQ(2000.0f, main.lCCCurDistance);
+    const float in20 = (*RunV::gRacLastDistance)[10] - 45000.0f;
+    for (int i = 0; i < 25; ++i)
+        FrameAt(in20, 100.0f);
+    ASSERT_EQ(20, main.lCCStatus);
+    EXPECT_NEAR(160.0f, main.lCCFlagDistance, 1e-3f);
+    EXPECT_NEAR(2400.0f, main.lCCCurDistance, 0.5f);
+    EXPECT_NEAR(42.5f, main.lCCCurViewFrustum, 0.01f);
+    for (int i = 0; i < 40; ++i)
+        FrameAt(in20, 100.0f);
+    EXPECT_EQ(2800.0f, main.lCCCurDistance);
+    EXPECT_EQ(45.0f, main.lCCCurViewFrustum);
+
+    // Dirt 2000: the two rows of 38 share the value, so the second keeps
+    // the first's view rate (40 to 40: none) and the view stays at 40.
+    Race(2000, 3);
+    FrameAt(0.0f);
+    for (float h = 600.0f; h < 40000.0f; h += 200.0f)
+    {
+        FrameAt(h, 100.0f);
+        ASSERT_EQ(38, main.lCCStatus) << h;
+        ASSERT_EQ(40.0f, main.lCCCurViewFrustum) << h;
+    }
+    EXPECT_EQ(50.0f, main.lCCViewFrustum);
+
+    // A cut: turf 1600's shot 20 starts at its targets.
+    Race(1600, 1);
+    FrameAt(5000.0f);
+    ASSERT_EQ(6, main.lCCStatus);
+    FrameAt(15000.0f);
+    ASSERT_EQ(20, main.lCCStatus);
+    EXPECT_EQ(2800.0f, main.lCCCurDistance);
+    EXPECT_EQ(45.0f, main.lCCCurViewFrustum);
+    EXPECT_EQ(750.0f, main.lCCCurAdj.z);
+}
+
+TEST_F(RaceCamera, FixedCamerasStandWhereTheirRowsPutThemAndLeaveTheTransitionAlone)
+{
+    Race(1600, 1, 1);
+    FrameAt(0.0f);
+    EXPECT_TRUE(main.lCCCamStop);
+    EXPECT_EQ(0, main.lCCStatus);
+    EXPECT_NEAR(1211.959f, RunV::gMainCamPos.x, 1e-2f);
+    EXPECT_NEAR(0.9454091f, RunV::gMainCamPos.y, 1e-5f);
+    EXPECT_NEAR(-317.2989f, RunV::gMainCamPos.z, 1e-2f);
+    // It looks along +z, a little to the side.
+    EXPECT_NEAR(1.0f / 100.0f, RunV::gMainCamLookAt.x - RunV::gMainCamPos.x, 1e-3f);
+    EXPECT_EQ(17.5f, recorder->cameraFieldOfView);
+    // Past 30 m the moving shot 6 takes over, at its targets.
+    FrameAt(3000.0f);
+    EXPECT_EQ(6, main.lCCStatus);
+    EXPECT_EQ(4000.0f, main.lCCCurDistance);
+
+    // Turf 2000 with type 1: fixed camera C for the first 30 m, then shot
+    // 14 cuts in.
+    Race(2000, 1, 1);
+    FrameAt(2999.0f);
+    EXPECT_TRUE(main.lCCCamStop);
+    EXPECT_NEAR(935.8647f, RunV::gMainCamPos.x, 1e-2f);
+    FrameAt(3000.0f);
+    EXPECT_EQ(14, main.lCCStatus);
+    EXPECT_EQ(0.0f, main.lCCSecond);
+    EXPECT_EQ(2000.0f, main.lCCCurDistance);
+}
+
+TEST_F(RaceCamera, TheLeaderIsFollowedAndItsLaneOnlyInTheLast400Metres)
+{
+    Race(1400, 1);
+    // Nobody has moved: gate 1. Two level in front: the lower gate.
+    main.getViewerCam();
+    EXPECT_EQ(1, main.lCCHorSortNo);
+    Place(5, 9000.0f, 100.0f);
+    Place(7, 9000.0f, 100.0f);
+    main.getViewerCam();
+    EXPECT_EQ(5, main.lCCHorSortNo);
+
+    // On the 400 m mark itself the track point stays on the rail.
+    Place(5, (*RunV::gRacLastDistance)[4], 2000.0f);
+    main.lCCHorVer = 500.0f;
+    main.getViewerCam();
+    EXPECT_EQ(0.0f, main.lCCHorVer);
+    // Beyond it, 200 a second toward the leader's lane, never past it.
+    Place(5, (*RunV::gRacLastDistance)[4] + 1000.0f, 2000.0f);
+    main.lCCHorVer = 1900.0f;
+    RunV::gTimeElapsed = 1000.0f;
+    main.getViewerCam();
+    EXPECT_EQ(27, main.lCCStatus);
+    EXPECT_EQ(1100.0f, main.lCCHorVer);
+    main.lCCHorVer = 900.0f;
+    Place(5, (*RunV::gRacLastDistance)[4] + 1000.0f, 1000.0f);
+    main.getViewerCam();
+    EXPECT_EQ(1000.0f, main.lCCHorVer);
+    // In shots 27 and 28 the cap holds however far out the leader runs.
+    RunV::gTimeElapsed = 45.0f;
+    for (float h = (*RunV::gRacRunDistance)[4]; h < (*RunV::gRacLastDistance)[2]; h += 100.0f)
+    {
+        Place(5, h, 2000.0f);
+        main.getViewerCam();
+        ASSERT_LE(main.lCCHorVer, main.lCCStatus == 27 ? 1100.0f : 1200.0f) << h;
+    }
+
+    // The 1000 m turf race holds the lateral at 1800 in shots 2 and 27 to 30.
+    Race(1000, 1);
+    FrameAt(40000.0f);
+    EXPECT_EQ(2, main.lCCStatus);
+    EXPECT_EQ(1800.0f, main.lCCHorVer);
+    FrameAt(75000.0f);
+    EXPECT_EQ(28, main.lCCStatus);
+    EXPECT_EQ(1800.0f, main.lCCHorVer);
+}
+
+TEST_F(RaceCamera, AReplayTakesTheFinishPhotoOnceInTheFirstFramePastThePost)
+{
+    Race(1200, 1, 1, 2);
+    const float finish = RunV::gRacDistance * 100.0f;
+    float photoAt = -1.0f;
+    for (float h = 0.0f; h <= finish + 3000.0f; h += 50.0f)
+    {
+        FrameAt(h);
+        if (photoAt < 0.0f && Photos() == 1)
+            photoAt = h;
+    }
+    EXPECT_EQ(1, Photos());
+    EXPECT_EQ(finish + 50.0f, photoAt);
+    EXPECT_TRUE(main.lTakePhoto);
+    // Status other than 8: none, even in a replay.
+    Race(1200, 1, 1, 2);
+    recorder->calls.clear();
+    RunV::gRacStatus = 9;
+    FrameAt(finish + 500.0f);
+    FrameAt(finish + 550.0f);
+    EXPECT_EQ(0, Photos());
+
+    // In a replay of a turf race with type 1 the last 200 m begin with a
+    // cut to the close shot, then hold the camera 1300 from the track.
+    Race(1200, 1, 1, 2);
+    FrameAt((*RunV::gRacLastDistance)[2] + 100.0f);
+    EXPECT_EQ(29, main.lCCStatus);
+    EXPECT_EQ(1500.0f, main.lCCCurDistance);
+    FrameAt((*RunV::gRacLastDistance)[1] + 3000.0f);
+    EXPECT_EQ(29, main.lCCStatus);
+    EXPECT_EQ(1300.0f, main.lCCCurDistance);
+    EXPECT_NEAR(1300.0f, Vector3::Distance(main.lCCNewPos, main.lCCNewLookAt), 1.0f);
+}
+
+TEST_F(RaceCamera, DistancesAndTimesNoRaceHasMoveNothingOutOfBounds)
+{
+    Race(1800, 1);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    for (float h : {nan, inf, -inf, -1.0e30f, 1.0e30f})
+    {
+        FrameAt(h, 45.0f);
+        FrameAt(5000.0f, nan);
+        FrameAt(5000.0f, inf);
+        FrameAt(5000.0f, -1.0e9f);
+    }
+    main.lCCCurDistance = nan;
+    FrameAt(5000.0f, 45.0f);
+    RunV::gNoofRacingHorse = 0;
+    main.getViewerCam();
+    EXPECT_EQ(1, main.lCCHorSortNo);
+}
+}  // namespace

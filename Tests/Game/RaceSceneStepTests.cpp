@@ -1,0 +1,368 @@
+// The race scene's step as the scene sees it: race-model points and
+// headings turned into scene positions and yaws, the starting gate's place
+// and turn for every surface and distance, the opening camera, the gate's
+// removal, the user's chase camera with its bob, and the clips, clip speeds
+// and whip sound of horses and riders.
+#include <cmath>
+#include <limits>
+
+#include "Game/MainF.h"
+#include "Tests/Game/RaceTestSupport.h"
+
+namespace
+{
+using VexelEngine::Vector3;
+
+void ExpectNear(const Vector3& expected, const Vector3& actual, float tolerance = 1e-3f)
+{
+    EXPECT_NEAR(expected.x, actual.x, tolerance);
+    EXPECT_NEAR(expected.y, actual.y, tolerance);
+    EXPECT_NEAR(expected.z, actual.z, tolerance);
+}
+
+class RaceSceneStep : public RaceTest
+{
+protected:
+    void SetUp() override
+    {
+        RaceTest::SetUp();
+        recorder = std::static_pointer_cast<RecordingRaceScene>(main.scene);
+        MainF::FillActionTables();
+        PubF::gDisplayLevel = 1;
+    }
+    void TearDown() override
+    {
+        PubF::gDisplayLevel = 0;
+        RaceTest::TearDown();
+    }
+    // A race running (a replay at status 8 whose steps never come, so the
+    // runners stay where the test puts them) with every gate at 10 m.
+    void Running(float distance, int32_t land)
+    {
+        Course(distance, land);
+        main.Init_Variable();
+        main.lRunReplyInterval = 1.0e30f;
+        RunV::gRacMode = 2;
+        RunV::gRacStatus = 8;
+        for (int32_t g = 1; g <= 8; ++g)
+        {
+            Place(g, 1000.0f, 300.0f * float(g));
+            (*RunV::gRacRunSortHor)[g] = g;
+        }
+    }
+
+    MainF main;
+    std::shared_ptr<RecordingRaceScene> recorder;
+};
+
+TEST_F(RaceSceneStep, RaceModelPointsStandAtZYMinusXOverAHundredAndHeadingsTurnByMinus90)
+{
+    const struct
+    {
+        Vector3 model, scene;
+    } points[] = {
+        {{-30000, 8000, 100000}, {1000, 80, 300}},
+        {{2980, 0, 55000}, {550, 0, -29.8f}},
+        {{31782.4f, 32, 105000}, {1050, 0.32f, -317.824f}},
+        {{0, 0, 0}, {0, 0, 0}},
+    };
+    for (const auto& p : points)
+        ExpectNear(p.scene, MainF::ScenePoint(p.model));
+
+    // A frame of the race: every horse stands where the track mapping puts
+    // it, turned to its heading less 90 (the home straight runs at 180).
+    Running(1200, 1);
+    main.DevedaScr_RenderAll();
+    for (int32_t g = 1; g <= 8; ++g)
+    {
+        ExpectNear(MainF::ScenePoint(main.lHorsePos[size_t(g)]), recorder->runnerPosition[size_t(g)]);
+        EXPECT_FLOAT_EQ(main.lHorseRot[size_t(g)].y - 90.0f, recorder->runnerYaw[size_t(g)]) << g;
+    }
+    // On the home straight (heading 180, no lane change) the yaw is 90 and
+    // the runners stand in their lanes: further out, further from x = 29.8.
+    for (int32_t g = 1; g <= 8; ++g)
+        Place(g, (*RunV::gRacRoundDistance)[4] + 2000.0f, 200.0f * float(g));
+    main.DevedaScr_RenderAll();
+    main.DevedaScr_RenderAll();
+    for (int32_t g = 2; g <= 8; ++g)
+    {
+        EXPECT_NEAR(90.0f, recorder->runnerYaw[size_t(g)], 2.0f) << g;
+        EXPECT_GT(recorder->runnerPosition[size_t(g)].z, recorder->runnerPosition[size_t(g - 1)].z) << g;
+        EXPECT_FLOAT_EQ(recorder->runnerPosition[1].x, recorder->runnerPosition[size_t(g)].x) << g;
+    }
+}
+
+TEST_F(RaceSceneStep, TheGateStandsBesideTheStartOfItsSurfaceAndDistanceTurnedByTheTable)
+{
+    const struct
+    {
+        int32_t land;
+        float distance;
+        float x, z, yaw;
+    } rows[] = {
+        {1, 1000, RunV::gRunGrass1000StartX, RunV::gRunGrass1000StartZ - 140, 0},
+        {1, 1200, RunV::gRunGrass1200StartX, RunV::gRunGrass1200StartZ + 140, 180},
+        {1, 1800, RunV::gRunGrass1800StartX, RunV::gRunGrass1800StartZ + 140, 180},
+        {1, 2400, RunV::gRunGrass2400StartX, RunV::gRunGrass2400StartZ - 140, 0},
+        {3, 1200, RunV::gRunDirt1200StartX, RunV::gRunDirt1200StartZ + 140, 180},
+        {3, 2000, RunV::gRunDirt2000StartX, RunV::gRunDirt2000StartZ - 140, 0},
+    };
+    for (const auto& row : rows)
+    {
+        MainF fresh;
+        auto seen = std::static_pointer_cast<RecordingRaceScene>(fresh.scene);
+        RunV::gRacLand = row.land;
+        RunV::gRacDistance = row.distance;
+        fresh.DevedaScr_Start();
+        ExpectNear(Vector3(row.z / 100.0f, 0.0f, row.x / -100.0f), seen->gatePosition);
+        EXPECT_EQ(row.yaw, std::fmod(seen->gateYawChange + 360.0f, 360.0f)) << row.land << " " << row.distance;
+    }
+    // No row: the gate keeps the origin and takes only the last turn; the
+    // third surface has no axis swap and turns by 270.
+    MainF noRow;
+    RunV::gRacLand = 1;
+    RunV::gRacDistance = 1650;
+    noRow.DevedaScr_Start();
+    ExpectNear(Vector3(0, 0, 0), std::static_pointer_cast<RecordingRaceScene>(noRow.scene)->gatePosition);
+    EXPECT_EQ(-90.0f, std::static_pointer_cast<RecordingRaceScene>(noRow.scene)->gateYawChange);
+    noRow.lGatePos = Vector3(1000, 200, -3000);
+    RunV::gRacLand = 2;
+    noRow.SetGatePos();
+    ExpectNear(Vector3(10, 2, -30), std::static_pointer_cast<RecordingRaceScene>(noRow.scene)->gatePosition);
+    EXPECT_EQ(270.0f, std::static_pointer_cast<RecordingRaceScene>(noRow.scene)->gateYawChange);
+}
+
+TEST_F(RaceSceneStep, TheOpeningCameraFollowsSurfaceAndDisplayLevel)
+{
+    RunV::gRacDistance = 1200;
+    RunV::gRacLand = 3;
+    PubF::gDisplayLevel = 0;
+    main.DevedaScr_Start();
+    ExpectNear(Vector3(1019.725f, 5.005312f, -19.280809f), recorder->cameraPosition);
+    ExpectNear(Vector3(7.952269f, 250.5684f, 359.8602f), recorder->cameraEuler);
+    EXPECT_EQ(25.0f, recorder->cameraFieldOfView);
+    EXPECT_EQ(0.3f, recorder->nearPlane);
+    EXPECT_EQ(1000.0f, recorder->farPlane);
+
+    MainF high;
+    auto seen = std::static_pointer_cast<RecordingRaceScene>(high.scene);
+    PubF::gDisplayLevel = 1;
+    RunV::gRacLand = 2;
+    high.DevedaScr_Start();
+    ExpectNear(Vector3(180.3656f, 4.086757f, -72.035027f), seen->cameraPosition);
+    EXPECT_EQ(30.0f, seen->cameraFieldOfView);
+    EXPECT_EQ(0.0f, seen->farPlane);
+    // Another surface code leaves the pose as it was.
+    RunV::gRacLand = 7;
+    high.DevedaScr_Start();
+    ExpectNear(Vector3(180.3656f, 4.086757f, -72.035027f), seen->cameraPosition);
+}
+
+TEST_F(RaceSceneStep, TheGateGoesOnceWhenTheLeaderPassesItsSurfacesMark)
+{
+    const struct
+    {
+        int32_t land;
+        float distance, toGo;
+    } rows[] = {{1, 2400, 160000}, {1, 1200, 40000}, {2, 1650, 120000}, {3, 1800, 160000}, {3, 1200, 40000}};
+    for (const auto& row : rows)
+    {
+        Running(row.distance, row.land);
+        RunV::gGateOpen = true;
+        recorder->gateRemovals = 0;
+        const float mark = row.distance * 100.0f - row.toGo;
+        Place(1, mark, 300.0f);
+        main.DevedaScr_RenderAll();
+        EXPECT_EQ(0, recorder->gateRemovals) << row.land << " " << row.distance;
+        Place(1, mark + 50.0f, 300.0f);
+        main.DevedaScr_RenderAll();
+        main.DevedaScr_RenderAll();
+        EXPECT_EQ(1, recorder->gateRemovals) << row.land << " " << row.distance;
+    }
+    // A closed gate, an unknown surface or a gate already hidden: never.
+    Running(1200, 1);
+    recorder->gateRemovals = 0;
+    Place(1, 119000.0f, 300.0f);
+    main.DevedaScr_RenderAll();
+    RunV::gGateOpen = true;
+    RunV::gRacLand = 4;
+    main.DevedaScr_RenderAll();
+    RunV::gRacLand = 1;
+    main.lGateHide = true;
+    main.DevedaScr_RenderAll();
+    EXPECT_EQ(0, recorder->gateRemovals);
+}
+
+TEST_F(RaceSceneStep, TheUsersChaseCameraStandsBehindItsHorseAtThreeMetresAndBobs)
+{
+    main.SetCamfocusVector(Vector3(1000, 0, 50000), 180.0f, -500.0f, 2.0f);
+    ExpectNear(Vector3(505.0f, 3.02f, -10.0f), recorder->cameraPosition);
+    ExpectNear(Vector3(10.0f, -90.0f, 0.0f), recorder->cameraEuler);
+    EXPECT_EQ(30.0f, recorder->cameraFieldOfView);
+    PubF::gDisplayLevel = 0;
+    main.SetCamfocusVector(Vector3(1000, 0, 50000), 90.0f, -500.0f, 0.0f);
+    ExpectNear(Vector3(500.0f, 3.0f, -5.0f), recorder->cameraPosition);
+    EXPECT_EQ(12.0f, recorder->cameraEuler.x);
+    EXPECT_EQ(25.0f, recorder->cameraFieldOfView);
+
+    // In the race the bob rises and falls between 0 and 5 every half
+    // second, once the user's horse moves.
+    PubF::gDisplayLevel = 1;
+    Running(1200, 1);
+    RunV::gRacControlView = true;
+    RunV::gRacUserControlHorse = 4;
+    Place(4, 0.0f, 300.0f);
+    RunV::gTimeElapsed = 100.0f;
+    main.DevedaScr_RenderAll();
+    EXPECT_EQ(0.0f, main.lScreenUpDown);
+    Place(4, 1000.0f, 300.0f);
+    float highest = 0.0f, lowest = 5.0f;
+    for (int i = 0; i < 20; ++i)
+    {
+        main.DevedaScr_RenderAll();
+        highest = std::max(highest, main.lScreenUpDown);
+        lowest = std::min(lowest, main.lScreenUpDown);
+        EXPECT_GE(recorder->cameraPosition.y, 3.0f);
+        EXPECT_LE(recorder->cameraPosition.y, 3.05f + 1e-4f);
+    }
+    EXPECT_EQ(5.0f, highest);
+    EXPECT_EQ(0.0f, lowest);
+    EXPECT_EQ(50.0f, main.lCCCurViewFrustum);
+}
+
+TEST_F(RaceSceneStep, HorsesAndRidersTakeTheClipsOfWhatTheRaceModelSaysTheyDo)
+{
+    Running(1200, 1);
+    // Before the start: a standing pair by the random value.
+    const struct
+    {
+        float random;
+        const char *horse, *rider;
+    } standing[] = {{0.0f, "HRStandA", "RdStandA"}, {0.25f, "HRStandB", "RdStandB"}, {0.45f, "HRStandA", "RdStandC"},
+                    {0.65f, "HRStandA", "RdStandD"}, {0.95f, "HRStandE", "RdStandE"}, {1.0f, "HRStandA", "RdStandA"}};
+    for (const auto& s : standing)
+    {
+        Place(2, 0.0f, 300.0f);
+        recorder->randomValue = s.random;
+        main.ChangeAnimationAction(2);
+        EXPECT_EQ(s.horse, recorder->horseClip[2]) << s.random;
+        EXPECT_EQ(s.rider, recorder->riderClip[2]) << s.random;
+    }
+    // While a horse clip plays nothing changes.
+    recorder->clipsPlaying = true;
+    recorder->randomValue = 0.25f;
+    main.ChangeAnimationAction(2);
+    EXPECT_EQ("HRStandA", recorder->horseClip[2]);
+    recorder->clipsPlaying = false;
+
+    // Running: the first frame stops the standing clips; then by image.
+    const struct
+    {
+        int32_t image, level;
+        const char *horse, *rider;
+        bool whip;
+    } running[] = {
+        {2, 1, "HRAddSp02", "RdAddSp02", false},      {3, 1, "HRBigAddSp03", "RdBigAddSp03", false},
+        {4, 1, "HRStopSp00", "RdStopSp00", false},    {5, 1, "HRTurnLASp01", "RdTurnLASp01", false},
+        {8, 1, "HRTurnRBSp01", "RdTurnRBSp01", false}, {9, 1, "HRBigAddSp03", "RdRFGBSp03", true},
+        {9, 0, "HRBigAddSp03", "RdRFGASp03", true},   {10, 1, "HRBigAddSp03", "RdRFGASp03", true},
+        {11, 1, "HRBigAddSp03", "RdLFGBSp03", true},  {11, 0, "HRBigAddSp03", "RdLFGASp03", true},
+        {12, 1, "HRBigAddSp03", "RdLFGASp03", true},  {1, 1, "HRRunSp01", "RdRunSp01", false},
+        {0, 1, "HRRunSp01", "RdRunSp01", false},
+    };
+    RunV::gRacUserControlHorse = 2;
+    RunV::gRacControlView = true;
+    Place(2, 5000.0f, 300.0f);
+    main.ChangeAnimationAction(2);
+    EXPECT_EQ(1, recorder->stops[2]);
+    for (const auto& r : running)
+    {
+        PubF::gDisplayLevel = r.level;
+        (*RunV::gRacRunImageNo)[2] = r.image;
+        recorder->calls.clear();
+        main.ChangeAnimationAction(2);
+        EXPECT_EQ(r.horse, recorder->horseClip[2]) << r.image << " at level " << r.level;
+        EXPECT_EQ(r.rider, recorder->riderClip[2]) << r.image << " at level " << r.level;
+        EXPECT_EQ(r.whip ? 1u : 0u, recorder->calls.size()) << r.image;
+    }
+    EXPECT_EQ(1, recorder->stops[2]);
+    // Plain running on the home straight is the strong drive; more than
+    // 20 m past the post, the plain run whatever the image.
+    (*RunV::gRacRunImageNo)[2] = 1;
+    Place(2, (*RunV::gRacRunDistance)[4] + 10.0f, 300.0f);
+    main.ChangeAnimationAction(2);
+    EXPECT_EQ("HRBigAddSp03", recorder->horseClip[2]);
+    (*RunV::gRacRunImageNo)[2] = 9;
+    Place(2, 122001.0f, 300.0f);
+    main.ChangeAnimationAction(2);
+    EXPECT_EQ("HRRunSp01", recorder->horseClip[2]);
+    EXPECT_EQ("RdRunSp01", recorder->riderClip[2]);
+    // Level 0, a computer horse in the last 400 m: the drive and a stroke,
+    // no sound.
+    PubF::gDisplayLevel = 0;
+    (*RunV::gRacRunImageNo)[5] = 4;
+    Place(5, (*RunV::gRacLastDistance)[4] + 10.0f, 300.0f);
+    recorder->calls.clear();
+    main.ChangeAnimationAction(5);
+    main.ChangeAnimationAction(5);
+    EXPECT_EQ("HRBigAddSp03", recorder->horseClip[5]);
+    EXPECT_EQ("RdLFGASp03", recorder->riderClip[5]);
+    EXPECT_TRUE(recorder->calls.empty());
+}
+
+TEST_F(RaceSceneStep, ClipSpeedsFollowThePaceAndTheWhipSoundsOnlyForTheUsersHorse)
+{
+    Running(1200, 1);
+    RunV::gRacUserControlHorse = 1;
+    for (int32_t g = 1; g <= 8; ++g)
+        (*RunV::gRacRunHorseActionNo)[g] = 1, (*RunV::gRacRunJockeyActionNo)[g] = 1;
+    main.ChangeAnimationSpeed(1);
+    EXPECT_FLOAT_EQ(1.15f, recorder->horseSpeed[1]);
+    RunV::gRacMode = 0;
+    main.ChangeAnimationSpeed(1);
+    EXPECT_FLOAT_EQ(1.2f, recorder->horseSpeed[1]);
+    RunV::gRacMode = 2;
+    // At the gate: 1 to 1.3 by the random value.
+    RunV::gRacStatus = 6;
+    recorder->randomValue = 0.5f;
+    main.ChangeAnimationSpeed(3);
+    EXPECT_FLOAT_EQ(1.15f, recorder->horseSpeed[3]);
+    EXPECT_FLOAT_EQ(1.15f, recorder->riderSpeed[3]);
+    RunV::gRacStatus = 8;
+    // Running: by the gap to the fastest horse, clamped.
+    RunV::gRacRunTheFastestHorseNo = 2;
+    const struct
+    {
+        float hor, fastest, own, speed;
+    } paces[] = {{1000, 900, 900, 1.25f},   {1000, 900, 885, 1.15f},  {1000, 900, 600, 1.05f},
+                 {100000, 900, 900, 1.35f}, {100000, 900, 860, 1.2f}, {100000, 900, 100, 1.05f},
+                 {1000, 900, 0, 0.0f},      {1000, 900, std::numeric_limits<float>::quiet_NaN(), 0.0f}};
+    for (const auto& p : paces)
+    {
+        Place(2, 5000.0f, 300.0f, p.fastest);
+        Place(3, p.hor, 300.0f, p.own);
+        main.ChangeAnimationSpeed(3);
+        EXPECT_NEAR(p.speed, recorder->horseSpeed[3], 1e-5f) << p.hor << " " << p.own;
+    }
+
+    // The whip: the user's horse with the user's view only; at once when
+    // channel 0 has no clip, else once the interval passes channel 3's clip.
+    recorder->calls.clear();
+    RunV::gRacControlView = false;
+    main.PlayWhip(vx::Variant(1).ToObject());
+    RunV::gRacControlView = true;
+    main.PlayWhip(vx::Variant(2).ToObject());
+    EXPECT_TRUE(recorder->calls.empty());
+    main.PlayWhip(vx::Variant(1).ToObject());
+    ASSERT_EQ(1u, recorder->calls.size());
+    EXPECT_EQ("SoundPlay 0 whip1 0.6 0", recorder->calls[0]);
+    recorder->channelClipLengths = {0.4f, 1.0f, 1.0f, 0.5f};
+    RunV::gTimeElapsed = 200.0f;
+    main.lPlayWhipInterval = 0.0f;
+    main.PlayWhip(vx::Variant(1).ToObject());
+    main.PlayWhip(vx::Variant(1).ToObject());
+    EXPECT_EQ(1u, recorder->calls.size());
+    main.PlayWhip(vx::Variant(1).ToObject());
+    EXPECT_EQ(2u, recorder->calls.size());
+}
+}  // namespace
