@@ -8,7 +8,7 @@
 #include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Texture2D.h"
-#include "Runtime/Scripting/InternalCallRegistry.h"
+#include "Runtime/Engine/InternalCallRegistry.h"
 #include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Tests/Runtime/Camera/RenderTestSupport.h"
