@@ -6,11 +6,13 @@
 #include <csignal>
 #include <cstdarg>
 #include <cstdio>
+#include <string>
 
 #include "Classes/CrashReporter.h"
 #include "Classes/ShellEntryPoints.h"
 #include "Classes/UI/OrientationSupport.h"
 #include "Classes/UI/VexelView.h"
+#include "Classes/Vexel/DeviceSettings.h"
 #include "Classes/PluginBase/RenderPluginDelegate.h"
 #include "Classes/Vexel/GlesHelper.h"
 #include "Platform/Host/DeviceInfo.h"
@@ -39,11 +41,34 @@ void Print(const char* text)
     std::fflush(stdout);
 }
 
+std::string FormatEntry(const char* format, va_list args)
+{
+    va_list copy;
+    va_copy(copy, args);
+    const int length = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    if (length <= 0)
+        return std::string();
+    std::string text(size_t(length) + 1, '\0');
+    std::vsnprintf(text.data(), text.size(), format, args);
+    text.resize(size_t(length));
+    return text;
+}
+
 // The engine's log goes to the system log (standard error) instead of the
 // console file; false tells the log that the line was taken.
 bool LogToNSLogHandler(LogType, const char* format, va_list args)
 {
-    std::vfprintf(stderr, format, args);
+    std::fputs(ShellConsoleText(FormatEntry(format, args)).c_str(), stderr);
+    return false;
+}
+
+// Standard output is a file: the engine's log goes there, as the console
+// would write it, in the shell's form.
+bool LogToStdoutHandler(LogType, const char* format, va_list args)
+{
+    std::fputs(ShellConsoleText(FormatEntry(format, args)).c_str(), stdout);
+    std::fflush(stdout);
     return false;
 }
 
@@ -58,6 +83,18 @@ int VexelViewController::supportedInterfaceOrientations() const
 int VexelViewController::interfaceOrientation() const
 {
     return IsAutorotating() ? GetAppController().ScreenInterfaceOrientation() : m_FixedOrientation;
+}
+
+std::string ShellConsoleText(const std::string& text)
+{
+    // "message\n \n(location)\n\n": the line of a single space is the empty
+    // stack trace.
+    static const std::string emptyTrace = "\n \n(";
+    const size_t at = text.rfind(emptyTrace);
+    if (at == std::string::npos || text.compare(text.size() - 3, 3, ")\n\n") != 0 ||
+        text.find('\n', at + emptyTrace.size()) != text.size() - 2)
+        return text;
+    return text.substr(0, at) + " (" + text.substr(at + emptyTrace.size(), text.size() - 1 - at - emptyTrace.size());
 }
 
 VexelAppController& GetAppController() { return *gController; }
@@ -86,8 +123,7 @@ void VexelInitTrampoline()
     InitCrashHandling();
     InitSystemVersionFlags();
     std::fputs("\n", stdout);
-    if (std::ftell(stdout) < 0)
-        SetLogEntryHandler(&LogToNSLogHandler);
+    SetLogEntryHandler(std::ftell(stdout) < 0 ? &LogToNSLogHandler : &LogToStdoutHandler);
     VexelInitJoysticks();
 }
 
@@ -324,10 +360,28 @@ void VexelAppController::updateOrientationFromController(int controllerOrientati
 
 void VexelAppController::OnWindowResized(float width, float height)
 {
+    // The rendering resolution the shell asked for at start is the target
+    // resolution of the window's size then. A resized window is a screen of
+    // another size: the shell asks for that size's target resolution, so
+    // the frame is drawn in the window's shape instead of being stretched
+    // to it. A resolution a script asked for is left as it is.
+    int oldWidth = 0, oldHeight = 0;
+    QueryTargetResolution(&oldWidth, &oldHeight);
+    unsigned requestedWidth = 0, requestedHeight = 0;
+    VexelGetRenderingResolution(&requestedWidth, &requestedHeight);
+    const bool shellsRequest = int(requestedWidth) == oldWidth && int(requestedHeight) == oldHeight;
     m_MainScreen.width = width;
     m_MainScreen.height = height;
     if (m_VexelView)
         m_VexelView->layoutSubviews(width, height);
+    DisplayConnection* main = DisplayManager::InstancePtr() != nullptr ? DisplayManager::Instance().mainDisplay() : nullptr;
+    if (main == nullptr || !shellsRequest)
+        return;
+    main->updateScreenSize();
+    int newWidth = 0, newHeight = 0;
+    QueryTargetResolution(&newWidth, &newHeight);
+    if (newWidth > 0 && newHeight > 0 && (newWidth != oldWidth || newHeight != oldHeight))
+        VexelRequestRenderingResolution(unsigned(newWidth), unsigned(newHeight));
 }
 
 extern "C" int VexelCurrentOrientation() { return VexelGetGLView()->ContentOrientation(); }

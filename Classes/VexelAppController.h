@@ -160,7 +160,12 @@ void InitSystemVersionFlags();
 
 // Process entry's first steps: the crash hook, the system-version flags,
 // the engine log's route to the system log (when standard output is not a
-// file), the game controllers.
+// file; else to standard output) in the shell's form, the game controllers.
 void VexelInitTrampoline();
+// The shell's form of an engine console entry: an entry without stack trace
+// is one line, "message (Filename: f Line: n)", where the engine's console
+// form puts an empty trace line and the location on lines of their own.
+// Any other text is kept as it is.
+std::string ShellConsoleText(const std::string& text);
 // The gyroscope may be used.
 void RegisterFeatures();

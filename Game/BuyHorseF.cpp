@@ -45,12 +45,12 @@ void BuyHorseF::DeleteRow()
 
 namespace
 {
-const bool kClassInitialised = (BuyHorseF::ClassInit(), true);
+const bool kBuyHorseFClassInitialised = (BuyHorseF::ClassInit(), true);
 }
 
 VX_REGISTER_CLASS(BuyHorseF, "", "Assembly-CSharp.dll")
 {
-    (void)kClassInitialised;
+    (void)kBuyHorseFClassInitialised;
     VX_METHOD(DeleteRow);
     VX_METHOD(Start);
     VX_METHOD(Update);

@@ -239,12 +239,12 @@ VexelEngine::Color ComHorseF::getJockeyColor(int32_t lColor)
 namespace
 {
 // Runs after the fields are constructed: they are defined in the header.
-const bool kClassInitialised = (ComHorseF::ClassInit(), true);
+const bool kComHorseFClassInitialised = (ComHorseF::ClassInit(), true);
 }
 
 VX_REGISTER_CLASS(ComHorseF, "", "Assembly-CSharp.dll")
 {
-    (void)kClassInitialised;
+    (void)kComHorseFClassInitialised;
     VX_FIELD(gComHorse);
     VX_FIELD(gComJockey);
     VX_FIELD(gComShirt);

@@ -197,12 +197,12 @@ void DataProcF::ClassInit()
 
 namespace
 {
-const bool kClassInitialised = (DataProcF::ClassInit(), true);
+const bool kDataProcFClassInitialised = (DataProcF::ClassInit(), true);
 }
 
 VX_REGISTER_CLASS(DataProcF, "", "Assembly-CSharp.dll")
 {
-    (void)kClassInitialised;
+    (void)kDataProcFClassInitialised;
     VX_METHOD(Draw_ConnectBar);
     VX_METHOD(Draw_ConnectBar2);
     VX_METHOD(Connect_Process);

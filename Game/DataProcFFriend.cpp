@@ -24,7 +24,7 @@ constexpr int32_t kListRow = 31;
 constexpr int32_t kAddedRow = 13;
 constexpr int32_t kSocialRow = 23;
 
-void SendRecord(const vx::String& sendCode, const D::Payload& payload)
+void SendFriendRecord(const vx::String& sendCode, const D::Payload& payload)
 {
     D::Send(sendCode, payload, LangF::gSysIPAddress, D::gRecordPort, LangF::gDefaultRecordPort, 30);
 }
@@ -112,7 +112,7 @@ void DataProcF::getFriendList()
     Payload payload;
     payload.Noise().Noise().Noise().Add(PubF::gVersion).Add(int64_t(PubF::gLang)).Noise().Add(PubF::gDeviceID);
     payload.Add(PubF::Left(PubF::gDevice, 50)).Noise().Add(H::gUserID).Noise().Check();
-    SendRecord("G01B", payload);
+    SendFriendRecord("G01B", payload);
 }
 
 void DataProcF::Result_getFriendList(const vx::String& lData)
@@ -156,7 +156,7 @@ void DataProcF::getFriendRecordTime()
     Payload payload;
     payload.Noise().Noise().Add(H::gUserID).Noise().Noise().Add(int64_t(U::gFBAI)).Noise().Check().Noise();
     LogPayload("getFriendRecordTime Send Data = ", payload.text);
-    SendRecord("G02", payload);
+    SendFriendRecord("G02", payload);
 }
 
 void DataProcF::Result_getFriendRecordTime(const vx::String& lData)
@@ -221,7 +221,7 @@ void DataProcF::FriendAdd()
     Payload payload;
     payload.Noise().Add(PubF::gVersion).Add(int64_t(PubF::gLang)).Noise().Noise().Add(H::gUserID);
     payload.Add(U::gInputMemberID).Noise().Noise().Check().Noise();
-    SendRecord("G03", payload);
+    SendFriendRecord("G03", payload);
 }
 
 void DataProcF::Result_FriendAdd(const vx::String& lData)
@@ -277,7 +277,7 @@ void DataProcF::FriendDelete()
     Payload payload;
     payload.Noise().Add(PubF::gVersion).Noise().Add(int64_t(PubF::gLang)).Noise().Add(H::gUserID);
     payload.Add((*U::gFBRecordUserID)[r]).Noise().Noise().Noise().Check().Noise();
-    SendRecord("G04", payload);
+    SendFriendRecord("G04", payload);
 }
 
 void DataProcF::Result_FriendDelete(const vx::String& lData)
@@ -321,7 +321,7 @@ void DataProcF::FriendRegisterFB()
     payload.Add(count);
     for (int64_t i = 1; i <= count; ++i)
         payload.Add((*FBF::gFBFriendID)[int32_t(i)]);
-    SendRecord("G05A", payload);
+    SendFriendRecord("G05A", payload);
 }
 
 void DataProcF::Result_FriendRegisterFB(const vx::String& lData)

@@ -38,7 +38,7 @@ bool TournamentNumber(const char* code, int32_t& number)
     return true;
 }
 
-void SendRecord(const vx::String& sendCode, const D::Payload& payload)
+void SendKnockoutRecord(const vx::String& sendCode, const D::Payload& payload)
 {
     D::Send(sendCode, payload, LangF::gSysIPAddress, D::gRecordPort, LangF::gDefaultRecordPort, 30);
 }
@@ -66,7 +66,7 @@ void SemiGroupRequest(const char* code, const char* label)
     D::Payload payload;
     payload.Noise().Noise().Add(number).Noise().Add(H::gUserID).Noise().Check().Noise();
     D::LogPayload(label, payload.text);
-    SendRecord(code, payload);
+    SendKnockoutRecord(code, payload);
 }
 
 void SemiGroupReply(const vx::String& lData, const char* label, int32_t& group, int32_t page, const char* groupLabel)
@@ -98,7 +98,7 @@ void DataProcF::WinHorseSch()
     NewCheckKey();
     Payload payload;
     payload.Noise().Noise().Add(PubF::gLang).Noise().Check().Noise();
-    SendRecord("W01A", payload);
+    SendKnockoutRecord("W01A", payload);
 }
 
 void DataProcF::Result_WinHorseSch(const vx::String& lData)
@@ -141,7 +141,7 @@ void DataProcF::WinHorseRegister()
     Payload payload;
     payload.Noise().Noise().Noise().Add(number).Add(H::gUserID).Add(H::getOnlineHorseStr()).Noise().Check().Noise();
     LogPayload("W02 = ", payload.text);
-    SendRecord("W02", payload);
+    SendKnockoutRecord("W02", payload);
 }
 
 void DataProcF::Result_WinHorseRegister(const vx::String& lData)
@@ -200,7 +200,7 @@ void DataProcF::WinHorseRace()
     payload.Noise().Noise().Add(number).Add(W::gSelectRaceType).Add(W::gSelectRaceGroup).Noise().Add(H::gUserID);
     payload.Noise().Check().Noise();
     LogPayload("W03 = ", payload.text);
-    SendRecord("W03", payload);
+    SendKnockoutRecord("W03", payload);
 }
 
 void DataProcF::Result_WinHorseRace(const vx::String& lData)
@@ -252,7 +252,7 @@ void DataProcF::WinHorseResult()
     payload.Add(PubF::DecodeStr(MainF::gWinHorseResultList)).Add(PubF::DecodeStr(MainF::gWinHorseResultTime));
     payload.Noise().Check().Noise();
     LogPayload("W04 = ", payload.text);
-    SendRecord("W04", payload);
+    SendKnockoutRecord("W04", payload);
 }
 
 void DataProcF::Result_WinHorseResult(const vx::String& lData)

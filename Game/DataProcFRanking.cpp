@@ -18,7 +18,7 @@ using namespace dataprocf;
 using D = DataProcF;
 using U = UserInfoF;
 
-void SendRecord(const vx::String& sendCode, const D::Payload& payload)
+void SendRankingRecord(const vx::String& sendCode, const D::Payload& payload)
 {
     D::Send(sendCode, payload, LangF::gSysIPAddress, D::gRecordPort, LangF::gDefaultRecordPort, 30);
 }
@@ -141,7 +141,7 @@ void DataProcF::getRanking()
 {
     const Payload payload = PagePayload(false);
     LogPayload("Ranking Send Data = ", payload.text);
-    SendRecord(gConnectType, payload);
+    SendRankingRecord(gConnectType, payload);
 }
 
 void DataProcF::Result_Ranking(const vx::String& lData)
@@ -163,7 +163,7 @@ void DataProcF::getChampRanking()
 {
     const Payload payload = PagePayload(true);
     LogPayload("Champ Ranking Send Data = ", payload.text);
-    SendRecord(Is(gConnectType, "R03") ? "R03A" : "R04A", payload);
+    SendRankingRecord(Is(gConnectType, "R03") ? "R03A" : "R04A", payload);
 }
 
 void DataProcF::Result_ChampRanking(const vx::String& lData)
@@ -187,7 +187,7 @@ void DataProcF::getChampHistory()
 {
     const Payload payload = HistoryPayload();
     LogPayload("Champ History Send Data = ", payload.text);
-    SendRecord("R05", payload);
+    SendRankingRecord("R05", payload);
 }
 
 void DataProcF::Result_ChampHistory(const vx::String& lData)
@@ -198,7 +198,7 @@ void DataProcF::Result_ChampHistory(const vx::String& lData)
 
 void DataProcF::getCupChampRanking()
 {
-    SendRecord(Is(gConnectType, "R06") ? "R06A" : "R07A", PagePayload(true));
+    SendRankingRecord(Is(gConnectType, "R06") ? "R06A" : "R07A", PagePayload(true));
 }
 
 void DataProcF::Result_CupChampRanking(const vx::String& lData)
@@ -220,7 +220,7 @@ void DataProcF::getCupChampHistory()
 {
     const Payload payload = HistoryPayload();
     LogPayload("Cup Champ History Send Data = ", payload.text);
-    SendRecord("R08", payload);
+    SendRankingRecord("R08", payload);
 }
 
 void DataProcF::Result_CupChampHistory(const vx::String& lData)

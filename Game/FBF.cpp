@@ -10,12 +10,12 @@ void FBF::ClassInit()
 
 namespace
 {
-const bool kClassInitialised = (FBF::ClassInit(), true);
+const bool kFBFClassInitialised = (FBF::ClassInit(), true);
 }
 
 VX_REGISTER_CLASS(FBF, "", "Assembly-CSharp.dll")
 {
-    (void)kClassInitialised;
+    (void)kFBFClassInitialised;
     VX_FIELD(gFBMeID);
     VX_FIELD(gFBFriendID);
     VX_FIELD(gFBNoofFriend);

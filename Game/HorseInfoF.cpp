@@ -34,12 +34,12 @@ namespace
 {
 // Runs after the fields above are constructed: they are defined earlier in
 // this translation unit.
-const bool kClassInitialised = (HorseInfoF::ClassInit(), true);
+const bool kHorseInfoFClassInitialised = (HorseInfoF::ClassInit(), true);
 }
 
 VX_REGISTER_CLASS(HorseInfoF, "", "Assembly-CSharp.dll")
 {
-    (void)kClassInitialised;
+    (void)kHorseInfoFClassInitialised;
 #define VX_HORSEINFOF_REGISTER_EMPTY(name) VX_FIELD(name);
 #define VX_HORSEINFOF_REGISTER_SCALAR(type, name, initial) VX_FIELD(name);
 #define VX_HORSEINFOF_REGISTER_ARRAY(element, name, length) VX_FIELD(name);

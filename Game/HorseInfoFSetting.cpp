@@ -26,8 +26,8 @@ constexpr int32_t kFirstSchID = 11;  // entry i at i + 10
 constexpr int32_t kSystemLanguageChinese = 6;
 constexpr int32_t kSystemLanguageJapanese = 22;
 
-vx::String Field(const vx::String& text) { return text + PubF::gSep; }
-vx::String Filler() { return Field(PubF::RndShortStrNo()); }
+vx::String SettingField(const vx::String& text) { return text + PubF::gSep; }
+vx::String SettingFiller() { return SettingField(PubF::RndShortStrNo()); }
 
 int32_t FirstStartLanguage()
 {
@@ -51,12 +51,12 @@ void SaveAndCommit()
 
 vx::String HorseInfoF::SettingLine()
 {
-    vx::String line = Filler() + Filler() + Field(PubF::CStr(PubF::gLang)) + Field(PubF::CStr(PubF::gDisplayLevel)) +
-                      Field(PubF::CStr(SoundF::gSoundOpen)) + Filler() + Field(PubF::CStr(MsgBoxF::gMessageGirl)) +
-                      Field(PubF::CStr(MsgBoxF::gMessageTrainer)) + Field(MsgBoxF::gMessageRefreshDate) +
-                      Field(PubF::gInfoUpdateDate) + Field(PubF::gEventUpdateDate);
+    vx::String line = SettingFiller() + SettingFiller() + SettingField(PubF::CStr(PubF::gLang)) + SettingField(PubF::CStr(PubF::gDisplayLevel)) +
+                      SettingField(PubF::CStr(SoundF::gSoundOpen)) + SettingFiller() + SettingField(PubF::CStr(MsgBoxF::gMessageGirl)) +
+                      SettingField(PubF::CStr(MsgBoxF::gMessageTrainer)) + SettingField(MsgBoxF::gMessageRefreshDate) +
+                      SettingField(PubF::gInfoUpdateDate) + SettingField(PubF::gEventUpdateDate);
     for (int32_t i = 1; i < gSchID->Length(); ++i)
-        line += Field(PubF::CStr((*gSchID)[i]));
+        line += SettingField(PubF::CStr((*gSchID)[i]));
     return line;
 }
 

@@ -51,12 +51,12 @@ void RaceListF::ClassInit()
 
 namespace
 {
-const bool kClassInitialised = (RaceListF::ClassInit(), true);
+const bool kRaceListFClassInitialised = (RaceListF::ClassInit(), true);
 }
 
 VX_REGISTER_CLASS(RaceListF, "", "Assembly-CSharp.dll")
 {
-    (void)kClassInitialised;
+    (void)kRaceListFClassInitialised;
     VX_FIELD(gRaceNoListValue);
     VX_FIELD(gStartRaceCard);
     VX_FIELD(gFindPlayer);

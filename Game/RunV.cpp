@@ -39,12 +39,12 @@ namespace
 {
 // Runs after the fields above are constructed: they are defined earlier in
 // this translation unit.
-const bool kClassInitialised = (RunV::ClassInit(), true);
+const bool kRunVClassInitialised = (RunV::ClassInit(), true);
 }
 
 VX_REGISTER_CLASS(RunV, "", "Assembly-CSharp.dll")
 {
-    (void)kClassInitialised;
+    (void)kRunVClassInitialised;
 #define VX_RUNV_REGISTER_SCALAR(type, name, initial) VX_FIELD(name);
 #define VX_RUNV_REGISTER_TEXT(name) VX_FIELD(name);
 #define VX_RUNV_REGISTER_RUNNER(type, name) VX_FIELD(name);

@@ -270,12 +270,12 @@ void UserInfoF::ClassInit()
 
 namespace
 {
-const bool kClassInitialised = (UserInfoF::ClassInit(), true);
+const bool kUserInfoFClassInitialised = (UserInfoF::ClassInit(), true);
 }
 
 VX_REGISTER_CLASS(UserInfoF, "", "Assembly-CSharp.dll")
 {
-    (void)kClassInitialised;
+    (void)kUserInfoFClassInitialised;
     VX_METHOD(getRanking);
     VX_METHOD(getChampRanking);
     VX_METHOD(getChampHistory);

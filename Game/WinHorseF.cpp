@@ -58,12 +58,12 @@ void WinHorseF::ClassInit()
 
 namespace
 {
-const bool kClassInitialised = (WinHorseF::ClassInit(), true);
+const bool kWinHorseClassInitialised = (WinHorseF::ClassInit(), true);
 }
 
 VX_REGISTER_CLASS(WinHorseF, "", "Assembly-CSharp.dll")
 {
-    (void)kClassInitialised;
+    (void)kWinHorseClassInitialised;
     VX_METHOD(getRegisterHorseName);
     VX_METHOD(Start);
     VX_METHOD(Update);

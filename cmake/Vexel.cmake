@@ -9,10 +9,41 @@
 function(vexel_library name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   add_library(${name} STATIC)
+  vexel_compile_in_batches(${name})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   if(ARG_DEPS)
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   endif()
+endfunction()
+
+# vexel_compile_in_batches(TARGET) compiles the target's sources in unity
+# batches when VEXEL_UNITY_BUILD is on. Sources of a batch share one unit:
+# helpers in anonymous namespaces need names of their own across the
+# target's files, and a file that cannot share (macros it defines for its
+# own use, say) is set apart with the source property
+# SKIP_UNITY_BUILD_INCLUSION.
+function(vexel_compile_in_batches target)
+  if(VEXEL_UNITY_BUILD)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON
+                          UNITY_BUILD_BATCH_SIZE ${VEXEL_UNITY_BATCH_SIZE})
+  endif()
+endfunction()
+
+# vexel_compile_alone_if_using_namespace(source...): a test source that opens
+# a namespace for the whole file (a using-directive at file scope) would
+# open it for the files after it in its batch too, where the engine's and
+# the script API's classes of the same names then collide: such a file is
+# compiled on its own.
+function(vexel_compile_alone_if_using_namespace)
+  if(NOT VEXEL_UNITY_BUILD)
+    return()
+  endif()
+  foreach(source ${ARGN})
+    file(STRINGS ${source} directives REGEX "^using namespace ")
+    if(directives)
+      set_source_files_properties(${source} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+  endforeach()
 endfunction()
 
 # vexel_add_sources(LIBRARY) adds this directory's .cpp and .c files.
@@ -40,6 +71,8 @@ function(vexel_add_test name)
   endif()
   vexel_needed_by_tests(${name})
   add_executable(${name} ${sources})
+  vexel_compile_in_batches(${name})
+  vexel_compile_alone_if_using_namespace(${sources})
   # Under AddressSanitizer the engine's libraries are instrumented and every
   # allocation is checked; a test program's own code is instrumented only
   # where it drives raw memory (INSTRUMENTED), which keeps the sanitizer
@@ -48,9 +81,13 @@ function(vexel_add_test name)
     target_compile_options(${name} PRIVATE -fno-sanitize=all)
   endif()
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
-  # Every test source reads the test framework's header; parsing it once per
-  # program instead of once per source saves a good part of a cold build.
-  target_precompile_headers(${name} PRIVATE <gtest/gtest.h>)
+  # Compiled file by file, every test source reads the test framework's
+  # header; parsing it once per program saves a good part of a cold build.
+  # In batches a program has one or two units, and precompiling the header
+  # would cost more than it saves.
+  if(NOT VEXEL_UNITY_BUILD)
+    target_precompile_headers(${name} PRIVATE <gtest/gtest.h>)
+  endif()
   # With the header precompiled, GCC 12 takes the copies inside std::string
   # for out-of-bounds reads and writes (false positives of its object-size
   # checks); the sanitizer build checks the real accesses.

@@ -17,7 +17,7 @@ const char* const kHostWindowDidResize = "HostWindowDidResize";
 
 namespace
 {
-const double kRefreshSeconds = 1.0 / 60.0;
+const double kSDLHostRefreshSeconds = 1.0 / 60.0;
 SDL_Window* gWindow = nullptr;
 
 // Ctrl-C and SIGTERM ask the window to close, as its close button does, so
@@ -262,7 +262,7 @@ void SDLHost::SetInputScript(std::vector<InputScriptEvent> events)
 
 void SDLHost::WaitForNextRefresh()
 {
-    m_NextRefresh += kRefreshSeconds;
+    m_NextRefresh += kSDLHostRefreshSeconds;
     const double now = Now();
     if (m_NextRefresh < now - 0.25)
         m_NextRefresh = now;  // fell behind (a long frame): no burst of refreshes

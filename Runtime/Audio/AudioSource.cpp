@@ -36,7 +36,7 @@ bool AudioIsPaused()
     return manager != nullptr && manager->GetPause();
 }
 
-void OnDidAddComponent(void* receiver, int, MessageData&)
+void OnDidAddComponentToSource(void* receiver, int, MessageData&)
 {
     static_cast<AudioSource*>(static_cast<Object*>(receiver))->ApplyFilters();
 }
@@ -73,7 +73,7 @@ AudioSource::~AudioSource()
 
 void AudioSource::InitializeClass()
 {
-    Vexel::GameObject::RegisterMessageHandler(kClassID, kDidAddComponent, &OnDidAddComponent,
+    Vexel::GameObject::RegisterMessageHandler(kClassID, kDidAddComponent, &OnDidAddComponentToSource,
                                               Vexel::Component::kClassID);
 }
 

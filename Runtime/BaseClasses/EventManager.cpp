@@ -10,7 +10,7 @@ EventManager* gEventManager = nullptr;
 // The pool hands out entries from blocks of this many bytes.
 constexpr size_t kBlockBytes = 4096;
 
-RegisterRuntimeInitializeAndCleanup gRegistration(EventManager::StaticInitialize, EventManager::StaticDestroy, 0);
+RegisterRuntimeInitializeAndCleanup gEventManagerRegistration(EventManager::StaticInitialize, EventManager::StaticDestroy, 0);
 }
 
 struct EventManager::Block

@@ -20,7 +20,7 @@ struct Tables
 };
 Tables* gTables = nullptr;
 
-RegisterRuntimeInitializeAndCleanup gRegistration(LayerTagManager::StaticInitialize, LayerTagManager::StaticDestroy,
+RegisterRuntimeInitializeAndCleanup gTagsRegistration(LayerTagManager::StaticInitialize, LayerTagManager::StaticDestroy,
                                                   0);
 
 void LogTagMessage(const std::string& message)

@@ -4,7 +4,6 @@
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 
-inline void SetupObjectMatrix(const Matrix4x4f& matrix, TransformType transformType)
-{
-    GetGfxDevice().SetWorldMatrixAndType(matrix.GetPtr(), transformType);
-}
+// Defined once, in LightmapSettings.cpp (whose header declares it too): an
+// inline copy here beside that definition broke the one-definition rule.
+void SetupObjectMatrix(const Matrix4x4f& matrix, TransformType transformType);

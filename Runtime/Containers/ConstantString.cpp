@@ -10,7 +10,7 @@ namespace
 {
 ConstantStringManager* gManager = nullptr;
 
-RegisterRuntimeInitializeAndCleanup gRegistration(ConstantStringManager::StaticInitialize,
+RegisterRuntimeInitializeAndCleanup gConstantStringRegistration(ConstantStringManager::StaticInitialize,
                                                   ConstantStringManager::StaticCleanup, 0);
 
 constexpr uint32_t kCountMask = 0xFFFF;

@@ -17,7 +17,7 @@ namespace
 {
 // The bit of an awake mode that says the object was read on the loading
 // thread.
-constexpr int kThreadedLoadBit = 2;
+constexpr int kProceduralTextureThreadedLoadBit = 2;
 
 // The colour space uploads and sampler settings receive.
 TextureColorSpace UploadColorSpace(const Texture& texture)
@@ -68,7 +68,7 @@ void ProceduralTexture::AwakeFromLoadThreaded()
 void ProceduralTexture::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeFromLoad(mode);
-    if ((mode & kThreadedLoadBit) == 0)
+    if ((mode & kProceduralTextureThreadedLoadBit) == 0)
         static_cast<void>(static_cast<ProceduralMaterial*>(m_SubstanceMaterial));
     if (m_BakedParameters.width != 0 && !m_BakedData.empty())
     {

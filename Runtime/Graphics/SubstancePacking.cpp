@@ -55,7 +55,7 @@ void MarkBroken(ProceduralMaterial& material)
     material.SetFlags(material.GetFlags() | ProceduralMaterial::kFlagBroken);
 }
 
-bool IsSizeOrSeedInput(const std::string& name)
+bool IsPackedSizeOrSeedInput(const std::string& name)
 {
     return name == "$outputsize" || name == "$randomseed";
 }
@@ -154,7 +154,7 @@ bool AddMaterialToLinker(ProceduralMaterial& material, SubstanceLinkerHandle* li
     if ((material.GetFlags() & ProceduralMaterial::kFlagConstSizeAndSeed) != 0)
         for (const SubstanceInput& input : inputs)
         {
-            if (!IsSizeOrSeedInput(input.name))
+            if (!IsPackedSizeOrSeedInput(input.name))
                 continue;
             const int values[4] = {static_cast<int>(input.value.scalar[0]), static_cast<int>(input.value.scalar[1]),
                                    static_cast<int>(input.value.scalar[2]), static_cast<int>(input.value.scalar[3])};
@@ -185,7 +185,7 @@ bool FindInputIndices(ProceduralMaterial& material, SubstanceHandle* handle)
             }
         }
         const bool mayBeConstant =
-            (material.GetFlags() & ProceduralMaterial::kFlagConstSizeAndSeed) != 0 && IsSizeOrSeedInput(input.name);
+            (material.GetFlags() & ProceduralMaterial::kFlagConstSizeAndSeed) != 0 && IsPackedSizeOrSeedInput(input.name);
         if (input.internalIndex == kNoInputIndex && !mayBeConstant)
             complete = false;
     }

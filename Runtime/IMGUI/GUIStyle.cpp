@@ -24,7 +24,7 @@ constexpr float kTabSize = 16.0f;
 constexpr float kLineSpacing = 1.0f;
 constexpr int kAlignmentFromAnchor = 3;
 
-float RoundHalfUp(float v) { return std::floor(v + 0.5f); }
+float RoundStyleHalfUp(float v) { return std::floor(v + 0.5f); }
 
 float HorizontalFraction(int anchor)
 {
@@ -118,7 +118,7 @@ GUITextGenerator* IMGUI::GetGenerator(const Rectf& rect, const GUIContent& conte
             if (image.x > 0 && image.y > 0)
             {
                 const float k = Clamp01(std::min(rect.height / image.y, rect.width / image.x));
-                wrapWidth -= RoundHalfUp(image.x * k);
+                wrapWidth -= RoundStyleHalfUp(image.x * k);
             }
         }
     }
@@ -255,8 +255,8 @@ void GUIStyle::CalcContentRects(const Rectf& R, Vector2f imageSize, Vector2f tex
     const float tw = textSize.x, th = textSize.y;
     float cw = 0.0f, ch = 0.0f;
     auto scale = [&](float k) {
-        iw = RoundHalfUp(iw * k);
-        ih = RoundHalfUp(ih * k);
+        iw = RoundStyleHalfUp(iw * k);
+        ih = RoundStyleHalfUp(ih * k);
     };
     switch (imagePosition)
     {
@@ -288,8 +288,8 @@ void GUIStyle::CalcContentRects(const Rectf& R, Vector2f imageSize, Vector2f tex
     }
     contentWidth = cw;
     contentHeight = ch;
-    const float X0 = RoundHalfUp(R.x + HorizontalFraction(anchor) * (R.width - cw) + o.x);
-    const float Y0 = RoundHalfUp(R.y + VerticalFraction(anchor) * (R.height - ch) + o.y);
+    const float X0 = RoundStyleHalfUp(R.x + HorizontalFraction(anchor) * (R.width - cw) + o.x);
+    const float Y0 = RoundStyleHalfUp(R.y + VerticalFraction(anchor) * (R.height - ch) + o.y);
     switch (imagePosition)
     {
     case kImageLeft:
@@ -300,13 +300,13 @@ void GUIStyle::CalcContentRects(const Rectf& R, Vector2f imageSize, Vector2f tex
         break;
     case kImageAbove:
         if (iw > 0)
-            imageRect = Rectf(RoundHalfUp(X0 + (cw - iw) * 0.5f), Y0, iw, ih);
+            imageRect = Rectf(RoundStyleHalfUp(X0 + (cw - iw) * 0.5f), Y0, iw, ih);
         if (tw > 0)
-            textRect = Rectf(RoundHalfUp(X0 + (cw - tw) * 0.5f), Y0 + ih, tw, th);
+            textRect = Rectf(RoundStyleHalfUp(X0 + (cw - tw) * 0.5f), Y0 + ih, tw, th);
         break;
     case kImageOnly:
         if (iw > 0)
-            imageRect = Rectf(RoundHalfUp(X0 + (cw - iw) * 0.5f), Y0, iw, ih);
+            imageRect = Rectf(RoundStyleHalfUp(X0 + (cw - iw) * 0.5f), Y0, iw, ih);
         break;
     case kTextOnly:
         if (tw > 0)

@@ -21,7 +21,7 @@ namespace
 {
 constexpr int kMonoBehaviourClassID = 114;
 
-float RoundHalfUp(float v) { return std::floor(v + 0.5f); }
+float RoundDrawingHalfUp(float v) { return std::floor(v + 0.5f); }
 
 bool HasBackground(const GUIStyleState& state) { return static_cast<Texture2D*>(state.m_Background) != nullptr; }
 
@@ -173,8 +173,8 @@ void GUIStyle::Draw(GUIState& state, const Rectf& P, const GUIContent& content, 
 {
     const float w = m_FixedWidth != 0 ? m_FixedWidth : P.width;
     const float h = m_FixedHeight != 0 ? m_FixedHeight : P.height;
-    const float x0 = RoundHalfUp(P.x), x1 = RoundHalfUp(P.x + w);
-    const float y0 = RoundHalfUp(P.y), y1 = RoundHalfUp(P.y + h);
+    const float x0 = RoundDrawingHalfUp(P.x), x1 = RoundDrawingHalfUp(P.x + w);
+    const float y0 = RoundDrawingHalfUp(P.y), y1 = RoundDrawingHalfUp(P.y + h);
     const Rectf drawn(x0, y0, x1 - x0, y1 - y0);
     const Rectf& V = state.GetClipState().GetVisibleRect();
     // Written so that a rectangle whose edges are not numbers is skipped.

@@ -13,7 +13,7 @@ namespace
 CallWindowDelegateFunction sCallWindowDelegate = nullptr;
 GetNativeStyleFunction sStyleResolver = nullptr;
 
-bool Contains(const Rectf& r, const Vector2f& p)
+bool WindowContains(const Rectf& r, const Vector2f& p)
 {
     return r.x <= p.x && p.x < r.x + r.width && r.y <= p.y && p.y < r.y + r.height;
 }
@@ -84,14 +84,14 @@ void GUIWindow::OnGUI(GUIState& state)
     GUIWindowState* windows = state.GetWindowState();
     if (windows != nullptr)
         windows->m_CurrentWindow = this;
-    if (event.type == InputEvent::kRepaint && Contains(m_Rect, event.mousePosition))
+    if (event.type == InputEvent::kRepaint && WindowContains(m_Rect, event.mousePosition))
         state.m_MouseUsed = 1;
     const bool focused = windows != nullptr && windows->m_FocusedWindow == m_ID;
     const int shown = state.m_OnGUIState.m_ShowKeyboardControl;
     state.m_OnGUIState.m_ShowKeyboardControl = shown != 0 && focused ? 1 : 0;
     if (event.type == InputEvent::kRepaint && m_Style)
         if (GUIStyle* style = sStyleResolver != nullptr ? sStyleResolver(m_Style) : nullptr)
-            style->Draw(state, m_Rect, m_Title, Contains(m_Rect, event.mousePosition), false, focused, false);
+            style->Draw(state, m_Rect, m_Title, WindowContains(m_Rect, event.mousePosition), false, focused, false);
     state.GetClipState().Push(event, m_Rect, Vector2f(0, 0), Vector2f(0, 0), false);
     ObjectGUIState* savedList = state.m_ObjectGUIState;
     state.BeginOnGUI(m_ObjectGUIState);
@@ -140,12 +140,12 @@ void GUIWindowState::SortWindows()
 GUIWindow* GUIWindowState::FindWindowUnderMouse(GUIState& state)
 {
     InputEvent copy = state.GetCurrentEvent();
-    if (m_ModalWindow != nullptr && Contains(m_ModalWindow->m_Rect, copy.mousePosition))
+    if (m_ModalWindow != nullptr && WindowContains(m_ModalWindow->m_Rect, copy.mousePosition))
         return m_ModalWindow.get();
     for (const std::unique_ptr<GUIWindow>& window : m_Windows)
     {
         state.GetClipState().SetMatrix(copy, window->m_Matrix);
-        if (Contains(window->m_Rect, copy.mousePosition))
+        if (WindowContains(window->m_Rect, copy.mousePosition))
             return window.get();
     }
     return nullptr;

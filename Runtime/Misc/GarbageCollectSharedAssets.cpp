@@ -20,7 +20,7 @@ constexpr int kGameObjectClassID = 1;
 constexpr int kComponentClassID = 2;
 constexpr int kTransformClassID = 4;
 constexpr int kMonoBehaviourClassID = 114;
-constexpr int kAssetBundleClassID = 142;
+constexpr int kSharedAssetsAssetBundleClassID = 142;
 constexpr int kHideFlagDontSave = 4;
 
 // Textures, meshes, the tag manager, the script mapper, scripts, asset
@@ -40,7 +40,7 @@ bool IsRoot(const ObjectState& entry)
 {
     Object& object = *entry.object;
     const int classID = entry.GetClassID();
-    if (classID == kAssetBundleClassID)
+    if (classID == kSharedAssetsAssetBundleClassID)
         return true;
     if (!entry.IsPersistent() && classID == kMonoBehaviourClassID)
     {

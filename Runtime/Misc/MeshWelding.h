@@ -6,14 +6,12 @@
 #include <cstdint>
 
 #include "Runtime/Allocator/dynamic_array.h"
+#include "Runtime/GfxDevice/GPUSkinningInfo.h"
 #include "Runtime/Math/Vector3.h"
 
-// The skinning weights of one vertex: four weights, then four bone indices.
-struct BoneInfluence
-{
-    float weight[4];
-    int32_t boneIndex[4];
-};
+// The skinning weights of a vertex are the mesh's BoneInfluence records
+// (GPUSkinningInfo.h): four weights, then four bone indices. A second
+// definition of the type here broke the one-definition rule.
 
 // The bucket hash of a position, from the bit patterns of its coordinates;
 // bit 31 of the sum is dropped, so the sign of a zero never changes it.

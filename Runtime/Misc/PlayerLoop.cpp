@@ -24,7 +24,7 @@ FrameStats gFrameStats = {};
 const int gTargetFrameRate = -1;
 
 PlayerLoopGfxDevice* gDevice = nullptr;
-PlayerLoopServices gServices = {};
+PlayerLoopServices gPlayerLoopServices = {};
 PlayerLoopRecorder* gRecorder = nullptr;
 
 bool gInsidePlayerLoop = false;
@@ -137,7 +137,7 @@ void RunFixedSteps(bool worldPlaying)
 // Steps 40 to 48: drawing, end-of-frame calls, presenting and housekeeping.
 void FinishFrame(bool batchMode, bool performRendering, int presentMode, bool textFieldInputBefore)
 {
-    const PlayerLoopServices& services = gServices;
+    const PlayerLoopServices& services = gPlayerLoopServices;
     if (performRendering)
     {
         TimedSection timed(gFrameStats.renderTime);
@@ -186,7 +186,7 @@ void FinishFrame(bool batchMode, bool performRendering, int presentMode, bool te
 void UpdateFrame(bool performRendering, bool worldPlaying, IHookEvent* hook, bool& textFieldInputBefore)
 {
     const PlayerLoopCallbacks& slots = gPlayerLoopCallbacks;
-    const PlayerLoopServices& services = gServices;
+    const PlayerLoopServices& services = gPlayerLoopServices;
     TimeManager& time = GetTimeManager();
 
     Record("TimeManager::Update");
@@ -299,7 +299,7 @@ uint64_t GetAbsoluteTimeTicks()
 
 PlayerLoopGfxDevice* GetPlayerLoopGfxDevice() { return gDevice; }
 void SetPlayerLoopGfxDevice(PlayerLoopGfxDevice* device) { gDevice = device; }
-PlayerLoopServices& GetPlayerLoopServices() { return gServices; }
+PlayerLoopServices& GetPlayerLoopServices() { return gPlayerLoopServices; }
 void SetPlayerLoopRecorder(PlayerLoopRecorder* recorder) { gRecorder = recorder; }
 bool IsPlayerFramePending() { return gFramePending; }
 bool WasPlayerFramePresented() { return gFramePresented; }
@@ -362,7 +362,7 @@ void PlayerRender(bool present)
         }
     }
 
-    const PlayerLoopServices& services = gServices;
+    const PlayerLoopServices& services = gPlayerLoopServices;
     Call("RenderOffscreenCameras", services.RenderOffscreenCameras);
     Call("RenderCameras", services.RenderCameras);
     Call("CanvasManagerRenderOverlays", gPlayerLoopCallbacks.CanvasManagerRenderOverlays);
@@ -415,7 +415,7 @@ void PresentAndSync()
 
 void ProcessMouseInWindow()
 {
-    const PlayerLoopServices& services = gServices;
+    const PlayerLoopServices& services = gPlayerLoopServices;
     if (services.GetScreenWidth == nullptr || services.GetScreenHeight == nullptr ||
         services.SetCursorInsideWindow == nullptr)
         return;

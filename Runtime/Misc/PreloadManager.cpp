@@ -10,7 +10,7 @@
 
 namespace
 {
-PreloadManagerHook* gPreloadManagerHook = nullptr;
+PreloadManagerHook* gInstalledPreloadManagerHook = nullptr;
 PreloadManager* gPreloadManager = nullptr;
 
 // Sleep of the blocking wait while nothing is left to integrate.
@@ -19,8 +19,8 @@ constexpr double kLevelLoadingLoopSleep = 0.020;
 constexpr double kStopPollSleep = 0.010;
 }
 
-PreloadManagerHook* GetPreloadManagerHook() { return gPreloadManagerHook; }
-void SetPreloadManagerHook(PreloadManagerHook* hook) { gPreloadManagerHook = hook; }
+PreloadManagerHook* GetPreloadManagerHook() { return gInstalledPreloadManagerHook; }
+void SetPreloadManagerHook(PreloadManagerHook* hook) { gInstalledPreloadManagerHook = hook; }
 
 PreloadManager::PreloadManager()
 {
@@ -74,8 +74,8 @@ void* PreloadManager::Run(void* manager)
 void PreloadManager::Run()
 {
     GetMemoryManager().SetTempAllocatorSize(kLoadingThreadTempMemorySize);
-    if (gPreloadManagerHook != nullptr)
-        gPreloadManagerHook->AttachThreadToScriptDomain(m_ScriptDomain);
+    if (gInstalledPreloadManagerHook != nullptr)
+        gInstalledPreloadManagerHook->AttachThreadToScriptDomain(m_ScriptDomain);
     m_ScriptDomain = nullptr;
 
     while (!m_Quit.load())
@@ -126,15 +126,15 @@ void PreloadManager::UpdatePreloadingSingleStep(bool forceIntegration)
         }
         if (queued)
         {
-            m_ScriptDomain = gPreloadManagerHook != nullptr ? gPreloadManagerHook->GetScriptDomain() : nullptr;
+            m_ScriptDomain = gInstalledPreloadManagerHook != nullptr ? gInstalledPreloadManagerHook->GetScriptDomain() : nullptr;
             Thread::Run(static_cast<Thread::EntryFunction>(&PreloadManager::Run), this, kLoadingThreadStackSize,
                         kLoadingThreadProcessor);
             SetPriority(kBelowNormalPriority);
         }
     }
 
-    if (gPreloadManagerHook != nullptr)
-        gPreloadManagerHook->IntegrateThreadedObjects(GetIntegrationBudgetMilliseconds(GetPriority()) / 1000.0f);
+    if (gInstalledPreloadManagerHook != nullptr)
+        gInstalledPreloadManagerHook->IntegrateThreadedObjects(GetIntegrationBudgetMilliseconds(GetPriority()) / 1000.0f);
 
     PreloadManagerOperation* operation = m_IntegrationOperation.load();
     if (operation != nullptr && (forceIntegration || operation->GetAllowSceneActivation()))
@@ -179,7 +179,7 @@ bool PreloadManager::WaitForAllAsyncOperationsToComplete(double timeoutSeconds)
             return false;
         }
         UpdatePreloadingSingleStep(false);
-        if (gPreloadManagerHook == nullptr || !gPreloadManagerHook->HasThreadedObjectsToIntegrate())
+        if (gInstalledPreloadManagerHook == nullptr || !gInstalledPreloadManagerHook->HasThreadedObjectsToIntegrate())
             Thread::Sleep(kLevelLoadingLoopSleep);
     }
     return true;

@@ -28,7 +28,7 @@
 
 namespace
 {
-constexpr int kLogModePlain = kLogModeLog;
+constexpr int kMonoBehaviourLogModePlain = kLogModeLog;
 constexpr int kScriptTypeOwnsGameObjectFree1 = kScriptTypeScriptableObjectDerived;
 constexpr int kScriptTypeOwnsGameObjectFree2 = kScriptTypeEditorScriptableObjectDerived;
 
@@ -950,10 +950,10 @@ Coroutine* MonoBehaviour::CreateCoroutine(ScriptingObjectPtr enumerator, Scripti
     if (!moveNext || !current)
     {
         if (method)
-            LogAgainst(Format("Coroutine '%s' couldn't be started!", scripting_method_get_name(method)), kLogModePlain,
+            LogAgainst(Format("Coroutine '%s' couldn't be started!", scripting_method_get_name(method)), kMonoBehaviourLogModePlain,
                        GetInstanceID());
         else
-            LogAgainst("Coroutine couldn't be started!", kLogModePlain, GetInstanceID());
+            LogAgainst("Coroutine couldn't be started!", kMonoBehaviourLogModePlain, GetInstanceID());
         return nullptr;
     }
     Coroutine* coroutine = new Coroutine();

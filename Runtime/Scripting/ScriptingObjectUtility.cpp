@@ -24,7 +24,7 @@ namespace Scripting
 {
 namespace
 {
-constexpr int kMonoBehaviourClassID = 114;
+constexpr int kScriptingObjectUtilityMonoBehaviourClassID = 114;
 constexpr int kDontSaveHideFlag = 4;
 
 // A behaviour's script may destroy components, its game object or other
@@ -104,7 +104,7 @@ bool IsFoundByScripts(Object& object, ScriptingClassPtr scriptableObjectClass)
         return false;
     if (object.IsDerivedFrom(Vexel::GameObject::kClassID))
         return IsActiveGameObject(static_cast<Vexel::GameObject*>(&object));
-    if (object.IsDerivedFrom(kMonoBehaviourClassID) && IsScriptableObject(object, scriptableObjectClass))
+    if (object.IsDerivedFrom(kScriptingObjectUtilityMonoBehaviourClassID) && IsScriptableObject(object, scriptableObjectClass))
         return true;
     if (object.IsDerivedFrom(Vexel::Component::kClassID))
         return IsActiveGameObject(static_cast<Vexel::Component&>(object).GetGameObjectPtr());
@@ -262,7 +262,7 @@ int GetClassIDFromScriptingClass(ScriptingClassPtr klass)
         {
             const bool scriptSide =
                 DerivesFrom(current, common.monoBehaviour) || DerivesFrom(current, common.scriptableObject);
-            if (scriptSide == Object::IsDerivedFromClassID(classID, kMonoBehaviourClassID))
+            if (scriptSide == Object::IsDerivedFromClassID(classID, kScriptingObjectUtilityMonoBehaviourClassID))
                 return classID;
             classID = -1;
         }

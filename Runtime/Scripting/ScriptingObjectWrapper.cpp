@@ -12,7 +12,7 @@ namespace Scripting
 {
 namespace
 {
-constexpr int kMonoBehaviourClassID = 114;
+constexpr int kScriptingObjectWrapperMonoBehaviourClassID = 114;
 
 // The hook works on the engine's uncounted addresses directly: making a
 // counted reference of an object nobody else counts would free it.
@@ -54,7 +54,7 @@ bool WrapperFindsItsObject(const vx::ScriptWrapper& wrapper)
     const int instanceID = wrapper.m_VexelRuntimeReferenceData.instanceID;
     return instanceID != 0 && PersistentIDToObject(instanceID) != nullptr;
 }
-bool IsScriptComponent(void* object) { return static_cast<Object*>(object)->GetClassID() == kMonoBehaviourClassID; }
+bool IsScriptComponent(void* object) { return static_cast<Object*>(object)->GetClassID() == kScriptingObjectWrapperMonoBehaviourClassID; }
 
 struct ObjectCreationLock
 {
@@ -106,7 +106,7 @@ const ScriptComponentHooks& GetScriptComponentHooks() { return gScriptComponentH
 
 ScriptingObjectPtr GetScriptComponentInstance(Object& component)
 {
-    if (component.GetClassID() != kMonoBehaviourClassID || gScriptComponentHooks.getInstance == nullptr)
+    if (component.GetClassID() != kScriptingObjectWrapperMonoBehaviourClassID || gScriptComponentHooks.getInstance == nullptr)
         return nullptr;
     return gScriptComponentHooks.getInstance(component);
 }
@@ -121,7 +121,7 @@ ScriptingObjectPtr ScriptingWrapperFor(Object* object)
     // another is dropped by the binding below.
     if (ScriptingWrapperPtr cached = object->GetCachedScriptingObject())
         return FromEngineWrapper(cached);
-    if (object->GetClassID() == kMonoBehaviourClassID)
+    if (object->GetClassID() == kScriptingObjectWrapperMonoBehaviourClassID)
         return nullptr;
 
     ScriptingClassPtr klass = nullptr;

@@ -16,7 +16,7 @@
 
 namespace
 {
-constexpr int kMonoBehaviourClassID = 114;
+constexpr int kSerializedFileMonoBehaviourClassID = 114;
 constexpr int kAllHideFlags = 15;
 
 uint32_t ReadBigEndian32(const uint8_t* bytes)
@@ -403,7 +403,7 @@ void SerializedFile::ReadObject(int id, int instanceID, ObjectCreationMode mode,
     const int consumed = static_cast<int>(reader.End() - start);
     if (consumed != info.byteSize)
     {
-        if (info.classID == kMonoBehaviourClassID)
+        if (info.classID == kSerializedFileMonoBehaviourClassID)
             ErrorString(Format("A script behaviour has a different serialization layout when loading. (Read %d bytes "
                                "but expected %d bytes)\nDid you #ifdef VEXEL_EDITOR a section of your serialized "
                                "properties in any of your scripts?",

@@ -8,19 +8,19 @@ namespace VexelEngine
 {
 namespace
 {
-ScriptingObjectPtr Self(vx::ScriptObject* self) { return ScriptingObjectPtr(self); }
+ScriptingObjectPtr AnimationSelf(vx::ScriptObject* self) { return ScriptingObjectPtr(self); }
 }
 
 bool AnimationComponent::Play(vx::String animation, PlayMode mode)
 {
     return VX_ICALL("VexelEngine.Animation::Play(System.String,VexelEngine.PlayMode)",
-                    decltype(&Animation_CUSTOM_Play))(Self(this), ICallString(animation.Object()), mode);
+                    decltype(&Animation_CUSTOM_Play))(AnimationSelf(this), ICallString(animation.Object()), mode);
 }
 
 void AnimationComponent::CrossFade(vx::String animation, float fadeLength, PlayMode mode)
 {
     VX_ICALL("VexelEngine.Animation::CrossFade(System.String,System.Single,VexelEngine.PlayMode)",
-             decltype(&Animation_CUSTOM_CrossFade))(Self(this), ICallString(animation.Object()), fadeLength, mode);
+             decltype(&Animation_CUSTOM_CrossFade))(AnimationSelf(this), ICallString(animation.Object()), fadeLength, mode);
 }
 
 void AnimationComponent::Stop() { INTERNAL_CALL_Stop(vx::Ref<AnimationComponent>(this)); }
@@ -34,7 +34,7 @@ void AnimationComponent::INTERNAL_CALL_Stop(vx::Ref<AnimationComponent> self)
 bool AnimationComponent::IsPlaying(vx::String name)
 {
     return VX_ICALL("VexelEngine.Animation::IsPlaying(System.String)",
-                    decltype(&Animation_CUSTOM_IsPlaying))(Self(this), ICallString(name.Object()));
+                    decltype(&Animation_CUSTOM_IsPlaying))(AnimationSelf(this), ICallString(name.Object()));
 }
 
 void AnimationComponent::SyncLayer(int32_t layer) { INTERNAL_CALL_SyncLayer(vx::Ref<AnimationComponent>(this), layer); }
@@ -53,19 +53,19 @@ vx::Ref<AnimationEnumerator> AnimationComponent::GetEnumerator()
 vx::Ref<AnimationState> AnimationComponent::GetState(vx::String name)
 {
     return vx::RefCast<AnimationState>(VX_ICALL("VexelEngine.Animation::GetState(System.String)",
-                                                decltype(&Animation_CUSTOM_GetState))(Self(this),
+                                                decltype(&Animation_CUSTOM_GetState))(AnimationSelf(this),
                                                                                       ICallString(name.Object())));
 }
 
 int32_t AnimationComponent::GetStateCount()
 {
-    return VX_ICALL("VexelEngine.Animation::GetStateCount()", decltype(&Animation_CUSTOM_GetStateCount))(Self(this));
+    return VX_ICALL("VexelEngine.Animation::GetStateCount()", decltype(&Animation_CUSTOM_GetStateCount))(AnimationSelf(this));
 }
 
 vx::Ref<AnimationState> AnimationComponent::GetStateAtIndex(int32_t index)
 {
     return vx::RefCast<AnimationState>(VX_ICALL("VexelEngine.Animation::GetStateAtIndex(System.Int32)",
-                                                decltype(&Animation_CUSTOM_GetStateAtIndex))(Self(this), index));
+                                                decltype(&Animation_CUSTOM_GetStateAtIndex))(AnimationSelf(this), index));
 }
 
 vx::Ref<vx::ScriptObject> AnimationEnumerator::get_Current() { return m_Outer->GetStateAtIndex(m_CurrentIndex); }

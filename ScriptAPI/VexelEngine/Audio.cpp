@@ -9,12 +9,12 @@ namespace VexelEngine
 {
 namespace
 {
-ScriptingObjectPtr Self(vx::ScriptObject* self) { return ScriptingObjectPtr(self); }
+ScriptingObjectPtr AudioSelf(vx::ScriptObject* self) { return ScriptingObjectPtr(self); }
 }
 
 float AudioClip::get_length()
 {
-    return VX_ICALL("VexelEngine.AudioClip::get_length()", decltype(&AudioClip_Get_Custom_PropLength))(Self(this));
+    return VX_ICALL("VexelEngine.AudioClip::get_length()", decltype(&AudioClip_Get_Custom_PropLength))(AudioSelf(this));
 }
 
 void AudioClip::InvokePCMReaderCallback_Internal(vx::Ref<vx::Array<float>> data)
@@ -31,51 +31,51 @@ void AudioClip::InvokePCMSetPositionCallback_Internal(int32_t position)
 
 float AudioSource::get_volume()
 {
-    return VX_ICALL("VexelEngine.AudioSource::get_volume()", decltype(&AudioSource_Get_Custom_PropVolume))(Self(this));
+    return VX_ICALL("VexelEngine.AudioSource::get_volume()", decltype(&AudioSource_Get_Custom_PropVolume))(AudioSelf(this));
 }
 
 void AudioSource::set_volume(float value)
 {
     VX_ICALL("VexelEngine.AudioSource::set_volume(System.Single)", decltype(&AudioSource_Set_Custom_PropVolume))(
-        Self(this), value);
+        AudioSelf(this), value);
 }
 
 vx::Ref<AudioClip> AudioSource::get_clip()
 {
     return vx::RefCast<AudioClip>(
-        VX_ICALL("VexelEngine.AudioSource::get_clip()", decltype(&AudioSource_Get_Custom_PropClip))(Self(this)));
+        VX_ICALL("VexelEngine.AudioSource::get_clip()", decltype(&AudioSource_Get_Custom_PropClip))(AudioSelf(this)));
 }
 
 void AudioSource::set_clip(vx::Ref<AudioClip> value)
 {
     VX_ICALL("VexelEngine.AudioSource::set_clip(VexelEngine.AudioClip)", decltype(&AudioSource_Set_Custom_PropClip))(
-        Self(this), ScriptingObjectPtr(std::move(value)));
+        AudioSelf(this), ScriptingObjectPtr(std::move(value)));
 }
 
 void AudioSource::Play() { Play(uint64_t(0)); }
 
 void AudioSource::Play(uint64_t delay)
 {
-    VX_ICALL("VexelEngine.AudioSource::Play(System.UInt64)", decltype(&AudioSource_CUSTOM_Play))(Self(this), delay);
+    VX_ICALL("VexelEngine.AudioSource::Play(System.UInt64)", decltype(&AudioSource_CUSTOM_Play))(AudioSelf(this), delay);
 }
 
 void AudioSource::Stop()
 {
-    VX_ICALL("VexelEngine.AudioSource::Stop()", decltype(&AudioSource_CUSTOM_Stop))(Self(this));
+    VX_ICALL("VexelEngine.AudioSource::Stop()", decltype(&AudioSource_CUSTOM_Stop))(AudioSelf(this));
 }
 
 bool AudioSource::get_isPlaying()
 {
     // The script side keeps only the low bit of the answer.
     return (VX_ICALL("VexelEngine.AudioSource::get_isPlaying()", decltype(&AudioSource_Get_Custom_PropIsPlaying))(
-                Self(this)) &
+                AudioSelf(this)) &
             1) != 0;
 }
 
 void AudioSource::PlayOneShot(vx::Ref<AudioClip> clip, float volumeScale)
 {
     VX_ICALL("VexelEngine.AudioSource::PlayOneShot(VexelEngine.AudioClip,System.Single)",
-             decltype(&AudioSource_CUSTOM_PlayOneShot))(Self(this), ScriptingObjectPtr(std::move(clip)), volumeScale);
+             decltype(&AudioSource_CUSTOM_PlayOneShot))(AudioSelf(this), ScriptingObjectPtr(std::move(clip)), volumeScale);
 }
 
 VX_REGISTER_CLASS(PCMReaderCallback, "VexelEngine", vx::kEngineAssemblyName) {}

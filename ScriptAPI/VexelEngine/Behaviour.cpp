@@ -9,29 +9,29 @@ namespace VexelEngine
 {
 namespace
 {
-ScriptingObjectPtr Self(Behaviour* self) { return ScriptingObjectPtr(self); }
+ScriptingObjectPtr BehaviourSelf(Behaviour* self) { return ScriptingObjectPtr(self); }
 }
 
 bool Behaviour::get_enabled()
 {
-    return VX_ICALL("VexelEngine.Behaviour::get_enabled()", decltype(&Behaviour_Get_Custom_PropEnabled))(Self(this));
+    return VX_ICALL("VexelEngine.Behaviour::get_enabled()", decltype(&Behaviour_Get_Custom_PropEnabled))(BehaviourSelf(this));
 }
 
 void Behaviour::set_enabled(bool value)
 {
     VX_ICALL("VexelEngine.Behaviour::set_enabled(System.Boolean)",
-             decltype(&Behaviour_Set_Custom_PropEnabled))(Self(this), value);
+             decltype(&Behaviour_Set_Custom_PropEnabled))(BehaviourSelf(this), value);
 }
 
 bool Behaviour::get_isActiveAndEnabled()
 {
     return VX_ICALL("VexelEngine.Behaviour::get_isActiveAndEnabled()",
-                    decltype(&Behaviour_Get_Custom_PropIsActiveAndEnabled))(Self(this));
+                    decltype(&Behaviour_Get_Custom_PropIsActiveAndEnabled))(BehaviourSelf(this));
 }
 
 void MonoBehaviour::Construct()
 {
-    VX_ICALL("VexelEngine.MonoBehaviour::.ctor()", decltype(&MonoBehaviour_CUSTOM_MonoBehaviour))(Self(this));
+    VX_ICALL("VexelEngine.MonoBehaviour::.ctor()", decltype(&MonoBehaviour_CUSTOM_MonoBehaviour))(BehaviourSelf(this));
 }
 
 vx::Ref<Coroutine> MonoBehaviour::StartCoroutine(vx::Ref<vx::ScriptObject> routine)
@@ -43,7 +43,7 @@ vx::Ref<Coroutine> MonoBehaviour::StartCoroutine_Auto(vx::Ref<vx::ScriptObject> 
 {
     return vx::RefCast<Coroutine>(
         VX_ICALL("VexelEngine.MonoBehaviour::StartCoroutine_Auto(System.Collections.IEnumerator)",
-                 decltype(&MonoBehaviour_CUSTOM_StartCoroutine_Auto))(Self(this), std::move(routine)));
+                 decltype(&MonoBehaviour_CUSTOM_StartCoroutine_Auto))(BehaviourSelf(this), std::move(routine)));
 }
 
 void MonoBehaviour::StopCoroutine(vx::Ref<vx::ScriptObject> routine)
@@ -54,7 +54,7 @@ void MonoBehaviour::StopCoroutine(vx::Ref<vx::ScriptObject> routine)
 void MonoBehaviour::StopCoroutineViaEnumerator_Auto(vx::Ref<vx::ScriptObject> routine)
 {
     VX_ICALL("VexelEngine.MonoBehaviour::StopCoroutineViaEnumerator_Auto(System.Collections.IEnumerator)",
-             decltype(&MonoBehaviour_CUSTOM_StopCoroutineViaEnumerator_Auto))(Self(this), std::move(routine));
+             decltype(&MonoBehaviour_CUSTOM_StopCoroutineViaEnumerator_Auto))(BehaviourSelf(this), std::move(routine));
 }
 
 void MonoBehaviour::StopCoroutine(vx::Ref<Coroutine> routine) { StopCoroutine_Auto(std::move(routine)); }
@@ -62,7 +62,7 @@ void MonoBehaviour::StopCoroutine(vx::Ref<Coroutine> routine) { StopCoroutine_Au
 void MonoBehaviour::StopCoroutine_Auto(vx::Ref<Coroutine> routine)
 {
     VX_ICALL("VexelEngine.MonoBehaviour::StopCoroutine_Auto(VexelEngine.Coroutine)",
-             decltype(&MonoBehaviour_CUSTOM_StopCoroutine_Auto))(Self(this), std::move(routine));
+             decltype(&MonoBehaviour_CUSTOM_StopCoroutine_Auto))(BehaviourSelf(this), std::move(routine));
 }
 
 VX_REGISTER_CLASS(Behaviour, "VexelEngine", "VexelEngine.dll")

@@ -10,7 +10,7 @@ namespace VexelEngine
 {
 namespace
 {
-ScriptingObjectPtr Self(Component* self) { return ScriptingObjectPtr(self); }
+ScriptingObjectPtr ComponentSelf(Component* self) { return ScriptingObjectPtr(self); }
 }
 
 vx::Ref<Transform> Component::get_transform() { return InternalGetTransform(); }
@@ -19,31 +19,31 @@ vx::Ref<GameObject> Component::get_gameObject() { return InternalGetGameObject()
 vx::Ref<Transform> Component::InternalGetTransform()
 {
     return vx::RefCast<Transform>(VX_ICALL("VexelEngine.Component::InternalGetTransform()",
-                                           decltype(&Component_CUSTOM_InternalGetTransform))(Self(this)));
+                                           decltype(&Component_CUSTOM_InternalGetTransform))(ComponentSelf(this)));
 }
 
 vx::Ref<GameObject> Component::InternalGetGameObject()
 {
     return vx::RefCast<GameObject>(VX_ICALL("VexelEngine.Component::InternalGetGameObject()",
-                                            decltype(&Component_CUSTOM_InternalGetGameObject))(Self(this)));
+                                            decltype(&Component_CUSTOM_InternalGetGameObject))(ComponentSelf(this)));
 }
 
 vx::Ref<Component> Component::get_camera()
 {
     return vx::RefCast<Component>(
-        VX_ICALL("VexelEngine.Component::get_camera()", decltype(&Component_Get_Custom_PropCamera))(Self(this)));
+        VX_ICALL("VexelEngine.Component::get_camera()", decltype(&Component_Get_Custom_PropCamera))(ComponentSelf(this)));
 }
 
 vx::Ref<Component> Component::get_renderer()
 {
     return vx::RefCast<Component>(
-        VX_ICALL("VexelEngine.Component::get_renderer()", decltype(&Component_Get_Custom_PropRenderer))(Self(this)));
+        VX_ICALL("VexelEngine.Component::get_renderer()", decltype(&Component_Get_Custom_PropRenderer))(ComponentSelf(this)));
 }
 
 vx::Ref<Component> Component::GetComponent(vx::Ref<vx::ScriptObject> type)
 {
     return vx::RefCast<Component>(VX_ICALL("VexelEngine.Component::GetComponent(System.Type)",
-                                           decltype(&Component_CUSTOM_GetComponent))(Self(this), type));
+                                           decltype(&Component_CUSTOM_GetComponent))(ComponentSelf(this), type));
 }
 
 void Component::GetComponentsForListInternal(vx::Ref<vx::ScriptObject> searchType,
@@ -52,7 +52,7 @@ void Component::GetComponentsForListInternal(vx::Ref<vx::ScriptObject> searchTyp
 {
     VX_ICALL("VexelEngine.Component::GetComponentsForListInternal(System.Type,System.Type,System.Boolean,"
              "System.Boolean,System.Object)",
-             decltype(&Component_CUSTOM_GetComponentsForListInternal))(Self(this), searchType, elementType, recursive,
+             decltype(&Component_CUSTOM_GetComponentsForListInternal))(ComponentSelf(this), searchType, elementType, recursive,
                                                                        includeInactive, resultList);
 }
 

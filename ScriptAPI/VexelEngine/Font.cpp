@@ -9,28 +9,28 @@ namespace VexelEngine
 {
 namespace
 {
-ScriptingObjectPtr Self(vx::ScriptObject* self) { return ScriptingObjectPtr(self); }
+ScriptingObjectPtr FontSelf(vx::ScriptObject* self) { return ScriptingObjectPtr(self); }
 }
 
 vx::Ref<Object> Font::get_material()
 {
     return vx::RefCast<Object>(
-        VX_ICALL("VexelEngine.Font::get_material()", decltype(&Font_Get_Custom_PropMaterial))(Self(this)));
+        VX_ICALL("VexelEngine.Font::get_material()", decltype(&Font_Get_Custom_PropMaterial))(FontSelf(this)));
 }
 
 bool Font::HasCharacter(int32_t c)
 {
-    return VX_ICALL("VexelEngine.Font::HasCharacter(System.Char)", decltype(&Font_CUSTOM_HasCharacter))(Self(this), uint16_t(c));
+    return VX_ICALL("VexelEngine.Font::HasCharacter(System.Char)", decltype(&Font_CUSTOM_HasCharacter))(FontSelf(this), uint16_t(c));
 }
 
 bool Font::get_dynamic()
 {
-    return VX_ICALL("VexelEngine.Font::get_dynamic()", decltype(&Font_Get_Custom_PropDynamic))(Self(this));
+    return VX_ICALL("VexelEngine.Font::get_dynamic()", decltype(&Font_Get_Custom_PropDynamic))(FontSelf(this));
 }
 
 int32_t Font::get_fontSize()
 {
-    return VX_ICALL("VexelEngine.Font::get_fontSize()", decltype(&Font_Get_Custom_PropFontSize))(Self(this));
+    return VX_ICALL("VexelEngine.Font::get_fontSize()", decltype(&Font_Get_Custom_PropFontSize))(FontSelf(this));
 }
 
 void Font::InvokeTextureRebuilt_Internal()
@@ -74,7 +74,7 @@ bool TextGenerator::Populate_Internal_cpp(vx::String str, vx::Ref<Font> font, Co
     const ColorRGBAf native(color.r, color.g, color.b, color.a);
     return VX_ICALL("VexelEngine.TextGenerator::INTERNAL_CALL_Populate_Internal_cpp",
                     decltype(&TextGenerator_CUSTOM_INTERNAL_CALL_Populate_Internal_cpp))(
-        Self(this), ICallString(str.Object()), ICallFont(ScriptingObjectPtr(font)), native, fontSize, scaleFactor, lineSpacing,
+        FontSelf(this), ICallString(str.Object()), ICallFont(ScriptingObjectPtr(font)), native, fontSize, scaleFactor, lineSpacing,
         style, richText, resizeTextForBestFit, resizeTextMinSize, resizeTextMaxSize, verticalOverFlow,
         horizontalOverflow, updateBounds, anchor, extentsX, extentsY, pivotX, pivotY, generateOutOfBounds);
 }
@@ -82,69 +82,69 @@ bool TextGenerator::Populate_Internal_cpp(vx::String str, vx::Ref<Font> font, Co
 Rect TextGenerator::get_rectExtents()
 {
     const Rectf r = VX_ICALL("VexelEngine.TextGenerator::get_rectExtents()",
-                             decltype(&TextGenerator_Get_Custom_PropRectExtents))(Self(this));
+                             decltype(&TextGenerator_Get_Custom_PropRectExtents))(FontSelf(this));
     return Rect(r.x, r.y, r.width, r.height);
 }
 
 int32_t TextGenerator::get_vertexCount()
 {
     return VX_ICALL("VexelEngine.TextGenerator::get_vertexCount()",
-                    decltype(&TextGenerator_Get_Custom_PropVertexCount))(Self(this));
+                    decltype(&TextGenerator_Get_Custom_PropVertexCount))(FontSelf(this));
 }
 
 void TextGenerator::GetVerticesInternal(vx::Ref<vx::List<UIVertex>> vertices)
 {
     VX_ICALL("VexelEngine.TextGenerator::GetVerticesInternal(System.Object)",
-             decltype(&TextGenerator_CUSTOM_GetVerticesInternal))(Self(this), ScriptingObjectPtr(vertices));
+             decltype(&TextGenerator_CUSTOM_GetVerticesInternal))(FontSelf(this), ScriptingObjectPtr(vertices));
 }
 
 vx::Ref<vx::Array<UIVertex>> TextGenerator::GetVerticesArray()
 {
     return vx::RefCast<vx::Array<UIVertex>>(VX_ICALL("VexelEngine.TextGenerator::GetVerticesArray()",
-                                                     decltype(&TextGenerator_CUSTOM_GetVerticesArray))(Self(this)));
+                                                     decltype(&TextGenerator_CUSTOM_GetVerticesArray))(FontSelf(this)));
 }
 
 int32_t TextGenerator::get_characterCount()
 {
     return VX_ICALL("VexelEngine.TextGenerator::get_characterCount()",
-                    decltype(&TextGenerator_Get_Custom_PropCharacterCount))(Self(this));
+                    decltype(&TextGenerator_Get_Custom_PropCharacterCount))(FontSelf(this));
 }
 
 void TextGenerator::GetCharactersInternal(vx::Ref<vx::List<UICharInfo>> characters)
 {
     VX_ICALL("VexelEngine.TextGenerator::GetCharactersInternal(System.Object)",
-             decltype(&TextGenerator_CUSTOM_GetCharactersInternal))(Self(this), ScriptingObjectPtr(characters));
+             decltype(&TextGenerator_CUSTOM_GetCharactersInternal))(FontSelf(this), ScriptingObjectPtr(characters));
 }
 
 vx::Ref<vx::Array<UICharInfo>> TextGenerator::GetCharactersArray()
 {
     return vx::RefCast<vx::Array<UICharInfo>>(
         VX_ICALL("VexelEngine.TextGenerator::GetCharactersArray()",
-                 decltype(&TextGenerator_CUSTOM_GetCharactersArray))(Self(this)));
+                 decltype(&TextGenerator_CUSTOM_GetCharactersArray))(FontSelf(this)));
 }
 
 int32_t TextGenerator::get_lineCount()
 {
     return VX_ICALL("VexelEngine.TextGenerator::get_lineCount()",
-                    decltype(&TextGenerator_Get_Custom_PropLineCount))(Self(this));
+                    decltype(&TextGenerator_Get_Custom_PropLineCount))(FontSelf(this));
 }
 
 void TextGenerator::GetLinesInternal(vx::Ref<vx::List<UILineInfo>> lines)
 {
     VX_ICALL("VexelEngine.TextGenerator::GetLinesInternal(System.Object)",
-             decltype(&TextGenerator_CUSTOM_GetLinesInternal))(Self(this), ScriptingObjectPtr(lines));
+             decltype(&TextGenerator_CUSTOM_GetLinesInternal))(FontSelf(this), ScriptingObjectPtr(lines));
 }
 
 vx::Ref<vx::Array<UILineInfo>> TextGenerator::GetLinesArray()
 {
     return vx::RefCast<vx::Array<UILineInfo>>(VX_ICALL("VexelEngine.TextGenerator::GetLinesArray()",
-                                                       decltype(&TextGenerator_CUSTOM_GetLinesArray))(Self(this)));
+                                                       decltype(&TextGenerator_CUSTOM_GetLinesArray))(FontSelf(this)));
 }
 
 int32_t TextGenerator::get_fontSizeUsedForBestFit()
 {
     return VX_ICALL("VexelEngine.TextGenerator::get_fontSizeUsedForBestFit()",
-                    decltype(&TextGenerator_Get_Custom_PropFontSizeUsedForBestFit))(Self(this));
+                    decltype(&TextGenerator_Get_Custom_PropFontSizeUsedForBestFit))(FontSelf(this));
 }
 
 VX_REGISTER_CLASS(UIVertex, "VexelEngine", vx::kEngineAssemblyName)

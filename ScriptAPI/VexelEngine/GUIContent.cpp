@@ -5,16 +5,16 @@ namespace VexelEngine
 {
 namespace
 {
-struct Statics
+struct GUIContentStatics
 {
     vx::Ref<GUIContent> none = vx::New<GUIContent>(vx::String(""));
     vx::Ref<GUIContent> text = vx::New<GUIContent>();
     vx::Ref<GUIContent> image = vx::New<GUIContent>();
     vx::Ref<GUIContent> textImage = vx::New<GUIContent>();
 };
-Statics& GetStatics()
+GUIContentStatics& GetGUIContentStatics()
 {
-    static Statics statics;
+    static GUIContentStatics statics;
     return statics;
 }
 }
@@ -28,26 +28,26 @@ GUIContent::GUIContent(const vx::Ref<GUIContent>& src)
     m_Tooltip = src->m_Tooltip;
 }
 
-const vx::Ref<GUIContent>& GUIContent::none() { return GetStatics().none; }
-const vx::Ref<GUIContent>& GUIContent::s_Text() { return GetStatics().text; }
-const vx::Ref<GUIContent>& GUIContent::s_Image() { return GetStatics().image; }
-const vx::Ref<GUIContent>& GUIContent::s_TextImage() { return GetStatics().textImage; }
+const vx::Ref<GUIContent>& GUIContent::none() { return GetGUIContentStatics().none; }
+const vx::Ref<GUIContent>& GUIContent::s_Text() { return GetGUIContentStatics().text; }
+const vx::Ref<GUIContent>& GUIContent::s_Image() { return GetGUIContentStatics().image; }
+const vx::Ref<GUIContent>& GUIContent::s_TextImage() { return GetGUIContentStatics().textImage; }
 
 vx::Ref<GUIContent> GUIContent::Temp(const vx::String& text)
 {
-    GetStatics().text->m_Text = text;
-    return GetStatics().text;
+    GetGUIContentStatics().text->m_Text = text;
+    return GetGUIContentStatics().text;
 }
 
 vx::Ref<GUIContent> GUIContent::Temp(const vx::Ref<Object>& image)
 {
-    GetStatics().image->m_Image = image;
-    return GetStatics().image;
+    GetGUIContentStatics().image->m_Image = image;
+    return GetGUIContentStatics().image;
 }
 
 void GUIContent::ClearStaticCache()
 {
-    Statics& statics = GetStatics();
+    GUIContentStatics& statics = GetGUIContentStatics();
     statics.text->m_Text = vx::String();
     statics.image->m_Image = nullptr;
     statics.textImage->m_Text = vx::String();

@@ -10,16 +10,16 @@ namespace VexelEngine
 {
 namespace
 {
-struct Statics
+struct LayoutStatics
 {
     std::map<int32_t, vx::Ref<GUILayoutUtility::LayoutCache>> storedLayouts;
     std::map<int32_t, vx::Ref<GUILayoutUtility::LayoutCache>> storedWindows;
     vx::Ref<GUILayoutUtility::LayoutCache> current = vx::New<GUILayoutUtility::LayoutCache>();
     vx::Ref<GUIStyle> spaceStyle;
 };
-Statics& GetStatics()
+LayoutStatics& GetLayoutStatics()
 {
-    static Statics statics;
+    static LayoutStatics statics;
     return statics;
 }
 
@@ -59,11 +59,11 @@ GUILayoutUtility::LayoutCache::LayoutCache()
     layoutGroups->Push(topLevel);
 }
 
-const vx::Ref<GUILayoutUtility::LayoutCache>& GUILayoutUtility::current() { return GetStatics().current; }
+const vx::Ref<GUILayoutUtility::LayoutCache>& GUILayoutUtility::current() { return GetLayoutStatics().current; }
 
 vx::Ref<GUILayoutUtility::LayoutCache> GUILayoutUtility::SelectIDList(int32_t instanceID, bool isWindow)
 {
-    Statics& statics = GetStatics();
+    LayoutStatics& statics = GetLayoutStatics();
     auto& stored = isWindow ? statics.storedWindows : statics.storedLayouts;
     vx::Ref<LayoutCache>& cache = stored[instanceID];
     if (cache.IsNull())
@@ -259,7 +259,7 @@ Rect GUILayoutUtility::DoGetRect(float minWidth, float maxWidth, float minHeight
 
 const vx::Ref<GUIStyle>& GUILayoutUtility::spaceStyle()
 {
-    vx::Ref<GUIStyle>& style = GetStatics().spaceStyle;
+    vx::Ref<GUIStyle>& style = GetLayoutStatics().spaceStyle;
     if (style.IsNull())
         style = vx::New<GUIStyle>();
     style->set_stretchWidth(false);
@@ -268,7 +268,7 @@ const vx::Ref<GUIStyle>& GUILayoutUtility::spaceStyle()
 
 bool GUILayoutUtility::IsSpaceStyle(const GUIStyle* style)
 {
-    return style != nullptr && style == GetStatics().spaceStyle.Get();
+    return style != nullptr && style == GetLayoutStatics().spaceStyle.Get();
 }
 
 VX_REGISTER_CLASS(GUILayoutUtility, "VexelEngine", vx::kEngineAssemblyName)

@@ -9,7 +9,7 @@ namespace VexelEngine
 {
 namespace
 {
-ScriptingObjectPtr Self(GameObject* self) { return ScriptingObjectPtr(self); }
+ScriptingObjectPtr GameObjectSelf(GameObject* self) { return ScriptingObjectPtr(self); }
 }
 
 void GameObject::Init(vx::String name) { Internal_CreateGameObject(vx::Ref<GameObject>(this), name); }
@@ -43,54 +43,54 @@ vx::Ref<GameObject> GameObject::Find(vx::String name)
 vx::Ref<Transform> GameObject::get_transform()
 {
     return vx::RefCast<Transform>(VX_ICALL("VexelEngine.GameObject::get_transform()",
-                                           decltype(&GameObject_Get_Custom_PropTransform))(Self(this)));
+                                           decltype(&GameObject_Get_Custom_PropTransform))(GameObjectSelf(this)));
 }
 
 vx::Ref<Component> GameObject::get_animation()
 {
     return vx::RefCast<Component>(VX_ICALL("VexelEngine.GameObject::get_animation()",
-                                           decltype(&GameObject_Get_Custom_PropAnimation))(Self(this)));
+                                           decltype(&GameObject_Get_Custom_PropAnimation))(GameObjectSelf(this)));
 }
 
 vx::Ref<Component> GameObject::get_renderer()
 {
     return vx::RefCast<Component>(VX_ICALL("VexelEngine.GameObject::get_renderer()",
-                                           decltype(&GameObject_Get_Custom_PropRenderer))(Self(this)));
+                                           decltype(&GameObject_Get_Custom_PropRenderer))(GameObjectSelf(this)));
 }
 
 int32_t GameObject::get_layer()
 {
-    return VX_ICALL("VexelEngine.GameObject::get_layer()", decltype(&GameObject_Get_Custom_PropLayer))(Self(this));
+    return VX_ICALL("VexelEngine.GameObject::get_layer()", decltype(&GameObject_Get_Custom_PropLayer))(GameObjectSelf(this));
 }
 
 void GameObject::set_layer(int32_t value)
 {
     VX_ICALL("VexelEngine.GameObject::set_layer(System.Int32)", decltype(&GameObject_Set_Custom_PropLayer))(
-        Self(this), value);
+        GameObjectSelf(this), value);
 }
 
 void GameObject::SetActive(bool value)
 {
     VX_ICALL("VexelEngine.GameObject::SetActive(System.Boolean)", decltype(&GameObject_CUSTOM_SetActive))(
-        Self(this), value);
+        GameObjectSelf(this), value);
 }
 
 bool GameObject::get_activeSelf()
 {
     return VX_ICALL("VexelEngine.GameObject::get_activeSelf()", decltype(&GameObject_Get_Custom_PropActiveSelf))(
-        Self(this));
+        GameObjectSelf(this));
 }
 
 bool GameObject::get_activeInHierarchy()
 {
     return VX_ICALL("VexelEngine.GameObject::get_activeInHierarchy()",
-                    decltype(&GameObject_Get_Custom_PropActiveInHierarchy))(Self(this));
+                    decltype(&GameObject_Get_Custom_PropActiveInHierarchy))(GameObjectSelf(this));
 }
 
 void GameObject::set_isStatic(bool value)
 {
     VX_ICALL("VexelEngine.GameObject::set_isStatic(System.Boolean)", decltype(&GameObject_Set_Custom_PropIsStatic))(
-        Self(this), value);
+        GameObjectSelf(this), value);
 }
 
 vx::Ref<Component> GameObject::AddComponent(vx::Ref<vx::ScriptObject> componentType)
@@ -102,13 +102,13 @@ vx::Ref<Component> GameObject::Internal_AddComponentWithType(vx::Ref<vx::ScriptO
 {
     return vx::RefCast<Component>(VX_ICALL("VexelEngine.GameObject::Internal_AddComponentWithType(System.Type)",
                                            decltype(&GameObject_CUSTOM_Internal_AddComponentWithType))(
-        Self(this), componentType));
+        GameObjectSelf(this), componentType));
 }
 
 vx::Ref<Component> GameObject::GetComponent(vx::Ref<vx::ScriptObject> type)
 {
     return vx::RefCast<Component>(VX_ICALL("VexelEngine.GameObject::GetComponent(System.Type)",
-                                           decltype(&GameObject_CUSTOM_GetComponent))(Self(this), type));
+                                           decltype(&GameObject_CUSTOM_GetComponent))(GameObjectSelf(this), type));
 }
 
 void GameObject::GetComponentsForListInternal(vx::Ref<vx::ScriptObject> searchType,
@@ -117,14 +117,14 @@ void GameObject::GetComponentsForListInternal(vx::Ref<vx::ScriptObject> searchTy
 {
     VX_ICALL("VexelEngine.GameObject::GetComponentsForListInternal(System.Type,System.Type,System.Boolean,"
              "System.Boolean,System.Boolean,System.Object)",
-             decltype(&GameObject_CUSTOM_GetComponentsForListInternal))(Self(this), searchType, elementType, recursive,
+             decltype(&GameObject_CUSTOM_GetComponentsForListInternal))(GameObjectSelf(this), searchType, elementType, recursive,
                                                                         includeInactive, reverse, resultList);
 }
 
 void GameObject::SendMessage(vx::String methodName, vx::Ref<vx::ScriptObject> value, int32_t options)
 {
     VX_ICALL("VexelEngine.GameObject::SendMessage(System.String,System.Object,VexelEngine.SendMessageOptions)",
-             decltype(&GameObject_CUSTOM_SendMessage))(Self(this), ICallString(methodName.Object()), value, options);
+             decltype(&GameObject_CUSTOM_SendMessage))(GameObjectSelf(this), ICallString(methodName.Object()), value, options);
 }
 
 VX_REGISTER_CLASS(GameObject, "VexelEngine", "VexelEngine.dll")

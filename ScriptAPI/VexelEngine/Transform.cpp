@@ -9,14 +9,14 @@ namespace VexelEngine
 {
 namespace
 {
-ScriptingObjectPtr Self(Transform* self) { return ScriptingObjectPtr(self); }
+ScriptingObjectPtr TransformSelf(Transform* self) { return ScriptingObjectPtr(self); }
 
 // Getters of value types start from a zeroed value the native fills.
 template <class Script, class Native>
 Script ReadValue(Transform* self, void (*native)(ICallTransform, Native&))
 {
     Native value = LayoutCast<Native>(Script());
-    native(Self(self), value);
+    native(TransformSelf(self), value);
     return LayoutCast<Script>(value);
 }
 
@@ -44,7 +44,7 @@ bool IsRectTransform(const vx::ScriptObject& object)
     void Transform::set_##Member(Script value)                                                            \
     {                                                                                                     \
         VX_ICALL("VexelEngine.Transform::INTERNAL_set_" #Member "(VexelEngine." Type "&)",               \
-                 decltype(&Transform_CUSTOM_INTERNAL_set_##Member))(Self(this), LayoutCast<Native>(value)); \
+                 decltype(&Transform_CUSTOM_INTERNAL_set_##Member))(TransformSelf(this), LayoutCast<Native>(value)); \
     }
 VX_TRANSFORM_VALUE(position, Vector3, Vector3f, "Vector3")
 VX_TRANSFORM_VALUE(localPosition, Vector3, Vector3f, "Vector3")
@@ -63,19 +63,19 @@ void Transform::set_parent(vx::Ref<Transform> value)
 vx::Ref<Transform> Transform::get_parentInternal()
 {
     return vx::RefCast<Transform>(VX_ICALL("VexelEngine.Transform::get_parentInternal()",
-                                           decltype(&Transform_Get_Custom_PropParentInternal))(Self(this)));
+                                           decltype(&Transform_Get_Custom_PropParentInternal))(TransformSelf(this)));
 }
 
 void Transform::set_parentInternal(vx::Ref<Transform> value)
 {
     VX_ICALL("VexelEngine.Transform::set_parentInternal(VexelEngine.Transform)",
-             decltype(&Transform_Set_Custom_PropParentInternal))(Self(this), ScriptingObjectPtr(value));
+             decltype(&Transform_Set_Custom_PropParentInternal))(TransformSelf(this), ScriptingObjectPtr(value));
 }
 
 void Transform::SetParent(vx::Ref<Transform> parent, bool worldPositionStays)
 {
     VX_ICALL("VexelEngine.Transform::SetParent(VexelEngine.Transform,System.Boolean)",
-             decltype(&Transform_CUSTOM_SetParent))(Self(this), ScriptingObjectPtr(parent), worldPositionStays);
+             decltype(&Transform_CUSTOM_SetParent))(TransformSelf(this), ScriptingObjectPtr(parent), worldPositionStays);
 }
 
 Matrix4x4 Transform::get_worldToLocalMatrix()
@@ -129,18 +129,18 @@ Vector3 Transform::INTERNAL_CALL_InverseTransformPoint(vx::Ref<Transform> self, 
 int32_t Transform::get_childCount()
 {
     return VX_ICALL("VexelEngine.Transform::get_childCount()", decltype(&Transform_Get_Custom_PropChildCount))(
-        Self(this));
+        TransformSelf(this));
 }
 
 vx::Ref<Transform> Transform::GetChild(int32_t index)
 {
     return vx::RefCast<Transform>(VX_ICALL("VexelEngine.Transform::GetChild(System.Int32)",
-                                           decltype(&Transform_CUSTOM_GetChild))(Self(this), index));
+                                           decltype(&Transform_CUSTOM_GetChild))(TransformSelf(this), index));
 }
 
 void Transform::SetAsFirstSibling()
 {
-    VX_ICALL("VexelEngine.Transform::SetAsFirstSibling()", decltype(&Transform_CUSTOM_SetAsFirstSibling))(Self(this));
+    VX_ICALL("VexelEngine.Transform::SetAsFirstSibling()", decltype(&Transform_CUSTOM_SetAsFirstSibling))(TransformSelf(this));
 }
 
 vx::Ref<TransformEnumerator> Transform::GetEnumerator()

@@ -12,7 +12,7 @@ namespace
 // Picks field `index` of a vector or throws the type's index message;
 // nothing is written before the index is known to be valid.
 template <class Vector, size_t N>
-float& Component(Vector& v, float Vector::*const (&fields)[N], int index, const char* message)
+float& VectorComponent(Vector& v, float Vector::*const (&fields)[N], int index, const char* message)
 {
     if (index < 0 || static_cast<size_t>(index) >= N)
         throw IndexOutOfRangeException(message);
@@ -24,11 +24,11 @@ float Vector3::*const kVector3Fields[] = {&Vector3::x, &Vector3::y, &Vector3::z}
 float Vector4::*const kVector4Fields[] = {&Vector4::x, &Vector4::y, &Vector4::z, &Vector4::w};
 }
 
-float& Vector2::operator[](int index) { return Component(*this, kVector2Fields, index, "Invalid Vector2 index!"); }
+float& Vector2::operator[](int index) { return VectorComponent(*this, kVector2Fields, index, "Invalid Vector2 index!"); }
 float Vector2::operator[](int index) const { return const_cast<Vector2&>(*this)[index]; }
-float& Vector3::operator[](int index) { return Component(*this, kVector3Fields, index, "Invalid Vector3 index!"); }
+float& Vector3::operator[](int index) { return VectorComponent(*this, kVector3Fields, index, "Invalid Vector3 index!"); }
 float Vector3::operator[](int index) const { return const_cast<Vector3&>(*this)[index]; }
-float& Vector4::operator[](int index) { return Component(*this, kVector4Fields, index, "Invalid Vector4 index!"); }
+float& Vector4::operator[](int index) { return VectorComponent(*this, kVector4Fields, index, "Invalid Vector4 index!"); }
 float Vector4::operator[](int index) const { return const_cast<Vector4&>(*this)[index]; }
 
 vx::String Vector2::ToString() const { return VexelString::Format("({0:F1}, {1:F1})", x, y); }

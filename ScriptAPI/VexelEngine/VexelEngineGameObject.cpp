@@ -14,7 +14,7 @@ namespace
 [[maybe_unused]] const vx::ScriptClass& gGameObjectClass = VexelEngine::GameObject::StaticScriptClass();
 
 constexpr int kAnimationClassID = 111;
-constexpr int kRendererClassID = 25;
+constexpr int kVexelEngineGameObjectRendererClassID = 25;
 }
 
 void GameObject_CUSTOM_Internal_CreateGameObject(ScriptingObjectPtr self, ICallString name)
@@ -42,7 +42,7 @@ ScriptingObjectPtr GameObject_Get_Custom_PropAnimation(ICallGameObject self)
 
 ScriptingObjectPtr GameObject_Get_Custom_PropRenderer(ICallGameObject self)
 {
-    return Scripting::ScriptingWrapperFor(self.GetReference().QueryComponentImplementation(kRendererClassID));
+    return Scripting::ScriptingWrapperFor(self.GetReference().QueryComponentImplementation(kVexelEngineGameObjectRendererClassID));
 }
 
 int GameObject_Get_Custom_PropLayer(ICallGameObject self) { return self.GetReference().GetLayer(); }

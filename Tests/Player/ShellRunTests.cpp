@@ -6,6 +6,8 @@
 // real window opens, draws and closes on the window system's close event.
 #include "Tests/Player/PlayerTestSupport.h"
 
+#include <SDL.h>
+
 #include <csignal>
 #include <cstdlib>
 #include <string>
@@ -117,6 +119,23 @@ public:
     static inline int s_Signal = SIGTERM;
 };
 
+// Resizes the window in a given frame, as dragging its border would.
+class ResizeProbe : public ScriptManagerTest::ScriptMonoBehaviour
+{
+    VX_SCRIPT_CLASS(ResizeProbe, ScriptManagerTest::ScriptMonoBehaviour)
+    void Update()
+    {
+        if (++m_Frame == s_ResizeAt)
+            SDL_SetWindowSize(SDL_GL_GetCurrentWindow(), s_Width, s_Height);
+    }
+    int m_Frame = 0;
+
+public:
+    static inline int s_ResizeAt = -1;
+    static inline int s_Width = 0;
+    static inline int s_Height = 0;
+};
+
 // Logs how many accelerometer samples the input queue holds in each frame.
 class AccelerationProbe : public ScriptManagerTest::ScriptMonoBehaviour
 {
@@ -130,6 +149,10 @@ VX_REGISTER_CLASS(AccelerationProbe, "Tests", kAssembly)
     VX_METHOD(Update);
 }
 VX_REGISTER_CLASS(SignalProbe, "Tests", kAssembly)
+{
+    VX_METHOD(Update);
+}
+VX_REGISTER_CLASS(ResizeProbe, "Tests", kAssembly)
 {
     VX_METHOD(Update);
 }
@@ -172,6 +195,7 @@ const SceneScript kTouchProbe = {"TouchProbe", "TouchProbe", "Tests", ShellScrip
 const SceneScript kLifeProbe = {"LifeProbe", "LifeProbe", "Tests", ShellScripts::kAssembly};
 const SceneScript kAccelerationProbe = {"AccelerationProbe", "AccelerationProbe", "Tests", ShellScripts::kAssembly};
 const SceneScript kSignalProbe = {"SignalProbe", "SignalProbe", "Tests", ShellScripts::kAssembly};
+const SceneScript kResizeProbe = {"ResizeProbe", "ResizeProbe", "Tests", ShellScripts::kAssembly};
 
 class ShellRunTest : public PlayerTest
 {
@@ -487,6 +511,37 @@ TEST_F(ShellRunTest, WindowOpensDrawsFramesTakesAScreenshotAndClosesOnTheCloseEv
     EXPECT_EQ("frame 3 touch 0 Began 20 300", trace.front());
     ASSERT_TRUE(result.screenshotWritten);
     ExpectTouchPicture(options.screenshot, 480, 320, 20, 300);
+}
+
+// A window made wider shows the frame in its new shape, drawn at its new
+// size: the mark keeps its square and its place from the bottom-left
+// corner, and the background fills the window (the frame used to stay at
+// the size of the start and be stretched over the window).
+TEST_F(ShellRunTest, WindowResizedDrawsTheFrameInItsNewShape)
+{
+    const char* display = std::getenv("DISPLAY");
+    ASSERT_TRUE(display != nullptr && display[0] != '\0') << "this test needs a display server (xvfb-run)";
+    WriteScripts({kTouchProbe, kResizeProbe});
+    ShellScripts::ResizeProbe::s_ResizeAt = 5;
+    ShellScripts::ResizeProbe::s_Width = 720;
+    ShellScripts::ResizeProbe::s_Height = 320;
+    PlayerRunOptions options = Options(-1);
+    options.batchMode = false;
+    options.inputScript = WriteInput("3 touch 0 began 20 20\n5 touch 0 ended 20 20\n12 close\n");
+    options.screenshot = m_Files.Path() + "/resized.png";
+    options.screenWidth = 480;
+    options.screenHeight = 320;
+    PlayerRunResult result;
+    testing::internal::CaptureStdout();
+    const int status = RunPlayer(options, m_Data.Path(), &result);
+    testing::internal::GetCapturedStdout();
+    ShellScripts::ResizeProbe::s_ResizeAt = -1;
+    ASSERT_EQ(0, status);
+    EXPECT_EQ(11, result.frames);
+    ASSERT_TRUE(result.screenshotWritten);
+    // The touch was seen at (20, 20) from the top of the 320-row window:
+    // 300 rows up from its bottom, where it stays.
+    ExpectTouchPicture(options.screenshot, 720, 320, 20, 300);
 }
 
 // Ctrl-C and SIGTERM close the window as its close button does: the run

@@ -16,7 +16,7 @@
 
 namespace
 {
-struct Rgb
+struct PixelRgb
 {
     int r, g, b;
 };
@@ -25,10 +25,10 @@ class TestSceneScreenshotTest : public PlayerTest
 {
 protected:
     // y counts from the top (the file's rows are bottom first).
-    Rgb At(int x, int y) const
+    PixelRgb At(int x, int y) const
     {
         const uint8_t* p = &m_Pixels[(size_t(m_Height - 1 - y) * size_t(m_Width) + size_t(x)) * 4];
-        return Rgb{p[0], p[1], p[2]};
+        return PixelRgb{p[0], p[1], p[2]};
     }
     // Pixels anywhere in the picture for which the test holds.
     template <class Test>
@@ -59,27 +59,27 @@ protected:
         ASSERT_EQ(160, m_Height);
 
         // The sky above: blue over red, darker towards the zenith.
-        const Rgb top = At(120, 2), nearHorizon = At(120, 40);
+        const PixelRgb top = At(120, 2), nearHorizon = At(120, 40);
         EXPECT_GT(top.b, top.r + 60) << top.r << " " << top.g << " " << top.b;
         EXPECT_GT(nearHorizon.r, top.r + 20) << nearHorizon.r << " " << top.r;
         // The lit ground in front: green; far away the fog lightens it towards
         // the sky's horizon colour.
-        const Rgb ground = At(120, 155), farGround = At(120, 62);
+        const PixelRgb ground = At(120, 155), farGround = At(120, 62);
         EXPECT_GT(ground.g, ground.r + 30) << ground.r << " " << ground.g << " " << ground.b;
         EXPECT_GT(ground.g, ground.b + 30);
         EXPECT_GT(farGround.b, ground.b + 40) << farGround.b << " " << ground.b;
         // The red cube, the blue cylinder and the white sphere are each on it.
-        EXPECT_GT(Count([](const Rgb& c) { return c.r > 150 && c.g < 90 && c.b < 90; }), 60);
-        EXPECT_GT(Count([](const Rgb& c) { return c.b > 150 && c.r < 90 && c.g < 120; }), 60);
-        EXPECT_GT(Count([](const Rgb& c) { return c.r > 200 && c.g > 200 && c.b > 190; }), 60);
+        EXPECT_GT(Count([](const PixelRgb& c) { return c.r > 150 && c.g < 90 && c.b < 90; }), 60);
+        EXPECT_GT(Count([](const PixelRgb& c) { return c.b > 150 && c.r < 90 && c.g < 120; }), 60);
+        EXPECT_GT(Count([](const PixelRgb& c) { return c.r > 200 && c.g > 200 && c.b > 190; }), 60);
         // The sphere is lit from one side: its pixels are not all alike.
-        EXPECT_GT(Count([](const Rgb& c) { return c.r > 150 && c.g > 150 && c.b > 140 && c.r < 215; }), 5);
+        EXPECT_GT(Count([](const PixelRgb& c) { return c.r > 150 && c.g > 150 && c.b > 140 && c.r < 215; }), 5);
         // The sun's shadows lie on the ground beside the shapes: ground
         // pixels well darker than the ground of their row.
         EXPECT_GT(ShadowedGroundPixels(), 25);
     }
 
-    static bool IsGround(const Rgb& c) { return c.g > c.r + 15 && c.g > c.b + 15; }
+    static bool IsGround(const PixelRgb& c) { return c.g > c.r + 15 && c.g > c.b + 15; }
     // Ground pixels whose green is below 0.8 of the row's middle ground
     // green (the fog changes the ground from row to row, not along one).
     int ShadowedGroundPixels() const

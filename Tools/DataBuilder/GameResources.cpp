@@ -11,7 +11,7 @@
 
 namespace
 {
-void FreeObjects(const std::vector<Object*>& objects)
+void FreeResourceObjects(const std::vector<Object*>& objects)
 {
     LockObjectCreation();
     for (Object* object : objects)
@@ -75,7 +75,7 @@ GameTextureReferences::GameTextureReferences(DataFileBuilder& builder, int resou
     }
 }
 
-GameTextureReferences::~GameTextureReferences() { FreeObjects(m_StandIns); }
+GameTextureReferences::~GameTextureReferences() { FreeResourceObjects(m_StandIns); }
 
 void GameTextureReferences::List(ResourceManager& resources) const
 {

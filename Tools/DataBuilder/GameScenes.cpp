@@ -46,7 +46,7 @@ using Vexel::Material;
 
 namespace
 {
-constexpr float kPi = 3.14159265f;
+constexpr float kScenePi = 3.14159265f;
 // The tag the engine finds the main camera by.
 constexpr uint16_t kMainCameraTag = 5;
 
@@ -65,7 +65,7 @@ T& AddComponent(GameObject& go)
     return component;
 }
 
-Quaternionf Euler(float x, float y, float z) { return EulerToQuaternion(Vector3f(x, y, z) * (kPi / 180.0f)); }
+Quaternionf Euler(float x, float y, float z) { return EulerToQuaternion(Vector3f(x, y, z) * (kScenePi / 180.0f)); }
 
 SceneNodePose At(float x, float y, float z, float yaw = 0.0f, float scale = 1.0f)
 {
@@ -646,13 +646,13 @@ constexpr float kFinishX = 800;
 Vector3f BeforeFinish(float d, float nearX, float farX, float r)
 {
     const float homeZ = kBendZ + r, backZ = kBendZ - r;
-    const float home = farX - kFinishX, bend = kPi * r, back = farX - nearX;
+    const float home = farX - kFinishX, bend = kScenePi * r, back = farX - nearX;
     if (d <= home)
         return Vector3f(kFinishX + d, 0, homeZ);
     d -= home;
     if (d <= bend)
     {
-        const float a = kPi * 0.5f - d / r;
+        const float a = kScenePi * 0.5f - d / r;
         return Vector3f(farX + r * std::cos(a), 0, kBendZ + r * std::sin(a));
     }
     d -= bend;
@@ -661,7 +661,7 @@ Vector3f BeforeFinish(float d, float nearX, float farX, float r)
     d -= back;
     if (d <= bend)
     {
-        const float a = -kPi * 0.5f - d / r;
+        const float a = -kScenePi * 0.5f - d / r;
         return Vector3f(nearX + r * std::cos(a), 0, kBendZ + r * std::sin(a));
     }
     d -= bend;
@@ -784,15 +784,15 @@ void AddTrack(SceneWriter& w, GameObject& track)
         places.push_back({"Track_Grass" + TwoDigits(k + 1), {Vector3f(x, 0, z)}});
     }
     AddGroup(w, track, places, straight, {grass, grassEdge});
-    const float turfSweep = kPi / 7.0f;
+    const float turfSweep = kScenePi / 7.0f;
     Mesh* bend = w.MeshOf("Track_Grass_Rotat", BendPiece(kTurfInner, kTurfOuter, turfSweep, 8));
     places.clear();
     for (int k = 0; k < 14; ++k)
     {
         const bool far = k < 7;
-        const float start = far ? -kPi * 0.5f + turfSweep * float(k) : kPi * 0.5f + turfSweep * float(k - 7);
+        const float start = far ? -kScenePi * 0.5f + turfSweep * float(k) : kScenePi * 0.5f + turfSweep * float(k - 7);
         places.push_back({"Track_Grass_Rotat" + TwoDigits(k + 1),
-                          {Vector3f(far ? kTurfFar : kTurfNear, 0, kBendZ), Euler(0, start * 180.0f / kPi, 0)}});
+                          {Vector3f(far ? kTurfFar : kTurfNear, 0, kBendZ), Euler(0, start * 180.0f / kScenePi, 0)}});
     }
     AddGroup(w, track, places, bend, {grass, grassEdge});
     // Turf crossings over the dirt into the infield.
@@ -816,15 +816,15 @@ void AddTrack(SceneWriter& w, GameObject& track)
         const std::string name = k == 0 ? "Track_Land01" : "Track_Land" + TwoDigits(k);
         w.Rendered(name, track, {Vector3f(x, 0, z)}, home ? dirtHome : dirtBack, {dirt, dirtEdge});
     }
-    const float dirtSweep = kPi / 10.0f;
+    const float dirtSweep = kScenePi / 10.0f;
     Mesh* dirtBend = w.MeshOf("Track_Land_Rotat", BendPiece(kDirtInner, kDirtOuter, dirtSweep, 8));
     places.clear();
     for (int k = 0; k < 20; ++k)
     {
         const bool far = k < 10;
-        const float start = far ? -kPi * 0.5f + dirtSweep * float(k) : kPi * 0.5f + dirtSweep * float(k - 10);
+        const float start = far ? -kScenePi * 0.5f + dirtSweep * float(k) : kScenePi * 0.5f + dirtSweep * float(k - 10);
         places.push_back({"Track_Land_Rotat" + TwoDigits(k + 1),
-                          {Vector3f(far ? kDirtFar : kDirtNear, 0, kBendZ), Euler(0, start * 180.0f / kPi, 0)}});
+                          {Vector3f(far ? kDirtFar : kDirtNear, 0, kBendZ), Euler(0, start * 180.0f / kScenePi, 0)}});
     }
     AddGroup(w, track, places, dirtBend, {dirt, dirtEdge});
 
@@ -835,17 +835,17 @@ void AddTrack(SceneWriter& w, GameObject& track)
     };
     const float inner = kBendZ + kTurfInner, outer = kBendZ + kTurfOuter;
     rail("Lugger_W_RA01", Line(Vector3f(kTurfNear, 0, inner), Vector3f(kTurfFar, 0, inner), 100), white);
-    rail("Lugger_W_RACorner", Arc(kTurfFar, kBendZ, kTurfInner, kPi * 0.5f, kPi * 0.5f - 0.15f, 5), white);
+    rail("Lugger_W_RACorner", Arc(kTurfFar, kBendZ, kTurfInner, kScenePi * 0.5f, kScenePi * 0.5f - 0.15f, 5), white);
     rail("Lugger_W_RA01", Line(Vector3f(kTurfNear, 0, kBendZ - kTurfInner), Vector3f(kTurfFar, 0, kBendZ - kTurfInner), 100), white);
-    rail("Lugger_W_RB01", Arc(kTurfFar, kBendZ, kTurfInner, kPi * 0.5f - 0.15f, -kPi * 0.5f, 95), white);
-    rail("Lugger_W_RC01", Arc(kTurfNear, kBendZ, kTurfInner, kPi * 0.5f, kPi * 1.5f, 100), white);
-    std::vector<Vector3f> outerRail = Arc(kTurfNear, kBendZ, kTurfOuter, kPi * 0.5f, kPi * 1.5f, 100);
-    for (const Vector3f& p : Arc(kTurfFar, kBendZ, kTurfOuter, -kPi * 0.5f, kPi * 0.5f, 100))
+    rail("Lugger_W_RB01", Arc(kTurfFar, kBendZ, kTurfInner, kScenePi * 0.5f - 0.15f, -kScenePi * 0.5f, 95), white);
+    rail("Lugger_W_RC01", Arc(kTurfNear, kBendZ, kTurfInner, kScenePi * 0.5f, kScenePi * 1.5f, 100), white);
+    std::vector<Vector3f> outerRail = Arc(kTurfNear, kBendZ, kTurfOuter, kScenePi * 0.5f, kScenePi * 1.5f, 100);
+    for (const Vector3f& p : Arc(kTurfFar, kBendZ, kTurfOuter, -kScenePi * 0.5f, kScenePi * 0.5f, 100))
         outerRail.push_back(p);
     rail("Lugger_W_RD01", outerRail, white);
     rail("Lugger_W_S01", Line(Vector3f(kTurfNear, 0, outer), Vector3f(kTurfFar, 0, outer), 100), white);
-    std::vector<Vector3f> sand = Arc(kDirtNear, kBendZ, kDirtInner, kPi * 0.5f, kPi * 1.5f, 80);
-    for (const Vector3f& p : Arc(kDirtFar, kBendZ, kDirtInner, -kPi * 0.5f, kPi * 0.5f, 80))
+    std::vector<Vector3f> sand = Arc(kDirtNear, kBendZ, kDirtInner, kScenePi * 0.5f, kScenePi * 1.5f, 80);
+    for (const Vector3f& p : Arc(kDirtFar, kBendZ, kDirtInner, -kScenePi * 0.5f, kScenePi * 0.5f, 80))
         sand.push_back(p);
     sand.push_back(sand.front());
     rail("Lugger_W_Sand_01", sand, white);
@@ -1068,7 +1068,7 @@ void AddTrees(SceneWriter& w, GameObject& trees)
             const std::string name = std::string("BillboardTree") + row.letter + TwoDigits(k);
             const float d = float(index) * 7.3f;
             const bool infield = index % 5 == 4;
-            const Vector3f p = BeforeFinish(std::fmod(d + 300, 2 * (kTurfFar - kTurfNear) + 2 * kPi * 190), kTurfNear, kTurfFar,
+            const Vector3f p = BeforeFinish(std::fmod(d + 300, 2 * (kTurfFar - kTurfNear) + 2 * kScenePi * 190), kTurfNear, kTurfFar,
                                             infield ? kDirtInner - 25 - float(index % 3) * 8 : kTurfOuter + 34 + float(index % 4) * 5);
             // None in front of the stands.
             if (!infield && p.z > kBendZ + kTurfOuter && p.x > 640 && p.x < 960)

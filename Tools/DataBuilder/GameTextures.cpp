@@ -28,7 +28,7 @@ const Color kPurple = Hex(0x8A55D6), kTeal = Hex(0x23A6A0), kGrey = Hex(0x8A94A6
 const Color kInk = Hex(0x101522), kLight = Hex(0xFFF3A8), kCream = Hex(0xFFF8E6);
 const Color kClear = Color();
 
-constexpr float kPi = 3.14159265f;
+constexpr float kTexturePi = 3.14159265f;
 
 Mask Full(int w, int h) { return Shape(w, h, [](float, float) { return -10.0f; }); }
 
@@ -476,7 +476,7 @@ Canvas Flag(int w, int h, int index)
         for (int x = 0; x < w; ++x)
         {
             Color& p = c.At(x, y);
-            const float wave = std::sin(float(x) / fw * 2.0f * kPi * 1.3f) * 0.12f;
+            const float wave = std::sin(float(x) / fw * 2.0f * kTexturePi * 1.3f) * 0.12f;
             p = WithAlpha(wave > 0 ? Lighter(p, wave) : Darker(p, -wave), p.a);
         }
     c.Fill(Outline(w, h, [=](float x, float y) { return RoundBoxDistance(x, y, fl, ft, fw, fh, 2); }, 0.6f),
@@ -1177,7 +1177,7 @@ void AddRaceScreen(Table& t)
                 std::vector<Point> p;
                 for (int i = 0; i < 8; ++i)
                 {
-                    const float a = kPi / 8 + float(i) * kPi / 4;
+                    const float a = kTexturePi / 8 + float(i) * kTexturePi / 4;
                     p.push_back({cx + std::cos(a) * r * 0.7f, cy + std::sin(a) * r * 0.7f});
                 }
                 return p;

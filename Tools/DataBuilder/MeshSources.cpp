@@ -21,7 +21,7 @@
 
 namespace
 {
-constexpr float kPi = 3.14159265358979f;
+constexpr float kMeshPi = 3.14159265358979f;
 
 struct Shape
 {
@@ -69,7 +69,7 @@ void Revolve(Shape& shape, int segments, int rings,
         profile(t, radius, y, nr, ny);
         for (int s = 0; s <= segments; ++s)
         {
-            const float a = 2.0f * kPi * s / segments;
+            const float a = 2.0f * kMeshPi * s / segments;
             const float c = std::cos(a), sn = std::sin(a);
             shape.Add(Vector3f(radius * c, y, radius * sn), Normalize(Vector3f(nr * c, ny, nr * sn)),
                       Vector2f(float(s) / segments, t));
@@ -91,7 +91,7 @@ void Disc(Shape& shape, int segments, float y, bool up)
     const uint16_t centre = shape.Add(Vector3f(0, y, 0), n, Vector2f(0.5f, 0.5f));
     for (int s = 0; s <= segments; ++s)
     {
-        const float a = 2.0f * kPi * s / segments;
+        const float a = 2.0f * kMeshPi * s / segments;
         shape.Add(Vector3f(0.5f * std::cos(a), y, 0.5f * std::sin(a)), n,
                   Vector2f(0.5f + 0.5f * std::cos(a), 0.5f + 0.5f * std::sin(a)));
     }
@@ -128,7 +128,7 @@ Shape Sphere()
 {
     Shape shape;
     Revolve(shape, 24, 16, [](float t, float& radius, float& y, float& nr, float& ny) {
-        const float a = kPi * (t - 0.5f);
+        const float a = kMeshPi * (t - 0.5f);
         nr = std::cos(a);
         ny = std::sin(a);
         radius = 0.5f * nr;
@@ -160,7 +160,7 @@ Shape Capsule()
         const int rings = 2 * half + 1;
         const int r = static_cast<int>(std::lround(t * rings));
         const bool top = r > half;
-        const float a = kPi * 0.5f * (top ? float(r - half - 1) / half : float(r) / half - 1.0f);
+        const float a = kMeshPi * 0.5f * (top ? float(r - half - 1) / half : float(r) / half - 1.0f);
         nr = std::cos(a);
         ny = std::sin(a);
         radius = 0.5f * nr;
@@ -237,7 +237,7 @@ Shape Icosphere(int subdivisions)
     }
     Shape shape;
     for (const Vector3f& p : points)
-        shape.Add(p / closestFace, p, Vector2f(0.5f + std::atan2(p.z, p.x) / (2 * kPi), 0.5f + std::asin(p.y) / kPi));
+        shape.Add(p / closestFace, p, Vector2f(0.5f + std::atan2(p.z, p.x) / (2 * kMeshPi), 0.5f + std::asin(p.y) / kMeshPi));
     for (size_t f = 0; f < faces.size(); f += 3)
         shape.Triangle(faces[f], faces[f + 1], faces[f + 2]);
     return shape;

@@ -18,8 +18,8 @@
 
 namespace
 {
-constexpr unsigned kReadCacheSize = 7168;
-constexpr unsigned kReadCacheCount = 2;
+constexpr unsigned kDumpReadCacheSize = 7168;
+constexpr unsigned kDumpReadCacheCount = 2;
 
 // One line of output, however long (stored names have no length limit).
 std::string Line(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -103,7 +103,7 @@ bool DumpSerializedFile(const std::string& path, std::ostream& out, std::string&
     }
     SerializedFile file;
     ResourceImageGroup images;
-    if (!file.InitializeRead(path, images, kReadCacheSize, kReadCacheCount, 0))
+    if (!file.InitializeRead(path, images, kDumpReadCacheSize, kDumpReadCacheCount, 0))
     {
         error = "the player's reader refuses the file (the engine log says why)";
         return false;

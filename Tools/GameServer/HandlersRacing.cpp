@@ -15,7 +15,7 @@ namespace
 {
 constexpr int kRunners = 8;
 // A seed the game follows: at least 100 digits.
-constexpr size_t kSeedDigits = 211;
+constexpr size_t kRaceSeedDigits = 211;
 constexpr size_t kMaxHorseText = 4096;
 
 // An online horse string: 48 fields, each followed by "/".
@@ -31,7 +31,7 @@ bool IsSaveKey(const std::string& key)
            std::all_of(key.begin(), key.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
 }
 
-bool InRange(const Request& request, int p, int64_t lowest, int64_t highest, int64_t& value)
+bool RaceValueInRange(const Request& request, int p, int64_t lowest, int64_t highest, int64_t& value)
 {
     return request.Number(p, value) && value >= lowest && value <= highest;
 }
@@ -47,7 +47,7 @@ Reply Handlers::DataCheck(const Request& request)
     int64_t race = 0, choice = 0;
     const std::string& oldKey = request.At(17);
     const std::string& newKey = request.At(18);
-    if (!InRange(request, 8, 1, 60, race) || !InRange(request, 13, 1, 2, choice) || !IsSaveKey(newKey))
+    if (!RaceValueInRange(request, 8, 1, 60, race) || !RaceValueInRange(request, 13, 1, 2, choice) || !IsSaveKey(newKey))
         return Reply::Error("1");
     // The keys move on only with an accepted check: the game offers the key
     // last accepted, or the pending one again when the acceptance was lost.
@@ -76,7 +76,7 @@ Reply Handlers::OnlineEntry(const Request& request)
     if (!account)
         return refusal;
     int64_t race = 0;
-    if (!InRange(request, 3, 1, 60, race) || !IsHorseString(request.At(6)))
+    if (!RaceValueInRange(request, 3, 1, 60, race) || !IsHorseString(request.At(6)))
         return Reply::Error("1");
     Database& store = Store();
     const int64_t now = Now();
@@ -95,7 +95,7 @@ Reply Handlers::OnlineEntry(const Request& request)
         if (!raceId)
         {
             store.Run("INSERT INTO online_races(race_no, seed, created, close_at) VALUES(?, ?, ?, ?)", race,
-                      RandomText("0123456789", kSeedDigits), now,
+                      RandomText("0123456789", kRaceSeedDigits), now,
                       now + std::max(m_Server.Options().onlineWaitSeconds, 1));
             raceId = store.LastInsertId();
         }
@@ -182,11 +182,11 @@ Reply Handlers::RaceResult(const Request& request)
     const std::optional<int64_t> owner = Store().QueryInt("SELECT user_id FROM race_checks WHERE result_no = ?", resultNo);
     int64_t race = 0, international = 0, raceClass = 0, place = 0, horse = 0, jockey = 0, record = 0, time = 0;
     const std::string& rider = request.At(15);
-    if (!owner || *owner != account->id || !InRange(request, 9, 1, 60, race) ||
-        !InRange(request, 10, 0, 1, international) || !InRange(request, 11, 6, 8, raceClass) ||
-        (rider != "1" && rider != "2") || !InRange(request, 16, 1, kRunners, place) ||
-        !InRange(request, 17, 0, 1 << 30, horse) || !InRange(request, 18, 0, 1 << 30, jockey) ||
-        !InRange(request, 19, 0, int64_t(1) << 40, record) || !InRange(request, 23, 0, int64_t(1) << 40, time))
+    if (!owner || *owner != account->id || !RaceValueInRange(request, 9, 1, 60, race) ||
+        !RaceValueInRange(request, 10, 0, 1, international) || !RaceValueInRange(request, 11, 6, 8, raceClass) ||
+        (rider != "1" && rider != "2") || !RaceValueInRange(request, 16, 1, kRunners, place) ||
+        !RaceValueInRange(request, 17, 0, 1 << 30, horse) || !RaceValueInRange(request, 18, 0, 1 << 30, jockey) ||
+        !RaceValueInRange(request, 19, 0, int64_t(1) << 40, record) || !RaceValueInRange(request, 23, 0, int64_t(1) << 40, time))
         return Reply::Error("1");
     // A result number counts once: a result sent again (its reply was
     // lost) gets the same answer and changes nothing.

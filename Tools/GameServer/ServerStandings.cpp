@@ -15,10 +15,10 @@ namespace gameserver
 {
 namespace
 {
-constexpr int64_t kDay = 86400;
+constexpr int64_t kStandingsDay = 86400;
 constexpr int kRaces = 60;
 
-int64_t SettingNumber(Database& store, const char* key, int64_t fallback)
+int64_t StandingsSettingNumber(Database& store, const char* key, int64_t fallback)
 {
     int64_t value = 0;
     return ParseInt64(store.Setting(key, std::to_string(fallback)), value) && value > 0 ? value : fallback;
@@ -70,7 +70,7 @@ Handlers::Season Handlers::CurrentSeason(const std::string& kind)
     const char* lengthKey = kind == "champ" ? setting::kChampSeasonDays
                             : kind == "cup" ? setting::kCupSeasonDays
                                             : setting::kHorseSeasonDays;
-    const int64_t length = SettingNumber(store, lengthKey, kind == "horse" ? 14 : 30) * kDay;
+    const int64_t length = StandingsSettingNumber(store, lengthKey, kind == "horse" ? 14 : 30) * kStandingsDay;
     Season season;
     Statement latest = store.Query(
         "SELECT id, type, starts_at, ends_at FROM seasons WHERE kind = ? ORDER BY starts_at DESC, id DESC LIMIT 1",

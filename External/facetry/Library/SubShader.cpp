@@ -40,7 +40,7 @@ bool IsShadowPass(const Pass& pass)
     return value != -1 && (value == Tags().shadowCaster || value == Tags().shadowCollector);
 }
 
-void WarnUnsupported(const std::string& message)
+void WarnUnsupportedInSubShader(const std::string& message)
 {
     printf_console("WARNING: Shader ");
     printf_console("%s", message.c_str());
@@ -186,7 +186,7 @@ bool SubShader::IsSubShaderSupported(const PropertySheet* sheet)
         }
         else
         {
-            WarnUnsupported(Format("Unsupported: '%s' - Pass '%s' removed.\n", g_LastParsedShaderName.c_str(),
+            WarnUnsupportedInSubShader(Format("Unsupported: '%s' - Pass '%s' removed.\n", g_LastParsedShaderName.c_str(),
                                    pass->GetName().c_str()));
             pass->Release();
             removedAny = true;
@@ -204,14 +204,14 @@ bool SubShader::IsSubShaderSupported(const PropertySheet* sheet)
         return true;
     if (m_ValidPassCount == 0)
     {
-        WarnUnsupported(Format("Unsupported: '%s' - All passes removed\n", g_LastParsedShaderName.c_str()));
+        WarnUnsupportedInSubShader(Format("Unsupported: '%s' - All passes removed\n", g_LastParsedShaderName.c_str()));
         return false;
     }
     for (int i = 0; i < m_ValidPassCount; ++i)
     {
         if (!IsShadowPass(*m_Passes[i]))
         {
-            WarnUnsupported(Format("Unsupported: '%s' - Has unsupported passes\n", g_LastParsedShaderName.c_str()));
+            WarnUnsupportedInSubShader(Format("Unsupported: '%s' - Has unsupported passes\n", g_LastParsedShaderName.c_str()));
             return false;
         }
     }

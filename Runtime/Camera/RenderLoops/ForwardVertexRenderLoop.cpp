@@ -27,7 +27,7 @@ namespace
 const int kMaxVertexLights = 8;
 
 template <class T>
-int Compare(T a, T b)
+int CompareKeys(T a, T b)
 {
     return a < b ? -1 : (b < a ? 1 : 0);
 }
@@ -193,37 +193,37 @@ bool ForwardVertexRenderLoop::RenderObjectSorter<opaque>::operator()(const RPDat
 {
     const RenderObjectData& a = loop->m_Objects[pa.roIndex];
     const RenderObjectData& b = loop->m_Objects[pb.roIndex];
-    int c = Compare(LowHalf(a.layeringData), LowHalf(b.layeringData));
+    int c = CompareKeys(LowHalf(a.layeringData), LowHalf(b.layeringData));
     if (c == 0)
-        c = Compare(HighHalf(a.layeringData), HighHalf(b.layeringData));
+        c = CompareKeys(HighHalf(a.layeringData), HighHalf(b.layeringData));
     if (c == 0)
-        c = Compare(a.queueIndex, b.queueIndex);
+        c = CompareKeys(a.queueIndex, b.queueIndex);
     if (!opaque)
     {
         if (c == 0)
-            c = Compare(a.distance, b.distance);
+            c = CompareKeys(a.distance, b.distance);
         if (c == 0)
-            c = Compare<uint16_t>(a.distanceSortPriority, b.distanceSortPriority);
+            c = CompareKeys<uint16_t>(a.distanceSortPriority, b.distanceSortPriority);
     }
     // The first step of an entry goes first.
     if (c == 0)
-        c = -Compare(pa.data & kVLitFirstPassFlag, pb.data & kVLitFirstPassFlag);
+        c = -CompareKeys(pa.data & kVLitFirstPassFlag, pb.data & kVLitFirstPassFlag);
     if (c == 0)
-        c = Compare<uint16_t>(a.lightmapIndex, b.lightmapIndex);
+        c = CompareKeys<uint16_t>(a.lightmapIndex, b.lightmapIndex);
     if (c == 0)
-        c = Compare(a.staticBatchIndex, b.staticBatchIndex);
+        c = CompareKeys(a.staticBatchIndex, b.staticBatchIndex);
     if (c == 0 && a.staticBatchIndex == 0)
-        c = Compare(a.sourceMaterialIndex, b.sourceMaterialIndex);
+        c = CompareKeys(a.sourceMaterialIndex, b.sourceMaterialIndex);
     if (c == 0)
-        c = Compare(MaterialID(a.material), MaterialID(b.material));
+        c = CompareKeys(MaterialID(a.material), MaterialID(b.material));
     if (c == 0)
-        c = Compare(pa.data & kVLitPassIndexMask, pb.data & kVLitPassIndexMask);
+        c = CompareKeys(pa.data & kVLitPassIndexMask, pb.data & kVLitPassIndexMask);
     if (opaque)
     {
         if (c == 0)
-            c = -Compare(a.distance, b.distance);
+            c = -CompareKeys(a.distance, b.distance);
         if (c == 0)
-            c = -Compare<uint16_t>(a.distanceSortPriority, b.distanceSortPriority);
+            c = -CompareKeys<uint16_t>(a.distanceSortPriority, b.distanceSortPriority);
     }
     if (c != 0)
         return c < 0;

@@ -18,12 +18,12 @@
 
 namespace
 {
-int16_t LowHalf(uint32_t word)
+int16_t LowHalfOfKey(uint32_t word)
 {
     return static_cast<int16_t>(word & 0xFFFFu);
 }
 
-int16_t HighHalf(uint32_t word)
+int16_t HighHalfOfKey(uint32_t word)
 {
     return static_cast<int16_t>(word >> 16);
 }
@@ -45,10 +45,10 @@ int PassCountOf(Shader& shader, int subShader)
 
 bool ROSorterReplacement::operator()(const RODataReplacement& a, const RODataReplacement& b) const
 {
-    if (LowHalf(a.layeringData) != LowHalf(b.layeringData))
-        return LowHalf(a.layeringData) < LowHalf(b.layeringData);
-    if (HighHalf(a.layeringData) != HighHalf(b.layeringData))
-        return HighHalf(a.layeringData) < HighHalf(b.layeringData);
+    if (LowHalfOfKey(a.layeringData) != LowHalfOfKey(b.layeringData))
+        return LowHalfOfKey(a.layeringData) < LowHalfOfKey(b.layeringData);
+    if (HighHalfOfKey(a.layeringData) != HighHalfOfKey(b.layeringData))
+        return HighHalfOfKey(a.layeringData) < HighHalfOfKey(b.layeringData);
     if (a.subShaderIndex != b.subShaderIndex)
         return a.subShaderIndex < b.subShaderIndex;
     if (a.depth != b.depth)

@@ -50,7 +50,7 @@ void SetDeviceMatrices(GfxDevice& device, const Matrix4x4f& projection, const Ma
     SetClippingPlaneShaderProps(device);
 }
 
-Matrix4x4f Product(const Matrix4x4f& a, const Matrix4x4f& b)
+Matrix4x4f MatrixProduct(const Matrix4x4f& a, const Matrix4x4f& b)
 {
     Matrix4x4f out = a;
     out *= b;
@@ -58,7 +58,7 @@ Matrix4x4f Product(const Matrix4x4f& a, const Matrix4x4f& b)
 }
 
 // Whether a world box has any finite extent at all.
-bool IsEmptyBounds(const MinMaxAABB& bounds)
+bool IsEmptyShadowBounds(const MinMaxAABB& bounds)
 {
     return bounds.m_Min == Vector3f::infinityVec || bounds.m_Max == -Vector3f::infinityVec;
 }
@@ -297,8 +297,8 @@ void RenderDirectionalCascades(ShadowCameraData& data, const Light& light, Rende
             flipped[9] = -flipped[9];
             flipped[10] = -flipped[10];
             InvertMatrix4x4_Full(flipped.GetPtr(), cascade.viewMatrix.GetPtr());
-            cascade.viewProjMatrix = Product(cascade.projMatrix, cascade.viewMatrix);
-            cascade.shadowMatrix = Product(GetShadowTextureBiasMatrix(), cascade.viewProjMatrix);
+            cascade.viewProjMatrix = MatrixProduct(cascade.projMatrix, cascade.viewMatrix);
+            cascade.shadowMatrix = MatrixProduct(GetShadowTextureBiasMatrix(), cascade.viewProjMatrix);
             cascade.enabled = true;
             outShadowMatrices[i] = cascade.shadowMatrix;
             data.splitSpheres[i] = Vector4f(cascade.sphereCenter.x, cascade.sphereCenter.y, cascade.sphereCenter.z,
@@ -330,7 +330,7 @@ void RenderDirectionalCascades(ShadowCameraData& data, const Light& light, Rende
             tile[5] = 1.0f / rows;
             tile[12] = float(column) / columns;
             tile[13] = float(row) / rows;
-            outShadowMatrices[i] = Product(tile, cascade.shadowMatrix);
+            outShadowMatrices[i] = MatrixProduct(tile, cascade.shadowMatrix);
 
             const int x = column * tileWidth;
             const int y = row * tileHeight;
@@ -347,7 +347,7 @@ RenderTexture* RenderShadowMaps(ShadowCameraData& data, const Light& constLight,
                                 const MinMaxAABB& receiverBounds, Matrix4x4f outShadowMatrices[4])
 {
     Light& light = const_cast<Light&>(constLight);
-    if (IsEmptyBounds(receiverBounds) || data.camera == nullptr)
+    if (IsEmptyShadowBounds(receiverBounds) || data.camera == nullptr)
         return nullptr;
     const int type = light.GetType();
     const ShadowSettings& settings = light.GetShadowSettings();
@@ -433,7 +433,7 @@ RenderTexture* RenderShadowMaps(ShadowCameraData& data, const Light& constLight,
     GfxDevice& device = GetGfxDevice();
     const bool wireframe = device.GetWireframe();
     device.SetWireframe(false);
-    if (IsEmptyBounds(casterBounds))
+    if (IsEmptyShadowBounds(casterBounds))
         casterBounds = receiverBounds;
     Transform* transform = GetTransformOf(light);
     const Vector3f position = transform != nullptr ? transform->GetPosition() : Vector3f::zero;
@@ -468,13 +468,13 @@ RenderTexture* RenderShadowMaps(ShadowCameraData& data, const Light& constLight,
             basis.SetOrthoNormalBasisInverse(kFaceBases[face][0], kFaceBases[face][1], kFaceBases[face][2]);
             Matrix4x4f translate;
             translate.SetTranslate(position * -1.0f);
-            const Matrix4x4f view = Product(basis, translate);
+            const Matrix4x4f view = MatrixProduct(basis, translate);
             Matrix4x4f projection;
             projection.SetPerspective(90.0f, 1.0f, nearPlane, farPlane);
             SetDeviceMatrices(device, projection, view);
             SetShadowProjectionParams(nearPlane, farPlane);
             Plane planes[6];
-            ExtractProjectionPlanes(Product(projection, view), planes);
+            ExtractProjectionPlanes(MatrixProduct(projection, view), planes);
             for (ShadowCasterData& caster : casters)
                 caster.visibleCascades = IntersectAABBFrustum(*caster.worldAABB, planes, 0xF) ? 1u : 0u;
             RenderCasters(0, casters, parts, data);
@@ -487,14 +487,14 @@ RenderTexture* RenderShadowMaps(ShadowCameraData& data, const Light& constLight,
         Matrix4x4f flip;
         flip.SetScale(Vector3f(1, 1, -1));
         const Matrix4x4f view =
-            Product(flip, transform != nullptr ? transform->GetWorldToLocalMatrixNoScale() : Matrix4x4f::identity);
+            MatrixProduct(flip, transform != nullptr ? transform->GetWorldToLocalMatrixNoScale() : Matrix4x4f::identity);
         const float range = light.GetRange();
         const float nearPlane = 0.04f * range;
         Matrix4x4f projection;
         projection.SetPerspectiveCotan(light.GetCotanHalfSpotAngle(), nearPlane, range);
         SetDeviceMatrices(device, projection, view);
         device.GetBuiltinParamValues().SetVectorParam(kShaderVecLightShadowBias, Vector4f(settings.m_Bias, 0, 0, 0));
-        outShadowMatrices[0] = Product(GetShadowTextureBiasMatrix(), Product(projection, view));
+        outShadowMatrices[0] = MatrixProduct(GetShadowTextureBiasMatrix(), MatrixProduct(projection, view));
         SetShadowProjectionParams(nearPlane, range);
         RenderCasters(0, casters, parts, data);
     }

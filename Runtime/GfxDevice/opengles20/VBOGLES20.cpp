@@ -29,7 +29,7 @@ const VertexComponent kAttributeTargets[kAttributeCount] = {
     kVertexCompTexCoord5, kVertexCompTexCoord6, kVertexCompTexCoord7,
 };
 
-GfxDeviceGLES20& Device()
+GfxDeviceGLES20& VBODevice()
 {
     return static_cast<GfxDeviceGLES20&>(GetRealGfxDevice());
 }
@@ -274,7 +274,7 @@ void GLES2VBO::UploadVertexBuffers(bool reallocate)
         else
             gGL.glBufferSubData(GL_ARRAY_BUFFER, 0, size, m_VertexData.buffer);
         RegisterBufferMemory(m_VertexBuffers[i], size, this);
-        Device().GetFrameStats().AddUploadVBO(size);
+        VBODevice().GetFrameStats().AddUploadVBO(size);
     }
 }
 
@@ -332,7 +332,7 @@ void GLES2VBO::UpdateIndexData(const IndexBufferData& buffer)
         m_IndexBufferSize = buffer.count * 2;
         gGL.glBufferData(GL_ELEMENT_ARRAY_BUFFER, m_IndexBufferSize, buffer.indices, m_IndexUsage);
         RegisterBufferMemory(m_IndexBuffer, m_IndexBufferSize, this);
-        Device().GetFrameStats().AddUploadIB(m_IndexBufferSize);
+        VBODevice().GetFrameStats().AddUploadIB(m_IndexBufferSize);
         BindBufferGLES20(GL_ELEMENT_ARRAY_BUFFER, 0);
     }
     else if (m_IndexBuffer != 0)
@@ -426,7 +426,7 @@ void GLES2VBO::DrawInternal(const ChannelAssigns& channels, GLuint vertexBuffer,
     }
     SetupVertexInputGLES20(channels, missing, input);
     gles::SetDrawCallTopology(*g_DeviceStateGLES, topology);
-    GfxDevice& device = Device();
+    GfxDevice& device = VBODevice();
     device.BeforeDrawCall(false);
     const int64_t start = GetGfxStatsTicks();
     gGL.glDrawElements(kTopologyGLES[topology], static_cast<GLsizei>(drawIndexCount), GL_UNSIGNED_SHORT, indices);
@@ -806,7 +806,7 @@ void DynamicGLES2VBO::DrawChunk(const ChannelAssigns& channels)
     BindBufferIfChanged(GL_ARRAY_BUFFER, vertexBuffer);
     gles::SetDrawCallTopology(*g_DeviceStateGLES, GetTopology(m_RenderMode));
     VBOContainsColorGLES20((m_ChannelMask & (1u << kShaderChannelColor)) != 0);
-    GfxDevice& device = Device();
+    GfxDevice& device = VBODevice();
     device.BeforeDrawCall(false);
 
     VertexInputGLES input;
@@ -846,7 +846,7 @@ void DynamicGLES2VBO::Recreate()
 
 void* LockSharedBufferGLES20(GLenum target, int size, bool useBuffer)
 {
-    DynamicGLES2VBO& dynamic = static_cast<DynamicGLES2VBO&>(Device().GetDynamicVBO());
+    DynamicGLES2VBO& dynamic = static_cast<DynamicGLES2VBO&>(VBODevice().GetDynamicVBO());
     if (Caps().dynamicGeometryFromClientMemory && !useBuffer)
         return dynamic.GetClientMemory(target, size);
     if (!dynamic.HasSharedBuffers())

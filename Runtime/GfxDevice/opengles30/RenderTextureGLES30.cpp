@@ -19,7 +19,7 @@ FramebufferObjectGLES30* s_DefaultFBOGLES30 = nullptr;
 DummyRenderSurfaceGLES30* s_BackBufferColorSurfaceGLES30 = nullptr;
 DummyRenderSurfaceGLES30* s_BackBufferDepthSurfaceGLES30 = nullptr;
 
-GLuint TextureName(TextureID texture)
+GLuint TextureNameGLES30(TextureID texture)
 {
     return static_cast<GLuint>(TextureIdMap::QueryNativeTexture(texture));
 }
@@ -51,7 +51,7 @@ const char* FramebufferStatusName(GLenum status)
     }
 }
 
-FramebufferAttachmentsGLES30 MakeKey(RenderSurfaceBase* color, RenderSurfaceBase* depth)
+FramebufferAttachmentsGLES30 MakeKeyGLES30(RenderSurfaceBase* color, RenderSurfaceBase* depth)
 {
     FramebufferAttachmentsGLES30 key;
     key.colorCount = 1;
@@ -78,7 +78,7 @@ RenderTexture2DGLES30::RenderTexture2DGLES30(TextureID texture, GLenum format, i
     textureID = texture;
     if (external)
         return;
-    if (TextureName(texture) == 0)
+    if (TextureNameGLES30(texture) == 0)
     {
         GLuint name = 0;
         gGL.glGenTextures(1, &name);
@@ -99,21 +99,21 @@ RenderTexture2DGLES30::~RenderTexture2DGLES30()
 
 void RenderTexture2DGLES30::AttachColor(int index, CubemapFace)
 {
-    AttachTexture(GL_COLOR_ATTACHMENT0 + index, GL_TEXTURE_2D, TextureName(textureID));
+    AttachTexture(GL_COLOR_ATTACHMENT0 + index, GL_TEXTURE_2D, TextureNameGLES30(textureID));
 }
 
 void RenderTexture2DGLES30::AttachDepthStencil(CubemapFace)
 {
-    AttachTexture(GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, TextureName(textureID));
+    AttachTexture(GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, TextureNameGLES30(textureID));
     if (HasStencil(internalFormat))
-        AttachTexture(GL_STENCIL_ATTACHMENT, GL_TEXTURE_2D, TextureName(textureID));
+        AttachTexture(GL_STENCIL_ATTACHMENT, GL_TEXTURE_2D, TextureNameGLES30(textureID));
 }
 
 RenderTextureCubeGLES30::RenderTextureCubeGLES30(TextureID texture, GLenum format, int surfaceWidth, int surfaceHeight)
     : RenderSurfaceGLES30(kTextureCube, format, surfaceWidth, surfaceHeight, 1)
 {
     textureID = texture;
-    if (TextureName(texture) == 0)
+    if (TextureNameGLES30(texture) == 0)
     {
         GLuint name = 0;
         gGL.glGenTextures(1, &name);
@@ -136,15 +136,15 @@ RenderTextureCubeGLES30::~RenderTextureCubeGLES30()
 
 void RenderTextureCubeGLES30::AttachColor(int index, CubemapFace face)
 {
-    AttachTexture(GL_COLOR_ATTACHMENT0 + index, GL_TEXTURE_CUBE_MAP_POSITIVE_X + ClampFace(face), TextureName(textureID));
+    AttachTexture(GL_COLOR_ATTACHMENT0 + index, GL_TEXTURE_CUBE_MAP_POSITIVE_X + ClampFace(face), TextureNameGLES30(textureID));
 }
 
 void RenderTextureCubeGLES30::AttachDepthStencil(CubemapFace face)
 {
     const GLenum target = GL_TEXTURE_CUBE_MAP_POSITIVE_X + ClampFace(face);
-    AttachTexture(GL_DEPTH_ATTACHMENT, target, TextureName(textureID));
+    AttachTexture(GL_DEPTH_ATTACHMENT, target, TextureNameGLES30(textureID));
     if (HasStencil(internalFormat))
-        AttachTexture(GL_STENCIL_ATTACHMENT, target, TextureName(textureID));
+        AttachTexture(GL_STENCIL_ATTACHMENT, target, TextureNameGLES30(textureID));
 }
 
 RenderBufferGLES30::RenderBufferGLES30(GLenum format, int surfaceWidth, int surfaceHeight, int surfaceSamples,
@@ -424,12 +424,12 @@ namespace internal
 {
 void RegisterExternalFBOGLES30(RenderSurfaceBase* color, RenderSurfaceBase* depth, GLuint framebuffer)
 {
-    GetFBOManagerGLES30().GetFramebufferObject(MakeKey(color, depth), framebuffer);
+    GetFBOManagerGLES30().GetFramebufferObject(MakeKeyGLES30(color, depth), framebuffer);
 }
 
 void SetAsDefaultFBOGLES30(RenderSurfaceBase* color, RenderSurfaceBase* depth)
 {
-    s_DefaultFBOGLES30 = GetFBOManagerGLES30().GetFramebufferObject(MakeKey(color, depth), ~0u);
+    s_DefaultFBOGLES30 = GetFBOManagerGLES30().GetFramebufferObject(MakeKeyGLES30(color, depth), ~0u);
     GfxDeviceGLES30_SetDefaultFBO(s_DefaultFBOGLES30);
     if (s_BackBufferColorSurfaceGLES30 != nullptr && color != nullptr)
     {

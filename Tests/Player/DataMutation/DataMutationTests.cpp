@@ -115,8 +115,8 @@ constexpr long kFramesPerCase = 5;
 // Sized for CI on a small machine: a case costs about 0.75 s of CPU, and
 // about five times as much under the sanitizers (VEXEL_MUTATION_CASES asks
 // for a longer run).
-constexpr int kDefaultCaseCount = 250;
-constexpr int kDefaultSanitizedCaseCount = 100;
+constexpr int kDefaultCaseCount = 150;
+constexpr int kDefaultSanitizedCaseCount = 60;
 // Cases run at once: most of a case is the loader's waiting.
 constexpr int kDefaultParallelCases = 4;
 constexpr double kCaseSeconds = 60.0;

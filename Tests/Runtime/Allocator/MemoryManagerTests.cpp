@@ -14,7 +14,7 @@ using namespace AllocatorTest;
 
 namespace
 {
-constexpr size_t KB = 1024;
+constexpr size_t kManagerKB = 1024;
 }
 
 TEST(MemoryLabels, NumbersAndNamesFollowTheTable)
@@ -158,11 +158,11 @@ TEST(MemoryManager, TempMemoryOverflowsAndCanBeFreedOnAnyThread)
     StackAllocator* mainStack = manager->GetTempAllocator()->GetCurrentAllocator();
     void* onStack = manager->Allocate(1000, 16, kMemTempAlloc);
     EXPECT_TRUE(mainStack->InBlock(onStack));
-    void* big = manager->Allocate(600 * KB, 16, kMemTempAlloc);
+    void* big = manager->Allocate(600 * kManagerKB, 16, kMemTempAlloc);
     ASSERT_NE(big, nullptr);
     EXPECT_FALSE(mainStack->InBlock(big));
     EXPECT_EQ(manager->GetAllocatorContainingPtr(big), defaults);
-    EXPECT_EQ(defaults->GetAllocatedMemorySize(), baseline + 600 * KB);
+    EXPECT_EQ(defaults->GetAllocatedMemorySize(), baseline + 600 * kManagerKB);
 
     std::thread other([&] { manager->Deallocate(big, kMemTempAlloc); });
     other.join();

@@ -11,14 +11,14 @@ using namespace AllocatorTest;
 
 namespace
 {
-constexpr size_t KB = 1024;
-constexpr size_t MB = 1024 * KB;
+constexpr size_t kStackKB = 1024;
+constexpr size_t MB = 1024 * kStackKB;
 
 class StackAllocatorTest : public ::testing::Test
 {
 protected:
     StartedManager manager;
-    StackAllocator stack{64 * KB, "test", manager.get()};
+    StackAllocator stack{64 * kStackKB, "test", manager.get()};
 
     BaseAllocator* Overflow() { return manager->GetAllocator(kMemTempOverflow); }
 };
@@ -70,18 +70,18 @@ TEST_F(StackAllocatorTest, OutOfOrderReleasesAreReclaimedWithTheTop)
 TEST_F(StackAllocatorTest, WhatDoesNotFitOverflowsIntoTheDefaultAllocator)
 {
     void* small = stack.Allocate(1000, 16);
-    void* big = stack.Allocate(100 * KB, 16);
+    void* big = stack.Allocate(100 * kStackKB, 16);
     ASSERT_NE(big, nullptr);
     EXPECT_FALSE(stack.InBlock(big));
     EXPECT_TRUE(Overflow()->Contains(big));
     EXPECT_STREQ(Overflow()->GetName(), "ALLOC_DEFAULT");
     EXPECT_TRUE(stack.Contains(big));
     EXPECT_TRUE(stack.IsOverflowAllocation(big));
-    EXPECT_EQ(stack.GetOverflowSize(), 100 * KB);
-    EXPECT_EQ(stack.GetPtrSize(big), 100 * KB);
+    EXPECT_EQ(stack.GetOverflowSize(), 100 * kStackKB);
+    EXPECT_EQ(stack.GetPtrSize(big), 100 * kStackKB);
     stack.Deallocate(big);
     EXPECT_EQ(stack.GetOverflowSize(), 0u);
-    EXPECT_EQ(stack.GetOverflowPeak(), 100 * KB);
+    EXPECT_EQ(stack.GetOverflowPeak(), 100 * kStackKB);
     EXPECT_FALSE(Overflow()->Contains(big));
     stack.Deallocate(small);
 }
@@ -117,12 +117,12 @@ TEST_F(StackAllocatorTest, ReallocateInPlaceOnlyForTheTopOrAShrink)
     EXPECT_EQ(stack.GetAllocatedMemorySize(), 600u);
 
     // The top grows past the block into the overflow allocator.
-    char* overflowed = static_cast<char*>(stack.Reallocate(moved, 200 * KB, 16));
+    char* overflowed = static_cast<char*>(stack.Reallocate(moved, 200 * kStackKB, 16));
     ASSERT_NE(overflowed, nullptr);
     EXPECT_TRUE(stack.IsOverflowAllocation(overflowed));
     EXPECT_TRUE(HasPattern(overflowed, 50, 1));
-    char* shrunk = static_cast<char*>(stack.Reallocate(overflowed, 100 * KB, 16));
-    EXPECT_EQ(stack.GetOverflowSize(), 100 * KB);
+    char* shrunk = static_cast<char*>(stack.Reallocate(overflowed, 100 * kStackKB, 16));
+    EXPECT_EQ(stack.GetOverflowSize(), 100 * kStackKB);
     stack.Deallocate(shrunk);
     stack.Deallocate(b);
     EXPECT_TRUE(stack.IsEmpty());
@@ -137,55 +137,55 @@ TEST_F(StackAllocatorTest, ReleasingAForeignOverflowBlockKeepsTheFigureAtZero)
     EXPECT_FALSE(Overflow()->Contains(foreign));
 
     // The figure still lets an empty stack grow after a real overflow.
-    void* big = stack.Allocate(100 * KB, 16);
+    void* big = stack.Allocate(100 * kStackKB, 16);
     stack.Deallocate(big);
     stack.FrameMaintenance(false);
-    EXPECT_EQ(stack.GetBlockSize(), 256 * KB);
+    EXPECT_EQ(stack.GetBlockSize(), 256 * kStackKB);
 }
 
 TEST(StackAllocatorGrowth, BlockGrowsByDoublingThenWholeMegabytes)
 {
-    EXPECT_EQ(StackAllocator::GrownBlockSize(64 * KB, 100 * KB), 256 * KB);
-    EXPECT_EQ(StackAllocator::GrownBlockSize(1 * MB, 1536 * KB), 3 * MB);
-    EXPECT_EQ(StackAllocator::GrownBlockSize(512 * KB, 512 * KB), 1 * MB);
+    EXPECT_EQ(StackAllocator::GrownBlockSize(64 * kStackKB, 100 * kStackKB), 256 * kStackKB);
+    EXPECT_EQ(StackAllocator::GrownBlockSize(1 * MB, 1536 * kStackKB), 3 * MB);
+    EXPECT_EQ(StackAllocator::GrownBlockSize(512 * kStackKB, 512 * kStackKB), 1 * MB);
     EXPECT_EQ(StackAllocator::GrownBlockSize(4 * MB, 1), 5 * MB);
 }
 
 TEST_F(StackAllocatorTest, FrameMaintenanceGrowsOnlyAnEmptyStackWithoutOverflowBlocks)
 {
     void* live = stack.Allocate(16, 16);
-    void* big = stack.Allocate(100 * KB, 16);
+    void* big = stack.Allocate(100 * kStackKB, 16);
     stack.FrameMaintenance(false);
-    EXPECT_EQ(stack.GetBlockSize(), 64 * KB);
+    EXPECT_EQ(stack.GetBlockSize(), 64 * kStackKB);
     stack.Deallocate(big);
     stack.FrameMaintenance(false);
-    EXPECT_EQ(stack.GetBlockSize(), 64 * KB);
+    EXPECT_EQ(stack.GetBlockSize(), 64 * kStackKB);
     stack.Deallocate(live);
     stack.FrameMaintenance(false);
-    EXPECT_EQ(stack.GetBlockSize(), 256 * KB);
-    EXPECT_EQ(stack.GetReservedSizeTotal(), 256 * KB);
+    EXPECT_EQ(stack.GetBlockSize(), 256 * kStackKB);
+    EXPECT_EQ(stack.GetReservedSizeTotal(), 256 * kStackKB);
     EXPECT_EQ(stack.GetOverflowPeak(), 0u);
 
     // Now it fits.
-    void* again = stack.Allocate(100 * KB, 16);
+    void* again = stack.Allocate(100 * kStackKB, 16);
     EXPECT_TRUE(stack.InBlock(again));
     stack.Deallocate(again);
     stack.FrameMaintenance(false);
-    EXPECT_EQ(stack.GetBlockSize(), 256 * KB);
+    EXPECT_EQ(stack.GetBlockSize(), 256 * kStackKB);
 }
 
 TEST_F(StackAllocatorTest, SetBlockSizeResizesAnEmptyStack)
 {
-    stack.SetBlockSize(256 * KB);
-    EXPECT_EQ(stack.GetBlockSize(), 256 * KB);
-    EXPECT_EQ(stack.GetReservedSizeTotal(), 256 * KB);
-    void* p = stack.Allocate(200 * KB, 16);
+    stack.SetBlockSize(256 * kStackKB);
+    EXPECT_EQ(stack.GetBlockSize(), 256 * kStackKB);
+    EXPECT_EQ(stack.GetReservedSizeTotal(), 256 * kStackKB);
+    void* p = stack.Allocate(200 * kStackKB, 16);
     EXPECT_TRUE(stack.InBlock(p));
     stack.Deallocate(p);
 
     // Sizes in the block must fit the 32-bit size word.
     stack.SetBlockSize(size_t(1) << 31);
-    EXPECT_EQ(stack.GetBlockSize(), 256 * KB);
+    EXPECT_EQ(stack.GetBlockSize(), 256 * kStackKB);
 }
 
 TEST_F(StackAllocatorTest, SetBlockSizeWhileInUseWaitsUntilTheStackIsEmpty)
@@ -197,20 +197,20 @@ TEST_F(StackAllocatorTest, SetBlockSizeWhileInUseWaitsUntilTheStackIsEmpty)
     Fill(b, 2000, 2);
     // Growing to 1 MB would move the block out from under both.
     stack.SetBlockSize(MB);
-    EXPECT_EQ(stack.GetBlockSize(), 64 * KB);
+    EXPECT_EQ(stack.GetBlockSize(), 64 * kStackKB);
     EXPECT_TRUE(stack.InBlock(a));
     EXPECT_TRUE(stack.IsTop(b));
     EXPECT_TRUE(HasPattern(a, 1000, 1));
     EXPECT_TRUE(HasPattern(b, 2000, 2));
 
     stack.Deallocate(a);  // out of order: b still holds the stack
-    EXPECT_EQ(stack.GetBlockSize(), 64 * KB);
+    EXPECT_EQ(stack.GetBlockSize(), 64 * kStackKB);
     EXPECT_TRUE(HasPattern(b, 2000, 2));
     stack.Deallocate(b);
     EXPECT_TRUE(stack.IsEmpty());
     EXPECT_EQ(stack.GetBlockSize(), MB);
     EXPECT_EQ(stack.GetReservedSizeTotal(), MB);
-    void* big = stack.Allocate(900 * KB, 16);
+    void* big = stack.Allocate(900 * kStackKB, 16);
     EXPECT_TRUE(stack.InBlock(big));
     stack.Deallocate(big);
     EXPECT_EQ(Overflow()->GetNumberOfAllocations(), overflowBlocks);

@@ -13,7 +13,7 @@
 
 namespace
 {
-const char* TaggedOpaqueShaderText()
+const char* TaggedOpaqueUpdateShaderText()
 {
     return "Shader \"Test/TaggedOpaque\" { SubShader { Tags { \"RenderType\" = \"Opaque\" } "
            "Pass { Lighting Off Color (1, 0, 0, 1) } } Fallback Off }";
@@ -40,7 +40,7 @@ protected:
         m_DepthNormals = NewRenderTexture(kBackBufferSize, kBackBufferSize, kDepthFormatNone);
         m_Depth = NewRenderTexture(kBackBufferSize, kBackBufferSize);
         m_Depth->SetColorFormat(kRTFormatDepth);
-        m_Quad.materials = {MaterialFor(TaggedOpaqueShaderText())};
+        m_Quad.materials = {MaterialFor(TaggedOpaqueUpdateShaderText())};
         m_Nodes.push_back(m_Quad.MakeNode(Vector3f(0, 0, 5), 1.0f));
         RenderObjectData entry{};
         entry.material = m_Quad.materials[0];

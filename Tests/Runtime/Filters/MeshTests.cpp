@@ -12,7 +12,7 @@ namespace
 {
 const uint32_t kPositions = 1u << kShaderChannelVertex;
 const uint32_t kNormals = 1u << kShaderChannelNormal;
-const uint32_t kUV0 = 1u << kShaderChannelTexCoord0;
+const uint32_t kMeshUV0 = 1u << kShaderChannelTexCoord0;
 
 TEST_F(MeshTest, NewMeshAndRuntimeIdsReuseTheLastReleased)
 {
@@ -159,12 +159,12 @@ TEST_F(MeshTest, ClearKeepsOrDropsTheLayout)
 {
     for (bool keep : {true, false})
     {
-        Mesh* mesh = MakeMesh(3, kPositions | kUV0);
+        Mesh* mesh = MakeMesh(3, kPositions | kMeshUV0);
         const uint16_t tri[3] = {0, 1, 2};
         ASSERT_TRUE(mesh->SetIndicesComplex(tri, 3, 0, kPrimitiveTriangles, kIndexFlagShortIndices));
         mesh->Clear(keep);
         EXPECT_EQ(0u, mesh->GetVertexCount());
-        EXPECT_EQ(keep ? (kPositions | kUV0) : 0u, mesh->GetAvailableChannels());
+        EXPECT_EQ(keep ? (kPositions | kMeshUV0) : 0u, mesh->GetAvailableChannels());
         EXPECT_EQ(1u, mesh->GetSubMeshCount());
         EXPECT_EQ(0u, mesh->GetTotalndexCount());
     }

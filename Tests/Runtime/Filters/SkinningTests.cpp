@@ -19,7 +19,7 @@
 
 namespace
 {
-Matrix4x4f Translation(float x, float y, float z)
+Matrix4x4f SkinTranslation(float x, float y, float z)
 {
     Matrix4x4f m;
     m.SetTranslate(Vector3f(x, y, z));
@@ -47,7 +47,7 @@ void Deform(SkinMeshInfo& info, const void* in, void* out, int count, bool norma
 
 TEST(SkinningTests, KernelExamples)
 {
-    Matrix4x4f poses[4] = {Matrix4x4f::identity, Translation(2, 0, 0), Matrix4x4f::identity, Translation(1, 2, 3)};
+    Matrix4x4f poses[4] = {Matrix4x4f::identity, SkinTranslation(2, 0, 0), Matrix4x4f::identity, SkinTranslation(1, 2, 3)};
     HotVertex in = {{0, 0, 0}, {0, 1, 0}, {1, 0, 0, -1}};
     HotVertex out = {};
     SkinMeshInfo info;

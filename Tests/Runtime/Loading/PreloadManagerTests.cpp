@@ -36,19 +36,19 @@ public:
     std::atomic<bool> attachedOnMainThread{true};
 };
 
-struct Waiter
+struct PreloadWaiter
 {
     EventLog* log;
     std::string name;
 };
-void Resume(Object*, void* userData)
+void ResumePreload(Object*, void* userData)
 {
-    Waiter* waiter = static_cast<Waiter*>(userData);
+    PreloadWaiter* waiter = static_cast<PreloadWaiter*>(userData);
     waiter->log->Add("resume " + waiter->name);
 }
-void Cleanup(void* userData)
+void CleanupPreload(void* userData)
 {
-    Waiter* waiter = static_cast<Waiter*>(userData);
+    PreloadWaiter* waiter = static_cast<PreloadWaiter*>(userData);
     waiter->log->Add("cleanup " + waiter->name);
 }
 
@@ -77,8 +77,8 @@ protected:
     {
         TestOperation* operation = new TestOperation(name, log, &deletions);
         operation->SetPriority(priority);
-        waiters.push_back(std::make_unique<Waiter>(Waiter{&log, name}));
-        operation->SetCoroutineCallback(&Resume, behaviour, waiters.back().get(), &Cleanup);
+        waiters.push_back(std::make_unique<PreloadWaiter>(PreloadWaiter{&log, name}));
+        operation->SetCoroutineCallback(&ResumePreload, behaviour, waiters.back().get(), &CleanupPreload);
         operations.push_back(operation);
         return *operation;
     }
@@ -104,7 +104,7 @@ protected:
     EventLog log;
     std::atomic<int> deletions{0};
     Vexel::GameObject* behaviour = nullptr;
-    std::vector<std::unique_ptr<Waiter>> waiters;
+    std::vector<std::unique_ptr<PreloadWaiter>> waiters;
     std::vector<TestOperation*> operations;
     std::unique_ptr<PreloadManager> manager;
 };

@@ -12,7 +12,7 @@
 
 namespace
 {
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kQuaternionPi = 3.14159265358979323846;
 const mathref::Vec kX = {1, 0, 0}, kY = {0, 1, 0}, kZ = {0, 0, 1};
 
 Quaternionf ToFloat(const mathref::Quat& q)
@@ -94,7 +94,7 @@ TEST(QuaternionToEuler, BringsAnglesIntoZeroToTwoPi)
 {
     const Vector3f e = QuaternionToEuler(EulerToQuaternion(Vector3f(0.3f, -0.5f, 0.8f)));
     EXPECT_NEAR(e.x, 0.3, 1e-5);
-    EXPECT_NEAR(e.y, 2 * kPi - 0.5, 1e-5);
+    EXPECT_NEAR(e.y, 2 * kQuaternionPi - 0.5, 1e-5);
     EXPECT_NEAR(e.z, 0.8, 1e-5);
 }
 
@@ -150,7 +150,7 @@ TEST(MatrixToEuler, PoleThresholdIsPointNineNineNine)
     EXPECT_NEAR(e.x, std::asin(0.998), 1e-6);
     m.Get(1, 2) = 0.998f;
     EXPECT_TRUE(MatrixToEuler(m, e));
-    EXPECT_NEAR(e.x, 2 * kPi - std::asin(0.998), 1e-5);
+    EXPECT_NEAR(e.x, 2 * kQuaternionPi - std::asin(0.998), 1e-5);
 }
 
 TEST(MatrixToEuler, AnglesJustBelowZeroStay)
@@ -161,7 +161,7 @@ TEST(MatrixToEuler, AnglesJustBelowZeroStay)
     EXPECT_NEAR(e.y, -0.00005, 1e-6);
     const Quaternionf negativeY = ToFloat(mathref::AxisAngle(kY, -0.001));
     e = QuaternionToEuler(negativeY);
-    EXPECT_NEAR(e.y, 2 * kPi - 0.001, 1e-5);
+    EXPECT_NEAR(e.y, 2 * kQuaternionPi - 0.001, 1e-5);
 }
 
 TEST(QuaternionToMatrix, ColumnsAreTheRotatedAxes)
@@ -228,10 +228,10 @@ TEST(LookRotationToQuaternion, TurnsZOntoTheViewDirection)
 {
     Quaternionf q;
     ASSERT_TRUE(LookRotationToQuaternion(Vector3f(1, 0, 0), Vector3f(0, 1, 0), &q));
-    ExpectSameRotation(q, mathref::AxisAngle(kY, kPi / 2), 1e-6);
+    ExpectSameRotation(q, mathref::AxisAngle(kY, kQuaternionPi / 2), 1e-6);
 
     ASSERT_TRUE(LookRotationToQuaternion(Vector3f(0, 0, -3), Vector3f(0, 2, 0), &q));
-    ExpectSameRotation(q, mathref::AxisAngle(kY, kPi), 1e-6);
+    ExpectSameRotation(q, mathref::AxisAngle(kY, kQuaternionPi), 1e-6);
 }
 
 TEST(LookRotationToQuaternion, FailureLeavesTheOutputUntouched)
@@ -301,7 +301,7 @@ TEST(AngularDistance, IsTheAngleBetweenRotations)
 {
     const Quaternionf q = ToFloat(mathref::AxisAngle({0.6, 0.8, 0}, 0.9));
     EXPECT_EQ(AngularDistance(q, -q), 0);
-    EXPECT_NEAR(AngularDistance(Quaternionf::identity(), ToFloat(mathref::AxisAngle(kX, kPi / 2))), kPi / 2, 1e-6);
+    EXPECT_NEAR(AngularDistance(Quaternionf::identity(), ToFloat(mathref::AxisAngle(kX, kQuaternionPi / 2))), kQuaternionPi / 2, 1e-6);
     EXPECT_NEAR(AngularDistance(ToFloat(mathref::AxisAngle(kZ, 0.2)), ToFloat(mathref::AxisAngle(kZ, -0.5))), 0.7,
                 1e-6);
     // A dot product a hair above 1 is clamped rather than giving NaN.
@@ -310,8 +310,8 @@ TEST(AngularDistance, IsTheAngleBetweenRotations)
 
 TEST(Quaternion, ProductRotatesByTheRightFactorFirst)
 {
-    const Quaternionf a = ToFloat(mathref::AxisAngle(kZ, kPi / 2));
-    const Quaternionf b = ToFloat(mathref::AxisAngle(kX, kPi / 2));
+    const Quaternionf a = ToFloat(mathref::AxisAngle(kZ, kQuaternionPi / 2));
+    const Quaternionf b = ToFloat(mathref::AxisAngle(kX, kQuaternionPi / 2));
     // b takes y to z, then a leaves z alone.
     const Vector3f v = RotateVectorByQuat(a * b, Vector3f(0, 1, 0));
     EXPECT_NEAR(v.x, 0, 1e-6);

@@ -16,7 +16,7 @@ using namespace TransferTestHelpers;
 
 namespace
 {
-const char* kOutOfBounds = "[Position out of bounds!";
+const char* kContainerOutOfBounds = "[Position out of bounds!";
 
 template <class T, size_t N>
 FixedArray<T, N> MakeFixed(std::initializer_list<T> values)
@@ -191,7 +191,7 @@ TEST(ContainerTransferTest, CountsTheStreamCannotHoldYieldEmptyContainersAndOneE
             });
             EXPECT_TRUE(numbers->empty()) << c.what;
             EXPECT_EQ(after, 0) << c.what;
-            EXPECT_EQ(log.Count(kOutOfBounds), 1) << c.what;
+            EXPECT_EQ(log.Count(kContainerOutOfBounds), 1) << c.what;
         }
         {
             ScopedLogCapture log;
@@ -204,7 +204,7 @@ TEST(ContainerTransferTest, CountsTheStreamCannotHoldYieldEmptyContainersAndOneE
             });
             EXPECT_TRUE(map.empty()) << c.what;
             EXPECT_EQ(after, 0) << c.what;
-            EXPECT_EQ(log.Count(kOutOfBounds), 1) << c.what;
+            EXPECT_EQ(log.Count(kContainerOutOfBounds), 1) << c.what;
         }
     }
 }

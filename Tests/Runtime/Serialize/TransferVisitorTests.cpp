@@ -19,7 +19,7 @@ using namespace TransferTestHelpers;
 namespace
 {
 
-const char* kOutOfBounds = "[Position out of bounds!";
+const char* kVisitorOutOfBounds = "[Position out of bounds!";
 
 struct BoolThenInt
 {
@@ -299,12 +299,12 @@ TEST(TransferVisitorTest, CountsBeyondTheBytesLeftYieldEmptyValuesAndOneError)
         });
         EXPECT_TRUE(numbers.empty()) << c.what;
         EXPECT_EQ(after, 0) << c.what;
-        EXPECT_EQ(log.Count(kOutOfBounds), 1) << c.what;
+        EXPECT_EQ(log.Count(kVisitorOutOfBounds), 1) << c.what;
 
         ScopedLogCapture textLog;
         ReadValue(Concat({Int32Bytes(c.count), Bytes{'a', 'b'}}), text);
         EXPECT_TRUE(text.empty()) << c.what;
-        EXPECT_EQ(textLog.Count(kOutOfBounds), 1) << c.what;
+        EXPECT_EQ(textLog.Count(kVisitorOutOfBounds), 1) << c.what;
     }
 }
 
@@ -314,7 +314,7 @@ TEST(TransferVisitorTest, CountThatExactlyFillsTheRangeIsRead)
     std::vector<int> numbers;
     ReadValue(Concat({Int32Bytes(2), Int32Bytes(41), Int32Bytes(42)}), numbers);
     EXPECT_EQ(numbers, std::vector<int>({41, 42}));
-    EXPECT_EQ(log.Count(kOutOfBounds), 0);
+    EXPECT_EQ(log.Count(kVisitorOutOfBounds), 0);
 }
 
 TEST(TransferVisitorTest, TypelessLengthBeyondTheBytesLeftReadsAsZero)
@@ -324,7 +324,7 @@ TEST(TransferVisitorTest, TypelessLengthBeyondTheBytesLeftReadsAsZero)
     ReadStream(Concat({Int32Bytes(1000), Bytes{1, 2, 3, 4}}),
                [&](StreamedBinaryRead<false>& transfer) { transfer.TransferTypeless(&size, "data"); });
     EXPECT_EQ(size, 0u);
-    EXPECT_EQ(log.Count(kOutOfBounds), 1);
+    EXPECT_EQ(log.Count(kVisitorOutOfBounds), 1);
 }
 
 // --- persistent pointers (need the object model's loader seam) ---

@@ -16,7 +16,7 @@ using Vexel::Material;
 
 namespace
 {
-FastPropertyName Name(const char* text) { return FastPropertyName(text); }
+FastPropertyName MaterialProperty(const char* text) { return FastPropertyName(text); }
 
 const char* const kTintedText =
     "Shader \"Tinted\" { Properties { _Color (\"Tint\", Color) = (1, 1, 1, 1) _Gloss (\"Gloss\", Range(0, 1)) = 0.5 "
@@ -54,50 +54,50 @@ TEST_F(MaterialTest, BuildsItsSheetFromTheShaderAndTheSavedValues)
     ASSERT_NE(material, nullptr);
     EXPECT_STREQ(material->GetName(), "Tinted");
     EXPECT_EQ(material->GetShader(), tinted);
-    EXPECT_EQ(material->GetFloat(Name("_Gloss")), 0.5f);
+    EXPECT_EQ(material->GetFloat(MaterialProperty("_Gloss")), 0.5f);
     // The build saved the shader's defaults, not the texture companions.
     const VexelPropertySheet& saved = material->GetSavedProperties();
-    EXPECT_EQ(saved.m_Floats.count(Name("_Gloss")), 1u);
-    EXPECT_EQ(saved.m_Colors.count(Name("_Color")), 1u);
-    EXPECT_EQ(saved.m_TexEnvs.count(Name("_MainTex")), 1u);
-    EXPECT_EQ(saved.m_Colors.count(Name("_MainTex_ST")), 0u);
+    EXPECT_EQ(saved.m_Floats.count(MaterialProperty("_Gloss")), 1u);
+    EXPECT_EQ(saved.m_Colors.count(MaterialProperty("_Color")), 1u);
+    EXPECT_EQ(saved.m_TexEnvs.count(MaterialProperty("_MainTex")), 1u);
+    EXPECT_EQ(saved.m_Colors.count(MaterialProperty("_MainTex_ST")), 0u);
 
-    material->GetWritableSavedProperties().m_Floats[Name("_Gloss")] = 0.75f;
-    material->GetWritableSavedProperties().m_Floats[Name("_NotDeclared")] = 3;
+    material->GetWritableSavedProperties().m_Floats[MaterialProperty("_Gloss")] = 0.75f;
+    material->GetWritableSavedProperties().m_Floats[MaterialProperty("_NotDeclared")] = 3;
     material->BuildProperties();
-    EXPECT_EQ(material->GetFloat(Name("_Gloss")), 0.75f);
-    EXPECT_FALSE(material->HasProperty(Name("_NotDeclared")));
+    EXPECT_EQ(material->GetFloat(MaterialProperty("_Gloss")), 0.75f);
+    EXPECT_FALSE(material->HasProperty(MaterialProperty("_NotDeclared")));
 }
 
 TEST_F(MaterialTest, SettersUpdateExistingSavedEntriesOnly)
 {
     Material* material = Material::CreateMaterial(tinted, 0);
-    material->SetFloat(Name("_Gloss"), 0.25f);
-    material->SetFloat(Name("_Runtime"), 9);
-    EXPECT_EQ(material->GetSavedProperties().m_Floats.at(Name("_Gloss")), 0.25f);
-    EXPECT_EQ(material->GetSavedProperties().m_Floats.count(Name("_Runtime")), 0u);
-    EXPECT_EQ(material->GetFloat(Name("_Runtime")), 9);
+    material->SetFloat(MaterialProperty("_Gloss"), 0.25f);
+    material->SetFloat(MaterialProperty("_Runtime"), 9);
+    EXPECT_EQ(material->GetSavedProperties().m_Floats.at(MaterialProperty("_Gloss")), 0.25f);
+    EXPECT_EQ(material->GetSavedProperties().m_Floats.count(MaterialProperty("_Runtime")), 0u);
+    EXPECT_EQ(material->GetFloat(MaterialProperty("_Runtime")), 9);
     EXPECT_TRUE(material->GetPropertiesChanged());
     // A rebuild drops what only the sheet held.
     material->BuildProperties();
-    EXPECT_EQ(material->GetFloat(Name("_Runtime")), 0);
+    EXPECT_EQ(material->GetFloat(MaterialProperty("_Runtime")), 0);
 
-    material->SetTextureScale(Name("_MainTex"), Vector2f(2, 3));
-    material->SetTextureOffset(Name("_MainTex"), Vector2f(0.5f, 0.25f));
-    material->SetTextureScaleAndOffsetIndexed(Name("_MainTex"), 3, 0.75f);
-    const VexelPropertySheet::VexelTexEnv& texture = material->GetSavedProperties().m_TexEnvs.at(Name("_MainTex"));
+    material->SetTextureScale(MaterialProperty("_MainTex"), Vector2f(2, 3));
+    material->SetTextureOffset(MaterialProperty("_MainTex"), Vector2f(0.5f, 0.25f));
+    material->SetTextureScaleAndOffsetIndexed(MaterialProperty("_MainTex"), 3, 0.75f);
+    const VexelPropertySheet::VexelTexEnv& texture = material->GetSavedProperties().m_TexEnvs.at(MaterialProperty("_MainTex"));
     EXPECT_EQ(texture.m_Scale.y, 3);
     EXPECT_EQ(texture.m_Offset.y, 0.75f);
-    const Vector4f& st = material->GetProperties()->GetVector(Name("_MainTex_ST"));
+    const Vector4f& st = material->GetProperties()->GetVector(MaterialProperty("_MainTex_ST"));
     EXPECT_EQ(st.x, 2);
     EXPECT_EQ(st.w, 0.75f);
 
     Matrix4x4f matrix;
     matrix.SetIdentity();
     matrix.Get(1, 3) = 4;
-    material->SetMatrix(Name("_Mat"), matrix);
+    material->SetMatrix(MaterialProperty("_Mat"), matrix);
     int count = 0;
-    const float* stored = material->GetProperties()->GetValueProp(Name("_Mat"), &count);
+    const float* stored = material->GetProperties()->GetValueProp(MaterialProperty("_Mat"), &count);
     ASSERT_NE(stored, nullptr);
     EXPECT_EQ(count, 16);
     EXPECT_EQ(stored[13], 4);
@@ -107,23 +107,23 @@ TEST_F(MaterialTest, ColoursAreConvertedInTheSheetOnlyForTaggedNamesInLinearSpac
 {
     SetLinear(true);
     Material* material = Material::CreateMaterial(tinted, 0);
-    material->SetColor(Name("_Color"), ColorRGBAf(0.5f, 0.5f, 0.5f, 0.5f));
-    EXPECT_EQ(material->GetSavedProperties().m_Colors.at(Name("_Color")).r, 0.5f);
-    EXPECT_NEAR(material->GetProperties()->GetVector(Name("_Color")).x, 0.2140411f, 1e-5f);
-    EXPECT_NEAR(material->GetColor(Name("_Color")).r, 0.5f, 1e-4f);
-    EXPECT_EQ(material->GetColor(Name("_Color")).a, 0.5f);
+    material->SetColor(MaterialProperty("_Color"), ColorRGBAf(0.5f, 0.5f, 0.5f, 0.5f));
+    EXPECT_EQ(material->GetSavedProperties().m_Colors.at(MaterialProperty("_Color")).r, 0.5f);
+    EXPECT_NEAR(material->GetProperties()->GetVector(MaterialProperty("_Color")).x, 0.2140411f, 1e-5f);
+    EXPECT_NEAR(material->GetColor(MaterialProperty("_Color")).r, 0.5f, 1e-4f);
+    EXPECT_EQ(material->GetColor(MaterialProperty("_Color")).a, 0.5f);
 
-    material->SetColorIndexed(Name("_Color"), 3, 0.25f);
-    EXPECT_EQ(material->GetColor(Name("_Color")).a, 0.25f);
-    material->SetColorIndexed(Name("_Color"), 1, 0.5f);
-    EXPECT_NEAR(material->GetProperties()->GetVector(Name("_Color")).y, 0.2140411f, 1e-5f);
+    material->SetColorIndexed(MaterialProperty("_Color"), 3, 0.25f);
+    EXPECT_EQ(material->GetColor(MaterialProperty("_Color")).a, 0.25f);
+    material->SetColorIndexed(MaterialProperty("_Color"), 1, 0.5f);
+    EXPECT_NEAR(material->GetProperties()->GetVector(MaterialProperty("_Color")).y, 0.2140411f, 1e-5f);
 
-    material->SetColor(Name("_Params"), ColorRGBAf(0.5f, 0.5f, 0.5f, 0.5f));
-    EXPECT_EQ(material->GetProperties()->GetVector(Name("_Params")).x, 0.5f);
+    material->SetColor(MaterialProperty("_Params"), ColorRGBAf(0.5f, 0.5f, 0.5f, 0.5f));
+    EXPECT_EQ(material->GetProperties()->GetVector(MaterialProperty("_Params")).x, 0.5f);
 
     SetLinear(false);
-    material->SetColor(Name("_Color"), ColorRGBAf(0.5f, 0.5f, 0.5f, 0.5f));
-    EXPECT_EQ(material->GetProperties()->GetVector(Name("_Color")).x, 0.5f);
+    material->SetColor(MaterialProperty("_Color"), ColorRGBAf(0.5f, 0.5f, 0.5f, 0.5f));
+    EXPECT_EQ(material->GetProperties()->GetVector(MaterialProperty("_Color")).x, 0.5f);
 }
 
 TEST_F(MaterialTest, PrivateCopiesAreNamedAndKeptPerOwner)
@@ -131,7 +131,7 @@ TEST_F(MaterialTest, PrivateCopiesAreNamedAndKeptPerOwner)
     Material* shared = Material::CreateMaterial(tinted, 0);
     shared->SetName("Coat");
     shared->SetShaderKeywords({"COAT_ON"});
-    shared->SetFloat(Name("_Gloss"), 0.9f);
+    shared->SetFloat(MaterialProperty("_Gloss"), 0.9f);
     Material* ownerA = NewObject<Material>();
     Material* ownerB = NewObject<Material>();
     Material* copyA = Material::GetInstantiatedMaterial(shared, ownerA, true);
@@ -145,10 +145,10 @@ TEST_F(MaterialTest, PrivateCopiesAreNamedAndKeptPerOwner)
     Material* copyOfCopy = Material::GetInstantiatedMaterial(copyA, ownerB, true);
     EXPECT_STREQ(copyOfCopy->GetName(), "Coat (Instance) (Instance)");
     // The copy has its own sheet with the values of its source.
-    EXPECT_EQ(copyA->GetFloat(Name("_Gloss")), 0.9f);
+    EXPECT_EQ(copyA->GetFloat(MaterialProperty("_Gloss")), 0.9f);
     EXPECT_EQ(copyA->GetShaderKeywords(), std::vector<std::string>{"COAT_ON"});
-    copyA->SetFloat(Name("_Gloss"), 0.1f);
-    EXPECT_EQ(shared->GetFloat(Name("_Gloss")), 0.9f);
+    copyA->SetFloat(MaterialProperty("_Gloss"), 0.1f);
+    EXPECT_EQ(shared->GetFloat(MaterialProperty("_Gloss")), 0.9f);
     EXPECT_NE(copyA->GetProperties(), shared->GetProperties());
 }
 
@@ -167,17 +167,17 @@ TEST_F(MaterialTest, CreatingFromAnotherMaterialCopiesSavedValuesButNotKeywords)
 {
     Material* source = Material::CreateMaterial(tinted, 0);
     source->SetShaderKeywords({"ONLY_SOURCE"});
-    source->SetFloat(Name("_Gloss"), 0.3f);
+    source->SetFloat(MaterialProperty("_Gloss"), 0.3f);
     source->SetCustomRenderQueue(3100);
     Material* made = Material::CreateMaterial(*source, 13);
-    EXPECT_EQ(made->GetFloat(Name("_Gloss")), 0.3f);
+    EXPECT_EQ(made->GetFloat(MaterialProperty("_Gloss")), 0.3f);
     EXPECT_TRUE(made->GetShaderKeywords().empty());
     EXPECT_EQ(made->GetActualRenderQueue(), 2000);
     EXPECT_EQ(made->GetHideFlags(), 13);
 
     Material* other = Material::CreateMaterial(tinted, 0);
     other->CopyPropertiesFromMaterial(*source);
-    EXPECT_EQ(other->GetFloat(Name("_Gloss")), 0.3f);
+    EXPECT_EQ(other->GetFloat(MaterialProperty("_Gloss")), 0.3f);
     EXPECT_TRUE(other->GetShaderKeywords().empty());
 }
 
@@ -198,7 +198,7 @@ TEST_F(MaterialTest, MissingShaderDrawsWithTheErrorShaderAndSetShaderNullKeepsTh
     Material* material = Material::CreateMaterial(tinted, 0);
     material->SetShader(nullptr);
     EXPECT_EQ(material->GetShader(), error);
-    EXPECT_TRUE(material->HasProperty(Name("_Gloss")));
+    EXPECT_TRUE(material->HasProperty(MaterialProperty("_Gloss")));
     EXPECT_EQ(material->GetPassCount(), 1);
     EXPECT_EQ(material->GetTag("Queue", false, "kept"), "kept");
 }
@@ -232,9 +232,9 @@ TEST_F(MaterialTest, StateKeyFollowsTheValuesTheStatesRead)
         "Blend [_SrcMode] Zero } } }");
     Material* material = Material::CreateMaterial(shader, 0);
     const uint32_t first = material->GetStateKey();
-    material->SetFloat(Name("_Other"), 5);
+    material->SetFloat(MaterialProperty("_Other"), 5);
     EXPECT_EQ(material->GetStateKey(), first);
-    material->SetFloat(Name("_SrcMode"), 5);
+    material->SetFloat(MaterialProperty("_SrcMode"), 5);
     EXPECT_NE(material->GetStateKey(), first);
     material->SetPass(0, 0);
     EXPECT_EQ(device->currentBlend->sourceState.srcBlend, 5);
@@ -257,14 +257,14 @@ TEST_F(MaterialTest, StoredFormRoundTripsWithTheShaderDefaults)
     Material* source = Material::CreateMaterial(tinted, 0);
     source->SetShaderKeywords({"A_ON", "B_ON"});
     source->SetCustomRenderQueue(2500);
-    source->SetFloat(Name("_Gloss"), 0.8f);
+    source->SetFloat(MaterialProperty("_Gloss"), 0.8f);
     Material* target = NewObject<Material>();
     WriteThenRead(*source, *target);
     target->AwakeFromLoad(kDidLoadFromDisk);
     EXPECT_EQ(target->GetShader(), tinted);
     EXPECT_EQ(target->GetShaderKeywords(), (std::vector<std::string>{"A_ON", "B_ON"}));
     EXPECT_EQ(target->GetCustomRenderQueue(), 2500);
-    EXPECT_EQ(target->GetFloat(Name("_Gloss")), 0.8f);
+    EXPECT_EQ(target->GetFloat(MaterialProperty("_Gloss")), 0.8f);
     EXPECT_TRUE(target->GetShaderKeywordSet().IsEnabled(keywords::Create("B_ON")));
 
     TypeTree tree = GenerateRootedTypeTree(*source, "Material");
@@ -279,7 +279,7 @@ TEST_F(MaterialTest, StoredFormRoundTripsWithTheShaderDefaults)
     fresh->GetWritableSavedProperties() = VexelPropertySheet();
     Material* freshCopy = NewObject<Material>();
     WriteThenRead(*fresh, *freshCopy);
-    EXPECT_EQ(freshCopy->GetSavedProperties().m_Floats.count(Name("_Gloss")), 1u);
+    EXPECT_EQ(freshCopy->GetSavedProperties().m_Floats.count(MaterialProperty("_Gloss")), 1u);
 }
 
 TEST_F(MaterialTest, DefaultMaterialsAreHiddenAndTheDiffuseOneIsRemade)

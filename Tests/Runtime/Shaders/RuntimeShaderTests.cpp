@@ -13,7 +13,7 @@ using namespace Facetry;
 
 namespace
 {
-FastPropertyName Name(const char* text) { return FastPropertyName(text); }
+FastPropertyName ShaderProperty(const char* text) { return FastPropertyName(text); }
 
 struct QueueCase
 {
@@ -185,17 +185,17 @@ TEST_F(ShaderStates, BlendValuesFromPropertiesAreTruncatedAndClamped)
     Pass* pass = FirstPass(shader);
     ASSERT_NE(pass, nullptr);
     PropertySheet* sheet = new PropertySheet();
-    sheet->SetFloat(Name("_Src"), 12.7f);
-    sheet->SetFloat(Name("_Dst"), -3);
-    sheet->SetFloat(Name("_Mask"), 99);
+    sheet->SetFloat(ShaderProperty("_Src"), 12.7f);
+    sheet->SetFloat(ShaderProperty("_Dst"), -3);
+    sheet->SetFloat(ShaderProperty("_Mask"), 99);
     GfxBlendState blend;
     pass->GetState().m_Blend.ToGfxBlendState(sheet, blend);
     EXPECT_EQ(blend.srcBlend, 10);
     EXPECT_EQ(blend.dstBlend, 0);
     EXPECT_EQ(blend.srcBlendAlpha, 10);
     EXPECT_EQ(blend.renderTargetWriteMask, 15);
-    sheet->SetFloat(Name("_Src"), std::numeric_limits<float>::quiet_NaN());
-    sheet->SetFloat(Name("_Dst"), 1e30f);
+    sheet->SetFloat(ShaderProperty("_Src"), std::numeric_limits<float>::quiet_NaN());
+    sheet->SetFloat(ShaderProperty("_Dst"), 1e30f);
     pass->GetState().m_Blend.ToGfxBlendState(sheet, blend);
     EXPECT_EQ(blend.srcBlend, 0);
     EXPECT_EQ(blend.dstBlend, 10);
@@ -254,17 +254,17 @@ TEST_F(ShaderStates, FixedFunctionValuesRecordTheirPropertiesOnce)
                                    "AlphaTest Greater [_Cut] Stencil { Ref [_Ref] }"));
     ASSERT_NE(pass, nullptr);
     const PropertyNamesSet& names = pass->GetPropertyNames();
-    EXPECT_TRUE(names.names.count(Name("_Tint").index) != 0);
-    EXPECT_TRUE(names.names.count(Name("_Red").index) != 0);
-    EXPECT_TRUE(names.names.count(Name("_Cut").index) != 0);
-    EXPECT_TRUE(names.names.count(Name("_Ref").index) != 0);
+    EXPECT_TRUE(names.names.count(ShaderProperty("_Tint").index) != 0);
+    EXPECT_TRUE(names.names.count(ShaderProperty("_Red").index) != 0);
+    EXPECT_TRUE(names.names.count(ShaderProperty("_Cut").index) != 0);
+    EXPECT_TRUE(names.names.count(ShaderProperty("_Ref").index) != 0);
     // Whole vector 16 once, then three floats of 4.
     EXPECT_EQ(names.valueSize, 16u + 4 + 4 + 4);
     const VectorVal& tint = pass->GetState().m_Color;
-    EXPECT_EQ(tint.name.index, Name("_Tint").index);
+    EXPECT_EQ(tint.name.index, ShaderProperty("_Tint").index);
     EXPECT_EQ(tint.val[0].name.index, -1);
     const VectorVal& diffuse = pass->GetState().m_MatDiffuse;
-    EXPECT_EQ(diffuse.val[1].name.index, Name("_Red").index);
+    EXPECT_EQ(diffuse.val[1].name.index, ShaderProperty("_Red").index);
     EXPECT_EQ(diffuse.val[1].val, 0);
     EXPECT_EQ(diffuse.val[0].val, 1);
 }
@@ -284,10 +284,10 @@ TEST_F(ShaderStates, UndeclaredBlendPropertyBuildsDeviceStatesPerGlobalValue)
     ASSERT_NE(pass, nullptr);
     EXPECT_TRUE(pass->GetState().NeedsPerApplyDeviceStates());
     PropertySheet* sheet = shader->MakeProperties();
-    g_GlobalProperties->SetFloat(Name("_GlobalSrc"), 5);
+    g_GlobalProperties->SetFloat(ShaderProperty("_GlobalSrc"), 5);
     pass->ApplyPass(0, sheet, shader);
     EXPECT_EQ(device->currentBlend->sourceState.srcBlend, 5);
-    g_GlobalProperties->SetFloat(Name("_GlobalSrc"), 1);
+    g_GlobalProperties->SetFloat(ShaderProperty("_GlobalSrc"), 1);
     pass->ApplyPass(0, sheet, shader);
     EXPECT_EQ(device->currentBlend->sourceState.srcBlend, 1);
     // Key 0 plus one entry per global value.
@@ -346,10 +346,10 @@ TEST_F(ShaderStates, AnEmptyStateListHashesToZero)
     dynamic_array<int> none(kMemDynamicArray);
     EXPECT_EQ(ComputeStateBlockValuesHash(none, g_GlobalProperties), 0u);
     dynamic_array<int> one(kMemDynamicArray);
-    one.push_back(Name("_HashProbe").index);
-    g_GlobalProperties->SetFloat(Name("_HashProbe"), 1);
+    one.push_back(ShaderProperty("_HashProbe").index);
+    g_GlobalProperties->SetFloat(ShaderProperty("_HashProbe"), 1);
     const uint32_t first = ComputeStateBlockValuesHash(one, g_GlobalProperties);
-    g_GlobalProperties->SetFloat(Name("_HashProbe"), 2);
+    g_GlobalProperties->SetFloat(ShaderProperty("_HashProbe"), 2);
     EXPECT_NE(ComputeStateBlockValuesHash(one, g_GlobalProperties), first);
 }
 
@@ -570,20 +570,20 @@ TEST_F(ShaderStates, DefaultPropertiesFromTheDeclarations)
         "_C2 (\"c\", Color) = (0, 0, 1, 1) _T (\"T\", Cube) = \"gray\" { TexGen CubeReflect } } "
         "SubShader { Pass { } } }");
     const PropertySheet& sheet = shader->GetRuntimeShader()->GetProperties();
-    EXPECT_TRUE(sheet.GetColorTag(Name("_C")));
-    EXPECT_EQ(sheet.GetVector(Name("_C")).y, 0.5f);
-    EXPECT_FALSE(sheet.GetColorTag(Name("_V")));
-    EXPECT_EQ(sheet.GetFloat(Name("_R")), 1.5f);
-    EXPECT_EQ(sheet.GetFloat(Name("_F")), 2);
-    EXPECT_EQ(sheet.GetFloat(Name("_C2")), 7);
-    EXPECT_EQ(sheet.GetVector(Name("_C2")).z, 1);
-    const TexEnv* texture = sheet.GetTexEnv(Name("_T"));
+    EXPECT_TRUE(sheet.GetColorTag(ShaderProperty("_C")));
+    EXPECT_EQ(sheet.GetVector(ShaderProperty("_C")).y, 0.5f);
+    EXPECT_FALSE(sheet.GetColorTag(ShaderProperty("_V")));
+    EXPECT_EQ(sheet.GetFloat(ShaderProperty("_R")), 1.5f);
+    EXPECT_EQ(sheet.GetFloat(ShaderProperty("_F")), 2);
+    EXPECT_EQ(sheet.GetFloat(ShaderProperty("_C2")), 7);
+    EXPECT_EQ(sheet.GetVector(ShaderProperty("_C2")).z, 1);
+    const TexEnv* texture = sheet.GetTexEnv(ShaderProperty("_T"));
     ASSERT_NE(texture, nullptr);
     EXPECT_EQ(texture->GetDeclaredDimension(), kTexDimCUBE);
     EXPECT_EQ(texture->GetTexGen(), kTexGenCubeReflect);
-    EXPECT_EQ(texture->GetDefaultTexture(), Name("gray"));
-    EXPECT_TRUE(sheet.HasProperty(Name("_T_ST")));
-    EXPECT_TRUE(sheet.HasProperty(Name("_T_TexelSize")));
+    EXPECT_EQ(texture->GetDefaultTexture(), ShaderProperty("gray"));
+    EXPECT_TRUE(sheet.HasProperty(ShaderProperty("_T_ST")));
+    EXPECT_TRUE(sheet.HasProperty(ShaderProperty("_T_TexelSize")));
 }
 
 TEST_F(ShaderStates, TextureStagesBecomeBindings)
@@ -594,11 +594,11 @@ TEST_F(ShaderStates, TextureStagesBecomeBindings)
     ASSERT_NE(pass, nullptr);
     ASSERT_EQ(pass->GetTextureBindingCount(), 3);
     const TextureBinding* bindings = pass->GetTextureBindings();
-    EXPECT_EQ(bindings[0].texName.index, Name("_A").index);
+    EXPECT_EQ(bindings[0].texName.index, ShaderProperty("_A").index);
     EXPECT_FALSE(bindings[0].hasTexColor);
     EXPECT_TRUE(bindings[1].hasTexColor);
-    EXPECT_EQ(bindings[1].texColor.name.index, Name("_K").index);
-    EXPECT_EQ(bindings[1].matrixName.index, Name("_M").index);
+    EXPECT_EQ(bindings[1].texColor.name.index, ShaderProperty("_K").index);
+    EXPECT_EQ(bindings[1].matrixName.index, ShaderProperty("_M").index);
     EXPECT_EQ(bindings[2].combColor, 16842752u);
     // Textures 80 bytes each, the matrix 64, the constant colour 16.
     EXPECT_EQ(pass->GetPropertyNames().valueSize, 80u * 3 + 64 + 16);
@@ -614,7 +614,7 @@ TEST_F(ShaderStates, GrabPassesKeepNameTagsAndTextureName)
     ASSERT_EQ(sub.GetValidPassCount(), 2);
     EXPECT_FALSE(sub.GetPass(0)->GetGrabTextureName().IsValid());
     EXPECT_EQ(sub.GetPass(1)->GetName(), "FIRST");
-    EXPECT_EQ(sub.GetPass(1)->GetGrabTextureName(), Name("_Grabbed"));
+    EXPECT_EQ(sub.GetPass(1)->GetGrabTextureName(), ShaderProperty("_Grabbed"));
     EXPECT_EQ(sub.GetPass(1)->GetTag(GetShaderTagID("A")), GetShaderTagID("B"));
 }
 

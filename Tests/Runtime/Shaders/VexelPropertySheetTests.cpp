@@ -16,7 +16,7 @@ using namespace TransferTestHelpers;
 
 namespace
 {
-FastPropertyName Name(const char* text) { return FastPropertyName(text); }
+FastPropertyName SheetProperty(const char* text) { return FastPropertyName(text); }
 
 Bytes StoredName(const char* text)
 {
@@ -37,10 +37,10 @@ TEST(VexelPropertySheetStore, WritesEachMapSortedByNameText)
 {
     VexelPropertySheet saved;
     // Interned in this order, so the ids order them b, a, _C.
-    saved.m_Floats[Name("b_SortProbe")] = 2;
-    saved.m_Floats[Name("a_SortProbe")] = 1;
-    saved.m_Floats[Name("_C_SortProbe")] = 3;
-    saved.m_Colors[Name("_Tint_SortProbe")] = VexelPropertySheet::SavedColor{0.1f, 0.2f, 0.3f, 0.4f};
+    saved.m_Floats[SheetProperty("b_SortProbe")] = 2;
+    saved.m_Floats[SheetProperty("a_SortProbe")] = 1;
+    saved.m_Floats[SheetProperty("_C_SortProbe")] = 3;
+    saved.m_Colors[SheetProperty("_Tint_SortProbe")] = VexelPropertySheet::SavedColor{0.1f, 0.2f, 0.3f, 0.4f};
     const Bytes written = WriteValue(saved);
     const Bytes expected = Concat({Int32Bytes(0), Int32Bytes(3), StoredName("_C_SortProbe"), FloatBytes(3),
                                    StoredName("a_SortProbe"), FloatBytes(1), StoredName("b_SortProbe"), FloatBytes(2),
@@ -55,11 +55,11 @@ TEST(VexelPropertySheetStore, ReadingKeepsTheFirstEntryOfAName)
                                 FloatBytes(2), FloatBytes(3), FloatBytes(0.5f), FloatBytes(0.25f), Int32Bytes(2),
                                 StoredName("_Twice"), FloatBytes(1), StoredName("_Twice"), FloatBytes(9), Int32Bytes(0)});
     VexelPropertySheet saved;
-    saved.m_Floats[Name("_Stale")] = 7;
+    saved.m_Floats[SheetProperty("_Stale")] = 7;
     EXPECT_EQ(ReadValue(bytes, saved), bytes.size());
     ASSERT_EQ(saved.m_Floats.size(), 1u);
-    EXPECT_EQ(saved.m_Floats[Name("_Twice")], 1);
-    const VexelPropertySheet::VexelTexEnv& texture = saved.m_TexEnvs.at(Name("_NewTexReadProbe"));
+    EXPECT_EQ(saved.m_Floats[SheetProperty("_Twice")], 1);
+    const VexelPropertySheet::VexelTexEnv& texture = saved.m_TexEnvs.at(SheetProperty("_NewTexReadProbe"));
     EXPECT_EQ(texture.m_Scale.x, 2);
     EXPECT_EQ(texture.m_Offset.y, 0.25f);
     EXPECT_TRUE(texture.m_Texture.IsNull());
@@ -89,16 +89,16 @@ TEST(VexelPropertySheetStore, TypeTreeNamesEveryField)
 TEST(VexelPropertySheetStore, PointerVisitorSeesOnlyTextureReferences)
 {
     VexelPropertySheet saved;
-    saved.m_TexEnvs[Name("_A")].m_Texture.SetInstanceID(40);
-    saved.m_TexEnvs[Name("_B")].m_Texture.SetInstanceID(60);
-    saved.m_Floats[Name("_F")] = 1;
+    saved.m_TexEnvs[SheetProperty("_A")].m_Texture.SetInstanceID(40);
+    saved.m_TexEnvs[SheetProperty("_B")].m_Texture.SetInstanceID(60);
+    saved.m_Floats[SheetProperty("_F")] = 1;
     RecordingFunctor functor;
     RemapPPtrTransfer transfer(0, true);
     transfer.SetGenerateIDFunctor(&functor);
     transfer.Transfer(saved, "m_SavedProperties", 0x4);
     ASSERT_EQ(functor.calls.size(), 2u);
     EXPECT_EQ(functor.calls[0].second & 0x4, 0x4u);
-    EXPECT_EQ(saved.m_TexEnvs[Name("_A")].m_Texture.GetInstanceID() + saved.m_TexEnvs[Name("_B")].m_Texture.GetInstanceID(),
+    EXPECT_EQ(saved.m_TexEnvs[SheetProperty("_A")].m_Texture.GetInstanceID() + saved.m_TexEnvs[SheetProperty("_B")].m_Texture.GetInstanceID(),
               40 + 60 + 2000);
 }
 
@@ -110,11 +110,11 @@ protected:
         ColorSpaceTest::SetUp();
         Facetry::InitFacetry();
         sheet = new PropertySheet();
-        sheet->SetFloat(Name("_Gloss"), 0.5f);
-        sheet->SetColorTag(Name("_Color"));
-        sheet->SetVector(Name("_Color"), 1, 1, 1, 1);
-        sheet->SetVector(Name("_Params"), 0, 0, 0, 0);
-        sheet->SetRectTextureID(Name("_MainTex"), 0, 0, 0, 1, 1, 1, 1);
+        sheet->SetFloat(SheetProperty("_Gloss"), 0.5f);
+        sheet->SetColorTag(SheetProperty("_Color"));
+        sheet->SetVector(SheetProperty("_Color"), 1, 1, 1, 1);
+        sheet->SetVector(SheetProperty("_Params"), 0, 0, 0, 0);
+        sheet->SetRectTextureID(SheetProperty("_MainTex"), 0, 0, 0, 1, 1, 1, 1);
     }
     void TearDown() override
     {
@@ -128,52 +128,52 @@ protected:
 TEST_F(VexelPropertySheetApply, OnlyNamesTheSheetDefinesAreApplied)
 {
     VexelPropertySheet saved;
-    saved.m_Floats[Name("_Gloss")] = 0.9f;
-    saved.m_Floats[Name("_NotInShader")] = 4;
-    saved.m_Colors[Name("_Params")] = VexelPropertySheet::SavedColor{0.5f, 0.25f, 1, 0.5f};
+    saved.m_Floats[SheetProperty("_Gloss")] = 0.9f;
+    saved.m_Floats[SheetProperty("_NotInShader")] = 4;
+    saved.m_Colors[SheetProperty("_Params")] = VexelPropertySheet::SavedColor{0.5f, 0.25f, 1, 0.5f};
     saved.AssignDefinedPropertiesTo(*sheet);
-    EXPECT_EQ(sheet->GetFloat(Name("_Gloss")), 0.9f);
-    EXPECT_FALSE(sheet->HasProperty(Name("_NotInShader")));
-    EXPECT_EQ(sheet->GetVector(Name("_Params")).y, 0.25f);
+    EXPECT_EQ(sheet->GetFloat(SheetProperty("_Gloss")), 0.9f);
+    EXPECT_FALSE(sheet->HasProperty(SheetProperty("_NotInShader")));
+    EXPECT_EQ(sheet->GetVector(SheetProperty("_Params")).y, 0.25f);
 }
 
 TEST_F(VexelPropertySheetApply, TaggedColoursConvertInLinearSpaceOnly)
 {
     VexelPropertySheet saved;
-    saved.m_Colors[Name("_Color")] = VexelPropertySheet::SavedColor{0.5f, 0.04045f, 1, 0.5f};
-    saved.m_Colors[Name("_Params")] = VexelPropertySheet::SavedColor{0.5f, 0.04045f, 1, 0.5f};
+    saved.m_Colors[SheetProperty("_Color")] = VexelPropertySheet::SavedColor{0.5f, 0.04045f, 1, 0.5f};
+    saved.m_Colors[SheetProperty("_Params")] = VexelPropertySheet::SavedColor{0.5f, 0.04045f, 1, 0.5f};
     saved.AssignDefinedPropertiesTo(*sheet);
-    EXPECT_EQ(sheet->GetVector(Name("_Color")).x, 0.5f);
+    EXPECT_EQ(sheet->GetVector(SheetProperty("_Color")).x, 0.5f);
 
     SetLinear(true);
     saved.AssignDefinedPropertiesTo(*sheet);
-    const Vector4f& color = sheet->GetVector(Name("_Color"));
+    const Vector4f& color = sheet->GetVector(SheetProperty("_Color"));
     EXPECT_NEAR(color.x, 0.2140411f, 1e-5f);
     EXPECT_EQ(color.y, 0.04045f / 12.92f);
     EXPECT_EQ(color.z, 1);
     EXPECT_EQ(color.w, 0.5f);
     // A vector property with the same values is applied unconverted.
-    EXPECT_EQ(sheet->GetVector(Name("_Params")).x, 0.5f);
+    EXPECT_EQ(sheet->GetVector(SheetProperty("_Params")).x, 0.5f);
 }
 
 TEST_F(VexelPropertySheetApply, UnresolvedTextureIsAppliedAsNoneWithItsPlacement)
 {
     VexelPropertySheet saved;
-    VexelPropertySheet::VexelTexEnv& texture = saved.m_TexEnvs[Name("_MainTex")];
+    VexelPropertySheet::VexelTexEnv& texture = saved.m_TexEnvs[SheetProperty("_MainTex")];
     texture.m_Texture.SetInstanceID(123456);
     texture.m_Scale = VexelPropertySheet::SavedVector2{2, 3};
     texture.m_Offset = VexelPropertySheet::SavedVector2{0.5f, 0.25f};
-    sheet->SetRectTextureID(Name("_MainTex"), 77, 64, 32, 1.0f / 64, 1.0f / 32, 1, 1);
+    sheet->SetRectTextureID(SheetProperty("_MainTex"), 77, 64, 32, 1.0f / 64, 1.0f / 32, 1, 1);
     saved.AssignDefinedPropertiesTo(*sheet);
-    const PropertySheet::TextureProperty* property = sheet->GetTextureProperty(Name("_MainTex"));
+    const PropertySheet::TextureProperty* property = sheet->GetTextureProperty(SheetProperty("_MainTex"));
     ASSERT_NE(property, nullptr);
     EXPECT_EQ(property->texEnv->GetTextureID(), 0u);
-    const Vector4f& st = sheet->GetVector(Name("_MainTex_ST"));
+    const Vector4f& st = sheet->GetVector(SheetProperty("_MainTex_ST"));
     EXPECT_EQ(st.x, 2);
     EXPECT_EQ(st.y, 3);
     EXPECT_EQ(st.z, 0.5f);
     EXPECT_EQ(st.w, 0.25f);
-    const Vector4f& texel = sheet->GetVector(Name("_MainTex_TexelSize"));
+    const Vector4f& texel = sheet->GetVector(SheetProperty("_MainTex_TexelSize"));
     EXPECT_EQ(texel.x, 1);
     EXPECT_EQ(texel.w, 1);
 }
@@ -181,15 +181,15 @@ TEST_F(VexelPropertySheetApply, UnresolvedTextureIsAppliedAsNoneWithItsPlacement
 TEST_F(VexelPropertySheetApply, ShaderDefaultsFillTheGapsButNeverTheCompanions)
 {
     VexelPropertySheet saved;
-    saved.m_Floats[Name("_Gloss")] = 0.1f;
+    saved.m_Floats[SheetProperty("_Gloss")] = 0.1f;
     saved.AddNewFacetryProps(*sheet);
-    EXPECT_EQ(saved.m_Floats[Name("_Gloss")], 0.1f);
-    EXPECT_EQ(saved.m_Colors.count(Name("_Color")), 1u);
-    EXPECT_EQ(saved.m_Colors.count(Name("_Params")), 1u);
-    EXPECT_EQ(saved.m_Colors.count(Name("_MainTex_ST")), 0u);
-    EXPECT_EQ(saved.m_Colors.count(Name("_MainTex_TexelSize")), 0u);
-    ASSERT_EQ(saved.m_TexEnvs.count(Name("_MainTex")), 1u);
-    const VexelPropertySheet::VexelTexEnv& texture = saved.m_TexEnvs[Name("_MainTex")];
+    EXPECT_EQ(saved.m_Floats[SheetProperty("_Gloss")], 0.1f);
+    EXPECT_EQ(saved.m_Colors.count(SheetProperty("_Color")), 1u);
+    EXPECT_EQ(saved.m_Colors.count(SheetProperty("_Params")), 1u);
+    EXPECT_EQ(saved.m_Colors.count(SheetProperty("_MainTex_ST")), 0u);
+    EXPECT_EQ(saved.m_Colors.count(SheetProperty("_MainTex_TexelSize")), 0u);
+    ASSERT_EQ(saved.m_TexEnvs.count(SheetProperty("_MainTex")), 1u);
+    const VexelPropertySheet::VexelTexEnv& texture = saved.m_TexEnvs[SheetProperty("_MainTex")];
     EXPECT_TRUE(texture.m_Texture.IsNull());
     EXPECT_EQ(texture.m_Scale.x, 1);
     EXPECT_EQ(texture.m_Offset.x, 0);
@@ -198,16 +198,16 @@ TEST_F(VexelPropertySheetApply, ShaderDefaultsFillTheGapsButNeverTheCompanions)
 TEST(VexelPropertySheetMerge, OtherEntriesFillOnlyMissingNames)
 {
     VexelPropertySheet mine;
-    mine.m_Floats[Name("_Both")] = 1;
+    mine.m_Floats[SheetProperty("_Both")] = 1;
     VexelPropertySheet other;
-    other.m_Floats[Name("_Both")] = 2;
-    other.m_Floats[Name("_Theirs")] = 3;
-    other.m_TexEnvs[Name("_Tex")].m_Scale = VexelPropertySheet::SavedVector2{4, 4};
-    other.m_Colors[Name("_Col")] = VexelPropertySheet::SavedColor{1, 0, 0, 1};
+    other.m_Floats[SheetProperty("_Both")] = 2;
+    other.m_Floats[SheetProperty("_Theirs")] = 3;
+    other.m_TexEnvs[SheetProperty("_Tex")].m_Scale = VexelPropertySheet::SavedVector2{4, 4};
+    other.m_Colors[SheetProperty("_Col")] = VexelPropertySheet::SavedColor{1, 0, 0, 1};
     mine.AddNewSerializedProps(other);
-    EXPECT_EQ(mine.m_Floats[Name("_Both")], 1);
-    EXPECT_EQ(mine.m_Floats[Name("_Theirs")], 3);
-    EXPECT_EQ(mine.m_TexEnvs[Name("_Tex")].m_Scale.x, 4);
-    EXPECT_EQ(mine.m_Colors[Name("_Col")].r, 1);
+    EXPECT_EQ(mine.m_Floats[SheetProperty("_Both")], 1);
+    EXPECT_EQ(mine.m_Floats[SheetProperty("_Theirs")], 3);
+    EXPECT_EQ(mine.m_TexEnvs[SheetProperty("_Tex")].m_Scale.x, 4);
+    EXPECT_EQ(mine.m_Colors[SheetProperty("_Col")].r, 1);
 }
 }  // namespace

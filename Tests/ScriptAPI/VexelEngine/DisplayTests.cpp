@@ -20,7 +20,7 @@ vx::Ref<vx::Array<intptr_t>> Handles(std::vector<void*> values)
     return array;
 }
 
-int gScreens[3];
+int gDisplayScreens[3];
 
 // Display's class-level state lives for the process: the placeholder case
 // must see it first, so the cases run in one test.
@@ -31,20 +31,20 @@ TEST(DisplayTest, ListStartsAsAPlaceholderAndFollowsThePlatformsReports)
     ASSERT_EQ(1, Display::displays()->Length());
     EXPECT_EQ(Display::main().Get(), (*Display::displays())[0].Get());
 
-    Display::RecreateDisplayList(Handles({&gScreens[0], &gScreens[1], &gScreens[2]}));
+    Display::RecreateDisplayList(Handles({&gDisplayScreens[0], &gDisplayScreens[1], &gDisplayScreens[2]}));
     ASSERT_EQ(3, Display::displays()->Length());
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(&gScreens[i], (*Display::displays())[i]->nativeDisplay);
-    EXPECT_EQ(&gScreens[0], Display::main()->nativeDisplay);
+        EXPECT_EQ(&gDisplayScreens[i], (*Display::displays())[i]->nativeDisplay);
+    EXPECT_EQ(&gDisplayScreens[0], Display::main()->nativeDisplay);
 
-    Display::RecreateDisplayList(Handles({&gScreens[2]}));
-    EXPECT_EQ(&gScreens[2], Display::main()->nativeDisplay);
+    Display::RecreateDisplayList(Handles({&gDisplayScreens[2]}));
+    EXPECT_EQ(&gDisplayScreens[2], Display::main()->nativeDisplay);
 
     // An empty report leaves no displays and raises; the main display is
     // the one from before.
     EXPECT_THROW(Display::RecreateDisplayList(Handles({})), vx::IndexOutOfRangeException);
     EXPECT_EQ(0, Display::displays()->Length());
-    EXPECT_EQ(&gScreens[2], Display::main()->nativeDisplay);
+    EXPECT_EQ(&gDisplayScreens[2], Display::main()->nativeDisplay);
     EXPECT_THROW(Display::RecreateDisplayList(nullptr), vx::NullReferenceException);
 }
 
@@ -111,13 +111,13 @@ int gRequested[2];
 // 800 x 600, with buffers at fixed addresses.
 const DisplayManagerEntryPoints kTwoDisplays = {
     [] { return 2; },
-    [](void* handle) { return handle == &gScreens[0] || handle == &gScreens[1]; },
+    [](void* handle) { return handle == &gDisplayScreens[0] || handle == &gDisplayScreens[1]; },
     [](void* handle, int* width, int* height) {
-        *width = handle == &gScreens[0] ? 640 : 800;
-        *height = handle == &gScreens[0] ? 480 : 600;
+        *width = handle == &gDisplayScreens[0] ? 640 : 800;
+        *height = handle == &gDisplayScreens[0] ? 480 : 600;
     },
     [](void*, void** color, void** depth) {
-        *color = &gScreens[2];
+        *color = &gDisplayScreens[2];
         *depth = &gRequested[0];
     },
     [](void*, int width, int height) {
@@ -130,18 +130,18 @@ TEST(DisplayTest, DisplayMembersAskTheShellsDisplayManagerAndAnswerZerosWithoutO
 {
     RegisterAllInternalCalls();
     SetDisplayManagerEntryPoints(nullptr);
-    vx::Ref<Display> none = vx::New<Display>(&gScreens[0]);
+    vx::Ref<Display> none = vx::New<Display>(&gDisplayScreens[0]);
     EXPECT_EQ(0, none->systemWidth());
     EXPECT_EQ(nullptr, none->colorBuffer().m_BufferPtr);
     EXPECT_EQ(0, VexelDisplayManager_DisplayCount());
 
     SetDisplayManagerEntryPoints(&kTwoDisplays);
-    vx::Ref<Display> second = vx::New<Display>(&gScreens[1]);
+    vx::Ref<Display> second = vx::New<Display>(&gDisplayScreens[1]);
     EXPECT_EQ(800, second->systemWidth());
     EXPECT_EQ(600, second->systemHeight());
     EXPECT_EQ(800, second->renderingWidth());
     EXPECT_EQ(600, second->renderingHeight());
-    EXPECT_EQ(&gScreens[2], second->colorBuffer().m_BufferPtr);
+    EXPECT_EQ(&gDisplayScreens[2], second->colorBuffer().m_BufferPtr);
     EXPECT_EQ(0, second->colorBuffer().m_RenderTextureInstanceID);
     EXPECT_EQ(&gRequested[0], second->depthBuffer().m_BufferPtr);
     second->SetRenderingResolution(320, 240);

@@ -14,8 +14,8 @@
 
 namespace
 {
-const float kRed[4] = {1.0f, 0.0f, 0.0f, 1.0f};
-const float kBlack[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+const float kDeviceLifecycleRed[4] = {1.0f, 0.0f, 0.0f, 1.0f};
+const float kDeviceLifecycleBlack[4] = {0.0f, 0.0f, 0.0f, 1.0f};
 
 class DeviceLifecycleTest : public GLESDeviceTest
 {
@@ -50,7 +50,7 @@ TEST_P(DeviceLifecycleTest, AReloadAfterALostContextDrawsAgainOnceTheShellReport
 {
     Device().BeginFrame();
     SetUp2D();
-    DrawQuad(0.0f, 0.0f, 1.0f, 1.0f, kBlack);
+    DrawQuad(0.0f, 0.0f, 1.0f, 1.0f, kDeviceLifecycleBlack);
     Device().EndFrame();
     testshell::SetNeedsReload(true);
     {
@@ -64,8 +64,8 @@ TEST_P(DeviceLifecycleTest, AReloadAfterALostContextDrawsAgainOnceTheShellReport
     ReplaceBackBuffer();
     Device().BeginFrame();
     SetUp2D();
-    Device().Clear(kGfxClearAll, kBlack, 1.0f, 0);
-    DrawQuad(0.0f, 0.0f, 0.5f, 1.0f, kRed);
+    Device().Clear(kGfxClearAll, kDeviceLifecycleBlack, 1.0f, 0);
+    DrawQuad(0.0f, 0.0f, 0.5f, 1.0f, kDeviceLifecycleRed);
     EXPECT_EQ(ReadBackBuffer(10, 10), Pixel(255, 0, 0, 255));
     EXPECT_EQ(ReadBackBuffer(50, 10), Pixel(0, 0, 0, 255));
     Device().EndFrame();
@@ -75,13 +75,13 @@ TEST_P(DeviceLifecycleTest, ANewBackBufferIsDrawnIntoAfterTheShellReportsIt)
 {
     Device().BeginFrame();
     SetUp2D();
-    DrawQuad(0.0f, 0.0f, 1.0f, 1.0f, kRed);
+    DrawQuad(0.0f, 0.0f, 1.0f, 1.0f, kDeviceLifecycleRed);
     Device().EndFrame();
     ReplaceBackBuffer();
     Device().BeginFrame();
     SetUp2D();
-    Device().Clear(kGfxClearColor, kBlack, 1.0f, 0);
-    DrawQuad(0.5f, 0.0f, 1.0f, 1.0f, kRed);
+    Device().Clear(kGfxClearColor, kDeviceLifecycleBlack, 1.0f, 0);
+    DrawQuad(0.5f, 0.0f, 1.0f, 1.0f, kDeviceLifecycleRed);
     EXPECT_EQ(ReadBackBuffer(10, 10), Pixel(0, 0, 0, 255));
     EXPECT_EQ(ReadBackBuffer(50, 10), Pixel(255, 0, 0, 255));
     Device().EndFrame();
@@ -91,7 +91,7 @@ TEST_P(DeviceLifecycleTest, InvalidatingStateForgetsEveryShadow)
 {
     Device().BeginFrame();
     SetUp2D();
-    DrawQuad(0.0f, 0.0f, 1.0f, 1.0f, kBlack);
+    DrawQuad(0.0f, 0.0f, 1.0f, 1.0f, kDeviceLifecycleBlack);
     Device().InvalidateState();
     GLESRecorder recorder;
     SetDefaultStates();

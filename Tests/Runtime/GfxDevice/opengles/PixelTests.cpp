@@ -15,9 +15,9 @@ namespace
 {
 using namespace Facetry::combiner;
 
-const float kRed[4] = {1.0f, 0.0f, 0.0f, 1.0f};
+const float kPixelRed[4] = {1.0f, 0.0f, 0.0f, 1.0f};
 const float kBlue[4] = {0.0f, 0.0f, 1.0f, 1.0f};
-const float kBlack[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+const float kPixelBlack[4] = {0.0f, 0.0f, 0.0f, 1.0f};
 const float kWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
 
 class PixelTest : public InFrame<GLESDeviceTest>
@@ -54,27 +54,27 @@ TEST_P(PixelTest, DepthOnlyClearKeepsTheColour)
 {
     const float color[4] = {0.0f, 0.0f, 1.0f, 1.0f};
     Device().Clear(kGfxClearColor, color, 1.0f, 0);
-    Device().Clear(kGfxClearDepth, kRed, 0.5f, 0);
+    Device().Clear(kGfxClearDepth, kPixelRed, 0.5f, 0);
     EXPECT_EQ(ReadBackBuffer(5, 5), Pixel(0, 0, 255, 255));
 }
 
 TEST_P(PixelTest, DepthClearValueDecidesWhatTheDepthTestPasses)
 {
-    Device().Clear(kGfxClearDepth, kBlack, 0.5f, 0);
+    Device().Clear(kGfxClearDepth, kPixelBlack, 0.5f, 0);
     GfxDepthState depth = {};
     depth.depthFunc = kFuncLess;
     depth.depthWrite = false;
     Device().SetDepthState(Device().CreateDepthState(depth));
     // The projection maps z to depth 0.5 - z / 2: z 0.5 is nearer than 0.5.
-    DrawQuad(0.0f, 0.0f, 0.5f, 1.0f, kRed, 0.5f);
-    DrawQuad(0.5f, 0.0f, 1.0f, 1.0f, kRed, -0.5f);
+    DrawQuad(0.0f, 0.0f, 0.5f, 1.0f, kPixelRed, 0.5f);
+    DrawQuad(0.5f, 0.0f, 1.0f, 1.0f, kPixelRed, -0.5f);
     EXPECT_EQ(ReadBackBuffer(10, 32), Pixel(255, 0, 0, 255));
     EXPECT_EQ(ReadBackBuffer(50, 32), Pixel(0, 0, 0, 255));
 }
 
 TEST_P(PixelTest, ImmediateQuadCoversItsRectangleOnly)
 {
-    DrawQuad(0.25f, 0.25f, 0.75f, 0.75f, kRed);
+    DrawQuad(0.25f, 0.25f, 0.75f, 0.75f, kPixelRed);
     EXPECT_EQ(ReadBackBuffer(32, 32), Pixel(255, 0, 0, 255));
     EXPECT_EQ(ReadBackBuffer(16, 16), Pixel(255, 0, 0, 255));
     EXPECT_EQ(ReadBackBuffer(47, 47), Pixel(255, 0, 0, 255));
@@ -108,7 +108,7 @@ TEST_P(PixelTest, TexturedQuadWithNearestFilteringShowsEachTexelInItsQuarter)
 {
     const TextureID texture = FourColourTexture();
     SetTextureStage(texture, CombinerDescriptor(kOpModulate, kSrcTexture, kSrcPrimaryColor),
-                    CombinerDescriptor(kOpModulate, kSrcTexture, kSrcPrimaryColor), kBlack);
+                    CombinerDescriptor(kOpModulate, kSrcTexture, kSrcPrimaryColor), kPixelBlack);
     DrawTexturedQuad(0.0f, 0.0f, 1.0f, 1.0f, kWhite);
     EXPECT_EQ(ReadBackBuffer(1, 1), Pixel(255, 0, 0, 255));
     EXPECT_EQ(ReadBackBuffer(31, 31), Pixel(255, 0, 0, 255));
@@ -152,7 +152,7 @@ TEST_P(CombinerTest, StagesCombineTextureConstantAndVertexColour)
     for (const CombinerCase& test : kCombinerCases)
     {
         SCOPED_TRACE(test.name);
-        Device().Clear(kGfxClearColor, kBlack, 1.0f, 0);
+        Device().Clear(kGfxClearColor, kPixelBlack, 1.0f, 0);
         const TextureID texture = CreateTexture(1, 1, {test.texel});
         // The alpha combiner gives the constant's alpha, 1 in every case.
         SetTextureStage(texture, test.color, CombinerDescriptor(kOpReplace, kSrcConstant, kSrcConstant),
@@ -240,13 +240,13 @@ TEST_P(PixelTest, StencilLimitsDrawingToTheMarkedArea)
     mark.stencilFailOpFront = mark.stencilFailOpBack = kStencilOpKeep;
     mark.stencilZFailOpFront = mark.stencilZFailOpBack = kStencilOpKeep;
     device.SetStencilState(device.CreateStencilState(mark), 1);
-    DrawQuad(0.0f, 0.0f, 0.5f, 0.5f, kBlack);
+    DrawQuad(0.0f, 0.0f, 0.5f, 0.5f, kPixelBlack);
 
     GfxStencilState test = mark;
     test.stencilFuncFront = test.stencilFuncBack = kFuncEqual;
     test.stencilPassOpFront = test.stencilPassOpBack = kStencilOpKeep;
     device.SetStencilState(device.CreateStencilState(test), 1);
-    DrawQuad(0.0f, 0.0f, 1.0f, 1.0f, kRed);
+    DrawQuad(0.0f, 0.0f, 1.0f, 1.0f, kPixelRed);
     EXPECT_EQ(ReadBackBuffer(10, 10), Pixel(255, 0, 0, 255));
     EXPECT_EQ(ReadBackBuffer(40, 10), Pixel(0, 0, 0, 255));
     EXPECT_EQ(ReadBackBuffer(10, 40), Pixel(0, 0, 0, 255));
@@ -256,7 +256,7 @@ TEST_P(PixelTest, StencilLimitsDrawingToTheMarkedArea)
 TEST_P(PixelTest, ScissorClipsDrawsAndClears)
 {
     Device().SetScissorRect(0, 0, 32, 64);
-    DrawQuad(0.0f, 0.0f, 1.0f, 1.0f, kRed);
+    DrawQuad(0.0f, 0.0f, 1.0f, 1.0f, kPixelRed);
     EXPECT_EQ(ReadBackBuffer(31, 5), Pixel(255, 0, 0, 255));
     EXPECT_EQ(ReadBackBuffer(32, 5), Pixel(0, 0, 0, 255));
     Device().SetScissorRect(0, 0, 16, 16);
@@ -270,7 +270,7 @@ TEST_P(PixelTest, ScissorClipsDrawsAndClears)
 TEST_P(PixelTest, ViewportPlacesTheDrawing)
 {
     Device().SetViewport(32, 0, 32, 32);
-    DrawQuad(0.0f, 0.0f, 1.0f, 1.0f, kRed);
+    DrawQuad(0.0f, 0.0f, 1.0f, 1.0f, kPixelRed);
     EXPECT_EQ(ReadBackBuffer(40, 10), Pixel(255, 0, 0, 255));
     EXPECT_EQ(ReadBackBuffer(10, 10), Pixel(0, 0, 0, 255));
     EXPECT_EQ(ReadBackBuffer(40, 40), Pixel(0, 0, 0, 255));
@@ -291,12 +291,12 @@ TEST_P(PixelTest, RenderTextureTargetsKeepTheirDrawing)
     device.SetViewport(0, 0, 16, 16);
     const float green[4] = {0.0f, 1.0f, 0.0f, 1.0f};
     device.Clear(kGfxClearAll, green, 1.0f, 0);
-    DrawQuad(0.0f, 0.0f, 0.5f, 1.0f, kRed);
+    DrawQuad(0.0f, 0.0f, 0.5f, 1.0f, kPixelRed);
     EXPECT_EQ(device.GetActiveRenderColorSurface(0), color);
 
     SetUp2D();
     SetTextureStage(texture, CombinerDescriptor(kOpReplace, kSrcTexture, kSrcTexture),
-                    CombinerDescriptor(kOpReplace, kSrcTexture, kSrcTexture), kBlack);
+                    CombinerDescriptor(kOpReplace, kSrcTexture, kSrcTexture), kPixelBlack);
     DrawTexturedQuad(0.0f, 0.0f, 1.0f, 1.0f, kWhite);
     EXPECT_EQ(ReadBackBuffer(10, 30), Pixel(255, 0, 0, 255));
     EXPECT_EQ(ReadBackBuffer(50, 30), Pixel(0, 255, 0, 255));
@@ -308,7 +308,7 @@ TEST_P(PixelTest, RenderTextureTargetsKeepTheirDrawing)
 
 TEST_P(PixelTest, ScreenshotOfASubRectangleReadsThosePixelsBottomRowFirst)
 {
-    DrawQuad(0.0f, 0.0f, 0.25f, 0.5f, kRed);  // x 0..15, y 0..31
+    DrawQuad(0.0f, 0.0f, 0.25f, 0.5f, kPixelRed);  // x 0..15, y 0..31
     std::vector<uint8_t> shot(8 * 4 * 4, 0xCD);
     ASSERT_TRUE(Device().CaptureScreenshot(12, 30, 8, 4, shot.data()));
     const std::vector<PixelRGBA> direct = ReadBackBuffer(12, 30, 8, 4);
@@ -324,7 +324,7 @@ TEST_P(PixelTest, ScreenshotOfASubRectangleReadsThosePixelsBottomRowFirst)
 
 TEST_P(PixelTest, ReadbackImageConvertsIntoTheImageFormat)
 {
-    DrawQuad(0.0f, 0.0f, 1.0f, 1.0f, kRed);
+    DrawQuad(0.0f, 0.0f, 1.0f, 1.0f, kPixelRed);
     std::vector<uint8_t> rgb(4 * 4 * 3, 0);
     ImageReference image(4, 4, 12, kTexFormatRGB24, rgb.data());
     ASSERT_TRUE(Device().ReadbackImage(image, 0, 0, 2, 2, 1, 1));
@@ -338,7 +338,7 @@ TEST_P(PixelTest, ReadbackImageConvertsIntoTheImageFormat)
 TEST_P(PixelTest, GrabCopiesTheBackBufferIntoARenderTexture)
 {
     GfxDevice& device = Device();
-    DrawQuad(0.0f, 0.0f, 0.5f, 1.0f, kRed);
+    DrawQuad(0.0f, 0.0f, 0.5f, 1.0f, kPixelRed);
     DrawQuad(0.5f, 0.0f, 1.0f, 1.0f, kBlue);
     const TextureID texture = device.CreateTextureID();
     RenderSurfaceHandle color = device.CreateRenderColorSurface(texture, 16, 16, 1, 0, kTexDim2D, kRTFormatARGB32, 0);
@@ -346,9 +346,9 @@ TEST_P(PixelTest, GrabCopiesTheBackBufferIntoARenderTexture)
     device.SetTextureParams(texture, kTexDim2D, kTexFilterNearest, kTexWrapClamp, 1, false, 0);
     // From x 24: 8 red columns then 8 blue ones.
     device.GrabIntoRenderTexture(color, RenderSurfaceHandle(), 24, 0, 16, 16);
-    Device().Clear(kGfxClearColor, kBlack, 1.0f, 0);
+    Device().Clear(kGfxClearColor, kPixelBlack, 1.0f, 0);
     SetTextureStage(texture, CombinerDescriptor(kOpReplace, kSrcTexture, kSrcTexture),
-                    CombinerDescriptor(kOpReplace, kSrcTexture, kSrcTexture), kBlack);
+                    CombinerDescriptor(kOpReplace, kSrcTexture, kSrcTexture), kPixelBlack);
     DrawTexturedQuad(0.0f, 0.0f, 1.0f, 1.0f, kWhite);
     EXPECT_EQ(ReadBackBuffer(10, 10), Pixel(255, 0, 0, 255));
     EXPECT_EQ(ReadBackBuffer(50, 10), Pixel(0, 0, 255, 255));

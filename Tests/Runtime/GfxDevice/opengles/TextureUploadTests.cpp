@@ -16,8 +16,8 @@ namespace
 {
 using namespace Facetry::combiner;
 
-const float kBlack[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-const float kWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+const float kTextureUploadBlack[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+const float kTextureUploadWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
 
 class TextureUploadTest : public InFrame<GLESDeviceTest>
 {
@@ -35,10 +35,10 @@ protected:
     // The texture's colour (alpha as it is) over the whole back buffer.
     PixelRGBA Sampled(TextureID texture, int x = 32, int y = 32)
     {
-        Device().Clear(kGfxClearColor, kBlack, 1.0f, 0);
+        Device().Clear(kGfxClearColor, kTextureUploadBlack, 1.0f, 0);
         SetTextureStage(texture, CombinerDescriptor(kOpReplace, kSrcTexture, kSrcTexture),
-                        CombinerDescriptor(kOpReplace, kSrcTexture, kSrcTexture), kBlack);
-        DrawTexturedQuad(0.0f, 0.0f, 1.0f, 1.0f, kWhite);
+                        CombinerDescriptor(kOpReplace, kSrcTexture, kSrcTexture), kTextureUploadBlack);
+        DrawTexturedQuad(0.0f, 0.0f, 1.0f, 1.0f, kTextureUploadWhite);
         return ReadBackBuffer(x, y);
     }
 };
@@ -130,7 +130,7 @@ TEST_P(TextureUploadTest, CubeFacesAreSampledByDirection)
     Device().UploadTextureCube(texture, bytes.data(), static_cast<int>(bytes.size()), 4, 1, kTexFormatRGBA32, 1, 0, 0);
     Device().SetTextureParams(texture, kTexDimCUBE, kTexFilterNearest, kTexWrapClamp, 1, false, 0);
     SetTextureStage(texture, CombinerDescriptor(kOpReplace, kSrcTexture, kSrcTexture),
-                    CombinerDescriptor(kOpReplace, kSrcTexture, kSrcTexture), kBlack, kTexDimCUBE);
+                    CombinerDescriptor(kOpReplace, kSrcTexture, kSrcTexture), kTextureUploadBlack, kTexDimCUBE);
     const struct
     {
         float direction[3];
@@ -246,10 +246,10 @@ protected:
     // right column when clamped, the left one when repeated.
     PixelRGBA SampledPastTheEdge(TextureID texture)
     {
-        Device().Clear(kGfxClearColor, kBlack, 1.0f, 0);
+        Device().Clear(kGfxClearColor, kTextureUploadBlack, 1.0f, 0);
         SetTextureStage(texture, CombinerDescriptor(kOpReplace, kSrcTexture, kSrcTexture),
-                        CombinerDescriptor(kOpReplace, kSrcTexture, kSrcTexture), kBlack);
-        DrawTexturedQuad(0.0f, 0.0f, 1.0f, 1.0f, kWhite, 0.0f, 0.0f, 2.0f, 1.0f);
+                        CombinerDescriptor(kOpReplace, kSrcTexture, kSrcTexture), kTextureUploadBlack);
+        DrawTexturedQuad(0.0f, 0.0f, 1.0f, 1.0f, kTextureUploadWhite, 0.0f, 0.0f, 2.0f, 1.0f);
         return ReadBackBuffer(40, 32);
     }
 };

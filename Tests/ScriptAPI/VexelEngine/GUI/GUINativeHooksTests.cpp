@@ -9,6 +9,7 @@
 #include "ScriptAPI/VexelEngine/GUIContent.h"
 #include "ScriptAPI/VexelEngine/GUINativeHooks.h"
 #include "ScriptAPI/VexelEngine/GUIStyle.h"
+#include "Tests/ScriptAPI/VexelEngine/GUI/FakeGUINatives.h"
 
 using VexelEngine::CallScriptWindowDelegate;
 using VexelEngine::Event;
@@ -37,6 +38,9 @@ TEST(GUINativeHooksTest, TheContentReaderGivesTextTooltipAndImageOfAScriptConten
 
 TEST(GUINativeHooksTest, TheContentReaderRefusesOtherObjectsAndNull)
 {
+    // A style is made through its native side: the stand-ins, whichever
+    // test of the program runs first.
+    guitest::InstallFakeGUINatives();
     ScriptGUIContentFields fields;
     EXPECT_FALSE(ReadScriptGUIContent(ScriptingObjectPtr(vx::New<VexelEngine::GUIStyle>()), fields));
     EXPECT_FALSE(ReadScriptGUIContent(ScriptingObjectPtr(), fields));
@@ -47,6 +51,9 @@ TEST(GUINativeHooksTest, TheContentReaderRefusesOtherObjectsAndNull)
 
 TEST(GUINativeHooksTest, AWindowDelegateWithoutAFunctionStaysInside)
 {
+    // A style is made through its native side: the stand-ins, whichever
+    // test of the program runs first.
+    guitest::InstallFakeGUINatives();
     EXPECT_NO_THROW(CallScriptWindowDelegate(ScriptingObjectPtr(), 3, ScriptingObjectPtr(), 0, 10, 10,
                                              ScriptingObjectPtr()));
     EXPECT_NO_THROW(CallScriptWindowDelegate(ScriptingObjectPtr(vx::New<VexelEngine::GUIStyle>()), 3, ScriptingObjectPtr(), 0, 10,
