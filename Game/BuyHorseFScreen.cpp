@@ -20,8 +20,8 @@ using VexelEngine::Color;
 
 namespace
 {
-const Color kWhite(1, 1, 1, 1);
-const Color kGold(1, 0.85f, 0.3f, 1);
+using ScreenKit::kWhite;
+using ScreenKit::kGold;
 constexpr int32_t kMaxHorses = 50;
 constexpr int32_t kGiftTop = 70, kGiftPitch = 42;
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Game/MainF.h"
+#include "Game/MainFSupport.h"
 #include "Game/RunV.h"
 #include "ScriptAPI/VexelEngine/Animation.h"
 #include "ScriptAPI/VexelEngine/Renderer.h"
@@ -14,10 +15,7 @@ using namespace VexelEngine;
 
 namespace
 {
-vx::Ref<Renderer> RendererOf(const vx::Ref<GameObject>& object)
-{
-    return object ? vx::RefCast<Renderer>(object->get_renderer()) : nullptr;
-}
+using mainf::RendererOf;
 
 // Every clip of a table that the model has plays once; a model without an
 // animation component, or without a clip, keeps what it has.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Game/MainF.h"
+#include "Game/MainFSupport.h"
 #include "Game/PubF.h"
 #include "Game/RunV.h"
 #include "ScriptAPI/VexelEngine/Renderer.h"
@@ -20,10 +21,7 @@ const char* const kOutside = "PlayGround_HK_SaiTin_OutsideGround/";
 
 bool LowLevel() { return PubF::gDisplayLevel == 0; }
 
-vx::Ref<Renderer> RendererOf(const vx::Ref<GameObject>& object)
-{
-    return object ? vx::RefCast<Renderer>(object->get_renderer()) : nullptr;
-}
+using mainf::RendererOf;
 
 // The listed slots of the object's own materials get the shader; an object
 // or slot that is not there is passed over.

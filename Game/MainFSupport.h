@@ -6,9 +6,17 @@
 
 #include "Game/RunF.h"
 #include "Game/RunV.h"
+#include "ScriptAPI/VexelEngine/GameObject.h"
+#include "ScriptAPI/VexelEngine/Renderer.h"
 
 namespace mainf
 {
+// The object's renderer; none when there is no object.
+inline vx::Ref<VexelEngine::Renderer> RendererOf(const vx::Ref<VexelEngine::GameObject>& object)
+{
+    return object ? vx::RefCast<VexelEngine::Renderer>(object->get_renderer()) : nullptr;
+}
+
 template <class T>
 T& At(const vx::Ref<vx::Array<T>>& array, int32_t i)
 {

@@ -1,5 +1,6 @@
 // MsgBoxF pictures, the box's drawing, slide, pages and buttons, and the
 // class's script registration.
+#include "Game/ScreenKit.h"
 #include "Game/MsgBoxF.h"
 
 #include <vector>
@@ -24,7 +25,7 @@ vx::Ref<vx::ScriptObject> LoadResource(const vx::String& name)
 }
 
 const Vector2 kHidden(0, 641);
-const VexelEngine::Color kWhite(1, 1, 1, 1);
+using ScreenKit::kWhite;
 
 // What the box showed when its last button sent it down: a box that a
 // caller opens while it slides out differs from it, and is shown once the

@@ -4,6 +4,7 @@
 // the screen, and the two editable fields built the same way.
 #include <cmath>
 
+#include "Game/ScreenKit.h"
 #include "Game/PubF.h"
 #include "Game/TxtF.h"
 #include "Platform/ScriptRuntime/ScriptException.h"
@@ -217,7 +218,7 @@ void PubF::DrawAnimationTex(const vx::Ref<GameArray>& lTexture, const vx::Ref<Ga
 
 namespace
 {
-const Color kWhite(1, 1, 1, 1);
+using ScreenKit::kWhite;
 
 void ApplyColor(Color lColor, Color lDefaultColor)
 {

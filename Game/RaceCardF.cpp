@@ -13,9 +13,9 @@ using VexelEngine::Color;
 
 namespace
 {
-const Color kWhite(1, 1, 1, 1);
-const Color kGold(1, 0.85f, 0.3f, 1);
-constexpr int32_t kRowTop = 102, kRowPitch = 50;
+using ScreenKit::kWhite;
+using ScreenKit::kGold;
+constexpr int32_t kRaceCardRowTop = 102, kRaceCardRowPitch = 50;
 
 template <class T>
 T Runner(const vx::Ref<vx::Array<T>>& field, int32_t gate)
@@ -100,7 +100,7 @@ void RaceCardF::Draw_RaceCard()
     PubF::DrawText(TxtF::TXT_Chance, 650, 64, 170, 30, TxtF::gFont_1_1, kGold, base, 4);
     for (int32_t gate = 1; gate <= RunV::gNoofRacingHorse && gate <= 8; ++gate)
     {
-        const int32_t top = kRowTop + (gate - 1) * kRowPitch;
+        const int32_t top = kRaceCardRowTop + (gate - 1) * kRaceCardRowPitch;
         PubF::DrawSimpleTexture(gate == RunV::gRacUserControlHorse ? TexRowMine : TexRow, 40, top);
         PubF::DrawText(PubF::CStr(gate), 40, top, 70, 48, TxtF::gFont_1_1, kGold, base, 4);
         DrawRunnerName(Runner(RunV::gRacHORName, gate), 120, top, 280);

@@ -20,9 +20,9 @@ using VexelEngine::Color;
 
 namespace
 {
-const Color kWhite(1, 1, 1, 1);
-const Color kGold(1, 0.85f, 0.3f, 1);
-constexpr int32_t kRowLeft = 40, kRowTop = 92, kRowPitch = 52;
+using ScreenKit::kWhite;
+using ScreenKit::kGold;
+constexpr int32_t kRowLeft = 40, kRaceListRowTop = 92, kRaceListRowPitch = 52;
 
 int32_t RaceNumber(int32_t race, int32_t field)
 {
@@ -71,7 +71,7 @@ void RaceListF::LoadPrivateTexture()
 void RaceListF::Init_Button()
 {
     for (int32_t i = 0; i < kRowsPerPage; ++i)
-        ButRace[i] = PubF::ARect(kRowLeft, kRowTop + i * kRowPitch, 780, 48);
+        ButRace[i] = PubF::ARect(kRowLeft, kRaceListRowTop + i * kRaceListRowPitch, 780, 48);
     ButPrevPage = PubF::ARect(40, 512, 80, 44);
     ButNextPage = PubF::ARect(250, 512, 80, 44);
     ButSelectJockey = PubF::ARect(450, 508, 180, 52);
@@ -126,7 +126,7 @@ void RaceListF::Draw_RaceList()
         const int32_t race = lPageStart + i;
         if (race > kRaceCount)
             break;
-        const int32_t top = kRowTop + i * kRowPitch;
+        const int32_t top = kRaceListRowTop + i * kRaceListRowPitch;
         PubF::DrawSimpleTexture(race == gRaceNoListValue ? TexRowLight : TexRow, kRowLeft, top);
         vx::String name = ScreenKit::TableText(ComHorseF::getRaceListValue(race, 0));
         PubF::DrawText(PubF::CStr(race), kRowLeft + 8, top, 44, 48, TxtF::gFont_1_1, kGold, base, 4);

@@ -22,7 +22,7 @@ namespace
 {
 bool gPrepared = false;
 const VexelEngine::Color kDim(0.3f, 0.3f, 0.3f, 1);
-const VexelEngine::Color kWhite(1, 1, 1, 1);
+using ScreenKit::kWhite;
 }  // namespace
 
 vx::Ref<vx::ScriptObject> Picture(const char* name)

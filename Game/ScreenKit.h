@@ -10,11 +10,15 @@
 #include <cstdint>
 
 #include "Platform/ScriptRuntime/ScriptString.h"
+#include "ScriptAPI/VexelEngine/Color.h"
 #include "ScriptAPI/VexelEngine/Rect.h"
 #include "ScriptAPI/VexelEngine/Vector.h"
 
 namespace ScreenKit
 {
+// The screens' text colours: plain and highlighted.
+inline const VexelEngine::Color kWhite(1, 1, 1, 1);
+inline const VexelEngine::Color kGold(1, 0.85f, 0.3f, 1);
 // The shared loading the stable's first start-up does: platform, settings,
 // texts and computer tables once per process; skins, shared sounds and
 // pictures at every call.

@@ -12,8 +12,8 @@ using VexelEngine::Color;
 
 namespace
 {
-const Color kWhite(1, 1, 1, 1);
-const Color kGold(1, 0.85f, 0.3f, 1);
+using ScreenKit::kWhite;
+using ScreenKit::kGold;
 // Each language's own name, shown in its own skin.
 const char* const kLanguageNames[] = {"English", "繁體中文", "日本語", "简体中文"};
 constexpr int32_t kOptionTop[3] = {130, 270, 410};

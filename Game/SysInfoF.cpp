@@ -14,11 +14,11 @@ using VexelEngine::Color;
 
 namespace
 {
-const Color kWhite(1, 1, 1, 1);
-const Color kGold(1, 0.85f, 0.3f, 1);
+using ScreenKit::kWhite;
+using ScreenKit::kGold;
 // The wait before the events are asked for, in milliseconds.
 constexpr float kRefreshWait = 500;
-constexpr int32_t kListTop = 102, kRowPitch = 42;
+constexpr int32_t kListTop = 102, kSysInfoRowPitch = 42;
 }  // namespace
 
 bool SysInfoF::EventRunning(int32_t n, int64_t nowTicks)
@@ -89,7 +89,7 @@ void SysInfoF::Draw_Events()
     {
         if (PubF::Len((*starts)[n]) == 0)
             continue;
-        const int32_t top = kListTop + row++ * kRowPitch;
+        const int32_t top = kListTop + row++ * kSysInfoRowPitch;
         PubF::DrawSimpleTexture(TexRow, 40, top);
         PubF::DrawSimpleTexture(EventRunning(n, now) ? TexRunning : TexWaiting, 52, top + 9);
         const int32_t kind = (*kinds)[n];
@@ -100,7 +100,7 @@ void SysInfoF::Draw_Events()
         PubF::DrawText((*starts)[n] + vx::String(" - ") + (*ends)[n], 400, top, 380, 42, TxtF::gFont_1_1, kGold,
                        base, 3);
     }
-    PubF::DrawSimpleTexture(TexBottom, 40, kListTop + row * kRowPitch);
+    PubF::DrawSimpleTexture(TexBottom, 40, kListTop + row * kSysInfoRowPitch);
 }
 
 void SysInfoF::MouseUp()

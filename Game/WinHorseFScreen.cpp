@@ -18,9 +18,9 @@ using VexelEngine::Color;
 
 namespace
 {
-const Color kWhite(1, 1, 1, 1);
-const Color kGold(1, 0.85f, 0.3f, 1);
-constexpr int32_t kRowTop = 110, kRowPitch = 46;
+using ScreenKit::kWhite;
+using ScreenKit::kGold;
+constexpr int32_t kWinHorseRowTop = 110, kWinHorseRowPitch = 46;
 constexpr int32_t kStageTop = 118, kStagePitch = 88;
 constexpr int32_t kSemi1Groups = 64, kSemi2Groups = 8, kGroupColumns = 8;
 
@@ -181,17 +181,17 @@ void WinHorseF::Draw_List()
     int32_t row = 0;
     for (int32_t n = 1; n <= Count() && row < kListRows; ++n, ++row)
     {
-        const int32_t top = kRowTop + row * kRowPitch;
+        const int32_t top = kWinHorseRowTop + row * kWinHorseRowPitch;
         PubF::DrawSimpleTexture(TexRow, 40, top);
-        PubF::DrawText(ScreenKit::TableText(At(gWHSDesc, n)), 60, top, 330, kRowPitch, TxtF::gFont_1_1, kWhite, base, 3);
-        PubF::DrawText(PubF::CStr(At(gWHSDistance, n)) + TxtF::TXT_Meter, 390, top, 110, kRowPitch, TxtF::gFont_1_1,
+        PubF::DrawText(ScreenKit::TableText(At(gWHSDesc, n)), 60, top, 330, kWinHorseRowPitch, TxtF::gFont_1_1, kWhite, base, 3);
+        PubF::DrawText(PubF::CStr(At(gWHSDistance, n)) + TxtF::TXT_Meter, 390, top, 110, kWinHorseRowPitch, TxtF::gFont_1_1,
                        kGold, base, 3);
         const int32_t status = getWinHorseStatus(n);
-        PubF::DrawText(status >= 1 ? StageName(status) : vx::String(""), 500, top, 150, kRowPitch, TxtF::gFont_1_1,
+        PubF::DrawText(status >= 1 ? StageName(status) : vx::String(""), 500, top, 150, kWinHorseRowPitch, TxtF::gFont_1_1,
                        kWhite, base, 3);
         PubF::DrawSimpleTexture(TexEnter, 660, top + 1);
     }
-    PubF::DrawSimpleTexture(TexBottom, 40, kRowTop + row * kRowPitch);
+    PubF::DrawSimpleTexture(TexBottom, 40, kWinHorseRowTop + row * kWinHorseRowPitch);
 }
 
 void WinHorseF::Draw_Stages()
@@ -247,7 +247,7 @@ void WinHorseF::MouseUp()
     if (gWinHorseScreen == 1)
     {
         for (int32_t row = 0, n = 1; n <= Count() && row < kListRows; ++n, ++row)
-            if (up(PubF::ARect(660, kRowTop + row * kRowPitch + 1, 120, 44), "ButWinHorseGo" + std::to_string(n)))
+            if (up(PubF::ARect(660, kWinHorseRowTop + row * kWinHorseRowPitch + 1, 120, 44), "ButWinHorseGo" + std::to_string(n)))
             {
                 ScreenKit::ButtonSound();
                 gSelectWinHorse = n;

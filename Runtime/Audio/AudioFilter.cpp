@@ -16,16 +16,6 @@ using namespace AudioKit;
 
 namespace
 {
-// Plain comparisons in the table's order: below the lower bound gives the
-// lower bound, anything else the smaller of the value and the upper bound.
-// A value that is not a number (damaged data) counts as below: the kit
-// would refuse it on every update.
-template <class T>
-void ClampInto(T& value, T lo, T hi)
-{
-    value = !(value >= lo) ? lo : std::min(value, hi);
-}
-
 void ClampNaNSafe(float& value, float lo, float hi) { ClampInto(value, lo, hi); }
 }  // namespace
 

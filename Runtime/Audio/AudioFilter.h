@@ -8,6 +8,7 @@
 // The owners put the units into their chains.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -15,6 +16,16 @@
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Math/AnimationCurve.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
+
+// Holds a stored setting inside its range: below the lower bound gives the
+// lower bound, anything else the smaller of the value and the upper bound.
+// A value that is not a number (damaged data) counts as below: the kit
+// would refuse it on every update.
+template <class T>
+inline void ClampInto(T& value, T lo, T hi)
+{
+    value = !(value >= lo) ? lo : std::min(value, hi);
+}
 
 class AudioFilter : public Behaviour
 {

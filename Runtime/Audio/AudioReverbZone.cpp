@@ -12,17 +12,6 @@
 
 using namespace AudioKit;
 
-namespace
-{
-// Below the lower bound (or not a number) gives the lower bound, else the
-// smaller of the value and the upper bound.
-template <class T>
-void ClampInto(T& value, T lo, T hi)
-{
-    value = !(value >= lo) ? lo : std::min(value, hi);
-}
-}  // namespace
-
 AudioReverbZone::AudioReverbZone(MemLabelId label, ObjectCreationMode mode) : Behaviour(label, mode), m_Node(this)
 {
     ChangeProperties();

@@ -54,7 +54,7 @@ float ToUnit(uint8_t value)
     return static_cast<float>(value) / 255.0f;
 }
 
-uint16_t Read16(const uint8_t* p)
+uint16_t ReadPixelWord(const uint8_t* p)
 {
     uint16_t value;
     std::memcpy(&value, p, sizeof(value));
@@ -84,13 +84,13 @@ bool ReadBytePixel(const uint8_t* p, TextureFormat format, bool with4444, ColorR
     case kTexFormatRGBA32: out = ColorRGBA32(p[0], p[1], p[2], p[3]); return true;
     case kTexFormatARGB32: out = ColorRGBA32(p[1], p[2], p[3], p[0]); return true;
     case kTexFormatBGRA32: out = ColorRGBA32(p[2], p[1], p[0], p[3]); return true;
-    case kTexFormatRGB565: out = Widen565(Read16(p)); return true;
+    case kTexFormatRGB565: out = Widen565(ReadPixelWord(p)); return true;
     case kTexFormatARGB4444:
     case kTexFormatRGBA4444:
     {
         if (!with4444)
             return false;
-        const uint16_t v = Read16(p);
+        const uint16_t v = ReadPixelWord(p);
         const int n[4] = {v >> 12, (v >> 8) & 15, (v >> 4) & 15, v & 15};
         if (format == kTexFormatARGB4444)
             out = ColorRGBA32(n[1] * 17, n[2] * 17, n[3] * 17, n[0] * 17);

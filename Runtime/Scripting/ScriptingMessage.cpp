@@ -13,7 +13,7 @@ namespace Scripting
 {
 namespace
 {
-constexpr int kMonoBehaviourClassID = 114;
+constexpr int kScriptComponentClassID = 114;
 
 bool IsNumberKind(vx::TypeKind kind)
 {
@@ -186,7 +186,7 @@ bool SendScriptingMessage(Vexel::GameObject& gameObject, const char* name, Scrip
     // are reached, and removed ones are not.
     for (int i = 0; i < gameObject.GetComponentCount(); ++i)
     {
-        if (gameObject.GetComponentClassIDAtIndex(i) != kMonoBehaviourClassID)
+        if (gameObject.GetComponentClassIDAtIndex(i) != kScriptComponentClassID)
             continue;
         Object& component = gameObject.GetComponentAtIndex(i);
         ScriptingObjectPtr instance = GetScriptComponentInstance(component);

@@ -2,6 +2,7 @@
 // sub-shader, the opaque and transparent step orders, and drawing in runs
 // of equal state with the camera renderables between render queues.
 #include "Runtime/Camera/RenderLoops/ForwardVertexRenderLoop.h"
+#include "Runtime/Camera/RenderLoops/LayeringKey.h"
 
 #include <algorithm>
 #include <cmath>
@@ -30,16 +31,6 @@ template <class T>
 int CompareKeys(T a, T b)
 {
     return a < b ? -1 : (b < a ? 1 : 0);
-}
-
-int16_t LowHalf(uint32_t word)
-{
-    return static_cast<int16_t>(word & 0xFFFFu);
-}
-
-int16_t HighHalf(uint32_t word)
-{
-    return static_cast<int16_t>(word >> 16);
 }
 
 int MaterialID(const Vexel::Material* material)
@@ -193,9 +184,9 @@ bool ForwardVertexRenderLoop::RenderObjectSorter<opaque>::operator()(const RPDat
 {
     const RenderObjectData& a = loop->m_Objects[pa.roIndex];
     const RenderObjectData& b = loop->m_Objects[pb.roIndex];
-    int c = CompareKeys(LowHalf(a.layeringData), LowHalf(b.layeringData));
+    int c = CompareKeys(LowHalfOfKey(a.layeringData), LowHalfOfKey(b.layeringData));
     if (c == 0)
-        c = CompareKeys(HighHalf(a.layeringData), HighHalf(b.layeringData));
+        c = CompareKeys(HighHalfOfKey(a.layeringData), HighHalfOfKey(b.layeringData));
     if (c == 0)
         c = CompareKeys(a.queueIndex, b.queueIndex);
     if (!opaque)

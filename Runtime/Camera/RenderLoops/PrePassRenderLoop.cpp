@@ -2,6 +2,7 @@
 // order, the base pass into the normals buffer, the light buffer (one light
 // at a time: its geometry, stencil volume and passes) and the final pass.
 #include "Runtime/Camera/RenderLoops/PrePassRenderLoop.h"
+#include "Runtime/Camera/RenderLoops/LayeringKey.h"
 
 #include <algorithm>
 #include <cmath>
@@ -56,16 +57,6 @@ Mesh* BuiltinMesh(const char* name)
 {
     BuiltinResourceManager* resources = GetBuiltinResourceManagerPtr();
     return resources != nullptr ? dynamic_cast<Mesh*>(resources->GetResource(kMeshClassID, name)) : nullptr;
-}
-
-int16_t LowHalf(uint32_t word)
-{
-    return static_cast<int16_t>(word & 0xFFFFu);
-}
-
-int16_t HighHalf(uint32_t word)
-{
-    return static_cast<int16_t>(word >> 16);
 }
 
 ColorRGBAf ToLinearColor(const ColorRGBAf& c)
@@ -438,10 +429,10 @@ LightingLayers::LightingLayers(uint32_t mask) : lightingLayerMask(mask), layerCo
 
 bool RenderPrePassObjectSorter::operator()(const RenderObjectData& a, const RenderObjectData& b) const
 {
-    if (LowHalf(a.layeringData) != LowHalf(b.layeringData))
-        return LowHalf(a.layeringData) < LowHalf(b.layeringData);
-    if (HighHalf(a.layeringData) != HighHalf(b.layeringData))
-        return HighHalf(a.layeringData) < HighHalf(b.layeringData);
+    if (LowHalfOfKey(a.layeringData) != LowHalfOfKey(b.layeringData))
+        return LowHalfOfKey(a.layeringData) < LowHalfOfKey(b.layeringData);
+    if (HighHalfOfKey(a.layeringData) != HighHalfOfKey(b.layeringData))
+        return HighHalfOfKey(a.layeringData) < HighHalfOfKey(b.layeringData);
     if (a.queueIndex != b.queueIndex)
         return a.queueIndex < b.queueIndex;
     if (a.lightmapIndex != b.lightmapIndex)

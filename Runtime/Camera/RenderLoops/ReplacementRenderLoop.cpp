@@ -2,6 +2,7 @@
 // or of a render-loop list, the tag match, the front-to-back order and the
 // unbatched drawing of every pass of the matched sub-shader.
 #include "Runtime/Camera/RenderLoops/ReplacementRenderLoop.h"
+#include "Runtime/Camera/RenderLoops/LayeringKey.h"
 
 #include <algorithm>
 
@@ -18,16 +19,6 @@
 
 namespace
 {
-int16_t LowHalfOfKey(uint32_t word)
-{
-    return static_cast<int16_t>(word & 0xFFFFu);
-}
-
-int16_t HighHalfOfKey(uint32_t word)
-{
-    return static_cast<int16_t>(word >> 16);
-}
-
 float CameraDepthOf(const Matrix4x4f& m, const VisibleNode& node)
 {
     const Vector3f& c = node.worldAABB.m_Center;
