@@ -11,6 +11,7 @@
 #include "Runtime/GfxDevice/opengles/DeviceStateGLES.h"
 #include "Runtime/GfxDevice/opengles/ExtensionsGLES.h"
 #include "Runtime/GfxDevice/opengles/GLESUtils.h"
+#include "Runtime/GfxDevice/opengles/KnownBindingsGLES.h"
 #include "Runtime/GfxDevice/opengles20/GfxDeviceGLES20.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -55,28 +56,10 @@ bool ClientArraysAllowed()
 // (with the array buffer it was set against). A draw skips what already
 // holds; anything that may have changed GL behind the device's back
 // (InvalidateVertexInputCacheGLES20, a deleted buffer) forgets it all.
-struct KnownBinding
-{
-    GLuint buffer = 0;
-    bool known = false;
-};
+using gles::AttributePointer;
+using gles::KnownBinding;
 KnownBinding s_ArrayBinding, s_ElementBinding;
 
-struct AttributePointer
-{
-    GLuint buffer;
-    GLint dimension;
-    GLenum type;
-    GLboolean normalized;
-    GLsizei stride;
-    const void* address;
-
-    bool operator==(const AttributePointer& other) const
-    {
-        return buffer == other.buffer && dimension == other.dimension && type == other.type &&
-               normalized == other.normalized && stride == other.stride && address == other.address;
-    }
-};
 AttributePointer s_Pointers[kAttributeCount];
 uint32_t s_KnownPointers = 0;
 

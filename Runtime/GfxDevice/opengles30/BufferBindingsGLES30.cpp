@@ -4,32 +4,16 @@
 
 #include <cstdint>
 
+#include "Runtime/GfxDevice/opengles/KnownBindingsGLES.h"
+
 namespace
 {
-struct KnownBinding
-{
-    GLuint buffer = 0;
-    bool known = false;
-};
+using gles::AttributePointer;
+using gles::KnownBinding;
 KnownBinding s_ArrayBindingGLES30, s_ElementBindingGLES30, s_UniformBindingGLES30;
 constexpr GLuint kKnownUniformBlockBindings = 32;
 KnownBinding s_UniformBlockBindingsGLES30[kKnownUniformBlockBindings];
 
-struct AttributePointer
-{
-    GLuint buffer;
-    GLint dimension;
-    GLenum type;
-    GLboolean normalized;
-    GLsizei stride;
-    const void* address;
-
-    bool operator==(const AttributePointer& other) const
-    {
-        return buffer == other.buffer && dimension == other.dimension && type == other.type &&
-               normalized == other.normalized && stride == other.stride && address == other.address;
-    }
-};
 AttributePointer s_PointersGLES30[32];
 uint32_t s_KnownPointersGLES30 = 0;
 
@@ -110,8 +94,8 @@ void SetAttributePointerIfChangedGLES30(int attribute, GLuint buffer, GLint dime
 {
     const AttributePointer pointer = {buffer, dimension, type, normalized ? GLboolean(GL_TRUE) : GLboolean(GL_FALSE),
                                       stride, address};
-    const uint32_t bit = 1u << attribute;
     const bool cached = attribute >= 0 && attribute < 32;
+    const uint32_t bit = cached ? 1u << attribute : 0u;
     if (cached && (s_KnownPointersGLES30 & bit) && s_PointersGLES30[attribute] == pointer)
         return;
     gGL.glVertexAttribPointer(GLuint(attribute), dimension, type, pointer.normalized, stride, address);
