@@ -13,13 +13,15 @@
 #include "Runtime/Math/AnimationCurve.h"
 #include "Runtime/Scripting/MonoScript.h"
 
-struct QuaternionCurve
+// A curve bound by path alone (rotation, position, scale): the stored
+// forms differ only in the curve's value type.
+template <class Curve>
+struct PathCurveOf
 {
     std::string path;
-    AnimationCurveQuat curve;
+    Curve curve;
     uint32_t hash = 0;
 
-    static const char* GetTypeString() { return "QuaternionCurve"; }
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {
@@ -29,20 +31,14 @@ struct QuaternionCurve
     }
 };
 
-struct Vector3Curve
+struct QuaternionCurve : PathCurveOf<AnimationCurveQuat>
 {
-    std::string path;
-    AnimationCurveVec3 curve;
-    uint32_t hash = 0;
+    static const char* GetTypeString() { return "QuaternionCurve"; }
+};
 
+struct Vector3Curve : PathCurveOf<AnimationCurveVec3>
+{
     static const char* GetTypeString() { return "Vector3Curve"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(curve, "curve");
-        transfer.Transfer(path, "path");
-        transfer.Align();
-    }
 };
 
 struct FloatCurve
