@@ -646,10 +646,15 @@ std::string GameServer::Handle(Service service, const std::string& text, const s
             why = "a request time that names no moment";
         else
         {
-            // A frame is taken once: its key and time are remembered for
-            // the account it acts for while its time is within the window.
+            // A frame is taken once: its key, a digest of the whole frame
+            // and its time are remembered for the account it acts for while
+            // its time is within the window. The key alone does not name a
+            // frame: while an online race's seed is set the game draws its
+            // keys from the seed's rotating digits, so one device sends
+            // different requests with one key within a second.
             const std::string account = message->accountAt > 0 ? request.At(message->accountAt) : std::string();
-            switch (m_Replays.Take(account, request.key, requestTime, Now(), m_Options.clockSkewSeconds, m_NotBefore))
+            switch (m_Replays.Take(account, FrameIdentity(request.key, text), requestTime, Now(),
+                                   m_Options.clockSkewSeconds, m_NotBefore))
             {
                 case ReplayGuard::Verdict::OutOfWindow: why = "a request time far from the server's clock"; break;
                 case ReplayGuard::Verdict::Repeated: why = "a request taken before"; break;

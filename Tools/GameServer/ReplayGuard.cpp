@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "External/MurmurHash/MurmurHash2.h"
 #include "Tools/GameServer/ServerProtocol.h"
 
 namespace gameserver
@@ -81,6 +82,14 @@ size_t ReplayGuard::Remembered()
 {
     std::lock_guard<std::mutex> lock(m_Lock);
     return m_ByTime.size();
+}
+
+std::string FrameIdentity(const std::string& key, const std::string& frame)
+{
+    char digest[17];
+    std::snprintf(digest, sizeof digest, "%016llx",
+                  static_cast<unsigned long long>(MurmurHash64A(frame.data(), frame.size(), 0x5EEDF4A3E5ull)));
+    return key + '/' + digest;
 }
 
 bool ParseRequestTime(const std::string& text, int64_t& seconds)

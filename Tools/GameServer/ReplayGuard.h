@@ -61,6 +61,11 @@ private:
     int64_t m_Floor = INT64_MIN;
 };
 
+// What names a frame to the guard: its check key and a digest of all its
+// bytes (the same text in every run, so that what a run kept is known to
+// the next).
+std::string FrameIdentity(const std::string& key, const std::string& frame);
+
 // A request time ("yyyy/MM/dd HH:mm:ss", the exchange clock: UTC) as
 // seconds since 1970; false when it names no valid moment.
 bool ParseRequestTime(const std::string& text, int64_t& seconds);

@@ -350,6 +350,37 @@ TEST_F(HostileClientTest, AReplayedFrameIsRefused)
     EXPECT_TRUE(timed(RequestTimeText(server.Now() - 300)).answered);
 }
 
+// A device drawing its keys from an online race's seed sends different
+// requests with one key within one second: each is a request of its own,
+// and only the same frame again is refused.
+TEST_F(HostileClientTest, DifferentFramesWithOneKeyInOneSecondAreEachTaken)
+{
+    ScopedLogCapture log;
+    const NewPlayer player = LogIn("device-1");
+    server.Store().Run("UPDATE users SET coins = 100 WHERE id = ?", player.id);
+    const std::string time = RequestTimeText(server.Now());
+    auto buy = [&](const std::string& noise) {
+        std::string payload;
+        for (const std::string& field : {noise, std::string("ab"), std::string("ab"), std::string("2.09"),
+                                         std::string("1"), std::string("device-1"), std::string("model"),
+                                         std::to_string(player.id), std::string("jtrSZtk"), time, std::string("ab")})
+            payload += field + kSep;
+        return "B01F" + std::string(1, kSep) + Scramble(payload);
+    };
+    const std::string first = buy("Qx"), second = buy("Rw");
+    EXPECT_EQ(Ask(Service::BuyHorse, first).status, "");
+    EXPECT_EQ(Ask(Service::BuyHorse, second).status, "");
+    EXPECT_EQ(Coins(player.id), 80);
+    EXPECT_FALSE(Ask(Service::BuyHorse, first).answered);
+    EXPECT_FALSE(Ask(Service::BuyHorse, second).answered);
+    EXPECT_EQ(log.Count("a request taken before"), 2);
+    EXPECT_EQ(Coins(player.id), 80);
+    // The identity is the same text in every run (kept over a restart).
+    EXPECT_EQ(FrameIdentity("jtrSZtk", first), FrameIdentity("jtrSZtk", first));
+    EXPECT_NE(FrameIdentity("jtrSZtk", first), FrameIdentity("jtrSZtk", second));
+    EXPECT_EQ(FrameIdentity("jtrSZtk", "B01F"), "jtrSZtk/" + FrameIdentity("", "B01F").substr(1));
+}
+
 TEST_F(HostileClientTest, ARestartedServerRefusesTheFramesTheRunBeforeTook)
 {
     const NewPlayer player = LogIn("device-1");
