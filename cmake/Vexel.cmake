@@ -29,18 +29,21 @@ function(vexel_compile_in_batches target)
   endif()
 endfunction()
 
-# vexel_compile_alone_if_using_namespace(source...): a test source that opens
-# a namespace for the whole file (a using-directive at file scope) would
-# open it for the files after it in its batch too, where the engine's and
-# the script API's classes of the same names then collide: such a file is
-# compiled on its own.
+# vexel_compile_alone_if_using_namespace(source...): a source that opens a
+# namespace for the whole file (a using-directive at file scope) would open
+# it for the files after it in its batch too, where the engine's and the
+# script API's classes of the same names then collide: such a file is
+# compiled on its own. A test source keeps its directives from its
+# neighbours by holding its tests in a namespace of its own, named
+# file_<path>, and is batched.
 function(vexel_compile_alone_if_using_namespace)
   if(NOT VEXEL_UNITY_BUILD)
     return()
   endif()
   foreach(source ${ARGN})
     file(STRINGS ${source} directives REGEX "^using namespace ")
-    if(directives)
+    file(STRINGS ${source} own_namespace REGEX "^namespace file_[A-Za-z0-9_]+$")
+    if(directives AND NOT own_namespace)
       set_source_files_properties(${source} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
     endif()
   endforeach()
@@ -93,6 +96,12 @@ function(vexel_add_test name)
   # checks); the sanitizer build checks the real accesses.
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     target_compile_options(${name} PRIVATE -Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread)
+    # In a batch each test source is included by the batch's unit, so GCC
+    # takes it for a header and warns of every test deriving from a fixture
+    # in the file's anonymous namespace, which is where a fixture belongs.
+    if(VEXEL_UNITY_BUILD)
+      target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+    endif()
   endif()
   vexel_link_memory_hooks(${name})
   if(NOT ARG_TIMEOUT)

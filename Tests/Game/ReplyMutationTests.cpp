@@ -17,6 +17,10 @@
 #include "Tests/Game/ServerMessageTestSupport.h"
 #include "Tests/Support/LogCapture.h"
 
+// In a namespace of its own: a using-directive at file scope would reach
+// the files compiled after this one in the same batch.
+namespace file_Game_ReplyMutationTests
+{
 namespace
 {
 using D = DataProcF;
@@ -433,3 +437,4 @@ TEST_F(ReplyMutationTest, ByteDamagedRepliesKeepSeedsDigitsDrawsBelowOneAndHorse
     EXPECT_GT(seeded, 50) << seeded;
 }
 }
+}  // namespace file_Game_ReplyMutationTests

@@ -10,6 +10,10 @@
 #include "Tests/Game/ServerMessageTestSupport.h"
 #include "Tests/Support/LogCapture.h"
 
+// In a namespace of its own: a using-directive at file scope would reach
+// the files compiled after this one in the same batch.
+namespace file_Game_ServerLoginReplyTests
+{
 namespace
 {
 using D = DataProcF;
@@ -295,3 +299,4 @@ TEST_F(LoginReplyTest, TheEventsReplyStoresItsStampsAndListAndIgnoresFailures)
     }
 }
 }
+}  // namespace file_Game_ServerLoginReplyTests

@@ -130,6 +130,8 @@ protected:
         PubF::gDevice = "";
         PubF::gDeviceID = "";
         PubF::gRndSeed = "";
+        // What a log-in reply sets of the common state, as it was before.
+        m_LoginState.Restore();
         DataStoreTest::TearDown();
     }
 
@@ -209,4 +211,21 @@ protected:
 
 private:
     std::shared_ptr<int> m_Writes = std::make_shared<int>(0);
+    // The common state a log-in reply sets, kept at the set-up: a test
+    // after these sees the values of a game that has not logged in.
+    struct LoginState
+    {
+        vx::String infoLink = PubF::gInfoLink, newInfo = PubF::gNewInfoUpdateDate,
+                   newEvent = PubF::gNewEventUpdateDate, admob = PubF::gAdmobID;
+        int32_t stopIOS = PubF::gStopIOSZera, stopAndroid = PubF::gStopAndroidZera;
+        void Restore() const
+        {
+            PubF::gInfoLink = infoLink;
+            PubF::gNewInfoUpdateDate = newInfo;
+            PubF::gNewEventUpdateDate = newEvent;
+            PubF::gAdmobID = admob;
+            PubF::gStopIOSZera = stopIOS;
+            PubF::gStopAndroidZera = stopAndroid;
+        }
+    } m_LoginState;
 };

@@ -8,6 +8,10 @@
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Tests/Game/TxtFTestSupport.h"
 
+// In a namespace of its own: a using-directive at file scope would reach
+// the files compiled after this one in the same batch.
+namespace file_Game_TxtFCatalogueTests
+{
 using namespace txtftest;
 
 namespace
@@ -241,3 +245,4 @@ TEST(TxtFCatalogueDeathTest, StartingInKoreanLeavesTheInitialValues)
     };
     EXPECT_EXIT(check(), ::testing::ExitedWithCode(0), "");
 }
+}  // namespace file_Game_TxtFCatalogueTests

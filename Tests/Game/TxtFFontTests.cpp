@@ -3,6 +3,10 @@
 
 #include "Tests/Game/TxtFTestSupport.h"
 
+// In a namespace of its own: a using-directive at file scope would reach
+// the files compiled after this one in the same batch.
+namespace file_Game_TxtFFontTests
+{
 using namespace txtftest;
 using VexelEngine::Vector3;
 
@@ -119,3 +123,4 @@ TEST(TxtFFonts, NameFontOutsideTheTableIsZero)
     for (const auto& c : cases)
         ExpectVector(TxtF::Init_NameFont(c[0], c[1]), 0.0f, 0.0f, 0.0f, "outside");
 }
+}  // namespace file_Game_TxtFFontTests

@@ -4,6 +4,10 @@
 
 #include "Tests/Game/TxtFTestSupport.h"
 
+// In a namespace of its own: a using-directive at file scope would reach
+// the files compiled after this one in the same batch.
+namespace file_Game_TxtFTextSetTests
+{
 using namespace txtftest;
 
 namespace
@@ -205,3 +209,4 @@ TEST(TxtFTextSets, GiftHorseTextStartsRightAfterTheNameOnlyInChinese)
         EXPECT_EQ(TxtF::MSG_TransferHorse[0] == u' ', !chinese) << language;
     }
 }
+}  // namespace file_Game_TxtFTextSetTests

@@ -10,6 +10,10 @@
 #include <cstdlib>
 #include <set>
 
+// In a namespace of its own: a using-directive at file scope would reach
+// the files compiled after this one in the same batch.
+namespace file_External_libtess2_TessellatorAllocTests
+{
 using namespace tesstest;
 
 namespace
@@ -143,3 +147,4 @@ TEST(TessellatorAlloc, TinyAndHugeBucketSizesAreClamped)
         EXPECT_TRUE(heap.live.empty());
     }
 }
+}  // namespace file_External_libtess2_TessellatorAllocTests

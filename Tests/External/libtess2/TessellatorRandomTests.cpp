@@ -13,6 +13,10 @@
 #include <cstdio>
 #include <random>
 
+// In a namespace of its own: a using-directive at file scope would reach
+// the files compiled after this one in the same batch.
+namespace file_External_libtess2_TessellatorRandomTests
+{
 using namespace tesstest;
 
 namespace
@@ -265,3 +269,4 @@ TEST(TessellatorRandom, VerticesOnEdgesBetweenRoundedCrossings)
         }
     }
 }
+}  // namespace file_External_libtess2_TessellatorRandomTests

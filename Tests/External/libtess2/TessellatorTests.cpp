@@ -9,6 +9,10 @@
 #include <cmath>
 #include <set>
 
+// In a namespace of its own: a using-directive at file scope would reach
+// the files compiled after this one in the same batch.
+namespace file_External_libtess2_TessellatorTests
+{
 using namespace tesstest;
 
 namespace
@@ -516,3 +520,4 @@ TEST(Tessellator, NonFiniteCoordinatesAreRefused)
     EXPECT_EQ(AddAndTessellate(tess.get(), {{{0, 0}, {1, 0}, {0, 1}}}, {}), 1);
     EXPECT_EQ(tessGetElementCount(tess.get()), 1);
 }
+}  // namespace file_External_libtess2_TessellatorTests

@@ -12,6 +12,10 @@
 #include "Platform/AudioKit/AudioKitEffects.h"
 #include "Tests/Platform/AudioKit/KitFixture.h"
 
+// In a namespace of its own: a using-directive at file scope would reach
+// the files compiled after this one in the same batch.
+namespace file_Platform_AudioKit_AudioKitEffectTests
+{
 namespace
 {
 using namespace AudioKit;
@@ -382,3 +386,4 @@ TEST_F(AudioKitEffectTest, InactiveOrReleasedReverbAndVoicesThatBypassItAddNothi
         ASSERT_FLOAT_EQ(out[i], clip[i]);
 }
 }  // namespace
+}  // namespace file_Platform_AudioKit_AudioKitEffectTests

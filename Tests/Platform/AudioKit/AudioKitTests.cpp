@@ -8,6 +8,10 @@
 
 #include "Tests/Platform/AudioKit/KitFixture.h"
 
+// In a namespace of its own: a using-directive at file scope would reach
+// the files compiled after this one in the same batch.
+namespace file_Platform_AudioKit_AudioKitTests
+{
 using namespace AudioKit;
 using AudioKitTest::KitTest;
 using AudioKitTest::Ramp;
@@ -458,3 +462,4 @@ TEST_F(KitTest, SoundFactsAndLength)
     EXPECT_EQ(channel.isPlaying(&playing), kErrInvalidHandle);
 }
 }  // namespace
+}  // namespace file_Platform_AudioKit_AudioKitTests

@@ -75,6 +75,10 @@ VX_REGISTER_CLASS(Point, "Zoo", "RegistryTests.dll")
 }
 }
 
+// In a namespace of its own: a using-directive at file scope would reach
+// the files compiled after this one in the same batch.
+namespace file_Platform_ScriptRuntime_ClassRegistryTests
+{
 using namespace RegistryTest;
 using vx::MethodInfo;
 
@@ -267,3 +271,4 @@ TEST(ScriptClassRegistry, TypeObjectsAreOnePerClass)
     EXPECT_EQ(&Horse::StaticScriptClass(), first->GetClass());
     EXPECT_EQ("Type", first->GetScriptClass().name);
 }
+}  // namespace file_Platform_ScriptRuntime_ClassRegistryTests

@@ -56,6 +56,10 @@ VX_REGISTER_CLASS(Runner, "Co", "EnumeratorTests.dll")
 }
 }
 
+// In a namespace of its own: a using-directive at file scope would reach
+// the files compiled after this one in the same batch.
+namespace file_Platform_ScriptRuntime_EnumeratorTests
+{
 using namespace EnumeratorTest;
 
 TEST(Enumerator, NothingRunsBeforeTheFirstMoveNext)
@@ -148,3 +152,4 @@ TEST(Enumerator, IsAScriptObjectCalledThroughItsInterface)
     EXPECT_TRUE(static_cast<vx::Boxed<bool>*>(stepped.Get())->value);
     EXPECT_EQ("start;", runner->log);
 }
+}  // namespace file_Platform_ScriptRuntime_EnumeratorTests

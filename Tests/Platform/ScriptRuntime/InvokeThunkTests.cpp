@@ -75,6 +75,10 @@ VX_REGISTER_CLASS(Stable, "Yard", "ThunkTests.dll")
 }
 }
 
+// In a namespace of its own: a using-directive at file scope would reach
+// the files compiled after this one in the same batch.
+namespace file_Platform_ScriptRuntime_InvokeThunkTests
+{
 using namespace ThunkTest;
 
 namespace
@@ -251,3 +255,4 @@ TEST(ShadowStack, FormatsFramesInnermostFirstWithParameterTypes)
     EXPECT_EQ("Yard.Stable:Split(String, String&, Int32&)\nYard.Stable:Greet(String)\n",
               vx::FormatStackTrace(vx::CaptureShadowStack()));
 }
+}  // namespace file_Platform_ScriptRuntime_InvokeThunkTests

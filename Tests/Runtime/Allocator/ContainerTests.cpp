@@ -8,6 +8,10 @@
 #include "Runtime/Allocator/MemoryPool.h"
 #include "Runtime/Allocator/dynamic_array.h"
 
+// In a namespace of its own: a using-directive at file scope would reach
+// the files compiled after this one in the same batch.
+namespace file_Runtime_Allocator_ContainerTests
+{
 using namespace AllocatorTest;
 
 TEST(dynamic_array, PushBackDoublesTheCapacity)
@@ -267,3 +271,4 @@ TEST(LabelledNew, ConstructsUnderTheLabelAndDeletesThroughTheMostDerivedObject)
     VX_FREE(kMemDefault, raw);
     EXPECT_EQ(fallback->GetNumberOfAllocations(), before);
 }
+}  // namespace file_Runtime_Allocator_ContainerTests

@@ -6,6 +6,10 @@
 #include "AllocatorTestSupport.h"
 #include "Runtime/Allocator/DynamicHeapAllocator.h"
 
+// In a namespace of its own: a using-directive at file scope would reach
+// the files compiled after this one in the same batch.
+namespace file_Runtime_Allocator_DynamicHeapAllocatorTests
+{
 using namespace AllocatorTest;
 
 typedef DynamicHeapAllocator<LowLevelAllocator> Heap;
@@ -280,3 +284,4 @@ TEST(DynamicHeapAllocator, IntegrityCheckReportsADamagedPool)
     EXPECT_TRUE(heap.CheckIntegrity());
     heap.Deallocate(b);
 }
+}  // namespace file_Runtime_Allocator_DynamicHeapAllocatorTests

@@ -13,6 +13,10 @@
 
 #include "AllocatorTestSupport.h"
 
+// In a namespace of its own: a using-directive at file scope would reach
+// the files compiled after this one in the same batch.
+namespace file_Runtime_Allocator_GlobalNewDeleteTests
+{
 using namespace AllocatorTest;
 
 namespace
@@ -248,3 +252,4 @@ TEST(MemoryManagerLifeCycleDeathTest, ProcessWideManagerStartsAgainAfterAStop)
         },
         ::testing::ExitedWithCode(0), "");
 }
+}  // namespace file_Runtime_Allocator_GlobalNewDeleteTests

@@ -10,6 +10,10 @@
 #include "Runtime/Allocator/StackAllocator.h"
 #include "Runtime/Allocator/TLSAllocator.h"
 
+// In a namespace of its own: a using-directive at file scope would reach
+// the files compiled after this one in the same batch.
+namespace file_Runtime_Allocator_MemoryManagerTests
+{
 using namespace AllocatorTest;
 
 namespace
@@ -442,3 +446,4 @@ TEST(ExternalGfxAllocations, SecondRegistrationIsReportedAndTheFirstWins)
     register_external_gfx_deallocation(nullptr, "a.cpp", 5);
     EXPECT_EQ(manager.m_RegisteredGfxDriverMemory, base + 50);
 }
+}  // namespace file_Runtime_Allocator_MemoryManagerTests

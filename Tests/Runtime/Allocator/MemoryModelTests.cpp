@@ -12,6 +12,10 @@
 
 #include "AllocatorTestSupport.h"
 
+// In a namespace of its own: a using-directive at file scope would reach
+// the files compiled after this one in the same batch.
+namespace file_Runtime_Allocator_MemoryModelTests
+{
 using namespace AllocatorTest;
 
 namespace
@@ -197,3 +201,4 @@ TEST(MemoryModel, FourThreadsShareTheFallbackHeapBeforeStartUp)
     EXPECT_EQ(manager.GetFallbackAllocator()->GetNumberOfAllocations(), 0u);
     EXPECT_TRUE(manager.GetFallbackAllocator()->CheckIntegrity());
 }
+}  // namespace file_Runtime_Allocator_MemoryModelTests

@@ -7,6 +7,10 @@
 #include "Runtime/Allocator/StackAllocator.h"
 #include "Runtime/Allocator/TLSAllocator.h"
 
+// In a namespace of its own: a using-directive at file scope would reach
+// the files compiled after this one in the same batch.
+namespace file_Runtime_Allocator_StackAllocatorTests
+{
 using namespace AllocatorTest;
 
 namespace
@@ -267,3 +271,4 @@ TEST(TLSAllocator, ASecondInstanceIsReported)
     }
     EXPECT_TRUE(console.Contains("Only one instance of the TLS allocator is allowed because of TLS implementation"));
 }
+}  // namespace file_Runtime_Allocator_StackAllocatorTests

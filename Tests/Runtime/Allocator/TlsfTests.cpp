@@ -9,6 +9,10 @@
 #include "AllocatorTestSupport.h"
 #include "Runtime/Allocator/tlsf.h"
 
+// In a namespace of its own: a using-directive at file scope would reach
+// the files compiled after this one in the same batch.
+namespace file_Runtime_Allocator_TlsfTests
+{
 using namespace AllocatorTest;
 
 namespace
@@ -242,3 +246,4 @@ TEST_F(TlsfPool, RandomOperationsKeepContentsAndConsistency)
     EXPECT_EQ(tlsf_check_heap(tlsf), 0);
     EXPECT_EQ(WalkHeap().free, 1);
 }
+}  // namespace file_Runtime_Allocator_TlsfTests

@@ -13,6 +13,10 @@
 #include "Runtime/Allocator/IphoneNewLabelAllocator.h"
 #include "Runtime/Allocator/VexelDefaultAllocator.h"
 
+// In a namespace of its own: a using-directive at file scope would reach
+// the files compiled after this one in the same batch.
+namespace file_Runtime_Allocator_VexelDefaultAllocatorTests
+{
 using namespace AllocatorTest;
 
 typedef VexelDefaultAllocator<LowLevelAllocator> DefaultAllocator;
@@ -632,3 +636,4 @@ TEST(VexelDefaultAllocator, AnAllocatorMayGoWhileAThreadKeepsItsBlocks)
     stage.store(2);
     keeper.join();
 }
+}  // namespace file_Runtime_Allocator_VexelDefaultAllocatorTests

@@ -14,6 +14,10 @@
 #include "Tests/Runtime/Kinetra/ClipBuilder.h"
 #include "Tests/Support/StoredObjectStreams.h"
 
+// In a namespace of its own: a using-directive at file scope would reach
+// the files compiled after this one in the same batch.
+namespace file_Runtime_Animation_AnimationClipTests
+{
 using namespace AnimationTest;
 
 namespace
@@ -755,3 +759,4 @@ TEST_F(AnimationClipTest, TypeTreeMarksTheClipsFieldsWithTheirMetaFlags)
     EXPECT_EQ(clip.GetBounds().m_Center.y, copy.GetBounds().m_Center.y);
     EXPECT_EQ(WriteStoredObject(clip), WriteStoredObject(copy));
 }
+}  // namespace file_Runtime_Animation_AnimationClipTests

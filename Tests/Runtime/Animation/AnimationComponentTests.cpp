@@ -10,6 +10,10 @@
 #include "Tests/Runtime/Animation/AnimationTestSupport.h"
 #include "Tests/Support/StoredObjectStreams.h"
 
+// In a namespace of its own: a using-directive at file scope would reach
+// the files compiled after this one in the same batch.
+namespace file_Runtime_Animation_AnimationComponentTests
+{
 using namespace AnimationTest;
 
 namespace
@@ -503,3 +507,4 @@ TEST_F(HorseRigTest, NetworkStateProviderReadsAndWritesStates)
     EXPECT_EQ(0.5f, horse->GetState("Stand")->GetWeight());
     EXPECT_NEAR(1.5, horse->GetState("Stand")->GetTime(), 1e-6);
 }
+}  // namespace file_Runtime_Animation_AnimationComponentTests

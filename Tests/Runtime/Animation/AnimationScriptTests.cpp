@@ -6,6 +6,10 @@
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Tests/Runtime/Animation/AnimationTestSupport.h"
 
+// In a namespace of its own: a using-directive at file scope would reach
+// the files compiled after this one in the same batch.
+namespace file_Runtime_Animation_AnimationScriptTests
+{
 using namespace AnimationTest;
 using VexelEngine::AnimationComponent;
 
@@ -194,3 +198,4 @@ TEST_F(AnimationScriptTest, ClipInstancesToScriptObjects)
     EXPECT_TRUE(AnimationInfo_CUSTOM_ClipInstanceToScriptingObject(walk->GetInstanceID()));
     EXPECT_FALSE(AnimationInfo_CUSTOM_ClipInstanceToScriptingObject(native->GetInstanceID()));
 }
+}  // namespace file_Runtime_Animation_AnimationScriptTests

@@ -9,6 +9,10 @@
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Tests/Runtime/Animation/AnimationTestSupport.h"
 
+// In a namespace of its own: a using-directive at file scope would reach
+// the files compiled after this one in the same batch.
+namespace file_Runtime_Animation_AnimationStateTests
+{
 using namespace AnimationTest;
 
 namespace
@@ -413,3 +417,4 @@ TEST_F(AnimationEventTest, AnEventCannotDestroyItsAnimationComponentAtOnce)
     FrameAt(1.5);
     EXPECT_EQ("Act", TakeTrace());
 }
+}  // namespace file_Runtime_Animation_AnimationStateTests

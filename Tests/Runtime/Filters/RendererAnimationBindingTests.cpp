@@ -9,6 +9,10 @@
 #include "Runtime/Shaders/MaterialPropertyBlock.h"
 #include "Tests/Runtime/Filters/RendererTestSupport.h"
 
+// In a namespace of its own: a using-directive at file scope would reach
+// the files compiled after this one in the same batch.
+namespace file_Runtime_Filters_RendererAnimationBindingTests
+{
 namespace
 {
 using namespace VexelEngine::Animation;
@@ -184,3 +188,4 @@ TEST_F(RendererBindingTest, BlendShapeWeightsByChannelName)
     EXPECT_EQ(kUnbound, handler.BindValue(renderer, binding, bound));
 }
 } // namespace
+}  // namespace file_Runtime_Filters_RendererAnimationBindingTests

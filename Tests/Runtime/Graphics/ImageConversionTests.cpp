@@ -11,6 +11,10 @@
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Support/ScopedTempFolder.h"
 
+// In a namespace of its own: a using-directive at file scope would reach
+// the files compiled after this one in the same batch.
+namespace file_Runtime_Graphics_ImageConversionTests
+{
 namespace
 {
 using namespace imagefiles;
@@ -402,3 +406,4 @@ TEST_F(ImageConversionTest, TextureEncodingRefusesCompressedFormats)
     EXPECT_TRUE(plain->EncodeToJPG(jpeg, 75));
 }
 } // namespace
+}  // namespace file_Runtime_Graphics_ImageConversionTests

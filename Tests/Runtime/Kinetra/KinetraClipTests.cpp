@@ -13,6 +13,10 @@
 #include "Runtime/Kinetra/generic/memory.h"
 #include "Tests/Runtime/Kinetra/ClipBuilder.h"
 
+// In a namespace of its own: a using-directive at file scope would reach
+// the files compiled after this one in the same batch.
+namespace file_Runtime_Kinetra_KinetraClipTests
+{
 using namespace Kinetra;
 using namespace Kinetra::animation;
 using namespace KinetraTest;
@@ -338,3 +342,4 @@ TEST(KinetraClip, DamagedStoredFormsAreFound)
         }
     }
 }
+}  // namespace file_Runtime_Kinetra_KinetraClipTests

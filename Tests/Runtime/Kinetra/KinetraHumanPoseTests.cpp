@@ -11,6 +11,10 @@
 #include "Runtime/Kinetra/human/human.h"
 #include "Runtime/Kinetra/skeleton/skeleton.h"
 
+// In a namespace of its own: a using-directive at file scope would reach
+// the files compiled after this one in the same batch.
+namespace file_Runtime_Kinetra_KinetraHumanPoseTests
+{
 using namespace Kinetra;
 using math::float4;
 
@@ -238,3 +242,4 @@ TEST(KinetraHuman, Human2SkeletonPoseWritesEveryBoneAndHandTheHumanHas)
     human::Human2SkeletonPose(&h.human, &h.pose, h.s.pose, 24);
     ExpectRotation(float4(0, 0, 0, 1), h.s.Rotation(10));
 }
+}  // namespace file_Runtime_Kinetra_KinetraHumanPoseTests

@@ -14,6 +14,10 @@
 #include "Runtime/Kinetra/generic/valuearray.h"
 #include "Runtime/Kinetra/human/human.h"
 
+// In a namespace of its own: a using-directive at file scope would reach
+// the files compiled after this one in the same batch.
+namespace file_Runtime_Kinetra_KinetraLoadSliceTests
+{
 using namespace Kinetra;
 
 namespace
@@ -204,3 +208,4 @@ TEST(KinetraValues, ConstantsArraysAndMasks)
     ValueConstant fresh;
     EXPECT_EQ(10u, fresh.m_Type);
 }
+}  // namespace file_Runtime_Kinetra_KinetraLoadSliceTests

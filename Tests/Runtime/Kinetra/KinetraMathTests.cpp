@@ -10,6 +10,10 @@
 #include "Runtime/Kinetra/generic/memory.h"
 #include "Runtime/Kinetra/generic/valuearray.h"
 
+// In a namespace of its own: a using-directive at file scope would reach
+// the files compiled after this one in the same batch.
+namespace file_Runtime_Kinetra_KinetraMathTests
+{
 using namespace Kinetra;
 using math::float4;
 using math::xform;
@@ -208,3 +212,4 @@ TEST(KinetraValues, ReverseCopyFollowsTheMapBySourceValue)
     DestroyValueArrayConstant(target, alloc);
     DestroyValueArrayConstant(source, alloc);
 }
+}  // namespace file_Runtime_Kinetra_KinetraMathTests

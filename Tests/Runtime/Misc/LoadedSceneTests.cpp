@@ -14,6 +14,10 @@
 
 using Vexel::DestroyObjectHighLevel;
 using Vexel::GameObject;
+// In a namespace of its own: a using-directive at file scope would reach
+// the files compiled after this one in the same batch.
+namespace file_Runtime_Misc_LoadedSceneTests
+{
 using namespace DamagedLinks;
 
 namespace
@@ -291,3 +295,4 @@ TEST_F(LoadedSceneTest, ATransformWithoutGameObjectIsDetachedWhenItsParentIsDest
     EXPECT_EQ(nullptr, orphan.GetParent());
     EXPECT_NE(nullptr, Object::IDToPointerNoThreadCheck(orphan.GetInstanceID()));
 }
+}  // namespace file_Runtime_Misc_LoadedSceneTests

@@ -13,6 +13,10 @@
 #include "Tests/Support/FakeNeighbours/ObjectModelTest.h"
 #include "Tests/Support/LogCapture.h"
 
+// In a namespace of its own: a using-directive at file scope would reach
+// the files compiled after this one in the same batch.
+namespace file_Runtime_Resources_AssetBundleTests
+{
 using namespace resources_test;
 
 namespace
@@ -305,3 +309,4 @@ TEST_F(AssetBundleTest, BundleStoredInASerializedFileReadsBackWithItsRecordsInOr
     EXPECT_EQ((std::vector<int>{saddle}), reads);
 }
 }  // namespace
+}  // namespace file_Runtime_Resources_AssetBundleTests

@@ -14,6 +14,10 @@
 #include "Tests/Support/FakeNeighbours/ObjectModelTest.h"
 #include "Tests/Support/LogCapture.h"
 
+// In a namespace of its own: a using-directive at file scope would reach
+// the files compiled after this one in the same batch.
+namespace file_Runtime_Resources_ResourceManagerTests
+{
 using namespace resources_test;
 
 namespace
@@ -317,3 +321,4 @@ TEST_F(BuiltinResourceTest, LookupsBeforeInitializationFindNothingSilently)
     EXPECT_TRUE(log.lines.empty());
 }
 }  // namespace
+}  // namespace file_Runtime_Resources_ResourceManagerTests

@@ -6,6 +6,10 @@
 
 #include "Runtime/Scripting/ScriptingMessage.h"
 
+// In a namespace of its own: a using-directive at file scope would reach
+// the files compiled after this one in the same batch.
+namespace file_Runtime_Scripting_CoroutineTests
+{
 using namespace MonoBehaviourTest;
 
 namespace
@@ -257,3 +261,4 @@ TEST_F(CoroutineTest, AnObjectThatIsNoEnumeratorCannotBeStarted)
     EXPECT_FALSE(host->StartCoroutineManaged2(vx::New<ScriptManagerTest::ScriptCollision>()));
     EXPECT_EQ(1, CountMessage("Coroutine couldn't be started!"));
 }
+}  // namespace file_Runtime_Scripting_CoroutineTests

@@ -16,6 +16,10 @@
 #include "ScriptAPI/VexelEngine/MathBindings.h"
 #include "Tests/Runtime/Scripting/ScriptingTestSupport.h"
 
+// In a namespace of its own: a using-directive at file scope would reach
+// the files compiled after this one in the same batch.
+namespace file_Runtime_Scripting_InternalCallRegistryTests
+{
 using namespace ScriptingTest;
 
 namespace
@@ -391,3 +395,4 @@ TEST_F(InternalCallRegistryTest, TheModulePassDoesNotAddModulesTwice)
     EXPECT_EQ(modules, GetRegisteredModuleCount());
     EXPECT_EQ(2, gModuleIcallRuns);
 }
+}  // namespace file_Runtime_Scripting_InternalCallRegistryTests

@@ -6,6 +6,10 @@
 #include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 
+// In a namespace of its own: a using-directive at file scope would reach
+// the files compiled after this one in the same batch.
+namespace file_Runtime_Scripting_MonoBehaviourGUITests
+{
 using namespace MonoBehaviourTest;
 
 namespace MonoBehaviourGUITest
@@ -162,3 +166,4 @@ TEST_F(MonoBehaviourGUITestFixture, AnOnGUIThatThrowsIsLoggedAndTheNextScriptSti
     EXPECT_EQ("Start OnGUI:A Start OnGUI:B OnGUI:A OnGUI:B", TakeTrace());
     EXPECT_EQ(2, CountContaining("broken screen"));
 }
+}  // namespace file_Runtime_Scripting_MonoBehaviourGUITests

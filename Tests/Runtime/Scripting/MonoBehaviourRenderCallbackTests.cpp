@@ -9,6 +9,10 @@
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderManager.h"
 
+// In a namespace of its own: a using-directive at file scope would reach
+// the files compiled after this one in the same batch.
+namespace file_Runtime_Scripting_MonoBehaviourRenderCallbackTests
+{
 using namespace MonoBehaviourTest;
 
 namespace MonoBehaviourRenderCallbackTest
@@ -134,3 +138,4 @@ TEST_F(MonoBehaviourRenderCallbackTestFixture, WithoutACameraOrTheCallbackNothin
     Destroy(filter);
 }
 }  // namespace
+}  // namespace file_Runtime_Scripting_MonoBehaviourRenderCallbackTests

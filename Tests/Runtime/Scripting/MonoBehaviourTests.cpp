@@ -8,6 +8,10 @@
 #include "Runtime/Serialize/AwakeFromLoadQueue.h"
 #include "Tests/Support/FakeNeighbours/MemoryTransferStreams.h"
 
+// In a namespace of its own: a using-directive at file scope would reach
+// the files compiled after this one in the same batch.
+namespace file_Runtime_Scripting_MonoBehaviourTests
+{
 using namespace MonoBehaviourTest;
 
 namespace
@@ -253,3 +257,4 @@ TEST_F(MonoBehaviourLifecycleTest, AScriptObjectArgumentOfTheWrongClassIsRefused
                                          "Collision doesn't match RenderTexture."));
     }
 }
+}  // namespace file_Runtime_Scripting_MonoBehaviourTests

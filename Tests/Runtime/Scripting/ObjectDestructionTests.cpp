@@ -17,6 +17,10 @@
 #include "Tests/Runtime/Scripting/ScriptBridgeTestSupport.h"
 #include "Tests/Runtime/Scripting/ScriptManagerTestSupport.h"
 
+// In a namespace of its own: a using-directive at file scope would reach
+// the files compiled after this one in the same batch.
+namespace file_Runtime_Scripting_ObjectDestructionTests
+{
 namespace
 {
 namespace VE = VexelEngine;
@@ -375,3 +379,4 @@ TEST_F(ObjectDestructionTest, ClassIDOfAScriptClass)
             << (c.klass != nullptr ? c.klass->name : "null");
 }
 }  // namespace
+}  // namespace file_Runtime_Scripting_ObjectDestructionTests

@@ -10,6 +10,10 @@
 #include "Runtime/Scripting/ScriptingObjectUtility.h"
 #include "Runtime/Serialize/TransferFunctions/TypeTree.h"
 
+// In a namespace of its own: a using-directive at file scope would reach
+// the files compiled after this one in the same batch.
+namespace file_Runtime_Scripting_ScriptComponentSceneTests
+{
 namespace ScriptComponentSceneTest
 {
 using namespace MonoBehaviourTest;
@@ -437,3 +441,4 @@ TEST_F(ScriptComponentSceneTest, AScriptComponentIsNamedByItsScriptClassInMessag
     EXPECT_EQ("NotingComponent", Vexel::GetComponentOrScriptName(*NewObject<NotingComponent>()));
 }
 }  // namespace ScriptComponentSceneTest
+}  // namespace file_Runtime_Scripting_ScriptComponentSceneTests

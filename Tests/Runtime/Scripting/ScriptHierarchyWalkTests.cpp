@@ -14,6 +14,10 @@
 #include "Tests/Runtime/Scripting/MonoBehaviourTestSupport.h"
 #include "Tests/Support/FakeNeighbours/MemoryTransferStreams.h"
 
+// In a namespace of its own: a using-directive at file scope would reach
+// the files compiled after this one in the same batch.
+namespace file_Runtime_Scripting_ScriptHierarchyWalkTests
+{
 using namespace MonoBehaviourTest;
 
 namespace
@@ -156,3 +160,4 @@ TEST_F(HierarchyWalkTest, AChildDestroyedByAScriptDuringDestroyEndsNoWalk)
     }
 }
 } // namespace
+}  // namespace file_Runtime_Scripting_ScriptHierarchyWalkTests

@@ -8,6 +8,10 @@
 #include "Runtime/Scripting/ScriptingObjectUtility.h"
 #include "Tests/Runtime/Scripting/ScriptManagerTestSupport.h"
 
+// In a namespace of its own: a using-directive at file scope would reach
+// the files compiled after this one in the same batch.
+namespace file_Runtime_Scripting_ScriptableObjectCreationTests
+{
 namespace
 {
 using namespace ScriptManagerTest;
@@ -118,3 +122,4 @@ TEST_F(ScriptableObjectCreationTest, ConstructorWarnsOnlyForInstancesNoCreateIns
     EXPECT_EQ((std::vector<std::string>{"class Settings with instance"}), gRequests.log);
 }
 }  // namespace
+}  // namespace file_Runtime_Scripting_ScriptableObjectCreationTests

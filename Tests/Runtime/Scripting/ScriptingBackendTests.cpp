@@ -7,6 +7,10 @@
 #include "Platform/ScriptRuntime/ScriptWrapper.h"
 #include "Runtime/Threads/Thread.h"
 
+// In a namespace of its own: a using-directive at file scope would reach
+// the files compiled after this one in the same batch.
+namespace file_Runtime_Scripting_ScriptingBackendTests
+{
 using namespace ScriptingTest;
 
 namespace
@@ -347,3 +351,4 @@ TEST(ScriptingStackTraceOnce, ProjectFolderIsSetOnceEvenWhenItThrows)
         },
         ::testing::ExitedWithCode(0), "");
 }
+}  // namespace file_Runtime_Scripting_ScriptingBackendTests

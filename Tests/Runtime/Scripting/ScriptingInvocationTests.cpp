@@ -2,6 +2,10 @@
 // packs, results, and exceptions caught, kept and logged at the boundary.
 #include "Tests/Runtime/Scripting/ScriptingTestSupport.h"
 
+// In a namespace of its own: a using-directive at file scope would reach
+// the files compiled after this one in the same batch.
+namespace file_Runtime_Scripting_ScriptingInvocationTests
+{
 using namespace ScriptingTest;
 
 namespace
@@ -263,3 +267,4 @@ TEST_F(ScriptingInvocationTest, ANullMethodFailsVisiblyInsteadOfCallingNothingSi
     EXPECT_EQ(nullptr, withArguments.InvokeChecked().Get());
     EXPECT_FALSE(withArguments.exception);
 }
+}  // namespace file_Runtime_Scripting_ScriptingInvocationTests

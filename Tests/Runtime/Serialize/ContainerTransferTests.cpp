@@ -12,6 +12,10 @@
 #include "Tests/Support/FakeNeighbours/ObjectModelTest.h"
 #include "Tests/Support/LogCapture.h"
 
+// In a namespace of its own: a using-directive at file scope would reach
+// the files compiled after this one in the same batch.
+namespace file_Runtime_Serialize_ContainerTransferTests
+{
 using namespace TransferTestHelpers;
 
 namespace
@@ -278,3 +282,4 @@ TEST_F(ContainerRemapTest, PointersInsideFixedArraysAndVectorMapsAreVisitedAndWr
     EXPECT_EQ(map[7].GetInstanceID(), 1006);
     EXPECT_EQ(transfer.GetMetaFlags(), 0u);
 }
+}  // namespace file_Runtime_Serialize_ContainerTransferTests

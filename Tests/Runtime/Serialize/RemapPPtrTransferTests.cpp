@@ -6,6 +6,10 @@
 #include "Tests/Runtime/Serialize/TransferTestHelpers.h"
 #include "Tests/Support/FakeNeighbours/ObjectModelTest.h"
 
+// In a namespace of its own: a using-directive at file scope would reach
+// the files compiled after this one in the same batch.
+namespace file_Runtime_Serialize_RemapPPtrTransferTests
+{
 using namespace TransferTestHelpers;
 
 namespace
@@ -112,3 +116,4 @@ TEST_F(RemapPPtrTransferTest, CollectingLoadsAStronglyReferencedObjectThroughThe
     EXPECT_EQ(ids, std::set<int>({a->GetInstanceID(), stored}));
     EXPECT_EQ(persistentManager.readCalls, std::vector<int>({stored}));
 }
+}  // namespace file_Runtime_Serialize_RemapPPtrTransferTests

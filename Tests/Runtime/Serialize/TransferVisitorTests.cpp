@@ -14,6 +14,10 @@
 #include "Tests/Support/FakeNeighbours/ObjectModelTest.h"
 #include "Tests/Support/LogCapture.h"
 
+// In a namespace of its own: a using-directive at file scope would reach
+// the files compiled after this one in the same batch.
+namespace file_Runtime_Serialize_TransferVisitorTests
+{
 using namespace TransferTestHelpers;
 
 namespace
@@ -485,3 +489,4 @@ TEST_F(ResourceImageTransferTest, StreamingInfoNamesTheImageAndNeedsOne)
     EXPECT_EQ(info.size, 12u);
     EXPECT_EQ(info.offset, 4u);
 }
+}  // namespace file_Runtime_Serialize_TransferVisitorTests

@@ -6,6 +6,10 @@
 #include "External/facetry/Library/TexEnv.h"
 #include "Tests/Runtime/Shaders/ShaderTestSupport.h"
 
+// In a namespace of its own: a using-directive at file scope would reach
+// the files compiled after this one in the same batch.
+namespace file_Runtime_Shaders_GrabPassTests
+{
 using namespace Facetry;
 
 namespace
@@ -127,3 +131,4 @@ TEST_F(GrabPassTest, ABadCameraRectangleGrabsNothingLarge)
     EXPECT_EQ(services.sizes[0], std::make_pair(0, 0));
 }
 }  // namespace
+}  // namespace file_Runtime_Shaders_GrabPassTests

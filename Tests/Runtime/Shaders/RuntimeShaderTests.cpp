@@ -9,6 +9,10 @@
 #include "Tests/Runtime/Shaders/ShaderTestSupport.h"
 #include "Tests/Support/LogCapture.h"
 
+// In a namespace of its own: a using-directive at file scope would reach
+// the files compiled after this one in the same batch.
+namespace file_Runtime_Shaders_RuntimeShaderTests
+{
 using namespace Facetry;
 
 namespace
@@ -712,3 +716,4 @@ TEST_F(ShaderStates, NoSurvivingSubShaderWarnsUnlessTheTextHasNoFallback)
     }
 }
 }  // namespace
+}  // namespace file_Runtime_Shaders_RuntimeShaderTests

@@ -10,6 +10,10 @@
 #include "Tests/Runtime/Shaders/ShaderTestSupport.h"
 #include "Tests/Support/LogCapture.h"
 
+// In a namespace of its own: a using-directive at file scope would reach
+// the files compiled after this one in the same batch.
+namespace file_Runtime_Shaders_ShaderAssetTests
+{
 using namespace Facetry;
 
 namespace
@@ -342,3 +346,4 @@ TEST_F(ShaderRuntimeTest, ShadersThatFallBackToEachOtherDoNotLoop)
     EXPECT_EQ(a->GetRuntimeShader()->GetSubShaders().size(), 2u);
 }
 }  // namespace
+}  // namespace file_Runtime_Shaders_ShaderAssetTests

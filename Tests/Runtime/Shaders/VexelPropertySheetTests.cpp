@@ -12,6 +12,10 @@
 
 using Facetry::FastPropertyName;
 using Facetry::PropertySheet;
+// In a namespace of its own: a using-directive at file scope would reach
+// the files compiled after this one in the same batch.
+namespace file_Runtime_Shaders_VexelPropertySheetTests
+{
 using namespace TransferTestHelpers;
 
 namespace
@@ -211,3 +215,4 @@ TEST(VexelPropertySheetMerge, OtherEntriesFillOnlyMissingNames)
     EXPECT_EQ(mine.m_Colors[SheetProperty("_Col")].r, 1);
 }
 }  // namespace
+}  // namespace file_Runtime_Shaders_VexelPropertySheetTests

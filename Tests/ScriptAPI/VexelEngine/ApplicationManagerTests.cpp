@@ -21,6 +21,10 @@
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Support/ScopedTempFolder.h"
 
+// In a namespace of its own: a using-directive at file scope would reach
+// the files compiled after this one in the same batch.
+namespace file_ScriptAPI_VexelEngine_ApplicationManagerTests
+{
 using namespace VexelEngine;
 
 namespace
@@ -164,3 +168,4 @@ TEST_F(ApplicationManagerTest, RunInBackgroundIsStoredAndSwitchingItOnUnpauses)
     EXPECT_EQ(kPlayerPaused, GetPlayerPause());
 }
 }
+}  // namespace file_ScriptAPI_VexelEngine_ApplicationManagerTests

@@ -26,6 +26,10 @@
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Support/ScopedTempFolder.h"
 
+// In a namespace of its own: a using-directive at file scope would reach
+// the files compiled after this one in the same batch.
+namespace file_ScriptAPI_VexelEngine_ApplicationTests
+{
 using namespace VexelEngine;
 
 namespace
@@ -349,3 +353,4 @@ TEST_F(LogHandlerTest, CallLogCallbackPassesItsArgumentsUnchanged)
 }
 
 }
+}  // namespace file_ScriptAPI_VexelEngine_ApplicationTests

@@ -9,6 +9,10 @@
 #include "Runtime/Scripting/ScriptingBackendApi.h"
 
 
+// In a namespace of its own: a using-directive at file scope would reach
+// the files compiled after this one in the same batch.
+namespace file_ScriptAPI_VexelEngine_BehaviourTests
+{
 using namespace BehaviourApiTest;
 
 namespace
@@ -354,3 +358,4 @@ TEST_F(BehaviourScriptApiTest, TheScriptConstructorAndTheYieldClassesAreInPlace)
     EXPECT_EQ(&VE::Behaviour::StaticScriptClass(), VE::MonoBehaviour::StaticScriptClass().parent);
     EXPECT_EQ(&VE::Component::StaticScriptClass(), VE::Behaviour::StaticScriptClass().parent);
 }
+}  // namespace file_ScriptAPI_VexelEngine_BehaviourTests

@@ -7,6 +7,10 @@
 #include "ScriptAPI/VexelEngine/Ray.h"
 #include "Tests/ScriptAPI/VexelEngine/ValueTypeTestSupport.h"
 
+// In a namespace of its own: a using-directive at file scope would reach
+// the files compiled after this one in the same batch.
+namespace file_ScriptAPI_VexelEngine_BoundsRayPlaneTests
+{
 using namespace VexelEngine;
 using namespace valuetypetest;
 
@@ -194,3 +198,4 @@ TEST(GeometryText, VectorsWithOneDecimal)
               "Center: (1.00, 2.00, 3.00), Extents: (0.50, 0.50, 0.50)");
     EXPECT_EQ(Ray(Vector3(1, 2, 3), Vector3(0, 0, 5)).ToString(), "Origin: (1.0, 2.0, 3.0), Dir: (0.0, 0.0, 1.0)");
 }
+}  // namespace file_ScriptAPI_VexelEngine_BoundsRayPlaneTests

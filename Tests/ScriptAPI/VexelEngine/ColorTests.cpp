@@ -5,6 +5,10 @@
 #include "ScriptAPI/VexelEngine/Color.h"
 #include "Tests/ScriptAPI/VexelEngine/ValueTypeTestSupport.h"
 
+// In a namespace of its own: a using-directive at file scope would reach
+// the files compiled after this one in the same batch.
+namespace file_ScriptAPI_VexelEngine_ColorTests
+{
 using namespace VexelEngine;
 using namespace valuetypetest;
 
@@ -113,3 +117,4 @@ TEST(ColorText, FixedPointForColorsAndIntegersForBytes)
     EXPECT_EQ(Color(0.1234f, 0.5f, 0.0005f, -0.25f).ToString(), "RGBA(0.123, 0.500, 0.001, -0.250)");
     EXPECT_EQ(Color32(255, 128, 0, 255).ToString(), "RGBA(255, 128, 0, 255)");
 }
+}  // namespace file_ScriptAPI_VexelEngine_ColorTests

@@ -10,6 +10,10 @@
 
 #include "ScriptAPI/VexelEngine/GameObject.h"
 
+// In a namespace of its own: a using-directive at file scope would reach
+// the files compiled after this one in the same batch.
+namespace file_ScriptAPI_VexelEngine_CoroutineLifetimeTests
+{
 using namespace BehaviourApiTest;
 
 namespace
@@ -364,3 +368,4 @@ TEST_F(CoroutineLifetimeTest, AnExceptionInACoroutineNamesItsClassAndMethod)
         EXPECT_EQ(0u, Engine(walker).GetActiveCoroutineCount());
     }
 }
+}  // namespace file_ScriptAPI_VexelEngine_CoroutineLifetimeTests

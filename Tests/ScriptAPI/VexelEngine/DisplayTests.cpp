@@ -8,6 +8,10 @@
 #include "Runtime/Engine/InternalCallRegistry.h"
 #include "ScriptAPI/VexelEngine/Display.h"
 
+// In a namespace of its own: a using-directive at file scope would reach
+// the files compiled after this one in the same batch.
+namespace file_ScriptAPI_VexelEngine_DisplayTests
+{
 using namespace VexelEngine;
 
 namespace
@@ -157,3 +161,4 @@ TEST(DisplayTest, DisplayMembersAskTheShellsDisplayManagerAndAnswerZerosWithoutO
     SetDisplayManagerEntryPoints(nullptr);
 }
 }
+}  // namespace file_ScriptAPI_VexelEngine_DisplayTests

@@ -6,6 +6,10 @@
 #include "ScriptAPI/VexelEngine/ValueTypeSupport.h"
 #include "Tests/ScriptAPI/VexelEngine/ValueTypeTestSupport.h"
 
+// In a namespace of its own: a using-directive at file scope would reach
+// the files compiled after this one in the same batch.
+namespace file_ScriptAPI_VexelEngine_FormatTests
+{
 using namespace valuetypetest;
 
 namespace
@@ -86,3 +90,4 @@ TEST(FloatEquals, TreatsNaNAsEqualAndSignedZerosAsEqual)
     EXPECT_FALSE(VexelEngine::FloatEquals(1.0f, 1.0000001f));
 }
 }
+}  // namespace file_ScriptAPI_VexelEngine_FormatTests

@@ -16,6 +16,10 @@
 #include "ScriptAPI/VexelEngine/GUIStyle.h"
 #include "ScriptAPI/VexelEngine/GUIUtility.h"
 
+// In a namespace of its own: a using-directive at file scope would reach
+// the files compiled after this one in the same batch.
+namespace file_ScriptAPI_VexelEngine_GUIBehaviourTests
+{
 using namespace BehaviourApiTest;
 namespace VE = VexelEngine;
 
@@ -206,3 +210,4 @@ TEST_F(GUIBehaviourTest, TapsOnTheScreenReachTheWindowAndTheScrolledButton)
         EXPECT_EQ(0, GetPersistentGUIState().m_HotControl);
     }
 }
+}  // namespace file_ScriptAPI_VexelEngine_GUIBehaviourTests

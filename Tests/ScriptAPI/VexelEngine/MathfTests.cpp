@@ -8,6 +8,10 @@
 #include "Tests/ScriptAPI/VexelEngine/ValueTypeTestSupport.h"
 
 using VexelEngine::Mathf;
+// In a namespace of its own: a using-directive at file scope would reach
+// the files compiled after this one in the same batch.
+namespace file_ScriptAPI_VexelEngine_MathfTests
+{
 using namespace valuetypetest;
 
 namespace
@@ -201,3 +205,4 @@ TEST(SmoothDamp, SmoothTimeBelowTheMinimumActsAsTheMinimum)
         EXPECT_EQ(Bits(v1), Bits(v2)) << smoothTime;
     }
 }
+}  // namespace file_ScriptAPI_VexelEngine_MathfTests

@@ -10,6 +10,10 @@
 #include "ScriptAPI/VexelEngine/Matrix4x4.h"
 #include "Tests/ScriptAPI/VexelEngine/ValueTypeTestSupport.h"
 
+// In a namespace of its own: a using-directive at file scope would reach
+// the files compiled after this one in the same batch.
+namespace file_ScriptAPI_VexelEngine_Matrix4x4Tests
+{
 using namespace VexelEngine;
 using namespace valuetypetest;
 
@@ -283,3 +287,4 @@ TEST(Matrix4x4Text, FourTabbedRowsWithFiveDecimals)
               "0.0\t0.0\t0.0\t0.0\n"
               "0.3\t0.0\t0.0\t0.0\n");
 }
+}  // namespace file_ScriptAPI_VexelEngine_Matrix4x4Tests

@@ -5,6 +5,10 @@
 #include "ScriptAPI/VexelEngine/Rect.h"
 #include "Tests/ScriptAPI/VexelEngine/ValueTypeTestSupport.h"
 
+// In a namespace of its own: a using-directive at file scope would reach
+// the files compiled after this one in the same batch.
+namespace file_ScriptAPI_VexelEngine_RectTests
+{
 using namespace VexelEngine;
 using namespace valuetypetest;
 
@@ -86,3 +90,4 @@ TEST(Rect, TextHasTwoDecimals)
     EXPECT_EQ(Rect(10, 20, 30, 40).ToString(), "(x:10.00, y:20.00, width:30.00, height:40.00)");
     EXPECT_EQ(Rect(-1.5f, 0.125f, 0, 2).ToString(), "(x:-1.50, y:0.13, width:0.00, height:2.00)");
 }
+}  // namespace file_ScriptAPI_VexelEngine_RectTests

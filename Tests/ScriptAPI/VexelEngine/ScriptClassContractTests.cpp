@@ -5,6 +5,10 @@
 
 #include <deque>
 
+// In a namespace of its own: a using-directive at file scope would reach
+// the files compiled after this one in the same batch.
+namespace file_ScriptAPI_VexelEngine_ScriptClassContractTests
+{
 using namespace BehaviourApiTest;
 
 namespace
@@ -109,3 +113,4 @@ TEST(ScriptClassRegistry, NamesRegisteredTwiceAreListedWithTheirAssemblies)
     // This program's own registry has none.
     EXPECT_EQ(std::vector<std::string>(), vx::FindDuplicateClassNames(vx::ClassRegistry::GetImages()));
 }
+}  // namespace file_ScriptAPI_VexelEngine_ScriptClassContractTests

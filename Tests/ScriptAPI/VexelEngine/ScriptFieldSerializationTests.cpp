@@ -27,6 +27,10 @@
 #include "ScriptAPI/VexelEngine/Transform.h"
 #include "ScriptAPI/VexelEngine/VexelEvent.h"
 
+// In a namespace of its own: a using-directive at file scope would reach
+// the files compiled after this one in the same batch.
+namespace file_ScriptAPI_VexelEngine_ScriptFieldSerializationTests
+{
 using namespace BehaviourApiTest;
 
 namespace FieldTests
@@ -1224,3 +1228,4 @@ TEST_F(ScriptFieldTest, GUIStyleAndRectOffsetFieldsRoundTripInTheirNativeForm)
     MonoBehaviour& truncated = Blank("Cut");
     EXPECT_GE(cut.size(), Read(cut, truncated));
 }
+}  // namespace file_ScriptAPI_VexelEngine_ScriptFieldSerializationTests

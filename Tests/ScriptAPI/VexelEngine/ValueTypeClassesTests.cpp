@@ -20,6 +20,10 @@
 #include "ScriptAPI/VexelEngine/Rect.h"
 #include "Tests/ScriptAPI/VexelEngine/ValueTypeTestSupport.h"
 
+// In a namespace of its own: a using-directive at file scope would reach
+// the files compiled after this one in the same batch.
+namespace file_ScriptAPI_VexelEngine_ValueTypeClassesTests
+{
 using namespace VexelEngine;
 
 namespace
@@ -267,3 +271,4 @@ TEST(ValueTypeClasses, BoundsReachesItsBoxNativesThroughPrivateStatics)
     int32_t tags[] = {vx::kArgumentStruct, vx::kArgumentStruct};
     EXPECT_EQ(9.0f, Unboxed<float>(sqrDistance->invoke(*sqrDistance, nullptr, vx::InvokeArguments{pointers, tags, 2})));
 }
+}  // namespace file_ScriptAPI_VexelEngine_ValueTypeClassesTests

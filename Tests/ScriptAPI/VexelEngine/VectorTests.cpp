@@ -7,6 +7,10 @@
 #include "ScriptAPI/VexelEngine/Vector.h"
 #include "Tests/ScriptAPI/VexelEngine/ValueTypeTestSupport.h"
 
+// In a namespace of its own: a using-directive at file scope would reach
+// the files compiled after this one in the same batch.
+namespace file_ScriptAPI_VexelEngine_VectorTests
+{
 using namespace VexelEngine;
 using namespace valuetypetest;
 
@@ -242,3 +246,4 @@ TEST(VectorText, OneDecimalPerComponent)
     EXPECT_EQ(Vector3(1, 2.5f, -3).ToString("F2"), "(1.00, 2.50, -3.00)");
     EXPECT_EQ(Vector3(1000, 0, 0).ToString("E1"), "(1.0E+003, 0.0E+000, 0.0E+000)");
 }
+}  // namespace file_ScriptAPI_VexelEngine_VectorTests

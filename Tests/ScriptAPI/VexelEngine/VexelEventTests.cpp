@@ -13,6 +13,10 @@
 #include "ScriptAPI/VexelEngine/ScriptAttributes.h"
 #include "Tests/ScriptAPI/VexelEngine/EventTestClasses.h"
 
+// In a namespace of its own: a using-directive at file scope would reach
+// the files compiled after this one in the same batch.
+namespace file_ScriptAPI_VexelEngine_VexelEventTests
+{
 using namespace VexelEngine::Events;
 using eventtest::AddStoredCall;
 using eventtest::Calls;
@@ -526,3 +530,4 @@ TEST(VexelEventFields, EventsImplementTheSerializationCallbackInterface)
     EXPECT_FALSE(exception);
     EXPECT_TRUE(event->CallsDirty());
 }
+}  // namespace file_ScriptAPI_VexelEngine_VexelEventTests

@@ -12,6 +12,10 @@
 #include "ScriptAPI/VexelEngine/VexelString.h"
 #include "Tests/ScriptAPI/VexelEngine/ValueTypeTestSupport.h"
 
+// In a namespace of its own: a using-directive at file scope would reach
+// the files compiled after this one in the same batch.
+namespace file_ScriptAPI_VexelEngine_VexelStringTests
+{
 using namespace VexelEngine;
 using namespace valuetypetest;
 
@@ -135,3 +139,4 @@ TEST(ValueTypeText, UnknownFormatsRaiseFormatException)
     EXPECT_THROW(Matrix4x4::identity().ToString("0.00"), vx::FormatException);
     EXPECT_THROW(Bounds().ToString("D2"), vx::FormatException);
 }
+}  // namespace file_ScriptAPI_VexelEngine_VexelStringTests

@@ -22,6 +22,10 @@
 #include "Tools/DataBuilder/GameTextures.h"
 #include "Tools/DataBuilder/Preview.h"
 
+// In a namespace of its own: a using-directive at file scope would reach
+// the files compiled after this one in the same batch.
+namespace file_Tools_DataBuilder_GameContentSourceTests
+{
 namespace
 {
 using namespace Art;
@@ -569,3 +573,4 @@ TEST(GameSoundTest, LoopsJoinTheirEndToTheirStartWithoutAClick)
     }
 }
 }  // namespace
+}  // namespace file_Tools_DataBuilder_GameContentSourceTests

@@ -5,6 +5,10 @@
 
 #include "Tests/External/facetry/Library/ParseTestSupport.h"
 
+// In a namespace of its own: a using-directive at file scope would reach
+// the files compiled after this one in the same batch.
+namespace file_External_facetry_Library_GrammarTests
+{
 using namespace Facetry;
 
 namespace
@@ -569,3 +573,4 @@ TEST(Grammar, WarningsAndLinesFromDirectivesSurviveTheParse)
     EXPECT_TRUE(records[1].warning);
 }
 }  // namespace
+}  // namespace file_External_facetry_Library_GrammarTests

@@ -6,6 +6,10 @@
 #include "External/facetry/Library/ParserRecords.h"
 #include "External/facetry/Library/ShaderErrors.h"
 
+// In a namespace of its own: a using-directive at file scope would reach
+// the files compiled after this one in the same batch.
+namespace file_External_facetry_Library_ParserRecordsTests
+{
 using namespace Facetry;
 
 namespace
@@ -150,3 +154,4 @@ TEST(ShaderTags, ClearingStartsTheIdsAgain)
     EXPECT_STREQ(GetShaderTagName(7), "<unknown tag>");
 }
 }  // namespace
+}  // namespace file_External_facetry_Library_ParserRecordsTests

@@ -12,6 +12,10 @@
 #include "Platform/AudioKit/AudioKit.h"
 #include "Platform/AudioKit/AudioKitDecode.h"
 
+// In a namespace of its own: a using-directive at file scope would reach
+// the files compiled after this one in the same batch.
+namespace file_Platform_AudioKit_Mutation_AudioKitMutationTests
+{
 using namespace AudioKit;
 
 namespace
@@ -108,3 +112,4 @@ TEST(AudioKitMutationTest, DamagedFilesAreRefusedOrDecodedSoundlyNeverACrash)
     system->release();
 }
 }  // namespace
+}  // namespace file_Platform_AudioKit_Mutation_AudioKitMutationTests

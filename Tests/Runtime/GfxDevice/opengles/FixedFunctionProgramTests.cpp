@@ -14,6 +14,10 @@
 #include "Runtime/GfxDevice/opengles/GLESDispatch.h"
 #include "Tests/Support/GLES/GLESDeviceFixture.h"
 
+// In a namespace of its own: a using-directive at file scope would reach
+// the files compiled after this one in the same batch.
+namespace file_Runtime_GfxDevice_opengles_FixedFunctionProgramTests
+{
 namespace
 {
 using namespace Facetry::combiner;
@@ -281,3 +285,4 @@ TEST(FixedFunctionTextTest, ScaledCombinersMultiplyTheResult)
     EXPECT_EQ(text, "        color = (texture).rgba * float(4.0);\n");
 }
 } // namespace
+}  // namespace file_Runtime_GfxDevice_opengles_FixedFunctionProgramTests

@@ -11,6 +11,10 @@
 #include "Runtime/Graphics/Image.h"
 #include "Tests/Support/GLES/GLESDeviceFixture.h"
 
+// In a namespace of its own: a using-directive at file scope would reach
+// the files compiled after this one in the same batch.
+namespace file_Runtime_GfxDevice_opengles_PixelTests
+{
 namespace
 {
 using namespace Facetry::combiner;
@@ -358,3 +362,4 @@ TEST_P(PixelTest, GrabCopiesTheBackBufferIntoARenderTexture)
 INSTANTIATE_TEST_SUITE_P(Versions, PixelTest, ::testing::Values(2, 3), GLESVersionName);
 INSTANTIATE_TEST_SUITE_P(Versions, CombinerTest, ::testing::Values(2, 3), GLESVersionName);
 } // namespace
+}  // namespace file_Runtime_GfxDevice_opengles_PixelTests

@@ -12,6 +12,10 @@
 #include "Tests/Support/GLES/GLESDeviceFixture.h"
 #include "Tests/Support/LogCapture.h"
 
+// In a namespace of its own: a using-directive at file scope would reach
+// the files compiled after this one in the same batch.
+namespace file_Runtime_GfxDevice_opengles_TextureUploadTests
+{
 namespace
 {
 using namespace Facetry::combiner;
@@ -323,3 +327,4 @@ INSTANTIATE_TEST_SUITE_P(Versions, TwoUnitTest, ::testing::Values(2, 3), GLESVer
 
 INSTANTIATE_TEST_SUITE_P(Versions, TextureUploadTest, ::testing::Values(2, 3), GLESVersionName);
 } // namespace
+}  // namespace file_Runtime_GfxDevice_opengles_TextureUploadTests

@@ -15,6 +15,10 @@
 #include "Tests/Runtime/Graphics/TextureTestSupport.h"
 #include "Tests/Support/LogCapture.h"
 
+// In a namespace of its own: a using-directive at file scope would reach
+// the files compiled after this one in the same batch.
+namespace file_Runtime_Graphics_Mutation_ImageMutationTests
+{
 namespace
 {
 using namespace imagefiles;
@@ -161,3 +165,4 @@ TEST_F(ImageMutationTest, DamagedFilesDecodeOrGiveTheQuestionMark)
     EXPECT_GT(refused, 100);
 }
 } // namespace
+}  // namespace file_Runtime_Graphics_Mutation_ImageMutationTests

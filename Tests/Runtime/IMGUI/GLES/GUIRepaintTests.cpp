@@ -20,6 +20,10 @@
 #include "Tests/Runtime/IMGUI/GLES/GUIScreenFixture.h"
 #include "Tools/DataBuilder/TextureSources.h"
 
+// In a namespace of its own: a using-directive at file scope would reach
+// the files compiled after this one in the same batch.
+namespace file_Runtime_IMGUI_GLES_GUIRepaintTests
+{
 using namespace BehaviourApiTest;
 namespace VE = VexelEngine;
 
@@ -477,3 +481,4 @@ TEST_F(GUIRepaintTest, EveryLaidOutControlIsDrawnWhereTheLayoutPutIt)
     EXPECT_EQ(0, outside);
 }
 }  // namespace
+}  // namespace file_Runtime_IMGUI_GLES_GUIRepaintTests

@@ -178,6 +178,10 @@ public:
 VX_REGISTER_CLASS(HorseScreen, "GUIScreenTests", "ScriptAPITests.dll") { VX_METHOD(OnGUI); }
 }
 
+// In a namespace of its own: a using-directive at file scope would reach
+// the files compiled after this one in the same batch.
+namespace file_Runtime_IMGUI_GLES_GUIScreenTests
+{
 namespace
 {
 using namespace GUIScreenTests;
@@ -333,3 +337,4 @@ TEST_F(GUIScreenTextTest, TheFourLanguagesScreenShowsEveryGlyphInsideItsControl)
     EXPECT_EQ(image.BottomFirst().size(), png.size());
 }
 }  // namespace
+}  // namespace file_Runtime_IMGUI_GLES_GUIScreenTests

@@ -12,6 +12,10 @@
 #include "ScriptAPI/VexelEngine/GUILayoutMemory.h"
 #include "ScriptAPI/VexelEngine/GUILayoutUtility.h"
 
+// In a namespace of its own: a using-directive at file scope would reach
+// the files compiled after this one in the same batch.
+namespace file_ScriptAPI_VexelEngine_GUI_GUILayoutMemoryTests
+{
 using namespace VexelEngine;
 
 TEST(GUILayoutMemoryTest, AFreedBlockServesTheNextRequestOfItsSizeOnly)
@@ -157,3 +161,4 @@ TEST_F(GUILayoutMemoryFrames, ATreeHeldFromAnEarlierFrameStaysIntactWhileLaterFr
     ASSERT_EQ(4u, latest->entries.size());
     EXPECT_EQ(Rect(0, 60, 17, 20), vx::RefCast<GUILayoutGroup>(latest->entries[3])->entries[0]->rect);
 }
+}  // namespace file_ScriptAPI_VexelEngine_GUI_GUILayoutMemoryTests

@@ -12,6 +12,10 @@
 #include "ScriptAPI/VexelEngine/GUILayoutUtility.h"
 #include "ScriptAPI/VexelEngine/GUIUtility.h"
 
+// In a namespace of its own: a using-directive at file scope would reach
+// the files compiled after this one in the same batch.
+namespace file_ScriptAPI_VexelEngine_GUI_GUILayoutTests
+{
 using namespace VexelEngine;
 
 namespace
@@ -571,3 +575,4 @@ TEST_F(GUILayoutTest, RequestsOutsideOnGUIAreRefused)
                   GUILayoutUtility::GetRect(GUIContent::none(), GUIStyle::none(), nullptr);
               }));
 }
+}  // namespace file_ScriptAPI_VexelEngine_GUI_GUILayoutTests

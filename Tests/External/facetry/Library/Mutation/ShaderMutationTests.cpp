@@ -9,6 +9,10 @@
 #include "Tests/External/facetry/Library/ParseTestSupport.h"
 #include "Tools/DataBuilder/Shaders/DataFolderShaders.h"
 
+// In a namespace of its own: a using-directive at file scope would reach
+// the files compiled after this one in the same batch.
+namespace file_External_facetry_Library_Mutation_ShaderMutationTests
+{
 using namespace Facetry;
 
 namespace
@@ -109,3 +113,4 @@ TEST(ShaderMutation, MoreKeywordsThanTheRegistryHoldsAreDropped)
     keywords::Cleanup();
 }
 }  // namespace
+}  // namespace file_External_facetry_Library_Mutation_ShaderMutationTests
