@@ -45,10 +45,10 @@ MiniMapWindow WindowAroundLeader(float leader)
 constexpr float kMiniMapLabelMetres[14] = {0, 100, 200, 400, 600, 800, 1000, 1200, 1400, 1600, 1800, 2000, 2200, 2400};
 
 // A computer runner has no owner; the owner's id is read as 32 bits.
-bool OwnedByPlayer(int32_t gate) { return int32_t((*RunV::gRacUserID)[gate]) != 0; }
+bool RaceDisplayOwnedByPlayer(int32_t gate) { return int32_t((*RunV::gRacUserID)[gate]) != 0; }
 
 // The eased fill: towards the target by at most the step, never past it.
-float EaseFill(float current, float target, float fallStep, float riseStep)
+float RaceBarEase(float current, float target, float fallStep, float riseStep)
 {
     // A target that is no number (a damaged speed or stamina) keeps the
     // fill shown: a fill of no defined width cannot be drawn.
@@ -131,7 +131,7 @@ void MainF::Draw_MiniMap()
             continue;
         }
         if (x > 0)
-            drawRunner(g, x, y, OwnedByPlayer(g) ? TexMM_OtherP : TexMM_CPU);
+            drawRunner(g, x, y, RaceDisplayOwnedByPlayer(g) ? TexMM_OtherP : TexMM_CPU);
     }
     // The player's runner over the others, even once it has run off the
     // map's left end.
@@ -151,7 +151,7 @@ void MainF::Draw_BottomNo()
         const int32_t g = (*RunV::gRacRunSortHor)[k];
         const int32_t x = 52 + 113 * (k - 1);
         const PictureRef& plate =
-            g == RunV::gRacUserControlHorse ? TexRB_Me : OwnedByPlayer(g) ? TexRB_Other : TexRB_CPU;
+            g == RunV::gRacUserControlHorse ? TexRB_Me : RaceDisplayOwnedByPlayer(g) ? TexRB_Other : TexRB_CPU;
         PubF::DrawSimpleTexture(plate, x, 550);
         PubF::DrawSimpleTexture(DisplayPicture(TexRB_no, g), x, 550);
     }
@@ -168,7 +168,7 @@ void MainF::Draw_SpeedPowerBar(int32_t lHorseNo)
     const float m = float((*RunV::gRacHORMaxSpeed)[g]);
     lSPLevel = c <= 0 ? 0.0f : (300.0f - (m - c)) / 300.0f;
     const float elapsed = RunV::gTimeElapsed;
-    lSPCurLevel = EaseFill(lSPCurLevel, lSPLevel, elapsed * 0.0002f, elapsed * 0.0003f);
+    lSPCurLevel = RaceBarEase(lSPCurLevel, lSPLevel, elapsed * 0.0002f, elapsed * 0.0003f);
     const float run = (*RunV::gRacRunHor)[g];
     if (run >= RunV::gRacControlLFEnd)
         PubF::DrawSimpleTexturePartial(TexSP_SP_bar, 68, 98, lSPCurLevel, 1.0f);
@@ -200,6 +200,6 @@ void MainF::Draw_SpeedPowerBar(int32_t lHorseNo)
     }
     const float left = (*RunV::gRacRunCurTopPower)[g];
     lAPLevel = left <= 0 ? 0.0f : PubF::Round(left / float((*RunV::gRacRunTopPower)[g]), 2);
-    lAPCurLevel = EaseFill(lAPCurLevel, lAPLevel, elapsed * 0.0002f, elapsed * 0.0002f);
+    lAPCurLevel = RaceBarEase(lAPCurLevel, lAPLevel, elapsed * 0.0002f, elapsed * 0.0002f);
     PubF::DrawSimpleTexturePartial(TexSP_ST_bar, 68, 123, lAPCurLevel, 1.0f);
 }
