@@ -322,6 +322,59 @@ class MainF : public vx::ScriptObject
     VexelEngine::Vector3 lCCNewPos, lCCOldPos, lCCOldLookAt;
     bool lTakePhoto = false;
 
+    // --- Race displays -------------------------------------------------------
+    // MainFScreenTextures.cpp: the race screen's pictures, loaded by name
+    // once per scene; MainFDisplays.cpp: the mini-map, the number bar, the
+    // speed and stamina bars; MainFClock.cpp: the race clock and the
+    // sectional times under it.
+    //
+    // Loads the riding or the watching set (as gRacControlView stands now),
+    // the set every race shows, the race's grade icon, and makes the finish
+    // photo at half the screen's size. A name no resource bears leaves its
+    // field empty.
+    void LoadPrivateTexture();
+    // Each checks by itself whether it has anything to show, so the GUI
+    // pass calls all of them on every pass outside the result screen.
+    void Draw_MiniMap();
+    void Draw_BottomNo();
+    // lHorseNo: the gate whose bars are drawn (the player's runner).
+    void Draw_SpeedPowerBar(int32_t lHorseNo);
+    void Display_RacTime();
+
+    // The pictures as the resources hand them over; an empty one is never
+    // drawn. Array lengths are fixed: element 0 of the gate and label
+    // arrays stays empty.
+    using PictureRef = vx::Ref<vx::ScriptObject>;
+    using Pictures = std::vector<PictureRef>;
+    PictureRef TexRA_btn_fast, TexRA_btn_slow, TexRA_btn_left, TexRA_btn_right, TexRA_touch_ripple01_s,
+        TexRA_touch_ripple02, TexRA_btn_whip_L, TexRA_btn_whip_R, TexRA_iphone_icon;
+    PictureRef TexSP_good, TexSP_good_light, TexSP_SP_bg, TexSP_SP_bar, TexSP_ST_bar, TexSP_ST_bg;
+    Pictures TexSP_TooFast_Animat = Pictures(5), TexSP_TooSlow_Animat = Pictures(5);
+    PictureRef TexGO_ReadyStartBG, TexGO_ReadyStartBG2, TexGO_LogoBar_Light, TexGO_TragetHit_Bad,
+        TexGO_TragetHit_Good, TexGO_TragetHit_Great, TexGO_TragetHit_Perfect;
+    Pictures TexGO_TragetLine_Light = Pictures(5);
+    PictureRef TexGO_btn_stop, TexGO_btn_Stopword, TexGO_Perfect, TexGO_ReadyStart_up, TexGO_ReadyStart_down;
+    PictureRef TexCD_2, TexCD_3, TexCD_4, TexCD_5, TexCD_go;
+    PictureRef TexGO_last_m_box, TexGO_last_m_box_light, TexRB_CPU, TexRB_Me, TexRB_Other;
+    Pictures TexRB_no = Pictures(9);
+    PictureRef TexRS_back_light, TexRS_bar1, TexRS_photo_cover, TexRS_result_bg1, TexRS_result_bg2, TexRS_result_bg3,
+        TexRS_result_bar, TexRS_result_bar_red, TexRS_WIN_sign, TexRS_new_record, TexRS_new_record_light;
+    PictureRef TexTR_arrow_down, TexTR_arrow_up, TexSH_x2, TexRD_change_btn, TexRD_change_btn_light;
+    PictureRef TexMM_BG, TexMM_CPU, TexMM_Line, TexMM_Mine, TexMM_OtherP;
+    Pictures TexMM_Distance = Pictures(14), TexMM_No = Pictures(9);
+    Pictures TexMM_OnFireA = Pictures(9), TexMM_OnFireB = Pictures(9), TexMM_OnFireC = Pictures(9);
+    PictureRef TexRD_icon;
+    vx::Ref<VexelEngine::RenderTexture> TexPhoto;
+
+    // The flame animation of each gate's mini-map marker: its image (1 to
+    // 8; 0 before its first fire) and the milliseconds towards the next.
+    std::vector<int32_t> lMinimapOnFireNo = std::vector<int32_t>(9, 0);
+    std::vector<float> lMinimapOnFireInterval = std::vector<float>(9, 0.0f);
+    // The bars' targets and the fills shown, eased towards them.
+    float lSPLevel = 0, lSPCurLevel = 0, lAPLevel = 0, lAPCurLevel = 0;
+    // The clock text last drawn while no runner had finished.
+    vx::String lTotalTimeStr = "";
+
 private:
     // Parts of the runner update (cycle start, rider codes, settlement,
     // lanes and the apply phase).
