@@ -84,5 +84,5 @@ BENCHMARK(BM_FastForwardToTheLast400)->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv)
 {
     return vexel::bench::RunBenchmarks(
-        argc, argv, {{"Whole 2400 m race of eight, set-up plus every tick / 2 ms", {"BM_WholeRaceFrameByFrame"}, {"", "", 2e-3}, 1.0}});
+        argc, argv, {{"Whole 2400 m race of eight, set-up plus every tick / 2 ms", {"BM_WholeRaceFrameByFrame", ""}, {"", "", 2e-3}, 1.0}});
 }
