@@ -134,12 +134,12 @@ void EngineRaceScene::PlaceMainCamera(const Vector3& position, const Vector3& lo
 
 void EngineRaceScene::TakeFinishPhoto()
 {
+    // The race screen made the photo's texture at half the screen's size
+    // when it loaded its pictures; without it there is no photo to take.
     vx::Ref<Camera> camera = Camera::get_main();
-    if (!camera)
+    if (!camera || !m_Main.TexPhoto)
         return;
-    if (!TexPhoto)
-        TexPhoto = RenderTexture::Create(256, 256, 16);
-    camera->set_targetTexture(TexPhoto);
+    camera->set_targetTexture(m_Main.TexPhoto);
     camera->Render();
     camera->set_targetTexture(nullptr);
 }

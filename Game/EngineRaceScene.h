@@ -39,9 +39,6 @@ public:
     void RacingResult_Start() override {}
     void ShowResultScreen() override {}
 
-    // The finish photo's target (made on the first photo).
-    vx::Ref<VexelEngine::RenderTexture> TexPhoto;
-
 private:
     vx::Ref<VexelEngine::GameObject> Runner(int32_t gate, bool rider) const;
     vx::Ref<VexelEngine::GameObject> Gate();

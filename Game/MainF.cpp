@@ -229,6 +229,11 @@ VX_REGISTER_CLASS(MainF, "", "Assembly-CSharp.dll")
     VX_METHOD(Prepare_JockeyTexture);
     VX_METHOD(ReleaseTexture);
     VX_METHOD(iPhoneVersionAdjectView);
+    VX_METHOD(LoadPrivateTexture);
+    VX_METHOD(Draw_MiniMap);
+    VX_METHOD(Draw_BottomNo);
+    VX_METHOD(Draw_SpeedPowerBar);
+    VX_METHOD(Display_RacTime);
     VX_FIELD(lGateDelateCount);
     VX_FIELD(lRunCountDownFlag);
     VX_FIELD(lGateDelateOK);

@@ -130,4 +130,5 @@ void MainF::ReleaseTexture()
                                 &lTexTempSleeve, &TexHorse_Shadow, &lHorseBody, &lHorseCloth, &lHorseClothNo,
                                 &lHorseObj, &lHorseHair})
         *texture = nullptr;
+    TexPhoto = nullptr;
 }

@@ -203,10 +203,16 @@ TEST_P(RaceModelsTest, AFrameOfTheRacePlacesEveryModelAndTheCameraInTheSceneWith
     EXPECT_NEAR(RunV::gMainCamPos.x, at.x, 1e-3f);
     EXPECT_NEAR(RunV::gMainCamPos.z, at.z, 1e-3f);
     EXPECT_NEAR(main.lCCCurViewFrustum / 2.0f, camera.GetFov(), 1e-4f);
-    // The finish photo renders into its own texture and gives the camera
-    // back to the screen.
+    // The finish photo renders into the race screen's photo texture and
+    // gives the camera back to the screen; without that texture there is
+    // no photo.
+    main.TexPhoto = nullptr;
     scene->TakeFinishPhoto();
-    ASSERT_TRUE(scene->TexPhoto);
+    EXPECT_EQ(nullptr, camera.GetTargetTexture());
+    main.TexPhoto = VexelEngine::RenderTexture::Create(128, 64, 16);
+    ASSERT_TRUE(main.TexPhoto);
+    scene->TakeFinishPhoto();
+    EXPECT_EQ(128, main.TexPhoto->get_width());
     EXPECT_EQ(nullptr, camera.GetTargetTexture());
     // Models without clips: the animation steps pass them over.
     (*RunV::gRacRunImageNo)[3] = 9;

@@ -391,6 +391,9 @@ TEST_F(RaceDisplayTest, ARiddenRaceLoadsTheRidingAndCommonSetsInOrder)
     EXPECT_EQ(photo.height, 320);
     EXPECT_EQ(photo.depth, 1);
     EXPECT_EQ(photo.format, int32_t(VexelEngine::RenderTextureFormat_Default));
+    // Closing the result lets go of the photo with the composed textures.
+    mainF->ReleaseTexture();
+    EXPECT_EQ(mainF->TexPhoto.Get(), nullptr);
 }
 
 TEST_F(RaceDisplayTest, AWatchedRaceLoadsTheNumberBarInsteadOfTheRidingSet)
