@@ -234,6 +234,11 @@ VX_REGISTER_CLASS(MainF, "", "Assembly-CSharp.dll")
     VX_METHOD(Draw_BottomNo);
     VX_METHOD(Draw_SpeedPowerBar);
     VX_METHOD(Display_RacTime);
+    VX_METHOD(Init_Sound);
+    VX_METHOD(PrepareReplayMusic);
+    VX_METHOD(SoundControl);
+    VX_METHOD(Draw_RacingResult);
+    VX_METHOD(DrawTrainEffect);
     VX_FIELD(lGateDelateCount);
     VX_FIELD(lRunCountDownFlag);
     VX_FIELD(lGateDelateOK);
@@ -251,4 +256,16 @@ VX_REGISTER_CLASS(MainF, "", "Assembly-CSharp.dll")
     VX_FIELD(gHaveCreditsX2);
     VX_FIELD(gWinHorseResultList);
     VX_FIELD(gWinHorseResultTime);
+    VX_FIELD(lLastPeopleSoundHorNo);
+    VX_FIELD(lLastPeopleSoundVolume2);
+    VX_FIELD(lLastPeopleSoundVolume);
+    VX_FIELD(lLastPeopleSoundUpDown);
+    VX_FIELD(lLastPeopleRandomInterval);
+    VX_FIELD(lRunningSoundVolume);
+    VX_FIELD(lRunViewerFocusHorse);
+    VX_FIELD(lDisplayJockey);
+    VX_FIELD(lHorseChange);
+    VX_FIELD(lOldHORPoint);
+    VX_FIELD(lWinCredits);
+    VX_FIELD(lSaveRecordTime);
 }

@@ -375,6 +375,53 @@ class MainF : public vx::ScriptObject
     // The clock text last drawn while no runner had finished.
     vx::String lTotalTimeStr = "";
 
+    // --- Replay and result ---
+    // MainFReplay.cpp: the race's clips, the replay music, the galloping
+    // and the two-layer crowd of the live race and the music of the replay
+    // (the replay's steps themselves are in MainFRun.cpp); MainFResult.cpp:
+    // the result board drawn over the scene once the replay has shown the
+    // finish.
+    //
+    // Loads the clips by name (the crowd only at display level 1) and then
+    // the replay music.
+    void Init_Sound();
+    // The replay music by race class; other classes draw one random value.
+    void PrepareReplayMusic();
+    // Once per frame of the scene update: keeps the sounds of the live race
+    // or of the replay going for the runner the sound follows.
+    void SoundControl();
+    // The whole result board; changes no game data.
+    void Draw_RacingResult();
+    // One training-effect line at lPosition when lChange is above 0; the
+    // position of the next line.
+    VexelEngine::Vector2 DrawTrainEffect(int32_t lChange, vx::String lLabel, VexelEngine::Vector2 lPosition);
+
+    // The clips as the resources hand them over; an empty one plays
+    // nothing. The replay music's resource name goes with it, since the
+    // scene plays a clip by its name.
+    using ClipRef = vx::Ref<vx::ScriptObject>;
+    ClipRef AudHorseRun, AudRacingStart, AudStandOpen, AudPeopleBG, AudDing, Audwhip1, AudRunningBG;
+    std::string lRunningBGName;
+    // The crowd: the gate followed, the base layer's volume, the swelling
+    // layer's volume and direction (0 rising, 1 falling), the seconds spent
+    // in the crowd zone (counted up to 1); the replay music's volume.
+    int32_t lLastPeopleSoundHorNo = 0;
+    float lLastPeopleSoundVolume2 = 0, lLastPeopleSoundVolume = 0, lLastPeopleSoundUpDown = 0;
+    float lLastPeopleRandomInterval = 0;
+    float lRunningSoundVolume = 0;
+    // The gate the watching camera focuses on; 0: the leader.
+    int32_t lRunViewerFocusHorse = 0;
+    // The fourth column of the board: jockeys (true) or owners.
+    bool lDisplayJockey = false;
+    // What the finish processing leaves for the board: the training
+    // effects (seven codes each followed by "~": 1 rose, 2 fell, 0 the
+    // same), the rating before the race, the place's prize before the
+    // jockey's share, and above 0 when a new record time was stored.
+    vx::String lHorseChange = "";
+    int32_t lOldHORPoint = 0;
+    int32_t lWinCredits = 0;
+    int32_t lSaveRecordTime = 0;
+
 private:
     // Parts of the runner update (cycle start, rider codes, settlement,
     // lanes and the apply phase).

@@ -85,6 +85,7 @@ void MainF::DevedaScr_RenderAll()
             ChangeAnimationSpeed(g);
         }
     }
+    SoundControl();
 
     if (RunV::gRacControlView)
     {

@@ -1,0 +1,142 @@
+// MainF's race sound: the clips loaded once per race scene, the replay
+// music chosen by race class, and the per-frame sound of the scene update.
+// The live race keeps the field's galloping going from the running state
+// on and, at the high display level, a crowd of two layers that fades in
+// over the last 500 metres of the runner the sound follows, swells between
+// two volumes and fades out once that runner has crossed the line; the
+// replay plays its music, fading after the replayed runner's finish except
+// for a floor that the two top classes keep. The race's one-shot sounds
+// are played where they happen (the countdown, the gate, the whip).
+#include <algorithm>
+#include <cmath>
+
+#include "Game/GameEngine.h"
+#include "Game/MainF.h"
+#include "Game/PubF.h"
+#include "Game/RunV.h"
+
+namespace
+{
+// A clip of the game's resources by name; empty when none bears it.
+MainF::ClipRef RaceSoundClip(const char* name)
+{
+    const auto& load = GetGameEngine().resourcesLoad;
+    return load ? load(vx::String(name)) : nullptr;
+}
+
+// The frame time in seconds as the ramps count it: a frame time that is no
+// number or negative moves no volume, since one such frame would leave a
+// volume that no later comparison can bring back.
+float RaceSoundSeconds()
+{
+    const float s = RunV::gTimeElapsed * 0.001f;
+    return std::isfinite(s) && s > 0.0f ? s : 0.0f;
+}
+
+bool TopGradedRace() { return RunV::gRacClass == 7 || RunV::gRacClass == 8; }
+}  // namespace
+
+void MainF::Init_Sound()
+{
+    AudHorseRun = RaceSoundClip("Horse1");
+    AudRacingStart = RaceSoundClip("RacingStart");
+    AudStandOpen = RaceSoundClip("StandOpen");
+    // The crowd has the two channels that only the high display level
+    // prepares.
+    AudPeopleBG = PubF::gDisplayLevel == 1 ? RaceSoundClip("PeopleBG") : nullptr;
+    AudDing = RaceSoundClip("Ding");
+    Audwhip1 = RaceSoundClip("whip1");
+    PrepareReplayMusic();
+}
+
+void MainF::PrepareReplayMusic()
+{
+    const char* music = "RunningBG3";
+    if (RunV::gRacClass == 8 && RunV::gRacINT == 1)
+        music = "RunningBG1";
+    else if (RunV::gRacClass == 8)
+        music = "RunningBG4";
+    else if (RunV::gRacClass == 7)
+        music = "RunningBG5";
+    else if (PubF::Int(vx::Variant(PubF::Rnd() * 2.0f)) == 1.0f)
+        music = "RunningBG2";
+    lRunningBGName = music;
+    AudRunningBG = RaceSoundClip(music);
+}
+
+void MainF::SoundControl()
+{
+    const int32_t n = RunV::gNoofRacingHorse;
+    int32_t h = RunV::gRacControlView          ? RunV::gRacUserControlHorse
+                : lRunViewerFocusHorse != 0 ? lRunViewerFocusHorse
+                                            : (*RunV::gRacRunSortHor)[1];
+    lLastPeopleSoundHorNo = h;
+    if (h < 1 || h > n)
+        return;
+    const float d = (*RunV::gRacRunHor)[h];
+    const float finish = RunV::gRacDistance * 100.0f;
+    const float s = RaceSoundSeconds();
+    // A continuous sound; the volume the channel gets stays within what a
+    // channel can play, whatever a long frame did to a ramp.
+    const auto keep = [this](int32_t channel, const ClipRef& clip, const std::string& name, float volume) {
+        if (clip)
+            scene->SoundPlay(channel, name, std::clamp(volume, 0.0f, 1.0f), true);
+    };
+
+    if (RunV::gRacMode == 1 && RunV::gRacStatus >= 8)
+    {
+        keep(1, AudHorseRun, "Horse1", 0.2f);
+        const bool crowd = PubF::gDisplayLevel == 1;
+        if (crowd && d >= (*RunV::gRacRunDistance)[4] - 5000.0f && d <= finish)
+        {
+            if (lLastPeopleSoundVolume2 < 0.2f)
+                lLastPeopleSoundVolume2 = std::min(lLastPeopleSoundVolume2 + 0.1f * s, 0.2f);
+            keep(2, AudPeopleBG, "PeopleBG", lLastPeopleSoundVolume2);
+            if (lLastPeopleRandomInterval < 1.0f)
+            {
+                lLastPeopleRandomInterval += s;
+                return;
+            }
+            if (lLastPeopleSoundUpDown == 0.0f)
+            {
+                if (lLastPeopleSoundVolume >= 0.3f)
+                {
+                    lLastPeopleSoundVolume = 0.3f;
+                    lLastPeopleSoundUpDown = 1.0f;
+                }
+                else
+                    lLastPeopleSoundVolume += 0.1f * s;
+            }
+            else if (lLastPeopleSoundVolume <= 0.2f)
+            {
+                lLastPeopleSoundVolume = 0.2f;
+                lLastPeopleSoundUpDown = 0.0f;
+            }
+            else
+                lLastPeopleSoundVolume -= 0.1f * s;
+            keep(3, AudPeopleBG, "PeopleBG", lLastPeopleSoundVolume);
+        }
+        else if (crowd && d > finish)
+        {
+            lLastPeopleSoundVolume -= 0.1f * s;
+            if (lLastPeopleSoundVolume > 0.0f)
+            {
+                keep(2, AudPeopleBG, "PeopleBG", lLastPeopleSoundVolume);
+                keep(3, AudPeopleBG, "PeopleBG", lLastPeopleSoundVolume);
+            }
+        }
+        return;
+    }
+    if (RunV::gRacMode == 2)
+    {
+        if (d <= finish)
+            lRunningSoundVolume = 0.4f;
+        else
+        {
+            lRunningSoundVolume -= 0.4f * s;
+            if (lRunningSoundVolume < 0.0f)
+                return;
+        }
+        keep(0, AudRunningBG, lRunningBGName, lRunningSoundVolume + (TopGradedRace() ? 0.4f : 0.0f));
+    }
+}
