@@ -8,6 +8,7 @@
 
 #include <cmath>
 
+#include "Game/EngineRaceScene.h"
 #include "Game/HorseInfoF.h"
 #include "Game/MainF.h"
 #include "Game/MsgBoxF.h"
@@ -16,7 +17,9 @@
 #include "Game/RunV.h"
 #include "Game/TxtF.h"
 #include "Game/WinHorseF.h"
+#include "Platform/Host/MotionSensors.h"
 #include "ScriptAPI/VexelEngine/GUI.h"
+#include "Tests/Support/LogCapture.h"
 
 using VexelEngine::Rect;
 using VexelEngine::Vector2;
@@ -39,6 +42,7 @@ protected:
     void SetUp() override
     {
         ScreenKitTest::SetUp();
+        log = std::make_unique<ScopedLogCapture>();
         RunV::ClassInit();
         HorseInfoF::gUserFirst = 0;
         WinHorseF::gWinHorseRun = false;
@@ -64,6 +68,7 @@ protected:
     void TearDown() override
     {
         main.reset();
+        log.reset();
         PubF::gControlMode = 0;
         HorseInfoF::gUserFirst = 0;
         WinHorseF::gWinHorseRun = false;
@@ -153,6 +158,8 @@ protected:
         Repaint([&] { main->Draw_Button(); });
     }
 
+    // The GUI's warnings about pictures that are not loaded.
+    std::unique_ptr<ScopedLogCapture> log;
     std::shared_ptr<RecordingRaceScene> recorder;
     std::unique_ptr<MainF> main;
 };
@@ -799,6 +806,16 @@ TEST_F(RaceControlTest, TheWatchingViewShowsOnlyTheLast400Button)
     EXPECT_TRUE(guitest::GUIState().draws.empty());
 }
 
+TEST_F(RaceControlTest, ARidingPictureNotLoadedLeavesAGapAndTheGUIsWarning)
+{
+    Run(1000);
+    main->TexRA_btn_slow = kit::Picture(1, 1);
+    RepaintButtons(20);
+    EXPECT_EQ(log->Count("null texture passed to GUI.DrawTexture"), 1);
+    EXPECT_EQ(DrawsInto(main->lButtonUpRect), 0);
+    EXPECT_EQ(DrawsInto(main->lButtonDownRect), 1);
+}
+
 // ---- Timers ------------------------------------------------------------------------
 
 TEST_F(RaceControlTest, TheSpeedButtonsBlinkIn150MillisecondStepsBeforeTheStraight)
@@ -1041,5 +1058,18 @@ TEST_F(RaceControlTest, TiltDoesNothingOutsideTheLiveRidingWindowOrTheLandscapeH
         EXPECT_EQ(m.m00, 1.0f);
         EXPECT_EQ(m.m11, 1.0f);
     }
+}
+TEST_F(RaceControlTest, OverTheEngineTheRaceReadsTheDevicesGyroscopeAndGravity)
+{
+    ResetMotionSensors();
+    EngineRaceScene device(*main);
+    EXPECT_FALSE(device.SupportsGyroscope());
+    SetGyroscopeAllowed(true);
+    VexelCoreMotionStart();
+    EXPECT_TRUE(device.SupportsGyroscope());
+    // The gravity as the sensors left it after the host's tilt.
+    SetGravity(0, 0.4f, 0.1f, -0.9f);
+    EXPECT_FLOAT_EQ(device.GravityX(), 0.4f);
+    ResetMotionSensors();
 }
 }  // namespace
