@@ -21,7 +21,7 @@ struct GateRating
     int32_t left = 0;
 };
 
-GateRating RatingOf(const MainF& m, float x)
+GateRating GateRatingOf(const MainF& m, float x)
 {
     if (593 <= x && x <= 595)
         return {m.TexGO_TragetHit_Perfect, 557};
@@ -35,7 +35,7 @@ GateRating RatingOf(const MainF& m, float x)
 }
 
 // The start's quality, 0 to 100; a stop outside the bar keeps the last.
-float QualityOf(float x, float previous)
+float GateQualityOf(float x, float previous)
 {
     float per = previous;
     if (593 <= x && x <= 595)
@@ -56,7 +56,7 @@ float QualityOf(float x, float previous)
 }
 
 // The marker line's light level through the stopped marker's 600 ms cycle.
-int32_t LightLevel(float interval)
+int32_t GateLightLevel(float interval)
 {
     if (interval <= 100)
         return 1;
@@ -71,7 +71,7 @@ int32_t LightLevel(float interval)
     return 2;
 }
 
-vx::Ref<vx::ScriptObject> CountdownPicture(const MainF& m)
+vx::Ref<vx::ScriptObject> GateCountdownPicture(const MainF& m)
 {
     switch (RunV::gRacCountDown)
     {
@@ -84,7 +84,7 @@ vx::Ref<vx::ScriptObject> CountdownPicture(const MainF& m)
     }
 }
 
-vx::Ref<vx::ScriptObject> LightPicture(const MainF& m, int32_t level)
+vx::Ref<vx::ScriptObject> GateLightPicture(const MainF& m, int32_t level)
 {
     return level >= 0 && size_t(level) < m.TexGO_TragetLine_Light.size() ? m.TexGO_TragetLine_Light[size_t(level)]
                                                                          : nullptr;
@@ -122,7 +122,7 @@ void MainF::Draw_GateControl()
             lGateMovePosX = 312;
         else if (lGateMovePosX < 312)
             lGateMovePosX = 312;
-        PubF::DrawSimpleTexture(LightPicture(*this, 4), int32_t(lGateMovePosX - 8), top - 25);
+        PubF::DrawSimpleTexture(GateLightPicture(*this, 4), int32_t(lGateMovePosX - 8), top - 25);
         lGateStartLeftLight = (lGateMovePosX - 312) / 30;
         if (lGateStartLeftLight > 1)
             lGateStartLeftLight = 1;
@@ -137,18 +137,18 @@ void MainF::Draw_GateControl()
         lGateResultInterval += RunV::gTimeElapsed;
         if (lGateResultInterval >= 600)
             lGateResultInterval = 0;
-        PubF::DrawSimpleTexture(LightPicture(*this, LightLevel(lGateResultInterval)), int32_t(lGateHitPosX - 8),
-                                top - 25);
+        const int32_t level = GateLightLevel(lGateResultInterval);
+        PubF::DrawSimpleTexture(GateLightPicture(*this, level), int32_t(lGateHitPosX - 8), top - 25);
         if (lHitTragetInterval <= 0)
             lHitTragetInterval = 300;
         else
             lHitTragetInterval -= RunV::gTimeElapsed;
         GUI::set_color(Color(1, 1, 1, lHitTragetInterval / 100));
-        const GateRating rating = RatingOf(*this, lGateHitPosX);
+        const GateRating rating = GateRatingOf(*this, lGateHitPosX);
         if (rating.picture)
             PubF::DrawSimpleTexture(rating.picture, rating.left, top - 49);
         GUI::set_color(Color::white());
-        lGateResultPer = QualityOf(lGateHitPosX, lGateResultPer);
+        lGateResultPer = GateQualityOf(lGateHitPosX, lGateResultPer);
         const int32_t delay = int32_t(300 - lGateResultPer / 100 * 300);
         (*RunV::gRacRunGateDelate)[g] = delay;
         (*RunV::gRacRunStoreGateDelate)[g] = delay;
@@ -156,7 +156,7 @@ void MainF::Draw_GateControl()
 
     // A countdown picture that is not loaded has no width to centre by: it
     // is left out.
-    const vx::Ref<vx::ScriptObject> countdown = CountdownPicture(*this);
+    const vx::Ref<vx::ScriptObject> countdown = GateCountdownPicture(*this);
     int32_t width = 0, height = 0;
     if (PubF::TextureSize(countdown, width, height))
         PubF::DrawSimpleTexture(countdown, (960 - width) / 2, 450);

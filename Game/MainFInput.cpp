@@ -15,7 +15,7 @@
 
 namespace
 {
-void AppendAction(int32_t gate, const char* code)
+void AppendRiderAction(int32_t gate, const char* code)
 {
     vx::String& queue = (*RunV::gRacUserAction)[gate];
     queue = queue + vx::String(code);
@@ -104,26 +104,26 @@ void MainF::MouseUp()
         if (take(ButLeft, "ButLeft"))
         {
             if (running)
-                AppendAction(g, "2");
+                AppendRiderAction(g, "2");
             lButtonLeftInterval = 200;
         }
         if (take(ButRight, "ButRight"))
         {
             if (running)
-                AppendAction(g, "3");
+                AppendRiderAction(g, "3");
             lButtonRightInterval = 200;
         }
     }
     if (take(ButUp, "ButUp"))
     {
         if (running)
-            AppendAction(g, whip ? "5" : "1");
+            AppendRiderAction(g, whip ? "5" : "1");
         lButtonUpInterval = 200;
     }
     if (take(ButDown, "ButDown"))
     {
         if (running)
-            AppendAction(g, whip ? "6" : "4");
+            AppendRiderAction(g, whip ? "6" : "4");
         lButtonDownInterval = 200;
     }
 }
@@ -145,12 +145,12 @@ void MainF::DeviceGryo()
     if (gx >= lGryoCenter + 0.15f)
     {
         lButtonRightInterval = 200;
-        AppendAction(RunV::gRacUserControlHorse, "3");
+        AppendRiderAction(RunV::gRacUserControlHorse, "3");
     }
     else if (gx <= lGryoCenter - 0.15f)
     {
         lButtonLeftInterval = 200;
-        AppendAction(RunV::gRacUserControlHorse, "2");
+        AppendRiderAction(RunV::gRacUserControlHorse, "2");
     }
     liphone_iconAngle = PubF::DrawTextureRotate(TexRA_iphone_icon, 480, 242, liphone_iconAngle);
 }
