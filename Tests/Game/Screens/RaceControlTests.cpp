@@ -958,6 +958,29 @@ TEST_F(RaceControlTest, PointersBobBetweenTheirBaseAndTenUnitsBelow)
     EXPECT_FLOAT_EQ(main->lGatePerfectMoveTop, 0.4f);
 }
 
+TEST_F(RaceControlTest, InControlMode1TheCaptionsAndPointersKeepTheirPlaces)
+{
+    PubF::gControlMode = 1;
+    main = std::make_unique<MainF>();
+    main->scene = recorder;
+    main->Init_Button();
+    main->lGateDelateOK = true;
+    main->TexGO_ReadyStart_up = kit::Picture(30, 31);
+    main->TexRA_btn_fast = kit::Picture(1, 1);
+    main->TexRA_btn_slow = kit::Picture(1, 1);
+    RunV::gRacStatus = 7;
+    Run(1000);
+    RepaintButtons(0);
+    EXPECT_EQ(DrawsAt(783, 340, 30, 31), 1);
+    EXPECT_EQ(DrawsAt(153, 340, 30, 31), 1);
+    EXPECT_EQ(DrawsAt(700, 200, 195, 195), 1);
+    EXPECT_EQ(DrawsAt(700, 400, 195, 195), 1);
+    std::vector<float> captionLefts;
+    for (const guitest::FakeDraw& label : Draws("label"))
+        captionLefts.push_back(std::round(label.position.m_XMin * TxtF::gFont_14_14.x));
+    EXPECT_EQ(captionLefts, (std::vector<float>{700, 700, 70, 70}));
+}
+
 TEST_F(RaceControlTest, ThePhoneSwingsByTheEnginesFrameTimeOnEveryPass)
 {
     recorder->gyroscope = true;
