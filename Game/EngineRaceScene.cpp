@@ -5,6 +5,7 @@
 #include "Game/PubF.h"
 #include "Game/SoundF.h"
 #include "ScriptAPI/VexelEngine/Animation.h"
+#include "ScriptAPI/VexelEngine/Application.h"
 #include "ScriptAPI/VexelEngine/Audio.h"
 #include "ScriptAPI/VexelEngine/Renderer.h"
 #include "ScriptAPI/VexelEngine/TimeInput.h"
@@ -193,3 +194,11 @@ float EngineRaceScene::ChannelClipLength(int32_t channel)
     vx::Ref<AudioClip> clip = (*sources)[channel]->get_clip();
     return clip ? clip->get_length() : -1.0f;
 }
+
+bool EngineRaceScene::SupportsGyroscope() { return SystemInfo::supportsGyroscope(); }
+
+float EngineRaceScene::GravityX() { return Input::gyro()->gravity().x; }
+
+int32_t EngineRaceScene::ScreenOrientation() { return int32_t(Screen::orientation()); }
+
+float EngineRaceScene::DeltaTime() { return Time::deltaTime(); }

@@ -17,8 +17,12 @@ public:
     void SoundPlay(int32_t channel, const std::string& clip, float volume, bool continuous) override;
     void StopAllSound() override;
     void PlayGateAnimation(const std::string& clip) override;
-    bool SupportsGyroscope() override { return false; }
-    float GravityX() override { return 0.0f; }
+    // The device's gyroscope as the engine reads it (on the desktop the
+    // arrow keys and a controller's stick tilt it).
+    bool SupportsGyroscope() override;
+    float GravityX() override;
+    int32_t ScreenOrientation() override;
+    float DeltaTime() override;
     void PlaceGate(const VexelEngine::Vector3& position, float yawChange) override;
     void RemoveGate() override;
     void SetMainCameraPose(const VexelEngine::Vector3& position, const VexelEngine::Vector3& euler,

@@ -150,6 +150,7 @@ void MainF::FillActionTables()
 void MainF::Init_Variable()
 {
     RunV::gRacCountDown = 0;
+    lGateControlTop = 200;
     RunV::gGateOpen = false;
     lGateDelateOK = false;
     lGateDelateCount = 0;
@@ -234,6 +235,14 @@ VX_REGISTER_CLASS(MainF, "", "Assembly-CSharp.dll")
     VX_METHOD(Draw_BottomNo);
     VX_METHOD(Draw_SpeedPowerBar);
     VX_METHOD(Display_RacTime);
+    VX_METHOD(Init_Button);
+    VX_METHOD(Init_ControlButton);
+    VX_METHOD(Draw_Button);
+    VX_METHOD(Draw_ButtonShrink);
+    VX_METHOD(Draw_GateControl);
+    VX_METHOD(MouseDown);
+    VX_METHOD(MouseUp);
+    VX_METHOD(DeviceGryo);
     VX_METHOD(Init_Sound);
     VX_METHOD(PrepareReplayMusic);
     VX_METHOD(SoundControl);
@@ -263,7 +272,6 @@ VX_REGISTER_CLASS(MainF, "", "Assembly-CSharp.dll")
     VX_FIELD(lLastPeopleRandomInterval);
     VX_FIELD(lRunningSoundVolume);
     VX_FIELD(lRunViewerFocusHorse);
-    VX_FIELD(lDisplayJockey);
     VX_FIELD(lHorseChange);
     VX_FIELD(lOldHORPoint);
     VX_FIELD(lWinCredits);

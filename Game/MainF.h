@@ -19,6 +19,9 @@
 //   MainFRunner.cpp    the runner update of one gate
 //   MainFPace.cpp      race pacing by segment
 //   MainFTrack.cpp     track position mapping
+//   MainFControls.cpp  the rider's on-screen buttons and their highlights
+//   MainFInput.cpp     presses, releases and tilt steering
+//   MainFGate.cpp      the gate start's timing bar and the countdown
 #pragma once
 
 #include <cstdint>
@@ -30,6 +33,7 @@
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Platform/ScriptRuntime/Variant.h"
 #include "ScriptAPI/VexelEngine/GameObject.h"
+#include "ScriptAPI/VexelEngine/Rect.h"
 #include "ScriptAPI/VexelEngine/Texture.h"
 #include "ScriptAPI/VexelEngine/Vector.h"
 
@@ -82,6 +86,10 @@ public:
     virtual void TakeFinishPhoto() = 0;
     // The replay has run out: the result screen comes up.
     virtual void ShowResultScreen() = 0;
+    // Screen.orientation (3: landscape left, the way the device is held
+    // for tilt steering) and Time.deltaTime, the frame time in seconds.
+    virtual int32_t ScreenOrientation() = 0;
+    virtual float DeltaTime() = 0;
 };
 
 // The seam of a race without a scene: every request is written down, in
@@ -114,6 +122,8 @@ public:
     void PlaceMainCamera(const VexelEngine::Vector3& position, const VexelEngine::Vector3& lookAt,
                          float fieldOfView) override;
     void TakeFinishPhoto() override;
+    int32_t ScreenOrientation() override { return orientation; }
+    float DeltaTime() override { return deltaTime; }
 
     std::vector<std::string> calls;
     // What the scene shows, kept as state rather than as lines.
@@ -138,6 +148,8 @@ public:
     int cameraPlacements = 0;
     bool gyroscope = false;
     float gravityX = 0.0f;
+    int32_t orientation = 3;
+    float deltaTime = 0.0f;
 };
 
 class MainF : public vx::ScriptObject
@@ -375,6 +387,64 @@ class MainF : public vx::ScriptObject
     // The clock text last drawn while no runner had finished.
     vx::String lTotalTimeStr = "";
 
+    // --- Race controls and input ---
+    // The button rectangles in screen pixels, from the screen size and the
+    // control mode at the scene's start (up and down stay empty for a
+    // control mode other than 0 and 1).
+    void Init_Button();
+    void Init_ControlButton();
+    // The rider's buttons of the live race by phase and distance, or the
+    // last-400 button of a watched race; and the touch highlights of the
+    // last-400, close and change buttons.
+    void Draw_Button();
+    void Draw_ButtonShrink();
+    // The gate start's timing bar: the sweeping marker until the stop,
+    // then the rating and the start delay it gives the player's gate; the
+    // countdown pictures.
+    void Draw_GateControl();
+    // Presses (the gate stop, the highlights): true when the gate stop was
+    // taken in this pass. Releases (riding buttons, last 400 metres, the
+    // result screen's close and change). Tilt steering.
+    bool MouseDown();
+    void MouseUp();
+    void DeviceGryo();
+    // One step of a bobbing offset between 0 and limit, unitsPerSecond of
+    // the frame time, turning at either end.
+    static void BobStep(float& top, int32_t& direction, float unitsPerSecond, float limit);
+    // One step of a 150 ms blink: the flag flips at most once a call.
+    static void BlinkStep(float& counter, int32_t& visible);
+    // The leader has left the start and not yet reached the point 400
+    // metres before the finish: the last-400 button's time.
+    static bool LeaderBeforeLast400();
+
+    VexelEngine::Rect ButUp, ButDown, ButLeft, ButRight, ButGateControl, ButLast400, ButCloseResult, ButChange;
+    VexelEngine::Rect lButtonUpRect, lButtonDownRect, lButtonLeftRect, lButtonRightRect;
+    float lButtonUpInterval = 0, lButtonDownInterval = 0, lButtonLeftInterval = 0, lButtonRightInterval = 0;
+    int32_t lLRClickButtonChange = 0;
+    float lLRClickButtonChangeInterval = 0;
+    int32_t lLeftRightButtonShow = 0;
+    float lLeftRightButtonShowInterval = 0;
+    float liphone_iconAngle = 0;
+    int32_t liphone_iconLR = 0;
+    float lSHKLast400 = 0, lSHKCloseResult = 0, lSHKChange = 0;
+    VexelEngine::Vector2 lPressPos;
+    bool isPress = false;
+    bool lButtonUp = false;
+    bool lDisplayJockey = false;
+    // Milliseconds in which the race screen takes no input.
+    float lPressHold = 0;
+    int32_t lGateControlLeft = 264;
+    int32_t lGateControlTop = 100;
+    float lGateMovePosX = 312.0f;
+    float lGateMoveInterval = 0.3f;
+    float lGateHitPosX = 0;
+    float lGateResultInterval = 0;
+    float lGateStartLeftLight = 0;
+    float lGateResultPer = 0;
+    int32_t lGatePerfectMoveUpDown = 0;
+    float lGatePerfectMoveTop = 0;
+    float lHitTragetInterval = 0;
+
     // --- Replay and result ---
     // MainFReplay.cpp: the race's clips, the replay music, the galloping
     // and the two-layer crowd of the live race and the music of the replay
@@ -411,8 +481,6 @@ class MainF : public vx::ScriptObject
     float lRunningSoundVolume = 0;
     // The gate the watching camera focuses on; 0: the leader.
     int32_t lRunViewerFocusHorse = 0;
-    // The fourth column of the board: jockeys (true) or owners.
-    bool lDisplayJockey = false;
     // What the finish processing leaves for the board: the training
     // effects (seven codes each followed by "~": 1 rose, 2 fell, 0 the
     // same), the rating before the race, the place's prize before the

@@ -302,6 +302,7 @@ void MainF::ReadyReplay()
     RunV::gRacReplayImageNoCount = 0;
     RunV::gRacReplayCurSpeedCount = 0;
     lGateDelateOK = false;
+    lGateHitPosX = 0;
     RunV::gGateOpen = false;
     lGateHide = false;
     lRunReplyInterval = 45;

@@ -96,6 +96,8 @@
     RUNNER(int32_t, gRacRunGateDelate) RUNNER(int32_t, gRacRunLeftBoom) RUNNER(int32_t, gRacRunRightBoom) \
     RUNNER(int32_t, gRacRunWind) RUNNER(float, gRacRunTempHor) RUNNER(float, gRacRunTempVer) \
     RUNNER(bool, gHorseAnimationFirstTime) RUNNER(int32_t, gRacRunHorseActionNo) RUNNER(int32_t, gRacRunJockeyActionNo) \
+    /* The player's start delay as the gate start control set it, kept for the replay */ \
+    RUNNER(int32_t, gRacRunStoreGateDelate) \
     /* Speed round */ \
     RUNNER(int32_t, gRacRunRemindCount) RUNNER(float, gRacRunRemindSpeed) RUNNER(int32_t, gRacRunRemindSpeedFlag) \
     RUNNER(float, gRacRunRemindSpeedMod) RUNNER(int32_t, gRacRunRemindLeft) RUNNER(int32_t, gRacRunRemindRight) \

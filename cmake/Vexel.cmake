@@ -83,6 +83,12 @@ function(vexel_add_test name)
   if(VEXEL_SANITIZE MATCHES "address" AND NOT ARG_INSTRUMENTED)
     target_compile_options(${name} PRIVATE -fno-sanitize=all)
   endif()
+  # A test program's own code (fixtures, tables of cases, assertions) is
+  # compiled at -O1, as in the sanitizer builds: it takes about a third
+  # less time than -O2, and the engine it drives stays at its own level.
+  if(CMAKE_BUILD_TYPE STREQUAL "RelWithAsserts" AND NOT VEXEL_SANITIZE)
+    target_compile_options(${name} PRIVATE -O1)
+  endif()
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   # Compiled file by file, every test source reads the test framework's
   # header; parsing it once per program saves a good part of a cold build.

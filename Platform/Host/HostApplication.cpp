@@ -39,7 +39,9 @@ TouchEventSource& GameViewTouches()
 
 double Now() { return gShared != nullptr ? gShared->Host().Now() : 0.0; }
 
-// The arrow keys tilt the device by 30 degrees about each axis.
+// The arrow keys tilt the device by 30 degrees about each of the screen's
+// axes as the player sees them, whichever way the game's view is turned:
+// the right arrow tilts the screen's right edge down.
 Vector3f CurrentGravity()
 {
     const float sideways = float(gTilt.right - gTilt.left) * 0.5f;
@@ -47,7 +49,7 @@ Vector3f CurrentGravity()
     if (sideways == 0.0f && forward == 0.0f)
         return gTilt.rest;
     const float flat = std::sqrt(std::max(0.0f, 1.0f - sideways * sideways - forward * forward));
-    return Vector3f(sideways, forward, -flat);
+    return VexelDeviceVector3(sideways, forward, -flat);
 }
 }
 

@@ -181,6 +181,19 @@ Vector3f VexelReorientVector3(float x, float y, float z)
     }
 }
 
+Vector3f VexelDeviceVector3(float x, float y, float z)
+{
+    if (!IsCompensatingSensors())
+        return Vector3f(x, y, z);
+    switch (ContentOrientation())
+    {
+        case 2: return Vector3f(-x, -y, z);
+        case 3: return Vector3f(y, -x, z);
+        case 4: return Vector3f(-y, x, z);
+        default: return Vector3f(x, y, z);
+    }
+}
+
 Quaternionf VexelReorientQuaternion(float x, float y, float z, float w)
 {
     const Quaternionf q(x, y, z, w);

@@ -91,6 +91,9 @@ void VexelUpdateGyroData();
 
 // Re-orientation for the game view's content orientation.
 Vector3f VexelReorientVector3(float x, float y, float z);
+// The way back: a vector in the screen's axes as the user sees them, in
+// the device's own axes (what the host reports for a tilt it makes up).
+Vector3f VexelDeviceVector3(float x, float y, float z);
 Quaternionf VexelReorientQuaternion(float x, float y, float z, float w);
 float VexelReorientHeading(float heading);
 bool IsCompensatingSensors();

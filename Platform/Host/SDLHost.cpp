@@ -11,6 +11,7 @@
 #include "Platform/Host/DeviceInfo.h"
 #include "Platform/Host/HostGL.h"
 #include "Platform/Host/MainRunLoop.h"
+#include "Platform/Host/MotionSensors.h"
 #include "Platform/Host/NotificationCenter.h"
 
 const char* const kHostWindowDidResize = "HostWindowDidResize";
@@ -415,13 +416,14 @@ std::vector<GameControllerState> SDLHost::Controllers()
         s.rightTrigger = Axis(c, SDL_CONTROLLER_AXIS_TRIGGERRIGHT) > 0.5f;
         states.push_back(s);
     }
-    // The first controller's left stick also tilts the device; back in the
-    // middle, the device lies flat again.
+    // The first controller's left stick also tilts the device, about the
+    // screen's axes as the arrow keys do; back in the middle, the device
+    // lies flat again.
     const bool tilting = !states.empty() && (std::fabs(states[0].leftX) > 0.1f || std::fabs(states[0].leftY) > 0.1f);
     if (tilting)
     {
         const float x = states[0].leftX * 0.5f, y = states[0].leftY * 0.5f;
-        HostInput::Tilt(Vector3f(x, y, -std::sqrt(std::max(0.0f, 1.0f - x * x - y * y))));
+        HostInput::Tilt(VexelDeviceVector3(x, y, -std::sqrt(std::max(0.0f, 1.0f - x * x - y * y))));
     }
     else if (m_StickTilting)
         HostInput::Tilt(Vector3f(0.0f, 0.0f, -1.0f));

@@ -195,6 +195,7 @@ TEST_F(RaceReplay, FourHundredStoredFramesTakeFourHundredStepsThenTheResult)
     RunV::gRacCountDown = 3;
     main.lGateDelateOK = true;
     main.lGateHide = true;
+    main.lGateHitPosX = 580;
     main.lRunInterval = 30;
     main.ReadyReplay();
     // The first frame is shown at once, in the live arrays by gate.
@@ -202,6 +203,7 @@ TEST_F(RaceReplay, FourHundredStoredFramesTakeFourHundredStepsThenTheResult)
     EXPECT_FALSE(RunV::gGateOpen);
     EXPECT_FALSE(main.lGateDelateOK);
     EXPECT_FALSE(main.lGateHide);
+    EXPECT_EQ(main.lGateHitPosX, 0.0f);
     EXPECT_EQ(RunV::gRacCountDown, 0);
     EXPECT_EQ(RunV::gRacMode, 2);
     EXPECT_EQ(RunV::gRacStatus, 8);

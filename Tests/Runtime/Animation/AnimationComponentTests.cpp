@@ -346,7 +346,9 @@ TEST_F(HorseRigTest, ADestroyedTargetIsUnboundBeforeTheNextBlend)
     ExpectNear(Vector3f(0, 1, 1), body->GetLocalPosition());
     for (const BoundCurveDeprecated& bound : horse->GetBoundCurves())
         if (bound.GetKind() != kUnbound)
+        {
             EXPECT_NE(nullptr, Object::IDToPointerNoThreadCheck(bound.targetInstanceID));
+        }
 }
 
 TEST_F(HorseRigTest, NamesThatNoStateHas)

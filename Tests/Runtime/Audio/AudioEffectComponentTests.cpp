@@ -299,7 +299,9 @@ TEST_F(AudioEffectTest, ZonePresetDecidesWhatReachesTheKit)
             EXPECT_FLOAT_EQ(sent.ModulationTime, 1.18f);
         }
         if (c.preset == 0)
+        {
             EXPECT_EQ(sent.Flags, 0x33fu);
+        }
     }
 }
 

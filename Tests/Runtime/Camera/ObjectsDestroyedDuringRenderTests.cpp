@@ -129,7 +129,9 @@ protected:
         RenderFrame();
         EXPECT_TRUE(CheckNoGLErrors());
         if (DrawsPlainly(c))
+        {
             EXPECT_TRUE(ReadBackBuffer(kBackBufferSize / 2 - 12, kBackBufferSize / 2).Near(Pixel(255, 0, 0, 255), 2));
+        }
         return row;
     }
 };
@@ -159,7 +161,9 @@ TEST_P(ObjectsDestroyedDuringRenderTest, TheRenderDrawsWhatItCollectedAndTheObje
         // The green quad was drawn over the red one in the middle.
         ASSERT_EQ(destroyed.size(), size_t(kBackBufferSize));
         if (DrawsPlainly(c))
+        {
             EXPECT_GT(destroyed[kBackBufferSize / 2].g, 100);
+        }
     }
 }
 

@@ -78,7 +78,9 @@ TEST(KinetraClipMuscle, NameTableAndSortedIds)
         const animation::MuscleIndexId& entry = animation::s_ClipMuscleIndexIdArray[i];
         EXPECT_EQ(crc32(animation::s_ClipMuscleNameArray[entry.index]), entry.id);
         if (i > 0)
+        {
             EXPECT_LT(animation::s_ClipMuscleIndexIdArray[i - 1].id, entry.id);
+        }
         EXPECT_EQ(static_cast<int32_t>(entry.index), animation::FindMuscleIndex(entry.id));
         ids.insert(entry.id);
         longest = std::max(longest, std::strlen(animation::s_ClipMuscleNameArray[i]));

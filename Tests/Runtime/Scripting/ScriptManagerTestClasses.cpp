@@ -3,7 +3,14 @@
 
 namespace ScriptManagerTest
 {
+// A program that links the engine's own render texture class (the player
+// tests do, through the game) keeps the stand-in out of the engine's
+// namespace: the name the engine looks up then names one class.
+#ifdef VEXEL_TESTS_LINK_ENGINE_RENDER_TEXTURE
+VX_REGISTER_CLASS_NAMED(ScriptRenderTexture, "RenderTexture", "Tests", "ScriptingTests.dll") {}
+#else
 VX_REGISTER_CLASS_NAMED(ScriptRenderTexture, "RenderTexture", "VexelEngine", "VexelEngine.dll") {}
+#endif
 VX_REGISTER_CLASS_NAMED(ScriptTagManager, "TagManager", "VexelEngine", "VexelEngine.dll") {}
 VX_REGISTER_CLASS_NAMED(ScriptAudioProbe, "AudioProbe", "VexelEngine.Audio", "VexelEngine.dll") {}
 VX_REGISTER_CLASS_NAMED(ScriptCollision, "Collision", "VexelEngine", "VexelEngine.dll") {}
