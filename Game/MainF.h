@@ -42,8 +42,9 @@ class RaceScene
 {
 public:
     virtual ~RaceScene() = default;
-    // SoundF.SoundPlay on a channel: the clip by its name (AudDing,
-    // AudRacingStart, AudStandOpen), volume, continuous flag.
+    // SoundF.SoundPlay on a channel: the clip by its resource name (the
+    // clip of AudDing is "Ding", of AudRacingStart "RacingStart", of
+    // AudStandOpen "StandOpen"), volume, continuous flag.
     virtual void SoundPlay(int32_t channel, const std::string& clip, float volume, bool continuous) = 0;
     virtual void StopAllSound() = 0;
     // The starting gate's legacy animation: stop everything, play a clip.
@@ -93,7 +94,7 @@ public:
 };
 
 // The seam of a race without a scene: every request is written down, in
-// order, as one line ("SoundPlay 1 AudDing 1 0", "PlayGateAnimation
+// order, as one line ("SoundPlay 1 Ding 1 0", "PlayGateAnimation
 // OpenGate", ...). A device without a gyroscope.
 class RecordingRaceScene : public RaceScene
 {

@@ -44,7 +44,7 @@ void MainF::CalHorsePos()
                     }
                     else
                     {
-                        scene->SoundPlay(1, "AudDing", 1.0f, false);
+                        scene->SoundPlay(1, "Ding", 1.0f, false);
                         RunV::gRacCountDown = step[0] == 0 ? 5 : step[0] - 1;
                     }
                     break;
@@ -55,8 +55,8 @@ void MainF::CalHorsePos()
         if (gateTime)
         {
             if (PubF::gDisplayLevel == 1)
-                scene->SoundPlay(2, "AudRacingStart", 0.5f, false);
-            scene->SoundPlay(0, "AudStandOpen", 1.0f, false);
+                scene->SoundPlay(2, "RacingStart", 0.5f, false);
+            scene->SoundPlay(0, "StandOpen", 1.0f, false);
             RunV::gRacStatus = 7;
         }
     }

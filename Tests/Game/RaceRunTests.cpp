@@ -68,7 +68,7 @@ TEST_F(RaceRun, ShortCountdownThenGateAfterHalfASecond)
     main.Update(1);
     EXPECT_EQ(RunV::gRacStatus, 7);
     EXPECT_EQ(RunV::gRacCountDown, 0);
-    EXPECT_EQ(Calls(), "PlaceGate;SoundPlay 2 AudRacingStart 0.5 0;SoundPlay 0 AudStandOpen 1 0;");
+    EXPECT_EQ(Calls(), "PlaceGate;SoundPlay 2 RacingStart 0.5 0;SoundPlay 0 StandOpen 1 0;");
     // 16.7 ms frames: 16 whole milliseconds a frame, 500 in the 32nd.
     for (int frame = 1; frame <= 31; ++frame)
         main.Update(16.7f);
@@ -99,8 +99,8 @@ TEST_F(RaceRun, LongCountdownOneStepAFrameAndNoFanfareAtLowDetail)
     main.Update(1);
     EXPECT_EQ(RunV::gRacCountDown, 0);
     EXPECT_EQ(RunV::gRacStatus, 7);
-    EXPECT_EQ(Calls(), "PlaceGate;SoundPlay 1 AudDing 1 0;SoundPlay 1 AudDing 1 0;SoundPlay 1 AudDing 1 0;"
-                       "SoundPlay 1 AudDing 1 0;SoundPlay 1 AudDing 1 0;SoundPlay 0 AudStandOpen 1 0;");
+    EXPECT_EQ(Calls(), "PlaceGate;SoundPlay 1 Ding 1 0;SoundPlay 1 Ding 1 0;SoundPlay 1 Ding 1 0;"
+                       "SoundPlay 1 Ding 1 0;SoundPlay 1 Ding 1 0;SoundPlay 0 StandOpen 1 0;");
     main.Update(500);
     EXPECT_EQ(main.lGryoCenter, 0.25f);
 }
