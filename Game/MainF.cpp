@@ -246,4 +246,11 @@ VX_REGISTER_CLASS(MainF, "", "Assembly-CSharp.dll")
     VX_FIELD(gHaveCreditsX2);
     VX_FIELD(gWinHorseResultList);
     VX_FIELD(gWinHorseResultTime);
+    VX_METHOD(RacingResult_Start);
+    VX_METHOD(RaceFinishProc);
+    VX_METHOD(getAddPoint);
+    VX_FIELD(lOldHORPoint);
+    VX_FIELD(lWinCredits);
+    VX_FIELD(lSaveRecordTime);
+    VX_FIELD(lHorseChange);
 }
