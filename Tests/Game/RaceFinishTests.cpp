@@ -309,6 +309,7 @@ protected:
             if (state->armed)
             {
                 state->written.push_back(key);
+                state->creditsAtWrite.push_back(H::gCredits);
                 state->touched = true;
             }
             set(key, value);
@@ -395,6 +396,7 @@ protected:
     {
         m_State->armed = true;
         m_State->written.clear();
+        m_State->creditsAtWrite.clear();
         m_State->commits = 0;
         m_State->touched = false;
         main.RacingResult_Start();
@@ -462,6 +464,8 @@ protected:
         bool armed = false, touched = false;
         float before = 0.0f, after = 0.0f;
         std::vector<vx::String> written;
+        // The credits in memory as each record was written.
+        std::vector<int64_t> creditsAtWrite;
         int commits = 0;
         std::mt19937 stream{20261219u};
     };
@@ -525,6 +529,9 @@ TEST_F(RaceFinishProcess, AWinAsOwnerAppliesEveryEffectAndSavesInOrder)
 
     EXPECT_EQ(Written(), (std::vector<std::string>{"horse", "user", "owner best time", "security", "directory",
                                                    "commit"}));
+    // The prize is paid after the horse is saved and before every record
+    // holding a copy of the credits.
+    EXPECT_EQ(m_State->creditsAtWrite, (std::vector<int64_t>{1000, 1105, 1105, 1105, 1105}));
 }
 
 TEST_F(RaceFinishProcess, TheSaveOrderOfAJockeyWinAndOfARaceWithoutABestTime)
