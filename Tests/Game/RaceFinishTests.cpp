@@ -69,6 +69,15 @@ void Finish(const std::vector<int32_t>& gates, const std::vector<int64_t>& times
     }
 }
 
+// The player's runner (gate 3) home in place, the others in gate order, a
+// tenth of a second apart from 70 s on.
+void PlayerPlaced(int32_t place)
+{
+    std::vector<int32_t> gates = {1, 2, 4, 5, 6, 7, 8};
+    gates.insert(gates.begin() + (place - 1), 3);
+    Finish(gates, {70000, 70100, 70200, 70300, 70400, 70500, 70600, 70700});
+}
+
 // The first computer jockey of the table whose share is percent.
 int32_t JockeyWithShare(int32_t percent)
 {
@@ -538,7 +547,7 @@ TEST_F(RaceFinishProcess, TheSaveOrderOfAJockeyWinAndOfARaceWithoutABestTime)
 {
     // Ridden by the player: the jockey side.
     (*RunV::gRacComputerControl)[3] = false;
-    Finish({3, 1, 2, 4, 5, 6, 7, 8}, {70000, 70100, 70200, 70300, 70400, 70500, 70600, 70700});
+    PlayerPlaced(1);
     RunFinish();
     EXPECT_EQ(main.lSaveRecordTime, 1);
     EXPECT_EQ((*H::gUserJRaceTime)[7], 70000);
@@ -555,7 +564,7 @@ TEST_F(RaceFinishProcess, TheSaveOrderOfAJockeyWinAndOfARaceWithoutABestTime)
 
 TEST_F(RaceFinishProcess, AnUnplacedRaceSavesNoBestTime)
 {
-    Finish({1, 2, 4, 5, 3, 6, 7, 8}, {70000, 70100, 70200, 70300, 70400, 70500, 70600, 70700});
+    PlayerPlaced(5);
     RunFinish();
     EXPECT_EQ(Written(), (std::vector<std::string>{"horse", "user", "security", "directory", "commit"}));
 }
@@ -631,12 +640,7 @@ TEST_F(RaceFinishProcess, FromFourthPlaceOnNothingIsWonAndAnOldOfferLapses)
         SCOPED_TRACE("place " + std::to_string(place));
         ResetRace();
         Race(7);  // class 6
-        std::vector<int32_t> gates;
-        for (int32_t g = 1; g <= 8; ++g)
-            if (g != 3)
-                gates.push_back(g);
-        gates.insert(gates.begin() + (place - 1), 3);
-        Finish(gates, {70000, 70100, 70200, 70300, 70400, 70500, 70600, 70700});
+        PlayerPlaced(place);
         (*H::gHORPoint)[1] = 100;
         (*H::gHORG3)[1] = 0;
         (*H::gHORLost)[1] = 0;
@@ -731,9 +735,7 @@ TEST_F(RaceFinishProcess, PrizeByPlaceAndTheHiredJockeysShare)
         SCOPED_TRACE(c.name);
         ResetRace();
         Race(c.race);
-        std::vector<int32_t> gates = {1, 2, 4, 5, 6, 7, 8};
-        gates.insert(gates.begin() + (c.place - 1), 3);
-        Finish(gates, {70000, 70100, 70200, 70300, 70400, 70500, 70600, 70700});
+        PlayerPlaced(c.place);
         const int32_t jockey = c.share == -1 ? 0 : c.share == -2 ? 500 : JockeyWithShare(c.share);
         ASSERT_TRUE(c.share < 0 || jockey > 0);
         (*RunV::gRacUserJockeyID)[3] = jockey;
@@ -753,7 +755,7 @@ TEST_F(RaceFinishProcess, APrizeIsAddedToTheBalanceTheIntactCopiesAgreeOn)
     // The security record's copy of the credits is damaged: the user and
     // directory records still agree on 1000.
     enginePrefs.entries[std::u16string(H::gSaveSecurityKey.View())] = u"M damaged";
-    Finish({3, 1, 2, 4, 5, 6, 7, 8}, {70000, 70100, 70200, 70300, 70400, 70500, 70600, 70700});
+    PlayerPlaced(1);
     {
         ScopedLogCapture log;
         RunFinish();
@@ -796,9 +798,7 @@ TEST_F(RaceFinishProcess, TheConditionChangesByCareerPhasePlaceAndClass)
             SCOPED_TRACE(std::string(c.name) + (high ? ", widest draws" : ", smallest draws"));
             ResetRace();
             Race(c.race);
-            std::vector<int32_t> gates = {1, 2, 4, 5, 6, 7, 8};
-            gates.insert(gates.begin() + (c.place - 1), 3);
-            Finish(gates, {70000, 70100, 70200, 70300, 70400, 70500, 70600, 70700});
+            PlayerPlaced(c.place);
             (*H::gHORAgeRace)[1] = c.ageRace;
             (*H::gHORPoint)[1] = c.rating;
             (*H::gHORG1)[1] = c.g1;
@@ -842,7 +842,7 @@ TEST_F(RaceFinishProcess, EveryValueStaysInItsRange)
         SCOPED_TRACE(c.name);
         ResetRace();
         Race(7);
-        Finish({1, 2, 4, 5, 3, 6, 7, 8}, {70000, 70100, 70200, 70300, 70400, 70500, 70600, 70700});
+        PlayerPlaced(5);
         (*H::gHORAgeRace)[1] = c.ageRace;
         (*H::gHORWeight)[1] = c.weight;
         (*H::gHORMaxSpeed)[1] = c.speed;
@@ -868,7 +868,7 @@ TEST_F(RaceFinishProcess, TheChangeMarksFollowTheValuesInTheirOrder)
 {
     // Rising, won: speed, stamina and energy fall, start, cornering and
     // temper keep 40 with draws of 0, the weight falls.
-    Finish({3, 1, 2, 4, 5, 6, 7, 8}, {70000, 70100, 70200, 70300, 70400, 70500, 70600, 70700});
+    PlayerPlaced(1);
     Draws(0.0f);
     RunFinish();
     EXPECT_EQ(U8(main.lHorseChange), "2~2~0~0~0~2~2~");
@@ -877,7 +877,7 @@ TEST_F(RaceFinishProcess, TheChangeMarksFollowTheValuesInTheirOrder)
     // energy left keeps 0.
     ResetRace();
     Race(7);
-    Finish({3, 1, 2, 4, 5, 6, 7, 8}, {70000, 70100, 70200, 70300, 70400, 70500, 70600, 70700});
+    PlayerPlaced(1);
     (*H::gHORAllowTrain)[1] = 0;
     (*H::gHORStarting)[1] = 40;
     (*H::gHORTurnRound)[1] = 80;
@@ -954,9 +954,7 @@ TEST_F(RaceFinishProcess, ASpecialTrainingOfferOnlyAfterAWinThatIsNotOverQualifi
         SCOPED_TRACE(c.name);
         ResetRace();
         Race(7);
-        std::vector<int32_t> gates = {1, 2, 4, 5, 6, 7, 8};
-        gates.insert(gates.begin() + (c.place - 1), 3);
-        Finish(gates, {70000, 70100, 70200, 70300, 70400, 70500, 70600, 70700});
+        PlayerPlaced(c.place);
         (*H::gHORPoint)[1] = c.rating;
         (*H::gHORG3)[1] = c.g3;
         (*H::gHORSpecialTrain)[1] = PubF::EncodeStr("7");
@@ -974,7 +972,7 @@ TEST_F(RaceFinishProcess, RacesWonKeepTheLatestHundredAndRace45MarksTheDerbyForA
     for (int i = 0; i < 100; ++i)
         wins += i % 2 == 0 ? "12" : "34";
     (*H::gHORWinCupRace)[1] = vx::String(wins);
-    Finish({3, 1, 2, 4, 5, 6, 7, 8}, {70000, 70100, 70200, 70300, 70400, 70500, 70600, 70700});
+    PlayerPlaced(1);
     RunFinish();
     const std::string after = U8((*H::gHORWinCupRace)[1]);
     EXPECT_EQ(after.size(), 200u);
@@ -983,7 +981,7 @@ TEST_F(RaceFinishProcess, RacesWonKeepTheLatestHundredAndRace45MarksTheDerbyForA
 
     ResetRace();
     Race(45);
-    Finish({1, 2, 4, 5, 6, 7, 8, 3}, {70000, 70100, 70200, 70300, 70400, 70500, 70600, 70700});
+    PlayerPlaced(8);
     MainF derby;
     RunFinish(derby);
     EXPECT_EQ(Horse(H::gHORRunDerby), 1);
@@ -1014,9 +1012,7 @@ TEST_F(RaceFinishProcess, APostingRewardAfterAWinByClass)
         SCOPED_TRACE(c.name);
         ResetRace();
         Race(c.race);
-        std::vector<int32_t> gates = {1, 2, 4, 5, 6, 7, 8};
-        gates.insert(gates.begin() + (c.place - 1), 3);
-        Finish(gates, {70000, 70100, 70200, 70300, 70400, 70500, 70600, 70700});
+        PlayerPlaced(c.place);
         H::gPostFBGetCredits = false;
         H::gPostFBGetCreditsTime = c.left;
         Draws(0.0f, c.after);
@@ -1030,7 +1026,7 @@ TEST_F(RaceFinishProcess, APostingRewardAfterAWinByClass)
 TEST_F(RaceFinishProcess, ASecondFinishOfTheSameRaceChangesAndSavesNothing)
 {
     Race(16);
-    Finish({3, 1, 2, 4, 5, 6, 7, 8}, {70000, 70100, 70200, 70300, 70400, 70500, 70600, 70700});
+    PlayerPlaced(1);
     H::gPostFBGetCreditsTime = 5;
     Draws(0.0f, 0.5f);
     RunFinish();
@@ -1092,7 +1088,7 @@ TEST_F(RaceFinishProcess, AnOrdinaryRaceLeavesTheTournamentListsAndIsAppliedOnce
 
 TEST_F(RaceFinishProcess, TheEngineSceneHandsTheFinishToTheRaceScreen)
 {
-    Finish({3, 1, 2, 4, 5, 6, 7, 8}, {70000, 70100, 70200, 70300, 70400, 70500, 70600, 70700});
+    PlayerPlaced(1);
     m_State->armed = true;
     EngineRaceScene scene(main);
     scene.RacingResult_Start();
