@@ -504,6 +504,9 @@ TEST_F(RaceFinishProcess, AWinAsOwnerAppliesEveryEffectAndSavesInOrder)
     EXPECT_EQ(main.lOldHORPoint, 100);
     // +7, +2 for the margin, nothing for the power left.
     EXPECT_EQ(Horse(H::gHORPoint), 109);
+    // The rising class-7 winner's speed loss with a draw of 0: the draws
+    // came from the device, not from the race's seed of nines.
+    EXPECT_EQ(Horse(H::gHORMaxSpeed), 944);
     EXPECT_EQ(Horse(H::gHORG2), 1);
     EXPECT_EQ(Horse(H::gHORFirst), 1);
     EXPECT_EQ(Horse(H::gHORLost), 0);
@@ -823,6 +826,28 @@ TEST_F(RaceFinishProcess, TheConditionChangesByCareerPhasePlaceAndClass)
         }
 }
 
+TEST_F(RaceFinishProcess, AClass9WinCountsAsClass8ButTiresLikeAnyOtherClass)
+{
+    Race(7);
+    RunV::gRacClass = 9;
+    PlayerPlaced(1);
+    H::gPostFBGetCreditsTime = 1;
+    (*H::gHORPoint)[1] = 131;
+    (*H::gHORG1)[1] = 2;
+    (*H::gHORG3)[1] = 0;
+    Draws(0.0f, 0.0f);
+    RunFinish();
+    EXPECT_EQ(Horse(H::gHORG1), 3);
+    EXPECT_EQ(Horse(H::gHORG3), 0);
+    EXPECT_EQ(H::gUserG1, 1);
+    // Judged as any other class: 131 with no class-6 wins is not
+    // over-qualified, and the row of any other class applies.
+    EXPECT_EQ(Horse(H::gHORMaxSpeed), 947);
+    EXPECT_EQ(Horse(H::gHORTopPower), 280);
+    // The posting reward of a class-8 race needs no draw.
+    EXPECT_TRUE(H::gPostFBGetCredits);
+}
+
 TEST_F(RaceFinishProcess, EveryValueStaysInItsRange)
 {
     struct Case
@@ -937,25 +962,29 @@ TEST_F(RaceFinishProcess, ASpecialTrainingOfferOnlyAfterAWinThatIsNotOverQualifi
     struct Case
     {
         const char* name;
-        int32_t place, rating, g3;
+        int32_t race, place, rating, g1, g3;
         float draws;
         const char* offer;
     };
     const Case cases[] = {
-        {"a win, r(3) = 1, r(20) = 8", 1, 80, 0, 0.42f, "1"},
-        {"a win, r(3) = 1, r(20) = 9, j = 2", 1, 80, 0, 0.46f, "18"},
-        {"a win, r(3) = 0", 1, 80, 0, 0.1f, ""},
-        {"a win, r(3) = 2", 1, 80, 0, 0.9f, ""},
-        {"an over-qualified win", 1, 80, 2, 0.42f, ""},
-        {"second", 2, 80, 0, 0.42f, ""},
+        {"a win, r(3) = 1, r(20) = 8", 7, 1, 80, 0, 0, 0.42f, "1"},
+        {"a win, r(3) = 1, r(20) = 9, j = 2", 7, 1, 80, 0, 0, 0.46f, "18"},
+        {"a win, r(3) = 0", 7, 1, 80, 0, 0, 0.1f, ""},
+        {"a win, r(3) = 2", 7, 1, 80, 0, 0, 0.9f, ""},
+        {"an over-qualified class-6 win", 7, 1, 80, 0, 2, 0.42f, ""},
+        {"an over-qualified class-8 win", 33, 1, 131, 2, 0, 0.42f, ""},
+        {"rated 130: not over-qualified", 33, 1, 130, 2, 0, 0.42f, "1"},
+        {"the same horse in an international race", 53, 1, 131, 2, 0, 0.42f, "1"},
+        {"second", 7, 2, 80, 0, 0, 0.42f, ""},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         ResetRace();
-        Race(7);
+        Race(c.race);
         PlayerPlaced(c.place);
         (*H::gHORPoint)[1] = c.rating;
+        (*H::gHORG1)[1] = c.g1;
         (*H::gHORG3)[1] = c.g3;
         (*H::gHORSpecialTrain)[1] = PubF::EncodeStr("7");
         Draws(c.draws);
