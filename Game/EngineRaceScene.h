@@ -38,9 +38,9 @@ public:
     void SetRunnerClipSpeed(int32_t gate, bool rider, const std::string& clip, float speed) override;
     float RandomValue() override;
     float ChannelClipLength(int32_t channel) override;
-    // The result processing and the result screen belong to the race
-    // screen, which drives this scene; the scene itself has nothing to show.
-    void RacingResult_Start() override {}
+    // The finish is the race screen's to apply: handed to it. The result
+    // screen belongs to the race screen too; the scene has nothing to show.
+    void RacingResult_Start() override { m_Main.RacingResult_Start(); }
     void ShowResultScreen() override {}
 
 private:

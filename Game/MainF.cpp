@@ -276,4 +276,7 @@ VX_REGISTER_CLASS(MainF, "", "Assembly-CSharp.dll")
     VX_FIELD(lOldHORPoint);
     VX_FIELD(lWinCredits);
     VX_FIELD(lSaveRecordTime);
+    VX_METHOD(RacingResult_Start);
+    VX_METHOD(RaceFinishProc);
+    VX_METHOD(getAddPoint);
 }

@@ -22,6 +22,13 @@
 //   MainFControls.cpp  the rider's on-screen buttons and their highlights
 //   MainFInput.cpp     presses, releases and tilt steering
 //   MainFGate.cpp      the gate start's timing bar and the countdown
+//   MainFScreenTextures.cpp  the race screen's pictures and the photo
+//   MainFDisplays.cpp  the mini-map, the number bar, speed and stamina
+//   MainFClock.cpp     the race clock and its sectional times
+//   MainFReplay.cpp    the race's sounds and the replay music
+//   MainFResult.cpp    the result board
+//   MainFFinish.cpp    section times, tournament lists and the finish
+//                      processing that applies and saves the race
 #pragma once
 
 #include <cstdint>
@@ -280,6 +287,36 @@ class MainF : public vx::ScriptObject
     static inline vx::String gWinHorseResultList = "";
     static inline vx::String gWinHorseResultTime = "";
 
+    // --- Race finish ---
+    // MainFFinish.cpp. The first step after the live race's finish: the
+    // last section run takes the winner's time less the earlier sections
+    // (to 10 ms), then a knockout tournament race writes its two result
+    // lists and every other race is applied by RaceFinishProc.
+    void RacingResult_Start();
+    // What the race changes for the player's horse and the user (rating,
+    // age, condition, equipment levels, special-training offer, counters,
+    // career totals, best time, prize less the jockey's share, posting
+    // reward), saved in one sequence; once per race scene.
+    void RaceFinishProc();
+    // The rating after a race from the place, the rating before it, the
+    // class-8, class-7 and class-6 wins before it, the winner's margin and
+    // the top power left at the finish and at the start: a change of -7 to
+    // +16, the rating held within 60 to 200.
+    static int32_t getAddPoint(int32_t lRunNo, int32_t lHORPoint, int32_t lG1, int32_t lG2, int32_t lG3,
+                               int64_t lWinDistance, float lCurTopPower, float lTopPower);
+    // What the result screen shows of the race's effects: the rating before
+    // it, the prize for the place before the jockey's share, where a new
+    // best time went (0 none, 1 jockey side, 2 owner side) and the seven
+    // up-or-down marks of speed, stamina, start, cornering, temper, energy
+    // and weight.
+    int32_t lOldHORPoint = 0;
+    int32_t lWinCredits = 0;
+    int32_t lSaveRecordTime = 0;
+    vx::String lHorseChange = "";
+    // The race has been applied: a second finish of the same race scene
+    // would pay and save it again.
+    bool lRaceFinishDone = false;
+
     std::shared_ptr<RaceScene> scene = std::make_shared<RecordingRaceScene>();
 
     // --- Instance state ---------------------------------------------------
@@ -482,14 +519,8 @@ class MainF : public vx::ScriptObject
     float lRunningSoundVolume = 0;
     // The gate the watching camera focuses on; 0: the leader.
     int32_t lRunViewerFocusHorse = 0;
-    // What the finish processing leaves for the board: the training
-    // effects (seven codes each followed by "~": 1 rose, 2 fell, 0 the
-    // same), the rating before the race, the place's prize before the
-    // jockey's share, and above 0 when a new record time was stored.
-    vx::String lHorseChange = "";
-    int32_t lOldHORPoint = 0;
-    int32_t lWinCredits = 0;
-    int32_t lSaveRecordTime = 0;
+    // What the finish processing leaves for the board (lHorseChange,
+    // lOldHORPoint, lWinCredits, lSaveRecordTime) is declared with it.
 
 private:
     // Parts of the runner update (cycle start, rider codes, settlement,

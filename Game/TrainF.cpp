@@ -1,6 +1,8 @@
 // TrainF value changes and the class's script registration.
 #include "Game/TrainF.h"
 
+#include "Game/PubF.h"
+
 namespace
 {
 // The sum in 64 bits, so that a damaged value far outside the range cannot
@@ -38,10 +40,27 @@ int32_t TrainF::AddAllowTrain(int32_t lAllow, int32_t lMax, int32_t lChange)
     return Held(int64_t(lAllow) + lChange, 0, lMax);
 }
 
+int32_t TrainF::AddWeight(int32_t lWeight, int32_t lMin, int32_t lMax)
+{
+    if (lMin == 0 && lMax == 0)
+        return lWeight;
+    const int64_t draw = int64_t(PubF::Int(PubF::Rnd() * float(int64_t(lMax) - lMin + 1)));
+    return Held(int64_t(lWeight) + lMin + draw, 800, 1400);
+}
+
+vx::String TrainF::CheckUpDown(int32_t lOld, int32_t lNew)
+{
+    if (lNew > lOld)
+        return "1~";
+    return lNew < lOld ? "2~" : "0~";
+}
+
 VX_REGISTER_CLASS(TrainF, "", "Assembly-CSharp.dll")
 {
     VX_METHOD(AddControl);
     VX_METHOD(AddHorseSpeed);
     VX_METHOD(AddTopPower);
     VX_METHOD(AddAllowTrain);
+    VX_METHOD(AddWeight);
+    VX_METHOD(CheckUpDown);
 }

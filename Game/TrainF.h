@@ -1,6 +1,7 @@
 // TrainF: the training rules' value changes that other parts of the game
-// apply to a horse (the abandoned-race charge of the horse loader among
-// them): each adds a change to one value and holds the result in its range.
+// apply to a horse (the abandoned-race charge of the horse loader and the
+// race finish among them): each adds a change to one value and holds the
+// result in its range; and the up-or-down mark of a changed value.
 #pragma once
 
 #include <cstdint>
@@ -24,4 +25,9 @@ class TrainF : public vx::ScriptObject
     // Unchanged for a change of 0; otherwise lAllow + lChange held within 0
     // to lMax.
     static int32_t AddAllowTrain(int32_t lAllow, int32_t lMax, int32_t lChange);
+    // Unchanged when both changes are 0; otherwise lWeight + lMin plus a
+    // draw of 0 to lMax - lMin, held within 800 to 1400.
+    static int32_t AddWeight(int32_t lWeight, int32_t lMin, int32_t lMax);
+    // "1~" when lNew is above lOld, "2~" when below, "0~" when equal.
+    static vx::String CheckUpDown(int32_t lOld, int32_t lNew);
 };
