@@ -546,18 +546,7 @@ TEST_F(RaceReplay, TheReplayMusicPlaysAndFadesAfterTheLine)
 
 TEST_F(RaceReplay, ARaceRunWithItsSoundsEndsInTheReplayMusic)
 {
-    for (int32_t g = 1; g <= 8; ++g)
-    {
-        (*RunV::gRacRunStandNo)[g] = g;
-        (*RunV::gRacComputerControl)[g] = true;
-        (*RunV::gRacHORMaxSpeed)[g] = 980;
-        (*RunV::gRacHORDistance)[g] = 1200;
-        (*RunV::gRacRunTopPower)[g] = 350;
-        (*RunV::gRacHORMaxPower)[g] = 135000;
-        (*RunV::gRacHORRunningMethod)[g] = 2;
-        (*RunV::gRacHORBRunningMethod)[g] = "2";
-        (*RunV::gRacHORRMPos)[g] = 3;
-    }
+    ComputerFieldOfEight();
     RunV::gRacLastTime = 73000;
     RunV::gRacClass = 3;
     main.Start();

@@ -14,21 +14,13 @@ protected:
         RaceTest::SetUp();
         Course(1200, 1);
         RunV::gRacLastTime = 73000;
+        ComputerFieldOfEight();
         for (int32_t g = 1; g <= 8; ++g)
         {
-            (*RunV::gRacRunStandNo)[g] = g;
-            (*RunV::gRacComputerControl)[g] = true;
-            (*RunV::gRacHORMaxSpeed)[g] = 980;
-            (*RunV::gRacHORDistance)[g] = 1200;
-            (*RunV::gRacRunTopPower)[g] = 350;
-            (*RunV::gRacHORMaxPower)[g] = 135000;
             (*RunV::gRacHORStarting)[g] = 100;
             (*RunV::gRacHORControl)[g] = 100;
             (*RunV::gRacHORTurnRound)[g] = 100;
             (*RunV::gRacHORAcceptHit)[g] = 100;
-            (*RunV::gRacHORRunningMethod)[g] = 2;
-            (*RunV::gRacHORBRunningMethod)[g] = "2";
-            (*RunV::gRacHORRMPos)[g] = 3;
         }
         RunV::gRacWeather = 3;
         main.Start();

@@ -35,6 +35,24 @@ protected:
         GameTest::TearDown();
     }
 
+    // Eight computer runners alike, fit for 1200 metres, each in its own
+    // stand.
+    static void ComputerFieldOfEight()
+    {
+        for (int32_t g = 1; g <= 8; ++g)
+        {
+            (*RunV::gRacRunStandNo)[g] = g;
+            (*RunV::gRacComputerControl)[g] = true;
+            (*RunV::gRacHORMaxSpeed)[g] = 980;
+            (*RunV::gRacHORDistance)[g] = 1200;
+            (*RunV::gRacRunTopPower)[g] = 350;
+            (*RunV::gRacHORMaxPower)[g] = 135000;
+            (*RunV::gRacHORRunningMethod)[g] = 2;
+            (*RunV::gRacHORBRunningMethod)[g] = "2";
+            (*RunV::gRacHORRMPos)[g] = 3;
+        }
+    }
+
     // Every draw returns value and is counted in draws().
     void CountDraws(float value)
     {
