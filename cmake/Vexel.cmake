@@ -84,10 +84,11 @@ function(vexel_add_test name)
     target_compile_options(${name} PRIVATE -fno-sanitize=all)
   endif()
   # A test program's own code (fixtures, tables of cases, assertions) is
-  # compiled at -O1, as in the sanitizer builds: it takes about a third
-  # less time than -O2, and the engine it drives stays at its own level.
-  if(CMAKE_BUILD_TYPE STREQUAL "RelWithAsserts" AND NOT VEXEL_SANITIZE)
-    target_compile_options(${name} PRIVATE -O1)
+  # not optimised: it compiles in about 40 % of the time it takes at -O2,
+  # and the engine it drives keeps its own level. The thread sanitizer's
+  # programs keep theirs: their own threads are checked too, and run often.
+  if(CMAKE_BUILD_TYPE STREQUAL "RelWithAsserts" AND NOT VEXEL_SANITIZE MATCHES "thread")
+    target_compile_options(${name} PRIVATE -O0)
   endif()
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   # Compiled file by file, every test source reads the test framework's
