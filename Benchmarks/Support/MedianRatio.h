@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vexel::bench
@@ -21,6 +22,10 @@ namespace vexel::bench
 // benchmark is a fixed budget of `seconds` (a goal given as a time).
 struct Measure
 {
+    Measure(std::string benchmark_ = {}, std::string counter_ = {}, double seconds_ = 0.0)
+        : benchmark(std::move(benchmark_)), counter(std::move(counter_)), seconds(seconds_)
+    {
+    }
     std::string benchmark;
     std::string counter;
     double seconds = 0.0;
