@@ -61,14 +61,14 @@ void BM_FastForwardToTheLast400(benchmark::State& state)
         state.PauseTiming();
         SetUpRace(iteration++);
         MainF main;
-        main.Start();
+        main.StartRace();
         // Countdown, gate and the first ticks until the leader has moved.
         while (RunV::gRacStatus != 8 || (*RunV::gRacRunHor)[(*RunV::gRacRunSortHor)[1]] <= 0.0f)
-            main.Update(45.0f);
+            main.Step(45.0f);
         main.lLast400 = true;
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
-        main.Update(45.0f);
+        main.Step(45.0f);
         const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
         longestUs = us > longestUs ? us : longestUs;
         benchmark::DoNotOptimize(RunV::gRacTotalTime);

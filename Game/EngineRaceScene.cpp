@@ -197,6 +197,12 @@ float EngineRaceScene::ChannelClipLength(int32_t channel)
 
 bool EngineRaceScene::SupportsGyroscope() { return SystemInfo::supportsGyroscope(); }
 
+void EngineRaceScene::EnableGyroscope()
+{
+    if (vx::Ref<Gyroscope> gyro = Input::gyro())
+        gyro->enabled(true);
+}
+
 float EngineRaceScene::GravityX() { return Input::gyro()->gravity().x; }
 
 int32_t EngineRaceScene::ScreenOrientation() { return int32_t(Screen::orientation()); }

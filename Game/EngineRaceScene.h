@@ -20,6 +20,7 @@ public:
     // The device's gyroscope as the engine reads it (on the desktop the
     // arrow keys and a controller's stick tilt it).
     bool SupportsGyroscope() override;
+    void EnableGyroscope() override;
     float GravityX() override;
     int32_t ScreenOrientation() override;
     float DeltaTime() override;

@@ -26,6 +26,7 @@ void RecordingRaceScene::SoundPlay(int32_t channel, const std::string& clip, flo
 void RecordingRaceScene::StopAllSound() { calls.push_back("StopAllSound"); }
 void RecordingRaceScene::PlayGateAnimation(const std::string& clip) { calls.push_back("PlayGateAnimation " + clip); }
 bool RecordingRaceScene::SupportsGyroscope() { return gyroscope; }
+void RecordingRaceScene::EnableGyroscope() { calls.push_back("EnableGyroscope"); }
 float RecordingRaceScene::GravityX() { return gravityX; }
 void RecordingRaceScene::PlaceGate(const VexelEngine::Vector3& position, float yawChange)
 {
@@ -118,7 +119,7 @@ void MainF::DevedaScr_Start()
     lTakePhoto = false;
 }
 
-void MainF::Start()
+void MainF::StartRace()
 {
     DevedaScr_Start();
     RunV::gRacStatus = 0;
@@ -149,6 +150,7 @@ void MainF::FillActionTables()
 
 void MainF::Init_Variable()
 {
+    RunV::gTimeElapsed = 0;
     RunV::gRacCountDown = 0;
     lGateControlTop = 200;
     RunV::gGateOpen = false;
@@ -177,12 +179,19 @@ void MainF::Init_Variable()
         lHorseRot[size_t(g)] = VexelEngine::Vector3(0.0f, 180.0f, 0.0f);
         lHorseCamRot[size_t(g)] = VexelEngine::Vector3(0.0f, 180.0f, 0.0f);
     }
+    for (auto* order : {&*RunV::gRacRunSortHor, &*RunV::gRacRunSortVer})
+        for (int32_t g = 1; g <= RunV::gNoofRacingHorse && g < order->Length(); ++g)
+            (*order)[g] = 0;
     lScreenUpDown = 0;
     lScreenUpDownMove = 1;
     lLast400CamMove = 0;
+    lRunViewerFocusHorse = 0;
+    lLastPeopleSoundVolume = lLastPeopleSoundVolume2 = lLastPeopleSoundUpDown = lLastPeopleRandomInterval = 0;
+    lSendResultToServer = false;
+    gSendTry5Time = 0;
 }
 
-void MainF::Update(float frameMilliseconds)
+void MainF::Step(float frameMilliseconds)
 {
     RunV::gTimeElapsed = frameMilliseconds;
     if (RunV::gRacStatus != 0)
@@ -199,6 +208,8 @@ VX_REGISTER_CLASS(MainF, "", "Assembly-CSharp.dll")
     VX_METHOD(getHorseChance);
     VX_METHOD(SortHorseChance);
     VX_METHOD(Start);
+    VX_METHOD(Update);
+    VX_METHOD(OnGUI);
     VX_METHOD(DevedaScr_Start);
     VX_METHOD(Init_Variable);
     VX_METHOD(CalHorsePos);

@@ -39,6 +39,7 @@
 #include "Platform/ScriptRuntime/ScriptArray.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Platform/ScriptRuntime/Variant.h"
+#include "ScriptAPI/VexelEngine/Behaviour.h"
 #include "ScriptAPI/VexelEngine/GameObject.h"
 #include "ScriptAPI/VexelEngine/Rect.h"
 #include "ScriptAPI/VexelEngine/Texture.h"
@@ -58,6 +59,8 @@ public:
     virtual void PlayGateAnimation(const std::string& clip) = 0;
     // SystemInfo.supportsGyroscope and the x of Input.gyro.gravity.
     virtual bool SupportsGyroscope() = 0;
+    // Input.gyro.enabled = true.
+    virtual void EnableGyroscope() = 0;
     virtual float GravityX() = 0;
     // The starting gate at a scene position, turned about the vertical by
     // yawChange degrees from the orientation the scene gives it.
@@ -110,6 +113,7 @@ public:
     void StopAllSound() override;
     void PlayGateAnimation(const std::string& clip) override;
     bool SupportsGyroscope() override;
+    void EnableGyroscope() override;
     float GravityX() override;
     void PlaceGate(const VexelEngine::Vector3& position, float yawChange) override;
     void RemoveGate() override;
@@ -160,9 +164,9 @@ public:
     float deltaTime = 0.0f;
 };
 
-class MainF : public vx::ScriptObject
+class MainF : public VexelEngine::MonoBehaviour
 {
-    VX_SCRIPT_CLASS(MainF, vx::ScriptObject)
+    VX_SCRIPT_CLASS(MainF, VexelEngine::MonoBehaviour)
     using GameObjectRef = vx::Ref<VexelEngine::GameObject>;
 
     MainF();
@@ -190,15 +194,31 @@ class MainF : public vx::ScriptObject
                                        const std::vector<vx::String>& lHorseStrings);
 
     // --- The scene's start and per-frame update --------------------------
-    // The race scene's start as far as the race goes: the gate, the course
-    // marks and lanes, every gate's start values, the variables; then the
-    // live race's countdown (mode 1, status 6).
-    void Start();
+    // The race scene's start as far as the race goes (the headless race):
+    // the gate, the course marks and lanes, every gate's start values, the
+    // variables; then the live race's countdown (mode 1, status 6).
+    void StartRace();
     void DevedaScr_Start();
     void Init_Variable();
     // One frame of frameMilliseconds: stores the frame time, runs the state
     // machine and, when it moved the race, maps every gate onto the course.
-    void Update(float frameMilliseconds);
+    void Step(float frameMilliseconds);
+
+    // --- The race screen (MainFScreen.cpp) --------------------------------
+    // The race scene's own start: the race's start interleaved with the
+    // scene's (display level, pictures, sounds, buttons, runners, scenery,
+    // audio sources), the loading bar ended, then the countdown. The
+    // behaviour drives the loaded scene through the engine's seam unless
+    // it was given another.
+    void Start();
+    // One frame at the engine's frame time.
+    void Update();
+    // One GUI pass: the race displays (or the result board and its result
+    // request), the overlays, then the input while no overlay shows.
+    void OnGUI();
+    // The result request of this race scene has been sent and not answered
+    // with a retry.
+    bool lSendResultToServer = false;
     // The scene's frame step: the state machine, every runner placed and
     // animated, the sounds, the camera, the gate's removal.
     void DevedaScr_RenderAll();
@@ -318,6 +338,8 @@ class MainF : public vx::ScriptObject
     bool lRaceFinishDone = false;
 
     std::shared_ptr<RaceScene> scene = std::make_shared<RecordingRaceScene>();
+    // The seam the behaviour was made with: Start replaces only this one.
+    const std::shared_ptr<RaceScene> lMadeWithScene = scene;
 
     // --- Instance state ---------------------------------------------------
     float lGateDelateCount = 0;

@@ -80,7 +80,7 @@ protected:
     bool RunChecked(const std::string& what)
     {
         MainF main;
-        main.Start();
+        main.StartRace();
         for (int32_t g = 1; g <= 8; ++g)
             EXPECT_TRUE((*RunV::gRacRunGateDelate)[g] >= 0 && (*RunV::gRacRunGateDelate)[g] <= 300)
                 << what << " gate " << g << " start delay " << (*RunV::gRacRunGateDelate)[g];
@@ -90,7 +90,7 @@ protected:
         int64_t frames = 0, checkedTicks = 0;
         while (RunV::gRacMode == 1 && frames < maxFrames)
         {
-            main.Update(45);
+            main.Step(45);
             ++frames;
             for (int32_t g = 1; g <= 8; ++g)
                 for (const auto* values : {&RunV::gRacRunHor, &RunV::gRacRunVer, &RunV::gRacRunCurSpeed,

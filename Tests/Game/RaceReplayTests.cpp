@@ -549,14 +549,14 @@ TEST_F(RaceReplay, ARaceRunWithItsSoundsEndsInTheReplayMusic)
     ComputerFieldOfEight();
     RunV::gRacLastTime = 73000;
     RunV::gRacClass = 3;
-    main.Start();
+    main.StartRace();
     main.Init_Sound();
     RunV::gRacControlView = false;
     std::set<std::string> live;
     int frames = 0;
     while (RunV::gRacMode == 1 && frames++ < 5000)
     {
-        main.Update(45);
+        main.Step(45);
         // The frame of the finish already plays the replay's music.
         const bool stillLive = RunV::gRacMode == 1;
         for (const Heard& h : TakeHeard())
@@ -567,7 +567,7 @@ TEST_F(RaceReplay, ARaceRunWithItsSoundsEndsInTheReplayMusic)
     std::set<std::string> replay;
     for (int frame = 0; frame < 100; ++frame)
     {
-        main.Update(45);
+        main.Step(45);
         for (const Heard& h : TakeHeard())
             replay.insert(std::to_string(h.channel) + " " + h.clip);
     }

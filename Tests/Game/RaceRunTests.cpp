@@ -23,7 +23,7 @@ protected:
             (*RunV::gRacHORAcceptHit)[g] = 100;
         }
         RunV::gRacWeather = 3;
-        main.Start();
+        main.StartRace();
         recorder = std::static_pointer_cast<RecordingRaceScene>(main.scene);
     }
     std::string Calls() const
@@ -55,18 +55,18 @@ TEST_F(RaceRun, ShortCountdownThenGateAfterHalfASecond)
 {
     RunV::gRacControlView = false;
     PubF::gDisplayLevel = 1;
-    main.Update(2999);
+    main.Step(2999);
     EXPECT_EQ(RunV::gRacStatus, 6);
-    main.Update(1);
+    main.Step(1);
     EXPECT_EQ(RunV::gRacStatus, 7);
     EXPECT_EQ(RunV::gRacCountDown, 0);
     EXPECT_EQ(Calls(), "PlaceGate;SoundPlay 2 RacingStart 0.5 0;SoundPlay 0 StandOpen 1 0;");
     // 16.7 ms frames: 16 whole milliseconds a frame, 500 in the 32nd.
     for (int frame = 1; frame <= 31; ++frame)
-        main.Update(16.7f);
+        main.Step(16.7f);
     EXPECT_EQ(RunV::gRacStatus, 7);
     EXPECT_EQ(main.lRunCountDownFlag, 496);
-    main.Update(16.7f);
+    main.Step(16.7f);
     EXPECT_EQ(RunV::gRacStatus, 8);
     EXPECT_TRUE(main.lGateDelateOK);
     EXPECT_NE(Calls().find("PlayGateAnimation OpenGate"), std::string::npos);
@@ -79,35 +79,35 @@ TEST_F(RaceRun, LongCountdownOneStepAFrameAndNoFanfareAtLowDetail)
     PubF::gDisplayLevel = 0;
     recorder->gyroscope = true;
     recorder->gravityX = 0.25f;
-    main.Update(11000);
+    main.Step(11000);
     EXPECT_EQ(RunV::gRacCountDown, 5);
     const int expected[] = {4, 3, 2, 1};
     for (int count : expected)
     {
-        main.Update(1);
+        main.Step(1);
         EXPECT_EQ(RunV::gRacCountDown, count);
         EXPECT_EQ(RunV::gRacStatus, 6);
     }
-    main.Update(1);
+    main.Step(1);
     EXPECT_EQ(RunV::gRacCountDown, 0);
     EXPECT_EQ(RunV::gRacStatus, 7);
     EXPECT_EQ(Calls(), "PlaceGate;SoundPlay 1 Ding 1 0;SoundPlay 1 Ding 1 0;SoundPlay 1 Ding 1 0;"
                        "SoundPlay 1 Ding 1 0;SoundPlay 1 Ding 1 0;SoundPlay 0 StandOpen 1 0;");
-    main.Update(500);
+    main.Step(500);
     EXPECT_EQ(main.lGryoCenter, 0.25f);
 }
 
 TEST_F(RaceRun, FixedTicksCarryTheFrameTimeOver)
 {
     RunV::gRacControlView = false;
-    main.Update(3000);
-    main.Update(500);
+    main.Step(3000);
+    main.Step(500);
     ASSERT_EQ(RunV::gRacStatus, 8);
     std::vector<int> ticked;
     for (int frame = 1; frame <= 8; ++frame)
     {
         const int64_t before = Ticks();
-        main.Update(30);
+        main.Step(30);
         if (Ticks() > before)
             ticked.push_back(frame);
         EXPECT_LE(Ticks() - before, 1);
@@ -116,7 +116,7 @@ TEST_F(RaceRun, FixedTicksCarryTheFrameTimeOver)
     EXPECT_TRUE(RunV::gGateOpen);
     const int64_t before = Ticks();
     main.lRunInterval = 0;
-    main.Update(100);
+    main.Step(100);
     EXPECT_EQ(Ticks() - before, 1);
     EXPECT_EQ(main.lRunInterval, 55.0f);
 }
@@ -127,7 +127,7 @@ TEST_F(RaceRun, RunsToTheFinishThenTheReplay)
     int frames = 0;
     while (RunV::gRacMode == 1 && frames < 5000)
     {
-        main.Update(45);
+        main.Step(45);
         ++frames;
     }
     ASSERT_EQ(RunV::gRacMode, 2);
@@ -141,12 +141,12 @@ TEST_F(RaceRun, RunsToTheFinishThenTheReplay)
     const int64_t stored = RunV::gRacReplayHorArr->Count();
     ASSERT_GT(stored, 8);
     EXPECT_EQ(RunV::gRacReplayHorCount, 8);
-    main.Update(44);
+    main.Step(44);
     EXPECT_EQ(RunV::gRacReplayHorCount, 8);
-    main.Update(1);
+    main.Step(1);
     EXPECT_EQ(RunV::gRacReplayHorCount, 16);
     for (int frame = 0; frame < 10000 && !main.lResultScreen; ++frame)
-        main.Update(45);
+        main.Step(45);
     EXPECT_TRUE(main.lResultScreen);
     EXPECT_NE(Calls().find("ShowResultScreen"), std::string::npos);
 }
@@ -173,10 +173,10 @@ TEST_F(RaceRun, FastForwardToTheLast400GivesTheSameRace)
         }
         PubF::gRndSeed = GameTest::DigitSeed(150, "2718281828459045");
         MainF race;
-        race.Start();
-        race.Update(3000);
-        race.Update(500);
-        race.Update(45);
+        race.StartRace();
+        race.Step(3000);
+        race.Step(500);
+        race.Step(45);
         if (skip)
         {
             // Asked for before the leader has moved: ordinary ticks until it
@@ -185,7 +185,7 @@ TEST_F(RaceRun, FastForwardToTheLast400GivesTheSameRace)
             int frames = 0;
             while ((*RunV::gRacRunHor)[(*RunV::gRacRunSortHor)[1]] < (*RunV::gRacLastDistance)[4] && frames < 30)
             {
-                race.Update(45);
+                race.Step(45);
                 ++frames;
             }
             EXPECT_LT(frames, 30);
@@ -193,7 +193,7 @@ TEST_F(RaceRun, FastForwardToTheLast400GivesTheSameRace)
             EXPECT_EQ(RunV::gRacReplayHorArr->Count(), 0);
         }
         while (RunV::gRacMode == 1)
-            race.Update(45);
+            race.Step(45);
         std::vector<int64_t> result;
         for (int32_t g = 1; g <= 8; ++g)
             result.push_back((*RunV::gRacRunTime)[g] * 100 + (*RunV::gRacRunResult)[g]);

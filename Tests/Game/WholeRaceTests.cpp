@@ -46,12 +46,12 @@ protected:
     {
         racedriver::SetUp(setup);
         MainF main;
-        main.Start();
+        main.StartRace();
         const float bottom = RunV::gRunRaceCourseBottom - RunV::gRunHorseActualHeight;
         int64_t frames = 0;
         while (RunV::gRacMode == 1 && frames < 20000)
         {
-            main.Update(45);
+            main.Step(45);
             ++frames;
             for (int32_t g = 1; g <= 8; ++g)
             {

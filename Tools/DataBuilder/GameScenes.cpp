@@ -163,6 +163,16 @@ public:
 
     void AddAsset(Object& object) { m_Assets.push_back(&object); }
 
+    // A root holding a behaviour of the game's script class.
+    GameObject& Behaviour(const std::string& className)
+    {
+        if (!m_Scripts)
+            m_Scripts = std::make_unique<ScopedScriptManager>();
+        GameObject& holder = Root(className);
+        m_Assets.push_back(&AttachGameScript(holder, className));
+        return holder;
+    }
+
     // The clips of the list as assets of the scene's file, made once per
     // scene however many objects play them.
     std::vector<AnimationClip*> Clips(const std::vector<GameClip>& clips)
@@ -317,6 +327,8 @@ private:
         return nullptr;
     }
 
+    // Open while behaviours are bound; the last to go.
+    std::unique_ptr<ScopedScriptManager> m_Scripts;
     DataFileBuilder m_Builder;
     std::unique_ptr<GameTextureReferences> m_Textures;
     std::vector<ShaderAsset> m_ShaderAssets;
@@ -1118,6 +1130,7 @@ std::string WriteRaceSceneFile(const std::string& path)
     w.MainCamera("Main Camera", Vector3f(1019.725f, 5.005312f, -19.280809f), Euler(7.952269f, 250.5684f, 359.8602f), 30, 2000);
     w.Sun(Vector3f(50, -30, 0));
     w.Root("AudioChannel");
+    w.Behaviour("MainF");
     AddRunner(w, RunnerMaterials(w, "Horse001", "HorseHair1"), At(1000, 0, kBendZ + kTurfInner + 6, 270));
     AddGate(w, At(1000, 0, 0));
     GameObject& building = w.Root("PlayGround_HK_SaiTin_Building");

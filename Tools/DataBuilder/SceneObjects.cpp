@@ -1,6 +1,10 @@
 // Game objects with transforms for the data builder.
 #include "Tools/DataBuilder/SceneObjects.h"
 
+#include "Runtime/Scripting/MonoBehaviour.h"
+#include "Runtime/Scripting/MonoScript.h"
+#include "Tools/DataBuilder/DataFolder.h"
+
 using Vexel::GameObject;
 
 namespace
@@ -56,4 +60,19 @@ void DestroyHierarchy(GameObject& root)
     for (Object* object : objects)
         delete_object_internal(object);
     UnlockObjectCreation();
+}
+
+MonoScript& AttachGameScript(Vexel::GameObject& holder, const std::string& className)
+{
+    auto& script = static_cast<MonoScript&>(*Object::Produce(MonoScript::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    script.Reset();
+    script.SetName(className.c_str());
+    script.Init(std::string(), className, std::string(), kScriptAssemblyNames[1], false);
+    script.AwakeFromLoad(kDefaultAwakeFromLoad);
+    auto& behaviour =
+        static_cast<MonoBehaviour&>(*Object::Produce(MonoBehaviour::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    behaviour.Reset();
+    holder.AddComponentInternal(&behaviour);
+    behaviour.SetScript(PPtr<MonoScript>(&script));
+    return script;
 }

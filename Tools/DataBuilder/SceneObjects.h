@@ -13,6 +13,8 @@
 #include "Runtime/Math/Vector3.h"
 #include "Tools/DataBuilder/DataFileBuilder.h"
 
+class MonoScript;
+
 struct SceneNodePose
 {
     Vector3f position = Vector3f(0, 0, 0);
@@ -30,3 +32,9 @@ void AddHierarchy(DataFileBuilder& builder, Vexel::GameObject& root);
 
 // Deletes the game objects of the hierarchy and their components.
 void DestroyHierarchy(Vexel::GameObject& root);
+
+// Puts a behaviour running the game's script class on holder, with the
+// script asset it is bound to; the caller adds that asset to the file and
+// frees it after the hierarchy. Binding needs a script manager in the
+// context (ScopedScriptManager).
+MonoScript& AttachGameScript(Vexel::GameObject& holder, const std::string& className);

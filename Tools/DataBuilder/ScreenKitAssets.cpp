@@ -165,13 +165,7 @@ std::string WriteScreenSceneFile(const std::string& path, size_t index)
     camera.SetBackgroundColor(ColorRGBAf(0.05f, 0.1f, 0.2f, 1));
     GameObject& audio = CreateSceneNode("AudioChannel", nullptr);
     GameObject& holder = CreateSceneNode(std::string(scene.behaviour), nullptr);
-    MonoScript& script = static_cast<MonoScript&>(Produce(MonoScript::kClassID));
-    script.SetName(scene.behaviour);
-    script.Init(std::string(), scene.behaviour, std::string(), kScriptAssemblyNames[1], false);
-    script.AwakeFromLoad(kDefaultAwakeFromLoad);
-    MonoBehaviour& behaviour = static_cast<MonoBehaviour&>(Produce(MonoBehaviour::kClassID));
-    holder.AddComponentInternal(&behaviour);
-    behaviour.SetScript(PPtr<MonoScript>(&script));
+    MonoScript& script = AttachGameScript(holder, scene.behaviour);
 
     DataFileBuilder builder;
     builder.AddObject(script);

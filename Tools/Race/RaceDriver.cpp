@@ -235,13 +235,13 @@ RaceRun Run(MainF& main, float frameMs, int64_t maxFrames, bool fastForward)
 {
     RaceRun run;
     uint64_t hash = 1469598103934665603ull;
-    main.Start();
+    main.StartRace();
     int64_t recorded = 0;
     while (run.frames < maxFrames)
     {
         if (fastForward && RunV::gRacStatus == 8)
             main.lLast400 = true;
-        main.Update(frameMs);
+        main.Step(frameMs);
         ++run.frames;
         if (RunV::gRacMode == 2)
         {

@@ -183,8 +183,8 @@ TEST_P(RaceModelsTest, AFrameOfTheRacePlacesEveryModelAndTheCameraInTheSceneWith
         (*RunV::gRacRunHor)[g] = 3000.0f + 100.0f * float(g);
         (*RunV::gRacRunVer)[g] = 250.0f * float(g);
     }
-    main.Update(45.0f);
-    main.Update(45.0f);
+    main.Step(45.0f);
+    main.Step(45.0f);
     for (int32_t g = 1; g <= 8; ++g)
     {
         const VexelEngine::Vector3 expected = MainF::ScenePoint(main.lHorsePos[size_t(g)]);

@@ -36,6 +36,7 @@
 #include "ScriptAPI/VexelEngine/Application.h"
 #include "ScriptAPI/VexelEngine/Behaviour.h"
 #include "ScriptAPI/VexelEngine/GameObject.h"
+#include "ScriptAPI/VexelEngine/Transform.h"
 
 namespace GameScreenScripts
 {
@@ -445,3 +446,48 @@ TEST_F(GameScreenTest, TheTournamentScreenListsStagesAndGoesBack)
     });
 }
 }  // namespace
+
+TEST_F(GameScreenTest, DISABLED_RaceTimeline)
+{
+    std::vector<std::string> log;
+    gScenario = [&](int frame) {
+        if (frame == 1)
+        {
+            GiveHorse();
+            RunV::gRacNo = 1;
+            RaceListF::gRaceNoListValue = 1;
+            RunV::gRaceListSelectJockeyAI = 2;
+            PubF::gLang = 1;
+            HorseInfoF::ChangeLang();
+            ComHorseF::LoadAll();
+            PubF::gRndSeed = vx::String(std::string(120, '7'));
+            MainF::StartSinglePlayRun();
+            Load("RaceCard");
+        }
+        static int lastStatus = -1, lastMode = -1;
+        if (RunV::gRacStatus != lastStatus || RunV::gRacMode != lastMode)
+        {
+            std::fprintf(stderr, "frame %d mode %d status %d\n", frame, RunV::gRacMode, RunV::gRacStatus);
+            lastStatus = RunV::gRacStatus;
+            lastMode = RunV::gRacMode;
+        }
+        if (frame % 200 == 0 || frame == 20)
+        {
+            std::fprintf(stderr, "frame %d hor %g conn %d load %d msg %d level %d\n", frame, double((*RunV::gRacRunHor)[1]),
+                         int(DataProcF::gShowConnectBar), int(MsgBoxF::gShowLoadingBar), MsgBoxF::gMessageMode, PubF::gDisplayLevel);
+            for (const char* name : {"Horse_Model1", "Horse_Model7", "Main Camera", "PlayGround_HK_SaiTin_Track", "PlayGround_HK_StartPointGate", "Track_Grass_Rotat"})
+                if (auto o = VexelEngine::GameObject::Find(vx::String(name)))
+                {
+                    auto p = o->get_transform()->get_position();
+                    std::fprintf(stderr, "  %s at %g %g %g\n", name, double(p.x), double(p.y), double(p.z));
+                }
+                else
+                    std::fprintf(stderr, "  %s missing\n", name);
+        }
+        if (frame == 150 || frame == 600 || frame == 1500 || frame == 2500)
+            QueueScreenshotPath("race-" + std::to_string(frame) + ".png", 1);
+        if (DataProcF::gShowConnectBar)
+            DataProcF::gShowConnectBar = false;
+    };
+    InChild([&] { ASSERT_NO_FATAL_FAILURE(Run(3000, Tap(5, 730, 538) + Tap(100, 799, 451))); });
+}
