@@ -648,36 +648,43 @@ namespace
 {
 // ---- The racecourse ---------------------------------------------------------------------
 
+// The course as the race runs it: the bends' centres on z = kBendZ at
+// x = near and far; the inside rail 144.0 m (turf) and 102.4 m (dirt) from
+// them, the lanes outside it. The runners come down the home straight (the
+// +z side) towards +x to the winning line at x = 1000, and up the back
+// straight towards -x. Chutes: the home straight goes on west of the near
+// bend for the straight 1000 m and the 2400 m starts, the back straight
+// east of the far bend for the 1600 m and 1800 m starts.
 constexpr float kBendZ = -173.812f;
-constexpr float kTurfNear = 550, kTurfFar = 1050, kTurfInner = 158, kTurfOuter = 176;
-constexpr float kDirtNear = 555, kDirtFar = 1045, kDirtInner = 135, kDirtOuter = 152;
-constexpr float kFinishX = 800;
+constexpr float kTurfNear = 550, kTurfFar = 1050, kTurfInner = 144, kTurfOuter = 174;
+constexpr float kDirtNear = 555, kDirtFar = 1045, kDirtInner = 102.4f, kDirtOuter = 128;
+constexpr float kFinishX = 1000;
+constexpr float kHomeChuteX = -40, kBackChuteX = 1470;
 
-// The point d metres back along the oval of radius r from the finish, the
-// runners coming down the home straight towards -x.
+// The point d metres back along the oval of radius r from the finish.
 Vector3f BeforeFinish(float d, float nearX, float farX, float r)
 {
     const float homeZ = kBendZ + r, backZ = kBendZ - r;
-    const float home = farX - kFinishX, bend = kScenePi * r, back = farX - nearX;
+    const float home = kFinishX - nearX, bend = kScenePi * r, back = farX - nearX;
     if (d <= home)
-        return Vector3f(kFinishX + d, 0, homeZ);
+        return Vector3f(kFinishX - d, 0, homeZ);
     d -= home;
     if (d <= bend)
     {
-        const float a = kScenePi * 0.5f - d / r;
-        return Vector3f(farX + r * std::cos(a), 0, kBendZ + r * std::sin(a));
-    }
-    d -= bend;
-    if (d <= back)
-        return Vector3f(farX - d, 0, backZ);
-    d -= back;
-    if (d <= bend)
-    {
-        const float a = -kScenePi * 0.5f - d / r;
+        const float a = kScenePi * 0.5f + d / r;
         return Vector3f(nearX + r * std::cos(a), 0, kBendZ + r * std::sin(a));
     }
     d -= bend;
-    return Vector3f(nearX + d, 0, homeZ);
+    if (d <= back)
+        return Vector3f(nearX + d, 0, backZ);
+    d -= back;
+    if (d <= bend)
+    {
+        const float a = -kScenePi * 0.5f + d / r;
+        return Vector3f(farX + r * std::cos(a), 0, kBendZ + r * std::sin(a));
+    }
+    d -= bend;
+    return Vector3f(farX - d, 0, homeZ);
 }
 
 // Names of a range: prefix and each number from a to b in two digits.
@@ -796,6 +803,14 @@ void AddTrack(SceneWriter& w, GameObject& track)
         places.push_back({"Track_Grass" + TwoDigits(k + 1), {Vector3f(x, 0, z)}});
     }
     AddGroup(w, track, places, straight, {grass, grassEdge});
+    // The chutes, in pieces of the same length.
+    places.clear();
+    const float homeZ = kBendZ + (kTurfInner + kTurfOuter) * 0.5f, backZ = kBendZ - (kTurfInner + kTurfOuter) * 0.5f;
+    for (float x = kTurfNear - turfPiece * 0.5f; x > kHomeChuteX - turfPiece * 0.5f; x -= turfPiece)
+        places.push_back({"Track_Grass_Chute" + TwoDigits(int(places.size()) + 1), {Vector3f(x, 0, homeZ)}});
+    for (float x = kTurfFar + turfPiece * 0.5f; x < kBackChuteX + turfPiece * 0.5f; x += turfPiece)
+        places.push_back({"Track_Grass_Chute" + TwoDigits(int(places.size()) + 1), {Vector3f(x, 0, backZ)}});
+    AddGroup(w, track, places, straight, {grass, grassEdge});
     const float turfSweep = kScenePi / 7.0f;
     Mesh* bend = w.MeshOf("Track_Grass_Rotat", BendPiece(kTurfInner, kTurfOuter, turfSweep, 8));
     places.clear();
@@ -856,6 +871,8 @@ void AddTrack(SceneWriter& w, GameObject& track)
         outerRail.push_back(p);
     rail("Lugger_W_RD01", outerRail, white);
     rail("Lugger_W_S01", Line(Vector3f(kTurfNear, 0, outer), Vector3f(kTurfFar, 0, outer), 100), white);
+    rail("Lugger_W_S02", Line(Vector3f(kHomeChuteX, 0, outer), Vector3f(kTurfNear, 0, outer), 120), white);
+    rail("Lugger_W_S03", Line(Vector3f(kTurfFar, 0, kBendZ - kTurfOuter), Vector3f(kBackChuteX, 0, kBendZ - kTurfOuter), 90), white);
     std::vector<Vector3f> sand = Arc(kDirtNear, kBendZ, kDirtInner, kScenePi * 0.5f, kScenePi * 1.5f, 80);
     for (const Vector3f& p : Arc(kDirtFar, kBendZ, kDirtInner, -kScenePi * 0.5f, kScenePi * 0.5f, 80))
         sand.push_back(p);
@@ -864,8 +881,9 @@ void AddTrack(SceneWriter& w, GameObject& track)
     rail("Lugger_WinPoint_Grass", Line(Vector3f(kFinishX - 15, 0, outer + 0.4f), Vector3f(kFinishX + 15, 0, outer + 0.4f), 6), white, 1.3f);
     rail("Lugger_WinPoint_Sand", Line(Vector3f(kFinishX - 15, 0, kBendZ + kDirtInner - 0.4f), Vector3f(kFinishX + 15, 0, kBendZ + kDirtInner - 0.4f), 6), white, 1.3f);
     Material* chute = w.Mat("RailChute", kLit, w.Own("RailChute", RailPicture(0xE02020, 0xFFFFFF)));
-    rail("Lugger_W_Race1000", Line(Vector3f(kTurfFar, 0, outer + 3), Vector3f(kTurfFar + 120, 0, outer + 3), 24), chute);
-    rail("Lugger_W_Race1800", Line(Vector3f(kTurfNear - 100, 0, kBendZ - kTurfOuter - 3), Vector3f(kTurfNear + 150, 0, kBendZ - kTurfOuter - 3), 50), chute);
+    // The chutes' inside rails, up only for the races that start there.
+    rail("Lugger_W_Race1000", Line(Vector3f(kHomeChuteX, 0, inner), Vector3f(kTurfNear, 0, inner), 120), chute);
+    rail("Lugger_W_Race1800", Line(Vector3f(kTurfFar, 0, kBendZ - kTurfInner), Vector3f(kBackChuteX, 0, kBendZ - kTurfInner), 90), chute);
 
     // The winning posts: a round sign on a post and a bed of flowers.
     Material* post = w.Mat("WinningPost", kLit, w.Own("WinningPost", WinningPostPicture(), false));
@@ -1083,7 +1101,7 @@ void AddTrees(SceneWriter& w, GameObject& trees)
             const Vector3f p = BeforeFinish(std::fmod(d + 300, 2 * (kTurfFar - kTurfNear) + 2 * kScenePi * 190), kTurfNear, kTurfFar,
                                             infield ? kDirtInner - 25 - float(index % 3) * 8 : kTurfOuter + 34 + float(index % 4) * 5);
             // None in front of the stands.
-            if (!infield && p.z > kBendZ + kTurfOuter && p.x > 640 && p.x < 960)
+            if (!infield && p.z > kBendZ + kTurfOuter && p.x > kFinishX - 160 && p.x < kFinishX + 160)
                 places.push_back({name, At(p.x, 0, p.z + 160, float(index * 37 % 360), 1.1f)});
             else
                 places.push_back({name, At(p.x, 0, p.z, float(index * 37 % 360), 0.85f + 0.05f * float(index % 5))});
@@ -1100,11 +1118,10 @@ void AddOutsideGround(SceneWriter& w, GameObject& ground)
     Model plane;
     plane.Quad(0, Vector3f(-200, -0.05f, -200), Vector3f(-200, -0.05f, 200), Vector3f(200, -0.05f, 200), Vector3f(200, -0.05f, -200), false);
     Mesh* planeMesh = w.MeshOf("OutSideGround", plane);
-    std::vector<Place> places = {{"OutSideGround01", At(400, 0, -500)}};
-    const float xs[] = {800, 1200, 400, 1200, 400, 800};
-    const float zs[] = {-500, -500, 100, 100, -900, -900};
-    for (int k = 5; k <= 10; ++k)
-        places.push_back({"OutSideGround" + TwoDigits(k), At(xs[k - 5], 0, zs[k - 5])});
+    // A 2000 m by 1200 m field of 400 m squares under the whole course.
+    std::vector<Place> places = {{"OutSideGround01", At(0, 0, 100)}};
+    for (int k = 1; k < 15; ++k)
+        places.push_back({"OutSideGround" + TwoDigits(k + 4), At(float(k % 5) * 400, 0, 100 - float(k / 5) * 400)});
     AddGroup(w, ground, places, planeMesh, {field});
     // The infield up to the turf's inner rail: grass with a lake.
     Model infield;

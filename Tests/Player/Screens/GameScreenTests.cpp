@@ -34,7 +34,12 @@
 #include "PlatformDependent/rEvudoVaveri/PlayerRun.h"
 #include "Runtime/Misc/CaptureScreenshot.h"
 #include "ScriptAPI/VexelEngine/Application.h"
+#include "Runtime/Camera/BaseRenderer.h"
+#include "Runtime/Camera/Scene.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Filters/Renderer.h"
 #include "ScriptAPI/VexelEngine/Behaviour.h"
+#include "ScriptAPI/VexelEngine/Camera.h"
 #include "ScriptAPI/VexelEngine/GameObject.h"
 #include "ScriptAPI/VexelEngine/Transform.h"
 
@@ -193,6 +198,37 @@ protected:
         (*HorseInfoF::gHORName)[1] = "1Thunder Bolt";
         HorseInfoF::gCredits = 100000;
         HorseInfoF::gUserName = "1Rider";
+    }
+
+    // The player's horse as the stable keeps one ready to race.
+    static void GiveRacingHorse()
+    {
+        GiveHorse();
+        using H = HorseInfoF;
+        (*H::gHORID)[1] = 77;
+        (*H::gHORAge)[1] = 3;
+        (*H::gHORGrade)[1] = 4;
+        (*H::gHORPoint)[1] = 80;
+        (*H::gHORStarting)[1] = 70;
+        (*H::gHORTurnRound)[1] = 60;
+        (*H::gHORControl)[1] = 70;
+        (*H::gHORBMaxSpeed)[1] = 960;
+        (*H::gHORMaxSpeed)[1] = 950;
+        (*H::gHORBTopPower)[1] = 380;
+        (*H::gHORTopPower)[1] = 360;
+        (*H::gHORMinDistance)[1] = 1000;
+        (*H::gHORMaxDistance)[1] = 1600;
+        (*H::gHORDistance)[1] = 1200;
+        (*H::gHORRunningMethod)[1] = 2;
+        (*H::gHORGoodRM)[1] = "23";
+        (*H::gHORRMPos)[1] = 4;
+        (*H::gHORHR)[1] = 3;
+        (*H::gHORHair)[1] = 2;
+        (*H::gHORAllowTrain)[1] = 8;
+        (*H::gHORBAllowTrain)[1] = 10;
+        (*H::gHORBWeight1)[1] = 450;
+        (*H::gHORBWeight2)[1] = 480;
+        (*H::gHORWeight)[1] = 465;
     }
 
     ScopedTempFolder m_Files;
@@ -453,7 +489,7 @@ TEST_F(GameScreenTest, DISABLED_RaceTimeline)
     gScenario = [&](int frame) {
         if (frame == 1)
         {
-            GiveHorse();
+            GiveRacingHorse();
             RunV::gRacNo = 1;
             RaceListF::gRaceNoListValue = 1;
             RunV::gRaceListSelectJockeyAI = 2;
@@ -464,6 +500,15 @@ TEST_F(GameScreenTest, DISABLED_RaceTimeline)
             MainF::StartSinglePlayRun();
             Load("RaceCard");
         }
+        if (frame == 99990)
+            for (const char* name : {"OutSideGround01_Source", "Horse_Model7", "Ridder_Model7", "HorseShadow7"})
+                VexelEngine::Object::Destroy(vx::RefCast<VexelEngine::Object>(VexelEngine::GameObject::Find(vx::String(name))));
+        if (frame >= 985 && frame <= 1000)
+        {
+            const auto& d = GetGfxDevice().GetSavedStats().GetDrawStats();
+            const auto& l = GetGfxDevice().GetFrameStats().GetDrawStats();
+            std::fprintf(stderr, "stats %d saved calls %d tris %d live calls %d tris %d\n", frame, d.calls, d.triangles, l.calls, l.triangles);
+        }
         static int lastStatus = -1, lastMode = -1;
         if (RunV::gRacStatus != lastStatus || RunV::gRacMode != lastMode)
         {
@@ -471,23 +516,45 @@ TEST_F(GameScreenTest, DISABLED_RaceTimeline)
             lastStatus = RunV::gRacStatus;
             lastMode = RunV::gRacMode;
         }
-        if (frame % 200 == 0 || frame == 20)
+        if (frame % 200 == 0 || frame == 20 || (frame >= 940 && frame <= 1000 && frame % 20 == 0))
         {
             std::fprintf(stderr, "frame %d hor %g conn %d load %d msg %d level %d\n", frame, double((*RunV::gRacRunHor)[1]),
                          int(DataProcF::gShowConnectBar), int(MsgBoxF::gShowLoadingBar), MsgBoxF::gMessageMode, PubF::gDisplayLevel);
+            {
+                Vexel::Scene& sc = Vexel::GetScene();
+                for (int h = 0; h < sc.GetRendererCount(); ++h)
+                {
+                    BaseRenderer* r = sc.GetRendererNode(h).renderer;
+                    if (!r)
+                        continue;
+                    auto* component = dynamic_cast<Renderer*>(r);
+                    if (!component)
+                        continue;
+                    const std::string n = component->GetGameObject().GetName();
+                    if (n == "Horse7" || n == "Track_Grass_Chute03" || n.rfind("OutSideGround0", 0) == 0 || n == "Lugger_W_Race1000")
+                    {
+                        const AABB& b = sc.GetRendererAABB(h);
+                        std::fprintf(stderr, "  node %d %s vis %d centre %g %g %g extent %g %g %g\n", h, n.c_str(), int(sc.GetVisibilityBits(h)),
+                                     double(b.m_Center.x), double(b.m_Center.y), double(b.m_Center.z), double(b.m_Extent.x), double(b.m_Extent.y), double(b.m_Extent.z));
+                    }
+                }
+            }
+            if (auto cam = VexelEngine::Camera::get_main())
+                std::fprintf(stderr, "  camera near %g far %g\n", double(cam->get_nearClipPlane()), double(cam->get_farClipPlane()));
             for (const char* name : {"Horse_Model1", "Horse_Model7", "Main Camera", "PlayGround_HK_SaiTin_Track", "PlayGround_HK_StartPointGate", "Track_Grass_Rotat"})
                 if (auto o = VexelEngine::GameObject::Find(vx::String(name)))
                 {
                     auto p = o->get_transform()->get_position();
-                    std::fprintf(stderr, "  %s at %g %g %g\n", name, double(p.x), double(p.y), double(p.z));
+                    auto e = o->get_transform()->get_eulerAngles();
+                    std::fprintf(stderr, "  %s at %g %g %g turned %g %g %g\n", name, double(p.x), double(p.y), double(p.z), double(e.x), double(e.y), double(e.z));
                 }
                 else
                     std::fprintf(stderr, "  %s missing\n", name);
         }
-        if (frame == 150 || frame == 600 || frame == 1500 || frame == 2500)
+        if (frame == 700 || frame == 985)
             QueueScreenshotPath("race-" + std::to_string(frame) + ".png", 1);
         if (DataProcF::gShowConnectBar)
             DataProcF::gShowConnectBar = false;
     };
-    InChild([&] { ASSERT_NO_FATAL_FAILURE(Run(3000, Tap(5, 730, 538) + Tap(100, 799, 451))); });
+    InChild([&] { ASSERT_NO_FATAL_FAILURE(Run(1001, Tap(5, 730, 538) + Tap(100, 799, 451))); });
 }
