@@ -110,6 +110,8 @@ protected:
         {
             NewPlayerPrefs::Forget();
             std::filesystem::remove_all(m_Folder);
+            PubF::gDevice = m_SavedDevice;
+            PubF::gDeviceID = m_SavedDeviceID;
         }
         GetGameEngine() = m_Saved;
         W::ClassInit();
@@ -181,7 +183,13 @@ protected:
                     keys.push_back(vx::String(entry.first));
                 return keys;
             };
+            engine.deviceUniqueIdentifier = [] { return vx::String("device-0001"); };
+            engine.deviceName = [] { return vx::String("Test device"); };
             NewPlayerPrefs::Forget();
+            m_SavedDevice = PubF::gDevice;
+            m_SavedDeviceID = PubF::gDeviceID;
+            PubF::gDevice = "iPhone5,2";
+            H::getUIKey();
         }
         H::gCredits = credits;
         H::SaveUserInfo();
@@ -254,6 +262,7 @@ protected:
     std::map<int32_t, std::string> m_ByHeight;
     std::map<std::string, std::string> m_Prefs;
     std::filesystem::path m_Folder;
+    vx::String m_SavedDevice, m_SavedDeviceID;
     vx::Ref<vx::Array<vx::String>> m_SavedNames;
     vx::Ref<vx::Array<int32_t>> m_SavedTournaments, m_SavedDistances;
     int32_t m_SavedHorse = 0;
