@@ -5,7 +5,6 @@
 
 #include "Game/DataProcF.h"
 #include "Game/DateTime.h"
-#include "Game/GameEngine.h"
 #include "Game/HorseInfoF.h"
 #include "Game/MsgBoxF.h"
 #include "Game/PubF.h"
@@ -26,11 +25,6 @@ const VexelEngine::Color kSysInfoYellow(1, 0.9215686f, 0.01568628f, 1);
 constexpr float kSysInfoRefreshWait = 8000;
 // Alignments of PubF.DrawText: upper left, middle left, middle centre.
 constexpr int32_t kSysInfoUpperLeft = 0, kSysInfoMiddleLeft = 3, kSysInfoMiddleCentre = 4;
-
-VexelEngine::Rect SysInfoScaled(float x, float y, float w, float h)
-{
-    return VexelEngine::Rect(PubF::ALeft(x), PubF::ATop(y), PubF::AWidth(w), PubF::AHeight(h));
-}
 
 template <class T>
 int32_t SysInfoLength(const vx::Ref<vx::Array<T>>& field)
@@ -63,15 +57,11 @@ void SysInfoF::Init()
 
 void SysInfoF::Init_Button()
 {
-    VexelEngine::Input::ResetInputAxes();
-    if (GetGameEngine().setMultiTouchEnabled)
-        GetGameEngine().setMultiTouchEnabled(false);
-    PubF::gButLastStr = "";
-    PubF::gButInterval = 0;
-    ButBack = SysInfoScaled(866, 13, 90, 54);
-    ButRefresh = SysInfoScaled(866, 79, 90, 54);
-    ButQuestion = SysInfoScaled(866, 145, 90, 54);
-    ButNews = SysInfoScaled(866, 211, 90, 54);
+    ScreenKit::StartButtonLayout();
+    ButBack = PubF::ARect(866, 13, 90, 54);
+    ButRefresh = PubF::ARect(866, 79, 90, 54);
+    ButQuestion = PubF::ARect(866, 145, 90, 54);
+    ButNews = PubF::ARect(866, 211, 90, 54);
 }
 
 void SysInfoF::LoadPrivateTexture()
@@ -90,12 +80,7 @@ void SysInfoF::OnGUI()
     Draw_Main();
     HorseInfoF::Draw_Credits();
     Draw_ButtonShrink();
-    if (DataProcF::gShowConnectBar)
-        DataProcF::Draw_ConnectBar();
-    else if (MsgBoxF::gShowLoadingBar)
-        MsgBoxF::Draw_LoadingBar();
-    else if (MsgBoxF::gMessageMode > 0)
-        MsgBoxF::Draw_MsgBox();
+    ScreenKit::DrawOverlay();
     VexelEngine::GUI::set_color(PubF::gDefaultColor);
     if (lRefreshTime > 0)
     {
@@ -191,15 +176,11 @@ bool SysInfoF::MouseDown()
 void SysInfoF::MouseUp()
 {
     lPressPos = ScreenKit::PointerPosition();
-    lButtonUp = false;
-    if (VexelEngine::Input::GetMouseButtonUp(0))
-        lButtonUp = true;
-    else
-    {
-        if (PubF::gDeviceType >= 1 && PubF::gDeviceType <= 4 && !VexelEngine::Input::GetMouseButton(0))
-            lPressPos = VexelEngine::Vector2(-100, -100);
-        PubF::gButUpLastStr = "";
-    }
+    // Out of a lift the released-button memory is cleared, so the next
+    // lift can act; a touch device's pointer then counts nowhere.
+    lButtonUp = ScreenKit::Released();
+    if (!lButtonUp && PubF::gDeviceType >= 1 && PubF::gDeviceType <= 4 && !VexelEngine::Input::GetMouseButton(0))
+        lPressPos = VexelEngine::Vector2(-100, -100);
     isPress = false;
     const auto up = [&](const VexelEngine::Rect& rect, const char* name) {
         return !isPress && lButtonUp && PubF::isButtonUp(rect, lPressPos.x, lPressPos.y, vx::String(name), RunV::gTimeElapsed);

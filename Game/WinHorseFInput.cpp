@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <string>
 
-#include "Game/GameEngine.h"
 #include "Game/MsgBoxF.h"
 #include "Game/PubF.h"
 #include "Game/RunV.h"
@@ -19,12 +18,6 @@
 namespace
 {
 using winhorsef::LengthOf;
-
-VexelEngine::Rect WinHorseScaled(const VexelEngine::Rect& design)
-{
-    return VexelEngine::Rect(PubF::ALeft(design.m_XMin), PubF::ATop(design.m_YMin), PubF::AWidth(design.m_Width),
-                             PubF::AHeight(design.m_Height));
-}
 
 // The list rows that have both a tournament and a button slot: a schedule
 // longer than the slots draws its extra rows but they take no touch.
@@ -42,36 +35,32 @@ bool WinHorseStageLive(int32_t i, int32_t s)
 
 void WinHorseF::Init_Button()
 {
-    VexelEngine::Input::ResetInputAxes();
-    if (GetGameEngine().setMultiTouchEnabled)
-        GetGameEngine().setMultiTouchEnabled(false);
-    PubF::gButLastStr = "";
-    PubF::gButInterval = 0;
-    ButBack = WinHorseScaled(VexelEngine::Rect(866, 13, 90, 54));
+    ScreenKit::StartButtonLayout();
+    ButBack = PubF::ARect(866, 13, 90, 54);
     for (int32_t i = 1; i < ButWinHorseGo->Length(); ++i)
-        (*ButWinHorseGo)[i] = WinHorseScaled(VexelEngine::Rect(735, float(95 + 46 * (i - 1)), 100, 40));
+        (*ButWinHorseGo)[i] = PubF::ARect(735, 95 + 46 * (i - 1), 100, 40);
     for (int32_t i = 1; i < ButWinHorseStatus->Length(); ++i)
-        (*ButWinHorseStatus)[i] = WinHorseScaled(VexelEngine::Rect(75, float(70 + 87 * (i - 1)), 712, 73));
+        (*ButWinHorseStatus)[i] = PubF::ARect(75, 70 + 87 * (i - 1), 712, 73);
     int32_t j = 0;
     for (int32_t r = 1; r <= 8; ++r)
         for (int32_t c = 1; c <= 8; ++c)
         {
             ++j;
-            const VexelEngine::Rect design(float(22 + 102 * (c - 1)), float(65 + 61 * (r - 1)), 100, 55);
-            (*ButWinHorseSemi1)[j] = WinHorseScaled(design);
-            (*lPosSemi1)[j] = design;
+            const int32_t x = 22 + 102 * (c - 1), y = 65 + 61 * (r - 1);
+            (*ButWinHorseSemi1)[j] = PubF::ARect(x, y, 100, 55);
+            (*lPosSemi1)[j] = VexelEngine::Rect(float(x), float(y), 100, 55);
         }
     j = 0;
     for (int32_t r = 1; r <= 2; ++r)
         for (int32_t c = 1; c <= 4; ++c)
         {
             ++j;
-            const VexelEngine::Rect design(float(22 + 203 * (c - 1)), float(228 + 84 * (r - 1)), 200, 74);
-            (*ButWinHorseSemi2)[j] = WinHorseScaled(design);
-            (*lPosSemi2)[j] = design;
+            const int32_t x = 22 + 203 * (c - 1), y = 228 + 84 * (r - 1);
+            (*ButWinHorseSemi2)[j] = PubF::ARect(x, y, 200, 74);
+            (*lPosSemi2)[j] = VexelEngine::Rect(float(x), float(y), 200, 74);
         }
-    ButQuestion = WinHorseScaled(VexelEngine::Rect(866, 79, 90, 54));
-    ButGift = WinHorseScaled(VexelEngine::Rect(866, 79, 90, 54));
+    ButQuestion = PubF::ARect(866, 79, 90, 54);
+    ButGift = PubF::ARect(866, 79, 90, 54);
 }
 
 bool WinHorseF::MouseDown()
@@ -110,15 +99,11 @@ bool WinHorseF::MouseDown()
 void WinHorseF::MouseUp()
 {
     lPressPos = ScreenKit::PointerPosition();
-    lButtonUp = false;
-    if (VexelEngine::Input::GetMouseButtonUp(0))
-        lButtonUp = true;
-    else
-    {
-        if (PubF::gDeviceType >= 1 && PubF::gDeviceType <= 4 && !VexelEngine::Input::GetMouseButton(0))
-            lPressPos = VexelEngine::Vector2(-100, -100);
-        PubF::gButUpLastStr = "";
-    }
+    // Out of a lift the released-button memory is cleared, so the next
+    // lift can act; a touch device's pointer then counts nowhere.
+    lButtonUp = ScreenKit::Released();
+    if (!lButtonUp && PubF::gDeviceType >= 1 && PubF::gDeviceType <= 4 && !VexelEngine::Input::GetMouseButton(0))
+        lPressPos = VexelEngine::Vector2(-100, -100);
     isPress = false;
     const auto up = [&](const VexelEngine::Rect& rect, const std::string& name) {
         return !isPress && lButtonUp && PubF::isButtonUp(rect, lPressPos.x, lPressPos.y, vx::String(name), RunV::gTimeElapsed);

@@ -41,13 +41,10 @@ void WinHorseF::OnGUI()
     Draw_Main();
     HorseInfoF::Draw_Credits();
     Draw_ButtonShrink();
-    if (DataProcF::gShowConnectBar)
-        DataProcF::Draw_ConnectBar();
-    else if (MsgBoxF::gShowLoadingBar)
-        MsgBoxF::Draw_LoadingBar();
-    else if (MsgBoxF::gMessageMode > 0)
+    const bool box = !DataProcF::gShowConnectBar && !MsgBoxF::gShowLoadingBar && MsgBoxF::gMessageMode > 0;
+    ScreenKit::DrawOverlay();
+    if (box)
     {
-        MsgBoxF::Draw_MsgBox();
         // The closing of an error box answers no question.
         if (gRegisterError)
         {
