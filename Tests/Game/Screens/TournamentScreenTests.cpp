@@ -470,6 +470,34 @@ TEST_F(TournamentScreenTest, ARegisteredNameComesFromTheHorseWithTheTournamentsN
 
 // --- Lifecycle and GUI frame ---------------------------------------------
 
+TEST_F(TournamentScreenTest, TheStartLaysOutLoadsEndsTheLoadingBarAndAsksOnlyFromTheList)
+{
+    for (int32_t page : {1, 2, 3, 4})
+    {
+        DataProcF::gShowConnectBar = false;
+        DataProcF::gConnectType = "";
+        MsgBoxF::gShowLoadingBar = true;
+        W::gWinHorseScreen = page;
+        screen = vx::New<W>();
+        screen->Start();
+        EXPECT_FALSE(MsgBoxF::gShowLoadingBar) << page;
+        EXPECT_EQ(DataProcF::gConnectType.ToUTF8(), page == 1 ? "W01" : "") << page;
+        EXPECT_FLOAT_EQ((*screen->ButWinHorseSemi2)[8].m_XMin, 631) << page;
+        EXPECT_EQ(screen->TexWH_btn_gift.Get(), m_Pictures["WH_btn_gift"].Get()) << page;
+        EXPECT_EQ(screen->TexHI_bottom_button_light.Get(), m_Pictures["HI_bottom_button_light"].Get()) << page;
+        EXPECT_EQ(W::gWinHorseScreen, page);
+    }
+    // A picture the data lacks stays empty and draws nothing.
+    m_Pictures.erase("WH_page1_btn");
+    Schedule(1);
+    W::gWinHorseScreen = 1;
+    screen->LoadPrivateTexture();
+    EXPECT_FALSE(screen->TexWH_page1_btn);
+    Paint();
+    EXPECT_TRUE(Drawn("WH_page1_btn").empty());
+    EXPECT_NE(Label("Cup 1"), nullptr);
+}
+
 TEST_F(TournamentScreenTest, TheHoldOffCountsFrameTimeOnceAFrame)
 {
     screen = vx::New<W>();
