@@ -26,6 +26,11 @@ constexpr float kSysInfoRefreshWait = 8000;
 // Alignments of PubF.DrawText: upper left, middle left, middle centre.
 constexpr int32_t kSysInfoUpperLeft = 0, kSysInfoMiddleLeft = 3, kSysInfoMiddleCentre = 4;
 
+// A countdown has run out unless it still holds time: one spoiled by a
+// frame time that is not a number ends instead of holding the screen
+// dimmed and deaf for good.
+bool SysInfoRunOut(float milliseconds) { return !(milliseconds > 0); }
+
 template <class T>
 int32_t SysInfoLength(const vx::Ref<vx::Array<T>>& field)
 {
@@ -74,7 +79,7 @@ void SysInfoF::Update() { ScreenKit::AdvanceClock(); }
 
 void SysInfoF::OnGUI()
 {
-    const bool idle = !DataProcF::gShowConnectBar && !MsgBoxF::gShowLoadingBar && lRefreshTime <= 0;
+    const bool idle = !DataProcF::gShowConnectBar && !MsgBoxF::gShowLoadingBar && SysInfoRunOut(lRefreshTime);
     PubF::gDefaultColor = idle ? kSysInfoWhite : VexelEngine::Color(0.3f, 0.3f, 0.3f, 1);
     VexelEngine::GUI::set_color(PubF::gDefaultColor);
     Draw_Main();
@@ -86,12 +91,13 @@ void SysInfoF::OnGUI()
     {
         lRefreshTime -= RunV::gTimeElapsed;
         DataProcF::Draw_ConnectBar2(RunV::gTimeElapsed);
-        if (lRefreshTime <= 0)
+        if (SysInfoRunOut(lRefreshTime))
             ScreenKit::StartRequest("E01");
     }
-    if (!DataProcF::gShowConnectBar && !MsgBoxF::gShowLoadingBar && MsgBoxF::gMessageMode == 0 && lRefreshTime <= 0)
+    if (!DataProcF::gShowConnectBar && !MsgBoxF::gShowLoadingBar && MsgBoxF::gMessageMode == 0 &&
+        SysInfoRunOut(lRefreshTime))
     {
-        if (lPressHold <= 0)
+        if (SysInfoRunOut(lPressHold))
         {
             VexelEngine::GUI::set_color(kSysInfoWhite);
             if (!MouseDown())

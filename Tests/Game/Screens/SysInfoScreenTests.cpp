@@ -3,6 +3,7 @@
 // request, the web-page buttons the server may hide, the lights, the back
 // button, and the event rows (gaps, lamps to the second, names out of
 // range, arrays cut short).
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -229,6 +230,31 @@ TEST_F(SysInfoScreenTest, ARefreshWaitsEightSecondsDimmedThenAsksOnce)
     EXPECT_EQ(DataProcF::gConnectType.ToUTF8(), "E01");
     EXPECT_EQ(DataProcF::gConnectBarInterval, 0);
     EXPECT_LE(screen->lRefreshTime, 0);
+}
+
+TEST_F(SysInfoScreenTest, AFrameTimeThatIsNotANumberEndsTheWaitsInsteadOfHangingTheScreen)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    // During the hold-off: the screen takes touches again.
+    Frame(nan);
+    Press(screen->ButRefresh);
+    EXPECT_EQ(screen->lSHKRefresh, 100);
+    Release(screen->ButRefresh);
+    ASSERT_FLOAT_EQ(screen->lRefreshTime, 8000);
+    // During the refresh wait: the request goes out, once.
+    Frame(nan, 3);
+    EXPECT_TRUE(DataProcF::gShowConnectBar);
+    EXPECT_EQ(DataProcF::gConnectType.ToUTF8(), "E01");
+    DataProcF::gShowConnectBar = false;
+    DataProcF::gConnectType = "";
+    Frame(16, 2);
+    EXPECT_FALSE(DataProcF::gShowConnectBar);
+    EXPECT_EQ(PubF::gDefaultColor, VexelEngine::Color(1, 1, 1, 1));
+    // A huge frame time simply ends them.
+    Press(screen->ButRefresh);
+    Release(screen->ButRefresh);
+    Frame(1e30f);
+    EXPECT_TRUE(DataProcF::gShowConnectBar);
 }
 
 TEST_F(SysInfoScreenTest, TheWebPagesOpenOnlyWhileTheServerAllowsThem)

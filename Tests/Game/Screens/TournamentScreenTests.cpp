@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <array>
 #include <functional>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -510,6 +511,17 @@ TEST_F(TournamentScreenTest, TheHoldOffCountsFrameTimeOnceAFrame)
     MsgBoxF::ShowInfo("Wait");
     Frame(100, 2);
     EXPECT_FLOAT_EQ(screen->lPressHold, 467);
+}
+
+TEST_F(TournamentScreenTest, AFrameTimeThatIsNotANumberOrHugeLeavesTheScreenUsable)
+{
+    Schedule(2);
+    Frame(std::numeric_limits<float>::quiet_NaN(), 2);
+    TapCentre((*screen->ButWinHorseGo)[2]);
+    EXPECT_EQ(W::gWinHorseScreen, 2);
+    Frame(1e30f);
+    TapCentre(screen->ButBack);
+    EXPECT_EQ(W::gWinHorseScreen, 1);
 }
 
 TEST_F(TournamentScreenTest, NoTouchCountsBeforeTheHoldOffHasRunOut)
