@@ -83,6 +83,15 @@ void StartScreen(int32_t lNoofChannel)
     PubF::gButInterval = 0;
 }
 
+void StartButtonLayout()
+{
+    VexelEngine::Input::ResetInputAxes();
+    if (GetGameEngine().setMultiTouchEnabled)
+        GetGameEngine().setMultiTouchEnabled(false);
+    PubF::gButLastStr = "";
+    PubF::gButInterval = 0;
+}
+
 void AdvanceClock() { RunV::gTimeElapsed += VexelEngine::Time::deltaTime() * 1000; }
 
 bool BeginGUI()
@@ -93,7 +102,7 @@ bool BeginGUI()
     return !busy && MsgBoxF::gMessageMode == 0;
 }
 
-void EndGUI()
+void DrawOverlay()
 {
     if (DataProcF::gShowConnectBar)
         DataProcF::Draw_ConnectBar();
@@ -101,6 +110,11 @@ void EndGUI()
         MsgBoxF::Draw_LoadingBar();
     else if (MsgBoxF::gMessageMode > 0)
         MsgBoxF::Draw_MsgBox();
+}
+
+void EndGUI()
+{
+    DrawOverlay();
     AdmobF::Draw_Banner();
     if (RunV::gTimeElapsed > 0)
         RunV::gTimeElapsed = 0;

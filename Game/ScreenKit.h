@@ -35,6 +35,9 @@ void AdvanceClock();
 bool BeginGUI();
 // OnGUI, last: the overlays, then the frame's milliseconds are consumed.
 void EndGUI();
+// The one overlay of this GUI call: the connect bar, else the loading bar,
+// else the message box while one is open.
+void DrawOverlay();
 // The pointer of this GUI event while it is held, else (-100, -100) with
 // the press repeat reset.
 VexelEngine::Vector2 PressPosition();
@@ -55,6 +58,9 @@ void StartRequest(const char* lConnectType);
 vx::String TableText(const vx::String& lText);
 // Leaves for a scene through the loading bar.
 void GoTo(const vx::String& lScene);
+// A button layout's start: the input axes reset, one touch only, the
+// held-button state cleared.
+void StartButtonLayout();
 // Draws a picture loaded by name once per screen start (the screens' own
 // pictures).
 vx::Ref<vx::ScriptObject> Picture(const char* name);

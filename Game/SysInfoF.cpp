@@ -1,120 +1,250 @@
-// SysInfoF: the system information screen.
+// SysInfoF: the system information screen (see SysInfoF.h).
 #include "Game/SysInfoF.h"
 
-#include <algorithm>
+#include <string>
 
 #include "Game/DataProcF.h"
+#include "Game/DateTime.h"
 #include "Game/HorseInfoF.h"
+#include "Game/MsgBoxF.h"
 #include "Game/PubF.h"
 #include "Game/RunV.h"
 #include "Game/ScreenKit.h"
+#include "Game/SoundF.h"
 #include "Game/TxtF.h"
-
-using VexelEngine::Color;
+#include "ScriptAPI/VexelEngine/Application.h"
+#include "ScriptAPI/VexelEngine/GUI.h"
+#include "ScriptAPI/VexelEngine/TimeInput.h"
 
 namespace
 {
-using ScreenKit::kWhite;
-using ScreenKit::kGold;
-// The wait before the events are asked for, in milliseconds.
-constexpr float kRefreshWait = 500;
-constexpr int32_t kListTop = 102, kSysInfoRowPitch = 42;
+const VexelEngine::Color kSysInfoWhite(1, 1, 1, 1);
+const VexelEngine::Color kSysInfoRed(1, 0, 0, 1);
+const VexelEngine::Color kSysInfoYellow(1, 0.9215686f, 0.01568628f, 1);
+// The wait a refresh makes before its request, in milliseconds.
+constexpr float kSysInfoRefreshWait = 8000;
+// Alignments of PubF.DrawText: upper left, middle left, middle centre.
+constexpr int32_t kSysInfoUpperLeft = 0, kSysInfoMiddleLeft = 3, kSysInfoMiddleCentre = 4;
+
+// A countdown has run out unless it still holds time: one spoiled by a
+// frame time that is not a number ends instead of holding the screen
+// dimmed and deaf for good.
+bool SysInfoRunOut(float milliseconds) { return !(milliseconds > 0); }
+
+template <class T>
+int32_t SysInfoLength(const vx::Ref<vx::Array<T>>& field)
+{
+    return field ? field->Length() : 0;
+}
 }  // namespace
 
 bool SysInfoF::EventRunning(int32_t n, int64_t nowTicks)
 {
     const auto& starts = HorseInfoF::gEventActualStartDate;
     const auto& ends = HorseInfoF::gEventActualEndDate;
-    if (!starts || !ends || n < 0 || n >= starts->Length() || n >= ends->Length())
+    if (n < 0 || n >= SysInfoLength(starts) || n >= SysInfoLength(ends))
         return false;
-    return (*starts)[n].ticks <= nowTicks && nowTicks < (*ends)[n].ticks;
+    return (*starts)[n].ticks <= nowTicks && nowTicks <= (*ends)[n].ticks;
 }
 
-void SysInfoF::Start()
+void SysInfoF::Start() { Init(); }
+
+void SysInfoF::Init()
 {
     ScreenKit::StartScreen(1);
-    lRefreshTime = kRefreshWait;
+    Init_Button();
+    LoadPrivateTexture();
+    MsgBoxF::gShowLoadingBar = false;
+    // The events count as seen: the stable's information button stops
+    // calling for attention.
     PubF::gEventUpdateDate = PubF::gNewEventUpdateDate;
-    TexBackdrop = ScreenKit::Picture("SC_backdrop");
-    TexTop = ScreenKit::Picture("SI_event_bg1");
-    TexRow = ScreenKit::Picture("SI_event_bg2");
-    TexBottom = ScreenKit::Picture("SI_event_bg3");
-    TexRunning = ScreenKit::Picture("SI_event_bg_light_G");
-    TexWaiting = ScreenKit::Picture("SI_event_bg_light_R");
-    TexBack = ScreenKit::Picture("SC_btn_back");
-    TexWaitBar = ScreenKit::Picture("TB_transfer_arrow");
-    ButBack = PubF::ARect(860, 20, 96, 60);
+}
+
+void SysInfoF::Init_Button()
+{
+    ScreenKit::StartButtonLayout();
+    ButBack = PubF::ARect(866, 13, 90, 54);
+    ButRefresh = PubF::ARect(866, 79, 90, 54);
+    ButQuestion = PubF::ARect(866, 145, 90, 54);
+    ButNews = PubF::ARect(866, 211, 90, 54);
+}
+
+void SysInfoF::LoadPrivateTexture()
+{
+#define VX_SYSINFOF_LOAD_TEXTURE(name) Tex##name = ScreenKit::Picture(#name);
+    VX_SYSINFOF_TEXTURES(VX_SYSINFOF_LOAD_TEXTURE)
 }
 
 void SysInfoF::Update() { ScreenKit::AdvanceClock(); }
 
 void SysInfoF::OnGUI()
 {
-    const bool input = ScreenKit::BeginGUI();
-    PubF::DrawSimpleTexture(TexBackdrop, 0, 0);
-    Draw_Events();
-    HorseInfoF::DrawLogoBar();
-    HorseInfoF::DrawButtonBar();
-    PubF::DrawSimpleTexture(TexBack, 860, 20);
+    const bool idle = !DataProcF::gShowConnectBar && !MsgBoxF::gShowLoadingBar && SysInfoRunOut(lRefreshTime);
+    PubF::gDefaultColor = idle ? kSysInfoWhite : VexelEngine::Color(0.3f, 0.3f, 0.3f, 1);
+    VexelEngine::GUI::set_color(PubF::gDefaultColor);
+    Draw_Main();
     HorseInfoF::Draw_Credits();
+    Draw_ButtonShrink();
+    ScreenKit::DrawOverlay();
+    VexelEngine::GUI::set_color(PubF::gDefaultColor);
     if (lRefreshTime > 0)
     {
-        // The waiting bar: five dots filling in turn.
-        const int32_t dots = 1 + int32_t((kRefreshWait - lRefreshTime) / kRefreshWait * 4);
-        for (int32_t k = 0; k < dots && k < 5; ++k)
-            PubF::DrawSimpleTexture(TexWaitBar, 330 + k * 60, 300);
         lRefreshTime -= RunV::gTimeElapsed;
-        if (lRefreshTime <= 0)
+        DataProcF::Draw_ConnectBar2(RunV::gTimeElapsed);
+        if (SysInfoRunOut(lRefreshTime))
             ScreenKit::StartRequest("E01");
     }
-    else if (input)
+    if (!DataProcF::gShowConnectBar && !MsgBoxF::gShowLoadingBar && MsgBoxF::gMessageMode == 0 &&
+        SysInfoRunOut(lRefreshTime))
     {
-        ScreenKit::PressPosition();
-        MouseUp();
+        if (SysInfoRunOut(lPressHold))
+        {
+            VexelEngine::GUI::set_color(kSysInfoWhite);
+            if (!MouseDown())
+                MouseUp();
+            VexelEngine::GUI::set_color(PubF::gDefaultColor);
+        }
+        else
+            lPressHold -= RunV::gTimeElapsed;
     }
-    ScreenKit::EndGUI();
+    if (RunV::gTimeElapsed > 0)
+        RunV::gTimeElapsed = 0;
 }
 
-void SysInfoF::Draw_Events()
+void SysInfoF::Draw_Main()
 {
-    const Color base = PubF::gDefaultColor;
-    PubF::DrawSimpleTexture(TexTop, 40, 20);
-    const auto& starts = HorseInfoF::gEventStartDate;
-    const auto& ends = HorseInfoF::gEventEndDate;
-    const auto& kinds = HorseInfoF::gEventEvent;
-    const int64_t now = DateTime::Now().ticks;
-    int32_t row = 0;
-    const int32_t slots = starts && ends && kinds ? std::min({starts->Length(), ends->Length(), kinds->Length()}) : 0;
-    for (int32_t n = 1; n < slots && row < 9; ++n)
+    PubF::DrawSimpleTexture(TexSI_event_bg1, 0, 0);
+    for (int32_t k = 1; k <= 9; ++k)
+        PubF::DrawSimpleTexture(TexSI_event_bg2, 0, 174 + 42 * (k - 1));
+    PubF::DrawSimpleTexture(TexSI_event_bg3, 0, 549);
+    HorseInfoF::DrawLogoBar();
+    HorseInfoF::DrawButtonBar();
+    PubF::DrawSimpleTexture(TexUD_btn_REFRESH, 860, 75);
+    if (PubF::gStopIOSZera == 0)
     {
-        if (PubF::Len((*starts)[n]) == 0)
-            continue;
-        const int32_t top = kListTop + row++ * kSysInfoRowPitch;
-        PubF::DrawSimpleTexture(TexRow, 40, top);
-        PubF::DrawSimpleTexture(EventRunning(n, now) ? TexRunning : TexWaiting, 52, top + 9);
-        const int32_t kind = (*kinds)[n];
-        const vx::String name = TxtF::EVE_Event && kind >= 0 && kind < TxtF::EVE_Event->Length()
-                                    ? (*TxtF::EVE_Event)[kind]
-                                    : vx::String("");
-        PubF::DrawText(name, 90, top, 300, 42, TxtF::gFont_1_1, kWhite, base, 3);
-        PubF::DrawText((*starts)[n] + vx::String(" - ") + (*ends)[n], 400, top, 380, 42, TxtF::gFont_1_1, kGold,
-                       base, 3);
+        PubF::DrawSimpleTexture(TexSI_btn_QUESTION, 860, 141);
+        PubF::DrawSimpleTexture(TexUD_btn_NOTICE, 860, 207);
     }
-    PubF::DrawSimpleTexture(TexBottom, 40, kListTop + row * kSysInfoRowPitch);
+    const VexelEngine::Color dim = PubF::gDefaultColor;
+    PubF::DrawText("HKT=GMT+8", 40, 89, 833, 37, TxtF::gFont_08_1_2, kSysInfoWhite, dim, kSysInfoUpperLeft);
+    PubF::DrawText(TxtF::TXT_Events, 8, 8, 833, 37, TxtF::gFont_14_14, kSysInfoRed, dim, kSysInfoMiddleCentre);
+    const auto& starts = HorseInfoF::gEventStartDate;
+    const int32_t names = SysInfoLength(TxtF::EVE_Event);
+    for (int32_t i = 1; i < SysInfoLength(starts); ++i)
+    {
+        if (PubF::Len((*starts)[i]) == 0)
+            continue;
+        const int32_t y = 93 + 42 * i;
+        // The event arrays come from one reply; one cut short leaves its
+        // cells of the row empty rather than reading past its end.
+        const vx::String end = i < SysInfoLength(HorseInfoF::gEventEndDate) ? (*HorseInfoF::gEventEndDate)[i] : vx::String("");
+        const int32_t e = i < SysInfoLength(HorseInfoF::gEventEvent) ? (*HorseInfoF::gEventEvent)[i] : 0;
+        PubF::DrawText((*starts)[i], 20, y, 191, 37, TxtF::gFont_08_1_2, kSysInfoWhite, dim, kSysInfoMiddleCentre);
+        PubF::DrawText(end, 219, y, 191, 37, TxtF::gFont_08_1_2, kSysInfoWhite, dim, kSysInfoMiddleCentre);
+        if (e >= 1 && e < names)
+            PubF::DrawText((*TxtF::EVE_Event)[e], 421, y, 340, 37, TxtF::gFont_08_08, kSysInfoYellow, dim,
+                           kSysInfoMiddleLeft);
+        const bool running = EventRunning(i, DateTime::Now().ticks);
+        PubF::DrawSimpleTexture(running ? TexSI_event_bg_light_G : TexSI_event_bg_light_R, 765, y - 4);
+    }
+}
+
+void SysInfoF::Draw_ButtonShrink()
+{
+    const float t = RunV::gTimeElapsed;
+    const bool pages = PubF::gStopIOSZera == 0;
+    struct Light
+    {
+        float* time;
+        int32_t y;
+        bool shown;
+    };
+    for (const Light& light : {Light{&lSHKBack, 14, true}, Light{&lSHKRefresh, 80, true},
+                               Light{&lSHKQuestion, 146, pages}, Light{&lSHKNews, 212, pages}})
+        if (light.shown && *light.time > 0)
+        {
+            PubF::DrawSimpleTexture(TexSH_back_button_light, 863, light.y);
+            *light.time -= t;
+        }
+}
+
+bool SysInfoF::MouseDown()
+{
+    lPressPos = ScreenKit::PressPosition();
+    isPress = false;
+    for (const auto& [rect, time] : {std::pair{&ButBack, &lSHKBack}, std::pair{&ButRefresh, &lSHKRefresh},
+                                     std::pair{&ButQuestion, &lSHKQuestion}, std::pair{&ButNews, &lSHKNews}})
+        if (PubF::isButtonDown(*rect, lPressPos.x, lPressPos.y))
+            *time = 100;
+    return isPress;
 }
 
 void SysInfoF::MouseUp()
 {
-    const VexelEngine::Vector2 at = ScreenKit::PointerPosition();
-    if (ScreenKit::Released() && PubF::isButtonUp(ButBack, at.x, at.y, "ButBack", RunV::gTimeElapsed))
-        ScreenKit::GoTo(gBackScreen);
+    lPressPos = ScreenKit::PointerPosition();
+    // Out of a lift the released-button memory is cleared, so the next
+    // lift can act; a touch device's pointer then counts nowhere.
+    lButtonUp = ScreenKit::Released();
+    if (!lButtonUp && PubF::gDeviceType >= 1 && PubF::gDeviceType <= 4 && !VexelEngine::Input::GetMouseButton(0))
+        lPressPos = VexelEngine::Vector2(-100, -100);
+    isPress = false;
+    const auto up = [&](const VexelEngine::Rect& rect, const char* name) {
+        return !isPress && lButtonUp && PubF::isButtonUp(rect, lPressPos.x, lPressPos.y, vx::String(name), RunV::gTimeElapsed);
+    };
+    const auto finish = [&] {
+        SoundF::SoundPlay(0, SoundF::AudBETSelect, 1.0f, false);
+        isPress = true;
+    };
+    if (up(ButBack, "ButBack"))
+    {
+        MsgBoxF::gShowLoadingBar = true;
+        MsgBoxF::gLoadingScene = gBackScreen;
+        finish();
+    }
+    if (up(ButRefresh, "ButRefresh"))
+    {
+        lRefreshTime = kSysInfoRefreshWait;
+        finish();
+    }
+    if (PubF::gStopIOSZera == 0 && up(ButQuestion, "ButQuestion"))
+    {
+        VexelEngine::Application::OpenURL(PubF::gInfoLink + vx::String("?mod=faq"));
+        finish();
+    }
+    if (PubF::gStopIOSZera == 0 && up(ButNews, "ButNews"))
+    {
+        VexelEngine::Application::OpenURL(PubF::gInfoLink + vx::String("?mod=news"));
+        finish();
+    }
 }
 
 VX_REGISTER_CLASS(SysInfoF, "", "Assembly-CSharp.dll")
 {
     VX_METHOD(Start);
+    VX_METHOD(Init);
+    VX_METHOD(Init_Button);
+    VX_METHOD(LoadPrivateTexture);
     VX_METHOD(Update);
     VX_METHOD(OnGUI);
+    VX_METHOD(Draw_Main);
+    VX_METHOD(Draw_ButtonShrink);
+    VX_METHOD(MouseDown);
+    VX_METHOD(MouseUp);
     VX_METHOD(EventRunning);
     VX_FIELD(gBackScreen);
+    VX_FIELD(lPressHold);
+    VX_FIELD(lButtonUp);
+    VX_FIELD(lPressPos);
+    VX_FIELD(isPress);
+    VX_FIELD(ButBack);
+    VX_FIELD(ButRefresh);
+    VX_FIELD(ButQuestion);
+    VX_FIELD(ButNews);
+    VX_FIELD(lSHKBack);
+    VX_FIELD(lSHKRefresh);
+    VX_FIELD(lSHKQuestion);
+    VX_FIELD(lSHKNews);
+    VX_FIELD(lRefreshTime);
+#define VX_SYSINFOF_REGISTER_TEXTURE(name) VX_FIELD(Tex##name);
+    VX_SYSINFOF_TEXTURES(VX_SYSINFOF_REGISTER_TEXTURE)
 }

@@ -90,4 +90,32 @@ VX_REGISTER_CLASS(WinHorseF, "", "Assembly-CSharp.dll")
     VX_FIELD(gRegisterError);
     VX_FIELD(gWinHorseRun);
     VX_FIELD(gWinHorseRaceCard);
+    // The screen's frame, buttons and pages.
+    VX_METHOD(Init);
+    VX_METHOD(LoadPrivateTexture);
+    VX_METHOD(Init_Button);
+    VX_METHOD(MouseDown);
+    VX_METHOD(MouseUp);
+    VX_METHOD(Draw_ButtonShrink);
+    VX_METHOD(Draw_Main);
+    VX_FIELD(lButtonUp);
+    VX_FIELD(lPressPos);
+    VX_FIELD(isPress);
+    VX_FIELD(lPressHold);
+    VX_FIELD(lConfirmRegister);
+    VX_FIELD(ButBack);
+    VX_FIELD(ButQuestion);
+    VX_FIELD(ButGift);
+    VX_FIELD(ButWinHorseGo);
+    VX_FIELD(ButWinHorseStatus);
+    VX_FIELD(ButWinHorseSemi1);
+    VX_FIELD(ButWinHorseSemi2);
+    VX_FIELD(lPosSemi1);
+    VX_FIELD(lPosSemi2);
+    VX_FIELD(lSHKBack);
+    VX_FIELD(lSHKQuestion);
+    VX_FIELD(lSHKWinHorseGo);
+    VX_FIELD(lSHKWinHorseStatus);
+#define VX_WINHORSEF_REGISTER_TEXTURE(name) VX_FIELD(Tex##name);
+    VX_WINHORSEF_TEXTURES(VX_WINHORSEF_REGISTER_TEXTURE)
 }

@@ -3,8 +3,10 @@
 // (43 parallel arrays, one element per tournament from 1), the chosen
 // tournament, race stage and group, the semi-final groups, the page, the
 // entry fee and the flags of a tournament race; and the tournament screen
-// (WinHorseFScreen.cpp): the list, a tournament's stage buttons and
-// registration, and the semi-finals' group lists.
+// (WinHorseFScreen.cpp its frame, WinHorseFStatus.cpp the states and
+// requests, WinHorseFInput.cpp its buttons, WinHorseFPages.cpp its four
+// pages): the list, a tournament's stage rows and registration, and the
+// semi-finals' group tiles.
 #pragma once
 
 #include <cstdint>
@@ -32,36 +34,74 @@
     TEXT(gWHSGiftFinalHorseNo3) TEXT(gWHSGiftFinalHorseNo4) TEXT(gWHSGiftFinalHorseNo5) \
     TEXT(gWHSGiftFinalHorseNo6) TEXT(gWHSGiftFinalHorseNo7) TEXT(gWHSGiftFinalHorseNo8)
 
+// The screen's 24 pictures, each loaded from the resource of its name into
+// the field Tex followed by that name, in this order.
+#define VX_WINHORSEF_TEXTURES(X)                                                                                 \
+    X(HI_bottom_button_light) X(WH_page1_bg_cut_1) X(WH_page1_bg_cut_2) X(WH_page1_bg_cut_3) X(WH_page1_btn)     \
+    X(WH_page1_btn_light) X(WH_page2_btn_dark) X(WH_page2_btn_light) X(WH_page2_bg_cut_1) X(WH_page2_bg_cut_2)   \
+    X(WH_page2_bg_cut_3) X(WH_page2_box) X(WH_page3_bg_cut_1) X(WH_page3_bg_cut_2) X(WH_page3_bg_cut_3)          \
+    X(WH_page3_btn_frame) X(WH_page3_btn_light) X(WH_page4_bg_cut_1) X(WH_page4_bg_cut_2) X(WH_page4_bg_cut_3)   \
+    X(WH_page4_btn_frame) X(WH_page4_btn_light) X(SI_btn_QUESTION) X(WH_btn_gift)
+
 class WinHorseF : public VexelEngine::MonoBehaviour
 {
     VX_SCRIPT_CLASS(WinHorseF, VexelEngine::MonoBehaviour)
 
-    // --- The screen ---------------------------------------------------------
+    // --- Lifecycle and GUI frame (WinHorseFScreen.cpp) ----------------------
     void Start();
     void Init();
+    void LoadPrivateTexture();
     void Update();
     void OnGUI();
-    void Draw_List();
-    void Draw_Stages();
-    void Draw_Groups(int32_t lCount, int32_t lMine, int32_t lLastSelect);
-    void MouseUp();
-    // W01 on the list page.
+
+    // --- Schedule, state and requests (WinHorseFStatus.cpp) -----------------
+    // W01, only when the screen opens on the list page.
     static void getWinHorseSch();
-    // The stage of tournament n now: 5 final passed, 4 and 3 the
-    // semi-finals passed, 2 the opening race passed, 1 registration open,
-    // else 0.
+    // The state of tournament n now: 5 final open, 4 and 3 the semi-finals
+    // open, 2 the preliminary open, 1 registration open, else 0; 0 for an
+    // index outside the schedule.
     static int32_t getWinHorseStatus(int32_t n);
     static void WinHorseRace();
     static void WinHorseSemi1Group();
     static void WinHorseSemi2Group();
-    // The registration checks, then the question.
-    static void WinHorseRegister();
-    static constexpr int32_t kListRows = 8;
+    // The registration checks, then the yes-or-no question.
+    void WinHorseRegister();
 
-    bool lAskRegister = false;
-    VexelEngine::Rect ButBack;
-    vx::Ref<vx::ScriptObject> TexBackdrop, TexTop, TexRow, TexBottom, TexEnter, TexStage, TexStageDark, TexGroup,
-        TexGroupLight, TexBack;
+    // --- Buttons and input (WinHorseFInput.cpp) -----------------------------
+    void Init_Button();
+    bool MouseDown();
+    void MouseUp();
+    void Draw_ButtonShrink();
+
+    // --- Pages (WinHorseFPages.cpp) -----------------------------------------
+    void Draw_Main();
+    void Draw_List();
+    void Draw_Schedule();
+    void Draw_SemiGroups(bool lFirst);
+    void Draw_RegisterHorse();
+
+    // The tournaments the button and light slots hold.
+    static constexpr int32_t kTournamentSlots = 10;
+    static constexpr int32_t kSemi1Groups = 64, kSemi2Groups = 8;
+
+    bool lButtonUp = false;
+    VexelEngine::Vector2 lPressPos = VexelEngine::Vector2(0, 0);
+    bool isPress = false;
+    float lPressHold = 500;
+    bool lConfirmRegister = false;
+    VexelEngine::Rect ButBack, ButQuestion, ButGift;
+    vx::Ref<vx::Array<VexelEngine::Rect>> ButWinHorseGo = vx::New<vx::Array<VexelEngine::Rect>>(kTournamentSlots + 1);
+    vx::Ref<vx::Array<VexelEngine::Rect>> ButWinHorseStatus = vx::New<vx::Array<VexelEngine::Rect>>(6);
+    vx::Ref<vx::Array<VexelEngine::Rect>> ButWinHorseSemi1 = vx::New<vx::Array<VexelEngine::Rect>>(kSemi1Groups + 1);
+    vx::Ref<vx::Array<VexelEngine::Rect>> ButWinHorseSemi2 = vx::New<vx::Array<VexelEngine::Rect>>(kSemi2Groups + 1);
+    vx::Ref<vx::Array<VexelEngine::Rect>> lPosSemi1 = vx::New<vx::Array<VexelEngine::Rect>>(kSemi1Groups + 1);
+    vx::Ref<vx::Array<VexelEngine::Rect>> lPosSemi2 = vx::New<vx::Array<VexelEngine::Rect>>(kSemi2Groups + 1);
+    float lSHKBack = 0;
+    float lSHKQuestion = 0;
+    vx::Ref<vx::Array<float>> lSHKWinHorseGo = vx::New<vx::Array<float>>(kTournamentSlots + 1);
+    vx::Ref<vx::Array<float>> lSHKWinHorseStatus = vx::New<vx::Array<float>>(6);
+#define VX_WINHORSEF_DECLARE_TEXTURE(name) vx::Ref<vx::ScriptObject> Tex##name;
+    VX_WINHORSEF_TEXTURES(VX_WINHORSEF_DECLARE_TEXTURE)
 
     // The class initialiser: every field to its initial value, every
     // schedule array empty.

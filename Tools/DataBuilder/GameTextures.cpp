@@ -6,6 +6,7 @@
 #include "Tools/DataBuilder/ScreenKitAssets.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -1689,35 +1690,96 @@ void AddProfileScreen(Table& t)
         }
 }
 
+// A board piece of the tournament and information pages carrying the row
+// panels (or group tiles) that the page's texts and buttons lie on: boxes
+// given as (x, y, width, height) within the piece.
+Canvas PanelCut(int w, int h, int part, const std::string& title, const std::vector<std::array<int, 4>>& boxes)
+{
+    Canvas c = BoardCut(w, h, part, title);
+    for (const auto& [x, y, bw, bh] : boxes)
+    {
+        const Mask panel = RoundBox(w, h, float(x), float(y), float(bw), float(bh), 8);
+        c.Fill(panel, Vertical(Hex(0x3A5A9A), Hex(0x223A6A), float(y), float(y + bh)));
+        c.Fill(Outline(
+                   w, h,
+                   [=](float px, float py) {
+                       return RoundBoxDistance(px, py, float(x), float(y), float(bw), float(bh), 8);
+                   },
+                   0.8f),
+               WithAlpha(kGold, 0.7f));
+        c.Gloss(panel, 0.15f);
+    }
+    return c;
+}
+
 void AddTournamentAndInfo(Table& t)
 {
-    const struct
+    // The pages' pieces in design units: the top piece from y 0, the strip
+    // repeated at its pitch, the bottom piece down to the screen's foot; all
+    // as wide as the screen left of the right-hand bar.
+    constexpr int kWide = 856;
+    struct Page
     {
         int page;
-        int pitch;
+        int top;     // height of the top piece
+        int pitch;   // height of the strip
+        int bottom;  // height of the bottom piece
         const char* title;
-    } kPages[] = {{1, 46, "TOURNAMENTS"}, {2, 87, "ENTRY"}, {3, 61, "SEMI-FINALS"}, {4, 84, "FINAL"}};
-    for (const auto& page : kPages)
-        for (int k = 1; k <= 3; ++k)
-        {
-            const std::string title = page.title;
-            const int h = k == 2 ? page.pitch : 90;
-            t.Add("WH_page" + std::to_string(page.page) + "_bg_cut_" + std::to_string(k), 750, h,
-                  [k, h, title] { return BoardCut(750, h, k, title); });
-        }
-    AddButton(t, "WH_page1_btn", 120, 44, "ENTER", kGreen);
-    AddLight(t, "WH_page1_btn_light", 120, 44);
-    t.Add("WH_page2_btn_dark", 120, 44, [] { return Dark(Button(120, 44, "ENTER", kGreen)); });
-    AddLight(t, "WH_page2_btn_light", 120, 44);
-    t.Add("WH_page2_box", 700, 87, [] { return Board(700, 87); });
-    for (int k = 3; k <= 4; ++k)
+        std::vector<std::array<int, 4>> strip;
+    };
+    std::vector<Page> pages = {
+        {1, 92, 46, 82, "", {{14, 5, 714, 40}}},
+        {2, 89, 87, 116, "", {{74, 9, 714, 62}}},
+        {3, 63, 61, 89, "", {}},
+        {4, 226, 84, 247, "", {}},
+    };
+    for (int c = 0; c < 8; ++c)
+        pages[2].strip.push_back({22 + 102 * c, 2, 100, 55});
+    for (int c = 0; c < 4; ++c)
+        pages[3].strip.push_back({22 + 203 * c, 2, 200, 74});
+    for (const Page& page : pages)
     {
-        t.Add("WH_page" + std::to_string(k) + "_btn_frame", 124, 48, [] {
-            Canvas c(124, 48);
-            c.Fill(Outline(124, 48, [](float x, float y) { return RoundBoxDistance(x, y, 3, 3, 118, 42, 10); }, 2.0f), kGold);
+        const std::string stem = "WH_page" + std::to_string(page.page) + "_bg_cut_";
+        const std::string title = page.title;
+        const auto strip = page.strip;
+        t.Add(stem + "1", kWide, page.top, [=] { return BoardCut(kWide, page.top, 1, title); });
+        t.Add(stem + "2", kWide, page.pitch, [=] { return PanelCut(kWide, page.pitch, 2, "", strip); });
+        t.Add(stem + "3", kWide, page.bottom, [=] { return BoardCut(kWide, page.bottom, 3, ""); });
+    }
+    AddButton(t, "WH_page1_btn", 100, 40, "ENTER", kGreen);
+    AddLight(t, "WH_page1_btn_light", 100, 40);
+    // The face over a stage row that is not open: the row under a dark veil.
+    t.Add("WH_page2_btn_dark", 714, 62, [] {
+        Canvas c(714, 62);
+        c.Fill(RoundBox(714, 62, 0, 0, 714, 62, 8), WithAlpha(kInk, 0.6f));
+        return c;
+    });
+    AddLight(t, "WH_page2_btn_light", 714, 62);
+    // The entry fee's frame: a small plate with a coin at its left.
+    t.Add("WH_page2_box", 100, 40, [] {
+        Canvas c(100, 40);
+        c.Fill(RoundBox(100, 40, 1, 1, 98, 38, 8), Vertical(Hex(0x2A2F3A), Hex(0x12151C), 0, 40));
+        c.Fill(Outline(100, 40, [](float x, float y) { return RoundBoxDistance(x, y, 1, 1, 98, 38, 8); }, 1.2f), kGold);
+        c.Fill(Circle(100, 40, 20, 20, 11), Radial(Lighter(kGold, 0.4f), kGoldDark, 17, 16, 12));
+        return c;
+    });
+    // The group tiles' marks: the frame of the last opened and the face of
+    // the player's group, each 2 units left and 4 above its tile.
+    for (const auto& [page, w, h] : {std::array{3, 104, 63}, std::array{4, 204, 82}})
+    {
+        const int tw = w, th = h;
+        t.Add("WH_page" + std::to_string(page) + "_btn_frame", tw, th, [tw, th] {
+            Canvas c(tw, th);
+            c.Fill(Outline(
+                       tw, th,
+                       [=](float x, float y) {
+                           return RoundBoxDistance(x, y, 2, 4, float(tw) - 4, float(th) - 8, 10);
+                       },
+                       2.0f),
+                   kGold);
             return c;
         });
-        AddLight(t, "WH_page" + std::to_string(k) + "_btn_light", 124, 48);
+        AddLight(t, "WH_page" + std::to_string(page) + "_btn_light", tw, th);
     }
     t.Add("WH_btn_gift", 96, 60, [] {
         Canvas c = Button(96, 60, "", kRed);
@@ -1726,18 +1788,23 @@ void AddTournamentAndInfo(Table& t)
         c.Fill(RoundBox(96, 60, 28, 16, 40, 7, 2), Lighter(kGold, 0.3f));
         return c;
     });
-    for (int k = 1; k <= 3; ++k)
-        t.Add("SI_event_bg" + std::to_string(k), 750, k == 2 ? 42 : 80, [k] { return BoardCut(750, k == 2 ? 42 : 80, k, k == 1 ? "NEWS AND EVENTS" : ""); });
-    t.Add("SI_event_bg_light_G", 24, 24, [] {
-        Canvas c(24, 24);
-        c.Glow(Circle(24, 24, 12, 12, 6), 4, kGreen);
-        c.Fill(Circle(24, 24, 12, 12, 6), Radial(Hex(0xC8FFC8), kGreen, 10, 10, 7));
+    // The event list's pieces: rows from y 135 at a pitch of 42, the lamp
+    // at x 765 of each.
+    t.Add("SI_event_bg1", kWide, 174, [] { return PanelCut(kWide, 174, 1, "", {{14, 133, 816, 41}}); });
+    t.Add("SI_event_bg2", kWide, 42, [] { return PanelCut(kWide, 42, 2, "", {{14, 1, 816, 41}}); });
+    t.Add("SI_event_bg3", kWide, 91, [] { return BoardCut(kWide, 91, 3, ""); });
+    t.Add("SI_event_bg_light_G", 24, 44, [] {
+        // Drawn 4 units above its row: the lamp sits at the row's middle.
+        Canvas c(24, 44);
+        c.Glow(Circle(24, 44, 12, 22, 6), 4, kGreen);
+        c.Fill(Circle(24, 44, 12, 22, 6), Radial(Hex(0xC8FFC8), kGreen, 10, 20, 7));
         return c;
     });
-    t.Add("SI_event_bg_light_R", 24, 24, [] {
-        Canvas c(24, 24);
-        c.Glow(Circle(24, 24, 12, 12, 6), 4, kRed);
-        c.Fill(Circle(24, 24, 12, 12, 6), Radial(Hex(0xFFC8C8), kRed, 10, 10, 7));
+    t.Add("SI_event_bg_light_R", 24, 44, [] {
+        // Drawn 4 units above its row: the lamp sits at the row's middle.
+        Canvas c(24, 44);
+        c.Glow(Circle(24, 44, 12, 22, 6), 4, kRed);
+        c.Fill(Circle(24, 44, 12, 22, 6), Radial(Hex(0xFFC8C8), kRed, 10, 20, 7));
         return c;
     });
     AddButton(t, "UD_btn_NOTICE", 96, 60, "NEWS", kOrange);

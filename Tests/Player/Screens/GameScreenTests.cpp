@@ -423,13 +423,19 @@ TEST_F(GameScreenTest, TheSmallScreensOpenAndClose)
         InChild([&] {
             ASSERT_NO_FATAL_FAILURE(Run(24, "", screen));
             EXPECT_GT(FirstFrameWith(std::string(screen) + "F"), 0) << screen;
-            // The screen's board with its gold frame, the back button's red.
+            // The screen's board with its gold frame; the back button's red,
+            // or on the system screen (whose back button is the bar's own top
+            // slot) the teal refresh button below it.
             EXPECT_GT(Count(20, 12, 840, 560, Navy), 100000) << screen;
-            EXPECT_GT(Count(860, 20, 956, 80, [](const Rgb& c) { return c.r > c.g + 60; }), 1000) << screen;
+            if (std::string(screen) == "SysInfo")
+                EXPECT_GT(Count(860, 75, 956, 135, [](const Rgb& c) { return c.g > c.r + 60 && c.b > c.r + 40; }), 1000);
+            else
+                EXPECT_GT(Count(860, 20, 956, 80, [](const Rgb& c) { return c.r > c.g + 60; }), 1000) << screen;
         });
         InChild([&] {
-            // Back: the column's top button.
-            ASSERT_NO_FATAL_FAILURE(Run(40, Tap(30, 908, 50)));
+            // Back: the column's top button, once the screen takes touches
+            // (half a second after it starts).
+            ASSERT_NO_FATAL_FAILURE(Run(60, Tap(45, 908, 50)));
             const int opened = FirstFrameWith(std::string(screen) + "F");
             EXPECT_GT(opened, 0) << screen;
             EXPECT_GT(FirstFrameWith("StableHorseBody"), opened) << screen;
@@ -463,12 +469,16 @@ TEST_F(GameScreenTest, TheTournamentScreenListsStagesAndGoesBack)
         ASSERT_NO_FATAL_FAILURE(Run(14, "", "winhorse"));
         EXPECT_GT(FirstFrameWith("WinHorseF"), 0);
         EXPECT_GT(Count(40, 110, 790, 200, Navy), 20000);
+        // The rows' green ENTER buttons.
+        EXPECT_GT(Count(740, 100, 830, 180, [](const Rgb& c) { return c.g > c.r + 40 && c.g > c.b + 20; }), 1000);
     });
     InChild([&] {
         // The second tournament's ENTER: its stages; then back to the
         // list, and back again to the user information scene, which this
-        // data folder does not have: an error box, the screen usable.
-        ASSERT_NO_FATAL_FAILURE(Run(30, Tap(6, 720, 180) + Tap(14, 908, 50) + Tap(20, 908, 50), "winhorse-back"));
+        // data folder does not have: an error box, the screen usable. Each
+        // tap waits out the half second in which the screen takes no touch.
+        ASSERT_NO_FATAL_FAILURE(
+            Run(130, Tap(40, 785, 161) + Tap(80, 908, 50) + Tap(120, 908, 50), "winhorse-back"));
         EXPECT_EQ(WinHorseF::gSelectWinHorse, 2);
         EXPECT_EQ(WinHorseF::gWinHorseScreen, 1);
         EXPECT_FALSE(MsgBoxF::gShowLoadingBar);
@@ -476,7 +486,7 @@ TEST_F(GameScreenTest, TheTournamentScreenListsStagesAndGoesBack)
         EXPECT_NE((*MsgBoxF::gMessage)[1].ToUTF8().find("UserInfo"), std::string::npos);
     });
     InChild([&] {
-        ASSERT_NO_FATAL_FAILURE(Run(12, Tap(6, 720, 180), "winhorse-stages"));
+        ASSERT_NO_FATAL_FAILURE(Run(50, Tap(40, 785, 161), "winhorse-stages"));
         EXPECT_EQ(WinHorseF::gWinHorseScreen, 2);
         EXPECT_EQ(WinHorseF::getWinHorseStatus(2), 3);
     });

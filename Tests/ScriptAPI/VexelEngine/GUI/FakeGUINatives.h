@@ -55,7 +55,7 @@ struct FakeDraw
     std::string text;
     int32_t controlID = 0;
     VexelEngine::Rect sourceRect;
-    VexelEngine::Color32 color;
+    VexelEngine::Color32 color;  // a texture's tint, a label's GUI colour
     void* style = nullptr;
 };
 
