@@ -195,7 +195,8 @@ protected:
         {"HL_R_btn", {87, 41}},          {"HL_L_btn", {86, 41}},         {"HL_select_UP_btn", {75, 41}},
         {"HL_select_DOWN_btn", {74, 41}}, {"HL_board_light", {340, 36}},  {"HL_left_btn", {80, 36}},
         {"HL_right_btn", {81, 36}},      {"flag_23", {80, 54}},          {"flag_22", {81, 54}},
-        {"flag_24", {82, 54}},           {"LO_flag_arrow_L", {28, 106}}, {"LO_flag_arrow_R", {29, 106}}};
+        {"flag_24", {82, 54}},           {"HI_number_tag1", {28, 21}},   {"HI_number_tag2", {28, 22}},
+        {"HI_number_tag3", {28, 23}},    {"HI_btn_selecting_light", {122, 80}},           {"LO_flag_arrow_L", {28, 106}}, {"LO_flag_arrow_R", {29, 106}}};
     std::map<std::string, std::string> prefs;
     int commits = 0;
     int32_t multiTouch = -1;
@@ -540,6 +541,67 @@ TEST_F(StableScreenTest, ChoosingTheCurrentHorseAgainChangesNothing)
     HorseInfoF::ChangeCurHORNo(3);
     EXPECT_TRUE(HorseInfoF::gHorseAnimationStop);
     EXPECT_EQ(HorseInfoF::gCurHORNo, 3);
+}
+
+// --- Main view ---------------------------------------------------------------
+
+TEST_F(StableScreenTest, TheMainViewCoversTheActionColumnAndMarksWhatIsNew)
+{
+    // An empty stable: the five covers, no gear badge; the reward and
+    // new-events badges still show.
+    Stable(0, 0);
+    HorseInfoF::gUserRegInfoCoin = 20;
+    PubF::gNewEventUpdateDate = "2026/12/01";
+    Repaint([&] { stable->Draw_Main(); });
+    EXPECT_EQ(DrawsAt(741, 16, 20, 10) + DrawsAt(741, 109, 20, 10) + DrawsAt(741, 202, 20, 10) +
+                  DrawsAt(741, 294, 20, 10) + DrawsAt(741, 480, 20, 10),
+              5);
+    EXPECT_EQ(DrawsAt(858, 8, 28, 21), 1);
+    EXPECT_EQ(DrawsAt(858, 206, 28, 21), 1);
+    EXPECT_EQ(DrawsAt(728, 281, 28, 23), 0);
+    // A horse ready to race with three gear items to raise: no covers, the
+    // light on the race button and badge 3 on the gear button.
+    guitest::GUIState().draws.clear();
+    Stable(1, 1);
+    HorseInfoF::gUserRegFBCoin = 20;
+    HorseInfoF::gTrainerStatus = 0;
+    PubF::gEventUpdateDate = PubF::gNewEventUpdateDate;
+    (*HorseInfoF::gHORItemALevel)[1] = 2;
+    (*HorseInfoF::gHORItemBLevel)[1] = 2;
+    (*HorseInfoF::gHORItemCLevel)[1] = 1;
+    RunV::gTimeElapsed = 100;
+    Repaint([&] { stable->Draw_Main(); });
+    EXPECT_EQ(DrawsAt(741, 16, 20, 10), 0);
+    EXPECT_EQ(DrawsAt(728, 281, 28, 23), 1);
+    EXPECT_EQ(DrawsAt(734, 9, 122, 80), 1);
+    EXPECT_EQ(DrawsAt(858, 8, 28, 22), 1);  // both rewards still offered
+    EXPECT_EQ(DrawsAt(858, 206, 28, 21), 0);
+    // In training: covered, no lights, the gear badge stays.
+    guitest::GUIState().draws.clear();
+    (*HorseInfoF::gHORCurTrain)[1] = 8;
+    Repaint([&] { stable->Draw_Main(); });
+    EXPECT_EQ(DrawsAt(741, 16, 20, 10), 1);
+    EXPECT_EQ(DrawsAt(734, 9, 122, 80) + DrawsAt(734, 287, 122, 80), 0);
+    EXPECT_EQ(DrawsAt(728, 281, 28, 23), 1);
+}
+
+TEST_F(StableScreenTest, TheQuestionsPageOpensOnlyAsAWebAddress)
+{
+    PubF::gStopIOSZera = 0;
+    kit::OpenedURLs().clear();
+    PubF::gInfoLink = "file:///etc/";
+    Release(stable->ButQuestion);
+    EXPECT_TRUE(kit::OpenedURLs().empty());
+    Input(Vector2(-100, -100), false, false);
+    PubF::gInfoLink = "https://info.example/";
+    Release(stable->ButQuestion);
+    EXPECT_EQ(kit::OpenedURLs(), (std::vector<std::string>{"https://info.example/?mod=faq"}));
+    // Off while the page is not offered.
+    Input(Vector2(-100, -100), false, false);
+    PubF::gStopIOSZera = 1;
+    Release(stable->ButQuestion);
+    EXPECT_EQ(kit::OpenedURLs().size(), 1u);
+    PubF::gInfoLink = "";
 }
 
 // --- Region picker ------------------------------------------------------------
