@@ -219,15 +219,8 @@ void HorseInfoF::OnGUI()
     Draw_Credits();
     Draw_Button();
     Draw_ButtonShrink();
-    if (DataProcF::gShowConnectBar)
-        DataProcF::Draw_ConnectBar();
-    else if (MsgBoxF::gShowLoadingBar)
-        MsgBoxF::Draw_LoadingBar();
-    else if (MsgBoxF::gMessageMode > 0)
-    {
-        MsgBoxF::Draw_MsgBox();
+    if (ScreenKit::DrawSharedLayer())
         AnswerQuestion();
-    }
     AdmobF::Draw_Banner();
     VexelEngine::GUI::set_color(PubF::gDefaultColor);
     DisplaySystemInfo();

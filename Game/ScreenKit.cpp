@@ -101,14 +101,23 @@ bool BeginGUI()
     return !busy && MsgBoxF::gMessageMode == 0;
 }
 
-void EndGUI()
+bool DrawSharedLayer()
 {
     if (DataProcF::gShowConnectBar)
         DataProcF::Draw_ConnectBar();
     else if (MsgBoxF::gShowLoadingBar)
         MsgBoxF::Draw_LoadingBar();
     else if (MsgBoxF::gMessageMode > 0)
+    {
         MsgBoxF::Draw_MsgBox();
+        return true;
+    }
+    return false;
+}
+
+void EndGUI()
+{
+    DrawSharedLayer();
     AdmobF::Draw_Banner();
     if (RunV::gTimeElapsed > 0)
         RunV::gTimeElapsed = 0;

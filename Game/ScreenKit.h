@@ -36,6 +36,9 @@ void AdvanceClock();
 // loading bar is shown) and says whether the screen's own input may run
 // (no connect bar, loading bar or message box).
 bool BeginGUI();
+// The one shared layer a pass draws: the connect bar, else the loading
+// bar, else the message box; true when it was the message box.
+bool DrawSharedLayer();
 // OnGUI, last: the overlays, then the frame's milliseconds are consumed.
 void EndGUI();
 // The pointer of this GUI event while it is held, else (-100, -100) with
