@@ -887,6 +887,110 @@ TEST_F(StableScreenTest, ARestingFingerShowsTheHintTagAfterOneAndAHalfSeconds)
     EXPECT_FLOAT_EQ(stable->lPopMenuMouseOverInterval, 0);
 }
 
+TEST_F(StableScreenTest, ATagNearTheFootStaysAboveTheLogoBarOnAnyScreen)
+{
+    sizes["HI_tag"] = {150, 40};
+    Screen(2048, 1536);
+    stable->Init_Button();
+    stable->LoadPrivateTexture();
+    const auto tagTop = [&](int32_t y) {
+        guitest::GUIState().draws.clear();
+        stable->lPopMenuMouseOverInterval = 1500;
+        Repaint([&] { stable->DrawTagMouseOver(int32_t(stable->ButRetire.m_XMin), y, "Retire"); });
+        for (const guitest::FakeDraw& draw : Draws("texture"))
+            if (std::fabs(draw.position.m_Width - PubF::AWidth(150)) < 0.01f)
+                return draw.position.m_YMin;
+        return -1.0f;
+    };
+    // The retire button of a large screen keeps its tag beside it; a top
+    // below the layout's lowest (592, scaled) is drawn at that lowest.
+    EXPECT_NEAR(tagTop(int32_t(stable->ButRetire.m_YMin)), 1144 + 16 * 2.4f, 0.01f);
+    EXPECT_NEAR(tagTop(1500), (592 + 16) * 2.4f, 0.01f);
+    Screen(960, 640);
+    EXPECT_NEAR(tagTop(600), 592 + 16, 0.01f);
+}
+
+TEST_F(StableScreenTest, TheDetailTabsSwitchOnThePressOnce)
+{
+    Stable(1, 1);
+    HorseInfoF::gHorseInfoSubScreen = 1;
+    HorseInfoF::gHorseDetailScreen = 2;
+    Press(stable->ButHorseDetailPage1);
+    EXPECT_EQ(HorseInfoF::gHorseDetailScreen, 1);
+    Press(stable->ButHorseDetailPage1);
+    EXPECT_EQ(HorseInfoF::gHorseDetailScreen, 1);
+    Press(stable->ButHorseDetailPage2);
+    EXPECT_EQ(HorseInfoF::gHorseDetailScreen, 2);
+}
+
+TEST_F(StableScreenTest, TheRecordPagesButtonsPageTheCupListAndSwitchSubPages)
+{
+    Stable(1, 1);
+    HorseInfoF::gHorseInfoSubScreen = 1;
+    HorseInfoF::gHorseDetailScreen = 2;
+    HorseInfoF::gListStartNo = 5;
+    Release(stable->ButHorseCupWinLeft);
+    EXPECT_EQ(HorseInfoF::gListStartNo, 1);
+    HorseInfoF::gHorseCupWinCount = 10;
+    Input(Vector2(-100, -100), false, false);
+    Release(stable->ButHorseCupWinRight);
+    EXPECT_EQ(HorseInfoF::gListStartNo, 10);
+    Input(Vector2(-100, -100), false, false);
+    Release(stable->ButHorseClassG2);
+    EXPECT_EQ(HorseInfoF::gHorseDetailClass, 3);
+    // To the championship sub-page and back, each with the hold-off.
+    HorseInfoF::gHorseChamp = 9;
+    HorseInfoF::gHorseDetailChamp = 0;
+    stable->lPressHold = 0;
+    Input(Vector2(-100, -100), false, false);
+    Release(stable->ButInfo2toInfo3);
+    EXPECT_EQ(HorseInfoF::gHorseDetailChamp, 1);
+    EXPECT_FLOAT_EQ(stable->lPressHold, 500);
+    Input(Vector2(-100, -100), false, false);
+    Release(stable->ButInfo3AI);
+    EXPECT_TRUE(stable->lHorseChampAI);
+    Input(Vector2(-100, -100), false, false);
+    Release(stable->ButInfo3toInfo2);
+    EXPECT_EQ(HorseInfoF::gHorseDetailChamp, 0);
+    // A busy horse's record page takes no release.
+    (*HorseInfoF::gHORCurTrain)[1] = 7;
+    Input(Vector2(-100, -100), false, false);
+    Release(stable->ButHorseClassInt);
+    EXPECT_EQ(HorseInfoF::gHorseDetailClass, 3);
+}
+
+TEST_F(StableScreenTest, TheTrainingWindowsListButtonsSwitchTheList)
+{
+    Stable(1, 1);
+    HorseInfoF::gHorseTrainScreen = 1;
+    Release(stable->ButTrainTrain);
+    EXPECT_EQ(stable->lTrainMode, 2);
+    Input(Vector2(-100, -100), false, false);
+    Release(stable->ButTrainFood);
+    EXPECT_EQ(stable->lTrainMode, 1);
+}
+
+TEST_F(StableScreenTest, ThePickersArrowsArmOnlyWhereTheyLead)
+{
+    HorseInfoF::gUserLOCID = 0;
+    stable->lStartFlagNo = 0;
+    Press(stable->ButFlagLeft);
+    Press(stable->ButSetup);  // the main screen's rules do not run
+    EXPECT_FLOAT_EQ(stable->lSHKFlagLeft, 0);
+    EXPECT_FLOAT_EQ(stable->lSHKSetup, 0);
+    stable->lStartFlagNo = 23;
+    Press(stable->ButFlagRight);
+    EXPECT_FLOAT_EQ(stable->lSHKFlagRight, 0);
+    Press(stable->ButFlagLeft);
+    Press(stable->ButFlagConfirm);
+    EXPECT_FLOAT_EQ(stable->lSHKFlagLeft, 100);
+    EXPECT_FLOAT_EQ(stable->lSHKFlagConfirm, 100);
+    // With the refresh button shown the main screen takes the touches.
+    HorseInfoF::gRefreshButton = true;
+    Press(stable->ButSetup);
+    EXPECT_FLOAT_EQ(stable->lSHKSetup, 100);
+}
+
 TEST_F(StableScreenTest, RenamingEditsTheNameWithoutItsLanguageDigit)
 {
     Stable(1, 1);
@@ -917,6 +1021,21 @@ TEST_F(StableScreenTest, InputWaitsForHalfASecondOfGUITimeCountedOncePerFrame)
     Frame(Inside(stable->ButSetup), 20, false, true);
     EXPECT_TRUE(MsgBoxF::gShowLoadingBar);
     EXPECT_EQ(MsgBoxF::gLoadingScene.ToUTF8(), "Setting");
+}
+
+TEST_F(StableScreenTest, TheHoldOffPausesWhileAModalLayerIsUp)
+{
+    stable->lPressHold = 500;
+    MsgBoxF::gMessageMode = 1;
+    Frame(Vector2(-100, -100), 100, false, false);
+    EXPECT_FLOAT_EQ(stable->lPressHold, 500);
+    MsgBoxF::gMessageMode = 0;
+    stable->lShowKeyboard = true;
+    Frame(Vector2(-100, -100), 100, false, false);
+    EXPECT_FLOAT_EQ(stable->lPressHold, 500);
+    stable->lShowKeyboard = false;
+    Frame(Vector2(-100, -100), 100, false, false);
+    EXPECT_FLOAT_EQ(stable->lPressHold, 400);
 }
 
 TEST_F(StableScreenTest, AFrameTimeThatIsNoNumberStopsNoCountdown)
