@@ -1122,6 +1122,24 @@ TEST_F(StableScreenTest, ALaterEntryLoadsItsOwnPicturesButNotTheSharedBars)
     EXPECT_TRUE(stable->TexHL_board != nullptr);
 }
 
+TEST_F(StableScreenTest, TheRunnersClothsFollowTheNumberOfRunnersTheSceneMade)
+{
+    for (const int32_t runners : {2, 4})
+    {
+        loads.clear();
+        stable->TexHorseClothNo = vx::New<vx::Array<vx::Ref<VexelEngine::Texture2D>>>(runners);
+        stable->LoadPrivateTexture();
+        std::vector<std::string> cloths;
+        for (const std::string& name : loads)
+            if (name.rfind("Cloth_No", 0) == 0)
+                cloths.push_back(name);
+        std::vector<std::string> expected;
+        for (int32_t i = 1; i <= runners; ++i)
+            expected.push_back("Cloth_No" + std::to_string(i));
+        EXPECT_EQ(cloths, expected);
+    }
+}
+
 TEST_F(StableScreenTest, EveryEntrySetsTheTrainingRunsBackToTheirStart)
 {
     LogoScrF::gHorseInfoFirstLoad = false;
