@@ -94,4 +94,7 @@ VX_REGISTER_CLASS(HorseInfoF, "", "Assembly-CSharp.dll")
     VX_METHOD(ScheduleNotification);
     VX_METHOD(getLocationLang);
     VX_METHOD(ChangeLang);
+#define VX_STABLE_SCREEN_REGISTER_METHOD(name) VX_METHOD(name);
+    VX_STABLE_SCREEN_METHODS(VX_STABLE_SCREEN_REGISTER_METHOD)
+#undef VX_STABLE_SCREEN_REGISTER_METHOD
 }

@@ -19,6 +19,15 @@
 //   HorseInfoFChamp.cpp     the career totals text and championships
 //   HorseInfoFRecover.cpp   records that do not read back whole or lost their
 //                           key: the check, setting aside, the search
+//
+// The stable screen (the behaviour of the scene "HorseInfo"):
+//   HorseInfoFScreen.cpp         start-up, the frame, the answered questions
+//   HorseInfoFScreenTextures.cpp the screen's pictures
+//   HorseInfoFScreenButtons.cpp  the button layout, the lights, the press pass
+//   HorseInfoFScreenRelease.cpp  the release pass: what each button does
+//   HorseInfoFScreenMain.cpp     the main view's covers, lights, badges, tags
+//   HorseInfoFScreenList.cpp     the horse list panel and the stable's order
+//   HorseInfoFScreenFlags.cpp    the region picker
 #pragma once
 
 #include <cstdint>
@@ -29,6 +38,10 @@
 #include "Game/DateTime.h"
 #include "Platform/ScriptRuntime/ScriptArray.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptAPI/VexelEngine/Behaviour.h"
+#include "ScriptAPI/VexelEngine/GameObject.h"
+#include "ScriptAPI/VexelEngine/Rect.h"
+#include "ScriptAPI/VexelEngine/Texture.h"
 #include "ScriptAPI/VexelEngine/Vector.h"
 
 // The stored horse record, one line of 80 fields in this order:
@@ -126,9 +139,78 @@
     SCALAR(vx::Ref<vx::ScriptObject>, TexPU_list_bar, nullptr) SCALAR(vx::Ref<vx::ScriptObject>, TexPU_list_bar2, nullptr) \
     SCALAR(vx::Ref<vx::ScriptObject>, TexPU_logo_bar, nullptr)
 
-class HorseInfoF : public vx::ScriptObject
+// The stable screen's own pictures, each in the field Tex + its resource
+// name, in the order the screen loads them: LOADED(name) in the first run,
+// FLAGS(name) after the coat pictures.
+#define VX_STABLE_SCREEN_PICTURES(LOADED, FLAGS) \
+    LOADED(HI_bg02) LOADED(SI_btn_QUESTION) LOADED(HI_btn_dark02) LOADED(HI_btn_dark03) LOADED(HI_btn_dark04) \
+    LOADED(HI_btn_dark05) LOADED(HI_btn_dark06) LOADED(HI_btn_selecting_light) LOADED(HI_btn_NOTICE_frame_light) \
+    LOADED(HI_tag) LOADED(HI_tag_arrow) LOADED(HI_bottom_button_light) LOADED(HI_button_light) \
+    LOADED(HI_button_name_light) LOADED(HI_diamond_refresh_bth) LOADED(HI_diamond_refresh_bth_light) \
+    LOADED(HI_diamond_refresh_frame) LOADED(HL_open_board_light) LOADED(HL_left_btn_light) \
+    LOADED(HL_right_btn_light) LOADED(HL_L_btn_light) LOADED(HL_R_btn_light) LOADED(HL_select_UP_btn_light) \
+    LOADED(HL_select_DOWN_btn_light) LOADED(HL_board) LOADED(HL_board_light) LOADED(HL_horse_box) \
+    LOADED(HL_horse_box_arrow) LOADED(HL_horse_box_arrow2) LOADED(HL_L_btn) LOADED(HL_R_btn) LOADED(HL_left_btn) \
+    LOADED(HL_right_btn) LOADED(HL_select_UP_btn) LOADED(HL_select_DOWN_btn) LOADED(TR_icon_food1) \
+    LOADED(TR_icon_food2) LOADED(TR_icon_food3) LOADED(TR_icon_food4) LOADED(TR_icon_food5) LOADED(TR_icon_food6) \
+    LOADED(TR_icon_food7) LOADED(TR_icon_food8) LOADED(TR_icon_train1) LOADED(TR_icon_train2) \
+    LOADED(TR_icon_train3) LOADED(TR_icon_train4) LOADED(TR_icon_train5) LOADED(TR_icon_train6) \
+    LOADED(TR_icon_food1_dark) LOADED(TR_icon_food2_dark) LOADED(TR_icon_food3_dark) LOADED(TR_icon_food4_dark) \
+    LOADED(TR_icon_food5_dark) LOADED(TR_icon_food6_dark) LOADED(TR_icon_food7_dark) LOADED(TR_icon_food8_dark) \
+    LOADED(TR_icon_train1_dark) LOADED(TR_icon_train2_dark) LOADED(TR_icon_train3_dark) \
+    LOADED(TR_icon_train4_dark) LOADED(TR_icon_train5_dark) LOADED(TR_icon_train6_dark) LOADED(HI_info1_bg) \
+    LOADED(HI_info1_bar1) LOADED(HI_info1_bar2) LOADED(HI_info1_bar3_5) LOADED(HI_info1_bar4) \
+    LOADED(HI_info1_style_sign) LOADED(HI_info1_style_sign_half) LOADED(HI_info2_bg) LOADED(HI_info2_left_btn) \
+    LOADED(HI_info2_right_btn) LOADED(HI_info2_NOT_GI) LOADED(HI_info2_NOT_GII) LOADED(HI_info2_NOT_GIII) \
+    LOADED(HI_info2_NOT_INT) LOADED(HI_info3_bg) LOADED(HI_info3_btn) LOADED(HI_info3_NOT_AI) \
+    LOADED(HI_info3_NOT_self) LOADED(HI_page2_btn_light) LOADED(HI_info_star) LOADED(HI_button_name) \
+    LOADED(TR_train_bg_P1) LOADED(TR_train_bg_P2) LOADED(TR_arrow_up) LOADED(TR_arrow_down) LOADED(TR_train_bar) \
+    LOADED(TR_train_bar2) LOADED(TR_train_bar3) LOADED(TR_train_food3) LOADED(TR_train_food4) \
+    LOADED(TR_train_food5) LOADED(TR_train_food6) LOADED(TR_train_food7) LOADED(TR_train_food8) \
+    LOADED(TR_eating_bar) LOADED(TR_eating_bar_bg) LOADED(EQ_item_bg) LOADED(HI_icon_hand) LOADED(HI_icon_love) \
+    LOADED(TR_train_button_light) LOADED(EQ_train_button_light) \
+    FLAGS(LO_flag_arrow_L) FLAGS(LO_flag_arrow_L_light) FLAGS(LO_flag_arrow_R) FLAGS(LO_flag_arrow_R_light) \
+    FLAGS(LO_flag_box) FLAGS(LO_flag_confirm_btn) FLAGS(LO_flag_confirm_btn_light) FLAGS(LO_flag_frame) \
+    FLAGS(LO_flag_selected_light) FLAGS(HI_info2_btn_info3) FLAGS(HI_info3_btn_info2) FLAGS(ingame_ad)
+
+// The stable screen's buttons, each a rectangle in the field of its name,
+// with its layout rectangle (left, top, width, height) of the 960 by 640
+// screen. The list rows and the window items are arrays of their own.
+#define VX_STABLE_SCREEN_BUTTONS(X) \
+    X(ButUserRecord, 866, 13, 90, 54) X(ButSetup, 866, 145, 90, 54) X(ButInfo, 866, 211, 90, 54) \
+    X(ButQuestion, 866, 277, 90, 54) X(ButRefresh, 866, 430, 90, 58) X(ButRace, 738, 13, 112, 70) \
+    X(ButHorseDetail, 738, 106, 112, 70) X(ButTrain, 738, 199, 112, 70) X(ButEquip, 738, 291, 112, 70) \
+    X(ButPurchase, 738, 384, 112, 70) X(ButRetire, 738, 477, 112, 70) X(ButHorsePrev, 376, 0, 100, 42) \
+    X(ButHorseList, 483, 0, 118, 42) X(ButHorseNext, 607, 0, 100, 42) X(ButHorsePageUp, 373, 465, 87, 42) \
+    X(ButHorseMoveUp, 465, 465, 75, 42) X(ButHorseMoveDown, 543, 465, 75, 42) \
+    X(ButHorsePageDown, 626, 465, 87, 42) X(ButChangeName, 260, 15, 40, 38) \
+    X(ButHorseDetailPage1, 122, 494, 86, 37) X(ButHorseDetailPage2, 210, 494, 86, 37) \
+    X(ButHorseClassInt, 4, 89, 76, 50) X(ButHorseClassG1, 80, 89, 70, 50) X(ButHorseClassG2, 155, 89, 70, 50) \
+    X(ButHorseClassG3, 230, 89, 70, 50) X(ButHorseCupWinLeft, 10, 442, 57, 30) \
+    X(ButHorseCupWinRight, 72, 442, 47, 30) X(ButInfo3Jockey, 5, 61, 145, 68) X(ButInfo3AI, 155, 61, 145, 68) \
+    X(ButInfo3toInfo2, 215, 460, 83, 30) X(ButInfo2toInfo3, 215, 460, 83, 30) X(ButTrainFood, 0, 57, 146, 58) \
+    X(ButTrainTrain, 155, 57, 180, 58) X(ButTouchArea, 306, 133, 344, 400) X(ButTouchHead, 312, 175, 76, 114) \
+    X(ButTouchRBody, 528, 313, 116, 115) X(ButTouchLBody, 293, 334, 108, 118) X(ButTouchRLeg, 500, 451, 36, 77) \
+    X(ButTouchLLeg, 406, 451, 41, 75) X(ButFlagLeft, 208, 230, 28, 106) X(ButFlagRight, 618, 230, 28, 106) \
+    X(ButFlagConfirm, 380, 364, 98, 58) X(ButAdvClose, 558, 128, 54, 48) X(ButAdvDownload, 134, 370, 119, 81)
+
+// The press lights of single buttons (milliseconds left).
+#define VX_STABLE_SCREEN_LIGHTS(X) \
+    X(lSHKUserRecord) X(lSHKSetup) X(lSHKInfo) X(lSHKButton4) X(lSHKRefresh) X(lSHKPurchase) X(lSHKHorseDetail) \
+    X(lSHKTrain) X(lSHKItem) X(lSHKRace) X(lSHKRetire) X(lSHKHorsePrev) X(lSHKHorseNext) X(lSHKHorseList) \
+    X(lSHKHorsePageUp) X(lSHKHorsePageDown) X(lSHKHorseMoveUp) X(lSHKHorseMoveDown) X(lSHKChangeName) \
+    X(lSHKFlagLeft) X(lSHKFlagRight) X(lSHKFlagConfirm)
+
+// The stable screen's methods that scripts and the engine call by name.
+#define VX_STABLE_SCREEN_METHODS(X) \
+    X(Start) X(Init) X(StartAdmobAdv) X(Main) X(DisplaySystemInfo) X(Update) X(OnGUI) X(LoadPublicTexture) \
+    X(LoadPrivateTexture) X(Init_Button) X(Draw_Button) X(Draw_ButtonShrink) X(MouseDown) X(MouseUp) \
+    X(Draw_Main) X(DrawTagMouseOver) X(Draw_Adv) X(Display_UserInfoBar) X(Draw_HorseList) \
+    X(HorseMoveUpDown) X(InitFlag) X(Draw_SelectFlag)
+
+class HorseInfoF : public VexelEngine::MonoBehaviour
 {
-    VX_SCRIPT_CLASS(HorseInfoF, vx::ScriptObject)
+    VX_SCRIPT_CLASS(HorseInfoF, VexelEngine::MonoBehaviour)
 
     // Array lengths: one element more than the slots, element 0 unused.
     static constexpr int32_t kRaceSlots = 61;
@@ -174,9 +256,7 @@ class HorseInfoF : public vx::ScriptObject
     static void MoveHorseSlot(int32_t from, int32_t to);
 
     // --- The stable's horse selection and retirement ---------------------
-    // Selects horse n. The trainer message, the cup list and the
-    // championship state of the new horse are the stable screen's and are
-    // worked out there.
+    // Selects horse n and works out the new horse's championship state.
     static void ChangeCurHORNo(int32_t n);
     static void CalHorseListStartNo();
     static void RetireHorse();
@@ -365,4 +445,118 @@ class HorseInfoF : public vx::ScriptObject
     static std::u16string HorseRecordLayout();
     static std::u16string UserRecordLayout();
     static std::u16string RaceRecordLayout(bool jockeySide);
+
+    // --- The stable screen (the behaviour of the scene "HorseInfo") -------
+    using Picture = vx::Ref<vx::ScriptObject>;
+    using Pictures = vx::Ref<vx::Array<vx::Ref<vx::ScriptObject>>>;
+    using Models = vx::Ref<vx::Array<vx::Ref<VexelEngine::GameObject>>>;
+    using Texts = vx::Ref<vx::Array<vx::String>>;
+    using Rects = vx::Ref<vx::Array<VexelEngine::Rect>>;
+    using Timers = vx::Ref<vx::Array<float>>;
+
+    // Start-up and the frame (HorseInfoFScreen.cpp).
+    void Start();
+    void Init();
+    void StartAdmobAdv();
+    void Main();
+    static void DisplaySystemInfo();
+    void Update();
+    void OnGUI();
+    // The answer to the question of the message box that has just closed.
+    void AnswerQuestion();
+    // The pictures (HorseInfoFScreenTextures.cpp).
+    static void LoadPublicTexture();
+    void LoadPrivateTexture();
+    // Buttons, lights and the press pass (HorseInfoFScreenButtons.cpp).
+    void Init_Button();
+    void Draw_Button();
+    void Draw_ButtonShrink();
+    bool MouseDown();
+    // The release pass (HorseInfoFScreenRelease.cpp).
+    void MouseUp();
+    // The main view (HorseInfoFScreenMain.cpp).
+    void Draw_Main();
+    void DrawTagMouseOver(int32_t x, int32_t y, const vx::String& lTag);
+    void Draw_Adv();
+    void Display_UserInfoBar();
+    // The horse list panel and the stable's order (HorseInfoFScreenList.cpp).
+    void Draw_HorseList();
+    static void HorseMoveUpDown(int32_t lUpDown);
+    // The region picker (HorseInfoFScreenFlags.cpp).
+    void InitFlag();
+    void Draw_SelectFlag();
+
+    // The first race of the cup-win list's page on the detail window.
+    static inline int32_t gListStartNo = 1;
+    // The promotion card's download address (configuration; none opens
+    // nothing).
+    static inline vx::String gAdvDownloadLink = "";
+
+    // The screen's instance state, rebuilt on every entry.
+    vx::String InputHorseName = "";
+    vx::String InputOldName = "";
+    float lPressHold = 500;
+    float lTouchInterval = 1000;
+    int32_t lTrainMode = 1;
+    int32_t lCurCam = 1;
+    bool lFirstLoadingFinish = false;
+    bool lHorseChampAI = false;
+    bool lPostFBMsg = false;
+    bool lSelectRetire = false;
+    bool lConfirmRace = false;
+    bool lSelectConfirmFlag = false;
+    bool lShowKeyboard = false;
+    vx::Ref<vx::ScriptObject> lKeyboard;
+    VexelEngine::Vector2 lPressPos = VexelEngine::Vector2(-100, -100);
+    bool isPress = false;
+    bool lButtonUp = false;
+    float lTrainMsgInterval = 0;
+    int32_t lTouchAction = 0;
+    int32_t lTouchHORNo = 0;
+    float lTouchActionInterval = 0;
+    float lPopMenuMouseOverInterval = 0;
+    bool lInitFlag = false;
+    int32_t lStartFlagNo = 0;
+
+#define VX_STABLE_SCREEN_DECLARE_BUTTON(name, left, top, width, height) VexelEngine::Rect name;
+    VX_STABLE_SCREEN_BUTTONS(VX_STABLE_SCREEN_DECLARE_BUTTON)
+    Rects ButHorseListNo = vx::New<vx::Array<VexelEngine::Rect>>(11);
+    Rects ButTrainItem = vx::New<vx::Array<VexelEngine::Rect>>(7);
+    Rects ButEquipItem = vx::New<vx::Array<VexelEngine::Rect>>(5);
+
+#define VX_STABLE_SCREEN_DECLARE_LIGHT(name) float name = 0;
+    VX_STABLE_SCREEN_LIGHTS(VX_STABLE_SCREEN_DECLARE_LIGHT)
+    Timers lSHKTrainItem = vx::New<vx::Array<float>>(8);
+    Timers lSHKEquipItem = vx::New<vx::Array<float>>(5);
+
+#define VX_STABLE_SCREEN_DECLARE_PICTURE(name) Picture Tex##name;
+    VX_STABLE_SCREEN_PICTURES(VX_STABLE_SCREEN_DECLARE_PICTURE, VX_STABLE_SCREEN_DECLARE_PICTURE)
+    Picture TexHorse_Shadow;
+    Picture Textrainer;
+    vx::Ref<VexelEngine::Texture2D> TexHorseCloth;
+    Pictures TexHI_number_tag = vx::New<vx::Array<Picture>>(5);
+    Pictures TexIR_HorseHair = vx::New<vx::Array<Picture>>(7);
+    Pictures TexIR_HPHorseBody = vx::New<vx::Array<Picture>>(13);
+    Pictures TexHorse = vx::New<vx::Array<Picture>>(0);
+    Pictures TexJockey = vx::New<vx::Array<Picture>>(0);
+    vx::Ref<vx::Array<vx::Ref<VexelEngine::Texture2D>>> TexHorseClothNo =
+        vx::New<vx::Array<vx::Ref<VexelEngine::Texture2D>>>(0);
+    vx::Ref<vx::Array<vx::Ref<VexelEngine::Texture2D>>> TexHorseBody =
+        vx::New<vx::Array<vx::Ref<VexelEngine::Texture2D>>>(13);
+    vx::Ref<vx::Array<vx::Ref<VexelEngine::Texture2D>>> TexHorseObj =
+        vx::New<vx::Array<vx::Ref<VexelEngine::Texture2D>>>(10);
+    vx::Ref<vx::Array<vx::Ref<VexelEngine::Texture2D>>> TexHorseHair =
+        vx::New<vx::Array<vx::Ref<VexelEngine::Texture2D>>>(7);
+    Pictures Texflag = vx::New<vx::Array<Picture>>(25);
+    Texts lFlagName = vx::New<vx::Array<vx::String>>(25);
+
+    Models lRunHorse = vx::New<vx::Array<vx::Ref<VexelEngine::GameObject>>>(0);
+    Models lRunHorseRenderer = vx::New<vx::Array<vx::Ref<VexelEngine::GameObject>>>(0);
+    Models lRunJockey = vx::New<vx::Array<vx::Ref<VexelEngine::GameObject>>>(0);
+    Models lRunJockeyRenderer1 = vx::New<vx::Array<vx::Ref<VexelEngine::GameObject>>>(0);
+    Models lRunShadow = vx::New<vx::Array<vx::Ref<VexelEngine::GameObject>>>(0);
+    Texts lRunHorseAction = vx::New<vx::Array<vx::String>>(12);
+    Texts lRunJockeyAction = vx::New<vx::Array<vx::String>>(18);
+    Texts lHorseAnimation = vx::New<vx::Array<vx::String>>(41);
+    Texts lHorseAction = vx::New<vx::Array<vx::String>>(21);
 };

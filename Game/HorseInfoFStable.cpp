@@ -9,6 +9,7 @@ void HorseInfoF::ChangeCurHORNo(int32_t n)
         return;
     gCurHORNo = n;
     gHorseAnimationStop = true;
+    gHorseChamp = CheckHorseChamp(gCurHORNo);
 }
 
 void HorseInfoF::CalHorseListStartNo()

@@ -6,6 +6,7 @@
 #include "Game/DataProcF.h"
 #include "Game/GameEngine.h"
 #include "Game/HorseInfoF.h"
+#include "Game/LogoScrF.h"
 #include "Game/MsgBoxF.h"
 #include "Game/PubF.h"
 #include "Game/RunV.h"
@@ -31,30 +32,9 @@ vx::Ref<vx::ScriptObject> Picture(const char* name)
     return load ? load(vx::String(name)) : nullptr;
 }
 
-void PrepareGame()
+void PrepareOverlays()
 {
-    // Pictures, skins and clips are loaded again at every screen's start:
-    // a player started again in this process has let the last run's
-    // objects go, and their instance ids may now name other objects.
-    PubF::PlatformSetup();
-    if (!gPrepared)
-    {
-        gPrepared = true;
-        HorseInfoF::getSetting();
-        if (PubF::gLang < 1 || PubF::gLang > 5)
-            PubF::gLang = 1;
-        // The texts and the name columns of the language.
-        HorseInfoF::ChangeLang();
-        ComHorseF::LoadAll();
-    }
-    SoundF::Prepare_PubSound();
-    const bool loadingBar = MsgBoxF::gShowLoadingBar;
-    MsgBoxF::Start();
-    MsgBoxF::gShowLoadingBar = loadingBar;
     MsgBoxF::LoadPeopleTexture();
-    HorseInfoF::TexPU_logo_bar = Picture("PU_logo_bar");
-    HorseInfoF::TexPU_list_bar = Picture("PU_list_bar");
-    HorseInfoF::TexPU_list_bar2 = Picture("PU_list_bar2");
     AdmobF::TexAD_strip = Picture("AD_banner_strip");
     DataProcF::TexTB_transfer = nullptr;
     DataProcF::TexTB_transfer_arrow = nullptr;
@@ -71,6 +51,34 @@ void PrepareGame()
             PubF::DrawSimpleTexture(image, x, y);
         };
     }
+}
+
+void PrepareGame()
+{
+    // Pictures, skins and clips are loaded again at every screen's start:
+    // a player started again in this process has let the last run's
+    // objects go, and their instance ids may now name other objects.
+    PubF::PlatformSetup();
+    // The stable's first start reads the settings, texts and tables; a
+    // screen reached before it does so in its place, once.
+    if (!gPrepared && LogoScrF::gHorseInfoFirstLoad)
+    {
+        gPrepared = true;
+        HorseInfoF::getSetting();
+        if (PubF::gLang < 1 || PubF::gLang > 5)
+            PubF::gLang = 1;
+        // The texts and the name columns of the language.
+        HorseInfoF::ChangeLang();
+        ComHorseF::LoadAll();
+    }
+    SoundF::Prepare_PubSound();
+    const bool loadingBar = MsgBoxF::gShowLoadingBar;
+    MsgBoxF::Start();
+    MsgBoxF::gShowLoadingBar = loadingBar;
+    HorseInfoF::TexPU_logo_bar = Picture("PU_logo_bar");
+    HorseInfoF::TexPU_list_bar = Picture("PU_list_bar");
+    HorseInfoF::TexPU_list_bar2 = Picture("PU_list_bar2");
+    PrepareOverlays();
 }
 
 void StartScreen(int32_t lNoofChannel)
@@ -102,19 +110,23 @@ bool BeginGUI()
     return !busy && MsgBoxF::gMessageMode == 0;
 }
 
-void DrawOverlay()
+bool DrawSharedLayer()
 {
     if (DataProcF::gShowConnectBar)
         DataProcF::Draw_ConnectBar();
     else if (MsgBoxF::gShowLoadingBar)
         MsgBoxF::Draw_LoadingBar();
     else if (MsgBoxF::gMessageMode > 0)
+    {
         MsgBoxF::Draw_MsgBox();
+        return true;
+    }
+    return false;
 }
 
 void EndGUI()
 {
-    DrawOverlay();
+    DrawSharedLayer();
     AdmobF::Draw_Banner();
     if (RunV::gTimeElapsed > 0)
         RunV::gTimeElapsed = 0;

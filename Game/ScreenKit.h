@@ -23,6 +23,9 @@ inline const VexelEngine::Color kGold(1, 0.85f, 0.3f, 1);
 // texts and computer tables once per process; skins, shared sounds and
 // pictures at every call.
 void PrepareGame();
+// The overlays every screen draws over itself: the message box's people,
+// the ad strip, the connect bar's painter.
+void PrepareOverlays();
 // A screen's start: PrepareGame, lNoofChannel sound channels on the
 // scene's "AudioChannel" object (when the scene has one), the loading bar
 // ended.
@@ -33,11 +36,11 @@ void AdvanceClock();
 // loading bar is shown) and says whether the screen's own input may run
 // (no connect bar, loading bar or message box).
 bool BeginGUI();
+// The one shared layer a pass draws: the connect bar, else the loading
+// bar, else the message box; true when it was the message box.
+bool DrawSharedLayer();
 // OnGUI, last: the overlays, then the frame's milliseconds are consumed.
 void EndGUI();
-// The one overlay of this GUI call: the connect bar, else the loading bar,
-// else the message box while one is open.
-void DrawOverlay();
 // The pointer of this GUI event while it is held, else (-100, -100) with
 // the press repeat reset.
 VexelEngine::Vector2 PressPosition();

@@ -85,7 +85,7 @@ void SysInfoF::OnGUI()
     Draw_Main();
     HorseInfoF::Draw_Credits();
     Draw_ButtonShrink();
-    ScreenKit::DrawOverlay();
+    ScreenKit::DrawSharedLayer();
     VexelEngine::GUI::set_color(PubF::gDefaultColor);
     if (lRefreshTime > 0)
     {

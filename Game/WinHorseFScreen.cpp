@@ -42,7 +42,7 @@ void WinHorseF::OnGUI()
     HorseInfoF::Draw_Credits();
     Draw_ButtonShrink();
     const bool box = !DataProcF::gShowConnectBar && !MsgBoxF::gShowLoadingBar && MsgBoxF::gMessageMode > 0;
-    ScreenKit::DrawOverlay();
+    ScreenKit::DrawSharedLayer();
     if (box)
     {
         // The closing of an error box answers no question.

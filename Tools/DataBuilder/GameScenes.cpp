@@ -27,10 +27,13 @@
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Math/Quaternion.h"
+#include "Runtime/Scripting/MonoBehaviour.h"
+#include "Runtime/Scripting/MonoScript.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Tools/DataBuilder/Canvas.h"
 #include "Tools/DataBuilder/DataFileBuilder.h"
+#include "Tools/DataBuilder/DataFolder.h"
 #include "Tools/DataBuilder/GUISkinAssets.h"
 #include "Tools/DataBuilder/GameClips.h"
 #include "Tools/DataBuilder/GameModels.h"
@@ -210,6 +213,23 @@ public:
         GameObject& go = CreateSceneNode(name, nullptr, pose);
         m_Roots.push_back(&go);
         return go;
+    }
+
+    // The holder of the scene's screen behaviour: the script asset, and the
+    // component that runs it on an object of the class's name. Binding the
+    // script needs a script manager for as long as the writer lives.
+    GameObject& ScreenBehaviour(const char* className)
+    {
+        auto& script = static_cast<MonoScript&>(Produce(MonoScript::kClassID));
+        script.SetName(className);
+        script.Init(std::string(), className, std::string(), kScriptAssemblyNames[1], false);
+        script.AwakeFromLoad(kDefaultAwakeFromLoad);
+        m_Assets.push_back(&script);
+        GameObject& holder = Root(className);
+        auto& behaviour = static_cast<MonoBehaviour&>(Produce(MonoBehaviour::kClassID));
+        holder.AddComponentInternal(&behaviour);
+        behaviour.SetScript(PPtr<MonoScript>(&script));
+        return holder;
     }
 
     GameObject& Node(const std::string& name, GameObject& parent, const SceneNodePose& pose = {})
@@ -1345,12 +1365,15 @@ void AddTrainingTrack(SceneWriter& w)
 
 std::string WriteStableSceneFile(const std::string& path)
 {
+    ScopedScriptManager scriptManager;
     SceneWriter w;
     w.Sky(ColorRGBAf(0.85f, 0.88f, 0.92f, 1), ColorRGBAf(0.3f, 0.55f, 0.9f, 1), ColorRGBAf(0.25f, 0.25f, 0.27f, 1), 200, 1200);
     // The stable view: the camera a few metres from the horse's left side.
     w.MainCamera("Main Camera", Vector3f(2104.908f, 1.14325f, 6.65399f), Euler(1.1f, 156.4f, 0), 22, 1500);
     w.Sun(Vector3f(45, -40, 0));
     w.Root("AudioChannel");
+    // The stable screen that runs the scene.
+    w.ScreenBehaviour("HorseInfoF");
     // The stable's own horse, turned to show the camera its left side.
     const Model stableHorse = StableHorseModel();
     GameObject& body = w.Root("StableHorseBody", {kStableHorse, Euler(0, 90, 0)});

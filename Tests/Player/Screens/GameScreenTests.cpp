@@ -23,6 +23,7 @@
 #include "Game/ComHorseF.h"
 #include "Game/DataProcF.h"
 #include "Game/HorseInfoF.h"
+#include "Game/LogoScrF.h"
 #include "Game/MainF.h"
 #include "Game/MsgBoxF.h"
 #include "Game/PubF.h"
@@ -50,7 +51,7 @@ namespace GameScreenScripts
 std::function<void(int frame)> gScenario;
 std::vector<std::string> gSeen;
 const char* const kMarkers[] = {"LogoScrF",  "RaceListF", "RaceCardF",       "SettingF",   "SysInfoF",
-                                "BuyHorseF", "WinHorseF", "StableHorseBody", "Horse_Model"};
+                                "BuyHorseF", "WinHorseF", "StableHorseBody", "Horse_Model", "HorseInfoF"};
 
 // Stays across scene changes and runs the scenario.
 class ScreenDriver : public VexelEngine::MonoBehaviour
@@ -257,6 +258,22 @@ TEST_F(GameScreenTest, TheLogoShowsThenTheStableFollows)
         // load is queued for the next frame's start).
         EXPECT_GT(stable, logo + 3);
         EXPECT_LE(stable, logo + 6);
+    });
+}
+
+TEST_F(GameScreenTest, TheStableSceneRunsItsScreen)
+{
+    gScenario = [](int frame) {
+        if (frame == 1)
+            Load("HorseInfo");
+    };
+    InChild([&] {
+        ASSERT_NO_FATAL_FAILURE(Run(6));
+        const int stable = FirstFrameWith("HorseInfoF");
+        ASSERT_GT(stable, 0);
+        EXPECT_GT(FirstFrameWith("StableHorseBody"), 0);
+        // The screen started: its first start-up in the process is done.
+        EXPECT_FALSE(LogoScrF::gHorseInfoFirstLoad);
     });
 }
 
