@@ -94,4 +94,9 @@ VX_REGISTER_CLASS(HorseInfoF, "", "Assembly-CSharp.dll")
     VX_METHOD(ScheduleNotification);
     VX_METHOD(getLocationLang);
     VX_METHOD(ChangeLang);
+    // The detail window's members (HorseInfoFDetail*.cpp).
+#define VX_HORSEINFOF_REGISTER_DETAIL_METHOD(name) VX_METHOD(name);
+#define VX_HORSEINFOF_REGISTER_DETAIL_FIELD(name) VX_FIELD(name);
+    VX_HORSEINFOF_DETAIL_METHODS(VX_HORSEINFOF_REGISTER_DETAIL_METHOD)
+    VX_HORSEINFOF_DETAIL_FIELDS(VX_HORSEINFOF_REGISTER_DETAIL_FIELD)
 }

@@ -19,6 +19,10 @@
 //   HorseInfoFChamp.cpp     the career totals text and championships
 //   HorseInfoFRecover.cpp   records that do not read back whole or lost their
 //                           key: the check, setting aside, the search
+//   HorseInfoFDetail.cpp        the horse detail window: slide, page choice,
+//                               name title and renaming
+//   HorseInfoFDetailRecord.cpp  the detail window's race-record pages
+//   HorseInfoFDetailInfo.cpp    the detail window's information page
 #pragma once
 
 #include <cstdint>
@@ -29,6 +33,7 @@
 #include "Game/DateTime.h"
 #include "Platform/ScriptRuntime/ScriptArray.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptAPI/VexelEngine/TouchScreenKeyboard.h"
 #include "ScriptAPI/VexelEngine/Vector.h"
 
 // The stored horse record, one line of 80 fields in this order:
@@ -150,6 +155,60 @@ class HorseInfoF : public vx::ScriptObject
 #define VX_HORSEINFOF_DECLARE_TEXTS(index, name) static inline vx::Ref<vx::Array<vx::String>> name;
     VX_HORSE_RECORD(VX_HORSEINFOF_DECLARE_NOTHING, VX_HORSEINFOF_DECLARE_NUMBERS, VX_HORSEINFOF_DECLARE_TEXTS,
                     VX_HORSEINFOF_DECLARE_TEXTS)
+
+    // --- Horse detail window (HorseInfoFDetail*.cpp) ----------------------
+    // The window slides in from the left over the stable view and shows the
+    // current horse on its information page or its race-record page, with
+    // the name title (or the rename input) and the rename button over both.
+    // The screen's GUI pass calls Draw_HorseInfo while gHorseInfoSubScreen
+    // is 1.
+    void Draw_HorseInfo();
+    // One step of a renaming while the keyboard is up, drawn on the name
+    // line of the panel whose left edge is lLeft.
+    void InputHorseProcess(int32_t lLeft);
+    // Whether a name of this length may be stored in the current language.
+    static bool CheckHorseName(const vx::String& lName);
+    // The page parts of Draw_HorseInfo, each drawn for the current horse at
+    // the window's present origin.
+    void Draw_HorseInfoRecord();
+    void Draw_HorseInfoChamp();
+    void Draw_HorseInfoPage1();
+    void Draw_HorseInfoAbilities();
+    void Draw_HorseInfoTitle();
+    // Window position dx (dy) at the window's present origin, truncated
+    // toward zero.
+    static int32_t DetailLeft(float dx);
+    static int32_t DetailTop(float dy);
+    // Whether gCurHORNo indexes the horse arrays (0, no horse, included).
+    static bool CurrentHorseInRange();
+
+    // The detail window's pictures (loaded with the screen's own pictures).
+    using DetailPicture = vx::Ref<vx::ScriptObject>;
+    DetailPicture TexHI_button_name;
+    DetailPicture TexHI_info1_bg, TexHI_info3_btn, TexHI_info1_bar1, TexHI_info1_bar2, TexHI_info1_bar3_5,
+        TexHI_info1_bar4, TexHI_info1_style_sign, TexHI_info1_style_sign_half, TexHI_info_star;
+    DetailPicture TexHI_info2_bg, TexHI_info3_btn_info2, TexHI_info2_left_btn, TexHI_info2_right_btn,
+        TexHI_info2_NOT_INT, TexHI_info2_NOT_GI, TexHI_info2_NOT_GII, TexHI_info2_NOT_GIII;
+    DetailPicture TexHI_info3_bg, TexHI_info2_btn_info3, TexHI_info3_NOT_AI, TexHI_info3_NOT_self;
+    // Renaming: the name as typed (without its language digit), the stored
+    // name when the keyboard opened, whether the keyboard is up, the
+    // keyboard.
+    vx::String InputHorseName = "";
+    vx::String InputOldName = "";
+    bool lShowKeyboard = false;
+    vx::Ref<VexelEngine::TouchScreenKeyboard> lKeyboard;
+    // The championship grid's version: false the player's rides, true the
+    // computer's; kept for every horse until the other tab is pressed.
+    bool lHorseChampAI = false;
+    // The fill ratio of the bar being drawn.
+    float lBarRatio = 0;
+    // The won-race list's first row shown: 1, 10, 19, ... (class-level).
+    static inline int32_t gListStartNo = 1;
+
+#define VX_HORSEINFOF_DETAIL_METHODS(METHOD)                                                                    \
+    METHOD(Draw_HorseInfo) METHOD(InputHorseProcess) METHOD(CheckHorseName)
+#define VX_HORSEINFOF_DETAIL_FIELDS(FIELD)                                                                      \
+    FIELD(InputHorseName) FIELD(InputOldName) FIELD(lShowKeyboard) FIELD(lHorseChampAI) FIELD(lBarRatio) FIELD(gListStartNo)
 
     // --- Record store and save keys --------------------------------------
     static void CheckNewSave();
