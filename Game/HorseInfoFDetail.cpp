@@ -114,7 +114,9 @@ void HorseInfoF::InputHorseProcess(int32_t lLeft)
     // A keyboard that is gone (or a horse slot that is not there) ends the
     // renaming as a cancel does: nothing was stored while typing.
     const bool owned = c >= 1 && CurrentHorseInRange();
-    if (owned && lKeyboard && lKeyboard->done())
+    // The engine's keyboard reports done on a cancel too (with wasCanceled):
+    // only a confirmed text is a new name.
+    if (owned && lKeyboard && lKeyboard->done() && !lKeyboard->wasCanceled())
     {
         if (CheckHorseName(InputHorseName))
         {
@@ -138,7 +140,7 @@ void HorseInfoF::InputHorseProcess(int32_t lLeft)
         lShowKeyboard = false;
         return;
     }
-    if (owned && lKeyboard && lKeyboard->active())
+    if (owned && lKeyboard && !lKeyboard->wasCanceled() && lKeyboard->active())
     {
         InputHorseName = lKeyboard->text();
         const vx::String preview = PubF::CStr(PubF::gLang) + InputHorseName;
