@@ -23,9 +23,14 @@
 //                               name title and renaming
 //   HorseInfoFDetailRecord.cpp  the detail window's race-record pages
 //   HorseInfoFDetailInfo.cpp    the detail window's information page
+//   HorseInfoFScene.cpp         the stable scene's models: set-up, coats, silks
+//   HorseInfoFSceneActions.cpp  the stable horse's actions
+//   HorseInfoFSceneCamera.cpp   the stable camera
+//   HorseInfoFScenery.cpp       the stable scenery's shared materials
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +38,8 @@
 #include "Game/DateTime.h"
 #include "Platform/ScriptRuntime/ScriptArray.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptAPI/VexelEngine/GameObject.h"
+#include "ScriptAPI/VexelEngine/Texture.h"
 #include "ScriptAPI/VexelEngine/TouchScreenKeyboard.h"
 #include "ScriptAPI/VexelEngine/Vector.h"
 
@@ -209,6 +216,79 @@ class HorseInfoF : public vx::ScriptObject
     METHOD(Draw_HorseInfo) METHOD(InputHorseProcess) METHOD(CheckHorseName)
 #define VX_HORSEINFOF_DETAIL_FIELDS(FIELD)                                                                      \
     FIELD(InputHorseName) FIELD(InputOldName) FIELD(lShowKeyboard) FIELD(lHorseChampAI) FIELD(lBarRatio) FIELD(gListStartNo)
+
+    // --- Stable 3D scene (HorseInfoFScene*.cpp, HorseInfoFScenery.cpp) ----
+    // The stable horse's clips and sounds as its actions play them: the
+    // engine's animation of lStable, or a stand-in a test puts in.
+    struct StableHorseClips
+    {
+        virtual ~StableHorseClips() = default;
+        virtual void CrossFade(const vx::String& clip, float fadeLength) = 0;
+        virtual bool IsPlaying(const vx::String& clip) = 0;
+        virtual void Stop() = 0;
+        // Horse sound 1 or 2 on sound channel 1.
+        virtual void HorseSound(int32_t sound) = 0;
+    };
+    StableHorseClips& StableClips();
+    std::shared_ptr<StableHorseClips> lStableClips;
+
+    void Prepare_TrainingHorse();
+    void Prepare_StableHorse();
+    void ChangeStableTexture();
+    void Prepare_HorseTexture(int32_t lNo, int32_t lHR, int32_t lHair);
+    void Prepare_JockeyTexture(int32_t lNo, int32_t lCapStyle, int32_t lCapColour0, int32_t lCapColour1,
+                               int32_t lCapColour2, int32_t lBodyStyle, int32_t lBodyColour0, int32_t lBodyColour1,
+                               int32_t lBodyColour2, int32_t lSleeveStyle, int32_t lSleeveColour0,
+                               int32_t lSleeveColour1, int32_t lSleeveColour2);
+    void Prepare_UserShirtTexture();
+    void ChangeHorseAction();
+    void SetCamera();
+    static void SharedMaterialSameName(vx::Ref<VexelEngine::GameObject> source, const vx::String& name,
+                                       vx::Ref<VexelEngine::GameObject> single);
+    static void Prepare_Building();
+    static void Prepare_Track();
+    static void Prepare_RestBG();
+    static void Prepare_Stable();
+
+    using SceneObject = vx::Ref<VexelEngine::GameObject>;
+    using SceneTexture = vx::Ref<VexelEngine::Texture2D>;
+    SceneObject lStable, lStableRenderer1, lStableRenderer2;
+    std::vector<SceneObject> lRunHorse, lRunHorseRenderer, lRunJockey, lRunJockeyRenderer1, lRunShadow;
+    vx::Ref<vx::Array<vx::String>> lRunHorseAction = vx::New<vx::Array<vx::String>>(12);
+    vx::Ref<vx::Array<vx::String>> lRunJockeyAction = vx::New<vx::Array<vx::String>>(18);
+    vx::Ref<vx::Array<vx::String>> lHorseAnimation = vx::New<vx::Array<vx::String>>(41);
+    vx::Ref<vx::Array<vx::String>> lHorseAction = vx::New<vx::Array<vx::String>>(21);
+    // The composed coats and silks of the training slots, the saddle-cloth
+    // number pictures by slot, and the silk work pictures.
+    std::vector<SceneTexture> TexHorse, TexJockey, TexHorseClothNo;
+    SceneTexture TexShirtBG, TexCap0, TexTempCap, TexBody0, TexTempBody, TexSleeve0, TexTempSleeve;
+    // The layer pictures (loaded with the screen's own pictures); element 0
+    // of a numbered set stays empty.
+    SceneTexture TexHorse_Shadow, Textrainer, TexHorseCloth;
+    std::vector<SceneTexture> TexHorseBody = std::vector<SceneTexture>(13);
+    std::vector<SceneTexture> TexHorseHair = std::vector<SceneTexture>(7);
+    std::vector<SceneTexture> TexHorseObj = std::vector<SceneTexture>(10);
+    std::vector<SceneTexture> TexIR_HPHorseBody = std::vector<SceneTexture>(13);
+    std::vector<SceneTexture> TexIR_HorseHair = std::vector<SceneTexture>(7);
+    // The camera's view (1 stable, 2 training run, 3 grazing) and the
+    // training run's anchor.
+    int32_t lCurCam = 1;
+    VexelEngine::Vector3 lRunHorseCamPos;
+    // The clips last started from the action and grazing queues, and the
+    // milliseconds before the next random idle action.
+    int32_t lLastActionNo = 0;
+    int32_t lLastActionNo2 = 0;
+    float lIdleInterval = 0;
+
+#define VX_HORSEINFOF_SCENE_METHODS(METHOD)                                                                     \
+    METHOD(Prepare_TrainingHorse) METHOD(Prepare_StableHorse) METHOD(ChangeStableTexture)                        \
+    METHOD(Prepare_HorseTexture) METHOD(Prepare_JockeyTexture) METHOD(Prepare_UserShirtTexture)                  \
+    METHOD(ChangeHorseAction) METHOD(SetCamera) METHOD(SharedMaterialSameName) METHOD(Prepare_Building)          \
+    METHOD(Prepare_Track) METHOD(Prepare_RestBG) METHOD(Prepare_Stable)
+#define VX_HORSEINFOF_SCENE_FIELDS(FIELD)                                                                       \
+    FIELD(lStable) FIELD(lStableRenderer1) FIELD(lStableRenderer2) FIELD(lRunHorseAction) FIELD(lRunJockeyAction) \
+    FIELD(lHorseAnimation) FIELD(lHorseAction) FIELD(lCurCam) FIELD(lLastActionNo) FIELD(lLastActionNo2)          \
+    FIELD(lIdleInterval)
 
     // --- Record store and save keys --------------------------------------
     static void CheckNewSave();
