@@ -14,18 +14,16 @@ namespace
 // Int(Rnd * n): one value of the game's random source.
 int32_t ActionDraw(int32_t n) { return int32_t(PubF::Int(vx::Variant(PubF::Rnd() * float(n)))); }
 
-// The next clip number of a queue (0 for an empty one), taken off it. Two
-// characters that do not spell a clip number give -1: nothing to start.
+// The next clip number of a queue (0 for an empty one, as for any text
+// that is not a number), taken off it. A number outside the clip table
+// gives -1: nothing to start.
 int32_t ActionNext(vx::String& queue)
 {
-    const vx::String head = PubF::Left(queue, 2);
+    const double value = PubF::Val(PubF::Left(queue, 2));
     queue = PubF::Mid(queue, 3, PubF::Len(queue));
-    double value = 0;
-    if (PubF::Len(head) == 0)
-        return 0;
-    if (!PubF::TryVal(head, value) || !(value >= 0 && value <= 40) || value != std::trunc(value))
+    if (!(value >= 0 && value <= 40))
         return -1;
-    return int32_t(value);
+    return int32_t(std::trunc(value));
 }
 
 vx::String& ActionQueue(const vx::Ref<vx::Array<vx::String>>& queues, int32_t c) { return (*queues)[c]; }
