@@ -334,6 +334,16 @@ TEST_P(StableSceneTest, SetUpNamesEverySlotWithMaterialInstancesOfItsOwn)
             }
             EXPECT_EQ(screen->TexHorse_Shadow.Get(), RendererOf(shadow)->get_material()->get_mainTexture().Get());
         }
+        // A second set-up in the same scene clones nothing again and keeps
+        // every slot's models and names.
+        const std::vector<HorseInfoF::SceneObject> horses = screen->lRunHorse;
+        screen->Prepare_StableHorse();
+        for (int i = 0; i < slots; ++i)
+        {
+            EXPECT_EQ(horses[size_t(i)].Get(), screen->lRunHorse[size_t(i)].Get()) << i;
+            EXPECT_TRUE(Find("Horse_Model" + std::to_string(i))) << i;
+        }
+        EXPECT_FALSE(Find("Horse_Model" + std::to_string(slots)));
         // The riders' suits never paint horse 0's coat.
         EXPECT_NE(screen->Textrainer.Get(), RendererOf(Find("Horse0"))->get_material()->get_mainTexture().Get());
         // Clip tables and silk pictures.

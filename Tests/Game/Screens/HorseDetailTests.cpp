@@ -438,6 +438,32 @@ TEST_F(HorseDetailTest, AnEmptyStableShowsTheLabelsAndMarkOnly)
     EXPECT_TRUE(TextNamed("Thunder"));
 }
 
+TEST_F(HorseDetailTest, ACurrentHorseOutsideTheArraysShowsNoValuesOnAnyPage)
+{
+    for (int32_t horse : {51, 1000, -1})
+    {
+        HorseInfoF::gCurHORNo = horse;
+        HorseInfoF::gHorseDetailScreen = 1;
+        Draw();
+        EXPECT_TRUE(TextAt(5, 59)) << horse;
+        EXPECT_FALSE(TextAt(208, 312)) << horse;
+        EXPECT_TRUE(kit::Groups().empty()) << horse;
+        EXPECT_TRUE(PictureNamed("button_name")) << horse;
+        HorseInfoF::gHorseDetailScreen = 2;
+        Draw();
+        const auto wins = TextAt(39, 61);
+        ASSERT_TRUE(wins) << horse;
+        EXPECT_EQ("0", wins->text);
+        HorseInfoF::gHorseChamp = 9;
+        HorseInfoF::gHorseDetailChamp = 1;
+        Draw();
+        const auto total = TextAt(11, 455);
+        ASSERT_TRUE(total) << horse;
+        EXPECT_EQ("0", total->text);
+        HorseInfoF::gHorseChamp = 0;
+    }
+}
+
 TEST_F(HorseDetailTest, OnlyAnExactCapitalFIsAMare)
 {
     for (const char* sex : {"F", "f", "M", "", "FF"})
