@@ -188,6 +188,9 @@ class HorseInfoF : public vx::ScriptObject
     static int32_t DetailTop(float dy);
     // Whether gCurHORNo indexes the horse arrays (0, no horse, included).
     static bool CurrentHorseInRange();
+    // Entry n of a per-horse array; 0 (the empty text) outside it.
+    static int32_t DetailNumber(const vx::Ref<vx::Array<int32_t>>& values, int32_t n);
+    static vx::String DetailText(const vx::Ref<vx::Array<vx::String>>& values, int32_t n);
 
     // The detail window's pictures (loaded with the screen's own pictures).
     using DetailPicture = vx::Ref<vx::ScriptObject>;

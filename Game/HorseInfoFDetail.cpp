@@ -13,13 +13,17 @@
 namespace
 {
 constexpr float kDetailOut = -344.0f;
+}  // namespace
 
-// The entry n of a per-horse array, 0 or the empty text outside it.
-int32_t DetailNumber(const vx::Ref<vx::Array<int32_t>>& values, int32_t n)
+int32_t HorseInfoF::DetailNumber(const vx::Ref<vx::Array<int32_t>>& values, int32_t n)
 {
     return values && n >= 0 && n < values->Length() ? (*values)[n] : 0;
 }
-}  // namespace
+
+vx::String HorseInfoF::DetailText(const vx::Ref<vx::Array<vx::String>>& values, int32_t n)
+{
+    return values && n >= 0 && n < values->Length() ? (*values)[n] : vx::String("");
+}
 
 int32_t HorseInfoF::DetailLeft(float dx)
 {

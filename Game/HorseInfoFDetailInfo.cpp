@@ -11,16 +11,6 @@
 
 namespace
 {
-int32_t InfoNumber(const vx::Ref<vx::Array<int32_t>>& values, int32_t n)
-{
-    return values && n >= 0 && n < values->Length() ? (*values)[n] : 0;
-}
-
-vx::String InfoText(const vx::Ref<vx::Array<vx::String>>& values, int32_t n)
-{
-    return values && n >= 0 && n < values->Length() ? (*values)[n] : vx::String("");
-}
-
 // Record values are 32-bit; the sums and differences here are taken in 64
 // bits so that a damaged value cannot wrap a bar to full.
 float InfoRatio(int64_t value, int64_t maximum) { return PubF::CalBarRatio(float(value), float(maximum)); }
@@ -55,12 +45,12 @@ void HorseInfoF::Draw_HorseInfoPage1()
     // labels only.
     if (gUserNoofHorse <= 0 || c < 1 || !CurrentHorseInRange())
         return;
-    PubF::DrawText(PubF::CStr(InfoNumber(gHORDistance, c)) + "M", DetailLeft(122), 240, 167, 26, TxtF::gFont_1_1_2,
+    PubF::DrawText(PubF::CStr(DetailNumber(gHORDistance, c)) + "M", DetailLeft(122), 240, 167, 26, TxtF::gFont_1_1_2,
                    Color::white(), PubF::gDefaultColor, 4);
-    PubF::DrawText(PubF::CStr(InfoNumber(gHORMinDistance, c)) + "M - " + PubF::CStr(InfoNumber(gHORMaxDistance, c)) +
+    PubF::DrawText(PubF::CStr(DetailNumber(gHORMinDistance, c)) + "M - " + PubF::CStr(DetailNumber(gHORMaxDistance, c)) +
                        "M",
                    DetailLeft(122), 276, 167, 26, TxtF::gFont_1_1_2, Color::white(), PubF::gDefaultColor, 4);
-    const vx::String& sex = InfoText(gHORSex, c) == vx::String("F") ? TxtF::TXT_SexF : TxtF::TXT_SexM;
+    const vx::String& sex = DetailText(gHORSex, c) == vx::String("F") ? TxtF::TXT_SexF : TxtF::TXT_SexM;
     PubF::DrawText(sex, DetailLeft(60), 312, 55, 26, TxtF::gFont_1_1, Color::white(), PubF::gDefaultColor, 4);
     Draw_HorseInfoAbilities();
 }
@@ -69,38 +59,38 @@ void HorseInfoF::Draw_HorseInfoAbilities()
 {
     using VexelEngine::Color;
     const int32_t c = gCurHORNo;
-    const int64_t weight = InfoNumber(gHORWeight, c);
+    const int64_t weight = DetailNumber(gHORWeight, c);
     Color weightColour = Color::white();
-    if (weight < int64_t(InfoNumber(gHORBWeight1, c)) - 20)
+    if (weight < int64_t(DetailNumber(gHORBWeight1, c)) - 20)
         weightColour = Color::green();
-    else if (weight > int64_t(InfoNumber(gHORBWeight2, c)) + 20)
+    else if (weight > int64_t(DetailNumber(gHORBWeight2, c)) + 20)
         weightColour = Color::red();
     PubF::DrawText(PubF::CStr(weight), DetailLeft(208), 312, 83, 26, TxtF::gFont_1_1_2, weightColour,
                    PubF::gDefaultColor, 4);
-    PubF::DrawText(PubF::CStr(InfoNumber(gHORAge, c)), DetailLeft(60), 348, 55, 26, TxtF::gFont_1_1_2, Color::white(),
+    PubF::DrawText(PubF::CStr(DetailNumber(gHORAge, c)), DetailLeft(60), 348, 55, 26, TxtF::gFont_1_1_2, Color::white(),
                    PubF::gDefaultColor, 4);
-    PubF::DrawText(PubF::CStr(InfoNumber(gHORPoint, c)), DetailLeft(208), 348, 83, 26, TxtF::gFont_1_1_2,
+    PubF::DrawText(PubF::CStr(DetailNumber(gHORPoint, c)), DetailLeft(208), 348, 83, 26, TxtF::gFont_1_1_2,
                    Color::white(), PubF::gDefaultColor, 4);
-    PubF::DrawText(InfoText(gHORFather, c), DetailLeft(117), 421, 177, 26, TxtF::gFont_08_1_2, Color::white(),
+    PubF::DrawText(DetailText(gHORFather, c), DetailLeft(117), 421, 177, 26, TxtF::gFont_08_1_2, Color::white(),
                    PubF::gDefaultColor, 4);
-    PubF::DrawText(InfoText(gHORMother, c), DetailLeft(117), 459, 177, 26, TxtF::gFont_08_1_2, Color::white(),
+    PubF::DrawText(DetailText(gHORMother, c), DetailLeft(117), 459, 177, 26, TxtF::gFont_08_1_2, Color::white(),
                    PubF::gDefaultColor, 4);
 
     const int32_t left = DetailLeft(123);
-    lBarRatio = InfoRatio(int64_t(InfoNumber(gHORMaxSpeed, c)) - 950, int64_t(InfoNumber(gHORBMaxSpeed, c)) - 950);
+    lBarRatio = InfoRatio(int64_t(DetailNumber(gHORMaxSpeed, c)) - 950, int64_t(DetailNumber(gHORBMaxSpeed, c)) - 950);
     PubF::DrawSimpleTexturePartial(TexHI_info1_bar1, left, DetailTop(63), lBarRatio, 1.0f);
-    lBarRatio = InfoRatio(int64_t(InfoNumber(gHORTopPower, c)) - 200, int64_t(InfoNumber(gHORBTopPower, c)) - 200);
+    lBarRatio = InfoRatio(int64_t(DetailNumber(gHORTopPower, c)) - 200, int64_t(DetailNumber(gHORBTopPower, c)) - 200);
     PubF::DrawSimpleTexturePartial(TexHI_info1_bar2, left, DetailTop(99), lBarRatio, 1.0f);
-    const int64_t gearB = InfoNumber(gHORHB, c);
+    const int64_t gearB = DetailNumber(gHORHB, c);
     const struct
     {
         int32_t base;
         int32_t gear;
         float top;
     } bars[] = {
-        {InfoNumber(gHORStarting, c), InfoNumber(gHORHD, c), 135},
-        {InfoNumber(gHORTurnRound, c), InfoNumber(gHORHA, c), 171},
-        {InfoNumber(gHORControl, c), InfoNumber(gHORHC, c), 207},
+        {DetailNumber(gHORStarting, c), DetailNumber(gHORHD, c), 135},
+        {DetailNumber(gHORTurnRound, c), DetailNumber(gHORHA, c), 171},
+        {DetailNumber(gHORControl, c), DetailNumber(gHORHC, c), 207},
     };
     for (const auto& bar : bars)
     {
@@ -110,18 +100,18 @@ void HorseInfoF::Draw_HorseInfoAbilities()
         PubF::DrawSimpleTexturePartial(TexHI_info1_bar3_5, left, DetailTop(bar.top), lBarRatio, 1.0f);
     }
 
-    const int32_t style = InfoNumber(gHORRunningMethod, c);
+    const int32_t style = DetailNumber(gHORRunningMethod, c);
     if (style >= 1 && style <= 4)
     {
         const float full[] = {137, 164, 191, 218};
         const float half[] = {164, 191, 218, 191};
         PubF::DrawSimpleTexture(TexHI_info1_style_sign, DetailLeft(full[style - 1]), DetailTop(386));
-        if (InfoNumber(gHORFoot, c) == 1)
+        if (DetailNumber(gHORFoot, c) == 1)
             PubF::DrawSimpleTexture(TexHI_info1_style_sign_half, DetailLeft(half[style - 1]), DetailTop(386));
     }
     // The window has room for six stars (the grades a horse can hold); a
     // damaged grade draws no more than fit.
-    const int32_t grade = std::min(InfoNumber(gHORGrade, c), 6);
+    const int32_t grade = std::min(DetailNumber(gHORGrade, c), 6);
     for (int32_t i = 1, offset = 2; i <= grade; ++i, offset += 22)
         PubF::DrawSimpleTexture(TexHI_info_star, DetailLeft(float(offset)), DetailTop(496));
 }

@@ -10,19 +10,6 @@
 #include "Game/PubF.h"
 #include "Game/TxtF.h"
 
-namespace
-{
-int32_t RecordNumber(const vx::Ref<vx::Array<int32_t>>& values, int32_t n)
-{
-    return values && n >= 0 && n < values->Length() ? (*values)[n] : 0;
-}
-
-vx::String RecordText(const vx::Ref<vx::Array<vx::String>>& values, int32_t n)
-{
-    return values && n >= 0 && n < values->Length() ? (*values)[n] : vx::String("");
-}
-}  // namespace
-
 void HorseInfoF::Draw_HorseInfoRecord()
 {
     using VexelEngine::Color;
@@ -66,7 +53,7 @@ void HorseInfoF::Draw_HorseInfoRecord()
         {gHORG2, 195, 101, Color::yellow()},  {gHORG3, 269, 101, Color::yellow()},
     };
     for (const auto& cell : cells)
-        PubF::DrawText(PubF::CStr(RecordNumber(cell.values, c)), DetailLeft(cell.left), int32_t(cell.top), 30, 26,
+        PubF::DrawText(PubF::CStr(DetailNumber(cell.values, c)), DetailLeft(cell.left), int32_t(cell.top), 30, 26,
                        TxtF::gFont_1_1_2, cell.colour, PubF::gDefaultColor, 4);
 }
 
@@ -97,7 +84,7 @@ void HorseInfoF::Draw_HorseInfoChamp()
     for (int32_t column = 1; column <= 5; ++column)
         for (int32_t row = 1; row <= 4; ++row)
         {
-            const double value = PubF::Val(PubF::Mid(RecordText(*rows[row - 1], c), 2 * column - 1, 2));
+            const double value = PubF::Val(PubF::Mid(DetailText(*rows[row - 1], c), 2 * column - 1, 2));
             const int32_t count = std::isfinite(value) ? int32_t(std::trunc(value)) : 0;
             if (count <= 0)
                 continue;

@@ -23,6 +23,7 @@
 #include "Game/RunV.h"
 #include "Game/TxtF.h"
 #include "Platform/Host/KeyboardDelegate.h"
+#include "Tests/Game/DataStoreTestSupport.h"
 
 namespace
 {
@@ -228,24 +229,7 @@ protected:
     {
         m_SavedEngine = GetGameEngine();
         m_PrefsInstalled = true;
-        GameEngine& engine = GetGameEngine();
-        engine.prefsHasKey = [this](const vx::String& key) { return m_Prefs.count(std::u16string(key.View())) != 0; };
-        engine.prefsGetString = [this](const vx::String& key, const vx::String& fallback) {
-            const auto found = m_Prefs.find(std::u16string(key.View()));
-            return found == m_Prefs.end() ? fallback : vx::String(found->second);
-        };
-        engine.prefsSetString = [this](const vx::String& key, const vx::String& value) {
-            m_Prefs[std::u16string(key.View())] = std::u16string(value.View());
-            ++m_Writes;
-        };
-        engine.prefsDeleteKey = [this](const vx::String& key) { m_Prefs.erase(std::u16string(key.View())); };
-        engine.prefsSave = [this] { ++m_Commits; };
-        engine.prefsKeys = [this] {
-            std::vector<vx::String> keys;
-            for (const auto& entry : m_Prefs)
-                keys.push_back(vx::String(entry.first));
-            return keys;
-        };
+        m_Prefs.Install(GetGameEngine());
         HorseInfoF::gSaveUIKey = "UIKEY";
         HorseInfoF::gSaveUserKey = "USERKEY";
         HorseInfoF::gSaveSecurityKey = "SECKEY";
@@ -264,9 +248,7 @@ protected:
     static void Type(const std::string& text) { KeyboardDelegate::Instance().TextField().text = text; }
 
     vx::Ref<HorseInfoF> screen;
-    std::map<std::u16string, std::u16string> m_Prefs;
-    int m_Writes = 0;
-    int m_Commits = 0;
+    FakeEnginePrefs m_Prefs;
 
 private:
     std::map<int32_t, std::string> m_ByHeight;
@@ -794,7 +776,7 @@ TEST_F(HorseDetailTest, WhileTypingThePreviewReplacesTheTitleAndNothingIsStored)
     EXPECT_EQ("Lightning", screen->InputHorseName.ToUTF8());
     EXPECT_EQ("1Thunder", (*HorseInfoF::gHORName)[3].ToUTF8());
     EXPECT_TRUE(screen->lShowKeyboard);
-    EXPECT_EQ(0, m_Writes);
+    EXPECT_TRUE(m_Prefs.entries.empty());
 }
 
 TEST_F(HorseDetailTest, AConfirmedNameIsStoredWithItsLanguageDigitSavedAndCannotChangeAgain)
@@ -809,8 +791,8 @@ TEST_F(HorseDetailTest, AConfirmedNameIsStoredWithItsLanguageDigitSavedAndCannot
     EXPECT_FALSE(screen->lShowKeyboard);
     EXPECT_EQ("3Kaze/~|", (*HorseInfoF::gHORName)[3].ToUTF8());
     EXPECT_EQ(1, (*HorseInfoF::gHORStatus)[3]);
-    EXPECT_GT(m_Writes, 0);
-    EXPECT_EQ(1, m_Commits);
+    EXPECT_FALSE(m_Prefs.entries.empty());
+    EXPECT_EQ(1, m_Prefs.saves);
     EXPECT_EQ(0, MsgBoxF::gMessageMode);
     // The horse record reads back with the new name and its status.
     (*HorseInfoF::gHORName)[3] = "";
@@ -853,8 +835,8 @@ TEST_F(HorseDetailTest, ATooLongNameShowsTheLengthMessageAndKeepsTheHorseRenamab
     EXPECT_EQ(1, MsgBoxF::gMessageMode);
     EXPECT_EQ(1, MsgBoxF::gMessagePeople);
     EXPECT_EQ("Horse name cannot exceed 20 characters.", (*MsgBoxF::gMessage)[1].ToUTF8());
-    EXPECT_EQ(0, m_Writes);
-    EXPECT_EQ(0, m_Commits);
+    EXPECT_TRUE(m_Prefs.entries.empty());
+    EXPECT_EQ(0, m_Prefs.saves);
 }
 
 TEST_F(HorseDetailTest, ACancelledKeyboardKeepsTheOldNameAndSavesNothing)
@@ -868,8 +850,8 @@ TEST_F(HorseDetailTest, ACancelledKeyboardKeepsTheOldNameAndSavesNothing)
     EXPECT_FALSE(screen->lShowKeyboard);
     EXPECT_EQ("1Thunder", (*HorseInfoF::gHORName)[3].ToUTF8());
     EXPECT_EQ(0, (*HorseInfoF::gHORStatus)[3]);
-    EXPECT_EQ(0, m_Writes);
-    EXPECT_EQ(0, m_Commits);
+    EXPECT_TRUE(m_Prefs.entries.empty());
+    EXPECT_EQ(0, m_Prefs.saves);
     // A second step after the end changes nothing more.
     Draw();
     EXPECT_EQ("1Thunder", (*HorseInfoF::gHORName)[3].ToUTF8());
