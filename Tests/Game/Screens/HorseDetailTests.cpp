@@ -779,6 +779,45 @@ TEST_F(HorseDetailTest, WhileTypingThePreviewReplacesTheTitleAndNothingIsStored)
     EXPECT_TRUE(m_Prefs.entries.empty());
 }
 
+TEST_F(HorseDetailTest, ThePreviewIsDrawnOneSizeSmallerThanTheTitle)
+{
+    // Japanese name sizes differ between classes 3 and 4 (English ones do
+    // not, and a name of English letters is drawn as English).
+    PubF::gLang = 3;
+    (*HorseInfoF::gHORName)[3] = "3風雲";
+    const auto widthOf = [this](const std::string& text) {
+        for (const guitest::FakeDraw& draw : Draws("label"))
+            if (draw.text == text)
+                return draw.position.m_Width;
+        return 0.0f;
+    };
+    Draw();
+    EXPECT_FLOAT_EQ(298.0f, widthOf("風雲") * TxtF::Init_NameFont(4, 3).x);
+    StartRename();
+    Type("雨");
+    Draw();
+    EXPECT_FLOAT_EQ(298.0f, widthOf("雨") * TxtF::Init_NameFont(3, 3).x);
+    EXPECT_EQ(0.0f, widthOf("風雲"));
+}
+
+TEST_F(HorseDetailTest, TheAbilityAndStyleLabelsTakeTheNarrowFont)
+{
+    TxtF::gFont_11_11_J = VexelEngine::Vector3(0.5f, 1, 0);
+    Draw();
+    for (const char* label : {"Speed", "Stamina", "Start", "Cornering", "Style"})
+    {
+        const auto text = TextNamed(label);
+        ASSERT_TRUE(text) << label;
+        EXPECT_FLOAT_EQ(600.0f, text->w) << label;  // 300 at half the width
+    }
+    for (const char* label : {"Temper", "Distance", "Range", "Sex", "Weight", "Age", "Rating", "Sire", "Dam"})
+    {
+        const auto text = TextNamed(label);
+        ASSERT_TRUE(text) << label;
+        EXPECT_FLOAT_EQ(300.0f, text->w) << label;
+    }
+}
+
 TEST_F(HorseDetailTest, AConfirmedNameIsStoredWithItsLanguageDigitSavedAndCannotChangeAgain)
 {
     InstallPrefs();
