@@ -1,9 +1,9 @@
 // The stable scenery's materials: in each part of the scene (the racecourse
 // building and land, the track, the rest area, the stable building) source
-// pieces found by path take a name of their own and every piece of a list
+// objects found by path take a name of their own and every object of a list
 // of names draws with a source's material instances; at the low display
-// level named pieces switch to the unlit shaders and the particle effect
-// goes. A piece the scene does not hold is passed over: the steps before
+// level named objects switch to the unlit shaders and the particle effect
+// goes. An object the scene does not hold is passed over: the steps before
 // and after it still apply.
 #include <string>
 #include <vector>

@@ -240,7 +240,7 @@ TEST_P(StableSceneTest, SceneryGroupsShareTheirSourcesMaterialsAndTheLowLevelTur
         Node("Track_Land08", &track, 2);
         Node("Track_Land09", nullptr, 2);
         PubF::gDisplayLevel = level;
-        // A scene without the building's, the farm's or some stable pieces
+        // A scene without the building's, the farm's or some stable objects
         // loses only those steps.
         HorseInfoF::Prepare_Building();
         HorseInfoF::Prepare_Track();
@@ -254,7 +254,7 @@ TEST_P(StableSceneTest, SceneryGroupsShareTheirSourcesMaterialsAndTheLowLevelTur
             EXPECT_EQ(door, static_cast<Vexel::Material*>(NativeRenderer(name).GetMaterial(0))) << name;
         EXPECT_FALSE(Find("Door02"));
         EXPECT_STREQ("Test/OpaqueColor", ShaderOf("Door01_Source", 0)->GetName());  // no change at any level
-        // The source never shares with itself; the other piece of its name does.
+        // The source never shares with itself; the other object of its name does.
         EXPECT_TRUE(Find("HVBGTreeA_28_Source"));
         EXPECT_TRUE(Find("HVBGTreeA_28_SM1"));
         EXPECT_FALSE(Find("HVBGTreeA_28_SM2"));
