@@ -28,9 +28,18 @@
 //   HorseInfoFScreenMain.cpp     the main view's covers, lights, badges, tags
 //   HorseInfoFScreenList.cpp     the horse list panel and the stable's order
 //   HorseInfoFScreenFlags.cpp    the region picker
+//   HorseInfoFDetail.cpp        the horse detail window: slide, page choice,
+//                               name title and renaming
+//   HorseInfoFDetailRecord.cpp  the detail window's race-record pages
+//   HorseInfoFDetailInfo.cpp    the detail window's information page
+//   HorseInfoFScene.cpp         the stable scene's models: set-up, coats, silks
+//   HorseInfoFSceneActions.cpp  the stable horse's actions
+//   HorseInfoFSceneCamera.cpp   the stable camera
+//   HorseInfoFScenery.cpp       the stable scenery's shared materials
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,6 +51,7 @@
 #include "ScriptAPI/VexelEngine/GameObject.h"
 #include "ScriptAPI/VexelEngine/Rect.h"
 #include "ScriptAPI/VexelEngine/Texture.h"
+#include "ScriptAPI/VexelEngine/TouchScreenKeyboard.h"
 #include "ScriptAPI/VexelEngine/Vector.h"
 
 // The stored horse record, one line of 80 fields in this order:
@@ -232,6 +242,128 @@ class HorseInfoF : public VexelEngine::MonoBehaviour
 #define VX_HORSEINFOF_DECLARE_TEXTS(index, name) static inline vx::Ref<vx::Array<vx::String>> name;
     VX_HORSE_RECORD(VX_HORSEINFOF_DECLARE_NOTHING, VX_HORSEINFOF_DECLARE_NUMBERS, VX_HORSEINFOF_DECLARE_TEXTS,
                     VX_HORSEINFOF_DECLARE_TEXTS)
+
+    // --- Horse detail window (HorseInfoFDetail*.cpp) ----------------------
+    // The window slides in from the left over the stable view and shows the
+    // current horse on its information page or its race-record page, with
+    // the name title (or the rename input) and the rename button over both.
+    // The screen's GUI pass calls Draw_HorseInfo while gHorseInfoSubScreen
+    // is 1.
+    void Draw_HorseInfo();
+    // One step of a renaming while the keyboard is up, drawn on the name
+    // line of the panel whose left edge is lLeft.
+    void InputHorseProcess(int32_t lLeft);
+    // Whether a name of this length may be stored in the current language.
+    static bool CheckHorseName(const vx::String& lName);
+    // The page parts of Draw_HorseInfo, each drawn for the current horse at
+    // the window's present origin.
+    void Draw_HorseInfoRecord();
+    void Draw_HorseInfoChamp();
+    void Draw_HorseInfoPage1();
+    void Draw_HorseInfoAbilities();
+    void Draw_HorseInfoTitle();
+    // Window position dx (dy) at the window's present origin, truncated
+    // toward zero.
+    static int32_t DetailLeft(float dx);
+    static int32_t DetailTop(float dy);
+    // Whether gCurHORNo indexes the horse arrays (0, no horse, included).
+    static bool CurrentHorseInRange();
+    // Entry n of a per-horse array; 0 (the empty text) outside it.
+    static int32_t DetailNumber(const vx::Ref<vx::Array<int32_t>>& values, int32_t n);
+    static vx::String DetailText(const vx::Ref<vx::Array<vx::String>>& values, int32_t n);
+
+    // Renaming: the name as typed (without its language digit), the stored
+    // name when the keyboard opened, whether the keyboard is up, the
+    // keyboard.
+    vx::String InputHorseName = "";
+    vx::String InputOldName = "";
+    bool lShowKeyboard = false;
+    vx::Ref<VexelEngine::TouchScreenKeyboard> lKeyboard;
+    // The championship grid's version: false the player's rides, true the
+    // computer's; kept for every horse until the other tab is pressed.
+    bool lHorseChampAI = false;
+    // The fill ratio of the bar being drawn.
+    float lBarRatio = 0;
+    // The won-race list's first row shown: 1, 10, 19, ... (class-level).
+    static inline int32_t gListStartNo = 1;
+
+#define VX_HORSEINFOF_DETAIL_METHODS(METHOD)                                                                    \
+    METHOD(Draw_HorseInfo) METHOD(InputHorseProcess) METHOD(CheckHorseName)
+#define VX_HORSEINFOF_DETAIL_FIELDS(FIELD)                                                                      \
+    FIELD(InputHorseName) FIELD(InputOldName) FIELD(lShowKeyboard) FIELD(lHorseChampAI) FIELD(lBarRatio) FIELD(gListStartNo)
+
+    // --- Stable 3D scene (HorseInfoFScene*.cpp, HorseInfoFScenery.cpp) ----
+    // The stable horse's clips and sounds as its actions play them: the
+    // engine's animation of lStable, or a stand-in a test puts in.
+    struct StableHorseClips
+    {
+        virtual ~StableHorseClips() = default;
+        virtual void CrossFade(const vx::String& clip, float fadeLength) = 0;
+        virtual bool IsPlaying(const vx::String& clip) = 0;
+        virtual void Stop() = 0;
+        // Horse sound 1 or 2 on sound channel 1.
+        virtual void HorseSound(int32_t sound) = 0;
+    };
+    StableHorseClips& StableClips();
+    std::shared_ptr<StableHorseClips> lStableClips;
+
+    void Prepare_TrainingHorse();
+    void Prepare_StableHorse();
+    void ChangeStableTexture();
+    void Prepare_HorseTexture(int32_t lNo, int32_t lHR, int32_t lHair);
+    void Prepare_JockeyTexture(int32_t lNo, int32_t lCapStyle, int32_t lCapColour0, int32_t lCapColour1,
+                               int32_t lCapColour2, int32_t lBodyStyle, int32_t lBodyColour0, int32_t lBodyColour1,
+                               int32_t lBodyColour2, int32_t lSleeveStyle, int32_t lSleeveColour0,
+                               int32_t lSleeveColour1, int32_t lSleeveColour2);
+    void Prepare_UserShirtTexture();
+    void ChangeHorseAction();
+    void SetCamera();
+    static void SharedMaterialSameName(vx::Ref<VexelEngine::GameObject> source, const vx::String& name,
+                                       vx::Ref<VexelEngine::GameObject> single);
+    static void Prepare_Building();
+    static void Prepare_Track();
+    static void Prepare_RestBG();
+    static void Prepare_Stable();
+
+    using SceneObject = vx::Ref<VexelEngine::GameObject>;
+    using SceneTexture = vx::Ref<VexelEngine::Texture2D>;
+    SceneObject lStable, lStableRenderer1, lStableRenderer2;
+    std::vector<SceneObject> lRunHorse, lRunHorseRenderer, lRunJockey, lRunJockeyRenderer1, lRunShadow;
+    vx::Ref<vx::Array<vx::String>> lRunHorseAction = vx::New<vx::Array<vx::String>>(12);
+    vx::Ref<vx::Array<vx::String>> lRunJockeyAction = vx::New<vx::Array<vx::String>>(18);
+    vx::Ref<vx::Array<vx::String>> lHorseAnimation = vx::New<vx::Array<vx::String>>(41);
+    vx::Ref<vx::Array<vx::String>> lHorseAction = vx::New<vx::Array<vx::String>>(21);
+    // The composed coats and silks of the training slots, the saddle-cloth
+    // number pictures by slot, and the silk work pictures.
+    std::vector<SceneTexture> TexHorse, TexJockey, TexHorseClothNo;
+    SceneTexture TexShirtBG, TexCap0, TexTempCap, TexBody0, TexTempBody, TexSleeve0, TexTempSleeve;
+    // The layer pictures (loaded with the screen's own pictures); element 0
+    // of a numbered set stays empty.
+    SceneTexture TexHorse_Shadow, Textrainer, TexHorseCloth;
+    std::vector<SceneTexture> TexHorseBody = std::vector<SceneTexture>(13);
+    std::vector<SceneTexture> TexHorseHair = std::vector<SceneTexture>(7);
+    std::vector<SceneTexture> TexHorseObj = std::vector<SceneTexture>(10);
+    std::vector<SceneTexture> TexIR_HPHorseBody = std::vector<SceneTexture>(13);
+    std::vector<SceneTexture> TexIR_HorseHair = std::vector<SceneTexture>(7);
+    // The camera's view (1 stable, 2 training run, 3 grazing) and the
+    // training run's anchor.
+    int32_t lCurCam = 1;
+    VexelEngine::Vector3 lRunHorseCamPos;
+    // The clips last started from the action and grazing queues, and the
+    // milliseconds before the next random idle action.
+    int32_t lLastActionNo = 0;
+    int32_t lLastActionNo2 = 0;
+    float lIdleInterval = 0;
+
+#define VX_HORSEINFOF_SCENE_METHODS(METHOD)                                                                     \
+    METHOD(Prepare_TrainingHorse) METHOD(Prepare_StableHorse) METHOD(ChangeStableTexture)                        \
+    METHOD(Prepare_HorseTexture) METHOD(Prepare_JockeyTexture) METHOD(Prepare_UserShirtTexture)                  \
+    METHOD(ChangeHorseAction) METHOD(SetCamera) METHOD(SharedMaterialSameName) METHOD(Prepare_Building)          \
+    METHOD(Prepare_Track) METHOD(Prepare_RestBG) METHOD(Prepare_Stable)
+#define VX_HORSEINFOF_SCENE_FIELDS(FIELD)                                                                       \
+    FIELD(lStable) FIELD(lStableRenderer1) FIELD(lStableRenderer2) FIELD(lRunHorseAction) FIELD(lRunJockeyAction) \
+    FIELD(lHorseAnimation) FIELD(lHorseAction) FIELD(lCurCam) FIELD(lLastActionNo) FIELD(lLastActionNo2)          \
+    FIELD(lIdleInterval)
 
     // --- Record store and save keys --------------------------------------
     static void CheckNewSave();
@@ -486,27 +618,19 @@ class HorseInfoF : public VexelEngine::MonoBehaviour
     void InitFlag();
     void Draw_SelectFlag();
 
-    // The first race of the cup-win list's page on the detail window.
-    static inline int32_t gListStartNo = 1;
     // The promotion card's download address (configuration; none opens
     // nothing).
     static inline vx::String gAdvDownloadLink = "";
 
     // The screen's instance state, rebuilt on every entry.
-    vx::String InputHorseName = "";
-    vx::String InputOldName = "";
     float lPressHold = 500;
     float lTouchInterval = 1000;
     int32_t lTrainMode = 1;
-    int32_t lCurCam = 1;
     bool lFirstLoadingFinish = false;
-    bool lHorseChampAI = false;
     bool lPostFBMsg = false;
     bool lSelectRetire = false;
     bool lConfirmRace = false;
     bool lSelectConfirmFlag = false;
-    bool lShowKeyboard = false;
-    vx::Ref<vx::ScriptObject> lKeyboard;
     VexelEngine::Vector2 lPressPos = VexelEngine::Vector2(-100, -100);
     bool isPress = false;
     bool lButtonUp = false;
@@ -531,32 +655,8 @@ class HorseInfoF : public VexelEngine::MonoBehaviour
 
 #define VX_STABLE_SCREEN_DECLARE_PICTURE(name) Picture Tex##name;
     VX_STABLE_SCREEN_PICTURES(VX_STABLE_SCREEN_DECLARE_PICTURE, VX_STABLE_SCREEN_DECLARE_PICTURE)
-    Picture TexHorse_Shadow;
-    Picture Textrainer;
-    vx::Ref<VexelEngine::Texture2D> TexHorseCloth;
     Pictures TexHI_number_tag = vx::New<vx::Array<Picture>>(5);
-    Pictures TexIR_HorseHair = vx::New<vx::Array<Picture>>(7);
-    Pictures TexIR_HPHorseBody = vx::New<vx::Array<Picture>>(13);
-    Pictures TexHorse = vx::New<vx::Array<Picture>>(0);
-    Pictures TexJockey = vx::New<vx::Array<Picture>>(0);
-    vx::Ref<vx::Array<vx::Ref<VexelEngine::Texture2D>>> TexHorseClothNo =
-        vx::New<vx::Array<vx::Ref<VexelEngine::Texture2D>>>(0);
-    vx::Ref<vx::Array<vx::Ref<VexelEngine::Texture2D>>> TexHorseBody =
-        vx::New<vx::Array<vx::Ref<VexelEngine::Texture2D>>>(13);
-    vx::Ref<vx::Array<vx::Ref<VexelEngine::Texture2D>>> TexHorseObj =
-        vx::New<vx::Array<vx::Ref<VexelEngine::Texture2D>>>(10);
-    vx::Ref<vx::Array<vx::Ref<VexelEngine::Texture2D>>> TexHorseHair =
-        vx::New<vx::Array<vx::Ref<VexelEngine::Texture2D>>>(7);
     Pictures Texflag = vx::New<vx::Array<Picture>>(25);
     Texts lFlagName = vx::New<vx::Array<vx::String>>(25);
 
-    Models lRunHorse = vx::New<vx::Array<vx::Ref<VexelEngine::GameObject>>>(0);
-    Models lRunHorseRenderer = vx::New<vx::Array<vx::Ref<VexelEngine::GameObject>>>(0);
-    Models lRunJockey = vx::New<vx::Array<vx::Ref<VexelEngine::GameObject>>>(0);
-    Models lRunJockeyRenderer1 = vx::New<vx::Array<vx::Ref<VexelEngine::GameObject>>>(0);
-    Models lRunShadow = vx::New<vx::Array<vx::Ref<VexelEngine::GameObject>>>(0);
-    Texts lRunHorseAction = vx::New<vx::Array<vx::String>>(12);
-    Texts lRunJockeyAction = vx::New<vx::Array<vx::String>>(18);
-    Texts lHorseAnimation = vx::New<vx::Array<vx::String>>(41);
-    Texts lHorseAction = vx::New<vx::Array<vx::String>>(21);
 };

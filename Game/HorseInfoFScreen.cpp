@@ -150,10 +150,10 @@ void HorseInfoF::Init()
     }
     const vx::String horseClip = At(lRunHorseAction, 8);
     const vx::String riderClip = At(lRunJockeyAction, 8);
-    for (int32_t i = 0; i < lRunHorse->Length(); ++i)
+    for (size_t i = 0; i < lRunHorse.size(); ++i)
     {
-        const vx::Ref<VexelEngine::GameObject> horse = (*lRunHorse)[i];
-        const vx::Ref<VexelEngine::GameObject> rider = At(lRunJockey, i);
+        const vx::Ref<VexelEngine::GameObject> horse = lRunHorse[i];
+        const vx::Ref<VexelEngine::GameObject> rider = i < lRunJockey.size() ? lRunJockey[i] : nullptr;
         TurnRunModel(horse);
         TurnRunModel(rider);
         vx::Ref<VexelEngine::AnimationState> horseState = LoopingClip(horse, horseClip);

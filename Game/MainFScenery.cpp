@@ -9,6 +9,7 @@
 #include "Game/MainFSupport.h"
 #include "Game/PubF.h"
 #include "Game/RunV.h"
+#include "Game/SceneMaterials.h"
 #include "ScriptAPI/VexelEngine/Renderer.h"
 
 using namespace VexelEngine;
@@ -22,93 +23,21 @@ const char* const kOutside = "PlayGround_HK_SaiTin_OutsideGround/";
 bool LowLevel() { return PubF::gDisplayLevel == 0; }
 
 using mainf::RendererOf;
+using scenematerials::DestroyAt;
+using scenematerials::Group;
+using scenematerials::kTex;
+using scenematerials::kTrans;
+using scenematerials::Names;
+using scenematerials::Range;
+using scenematerials::SetShaders;
+using scenematerials::Slots;
 
-// The listed slots of the object's own materials get the shader; an object
-// or slot that is not there is passed over.
-void SetShaders(const vx::Ref<GameObject>& object, const std::vector<std::pair<int, const char*>>& slots)
-{
-    vx::Ref<Renderer> renderer = RendererOf(object);
-    if (!renderer)
-        return;
-    vx::Ref<vx::Array<vx::Ref<Material>>> own = renderer->get_materials();
-    for (const auto& [slot, shader] : slots)
-        if (own && slot < own->Length() && (*own)[slot])
-            (*own)[slot]->set_shader(Shader::Find(vx::String(shader)));
-}
-
-void DestroyAt(const std::string& path)
-{
-    if (vx::Ref<GameObject> found = GameObject::Find(vx::String(path)))
-        Object::Destroy(found);
-}
-
-// "prefix" a to b, each number as its last two digits with a leading 0.
-void Range(std::vector<std::string>& names, const std::string& prefix, int from, int to)
-{
-    for (int n = from; n <= to; ++n)
-    {
-        const std::string digits = "0" + std::to_string(n);
-        names.push_back(prefix + digits.substr(digits.size() - 2));
-    }
-}
-
-using Slots = std::vector<std::pair<int, const char*>>;
-const char* const kTex = "Unlit/Texture";
-const char* const kTrans = "Unlit/Transparent";
-
-struct Group
-{
-    std::string source;
-    Slots lowLevelShaders;
-    std::vector<std::string> members;
-};
-
-// The source's new name: its last name with "_Source".
-void SetUpGroup(MainF& main, const Group& group)
-{
-    vx::Ref<GameObject> source = GameObject::Find(vx::String(group.source));
-    if (!source)
-        return;
-    const size_t slash = group.source.rfind('/');
-    source->set_name(vx::String(group.source.substr(slash == std::string::npos ? 0 : slash + 1) + "_Source"));
-    if (LowLevel())
-        SetShaders(source, group.lowLevelShaders);
-    for (const std::string& member : group.members)
-        main.SharedMaterialSameName(source, vx::String(member), nullptr);
-}
-
-std::vector<std::string> Names(std::initializer_list<const char*> names)
-{
-    return std::vector<std::string>(names.begin(), names.end());
-}
+void SetUpGroup(MainF&, const Group& group) { scenematerials::SetUpGroup(group, LowLevel()); }
 }
 
 void MainF::SharedMaterialSameName(vx::Ref<GameObject> lSource, vx::String lName, vx::Ref<GameObject> lTarget)
 {
-    vx::Ref<Renderer> source = RendererOf(lSource);
-    vx::Ref<vx::Array<vx::Ref<Material>>> materials = source ? source->get_materials() : nullptr;
-    const auto share = [&materials](const vx::Ref<GameObject>& object) {
-        if (vx::Ref<Renderer> renderer = RendererOf(object); renderer && materials)
-            renderer->set_sharedMaterials(materials);
-    };
-    if (!vx::String::IsNullOrEmpty(lName))
-    {
-        // Each object found is renamed before the next search, so the loop
-        // takes every object of the name once and ends.
-        for (int32_t k = 1;; ++k)
-        {
-            vx::Ref<GameObject> found = GameObject::Find(lName);
-            if (!found)
-                break;
-            found->set_name(vx::String(lName.ToUTF8() + "_SM" + std::to_string(k)));
-            share(found);
-        }
-    }
-    else if (lTarget)
-    {
-        lTarget->set_name(vx::String(lTarget->get_name().ToUTF8() + "_SM"));
-        share(lTarget);
-    }
+    scenematerials::ShareSameName(lSource, lName, lTarget);
 }
 
 void MainF::SetDisplayLevel()

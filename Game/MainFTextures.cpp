@@ -3,6 +3,7 @@
 // from a tinted ground and up to two tinted pattern layers for cap, body and
 // sleeves over the silks' background. Silk colours are subtracted from
 // white layer images, so a white pixel takes the colour exactly.
+#include "Game/CoatAndSilks.h"
 #include "Game/ComHorseF.h"
 #include "Game/GameEngine.h"
 #include "Game/MainF.h"
@@ -63,12 +64,7 @@ void MainF::Prepare_HorseTexture(int32_t lHorseNo)
     lHorseObj = Load("Object_0" + TwoDigits(n));
     lHorseCloth = Load("Cloth_02");
     lHorseClothNo = Load("Cloth_No" + std::to_string(g));
-    vx::Ref<Texture2D>& target = TexHorse[size_t(g)];
-    target = PubF::CopyTex(target, lHorseBody);
-    const int32_t half = lHorseBody ? lHorseBody->get_height() / 2 : 0;
-    target = PubF::CombineTex(target, lHorseCloth, 0, half);
-    target = PubF::CombineTex(target, lHorseClothNo, 0, half);
-    target = PubF::CombineTex(target, lHorseObj, 0, 0);
+    coatsilks::ComposeCoat(TexHorse[size_t(g)], lHorseBody, lHorseCloth, lHorseClothNo, lHorseObj);
     const int32_t hair = At(RunV::gRacHORHair, g);
     TexHorseHair[size_t(g)] = Load(hair >= 1 && hair <= 6 ? "HorseHair" + std::to_string(hair) : "HorseHair1");
     TexHorse_Shadow = Load("Horse_Shadow1");
@@ -79,43 +75,15 @@ void MainF::Prepare_JockeyTexture(int32_t lHorseNo)
     const int32_t g = lHorseNo;
     if (g < 1 || size_t(g) >= TexJockey.size())
         return;
-    lTexShirtBG = PubF::CopyTex(lTexShirtBG, Load("Rd_Layer0"));
-    const struct
-    {
-        const char* word;
-        vx::Ref<Texture2D>& layer;
-        vx::Ref<Texture2D>& scratch;
-        int32_t style, c0, c1, c2;
-    } parts[] = {
-        {"Cap", lTexCap0, lTexTempCap, At(RunV::gRacUserCapStyle, g), At(RunV::gRacUserCapColour0, g),
-         At(RunV::gRacUserCapColour1, g), At(RunV::gRacUserCapColour2, g)},
-        {"Body", lTexBody0, lTexTempBody, At(RunV::gRacUserBodyStyle, g), At(RunV::gRacUserBodyColour0, g),
-         At(RunV::gRacUserBodyColour1, g), At(RunV::gRacUserBodyColour2, g)},
-        {"Sleeve", lTexSleeve0, lTexTempSleeve, At(RunV::gRacUserSleeveStyle, g), At(RunV::gRacUserSleeveColour0, g),
-         At(RunV::gRacUserSleeveColour1, g), At(RunV::gRacUserSleeveColour2, g)},
-    };
-    for (const auto& part : parts)
-    {
-        part.layer = PubF::CopyTex(part.layer, Load(std::string(part.word) + "0"));
-        part.layer = PubF::TexAddcolor(part.layer, ComHorseF::getJockeyColor(part.c0));
-        const int32_t colours[] = {part.c1, part.c2};
-        for (int32_t n = 1; n <= 2; ++n)
-        {
-            vx::Ref<Texture2D> pattern =
-                Load(std::string(part.word) + std::to_string(part.style) + "-" + std::to_string(n));
-            if (!pattern)
-                continue;
-            part.scratch = PubF::CopyTex(part.scratch, pattern);
-            part.scratch = PubF::TexAddcolor(part.scratch, ComHorseF::getJockeyColor(colours[n - 1]));
-            part.layer = PubF::CombineTex(part.layer, part.scratch, 0, 0);
-        }
-    }
-    const int32_t H = lTexShirtBG ? lTexShirtBG->get_height() : 0;
-    vx::Ref<Texture2D>& silks = TexJockey[size_t(g)];
-    PubF::CopyTex(silks, lTexShirtBG);
-    PubF::CombineTex(silks, lTexCap0, 0, 0);
-    PubF::CombineTex(silks, lTexBody0, 0, H / 2);
-    PubF::CombineTex(silks, lTexSleeve0, 36, 0);
+    coatsilks::ComposeSilks({lTexShirtBG, lTexCap0, lTexTempCap, lTexBody0, lTexTempBody, lTexSleeve0, lTexTempSleeve},
+                            TexJockey[size_t(g)],
+                            {At(RunV::gRacUserCapStyle, g), At(RunV::gRacUserCapColour0, g),
+                             At(RunV::gRacUserCapColour1, g), At(RunV::gRacUserCapColour2, g)},
+                            {At(RunV::gRacUserBodyStyle, g), At(RunV::gRacUserBodyColour0, g),
+                             At(RunV::gRacUserBodyColour1, g), At(RunV::gRacUserBodyColour2, g)},
+                            {At(RunV::gRacUserSleeveStyle, g), At(RunV::gRacUserSleeveColour0, g),
+                             At(RunV::gRacUserSleeveColour1, g), At(RunV::gRacUserSleeveColour2, g)},
+                            Load);
 }
 
 void MainF::ReleaseTexture()

@@ -1127,7 +1127,7 @@ TEST_F(StableScreenTest, TheRunnersClothsFollowTheNumberOfRunnersTheSceneMade)
     for (const int32_t runners : {2, 4})
     {
         loads.clear();
-        stable->TexHorseClothNo = vx::New<vx::Array<vx::Ref<VexelEngine::Texture2D>>>(runners);
+        stable->TexHorseClothNo.assign(size_t(runners), nullptr);
         stable->LoadPrivateTexture();
         std::vector<std::string> cloths;
         for (const std::string& name : loads)
