@@ -87,7 +87,9 @@ void ProfileRefreshWait(float& wait, const char* code)
 {
     wait -= RunV::gTimeElapsed;
     DataProcF::Draw_ConnectBar2(RunV::gTimeElapsed);
-    if (wait <= 0)
+    // A damaged frame time (not a number) ends the wait rather than
+    // leaving the screen dim and deaf for good.
+    if (!(wait > 0))
         ProfileRequest(code);
 }
 }  // namespace

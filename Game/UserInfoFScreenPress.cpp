@@ -39,7 +39,10 @@ int32_t UserInfoF::FriendAtRank(int32_t lRank)
 
 bool UserInfoF::DeleteRowShown(int32_t lRank)
 {
-    const int64_t id = ProfileAt(gFBRecordUserID, FriendAtRank(lRank));
+    const int32_t friendRow = FriendAtRank(lRank);
+    if (friendRow == 0)
+        return false;
+    const int64_t id = ProfileAt(gFBRecordUserID, friendRow);
     return id > 0 && id != HorseInfoF::gUserID;
 }
 

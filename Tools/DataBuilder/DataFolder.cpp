@@ -61,7 +61,7 @@ Quaternionf QuarterTurnAboutY()
 // The screens' 2D scenes follow (ScreenKitAssets.h).
 const char* const kBuildLevels[] = {"Main",     "Paddock",  "Track",   kRaceSceneName, kStableSceneName,
                                     "Logo",     "RaceList", "RaceCard", "Setting",      "SysInfo",
-                                    "BuyHorse", "WinHorse"};
+                                    "BuyHorse", "WinHorse", "UserInfo"};
 
 Object& ProduceDefault(int classID)
 {
