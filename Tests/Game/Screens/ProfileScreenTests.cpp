@@ -10,6 +10,7 @@
 #include <tuple>
 
 #include "Game/TxtF.h"
+#include "Runtime/Scripting/InternalCallTable.h"
 
 using VexelEngine::Rect;
 using VexelEngine::Vector2;
@@ -356,6 +357,42 @@ TEST_F(ProfileScreenTest, RowLightsSitOnTheirRowsAndAMissingPictureStillRunsDown
     EXPECT_FLOAT_EQ(draws[1].position.m_YMin, 476);
     EXPECT_FLOAT_EQ(draws[1].position.m_XMin, 765);
     EXPECT_FLOAT_EQ((*screen->lSHKChampNoofHorse)[2], 60);
+}
+
+// --- Update ---------------------------------------------------------------------
+
+float gProfileDeltaTime = 0;
+float ProfileDeltaTime() { return gProfileDeltaTime; }
+
+TEST_F(ProfileScreenTest, UpdateKeepsTheClockAndTheFriendPictureWaitOnlyOnTheReadyFriendsRanking)
+{
+    mono_add_internal_call("VexelEngine.Time::get_deltaTime()", reinterpret_cast<const void*>(&ProfileDeltaTime));
+    gProfileDeltaTime = 0.3f;
+    screen->Update();
+    EXPECT_FLOAT_EQ(RunV::gTimeElapsed, 300);
+    EXPECT_FLOAT_EQ(screen->lgetFBPicInternal, 0) << "the main page";
+    RunV::gTimeElapsed = 0;
+    screen->lMainScreen = 4;
+    UserInfoF::gFDListReady = true;
+    DataProcF::gShowConnectBar = true;
+    screen->Update();
+    EXPECT_FLOAT_EQ(screen->lgetFBPicInternal, 0) << "a request is pending";
+    DataProcF::gShowConnectBar = false;
+    RunV::gTimeElapsed = 0;
+    // Frames whose time no GUI call consumed add up.
+    std::vector<float> waits;
+    for (int frame = 0; frame < 4; ++frame)
+    {
+        screen->Update();
+        waits.push_back(screen->lgetFBPicInternal);
+    }
+    EXPECT_EQ(waits, (std::vector<float>{300, 900, 1800, 1800}));
+    screen->lFDScreen = 1;
+    screen->lgetFBPicInternal = 0;
+    screen->Update();
+    EXPECT_FLOAT_EQ(screen->lgetFBPicInternal, 0) << "the best-times sub-page";
+    RunV::gTimeElapsed = 0;
+    gProfileDeltaTime = 0;
 }
 
 // --- The GUI frame -------------------------------------------------------------

@@ -414,6 +414,7 @@ TEST_F(GameScreenTest, TheProfileScreenShowsTheOwnerAndGoesBackToTheStable)
     InChild([&] {
         ASSERT_NO_FATAL_FAILURE(Run(24, "", "userinfo"));
         EXPECT_GT(FirstFrameWith("UserInfoF"), 0);
+        EXPECT_EQ(MsgBoxF::gMessageMode, 0) << (*MsgBoxF::gMessage)[1].ToUTF8();
         // The page's background over most of the screen.
         EXPECT_GT(Count(20, 12, 840, 560, Navy), 100000);
     });
