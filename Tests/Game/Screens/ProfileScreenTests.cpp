@@ -539,3 +539,36 @@ TEST_F(ProfileScreenTest, TheSharingQuestionIsHandledBeforeTheFreeCoinsNotice)
     EXPECT_FALSE(screen->lFirstMsg);
 }
 }  // namespace
+
+namespace
+{
+TEST_F(ProfileScreenTest, AHeldFingerKeepsItsButtonLitThroughTheFrameAndOnlyTheReleaseActs)
+{
+    screen->TexSH_back_button_light = kit::Picture(100, 62);
+    screen->lPressHold = 0;
+    const Vector2 at = Centre(screen->ButMainRefresh);
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        kit::ScriptedPointer().held = true;
+        Frame(33);
+        guitest::GUIState().draws.clear();
+        Gui(VexelEngine::EventType_Layout, at);
+        Gui(VexelEngine::EventType_Repaint, at);
+        EXPECT_FLOAT_EQ(screen->lSHKButton3, 100) << frame;
+        // The light over the refresh button's slot.
+        bool lit = false;
+        for (const auto& draw : Draws("texture"))
+            lit = lit || (draw.position.m_XMin == 863 && draw.position.m_YMin == 212);
+        EXPECT_TRUE(lit) << frame;
+        EXPECT_FLOAT_EQ(screen->lRefreshTime, 0) << "nothing acts while held";
+    }
+    kit::ScriptedPointer().held = false;
+    kit::ScriptedPointer().releasedThisFrame = true;
+    Frame(33);
+    Gui(VexelEngine::EventType_MouseUp, at);
+    kit::ScriptedPointer().releasedThisFrame = false;
+    EXPECT_FLOAT_EQ(screen->lRefreshTime, 8000);
+    // The light runs out after the finger has gone.
+    EXPECT_FLOAT_EQ(screen->lSHKButton3, 100 - 33);
+}
+}  // namespace
