@@ -138,7 +138,7 @@ bool UserInfoF::RefreshDue(const vx::String& refreshTime)
 
 void UserInfoF::getRanking(int32_t lScreen)
 {
-    ChangeSide(lRankingScreen, lScreen);
+    ChangeSide(lWorldScreen, lScreen);
     RequestPage(lScreen == 1 ? Ranking::Trainer : Ranking::Jockey, 1001, 10, 100, lScreen == 1 ? "R01" : "R02");
 }
 
@@ -266,6 +266,7 @@ void UserInfoF::ClassInit()
     gFBCupWinHORID = vx::New<vx::Array<int32_t>>(2 * kCupWinRaces);
     gFBCupWinJockeyID = vx::New<vx::Array<int32_t>>(2 * kCupWinRaces);
     gFBCupWinTime = vx::New<vx::Array<int64_t>>(2 * kCupWinRaces);
+    ClassInitScreen();
 }
 
 namespace
@@ -326,8 +327,8 @@ VX_REGISTER_CLASS(UserInfoF, "", "Assembly-CSharp.dll")
     VX_FIELD(gFBCupWinHORID);
     VX_FIELD(gFBCupWinJockeyID);
     VX_FIELD(gFBCupWinTime);
-    VX_FIELD(lRankingScreen);
-    VX_FIELD(lChampScreen);
-    VX_FIELD(lCupChampScreen);
-    VX_FIELD(lHorseChampScreen);
+    VX_USERINFOF_SCREEN_METHODS(VX_USERINFOF_REGISTER_METHOD)
+    VX_USERINFOF_SCREEN_FIELDS(VX_USERINFOF_REGISTER)
+    VX_USERINFOF_SCREEN_TEXTURES(VX_USERINFOF_REGISTER_TEXTURE)
+    VX_USERINFOF_PAGE_TEXTURES(VX_USERINFOF_REGISTER_TEXTURE)
 }

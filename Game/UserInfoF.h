@@ -4,13 +4,18 @@
 // their page refresh times), the friend table and the friends' best times;
 // and the screen routines that size the tables, decide whether a page is
 // due and start its request, sort the friend table and look a friend up.
-// The screen's drawing and buttons join this class with the screen.
+// The profile screen itself (its start, frame, buttons and main page) is
+// the section of its own below, in UserInfoFScreen*.cpp.
 #pragma once
 
 #include <cstdint>
 
 #include "Platform/ScriptRuntime/ScriptArray.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptAPI/VexelEngine/Behaviour.h"
+#include "ScriptAPI/VexelEngine/Rect.h"
+#include "ScriptAPI/VexelEngine/TouchScreenKeyboard.h"
+#include "ScriptAPI/VexelEngine/Vector.h"
 
 // The columns of each table in the order of a reply's row (after the rank
 // of a ranking row): WIDE a 64-bit number, NUMBER a 32-bit number, NAME a
@@ -77,9 +82,51 @@
     WIDE(gFBRecordCupChampINT) WIDE(gFBRecordCupChampG1) WIDE(gFBRecordCupChampG2) WIDE(gFBRecordCupChampG3)     \
     WIDE(gFBRecordCupChampJINT) WIDE(gFBRecordCupChampJG1) WIDE(gFBRecordCupChampJG2) WIDE(gFBRecordCupChampJG3)
 
-class UserInfoF : public vx::ScriptObject
+// --- The profile screen's lists ------------------------------------------------
+// The pictures LoadPrivateTexture loads, in its order; each field is the
+// resource's name behind "Tex".
+#define VX_USERINFOF_SCREEN_TEXTURES(T)                                                                      \
+    T(SH_back_button_light) T(UD_bg) T(UD_add_fds_box) T(UD_add_fds_box_OK_light) T(UD_button_name)            \
+    T(UD_button_name_light_frame) T(UD_ranking2_bar) T(UD_ranking2_btn1_dark) T(UD_ranking2_btn2_dark)          \
+    T(UD_ranking2_btn3_dark) T(UD_ranking2_btn4_dark) T(UD_btn_REFRESH) T(UD_btn_FB) T(UD_btn_FB_logout)        \
+    T(UD_btn_light_frame) T(UD_Friend_bg1) T(UD_Friend_bg2) T(UD_Friend_bg3) T(UD_btn_Exchange) T(UD_btn_Table) \
+    T(UD_btn_Time) T(UD_btn_add_fds) T(UD_btn_add_fds2) T(UD_btn_AI) T(UD_btn_Jockey) T(UD_btn_Delete_Fds)      \
+    T(UD_btn_Delete_Fds_light) T(UD_btn_HISTORY) T(UD_btn_jockey_AI_CUP) T(UD_btn_jockey_myself_CUP)            \
+    T(UD_btn_organization) T(UD_btn_jockey_AIxMyself) T(UD_btn_jockey_AIxMyself_box) T(UD_btn_jockey_AI_HORSE)  \
+    T(UD_btn_jockey_myself_HORSE) T(UD_ranking2_btn) T(UD_ranking2_btn_L_dark) T(UD_ranking2_btn_R_dark)        \
+    T(UD_ranking_page_L) T(UD_ranking_page_L_light) T(UD_ranking_page_R) T(UD_ranking_page_R_light)             \
+    T(UD_ranking_palyer_bar) T(UD_season_palyer_bar) T(UD_list_season_box) T(UD_TP_PIC)                        \
+    T(UD_season_data_btn_light_frame) T(UD_ranking2_box) T(UD_btn_jockey_AI_TIME) T(UD_btn_jockey_myself_TIME)  \
+    T(HI_btn_NOTICE_frame_light) T(UD_btn_6star_select) T(UD_btn_6star_select_light) T(UD_btn_6star_select_2)    \
+    T(UD_btn_6star_select_2_light) T(UD_total_title)
+// The pictures the page drawers load themselves the first time they draw.
+#define VX_USERINFOF_PAGE_TEXTURES(T)                                                                          \
+    T(UD_ranking2_bg1) T(UD_ranking2_bg2) T(UD_ranking2_bg3) T(UD_ranking_bg1) T(UD_ranking_bg2)                  \
+    T(UD_ranking_bg3) T(UD_season6STAR_bg1) T(UD_season6STAR_bg2) T(UD_season6STAR_bg3)                          \
+    T(UD_season_data_bg_cut1) T(UD_season_data_bg_cut2) T(UD_season_data_bg_cut3) T(UD_6STAR_data_bg_cut_1)      \
+    T(UD_6STAR_data_bg_cut_2) T(UD_6STAR_data_bg_cut_3) T(UD_history1) T(UD_history2) T(UD_history3)              \
+    T(UD_history_total_cut1) T(UD_history_total_cut2) T(UD_history_total_cut3) T(UD_btn_6star_select_box)
+// The screen's methods and fields that scripts reach.
+#define VX_USERINFOF_SCREEN_METHODS(M)                                                                  \
+    M(Start) M(Init) M(Init_Button) M(LoadPrivateTexture) M(Update) M(OnGUI) M(Draw_ButtonShrink)        \
+    M(MouseDown) M(MouseUp) M(Draw_Main) M(InputUserNameProcess) M(CheckUserName)
+#define VX_USERINFOF_SCREEN_FIELDS(F)                                                                       \
+    F(lMainScreen) F(lChampHistory) F(lCupChampTempRecord) F(lCupChampHistory) F(lFDScreen) F(lFDAddFriend)   \
+    F(lSelectFriendRanking) F(lCMDisplayNoofHorse) F(lChampScreen) F(lCupChampScreen) F(lHorseChampScreen)    \
+    F(lWorldScreen) F(lChampHistoryType) F(lCupChampHistoryType) F(lCupSelect) F(lCupWinClass) F(lCupWinINT)  \
+    F(lFullWinShow) F(lFBCupWinShow) F(lRefreshTime) F(lTempRefreshTime) F(lgetFBPicInternal) F(lPressHold)   \
+    F(lFirstMsg) F(lLogoutFB) F(lSelectDeleteMember) F(lSelectStartCupChamp) F(lShowKeyboard) F(lKeyboard)    \
+    F(InputUserName) F(InputOldUserName) F(InputMemberID) F(lButtonUp) F(isPress) F(lSHKBack) F(lSHKButton1)  \
+    F(lSHKButton2) F(lSHKButton3) F(lSHKButton4) F(lSHKRankPrev) F(lSHKRankNext) F(lSHKAddConfirm)            \
+    F(lSHKFDJockey) F(lSHKFDAI) F(lSHKFDChampJockey) F(lSHKFDChampAI) F(lSHKFDCupChampJockey)                 \
+    F(lSHKFDCupChampAI) F(lSHKFDDelete) F(lSHKChampNoofHorse) F(lSHKCupChampNoofHorse) F(TexHI_number_tag)    \
+    F(lFBWWW) F(lFBGetAllPic) F(lFBGetPic)
+#define VX_USERINFOF_REGISTER_METHOD(name) VX_METHOD(name);
+#define VX_USERINFOF_REGISTER_TEXTURE(name) VX_FIELD(Tex##name);
+
+class UserInfoF : public VexelEngine::MonoBehaviour
 {
-    VX_SCRIPT_CLASS(UserInfoF, vx::ScriptObject)
+    VX_SCRIPT_CLASS(UserInfoF, VexelEngine::MonoBehaviour)
 
 public:
     // The class initialiser: every table empty, the friend table with its
@@ -196,9 +243,124 @@ public:
     static inline vx::Ref<vx::Array<int32_t>> gFBCupWinJockeyID;
     static inline vx::Ref<vx::Array<int64_t>> gFBCupWinTime;
 
-    // The side each ranking page showed last (screen instance state).
-    int32_t lRankingScreen = 0;
-    int32_t lChampScreen = 0;
-    int32_t lCupChampScreen = 0;
-    int32_t lHorseChampScreen = 0;
+    // --- The profile screen (UserInfoFScreen*.cpp) ------------------------------
+    // Engine callbacks and the screen's start.
+    void Start();
+    void Init();
+    void Init_Button();
+    void LoadPrivateTexture();
+    void Update();
+    void OnGUI();
+    // The lights over pressed buttons, counted down by the frame time.
+    void Draw_ButtonShrink();
+    // The press pass: lights the buttons under the held pointer; runs no
+    // action and returns false.
+    bool MouseDown();
+    // The release pass: the action of the first button released inside it.
+    void MouseUp();
+    // The main page, and the owner name typed on the on-screen keyboard.
+    void Draw_Main();
+    void InputUserNameProcess();
+    static bool CheckUserName(const vx::String& lName);
+    // The class-level state of the screen's picture fetch (ClassInit).
+    static void ClassInitScreen();
+    // Whether a championship table's row at the rank has a gift-horse cell
+    // on the side shown (2 jockey counts above 0, 1 owner counts at least 1).
+    static bool GiftRowShown(int32_t lSide, const vx::Ref<vx::Array<int32_t>>& lJockeyCount,
+                             const vx::Ref<vx::Array<int32_t>>& lOwnerCount, int32_t lRank);
+    // The friend shown at the friends table's rank (0 for none), and
+    // whether its delete cell answers: a friend other than the player.
+    static int32_t FriendAtRank(int32_t lRank);
+    static bool DeleteRowShown(int32_t lRank);
+
+    // Rows of a table page, and the slots of the per-row arrays (row 0 unused).
+    static constexpr int32_t kPageRows = 10;
+    static constexpr int32_t kRowSlots = kPageRows + 1;
+
+    // Page shown (0 main, 1 championship, 2 world ranking, 3 cup-win, 4
+    // friends, 5 cup championship, 7 horse championship) and sub-pages.
+    int32_t lMainScreen = 0;
+    int32_t lChampHistory = 0;
+    int32_t lCupChampTempRecord = 0;
+    int32_t lCupChampHistory = 0;
+    int32_t lFDScreen = 0;
+    int32_t lFDAddFriend = 0;
+    bool lSelectFriendRanking = false;
+    int32_t lCMDisplayNoofHorse = 0;
+    // Sides (ranking tables: 1 owner, 2 jockey; best times: 1 jockey, 2
+    // owner) and filters.
+    int32_t lChampScreen = 2;
+    int32_t lCupChampScreen = 2;
+    int32_t lHorseChampScreen = 2;
+    int32_t lWorldScreen = 2;
+    int32_t lChampHistoryType = 1;
+    int32_t lCupChampHistoryType = 1;
+    int32_t lCupSelect = 1;
+    int32_t lCupWinClass = 8;
+    int32_t lCupWinINT = 1;
+    int32_t lFullWinShow = 0;
+    int32_t lFBCupWinShow = 0;
+    // Milliseconds of frame time.
+    float lRefreshTime = 0;
+    float lTempRefreshTime = 0;
+    float lgetFBPicInternal = 0;
+    float lPressHold = 500;
+    // Message boxes this screen opened and acts on when they close.
+    bool lFirstMsg = false;
+    bool lLogoutFB = false;
+    bool lSelectDeleteMember = false;
+    bool lSelectStartCupChamp = false;
+    // Text input.
+    bool lShowKeyboard = false;
+    vx::Ref<VexelEngine::TouchScreenKeyboard> lKeyboard;
+    vx::String InputUserName = "";
+    vx::String InputOldUserName = "";
+    vx::String InputMemberID = "";
+    VexelEngine::Rect InputMemberArea;
+    // Press state.
+    VexelEngine::Vector2 lPressPos{-100, -100};
+    bool lButtonUp = false;
+    bool isPress = false;
+    // Highlight times (ms).
+    float lSHKBack = 0, lSHKButton1 = 0, lSHKButton2 = 0, lSHKButton3 = 0, lSHKButton4 = 0;
+    float lSHKRankPrev = 0, lSHKRankNext = 0, lSHKAddConfirm = 0;
+    float lSHKFDJockey = 0, lSHKFDAI = 0, lSHKFDChampJockey = 0, lSHKFDChampAI = 0;
+    float lSHKFDCupChampJockey = 0, lSHKFDCupChampAI = 0;
+    vx::Ref<vx::Array<float>> lSHKFDDelete = vx::New<vx::Array<float>>(kRowSlots);
+    vx::Ref<vx::Array<float>> lSHKChampNoofHorse = vx::New<vx::Array<float>>(kRowSlots);
+    vx::Ref<vx::Array<float>> lSHKCupChampNoofHorse = vx::New<vx::Array<float>>(kRowSlots);
+
+    // Button rectangles in screen pixels (Init_Button).
+    VexelEngine::Rect ButMainBack, ButMainFB, ButMainCupWin, ButMainRefresh, ButMainChangeName, ButMainChampRanking,
+        ButMainCupChamp, ButMainGroupChamp, ButMainHorseChamp, ButMainWorldRanking, ButMainFriendRanking;
+    VexelEngine::Rect ButCMBack, ButCMJockey, ButCMAI, ButCMHistory, ButCMRankPrev, ButCMRankNext,
+        ButCMHistoryJockey, ButCMHistoryAI, ButCMHistoryRankPrev, ButCMHistoryRankNext, ButChampHorseExit;
+    VexelEngine::Rect ButCCMBack, ButCCMJockey, ButCCMAI, ButCCMHistory, ButCCMRankPrev, ButCCMRankNext,
+        ButCCMHistoryJockey, ButCCMHistoryAI, ButCCMHistoryRankPrev, ButCCMHistoryRankNext, ButCCMTempRecord,
+        ButCCMINT, ButCCMG1, ButCCMG2, ButCCMG3, ButCCMTempJockey, ButCCMTempAI, ButCCMTempRefresh,
+        ButCupChampHorseExit;
+    VexelEngine::Rect ButHMBack, ButHMJockey, ButHMAI, ButHMRankPrev, ButHMRankNext;
+    VexelEngine::Rect ButWRBack, ButWRJockey, ButWRAI, ButWRRankPrev, ButWRRankNext;
+    VexelEngine::Rect ButCWBack, ButCWFB, ButCWChange, ButCWINT, ButCWG1, ButCWG2, ButCWG3, ButCWJockey, ButCWAI;
+    VexelEngine::Rect ButFDBack, ButFDTimeRecord, ButFDAdd, ButFDFacebook, ButFDAddClose, ButFDAddConfirm,
+        ButFDRankPrev, ButFDRankNext, ButFDChange, ButFDINT, ButFDG1, ButFDG2, ButFDG3, ButFDTRJockey, ButFDTRAI,
+        ButFDAllRanking, ButFDJockey, ButFDAI, ButFDChampJockey, ButFDChampAI, ButFDCupChampJockey, ButFDCupChampAI;
+    vx::Ref<vx::Array<VexelEngine::Rect>> ButCMNoofHorse = vx::New<vx::Array<VexelEngine::Rect>>(kRowSlots);
+    vx::Ref<vx::Array<VexelEngine::Rect>> ButCCMNoofHorse = vx::New<vx::Array<VexelEngine::Rect>>(kRowSlots);
+    vx::Ref<vx::Array<VexelEngine::Rect>> ButHMNoofHorse = vx::New<vx::Array<VexelEngine::Rect>>(kRowSlots);
+    vx::Ref<vx::Array<VexelEngine::Rect>> ButFDDelete = vx::New<vx::Array<VexelEngine::Rect>>(kRowSlots);
+
+    // The screen's pictures: those LoadPrivateTexture loads by their names,
+    // then those the page drawers load on their first call.
+#define VX_USERINFOF_DECLARE_TEXTURE(name) vx::Ref<vx::ScriptObject> Tex##name;
+    VX_USERINFOF_SCREEN_TEXTURES(VX_USERINFOF_DECLARE_TEXTURE)
+    VX_USERINFOF_PAGE_TEXTURES(VX_USERINFOF_DECLARE_TEXTURE)
+    vx::Ref<vx::Array<vx::Ref<vx::ScriptObject>>> TexHI_number_tag =
+        vx::New<vx::Array<vx::Ref<vx::ScriptObject>>>(5);
+    // The friends' picture downloads, one per friend row 1 to 100.
+    vx::Ref<vx::Array<vx::Ref<vx::ScriptObject>>> lFBWWW = vx::New<vx::Array<vx::Ref<vx::ScriptObject>>>(kFriendRows);
+    // The picture fetch of the friend list: set up for the current list,
+    // and per row 0 not asked, 1 downloading, 2 stored.
+    static inline bool lFBGetAllPic = false;
+    static inline vx::Ref<vx::Array<int32_t>> lFBGetPic;
 };

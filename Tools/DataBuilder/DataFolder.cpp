@@ -61,7 +61,7 @@ Quaternionf QuarterTurnAboutY()
 // The screens' 2D scenes follow (ScreenKitAssets.h).
 const char* const kBuildLevels[] = {"Main",     "Paddock",  "Track",   kRaceSceneName, kStableSceneName,
                                     "Logo",     "RaceList", "RaceCard", "Setting",      "SysInfo",
-                                    "BuyHorse", "WinHorse"};
+                                    "BuyHorse", "WinHorse", "UserInfo"};
 
 Object& ProduceDefault(int classID)
 {
@@ -455,6 +455,7 @@ const DataFolderFile kDataFolderFiles[] = {
     {"level8", [](const std::string& path, const std::vector<SceneScript>&) { return WriteScreenSceneFile(path, 4); }, true},
     {"level9", [](const std::string& path, const std::vector<SceneScript>&) { return WriteScreenSceneFile(path, 5); }, true},
     {"level10", [](const std::string& path, const std::vector<SceneScript>&) { return WriteScreenSceneFile(path, 6); }, true},
+    {"level11", [](const std::string& path, const std::vector<SceneScript>&) { return WriteScreenSceneFile(path, 7); }, true},
     {"vexel default resources",
      [](const std::string& path, const std::vector<SceneScript>&) { return WriteBuiltinResourcesFile(path); }},
     {kLanguageSkinsFile,

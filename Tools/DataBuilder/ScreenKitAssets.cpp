@@ -133,7 +133,7 @@ std::vector<GameTexture> ScreenKitTextures()
 const ScreenScene kScreenScenes[] = {
     {"Logo", "LogoScrF"},       {"RaceList", "RaceListF"}, {"RaceCard", "RaceCardF"},
     {"Setting", "SettingF"},    {"SysInfo", "SysInfoF"},   {"BuyHorse", "BuyHorseF"},
-    {"WinHorse", "WinHorseF"},
+    {"WinHorse", "WinHorseF"}, {"UserInfo", "UserInfoF"},
 };
 const size_t kScreenSceneCount = sizeof(kScreenScenes) / sizeof(kScreenScenes[0]);
 

@@ -3,7 +3,8 @@
 // programme and leading, once the entry is accepted, to the race card,
 // whose run button starts the race scene (or, for a scene the game does
 // not have, gives an error box); the settings and system screens opening
-// and closing; and screenshots of the logo, the race list, the race card,
+// and closing; the profile screen opening on the owner and leaving for the
+// stable; and screenshots of the logo, the race list, the race card,
 // a message box in each of the four languages and the loading bar, kept
 // in the test's folder as screen-<name>.png. Each player run has a process
 // of its own (a child of the test's): the engine is started once per
@@ -50,8 +51,8 @@ namespace GameScreenScripts
 // for each frame, the names of the marker objects that existed.
 std::function<void(int frame)> gScenario;
 std::vector<std::string> gSeen;
-const char* const kMarkers[] = {"LogoScrF",  "RaceListF", "RaceCardF",       "SettingF",   "SysInfoF",
-                                "BuyHorseF", "WinHorseF", "StableHorseBody", "Horse_Model", "HorseInfoF"};
+const char* const kMarkers[] = {"LogoScrF",  "RaceListF",       "RaceCardF",   "SettingF",   "SysInfoF", "BuyHorseF",
+                                "WinHorseF", "StableHorseBody", "Horse_Model", "HorseInfoF", "UserInfoF"};
 
 // Stays across scene changes and runs the scenario.
 class ScreenDriver : public VexelEngine::MonoBehaviour
@@ -459,6 +460,33 @@ TEST_F(GameScreenTest, TheSmallScreensOpenAndClose)
         });
     }
 }
+TEST_F(GameScreenTest, TheProfileScreenShowsTheOwnerAndGoesBackToTheStable)
+{
+    gScenario = [](int frame) {
+        if (frame == 1)
+        {
+            HorseInfoF::gUserName = "1Sam Rider";
+            HorseInfoF::gUserRegInfoCoin = 0;
+            HorseInfoF::gUserRegFBCoin = 0;
+            Load("UserInfo");
+        }
+    };
+    InChild([&] {
+        ASSERT_NO_FATAL_FAILURE(Run(24, "", "userinfo"));
+        EXPECT_GT(FirstFrameWith("UserInfoF"), 0);
+        EXPECT_EQ(MsgBoxF::gMessageMode, 0) << (*MsgBoxF::gMessage)[1].ToUTF8();
+        // The page's background over most of the screen.
+        EXPECT_GT(Count(20, 12, 840, 560, Navy), 100000);
+    });
+    InChild([&] {
+        // Back: the column's top button, once the input hold has passed.
+        ASSERT_NO_FATAL_FAILURE(Run(40, Tap(30, 908, 40)));
+        const int opened = FirstFrameWith("UserInfoF");
+        EXPECT_GT(opened, 0);
+        EXPECT_GT(FirstFrameWith("StableHorseBody"), opened);
+    });
+}
+
 TEST_F(GameScreenTest, TheTournamentScreenListsStagesAndGoesBack)
 {
     gScenario = [](int frame) {
@@ -491,16 +519,14 @@ TEST_F(GameScreenTest, TheTournamentScreenListsStagesAndGoesBack)
     });
     InChild([&] {
         // The second tournament's ENTER: its stages; then back to the
-        // list, and back again to the user information scene, which this
-        // data folder does not have: an error box, the screen usable. Each
-        // tap waits out the half second in which the screen takes no touch.
+        // list, and back again to the user information scene. Each tap
+        // waits out the half second in which the screen takes no touch.
         ASSERT_NO_FATAL_FAILURE(
-            Run(130, Tap(40, 785, 161) + Tap(80, 908, 50) + Tap(120, 908, 50), "winhorse-back"));
+            Run(140, Tap(40, 785, 161) + Tap(80, 908, 50) + Tap(120, 908, 50), "winhorse-back"));
         EXPECT_EQ(WinHorseF::gSelectWinHorse, 2);
         EXPECT_EQ(WinHorseF::gWinHorseScreen, 1);
-        EXPECT_FALSE(MsgBoxF::gShowLoadingBar);
-        EXPECT_EQ(MsgBoxF::gMessageMode, 1);
-        EXPECT_NE((*MsgBoxF::gMessage)[1].ToUTF8().find("UserInfo"), std::string::npos);
+        EXPECT_GT(FirstFrameWith("UserInfoF"), FirstFrameWith("WinHorseF"));
+        EXPECT_EQ(MsgBoxF::gMessageMode, 0);
     });
     InChild([&] {
         ASSERT_NO_FATAL_FAILURE(Run(50, Tap(40, 785, 161), "winhorse-stages"));

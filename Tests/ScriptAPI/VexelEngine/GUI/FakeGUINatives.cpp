@@ -174,6 +174,7 @@ void CursorPosition(void*, Rect&, ScriptingObjectPtr content, int32_t index, Vec
 void DoLabel(Rect& position, ScriptingObjectPtr content, void* style)
 {
     if (GUIState().depth > 0 && VexelEngine::Event::CurrentType() == VexelEngine::EventType_Repaint)
+        // A label is painted in the GUI colour of the moment.
         GUIState().draws.push_back(
             FakeDraw{"label", position, TextOf(content), 0, {}, VexelEngine::Color32(GUIState().color), style});
 }
