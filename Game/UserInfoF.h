@@ -196,9 +196,74 @@ public:
     static inline vx::Ref<vx::Array<int32_t>> gFBCupWinJockeyID;
     static inline vx::Ref<vx::Array<int64_t>> gFBCupWinTime;
 
-    // The side each ranking page showed last (screen instance state).
-    int32_t lRankingScreen = 0;
-    int32_t lChampScreen = 0;
-    int32_t lCupChampScreen = 0;
-    int32_t lHorseChampScreen = 0;
+    // --- Ranking, history, cup record and best-times pages (UserInfoFRank*.cpp) ---
+    // Each draws its page in the 960 x 640 design layout from the stored
+    // tables, in every GUI pass; none sends a request. Rows whose rank lies
+    // outside a table (not yet created, or a page start out of bounds) are
+    // drawn as empty rows.
+    void Draw_WorldRanking();
+    void Draw_ChampRanking();
+    // A row's gift horses: computer-horse ids each followed by "~"; the box
+    // sits higher (raised) on the cup championship page.
+    void DrawGiftHorseList(const vx::String& list, bool raised);
+    void Draw_HorseChampRanking();
+    void Draw_CupChampTempRecord();
+    void Draw_ChampHistory();
+    void Draw_CupChampHistory();
+    // The points of one race in a side's 60-digit result string (0 unless
+    // the string has 60 characters and the race's digit is 1 to 9).
+    static int32_t CalCupChampScore(const vx::String& lResults, int32_t lRace);
+
+    // The screen state these pages read, one field per page and side (the
+    // world, championship, cup championship and horse championship sides:
+    // 1 trainer, 2 jockey; the histories' sides; the per-race pages' class
+    // tab and side, 1 jockey, 2 trainer; the open gift-horse list).
+    int32_t lWorldScreen = 2;
+    int32_t lChampScreen = 2;
+    int32_t lCupChampScreen = 2;
+    int32_t lHorseChampScreen = 2;
+    int32_t lChampHistoryType = 1;
+    int32_t lCupChampHistoryType = 1;
+    int32_t lCupWinClass = 8;
+    int32_t lCupWinINT = 1;
+    int32_t lCupSelect = 1;
+    int32_t lCMDisplayNoofHorse = 0;
+
+    // The pages' pictures: the field is the resource's name behind "Tex".
+#define VX_USERINFOF_RANK_TEXTURES(T)                                                                        \
+    T(UD_ranking_bg1) T(UD_ranking_bg2) T(UD_ranking_bg3) T(UD_btn_Jockey) T(UD_btn_AI)                       \
+    T(UD_ranking_palyer_bar) T(UD_ranking_page_L) T(UD_ranking_page_R) T(UD_season6STAR_bg1)                   \
+    T(UD_season6STAR_bg2) T(UD_season6STAR_bg3) T(UD_list_season_box) T(UD_btn_jockey_myself_CUP)              \
+    T(UD_btn_jockey_AI_CUP) T(UD_btn_HISTORY) T(UD_season_palyer_bar) T(UD_btn_6star_select)                   \
+    T(UD_btn_6star_select_box) T(UD_6STAR_data_bg_cut_1) T(UD_6STAR_data_bg_cut_2) T(UD_6STAR_data_bg_cut_3)   \
+    T(UD_btn_jockey_myself_HORSE) T(UD_btn_jockey_AI_HORSE) T(UD_ranking2_bg1) T(UD_ranking2_bg2)              \
+    T(UD_ranking2_bg3) T(UD_ranking2_bar) T(UD_ranking2_btn1_dark) T(UD_ranking2_btn2_dark)                    \
+    T(UD_ranking2_btn3_dark) T(UD_ranking2_btn4_dark) T(UD_ranking2_box) T(UD_btn_jockey_myself_TIME)          \
+    T(UD_btn_jockey_AI_TIME) T(UD_btn_REFRESH) T(UD_history1) T(UD_history2) T(UD_history3)                    \
+    T(UD_history_total_cut1) T(UD_history_total_cut2) T(UD_history_total_cut3)
+#define VX_USERINFOF_DECLARE_RANK_TEXTURE(name) vx::Ref<vx::ScriptObject> Tex##name;
+    VX_USERINFOF_RANK_TEXTURES(VX_USERINFOF_DECLARE_RANK_TEXTURE)
 };
+
+// The ranking pages' members as the class registers them.
+#define VX_USERINFOF_RANK_REGISTER_TEXTURE(name) VX_FIELD(Tex##name);
+#define VX_USERINFOF_RANK_MEMBERS()                                                                             \
+    VX_METHOD(Draw_WorldRanking);                                                                             \
+    VX_METHOD(Draw_ChampRanking);                                                                             \
+    VX_METHOD(DrawGiftHorseList);                                                                             \
+    VX_METHOD(Draw_HorseChampRanking);                                                                        \
+    VX_METHOD(Draw_CupChampTempRecord);                                                                       \
+    VX_METHOD(Draw_ChampHistory);                                                                             \
+    VX_METHOD(Draw_CupChampHistory);                                                                          \
+    VX_METHOD(CalCupChampScore);                                                                              \
+    VX_FIELD(lWorldScreen);                                                                                   \
+    VX_FIELD(lChampScreen);                                                                                   \
+    VX_FIELD(lCupChampScreen);                                                                                \
+    VX_FIELD(lHorseChampScreen);                                                                              \
+    VX_FIELD(lChampHistoryType);                                                                              \
+    VX_FIELD(lCupChampHistoryType);                                                                           \
+    VX_FIELD(lCupWinClass);                                                                                   \
+    VX_FIELD(lCupWinINT);                                                                                     \
+    VX_FIELD(lCupSelect);                                                                                     \
+    VX_FIELD(lCMDisplayNoofHorse);                                                                            \
+    VX_USERINFOF_RANK_TEXTURES(VX_USERINFOF_RANK_REGISTER_TEXTURE)
