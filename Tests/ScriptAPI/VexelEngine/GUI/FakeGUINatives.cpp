@@ -174,7 +174,7 @@ void CursorPosition(void*, Rect&, ScriptingObjectPtr content, int32_t index, Vec
 void DoLabel(Rect& position, ScriptingObjectPtr content, void* style)
 {
     if (GUIState().depth > 0 && VexelEngine::Event::CurrentType() == VexelEngine::EventType_Repaint)
-        GUIState().draws.push_back(FakeDraw{"label", position, TextOf(content), 0, {}, {}, style});
+        GUIState().draws.push_back(FakeDraw{"label", position, TextOf(content), 0, {}, GUIState().color, style});
 }
 // The native button's rules: claim on a press inside, click on the release
 // inside while hot.
