@@ -13,6 +13,7 @@
 #include "Game/GameEngine.h"
 #include "Game/PubF.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "ScriptAPI/VexelEngine/Texture.h"
 
 namespace
 {
@@ -22,6 +23,8 @@ Status& LoginStatus() { return New_ResultLogger::gFBLoginStatus; }
 void FBLog(const std::string& line) { LogString(line); }
 
 std::string Utf8(const vx::String& text) { return text.IsNull() ? std::string() : text.ToUTF8(); }
+
+vx::Ref<vx::ScriptObject> PaintedPicture(const std::string& url);
 
 // Splits the buffer at its first "~": the token before it, the rest kept.
 // The walk ends when no "~" is left.
@@ -365,7 +368,11 @@ void FBF::FBGetFriendHandler(const vx::String& error, const GraphValue& result)
 
 FBF::Plugin& FBF::SocialPlugin()
 {
-    static Plugin plugin;
+    static Plugin plugin = [] {
+        Plugin fresh;
+        fresh.picture = PaintedPicture;
+        return fresh;
+    }();
     return plugin;
 }
 
@@ -404,6 +411,62 @@ void FBF::Plugin::RaiseReauthorizationSucceeded()
 void FBF::Plugin::RaiseReauthorizationFailed(const vx::String& error)
 {
     Raise([&](New_FacebookEventListener& l) { l.reauthorizationFailedEvent(error); });
+}
+
+// --- Picture downloads ------------------------------------------------------------------
+
+vx::Ref<FBFPictureDownload> FBFPictureDownload::Start(const vx::String& url, int32_t threadPriority)
+{
+    vx::Ref<FBFPictureDownload> download = vx::New<FBFPictureDownload>();
+    download->url = url;
+    download->threadPriority = threadPriority;
+    FBF::SocialPlugin().downloads.push_back(Utf8(url));
+    return download;
+}
+
+void FBFPictureDownload::Answer()
+{
+    const FBF::Plugin& plugin = FBF::SocialPlugin();
+    if (m_Done || plugin.holdDownloads)
+        return;
+    m_Done = true;
+    if (!plugin.downloadError.empty())
+    {
+        m_Error = plugin.downloadError;
+        return;
+    }
+    m_Texture = plugin.picture ? plugin.picture(Utf8(url)) : vx::Ref<vx::ScriptObject>();
+    if (!m_Texture)
+        m_Error = "no picture";
+}
+
+bool FBFPictureDownload::isDone()
+{
+    Answer();
+    return m_Done;
+}
+
+vx::String FBFPictureDownload::error() { return m_Error; }
+vx::Ref<vx::ScriptObject> FBFPictureDownload::texture() { return m_Done ? m_Texture : vx::Ref<vx::ScriptObject>(); }
+
+namespace
+{
+// The stand-in's picture: a square in a colour drawn from the address.
+vx::Ref<vx::ScriptObject> PaintedPicture(const std::string& url)
+{
+    using VexelEngine::Texture2D;
+    const size_t hash = std::hash<std::string>()(url);
+    vx::Ref<Texture2D> picture = Texture2D::Create(50, 50, VexelEngine::TextureFormat_RGBA32, false);
+    if (!picture)
+        return nullptr;
+    const VexelEngine::Color colour(float(hash & 0xff) / 255.0f, float((hash >> 8) & 0xff) / 255.0f,
+                                    float((hash >> 16) & 0xff) / 255.0f, 1.0f);
+    for (int32_t y = 0; y < 50; ++y)
+        for (int32_t x = 0; x < 50; ++x)
+            picture->SetPixel(x, y, colour);
+    picture->Apply();
+    return picture;
+}
 }
 
 // --- Initial state and registration ---------------------------------------------------
@@ -463,4 +526,14 @@ VX_REGISTER_CLASS(FBF, "", "Assembly-CSharp.dll")
     VX_FIELD(gFBTimeoutInterval);
     VX_FIELD(permissions);
     VX_FIELD(lTimeElapsed);
+    VX_FIELD(gFBGraphAddress);
+}
+
+VX_REGISTER_CLASS(FBFPictureDownload, "", "Assembly-CSharp.dll")
+{
+    VX_METHOD(isDone);
+    VX_METHOD(error);
+    VX_METHOD(texture);
+    VX_FIELD(url);
+    VX_FIELD(threadPriority);
 }

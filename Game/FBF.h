@@ -21,6 +21,29 @@
 
 class New_FacebookEventListener;
 
+// A profile picture's download through the social-network stand-in: it
+// starts at once for its address; the stand-in answers when the download
+// is first looked at (unless it holds its downloads), with a picture or an
+// error text. A null error means success.
+class FBFPictureDownload : public vx::ScriptObject
+{
+    VX_SCRIPT_CLASS(FBFPictureDownload, vx::ScriptObject)
+
+    static vx::Ref<FBFPictureDownload> Start(const vx::String& url, int32_t threadPriority);
+    bool isDone();
+    vx::String error();
+    vx::Ref<vx::ScriptObject> texture();
+
+    vx::String url;
+    int32_t threadPriority = 2;
+
+private:
+    void Answer();
+    bool m_Done = false;
+    vx::String m_Error;
+    vx::Ref<vx::ScriptObject> m_Texture;
+};
+
 class FBF : public vx::ScriptObject
 {
     VX_SCRIPT_CLASS(FBF, vx::ScriptObject)
@@ -94,6 +117,9 @@ class FBF : public vx::ScriptObject
     static inline int32_t gFBLoginBox = 0;
     static inline float gFBTimeoutInterval = 2500.0f;
     static inline vx::Ref<vx::Array<vx::String>> permissions;
+    // The social network's public graph address, before a friend's id and
+    // "/picture"; the stand-in never reaches it.
+    static inline vx::String gFBGraphAddress = "https://graph.social.invalid/";
 
     // The frame's duration in milliseconds, consumed by the first GUI pass.
     float lTimeElapsed = 0.0f;
@@ -117,6 +143,14 @@ class FBF : public vx::ScriptObject
         std::vector<std::string> lastPost;
         // The enabled listeners, in subscription order.
         std::vector<New_FacebookEventListener*> listeners;
+        // Picture downloads: the addresses asked for, in order; while held
+        // none is answered; a non-empty error fails each answer; else the
+        // picture for the address (the default paints one of 50 by 50
+        // pixels in a colour of its own; none fails the download).
+        std::vector<std::string> downloads;
+        bool holdDownloads = false;
+        std::string downloadError;
+        std::function<vx::Ref<vx::ScriptObject>(const std::string& url)> picture;
 
         // Delivers the oldest pending completion; false when none waits.
         bool Complete(const vx::String& error, const GraphValue& result);

@@ -272,6 +272,9 @@ void UserInfoF::ClassInit()
     gFBCupWinHORID = vx::New<vx::Array<int32_t>>(2 * kCupWinRaces);
     gFBCupWinJockeyID = vx::New<vx::Array<int32_t>>(2 * kCupWinRaces);
     gFBCupWinTime = vx::New<vx::Array<int64_t>>(2 * kCupWinRaces);
+    gFBIDList = "";
+    lFBGetAllPic = false;
+    lFBGetPic = vx::New<vx::Array<int32_t>>(kFriendRows);
 }
 
 namespace

@@ -11,6 +11,7 @@
 
 #include "Platform/ScriptRuntime/ScriptArray.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptAPI/VexelEngine/TouchScreenKeyboard.h"
 
 // The columns of each table in the order of a reply's row (after the rank
 // of a ranking row): WIDE a 64-bit number, NUMBER a 32-bit number, NAME a
@@ -229,6 +230,41 @@ public:
     int32_t lCupSelect = 1;
     int32_t lCMDisplayNoofHorse = 0;
 
+    // --- Friends: the social-network link, pictures, adding and deleting (UserInfoFFriends*.cpp)
+    // Starts the link: the player's own social-network id, then the
+    // friends who play, then their registration with the game server.
+    void FacebookLogin();
+    // One step of the link per GUI pass of the friends page.
+    void getFacebookFriendList();
+    // Per frame: resets every row's picture state, then on later calls
+    // downloads the picture of each row with a social-network id.
+    void getFacebookPic();
+    // The loaded picture of a social-network id (at least 30 by 30), or
+    // the default picture.
+    vx::Ref<vx::ScriptObject> getFBListTex(const vx::String& lFBID);
+    void InputMemberIDProcess();
+    // Sends the typed member id when its form is that of a member id, else
+    // says it was not found.
+    void ConfirmInputMember();
+    // Asks whether to delete the friend of slot gDeleteRankNo.
+    void DeleteMember();
+    // The form of a member id: letters, digits and points, at most 20, a
+    // point in sixth place and a number other than 0 after it.
+    static bool MemberIDForm(const vx::String& lMemberID);
+
+    static inline vx::String gFBIDList = "";
+    // Picture states per friend row (0 not started, 1 downloading, 2
+    // finished) and whether they have been reset for the present list.
+    static inline bool lFBGetAllPic = false;
+    static inline vx::Ref<vx::Array<int32_t>> lFBGetPic;
+    vx::Ref<vx::Array<vx::Ref<vx::ScriptObject>>> lFBWWW = vx::New<vx::Array<vx::Ref<vx::ScriptObject>>>(kFriendRows);
+    float lgetFBPicInternal = 0;
+    vx::Ref<vx::ScriptObject> TexUD_TP_PIC;
+    vx::Ref<VexelEngine::TouchScreenKeyboard> lKeyboard;
+    bool lShowKeyboard = false;
+    vx::String InputMemberID = "";
+    bool lSelectDeleteMember = false;
+
     // The pages' pictures: the field is the resource's name behind "Tex".
 #define VX_USERINFOF_RANK_TEXTURES(T)                                                                        \
     T(UD_ranking_bg1) T(UD_ranking_bg2) T(UD_ranking_bg3) T(UD_btn_Jockey) T(UD_btn_AI)                       \
@@ -266,4 +302,20 @@ public:
     VX_FIELD(lCupWinINT);                                                                                     \
     VX_FIELD(lCupSelect);                                                                                     \
     VX_FIELD(lCMDisplayNoofHorse);                                                                            \
-    VX_USERINFOF_RANK_TEXTURES(VX_USERINFOF_RANK_REGISTER_TEXTURE)
+    VX_USERINFOF_RANK_TEXTURES(VX_USERINFOF_RANK_REGISTER_TEXTURE)                                            \
+    VX_METHOD(FacebookLogin);                                                                                 \
+    VX_METHOD(getFacebookFriendList);                                                                         \
+    VX_METHOD(getFacebookPic);                                                                                \
+    VX_METHOD(getFBListTex);                                                                                  \
+    VX_METHOD(InputMemberIDProcess);                                                                          \
+    VX_METHOD(ConfirmInputMember);                                                                            \
+    VX_METHOD(DeleteMember);                                                                                  \
+    VX_FIELD(gFBIDList);                                                                                      \
+    VX_FIELD(lFBGetAllPic);                                                                                   \
+    VX_FIELD(lFBGetPic);                                                                                      \
+    VX_FIELD(lFBWWW);                                                                                         \
+    VX_FIELD(lgetFBPicInternal);                                                                              \
+    VX_FIELD(TexUD_TP_PIC);                                                                                   \
+    VX_FIELD(lShowKeyboard);                                                                                  \
+    VX_FIELD(InputMemberID);                                                                                  \
+    VX_FIELD(lSelectDeleteMember)
