@@ -265,6 +265,15 @@ public:
     vx::String InputMemberID = "";
     bool lSelectDeleteMember = false;
 
+    // The friends page: the ranked friend table (lFDScreen 0) or the
+    // friends' best times per race (1), its boxes and its page end.
+    void Draw_FriendRanking();
+    int32_t lFDScreen = 0;
+    int32_t lFDAddFriend = 0;
+    bool lSelectFriendRanking = false;
+    int32_t lFBCupWinShow = 0;
+    vx::Ref<vx::Array<vx::Ref<vx::ScriptObject>>> TexHI_number_tag = vx::New<vx::Array<vx::Ref<vx::ScriptObject>>>(5);
+
     // The pages' pictures: the field is the resource's name behind "Tex".
 #define VX_USERINFOF_RANK_TEXTURES(T)                                                                        \
     T(UD_ranking_bg1) T(UD_ranking_bg2) T(UD_ranking_bg3) T(UD_btn_Jockey) T(UD_btn_AI)                       \
@@ -276,7 +285,10 @@ public:
     T(UD_ranking2_bg3) T(UD_ranking2_bar) T(UD_ranking2_btn1_dark) T(UD_ranking2_btn2_dark)                    \
     T(UD_ranking2_btn3_dark) T(UD_ranking2_btn4_dark) T(UD_ranking2_box) T(UD_btn_jockey_myself_TIME)          \
     T(UD_btn_jockey_AI_TIME) T(UD_btn_REFRESH) T(UD_history1) T(UD_history2) T(UD_history3)                    \
-    T(UD_history_total_cut1) T(UD_history_total_cut2) T(UD_history_total_cut3)
+    T(UD_history_total_cut1) T(UD_history_total_cut2) T(UD_history_total_cut3) T(UD_Friend_bg1)                \
+    T(UD_Friend_bg2) T(UD_Friend_bg3) T(UD_btn_Time) T(UD_btn_jockey_AIxMyself) T(UD_btn_add_fds2) T(UD_btn_FB)  \
+    T(UD_btn_FB_logout) T(UD_total_title) T(UD_btn_Delete_Fds) T(UD_add_fds_box) T(UD_btn_jockey_AIxMyself_box)  \
+    T(UD_btn_Table) T(UD_btn_Exchange) T(UD_ranking2_btn) T(UD_ranking2_btn_L_dark) T(UD_ranking2_btn_R_dark)
 #define VX_USERINFOF_DECLARE_RANK_TEXTURE(name) vx::Ref<vx::ScriptObject> Tex##name;
     VX_USERINFOF_RANK_TEXTURES(VX_USERINFOF_DECLARE_RANK_TEXTURE)
 };
@@ -318,4 +330,10 @@ public:
     VX_FIELD(TexUD_TP_PIC);                                                                                   \
     VX_FIELD(lShowKeyboard);                                                                                  \
     VX_FIELD(InputMemberID);                                                                                  \
-    VX_FIELD(lSelectDeleteMember)
+    VX_FIELD(lSelectDeleteMember);                                                                            \
+    VX_METHOD(Draw_FriendRanking);                                                                            \
+    VX_FIELD(lFDScreen);                                                                                      \
+    VX_FIELD(lFDAddFriend);                                                                                   \
+    VX_FIELD(lSelectFriendRanking);                                                                           \
+    VX_FIELD(lFBCupWinShow);                                                                                  \
+    VX_FIELD(TexHI_number_tag)

@@ -230,7 +230,7 @@ TEST_F(SocialFriendsTest, AMemberIdNeedsItsFormBeforeTheAddRequestGoesOut)
         {"ABCDE.0", false},         {"ABCDE.", false},         {"ABCDE.X12", false},
         {"ABCD.123", false},        {"AB-DE.12", false},       {"", false},
         {"ABCDE.123456789012345", false}, {"ABCDE.12345678901234", true}, {"ABCDE.1 2", false},
-        {"ABCDE..5", true},        {"ABCDE..5", true},        {"ABCDE.NaN", false},
+        {"ABCDE..5", true},        {"ABCDE.NaN", false},
         {"ABCDE.0.5", true},        {"ABCDE.00", false},
     };
     for (const Case& c : cases)

@@ -45,7 +45,8 @@ protected:
         PubF::gLang = 1;
         TxtF::Init_Text();
         for (VexelEngine::Vector3* font : {&TxtF::gFont_14_14, &TxtF::gFont_11_12, &TxtF::gFont_1_1_2,
-                                           &TxtF::gFont_08_1_2, &TxtF::gFont_1_1, &TxtF::gFont_11_11})
+                                           &TxtF::gFont_08_1_2, &TxtF::gFont_1_1, &TxtF::gFont_11_11,
+                                           &TxtF::gFont_09_09, &TxtF::gFont_11_11_J})
             *font = VexelEngine::Vector3(1, 1, 0);
         UserInfoF::ClassInit();
         UserInfoF::gRankingStart = 1;
@@ -57,6 +58,8 @@ protected:
 #define RANKING_PAGE_TEST_PICTURE(name) Give(screen->Tex##name, #name);
         VX_USERINFOF_RANK_TEXTURES(RANKING_PAGE_TEST_PICTURE)
 #undef RANKING_PAGE_TEST_PICTURE
+        Give(screen->TexUD_TP_PIC, "UD_TP_PIC");
+        Give((*screen->TexHI_number_tag)[1], "HI_number_tag1");
         // The pages' own backgrounds are loaded by name.
         GetGameEngine().resourcesLoad = [this](const vx::String& name) {
             ++loads[name.ToUTF8()];
@@ -73,6 +76,8 @@ protected:
         HorseInfoF::gUserCupChampJStr = "";
         HorseInfoF::gUserCupChampCurTotal = 0;
         HorseInfoF::gUserCupChampCurJTotal = 0;
+        HorseInfoF::gUserFacebookID = "";
+        HorseInfoF::gUserRegFBCoin = 0;
         screen = nullptr;
         UserInfoF::ClassInit();
         LangF::gOpenJockey = m_SavedOpenJockey;
@@ -134,17 +139,18 @@ protected:
     }
     // The label whose rectangle starts at (x, y) at the unit scale or at a
     // name font's scale.
-    std::optional<PageText> TextAt(float x, float y, float nameScale = 1.1f) const
+    std::optional<PageText> TextAt(float x, float y, float nameScale = 1.1f, float nameScaleY = 0) const
     {
+        const float sy = nameScaleY > 0 ? nameScaleY : nameScale;
         for (const PageText& t : Texts())
-            for (float scale : {1.0f, nameScale})
-                if (std::round(t.x * scale) == x && std::round(t.y * scale) == y)
-                    return PageText{t.text, x, y, std::round(t.w * scale), std::round(t.h * scale), t.colour};
+            for (auto [scaleX, scaleY] : {std::pair<float, float>{1.0f, 1.0f}, std::pair<float, float>{nameScale, sy}})
+                if (std::round(t.x * scaleX) == x && std::round(t.y * scaleY) == y)
+                    return PageText{t.text, x, y, std::round(t.w * scaleX), std::round(t.h * scaleY), t.colour};
         return std::nullopt;
     }
-    std::string TextOr(float x, float y, float nameScale = 1.1f) const
+    std::string TextOr(float x, float y, float nameScale = 1.1f, float nameScaleY = 0) const
     {
-        const auto t = TextAt(x, y, nameScale);
+        const auto t = TextAt(x, y, nameScale, nameScaleY);
         return t ? t->text : "<none>";
     }
     bool Drew(const std::string& text) const
@@ -600,5 +606,230 @@ TEST_F(RankingPageTest, TheCupRecordsG2TabFillsBothColumnsAndAWrongLengthStringS
     }
     EXPECT_EQ(PicturesNamed("UD_ranking2_btn3_dark").size(), 0u);
     EXPECT_EQ(PicturesNamed("UD_ranking2_btn1_dark").size(), 1u);
+}
+// ---- The friends page ---------------------------------------------------------------------
+
+class FriendPageTest : public RankingPageTest
+{
+protected:
+    void SetUp() override
+    {
+        RankingPageTest::SetUp();
+        HorseInfoF::gUserID = 77;
+        Friend(1, 77, "1Me");
+        Friend(3, 5, "1Amy");
+        Friend(5, 6, "1Bob");
+        (*UserInfoF::gFBRecordINT)[3] = 3;
+        (*UserInfoF::gFBRecordINT)[5] = 1;
+        (*UserInfoF::gFBRecordRace)[3] = 9;
+        (*UserInfoF::gFBRecordChampG1)[5] = 4;
+        (*UserInfoF::gFBRecordCupChampTotal)[1] = 2;
+        UserInfoF::gFDRecordMode = 0;
+        UserInfoF::SortFriendRecord();
+    }
+    static void Friend(int32_t slot, int64_t id, const std::string& name)
+    {
+        (*UserInfoF::gFBRecordUserID)[slot] = id;
+        (*UserInfoF::gFBRecordName)[slot] = PubF::gUTF8ToStr(Coded(name));
+    }
+    // The pictures stretched into a row's 37-unit picture box.
+    size_t PictureBoxesAt(float x, float y) const
+    {
+        size_t count = 0;
+        for (const guitest::FakeDraw& draw : Draws("texture"))
+            count += draw.position.m_XMin == x && draw.position.m_YMin == y && draw.position.m_Width == 37 &&
+                     draw.position.m_Height == 37;
+        return count;
+    }
+};
+
+TEST_F(FriendPageTest, TheTableRanksFriendsWithPicturesNamesTheModesCellsAndDeleteButtons)
+{
+    screen->TexUD_Friend_bg1 = nullptr;
+    Draw(&UserInfoF::Draw_FriendRanking);
+    EXPECT_EQ(loads["UD_Friend_bg1"], 1);
+    EXPECT_EQ(PicturesNamed("UD_Friend_bg2").size(), 10u);
+    EXPECT_EQ(TextOr(8, 8), "Friends' Record - Trainer");
+    EXPECT_EQ(TextOr(75, 52), "Friends");
+    // Order in mode 0: Amy (3 INT), Bob (1 INT), the player.
+    const std::vector<std::string> names = {"Amy", "Bob", "Me"};
+    for (int r = 0; r < 3; ++r)
+    {
+        EXPECT_EQ(TextOr(19, 98 + 46 * r), std::to_string(r + 1));
+        EXPECT_EQ(TextOr(120, 97 + 46 * r, 0.85f, 1.0f), names[size_t(r)]);
+        EXPECT_EQ(PictureBoxesAt(75, 98 + 46 * r), 1u) << r;
+    }
+    for (int r = 3; r < 10; ++r)
+    {
+        EXPECT_EQ(TextOr(19, 98 + 46 * r), std::to_string(r + 1));
+        EXPECT_EQ(PictureBoxesAt(75, 98 + 46 * r), 0u);
+    }
+    const auto intCell = TextAt(328, 98);
+    ASSERT_TRUE(intCell);
+    EXPECT_EQ(intCell->text, "3");
+    EXPECT_TRUE(IsYellow(intCell->colour));
+    const auto races = TextAt(684, 98);
+    ASSERT_TRUE(races);
+    EXPECT_TRUE(IsGrey(races->colour));
+    EXPECT_FALSE(TextAt(417, 98)) << "a zero cell stays empty";
+    // The player's row: the bar one unit above, no delete button.
+    EXPECT_TRUE(PictureAt("UD_ranking_palyer_bar", 15, 97 + 46 * 2));
+    EXPECT_EQ(PicturesNamed("UD_btn_Delete_Fds").size(), 2u);
+    EXPECT_TRUE(PictureAt("UD_btn_Delete_Fds", 769, 97));
+    EXPECT_TRUE(PictureAt("UD_btn_Delete_Fds", 769, 143));
+    EXPECT_TRUE(PictureAt("UD_btn_FB", 860, 273));
+    EXPECT_TRUE(PicturesNamed("HI_number_tag1").empty());
+    EXPECT_TRUE(PicturesNamed("UD_ranking_page_L").empty());
+    EXPECT_EQ(PicturesNamed("UD_ranking_page_R").size(), 1u);
+}
+
+TEST_F(FriendPageTest, EachModeHasItsTitleAndYellowCellAndAnUnknownModeNone)
+{
+    struct Case
+    {
+        int32_t mode;
+        const char* title;
+        float yellowX;
+    };
+    const Case cases[] = {{1, "Friends' Record - Jockey", 328}, {2, "GI Championships - Trainer", 417},
+                          {3, "GI Championships - Jockey", 417}, {4, "Cup Win Championships - Trainer", 328},
+                          {5, "Cup Win Championships - Jockey", 328}};
+    for (const Case& c : cases)
+    {
+        UserInfoF::gFDRecordMode = c.mode;
+        UserInfoF::SortFriendRecord();
+        Draw(&UserInfoF::Draw_FriendRanking);
+        EXPECT_EQ(TextOr(8, 8), c.title);
+        EXPECT_EQ(PicturesNamed("UD_total_title").size(), c.mode >= 4 ? 1u : 0u) << c.mode;
+        for (const PageText& t : Texts())
+            if (std::round(t.x) == c.yellowX && t.y >= 98 && t.y < 552)
+            {
+                EXPECT_TRUE(IsYellow(t.colour)) << c.mode << " " << t.text;
+            }
+    }
+    UserInfoF::gFDRecordMode = 2;
+    UserInfoF::SortFriendRecord();
+    Draw(&UserInfoF::Draw_FriendRanking);
+    EXPECT_EQ(TextOr(417, 98), "4");
+    // Mode 9 sorts nothing: no title, no rows, position numbers only.
+    UserInfoF::gFDRecordMode = 9;
+    UserInfoF::SortFriendRecord();
+    Draw(&UserInfoF::Draw_FriendRanking);
+    EXPECT_FALSE(TextAt(8, 8));
+    EXPECT_EQ(TextOr(19, 98), "1");
+    EXPECT_TRUE(PicturesNamed("UD_btn_Delete_Fds").empty());
+}
+
+TEST_F(FriendPageTest, DamagedOrderEntriesAndTheLastPageShowEmptyRows)
+{
+    (*UserInfoF::gFBRecordSortID)[1] = 500;
+    (*UserInfoF::gFBRecordSortID)[2] = -3;
+    Draw(&UserInfoF::Draw_FriendRanking);
+    EXPECT_EQ(PictureBoxesAt(75, 98), 0u);
+    EXPECT_EQ(PictureBoxesAt(75, 144), 0u);
+    EXPECT_EQ(PictureBoxesAt(75, 190), 1u);
+    for (int32_t start : {91, 101, -9})
+    {
+        UserInfoF::gRankingStart = start;
+        Draw(&UserInfoF::Draw_FriendRanking);
+        EXPECT_EQ(TextOr(19, 98), std::to_string(start));
+        EXPECT_TRUE(PicturesNamed("UD_btn_Delete_Fds").empty()) << start;
+    }
+    UserInfoF::gRankingStart = 91;
+    Draw(&UserInfoF::Draw_FriendRanking);
+    EXPECT_TRUE(PicturesNamed("UD_ranking_page_R").empty());
+}
+
+TEST_F(FriendPageTest, TheBoxesTheBadgeAndTheLogOutButton)
+{
+    HorseInfoF::gUserRegFBCoin = 3;
+    screen->lFDAddFriend = 1;
+    screen->InputMemberID = "ABCDE.12";
+    screen->lSelectFriendRanking = true;
+    LangF::gOpenJockey = false;
+    Draw(&UserInfoF::Draw_FriendRanking);
+    EXPECT_TRUE(PictureAt("HI_number_tag1", 858, 272));
+    EXPECT_TRUE(PictureAt("UD_add_fds_box", 542, 43));
+    const auto add = TextAt(571, 60);
+    ASSERT_TRUE(add);
+    EXPECT_EQ(add->text, "Add Friend");
+    EXPECT_TRUE(IsYellow(add->colour));
+    EXPECT_EQ(TextOr(567, 132), "Friends' Member ID");
+    EXPECT_EQ(TextOr(570, 180), "ABCDE.12");
+    EXPECT_TRUE(PictureAt("UD_btn_jockey_AIxMyself_box", 442, 133));
+    EXPECT_TRUE(PictureAt("UD_btn_AI", 556, 170));
+    EXPECT_TRUE(PictureAt("UD_btn_jockey_AI_CUP", 750, 170));
+    EXPECT_TRUE(PictureAt("UD_btn_jockey_AI_TIME", 556, 231));
+    EXPECT_TRUE(PicturesNamed("UD_btn_Jockey").empty());
+    EXPECT_TRUE(PicturesNamed("UD_btn_jockey_myself_TIME").empty());
+    HorseInfoF::gUserFacebookID = "fb77";
+    Draw(&UserInfoF::Draw_FriendRanking);
+    EXPECT_TRUE(PictureAt("UD_btn_FB_logout", 860, 273));
+    EXPECT_TRUE(PicturesNamed("UD_btn_FB").empty());
+    EXPECT_TRUE(PicturesNamed("HI_number_tag1").empty());
+}
+
+TEST_F(FriendPageTest, APictureIsUsedOnlyWhenLoadedAndAtLeastThirtyPixelsEachWay)
+{
+    EXPECT_EQ(screen->getFBListTex(vx::String()).Get(), screen->TexUD_TP_PIC.Get());
+    EXPECT_EQ(screen->getFBListTex("").Get(), screen->TexUD_TP_PIC.Get());
+    (*UserInfoF::gFBRecordFacebookID)[3] = "fb";
+    (*UserInfoF::gFBRecordFacebookID)[5] = "fb";
+    (*UserInfoF::gFBRecordTex)[3] = kit::Picture(29, 40);
+    const auto usable = kit::Picture(30, 30);
+    (*UserInfoF::gFBRecordTex)[5] = usable;
+    EXPECT_EQ(screen->getFBListTex("fb").Get(), usable.Get());
+    (*UserInfoF::gFBRecordTex)[3] = kit::Picture(40, 40);
+    EXPECT_EQ(screen->getFBListTex("fb").Get(), (*UserInfoF::gFBRecordTex)[3].Get());
+    EXPECT_EQ(screen->getFBListTex("nobody").Get(), screen->TexUD_TP_PIC.Get());
+}
+
+TEST_F(FriendPageTest, TheBestTimesViewListsTheTabsRacesWithTheChosenMiddleAndTheTime)
+{
+    screen->lFDScreen = 1;
+    screen->lCupWinClass = 8;
+    screen->lCupWinINT = 1;
+    screen->lCupSelect = 1;
+    UserInfoF::gFBAI = 0;
+    // Race 48 is the first international race of the built-in table.
+    const int32_t at = UserInfoF::CupWinAt(0, 48);
+    (*UserInfoF::gFBCupWinTime)[at] = 83500;
+    (*UserInfoF::gFBCupWinUserID)[at] = 5;
+    (*UserInfoF::gFBCupWinHORID)[at] = 3;
+    (*UserInfoF::gFBCupWinJockeyID)[at] = 2;
+    (*UserInfoF::gFBCupWinTime)[UserInfoF::CupWinAt(0, 49)] = 9500;
+    screen->lFBCupWinShow = 0;
+    Draw(&UserInfoF::Draw_FriendRanking);
+    EXPECT_EQ(TextOr(8, 8), "Friends Cup Win");
+    EXPECT_EQ(PicturesNamed("UD_ranking2_bar").size(), 13u);
+    EXPECT_TRUE(PictureAt("UD_ranking2_bar", 416 + 17, 132));
+    EXPECT_TRUE(PictureAt("UD_ranking2_btn_R_dark", 635, 483));
+    EXPECT_TRUE(PicturesNamed("UD_ranking2_btn1_dark").empty());
+    EXPECT_EQ(TextOr(19, 133), "48");
+    EXPECT_EQ(TextOr(329, 133), "1:23.50");
+    EXPECT_EQ(TextOr(329, 175), "9.50");
+    const auto name = TextAt(58, 133);
+    ASSERT_TRUE(name);
+    EXPECT_TRUE(IsYellow(name->colour));
+    const auto noTime = TextAt(19, 217);
+    ASSERT_TRUE(noTime);
+    EXPECT_TRUE(IsGrey(noTime->colour));
+    EXPECT_FALSE(TextAt(329, 217));
+    EXPECT_TRUE(PicturesNamed("UD_ranking_page_R").empty()) << "no arrows in this view";
+
+    screen->lFBCupWinShow = 1;
+    Draw(&UserInfoF::Draw_FriendRanking);
+    EXPECT_EQ(TextOr(95, 133, 0.85f, 1.0f), "Amy");
+    EXPECT_EQ(PictureBoxesAt(53, 133), 1u);
+    screen->lFBCupWinShow = 2;
+    Draw(&UserInfoF::Draw_FriendRanking);
+    EXPECT_EQ(TextOr(58, 133), "Horse:" + ComHorseF::getHorseValue(3, PubF::gHorseArrID).ToUTF8());
+    screen->lFBCupWinShow = 3;
+    Draw(&UserInfoF::Draw_FriendRanking);
+    EXPECT_EQ(TextOr(58, 133), "Jockey:" + ComHorseF::getJockeyValue(2, PubF::gJockeyArrID).ToUTF8());
+    // A side that does not exist reads as no times.
+    UserInfoF::gFBAI = 7;
+    Draw(&UserInfoF::Draw_FriendRanking);
+    EXPECT_FALSE(TextAt(329, 133));
 }
 }  // namespace
