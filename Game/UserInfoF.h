@@ -209,6 +209,8 @@ public:
     void DrawGiftHorseList(const vx::String& list, bool raised);
     void Draw_HorseChampRanking();
     void Draw_CupChampTempRecord();
+    // The player's best time per race of the chosen class and side.
+    void Draw_CupWin();
     void Draw_ChampHistory();
     void Draw_CupChampHistory();
     // The points of one race in a side's 60-digit result string (0 unless
@@ -229,6 +231,8 @@ public:
     int32_t lCupWinINT = 1;
     int32_t lCupSelect = 1;
     int32_t lCMDisplayNoofHorse = 0;
+    // What the best-times page shows beside a time: 0 race, 1 horse, 2 jockey.
+    int32_t lFullWinShow = 0;
 
     // --- Friends: the social-network link, pictures, adding and deleting (UserInfoFFriends*.cpp)
     // Starts the link: the player's own social-network id, then the
@@ -301,6 +305,8 @@ public:
     VX_METHOD(DrawGiftHorseList);                                                                             \
     VX_METHOD(Draw_HorseChampRanking);                                                                        \
     VX_METHOD(Draw_CupChampTempRecord);                                                                       \
+    VX_METHOD(Draw_CupWin);                                                                                   \
+    VX_FIELD(lFullWinShow);                                                                                   \
     VX_METHOD(Draw_ChampHistory);                                                                             \
     VX_METHOD(Draw_CupChampHistory);                                                                          \
     VX_METHOD(CalCupChampScore);                                                                              \

@@ -191,13 +191,9 @@ void UserInfoF::Draw_FriendRanking()
             Text(TxtF::BTN_CupWinAI, 647, 488, 173, 51, TxtF::gFont_11_11, trainer ? Color::white() : Color::gray());
         }
         Text(TxtF::TXT_FacebookFriend + " " + TxtF::BTN_FullCupWin, 8, 8, 833, 37, TxtF::gFont_14_14, Color::red());
-        const bool chosen[4] = {lCupWinClass == 8 && lCupWinINT == 1, lCupWinClass == 8 && lCupWinINT == 0,
-                                lCupWinClass == 7, lCupWinClass == 6};
-        const Picture* overlays[4] = {&TexUD_ranking2_btn1_dark, &TexUD_ranking2_btn2_dark,
-                                      &TexUD_ranking2_btn3_dark, &TexUD_ranking2_btn4_dark};
-        for (int32_t t = 0; t < 4; ++t)
-            if (!chosen[t])
-                Tex(*overlays[t], 18 + 205 * t, 50);
+        ClassTabs(lCupWinClass, lCupWinINT,
+                  {&TexUD_ranking2_btn1_dark, &TexUD_ranking2_btn2_dark, &TexUD_ranking2_btn3_dark,
+                   &TexUD_ranking2_btn4_dark});
         // Only sides 0 and 1 exist; another side reads as no times.
         const bool side = gFBAI == 0 || gFBAI == 1;
         const int32_t races = ComHorseF::gRaceList ? ComHorseF::gRaceList->Length() : 0;

@@ -74,6 +74,18 @@ inline void Arrows(const Picture& left, const Picture& right, int32_t start, int
         Tex(right, 772, 4);
 }
 
+// The dark overlays of the race class tabs (INT, G1, G2, G3) over every
+// tab but the chosen one: INT for class 8 international, G1 for class 8
+// home, G2 for class 7, G3 for class 6.
+inline void ClassTabs(int32_t raceClass, int32_t international, const Picture* const (&overlays)[4])
+{
+    const bool chosen[4] = {raceClass == 8 && international == 1, raceClass == 8 && international == 0,
+                            raceClass == 7, raceClass == 6};
+    for (int32_t t = 0; t < 4; ++t)
+        if (!chosen[t])
+            Tex(*overlays[t], 18 + 205 * t, 50);
+}
+
 // Whether a row is the player's: only a player with a member id has a row.
 inline bool OwnRow(int64_t rowUserID, int64_t userID) { return userID > 0 && rowUserID == userID; }
 }  // namespace userinfo_rank

@@ -607,6 +607,84 @@ TEST_F(RankingPageTest, TheCupRecordsG2TabFillsBothColumnsAndAWrongLengthStringS
     EXPECT_EQ(PicturesNamed("UD_ranking2_btn3_dark").size(), 0u);
     EXPECT_EQ(PicturesNamed("UD_ranking2_btn1_dark").size(), 1u);
 }
+// ---- Best times per race -------------------------------------------------------------------
+
+TEST_F(RankingPageTest, BestTimesShowTheSidesTimesWithRaceHorseOrJockeyBesideThem)
+{
+    const auto savedTimes = HorseInfoF::gUserRaceTime, savedJTimes = HorseInfoF::gUserJRaceTime;
+    const auto savedHorses = HorseInfoF::gUserHORID, savedJHorses = HorseInfoF::gUserJHORID;
+    const auto savedJockeys = HorseInfoF::gUserJockeyID;
+    HorseInfoF::gUserRaceTime = vx::New<vx::Array<int64_t>>(61);
+    HorseInfoF::gUserJRaceTime = vx::New<vx::Array<int64_t>>(61);
+    HorseInfoF::gUserHORID = vx::New<vx::Array<int32_t>>(61);
+    HorseInfoF::gUserJHORID = vx::New<vx::Array<int32_t>>(61);
+    HorseInfoF::gUserJockeyID = vx::New<vx::Array<int32_t>>(61);
+    (*HorseInfoF::gUserRaceTime)[48] = 83456;
+    (*HorseInfoF::gUserRaceTime)[49] = 59870;
+    (*HorseInfoF::gUserRaceTime)[50] = 60000;
+    (*HorseInfoF::gUserRaceTime)[51] = -5;
+    (*HorseInfoF::gUserHORID)[48] = 4;
+    (*HorseInfoF::gUserJockeyID)[48] = 3;
+    (*HorseInfoF::gUserJRaceTime)[48] = 70000;
+    (*HorseInfoF::gUserJHORID)[48] = 6;
+    screen->lCupSelect = 2;
+    screen->lCupWinClass = 8;
+    screen->lCupWinINT = 1;
+    screen->lFullWinShow = 0;
+    Draw(&UserInfoF::Draw_CupWin);
+    EXPECT_EQ(TextOr(8, 8), "Cup Win");
+    EXPECT_TRUE(PictureAt("UD_btn_FB", 860, 75));
+    EXPECT_TRUE(PictureAt("UD_btn_Exchange", 860, 141));
+    EXPECT_TRUE(PictureAt("UD_ranking2_btn_L_dark", 437, 483));
+    const auto player = TextAt(451, 488);
+    ASSERT_TRUE(player);
+    EXPECT_TRUE(IsGrey(player->colour));
+    EXPECT_TRUE(PicturesNamed("UD_ranking2_btn1_dark").empty());
+    EXPECT_EQ(PicturesNamed("UD_ranking2_bar").size(), 13u);
+    const auto number = TextAt(19, 133);
+    ASSERT_TRUE(number);
+    EXPECT_EQ(number->text, "48");
+    EXPECT_TRUE(IsWhite(number->colour));
+    const auto name = TextAt(58, 133);
+    ASSERT_TRUE(name);
+    EXPECT_EQ(name->text, PubF::gUTF8ToStr(ComHorseF::getRaceListValue(48, PubF::gRaceListArrID)).ToUTF8());
+    EXPECT_TRUE(IsYellow(name->colour));
+    EXPECT_EQ(TextOr(329, 133), "1:23.45");
+    EXPECT_EQ(TextOr(329, 175), "59.87");
+    EXPECT_EQ(TextOr(329, 217), "1:00.00");
+    EXPECT_FALSE(TextAt(329, 259)) << "a negative time is no time";
+    const auto noTime = TextAt(58, 259);
+    ASSERT_TRUE(noTime);
+    EXPECT_TRUE(IsGrey(noTime->colour));
+
+    const std::string horse4 = "Horse:" + ComHorseF::getHorseValue(4, PubF::gHorseArrID).ToUTF8();
+    const std::string jockey3 = "Jockey:" + ComHorseF::getJockeyValue(3, PubF::gJockeyArrID).ToUTF8();
+    const std::string horse6 = "Horse:" + ComHorseF::getHorseValue(6, PubF::gHorseArrID).ToUTF8();
+    struct Case
+    {
+        int32_t side, show;
+        std::string middle;
+    };
+    for (const Case& c : {Case{2, 1, horse4}, Case{2, 2, jockey3}, Case{1, 1, horse6}, Case{1, 2, horse6}})
+    {
+        screen->lCupSelect = c.side;
+        screen->lFullWinShow = c.show;
+        Draw(&UserInfoF::Draw_CupWin);
+        EXPECT_EQ(TextOr(58, 133), c.middle) << c.side << "/" << c.show;
+    }
+    EXPECT_EQ(TextOr(329, 133), "1:10.00");
+    EXPECT_FALSE(TextAt(329, 175)) << "the jockey side has no time in race 49";
+    LangF::gOpenJockey = false;
+    Draw(&UserInfoF::Draw_CupWin);
+    EXPECT_TRUE(PicturesNamed("UD_ranking2_btn").empty());
+    EXPECT_FALSE(TextAt(451, 488));
+    HorseInfoF::gUserRaceTime = savedTimes;
+    HorseInfoF::gUserJRaceTime = savedJTimes;
+    HorseInfoF::gUserHORID = savedHorses;
+    HorseInfoF::gUserJHORID = savedJHorses;
+    HorseInfoF::gUserJockeyID = savedJockeys;
+}
+
 // ---- The friends page ---------------------------------------------------------------------
 
 class FriendPageTest : public RankingPageTest
