@@ -208,6 +208,9 @@ public:
     // sits higher (raised) on the cup championship page.
     void DrawGiftHorseList(const vx::String& list, bool raised);
     void Draw_HorseChampRanking();
+    // The cup championship ranking with the player's own totals (without
+    // its status panel, which needs the dated events' check).
+    void Draw_CupChampRanking();
     void Draw_CupChampTempRecord();
     // The player's best time per race of the chosen class and side.
     void Draw_CupWin();
@@ -292,7 +295,8 @@ public:
     T(UD_history_total_cut1) T(UD_history_total_cut2) T(UD_history_total_cut3) T(UD_Friend_bg1)                \
     T(UD_Friend_bg2) T(UD_Friend_bg3) T(UD_btn_Time) T(UD_btn_jockey_AIxMyself) T(UD_btn_add_fds2) T(UD_btn_FB)  \
     T(UD_btn_FB_logout) T(UD_total_title) T(UD_btn_Delete_Fds) T(UD_add_fds_box) T(UD_btn_jockey_AIxMyself_box)  \
-    T(UD_btn_Table) T(UD_btn_Exchange) T(UD_ranking2_btn) T(UD_ranking2_btn_L_dark) T(UD_ranking2_btn_R_dark)
+    T(UD_btn_Table) T(UD_btn_Exchange) T(UD_ranking2_btn) T(UD_ranking2_btn_L_dark) T(UD_ranking2_btn_R_dark)   \
+    T(UD_season_data_bg_cut1) T(UD_season_data_bg_cut2) T(UD_season_data_bg_cut3) T(UD_btn_6star_select_2)
 #define VX_USERINFOF_DECLARE_RANK_TEXTURE(name) vx::Ref<vx::ScriptObject> Tex##name;
     VX_USERINFOF_RANK_TEXTURES(VX_USERINFOF_DECLARE_RANK_TEXTURE)
 };
@@ -304,6 +308,7 @@ public:
     VX_METHOD(Draw_ChampRanking);                                                                             \
     VX_METHOD(DrawGiftHorseList);                                                                             \
     VX_METHOD(Draw_HorseChampRanking);                                                                        \
+    VX_METHOD(Draw_CupChampRanking);                                                                          \
     VX_METHOD(Draw_CupChampTempRecord);                                                                       \
     VX_METHOD(Draw_CupWin);                                                                                   \
     VX_FIELD(lFullWinShow);                                                                                   \

@@ -1,6 +1,6 @@
 // UserInfoF's ranking pages: the world ranking of trainers and jockeys,
-// the championship and horse championship rankings, and the gift-horse
-// list box that the championship pages share.
+// the championship, horse championship and cup championship rankings, and
+// the gift-horse list box that the championship pages share.
 #include <cmath>
 #include <string>
 
@@ -199,4 +199,74 @@ void UserInfoF::Draw_HorseChampRanking()
             DrawGiftHorseList((*lists)[lCMDisplayNoofHorse], false);
     }
     Arrows(TexUD_ranking_page_L, TexUD_ranking_page_R, gRankingStart, 82);
+}
+
+void UserInfoF::Draw_CupChampRanking()
+{
+    using namespace userinfo_rank;
+    LoadPage({{&TexUD_season_data_bg_cut1, "UD_season_data_bg_cut1"},
+              {&TexUD_season_data_bg_cut2, "UD_season_data_bg_cut2"},
+              {&TexUD_season_data_bg_cut3, "UD_season_data_bg_cut3"}});
+    Tex(TexUD_season_data_bg_cut1, 0, 0);
+    for (int32_t n = 1; n <= 10; ++n)
+        Tex(TexUD_season_data_bg_cut2, 0, 97 + 42 * (n - 1));
+    Tex(TexUD_season_data_bg_cut3, 0, 517);
+    HorseInfoF::DrawLogoBar();
+    HorseInfoF::DrawButtonBar2();
+    if (LangF::gOpenJockey)
+    {
+        Tex(TexUD_btn_jockey_myself_TIME, 860, 75);
+        Tex(TexUD_btn_jockey_AI_TIME, 860, 141);
+    }
+    Tex(TexUD_btn_HISTORY, 860, LangF::gOpenJockey ? 207 : 75);
+    PubF::DrawName(Decimal(PubF::gLang) + TxtF::TXT_CupChampBestRecord, 74, 520, 192, 37, 5, Color::white(),
+                   PubF::gDefaultColor, 4);
+    if (lCupChampScreen == 1 || lCupChampScreen == 2)
+    {
+        const bool jockey = lCupChampScreen == 2;
+        Text(jockey ? TxtF::TXT_JCupChampTitle : TxtF::TXT_CupChampTitle, 8, 8, 833, 37, TxtF::gFont_14_14,
+             Color::red());
+        Text(jockey ? TxtF::TXT_Jockey : TxtF::TXT_Trainer, 75, 57, 192, 36, TxtF::gFont_11_12, Color::white());
+        const int32_t own[4] = {jockey ? HorseInfoF::gUserCupChampJINT : HorseInfoF::gUserCupChampINT,
+                                jockey ? HorseInfoF::gUserCupChampJG1 : HorseInfoF::gUserCupChampG1,
+                                jockey ? HorseInfoF::gUserCupChampJG2 : HorseInfoF::gUserCupChampG2,
+                                jockey ? HorseInfoF::gUserCupChampJG3 : HorseInfoF::gUserCupChampG3};
+        // The cells of a row or of the player's own counts: INT, G1, G2, G3.
+        const int32_t cellX[4] = {352, 420, 488, 555};
+        Text(Decimal(int64_t(own[0]) + own[1] + own[2] + own[3]), 273, 521, 71, 33, TxtF::gFont_1_1_2,
+             Color::yellow());
+        for (int32_t c = 0; c < 4; ++c)
+            Text(Decimal(own[c]), cellX[c], 521, 60, 33, TxtF::gFont_1_1_2, Color::white());
+        const auto& ids = jockey ? gJCupChampUserID : gCupChampUserID;
+        const auto& names = jockey ? gJCupChampRankName : gCupChampRankName;
+        const vx::Ref<vx::Array<int32_t>>* wins[4] = {
+            jockey ? &gJCupChampRankINT : &gCupChampRankINT, jockey ? &gJCupChampRankG1 : &gCupChampRankG1,
+            jockey ? &gJCupChampRankG2 : &gCupChampRankG2, jockey ? &gJCupChampRankG3 : &gCupChampRankG3};
+        const auto& coins = jockey ? gJCupChampCoin : gCupChampCoin;
+        const auto& credits = jockey ? gJCupChampCredits : gCupChampCredits;
+        const auto& horses = jockey ? gJCupChampNoofHorse : gCupChampNoofHorse;
+        for (int32_t k = 0; k < 10; ++k)
+        {
+            const int64_t i = int64_t(gRankingStart) + k;
+            if (OwnRow(At(ids, i), HorseInfoF::gUserID))
+                Tex(TexUD_season_palyer_bar, 16, 98 + 42 * k);
+            Text(Decimal(i), 19, 101 + 42 * k, 50, 37, TxtF::gFont_1_1_2, Color::white());
+            Name(At(names, i), 74, 100 + 42 * k, 192, 37, 5, Color::white());
+            // Widened so that damaged counts cannot overflow the total.
+            int64_t total = 0;
+            for (int32_t c = 0; c < 4; ++c)
+                total += At(*wins[c], i);
+            Count(total, 273, 101 + 42 * k, 71, 33, TxtF::gFont_1_1_2, Color::yellow());
+            for (int32_t c = 0; c < 4; ++c)
+                Count(At(*wins[c], i), cellX[c], 101 + 42 * k, 60, 33, TxtF::gFont_1_1_2, Color::white());
+            Count(At(coins, i), 630, 101 + 42 * k, 60, 33, TxtF::gFont_1_1_2, Color::white());
+            Count(At(credits, i), 695, 101 + 42 * k, 65, 33, TxtF::gFont_1_1_2, Color::white());
+            if (At(horses, i) > 0)
+                Tex(TexUD_btn_6star_select_2, 765, 99 + 42 * k);
+            Count(At(horses, i), 767, 101 + 42 * k, 60, 33, TxtF::gFont_1_1_2, Color::white());
+        }
+        if (lCMDisplayNoofHorse > 0)
+            DrawGiftHorseList(At(jockey ? gJCupChampHorseList : gCupChampHorseList, lCMDisplayNoofHorse), true);
+    }
+    Arrows(TexUD_ranking_page_L, TexUD_ranking_page_R, gRankingStart, 482);
 }

@@ -463,6 +463,59 @@ TEST_F(RankingPageTest, TheHorseChampionshipTitleFollowsItsTypeAndARankBeyondIts
     EXPECT_EQ(TextOr(19, 135 + 42 * 9 + 4), "100");
 }
 
+// ---- Cup championship ranking ---------------------------------------------------------------
+
+TEST_F(RankingPageTest, TheCupChampionshipShowsOwnTotalsRowTotalsFullCreditsAndTheRaisedList)
+{
+    UserInfoF::NewTable(UserInfoF::Ranking::JCupChamp, 501);
+    (*UserInfoF::gJCupChampUserID)[12] = 42;
+    (*UserInfoF::gJCupChampRankG3)[12] = 6;
+    (*UserInfoF::gJCupChampCredits)[12] = 2147483648LL;
+    (*UserInfoF::gJCupChampNoofHorse)[12] = 1;
+    (*UserInfoF::gJCupChampHorseList)[12] = "5~";
+    (*UserInfoF::gJCupChampRankINT)[13] = 2147483647;  // a damaged count: the total stays exact
+    (*UserInfoF::gJCupChampRankG1)[13] = 2147483647;
+    HorseInfoF::gUserID = 42;
+    HorseInfoF::gUserCupChampJINT = 0;
+    HorseInfoF::gUserCupChampJG1 = 2;
+    HorseInfoF::gUserCupChampJG2 = 0;
+    HorseInfoF::gUserCupChampJG3 = 1;
+    UserInfoF::gRankingStart = 11;
+    screen->lCupChampScreen = 2;
+    screen->lCMDisplayNoofHorse = 12;
+    screen->TexUD_season_data_bg_cut1 = nullptr;
+    Draw(&UserInfoF::Draw_CupChampRanking);
+    EXPECT_EQ(loads["UD_season_data_bg_cut1"], 1);
+    EXPECT_TRUE(PictureAt("UD_season_data_bg_cut3", 0, 517));
+    EXPECT_EQ(TextOr(8, 8), "Cup Win Championships - Jockey");
+    EXPECT_EQ(TextOr(75, 57), "Jockey");
+    EXPECT_EQ(TextOr(74, 520), "Player Record");
+    EXPECT_EQ(TextOr(273, 521), "3");
+    EXPECT_EQ(TextOr(352, 521), "0") << "own counts show 0";
+    EXPECT_EQ(TextOr(420, 521), "2");
+    EXPECT_TRUE(PictureAt("UD_season_palyer_bar", 16, 98 + 42));
+    EXPECT_EQ(TextOr(19, 101 + 42), "12");
+    EXPECT_EQ(TextOr(273, 101 + 42), "6");
+    EXPECT_EQ(TextOr(555, 101 + 42), "6");
+    EXPECT_FALSE(TextAt(352, 101 + 42));
+    EXPECT_EQ(TextOr(695, 101 + 42), "2147483648");
+    EXPECT_TRUE(PictureAt("UD_btn_6star_select_2", 765, 99 + 42));
+    EXPECT_EQ(TextOr(273, 101 + 84), "4294967294");
+    EXPECT_TRUE(PictureAt("UD_btn_6star_select_box", 65, 67));
+    EXPECT_EQ(TextOr(106, 87, 1.0f), ComHorseF::getHorseValue(5, PubF::gHorseArrID).ToUTF8());
+    EXPECT_TRUE(PictureAt("UD_btn_HISTORY", 860, 207));
+    EXPECT_TRUE(PictureAt("UD_btn_jockey_myself_TIME", 860, 75));
+    // Without the jockey side only the history button, higher up.
+    LangF::gOpenJockey = false;
+    screen->lCupChampScreen = 1;
+    UserInfoF::gRankingStart = 491;
+    Draw(&UserInfoF::Draw_CupChampRanking);
+    EXPECT_TRUE(PictureAt("UD_btn_HISTORY", 860, 75));
+    EXPECT_EQ(TextOr(8, 8), "Cup Win Championships - Trainer");
+    EXPECT_EQ(TextOr(19, 101 + 42 * 9), "500");
+    EXPECT_TRUE(PicturesNamed("UD_ranking_page_R").empty());
+}
+
 // ---- Histories ------------------------------------------------------------------------------
 
 TEST_F(RankingPageTest, AHistoryOfFifteenRowsFillsOnePageAndHalfTheNextWithArrowsByStartAlone)
