@@ -163,6 +163,9 @@ void FBF::Update()
                 return;
             }
             FBLog("Second Login2");
+            // Scripts may have replaced the list; the request needs its one entry.
+            if (!permissions || permissions->Length() < 1)
+                permissions = vx::New<vx::Array<vx::String>>(1);
             (*permissions)[0] = "publish_actions";
             plugin.calls.push_back("reauthorize " + Utf8((*permissions)[0]) + " 20");
             LoginStatus() = 3;

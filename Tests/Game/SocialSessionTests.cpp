@@ -140,6 +140,22 @@ TEST_F(SocialSessionTest, ASessionThatMayPublishSkipsTheSecondDialogAndAFailedPo
     EXPECT_EQ(log.Count("FBPostImageHandler=denied"), 1);
 }
 
+TEST_F(SocialSessionTest, AnEmptiedPermissionListStillAsksForThePublishingPermission)
+{
+    for (auto list : {vx::Ref<vx::Array<vx::String>>(), vx::New<vx::Array<vx::String>>(0)})
+    {
+        SNLog::gFBLoginStatus = 0;
+        FBF::SocialPlugin().calls.clear();
+        FBF::permissions = list;
+        FBF::FacebookLogin(2, false, true);
+        FBF::SocialPlugin().RaiseSessionOpened();
+        Frames(1);
+        EXPECT_EQ(SNLog::gFBLoginStatus, 3);
+        EXPECT_TRUE(Called("reauthorize publish_actions 20"));
+        ASSERT_EQ(FBF::permissions->Length(), 1);
+    }
+}
+
 TEST_F(SocialSessionTest, ANewJobIsRefusedUntilTheStatusReadsZero)
 {
     for (int32_t status : {1, 2, 3, 4, -1})
