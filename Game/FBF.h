@@ -1,13 +1,48 @@
-// FBF: the social network's class-level state that the friend messages
-// read: the player's own social-network id and the ids of the friends who
-// have the game installed. The social network itself cannot be reached
-// from here; its log-in and friend request fill these fields when it can.
+// FBF: the game's social-network session. It runs one job at a time (a
+// feed post, the player's own id and name, the friends who also play)
+// over the social-network plug-in: log-in, the publishing permission,
+// then the job's one request, each step with its frame-time time-out. The
+// results stay in the class-level fields for the life of the process.
+//
+// The social network is not reachable from here, so the plug-in is a
+// small one of ours (FBF::Plugin): it records what the game asked of it,
+// keeps the session's permissions and the pending completions, and raises
+// its events only when told to; nothing claims to reach a real network.
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "Platform/ScriptRuntime/ScriptArray.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+
+class New_FacebookEventListener;
+
+// A profile picture's download through the social-network stand-in: it
+// starts at once for its address; the stand-in answers when the download
+// is first looked at (unless it holds its downloads), with a picture or an
+// error text. A null error means success.
+class FBFPictureDownload : public vx::ScriptObject
+{
+    VX_SCRIPT_CLASS(FBFPictureDownload, vx::ScriptObject)
+
+    static vx::Ref<FBFPictureDownload> Start(const vx::String& url, int32_t threadPriority);
+    bool isDone();
+    vx::String error();
+    vx::Ref<vx::ScriptObject> texture();
+
+    vx::String url;
+    int32_t threadPriority = 2;
+
+private:
+    void Answer();
+    bool m_Done = false;
+    vx::String m_Error;
+    vx::Ref<vx::ScriptObject> m_Texture;
+};
 
 class FBF : public vx::ScriptObject
 {
@@ -21,4 +56,111 @@ class FBF : public vx::ScriptObject
     // The friends' ids in elements 1 to gFBNoofFriend (element 0 unused).
     static inline vx::Ref<vx::Array<vx::String>> gFBFriendID;
     static inline int64_t gFBNoofFriend = 0;
+
+    // --- The session (one job at a time) ---------------------------------------
+    // A parsed graph response as the plug-in hands it over: a map of names
+    // to values, lists for arrays, texts and booleans.
+    struct GraphValue
+    {
+        enum class Kind
+        {
+            Null,
+            Text,
+            Boolean,
+            List,
+            Map
+        };
+        Kind kind = Kind::Null;
+        std::string text;
+        bool boolean = false;
+        std::vector<GraphValue> list;
+        std::vector<std::pair<std::string, GraphValue>> map;
+
+        static GraphValue Of(std::string text);
+        static GraphValue Of(bool value);
+        static GraphValue List(std::vector<GraphValue> items);
+        static GraphValue Map(std::vector<std::pair<std::string, GraphValue>> entries);
+        // The entry of a map under the name; null when absent or not a map.
+        const GraphValue* Find(const std::string& name) const;
+        // The ordinary text form: texts as they are, booleans "True" or
+        // "False"; a list, a map or nothing reads as the empty text.
+        std::string Text() const;
+    };
+    // A completion: the error (null on success) and the parsed result.
+    using Completion = void (*)(const vx::String& error, const GraphValue& result);
+
+    static void FacebookInit(const vx::String& lAppID);
+    // Starts a job (2 post, 3 own id, 5 friends) unless one is running or a
+    // failure has not been acknowledged (status not 0).
+    static void FacebookLogin(int32_t lType, bool lDisplayMsgBox, bool lLogin);
+    static void FacebookLogout();
+    // Per frame: the frame time, then the step of the session's status.
+    void Update();
+    void OnGUI();
+    void OnApplicationPause();
+    void FBTimeoutLogout();
+    static void FBPostImageHandler(const vx::String& error, const GraphValue& result);
+    static void FBGetIDHandler(const vx::String& error, const GraphValue& result);
+    static void FBGetFriendHandler(const vx::String& error, const GraphValue& result);
+
+    static inline int32_t gFBType = 0;
+    static inline bool gFBDisplayMsgBox = false;
+    static inline int32_t gFBPostStatus = 0;
+    static inline int32_t gFBGetIDStatus = 0;
+    static inline int32_t gFBGetFriendStatus = 0;
+    static inline vx::String gFBPostMsg = "";
+    static inline vx::String gFBPostLink = "";
+    static inline vx::String gFBPostLinkName = "";
+    static inline vx::String gFBPostLinkToImage = "";
+    static inline vx::String gFBPostCaption = "";
+    static inline vx::String gFBMeName = "";
+    static inline int32_t gFBLoginBox = 0;
+    static inline float gFBTimeoutInterval = 2500.0f;
+    static inline vx::Ref<vx::Array<vx::String>> permissions;
+    // The social network's public graph address, before a friend's id and
+    // "/picture"; the stand-in never reaches it.
+    static inline vx::String gFBGraphAddress = "https://graph.social.invalid/";
+
+    // The frame's duration in milliseconds, consumed by the first GUI pass.
+    float lTimeElapsed = 0.0f;
+
+    // --- The plug-in --------------------------------------------------------------
+    struct Plugin
+    {
+        // Every operation asked for, in order: "init", "login", "permissions",
+        // "reauthorize publish_actions 20", "graph <path>", "post", "logout".
+        std::vector<std::string> calls;
+        // The permissions of the open session.
+        std::vector<std::string> sessionPermissions;
+        // The requests whose completion has not been delivered, in order.
+        struct Pending
+        {
+            std::string path;  // "me/feed" for a post
+            Completion handler = nullptr;
+        };
+        std::vector<Pending> pending;
+        // The last feed post's message, link, link name, picture and caption.
+        std::vector<std::string> lastPost;
+        // The enabled listeners, in subscription order.
+        std::vector<New_FacebookEventListener*> listeners;
+        // Picture downloads: the addresses asked for, in order; while held
+        // none is answered; a non-empty error fails each answer; else the
+        // picture for the address (the default paints one of 50 by 50
+        // pixels in a colour of its own; none fails the download).
+        std::vector<std::string> downloads;
+        bool holdDownloads = false;
+        std::string downloadError;
+        std::function<vx::Ref<vx::ScriptObject>(const std::string& url)> picture;
+
+        // Delivers the oldest pending completion; false when none waits.
+        bool Complete(const vx::String& error, const GraphValue& result);
+        // Raises an event at every enabled listener (a listener disabled by
+        // an earlier one in the same pass hears nothing).
+        void RaiseSessionOpened();
+        void RaiseLoginFailed(const vx::String& error);
+        void RaiseReauthorizationSucceeded();
+        void RaiseReauthorizationFailed(const vx::String& error);
+        void Raise(const std::function<void(New_FacebookEventListener&)>& event);
+    };
+    static Plugin& SocialPlugin();
 };

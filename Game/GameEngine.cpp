@@ -47,6 +47,7 @@ GameEngine StartUpEntries()
     engine.setMultiTouchEnabled = [](bool value) { VexelEngine::Input::multiTouchEnabled(value); };
     engine.resourcesLoad = [](const vx::String& path) { return VexelEngine::Resources::Load(path); };
     engine.localNowTicks = SystemLocalNowTicks;
+    engine.deltaTime = [] { return VexelEngine::Time::deltaTime(); };
     engine.utcOffsetTicks = SystemUtcOffsetTicks;
     engine.prefsHasKey = [](const vx::String& key) { return ScriptPrefs::HasKey(key); };
     engine.prefsGetString = [](const vx::String& key, const vx::String& defaultValue) {

@@ -63,6 +63,8 @@ struct GameEngine
     // SystemInfo.deviceUniqueIdentifier: the device's identifier, the same
     // on every run.
     std::function<vx::String()> deviceUniqueIdentifier;
+    // Time.deltaTime: the duration of the last frame in seconds.
+    std::function<float()> deltaTime;
 };
 
 // The process's table. At start-up randomValue, setMultiTouchEnabled,

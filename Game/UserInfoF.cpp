@@ -9,6 +9,7 @@
 #include "Game/DataProcF.h"
 #include "Game/DateTime.h"
 #include "Game/PubF.h"
+#include "Runtime/Utilities/LogAssert.h"
 
 namespace
 {
@@ -57,7 +58,8 @@ void StartRequest(const char* code)
 // A page table of the screen: sized on first use (rows slots, pages + 1
 // refresh slots), then its page of pageSize ranks holding gRankingStart
 // asked for when due.
-void RequestPage(U::Ranking table, int32_t rows, int32_t pages, int32_t pageSize, const char* code)
+void RequestPage(U::Ranking table, int32_t rows, int32_t pages, int32_t pageSize, const char* code,
+                 const char* sizedLine = nullptr)
 {
     const U::Table& t = U::TableOf(table);
     if (U::TableLength(table) == 0)
@@ -65,6 +67,8 @@ void RequestPage(U::Ranking table, int32_t rows, int32_t pages, int32_t pageSize
         U::NewTable(table, rows);
         *t.refresh = vx::New<vx::Array<vx::String>>(pages + 1);
     }
+    if (sizedLine != nullptr)
+        LogString(sizedLine);
     const int32_t page = (U::gRankingStart - 1) / pageSize + 1;
     const vx::Ref<vx::Array<vx::String>>& refresh = *t.refresh;
     // A page beyond the refresh slots has no time: it is always due.
@@ -145,7 +149,9 @@ void UserInfoF::getRanking(int32_t lScreen)
 void UserInfoF::getChampRanking(int32_t lScreen)
 {
     ChangeSide(lChampScreen, lScreen);
-    RequestPage(lScreen == 1 ? Ranking::Champ : Ranking::JChamp, 501, 10, 50, lScreen == 1 ? "R03" : "R04");
+    // The jockey side leaves a diagnostic line once its arrays exist.
+    RequestPage(lScreen == 1 ? Ranking::Champ : Ranking::JChamp, 501, 10, 50, lScreen == 1 ? "R03" : "R04",
+                lScreen == 1 ? nullptr : "Define VAr");
 }
 
 void UserInfoF::getChampHistory()
@@ -267,6 +273,9 @@ void UserInfoF::ClassInit()
     gFBCupWinJockeyID = vx::New<vx::Array<int32_t>>(2 * kCupWinRaces);
     gFBCupWinTime = vx::New<vx::Array<int64_t>>(2 * kCupWinRaces);
     ClassInitScreen();
+    gFBIDList = "";
+    lFBGetAllPic = false;
+    lFBGetPic = vx::New<vx::Array<int32_t>>(kFriendRows);
 }
 
 namespace
@@ -331,4 +340,5 @@ VX_REGISTER_CLASS(UserInfoF, "", "Assembly-CSharp.dll")
     VX_USERINFOF_SCREEN_FIELDS(VX_USERINFOF_REGISTER)
     VX_USERINFOF_SCREEN_TEXTURES(VX_USERINFOF_REGISTER_TEXTURE)
     VX_USERINFOF_PAGE_TEXTURES(VX_USERINFOF_REGISTER_TEXTURE)
+    VX_USERINFOF_RANK_MEMBERS();
 }

@@ -363,4 +363,84 @@ public:
     // and per row 0 not asked, 1 downloading, 2 stored.
     static inline bool lFBGetAllPic = false;
     static inline vx::Ref<vx::Array<int32_t>> lFBGetPic;
+    // --- Ranking, history, cup record and best-times pages (UserInfoFRank*.cpp) ---
+    // Each draws its page in the 960 x 640 design layout from the stored
+    // tables, in every GUI pass; none sends a request. Rows whose rank lies
+    // outside a table (not yet created, or a page start out of bounds) are
+    // drawn as empty rows.
+    void Draw_WorldRanking();
+    void Draw_ChampRanking();
+    // A row's gift horses: computer-horse ids each followed by "~"; the box
+    // sits higher (raised) on the cup championship page.
+    void DrawGiftHorseList(const vx::String& list, bool raised);
+    void Draw_HorseChampRanking();
+    // The cup championship ranking with the player's own totals (without
+    // its status panel, which needs the dated events' check).
+    void Draw_CupChampRanking();
+    void Draw_CupChampTempRecord();
+    // The player's best time per race of the chosen class and side.
+    void Draw_CupWin();
+    void Draw_ChampHistory();
+    void Draw_CupChampHistory();
+    // The points of one race in a side's 60-digit result string (0 unless
+    // the string has 60 characters and the race's digit is 1 to 9).
+    static int32_t CalCupChampScore(const vx::String& lResults, int32_t lRace);
+
+    // The screen state these pages read, one field per page and side (the
+    // world, championship, cup championship and horse championship sides:
+    // 1 trainer, 2 jockey; the histories' sides; the per-race pages' class
+    // tab and side, 1 jockey, 2 trainer; the open gift-horse list).
+
+    // --- Friends: the social-network link, pictures, adding and deleting (UserInfoFFriends*.cpp)
+    // Starts the link: the player's own social-network id, then the
+    // friends who play, then their registration with the game server.
+    void FacebookLogin();
+    // One step of the link per GUI pass of the friends page.
+    void getFacebookFriendList();
+    // Per frame: resets every row's picture state, then on later calls
+    // downloads the picture of each row with a social-network id.
+    void getFacebookPic();
+    // The loaded picture of a social-network id (at least 30 by 30), or
+    // the default picture.
+    vx::Ref<vx::ScriptObject> getFBListTex(const vx::String& lFBID);
+    void InputMemberIDProcess();
+    // Sends the typed member id when its form is that of a member id, else
+    // says it was not found.
+    void ConfirmInputMember();
+    // Asks whether to delete the friend of slot gDeleteRankNo.
+    void DeleteMember();
+    // The form of a member id: letters, digits and points, at most 20, a
+    // point in sixth place and a number other than 0 after it.
+    static bool MemberIDForm(const vx::String& lMemberID);
+
+    static inline vx::String gFBIDList = "";
+    // Picture states per friend row (0 not started, 1 downloading, 2
+    // finished) and whether they have been reset for the present list.
+
+    // The friends page: the ranked friend table (lFDScreen 0) or the
+    // friends' best times per race (1), its boxes and its page end.
+    void Draw_FriendRanking();
+
 };
+
+// The ranking pages' members as the class registers them.
+#define VX_USERINFOF_RANK_MEMBERS() \
+    VX_METHOD(Draw_WorldRanking); \
+    VX_METHOD(Draw_ChampRanking); \
+    VX_METHOD(DrawGiftHorseList); \
+    VX_METHOD(Draw_HorseChampRanking); \
+    VX_METHOD(Draw_CupChampRanking); \
+    VX_METHOD(Draw_CupChampTempRecord); \
+    VX_METHOD(Draw_CupWin); \
+    VX_METHOD(Draw_ChampHistory); \
+    VX_METHOD(Draw_CupChampHistory); \
+    VX_METHOD(CalCupChampScore); \
+    VX_METHOD(FacebookLogin); \
+    VX_METHOD(getFacebookFriendList); \
+    VX_METHOD(getFacebookPic); \
+    VX_METHOD(getFBListTex); \
+    VX_METHOD(InputMemberIDProcess); \
+    VX_METHOD(ConfirmInputMember); \
+    VX_METHOD(DeleteMember); \
+    VX_FIELD(gFBIDList); \
+    VX_METHOD(Draw_FriendRanking)

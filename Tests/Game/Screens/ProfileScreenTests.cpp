@@ -361,12 +361,10 @@ TEST_F(ProfileScreenTest, RowLightsSitOnTheirRowsAndAMissingPictureStillRunsDown
 
 // --- Update ---------------------------------------------------------------------
 
-float gProfileDeltaTime = 0;
-float ProfileDeltaTime() { return gProfileDeltaTime; }
+float& gProfileDeltaTime = kit::FrameSeconds();
 
 TEST_F(ProfileScreenTest, UpdateKeepsTheClockAndTheFriendPictureWaitOnlyOnTheReadyFriendsRanking)
 {
-    mono_add_internal_call("VexelEngine.Time::get_deltaTime()", reinterpret_cast<const void*>(&ProfileDeltaTime));
     gProfileDeltaTime = 0.3f;
     screen->Update();
     EXPECT_FLOAT_EQ(RunV::gTimeElapsed, 300);
@@ -392,7 +390,7 @@ TEST_F(ProfileScreenTest, UpdateKeepsTheClockAndTheFriendPictureWaitOnlyOnTheRea
     screen->Update();
     EXPECT_FLOAT_EQ(screen->lgetFBPicInternal, 0) << "the best-times sub-page";
     RunV::gTimeElapsed = 0;
-    gProfileDeltaTime = 0;
+    gProfileDeltaTime = 0.02f;
 }
 
 // --- The GUI frame -------------------------------------------------------------

@@ -98,6 +98,17 @@ SceneRequests& Scenes()
     return scenes;
 }
 
+float& FrameSeconds()
+{
+    static float seconds = 0.02f;
+    return seconds;
+}
+
+namespace
+{
+float DeltaTimeNative() { return FrameSeconds(); }
+}  // namespace
+
 vx::Ref<vx::ScriptObject> Picture(int32_t width, int32_t height)
 {
     vx::Ref<VexelEngine::Object> picture = vx::New<VexelEngine::Object>();
@@ -127,6 +138,7 @@ void Install()
                            reinterpret_cast<const void *>(&MouseButton));
     mono_add_internal_call("VexelEngine.Input::GetMouseButtonUp(System.Int32)",
                            reinterpret_cast<const void *>(&MouseButtonUp));
+    mono_add_internal_call("VexelEngine.Time::get_deltaTime()", reinterpret_cast<const void*>(&DeltaTimeNative));
     mono_add_internal_call(
         "VexelEngine.Application::LoadLevelAsync(System.String,System.Int32,System.Boolean,System.Boolean)",
         reinterpret_cast<const void *>(&LoadLevelAsync));

@@ -39,6 +39,11 @@ std::vector<std::string>& OpenedURLs();
 // The rectangles of the groups opened, in order.
 std::vector<VexelEngine::Rect>& Groups();
 
+// Time.deltaTime as the screens read it, in seconds: one stand-in for
+// every test of the program (a native's call site keeps the function it
+// found first, so tests cannot each install their own).
+float& FrameSeconds();
+
 // A live picture of the given pixel size.
 vx::Ref<vx::ScriptObject> Picture(int32_t width, int32_t height);
 // Installs the stand-ins and the kit's own (pictures, pointer, scenes).

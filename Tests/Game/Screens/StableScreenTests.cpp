@@ -30,8 +30,7 @@ using VexelEngine::Vector2;
 
 namespace
 {
-float gStableDeltaTime = 0.02f;
-float StableDeltaTime() { return gStableDeltaTime; }
+float& gStableDeltaTime = kit::FrameSeconds();
 void StableResetInputAxes() {}
 
 // 2026-12-19 10:00:00 local time.
@@ -51,14 +50,7 @@ protected:
     void SetUp() override
     {
         ScreenKitTest::SetUp();
-        static bool installed = false;
-        if (!installed)
-        {
-            installed = true;
-            mono_add_internal_call("VexelEngine.Time::get_deltaTime()", reinterpret_cast<const void*>(&StableDeltaTime));
-            mono_add_internal_call("VexelEngine.Input::ResetInputAxes()",
-                                   reinterpret_cast<const void*>(&StableResetInputAxes));
-        }
+        mono_add_internal_call("VexelEngine.Input::ResetInputAxes()", reinterpret_cast<const void*>(&StableResetInputAxes));
         gStableDeltaTime = 0.02f;
         HorseInfoF::ClassInit();
         DataProcF::gShowConnectBar = false;
