@@ -6,6 +6,7 @@
 // the same race); and a whole race run headless to its finish.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <random>
 #include <string>
@@ -310,7 +311,10 @@ protected:
             if (!state->armed)
                 return std::uniform_real_distribution<float>(0.0f, 1.0f)(state->stream);
             if (!state->touched)
-                return state->before;
+            {
+                const size_t i = state->drawn++;
+                return i < state->script.size() ? state->script[i] : state->before;
+            }
             return state->commits == 0 ? 0.25f : state->after;
         };
         auto set = engine.prefsSetString;
@@ -399,7 +403,17 @@ protected:
     {
         m_State->before = before;
         m_State->after = after;
+        m_State->script.clear();
     }
+    // The finish's own draws in order (then before for the rest of them,
+    // until it first reads or writes the store).
+    void ScriptDraws(std::vector<float> script, float before)
+    {
+        Draws(before);
+        m_State->script = std::move(script);
+    }
+    // The draws the last finish made before it touched the store.
+    size_t DrawsBeforeTheStore() const { return m_State->drawn; }
     // Runs the finish as the race state machine does.
     void RunFinish(MainF& main)
     {
@@ -408,6 +422,7 @@ protected:
         m_State->creditsAtWrite.clear();
         m_State->commits = 0;
         m_State->touched = false;
+        m_State->drawn = 0;
         main.RacingResult_Start();
     }
     void RunFinish() { RunFinish(main); }
@@ -472,6 +487,8 @@ protected:
     {
         bool armed = false, touched = false;
         float before = 0.0f, after = 0.0f;
+        std::vector<float> script;
+        size_t drawn = 0;
         std::vector<vx::String> written;
         // The credits in memory as each record was written.
         std::vector<int64_t> creditsAtWrite;
@@ -992,6 +1009,71 @@ TEST_F(RaceFinishProcess, ASpecialTrainingOfferOnlyAfterAWinThatIsNotOverQualifi
         RunFinish(finish);
         const vx::String stored = (*H::gHORSpecialTrain)[1];
         EXPECT_EQ(U8(stored.Length() == 0 ? vx::String("") : PubF::DecodeStr(stored)), c.offer);
+    }
+}
+
+TEST_F(RaceFinishProcess, EverySpecialTrainingItemIsOfferedForTheDrawsThatGiveIt)
+{
+    // A class-6 win that is not over-qualified. The offer's draws are the
+    // finish's last before the store: r(3), then r(20), then r(3) for the
+    // item when r(20) picks none by itself, then the two of the item's
+    // scrambling. With every draw 0.42, r(3) = 1 and r(20) = 8 give "1":
+    // the draws before the offer are all but the last four.
+    const auto win = [this](std::vector<float> script) {
+        ResetRace();
+        Race(7);
+        PlayerPlaced(1);
+        // Each case's win is the horse's first in its class.
+        (*H::gHORPoint)[1] = 80;
+        (*H::gHORG3)[1] = 0;
+        (*H::gHORSpecialTrain)[1] = PubF::EncodeStr("7");
+        ScriptDraws(std::move(script), 0.42f);
+        MainF finish;
+        RunFinish(finish);
+        const vx::String stored = (*H::gHORSpecialTrain)[1];
+        return U8(stored.Length() == 0 ? vx::String("") : PubF::DecodeStr(stored));
+    };
+    ASSERT_EQ(win({}), "1");
+    ASSERT_GE(DrawsBeforeTheStore(), 4u);
+    const size_t rules = DrawsBeforeTheStore() - 4;
+
+    struct Case
+    {
+        const char* name;
+        std::vector<float> offer;  // r(3), r(20), r(3)
+        const char* item;
+    };
+    const float kOffer = 0.5f;  // r(3) = 1
+    const Case cases[] = {
+        {"r(20) = 2", {kOffer, 2.5f / 20}, "3"},
+        {"r(20) = 3", {kOffer, 3.5f / 20}, "3"},
+        {"r(20) = 4", {kOffer, 4.5f / 20}, "2"},
+        {"r(20) = 5", {kOffer, 5.5f / 20}, "2"},
+        {"r(20) = 8", {kOffer, 8.5f / 20}, "1"},
+        {"r(20) = 0, item draw 0", {kOffer, 0.0f, 0.1f}, "5"},
+        {"r(20) = 1, item draw 0", {kOffer, 1.5f / 20, 0.0f}, "5"},
+        {"r(20) = 9, item draw 1", {kOffer, 9.5f / 20, 0.5f}, "18"},
+        {"r(20) = 6, item draw 2", {kOffer, 6.5f / 20, 0.9f}, "13"},
+        {"r(20) = 19, item draw 2", {kOffer, 0.99f, 0.99f}, "13"},
+        // The engine's random value can be 1 exactly: still below the end
+        // of every range, r(20) = 19 and the item draw 2.
+        {"r(20) and the item draw from 1", {kOffer, 1.0f, 1.0f}, "13"},
+        {"the chance just above a third", {0.33334f, 8.5f / 20}, "1"},
+        {"r(3) = 0", {0.2f, 8.5f / 20}, ""},
+        // At or above the chance's limit: no offer, whatever follows.
+        {"r(3) = 2, just at two thirds", {0.6667f, 8.5f / 20}, ""},
+        {"r(3) from 1", {1.0f, 8.5f / 20}, ""},
+        {"r(3) from a value above 1", {1.5f, 8.5f / 20}, ""},
+        {"r(3) from a value that is no number", {std::numeric_limits<float>::quiet_NaN(), 8.5f / 20}, ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<float> script(rules, 0.42f);
+        script.insert(script.end(), c.offer.begin(), c.offer.end());
+        EXPECT_EQ(win(script), c.item);
+        // The offer's draws came where the script put them.
+        EXPECT_EQ(DrawsBeforeTheStore(), rules + (c.item == std::string("") ? 1 : c.offer.size() + 2));
     }
 }
 
