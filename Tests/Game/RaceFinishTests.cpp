@@ -19,6 +19,7 @@
 #include "Game/PubF.h"
 #include "Game/RunV.h"
 #include "Game/WinHorseF.h"
+#include "Platform/ScriptRuntime/ScriptException.h"
 #include "Tests/Game/DataStoreTestSupport.h"
 #include "Tests/Support/LogCapture.h"
 #include "Tools/Race/RaceDriver.h"
@@ -1155,6 +1156,41 @@ TEST_F(RaceFinishProcess, ASecondFinishOfTheSameRaceChangesAndSavesNothing)
     EXPECT_EQ(H::gUserFirst, 1);
     EXPECT_EQ(H::gPostFBGetCreditsTime, 4);
     EXPECT_EQ(enginePrefs.entries.at(std::u16string((*H::gSaveHorseKey)[1].View())), horse);
+}
+
+TEST_F(RaceFinishProcess, ACommitThatFailsStillLeavesTheResultForTheBoardAndTheRequest)
+{
+    // The file store cannot write: its commit throws. The race stays in the
+    // store's memory for the next commit; the result board and the result
+    // request still get what this race did, and the failure still reaches
+    // the script call's boundary.
+    GameEngine& engine = GetGameEngine();
+    auto save = engine.prefsSave;
+    bool failing = true;
+    engine.prefsSave = [&failing, save] {
+        if (failing)
+            throw vx::Exception(vx::String("Could not write PlayerPrefs.txt"));
+        save();
+    };
+    Race(16);
+    PlayerPlaced(2);
+    RunV::gResultRunNo = 7;
+    RunV::gResultHORID = 99;
+    Draws(0.0f);
+    EXPECT_THROW(RunFinish(), vx::Exception);
+    EXPECT_EQ(U8(main.lHorseChange).size(), 14u);
+    EXPECT_EQ(RunV::gResultRunNo, 2);
+    EXPECT_EQ(RunV::gResultHORID, 4321);
+    EXPECT_EQ(RunV::gResultRaceTime, 0);
+    EXPECT_EQ(Horse(H::gHORSecond), 1);
+    // The next frame's finish applies nothing again; the next commit that
+    // works writes the race as a whole.
+    EXPECT_NO_THROW(RunFinish());
+    EXPECT_EQ(Horse(H::gHORSecond), 1);
+    failing = false;
+    H::DataSave();
+    EXPECT_EQ(StoredNumber((*H::gSaveHorseKey)[1], 3), Horse(H::gHORPoint));
+    EXPECT_EQ(StoredCredits(), (std::vector<int64_t>(3, 1030)));
 }
 
 TEST_F(RaceFinishProcess, AGateOrHorseOutsideTheRecordsChangesAndSavesNothing)
