@@ -23,6 +23,8 @@ inline const VexelEngine::Color kGold(1, 0.85f, 0.3f, 1);
 // texts and computer tables once per process; skins, shared sounds and
 // pictures at every call.
 void PrepareGame();
+// The connect bar draws its pictures through the GUI (once set, kept).
+void DrawConnectBarWithGUI();
 // A screen's start: PrepareGame, lNoofChannel sound channels on the
 // scene's "AudioChannel" object (when the scene has one), the loading bar
 // ended.

@@ -19,6 +19,7 @@
 #include "Game/PubF.h"
 #include "Game/RunF.h"
 #include "Game/RunV.h"
+#include "Game/ScreenKit.h"
 #include "Game/TxtF.h"
 #include "Game/WinHorseF.h"
 #include "ScriptAPI/VexelEngine/GUI.h"
@@ -52,19 +53,7 @@ protected:
         TxtF::Init_Font(1);
         // The connect bar draws through the GUI, as every screen's start
         // sets it up.
-        ConnectBarPainter& painter = DataProcF::Painter();
-        if (!painter.drawImage)
-        {
-            painter.setColor = [](float r, float g, float b, float a) {
-                VexelEngine::GUI::set_color(VexelEngine::Color(r, g, b, a));
-            };
-            painter.imageSize = [](const vx::Ref<vx::ScriptObject>& image, int32_t& width, int32_t& height) {
-                PubF::TextureSize(image, width, height);
-            };
-            painter.drawImage = [](const vx::Ref<vx::ScriptObject>& image, int32_t x, int32_t y) {
-                PubF::DrawSimpleTexture(image, x, y);
-            };
-        }
+        ScreenKit::DrawConnectBarWithGUI();
         DataProcF::TexTB_transfer = kit::Picture(300, kTransferHeight);
         MsgBoxF::TexLB_loading = kit::Picture(300, kLoadingHeight);
         MsgBoxF::TexMB_YesNo_box = kit::Picture(287, 53);
