@@ -1260,6 +1260,44 @@ private:
     MainF& m_Main;
 };
 
+TEST_F(RaceFinishProcess, AFinishFrameWhoseCommitFailsIsFollowedByTheReplayOnTheNextFrameAndNothingTwice)
+{
+    GameEngine& engine = GetGameEngine();
+    auto save = engine.prefsSave;
+    engine.prefsSave = [] { throw vx::Exception(vx::String("Could not write PlayerPrefs.txt")); };
+    Race(16);
+    PlayerPlaced(2);
+    for (int32_t k = 1; k <= 6; ++k)
+        (*RunV::gRacTime)[k] = 0;
+    (*RunV::gRacTime)[1] = 24567;
+    (*RunV::gRacTime)[2] = 23456;
+    (*RunV::gRacTime)[3] = 13000;
+    auto scene = std::make_shared<FinishingScene>(main);
+    main.scene = scene;
+    RunV::gRacMode = 1;
+    RunV::gRacStatus = 9;
+    Draws(0.0f);
+    m_State->armed = true;
+    // The failure ends the frame's script call before the replay.
+    EXPECT_THROW(main.Step(45), vx::Exception);
+    EXPECT_EQ(RunV::gRacMode, 1);
+    const int64_t section = (*RunV::gRacTime)[3];
+    EXPECT_EQ(section, (70000 / 10 - (2456 + 2345)) * 10);
+    engine.prefsSave = save;
+    // The next frame: the finish is not applied again, the sections stay,
+    // the replay starts.
+    EXPECT_NO_THROW(main.Step(45));
+    EXPECT_EQ(RunV::gRacMode, 2);
+    EXPECT_EQ((*RunV::gRacTime)[3], section);
+    EXPECT_EQ(Horse(H::gHORSecond), 1);
+    EXPECT_EQ(Horse(H::gHORAgeRace), 6);
+    EXPECT_EQ(H::gCredits, 1030);
+    int finishes = 0;
+    for (const std::string& call : scene->calls)
+        finishes += call == "RacingResult_Start" ? 1 : 0;
+    EXPECT_EQ(finishes, 2);
+}
+
 TEST_F(RaceFinishProcess, AWholeRaceRunToItsFinishIsAppliedOnceAndSaved)
 {
     racedriver::RaceSetup setup;
