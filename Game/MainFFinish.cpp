@@ -4,6 +4,7 @@
 // the rating rule it uses) and saves them in one sequence.
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <limits>
 
 #include "Game/ComHorseF.h"
@@ -407,7 +408,19 @@ void MainF::RaceFinishProc()
     H::ReEncodeData();
     H::SaveSecurityInfo();
     H::SaveSystemInfo();
-    H::DataSave();
+    // A commit that fails (the file store cannot write) keeps the race in
+    // the store's memory for the next commit; the result board and the
+    // result request still need what this race did, so the failure goes
+    // on to the caller only after them.
+    std::exception_ptr commitFailure;
+    try
+    {
+        H::DataSave();
+    }
+    catch (...)
+    {
+        commitFailure = std::current_exception();
+    }
 
     // 21. Change marks.
     lHorseChange = TrainF::CheckUpDown(oldSpeed, At(H::gHORMaxSpeed, h)) +
@@ -441,4 +454,6 @@ void MainF::RaceFinishProc()
         RunV::gResultRaceTime = T;
         RunV::gResultJockeyID = int32_t(jockeyID);
     }
+    if (commitFailure)
+        std::rethrow_exception(commitFailure);
 }

@@ -4,6 +4,8 @@
 // overlays and the input).
 #include "Game/MainF.h"
 
+#include <cmath>
+
 #include "Game/AdmobF.h"
 #include "Game/DataProcF.h"
 #include "Game/EngineRaceScene.h"
@@ -52,9 +54,11 @@ void MainF::Start()
 void MainF::Update()
 {
     // The frame's time is assigned, never added to what the last frame
-    // left: every timer of the race counts this frame once.
-    const float seconds = scene->DeltaTime();
-    Step(seconds == seconds && seconds > 0 ? seconds * 1000.0f : 0.0f);
+    // left: every timer of the race counts this frame once. A time that is
+    // none (not a number, below 0, or infinite in milliseconds) counts as
+    // no time: an infinite one would stay in every timer that took it.
+    const float milliseconds = scene->DeltaTime() * 1000.0f;
+    Step(std::isfinite(milliseconds) && milliseconds > 0 ? milliseconds : 0.0f);
 }
 
 void MainF::OnGUI()

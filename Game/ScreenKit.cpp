@@ -38,19 +38,23 @@ void PrepareOverlays()
     AdmobF::TexAD_strip = Picture("AD_banner_strip");
     DataProcF::TexTB_transfer = nullptr;
     DataProcF::TexTB_transfer_arrow = nullptr;
+    DrawConnectBarWithGUI();
+}
+
+void DrawConnectBarWithGUI()
+{
     ConnectBarPainter& painter = DataProcF::Painter();
-    if (!painter.drawImage)
-    {
-        painter.setColor = [](float r, float g, float b, float a) {
-            VexelEngine::GUI::set_color(VexelEngine::Color(r, g, b, a));
-        };
-        painter.imageSize = [](const vx::Ref<vx::ScriptObject>& image, int32_t& width, int32_t& height) {
-            PubF::TextureSize(image, width, height);
-        };
-        painter.drawImage = [](const vx::Ref<vx::ScriptObject>& image, int32_t x, int32_t y) {
-            PubF::DrawSimpleTexture(image, x, y);
-        };
-    }
+    if (painter.drawImage)
+        return;
+    painter.setColor = [](float r, float g, float b, float a) {
+        VexelEngine::GUI::set_color(VexelEngine::Color(r, g, b, a));
+    };
+    painter.imageSize = [](const vx::Ref<vx::ScriptObject>& image, int32_t& width, int32_t& height) {
+        PubF::TextureSize(image, width, height);
+    };
+    painter.drawImage = [](const vx::Ref<vx::ScriptObject>& image, int32_t x, int32_t y) {
+        PubF::DrawSimpleTexture(image, x, y);
+    };
 }
 
 void PrepareGame()

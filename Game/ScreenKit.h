@@ -26,6 +26,8 @@ void PrepareGame();
 // The overlays every screen draws over itself: the message box's people,
 // the ad strip, the connect bar's painter.
 void PrepareOverlays();
+// The connect bar draws its pictures through the GUI (once set, kept).
+void DrawConnectBarWithGUI();
 // A screen's start: PrepareGame, lNoofChannel sound channels on the
 // scene's "AudioChannel" object (when the scene has one), the loading bar
 // ended.

@@ -2,6 +2,7 @@
 // stopping.
 #include "Game/SoundF.h"
 
+#include "Runtime/Utilities/LogAssert.h"
 #include "ScriptAPI/VexelEngine/Object.h"
 #include "ScriptAPI/VexelEngine/Resources.h"
 
@@ -10,6 +11,14 @@ int32_t SoundF::gSoundOpen = 1;
 void SoundF::Prepare_AudioChannel(int32_t lNoofChannel)
 {
     AudioChannel = VexelEngine::GameObject::Find(vx::String("AudioChannel"));
+    // A scene without its audio channel plays no sound rather than ending
+    // its start half-way (the race scene's loading bar would stay and load
+    // it again): SoundPlay skips a channel that has no source.
+    if (!AudioChannel)
+    {
+        ErrorString("The scene has no \"AudioChannel\" object; it plays no sound");
+        return;
+    }
     for (int32_t i = 0; i < lNoofChannel; ++i)
         (*AudSource)[i] = AudioChannel->AddComponent<VexelEngine::AudioSource>();
 }

@@ -6,6 +6,7 @@
 // the same race); and a whole race run headless to its finish.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <random>
 #include <string>
@@ -18,6 +19,7 @@
 #include "Game/PubF.h"
 #include "Game/RunV.h"
 #include "Game/WinHorseF.h"
+#include "Platform/ScriptRuntime/ScriptException.h"
 #include "Tests/Game/DataStoreTestSupport.h"
 #include "Tests/Support/LogCapture.h"
 #include "Tools/Race/RaceDriver.h"
@@ -310,7 +312,10 @@ protected:
             if (!state->armed)
                 return std::uniform_real_distribution<float>(0.0f, 1.0f)(state->stream);
             if (!state->touched)
-                return state->before;
+            {
+                const size_t i = state->drawn++;
+                return i < state->script.size() ? state->script[i] : state->before;
+            }
             return state->commits == 0 ? 0.25f : state->after;
         };
         auto set = engine.prefsSetString;
@@ -399,7 +404,17 @@ protected:
     {
         m_State->before = before;
         m_State->after = after;
+        m_State->script.clear();
     }
+    // The finish's own draws in order (then before for the rest of them,
+    // until it first reads or writes the store).
+    void ScriptDraws(std::vector<float> script, float before)
+    {
+        Draws(before);
+        m_State->script = std::move(script);
+    }
+    // The draws the last finish made before it touched the store.
+    size_t DrawsBeforeTheStore() const { return m_State->drawn; }
     // Runs the finish as the race state machine does.
     void RunFinish(MainF& main)
     {
@@ -408,6 +423,7 @@ protected:
         m_State->creditsAtWrite.clear();
         m_State->commits = 0;
         m_State->touched = false;
+        m_State->drawn = 0;
         main.RacingResult_Start();
     }
     void RunFinish() { RunFinish(main); }
@@ -472,6 +488,8 @@ protected:
     {
         bool armed = false, touched = false;
         float before = 0.0f, after = 0.0f;
+        std::vector<float> script;
+        size_t drawn = 0;
         std::vector<vx::String> written;
         // The credits in memory as each record was written.
         std::vector<int64_t> creditsAtWrite;
@@ -995,6 +1013,71 @@ TEST_F(RaceFinishProcess, ASpecialTrainingOfferOnlyAfterAWinThatIsNotOverQualifi
     }
 }
 
+TEST_F(RaceFinishProcess, EverySpecialTrainingItemIsOfferedForTheDrawsThatGiveIt)
+{
+    // A class-6 win that is not over-qualified. The offer's draws are the
+    // finish's last before the store: r(3), then r(20), then r(3) for the
+    // item when r(20) picks none by itself, then the two of the item's
+    // scrambling. With every draw 0.42, r(3) = 1 and r(20) = 8 give "1":
+    // the draws before the offer are all but the last four.
+    const auto win = [this](std::vector<float> script) {
+        ResetRace();
+        Race(7);
+        PlayerPlaced(1);
+        // Each case's win is the horse's first in its class.
+        (*H::gHORPoint)[1] = 80;
+        (*H::gHORG3)[1] = 0;
+        (*H::gHORSpecialTrain)[1] = PubF::EncodeStr("7");
+        ScriptDraws(std::move(script), 0.42f);
+        MainF finish;
+        RunFinish(finish);
+        const vx::String stored = (*H::gHORSpecialTrain)[1];
+        return U8(stored.Length() == 0 ? vx::String("") : PubF::DecodeStr(stored));
+    };
+    ASSERT_EQ(win({}), "1");
+    ASSERT_GE(DrawsBeforeTheStore(), 4u);
+    const size_t rules = DrawsBeforeTheStore() - 4;
+
+    struct Case
+    {
+        const char* name;
+        std::vector<float> offer;  // r(3), r(20), r(3)
+        const char* item;
+    };
+    const float kOffer = 0.5f;  // r(3) = 1
+    const Case cases[] = {
+        {"r(20) = 2", {kOffer, 2.5f / 20}, "3"},
+        {"r(20) = 3", {kOffer, 3.5f / 20}, "3"},
+        {"r(20) = 4", {kOffer, 4.5f / 20}, "2"},
+        {"r(20) = 5", {kOffer, 5.5f / 20}, "2"},
+        {"r(20) = 8", {kOffer, 8.5f / 20}, "1"},
+        {"r(20) = 0, item draw 0", {kOffer, 0.0f, 0.1f}, "5"},
+        {"r(20) = 1, item draw 0", {kOffer, 1.5f / 20, 0.0f}, "5"},
+        {"r(20) = 9, item draw 1", {kOffer, 9.5f / 20, 0.5f}, "18"},
+        {"r(20) = 6, item draw 2", {kOffer, 6.5f / 20, 0.9f}, "13"},
+        {"r(20) = 19, item draw 2", {kOffer, 0.99f, 0.99f}, "13"},
+        // The engine's random value can be 1 exactly: still below the end
+        // of every range, r(20) = 19 and the item draw 2.
+        {"r(20) and the item draw from 1", {kOffer, 1.0f, 1.0f}, "13"},
+        {"the chance just above a third", {0.33334f, 8.5f / 20}, "1"},
+        {"r(3) = 0", {0.2f, 8.5f / 20}, ""},
+        // At or above the chance's limit: no offer, whatever follows.
+        {"r(3) = 2, just at two thirds", {0.6667f, 8.5f / 20}, ""},
+        {"r(3) from 1", {1.0f, 8.5f / 20}, ""},
+        {"r(3) from a value above 1", {1.5f, 8.5f / 20}, ""},
+        {"r(3) from a value that is no number", {std::numeric_limits<float>::quiet_NaN(), 8.5f / 20}, ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<float> script(rules, 0.42f);
+        script.insert(script.end(), c.offer.begin(), c.offer.end());
+        EXPECT_EQ(win(script), c.item);
+        // The offer's draws came where the script put them.
+        EXPECT_EQ(DrawsBeforeTheStore(), rules + (c.item == std::string("") ? 1 : c.offer.size() + 2));
+    }
+}
+
 TEST_F(RaceFinishProcess, RacesWonKeepTheLatestHundredAndRace45MarksTheDerbyForAnyPlace)
 {
     std::string wins;
@@ -1075,6 +1158,41 @@ TEST_F(RaceFinishProcess, ASecondFinishOfTheSameRaceChangesAndSavesNothing)
     EXPECT_EQ(enginePrefs.entries.at(std::u16string((*H::gSaveHorseKey)[1].View())), horse);
 }
 
+TEST_F(RaceFinishProcess, ACommitThatFailsStillLeavesTheResultForTheBoardAndTheRequest)
+{
+    // The file store cannot write: its commit throws. The race stays in the
+    // store's memory for the next commit; the result board and the result
+    // request still get what this race did, and the failure still reaches
+    // the script call's boundary.
+    GameEngine& engine = GetGameEngine();
+    auto save = engine.prefsSave;
+    bool failing = true;
+    engine.prefsSave = [&failing, save] {
+        if (failing)
+            throw vx::Exception(vx::String("Could not write PlayerPrefs.txt"));
+        save();
+    };
+    Race(16);
+    PlayerPlaced(2);
+    RunV::gResultRunNo = 7;
+    RunV::gResultHORID = 99;
+    Draws(0.0f);
+    EXPECT_THROW(RunFinish(), vx::Exception);
+    EXPECT_EQ(U8(main.lHorseChange).size(), 14u);
+    EXPECT_EQ(RunV::gResultRunNo, 2);
+    EXPECT_EQ(RunV::gResultHORID, 4321);
+    EXPECT_EQ(RunV::gResultRaceTime, 0);
+    EXPECT_EQ(Horse(H::gHORSecond), 1);
+    // The next frame's finish applies nothing again; the next commit that
+    // works writes the race as a whole.
+    EXPECT_NO_THROW(RunFinish());
+    EXPECT_EQ(Horse(H::gHORSecond), 1);
+    failing = false;
+    H::DataSave();
+    EXPECT_EQ(StoredNumber((*H::gSaveHorseKey)[1], 3), Horse(H::gHORPoint));
+    EXPECT_EQ(StoredCredits(), (std::vector<int64_t>(3, 1030)));
+}
+
 TEST_F(RaceFinishProcess, AGateOrHorseOutsideTheRecordsChangesAndSavesNothing)
 {
     struct Case
@@ -1141,6 +1259,44 @@ public:
 private:
     MainF& m_Main;
 };
+
+TEST_F(RaceFinishProcess, AFinishFrameWhoseCommitFailsIsFollowedByTheReplayOnTheNextFrameAndNothingTwice)
+{
+    GameEngine& engine = GetGameEngine();
+    auto save = engine.prefsSave;
+    engine.prefsSave = [] { throw vx::Exception(vx::String("Could not write PlayerPrefs.txt")); };
+    Race(16);
+    PlayerPlaced(2);
+    for (int32_t k = 1; k <= 6; ++k)
+        (*RunV::gRacTime)[k] = 0;
+    (*RunV::gRacTime)[1] = 24567;
+    (*RunV::gRacTime)[2] = 23456;
+    (*RunV::gRacTime)[3] = 13000;
+    auto scene = std::make_shared<FinishingScene>(main);
+    main.scene = scene;
+    RunV::gRacMode = 1;
+    RunV::gRacStatus = 9;
+    Draws(0.0f);
+    m_State->armed = true;
+    // The failure ends the frame's script call before the replay.
+    EXPECT_THROW(main.Step(45), vx::Exception);
+    EXPECT_EQ(RunV::gRacMode, 1);
+    const int64_t section = (*RunV::gRacTime)[3];
+    EXPECT_EQ(section, (70000 / 10 - (2456 + 2345)) * 10);
+    engine.prefsSave = save;
+    // The next frame: the finish is not applied again, the sections stay,
+    // the replay starts.
+    EXPECT_NO_THROW(main.Step(45));
+    EXPECT_EQ(RunV::gRacMode, 2);
+    EXPECT_EQ((*RunV::gRacTime)[3], section);
+    EXPECT_EQ(Horse(H::gHORSecond), 1);
+    EXPECT_EQ(Horse(H::gHORAgeRace), 6);
+    EXPECT_EQ(H::gCredits, 1030);
+    int finishes = 0;
+    for (const std::string& call : scene->calls)
+        finishes += call == "RacingResult_Start" ? 1 : 0;
+    EXPECT_EQ(finishes, 2);
+}
 
 TEST_F(RaceFinishProcess, AWholeRaceRunToItsFinishIsAppliedOnceAndSaved)
 {
