@@ -19,6 +19,7 @@ void HorseInfoF::ClassInit()
 #define VX_HORSEINFOF_INIT_TEXTS(index, name) name = vx::New<vx::Array<vx::String>>(kHorseSlots);
     VX_HORSE_RECORD(VX_HORSEINFOF_INIT_NOTHING, VX_HORSEINFOF_INIT_NUMBERS, VX_HORSEINFOF_INIT_TEXTS,
                     VX_HORSEINFOF_INIT_TEXTS)
+    gListStartNo = 1;
     gSecurityRecordLost = false;
     // The checksums in memory stand until a security record says otherwise.
     gSecurityChecksumCount = kHorseSlots - 1;
@@ -94,4 +95,7 @@ VX_REGISTER_CLASS(HorseInfoF, "", "Assembly-CSharp.dll")
     VX_METHOD(ScheduleNotification);
     VX_METHOD(getLocationLang);
     VX_METHOD(ChangeLang);
+#define VX_HORSEINFOF_REGISTER_TRAINING_FIELD(name) VX_FIELD(name);
+#define VX_HORSEINFOF_REGISTER_TRAINING_METHOD(name) VX_METHOD(name);
+    VX_HORSEINFOF_TRAINING_MEMBERS(VX_HORSEINFOF_REGISTER_TRAINING_FIELD, VX_HORSEINFOF_REGISTER_TRAINING_METHOD)
 }

@@ -19,6 +19,8 @@
 //   HorseInfoFChamp.cpp     the career totals text and championships
 //   HorseInfoFRecover.cpp   records that do not read back whole or lost their
 //                           key: the check, setting aside, the search
+//   TrainFCareer.cpp        special training, trainer advice, cup wins, events
+//   TrainFRun.cpp           starting a training, its progress and its run
 #pragma once
 
 #include <cstdint>
@@ -29,6 +31,7 @@
 #include "Game/DateTime.h"
 #include "Platform/ScriptRuntime/ScriptArray.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptAPI/VexelEngine/GameObject.h"
 #include "ScriptAPI/VexelEngine/Vector.h"
 
 // The stored horse record, one line of 80 fields in this order:
@@ -126,6 +129,11 @@
     SCALAR(vx::Ref<vx::ScriptObject>, TexPU_list_bar, nullptr) SCALAR(vx::Ref<vx::ScriptObject>, TexPU_list_bar2, nullptr) \
     SCALAR(vx::Ref<vx::ScriptObject>, TexPU_logo_bar, nullptr)
 
+// The training and career members that reach scripts, in declaration order.
+#define VX_HORSEINFOF_TRAINING_MEMBERS(FIELD, METHOD) \
+    FIELD(gListStartNo) METHOD(getSpecialTrain) METHOD(getTrainerMsg) METHOD(getWinCupList) METHOD(CheckEvent) \
+    METHOD(TrainingStart) METHOD(TrainingProcess) METHOD(TrainingRun)
+
 class HorseInfoF : public vx::ScriptObject
 {
     VX_SCRIPT_CLASS(HorseInfoF, vx::ScriptObject)
@@ -174,9 +182,8 @@ class HorseInfoF : public vx::ScriptObject
     static void MoveHorseSlot(int32_t from, int32_t to);
 
     // --- The stable's horse selection and retirement ---------------------
-    // Selects horse n. The trainer message, the cup list and the
-    // championship state of the new horse are the stable screen's and are
-    // worked out there.
+    // Selects horse n and works out the new horse's trainer advice, cup list
+    // and championship code.
     static void ChangeCurHORNo(int32_t n);
     static void CalHorseListStartNo();
     static void RetireHorse();
@@ -236,6 +243,42 @@ class HorseInfoF : public vx::ScriptObject
     static int32_t CheckHorseChamp(int32_t n);
     // The notification hook: does nothing.
     static void ScheduleNotification();
+
+    // --- Training and the horse's career (TrainFCareer.cpp, TrainFRun.cpp) --
+    // The special-training code of a stored special-training text: 1, 2, 3,
+    // 5, 13 or 18, else 0 (empty, damaged or unlisted texts).
+    static int32_t getSpecialTrain(const vx::String& lSpecialTrain);
+    // The trainer's advice on the current horse into gTrainerStatus and
+    // gTrainerMsg.
+    static void getTrainerMsg();
+    // The current horse's cup wins of the detail page's class tab.
+    static void getWinCupList();
+    // Whether the first event row of code lEvent is open now.
+    static bool CheckEvent(int32_t lEvent);
+    // Starts item lTrnNo on horse lHORNo for lSecond seconds (before the
+    // feeding walk's extra seconds); refuses an item the credits cannot pay.
+    void TrainingStart(int32_t lHORNo, int32_t lTrnNo, int32_t lSecond);
+    // One frame of every training: ends those whose finish time has passed,
+    // keeps the feeding horses eating and moves the runs.
+    void TrainingProcess();
+    // One frame of horse x's gallop or grazing.
+    void TrainingRun(int32_t x);
+    // The longest training the panel starts: 15 seconds and the 5 of the
+    // walk to the feed. A finish time further ahead of the clock (a clock set
+    // far back, a damaged record) is fixed again from the training's own
+    // duration, so that no horse is held in training for ever.
+    static constexpr int32_t kLongestTrainingSecond = 20;
+    // The first entry of the detail page's cup list.
+    static inline int32_t gListStartNo = 1;
+
+    // The stable scene's clip queues and training models that the training
+    // reads (the scene set-up fills them): 21 stable clip queues, the
+    // training horses and their riders (two at display level 0, else four),
+    // and their clip names.
+    vx::Ref<vx::Array<vx::String>> lHorseAction = vx::New<vx::Array<vx::String>>(21);
+    std::vector<vx::Ref<VexelEngine::GameObject>> lRunHorse, lRunJockey;
+    vx::Ref<vx::Array<vx::String>> lRunHorseAction = vx::New<vx::Array<vx::String>>(12);
+    vx::Ref<vx::Array<vx::String>> lRunJockeyAction = vx::New<vx::Array<vx::String>>(18);
 
     // --- Language switch (forwards to LangSwitch) --------------------------
     static int32_t getLocationLang(int32_t lLOCID);
