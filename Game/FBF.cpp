@@ -6,6 +6,9 @@ void FBF::ClassInit()
     gFBMeID = "";
     gFBFriendID = vx::New<vx::Array<vx::String>>(0);
     gFBNoofFriend = 0;
+    gFBPostMsg = gFBPostLink = gFBPostLinkName = gFBPostLinkToImage = gFBPostCaption = "";
+    gFBType = 0;
+    gFBRequests.clear();
 }
 
 namespace
@@ -19,4 +22,12 @@ VX_REGISTER_CLASS(FBF, "", "Assembly-CSharp.dll")
     VX_FIELD(gFBMeID);
     VX_FIELD(gFBFriendID);
     VX_FIELD(gFBNoofFriend);
+    VX_FIELD(gFBPostMsg);
+    VX_FIELD(gFBPostLink);
+    VX_FIELD(gFBPostLinkName);
+    VX_FIELD(gFBPostLinkToImage);
+    VX_FIELD(gFBPostCaption);
+    VX_FIELD(gFBType);
+    VX_METHOD(FacebookLogin);
+    VX_METHOD(FacebookLogout);
 }

@@ -21,6 +21,8 @@
 //                           key: the check, setting aside, the search
 //   TrainFCareer.cpp        special training, trainer advice, cup wins, events
 //   TrainFRun.cpp           starting a training, its progress and its run
+//   TrainFEquip.cpp         gear prices and purchases
+//   TrainFPost.cpp          posting results to the social network
 #pragma once
 
 #include <cstdint>
@@ -132,7 +134,8 @@
 // The training and career members that reach scripts, in declaration order.
 #define VX_HORSEINFOF_TRAINING_MEMBERS(FIELD, METHOD) \
     FIELD(gListStartNo) METHOD(getSpecialTrain) METHOD(getTrainerMsg) METHOD(getWinCupList) METHOD(CheckEvent) \
-    METHOD(TrainingStart) METHOD(TrainingProcess) METHOD(TrainingRun)
+    METHOD(TrainingStart) METHOD(TrainingProcess) METHOD(TrainingRun) METHOD(getItemCredits) METHOD(BuyItem) \
+    METHOD(PostToFacebook)
 
 class HorseInfoF : public vx::ScriptObject
 {
@@ -263,6 +266,14 @@ class HorseInfoF : public vx::ScriptObject
     void TrainingProcess();
     // One frame of horse x's gallop or grazing.
     void TrainingRun(int32_t x);
+    // The price text ("2" to "20") of the next level of the current horse's
+    // gear item 1 to 4 (A to D); "-" when there is none to buy.
+    static vx::String getItemCredits(int32_t lItemNo);
+    // Buys that level with credits, or says why it cannot.
+    static void BuyItem(int32_t lItemNo);
+    // One step of posting results to the social network: type 1 horse
+    // lHORNo's class wins, 2 the player's record, 3 the player's cup wins.
+    static void PostToFacebook(int32_t lPostType, int32_t lHORNo);
     // The longest training the panel starts: 15 seconds and the 5 of the
     // walk to the feed. A finish time further ahead of the clock (a clock set
     // far back, a damaged record) is fixed again from the training's own

@@ -965,4 +965,78 @@ TEST_F(TrainingStable, AnEventIsOnOnlyInsideTheWindowOfItsFirstRow)
     row(5, 8, -10, 10, "2026/05/01");
     EXPECT_FALSE(H::CheckEvent(8));
 }
+
+// --- Gear ----------------------------------------------------------------------------
+
+TEST_F(TrainingStable, GearLevelsAreBoughtOneAtATimeUpToTheirCeiling)
+{
+    H::gCurHORNo = 1;
+    const vx::Ref<vx::Array<int32_t>> owned[] = {H::gHORHA, H::gHORHB, H::gHORHC, H::gHORHD};
+    const vx::Ref<vx::Array<int32_t>> ceilings[] = {H::gHORItemALevel, H::gHORItemBLevel, H::gHORItemCLevel,
+                                                    H::gHORItemDLevel};
+    for (int32_t k = 0; k < 4; ++k)
+    {
+        (*owned[k])[1] = 0;
+        (*ceilings[k])[1] = 1;
+        EXPECT_EQ(H::getItemCredits(k + 1), Text("2")) << k;
+    }
+    EXPECT_EQ(H::getItemCredits(0), Text("-"));
+    EXPECT_EQ(H::getItemCredits(5), Text("-"));
+    H::BuyItem(1);
+    EXPECT_EQ((*H::gHORHA)[1], 1);
+    EXPECT_EQ(H::getItemCredits(1), Text("-"));
+    EXPECT_EQ(H::gCredits, 498);
+    EXPECT_EQ(MsgBoxF::gMessageMode, 0);
+
+    // Nothing left under a ceiling below 5, and at the top.
+    H::BuyItem(1);
+    EXPECT_EQ((*MsgBoxF::gMessage)[1], TxtF::MSG_NotUpgradeItem);
+    EXPECT_EQ(MsgBoxF::gMessagePeople, 2);
+    EXPECT_EQ((*H::gHORHA)[1], 1);
+    EXPECT_EQ(H::gCredits, 498);
+    MsgBoxF::gMessageMode = 0;
+    (*H::gHORItemBLevel)[1] = 5;
+    int64_t paid = 0;
+    const char* prices[] = {"2", "5", "10", "15", "20"};
+    for (int32_t level = 0; level < 5; ++level)
+    {
+        EXPECT_EQ(H::getItemCredits(2), Text(prices[level]));
+        const int64_t before = H::gCredits;
+        H::BuyItem(2);
+        paid += before - H::gCredits;
+    }
+    EXPECT_EQ(paid, 52);
+    EXPECT_EQ(MsgBoxF::gMessageMode, 0);
+    H::BuyItem(2);
+    EXPECT_EQ((*MsgBoxF::gMessage)[1], TxtF::MSG_ItemIsTop);
+    EXPECT_EQ((*H::gHORHB)[1], 5);
+    // Saved with the horse and the credits.
+    StartAndLogIn();
+    EXPECT_EQ((*H::gHORHA)[1], 1);
+    EXPECT_EQ((*H::gHORHB)[1], 5);
+    EXPECT_EQ(H::gCredits, 500 - 2 - 52);
+}
+
+TEST_F(TrainingStable, AGearLevelCostingExactlyTheCreditsIsBoughtOneMoreIsRefused)
+{
+    SaveStable({101}, 9);
+    H::gCurHORNo = 1;
+    (*H::gHORHC)[1] = 2;
+    (*H::gHORItemCLevel)[1] = 4;
+    EXPECT_EQ(H::getItemCredits(3), Text("10"));
+    enginePrefs.saves = 0;
+    H::BuyItem(3);
+    EXPECT_EQ((*MsgBoxF::gMessage)[1], TxtF::MSG_NoCredit);
+    EXPECT_EQ(MsgBoxF::gMessagePeople, 1);
+    EXPECT_EQ((*H::gHORHC)[1], 2);
+    EXPECT_EQ(enginePrefs.saves, 0);
+    SaveStable({101}, 10);
+    (*H::gHORHC)[1] = 2;
+    (*H::gHORItemCLevel)[1] = 4;
+    MsgBoxF::gMessageMode = 0;
+    H::BuyItem(3);
+    EXPECT_EQ((*H::gHORHC)[1], 3);
+    EXPECT_EQ(H::gCredits, 0);
+    EXPECT_EQ(MsgBoxF::gMessageMode, 0);
+}
 }
