@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "Game/ComHorseF.h"
+#include "Game/FBF.h"
+#include "Game/LangF.h"
 #include "Game/HorseInfoF.h"
 #include "Game/MsgBoxF.h"
 #include "Game/PubF.h"
@@ -1038,5 +1040,180 @@ TEST_F(TrainingStable, AGearLevelCostingExactlyTheCreditsIsBoughtOneMoreIsRefuse
     EXPECT_EQ((*H::gHORHC)[1], 3);
     EXPECT_EQ(H::gCredits, 0);
     EXPECT_EQ(MsgBoxF::gMessageMode, 0);
+}
+
+// --- Posting to the social network --------------------------------------------------
+
+class TrainingPosting : public TrainingStable
+{
+protected:
+    void SetUp() override
+    {
+        TrainingStable::SetUp();
+        FBF::ClassInit();
+        New_ResultLogger::gFBLoginStatus = 0;
+        H::gPostStatus = 0;
+        H::gPostFacebook = false;
+        H::gPostFBProcessGet20Credits = false;
+        LangF::gOpenJockey = true;
+    }
+    void TearDown() override
+    {
+        FBF::ClassInit();
+        New_ResultLogger::gFBLoginStatus = 0;
+        LangF::gOpenJockey = true;
+        ComHorseF::ClassInit();
+        TrainingStable::TearDown();
+    }
+    // Steps the machine until it hands a request to the service.
+    void StepToHandOver(int32_t type, int32_t horse)
+    {
+        for (int32_t step = 0; step < 5 && H::gPostStatus != 4; ++step)
+            H::PostToFacebook(type, horse);
+    }
+};
+
+TEST_F(TrainingPosting, TheRecordLineListsOnlyTheClassesWon)
+{
+    (*H::gHORName)[2] = "1Flash";
+    (*H::gHORINT)[2] = 1;
+    (*H::gHORG2)[2] = 2;
+    H::gPostStatus = 3;
+    H::PostToFacebook(1, 2);
+    ASSERT_EQ(FBF::gFBRequests.size(), 1u);
+    EXPECT_EQ(FBF::gFBRequests[0].type, 2);
+    EXPECT_EQ(FBF::gFBRequests[0].message.ToUTF8(), "Horse : 1Flash\nRecord : INT (1), GII (2) \n");
+    EXPECT_EQ(FBF::gFBRequests[0].link, LangF::gFBiconDirectLink);
+    EXPECT_EQ(FBF::gFBRequests[0].linkName, LangF::gFBDspName);
+    EXPECT_EQ(FBF::gFBRequests[0].linkToImage, LangF::gFBiconLink);
+    New_ResultLogger::gFBLoginStatus = 0;
+    (*H::gHORINT)[2] = 0;
+    (*H::gHORG2)[2] = 0;
+    H::gPostStatus = 3;
+    H::PostToFacebook(1, 2);
+    EXPECT_EQ(FBF::gFBRequests[1].message.ToUTF8(), "Horse : 1Flash\nRecord :  \n");
+}
+
+TEST_F(TrainingPosting, ThePlayersRecordHasAJockeyLineOnlyWhileTheJockeySideIsOpen)
+{
+    H::gUserName = "Owner";
+    H::gUserG1 = 3;
+    H::gUserJG3 = 4;
+    LangF::gOpenJockey = false;
+    H::gPostStatus = 3;
+    H::PostToFacebook(2, 0);
+    EXPECT_EQ(FBF::gFBRequests[0].message.ToUTF8(), "Owner : Owner\nTrainer Record : GI (3) \n");
+    New_ResultLogger::gFBLoginStatus = 0;
+    LangF::gOpenJockey = true;
+    H::gPostStatus = 3;
+    H::PostToFacebook(2, 0);
+    EXPECT_EQ(FBF::gFBRequests[1].message.ToUTF8(),
+              "Owner : Owner\nTrainer Record : GI (3) \nJockey Record : GIII (4) \n");
+}
+
+TEST_F(TrainingPosting, TheCupWinPostListsAllFourGroups)
+{
+    ComHorseF::LoadAll();
+    int64_t races[4] = {0, 0, 0, 0};
+    int32_t firstInternational = 0;
+    for (int32_t r = 1; r <= 60; ++r)
+    {
+        if (ComHorseF::getRaceListValue(r, 7) == Text("1"))
+        {
+            ++races[0];
+            if (firstInternational == 0)
+                firstInternational = r;
+            continue;
+        }
+        const vx::String c = ComHorseF::getRaceListValue(r, 6);
+        if (c == Text("8"))
+            ++races[1];
+        else if (c == Text("7"))
+            ++races[2];
+        else if (c == Text("6"))
+            ++races[3];
+    }
+    ASSERT_GT(firstInternational, 0);
+    (*H::gUserRaceTime)[firstInternational] = 70000;
+    H::gUserName = "Owner";
+    H::gPostStatus = 3;
+    H::PostToFacebook(3, 0);
+    auto groups = [&](int64_t internationalWins) {
+        return "INT (" + std::to_string(internationalWins) + "/" + std::to_string(races[0]) + "), GI (0/" +
+               std::to_string(races[1]) + "), G2 (0/" + std::to_string(races[2]) + "), G3 (0/" +
+               std::to_string(races[3]) + ")";
+    };
+    EXPECT_EQ(FBF::gFBRequests[0].message.ToUTF8(), "Owner : Owner\nTrainer Record : " + groups(1) +
+                                                          " \nJockey Record : " + groups(0) + " \n");
+}
+
+TEST_F(TrainingPosting, AcceptingTheCreditsOfferPostsAtOnceAndPaysOnSuccess)
+{
+    H::gPostStatus = 1;
+    H::gPostFBProcessGet20Credits = true;
+    StepToHandOver(1, 1);
+    EXPECT_EQ(MsgBoxF::gMessageMode, 0);  // no question
+    EXPECT_EQ(H::gPostStatus, 4);
+    ASSERT_EQ(FBF::gFBRequests.size(), 1u);
+    // A service that posted reports idle; the reward follows and is saved.
+    New_ResultLogger::gFBLoginStatus = 0;
+    H::PostToFacebook(1, 1);
+    EXPECT_EQ(H::gPostStatus, 0);
+    EXPECT_EQ(H::gCredits, 520);
+    EXPECT_FALSE(H::gPostFBProcessGet20Credits);
+    H::PostToFacebook(1, 1);  // a rerun pays nothing
+    EXPECT_EQ(H::gCredits, 520);
+    StartAndLogIn();
+    EXPECT_EQ(H::gCredits, 520);
+}
+
+TEST_F(TrainingPosting, WithoutTheNetworkAPostFailsAndPaysNothing)
+{
+    H::gPostStatus = 1;
+    H::gPostFBProcessGet20Credits = true;
+    StepToHandOver(1, 1);
+    EXPECT_EQ(New_ResultLogger::gFBLoginStatus, -1);
+    H::PostToFacebook(1, 1);
+    EXPECT_EQ(H::gPostStatus, 0);
+    EXPECT_EQ(New_ResultLogger::gFBLoginStatus, 0);
+    EXPECT_FALSE(H::gPostFBProcessGet20Credits);
+    EXPECT_EQ(MsgBoxF::gMessageMode, 1);
+    EXPECT_EQ((*MsgBoxF::gMessage)[1].ToUTF8(), "Sharing failed, please try again");
+    EXPECT_EQ(H::gCredits, 500);
+}
+
+TEST_F(TrainingPosting, APostWaitsWhileTheServiceIsBusyWithAnotherRequest)
+{
+    H::gPostStatus = 3;
+    H::gPostFBProcessGet20Credits = true;
+    New_ResultLogger::gFBLoginStatus = 4;  // another request in hand
+    H::PostToFacebook(1, 1);
+    EXPECT_EQ(H::gPostStatus, 3);
+    EXPECT_TRUE(FBF::gFBRequests.empty());
+    // That request ends: the end is not taken for our post.
+    New_ResultLogger::gFBLoginStatus = 0;
+    H::PostToFacebook(1, 1);
+    EXPECT_EQ(H::gPostStatus, 4);
+    EXPECT_EQ(FBF::gFBRequests.size(), 1u);
+    EXPECT_EQ(H::gCredits, 500);
+}
+
+TEST_F(TrainingPosting, ThePlayersAnswerToTheQuestionDecides)
+{
+    H::gPostStatus = 1;
+    H::PostToFacebook(2, 0);
+    H::PostToFacebook(2, 0);
+    EXPECT_EQ(MsgBoxF::gMessageMode, 2);
+    EXPECT_EQ((*MsgBoxF::gMessage)[1], TxtF::MSG_PostUserFacebook);
+    EXPECT_TRUE(H::gPostFacebook);
+    EXPECT_EQ(H::gPostStatus, 2);
+    // A type-2 post that succeeds never pays, and clears the offer.
+    H::gPostFBProcessGet20Credits = true;
+    H::gPostStatus = 3;
+    H::PostToFacebook(2, 0);
+    New_ResultLogger::gFBLoginStatus = 0;
+    H::PostToFacebook(2, 0);
+    EXPECT_EQ(H::gCredits, 500);
+    EXPECT_FALSE(H::gPostFBProcessGet20Credits);
 }
 }
