@@ -287,7 +287,10 @@ class HorseInfoF : public vx::ScriptObject
     // training horses and their riders (two at display level 0, else four),
     // and their clip names.
     vx::Ref<vx::Array<vx::String>> lHorseAction = vx::New<vx::Array<vx::String>>(21);
-    std::vector<vx::Ref<VexelEngine::GameObject>> lRunHorse, lRunJockey;
+    vx::Ref<vx::Array<vx::Ref<VexelEngine::GameObject>>> lRunHorse =
+        vx::New<vx::Array<vx::Ref<VexelEngine::GameObject>>>(0);
+    vx::Ref<vx::Array<vx::Ref<VexelEngine::GameObject>>> lRunJockey =
+        vx::New<vx::Array<vx::Ref<VexelEngine::GameObject>>>(0);
     vx::Ref<vx::Array<vx::String>> lRunHorseAction = vx::New<vx::Array<vx::String>>(12);
     vx::Ref<vx::Array<vx::String>> lRunJockeyAction = vx::New<vx::Array<vx::String>>(18);
 

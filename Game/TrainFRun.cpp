@@ -137,17 +137,16 @@ void HorseInfoF::TrainingStart(int32_t lHORNo, int32_t lTrnNo, int32_t lSecond)
         // The slots the scene set up; before it has, the number it sets up,
         // so that the draws stay those of every other device.
         const int32_t slots =
-            lRunHorse.empty() ? (PubF::gDisplayLevel == 0 ? 2 : 4) : int32_t(lRunHorse.size());
+            lRunHorse->Length() == 0 ? (PubF::gDisplayLevel == 0 ? 2 : 4) : lRunHorse->Length();
         lastHorse = slots - 1;
     }
     for (int32_t k = firstHorse; k <= lastHorse; ++k)
     {
         const float speed = 1.1f + float(RunDraw(5)) / 100.0f;
-        const size_t slot = size_t(k);
-        if (slot < lRunHorse.size())
-            StartGallop(lRunHorse[slot], Entry(lRunHorseAction, 8), speed);
-        if (slot < lRunJockey.size())
-            StartGallop(lRunJockey[slot], Entry(lRunJockeyAction, 8), speed);
+        if (k < lRunHorse->Length())
+            StartGallop((*lRunHorse)[k], Entry(lRunHorseAction, 8), speed);
+        if (k < lRunJockey->Length())
+            StartGallop((*lRunJockey)[k], Entry(lRunJockeyAction, 8), speed);
     }
     if (i == 7 || i == 8 || i == 9 || i == 12)
     {

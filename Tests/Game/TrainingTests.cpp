@@ -518,8 +518,8 @@ TEST_F(TrainingStable, LeadTrainingPreparesTwoHorsesAtTheLowLevelAndThreeAbove)
 
 TEST_F(TrainingStable, ABarrierTrialPreparesEverySlotOfTheScene)
 {
-    stable.lRunHorse.assign(4, nullptr);
-    stable.lRunJockey.assign(4, nullptr);
+    stable.lRunHorse = vx::New<vx::Array<vx::Ref<VexelEngine::GameObject>>>(4);
+    stable.lRunJockey = vx::New<vx::Array<vx::Ref<VexelEngine::GameObject>>>(4);
     (*H::gHORWeight)[1] = 1000;
     PlayRandomValues({0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.999f, 0.0f});
     stable.TrainingStart(1, 12, 10);
