@@ -23,6 +23,7 @@
 //   TrainFRun.cpp           starting a training, its progress and its run
 //   TrainFEquip.cpp         gear prices and purchases
 //   TrainFPost.cpp          posting results to the social network
+//   TrainFPanel.cpp         the training and gear panels
 #pragma once
 
 #include <cstdint>
@@ -135,7 +136,7 @@
 #define VX_HORSEINFOF_TRAINING_MEMBERS(FIELD, METHOD) \
     FIELD(gListStartNo) METHOD(getSpecialTrain) METHOD(getTrainerMsg) METHOD(getWinCupList) METHOD(CheckEvent) \
     METHOD(TrainingStart) METHOD(TrainingProcess) METHOD(TrainingRun) METHOD(getItemCredits) METHOD(BuyItem) \
-    METHOD(PostToFacebook)
+    METHOD(PostToFacebook) METHOD(Draw_Training) METHOD(Draw_Equip)
 
 class HorseInfoF : public vx::ScriptObject
 {
@@ -271,6 +272,12 @@ class HorseInfoF : public vx::ScriptObject
     static vx::String getItemCredits(int32_t lItemNo);
     // Buys that level with credits, or says why it cannot.
     static void BuyItem(int32_t lItemNo);
+    // The training panel and the gear panel: one slide step and their draw
+    // (TrainFPanel.cpp); nothing while the current horse trains.
+    void Draw_Training();
+    void Draw_Equip();
+    // The panels' name line of the current horse.
+    void DrawPanelNameLine(float x0);
     // One step of posting results to the social network: type 1 horse
     // lHORNo's class wins, 2 the player's record, 3 the player's cup wins.
     static void PostToFacebook(int32_t lPostType, int32_t lHORNo);
@@ -293,6 +300,14 @@ class HorseInfoF : public vx::ScriptObject
         vx::New<vx::Array<vx::Ref<VexelEngine::GameObject>>>(0);
     vx::Ref<vx::Array<vx::String>> lRunHorseAction = vx::New<vx::Array<vx::String>>(12);
     vx::Ref<vx::Array<vx::String>> lRunJockeyAction = vx::New<vx::Array<vx::String>>(18);
+    // The stable screen's page of the training panel (1 Normal, 2 Special),
+    // its renaming keyboard flag, and the pictures the panels draw.
+    int32_t lTrainMode = 1;
+    bool lShowKeyboard = false;
+    vx::Ref<vx::ScriptObject> TexTR_train_bg_P1, TexTR_train_bg_P2, TexHI_button_name, TexEQ_item_bg;
+    vx::Ref<vx::ScriptObject> TexTR_train_food3, TexTR_train_food4, TexTR_train_food5, TexTR_train_food6,
+        TexTR_train_food7, TexTR_train_food8;
+    vx::Ref<vx::Array<vx::Ref<vx::ScriptObject>>> TexHI_number_tag = vx::New<vx::Array<vx::Ref<vx::ScriptObject>>>(5);
 
     // --- Language switch (forwards to LangSwitch) --------------------------
     static int32_t getLocationLang(int32_t lLOCID);
