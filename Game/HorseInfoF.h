@@ -24,6 +24,7 @@
 //   TrainFEquip.cpp         gear prices and purchases
 //   TrainFPost.cpp          posting results to the social network
 //   TrainFPanel.cpp         the training and gear panels
+//   TrainFInfo.cpp          the training information page
 #pragma once
 
 #include <cstdint>
@@ -136,7 +137,8 @@
 #define VX_HORSEINFOF_TRAINING_MEMBERS(FIELD, METHOD) \
     FIELD(gListStartNo) METHOD(getSpecialTrain) METHOD(getTrainerMsg) METHOD(getWinCupList) METHOD(CheckEvent) \
     METHOD(TrainingStart) METHOD(TrainingProcess) METHOD(TrainingRun) METHOD(getItemCredits) METHOD(BuyItem) \
-    METHOD(PostToFacebook) METHOD(Draw_Training) METHOD(Draw_Equip)
+    METHOD(PostToFacebook) METHOD(Draw_Training) METHOD(Draw_Equip) \
+    METHOD(Display_TrainInfo) METHOD(DrawTrainEffect)
 
 class HorseInfoF : public vx::ScriptObject
 {
@@ -278,6 +280,11 @@ class HorseInfoF : public vx::ScriptObject
     void Draw_Equip();
     // The panels' name line of the current horse.
     void DrawPanelNameLine(float x0);
+    // The training information page of the current horse while it trains
+    // (TrainFInfo.cpp), and one of its value rows: drawn at lTop when
+    // lChangeFlag is above 0 (1 up, else down); gives the next row's top.
+    void Display_TrainInfo();
+    int32_t DrawTrainEffect(int32_t lChangeFlag, const vx::String& lText, int32_t lTop);
     // One step of posting results to the social network: type 1 horse
     // lHORNo's class wins, 2 the player's record, 3 the player's cup wins.
     static void PostToFacebook(int32_t lPostType, int32_t lHORNo);
@@ -308,6 +315,8 @@ class HorseInfoF : public vx::ScriptObject
     vx::Ref<vx::ScriptObject> TexTR_train_food3, TexTR_train_food4, TexTR_train_food5, TexTR_train_food6,
         TexTR_train_food7, TexTR_train_food8;
     vx::Ref<vx::Array<vx::Ref<vx::ScriptObject>>> TexHI_number_tag = vx::New<vx::Array<vx::Ref<vx::ScriptObject>>>(5);
+    vx::Ref<vx::ScriptObject> TexTR_train_bar, TexTR_train_bar2, TexTR_train_bar3, TexTR_arrow_up, TexTR_arrow_down,
+        TexHI_info1_style_sign, TexHI_info1_style_sign_half, TexTR_eating_bar, TexTR_eating_bar_bg;
 
     // --- Language switch (forwards to LangSwitch) --------------------------
     static int32_t getLocationLang(int32_t lLOCID);

@@ -16,8 +16,8 @@ using VexelEngine::Color;
 using VexelEngine::Vector2;
 using VexelEngine::Vector3;
 
-constexpr int32_t kMiddleLeft = 3;
-constexpr int32_t kMiddleCentre = 4;
+constexpr int32_t kPanelMiddleLeft = 3;
+constexpr int32_t kPanelMiddleCentre = 4;
 
 // One slide step of a panel over 200 milliseconds: toward -344 while it
 // closes (closed once it is there), else toward 0.
@@ -57,9 +57,9 @@ void DrawRow(float x0, const PanelRow& row)
 {
     auto draw = row.wrapped ? &PubF::DrawTextWrap : &PubF::DrawText;
     draw(*row.label, PanelX(x0, 127), row.labelTop, 117, row.labelHeight, *row.font, Color::white(),
-         PubF::gDefaultColor, kMiddleCentre);
+         PubF::gDefaultColor, kPanelMiddleCentre);
     PubF::DrawText(Cost(row.item), PanelX(x0, 247), row.costTop, 32, 36, TxtF::gFont_1_1_2, Color::yellow(),
-                   PubF::gDefaultColor, kMiddleCentre);
+                   PubF::gDefaultColor, kPanelMiddleCentre);
 }
 
 // The special item's row: its picture, label and font by code.
@@ -80,10 +80,10 @@ void HorseInfoF::DrawPanelNameLine(float x0)
     {
         if ((*gHORStatus)[cur] == 0)
             PubF::DrawName((*gHORName)[cur], PanelX(x0, 2), 14, 298, 36, 4, Color::yellow(), PubF::gDefaultColor,
-                           kMiddleLeft);
+                           kPanelMiddleLeft);
         else
             PubF::DrawName((*gHORName)[cur], int32_t(x0), 14, 298, 36, 4, Color::yellow(), PubF::gDefaultColor,
-                           kMiddleCentre);
+                           kPanelMiddleCentre);
     }
 }
 
@@ -101,9 +101,9 @@ void HorseInfoF::Draw_Training()
 
     const bool normal = lTrainMode == 1;
     PubF::DrawText(TxtF::BTN_NormalTrain, PanelX(x0, 10), 60, 135, 48, TxtF::gFont_11_11_J,
-                   normal ? Color::white() : Color::gray(), PubF::gDefaultColor, kMiddleCentre);
+                   normal ? Color::white() : Color::gray(), PubF::gDefaultColor, kPanelMiddleCentre);
     PubF::DrawText(TxtF::BTN_SpecialTrain, PanelX(x0, 157), 60, 135, 48, TxtF::gFont_11_11_J,
-                   normal ? Color::gray() : Color::white(), PubF::gDefaultColor, kMiddleCentre);
+                   normal ? Color::gray() : Color::white(), PubF::gDefaultColor, kPanelMiddleCentre);
     if (normal)
     {
         const PanelRow rows[] = {
@@ -115,9 +115,9 @@ void HorseInfoF::Draw_Training()
         for (const PanelRow& row : rows)
             DrawRow(x0, row);
         PubF::DrawTextWrap((*gTrainerMsg)[0], PanelX(x0, 30), 445, 250, 50, TxtF::gFont_09_09, Color::black(),
-                           PubF::gDefaultColor, kMiddleLeft);
+                           PubF::gDefaultColor, kPanelMiddleLeft);
         PubF::DrawTextWrap((*gTrainerMsg)[1], PanelX(x0, 30), 490, 250, 50, TxtF::gFont_09_09, Color::black(),
-                           PubF::gDefaultColor, kMiddleLeft);
+                           PubF::gDefaultColor, kPanelMiddleLeft);
         return;
     }
     const PanelRow rows[] = {
@@ -165,8 +165,8 @@ void HorseInfoF::Draw_Equip()
     const int32_t priceTops[] = {134, 252, 371, 491};
     for (int32_t k = 0; k < 4; ++k)
         PubF::DrawText(vx::String("Lv ") + PubF::CStr((*owned[k])[cur]) + "/" + PubF::CStr((*ceilings[k])[cur]), PanelX(x0, 186),
-                       levelTops[k], 94, 36, TxtF::gFont_1_1_2, Color::white(), PubF::gDefaultColor, kMiddleCentre);
+                       levelTops[k], 94, 36, TxtF::gFont_1_1_2, Color::white(), PubF::gDefaultColor, kPanelMiddleCentre);
     for (int32_t k = 0; k < 4; ++k)
         PubF::DrawText(getItemCredits(k + 1), PanelX(x0, 186), priceTops[k], 94, 36, TxtF::gFont_1_1_2,
-                       Color::yellow(), PubF::gDefaultColor, kMiddleCentre);
+                       Color::yellow(), PubF::gDefaultColor, kPanelMiddleCentre);
 }

@@ -7,11 +7,13 @@
 // design rectangle.
 #include "ScreenKitTestSupport.h"
 
+#include <climits>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "Game/GameEngine.h"
 #include "Game/HorseInfoF.h"
 #include "Game/PubF.h"
 #include "Game/RunV.h"
@@ -45,7 +47,8 @@ protected:
         PubF::gLang = 1;
         TxtF::Init_Text();
         for (VexelEngine::Vector3* font :
-             {&TxtF::gFont_11_11_J, &TxtF::gFont_08_08_J, &TxtF::gFont_08_08, &TxtF::gFont_1_1_2, &TxtF::gFont_09_09})
+             {&TxtF::gFont_11_11_J, &TxtF::gFont_08_08_J, &TxtF::gFont_08_08, &TxtF::gFont_1_1_2, &TxtF::gFont_09_09,
+              &TxtF::gFont_11_11, &TxtF::gFont_14_14})
             *font = VexelEngine::Vector3(1, 1, 0);
         stable = vx::New<HorseInfoF>();
         int32_t height = 3000;
@@ -55,7 +58,12 @@ protected:
             {"TR_train_food3", &stable->TexTR_train_food3}, {"TR_train_food4", &stable->TexTR_train_food4},
             {"TR_train_food5", &stable->TexTR_train_food5}, {"TR_train_food6", &stable->TexTR_train_food6},
             {"TR_train_food7", &stable->TexTR_train_food7}, {"TR_train_food8", &stable->TexTR_train_food8},
-            {"HI_number_tag1", &(*stable->TexHI_number_tag)[1]},
+            {"HI_number_tag1", &(*stable->TexHI_number_tag)[1]}, {"TR_train_bar", &stable->TexTR_train_bar},
+            {"TR_train_bar2", &stable->TexTR_train_bar2},   {"TR_train_bar3", &stable->TexTR_train_bar3},
+            {"TR_arrow_up", &stable->TexTR_arrow_up},       {"TR_arrow_down", &stable->TexTR_arrow_down},
+            {"HI_info1_style_sign", &stable->TexHI_info1_style_sign},
+            {"HI_info1_style_sign_half", &stable->TexHI_info1_style_sign_half},
+            {"TR_eating_bar", &stable->TexTR_eating_bar},   {"TR_eating_bar_bg", &stable->TexTR_eating_bar_bg},
         };
         for (const auto& [name, field] : fields)
         {
@@ -89,6 +97,20 @@ protected:
     {
         guitest::GUIState().draws.clear();
         Repaint([&] { stable->Draw_Training(); });
+    }
+    void DrawInfo()
+    {
+        guitest::GUIState().draws.clear();
+        kit::Groups().clear();
+        Repaint([&] { stable->Display_TrainInfo(); });
+    }
+    std::vector<PanelPicture> PicturesNamed(const std::string& name) const
+    {
+        std::vector<PanelPicture> shown;
+        for (const PanelPicture& p : Pictures())
+            if (p.name == name)
+                shown.push_back(p);
+        return shown;
     }
     void DrawEquip()
     {
@@ -260,5 +282,127 @@ TEST_F(TrainingPanelTest, TheGearPanelShowsEachLevelAndTheNextPrice)
     EXPECT_EQ(Text("Lv 2/5")->x, 186.0f);
     EXPECT_EQ(Text("Lv 2/5")->y, 215.0f);
     EXPECT_EQ(Text("10")->y, 252.0f);
+}
+// --- Training information page ---------------------------------------------------------
+
+TEST_F(TrainingPanelTest, TheInformationPageListsTheChangedValuesFrom60Down)
+{
+    DrawInfo();
+    EXPECT_TRUE(guitest::GUIState().draws.empty());  // not in training
+
+    (*H::gHORCurTrain)[1] = 4;
+    (*H::gTrainChange)[1] = "0~0~0~0~0~0~0~0~0~1~1~";
+    DrawInfo();
+    ASSERT_TRUE(Text("Energy"));
+    EXPECT_EQ(Text("Energy")->y, 63.0f);
+    EXPECT_EQ(Text("Weight")->y, 98.0f);
+    EXPECT_EQ(PicturesNamed("TR_arrow_up").size(), 2u);
+    EXPECT_EQ(PicturesNamed("TR_arrow_up")[0].x, 124.0f);
+    EXPECT_EQ(PicturesNamed("TR_arrow_up")[0].y, 57.0f);
+    EXPECT_FALSE(Picture("TR_train_bar3"));
+    EXPECT_FALSE(Picture("TR_train_bar2"));
+    EXPECT_FALSE(Text("Flash"));
+
+    (*H::gHORCurTrain)[1] = 6;
+    (*H::gTrainChange)[1] = "2~0~2~0~0~0~0~0~0~1~1~";
+    DrawInfo();
+    const std::pair<const char*, float> rows[] = {{"Speed", 63}, {"Stamina", 98}, {"Energy", 133}, {"Weight", 168}};
+    for (const auto& [label, y] : rows)
+    {
+        ASSERT_TRUE(Text(label)) << label;
+        EXPECT_EQ(Text(label)->y, y) << label;
+    }
+    EXPECT_EQ(PicturesNamed("TR_arrow_down").size(), 2u);
+    // A short or damaged mark text draws no rows for what is missing.
+    (*H::gTrainChange)[1] = "1~x~";
+    DrawInfo();
+    EXPECT_TRUE(Text("Speed"));
+    EXPECT_FALSE(Text("Stamina"));
+}
+
+TEST_F(TrainingPanelTest, TheDistanceAndStyleRowsFollowTheValueRows)
+{
+    (*H::gHORCurTrain)[1] = 8;
+    (*H::gHORDistance)[1] = 1400;
+    (*H::gTrainChange)[1] = "0~0~0~0~0~0~0~2~1~0~2~";
+    (*H::gHORRunningMethod)[1] = 2;
+    (*H::gHORFoot)[1] = 1;
+    DrawInfo();
+    ASSERT_TRUE(Picture("TR_train_bar3"));
+    EXPECT_EQ(Picture("TR_train_bar3")->y, 115.0f);  // 60 + one row + 20
+    ASSERT_TRUE(Text("1400M"));
+    EXPECT_EQ(Text("1400M")->x, 127.0f);
+    EXPECT_EQ(Text("1400M")->y, 118.0f);
+    ASSERT_TRUE(Picture("TR_train_bar2"));
+    EXPECT_EQ(Picture("TR_train_bar2")->y, 150.0f);
+    EXPECT_EQ(Picture("HI_info1_style_sign")->x, 151.0f);
+    EXPECT_EQ(Picture("HI_info1_style_sign")->y, 157.0f);
+    EXPECT_EQ(Picture("HI_info1_style_sign_half")->x, 177.0f);
+    (*H::gHORRunningMethod)[1] = 4;
+    DrawInfo();
+    EXPECT_EQ(Picture("HI_info1_style_sign")->x, 203.0f);
+    EXPECT_EQ(Picture("HI_info1_style_sign_half")->x, 177.0f);
+    (*H::gHORRunningMethod)[1] = 7;  // no style of the scale
+    DrawInfo();
+    EXPECT_FALSE(Picture("HI_info1_style_sign"));
+}
+
+TEST_F(TrainingPanelTest, TheGallopTimesComeFromThePaceFigure)
+{
+    (*H::gHORMaxSpeed)[1] = 900;
+    (*H::gHORStarting)[1] = 80;
+    (*H::gHORControl)[1] = 80;
+    (*H::gHORDistance)[1] = 1400;
+    (*H::gHORTopPower)[1] = 420;
+    (*H::gHORAgeRace)[1] = 5;
+    (*H::gHORPeriod)[1] = "30406";
+    (*H::gTrainRNDNo1)[1] = 9;
+    (*H::gTrainRNDNo2)[1] = 10;
+    (*H::gTrainRNDNo3)[1] = 5;
+    const std::pair<int32_t, const char*> items[] = {
+        {8, "30.0  (30.0)"}, {7, "32.0  30.0  (1:02.0)"}, {9, "32.5  32.0  30.0  (1:34.5)"}, {12, "32.5  32.0  30.0  (1:34.5)"}};
+    for (const auto& [item, times] : items)
+    {
+        (*H::gHORCurTrain)[1] = item;
+        DrawInfo();
+        ASSERT_TRUE(Text(times)) << item;
+        EXPECT_EQ(Text(times)->x, 51.0f);  // the shadow first
+        EXPECT_EQ(Text(times)->y, 491.0f);
+    }
+    // Still rising: the first number counts instead.
+    (*H::gHORAgeRace)[1] = 3;
+    (*H::gHORCurTrain)[1] = 8;
+    DrawInfo();
+    EXPECT_TRUE(Text("30.9  (30.9)"));
+    // Values far outside their ranges do not wrap round.
+    (*H::gHORMaxSpeed)[1] = INT32_MAX;
+    (*H::gHORAddMaxSpeed)[1] = INT32_MAX;
+    DrawInfo();
+    EXPECT_TRUE(Text("  ()"));
+    (*H::gHORCurTrain)[1] = 6;  // grazing: no times
+    DrawInfo();
+    EXPECT_FALSE(Text("30.9  (30.9)"));
+}
+
+TEST_F(TrainingPanelTest, TheTimeBarFillsWithTheElapsedShare)
+{
+    const DateTime now = DateTime::FromParts(2026, 5, 10, 12, 0, 0).value();
+    GetGameEngine().localNowTicks = [now] { return now.ticks; };
+    (*H::gHORCurTrain)[1] = 6;
+    (*H::gHORTrainSecond)[1] = 600;
+    (*H::gHORTrainFinishTime)[1] = "2026/05/10 12:02:30";
+    DrawInfo();
+    ASSERT_TRUE(Picture("TR_eating_bar_bg"));
+    EXPECT_EQ(Picture("TR_eating_bar_bg")->x, 265.0f);
+    ASSERT_FALSE(kit::Groups().empty());
+    EXPECT_EQ(kit::Groups().back().m_XMin, 274.0f);
+    EXPECT_EQ(kit::Groups().back().m_Width, 30.0f);  // three quarters of 40
+    (*H::gHORTrainFinishTime)[1] = "2026/05/10 11:59:00";
+    DrawInfo();
+    EXPECT_EQ(kit::Groups().back().m_Width, 40.0f);
+    (*H::gHORTrainSecond)[1] = 0;
+    DrawInfo();
+    EXPECT_FALSE(Picture("TR_eating_bar_bg"));
+    ResetGameEngine();
 }
 }  // namespace
