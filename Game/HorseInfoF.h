@@ -250,7 +250,7 @@ class HorseInfoF : public vx::ScriptObject
     // The notification hook: does nothing.
     static void ScheduleNotification();
 
-    // --- Training and the horse's career (TrainFCareer.cpp, TrainFRun.cpp) --
+    // --- Training and the horse's career (the TrainF*.cpp files) -----------
     // The special-training code of a stored special-training text: 1, 2, 3,
     // 5, 13 or 18, else 0 (empty, damaged or unlisted texts).
     static int32_t getSpecialTrain(const vx::String& lSpecialTrain);
@@ -296,10 +296,11 @@ class HorseInfoF : public vx::ScriptObject
     // The first entry of the detail page's cup list.
     static inline int32_t gListStartNo = 1;
 
-    // The stable scene's clip queues and training models that the training
-    // reads (the scene set-up fills them): 21 stable clip queues, the
-    // training horses and their riders (two at display level 0, else four),
-    // and their clip names.
+    // The stable screen's state that the training reads and draws with; the
+    // screen's start-up and its scene set-up fill it: 21 stable clip queues,
+    // the training horses and their riders (two at display level 0, else
+    // four) and their clip names, the training panel's page, the renaming
+    // keyboard's flag and the panels' pictures.
     vx::Ref<vx::Array<vx::String>> lHorseAction = vx::New<vx::Array<vx::String>>(21);
     vx::Ref<vx::Array<vx::Ref<VexelEngine::GameObject>>> lRunHorse =
         vx::New<vx::Array<vx::Ref<VexelEngine::GameObject>>>(0);
@@ -307,8 +308,6 @@ class HorseInfoF : public vx::ScriptObject
         vx::New<vx::Array<vx::Ref<VexelEngine::GameObject>>>(0);
     vx::Ref<vx::Array<vx::String>> lRunHorseAction = vx::New<vx::Array<vx::String>>(12);
     vx::Ref<vx::Array<vx::String>> lRunJockeyAction = vx::New<vx::Array<vx::String>>(18);
-    // The stable screen's page of the training panel (1 Normal, 2 Special),
-    // its renaming keyboard flag, and the pictures the panels draw.
     int32_t lTrainMode = 1;
     bool lShowKeyboard = false;
     vx::Ref<vx::ScriptObject> TexTR_train_bg_P1, TexTR_train_bg_P2, TexHI_button_name, TexEQ_item_bg;
