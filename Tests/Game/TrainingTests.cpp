@@ -903,6 +903,34 @@ TEST_F(TrainingCupWins, ListTheCurrentHorsesWinsOfTheTabInTheirOrder)
     EXPECT_EQ((*H::gHorseCupWinList)[1], 0);
 }
 
+TEST_F(TrainingCupWins, SelectingAnotherHorseWorksOutItsListAdviceAndChampionship)
+{
+    const std::vector<int32_t> g3 = RacesOfTab(4);
+    H::gHorseDetailClass = 4;
+    H::gCurHORNo = 1;
+    (*H::gHORWinCupRace)[1] = "";
+    (*H::gHORWinCupRace)[2] = Wins({g3[0]});
+    (*H::gHORAge)[2] = 10;
+    (*H::gHORSex)[2] = "F";
+    (*H::gHORBornDate)[2] = "2023/03/01 00:00:00";
+    (*H::gEventStartDate)[1] = "2023/01/01 00:00:00";
+    (*H::gEventEndDate)[1] = "2023/12/31 00:00:00";
+    (*H::gEventEvent)[1] = 10;
+    (*H::gEventActualStartDate)[1] = Later(now, -60);
+    (*H::gEventActualEndDate)[1] = Later(now, 60);
+    H::gHorseAnimationStop = false;
+    H::ChangeCurHORNo(2);
+    EXPECT_TRUE(H::gHorseAnimationStop);
+    EXPECT_EQ(Listed(), std::vector<int32_t>{g3[0]});
+    EXPECT_EQ(H::gTrainerStatus, 2);
+    EXPECT_EQ(H::gHorseChamp, 10);
+    EXPECT_EQ(H::gHorseDetailChamp, 1);
+    // The same horse again changes nothing.
+    (*H::gHORWinCupRace)[2] = "";
+    H::ChangeCurHORNo(2);
+    EXPECT_EQ(H::gHorseCupWinCount, 1);
+}
+
 TEST_F(TrainingCupWins, EmptyOddDamagedAndOverlongWinTexts)
 {
     H::gCurHORNo = 1;
