@@ -19,6 +19,7 @@ void HorseInfoF::ClassInit()
 #define VX_HORSEINFOF_INIT_TEXTS(index, name) name = vx::New<vx::Array<vx::String>>(kHorseSlots);
     VX_HORSE_RECORD(VX_HORSEINFOF_INIT_NOTHING, VX_HORSEINFOF_INIT_NUMBERS, VX_HORSEINFOF_INIT_TEXTS,
                     VX_HORSEINFOF_INIT_TEXTS)
+    gListStartNo = 1;
     gSecurityRecordLost = false;
     // The checksums in memory stand until a security record says otherwise.
     gSecurityChecksumCount = kHorseSlots - 1;
@@ -105,4 +106,7 @@ VX_REGISTER_CLASS(HorseInfoF, "", "Assembly-CSharp.dll")
     // The stable scene's members (HorseInfoFScene*.cpp, HorseInfoFScenery.cpp).
     VX_HORSEINFOF_SCENE_METHODS(VX_HORSEINFOF_REGISTER_DETAIL_METHOD)
     VX_HORSEINFOF_SCENE_FIELDS(VX_HORSEINFOF_REGISTER_DETAIL_FIELD)
+#define VX_HORSEINFOF_REGISTER_TRAINING_FIELD(name) VX_FIELD(name);
+#define VX_HORSEINFOF_REGISTER_TRAINING_METHOD(name) VX_METHOD(name);
+    VX_HORSEINFOF_TRAINING_MEMBERS(VX_HORSEINFOF_REGISTER_TRAINING_FIELD, VX_HORSEINFOF_REGISTER_TRAINING_METHOD)
 }

@@ -36,6 +36,12 @@
 //   HorseInfoFSceneActions.cpp  the stable horse's actions
 //   HorseInfoFSceneCamera.cpp   the stable camera
 //   HorseInfoFScenery.cpp       the stable scenery's shared materials
+//   TrainFCareer.cpp        special training, trainer advice, cup wins, events
+//   TrainFRun.cpp           starting a training, its progress and its run
+//   TrainFEquip.cpp         gear prices and purchases
+//   TrainFPost.cpp          posting results to the social network
+//   TrainFPanel.cpp         the training and gear panels
+//   TrainFInfo.cpp          the training information page
 #pragma once
 
 #include <cstdint>
@@ -218,6 +224,13 @@
     X(Draw_Main) X(DrawTagMouseOver) X(Draw_Adv) X(Display_UserInfoBar) X(Draw_HorseList) \
     X(HorseMoveUpDown) X(InitFlag) X(Draw_SelectFlag)
 
+// The training and career members that reach scripts, in declaration order.
+#define VX_HORSEINFOF_TRAINING_MEMBERS(FIELD, METHOD) \
+    METHOD(getSpecialTrain) METHOD(getTrainerMsg) METHOD(getWinCupList) METHOD(CheckEvent) \
+    METHOD(TrainingStart) METHOD(TrainingProcess) METHOD(TrainingRun) METHOD(getItemCredits) METHOD(BuyItem) \
+    METHOD(PostToFacebook) METHOD(Draw_Training) METHOD(Draw_Equip) \
+    METHOD(Display_TrainInfo) METHOD(DrawTrainEffect)
+
 class HorseInfoF : public VexelEngine::MonoBehaviour
 {
     VX_SCRIPT_CLASS(HorseInfoF, VexelEngine::MonoBehaviour)
@@ -389,6 +402,8 @@ class HorseInfoF : public VexelEngine::MonoBehaviour
 
     // --- The stable's horse selection and retirement ---------------------
     // Selects horse n and works out the new horse's championship state.
+    // Selects horse n and works out the new horse's trainer advice, cup list
+    // and championship code.
     static void ChangeCurHORNo(int32_t n);
     static void CalHorseListStartNo();
     static void RetireHorse();
@@ -448,6 +463,54 @@ class HorseInfoF : public VexelEngine::MonoBehaviour
     static int32_t CheckHorseChamp(int32_t n);
     // The notification hook: does nothing.
     static void ScheduleNotification();
+
+    // --- Training and the horse's career (the TrainF*.cpp files) -----------
+    // The special-training code of a stored special-training text: 1, 2, 3,
+    // 5, 13 or 18, else 0 (empty, damaged or unlisted texts).
+    static int32_t getSpecialTrain(const vx::String& lSpecialTrain);
+    // The trainer's advice on the current horse into gTrainerStatus and
+    // gTrainerMsg.
+    static void getTrainerMsg();
+    // The current horse's cup wins of the detail page's class tab.
+    static void getWinCupList();
+    // Whether the first event row of code lEvent is open now.
+    static bool CheckEvent(int32_t lEvent);
+    // Starts item lTrnNo on horse lHORNo for lSecond seconds (before the
+    // feeding walk's extra seconds); refuses an item the credits cannot pay.
+    void TrainingStart(int32_t lHORNo, int32_t lTrnNo, int32_t lSecond);
+    // One frame of every training: ends those whose finish time has passed,
+    // keeps the feeding horses eating and moves the runs.
+    void TrainingProcess();
+    // One frame of horse x's gallop or grazing.
+    void TrainingRun(int32_t x);
+    // The price text ("2" to "20") of the next level of the current horse's
+    // gear item 1 to 4 (A to D); "-" when there is none to buy.
+    static vx::String getItemCredits(int32_t lItemNo);
+    // Buys that level with credits, or says why it cannot.
+    static void BuyItem(int32_t lItemNo);
+    // The training panel and the gear panel: one slide step and their draw
+    // (TrainFPanel.cpp); nothing while the current horse trains.
+    void Draw_Training();
+    void Draw_Equip();
+    // The panels' name line of the current horse.
+    void DrawPanelNameLine(float x0);
+    // The training information page of the current horse while it trains
+    // (TrainFInfo.cpp), and one of its value rows: drawn at lTop when
+    // lChangeFlag is above 0 (1 up, else down); gives the next row's top.
+    void Display_TrainInfo();
+    int32_t DrawTrainEffect(int32_t lChangeFlag, const vx::String& lText, int32_t lTop);
+    // One step of posting results to the social network: type 1 horse
+    // lHORNo's class wins, 2 the player's record, 3 the player's cup wins.
+    static void PostToFacebook(int32_t lPostType, int32_t lHORNo);
+    // The longest training the panel starts: 15 seconds and the 5 of the
+    // walk to the feed. A finish time further ahead of the clock (a clock set
+    // far back, a damaged record) is fixed again from the training's own
+    // duration, so that no horse is held in training for ever.
+    static constexpr int32_t kLongestTrainingSecond = 20;
+    // The stable screen's state that the training reads and draws with (the
+    // clip queues, the training horses and riders and their clips, the
+    // panel's page, the renaming keyboard, the panels' pictures) is declared
+    // with the screen and the stable scene.
 
     // --- Language switch (forwards to LangSwitch) --------------------------
     static int32_t getLocationLang(int32_t lLOCID);

@@ -9,7 +9,9 @@ void HorseInfoF::ChangeCurHORNo(int32_t n)
         return;
     gCurHORNo = n;
     gHorseAnimationStop = true;
-    gHorseChamp = CheckHorseChamp(gCurHORNo);
+    getTrainerMsg();
+    getWinCupList();
+    gHorseChamp = CheckHorseChamp(n);
 }
 
 void HorseInfoF::CalHorseListStartNo()
@@ -39,6 +41,13 @@ void HorseInfoF::RetireHorse()
     {
         ChangeCurHORNo(gUserNoofHorse);
         CalHorseListStartNo();
+    }
+    else
+    {
+        // The slot stays current but now holds the next horse.
+        getTrainerMsg();
+        getWinCupList();
+        gHorseChamp = CheckHorseChamp(gCurHORNo);
     }
     if (gUserNoofHorse == 0)
     {
