@@ -168,7 +168,10 @@ void GameObject::AwakeFromLoad(AwakeFromLoadMode mode)
     Super::AwakeFromLoad(mode);
     if ((mode & kDidLoadFromDisk) != 0)
         RepairLoadedComponents();
-    m_SupportedMessages = GetSupportedMessagesRecalculate();
+    // Components read from a file were attached without being told the
+    // mask, so a transform would never announce its changes to a loaded
+    // camera, light or renderer: announce the mask as any change does.
+    SetSupportedMessagesDirty();
     UpdateActiveGONode();
 }
 

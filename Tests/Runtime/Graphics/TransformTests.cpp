@@ -170,6 +170,36 @@ TEST_F(TransformTest, SetLocalScaleAnnouncesElevenAndSetAsFirstSiblingIsSilentWi
     EXPECT_FALSE(grandchild.HasCachedWorldMatrix());
 }
 
+// The scene reader lists a game object's components and links them to it
+// without telling anyone; the game object's awake tells them the mask, so
+// a loaded transform announces its changes. A second awake changes no mask
+// and tells nobody again.
+TEST_F(TransformTest, ALoadedTransformAnnouncesItsChangesOnceItsGameObjectAwakes)
+{
+    GameObject& go = *NewObject<GameObject>();
+    go.SetName("loaded");
+    Transform& t = *NewObject<Transform>();
+    t.Reset();
+    RecordingComponent& receiver = *NewObject<RecordingComponent>();
+    receiver.tag = "r";
+    GameObject::AddComponentInternal(go, t);
+    GameObject::AddComponentInternal(go, receiver);
+    go.AwakeFromLoad(kDidLoadFromDisk);
+    EXPECT_EQ(Vexel::kTransformChangedMessage, go.GetSupportedMessages());
+    EXPECT_EQ((Events{"r:mask8"}), SceneEventLog());
+    t.AwakeFromLoad(kDidLoadFromDisk);
+    receiver.AwakeFromLoad(kDidLoadFromDisk);
+    go.Activate();
+    SceneEventLog().clear();
+    t.SetPosition(Vector3f(1, 2, 3));
+    EXPECT_EQ((Events{"r:OnTransformChanged(1)"}), SceneEventLog());
+    SceneEventLog().clear();
+    go.AwakeFromLoad(kDidLoadFromDisk);
+    EXPECT_TRUE(SceneEventLog().empty());
+    t.SetLocalScale(Vector3f(2, 2, 2));
+    EXPECT_EQ((Events{"r:OnTransformChanged(11)"}), SceneEventLog());
+}
+
 TEST_F(TransformTest, SetParentRefusals)
 {
     Transform& root = Recorded("r");
