@@ -15,10 +15,19 @@
 #include "Game/RunV.h"
 #include "Game/SoundF.h"
 #include "Game/WinHorseF.h"
+#include "Runtime/Utilities/LogAssert.h"
 #include "ScriptAPI/VexelEngine/GUI.h"
 
 void MainF::Start()
 {
+    // The race scene is entered once a race's field is set up; without one
+    // (no distance, no course) there is nothing to run, and the scene stays
+    // as it was loaded.
+    if (!(RunV::gRacDistance > 0) || (RunV::gRacLand != 1 && RunV::gRacLand != 3))
+    {
+        WarningString("The race scene was entered without a race: nothing runs");
+        return;
+    }
     // The behaviour of the loaded race scene drives that scene, unless the
     // one who made it gave it another seam.
     if (scene == lMadeWithScene)

@@ -93,14 +93,15 @@ protected:
 
 TEST_F(GameSceneScreenshotTest, TheRacecourseShowsSkyTurfAndDirt)
 {
-    // The opening view of a race: from beside the dirt, down the straight.
+    // The opening view of a race: from the turf by the winning post, back
+    // down the home straight, the dirt course beyond the inside rail.
     ASSERT_NO_FATAL_FAILURE(Shoot("PlayGround_HK_SaiTin"));
     const int half = m_Width * m_Height / 2;
     // Sky over the top, the tracks' pictures (not white) below.
     EXPECT_GT(Count(0, m_Height / 8, IsSky), half / 8);
-    EXPECT_GT(Count(m_Height / 2, m_Height, [](const Rgb& c) { return IsTurf(c) || IsDirt(c); }), half * 3 / 4);
-    EXPECT_GT(Count(m_Height / 2, m_Height, IsDirt), half / 4);
-    EXPECT_GT(Count(m_Height / 4, m_Height, IsTurf), half / 10);
+    EXPECT_GT(Count(m_Height / 2, m_Height, [](const Rgb& c) { return IsTurf(c) || IsDirt(c); }), half * 2 / 3);
+    EXPECT_GT(Count(m_Height / 2, m_Height, IsTurf), half / 2);
+    EXPECT_GT(Count(m_Height / 4, m_Height / 2, IsDirt), half / 20);
     // Rails, trees, screens: neither sky nor ground.
     EXPECT_GT(Count(0, m_Height, [](const Rgb& c) { return !IsSky(c) && !IsTurf(c) && !IsDirt(c); }), 500);
 }

@@ -1226,8 +1226,10 @@ void AddRaceScreen(Table& t)
     t.Add("RS_bar1", 260, 32, [] { return Bar(260, 32, kNavy); });
     t.Add("RS_photo_cover", 414, 278, [] { return PhotoCover(414, 278, 15, 11, 384, 256); });
     t.Add("RS_result_bg1", 960, 150, [] {
+        // The title plate under the race's name.
         Canvas c = BoardCut(960, 150, 1);
-        Words(c, "RACE RESULT", 200, 14, 560, 60, 44, kGold);
+        c.Fill(RoundBox(960, 150, 162, 10, 447, 43, 10), Hex(0x10203A));
+        c.Fill(Outline(960, 150, [](float x, float y) { return RoundBoxDistance(x, y, 162, 10, 447, 43, 10); }, 1.0f), kGold);
         return c;
     });
     t.Add("RS_result_bg2", 960, 51, [] { return BoardCut(960, 51, 2); });

@@ -17,7 +17,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <cstdlib>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -30,20 +32,16 @@
 #include "Game/PubF.h"
 #include "Game/RaceCardF.h"
 #include "Game/RaceListF.h"
+#include "Game/RunF.h"
 #include "Game/RunV.h"
 #include "Game/TxtF.h"
 #include "Game/WinHorseF.h"
+#include "Platform/Prefs/PlayerPrefs.h"
 #include "PlatformDependent/rEvudoVaveri/PlayerRun.h"
 #include "Runtime/Misc/CaptureScreenshot.h"
 #include "ScriptAPI/VexelEngine/Application.h"
-#include "Runtime/Camera/BaseRenderer.h"
-#include "Runtime/Camera/Scene.h"
-#include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/Filters/Renderer.h"
 #include "ScriptAPI/VexelEngine/Behaviour.h"
-#include "ScriptAPI/VexelEngine/Camera.h"
 #include "ScriptAPI/VexelEngine/GameObject.h"
-#include "ScriptAPI/VexelEngine/Transform.h"
 
 namespace GameScreenScripts
 {
@@ -52,7 +50,7 @@ namespace GameScreenScripts
 std::function<void(int frame)> gScenario;
 std::vector<std::string> gSeen;
 const char* const kMarkers[] = {"LogoScrF",  "RaceListF",       "RaceCardF",   "SettingF",   "SysInfoF", "BuyHorseF",
-                                "WinHorseF", "StableHorseBody", "Horse_Model", "HorseInfoF", "UserInfoF"};
+                                "WinHorseF", "StableHorseBody", "MainF",       "HorseInfoF", "UserInfoF"};
 
 // Stays across scene changes and runs the scenario.
 class ScreenDriver : public VexelEngine::MonoBehaviour
@@ -146,8 +144,8 @@ protected:
         options.dataFolder = m_Data.Path();
         options.batchMode = true;
         options.frames = frames;
-        options.screenWidth = 960;
-        options.screenHeight = 640;
+        options.screenWidth = m_ScreenWidth;
+        options.screenHeight = m_ScreenHeight;
         if (!touches.empty())
         {
             options.inputScript = m_Files.Path() + "/touches.txt";
@@ -214,10 +212,10 @@ protected:
         (*H::gHORStarting)[1] = 70;
         (*H::gHORTurnRound)[1] = 60;
         (*H::gHORControl)[1] = 70;
-        (*H::gHORBMaxSpeed)[1] = 960;
-        (*H::gHORMaxSpeed)[1] = 950;
-        (*H::gHORBTopPower)[1] = 380;
-        (*H::gHORTopPower)[1] = 360;
+        (*H::gHORBMaxSpeed)[1] = 1150;
+        (*H::gHORMaxSpeed)[1] = 1140;
+        (*H::gHORBTopPower)[1] = 450;
+        (*H::gHORTopPower)[1] = 440;
         (*H::gHORMinDistance)[1] = 1000;
         (*H::gHORMaxDistance)[1] = 1600;
         (*H::gHORDistance)[1] = 1200;
@@ -236,6 +234,7 @@ protected:
     ScopedTempFolder m_Files;
     std::vector<uint8_t> m_Pixels;
     int m_Width = 0, m_Height = 0;
+    int m_ScreenWidth = 960, m_ScreenHeight = 640;
 };
 
 TEST_F(GameScreenTest, TheLogoShowsThenTheStableFollows)
@@ -349,13 +348,13 @@ TEST_F(GameScreenTest, TheRaceCardStartsTheRaceSceneOrSaysItIsMissing)
     };
     InChild([&] {
         ASSERT_NO_FATAL_FAILURE(Run(14, Tap(5, 730, 538)));
-        EXPECT_GT(FirstFrameWith("Horse_Model"), FirstFrameWith("RaceCardF"));
+        EXPECT_GT(FirstFrameWith("MainF"), FirstFrameWith("RaceCardF"));
         EXPECT_EQ(MsgBoxF::gMessageMode, 0);
     });
     InChild([&] {
         RaceCardF::gRaceScene = "PlayGround_Missing";
         ASSERT_NO_FATAL_FAILURE(Run(14, Tap(5, 730, 538), "racecard-missing-scene"));
-        EXPECT_EQ(FirstFrameWith("Horse_Model"), 0);
+        EXPECT_EQ(FirstFrameWith("MainF"), 0);
         EXPECT_FALSE(MsgBoxF::gShowLoadingBar);
         EXPECT_EQ(MsgBoxF::gMessageMode, 1);
         EXPECT_NE((*MsgBoxF::gMessage)[1].ToUTF8().find("PlayGround_Missing"), std::string::npos);
@@ -536,78 +535,156 @@ TEST_F(GameScreenTest, TheTournamentScreenListsStagesAndGoesBack)
 }
 }  // namespace
 
-TEST_F(GameScreenTest, DISABLED_RaceTimeline)
+// A race ridden in the player: the race list and the card through touches,
+// the gate stop, the faster, slower, lane and whip buttons at set frames,
+// the replay and the result board, the result request, and back to the
+// stable; the finish saves the horse, which a new process reads back. The
+// same touches with the same seed give the same race.
+class RiddenRaceTest : public GameScreenTest
 {
-    std::vector<std::string> log;
-    gScenario = [&](int frame) {
-        if (frame == 1)
-        {
-            GiveRacingHorse();
-            RunV::gRacNo = 1;
-            RaceListF::gRaceNoListValue = 1;
-            RunV::gRaceListSelectJockeyAI = 2;
-            PubF::gLang = 1;
-            HorseInfoF::ChangeLang();
-            ComHorseF::LoadAll();
-            PubF::gRndSeed = vx::String(std::string(120, '7'));
-            MainF::StartSinglePlayRun();
-            Load("RaceCard");
-        }
-        if (frame == 99990)
-            for (const char* name : {"OutSideGround01_Source", "Horse_Model7", "Ridder_Model7", "HorseShadow7"})
-                VexelEngine::Object::Destroy(vx::RefCast<VexelEngine::Object>(VexelEngine::GameObject::Find(vx::String(name))));
-        if (frame >= 985 && frame <= 1000)
-        {
-            const auto& d = GetGfxDevice().GetSavedStats().GetDrawStats();
-            const auto& l = GetGfxDevice().GetFrameStats().GetDrawStats();
-            std::fprintf(stderr, "stats %d saved calls %d tris %d live calls %d tris %d\n", frame, d.calls, d.triangles, l.calls, l.triangles);
-        }
-        static int lastStatus = -1, lastMode = -1;
-        if (RunV::gRacStatus != lastStatus || RunV::gRacMode != lastMode)
-        {
-            std::fprintf(stderr, "frame %d mode %d status %d\n", frame, RunV::gRacMode, RunV::gRacStatus);
-            lastStatus = RunV::gRacStatus;
-            lastMode = RunV::gRacMode;
-        }
-        if (frame % 200 == 0 || frame == 20 || (frame >= 940 && frame <= 1000 && frame % 20 == 0))
-        {
-            std::fprintf(stderr, "frame %d hor %g conn %d load %d msg %d level %d\n", frame, double((*RunV::gRacRunHor)[1]),
-                         int(DataProcF::gShowConnectBar), int(MsgBoxF::gShowLoadingBar), MsgBoxF::gMessageMode, PubF::gDisplayLevel);
+protected:
+    // The script on a screen scale times the 960 x 640 layout: the first
+    // race on the list, ride it, start it from the card, stop the gate's
+    // marker, then ride: faster through the race, a lane in and out, the
+    // whip in the final furlong; close the result board.
+    static std::string Touches(float scale)
+    {
+        const auto tap = [scale](int frame, int x, int y) {
+            return Tap(frame, int(float(x) * scale), int(float(y) * scale));
+        };
+        std::string touches = tap(40, 400, 116) + tap(50, 540, 534) + tap(80, 730, 538) + tap(230, 799, 451);
+        for (int frame = 420; frame < 1700; frame += 24)
+            touches += tap(frame, 827, 450);
+        touches += tap(801, 343, 375) + tap(1001, 621, 375);
+        for (int frame = 1700; frame < 2000; frame += 12)
+            touches += tap(frame, 827, 450);
+        touches += tap(kCloseFrame, 887, 51);
+        return touches;
+    }
+    static constexpr int kCloseFrame = 2750;
+    static constexpr long kFrames = 2790;
+
+    // One ridden race in a child process, its preferences in folder; the
+    // race's result (every gate's place and time) written to resultFile.
+    void RideOnce(const std::string& folder, const std::string& resultFile, bool shots, float scale)
+    {
+        // This process's preferences live in the folder from now on.
+        setenv("VEXEL_PERSISTENT_DATA_PATH", folder.c_str(), 1);
+        PlayerPrefs::StaticDestroy();
+        m_ScreenWidth = int(960 * scale);
+        m_ScreenHeight = int(640 * scale);
+        int raceScene = 0, result = 0, requested = 0, stableAgain = 0;
+        gScenario = [&](int frame) {
+            if (frame == 1)
             {
-                Vexel::Scene& sc = Vexel::GetScene();
-                for (int h = 0; h < sc.GetRendererCount(); ++h)
-                {
-                    BaseRenderer* r = sc.GetRendererNode(h).renderer;
-                    if (!r)
-                        continue;
-                    auto* component = dynamic_cast<Renderer*>(r);
-                    if (!component)
-                        continue;
-                    const std::string n = component->GetGameObject().GetName();
-                    if (n == "Horse7" || n == "Track_Grass_Chute03" || n.rfind("OutSideGround0", 0) == 0 || n == "Lugger_W_Race1000")
-                    {
-                        const AABB& b = sc.GetRendererAABB(h);
-                        std::fprintf(stderr, "  node %d %s vis %d centre %g %g %g extent %g %g %g\n", h, n.c_str(), int(sc.GetVisibilityBits(h)),
-                                     double(b.m_Center.x), double(b.m_Center.y), double(b.m_Center.z), double(b.m_Extent.x), double(b.m_Extent.y), double(b.m_Extent.z));
-                    }
-                }
+                // A stable of one horse, saved as a player's is.
+                HorseInfoF::ClassInit();
+                PubF::gDeviceType = 1;
+                HorseInfoF::getUIKey();
+                GiveRacingHorse();
+                HorseInfoF::gUserNoofHorse = 1;
+                HorseInfoF::SaveHorseInfo(1);
+                HorseInfoF::SaveUserInfo();
+                HorseInfoF::ReEncodeData();
+                HorseInfoF::SaveSecurityInfo();
+                HorseInfoF::SaveSystemInfo();
+                HorseInfoF::DataSave();
+                PubF::gLang = 1;
+                HorseInfoF::ChangeLang();
+                ComHorseF::LoadAll();
+                Load("RaceList");
             }
-            if (auto cam = VexelEngine::Camera::get_main())
-                std::fprintf(stderr, "  camera near %g far %g\n", double(cam->get_nearClipPlane()), double(cam->get_farClipPlane()));
-            for (const char* name : {"Horse_Model1", "Horse_Model7", "Main Camera", "PlayGround_HK_SaiTin_Track", "PlayGround_HK_StartPointGate", "Track_Grass_Rotat"})
-                if (auto o = VexelEngine::GameObject::Find(vx::String(name)))
-                {
-                    auto p = o->get_transform()->get_position();
-                    auto e = o->get_transform()->get_eulerAngles();
-                    std::fprintf(stderr, "  %s at %g %g %g turned %g %g %g\n", name, double(p.x), double(p.y), double(p.z), double(e.x), double(e.y), double(e.z));
-                }
-                else
-                    std::fprintf(stderr, "  %s missing\n", name);
-        }
-        if (frame == 700 || frame == 985)
-            QueueScreenshotPath("race-" + std::to_string(frame) + ".png", 1);
-        if (DataProcF::gShowConnectBar)
-            DataProcF::gShowConnectBar = false;
-    };
-    InChild([&] { ASSERT_NO_FATAL_FAILURE(Run(1001, Tap(5, 730, 538) + Tap(100, 799, 451))); });
+            // The racing server accepts the entry; the field is drawn from
+            // the seed it would send.
+            if (DataProcF::gShowConnectBar && DataProcF::gConnectType == vx::String("D01"))
+            {
+                DataProcF::gShowConnectBar = false;
+                PubF::gRndSeed = vx::String(std::string(120, '7'));
+                RaceListF::ConfirmCheckData();
+            }
+            if (raceScene == 0 && RunV::gRacStatus == 6 && FirstFrameWith("MainF") > 0)
+                raceScene = frame;
+            // The result request goes out once; no server answers here.
+            if (DataProcF::gShowConnectBar && DataProcF::gConnectType == vx::String("D02"))
+            {
+                DataProcF::gShowConnectBar = false;
+                ++requested;
+                if (result == 0)
+                    result = frame;
+            }
+            if (shots && raceScene > 0)
+            {
+                const int after = frame - raceScene;
+                const char* name = after == 150 ? "countdown" : after == 900 ? "mid-race" : nullptr;
+                if (RunV::gRacMode == 1 && RunV::gRacStatus == 8 && (*RunV::gRacRunHor)[RunV::gRacUserControlHorse] > 97000 &&
+                    (*RunV::gRacRunHor)[RunV::gRacUserControlHorse] < 98000)
+                    name = "finish";
+                if (result > 0 && frame == result + 20)
+                    name = "result";
+                if (name != nullptr)
+                    QueueScreenshotPath(std::string("screen-race-") + name + ".png", 1);
+            }
+            if (stableAgain == 0 && frame > kCloseFrame && VexelEngine::GameObject::Find(vx::String("HorseInfoF")))
+                stableAgain = frame;
+            if (frame == int(kFrames) - 1 && result > 0)
+            {
+                std::ofstream out(resultFile);
+                for (int32_t g = 1; g <= RunV::gNoofRacingHorse; ++g)
+                    out << g << " " << (*RunV::gRacRunTime)[g] << " " << RunF::SortHorseHOR(g) << "\n";
+            }
+        };
+        ASSERT_NO_FATAL_FAILURE(Run(kFrames, Touches(scale)));
+        std::printf("race scene at frame %d, result at %d, stable at %d\n", raceScene, result, stableAgain);
+        EXPECT_GT(raceScene, 0) << "the card's start never loaded the race";
+        EXPECT_GT(result, raceScene) << "the race never reached its result board";
+        EXPECT_EQ(requested, 1) << "the result request";
+        EXPECT_GT(stableAgain, kCloseFrame) << "closing the board did not lead back to the stable";
+    }
+
+    static std::string Read(const std::string& path)
+    {
+        std::ifstream in(path);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+};
+
+TEST_F(RiddenRaceTest, ARaceRiddenFromTheCardIsSavedAndTheSameTouchesRideItAgain)
+{
+    ScopedTempFolder first, second;
+    const std::string a = m_Files.Path() + "/first.txt", b = m_Files.Path() + "/second.txt";
+    InChild([&] { RideOnce(first.Path(), a, true, 1.0f); });
+    // Again on a screen of half the size: the same race.
+    InChild([&] { RideOnce(second.Path(), b, false, 0.5f); });
+    const std::string resultA = Read(a);
+    EXPECT_FALSE(resultA.empty());
+    EXPECT_EQ(resultA, Read(b)) << "the same touches and seed rode another race";
+
+    // A new process reads the first run's stable back: the horse has run
+    // one race and still is the player's.
+    const std::string record = m_Files.Path() + "/record.txt";
+    InChild([&] {
+        setenv("VEXEL_PERSISTENT_DATA_PATH", first.Path().c_str(), 1);
+        PlayerPrefs::StaticDestroy();
+        gScenario = [&](int frame) {
+            if (frame == 1)
+                Load("HorseInfo");
+            if (frame == 10)
+            {
+                // The stable's start read the settings and the keys; the
+                // log-in reads the records.
+                using H = HorseInfoF;
+                H::getSystemInfo();
+                H::getSecurityInfo();
+                H::getUserInfo();
+                H::getUserCredits();
+                H::getAllHorse();
+                std::ofstream(record) << H::gUserNoofHorse << " " << (*H::gHORName)[1].ToUTF8() << " "
+                                      << (*H::gHORFirst)[1] + (*H::gHORSecond)[1] + (*H::gHORThird)[1] +
+                                             (*H::gHORFourth)[1] + (*H::gHORLost)[1]
+                                      << "\n";
+            }
+        };
+        ASSERT_NO_FATAL_FAILURE(Run(12));
+    });
+    EXPECT_EQ(Read(record), "1 1Thunder Bolt 1\n");
 }
