@@ -521,6 +521,8 @@ TEST_F(ProfileScreenTest, AnsweredQuestionsActOnceTheBoxHasClosed)
 
 TEST_F(ProfileScreenTest, TheSharingQuestionIsHandledBeforeTheFreeCoinsNotice)
 {
+    // A page that posts nothing itself, so the answer's step stays as set.
+    screen->lMainScreen = 2;
     screen->lFirstMsg = true;
     HorseInfoF::gPostFacebook = true;
     MsgBoxF::gMessageMode = 2;
