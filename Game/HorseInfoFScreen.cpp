@@ -9,6 +9,8 @@
 #include "Game/AdmobF.h"
 #include "Game/ComHorseF.h"
 #include "Game/DataProcF.h"
+#include "Game/FBF.h"
+#include "Game/FBFResultLogger.h"
 #include "Game/HorseInfoF.h"
 #include "Game/LangF.h"
 #include "Game/LogoScrF.h"
@@ -17,6 +19,7 @@
 #include "Game/RunV.h"
 #include "Game/ScreenKit.h"
 #include "Game/SoundF.h"
+#include "Game/TrainF.h"
 #include "Game/TxtF.h"
 #include "ScriptAPI/VexelEngine/Animation.h"
 #include "ScriptAPI/VexelEngine/GUI.h"
@@ -102,6 +105,8 @@ void HorseInfoF::Init()
         {
             getSetting();
             getUIKey();
+            FBF::FacebookInit(LangF::gFBAppID);
+            TrainF::SetTranHorseItem();
             ComHorseF::LoadComShirt();
             ComHorseF::LoadComHorse();
             ComHorseF::LoadComJockey();
@@ -128,8 +133,16 @@ void HorseInfoF::Init()
         if (VexelEngine::GameObject::Find(vx::String("AudioChannel")))
             SoundF::Prepare_AudioChannel(2);
         Init_Button();
+        Prepare_Building();
+        Prepare_Track();
+        Prepare_RestBG();
+        Prepare_Stable();
+        Prepare_TrainingHorse();
         LoadPrivateTexture();
+        Prepare_StableHorse();
         gUserPrepareShirt = true;
+        ChangeStableTexture();
+        Prepare_HorseTexture(0, At(gHORHR, gCurHORNo), At(gHORHair, gCurHORNo));
     }
     catch (...)
     {
@@ -167,6 +180,11 @@ void HorseInfoF::Init()
         if (riderState)
             riderState->set_speed(speed);
     }
+    if (gCurHORNo >= 1 && gUserNoofHorse >= 1)
+    {
+        getTrainerMsg();
+        getWinCupList();
+    }
     lFirstLoadingFinish = true;
 }
 
@@ -189,6 +207,10 @@ void HorseInfoF::Update()
         RunV::gTimeElapsed += delta * 1000;
     if (!lFirstLoadingFinish)
         return;
+    ChangeHorseAction();
+    SetCamera();
+    TrainingProcess();
+    Prepare_UserShirtTexture();
     if (!DataProcF::gShowConnectBar && gAutoConnectTime.Length() > 0)
     {
         const DateTime now = DateTime::Now();
@@ -207,6 +229,13 @@ void HorseInfoF::OnGUI()
     PubF::gDefaultColor = busy ? kStableDim : ScreenKit::kWhite;
     VexelEngine::GUI::set_color(PubF::gDefaultColor);
     Draw_Main();
+    if (gHorseInfoSubScreen == 1)
+        Draw_HorseInfo();
+    if (gHorseTrainScreen == 1)
+        Draw_Training();
+    if (gHorseEquipScreen == 1)
+        Draw_Equip();
+    Display_TrainInfo();
     Draw_HorseList();
     if (gUserLOCID == 0 && !DataProcF::gShowConnectBar && !gRefreshButton)
     {
@@ -221,11 +250,14 @@ void HorseInfoF::OnGUI()
     Draw_ButtonShrink();
     if (ScreenKit::DrawSharedLayer())
         AnswerQuestion();
+    // Every pass until the posting and a failed log-in are both at rest.
+    if (gPostStatus >= 1 || New_ResultLogger::gFBLoginStatus == -1)
+        PostToFacebook(1, gCurHORNo);
     AdmobF::Draw_Banner();
     VexelEngine::GUI::set_color(PubF::gDefaultColor);
     DisplaySystemInfo();
     if (!DataProcF::gShowConnectBar && !MsgBoxF::gShowLoadingBar && MsgBoxF::gMessageMode == 0 && !lShowKeyboard &&
-        gPostStatus == 0)
+        gPostStatus == 0 && New_ResultLogger::gFBLoginStatus == 0)
     {
         if (lPressHold <= 0)
         {

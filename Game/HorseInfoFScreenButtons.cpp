@@ -3,6 +3,8 @@
 // arms those lights and acts on the few controls that work while held (the
 // detail window's tabs, a row of the horse list, a training item held long
 // enough to explain itself, touches on the horse).
+#include <utility>
+
 #include "Game/DataProcF.h"
 #include "Game/GameEngine.h"
 #include "Game/HorseInfoF.h"
@@ -180,9 +182,11 @@ bool HorseInfoF::MouseDown()
         {
             if (!inside((*ButTrainItem)[i]))
                 continue;
-            // Item 5 of the training list is the horse's special item,
-            // offered once its special training can be read.
-            if ((lTrainMode == 1 && i > 4) || (lTrainMode == 2 && i > 4))
+            // Item 5 of the second page is the horse's special item, offered
+            // only when it has one.
+            const int32_t special = getSpecialTrain(Entry(gHORSpecialTrain, now));
+            if ((lTrainMode == 1 && i > 4) || (lTrainMode == 2 && special > 0 && i > 5) ||
+                (lTrainMode == 2 && special == 0 && i > 4))
                 break;
             held = true;
             (*lSHKTrainItem)[i] = 100;
@@ -200,6 +204,16 @@ bool HorseInfoF::MouseDown()
                      {&TxtF::MSG_BackRun1, &TxtF::MSG_BackRun2}}};
                 MsgBoxF::gMessageMode = 1;
                 MsgBoxF::gMessagePeople = 2;
+                if (i == 5)
+                {
+                    static const std::pair<int32_t, vx::String*> kSpecialLines[] = {
+                        {1, &TxtF::MSG_Ginseng},   {2, &TxtF::MSG_Beer},  {3, &TxtF::MSG_Mints},
+                        {5, &TxtF::MSG_BigCarrot}, {13, &TxtF::MSG_Wheat}, {18, &TxtF::MSG_VTM}};
+                    for (const auto& [item, line] : kSpecialLines)
+                        if (item == special)
+                            (*MsgBoxF::gMessage)[1] = *line;
+                    break;
+                }
                 vx::String* const* lines = kLines[lTrainMode == 2 ? 1 : 0][i - 1];
                 (*MsgBoxF::gMessage)[1] = *lines[0];
                 if (lines[1] != nullptr)

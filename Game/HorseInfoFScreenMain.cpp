@@ -56,6 +56,8 @@ void HorseInfoF::Draw_Main()
             else if (gTrainerStatus == 1)
                 PubF::DrawTextureShrink(TexHI_btn_selecting_light, t, 734, 195, 2, 3);
         }
+        if (getSpecialTrain(Of(gHORSpecialTrain, cur)) > 0)
+            PubF::DrawSimpleTexture(Of(TexHI_number_tag, 1), 728, 189);
         const int32_t upgrades = int32_t(Of(gHORHA, cur) < Of(gHORItemALevel, cur)) +
                                  int32_t(Of(gHORHB, cur) < Of(gHORItemBLevel, cur)) +
                                  int32_t(Of(gHORHC, cur) < Of(gHORItemCLevel, cur)) +
@@ -66,6 +68,11 @@ void HorseInfoF::Draw_Main()
                 PubF::DrawTextureShrink(TexHI_btn_selecting_light, t, 734, 287, 1, 4);
             PubF::DrawSimpleTexture(Of(TexHI_number_tag, upgrades), 728, 281);
         }
+    }
+    if (CheckEvent(3))
+    {
+        PubF::DrawTextureShrink(TexHI_btn_selecting_light, t, 734, 381, 2, 7);
+        PubF::DrawSimpleTexture(Of(TexHI_number_tag, 1), 728, 375);
     }
     if (gUserRegInfoCoin > 0 && gUserRegFBCoin > 0)
         PubF::DrawSimpleTexture(Of(TexHI_number_tag, 2), 858, 8);

@@ -3,6 +3,8 @@
 // horse list and the stepping arrows, the detail window's record page, the
 // training window's lists, the rename button), at most one per call, and a
 // finger resting on an action button shows that button's hint tag.
+#include <string>
+
 #include "Game/DataProcF.h"
 #include "Game/HorseInfoF.h"
 #include "Game/LangF.h"
@@ -227,7 +229,10 @@ void HorseInfoF::MouseUp()
         }
         else
         {
-            const auto classPage = [](int32_t lClass) { gHorseDetailClass = lClass; };
+            const auto classPage = [](int32_t lClass) {
+                gHorseDetailClass = lClass;
+                getWinCupList();
+            };
             button("ButHorseClassInt", ButHorseClassInt, true, [&] { classPage(1); });
             button("ButHorseClassG1", ButHorseClassG1, true, [&] { classPage(2); });
             button("ButHorseClassG2", ButHorseClassG2, true, [&] { classPage(3); });
@@ -248,7 +253,33 @@ void HorseInfoF::MouseUp()
     {
         button("ButTrainFood", ButTrainFood, lTrainMode == 2, [this] { lTrainMode = 1; });
         button("ButTrainTrain", ButTrainTrain, lTrainMode == 1, [this] { lTrainMode = 2; });
+        // Each list's items as (training item, seconds); the training
+        // list's fifth is the horse's special item when it has one.
+        static const int32_t kItems[2][4][2] = {{{4, 10}, {7, 10}, {6, 15}, {12, 10}},
+                                                {{8, 10}, {9, 10}, {10, 10}, {11, 10}}};
+        const int32_t special = getSpecialTrain(Value(gHORSpecialTrain, cur));
+        for (int32_t i = 1; i < ButTrainItem->Length() && !isPress; ++i)
+        {
+            const vx::String name = vx::String("ButTrainItem") + PubF::CStr(vx::Variant(i));
+            if (!lButtonUp || !PubF::isButtonUp((*ButTrainItem)[i], lPressPos.x, lPressPos.y, name, RunV::gTimeElapsed))
+                continue;
+            if ((lTrainMode == 1 && i > 4) || (lTrainMode == 2 && special > 0 && i > 5) ||
+                (lTrainMode == 2 && special == 0 && i > 4))
+                break;
+            if (i == 5)
+                TrainingStart(cur, special, 10);
+            else
+                TrainingStart(cur, kItems[lTrainMode == 2 ? 1 : 0][i - 1][0], kItems[lTrainMode == 2 ? 1 : 0][i - 1][1]);
+            ScreenKit::ButtonSound();
+            isPress = true;
+        }
     }
+
+    // Table 8: the equipment window's items; a busy horse may be equipped.
+    if (gHorseEquipScreen == 1 && n > 0)
+        for (int32_t i = 1; i < ButEquipItem->Length() && !isPress; ++i)
+            button((std::string("ButEquipItem") + std::to_string(i)).c_str(), (*ButEquipItem)[i], true,
+                   [i] { BuyItem(i); });
 
     // Table 9: renaming, once per horse.
     button("ButChangeName", ButChangeName,

@@ -75,8 +75,10 @@ struct SpecialRow
 void HorseInfoF::DrawPanelNameLine(float x0)
 {
     const int32_t cur = Current();
-    // The keyboard's own name line belongs to the stable screen's renaming.
-    if (!lShowKeyboard)
+    // While the horse is being renamed the line shows what is typed.
+    if (lShowKeyboard)
+        InputHorseProcess(int32_t(x0));
+    else
     {
         if ((*gHORStatus)[cur] == 0)
             PubF::DrawName((*gHORName)[cur], PanelX(x0, 2), 14, 298, 36, 4, Color::yellow(), PubF::gDefaultColor,

@@ -6,6 +6,8 @@
 #include <string>
 
 #include "Game/DataProcF.h"
+#include "Game/FBF.h"
+#include "Game/FBFResultLogger.h"
 #include "Game/HorseInfoF.h"
 #include "Game/LangF.h"
 #include "Game/MsgBoxF.h"
@@ -140,6 +142,8 @@ void UserInfoF::Update()
         return;
     if (lgetFBPicInternal < 1000)
         lgetFBPicInternal += RunV::gTimeElapsed;
+    else
+        getFacebookPic();
 }
 
 void UserInfoF::OnGUI()
@@ -149,8 +153,40 @@ void UserInfoF::OnGUI()
     PubF::gDefaultColor = dim ? kProfileDim : ScreenKit::kWhite;
     VexelEngine::GUI::set_color(PubF::gDefaultColor);
 
-    if (lMainScreen == 0)
+    switch (lMainScreen)
+    {
+    case 0:
         Draw_Main();
+        break;
+    case 1:
+        if (lChampHistory == 0)
+            Draw_ChampRanking();
+        else
+            Draw_ChampHistory();
+        break;
+    case 2:
+        Draw_WorldRanking();
+        break;
+    case 3:
+        Draw_CupWin();
+        break;
+    case 4:
+        Draw_FriendRanking();
+        break;
+    case 5:
+        if (lCupChampTempRecord == 1)
+            Draw_CupChampTempRecord();
+        else if (lCupChampHistory == 0)
+            Draw_CupChampRanking();
+        else
+            Draw_CupChampHistory();
+        break;
+    case 7:
+        Draw_HorseChampRanking();
+        break;
+    default:
+        break;
+    }
     Draw_ButtonShrink();
 
     if (DataProcF::gShowConnectBar)
@@ -207,7 +243,10 @@ void UserInfoF::OnGUI()
             if (closed)
             {
                 if (yes)
+                {
                     HorseInfoF::gUserFacebookID = "";
+                    FBF::FacebookLogout();
+                }
                 lLogoutFB = false;
             }
         }
@@ -218,10 +257,16 @@ void UserInfoF::OnGUI()
     else if (lTempRefreshTime > 0)
         ProfileRefreshWait(lTempRefreshTime, "R10");
 
+    if ((lMainScreen == 0 || lMainScreen == 3) &&
+        (HorseInfoF::gPostStatus > 0 || New_ResultLogger::gFBLoginStatus == -1))
+        HorseInfoF::PostToFacebook(lMainScreen == 0 ? 2 : 3, 0);
+    else if (lMainScreen == 4 && gFBStatus > 0)
+        getFacebookFriendList();
+
     VexelEngine::GUI::set_color(PubF::gDefaultColor);
 
     if (!DataProcF::gShowConnectBar && !MsgBoxF::gShowLoadingBar && MsgBoxF::gMessageMode == 0 && !lShowKeyboard &&
-        !(lRefreshTime > 0) && !(lTempRefreshTime > 0) && HorseInfoF::gPostStatus == 0)
+        !(lRefreshTime > 0) && !(lTempRefreshTime > 0) && HorseInfoF::gPostStatus == 0 && New_ResultLogger::gFBLoginStatus == 0)
     {
         if (lPressHold > 0)
             lPressHold -= RunV::gTimeElapsed;

@@ -14,6 +14,7 @@
 #include "Game/UserInfoF.h"
 #include "ScriptAPI/VexelEngine/Event.h"
 #include "ScriptAPI/VexelEngine/TimeInput.h"
+#include "ScriptAPI/VexelEngine/TouchScreenKeyboard.h"
 
 namespace
 {
@@ -42,6 +43,22 @@ void ProfileFetchFriendTimes()
     const bool held = got && side >= 0 && side < got->Length() && (*got)[side];
     if (!held && HorseInfoF::gUserID > 0)
         ScreenKit::StartRequest("G02");
+}
+template <class T>
+T ProfileEntry(const vx::Ref<vx::Array<T>>& array, int32_t i)
+{
+    return array && i >= 0 && i < array->Length() ? (*array)[i] : T{};
+}
+
+// The user's own cup championship runs from its start to its end date.
+bool ProfileCupChampRunning()
+{
+    const vx::String& start = HorseInfoF::gUserCupChampStartDate;
+    const vx::String& end = HorseInfoF::gUserCupChampEndDate;
+    if (start.Length() == 0 || end.Length() == 0)
+        return false;
+    const int64_t now = DateTime::Now().ticks;
+    return now >= PubF::StrToDate(start).ticks && now <= PubF::StrToDate(end).ticks;
 }
 }  // namespace
 
@@ -137,6 +154,12 @@ void UserInfoF::MouseUp()
         {
             MsgBoxF::gShowLoadingBar = true;
             MsgBoxF::gLoadingScene = "HorseInfo";
+            done(true);
+        }
+        // The GUI frame posts the user's record from here on.
+        if (up(true, ButMainFB, "ButMainFB"))
+        {
+            HorseInfoF::gPostStatus = 1;
             done(true);
         }
         if (up(true, ButMainCupWin, "ButMainCupWin"))
@@ -315,6 +338,19 @@ void UserInfoF::MouseUp()
         }
         paging(table && noList, ButCCMRankPrev, "ButCCMRankPrev", ButCCMRankNext, "ButCCMRankNext", 481,
                &UserInfoF::getCupChampRanking, lCupChampScreen);
+        if (up(table && noList && HorseInfoF::CheckEvent(8), ButCCMTempRecord, "ButCCMTempRecord"))
+        {
+            if (!oj)
+                lCupSelect = 2;
+            if (ProfileCupChampRunning())
+                lCupChampTempRecord = 1;
+            else
+            {
+                lSelectStartCupChamp = true;
+                ProfileAsk(TxtF::MSG_ConfirmStartCupChamp);
+            }
+            done(false);
+        }
         giftRows(table, ButCCMNoofHorse, "ButCCMNoofHorse", lCupChampScreen, gJCupChampNoofHorse,
                  gCupChampNoofHorse);
     }
@@ -362,6 +398,11 @@ void UserInfoF::MouseUp()
         {
             lMainScreen = 0;
             done(true);
+        }
+        if (up(true, ButCWFB, "ButCWFB"))
+        {
+            HorseInfoF::gPostStatus = 1;
+            done(false);
         }
         if (up(true, ButCWChange, "ButCWChange"))
         {
@@ -438,18 +479,58 @@ void UserInfoF::MouseUp()
                 done(true);
             }
         const bool noMenu = ranking && !lSelectFriendRanking;
-        // Logging out asks first; the answer is acted on once the box closes.
-        if (up(noMenu && HorseInfoF::gUserFacebookID.Length() > 0, ButFDFacebook, "ButFDFacebook"))
+        if (up(noMenu, ButFDAdd, "ButFDAdd"))
         {
-            lLogoutFB = true;
-            ProfileAsk(TxtF::MSG_FacebookLogout);
+            lFDAddFriend = 1;
+            gInputMemberID = "";
+            InputMemberID = "";
+            lKeyboard = VexelEngine::TouchScreenKeyboard::Open(InputMemberID,
+                                                               VexelEngine::TouchScreenKeyboardType_EmailAddress);
+            lShowKeyboard = true;
+            done(true);
+        }
+        // Logging out asks first; the answer is acted on once the box closes.
+        if (up(noMenu, ButFDFacebook, "ButFDFacebook"))
+        {
+            if (HorseInfoF::gUserFacebookID.Length() == 0)
+                FacebookLogin();
+            else
+            {
+                lLogoutFB = true;
+                ProfileAsk(TxtF::MSG_FacebookLogout);
+            }
             done(false);
         }
         paging(noMenu, ButFDRankPrev, "ButFDRankPrev", ButFDRankNext, "ButFDRankNext", 81, nullptr, 0);
+        // The player's own row and the rows past the last friend have no
+        // friend to delete.
+        for (int32_t i = 1; noMenu && i < ButFDDelete->Length() && i <= 10 && !isPress; ++i)
+        {
+            const int32_t slot = ProfileEntry(gFBRecordSortID, gRankingStart + i - 1);
+            const int64_t id = ProfileEntry(gFBRecordUserID, slot);
+            if (up(id > 0 && id != HorseInfoF::gUserID, (*ButFDDelete)[i], vx::String("ButFDDelete") + PubF::CStr(i)))
+            {
+                gDeleteRankNo = slot;
+                DeleteMember();
+                done(false);
+            }
+        }
         if (up(lFDAddFriend == 1, ButFDAddClose, "ButFDAddClose"))
         {
             lFDAddFriend = 0;
             done(true);
+        }
+        if (up(lFDAddFriend == 1, ButFDAddConfirm, "ButFDAddConfirm"))
+        {
+            ConfirmInputMember();
+            done(false);
+        }
+        if (up(lFDAddFriend == 1, InputMemberArea, "InputMemberArea"))
+        {
+            lKeyboard = VexelEngine::TouchScreenKeyboard::Open(InputMemberID,
+                                                               VexelEngine::TouchScreenKeyboardType_EmailAddress);
+            lShowKeyboard = true;
+            done(false);
         }
     }
 }

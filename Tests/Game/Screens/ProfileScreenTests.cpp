@@ -9,6 +9,8 @@
 #include <limits>
 #include <tuple>
 
+#include "Game/FBF.h"
+#include "Game/FBFResultLogger.h"
 #include "Game/TxtF.h"
 #include "Runtime/Scripting/InternalCallTable.h"
 
@@ -521,6 +523,8 @@ TEST_F(ProfileScreenTest, AnsweredQuestionsActOnceTheBoxHasClosed)
 
 TEST_F(ProfileScreenTest, TheSharingQuestionIsHandledBeforeTheFreeCoinsNotice)
 {
+    // A page that posts nothing itself, so the answer's step stays as set.
+    screen->lMainScreen = 2;
     screen->lFirstMsg = true;
     HorseInfoF::gPostFacebook = true;
     MsgBoxF::gMessageMode = 2;
@@ -568,5 +572,298 @@ TEST_F(ProfileScreenTest, AHeldFingerKeepsItsButtonLitThroughTheFrameAndOnlyTheR
     EXPECT_FLOAT_EQ(screen->lRefreshTime, 8000);
     // The light runs out after the finger has gone.
     EXPECT_FLOAT_EQ(screen->lSHKButton3, 100 - 33);
+}
+}  // namespace
+
+// --- The parts the screen calls into -----------------------------------------------
+
+namespace
+{
+// The events table holding one running event of the given number.
+void ProfileRunningEvent(int32_t lEvent)
+{
+    const int64_t now = DateTime::Now().ticks;
+    (*HorseInfoF::gEventStartDate)[1] = "2026/12/19 09:00:00";
+    (*HorseInfoF::gEventEvent)[1] = lEvent;
+    (*HorseInfoF::gEventActualStartDate)[1] = DateTime{now - 3600 * DateTime::kTicksPerSecond};
+    (*HorseInfoF::gEventActualEndDate)[1] = DateTime{now + 3600 * DateTime::kTicksPerSecond};
+}
+
+class ProfileJoinTest : public ProfileScreenTest
+{
+protected:
+    void SetUp() override
+    {
+        ProfileScreenTest::SetUp();
+        HorseInfoF::ClassInit();
+        HorseInfoF::gUserName = "1Owner";
+        FBF::SocialPlugin() = FBF::Plugin();
+        screen->LoadPrivateTexture();
+    }
+    void TearDown() override
+    {
+        HorseInfoF::ClassInit();
+        ProfileScreenTest::TearDown();
+    }
+    // The draws of one repaint of the frame, or of the body alone.
+    template <class Body>
+    std::vector<guitest::FakeDraw> Painted(Body body)
+    {
+        guitest::GUIState().draws.clear();
+        Repaint(body);
+        return guitest::GUIState().draws;
+    }
+    static std::vector<std::string> Calls() { return FBF::SocialPlugin().calls; }
+};
+
+TEST_F(ProfileJoinTest, EachPageStateDrawsItsOwnPage)
+{
+    using Drawer = void (UserInfoF::*)();
+    const struct
+    {
+        int32_t page, history, tempRecord, cupHistory;
+        Drawer drawer;
+    } cases[] = {
+        {0, 0, 0, 0, &UserInfoF::Draw_Main},
+        {1, 0, 0, 0, &UserInfoF::Draw_ChampRanking},
+        {1, 1, 0, 0, &UserInfoF::Draw_ChampHistory},
+        {2, 0, 0, 0, &UserInfoF::Draw_WorldRanking},
+        {3, 0, 0, 0, &UserInfoF::Draw_CupWin},
+        {4, 0, 0, 0, &UserInfoF::Draw_FriendRanking},
+        {5, 0, 1, 1, &UserInfoF::Draw_CupChampTempRecord},
+        {5, 0, 0, 0, &UserInfoF::Draw_CupChampRanking},
+        {5, 0, 0, 1, &UserInfoF::Draw_CupChampHistory},
+        {7, 0, 0, 0, &UserInfoF::Draw_HorseChampRanking},
+    };
+    screen->lPressHold = 1000;
+    std::vector<size_t> sizes;
+    for (const auto& c : cases)
+    {
+        screen->lMainScreen = c.page;
+        screen->lChampHistory = c.history;
+        screen->lCupChampTempRecord = c.tempRecord;
+        screen->lCupChampHistory = c.cupHistory;
+        // A first pass loads what the page loads on first use.
+        Painted([&] { (screen.Get()->*c.drawer)(); });
+        const std::vector<guitest::FakeDraw> page = Painted([&] { (screen.Get()->*c.drawer)(); });
+        const std::vector<guitest::FakeDraw> frame = Painted([&] { screen->OnGUI(); });
+        ASSERT_FALSE(page.empty()) << c.page;
+        ASSERT_GE(frame.size(), page.size()) << c.page;
+        for (size_t i = 0; i < page.size(); ++i)
+        {
+            EXPECT_EQ(frame[i].what, page[i].what) << c.page << " " << i;
+            EXPECT_EQ(frame[i].text, page[i].text) << c.page << " " << i;
+            EXPECT_FLOAT_EQ(frame[i].position.m_XMin, page[i].position.m_XMin) << c.page << " " << i;
+            EXPECT_FLOAT_EQ(frame[i].position.m_YMin, page[i].position.m_YMin) << c.page << " " << i;
+        }
+        sizes.push_back(page.size());
+    }
+    // Page 6 has no drawer: only what follows the page is drawn.
+    screen->lMainScreen = 6;
+    EXPECT_LT(Painted([&] { screen->OnGUI(); }).size(), *std::min_element(sizes.begin(), sizes.end()));
+}
+
+TEST_F(ProfileJoinTest, TheMainAndCupWinPagesPostTheirOwnRecords)
+{
+    const struct
+    {
+        int32_t page;
+        const vx::String* asked;
+    } cases[] = {{0, &TxtF::MSG_PostUserFacebook}, {3, &TxtF::MSG_PostCupWinFacebook}, {2, nullptr}, {4, nullptr}};
+    for (const auto& c : cases)
+    {
+        MsgBoxF::ClassInit();
+        HorseInfoF::gPostFacebook = false;
+        HorseInfoF::gPostFBProcessGet20Credits = false;
+        HorseInfoF::gPostStatus = 2;
+        screen->lMainScreen = c.page;
+        Painted([&] { screen->OnGUI(); });
+        EXPECT_EQ(HorseInfoF::gPostFacebook, c.asked != nullptr) << c.page;
+        EXPECT_EQ((*MsgBoxF::gMessage)[1].ToUTF8(), c.asked != nullptr ? c.asked->ToUTF8() : "") << c.page;
+
+        // A failed log-in is ended by the posting pages only.
+        MsgBoxF::ClassInit();
+        HorseInfoF::gPostStatus = 0;
+        New_ResultLogger::gFBLoginStatus = -1;
+        Painted([&] { screen->OnGUI(); });
+        EXPECT_EQ(New_ResultLogger::gFBLoginStatus, c.asked != nullptr ? 0 : -1) << c.page;
+        New_ResultLogger::gFBLoginStatus = 0;
+    }
+}
+
+TEST_F(ProfileJoinTest, TheShareButtonsStartAPosting)
+{
+    screen->lMainScreen = 0;
+    Release(Centre(screen->ButMainFB));
+    EXPECT_EQ(HorseInfoF::gPostStatus, 1);
+    EXPECT_EQ(screen->lMainScreen, 0);
+    HorseInfoF::gPostStatus = 0;
+    screen->lMainScreen = 3;
+    Release(Centre(screen->ButCWFB));
+    EXPECT_EQ(HorseInfoF::gPostStatus, 1);
+}
+
+TEST_F(ProfileJoinTest, ABusySocialLogInKeepsTheButtonsFromActing)
+{
+    for (const int32_t status : {1, 0})
+    {
+        screen->lRefreshTime = 0;
+        New_ResultLogger::gFBLoginStatus = status;
+        Tap(Centre(screen->ButMainRefresh));
+        EXPECT_FLOAT_EQ(screen->lRefreshTime, status == 0 ? 8000 : 0) << status;
+    }
+}
+
+TEST_F(ProfileJoinTest, TheFriendImportAdvancesOnTheFriendsPageOnly)
+{
+    for (const int32_t page : {2, 4})
+    {
+        UserInfoF::gFBStatus = 1;
+        screen->lMainScreen = page;
+        Painted([&] { screen->OnGUI(); });
+        EXPECT_EQ(UserInfoF::gFBStatus, page == 4 ? 2 : 1) << page;
+    }
+}
+
+TEST_F(ProfileJoinTest, TheFriendsPicturesAreFetchedAfterTheirSecond)
+{
+    UserInfoF::gFDListReady = true;
+    screen->lMainScreen = 4;
+    screen->lFDScreen = 0;
+    screen->lgetFBPicInternal = 990;
+    kit::FrameSeconds() = 0.02f;
+    screen->Update();
+    EXPECT_FALSE(UserInfoF::lFBGetAllPic);
+    EXPECT_GE(screen->lgetFBPicInternal, 1000);
+    RunV::gTimeElapsed = 0;
+    screen->Update();
+    EXPECT_TRUE(UserInfoF::lFBGetAllPic) << "the first fetch's reset pass";
+}
+
+TEST_F(ProfileJoinTest, LoggingOutAskedYesEndsTheSession)
+{
+    for (const bool yes : {false, true})
+    {
+        FBF::SocialPlugin() = FBF::Plugin();
+        MsgBoxF::ClassInit();
+        HorseInfoF::gUserFacebookID = "fb-1";
+        screen->lLogoutFB = true;
+        MsgBoxF::gMessageMode = 2;
+        Answer(yes);
+        const std::vector<std::string> calls = Calls();
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), "logout"), yes ? 1 : 0) << yes;
+        EXPECT_EQ(HorseInfoF::gUserFacebookID.ToUTF8(), yes ? "" : "fb-1");
+    }
+}
+
+TEST_F(ProfileJoinTest, TheCupChampionshipStartsOnlyWhileItsEventRuns)
+{
+    const std::string running = PubF::DateToStr(DateTime{DateTime::Now().ticks - 60 * DateTime::kTicksPerSecond}).ToUTF8();
+    const std::string ends = PubF::DateToStr(DateTime{DateTime::Now().ticks + 3600 * DateTime::kTicksPerSecond}).ToUTF8();
+    const struct
+    {
+        int32_t event;
+        bool open, dates;
+        int32_t tempRecord;
+        bool asked;
+        int32_t cupSelect;
+    } cases[] = {{3, true, false, 0, false, 1},  {8, true, false, 0, true, 1},  {8, true, true, 1, false, 1},
+                 {8, false, false, 0, true, 2}, {8, false, true, 1, false, 2}};
+    for (const auto& c : cases)
+    {
+        HorseInfoF::ClassInit();
+        MsgBoxF::ClassInit();
+        ProfileRunningEvent(c.event);
+        LangF::gOpenJockey = c.open;
+        HorseInfoF::gUserCupChampStartDate = c.dates ? vx::String(running) : vx::String("");
+        HorseInfoF::gUserCupChampEndDate = c.dates ? vx::String(ends) : vx::String("");
+        screen->lMainScreen = 5;
+        screen->lCupChampTempRecord = 0;
+        screen->lCupChampHistory = 0;
+        screen->lCMDisplayNoofHorse = 0;
+        screen->lSelectStartCupChamp = false;
+        screen->lCupSelect = 1;
+        Release(Centre(screen->ButCCMTempRecord));
+        EXPECT_EQ(screen->lCupChampTempRecord, c.tempRecord) << c.event << c.open << c.dates;
+        EXPECT_EQ(screen->lSelectStartCupChamp, c.asked) << c.event << c.open << c.dates;
+        EXPECT_EQ(MsgBoxF::gMessageMode, c.asked ? 2 : 0);
+        EXPECT_EQ((*MsgBoxF::gMessage)[1].ToUTF8(), c.asked ? TxtF::MSG_ConfirmStartCupChamp.ToUTF8() : "");
+        EXPECT_EQ(screen->lCupSelect, c.event == 8 ? c.cupSelect : 1);
+    }
+}
+
+TEST_F(ProfileJoinTest, TheAddFriendBoxOpensTakesAnIdAndReopensItsKeyboard)
+{
+    screen->lMainScreen = 4;
+    UserInfoF::gInputMemberID = "old";
+    screen->InputMemberID = "old";
+    Release(Centre(screen->ButFDAdd));
+    EXPECT_EQ(screen->lFDAddFriend, 1);
+    EXPECT_EQ(UserInfoF::gInputMemberID.ToUTF8(), "");
+    EXPECT_EQ(screen->InputMemberID.ToUTF8(), "");
+    EXPECT_TRUE(screen->lShowKeyboard);
+    EXPECT_TRUE(screen->lKeyboard != nullptr);
+    EXPECT_FLOAT_EQ(screen->lPressHold, 500);
+
+    // Not a member id: the notice, no request.
+    screen->lShowKeyboard = false;
+    screen->InputMemberID = "abc";
+    UserInfoF::gInputMemberID = "abc";
+    Release(Centre(screen->ButFDAddConfirm));
+    EXPECT_EQ(MsgBoxF::gMessageMode, 1);
+    EXPECT_EQ((*MsgBoxF::gMessage)[1].ToUTF8(), TxtF::MSG_MemberIDNotFound.ToUTF8());
+    EXPECT_EQ(Request(), "");
+
+    MsgBoxF::ClassInit();
+    screen->lKeyboard = nullptr;
+    Release(Centre(screen->InputMemberArea));
+    EXPECT_TRUE(screen->lShowKeyboard);
+    EXPECT_TRUE(screen->lKeyboard != nullptr);
+    EXPECT_EQ(screen->InputMemberID.ToUTF8(), "abc") << "the typed id is kept";
+    EXPECT_EQ(screen->lFDAddFriend, 1);
+}
+
+TEST_F(ProfileJoinTest, TheSocialButtonLogsInWhenNoAccountIsLinked)
+{
+    screen->lMainScreen = 4;
+    (*UserInfoF::gFBCupWinDataGet)[0] = true;
+    (*UserInfoF::gFBCupWinDataGet)[1] = true;
+    Release(Centre(screen->ButFDFacebook));
+    EXPECT_EQ(UserInfoF::gFBStatus, 1);
+    EXPECT_FALSE((*UserInfoF::gFBCupWinDataGet)[0]);
+    EXPECT_FALSE((*UserInfoF::gFBCupWinDataGet)[1]);
+    EXPECT_FALSE(screen->lLogoutFB);
+    const std::vector<std::string> calls = Calls();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "login"), 1);
+    // Linked: the question instead.
+    New_ResultLogger::gFBLoginStatus = 0;
+    UserInfoF::gFBStatus = 0;
+    HorseInfoF::gUserFacebookID = "fb-1";
+    Release(Centre(screen->ButFDFacebook));
+    EXPECT_TRUE(screen->lLogoutFB);
+    EXPECT_EQ(UserInfoF::gFBStatus, 0);
+}
+
+TEST_F(ProfileJoinTest, ADeleteButtonAsksAboutItsRowsFriendOnly)
+{
+    HorseInfoF::gUserID = 77;
+    screen->lMainScreen = 4;
+    UserInfoF::gRankingStart = 11;
+    for (int32_t row = 1; row < UserInfoF::gFBRecordSortID->Length(); ++row)
+        (*UserInfoF::gFBRecordSortID)[row] = row;
+    (*UserInfoF::gFBRecordSortID)[13] = 40;
+    (*UserInfoF::gFBRecordUserID)[40] = 500;
+    (*UserInfoF::gFBRecordSortID)[12] = 41;
+    (*UserInfoF::gFBRecordUserID)[41] = 77;  // the player's own row
+    // Row 11 holds no friend (id 0).
+    for (const int32_t k : {1, 2})
+    {
+        Release(Centre((*screen->ButFDDelete)[k]));
+        EXPECT_FALSE(screen->lSelectDeleteMember) << k;
+    }
+    Release(Centre((*screen->ButFDDelete)[3]));
+    EXPECT_TRUE(screen->lSelectDeleteMember);
+    EXPECT_EQ(UserInfoF::gDeleteRankNo, 40);
+    EXPECT_EQ((*MsgBoxF::gMessage)[1].ToUTF8(), TxtF::MSG_DeleteMember.ToUTF8());
 }
 }  // namespace

@@ -1,6 +1,8 @@
 // The screen kit's test bench (see ScreenKitTestSupport.h).
 #include "ScreenKitTestSupport.h"
 
+#include "Game/FBF.h"
+#include "Game/FBFResultLogger.h"
 #include "Game/MsgBoxF.h"
 #include "Game/PubF.h"
 #include "Game/RunV.h"
@@ -172,6 +174,9 @@ void ScreenKitTest::SetUp()
     PubF::gButStatus = 0;
     PubF::gDefaultColor = VexelEngine::Color(1, 1, 1, 1);
     MsgBoxF::ClassInit();
+    // The social-network session's status gates every screen's input.
+    FBF::ClassInit();
+    New_ResultLogger::ClassInit();
     RunV::gTimeElapsed = 0;
     kit::ScriptedPointer() = kit::Pointer();
     kit::Scenes() = kit::SceneRequests();
@@ -184,6 +189,8 @@ void ScreenKitTest::TearDown()
     guitest::GUIState().depth = 0;
     guitest::GUIState().draws.clear();
     MsgBoxF::ClassInit();
+    FBF::ClassInit();
+    New_ResultLogger::ClassInit();
 }
 
 void ScreenKitTest::Screen(int32_t width, int32_t height)

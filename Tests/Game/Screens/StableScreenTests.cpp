@@ -14,6 +14,8 @@
 #include <string>
 
 #include "Game/DataProcF.h"
+#include "Game/FBF.h"
+#include "Game/FBFResultLogger.h"
 #include "Game/GameEngine.h"
 #include "Game/HorseInfoF.h"
 #include "Game/LangF.h"
@@ -22,8 +24,11 @@
 #include "Game/PubF.h"
 #include "Game/RunV.h"
 #include "Game/SysInfoF.h"
+#include "Game/TrainF.h"
 #include "Game/TxtF.h"
+#include "Platform/Host/KeyboardDelegate.h"
 #include "Runtime/Scripting/InternalCallTable.h"
+#include "ScriptAPI/VexelEngine/TouchScreenKeyboard.h"
 
 using VexelEngine::Rect;
 using VexelEngine::Vector2;
@@ -1095,8 +1100,11 @@ TEST_F(StableScreenTest, ALaterEntryLoadsItsOwnPicturesButNotTheSharedBars)
     stable = std::make_unique<HorseInfoF>();
     stable->Init();
     EXPECT_TRUE(stable->lFirstLoadingFinish);
-    EXPECT_EQ(HorseInfoF::gAutoConnectTime.ToUTF8(), "2026/12/19 10:30:00");
-    EXPECT_TRUE(HorseInfoF::gUserPrepareShirt);
+    // The stand-ins make no engine textures, so the scene block may stop at
+    // the stable horse's silk pictures; then the log-in is switched off.
+    const bool scene = stable->TexShirtBG != nullptr;
+    EXPECT_EQ(HorseInfoF::gAutoConnectTime.ToUTF8(), scene ? "2026/12/19 10:30:00" : "");
+    EXPECT_EQ(HorseInfoF::gUserPrepareShirt, scene);
     int bars = 0, flags = 0, bodies = 0;
     for (const std::string& name : loads)
     {
@@ -1161,7 +1169,10 @@ TEST_F(StableScreenTest, TheFirstEntryClearsTheFirstLoadFlagWhateverItsOutcome)
     // Either the block ran whole and armed the first log-in with the shared
     // bars loaded, or it failed and the log-in stays off.
     const bool bars = std::find(loads.begin(), loads.end(), "PU_logo_bar") != loads.end();
-    EXPECT_EQ(HorseInfoF::gAutoConnectTime.ToUTF8(), bars ? "1/01/01 00:00:00" : "");
+    // The scene block's failure (no engine textures on the stand-ins)
+    // switches it off as well.
+    const bool scene = stable->TexShirtBG != nullptr;
+    EXPECT_EQ(HorseInfoF::gAutoConnectTime.ToUTF8(), bars && scene ? "1/01/01 00:00:00" : "");
 }
 
 TEST_F(StableScreenTest, StartOffersThePostingRewardOnce)
@@ -1199,5 +1210,278 @@ TEST_F(StableScreenTest, ACurrentHorseOutsideTheStableIsTakenAsNone)
     EXPECT_FLOAT_EQ(stable->lSHKRace, 0);
     EXPECT_EQ(MsgBoxF::gMessageMode, 0);
     EXPECT_FALSE(stable->lShowKeyboard);
+}
+}  // namespace
+
+// --- The parts the screen calls into -----------------------------------------------
+
+namespace
+{
+// The events table holding one running event of the given number.
+void StableRunningEvent(int32_t lEvent)
+{
+    (*HorseInfoF::gEventStartDate)[1] = "2026/12/19 09:00:00";
+    (*HorseInfoF::gEventEvent)[1] = lEvent;
+    (*HorseInfoF::gEventActualStartDate)[1] = DateTime{StableNow() - 3600 * DateTime::kTicksPerSecond};
+    (*HorseInfoF::gEventActualEndDate)[1] = DateTime{StableNow() + 3600 * DateTime::kTicksPerSecond};
+}
+
+TEST_F(StableScreenTest, OnlyTheFirstEntryStartsTheSocialPluginAndFillsTheTrainingItems)
+{
+    for (const bool first : {true, false})
+    {
+        FBF::SocialPlugin() = FBF::Plugin();
+        TrainF::ClassInit();
+        for (int32_t i = 0; i < TrainF::gTRHCredit->Length(); ++i)
+            (*TrainF::gTRHCredit)[i] = 0;
+        LogoScrF::gHorseInfoFirstLoad = first;
+        stable = std::make_unique<HorseInfoF>();
+        stable->Init();
+        const std::vector<std::string>& calls = FBF::SocialPlugin().calls;
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), "init"), first ? 1 : 0) << first;
+        EXPECT_EQ((*TrainF::gTRHCredit)[4] > 0, first) << "the carrot's price";
+    }
+}
+
+TEST_F(StableScreenTest, StartUpWorksOutTheCupListOnlyForACurrentHorse)
+{
+    const struct
+    {
+        int32_t horses, current;
+        bool listed;
+    } cases[] = {{2, 1, true}, {0, 0, false}, {0, 1, false}, {2, 0, false}};
+    for (const auto& c : cases)
+    {
+        Stable(c.horses, c.current);
+        HorseInfoF::gCurHORNo = c.current;
+        HorseInfoF::gListStartNo = 7;
+        HorseInfoF::gTrainerStatus = 5;
+        stable = std::make_unique<HorseInfoF>();
+        stable->Init();
+        EXPECT_EQ(HorseInfoF::gListStartNo, c.listed ? 1 : 7) << c.horses << " " << c.current;
+        EXPECT_EQ(HorseInfoF::gTrainerStatus != 5, c.listed) << c.horses << " " << c.current;
+        EXPECT_TRUE(stable->lFirstLoadingFinish);
+    }
+}
+
+TEST_F(StableScreenTest, TheFrameEndsFinishedTrainingsOnceStartUpHasFinished)
+{
+    for (const bool ready : {false, true})
+    {
+        Stable(2, 1);
+        (*HorseInfoF::gHORCurTrain)[2] = 4;
+        (*HorseInfoF::gHORTrainFinishTime)[2] = "2026/12/19 09:59:00";
+        stable->lFirstLoadingFinish = ready;
+        stable->Update();
+        EXPECT_EQ((*HorseInfoF::gHORCurTrain)[2], ready ? 0 : 4) << ready;
+    }
+}
+
+TEST_F(StableScreenTest, EachOpenWindowSlidesInThroughTheGUIPass)
+{
+    Stable(1, 1);
+    stable->lPressHold = 1000;
+    const struct
+    {
+        int32_t* screen;
+        VexelEngine::Vector2* origin;
+        bool* closing;
+    } windows[] = {{&HorseInfoF::gHorseInfoSubScreen, &HorseInfoF::gHorseDetailVec, &HorseInfoF::gHorseDetailClose},
+                   {&HorseInfoF::gHorseTrainScreen, &HorseInfoF::gHorseTrainVec, &HorseInfoF::gHorseTrainClose},
+                   {&HorseInfoF::gHorseEquipScreen, &HorseInfoF::gHorseEquipVec, &HorseInfoF::gHorseEquipClose}};
+    for (const auto& open : windows)
+    {
+        for (const auto& w : windows)
+        {
+            *w.screen = &w == &open ? 1 : 0;
+            w.origin->x = -344;
+            *w.closing = false;
+        }
+        Frame(Vector2(-100, -100), 20, false, false);
+        for (const auto& w : windows)
+        {
+            if (&w == &open)
+                EXPECT_GT(w.origin->x, -344);
+            else
+                EXPECT_FLOAT_EQ(w.origin->x, -344);
+        }
+    }
+}
+
+TEST_F(StableScreenTest, ThePostingAdvancesEveryPassAndAFailedLogInIsReported)
+{
+    Stable(1, 1);
+    HorseInfoF::gPostStatus = 2;
+    HorseInfoF::gPostFBProcessGet20Credits = false;
+    Frame(Vector2(-100, -100), 20, false, false);
+    EXPECT_TRUE(HorseInfoF::gPostFacebook);
+    EXPECT_EQ((*MsgBoxF::gMessage)[1].ToUTF8(), TxtF::MSG_PostFacebook.ToUTF8());
+
+    MsgBoxF::ClassInit();
+    HorseInfoF::gPostFacebook = false;
+    HorseInfoF::gPostStatus = 0;
+    New_ResultLogger::gFBLoginStatus = -1;
+    Frame(Vector2(-100, -100), 20, false, false);
+    EXPECT_EQ(New_ResultLogger::gFBLoginStatus, 0);
+    EXPECT_EQ((*MsgBoxF::gMessage)[1].ToUTF8(), TxtF::MSG_PostFacebookError.ToUTF8());
+}
+
+TEST_F(StableScreenTest, ABusySocialLogInKeepsTheTouchesFromTheScreen)
+{
+    for (const int32_t status : {1, 0})
+    {
+        MsgBoxF::gShowLoadingBar = false;
+        MsgBoxF::gLoadingScene = "";
+        New_ResultLogger::gFBLoginStatus = status;
+        stable->lPressHold = 0;
+        Frame(Inside(stable->ButSetup), 20, false, true);
+        EXPECT_EQ(MsgBoxF::gShowLoadingBar, status == 0) << status;
+        Frame(Vector2(-100, -100), 20, false, false);
+    }
+}
+
+TEST_F(StableScreenTest, TheMainViewShowsTheSpecialTrainingAndTheRunningEventsBadges)
+{
+    Stable(1, 1);
+    guitest::GUIState().draws.clear();
+    Repaint([&] { stable->Draw_Main(); });
+    EXPECT_EQ(DrawsAt(728, 189, 28, 21), 0);
+    EXPECT_EQ(DrawsAt(734, 381, 122, 80), 0);
+    EXPECT_EQ(DrawsAt(728, 375, 28, 21), 0);
+
+    (*HorseInfoF::gHORSpecialTrain)[1] = PubF::EncodeStr("5");
+    StableRunningEvent(3);
+    guitest::GUIState().draws.clear();
+    Repaint([&] { stable->Draw_Main(); });
+    EXPECT_EQ(DrawsAt(728, 189, 28, 21), 1);
+    EXPECT_EQ(DrawsAt(734, 381, 122, 80), 1);
+    EXPECT_EQ(DrawsAt(728, 375, 28, 21), 1);
+
+    // Another event number, or a code that names no special item.
+    (*HorseInfoF::gHORSpecialTrain)[1] = PubF::EncodeStr("4");
+    StableRunningEvent(8);
+    guitest::GUIState().draws.clear();
+    Repaint([&] { stable->Draw_Main(); });
+    EXPECT_EQ(DrawsAt(728, 189, 28, 21), 0);
+    EXPECT_EQ(DrawsAt(734, 381, 122, 80), 0);
+}
+
+TEST_F(StableScreenTest, TheSpecialItemIsOfferedOnTheTrainingListOnlyWhenTheHorseHasOne)
+{
+    Stable(1, 1);
+    HorseInfoF::gHorseTrainScreen = 1;
+    stable->lTrainMode = 2;
+    const Rect item5 = (*stable->ButTrainItem)[5];
+    Press(item5, 1200);
+    EXPECT_EQ(MsgBoxF::gMessageMode, 0) << "no special item";
+    EXPECT_FLOAT_EQ((*stable->lSHKTrainItem)[5], 0);
+    const struct
+    {
+        const char* code;
+        const vx::String* text;
+    } items[] = {{"1", &TxtF::MSG_Ginseng}, {"2", &TxtF::MSG_Beer},  {"3", &TxtF::MSG_Mints},
+                 {"5", &TxtF::MSG_BigCarrot}, {"13", &TxtF::MSG_Wheat}, {"18", &TxtF::MSG_VTM}};
+    for (const auto& item : items)
+    {
+        MsgBoxF::ClassInit();
+        stable->lTrainMsgInterval = 0;
+        (*HorseInfoF::gHORSpecialTrain)[1] = PubF::EncodeStr(item.code);
+        Press(item5, 1200);
+        EXPECT_EQ(MsgBoxF::gMessageMode, 1) << item.code;
+        EXPECT_EQ((*MsgBoxF::gMessage)[1].ToUTF8(), item.text->ToUTF8()) << item.code;
+        EXPECT_FLOAT_EQ((*stable->lSHKTrainItem)[5], 100);
+    }
+    // Item 6 is never offered.
+    MsgBoxF::ClassInit();
+    stable->lTrainMsgInterval = 0;
+    (*stable->lSHKTrainItem)[6] = 0;
+    Press((*stable->ButTrainItem)[6], 1200);
+    EXPECT_EQ(MsgBoxF::gMessageMode, 0);
+    EXPECT_FLOAT_EQ((*stable->lSHKTrainItem)[6], 0);
+}
+
+TEST_F(StableScreenTest, ATrainingItemsReleaseStartsItsTrainingOnce)
+{
+    TrainF::SetTranHorseItem();
+    for (int32_t i = 0; i < TrainF::gTRHCredit->Length(); ++i)
+        (*TrainF::gTRHCredit)[i] = 0;
+    const struct
+    {
+        int32_t mode, item;
+        const char* special;
+        int32_t started;
+    } cases[] = {{1, 1, "", 4},  {1, 2, "", 7},  {1, 3, "", 6},   {1, 4, "", 12}, {1, 5, "5", 0},
+                 {2, 1, "", 8},  {2, 2, "", 9},  {2, 3, "", 10},  {2, 4, "", 11}, {2, 5, "", 0},
+                 {2, 5, "13", 13}, {2, 6, "13", 0}};
+    for (const auto& c : cases)
+    {
+        Stable(1, 1);
+        (*HorseInfoF::gHORCurTrain)[1] = 0;
+        (*HorseInfoF::gHORSpecialTrain)[1] = c.special[0] != 0 ? PubF::EncodeStr(c.special) : vx::String("");
+        HorseInfoF::gHorseTrainScreen = 1;
+        stable->lTrainMode = c.mode;
+        Input(Vector2(-100, -100), false, false);
+        Release((*stable->ButTrainItem)[c.item]);
+        EXPECT_EQ((*HorseInfoF::gHORCurTrain)[1], c.started) << c.mode << " " << c.item;
+        EXPECT_EQ(stable->isPress, c.started != 0) << c.mode << " " << c.item;
+    }
+}
+
+TEST_F(StableScreenTest, AGearItemsReleaseBuysThatItemEvenForABusyHorse)
+{
+    Stable(1, 1);
+    (*HorseInfoF::gHORCurTrain)[1] = 4;
+    HorseInfoF::gHorseEquipScreen = 1;
+    // Item 3 is at the top level; the others cannot be raised.
+    (*HorseInfoF::gHORHC)[1] = 5;
+    (*HorseInfoF::gHORItemCLevel)[1] = 5;
+    Release((*stable->ButEquipItem)[3]);
+    EXPECT_EQ((*MsgBoxF::gMessage)[1].ToUTF8(), TxtF::MSG_ItemIsTop.ToUTF8());
+    MsgBoxF::ClassInit();
+    Input(Vector2(-100, -100), false, false);
+    Release((*stable->ButEquipItem)[2]);
+    EXPECT_EQ((*MsgBoxF::gMessage)[1].ToUTF8(), TxtF::MSG_NotUpgradeItem.ToUTF8());
+    // With the window closed the items do nothing.
+    MsgBoxF::ClassInit();
+    HorseInfoF::gHorseEquipScreen = 0;
+    Input(Vector2(-100, -100), false, false);
+    Release((*stable->ButEquipItem)[3]);
+    EXPECT_EQ(MsgBoxF::gMessageMode, 0);
+}
+
+TEST_F(StableScreenTest, AClassTabRebuildsTheCupListFromItsFirstPage)
+{
+    Stable(1, 1);
+    HorseInfoF::gHorseInfoSubScreen = 1;
+    HorseInfoF::gHorseDetailScreen = 2;
+    const Rect* tabs[] = {&stable->ButHorseClassInt, &stable->ButHorseClassG1, &stable->ButHorseClassG2,
+                          &stable->ButHorseClassG3};
+    for (int32_t k = 0; k < 4; ++k)
+    {
+        HorseInfoF::gListStartNo = 10;
+        Input(Vector2(-100, -100), false, false);
+        Release(*tabs[k]);
+        EXPECT_EQ(HorseInfoF::gHorseDetailClass, k + 1);
+        EXPECT_EQ(HorseInfoF::gListStartNo, 1) << k;
+    }
+}
+
+TEST_F(StableScreenTest, ThePanelsNameLineShowsTheNameBeingTyped)
+{
+    Stable(1, 1);
+    stable->InputHorseName = "Typed";
+    stable->lKeyboard =
+        VexelEngine::TouchScreenKeyboard::Open(stable->InputHorseName, VexelEngine::TouchScreenKeyboardType(0));
+    KeyboardDelegate::Instance().TextField().text = "Typed";
+    for (const bool typing : {false, true})
+    {
+        stable->lShowKeyboard = typing;
+        guitest::GUIState().draws.clear();
+        Repaint([&] { stable->DrawPanelNameLine(0); });
+        EXPECT_EQ(Labelled("Typed"), typing);
+        EXPECT_EQ(Labelled("Horse1"), !typing);
+    }
+    EXPECT_TRUE(stable->lShowKeyboard) << "still typing";
+    KeyboardDelegate::Destroy();
 }
 }  // namespace
