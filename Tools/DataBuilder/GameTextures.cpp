@@ -1358,15 +1358,32 @@ void AddStableScreen(Table& t)
         Stamp(c, Logo(210, 62, false), 8, 5);
         return c;
     });
+    // Both button columns' background, with the buttons' faces on it (the
+    // screen draws only their lights and dark covers): the action column
+    // at x 738, the right-hand column at x 866, in screen units less the
+    // picture's place (739, 0).
     t.Add("HI_bg02", 221, 571, [] {
         Canvas c(221, 571);
         c.Fill(RoundBox(221, 571, 0, 0, 240, 571, 20), Horizontal(WithAlpha(kNavyDark, 0.7f), WithAlpha(kNavy, 0.9f), 0, 221));
         c.Fill(RoundBox(221, 571, 0, 0, 3, 571, 0), kGold);
+        const struct
+        {
+            const char* label;
+            int x, y, w, h;
+            Color colour;
+        } faces[] = {{"RACE", 738, 13, 112, 70, kRed},      {"DETAIL", 738, 106, 112, 70, kBlue},
+                     {"TRAIN", 738, 199, 112, 70, kGreen},  {"EQUIP", 738, 291, 112, 70, kBlue},
+                     {"BUY", 738, 384, 112, 70, kGold},     {"RETIRE", 738, 477, 112, 70, kBlue},
+                     {"RECORD", 866, 13, 90, 54, kBlue},    {"SETUP", 866, 145, 90, 54, kBlue},
+                     {"INFO", 866, 211, 90, 54, kBlue}};
+        for (const auto& face : faces)
+            Stamp(c, Button(face.w, face.h, face.label, face.colour), face.x - 739, face.y);
         return c;
     });
     t.Add("SI_btn_QUESTION", 96, 60, [] { return Button(96, 60, "?", kBlue); });
     static const char* const kDarkButtons[] = {"HI_btn_dark02", "HI_btn_dark03", "HI_btn_dark04", "HI_btn_dark05", "HI_btn_dark06"};
-    static const char* const kDarkLabels[] = {"RACE", "TRAIN", "ITEMS", "HORSES", "INFO"};
+    // The covers of the detail, train, equip, race and retire buttons.
+    static const char* const kDarkLabels[] = {"DETAIL", "TRAIN", "EQUIP", "RACE", "RETIRE"};
     for (int k = 0; k < 5; ++k)
         t.Add(kDarkButtons[k], 108, 66, [k] { return Dark(Button(108, 66, kDarkLabels[k], kBlue)); });
     AddLight(t, "HI_btn_selecting_light", 122, 80);

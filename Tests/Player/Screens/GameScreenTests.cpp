@@ -275,6 +275,22 @@ TEST_F(GameScreenTest, TheStableSceneRunsItsScreen)
         // The screen started: its first start-up in the process is done.
         EXPECT_FALSE(LogoScrF::gHorseInfoFirstLoad);
     });
+    // With a horse: the stable's horse in front of the building, the
+    // action column and the bars around it.
+    gScenario = [](int frame) {
+        if (frame == 1)
+        {
+            GiveRacingHorse();
+            HorseInfoF::gUserNoofHorse = 1;
+            Load("HorseInfo");
+        }
+        // No server here: the automatic log-in ends as a reply would.
+        DataProcF::gShowConnectBar = false;
+    };
+    InChild([&] {
+        ASSERT_NO_FATAL_FAILURE(Run(30, "", "stable"));
+        EXPECT_GT(FirstFrameWith("HorseInfoF"), 0);
+    });
 }
 
 TEST_F(GameScreenTest, TheRaceListOffersTheProgrammeAndLeadsToTheRaceCard)
