@@ -1049,7 +1049,8 @@ void AddBuildings(SceneWriter& w, GameObject& building)
                           At(kDirtNear + 25 + float((k - 1) % 10) * 45, 0, home ? kBendZ + kDirtOuter + 1 : kBendZ - kDirtOuter - 1)});
     }
     AddGroup(w, building, places, lowMesh, {lowRail});
-    // Beyond the back straight: buildings, boards, high rails, the skyline.
+    // Beyond the back straight: buildings, boards (their faces to the
+    // track), high rails, the skyline.
     const float back = kBendZ - kTurfOuter;
     w.Rendered("OutsideBdg_Brown", building, At(700, 0, back - 60), w.MeshOf("OutsideBdg_Brown", BuildingModel(Vector3f(40, 12, 20), 2)), {brick, roof});
     w.Rendered("OutsideBgd_White", building, At(900, 0, back - 60), w.MeshOf("OutsideBgd_White", BuildingModel(Vector3f(40, 12, 20), 2)), {white, roof});
@@ -1063,12 +1064,12 @@ void AddBuildings(SceneWriter& w, GameObject& building)
     Mesh* boardMesh = w.MeshOf("OutsideBoard", boardModel);
     places.clear();
     for (const std::string& name : Join({{"OutsideBoardA01"}, Range("OutsideBoardA", 2, 10)}))
-        places.push_back({name, At(kTurfNear + 40 + float(places.size()) * 45, 0, back - 4)});
+        places.push_back({name, At(kTurfNear + 40 + float(places.size()) * 45, 0, back - 4, 180)});
     const float highZ = back - 8;
     for (const std::string& name : Range("RotateHighLugger", 1, 7))
-        places.push_back({name, At(kTurfNear - 60 - float(places.size() - 10) * 14, 0, highZ, 60)});
+        places.push_back({name, At(kTurfNear - 60 - float(places.size() - 10) * 14, 0, highZ, 240)});
     for (const std::string& name : Range("SHighLugger", 1, 20))
-        places.push_back({name, At(kTurfNear + 12 + float(places.size() - 17) * 24, 0, highZ - 4)});
+        places.push_back({name, At(kTurfNear + 12 + float(places.size() - 17) * 24, 0, highZ - 4, 180)});
     AddGroup(w, building, places, boardMesh, {boards});
     Material* towers = w.Mat("Skyline", kLit, w.Own("Skyline", FacadePicture(0x8A96A8, 0x2A3A5A, 6, 10)));
     Material* glassTowers = w.Mat("SkylineGlass", kCutout, w.Own("SkylineGlass", FacadePicture(0x5A8AB8, 0x9AC8F0, 8, 12)));

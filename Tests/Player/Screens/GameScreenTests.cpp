@@ -18,7 +18,10 @@
 #include <filesystem>
 #include <fstream>
 #include <cstdlib>
+#include <algorithm>
 #include <functional>
+#include <map>
+#include <set>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -41,7 +44,9 @@
 #include "Runtime/Misc/CaptureScreenshot.h"
 #include "ScriptAPI/VexelEngine/Application.h"
 #include "ScriptAPI/VexelEngine/Behaviour.h"
+#include "ScriptAPI/VexelEngine/Animation.h"
 #include "ScriptAPI/VexelEngine/GameObject.h"
+#include "ScriptAPI/VexelEngine/Transform.h"
 
 namespace GameScreenScripts
 {
@@ -703,4 +708,116 @@ TEST_F(RiddenRaceTest, ARaceRiddenFromTheCardIsSavedAndTheSameTouchesRideItAgain
         ASSERT_NO_FATAL_FAILURE(Run(12));
     });
     EXPECT_EQ(Read(record), "1 1Thunder Bolt 1\n");
+}
+
+// A race watched with a hired jockey: the gate, the field round the first
+// bend, down the straight and at the finish, each frame kept as a picture;
+// the runners placed on the course in lanes of their own, galloping, and
+// the camera with the field.
+TEST_F(GameScreenTest, AWatchedRaceFollowsTheFieldRoundTheBendToTheFinish)
+{
+    struct Seen
+    {
+        std::string shot;
+        float leaderX = 0, spreadZ = 0, cameraToLeader = 0;
+        bool galloping = false;
+    };
+    const std::string log = m_Files.Path() + "/watched.txt";
+    InChild([&] {
+        m_ScreenWidth = 480;
+        m_ScreenHeight = 320;
+        int raceScene = 0;
+        std::vector<Seen> seen;
+        std::set<std::string> taken;
+        gScenario = [&](int frame) {
+            if (frame == 1)
+            {
+                GiveRacingHorse();
+                PubF::gLang = 1;
+                HorseInfoF::ChangeLang();
+                ComHorseF::LoadAll();
+                RunV::gRaceListSelectJockeyAI = 1;
+                // The first turf race of 1200 m: from the back straight round
+                // the near bend.
+                for (int32_t race = 1; race <= 60; ++race)
+                {
+                    RunV::gRacNo = race;
+                    RaceListF::gRaceNoListValue = race;
+                    MainF::StartSinglePlayRun();
+                    if (RunV::gRacDistance == 1200.0f && RunV::gRacLand == 1)
+                        break;
+                }
+                PubF::gRndSeed = vx::String(std::string(120, '3'));
+                MainF::StartSinglePlayRun();
+                Load("RaceCard");
+            }
+            if (raceScene == 0 && FirstFrameWith("MainF") > 0 && RunV::gRacStatus == 6)
+                raceScene = frame;
+            if (raceScene == 0)
+                return;
+            const float leader = (*RunV::gRacRunHor)[(*RunV::gRacRunSortHor)[1]];
+            const char* shot = nullptr;
+            if (frame == raceScene + 40)
+                shot = "gate";
+            else if (RunV::gRacMode == 1 && RunV::gRacStatus == 8 && leader > 45000 && !taken.count("bend"))
+                shot = "bend";
+            else if (RunV::gRacMode == 1 && RunV::gRacStatus == 8 && leader > 95000 && !taken.count("straight"))
+                shot = "straight";
+            else if (RunV::gRacMode == 1 && RunV::gRacStatus == 8 && leader > 119500 && !taken.count("finish"))
+                shot = "finish";
+            if (shot == nullptr || taken.count(shot))
+                return;
+            taken.insert(shot);
+            QueueScreenshotPath(std::string("screen-watched-") + shot + ".png", 1);
+            Seen s;
+            s.shot = shot;
+            float minZ = 1e9f, maxZ = -1e9f;
+            VexelEngine::Vector3 front;
+            for (int32_t g = 1; g <= RunV::gNoofRacingHorse; ++g)
+                if (auto horse = VexelEngine::GameObject::Find(vx::String("Horse_Model" + std::to_string(g))))
+                {
+                    const VexelEngine::Vector3 p = horse->get_transform()->get_position();
+                    minZ = std::min(minZ, p.z);
+                    maxZ = std::max(maxZ, p.z);
+                    // The leader (before the field is sorted, gate 1).
+                    const int32_t first = std::max((*RunV::gRacRunSortHor)[1], 1);
+                    if (g == first)
+                    {
+                        front = p;
+                        // One of the running clips (the pace picks which).
+                        auto animation = vx::RefCast<VexelEngine::AnimationComponent>(horse->get_animation());
+                        for (const char* clip : {"HRRunSp01", "HRAddSp02", "HRBigAddSp03", "HRTurnLASp01", "HRTurnLBSp01",
+                                                 "HRTurnRASp01", "HRTurnRBSp01"})
+                            s.galloping = s.galloping || (animation && animation->IsPlaying(vx::String(clip)));
+                    }
+                }
+            s.leaderX = front.x;
+            s.spreadZ = maxZ - minZ;
+            if (auto camera = VexelEngine::GameObject::Find(vx::String("Main Camera")))
+                s.cameraToLeader = VexelEngine::Vector3::Distance(camera->get_transform()->get_position(), front);
+            seen.push_back(s);
+        };
+        // The card's start, on a screen of half the layout's size.
+        ASSERT_NO_FATAL_FAILURE(Run(2600, Tap(5, 365, 269)));
+        std::ofstream out(log);
+        for (const Seen& s : seen)
+            out << s.shot << " " << s.leaderX << " " << s.spreadZ << " " << s.cameraToLeader << " " << s.galloping << "\n";
+    });
+    std::ifstream in(log);
+    std::map<std::string, Seen> shots;
+    Seen s;
+    while (in >> s.shot >> s.leaderX >> s.spreadZ >> s.cameraToLeader >> s.galloping)
+        shots[s.shot] = s;
+    ASSERT_EQ(shots.size(), 4u) << "the race did not reach every shot";
+    // The 1200 m start is on the back straight, the bend round x = 550, the
+    // straight towards the line at x = 1000.
+    EXPECT_GT(shots["gate"].leaderX, 800);
+    EXPECT_LT(shots["bend"].leaderX, 560);
+    EXPECT_GT(shots["straight"].leaderX, 600);
+    for (const char* name : {"bend", "straight", "finish"})
+    {
+        EXPECT_TRUE(shots[name].galloping) << name;
+        EXPECT_GT(shots[name].spreadZ, 0.5f) << name << ": the runners in one lane";
+        EXPECT_LT(shots[name].cameraToLeader, 150) << name << ": the camera lost the field";
+    }
 }
