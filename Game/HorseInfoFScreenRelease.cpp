@@ -55,16 +55,7 @@ void ShowWebPage(const vx::String& lAddress)
 
 void HorseInfoF::MouseUp()
 {
-    lPressPos = VexelEngine::Event::current()->mousePosition();
-    lButtonUp = false;
-    if (VexelEngine::Input::GetMouseButtonUp(0))
-        lButtonUp = true;
-    else
-    {
-        if (PubF::gDeviceType >= 1 && PubF::gDeviceType <= 4 && !VexelEngine::Input::GetMouseButton(0))
-            lPressPos = VexelEngine::Vector2(-100, -100);
-        PubF::gButUpLastStr = "";
-    }
+    lButtonUp = ScreenKit::ReleasePointer(lPressPos);
     isPress = false;
 
     // One button: fires on release (its action, then the click), or shows

@@ -155,6 +155,15 @@ bool Released()
 
 VexelEngine::Vector2 PointerPosition() { return VexelEngine::Event::current()->mousePosition(); }
 
+bool ReleasePointer(VexelEngine::Vector2& lPressPos)
+{
+    lPressPos = PointerPosition();
+    const bool released = Released();
+    if (!released && PubF::gDeviceType >= 1 && PubF::gDeviceType <= 4 && !VexelEngine::Input::GetMouseButton(0))
+        lPressPos = VexelEngine::Vector2(-100, -100);
+    return released;
+}
+
 void ButtonSound() { SoundF::SoundPlay(0, SoundF::AudBETSelect, 1, false); }
 
 void LinkToStoreWhenOutdated()

@@ -51,6 +51,11 @@ VexelEngine::Vector2 PressPosition();
 bool Released();
 // The pointer of this GUI event.
 VexelEngine::Vector2 PointerPosition();
+// The release pass's pointer: lPressPos becomes this event's pointer, and
+// whether it was released in this frame is returned; out of a release the
+// released-button memory is cleared and a touch device's lifted pointer
+// counts nowhere ((-100, -100)).
+bool ReleasePointer(VexelEngine::Vector2& lPressPos);
 // Plays the button sound.
 void ButtonSound();
 // Opens the store page once after the server's notice that the game is

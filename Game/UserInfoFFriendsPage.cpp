@@ -92,15 +92,9 @@ void UserInfoF::Draw_FriendRanking()
     using namespace userinfo_rank;
     if (lFDScreen == 0)
     {
-        LoadPage({{&TexUD_Friend_bg1, "UD_Friend_bg1"},
-                  {&TexUD_Friend_bg2, "UD_Friend_bg2"},
-                  {&TexUD_Friend_bg3, "UD_Friend_bg3"}});
-        Tex(TexUD_Friend_bg1, 0, 0);
-        for (int32_t n = 1; n <= 10; ++n)
-            Tex(TexUD_Friend_bg2, 0, 46 * n + 46);
-        Tex(TexUD_Friend_bg3, 0, 552);
-        HorseInfoF::DrawLogoBar();
-        HorseInfoF::DrawButtonBar2();
+        DrawBoard({&TexUD_Friend_bg1, "UD_Friend_bg1", &TexUD_Friend_bg2, "UD_Friend_bg2",
+                   &TexUD_Friend_bg3, "UD_Friend_bg3"},
+                  10, 92, 46, 552);
         Tex(TexUD_btn_Time, 860, 75);
         Tex(TexUD_btn_jockey_AIxMyself, 860, 141);
         Tex(TexUD_btn_add_fds2, 860, 207);
@@ -167,15 +161,9 @@ void UserInfoF::Draw_FriendRanking()
     }
     else if (lFDScreen == 1)
     {
-        LoadPage({{&TexUD_ranking2_bg1, "UD_ranking2_bg1"},
-                  {&TexUD_ranking2_bg2, "UD_ranking2_bg2"},
-                  {&TexUD_ranking2_bg3, "UD_ranking2_bg3"}});
-        Tex(TexUD_ranking2_bg1, 0, 0);
-        for (int32_t n = 1; n <= 9; ++n)
-            Tex(TexUD_ranking2_bg2, 0, 42 * n + 132);
-        Tex(TexUD_ranking2_bg3, 0, 552);
-        HorseInfoF::DrawLogoBar();
-        HorseInfoF::DrawButtonBar2();
+        DrawBoard({&TexUD_ranking2_bg1, "UD_ranking2_bg1", &TexUD_ranking2_bg2, "UD_ranking2_bg2",
+                   &TexUD_ranking2_bg3, "UD_ranking2_bg3"},
+                  9, 174, 42, 552);
         if (LangF::gOpenJockey)
             Tex(TexUD_ranking2_btn, 427, 472);
         Tex(TexUD_btn_Table, 860, 75);

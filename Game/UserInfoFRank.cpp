@@ -14,15 +14,9 @@
 void UserInfoF::Draw_WorldRanking()
 {
     using namespace userinfo_rank;
-    LoadPage({{&TexUD_ranking_bg1, "UD_ranking_bg1"},
-              {&TexUD_ranking_bg2, "UD_ranking_bg2"},
-              {&TexUD_ranking_bg3, "UD_ranking_bg3"}});
-    Tex(TexUD_ranking_bg1, 0, 0);
-    for (int32_t k = 0; k < 10; ++k)
-        Tex(TexUD_ranking_bg2, 0, 92 + 46 * k);
-    Tex(TexUD_ranking_bg3, 0, 552);
-    HorseInfoF::DrawLogoBar();
-    HorseInfoF::DrawButtonBar2();
+    DrawBoard({&TexUD_ranking_bg1, "UD_ranking_bg1", &TexUD_ranking_bg2, "UD_ranking_bg2",
+               &TexUD_ranking_bg3, "UD_ranking_bg3"},
+              10, 92, 46, 552);
     if (LangF::gOpenJockey)
     {
         Tex(TexUD_btn_Jockey, 860, 75);
@@ -57,15 +51,9 @@ void UserInfoF::Draw_WorldRanking()
 void UserInfoF::Draw_ChampRanking()
 {
     using namespace userinfo_rank;
-    LoadPage({{&TexUD_season6STAR_bg1, "UD_season6STAR_bg1"},
-              {&TexUD_season6STAR_bg2, "UD_season6STAR_bg2"},
-              {&TexUD_season6STAR_bg3, "UD_season6STAR_bg3"}});
-    Tex(TexUD_season6STAR_bg1, 0, 0);
-    for (int32_t n = 1; n <= 10; ++n)
-        Tex(TexUD_season6STAR_bg2, 0, 135 + 42 * (n - 1));
-    Tex(TexUD_season6STAR_bg3, 0, 555);
-    HorseInfoF::DrawLogoBar();
-    HorseInfoF::DrawButtonBar2();
+    DrawBoard({&TexUD_season6STAR_bg1, "UD_season6STAR_bg1", &TexUD_season6STAR_bg2, "UD_season6STAR_bg2",
+               &TexUD_season6STAR_bg3, "UD_season6STAR_bg3"},
+              10, 135, 42, 555);
     Tex(TexUD_list_season_box, 860, 407);
     if (LangF::gOpenJockey)
     {
@@ -146,15 +134,9 @@ void UserInfoF::DrawGiftHorseList(const vx::String& list, bool raised)
 void UserInfoF::Draw_HorseChampRanking()
 {
     using namespace userinfo_rank;
-    LoadPage({{&TexUD_6STAR_data_bg_cut_1, "UD_6STAR_data_bg_cut_1"},
-              {&TexUD_6STAR_data_bg_cut_2, "UD_6STAR_data_bg_cut_2"},
-              {&TexUD_6STAR_data_bg_cut_3, "UD_6STAR_data_bg_cut_3"}});
-    Tex(TexUD_6STAR_data_bg_cut_1, 0, 0);
-    for (int32_t n = 1; n <= 10; ++n)
-        Tex(TexUD_6STAR_data_bg_cut_2, 0, 135 + 42 * (n - 1));
-    Tex(TexUD_6STAR_data_bg_cut_3, 0, 555);
-    HorseInfoF::DrawLogoBar();
-    HorseInfoF::DrawButtonBar2();
+    DrawBoard({&TexUD_6STAR_data_bg_cut_1, "UD_6STAR_data_bg_cut_1", &TexUD_6STAR_data_bg_cut_2,
+               "UD_6STAR_data_bg_cut_2", &TexUD_6STAR_data_bg_cut_3, "UD_6STAR_data_bg_cut_3"},
+              10, 135, 42, 555);
     if (LangF::gOpenJockey)
     {
         Tex(TexUD_btn_jockey_myself_HORSE, 860, 75);
@@ -204,15 +186,9 @@ void UserInfoF::Draw_HorseChampRanking()
 void UserInfoF::Draw_CupChampRanking()
 {
     using namespace userinfo_rank;
-    LoadPage({{&TexUD_season_data_bg_cut1, "UD_season_data_bg_cut1"},
-              {&TexUD_season_data_bg_cut2, "UD_season_data_bg_cut2"},
-              {&TexUD_season_data_bg_cut3, "UD_season_data_bg_cut3"}});
-    Tex(TexUD_season_data_bg_cut1, 0, 0);
-    for (int32_t n = 1; n <= 10; ++n)
-        Tex(TexUD_season_data_bg_cut2, 0, 97 + 42 * (n - 1));
-    Tex(TexUD_season_data_bg_cut3, 0, 517);
-    HorseInfoF::DrawLogoBar();
-    HorseInfoF::DrawButtonBar2();
+    DrawBoard({&TexUD_season_data_bg_cut1, "UD_season_data_bg_cut1", &TexUD_season_data_bg_cut2,
+               "UD_season_data_bg_cut2", &TexUD_season_data_bg_cut3, "UD_season_data_bg_cut3"},
+              10, 97, 42, 517);
     if (LangF::gOpenJockey)
     {
         Tex(TexUD_btn_jockey_myself_TIME, 860, 75);

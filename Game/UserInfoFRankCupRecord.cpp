@@ -39,15 +39,9 @@ int32_t UserInfoF::CalCupChampScore(const vx::String& lResults, int32_t lRace)
 void UserInfoF::Draw_CupChampTempRecord()
 {
     using namespace userinfo_rank;
-    LoadPage({{&TexUD_ranking2_bg1, "UD_ranking2_bg1"},
-              {&TexUD_ranking2_bg2, "UD_ranking2_bg2"},
-              {&TexUD_ranking2_bg3, "UD_ranking2_bg3"}});
-    Tex(TexUD_ranking2_bg1, 0, 0);
-    for (int32_t k = 0; k < 9; ++k)
-        Tex(TexUD_ranking2_bg2, 0, 174 + 42 * k);
-    Tex(TexUD_ranking2_bg3, 0, 552);
-    HorseInfoF::DrawLogoBar();
-    HorseInfoF::DrawButtonBar2();
+    DrawBoard({&TexUD_ranking2_bg1, "UD_ranking2_bg1", &TexUD_ranking2_bg2, "UD_ranking2_bg2",
+               &TexUD_ranking2_bg3, "UD_ranking2_bg3"},
+              9, 174, 42, 552);
     Tex(TexUD_ranking2_box, 427, 472);
     if (LangF::gOpenJockey)
     {
@@ -95,15 +89,9 @@ void UserInfoF::Draw_CupChampTempRecord()
 void UserInfoF::Draw_CupWin()
 {
     using namespace userinfo_rank;
-    LoadPage({{&TexUD_ranking2_bg1, "UD_ranking2_bg1"},
-              {&TexUD_ranking2_bg2, "UD_ranking2_bg2"},
-              {&TexUD_ranking2_bg3, "UD_ranking2_bg3"}});
-    Tex(TexUD_ranking2_bg1, 0, 0);
-    for (int32_t k = 0; k < 9; ++k)
-        Tex(TexUD_ranking2_bg2, 0, 174 + 42 * k);
-    Tex(TexUD_ranking2_bg3, 0, 552);
-    HorseInfoF::DrawLogoBar();
-    HorseInfoF::DrawButtonBar2();
+    DrawBoard({&TexUD_ranking2_bg1, "UD_ranking2_bg1", &TexUD_ranking2_bg2, "UD_ranking2_bg2",
+               &TexUD_ranking2_bg3, "UD_ranking2_bg3"},
+              9, 174, 42, 552);
     if (LangF::gOpenJockey)
         Tex(TexUD_ranking2_btn, 427, 472);
     Tex(TexUD_btn_FB, 860, 75);

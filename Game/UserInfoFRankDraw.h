@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "Game/GameEngine.h"
+#include "Game/HorseInfoF.h"
 #include "Game/PubF.h"
 #include "Platform/ScriptRuntime/ScriptArray.h"
 #include "ScriptAPI/VexelEngine/Color.h"
@@ -43,6 +44,29 @@ inline void LoadPage(std::initializer_list<std::pair<Picture*, const char*>> pic
 }
 
 inline void Tex(const Picture& picture, int32_t x, int32_t y) { PubF::DrawSimpleTexture(picture, x, y); }
+
+// A table page's board, its three pictures loaded by name the first time:
+// the top at (0, 0), rows pieces of the middle from rowTop every pitch, the
+// bottom at bottomTop; then the logo bar and the buttons' bar over it.
+struct Board
+{
+    Picture* top;
+    const char* topName;
+    Picture* row;
+    const char* rowName;
+    Picture* bottom;
+    const char* bottomName;
+};
+inline void DrawBoard(const Board& board, int32_t rows, int32_t rowTop, int32_t pitch, int32_t bottomTop)
+{
+    LoadPage({{board.top, board.topName}, {board.row, board.rowName}, {board.bottom, board.bottomName}});
+    Tex(*board.top, 0, 0);
+    for (int32_t k = 0; k < rows; ++k)
+        Tex(*board.row, 0, rowTop + pitch * k);
+    Tex(*board.bottom, 0, bottomTop);
+    HorseInfoF::DrawLogoBar();
+    HorseInfoF::DrawButtonBar2();
+}
 
 inline void Text(const vx::String& text, int32_t x, int32_t y, int32_t w, int32_t h, VexelEngine::Vector3 font,
                  Color colour, int32_t alignment = 4)

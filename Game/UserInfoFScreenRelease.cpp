@@ -64,16 +64,7 @@ bool ProfileCupChampRunning()
 
 void UserInfoF::MouseUp()
 {
-    lPressPos = VexelEngine::Event::current()->mousePosition();
-    lButtonUp = false;
-    if (VexelEngine::Input::GetMouseButtonUp(0))
-        lButtonUp = true;
-    else
-    {
-        if (PubF::gDeviceType >= 1 && PubF::gDeviceType <= 4 && !VexelEngine::Input::GetMouseButton(0))
-            lPressPos = VexelEngine::Vector2(-100, -100);
-        PubF::gButUpLastStr = "";
-    }
+    lButtonUp = ScreenKit::ReleasePointer(lPressPos);
     isPress = false;
 
     const bool oj = LangF::gOpenJockey;

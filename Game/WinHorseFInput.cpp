@@ -98,12 +98,7 @@ bool WinHorseF::MouseDown()
 
 void WinHorseF::MouseUp()
 {
-    lPressPos = ScreenKit::PointerPosition();
-    // Out of a lift the released-button memory is cleared, so the next
-    // lift can act; a touch device's pointer then counts nowhere.
-    lButtonUp = ScreenKit::Released();
-    if (!lButtonUp && PubF::gDeviceType >= 1 && PubF::gDeviceType <= 4 && !VexelEngine::Input::GetMouseButton(0))
-        lPressPos = VexelEngine::Vector2(-100, -100);
+    lButtonUp = ScreenKit::ReleasePointer(lPressPos);
     isPress = false;
     const auto up = [&](const VexelEngine::Rect& rect, const std::string& name) {
         return !isPress && lButtonUp && PubF::isButtonUp(rect, lPressPos.x, lPressPos.y, vx::String(name), RunV::gTimeElapsed);
