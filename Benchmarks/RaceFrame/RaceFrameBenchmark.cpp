@@ -87,7 +87,8 @@ constexpr int kWidth = 1136;
 constexpr int kHeight = 640;
 constexpr int kRace = 3;
 // One frame at 30 frames a second: the budget, and the time each frame
-// advances the race by.
+// advances the race by (the animation pass takes the player frame's own
+// time, which stays as it was while the frames are timed).
 constexpr double kBudgetSeconds = 1.0 / 30.0;
 constexpr float kFrameMilliseconds = float(kBudgetSeconds * 1000.0);
 // Frames the player may take to load the scene and reach the running
@@ -306,8 +307,9 @@ bool CheckScene(MainF& main)
         return false;
     }
     std::printf("checked: the lead moved from %.0f to %.0f cm in ten frames; %zu of %zu pixels drawn, in %zu "
-                "colours; %zu animated models\n",
-                double(before), double(after), drawn, all, colours.size(), animated);
+                "colours; %zu animated models; %zu cameras\n",
+                double(before), double(after), drawn, all, colours.size(), animated,
+                manager.GetOnscreenCameras().size());
     return true;
 }
 
