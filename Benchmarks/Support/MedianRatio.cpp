@@ -132,7 +132,10 @@ double Median(std::vector<double> values)
     return values.size() % 2 == 1 ? values[middle] : 0.5 * (values[middle - 1] + values[middle]);
 }
 
-int RunBenchmarks(int argc, char** argv, const std::vector<MedianRatio>& ratios, const ResultCheck& check)
+namespace
+{
+int RunAndReport(int argc, char** argv, const BenchmarkHost& host, const std::vector<MedianValue>& medians,
+                 const std::vector<MedianRatio>& ratios, const char* failure)
 {
     GetMemoryManager().StaticInitialize();
 
@@ -151,20 +154,45 @@ int RunBenchmarks(int argc, char** argv, const std::vector<MedianRatio>& ratios,
     if (benchmark::ReportUnrecognizedArguments(count, arguments.data()))
         return 1;
 
-    if (check && !check())
+    RatioReporter reporter;
+    bool ran = false;
+    if (!host([&] {
+            if (ran)
+                return;
+            ran = true;
+            benchmark::RunSpecifiedBenchmarks(&reporter);
+        }))
     {
-        std::fprintf(stderr, "The results of the two sides differ: nothing was timed.\n");
+        std::fprintf(stderr, "%s: nothing was timed.\n", failure);
         return 1;
     }
 
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-
     int status = 0;
+    if (!ran)
+    {
+        std::printf("FAILED the benchmarks were never run\n");
+        status = 1;
+    }
     for (const std::string& error : reporter.Errors())
     {
         std::printf("FAILED %s\n", error.c_str());
         status = 1;
+    }
+    if (!medians.empty())
+        std::printf("\nMedians:\n");
+    for (const MedianValue& value : medians)
+    {
+        double median = 0.0;
+        size_t runs = 0;
+        if (!reporter.MedianOf(value.measure, median, runs))
+        {
+            std::printf("  %s: not measured in this run (%s)\n", value.label.c_str(), Describe(value.measure).c_str());
+            continue;
+        }
+        std::printf("  %s: %.3f %s", value.label.c_str(), median, value.unit.c_str());
+        if (runs > 0)
+            std::printf(" (median of %zu runs)", runs);
+        std::printf("\n");
     }
     if (!ratios.empty())
         std::printf("\nRatios of medians:\n");
@@ -196,5 +224,25 @@ int RunBenchmarks(int argc, char** argv, const std::vector<MedianRatio>& ratios,
     std::fflush(stdout);
     benchmark::Shutdown();
     return status;
+}
+}
+
+int RunBenchmarks(int argc, char** argv, const std::vector<MedianRatio>& ratios, const ResultCheck& check)
+{
+    return RunAndReport(
+        argc, argv,
+        [&check](const std::function<void()>& run) {
+            if (check && !check())
+                return false;
+            run();
+            return true;
+        },
+        {}, ratios, "The results of the two sides differ");
+}
+
+int RunHostedBenchmarks(int argc, char** argv, const BenchmarkHost& host, const std::vector<MedianValue>& medians,
+                        const std::vector<MedianRatio>& ratios)
+{
+    return RunAndReport(argc, argv, host, medians, ratios, "The set-up or its checks failed");
 }
 }

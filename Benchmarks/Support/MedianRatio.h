@@ -3,7 +3,8 @@
 // allocators, not the locked heap of the time before start-up), runs the
 // programs' own checks of both sides' results, runs the benchmarks five
 // times each unless told otherwise, and prints each named ratio as the
-// ratio of the two medians of those repetitions.
+// ratio of the two medians of those repetitions (or a median itself, or a
+// median against a budget).
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -48,6 +49,24 @@ typedef std::function<bool()> ResultCheck;
 // Runs the program: returns main's exit status, 1 when a check failed, a
 // benchmark reported an error or the arguments were not understood.
 int RunBenchmarks(int argc, char** argv, const std::vector<MedianRatio>& ratios, const ResultCheck& check = nullptr);
+
+// A median printed after the runs as it is, with its unit (a stage's
+// counter in milliseconds, say).
+struct MedianValue
+{
+    std::string label;
+    Measure measure;
+    std::string unit;
+};
+
+// For benchmarks that can only run inside a loop the program does not own
+// (a player's frame): the host sets everything up, checks it, and calls
+// run once from inside that loop; it returns false (with a message
+// printed) when the set-up or a check failed, and then nothing counts as
+// timed. The medians are printed before the ratios.
+typedef std::function<bool(const std::function<void()>& run)> BenchmarkHost;
+int RunHostedBenchmarks(int argc, char** argv, const BenchmarkHost& host, const std::vector<MedianValue>& medians,
+                        const std::vector<MedianRatio>& ratios);
 
 // The median of values (0 for none); the reporter's statistic, shared by
 // benchmarks that gather their own samples.

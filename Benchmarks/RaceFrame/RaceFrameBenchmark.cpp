@@ -1,0 +1,435 @@
+// One frame of the race scene "PlayGround_HK_SaiTin" as the headless
+// player on the Mesa OpenGL ES device draws it at 1136x640: a field of
+// eight set up for a single player (race 3, 1,200 m of turf with a bend, a
+// fixed seed), the scene loaded by the name the race card starts, run by
+// the player until the field is running. Then, from inside a player frame
+// (the player's loop times none of its stages on its own), each iteration
+// runs one frame's stages as the loop does and times each:
+//   model      the race behaviour's step (its state machine, the model's
+//              ticks, the runners placed and their actions chosen);
+//   animation  the engine's animation pass (eight horses, eight riders);
+//   culling    the renderers brought up to date and each camera's cull;
+//   drawing    each camera's render, the driver waited for (glFinish).
+// Before timing, the run checks that the race moves, that every horse is
+// placed apart from the others and that the frame drawn is not only the
+// clear colour. Counters: each stage's mean in milliseconds per
+// repetition; the program prints each stage's median of the repetitions
+// and the whole frame's median against the 30 frames a second budget.
+#include <benchmark/benchmark.h>
+
+#include "Benchmarks/Support/MedianRatio.h"
+
+#include <stdlib.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Classes/VexelAppController.h"
+#include "Game/ComHorseF.h"
+#include "Game/HorseInfoF.h"
+#include "Game/MainF.h"
+#include "Game/PubF.h"
+#include "Game/RaceCardF.h"
+#include "Game/RaceListF.h"
+#include "Game/RunV.h"
+#include "Game/ScreenKit.h"
+#include "Platform/Host/HostApplication.h"
+#include "PlatformDependent/rEvudoVaveri/PlayerRun.h"
+#include "Runtime/Animation/AnimationManager.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/Culling/CullResults.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/Scene.h"
+#include "Runtime/Engine/EngineRegistration.h"
+#include "Runtime/GfxDevice/opengles/GLESDispatch.h"
+#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Utilities/InitializeAndCleanup.h"
+#include "ScriptAPI/VexelEngine/Application.h"
+#include "ScriptAPI/VexelEngine/Behaviour.h"
+#include "ScriptAPI/VexelEngine/GameObject.h"
+#include "ScriptAPI/VexelEngine/Transform.h"
+#include "Tools/DataBuilder/DataFolder.h"
+#include "Tools/DataBuilder/ToolEngine.h"
+
+namespace RaceFrameScripts
+{
+// What the driver runs in each player frame (counting from 1).
+std::function<void(int frame)> gFrame;
+
+// Stays across scene changes and runs gFrame.
+class RaceFrameDriver : public VexelEngine::MonoBehaviour
+{
+    VX_SCRIPT_CLASS(RaceFrameDriver, VexelEngine::MonoBehaviour)
+    void Start() { VexelEngine::Object::DontDestroyOnLoad(vx::RefCast<VexelEngine::Object>(get_gameObject())); }
+    void Update()
+    {
+        if (gFrame)
+            gFrame(++m_Frame);
+    }
+    int m_Frame = 0;
+};
+VX_REGISTER_CLASS(RaceFrameDriver, "Benchmarks", "RaceFrameBenchmark.dll")
+{
+    VX_METHOD(Start);
+    VX_METHOD(Update);
+}
+}  // namespace RaceFrameScripts
+
+namespace
+{
+constexpr int kWidth = 1136;
+constexpr int kHeight = 640;
+constexpr int kRace = 3;
+// One frame at 30 frames a second: the budget, and the time each frame
+// advances the race by (the animation pass takes the player frame's own
+// time, which stays as it was while the frames are timed).
+constexpr double kBudgetSeconds = 1.0 / 30.0;
+constexpr float kFrameMilliseconds = float(kBudgetSeconds * 1000.0);
+// Frames the player may take to load the scene and reach the running
+// field before the run counts as stuck.
+constexpr long kMaxFrames = 3000;
+constexpr int kIterations = 20;
+
+MainF* gMain = nullptr;
+
+double Seconds(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The player's horse, ready to race, and the field of race kRace drawn
+// from a fixed seed, as the race list sets it up once the entry is
+// accepted.
+void SetUpField()
+{
+    using H = HorseInfoF;
+    H::ClassInit();
+    PubF::gDeviceType = 1;
+    H::gCurHORNo = 1;
+    H::gUserID = 4242;
+    H::gUserName = "1Rider";
+    H::gCredits = 100000;
+    (*H::gHORName)[1] = "1Thunder Bolt";
+    (*H::gHORID)[1] = 77;
+    (*H::gHORAge)[1] = 3;
+    (*H::gHORGrade)[1] = 4;
+    (*H::gHORPoint)[1] = 80;
+    (*H::gHORStarting)[1] = 70;
+    (*H::gHORTurnRound)[1] = 60;
+    (*H::gHORControl)[1] = 70;
+    (*H::gHORBMaxSpeed)[1] = 1150;
+    (*H::gHORMaxSpeed)[1] = 1140;
+    (*H::gHORBTopPower)[1] = 450;
+    (*H::gHORTopPower)[1] = 440;
+    (*H::gHORMinDistance)[1] = 1000;
+    (*H::gHORMaxDistance)[1] = 1600;
+    (*H::gHORDistance)[1] = 1200;
+    (*H::gHORRunningMethod)[1] = 2;
+    (*H::gHORGoodRM)[1] = "23";
+    (*H::gHORRMPos)[1] = 4;
+    (*H::gHORHR)[1] = 3;
+    (*H::gHORHair)[1] = 2;
+    (*H::gHORBWeight1)[1] = 450;
+    (*H::gHORBWeight2)[1] = 480;
+    (*H::gHORWeight)[1] = 465;
+    H::gUserNoofHorse = 1;
+    PubF::gLang = 1;
+    H::ChangeLang();
+    ComHorseF::LoadAll();
+    RunV::gRacNo = kRace;
+    RaceListF::gRaceNoListValue = kRace;
+    RunV::gRacClass = int32_t(PubF::Val(ComHorseF::getRaceListValue(kRace, 6)));
+    RunV::gRacINT = int32_t(PubF::Val(ComHorseF::getRaceListValue(kRace, 7)));
+    RunV::gRaceListSelectJockeyAI = 2;
+    PubF::gRndSeed = vx::String(std::string(120, '7'));
+    MainF::StartSinglePlayRun();
+}
+
+struct StageTimes
+{
+    double model = 0, animation = 0, culling = 0, drawing = 0;
+};
+
+// One frame's stages after the behaviours' update, as the player's loop
+// runs them (without the GUI pass and the present).
+StageTimes RunFrame(MainF& main)
+{
+    StageTimes times;
+    auto start = std::chrono::steady_clock::now();
+    main.Step(kFrameMilliseconds);
+    times.model = Seconds(start);
+
+    start = std::chrono::steady_clock::now();
+    if (gPlayerLoopCallbacks.LegacyAnimationUpdate != nullptr)
+        gPlayerLoopCallbacks.LegacyAnimationUpdate();
+    times.animation = Seconds(start);
+
+    PlayerLoopGfxDevice* device = GetPlayerLoopGfxDevice();
+    const bool beganFrame = device != nullptr && !device->IsInsideFrame();
+    if (beganFrame)
+        device->BeginFrame();
+    start = std::chrono::steady_clock::now();
+    Vexel::Scene& scene = Vexel::GetScene();
+    scene.NotifyInvisible();
+    RenderManager::UpdateAllRenderers();
+    times.culling = Seconds(start);
+    RenderManager& manager = GetRenderManager();
+    for (const PPtr<Camera>& entry : manager.GetOnscreenCameras())
+    {
+        Camera* camera = entry;
+        if (camera == nullptr || !camera->GetEnabled())
+            continue;
+        scene.BeginCameraRender();
+        start = std::chrono::steady_clock::now();
+        CullResults results;
+        camera->Cull(results);
+        times.culling += Seconds(start);
+        start = std::chrono::steady_clock::now();
+        camera->Render(results, kRenderFlagSetTarget);
+        times.drawing += Seconds(start);
+        scene.EndCameraRender();
+    }
+    start = std::chrono::steady_clock::now();
+    manager.EndCameraPass();
+    gGL.glFinish();
+    times.drawing += Seconds(start);
+    scene.ClearIntermediateRenderers();
+    if (beganFrame)
+        device->EndFrame();
+    return times;
+}
+
+float Lead() { return (*RunV::gRacRunHor)[(*RunV::gRacRunSortHor)[1]]; }
+
+// The checks of the running scene before anything is timed: the race
+// moves, every horse is placed and apart from the others, and the frame
+// drawn holds more than the clear colour. False with the reason printed.
+bool CheckScene(MainF& main)
+{
+    const float before = Lead();
+    for (int i = 0; i < 10; ++i)
+        RunFrame(main);
+    const float after = Lead();
+    if (!(after > before) || !std::isfinite(after))
+    {
+        std::fprintf(stderr, "the race did not move in ten frames (lead %g, then %g)\n", before, after);
+        return false;
+    }
+    const int32_t runners = RunV::gNoofRacingHorse;
+    if (runners != 8 || main.gRunHorse.size() <= size_t(runners) || main.gRunJockey.size() <= size_t(runners))
+    {
+        std::fprintf(stderr, "the field has %d runners, not eight\n", runners);
+        return false;
+    }
+    std::vector<VexelEngine::Vector3> places;
+    for (int32_t g = 1; g <= runners; ++g)
+    {
+        if (!main.gRunHorse[size_t(g)] || !main.gRunJockey[size_t(g)])
+        {
+            std::fprintf(stderr, "runner %d has no horse or no rider in the scene\n", g);
+            return false;
+        }
+        const VexelEngine::Vector3 p = main.gRunHorse[size_t(g)]->get_transform()->get_position();
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
+        {
+            std::fprintf(stderr, "horse %d is placed nowhere\n", g);
+            return false;
+        }
+        for (size_t other = 0; other < places.size(); ++other)
+        {
+            const float dx = p.x - places[other].x, dz = p.z - places[other].z;
+            if (dx * dx + dz * dz < 1e-6f)
+            {
+                std::fprintf(stderr, "horses %d and %zu stand on the same spot\n", g, other + 1);
+                return false;
+            }
+        }
+        places.push_back(p);
+        if (!main.CheckHorseAnimationIsPlay(g))
+        {
+            std::fprintf(stderr, "horse %d plays none of its actions\n", g);
+            return false;
+        }
+    }
+    const size_t animated = GetAnimationManagerPtr() != nullptr ? GetAnimationManager().GetAnimations().size() : 0;
+    if (animated < size_t(2 * runners))
+    {
+        std::fprintf(stderr, "the animation pass has %zu models, not one for each horse and rider\n", animated);
+        return false;
+    }
+
+    // The last frame, read back from the screen the cameras drew into.
+    RenderManager& manager = GetRenderManager();
+    Camera* first = manager.GetOnscreenCameras().empty() ? nullptr : static_cast<Camera*>(manager.GetOnscreenCameras().front());
+    if (first == nullptr)
+    {
+        std::fprintf(stderr, "the scene has no camera drawing to the screen\n");
+        return false;
+    }
+    RunFrame(main);
+    while (gGL.glGetError() != GL_NO_ERROR)
+    {
+    }
+    std::vector<uint8_t> pixels(size_t(kWidth) * size_t(kHeight) * 4);
+    gGL.glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    const GLenum error = gGL.glGetError();
+    if (error != GL_NO_ERROR)
+    {
+        std::fprintf(stderr, "reading the frame back failed (OpenGL error 0x%x)\n", unsigned(error));
+        return false;
+    }
+    const ColorRGBAf clear = first->GetBackgroundColor();
+    const int target[3] = {int(std::lround(clear.r * 255)), int(std::lround(clear.g * 255)), int(std::lround(clear.b * 255))};
+    size_t drawn = 0;
+    for (size_t i = 0; i < pixels.size(); i += 4)
+        for (int c = 0; c < 3; ++c)
+            if (std::abs(int(pixels[i + size_t(c)]) - target[c]) > 2)
+            {
+                ++drawn;
+                break;
+            }
+    // A picture of the course has many colours; a buffer that was never
+    // drawn into (or not read back) has one.
+    std::set<uint32_t> colours;
+    for (size_t i = 0; i < pixels.size(); i += 4)
+        colours.insert(uint32_t(pixels[i] >> 3) << 10 | uint32_t(pixels[i + 1] >> 3) << 5 | uint32_t(pixels[i + 2] >> 3));
+    const size_t all = size_t(kWidth) * size_t(kHeight);
+    if (drawn < all / 4 || colours.size() < 32)
+    {
+        std::fprintf(stderr, "only %zu of %zu pixels differ from the clear colour, in %zu colours\n", drawn, all,
+                     colours.size());
+        return false;
+    }
+    std::printf("checked: the lead moved from %.0f to %.0f cm in ten frames; %zu of %zu pixels drawn, in %zu "
+                "colours; %zu animated models; %zu cameras\n",
+                double(before), double(after), drawn, all, colours.size(), animated,
+                manager.GetOnscreenCameras().size());
+    return true;
+}
+
+void BM_RaceFrame(benchmark::State& state)
+{
+    if (gMain == nullptr)
+    {
+        state.SkipWithError("the race scene is not running");
+        return;
+    }
+    MainF& main = *gMain;
+    StageTimes total;
+    int32_t running = 0;
+    for (auto _ : state)
+    {
+        const StageTimes times = RunFrame(main);
+        total.model += times.model;
+        total.animation += times.animation;
+        total.culling += times.culling;
+        total.drawing += times.drawing;
+        running += RunV::gRacStatus == 8 ? 1 : 0;
+        state.SetIterationTime(times.model + times.animation + times.culling + times.drawing);
+    }
+    const double milliseconds = 1e3 / double(state.iterations());
+    state.counters["model_ms"] = total.model * milliseconds;
+    state.counters["animation_ms"] = total.animation * milliseconds;
+    state.counters["culling_ms"] = total.culling * milliseconds;
+    state.counters["drawing_ms"] = total.drawing * milliseconds;
+    if (running != int32_t(state.iterations()))
+        state.SkipWithError("the field stopped running while it was timed");
+}
+}  // namespace
+
+BENCHMARK(BM_RaceFrame)->UseManualTime()->Iterations(kIterations)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    const auto host = [](const std::function<void()>& run) {
+        char pattern[] = "/tmp/vexel-race-frame-XXXXXX";
+        if (mkdtemp(pattern) == nullptr)
+        {
+            std::fprintf(stderr, "cannot create a temporary folder\n");
+            return false;
+        }
+        const std::string folder = pattern;
+        const std::string data = folder + "/data", prefs = folder + "/prefs";
+        std::filesystem::create_directories(prefs);
+        // The game's preferences stay in the run's own folder.
+        setenv("VEXEL_PERSISTENT_DATA_PATH", prefs.c_str(), 1);
+        std::string error;
+        {
+            ScopedToolEngine engine;
+            error = WriteDataFolder(data, {{"RaceFrameDriver", "RaceFrameDriver", "Benchmarks", "RaceFrameBenchmark.dll"}});
+        }
+        bool ok = error.empty();
+        if (!ok)
+            std::fprintf(stderr, "the data folder was not written: %s\n", error.c_str());
+        RuntimeInitialize();
+        InstallEngineAreas();
+        bool checked = false, ran = false, started = false;
+        RaceFrameScripts::gFrame = [&](int frame) {
+            if (frame == 1)
+            {
+                SetUpField();
+                VexelEngine::Application::LoadLevel(vx::String("RaceCard"));
+                return;
+            }
+            // The card's run button, pressed once the card is up: its
+            // loading bar loads the race scene.
+            if (!started && VexelEngine::GameObject::Find(vx::String("RaceCardF")))
+            {
+                started = true;
+                ScreenKit::GoTo(RaceCardF::gRaceScene);
+                return;
+            }
+            const vx::Ref<VexelEngine::GameObject> scene = VexelEngine::GameObject::Find(vx::String("MainF"));
+            if (ran || !scene || RunV::gRacMode != 1 || RunV::gRacStatus != 8 || !(Lead() > 0.0f))
+                return;
+            ran = true;
+            const vx::Ref<MainF> main = scene->GetComponent<MainF>();
+            if (main)
+            {
+                gMain = main.Get();
+                std::printf("race %d: %g m, course %d, %d runners; running at player frame %d\n", RunV::gRacNo,
+                            double(RunV::gRacDistance), RunV::gRacLand, RunV::gNoofRacingHorse, frame);
+                checked = CheckScene(*main);
+                if (checked)
+                    run();
+            }
+            gMain = nullptr;
+            RequestApplicationExit(0);
+        };
+        if (ok)
+        {
+            // What the player's process entry reads of the system before
+            // its run: the device it emulates picks its OpenGL ES version.
+            InitSystemVersionFlags();
+            PlayerRunOptions options;
+            options.dataFolder = data;
+            options.batchMode = true;
+            options.frames = kMaxFrames;
+            options.screenWidth = kWidth;
+            options.screenHeight = kHeight;
+            ok = RunPlayer(options, data) == 0;
+            if (!ran)
+                std::fprintf(stderr, "the field was not running after %ld player frames\n", kMaxFrames);
+        }
+        RaceFrameScripts::gFrame = nullptr;
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+        return ok && ran && checked;
+    };
+    return vexel::bench::RunHostedBenchmarks(
+        argc, argv, host,
+        {{"Model step", {"BM_RaceFrame/iterations:20/manual_time", "model_ms"}, "ms"},
+         {"Animation", {"BM_RaceFrame/iterations:20/manual_time", "animation_ms"}, "ms"},
+         {"Culling", {"BM_RaceFrame/iterations:20/manual_time", "culling_ms"}, "ms"},
+         {"Drawing", {"BM_RaceFrame/iterations:20/manual_time", "drawing_ms"}, "ms"}},
+        {{"Race frame of eight at 1136x640 / 33.3 ms of 30 frames a second",
+          {"BM_RaceFrame/iterations:20/manual_time", ""},
+          {"", "", kBudgetSeconds},
+          1.0}});
+}
