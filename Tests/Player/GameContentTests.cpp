@@ -252,10 +252,13 @@ protected:
         return dynamic_cast<Vexel::GameObject*>(Object::IDToPointerNoThreadCheck(Scripting::GetInstanceIDFromScriptingWrapper(found)));
     }
 
+    // The scene as its file has it: loaded (the loader's step of a frame),
+    // and looked at before the frame's start-up calls let its behaviours
+    // start, which rename and clone what they set up.
     static void LoadScene(const char* name)
     {
         VE::Application::LoadLevel(vx::String(name));
-        PlayerLoop(true, false, nullptr);
+        GetPlayerLoopServices().UpdatePreloading();
     }
 
     static Renderer* RendererOf(Vexel::GameObject& go)
