@@ -68,7 +68,9 @@ protected:
     {
         for (int32_t r = 1; r < ComHorseF::kRaceSlots; ++r)
         {
-            const auto value = [r](int32_t column) { return int32_t(PubF::Val(ComHorseF::getRaceListValue(r, column))); };
+            const auto value = [r](int32_t column) {
+                return int32_t(PubF::Val(ComHorseF::getRaceListValue(r, column)));
+            };
             if (value(4) != (*H::gHORDistance)[1] || value(6) < 6 || value(6) > 8)
                 continue;
             race = {value(4), value(5), value(6), value(7)};
@@ -225,6 +227,7 @@ TEST_F(TournamentRoundTripTest, ATournamentIsEnteredRunAndItsResultShownOnItsPag
     EXPECT_EQ(W::getWinHorseStatus(1), 2);
     W::gSemi1Group = 0;
     W::gWinHorseScreen = 2;
+    MsgBoxF::gMessageMode = 0;
     W::WinHorseSemi1Group();
     ASSERT_TRUE(Started("W05"));
     EXPECT_EQ(MsgBoxF::gMessageMode, 0) << Shown();
