@@ -582,8 +582,8 @@ protected:
         touches += tap(kCloseFrame, 887, 51);
         return touches;
     }
-    static constexpr int kCloseFrame = 2750;
-    static constexpr long kFrames = 2790;
+    static constexpr int kCloseFrame = 2440;
+    static constexpr long kFrames = 2470;
 
     // One ridden race in a child process, its preferences in folder; the
     // race's result (every gate's place and time) written to resultFile.
