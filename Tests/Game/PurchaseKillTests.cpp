@@ -4,25 +4,17 @@
 // and logs in, and the purchase is there wholly (the credits less the
 // price, the item one level up) or not at all (both as before), never the
 // level without the payment or the payment without the level.
-#include <map>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "Game/HorseInfoF.h"
-#include "Game/MsgBoxF.h"
 #include "Tests/Game/StableTestSupport.h"
+#include "Tests/Game/StoreKillSupport.h"
 #include "Tests/Support/LogCapture.h"
 
 namespace purchasekilltests
 {
-// The process's end at a write. Not a std::exception: nothing on the way up
-// may catch it and go on.
-struct ProcessKilled
-{
-};
-
 // What a new process shows of the stable after the log-in.
 struct PurchaseSeen
 {
@@ -48,32 +40,7 @@ protected:
         // The engine's store: records set and removed in memory, on the
         // disk only at the commit. Each of the three counts as a write
         // while the purchase runs; the N-th ends the process.
-        auto kill = m_Kill;
-        FakeEnginePrefs* prefs = &enginePrefs;
-        GameEngine& engine = GetGameEngine();
-        const auto write = [kill] {
-            if (kill->armed && ++kill->writes == kill->at)
-                throw ProcessKilled();
-        };
-        auto set = engine.prefsSetString;
-        engine.prefsSetString = [write, set](const vx::String& key, const vx::String& value) {
-            write();
-            set(key, value);
-        };
-        auto remove = engine.prefsDeleteKey;
-        engine.prefsDeleteKey = [write, remove](const vx::String& key) {
-            write();
-            remove(key);
-        };
-        auto save = engine.prefsSave;
-        engine.prefsSave = [kill, write, save, prefs] {
-            write();
-            save();
-            kill->disk = prefs->entries;
-        };
-        // Records moved to new keys are drawn: the same draws every life, so
-        // every life writes the same sequence.
-        engine.randomValue = [kill] { return std::uniform_real_distribution<float>(0.0f, 1.0f)(kill->stream); };
+        storekill::Install(m_Kill, enginePrefs, GetGameEngine());
     }
 
     // The four item levels of slot n.
@@ -88,11 +55,7 @@ protected:
     // from the disk.
     PurchaseSeen Life(int killAt)
     {
-        m_Kill->stream.seed(20261219u);
-        m_Kill->armed = false;
-        m_Kill->writes = 0;
-        m_Kill->at = killAt;
-        m_Kill->disk.clear();
+        m_Kill->Begin(killAt, 20261219u);
         enginePrefs.entries.clear();
         H::ClassInit();
         H::getUIKey();
@@ -117,7 +80,7 @@ protected:
             H::BuyItem(kItem);
             m_Killed = false;
         }
-        catch (const ProcessKilled&)
+        catch (const storekill::ProcessKilled&)
         {
             m_Killed = true;
         }
@@ -142,15 +105,7 @@ protected:
         return seen;
     }
 
-    struct Kill
-    {
-        bool armed = false;
-        int writes = 0;
-        int at = 0;
-        std::map<std::u16string, std::u16string> disk;
-        std::mt19937 stream;
-    };
-    std::shared_ptr<Kill> m_Kill = std::make_shared<Kill>();
+    std::shared_ptr<storekill::Kill> m_Kill = std::make_shared<storekill::Kill>();
     bool m_Killed = false;
     int m_Writes = 0;
 };
