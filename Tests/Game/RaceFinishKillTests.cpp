@@ -6,9 +6,7 @@
 // applied wholly (a kill after the commit) or not at all (the horse then
 // charged once for an abandoned race), never the horse with the race and
 // the credits or the totals without it.
-#include <map>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -20,16 +18,11 @@
 #include "Game/RunV.h"
 #include "Game/WinHorseF.h"
 #include "Tests/Game/StableTestSupport.h"
+#include "Tests/Game/StoreKillSupport.h"
 #include "Tests/Support/LogCapture.h"
 
 namespace racefinishkilltests
 {
-// The process's end at a write. Not a std::exception: nothing on the way up
-// (the finish, the store, a record reader) may catch it and go on.
-struct ProcessKilled
-{
-};
-
 // What a new process shows of the stable after the log-in.
 struct StableSeen
 {
@@ -64,30 +57,7 @@ protected:
         // The engine's store: records set and removed in memory, on the
         // disk only at the commit. Every one of the three counts as a write
         // while the finish runs; the N-th ends the process.
-        auto kill = m_Kill;
-        FakeEnginePrefs* prefs = &enginePrefs;
-        GameEngine& engine = GetGameEngine();
-        const auto write = [kill] {
-            if (kill->armed && ++kill->writes == kill->at)
-                throw ProcessKilled();
-        };
-        auto set = engine.prefsSetString;
-        engine.prefsSetString = [write, set](const vx::String& key, const vx::String& value) {
-            write();
-            set(key, value);
-        };
-        auto remove = engine.prefsDeleteKey;
-        engine.prefsDeleteKey = [write, remove](const vx::String& key) {
-            write();
-            remove(key);
-        };
-        auto save = engine.prefsSave;
-        engine.prefsSave = [kill, write, save, prefs] {
-            write();
-            save();
-            kill->disk = prefs->entries;
-        };
-        engine.randomValue = [kill] { return std::uniform_real_distribution<float>(0.0f, 1.0f)(kill->stream); };
+        storekill::Install(m_Kill, enginePrefs, GetGameEngine());
     }
     void TearDown() override
     {
@@ -104,11 +74,7 @@ protected:
     // killAt (0: never). Then a new process starts from the disk.
     StableSeen Life(int killAt)
     {
-        m_Kill->stream.seed(20261219u);
-        m_Kill->armed = false;
-        m_Kill->writes = 0;
-        m_Kill->at = killAt;
-        m_Kill->disk.clear();
+        m_Kill->Begin(killAt, 20261219u);
         enginePrefs.entries.clear();
         H::ClassInit();
         H::getUIKey();
@@ -144,7 +110,7 @@ protected:
             main.RacingResult_Start();
             m_Killed = false;
         }
-        catch (const ProcessKilled&)
+        catch (const storekill::ProcessKilled&)
         {
             m_Killed = true;
         }
@@ -186,15 +152,7 @@ protected:
         EXPECT_EQ(seen.bestTime, expected.bestTime) << label;
     }
 
-    struct Kill
-    {
-        bool armed = false;
-        int writes = 0;
-        int at = 0;
-        std::map<std::u16string, std::u16string> disk;
-        std::mt19937 stream;
-    };
-    std::shared_ptr<Kill> m_Kill = std::make_shared<Kill>();
+    std::shared_ptr<storekill::Kill> m_Kill = std::make_shared<storekill::Kill>();
     bool m_Killed = false;
     int m_Writes = 0;
     // The three horses as they were entered in the race.

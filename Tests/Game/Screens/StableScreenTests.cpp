@@ -3,15 +3,19 @@
 // countdown, the press pass's arming rules, the horse list's paging, slide
 // and training overlay, choosing and moving horses, the region picker, the
 // release pass's dispatch (scenes, questions, windows, race readiness), the
-// input hold-off, the automatic log-in and the region request, and the
-// screen's start-up on a first and a later entry.
+// input hold-off, the automatic log-in and the region request, the
+// screen's start-up on a first and a later entry, and whole paths through
+// its own touches: a training from its row to its end by the clock, and a
+// gear purchase the balance cannot pay.
 #include "ScreenKitTestSupport.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <map>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "Game/DataProcF.h"
 #include "Game/FBF.h"
@@ -1483,5 +1487,213 @@ TEST_F(StableScreenTest, ThePanelsNameLineShowsTheNameBeingTyped)
     }
     EXPECT_TRUE(stable->lShowKeyboard) << "still typing";
     KeyboardDelegate::Destroy();
+}
+
+// --- Whole paths through the screen's own touches ------------------------------
+
+// The stable's records saved to the store and committed, as a log-in leaves
+// them, with the screen's clock and random source under the test's hand.
+class StablePathTest : public StableScreenTest
+{
+protected:
+    void SetUp() override
+    {
+        StableScreenTest::SetUp();
+        TrainF::SetTranHorseItem();
+        GameEngine& engine = GetGameEngine();
+        engine.localNowTicks = [this] { return clockTicks; };
+        // The outcome's first draws are planned; later ones (record fillers
+        // and keys) come from a fixed generator.
+        engine.randomValue = [this] {
+            if (!planned.empty())
+            {
+                const float value = planned.front();
+                planned.erase(planned.begin());
+                return value;
+            }
+            return std::uniform_real_distribution<float>(0.0f, 0.999f)(rest);
+        };
+    }
+
+    void SaveStable(int32_t horses, int32_t cur, int64_t credits)
+    {
+        HorseInfoF::getUIKey();
+        Stable(horses, cur);
+        HorseInfoF::gUserName = "1Owner";
+        HorseInfoF::gCredits = credits;
+        for (int32_t n = 1; n <= horses; ++n)
+        {
+            (*HorseInfoF::gHORBAllowTrain)[n] = 10;
+            (*HorseInfoF::gHORWeight)[n] = 1000;
+        }
+        Commit();
+    }
+    // Saves every horse and the user, security and directory records and
+    // commits: one save sequence, after which the commits are counted anew.
+    void Commit()
+    {
+        for (int32_t n = 1; n <= HorseInfoF::gUserNoofHorse; ++n)
+            HorseInfoF::SaveHorseInfo(n);
+        HorseInfoF::SaveUserInfo();
+        HorseInfoF::ReEncodeData();
+        HorseInfoF::SaveSecurityInfo();
+        HorseInfoF::SaveSystemInfo();
+        HorseInfoF::DataSave();
+        commits = 0;
+    }
+    // A new start of the process reading the store as the log-in does.
+    static void ReadBack()
+    {
+        HorseInfoF::ClassInit();
+        HorseInfoF::getUIKey();
+        HorseInfoF::getSystemInfo();
+        HorseInfoF::getSecurityInfo();
+        HorseInfoF::getUserInfo();
+        HorseInfoF::getUserCredits();
+        HorseInfoF::getAllHorse();
+    }
+    // Opens a window with its button and closes the promotion its first
+    // opening brings up, each release a touch of its own.
+    void OpenWindow(const Rect& button)
+    {
+        Input(Vector2(-100, -100), false, false);
+        Release(button);
+        if (HorseInfoF::gDrawAdv)
+        {
+            Input(Vector2(-100, -100), false, false);
+            Release(stable->ButAdvClose);
+        }
+        ASSERT_FALSE(HorseInfoF::gDrawAdv);
+    }
+    void Tap(const Rect& r)
+    {
+        Input(Vector2(-100, -100), false, false);
+        Press(r);
+        Release(r);
+    }
+    void Advance(int64_t seconds) { clockTicks += seconds * DateTime::kTicksPerSecond; }
+
+    int64_t clockTicks = StableNow();
+    std::vector<float> planned;
+    std::mt19937 rest{11u};
+};
+
+TEST_F(StablePathTest, ACarrotFedThroughTheTrainingWindowEndsByTheClockAgesTheHorseAndIsSaved)
+{
+    SaveStable(2, 1, 50);
+    (*HorseInfoF::gHORAllowTrain)[1] = 5;
+    (*HorseInfoF::gHORAge)[1] = 4;
+    (*HorseInfoF::gHORAgeTrain)[1] = 59;
+    Commit();
+    const int32_t start = (*HorseInfoF::gHORStarting)[1], cornering = (*HorseInfoF::gHORTurnRound)[1];
+    const int32_t temper = (*HorseInfoF::gHORControl)[1];
+    stable->lFirstLoadingFinish = true;
+
+    OpenWindow(stable->ButTrain);
+    ASSERT_EQ(HorseInfoF::gHorseTrainScreen, 1);
+    ASSERT_EQ(stable->lTrainMode, 1);
+    // The first row of the feeds is the carrot: weight +10 at the top of
+    // its draw, two more energy, no skill gained whichever pair is drawn.
+    planned = {0.999f, 0.0f};
+    Tap((*stable->ButTrainItem)[1]);
+    ASSERT_EQ((*HorseInfoF::gHORCurTrain)[1], 4);
+    EXPECT_EQ((*HorseInfoF::gHORTrainSecond)[1], 10);
+    EXPECT_EQ((*HorseInfoF::gHORTrainFinishTime)[1].ToUTF8(), "2026/12/19 10:00:10");
+    EXPECT_EQ(MsgBoxF::gMessageMode, 0);
+    // The outcome is there at once: fed, charged and saved.
+    EXPECT_EQ((*HorseInfoF::gHORWeight)[1], 1010);
+    EXPECT_EQ((*HorseInfoF::gHORAllowTrain)[1], 7);
+    EXPECT_EQ((*HorseInfoF::gHORStarting)[1], start);
+    EXPECT_EQ((*HorseInfoF::gHORTurnRound)[1], cornering);
+    EXPECT_EQ((*HorseInfoF::gHORControl)[1], temper);
+    EXPECT_EQ(HorseInfoF::gCredits, 45);
+    EXPECT_EQ((*HorseInfoF::gTrainChange)[1].ToUTF8(), "0~0~0~0~0~0~0~0~0~1~1~");
+    EXPECT_EQ(commits, 1);
+
+    // Frames until the finish second itself: still feeding, nothing saved.
+    for (int32_t second = 0; second < 10; ++second)
+    {
+        Advance(1);
+        stable->Update();
+        Frame(Vector2(-100, -100), 20, false, false);
+    }
+    EXPECT_EQ((*HorseInfoF::gHORCurTrain)[1], 4);
+    EXPECT_EQ((*HorseInfoF::gHORAge)[1], 4);
+    EXPECT_EQ(commits, 1);
+    // The first second past it ends the training and the year's last
+    // training ages the horse.
+    Advance(1);
+    stable->Update();
+    EXPECT_EQ((*HorseInfoF::gHORCurTrain)[1], 0);
+    EXPECT_EQ((*HorseInfoF::gHORTrainFinishTime)[1].ToUTF8(), "");
+    EXPECT_EQ((*HorseInfoF::gHORTrainSecond)[1], 0);
+    EXPECT_EQ((*HorseInfoF::gHORAge)[1], 5);
+    EXPECT_EQ((*HorseInfoF::gHORAgeTrain)[1], 0);
+    EXPECT_EQ(commits, 2);
+    // Later frames apply nothing twice.
+    Advance(5);
+    stable->Update();
+    stable->Update();
+    EXPECT_EQ((*HorseInfoF::gHORAge)[1], 5);
+    EXPECT_EQ((*HorseInfoF::gHORAgeTrain)[1], 0);
+    EXPECT_EQ(commits, 2);
+
+    // A new start reads it all back.
+    ReadBack();
+    EXPECT_EQ(HorseInfoF::gUserNoofHorse, 2);
+    EXPECT_EQ(HorseInfoF::gCredits, 45);
+    EXPECT_EQ((*HorseInfoF::gHORCurTrain)[1], 0);
+    EXPECT_EQ((*HorseInfoF::gHORTrainFinishTime)[1].ToUTF8(), "");
+    EXPECT_EQ((*HorseInfoF::gHORWeight)[1], 1010);
+    EXPECT_EQ((*HorseInfoF::gHORAllowTrain)[1], 7);
+    EXPECT_EQ((*HorseInfoF::gHORStarting)[1], start);
+    EXPECT_EQ((*HorseInfoF::gHORAge)[1], 5);
+    EXPECT_EQ((*HorseInfoF::gHORAgeTrain)[1], 0);
+    EXPECT_EQ((*HorseInfoF::gHORCurTrain)[2], 0);
+
+    // Free again: in the new process the same row starts a new feed.
+    HorseInfoF::gCurHORNo = 1;
+    OpenWindow(stable->ButTrain);
+    Tap((*stable->ButTrainItem)[1]);
+    EXPECT_EQ((*HorseInfoF::gHORCurTrain)[1], 4);
+    EXPECT_EQ(HorseInfoF::gCredits, 40);
+}
+
+TEST_F(StablePathTest, AGearLevelTheBalanceCannotPayIsRefusedThroughTheEquipmentWindow)
+{
+    SaveStable(1, 1, 4);
+    // Item A at level 1 of 3: the second level costs 5.
+    (*HorseInfoF::gHORHA)[1] = 1;
+    (*HorseInfoF::gHORItemALevel)[1] = 3;
+    Commit();
+    ASSERT_EQ(HorseInfoF::getItemCredits(1).ToUTF8(), "5");
+    const std::map<std::string, std::string> stored = prefs;
+
+    OpenWindow(stable->ButEquip);
+    ASSERT_EQ(HorseInfoF::gHorseEquipScreen, 1);
+    Tap((*stable->ButEquipItem)[1]);
+    EXPECT_EQ(MsgBoxF::gMessageMode, 1);
+    EXPECT_EQ(MsgBoxF::gMessagePeople, 1);
+    EXPECT_EQ((*MsgBoxF::gMessage)[1].ToUTF8(), TxtF::MSG_NoCredit.ToUTF8());
+    EXPECT_EQ(HorseInfoF::gCredits, 4);
+    EXPECT_EQ((*HorseInfoF::gHORHA)[1], 1);
+    EXPECT_EQ((*HorseInfoF::gHORItemALevel)[1], 3);
+    EXPECT_EQ(commits, 0);
+    EXPECT_EQ(prefs, stored);
+    ReadBack();
+    EXPECT_EQ(HorseInfoF::gCredits, 4);
+    EXPECT_EQ((*HorseInfoF::gHORHA)[1], 1);
+
+    // One credit more and the same press buys it.
+    MsgBoxF::ClassInit();
+    HorseInfoF::gCurHORNo = 1;
+    HorseInfoF::gCredits = 5;
+    Commit();
+    OpenWindow(stable->ButEquip);
+    Tap((*stable->ButEquipItem)[1]);
+    EXPECT_EQ(MsgBoxF::gMessageMode, 0);
+    EXPECT_EQ(HorseInfoF::gCredits, 0);
+    EXPECT_EQ((*HorseInfoF::gHORHA)[1], 2);
+    EXPECT_EQ(commits, 1);
 }
 }  // namespace
