@@ -18,6 +18,7 @@
 #include <benchmark/benchmark.h>
 
 #include "Benchmarks/Support/MedianRatio.h"
+#include "Benchmarks/Support/PlayerFrameTiming.h"
 
 #include <stdlib.h>
 
@@ -98,10 +99,7 @@ constexpr int kIterations = 20;
 
 MainF* gMain = nullptr;
 
-double Seconds(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
+using playerframe::Seconds;
 
 // The player's horse, ready to race, and the field of race kRace drawn
 // from a fixed seed, as the race list sets it up once the entry is
@@ -161,47 +159,13 @@ struct StageTimes
 StageTimes RunFrame(MainF& main)
 {
     StageTimes times;
-    auto start = std::chrono::steady_clock::now();
+    const auto start = std::chrono::steady_clock::now();
     main.Step(kFrameMilliseconds);
     times.model = Seconds(start);
-
-    start = std::chrono::steady_clock::now();
-    if (gPlayerLoopCallbacks.LegacyAnimationUpdate != nullptr)
-        gPlayerLoopCallbacks.LegacyAnimationUpdate();
-    times.animation = Seconds(start);
-
-    PlayerLoopGfxDevice* device = GetPlayerLoopGfxDevice();
-    const bool beganFrame = device != nullptr && !device->IsInsideFrame();
-    if (beganFrame)
-        device->BeginFrame();
-    start = std::chrono::steady_clock::now();
-    Vexel::Scene& scene = Vexel::GetScene();
-    scene.NotifyInvisible();
-    RenderManager::UpdateAllRenderers();
-    times.culling = Seconds(start);
-    RenderManager& manager = GetRenderManager();
-    for (const PPtr<Camera>& entry : manager.GetOnscreenCameras())
-    {
-        Camera* camera = entry;
-        if (camera == nullptr || !camera->GetEnabled())
-            continue;
-        scene.BeginCameraRender();
-        start = std::chrono::steady_clock::now();
-        CullResults results;
-        camera->Cull(results);
-        times.culling += Seconds(start);
-        start = std::chrono::steady_clock::now();
-        camera->Render(results, kRenderFlagSetTarget);
-        times.drawing += Seconds(start);
-        scene.EndCameraRender();
-    }
-    start = std::chrono::steady_clock::now();
-    manager.EndCameraPass();
-    gGL.glFinish();
-    times.drawing += Seconds(start);
-    scene.ClearIntermediateRenderers();
-    if (beganFrame)
-        device->EndFrame();
+    times.animation = playerframe::TimeAnimationPass();
+    const playerframe::CameraTimes cameras = playerframe::TimeCameras();
+    times.culling = cameras.culling;
+    times.drawing = cameras.drawing;
     return times;
 }
 

@@ -27,6 +27,7 @@
 #include <benchmark/benchmark.h>
 
 #include "Benchmarks/Support/MedianRatio.h"
+#include "Benchmarks/Support/PlayerFrameTiming.h"
 
 #include <stdlib.h>
 
@@ -100,10 +101,7 @@ constexpr int kIterations = kHorses;
 
 HorseInfoF* gScreen = nullptr;
 
-double Seconds(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
+using playerframe::Seconds;
 
 // Slot n as the stable keeps an idle horse; the names differ in words as
 // well as numbers, so each page of the list reads differently.
@@ -199,52 +197,16 @@ StageTimes RunFrame(HorseInfoF& screen)
     start = std::chrono::steady_clock::now();
     screen.Update();
     times.update = Seconds(start);
-
-    start = std::chrono::steady_clock::now();
-    if (gPlayerLoopCallbacks.LegacyAnimationUpdate != nullptr)
-        gPlayerLoopCallbacks.LegacyAnimationUpdate();
-    times.animation = Seconds(start);
-
-    PlayerLoopGfxDevice* device = GetPlayerLoopGfxDevice();
-    const bool beganFrame = device != nullptr && !device->IsInsideFrame();
-    if (beganFrame)
-        device->BeginFrame();
-    start = std::chrono::steady_clock::now();
-    Vexel::Scene& scene = Vexel::GetScene();
-    scene.NotifyInvisible();
-    RenderManager::UpdateAllRenderers();
-    times.culling = Seconds(start);
-    RenderManager& manager = GetRenderManager();
-    for (const PPtr<Camera>& entry : manager.GetOnscreenCameras())
-    {
-        Camera* camera = entry;
-        if (camera == nullptr || !camera->GetEnabled())
-            continue;
-        scene.BeginCameraRender();
-        start = std::chrono::steady_clock::now();
-        CullResults results;
-        camera->Cull(results);
-        times.culling += Seconds(start);
-        start = std::chrono::steady_clock::now();
-        camera->Render(results, kRenderFlagSetTarget);
-        times.drawing += Seconds(start);
-        scene.EndCameraRender();
-    }
-    start = std::chrono::steady_clock::now();
-    manager.EndCameraPass();
-    times.drawing += Seconds(start);
-
-    start = std::chrono::steady_clock::now();
-    if (GetPlayerLoopServices().RepaintGUI != nullptr)
-        GetPlayerLoopServices().RepaintGUI();
-    times.gui = Seconds(start);
-
-    start = std::chrono::steady_clock::now();
-    gGL.glFinish();
-    times.drawing += Seconds(start);
-    scene.ClearIntermediateRenderers();
-    if (beganFrame)
-        device->EndFrame();
+    times.animation = playerframe::TimeAnimationPass();
+    // The GUI pass runs after the cameras, before the GPU is waited for.
+    const playerframe::CameraTimes cameras = playerframe::TimeCameras([&times] {
+        const auto gui = std::chrono::steady_clock::now();
+        if (GetPlayerLoopServices().RepaintGUI != nullptr)
+            GetPlayerLoopServices().RepaintGUI();
+        times.gui = Seconds(gui);
+    });
+    times.culling = cameras.culling;
+    times.drawing = cameras.drawing;
     return times;
 }
 

@@ -1,0 +1,68 @@
+// Timing a frame of the running player in its stages (see
+// PlayerFrameTiming.h).
+#include "Benchmarks/Support/PlayerFrameTiming.h"
+
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/Culling/CullResults.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/Scene.h"
+#include "Runtime/GfxDevice/opengles/GLESDispatch.h"
+#include "Runtime/Misc/PlayerLoop.h"
+
+namespace playerframe
+{
+double Seconds(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double TimeAnimationPass()
+{
+    const auto start = std::chrono::steady_clock::now();
+    if (gPlayerLoopCallbacks.LegacyAnimationUpdate != nullptr)
+        gPlayerLoopCallbacks.LegacyAnimationUpdate();
+    return Seconds(start);
+}
+
+CameraTimes TimeCameras(const std::function<void()>& beforeFinish)
+{
+    CameraTimes times;
+    PlayerLoopGfxDevice* device = GetPlayerLoopGfxDevice();
+    const bool beganFrame = device != nullptr && !device->IsInsideFrame();
+    if (beganFrame)
+        device->BeginFrame();
+    auto start = std::chrono::steady_clock::now();
+    Vexel::Scene& scene = Vexel::GetScene();
+    scene.NotifyInvisible();
+    RenderManager::UpdateAllRenderers();
+    times.culling = Seconds(start);
+    RenderManager& manager = GetRenderManager();
+    for (const PPtr<Camera>& entry : manager.GetOnscreenCameras())
+    {
+        Camera* camera = entry;
+        if (camera == nullptr || !camera->GetEnabled())
+            continue;
+        scene.BeginCameraRender();
+        start = std::chrono::steady_clock::now();
+        CullResults results;
+        camera->Cull(results);
+        times.culling += Seconds(start);
+        start = std::chrono::steady_clock::now();
+        camera->Render(results, kRenderFlagSetTarget);
+        times.drawing += Seconds(start);
+        scene.EndCameraRender();
+    }
+    start = std::chrono::steady_clock::now();
+    manager.EndCameraPass();
+    times.drawing += Seconds(start);
+    if (beforeFinish)
+        beforeFinish();
+    start = std::chrono::steady_clock::now();
+    gGL.glFinish();
+    times.drawing += Seconds(start);
+    scene.ClearIntermediateRenderers();
+    if (beganFrame)
+        device->EndFrame();
+    return times;
+}
+}  // namespace playerframe
