@@ -1429,7 +1429,8 @@ void AddStableScreen(Table& t)
     t.Add("HL_horse_box", 334, 42, [] {
         Canvas c(334, 42);
         const Mask row = RoundBox(334, 42, 1, 1, 332, 40, 8);
-        c.Fill(row, Vertical(Hex(0x3A5A9A), Hex(0x223A6A), 0, 42));
+        // Light, for the screen writes the horse counter on it in dark blue.
+        c.Fill(row, Vertical(Hex(0xEEF2FA), Hex(0xB8C6E0), 0, 42));
         c.Fill(Outline(334, 42, [](float x, float y) { return RoundBoxDistance(x, y, 1, 1, 332, 40, 8); }, 0.8f), kGold);
         c.Gloss(row, 0.2f);
         return c;
@@ -1473,9 +1474,33 @@ void AddStableScreen(Table& t)
         t.Add("TR_icon_train" + std::to_string(k) + "_dark", 28, 26, [icon] { return Dark(icon(28, 26)); });
     }
     // Detail window.
-    t.Add("HI_info1_bg", 344, 540, [] { return Board(344, 540, "PROFILE", 34); });
-    t.Add("HI_info2_bg", 344, 540, [] { return Board(344, 540, "RACE RECORD", 42); });
-    t.Add("HI_info3_bg", 344, 540, [] { return Board(344, 540, "CUPS", 42); });
+    // The windows' title bands are left blank: the screen writes the
+    // horse's name across them.
+    t.Add("HI_info1_bg", 344, 540, [] { return Board(344, 540, " ", 34); });
+    t.Add("HI_info2_bg", 344, 540, [] {
+        // The record page's captions: the placings above their counts, the
+        // class tabs (their counts at the right of each), the list's rows.
+        Canvas c = Board(344, 540, " ");
+        static const char* const kPlaces[] = {"1st", "2nd", "3rd", "Out"};
+        static const char* const kTabs[] = {"INT", "GI", "GII", "GIII"};
+        const float places[] = {4, 84, 159, 233};
+        for (int i = 0; i < 4; ++i)
+        {
+            Words(c, kPlaces[i], places[i], 61, 34, 26, 15, kGold);
+            const float left = 4 + 75 * float(i);
+            const Mask tab = RoundBox(344, 540, left + 1, 93, 73, 47, 7);
+            c.Fill(tab, Vertical(Lighter(kPurple, 0.2f), Darker(kPurple, 0.3f), 93, 140));
+            c.Gloss(tab, 0.2f);
+            Words(c, kTabs[i], left + 3, 93, 38, 47, 16, kWhite);
+        }
+        for (int row = 0; row < 9; ++row)
+        {
+            const float top = 140 + 33 * float(row);
+            c.Fill(RoundBox(344, 540, 6, top + 1, 332, 31, 5), WithAlpha(kWhite, row % 2 == 0 ? 0.1f : 0.05f));
+        }
+        return c;
+    });
+    t.Add("HI_info3_bg", 344, 540, [] { return Board(344, 540, " ", 42); });
     t.Add("HI_info1_bar1", 170, 20, [] { return Bar(170, 20, kOrange); });
     t.Add("HI_info1_bar2", 170, 20, [] { return Bar(170, 20, kGreen); });
     t.Add("HI_info1_bar3_5", 170, 20, [] { return Bar(170, 20, kBlue); });
@@ -1493,12 +1518,14 @@ void AddStableScreen(Table& t)
     });
     AddArrowButton(t, "HI_info2_left_btn", 57, 30, -1, 0, kBlue);
     AddArrowButton(t, "HI_info2_right_btn", 57, 30, 1, 0, kBlue);
-    static const char* const kNotGrades[4][2] = {{"HI_info2_NOT_GI", "G I"}, {"HI_info2_NOT_GII", "G II"}, {"HI_info2_NOT_GIII", "G III"}, {"HI_info2_NOT_INT", "INTL"}};
-    for (auto& grade : kNotGrades)
-    {
-        const std::string label = grade[1];
-        t.Add(grade[0], 75, 50, [label] { return Dark(Button(75, 50, label, kPurple)); });
-    }
+    // A class tab not chosen is veiled: its caption (the board's) and its
+    // count (drawn over the veil) stay readable.
+    for (const char* name : {"HI_info2_NOT_GI", "HI_info2_NOT_GII", "HI_info2_NOT_GIII", "HI_info2_NOT_INT"})
+        t.Add(name, 75, 50, [] {
+            Canvas c(75, 50);
+            c.Fill(RoundBox(75, 50, 1, 1, 73, 47, 7), WithAlpha(kInk, 0.55f));
+            return c;
+        });
     AddButton(t, "HI_info3_btn", 90, 35, "CUPS", kTeal);
     t.Add("HI_info3_NOT_AI", 145, 68, [] { return Dark(Button(145, 68, "AI CUP", kTeal)); });
     t.Add("HI_info3_NOT_self", 145, 68, [] { return Dark(Button(145, 68, "MY CUP", kTeal)); });
@@ -1520,8 +1547,8 @@ void AddStableScreen(Table& t)
         return c;
     });
     // Training and equipment.
-    t.Add("TR_train_bg_P1", 344, 570, [] { return Board(344, 570, "TRAINING", 63); });
-    t.Add("TR_train_bg_P2", 344, 570, [] { return Board(344, 570, "TRAINING 2", 63); });
+    t.Add("TR_train_bg_P1", 344, 570, [] { return Board(344, 570, " ", 63); });
+    t.Add("TR_train_bg_P2", 344, 570, [] { return Board(344, 570, " ", 63); });
     t.Add("TR_train_bar", 160, 32, [] { return Bar(160, 32, kGreen); });
     t.Add("TR_train_bar2", 240, 32, [] { return Bar(240, 32, kOrange); });
     t.Add("TR_train_bar3", 240, 32, [] { return Bar(240, 32, kBlue); });
@@ -1535,7 +1562,7 @@ void AddStableScreen(Table& t)
         });
     t.Add("TR_eating_bar_bg", 200, 24, [] { return BarFrame(200, 24); });
     t.Add("TR_eating_bar", 182, 20, [] { return Bar(182, 20, kGreen, true); });
-    t.Add("EQ_item_bg", 344, 560, [] { return Board(344, 560, "EQUIPMENT", 104); });
+    t.Add("EQ_item_bg", 344, 560, [] { return Board(344, 560, " ", 104); });
     // Flag picker.
     for (int side = 0; side < 2; ++side)
         t.Add(side == 0 ? "LO_flag_arrow_L" : "LO_flag_arrow_R", 28, 106, [side] {
@@ -1543,7 +1570,8 @@ void AddStableScreen(Table& t)
             Pointer(c, 14, 53, 9, side == 0 ? -1 : 1, 0, kWhite);
             return c;
         });
-    t.Add("LO_flag_box", 448, 260, [] { return Board(448, 260, "CHOOSE YOUR FLAG"); });
+    // The band carries the screen's own "select your region" line.
+    t.Add("LO_flag_box", 448, 260, [] { return Board(448, 260, " "); });
     AddButton(t, "LO_flag_confirm_btn", 98, 58, "OK", kGreen);
     t.Add("LO_flag_frame", 128, 90, [] {
         Canvas c(128, 90);
