@@ -1500,7 +1500,25 @@ void AddStableScreen(Table& t)
         }
         return c;
     });
-    t.Add("HI_info3_bg", 344, 540, [] { return Board(344, 540, " ", 42); });
+    t.Add("HI_info3_bg", 344, 540, [] {
+        // The championship page: the two version tabs, the five by four
+        // cells the counts are written in, the total's box.
+        Canvas c = Board(344, 540, " ");
+        const char* const tabs[] = {"MY CUP", "AI CUP"};
+        for (int i = 0; i < 2; ++i)
+        {
+            const Mask tab = RoundBox(344, 540, 5 + 150 * float(i), 61, 145, 68, 10);
+            c.Fill(tab, Vertical(Lighter(kTeal, 0.2f), Darker(kTeal, 0.3f), 61, 129));
+            c.Gloss(tab, 0.25f);
+            Words(c, tabs[i], 5 + 150 * float(i), 61, 145, 68, 26, kWhite);
+        }
+        for (int col = 0; col < 5; ++col)
+            for (int row = 0; row < 4; ++row)
+                c.Fill(RoundBox(344, 540, 5 + 61 * float(col), 170 + 77 * float(row), 38, 52, 6),
+                       WithAlpha(kWhite, 0.1f));
+        c.Fill(RoundBox(344, 540, 6, 454, 124, 26, 6), WithAlpha(kWhite, 0.1f));
+        return c;
+    });
     t.Add("HI_info1_bar1", 170, 20, [] { return Bar(170, 20, kOrange); });
     t.Add("HI_info1_bar2", 170, 20, [] { return Bar(170, 20, kGreen); });
     t.Add("HI_info1_bar3_5", 170, 20, [] { return Bar(170, 20, kBlue); });
@@ -1527,10 +1545,17 @@ void AddStableScreen(Table& t)
             return c;
         });
     AddButton(t, "HI_info3_btn", 90, 35, "CUPS", kTeal);
-    t.Add("HI_info3_NOT_AI", 145, 68, [] { return Dark(Button(145, 68, "AI CUP", kTeal)); });
-    t.Add("HI_info3_NOT_self", 145, 68, [] { return Dark(Button(145, 68, "MY CUP", kTeal)); });
-    AddButton(t, "HI_info2_btn_info3", 83, 30, "CUPS", kTeal);
-    AddButton(t, "HI_info3_btn_info2", 83, 30, "RECORD", kTeal);
+    // The version tab not shown is veiled over the board's own tab.
+    for (const char* name : {"HI_info3_NOT_AI", "HI_info3_NOT_self"})
+        t.Add(name, 145, 68, [] {
+            Canvas c(145, 68);
+            c.Fill(RoundBox(145, 68, 0, 0, 145, 68, 10), WithAlpha(kInk, 0.55f));
+            return c;
+        });
+    // Each switch is labelled with the page it leads to: the record page
+    // shows info3_btn_info2, the championship page info2_btn_info3.
+    AddButton(t, "HI_info2_btn_info3", 83, 30, "RECORD", kTeal);
+    AddButton(t, "HI_info3_btn_info2", 83, 30, "CUPS", kTeal);
     AddLight(t, "HI_page2_btn_light", 83, 30);
     t.Add("HI_info_star", 20, 20, [] {
         Canvas c(20, 20);

@@ -917,6 +917,8 @@ TEST_F(GameScreenTest, TheStableWindowsOpenOneAfterAnother)
         const auto yellow = [](const Rgb& c) { return c.r > 190 && c.g > 170 && c.b < 110; };
         const auto white = [](const Rgb& c) { return c.r > 200 && c.g > 200 && c.b > 200; };
         const auto navy = [](const Rgb& c) { return Navy(c); };
+        const auto purple = [](const Rgb& c) { return c.r > 110 && c.b > 170 && c.g < 130; };
+        const auto teal = [](const Rgb& c) { return c.g > 120 && c.b > 110 && c.r < 110; };
         // Each picture's regions, with the pixels of a kind they must hold
         // at least (or, with a negative bound, at most) many of.
         struct Check
@@ -932,6 +934,8 @@ TEST_F(GameScreenTest, TheStableWindowsOpenOneAfterAnother)
             {"stable-list", 365, 100, 700, 450, navy, 60000},
             {"stable-list", 403, 62, 618, 172, yellow, 300},
             {"stable-list", 403, 182, 618, 212, yellow, -0},
+            // The horse counter's light box above it.
+            {"stable-list", 380, 4, 500, 38, white, 2000},
             // The detail window in place at the left, its labels.
             {"stable-detail-1", 10, 60, 330, 520, navy, 60000},
             {"stable-detail-1", 4, 60, 110, 480, white, 800},
@@ -939,6 +943,9 @@ TEST_F(GameScreenTest, TheStableWindowsOpenOneAfterAnother)
             // The record page: the placings row in white.
             {"stable-detail-2", 39, 61, 299, 87, white, 60},
             {"stable-detail-2", 4, 140, 110, 480, white, -50},
+            // The chosen class tab (international) lit, the next one veiled.
+            {"stable-detail-2", 8, 96, 40, 138, purple, 250},
+            {"stable-detail-2", 83, 96, 115, 138, purple, -40},
             // The championship page: counts in the first two columns of
             // the first row and the third of the second, none in the fourth
             // column, the total in yellow.
@@ -947,6 +954,9 @@ TEST_F(GameScreenTest, TheStableWindowsOpenOneAfterAnother)
             {"stable-detail-3", 128, 255, 164, 291, white, 8},
             {"stable-detail-3", 189, 178, 225, 214, white, -0},
             {"stable-detail-3", 11, 455, 125, 477, yellow, 15},
+            // The player's version shown, the computer's tab veiled.
+            {"stable-detail-3", 10, 66, 145, 124, teal, 3000},
+            {"stable-detail-3", 160, 66, 295, 124, teal, -500},
             // Training: the item list's times in yellow.
             {"stable-train", 240, 150, 290, 400, yellow, 100},
             {"stable-train", 10, 60, 330, 520, navy, 60000},
