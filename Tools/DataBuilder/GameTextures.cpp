@@ -1572,8 +1572,51 @@ void AddStableScreen(Table& t)
         return c;
     });
     // Training and equipment.
-    t.Add("TR_train_bg_P1", 344, 570, [] { return Board(344, 570, " ", 63); });
-    t.Add("TR_train_bg_P2", 344, 570, [] { return Board(344, 570, " ", 63); });
+    // The training pages: the two tabs the screen writes on, and the rows
+    // where its press light lies (16, 135 + 73 per row; 284 x 63), each
+    // with its item's picture left of the label the screen writes. The
+    // second page's fifth row (the special item) has its picture drawn by
+    // the screen.
+    const auto trainPage = [](int page) {
+        Canvas c = Board(344, 570, " ");
+        for (int tab = 0; tab < 2; ++tab)
+        {
+            const Mask box = RoundBox(344, 570, 10 + 147 * float(tab), 60, 135, 48, 8);
+            c.Fill(box, WithAlpha(kWhite, tab + 1 == page ? 0.22f : 0.08f));
+            c.Fill(Outline(344, 570, [tab](float x, float y) { return RoundBoxDistance(x, y, 10 + 147 * float(tab), 60, 135, 48, 8); }, 0.6f),
+                   WithAlpha(kGold, 0.6f));
+        }
+        // Page 1: carrot, gallop in pairs, grazing, barrier trial; page 2:
+        // the four gallops and runs.
+        const int kinds[2][4][2] = {{{0, 0}, {1, 0}, {0, 1}, {1, 5}}, {{1, 1}, {1, 2}, {1, 3}, {1, 4}}};
+        // The trainer's message is written in black below the first page's
+        // rows: a light card under it.
+        if (page == 1)
+        {
+            const Mask card = RoundBox(344, 570, 18, 440, 280, 104, 8);
+            c.Fill(card, Vertical(kCream, Darker(kCream, 0.12f), 440, 544));
+            c.Fill(Outline(344, 570, [](float x, float y) { return RoundBoxDistance(x, y, 18, 440, 280, 104, 8); }, 0.6f), kGold);
+        }
+        const int rows = page == 1 ? 4 : 5;
+        for (int row = 0; row < rows; ++row)
+        {
+            const float top = 135 + 73 * float(row);
+            const Mask box = RoundBox(344, 570, 16, top, 284, 63, 6);
+            c.Fill(box, WithAlpha(kWhite, 0.08f));
+            c.Fill(Outline(344, 570, [top](float x, float y) { return RoundBoxDistance(x, y, 16, top, 284, 63, 6); }, 0.5f),
+                   WithAlpha(kGold, 0.35f));
+            if (row == 4)
+                continue;
+            const int* kind = kinds[page - 1][row];
+            if (kind[0] == 0)
+                Food(c, kind[1], 70, top + 31.5f, 22);
+            else
+                Training(c, kind[1], 70, top + 31.5f, 22);
+        }
+        return c;
+    };
+    t.Add("TR_train_bg_P1", 344, 570, [trainPage] { return trainPage(1); });
+    t.Add("TR_train_bg_P2", 344, 570, [trainPage] { return trainPage(2); });
     t.Add("TR_train_bar", 160, 32, [] { return Bar(160, 32, kGreen); });
     t.Add("TR_train_bar2", 240, 32, [] { return Bar(240, 32, kOrange); });
     t.Add("TR_train_bar3", 240, 32, [] { return Bar(240, 32, kBlue); });

@@ -960,6 +960,9 @@ TEST_F(GameScreenTest, TheStableWindowsOpenOneAfterAnother)
             // Training: the item list's times in yellow.
             {"stable-train", 240, 150, 290, 400, yellow, 100},
             {"stable-train", 10, 60, 330, 520, navy, 60000},
+            // The trainer's message, dark on its light card.
+            {"stable-train", 20, 445, 290, 540, white, 15000},
+            {"stable-train", 30, 455, 280, 485, [](const Rgb& c) { return c.r < 90 && c.g < 90 && c.b < 90; }, 150},
             // Equipment: the items' levels in white.
             {"stable-equip", 200, 105, 270, 125, white, 40},
             {"stable-equip", 10, 60, 330, 520, navy, 60000},
