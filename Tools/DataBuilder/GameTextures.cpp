@@ -1630,7 +1630,25 @@ void AddStableScreen(Table& t)
         });
     t.Add("TR_eating_bar_bg", 200, 24, [] { return BarFrame(200, 24); });
     t.Add("TR_eating_bar", 182, 20, [] { return Bar(182, 20, kGreen, true); });
-    t.Add("EQ_item_bg", 344, 560, [] { return Board(344, 560, " ", 104); });
+    t.Add("EQ_item_bg", 344, 560, [] {
+        // The four item rows where the screen lights a press (14, 84 /
+        // 203 / 321 / 440; 280 x 104), each with its item's picture and
+        // name at the left; the screen writes level and price at the right.
+        Canvas c = Board(344, 560, " ");
+        static const char* const kItems[] = {"Shoes", "Saddle", "Bridle", "Blinkers"};
+        const Color tints[] = {kGold, kOrange, kTeal, kPurple};
+        const float tops[] = {84, 203, 321, 440};
+        for (int i = 0; i < 4; ++i)
+        {
+            const float top = tops[i];
+            c.Fill(RoundBox(344, 560, 14, top, 280, 104, 8), WithAlpha(kWhite, 0.08f));
+            c.Fill(Outline(344, 560, [top](float x, float y) { return RoundBoxDistance(x, y, 14, top, 280, 104, 8); }, 0.5f),
+                   WithAlpha(kGold, 0.35f));
+            Horseshoe(c, 52, top + 52, 26, tints[i]);
+            Words(c, kItems[i], 84, top, 100, 104, 18, kWhite);
+        }
+        return c;
+    });
     // Flag picker.
     for (int side = 0; side < 2; ++side)
         t.Add(side == 0 ? "LO_flag_arrow_L" : "LO_flag_arrow_R", 28, 106, [side] {

@@ -870,6 +870,13 @@ TEST_F(GameScreenTest, TheStableWindowsOpenOneAfterAnother)
             (*H::gHORSecond)[1] = 2;
             (*H::gHORThird)[1] = 1;
             (*H::gHORLost)[1] = 4;
+            // Gear: some levels bought, some still to buy, one at the top.
+            (*H::gHORHA)[1] = 1;
+            (*H::gHORItemALevel)[1] = 3;
+            (*H::gHORItemBLevel)[1] = 1;
+            (*H::gHORHC)[1] = 5;
+            (*H::gHORItemCLevel)[1] = 5;
+            (*H::gHORItemDLevel)[1] = 2;
             (*H::gHORHorseChampJStr1)[1] = "0102000000";
             (*H::gHORHorseChampJStr2)[1] = "0000030000";
             H::gUserNoofHorse = 3;
@@ -966,6 +973,10 @@ TEST_F(GameScreenTest, TheStableWindowsOpenOneAfterAnother)
             // Equipment: the items' levels in white.
             {"stable-equip", 200, 105, 270, 125, white, 40},
             {"stable-equip", 10, 60, 330, 520, navy, 60000},
+            // The prices of the next levels in yellow (A: level 2 for 5, B:
+            // level 1 for 2), none for the item at its top.
+            {"stable-equip", 186, 134, 280, 170, yellow, 15},
+            {"stable-equip", 186, 252, 280, 288, yellow, 15},
             // The picker's box in the middle; no window at the left.
             {"stable-flags", 206, 175, 650, 440, navy, 30000},
             {"stable-flags", 10, 60, 200, 520, navy, -2000},
