@@ -1475,9 +1475,25 @@ void AddStableScreen(Table& t)
     }
     // Detail window.
     // The windows' title bands are left blank: the screen writes the
-    // horse's name across them.
-    t.Add("HI_info1_bg", 344, 540, [] { return Board(344, 540, " ", 34); });
-    t.Add("HI_info2_bg", 344, 540, [] {
+    // horse's name across them. The detail pages carry the two page tabs
+    // the screen switches on a press (122 and 210, 494; 86 x 37), the
+    // shown one lit.
+    const auto pageTabs = [](Canvas& c, int shown) {
+        const char* const names[] = {"PROFILE", "RECORD"};
+        for (int i = 0; i < 2; ++i)
+        {
+            const float left = 122 + 88 * float(i);
+            const Mask tab = RoundBox(344, 540, left, 494, 86, 37, 7);
+            c.Fill(tab, Vertical(Lighter(kTeal, i == shown ? 0.25f : -0.0f), Darker(kTeal, i == shown ? 0.1f : 0.5f), 494, 531));
+            Words(c, names[i], left, 494, 86, 37, 14, i == shown ? kWhite : kGrey);
+        }
+    };
+    t.Add("HI_info1_bg", 344, 540, [pageTabs] {
+        Canvas c = Board(344, 540, " ", 34);
+        pageTabs(c, 0);
+        return c;
+    });
+    t.Add("HI_info2_bg", 344, 540, [pageTabs] {
         // The record page's captions: the placings above their counts, the
         // class tabs (their counts at the right of each), the list's rows.
         Canvas c = Board(344, 540, " ");
@@ -1498,9 +1514,10 @@ void AddStableScreen(Table& t)
             const float top = 140 + 33 * float(row);
             c.Fill(RoundBox(344, 540, 6, top + 1, 332, 31, 5), WithAlpha(kWhite, row % 2 == 0 ? 0.1f : 0.05f));
         }
+        pageTabs(c, 1);
         return c;
     });
-    t.Add("HI_info3_bg", 344, 540, [] {
+    t.Add("HI_info3_bg", 344, 540, [pageTabs] {
         // The championship page: the two version tabs, the five by four
         // cells the counts are written in, the total's box.
         Canvas c = Board(344, 540, " ");
@@ -1517,6 +1534,7 @@ void AddStableScreen(Table& t)
                 c.Fill(RoundBox(344, 540, 5 + 61 * float(col), 170 + 77 * float(row), 38, 52, 6),
                        WithAlpha(kWhite, 0.1f));
         c.Fill(RoundBox(344, 540, 6, 454, 124, 26, 6), WithAlpha(kWhite, 0.1f));
+        pageTabs(c, 1);
         return c;
     });
     t.Add("HI_info1_bar1", 170, 20, [] { return Bar(170, 20, kOrange); });

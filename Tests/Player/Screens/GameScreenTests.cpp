@@ -947,6 +947,8 @@ TEST_F(GameScreenTest, TheStableWindowsOpenOneAfterAnother)
             {"stable-detail-1", 10, 60, 330, 520, navy, 60000},
             {"stable-detail-1", 4, 60, 110, 480, white, 800},
             {"stable-detail-1", 380, 60, 730, 520, navy, -2000},
+            // The page tabs at the bottom: this page's lit.
+            {"stable-detail-1", 126, 498, 204, 527, teal, 800},
             // The record page: the placings row in white.
             {"stable-detail-2", 39, 61, 299, 87, white, 60},
             {"stable-detail-2", 4, 140, 110, 480, white, -50},
