@@ -1429,7 +1429,8 @@ void AddStableScreen(Table& t)
     t.Add("HL_horse_box", 334, 42, [] {
         Canvas c(334, 42);
         const Mask row = RoundBox(334, 42, 1, 1, 332, 40, 8);
-        c.Fill(row, Vertical(Hex(0x3A5A9A), Hex(0x223A6A), 0, 42));
+        // Light, for the screen writes the horse counter on it in dark blue.
+        c.Fill(row, Vertical(Hex(0xEEF2FA), Hex(0xB8C6E0), 0, 42));
         c.Fill(Outline(334, 42, [](float x, float y) { return RoundBoxDistance(x, y, 1, 1, 332, 40, 8); }, 0.8f), kGold);
         c.Gloss(row, 0.2f);
         return c;
@@ -1473,9 +1474,69 @@ void AddStableScreen(Table& t)
         t.Add("TR_icon_train" + std::to_string(k) + "_dark", 28, 26, [icon] { return Dark(icon(28, 26)); });
     }
     // Detail window.
-    t.Add("HI_info1_bg", 344, 540, [] { return Board(344, 540, "PROFILE", 34); });
-    t.Add("HI_info2_bg", 344, 540, [] { return Board(344, 540, "RACE RECORD", 42); });
-    t.Add("HI_info3_bg", 344, 540, [] { return Board(344, 540, "CUPS", 42); });
+    // The windows' title bands are left blank: the screen writes the
+    // horse's name across them. The detail pages carry the two page tabs
+    // the screen switches on a press (122 and 210, 494; 86 x 37), the
+    // shown one lit.
+    const auto pageTabs = [](Canvas& c, int shown) {
+        const char* const names[] = {"PROFILE", "RECORD"};
+        for (int i = 0; i < 2; ++i)
+        {
+            const float left = 122 + 88 * float(i);
+            const Mask tab = RoundBox(344, 540, left, 494, 86, 37, 7);
+            c.Fill(tab, Vertical(Lighter(kTeal, i == shown ? 0.25f : -0.0f), Darker(kTeal, i == shown ? 0.1f : 0.5f), 494, 531));
+            Words(c, names[i], left, 494, 86, 37, 14, i == shown ? kWhite : kGrey);
+        }
+    };
+    t.Add("HI_info1_bg", 344, 540, [pageTabs] {
+        Canvas c = Board(344, 540, " ", 34);
+        pageTabs(c, 0);
+        return c;
+    });
+    t.Add("HI_info2_bg", 344, 540, [pageTabs] {
+        // The record page's captions: the placings above their counts, the
+        // class tabs (their counts at the right of each), the list's rows.
+        Canvas c = Board(344, 540, " ");
+        static const char* const kPlaces[] = {"1st", "2nd", "3rd", "Out"};
+        static const char* const kTabs[] = {"INT", "GI", "GII", "GIII"};
+        const float places[] = {4, 84, 159, 233};
+        for (int i = 0; i < 4; ++i)
+        {
+            Words(c, kPlaces[i], places[i], 61, 34, 26, 15, kGold);
+            const float left = 4 + 75 * float(i);
+            const Mask tab = RoundBox(344, 540, left + 1, 93, 73, 47, 7);
+            c.Fill(tab, Vertical(Lighter(kPurple, 0.2f), Darker(kPurple, 0.3f), 93, 140));
+            c.Gloss(tab, 0.2f);
+            Words(c, kTabs[i], left + 3, 93, 38, 47, 16, kWhite);
+        }
+        for (int row = 0; row < 9; ++row)
+        {
+            const float top = 140 + 33 * float(row);
+            c.Fill(RoundBox(344, 540, 6, top + 1, 332, 31, 5), WithAlpha(kWhite, row % 2 == 0 ? 0.1f : 0.05f));
+        }
+        pageTabs(c, 1);
+        return c;
+    });
+    t.Add("HI_info3_bg", 344, 540, [pageTabs] {
+        // The championship page: the two version tabs, the five by four
+        // cells the counts are written in, the total's box.
+        Canvas c = Board(344, 540, " ");
+        const char* const tabs[] = {"MY CUP", "AI CUP"};
+        for (int i = 0; i < 2; ++i)
+        {
+            const Mask tab = RoundBox(344, 540, 5 + 150 * float(i), 61, 145, 68, 10);
+            c.Fill(tab, Vertical(Lighter(kTeal, 0.2f), Darker(kTeal, 0.3f), 61, 129));
+            c.Gloss(tab, 0.25f);
+            Words(c, tabs[i], 5 + 150 * float(i), 61, 145, 68, 26, kWhite);
+        }
+        for (int col = 0; col < 5; ++col)
+            for (int row = 0; row < 4; ++row)
+                c.Fill(RoundBox(344, 540, 5 + 61 * float(col), 170 + 77 * float(row), 38, 52, 6),
+                       WithAlpha(kWhite, 0.1f));
+        c.Fill(RoundBox(344, 540, 6, 454, 124, 26, 6), WithAlpha(kWhite, 0.1f));
+        pageTabs(c, 1);
+        return c;
+    });
     t.Add("HI_info1_bar1", 170, 20, [] { return Bar(170, 20, kOrange); });
     t.Add("HI_info1_bar2", 170, 20, [] { return Bar(170, 20, kGreen); });
     t.Add("HI_info1_bar3_5", 170, 20, [] { return Bar(170, 20, kBlue); });
@@ -1493,17 +1554,26 @@ void AddStableScreen(Table& t)
     });
     AddArrowButton(t, "HI_info2_left_btn", 57, 30, -1, 0, kBlue);
     AddArrowButton(t, "HI_info2_right_btn", 57, 30, 1, 0, kBlue);
-    static const char* const kNotGrades[4][2] = {{"HI_info2_NOT_GI", "G I"}, {"HI_info2_NOT_GII", "G II"}, {"HI_info2_NOT_GIII", "G III"}, {"HI_info2_NOT_INT", "INTL"}};
-    for (auto& grade : kNotGrades)
-    {
-        const std::string label = grade[1];
-        t.Add(grade[0], 75, 50, [label] { return Dark(Button(75, 50, label, kPurple)); });
-    }
+    // A class tab not chosen is veiled: its caption (the board's) and its
+    // count (drawn over the veil) stay readable.
+    for (const char* name : {"HI_info2_NOT_GI", "HI_info2_NOT_GII", "HI_info2_NOT_GIII", "HI_info2_NOT_INT"})
+        t.Add(name, 75, 50, [] {
+            Canvas c(75, 50);
+            c.Fill(RoundBox(75, 50, 1, 1, 73, 47, 7), WithAlpha(kInk, 0.55f));
+            return c;
+        });
     AddButton(t, "HI_info3_btn", 90, 35, "CUPS", kTeal);
-    t.Add("HI_info3_NOT_AI", 145, 68, [] { return Dark(Button(145, 68, "AI CUP", kTeal)); });
-    t.Add("HI_info3_NOT_self", 145, 68, [] { return Dark(Button(145, 68, "MY CUP", kTeal)); });
-    AddButton(t, "HI_info2_btn_info3", 83, 30, "CUPS", kTeal);
-    AddButton(t, "HI_info3_btn_info2", 83, 30, "RECORD", kTeal);
+    // The version tab not shown is veiled over the board's own tab.
+    for (const char* name : {"HI_info3_NOT_AI", "HI_info3_NOT_self"})
+        t.Add(name, 145, 68, [] {
+            Canvas c(145, 68);
+            c.Fill(RoundBox(145, 68, 0, 0, 145, 68, 10), WithAlpha(kInk, 0.55f));
+            return c;
+        });
+    // Each switch is labelled with the page it leads to: the record page
+    // shows info3_btn_info2, the championship page info2_btn_info3.
+    AddButton(t, "HI_info2_btn_info3", 83, 30, "RECORD", kTeal);
+    AddButton(t, "HI_info3_btn_info2", 83, 30, "CUPS", kTeal);
     AddLight(t, "HI_page2_btn_light", 83, 30);
     t.Add("HI_info_star", 20, 20, [] {
         Canvas c(20, 20);
@@ -1520,8 +1590,51 @@ void AddStableScreen(Table& t)
         return c;
     });
     // Training and equipment.
-    t.Add("TR_train_bg_P1", 344, 570, [] { return Board(344, 570, "TRAINING", 63); });
-    t.Add("TR_train_bg_P2", 344, 570, [] { return Board(344, 570, "TRAINING 2", 63); });
+    // The training pages: the two tabs the screen writes on, and the rows
+    // where its press light lies (16, 135 + 73 per row; 284 x 63), each
+    // with its item's picture left of the label the screen writes. The
+    // second page's fifth row (the special item) has its picture drawn by
+    // the screen.
+    const auto trainPage = [](int page) {
+        Canvas c = Board(344, 570, " ");
+        for (int tab = 0; tab < 2; ++tab)
+        {
+            const Mask box = RoundBox(344, 570, 10 + 147 * float(tab), 60, 135, 48, 8);
+            c.Fill(box, WithAlpha(kWhite, tab + 1 == page ? 0.22f : 0.08f));
+            c.Fill(Outline(344, 570, [tab](float x, float y) { return RoundBoxDistance(x, y, 10 + 147 * float(tab), 60, 135, 48, 8); }, 0.6f),
+                   WithAlpha(kGold, 0.6f));
+        }
+        // Page 1: carrot, gallop in pairs, grazing, barrier trial; page 2:
+        // the four gallops and runs.
+        const int kinds[2][4][2] = {{{0, 0}, {1, 0}, {0, 1}, {1, 5}}, {{1, 1}, {1, 2}, {1, 3}, {1, 4}}};
+        // The trainer's message is written in black below the first page's
+        // rows: a light card under it.
+        if (page == 1)
+        {
+            const Mask card = RoundBox(344, 570, 18, 440, 280, 104, 8);
+            c.Fill(card, Vertical(kCream, Darker(kCream, 0.12f), 440, 544));
+            c.Fill(Outline(344, 570, [](float x, float y) { return RoundBoxDistance(x, y, 18, 440, 280, 104, 8); }, 0.6f), kGold);
+        }
+        const int rows = page == 1 ? 4 : 5;
+        for (int row = 0; row < rows; ++row)
+        {
+            const float top = 135 + 73 * float(row);
+            const Mask box = RoundBox(344, 570, 16, top, 284, 63, 6);
+            c.Fill(box, WithAlpha(kWhite, 0.08f));
+            c.Fill(Outline(344, 570, [top](float x, float y) { return RoundBoxDistance(x, y, 16, top, 284, 63, 6); }, 0.5f),
+                   WithAlpha(kGold, 0.35f));
+            if (row == 4)
+                continue;
+            const int* kind = kinds[page - 1][row];
+            if (kind[0] == 0)
+                Food(c, kind[1], 70, top + 31.5f, 22);
+            else
+                Training(c, kind[1], 70, top + 31.5f, 22);
+        }
+        return c;
+    };
+    t.Add("TR_train_bg_P1", 344, 570, [trainPage] { return trainPage(1); });
+    t.Add("TR_train_bg_P2", 344, 570, [trainPage] { return trainPage(2); });
     t.Add("TR_train_bar", 160, 32, [] { return Bar(160, 32, kGreen); });
     t.Add("TR_train_bar2", 240, 32, [] { return Bar(240, 32, kOrange); });
     t.Add("TR_train_bar3", 240, 32, [] { return Bar(240, 32, kBlue); });
@@ -1535,7 +1648,25 @@ void AddStableScreen(Table& t)
         });
     t.Add("TR_eating_bar_bg", 200, 24, [] { return BarFrame(200, 24); });
     t.Add("TR_eating_bar", 182, 20, [] { return Bar(182, 20, kGreen, true); });
-    t.Add("EQ_item_bg", 344, 560, [] { return Board(344, 560, "EQUIPMENT", 104); });
+    t.Add("EQ_item_bg", 344, 560, [] {
+        // The four item rows where the screen lights a press (14, 84 /
+        // 203 / 321 / 440; 280 x 104), each with its item's picture and
+        // name at the left; the screen writes level and price at the right.
+        Canvas c = Board(344, 560, " ");
+        static const char* const kItems[] = {"Shoes", "Saddle", "Bridle", "Blinkers"};
+        const Color tints[] = {kGold, kOrange, kTeal, kPurple};
+        const float tops[] = {84, 203, 321, 440};
+        for (int i = 0; i < 4; ++i)
+        {
+            const float top = tops[i];
+            c.Fill(RoundBox(344, 560, 14, top, 280, 104, 8), WithAlpha(kWhite, 0.08f));
+            c.Fill(Outline(344, 560, [top](float x, float y) { return RoundBoxDistance(x, y, 14, top, 280, 104, 8); }, 0.5f),
+                   WithAlpha(kGold, 0.35f));
+            Horseshoe(c, 52, top + 52, 26, tints[i]);
+            Words(c, kItems[i], 84, top, 100, 104, 18, kWhite);
+        }
+        return c;
+    });
     // Flag picker.
     for (int side = 0; side < 2; ++side)
         t.Add(side == 0 ? "LO_flag_arrow_L" : "LO_flag_arrow_R", 28, 106, [side] {
@@ -1543,7 +1674,8 @@ void AddStableScreen(Table& t)
             Pointer(c, 14, 53, 9, side == 0 ? -1 : 1, 0, kWhite);
             return c;
         });
-    t.Add("LO_flag_box", 448, 260, [] { return Board(448, 260, "CHOOSE YOUR FLAG"); });
+    // The band carries the screen's own "select your region" line.
+    t.Add("LO_flag_box", 448, 260, [] { return Board(448, 260, " "); });
     AddButton(t, "LO_flag_confirm_btn", 98, 58, "OK", kGreen);
     t.Add("LO_flag_frame", 128, 90, [] {
         Canvas c(128, 90);

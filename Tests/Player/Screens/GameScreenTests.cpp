@@ -821,3 +821,188 @@ TEST_F(GameScreenTest, AWatchedRaceFollowsTheFieldRoundTheBendToTheFinish)
         EXPECT_LT(shots[name].cameraToLeader, 150) << name << ": the camera lost the field";
     }
 }
+
+// The stable of three horses tapped through in one run: the horse list,
+// the detail window's three pages, the training and equipment windows,
+// the region picker, and the detail window again in Traditional Chinese,
+// each kept as a picture and checked where its window lies.
+TEST_F(GameScreenTest, TheStableWindowsOpenOneAfterAnother)
+{
+    // Frames at which the pictures are taken, each well after the tap
+    // before it (the screen ignores touches for 500 ms after its start and
+    // after a sub-page switch; a window slides in within 200 ms).
+    struct Shot
+    {
+        int frame;
+        const char* name;
+    };
+    static const Shot kShots[] = {{50, "stable-list"},      {105, "stable-detail-1"}, {135, "stable-detail-2"},
+                                  {170, "stable-detail-3"}, {210, "stable-train"},    {245, "stable-equip"},
+                                  {285, "stable-flags"},    {350, "stable-detail-zh"}};
+    gScenario = [](int frame) {
+        using H = HorseInfoF;
+        if (frame == 1)
+        {
+            GiveRacingHorse();
+            // Two more horses of other coats and manes.
+            const struct
+            {
+                int32_t slot, id, coat, mane, point;
+                const char* name;
+            } others[] = {{2, 78, 7, 4, 65, "1Silver Arrow"}, {3, 79, 10, 6, 52, "1Red Comet"}};
+            for (const auto& o : others)
+            {
+                for (auto* field : {&H::gHORAge, &H::gHORGrade, &H::gHORStarting, &H::gHORTurnRound, &H::gHORControl,
+                                    &H::gHORBMaxSpeed, &H::gHORMaxSpeed, &H::gHORBTopPower, &H::gHORTopPower,
+                                    &H::gHORMinDistance, &H::gHORMaxDistance, &H::gHORDistance,
+                                    &H::gHORRunningMethod, &H::gHORRMPos, &H::gHORAllowTrain, &H::gHORBAllowTrain,
+                                    &H::gHORBWeight1, &H::gHORBWeight2, &H::gHORWeight})
+                    (**field)[o.slot] = (**field)[1];
+                (*H::gHORGoodRM)[o.slot] = (*H::gHORGoodRM)[1];
+                (*H::gHORID)[o.slot] = o.id;
+                (*H::gHORHR)[o.slot] = o.coat;
+                (*H::gHORHair)[o.slot] = o.mane;
+                (*H::gHORPoint)[o.slot] = o.point;
+                (*H::gHORName)[o.slot] = o.name;
+            }
+            // A record to show on the record and championship pages.
+            (*H::gHORFirst)[1] = 3;
+            (*H::gHORSecond)[1] = 2;
+            (*H::gHORThird)[1] = 1;
+            (*H::gHORLost)[1] = 4;
+            // Gear: some levels bought, some still to buy, one at the top.
+            (*H::gHORHA)[1] = 1;
+            (*H::gHORItemALevel)[1] = 3;
+            (*H::gHORItemBLevel)[1] = 1;
+            (*H::gHORHC)[1] = 5;
+            (*H::gHORItemCLevel)[1] = 5;
+            (*H::gHORItemDLevel)[1] = 2;
+            (*H::gHORHorseChampJStr1)[1] = "0102000000";
+            (*H::gHORHorseChampJStr2)[1] = "0000030000";
+            H::gUserNoofHorse = 3;
+            // A player with a region (no picker) and the promotion card
+            // already seen, so the taps reach the stable's windows.
+            H::gUserLOCID = 1;
+            H::gDrawAdvFirst = false;
+            PubF::gLang = 1;
+            H::ChangeLang();
+            Load("HorseInfo");
+        }
+        DataProcF::gShowConnectBar = false;
+        // A championship the first horse runs in (its check needs the
+        // server's event list, which is absent here).
+        if (frame == 140)
+        {
+            H::gHorseChamp = 1;
+            H::gHorseDetailChamp = 0;
+        }
+        // No region yet, after a log-in that went through (no refresh
+        // button): the picker comes up over the stable.
+        if (frame == 275)
+        {
+            H::gUserLOCID = 0;
+            H::gRefreshButton = false;
+        }
+        if (frame == 290)
+        {
+            H::gUserLOCID = 1;
+            PubF::gLang = 2;
+            H::ChangeLang();
+        }
+        for (const Shot& shot : kShots)
+            if (frame == shot.frame)
+                QueueScreenshotPath(std::string("screen-") + shot.name + ".png", 1);
+    };
+    InChild([&] {
+        // List open and closed; detail window; page 2; the championship
+        // page; training (closing the detail window); equipment; equipment
+        // closed; detail again, on page 1.
+        const std::string touches = Tap(30, 542, 21) + Tap(60, 542, 21) + Tap(85, 794, 141) + Tap(115, 253, 512) +
+                                    Tap(145, 256, 475) + Tap(185, 794, 234) + Tap(220, 794, 326) +
+                                    Tap(250, 794, 326) + Tap(300, 794, 141) + Tap(325, 165, 512);
+        ASSERT_NO_FATAL_FAILURE(Run(360, touches));
+        const auto yellow = [](const Rgb& c) { return c.r > 190 && c.g > 170 && c.b < 110; };
+        const auto white = [](const Rgb& c) { return c.r > 200 && c.g > 200 && c.b > 200; };
+        const auto navy = [](const Rgb& c) { return Navy(c); };
+        const auto purple = [](const Rgb& c) { return c.r > 110 && c.b > 170 && c.g < 130; };
+        const auto teal = [](const Rgb& c) { return c.g > 120 && c.b > 110 && c.r < 110; };
+        // Each picture's regions, with the pixels of a kind they must hold
+        // at least (or, with a negative bound, at most) many of.
+        struct Check
+        {
+            const char* shot;
+            int left, top, right, bottom;
+            bool (*test)(const Rgb&);
+            int atLeast;
+        };
+        const Check checks[] = {
+            // The list board slid down over the stable: its rows, three of
+            // them with a horse's name, the fourth empty.
+            {"stable-list", 365, 100, 700, 450, navy, 60000},
+            {"stable-list", 403, 62, 618, 172, yellow, 300},
+            {"stable-list", 403, 182, 618, 212, yellow, -0},
+            // The horse counter's light box above it.
+            {"stable-list", 380, 4, 500, 38, white, 2000},
+            // The detail window in place at the left, its labels.
+            {"stable-detail-1", 10, 60, 330, 520, navy, 60000},
+            {"stable-detail-1", 4, 60, 110, 480, white, 800},
+            {"stable-detail-1", 380, 60, 730, 520, navy, -2000},
+            // The page tabs at the bottom: this page's lit.
+            {"stable-detail-1", 126, 498, 204, 527, teal, 800},
+            // The record page: the placings row in white.
+            {"stable-detail-2", 39, 61, 299, 87, white, 60},
+            {"stable-detail-2", 4, 140, 110, 480, white, -50},
+            // The chosen class tab (international) lit, the next one veiled.
+            {"stable-detail-2", 8, 96, 40, 138, purple, 250},
+            {"stable-detail-2", 83, 96, 115, 138, purple, -40},
+            // The championship page: counts in the first two columns of
+            // the first row and the third of the second, none in the fourth
+            // column, the total in yellow.
+            {"stable-detail-3", 6, 178, 42, 214, white, 8},
+            {"stable-detail-3", 67, 178, 103, 214, white, 8},
+            {"stable-detail-3", 128, 255, 164, 291, white, 8},
+            {"stable-detail-3", 189, 178, 225, 214, white, -0},
+            {"stable-detail-3", 11, 455, 125, 477, yellow, 15},
+            // The player's version shown, the computer's tab veiled.
+            {"stable-detail-3", 10, 66, 145, 124, teal, 3000},
+            {"stable-detail-3", 160, 66, 295, 124, teal, -500},
+            // Training: the item list's times in yellow.
+            {"stable-train", 240, 150, 290, 400, yellow, 100},
+            {"stable-train", 10, 60, 330, 520, navy, 60000},
+            // The trainer's message, dark on its light card.
+            {"stable-train", 20, 445, 290, 540, white, 15000},
+            {"stable-train", 30, 455, 280, 485, [](const Rgb& c) { return c.r < 90 && c.g < 90 && c.b < 90; }, 150},
+            // Equipment: the items' levels in white.
+            {"stable-equip", 200, 105, 270, 125, white, 40},
+            {"stable-equip", 10, 60, 330, 520, navy, 60000},
+            // The prices of the next levels in yellow (A: level 2 for 5, B:
+            // level 1 for 2), none for the item at its top.
+            {"stable-equip", 186, 134, 280, 170, yellow, 15},
+            {"stable-equip", 186, 252, 280, 288, yellow, 15},
+            // The picker's box in the middle; no window at the left.
+            {"stable-flags", 206, 175, 650, 440, navy, 30000},
+            {"stable-flags", 10, 60, 200, 520, navy, -2000},
+            // The detail window again, its labels now in the other script.
+            {"stable-detail-zh", 10, 60, 330, 520, navy, 60000},
+            {"stable-detail-zh", 4, 60, 60, 480, white, 800},
+        };
+        std::string loaded;
+        for (const Check& check : checks)
+        {
+            SCOPED_TRACE(std::string(check.shot) + " at " + std::to_string(check.left) + "," + std::to_string(check.top));
+            if (loaded != check.shot)
+            {
+                ASSERT_TRUE(ReadPNGFileAsRGBA(std::string("screen-") + check.shot + ".png", m_Pixels, m_Width, m_Height));
+                ASSERT_EQ(m_Width, 960);
+                ASSERT_EQ(m_Height, 640);
+                loaded = check.shot;
+            }
+            const int count = Count(check.left, check.top, check.right, check.bottom, check.test);
+            std::printf("%s %d,%d: %d\n", check.shot, check.left, check.top, count);
+            if (check.atLeast > 0)
+                EXPECT_GE(count, check.atLeast);
+            else
+                EXPECT_LE(count, -check.atLeast);
+        }
+    });
+}
