@@ -58,30 +58,6 @@
 #include "Tools/DataBuilder/DataFolder.h"
 #include "Tools/DataBuilder/ToolEngine.h"
 
-namespace RaceFrameScripts
-{
-// What the driver runs in each player frame (counting from 1).
-std::function<void(int frame)> gFrame;
-
-// Stays across scene changes and runs gFrame.
-class RaceFrameDriver : public VexelEngine::MonoBehaviour
-{
-    VX_SCRIPT_CLASS(RaceFrameDriver, VexelEngine::MonoBehaviour)
-    void Start() { VexelEngine::Object::DontDestroyOnLoad(vx::RefCast<VexelEngine::Object>(get_gameObject())); }
-    void Update()
-    {
-        if (gFrame)
-            gFrame(++m_Frame);
-    }
-    int m_Frame = 0;
-};
-VX_REGISTER_CLASS(RaceFrameDriver, "Benchmarks", "RaceFrameBenchmark.dll")
-{
-    VX_METHOD(Start);
-    VX_METHOD(Update);
-}
-}  // namespace RaceFrameScripts
-
 namespace
 {
 constexpr int kWidth = 1136;
@@ -326,7 +302,8 @@ int main(int argc, char** argv)
         std::string error;
         {
             ScopedToolEngine engine;
-            error = WriteDataFolder(data, {{"RaceFrameDriver", "RaceFrameDriver", "Benchmarks", "RaceFrameBenchmark.dll"}});
+            const char* const* driver = playerframe::kDriver;
+            error = WriteDataFolder(data, {{driver[0], driver[1], driver[2], driver[3]}});
         }
         bool ok = error.empty();
         if (!ok)
@@ -334,7 +311,7 @@ int main(int argc, char** argv)
         RuntimeInitialize();
         InstallEngineAreas();
         bool checked = false, ran = false, started = false;
-        RaceFrameScripts::gFrame = [&](int frame) {
+        PlayerFrameScripts::gFrame = [&](int frame) {
             if (frame == 1)
             {
                 SetUpField();
@@ -381,7 +358,7 @@ int main(int argc, char** argv)
             if (!ran)
                 std::fprintf(stderr, "the field was not running after %ld player frames\n", kMaxFrames);
         }
-        RaceFrameScripts::gFrame = nullptr;
+        PlayerFrameScripts::gFrame = nullptr;
         std::error_code ignored;
         std::filesystem::remove_all(folder, ignored);
         return ok && ran && checked;

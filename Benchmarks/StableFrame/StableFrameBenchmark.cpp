@@ -63,30 +63,6 @@
 #include "Tools/DataBuilder/DataFolder.h"
 #include "Tools/DataBuilder/ToolEngine.h"
 
-namespace StableFrameScripts
-{
-// What the driver runs in each player frame (counting from 1).
-std::function<void(int frame)> gFrame;
-
-// Stays across scene changes and runs gFrame.
-class StableFrameDriver : public VexelEngine::MonoBehaviour
-{
-    VX_SCRIPT_CLASS(StableFrameDriver, VexelEngine::MonoBehaviour)
-    void Start() { VexelEngine::Object::DontDestroyOnLoad(vx::RefCast<VexelEngine::Object>(get_gameObject())); }
-    void Update()
-    {
-        if (gFrame)
-            gFrame(++m_Frame);
-    }
-    int m_Frame = 0;
-};
-VX_REGISTER_CLASS(StableFrameDriver, "Benchmarks", "StableFrameBenchmark.dll")
-{
-    VX_METHOD(Start);
-    VX_METHOD(Update);
-}
-}  // namespace StableFrameScripts
-
 namespace
 {
 constexpr int kWidth = 1136;
@@ -450,7 +426,8 @@ int main(int argc, char** argv)
         std::string error;
         {
             ScopedToolEngine engine;
-            error = WriteDataFolder(data, {{"StableFrameDriver", "StableFrameDriver", "Benchmarks", "StableFrameBenchmark.dll"}});
+            const char* const* driver = playerframe::kDriver;
+            error = WriteDataFolder(data, {{driver[0], driver[1], driver[2], driver[3]}});
         }
         bool ok = error.empty();
         if (!ok)
@@ -459,7 +436,7 @@ int main(int argc, char** argv)
         InstallEngineAreas();
         bool checked = false, ran = false, opened = false;
         int openedAt = 0;
-        StableFrameScripts::gFrame = [&](int frame) {
+        PlayerFrameScripts::gFrame = [&](int frame) {
             if (frame == 1)
             {
                 SetUpStable();
@@ -509,7 +486,7 @@ int main(int argc, char** argv)
             if (!ran)
                 std::fprintf(stderr, "the stable's list was not down after %ld player frames\n", kMaxFrames);
         }
-        StableFrameScripts::gFrame = nullptr;
+        PlayerFrameScripts::gFrame = nullptr;
         std::error_code ignored;
         std::filesystem::remove_all(folder, ignored);
         return ok && ran && checked;

@@ -8,6 +8,29 @@
 #include "Runtime/Camera/Scene.h"
 #include "Runtime/GfxDevice/opengles/GLESDispatch.h"
 #include "Runtime/Misc/PlayerLoop.h"
+#include "ScriptAPI/VexelEngine/GameObject.h"
+
+namespace PlayerFrameScripts
+{
+std::function<void(int frame)> gFrame;
+
+void PlayerFrameDriver::Start()
+{
+    VexelEngine::Object::DontDestroyOnLoad(vx::RefCast<VexelEngine::Object>(get_gameObject()));
+}
+
+void PlayerFrameDriver::Update()
+{
+    if (gFrame)
+        gFrame(++m_Frame);
+}
+
+VX_REGISTER_CLASS(PlayerFrameDriver, "Benchmarks", "PlayerFrameBenchmarks.dll")
+{
+    VX_METHOD(Start);
+    VX_METHOD(Update);
+}
+}  // namespace PlayerFrameScripts
 
 namespace playerframe
 {

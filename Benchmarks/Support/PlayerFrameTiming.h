@@ -7,8 +7,32 @@
 #include <chrono>
 #include <functional>
 
+#include "ScriptAPI/VexelEngine/Behaviour.h"
+
+// A behaviour that stays across scene changes and runs gFrame in every
+// player frame (counting from 1): a benchmark's data folder puts it on an
+// object of the first scene (DriverScript) and sets the benchmark up from
+// it.
+namespace PlayerFrameScripts
+{
+extern std::function<void(int frame)> gFrame;
+
+class PlayerFrameDriver : public VexelEngine::MonoBehaviour
+{
+    VX_SCRIPT_CLASS(PlayerFrameDriver, VexelEngine::MonoBehaviour)
+    void Start();
+    void Update();
+    int m_Frame = 0;
+};
+}  // namespace PlayerFrameScripts
+
 namespace playerframe
 {
+// The driver's entry of a data folder's scene scripts: object, class,
+// namespace, assembly.
+inline const char* const kDriver[4] = {"PlayerFrameDriver", "PlayerFrameDriver", "Benchmarks",
+                                       "PlayerFrameBenchmarks.dll"};
+
 // Seconds since start.
 double Seconds(std::chrono::steady_clock::time_point start);
 
