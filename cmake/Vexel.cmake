@@ -149,6 +149,17 @@ function(vexel_sanitizer_suppressions test)
   endif()
 endfunction()
 
+# vexel_tests_share_player_data(test...): the tests start after the test
+# run's data folder is written (fixture PlayerData) and take the game's
+# pictures and sounds from it instead of painting them again in every
+# process (see WriteDataFolder).
+function(vexel_tests_share_player_data)
+  foreach(test ${ARGN})
+    set_property(TEST ${test} APPEND PROPERTY FIXTURES_REQUIRED PlayerData)
+    set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT "VEXEL_DATA_CONTENT_FROM=${VEXEL_PLAYER_DATA_FOLDER}")
+  endforeach()
+endfunction()
+
 # vexel_add_benchmark(NAME LIBS lib...) builds this directory's NAME.cpp.
 function(vexel_add_benchmark name)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})

@@ -2,6 +2,7 @@
 #include "Tools/DataBuilder/DataFolder.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -477,6 +478,22 @@ std::mutex& WrittenContentMutex()
     static std::mutex mutex;
     return mutex;
 }
+
+// A test run starts many processes on one build, and painting the game's
+// pictures and sounds is most of a sanitized player test's time: a run
+// names, in VEXEL_DATA_CONTENT_FROM, the folder an earlier step of the same
+// run wrote with this builder, and its content files are taken from there.
+// A file missing or empty there is built as usual.
+std::vector<char> ContentWrittenEarlierInThisRun(const char* name)
+{
+    const char* folder = getenv("VEXEL_DATA_CONTENT_FROM");
+    if (folder == nullptr || *folder == '\0')
+        return {};
+    std::ifstream in(std::string(folder) + "/" + name, std::ios::binary);
+    if (!in)
+        return {};
+    return std::vector<char>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
 }  // namespace
 
 std::string WriteDataFolder(const std::string& folder, const std::vector<SceneScript>& scripts)
@@ -494,6 +511,8 @@ std::string WriteDataFolder(const std::string& folder, const std::vector<SceneSc
         {
             std::lock_guard<std::mutex> lock(WrittenContentMutex());
             written = &WrittenContent()[file.name];
+            if (written->empty())
+                *written = ContentWrittenEarlierInThisRun(file.name);
             if (!written->empty())
             {
                 std::ofstream out(path, std::ios::binary | std::ios::trunc);

@@ -14,6 +14,7 @@
 
 #include "Platform/AudioKit/AudioKitDecode.h"
 #include "Runtime/Math/Quaternion.h"
+#include "Tests/Support/ScopedTempFolder.h"
 #include "Tools/DataBuilder/Canvas.h"
 #include "Tools/DataBuilder/DataFolder.h"
 #include "Tools/DataBuilder/GameClips.h"
@@ -268,6 +269,45 @@ TEST_F(GameContentFolderTest, TwoBuildsWriteTheSameBytes)
         }
         EXPECT_GE(files, kDataFolderFileCount);
     }
+}
+
+TEST_F(GameContentFolderTest, ContentAnEarlierStepOfTheRunWroteIsTakenFromItsFolder)
+{
+    const std::filesystem::path root(folder.Path());
+    const std::filesystem::path earlier = root / "earlier";
+    std::filesystem::create_directories(earlier);
+    // Every content file but the last is there, each with bytes of its own;
+    // the last is built as usual.
+    std::vector<std::string> taken;
+    std::string built;
+    for (size_t i = 0; i < kDataFolderFileCount; ++i)
+        if (kDataFolderFiles[i].sameForEveryFolder)
+        {
+            if (!built.empty())
+                taken.push_back(built);
+            built = kDataFolderFiles[i].name;
+        }
+    ASSERT_FALSE(taken.empty());
+    for (const std::string& name : taken)
+        std::ofstream(earlier / name, std::ios::binary) << "written earlier: " << name;
+    ForgetWrittenGameContent();
+    {
+        ScopedEnvironment from("VEXEL_DATA_CONTENT_FROM", earlier.string().c_str());
+        ASSERT_EQ("", WriteDataFolder((root / "later").string()));
+    }
+    // What this process remembers must not leak the stand-ins into later
+    // tests.
+    ForgetWrittenGameContent();
+    for (const std::string& name : taken)
+    {
+        const std::vector<char> bytes = ReadAll(root / "later" / name);
+        EXPECT_EQ("written earlier: " + name, std::string(bytes.begin(), bytes.end())) << name;
+    }
+    const std::vector<char> skins = ReadAll(root / "later" / built);
+    EXPECT_GT(skins.size(), 64u) << built;
+    EXPECT_EQ(std::string::npos, std::string(skins.begin(), skins.end()).find("written earlier")) << built;
+    // Files that depend on the first scene are always built.
+    EXPECT_GT(ReadAll(root / "later" / "mainData").size(), 64u);
 }
 
 TEST_F(GameContentFolderTest, PreviewWritesTheContactSheetAndTurntables)
