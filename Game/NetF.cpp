@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -17,6 +18,7 @@
 
 #include "Game/SocketWrite.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "ScriptAPI/VexelEngine/TimeInput.h"
 
 namespace
 {
@@ -351,11 +353,14 @@ void NetF::NetConnect(const vx::String& lIPAddress, int32_t lPort, const vx::Str
     worker.thread = std::thread(NetTCPConnect, slot, request, lIPAddress.ToUTF8(), lPort, worker.running);
 }
 
-void NetF::Update(float lDeltaTime)
+void NetF::Update() { Step(VexelEngine::Time::deltaTime()); }
+
+void NetF::Step(float lDeltaTime)
 {
     if (gNetStatus.load() == 0)
         return;
-    gNetTimeInterval += lDeltaTime;
+    if (std::isfinite(lDeltaTime) && lDeltaTime > 0)
+        gNetTimeInterval += lDeltaTime;
     ConnectionPtr connection;
     uint64_t request;
     {

@@ -17,10 +17,14 @@
 #include <string>
 
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptAPI/VexelEngine/Behaviour.h"
 
-class NetF : public vx::ScriptObject
+// The class is a behaviour so that a scene runs its per-frame step: every
+// scene whose screens send requests holds one (the data builder puts it
+// there); its state is class-level, so one running instance is enough.
+class NetF : public VexelEngine::MonoBehaviour
 {
-    VX_SCRIPT_CLASS(NetF, vx::ScriptObject)
+    VX_SCRIPT_CLASS(NetF, VexelEngine::MonoBehaviour)
 
     static constexpr int32_t kSlots = 10;
     // The longest reply kept: a reply that grows beyond it ends the request
@@ -33,10 +37,14 @@ class NetF : public vx::ScriptObject
     // thread starts and the request times out. Main thread only.
     static void NetConnect(const vx::String& lIPAddress, int32_t lPort, const vx::String& lSendMsg,
                            float lTimeout);
-    // The per-frame step, once a frame on the main thread with the frame's
-    // Time.deltaTime: counts the phase's time-out, and once connected
-    // writes the request and starts the receive thread.
-    static void Update(float lDeltaTime);
+    // The per-frame step, run by the engine once a frame on the main
+    // thread: Step with the frame's Time.deltaTime.
+    void Update();
+    // The per-frame step for a frame of lDeltaTime seconds: counts the
+    // phase's time-out, and once connected writes the request and starts
+    // the receive thread. A time that is not a number, negative or infinite
+    // counts as none (it would stop the time-out for good).
+    static void Step(float lDeltaTime);
     // Ends the current request: closes its connection, sets gNetFinish and
     // gNetStatus 0. Any thread.
     static void NetClose();

@@ -20,11 +20,14 @@
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Scripting/MonoBehaviour.h"
 #include "Runtime/Scripting/Scripting.h"
 #include "ScriptAPI/VexelEngine/Application.h"
 #include "ScriptAPI/VexelEngine/GameObject.h"
 #include "ScriptAPI/VexelEngine/Resources.h"
+#include "Tools/DataBuilder/DataFolder.h"
 #include "Tools/DataBuilder/GameTextures.h"
+#include "Tools/DataBuilder/ScreenKitAssets.h"
 
 namespace
 {
@@ -433,6 +436,43 @@ TEST_F(GameContentTest, TheStableHoldsEveryObjectTheStableFinds)
     }
     EXPECT_EQ(nullptr, Find("HVBGTreeA_55"));
 }
+// The class name of every behaviour on the object at path.
+std::vector<std::string> BehaviourClassesAt(Vexel::GameObject* go)
+{
+    std::vector<std::string> classes;
+    for (int i = 0; go != nullptr && i < go->GetComponentCount(); ++i)
+        if (auto* behaviour = dynamic_cast<MonoBehaviour*>(go->GetComponentPtrAtIndex(i)))
+            classes.push_back(behaviour->GetScriptClassName());
+    return classes;
+}
+
+// Every scene whose screens send requests runs the server transport's
+// per-frame step: without it no request is ever written, nor times out,
+// and the connect bar stays for good.
+TEST_F(GameContentTest, EverySceneThatSendsRequestsRunsTheServerTransport)
+{
+    std::vector<std::string> scenes = {"PlayGround_HK_SaiTin", "HorseInfo"};
+    for (size_t i = 0; i < kScreenSceneCount; ++i)
+        scenes.push_back(kScreenScenes[i].sceneName);
+    for (const std::string& scene : scenes)
+    {
+        LoadScene(scene.c_str());
+        EXPECT_EQ(std::vector<std::string>{"NetF"}, BehaviourClassesAt(Find("NetF"))) << scene;
+    }
+}
+
+// The game's own folder (what the player is given to run) starts at the
+// logo, with the transport, and not at the engine's test scene.
+TEST_F(PlayerTest, TheGamesDataFolderStartsAtTheLogoScreen)
+{
+    WriteData([](const std::string& folder) { ASSERT_EQ("", WriteGameDataFolder(folder)); });
+    StartPlayer();
+    EXPECT_EQ(nullptr, FindGameObject("GameRoot"));
+    EXPECT_EQ(std::vector<std::string>{"LogoScrF"}, BehaviourClassesAt(FindGameObject("LogoScrF")));
+    EXPECT_EQ(std::vector<std::string>{"NetF"}, BehaviourClassesAt(FindGameObject("NetF")));
+    EXPECT_NE(nullptr, FindGameObject("Main Camera"));
+}
+
 TEST_F(GameContentTest, TheRaceRunnersAndGatePlayEveryClipTheRaceNames)
 {
     LoadScene("PlayGround_HK_SaiTin");

@@ -191,8 +191,18 @@ const BuiltinMaterial kBuiltinMaterials[] = {
 };
 }
 
-std::string WriteMainDataFile(const std::string& path, const std::vector<int>& managerClassIDs,
-                              const std::vector<SceneScript>& scripts)
+namespace
+{
+enum class FirstScene
+{
+    // The engine's test scene, with the scripts' holders.
+    kTestScene,
+    // The game's first screen, its logo.
+    kGameLogo,
+};
+
+std::string WriteMainData(const std::string& path, const std::vector<int>& managerClassIDs,
+                          const std::vector<SceneScript>& scripts, FirstScene first)
 {
     std::vector<Object*> managers;
     std::vector<Shader*> shaders;
@@ -244,10 +254,25 @@ std::string WriteMainDataFile(const std::string& path, const std::vector<int>& m
     for (size_t i = 0; i < assets.size(); ++i)
         builder.AddExternalObject(*assets[i], assetsFile, ScriptAssetFileID(i));
 
+    if (first == FirstScene::kGameLogo)
+    {
+        std::string error;
+        {
+            ScopedScriptManager gameScripts;
+            const ScreenSceneObjects logo(0);
+            logo.AddTo(builder);
+            error = builder.WriteFile(path);
+        }
+        FreeObjects(assets);
+        SetManagerPtrInContext(ManagerContext::kMonoManager, callersScriptManager);
+        FreeObjects(managers);
+        FreeObjects(shaders);
+        return error;
+    }
     std::vector<GameObject*> roots = {&CreateSceneNode("GameRoot", nullptr)};
     GameObject& mainCamera = CreateSceneNode("MainCamera", &TransformOf(*roots[0]), {Vector3f(0, 1, -10)});
-    // Until the game brings its first scene, the first level shows the
-    // test scene through the main camera.
+    // The engine's tests start from the test scene, seen through the main
+    // camera.
     TestScene testScene = BuildTestScene(shaders, &mainCamera);
     AddTestScene(builder, testScene);
     roots.insert(roots.end(), testScene.roots.begin(), testScene.roots.end());
@@ -275,6 +300,14 @@ std::string WriteMainDataFile(const std::string& path, const std::vector<int>& m
     FreeObjects(managers);
     FreeObjects(shaders);
     return error;
+}
+
+}  // namespace
+
+std::string WriteMainDataFile(const std::string& path, const std::vector<int>& managerClassIDs,
+                              const std::vector<SceneScript>& scripts)
+{
+    return WriteMainData(path, managerClassIDs, scripts, FirstScene::kTestScene);
 }
 
 std::string WriteMainDataFile(const std::string& path, const std::vector<SceneScript>& scripts)
@@ -534,6 +567,14 @@ std::string WriteDataFolder(const std::string& folder, const std::vector<SceneSc
         }
     }
     return CopyFallbackFaces(folder);
+}
+
+std::string WriteGameDataFolder(const std::string& folder)
+{
+    std::string error = WriteDataFolder(folder);
+    if (error.empty())
+        error = WriteMainData(folder + "/mainData", kAllManagers, {}, FirstScene::kGameLogo);
+    return error;
 }
 
 void ForgetWrittenGameContent()

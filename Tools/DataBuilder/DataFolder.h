@@ -90,6 +90,10 @@ extern const size_t kDataFolderFileCount;
 // it, with a first scene that runs the scripts; returns the first failure,
 // else empty.
 std::string WriteDataFolder(const std::string& folder, const std::vector<SceneScript>& scripts = {});
+// The game's own data folder: as WriteDataFolder, but the first scene is
+// the game's first screen (its logo, which leads to the stable) instead of
+// the engine's test scene.
+std::string WriteGameDataFolder(const std::string& folder);
 // Makes the next WriteDataFolder generate the game's content again rather
 // than copy what this process wrote before.
 void ForgetWrittenGameContent();

@@ -1169,6 +1169,9 @@ std::string WriteRaceSceneFile(const std::string& path)
     w.Sun(Vector3f(50, -30, 0));
     w.Root("AudioChannel");
     w.Behaviour("MainF");
+    // The server transport's per-frame step: the race sends its entry and
+    // its result.
+    w.Behaviour("NetF");
     AddRunner(w, RunnerMaterials(w, "Horse001", "HorseHair1"), At(1000, 0, kBendZ + kTurfInner + 6, 270));
     AddGate(w, At(1000, 0, 0));
     GameObject& building = w.Root("PlayGround_HK_SaiTin_Building");
@@ -1375,6 +1378,8 @@ std::string WriteStableSceneFile(const std::string& path)
     w.Root("AudioChannel");
     // The stable screen that runs the scene.
     w.ScreenBehaviour("HorseInfoF");
+    // The server transport's per-frame step: the stable logs in and sends.
+    w.Behaviour("NetF");
     // The stable's own horse, turned to show the camera its left side.
     const Model stableHorse = StableHorseModel();
     GameObject& body = w.Root("StableHorseBody", {kStableHorse, Euler(0, 90, 0)});

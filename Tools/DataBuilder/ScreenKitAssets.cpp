@@ -149,12 +149,10 @@ Object& Produce(int classID)
 constexpr uint16_t kMainCameraTag = 5;
 }  // namespace
 
-std::string WriteScreenSceneFile(const std::string& path, size_t index)
+ScreenSceneObjects::ScreenSceneObjects(size_t index)
 {
     const ScreenScene& scene = kScreenScenes[index];
     using Vexel::GameObject;
-    // Binds the screen's script, so the behaviour is written with its class.
-    ScopedScriptManager scriptManager;
     // The screen is all GUI: the camera only clears to the backdrop's
     // night blue under it.
     GameObject& cameraNode = CreateSceneNode("Main Camera", nullptr, {Vector3f(0, 1, -10)});
@@ -165,19 +163,37 @@ std::string WriteScreenSceneFile(const std::string& path, size_t index)
     camera.SetBackgroundColor(ColorRGBAf(0.05f, 0.1f, 0.2f, 1));
     GameObject& audio = CreateSceneNode("AudioChannel", nullptr);
     GameObject& holder = CreateSceneNode(std::string(scene.behaviour), nullptr);
-    MonoScript& script = AttachGameScript(holder, scene.behaviour);
+    m_Scripts.push_back(&AttachGameScript(holder, scene.behaviour));
+    // The server transport's per-frame step, for the screen's requests.
+    GameObject& transport = CreateSceneNode("NetF", nullptr);
+    m_Scripts.push_back(&AttachGameScript(transport, "NetF"));
+    m_Roots = {&cameraNode, &audio, &holder, &transport};
+}
 
-    DataFileBuilder builder;
-    builder.AddObject(script);
-    AddHierarchy(builder, cameraNode);
-    AddHierarchy(builder, audio);
-    AddHierarchy(builder, holder);
-    const std::string error = builder.WriteFile(path);
-    DestroyHierarchy(cameraNode);
-    DestroyHierarchy(audio);
-    DestroyHierarchy(holder);
+ScreenSceneObjects::~ScreenSceneObjects()
+{
+    for (Vexel::GameObject* root : m_Roots)
+        DestroyHierarchy(*root);
     LockObjectCreation();
-    delete_object_internal(&script);
+    for (MonoScript* script : m_Scripts)
+        delete_object_internal(script);
     UnlockObjectCreation();
-    return error;
+}
+
+void ScreenSceneObjects::AddTo(DataFileBuilder& builder) const
+{
+    for (MonoScript* script : m_Scripts)
+        builder.AddObject(*script);
+    for (Vexel::GameObject* root : m_Roots)
+        AddHierarchy(builder, *root);
+}
+
+std::string WriteScreenSceneFile(const std::string& path, size_t index)
+{
+    // Binds the screen's script, so the behaviour is written with its class.
+    ScopedScriptManager scriptManager;
+    const ScreenSceneObjects objects(index);
+    DataFileBuilder builder;
+    objects.AddTo(builder);
+    return builder.WriteFile(path);
 }

@@ -12,6 +12,13 @@
 
 #include "Tools/DataBuilder/GameTextures.h"
 
+class DataFileBuilder;
+class MonoScript;
+namespace Vexel
+{
+class GameObject;
+}
+
 std::vector<GameTexture> ScreenKitTextures();
 
 struct ScreenScene
@@ -22,6 +29,26 @@ struct ScreenScene
 // The screens' scenes in build order, after the game's 3D scenes.
 extern const ScreenScene kScreenScenes[];
 extern const size_t kScreenSceneCount;
+
+// The objects of the scene of kScreenScenes[index] (with the server
+// transport's behaviour), made at construction
+// (binding the behaviour needs a script manager in the context:
+// ScopedScriptManager) and destroyed with this.
+class ScreenSceneObjects
+{
+public:
+    explicit ScreenSceneObjects(size_t index);
+    ~ScreenSceneObjects();
+    ScreenSceneObjects(const ScreenSceneObjects&) = delete;
+    ScreenSceneObjects& operator=(const ScreenSceneObjects&) = delete;
+
+    // The behaviours' script assets and every object of the scene.
+    void AddTo(DataFileBuilder& builder) const;
+
+private:
+    std::vector<MonoScript*> m_Scripts;
+    std::vector<Vexel::GameObject*> m_Roots;
+};
 
 // Writes the scene of kScreenScenes[index].
 std::string WriteScreenSceneFile(const std::string& path, size_t index);

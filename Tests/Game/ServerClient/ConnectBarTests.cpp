@@ -53,7 +53,7 @@ protected:
     {
         m_Pass = Pass();
         RunV::gTimeElapsed = frameMs;
-        NetF::Update(frameMs / 1000.0f);
+        NetF::Step(frameMs / 1000.0f);
         D::Draw_ConnectBar();
         return m_Pass;
     }

@@ -184,7 +184,7 @@ protected:
             if (std::chrono::steady_clock::now() > deadline)
                 return false;
             RunV::gTimeElapsed = frameMs;
-            NetF::Update(frameMs / 1000.0f);
+            NetF::Step(frameMs / 1000.0f);
             DataProcF::Draw_ConnectBar();
             if (DataProcF::gTCPAlreadySend && NetF::gNetStatus.load() != 0)
                 std::this_thread::sleep_for(std::chrono::microseconds(200));

@@ -4,6 +4,8 @@
 // text both ways, the ten connect slots, a reply too long to keep, a
 // request replaced while its workers still run, and a restart after the
 // transport was shut down.
+#include <cmath>
+#include <limits>
 #include <string>
 
 #include "Tests/Game/ServerClient/LoopbackTestSupport.h"
@@ -17,7 +19,7 @@ protected:
     static bool Written()
     {
         return WaitFor([] {
-            NetF::Update(0.0f);
+            NetF::Step(0.0f);
             return NetF::gNetStatus.load() == 3 || NetF::gNetStatus.load() == 0;
         }) && NetF::gNetStatus.load() == 3;
     }
@@ -25,7 +27,7 @@ protected:
     static bool Ended()
     {
         return WaitFor([] {
-            NetF::Update(0.0f);
+            NetF::Step(0.0f);
             return NetF::gNetStatus.load() == 0;
         });
     }
@@ -57,9 +59,9 @@ TEST_F(TransportTest, ASilentServerTimesOutInThe121stFrameOfAQuarterSecond)
     NetF::NetConnect("127.0.0.1", silent.Port(), "X\x04", 30.0f);
     ASSERT_TRUE(Written());
     for (int frame = 1; frame <= 120; ++frame)
-        NetF::Update(0.25f);
+        NetF::Step(0.25f);
     EXPECT_EQ(NetF::gNetStatus.load(), 3);
-    NetF::Update(0.25f);
+    NetF::Step(0.25f);
     EXPECT_EQ(NetF::gNetStatus.load(), 0);
     EXPECT_EQ(NetF::gNetError.load(), 3);
     EXPECT_TRUE(NetF::gNetFinish.load());
@@ -115,6 +117,31 @@ TEST_F(TransportTest, AConnectionClosedBeforeTheEndEndsWithError3AtOnce)
     EXPECT_EQ(NetF::gNetReceiveStr().ToUTF8(), "U04\x1Fhalf a rep");
 }
 
+// A frame time that is no time (not a number, negative, infinite) from a
+// broken clock counts as none: added, it would keep the phase clock from
+// ever passing the time-out.
+TEST_F(TransportTest, AFrameTimeThatIsNoTimeLeavesThePhaseClockAndTheTimeOutStillComes)
+{
+    RawServer* self = nullptr;
+    RawServer silent([&self](int fd) { Silent(self, fd); });
+    self = &silent;
+    NetF::NetConnect("127.0.0.1", silent.Port(), "X\x04", 2.0f);
+    ASSERT_TRUE(Written());
+    NetF::Step(1.0f);
+    for (float none : {std::nanf(""), -5.0f, std::numeric_limits<float>::infinity(),
+                       -std::numeric_limits<float>::infinity()})
+    {
+        NetF::Step(none);
+        EXPECT_EQ(NetF::gNetTimeInterval, 1.0f) << none;
+        EXPECT_EQ(NetF::gNetStatus.load(), 3) << none;
+    }
+    NetF::Step(1.5f);
+    EXPECT_EQ(NetF::gNetStatus.load(), 0);
+    EXPECT_EQ(NetF::gNetError.load(), 3);
+    NetF::Shutdown();
+    silent.Stop();
+}
+
 TEST_F(TransportTest, AReplyLongerThanTheTransportKeepsEndsWithError3)
 {
     RawServer server([](int fd) {
@@ -151,9 +178,9 @@ TEST_F(TransportTest, AnEmptyRequestWritesNothingAndWaitsForItsTimeOut)
     self = &server;
     NetF::NetConnect("127.0.0.1", server.Port(), "", 2.0f);
     ASSERT_TRUE(Written());
-    NetF::Update(1.0f);
+    NetF::Step(1.0f);
     EXPECT_EQ(NetF::gNetStatus.load(), 3);
-    NetF::Update(1.5f);
+    NetF::Step(1.5f);
     EXPECT_EQ(NetF::gNetStatus.load(), 0);
     EXPECT_EQ(NetF::gNetError.load(), 3);
     NetF::Shutdown();
@@ -194,7 +221,7 @@ TEST_F(TransportTest, BusySlotsLengthenTheTimeOutAndTenOfThemStartNoThread)
         NetF::NetConnect("127.0.0.1", door.Port(), "X\x04", 1.0f);
         EXPECT_EQ(NetF::gThreadNo.load(), slot);
         EXPECT_EQ(NetF::gNetTimeout, 1.0f + 5.0f * float(slot));
-        NetF::Update(100.0f);
+        NetF::Step(100.0f);
         ASSERT_EQ(NetF::gNetStatus.load(), 0);
         ASSERT_EQ(NetF::gNetError.load(), 1);
     }
@@ -204,9 +231,9 @@ TEST_F(TransportTest, BusySlotsLengthenTheTimeOutAndTenOfThemStartNoThread)
     NetF::NetConnect("127.0.0.1", door.Port(), "X\x04", 1.0f);
     EXPECT_EQ(NetF::gThreadNo.load(), 3);
     EXPECT_EQ(NetF::gNetTimeout, 16.0f);
-    NetF::Update(15.9f);
+    NetF::Step(15.9f);
     EXPECT_EQ(NetF::gNetStatus.load(), 1);
-    NetF::Update(0.2f);
+    NetF::Step(0.2f);
     EXPECT_EQ(NetF::gNetStatus.load(), 0);
     EXPECT_EQ(NetF::gNetError.load(), 1);
     EXPECT_TRUE(log.Has("Error 3"));
@@ -214,14 +241,14 @@ TEST_F(TransportTest, BusySlotsLengthenTheTimeOutAndTenOfThemStartNoThread)
     for (int slot = 4; slot < NetF::kSlots; ++slot)
     {
         NetF::NetConnect("127.0.0.1", door.Port(), "X\x04", 1.0f);
-        NetF::Update(100.0f);
+        NetF::Step(100.0f);
     }
     NetF::NetConnect("127.0.0.1", door.Port(), "X\x04", 30.0f);
     EXPECT_EQ(NetF::gThreadNo.load(), -1);
     EXPECT_EQ(NetF::gNetTimeout, 80.0f);
-    NetF::Update(80.0f);
+    NetF::Step(80.0f);
     EXPECT_EQ(NetF::gNetStatus.load(), 1);
-    NetF::Update(0.5f);
+    NetF::Step(0.5f);
     EXPECT_EQ(NetF::gNetStatus.load(), 0);
     EXPECT_EQ(NetF::gNetError.load(), 1);
 

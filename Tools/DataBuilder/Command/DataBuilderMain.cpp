@@ -1,4 +1,5 @@
-// vexel-databuilder --out DIR: writes the data folder into DIR.
+// vexel-databuilder --out DIR: writes the game's data folder into DIR (its
+// first scene the game's logo).
 // vexel-databuilder --preview DIR: writes pictures of the generated content
 // into DIR (a contact sheet of the game's pictures and turntables of the
 // horse and the jockey).
@@ -20,7 +21,7 @@ int main(int argc, char** argv)
         return 2;
     }
     ScopedToolEngine engine;
-    const std::string error = out ? WriteDataFolder(argv[2], FirstSceneScripts()) : WritePreview(argv[2]);
+    const std::string error = out ? WriteGameDataFolder(argv[2]) : WritePreview(argv[2]);
     if (!error.empty())
     {
         fprintf(stderr, "vexel-databuilder: %s\n", error.c_str());
