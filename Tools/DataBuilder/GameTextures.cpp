@@ -425,51 +425,261 @@ Canvas Badge(int w, int h, const std::string& text, const Color& base)
 
 // ---- Flags ------------------------------------------------------------------------
 
-// 24 flags of coloured bands: tricolours, bicolours, crosses and discs, in
-// a waving cloth with a pole-side shade.
+// The region picker's 24 flags, in the picker's order of countries (Hong
+// Kong first, Uruguay last), simplified to what reads at 80 by 54 pixels,
+// on a waving cloth with a pole-side shade.
+namespace
+{
+class FlagCloth
+{
+public:
+    FlagCloth(Canvas& c, const Mask& cloth) : m_C(c), m_Cloth(cloth) {}
+
+    void Fill(const Mask& mask, uint32_t rgb) { m_C.Fill(Intersect(m_Cloth, mask), Hex(rgb)); }
+    void Rect(float l, float t, float w, float h, uint32_t rgb)
+    {
+        Fill(RoundBox(m_C.Width(), m_C.Height(), l, t, w, h, 0), rgb);
+    }
+    // Bands of the given colours and relative sizes, across (rows) or
+    // along (columns) the box.
+    void Bands(float l, float t, float w, float h, bool rows, const std::vector<uint32_t>& colours,
+               const std::vector<float>& weights = {})
+    {
+        float total = 0;
+        for (size_t i = 0; i < colours.size(); ++i)
+            total += weights.empty() ? 1.0f : weights[i];
+        float at = 0;
+        for (size_t i = 0; i < colours.size(); ++i)
+        {
+            const float size = (weights.empty() ? 1.0f : weights[i]) / total;
+            if (rows)
+                Rect(l, t + h * at, w, h * size + 0.5f, colours[i]);
+            else
+                Rect(l + w * at, t, w * size + 0.5f, h, colours[i]);
+            at += size;
+        }
+    }
+    void Disc(float cx, float cy, float r, uint32_t rgb) { Fill(Circle(m_C.Width(), m_C.Height(), cx, cy, r), rgb); }
+    void Star(float cx, float cy, float r, uint32_t rgb, int points = 5)
+    {
+        Fill(Polygon(m_C.Width(), m_C.Height(), StarCorners(cx, cy, r, r * (points > 6 ? 0.6f : 0.42f), points)), rgb);
+    }
+    // A crescent: a disc less a disc shifted towards its opening.
+    void Crescent(float cx, float cy, float r, float shift, float inner, uint32_t rgb)
+    {
+        const int w = m_C.Width(), h = m_C.Height();
+        Fill(Subtract(Circle(w, h, cx, cy, r), Circle(w, h, cx + shift, cy, inner)), rgb);
+    }
+    void Line(float x0, float y0, float x1, float y1, float halfWidth, uint32_t rgb)
+    {
+        Fill(Shape(m_C.Width(), m_C.Height(),
+                   [=](float x, float y) {
+                       const float dx = x1 - x0, dy = y1 - y0;
+                       const float along = std::clamp(((x - x0) * dx + (y - y0) * dy) / (dx * dx + dy * dy), 0.0f, 1.0f);
+                       return std::hypot(x - (x0 + along * dx), y - (y0 + along * dy)) - halfWidth;
+                   }),
+             rgb);
+    }
+    // The union flag in a box: St Andrew's and St Patrick's saltires under
+    // St George's cross.
+    void Union(float l, float t, float w, float h)
+    {
+        FlagCloth box(m_C, Intersect(m_Cloth, RoundBox(m_C.Width(), m_C.Height(), l, t, w, h, 0)));
+        box.Rect(l, t, w, h, 0x012169);
+        box.Line(l, t, l + w, t + h, h * 0.1f, 0xFFFFFF);
+        box.Line(l, t + h, l + w, t, h * 0.1f, 0xFFFFFF);
+        box.Line(l, t, l + w, t + h, h * 0.035f, 0xC8102E);
+        box.Line(l, t + h, l + w, t, h * 0.035f, 0xC8102E);
+        box.Rect(l, t + h * 0.34f, w, h * 0.32f, 0xFFFFFF);
+        box.Rect(l + w * 0.5f - h * 0.16f, t, h * 0.32f, h, 0xFFFFFF);
+        box.Rect(l, t + h * 0.4f, w, h * 0.2f, 0xC8102E);
+        box.Rect(l + w * 0.5f - h * 0.1f, t, h * 0.2f, h, 0xC8102E);
+    }
+    // Alternating stripes, the first of the first colour, with a canton.
+    void Stripes(float l, float t, float w, float h, int count, uint32_t first, uint32_t second)
+    {
+        for (int k = 0; k < count; ++k)
+            Rect(l, t + h * float(k) / float(count), w, h / float(count) + 0.5f, k % 2 == 0 ? first : second);
+    }
+
+private:
+    Canvas& m_C;
+    Mask m_Cloth;
+};
+}  // namespace
+
 Canvas Flag(int w, int h, int index)
 {
-    static const uint32_t kColours[][3] = {
-        {0xC8102E, 0xFFFFFF, 0x012169}, {0x002395, 0xFFFFFF, 0xED2939}, {0x000000, 0xDD0000, 0xFFCE00},
-        {0x009246, 0xFFFFFF, 0xCE2B37}, {0xAA151B, 0xF1BF00, 0xAA151B}, {0xFFFFFF, 0xBC002D, 0xFFFFFF},
-        {0xDE2910, 0xFFDE00, 0xDE2910}, {0x003580, 0xFFFFFF, 0x003580}, {0x006AA7, 0xFECC00, 0x006AA7},
-        {0x21468B, 0xFFFFFF, 0xAE1C28}, {0xFFFFFF, 0x0039A6, 0xD52B1E}, {0x009C3B, 0xFFDF00, 0x002776},
-        {0x74ACDF, 0xFFFFFF, 0x74ACDF}, {0x006847, 0xFFFFFF, 0xCE1126}, {0xFF9933, 0xFFFFFF, 0x138808},
-        {0xD80621, 0xFFFFFF, 0xD80621}, {0x0038A8, 0xCE1126, 0xFCD116}, {0xED1C24, 0xFFFFFF, 0x241D4F},
-        {0xFFFFFF, 0xCD2E3A, 0x0047A0}, {0x00247D, 0xFFFFFF, 0xCF142B}, {0x007A4D, 0xFFFFFF, 0x000000},
-        {0xE30A17, 0xFFFFFF, 0xE30A17}, {0x012169, 0xC8102E, 0xFFFFFF}, {0x00843D, 0xFFD100, 0xE4002B},
-    };
-    const uint32_t* colours = kColours[(index - 1) % 24];
-    const int layout = (index - 1) % 6;  // 0,3 vertical thirds; 1,4 horizontal; 2 cross; 5 disc
     Canvas c(w, h);
     const float fl = 4, ft = 4, fw = float(w) - 8, fh = float(h) - 8;
+    const float cx = fl + fw * 0.5f, cy = ft + fh * 0.5f;
     const Mask cloth = RoundBox(w, h, fl, ft, fw, fh, 2);
     c.DropShadow(cloth, 1, 2, 1, WithAlpha(kInk, 0.5f));
-    c.Fill(cloth, Solid(Hex(colours[0])));
-    const auto band = [&](float l, float t, float bw, float bh, uint32_t rgb) {
-        c.Fill(Intersect(cloth, RoundBox(w, h, l, t, bw, bh, 0)), Hex(rgb));
+    FlagCloth f(c, cloth);
+    const auto rows = [&](const std::vector<uint32_t>& colours, const std::vector<float>& weights = {}) {
+        f.Bands(fl, ft, fw, fh, true, colours, weights);
     };
-    switch (layout)
+    const auto columns = [&](const std::vector<uint32_t>& colours, const std::vector<float>& weights = {}) {
+        f.Bands(fl, ft, fw, fh, false, colours, weights);
+    };
+    switch ((index - 1) % 24 + 1)
     {
-    case 0:
-    case 3:
-        band(fl + fw / 3, ft, fw / 3, fh, colours[1]);
-        band(fl + fw * 2 / 3, ft, fw / 3, fh, colours[2]);
+    case 1:  // Hong Kong: a white five-petalled flower on red
+        f.Rect(fl, ft, fw, fh, 0xDE2910);
+        for (int k = 0; k < 5; ++k)
+        {
+            const float a = -kTexturePi * 0.5f + float(k) * 2.0f * kTexturePi / 5.0f;
+            f.Disc(cx + std::cos(a) * fh * 0.15f, cy + std::sin(a) * fh * 0.15f, fh * 0.12f, 0xFFFFFF);
+        }
+        f.Disc(cx, cy, fh * 0.04f, 0xDE2910);
         break;
-    case 1:
-    case 4:
-        band(fl, ft + fh / 3, fw, fh / 3, colours[1]);
-        band(fl, ft + fh * 2 / 3, fw, fh / 3, colours[2]);
+    case 2:  // Argentina
+        rows({0x74ACDF, 0xFFFFFF, 0x74ACDF});
+        f.Star(cx, cy, fh * 0.13f, 0xF6B40E, 16);
+        f.Disc(cx, cy, fh * 0.07f, 0xF6B40E);
         break;
-    case 2:
-        band(fl, ft + fh * 0.38f, fw, fh * 0.24f, colours[1]);
-        band(fl + fw * 0.3f, ft, fh * 0.24f, fh, colours[1]);
-        band(fl, ft + fh * 0.44f, fw, fh * 0.12f, colours[2]);
-        band(fl + fw * 0.3f + fh * 0.06f, ft, fh * 0.12f, fh, colours[2]);
+    case 3:  // Australia
+        f.Rect(fl, ft, fw, fh, 0x012169);
+        f.Union(fl, ft, fw * 0.5f, fh * 0.5f);
+        f.Star(fl + fw * 0.25f, ft + fh * 0.76f, fh * 0.12f, 0xFFFFFF, 7);
+        for (const Point& p : std::vector<Point>{{0.75f, 0.22f}, {0.62f, 0.45f}, {0.88f, 0.4f}, {0.75f, 0.8f}})
+            f.Star(fl + fw * p.x, ft + fh * p.y, fh * 0.07f, 0xFFFFFF, 7);
         break;
-    default:
-        c.Fill(Intersect(cloth, Circle(w, h, fl + fw * 0.5f, ft + fh * 0.5f, fh * 0.3f)), Hex(colours[1]));
-        c.Fill(Intersect(cloth, Circle(w, h, fl + fw * 0.5f, ft + fh * 0.5f, fh * 0.18f)), Hex(colours[2]));
+    case 4:  // Brazil
+        f.Rect(fl, ft, fw, fh, 0x009C3B);
+        f.Fill(Polygon(w, h, {{fl + fw * 0.08f, cy}, {cx, ft + fh * 0.1f}, {fl + fw * 0.92f, cy}, {cx, ft + fh * 0.9f}}),
+               0xFFDF00);
+        f.Disc(cx, cy, fh * 0.22f, 0x002776);
+        f.Fill(Intersect(Circle(w, h, cx, cy, fh * 0.22f), RoundBox(w, h, fl, cy - 1.5f, fw, 2.5f, 0)), 0xFFFFFF);
+        break;
+    case 5:  // China
+        f.Rect(fl, ft, fw, fh, 0xDE2910);
+        f.Star(fl + fw * 0.17f, ft + fh * 0.27f, fh * 0.17f, 0xFFDE00);
+        for (const Point& p : std::vector<Point>{{0.33f, 0.1f}, {0.4f, 0.2f}, {0.4f, 0.35f}, {0.33f, 0.45f}})
+            f.Star(fl + fw * p.x, ft + fh * p.y, fh * 0.06f, 0xFFDE00);
+        break;
+    case 6:  // Hungary
+        rows({0xCE2939, 0xFFFFFF, 0x477050});
+        break;
+    case 7:  // India: the wheel on the white band
+        rows({0xFF9933, 0xFFFFFF, 0x138808});
+        f.Fill(Outline(w, h, [=](float x, float y) { return CircleDistance(x, y, cx, cy, fh * 0.13f); }, 0.8f),
+               0x000080);
+        f.Disc(cx, cy, 1.2f, 0x000080);
+        break;
+    case 8:  // Ireland
+        columns({0x169B62, 0xFFFFFF, 0xFF883E});
+        break;
+    case 9:  // Israel: two blue stripes and the star of two triangles
+        f.Rect(fl, ft, fw, fh, 0xFFFFFF);
+        f.Rect(fl, ft + fh * 0.1f, fw, fh * 0.15f, 0x0038B8);
+        f.Rect(fl, ft + fh * 0.75f, fw, fh * 0.15f, 0x0038B8);
+        for (float turn : {-1.0f, 1.0f})
+        {
+            const float r = fh * 0.2f;
+            const std::vector<Point> triangle = {{cx, cy + turn * r},
+                                                 {cx - r * 0.866f, cy - turn * r * 0.5f},
+                                                 {cx + r * 0.866f, cy - turn * r * 0.5f}};
+            f.Fill(Outline(w, h, [=](float x, float y) { return PolygonDistance(x, y, triangle); }, 0.7f), 0x0038B8);
+        }
+        break;
+    case 10:  // Italy
+        columns({0x009246, 0xFFFFFF, 0xCE2B37});
+        break;
+    case 11:  // Japan
+        f.Rect(fl, ft, fw, fh, 0xFFFFFF);
+        f.Disc(cx, cy, fh * 0.3f, 0xBC002D);
+        break;
+    case 12:  // Malaysia: fourteen stripes, the crescent and star on blue
+        f.Stripes(fl, ft, fw, fh, 14, 0xCC0001, 0xFFFFFF);
+        f.Rect(fl, ft, fw * 0.5f, fh * 8.0f / 14.0f, 0x010066);
+        f.Crescent(fl + fw * 0.17f, ft + fh * 0.29f, fh * 0.2f, fh * 0.06f, fh * 0.17f, 0xFFCC00);
+        f.Star(fl + fw * 0.33f, ft + fh * 0.29f, fh * 0.13f, 0xFFCC00, 14);
+        break;
+    case 13:  // Portugal: green and red with the yellow sphere at the seam
+        columns({0x006600, 0xFF0000}, {2, 3});
+        f.Disc(fl + fw * 0.4f, cy, fh * 0.22f, 0xFFCC00);
+        f.Rect(fl + fw * 0.4f - fh * 0.1f, cy - fh * 0.12f, fh * 0.2f, fh * 0.24f, 0xFFFFFF);
+        f.Rect(fl + fw * 0.4f - fh * 0.06f, cy - fh * 0.08f, fh * 0.12f, fh * 0.16f, 0xFF0000);
+        break;
+    case 14:  // Romania
+        columns({0x002B7F, 0xFCD116, 0xCE1126});
+        break;
+    case 15:  // Russia
+        rows({0xFFFFFF, 0x0039A6, 0xD52B1E});
+        break;
+    case 16:  // Saudi Arabia: the white script over the sword, on green
+        f.Rect(fl, ft, fw, fh, 0x006C35);
+        for (int k = 0; k < 9; ++k)
+        {
+            const float x = fl + fw * (0.2f + 0.075f * float(k));
+            f.Line(x, ft + fh * (0.25f + 0.06f * float(k % 3)), x, ft + fh * 0.52f, 0.7f, 0xFFFFFF);
+        }
+        f.Line(fl + fw * 0.2f, ft + fh * 0.52f, fl + fw * 0.8f, ft + fh * 0.52f, 0.7f, 0xFFFFFF);
+        f.Line(fl + fw * 0.22f, ft + fh * 0.72f, fl + fw * 0.8f, ft + fh * 0.72f, 0.9f, 0xFFFFFF);
+        f.Line(fl + fw * 0.72f, ft + fh * 0.65f, fl + fw * 0.72f, ft + fh * 0.8f, 0.9f, 0xFFFFFF);
+        break;
+    case 17:  // Singapore: the crescent and five stars on red over white
+        rows({0xEF3340, 0xFFFFFF});
+        f.Crescent(fl + fw * 0.17f, ft + fh * 0.25f, fh * 0.17f, fh * 0.06f, fh * 0.15f, 0xFFFFFF);
+        for (int k = 0; k < 5; ++k)
+        {
+            const float a = -kTexturePi * 0.5f + float(k) * 2.0f * kTexturePi / 5.0f;
+            f.Star(fl + fw * 0.3f + std::cos(a) * fh * 0.09f, ft + fh * 0.25f + std::sin(a) * fh * 0.09f, fh * 0.045f,
+                   0xFFFFFF);
+        }
+        break;
+    case 18:  // South Korea: the red and blue circle and four black trigrams
+    {
+        f.Rect(fl, ft, fw, fh, 0xFFFFFF);
+        const float r = fh * 0.25f;
+        f.Fill(Intersect(Circle(w, h, cx, cy, r), RoundBox(w, h, fl, ft, fw, cy - ft, 0)), 0xCD2E3A);
+        f.Fill(Intersect(Circle(w, h, cx, cy, r), RoundBox(w, h, fl, cy, fw, fh, 0)), 0x0047A0);
+        f.Disc(cx - r * 0.5f, cy, r * 0.5f, 0xCD2E3A);
+        f.Disc(cx + r * 0.5f, cy, r * 0.5f, 0x0047A0);
+        for (const Point& corner : std::vector<Point>{{-1, -1}, {1, -1}, {-1, 1}, {1, 1}})
+        {
+            // Three bars across the diagonal towards the corner.
+            const float dx = corner.x * 0.8321f, dy = corner.y * 0.5547f;
+            for (int k = 0; k < 3; ++k)
+            {
+                const float d = fh * (0.36f + 0.06f * float(k));
+                const float px = cx + dx * d * 1.5f, py = cy + dy * d * 1.5f;
+                f.Line(px - dy * fh * 0.08f, py + dx * fh * 0.08f, px + dy * fh * 0.08f, py - dx * fh * 0.08f, 0.7f,
+                       0x000000);
+            }
+        }
+        break;
+    }
+    case 19:  // Spain: the wide yellow band with the crest near the pole
+        rows({0xAA151B, 0xF1BF00, 0xAA151B}, {1, 2, 1});
+        f.Rect(fl + fw * 0.22f, cy - fh * 0.13f, fh * 0.2f, fh * 0.26f, 0xAA151B);
+        f.Rect(fl + fw * 0.22f + 1.5f, cy - fh * 0.13f + 1.5f, fh * 0.2f - 3, fh * 0.1f, 0xF1BF00);
+        break;
+    case 20:  // Thailand
+        rows({0xA51931, 0xF4F5F8, 0x2D2A4A, 0xF4F5F8, 0xA51931}, {1, 1, 2, 1, 1});
+        break;
+    case 21:  // Turkey: the white crescent and star on red
+        f.Rect(fl, ft, fw, fh, 0xE30A17);
+        f.Crescent(fl + fw * 0.36f, cy, fh * 0.25f, fh * 0.065f, fh * 0.2f, 0xFFFFFF);
+        f.Star(fl + fw * 0.55f, cy, fh * 0.12f, 0xFFFFFF);
+        break;
+    case 22:  // United Kingdom
+        f.Union(fl, ft, fw, fh);
+        break;
+    case 23:  // United States: thirteen stripes and the starred canton
+        f.Stripes(fl, ft, fw, fh, 13, 0xB22234, 0xFFFFFF);
+        f.Rect(fl, ft, fw * 0.4f, fh * 7.0f / 13.0f, 0x3C3B6E);
+        for (int row = 0; row < 5; ++row)
+            for (int col = 0; col < 6; ++col)
+                f.Disc(fl + fw * 0.4f * (float(col) + 0.5f + (row % 2 ? 0.25f : -0.1f)) / 6.2f,
+                       ft + fh * 7.0f / 13.0f * (float(row) + 0.6f) / 5.2f, 0.75f, 0xFFFFFF);
+        break;
+    default:  // Uruguay: nine stripes and the sun
+        f.Stripes(fl, ft, fw, fh, 9, 0xFFFFFF, 0x0038A8);
+        f.Rect(fl, ft, fh * 5.0f / 9.0f, fh * 5.0f / 9.0f, 0xFFFFFF);
+        f.Star(fl + fh * 2.5f / 9.0f, ft + fh * 2.5f / 9.0f, fh * 0.2f, 0xFCD116, 16);
+        f.Disc(fl + fh * 2.5f / 9.0f, ft + fh * 2.5f / 9.0f, fh * 0.1f, 0xFCD116);
         break;
     }
     // Waving: shade along a sine across the cloth.

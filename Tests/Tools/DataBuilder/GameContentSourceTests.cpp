@@ -144,6 +144,75 @@ TEST(GamePictureTableTest, PicturesAreNotFlatColour)
     EXPECT_EQ(0, corner[3]) << "the button's corner is rounded off";
 }
 
+// The region picker's flags look like their countries: the colour at a few
+// places of the cloth (fractions of its width and height), as each flag has
+// it, give or take the waving cloth's shade.
+TEST(GamePictureTableTest, EachFlagHasItsCountrysColoursWhereTheFlagHasThem)
+{
+    enum Hue
+    {
+        kRedHue,
+        kWhiteHue,
+        kBlueHue,
+        kGreenHue,
+        kYellowHue,
+    };
+    struct Place
+    {
+        float x, y;
+        Hue hue;
+    };
+    const auto hueOf = [](const Color& c) {
+        if (c.r > 0.8f && c.g > 0.8f && c.b > 0.8f)
+            return kWhiteHue;
+        if (c.r > 0.6f && c.g > 0.55f && c.b < 0.35f)
+            return kYellowHue;
+        if (c.r > 0.5f && c.g < 0.3f && c.b < 0.3f)
+            return kRedHue;
+        if (c.b > c.r + 0.15f && c.b > c.g)
+            return kBlueHue;
+        if (c.g > c.r + 0.1f && c.g > c.b)
+            return kGreenHue;
+        return Hue(-1);
+    };
+    const struct
+    {
+        int number;
+        const char* country;
+        std::vector<Place> places;
+    } flags[] = {
+        {1, "Hong Kong", {{0.1f, 0.1f, kRedHue}, {0.5f, 0.3f, kWhiteHue}}},
+        {2, "Argentina", {{0.1f, 0.15f, kBlueHue}, {0.1f, 0.5f, kWhiteHue}, {0.5f, 0.5f, kYellowHue}}},
+        {3, "Australia", {{0.25f, 0.25f, kRedHue}, {0.8f, 0.6f, kBlueHue}}},
+        {4, "Brazil", {{0.05f, 0.1f, kGreenHue}, {0.3f, 0.5f, kYellowHue}, {0.5f, 0.4f, kBlueHue}}},
+        {5, "China", {{0.8f, 0.8f, kRedHue}, {0.17f, 0.27f, kYellowHue}}},
+        {6, "Hungary", {{0.5f, 0.15f, kRedHue}, {0.5f, 0.5f, kWhiteHue}, {0.5f, 0.85f, kGreenHue}}},
+        {8, "Ireland", {{0.15f, 0.5f, kGreenHue}, {0.5f, 0.2f, kWhiteHue}}},
+        {10, "Italy", {{0.15f, 0.5f, kGreenHue}, {0.5f, 0.2f, kWhiteHue}, {0.85f, 0.5f, kRedHue}}},
+        {11, "Japan", {{0.1f, 0.1f, kWhiteHue}, {0.5f, 0.5f, kRedHue}}},
+        {14, "Romania", {{0.15f, 0.5f, kBlueHue}, {0.5f, 0.5f, kYellowHue}, {0.85f, 0.5f, kRedHue}}},
+        {15, "Russia", {{0.5f, 0.15f, kWhiteHue}, {0.5f, 0.5f, kBlueHue}, {0.5f, 0.85f, kRedHue}}},
+        {21, "Turkey", {{0.9f, 0.1f, kRedHue}, {0.55f, 0.5f, kWhiteHue}}},
+        {22, "United Kingdom", {{0.5f, 0.5f, kRedHue}, {0.1f, 0.36f, kWhiteHue}, {0.3f, 0.1f, kBlueHue}}},
+        {23, "United States", {{0.05f, 0.05f, kBlueHue}, {0.9f, 0.04f, kRedHue}, {0.5f, 0.97f, kRedHue}}},
+        {24, "Uruguay", {{0.9f, 0.05f, kWhiteHue}, {0.9f, 0.17f, kBlueHue}, {0.15f, 0.27f, kYellowHue}}},
+    };
+    for (const auto& flag : flags)
+    {
+        const GameTexture* entry = FindGameTexture("flag_" + std::to_string(flag.number));
+        ASSERT_NE(nullptr, entry) << flag.country;
+        const Canvas canvas = entry->paint();
+        // The cloth inside its 4-pixel border.
+        const float w = float(canvas.Width()) - 8, h = float(canvas.Height()) - 8;
+        for (const Place& place : flag.places)
+        {
+            const Color& c = canvas.At(4 + int(place.x * (w - 1)), 4 + int(place.y * (h - 1)));
+            EXPECT_EQ(place.hue, hueOf(c)) << flag.country << " at " << place.x << ", " << place.y << ": " << c.r << " "
+                                          << c.g << " " << c.b;
+        }
+    }
+}
+
 TEST(GamePictureTableTest, SilkPatternsComeFromTheSilksTable)
 {
     const SilkPatterns& patterns = SilkPatternStyles();
