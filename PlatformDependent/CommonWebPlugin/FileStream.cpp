@@ -393,7 +393,9 @@ void UncompressedFileStream::SetTotalSize(uint32_t size)
 
 void UncompressedFileStream::AddFile(const std::string& name, uint32_t offset, uint32_t end)
 {
-    if (GetProcessedBytes() >= end)
+    // Dropped excess input advances the processed count without bytes: a
+    // file is listed only when its bytes are really held.
+    if (GetAvailableBytes() >= end)
         files.push_back({name, end, blocks, offset});
 }
 
@@ -418,15 +420,16 @@ void UncompressedFileStream::Feed(const uint8_t* bytes, uint32_t count)
     }
     if (!CopyIntoBlocks(blocks, blockCount, processed, bytes, count))
         return;
+    storedBytes.store(next, std::memory_order_release);
     processedBytes.store(next, std::memory_order_release);
 }
 
 bool UncompressedFileStream::LoadFiles(bool trial)
 {
-    const uint32_t processed = GetProcessedBytes();
-    if (processed == 0 || blocks == nullptr || blocks[0] == nullptr)
+    const uint32_t stored = GetAvailableBytes();
+    if (stored == 0)
         return true;
-    const uint32_t count = std::min({processed, totalSize, kBlockSize});
+    const uint32_t count = std::min(stored, kBlockSize);
     return trial ? ReadDirectory(blocks[0], count) : ParseDirectoryHeaders(blocks[0], count);
 }
 

@@ -54,6 +54,10 @@ public:
     virtual int GetType() const = 0;
     virtual uint32_t GetTotalSize() const = 0;
     virtual uint32_t GetProcessedBytes() const = 0;
+    // The payload bytes really held, from the start: what parts and files
+    // may be counted against. Only the plain kinds' count of processed
+    // bytes also runs on over input they dropped.
+    virtual uint32_t GetAvailableBytes() const { return GetProcessedBytes(); }
 
     // Reads the directory (count, then name, offset and size per entry) and
     // lists its entries through AddFile; false with the directory error
@@ -146,6 +150,7 @@ public:
     int GetType() const override { return kUncompressedMemory; }
     uint32_t GetTotalSize() const override { return totalSize; }
     uint32_t GetProcessedBytes() const override { return processedBytes.load(std::memory_order_acquire); }
+    uint32_t GetAvailableBytes() const override { return storedBytes.load(std::memory_order_acquire); }
     bool LoadFiles(bool trial);
     uint32_t GetBlockCount() const { return blockCount; }
     uint8_t** GetBlocks() const { return blocks; }
@@ -153,6 +158,7 @@ public:
 protected:
     uint32_t totalSize = 0;
     std::atomic<uint32_t> processedBytes{0};
+    std::atomic<uint32_t> storedBytes{0};
 
 private:
     uint32_t blockCount = 0;

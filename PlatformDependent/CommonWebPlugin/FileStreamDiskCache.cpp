@@ -240,14 +240,15 @@ void UncompressedFileStreamDiskCache::Feed(const uint8_t* bytes, uint32_t count)
     {
         const uint32_t processed = processedBytes.load(std::memory_order_relaxed);
         const uint32_t step = std::min(count, kWriteStepSize);
+        const uint32_t next = static_cast<uint32_t>(std::min<uint64_t>(uint64_t(processed) + step, 0xFFFFFFFFu));
         if (processed <= totalSize)
         {
             ProcessData(bytes, step);
             if (!error.empty())
                 return;
+            storedBytes.store(std::min(next, totalSize), std::memory_order_release);
         }
-        processedBytes.store(static_cast<uint32_t>(std::min<uint64_t>(uint64_t(processed) + step, 0xFFFFFFFFu)),
-                             std::memory_order_release);
+        processedBytes.store(next, std::memory_order_release);
         bytes += step;
         count -= step;
     }

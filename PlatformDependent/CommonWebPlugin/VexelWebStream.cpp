@@ -204,7 +204,7 @@ VexelWebStream::~VexelWebStream()
     thread.WaitForExit();
     {
         Mutex::AutoLock lock(GetWebStreamMutex());
-        delete fileStream;
+        VX_DELETE(fileStream, kMemFile);
         fileStream = nullptr;
         Unlink();
     }
@@ -262,7 +262,7 @@ void VexelWebStream::Release()
     }
     // Destroyed outside the mutex: the thread may need it to end its step.
     if (last)
-        delete this;
+        VX_DELETE(this, kMemFile);
 }
 
 std::string VexelWebStream::GetError() const
@@ -377,31 +377,38 @@ bool VexelWebStream::ParseVexelHeaders(const uint8_t*& bytes, uint32_t& count)
     return true;
 }
 
-void VexelWebStream::CreateCompressedStream()
+bool VexelWebStream::CreateCompressedStream()
 {
     Mutex::AutoLock lock(GetWebStreamMutex());
     FileStream* created = nullptr;
     if (header.compressed)
     {
         if (cacheUrl.empty())
-            created = new CompressedFileStreamMemory();
+            created = VX_NEW(CompressedFileStreamMemory, kMemFile)();
         else
-            created = new CompressedFileStreamDiskCache(cacheUrl, cacheVersion);
+            created = VX_NEW(CompressedFileStreamDiskCache, kMemFile)(cacheUrl, cacheVersion);
     }
     else
     {
         UncompressedFileStream* plain = nullptr;
         if (cacheUrl.empty())
-            plain = new UncompressedFileStream();
+            plain = VX_NEW(UncompressedFileStream, kMemFile)();
         else
-            plain = new UncompressedFileStreamDiskCache(cacheUrl, cacheVersion);
+            plain = VX_NEW(UncompressedFileStreamDiskCache, kMemFile)(cacheUrl, cacheVersion);
         // A fileSize below headerSize leaves nothing: the length check then
         // fails the download instead of a wrapped size.
-        plain->SetTotalSize(header.fileSize > header.headerSize ? header.fileSize - header.headerSize : 0);
+        if (plain != nullptr)
+            plain->SetTotalSize(header.fileSize > header.headerSize ? header.fileSize - header.headerSize : 0);
         created = plain;
+    }
+    if (created == nullptr)
+    {
+        Fail("Could not allocate the file stream.");
+        return false;
     }
     created->expectedCrc = expectedCrc;
     fileStream = created;
+    return true;
 }
 
 bool VexelWebStream::DecompressBuffer(const uint8_t* bytes, uint32_t count)
@@ -411,7 +418,8 @@ bool VexelWebStream::DecompressBuffer(const uint8_t* bytes, uint32_t count)
     bool created = false;
     if (fileStream == nullptr)
     {
-        CreateCompressedStream();
+        if (!CreateCompressedStream())
+            return false;
         created = true;
     }
     fileStream->Feed(bytes, count);
@@ -424,11 +432,12 @@ bool VexelWebStream::DecompressBuffer(const uint8_t* bytes, uint32_t count)
             fileStream->Abort();
             {
                 Mutex::AutoLock lock(GetWebStreamMutex());
-                delete fileStream;
+                VX_DELETE(fileStream, kMemFile);
                 fileStream = nullptr;
                 cacheUrl.clear();
             }
-            CreateCompressedStream();
+            if (!CreateCompressedStream())
+                return false;
             fileStream->Feed(bytes, count);
         }
         if (!fileStream->error.empty())
@@ -507,7 +516,7 @@ void VexelWebStream::UpdateProgress()
     }
     if (partsReady == partCount)
         return;
-    const uint32_t processed = fileStream->GetProcessedBytes();
+    const uint32_t processed = fileStream->GetAvailableBytes();
     int32_t count = partsReady;
     while (count < partCount && header.partEnds[static_cast<size_t>(count)].second <= processed)
         ++count;

@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Threads/Thread.h"
 
@@ -89,7 +90,8 @@ class VexelWebStream
 public:
     // cacheUrl null or empty: the payload is kept in memory; else it is
     // written into the download cache under cacheUrl and cacheVersion.
-    // expectedCrc 0: no CRC check. Starts the decompression thread.
+    // expectedCrc 0: no CRC check. Starts the decompression thread. Made
+    // with VX_NEW under kMemFile: the last Release frees it there.
     VexelWebStream(const char* cacheUrl, int cacheVersion, uint32_t expectedCrc);
     VexelWebStream(const VexelWebStream&) = delete;
     VexelWebStream& operator=(const VexelWebStream&) = delete;
@@ -130,12 +132,14 @@ public:
 
 private:
     ~VexelWebStream();
+    template <class T>
+    friend void delete_internal(T* ptr, MemLabelRef label);
 
     static void* RunDecompressionThread(void* stream);
     void RunDecompression();
     bool DecompressBuffer(const uint8_t* bytes, uint32_t count);
     bool ParseVexelHeaders(const uint8_t*& bytes, uint32_t& count);
-    void CreateCompressedStream();
+    bool CreateCompressedStream();
     void CheckCompletedStreamForError();
     void FinishDecompression();
     void Fail(const std::string& text);

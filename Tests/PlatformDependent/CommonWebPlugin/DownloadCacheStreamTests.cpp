@@ -209,7 +209,7 @@ TEST_F(DownloadCacheStreamTest, KilledWriterChild)
     GetCachingManager().Reset();
     const std::string container =
         webstream_test::MakeFilesContainer(webstream_test::ThreeFiles(200000, 200000, 1000), false);
-    VexelWebStream* stream = new VexelWebStream(kBundleUrl, 0, 0);
+    VexelWebStream* stream = VX_NEW(VexelWebStream, kMemFile)(kBundleUrl, 0, 0);
     stream->Retain();
     stream->FeedDownloadData(reinterpret_cast<const uint8_t*>(container.data()), 3 * 131072, false);
     ASSERT_TRUE(webstream_test::WaitFor([&] { return stream->GetBytesConsumed() >= 2 * 131072u - 200; }));
@@ -240,7 +240,7 @@ TEST_F(DownloadCacheStreamTest, KillDuringAWriteLeavesNoEntry)
         environmentPointers.push_back(entry.data());
     environmentPointers.push_back(nullptr);
     std::string program = fs::read_symlink("/proc/self/exe").string();
-    char* arguments[] = {program.data(), const_cast<char*>(filter.c_str()), nullptr};
+    char* arguments[] = {program.data(), const_cast<char*>(filter.c_str()), const_cast<char*>("--gtest_brief=1"), nullptr};
     pid_t child = 0;
     ASSERT_EQ(0, posix_spawn(&child, program.c_str(), nullptr, nullptr, arguments, environmentPointers.data()));
     const bool writing = webstream_test::WaitFor([&] { return fs::exists(library.Path() + "/writing"); });

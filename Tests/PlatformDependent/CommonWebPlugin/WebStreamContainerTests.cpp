@@ -221,18 +221,20 @@ TEST(VexelWebStreamTest, DownloadsOfTheWrongLengthFail)
     }
 
     ScopedLogCapture log;
+    // The excess arrives with the last chunk, which is dropped whole; the
+    // files of the earlier chunk are kept.
+    const std::vector<ContainerFile> longer = webstream_test::ThreeFiles(1000, 2000, 200000);
     StreamHolder overLong;
-    overLong.FeedAllAndWait(webstream_test::MakeFilesContainer(files, false) + std::string(10, 'z'));
+    overLong.FeedAllAndWait(webstream_test::MakeFilesContainer(longer, false) + std::string(10, 'z'));
     EXPECT_EQ("Bad file length.", overLong->GetError());
     EXPECT_EQ(1, log.Count("Processing more than expected"));
     {
-        // The bytes before the excess are kept.
         Mutex::AutoLock lock(GetWebStreamMutex());
         UncompressedFileStream* plain = static_cast<UncompressedFileStream*>(overLong->GetFileStream());
         EXPECT_EQ(plain->GetTotalSize() + 10, plain->GetProcessedBytes());
         EXPECT_TRUE(plain->LoadFiles(true));
     }
-    ExpectSameFiles(files, ListedFiles(overLong.get()));
+    ExpectSameFiles({longer[0], longer[1]}, ListedFiles(overLong.get()));
 
     // A compressed payload that runs on past its announced size ends
     // where the size says; the extra input is ignored.
@@ -346,7 +348,7 @@ TEST(VexelWebStreamTest, DestroyingAStreamWhoseThreadWaitsEndsItPromptly)
 
 TEST(VexelWebStreamTest, ReferencesKeepTheStreamAlive)
 {
-    VexelWebStream* stream = new VexelWebStream("", 0, 0);
+    VexelWebStream* stream = VX_NEW(VexelWebStream, kMemFile)("", 0, 0);
     stream->Retain();
     stream->Retain();
     stream->Release();

@@ -186,7 +186,7 @@ class StreamHolder
 {
 public:
     explicit StreamHolder(const char* cacheUrl = nullptr, int version = 0, uint32_t crc = 0)
-        : stream(new VexelWebStream(cacheUrl, version, crc))
+        : stream(VX_NEW(VexelWebStream, kMemFile)(cacheUrl, version, crc))
     {
         stream->Retain();
     }
