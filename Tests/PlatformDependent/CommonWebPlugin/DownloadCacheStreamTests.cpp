@@ -61,7 +61,8 @@ protected:
     }
     void TearDown() override
     {
-        GetCachingManager().Reset();
+        // Disposed, the cache joins its index thread.
+        GetCachingManager().Dispose();
         SetCacheLibraryDirectoryOverride(std::string());
     }
 

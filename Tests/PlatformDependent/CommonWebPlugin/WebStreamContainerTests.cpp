@@ -182,9 +182,10 @@ TEST(VexelWebStreamTest, AnExpectedCrcHoldsTheStreamUntilItIsChecked)
     const std::string container = webstream_test::MakeFilesContainer(files, false, 1);
     const uint32_t crc = webstream_test::CrcOfContents(files);
 
+    const uint32_t headerSize = static_cast<uint32_t>(container.size() - webstream_test::MakePayloadData(files).size());
     StreamHolder stream(nullptr, 0, crc);
     stream.Feed(container, 0, 2 * 131072, 4096, false);
-    ASSERT_TRUE(webstream_test::WaitFor([&] { return stream->GetBytesConsumed() > 0; }));
+    ASSERT_TRUE(webstream_test::WaitFor([&] { return stream->GetBytesConsumed() == 2 * 131072u - headerSize; }));
     VexelWebStream::UpdateAllVexelWebStreams();
     EXPECT_TRUE(stream->IsReady());
     EXPECT_FALSE(stream->IsFinished());
