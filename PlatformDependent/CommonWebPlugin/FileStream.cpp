@@ -60,7 +60,11 @@ void SzFree(const ISzAlloc*, void* address)
     VX_FREE(kMemFile, address);
 }
 
-bool ReadBigEndian(const uint8_t*& cursor, const uint8_t* end, uint32_t* value)
+}
+
+const ISzAlloc g_LzmaAlloc = {&SzAlloc, &SzFree};
+
+bool FileStream_Static::ReadBigEndian(const uint8_t*& cursor, const uint8_t* end, uint32_t* value)
 {
     if (end - cursor < 4)
         return false;
@@ -69,18 +73,15 @@ bool ReadBigEndian(const uint8_t*& cursor, const uint8_t* end, uint32_t* value)
     return true;
 }
 
-bool ReadDirectoryName(const uint8_t*& cursor, const uint8_t* end, std::string* name)
+bool FileStream_Static::ReadString(const uint8_t*& cursor, const uint8_t* end, std::string* text)
 {
     const uint8_t* zero = static_cast<const uint8_t*>(memchr(cursor, 0, static_cast<size_t>(end - cursor)));
     if (zero == nullptr)
         return false;
-    name->assign(reinterpret_cast<const char*>(cursor), static_cast<size_t>(zero - cursor));
+    text->assign(reinterpret_cast<const char*>(cursor), static_cast<size_t>(zero - cursor));
     cursor = zero + 1;
     return true;
 }
-}
-
-const ISzAlloc g_LzmaAlloc = {&SzAlloc, &SzFree};
 
 int GetLZMASharedBufferHandOuts()
 {
@@ -138,7 +139,7 @@ bool FileStream::ReadDirectory(const uint8_t* bytes, uint32_t count)
     const uint8_t* cursor = bytes;
     const uint8_t* end = bytes + count;
     uint32_t entryCount = 0;
-    if (!ReadBigEndian(cursor, end, &entryCount))
+    if (!FileStream_Static::ReadBigEndian(cursor, end, &entryCount))
         return false;
     uint32_t previousEnd = 0;
     for (uint32_t i = 0; i < entryCount; ++i)
@@ -146,8 +147,9 @@ bool FileStream::ReadDirectory(const uint8_t* bytes, uint32_t count)
         std::string name;
         uint32_t offset = 0;
         uint32_t size = 0;
-        if (!ReadDirectoryName(cursor, end, &name) || !ReadBigEndian(cursor, end, &offset) ||
-            !ReadBigEndian(cursor, end, &size))
+        if (!FileStream_Static::ReadString(cursor, end, &name) ||
+            !FileStream_Static::ReadBigEndian(cursor, end, &offset) ||
+            !FileStream_Static::ReadBigEndian(cursor, end, &size))
             return false;
         const uint64_t entryEnd = uint64_t(offset) + size;
         if (!AcceptsEntry(name, offset, entryEnd, previousEnd))
@@ -167,6 +169,15 @@ bool FileStream::ParseDirectoryHeaders(const uint8_t* bytes, uint32_t count)
         return true;
     error = kCantReadDirectory;
     return false;
+}
+
+bool FileStream::LoadDirectoryFromBlocks(uint8_t** blocks, bool trial)
+{
+    const uint32_t available = GetAvailableBytes();
+    if (available == 0 || blocks == nullptr || blocks[0] == nullptr)
+        return true;
+    const uint32_t count = std::min(available, kBlockSize);
+    return trial ? ReadDirectory(blocks[0], count) : ParseDirectoryHeaders(blocks[0], count);
 }
 
 std::vector<FileStream::Data> FileStream::GetFiles()
@@ -271,7 +282,8 @@ bool CompressedFileStream::Init(const uint8_t* bytes, uint32_t count)
     }
     LzmaDec_Init(&decoder);
     // Only the low half of the 64-bit size counts.
-    totalSize = uint32_t(bytes[5]) | (uint32_t(bytes[6]) << 8) | (uint32_t(bytes[7]) << 16) | (uint32_t(bytes[8]) << 24);
+    totalSize = uint32_t(bytes[5]) | (uint32_t(bytes[6]) << 8) | (uint32_t(bytes[7]) << 16) |
+                (uint32_t(bytes[8]) << 24);
     outputBuffer = static_cast<uint8_t*>(VX_MALLOC(kMemFile, kOutputBufferSize));
     if (outputBuffer == nullptr)
     {
@@ -364,11 +376,7 @@ void CompressedFileStreamMemory::ProcessDecompressedData(uint32_t count)
 
 bool CompressedFileStreamMemory::LoadFiles(bool trial)
 {
-    const uint32_t processed = GetProcessedBytes();
-    if (processed == 0 || blocks == nullptr)
-        return true;
-    const uint32_t count = std::min(processed, kBlockSize);
-    return trial ? ReadDirectory(blocks[0], count) : ParseDirectoryHeaders(blocks[0], count);
+    return LoadDirectoryFromBlocks(blocks, trial);
 }
 
 void CompressedFileStreamMemory::Finish()
@@ -426,11 +434,7 @@ void UncompressedFileStream::Feed(const uint8_t* bytes, uint32_t count)
 
 bool UncompressedFileStream::LoadFiles(bool trial)
 {
-    const uint32_t stored = GetAvailableBytes();
-    if (stored == 0)
-        return true;
-    const uint32_t count = std::min(stored, kBlockSize);
-    return trial ? ReadDirectory(blocks[0], count) : ParseDirectoryHeaders(blocks[0], count);
+    return LoadDirectoryFromBlocks(blocks, trial);
 }
 
 void UncompressedFileStream::Finish()

@@ -17,6 +17,14 @@
 #include "PlatformDependent/CommonWebPlugin/LzmaDecoder.h"
 #include "Runtime/Threads/Mutex.h"
 
+// Readers of the container's big-endian numbers and zero-ended texts; each
+// tests that its bytes lie before end and moves the cursor past them.
+namespace FileStream_Static
+{
+bool ReadBigEndian(const uint8_t*& cursor, const uint8_t* end, uint32_t* value);
+bool ReadString(const uint8_t*& cursor, const uint8_t* end, std::string* text);
+}
+
 // The reflected CRC-32 of zlib: CRCDone(CRCFeed(CRCBegin(), bytes, n)).
 uint32_t CRCBegin();
 uint32_t CRCFeed(uint32_t crc, const uint8_t* bytes, size_t count);
@@ -77,6 +85,9 @@ protected:
     // The directory reading without touching error: the main thread's trial
     // readings must leave the thread's error alone.
     bool ReadDirectory(const uint8_t* bytes, uint32_t count);
+    // The in-memory kinds' reading: from block 0, over the bytes held but
+    // at most one block; success without reading while nothing is held.
+    bool LoadDirectoryFromBlocks(uint8_t** blocks, bool trial);
     // Whether an entry may be listed: it must lie within the payload data
     // (its end neither wraps nor passes the total size). The cache kinds
     // also demand plain file names in ascending, non-overlapping order.

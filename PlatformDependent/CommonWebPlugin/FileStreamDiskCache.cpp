@@ -102,11 +102,12 @@ void DiskCacheWriter::Write(const std::vector<FileStream::Data>& files, uint32_t
             continue;
         const uint32_t from = file.offset > position ? file.offset - position : 0;
         const uint32_t to = position > file.offset ? position - file.offset : 0;
-        const uint32_t length = static_cast<uint32_t>(std::min<uint64_t>(pieceEnd, file.end) - (uint64_t(position) + from));
+        const uint64_t start = uint64_t(position) + from;
+        const uint32_t length = static_cast<uint32_t>(std::min<uint64_t>(pieceEnd, file.end) - start);
         if (!dataFile.Write(static_cast<int>(to), bytes + from, static_cast<int>(length)))
             error = "Couldn't write to cache file!";
         bytesWritten += static_cast<int32_t>(length);
-        if (uint64_t(position) + from + length >= file.end)
+        if (start + length >= file.end)
         {
             dataFile.Close();
             currentFile.clear();

@@ -22,26 +22,6 @@ constexpr double kIdleSleepSeconds = 0.05;
 
 const char* const kCantParseHeader = "Invalid Vexel Web File (Can't parse header).";
 
-// Readers of the header: each tests that its bytes lie inside the range.
-bool ReadHeaderWord(const uint8_t*& cursor, const uint8_t* end, uint32_t* value)
-{
-    if (end - cursor < 4)
-        return false;
-    *value = (uint32_t(cursor[0]) << 24) | (uint32_t(cursor[1]) << 16) | (uint32_t(cursor[2]) << 8) | cursor[3];
-    cursor += 4;
-    return true;
-}
-
-bool ReadHeaderString(const uint8_t*& cursor, const uint8_t* end, std::string* text)
-{
-    const uint8_t* zero = static_cast<const uint8_t*>(memchr(cursor, 0, static_cast<size_t>(end - cursor)));
-    if (zero == nullptr)
-        return false;
-    text->assign(reinterpret_cast<const char*>(cursor), static_cast<size_t>(zero - cursor));
-    cursor = zero + 1;
-    return true;
-}
-
 void InitializeCacheDownloadBuffers()
 {
     CacheDownloadBuffers::StaticInitialize();
@@ -67,21 +47,23 @@ Mutex& GetWebStreamMutex()
 
 int ParseStreamHeader(VexelWebStreamHeader& header, const uint8_t* begin, const uint8_t* end)
 {
+    using FileStream_Static::ReadBigEndian;
+    using FileStream_Static::ReadString;
     const uint8_t* cursor = begin;
     std::string signature;
-    if (!ReadHeaderString(cursor, end, &signature))
+    if (!ReadString(cursor, end, &signature))
         return kParseStreamHeaderNeedsMoreBytes;
     if (signature != "VexelWeb" && signature != "VexelRaw")
         return kParseStreamHeaderNotAContainer;
     header.compressed = signature == "VexelWeb";
-    if (!ReadHeaderWord(cursor, end, &header.formatVersion) || !ReadHeaderString(cursor, end, &header.firstText) ||
-        !ReadHeaderString(cursor, end, &header.secondText) || !ReadHeaderWord(cursor, end, &header.reservedWord) ||
-        !ReadHeaderWord(cursor, end, &header.headerSize))
+    if (!ReadBigEndian(cursor, end, &header.formatVersion) || !ReadString(cursor, end, &header.firstText) ||
+        !ReadString(cursor, end, &header.secondText) || !ReadBigEndian(cursor, end, &header.reservedWord) ||
+        !ReadBigEndian(cursor, end, &header.headerSize))
         return kParseStreamHeaderNeedsMoreBytes;
     if (header.headerSize > static_cast<size_t>(end - begin))
         return kParseStreamHeaderNeedsMoreBytes;
     uint32_t partCount = 0;
-    if (!ReadHeaderWord(cursor, end, &header.requiredPartCount) || !ReadHeaderWord(cursor, end, &partCount))
+    if (!ReadBigEndian(cursor, end, &header.requiredPartCount) || !ReadBigEndian(cursor, end, &partCount))
         return kParseStreamHeaderNeedsMoreBytes;
     if (header.requiredPartCount > partCount)
         return kParseStreamHeaderNotAContainer;
@@ -92,14 +74,14 @@ int ParseStreamHeader(VexelWebStreamHeader& header, const uint8_t* begin, const 
     header.partEnds.resize(partCount);
     for (std::pair<uint32_t, uint32_t>& part : header.partEnds)
     {
-        ReadHeaderWord(cursor, end, &part.first);
-        ReadHeaderWord(cursor, end, &part.second);
+        ReadBigEndian(cursor, end, &part.first);
+        ReadBigEndian(cursor, end, &part.second);
     }
     header.fileSize = 0;
-    if (header.formatVersion >= 2 && !ReadHeaderWord(cursor, end, &header.fileSize))
+    if (header.formatVersion >= 2 && !ReadBigEndian(cursor, end, &header.fileSize))
         return kParseStreamHeaderNeedsMoreBytes;
     uint32_t skipped = 0;
-    if (header.formatVersion >= 3 && !ReadHeaderWord(cursor, end, &skipped))
+    if (header.formatVersion >= 3 && !ReadBigEndian(cursor, end, &skipped))
         return kParseStreamHeaderNeedsMoreBytes;
     header.complete = true;
     return kParseStreamHeaderComplete;

@@ -241,7 +241,8 @@ TEST_F(DownloadCacheStreamTest, KillDuringAWriteLeavesNoEntry)
         environmentPointers.push_back(entry.data());
     environmentPointers.push_back(nullptr);
     std::string program = fs::read_symlink("/proc/self/exe").string();
-    char* arguments[] = {program.data(), const_cast<char*>(filter.c_str()), const_cast<char*>("--gtest_brief=1"), nullptr};
+    std::string brief = "--gtest_brief=1";
+    char* arguments[] = {program.data(), const_cast<char*>(filter.c_str()), brief.data(), nullptr};
     pid_t child = 0;
     ASSERT_EQ(0, posix_spawn(&child, program.c_str(), nullptr, nullptr, arguments, environmentPointers.data()));
     const bool writing = webstream_test::WaitFor([&] { return fs::exists(library.Path() + "/writing"); });
