@@ -8,6 +8,7 @@
 
 #include "PlatformDependent/CommonWebPlugin/FileStream.h"
 #include "PlatformDependent/CommonWebPlugin/VexelWebStream.h"
+#include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Utilities/Word.h"
 #include "Tests/PlatformDependent/CommonWebPlugin/WebStreamTestSupport.h"
 #include "Tests/Support/LogCapture.h"
@@ -357,6 +358,25 @@ TEST(VexelWebStreamTest, ReferencesKeepTheStreamAlive)
     EXPECT_TRUE(stream->IsLive()) << "one reference is left";
     stream->Release();
     EXPECT_EQ(0, GetLiveWebStreamCount());
+}
+
+TEST(VexelWebStreamTest, RuntimeCleanupEndsThreadsAndLeavesTheStreams)
+{
+    InitializeVexelWebStreams();
+    EXPECT_EQ(&VexelWebStream::UpdateAllVexelWebStreams, GetPlayerLoopServices().UpdateAllWebStreams);
+    const std::string container = webstream_test::MakeFilesContainer(webstream_test::ThreeFiles(), false);
+    StreamHolder waiting;
+    waiting.Feed(container, 0, 100, 100, false);
+    StreamHolder done;
+    done.FeedAllAndWait(container);
+    EXPECT_TRUE(waiting->IsLive());
+    CleanupVexelWebStreams();
+    EXPECT_EQ(nullptr, GetPlayerLoopServices().UpdateAllWebStreams);
+    EXPECT_EQ(0, GetLiveWebStreamCount());
+    // The streams themselves are still there for their holders.
+    EXPECT_FALSE(waiting->IsFinished());
+    EXPECT_TRUE(done->IsFinished());
+    VexelWebStream::UpdateAllVexelWebStreams();
 }
 
 TEST(CacheDownloadBuffersTest, ABoundedShareAndAPoolOfFour)
