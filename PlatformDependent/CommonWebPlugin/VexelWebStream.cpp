@@ -95,7 +95,7 @@ void CacheDownloadBuffers::StaticInitialize()
 {
     Mutex::AutoLock lock(GetWebStreamMutex());
     if (m_Singleton == nullptr)
-        m_Singleton = new CacheDownloadBuffers();
+        m_Singleton = VX_NEW(CacheDownloadBuffers, kMemManager)();
 }
 
 void CacheDownloadBuffers::StaticDestroy()
@@ -105,7 +105,7 @@ void CacheDownloadBuffers::StaticDestroy()
         return;
     for (uint8_t* buffer : m_Singleton->m_Free)
         VX_FREE(kMemFile, buffer);
-    delete m_Singleton;
+    VX_DELETE(m_Singleton, kMemManager);
     m_Singleton = nullptr;
 }
 
@@ -113,7 +113,7 @@ CacheDownloadBuffers& CacheDownloadBuffers::Get()
 {
     Mutex::AutoLock lock(GetWebStreamMutex());
     if (m_Singleton == nullptr)
-        m_Singleton = new CacheDownloadBuffers();
+        m_Singleton = VX_NEW(CacheDownloadBuffers, kMemManager)();
     return *m_Singleton;
 }
 
