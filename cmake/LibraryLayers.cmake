@@ -7,7 +7,7 @@
 # libraries it needs and no higher one.
 set(VEXEL_LIBRARY_LAYERS
   "external: VexelMurmurHash VexelTess VexelTristripper VexelSubstanceKit VexelAudioKit VexelDataShaders"
-  "core: VexelCore VexelSerialize VexelScriptRuntime"
+  "core: VexelCore VexelSerialize VexelScriptRuntime VexelWebStream"
   "platform: VexelHost VexelPrefs VexelKinetra"
   "device: VexelGfxDevice VexelFacetry VexelShaders"
   "assets: VexelGraphics VexelFilters VexelFonts VexelAudio"

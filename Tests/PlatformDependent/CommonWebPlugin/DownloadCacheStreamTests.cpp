@@ -1,0 +1,268 @@
+// Web streams into the download cache: entries named by the SHA-1 text of
+// the URL and version, files written one at a time across pieces, a newer
+// download replacing an older one, failures that remove the older entry,
+// the fall-back to memory when the cache has no room or a file name would
+// leave the entry folder, and a writer killed half-way through that leaves
+// no entry believed complete.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "PlatformDependent/CommonWebPlugin/FileStreamDiskCache.h"
+#include "PlatformDependent/CommonWebPlugin/VexelWebStream.h"
+#include "Runtime/Misc/CachingManager.h"
+#include "Runtime/Utilities/File.h"
+#include "Tests/PlatformDependent/CommonWebPlugin/WebStreamTestSupport.h"
+#include "Tests/Support/LogCapture.h"
+#include "Tests/Support/ScopedTempFolder.h"
+
+extern char** environ;
+
+namespace
+{
+namespace fs = std::filesystem;
+using webstream_test::ContainerFile;
+using webstream_test::StreamHolder;
+
+const char* const kBundleUrl = "http://127.0.0.1:8123/bundles/stable.vexel?build=12";
+
+std::string ReadWholeFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::set<std::string> FolderNames(const std::string& folder)
+{
+    std::set<std::string> names;
+    std::error_code ignored;
+    if (!fs::is_directory(folder, ignored))
+        return names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+class DownloadCacheStreamTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SetCacheLibraryDirectoryOverride(library.Path());
+        GetCachingManager().Reset();
+    }
+    void TearDown() override
+    {
+        // Disposed, the cache joins its index thread.
+        GetCachingManager().Dispose();
+        SetCacheLibraryDirectoryOverride(std::string());
+    }
+
+    std::string CacheRoot() const { return library.Path() + "/VexelCache"; }
+    std::string EntryFolder(int version) const
+    {
+        return CacheRoot() + "/Shared/" + Cache::URLToPath(kBundleUrl, version);
+    }
+    std::set<std::string> TempFolders() const { return FolderNames(CacheRoot() + "/Temp"); }
+
+    void ExpectEntryHolds(const std::string& folder, const std::vector<ContainerFile>& files)
+    {
+        std::set<std::string> expected = {"__info"};
+        for (const ContainerFile& file : files)
+        {
+            expected.insert(file.name);
+            EXPECT_TRUE(ReadWholeFile(folder + "/" + file.name) == file.contents) << file.name;
+        }
+        EXPECT_EQ(expected, FolderNames(folder));
+    }
+
+    ScopedTempFolder library;
+};
+
+TEST(GenerateHashTest, FortyLowerCaseDigitsOfTheSha1)
+{
+    EXPECT_EQ("da39a3ee5e6b4b0d3255bfef95601890afd80709", GenerateHash(nullptr, 0));
+    const std::string abc = "abc";
+    EXPECT_EQ("a9993e364706816aba3e25717850c26c9cd0d89d",
+              GenerateHash(reinterpret_cast<const uint8_t*>(abc.data()), abc.size()));
+}
+
+TEST_F(DownloadCacheStreamTest, PlainAndLzmaDownloadsBecomeEntriesNamedBySha1)
+{
+    // The second file spans the thread's first two pieces.
+    const std::vector<ContainerFile> files = webstream_test::ThreeFiles(1000, 300000, 5000);
+    for (bool compressed : {false, true})
+    {
+        const int version = compressed ? 3 : 0;
+        StreamHolder stream(kBundleUrl, version, 0x12345678u);  // no CRC check for the cache kinds
+        {
+            ScopedLogCapture log;
+            stream.FeedAllAndWait(webstream_test::MakeFilesContainer(files, compressed), 4000);
+            EXPECT_EQ(1, log.Count(std::string(kBundleUrl) + " cached to " + EntryFolder(version)));
+        }
+        ASSERT_FALSE(stream->IsFailed()) << stream->GetError();
+        EXPECT_TRUE(stream->IsFinished());
+        EXPECT_EQ(3, stream->GetPartsReady());
+        {
+            Mutex::AutoLock lock(GetWebStreamMutex());
+            EXPECT_EQ(compressed ? FileStream::kCompressedDiskCache : FileStream::kUncompressedDiskCache,
+                      stream->GetFileStream()->GetType());
+        }
+        const std::string name = fs::path(EntryFolder(version)).filename().string();
+        EXPECT_EQ(40u, name.size());
+        EXPECT_EQ(name.find_first_not_of("0123456789abcdef"), std::string::npos);
+        ExpectEntryHolds(EntryFolder(version), files);
+        EXPECT_TRUE(TempFolders().empty());
+        stream.Reset();
+        ExpectEntryHolds(EntryFolder(version), files);
+    }
+    EXPECT_NE(EntryFolder(0), EntryFolder(3));
+    const std::vector<Cache::CachedFile> index = GetCachingManager().GetCurrentCache()->GetIndexSnapshot();
+    EXPECT_EQ(2u, index.size());
+}
+
+TEST_F(DownloadCacheStreamTest, ANewDownloadReplacesTheEntryAndAFailedOneRemovesIt)
+{
+    const std::vector<ContainerFile> first = {{"CAB-a", std::string(2000, 'a')}, {"CAB-b", std::string(10, 'b')}};
+    const std::vector<ContainerFile> second = {{"CAB-c", std::string(3000, 'c')}};
+    ScopedLogCapture quiet;
+    {
+        StreamHolder stream(kBundleUrl, 0);
+        stream.FeedAllAndWait(webstream_test::MakeFilesContainer(first, false));
+        ASSERT_FALSE(stream->IsFailed()) << stream->GetError();
+    }
+    ExpectEntryHolds(EntryFolder(0), first);
+    {
+        StreamHolder stream(kBundleUrl, 0);
+        stream.FeedAllAndWait(webstream_test::MakeFilesContainer(second, true));
+        ASSERT_FALSE(stream->IsFailed()) << stream->GetError();
+    }
+    ExpectEntryHolds(EntryFolder(0), second);
+    {
+        const std::string container = webstream_test::MakeFilesContainer(first, false);
+        StreamHolder stream(kBundleUrl, 0);
+        stream.FeedAllAndWait(container.substr(0, container.size() - 100));
+        EXPECT_EQ("Bad file length.", stream->GetError());
+    }
+    EXPECT_FALSE(fs::exists(EntryFolder(0))) << "a failed download removes the older copy";
+    EXPECT_TRUE(TempFolders().empty());
+}
+
+TEST_F(DownloadCacheStreamTest, ACacheWithoutRoomFallsBackToMemory)
+{
+    ASSERT_TRUE(GetCachingManager().SetCurrentCache("Small", 100));
+    const std::vector<ContainerFile> files = webstream_test::ThreeFiles();
+    for (bool compressed : {false, true})
+    {
+        StreamHolder stream(kBundleUrl, 0);
+        stream.FeedAllAndWait(webstream_test::MakeFilesContainer(files, compressed));
+        ASSERT_FALSE(stream->IsFailed()) << stream->GetError();
+        EXPECT_TRUE(stream->IsFinished());
+        Mutex::AutoLock lock(GetWebStreamMutex());
+        EXPECT_EQ(compressed ? FileStream::kCompressedMemory : FileStream::kUncompressedMemory,
+                  stream->GetFileStream()->GetType());
+        EXPECT_EQ(files.size(), stream->GetFileStream()->GetFiles().size());
+    }
+    EXPECT_TRUE(TempFolders().empty());
+    EXPECT_TRUE(FolderNames(CacheRoot() + "/Small").empty() ||
+                FolderNames(CacheRoot() + "/Small") == std::set<std::string>{"__info"});
+}
+
+TEST_F(DownloadCacheStreamTest, FileNamesThatWouldLeaveTheEntryAreNeverWritten)
+{
+    ScopedLogCapture log;
+    for (const char* name : {"../../escaped", "/tmp/escaped-absolute", "sub/inner", ".."})
+    {
+        const std::vector<ContainerFile> files = {{"CAB-ok", "fine"}, {name, "evil bytes"}};
+        StreamHolder stream(kBundleUrl, 0);
+        stream.FeedAllAndWait(webstream_test::MakeFilesContainer(files, false));
+        // The cache refuses the directory; the download is kept in memory.
+        EXPECT_FALSE(stream->IsFailed()) << name << ": " << stream->GetError();
+        Mutex::AutoLock lock(GetWebStreamMutex());
+        EXPECT_EQ(FileStream::kUncompressedMemory, stream->GetFileStream()->GetType()) << name;
+    }
+    EXPECT_FALSE(fs::exists(library.Path() + "/escaped"));
+    EXPECT_FALSE(fs::exists(CacheRoot() + "/escaped"));
+    EXPECT_FALSE(fs::exists("/tmp/escaped-absolute"));
+    EXPECT_FALSE(fs::exists(EntryFolder(0)));
+    EXPECT_TRUE(TempFolders().empty());
+    EXPECT_GE(log.Count("Refusing cached file name"), 4);
+}
+
+// --- a writer killed half-way ---
+
+// Run only as the child of the test below: starts a cached download, waits
+// until its first file is being written, says so and waits to be killed.
+TEST_F(DownloadCacheStreamTest, KilledWriterChild)
+{
+    const char* folder = getenv("VEXEL_WEBSTREAM_KILL_FOLDER");
+    if (folder == nullptr)
+        GTEST_SKIP() << "run by KillDuringAWriteLeavesNoEntry";
+    SetCacheLibraryDirectoryOverride(folder);
+    GetCachingManager().Reset();
+    const std::string container =
+        webstream_test::MakeFilesContainer(webstream_test::ThreeFiles(200000, 200000, 1000), false);
+    VexelWebStream* stream = VX_NEW(VexelWebStream, kMemFile)(kBundleUrl, 0, 0);
+    stream->Retain();
+    stream->FeedDownloadData(reinterpret_cast<const uint8_t*>(container.data()), 3 * 131072, false);
+    ASSERT_TRUE(webstream_test::WaitFor([&] { return stream->GetBytesConsumed() >= 2 * 131072u - 200; }));
+    std::ofstream(std::string(folder) + "/writing") << "1";
+    for (int i = 0; i < 300; ++i)
+        usleep(100000);
+    ADD_FAILURE() << "the child was not killed";
+}
+
+TEST_F(DownloadCacheStreamTest, KillDuringAWriteLeavesNoEntry)
+{
+    // A good entry of the same URL from before.
+    ScopedLogCapture quiet;
+    {
+        StreamHolder stream(kBundleUrl, 0);
+        stream.FeedAllAndWait(webstream_test::MakeFilesContainer({{"CAB-old", "old"}}, false));
+        ASSERT_FALSE(stream->IsFailed()) << stream->GetError();
+    }
+    const std::string filter = "--gtest_filter=DownloadCacheStreamTest.KilledWriterChild";
+    const std::string variable = "VEXEL_WEBSTREAM_KILL_FOLDER=" + library.Path();
+    // The child's own temporary folders go inside this test's folder.
+    fs::create_directories(library.Path() + "/child-tmp");
+    std::vector<std::string> environment = {variable, "TMPDIR=" + library.Path() + "/child-tmp"};
+    for (char** entry = environ; *entry != nullptr; ++entry)
+        environment.push_back(*entry);
+    std::vector<char*> environmentPointers;
+    for (std::string& entry : environment)
+        environmentPointers.push_back(entry.data());
+    environmentPointers.push_back(nullptr);
+    std::string program = fs::read_symlink("/proc/self/exe").string();
+    std::string brief = "--gtest_brief=1";
+    char* arguments[] = {program.data(), const_cast<char*>(filter.c_str()), brief.data(), nullptr};
+    pid_t child = 0;
+    ASSERT_EQ(0, posix_spawn(&child, program.c_str(), nullptr, nullptr, arguments, environmentPointers.data()));
+    const bool writing = webstream_test::WaitFor([&] { return fs::exists(library.Path() + "/writing"); });
+    kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(child, waitpid(child, &status, 0));
+    ASSERT_TRUE(writing) << "the child never started writing";
+    EXPECT_TRUE(WIFSIGNALED(status));
+
+    // The killed writer's files sit in a temp folder, never under the
+    // entry name; the older entry is still whole.
+    const std::set<std::string> temps = TempFolders();
+    ASSERT_EQ(1u, temps.size());
+    const std::set<std::string> written = FolderNames(CacheRoot() + "/Temp/" + *temps.begin());
+    EXPECT_TRUE(written.count("__lock") == 1 && written.count("CAB-first") == 1);
+    EXPECT_EQ(0u, written.count("__info"));
+    ExpectEntryHolds(EntryFolder(0), {{"CAB-old", "old"}});
+    // Nobody holds the dead writer's lock: the next start clears it.
+    GetCachingManager().Reset();
+    EXPECT_TRUE(TempFolders().empty());
+    ExpectEntryHolds(EntryFolder(0), {{"CAB-old", "old"}});
+}
+}

@@ -1,0 +1,175 @@
+// File streams on their own, fed directly: the CRC-32, the block layout,
+// the directory read in trial and final mode, the LZMA header's size and
+// its too-short form, and the shared dictionary buffer.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "PlatformDependent/CommonWebPlugin/FileStream.h"
+#include "Tests/PlatformDependent/CommonWebPlugin/WebStreamTestSupport.h"
+
+namespace
+{
+const uint8_t* Bytes(const std::string& text)
+{
+    return reinterpret_cast<const uint8_t*>(text.data());
+}
+
+TEST(WebCrcTest, TheStandardCrc32)
+{
+    const std::string check = "123456789";
+    EXPECT_EQ(0xCBF43926u, CRCDone(CRCFeed(CRCBegin(), Bytes(check), check.size())));
+    EXPECT_EQ(0u, CRCDone(CRCBegin()));
+    EXPECT_EQ(0x1234ABCDu, CRCFeed(0x1234ABCDu, nullptr, 0));
+    // Fed in two steps, the same value.
+    const uint32_t split = CRCFeed(CRCFeed(CRCBegin(), Bytes(check), 4), Bytes(check) + 4, 5);
+    EXPECT_EQ(0xCBF43926u, CRCDone(split));
+}
+
+TEST(UncompressedFileStreamTest, BlocksAreCountedFromTheAnnouncedSize)
+{
+    struct Case
+    {
+        uint32_t total;
+        uint32_t blocks;
+    };
+    for (const Case c : {Case{0, 1}, Case{102399, 1}, Case{102400, 2}, Case{204799, 2}, Case{204800, 3},
+                         Case{0xFFFFFFFFu, 41944}})
+    {
+        UncompressedFileStream stream;
+        stream.SetTotalSize(c.total);
+        EXPECT_EQ(c.blocks, stream.GetBlockCount()) << c.total;
+    }
+}
+
+TEST(UncompressedFileStreamTest, AnnouncingFourGigabytesCostsOnlyTheBytesThatArrive)
+{
+    UncompressedFileStream stream;
+    stream.SetTotalSize(0xFFFFFFF0u);
+    const std::string data = webstream_test::MakePayloadData({{"CAB-a", "contents"}});
+    stream.Feed(Bytes(data), static_cast<uint32_t>(data.size()));
+    ASSERT_TRUE(stream.error.empty()) << stream.error;
+    EXPECT_NE(nullptr, stream.GetBlocks()[0]);
+    EXPECT_EQ(nullptr, stream.GetBlocks()[1]);
+    EXPECT_EQ(nullptr, stream.GetBlocks()[stream.GetBlockCount() - 1]);
+    EXPECT_TRUE(stream.LoadFiles(true));
+    ASSERT_EQ(1u, stream.GetFiles().size());
+    EXPECT_EQ("contents", webstream_test::ReadEntry(stream.GetFiles()[0]));
+}
+
+TEST(UncompressedFileStreamTest, OnlyCompleteFilesAreListed)
+{
+    const std::vector<webstream_test::ContainerFile> files = {{"CAB-one", std::string(500, '1')},
+                                                              {"CAB-two", std::string(700, '2')}};
+    const std::string data = webstream_test::MakePayloadData(files);
+    UncompressedFileStream stream;
+    stream.SetTotalSize(static_cast<uint32_t>(data.size()));
+    stream.Feed(Bytes(data), static_cast<uint32_t>(data.size() - 1));
+    EXPECT_TRUE(stream.LoadFiles(true));
+    ASSERT_EQ(1u, stream.GetFiles().size());
+    EXPECT_EQ("CAB-one", stream.GetFiles()[0].name);
+    stream.Feed(Bytes(data) + data.size() - 1, 1);
+    EXPECT_TRUE(stream.LoadFiles(true));
+    ASSERT_EQ(2u, stream.GetFiles().size());
+    EXPECT_EQ(std::string(700, '2'), webstream_test::ReadEntry(stream.GetFiles()[1]));
+}
+
+TEST(UncompressedFileStreamTest, ADirectoryNotYetWholeFailsOnlyTheFinalReading)
+{
+    // Five entries announced, four present within the first 102400 bytes.
+    std::vector<webstream_test::ContainerFile> files;
+    for (int i = 0; i < 4; ++i)
+        files.push_back({"CAB-" + std::to_string(i), std::string(30000, char('a' + i))});
+    std::string data = webstream_test::MakePayloadData(files);
+    data[3] = 5;
+    UncompressedFileStream stream;
+    stream.SetTotalSize(static_cast<uint32_t>(data.size()));
+    stream.Feed(Bytes(data), static_cast<uint32_t>(data.size()));
+    EXPECT_FALSE(stream.LoadFiles(true));
+    EXPECT_TRUE(stream.error.empty()) << "a trial reading keeps no error";
+    EXPECT_FALSE(stream.LoadFiles(false));
+    EXPECT_EQ("Invalid Vexel Web File (Can't read Directory).", stream.error);
+}
+
+TEST(UncompressedFileStreamTest, TheCrcCoversTheListedContentsOnly)
+{
+    // Contents that cross a block boundary.
+    const std::vector<webstream_test::ContainerFile> files = {{"CAB-big", webstream_test::PatternBytes(150000, 9)},
+                                                              {"CAB-small", "xyz"}};
+    const std::string data = webstream_test::MakePayloadData(files);
+    for (uint32_t delta : {0u, 1u})
+    {
+        UncompressedFileStream stream;
+        stream.SetTotalSize(static_cast<uint32_t>(data.size()));
+        stream.expectedCrc = webstream_test::CrcOfContents(files) + delta;
+        stream.Feed(Bytes(data), static_cast<uint32_t>(data.size()));
+        stream.Finish();
+        EXPECT_EQ(delta != 0, !stream.error.empty()) << stream.error;
+    }
+}
+
+TEST(CompressedFileStreamTest, TheSizeIsTheLowHalfOfTheLzmaSizeField)
+{
+    const std::string payload = webstream_test::MakePayloadData({{"CAB-x", "0123456789"}});
+    std::string lzma = webstream_test::LzmaCompress(payload);
+    const uint64_t size = (uint64_t(1) << 32) + payload.size();
+    for (int i = 0; i < 8; ++i)
+        lzma[5 + i] = static_cast<char>(size >> (8 * i));
+    CompressedFileStreamMemory stream;
+    stream.Feed(Bytes(lzma), static_cast<uint32_t>(lzma.size()));
+    ASSERT_TRUE(stream.error.empty()) << stream.error;
+    EXPECT_EQ(payload.size(), stream.GetTotalSize());
+    EXPECT_EQ(payload.size(), stream.GetProcessedBytes());
+    stream.Finish();
+    ASSERT_EQ(1u, stream.GetFiles().size());
+    EXPECT_EQ("0123456789", webstream_test::ReadEntry(stream.GetFiles()[0]));
+    EXPECT_FALSE(stream.IsDecoderReady()) << "finishing frees the decoder";
+}
+
+TEST(CompressedFileStreamTest, TwelveBytesAreTooFewAndLaterBytesAreIgnored)
+{
+    const std::string lzma = webstream_test::LzmaCompress(webstream_test::MakePayloadData({{"CAB-x", "abc"}}));
+    CompressedFileStreamMemory stream;
+    stream.Feed(Bytes(lzma), 12);
+    EXPECT_EQ("Invalid Vexel Web File (LZMA header to short, got 12, needed 13).", stream.error);
+    stream.Feed(Bytes(lzma), static_cast<uint32_t>(lzma.size()));
+    EXPECT_EQ(0u, stream.GetProcessedBytes());
+}
+
+TEST(CompressedFileStreamTest, PayloadsFedInSmallPiecesDecodeWhole)
+{
+    const std::vector<webstream_test::ContainerFile> files = webstream_test::ThreeFiles(300000, 20000, 10);
+    const std::string payload = webstream_test::MakePayloadData(files);
+    const std::string lzma = webstream_test::LzmaCompress(payload);
+    CompressedFileStreamMemory stream;
+    for (size_t p = 0; p < lzma.size(); p += 777)
+        stream.Feed(Bytes(lzma) + p, static_cast<uint32_t>(std::min<size_t>(777, lzma.size() - p)));
+    ASSERT_TRUE(stream.error.empty()) << stream.error;
+    EXPECT_EQ(payload.size(), stream.GetProcessedBytes());
+    stream.Finish();
+    ASSERT_EQ(3u, stream.GetFiles().size());
+    EXPECT_TRUE(webstream_test::ReadEntry(stream.GetFiles()[0]) == files[0].contents);
+}
+
+TEST(CompressedFileStreamTest, SuccessiveStreamsShareTheCommonDictionary)
+{
+    // An 8 MB dictionary, the common one.
+    std::string lzma = webstream_test::LzmaCompress(webstream_test::MakePayloadData({{"CAB-x", "abc"}}));
+    lzma.replace(1, 4, std::string("\x00\x00\x80\x00", 4));
+    const int before = GetLZMASharedBufferHandOuts();
+    for (int i = 0; i < 2; ++i)
+    {
+        CompressedFileStreamMemory stream;
+        stream.Feed(Bytes(lzma), static_cast<uint32_t>(lzma.size()));
+        EXPECT_TRUE(stream.error.empty()) << stream.error;
+    }
+    EXPECT_EQ(before + 2, GetLZMASharedBufferHandOuts());
+    // Two at once: the second gets memory of its own.
+    CompressedFileStreamMemory first;
+    CompressedFileStreamMemory second;
+    first.Feed(Bytes(lzma), static_cast<uint32_t>(lzma.size()));
+    second.Feed(Bytes(lzma), static_cast<uint32_t>(lzma.size()));
+    EXPECT_TRUE(first.error.empty() && second.error.empty());
+    EXPECT_EQ(before + 3, GetLZMASharedBufferHandOuts());
+}
+}
