@@ -826,6 +826,74 @@ TEST_F(GameScreenTest, AWatchedRaceFollowsTheFieldRoundTheBendToTheFinish)
 // the detail window's three pages, the training and equipment windows,
 // the region picker, and the detail window again in Traditional Chinese,
 // each kept as a picture and checked where its window lies.
+// A training started in the real player through the training window's own
+// buttons (the training list, its first item: a ten-second run): the horse
+// gallops along the training track, and when the clock passes the finish
+// the training ends and is saved once.
+TEST_F(GameScreenTest, ATrainingStartedFromTheTrainingWindowRunsTheHorseOnTheTrack)
+{
+    struct Seen
+    {
+        int32_t item = -1, itemAfter = -1, ageTrainBefore = -1, ageTrainAfter = -1;
+        float xStart = 0, xLater = 0;
+        bool inTraining = false;
+    };
+    static Seen seen;
+    seen = Seen();
+    gScenario = [](int frame) {
+        using H = HorseInfoF;
+        if (frame == 1)
+        {
+            GiveRacingHorse();
+            H::gUserNoofHorse = 1;
+            H::gUserLOCID = 1;
+            H::gDrawAdvFirst = false;
+            PubF::gLang = 1;
+            H::ChangeLang();
+            Load("HorseInfo");
+        }
+        DataProcF::gShowConnectBar = false;
+        if (frame == 100)
+        {
+            seen.item = (*H::gHORCurTrain)[1];
+            seen.xStart = H::gRunHorsePos[1].x;
+            seen.ageTrainBefore = (*H::gHORAgeTrain)[1];
+        }
+        if (frame == 130)
+        {
+            seen.xLater = H::gRunHorsePos[1].x;
+            seen.inTraining = (*H::gHORCurTrain)[1] == 8;
+            QueueScreenshotPath("screen-training-run.png", 1);
+        }
+        // The clock reaches the finish (a finish that is no date has passed).
+        if (frame == 140)
+            (*H::gHORTrainFinishTime)[1] = "";
+        if (frame == 150)
+        {
+            seen.itemAfter = (*H::gHORCurTrain)[1];
+            seen.ageTrainAfter = (*H::gHORAgeTrain)[1];
+        }
+    };
+    InChild([&] {
+        // The training button, the training list, its first item.
+        ASSERT_NO_FATAL_FAILURE(Run(155, Tap(30, 794, 234) + Tap(55, 245, 86) + Tap(80, 155, 165)));
+        EXPECT_EQ(8, seen.item);
+        EXPECT_TRUE(seen.inTraining);
+        // A frame of a thirtieth of a second moves the horse 320 m / 15 s
+        // along the track: thirty frames about 21 units.
+        EXPECT_GT(seen.xLater, seen.xStart + 10);
+        EXPECT_LT(seen.xLater, seen.xStart + 40);
+        EXPECT_EQ(0, seen.itemAfter);
+        EXPECT_EQ(seen.ageTrainBefore + 1, seen.ageTrainAfter);
+        ASSERT_TRUE(ReadPNGFileAsRGBA("screen-training-run.png", m_Pixels, m_Width, m_Height));
+        ASSERT_EQ(960, m_Width);
+        // The camera is out on the track's turf (the stable's floor is
+        // sand), the training's bars at the top left.
+        EXPECT_GT(Count(0, 260, 700, 560, [](const Rgb& c) { return c.g > c.r + 30 && c.g > c.b + 30; }), 150000);
+        EXPECT_GT(Count(0, 60, 160, 200, [](const Rgb& c) { return c.g > c.r + 30 && c.g > c.b + 30; }), 4000);
+    });
+}
+
 TEST_F(GameScreenTest, TheStableWindowsOpenOneAfterAnother)
 {
     // Frames at which the pictures are taken, each well after the tap
