@@ -5,9 +5,12 @@
 #include "Game/HorseInfoF.h"
 #include "Game/MsgBoxF.h"
 #include "Game/PubF.h"
+#include "Game/RunF.h"
 #include "Game/RunV.h"
 #include "Game/ScreenKit.h"
 #include "Game/TxtF.h"
+#include "Game/UserInfoF.h"
+#include "ScriptAPI/VexelEngine/GUI.h"
 
 using VexelEngine::Color;
 
@@ -40,6 +43,34 @@ void DrawRunnerName(const vx::String& name, int32_t left, int32_t top, int32_t w
 
 int32_t RaceCardF::ChanceMarks(int32_t lChance) { return lChance >= 1 && lChance <= 5 ? 6 - lChance : 0; }
 
+void RaceCardF::getFBTex()
+{
+    using U = UserInfoF;
+    const auto at = [](const auto& field, int32_t i) { return Runner(field, i); };
+    for (int32_t gate = 1; gate <= kGates; ++gate)
+    {
+        lFBTex[gate] = nullptr;
+        lFBBestTime[gate] = 0;
+        const int64_t user = Runner(RunV::gRacUserID, gate);
+        if (gate > RunV::gNoofRacingHorse || Runner(RunV::gRacComputerControl, gate) || user <= 0)
+            continue;
+        const int32_t row = U::FindNameandFBID(user);
+        if (row <= 0)
+            continue;
+        lFBTex[gate] = at(U::gFBRecordTex, row);
+        const int32_t race = int32_t(RunV::gRacNo);
+        if (race < 1 || race >= U::kCupWinRaces)
+            continue;
+        for (int32_t side = 0; side < 2; ++side)
+        {
+            const int32_t cell = U::CupWinAt(side, race);
+            const int64_t time = at(U::gFBCupWinTime, cell);
+            if (at(U::gFBCupWinUserID, cell) == user && time > 0 && (lFBBestTime[gate] == 0 || time < lFBBestTime[gate]))
+                lFBBestTime[gate] = time;
+        }
+    }
+}
+
 void RaceCardF::Start()
 {
     ScreenKit::StartScreen(1);
@@ -66,7 +97,12 @@ void RaceCardF::Init_Button()
     PubF::gButInterval = 0;
 }
 
-void RaceCardF::Update() { ScreenKit::AdvanceClock(); }
+void RaceCardF::Update()
+{
+    ScreenKit::AdvanceClock();
+    // Pictures arrive while the card is up.
+    getFBTex();
+}
 
 void RaceCardF::OnGUI()
 {
@@ -103,8 +139,16 @@ void RaceCardF::Draw_RaceCard()
         const int32_t top = kRaceCardRowTop + (gate - 1) * kRaceCardRowPitch;
         PubF::DrawSimpleTexture(gate == RunV::gRacUserControlHorse ? TexRowMine : TexRow, 40, top);
         PubF::DrawText(PubF::CStr(gate), 40, top, 70, 48, TxtF::gFont_1_1, kGold, base, 4);
-        DrawRunnerName(Runner(RunV::gRacHORName, gate), 120, top, 280);
-        DrawRunnerName(Runner(RunV::gRacUserJockeyName, gate), 410, top, 230);
+        DrawRunnerName(Runner(RunV::gRacHORName, gate), 120, top, 240);
+        // A friend's picture at the end of the horse's column, the best time
+        // the friend holds for the race at the end of the jockey's.
+        if (PubF::IsLive(lFBTex[gate]))
+            VexelEngine::GUI::DrawTexture(PubF::ARect(364, top + 5, 38, 38), vx::RefCast<VexelEngine::Object>(lFBTex[gate]),
+                                          VexelEngine::ScaleMode_StretchToFill, true, 0.0f);
+        const bool timed = lFBBestTime[gate] > 0;
+        DrawRunnerName(Runner(RunV::gRacUserJockeyName, gate), 410, top, timed ? 140 : 230);
+        if (timed)
+            PubF::DrawText(RunF::DispRacTime(lFBBestTime[gate], 2), 550, top, 96, 48, TxtF::gFont_08_1_2, kGold, base, 5);
         const int32_t marks = ChanceMarks(Runner(RunV::gRacHORChance, gate));
         for (int32_t k = 0; k < 5; ++k)
             PubF::DrawSimpleTexture(k < marks ? TexMarkOn : TexMarkOff, 660 + k * 32, top + 9);
@@ -137,5 +181,6 @@ VX_REGISTER_CLASS(RaceCardF, "", "Assembly-CSharp.dll")
     VX_METHOD(Update);
     VX_METHOD(OnGUI);
     VX_METHOD(ChanceMarks);
+    VX_METHOD(getFBTex);
     VX_FIELD(gRaceScene);
 }

@@ -23,9 +23,19 @@ class RaceCardF : public VexelEngine::MonoBehaviour
     void MouseUp();
     // The number of marks (1 to 5) a runner's favourite rating shows.
     static int32_t ChanceMarks(int32_t lChance);
+    // The friends among the runners, from the profile screen's friends
+    // table: each friend's profile picture (none until it has arrived) and
+    // the best time a friend of the player holds for this race, when this
+    // friend holds it (the better of the two sides), by gate 1 to 8.
+    void getFBTex();
+
+    static constexpr int32_t kGates = 8;
 
     // The race scene the run button starts.
     static inline vx::String gRaceScene = "PlayGround_HK_SaiTin";
+
+    vx::Ref<vx::ScriptObject> lFBTex[kGates + 1];
+    int64_t lFBBestTime[kGates + 1] = {};
 
     float lSHKRun = 0;
     VexelEngine::Rect ButRun;

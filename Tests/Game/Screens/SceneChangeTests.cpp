@@ -3,6 +3,8 @@
 // scene's timing, the shared screen bars, and banner ads' test devices.
 #include "ScreenKitTestSupport.h"
 
+#include <algorithm>
+
 #include "Game/AdmobF.h"
 #include "Game/BuyHorseF.h"
 #include "Game/GameEngine.h"
@@ -13,7 +15,9 @@
 #include "Game/MsgBoxF.h"
 #include "Game/PubF.h"
 #include "Game/RaceCardF.h"
+#include "Game/RunF.h"
 #include "Game/RunV.h"
+#include "Game/UserInfoF.h"
 #include "Game/TestFontF.h"
 #include "Game/WinHorseF.h"
 #include "Game/ComHorseF.h"
@@ -166,6 +170,84 @@ TEST_F(SceneChangeTest, RaceCardMarksFollowTheFavouriteRating)
     for (int32_t rating = 0; rating <= 6; ++rating)
         EXPECT_EQ(RaceCardF::ChanceMarks(rating), expected[rating]);
     EXPECT_EQ(RaceCardF::ChanceMarks(-1), 0);
+}
+
+// Beside a runner who is one of the player's friends the race card shows
+// the friend's picture once it has arrived and the best time the friend
+// holds for the race (the better of the two sides); computer runners,
+// strangers and friends who hold no time show none.
+TEST_F(SceneChangeTest, RaceCardShowsFriendsPicturesAndTheBestTimesTheyHold)
+{
+    RunV::ClassInit();
+    UserInfoF::ClassInit();
+    TxtF::Init_Text();
+    TxtF::Init_Font(1);
+    RunV::gRacNo = 5;
+    RunV::gNoofRacingHorse = 8;
+    const vx::Ref<vx::ScriptObject> picture = kit::Picture(50, 50);
+    // Friends in rows 2 to 4 of the table; row 2's picture has arrived.
+    const int64_t friends[] = {501, 502, 503};
+    for (int32_t row = 2; row <= 4; ++row)
+        (*UserInfoF::gFBRecordUserID)[row] = friends[row - 2];
+    (*UserInfoF::gFBRecordTex)[2] = picture;
+    // Race 5's best times: friend 501 with a jockey; friend 502 riding
+    // itself, and a worse time of its own that another friend beat.
+    const auto best = [](int32_t side, int64_t user, int64_t time) {
+        (*UserInfoF::gFBCupWinUserID)[UserInfoF::CupWinAt(side, 5)] = user;
+        (*UserInfoF::gFBCupWinTime)[UserInfoF::CupWinAt(side, 5)] = time;
+    };
+    best(1, 501, 95120);
+    best(0, 502, 97340);
+    (*UserInfoF::gFBCupWinUserID)[UserInfoF::CupWinAt(1, 6)] = 503;
+    (*UserInfoF::gFBCupWinTime)[UserInfoF::CupWinAt(1, 6)] = 90000;
+    // Gate: user, computer-ridden.
+    const struct
+    {
+        int32_t gate;
+        int64_t user;
+        bool computer;
+        bool picture;
+        int64_t time;
+    } runners[] = {{1, 0, true, false, 0},     {2, 501, false, true, 95120}, {3, 502, false, false, 97340},
+                   {4, 999, false, false, 0},  {5, 503, false, false, 0},    {6, 501, true, false, 0},
+                   {7, -501, false, false, 0}, {8, 0, false, false, 0}};
+    for (const auto& r : runners)
+    {
+        (*RunV::gRacUserID)[r.gate] = r.user;
+        (*RunV::gRacComputerControl)[r.gate] = r.computer;
+    }
+    const vx::Ref<RaceCardF> card = vx::New<RaceCardF>();
+    card->getFBTex();
+    for (const auto& r : runners)
+    {
+        EXPECT_EQ(r.picture, PubF::IsLive(card->lFBTex[r.gate])) << "gate " << r.gate;
+        EXPECT_EQ(r.time, card->lFBBestTime[r.gate]) << "gate " << r.gate;
+    }
+    // A picture drawn only at gate 2's row, the times in their rows.
+    guitest::GUIState().draws.clear();
+    Repaint([&] { card->Draw_RaceCard(); });
+    int pictures = 0;
+    for (const guitest::FakeDraw& draw : Draws("texture"))
+        if (draw.position.m_XMin == 364)
+        {
+            ++pictures;
+            EXPECT_FLOAT_EQ(draw.position.m_YMin, 102 + 50 + 5);
+        }
+    EXPECT_EQ(1, pictures);
+    std::vector<std::string> texts;
+    for (const guitest::FakeDraw& draw : Draws("label"))
+        texts.push_back(draw.text);
+    for (const int64_t time : {int64_t(95120), int64_t(97340)})
+    {
+        const std::string shown = RunF::DispRacTime(time, 2).ToUTF8();
+        EXPECT_EQ(1, std::count(texts.begin(), texts.end(), shown)) << shown;
+    }
+    // A field of fewer runners leaves the gates after it empty.
+    RunV::gNoofRacingHorse = 2;
+    card->getFBTex();
+    EXPECT_EQ(0, card->lFBBestTime[3]);
+    UserInfoF::ClassInit();
+    RunV::ClassInit();
 }
 
 TEST(AdmobTest, NoPlayersDeviceIsATestDeviceUnlessTheSettingSaysSo)
