@@ -18,6 +18,7 @@
 
 #include "Platform/ScriptRuntime/ScriptArray.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptAPI/VexelEngine/Behaviour.h"
 
 class New_FacebookEventListener;
 
@@ -44,9 +45,9 @@ private:
     vx::Ref<vx::ScriptObject> m_Texture;
 };
 
-class FBF : public vx::ScriptObject
+class FBF : public VexelEngine::MonoBehaviour
 {
-    VX_SCRIPT_CLASS(FBF, vx::ScriptObject)
+    VX_SCRIPT_CLASS(FBF, VexelEngine::MonoBehaviour)
 
     // Every field back to its initial value.
     static void ClassInit();

@@ -4,10 +4,11 @@
 #pragma once
 
 #include "Game/FBF.h"
+#include "ScriptAPI/VexelEngine/Behaviour.h"
 
-class New_FacebookEventListener : public vx::ScriptObject
+class New_FacebookEventListener : public VexelEngine::MonoBehaviour
 {
-    VX_SCRIPT_CLASS(New_FacebookEventListener, vx::ScriptObject)
+    VX_SCRIPT_CLASS(New_FacebookEventListener, VexelEngine::MonoBehaviour)
 
     ~New_FacebookEventListener() override;
     void OnEnable();

@@ -446,10 +446,13 @@ std::vector<std::string> BehaviourClassesAt(Vexel::GameObject* go)
     return classes;
 }
 
-// Every scene whose screens send requests runs the server transport's
-// per-frame step: without it no request is ever written, nor times out,
-// and the connect bar stays for good.
-TEST_F(GameContentTest, EverySceneThatSendsRequestsRunsTheServerTransport)
+const std::vector<std::string> kServices = {"NetF", "FBF", "New_FacebookEventListener"};
+
+// Every scene whose screens send requests runs the server transport's and
+// the social-network session's per-frame steps, once: without them no
+// request is ever written, nor times out, and the connect bar stays for
+// good.
+TEST_F(GameContentTest, EverySceneThatSendsRequestsRunsTheGameServices)
 {
     std::vector<std::string> scenes = {"PlayGround_HK_SaiTin", "HorseInfo"};
     for (size_t i = 0; i < kScreenSceneCount; ++i)
@@ -457,7 +460,7 @@ TEST_F(GameContentTest, EverySceneThatSendsRequestsRunsTheServerTransport)
     for (const std::string& scene : scenes)
     {
         LoadScene(scene.c_str());
-        EXPECT_EQ(std::vector<std::string>{"NetF"}, BehaviourClassesAt(Find("NetF"))) << scene;
+        EXPECT_EQ(kServices, BehaviourClassesAt(Find("GameServices"))) << scene;
     }
 }
 
@@ -469,7 +472,7 @@ TEST_F(PlayerTest, TheGamesDataFolderStartsAtTheLogoScreen)
     StartPlayer();
     EXPECT_EQ(nullptr, FindGameObject("GameRoot"));
     EXPECT_EQ(std::vector<std::string>{"LogoScrF"}, BehaviourClassesAt(FindGameObject("LogoScrF")));
-    EXPECT_EQ(std::vector<std::string>{"NetF"}, BehaviourClassesAt(FindGameObject("NetF")));
+    EXPECT_EQ(kServices, BehaviourClassesAt(FindGameObject("GameServices")));
     EXPECT_NE(nullptr, FindGameObject("Main Camera"));
 }
 

@@ -176,6 +176,17 @@ public:
         return holder;
     }
 
+    // The game's per-frame services (AttachGameServices) on a root.
+    GameObject& Services()
+    {
+        if (!m_Scripts)
+            m_Scripts = std::make_unique<ScopedScriptManager>();
+        GameObject& holder = Root(kGameServicesObject);
+        for (MonoScript* script : AttachGameServices(holder))
+            m_Assets.push_back(script);
+        return holder;
+    }
+
     // The clips of the list as assets of the scene's file, made once per
     // scene however many objects play them.
     std::vector<AnimationClip*> Clips(const std::vector<GameClip>& clips)
@@ -1169,9 +1180,7 @@ std::string WriteRaceSceneFile(const std::string& path)
     w.Sun(Vector3f(50, -30, 0));
     w.Root("AudioChannel");
     w.Behaviour("MainF");
-    // The server transport's per-frame step: the race sends its entry and
-    // its result.
-    w.Behaviour("NetF");
+    w.Services();
     AddRunner(w, RunnerMaterials(w, "Horse001", "HorseHair1"), At(1000, 0, kBendZ + kTurfInner + 6, 270));
     AddGate(w, At(1000, 0, 0));
     GameObject& building = w.Root("PlayGround_HK_SaiTin_Building");
@@ -1378,8 +1387,7 @@ std::string WriteStableSceneFile(const std::string& path)
     w.Root("AudioChannel");
     // The stable screen that runs the scene.
     w.ScreenBehaviour("HorseInfoF");
-    // The server transport's per-frame step: the stable logs in and sends.
-    w.Behaviour("NetF");
+    w.Services();
     // The stable's own horse, turned to show the camera its left side.
     const Model stableHorse = StableHorseModel();
     GameObject& body = w.Root("StableHorseBody", {kStableHorse, Euler(0, 90, 0)});

@@ -76,3 +76,14 @@ MonoScript& AttachGameScript(Vexel::GameObject& holder, const std::string& class
     behaviour.SetScript(PPtr<MonoScript>(&script));
     return script;
 }
+
+const char* const kGameServicesObject = "GameServices";
+const char* const kGameServiceBehaviours[3] = {"NetF", "FBF", "New_FacebookEventListener"};
+
+std::vector<MonoScript*> AttachGameServices(Vexel::GameObject& holder)
+{
+    std::vector<MonoScript*> scripts;
+    for (const char* className : kGameServiceBehaviours)
+        scripts.push_back(&AttachGameScript(holder, className));
+    return scripts;
+}

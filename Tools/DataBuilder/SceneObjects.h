@@ -38,3 +38,12 @@ void DestroyHierarchy(Vexel::GameObject& root);
 // frees it after the hierarchy. Binding needs a script manager in the
 // context (ScopedScriptManager).
 MonoScript& AttachGameScript(Vexel::GameObject& holder, const std::string& className);
+
+// The name of the object that carries the game's per-frame services in
+// every game scene, and those services' classes: the server transport,
+// the social-network session and its event listener (one of each in a
+// scene: their state is class-level, and a second would step it twice).
+extern const char* const kGameServicesObject;
+extern const char* const kGameServiceBehaviours[3];
+// Puts the services on holder; their script assets as AttachGameScript's.
+std::vector<MonoScript*> AttachGameServices(Vexel::GameObject& holder);

@@ -164,10 +164,10 @@ ScreenSceneObjects::ScreenSceneObjects(size_t index)
     GameObject& audio = CreateSceneNode("AudioChannel", nullptr);
     GameObject& holder = CreateSceneNode(std::string(scene.behaviour), nullptr);
     m_Scripts.push_back(&AttachGameScript(holder, scene.behaviour));
-    // The server transport's per-frame step, for the screen's requests.
-    GameObject& transport = CreateSceneNode("NetF", nullptr);
-    m_Scripts.push_back(&AttachGameScript(transport, "NetF"));
-    m_Roots = {&cameraNode, &audio, &holder, &transport};
+    GameObject& services = CreateSceneNode(kGameServicesObject, nullptr);
+    for (MonoScript* script : AttachGameServices(services))
+        m_Scripts.push_back(script);
+    m_Roots = {&cameraNode, &audio, &holder, &services};
 }
 
 ScreenSceneObjects::~ScreenSceneObjects()

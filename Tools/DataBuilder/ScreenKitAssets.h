@@ -30,8 +30,8 @@ struct ScreenScene
 extern const ScreenScene kScreenScenes[];
 extern const size_t kScreenSceneCount;
 
-// The objects of the scene of kScreenScenes[index] (with the server
-// transport's behaviour), made at construction
+// The objects of the scene of kScreenScenes[index] (with the game's
+// services), made at construction
 // (binding the behaviour needs a script manager in the context:
 // ScopedScriptManager) and destroyed with this.
 class ScreenSceneObjects
