@@ -42,6 +42,14 @@ GUILayoutEntry::GUILayoutEntry(float minWidth, float maxWidth, float minHeight, 
     ApplyOptions(options);
 }
 
+void GUILayoutEntry::Reuse(float minW, float maxW, float minH, float maxH, const vx::Ref<GUIStyle>& style,
+                           const GUILayoutOptions& options)
+{
+    stretchWidth = stretchHeight = 0;
+    Construct(minW, maxW, minH, maxH, style);
+    ApplyOptions(options);
+}
+
 void GUILayoutEntry::Construct(float minW, float maxW, float minH, float maxH, const vx::Ref<GUIStyle>& style)
 {
     rect = Rect(0.0f, 0.0f, 0.0f, 0.0f);

@@ -44,6 +44,25 @@ GUILayoutGroup::GUILayoutGroup() : m_Margin(vx::New<RectOffset>())
     Construct(0.0f, 0.0f, 0.0f, 0.0f, GUIStyle::none());
 }
 
+void GUILayoutGroup::Reuse(const vx::Ref<GUIStyle>& style)
+{
+    entries.clear();
+    isVertical = true;
+    resetCoords = false;
+    spacing = 0.0f;
+    sameSize = true;
+    isWindow = false;
+    windowID = -1;
+    cursor = 0;
+    stretchableCountX = stretchableCountY = 100;
+    userSpecifiedWidth = userSpecifiedHeight = false;
+    childMinWidth = childMaxWidth = childMinHeight = childMaxHeight = 100.0f;
+    stretchWidth = stretchHeight = 0;
+    // A new group takes the empty style and then the given one, which sets
+    // again everything the first did: once is enough.
+    Construct(0.0f, 0.0f, 0.0f, 0.0f, style);
+}
+
 vx::Ref<GUILayoutEntry> GUILayoutGroup::GetNext()
 {
     if (cursor < int32_t(entries.size()))

@@ -18,6 +18,10 @@ class GUILayoutGroup : public GUILayoutEntry
     VX_SCRIPT_CLASS(GUILayoutGroup, GUILayoutEntry)
 
     GUILayoutGroup();
+    // Gives a group of this exact class that nothing else holds (its
+    // entries already taken out) the state of a new group given the style
+    // (margin object kept).
+    void Reuse(const vx::Ref<GUIStyle>& style);
 
     void Add(const vx::Ref<GUILayoutEntry>& entry) { entries.push_back(entry); }
     void ResetCursor() { cursor = 0; }
