@@ -165,7 +165,11 @@ ScriptingObjectPtr StateBackground(Self) { return nullptr; }
 void StateSetBackground(Self, ScriptingObjectPtr) {}
 void StateSetTextColor(Self self, VexelEngine::Color& color) { Record<FakeState>(self).textColor = color; }
 
-void OffsetInit(Self self) { self.SetPtr(new FakeOffset()); }
+void OffsetInit(Self self)
+{
+    self.SetPtr(new FakeOffset());
+    ++GUIState().offsetRecordsMade;
+}
 void OffsetCleanup(Self self) { delete static_cast<FakeOffset*>(self.GetPtr()); }
 int32_t GetLeft(Self self) { return Record<FakeOffset>(self).left; }
 int32_t GetRight(Self self) { return Record<FakeOffset>(self).right; }
