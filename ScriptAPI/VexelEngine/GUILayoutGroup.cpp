@@ -63,7 +63,7 @@ void GUILayoutGroup::Reuse(const vx::Ref<GUIStyle>& style)
     Construct(0.0f, 0.0f, 0.0f, 0.0f, style);
 }
 
-vx::Ref<GUILayoutEntry> GUILayoutGroup::GetNext()
+const vx::Ref<GUILayoutEntry>& GUILayoutGroup::GetNext()
 {
     if (cursor < int32_t(entries.size()))
         return entries[size_t(cursor++)];

@@ -26,8 +26,8 @@ class GUILayoutGroup : public GUILayoutEntry
     void Add(const vx::Ref<GUILayoutEntry>& entry) { entries.push_back(entry); }
     void ResetCursor() { cursor = 0; }
     // The entry at the cursor, which then advances; an argument error when
-    // no entry is left.
-    vx::Ref<GUILayoutEntry> GetNext();
+    // no entry is left. The handle stays valid until the entries change.
+    const vx::Ref<GUILayoutEntry>& GetNext();
 
     const vx::Ref<RectOffset>& margin() override { return m_Margin; }
     void ApplyOptions(const GUILayoutOptions& options) override;

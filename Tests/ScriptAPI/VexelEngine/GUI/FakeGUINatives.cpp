@@ -27,7 +27,7 @@ T& Record(const Self& self)
 
 std::string TextOf(const ScriptingObjectPtr& content)
 {
-    auto* c = dynamic_cast<VexelEngine::GUIContent*>(content.Get());
+    auto* c = vx::CastSelf<VexelEngine::GUIContent>(content.Get());
     if (c == nullptr)
         return std::string();
     // Plain ASCII copies unit by unit: every recorded draw takes its text,
@@ -44,7 +44,7 @@ std::string TextOf(const ScriptingObjectPtr& content)
 // UTF-8 text each time cost more than the rest of the stand-in.
 size_t UTF8LengthOf(const ScriptingObjectPtr& content)
 {
-    auto* c = dynamic_cast<VexelEngine::GUIContent*>(content.Get());
+    auto* c = vx::CastSelf<VexelEngine::GUIContent>(content.Get());
     if (c == nullptr)
         return 0;
     const std::u16string_view units = c->m_Text.View();
