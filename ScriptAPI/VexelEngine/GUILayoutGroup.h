@@ -24,6 +24,7 @@ class GUILayoutGroup : public GUILayoutEntry
     void Reuse(const vx::Ref<GUIStyle>& style);
 
     void Add(const vx::Ref<GUILayoutEntry>& entry) { entries.push_back(entry); }
+    void Add(vx::Ref<GUILayoutEntry>&& entry) { entries.push_back(std::move(entry)); }
     void ResetCursor() { cursor = 0; }
     // The entry at the cursor, which then advances; an argument error when
     // no entry is left. The handle stays valid until the entries change.
