@@ -1,6 +1,7 @@
 // The layout caches and the layout passes.
 #include "ScriptAPI/VexelEngine/GUILayoutUtility.h"
 
+#include <typeinfo>
 #include <vector>
 
 #include "Runtime/Scripting/InternalCallTable.h"
@@ -36,10 +37,12 @@ float ScreenHeight() { return float(VX_ICALL("VexelEngine.Screen::get_height()",
 constexpr size_t kMostSpareEntries = 4096;
 constexpr size_t kMostSpareGroups = 1024;
 
+// Of the class itself, not of one derived from it (whose own state a
+// reuse as the plain class would lose).
 template <class T>
 bool IsExactly(const GUILayoutEntry& entry)
 {
-    return &entry.GetScriptClass() == &T::StaticScriptClass();
+    return typeid(entry) == typeid(T);
 }
 
 // Takes the entries of a finished group that only the group holds, and

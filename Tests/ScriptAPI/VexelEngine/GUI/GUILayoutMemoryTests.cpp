@@ -8,6 +8,7 @@
 #include <cstring>
 #include <set>
 #include <thread>
+#include <typeinfo>
 #include <vector>
 
 #include "FakeGUINatives.h"
@@ -250,6 +251,42 @@ TEST_F(GUILayoutMemoryFrames, TakenObjectsDoNotKeepTheStylesOfTheirLastTree)
     for (const vx::Ref<GUILayoutEntry>& row : root->entries)
         EXPECT_EQ(GUIStyle::none().Get(), row->style().Get());
     EXPECT_EQ(Rect(0, 0, 12, 20), vx::RefCast<GUILayoutGroup>(root->entries[0])->entries[0]->rect);
+}
+
+// Scroll groups and word-wrap sizers go as before: a request for a plain
+// group or entry never gets one of them.
+TEST_F(GUILayoutMemoryFrames, OnlyPlainEntriesAndGroupsAreTakenAgain)
+{
+    const vx::Ref<GUIContent> text = vx::New<GUIContent>(vx::String("wrapped words"));
+    const vx::Ref<GUIStyle> wrap = vx::New<GUIStyle>();
+    guitest::Native(*wrap).wordWrap = true;
+    for (int frame = 0; frame < 4; ++frame)
+    {
+        SCOPED_TRACE(frame);
+        guitest::SetCurrentEvent(EventType_Layout);
+        GUILayoutUtility::Begin(78);
+        GUILayoutUtility::BeginLayoutGroup(GUIStyle::none(), nullptr, GUILayoutUtility::kScrollGroup);
+        GUILayoutUtility::GetRect(text, wrap, nullptr);
+        GUILayoutUtility::EndLayoutGroup();
+        GUILayoutUtility::BeginLayoutGroup(GUIStyle::none(), nullptr, GUILayoutUtility::kGroup);
+        GUILayoutUtility::GetRect(5.0f, 5.0f, GUIStyle::none(), nullptr);
+        GUILayoutUtility::EndLayoutGroup();
+        const vx::Ref<GUILayoutGroup>& root = GUILayoutUtility::current()->topLevel;
+        EXPECT_EQ(typeid(GUILayoutGroup), typeid(*root));
+        EXPECT_EQ(typeid(GUILayoutGroup), typeid(*GUILayoutUtility::current()->windows));
+        ASSERT_EQ(2u, root->entries.size());
+        const vx::Ref<GUILayoutGroup> scroll = vx::RefCast<GUILayoutGroup>(root->entries[0]);
+        const vx::Ref<GUILayoutGroup> row = vx::RefCast<GUILayoutGroup>(root->entries[1]);
+        ASSERT_FALSE(scroll.IsNull());
+        ASSERT_FALSE(row.IsNull());
+        EXPECT_EQ(typeid(GUIScrollGroup), typeid(*scroll));
+        EXPECT_EQ(typeid(GUILayoutGroup), typeid(*row));
+        ASSERT_EQ(1u, scroll->entries.size());
+        ASSERT_EQ(1u, row->entries.size());
+        EXPECT_EQ(typeid(GUIWordWrapSizer), typeid(*scroll->entries[0]));
+        EXPECT_EQ(typeid(GUILayoutEntry), typeid(*row->entries[0]));
+        EXPECT_EQ(5.0f, row->entries[0]->minWidth);
+    }
 }
 
 // A group or entry taken again must be indistinguishable from a new one:
