@@ -354,18 +354,29 @@ Rect GUILayoutUtility::DoGetRect(float minWidth, float maxWidth, float minHeight
     return current()->topLevel->GetNext()->rect;
 }
 
+namespace
+{
+// The space style's address, for the groups, which ask for every entry of
+// every pass whether it is a space: a plain comparison, without reaching
+// the statics. Only compared, never followed.
+const GUIStyle* sSpaceStyleAddress = nullptr;
+}
+
 const vx::Ref<GUIStyle>& GUILayoutUtility::spaceStyle()
 {
     vx::Ref<GUIStyle>& style = GetLayoutStatics().spaceStyle;
     if (style.IsNull())
+    {
         style = vx::New<GUIStyle>();
+        sSpaceStyleAddress = style.Get();
+    }
     style->set_stretchWidth(false);
     return style;
 }
 
 bool GUILayoutUtility::IsSpaceStyle(const GUIStyle* style)
 {
-    return style != nullptr && style == GetLayoutStatics().spaceStyle.Get();
+    return style != nullptr && style == sSpaceStyleAddress;
 }
 
 VX_REGISTER_CLASS(GUILayoutUtility, "VexelEngine", vx::kEngineAssemblyName)
