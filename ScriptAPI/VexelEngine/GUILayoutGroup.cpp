@@ -174,6 +174,10 @@ void GUILayoutGroup::Measure(bool h)
     {
         // Along the main axis sizes add up and neighbouring margins collapse.
         int32_t last = 0;
+        // The first entry's leading margin, when the loop has read it (the
+        // entries after it change only their own margins).
+        bool frontRead = false;
+        int32_t frontLead = 0;
         for (const vx::Ref<GUILayoutEntry>& child : entries)
         {
             Calc(*child, h);
@@ -185,6 +189,11 @@ void GUILayoutGroup::Measure(bool h)
             else
             {
                 const Ends m = EndsOf(*child->margin(), h);
+                if (&child == &entries.front())
+                {
+                    frontRead = true;
+                    frontLead = m.lead;
+                }
                 int32_t gap = 0;
                 if (!first)
                     gap = m.lead < last ? last : m.lead;
@@ -197,7 +206,7 @@ void GUILayoutGroup::Measure(bool h)
         }
         childMin -= spacing;
         childMax -= spacing;
-        lead = Lead(*entries.front()->margin(), h);
+        lead = frontRead ? frontLead : Lead(*entries.front()->margin(), h);
         trail = last;
     }
 
