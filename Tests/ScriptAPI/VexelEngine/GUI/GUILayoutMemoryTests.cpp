@@ -253,6 +253,24 @@ TEST_F(GUILayoutMemoryFrames, TakenObjectsDoNotKeepTheStylesOfTheirLastTree)
     EXPECT_EQ(Rect(0, 0, 12, 20), vx::RefCast<GUILayoutGroup>(root->entries[0])->entries[0]->rect);
 }
 
+// The spares are bounded: a huge screen once laid out does not keep all its
+// groups for later, so a second huge frame makes some again.
+TEST_F(GUILayoutMemoryFrames, AHugeTreeLeavesABoundedNumberOfSpares)
+{
+    Frame(0, 1200);
+    Frame(1, 1200);
+    const int32_t before = guitest::GUIState().offsetRecordsMade;
+    Frame(2, 1200);
+    const int32_t made = guitest::GUIState().offsetRecordsMade - before;
+    EXPECT_GT(made, 100);
+    EXPECT_LT(made, 1200);
+    // Small frames after it run as usual.
+    Frame(3, 3);
+    ASSERT_EQ(3u, GUILayoutUtility::current()->topLevel->entries.size());
+    EXPECT_EQ(Rect(0, 40, 13, 20),
+              vx::RefCast<GUILayoutGroup>(GUILayoutUtility::current()->topLevel->entries[2])->entries[0]->rect);
+}
+
 // Scroll groups and word-wrap sizers go as before: a request for a plain
 // group or entry never gets one of them.
 TEST_F(GUILayoutMemoryFrames, OnlyPlainEntriesAndGroupsAreTakenAgain)
