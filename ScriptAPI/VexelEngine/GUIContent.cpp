@@ -33,13 +33,13 @@ const vx::Ref<GUIContent>& GUIContent::s_Text() { return GetGUIContentStatics().
 const vx::Ref<GUIContent>& GUIContent::s_Image() { return GetGUIContentStatics().image; }
 const vx::Ref<GUIContent>& GUIContent::s_TextImage() { return GetGUIContentStatics().textImage; }
 
-vx::Ref<GUIContent> GUIContent::Temp(const vx::String& text)
+const vx::Ref<GUIContent>& GUIContent::Temp(const vx::String& text)
 {
     GetGUIContentStatics().text->m_Text = text;
     return GetGUIContentStatics().text;
 }
 
-vx::Ref<GUIContent> GUIContent::Temp(const vx::Ref<Object>& image)
+const vx::Ref<GUIContent>& GUIContent::Temp(const vx::Ref<Object>& image)
 {
     GetGUIContentStatics().image->m_Image = image;
     return GetGUIContentStatics().image;
@@ -61,8 +61,8 @@ VX_REGISTER_CLASS(GUIContent, "VexelEngine", vx::kEngineAssemblyName)
     VX_FIELD(m_Tooltip, vx::kFieldPrivate);
     VX_METHOD_NAMED(get_text, "get_text");
     VX_METHOD_NAMED(set_text, "set_text");
-    VX_OVERLOAD(Temp, vx::Ref<GUIContent> (*)(const vx::String&));
-    VX_OVERLOAD(Temp, vx::Ref<GUIContent> (*)(const vx::Ref<Object>&));
+    VX_OVERLOAD(Temp, const vx::Ref<GUIContent>& (*)(const vx::String&));
+    VX_OVERLOAD(Temp, const vx::Ref<GUIContent>& (*)(const vx::Ref<Object>&));
     VX_METHOD(ClearStaticCache);
 }
 }

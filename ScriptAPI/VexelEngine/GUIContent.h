@@ -29,9 +29,11 @@ class GUIContent : public vx::ScriptObject
     // The shared empty content: the same object on every call.
     static const vx::Ref<GUIContent>& none();
     // The text temporary, refilled with the text; image and tooltip untouched.
-    static vx::Ref<GUIContent> Temp(const vx::String& text);
+    // Handed out by reference: every control given a bare string takes it,
+    // and a handle made and dropped per control cost two count changes.
+    static const vx::Ref<GUIContent>& Temp(const vx::String& text);
     // The image temporary, refilled with the texture.
-    static vx::Ref<GUIContent> Temp(const vx::Ref<Object>& image);
+    static const vx::Ref<GUIContent>& Temp(const vx::Ref<Object>& image);
     // Empties the temporaries' texts and images (tooltips stay).
     static void ClearStaticCache();
 

@@ -42,10 +42,17 @@ GUILayoutEntry::GUILayoutEntry(float minWidth, float maxWidth, float minHeight, 
     ApplyOptions(options);
 }
 
+void GUILayoutEntry::Reuse(float minW, float maxW, float minH, float maxH, const vx::Ref<GUIStyle>& style,
+                           const GUILayoutOptions& options)
+{
+    stretchWidth = stretchHeight = 0;
+    Construct(minW, maxW, minH, maxH, style);
+    ApplyOptions(options);
+}
+
 void GUILayoutEntry::Construct(float minW, float maxW, float minH, float maxH, const vx::Ref<GUIStyle>& style)
 {
     rect = Rect(0.0f, 0.0f, 0.0f, 0.0f);
-    m_Style = GUIStyle::none();
     minWidth = minW;
     maxWidth = maxW;
     minHeight = minH;
@@ -79,7 +86,10 @@ void GUILayoutEntry::ApplyStyleSettings(const vx::Ref<GUIStyle>& style)
         vx::ThrowNullReference();
     stretchWidth = (style->fixedWidth() == 0.0f && style->stretchWidth()) ? 1 : 0;
     stretchHeight = (style->fixedHeight() == 0.0f && style->stretchHeight()) ? 1 : 0;
-    m_Style = style;
+    // Through set_style the style is already in place: assigning it again
+    // would only move its count up and down.
+    if (m_Style.Get() != style.Get())
+        m_Style = style;
 }
 
 void GUILayoutEntry::ApplyOptions(const GUILayoutOptions& options)

@@ -66,6 +66,11 @@ class GUILayoutEntry : public vx::ScriptObject
     // A null style is kept, and fails when its settings are applied.
     GUILayoutEntry(float minWidth, float maxWidth, float minHeight, float maxHeight, const vx::Ref<GUIStyle>& style,
                    const GUILayoutOptions& options);
+    // Gives an entry of this exact class that nothing else holds the state
+    // the constructor with options gives a new one, so the layout can take
+    // it again instead of making another object.
+    void Reuse(float minWidth, float maxWidth, float minHeight, float maxHeight, const vx::Ref<GUIStyle>& style,
+               const GUILayoutOptions& options);
 
     const vx::Ref<GUIStyle>& style() const { return m_Style; }
     void set_style(const vx::Ref<GUIStyle>& value);

@@ -44,7 +44,26 @@ GUILayoutGroup::GUILayoutGroup() : m_Margin(vx::New<RectOffset>())
     Construct(0.0f, 0.0f, 0.0f, 0.0f, GUIStyle::none());
 }
 
-vx::Ref<GUILayoutEntry> GUILayoutGroup::GetNext()
+void GUILayoutGroup::Reuse(const vx::Ref<GUIStyle>& style)
+{
+    entries.clear();
+    isVertical = true;
+    resetCoords = false;
+    spacing = 0.0f;
+    sameSize = true;
+    isWindow = false;
+    windowID = -1;
+    cursor = 0;
+    stretchableCountX = stretchableCountY = 100;
+    userSpecifiedWidth = userSpecifiedHeight = false;
+    childMinWidth = childMaxWidth = childMinHeight = childMaxHeight = 100.0f;
+    stretchWidth = stretchHeight = 0;
+    // A new group takes the empty style and then the given one, which sets
+    // again everything the first did: once is enough.
+    Construct(0.0f, 0.0f, 0.0f, 0.0f, style);
+}
+
+const vx::Ref<GUILayoutEntry>& GUILayoutGroup::GetNext()
 {
     if (cursor < int32_t(entries.size()))
         return entries[size_t(cursor++)];
@@ -155,6 +174,10 @@ void GUILayoutGroup::Measure(bool h)
     {
         // Along the main axis sizes add up and neighbouring margins collapse.
         int32_t last = 0;
+        // The first entry's leading margin, when the loop has read it (the
+        // entries after it change only their own margins).
+        bool frontRead = false;
+        int32_t frontLead = 0;
         for (const vx::Ref<GUILayoutEntry>& child : entries)
         {
             Calc(*child, h);
@@ -166,6 +189,11 @@ void GUILayoutGroup::Measure(bool h)
             else
             {
                 const Ends m = EndsOf(*child->margin(), h);
+                if (&child == &entries.front())
+                {
+                    frontRead = true;
+                    frontLead = m.lead;
+                }
                 int32_t gap = 0;
                 if (!first)
                     gap = m.lead < last ? last : m.lead;
@@ -178,7 +206,7 @@ void GUILayoutGroup::Measure(bool h)
         }
         childMin -= spacing;
         childMax -= spacing;
-        lead = Lead(*entries.front()->margin(), h);
+        lead = frontRead ? frontLead : Lead(*entries.front()->margin(), h);
         trail = last;
     }
 

@@ -18,12 +18,17 @@ class GUILayoutGroup : public GUILayoutEntry
     VX_SCRIPT_CLASS(GUILayoutGroup, GUILayoutEntry)
 
     GUILayoutGroup();
+    // Gives a group of this exact class that nothing else holds (its
+    // entries already taken out) the state of a new group given the style
+    // (margin object kept).
+    void Reuse(const vx::Ref<GUIStyle>& style);
 
     void Add(const vx::Ref<GUILayoutEntry>& entry) { entries.push_back(entry); }
+    void Add(vx::Ref<GUILayoutEntry>&& entry) { entries.push_back(std::move(entry)); }
     void ResetCursor() { cursor = 0; }
     // The entry at the cursor, which then advances; an argument error when
-    // no entry is left.
-    vx::Ref<GUILayoutEntry> GetNext();
+    // no entry is left. The handle stays valid until the entries change.
+    const vx::Ref<GUILayoutEntry>& GetNext();
 
     const vx::Ref<RectOffset>& margin() override { return m_Margin; }
     void ApplyOptions(const GUILayoutOptions& options) override;

@@ -1,6 +1,9 @@
 // The layout caches and the layout passes.
 #include "ScriptAPI/VexelEngine/GUILayoutUtility.h"
 
+#include <typeinfo>
+#include <vector>
+
 #include "Runtime/Scripting/InternalCallTable.h"
 #include "ScriptAPI/VexelEngine/Event.h"
 #include "ScriptAPI/VexelEngine/GUIUtility.h"
@@ -16,6 +19,10 @@ struct LayoutStatics
     std::map<int32_t, vx::Ref<GUILayoutUtility::LayoutCache>> storedWindows;
     vx::Ref<GUILayoutUtility::LayoutCache> current = vx::New<GUILayoutUtility::LayoutCache>();
     vx::Ref<GUIStyle> spaceStyle;
+    // Entries and groups of finished trees that nothing else held, taken
+    // again by the next Layout event instead of making new objects.
+    std::vector<vx::Ref<GUILayoutEntry>> spareEntries;
+    std::vector<vx::Ref<GUILayoutGroup>> spareGroups;
 };
 LayoutStatics& GetLayoutStatics()
 {
@@ -26,15 +33,101 @@ LayoutStatics& GetLayoutStatics()
 float ScreenWidth() { return float(VX_ICALL("VexelEngine.Screen::get_width()", int32_t (*)())()); }
 float ScreenHeight() { return float(VX_ICALL("VexelEngine.Screen::get_height()", int32_t (*)())()); }
 
+// A few screens' worth; a larger tree once seen gives the rest back.
+constexpr size_t kMostSpareEntries = 4096;
+constexpr size_t kMostSpareGroups = 1024;
+
+// Of the class itself, not of one derived from it (whose own state a
+// reuse as the plain class would lose).
+template <class T>
+bool IsExactly(const GUILayoutEntry& entry)
+{
+    return typeid(entry) == typeid(T);
+}
+
+// Takes the entries of a finished group that only the group holds, and
+// their own entries, as spares. Anything a script still holds keeps its
+// state and its subtree untouched (it is only let go by the group), and
+// classes other than the plain entry and group go as before.
+void TakeSpares(GUILayoutGroup& group, LayoutStatics& statics)
+{
+    for (vx::Ref<GUILayoutEntry>& entry : group.entries)
+    {
+        if (entry->GetRefCount() != 1)
+            continue;
+        if (IsExactly<GUILayoutGroup>(*entry))
+        {
+            vx::Ref<GUILayoutGroup> child(static_cast<GUILayoutGroup*>(entry.Get()));
+            entry = nullptr;
+            TakeSpares(*child, statics);
+            if (statics.spareGroups.size() < kMostSpareGroups)
+                statics.spareGroups.push_back(std::move(child));
+        }
+        else if (IsExactly<GUILayoutEntry>(*entry) && statics.spareEntries.size() < kMostSpareEntries)
+        {
+            // Let go of the style now: a spare must not keep one alive.
+            entry->m_Style = nullptr;
+            statics.spareEntries.push_back(std::move(entry));
+        }
+    }
+    group.entries.clear();
+    group.m_Style = nullptr;
+}
+
+// A finished tree's root: its objects become spares when nothing but the
+// caller's handle holds it.
+void Retire(vx::Ref<GUILayoutGroup> root)
+{
+    if (root.IsNull() || root->GetRefCount() != 1 || !IsExactly<GUILayoutGroup>(*root))
+        return;
+    LayoutStatics& statics = GetLayoutStatics();
+    TakeSpares(*root, statics);
+    if (statics.spareGroups.size() < kMostSpareGroups)
+        statics.spareGroups.push_back(std::move(root));
+}
+
+// A group as a new one given the style would be.
+vx::Ref<GUILayoutGroup> NewGroup(const vx::Ref<GUIStyle>& style)
+{
+    std::vector<vx::Ref<GUILayoutGroup>>& spares = GetLayoutStatics().spareGroups;
+    if (spares.empty())
+    {
+        vx::Ref<GUILayoutGroup> group = vx::New<GUILayoutGroup>();
+        if (style.Get() != GUIStyle::none().Get())
+            group->set_style(style);
+        return group;
+    }
+    vx::Ref<GUILayoutGroup> group = std::move(spares.back());
+    spares.pop_back();
+    group->Reuse(style);
+    return group;
+}
+
+vx::Ref<GUILayoutEntry> NewEntry(float minWidth, float maxWidth, float minHeight, float maxHeight,
+                                 const vx::Ref<GUIStyle>& style, const GUILayoutOptions& options)
+{
+    std::vector<vx::Ref<GUILayoutEntry>>& spares = GetLayoutStatics().spareEntries;
+    if (spares.empty())
+        return vx::New<GUILayoutEntry>(minWidth, maxWidth, minHeight, maxHeight, style, options);
+    vx::Ref<GUILayoutEntry> entry = std::move(spares.back());
+    spares.pop_back();
+    entry->Reuse(minWidth, maxWidth, minHeight, maxHeight, style, options);
+    return entry;
+}
+
 // Starts a new tree in the cache: a new root on a cleared stack and a new
-// free-group container.
+// free-group container. The cache's previous tree is finished.
 void StartTree(GUILayoutUtility::LayoutCache& cache, const vx::Ref<GUILayoutGroup>& root)
 {
     GUILayoutUtility::LayoutCache& current = *GUILayoutUtility::current();
+    vx::Ref<GUILayoutGroup> oldRoot = std::move(cache.topLevel);
+    vx::Ref<GUILayoutGroup> oldWindows = std::move(cache.windows);
     cache.topLevel = current.topLevel = root;
     current.layoutGroups->Clear();
     current.layoutGroups->Push(root);
-    cache.windows = current.windows = vx::New<GUILayoutGroup>();
+    cache.windows = current.windows = NewGroup(GUIStyle::none());
+    Retire(std::move(oldRoot));
+    Retire(std::move(oldWindows));
 }
 
 void UseStoredTree(const GUILayoutUtility::LayoutCache& cache)
@@ -76,7 +169,7 @@ void GUILayoutUtility::Begin(int32_t instanceID)
 {
     vx::Ref<LayoutCache> cache = SelectIDList(instanceID, false);
     if (Event::CurrentType() == EventType_Layout)
-        StartTree(*cache, vx::New<GUILayoutGroup>());
+        StartTree(*cache, NewGroup(GUIStyle::none()));
     else
         UseStoredTree(*cache);
 }
@@ -86,8 +179,7 @@ void GUILayoutUtility::BeginWindow(int32_t windowID, const vx::Ref<GUIStyle>& st
     vx::Ref<LayoutCache> cache = SelectIDList(windowID, true);
     if (Event::CurrentType() == EventType_Layout)
     {
-        vx::Ref<GUILayoutGroup> root = vx::New<GUILayoutGroup>();
-        root->set_style(style);
+        vx::Ref<GUILayoutGroup> root = NewGroup(style);
         root->windowID = windowID;
         if (!options.IsNull())
             root->ApplyOptions(options);
@@ -167,7 +259,7 @@ vx::Ref<GUILayoutGroup> GUILayoutUtility::CreateGUILayoutGroupInstanceOfType(Lay
     switch (layoutType)
     {
     case kGroup:
-        return vx::New<GUILayoutGroup>();
+        return NewGroup(GUIStyle::none());
     case kScrollGroup:
         return vx::New<GUIScrollGroup>();
     }
@@ -183,8 +275,13 @@ vx::Ref<GUILayoutGroup> OpenGroup(const vx::Ref<GUILayoutGroup>& parent, const v
     vx::Ref<GUILayoutGroup> group;
     if (type == EventType_Layout || type == EventType_Used)
     {
-        group = GUILayoutUtility::CreateGUILayoutGroupInstanceOfType(layoutType);
-        group->set_style(style);
+        if (layoutType == GUILayoutUtility::kGroup)
+            group = NewGroup(style);
+        else
+        {
+            group = GUILayoutUtility::CreateGUILayoutGroupInstanceOfType(layoutType);
+            group->set_style(style);
+        }
         if (options != nullptr && !options->IsNull())
             group->ApplyOptions(*options);
         parent->Add(group);
@@ -234,7 +331,7 @@ Rect GUILayoutUtility::DoGetRect(const vx::Ref<GUIContent>& content, const vx::R
         else
         {
             const Vector2 size = style->CalcSize(content);
-            current()->topLevel->Add(vx::New<GUILayoutEntry>(size.x, size.x, size.y, size.y, style, options));
+            current()->topLevel->Add(NewEntry(size.x, size.x, size.y, size.y, style, options));
         }
         return kDummyRect;
     }
@@ -249,7 +346,7 @@ Rect GUILayoutUtility::DoGetRect(float minWidth, float maxWidth, float minHeight
     const EventType type = Event::CurrentType();
     if (type == EventType_Layout)
     {
-        current()->topLevel->Add(vx::New<GUILayoutEntry>(minWidth, maxWidth, minHeight, maxHeight, style, options));
+        current()->topLevel->Add(NewEntry(minWidth, maxWidth, minHeight, maxHeight, style, options));
         return kDummyRect;
     }
     if (type == EventType_Used)
@@ -257,18 +354,29 @@ Rect GUILayoutUtility::DoGetRect(float minWidth, float maxWidth, float minHeight
     return current()->topLevel->GetNext()->rect;
 }
 
+namespace
+{
+// The space style's address, for the groups, which ask for every entry of
+// every pass whether it is a space: a plain comparison, without reaching
+// the statics. Only compared, never followed.
+const GUIStyle* sSpaceStyleAddress = nullptr;
+}
+
 const vx::Ref<GUIStyle>& GUILayoutUtility::spaceStyle()
 {
     vx::Ref<GUIStyle>& style = GetLayoutStatics().spaceStyle;
     if (style.IsNull())
+    {
         style = vx::New<GUIStyle>();
+        sSpaceStyleAddress = style.Get();
+    }
     style->set_stretchWidth(false);
     return style;
 }
 
 bool GUILayoutUtility::IsSpaceStyle(const GUIStyle* style)
 {
-    return style != nullptr && style == GetLayoutStatics().spaceStyle.Get();
+    return style != nullptr && style == sSpaceStyleAddress;
 }
 
 VX_REGISTER_CLASS(GUILayoutUtility, "VexelEngine", vx::kEngineAssemblyName)

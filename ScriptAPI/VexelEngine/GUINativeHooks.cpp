@@ -16,10 +16,12 @@ namespace VexelEngine
 {
 bool ReadScriptGUIContent(const ScriptingObjectPtr& object, ScriptGUIContentFields& fields)
 {
-    const vx::Ref<GUIContent> content = vx::RefCast<GUIContent>(object);
-    if (!content)
+    // Read for every control of every event: the caller holds the object, so
+    // no handle of its own is taken, and the strings are taken as they are.
+    const GUIContent* content = vx::CastSelf<GUIContent>(object.Get());
+    if (content == nullptr)
         return false;
-    fields.m_Text = content->get_text().Object();
+    fields.m_Text = content->m_Text.Object();
     fields.m_Tooltip = content->tooltip().Object();
     fields.m_Image = content->image();
     return true;

@@ -71,7 +71,7 @@ class GUIStyle;
 class RectOffset : public vx::NativeOwnedObject
 {
     VX_SCRIPT_CLASS(RectOffset, vx::NativeOwnedObject)
-    // Every layout group makes one for its margin in every Layout event.
+    // Every layout group has one for its margin.
     VX_GUI_LAYOUT_MEMORY
 
     // A standalone record of four zeros.
@@ -141,9 +141,11 @@ class GUIStyle : public vx::NativeOwnedObject
     const vx::Ref<GUIStyleState>& onHover() { return State(m_OnHover, 5); }
     const vx::Ref<GUIStyleState>& onActive() { return State(m_OnActive, 6); }
     const vx::Ref<GUIStyleState>& onFocused() { return State(m_OnFocused, 7); }
-    const vx::Ref<RectOffset>& border() { return Offset(m_Border, 0); }
-    const vx::Ref<RectOffset>& margin() { return Offset(m_Margin, 1); }
-    const vx::Ref<RectOffset>& padding() { return Offset(m_Padding, 2); }
+    // The layout reads margins and paddings for every entry of every pass:
+    // once made, the handle is returned here without a call.
+    const vx::Ref<RectOffset>& border() { return m_Border.IsNull() ? Offset(m_Border, 0) : m_Border; }
+    const vx::Ref<RectOffset>& margin() { return m_Margin.IsNull() ? Offset(m_Margin, 1) : m_Margin; }
+    const vx::Ref<RectOffset>& padding() { return m_Padding.IsNull() ? Offset(m_Padding, 2) : m_Padding; }
     // Copies the offset's values into the style's margin; a null offset
     // raises the null-reference error.
     void set_margin(const vx::Ref<RectOffset>& value);

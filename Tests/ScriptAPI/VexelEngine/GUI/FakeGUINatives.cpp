@@ -27,8 +27,46 @@ T& Record(const Self& self)
 
 std::string TextOf(const ScriptingObjectPtr& content)
 {
-    auto* c = dynamic_cast<VexelEngine::GUIContent*>(content.Get());
-    return c != nullptr ? c->m_Text.ToUTF8() : std::string();
+    auto* c = vx::CastSelf<VexelEngine::GUIContent>(content.Get());
+    if (c == nullptr)
+        return std::string();
+    // Plain ASCII copies unit by unit: every recorded draw takes its text,
+    // and the general conversion first reserves four bytes a unit.
+    const std::u16string_view units = c->m_Text.View();
+    for (const char16_t unit : units)
+        if (unit >= 0x80)
+            return c->m_Text.ToUTF8();
+    return std::string(units.begin(), units.end());
+}
+
+// The UTF-8 length of the content's text, counted on its UTF-16 units: the
+// measure runs for every control of every Layout event, where making the
+// UTF-8 text each time cost more than the rest of the stand-in.
+size_t UTF8LengthOf(const ScriptingObjectPtr& content)
+{
+    auto* c = vx::CastSelf<VexelEngine::GUIContent>(content.Get());
+    if (c == nullptr)
+        return 0;
+    const std::u16string_view units = c->m_Text.View();
+    size_t bytes = 0;
+    for (size_t i = 0; i < units.size(); ++i)
+    {
+        const char16_t unit = units[i];
+        if (unit < 0x80)
+            bytes += 1;
+        else if (unit < 0x800)
+            bytes += 2;
+        else if (unit >= 0xD800 && unit < 0xDC00 && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
+                 units[i + 1] < 0xE000)
+        {
+            // A surrogate pair is one four-byte character.
+            bytes += 4;
+            ++i;
+        }
+        else
+            bytes += 3;  // a lone surrogate is written in its three-byte form
+    }
+    return bytes;
 }
 
 std::vector<std::string> Words(const std::string& text)
@@ -100,7 +138,7 @@ void CalcSize(void* record, ScriptingObjectPtr content, Vector2& size)
     const FakeStyle& style = *static_cast<FakeStyle*>(record);
     const FakeOffset& pad = style.offsets[2];
     size.x = style.fixedWidth != 0.0f ? style.fixedWidth
-                                      : 8.0f * float(TextOf(content).size()) + float(pad.left + pad.right);
+                                      : 8.0f * float(UTF8LengthOf(content)) + float(pad.left + pad.right);
     size.y = style.fixedHeight != 0.0f ? style.fixedHeight : style.lineHeight + float(pad.top + pad.bottom);
 }
 float CalcHeight(void* record, ScriptingObjectPtr content, float width)
@@ -127,7 +165,11 @@ ScriptingObjectPtr StateBackground(Self) { return nullptr; }
 void StateSetBackground(Self, ScriptingObjectPtr) {}
 void StateSetTextColor(Self self, VexelEngine::Color& color) { Record<FakeState>(self).textColor = color; }
 
-void OffsetInit(Self self) { self.SetPtr(new FakeOffset()); }
+void OffsetInit(Self self)
+{
+    self.SetPtr(new FakeOffset());
+    ++GUIState().offsetRecordsMade;
+}
 void OffsetCleanup(Self self) { delete static_cast<FakeOffset*>(self.GetPtr()); }
 int32_t GetLeft(Self self) { return Record<FakeOffset>(self).left; }
 int32_t GetRight(Self self) { return Record<FakeOffset>(self).right; }

@@ -1,15 +1,19 @@
 // The layout's recycled memory: blocks come back for requests of their size,
 // large ones bypass the lists, and a layout tree a script still holds from
-// an earlier frame stays intact while later frames reuse freed memory.
+// an earlier frame stays intact while later frames reuse freed memory. The
+// entries and groups of a finished tree that nothing else holds are taken
+// again by later Layout events, each starting as a new one would.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <set>
 #include <thread>
+#include <typeinfo>
 #include <vector>
 
 #include "FakeGUINatives.h"
 #include "ScriptAPI/VexelEngine/GUILayoutMemory.h"
+#include "ScriptAPI/VexelEngine/GUIContent.h"
 #include "ScriptAPI/VexelEngine/GUILayoutUtility.h"
 
 // In a namespace of its own: a using-directive at file scope would reach
@@ -88,7 +92,8 @@ protected:
     void TearDown() override { guitest::GUIState().depth = 0; }
 
     // One frame of rows of two controls each, widths growing with the frame.
-    static void Frame(int frame, int rows)
+    static void Frame(int frame, int rows) { Frame(frame, rows, GUIStyle::none()); }
+    static void Frame(int frame, int rows, const vx::Ref<GUIStyle>& rowStyle)
     {
         for (EventType type : {EventType_Layout, EventType_Repaint})
         {
@@ -96,9 +101,8 @@ protected:
             GUILayoutUtility::Begin(77);
             for (int row = 0; row < rows; ++row)
             {
-                GUILayoutUtility::BeginLayoutGroup(GUIStyle::none(), nullptr, GUILayoutUtility::kGroup)
-                    ->isVertical = false;
-                GUILayoutUtility::GetRect(float(10 + frame), 20.0f, GUIStyle::none(), nullptr);
+                GUILayoutUtility::BeginLayoutGroup(rowStyle, nullptr, GUILayoutUtility::kGroup)->isVertical = false;
+                GUILayoutUtility::GetRect(float(10 + frame), 20.0f, rowStyle, nullptr);
                 GUILayoutUtility::GetRect(float(30 + row), 20.0f, GUIStyle::none(), nullptr);
                 GUILayoutUtility::EndLayoutGroup();
             }
@@ -160,5 +164,257 @@ TEST_F(GUILayoutMemoryFrames, ATreeHeldFromAnEarlierFrameStaysIntactWhileLaterFr
     const vx::Ref<GUILayoutGroup>& latest = GUILayoutUtility::current()->topLevel;
     ASSERT_EQ(4u, latest->entries.size());
     EXPECT_EQ(Rect(0, 60, 17, 20), vx::RefCast<GUILayoutGroup>(latest->entries[3])->entries[0]->rect);
+}
+TEST_F(GUILayoutMemoryFrames, AFinishedTreeNobodyHoldsIsTakenAgainAndPlacedAsNew)
+{
+    Frame(0, 3);
+    std::set<const void*> before;
+    Collect(GUILayoutUtility::current()->topLevel, before);
+    Collect(GUILayoutUtility::current()->windows, before);
+    // Each frame's rows and entries are the finished tree's objects (its
+    // root and free-group container included: a root is made before the
+    // tree it replaces is finished, so it comes from an older one).
+    for (int frame = 1; frame <= 2; ++frame)
+    {
+        SCOPED_TRACE(frame);
+        Frame(frame, 3);
+        const vx::Ref<GUILayoutGroup>& root = GUILayoutUtility::current()->topLevel;
+        std::set<const void*> now;
+        Collect(root, now);
+        Collect(GUILayoutUtility::current()->windows, now);
+        size_t taken = 0;
+        for (const void* object : now)
+            taken += before.count(object);
+        // Each row, its margin object and its two entries.
+        EXPECT_GE(taken, 3u * 4u);
+        ASSERT_EQ(3u, root->entries.size());
+        for (int row = 0; row < 3; ++row)
+        {
+            const vx::Ref<GUILayoutGroup> group = vx::RefCast<GUILayoutGroup>(root->entries[size_t(row)]);
+            ASSERT_FALSE(group.IsNull());
+            ASSERT_EQ(2u, group->entries.size());
+            EXPECT_FALSE(group->isVertical);
+            const GUILayoutEntry& first = *group->entries[0];
+            const GUILayoutEntry& second = *group->entries[1];
+            EXPECT_EQ(float(10 + frame), first.minWidth);
+            EXPECT_EQ(Rect(0, float(20 * row), float(10 + frame), 20), first.rect);
+            EXPECT_EQ(Rect(float(10 + frame), float(20 * row), float(30 + row), 20), second.rect);
+            EXPECT_EQ(Rect(0, float(20 * row), float(40 + frame + row), 20), group->rect);
+        }
+        before = now;
+    }
+    // Later frames of the same screen make no group at all.
+    const int32_t made = guitest::GUIState().offsetRecordsMade;
+    for (int frame = 3; frame < 6; ++frame)
+        Frame(frame, 3);
+    EXPECT_EQ(made, guitest::GUIState().offsetRecordsMade);
+}
+
+TEST_F(GUILayoutMemoryFrames, ARowAScriptHoldsKeepsItsEntriesWhileTheRestIsTakenAgain)
+{
+    Frame(0, 3);
+    const vx::Ref<GUILayoutGroup> heldRow =
+        vx::RefCast<GUILayoutGroup>(GUILayoutUtility::current()->topLevel->entries[1]);
+    const vx::Ref<GUILayoutEntry> heldEntry =
+        vx::RefCast<GUILayoutGroup>(GUILayoutUtility::current()->topLevel->entries[2])->entries[1];
+    std::set<const void*> held;
+    Collect(heldRow, held);
+    held.insert(heldEntry.Get());
+    for (int frame = 1; frame < 4; ++frame)
+    {
+        Frame(frame, 3);
+        std::set<const void*> now;
+        Collect(GUILayoutUtility::current()->topLevel, now);
+        for (const void* object : now)
+            EXPECT_EQ(0u, held.count(object)) << "frame " << frame;
+    }
+    ASSERT_EQ(2u, heldRow->entries.size());
+    EXPECT_EQ(Rect(0, 20, 41, 20), heldRow->rect);
+    EXPECT_EQ(Rect(0, 20, 10, 20), heldRow->entries[0]->rect);
+    EXPECT_EQ(10.0f, heldRow->entries[0]->minWidth);
+    EXPECT_EQ(Rect(10, 40, 32, 20), heldEntry->rect);
+    EXPECT_EQ(GUIStyle::none().Get(), heldEntry->style().Get());
+}
+
+TEST_F(GUILayoutMemoryFrames, TakenObjectsDoNotKeepTheStylesOfTheirLastTree)
+{
+    vx::Ref<GUIStyle> style = vx::New<GUIStyle>();
+    guitest::Native(*style).offsets[1] = guitest::FakeOffset{3, 4, 1, 2};
+    Frame(0, 2, style);
+    ASSERT_GT(style->GetRefCount(), 1);
+    Frame(1, 2);
+    Frame(2, 2);
+    EXPECT_EQ(1, style->GetRefCount());
+    // A row taken again with the empty style has the empty style's margin,
+    // not the one it copied from the style of its last tree.
+    const vx::Ref<GUILayoutGroup>& root = GUILayoutUtility::current()->topLevel;
+    for (const vx::Ref<GUILayoutEntry>& row : root->entries)
+        EXPECT_EQ(GUIStyle::none().Get(), row->style().Get());
+    EXPECT_EQ(Rect(0, 0, 12, 20), vx::RefCast<GUILayoutGroup>(root->entries[0])->entries[0]->rect);
+}
+
+// The spares are bounded: a huge screen once laid out does not keep all its
+// groups for later, so a second huge frame makes some again.
+TEST_F(GUILayoutMemoryFrames, AHugeTreeLeavesABoundedNumberOfSpares)
+{
+    Frame(0, 1200);
+    Frame(1, 1200);
+    const int32_t before = guitest::GUIState().offsetRecordsMade;
+    Frame(2, 1200);
+    const int32_t made = guitest::GUIState().offsetRecordsMade - before;
+    EXPECT_GT(made, 100);
+    EXPECT_LT(made, 1200);
+    // Small frames after it run as usual.
+    Frame(3, 3);
+    ASSERT_EQ(3u, GUILayoutUtility::current()->topLevel->entries.size());
+    EXPECT_EQ(Rect(0, 40, 13, 20),
+              vx::RefCast<GUILayoutGroup>(GUILayoutUtility::current()->topLevel->entries[2])->entries[0]->rect);
+}
+
+// Scroll groups and word-wrap sizers go as before: a request for a plain
+// group or entry never gets one of them.
+TEST_F(GUILayoutMemoryFrames, OnlyPlainEntriesAndGroupsAreTakenAgain)
+{
+    const vx::Ref<GUIContent> text = vx::New<GUIContent>(vx::String("wrapped words"));
+    const vx::Ref<GUIStyle> wrap = vx::New<GUIStyle>();
+    guitest::Native(*wrap).wordWrap = true;
+    for (int frame = 0; frame < 4; ++frame)
+    {
+        SCOPED_TRACE(frame);
+        guitest::SetCurrentEvent(EventType_Layout);
+        GUILayoutUtility::Begin(78);
+        GUILayoutUtility::BeginLayoutGroup(GUIStyle::none(), nullptr, GUILayoutUtility::kScrollGroup);
+        GUILayoutUtility::GetRect(text, wrap, nullptr);
+        GUILayoutUtility::EndLayoutGroup();
+        GUILayoutUtility::BeginLayoutGroup(GUIStyle::none(), nullptr, GUILayoutUtility::kGroup);
+        GUILayoutUtility::GetRect(5.0f, 5.0f, GUIStyle::none(), nullptr);
+        GUILayoutUtility::EndLayoutGroup();
+        const vx::Ref<GUILayoutGroup>& root = GUILayoutUtility::current()->topLevel;
+        EXPECT_EQ(typeid(GUILayoutGroup), typeid(*root));
+        EXPECT_EQ(typeid(GUILayoutGroup), typeid(*GUILayoutUtility::current()->windows));
+        ASSERT_EQ(2u, root->entries.size());
+        const vx::Ref<GUILayoutGroup> scroll = vx::RefCast<GUILayoutGroup>(root->entries[0]);
+        const vx::Ref<GUILayoutGroup> row = vx::RefCast<GUILayoutGroup>(root->entries[1]);
+        ASSERT_FALSE(scroll.IsNull());
+        ASSERT_FALSE(row.IsNull());
+        EXPECT_EQ(typeid(GUIScrollGroup), typeid(*scroll));
+        EXPECT_EQ(typeid(GUILayoutGroup), typeid(*row));
+        ASSERT_EQ(1u, scroll->entries.size());
+        ASSERT_EQ(1u, row->entries.size());
+        EXPECT_EQ(typeid(GUIWordWrapSizer), typeid(*scroll->entries[0]));
+        EXPECT_EQ(typeid(GUILayoutEntry), typeid(*row->entries[0]));
+        EXPECT_EQ(5.0f, row->entries[0]->minWidth);
+    }
+}
+
+// A group or entry taken again must be indistinguishable from a new one:
+// every field set to something else first, then compared.
+TEST(GUILayoutReuseTest, AReusedGroupAndEntryEqualNewOnes)
+{
+    guitest::InstallFakeGUINatives();
+    vx::Ref<GUIStyle> style = vx::New<GUIStyle>();
+    guitest::Native(*style).offsets[1] = guitest::FakeOffset{5, 6, 7, 8};
+    guitest::Native(*style).stretchWidth = true;
+
+    vx::Ref<GUILayoutGroup> used = vx::New<GUILayoutGroup>();
+    used->set_style(vx::New<GUIStyle>());
+    used->isVertical = false;
+    used->resetCoords = true;
+    used->spacing = 4.0f;
+    used->sameSize = false;
+    used->isWindow = true;
+    used->windowID = 9;
+    used->cursor = 2;
+    used->stretchableCountX = used->stretchableCountY = 3;
+    used->userSpecifiedWidth = used->userSpecifiedHeight = true;
+    used->childMinWidth = used->childMaxWidth = used->childMinHeight = used->childMaxHeight = 1.0f;
+    used->minWidth = used->maxWidth = used->minHeight = used->maxHeight = 50.0f;
+    used->stretchWidth = used->stretchHeight = 7;
+    used->rect = Rect(1, 2, 3, 4);
+    used->margin()->set_left(11);
+    used->margin()->set_bottom(12);
+    used->Reuse(style);
+
+    vx::Ref<GUILayoutGroup> fresh = vx::New<GUILayoutGroup>();
+    fresh->set_style(style);
+    EXPECT_TRUE(used->entries.empty());
+    EXPECT_EQ(fresh->isVertical, used->isVertical);
+    EXPECT_EQ(fresh->resetCoords, used->resetCoords);
+    EXPECT_EQ(fresh->spacing, used->spacing);
+    EXPECT_EQ(fresh->sameSize, used->sameSize);
+    EXPECT_EQ(fresh->isWindow, used->isWindow);
+    EXPECT_EQ(fresh->windowID, used->windowID);
+    EXPECT_EQ(fresh->cursor, used->cursor);
+    EXPECT_EQ(fresh->stretchableCountX, used->stretchableCountX);
+    EXPECT_EQ(fresh->stretchableCountY, used->stretchableCountY);
+    EXPECT_EQ(fresh->userSpecifiedWidth, used->userSpecifiedWidth);
+    EXPECT_EQ(fresh->userSpecifiedHeight, used->userSpecifiedHeight);
+    EXPECT_EQ(fresh->childMinWidth, used->childMinWidth);
+    EXPECT_EQ(fresh->childMaxWidth, used->childMaxWidth);
+    EXPECT_EQ(fresh->childMinHeight, used->childMinHeight);
+    EXPECT_EQ(fresh->childMaxHeight, used->childMaxHeight);
+    EXPECT_EQ(fresh->minWidth, used->minWidth);
+    EXPECT_EQ(fresh->maxWidth, used->maxWidth);
+    EXPECT_EQ(fresh->minHeight, used->minHeight);
+    EXPECT_EQ(fresh->maxHeight, used->maxHeight);
+    EXPECT_EQ(fresh->stretchWidth, used->stretchWidth);
+    EXPECT_EQ(fresh->stretchHeight, used->stretchHeight);
+    EXPECT_EQ(fresh->rect, used->rect);
+    EXPECT_EQ(style.Get(), used->style().Get());
+    for (int side = 0; side < 4; ++side)
+    {
+        RectOffset& a = *fresh->margin();
+        RectOffset& b = *used->margin();
+        const int32_t expected[] = {a.left(), a.right(), a.top(), a.bottom()};
+        const int32_t got[] = {b.left(), b.right(), b.top(), b.bottom()};
+        EXPECT_EQ(expected[side], got[side]) << side;
+    }
+    EXPECT_EQ(fresh->ToString().ToUTF8(), used->ToString().ToUTF8());
+
+    GUILayoutOptions options = vx::New<GUILayoutOptionArray>(1);
+    (*options)[0] = vx::New<GUILayoutOption>(GUILayoutOption::maxHeight, 15.0f);
+    vx::Ref<GUILayoutEntry> entry = vx::New<GUILayoutEntry>(1.0f, 2.0f, 30.0f, 40.0f, vx::New<GUIStyle>(), nullptr);
+    entry->rect = Rect(5, 6, 7, 8);
+    entry->stretchHeight = 4;
+    entry->Reuse(10.0f, 20.0f, 10.0f, 20.0f, style, options);
+    const vx::Ref<GUILayoutEntry> newEntry = vx::New<GUILayoutEntry>(10.0f, 20.0f, 10.0f, 20.0f, style, options);
+    EXPECT_EQ(newEntry->minWidth, entry->minWidth);
+    EXPECT_EQ(newEntry->maxWidth, entry->maxWidth);
+    EXPECT_EQ(newEntry->minHeight, entry->minHeight);
+    EXPECT_EQ(newEntry->maxHeight, entry->maxHeight);
+    EXPECT_EQ(15.0f, entry->maxHeight);
+    EXPECT_EQ(newEntry->rect, entry->rect);
+    EXPECT_EQ(newEntry->stretchWidth, entry->stretchWidth);
+    EXPECT_EQ(1, entry->stretchWidth);
+    EXPECT_EQ(newEntry->stretchHeight, entry->stretchHeight);
+    EXPECT_EQ(style.Get(), entry->style().Get());
+}
+
+// The stand-ins measure 8 pixels a UTF-8 byte, counted on the UTF-16 text:
+// two-, three- and four-byte characters and a lone surrogate.
+TEST(GUIStandInMeasureTest, TextIsMeasuredByItsUTF8Length)
+{
+    guitest::InstallFakeGUINatives();
+    const vx::Ref<GUIStyle> style = vx::New<GUIStyle>();
+    struct Case
+    {
+        std::u16string text;
+        float width;
+    };
+    const Case cases[] = {
+        {u"", 0.0f},
+        {u"Race", 32.0f},
+        {u"\u00e9", 16.0f},
+        {u"\u99ac", 24.0f},
+        {u"\U0001F40E", 32.0f},
+        {std::u16string(1, char16_t(0xD800)), 24.0f},
+        {u"a\u00e9\u99ac\U0001F40E", 80.0f},
+    };
+    for (const Case& c : cases)
+    {
+        const Vector2 size = style->CalcSize(GUIContent::Temp(vx::String(c.text)));
+        EXPECT_EQ(c.width, size.x) << c.width;
+        EXPECT_EQ(c.width, 8.0f * float(vx::String(c.text).ToUTF8().size()));
+    }
 }
 }  // namespace file_ScriptAPI_VexelEngine_GUI_GUILayoutMemoryTests
