@@ -58,6 +58,15 @@ function(vexel_add_sources library)
   target_sources(${library} PRIVATE ${sources} ${headers})
 endfunction()
 
+# vexel_remove_sources(LIBRARY file...) takes files that vexel_add_sources
+# gave the library off it again: files that stay in their area's directory
+# but build with the library of a lower layer, which names them itself.
+function(vexel_remove_sources library)
+  get_target_property(sources ${library} SOURCES)
+  list(REMOVE_ITEM sources ${ARGN})
+  set_target_properties(${library} PROPERTIES SOURCES "${sources}")
+endfunction()
+
 # vexel_add_test(NAME LABEL label LIBS lib... [TIMEOUT seconds]
 #                [SANITIZE address|thread...] [ASAN_FILTER f] [TSAN_FILTER f])
 # builds this directory's test sources into one executable registered
