@@ -29,6 +29,5 @@ set(VEXEL_LIBRARY_LINKS_TO_UNTANGLE
   "VexelCore -> VexelScripting"
   "VexelCore -> VexelFilters"
   "VexelCore -> VexelKinetra"
-  "VexelFilters -> VexelCamera"
   "VexelScripting -> VexelScriptAPI"
   "VexelShell -> VexelPlayerLayer")
