@@ -58,6 +58,19 @@ function(vexel_add_sources library)
   target_sources(${library} PRIVATE ${sources} ${headers})
 endfunction()
 
+# vexel_move_sources(FROM library TO library FILES file...) builds files
+# (paths from the project's top) that stay in their area's directory with
+# the library of a lower layer: they are what that library is made of. It
+# runs where both libraries have their sources, in the later directory.
+function(vexel_move_sources)
+  cmake_parse_arguments(ARG "" "FROM;TO" "FILES" ${ARGN})
+  list(TRANSFORM ARG_FILES PREPEND ${PROJECT_SOURCE_DIR}/)
+  get_target_property(sources ${ARG_FROM} SOURCES)
+  list(REMOVE_ITEM sources ${ARG_FILES})
+  set_target_properties(${ARG_FROM} PROPERTIES SOURCES "${sources}")
+  target_sources(${ARG_TO} PRIVATE ${ARG_FILES})
+endfunction()
+
 # vexel_add_test(NAME LABEL label LIBS lib... [TIMEOUT seconds]
 #                [SANITIZE address|thread...] [ASAN_FILTER f] [TSAN_FILTER f])
 # builds this directory's test sources into one executable registered

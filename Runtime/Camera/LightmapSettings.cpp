@@ -158,11 +158,6 @@ bool SetupObjectLightmaps(const LightmapSettings& settings, unsigned int lightma
     return false;
 }
 
-void SetupObjectMatrix(const Matrix4x4f& matrix, TransformType transformType)
-{
-    GetGfxDevice().SetWorldMatrixAndType(matrix.GetPtr(), transformType);
-}
-
 int GetCurrentRenderOptions()
 {
     QualitySettings* quality = GetQualitySettingsPtr();

@@ -4,6 +4,5 @@
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 
-// Defined once, in LightmapSettings.cpp (whose header declares it too): an
-// inline copy here beside that definition broke the one-definition rule.
+// Defined once, in ObjectMatrix.cpp (LightmapSettings.h declares it too).
 void SetupObjectMatrix(const Matrix4x4f& matrix, TransformType transformType);

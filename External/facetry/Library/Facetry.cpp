@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "External/facetry/Library/FastPropertyName.h"
+#include "External/facetry/Library/IShaderLookup.h"
 #include "External/facetry/Library/ParseDriver.h"
 #include "External/facetry/Library/ShaderTags.h"
 #include "External/facetry/Library/PropertySheet.h"
@@ -13,13 +14,12 @@
 
 namespace Facetry
 {
-PropertySheet* g_GlobalProperties = nullptr;
 int g_GlobalMaximumShaderLOD = INT_MAX;
 
 namespace
 {
+IShaderLookup* s_ShaderLookup = nullptr;
 bool s_Initialized = false;
-TexEnv* s_DefaultTexEnvs = nullptr;
 
 void StaticInitializeFacetry() {}
 RegisterRuntimeInitializeAndCleanup s_FacetryLifetime(StaticInitializeFacetry, StaticDestroyFacetry, 0);
@@ -32,9 +32,7 @@ void InitFacetry()
     s_Initialized = true;
     g_GlobalMaximumShaderLOD = INT_MAX;
     g_GlobalProperties = new PropertySheet();
-    s_DefaultTexEnvs = static_cast<TexEnv*>(::operator new(sizeof(TexEnv) * kTexDimCount));
-    for (int dimension = 0; dimension < kTexDimCount; ++dimension)
-        new (&s_DefaultTexEnvs[dimension]) TexEnv(static_cast<TextureDimension>(dimension));
+    CreateDefaultTexEnvs();
 }
 
 void CleanupFacetry()
@@ -44,13 +42,7 @@ void CleanupFacetry()
         g_GlobalProperties = nullptr;
         sheet->Release();
     }
-    if (s_DefaultTexEnvs != nullptr)
-    {
-        for (int dimension = 0; dimension < kTexDimCount; ++dimension)
-            s_DefaultTexEnvs[dimension].~TexEnv();
-        ::operator delete(s_DefaultTexEnvs);
-        s_DefaultTexEnvs = nullptr;
-    }
+    DestroyDefaultTexEnvs();
     StaticDestroyFacetry();
     g_LastParsedShaderName.clear();
     std::vector<ParserShaderState*>().swap(g_StateStack);
@@ -63,8 +55,14 @@ void StaticDestroyFacetry()
     keywords::Cleanup();
 }
 
-TexEnv& GetDefaultTexEnv(TextureDimension dimension)
+IShaderLookup* GetIShaderLookup()
 {
-    return s_DefaultTexEnvs[dimension >= 0 && dimension < kTexDimCount ? dimension : kTexDimNone];
+    return s_ShaderLookup;
 }
+
+void SetIShaderLookup(IShaderLookup* lookup)
+{
+    s_ShaderLookup = lookup;
+}
+
 } // namespace Facetry

@@ -27,4 +27,7 @@ void StaticDestroyFacetry();
 // dimension are dimension (texture id 0); what a lookup that finds nothing
 // answers. Valid between InitFacetry and CleanupFacetry.
 TexEnv& GetDefaultTexEnv(TextureDimension dimension);
+// InitFacetry's and CleanupFacetry's share of the default environments.
+void CreateDefaultTexEnvs();
+void DestroyDefaultTexEnvs();
 } // namespace Facetry

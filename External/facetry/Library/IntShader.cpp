@@ -8,13 +8,13 @@
 #include <cstring>
 
 #include "External/facetry/Library/Facetry.h"
+#include "External/facetry/Library/IShaderLookup.h"
 #include "External/facetry/Library/ParseDriver.h"
 #include "External/facetry/Library/PropertySheet.h"
 #include "External/facetry/Library/ShaderErrors.h"
 #include "External/facetry/Library/ShaderPass.h"
 #include "External/facetry/Library/SubShader.h"
 #include "External/facetry/Library/TexEnv.h"
-#include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
@@ -156,7 +156,7 @@ void IntShader::ResolveFallback(const ParserShader&, Shader*, std::vector<PPtr<S
 {
     if (m_FallbackName.empty())
         return;
-    Shader* fallback = FindFacetryShader(m_FallbackName, dependencies, baked);
+    Shader* fallback = FindNamedShader(m_FallbackName, dependencies, baked);
     IntShader* fallbackRuntime = fallback != nullptr ? fallback->GetRuntimeShader() : nullptr;
     if (fallbackRuntime == nullptr)
     {
@@ -173,7 +173,7 @@ void IntShader::LinkShader(std::vector<PPtr<Shader>>& dependencies, bool baked, 
 {
     for (const std::pair<std::string, std::string>& dependency : m_Dependencies)
     {
-        if (FindFacetryShader(dependency.second, dependencies, baked) == nullptr)
+        if (FindNamedShader(dependency.second, dependencies, baked) == nullptr)
             printf_console("Shader '%s': dependency '%s' shader '%s' not found\n", g_LastParsedShaderName.c_str(),
                            dependency.first.c_str(), dependency.second.c_str());
     }

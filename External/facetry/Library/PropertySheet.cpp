@@ -5,11 +5,14 @@
 #include <cstring>
 #include <string>
 
+#include "External/facetry/Library/Facetry.h"
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 
 namespace Facetry
 {
+PropertySheet* g_GlobalProperties = nullptr;
+
 const float PropertySheet::defaultFloat = 0.0f;
 const Vector4f PropertySheet::defaultColor(0.0f, 0.0f, 0.0f, 0.0f);
 const ComputeBufferID PropertySheet::defaultBuffer = 0;

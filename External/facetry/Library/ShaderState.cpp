@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "External/facetry/Library/Facetry.h"
+#include "External/facetry/Library/IShaderLookup.h"
 #include "External/facetry/Library/IntShader.h"
 #include "External/facetry/Library/PropertySheet.h"
 #include "External/facetry/Library/ShaderPass.h"
@@ -387,7 +388,7 @@ bool ShaderState::FindSubProgramsToUse(Shader* shader, SubProgram* out[kShaderTy
 
     for (int stage = 0; stage < kShaderTypeCount; ++stage)
         out[stage] = nullptr;
-    Shader* fallback = Shader::GetDefault();
+    Shader* fallback = GetDefaultShader();
     IntShader* runtime = fallback != nullptr ? fallback->GetRuntimeShader() : nullptr;
     if (runtime != nullptr && !runtime->GetSubShaders().empty())
     {
@@ -402,7 +403,7 @@ bool ShaderState::FindSubProgramsToUse(Shader* shader, SubProgram* out[kShaderTy
             }
         }
     }
-    Shader::MarkShaderHasErrors(shader);
+    MarkShaderHasErrors(shader);
     return false;
 }
 

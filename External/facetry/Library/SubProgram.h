@@ -29,7 +29,10 @@ public:
     // wiring are taken over and its errors merged into errors. Without a
     // device there is no program.
     SubProgram(const std::string& source, ShaderErrors& errors, PropertyNamesSet* names);
-    ~SubProgram();
+    // Virtual, so that a device that is handed a sub-program to destroy
+    // (GfxDevice::DestroySubProgram) deletes it without calling into the
+    // shader library, which lies above the device.
+    virtual ~SubProgram();
     SubProgram(const SubProgram&) = delete;
     SubProgram& operator=(const SubProgram&) = delete;
 

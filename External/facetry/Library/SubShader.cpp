@@ -4,12 +4,12 @@
 
 #include <vector>
 
+#include "External/facetry/Library/IShaderLookup.h"
 #include "External/facetry/Library/IntShader.h"
 #include "External/facetry/Library/ParseDriver.h"
 #include "External/facetry/Library/ShaderErrors.h"
 #include "External/facetry/Library/ShaderPass.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
-#include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
@@ -109,7 +109,7 @@ SubShader* SubShader::CreateFromParsedSubShader(const ParserSubShader& parsed, s
                 return nullptr;
             }
             dynamic_array<Pass*> found(kMemDynamicArray);
-            Shader* other = FindFacetryShader(text.substr(0, slash), dependencies, baked);
+            Shader* other = FindNamedShader(text.substr(0, slash), dependencies, baked);
             IntShader* runtime = other != nullptr ? other->GetRuntimeShader() : nullptr;
             if (runtime != nullptr && !runtime->GetSubShaders().empty())
                 runtime->GetSubShader(0).FindNamedPasses(text.substr(slash + 1), found);

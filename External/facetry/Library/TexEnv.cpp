@@ -14,6 +14,35 @@
 
 namespace Facetry
 {
+// The default environments live beside the lookups that answer with them
+// (ShaderProps), below the parse side that sets the library up.
+namespace
+{
+TexEnv* s_DefaultTexEnvs = nullptr;
+}  // namespace
+
+void CreateDefaultTexEnvs()
+{
+    s_DefaultTexEnvs = static_cast<TexEnv*>(::operator new(sizeof(TexEnv) * kTexDimCount));
+    for (int dimension = 0; dimension < kTexDimCount; ++dimension)
+        new (&s_DefaultTexEnvs[dimension]) TexEnv(static_cast<TextureDimension>(dimension));
+}
+
+void DestroyDefaultTexEnvs()
+{
+    if (s_DefaultTexEnvs == nullptr)
+        return;
+    for (int dimension = 0; dimension < kTexDimCount; ++dimension)
+        s_DefaultTexEnvs[dimension].~TexEnv();
+    ::operator delete(s_DefaultTexEnvs);
+    s_DefaultTexEnvs = nullptr;
+}
+
+TexEnv& GetDefaultTexEnv(TextureDimension dimension)
+{
+    return s_DefaultTexEnvs[dimension >= 0 && dimension < kTexDimCount ? dimension : kTexDimNone];
+}
+
 TexEnv::TexEnv() : TexEnv(kTexDimAny)
 {
     m_BoundDimension = kTexDimNone;
