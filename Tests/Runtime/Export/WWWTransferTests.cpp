@@ -4,6 +4,7 @@
 // script handle's bytes, text, headers and disposal.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 
 #include "Platform/Host/WebTransport.h"
@@ -253,6 +254,31 @@ TEST_F(WWWTransferTest, OnlyABodyOfOneByteOrMoreIsPosted)
         Held request(WWW::Create(server.URL("/echo").c_str(), c.body, c.length, {}, true));
         ASSERT_TRUE(PumpUntilDone(*request));
         EXPECT_EQ(c.echoed, Body(*request));
+    }
+}
+
+TEST_F(WWWTransferTest, AServerThatStallsFailsTheRequestAfterTheIdleTime)
+{
+    SetWebTransportIdleTimeout(0.1);
+    Held request(WWW::Create(server.URL("/stall").c_str(), nullptr, -1, {}, true));
+    const bool done = PumpUntilDone(*request);
+    SetWebTransportIdleTimeout(60.0);
+    ASSERT_TRUE(done);
+    ASSERT_NE(nullptr, request->GetError());
+    EXPECT_STREQ("The request timed out.", request->GetError());
+    EXPECT_EQ("first", Body(*request));
+}
+
+TEST_F(WWWTransferTest, AnIdleTimeThatIsNoPositiveNumberKeepsTransfersAlive)
+{
+    for (const double seconds : {0.0, -1.0, std::numeric_limits<double>::quiet_NaN()})
+    {
+        SetWebTransportIdleTimeout(seconds);
+        Held request(WWW::Create(server.URL("/slow").c_str(), nullptr, -1, {}, true));
+        const bool done = PumpUntilDone(*request);
+        SetWebTransportIdleTimeout(60.0);
+        ASSERT_TRUE(done);
+        EXPECT_EQ(nullptr, request->GetError());
     }
 }
 
