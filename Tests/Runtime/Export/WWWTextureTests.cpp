@@ -105,7 +105,9 @@ TEST_F(WWWTextureTest, AnUnfinishedOrNonImageDownloadGivesThePlaceholder)
         SCOPED_TRACE(target);
         vx::Ref<vx::NativeOwnedObject> owner = Start(target);
         if (std::string(target) == "/text")
+        {
             ASSERT_TRUE(PumpUntilDone(owner));
+        }
         const ScriptWWW self{ScriptingObjectPtr(owner)};
         ScopedLogCapture quiet;
         Texture2D* texture = TextureOf(WWW_CUSTOM_GetTexture(self, false));

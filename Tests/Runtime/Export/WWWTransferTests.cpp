@@ -4,6 +4,7 @@
 // script handle's bytes, text, headers and disposal.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <string>
 
@@ -297,6 +298,55 @@ TEST_F(WWWTransferTest, ARequestReleasedInFlightStopsAndFreesItsConnection)
     {
     }
     EXPECT_EQ(0, PumpWebTransport());
+}
+
+namespace
+{
+// A request that only counts its deletions.
+class CountedWWW : public WWW
+{
+public:
+    explicit CountedWWW(int& deletions) : WWW(false, 0, 0), m_Deletions(deletions) {}
+    ~CountedWWW() override { ++m_Deletions; }
+    const uint8_t* GetData() override { return nullptr; }
+    const uint8_t* GetPartialData() const override { return nullptr; }
+    int GetSize() override { return 0; }
+    int GetPartialSize() const override { return 0; }
+    double GetETA() const override { return 0.0; }
+    void LockPartialData() override {}
+    void UnlockPartialData() override {}
+    void Cancel() override {}
+    float GetProgress() const override { return 0.0f; }
+    float GetUploadProgress() const override { return 0.0f; }
+    const char* GetUrl() const override { return ""; }
+    bool HasDownloadedOrMayBlock() override { return false; }
+    void BlockUntilDone() override {}
+    int GetType() const override { return 1; }
+    bool IsDownloadingDone() const override { return false; }
+    void FeedVexelWebStream(bool finished) override { FeedVexelWebStreamBase(finished); }
+    int GetEstimatedDownloadSize() const override { return GetEstimatedDownloadSizeBase(); }
+
+private:
+    int& m_Deletions;
+};
+}
+
+TEST_F(WWWTransferTest, ThreeHoldersReleasingInAnyOrderDeleteTheRequestOnceAtTheLast)
+{
+    int order[3] = {0, 1, 2};
+    do
+    {
+        int deletions = 0;
+        WWW* request = new CountedWWW(deletions);
+        request->Retain();
+        request->Retain();
+        for (int i = 0; i < 3; ++i)
+        {
+            EXPECT_EQ(0, deletions) << order[i];
+            request->Release();
+        }
+        EXPECT_EQ(1, deletions);
+    } while (std::next_permutation(order, order + 3));
 }
 
 TEST_F(WWWTransferTest, ACancelledRequestStopsAfterTheNextPieceAndNeverBecomesDone)

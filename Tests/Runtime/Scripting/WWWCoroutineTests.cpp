@@ -130,8 +130,11 @@ TEST_F(WWWCoroutineTest, ADisposedRequestNeverResumesItsWaiter)
     }
     EXPECT_FALSE(native->IsDone());
     EXPECT_EQ(std::string::npos, TakeTrace().find("cend"));
-    // Stopping the coroutines ends the wait, and the request with it.
+    // Stopping the coroutines ends the wait and lets go of its reference.
+    native->Retain();
     host->StopAllCoroutines();
     EXPECT_EQ(0u, host->GetActiveCoroutineCount());
+    EXPECT_EQ(1, native->GetRefCount());
+    native->Release();
 }
 }
