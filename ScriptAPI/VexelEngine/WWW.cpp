@@ -223,6 +223,8 @@ vx::String WWW::EscapeURL(const vx::String& s, const vx::Encoding* e)
     return WWWTranscoder::URLEncode(s, *e);
 }
 
+VX_REGISTER_ENUM(ThreadPriority, "VexelEngine", vx::kEngineAssemblyName)
+
 VX_REGISTER_CLASS(WWW, "VexelEngine", vx::kEngineAssemblyName)
 {
     VX_METHOD(Dispose);
@@ -233,5 +235,7 @@ VX_REGISTER_CLASS(WWW, "VexelEngine", vx::kEngineAssemblyName)
     VX_METHOD_NAMED(texture, "get_texture");
     VX_METHOD(GetTexture);
     VX_METHOD_NAMED(responseHeadersString, "get_responseHeadersString");
+    VX_METHOD(set_threadPriority);
+    VX_OVERLOAD(EscapeURL, vx::String (*)(const vx::String&));
 }
 }
