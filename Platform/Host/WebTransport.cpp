@@ -4,6 +4,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cstring>
 #include <memory>
@@ -22,6 +23,15 @@ const size_t kMaxHeaderBytes = 256u * 1024u;
 // Connections the engine released while their transfer's callbacks ran;
 // freed once the pump is out of the transfer library.
 int gPumping = 0;
+// A transfer on which nothing moves for this long fails, as the platform's
+// URL loading does with its default time-out.
+double gIdleTimeoutSeconds = 60.0;
+const char kTimedOutText[] = "The request timed out.";
+
+double SecondsNow()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
 std::vector<VexelWWWConnectionDelegate*> gReleased;
 
 CURLM* Multi()
@@ -110,6 +120,9 @@ private:
     bool m_RestartWithCredentials = false;
     bool m_HeaderTextTooLong = false;
     curl_off_t m_LastUploaded = -1;
+    // When bytes last went either way; the idle time-out counts from here.
+    double m_LastActivity = 0.0;
+    bool m_TimedOut = false;
     char m_Error[CURL_ERROR_SIZE] = {};
 };
 
@@ -143,6 +156,7 @@ VexelWWWConnectionDelegate::VexelWWWConnectionDelegate(void* request, const std:
 void VexelWWWConnectionDelegate::Start()
 {
     m_Connection = curl_easy_init();
+    m_LastActivity = SecondsNow();
     CURL* c = m_Connection;
     curl_easy_setopt(c, CURLOPT_URL, m_URL.c_str());
     curl_easy_setopt(c, CURLOPT_PRIVATE, this);
@@ -203,6 +217,7 @@ size_t VexelWWWConnectionDelegate::OnHeader(char* bytes, size_t size, size_t cou
     const size_t length = size * count;
     if (self.m_Cancelled)
         return 0;
+    self.m_LastActivity = SecondsNow();
     const std::string line(bytes, length);
     if (StartsWithNoCase(line, "HTTP/"))
     {
@@ -298,6 +313,7 @@ size_t VexelWWWConnectionDelegate::OnBody(char* bytes, size_t size, size_t count
     const size_t length = size * count;
     if (self.m_Cancelled)
         return 0;
+    self.m_LastActivity = SecondsNow();
     if (!self.m_HaveData)
     {
         self.m_Data.reserve(self.m_EstimatedLength > 0 ? std::min(size_t(self.m_EstimatedLength), kMaxInitialCapacity)
@@ -322,9 +338,15 @@ int VexelWWWConnectionDelegate::OnProgress(void* data, curl_off_t, curl_off_t, c
     VexelWWWConnectionDelegate& self = *static_cast<VexelWWWConnectionDelegate*>(data);
     if (self.m_Cancelled)
         return 1;
+    if (SecondsNow() - self.m_LastActivity > gIdleTimeoutSeconds)
+    {
+        self.m_TimedOut = true;
+        return 1;
+    }
     if (uploaded > 0 && uploaded != self.m_LastUploaded)
     {
         self.m_LastUploaded = uploaded;
+        self.m_LastActivity = SecondsNow();
         if (gReports != nullptr && gReports->SentData != nullptr)
             gReports->SentData(self.m_Udata, int(std::min<curl_off_t>(uploaded, INT_MAX)),
                                int(std::min<curl_off_t>(totalUpload, INT_MAX)));
@@ -356,10 +378,18 @@ void VexelWWWConnectionDelegate::OnDone(CURLcode result)
             gReports->FinishedLoadingData(m_Udata);
     }
     else if (gReports->FailedWithError != nullptr)
-        gReports->FailedWithError(m_Udata, m_Error[0] != '\0' ? m_Error : curl_easy_strerror(result));
+        gReports->FailedWithError(m_Udata, m_TimedOut           ? kTimedOutText
+                                           : m_Error[0] != '\0' ? m_Error
+                                                                : curl_easy_strerror(result));
 }
 
 void SetWWWReportFunctions(const WWWReportFunctions* reports) { gReports = reports; }
+
+void SetWebTransportIdleTimeout(double seconds)
+{
+    // Not a number, zero or less would fail every transfer at once.
+    gIdleTimeoutSeconds = seconds > 0.0 ? seconds : 60.0;
+}
 
 extern "C" VexelWWWConnectionDelegate* VexelStartWWWConnectionGet(void* request, const WWWHeaders* headers,
                                                                   const char* url)

@@ -29,6 +29,11 @@ struct WWWReportFunctions
 };
 void SetWWWReportFunctions(const WWWReportFunctions* reports);
 
+// A transfer on which no byte moves either way for this many seconds fails
+// with "The request timed out." (60 by default, as the platform's URL
+// loading; a value that is not above 0 puts the default back).
+void SetWebTransportIdleTimeout(double seconds);
+
 typedef std::map<std::string, std::string> WWWHeaders;
 
 class VexelWWWConnectionDelegate;

@@ -23,6 +23,7 @@
 #include "ScriptAPI/VexelEngine/GradientBindings.h"
 #include "ScriptAPI/VexelEngine/ScreenBindings.h"
 #include "ScriptAPI/VexelEngine/FontBindings.h"
+#include "ScriptAPI/VexelEngine/WWWBindings.h"
 #include "Runtime/Animation/AnimationBindings.h"
 #include "ScriptAPI/VexelEngine/AudioBindings.h"
 #include "Runtime/Camera/GUILayerBindings.h"

@@ -4,9 +4,11 @@
 
 #include "Platform/ScriptRuntime/ReleaseScope.h"
 #include "Runtime/GameCode/CallDelayed.h"
+#include "Runtime/Export/WWW.h"
 #include "Runtime/Misc/AsyncOperation.h"
 #include "Runtime/Scripting/MonoBehaviour.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "ScriptAPI/VexelEngine/WWW.h"
 #include "ScriptAPI/VexelEngine/YieldInstructions.h"
 
 namespace
@@ -127,6 +129,17 @@ bool Coroutine::HandleIEnumerableCurrentReturnValue(ScriptingObjectPtr yielded)
         ++m_RefCount;
         other->m_ContinueWhenFinished = this;
         m_WaitingFor = other;
+        return false;
+    }
+    if (auto* requestHandle = dynamic_cast<VexelEngine::WWW*>(object))
+    {
+        // Resumed from the request's poll once it is done; a disposed
+        // handle has no request, and nothing resumes the coroutine.
+        if (WWW* request = static_cast<WWW*>(requestHandle->m_Ptr))
+        {
+            ++m_RefCount;
+            request->CallWhenDone(&Coroutine::ContinueCoroutine, m_Behaviour, this, &Coroutine::CleanupCoroutine);
+        }
         return false;
     }
     if (auto* operationHandle = dynamic_cast<VexelEngine::AsyncOperation*>(object))

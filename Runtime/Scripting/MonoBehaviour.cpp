@@ -11,6 +11,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Export/WWW.h"
 #include "Runtime/GameCode/CallDelayed.h"
 #include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/Interfaces/IAudio.h"
@@ -1019,7 +1020,7 @@ void MonoBehaviour::StopAllCoroutines()
         return;
     vx::ReleaseScope releases;
     if (DelayedCallManager* delayedCalls = DelayedCalls())
-        delayedCalls->CancelCallDelayed(PPtr<Object>(this), &Coroutine::ContinueCoroutine, nullptr, nullptr);
+        delayedCalls->CancelCallDelayed2(PPtr<Object>(this), &Coroutine::ContinueCoroutine, &WWWDelayCallCallback);
     while (!m_ActiveCoroutines.empty())
         DoStopCoroutine(m_ActiveCoroutines.begin()->GetData());
 }
