@@ -126,6 +126,8 @@ public:
     FileStream* GetFileStream() const { return fileStream; }
     // Whether the stream is still visited by UpdateAllVexelWebStreams.
     bool IsLive() const;
+    // Whether the payload goes into the download cache.
+    bool HasCacheUrl() const { return !cacheUrl.empty(); }
 
     // Register completed files with the persistent manager.
     bool loadIntoPersistentManager = false;

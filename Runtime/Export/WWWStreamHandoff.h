@@ -2,8 +2,7 @@
 // streamed bundle container: the request classifies the first bytes of a
 // download, makes the stream and hands it the bytes through these calls
 // only. The stream itself lives beside the other web plug-in streams
-// (PlatformDependent/CommonWebPlugin); until it is joined here every
-// download is classified as a plain one, so no stream is ever made.
+// (PlatformDependent/CommonWebPlugin).
 #pragma once
 
 #include <cstdint>
@@ -22,7 +21,7 @@ enum HeaderState
 };
 
 HeaderState ParseStreamHeader(const uint8_t* data, int size);
-// A new stream holding one reference for its creator.
+// A new stream; the caller takes its reference with Retain.
 VexelWebStream* CreateStream(const char* url, int cacheVersion, uint32_t expectedCrc);
 void Retain(VexelWebStream* stream);
 void Release(VexelWebStream* stream);

@@ -18,6 +18,7 @@
 #include "ScriptAPI/VexelEngine/DebugBindings.h"
 #include "ScriptAPI/VexelEngine/TimeInputBindings.h"
 #include "Tests/Support/LogCapture.h"
+#include "Tests/Runtime/Export/WWWTestSupport.h"
 #include "Tests/Support/LoopbackHTTPServer.h"
 
 namespace
@@ -121,15 +122,7 @@ protected:
     LoopbackHTTPServer server{&ServeWWW};
 };
 
-// Holds the creator's reference and lets go of it on every exit.
-struct Held
-{
-    explicit Held(WWW* request) : request(request) {}
-    ~Held() { request->Release(); }
-    WWW* operator->() const { return request; }
-    WWW& operator*() const { return *request; }
-    WWW* request;
-};
+using wwwtest::Held;
 }
 
 TEST_F(WWWTransferTest, APlainDownloadEndsDoneWithItsBytesAndHeaders)

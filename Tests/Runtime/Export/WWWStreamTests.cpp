@@ -1,0 +1,97 @@
+// A download that is a streamed bundle container reaches a web stream
+// through the request: the stream unpacks it while the transfer runs and
+// the request is done once the stream is; a damaged container fails the
+// request with the stream's reason and the address. Loopback only.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Platform/Host/WebTransport.h"
+#include "Runtime/Export/WWW.h"
+#include "Tests/PlatformDependent/CommonWebPlugin/WebStreamTestSupport.h"
+#include "Tests/Runtime/Export/WWWTestSupport.h"
+#include "Tests/Support/LoopbackHTTPServer.h"
+
+namespace
+{
+const std::vector<webstream_test::ContainerFile>& Files()
+{
+    static const std::vector<webstream_test::ContainerFile> files = webstream_test::ThreeFiles();
+    return files;
+}
+
+void ServeContainers(const LoopbackRequest& request, const LoopbackHTTPServer::Writer& write)
+{
+    const std::string whole = webstream_test::MakeFilesContainer(Files(), false);
+    if (request.target == "/bundle")
+        write(LoopbackHTTPServer::Response(200, "OK", {}, whole));
+    else if (request.target == "/short-bundle")
+        write(LoopbackHTTPServer::Response(200, "OK", {}, whole.substr(0, whole.size() - 100)));
+    else
+        write(LoopbackHTTPServer::Response(200, "OK", {}, "plain text"));
+}
+
+class WWWStreamTest : public ::testing::Test
+{
+protected:
+    // The frame's steps the request and its stream need, until it is done
+    // (bounded).
+    static bool FramesUntilDone(WWW& request)
+    {
+        for (int frame = 0; frame < 500 && !request.IsDone(); ++frame)
+        {
+            PumpWebTransportWaiting(10);
+            VexelWebStream::UpdateAllVexelWebStreams();
+        }
+        return request.IsDone();
+    }
+
+    LoopbackHTTPServer server{&ServeContainers};
+};
+
+using wwwtest::Held;
+}  // namespace
+
+TEST_F(WWWStreamTest, AContainerDownloadIsUnpackedByAStreamAndAPlainOneIsNot)
+{
+    {
+        Held request(WWW::Create(server.URL("/bundle").c_str(), nullptr, -1, {}, true));
+        ASSERT_TRUE(FramesUntilDone(*request));
+        VexelWebStream* stream = request->GetVexelWebStream();
+        ASSERT_NE(nullptr, stream);
+        EXPECT_EQ(nullptr, request->GetError());
+        stream->WaitForThreadDecompression();
+        ASSERT_NE(nullptr, stream->GetFileStream());
+        std::vector<FileStream::Data> listed;
+        {
+            Mutex::AutoLock lock(GetWebStreamMutex());
+            listed = stream->GetFileStream()->GetFiles();
+        }
+        ASSERT_EQ(Files().size(), listed.size());
+        for (size_t i = 0; i < listed.size(); ++i)
+        {
+            EXPECT_EQ(Files()[i].name, listed[i].name);
+            EXPECT_EQ(Files()[i].contents, webstream_test::ReadEntry(listed[i])) << listed[i].name;
+        }
+    }
+    Held plain(WWW::Create(server.URL("/plain").c_str(), nullptr, -1, {}, true));
+    ASSERT_TRUE(FramesUntilDone(*plain));
+    EXPECT_EQ(nullptr, plain->GetVexelWebStream());
+    EXPECT_EQ(nullptr, plain->GetError());
+}
+
+// The request is done when its stream fails; the transfer itself went
+// well, so its error stays empty, and the stream's reason (with the
+// address) is the request's cached error text.
+TEST_F(WWWStreamTest, ADamagedContainerEndsTheRequestWithTheStreamsReason)
+{
+    Held request(WWW::Create(server.URL("/short-bundle").c_str(), nullptr, -1, {}, true));
+    ASSERT_TRUE(FramesUntilDone(*request));
+    ASSERT_NE(nullptr, request->GetVexelWebStream());
+    EXPECT_TRUE(request->GetVexelWebStream()->IsFailed());
+    EXPECT_EQ(nullptr, request->GetError());
+    ASSERT_NE(nullptr, request->GetCachedErrorString());
+    const std::string error = request->GetCachedErrorString();
+    EXPECT_NE(std::string::npos, error.find("Bad file length.")) << error;
+    EXPECT_NE(std::string::npos, error.find(server.URL("/short-bundle"))) << error;
+}
