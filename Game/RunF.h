@@ -120,6 +120,11 @@ class RunF : public vx::ScriptObject
     // range saturates and NaN gives 0: values that reach the race from
     // outside (other players' horses) must not make the cut undefined.
     static int32_t Cut(double value);
+    // The rider's action codes as shared texts: "" for 0, "1" to "6", and
+    // the doubled "11" to "66" for 11 to 66 (any other number gives "").
+    // Riders write one into every runner's action on every speed round; a
+    // text made each time would cost an allocation per runner per round.
+    static const vx::String& ActionCode(int32_t code);
     // Whether the runner is on a bend that costs it distance (the bend
     // test shared by the bend loss and its flat adjustment).
     static bool OnCountedBend(int32_t lHorseNo);
