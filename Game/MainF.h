@@ -559,7 +559,20 @@ private:
         };
         std::vector<Name> names;
         // The clip of an action number of the table; empty outside it.
-        const std::string& Clip(const vx::Ref<vx::Array<vx::String>>& table, int32_t action);
+        const std::string& Clip(const vx::Ref<vx::Array<vx::String>>& table, int32_t action)
+        {
+            const vx::Array<vx::String>* entries = table.Get();
+            if (entries != nullptr && action >= 1 && action < entries->Length() && size_t(action) < names.size())
+            {
+                // The held text cannot be freed and its address reused, so
+                // the same address is the same immutable text.
+                const Name& name = names[size_t(action)];
+                if (name.converted && name.text.Get() == (*entries)[action].Object().Get())
+                    return name.utf8;
+            }
+            return Convert(table, action);
+        }
+        const std::string& Convert(const vx::Ref<vx::Array<vx::String>>& table, int32_t action);
     };
     ClipNames lHorseClips, lJockeyClips;
 

@@ -43,7 +43,7 @@ const GateRow kGateRows[] = {
 
 }
 
-const std::string& MainF::ClipNames::Clip(const vx::Ref<vx::Array<vx::String>>& table, int32_t action)
+const std::string& MainF::ClipNames::Convert(const vx::Ref<vx::Array<vx::String>>& table, int32_t action)
 {
     static const std::string kNone;
     if (!table || action < 1 || action >= table->Length())
@@ -52,14 +52,9 @@ const std::string& MainF::ClipNames::Clip(const vx::Ref<vx::Array<vx::String>>& 
         names.resize(size_t(table->Length()));
     Name& name = names[size_t(action)];
     const vx::String& text = (*table)[action];
-    // The held text cannot be freed and its address reused, so the same
-    // address is the same immutable text.
-    if (!name.converted || name.text.Get() != text.Object().Get())
-    {
-        name.text = text.Object();
-        name.utf8 = text.ToUTF8();
-        name.converted = true;
-    }
+    name.text = text.Object();
+    name.utf8 = text.ToUTF8();
+    name.converted = true;
     return name.utf8;
 }
 

@@ -131,7 +131,7 @@ class RunF : public vx::ScriptObject
     // runner makes of the whole field on every tick read through it, and
     // read the array checked otherwise, so a fault surfaces as it did.
     template <class T>
-    static const T* Unchecked(const vx::Ref<vx::Array<T>>& values, int32_t last)
+    static T* Unchecked(const vx::Ref<vx::Array<T>>& values, int32_t last)
     {
         return values.Get() != nullptr && last >= 0 && last < values->Length() ? values->begin() : nullptr;
     }
