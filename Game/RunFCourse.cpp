@@ -87,26 +87,6 @@ void SortDescending(Order& order, const Keys& key, int32_t n)
                 std::swap(order[j], order[j + 1]);
 }
 
-// The order the bubbles give, from the places: without a NaN the keys are
-// totally ordered and a stable order is the only one, each runner's place
-// being one more than the number of runners ahead of it (a higher key, or
-// an equal one with a lower number). It counts without branching on every
-// tick; false, and nothing written, when a key is NaN.
-bool RankDescending(int32_t* order, const float* key, int32_t n)
-{
-    for (int32_t i = 1; i <= n; ++i)
-        if (std::isnan(key[i]))
-            return false;
-    for (int32_t i = 1; i <= n; ++i)
-    {
-        int32_t place = 1;
-        for (int32_t j = 1; j <= n; ++j)
-            place += int32_t(key[j] > key[i]) + int32_t(j < i && key[j] == key[i]);
-        order[place] = i;
-    }
-    return true;
-}
-
 // Sorted on the elements when the order and key arrays hold the field (the
 // sort runs on every tick), else on the arrays with their checks.
 void SortField(const vx::Ref<vx::Array<int32_t>>& order, const vx::Ref<vx::Array<float>>& key)
@@ -115,10 +95,7 @@ void SortField(const vx::Ref<vx::Array<int32_t>>& order, const vx::Ref<vx::Array
     int32_t* places = RunF::Unchecked(order, n);
     const float* values = RunF::Unchecked(key, n);
     if (places != nullptr && values != nullptr)
-    {
-        if (!RankDescending(places, values, n))
-            SortDescending(places, values, n);
-    }
+        SortDescending(places, values, n);
     else
         SortDescending(*order, *key, n);
 }
