@@ -107,9 +107,11 @@ void RunF::SortHorse()
     SortField(RunV::gRacRunSortVer, RunV::gRacRunVer);
 }
 
-int32_t RunF::SortHorseHOR(int32_t lHorseNo)
+namespace
 {
-    const auto& hor = *RunV::gRacRunHor;
+template <class Values>
+int32_t PlaceAlong(const Values& hor, int32_t lHorseNo)
+{
     int32_t place = 1;
     for (int32_t j = 1; j <= RunV::gNoofRacingHorse; ++j)
     {
@@ -119,6 +121,18 @@ int32_t RunF::SortHorseHOR(int32_t lHorseNo)
             ++place;
     }
     return place;
+}
+}
+
+// The rider asks for places many times a speed round (a runner's place
+// ahead is a search over every runner's place): on the elements when the
+// array holds the field and the runner.
+int32_t RunF::SortHorseHOR(int32_t lHorseNo)
+{
+    const float* hor = Unchecked(RunV::gRacRunHor, RunV::gNoofRacingHorse);
+    if (hor != nullptr && lHorseNo >= 0 && lHorseNo <= RunV::gNoofRacingHorse)
+        return PlaceAlong(hor, lHorseNo);
+    return PlaceAlong(*RunV::gRacRunHor, lHorseNo);
 }
 
 int32_t RunF::FindHorsePos(int32_t lNo)

@@ -467,6 +467,16 @@ TEST_F(RaceDynamics, FieldQueriesSeeTheFieldSizeAndFaultOnArraysTooShort)
     EXPECT_THROW(RunF::CheckLeftHorse(1, 10), vx::NullReferenceException);
     RunV::gRacRunVer = lanes;
     EXPECT_EQ(RunF::CheckFrontHorse(1, 100, 0), 49.0f);
+    // The same for the places along the course.
+    EXPECT_EQ(RunF::SortHorseHOR(5), 1);
+    EXPECT_THROW(RunF::SortHorseHOR(9), vx::IndexOutOfRangeException);
+    const auto distances = RunV::gRacRunHor;
+    RunV::gRacRunHor = vx::New<vx::Array<float>>(5);
+    EXPECT_THROW(RunF::SortHorseHOR(1), vx::IndexOutOfRangeException);
+    EXPECT_THROW(RunF::CheckFrontHorse(1, 100, 0), vx::IndexOutOfRangeException);
+    EXPECT_THROW(RunF::CheckRightHorse(1, 10), vx::IndexOutOfRangeException);
+    RunV::gRacRunHor = distances;
+    EXPECT_EQ(RunF::SortHorseHOR(1), 2);
 }
 
 TEST_F(RaceDynamics, PaceRatings)
