@@ -66,6 +66,36 @@ vx::String FieldValue(const vx::Ref<vx::Array<vx::String>>& table, int32_t recor
     return PubF::ArrayStr(fields, field, true);
 }
 
+// What the choice of a race's horses reads of a horse record, read once
+// per record text (as the fields are cut once): every race's set-up looks
+// through the whole table.
+struct HorseChoice
+{
+    vx::Ref<vx::StringObject> source;
+    bool read = false;
+    int32_t shortest = 0, longest = 0;
+    double grade = 0;
+};
+
+const HorseChoice& ChoiceOf(int32_t record)
+{
+    static std::vector<HorseChoice> choices;
+    const auto& table = ComHorseF::gComHorse;
+    if (choices.size() != size_t(table->Length()))
+        choices.assign(size_t(table->Length()), HorseChoice());
+    HorseChoice& choice = choices[size_t(record)];
+    const vx::String& text = (*table)[record];
+    if (!choice.read || choice.source.Get() != text.Object().Get())
+    {
+        choice.source = text.Object();
+        choice.shortest = vx::Variant(NumberField(table, record, 9)).ToInt32();
+        choice.longest = vx::Variant(NumberField(table, record, 10)).ToInt32();
+        choice.grade = PubF::Val(PubF::Left(text, 1));
+        choice.read = true;
+    }
+    return choice;
+}
+
 // The first character of a record read as a number, cut to an integer:
 // the grade, which every record holds as its first field of one digit.
 int32_t GradeOf(const vx::String& record)
@@ -142,13 +172,14 @@ vx::Ref<vx::Array<int32_t>> ComHorseF::RandomHorse(int32_t lNoofHorse, int32_t l
     std::vector<int32_t> candidates{0};
     for (int32_t j = 1; j < gComHorse->Length(); ++j)
     {
-        int32_t shortest = vx::Variant(NumberField(gComHorse, j, 9)).ToInt32();
-        int32_t longest = vx::Variant(NumberField(gComHorse, j, 10)).ToInt32();
+        const HorseChoice& choice = ChoiceOf(j);
+        int32_t shortest = choice.shortest;
+        int32_t longest = choice.longest;
         if (shortest == 1200)
             shortest = 1000;
         if (longest == 2000)
             longest = 2400;
-        const double grade = PubF::Val(PubF::Left((*gComHorse)[j], 1));
+        const double grade = choice.grade;
         if (lMinGrade <= grade && grade <= lMaxGrade && shortest <= distance && distance <= longest)
             candidates.push_back(j);
     }

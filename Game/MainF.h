@@ -545,14 +545,46 @@ class MainF : public VexelEngine::MonoBehaviour
     // lOldHORPoint, lWinCredits, lSaveRecordTime) is declared with it.
 
 private:
+    // The clip names of an action table in UTF-8, each converted once: the
+    // frame step asks for them for every runner on every frame. A text
+    // that scripts put in place of another is another object, converted
+    // afresh.
+    struct ClipNames
+    {
+        struct Name
+        {
+            vx::Ref<vx::StringObject> text;
+            std::string utf8;
+            bool converted = false;
+        };
+        std::vector<Name> names;
+        // The clip of an action number of the table; empty outside it.
+        const std::string& Clip(const vx::Ref<vx::Array<vx::String>>& table, int32_t action)
+        {
+            const vx::Array<vx::String>* entries = table.Get();
+            if (entries != nullptr && action >= 1 && action < entries->Length() && size_t(action) < names.size())
+            {
+                // The held text cannot be freed and its address reused, so
+                // the same address is the same immutable text.
+                const Name& name = names[size_t(action)];
+                if (name.converted && name.text.Get() == (*entries)[action].Object().Get())
+                    return name.utf8;
+            }
+            return Convert(table, action);
+        }
+        const std::string& Convert(const vx::Ref<vx::Array<vx::String>>& table, int32_t action);
+    };
+    ClipNames lHorseClips, lJockeyClips;
+
     // Parts of the runner update (cycle start, rider codes, settlement,
     // lanes and the apply phase).
     void RiderAction(int32_t n);
     void Drive(int32_t n);
-    void MoveSideways(int32_t n, const vx::String& code);
+    void MoveSideways(int32_t n, bool left);
     void Restrain(int32_t n);
     void Whip(int32_t n, bool outward);
-    void SettleSpeedAndPower(int32_t n, bool finished, const vx::String& first);
+    // first: the first code unit of the runner's action, -1 for none.
+    void SettleSpeedAndPower(int32_t n, bool finished, int32_t first);
     void CycleStartTail(int32_t n);
     void ApplyStep(int32_t n);
     // The race's closing steps when it is over (time-limit placing and the

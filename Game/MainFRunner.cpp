@@ -11,10 +11,57 @@
 #include "Game/RunF.h"
 #include "Game/RunV.h"
 
+// The rider's codes are read through views and written as the shared code
+// texts: the cycle start runs for every runner every speed round, and a
+// text made per comparison or per code was most of a race's time.
 namespace
 {
 using mainf::At;
-bool EndsWith(const vx::String& text, const char* tail) { return PubF::Right(text, 2) == vx::String(tail); }
+bool EndsWith(const vx::String& text, std::u16string_view tail)
+{
+    const std::u16string_view view = text.View();
+    return view.size() >= tail.size() && view.substr(view.size() - tail.size()) == tail;
+}
+
+// The first code unit of a text; -1 for an empty (or null) one.
+int32_t FirstUnit(const vx::String& text) { return text.Length() > 0 ? int32_t(text.View()[0]) : -1; }
+
+// The number of RunF::ActionCode a text spells; -1 for any other text.
+int32_t CodeNumber(std::u16string_view text)
+{
+    if (text.empty())
+        return 0;
+    const char16_t digit = text[0];
+    if (digit < u'1' || digit > u'6' || text.size() > 2 || (text.size() == 2 && text[1] != digit))
+        return -1;
+    return text.size() == 1 ? int32_t(digit - u'0') : 11 * int32_t(digit - u'0');
+}
+
+// a + b, the shared code text when the join spells one.
+vx::String Joined(const vx::String& a, const vx::String& b)
+{
+    const std::u16string_view left = a.View(), right = b.View();
+    if (left.size() + right.size() <= 2)
+    {
+        char16_t units[2] = {};
+        left.copy(units, left.size());
+        right.copy(units + left.size(), right.size());
+        const int32_t code = CodeNumber(std::u16string_view(units, left.size() + right.size()));
+        if (code >= 0)
+            return RunF::ActionCode(code);
+    }
+    return a + b;
+}
+
+// PubF.Right(text, 2) in place: a text of up to two units is its own right
+// part (a null one becomes the empty text).
+void KeepLastTwo(vx::String& text)
+{
+    if (text.IsNull())
+        text = RunF::ActionCode(0);
+    else if (text.Length() > 2)
+        text = PubF::Right(text, 2);
+}
 }
 
 void MainF::getHorsePosition(int32_t lHorseNo)
@@ -30,14 +77,14 @@ void MainF::getHorsePosition(int32_t lHorseNo)
         hold = hold - 1 < 0 ? 0 : hold - 1;
 
         const bool finished = At(RunV::gRacRunHor, n) >= RunV::gRacDistance * 100.0f;
-        vx::String first = "";
+        int32_t first = -1;
         if (!finished)
         {
             RunF::ComputerControl(n, false, At(RunV::gRacComputerControl, n));
-            At(RunV::gRacUserAction, n) = PubF::Right(At(RunV::gRacUserAction, n), 2);
+            KeepLastTwo(At(RunV::gRacUserAction, n));
             if (At(RunV::gRacRunImageNo, n) > 0)
                 At(RunV::gRacRunImageNo, n) = 0;
-            first = PubF::Left(At(RunV::gRacUserAction, n), 1);
+            first = FirstUnit(At(RunV::gRacUserAction, n));
             RiderAction(n);
         }
         SettleSpeedAndPower(n, finished, first);
@@ -48,18 +95,18 @@ void MainF::getHorsePosition(int32_t lHorseNo)
 
 void MainF::RiderAction(int32_t n)
 {
-    const vx::String text = At(RunV::gRacUserAction, n);
-    const vx::String first = PubF::Left(text, 1);
-    if (first.Length() == 0)
+    const int32_t first = FirstUnit(At(RunV::gRacUserAction, n));
+    if (first < 0)
     {
-        At(RunV::gRacUserActionPrev, n) = " ";
+        static const vx::String kNoAction = " ";
+        At(RunV::gRacUserActionPrev, n) = kNoAction;
         return;
     }
-    switch (first[0])
+    switch (first)
     {
         case u'1': Drive(n); break;
         case u'2':
-        case u'3': MoveSideways(n, first); break;
+        case u'3': MoveSideways(n, first == u'2'); break;
         case u'4': Restrain(n); break;
         case u'5': Whip(n, true); break;
         case u'6': Whip(n, false); break;
@@ -71,15 +118,15 @@ void MainF::Drive(int32_t n)
 {
     const float hor = At(RunV::gRacRunHor, n);
     const float straight = At(RunV::gRacRunDistance, 4);
-    lTempAction = At(RunV::gRacUserActionPrev, n) + At(RunV::gRacUserAction, n);
+    lTempAction = Joined(At(RunV::gRacUserActionPrev, n), At(RunV::gRacUserAction, n));
     const float r = PubF::Rnd();
     const float cap = float(At(RunV::gRacRunCurMaxSpeed, n) - (hor > straight ? 80 : 50));
-    if (hor >= straight || EndsWith(lTempAction, "11"))
+    if (hor >= straight || EndsWith(lTempAction, u"11"))
     {
         At(RunV::gRacRunImageNo, n) = 3;
         RunF::AddSpeed(n, 19.0f + PubF::Int(vx::Variant(4.0f * r)), cap);
         RunF::ReduceTopPower(n, 5);
-        At(RunV::gRacUserActionPrev, n) = "11";
+        At(RunV::gRacUserActionPrev, n) = RunF::ActionCode(11);
         return;
     }
     At(RunV::gRacRunImageNo, n) = 2;
@@ -93,14 +140,13 @@ void MainF::Drive(int32_t n)
         RunF::AddSpeed(n, 4.0f + PubF::Int(vx::Variant(3.0f * r)), cap);
         RunF::ReduceTopPower(n, 1);
     }
-    At(RunV::gRacUserActionPrev, n) = "";
+    At(RunV::gRacUserActionPrev, n) = RunF::ActionCode(0);
 }
 
-void MainF::MoveSideways(int32_t n, const vx::String& code)
+void MainF::MoveSideways(int32_t n, bool left)
 {
-    const bool left = code == vx::String("2");
-    lTempAction = At(RunV::gRacUserActionPrev, n) + At(RunV::gRacUserAction, n);
-    const bool strong = EndsWith(lTempAction, left ? "22" : "33");
+    lTempAction = Joined(At(RunV::gRacUserActionPrev, n), At(RunV::gRacUserAction, n));
+    const bool strong = EndsWith(lTempAction, left ? u"22" : u"33");
     const int32_t image = left ? (strong ? 6 : 5) : (strong ? 8 : 7);
     const int32_t coolDown = strong ? 5 : 3;
     const int32_t kindLow = left ? 5 : 7;
@@ -136,7 +182,7 @@ void MainF::MoveSideways(int32_t n, const vx::String& code)
             request = strong ? 40 : 20;
         RunF::ReduceTopPower(n, strong ? 2.0f : 1.0f);
     }
-    At(RunV::gRacUserActionPrev, n) = "";
+    At(RunV::gRacUserActionPrev, n) = RunF::ActionCode(0);
     auto& pending = left ? At(RunV::gRacRunRemindLeft, n) : At(RunV::gRacRunRemindRight, n);
     pending += request;
 }
@@ -146,16 +192,16 @@ void MainF::Restrain(int32_t n)
     const float hor = At(RunV::gRacRunHor, n);
     const vx::String previous = At(RunV::gRacUserActionPrev, n);
     lWinAction = false;
-    lTempAction = previous + At(RunV::gRacUserAction, n);
+    lTempAction = Joined(previous, At(RunV::gRacUserAction, n));
     const float lastHundred = At(RunV::gRacLastDistance, 1);
     if (hor >= lastHundred && RunF::SortHorseHOR(n) == 1)
     {
         int32_t pose = 0;
-        if (previous == vx::String("55"))
+        if (previous.View() == u"55")
             pose = 20;
-        else if (previous == vx::String("66"))
+        else if (previous.View() == u"66")
             pose = 21;
-        else if (previous == vx::String("11"))
+        else if (previous.View() == u"11")
             pose = lastHundred + 9000.0f <= hor && hor <= lastHundred + 10000.0f ? 22 : 19;
         if (pose != 0)
         {
@@ -164,7 +210,7 @@ void MainF::Restrain(int32_t n)
             return;
         }
     }
-    const bool strong = EndsWith(lTempAction, "44");
+    const bool strong = EndsWith(lTempAction, u"44");
     const bool nearStraight = RunV::gRacControlLFStart <= hor && hor < At(RunV::gRacRunDistance, 4);
     const bool early = hor < At(RunV::gRacRunDistance, 3);
     if (strong)
@@ -191,17 +237,16 @@ void MainF::Restrain(int32_t n)
             RunF::ReduceSpeed(n, 4, 0);
         RunF::ReduceTopPower(n, 1);
     }
-    At(RunV::gRacUserActionPrev, n) = "";
+    At(RunV::gRacUserActionPrev, n) = RunF::ActionCode(0);
 }
 
 void MainF::Whip(int32_t n, bool outward)
 {
     const vx::String previous = At(RunV::gRacUserActionPrev, n);
-    lTempAction = previous + At(RunV::gRacUserAction, n);
-    const char* doubled = outward ? "55" : "66";
-    const vx::String other = outward ? "6" : "5";
-    const bool switchHand = PubF::Right(previous, 1) == other;
-    const bool strong = EndsWith(lTempAction, doubled) || switchHand;
+    lTempAction = Joined(previous, At(RunV::gRacUserAction, n));
+    const int32_t doubled = outward ? 55 : 66;
+    const bool switchHand = previous.Length() > 0 && previous.View().back() == (outward ? u'6' : u'5');
+    const bool strong = EndsWith(lTempAction, outward ? u"55" : u"66") || switchHand;
     const int32_t side = outward ? 2 : 1;
     const float gain = At(RunV::gRacUserActionClickFlag, n);
     if (strong)
@@ -211,18 +256,18 @@ void MainF::Whip(int32_t n, bool outward)
         RunF::ReduceTopPower(n, 10);
         if (switchHand)
             RunF::ReduceTopPower(n, 5);
-        At(RunV::gRacUserActionPrev, n) = doubled;
+        At(RunV::gRacUserActionPrev, n) = RunF::ActionCode(doubled);
     }
     else
     {
         At(RunV::gRacRunImageNo, n) = outward ? 9 : 11;
         RunF::HorseClick(n, gain / 3.0f, side, 1);
         RunF::ReduceTopPower(n, 7);
-        At(RunV::gRacUserActionPrev, n) = outward ? "5" : "6";
+        At(RunV::gRacUserActionPrev, n) = RunF::ActionCode(outward ? 5 : 6);
     }
 }
 
-void MainF::SettleSpeedAndPower(int32_t n, bool finished, const vx::String& first)
+void MainF::SettleSpeedAndPower(int32_t n, bool finished, int32_t first)
 {
     const float hor = At(RunV::gRacRunHor, n);
     const float straight = At(RunV::gRacRunDistance, 4);
@@ -231,7 +276,7 @@ void MainF::SettleSpeedAndPower(int32_t n, bool finished, const vx::String& firs
     {
         // Free running: a horse the rider leaves alone gains speed when
         // nobody is close ahead.
-        if (first.Length() == 0 && hor > 2000.0f && hor < straight)
+        if (first < 0 && hor > 2000.0f && hor < straight)
         {
             lSpAddSpeed = 0;
             if (RunF::CheckFrontHorseDistance(n) >= 520.0f)
@@ -248,7 +293,7 @@ void MainF::SettleSpeedAndPower(int32_t n, bool finished, const vx::String& firs
                     RunF::AddSpeed(n, lSpAddSpeed, float(At(RunV::gRacRunCurMaxSpeed, n) - 80));
             }
         }
-        const bool urged = first == vx::String("1") || first == vx::String("5") || first == vx::String("6");
+        const bool urged = first == u'1' || first == u'5' || first == u'6';
         if (!urged)
         {
             const float speed = At(RunV::gRacRunCurSpeed, n);
@@ -260,7 +305,7 @@ void MainF::SettleSpeedAndPower(int32_t n, bool finished, const vx::String& firs
             else if (speed > float(At(RunV::gRacRunCurMaxSpeed, n) - 150))
                 RunF::ReduceSpeed(n, 20, 0);
         }
-        At(RunV::gRacUserAction, n) = "";
+        At(RunV::gRacUserAction, n) = RunF::ActionCode(0);
     }
 
     if (hor >= d * 100.0f + 5000.0f)

@@ -41,13 +41,21 @@ const GateRow kGateRows[] = {
     {3, 2000, [] { return RunV::gRunDirt2000StartX; }, [] { return RunV::gRunDirt2000StartZ; }, -140, 90},
 };
 
-// The clip of an action number of a clip table; empty outside it.
-std::string Clip(const vx::Ref<vx::Array<vx::String>>& table, int32_t action)
-{
-    if (!table || action < 1 || action >= table->Length())
-        return std::string();
-    return (*table)[action].ToUTF8();
 }
+
+const std::string& MainF::ClipNames::Convert(const vx::Ref<vx::Array<vx::String>>& table, int32_t action)
+{
+    static const std::string kNone;
+    if (!table || action < 1 || action >= table->Length())
+        return kNone;
+    if (names.size() < size_t(table->Length()))
+        names.resize(size_t(table->Length()));
+    Name& name = names[size_t(action)];
+    const vx::String& text = (*table)[action];
+    name.text = text.Object();
+    name.utf8 = text.ToUTF8();
+    name.converted = true;
+    return name.utf8;
 }
 
 Vector3 MainF::ScenePoint(const Vector3& p) { return Vector3(p.z / 100.0f, p.y / 100.0f, p.x / -100.0f); }
@@ -171,7 +179,7 @@ bool MainF::CheckHorseAnimationIsPlay(int32_t lHorseNo)
 {
     for (int32_t action = 1; action <= 11; ++action)
     {
-        const std::string clip = Clip(RunV::gRunHorseAction, action);
+        const std::string& clip = lHorseClips.Clip(RunV::gRunHorseAction, action);
         if (!clip.empty() && scene->IsRunnerPlaying(lHorseNo, false, clip))
             return true;
     }
@@ -199,8 +207,8 @@ void MainF::ChangeAnimationAction(int32_t lHorseNo)
         }
         (*RunV::gRacRunHorseActionNo)[i] = horse;
         (*RunV::gRacRunJockeyActionNo)[i] = rider;
-        scene->CrossFadeRunner(i, false, Clip(RunV::gRunHorseAction, horse), 0.02f);
-        scene->CrossFadeRunner(i, true, Clip(RunV::gRunJockeyAction, rider), 0.02f);
+        scene->CrossFadeRunner(i, false, lHorseClips.Clip(RunV::gRunHorseAction, horse), 0.02f);
+        scene->CrossFadeRunner(i, true, lJockeyClips.Clip(RunV::gRunJockeyAction, rider), 0.02f);
         (*RunV::gHorseAnimationFirstTime)[i] = true;
         return;
     }
@@ -239,8 +247,8 @@ void MainF::ChangeAnimationAction(int32_t lHorseNo)
     (*RunV::gRacRunJockeyActionNo)[i] = rider;
     if (whip)
         PlayWhip(vx::Variant(i).ToObject());
-    scene->CrossFadeRunner(i, false, Clip(RunV::gRunHorseAction, horse), 0.02f);
-    scene->CrossFadeRunner(i, true, Clip(RunV::gRunJockeyAction, rider), 0.02f);
+    scene->CrossFadeRunner(i, false, lHorseClips.Clip(RunV::gRunHorseAction, horse), 0.02f);
+    scene->CrossFadeRunner(i, true, lJockeyClips.Clip(RunV::gRunJockeyAction, rider), 0.02f);
 }
 
 void MainF::PlayWhip(vx::Ref<vx::ScriptObject> lHorseNo)
@@ -280,7 +288,7 @@ void MainF::ChangeAnimationSpeed(int32_t lHorseNo)
             s = std::min(1.35f, std::max(1.05f, 1.35f - delta / 80.0f * 0.3f));
     }
     if ((*RunV::gRacRunHorseActionNo)[i] > 0)
-        scene->SetRunnerClipSpeed(i, false, Clip(RunV::gRunHorseAction, (*RunV::gRacRunHorseActionNo)[i]), s);
+        scene->SetRunnerClipSpeed(i, false, lHorseClips.Clip(RunV::gRunHorseAction, (*RunV::gRacRunHorseActionNo)[i]), s);
     if ((*RunV::gRacRunJockeyActionNo)[i] > 0)
-        scene->SetRunnerClipSpeed(i, true, Clip(RunV::gRunJockeyAction, (*RunV::gRacRunJockeyActionNo)[i]), s);
+        scene->SetRunnerClipSpeed(i, true, lJockeyClips.Clip(RunV::gRunJockeyAction, (*RunV::gRacRunJockeyActionNo)[i]), s);
 }

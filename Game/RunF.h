@@ -24,6 +24,7 @@
 
 #include <cstdint>
 
+#include "Platform/ScriptRuntime/ScriptArray.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 
 class RunF : public vx::ScriptObject
@@ -120,6 +121,20 @@ class RunF : public vx::ScriptObject
     // range saturates and NaN gives 0: values that reach the race from
     // outside (other players' horses) must not make the cut undefined.
     static int32_t Cut(double value);
+    // The rider's action codes as shared texts: "" for 0, "1" to "6", and
+    // the doubled "11" to "66" for 11 to 66 (any other number gives "").
+    // Riders write one into every runner's action on every speed round; a
+    // text made each time would cost an allocation per runner per round.
+    static const vx::String& ActionCode(int32_t code);
+    // A runner array's elements 0 to last for reading without a check of
+    // each, or null when the array is missing or shorter. The queries every
+    // runner makes of the whole field on every tick read through it, and
+    // read the array checked otherwise, so a fault surfaces as it did.
+    template <class T>
+    static T* Unchecked(const vx::Ref<vx::Array<T>>& values, int32_t last)
+    {
+        return values.Get() != nullptr && last >= 0 && last < values->Length() ? values->begin() : nullptr;
+    }
     // Whether the runner is on a bend that costs it distance (the bend
     // test shared by the bend loss and its flat adjustment).
     static bool OnCountedBend(int32_t lHorseNo);

@@ -76,7 +76,8 @@ void RunF::InitRunVariable()
 namespace
 {
 // Bubbles order[1..n] by key descending; equal keys keep their order.
-void SortDescending(vx::Array<int32_t>& order, const vx::Array<float>& key, int32_t n)
+template <class Order, class Keys>
+void SortDescending(Order& order, const Keys& key, int32_t n)
 {
     for (int32_t k = 1; k <= n; ++k)
         order[k] = k;
@@ -85,17 +86,32 @@ void SortDescending(vx::Array<int32_t>& order, const vx::Array<float>& key, int3
             if (key[order[j]] < key[order[j + 1]])
                 std::swap(order[j], order[j + 1]);
 }
+
+// Sorted on the elements when the order and key arrays hold the field (the
+// sort runs on every tick), else on the arrays with their checks.
+void SortField(const vx::Ref<vx::Array<int32_t>>& order, const vx::Ref<vx::Array<float>>& key)
+{
+    const int32_t n = RunV::gNoofRacingHorse;
+    int32_t* places = RunF::Unchecked(order, n);
+    const float* values = RunF::Unchecked(key, n);
+    if (places != nullptr && values != nullptr)
+        SortDescending(places, values, n);
+    else
+        SortDescending(*order, *key, n);
+}
 }
 
 void RunF::SortHorse()
 {
-    SortDescending(*RunV::gRacRunSortHor, *RunV::gRacRunHor, RunV::gNoofRacingHorse);
-    SortDescending(*RunV::gRacRunSortVer, *RunV::gRacRunVer, RunV::gNoofRacingHorse);
+    SortField(RunV::gRacRunSortHor, RunV::gRacRunHor);
+    SortField(RunV::gRacRunSortVer, RunV::gRacRunVer);
 }
 
-int32_t RunF::SortHorseHOR(int32_t lHorseNo)
+namespace
 {
-    const auto& hor = *RunV::gRacRunHor;
+template <class Values>
+int32_t PlaceAlong(const Values& hor, int32_t lHorseNo)
+{
     int32_t place = 1;
     for (int32_t j = 1; j <= RunV::gNoofRacingHorse; ++j)
     {
@@ -105,6 +121,18 @@ int32_t RunF::SortHorseHOR(int32_t lHorseNo)
             ++place;
     }
     return place;
+}
+}
+
+// The rider asks for places many times a speed round (a runner's place
+// ahead is a search over every runner's place): on the elements when the
+// array holds the field and the runner.
+int32_t RunF::SortHorseHOR(int32_t lHorseNo)
+{
+    const float* hor = Unchecked(RunV::gRacRunHor, RunV::gNoofRacingHorse);
+    if (hor != nullptr && lHorseNo >= 0 && lHorseNo <= RunV::gNoofRacingHorse)
+        return PlaceAlong(hor, lHorseNo);
+    return PlaceAlong(*RunV::gRacRunHor, lHorseNo);
 }
 
 int32_t RunF::FindHorsePos(int32_t lNo)

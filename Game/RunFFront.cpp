@@ -6,24 +6,23 @@
 namespace
 {
 // Runner i's lateral span touches runner n's span shifted by offset.
-bool InLaneBand(int32_t i, int32_t n, float offset)
+template <class Values>
+bool InLaneBand(const Values& ver, int32_t i, int32_t n, float offset)
 {
-    const auto& ver = *RunV::gRacRunVer;
     const float h = RunV::gRunHorseActualHeight;
     return ver[i] <= ver[n] + offset + h && ver[i] + h >= ver[n] + offset;
 }
-}
 
-float RunF::CheckFrontHorse(int32_t lHorseNo, float lMove, float lAdjVer)
+// Values: the runner arrays themselves (checked) or their elements.
+template <class Values>
+float FrontRoom(const Values& hor, const Values& ver, int32_t n, float lMove, float lAdjVer)
 {
-    const auto& hor = *RunV::gRacRunHor;
     const float w = RunV::gRunHorseActualWidth;
-    const int32_t n = lHorseNo;
     float free = lMove;
     int32_t limiting = 0, count = 0;
     for (int32_t i = 1; i <= RunV::gNoofRacingHorse; ++i)
     {
-        if (i == n || !InLaneBand(i, n, lAdjVer))
+        if (i == n || !InLaneBand(ver, i, n, lAdjVer))
             continue;
         const float tail = hor[i] - w;
         if (!(hor[n] < tail) || !(hor[n] + lMove >= tail))
@@ -41,20 +40,45 @@ float RunF::CheckFrontHorse(int32_t lHorseNo, float lMove, float lAdjVer)
     return free;
 }
 
-float RunF::CheckFrontHorseDistance(int32_t lHorseNo)
+template <class Values>
+float FrontDistance(const Values& hor, const Values& ver, int32_t n)
 {
-    const auto& hor = *RunV::gRacRunHor;
-    const int32_t n = lHorseNo;
     float best = -1.0f;
     for (int32_t i = 1; i <= RunV::gNoofRacingHorse; ++i)
     {
-        if (i == n || !InLaneBand(i, n, 0.0f) || !(hor[i] > hor[n]))
+        if (i == n || !InLaneBand(ver, i, n, 0.0f) || !(hor[i] > hor[n]))
             continue;
         const float d = hor[i] - hor[n];
         if (best == -1.0f || d < best)
             best = d;
     }
     return best == -1.0f ? 2000.0f : best;
+}
+
+// Whether unchecked reads of runners 0 to the field size and of runner n
+// stay inside both arrays.
+bool FieldInRange(const float* hor, const float* ver, int32_t n)
+{
+    return hor != nullptr && ver != nullptr && n >= 0 && n <= RunV::gNoofRacingHorse;
+}
+}
+
+float RunF::CheckFrontHorse(int32_t lHorseNo, float lMove, float lAdjVer)
+{
+    const float* hor = Unchecked(RunV::gRacRunHor, RunV::gNoofRacingHorse);
+    const float* ver = Unchecked(RunV::gRacRunVer, RunV::gNoofRacingHorse);
+    if (FieldInRange(hor, ver, lHorseNo))
+        return FrontRoom(hor, ver, lHorseNo, lMove, lAdjVer);
+    return FrontRoom(*RunV::gRacRunHor, *RunV::gRacRunVer, lHorseNo, lMove, lAdjVer);
+}
+
+float RunF::CheckFrontHorseDistance(int32_t lHorseNo)
+{
+    const float* hor = Unchecked(RunV::gRacRunHor, RunV::gNoofRacingHorse);
+    const float* ver = Unchecked(RunV::gRacRunVer, RunV::gNoofRacingHorse);
+    if (FieldInRange(hor, ver, lHorseNo))
+        return FrontDistance(hor, ver, lHorseNo);
+    return FrontDistance(*RunV::gRacRunHor, *RunV::gRacRunVer, lHorseNo);
 }
 
 void RunF::HorseFrontMove(int32_t lHorseNo, float lMove)

@@ -11,24 +11,26 @@
 namespace
 {
 // Runner i overlaps runner n along the course, ends included.
-bool Alongside(int32_t i, int32_t n)
+template <class Values>
+bool Alongside(const Values& hor, int32_t i, int32_t n)
 {
-    const auto& hor = *RunV::gRacRunHor;
     const float w = RunV::gRunHorseActualWidth;
     return hor[i] - w <= hor[n] && hor[i] >= hor[n] - w;
 }
 
 // The shared query: side +1 is outward (left), -1 toward the rail (right).
-int32_t CheckSide(int32_t n, int32_t m, int side, int32_t& retHorse, int32_t& count)
+// Values: the runner arrays themselves (checked) or their elements.
+template <class Values>
+int32_t SideRoom(const Values& hor, const Values& ver, int32_t n, int32_t m, int side, int32_t& retHorse,
+                 int32_t& count)
 {
-    const auto& ver = *RunV::gRacRunVer;
     const float h = RunV::gRunHorseActualHeight;
     retHorse = 0;
     count = 0;
     int32_t room = m;
     for (int32_t i = 1; i <= RunV::gNoofRacingHorse; ++i)
     {
-        if (i == n || !Alongside(i, n))
+        if (i == n || !Alongside(hor, i, n))
             continue;
         bool blocks;
         float gap;
@@ -70,6 +72,15 @@ int32_t CheckSide(int32_t n, int32_t m, int side, int32_t& retHorse, int32_t& co
             room = RunF::Cut(ver[n] - top);
     }
     return room;
+}
+
+int32_t CheckSide(int32_t n, int32_t m, int side, int32_t& retHorse, int32_t& count)
+{
+    const float* hor = RunF::Unchecked(RunV::gRacRunHor, RunV::gNoofRacingHorse);
+    const float* ver = RunF::Unchecked(RunV::gRacRunVer, RunV::gNoofRacingHorse);
+    if (hor != nullptr && ver != nullptr && n >= 0 && n <= RunV::gNoofRacingHorse)
+        return SideRoom(hor, ver, n, m, side, retHorse, count);
+    return SideRoom(*RunV::gRacRunHor, *RunV::gRacRunVer, n, m, side, retHorse, count);
 }
 
 // The push planner of one side: the runner's wish, and the blocked part

@@ -5,9 +5,20 @@
 #include "Game/RunF.h"
 #include "Game/RunV.h"
 
+const vx::String& RunF::ActionCode(int32_t code)
+{
+    // Made on first use, after the engine's allocators are up.
+    static const vx::String kCodes[] = {"", "1", "2", "3", "4", "5", "6", "11", "22", "33", "44", "55", "66"};
+    if (code >= 1 && code <= 6)
+        return kCodes[code];
+    if (code >= 11 && code <= 66 && code % 11 == 0)
+        return kCodes[6 + code / 11];
+    return kCodes[0];
+}
+
 namespace
 {
-const vx::String kEmpty = "";
+const vx::String& NoCode() { return RunF::ActionCode(0); }
 
 bool FastEnough(int32_t n)
 {
@@ -56,7 +67,7 @@ vx::String PushingMove(int32_t n, bool isRound, int side)
     const int32_t neighbour = side > 0 ? RunV::gCLHRetHorseNo : RunV::gCRHRetHorseNo;
     const bool squeeze = room == 10 || (neighbour > 0 && (*RunV::gRacComputerControl)[neighbour]);
     if (!squeeze)
-        return kEmpty;
+        return NoCode();
     return side > 0 ? RunF::ComputerLeftHorse(n, isRound, true, 2) : RunF::ComputerRightHorse(n, isRound, true, 2);
 }
 
@@ -67,7 +78,7 @@ vx::String EarlyRail(int32_t n, bool isRound)
         return RunF::ComputerRightHorse(n, isRound, true, 2);
     if (RunF::CheckRightHorse(n, 40) > 0)
         return RunF::ComputerRightHorse(n, isRound, true, 1);
-    return kEmpty;
+    return NoCode();
 }
 
 // The rail move of the last 100 m before the turn-lane window: only onto a
@@ -77,7 +88,7 @@ vx::String RailMoveIfClearAhead(int32_t n, bool isRound)
     const int32_t room = RunF::CheckRightHorse(n, 40);
     if (room > 0 && RunF::CheckFrontHorse(n, 600.0f, -float(room)) == 600.0f)
         return RailMove(n, isRound);
-    return kEmpty;
+    return NoCode();
 }
 
 vx::String PlayerRunner(int32_t n, bool isRound)
@@ -88,12 +99,12 @@ vx::String PlayerRunner(int32_t n, bool isRound)
     const float t0 = RunV::gRacControlLFStart;
     const bool free = (*RunV::gRacUserActionStopLR)[n] == 0;
     if (f1 <= d && d <= r1)
-        return FastEnough(n) ? EarlyRail(n, isRound) : kEmpty;
+        return FastEnough(n) ? EarlyRail(n, isRound) : NoCode();
     if (r1 < d && d <= t0 - 10000.0f)
-        return FastEnough(n) && free && RunF::CheckRightHorse(n, 40) > 0 ? RailMove(n, isRound) : kEmpty;
+        return FastEnough(n) && free && RunF::CheckRightHorse(n, 40) > 0 ? RailMove(n, isRound) : NoCode();
     if (t0 - 10000.0f < d && d <= t0)
-        return FastEnough(n) && free ? RailMoveIfClearAhead(n, isRound) : kEmpty;
-    return kEmpty;
+        return FastEnough(n) && free ? RailMoveIfClearAhead(n, isRound) : NoCode();
+    return NoCode();
 }
 
 vx::String ComputerRunner(int32_t n, bool isRound)
@@ -216,7 +227,7 @@ void RunF::ComputerControl(int32_t lHorseNo, bool lisRound, bool lComputerHorse)
             action[n] = code;
         return;
     }
-    action[n] = "";
+    action[n] = RunF::ActionCode(0);
     action[n] = ComputerRunner(n, lisRound);
 }
 
@@ -224,15 +235,15 @@ vx::String RunF::ComputerPushHorse(int32_t lHorseNo, float lAllowMaxSpeed, bool 
 {
     const float s = (*RunV::gRacRunCurSpeed)[lHorseNo];
     if (s < lAllowMaxSpeed - 20.0f)
-        return lAllowBigPower ? "11" : "1";
+        return ActionCode(lAllowBigPower ? 11 : 1);
     if (s < lAllowMaxSpeed - 5.0f)
-        return "1";
-    return "";
+        return ActionCode(1);
+    return ActionCode(0);
 }
 
 vx::String RunF::ComputerStopHorse(int32_t lHorseNo, float lAllowMaxSpeed, bool)
 {
-    return (*RunV::gRacRunCurSpeed)[lHorseNo] > lAllowMaxSpeed ? "4" : "";
+    return ActionCode((*RunV::gRacRunCurSpeed)[lHorseNo] > lAllowMaxSpeed ? 4 : 0);
 }
 
 namespace
@@ -240,9 +251,9 @@ namespace
 vx::String LaneAction(int32_t n, bool restrict, int32_t power, int side)
 {
     if (RunV::gRacDistance == 1000.0f && RunV::gRacLand != 2)
-        return "";
-    const char* single = side > 0 ? "2" : "3";
-    const char* doubled = side > 0 ? "22" : "33";
+        return RunF::ActionCode(0);
+    const vx::String& single = RunF::ActionCode(side > 0 ? 2 : 3);
+    const vx::String& doubled = RunF::ActionCode(side > 0 ? 22 : 33);
     if (restrict)
         return power == 1 ? single : doubled;
     auto check = [n, side](int32_t move) {
@@ -252,7 +263,7 @@ vx::String LaneAction(int32_t n, bool restrict, int32_t power, int side)
         return doubled;
     if (check(40) > 0)
         return single;
-    return "";
+    return RunF::ActionCode(0);
 }
 }
 
@@ -291,19 +302,19 @@ vx::String RunF::ComputerClickHorse(int32_t lHorseNo, int32_t lDefaultLR)
     }
 
     float& rhythm = (*RunV::gRacHorTempClickInterval)[n];
-    vx::String hand = "";
+    vx::String hand = ActionCode(0);
     if (rhythm <= 0.0f || forced)
     {
-        const vx::String sideHand = lDefaultLR == 1 ? "6" : "5";
+        const vx::String& sideHand = ActionCode(lDefaultLR == 1 ? 6 : 5);
         vx::String& lastHand = (*RunV::gRacHorTempLastClickLR)[n];
         const bool leftClose = CheckLeftHorse(n, 20) < 20;
         const bool bothClose = leftClose && CheckRightHorse(n, 20) < 20;
         if (bothClose)
             hand = lastHand.Length() != 0 ? lastHand : sideHand;
         else if (CheckLeftHorse(n, 20) < 20)
-            hand = "6";
+            hand = ActionCode(6);
         else if (CheckRightHorse(n, 20) < 20)
-            hand = "5";
+            hand = ActionCode(5);
         else
             hand = sideHand;
         lastHand = hand;
@@ -325,6 +336,14 @@ vx::String RunF::ComputerClickHorse(int32_t lHorseNo, int32_t lDefaultLR)
     else
         rhythm -= 1.0f;
 
-    (*RunV::gRacUserAction)[n] = hand + hand;
+    // The doubled hand; a remembered hand that is no single code (one a
+    // script set) is doubled as a text.
+    const std::u16string_view unit = hand.View();
+    if (hand.Length() == 0 && !hand.IsNull())
+        (*RunV::gRacUserAction)[n] = ActionCode(0);
+    else if (unit.size() == 1 && unit[0] >= u'1' && unit[0] <= u'6')
+        (*RunV::gRacUserAction)[n] = ActionCode(11 * int32_t(unit[0] - u'0'));
+    else
+        (*RunV::gRacUserAction)[n] = hand + hand;
     return hand;
 }

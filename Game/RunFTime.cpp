@@ -99,24 +99,38 @@ vx::String RunF::DispRacTime(int64_t lTime, int32_t lRoundUp)
 {
     if (lTime <= 0)
         return "";
-    // Built as plain text and made a script string once: the race clock
-    // calls this on every step.
+    // Built in UTF-16 in place and made a script string once: the race
+    // clock calls this on every tick.
     const int64_t seconds = lTime / 1000;
     const int64_t minutes = seconds / 60;
     const int64_t thousandths = lTime % 1000;
-    char fraction[4] = {char('0' + thousandths / 100), char('0' + thousandths / 10 % 10), char('0' + thousandths % 10),
-                        0};
-    std::string text;
+    char16_t units[32];
+    size_t length = 0;
+    auto digits = [&](int64_t value) {
+        char16_t reversed[20];
+        size_t count = 0;
+        do
+            reversed[count++] = char16_t(u'0' + value % 10);
+        while ((value /= 10) > 0);
+        while (count > 0)
+            units[length++] = reversed[--count];
+    };
     if (minutes > 0)
     {
         const int64_t rest = seconds % 60;
-        text = std::to_string(minutes) + ":" + char('0' + rest / 10) + char('0' + rest % 10);
+        digits(minutes);
+        units[length++] = u':';
+        units[length++] = char16_t(u'0' + rest / 10);
+        units[length++] = char16_t(u'0' + rest % 10);
     }
     else
-        text = std::to_string(seconds % 60);
-    text += ".";
-    text.append(fraction, size_t(std::clamp(lRoundUp, 0, 3)));
-    return vx::String(text);
+        digits(seconds % 60);
+    units[length++] = u'.';
+    const char16_t fraction[3] = {char16_t(u'0' + thousandths / 100), char16_t(u'0' + thousandths / 10 % 10),
+                                  char16_t(u'0' + thousandths % 10)};
+    for (int32_t i = 0; i < std::clamp(lRoundUp, 0, 3); ++i)
+        units[length++] = fraction[i];
+    return vx::String::FromUTF16(units, length);
 }
 
 vx::String RunF::getWinDistance(float lWinDistance, int32_t)

@@ -209,7 +209,15 @@ int RunAndReport(int argc, char** argv, const BenchmarkHost& host, const std::ve
         }
         const double value = tested / reference;
         std::printf("  %s: %.3f", ratio.label.c_str(), value);
-        if (ratio.reference.benchmark.empty() && testedRuns > 0)
+        // A budget's ratio of a time names the median itself too: the goal
+        // is read in milliseconds.
+        const bool timeBudget = ratio.reference.benchmark.empty() && ratio.tested.counter.empty();
+        if (timeBudget && testedRuns > 0)
+            std::printf(" (median of %zu runs, %.3f ms, over a budget of %g ms)", testedRuns, tested * 1e3,
+                        ratio.reference.seconds * 1e3);
+        else if (timeBudget)
+            std::printf(" (median %.3f ms over a budget of %g ms)", tested * 1e3, ratio.reference.seconds * 1e3);
+        else if (ratio.reference.benchmark.empty() && testedRuns > 0)
             std::printf(" (median of %zu runs over a budget of %g ms)", testedRuns, ratio.reference.seconds * 1e3);
         else if (ratio.reference.benchmark.empty())
             std::printf(" (median over a budget of %g ms)", ratio.reference.seconds * 1e3);

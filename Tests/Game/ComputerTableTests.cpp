@@ -272,6 +272,22 @@ TEST_F(RandomHorseEligibility, WideningAndInclusiveEnds)
     EXPECT_EQ(Eligible(6, 5, 1700), (std::set<int32_t>{}));
 }
 
+TEST_F(RandomHorseEligibility, ARecordStoredAnewIsReadAnew)
+{
+    EXPECT_EQ(Eligible(3, 3, 1000), (std::set<int32_t>{1, 2, 6}));
+    // Record 7 becomes a grade 3 sprinter, record 1 a grade 5 stayer.
+    vx::String sprinter = vx::String("3") + PubF::gSep, stayer = vx::String("5") + PubF::gSep;
+    for (int f = 1; f <= 8; ++f)
+    {
+        sprinter += vx::String("0") + PubF::gSep;
+        stayer += vx::String("0") + PubF::gSep;
+    }
+    (*ComHorseF::gComHorse)[7] = sprinter + "1000" + PubF::gSep + "1200" + PubF::gSep;
+    (*ComHorseF::gComHorse)[1] = stayer + "2000" + PubF::gSep + "2400" + PubF::gSep;
+    EXPECT_EQ(Eligible(3, 3, 1000), (std::set<int32_t>{2, 6, 7}));
+    EXPECT_EQ(Eligible(5, 5, 2400), (std::set<int32_t>{1}));
+}
+
 TEST_F(ComputerTables, RandomHorseDrawsTakeOneValuePerAttemptRepeatsIncluded)
 {
     // Candidates for grade 6 at 2400 m; draws at 0.0 pick candidate 1 each

@@ -1,5 +1,7 @@
 // The race clock and sectional times, and the texts of race times and of
 // winning margins.
+#include <cstdint>
+
 #include "Game/TxtF.h"
 #include "Tests/Game/RaceTestSupport.h"
 
@@ -77,6 +79,7 @@ TEST_F(RaceClock, TimeTexts)
         {83456, 3, "1:23.456"}, {59999, 2, "59.99"}, {60000, 2, "1:00.00"}, {61000, 1, "1:01.0"},
         {100, 2, "0.10"},     {50, 1, "0.0"},        {23450, 2, "23.45"},   {23400, 2, "23.40"},
         {72350, 2, "1:12.35"}, {3600000, 2, "60:00.00"}, {12000, 0, "12."},  {12345, 5, "12.345"},
+        {INT64_MAX, 3, "153722867280912:55.807"}, {1, -1, "0."},
     };
     for (const Case& c : cases)
         EXPECT_EQ(U8Text(RunF::DispRacTime(c.ms, c.digits)), c.text) << c.ms << " " << c.digits;

@@ -432,6 +432,53 @@ TEST_F(RaceDynamics, ForwardStepAndTheHorseAhead)
     EXPECT_EQ((*RunV::gRacRunRemindFrontNext)[1], 0);
 }
 
+TEST_F(RaceDynamics, FieldQueriesSeeTheFieldSizeAndFaultOnArraysTooShort)
+{
+    // Runner 5 is in front of runner 1, runner 6 beside it toward the rail.
+    Place(1, 10000, 500);
+    Place(5, 10000 + 320 + 50, 500);
+    Place(6, 10000, 500 - 90);
+    EXPECT_EQ(RunF::CheckFrontHorse(1, 100, 0), 49.0f);
+    EXPECT_EQ(RunF::CheckFrontHorseDistance(1), 370.0f);
+    EXPECT_EQ(RunF::CheckRightHorse(1, 20), 7);
+    // A field of four leaves both out.
+    RunV::gNoofRacingHorse = 4;
+    EXPECT_EQ(RunF::CheckFrontHorse(1, 100, 0), 100.0f);
+    EXPECT_EQ(RunV::gCFHRetHorseNo, 0);
+    EXPECT_EQ(RunF::CheckFrontHorseDistance(1), 2000.0f);
+    EXPECT_EQ(RunF::CheckRightHorse(1, 20), 20);
+    RunV::gNoofRacingHorse = 8;
+
+    // A runner number outside the arrays, or arrays a script made shorter
+    // than the field, fault as a checked read does; a missing array as a
+    // null reference.
+    EXPECT_THROW(RunF::CheckFrontHorse(9, 100, 0), vx::IndexOutOfRangeException);
+    EXPECT_THROW(RunF::CheckFrontHorseDistance(-1), vx::IndexOutOfRangeException);
+    EXPECT_THROW(RunF::CheckLeftHorse(9, 10), vx::IndexOutOfRangeException);
+    const auto lanes = RunV::gRacRunVer;
+    RunV::gRacRunVer = vx::New<vx::Array<float>>(5);
+    EXPECT_THROW(RunF::CheckFrontHorse(1, 100, 0), vx::IndexOutOfRangeException);
+    EXPECT_THROW(RunF::CheckFrontHorseDistance(1), vx::IndexOutOfRangeException);
+    EXPECT_THROW(RunF::CheckLeftHorse(1, 10), vx::IndexOutOfRangeException);
+    EXPECT_THROW(RunF::CheckRightHorse(1, 10), vx::IndexOutOfRangeException);
+    EXPECT_THROW(RunF::SortHorse(), vx::IndexOutOfRangeException);
+    RunV::gRacRunVer = nullptr;
+    EXPECT_THROW(RunF::CheckFrontHorse(1, 100, 0), vx::NullReferenceException);
+    EXPECT_THROW(RunF::CheckLeftHorse(1, 10), vx::NullReferenceException);
+    RunV::gRacRunVer = lanes;
+    EXPECT_EQ(RunF::CheckFrontHorse(1, 100, 0), 49.0f);
+    // The same for the places along the course.
+    EXPECT_EQ(RunF::SortHorseHOR(5), 1);
+    EXPECT_THROW(RunF::SortHorseHOR(9), vx::IndexOutOfRangeException);
+    const auto distances = RunV::gRacRunHor;
+    RunV::gRacRunHor = vx::New<vx::Array<float>>(5);
+    EXPECT_THROW(RunF::SortHorseHOR(1), vx::IndexOutOfRangeException);
+    EXPECT_THROW(RunF::CheckFrontHorse(1, 100, 0), vx::IndexOutOfRangeException);
+    EXPECT_THROW(RunF::CheckRightHorse(1, 10), vx::IndexOutOfRangeException);
+    RunV::gRacRunHor = distances;
+    EXPECT_EQ(RunF::SortHorseHOR(1), 2);
+}
+
 TEST_F(RaceDynamics, PaceRatings)
 {
     struct Case

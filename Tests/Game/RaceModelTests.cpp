@@ -5,7 +5,10 @@
 // random attributes, weight carried, stamina, time limit, preferred place
 // and mane style.
 #include <cstring>
+#include <limits>
 #include <set>
+#include <utility>
+#include <vector>
 
 #include "Tests/Game/RaceTestSupport.h"
 
@@ -167,6 +170,43 @@ TEST_F(RaceRecord, RunningOrderTiesAndTheFastest)
     EXPECT_EQ((*RunV::gRacRunSortVer)[1], 2);
     EXPECT_EQ((*RunV::gRacRunSortVer)[2], 5);
     EXPECT_EQ((*RunV::gRacRunSortVer)[8], 6);
+}
+
+TEST_F(RaceRecord, RunningOrderIsTheBubbledOrderWhateverTheKeys)
+{
+    // The plain bubbles from gate order, a swap only for a strictly
+    // smaller key ahead.
+    auto bubbled = [](const std::vector<float>& key) {
+        std::vector<int32_t> order{0, 1, 2, 3, 4, 5, 6, 7, 8};
+        for (int32_t pass = 1; pass <= 8; ++pass)
+            for (int32_t j = 1; j <= 8 - pass; ++j)
+                if (key[size_t(order[size_t(j)])] < key[size_t(order[size_t(j + 1)])])
+                    std::swap(order[size_t(j)], order[size_t(j + 1)]);
+        return order;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const std::vector<std::vector<float>> keys = {
+        {0, 1, 2, 3, 4, 5, 6, 7, 8},          {0, 8, 7, 6, 5, 4, 3, 2, 1},
+        {0, 5, 5, 5, 5, 5, 5, 5, 5},          {0, 0.0f, -0.0f, 0.0f, -0.0f, 1, -1, 1, -1},
+        {0, -inf, inf, 3, -inf, inf, 0, 2, 2}, {0, 500, nan, 800, 100, 800, nan, 300, 900},
+        {0, nan, nan, nan, nan, nan, nan, nan, nan}, {0, 1, 2, 3, 4, nan, 6, 7, 8},
+    };
+    for (size_t c = 0; c < keys.size(); ++c)
+    {
+        for (int32_t n = 1; n <= 8; ++n)
+        {
+            (*RunV::gRacRunHor)[n] = keys[c][size_t(n)];
+            (*RunV::gRacRunVer)[n] = keys[(c + 1) % keys.size()][size_t(n)];
+        }
+        RunF::SortHorse();
+        const auto byHor = bubbled(keys[c]), byVer = bubbled(keys[(c + 1) % keys.size()]);
+        for (int32_t k = 1; k <= 8; ++k)
+        {
+            EXPECT_EQ((*RunV::gRacRunSortHor)[k], byHor[size_t(k)]) << "case " << c << " place " << k;
+            EXPECT_EQ((*RunV::gRacRunSortVer)[k], byVer[size_t(k)]) << "case " << c << " place " << k;
+        }
+    }
 }
 
 TEST_F(RaceRecord, ReplayFramesKeepRunnerOrderAndCounts)

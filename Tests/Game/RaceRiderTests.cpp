@@ -54,6 +54,32 @@ TEST_F(ComputerRider, PushAndEaseHoldTheTargetBand)
     }
 }
 
+TEST_F(ComputerRider, ActionCodesAreSharedTexts)
+{
+    const struct
+    {
+        int32_t code;
+        const char* text;
+    } cases[] = {{0, ""},   {1, "1"},   {2, "2"},   {3, "3"},   {4, "4"},  {5, "5"},  {6, "6"},
+                 {11, "11"}, {22, "22"}, {33, "33"}, {44, "44"}, {55, "55"}, {66, "66"}, {7, ""},
+                 {12, ""},   {-1, ""},   {77, ""},   {0x7fffffff, ""}};
+    for (const auto& c : cases)
+    {
+        const vx::String& text = RunF::ActionCode(c.code);
+        EXPECT_FALSE(text.IsNull()) << c.code;
+        EXPECT_EQ(U8Text(text), c.text) << c.code;
+        EXPECT_EQ(text.Object().Get(), RunF::ActionCode(c.code).Object().Get()) << c.code;
+    }
+    // What the rider writes is the shared text of its code, whatever the
+    // runner.
+    for (int32_t n = 1; n <= 2; ++n)
+    {
+        Place(n, 100, 500, 700);
+        EXPECT_EQ(Ride(n), "11");
+        EXPECT_EQ((*RunV::gRacUserAction)[n].Object().Get(), RunF::ActionCode(11).Object().Get());
+    }
+}
+
 TEST_F(ComputerRider, LaneActionsByRoom)
 {
     Place(1, 30000, 500);

@@ -344,6 +344,50 @@ TEST_F(RaceTick, TheRunnerUpdateSplitsACycle)
     EXPECT_EQ((*RunV::gRacRunRemindCount)[1], 0);
 }
 
+TEST_F(RaceTick, RiderTextsAtACycleStartJoinThePreviousCode)
+{
+    const struct
+    {
+        const char* previous;  // null: never set
+        const char* action;
+        const char* joined;
+        const char* previousAfter;
+        int32_t image;
+    } cases[] = {
+        {"1", "1", "11", "11", 3},   {nullptr, "1", "1", "", 2}, {" ", "1", " 1", "", 2},
+        {"5", "6", "56", "66", 12},  {"66", "6", "666", "66", 12}, {"", "5", "5", "5", 9},
+        {"4", "4", "44", "", 4},     {"x", "22", "x22", "", 6},  {"2", "122", "222", "", 6},
+    };
+    for (const auto& c : cases)
+    {
+        Parade();
+        Place(1, 30000, 500, 900);
+        (*RunV::gRacComputerControl)[1] = false;
+        (*RunV::gRacRunRemindCount)[1] = 0;
+        (*RunV::gRacUserLeftImageCount)[1] = 0;
+        (*RunV::gRacUserImagePrev)[1] = 0;
+        (*RunV::gRacUserActionPrev)[1] = c.previous ? vx::String(c.previous) : vx::String();
+        (*RunV::gRacUserAction)[1] = c.action;
+        main.lTempAction = vx::String();
+        main.getHorsePosition(1);
+        EXPECT_EQ(U8Text(main.lTempAction), c.joined) << c.action;
+        EXPECT_EQ(U8Text((*RunV::gRacUserActionPrev)[1]), c.previousAfter) << c.action;
+        EXPECT_EQ((*RunV::gRacRunImageNo)[1], c.image) << c.action;
+        EXPECT_FALSE((*RunV::gRacUserAction)[1].IsNull());
+        EXPECT_EQ(U8Text((*RunV::gRacUserAction)[1]), "");
+    }
+    // A runner without an action (too slow for the rider to steer it): the
+    // " " of no action, and the action is the empty text, never null.
+    Parade();
+    Place(1, 30000, 500, 0);
+    (*RunV::gRacComputerControl)[1] = false;
+    (*RunV::gRacRunRemindCount)[1] = 0;
+    (*RunV::gRacUserAction)[1] = vx::String();
+    main.getHorsePosition(1);
+    EXPECT_EQ(U8Text((*RunV::gRacUserActionPrev)[1]), " ");
+    EXPECT_FALSE((*RunV::gRacUserAction)[1].IsNull());
+}
+
 TEST_F(RaceTick, StartBlendAndRiderCodesAtACycleStart)
 {
     Parade();
