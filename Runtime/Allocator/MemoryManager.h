@@ -105,6 +105,22 @@ private:
     friend void free_alloc_internal(void*, MemLabelRef);
     void* AllocateInline(size_t size, int align, MemLabelRef label, int allocateOptions, const char* file, int line);
     void DeallocateInline(void* p, MemLabelRef label);
+    // The entry points' first try, which calls nothing: a small block of a
+    // default allocator from (or into) the calling thread's cache, or
+    // temporary memory from (or back to the top of) its stack. Null or
+    // false, with nothing changed, sends the call the full way.
+    void* TryAllocateCached(size_t size, int align, MemLabelRef label);
+    enum class FreeWay
+    {
+        kDone,
+        kFull,
+        kNewDelete,  // a live manager's new/delete allocator frees it
+    };
+    FreeWay TryDeallocateCached(void* p, MemLabelRef label);
+    static void* AllocateFullWay(size_t size, int align, MemLabelRef label, int allocateOptions, const char* file,
+                                 int line);
+    static void DeallocateFullWay(void* p, MemLabelRef label);
+    void DeallocateNewDelete(void* p);
     void* AllocateSlow(size_t size, int align, MemLabelRef label, int allocateOptions, const char* file, int line);
     void DeallocateSlow(void* p, MemLabelRef label);
     // Alignments passed on are multiples of 16.

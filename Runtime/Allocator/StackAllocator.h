@@ -36,14 +36,21 @@ public:
     // the general path.
     __attribute__((always_inline)) void* AllocateInline(size_t size, int align)
     {
+        if (void* p = TryAllocateInline(size, align))
+            return p;
+        return StackAllocator::Allocate(size, align);
+    }
+    // The same without the general path: null when it would be needed.
+    __attribute__((always_inline)) void* TryAllocateInline(size_t size, int align)
+    {
         if (align != 16 || size > AllocationHeader::kMaxSize)
-            return StackAllocator::Allocate(size, align);
+            return nullptr;
         // (size + header) rounded up to 16: the room from the aligned start
         // to the next aligned start.
         char* const aligned = m_Next16 != nullptr ? m_Next16 : NextAligned16();
         char* const next = aligned + ((size + 16 + 15) & ~size_t(15));
         if (next > m_BlockEnd)
-            return StackAllocator::Allocate(size, align);
+            return nullptr;
         char* user = aligned + 16;
         Push(user, size, next);
         return user;
