@@ -106,9 +106,11 @@ private:
     void* AllocateInline(size_t size, int align, MemLabelRef label, int allocateOptions, const char* file, int line);
     void DeallocateInline(void* p, MemLabelRef label);
     // The entry points' first try, which calls nothing: a small block of a
-    // default allocator from (or into) the calling thread's cache, or
-    // temporary memory from (or back to the top of) its stack. Null or
-    // false, with nothing changed, sends the call the full way.
+    // default allocator (or, to allocate, of the new/delete allocator) from
+    // or into the calling thread's cache, or temporary memory from or back
+    // to the top of its stack. Null or kFull, with nothing changed, sends
+    // the call the full way (out of line, so that the first try needs no
+    // frame); kNewDelete sends a free to the new/delete allocator.
     void* TryAllocateCached(size_t size, int align, MemLabelRef label);
     enum class FreeWay
     {

@@ -18,7 +18,9 @@
 //    thread's view of the total, which is exact while one thread allocates.
 //    Reserved and overhead bytes derive from these and from the tables.
 // Blocks that miss the cache, larger or more aligned blocks, and resizes go
-// to the low-level layer and the table under the mutex.
+// to the low-level layer and the table under the mutex. The memory manager's
+// entry points first try TryAllocateCached / TryDeallocateCached, which call
+// nothing and give up on anything but a cache hit.
 #pragma once
 
 #include <algorithm>
