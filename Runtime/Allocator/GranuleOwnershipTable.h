@@ -57,7 +57,7 @@ public:
     // The leaf covering p (its kLeafSpan bytes), or null; a leaf stays valid
     // while the table lives, so a caller may keep it for later tests.
     const std::atomic<uint32_t>* LeafFor(const void* p) const;
-    static bool TestInLeaf(const std::atomic<uint32_t>* leaf, const void* p)
+    __attribute__((always_inline)) static bool TestInLeaf(const std::atomic<uint32_t>* leaf, const void* p)
     {
         const uintptr_t address = reinterpret_cast<uintptr_t>(p);
         return (leaf[(address >> 9) & 15].load(std::memory_order_acquire) & (1u << ((address >> 4) & 31))) != 0;

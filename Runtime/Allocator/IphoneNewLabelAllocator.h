@@ -74,6 +74,18 @@ public:
         return true;
     }
 
+    // The memory manager's first try, which calls nothing: a small block
+    // from the calling thread's cache, or null.
+    __attribute__((always_inline)) void* TryAllocateCached(size_t size, int align)
+    {
+        if (align > int(kClassStep) || size > kMaxClassSize)
+            return nullptr;
+        ThreadCache* cache = tCache;
+        if (cache == nullptr || cache->generation != m_Generation || m_Generation == 0)
+            return nullptr;
+        return PopCached(*cache, ClassOf(size));
+    }
+
     // The same for a block the caller says it asked `size` bytes for (the
     // global sized delete): a small block's class follows from the size.
     __attribute__((always_inline)) bool TryDeallocateSizedInline(void* p, size_t size)

@@ -344,6 +344,44 @@ __attribute__((always_inline)) inline void MemoryManager::DeallocateInline(void*
         Deallocate(p);
 }
 
+__attribute__((always_inline)) inline void* MemoryManager::TryAllocateCached(size_t size, int align, MemLabelRef label)
+{
+    if (!IsActive() || (unsigned)label.label >= (unsigned)kMemLabelCount)
+        return nullptr;
+    align = RoundAlignment(align);
+    if (label == kMemTempAlloc)
+    {
+        StackAllocator* stack = TempAllocator::GetCurrentAllocator();
+        return stack != nullptr ? stack->TryAllocateInline(size, align) : nullptr;
+    }
+    if (label.label == kMemNewDeleteId && m_NewDeleteFast != nullptr)
+        return m_NewDeleteFast->TryAllocateCached(size, align);
+    if (DefaultAllocator* fast = m_DefaultAllocatorMap[label.label])
+        return fast->TryAllocateCached(size, align);
+    return nullptr;
+}
+
+__attribute__((always_inline)) inline MemoryManager::FreeWay MemoryManager::TryDeallocateCached(void* p,
+                                                                                              MemLabelRef label)
+{
+    if (p == nullptr)
+        return FreeWay::kDone;
+    if (!IsActive() || (unsigned)label.label >= (unsigned)kMemLabelCount)
+        return FreeWay::kFull;
+    if (label == kMemTempAlloc)
+    {
+        StackAllocator* stack = TempAllocator::GetCurrentAllocator();
+        return stack != nullptr && stack->ReleaseTopInline(p) ? FreeWay::kDone : FreeWay::kFull;
+    }
+    // The new/delete allocator asks the platform for a block's size to
+    // cache it, a call: that goes out of line.
+    if (label.label == kMemNewDeleteId && m_NewDeleteFast != nullptr)
+        return FreeWay::kNewDelete;
+    if (DefaultAllocator* fast = m_DefaultAllocatorMap[label.label])
+        return fast->TryDeallocateCached(p) ? FreeWay::kDone : FreeWay::kFull;
+    return FreeWay::kFull;
+}
+
 void* MemoryManager::Allocate(size_t size, int align, MemLabelRef label, int allocateOptions, const char* file,
                               int line)
 {
@@ -611,11 +649,40 @@ TempString MemoryManager::FormatString(const char* format, ...)
 // ---------------------------------------------------------------------------
 // Entry points
 
-void* malloc_internal(size_t size, int align, MemLabelRef label, int allocateOptions, const char* file, int line)
+// The full ways of the entry points, out of line so that their first tries
+// need no frame.
+__attribute__((noinline)) void* MemoryManager::AllocateFullWay(size_t size, int align, MemLabelRef label,
+                                                              int allocateOptions, const char* file, int line)
 {
     if (UsesSystemHeap())
         return SystemHeapAllocate(size, align, label, allocateOptions, file, line);
     return GetMemoryManager().AllocateInline(size, align, label, allocateOptions, file, line);
+}
+
+__attribute__((noinline)) void MemoryManager::DeallocateFullWay(void* ptr, MemLabelRef label)
+{
+    if (UsesSystemHeap())
+        return SystemHeapDeallocate(ptr);
+    GetMemoryManager().DeallocateInline(ptr, label);
+}
+
+__attribute__((noinline)) void MemoryManager::DeallocateNewDelete(void* ptr)
+{
+    if (!m_NewDeleteFast->TryDeallocateInline(ptr))
+        Deallocate(ptr);
+}
+
+void* malloc_internal(size_t size, int align, MemLabelRef label, int allocateOptions, const char* file, int line)
+{
+    if (!UsesSystemHeap())
+    {
+        if (MemoryManager* manager = g_MemoryManagerInstance.load(std::memory_order_acquire))
+        {
+            if (void* p = manager->TryAllocateCached(size, align, label))
+                return p;
+        }
+    }
+    return MemoryManager::AllocateFullWay(size, align, label, allocateOptions, file, line);
 }
 
 void* realloc_internal(void* ptr, size_t size, int align, MemLabelRef label, int allocateOptions, const char* file,
@@ -628,9 +695,22 @@ void* realloc_internal(void* ptr, size_t size, int align, MemLabelRef label, int
 
 void free_alloc_internal(void* ptr, MemLabelRef label)
 {
-    if (UsesSystemHeap())
-        return SystemHeapDeallocate(ptr);
-    GetMemoryManager().DeallocateInline(ptr, label);
+    if (!UsesSystemHeap())
+    {
+        if (MemoryManager* manager = g_MemoryManagerInstance.load(std::memory_order_acquire))
+        {
+            switch (manager->TryDeallocateCached(ptr, label))
+            {
+            case MemoryManager::FreeWay::kDone:
+                return;
+            case MemoryManager::FreeWay::kNewDelete:
+                return manager->DeallocateNewDelete(ptr);
+            case MemoryManager::FreeWay::kFull:
+                break;
+            }
+        }
+    }
+    MemoryManager::DeallocateFullWay(ptr, label);
 }
 
 void* operator new(size_t size, MemLabelRef label, bool, int align, const char* file, int line) noexcept

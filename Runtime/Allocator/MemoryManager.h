@@ -105,6 +105,24 @@ private:
     friend void free_alloc_internal(void*, MemLabelRef);
     void* AllocateInline(size_t size, int align, MemLabelRef label, int allocateOptions, const char* file, int line);
     void DeallocateInline(void* p, MemLabelRef label);
+    // The entry points' first try, which calls nothing: a small block of a
+    // default allocator (or, to allocate, of the new/delete allocator) from
+    // or into the calling thread's cache, or temporary memory from or back
+    // to the top of its stack. Null or kFull, with nothing changed, sends
+    // the call the full way (out of line, so that the first try needs no
+    // frame); kNewDelete sends a free to the new/delete allocator.
+    void* TryAllocateCached(size_t size, int align, MemLabelRef label);
+    enum class FreeWay
+    {
+        kDone,
+        kFull,
+        kNewDelete,  // a live manager's new/delete allocator frees it
+    };
+    FreeWay TryDeallocateCached(void* p, MemLabelRef label);
+    static void* AllocateFullWay(size_t size, int align, MemLabelRef label, int allocateOptions, const char* file,
+                                 int line);
+    static void DeallocateFullWay(void* p, MemLabelRef label);
+    void DeallocateNewDelete(void* p);
     void* AllocateSlow(size_t size, int align, MemLabelRef label, int allocateOptions, const char* file, int line);
     void DeallocateSlow(void* p, MemLabelRef label);
     // Alignments passed on are multiples of 16.

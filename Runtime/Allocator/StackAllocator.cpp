@@ -49,7 +49,7 @@ void* StackAllocator::Allocate(size_t size, int align)
         m_BlockSize - offset >= ((size + header + align - 1) & ~(size_t)(align - 1)))
     {
         char* user = aligned + header;
-        Push(user, size, AlignUp(user + size, 16));
+        Push(user, size, AlignUp(user + size, 16), header >= 16);
         return user;
     }
 
@@ -71,14 +71,18 @@ void StackAllocator::Deallocate(void* p)
     {
         CountRelease(SizeWord(user) >> 1);
         m_Top = PreviousTop(user);
-        while (m_Top != nullptr && (SizeWord(m_Top) & 1u))
+        while (m_Top != m_Block && (SizeWord(m_Top) & 1u))
         {
             m_Top = PreviousTop(m_Top);
             --m_MarkedCount;
         }
         m_Next16 = nullptr;
-        if (m_Top == nullptr && m_PendingBlockSize != kNoPendingBlockSize)
-            SetBlockSize(m_PendingBlockSize);
+        if (m_Top == m_Block)
+        {
+            if (m_PendingBlockSize != kNoPendingBlockSize)
+                SetBlockSize(m_PendingBlockSize);
+            m_InlineRelease = true;
+        }
         return;
     }
     if (InBlock(user))
@@ -86,6 +90,7 @@ void StackAllocator::Deallocate(void* p)
         CountRelease(SizeWord(user) >> 1);
         SetSizeWord(user, SizeWord(user) | 1u);
         ++m_MarkedCount;
+        m_InlineRelease = false;
         return;
     }
     BaseAllocator* overflow = OverflowAllocator();
@@ -123,6 +128,8 @@ void* StackAllocator::Reallocate(void* p, size_t size, int align)
         SetSizeWord(user, (uint32_t)(size << 1) | (word & 1u));
         if (user == m_Top)
             m_Next16 = nullptr;
+        else
+            m_InlineRelease = false;
         CountResize(oldSize, size);
         return user;
     }
@@ -133,6 +140,11 @@ void* StackAllocator::Reallocate(void* p, size_t size, int align)
     memcpy(moved, user, std::min(oldSize, size));
     Deallocate(user);
     return moved;
+}
+
+size_t StackAllocator::GetPeakAllocatedMemorySize() const
+{
+    return std::max(m_PeakRequestedBytes.Get(), GetAllocatedMemorySize());
 }
 
 bool StackAllocator::Contains(const void* p)
@@ -181,6 +193,7 @@ void StackAllocator::SetBlockSize(size_t blockSize)
     if (!IsEmpty())
     {
         m_PendingBlockSize = blockSize;
+        m_InlineRelease = false;
         return;
     }
     m_PendingBlockSize = kNoPendingBlockSize;

@@ -8,8 +8,10 @@
 // word (size << 1, bit 0 set once released).
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 
 #include "Runtime/Allocator/BaseAllocator.h"
 
@@ -36,29 +38,41 @@ public:
     // the general path.
     __attribute__((always_inline)) void* AllocateInline(size_t size, int align)
     {
+        if (void* p = TryAllocateInline(size, align))
+            return p;
+        return StackAllocator::Allocate(size, align);
+    }
+    // The same without the general path: null when it would be needed.
+    __attribute__((always_inline)) void* TryAllocateInline(size_t size, int align)
+    {
         if (align != 16 || size > AllocationHeader::kMaxSize)
-            return StackAllocator::Allocate(size, align);
+            return nullptr;
         // (size + header) rounded up to 16: the room from the aligned start
         // to the next aligned start.
         char* const aligned = m_Next16 != nullptr ? m_Next16 : NextAligned16();
         char* const next = aligned + ((size + 16 + 15) & ~size_t(15));
         if (next > m_BlockEnd)
-            return StackAllocator::Allocate(size, align);
+            return nullptr;
         char* user = aligned + 16;
-        Push(user, size, next);
+        Push(user, size, next, true);
         return user;
     }
-    // False when p is not such a top; nothing is released then.
+    // False when p is not such a top; nothing is released then. The
+    // statistics go back to the word the top's header kept, so that a run
+    // of releases does not wait on each other's counts.
     __attribute__((always_inline)) bool ReleaseTopInline(void* p)
     {
-        if (p == nullptr || p != m_Top || m_MarkedCount != 0 || m_PendingBlockSize != kNoPendingBlockSize)
+        if (p == nullptr || p != m_Top || !m_InlineRelease)
             return false;
         char* user = static_cast<char*>(p);
-        CountRelease(SizeWord(user) >> 1);
+        if (m_Next16 != nullptr)
+            RaisePeakToLive();
+        m_Live.store(LiveBefore(user), std::memory_order_relaxed);
         m_Top = PreviousTop(user);
         m_Next16 = nullptr;
         return true;
     }
+    size_t GetPeakAllocatedMemorySize() const override;
 
     size_t GetAllocatedMemorySize() const override { return size_t(m_Live.load(std::memory_order_relaxed) & 0xFFFFFFFFu); }
     size_t GetNumberOfAllocations() const override { return size_t(m_Live.load(std::memory_order_relaxed) >> 32); }
@@ -72,8 +86,8 @@ public:
     void SetBlockSize(size_t blockSize);
     bool IsOverflowAllocation(const void* p);
 
-    bool IsEmpty() const { return m_Top == nullptr; }
-    bool IsTop(const void* p) const { return p != nullptr && p == m_Top; }
+    bool IsEmpty() const { return m_Top == m_Block; }
+    bool IsTop(const void* p) const { return p != nullptr && p == m_Top && p != m_Block; }
     bool InBlock(const void* p) const { return p >= m_Block && p < m_Block + m_BlockSize; }
     size_t GetBlockSize() const { return m_BlockSize; }
     uint64_t GetOverflowSize() const { return m_OverflowSize; }
@@ -87,7 +101,7 @@ private:
 
     BaseAllocator* OverflowAllocator() const;
     // The end of the top allocation (the block start when empty).
-    char* TopEnd() const { return m_Top ? m_Top + (SizeWord(m_Top) >> 1) : m_Block; }
+    char* TopEnd() const { return m_Top != m_Block ? m_Top + (SizeWord(m_Top) >> 1) : m_Block; }
     static char* AlignUp16(char* p)
     {
         return reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(p) + 15) & ~uintptr_t(15));
@@ -99,19 +113,35 @@ private:
         return m_Next16;
     }
     // Makes user (its header in place before it) the new top; next16 is the
-    // end of the new top rounded up to 16.
-    __attribute__((always_inline)) void Push(char* user, size_t size, char* next16)
+    // end of the new top rounded up to 16. A header of 16 bytes or more also
+    // keeps the statistics word of the time before it (LiveBefore), which
+    // the release of the top puts back; a shorter one leaves the releases
+    // to the general path until the stack is empty again.
+    __attribute__((always_inline)) void Push(char* user, size_t size, char* next16, bool keepsLive)
     {
-        AllocationHeader::StoreWord(user - 8, m_Top ? (uint32_t)(m_Top - m_Block) : 0u);
+        const uint64_t live = m_Live.load(std::memory_order_relaxed);
+        if (keepsLive)
+            memcpy(user - 16, &live, sizeof(live));
+        else
+            m_InlineRelease = false;
+        AllocationHeader::StoreWord(user - 8, (uint32_t)(m_Top - m_Block));
         SetSizeWord(user, (uint32_t)(size << 1));
         m_Top = user;
         m_Next16 = next16;
-        CountAllocation(size);
+        m_Live.store(live + (kOneAllocation + size), std::memory_order_relaxed);
+    }
+    static uint64_t LiveBefore(const char* user)
+    {
+        uint64_t live;
+        memcpy(&live, user - 16, sizeof(live));
+        return live;
     }
     // The block and its end changed.
     void SetBlock(char* block, size_t blockSize)
     {
         m_Block = block;
+        m_Top = block;
+        m_InlineRelease = true;
         m_BlockSize = block != nullptr ? blockSize : 0;
         m_BlockEnd = m_Block + m_BlockSize;
         m_Next16 = nullptr;
@@ -123,27 +153,27 @@ private:
     // word; the header overhead follows from the count. Only this thread
     // writes it; other threads read it for the sums of all stacks.
     static constexpr uint64_t kOneAllocation = uint64_t(1) << 32;
-    void CountAllocation(size_t size)
-    {
-        const uint64_t live = m_Live.load(std::memory_order_relaxed) + kOneAllocation + size;
-        m_Live.store(live, std::memory_order_relaxed);
-        m_PeakRequestedBytes.Raise(size_t(live & 0xFFFFFFFFu));
-    }
+    //
+    // The peak is the most the live bytes were before they fell: a release
+    // raises it when an allocation came since the last release (the next
+    // aligned start is known only then), and the query adds the live bytes.
+    void RaisePeakToLive() { m_PeakRequestedBytes.Raise(size_t(m_Live.load(std::memory_order_relaxed) & 0xFFFFFFFFu)); }
     void CountRelease(size_t size)
     {
-        m_Live.store(m_Live.load(std::memory_order_relaxed) - kOneAllocation - size, std::memory_order_relaxed);
+        const uint64_t live = m_Live.load(std::memory_order_relaxed);
+        if (m_Next16 != nullptr)
+            m_PeakRequestedBytes.Raise(size_t(live & 0xFFFFFFFFu));
+        m_Live.store(live - kOneAllocation - size, std::memory_order_relaxed);
     }
     void CountResize(size_t oldSize, size_t size)
     {
-        const uint64_t live = m_Live.load(std::memory_order_relaxed) - oldSize + size;
+        const uint64_t before = m_Live.load(std::memory_order_relaxed);
+        const uint64_t live = before - oldSize + size;
+        m_PeakRequestedBytes.Raise(size_t(std::max(before, live) & 0xFFFFFFFFu));
         m_Live.store(live, std::memory_order_relaxed);
-        m_PeakRequestedBytes.Raise(size_t(live & 0xFFFFFFFFu));
     }
-    char* PreviousTop(const char* user) const
-    {
-        const uint32_t offset = AllocationHeader::LoadWord(user - 8);
-        return offset == 0 ? nullptr : m_Block + offset;
-    }
+    // The block start for none (the empty stack's top).
+    char* PreviousTop(const char* user) const { return m_Block + AllocationHeader::LoadWord(user - 8); }
     static uint32_t SizeWord(const void* user) { return AllocationHeader::LoadWord(static_cast<const char*>(user) - 4); }
     static void SetSizeWord(void* user, uint32_t word) { AllocationHeader::StoreWord(static_cast<char*>(user) - 4, word); }
 
@@ -154,6 +184,10 @@ private:
     char* m_Next16 = nullptr;   // null: not known yet
     std::atomic<uint64_t> m_Live{0};
     size_t m_MarkedCount = 0;   // released allocations still below the top
+    // Whether every live header holds the statistics word of its time: not
+    // after a release or resize below the top, a short header, or a resize
+    // waiting for the stack to empty; true again once it is empty.
+    bool m_InlineRelease = true;
     uint64_t m_OverflowSize = 0;
     uint64_t m_OverflowPeak = 0;
     // A resize asked for while the stack was in use.

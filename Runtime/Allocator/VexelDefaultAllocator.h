@@ -18,7 +18,9 @@
 //    thread's view of the total, which is exact while one thread allocates.
 //    Reserved and overhead bytes derive from these and from the tables.
 // Blocks that miss the cache, larger or more aligned blocks, and resizes go
-// to the low-level layer and the table under the mutex.
+// to the low-level layer and the table under the mutex. The memory manager's
+// entry points first try TryAllocateCached / TryDeallocateCached, which call
+// nothing and give up on anything but a cache hit.
 #pragma once
 
 #include <algorithm>
@@ -161,6 +163,54 @@ public:
         // A cached block freed again is ours too: it is reported, and must
         // not go on to the platform.
         Deallocate(cache, p, ClassOfBlock(p));
+        return true;
+    }
+
+    // The memory manager's leaf paths: a small block from the calling
+    // thread's cache, and a small block back into it. They call nothing
+    // (bar the seldom SettleShare) and give up, having changed nothing, on
+    // anything else (null, false): the caller then takes the full way,
+    // which attaches caches, fills recent leaves, goes to the platform and
+    // reports a block freed twice. align: a multiple of 16.
+    __attribute__((always_inline)) void* TryAllocateCached(size_t size, int align)
+    {
+        if (align != int(kClassStep) || size > kMaxClassSize)
+            return nullptr;
+        ThreadCache* cache = AttachedCache();
+        if (cache == nullptr)
+            return nullptr;
+        const int k = ClassOf(size);
+        void* user = PopCached(*cache, k);
+        if (user == nullptr)
+            return nullptr;
+        StoreWord(static_cast<char*>(user) - 4, uint32_t(size << 1) | 1u);
+        StoreWord(TagOf(user), kClassTag | uint32_t(k));
+        if (CountInShare(*cache, int64_t(size), 1))
+            return SettleShareReturning(*cache, user);
+        return user;
+    }
+
+    // True when p was a live class block of this allocator and is now in
+    // the calling thread's cache.
+    __attribute__((always_inline)) bool TryDeallocateCached(void* p)
+    {
+        if ((reinterpret_cast<uintptr_t>(p) & 15) != 0)
+            return false;
+        ThreadCache* cache = AttachedCache();
+        if (cache == nullptr)
+            return false;
+        const uintptr_t span = reinterpret_cast<uintptr_t>(p) / GranuleOwnershipTable::kLeafSpan;
+        const auto& recent = cache->recentLeaves[span % kRecentLeaves];
+        if (span != recent.span || recent.leaf == nullptr || !GranuleOwnershipTable::TestInLeaf(recent.leaf, p))
+            return false;
+        const int k = ClassOfBlock(p);
+        if (k < 0)
+            return false;
+        const size_t size = AllocationHeader::GetSize(p);
+        if (!PushCached(*cache, k, p))
+            return false;
+        if (CountInShare(*cache, -int64_t(size), -1))
+            SettleShare(*cache);
         return true;
     }
 
@@ -309,7 +359,7 @@ private:
     // kCachedClass for a block in a thread cache. The tag word is read only
     // when the padding is 12, so that it lies inside the block's raw memory.
     static constexpr int kCachedClass = -2;
-    static int ClassOfBlock(const void* user)
+    __attribute__((always_inline)) static int ClassOfBlock(const void* user)
     {
         const char* at = static_cast<const char*>(user);
         if ((LoadWord(at - 4) & 1u) == 0 || LoadWord(at - 8) != kClassPadding)
@@ -322,14 +372,20 @@ private:
 
     static bool IsCached(const void* user) { return ClassOfBlock(user) == kCachedClass; }
 
-    ThreadCache* CurrentCache()
+    // The calling thread's cache when it has one for this allocator.
+    __attribute__((always_inline)) ThreadCache* AttachedCache()
     {
         if (m_Slot < 0)
             return nullptr;
         ThreadCache* cache = tBySlot[m_Slot];
-        if (cache != nullptr && cache->owner.load(std::memory_order_relaxed) == this)
+        return cache != nullptr && cache->owner.load(std::memory_order_relaxed) == this ? cache : nullptr;
+    }
+
+    __attribute__((always_inline)) ThreadCache* CurrentCache()
+    {
+        if (ThreadCache* cache = AttachedCache())
             return cache;
-        return tReaped ? nullptr : AttachCache();
+        return m_Slot < 0 || tReaped ? nullptr : AttachCache();
     }
 
     // The calling thread's cache for this allocator, made on first use (or
@@ -389,7 +445,7 @@ private:
         cache.previous = cache.next = nullptr;
     }
 
-    static void* PopCached(ThreadCache& cache, int k)
+    __attribute__((always_inline)) static void* PopCached(ThreadCache& cache, int k)
     {
         void* user = cache.heads[k];
         if (user == nullptr)
@@ -402,7 +458,7 @@ private:
         return user;
     }
 
-    static bool PushCached(ThreadCache& cache, int k, void* user)
+    __attribute__((always_inline)) static bool PushCached(ThreadCache& cache, int k, void* user)
     {
         if (cache.counts[k] >= kMaxCachedPerClass || cache.cachedBytes + ClassCapacity(k) > kMaxCachedBytes)
             return false;
@@ -437,7 +493,7 @@ private:
     // Whether p lies in the granule of a block of this allocator (live or
     // cached). The thread keeps the leaf it last looked at: tables are never
     // freed, and most frees fall in the same few kilobytes.
-    bool Owns(ThreadCache* cache, const void* p) const
+    __attribute__((always_inline)) bool Owns(ThreadCache* cache, const void* p) const
     {
         if (cache == nullptr)
             return m_Table.Test(p);
@@ -507,15 +563,39 @@ private:
             RaisePeak(total);
             return;
         }
-        const int64_t requested = cache->requested.load(std::memory_order_relaxed) + bytes;
-        const int64_t count = cache->blocks.load(std::memory_order_relaxed) + blocks;
-        cache->requested.store(requested, std::memory_order_relaxed);
-        cache->blocks.store(count, std::memory_order_relaxed);
-        if (bytes > 0)
-            RaisePeak(cache->base + requested);
+        if (CountInShare(*cache, bytes, blocks))
+            SettleShare(*cache);
+    }
+
+    // The thread's share changes; true when the peak or the totals must
+    // follow it (SettleShare), which is seldom: the peak moves only while
+    // the total grows past it, the totals once the share is far from them.
+    __attribute__((always_inline)) bool CountInShare(ThreadCache& cache, int64_t bytes, int64_t blocks)
+    {
+        const int64_t requested = cache.requested.load(std::memory_order_relaxed) + bytes;
+        const int64_t count = cache.blocks.load(std::memory_order_relaxed) + blocks;
+        cache.requested.store(requested, std::memory_order_relaxed);
+        cache.blocks.store(count, std::memory_order_relaxed);
+        return (bytes > 0 && cache.base + requested > int64_t(m_Peak.load(std::memory_order_relaxed))) ||
+               uint64_t(requested + kShareFlushBytes) > uint64_t(2 * kShareFlushBytes) ||
+               uint64_t(count + kShareFlushBlocks) > uint64_t(2 * kShareFlushBlocks);
+    }
+
+    __attribute__((noinline)) void SettleShare(ThreadCache& cache)
+    {
+        const int64_t requested = cache.requested.load(std::memory_order_relaxed);
+        const int64_t count = cache.blocks.load(std::memory_order_relaxed);
+        RaisePeak(cache.base + requested);
         if (requested > kShareFlushBytes || requested < -kShareFlushBytes || count > kShareFlushBlocks ||
             count < -kShareFlushBlocks)
-            FoldLocked(*cache);
+            FoldLocked(cache);
+    }
+
+    // SettleShare for the leaf paths, which end in it (a jump, no frame).
+    __attribute__((noinline, returns_nonnull)) void* SettleShareReturning(ThreadCache& cache, void* user)
+    {
+        SettleShare(cache);
+        return user;
     }
 
     __attribute__((noinline)) void FoldLocked(ThreadCache& cache)

@@ -446,4 +446,120 @@ TEST(ExternalGfxAllocations, SecondRegistrationIsReportedAndTheFirstWins)
     register_external_gfx_deallocation(nullptr, "a.cpp", 5);
     EXPECT_EQ(manager.m_RegisteredGfxDriverMemory, base + 50);
 }
+
+// The labelled entry points of the process-wide manager, which try the
+// thread's cache or stack first and otherwise take the full way: blocks are
+// reused, aligned as asked, freed once, freed by their owner under any
+// label and on any thread, and sizes past what can be served are refused.
+// In a child process, since the process-wide manager starts only once.
+TEST(MemoryManagerEntryPointsDeathTest, FirstTriesKeepWhatTheFullWayGuarantees)
+{
+    EXPECT_EXIT(
+        {
+            int failures = 0;
+            auto check = [&failures](bool ok, const char* what) {
+                if (!ok)
+                {
+                    fprintf(stderr, "failed: %s\n", what);
+                    ++failures;
+                }
+            };
+            MemoryManager& manager = GetMemoryManager();
+            manager.StaticInitialize();
+            BaseAllocator* defaults = manager.GetAllocator(kMemDefault);
+            BaseAllocator* objects = manager.GetAllocator(kMemBaseObject);
+            const size_t baseDefaults = defaults->GetNumberOfAllocations();
+            const size_t baseObjects = objects->GetNumberOfAllocations();
+            auto allocate = [](size_t size, int align, MemLabelId label) {
+                return malloc_internal(size, align, label, kAllocateOptionReturnNullIfOutOfMemory, "", 0);
+            };
+
+            // A freed small block serves the next request of its class, and
+            // is then counted live once.
+            void* p = allocate(40, 16, kMemDefault);
+            free_alloc_internal(p, kMemDefault);
+            void* q = allocate(33, 16, kMemDefault);
+            check(q == p, "block reused");
+            check(IsAligned(q, 16) && defaults->Contains(q), "reused block aligned and owned");
+            check(defaults->GetNumberOfAllocations() == baseDefaults + 1, "reused block counted once");
+            Fill(q, 33, 1);
+            char* grown = static_cast<char*>(
+                realloc_internal(q, 3000, 16, kMemDefault, kAllocateOptionReturnNullIfOutOfMemory, "", 0));
+            check(grown != nullptr && HasPattern(grown, 33, 1), "reused block grows with its contents");
+            free_alloc_internal(grown, kMemDefault);
+
+            for (int align : {1, 8, 16, 32, 64, 256})
+            {
+                void* aligned = allocate(40, align, kMemDefault);
+                check(aligned != nullptr && IsAligned(aligned, align < 16 ? 16 : align), "alignment");
+                free_alloc_internal(aligned, kMemDefault);
+                void* again = allocate(40, align, kMemDefault);
+                check(again != nullptr && IsAligned(again, align < 16 ? 16 : align), "alignment of a reused block");
+                free_alloc_internal(again, kMemDefault);
+            }
+            check(defaults->GetNumberOfAllocations() == baseDefaults, "aligned blocks freed");
+
+            // Freed twice: reported, and handed out once only.
+            void* twice = allocate(24, 16, kMemDefault);
+            free_alloc_internal(twice, kMemDefault);
+            {
+                ConsoleCapture console;
+                free_alloc_internal(twice, kMemDefault);
+                check(console.Contains("A block of the default allocator was freed twice"), "second free reported");
+            }
+            void* first = allocate(24, 16, kMemDefault);
+            void* second = allocate(24, 16, kMemDefault);
+            check(first != second, "a block freed twice is handed out once");
+            free_alloc_internal(second, kMemDefault);
+            free_alloc_internal(first, kMemDefault);
+
+            // Under another label, or the platform's: freed by the owner.
+            void* object = allocate(48, 16, kMemBaseObject);
+            free_alloc_internal(object, kMemDefault);
+            check(objects->GetNumberOfAllocations() == baseObjects, "block freed by its owner");
+            check(!objects->Contains(object), "owner's block gone");
+            free_alloc_internal(malloc(48), kMemDefault);
+
+            // Made here, freed on another thread, which then reuses it.
+            void* crossing = allocate(64, 16, kMemDefault);
+            void* reusedThere = nullptr;
+            std::thread other([&] {
+                free_alloc_internal(crossing, kMemDefault);
+                reusedThere = allocate(64, 16, kMemDefault);
+                free_alloc_internal(reusedThere, kMemDefault);
+            });
+            other.join();
+            check(reusedThere == crossing, "freed block serves the freeing thread");
+            check(defaults->GetNumberOfAllocations() == baseDefaults, "cross-thread frees counted once");
+
+            // Temporary memory: the top in reverse order, then out of order.
+            StackAllocator* stack = manager.GetTempAllocator()->GetCurrentAllocator();
+            void* a = allocate(100, 16, kMemTempAlloc);
+            void* b = allocate(200, 16, kMemTempAlloc);
+            void* c = allocate(300, 16, kMemTempAlloc);
+            check(stack->IsTop(c) && stack->GetAllocatedMemorySize() == 600, "temp blocks on the stack");
+            free_alloc_internal(c, kMemTempAlloc);
+            free_alloc_internal(b, kMemTempAlloc);
+            check(stack->IsTop(a) && stack->GetAllocatedMemorySize() == 100, "released in reverse order");
+            b = allocate(200, 16, kMemTempAlloc);
+            free_alloc_internal(a, kMemTempAlloc);
+            check(stack->IsTop(b) && stack->GetAllocatedMemorySize() == 200, "released below the top");
+            free_alloc_internal(b, kMemTempAlloc);
+            check(stack->IsEmpty() && stack->GetNumberOfAllocations() == 0, "stack empty");
+            check(stack->GetPeakAllocatedMemorySize() == 600, "stack peak");
+
+            // Sizes past what can be served are refused, not shortened.
+            for (size_t size : {SIZE_MAX, SIZE_MAX - 8, SIZE_MAX - 40, size_t(AllocationHeader::kMaxSize) + 1})
+            {
+                check(allocate(size, 16, kMemDefault) == nullptr, "oversized default block refused");
+                check(allocate(size, 16, kMemTempAlloc) == nullptr, "oversized temp block refused");
+            }
+            check(stack->IsEmpty(), "refused temp blocks left the stack alone");
+            check(defaults->GetNumberOfAllocations() == baseDefaults, "refused blocks counted nowhere");
+
+            manager.StaticDestroy();
+            exit(failures == 0 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
 }  // namespace file_Runtime_Allocator_MemoryManagerTests

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <thread>
+#include <vector>
 
 #include "AllocatorTestSupport.h"
 #include "Runtime/Allocator/StackAllocator.h"
@@ -223,6 +224,166 @@ TEST_F(StackAllocatorTest, SetBlockSizeWhileInUseWaitsUntilTheStackIsEmpty)
 TEST_F(StackAllocatorTest, OversizedRequestGoesToTheOverflowNotIntoTheBlock)
 {
     EXPECT_EQ(stack.Allocate(SIZE_MAX - 8, 16), nullptr);
+    EXPECT_TRUE(stack.IsEmpty());
+}
+
+// The inline paths: releases of the top in reverse order put the
+// statistics back exactly, and the peak is the most that was live.
+TEST_F(StackAllocatorTest, InlineReleasesInReverseOrderKeepExactStatistics)
+{
+    const size_t sizes[] = {0, 1, 15, 16, 17, 100, 512, 4000};
+    for (int round = 0; round < 2; ++round)
+    {
+        std::vector<char*> blocks;
+        size_t requested = 0;
+        for (size_t size : sizes)
+        {
+            char* p = static_cast<char*>(stack.TryAllocateInline(size, 16));
+            ASSERT_NE(p, nullptr);
+            EXPECT_TRUE(IsAligned(p, 16));
+            EXPECT_TRUE(stack.IsTop(p));
+            Fill(p, size, unsigned(blocks.size()));
+            blocks.push_back(p);
+            requested += size;
+            EXPECT_EQ(stack.GetAllocatedMemorySize(), requested);
+            EXPECT_EQ(stack.GetNumberOfAllocations(), blocks.size());
+        }
+        const size_t peak = requested;
+        for (size_t i = blocks.size(); i-- > 0;)
+        {
+            EXPECT_TRUE(HasPattern(blocks[i], sizes[i], unsigned(i)));
+            ASSERT_TRUE(stack.ReleaseTopInline(blocks[i]));
+            requested -= sizes[i];
+            EXPECT_EQ(stack.GetAllocatedMemorySize(), requested);
+            EXPECT_EQ(stack.GetNumberOfAllocations(), i);
+            EXPECT_EQ(stack.GetPeakAllocatedMemorySize(), peak);
+        }
+        EXPECT_TRUE(stack.IsEmpty());
+        // Nothing is released twice, and nothing that is not the top.
+        EXPECT_FALSE(stack.ReleaseTopInline(blocks[0]));
+        EXPECT_FALSE(stack.ReleaseTopInline(nullptr));
+        EXPECT_EQ(stack.GetNumberOfAllocations(), 0u);
+    }
+    // Peaks between releases count too.
+    void* a = stack.TryAllocateInline(300, 16);
+    EXPECT_TRUE(stack.ReleaseTopInline(a));
+    void* b = stack.TryAllocateInline(200, 16);
+    void* c = stack.TryAllocateInline(5000, 16);
+    EXPECT_EQ(stack.GetPeakAllocatedMemorySize(), 5200u);
+    EXPECT_TRUE(stack.ReleaseTopInline(c));
+    EXPECT_TRUE(stack.ReleaseTopInline(b));
+    EXPECT_EQ(stack.GetPeakAllocatedMemorySize(), 5200u);
+}
+
+// Whatever makes the headers' statistics stale below the top (a release or
+// resize below it, a header too short to keep them) leaves the releases to
+// the general path, which counts exactly, until the stack is empty again.
+TEST_F(StackAllocatorTest, ReleasesBelowTheTopSendTheTopToTheGeneralPath)
+{
+    enum Kind
+    {
+        kReleaseBelow,
+        kShrinkBelow,
+        kShortHeader,
+        kDeferredResize,
+    };
+    for (Kind kind : {kReleaseBelow, kShrinkBelow, kShortHeader, kDeferredResize})
+    {
+        SCOPED_TRACE(int(kind));
+        void* a = stack.TryAllocateInline(100, 16);
+        void* b = kind == kShortHeader ? stack.Allocate(100, 8) : stack.TryAllocateInline(100, 16);
+        void* c = stack.TryAllocateInline(100, 16);
+        size_t live = 300;
+        if (kind == kReleaseBelow)
+        {
+            stack.Deallocate(b);
+            live = 200;
+        }
+        else if (kind == kShrinkBelow)
+        {
+            EXPECT_EQ(stack.Reallocate(b, 40, 16), b);
+            live = 240;
+        }
+        else if (kind == kDeferredResize)
+        {
+            stack.SetBlockSize(128 * kStackKB);
+        }
+        EXPECT_EQ(stack.GetAllocatedMemorySize(), live);
+        // The inline release declines and changes nothing.
+        EXPECT_FALSE(stack.ReleaseTopInline(c));
+        EXPECT_TRUE(stack.IsTop(c));
+        EXPECT_EQ(stack.GetAllocatedMemorySize(), live);
+        stack.Deallocate(c);
+        live -= 100;
+        EXPECT_EQ(stack.GetAllocatedMemorySize(), live);
+        if (kind != kReleaseBelow)
+        {
+            EXPECT_FALSE(stack.ReleaseTopInline(b));
+            stack.Deallocate(b);
+        }
+        EXPECT_FALSE(stack.ReleaseTopInline(a));
+        stack.Deallocate(a);
+        EXPECT_TRUE(stack.IsEmpty());
+        EXPECT_EQ(stack.GetAllocatedMemorySize(), 0u);
+        EXPECT_EQ(stack.GetNumberOfAllocations(), 0u);
+        EXPECT_EQ(stack.GetPeakAllocatedMemorySize(), 300u);
+
+        // Empty again: the inline release is back.
+        void* d = stack.TryAllocateInline(10, 16);
+        EXPECT_TRUE(stack.ReleaseTopInline(d));
+        EXPECT_EQ(stack.GetNumberOfAllocations(), 0u);
+    }
+    EXPECT_EQ(stack.GetBlockSize(), 128 * kStackKB);
+}
+
+// A top that grows in place and shrinks again: the peak keeps the most, the
+// inline release still counts right.
+TEST_F(StackAllocatorTest, ResizingTheTopKeepsThePeakAndTheInlineRelease)
+{
+    void* a = stack.TryAllocateInline(50, 16);
+    char* b = static_cast<char*>(stack.TryAllocateInline(100, 16));
+    Fill(b, 100, 4);
+    EXPECT_EQ(stack.Reallocate(b, 3000, 16), b);
+    EXPECT_EQ(stack.Reallocate(b, 10, 16), b);
+    EXPECT_TRUE(HasPattern(b, 10, 4));
+    EXPECT_EQ(stack.GetAllocatedMemorySize(), 60u);
+    EXPECT_EQ(stack.GetPeakAllocatedMemorySize(), 3050u);
+    EXPECT_TRUE(stack.ReleaseTopInline(b));
+    EXPECT_EQ(stack.GetAllocatedMemorySize(), 50u);
+    EXPECT_TRUE(stack.ReleaseTopInline(a));
+    EXPECT_EQ(stack.GetAllocatedMemorySize(), 0u);
+    EXPECT_EQ(stack.GetPeakAllocatedMemorySize(), 3050u);
+}
+
+// Requests the inline allocation cannot serve are declined without a trace:
+// sizes past the size word or the block, sums that would wrap, other
+// alignments.
+TEST_F(StackAllocatorTest, InlineAllocationDeclinesWhatItCannotServe)
+{
+    void* live = stack.TryAllocateInline(64, 16);
+    const struct
+    {
+        size_t size;
+        int align;
+    } cases[] = {{SIZE_MAX, 16},
+                 {SIZE_MAX - 8, 16},
+                 {SIZE_MAX - 40, 16},
+                 {AllocationHeader::kMaxSize + 1, 16},
+                 {64 * kStackKB, 16},
+                 {64 * kStackKB - 64, 16},
+                 {16, 32},
+                 {16, 8}};
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(stack.TryAllocateInline(c.size, c.align), nullptr) << c.size << " " << c.align;
+        EXPECT_TRUE(stack.IsTop(live));
+        EXPECT_EQ(stack.GetNumberOfAllocations(), 1u);
+    }
+    // What is left of the block still serves.
+    void* rest = stack.TryAllocateInline(64 * kStackKB - 64 - 3 * 16, 16);
+    EXPECT_NE(rest, nullptr);
+    EXPECT_TRUE(stack.ReleaseTopInline(rest));
+    EXPECT_TRUE(stack.ReleaseTopInline(live));
     EXPECT_TRUE(stack.IsEmpty());
 }
 

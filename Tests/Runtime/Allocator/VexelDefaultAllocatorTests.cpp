@@ -636,4 +636,157 @@ TEST(VexelDefaultAllocator, AnAllocatorMayGoWhileAThreadKeepsItsBlocks)
     stage.store(2);
     keeper.join();
 }
+
+// The memory manager's first try on a default allocator: it serves only a
+// block of the thread's cache and gives up, changing nothing, on anything
+// else, so that the full way can run after it.
+TEST(VexelDefaultAllocatorCachedPath, GivesUpOnWhatOnlyTheFullWayServes)
+{
+    DefaultAllocator allocator("test");
+    // No cache on this thread yet.
+    EXPECT_EQ(allocator.TryAllocateCached(24, 16), nullptr);
+    void* live = allocator.Allocate(24, 16);
+    // The class is empty; larger and more aligned blocks never come from a
+    // cache.
+    EXPECT_EQ(allocator.TryAllocateCached(24, 16), nullptr);
+    allocator.Deallocate(allocator.Allocate(2000, 16));
+    EXPECT_EQ(allocator.TryAllocateCached(2000, 16), nullptr);
+    allocator.Deallocate(allocator.Allocate(24, 32));
+    EXPECT_EQ(allocator.TryAllocateCached(24, 32), nullptr);
+    EXPECT_EQ(allocator.GetNumberOfAllocations(), 1u);
+    EXPECT_EQ(allocator.GetAllocatedMemorySize(), 24u);
+
+    // Frees it does not take: a pointer inside a block, a block too big for
+    // a class, a platform block, memory on the stack.
+    char* big = static_cast<char*>(allocator.Allocate(1500, 16));
+    // (Looked at once, as the full way does, so that the leaves are known.)
+    EXPECT_TRUE(allocator.Contains(live));
+    EXPECT_TRUE(allocator.Contains(big));
+    void* platform = malloc(64);
+    alignas(16) char onStack[64];
+    for (void* p : {static_cast<void*>(static_cast<char*>(live) + 8), static_cast<void*>(static_cast<char*>(live) + 16),
+                    static_cast<void*>(big), platform, static_cast<void*>(onStack)})
+        EXPECT_FALSE(allocator.TryDeallocateCached(p));
+    EXPECT_TRUE(allocator.Contains(live));
+    EXPECT_TRUE(allocator.Contains(big));
+    EXPECT_EQ(allocator.GetNumberOfAllocations(), 2u);
+    free(platform);
+    allocator.Deallocate(big);
+
+    // A block taken into the cache, and then once more: the second time is
+    // left to the full way, which reports it.
+    EXPECT_TRUE(allocator.TryDeallocateCached(live));
+    EXPECT_FALSE(allocator.Contains(live));
+    EXPECT_EQ(allocator.GetNumberOfAllocations(), 0u);
+    EXPECT_FALSE(allocator.TryDeallocateCached(live));
+    EXPECT_EQ(allocator.GetNumberOfAllocations(), 0u);
+    {
+        ConsoleCapture console;
+        EXPECT_TRUE(allocator.TryDeallocate(live));
+        EXPECT_TRUE(console.Contains("A block of the default allocator was freed twice"));
+    }
+    // Handed out once only.
+    void* a = allocator.TryAllocateCached(20, 16);
+    EXPECT_EQ(a, live);
+    EXPECT_EQ(allocator.TryAllocateCached(20, 16), nullptr);
+    allocator.Deallocate(a);
+    EXPECT_EQ(allocator.GetAllocatedMemorySize(), 0u);
+}
+
+// Blocks freed and taken again through the cached paths keep their room,
+// alignment and header, and the statistics follow them across the points
+// where a thread's share goes into the totals.
+TEST(VexelDefaultAllocatorCachedPath, ReusedBlocksAreWholeAndCounted)
+{
+    DefaultAllocator allocator("test");
+    constexpr int kPerClass = 64;
+    const size_t sizes[] = {1008, 992, 32, 16};
+    // Each class filled and emptied in turn: the peak so far is one class.
+    for (size_t size : sizes)
+    {
+        std::vector<void*> blocks;
+        for (int i = 0; i < kPerClass; ++i)
+            blocks.push_back(allocator.Allocate(size, 16));
+        // The full way (as the manager takes it when the first try gives
+        // up) caches them too.
+        for (void* p : blocks)
+        {
+            if (!allocator.TryDeallocateCached(p))
+            {
+                EXPECT_TRUE(allocator.TryDeallocate(p));
+            }
+        }
+    }
+    EXPECT_EQ(allocator.GetNumberOfAllocations(), 0u);
+    EXPECT_EQ(allocator.GetAllocatedMemorySize(), 0u);
+    EXPECT_EQ(allocator.GetPeakAllocatedMemorySize(), kPerClass * sizes[0]);
+
+    size_t requested = 0;
+    std::vector<char*> again;
+    unsigned id = 0;
+    for (size_t size : sizes)
+    {
+        for (int i = 0; i < kPerClass; ++i)
+        {
+            // One byte less than the first time: the class's room serves it.
+            const size_t asked = size > 1 ? size - 1 : 0;
+            char* p = static_cast<char*>(allocator.TryAllocateCached(asked, 16));
+            ASSERT_NE(p, nullptr) << size;
+            EXPECT_TRUE(IsAligned(p, 16));
+            EXPECT_TRUE(allocator.Contains(p));
+            EXPECT_EQ(allocator.GetPtrSize(p), asked);
+            Fill(p, asked, ++id);
+            again.push_back(p);
+            requested += asked;
+        }
+    }
+    // 64 blocks of 1007 and 64 of 991 bytes carry the share past a fold.
+    EXPECT_EQ(allocator.GetAllocatedMemorySize(), requested);
+    EXPECT_EQ(allocator.GetNumberOfAllocations(), again.size());
+    EXPECT_EQ(allocator.GetPeakAllocatedMemorySize(), requested);
+    id = 0;
+    for (char* p : again)
+    {
+        const size_t asked = allocator.GetPtrSize(p);
+        EXPECT_TRUE(HasPattern(p, asked, ++id));
+        if (!allocator.TryDeallocateCached(p))
+        {
+            EXPECT_TRUE(allocator.TryDeallocate(p));
+        }
+    }
+    EXPECT_EQ(allocator.GetAllocatedMemorySize(), 0u);
+    EXPECT_EQ(allocator.GetNumberOfAllocations(), 0u);
+    EXPECT_EQ(allocator.GetPeakAllocatedMemorySize(), requested);
+}
+
+// A block made on one thread and freed on another goes into the freeing
+// thread's cache (once that thread has one) and serves it next.
+TEST(VexelDefaultAllocatorCachedPath, ABlockFreedOnAnotherThreadServesThatThread)
+{
+    DefaultAllocator allocator("test");
+    void* first = allocator.Allocate(40, 16);
+    void* second = allocator.Allocate(40, 16);
+    bool firstTaken = true, secondTaken = false;
+    void* reused = nullptr;
+    std::thread other([&] {
+        // No cache here yet: the full way frees it and attaches one.
+        firstTaken = allocator.TryDeallocateCached(first);
+        if (!firstTaken)
+        {
+            EXPECT_TRUE(allocator.TryDeallocate(first));
+        }
+        EXPECT_TRUE(allocator.Contains(second));
+        secondTaken = allocator.TryDeallocateCached(second);
+        reused = allocator.TryAllocateCached(33, 16);
+        allocator.Deallocate(reused);
+    });
+    other.join();
+    EXPECT_FALSE(firstTaken);
+    EXPECT_TRUE(secondTaken);
+    EXPECT_EQ(reused, second);
+    EXPECT_EQ(allocator.GetNumberOfAllocations(), 0u);
+    EXPECT_EQ(allocator.GetAllocatedMemorySize(), 0u);
+    EXPECT_FALSE(allocator.Contains(first));
+    EXPECT_FALSE(allocator.Contains(second));
+}
 }  // namespace file_Runtime_Allocator_VexelDefaultAllocatorTests
