@@ -4,6 +4,7 @@
 // and the added component is bound to its script before it wakes.
 #include "Runtime/Misc/ComponentRequirement.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Scripting/ScriptComponents.h"
 #include "Tests/Runtime/Scripting/MonoBehaviourTestSupport.h"
 #include "Tests/Runtime/Scripting/ScriptAttributeTestClasses.h"
 
