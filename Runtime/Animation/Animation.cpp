@@ -968,4 +968,7 @@ void RegisterAnimationModuleClasses(ClassRegistrationContext&) { RegisterAnimati
 void RegisterAnimationICallModule() {}
 }
 
-void RegisterModule_Animation() { RegisterModuleInfo({&RegisterAnimationModuleClasses, &RegisterAnimationICallModule}); }
+void RegisterModule_Animation()
+{
+    RegisterModuleInfo({&RegisterAnimationModuleClasses, &RegisterAnimationICallModule});
+}

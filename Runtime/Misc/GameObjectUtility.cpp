@@ -68,23 +68,21 @@ bool IsDerivedFromAny(int classID, const ComponentClassIDSet& bases)
 
 // ---- script components ----
 
-// The script side, through the script bridge; without it there are no
-// script components.
-IScriptComponents* InstalledScriptComponents()
-{
-    return GetIScriptComponents();
-}
+// What the core asks of script components goes to the script side the
+// script bridge installs; without it there are no script components.
 
 MonoScript* RuntimeScriptOf(ScriptingClassPtr klass)
 {
-    IScriptComponents* scripts = InstalledScriptComponents();
+    IScriptComponents* scripts = GetIScriptComponents();
     return klass != nullptr && scripts != nullptr ? scripts->FindRuntimeScript(klass) : nullptr;
 }
 
+// The script-component steps of planning an addition (the script's type,
+// DisallowMultipleComponent, the types the script requires).
 bool CollectScriptRequirements(GameObject& gameObject, ScriptingClassPtr scriptingClass, AddComponentDataList& toAdd,
                                AddComponentDataList& visited, std::string* error)
 {
-    IScriptComponents* scripts = InstalledScriptComponents();
+    IScriptComponents* scripts = GetIScriptComponents();
     return scripts == nullptr || scripts->CollectScriptRequirements(gameObject, scriptingClass, toAdd, visited, error);
 }
 
@@ -126,7 +124,7 @@ bool ParentIsActivating(const GameObject& gameObject)
 // running): destroying it again would free it under its own callback.
 bool IsScriptComponentBeingDestroyed(Component& component)
 {
-    IScriptComponents* scripts = InstalledScriptComponents();
+    IScriptComponents* scripts = GetIScriptComponents();
     return scripts != nullptr && scripts->IsBeingDestroyed(component);
 }
 
@@ -403,7 +401,7 @@ Component* AddComponent(GameObject& gameObject, const char* className, std::stri
     const int classID = Object::StringToClassID(className);
     if (classID != -1 && Object::IsDerivedFromClassID(classID, Component::kClassID))
         return AddComponent(gameObject, classID, nullptr, error);
-    IScriptComponents* scripts = InstalledScriptComponents();
+    IScriptComponents* scripts = GetIScriptComponents();
     if (MonoScript* script = scripts != nullptr ? scripts->FindRuntimeScript(className) : nullptr)
         return AddComponent(gameObject, kMonoBehaviourClassID, scripts->ClassOfScript(*script), error);
     if (classID == -1)
@@ -437,7 +435,7 @@ Component* AddComponentUnchecked(GameObject& gameObject, int classID, ScriptingC
     }
     component->Reset();
     gameObject.AddComponentInternal(component);
-    IScriptComponents* scripts = InstalledScriptComponents();
+    IScriptComponents* scripts = GetIScriptComponents();
     if (scripts != nullptr && component->IsDerivedFrom(kMonoBehaviourClassID))
     {
         // Binding runs the script's constructor, which may destroy the
@@ -502,7 +500,7 @@ bool IsSameKind(const Component& entry, const Component& component)
 {
     if (entry.GetClassID() != component.GetClassID())
         return false;
-    IScriptComponents* scripts = InstalledScriptComponents();
+    IScriptComponents* scripts = GetIScriptComponents();
     if (component.GetClassID() != kMonoBehaviourClassID || scripts == nullptr)
         return true;
     return scripts->ScriptClassOf(entry) == scripts->ScriptClassOf(component);
@@ -729,7 +727,7 @@ Component* FindAncestorComponentExactTypeImpl(const GameObject& gameObject, int 
 
 std::string GetComponentOrScriptName(const Component& component)
 {
-    IScriptComponents* scripts = InstalledScriptComponents();
+    IScriptComponents* scripts = GetIScriptComponents();
     if (component.GetClassID() == kMonoBehaviourClassID && scripts != nullptr)
         return scripts->ScriptClassName(component, false) + " (Script)";
     return component.GetClassName();
@@ -741,7 +739,7 @@ std::string VexelObjectToString(const Object* object)
         return "null";
     // A script component goes by its script class, not by the engine class
     // every script component shares.
-    IScriptComponents* scripts = InstalledScriptComponents();
+    IScriptComponents* scripts = GetIScriptComponents();
     const std::string typeName = object->GetClassID() == kMonoBehaviourClassID && scripts != nullptr
                                      ? scripts->ScriptClassName(*object, true)
                                      : "VexelEngine." + object->GetClassName();

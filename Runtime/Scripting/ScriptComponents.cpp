@@ -1,12 +1,11 @@
 // The script bridge's side of components (IScriptComponents): the checks
 // of adding a script component (its script's type, DisallowMultipleComponent
-// and the types it requires), binding a new one to its script, and the
-// script binding a copy takes from its source, and the release scope around
-// a pass over the behaviours.
+// and the types it requires), binding a new one to its script, the script
+// binding a copy takes from its source, and the release scope around a pass
+// over the behaviours.
 #include "Runtime/Scripting/ScriptComponents.h"
 
 #include "Platform/ScriptRuntime/ReleaseScope.h"
-
 #include "Runtime/Interfaces/IScriptComponents.h"
 #include "Runtime/Scripting/MonoBehaviour.h"
 #include "Runtime/Scripting/MonoScript.h"
@@ -32,10 +31,10 @@ MonoScript* ScriptComponentsRuntimeScriptOf(ScriptingClassPtr klass)
     return klass != nullptr ? MonoScriptManager::FindRuntimeScript(klass) : nullptr;
 }
 
-// The script class of a script component; null for any other component.
-ScriptingClassPtr ScriptClassOfScriptComponent(const Component& component)
+// The script class of a script component; null for any other object.
+ScriptingClassPtr ScriptClassOfScriptComponent(const Object& object)
 {
-    const MonoBehaviour* behaviour = dynamic_cast<const MonoBehaviour*>(&component);
+    const MonoBehaviour* behaviour = dynamic_cast<const MonoBehaviour*>(&object);
     return behaviour != nullptr ? behaviour->GetClass() : nullptr;
 }
 
@@ -101,8 +100,8 @@ bool ChooseRequiredScriptAddition(ScriptingClassPtr required, AddComponentData& 
 // The script-component steps of planning an addition: the script's type,
 // the DisallowMultipleComponent refusal, then the types the script
 // requires, each planned before the script.
-bool CollectScriptComponentRequirements(GameObject& gameObject, ScriptingClassPtr scriptingClass, AddComponentDataList& toAdd,
-                               AddComponentDataList& visited, std::string* error)
+bool CollectScriptComponentRequirements(GameObject& gameObject, ScriptingClassPtr scriptingClass,
+                                        AddComponentDataList& toAdd, AddComponentDataList& visited, std::string* error)
 {
     MonoScript* script = ScriptComponentsRuntimeScriptOf(scriptingClass);
     if (script != nullptr)
@@ -120,13 +119,15 @@ bool CollectScriptComponentRequirements(GameObject& gameObject, ScriptingClassPt
     {
         const std::string name = script != nullptr ? script->GetScriptClassName() : scriptingClass->name;
         if (disallowing == existing)
-            SetScriptComponentError(error, Format("Can't add '%s' to %s because a '%s' is already added to the game object!",
-                                   name.c_str(), gameObject.GetName(), existing->name.c_str()));
+            SetScriptComponentError(error,
+                                    Format("Can't add '%s' to %s because a '%s' is already added to the game object!",
+                                           name.c_str(), gameObject.GetName(), existing->name.c_str()));
         else
-            SetScriptComponentError(error, Format("Can't add '%s' to %s because a '%s' is already added to the game object!\nA "
-                                   "GameObject can only contain one '%s' component",
-                                   name.c_str(), gameObject.GetName(), existing->name.c_str(),
-                                   disallowing->name.c_str()));
+            SetScriptComponentError(error,
+                                    Format("Can't add '%s' to %s because a '%s' is already added to the game object!\n"
+                                           "A GameObject can only contain one '%s' component",
+                                           name.c_str(), gameObject.GetName(), existing->name.c_str(),
+                                           disallowing->name.c_str()));
         return false;
     }
 
@@ -203,8 +204,7 @@ class ScriptComponents : public IScriptComponents
 public:
     ScriptingClassPtr ScriptClassOf(const Object& object) override
     {
-        const MonoBehaviour* behaviour = dynamic_cast<const MonoBehaviour*>(&object);
-        return behaviour != nullptr ? behaviour->GetClass() : nullptr;
+        return Vexel::ScriptClassOfScriptComponent(object);
     }
 
     std::string ScriptClassName(const Object& object, bool withNamespace) override
@@ -217,7 +217,7 @@ public:
 
     MonoScript* FindRuntimeScript(ScriptingClassPtr klass) override
     {
-        return klass != nullptr ? MonoScriptManager::FindRuntimeScript(klass) : nullptr;
+        return Vexel::ScriptComponentsRuntimeScriptOf(klass);
     }
 
     MonoScript* FindRuntimeScript(const char* className) override
