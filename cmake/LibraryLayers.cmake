@@ -7,12 +7,12 @@
 # libraries it needs and no higher one.
 set(VEXEL_LIBRARY_LAYERS
   "external: VexelMurmurHash VexelTess VexelTristripper VexelSubstanceKit VexelAudioKit VexelDataShaders"
-  "core: VexelCore VexelSerialize VexelScriptRuntime VexelWebStream"
+  "core: VexelCore VexelScriptRuntime VexelWebStream"
   "platform: VexelHost VexelPrefs VexelKinetra"
   "device: VexelGfxDevice VexelFacetry VexelShaders"
   "assets: VexelGraphics VexelFilters VexelFonts VexelAudio"
-  "scene: VexelCamera VexelIMGUI VexelAnimation"
-  "script bridge: VexelScripting VexelScriptAPI VexelGameKit"
+  "scene: VexelCamera VexelIMGUI"
+  "script bridge: VexelScripting VexelScriptAPI VexelGameKit VexelAnimation"
   "engine: VexelEngine"
   "shell: VexelShell VexelPlayerLayer"
   "game: VexelGame"
@@ -24,10 +24,5 @@ set(VEXEL_LIBRARY_LAYERS
 # "Library [multiplicity]": the test accepts exactly these (an entry that is
 # gone from the graph fails it too, so the list only shrinks).
 set(VEXEL_LIBRARY_LINKS_TO_UNTANGLE
-  "VexelCore [multiplicity]"
-  "VexelCore -> VexelSerialize"
-  "VexelCore -> VexelScripting"
-  "VexelCore -> VexelFilters"
-  "VexelCore -> VexelKinetra"
   "VexelScripting -> VexelScriptAPI"
   "VexelShell -> VexelPlayerLayer")

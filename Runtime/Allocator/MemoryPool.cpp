@@ -15,7 +15,7 @@ MemoryPool::MemoryPools* MemoryPool::s_MemoryPools = nullptr;
 
 namespace
 {
-RegisterRuntimeInitializeAndCleanup gRegistration(MemoryPool::StaticInitialize, MemoryPool::StaticDestroy, 0);
+RegisterRuntimeInitializeAndCleanup gMemoryPoolRegistration(MemoryPool::StaticInitialize, MemoryPool::StaticDestroy, 0);
 
 void* NextOf(void* block)
 {

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "Runtime/Animation/AnimationManager.h"
+#include "Runtime/Animation/AnimationRegistration.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Filters/Renderer.h"
 #include "Runtime/GameCode/GameClock.h"
@@ -950,9 +951,7 @@ void Animation::SendTransformChangedToCachedTransform()
 
 // --- registration ---
 
-namespace
-{
-void RegisterAnimationClasses(ClassRegistrationContext&)
+void RegisterAnimationClasses()
 {
     RegisterInitializeClassCallback(Animation::kClassID, &Animation::RegisterClass, &Animation::InitializeClass,
                                     nullptr, &Animation::CleanupClass);
@@ -961,8 +960,15 @@ void RegisterAnimationClasses(ClassRegistrationContext&)
     RegisterInitializeClassCallback(Motion::kClassID, &Motion::RegisterClass, nullptr, nullptr, nullptr);
 }
 
+namespace
+{
+void RegisterAnimationModuleClasses(ClassRegistrationContext&) { RegisterAnimationClasses(); }
+
 // The animation bindings are entered one by one with the engine's list.
 void RegisterAnimationICallModule() {}
 }
 
-void RegisterModule_Animation() { RegisterModuleInfo({&RegisterAnimationClasses, &RegisterAnimationICallModule}); }
+void RegisterModule_Animation()
+{
+    RegisterModuleInfo({&RegisterAnimationModuleClasses, &RegisterAnimationICallModule});
+}

@@ -12,10 +12,10 @@
 
 namespace
 {
-constexpr float kInfinity = std::numeric_limits<float>::infinity();
+constexpr float kStateInfinity = std::numeric_limits<float>::infinity();
 
 // The time manager's current time (0 before there is one).
-double CurrentTime()
+double StateClockTime()
 {
     const IGameClock* clock = GetGameClock();
     return clock != nullptr ? clock->GetCurTime() : 0.0;
@@ -104,7 +104,7 @@ void AnimationState::RecomputeStopTime()
     if (m_WrapMode == kWrapDefault || m_WrapMode == kWrapOnce)
         m_StopTime = m_Speed < 0.0f ? m_Range.first : m_Range.second;
     else
-        m_StopTime = m_Speed < 0.0f ? -kInfinity : kInfinity;
+        m_StopTime = m_Speed < 0.0f ? -kStateInfinity : kStateInfinity;
 }
 
 void AnimationState::SetTime(float time)
@@ -146,7 +146,7 @@ void AnimationState::SetWrapMode(int mode)
 void AnimationState::SetEnabled(bool enabled)
 {
     if (enabled && !IsEnabled())
-        m_LastGlobalTime = CurrentTime();
+        m_LastGlobalTime = StateClockTime();
     if (enabled)
         m_Flags |= kEnabled;
     else

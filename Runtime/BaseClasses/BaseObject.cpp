@@ -39,7 +39,7 @@ StringToClassIDMap* gStringToClassID = nullptr;
 std::vector<bool>* gRegisteredClasses = nullptr;
 std::vector<RegisterClassCallbackStruct>* gClassCallbacks = nullptr;
 
-RegisterRuntimeInitializeAndCleanup gRegistration(BaseObjectManager::StaticInitialize,
+RegisterRuntimeInitializeAndCleanup gBaseObjectRegistration(BaseObjectManager::StaticInitialize,
                                                   BaseObjectManager::StaticDestroy, 0);
 
 const std::string& EmptyString()

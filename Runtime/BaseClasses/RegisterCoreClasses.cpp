@@ -1,8 +1,5 @@
-// The core's classes: managers, game objects, transforms, settings,
-// resources and animation.
-#include "Runtime/Animation/Animation.h"
-#include "Runtime/Animation/AnimationClip.h"
-#include "Runtime/Animation/Motion.h"
+// The core's classes: managers, game objects, transforms, settings and
+// resources.
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/EditorExtension.h"
 #include "Runtime/BaseClasses/GameManager.h"
@@ -16,7 +13,6 @@
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/AssetBundle.h"
 #include "Runtime/Misc/BuildSettings.h"
-#include "Runtime/Misc/GraphicsSettings.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/PreloadLevelOperation.h"
 #include "Runtime/Misc/QualitySettings.h"
@@ -47,8 +43,4 @@ void RegisterCoreClasses()
     VX_REGISTER_CLASS(AssetBundle, nullptr, nullptr, nullptr);
     VX_REGISTER_CLASS(TextAsset, nullptr, nullptr, nullptr);
     VX_REGISTER_CLASS(PreloadData, nullptr, nullptr, nullptr);
-    VX_REGISTER_CLASS(GraphicsSettings, &GraphicsSettings::InitializeClass, nullptr, &GraphicsSettings::CleanupClass);
-    VX_REGISTER_CLASS(Animation, &Animation::InitializeClass, nullptr, &Animation::CleanupClass);
-    VX_REGISTER_CLASS(AnimationClip, &AnimationClip::InitializeClass, nullptr, &AnimationClip::CleanupClass);
-    VX_REGISTER_CLASS(Motion, nullptr, nullptr, nullptr);
 }

@@ -11,6 +11,7 @@
 #include "Runtime/Camera/LightmapSettings.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/SceneSettings.h"
+#include "Runtime/Misc/GraphicsSettings.h"
 
 void RegisterCameraClasses()
 {
@@ -26,4 +27,6 @@ void RegisterCameraClasses()
     VX_REGISTER_CLASS(GUIElement, nullptr, nullptr, nullptr);
     VX_REGISTER_CLASS(GUILayer, &GUILayer::InitializeClass, nullptr, &GUILayer::CleanupClass);
     VX_REGISTER_CLASS(GUITexture, &GUITexture::InitializeClass, nullptr, &GUITexture::CleanupClass);
+    // A core class, whose class hooks make and end the render manager.
+    VX_REGISTER_CLASS(GraphicsSettings, &GraphicsSettings::InitializeClass, nullptr, &GraphicsSettings::CleanupClass);
 }

@@ -1,5 +1,6 @@
 // The scene's classes: cameras, lights, flares, halos, the render, scene
-// and lightmap settings, and the GUI layer and its elements.
+// and lightmap settings, the GUI layer and its elements, and the graphics
+// settings, whose class hooks make the render manager.
 #pragma once
 
 void RegisterCameraClasses();

@@ -1,5 +1,6 @@
 // Every area's classes: the core's, then each area's above it. The order of
 // the areas does not matter: the hooks run in class id order.
+#include "Runtime/Animation/AnimationRegistration.h"
 #include "Runtime/Audio/AudioModule.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/Camera/CameraRegistration.h"
@@ -20,4 +21,5 @@ void RegisterAllClasses()
     RegisterShaderClasses();
     RegisterFontClasses();
     RegisterAudioClasses();
+    RegisterAnimationClasses();
 }

@@ -1,7 +1,7 @@
 // Behaviour enable state and the behaviour managers' update passes.
 #include "Runtime/GameCode/Behaviour.h"
 
-#include "Platform/ScriptRuntime/ReleaseScope.h"
+#include "Runtime/Interfaces/IScriptComponents.h"
 
 namespace
 {
@@ -130,7 +130,17 @@ void BaseBehaviourManager::CommonUpdate()
 {
     // A bound call uses its script instance without counting it: a script
     // that destroys its own component keeps its instance until the pass ends.
-    vx::ReleaseScope releases;
+    auto pass = [this] { RunUpdatePass<Operation>(); };
+    IScriptComponents* scripts = GetIScriptComponents();
+    if (scripts != nullptr)
+        scripts->RunBehaviourPass([](void* data) { (*static_cast<decltype(pass)*>(data))(); }, &pass);
+    else
+        pass();
+}
+
+template <void (Behaviour::*Operation)()>
+void BaseBehaviourManager::RunUpdatePass()
+{
     for (auto& entry : m_Lists)
         entry.second.first->append(*entry.second.second);
 

@@ -102,6 +102,10 @@ protected:
     void CommonUpdate();
 
 private:
+    // The pass itself, run inside the script side's release scope.
+    template <void (Behaviour::*Operation)()>
+    void RunUpdatePass();
+
     // live: visited by the next pass; pending: joined since the last pass began.
     typedef std::pair<BehaviourList*, BehaviourList*> Lists;
     std::map<int, Lists> m_Lists;

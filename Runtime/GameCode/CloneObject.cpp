@@ -10,7 +10,7 @@
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Graphics/Transform.h"
-#include "Runtime/Scripting/MonoBehaviour.h"
+#include "Runtime/Interfaces/IScriptComponents.h"
 #include "Runtime/Serialize/AwakeFromLoadQueue.h"
 #include "Runtime/Serialize/BlockMemoryCacheWriter.h"
 #include "Runtime/Serialize/MemoryCacherReadBlocks.h"
@@ -147,9 +147,9 @@ Object* ProduceClone(Object& source)
     Object* copy = Object::Produce(source.GetClassID(), 0, kMemBaseObject, kCreateObjectDefault);
     // A script component's copy takes its source's script binding first, so
     // that the script's data can be read into it.
-    if (MonoBehaviour* script = dynamic_cast<MonoBehaviour*>(copy))
-        if (const MonoBehaviour* sourceScript = dynamic_cast<const MonoBehaviour*>(&source))
-            script->SetScriptingDataFrom(*sourceScript);
+    IScriptComponents* scripts = GetIScriptComponents();
+    if (copy != nullptr && scripts != nullptr)
+        scripts->CopyScriptBinding(*copy, source);
     return copy;
 }
 

@@ -10,6 +10,7 @@
 #include "Runtime/Interfaces/IPhysics.h"
 #include "Runtime/Interfaces/IPhysics2D.h"
 #include "Runtime/Interfaces/IRaycast.h"
+#include "Runtime/Interfaces/IScriptComponents.h"
 #include "Runtime/Interfaces/ITerrainManager.h"
 
 namespace
@@ -22,6 +23,7 @@ ITerrainManager* gTerrainManager = nullptr;
 IAnimation* gAnimation = nullptr;
 IAnimationStateNetworkProvider* gAnimationStateNetworkProvider = nullptr;
 IEngineAreas* gEngineAreas = nullptr;
+IScriptComponents* gScriptComponents = nullptr;
 }
 
 IAudio* GetIAudio() { return gAudio; }
@@ -48,3 +50,6 @@ IClusterRenderer* GetIClusterRenderer() { return nullptr; }
 
 IEngineAreas* GetIEngineAreas() { return gEngineAreas; }
 void SetIEngineAreas(IEngineAreas* areas) { gEngineAreas = areas; }
+
+IScriptComponents* GetIScriptComponents() { return gScriptComponents; }
+void SetIScriptComponents(IScriptComponents* scripts) { gScriptComponents = scripts; }

@@ -9,13 +9,9 @@
 
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Graphics/Transform.h"
+#include "Runtime/Interfaces/IScriptComponents.h"
 #include "Runtime/Misc/DestructionHold.h"
 #include "Runtime/Misc/ComponentRequirement.h"
-#include "Runtime/Scripting/MonoBehaviour.h"
-#include "Runtime/Scripting/Scripting.h"
-#include "Runtime/Scripting/ScriptingBackendApi.h"
-#include "Runtime/Scripting/ScriptingManager.h"
-#include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
@@ -72,129 +68,22 @@ bool IsDerivedFromAny(int classID, const ComponentClassIDSet& bases)
 
 // ---- script components ----
 
+// What the core asks of script components goes to the script side the
+// script bridge installs; without it there are no script components.
+
 MonoScript* RuntimeScriptOf(ScriptingClassPtr klass)
 {
-    return klass != nullptr ? MonoScriptManager::FindRuntimeScript(klass) : nullptr;
+    IScriptComponents* scripts = GetIScriptComponents();
+    return klass != nullptr && scripts != nullptr ? scripts->FindRuntimeScript(klass) : nullptr;
 }
 
-// The script class of a script component; null for any other component.
-ScriptingClassPtr ScriptClassOfComponent(const Component& component)
-{
-    const MonoBehaviour* behaviour = dynamic_cast<const MonoBehaviour*>(&component);
-    return behaviour != nullptr ? behaviour->GetClass() : nullptr;
-}
-
-// The scripting class of a planned addition: its script's class, or for an
-// engine class the script class that stands for it.
-ScriptingClassPtr ScriptClassOfPlanned(const AddComponentData& entry)
-{
-    return entry.scriptingClass != nullptr ? entry.scriptingClass : Scripting::ClassIDToScriptingClass(entry.classID);
-}
-
-bool IsClassOrSubclass(ScriptingClassPtr klass, ScriptingClassPtr base)
-{
-    return klass != nullptr && base != nullptr && klass->IsSubclassOf(*base);
-}
-
-// Why a script cannot become a component, by its script type; empty when
-// it can.
-std::string ScriptTypeRefusal(const MonoScript& script)
-{
-    const int type = script.GetScriptType();
-    const char* name = script.GetName();
-    if (type == 0)
-        return std::string();
-    if (type == -3)
-        return Format("Can't add script behaviour %s. The scripts file name does not match the name of the class "
-                      "defined in the script!",
-                      name);
-    if (script.IsEditorScript())
-        return Format("Can't add script behaviour %s because it is an editor script. To attach a script it needs to "
-                      "be outside the 'Editor' folder.",
-                      name);
-    switch (type)
-    {
-        case -5: return Format("Can't add script behaviour %s. The script can't be an interface!", name);
-        case -4: return Format("Can't add script behaviour %s. The script class can't be abstract!", name);
-        case -1:
-            return Format("Script %s has not finished compilation yet. Please wait until compilation of the script "
-                          "has finished and try again.",
-                          name);
-        case -6: return Format("Can't add script behaviour %s. Generic MonoBehaviours are not supported!", name);
-        default: return Format("Can't add script behaviour %s. The script needs to derive from MonoBehaviour!", name);
-    }
-}
-
-// The engine class or script that stands for a required script type, or
-// false when the type is to be skipped.
-bool ChooseRequiredAddition(ScriptingClassPtr required, AddComponentData& chosen)
-{
-    const int classID = Object::StringToClassID(required->name);
-    if (StrICmp(required->nameSpace.c_str(), "VexelEngine") == 0 && classID != -1 &&
-        Object::IsDerivedFromClassID(classID, Component::kClassID))
-    {
-        chosen = AddComponentData{classID, nullptr};
-        return true;
-    }
-    MonoScript* script = RuntimeScriptOf(required);
-    if (script == nullptr)
-        return false;
-    chosen = AddComponentData{kMonoBehaviourClassID, script->GetClass()};
-    return true;
-}
-
-// The script-component steps of planning an addition: the script's type,
-// the DisallowMultipleComponent refusal, then the types the script
-// requires, each planned before the script.
+// The script-component steps of planning an addition (the script's type,
+// DisallowMultipleComponent, the types the script requires).
 bool CollectScriptRequirements(GameObject& gameObject, ScriptingClassPtr scriptingClass, AddComponentDataList& toAdd,
                                AddComponentDataList& visited, std::string* error)
 {
-    MonoScript* script = RuntimeScriptOf(scriptingClass);
-    if (script != nullptr)
-    {
-        const std::string refusal = ScriptTypeRefusal(*script);
-        if (!refusal.empty())
-        {
-            SetError(error, refusal);
-            return false;
-        }
-    }
-    ScriptingClassPtr disallowing = nullptr;
-    ScriptingClassPtr existing = nullptr;
-    if (scriptingClass != nullptr && !CanAddScript(gameObject, scriptingClass, disallowing, existing))
-    {
-        const std::string name = script != nullptr ? script->GetScriptClassName() : scriptingClass->name;
-        if (disallowing == existing)
-            SetError(error, Format("Can't add '%s' to %s because a '%s' is already added to the game object!",
-                                   name.c_str(), gameObject.GetName(), existing->name.c_str()));
-        else
-            SetError(error, Format("Can't add '%s' to %s because a '%s' is already added to the game object!\nA "
-                                   "GameObject can only contain one '%s' component",
-                                   name.c_str(), gameObject.GetName(), existing->name.c_str(),
-                                   disallowing->name.c_str()));
-        return false;
-    }
-
-    const ScriptingArrayPtr required = MonoBehaviour::RequiredComponentsOf(scriptingClass);
-    for (int i = 0; i < GetScriptingArraySize(required); ++i)
-    {
-        ScriptingClassPtr requiredClass =
-            scripting_class_from_systemtypeinstance(Scripting::GetScriptingArrayObjectElementNoRefImpl(required, i));
-        if (requiredClass == nullptr)
-            continue;
-        bool present = false;
-        for (const AddComponentData& entry : visited)
-            present = present || IsClassOrSubclass(ScriptClassOfPlanned(entry), requiredClass);
-        for (int c = 0; c < gameObject.GetComponentCount() && !present; ++c)
-            present = IsComponentSubclassOfMonoClass(*gameObject.GetComponentPtrAtIndex(c), requiredClass);
-        AddComponentData chosen{};
-        if (present || !ChooseRequiredAddition(requiredClass, chosen))
-            continue;
-        if (!CheckForAbstractClass(gameObject, chosen.classID, error) ||
-            !CollectComponentsWithoutAdding(gameObject, chosen.classID, chosen.scriptingClass, toAdd, visited, error))
-            return false;
-    }
-    return true;
+    IScriptComponents* scripts = GetIScriptComponents();
+    return scripts == nullptr || scripts->CollectScriptRequirements(gameObject, scriptingClass, toAdd, visited, error);
 }
 
 void AddComponentsFromVAList(GameObject& gameObject, const char* componentName, va_list names)
@@ -235,8 +124,8 @@ bool ParentIsActivating(const GameObject& gameObject)
 // running): destroying it again would free it under its own callback.
 bool IsScriptComponentBeingDestroyed(Component& component)
 {
-    const MonoBehaviour* script = dynamic_cast<const MonoBehaviour*>(&component);
-    return script != nullptr && script->IsDestroying();
+    IScriptComponents* scripts = GetIScriptComponents();
+    return scripts != nullptr && scripts->IsBeingDestroyed(component);
 }
 
 void DestroyComponentHighLevel(Component& component, bool skipDependencyCheck)
@@ -388,38 +277,6 @@ Component* FindConflictingComponentPtr(const GameObject& gameObject, int classID
     return nullptr;
 }
 
-ScriptingClassPtr GetParentTypeDisallowingMultipleInclusion(ScriptingClassPtr scriptingClass)
-{
-    MonoManager* manager = GetMonoManagerPtr();
-    if (manager == nullptr || scriptingClass == nullptr)
-        return nullptr;
-    const ScriptingMethodPtr method =
-        manager->GetCommonClasses().attributeHelperEngine_GetParentTypeDisallowingMultipleInclusion;
-    if (!method)
-        return nullptr;
-    ScriptingInvocation invocation(method);
-    invocation.AddObject(scripting_class_get_object(scriptingClass));
-    return scripting_class_from_systemtypeinstance(invocation.Invoke());
-}
-
-bool CanAddScript(const GameObject& gameObject, ScriptingClassPtr scriptingClass, ScriptingClassPtr& disallowing,
-                  ScriptingClassPtr& existing)
-{
-    disallowing = GetParentTypeDisallowingMultipleInclusion(scriptingClass);
-    if (disallowing == nullptr)
-        return true;
-    for (int i = 0; i < gameObject.GetComponentCount(); ++i)
-    {
-        ScriptingClassPtr klass = ScriptClassOfComponent(*gameObject.GetComponentPtrAtIndex(i));
-        if (IsClassOrSubclass(klass, disallowing))
-        {
-            existing = klass;
-            return false;
-        }
-    }
-    return true;
-}
-
 bool CanAddComponent(const GameObject& gameObject, int classID)
 {
     if (gameObject.CountDerivedComponents(classID) > 0 && !DoesComponentAllowMultipleInclusion(classID))
@@ -544,8 +401,9 @@ Component* AddComponent(GameObject& gameObject, const char* className, std::stri
     const int classID = Object::StringToClassID(className);
     if (classID != -1 && Object::IsDerivedFromClassID(classID, Component::kClassID))
         return AddComponent(gameObject, classID, nullptr, error);
-    if (MonoScript* script = MonoScriptManager::FindRuntimeScript(className))
-        return AddComponent(gameObject, kMonoBehaviourClassID, script->GetClass(), error);
+    IScriptComponents* scripts = GetIScriptComponents();
+    if (MonoScript* script = scripts != nullptr ? scripts->FindRuntimeScript(className) : nullptr)
+        return AddComponent(gameObject, kMonoBehaviourClassID, scripts->ClassOfScript(*script), error);
     if (classID == -1)
         SetError(error, Format("Can't add component because class '%s' doesn't exist!", className));
     else
@@ -577,15 +435,13 @@ Component* AddComponentUnchecked(GameObject& gameObject, int classID, ScriptingC
     }
     component->Reset();
     gameObject.AddComponentInternal(component);
-    if (MonoBehaviour* behaviour = dynamic_cast<MonoBehaviour*>(component))
+    IScriptComponents* scripts = GetIScriptComponents();
+    if (scripts != nullptr && component->IsDerivedFrom(kMonoBehaviourClassID))
     {
         // Binding runs the script's constructor, which may destroy the
         // component again.
         const int instanceID = component->GetInstanceID();
-        if (script != nullptr)
-            behaviour->SetScript(PPtr<MonoScript>(script));
-        else
-            behaviour->SetClass(scriptingClass);
+        scripts->BindScript(*component, scriptingClass, script);
         if (Object::IDToPointerNoThreadCheck(instanceID) != component)
             return nullptr;
     }
@@ -644,10 +500,10 @@ bool IsSameKind(const Component& entry, const Component& component)
 {
     if (entry.GetClassID() != component.GetClassID())
         return false;
-    if (component.GetClassID() != MonoBehaviour::kClassID)
+    IScriptComponents* scripts = GetIScriptComponents();
+    if (component.GetClassID() != kMonoBehaviourClassID || scripts == nullptr)
         return true;
-    return static_cast<const MonoBehaviour&>(entry).GetClass() ==
-           static_cast<const MonoBehaviour&>(component).GetClass();
+    return scripts->ScriptClassOf(entry) == scripts->ScriptClassOf(component);
 }
 }
 
@@ -869,18 +725,11 @@ Component* FindAncestorComponentExactTypeImpl(const GameObject& gameObject, int 
     return nullptr;
 }
 
-bool IsComponentSubclassOfMonoClass(const Component& component, ScriptingClassPtr klass)
-{
-    ScriptingClassPtr own = component.IsDerivedFrom(kMonoBehaviourClassID)
-                                ? ScriptClassOfComponent(component)
-                                : Scripting::ClassIDToScriptingClass(component.GetClassID());
-    return IsClassOrSubclass(own, klass);
-}
-
 std::string GetComponentOrScriptName(const Component& component)
 {
-    if (component.GetClassID() == MonoBehaviour::kClassID)
-        return static_cast<const MonoBehaviour&>(component).GetScriptClassName() + " (Script)";
+    IScriptComponents* scripts = GetIScriptComponents();
+    if (component.GetClassID() == kMonoBehaviourClassID && scripts != nullptr)
+        return scripts->ScriptClassName(component, false) + " (Script)";
     return component.GetClassName();
 }
 
@@ -890,8 +739,9 @@ std::string VexelObjectToString(const Object* object)
         return "null";
     // A script component goes by its script class, not by the engine class
     // every script component shares.
-    const std::string typeName = object->GetClassID() == MonoBehaviour::kClassID
-                                     ? static_cast<const MonoBehaviour*>(object)->GetScriptFullClassName()
+    IScriptComponents* scripts = GetIScriptComponents();
+    const std::string typeName = object->GetClassID() == kMonoBehaviourClassID && scripts != nullptr
+                                     ? scripts->ScriptClassName(*object, true)
                                      : "VexelEngine." + object->GetClassName();
     return Format("%s (%s)", object->GetName(), typeName.c_str());
 }

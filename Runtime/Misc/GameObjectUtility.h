@@ -60,14 +60,6 @@ bool CanAddComponent(const GameObject& gameObject, int classID);
 bool CheckForAbstractClass(const GameObject& gameObject, int classID, std::string* error);
 // The first component of the game object that conflicts with classID.
 Component* FindConflictingComponentPtr(const GameObject& gameObject, int classID);
-// The class nearest to MonoBehaviour on the scripting class's chain of
-// bases that declares DisallowMultipleComponent itself, or null.
-ScriptingClassPtr GetParentTypeDisallowingMultipleInclusion(ScriptingClassPtr scriptingClass);
-// False when the game object holds a script component whose class is the
-// disallowing class of scriptingClass or derives from it; then
-// disallowing and existing name the two classes.
-bool CanAddScript(const GameObject& gameObject, ScriptingClassPtr scriptingClass, ScriptingClassPtr& disallowing,
-                  ScriptingClassPtr& existing);
 
 // A named, active game object with the named components; the list of
 // component names ends with a null name. Failed additions are logged.
@@ -109,10 +101,6 @@ void GetComponentsInChildren(const GameObject& gameObject, bool includeInactive,
                              std::vector<Component*>& result);
 void GetComponentsInChildrenImpl(const GameObject& gameObject, int classID, std::vector<Component*>& result);
 Component* FindAncestorComponentExactTypeImpl(const GameObject& gameObject, int classID);
-// True when the component's scripting class (its script's class, or the
-// script class of its engine class) and klass are set and the former is
-// klass or derives from it.
-bool IsComponentSubclassOfMonoClass(const Component& component, ScriptingClassPtr klass);
 std::string GetComponentOrScriptName(const Component& component);
 std::string VexelObjectToString(const Object* object);
 } // namespace Vexel

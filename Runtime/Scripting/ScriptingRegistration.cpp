@@ -4,6 +4,7 @@
 
 #include "Runtime/Scripting/MonoBehaviour.h"
 #include "Runtime/Scripting/MonoScript.h"
+#include "Runtime/Scripting/ScriptComponents.h"
 #include "Runtime/Scripting/ScriptingManager.h"
 
 void RegisterScriptingClasses()
@@ -11,4 +12,7 @@ void RegisterScriptingClasses()
     VX_REGISTER_CLASS(MonoManager, nullptr, nullptr, nullptr);
     VX_REGISTER_CLASS(MonoScript, nullptr, nullptr, nullptr);
     VX_REGISTER_CLASS(MonoBehaviour, &MonoBehaviour::InitializeClass, nullptr, &MonoBehaviour::CleanupClass);
+    // Script components exist from here on: the core's object model reaches
+    // their script side through the interface.
+    InstallScriptComponents();
 }

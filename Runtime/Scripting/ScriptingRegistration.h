@@ -1,5 +1,6 @@
 // The script bridge's classes: the script manager, script assets and
-// script behaviours.
+// script behaviours; registering them also installs the script side of
+// components for the core (IScriptComponents).
 #pragma once
 
 void RegisterScriptingClasses();

@@ -2,6 +2,7 @@
 // activation, and the update pass while members come and go.
 #include <gtest/gtest.h>
 
+#include "Runtime/Interfaces/IScriptComponents.h"
 #include "Tests/Runtime/BaseClasses/SceneTestSupport.h"
 #include "Tests/Support/FakeNeighbours/MemoryTransferStreams.h"
 
@@ -212,4 +213,72 @@ TEST_F(BehaviourTest, ASecondClassInitialisationKeepsTheManagersAndTheirMembers)
     Object::CallInitializeClass();
     EXPECT_EQ(before, &GetBehaviourManager());
     EXPECT_EQ((Events{"a"}), Pass());
+}
+
+namespace
+{
+// A script side that records the passes run through it and the updates
+// made while each ran; it knows no scripts.
+class RecordingScriptSide : public IScriptComponents
+{
+public:
+    ScriptingClassPtr ScriptClassOf(const Object&) override { return nullptr; }
+    std::string ScriptClassName(const Object&, bool) override { return std::string(); }
+    MonoScript* FindRuntimeScript(ScriptingClassPtr) override { return nullptr; }
+    MonoScript* FindRuntimeScript(const char*) override { return nullptr; }
+    ScriptingClassPtr ClassOfScript(const MonoScript&) override { return nullptr; }
+    bool CollectScriptRequirements(GameObject&, ScriptingClassPtr, Vexel::AddComponentDataList&,
+                                   Vexel::AddComponentDataList&, std::string*) override
+    {
+        return true;
+    }
+    void BindScript(Vexel::Component&, ScriptingClassPtr, MonoScript*) override {}
+    bool IsBeingDestroyed(const Object&) override { return false; }
+    void CopyScriptBinding(Object&, const Object&) override {}
+    void RunBehaviourPass(void (*pass)(void*), void* data) override
+    {
+        ++passes;
+        const size_t before = SceneEventLog().size();
+        pass(data);
+        eventsInside += SceneEventLog().size() - before;
+    }
+
+    int passes = 0;
+    size_t eventsInside = 0;
+};
+
+// Puts a script side in place for one scope and the previous one back.
+class ScriptSideInPlace
+{
+public:
+    explicit ScriptSideInPlace(IScriptComponents* side) : m_Previous(GetIScriptComponents())
+    {
+        SetIScriptComponents(side);
+    }
+    ~ScriptSideInPlace() { SetIScriptComponents(m_Previous); }
+
+private:
+    IScriptComponents* m_Previous;
+};
+}
+
+TEST_F(BehaviourTest, APassRunsInsideTheScriptSidesPassWhenThereIsOneAndAloneWithout)
+{
+    Make("a");
+    Make("b", 1);
+    RecordingScriptSide side;
+    Events inside;
+    {
+        ScriptSideInPlace installed(&side);
+        inside = Pass();
+        GetLateBehaviourManager().Update();
+    }
+    EXPECT_EQ((Events{"a", "b"}), inside);
+    // The update pass and the late pass, each once, with every call inside.
+    EXPECT_EQ(2, side.passes);
+    EXPECT_EQ(4u, side.eventsInside);
+
+    ScriptSideInPlace none(nullptr);
+    EXPECT_EQ(inside, Pass());
+    EXPECT_EQ(2, side.passes);
 }

@@ -8,6 +8,7 @@
 #include "Runtime/Interfaces/IClusterRenderer.h"
 #include "Runtime/Interfaces/IPhysics.h"
 #include "Runtime/Interfaces/IRaycast.h"
+#include "Runtime/Interfaces/IScriptComponents.h"
 #include "Runtime/Interfaces/ITerrainManager.h"
 
 namespace
@@ -39,6 +40,7 @@ TEST(ModuleInterfaceSlots, EmptyUntilRegisteredAndClearedAgain)
     CheckSlot(GetITerrainManager, SetITerrainManager);
     CheckSlot(GetAnimationInterface, SetAnimationInterface);
     CheckSlot(GetIAnimationStateNetworkProvider, SetIAnimationStateNetworkProvider);
+    CheckSlot(GetIScriptComponents, SetIScriptComponents);
 }
 
 TEST(ModuleInterfaceSlots, SlotsAreIndependent)

@@ -2,8 +2,10 @@
 // are added before it, DisallowMultipleComponent refuses a second script
 // of the disallowing kind, scripts that cannot be components are refused,
 // and the added component is bound to its script before it wakes.
+#include "Runtime/Interfaces/IScriptComponents.h"
 #include "Runtime/Misc/ComponentRequirement.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Scripting/ScriptComponents.h"
 #include "Tests/Runtime/Scripting/MonoBehaviourTestSupport.h"
 #include "Tests/Runtime/Scripting/ScriptAttributeTestClasses.h"
 
@@ -192,6 +194,33 @@ TEST_F(AddScriptComponentTest, ScriptsAreFoundByNameThroughTheirRuntimeScripts)
     std::string error;
     EXPECT_EQ(nullptr, Vexel::AddComponent(go, "Apprentice", &error));
     EXPECT_EQ("Can't add component because class 'Apprentice' doesn't exist!", error);
+}
+
+TEST_F(AddScriptComponentTest, RegisteringTheScriptClassesGivesTheCoreItsScriptSide)
+{
+    // The core reaches scripts only through the side the script bridge
+    // installs: without it a script's name is an unknown class, a script
+    // component's name its engine class's, and the core's own components
+    // are added as before.
+    MakeScripts({&Saddle::StaticScriptClass(), &Rider::StaticScriptClass()});
+    IScriptComponents* installed = GetIScriptComponents();
+    ASSERT_NE(nullptr, installed);
+    Vexel::GameObject& go = MakeEmpty();
+    Vexel::Component& saddle = *Add(go, &Saddle::StaticScriptClass());
+    EXPECT_EQ("Saddle (Script)", Vexel::GetComponentOrScriptName(saddle));
+
+    SetIScriptComponents(nullptr);
+    std::string error;
+    Vexel::Component* rider = Vexel::AddComponent(go, "Rider", &error);
+    const std::string nameWithout = Vexel::GetComponentOrScriptName(saddle);
+    Vexel::Component* transform = Vexel::AddComponent(go, "Transform", nullptr);
+    SetIScriptComponents(installed);
+
+    EXPECT_EQ(nullptr, rider);
+    EXPECT_EQ("Can't add component because class 'Rider' doesn't exist!", error);
+    EXPECT_EQ("MonoBehaviour", nameWithout);
+    EXPECT_NE(nullptr, transform);
+    EXPECT_NE(nullptr, Vexel::AddComponent(go, "Rider", nullptr));
 }
 
 TEST_F(AddScriptComponentTest, TheComponentIsBoundToItsScriptBeforeItWakes)

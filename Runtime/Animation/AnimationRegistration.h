@@ -1,0 +1,4 @@
+// The animation area's classes: the Animation component, clips and motions.
+#pragma once
+
+void RegisterAnimationClasses();
