@@ -27,8 +27,17 @@ public:
             m_Current = nullptr;
             return false;
         }
-        m_Current = &m_ExecuteList.front();
-        m_SourceList.push_back(*m_Current);
+        m_Current = &m_ExecuteList.move_front_to_back(m_SourceList);
+        // The members sit inside their behaviours, far apart in memory: a
+        // pass that only followed the links would wait for memory at each
+        // one. The next member was fetched one step ago; while the current
+        // one runs, the member after it and what the next one calls come.
+        if (!m_ExecuteList.empty())
+        {
+            const BehaviourListNode& next = m_ExecuteList.front();
+            __builtin_prefetch(next.GetNext());
+            __builtin_prefetch(next.GetBoundTarget());
+        }
         return true;
     }
     BehaviourListNode& GetCurrent() const { return *m_Current; }
