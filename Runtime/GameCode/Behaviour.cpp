@@ -27,8 +27,19 @@ public:
             m_Current = nullptr;
             return false;
         }
-        m_Current = &m_ExecuteList.front();
-        m_SourceList.push_back(*m_Current);
+        m_Current = &m_ExecuteList.move_front_to_back(m_SourceList);
+        // The members sit inside their behaviours, far apart in memory: a
+        // pass that only followed the links would wait for memory at each
+        // one. Fetches run two members ahead: the next two members came in
+        // the steps before, so their links are at hand, and while the
+        // current member runs, the third one and what the second one calls
+        // come. (The root's links lead back into the list: harmless.)
+        if (!m_ExecuteList.empty())
+        {
+            const BehaviourListNode* second = static_cast<const BehaviourListNode*>(m_ExecuteList.front().GetNext());
+            __builtin_prefetch(second->GetNext());
+            __builtin_prefetch(second->GetBoundTarget());
+        }
         return true;
     }
     BehaviourListNode& GetCurrent() const { return *m_Current; }

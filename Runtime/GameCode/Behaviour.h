@@ -23,21 +23,29 @@ public:
 
     explicit BehaviourListNode(Behaviour* behaviour = nullptr) : ListNode<Behaviour>(behaviour) {}
 
-    void Bind(BoundCall call, void* target, const void* method)
+    // context: the behaviour's instance id, kept beside the call so that
+    // a frame's pass reads nothing of the behaviour itself.
+    void Bind(BoundCall call, void* target, const void* method, int context = 0)
     {
         m_Call = call;
         m_Target = target;
         m_Method = method;
+        m_Context = context;
     }
     void Unbind() { Bind(nullptr, nullptr, nullptr); }
+    // Another call for the same target and method (a behaviour that has
+    // started leaves the call that starts it for the one that need not).
+    void RebindCall(BoundCall call) { m_Call = call; }
     BoundCall GetBoundCall() const { return m_Call; }
     void* GetBoundTarget() const { return m_Target; }
     const void* GetBoundMethod() const { return m_Method; }
+    int GetBoundContext() const { return m_Context; }
 
 private:
     BoundCall m_Call = nullptr;
     void* m_Target = nullptr;
     const void* m_Method = nullptr;
+    int m_Context = 0;
 };
 typedef List<BehaviourListNode> BehaviourList;
 

@@ -439,12 +439,12 @@ void MonoBehaviour::AddToManager()
                     DelayedCallManager::kRunFixedFrameRate | DelayedCallManager::kRunDynamicFrameRate |
                         DelayedCallManager::kRunStartupFrame);
     const int order = GetExecutionOrder();
-    JoinUpdateList(GetBehaviourManager(), m_UpdateNode, MonoScriptCache::kUpdate, &CallBound<MonoScriptCache::kUpdate>,
-                   order);
+    JoinUpdateList(GetBehaviourManager(), m_UpdateNode, MonoScriptCache::kUpdate,
+                   &CallBoundUntilStarted<MonoScriptCache::kUpdate>, order);
     JoinUpdateList(GetFixedBehaviourManager(), m_FixedUpdateNode, MonoScriptCache::kFixedUpdate,
-                   &CallBound<MonoScriptCache::kFixedUpdate>, order);
+                   &CallBoundUntilStarted<MonoScriptCache::kFixedUpdate>, order);
     JoinUpdateList(GetLateBehaviourManager(), m_LateUpdateNode, MonoScriptCache::kLateUpdate,
-                   &CallBound<MonoScriptCache::kLateUpdate>, order);
+                   &CallBoundUntilStarted<MonoScriptCache::kLateUpdate>, order);
     if (GetMethod(MonoScriptCache::kGUI) && !m_InGUIList)
     {
         m_InGUIList = true;
@@ -666,28 +666,39 @@ void MonoBehaviour::JoinUpdateList(BaseBehaviourManager& manager, BehaviourListN
     if (bound->invoke == nullptr)  // an interface or abstract method: the instance's implementation
         bound = scripting_object_get_virtual_method(ScriptingObjectPtr(instance), method).method;
     if (bound != nullptr && bound->invokeOnInstance != nullptr && instance->GetScriptClass().IsSubclassOf(*bound->owner))
-        node.Bind(call, instance, bound);
+        node.Bind(call, instance, bound, GetInstanceID());
     else
         node.Unbind();
     manager.AddBehaviour(node, order);
 }
 
 template <int Index>
-void MonoBehaviour::CallBound(BehaviourListNode& node)
+void MonoBehaviour::CallBoundUntilStarted(BehaviourListNode& node)
 {
     MonoBehaviour& self = static_cast<MonoBehaviour&>(*node.GetData());
-    // Start first, and the checks that come after it, the unbound way.
+    // Start first, and the checks that come after it, the unbound way. The
+    // call may destroy the component, node and all, so the switch to the
+    // started call waits for a pass that finds the component started.
     if (!self.m_DidStart)
     {
         self.CallUpdateMethod(Index);
         return;
     }
-    // A component in the list is enabled, on an active game object and has
-    // its instance. The call may destroy the component: nothing of it is
-    // used afterwards, and its instance lives until the pass ends.
+    node.RebindCall(&CallBound<Index>);
+    CallBound<Index>(node);
+}
+
+template <int Index>
+void MonoBehaviour::CallBound(BehaviourListNode& node)
+{
+    // A component in the list is started, enabled, on an active game object
+    // and has its instance: the node holds all the call needs, and the
+    // component itself (elsewhere in memory) is not read. The call may
+    // destroy the component: nothing of it is used afterwards, and its
+    // instance lives until the pass ends.
     const vx::MethodInfo& method = *static_cast<const vx::MethodInfo*>(node.GetBoundMethod());
     vx::ScriptObject* instance = static_cast<vx::ScriptObject*>(node.GetBoundTarget());
-    const int context = self.GetInstanceID();
+    const int context = node.GetBoundContext();
     if (ScriptingExceptionPtr exception = CatchScriptException([&] { method.invokeOnInstance(method, instance); }))
         Scripting::LogException(exception, context, std::string());
 }

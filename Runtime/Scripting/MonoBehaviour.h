@@ -194,6 +194,10 @@ private:
     // be (see CallBound).
     void JoinUpdateList(BaseBehaviourManager& manager, BehaviourListNode& node, int index,
                         BehaviourListNode::BoundCall call, int order);
+    // A frame's update callback of a component that may not have started:
+    // Start and the update the unbound way until it has, then CallBound.
+    template <int Index>
+    static void CallBoundUntilStarted(BehaviourListNode& node);
     // A frame's update callback of a started component: the bound method on
     // the bound instance, the exception logged against the component.
     template <int Index>

@@ -103,6 +103,24 @@ public:
     void push_back(Node& node) { node.InsertInList(&m_Root); }
     void push_front(Node& node) { node.InsertInList(m_Root.m_Next); }
 
+    // Moves the first element (the list must not be empty) to the end of
+    // other and returns it. A walk that lets members leave under it moves
+    // them one by one: done with the links in hand, a step is a few plain
+    // stores, with no link read back from memory it was just written to.
+    Node& move_front_to_back(List& other)
+    {
+        auto* node = m_Root.m_Next;
+        auto* after = node->m_Next;
+        auto* last = other.m_Root.m_Prev;
+        m_Root.m_Next = after;
+        after->m_Prev = &m_Root;
+        node->m_Prev = last;
+        node->m_Next = &other.m_Root;
+        last->m_Next = node;
+        other.m_Root.m_Prev = node;
+        return static_cast<Node&>(*node);
+    }
+
     // Appends every element of other, in order, and leaves other empty.
     void append(List& other)
     {

@@ -189,6 +189,40 @@ TEST(IntrusiveListTest, PushBackMovesANodeAndIgnoresTheRoot)
     EXPECT_EQ(1u, second.size());
 }
 
+// Moving the front element one by one takes every element over in order,
+// into an empty list and behind what the other list holds, and leaves both
+// lists whole in both directions (a last move empties the source).
+TEST(IntrusiveListTest, MovingTheFrontToTheBackOfAnotherListKeepsBothListsWhole)
+{
+    int values[4] = {1, 2, 3, 4};
+    ListNode<int> n0(&values[0]), n1(&values[1]), n2(&values[2]), n3(&values[3]);
+    List<ListNode<int> > source, target;
+    source.push_back(n0);
+    source.push_back(n1);
+    source.push_back(n2);
+    const auto contents = [](List<ListNode<int> >& list) {
+        std::vector<int> forward, backward;
+        for (ListNode<int>& node : list)
+            forward.push_back(*node);
+        for (ListNode<int>* node = &list.back(); node != &*list.end(); node = node->GetPrev())
+            backward.insert(backward.begin(), **node);
+        EXPECT_EQ(forward, backward);
+        return forward;
+    };
+
+    EXPECT_EQ(&n0, &source.move_front_to_back(target));
+    EXPECT_EQ((std::vector<int>{2, 3}), contents(source));
+    EXPECT_EQ((std::vector<int>{1}), contents(target));
+    target.push_front(n3);
+    EXPECT_EQ(&n1, &source.move_front_to_back(target));
+    EXPECT_EQ(&n2, &source.move_front_to_back(target));
+    EXPECT_TRUE(source.empty());
+    EXPECT_EQ((std::vector<int>{4, 1, 2, 3}), contents(target));
+    // A moved node leaves the way any other does.
+    n0.RemoveFromList();
+    EXPECT_EQ((std::vector<int>{4, 2, 3}), contents(target));
+}
+
 TEST(IntrusiveListTest, ANodeThatDiesLeavesItsNeighboursJoined)
 {
     int a = 1, b = 2, c = 3;
