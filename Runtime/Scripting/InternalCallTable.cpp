@@ -14,10 +14,13 @@ struct InternalCallTable
     std::map<std::string, const void*, std::less<>> functions;
 };
 
+// Never destroyed: script objects that class-level fields still hold are
+// released while the process's statics are destroyed, and their
+// finalizers resolve the natives they call then.
 InternalCallTable& GetTable()
 {
-    static InternalCallTable table;
-    return table;
+    static InternalCallTable* const table = new InternalCallTable;
+    return *table;
 }
 
 const void* Find(std::string_view name)

@@ -16,6 +16,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <fstream>
 #include <cstdlib>
 #include <algorithm>
@@ -106,6 +107,14 @@ struct Rgb
 class GameScreenTest : public PlayerTest
 {
 protected:
+    // Each test's game saves into a folder of its own: what an earlier test
+    // (or the machine's user) saved must not steer this one.
+    void SetUp() override
+    {
+        PlayerTest::SetUp();
+        m_Preferences = std::make_unique<ScopedEnvironment>("VEXEL_PERSISTENT_DATA_PATH", m_SavedGames.Path().c_str());
+        PlayerPrefs::StaticDestroy();
+    }
     void TearDown() override
     {
         gScenario = nullptr;
@@ -113,6 +122,8 @@ protected:
         MsgBoxF::ClassInit();
         DataProcF::gShowConnectBar = false;
         PlayerTest::TearDown();
+        m_Preferences.reset();
+        PlayerPrefs::StaticDestroy();
     }
 
     // Runs body in a child process and expects it to end without a failed
@@ -237,6 +248,8 @@ protected:
     }
 
     ScopedTempFolder m_Files;
+    ScopedTempFolder m_SavedGames;
+    std::unique_ptr<ScopedEnvironment> m_Preferences;
     std::vector<uint8_t> m_Pixels;
     int m_Width = 0, m_Height = 0;
     int m_ScreenWidth = 960, m_ScreenHeight = 640;
