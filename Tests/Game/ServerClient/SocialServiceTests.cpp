@@ -3,9 +3,11 @@
 // token checks, the own-id, friends and feed-post jobs end to end, the
 // profile pictures with a missing or broken one left to the friends
 // page's placeholder, and a seeded run of damaged service replies through
-// the reply reader and the friend-list steps.
+// the reader and the friend-list steps, a part of it through the whole
+// path of web requests from a service that answers them damaged.
 #include <gtest/gtest.h>
 
+#include <mutex>
 #include <random>
 #include <string>
 #include <vector>
@@ -21,6 +23,7 @@
 #include "ScriptAPI/VexelEngine/Object.h"
 #include "Tests/Runtime/Scripting/ScriptBridgeTestSupport.h"
 #include "Tests/Support/LogCapture.h"
+#include "Tests/Support/LoopbackHTTPServer.h"
 #include "Tools/GameServer/SocialService.h"
 
 namespace
@@ -379,6 +382,66 @@ TEST(SocialReplyReaderTest, TheReaderTakesWholeJsonOnlyAndKeepsNumbersAsText)
         EXPECT_EQ(FBF::GraphValue::Parse(c.json, value), c.readable) << c.json;
         const FBF::GraphValue* id = value.Find("id");
         EXPECT_EQ(id != nullptr ? id->Text() : std::string(), c.idText) << c.json;
+    }
+}
+
+TEST_F(SocialServiceLoopbackTest, DamagedRepliesOverTheWholeRequestPathEndEveryJobAndKeepTheTableWhole)
+{
+    std::mutex lock;
+    std::string damaged;
+    bool cutShort = false;
+    LoopbackHTTPServer damaging([&](const LoopbackRequest& request, const LoopbackHTTPServer::Writer& write) {
+        std::lock_guard<std::mutex> held(lock);
+        if (cutShort)
+            write("HTTP/1.1 200 OK\r\nContent-Length: 500\r\nConnection: close\r\n\r\n" + damaged);
+        else
+            write(LoopbackHTTPServer::Response(200, "OK", {"Content-Type: application/json"},
+                                               request.target.rfind("/me/friends", 0) == 0 ? damaged : "{}"));
+    });
+    FBF::SocialPlugin().serviceAddress = "http://127.0.0.1:" + std::to_string(damaging.Port());
+
+    std::vector<gameserver::SocialUser> friends;
+    for (int i = 0; i < 6; ++i)
+        friends.push_back({std::to_string(900 + i), "F", i % 2 == 0});
+    service.SetFriends(friends);
+    const std::string token = SocialTokenOf(service);
+    const std::string reply = service.Answer({"GET", "/me/friends?fields=id,installed&access_token=" + token, ""}).body;
+    FBF::GraphValue whole;
+    ASSERT_TRUE(FBF::GraphValue::Parse(reply, whole));
+    FBF::FBGetFriendHandler(vx::String(), whole);
+    ASSERT_EQ(FBF::gFBNoofFriend, 3);
+
+    std::mt19937 random(1219);
+    for (int run = 0; run < 40; ++run)
+    {
+        {
+            std::lock_guard<std::mutex> held(lock);
+            damaged = SocialDamage(reply, random);
+            cutShort = run % 5 == 4;
+        }
+        FBF::GraphValue parsed;
+        const bool keeps = cutShort || !FBF::GraphValue::Parse(damaged, parsed);
+        std::vector<std::string> before;
+        for (int32_t i = 1; i <= int32_t(FBF::gFBNoofFriend); ++i)
+            before.push_back((*FBF::gFBFriendID)[i].ToUTF8());
+        New_ResultLogger::gFBLoginStatus = 0;
+        FBF::gFBGetFriendStatus = 1;
+        FBF::FacebookLogin(5, false, false);
+        for (int turn = 0; turn < 400 && Status() != 0 && Status() != -1; ++turn)
+        {
+            PumpWebTransportWaiting(5);
+            session->Update();
+        }
+        ASSERT_TRUE(Status() == 0 || Status() == -1) << "the job ended, run " << run;
+        ASSERT_TRUE(FBF::SocialPlugin().pending.empty());
+        ASSERT_EQ(int64_t(FBF::gFBFriendID->Length()), FBF::gFBNoofFriend + 1);
+        if (keeps)
+        {
+            EXPECT_EQ(Status(), -1) << damaged.substr(0, 120);
+            ASSERT_EQ(size_t(FBF::gFBNoofFriend), before.size());
+            for (size_t i = 0; i < before.size(); ++i)
+                ASSERT_EQ((*FBF::gFBFriendID)[int32_t(i + 1)].ToUTF8(), before[i]);
+        }
     }
 }
 }  // namespace

@@ -87,6 +87,20 @@ protected:
         return true;
     }
 
+    // A month on: the championship history fetched, and the winner of the
+    // season as the server ranks it.
+    int64_t MonthOnChampHistory(gameserver::Handlers& handlers, int64_t season)
+    {
+        AdvanceClock(31 * 86400);
+        int64_t winner = 0;
+        {
+            std::lock_guard<std::mutex> lock(server.Store().Lock());
+            winner = handlers.StandingPage(1, season, 1, 0, 1).front().user;
+        }
+        EXPECT_TRUE(Page([&] { screen.getChampHistory(); }));
+        return winner;
+    }
+
     U screen;
     Device first, second;
 
@@ -170,13 +184,7 @@ TEST_F(StandingRoundTripTest, RankingPagesHoldWhatTheServerComputedAndAreFetched
     EXPECT_TRUE((*U::gHorseChampRefreshTime)[2].Length() > 0);
 
     // A month on, the history names the last season's winners.
-    AdvanceClock(31 * 86400);
-    int64_t winner = 0;
-    {
-        std::lock_guard<std::mutex> lock(server.Store().Lock());
-        winner = handlers.StandingPage(1, champ.id, 1, 0, 1).front().user;
-    }
-    ASSERT_TRUE(Page([&] { screen.getChampHistory(); }));
+    const int64_t winner = MonthOnChampHistory(handlers, champ.id);
     ASSERT_EQ(U::gChampHistoryDate->Length(), 2);
     EXPECT_EQ((*U::gChampHistoryUserID)[1], winner);
     EXPECT_EQ((*U::gChampHistoryG3)[1], 9);
@@ -395,13 +403,7 @@ TEST_F(StandingRoundTripTest, TwoHundredPlayersPageEveryTableToItsEndWithThePlay
     EXPECT_EQ((*U::gChampUserID)[ownRank], me);
 
     // A month on, the history names the last season's winner once.
-    AdvanceClock(31 * 86400);
-    int64_t winner = 0;
-    {
-        std::lock_guard<std::mutex> lock(server.Store().Lock());
-        winner = handlers.StandingPage(1, champ.id, 1, 0, 1).front().user;
-    }
-    ASSERT_TRUE(Page([&] { screen.getChampHistory(); }));
+    const int64_t winner = MonthOnChampHistory(handlers, champ.id);
     ASSERT_EQ(U::gChampHistoryDate->Length(), 2);
     EXPECT_EQ((*U::gChampHistoryUserID)[1], winner);
     EXPECT_FALSE(Page([&] { screen.getChampHistory(); }));
