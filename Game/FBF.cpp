@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <iterator>
 
 #include "Game/DataProcF.h"
 #include "Game/FBFEventListener.h"
@@ -95,7 +97,11 @@ std::string FBF::GraphValue::Text() const
 
 // --- Starting and stepping a job --------------------------------------------------
 
-void FBF::FacebookInit(const vx::String&) { SocialPlugin().calls.push_back("init"); }
+void FBF::FacebookInit(const vx::String& lAppID)
+{
+    SocialPlugin().calls.push_back("init");
+    SocialPlugin().appID = Utf8(lAppID);
+}
 
 void FBF::FacebookLogin(int32_t lType, bool lDisplayMsgBox, bool lLogin)
 {
@@ -111,7 +117,7 @@ void FBF::FacebookLogin(int32_t lType, bool lDisplayMsgBox, bool lLogin)
     {
         LoginStatus() = 1;
         FBLog("FacebookAccess.login");
-        SocialPlugin().calls.push_back("login");
+        SocialPlugin().Login();
         gFBTimeoutInterval = 2500.0f;
     }
     else
@@ -120,7 +126,7 @@ void FBF::FacebookLogin(int32_t lType, bool lDisplayMsgBox, bool lLogin)
     }
 }
 
-void FBF::FacebookLogout() { SocialPlugin().calls.push_back("logout"); }
+void FBF::FacebookLogout() { SocialPlugin().Logout(); }
 
 void FBF::FBTimeoutLogout()
 {
@@ -141,6 +147,7 @@ void FBF::Update()
     if (!std::isfinite(lTimeElapsed) || lTimeElapsed < 0)
         lTimeElapsed = 0;
     Plugin& plugin = SocialPlugin();
+    plugin.Pump();
     switch (LoginStatus())
     {
         case 1:
@@ -167,7 +174,7 @@ void FBF::Update()
             if (!permissions || permissions->Length() < 1)
                 permissions = vx::New<vx::Array<vx::String>>(1);
             (*permissions)[0] = "publish_actions";
-            plugin.calls.push_back("reauthorize " + Utf8((*permissions)[0]) + " 20");
+            plugin.Reauthorize(Utf8((*permissions)[0]));
             LoginStatus() = 3;
             gFBLoginBox = 0;
             gFBTimeoutInterval = 2500.0f;
@@ -187,8 +194,7 @@ void FBF::Update()
                     gFBMeID = "";
                     gFBMeName = "";
                 }
-                plugin.calls.push_back(std::string("graph ") + path);
-                plugin.pending.push_back({path, handler});
+                plugin.Request(path, handler);
                 step = 2;
                 gFBTimeoutInterval = 15000.0f;
                 break;
@@ -213,10 +219,9 @@ void FBF::Update()
             {
                 case 0: gFBPostStatus = 1; break;
                 case 1:
-                    plugin.calls.push_back("post");
                     plugin.lastPost = {Utf8(gFBPostMsg), Utf8(gFBPostLink), Utf8(gFBPostLinkName),
                                        Utf8(gFBPostLinkToImage), Utf8(gFBPostCaption)};
-                    plugin.pending.push_back({"me/feed", &FBF::FBPostImageHandler});
+                    plugin.Post(&FBF::FBPostImageHandler);
                     gFBPostStatus = 2;
                     gFBTimeoutInterval = 20000.0f;
                     break;
@@ -374,9 +379,182 @@ FBF::Plugin& FBF::SocialPlugin()
     static Plugin plugin = [] {
         Plugin fresh;
         fresh.picture = PaintedPicture;
+        fresh.serviceAddress = ServiceAddressSetting();
         return fresh;
     }();
     return plugin;
+}
+
+std::string FBF::ServiceAddressSetting()
+{
+    const char* value = std::getenv(kServiceAddressVariable);
+    std::string address = value != nullptr ? value : "";
+    while (!address.empty() && address.back() == '/')
+        address.pop_back();
+    return address;
+}
+
+vx::String FBF::GraphAddressSetting()
+{
+    const std::string service = ServiceAddressSetting();
+    return service.empty() ? vx::String("https://graph.social.invalid/") : vx::String(service + "/");
+}
+
+// --- The plug-in's requests to the social service --------------------------------------
+
+namespace
+{
+std::string ServiceFormValue(const std::string& text)
+{
+    return Utf8(VexelEngine::WWW::EscapeURL(vx::String(text)));
+}
+
+vx::Ref<VexelEngine::WWW> ServicePost(const std::string& url, const std::string& form)
+{
+    vx::Ref<vx::Array<uint8_t>> body = vx::New<vx::Array<uint8_t>>(int32_t(form.size()));
+    for (size_t i = 0; i < form.size(); ++i)
+        (*body)[int32_t(i)] = uint8_t(form[i]);
+    return vx::New<VexelEngine::WWW>(vx::String(url), body, nullptr);
+}
+
+// The reply's error, empty when the request succeeded with a JSON value
+// (then in reply) that is not the service's error record.
+std::string ServiceReply(const vx::Ref<VexelEngine::WWW>& request, FBF::GraphValue& reply)
+{
+    reply = FBF::GraphValue();
+    const vx::String error = request->error();
+    if (!error.IsNull() && error.Length() > 0)
+        return Utf8(error);
+    const vx::Ref<vx::Array<uint8_t>> bytes = request->bytes();
+    std::string text;
+    if (bytes)
+        for (int32_t i = 0; i < bytes->Length(); ++i)
+            text += char((*bytes)[i]);
+    if (!FBF::GraphValue::Parse(text, reply))
+        return "unreadable reply";
+    if (reply.Find("error") != nullptr)
+    {
+        const FBF::GraphValue* message = reply.Find("error")->Find("message");
+        const std::string said = message != nullptr ? message->Text() : std::string();
+        reply = FBF::GraphValue();
+        return said.empty() ? "refused" : said;
+    }
+    return std::string();
+}
+}
+
+void FBF::Plugin::Login()
+{
+    calls.push_back("login");
+    if (serviceAddress.empty())
+        return;
+    sessionToken.clear();
+    sessionRequestPermission.clear();
+    sessionRequest = ServicePost(serviceAddress + "/login", "app_id=" + ServiceFormValue(appID));
+}
+
+void FBF::Plugin::Reauthorize(const std::string& permission)
+{
+    calls.push_back("reauthorize " + permission + " 20");
+    if (serviceAddress.empty())
+        return;
+    sessionRequestPermission = permission;
+    sessionRequest = ServicePost(serviceAddress + "/me/permissions", "permission=" + ServiceFormValue(permission) +
+                                                                         "&access_token=" +
+                                                                         ServiceFormValue(sessionToken));
+}
+
+void FBF::Plugin::Request(const std::string& path, Completion handler)
+{
+    calls.push_back("graph " + path);
+    Pending next{path, handler, nullptr};
+    if (!serviceAddress.empty())
+        next.request = vx::New<VexelEngine::WWW>(vx::String(serviceAddress + "/" + path +
+                                                            (path.find('?') == std::string::npos ? "?" : "&") +
+                                                            "access_token=" + ServiceFormValue(sessionToken)));
+    pending.push_back(next);
+}
+
+void FBF::Plugin::Post(Completion handler)
+{
+    calls.push_back("post");
+    Pending next{"me/feed", handler, nullptr};
+    if (!serviceAddress.empty())
+    {
+        static const char* const kFields[] = {"message", "link", "name", "picture", "caption"};
+        std::string form = "access_token=" + ServiceFormValue(sessionToken);
+        for (size_t i = 0; i < lastPost.size() && i < std::size(kFields); ++i)
+            form += std::string("&") + kFields[i] + "=" + ServiceFormValue(lastPost[i]);
+        next.request = ServicePost(serviceAddress + "/me/feed", form);
+    }
+    pending.push_back(next);
+}
+
+void FBF::Plugin::Logout()
+{
+    calls.push_back("logout");
+    if (serviceAddress.empty() || sessionToken.empty())
+        return;
+    // Nothing waits for the reply: the token is forgotten here at once.
+    const vx::Ref<VexelEngine::WWW> request =
+        ServicePost(serviceAddress + "/logout", "access_token=" + ServiceFormValue(sessionToken));
+    (void)request;
+    sessionToken.clear();
+    sessionPermissions.clear();
+}
+
+void FBF::Plugin::Pump()
+{
+    if (sessionRequest && sessionRequest->isDone())
+    {
+        // Taken first: an event handler may start the next log-in.
+        const vx::Ref<VexelEngine::WWW> done = sessionRequest;
+        const std::string permission = sessionRequestPermission;
+        sessionRequest = nullptr;
+        sessionRequestPermission.clear();
+        GraphValue reply;
+        std::string error = ServiceReply(done, reply);
+        done->Dispose();
+        if (permission.empty())
+        {
+            const GraphValue* token = reply.Find("access_token");
+            if (error.empty() && (token == nullptr || token->kind != GraphValue::Kind::Text || token->text.empty()))
+                error = "no session token";
+            if (!error.empty())
+            {
+                RaiseLoginFailed(vx::String(error));
+                return;
+            }
+            sessionToken = token->text;
+            sessionPermissions.clear();
+            if (const GraphValue* granted = reply.Find("permissions"))
+                for (const GraphValue& name : granted->list)
+                    if (name.kind == GraphValue::Kind::Text)
+                        sessionPermissions.push_back(name.text);
+            RaiseSessionOpened();
+        }
+        else if (error.empty())
+        {
+            sessionPermissions.push_back(permission);
+            RaiseReauthorizationSucceeded();
+        }
+        else
+            RaiseReauthorizationFailed(vx::String(error));
+    }
+    for (size_t i = 0; i < pending.size();)
+    {
+        if (!pending[i].request || !pending[i].request->isDone())
+        {
+            ++i;
+            continue;
+        }
+        const Pending done = pending[i];
+        pending.erase(pending.begin() + std::ptrdiff_t(i));
+        GraphValue reply;
+        const std::string error = ServiceReply(done.request, reply);
+        done.request->Dispose();
+        done.handler(error.empty() ? vx::String() : vx::String(error), reply);
+    }
 }
 
 bool FBF::Plugin::Complete(const vx::String& error, const GraphValue& result)
@@ -424,6 +602,8 @@ vx::Ref<FBFPictureDownload> FBFPictureDownload::Start(const vx::String& url, int
     download->url = url;
     download->threadPriority = threadPriority;
     FBF::SocialPlugin().downloads.push_back(Utf8(url));
+    if (!FBF::SocialPlugin().serviceAddress.empty())
+        download->m_Request = vx::New<VexelEngine::WWW>(url);
     return download;
 }
 
@@ -432,6 +612,33 @@ void FBFPictureDownload::Answer()
     const FBF::Plugin& plugin = FBF::SocialPlugin();
     if (m_Done || plugin.holdDownloads)
         return;
+    if (m_Request)
+    {
+        if (!m_Request->isDone())
+            return;
+        m_Done = true;
+        const vx::Ref<VexelEngine::WWW> request = std::move(m_Request);
+        const vx::String error = request->error();
+        const vx::Ref<vx::Array<uint8_t>> bytes = request->bytes();
+        static const uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+        bool png = bytes && bytes->Length() >= 8;
+        for (int32_t i = 0; png && i < 8; ++i)
+            png = (*bytes)[i] == kPngSignature[i];
+        if (!error.IsNull() && error.Length() > 0)
+            m_Error = error;
+        else if (!png)
+            m_Error = "not a picture";
+        else
+        {
+            // A PNG that does not decode gives the small fallback picture,
+            // which the friends page never shows in place of its own.
+            m_Texture = request->texture();
+            if (!m_Texture)
+                m_Error = "no picture";
+        }
+        request->Dispose();
+        return;
+    }
     m_Done = true;
     if (!plugin.downloadError.empty())
     {

@@ -8,6 +8,10 @@
 // small one of ours (FBF::Plugin): it records what the game asked of it,
 // keeps the session's permissions and the pending completions, and raises
 // its events only when told to; nothing claims to reach a real network.
+// When the social service's address is set (the local service of the game
+// server tool), the plug-in sends log-in, permission, graph and feed
+// requests and the picture downloads to it through web requests instead,
+// and delivers their replies from the per-frame step.
 #pragma once
 
 #include <cstdint>
@@ -19,13 +23,16 @@
 #include "Platform/ScriptRuntime/ScriptArray.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptAPI/VexelEngine/Behaviour.h"
+#include "ScriptAPI/VexelEngine/WWW.h"
 
 class New_FacebookEventListener;
 
 // A profile picture's download through the social-network stand-in: it
 // starts at once for its address; the stand-in answers when the download
 // is first looked at (unless it holds its downloads), with a picture or an
-// error text. A null error means success.
+// error text. A null error means success. With the social service set the
+// download is a web request, done when the request is: an error reply or
+// bytes that are no PNG fail it.
 class FBFPictureDownload : public vx::ScriptObject
 {
     VX_SCRIPT_CLASS(FBFPictureDownload, vx::ScriptObject)
@@ -41,6 +48,7 @@ class FBFPictureDownload : public vx::ScriptObject
 private:
     void Answer();
     bool m_Done = false;
+    vx::Ref<VexelEngine::WWW> m_Request;
     vx::String m_Error;
     vx::Ref<vx::ScriptObject> m_Texture;
 };
@@ -86,6 +94,9 @@ class FBF : public VexelEngine::MonoBehaviour
         // The ordinary text form: texts as they are, booleans "True" or
         // "False"; a list, a map or nothing reads as the empty text.
         std::string Text() const;
+        // Reads a whole JSON text (numbers become texts as written); false,
+        // with a null value, for anything else.
+        static bool Parse(const std::string& json, GraphValue& out);
     };
     // A completion: the error (null on success) and the parsed result.
     using Completion = void (*)(const vx::String& error, const GraphValue& result);
@@ -118,9 +129,16 @@ class FBF : public VexelEngine::MonoBehaviour
     static inline int32_t gFBLoginBox = 0;
     static inline float gFBTimeoutInterval = 2500.0f;
     static inline vx::Ref<vx::Array<vx::String>> permissions;
-    // The social network's public graph address, before a friend's id and
-    // "/picture"; the stand-in never reaches it.
-    static inline vx::String gFBGraphAddress = "https://graph.social.invalid/";
+    // The social service's address is a deployment setting: the
+    // environment variable VEXEL_SOCIAL_SERVICE_ADDRESS (./run points it at
+    // the local service, "http://127.0.0.1:18031"); unset, the plug-in
+    // answers in-process.
+    static constexpr const char* kServiceAddressVariable = "VEXEL_SOCIAL_SERVICE_ADDRESS";
+    static std::string ServiceAddressSetting();
+    // The graph address before a friend's id and "/picture": the social
+    // service's when it is set; else one the stand-in never reaches.
+    static vx::String GraphAddressSetting();
+    static inline vx::String gFBGraphAddress = GraphAddressSetting();
 
     // The frame's duration in milliseconds, consumed by the first GUI pass.
     float lTimeElapsed = 0.0f;
@@ -138,6 +156,8 @@ class FBF : public VexelEngine::MonoBehaviour
         {
             std::string path;  // "me/feed" for a post
             Completion handler = nullptr;
+            // The request to the social service carrying it, when one is set.
+            vx::Ref<VexelEngine::WWW> request;
         };
         std::vector<Pending> pending;
         // The last feed post's message, link, link name, picture and caption.
@@ -153,6 +173,26 @@ class FBF : public VexelEngine::MonoBehaviour
         std::string downloadError;
         std::function<vx::Ref<vx::ScriptObject>(const std::string& url)> picture;
 
+        // The social service's address without a closing "/"; empty: the
+        // plug-in answers in-process.
+        std::string serviceAddress;
+        std::string appID;
+        // The service's session token; empty when logged out.
+        std::string sessionToken;
+        // The log-in or permission request in flight, and the permission it asks.
+        vx::Ref<VexelEngine::WWW> sessionRequest;
+        std::string sessionRequestPermission;
+
+        // The operations; each is recorded and, with the service set, sent.
+        void Login();
+        void Reauthorize(const std::string& permission);
+        void Request(const std::string& path, Completion handler);
+        void Post(Completion handler);
+        void Logout();
+        // Delivers what the service has answered: the session's events, then
+        // every finished request's completion (a reply that is an error or
+        // no JSON completes with an error).
+        void Pump();
         // Delivers the oldest pending completion; false when none waits.
         bool Complete(const vx::String& error, const GraphValue& result);
         // Raises an event at every enabled listener (a listener disabled by

@@ -4,6 +4,9 @@
 // again only after an hour of game time, the player's cup championship
 // starts and reports its record, and friends are added, listed with their
 // cup totals, found by social id with their best times, and removed.
+#include <algorithm>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -82,6 +85,20 @@ protected:
             return false;
         EXPECT_TRUE(Exchange(D::gConnectType.ToUTF8().c_str()));
         return true;
+    }
+
+    // A month on: the championship history fetched, and the winner of the
+    // season as the server ranks it.
+    int64_t MonthOnChampHistory(gameserver::Handlers& handlers, int64_t season)
+    {
+        AdvanceClock(31 * 86400);
+        int64_t winner = 0;
+        {
+            std::lock_guard<std::mutex> lock(server.Store().Lock());
+            winner = handlers.StandingPage(1, season, 1, 0, 1).front().user;
+        }
+        EXPECT_TRUE(Page([&] { screen.getChampHistory(); }));
+        return winner;
     }
 
     U screen;
@@ -167,13 +184,7 @@ TEST_F(StandingRoundTripTest, RankingPagesHoldWhatTheServerComputedAndAreFetched
     EXPECT_TRUE((*U::gHorseChampRefreshTime)[2].Length() > 0);
 
     // A month on, the history names the last season's winners.
-    AdvanceClock(31 * 86400);
-    int64_t winner = 0;
-    {
-        std::lock_guard<std::mutex> lock(server.Store().Lock());
-        winner = handlers.StandingPage(1, champ.id, 1, 0, 1).front().user;
-    }
-    ASSERT_TRUE(Page([&] { screen.getChampHistory(); }));
+    const int64_t winner = MonthOnChampHistory(handlers, champ.id);
     ASSERT_EQ(U::gChampHistoryDate->Length(), 2);
     EXPECT_EQ((*U::gChampHistoryUserID)[1], winner);
     EXPECT_EQ((*U::gChampHistoryG3)[1], 9);
@@ -287,4 +298,213 @@ TEST_F(StandingRoundTripTest, FriendsAreAddedListedWithCupTotalsFoundBySocialIdA
     EXPECT_EQ((*U::gFBRecordSortID)[1], 1);
     EXPECT_EQ((*U::gFBRecordSortID)[2], 0);
 }
+
+// The server's friends of a user, by id.
+std::vector<int64_t> ServerFriendsOf(gameserver::GameServer& server, int64_t user)
+{
+    std::lock_guard<std::mutex> lock(server.Store().Lock());
+    std::vector<int64_t> ids;
+    for (int64_t n = 0;; ++n)
+    {
+        const std::optional<int64_t> id = server.Store().QueryInt(
+            "SELECT friend_id FROM friends WHERE user_id = ? ORDER BY friend_id LIMIT 1 OFFSET ?", user, n);
+        if (!id)
+            return ids;
+        ids.push_back(*id);
+    }
 }
+
+TEST_F(StandingRoundTripTest, TwoHundredPlayersPageEveryTableToItsEndWithThePlayersOwnRowAndRefreshHourly)
+{
+    const int64_t me = NewAccount();
+    gameserver::Handlers handlers(server);
+    gameserver::Handlers::Season champ;
+    {
+        std::lock_guard<std::mutex> lock(server.Store().Lock());
+        champ = handlers.CurrentSeason("champ");
+        handlers.CurrentSeason("horse");
+    }
+    for (int k = 0; k < 199; ++k)
+        StoredPlayer("Rider" + std::to_string(k), 1, 6, 2 + k % 7);
+    // The player wins just once: its row lies on the last page.
+    Result(me, 1, 5, 6, 1, 95000);
+    std::vector<gameserver::Handlers::Standing> standings;
+    {
+        std::lock_guard<std::mutex> lock(server.Store().Lock());
+        standings = handlers.StandingPage(1, 0, 0, 0, 1000);
+    }
+    ASSERT_EQ(standings.size(), 200u);
+    int32_t ownRank = 0;
+    for (size_t i = 0; i < standings.size(); ++i)
+        if (standings[i].user == me)
+            ownRank = int32_t(i + 1);
+    ASSERT_GT(ownRank, 150);
+    H::gUserID = me;
+
+    // The world ranking: two pages of 100 fill ranks 1 to 200.
+    for (const int32_t start : {1, 101})
+    {
+        U::gRankingStart = start;
+        ASSERT_TRUE(Page([&] { screen.getRanking(1); })) << start;
+    }
+    for (int32_t rank = 1; rank <= 200; ++rank)
+        ASSERT_EQ((*U::gTrainerUserID)[rank], standings[size_t(rank - 1)].user) << rank;
+    EXPECT_EQ((*U::gTrainerUserID)[201], 0);
+    // The drawing marks the row whose id is the player's (the page's
+    // drawing tests); here the server put the player there.
+    EXPECT_EQ((*U::gTrainerUserID)[ownRank], H::gUserID);
+
+    // The championship: four pages of 50.
+    for (const int32_t start : {1, 51, 101, 151})
+    {
+        U::gRankingStart = start;
+        ASSERT_TRUE(Page([&] { screen.getChampRanking(1); })) << start;
+    }
+    for (int32_t rank = 1; rank <= 200; ++rank)
+        ASSERT_EQ((*U::gChampUserID)[rank], standings[size_t(rank - 1)].user) << rank;
+    EXPECT_EQ((*U::gChampUserID)[201], 0);
+    EXPECT_EQ((*U::gChampUserID)[ownRank], me);
+
+    // The horse championship stops at its 100 slots: a third page asks for nothing.
+    for (const int32_t start : {1, 51})
+    {
+        U::gRankingStart = start;
+        ASSERT_TRUE(Page([&] { screen.getHorseChampRanking(1); })) << start;
+    }
+    EXPECT_NE((*U::gHorseChampUserID)[100], 0);
+    for (int32_t rank = 1; rank < 100; ++rank)
+        ASSERT_GE((*U::gHorseChampTotal)[rank], (*U::gHorseChampTotal)[rank + 1]) << rank;
+
+    // Within the hour no page is fetched again, whichever table; after it
+    // each is, and the refreshed page still holds the server's order.
+    struct Refresh
+    {
+        const char* table;
+        std::function<void()> ask;
+        int32_t start;
+    };
+    const std::vector<Refresh> refreshes = {
+        {"world", [&] { screen.getRanking(1); }, 101},
+        {"championship", [&] { screen.getChampRanking(1); }, 151},
+        {"horse championship", [&] { screen.getHorseChampRanking(1); }, 51},
+    };
+    for (const Refresh& r : refreshes)
+    {
+        U::gRankingStart = r.start;
+        EXPECT_FALSE(Page(r.ask)) << r.table;
+    }
+    AdvanceClock(3601);
+    for (const Refresh& r : refreshes)
+    {
+        U::gRankingStart = r.start;
+        EXPECT_TRUE(Page(r.ask)) << r.table;
+    }
+    EXPECT_EQ((*U::gTrainerUserID)[ownRank], me);
+    EXPECT_EQ((*U::gChampUserID)[ownRank], me);
+
+    // A month on, the history names the last season's winner once.
+    const int64_t winner = MonthOnChampHistory(handlers, champ.id);
+    ASSERT_EQ(U::gChampHistoryDate->Length(), 2);
+    EXPECT_EQ((*U::gChampHistoryUserID)[1], winner);
+    EXPECT_FALSE(Page([&] { screen.getChampHistory(); }));
+}
+
+TEST_F(StandingRoundTripTest, FriendsThatCannotBeAddedChangeNeitherTableAndEachSortModeOrdersTheList)
+{
+    const int64_t me = NewAccount();
+    std::vector<int64_t> others;
+    for (int k = 0; k < 100; ++k)
+        others.push_back(StoredPlayer("Mate" + std::to_string(k), 1, 6, 0));
+    U::gFDRecordMode = 0;
+    ASSERT_TRUE(Exchange("G01"));
+
+    auto localIds = [] {
+        std::vector<int64_t> ids;
+        for (int32_t r = 1; r < U::kFriendRows; ++r)
+            ids.push_back((*U::gFBRecordUserID)[r]);
+        return ids;
+    };
+    auto add = [&](const std::string& member) {
+        MsgBoxF::ClassInit();
+        U::gInputMemberID = vx::String(member);
+        EXPECT_TRUE(Exchange("G03")) << member;
+        return Shown();
+    };
+
+    // One friend added, then the refusals.
+    EXPECT_EQ(add("QMate0"), "Add friend sucessful");
+    ASSERT_EQ(ServerFriendsOf(server, me), (std::vector<int64_t>{others[0]}));
+    const std::vector<int64_t> afterOne = localIds();
+    struct Refusal
+    {
+        std::string member;
+        std::string shown;
+    };
+    for (const Refusal& r : {Refusal{"QNobody", "Friends' member ID not found"},
+                             Refusal{"QMate0", "Friend already exist"}, Refusal{"QMate0", "Friend already exist"}})
+    {
+        EXPECT_EQ(add(r.member), r.shown) << r.member;
+        EXPECT_EQ(ServerFriendsOf(server, me), (std::vector<int64_t>{others[0]})) << r.member;
+        EXPECT_EQ(localIds(), afterOne) << r.member;
+    }
+
+    // Up to the server's limit of 99 friends, then one past it.
+    {
+        std::lock_guard<std::mutex> lock(server.Store().Lock());
+        for (int k = 1; k < 99; ++k)
+            server.Store().Run("INSERT INTO friends(user_id, friend_id, added) VALUES(?, ?, 0)", me, others[size_t(k)]);
+    }
+    ASSERT_TRUE(Exchange("G01"));
+    ASSERT_EQ(ServerFriendsOf(server, me).size(), 99u);
+    const std::vector<int64_t> full = localIds();
+    {
+        // Every row in use: the player and the 99 friends.
+        std::vector<int64_t> listed = full, expected(others.begin(), others.begin() + 99);
+        expected.push_back(me);
+        std::sort(listed.begin(), listed.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(listed, expected);
+    }
+    EXPECT_EQ(add("QMate99"), "System data error, please quit game and restart.");
+    EXPECT_EQ(ServerFriendsOf(server, me).size(), 99u);
+    EXPECT_EQ(localIds(), full);
+
+    // Each mode orders the rows by its own columns, the greater first, a
+    // tie by the smaller user id.
+    ASSERT_TRUE(U::gFDListReady);
+    struct SortCase
+    {
+        int32_t mode;
+        vx::Ref<vx::Array<int64_t>>* column;
+    };
+    const std::vector<SortCase> sorts = {
+        {0, &U::gFBRecordINT},           {0, &U::gFBRecordRace},         {1, &U::gFBRecordJG1},
+        {2, &U::gFBRecordChampG2},       {3, &U::gFBRecordChampJRace},   {4, &U::gFBRecordCupChampTotal},
+        {4, &U::gFBRecordCupChampG3},    {5, &U::gFBRecordCupChampJINT}, {5, &U::gFBRecordCupChampJG3},
+    };
+    for (const SortCase& c : sorts)
+    {
+        for (int32_t r = 1; r < U::kFriendRows; ++r)
+            for (auto* column : {&U::gFBRecordINT, &U::gFBRecordRace, &U::gFBRecordJG1, &U::gFBRecordChampG2,
+                                 &U::gFBRecordChampJRace, &U::gFBRecordCupChampTotal, &U::gFBRecordCupChampG3,
+                                 &U::gFBRecordCupChampJINT, &U::gFBRecordCupChampJG3})
+                (**column)[r] = 0;
+        // Rows 5 and 9 lead; 7 and 3 tie behind them.
+        (**c.column)[5] = 40;
+        (**c.column)[9] = 30;
+        (**c.column)[7] = 20;
+        (**c.column)[3] = 20;
+        U::ChangeFriendMode(c.mode);
+        const int32_t tieFirst = (*U::gFBRecordUserID)[3] < (*U::gFBRecordUserID)[7] ? 3 : 7;
+        EXPECT_EQ((*U::gFBRecordSortID)[1], 5) << c.mode;
+        EXPECT_EQ((*U::gFBRecordSortID)[2], 9) << c.mode;
+        EXPECT_EQ((*U::gFBRecordSortID)[3], tieFirst) << c.mode;
+        EXPECT_EQ((*U::gFBRecordSortID)[4], 10 - tieFirst) << c.mode;
+        EXPECT_NE((*U::gFBRecordSortID)[100], 0) << c.mode;
+    }
+    // A mode of no columns orders nothing.
+    U::ChangeFriendMode(9);
+    EXPECT_EQ((*U::gFBRecordSortID)[1], 0);
+}
+}
+

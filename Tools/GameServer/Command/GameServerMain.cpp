@@ -1,6 +1,6 @@
 // vexel-gameserver: the local game server.
 //
-//   vexel-gameserver --db FILE [--port P] [--online-wait SECONDS] [--workers N]
+//   vexel-gameserver --db FILE [--port P] [--social-port S] [--online-wait SECONDS] [--workers N]
 //   vexel-gameserver admin --db FILE add-tournament|add-event|add-card ...
 //
 // Listens on loopback. Without --port the services take the game's own
@@ -11,6 +11,9 @@
 // P+29, so servers on different bases do not collide. With --port 0 every
 // service takes a port that the system picks. Every service's ports are
 // printed ("port login 18001-18010", one line per service) before "ready".
+// The social service (Tools/GameServer/SocialService.h) listens beside
+// them: on 18031 by default, on P+30 with --port P, on a port the system
+// picks with --port 0, or on S with --social-port S ("port social N").
 // Runs until interrupted. The admin command adds tournaments, events and
 // card codes to a store (Tools/GameServer/ServerAdmin.h).
 #include <csignal>
@@ -23,15 +26,17 @@
 
 #include "Tools/GameServer/GameServer.h"
 #include "Tools/GameServer/ServerAdmin.h"
+#include "Tools/GameServer/SocialService.h"
 
 namespace
 {
 void Usage()
 {
     std::fprintf(stderr,
-                 "usage: vexel-gameserver --db FILE [--port P] [--online-wait SECONDS] [--workers N]\n"
+                 "usage: vexel-gameserver --db FILE [--port P] [--social-port S] [--online-wait SECONDS] [--workers N]\n"
                  "  --port P   the base port: every service on the 30 ports from P (default: the game's own\n"
                  "             ports); 0 picks free ports\n"
+                 "  --social-port S   the social service's port (default 18031, or P+30 with --port P)\n"
                  "%s",
                  gameserver::AdminUsage());
 }
@@ -74,6 +79,8 @@ int main(int argc, char** argv)
         return 0;
     }
     gameserver::ServerOptions options;
+    int socialPort = gameserver::SocialService::kDefaultPort;
+    bool socialPortGiven = false;
     // Every flag takes a value: they come in pairs.
     for (int i = 1; i < argc; i += 2)
     {
@@ -90,6 +97,15 @@ int main(int argc, char** argv)
                 options.loginPort = 0;
             else if (ok)
                 options.BasePorts(base);
+            if (ok && !socialPortGiven)
+                socialPort = base == 0 || base + gameserver::ServerOptions::kBasePortSpan > 65535
+                                 ? 0
+                                 : base + gameserver::ServerOptions::kBasePortSpan;
+        }
+        else if (flag == "--social-port" && ok)
+        {
+            ok = Number(value, 0, 65535, socialPort);
+            socialPortGiven = true;
         }
         else if (flag == "--online-wait" && ok)
             ok = Number(value, 1, 3600, options.onlineWaitSeconds);
@@ -125,6 +141,13 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "vexel-gameserver: %s\n", error.c_str());
         return 1;
     }
+    gameserver::SocialService social;
+    if (!social.Start(options.bindAddress, socialPort, error))
+    {
+        std::fprintf(stderr, "vexel-gameserver: %s\n", error.c_str());
+        server.Stop();
+        return 1;
+    }
     const gameserver::ServicePorts& ports = server.Ports();
     using gameserver::Service;
     PrintPorts("login", ports.login.front(), ports.counts[int(Service::Login)]);
@@ -132,10 +155,12 @@ int main(int argc, char** argv)
     PrintPorts("record", ports.record, ports.counts[int(Service::Record)]);
     PrintPorts("other", ports.other, ports.counts[int(Service::Other)]);
     PrintPorts("racing", ports.racing, ports.counts[int(Service::Racing)]);
+    PrintPorts("social", social.Port(), 1);
     std::printf("ready\n");
     std::fflush(stdout);
     int received = 0;
     sigwait(&signals, &received);
+    social.Stop();
     server.Stop();
     std::printf("stopped\n");
     return 0;

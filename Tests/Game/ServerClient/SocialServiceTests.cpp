@@ -1,0 +1,447 @@
+// The game server tool's social service and the social plug-in talking to
+// it over loopback through web requests: the service's routes and their
+// token checks, the own-id, friends and feed-post jobs end to end, the
+// profile pictures with a missing or broken one left to the friends
+// page's placeholder, and a seeded run of damaged service replies through
+// the reader and the friend-list steps, a part of it through the whole
+// path of web requests from a service that answers them damaged.
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "Game/FBF.h"
+#include "Game/FBFEventListener.h"
+#include "Game/FBFResultLogger.h"
+#include "Game/GameEngine.h"
+#include "Game/PubF.h"
+#include "Game/UserInfoF.h"
+#include "Platform/Host/WebTransport.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "ScriptAPI/VexelEngine/Object.h"
+#include "Tests/Runtime/Scripting/ScriptBridgeTestSupport.h"
+#include "Tests/Support/LogCapture.h"
+#include "Tests/Support/LoopbackHTTPServer.h"
+#include "Tools/GameServer/SocialService.h"
+
+namespace
+{
+using gameserver::SocialReply;
+using gameserver::SocialRequest;
+using gameserver::SocialService;
+
+std::string SocialTokenOf(SocialService& service)
+{
+    FBF::GraphValue reply;
+    const SocialReply login = service.Answer({"POST", "/login", "app_id=1"});
+    EXPECT_TRUE(FBF::GraphValue::Parse(login.body, reply)) << login.body;
+    const FBF::GraphValue* token = reply.Find("access_token");
+    return token != nullptr ? token->Text() : std::string();
+}
+
+TEST(SocialServiceAnswerTest, EachRouteChecksItsMethodAndTokenAndPostingNeedsThePermission)
+{
+    SocialService service;
+    const std::string token = SocialTokenOf(service);
+    ASSERT_FALSE(token.empty());
+    EXPECT_NE(SocialTokenOf(service), token) << "every log-in has its own token";
+    struct Case
+    {
+        SocialRequest request;
+        int status;
+        std::string bodyHolds;
+    };
+    const std::vector<Case> cases = {
+        {{"GET", "/login", ""}, 405, "POST"},
+        {{"GET", "/me?fields=id,name", ""}, 401, "token"},
+        {{"GET", "/me?fields=id,name&access_token=forged", ""}, 401, "token"},
+        {{"GET", "/me?fields=id,name&access_token=" + token, ""}, 200, "{\"id\":\"100001\",\"name\":\"Local Rider\"}"},
+        {{"GET", "/me/friends?fields=id,installed&access_token=" + token, ""}, 200,
+         "{\"id\":\"100003\",\"installed\":false}"},
+        {{"POST", "/me/feed", "access_token=" + token + "&message=hi"}, 401, "publishing"},
+        {{"POST", "/me/permissions", "access_token=" + token}, 400, "permission"},
+        {{"POST", "/me/permissions", "access_token=" + token + "&permission=publish_actions"}, 200, "true"},
+        {{"POST", "/me/feed", "access_token=" + token + "&message=Won%20the%20cup"}, 200, "100001_1"},
+        {{"GET", "/100002/picture", ""}, 200, "PNG"},
+        {{"GET", "/999/picture", ""}, 404, "no such user"},
+        {{"GET", "/nothing?access_token=" + token, ""}, 404, "unknown"},
+        {{"POST", "/logout", "access_token=" + token}, 200, "true"},
+        {{"GET", "/me?access_token=" + token, ""}, 401, "token"},
+    };
+    for (const Case& c : cases)
+    {
+        const SocialReply reply = service.Answer(c.request);
+        EXPECT_EQ(reply.status, c.status) << c.request.method << " " << c.request.target;
+        EXPECT_NE(reply.body.find(c.bodyHolds), std::string::npos) << c.request.target << ": " << reply.body;
+    }
+    EXPECT_EQ(service.Posts(), (std::vector<std::string>{"access_token=" + token + "&message=Won%20the%20cup"}));
+}
+
+class SocialServiceLoopbackTest : public ScriptBridgeTest
+{
+protected:
+    void SetUp() override
+    {
+        ScriptBridgeTest::SetUp();
+        Texture2D::InitializeClass();
+        ResetGameEngine();
+        FBF::ClassInit();
+        New_ResultLogger::ClassInit();
+        FBF::SocialPlugin() = FBF::Plugin();
+        std::string error;
+        ASSERT_TRUE(service.Start("127.0.0.1", 0, error)) << error;
+        address = "http://127.0.0.1:" + std::to_string(service.Port());
+        FBF::SocialPlugin().serviceAddress = address;
+        savedGraphAddress = FBF::gFBGraphAddress;
+        FBF::gFBGraphAddress = address + "/";
+        GetGameEngine().deltaTime = [] { return 0.02f; };
+        session = vx::New<FBF>();
+        listener = vx::New<New_FacebookEventListener>();
+        listener->OnEnable();
+    }
+    void TearDown() override
+    {
+        listener->OnDisable();
+        listener = nullptr;
+        session = nullptr;
+        screen = nullptr;
+        FBF::SocialPlugin() = FBF::Plugin();
+        FBF::gFBGraphAddress = savedGraphAddress;
+        FBF::ClassInit();
+        New_ResultLogger::ClassInit();
+        UserInfoF::ClassInit();
+        ResetGameEngine();
+        service.Stop();
+        Texture2D::CleanupClass();
+        ScriptBridgeTest::TearDown();
+    }
+    // Runs frames until the job ends (status 0 or -1); false past the bound.
+    bool RunJob(int32_t type)
+    {
+        FBF::FacebookLogin(type, false, true);
+        for (int turn = 0; turn < 400; ++turn)
+        {
+            PumpWebTransportWaiting(5);
+            session->Update();
+            const int32_t status = New_ResultLogger::gFBLoginStatus;
+            if (status == 0 || status == -1)
+                return true;
+        }
+        return false;
+    }
+    static int32_t Status() { return New_ResultLogger::gFBLoginStatus; }
+
+    ScopedLogCapture log;
+    SocialService service;
+    std::string address;
+    vx::String savedGraphAddress;
+    vx::Ref<FBF> session;
+    vx::Ref<New_FacebookEventListener> listener;
+    vx::Ref<UserInfoF> screen;
+};
+
+TEST_F(SocialServiceLoopbackTest, OwnIdFriendsAndAPostRunEndToEndAgainstTheService)
+{
+    service.SetPlayer({"555", "Tester \"Quoted\" \xc3\xa9", true});
+    service.SetFriends({{"601", "A", true}, {"602", "B", false}, {"603", "C", true}});
+
+    ASSERT_TRUE(RunJob(3));
+    ASSERT_EQ(Status(), 0);
+    EXPECT_EQ(FBF::gFBMeID.ToUTF8(), "555");
+    EXPECT_EQ(FBF::gFBMeName.ToUTF8(), "Tester \"Quoted\" \xc3\xa9");
+
+    ASSERT_TRUE(RunJob(5));
+    ASSERT_EQ(Status(), 0);
+    ASSERT_EQ(FBF::gFBNoofFriend, 2);
+    EXPECT_EQ((*FBF::gFBFriendID)[1].ToUTF8(), "601");
+    EXPECT_EQ((*FBF::gFBFriendID)[2].ToUTF8(), "603");
+
+    FBF::gFBPostMsg = "Won & placed";
+    FBF::gFBPostCaption = "Cup";
+    ASSERT_TRUE(RunJob(2));
+    ASSERT_EQ(Status(), 0);
+    ASSERT_EQ(service.Posts().size(), 1u);
+    EXPECT_NE(service.Posts()[0].find("message=Won+%26+placed"), std::string::npos) << service.Posts()[0];
+    EXPECT_NE(service.Posts()[0].find("caption=Cup"), std::string::npos);
+}
+
+TEST_F(SocialServiceLoopbackTest, AServiceThatRefusesOrIsGoneFailsTheJobAndKeepsTheFriendTable)
+{
+    ASSERT_TRUE(RunJob(5));
+    ASSERT_EQ(FBF::gFBNoofFriend, 2);
+    const std::vector<std::string> before = {(*FBF::gFBFriendID)[1].ToUTF8(), (*FBF::gFBFriendID)[2].ToUTF8()};
+
+    // A token the service no longer knows: the request is refused.
+    New_ResultLogger::gFBLoginStatus = 0;
+    FBF::SocialPlugin().sessionToken = "forged";
+    FBF::gFBGetFriendStatus = 1;
+    FBF::FacebookLogin(5, false, false);
+    for (int turn = 0; turn < 400 && Status() != -1 && Status() != 0; ++turn)
+    {
+        PumpWebTransportWaiting(5);
+        session->Update();
+    }
+    EXPECT_EQ(Status(), -1);
+    EXPECT_EQ(FBF::gFBGetFriendStatus, 4);
+
+    // No service at all: the log-in fails through its event.
+    service.Stop();
+    New_ResultLogger::gFBLoginStatus = 0;
+    ASSERT_TRUE(RunJob(5));
+    EXPECT_EQ(Status(), -1);
+    ASSERT_EQ(FBF::gFBNoofFriend, 2);
+    EXPECT_EQ((*FBF::gFBFriendID)[1].ToUTF8(), before[0]);
+    EXPECT_EQ((*FBF::gFBFriendID)[2].ToUTF8(), before[1]);
+}
+
+TEST_F(SocialServiceLoopbackTest, PicturesComeOverLoopbackAndAMissingOrBrokenOneDrawsThePlaceholder)
+{
+    service.SetFriends({{"701", "A", true}, {"702", "B", true}, {"703", "C", true}});
+    service.SetPictureBytes("702", "<html>not a picture</html>");
+    std::string cut = SocialService::PaintedPicture("703");
+    ASSERT_GT(cut.size(), 40u);
+    cut.resize(cut.size() / 2);
+    service.SetPictureBytes("703", cut);
+
+    UserInfoF::ClassInit();
+    screen = vx::New<UserInfoF>();
+    const vx::Ref<vx::ScriptObject> placeholder = vx::New<VexelEngine::Object>();
+    screen->TexUD_TP_PIC = placeholder;
+    UserInfoF::gFDListReady = true;
+    const std::vector<std::string> ids = {"701", "999", "702", "703"};
+    for (size_t i = 0; i < ids.size(); ++i)
+        (*UserInfoF::gFBRecordFacebookID)[int32_t(i + 1)] = vx::String(ids[i]);
+    screen->getFacebookPic();
+    auto allDone = [&] {
+        for (size_t i = 1; i <= ids.size(); ++i)
+            if ((*UserInfoF::lFBGetPic)[int32_t(i)] != 2)
+                return false;
+        return true;
+    };
+    for (int turn = 0; turn < 400 && !allDone(); ++turn)
+    {
+        PumpWebTransportWaiting(5);
+        screen->getFacebookPic();
+    }
+    ASSERT_TRUE(allDone());
+    EXPECT_EQ(FBF::SocialPlugin().downloads[0], address + "/701/picture");
+
+    const vx::Ref<vx::ScriptObject> good = screen->getFBListTex("701");
+    ASSERT_TRUE(good);
+    EXPECT_NE(good.Get(), placeholder.Get());
+    int32_t width = 0, height = 0;
+    ASSERT_TRUE(PubF::TextureSize(good, width, height));
+    EXPECT_EQ(width, 50);
+    EXPECT_EQ(height, 50);
+    for (const char* id : {"999", "702", "703"})
+        EXPECT_EQ(screen->getFBListTex(id).Get(), placeholder.Get()) << id;
+    EXPECT_FALSE((*UserInfoF::gFBRecordTex)[2]) << "a 404 keeps no picture";
+    EXPECT_FALSE((*UserInfoF::gFBRecordTex)[3]) << "bytes that are no PNG keep no picture";
+}
+
+// --- Damaged replies --------------------------------------------------------------------
+
+// One seeded damage of a reply: cut, garbled, a value of the wrong type, a
+// field dropped, a huge number, a deep nest or an emptied list.
+std::string SocialDamage(const std::string& reply, std::mt19937& random)
+{
+    std::string out = reply;
+    auto at = [&](size_t size) { return size == 0 ? size_t(0) : size_t(random() % size); };
+    switch (random() % 8)
+    {
+        case 0: out.resize(at(out.size())); break;
+        case 1:
+            for (int i = 0; i < 1 + int(random() % 4); ++i)
+                if (!out.empty())
+                    out[at(out.size())] = char(random() % 256);
+            break;
+        case 2:
+        {
+            const char* swaps[] = {"true", "{}", "[]", "null", "12", "\"x~y~id~\""};
+            const size_t colon = out.find(':', at(out.size()));
+            if (colon != std::string::npos)
+            {
+                const size_t end = out.find_first_of(",}]", colon);
+                out.replace(colon + 1, end == std::string::npos ? 0 : end - colon - 1, swaps[random() % 6]);
+            }
+            break;
+        }
+        case 3:
+        {
+            const char* fields[] = {"\"id\"", "\"installed\"", "\"data\"", "\"name\""};
+            const size_t found = out.find(fields[random() % 4]);
+            if (found != std::string::npos)
+                out.replace(found, 3, "\"zz");
+            break;
+        }
+        case 4:
+        {
+            const size_t colon = out.find(':', at(out.size()));
+            if (colon != std::string::npos)
+                out.insert(colon + 1, "1" + std::string(400, '9') + "e999999,\"k\":");
+            break;
+        }
+        case 5: out = std::string(5000, '[') + out + std::string(5000, ']'); break;
+        case 6: out = "{\"data\":[]}"; break;
+        default: out.insert(at(out.size()), std::string(1, "{}[]\",:\\"[random() % 8])); break;
+    }
+    return out;
+}
+
+TEST(SocialReplyMutationTest, DamagedServiceRepliesNeverCrashTheReaderNorBreakTheFriendTable)
+{
+    ScopedLogCapture log;
+    SocialService service;
+    std::vector<gameserver::SocialUser> friends;
+    for (int i = 0; i < 12; ++i)
+        friends.push_back({std::to_string(800 + i), "F" + std::to_string(i), i % 3 != 0});
+    service.SetFriends(friends);
+    const std::string token = SocialTokenOf(service);
+    const std::string friendsReply =
+        service.Answer({"GET", "/me/friends?fields=id,installed&access_token=" + token, ""}).body;
+    const std::string meReply = service.Answer({"GET", "/me?fields=id,name&access_token=" + token, ""}).body;
+
+    FBF::ClassInit();
+    New_ResultLogger::ClassInit();
+    // A whole table to keep: the undamaged reply first.
+    FBF::GraphValue parsed;
+    ASSERT_TRUE(FBF::GraphValue::Parse(friendsReply, parsed));
+    FBF::FBGetFriendHandler(vx::String(), parsed);
+    ASSERT_EQ(FBF::gFBNoofFriend, 8);
+
+    std::mt19937 random(20261219);
+    int unreadable = 0;
+    for (int run = 0; run < 300; ++run)
+    {
+        const bool friendJob = run % 3 != 0;
+        const std::string damaged = SocialDamage(friendJob ? friendsReply : meReply, random);
+        std::vector<std::string> before;
+        for (int32_t i = 1; i <= int32_t(FBF::gFBNoofFriend); ++i)
+            before.push_back((*FBF::gFBFriendID)[i].ToUTF8());
+        FBF::GraphValue value;
+        const bool readable = FBF::GraphValue::Parse(damaged, value);
+        unreadable += readable ? 0 : 1;
+        if (!readable)
+        {
+            EXPECT_EQ(value.kind, FBF::GraphValue::Kind::Null);
+        }
+        // What the plug-in delivers: an unreadable reply completes with an error.
+        const vx::String error = readable ? vx::String() : vx::String("unreadable reply");
+        if (friendJob)
+            FBF::FBGetFriendHandler(error, value);
+        else
+            FBF::FBGetIDHandler(error, value);
+        ASSERT_TRUE(FBF::gFBFriendID) << damaged.substr(0, 200);
+        ASSERT_GE(FBF::gFBNoofFriend, 0);
+        ASSERT_EQ(int64_t(FBF::gFBFriendID->Length()), FBF::gFBNoofFriend + 1) << damaged.substr(0, 200);
+        ASSERT_LE(FBF::gFBNoofFriend, 12);
+        for (int32_t i = 1; i <= int32_t(FBF::gFBNoofFriend); ++i)
+            ASSERT_FALSE((*FBF::gFBFriendID)[i].IsNull());
+        if (!readable || !friendJob)
+        {
+            ASSERT_EQ(size_t(FBF::gFBNoofFriend), before.size()) << "a failed or other job keeps the table";
+            for (size_t i = 0; i < before.size(); ++i)
+                ASSERT_EQ((*FBF::gFBFriendID)[int32_t(i + 1)].ToUTF8(), before[i]);
+        }
+        New_ResultLogger::gFBLoginStatus = 0;
+    }
+    // The run damaged enough to reach both the refusals and the readable
+    // shapes of the steps.
+    EXPECT_GT(unreadable, 50);
+    EXPECT_LT(unreadable, 290);
+    FBF::ClassInit();
+    New_ResultLogger::ClassInit();
+}
+
+TEST(SocialReplyReaderTest, TheReaderTakesWholeJsonOnlyAndKeepsNumbersAsText)
+{
+    struct Case
+    {
+        std::string json;
+        bool readable;
+        std::string idText;
+    };
+    const std::vector<Case> cases = {
+        {"{\"id\":\"7\"}", true, "7"},
+        {" {\"id\" : 123456789012345678901234567890 } ", true, "123456789012345678901234567890"},
+        {"{\"id\":\"\\u00e9\\ud83d\\ude00\"}", true, "\xc3\xa9\xf0\x9f\x98\x80"},
+        {"{\"id\":true}", true, "True"},
+        {"{\"id\":\"7\"", false, ""},
+        {"{\"id\":\"7\"} x", false, ""},
+        {"{\"id\":\"\\ud83d\"}", false, ""},
+        {"{\"id\":-}", false, ""},
+        {"{\"id\":\"a\nb\"}", false, ""},
+        {std::string(40, '[') + std::string(40, ']'), false, ""},
+        {"", false, ""},
+    };
+    for (const Case& c : cases)
+    {
+        FBF::GraphValue value;
+        EXPECT_EQ(FBF::GraphValue::Parse(c.json, value), c.readable) << c.json;
+        const FBF::GraphValue* id = value.Find("id");
+        EXPECT_EQ(id != nullptr ? id->Text() : std::string(), c.idText) << c.json;
+    }
+}
+
+TEST_F(SocialServiceLoopbackTest, DamagedRepliesOverTheWholeRequestPathEndEveryJobAndKeepTheTableWhole)
+{
+    std::mutex lock;
+    std::string damaged;
+    bool cutShort = false;
+    LoopbackHTTPServer damaging([&](const LoopbackRequest& request, const LoopbackHTTPServer::Writer& write) {
+        std::lock_guard<std::mutex> held(lock);
+        if (cutShort)
+            write("HTTP/1.1 200 OK\r\nContent-Length: 500\r\nConnection: close\r\n\r\n" + damaged);
+        else
+            write(LoopbackHTTPServer::Response(200, "OK", {"Content-Type: application/json"},
+                                               request.target.rfind("/me/friends", 0) == 0 ? damaged : "{}"));
+    });
+    FBF::SocialPlugin().serviceAddress = "http://127.0.0.1:" + std::to_string(damaging.Port());
+
+    std::vector<gameserver::SocialUser> friends;
+    for (int i = 0; i < 6; ++i)
+        friends.push_back({std::to_string(900 + i), "F", i % 2 == 0});
+    service.SetFriends(friends);
+    const std::string token = SocialTokenOf(service);
+    const std::string reply = service.Answer({"GET", "/me/friends?fields=id,installed&access_token=" + token, ""}).body;
+    FBF::GraphValue whole;
+    ASSERT_TRUE(FBF::GraphValue::Parse(reply, whole));
+    FBF::FBGetFriendHandler(vx::String(), whole);
+    ASSERT_EQ(FBF::gFBNoofFriend, 3);
+
+    std::mt19937 random(1219);
+    for (int run = 0; run < 40; ++run)
+    {
+        {
+            std::lock_guard<std::mutex> held(lock);
+            damaged = SocialDamage(reply, random);
+            cutShort = run % 5 == 4;
+        }
+        FBF::GraphValue parsed;
+        const bool keeps = cutShort || !FBF::GraphValue::Parse(damaged, parsed);
+        std::vector<std::string> before;
+        for (int32_t i = 1; i <= int32_t(FBF::gFBNoofFriend); ++i)
+            before.push_back((*FBF::gFBFriendID)[i].ToUTF8());
+        New_ResultLogger::gFBLoginStatus = 0;
+        FBF::gFBGetFriendStatus = 1;
+        FBF::FacebookLogin(5, false, false);
+        for (int turn = 0; turn < 400 && Status() != 0 && Status() != -1; ++turn)
+        {
+            PumpWebTransportWaiting(5);
+            session->Update();
+        }
+        ASSERT_TRUE(Status() == 0 || Status() == -1) << "the job ended, run " << run;
+        ASSERT_TRUE(FBF::SocialPlugin().pending.empty());
+        ASSERT_EQ(int64_t(FBF::gFBFriendID->Length()), FBF::gFBNoofFriend + 1);
+        if (keeps)
+        {
+            EXPECT_EQ(Status(), -1) << damaged.substr(0, 120);
+            ASSERT_EQ(size_t(FBF::gFBNoofFriend), before.size());
+            for (size_t i = 0; i < before.size(); ++i)
+                ASSERT_EQ((*FBF::gFBFriendID)[int32_t(i + 1)].ToUTF8(), before[i]);
+        }
+    }
+}
+}  // namespace

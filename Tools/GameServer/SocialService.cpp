@@ -1,0 +1,389 @@
+// The local social service: the routes and their JSON, the painted
+// pictures, and the loopback listener.
+#include "Tools/GameServer/SocialService.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+
+#include "Runtime/Graphics/Image.h"
+#include "Runtime/Graphics/ImageConversion.h"
+#include "Runtime/Graphics/TextureFormat.h"
+
+namespace gameserver
+{
+namespace
+{
+// A request larger than this is refused: the game's largest is a feed post.
+constexpr size_t kSocialRequestLimit = 64 * 1024;
+constexpr int kSocialReadMilliseconds = 2000;
+
+std::string SocialJsonText(const std::string& text)
+{
+    std::string out = "\"";
+    for (const unsigned char c : text)
+    {
+        if (c == '"' || c == '\\')
+            out += char('\\'), out += char(c);
+        else if (c < 0x20)
+        {
+            char escaped[8];
+            std::snprintf(escaped, sizeof(escaped), "\\u%04x", c);
+            out += escaped;
+        }
+        else
+            out += char(c);
+    }
+    return out + "\"";
+}
+
+int SocialHexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+std::string SocialUnescape(const std::string& text)
+{
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        if (text[i] == '+')
+            out += ' ';
+        else if (text[i] == '%' && i + 2 < text.size() && SocialHexDigit(text[i + 1]) >= 0 &&
+                 SocialHexDigit(text[i + 2]) >= 0)
+        {
+            out += char(SocialHexDigit(text[i + 1]) * 16 + SocialHexDigit(text[i + 2]));
+            i += 2;
+        }
+        else
+            out += text[i];
+    }
+    return out;
+}
+
+// The value of a form or query field; empty when absent.
+std::string SocialField(const std::string& form, const std::string& name)
+{
+    size_t start = 0;
+    while (start <= form.size())
+    {
+        size_t end = form.find('&', start);
+        if (end == std::string::npos)
+            end = form.size();
+        const std::string pair = form.substr(start, end - start);
+        const size_t equals = pair.find('=');
+        if (SocialUnescape(pair.substr(0, equals)) == name)
+            return equals == std::string::npos ? std::string() : SocialUnescape(pair.substr(equals + 1));
+        start = end + 1;
+    }
+    return std::string();
+}
+
+SocialReply SocialError(int status, const std::string& message)
+{
+    return {status, "application/json", "{\"error\":{\"message\":" + SocialJsonText(message) + "}}"};
+}
+
+bool SocialSendAll(int fd, const std::string& bytes)
+{
+    size_t sent = 0;
+    while (sent < bytes.size())
+    {
+        const ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        if (n <= 0)
+            return false;
+        sent += size_t(n);
+    }
+    return true;
+}
+
+const char* SocialStatusText(int status)
+{
+    switch (status)
+    {
+        case 200: return "OK";
+        case 400: return "Bad Request";
+        case 401: return "Unauthorized";
+        case 404: return "Not Found";
+        case 405: return "Method Not Allowed";
+        case 413: return "Payload Too Large";
+        default: return "Error";
+    }
+}
+}  // namespace
+
+SocialService::SocialService()
+{
+    m_Player = {"100001", "Local Rider", true};
+    m_Friends = {{"100002", "Morning Gallop", true}, {"100003", "Quiet Stable", false}, {"100004", "Long Stride", true}};
+    std::random_device random;
+    m_TokenSalt = (uint64_t(random()) << 32) | uint64_t(random());
+}
+
+SocialService::~SocialService() { Stop(); }
+
+void SocialService::SetPlayer(const SocialUser& player)
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    m_Player = player;
+}
+
+void SocialService::SetFriends(const std::vector<SocialUser>& friends)
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    m_Friends = friends;
+}
+
+void SocialService::SetPictureBytes(const std::string& id, const std::string& bytes)
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    m_PictureBytes[id] = bytes;
+}
+
+std::vector<std::string> SocialService::Posts()
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    return m_Posts;
+}
+
+bool SocialService::TokenAllowed(const std::string& token) { return !token.empty() && m_Sessions.count(token) != 0; }
+
+SocialReply SocialService::Answer(const SocialRequest& request)
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    const size_t question = request.target.find('?');
+    const std::string path = request.target.substr(0, question);
+    const std::string query = question == std::string::npos ? std::string() : request.target.substr(question + 1);
+    const bool post = request.method == "POST";
+    std::string token = SocialField(query, "access_token");
+    if (token.empty() && post)
+        token = SocialField(request.body, "access_token");
+
+    if (path == "/login")
+    {
+        if (!post)
+            return SocialError(405, "log-in is a POST");
+        char text[40];
+        std::snprintf(text, sizeof(text), "%016llx%08llx", static_cast<unsigned long long>(m_TokenSalt),
+                      static_cast<unsigned long long>(++m_TokenCounter));
+        m_Sessions[text] = {"public_profile", "user_friends"};
+        return {200, "application/json",
+                "{\"access_token\":" + SocialJsonText(text) + ",\"permissions\":[\"public_profile\",\"user_friends\"]}"};
+    }
+    // Pictures are public, as the network's are.
+    const std::string pictureSuffix = "/picture";
+    if (!post && path.size() > pictureSuffix.size() + 1 &&
+        path.compare(path.size() - pictureSuffix.size(), pictureSuffix.size(), pictureSuffix) == 0)
+    {
+        const std::string id = path.substr(1, path.size() - pictureSuffix.size() - 1);
+        const auto replaced = m_PictureBytes.find(id);
+        if (replaced != m_PictureBytes.end())
+            return {200, "image/png", replaced->second};
+        bool known = id == m_Player.id;
+        for (const SocialUser& user : m_Friends)
+            known = known || user.id == id;
+        if (!known)
+            return SocialError(404, "no such user");
+        return {200, "image/png", PaintedPicture(id)};
+    }
+    if (!TokenAllowed(token))
+        return SocialError(401, "a valid session token is needed");
+    if (path == "/me" && !post)
+        return {200, "application/json",
+                "{\"id\":" + SocialJsonText(m_Player.id) + ",\"name\":" + SocialJsonText(m_Player.name) + "}"};
+    if (path == "/me/friends" && !post)
+    {
+        std::string body = "{\"data\":[";
+        for (size_t i = 0; i < m_Friends.size(); ++i)
+            body += std::string(i ? "," : "") + "{\"id\":" + SocialJsonText(m_Friends[i].id) +
+                    ",\"installed\":" + (m_Friends[i].installed ? "true" : "false") + "}";
+        return {200, "application/json", body + "]}"};
+    }
+    if (path == "/me/permissions" && post)
+    {
+        const std::string permission = SocialField(request.body, "permission");
+        if (permission.empty())
+            return SocialError(400, "no permission named");
+        m_Sessions[token].insert(permission);
+        return {200, "application/json", "{\"success\":true}"};
+    }
+    if (path == "/me/feed" && post)
+    {
+        if (m_Sessions[token].count("publish_actions") == 0)
+            return SocialError(401, "publishing is not permitted");
+        m_Posts.push_back(request.body);
+        return {200, "application/json",
+                "{\"id\":" + SocialJsonText(m_Player.id + "_" + std::to_string(m_Posts.size())) + "}"};
+    }
+    if (path == "/logout" && post)
+    {
+        m_Sessions.erase(token);
+        return {200, "application/json", "{\"success\":true}"};
+    }
+    return SocialError(404, "unknown request");
+}
+
+std::string SocialService::PaintedPicture(const std::string& id)
+{
+    const size_t hash = std::hash<std::string>()(id);
+    std::vector<uint8_t> pixels(50 * 50 * 4);
+    for (size_t i = 0; i < pixels.size(); i += 4)
+    {
+        pixels[i] = uint8_t(hash & 0xff);
+        pixels[i + 1] = uint8_t((hash >> 8) & 0xff);
+        pixels[i + 2] = uint8_t((hash >> 16) & 0xff);
+        pixels[i + 3] = 255;
+    }
+    std::vector<uint8_t> png;
+    if (!ConvertImageToPNGBuffer(ImageReference(50, 50, 50 * 4, kTexFormatRGBA32, pixels.data()), png))
+        return std::string();
+    return std::string(png.begin(), png.end());
+}
+
+// --- The listener -------------------------------------------------------------------
+
+bool SocialService::Start(const std::string& bindAddress, int port, std::string& error)
+{
+    Stop();
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(uint16_t(port));
+    if (inet_pton(AF_INET, bindAddress.c_str(), &address.sin_addr) != 1)
+    {
+        error = "social service: bad address " + bindAddress;
+        return false;
+    }
+    m_Listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int one = 1;
+    ::setsockopt(m_Listener, SOL_SOCKET, SO_REUSEADDR, &one, sizeof(one));
+    if (m_Listener < 0 || ::bind(m_Listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
+        ::listen(m_Listener, 16) != 0)
+    {
+        error = "social service: cannot listen on port " + std::to_string(port) + ": " + std::strerror(errno);
+        if (m_Listener >= 0)
+            ::close(m_Listener);
+        m_Listener = -1;
+        return false;
+    }
+    socklen_t length = sizeof(address);
+    ::getsockname(m_Listener, reinterpret_cast<sockaddr*>(&address), &length);
+    m_Port = ntohs(address.sin_port);
+    m_Stop = false;
+    m_Thread = std::thread([this] { Serve(); });
+    return true;
+}
+
+void SocialService::Stop()
+{
+    m_Stop = true;
+    if (m_Thread.joinable())
+        m_Thread.join();
+    if (m_Listener >= 0)
+        ::close(m_Listener);
+    m_Listener = -1;
+}
+
+void SocialService::Serve()
+{
+    while (!m_Stop)
+    {
+        pollfd waiting = {m_Listener, POLLIN, 0};
+        if (::poll(&waiting, 1, 50) <= 0)
+            continue;
+        const int fd = ::accept4(m_Listener, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd < 0)
+            continue;
+        ServeConnection(fd);
+        ::close(fd);
+    }
+}
+
+void SocialService::ServeConnection(int fd)
+{
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(kSocialReadMilliseconds);
+    std::string bytes;
+    size_t headerEnd = std::string::npos;
+    size_t wanted = 0;
+    while (!m_Stop)
+    {
+        if (headerEnd == std::string::npos)
+        {
+            headerEnd = bytes.find("\r\n\r\n");
+            if (headerEnd != std::string::npos)
+            {
+                // The body's length; a missing or unreadable one means none.
+                std::string lower = bytes.substr(0, headerEnd);
+                for (char& c : lower)
+                    c = char(std::tolower(static_cast<unsigned char>(c)));
+                const size_t field = lower.find("\r\ncontent-length:");
+                size_t length = 0;
+                if (field != std::string::npos)
+                {
+                    const unsigned long long parsed = std::strtoull(lower.c_str() + field + 17, nullptr, 10);
+                    length = parsed > kSocialRequestLimit ? kSocialRequestLimit + 1 : size_t(parsed);
+                }
+                wanted = headerEnd + 4 + length;
+            }
+        }
+        if (headerEnd != std::string::npos && bytes.size() >= wanted)
+            break;
+        if (bytes.size() > kSocialRequestLimit || wanted > kSocialRequestLimit)
+        {
+            const SocialReply refused = SocialError(413, "request too large");
+            SocialSendAll(fd, "HTTP/1.1 413 Payload Too Large\r\nContent-Length: " +
+                                  std::to_string(refused.body.size()) + "\r\nConnection: close\r\n\r\n" +
+                                  refused.body);
+            return;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0)
+            return;
+        pollfd readable = {fd, POLLIN, 0};
+        if (::poll(&readable, 1, int(std::min<long long>(left, 50))) <= 0)
+            continue;
+        char chunk[4096];
+        const ssize_t n = ::recv(fd, chunk, sizeof(chunk), 0);
+        if (n <= 0)
+            return;
+        bytes.append(chunk, size_t(n));
+    }
+    if (headerEnd == std::string::npos || bytes.size() < wanted)
+        return;
+    SocialRequest request;
+    const size_t lineEnd = bytes.find("\r\n");
+    const std::string line = bytes.substr(0, lineEnd);
+    const size_t firstSpace = line.find(' ');
+    const size_t secondSpace = firstSpace == std::string::npos ? std::string::npos : line.find(' ', firstSpace + 1);
+    SocialReply reply;
+    if (secondSpace == std::string::npos)
+        reply = SocialError(400, "bad request line");
+    else
+    {
+        request.method = line.substr(0, firstSpace);
+        request.target = line.substr(firstSpace + 1, secondSpace - firstSpace - 1);
+        request.body = bytes.substr(headerEnd + 4, wanted - headerEnd - 4);
+        reply = Answer(request);
+    }
+    SocialSendAll(fd, "HTTP/1.1 " + std::to_string(reply.status) + " " + SocialStatusText(reply.status) +
+                          "\r\nContent-Type: " + reply.contentType + "\r\nContent-Length: " +
+                          std::to_string(reply.body.size()) + "\r\nConnection: close\r\n\r\n" + reply.body);
+}
+}  // namespace gameserver
