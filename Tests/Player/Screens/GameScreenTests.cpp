@@ -38,7 +38,9 @@
 #include "Game/RunF.h"
 #include "Game/RunV.h"
 #include "Game/TxtF.h"
+#include "Game/UserInfoF.h"
 #include "Game/WinHorseF.h"
+#include "Platform/Host/KeyboardDelegate.h"
 #include "Platform/Prefs/PlayerPrefs.h"
 #include "PlatformDependent/rEvudoVaveri/PlayerRun.h"
 #include "Runtime/Misc/CaptureScreenshot.h"
@@ -1073,4 +1075,431 @@ TEST_F(GameScreenTest, TheStableWindowsOpenOneAfterAnother)
                 EXPECT_LE(count, -check.atLeast);
         }
     });
+}
+
+// --- Every page of the tournament and profile screens, in English and Japanese ---
+//
+// The screens are tapped through in one player run per screen and
+// language, on data the replies' parsers would have left (set before the
+// scene loads, or where a reply would come, when its request goes out);
+// each page is kept as screen-<page>-<language>.png and checked where its
+// tables, titles and highlights lie.
+
+namespace
+{
+// A region of a page's picture and the least number of pixels of a kind
+// it holds (or, for a negative bound, the most).
+struct PageRegion
+{
+    const char* page;
+    int left, top, right, bottom;
+    bool (*test)(const Rgb&);
+    int atLeast;
+};
+
+bool PageWhite(const Rgb& c) { return c.r > 200 && c.g > 200 && c.b > 200; }
+bool PageYellow(const Rgb& c) { return c.r > 190 && c.g > 170 && c.b < 110; }
+bool PageRed(const Rgb& c) { return c.r > 170 && c.g < 90 && c.b < 90; }
+bool PageNavy(const Rgb& c) { return c.b > c.r + 20 && c.b > 50 && c.r < 90; }
+bool PageGrey(const Rgb& c) { return c.r > 110 && c.r < 190 && std::abs(c.r - c.g) < 16 && std::abs(c.g - c.b) < 16; }
+
+// The two languages the pages are shown in: the game's codes and the
+// pictures' suffixes.
+struct PageLanguage
+{
+    int32_t code;
+    const char* suffix;
+};
+const PageLanguage kPageLanguages[] = {{1, "en"}, {3, "ja"}};
+
+// A stored name: the language digit, then the name.
+vx::String PageName(int32_t language, const char* english, const char* japanese)
+{
+    return vx::String(std::to_string(language) + (language == 3 ? japanese : english));
+}
+
+// Rows 1 to 12 of a ranking or history table as its reply leaves them:
+// counts falling with the rank, the player at rank 3 (the table's first
+// 64-bit column is the user id), names in their language digit (a second
+// name column is the horse's), horse lists, and a history's season dates.
+void FillPageTable(UserInfoF::Ranking ranking, int32_t slots, bool history, int32_t language)
+{
+    static const char* const owners[][2] = {{"Sam Rider", "佐藤 翔"},   {"Kate Hill", "鈴木 花"},
+                                            {"Ann Moor", "高橋 健"},    {"Joe Park", "田中 陽"},
+                                            {"Lee Stone", "伊藤 海"},   {"Max Ford", "渡辺 空"}};
+    static const char* const horses[][2] = {{"Thunder Bolt", "サンダー"}, {"Silver Arrow", "シルバー"},
+                                            {"Red Comet", "レッド"}};
+    UserInfoF::NewTable(ranking, slots);
+    const UserInfoF::Table& table = UserInfoF::TableOf(ranking);
+    for (int32_t row = 1; row <= 12; ++row)
+    {
+        bool idDone = false;
+        int32_t names = 0;
+        for (int32_t c = 0; c < table.count; ++c)
+        {
+            const UserInfoF::Column& column = table.columns[c];
+            const int32_t value = (13 - row) * (c + 2) + c;
+            if (column.wide != nullptr)
+            {
+                (**column.wide)[row] = idDone ? value : row == 3 ? HorseInfoF::gUserID : 5000 + row;
+                idDone = true;
+            }
+            else if (column.narrow != nullptr)
+                (**column.narrow)[row] = value;
+            else if (column.kind == 'N')
+            {
+                const auto& list = names++ == 0 ? owners[(row - 1) % 6] : horses[(row - 1) % 3];
+                (**column.text)[row] = PageName(language, list[0], list[1]);
+            }
+            else if (history && c == 0)
+                (**column.text)[row] = vx::String("2026/" + std::to_string(12 - (row - 1) % 12));
+            else
+                (**column.text)[row] = "3~8~15~";
+        }
+    }
+}
+
+// The friend table: the player and five friends, each with a social
+// network id (the stand-in paints their pictures), and the friends' best
+// times on the jockey side.
+void FillPageFriends(int32_t language)
+{
+    static const char* const friends[][2] = {{"Sam Rider", "サム"}, {"Kate Hill", "鈴木 花"}, {"Ann Moor", "高橋 健"},
+                                             {"Joe Park", "田中 陽"}, {"Lee Stone", "伊藤 海"}, {"Max Ford", "渡辺 空"}};
+    using U = UserInfoF;
+    const U::Table& row = U::FriendRow();
+    for (int32_t r = 1; r <= 6; ++r)
+    {
+        for (int32_t c = 0; c < row.count; ++c)
+        {
+            const U::Column& column = row.columns[c];
+            if (column.wide != nullptr)
+                (**column.wide)[r] = c == 0 ? (r == 1 ? HorseInfoF::gUserID : 6000 + r) : (7 - r) * 3 + c % 5;
+            else if (column.kind == 'N')
+                (**column.text)[r] = PageName(language, friends[r - 1][0], friends[r - 1][1]);
+            else
+                (**column.text)[r] = vx::String("fb-" + std::to_string(6000 + r));
+        }
+        (*U::gFBRecordCupChampTotal)[r] = (7 - r) * 11;
+        (*U::gFBRecordCupChampJTotal)[r] = (7 - r) * 13;
+    }
+    U::gFDListReady = true;
+    U::gFBRecordRefreshTime = "2999/01/01 00:00:00";
+    U::gFDRecordMode = 1;
+    U::SortFriendRecord();
+    (*U::gFBCupWinDataGet)[0] = true;
+    for (int32_t race = 1; race <= 60; ++race)
+    {
+        const int32_t at = U::CupWinAt(0, race), who = 2 + race % 5;
+        (*U::gFBCupWinUserID)[at] = 6000 + who;
+        (*U::gFBCupWinFBID)[at] = vx::String("fb-" + std::to_string(6000 + who));
+        (*U::gFBCupWinHORID)[at] = race;
+        (*U::gFBCupWinJockeyID)[at] = 1 + race % 10;
+        (*U::gFBCupWinTime)[at] = race % 4 == 0 ? 0 : 70000 + 397 * race;
+    }
+}
+
+// A date n days from now, as the schedule and the records store dates.
+vx::String PageDate(int days)
+{
+    DateTime date = DateTime::Now();
+    date.ticks += int64_t(days) * DateTime::kTicksPerDay;
+    return PubF::DateToStr(date);
+}
+}  // namespace
+
+class PageShotsTest : public GameScreenTest
+{
+protected:
+    // Loads each page's picture once and checks its regions.
+    void CheckPages(const std::vector<PageRegion>& regions, const std::string& suffix)
+    {
+        std::string loaded;
+        for (const PageRegion& region : regions)
+        {
+            const std::string page = std::string(region.page) + "-" + suffix;
+            SCOPED_TRACE(page + " at " + std::to_string(region.left) + "," + std::to_string(region.top));
+            if (loaded != page)
+            {
+                ASSERT_TRUE(ReadPNGFileAsRGBA("screen-" + page + ".png", m_Pixels, m_Width, m_Height));
+                ASSERT_EQ(m_Width, 960);
+                ASSERT_EQ(m_Height, 640);
+                loaded = page;
+            }
+            const int count = Count(region.left, region.top, region.right, region.bottom, region.test);
+            std::printf("%s %d,%d: %d\n", page.c_str(), region.left, region.top, count);
+            if (region.atLeast > 0)
+                EXPECT_GE(count, region.atLeast);
+            else
+                EXPECT_LE(count, -region.atLeast);
+        }
+    }
+
+    struct PageShot
+    {
+        int frame;
+        const char* page;
+    };
+    static void ShootPages(int frame, const std::vector<PageShot>& shots, const char* suffix)
+    {
+        for (const PageShot& shot : shots)
+            if (frame == shot.frame)
+                QueueScreenshotPath(std::string("screen-") + shot.page + "-" + suffix + ".png", 1);
+    }
+};
+
+// The tournament screen: the list of three tournaments (registration
+// open, at the first semi-finals, at the final), the first one's stage
+// rows with the entry fee, the third one's rows all open with the
+// player's horse named, both semi-finals' group tiles with the player's
+// group lit (reached through their stage rows, the groups given where the
+// group replies would give them), and the final's stage row asking for
+// the final's race.
+TEST_F(PageShotsTest, TheTournamentPagesInEnglishAndJapanese)
+{
+    static const std::vector<PageShot> shots = {
+        {20, "wh-list"}, {44, "wh-schedule"}, {88, "wh-final"}, {112, "wh-semi1"}, {156, "wh-semi2"}};
+    for (const PageLanguage& language : kPageLanguages)
+    {
+        static int32_t finalType, semiAsked;
+        static int64_t finalGroup;
+        finalType = 0;
+        finalGroup = 0;
+        semiAsked = 0;
+        gScenario = [language](int frame) {
+            using W = WinHorseF;
+            const bool ja = language.code == 3;
+            if (frame == 1)
+            {
+                GiveRacingHorse();
+                W::NewSchedule(3);
+                const char* const names[][2] = {{"", ""},
+                                                {"Spring Knockout Cup", "春のノックアウト杯"},
+                                                {"Summer Mile Knockout", "夏のマイル杯"},
+                                                {"Autumn Sprint Knockout", "秋のスプリント杯"}};
+                // Days from now of each stage's race card and race: the
+                // first tournament still takes entries, the second is at
+                // its first semi-finals, the third has run its final.
+                const int offsets[] = {0, 20, -12, -30};
+                for (int32_t n = 1; n <= 3; ++n)
+                {
+                    const int d = offsets[n];
+                    (*W::gWHSNo)[n] = 100 + n;
+                    (*W::gWHSDesc)[n] = ja ? names[n][1] : names[n][0];
+                    (*W::gWHSDistance)[n] = n == 3 ? 1200 : 1600;
+                    (*W::gWHSLand)[n] = n == 2 ? 2 : 1;
+                    (*W::gWHSRegisterDate)[n] = PageDate(d - 5);
+                    (*W::gWHSBeginRaceCard)[n] = PageDate(d - 1);
+                    (*W::gWHSBeginRaceDate)[n] = PageDate(d);
+                    (*W::gWHSSemiRaceCard1)[n] = PageDate(d + 3);
+                    (*W::gWHSSemiRaceDate1)[n] = PageDate(d + 4);
+                    (*W::gWHSSemiRaceCard2)[n] = PageDate(d + 7);
+                    (*W::gWHSSemiRaceDate2)[n] = PageDate(d + 8);
+                    (*W::gWHSFinalRaceCard)[n] = PageDate(d + 11);
+                    (*W::gWHSFinalDate)[n] = PageDate(d + 12);
+                    (*W::gWHSPayGiftDate)[n] = PageDate(d + 14);
+                }
+                (*W::gWHRegisterName)[3] = "1Thunder Bolt";
+                W::gWinHorseScreen = 1;
+                Load("WinHorse");
+            }
+            // The screen's start reads the saved settings, the language
+            // among them: the page's language is chosen after it.
+            if (frame == 5)
+            {
+                PubF::gLang = language.code;
+                HorseInfoF::ChangeLang();
+            }
+            // No server here: each request ends where its reply would, the
+            // group requests with the player's group and its page.
+            if (DataProcF::gShowConnectBar)
+            {
+                const vx::String code = DataProcF::gConnectType;
+                if (code == vx::String("W05"))
+                {
+                    W::gSemi1Group = 37;
+                    W::gWinHorseScreen = 3;
+                    ++semiAsked;
+                }
+                if (code == vx::String("W06"))
+                {
+                    W::gSemi2Group = 6;
+                    W::gWinHorseScreen = 4;
+                    ++semiAsked;
+                }
+                if (code == vx::String("W03"))
+                {
+                    finalType = W::gSelectRaceType;
+                    finalGroup = W::gSelectRaceGroup;
+                }
+                DataProcF::gShowConnectBar = false;
+            }
+            ShootPages(frame, shots, language.suffix);
+        };
+        InChild([&] {
+            // The first tournament's ENTER, back; the third's ENTER, its
+            // first semi-finals, back, its second semi-finals, back, the final.
+            const std::string touches = Tap(24, 785, 115) + Tap(48, 908, 40) + Tap(68, 785, 207) + Tap(92, 431, 280) +
+                                        Tap(116, 908, 40) + Tap(136, 431, 367) + Tap(160, 908, 40) +
+                                        Tap(180, 431, 454);
+            ASSERT_NO_FATAL_FAILURE(Run(190, touches));
+            EXPECT_EQ(WinHorseF::gSelectWinHorse, 3);
+            EXPECT_EQ(semiAsked, 2);
+            EXPECT_EQ(finalType, 4) << "the final's row asked for no final race";
+            EXPECT_EQ(finalGroup, 1);
+            EXPECT_EQ(MsgBoxF::gMessageMode, 0);
+            const std::vector<PageRegion> regions = {
+                {"wh-list", 40, 100, 790, 230, PageNavy, 1},
+                {"wh-list", 74, 99, 386, 236, PageWhite, 1},
+                {"wh-list", 740, 100, 830, 230, PageNavy, 1},
+                {"wh-list", 8, 8, 833, 45, PageRed, 1},
+                {"wh-schedule", 674, 108, 780, 160, PageYellow, 1},
+                {"wh-schedule", 81, 102, 311, 156, PageWhite, 1},
+                {"wh-schedule", 81, 189, 311, 243, PageGrey, 1},
+                {"wh-final", 81, 450, 311, 505, PageWhite, 1},
+                {"wh-final", 8, 8, 833, 45, PageRed, 1},
+                {"wh-semi1", 430, 305, 530, 364, PageYellow, 1},
+                {"wh-semi1", 22, 65, 122, 120, PageWhite, 1},
+                {"wh-semi2", 225, 308, 425, 386, PageYellow, 1},
+                {"wh-semi2", 22, 228, 222, 302, PageWhite, 1},
+            };
+            CheckPages(regions, language.suffix);
+        });
+    }
+}
+
+// The profile screen: its main page, the owner's name typed and taken,
+// the championship table and its history, the world ranking, the player's
+// best times per race, the cup championship with its current record and
+// score and its history, the horse championship, and the friends' ranking
+// (with the social network's pictures), its record modes and their best
+// times: each through the screen's buttons, on the jockey side the
+// screen opens with.
+TEST_F(PageShotsTest, TheProfilePagesInEnglishAndJapanese)
+{
+    static const std::vector<PageShot> shots = {
+        {16, "ui-main"},           {23, "ui-name"},        {58, "ui-champ"},        {72, "ui-champ-history"},
+        {122, "ui-world"},         {158, "ui-cupwin"},     {194, "ui-cupchamp"},    {210, "ui-cupchamp-record"},
+        {240, "ui-cupchamp-history"}, {290, "ui-horsechamp"}, {356, "ui-friends"}, {370, "ui-friends-modes"},
+        {388, "ui-friends-champ"}, {406, "ui-friends-times"}};
+    for (const PageLanguage& language : kPageLanguages)
+    {
+        static std::string typedName;
+        typedName.clear();
+        const std::string typed = language.code == 3 ? "ハヤテ" : "Jun Hayate";
+        gScenario = [language, typed](int frame) {
+            using H = HorseInfoF;
+            using U = UserInfoF;
+            const int32_t lang = language.code;
+            if (frame == 1)
+            {
+                H::gUserID = 4242;
+                H::gUserName = PageName(lang, "Sam Rider", "サム");
+                H::gUserRegInfoCoin = 0;
+                H::gUserRegFBCoin = 0;
+                H::gCoin = 35;
+                H::gCredits = 125000;
+                // The player's own season counts and the running cup
+                // championship (its event on, its dates round now).
+                H::gUserChampJG1 = 2;
+                H::gUserChampJG2 = 1;
+                H::gUserChampJG3 = 4;
+                H::gUserCupChampJINT = 1;
+                H::gUserCupChampJG1 = 2;
+                H::gUserCupChampJG2 = 0;
+                H::gUserCupChampJG3 = 3;
+                H::gUserCupChampCurJTotal = 57;
+                H::gUserCupChampStartDate = PageDate(-10);
+                H::gUserCupChampEndDate = PageDate(20);
+                std::string results;
+                for (int32_t race = 1; race <= 60; ++race)
+                    results += race % 3 == 0 ? '0' : char('0' + 1 + race % 6);
+                H::gUserCupChampJStr = vx::String(results);
+                (*H::gEventStartDate)[1] = PageDate(-10);
+                (*H::gEventEndDate)[1] = PageDate(20);
+                (*H::gEventEvent)[1] = 8;
+                (*H::gEventActualStartDate)[1].ticks = DateTime::Now().ticks - 10 * DateTime::kTicksPerDay;
+                (*H::gEventActualEndDate)[1].ticks = DateTime::Now().ticks + 20 * DateTime::kTicksPerDay;
+                // The player's best time in most races.
+                for (int32_t race = 1; race <= 60; ++race)
+                {
+                    (*H::gUserJRaceTime)[race] = race % 4 == 0 ? 0 : 71000 + 311 * race;
+                    (*H::gUserJHORID)[race] = race;
+                    (*H::gUserJockeyID)[race] = 1 + race % 10;
+                }
+                // The tables the ranking replies fill.
+                FillPageTable(U::Ranking::Jockey, 1001, false, lang);
+                FillPageTable(U::Ranking::JChamp, 501, false, lang);
+                FillPageTable(U::Ranking::JCupChamp, 501, false, lang);
+                FillPageTable(U::Ranking::JHorseChamp, 101, false, lang);
+                FillPageTable(U::Ranking::JChampHistory, 101, true, lang);
+                FillPageTable(U::Ranking::JCupChampHistory, 101, true, lang);
+                U::gChampStartDate = "2026/12/01";
+                U::gChampEndDate = "2026/12/31";
+                U::gCupChampStartDate = "2026/12/01";
+                U::gCupChampEndDate = "2026/12/31";
+                U::gHorseChampStartDate = "2026/12/01";
+                U::gHorseChampEndDate = "2026/12/31";
+                U::gHorseChampType = 9;
+                FillPageFriends(lang);
+                Load("UserInfo");
+            }
+            if (frame == 5)
+            {
+                PubF::gLang = lang;
+                H::ChangeLang();
+            }
+            // No server here: every request ends as a reply would, the
+            // tables staying as given.
+            DataProcF::gShowConnectBar = false;
+            // The name typed on the keyboard the name button opened, then
+            // its Done.
+            if (frame == 21)
+                KeyboardDelegate::Instance().setText(typed);
+            if (frame == 24)
+                KeyboardDelegate::Instance().textInputDone();
+            if (frame == 32)
+                typedName = H::gUserName.ToUTF8();
+            ShootPages(frame, shots, language.suffix);
+        };
+        InChild([&] {
+            ScopedTempFolder prefs;
+            setenv("VEXEL_PERSISTENT_DATA_PATH", prefs.Path().c_str(), 1);
+            PlayerPrefs::StaticDestroy();
+            const int slot0 = 40, slot1 = 106, slot2 = 172, slot3 = 238, slot4 = 304, column = 911;
+            const std::string touches =
+                Tap(18, 553, 60) +                                                   // the name
+                Tap(46, 712, 66) + Tap(64, column, slot3) + Tap(76, column, slot0) + // championship, history
+                Tap(94, column, slot0) +                                             // main
+                Tap(112, 127, 368) + Tap(130, column, slot0) +                       // world ranking
+                Tap(148, column, slot2) + Tap(166, column, slot0) +                  // best times
+                Tap(184, 712, 136) + Tap(202, 731, 536) + Tap(214, column, slot0) +  // cup, its record
+                Tap(232, column, slot3) + Tap(244, column, slot0) +                  // its history
+                Tap(262, column, slot0) +                                            // main
+                Tap(280, 712, 276) + Tap(298, column, slot0) +                       // horse championship
+                Tap(316, column, slot4) + Tap(360, column, slot2) +                  // friends, modes
+                Tap(378, 702, 200) + Tap(396, column, slot1);                        // a mode, times
+            ASSERT_NO_FATAL_FAILURE(Run(410, touches));
+            EXPECT_EQ(typedName, std::to_string(language.code) + typed);
+            EXPECT_EQ(UserInfoF::gFDRecordMode, 3);
+            EXPECT_EQ(MsgBoxF::gMessageMode, 0) << (*MsgBoxF::gMessage)[1].ToUTF8();
+            const std::vector<PageRegion> regions = {
+                {"ui-main", 20, 12, 840, 560, PageNavy, 1},
+                {"ui-name", 240, 43, 595, 79, PageWhite, 1},
+                {"ui-champ", 74, 135, 266, 555, PageWhite, 1},
+                {"ui-champ-history", 131, 98, 475, 560, PageWhite, 1},
+                {"ui-world", 74, 97, 387, 560, PageWhite, 1},
+                {"ui-cupwin", 17, 132, 830, 555, PageYellow, 1},
+                {"ui-cupchamp", 74, 100, 266, 517, PageWhite, 1},
+                {"ui-cupchamp-record", 439, 485, 830, 544, PageYellow, 1},
+                {"ui-cupchamp-history", 131, 98, 475, 560, PageWhite, 1},
+                {"ui-horsechamp", 296, 135, 509, 555, PageWhite, 1},
+                {"ui-friends", 75, 98, 112, 330, PageWhite, 1},
+                {"ui-friends-modes", 442, 133, 850, 300, PageNavy, 1},
+                {"ui-friends-champ", 8, 8, 833, 45, PageRed, 1},
+                {"ui-friends-times", 17, 132, 830, 555, PageYellow, 1},
+            };
+            CheckPages(regions, language.suffix);
+        });
+    }
 }
