@@ -1987,6 +1987,11 @@ void AddProfileScreen(Table& t)
         for (int k = 0; k < 8; ++k)
             c.Fill(Shape(856, 571, [k](float x, float y) { return std::fabs(y - 60 - float(k) * 70 - std::sin(x * 0.01f + float(k)) * 12) - 0.7f; }),
                    WithAlpha(kWhite, 0.05f));
+        // The main page's buttons whose words the screen writes: the four
+        // championship pages and the world ranking.
+        for (int k = 0; k < 4; ++k)
+            Stamp(c, Button(219, 59, "", kBlue), 603, 37 + 70 * k);
+        Stamp(c, Button(186, 54, "", kPurple), 34, 341);
         return c;
     });
     t.Add("UD_add_fds_box", 448, 200, [] { return Board(448, 200, "ADD FRIEND"); });
@@ -2095,10 +2100,14 @@ void AddProfileScreen(Table& t)
         {
             const bool tabs = k == 1 && std::string(page.stem) == "UD_ranking2_bg";
             const int h = k == 1 ? page.top : k == 2 ? page.pitch : 80;
-            t.Add(page.stem + std::to_string(k), 856, h, [k, h, tabs] {
+            t.Add(page.stem + std::to_string(k), 856, h, [k, h, tabs, page] {
                 Canvas c = BoardCut(856, h, k);
                 for (int tab = 1; tabs && tab <= 4; ++tab)
                     Stamp(c, RaceClassTab(tab), 18 + 205 * (tab - 1), 50);
+                // The cup championship's way to its current record, beside
+                // the player's own counts (630, 518 on the page).
+                if (k == 3 && std::string(page.stem) == "UD_season_data_bg_cut")
+                    Stamp(c, Button(202, 37, "THIS SEASON", kGreen), 630, 1);
                 return c;
             });
         }

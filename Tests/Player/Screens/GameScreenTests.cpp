@@ -1102,6 +1102,18 @@ bool PageYellow(const Rgb& c) { return c.r > 190 && c.g > 170 && c.b < 110; }
 bool PageRed(const Rgb& c) { return c.r > 170 && c.g < 90 && c.b < 90; }
 bool PageNavy(const Rgb& c) { return c.b > c.r + 20 && c.b > 50 && c.r < 90; }
 bool PageGrey(const Rgb& c) { return c.r > 110 && c.r < 190 && std::abs(c.r - c.g) < 16 && std::abs(c.g - c.b) < 16; }
+bool PageLight(const Rgb& c) { return c.r > 170 && c.g > 170 && c.b > 170; }
+bool PageGreen(const Rgb& c) { return c.g > c.r + 40 && c.g > c.b + 20; }
+bool PagePurple(const Rgb& c) { return c.r > 110 && c.b > 170 && c.g < 130; }
+bool PageBlue(const Rgb& c) { return c.b > 180 && c.r < 140 && c.g > 100; }
+// The gold band under the player's own row.
+bool PageGold(const Rgb& c) { return c.r > c.b + 30 && c.g > c.b + 10 && c.r > 90; }
+// A strong colour that no board, text or button of the page has: the
+// social network stand-in's pictures.
+bool PageVivid(const Rgb& c)
+{
+    return std::max({c.r, c.g, c.b}) - std::min({c.r, c.g, c.b}) > 90 && !PageNavy(c) && !PageYellow(c) && !PageBlue(c);
+}
 
 // The two languages the pages are shown in: the game's codes and the
 // pictures' suffixes.
@@ -1254,118 +1266,142 @@ protected:
 // player's horse named, both semi-finals' group tiles with the player's
 // group lit (reached through their stage rows, the groups given where the
 // group replies would give them), and the final's stage row asking for
-// the final's race.
+// the final's race; in one run, the second pass in Japanese.
 TEST_F(PageShotsTest, TheTournamentPagesInEnglishAndJapanese)
 {
+    // Each pass's frames, counted from its start.
+    constexpr int kPass = 210;
     static const std::vector<PageShot> shots = {
         {20, "wh-list"}, {44, "wh-schedule"}, {88, "wh-final"}, {112, "wh-semi1"}, {156, "wh-semi2"}};
-    for (const PageLanguage& language : kPageLanguages)
-    {
-        static int32_t finalType, semiAsked;
-        static int64_t finalGroup;
-        finalType = 0;
-        finalGroup = 0;
-        semiAsked = 0;
-        gScenario = [language](int frame) {
-            using W = WinHorseF;
-            const bool ja = language.code == 3;
-            if (frame == 1)
+    static int32_t finalType[2], semiAsked[2];
+    static int64_t finalGroup[2];
+    for (int pass = 0; pass < 2; ++pass)
+        finalType[pass] = semiAsked[pass] = 0, finalGroup[pass] = 0;
+    gScenario = [](int frame) {
+        using W = WinHorseF;
+        const int pass = std::min((frame - 1) / kPass, 1), local = frame - pass * kPass;
+        const PageLanguage& language = kPageLanguages[pass];
+        const char* const names[][2] = {{"", ""},
+                                        {"Spring Knockout Cup", "春のノックアウト杯"},
+                                        {"Summer Mile Knockout", "夏のマイル杯"},
+                                        {"Autumn Sprint Knockout", "秋のスプリント杯"}};
+        if (frame == 1)
+        {
+            GiveRacingHorse();
+            W::NewSchedule(3);
+            // Days from now of each stage's race card and race: the first
+            // tournament still takes entries, the second is at its first
+            // semi-finals, the third has run its final.
+            const int offsets[] = {0, 20, -12, -30};
+            for (int32_t n = 1; n <= 3; ++n)
             {
-                GiveRacingHorse();
-                W::NewSchedule(3);
-                const char* const names[][2] = {{"", ""},
-                                                {"Spring Knockout Cup", "春のノックアウト杯"},
-                                                {"Summer Mile Knockout", "夏のマイル杯"},
-                                                {"Autumn Sprint Knockout", "秋のスプリント杯"}};
-                // Days from now of each stage's race card and race: the
-                // first tournament still takes entries, the second is at
-                // its first semi-finals, the third has run its final.
-                const int offsets[] = {0, 20, -12, -30};
-                for (int32_t n = 1; n <= 3; ++n)
-                {
-                    const int d = offsets[n];
-                    (*W::gWHSNo)[n] = 100 + n;
-                    (*W::gWHSDesc)[n] = ja ? names[n][1] : names[n][0];
-                    (*W::gWHSDistance)[n] = n == 3 ? 1200 : 1600;
-                    (*W::gWHSLand)[n] = n == 2 ? 2 : 1;
-                    (*W::gWHSRegisterDate)[n] = PageDate(d - 5);
-                    (*W::gWHSBeginRaceCard)[n] = PageDate(d - 1);
-                    (*W::gWHSBeginRaceDate)[n] = PageDate(d);
-                    (*W::gWHSSemiRaceCard1)[n] = PageDate(d + 3);
-                    (*W::gWHSSemiRaceDate1)[n] = PageDate(d + 4);
-                    (*W::gWHSSemiRaceCard2)[n] = PageDate(d + 7);
-                    (*W::gWHSSemiRaceDate2)[n] = PageDate(d + 8);
-                    (*W::gWHSFinalRaceCard)[n] = PageDate(d + 11);
-                    (*W::gWHSFinalDate)[n] = PageDate(d + 12);
-                    (*W::gWHSPayGiftDate)[n] = PageDate(d + 14);
-                }
-                (*W::gWHRegisterName)[3] = "1Thunder Bolt";
-                W::gWinHorseScreen = 1;
-                Load("WinHorse");
+                const int d = offsets[n];
+                (*W::gWHSNo)[n] = 100 + n;
+                (*W::gWHSDistance)[n] = n == 3 ? 1200 : 1600;
+                (*W::gWHSLand)[n] = n == 2 ? 2 : 1;
+                (*W::gWHSRegisterDate)[n] = PageDate(d - 5);
+                (*W::gWHSBeginRaceCard)[n] = PageDate(d - 1);
+                (*W::gWHSBeginRaceDate)[n] = PageDate(d);
+                (*W::gWHSSemiRaceCard1)[n] = PageDate(d + 3);
+                (*W::gWHSSemiRaceDate1)[n] = PageDate(d + 4);
+                (*W::gWHSSemiRaceCard2)[n] = PageDate(d + 7);
+                (*W::gWHSSemiRaceDate2)[n] = PageDate(d + 8);
+                (*W::gWHSFinalRaceCard)[n] = PageDate(d + 11);
+                (*W::gWHSFinalDate)[n] = PageDate(d + 12);
+                (*W::gWHSPayGiftDate)[n] = PageDate(d + 14);
             }
-            // The screen's start reads the saved settings, the language
-            // among them: the page's language is chosen after it.
-            if (frame == 5)
+            (*W::gWHRegisterName)[3] = "1Thunder Bolt";
+            W::gWinHorseScreen = 1;
+            Load("WinHorse");
+        }
+        // The screen's start reads the saved settings, the language among
+        // them: each pass's language is chosen after it, with the schedule
+        // as the server sends it in that language.
+        if (local == 5)
+        {
+            PubF::gLang = language.code;
+            HorseInfoF::ChangeLang();
+            for (int32_t n = 1; n <= 3; ++n)
+                (*W::gWHSDesc)[n] = names[n][language.code == 3 ? 1 : 0];
+        }
+        // No server here: each request ends where its reply would, the
+        // group requests with the player's group and its page.
+        if (DataProcF::gShowConnectBar)
+        {
+            const vx::String code = DataProcF::gConnectType;
+            if (code == vx::String("W05"))
             {
-                PubF::gLang = language.code;
-                HorseInfoF::ChangeLang();
+                W::gSemi1Group = 37;
+                W::gWinHorseScreen = 3;
+                ++semiAsked[pass];
             }
-            // No server here: each request ends where its reply would, the
-            // group requests with the player's group and its page.
-            if (DataProcF::gShowConnectBar)
+            if (code == vx::String("W06"))
             {
-                const vx::String code = DataProcF::gConnectType;
-                if (code == vx::String("W05"))
-                {
-                    W::gSemi1Group = 37;
-                    W::gWinHorseScreen = 3;
-                    ++semiAsked;
-                }
-                if (code == vx::String("W06"))
-                {
-                    W::gSemi2Group = 6;
-                    W::gWinHorseScreen = 4;
-                    ++semiAsked;
-                }
-                if (code == vx::String("W03"))
-                {
-                    finalType = W::gSelectRaceType;
-                    finalGroup = W::gSelectRaceGroup;
-                }
-                DataProcF::gShowConnectBar = false;
+                W::gSemi2Group = 6;
+                W::gWinHorseScreen = 4;
+                ++semiAsked[pass];
             }
-            ShootPages(frame, shots, language.suffix);
+            if (code == vx::String("W03"))
+            {
+                finalType[pass] = W::gSelectRaceType;
+                finalGroup[pass] = W::gSelectRaceGroup;
+            }
+            DataProcF::gShowConnectBar = false;
+        }
+        ShootPages(local, shots, language.suffix);
+    };
+    InChild([&] {
+        // The first tournament's ENTER, back; the third's ENTER, its first
+        // semi-finals, back, its second semi-finals, back, the final; back
+        // to the list for the next pass.
+        std::string touches;
+        for (int pass = 0; pass < 2; ++pass)
+        {
+            const int at = pass * kPass;
+            touches += Tap(at + 24, 785, 115) + Tap(at + 48, 908, 40) + Tap(at + 68, 785, 207) +
+                       Tap(at + 92, 431, 280) + Tap(at + 116, 908, 40) + Tap(at + 136, 431, 367) +
+                       Tap(at + 160, 908, 40) + Tap(at + 180, 431, 454) + Tap(at + 200, 908, 40);
+        }
+        ASSERT_NO_FATAL_FAILURE(Run(2 * kPass, touches));
+        for (int pass = 0; pass < 2; ++pass)
+        {
+            EXPECT_EQ(semiAsked[pass], 2) << pass;
+            EXPECT_EQ(finalType[pass], 4) << pass << ": the final's row asked for no final race";
+            EXPECT_EQ(finalGroup[pass], 1) << pass;
+        }
+        EXPECT_EQ(WinHorseF::gSelectWinHorse, 3);
+        EXPECT_EQ(WinHorseF::gWinHorseScreen, 1);
+        EXPECT_EQ(MsgBoxF::gMessageMode, 0);
+        const std::vector<PageRegion> regions = {
+            // The three tournaments' rows with their names, their ENTER
+            // buttons and no fourth; the title, and the column's Back.
+            {"wh-list", 74, 99, 386, 236, PageWhite, 400},
+            {"wh-list", 740, 100, 830, 230, PageGreen, 1500},
+            {"wh-list", 740, 236, 830, 275, PageGreen, -0},
+            {"wh-list", 8, 8, 833, 45, PageRed, 150},
+            {"wh-list", 870, 15, 952, 65, PageRed, 500},
+            // Registration open: its row lit with the fee in its box,
+            // the later rows veiled.
+            {"wh-schedule", 674, 108, 780, 160, PageYellow, 300},
+            {"wh-schedule", 81, 102, 311, 156, PageWhite, 50},
+            {"wh-schedule", 81, 189, 311, 243, PageWhite, -5},
+            {"wh-schedule", 81, 189, 311, 243, PageGrey, 25},
+            // At its final: registration veiled, the final lit, the
+            // registered horse named in red.
+            {"wh-final", 81, 102, 311, 156, PageWhite, -5},
+            {"wh-final", 81, 450, 311, 505, PageWhite, 30},
+            {"wh-final", 8, 8, 833, 45, PageRed, 300},
+            // The player's group lit in yellow, the other tiles white.
+            {"wh-semi1", 430, 305, 530, 364, PageYellow, 40},
+            {"wh-semi1", 22, 65, 122, 120, PageYellow, -0},
+            {"wh-semi1", 22, 65, 838, 548, PageWhite, 1000},
+            {"wh-semi2", 225, 308, 425, 386, PageYellow, 25},
+            {"wh-semi2", 22, 228, 832, 386, PageLight, 150},
+            {"wh-semi2", 22, 228, 222, 302, PageYellow, -0},
         };
-        InChild([&] {
-            // The first tournament's ENTER, back; the third's ENTER, its
-            // first semi-finals, back, its second semi-finals, back, the final.
-            const std::string touches = Tap(24, 785, 115) + Tap(48, 908, 40) + Tap(68, 785, 207) + Tap(92, 431, 280) +
-                                        Tap(116, 908, 40) + Tap(136, 431, 367) + Tap(160, 908, 40) +
-                                        Tap(180, 431, 454);
-            ASSERT_NO_FATAL_FAILURE(Run(190, touches));
-            EXPECT_EQ(WinHorseF::gSelectWinHorse, 3);
-            EXPECT_EQ(semiAsked, 2);
-            EXPECT_EQ(finalType, 4) << "the final's row asked for no final race";
-            EXPECT_EQ(finalGroup, 1);
-            EXPECT_EQ(MsgBoxF::gMessageMode, 0);
-            const std::vector<PageRegion> regions = {
-                {"wh-list", 40, 100, 790, 230, PageNavy, 1},
-                {"wh-list", 74, 99, 386, 236, PageWhite, 1},
-                {"wh-list", 740, 100, 830, 230, PageNavy, 1},
-                {"wh-list", 8, 8, 833, 45, PageRed, 1},
-                {"wh-schedule", 674, 108, 780, 160, PageYellow, 1},
-                {"wh-schedule", 81, 102, 311, 156, PageWhite, 1},
-                {"wh-schedule", 81, 189, 311, 243, PageGrey, 1},
-                {"wh-final", 81, 450, 311, 505, PageWhite, 1},
-                {"wh-final", 8, 8, 833, 45, PageRed, 1},
-                {"wh-semi1", 430, 305, 530, 364, PageYellow, 1},
-                {"wh-semi1", 22, 65, 122, 120, PageWhite, 1},
-                {"wh-semi2", 225, 308, 425, 386, PageYellow, 1},
-                {"wh-semi2", 22, 228, 222, 302, PageWhite, 1},
-            };
+        for (const PageLanguage& language : kPageLanguages)
             CheckPages(regions, language.suffix);
-        });
-    }
+    });
 }
 
 // The profile screen: its main page, the owner's name typed and taken,
@@ -1382,124 +1418,166 @@ TEST_F(PageShotsTest, TheProfilePagesInEnglishAndJapanese)
         {122, "ui-world"},         {158, "ui-cupwin"},     {194, "ui-cupchamp"},    {210, "ui-cupchamp-record"},
         {240, "ui-cupchamp-history"}, {290, "ui-horsechamp"}, {356, "ui-friends"}, {370, "ui-friends-modes"},
         {388, "ui-friends-champ"}, {406, "ui-friends-times"}};
-    for (const PageLanguage& language : kPageLanguages)
-    {
-        static std::string typedName;
-        typedName.clear();
-        const std::string typed = language.code == 3 ? "ハヤテ" : "Jun Hayate";
-        gScenario = [language, typed](int frame) {
-            using H = HorseInfoF;
-            using U = UserInfoF;
-            const int32_t lang = language.code;
-            if (frame == 1)
+    // Each pass's frames, counted from its start.
+    constexpr int kPass = 440;
+    static std::string typedName[2];
+    typedName[0].clear();
+    typedName[1].clear();
+    gScenario = [](int frame) {
+        using H = HorseInfoF;
+        using U = UserInfoF;
+        const int pass = std::min((frame - 1) / kPass, 1), local = frame - pass * kPass;
+        const PageLanguage& language = kPageLanguages[pass];
+        const int32_t lang = language.code;
+        const std::string typed = lang == 3 ? "ハヤテ" : "Jun Hayate";
+        if (frame == 1)
+        {
+            H::gUserID = 4242;
+            H::gUserName = PageName(lang, "Sam Rider", "サム");
+            H::gUserRegInfoCoin = 0;
+            H::gUserRegFBCoin = 0;
+            H::gCoin = 35;
+            H::gCredits = 125000;
+            // The player's own season counts and the running cup
+            // championship (its event on, its dates round now).
+            H::gUserChampJG1 = 2;
+            H::gUserChampJG2 = 1;
+            H::gUserChampJG3 = 4;
+            H::gUserCupChampJINT = 1;
+            H::gUserCupChampJG1 = 2;
+            H::gUserCupChampJG2 = 0;
+            H::gUserCupChampJG3 = 3;
+            H::gUserCupChampCurJTotal = 57;
+            H::gUserCupChampStartDate = PageDate(-10);
+            H::gUserCupChampEndDate = PageDate(20);
+            std::string results;
+            for (int32_t race = 1; race <= 60; ++race)
+                results += race % 3 == 0 ? '0' : char('0' + 1 + race % 6);
+            H::gUserCupChampJStr = vx::String(results);
+            (*H::gEventStartDate)[1] = PageDate(-10);
+            (*H::gEventEndDate)[1] = PageDate(20);
+            (*H::gEventEvent)[1] = 8;
+            (*H::gEventActualStartDate)[1].ticks = DateTime::Now().ticks - 10 * DateTime::kTicksPerDay;
+            (*H::gEventActualEndDate)[1].ticks = DateTime::Now().ticks + 20 * DateTime::kTicksPerDay;
+            // The player's best time in most races.
+            for (int32_t race = 1; race <= 60; ++race)
             {
-                H::gUserID = 4242;
-                H::gUserName = PageName(lang, "Sam Rider", "サム");
-                H::gUserRegInfoCoin = 0;
-                H::gUserRegFBCoin = 0;
-                H::gCoin = 35;
-                H::gCredits = 125000;
-                // The player's own season counts and the running cup
-                // championship (its event on, its dates round now).
-                H::gUserChampJG1 = 2;
-                H::gUserChampJG2 = 1;
-                H::gUserChampJG3 = 4;
-                H::gUserCupChampJINT = 1;
-                H::gUserCupChampJG1 = 2;
-                H::gUserCupChampJG2 = 0;
-                H::gUserCupChampJG3 = 3;
-                H::gUserCupChampCurJTotal = 57;
-                H::gUserCupChampStartDate = PageDate(-10);
-                H::gUserCupChampEndDate = PageDate(20);
-                std::string results;
-                for (int32_t race = 1; race <= 60; ++race)
-                    results += race % 3 == 0 ? '0' : char('0' + 1 + race % 6);
-                H::gUserCupChampJStr = vx::String(results);
-                (*H::gEventStartDate)[1] = PageDate(-10);
-                (*H::gEventEndDate)[1] = PageDate(20);
-                (*H::gEventEvent)[1] = 8;
-                (*H::gEventActualStartDate)[1].ticks = DateTime::Now().ticks - 10 * DateTime::kTicksPerDay;
-                (*H::gEventActualEndDate)[1].ticks = DateTime::Now().ticks + 20 * DateTime::kTicksPerDay;
-                // The player's best time in most races.
-                for (int32_t race = 1; race <= 60; ++race)
-                {
-                    (*H::gUserJRaceTime)[race] = race % 4 == 0 ? 0 : 71000 + 311 * race;
-                    (*H::gUserJHORID)[race] = race;
-                    (*H::gUserJockeyID)[race] = 1 + race % 10;
-                }
-                // The tables the ranking replies fill.
-                FillPageTable(U::Ranking::Jockey, 1001, false, lang);
-                FillPageTable(U::Ranking::JChamp, 501, false, lang);
-                FillPageTable(U::Ranking::JCupChamp, 501, false, lang);
-                FillPageTable(U::Ranking::JHorseChamp, 101, false, lang);
-                FillPageTable(U::Ranking::JChampHistory, 101, true, lang);
-                FillPageTable(U::Ranking::JCupChampHistory, 101, true, lang);
-                U::gChampStartDate = "2026/12/01";
-                U::gChampEndDate = "2026/12/31";
-                U::gCupChampStartDate = "2026/12/01";
-                U::gCupChampEndDate = "2026/12/31";
-                U::gHorseChampStartDate = "2026/12/01";
-                U::gHorseChampEndDate = "2026/12/31";
-                U::gHorseChampType = 9;
-                FillPageFriends(lang);
-                Load("UserInfo");
+                (*H::gUserJRaceTime)[race] = race % 4 == 0 ? 0 : 71000 + 311 * race;
+                (*H::gUserJHORID)[race] = race;
+                (*H::gUserJockeyID)[race] = 1 + race % 10;
             }
-            if (frame == 5)
-            {
-                PubF::gLang = lang;
-                H::ChangeLang();
-            }
-            // No server here: every request ends as a reply would, the
-            // tables staying as given.
-            DataProcF::gShowConnectBar = false;
-            // The name typed on the keyboard the name button opened, then
-            // its Done.
-            if (frame == 21)
-                KeyboardDelegate::Instance().setText(typed);
-            if (frame == 24)
-                KeyboardDelegate::Instance().textInputDone();
-            if (frame == 32)
-                typedName = H::gUserName.ToUTF8();
-            ShootPages(frame, shots, language.suffix);
+            Load("UserInfo");
+        }
+        // The tables the ranking and friend replies fill, in each
+        // pass's language.
+        if (local == 1)
+        {
+            FillPageTable(U::Ranking::Jockey, 1001, false, lang);
+            FillPageTable(U::Ranking::JChamp, 501, false, lang);
+            FillPageTable(U::Ranking::JCupChamp, 501, false, lang);
+            FillPageTable(U::Ranking::JHorseChamp, 101, false, lang);
+            FillPageTable(U::Ranking::JChampHistory, 101, true, lang);
+            FillPageTable(U::Ranking::JCupChampHistory, 101, true, lang);
+            U::gChampStartDate = "2026/12/01";
+            U::gChampEndDate = "2026/12/31";
+            U::gCupChampStartDate = "2026/12/01";
+            U::gCupChampEndDate = "2026/12/31";
+            U::gHorseChampStartDate = "2026/12/01";
+            U::gHorseChampEndDate = "2026/12/31";
+            U::gHorseChampType = 9;
+            FillPageFriends(lang);
+        }
+        if (local == 5)
+        {
+            PubF::gLang = lang;
+            H::ChangeLang();
+        }
+        // No server here: every request ends as a reply would, the
+        // tables staying as given.
+        DataProcF::gShowConnectBar = false;
+        // The name typed on the keyboard the name button opened, then
+        // its Done.
+        if (local == 21)
+            KeyboardDelegate::Instance().setText(typed);
+        if (local == 24)
+            KeyboardDelegate::Instance().textInputDone();
+        if (local == 32)
+            typedName[pass] = H::gUserName.ToUTF8();
+        ShootPages(local, shots, language.suffix);
+    };
+    InChild([&] {
+        ScopedTempFolder prefs;
+        setenv("VEXEL_PERSISTENT_DATA_PATH", prefs.Path().c_str(), 1);
+        PlayerPrefs::StaticDestroy();
+        // Each pass: the name; the championship, its history, back twice;
+        // the world ranking, back; the best times, back; the cup
+        // championship, its current record, back, its history, back twice;
+        // the horse championship, back; the friends, their record modes,
+        // one mode, their best times; back to the main page.
+        const int slot0 = 40, slot1 = 106, slot2 = 172, slot3 = 238, slot4 = 304, column = 911;
+        const int taps[][3] = {
+            {18, 553, 60},         {46, 712, 66},         {64, column, slot3},   {76, column, slot0},
+            {94, column, slot0},   {112, 127, 368},       {130, column, slot0},  {148, column, slot2},
+            {166, column, slot0},  {184, 712, 136},       {202, 731, 536},       {214, column, slot0},
+            {232, column, slot3},  {244, column, slot0},  {262, column, slot0},  {280, 712, 276},
+            {298, column, slot0},  {316, column, slot4},  {360, column, slot2},  {378, 702, 200},
+            {396, column, slot1},  {410, column, slot0}};
+        std::string touches;
+        for (int at = 0; at < 2 * kPass; at += kPass)
+            for (const auto& tap : taps)
+                touches += Tap(at + tap[0], tap[1], tap[2]);
+        ASSERT_NO_FATAL_FAILURE(Run(2 * kPass, touches));
+        EXPECT_EQ(typedName[0], "1Jun Hayate");
+        EXPECT_EQ(typedName[1], "3ハヤテ");
+        EXPECT_EQ(UserInfoF::gFDRecordMode, 3);
+        EXPECT_EQ(MsgBoxF::gMessageMode, 0) << (*MsgBoxF::gMessage)[1].ToUTF8();
+        const std::vector<PageRegion> regions = {
+            // The owner's name; the championship buttons' faces.
+            {"ui-main", 240, 43, 595, 79, PageWhite, 20},
+            {"ui-main", 603, 37, 822, 306, PageBlue, 15000},
+            {"ui-main", 870, 15, 952, 65, PageRed, 500},
+            {"ui-name", 240, 43, 595, 79, PageWhite, 20},
+            // Ten ranked names, the gift-horse buttons, the player's
+            // band at rank 3, the player's own counts in the column.
+            {"ui-champ", 74, 135, 266, 555, PageWhite, 500},
+            {"ui-champ", 737, 137, 831, 555, PagePurple, 8000},
+            {"ui-champ", 18, 221, 70, 258, PageGold, 800},
+            {"ui-champ", 18, 179, 70, 216, PageGold, -0},
+            {"ui-champ", 865, 432, 948, 560, PageWhite, 30},
+            {"ui-champ-history", 20, 98, 124, 560, PageWhite, 300},
+            {"ui-champ-history", 131, 98, 475, 560, PageWhite, 400},
+            {"ui-world", 74, 97, 387, 560, PageWhite, 500},
+            {"ui-world", 395, 98, 475, 560, PageYellow, 150},
+            {"ui-world", 18, 191, 70, 230, PageGold, 800},
+            // The international tab lit, G I veiled; race names in
+            // yellow and their times.
+            {"ui-cupwin", 18, 50, 217, 120, PagePurple, 3000},
+            {"ui-cupwin", 223, 50, 422, 120, PagePurple, -50},
+            {"ui-cupwin", 58, 133, 342, 555, PageYellow, 600},
+            {"ui-cupwin", 329, 133, 432, 555, PageWhite, 200},
+            {"ui-cupchamp", 74, 100, 266, 517, PageWhite, 500},
+            {"ui-cupchamp", 273, 100, 344, 517, PageYellow, 150},
+            {"ui-cupchamp", 630, 518, 832, 555, PageGreen, 3000},
+            {"ui-cupchamp-record", 439, 485, 830, 544, PageYellow, 40},
+            {"ui-cupchamp-record", 329, 133, 432, 555, PageWhite, 30},
+            {"ui-cupchamp-record", 58, 133, 342, 555, PageYellow, 300},
+            {"ui-cupchamp-history", 20, 98, 124, 560, PageWhite, 300},
+            {"ui-cupchamp-history", 131, 98, 475, 560, PageWhite, 400},
+            {"ui-horsechamp", 296, 135, 509, 555, PageWhite, 400},
+            {"ui-horsechamp", 524, 135, 627, 555, PageYellow, 150},
+            // The friends' pictures from the stand-in, a delete button
+            // on each friend's row but not on the player's.
+            {"ui-friends", 75, 144, 112, 364, PageVivid, 3000},
+            {"ui-friends", 769, 143, 834, 380, PageRed, 2000},
+            {"ui-friends", 769, 97, 834, 137, PageRed, -0},
+            {"ui-friends-modes", 442, 133, 856, 300, PagePurple, 3000},
+            {"ui-friends-champ", 8, 8, 833, 45, PageRed, 150},
+            {"ui-friends-champ", 417, 98, 497, 370, PageYellow, 60},
+            {"ui-friends-champ", 75, 144, 112, 364, PageVivid, 3000},
+            {"ui-friends-times", 53, 133, 90, 555, PageVivid, 3000},
+            {"ui-friends-times", 329, 133, 432, 555, PageWhite, 200},
         };
-        InChild([&] {
-            ScopedTempFolder prefs;
-            setenv("VEXEL_PERSISTENT_DATA_PATH", prefs.Path().c_str(), 1);
-            PlayerPrefs::StaticDestroy();
-            const int slot0 = 40, slot1 = 106, slot2 = 172, slot3 = 238, slot4 = 304, column = 911;
-            const std::string touches =
-                Tap(18, 553, 60) +                                                   // the name
-                Tap(46, 712, 66) + Tap(64, column, slot3) + Tap(76, column, slot0) + // championship, history
-                Tap(94, column, slot0) +                                             // main
-                Tap(112, 127, 368) + Tap(130, column, slot0) +                       // world ranking
-                Tap(148, column, slot2) + Tap(166, column, slot0) +                  // best times
-                Tap(184, 712, 136) + Tap(202, 731, 536) + Tap(214, column, slot0) +  // cup, its record
-                Tap(232, column, slot3) + Tap(244, column, slot0) +                  // its history
-                Tap(262, column, slot0) +                                            // main
-                Tap(280, 712, 276) + Tap(298, column, slot0) +                       // horse championship
-                Tap(316, column, slot4) + Tap(360, column, slot2) +                  // friends, modes
-                Tap(378, 702, 200) + Tap(396, column, slot1);                        // a mode, times
-            ASSERT_NO_FATAL_FAILURE(Run(410, touches));
-            EXPECT_EQ(typedName, std::to_string(language.code) + typed);
-            EXPECT_EQ(UserInfoF::gFDRecordMode, 3);
-            EXPECT_EQ(MsgBoxF::gMessageMode, 0) << (*MsgBoxF::gMessage)[1].ToUTF8();
-            const std::vector<PageRegion> regions = {
-                {"ui-main", 20, 12, 840, 560, PageNavy, 1},
-                {"ui-name", 240, 43, 595, 79, PageWhite, 1},
-                {"ui-champ", 74, 135, 266, 555, PageWhite, 1},
-                {"ui-champ-history", 131, 98, 475, 560, PageWhite, 1},
-                {"ui-world", 74, 97, 387, 560, PageWhite, 1},
-                {"ui-cupwin", 17, 132, 830, 555, PageYellow, 1},
-                {"ui-cupchamp", 74, 100, 266, 517, PageWhite, 1},
-                {"ui-cupchamp-record", 439, 485, 830, 544, PageYellow, 1},
-                {"ui-cupchamp-history", 131, 98, 475, 560, PageWhite, 1},
-                {"ui-horsechamp", 296, 135, 509, 555, PageWhite, 1},
-                {"ui-friends", 75, 98, 112, 330, PageWhite, 1},
-                {"ui-friends-modes", 442, 133, 850, 300, PageNavy, 1},
-                {"ui-friends-champ", 8, 8, 833, 45, PageRed, 1},
-                {"ui-friends-times", 17, 132, 830, 555, PageYellow, 1},
-            };
+        for (const PageLanguage& language : kPageLanguages)
             CheckPages(regions, language.suffix);
-        });
-    }
+    });
 }
