@@ -2088,13 +2088,32 @@ void AddProfileScreen(Table& t)
     // the bottom from the last row's end. The screen writes each page's
     // title over the top piece, so the board carries none. The best-times
     // board's top piece holds the race class tabs, lit.
+    // The top pieces also head the number columns the screen fills (its
+    // own heading is only the name column's): x, width and words, on the
+    // heading line from y.
+    struct Heading
+    {
+        int x, width;
+        const char* words;
+    };
+    using Headings = std::vector<Heading>;
     const struct
     {
         const char* stem;
-        int top, pitch;
-    } kPages[] = {{"UD_ranking_bg", 92, 46},         {"UD_ranking2_bg", 174, 42}, {"UD_season6STAR_bg", 135, 42},
-                  {"UD_season_data_bg_cut", 97, 42}, {"UD_6STAR_data_bg_cut_", 135, 42}, {"UD_history", 92, 46},
-                  {"UD_history_total_cut", 92, 46}};
+        int top, pitch, headingY;
+        Headings headings;
+    } kPages[] = {
+        {"UD_ranking_bg", 92, 46, 52, {{395, 80, "INT"}, {484, 80, "G I"}, {573, 80, "G II"}, {662, 80, "G III"}, {751, 80, "RACES"}}},
+        {"UD_ranking2_bg", 174, 42, 0, {}},
+        {"UD_season6STAR_bg", 135, 42, 94,
+         {{274, 83, "G I"}, {363, 83, "G II"}, {452, 83, "G III"}, {549, 80, "COINS"}, {642, 80, "CREDITS"}, {735, 96, "HORSES"}}},
+        {"UD_season_data_bg_cut", 97, 42, 57,
+         {{273, 71, "TOTAL"}, {352, 60, "INT"}, {420, 60, "G I"}, {488, 60, "G II"}, {555, 60, "G III"}, {630, 60, "COINS"},
+          {695, 65, "CREDITS"}, {767, 60, "HORSES"}}},
+        {"UD_6STAR_data_bg_cut_", 135, 42, 94, {{524, 103, "TOTAL"}, {635, 95, "RACES"}, {735, 96, "HORSES"}}},
+        {"UD_history", 92, 46, 52, {{483, 83, "G I"}, {572, 83, "G II"}, {661, 83, "G III"}, {750, 80, "RACES"}}},
+        {"UD_history_total_cut", 92, 46, 52,
+         {{483, 73, "TOTAL"}, {562, 61, "INT"}, {632, 61, "G I"}, {701, 61, "G II"}, {770, 61, "G III"}}}};
     for (const auto& page : kPages)
         for (int k = 1; k <= 3; ++k)
         {
@@ -2102,6 +2121,9 @@ void AddProfileScreen(Table& t)
             const int h = k == 1 ? page.top : k == 2 ? page.pitch : 80;
             t.Add(page.stem + std::to_string(k), 856, h, [k, h, tabs, page] {
                 Canvas c = BoardCut(856, h, k);
+                for (const Heading& heading : k == 1 ? page.headings : Headings())
+                    Words(c, heading.words, float(heading.x), float(page.headingY), float(heading.width), 36, 15,
+                          Lighter(kGold, 0.2f));
                 for (int tab = 1; tabs && tab <= 4; ++tab)
                     Stamp(c, RaceClassTab(tab), 18 + 205 * (tab - 1), 50);
                 // The cup championship's way to its current record, beside

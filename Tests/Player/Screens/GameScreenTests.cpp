@@ -1079,11 +1079,12 @@ TEST_F(GameScreenTest, TheStableWindowsOpenOneAfterAnother)
 
 // --- Every page of the tournament and profile screens, in English and Japanese ---
 //
-// The screens are tapped through in one player run per screen and
-// language, on data the replies' parsers would have left (set before the
-// scene loads, or where a reply would come, when its request goes out);
-// each page is kept as screen-<page>-<language>.png and checked where its
-// tables, titles and highlights lie.
+// Each screen is tapped through in one player run, twice: in English,
+// then after the language change in Japanese. The data is what the
+// replies' parsers would have left (set before the scene loads, or where a
+// reply would come, when its request goes out); each page is kept as
+// screen-<page>-<language>.png and checked where its tables, titles and
+// highlights lie.
 
 namespace
 {
@@ -1102,6 +1103,8 @@ bool PageYellow(const Rgb& c) { return c.r > 190 && c.g > 170 && c.b < 110; }
 bool PageRed(const Rgb& c) { return c.r > 170 && c.g < 90 && c.b < 90; }
 bool PageNavy(const Rgb& c) { return c.b > c.r + 20 && c.b > 50 && c.r < 90; }
 bool PageGrey(const Rgb& c) { return c.r > 110 && c.r < 190 && std::abs(c.r - c.g) < 16 && std::abs(c.g - c.b) < 16; }
+// The boards' column headings, in light gold.
+bool PageHeading(const Rgb& c) { return c.r > 180 && c.g > 140 && c.r > c.b + 60; }
 bool PageLight(const Rgb& c) { return c.r > 170 && c.g > 170 && c.b > 170; }
 bool PageGreen(const Rgb& c) { return c.g > c.r + 40 && c.g > c.b + 20; }
 bool PagePurple(const Rgb& c) { return c.r > 110 && c.b > 170 && c.g < 130; }
@@ -1549,6 +1552,9 @@ TEST_F(PageShotsTest, TheProfilePagesInEnglishAndJapanese)
             {"ui-world", 74, 97, 387, 560, PageWhite, 500},
             {"ui-world", 395, 98, 475, 560, PageYellow, 150},
             {"ui-world", 18, 191, 70, 230, PageGold, 800},
+            // The number columns' headings on the board.
+            {"ui-world", 395, 52, 831, 88, PageHeading, 300},
+            {"ui-cupchamp", 273, 57, 827, 93, PageHeading, 600},
             // The international tab lit, G I veiled; race names in
             // yellow and their times.
             {"ui-cupwin", 18, 50, 217, 120, PagePurple, 3000},
