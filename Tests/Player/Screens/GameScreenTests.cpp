@@ -24,6 +24,7 @@
 #include <set>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Game/ComHorseF.h"
@@ -1268,18 +1269,23 @@ protected:
 // rows with the entry fee, the third one's rows all open with the
 // player's horse named, both semi-finals' group tiles with the player's
 // group lit (reached through their stage rows, the groups given where the
-// group replies would give them), and the final's stage row asking for
-// the final's race; in one run, the second pass in Japanese.
+// group replies would give them) and the tapped group's race asked for,
+// and the final's stage row asking for the final's race; in one run, the
+// second pass in Japanese.
 TEST_F(PageShotsTest, TheTournamentPagesInEnglishAndJapanese)
 {
     // Each pass's frames, counted from its start.
-    constexpr int kPass = 210;
+    constexpr int kPass = 260;
     static const std::vector<PageShot> shots = {
-        {20, "wh-list"}, {44, "wh-schedule"}, {88, "wh-final"}, {112, "wh-semi1"}, {156, "wh-semi2"}};
-    static int32_t finalType[2], semiAsked[2];
-    static int64_t finalGroup[2];
+        {20, "wh-list"}, {44, "wh-schedule"}, {88, "wh-final"}, {112, "wh-semi1"}, {174, "wh-semi2"}};
+    // Each pass's group requests, and its race requests: stage and group.
+    static int32_t semiAsked[2];
+    static std::vector<std::pair<int32_t, int64_t>> races[2];
     for (int pass = 0; pass < 2; ++pass)
-        finalType[pass] = semiAsked[pass] = 0, finalGroup[pass] = 0;
+    {
+        semiAsked[pass] = 0;
+        races[pass].clear();
+    }
     gScenario = [](int frame) {
         using W = WinHorseF;
         const int pass = std::min((frame - 1) / kPass, 1), local = frame - pass * kPass;
@@ -1345,33 +1351,33 @@ TEST_F(PageShotsTest, TheTournamentPagesInEnglishAndJapanese)
                 ++semiAsked[pass];
             }
             if (code == vx::String("W03"))
-            {
-                finalType[pass] = W::gSelectRaceType;
-                finalGroup[pass] = W::gSelectRaceGroup;
-            }
+                races[pass].emplace_back(W::gSelectRaceType, W::gSelectRaceGroup);
             DataProcF::gShowConnectBar = false;
         }
         ShootPages(local, shots, language.suffix);
     };
     InChild([&] {
-        // The first tournament's ENTER, back; the third's ENTER, its first
-        // semi-finals, back, its second semi-finals, back, the final; back
-        // to the list for the next pass.
+        // The first tournament's ENTER, back; the third's ENTER; its first
+        // semi-finals, the player's group's race, back; its second
+        // semi-finals, the group's race, back; the final; back to the list
+        // for the next pass.
+        const int taps[][3] = {{24, 785, 115},  {48, 908, 40},   {68, 785, 207},  {92, 431, 280},
+                               {116, 480, 336}, {134, 908, 40},  {154, 431, 367}, {178, 325, 349},
+                               {196, 908, 40},  {216, 431, 454}, {236, 908, 40}};
         std::string touches;
-        for (int pass = 0; pass < 2; ++pass)
-        {
-            const int at = pass * kPass;
-            touches += Tap(at + 24, 785, 115) + Tap(at + 48, 908, 40) + Tap(at + 68, 785, 207) +
-                       Tap(at + 92, 431, 280) + Tap(at + 116, 908, 40) + Tap(at + 136, 431, 367) +
-                       Tap(at + 160, 908, 40) + Tap(at + 180, 431, 454) + Tap(at + 200, 908, 40);
-        }
+        for (int at = 0; at < 2 * kPass; at += kPass)
+            for (const auto& tap : taps)
+                touches += Tap(at + tap[0], tap[1], tap[2]);
         ASSERT_NO_FATAL_FAILURE(Run(2 * kPass, touches));
+        // The semi-finals' races of the groups tapped, then the final's.
+        const std::vector<std::pair<int32_t, int64_t>> expected = {{2, 37}, {3, 6}, {4, 1}};
         for (int pass = 0; pass < 2; ++pass)
         {
             EXPECT_EQ(semiAsked[pass], 2) << pass;
-            EXPECT_EQ(finalType[pass], 4) << pass << ": the final's row asked for no final race";
-            EXPECT_EQ(finalGroup[pass], 1) << pass;
+            EXPECT_EQ(races[pass], expected) << pass;
         }
+        EXPECT_EQ(WinHorseF::gSemi1LastSelect, 37);
+        EXPECT_EQ(WinHorseF::gSemi2LastSelect, 6);
         EXPECT_EQ(WinHorseF::gSelectWinHorse, 3);
         EXPECT_EQ(WinHorseF::gWinHorseScreen, 1);
         EXPECT_EQ(MsgBoxF::gMessageMode, 0);
