@@ -1357,6 +1357,10 @@ TEST_F(PageShotsTest, TheTournamentPagesInEnglishAndJapanese)
         ShootPages(local, shots, language.suffix);
     };
     InChild([&] {
+        // The screens' starts save settings: into a folder of this run's.
+        ScopedTempFolder prefs;
+        setenv("VEXEL_PERSISTENT_DATA_PATH", prefs.Path().c_str(), 1);
+        PlayerPrefs::StaticDestroy();
         // The first tournament's ENTER, back; the third's ENTER; its first
         // semi-finals, the player's group's race, back; its second
         // semi-finals, the group's race, back; the final; back to the list
@@ -1515,6 +1519,7 @@ TEST_F(PageShotsTest, TheProfilePagesInEnglishAndJapanese)
         ShootPages(local, shots, language.suffix);
     };
     InChild([&] {
+        // The name change saves the records: into a folder of this run's.
         ScopedTempFolder prefs;
         setenv("VEXEL_PERSISTENT_DATA_PATH", prefs.Path().c_str(), 1);
         PlayerPrefs::StaticDestroy();
