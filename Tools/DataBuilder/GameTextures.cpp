@@ -167,6 +167,26 @@ Canvas Bar(int w, int h, const Color& base, bool segments = false)
     return c;
 }
 
+// The player's own row of a table: a soft gold band the row's texts stay
+// readable on.
+Canvas OwnRowVeil(int w, int h)
+{
+    Canvas c(w, h);
+    const Mask band = RoundBox(w, h, 0.5f, 0.5f, float(w) - 1, float(h) - 1, 8);
+    c.Fill(band, Vertical(WithAlpha(Lighter(kGold, 0.3f), 0.45f), WithAlpha(kGoldDark, 0.45f), 0, float(h)));
+    c.Fill(Outline(w, h, [=](float x, float y) { return RoundBoxDistance(x, y, 0.5f, 0.5f, float(w) - 1, float(h) - 1, 8); }, 0.8f),
+           kGold);
+    return c;
+}
+
+// A race class tab of the best-time pages: 1 international, 2 to 4 G I
+// to G III.
+Canvas RaceClassTab(int k)
+{
+    static const char* const kClasses[] = {"INT", "G I", "G II", "G III"};
+    return Button(199, 70, kClasses[(k - 1) & 3], k == 1 ? kPurple : kBlue);
+}
+
 // The trough a bar fills: recessed, dark, framed, with a caption at its left.
 Canvas BarFrame(int w, int h, const std::string& caption = "", float captionWidth = 0)
 {
@@ -1546,18 +1566,23 @@ void AddMessageBox(Table& t)
 
 void AddStableScreen(Table& t)
 {
+    // The screens that draw these bars draw no Back button of their own:
+    // its face is the bar's, in the column's top slot (866, 13) less the
+    // bar's place (856, 0); the screens light it when pressed.
     t.Add("PU_list_bar", 104, 571, [] {
         Canvas c(104, 571);
         const Mask bar = RoundBox(104, 571, 0, -20, 104, 591, 16);
         c.Fill(bar, Horizontal(kNavyDark, kNavy, 0, 104));
         c.Fill(RoundBox(104, 571, 0, 0, 4, 571, 0), kGold);
         c.Grain(0.06f, 2, 21);
+        Stamp(c, Button(90, 54, "BACK", kRed), 10, 13);
         return c;
     });
     t.Add("PU_list_bar2", 104, 571, [] {
         Canvas c(104, 571);
         c.Fill(RoundBox(104, 571, 0, -20, 104, 591, 16), Horizontal(Hex(0x22385F), Hex(0x2E4A7A), 0, 104));
         c.Fill(RoundBox(104, 571, 0, 0, 4, 571, 0), kGold);
+        Stamp(c, Button(90, 54, "BACK", kRed), 10, 13);
         return c;
     });
     t.Add("PU_logo_bar", 960, 69, [] {
@@ -1962,6 +1987,11 @@ void AddProfileScreen(Table& t)
         for (int k = 0; k < 8; ++k)
             c.Fill(Shape(856, 571, [k](float x, float y) { return std::fabs(y - 60 - float(k) * 70 - std::sin(x * 0.01f + float(k)) * 12) - 0.7f; }),
                    WithAlpha(kWhite, 0.05f));
+        // The main page's buttons whose words the screen writes: the four
+        // championship pages and the world ranking.
+        for (int k = 0; k < 4; ++k)
+            Stamp(c, Button(219, 59, "", kBlue), 603, 37 + 70 * k);
+        Stamp(c, Button(186, 54, "", kPurple), 34, 341);
         return c;
     });
     t.Add("UD_add_fds_box", 448, 200, [] { return Board(448, 200, "ADD FRIEND"); });
@@ -1969,16 +1999,18 @@ void AddProfileScreen(Table& t)
     AddButton(t, "UD_button_name", 40, 38, "", kOrange);
     t.Add("UD_button_name_light_frame", 44, 42, [] { return Light(44, 42); });
     t.Add("UD_button_name_light", 40, 38, [] { return Light(40, 38); });
-    t.Add("UD_ranking2_bar", 700, 46, [] { return Bar(700, 46, kNavy); });
-    static const char* const kRankTabs[] = {"WORLD", "FRIENDS", "SEASON", "6 STAR"};
+    // Two columns of race rows, 42 apart, from x 17 and 433.
+    t.Add("UD_ranking2_bar", 398, 40, [] { return Bar(398, 40, kNavy); });
+    // The race class tabs (international, G I, G II, G III), 205 apart from
+    // x 18: lit on the board's top piece, these veil the ones not chosen.
     for (int k = 1; k <= 4; ++k)
-        t.Add("UD_ranking2_btn" + std::to_string(k) + "_dark", 120, 44, [k] { return Dark(Button(120, 44, kRankTabs[k - 1], kBlue)); });
+        t.Add("UD_ranking2_btn" + std::to_string(k) + "_dark", 199, 70, [k] { return Dark(RaceClassTab(k)); });
     AddButton(t, "UD_btn_REFRESH", 96, 60, "REFRESH", kTeal);
     AddButton(t, "UD_btn_FB", 96, 60, "SHARE", kBlue);
     AddButton(t, "UD_btn_FB_logout", 96, 60, "LOG OUT", kGrey);
     AddLight(t, "UD_btn_light_frame", 102, 66);
     for (int k = 1; k <= 3; ++k)
-        t.Add("UD_Friend_bg" + std::to_string(k), 700, k == 2 ? 46 : 60, [k] { return BoardCut(700, k == 2 ? 46 : 60, k, k == 1 ? "FRIENDS" : ""); });
+        t.Add("UD_Friend_bg" + std::to_string(k), 856, k == 1 ? 92 : k == 2 ? 46 : 80, [k] { return BoardCut(856, k == 1 ? 92 : k == 2 ? 46 : 80, k); });
     AddButton(t, "UD_btn_Exchange", 96, 60, "TRADE", kOrange);
     AddButton(t, "UD_btn_Table", 96, 60, "TABLE", kBlue);
     AddButton(t, "UD_btn_Time", 96, 60, "TIMES", kBlue);
@@ -1986,28 +2018,44 @@ void AddProfileScreen(Table& t)
     AddButton(t, "UD_btn_add_fds2", 96, 60, "INVITE", kGreen);
     AddButton(t, "UD_btn_AI", 96, 60, "AI", kPurple);
     AddButton(t, "UD_btn_Jockey", 96, 60, "JOCKEY", kPurple);
-    AddButton(t, "UD_btn_Delete_Fds", 96, 60, "DELETE", kRed);
-    AddLight(t, "UD_btn_Delete_Fds_light", 96, 60);
+    AddButton(t, "UD_btn_Delete_Fds", 65, 39, "DELETE", kRed);
+    AddLight(t, "UD_btn_Delete_Fds_light", 65, 39);
     AddButton(t, "UD_btn_HISTORY", 96, 60, "HISTORY", kBlue);
-    AddButton(t, "UD_btn_jockey_AI_CUP", 140, 44, "AI CUPS", kPurple);
-    AddButton(t, "UD_btn_jockey_myself_CUP", 140, 44, "MY CUPS", kGreen);
+    AddButton(t, "UD_btn_jockey_AI_CUP", 96, 60, "AI CUPS", kPurple);
+    AddButton(t, "UD_btn_jockey_myself_CUP", 96, 60, "MY CUPS", kGreen);
     AddButton(t, "UD_btn_organization", 96, 60, "CLUB", kTeal);
-    AddButton(t, "UD_btn_jockey_AIxMyself", 140, 44, "AI x ME", kOrange);
-    t.Add("UD_btn_jockey_AIxMyself_box", 300, 160, [] { return Board(300, 160, "JOCKEY"); });
-    AddButton(t, "UD_btn_jockey_AI_HORSE", 140, 44, "AI HORSES", kPurple);
-    AddButton(t, "UD_btn_jockey_myself_HORSE", 140, 44, "MY HORSES", kGreen);
-    AddButton(t, "UD_btn_jockey_AI_TIME", 140, 44, "AI TIMES", kPurple);
-    AddButton(t, "UD_btn_jockey_myself_TIME", 140, 44, "MY TIMES", kGreen);
-    AddButton(t, "UD_ranking2_btn", 120, 44, "RANKING", kBlue);
-    AddArrowButton(t, "UD_ranking2_btn_L_dark", 44, 44, -1, 0, kGrey);
-    AddArrowButton(t, "UD_ranking2_btn_R_dark", 44, 44, 1, 0, kGrey);
+    AddButton(t, "UD_btn_jockey_AIxMyself", 96, 60, "AI x ME", kOrange);
+    // The record modes' menu round its six buttons (463 to 844, 173 to 290).
+    t.Add("UD_btn_jockey_AIxMyself_box", 414, 170, [] { return Board(414, 170); });
+    AddButton(t, "UD_btn_jockey_AI_HORSE", 96, 60, "AI HORSES", kPurple);
+    AddButton(t, "UD_btn_jockey_myself_HORSE", 96, 60, "MY HORSES", kGreen);
+    AddButton(t, "UD_btn_jockey_AI_TIME", 96, 60, "AI TIMES", kPurple);
+    AddButton(t, "UD_btn_jockey_myself_TIME", 96, 60, "MY TIMES", kGreen);
+    // The jockey-or-owner switch of the best times: two faces (the screen
+    // writes their words), the one not chosen veiled.
+    t.Add("UD_ranking2_btn", 410, 85, [] {
+        Canvas c = Board(410, 85);
+        Stamp(c, Button(193, 66, "", kBlue), 10, 10);
+        Stamp(c, Button(193, 66, "", kBlue), 208, 10);
+        return c;
+    });
+    t.Add("UD_ranking2_btn_L_dark", 193, 66, [] { return Dark(Button(193, 66, "", kBlue)); });
+    t.Add("UD_ranking2_btn_R_dark", 193, 66, [] { return Dark(Button(193, 66, "", kBlue)); });
     AddArrowButton(t, "UD_ranking_page_L", 57, 44, -1, 0, kBlue);
     AddArrowButton(t, "UD_ranking_page_R", 57, 44, 1, 0, kBlue);
     AddLight(t, "UD_ranking_page_L_light", 57, 44);
     AddLight(t, "UD_ranking_page_R_light", 57, 44);
-    t.Add("UD_ranking_palyer_bar", 700, 46, [] { return Bar(700, 46, kGold); });
-    t.Add("UD_season_palyer_bar", 700, 42, [] { return Bar(700, 42, kGold); });
-    t.Add("UD_list_season_box", 300, 200, [] { return Board(300, 200, "SEASON", 42); });
+    // The player's own row, under its texts: a light veil of gold.
+    t.Add("UD_ranking_palyer_bar", 826, 44, [] { return OwnRowVeil(826, 44); });
+    t.Add("UD_season_palyer_bar", 826, 40, [] { return OwnRowVeil(826, 40); });
+    // The player's own G I to G III counts under the column's buttons.
+    t.Add("UD_list_season_box", 96, 160, [] {
+        Canvas c = Board(96, 160);
+        static const char* const kGrades[] = {"G I", "G II", "G III"};
+        for (int k = 0; k < 3; ++k)
+            Words(c, kGrades[k], 8, 6 + 51.0f * float(k), 80, 18, 13, kGold);
+        return c;
+    });
     t.Add("UD_TP_PIC", 64, 64, [] {
         Canvas c(64, 64);
         c.Fill(RoundBox(64, 64, 0, 0, 64, 64, 8), Vertical(Hex(0x8AA0C0), Hex(0x4A6088), 0, 64));
@@ -2016,38 +2064,74 @@ void AddProfileScreen(Table& t)
         return c;
     });
     AddLight(t, "UD_season_data_btn_light_frame", 102, 46);
-    t.Add("UD_ranking2_box", 700, 300, [] { return Board(700, 300, "RANKING", 46); });
-    t.Add("UD_btn_6star_select", 140, 44, [] {
-        Canvas c = Button(140, 44, "", kPurple);
-        for (int k = 0; k < 6; ++k)
-            Star(c, 18 + float(k) * 21, 22, 8, kGold);
+    // The cup championship's total under the race rows.
+    t.Add("UD_ranking2_box", 410, 85, [] { return Board(410, 85); });
+    // A row's gift-horse count button: the count is written over its middle,
+    // the star stays at its left.
+    t.Add("UD_btn_6star_select", 96, 38, [] {
+        Canvas c = Button(96, 38, "", kPurple);
+        Star(c, 14, 19, 8, kGold);
         return c;
     });
-    AddLight(t, "UD_btn_6star_select_light", 140, 44);
-    t.Add("UD_btn_6star_select_2", 140, 44, [] {
-        Canvas c = Button(140, 44, "", kTeal);
-        for (int k = 0; k < 6; ++k)
-            Star(c, 18 + float(k) * 21, 22, 8, kWhite);
+    AddLight(t, "UD_btn_6star_select_light", 102, 41);
+    t.Add("UD_btn_6star_select_2", 62, 38, [] {
+        Canvas c = Button(62, 38, "", kTeal);
+        Star(c, 11, 19, 7, kWhite);
         return c;
     });
-    AddLight(t, "UD_btn_6star_select_2_light", 140, 44);
+    AddLight(t, "UD_btn_6star_select_2_light", 66, 41);
     t.Add("UD_total_title", 300, 40, [] { return Plate(300, 40, "TOTAL", kGold, kInk); });
     t.Add("UD_btn_6star_select_box", 300, 260, [] { return Board(300, 260, "6 STAR", 42); });
     // The page drawers' boards, each in three pieces.
+    // The page drawers' boards, each in three pieces across the page up to
+    // the button column (x 856): the top down to the first row, a row, and
+    // the bottom from the last row's end. The screen writes each page's
+    // title over the top piece, so the board carries none. The best-times
+    // board's top piece holds the race class tabs, lit.
+    // The top pieces also head the number columns the screen fills (its
+    // own heading is only the name column's): x, width and words, on the
+    // heading line from y.
+    struct Heading
+    {
+        int x, width;
+        const char* words;
+    };
+    using Headings = std::vector<Heading>;
     const struct
     {
         const char* stem;
-        const char* title;
-        int pitch;
-    } kPages[] = {{"UD_ranking_bg", "WORLD RANKING", 46}, {"UD_ranking2_bg", "RANKING", 46}, {"UD_season6STAR_bg", "6 STAR SEASON", 42},
-                  {"UD_season_data_bg_cut", "SEASON DATA", 42}, {"UD_6STAR_data_bg_cut_", "6 STAR DATA", 42}, {"UD_history", "HISTORY", 46},
-                  {"UD_history_total_cut", "TOTAL", 42}};
+        int top, pitch, headingY;
+        Headings headings;
+    } kPages[] = {
+        {"UD_ranking_bg", 92, 46, 52, {{395, 80, "INT"}, {484, 80, "G I"}, {573, 80, "G II"}, {662, 80, "G III"}, {751, 80, "RACES"}}},
+        {"UD_ranking2_bg", 174, 42, 0, {}},
+        {"UD_season6STAR_bg", 135, 42, 94,
+         {{274, 83, "G I"}, {363, 83, "G II"}, {452, 83, "G III"}, {549, 80, "COINS"}, {642, 80, "CREDITS"}, {735, 96, "HORSES"}}},
+        {"UD_season_data_bg_cut", 97, 42, 57,
+         {{273, 71, "TOTAL"}, {352, 60, "INT"}, {420, 60, "G I"}, {488, 60, "G II"}, {555, 60, "G III"}, {630, 60, "COINS"},
+          {695, 65, "CREDITS"}, {767, 60, "HORSES"}}},
+        {"UD_6STAR_data_bg_cut_", 135, 42, 94, {{524, 103, "TOTAL"}, {635, 95, "RACES"}, {735, 96, "HORSES"}}},
+        {"UD_history", 92, 46, 52, {{483, 83, "G I"}, {572, 83, "G II"}, {661, 83, "G III"}, {750, 80, "RACES"}}},
+        {"UD_history_total_cut", 92, 46, 52,
+         {{483, 73, "TOTAL"}, {562, 61, "INT"}, {632, 61, "G I"}, {701, 61, "G II"}, {770, 61, "G III"}}}};
     for (const auto& page : kPages)
         for (int k = 1; k <= 3; ++k)
         {
-            const std::string title = page.title;
-            const int h = k == 2 ? page.pitch : 80;
-            t.Add(page.stem + std::to_string(k), 700, h, [k, h, title] { return BoardCut(700, h, k, title); });
+            const bool tabs = k == 1 && std::string(page.stem) == "UD_ranking2_bg";
+            const int h = k == 1 ? page.top : k == 2 ? page.pitch : 80;
+            t.Add(page.stem + std::to_string(k), 856, h, [k, h, tabs, page] {
+                Canvas c = BoardCut(856, h, k);
+                for (const Heading& heading : k == 1 ? page.headings : Headings())
+                    Words(c, heading.words, float(heading.x), float(page.headingY), float(heading.width), 36, 15,
+                          Lighter(kGold, 0.2f));
+                for (int tab = 1; tabs && tab <= 4; ++tab)
+                    Stamp(c, RaceClassTab(tab), 18 + 205 * (tab - 1), 50);
+                // The cup championship's way to its current record, beside
+                // the player's own counts (630, 518 on the page).
+                if (k == 3 && std::string(page.stem) == "UD_season_data_bg_cut")
+                    Stamp(c, Button(202, 37, "THIS SEASON", kGreen), 630, 1);
+                return c;
+            });
         }
 }
 
