@@ -6,7 +6,7 @@
 # a link multiplicity. A new area's library goes into the layer whose
 # libraries it needs and no higher one.
 set(VEXEL_LIBRARY_LAYERS
-  "external: VexelMurmurHash VexelTess VexelTristripper VexelSubstanceKit VexelAudioKit VexelDataShaders"
+  "external: VexelMurmurHash VexelTess VexelTristripper VexelSubstanceKit VexelAudioKit VexelPhysicsKit VexelDataShaders"
   "core: VexelCore VexelSerialize VexelScriptRuntime VexelWebStream"
   "platform: VexelHost VexelPrefs VexelKinetra"
   "device: VexelGfxDevice VexelFacetry VexelShaders"
