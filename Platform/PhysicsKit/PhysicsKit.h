@@ -208,6 +208,8 @@ public:
     virtual void onTrigger(Shape& triggerShape, Shape& otherShape, uint32_t status) = 0;
 };
 
+// The two actors in the order they were created; the forces are those on
+// the first from the second, summed over the step's contact points.
 struct ContactPair
 {
     Actor* actors[2] = {nullptr, nullptr};
