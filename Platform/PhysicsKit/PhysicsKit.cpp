@@ -346,12 +346,9 @@ BulletShape* KitShapeOf(const btCollisionObject* object, int childIndex)
         return nullptr;
     if (!owner->body)
     {
-        for (auto& s : owner->shapes)
-        {
-            if (s->object.get() == object)
-                return s.get();
-        }
-        return nullptr;
+        // A static shape's object holds the shape's index in its actor.
+        const int index = object->getUserIndex();
+        return index >= 0 && index < owner->getNbShapes() ? owner->shapes[static_cast<size_t>(index)].get() : nullptr;
     }
     if (childIndex < 0 || childIndex >= owner->getNbShapes())
         childIndex = 0;
@@ -816,6 +813,7 @@ Actor* BulletScene::createActor(const ActorDesc& desc)
             s->object->setCollisionShape(s->shape.get());
             s->object->setWorldTransform(pose * ToBt(s->localPose));
             s->object->setUserPointer(actor.get());
+            s->object->setUserIndex(static_cast<int>(&s - actor->shapes.data()));
             int flags = btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
             if (s->IsTrigger())
                 flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
@@ -1025,7 +1023,6 @@ void BulletScene::fetchResults()
 
 struct KitRayCallback : btCollisionWorld::RayResultCallback
 {
-    const BulletScene* scene = nullptr;
     ShapesType type = kAllShapes;
     uint32_t groupMask = 0;
     bool all = false;
@@ -1039,6 +1036,11 @@ struct KitRayCallback : btCollisionWorld::RayResultCallback
     };
     std::vector<Found> found;
 
+    bool Wanted(const BulletShape* s) const
+    {
+        return s && !(s->flags & kDisableRaycasting) && s->group <= 31 && ((groupMask >> s->group) & 1u);
+    }
+
     bool needsCollision(btBroadphaseProxy* proxy) const override
     {
         auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
@@ -1047,7 +1049,10 @@ struct KitRayCallback : btCollisionWorld::RayResultCallback
             return false;
         if ((actor->dynamic ? (type & kDynamicShapes) : (type & kStaticShapes)) == 0)
             return false;
-        // The shape test proper runs per child in addSingleResult.
+        // A static object is one shape: its filter runs before the geometry
+        // test. A body's children are filtered in addSingleResult.
+        if (!actor->body)
+            return Wanted(KitShapeOf(object, -1));
         return true;
     }
 
@@ -1066,7 +1071,7 @@ struct KitRayCallback : btCollisionWorld::RayResultCallback
                 triangle = r.m_localShapeInfo->m_triangleIndex;
         }
         BulletShape* s = KitShapeOf(object, child);
-        if (!s || (s->flags & kDisableRaycasting) || s->group > 31 || !((groupMask >> s->group) & 1u))
+        if (!Wanted(s))
             return m_closestHitFraction;
         btVector3 normal = normalInWorldSpace ? r.m_hitNormalLocal
                                               : object->getWorldTransform().getBasis() * r.m_hitNormalLocal;
@@ -1081,22 +1086,38 @@ struct KitRayCallback : btCollisionWorld::RayResultCallback
 Shape* BulletScene::raycastClosestShape(const Ray& ray, ShapesType type, RaycastHit& hit, uint32_t groupMask,
                                         float maxDistance)
 {
-    struct Closest : UserRaycastReport
-    {
-        RaycastHit best;
-        bool any = false;
-        bool onHit(const RaycastHit& h) override
-        {
-            if (!any || h.distance < best.distance)
-                best = h;
-            any = true;
-            return true;
-        }
-    } closest;
-    raycastAllShapes(ray, closest, type, groupMask, maxDistance);
-    if (!closest.any)
+    if (!KitRayUsable(ray) || !(maxDistance > 0.0f) || groupMask == 0)
         return nullptr;
-    hit = closest.best;
+    if (std::isinf(maxDistance))
+        maxDistance = FLT_MAX;
+    btVector3 worldMin, worldMax;
+    m_Broadphase.getBroadphaseAabb(worldMin, worldMax);
+    const float length = KitRayLength(ray, maxDistance, worldMin, worldMax);
+    // The closest-hit walk shortens the ray at each hit, so it tests fewer
+    // shapes than collecting every hit would; the receiver-free path also
+    // keeps the per-ray work free of allocations beyond the first hits.
+    KitRayCallback cb;
+    cb.m_flags |= kKitRayFlags;
+    cb.type = type;
+    cb.groupMask = groupMask;
+    cb.from = ToBt(ray.origin);
+    cb.to = cb.from + ToBt(ray.direction).normalized() * length;
+    m_World->rayTest(cb.from, cb.to, cb);
+    const KitRayCallback::Found* best = nullptr;
+    for (const auto& f : cb.found)
+    {
+        if (!best || f.fraction < best->fraction)
+            best = &f;
+    }
+    if (!best || best->fraction * length > maxDistance)
+        return nullptr;
+    hit = RaycastHit{};
+    hit.shape = best->shape;
+    hit.worldImpact = FromBt(cb.from.lerp(cb.to, best->fraction));
+    hit.worldNormal = FromBt(best->normal.normalized());
+    hit.distance = best->fraction * length;
+    if (best->shape->type == kShapeMesh)
+        best->shape->FillMeshHit(best->triangle, ToBt(hit.worldImpact), hit);
     return hit.shape;
 }
 
@@ -1112,7 +1133,6 @@ int BulletScene::raycastAllShapes(const Ray& ray, UserRaycastReport& report, Sha
     const float length = KitRayLength(ray, maxDistance, worldMin, worldMax);
     KitRayCallback cb;
     cb.m_flags |= kKitRayFlags;
-    cb.scene = this;
     cb.type = type;
     cb.groupMask = groupMask;
     cb.all = true;
