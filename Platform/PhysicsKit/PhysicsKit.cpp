@@ -110,6 +110,11 @@ bool KitCheckMass(float& mass)
 }
 }  // namespace
 
+void KitCookingError(const std::string& message)
+{
+    KitError(message);
+}
+
 void SetErrorOutput(ErrorOutput output)
 {
     std::lock_guard<std::mutex> lock(gKitOutputLock);

@@ -4,7 +4,7 @@
 // collect shapes in a box.
 //
 // Sections: plain values; descriptions; reports; Shape; Actor; Scene;
-// material combining; error output.
+// streams and mesh cooking; material combining; error output.
 //
 // Values from outside (poses, sizes, masses, forces) are checked where they
 // enter the kit: a non-finite value refuses the call, a size below the
@@ -333,6 +333,75 @@ public:
 
 // The scene over the rigid-body library.
 std::unique_ptr<Scene> CreateScene(const SceneDesc& desc);
+
+// --- streams and mesh cooking --------------------------------------------
+
+// A byte stream that cooking writes and mesh creation reads: values in the
+// machine's byte order, unaligned, without headers. Reads past the end
+// answer 0.
+class Stream
+{
+public:
+    virtual ~Stream() = default;
+    virtual uint8_t readByte() const = 0;
+    virtual uint16_t readWord() const = 0;
+    virtual uint32_t readDword() const = 0;
+    virtual float readFloat() const = 0;
+    virtual double readDouble() const = 0;
+    virtual void readBuffer(void* buffer, uint32_t size) const = 0;
+    virtual Stream& storeByte(uint8_t value) = 0;
+    virtual Stream& storeWord(uint16_t value) = 0;
+    virtual Stream& storeDword(uint32_t value) = 0;
+    virtual Stream& storeFloat(float value) = 0;
+    virtual Stream& storeDouble(double value) = 0;
+    virtual Stream& storeBuffer(const void* buffer, uint32_t size) = 0;
+};
+
+// Cooking flags.
+enum : uint32_t
+{
+    kCookFlipNormals = 1,
+    kCook16BitIndices = 2,
+    kCookComputeConvex = 4,
+};
+
+// What a mesh is cooked from: points, and for a triangle mesh three indices
+// a triangle (16 or 32 bits wide, as the flags say, at the given stride in
+// bytes).
+struct CookMeshDesc
+{
+    uint32_t numVertices = 0;
+    const Vec3* points = nullptr;
+    uint32_t pointStrideBytes = sizeof(Vec3);
+    uint32_t numTriangles = 0;
+    const void* triangles = nullptr;
+    uint32_t triangleStrideBytes = 0;
+    uint32_t flags = 0;
+};
+
+// Writes the cooked mesh into the stream; false (with a message) for a
+// description that names no points, an index out of range, or a value that
+// is not finite.
+bool CookConvexMesh(const CookMeshDesc& desc, Stream& stream);
+bool CookTriangleMesh(const CookMeshDesc& desc, Stream& stream);
+
+// A mesh the kit made from a cooked stream; shapes take its points (and
+// triangles) into their description.
+struct CookedMesh
+{
+    bool convex = false;
+    std::vector<Vec3> points;
+    std::vector<uint32_t> triangles;  // flipped meshes are stored flipped
+};
+
+// Null (with a message) for a stream that holds no cooked mesh of the kind
+// asked for, or a damaged one (counts beyond the limit, indices out of
+// range, values not finite).
+std::shared_ptr<const CookedMesh> CreateMeshFromStream(const Stream& stream, bool convex);
+
+// Fills a shape description with a cooked mesh (a convex shape or a
+// triangle mesh).
+void SetShapeMesh(ShapeDesc& shape, const CookedMesh& mesh);
 
 // --- material combining -------------------------------------------------
 
