@@ -522,8 +522,10 @@ bool KitMaterialCallback(btManifoldPoint& cp, const btCollisionObjectWrapper* wr
         return false;
     const MaterialDesc& m0 = scene->MaterialAt(s0->material);
     const MaterialDesc& m1 = scene->MaterialAt(s1->material);
-    cp.m_combinedFriction = CombineMaterialValues(m0.dynamicFriction, m0.frictionCombine, m1.dynamicFriction,
-                                                  m1.frictionCombine);
+    cp.m_combinedFriction = ((m0.flags | m1.flags) & kMaterialDisableFriction)
+                                ? 0.0f
+                                : CombineMaterialValues(m0.dynamicFriction, m0.frictionCombine, m1.dynamicFriction,
+                                                        m1.frictionCombine);
     cp.m_combinedRestitution = CombineMaterialValues(m0.restitution, m0.restitutionCombine, m1.restitution,
                                                      m1.restitutionCombine);
     return true;
@@ -622,7 +624,8 @@ bool BulletScene::loadFromDesc(int index, const MaterialDesc& desc)
     if (index < 0 || static_cast<size_t>(index) >= m_Materials.size() || !m_MaterialUsed[static_cast<size_t>(index)])
         return false;
     MaterialDesc checked = desc;
-    float* values[] = {&checked.dynamicFriction, &checked.staticFriction, &checked.restitution};
+    float* values[] = {&checked.dynamicFriction, &checked.staticFriction, &checked.restitution,
+                       &checked.dynamicFrictionV, &checked.staticFrictionV};
     for (float* v : values)
     {
         if (!std::isfinite(*v) || *v < 0.0f)
@@ -632,6 +635,11 @@ bool BulletScene::loadFromDesc(int index, const MaterialDesc& desc)
         }
     }
     checked.restitution = std::min(checked.restitution, 1.0f);
+    if (!KitFinite(checked.dirOfAnisotropy))
+    {
+        KitError("Physics: a material's anisotropy direction is not finite; (1, 0, 0) is used");
+        checked.dirOfAnisotropy = Vec3{1.0f, 0.0f, 0.0f};
+    }
     m_Materials[static_cast<size_t>(index)] = checked;
     return true;
 }

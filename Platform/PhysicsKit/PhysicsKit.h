@@ -128,11 +128,24 @@ class Actor;
 
 // --- descriptions -------------------------------------------------------
 
+// Material flags.
+enum : uint32_t
+{
+    kMaterialAnisotropic = 1,
+    kMaterialDisableFriction = 16,
+};
+
+// The friction along dirOfAnisotropy (the V values) is kept with the
+// material; the simulation under the kit applies the main frictions only.
 struct MaterialDesc
 {
     float dynamicFriction = 0.5f;
     float staticFriction = 0.5f;
     float restitution = 0.0f;
+    float dynamicFrictionV = 0.0f;
+    float staticFrictionV = 0.0f;
+    Vec3 dirOfAnisotropy{1.0f, 0.0f, 0.0f};
+    uint32_t flags = 0;
     int frictionCombine = kCombineAverage;
     int restitutionCombine = kCombineAverage;
 };

@@ -25,6 +25,14 @@ std::string RecRay(const Ray& ray)
     return DescribeVec3(ray.origin) + " " + DescribeVec3(ray.direction);
 }
 
+std::string RecMaterial(const MaterialDesc& desc)
+{
+    return RecNumber(desc.dynamicFriction) + " " + RecNumber(desc.staticFriction) + " " + RecNumber(desc.restitution) +
+           " V " + RecNumber(desc.dynamicFrictionV) + " " + RecNumber(desc.staticFrictionV) + " dir " +
+           DescribeVec3(desc.dirOfAnisotropy) + " flags " + RecHex(desc.flags) + " combine " +
+           std::to_string(desc.frictionCombine) + " " + std::to_string(desc.restitutionCombine);
+}
+
 const char* RecShapeName(ShapeType type)
 {
     switch (type)
@@ -116,9 +124,7 @@ void RecordingScene::releaseActor(Actor& actor)
 
 int RecordingScene::createMaterial(const MaterialDesc& desc)
 {
-    Record("createMaterial " + RecNumber(desc.dynamicFriction) + " " + RecNumber(desc.staticFriction) + " " +
-           RecNumber(desc.restitution) + " " + std::to_string(desc.frictionCombine) + " " +
-           std::to_string(desc.restitutionCombine));
+    Record("createMaterial " + RecMaterial(desc));
     return m_Inner->createMaterial(desc);
 }
 
@@ -130,9 +136,7 @@ void RecordingScene::releaseMaterial(int index)
 
 bool RecordingScene::loadFromDesc(int index, const MaterialDesc& desc)
 {
-    Record("loadFromDesc " + std::to_string(index) + " " + RecNumber(desc.dynamicFriction) + " " +
-           RecNumber(desc.staticFriction) + " " + RecNumber(desc.restitution) + " " +
-           std::to_string(desc.frictionCombine) + " " + std::to_string(desc.restitutionCombine));
+    Record("loadFromDesc " + std::to_string(index) + " " + RecMaterial(desc));
     return m_Inner->loadFromDesc(index, desc);
 }
 
