@@ -510,16 +510,16 @@ bool BulletScene::Filter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroad
     return false;
 }
 
-BulletScene* gKitMaterialScene = nullptr;
-
 bool KitMaterialCallback(btManifoldPoint& cp, const btCollisionObjectWrapper* wrap0, int, int index0,
                          const btCollisionObjectWrapper* wrap1, int, int index1)
 {
-    BulletScene* scene = gKitMaterialScene;
     const BulletShape* s0 = KitShapeOf(wrap0->getCollisionObject(), index0);
     const BulletShape* s1 = KitShapeOf(wrap1->getCollisionObject(), index1);
-    if (!scene || !s0 || !s1)
+    if (!s0 || !s1)
         return false;
+    // The callback is the library's one for the process: each contact finds
+    // its materials in the scene of its own shapes.
+    const BulletScene* scene = s0->actor->scene;
     const MaterialDesc& m0 = scene->MaterialAt(s0->material);
     const MaterialDesc& m1 = scene->MaterialAt(s1->material);
     cp.m_combinedFriction = ((m0.flags | m1.flags) & kMaterialDisableFriction)
@@ -543,15 +543,12 @@ BulletScene::BulletScene(const SceneDesc& desc)
     m_Materials.push_back(MaterialDesc{});
     m_MaterialUsed.push_back(true);
     gContactAddedCallback = KitMaterialCallback;
-    gKitMaterialScene = this;
 }
 
 BulletScene::~BulletScene()
 {
     while (!m_Actors.empty())
         ReleaseNow(*m_Actors.back());
-    if (gKitMaterialScene == this)
-        gKitMaterialScene = nullptr;
 }
 
 void BulletScene::setGravity(const Vec3& gravity)

@@ -299,3 +299,43 @@ TEST(PhysicsKitQueryTests, OverlapAABBFindsMeetingShapesUpToTheLimit)
         EXPECT_LE(lo.y, -0.5f + 1e-3f);
     }
 }
+
+TEST(PhysicsKitQueryTests, OverlapAABBMeetsEveryShapeKindByItsBoundsAndLayer)
+{
+    struct OverlapCase
+    {
+        const char* name;
+        ShapeDesc shape;
+        float reach;  // the shape's bounds end at x = 10 + reach
+    };
+    const OverlapCase cases[] = {
+        {"box", MakeBox(1, 1, 1), 1.0f},
+        {"sphere", MakeSphere(0.75f), 0.75f},
+        // Radius 0.5, height 2 along y: half a unit across in x.
+        {"capsule", MakeCapsule(0.5f, 2), 0.5f},
+        {"convex", MakeTetraHull(), 1.0f},
+        {"mesh", MakeQuadMesh(), 2.0f},
+    };
+    for (const OverlapCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto scene = CreateScene(SceneDesc{});
+        ShapeDesc shape = c.shape;
+        shape.group = 9;
+        ASSERT_NE(AddStatic(*scene, shape, {10, 0, 0}), nullptr);
+        Shape* found[2] = {nullptr, nullptr};
+        // A box from just inside the bounds' far side meets the shape; one
+        // beyond them does not (the library pads bounds by a small margin).
+        const float edge = 10.0f + c.reach;
+        EXPECT_EQ(scene->overlapAABBShapes({edge - 0.01f, -0.1f, -0.1f}, {edge + 1, 0.1f, 0.1f}, kAllShapes, 2, found,
+                                           1u << 9),
+                  1);
+        EXPECT_EQ(found[0]->getType(), c.shape.type);
+        EXPECT_EQ(scene->overlapAABBShapes({edge + 0.1f, -0.1f, -0.1f}, {edge + 1, 0.1f, 0.1f}, kAllShapes, 2, found,
+                                           1u << 9),
+                  0);
+        EXPECT_EQ(scene->overlapAABBShapes({edge - 0.01f, -0.1f, -0.1f}, {edge + 1, 0.1f, 0.1f}, kAllShapes, 2, found,
+                                           ~(1u << 9)),
+                  0);
+    }
+}

@@ -281,7 +281,7 @@ TEST(PhysicsKitSimulationTests, RestitutionCombinesInTheSimulation)
 {
     // A ball dropped on a floor bounces back up when the combined
     // restitution is 1 (max of 1 and 0) and stays down when it is 0 (min).
-    auto bounceHeight = [](int combine) {
+    auto bounceHeight = [](int combine, bool laterScene = false) {
         auto scene = PhysicsKit::CreateScene(PhysicsKit::SceneDesc{});
         PhysicsKit::MaterialDesc bouncy;
         bouncy.restitution = 1.0f;
@@ -295,6 +295,8 @@ TEST(PhysicsKitSimulationTests, RestitutionCombinesInTheSimulation)
         ball.shapes.push_back(SimSphere(0.5f));
         ball.shapes[0].materialIndex = material;
         PhysicsKit::Actor* actor = scene->createActor(ball);
+        // A scene made later, with materials of its own, while this one runs.
+        std::unique_ptr<PhysicsKit::Scene> later = laterScene ? PhysicsKit::CreateScene(PhysicsKit::SceneDesc{}) : nullptr;
         float highestAfterBounce = -1.0f;
         bool fell = false;
         for (int i = 0; i < 150; ++i)
@@ -310,6 +312,8 @@ TEST(PhysicsKitSimulationTests, RestitutionCombinesInTheSimulation)
     };
     EXPECT_GT(bounceHeight(PhysicsKit::kCombineMax), 1.5f);
     EXPECT_LT(bounceHeight(PhysicsKit::kCombineMin), 0.7f);
+    // Each scene's contacts take their materials from their own scene.
+    EXPECT_GT(bounceHeight(PhysicsKit::kCombineMax, true), 1.5f);
 }
 
 TEST(PhysicsKitSimulationTests, MaterialsClampAndReuseIndices)
@@ -425,4 +429,33 @@ TEST(PhysicsKitSimulationTests, SameSceneSteppedTwiceGivesIdenticalPoses)
     EXPECT_EQ(std::memcmp(first.data(), second.data(), first.size() * sizeof(float)), 0);
     // The pile moved: the replay compares a real simulation.
     EXPECT_LT(first[1], 1.0f + 1e-3f);
+}
+
+TEST(PhysicsKitSimulationTests, FrictionDisablingMaterialLetsABoxSlide)
+{
+    // A box pushed along the floor at 4 keeps its speed on a material with
+    // friction switched off and stops on the default one.
+    auto slideSpeed = [](uint32_t flags) {
+        auto scene = PhysicsKit::CreateScene(PhysicsKit::SceneDesc{});
+        PhysicsKit::MaterialDesc desc;
+        desc.dynamicFriction = 1.0f;
+        desc.staticFriction = 1.0f;
+        desc.flags = flags;
+        const int material = scene->createMaterial(desc);
+        PhysicsKit::ShapeDesc floor = SimBox(50.0f);
+        floor.materialIndex = material;
+        SimStatic(*scene, floor, {0, -50, 0});
+        PhysicsKit::ActorDesc crate;
+        crate.dynamic = true;
+        crate.globalPose.position = {0, 0.5f, 0};
+        crate.body.linearVelocity = {4, 0, 0};
+        crate.body.angularDamping = 0.0f;
+        crate.shapes.push_back(SimBox(0.5f));
+        PhysicsKit::Actor* box = scene->createActor(crate);
+        for (int i = 0; i < 50; ++i)
+            scene->simulate(kStepTime);
+        return box->getLinearVelocity().x;
+    };
+    EXPECT_NEAR(slideSpeed(PhysicsKit::kMaterialDisableFriction), 4.0f, 0.05f);
+    EXPECT_LT(slideSpeed(0), 0.5f);
 }
