@@ -194,30 +194,23 @@ bool CheckBothSides()
     return true;
 }
 
-void BM_KitFrame(benchmark::State& state)
+template <class Side>
+void RunFrames(benchmark::State& state, Side& side)
 {
-    Fixture& f = GetFixture();
+    const std::vector<BenchRay>& rays = GetFixture().rays;
     for (auto _ : state)
     {
         float sum = 0.0f;
-        for (const BenchRay& r : f.rays)
-            sum += f.kit.Cast(r);
+        for (const BenchRay& r : rays)
+            sum += side.Cast(r);
         benchmark::DoNotOptimize(sum);
     }
 }
+
+void BM_KitFrame(benchmark::State& state) { RunFrames(state, GetFixture().kit); }
 BENCHMARK(BM_KitFrame)->Unit(benchmark::kMicrosecond);
 
-void BM_DirectFrame(benchmark::State& state)
-{
-    Fixture& f = GetFixture();
-    for (auto _ : state)
-    {
-        float sum = 0.0f;
-        for (const BenchRay& r : f.rays)
-            sum += f.direct.Cast(r);
-        benchmark::DoNotOptimize(sum);
-    }
-}
+void BM_DirectFrame(benchmark::State& state) { RunFrames(state, GetFixture().direct); }
 BENCHMARK(BM_DirectFrame)->Unit(benchmark::kMicrosecond);
 }  // namespace
 

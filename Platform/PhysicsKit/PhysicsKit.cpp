@@ -236,6 +236,8 @@ public:
     }
 
     void ApplyMassAndFlags();
+    // A dynamic, non-kinematic body and a finite value.
+    bool AcceptsPush(const Vec3& value, const char* what) const;
 };
 
 Actor& BulletShape::getActor()
@@ -1322,15 +1324,22 @@ bool BulletActor::setAngularVelocity(const Vec3& v)
     return true;
 }
 
-bool BulletActor::addForce(const Vec3& force, ForceMode mode)
+bool BulletActor::AcceptsPush(const Vec3& value, const char* what) const
 {
     if (!body || (bodyFlags & kBodyKinematic))
         return false;
-    if (!KitFinite(force))
+    if (!KitFinite(value))
     {
-        KitError("Physics: a force is not finite; it is ignored");
+        KitError(std::string("Physics: a ") + what + " is not finite; it is ignored");
         return false;
     }
+    return true;
+}
+
+bool BulletActor::addForce(const Vec3& force, ForceMode mode)
+{
+    if (!AcceptsPush(force, "force"))
+        return false;
     const btVector3 f = ToBt(force);
     switch (mode)
     {
@@ -1353,13 +1362,8 @@ bool BulletActor::addForce(const Vec3& force, ForceMode mode)
 
 bool BulletActor::addTorque(const Vec3& torque, ForceMode mode)
 {
-    if (!body || (bodyFlags & kBodyKinematic))
+    if (!AcceptsPush(torque, "torque"))
         return false;
-    if (!KitFinite(torque))
-    {
-        KitError("Physics: a torque is not finite; it is ignored");
-        return false;
-    }
     const btVector3 t = ToBt(torque);
     switch (mode)
     {
