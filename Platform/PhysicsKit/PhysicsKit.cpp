@@ -407,6 +407,7 @@ public:
     int overlapAABBShapes(const Vec3& min, const Vec3& max, ShapesType type, int maxShapes, Shape** shapes,
                           uint32_t groupMask) override;
 
+    void DropFilteredPairs();
     void ApplyGroupChange(btCollisionObject* object)
     {
         // Pairs already found would keep to the old groups.
@@ -576,7 +577,24 @@ void BulletScene::setGroupCollisionFlag(uint16_t g1, uint16_t g2, bool collide)
     {
         m_GroupCollision[g1] &= ~(1u << g2);
         m_GroupCollision[g2] &= ~(1u << g1);
+        DropFilteredPairs();
     }
+}
+
+void BulletScene::DropFilteredPairs()
+{
+    // The filter runs when a pair first overlaps; pairs found before the
+    // change would keep touching without this.
+    struct Drop : btOverlapCallback
+    {
+        const Filter* filter = nullptr;
+        bool processOverlap(btBroadphasePair& pair) override
+        {
+            return !filter->needBroadphaseCollision(pair.m_pProxy0, pair.m_pProxy1);
+        }
+    } drop;
+    drop.filter = &m_Filter;
+    m_World->getPairCache()->processAllOverlappingPairs(&drop, &m_Dispatcher);
 }
 
 bool BulletScene::getGroupCollisionFlag(uint16_t g1, uint16_t g2) const

@@ -339,3 +339,33 @@ TEST(PhysicsKitQueryTests, OverlapAABBMeetsEveryShapeKindByItsBoundsAndLayer)
                   0);
     }
 }
+
+TEST(PhysicsKitQueryTests, ChangedGroupsTakeEffectForQueriesAndPairs)
+{
+    auto scene = CreateScene(SceneDesc{});
+    Actor* wall = AddStatic(*scene, MakeBox(1, 1, 1, 2), {0, 0, 0});
+    ASSERT_NE(wall, nullptr);
+    RaycastHit hit;
+    const Ray ray = DownFrom(0, 5, 0);
+    EXPECT_NE(scene->raycastClosestShape(ray, kAllShapes, hit, 1u << 2, 10.0f), nullptr);
+    wall->getShape(0)->setGroup(6);
+    EXPECT_EQ(wall->getShape(0)->getGroup(), 6);
+    EXPECT_EQ(scene->raycastClosestShape(ray, kAllShapes, hit, 1u << 2, 10.0f), nullptr);
+    EXPECT_NE(scene->raycastClosestShape(ray, kAllShapes, hit, 1u << 6, 10.0f), nullptr);
+
+    // A body resting on the wall falls through once the two groups may no
+    // longer touch, although their pair was found before.
+    ActorDesc ball;
+    ball.dynamic = true;
+    ball.globalPose.position = {0, 1.5f, 0};
+    ball.shapes.push_back(MakeSphere(0.5f));
+    Actor* body = scene->createActor(ball);
+    ASSERT_NE(body, nullptr);
+    for (int i = 0; i < 30; ++i)
+        scene->simulate(0.02f);
+    EXPECT_NEAR(body->getGlobalPose().position.y, 1.5f, 0.05f);
+    scene->setGroupCollisionFlag(0, 6, false);
+    for (int i = 0; i < 30; ++i)
+        scene->simulate(0.02f);
+    EXPECT_LT(body->getGlobalPose().position.y, 0.0f);
+}
