@@ -6,12 +6,12 @@
 # a link multiplicity. A new area's library goes into the layer whose
 # libraries it needs and no higher one.
 set(VEXEL_LIBRARY_LAYERS
-  "external: VexelMurmurHash VexelTess VexelTristripper VexelSubstanceKit VexelAudioKit VexelDataShaders"
+  "external: VexelMurmurHash VexelTess VexelTristripper VexelSubstanceKit VexelAudioKit VexelPhysicsKit VexelDataShaders"
   "core: VexelCore VexelScriptRuntime VexelWebStream"
   "platform: VexelHost VexelPrefs VexelKinetra"
   "device: VexelGfxDevice VexelFacetry VexelShaders"
   "assets: VexelGraphics VexelFilters VexelFonts VexelAudio"
-  "scene: VexelCamera VexelIMGUI"
+  "scene: VexelCamera VexelIMGUI VexelDynamics"
   "script bridge: VexelScripting VexelScriptAPI VexelGameKit VexelAnimation"
   "engine: VexelEngine"
   "shell: VexelShell VexelPlayerLayer"

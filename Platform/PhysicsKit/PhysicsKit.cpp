@@ -1,0 +1,1436 @@
+// The physics kit over the rigid-body library: a static actor is one
+// collision object per shape, a dynamic actor one rigid body whose shapes
+// are the children of one compound. Sections: error output and checks;
+// combining; shapes and actors; the scene (filter, reports, queries).
+#include "Platform/PhysicsKit/PhysicsKit.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+#include <btBulletDynamicsCommon.h>
+
+namespace PhysicsKit
+{
+// --- error output and checks ---------------------------------------------
+
+namespace
+{
+std::mutex gKitOutputLock;
+ErrorOutput gKitOutput;
+
+void KitError(const std::string& message)
+{
+    ErrorOutput output;
+    {
+        std::lock_guard<std::mutex> lock(gKitOutputLock);
+        output = gKitOutput;
+    }
+    if (output)
+        output(message.c_str());
+    else
+        std::fprintf(stderr, "%s\n", message.c_str());
+}
+
+bool KitFinite(const Vec3& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+bool KitFinite(const Pose& p)
+{
+    return KitFinite(p.position) && std::isfinite(p.rotation.x) && std::isfinite(p.rotation.y) &&
+           std::isfinite(p.rotation.z) && std::isfinite(p.rotation.w);
+}
+
+btVector3 ToBt(const Vec3& v)
+{
+    return btVector3(v.x, v.y, v.z);
+}
+
+Vec3 FromBt(const btVector3& v)
+{
+    return Vec3{v.x(), v.y(), v.z()};
+}
+
+btTransform ToBt(const Pose& p)
+{
+    btQuaternion q(p.rotation.x, p.rotation.y, p.rotation.z, p.rotation.w);
+    // A zero quaternion from data would give NaN when normalised.
+    if (q.length2() < 1e-12f)
+        q = btQuaternion::getIdentity();
+    else
+        q.normalize();
+    return btTransform(q, ToBt(p.position));
+}
+
+Pose FromBt(const btTransform& t)
+{
+    const btQuaternion q = t.getRotation();
+    return Pose{FromBt(t.getOrigin()), Quat{q.x(), q.y(), q.z(), q.w()}};
+}
+
+// Raises a size below the smallest simulated one; false for a non-finite one.
+bool KitCheckSize(float& size, const char* what)
+{
+    if (!std::isfinite(size))
+    {
+        KitError(std::string("Physics: a shape's ") + what + " is not a finite number; the shape is refused");
+        return false;
+    }
+    if (size < kMinShapeSize)
+    {
+        KitError(std::string("Physics: a shape's ") + what + " of " + std::to_string(size) +
+                 " is below the smallest size; it is raised to " + std::to_string(kMinShapeSize));
+        size = kMinShapeSize;
+    }
+    return true;
+}
+
+bool KitCheckMass(float& mass)
+{
+    if (!std::isfinite(mass) || mass <= 0.0f)
+    {
+        KitError("Physics: a body's mass must be a positive finite number; the mass is refused");
+        return false;
+    }
+    if (mass > kMaxMass)
+    {
+        KitError("Physics: a body's mass of " + std::to_string(mass) + " is above the largest; it is lowered to " +
+                 std::to_string(kMaxMass));
+        mass = kMaxMass;
+    }
+    return true;
+}
+}  // namespace
+
+void KitCookingError(const std::string& message)
+{
+    KitError(message);
+}
+
+void SetErrorOutput(ErrorOutput output)
+{
+    std::lock_guard<std::mutex> lock(gKitOutputLock);
+    gKitOutput = std::move(output);
+}
+
+// --- combining -------------------------------------------------------------
+
+float CombineMaterialValues(float a, int modeA, float b, int modeB)
+{
+    int mode = std::max(modeA, modeB);
+    if (mode < kCombineAverage || mode > kCombineMax)
+        mode = kCombineAverage;
+    switch (mode)
+    {
+    case kCombineMin:
+        return std::min(a, b);
+    case kCombineMultiply:
+        return a * b;
+    case kCombineMax:
+        return std::max(a, b);
+    default:
+        return (a + b) * 0.5f;
+    }
+}
+
+// --- shapes and actors -----------------------------------------------------
+
+namespace
+{
+class BulletScene;
+class BulletActor;
+
+class BulletShape final : public Shape
+{
+public:
+    BulletActor* actor = nullptr;
+    ShapeType type = kShapeBox;
+    uint16_t group = 0;
+    uint32_t flags = 0;
+    int material = 0;
+    uint64_t id = 0;  // creation order: reports are sorted by it
+    Pose localPose;
+    std::unique_ptr<btCollisionShape> shape;
+    // Meshes keep their data: the library's mesh refers to it, and hits
+    // derive their barycentric coordinates from it.
+    std::vector<btVector3> vertices;
+    std::vector<int> indices;
+    std::unique_ptr<btTriangleIndexVertexArray> meshArray;
+    // A static shape's own object; a body's shapes share the body.
+    std::unique_ptr<btCollisionObject> object;
+
+    Actor& getActor() override;
+    ShapeType getType() const override { return type; }
+    uint16_t getGroup() const override { return group; }
+    void setGroup(uint16_t g) override;
+    uint32_t getFlags() const override { return flags; }
+    int getMaterial() const override { return material; }
+    void setMaterial(int index) override { material = index; }
+    Pose getGlobalPose() const override;
+    void getWorldBounds(Vec3& min, Vec3& max) const override;
+    bool raycast(const Ray& ray, float maxDistance, RaycastHit& hit) const override;
+
+    btTransform WorldTransform() const;
+    bool IsTrigger() const { return (flags & kTriggerEnable) != 0; }
+    void FillMeshHit(int triangle, const btVector3& point, RaycastHit& hit) const;
+};
+
+class BulletActor final : public Actor
+{
+public:
+    BulletScene* scene = nullptr;
+    bool dynamic = false;
+    uint16_t group = 0;
+    bool released = false;
+    std::vector<std::unique_ptr<BulletShape>> shapes;
+    std::unique_ptr<btCompoundShape> compound;
+    std::unique_ptr<btDefaultMotionState> motion;
+    std::unique_ptr<btRigidBody> body;
+    float mass = 0.0f;
+    uint32_t bodyFlags = 0;
+    Pose pose;  // a static actor's pose
+
+    bool isDynamic() const override { return dynamic; }
+    int getNbShapes() const override { return static_cast<int>(shapes.size()); }
+    Shape* getShape(int index) override
+    {
+        return index >= 0 && index < getNbShapes() ? shapes[static_cast<size_t>(index)].get() : nullptr;
+    }
+    uint16_t getGroup() const override { return group; }
+    Pose getGlobalPose() const override { return body ? FromBt(body->getWorldTransform()) : pose; }
+    bool setGlobalPose(const Pose& p) override;
+    float getMass() const override { return body ? mass : 0.0f; }
+    bool setMass(float m) override;
+    Vec3 getLinearVelocity() const override { return body ? FromBt(body->getLinearVelocity()) : Vec3{}; }
+    bool setLinearVelocity(const Vec3& v) override;
+    Vec3 getAngularVelocity() const override { return body ? FromBt(body->getAngularVelocity()) : Vec3{}; }
+    bool setAngularVelocity(const Vec3& v) override;
+    bool addForce(const Vec3& force, ForceMode mode) override;
+    bool addTorque(const Vec3& torque, ForceMode mode) override;
+    void setLinearDamping(float d) override;
+    void setAngularDamping(float d) override;
+    uint32_t getBodyFlags() const override { return bodyFlags; }
+    void setBodyFlags(uint32_t flags) override;
+    bool isSleeping() const override { return body && !body->isActive(); }
+    void wakeUp() override
+    {
+        if (body)
+            body->activate(true);
+    }
+    void putToSleep() override
+    {
+        if (body)
+        {
+            body->setLinearVelocity(btVector3(0, 0, 0));
+            body->setAngularVelocity(btVector3(0, 0, 0));
+            body->setActivationState(ISLAND_SLEEPING);
+        }
+    }
+
+    void ApplyMassAndFlags();
+    // A dynamic, non-kinematic body and a finite value.
+    bool AcceptsPush(const Vec3& value, const char* what) const;
+};
+
+Actor& BulletShape::getActor()
+{
+    return *actor;
+}
+
+btTransform BulletShape::WorldTransform() const
+{
+    if (actor->body)
+        return actor->body->getWorldTransform() * ToBt(localPose);
+    return object->getWorldTransform();
+}
+
+Pose BulletShape::getGlobalPose() const
+{
+    return FromBt(WorldTransform());
+}
+
+void BulletShape::getWorldBounds(Vec3& min, Vec3& max) const
+{
+    btVector3 lo, hi;
+    shape->getAabb(WorldTransform(), lo, hi);
+    min = FromBt(lo);
+    max = FromBt(hi);
+}
+
+void BulletShape::FillMeshHit(int triangle, const btVector3& point, RaycastHit& hit) const
+{
+    hit.faceID = triangle;
+    if (triangle < 0 || static_cast<size_t>(triangle) * 3 + 2 >= indices.size())
+        return;
+    // Barycentric u, v of the hit in the triangle's local frame.
+    const btVector3 local = WorldTransform().invXform(point);
+    const btVector3& a = vertices[static_cast<size_t>(indices[static_cast<size_t>(triangle) * 3])];
+    const btVector3& b = vertices[static_cast<size_t>(indices[static_cast<size_t>(triangle) * 3 + 1])];
+    const btVector3& c = vertices[static_cast<size_t>(indices[static_cast<size_t>(triangle) * 3 + 2])];
+    const btVector3 e1 = b - a, e2 = c - a, p = local - a;
+    const float d00 = e1.dot(e1), d01 = e1.dot(e2), d11 = e2.dot(e2);
+    const float d20 = p.dot(e1), d21 = p.dot(e2);
+    const float denom = d00 * d11 - d01 * d01;
+    if (std::fabs(denom) < 1e-20f)
+        return;
+    hit.u = (d11 * d20 - d01 * d21) / denom;
+    hit.v = (d00 * d21 - d01 * d20) / denom;
+}
+
+// The library's default convex ray test stops within a few millimetres of
+// the surface; the exact one keeps points and distances as geometry says.
+constexpr unsigned kKitRayFlags = btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+
+// The longest ray the library is asked to cast: the float hit fraction
+// loses the distance's precision on rays much longer than the scene.
+float KitRayLength(const Ray& ray, float maxDistance, const btVector3& worldMin, const btVector3& worldMax)
+{
+    if (!(maxDistance > 0.0f))
+        return 0.0f;
+    float reach = 0.0f;
+    for (int i = 0; i < 8; ++i)
+    {
+        const btVector3 corner((i & 1) ? worldMax.x() : worldMin.x(), (i & 2) ? worldMax.y() : worldMin.y(),
+                               (i & 4) ? worldMax.z() : worldMin.z());
+        reach = std::max(reach, (corner - ToBt(ray.origin)).length());
+    }
+    return std::min(maxDistance, reach + 1.0f);
+}
+
+bool KitRayUsable(const Ray& ray)
+{
+    return KitFinite(ray.origin) && KitFinite(ray.direction) &&
+           ToBt(ray.direction).length2() > 1e-12f;
+}
+
+bool BulletShape::raycast(const Ray& ray, float maxDistance, RaycastHit& hit) const
+{
+    if (!KitRayUsable(ray) || !(maxDistance > 0.0f))
+        return false;
+    const btTransform world = WorldTransform();
+    btVector3 lo, hi;
+    shape->getAabb(world, lo, hi);
+    const float length = KitRayLength(ray, maxDistance, lo, hi);
+    const btVector3 from = ToBt(ray.origin);
+    const btVector3 to = from + ToBt(ray.direction).normalized() * length;
+    btCollisionWorld::ClosestRayResultCallback result(from, to);
+    result.m_flags |= kKitRayFlags;
+    btCollisionObject probe;
+    probe.setCollisionShape(shape.get());
+    probe.setWorldTransform(world);
+    btCollisionObjectWrapper wrapper(nullptr, shape.get(), &probe, world, -1, -1);
+    btCollisionWorld::rayTestSingleInternal(btTransform(btQuaternion::getIdentity(), from),
+                                            btTransform(btQuaternion::getIdentity(), to), &wrapper, result);
+    if (!result.hasHit())
+        return false;
+    hit = RaycastHit{};
+    hit.shape = const_cast<BulletShape*>(this);
+    hit.worldImpact = FromBt(result.m_hitPointWorld);
+    hit.worldNormal = FromBt(result.m_hitNormalWorld.normalized());
+    hit.distance = (result.m_hitPointWorld - from).length();
+    return hit.distance <= maxDistance;
+}
+}  // namespace
+
+// --- the scene -------------------------------------------------------------
+
+namespace
+{
+// Which shape of an object a library callback means: a static object is its
+// shape; a body's child index picks the shape.
+BulletShape* KitShapeOf(const btCollisionObject* object, int childIndex)
+{
+    auto* owner = static_cast<BulletActor*>(object->getUserPointer());
+    if (!owner || owner->released)
+        return nullptr;
+    if (!owner->body)
+    {
+        // A static shape's object holds the shape's index in its actor.
+        const int index = object->getUserIndex();
+        return index >= 0 && index < owner->getNbShapes() ? owner->shapes[static_cast<size_t>(index)].get() : nullptr;
+    }
+    if (childIndex < 0 || childIndex >= owner->getNbShapes())
+        childIndex = 0;
+    return owner->shapes[static_cast<size_t>(childIndex)].get();
+}
+
+bool KitMaterialCallback(btManifoldPoint& cp, const btCollisionObjectWrapper* wrap0, int, int index0,
+                         const btCollisionObjectWrapper* wrap1, int, int index1);
+
+class BulletScene final : public Scene
+{
+public:
+    explicit BulletScene(const SceneDesc& desc);
+    ~BulletScene() override;
+
+    Actor* createActor(const ActorDesc& desc) override;
+    void releaseActor(Actor& actor) override;
+    int getNbActors() const override { return static_cast<int>(m_Actors.size()); }
+
+    int createMaterial(const MaterialDesc& desc) override;
+    void releaseMaterial(int index) override;
+    bool saveToDesc(int index, MaterialDesc& desc) const override;
+    bool loadFromDesc(int index, const MaterialDesc& desc) override;
+
+    void setGravity(const Vec3& gravity) override;
+    Vec3 getGravity() const override { return FromBt(m_World->getGravity()); }
+    void setGroupCollisionFlag(uint16_t g1, uint16_t g2, bool collide) override;
+    bool getGroupCollisionFlag(uint16_t g1, uint16_t g2) const override;
+    void setActorGroupPairFlags(uint16_t g1, uint16_t g2, uint32_t flags) override
+    {
+        m_PairFlags[std::minmax(g1, g2)] = flags;
+    }
+    uint32_t getActorGroupPairFlags(uint16_t g1, uint16_t g2) const override
+    {
+        auto it = m_PairFlags.find(std::minmax(g1, g2));
+        return it == m_PairFlags.end() ? 0u : it->second;
+    }
+
+    void setUserTriggerReport(UserTriggerReport* report) override { m_TriggerReport = report; }
+    void setUserContactReport(UserContactReport* report) override { m_ContactReport = report; }
+
+    void simulate(float dt) override;
+    void fetchResults() override;
+
+    Shape* raycastClosestShape(const Ray& ray, ShapesType type, RaycastHit& hit, uint32_t groupMask,
+                               float maxDistance) override;
+    int raycastAllShapes(const Ray& ray, UserRaycastReport& report, ShapesType type, uint32_t groupMask,
+                         float maxDistance) override;
+    int overlapAABBShapes(const Vec3& min, const Vec3& max, ShapesType type, int maxShapes, Shape** shapes,
+                          uint32_t groupMask) override;
+
+    void DropFilteredPairs();
+    void ApplyGroupChange(btCollisionObject* object)
+    {
+        // Pairs already found would keep to the old groups.
+        m_World->refreshBroadphaseProxy(object);
+    }
+    bool ShapesCollide(const BulletShape& a, const BulletShape& b) const
+    {
+        if (a.group > 31 || b.group > 31)
+            return true;
+        return (m_GroupCollision[a.group] >> b.group) & 1u;
+    }
+    const MaterialDesc& MaterialAt(int index) const
+    {
+        return index >= 0 && static_cast<size_t>(index) < m_Materials.size() && m_MaterialUsed[static_cast<size_t>(index)]
+                   ? m_Materials[static_cast<size_t>(index)]
+                   : m_Materials[0];
+    }
+
+private:
+    struct Filter : btOverlapFilterCallback
+    {
+        BulletScene* scene = nullptr;
+        bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
+    };
+    struct PairKey
+    {
+        uint64_t a, b;
+        bool operator<(const PairKey& o) const { return a != o.a ? a < o.a : b < o.b; }
+    };
+    struct PendingTrigger
+    {
+        uint64_t trigger, other;
+        uint32_t status;
+    };
+    struct PendingContact
+    {
+        uint64_t actors[2];
+        uint32_t events;
+        Vec3 normalForce, frictionForce;
+    };
+
+    BulletShape* BuildShape(const ShapeDesc& desc, bool dynamic);
+    bool TypeWanted(const BulletShape& s, ShapesType type) const
+    {
+        return (s.actor->dynamic ? (type & kDynamicShapes) : (type & kStaticShapes)) != 0;
+    }
+    void GatherReports(float dt);
+    void ReleaseNow(BulletActor& actor);
+    BulletShape* LiveShape(uint64_t id) const
+    {
+        auto it = m_ShapesById.find(id);
+        return it == m_ShapesById.end() ? nullptr : it->second;
+    }
+
+    btDefaultCollisionConfiguration m_Config;
+    btCollisionDispatcher m_Dispatcher{&m_Config};
+    btDbvtBroadphase m_Broadphase;
+    btSequentialImpulseConstraintSolver m_Solver;
+    std::unique_ptr<btDiscreteDynamicsWorld> m_World;
+    Filter m_Filter;
+    std::vector<std::unique_ptr<BulletActor>> m_Actors;
+    std::map<uint64_t, BulletShape*> m_ShapesById;
+    std::map<uint64_t, BulletActor*> m_ActorsById;
+    std::map<BulletActor*, uint64_t> m_ActorIds;
+    uint64_t m_NextId = 1;
+    std::vector<MaterialDesc> m_Materials;
+    std::vector<bool> m_MaterialUsed;
+    uint32_t m_GroupCollision[32];
+    std::map<std::pair<uint16_t, uint16_t>, uint32_t> m_PairFlags;
+    UserTriggerReport* m_TriggerReport = nullptr;
+    UserContactReport* m_ContactReport = nullptr;
+    std::set<PairKey> m_TriggerPairs;
+    std::set<PairKey> m_ContactPairs;
+    std::vector<PendingTrigger> m_PendingTriggers;
+    std::vector<PendingContact> m_PendingContacts;
+    bool m_Delivering = false;
+    std::vector<BulletActor*> m_ReleaseLater;
+};
+
+bool BulletScene::Filter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const
+{
+    auto* o0 = static_cast<btCollisionObject*>(p0->m_clientObject);
+    auto* o1 = static_cast<btCollisionObject*>(p1->m_clientObject);
+    auto* a0 = static_cast<BulletActor*>(o0->getUserPointer());
+    auto* a1 = static_cast<BulletActor*>(o1->getUserPointer());
+    if (!a0 || !a1 || a0 == a1)
+        return false;
+    if (!a0->dynamic && !a1->dynamic)
+        return false;
+    // A body's groups are its shapes'; it collides when any pair may.
+    for (auto& s0 : a0->shapes)
+    {
+        if (!a0->body && s0->object.get() != o0)
+            continue;
+        for (auto& s1 : a1->shapes)
+        {
+            if (!a1->body && s1->object.get() != o1)
+                continue;
+            if (scene->ShapesCollide(*s0, *s1))
+                return true;
+        }
+    }
+    return false;
+}
+
+bool KitMaterialCallback(btManifoldPoint& cp, const btCollisionObjectWrapper* wrap0, int, int index0,
+                         const btCollisionObjectWrapper* wrap1, int, int index1)
+{
+    const BulletShape* s0 = KitShapeOf(wrap0->getCollisionObject(), index0);
+    const BulletShape* s1 = KitShapeOf(wrap1->getCollisionObject(), index1);
+    if (!s0 || !s1)
+        return false;
+    // The callback is the library's one for the process: each contact finds
+    // its materials in the scene of its own shapes.
+    const BulletScene* scene = s0->actor->scene;
+    const MaterialDesc& m0 = scene->MaterialAt(s0->material);
+    const MaterialDesc& m1 = scene->MaterialAt(s1->material);
+    cp.m_combinedFriction = ((m0.flags | m1.flags) & kMaterialDisableFriction)
+                                ? 0.0f
+                                : CombineMaterialValues(m0.dynamicFriction, m0.frictionCombine, m1.dynamicFriction,
+                                                        m1.frictionCombine);
+    cp.m_combinedRestitution = CombineMaterialValues(m0.restitution, m0.restitutionCombine, m1.restitution,
+                                                     m1.restitutionCombine);
+    return true;
+}
+
+BulletScene::BulletScene(const SceneDesc& desc)
+{
+    m_World = std::make_unique<btDiscreteDynamicsWorld>(&m_Dispatcher, &m_Broadphase, &m_Solver, &m_Config);
+    m_Filter.scene = this;
+    m_World->getPairCache()->setOverlapFilterCallback(&m_Filter);
+    m_World->getSolverInfo().m_numIterations = std::clamp(desc.solverIterations, 1, 255);
+    setGravity(desc.gravity);
+    for (uint32_t& row : m_GroupCollision)
+        row = 0xFFFFFFFFu;
+    m_Materials.push_back(MaterialDesc{});
+    m_MaterialUsed.push_back(true);
+    gContactAddedCallback = KitMaterialCallback;
+}
+
+BulletScene::~BulletScene()
+{
+    while (!m_Actors.empty())
+        ReleaseNow(*m_Actors.back());
+}
+
+void BulletScene::setGravity(const Vec3& gravity)
+{
+    if (!KitFinite(gravity))
+    {
+        KitError("Physics: the gravity is not finite; it is left as it was");
+        return;
+    }
+    m_World->setGravity(ToBt(gravity));
+}
+
+void BulletScene::setGroupCollisionFlag(uint16_t g1, uint16_t g2, bool collide)
+{
+    if (g1 > 31 || g2 > 31)
+        return;
+    if (collide)
+    {
+        m_GroupCollision[g1] |= 1u << g2;
+        m_GroupCollision[g2] |= 1u << g1;
+    }
+    else
+    {
+        m_GroupCollision[g1] &= ~(1u << g2);
+        m_GroupCollision[g2] &= ~(1u << g1);
+        DropFilteredPairs();
+    }
+}
+
+void BulletScene::DropFilteredPairs()
+{
+    // The filter runs when a pair first overlaps; pairs found before the
+    // change would keep touching without this.
+    struct Drop : btOverlapCallback
+    {
+        const Filter* filter = nullptr;
+        bool processOverlap(btBroadphasePair& pair) override
+        {
+            return !filter->needBroadphaseCollision(pair.m_pProxy0, pair.m_pProxy1);
+        }
+    } drop;
+    drop.filter = &m_Filter;
+    m_World->getPairCache()->processAllOverlappingPairs(&drop, &m_Dispatcher);
+}
+
+bool BulletScene::getGroupCollisionFlag(uint16_t g1, uint16_t g2) const
+{
+    if (g1 > 31 || g2 > 31)
+        return true;
+    return (m_GroupCollision[g1] >> g2) & 1u;
+}
+
+int BulletScene::createMaterial(const MaterialDesc& desc)
+{
+    for (size_t i = 1; i < m_Materials.size(); ++i)
+    {
+        if (!m_MaterialUsed[i])
+        {
+            m_MaterialUsed[i] = true;
+            loadFromDesc(static_cast<int>(i), desc);
+            return static_cast<int>(i);
+        }
+    }
+    m_Materials.push_back(MaterialDesc{});
+    m_MaterialUsed.push_back(true);
+    loadFromDesc(static_cast<int>(m_Materials.size() - 1), desc);
+    return static_cast<int>(m_Materials.size() - 1);
+}
+
+void BulletScene::releaseMaterial(int index)
+{
+    // Material 0 is the scene's default and stays.
+    if (index > 0 && static_cast<size_t>(index) < m_Materials.size())
+        m_MaterialUsed[static_cast<size_t>(index)] = false;
+}
+
+bool BulletScene::saveToDesc(int index, MaterialDesc& desc) const
+{
+    if (index < 0 || static_cast<size_t>(index) >= m_Materials.size() || !m_MaterialUsed[static_cast<size_t>(index)])
+        return false;
+    desc = m_Materials[static_cast<size_t>(index)];
+    return true;
+}
+
+bool BulletScene::loadFromDesc(int index, const MaterialDesc& desc)
+{
+    if (index < 0 || static_cast<size_t>(index) >= m_Materials.size() || !m_MaterialUsed[static_cast<size_t>(index)])
+        return false;
+    MaterialDesc checked = desc;
+    float* values[] = {&checked.dynamicFriction, &checked.staticFriction, &checked.restitution,
+                       &checked.dynamicFrictionV, &checked.staticFrictionV};
+    for (float* v : values)
+    {
+        if (!std::isfinite(*v) || *v < 0.0f)
+        {
+            KitError("Physics: a material value is negative or not finite; 0 is used");
+            *v = 0.0f;
+        }
+    }
+    checked.restitution = std::min(checked.restitution, 1.0f);
+    if (!KitFinite(checked.dirOfAnisotropy))
+    {
+        KitError("Physics: a material's anisotropy direction is not finite; (1, 0, 0) is used");
+        checked.dirOfAnisotropy = Vec3{1.0f, 0.0f, 0.0f};
+    }
+    m_Materials[static_cast<size_t>(index)] = checked;
+    return true;
+}
+
+BulletShape* BulletScene::BuildShape(const ShapeDesc& desc, bool dynamic)
+{
+    auto s = std::make_unique<BulletShape>();
+    s->type = desc.type;
+    s->group = desc.group;
+    s->flags = desc.flags;
+    s->material = desc.materialIndex;
+    s->userData = desc.userData;
+    s->localPose = desc.localPose;
+    if (!KitFinite(desc.localPose))
+    {
+        KitError("Physics: a shape's local pose is not finite; the shape is refused");
+        return nullptr;
+    }
+    switch (desc.type)
+    {
+    case kShapeBox:
+    {
+        Vec3 e = desc.halfExtents;
+        if (!KitCheckSize(e.x, "size") || !KitCheckSize(e.y, "size") || !KitCheckSize(e.z, "size"))
+            return nullptr;
+        auto box = std::make_unique<btBoxShape>(ToBt(e));
+        // The library shrinks boxes by their margin; a margin beyond a tiny
+        // box's size would move its faces.
+        box->setMargin(std::min(0.04f, std::min({e.x, e.y, e.z}) * 0.1f));
+        s->shape = std::move(box);
+        break;
+    }
+    case kShapeSphere:
+    {
+        float r = desc.radius;
+        if (!KitCheckSize(r, "radius"))
+            return nullptr;
+        s->shape = std::make_unique<btSphereShape>(r);
+        break;
+    }
+    case kShapeCapsule:
+    {
+        float r = desc.radius;
+        float h = desc.height;
+        if (!KitCheckSize(r, "radius"))
+            return nullptr;
+        if (!std::isfinite(h))
+        {
+            KitError("Physics: a capsule's height is not finite; the shape is refused");
+            return nullptr;
+        }
+        s->shape = std::make_unique<btCapsuleShape>(r, std::max(h, 0.0f));
+        break;
+    }
+    case kShapeConvex:
+    case kShapeMesh:
+    {
+        for (const Vec3& p : desc.points)
+        {
+            if (!KitFinite(p))
+            {
+                KitError("Physics: a mesh vertex is not finite; the shape is refused");
+                return nullptr;
+            }
+            s->vertices.push_back(ToBt(p));
+        }
+        if (desc.type == kShapeConvex)
+        {
+            if (desc.points.empty())
+            {
+                KitError("Physics: a convex shape has no points; the shape is refused");
+                return nullptr;
+            }
+            auto hull = std::make_unique<btConvexHullShape>();
+            for (const btVector3& p : s->vertices)
+                hull->addPoint(p, false);
+            hull->recalcLocalAabb();
+            s->shape = std::move(hull);
+            break;
+        }
+        if (dynamic)
+        {
+            KitError("Physics: a triangle mesh cannot move with a body; the shape is refused");
+            return nullptr;
+        }
+        if (desc.triangles.empty() || desc.triangles.size() % 3 != 0)
+        {
+            KitError("Physics: a triangle mesh needs whole triangles; the shape is refused");
+            return nullptr;
+        }
+        for (uint32_t index : desc.triangles)
+        {
+            if (index >= desc.points.size())
+            {
+                KitError("Physics: a triangle mesh's vertex index is out of range; the shape is refused");
+                return nullptr;
+            }
+        }
+        for (size_t t = 0; t < desc.triangles.size(); t += 3)
+        {
+            s->indices.push_back(static_cast<int>(desc.triangles[t]));
+            // Flipped normals reverse the winding.
+            s->indices.push_back(static_cast<int>(desc.triangles[t + (desc.flipNormals ? 2 : 1)]));
+            s->indices.push_back(static_cast<int>(desc.triangles[t + (desc.flipNormals ? 1 : 2)]));
+        }
+        s->meshArray = std::make_unique<btTriangleIndexVertexArray>(
+            static_cast<int>(s->indices.size() / 3), s->indices.data(), static_cast<int>(3 * sizeof(int)),
+            static_cast<int>(s->vertices.size()), reinterpret_cast<btScalar*>(s->vertices.data()),
+            static_cast<int>(sizeof(btVector3)));
+        s->shape = std::make_unique<btBvhTriangleMeshShape>(s->meshArray.get(), true);
+        break;
+    }
+    }
+    return s.release();
+}
+
+Actor* BulletScene::createActor(const ActorDesc& desc)
+{
+    if (!KitFinite(desc.globalPose))
+    {
+        KitError("Physics: an actor's pose is not finite; the actor is refused");
+        return nullptr;
+    }
+    if (desc.shapes.empty())
+    {
+        KitError("Physics: an actor needs at least one shape; the actor is refused");
+        return nullptr;
+    }
+    auto actor = std::make_unique<BulletActor>();
+    actor->scene = this;
+    actor->dynamic = desc.dynamic;
+    actor->group = desc.group;
+    actor->userData = desc.userData;
+    actor->pose = desc.globalPose;
+    for (const ShapeDesc& sd : desc.shapes)
+    {
+        std::unique_ptr<BulletShape> shape(BuildShape(sd, desc.dynamic));
+        if (!shape)
+            return nullptr;
+        shape->actor = actor.get();
+        actor->shapes.push_back(std::move(shape));
+    }
+    const btTransform pose = ToBt(desc.globalPose);
+    if (desc.dynamic)
+    {
+        BodyDesc body = desc.body;
+        if (!(body.flags & kBodyKinematic) && !KitCheckMass(body.mass))
+            return nullptr;
+        if (!KitFinite(body.linearVelocity) || !KitFinite(body.angularVelocity))
+        {
+            KitError("Physics: a body's velocity is not finite; the actor is refused");
+            return nullptr;
+        }
+        actor->compound = std::make_unique<btCompoundShape>(false, static_cast<int>(actor->shapes.size()));
+        for (auto& s : actor->shapes)
+            actor->compound->addChildShape(ToBt(s->localPose), s->shape.get());
+        actor->motion = std::make_unique<btDefaultMotionState>(pose);
+        actor->mass = std::isfinite(body.mass) && body.mass > 0.0f ? std::min(body.mass, kMaxMass) : 1.0f;
+        btVector3 inertia(0, 0, 0);
+        actor->compound->calculateLocalInertia(actor->mass, inertia);
+        btRigidBody::btRigidBodyConstructionInfo info(actor->mass, actor->motion.get(), actor->compound.get(), inertia);
+        actor->body = std::make_unique<btRigidBody>(info);
+        actor->body->setUserPointer(actor.get());
+        actor->body->setLinearVelocity(ToBt(body.linearVelocity));
+        actor->body->setAngularVelocity(ToBt(body.angularVelocity));
+        actor->setLinearDamping(body.linearDamping);
+        actor->setAngularDamping(body.angularDamping);
+        actor->bodyFlags = body.flags;
+        bool allTriggers = true;
+        for (auto& s : actor->shapes)
+            allTriggers = allTriggers && s->IsTrigger();
+        int objectFlags = actor->body->getCollisionFlags() | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
+        if (allTriggers)
+            objectFlags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+        actor->body->setCollisionFlags(objectFlags);
+        m_World->addRigidBody(actor->body.get());
+        actor->ApplyMassAndFlags();
+    }
+    else
+    {
+        for (auto& s : actor->shapes)
+        {
+            s->object = std::make_unique<btCollisionObject>();
+            s->object->setCollisionShape(s->shape.get());
+            s->object->setWorldTransform(pose * ToBt(s->localPose));
+            s->object->setUserPointer(actor.get());
+            s->object->setUserIndex(static_cast<int>(&s - actor->shapes.data()));
+            int flags = btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
+            if (s->IsTrigger())
+                flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+            s->object->setCollisionFlags(flags);
+            m_World->addCollisionObject(s->object.get(), btBroadphaseProxy::StaticFilter,
+                                        btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
+        }
+    }
+    for (auto& s : actor->shapes)
+    {
+        s->id = m_NextId++;
+        m_ShapesById[s->id] = s.get();
+    }
+    const uint64_t actorId = m_NextId++;
+    m_ActorsById[actorId] = actor.get();
+    m_ActorIds[actor.get()] = actorId;
+    m_Actors.push_back(std::move(actor));
+    return m_Actors.back().get();
+}
+
+void BulletScene::releaseActor(Actor& actor)
+{
+    auto& a = static_cast<BulletActor&>(actor);
+    if (a.released)
+        return;
+    a.released = true;
+    for (auto& s : a.shapes)
+        m_ShapesById.erase(s->id);
+    auto id = m_ActorIds.find(&a);
+    if (id != m_ActorIds.end())
+    {
+        m_ActorsById.erase(id->second);
+        m_ActorIds.erase(id);
+    }
+    // A receiver up the stack may still hold a reference to the actor.
+    if (m_Delivering)
+        m_ReleaseLater.push_back(&a);
+    else
+        ReleaseNow(a);
+}
+
+void BulletScene::ReleaseNow(BulletActor& a)
+{
+    a.released = true;
+    for (auto& s : a.shapes)
+    {
+        m_ShapesById.erase(s->id);
+        if (s->object)
+            m_World->removeCollisionObject(s->object.get());
+    }
+    if (a.body)
+        m_World->removeRigidBody(a.body.get());
+    auto id = m_ActorIds.find(&a);
+    if (id != m_ActorIds.end())
+    {
+        m_ActorsById.erase(id->second);
+        m_ActorIds.erase(id);
+    }
+    auto it = std::find_if(m_Actors.begin(), m_Actors.end(), [&](const auto& p) { return p.get() == &a; });
+    if (it != m_Actors.end())
+        m_Actors.erase(it);
+}
+
+void BulletScene::simulate(float dt)
+{
+    if (!std::isfinite(dt) || dt <= 0.0f)
+    {
+        KitError("Physics: a step must have a positive finite time; the step is skipped");
+        return;
+    }
+    // One step of exactly dt, without the library's own sub-stepping.
+    m_World->stepSimulation(dt, 0, dt);
+    GatherReports(dt);
+}
+
+void BulletScene::GatherReports(float dt)
+{
+    std::set<PairKey> triggers;
+    std::map<PairKey, PendingContact> contacts;
+    const int count = m_Dispatcher.getNumManifolds();
+    for (int i = 0; i < count; ++i)
+    {
+        btPersistentManifold* m = m_Dispatcher.getManifoldByIndexInternal(i);
+        bool touching = false;
+        for (int c = 0; c < m->getNumContacts(); ++c)
+            touching = touching || m->getContactPoint(c).getDistance() <= 0.0f;
+        if (!touching)
+            continue;
+        const btCollisionObject* o0 = m->getBody0();
+        const btCollisionObject* o1 = m->getBody1();
+        auto* a0 = static_cast<BulletActor*>(o0->getUserPointer());
+        auto* a1 = static_cast<BulletActor*>(o1->getUserPointer());
+        if (!a0 || !a1 || a0->released || a1->released)
+            continue;
+        // Trigger pairs per shape: the body's trigger shapes overlap too.
+        for (int c = 0; c < m->getNumContacts(); ++c)
+        {
+            const btManifoldPoint& p = m->getContactPoint(c);
+            if (p.getDistance() > 0.0f)
+                continue;
+            BulletShape* s0 = KitShapeOf(o0, a0->body ? p.m_index0 : -1);
+            BulletShape* s1 = KitShapeOf(o1, a1->body ? p.m_index1 : -1);
+            if (!s0 || !s1)
+                continue;
+            if (s0->IsTrigger())
+                triggers.insert(PairKey{s0->id, s1->id});
+            if (s1->IsTrigger())
+                triggers.insert(PairKey{s1->id, s0->id});
+        }
+        if (o0->hasContactResponse() && o1->hasContactResponse() &&
+            getActorGroupPairFlags(a0->group, a1->group) != 0)
+        {
+            uint64_t id0 = m_ActorIds[a0], id1 = m_ActorIds[a1];
+            const bool swap = id1 < id0;
+            PendingContact& pc = contacts[PairKey{std::min(id0, id1), std::max(id0, id1)}];
+            pc.actors[0] = std::min(id0, id1);
+            pc.actors[1] = std::max(id0, id1);
+            btVector3 normal(0, 0, 0), friction(0, 0, 0);
+            for (int c = 0; c < m->getNumContacts(); ++c)
+            {
+                const btManifoldPoint& p = m->getContactPoint(c);
+                // The normal points from body 1 to body 0.
+                normal += p.m_normalWorldOnB * (p.getAppliedImpulse() / dt);
+                friction += (p.m_lateralFrictionDir1 * p.m_appliedImpulseLateral1 +
+                             p.m_lateralFrictionDir2 * p.m_appliedImpulseLateral2) /
+                            dt;
+            }
+            if (swap)
+            {
+                normal = -normal;
+                friction = -friction;
+            }
+            pc.normalForce = FromBt(ToBt(pc.normalForce) + normal);
+            pc.frictionForce = FromBt(ToBt(pc.frictionForce) + friction);
+        }
+    }
+
+    // Enter for new pairs, stay for kept ones, leave for those gone; the
+    // trigger shape's flags say which it reports.
+    m_PendingTriggers.clear();
+    for (const PairKey& k : triggers)
+        m_PendingTriggers.push_back({k.a, k.b, m_TriggerPairs.count(k) ? kTriggerOnStay : kTriggerOnEnter});
+    for (const PairKey& k : m_TriggerPairs)
+    {
+        if (!triggers.count(k))
+            m_PendingTriggers.push_back({k.a, k.b, kTriggerOnLeave});
+    }
+    m_TriggerPairs = std::move(triggers);
+
+    m_PendingContacts.clear();
+    std::set<PairKey> touching;
+    for (auto& [key, pc] : contacts)
+    {
+        touching.insert(key);
+        pc.events = m_ContactPairs.count(key) ? kNotifyOnTouch : (kNotifyOnStartTouch | kNotifyOnTouch);
+        m_PendingContacts.push_back(pc);
+    }
+    for (const PairKey& k : m_ContactPairs)
+    {
+        if (!touching.count(k))
+            m_PendingContacts.push_back(PendingContact{{k.a, k.b}, kNotifyOnEndTouch, Vec3{}, Vec3{}});
+    }
+    m_ContactPairs = std::move(touching);
+}
+
+void BulletScene::fetchResults()
+{
+    if (m_Delivering)
+        return;
+    m_Delivering = true;
+    std::vector<PendingTrigger> triggers;
+    triggers.swap(m_PendingTriggers);
+    std::vector<PendingContact> contacts;
+    contacts.swap(m_PendingContacts);
+    for (const PendingTrigger& t : triggers)
+    {
+        BulletShape* trigger = LiveShape(t.trigger);
+        BulletShape* other = LiveShape(t.other);
+        if (!trigger || !other || !m_TriggerReport || !(trigger->flags & t.status))
+            continue;
+        m_TriggerReport->onTrigger(*trigger, *other, t.status);
+    }
+    for (const PendingContact& c : contacts)
+    {
+        auto a0 = m_ActorsById.find(c.actors[0]);
+        auto a1 = m_ActorsById.find(c.actors[1]);
+        if (a0 == m_ActorsById.end() || a1 == m_ActorsById.end() || !m_ContactReport)
+            continue;
+        const uint32_t events = c.events & getActorGroupPairFlags(a0->second->group, a1->second->group);
+        if (!events)
+            continue;
+        ContactPair pair;
+        pair.actors[0] = a0->second;
+        pair.actors[1] = a1->second;
+        pair.sumNormalForce = c.normalForce;
+        pair.sumFrictionForce = c.frictionForce;
+        m_ContactReport->onContactNotify(pair, events);
+    }
+    m_Delivering = false;
+    std::vector<BulletActor*> later;
+    later.swap(m_ReleaseLater);
+    for (BulletActor* a : later)
+        ReleaseNow(*a);
+}
+
+// --- queries ---------------------------------------------------------------
+
+struct KitRayCallback : btCollisionWorld::RayResultCallback
+{
+    ShapesType type = kAllShapes;
+    uint32_t groupMask = 0;
+    bool all = false;
+    btVector3 from, to;
+    struct Found
+    {
+        BulletShape* shape;
+        float fraction;
+        btVector3 normal;
+        int triangle;
+    };
+    std::vector<Found> found;
+
+    bool Wanted(const BulletShape* s) const
+    {
+        return s && !(s->flags & kDisableRaycasting) && s->group <= 31 && ((groupMask >> s->group) & 1u);
+    }
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override
+    {
+        auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        auto* actor = static_cast<BulletActor*>(object->getUserPointer());
+        if (!actor || actor->released)
+            return false;
+        if ((actor->dynamic ? (type & kDynamicShapes) : (type & kStaticShapes)) == 0)
+            return false;
+        // A static object is one shape: its filter runs before the geometry
+        // test. A body's children are filtered in addSingleResult.
+        if (!actor->body)
+            return Wanted(KitShapeOf(object, -1));
+        return true;
+    }
+
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override
+    {
+        const btCollisionObject* object = r.m_collisionObject;
+        auto* actor = static_cast<BulletActor*>(object->getUserPointer());
+        int child = -1, triangle = -1;
+        if (r.m_localShapeInfo)
+        {
+            // A compound child reports its index in the triangle field; a mesh
+            // its triangle.
+            if (actor->body)
+                child = r.m_localShapeInfo->m_triangleIndex;
+            else
+                triangle = r.m_localShapeInfo->m_triangleIndex;
+        }
+        BulletShape* s = KitShapeOf(object, child);
+        if (!Wanted(s))
+            return m_closestHitFraction;
+        btVector3 normal = normalInWorldSpace ? r.m_hitNormalLocal
+                                              : object->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        found.push_back({s, r.m_hitFraction, normal, triangle});
+        m_collisionObject = object;
+        if (!all)
+            m_closestHitFraction = r.m_hitFraction;
+        return all ? m_closestHitFraction : r.m_hitFraction;
+    }
+};
+
+Shape* BulletScene::raycastClosestShape(const Ray& ray, ShapesType type, RaycastHit& hit, uint32_t groupMask,
+                                        float maxDistance)
+{
+    if (!KitRayUsable(ray) || !(maxDistance > 0.0f) || groupMask == 0)
+        return nullptr;
+    if (std::isinf(maxDistance))
+        maxDistance = FLT_MAX;
+    btVector3 worldMin, worldMax;
+    m_Broadphase.getBroadphaseAabb(worldMin, worldMax);
+    const float length = KitRayLength(ray, maxDistance, worldMin, worldMax);
+    // The closest-hit walk shortens the ray at each hit, so it tests fewer
+    // shapes than collecting every hit would; the receiver-free path also
+    // keeps the per-ray work free of allocations beyond the first hits.
+    KitRayCallback cb;
+    cb.m_flags |= kKitRayFlags;
+    cb.type = type;
+    cb.groupMask = groupMask;
+    cb.from = ToBt(ray.origin);
+    cb.to = cb.from + ToBt(ray.direction).normalized() * length;
+    m_World->rayTest(cb.from, cb.to, cb);
+    const KitRayCallback::Found* best = nullptr;
+    for (const auto& f : cb.found)
+    {
+        if (!best || f.fraction < best->fraction)
+            best = &f;
+    }
+    if (!best || best->fraction * length > maxDistance)
+        return nullptr;
+    hit = RaycastHit{};
+    hit.shape = best->shape;
+    hit.worldImpact = FromBt(cb.from.lerp(cb.to, best->fraction));
+    hit.worldNormal = FromBt(best->normal.normalized());
+    hit.distance = best->fraction * length;
+    if (best->shape->type == kShapeMesh)
+        best->shape->FillMeshHit(best->triangle, ToBt(hit.worldImpact), hit);
+    return hit.shape;
+}
+
+int BulletScene::raycastAllShapes(const Ray& ray, UserRaycastReport& report, ShapesType type, uint32_t groupMask,
+                                  float maxDistance)
+{
+    if (!KitRayUsable(ray) || !(maxDistance > 0.0f) || groupMask == 0)
+        return 0;
+    if (std::isinf(maxDistance))
+        maxDistance = FLT_MAX;
+    btVector3 worldMin, worldMax;
+    m_Broadphase.getBroadphaseAabb(worldMin, worldMax);
+    const float length = KitRayLength(ray, maxDistance, worldMin, worldMax);
+    KitRayCallback cb;
+    cb.m_flags |= kKitRayFlags;
+    cb.type = type;
+    cb.groupMask = groupMask;
+    cb.all = true;
+    cb.from = ToBt(ray.origin);
+    const btVector3 dir = ToBt(ray.direction).normalized();
+    cb.to = cb.from + dir * length;
+    m_World->rayTest(cb.from, cb.to, cb);
+
+    // Hits go to the receiver after the walk, so that it may release actors.
+    std::vector<RaycastHit> hits;
+    for (const auto& f : cb.found)
+    {
+        RaycastHit h;
+        h.shape = f.shape;
+        h.worldImpact = FromBt(cb.from.lerp(cb.to, f.fraction));
+        h.worldNormal = FromBt(f.normal.normalized());
+        h.distance = f.fraction * length;
+        if (h.distance > maxDistance)
+            continue;
+        if (f.shape->type == kShapeMesh)
+            f.shape->FillMeshHit(f.triangle, ToBt(h.worldImpact), h);
+        hits.push_back(h);
+    }
+    std::vector<uint64_t> ids;
+    for (const RaycastHit& h : hits)
+        ids.push_back(static_cast<BulletShape*>(h.shape)->id);
+    const bool outer = !m_Delivering;
+    m_Delivering = true;
+    int reported = 0;
+    for (size_t i = 0; i < hits.size(); ++i)
+    {
+        if (!LiveShape(ids[i]))
+            continue;
+        ++reported;
+        if (!report.onHit(hits[i]))
+            break;
+    }
+    if (outer)
+    {
+        m_Delivering = false;
+        std::vector<BulletActor*> later;
+        later.swap(m_ReleaseLater);
+        for (BulletActor* a : later)
+            ReleaseNow(*a);
+    }
+    return reported;
+}
+
+int BulletScene::overlapAABBShapes(const Vec3& min, const Vec3& max, ShapesType type, int maxShapes, Shape** shapes,
+                                   uint32_t groupMask)
+{
+    if (!KitFinite(min) || !KitFinite(max) || maxShapes <= 0 || !shapes)
+        return 0;
+    struct Collect : btBroadphaseAabbCallback
+    {
+        std::vector<btCollisionObject*> objects;
+        bool process(const btBroadphaseProxy* proxy) override
+        {
+            objects.push_back(static_cast<btCollisionObject*>(proxy->m_clientObject));
+            return true;
+        }
+    } collect;
+    const btVector3 lo = ToBt(min), hi = ToBt(max);
+    m_Broadphase.aabbTest(lo, hi, collect);
+    int count = 0;
+    for (btCollisionObject* object : collect.objects)
+    {
+        auto* actor = static_cast<BulletActor*>(object->getUserPointer());
+        if (!actor || actor->released)
+            continue;
+        for (auto& s : actor->shapes)
+        {
+            if (!actor->body && s->object.get() != object)
+                continue;
+            if (!TypeWanted(*s, type) || s->group > 31 || !((groupMask >> s->group) & 1u))
+                continue;
+            Vec3 smin, smax;
+            s->getWorldBounds(smin, smax);
+            if (smin.x > hi.x() || smax.x < lo.x() || smin.y > hi.y() || smax.y < lo.y() || smin.z > hi.z() ||
+                smax.z < lo.z())
+                continue;
+            shapes[count++] = s.get();
+            if (count == maxShapes)
+                return count;
+        }
+    }
+    return count;
+}
+
+// --- body operations -------------------------------------------------------
+
+void BulletActor::ApplyMassAndFlags()
+{
+    if (!body)
+        return;
+    int flags = body->getCollisionFlags();
+    if (bodyFlags & kBodyKinematic)
+    {
+        flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+        body->setMassProps(0.0f, btVector3(0, 0, 0));
+        body->setActivationState(DISABLE_DEACTIVATION);
+    }
+    else
+    {
+        flags &= ~btCollisionObject::CF_KINEMATIC_OBJECT;
+        btVector3 inertia(0, 0, 0);
+        compound->calculateLocalInertia(mass, inertia);
+        body->setMassProps(mass, inertia);
+        body->forceActivationState(ACTIVE_TAG);
+    }
+    body->setCollisionFlags(flags);
+    const btVector3 g = (bodyFlags & kBodyDisableGravity) ? btVector3(0, 0, 0) : ToBt(scene->getGravity());
+    body->setFlags((bodyFlags & kBodyDisableGravity) ? (body->getFlags() | BT_DISABLE_WORLD_GRAVITY)
+                                                     : (body->getFlags() & ~BT_DISABLE_WORLD_GRAVITY));
+    body->setGravity(g);
+    body->updateInertiaTensor();
+}
+
+bool BulletActor::setGlobalPose(const Pose& p)
+{
+    if (!KitFinite(p))
+    {
+        KitError("Physics: an actor's new pose is not finite; the pose is left as it was");
+        return false;
+    }
+    const btTransform t = ToBt(p);
+    if (body)
+    {
+        body->setWorldTransform(t);
+        if (motion)
+            motion->setWorldTransform(t);
+        body->activate(true);
+    }
+    else
+    {
+        pose = p;
+        for (auto& s : shapes)
+            s->object->setWorldTransform(t * ToBt(s->localPose));
+    }
+    return true;
+}
+
+bool BulletActor::setMass(float m)
+{
+    if (!body || !KitCheckMass(m))
+        return false;
+    mass = m;
+    ApplyMassAndFlags();
+    return true;
+}
+
+bool BulletActor::setLinearVelocity(const Vec3& v)
+{
+    if (!body)
+        return false;
+    if (!KitFinite(v))
+    {
+        KitError("Physics: a body's velocity is not finite; it is left as it was");
+        return false;
+    }
+    body->setLinearVelocity(ToBt(v));
+    body->activate(true);
+    return true;
+}
+
+bool BulletActor::setAngularVelocity(const Vec3& v)
+{
+    if (!body)
+        return false;
+    if (!KitFinite(v))
+    {
+        KitError("Physics: a body's angular velocity is not finite; it is left as it was");
+        return false;
+    }
+    body->setAngularVelocity(ToBt(v));
+    body->activate(true);
+    return true;
+}
+
+bool BulletActor::AcceptsPush(const Vec3& value, const char* what) const
+{
+    if (!body || (bodyFlags & kBodyKinematic))
+        return false;
+    if (!KitFinite(value))
+    {
+        KitError(std::string("Physics: a ") + what + " is not finite; it is ignored");
+        return false;
+    }
+    return true;
+}
+
+bool BulletActor::addForce(const Vec3& force, ForceMode mode)
+{
+    if (!AcceptsPush(force, "force"))
+        return false;
+    const btVector3 f = ToBt(force);
+    switch (mode)
+    {
+    case kForce:
+        body->applyCentralForce(f);
+        break;
+    case kImpulse:
+        body->applyCentralImpulse(f);
+        break;
+    case kVelocityChange:
+        body->setLinearVelocity(body->getLinearVelocity() + f);
+        break;
+    case kAcceleration:
+        body->applyCentralForce(f * mass);
+        break;
+    }
+    body->activate(true);
+    return true;
+}
+
+bool BulletActor::addTorque(const Vec3& torque, ForceMode mode)
+{
+    if (!AcceptsPush(torque, "torque"))
+        return false;
+    const btVector3 t = ToBt(torque);
+    switch (mode)
+    {
+    case kForce:
+        body->applyTorque(t);
+        break;
+    case kImpulse:
+        body->applyTorqueImpulse(t);
+        break;
+    case kVelocityChange:
+        body->setAngularVelocity(body->getAngularVelocity() + t);
+        break;
+    case kAcceleration:
+        body->applyTorque(body->getInvInertiaTensorWorld().inverse() * t);
+        break;
+    }
+    body->activate(true);
+    return true;
+}
+
+void BulletActor::setLinearDamping(float d)
+{
+    if (body && std::isfinite(d))
+        body->setDamping(std::clamp(d, 0.0f, 1.0f), body->getAngularDamping());
+}
+
+void BulletActor::setAngularDamping(float d)
+{
+    if (body && std::isfinite(d))
+        body->setDamping(body->getLinearDamping(), std::clamp(d, 0.0f, 1.0f));
+}
+
+void BulletActor::setBodyFlags(uint32_t flags)
+{
+    bodyFlags = flags;
+    ApplyMassAndFlags();
+}
+
+void BulletShape::setGroup(uint16_t g)
+{
+    group = g;
+    btCollisionObject* object = actor->body ? static_cast<btCollisionObject*>(actor->body.get()) : this->object.get();
+    if (object && object->getBroadphaseHandle())
+        actor->scene->ApplyGroupChange(object);
+}
+}  // namespace
+
+std::unique_ptr<Scene> CreateScene(const SceneDesc& desc)
+{
+    return std::make_unique<BulletScene>(desc);
+}
+}  // namespace PhysicsKit

@@ -1,0 +1,430 @@
+// The physics kit: the rigid-body world that 3D physics drives. A scene
+// owns actors (static, or dynamic with a body), their shapes, materials by
+// index and the reports it raises after a step; scene queries cast rays and
+// collect shapes in a box.
+//
+// Sections: plain values; descriptions; reports; Shape; Actor; Scene;
+// streams and mesh cooking; material combining; error output.
+//
+// Values from outside (poses, sizes, masses, forces) are checked where they
+// enter the kit: a non-finite value refuses the call, a size below the
+// smallest the kit simulates is raised to it, a mass beyond the largest is
+// lowered to it; each with a message through the error output. Nothing
+// non-finite reaches the simulation, so no NaN spreads through a scene.
+//
+// Reports are gathered while a step runs and delivered from fetchResults,
+// after the poses are written; a report's receiver may release actors (the
+// one reported included): a released actor's pending reports are dropped.
+// The same holds for the hits raycastAllShapes hands to its receiver.
+//
+// Threads: one thread drives a scene; Shape::raycast may run on other
+// threads while no step runs, when the caller serialises those calls.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace PhysicsKit
+{
+// --- plain values -------------------------------------------------------
+
+struct Vec3
+{
+    float x = 0.0f;
+    float y = 0.0f;
+    float z = 0.0f;
+};
+
+struct Quat
+{
+    float x = 0.0f;
+    float y = 0.0f;
+    float z = 0.0f;
+    float w = 1.0f;
+};
+
+struct Pose
+{
+    Vec3 position;
+    Quat rotation;
+};
+
+// The direction is expected to be of unit length.
+struct Ray
+{
+    Vec3 origin;
+    Vec3 direction;
+};
+
+enum ShapeType
+{
+    kShapeBox,
+    kShapeSphere,
+    kShapeCapsule,
+    kShapeConvex,
+    kShapeMesh,
+};
+
+// Shape flags.
+enum : uint32_t
+{
+    kTriggerOnEnter = 1,
+    kTriggerOnLeave = 2,
+    kTriggerOnStay = 4,
+    kTriggerEnable = 7,
+    kDisableRaycasting = 64,
+    kDynamicDynamicCCD = 0x2000,
+};
+
+// Which shapes a query looks at.
+enum ShapesType
+{
+    kStaticShapes = 1,
+    kDynamicShapes = 2,
+    kAllShapes = 3,
+};
+
+// Combine modes of two touching materials: the larger number of the two
+// decides.
+enum CombineMode
+{
+    kCombineAverage = 0,
+    kCombineMin = 1,
+    kCombineMultiply = 2,
+    kCombineMax = 3,
+};
+
+// Contact pair events (the actor group pair flags hold the ones wanted).
+enum : uint32_t
+{
+    kNotifyOnStartTouch = 2,
+    kNotifyOnEndTouch = 4,
+    kNotifyOnTouch = 8,
+};
+
+// Body flags.
+enum : uint32_t
+{
+    kBodyKinematic = 1,
+    kBodyDisableGravity = 2,
+};
+
+enum ForceMode
+{
+    kForce,
+    kImpulse,
+    kVelocityChange,
+    kAcceleration,
+};
+
+// The smallest size and the largest mass the kit simulates.
+constexpr float kMinShapeSize = 1e-5f;
+constexpr float kMaxMass = 1e9f;
+
+class Shape;
+class Actor;
+
+// --- descriptions -------------------------------------------------------
+
+// Material flags.
+enum : uint32_t
+{
+    kMaterialAnisotropic = 1,
+    kMaterialDisableFriction = 16,
+};
+
+// The friction along dirOfAnisotropy (the V values) is kept with the
+// material; the simulation under the kit applies the main frictions only.
+struct MaterialDesc
+{
+    float dynamicFriction = 0.5f;
+    float staticFriction = 0.5f;
+    float restitution = 0.0f;
+    float dynamicFrictionV = 0.0f;
+    float staticFrictionV = 0.0f;
+    Vec3 dirOfAnisotropy{1.0f, 0.0f, 0.0f};
+    uint32_t flags = 0;
+    int frictionCombine = kCombineAverage;
+    int restitutionCombine = kCombineAverage;
+};
+
+struct ShapeDesc
+{
+    ShapeType type = kShapeBox;
+    Vec3 halfExtents{0.5f, 0.5f, 0.5f};  // box
+    float radius = 0.5f;                  // sphere and capsule
+    float height = 1.0f;                  // capsule: between the two sphere centres, along y
+    Pose localPose;
+    uint16_t group = 0;
+    uint32_t flags = 0;
+    int materialIndex = 0;
+    void* userData = nullptr;
+    std::vector<Vec3> points;          // convex hull points and mesh vertices
+    std::vector<uint32_t> triangles;   // mesh: three vertex indices a triangle
+    bool flipNormals = false;          // mesh
+};
+
+struct BodyDesc
+{
+    float mass = 1.0f;
+    float linearDamping = 0.0f;
+    float angularDamping = 0.05f;
+    Vec3 linearVelocity;
+    Vec3 angularVelocity;
+    uint32_t flags = 0;
+};
+
+struct ActorDesc
+{
+    Pose globalPose;
+    std::vector<ShapeDesc> shapes;
+    bool dynamic = false;  // with a body (BodyDesc below), else static
+    BodyDesc body;
+    uint16_t group = 0;    // actor group, for the contact pair flags
+    void* userData = nullptr;
+};
+
+struct SceneDesc
+{
+    Vec3 gravity{0.0f, -9.81f, 0.0f};
+    int solverIterations = 8;
+};
+
+// --- reports ------------------------------------------------------------
+
+struct RaycastHit
+{
+    Shape* shape = nullptr;
+    Vec3 worldImpact;
+    Vec3 worldNormal;
+    int faceID = 0;
+    float distance = 0.0f;
+    float u = 0.0f;  // barycentric coordinates on a mesh triangle
+    float v = 0.0f;
+};
+
+class UserRaycastReport
+{
+public:
+    virtual ~UserRaycastReport() = default;
+    // False ends the query.
+    virtual bool onHit(const RaycastHit& hit) = 0;
+};
+
+class UserTriggerReport
+{
+public:
+    virtual ~UserTriggerReport() = default;
+    // status: kTriggerOnEnter, kTriggerOnStay or kTriggerOnLeave.
+    virtual void onTrigger(Shape& triggerShape, Shape& otherShape, uint32_t status) = 0;
+};
+
+// The two actors in the order they were created; the forces are those on
+// the first from the second, summed over the step's contact points.
+struct ContactPair
+{
+    Actor* actors[2] = {nullptr, nullptr};
+    Vec3 sumNormalForce;
+    Vec3 sumFrictionForce;
+};
+
+class UserContactReport
+{
+public:
+    virtual ~UserContactReport() = default;
+    virtual void onContactNotify(ContactPair& pair, uint32_t events) = 0;
+};
+
+// --- Shape ----------------------------------------------------------------
+
+class Shape
+{
+public:
+    virtual ~Shape() = default;
+    virtual Actor& getActor() = 0;
+    virtual ShapeType getType() const = 0;
+    virtual uint16_t getGroup() const = 0;
+    virtual void setGroup(uint16_t group) = 0;
+    virtual uint32_t getFlags() const = 0;
+    virtual int getMaterial() const = 0;
+    virtual void setMaterial(int materialIndex) = 0;
+    virtual Pose getGlobalPose() const = 0;
+    virtual void getWorldBounds(Vec3& min, Vec3& max) const = 0;
+    // This shape alone; false when the ray misses it within maxDistance.
+    virtual bool raycast(const Ray& ray, float maxDistance, RaycastHit& hit) const = 0;
+
+    void* userData = nullptr;
+};
+
+// --- Actor ----------------------------------------------------------------
+
+class Actor
+{
+public:
+    virtual ~Actor() = default;
+    virtual bool isDynamic() const = 0;
+    virtual int getNbShapes() const = 0;
+    virtual Shape* getShape(int index) = 0;
+    virtual uint16_t getGroup() const = 0;
+    virtual Pose getGlobalPose() const = 0;
+    // False (with a message) for a non-finite pose.
+    virtual bool setGlobalPose(const Pose& pose) = 0;
+
+    // Body operations; on a static actor they do nothing.
+    virtual float getMass() const = 0;
+    virtual bool setMass(float mass) = 0;
+    virtual Vec3 getLinearVelocity() const = 0;
+    virtual bool setLinearVelocity(const Vec3& velocity) = 0;
+    virtual Vec3 getAngularVelocity() const = 0;
+    virtual bool setAngularVelocity(const Vec3& velocity) = 0;
+    virtual bool addForce(const Vec3& force, ForceMode mode) = 0;
+    virtual bool addTorque(const Vec3& torque, ForceMode mode) = 0;
+    virtual void setLinearDamping(float damping) = 0;
+    virtual void setAngularDamping(float damping) = 0;
+    virtual uint32_t getBodyFlags() const = 0;
+    virtual void setBodyFlags(uint32_t flags) = 0;
+    virtual bool isSleeping() const = 0;
+    virtual void wakeUp() = 0;
+    virtual void putToSleep() = 0;
+
+    void* userData = nullptr;
+};
+
+// --- Scene ----------------------------------------------------------------
+
+class Scene
+{
+public:
+    virtual ~Scene() = default;
+
+    // Null, with a message, for a refused description (non-finite pose or
+    // size, a mesh index out of range, a dynamic mesh, no shapes, a bad
+    // mass). Sizes below kMinShapeSize are raised to it, masses above
+    // kMaxMass lowered to it.
+    virtual Actor* createActor(const ActorDesc& desc) = 0;
+    // Safe from inside a report's receiver.
+    virtual void releaseActor(Actor& actor) = 0;
+    virtual int getNbActors() const = 0;
+
+    // Material 0 exists from the start and is the default; indices of
+    // released materials are given out again.
+    virtual int createMaterial(const MaterialDesc& desc) = 0;
+    virtual void releaseMaterial(int index) = 0;
+    virtual bool saveToDesc(int index, MaterialDesc& desc) const = 0;
+    virtual bool loadFromDesc(int index, const MaterialDesc& desc) = 0;
+
+    virtual void setGravity(const Vec3& gravity) = 0;
+    virtual Vec3 getGravity() const = 0;
+    // Shapes of two groups (0..31) collide unless the pair is switched off.
+    virtual void setGroupCollisionFlag(uint16_t group1, uint16_t group2, bool collide) = 0;
+    virtual bool getGroupCollisionFlag(uint16_t group1, uint16_t group2) const = 0;
+    // Which contact pair events actors of two groups report.
+    virtual void setActorGroupPairFlags(uint16_t group1, uint16_t group2, uint32_t flags) = 0;
+    virtual uint32_t getActorGroupPairFlags(uint16_t group1, uint16_t group2) const = 0;
+
+    virtual void setUserTriggerReport(UserTriggerReport* report) = 0;
+    virtual void setUserContactReport(UserContactReport* report) = 0;
+
+    // One step of dt; fetchResults delivers the step's reports.
+    virtual void simulate(float dt) = 0;
+    virtual void fetchResults() = 0;
+
+    // Queries. groupMask holds one bit per shape group; shapes with
+    // kDisableRaycasting are never hit; maxDistance +infinity means the
+    // largest float.
+    virtual Shape* raycastClosestShape(const Ray& ray, ShapesType type, RaycastHit& hit, uint32_t groupMask,
+                                       float maxDistance) = 0;
+    // Every hit, in the kit's order (not sorted); answers the number reported.
+    virtual int raycastAllShapes(const Ray& ray, UserRaycastReport& report, ShapesType type, uint32_t groupMask,
+                                 float maxDistance) = 0;
+    // Shapes whose world bounds meet the box, at most maxShapes of them.
+    virtual int overlapAABBShapes(const Vec3& min, const Vec3& max, ShapesType type, int maxShapes,
+                                  Shape** shapes, uint32_t groupMask) = 0;
+};
+
+// The scene over the rigid-body library.
+std::unique_ptr<Scene> CreateScene(const SceneDesc& desc);
+
+// --- streams and mesh cooking --------------------------------------------
+
+// A byte stream that cooking writes and mesh creation reads: values in the
+// machine's byte order, unaligned, without headers. Reads past the end
+// answer 0.
+class Stream
+{
+public:
+    virtual ~Stream() = default;
+    virtual uint8_t readByte() const = 0;
+    virtual uint16_t readWord() const = 0;
+    virtual uint32_t readDword() const = 0;
+    virtual float readFloat() const = 0;
+    virtual double readDouble() const = 0;
+    virtual void readBuffer(void* buffer, uint32_t size) const = 0;
+    virtual Stream& storeByte(uint8_t value) = 0;
+    virtual Stream& storeWord(uint16_t value) = 0;
+    virtual Stream& storeDword(uint32_t value) = 0;
+    virtual Stream& storeFloat(float value) = 0;
+    virtual Stream& storeDouble(double value) = 0;
+    virtual Stream& storeBuffer(const void* buffer, uint32_t size) = 0;
+};
+
+// Cooking flags.
+enum : uint32_t
+{
+    kCookFlipNormals = 1,
+    kCook16BitIndices = 2,
+    kCookComputeConvex = 4,
+};
+
+// What a mesh is cooked from: points, and for a triangle mesh three indices
+// a triangle (16 or 32 bits wide, as the flags say, at the given stride in
+// bytes).
+struct CookMeshDesc
+{
+    uint32_t numVertices = 0;
+    const Vec3* points = nullptr;
+    uint32_t pointStrideBytes = sizeof(Vec3);
+    uint32_t numTriangles = 0;
+    const void* triangles = nullptr;
+    uint32_t triangleStrideBytes = 0;
+    uint32_t flags = 0;
+};
+
+// Writes the cooked mesh into the stream; false (with a message) for a
+// description that names no points, an index out of range, or a value that
+// is not finite.
+bool CookConvexMesh(const CookMeshDesc& desc, Stream& stream);
+bool CookTriangleMesh(const CookMeshDesc& desc, Stream& stream);
+
+// A mesh the kit made from a cooked stream; shapes take its points (and
+// triangles) into their description.
+struct CookedMesh
+{
+    bool convex = false;
+    std::vector<Vec3> points;
+    std::vector<uint32_t> triangles;  // flipped meshes are stored flipped
+};
+
+// Null (with a message) for a stream that holds no cooked mesh of the kind
+// asked for, or a damaged one (counts beyond the limit, indices out of
+// range, values not finite).
+std::shared_ptr<const CookedMesh> CreateMeshFromStream(const Stream& stream, bool convex);
+
+// Fills a shape description with a cooked mesh (a convex shape or a
+// triangle mesh).
+void SetShapeMesh(ShapeDesc& shape, const CookedMesh& mesh);
+
+// --- material combining -------------------------------------------------
+
+// The value two touching materials give: the larger combine mode of the two
+// decides (an unknown mode counts as average).
+float CombineMaterialValues(float a, int modeA, float b, int modeB);
+
+// --- error output -------------------------------------------------------
+
+// Receives the kit's messages; none installed writes them to stderr.
+using ErrorOutput = std::function<void(const char* message)>;
+void SetErrorOutput(ErrorOutput output);
+}  // namespace PhysicsKit

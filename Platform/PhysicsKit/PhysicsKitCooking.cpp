@@ -1,0 +1,195 @@
+// Mesh cooking of the physics kit: a cooked mesh is a small record in the
+// stream (kind, version, points, triangles), read back into a kit mesh. The
+// rigid-body library needs no cooking of its own; the record keeps the
+// stream's round trip that loading relies on (cook on the loading thread,
+// make the mesh on the main thread).
+#include "Platform/PhysicsKit/PhysicsKit.h"
+
+#include <cmath>
+#include <cstring>
+#include <string>
+
+namespace PhysicsKit
+{
+void KitCookingError(const std::string& message);
+
+namespace
+{
+constexpr uint32_t kCookedConvexTag = 0x4D435856;    // "VXCM"
+constexpr uint32_t kCookedTriangleTag = 0x4D545856;  // "VXTM"
+constexpr uint32_t kCookedVersion = 1;
+// A cooked mesh from a damaged stream must not ask for unbounded memory.
+constexpr uint32_t kMaxCookedVertices = 1u << 22;
+constexpr uint32_t kMaxCookedTriangles = 1u << 23;
+
+bool CookFinite(const Vec3& p)
+{
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
+
+const Vec3& CookPoint(const CookMeshDesc& desc, uint32_t i)
+{
+    return *reinterpret_cast<const Vec3*>(reinterpret_cast<const unsigned char*>(desc.points) +
+                                          static_cast<size_t>(i) * desc.pointStrideBytes);
+}
+
+uint32_t CookIndex(const CookMeshDesc& desc, uint32_t triangle, int corner)
+{
+    const unsigned char* base = reinterpret_cast<const unsigned char*>(desc.triangles) +
+                                static_cast<size_t>(triangle) * desc.triangleStrideBytes;
+    if (desc.flags & kCook16BitIndices)
+    {
+        uint16_t v;
+        std::memcpy(&v, base + corner * 2, 2);
+        return v;
+    }
+    uint32_t v;
+    std::memcpy(&v, base + corner * 4, 4);
+    return v;
+}
+
+bool CookPoints(const CookMeshDesc& desc, Stream& stream)
+{
+    if (desc.numVertices == 0 || !desc.points || desc.numVertices > kMaxCookedVertices)
+    {
+        KitCookingError("Physics: a mesh to cook has no points or too many");
+        return false;
+    }
+    for (uint32_t i = 0; i < desc.numVertices; ++i)
+    {
+        if (!CookFinite(CookPoint(desc, i)))
+        {
+            KitCookingError("Physics: a mesh to cook has a point that is not finite");
+            return false;
+        }
+    }
+    stream.storeDword(desc.numVertices);
+    for (uint32_t i = 0; i < desc.numVertices; ++i)
+    {
+        const Vec3& p = CookPoint(desc, i);
+        stream.storeFloat(p.x).storeFloat(p.y).storeFloat(p.z);
+    }
+    return true;
+}
+}  // namespace
+
+bool CookConvexMesh(const CookMeshDesc& desc, Stream& stream)
+{
+    if (desc.numVertices == 0 || !desc.points)
+    {
+        KitCookingError("Physics: a convex mesh to cook has no points");
+        return false;
+    }
+    stream.storeDword(kCookedConvexTag).storeDword(kCookedVersion);
+    return CookPoints(desc, stream);
+}
+
+bool CookTriangleMesh(const CookMeshDesc& desc, Stream& stream)
+{
+    const uint32_t indexSize = (desc.flags & kCook16BitIndices) ? 2 : 4;
+    if (desc.numTriangles == 0 || !desc.triangles || desc.numTriangles > kMaxCookedTriangles ||
+        desc.triangleStrideBytes < 3 * indexSize)
+    {
+        KitCookingError("Physics: a triangle mesh to cook has no triangles, too many, or a short stride");
+        return false;
+    }
+    for (uint32_t t = 0; t < desc.numTriangles; ++t)
+    {
+        for (int c = 0; c < 3; ++c)
+        {
+            if (CookIndex(desc, t, c) >= desc.numVertices)
+            {
+                KitCookingError("Physics: a triangle mesh to cook has a vertex index out of range");
+                return false;
+            }
+        }
+    }
+    // The whole record is checked before anything is written, so a refused
+    // mesh leaves the stream as it was.
+    for (uint32_t i = 0; i < desc.numVertices && desc.points; ++i)
+    {
+        if (!CookFinite(CookPoint(desc, i)))
+        {
+            KitCookingError("Physics: a mesh to cook has a point that is not finite");
+            return false;
+        }
+    }
+    if (desc.numVertices == 0 || !desc.points || desc.numVertices > kMaxCookedVertices)
+    {
+        KitCookingError("Physics: a mesh to cook has no points or too many");
+        return false;
+    }
+    stream.storeDword(kCookedTriangleTag).storeDword(kCookedVersion);
+    CookPoints(desc, stream);
+    stream.storeDword(desc.numTriangles);
+    const bool flip = (desc.flags & kCookFlipNormals) != 0;
+    for (uint32_t t = 0; t < desc.numTriangles; ++t)
+    {
+        stream.storeDword(CookIndex(desc, t, 0));
+        stream.storeDword(CookIndex(desc, t, flip ? 2 : 1));
+        stream.storeDword(CookIndex(desc, t, flip ? 1 : 2));
+    }
+    return true;
+}
+
+std::shared_ptr<const CookedMesh> CreateMeshFromStream(const Stream& stream, bool convex)
+{
+    const uint32_t tag = stream.readDword();
+    const uint32_t version = stream.readDword();
+    if (tag != (convex ? kCookedConvexTag : kCookedTriangleTag) || version != kCookedVersion)
+    {
+        KitCookingError(convex ? "Physics: the stream holds no cooked convex mesh"
+                               : "Physics: the stream holds no cooked triangle mesh");
+        return nullptr;
+    }
+    auto mesh = std::make_shared<CookedMesh>();
+    mesh->convex = convex;
+    const uint32_t vertices = stream.readDword();
+    if (vertices == 0 || vertices > kMaxCookedVertices)
+    {
+        KitCookingError("Physics: a cooked mesh has no points or too many; the stream is damaged");
+        return nullptr;
+    }
+    mesh->points.reserve(vertices);
+    for (uint32_t i = 0; i < vertices; ++i)
+    {
+        Vec3 p;
+        p.x = stream.readFloat();
+        p.y = stream.readFloat();
+        p.z = stream.readFloat();
+        if (!CookFinite(p))
+        {
+            KitCookingError("Physics: a cooked mesh has a point that is not finite; the stream is damaged");
+            return nullptr;
+        }
+        mesh->points.push_back(p);
+    }
+    if (convex)
+        return mesh;
+    const uint32_t triangles = stream.readDword();
+    if (triangles == 0 || triangles > kMaxCookedTriangles)
+    {
+        KitCookingError("Physics: a cooked mesh has no triangles or too many; the stream is damaged");
+        return nullptr;
+    }
+    mesh->triangles.reserve(static_cast<size_t>(triangles) * 3);
+    for (uint32_t i = 0; i < triangles * 3; ++i)
+    {
+        const uint32_t index = stream.readDword();
+        if (index >= vertices)
+        {
+            KitCookingError("Physics: a cooked mesh has a vertex index out of range; the stream is damaged");
+            return nullptr;
+        }
+        mesh->triangles.push_back(index);
+    }
+    return mesh;
+}
+
+void SetShapeMesh(ShapeDesc& shape, const CookedMesh& mesh)
+{
+    shape.type = mesh.convex ? kShapeConvex : kShapeMesh;
+    shape.points = mesh.points;
+    shape.triangles = mesh.triangles;
+}
+}  // namespace PhysicsKit

@@ -1,0 +1,210 @@
+#include "Platform/PhysicsKit/RecordingScene.h"
+
+#include <cstdio>
+
+namespace PhysicsKit
+{
+namespace
+{
+std::string RecNumber(double value)
+{
+    char text[32];
+    std::snprintf(text, sizeof(text), "%g", value);
+    return text;
+}
+
+std::string RecHex(uint32_t value)
+{
+    char text[16];
+    std::snprintf(text, sizeof(text), "0x%X", value);
+    return text;
+}
+
+std::string RecRay(const Ray& ray)
+{
+    return DescribeVec3(ray.origin) + " " + DescribeVec3(ray.direction);
+}
+
+std::string RecMaterial(const MaterialDesc& desc)
+{
+    return RecNumber(desc.dynamicFriction) + " " + RecNumber(desc.staticFriction) + " " + RecNumber(desc.restitution) +
+           " V " + RecNumber(desc.dynamicFrictionV) + " " + RecNumber(desc.staticFrictionV) + " dir " +
+           DescribeVec3(desc.dirOfAnisotropy) + " flags " + RecHex(desc.flags) + " combine " +
+           std::to_string(desc.frictionCombine) + " " + std::to_string(desc.restitutionCombine);
+}
+
+const char* RecShapeName(ShapeType type)
+{
+    switch (type)
+    {
+    case kShapeBox:
+        return "box";
+    case kShapeSphere:
+        return "sphere";
+    case kShapeCapsule:
+        return "capsule";
+    case kShapeConvex:
+        return "convex";
+    case kShapeMesh:
+        return "mesh";
+    }
+    return "unknown";
+}
+}  // namespace
+
+std::string DescribeVec3(const Vec3& v)
+{
+    return "(" + RecNumber(v.x) + "," + RecNumber(v.y) + "," + RecNumber(v.z) + ")";
+}
+
+std::string DescribeShape(const ShapeDesc& shape)
+{
+    std::string text = RecShapeName(shape.type);
+    switch (shape.type)
+    {
+    case kShapeBox:
+        text += DescribeVec3(shape.halfExtents);
+        break;
+    case kShapeSphere:
+        text += "(" + RecNumber(shape.radius) + ")";
+        break;
+    case kShapeCapsule:
+        text += "(" + RecNumber(shape.radius) + "," + RecNumber(shape.height) + ")";
+        break;
+    case kShapeConvex:
+    case kShapeMesh:
+        text += "(" + std::to_string(shape.points.size()) + " points," + std::to_string(shape.triangles.size() / 3) +
+                " triangles" + (shape.flipNormals ? ",flipped" : "") + ")";
+        break;
+    }
+    text += " at " + DescribeVec3(shape.localPose.position) + " group " + std::to_string(shape.group) + " flags " +
+            RecHex(shape.flags) + " material " + std::to_string(shape.materialIndex);
+    return text;
+}
+
+std::string DescribeActor(const ActorDesc& actor)
+{
+    std::string text = actor.dynamic ? "dynamic" : "static";
+    text += " at " + DescribeVec3(actor.globalPose.position) + " group " + std::to_string(actor.group);
+    if (actor.dynamic)
+        text += " mass " + RecNumber(actor.body.mass) + " bodyFlags " + RecHex(actor.body.flags);
+    for (const ShapeDesc& shape : actor.shapes)
+        text += " [" + DescribeShape(shape) + "]";
+    return text;
+}
+
+RecordingScene::RecordingScene(std::unique_ptr<Scene> inner) : m_Inner(std::move(inner))
+{
+    if (!m_Inner)
+        m_Inner = CreateScene(SceneDesc{});
+}
+
+std::vector<std::string> RecordingScene::CallsOf(const std::string& name) const
+{
+    std::vector<std::string> lines;
+    for (const std::string& line : calls)
+    {
+        if (line.compare(0, name.size(), name) == 0 && (line.size() == name.size() || line[name.size()] == ' '))
+            lines.push_back(line);
+    }
+    return lines;
+}
+
+Actor* RecordingScene::createActor(const ActorDesc& desc)
+{
+    Record("createActor " + DescribeActor(desc));
+    return m_Inner->createActor(desc);
+}
+
+void RecordingScene::releaseActor(Actor& actor)
+{
+    Record(std::string("releaseActor ") + (actor.isDynamic() ? "dynamic" : "static"));
+    m_Inner->releaseActor(actor);
+}
+
+int RecordingScene::createMaterial(const MaterialDesc& desc)
+{
+    Record("createMaterial " + RecMaterial(desc));
+    return m_Inner->createMaterial(desc);
+}
+
+void RecordingScene::releaseMaterial(int index)
+{
+    Record("releaseMaterial " + std::to_string(index));
+    m_Inner->releaseMaterial(index);
+}
+
+bool RecordingScene::loadFromDesc(int index, const MaterialDesc& desc)
+{
+    Record("loadFromDesc " + std::to_string(index) + " " + RecMaterial(desc));
+    return m_Inner->loadFromDesc(index, desc);
+}
+
+void RecordingScene::setGravity(const Vec3& gravity)
+{
+    Record("setGravity " + DescribeVec3(gravity));
+    m_Inner->setGravity(gravity);
+}
+
+void RecordingScene::setGroupCollisionFlag(uint16_t group1, uint16_t group2, bool collide)
+{
+    Record("setGroupCollisionFlag " + std::to_string(group1) + " " + std::to_string(group2) + " " +
+           (collide ? "1" : "0"));
+    m_Inner->setGroupCollisionFlag(group1, group2, collide);
+}
+
+void RecordingScene::setActorGroupPairFlags(uint16_t group1, uint16_t group2, uint32_t flags)
+{
+    Record("setActorGroupPairFlags " + std::to_string(group1) + " " + std::to_string(group2) + " " +
+           std::to_string(flags));
+    m_Inner->setActorGroupPairFlags(group1, group2, flags);
+}
+
+void RecordingScene::setUserTriggerReport(UserTriggerReport* report)
+{
+    Record(std::string("setUserTriggerReport ") + (report ? "set" : "none"));
+    m_Inner->setUserTriggerReport(report);
+}
+
+void RecordingScene::setUserContactReport(UserContactReport* report)
+{
+    Record(std::string("setUserContactReport ") + (report ? "set" : "none"));
+    m_Inner->setUserContactReport(report);
+}
+
+void RecordingScene::simulate(float dt)
+{
+    Record("simulate " + RecNumber(dt));
+    m_Inner->simulate(dt);
+}
+
+void RecordingScene::fetchResults()
+{
+    Record("fetchResults");
+    m_Inner->fetchResults();
+}
+
+Shape* RecordingScene::raycastClosestShape(const Ray& ray, ShapesType type, RaycastHit& hit, uint32_t groupMask,
+                                           float maxDistance)
+{
+    Record("raycastClosestShape " + RecRay(ray) + " " + std::to_string(type) + " " + RecHex(groupMask) + " " +
+           RecNumber(maxDistance));
+    return m_Inner->raycastClosestShape(ray, type, hit, groupMask, maxDistance);
+}
+
+int RecordingScene::raycastAllShapes(const Ray& ray, UserRaycastReport& report, ShapesType type, uint32_t groupMask,
+                                     float maxDistance)
+{
+    Record("raycastAllShapes " + RecRay(ray) + " " + std::to_string(type) + " " + RecHex(groupMask) + " " +
+           RecNumber(maxDistance));
+    return m_Inner->raycastAllShapes(ray, report, type, groupMask, maxDistance);
+}
+
+int RecordingScene::overlapAABBShapes(const Vec3& min, const Vec3& max, ShapesType type, int maxShapes, Shape** shapes,
+                                      uint32_t groupMask)
+{
+    Record("overlapAABBShapes " + DescribeVec3(min) + " " + DescribeVec3(max) + " " + std::to_string(type) + " " +
+           std::to_string(maxShapes) + " " + RecHex(groupMask));
+    return m_Inner->overlapAABBShapes(min, max, type, maxShapes, shapes, groupMask);
+}
+}  // namespace PhysicsKit
