@@ -1,0 +1,475 @@
+// The modular particle system's frame: preparation on the main thread, one
+// job per system, the finish on the main thread; and inside a job the
+// fixed-length steps of emission, modules and integration.
+#include "Runtime/Graphics/ParticleSystem/ParticleSystem.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "Runtime/Input/TimeManager.h"
+
+ParticleSystemManager gParticleSystemManager;
+
+namespace
+{
+const float kMinFrameDeltaTime = 0.0001f;
+const float kMinStepDeltaTime = 0.00001f;
+const float kMaxStepDeltaTime = 0.03f;
+
+void RunParticleJobsInline(dynamic_array<ParticleSystem*>& systems)
+{
+    for (ParticleSystem* system : systems)
+        ParticleSystem::UpdateFunction(system);
+}
+}  // namespace
+
+ParticleSystemManager::ParticleSystemManager()
+{
+    activeEmitters.reserve(32);
+}
+
+void ParticleSystemState::Tick(const ParticleSystemReadOnlyState& roState, float dt)
+{
+    t += dt;
+    if (roState.looping)
+    {
+        if (t > roState.lengthInSec)
+        {
+            t -= roState.lengthInSec;
+            ++numLoops;
+        }
+    }
+    else
+    {
+        t = std::min(t, roState.lengthInSec);
+    }
+}
+
+float GetTimeStep(float dt, bool fixedTimeStep)
+{
+    if (fixedTimeStep)
+        return GetTimeManager().GetFixedDeltaTime();
+    if (dt > kMaxStepDeltaTime)
+        return dt / std::ceil(dt / kMaxStepDeltaTime);
+    return dt;
+}
+
+ParticleSystem::ParticleSystem()
+    : m_ReadOnlyState(std::make_unique<ParticleSystemReadOnlyState>()),
+      m_State(std::make_unique<ParticleSystemState>())
+{
+}
+
+ParticleSystem::~ParticleSystem()
+{
+    RemoveFromManager();
+}
+
+void ParticleSystem::SetEmitterTransform(const Vector3f& position, const Quaternionf& rotation, const Vector3f& scale)
+{
+    m_Position = position;
+    m_Rotation = rotation;
+    m_Scale = scale;
+}
+
+void ParticleSystem::Play()
+{
+    m_State->playing = true;
+    m_State->stopEmitting = false;
+    m_State->delayT = m_ReadOnlyState->startDelay;
+    if (m_EmitterIndex < 0 && m_Active)
+    {
+        m_EmitterIndex = static_cast<int>(gParticleSystemManager.activeEmitters.size());
+        gParticleSystemManager.activeEmitters.push_back(this);
+    }
+}
+
+void ParticleSystem::KeepUpdating()
+{
+    if (!m_Active)
+        return;
+    m_State->playing = true;
+    m_State->stopEmitting = true;
+    if (m_EmitterIndex < 0)
+    {
+        m_EmitterIndex = static_cast<int>(gParticleSystemManager.activeEmitters.size());
+        gParticleSystemManager.activeEmitters.push_back(this);
+    }
+}
+
+void ParticleSystem::RemoveFromManager()
+{
+    if (m_EmitterIndex < 0)
+        return;
+    dynamic_array<ParticleSystem*>& list = gParticleSystemManager.activeEmitters;
+    const size_t index = static_cast<size_t>(m_EmitterIndex);
+    ParticleSystem* last = list.back();
+    list[index] = last;
+    last->m_EmitterIndex = m_EmitterIndex;
+    list.pop_back();
+    m_EmitterIndex = -1;
+}
+
+uint32_t ParticleSystem::GetMaxNumParticles() const
+{
+    return std::min(m_InitialModule.maxNumParticles, kMaxParticlesPerSystem);
+}
+
+void ParticleSystem::SetUsesRotationalSpeed()
+{
+    if (!m_Particles.usesRotationalSpeed)
+        m_Particles.SetUsesRotationalSpeed();
+    if (!m_ParticlesStaging.usesRotationalSpeed)
+        m_ParticlesStaging.SetUsesRotationalSpeed();
+}
+
+void ParticleSystem::SetUsesAxisOfRotation()
+{
+    if (!m_Particles.usesAxisOfRotation)
+        m_Particles.SetUsesAxisOfRotation();
+    if (!m_ParticlesStaging.usesAxisOfRotation)
+        m_ParticlesStaging.SetUsesAxisOfRotation();
+}
+
+void ParticleSystem::BeginUpdateAll()
+{
+    BeginUpdateAll(GetTimeManager().GetDeltaTime());
+}
+
+void ParticleSystem::EndUpdateAll()
+{
+    EndUpdateAll(GetTimeManager().GetDeltaTime());
+}
+
+void ParticleSystem::SyncJobs()
+{
+    SyncJobs(GetTimeManager().GetDeltaTime());
+}
+
+void ParticleSystem::BeginUpdateAll(float dt)
+{
+    if (dt < kMinFrameDeltaTime)
+        return;
+    ParticleSystemManager& manager = gParticleSystemManager;
+    for (size_t i = 0; i < manager.activeEmitters.size();)
+    {
+        ParticleSystem& system = *manager.activeEmitters[i];
+        if (system.IsActive())
+        {
+            system.m_State->needsSubEmitterBuffer = true;
+            Update0(system, *system.m_ReadOnlyState, *system.m_State, dt, false);
+            ++i;
+        }
+        else
+        {
+            system.RemoveFromManager();
+        }
+    }
+    manager.needSync = true;
+
+    // No system casts rays into the physics world here, so every job goes
+    // to the second group, which runs on while the main thread continues.
+    int rayCasting = 0;
+    for (ParticleSystem* system : manager.activeEmitters)
+    {
+        system->m_RayBudget = 0;
+        if (system->m_RayBudget > 0)
+            ++rayCasting;
+    }
+    const int count = static_cast<int>(manager.activeEmitters.size());
+    JobScheduler* scheduler = GetJobScheduler();
+    if (scheduler == nullptr)
+    {
+        manager.firstJobGroup = manager.secondJobGroup = JobScheduler::kNoGroup;
+        for (ParticleSystem* system : manager.activeEmitters)
+            system->m_JobDeltaTime = dt;
+        RunParticleJobsInline(manager.activeEmitters);
+        return;
+    }
+    manager.firstJobGroup = scheduler->BeginGroup(rayCasting);
+    manager.secondJobGroup = scheduler->BeginGroup(count - rayCasting);
+    for (ParticleSystem* system : manager.activeEmitters)
+    {
+        system->m_JobDeltaTime = dt;
+        const JobGroupID group = system->m_RayBudget > 0 ? manager.firstJobGroup : manager.secondJobGroup;
+        scheduler->SubmitJob(group, UpdateFunction, system, nullptr);
+    }
+    scheduler->WaitForGroup(manager.firstJobGroup);
+    manager.firstJobGroup = JobScheduler::kNoGroup;
+}
+
+void ParticleSystem::SyncJobs(float dt)
+{
+    ParticleSystemManager& manager = gParticleSystemManager;
+    if (!manager.needSync)
+        return;
+    if (manager.secondJobGroup != JobScheduler::kNoGroup)
+    {
+        if (JobScheduler* scheduler = GetJobScheduler())
+            scheduler->WaitForGroup(manager.secondJobGroup);
+        manager.secondJobGroup = JobScheduler::kNoGroup;
+    }
+    if (dt < kMinFrameDeltaTime)
+        return;
+    for (ParticleSystem* system : manager.activeEmitters)
+        Update2(*system, *system->m_ReadOnlyState, *system->m_State, false);
+    manager.needSync = false;
+}
+
+void ParticleSystem::EndUpdateAll(float dt)
+{
+    SyncJobs(dt);
+    dynamic_array<ParticleSystem*>& list = gParticleSystemManager.activeEmitters;
+    for (size_t i = 0; i < list.size();)
+    {
+        ParticleSystem& system = *list[i];
+        ParticleSystemState& state = *system.m_State;
+        if (system.GetParticleCount() == 0 && state.playing && state.stopEmitting)
+        {
+            state.playing = false;
+            system.RemoveFromManager();
+        }
+        else
+        {
+            ++i;
+        }
+    }
+}
+
+void ParticleSystem::Update0(ParticleSystem& system, const ParticleSystemReadOnlyState& roState,
+                             ParticleSystemState& state, float dt, bool)
+{
+    const Vector3f previousPosition = state.localToWorld.GetPosition();
+    state.localToWorld.SetTR(system.m_Position, system.m_Rotation);
+    if (!InvertMatrix4x4_General3D(state.localToWorld.GetPtr(), state.worldToLocal.GetPtr()))
+        state.worldToLocal = Matrix4x4f::identity;
+    state.emitterScale = system.m_Scale;
+    if (state.playing && dt > kMinFrameDeltaTime)
+        state.emitterVelocity =
+            roState.useLocalSpace ? Vector3f::zero : (state.localToWorld.GetPosition() - previousPosition) / dt;
+    AddStagingBuffer(system);
+}
+
+void* ParticleSystem::UpdateFunction(void* data)
+{
+    ParticleSystem& system = *static_cast<ParticleSystem*>(data);
+    Update1(system, system.m_Particles, system.m_JobDeltaTime, false, false, system.m_RayBudget);
+    return nullptr;
+}
+
+void ParticleSystem::Update1(ParticleSystem& system, ParticleSystemParticles& particles, float dt, bool fixedTimeStep,
+                             bool useProcedural, int rayBudget)
+{
+    const ParticleSystemReadOnlyState& roState = *system.m_ReadOnlyState;
+    ParticleSystemState& state = *system.m_State;
+    state.rayBudget = rayBudget;
+    // Written so that an undefined speed also stops the simulation.
+    const float dtScaled = (roState.speed > 0.0f ? roState.speed : 0.0f) * dt;
+    const float step = GetTimeStep(dtScaled, fixedTimeStep);
+    if (!(step >= kMinStepDeltaTime))
+        return;
+    if (state.playing)
+    {
+        state.accumulatedDt += dtScaled;
+        if (system.m_EmissionModule.emissionData.type == kEmissionTypeDistance)
+        {
+            float toT = state.t + state.accumulatedDt;
+            toT = roState.looping ? std::fmod(toT, roState.lengthInSec) : std::min(toT, roState.lengthInSec);
+            unsigned long amount = 0, numContinuous = 0;
+            if (system.m_EmissionModule.enabled)
+                EmissionModule::Emit(state.emissionState, amount, numContinuous,
+                                     system.m_EmissionModule.emissionData, state.emitterVelocity, state.t, toT,
+                                     dtScaled, roState.lengthInSec);
+            StartParticles(system, particles, 0.0f, toT, dtScaled, numContinuous, amount, 0.0f);
+        }
+        Update1Incremental(system, roState, state, particles, 0, step, useProcedural);
+    }
+    UpdateBounds(system, particles, state);
+}
+
+void ParticleSystem::Update1Incremental(ParticleSystem& system, const ParticleSystemReadOnlyState& roState,
+                                        ParticleSystemState& state, ParticleSystemParticles& particles,
+                                        size_t fromIndex, float dt, bool)
+{
+    if (state.delayT > 0.0f)
+    {
+        const float remaining = state.delayT - state.accumulatedDt;
+        state.accumulatedDt = remaining > 0.0f ? 0.0f : -remaining;
+        state.delayT = std::max(0.0f, remaining);
+    }
+    if (state.accumulatedDt < dt)
+        return;
+    const int numSteps = static_cast<int>(state.accumulatedDt / dt);
+    for (int i = 0; state.accumulatedDt >= dt; ++i)
+    {
+        const float fromT = state.t;
+        state.Tick(roState, dt);
+        const float toT = state.t;
+        const float stepsLeft = static_cast<float>(numSteps - 1 - i);
+        if (!roState.looping && state.t >= roState.lengthInSec)
+            state.stopEmitting = true;
+        UpdateModulesIncremental(system, roState, state, particles, fromIndex, dt);
+        if (system.m_EmissionModule.emissionData.type != kEmissionTypeDistance && !state.stopEmitting)
+        {
+            unsigned long amount = 0, numContinuous = 0;
+            if (system.m_EmissionModule.enabled)
+                EmissionModule::Emit(state.emissionState, amount, numContinuous,
+                                     system.m_EmissionModule.emissionData, state.emitterVelocity, fromT, toT, dt,
+                                     roState.lengthInSec);
+            StartParticles(system, particles, 0.0f, toT, dt, numContinuous, amount, stepsLeft);
+        }
+        state.accumulatedDt -= dt;
+        AddStagingBuffer(system);
+    }
+}
+
+void ParticleSystem::UpdateModulesIncremental(ParticleSystem& system, const ParticleSystemReadOnlyState& roState,
+                                              ParticleSystemState& state, ParticleSystemParticles& particles,
+                                              size_t fromIndex, float dt)
+{
+    UpdateModulesPreSimulationIncremental(system, roState, state, particles, fromIndex, particles.array_size(), dt);
+    SimulateParticles(roState, state, particles, fromIndex, dt);
+    UpdateModulesPostSimulationIncremental(system, roState, state, particles, fromIndex, dt);
+}
+
+void ParticleSystem::UpdateModulesPreSimulationIncremental(ParticleSystem& system,
+                                                           const ParticleSystemReadOnlyState& roState,
+                                                           ParticleSystemState& state,
+                                                           ParticleSystemParticles& particles, size_t fromIndex,
+                                                           size_t toIndex, float dt)
+{
+    system.m_InitialModule.Update(roState, state, particles, fromIndex, toIndex, dt);
+}
+
+void ParticleSystem::UpdateModulesPostSimulationIncremental(ParticleSystem&, const ParticleSystemReadOnlyState&,
+                                                            ParticleSystemState&, ParticleSystemParticles&, size_t,
+                                                            float)
+{
+}
+
+void ParticleSystem::SimulateParticles(const ParticleSystemReadOnlyState&, ParticleSystemState&,
+                                       ParticleSystemParticles& particles, size_t fromIndex, float dt)
+{
+    size_t count = particles.array_size();
+    for (size_t i = fromIndex; i < count;)
+    {
+        particles.lifetime[i] -= dt;
+        // A damaged lifetime (NaN) dies as well: it could never fall below 0.
+        if (!(particles.lifetime[i] >= 0.0f))
+        {
+            --count;
+            particles.element_assign(i, count);
+        }
+        else
+        {
+            ++i;
+        }
+    }
+    particles.array_resize(count);
+    for (size_t i = fromIndex; i < count; ++i)
+        particles.position[i] += (particles.velocity[i] + particles.animatedVelocity[i]) * dt;
+    if (particles.usesRotationalSpeed)
+        for (size_t i = fromIndex; i < count; ++i)
+            particles.rotation[i] += particles.rotationalSpeed[i] * dt;
+}
+
+void ParticleSystem::AddStagingBuffer(ParticleSystem& system)
+{
+    ParticleSystemParticles& staging = system.m_ParticlesStaging;
+    const size_t incoming = staging.array_size();
+    if (incoming == 0)
+        return;
+    ParticleSystemParticles& particles = system.m_Particles;
+    const size_t old = particles.array_size();
+    particles.array_resize(old + incoming);
+    particles.array_merge_preallocated(staging, static_cast<int>(old), particles.usesAxisOfRotation,
+                                       particles.numEmitAccumulators > 0);
+    staging.array_resize(0);
+}
+
+void ParticleSystem::StartParticles(ParticleSystem& system, ParticleSystemParticles& particles, float, float t,
+                                    float dt, unsigned long numContinuous, unsigned long particlesToEmit,
+                                    float frameOffset)
+{
+    if (particlesToEmit == 0)
+        return;
+    const size_t old = particles.array_size();
+    const size_t cap = system.GetMaxNumParticles();
+    const size_t wanted = particlesToEmit > cap ? cap : old + particlesToEmit;
+    const size_t count = std::min(wanted, cap);
+    particles.array_resize(count);
+    const size_t fromIndex = std::min(count, old);
+    ParticleSystemState& state = *system.m_State;
+    const Matrix4x4f& matrix = system.m_ReadOnlyState->useLocalSpace ? Matrix4x4f::identity : state.localToWorld;
+    StartModules(system, *system.m_ReadOnlyState, state, state.emissionState, state.emitterVelocity, matrix, particles,
+                 fromIndex, dt, t, numContinuous, frameOffset);
+}
+
+void ParticleSystem::StartModules(ParticleSystem& system, const ParticleSystemReadOnlyState& roState,
+                                  ParticleSystemState& state, const ParticleSystemEmissionState& emissionState,
+                                  const Vector3f& emitVelocity, const Matrix4x4f& matrix,
+                                  ParticleSystemParticles& particles, size_t fromIndex, float dt, float t,
+                                  unsigned long numContinuous, float frameOffset)
+{
+    InitialModule& initial = system.m_InitialModule;
+    initial.Start(roState, state, particles, matrix, fromIndex, t);
+
+    const float tn = t / roState.lengthInSec;
+    const Vector3f inherited = emitVelocity * initial.inheritVelocity;
+    size_t count = particles.array_size();
+    for (size_t i = fromIndex; i < count; ++i)
+    {
+        const float r = GenerateRandom(particles.randomSeed[i] + 2527743459u);
+        const float speed = EvaluateStartValue(initial.speed, tn, r);
+        particles.velocity[i] = particles.velocity[i] * speed + inherited;
+    }
+
+    for (size_t i = fromIndex; i < count;)
+    {
+        const size_t k = i - fromIndex;
+        float f = 0.0f;
+        if (k < numContinuous)
+            f = std::min(1.0f, std::max(0.0f, (static_cast<float>(k) + emissionState.toEmitAccumulator) *
+                                                  emissionState.emissionGapFraction));
+        const float fdt = f * dt;
+        UpdateModulesPreSimulationIncremental(system, roState, state, particles, i, i + 1, fdt);
+        particles.position[i] -= emitVelocity * ((f + frameOffset) * dt);
+        particles.lifetime[i] -= fdt;
+        if (!(particles.lifetime[i] >= 0.0f))
+        {
+            --count;
+            particles.element_assign(i, count);
+            continue;
+        }
+        particles.position[i] += (particles.velocity[i] + particles.animatedVelocity[i]) * fdt;
+        if (particles.usesRotationalSpeed)
+            particles.rotation[i] += particles.rotationalSpeed[i] * fdt;
+        ++i;
+    }
+    particles.array_resize(count);
+}
+
+void ParticleSystem::UpdateBounds(const ParticleSystem& system, const ParticleSystemParticles& particles,
+                                  ParticleSystemState& state)
+{
+    const size_t count = particles.array_size();
+    if (count == 0)
+    {
+        state.emitterBounds = MinMaxAABB(Vector3f::zero, Vector3f::zero);
+        return;
+    }
+    MinMaxAABB box;
+    for (size_t i = 0; i < count; ++i)
+        box.Encapsulate(particles.position[i]);
+    const float sizeMargin = system.m_InitialModule.size.FindMinMax().y * 0.71f;
+    // Written so that an undefined size falls back to the least margin.
+    const float margin = sizeMargin > state.minBoundsMargin ? sizeMargin : state.minBoundsMargin;
+    const Vector3f grow(margin, margin, margin);
+    state.emitterBounds = MinMaxAABB(box.m_Min - grow, box.m_Max + grow);
+}
+
+void ParticleSystem::Update2(ParticleSystem& system, const ParticleSystemReadOnlyState&, ParticleSystemState&, bool)
+{
+    AddStagingBuffer(system);
+}

@@ -1,0 +1,133 @@
+// ParticleSystem: one modular particle system and the frame driver over
+// all of them. A frame is a main-thread preparation of every system
+// (Update0), one job per system on the job scheduler (Update1: fixed-length
+// steps of emission, modules and integration) and a main-thread finish
+// (Update2). The jobs run in two groups: systems that cast rays into the
+// physics world finish before BeginUpdateAll returns, the others run on
+// while scripts' LateUpdate runs, until SyncJobs.
+#pragma once
+
+#include <memory>
+
+#include "Runtime/Allocator/dynamic_array.h"
+#include "Runtime/Graphics/ParticleSystem/Modules/EmissionModule.h"
+#include "Runtime/Graphics/ParticleSystem/Modules/InitialModule.h"
+#include "Runtime/Graphics/ParticleSystem/ParticleSystemCommon.h"
+#include "Runtime/Graphics/ParticleSystem/ParticleSystemParticles.h"
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/Threads/JobScheduler.h"
+
+struct ParticleSystemParticlesTempData;
+
+class ParticleSystem
+{
+public:
+    ParticleSystem();
+    ~ParticleSystem();
+    ParticleSystem(const ParticleSystem&) = delete;
+    ParticleSystem& operator=(const ParticleSystem&) = delete;
+
+    // The emitter's placement and whether its owner is active; the frame
+    // driver reads them where a component reads its game object.
+    void SetEmitterTransform(const Vector3f& position, const Quaternionf& rotation, const Vector3f& scale);
+    void SetActive(bool active) { m_Active = active; }
+    bool IsActive() const { return m_Active; }
+
+    // Starts the cycle (with its start delay) and enters the update list.
+    void Play();
+    void KeepUpdating();
+    void RemoveFromManager();
+
+    size_t GetParticleCount() const { return m_Particles.array_size(); }
+    ParticleSystemParticles& GetParticles(int = 0) { return m_Particles; }
+    const ParticleSystemParticles& GetParticles(int = 0) const { return m_Particles; }
+    ParticleSystemReadOnlyState& GetReadOnlyState() { return *m_ReadOnlyState; }
+    ParticleSystemState& GetState() { return *m_State; }
+    const ParticleSystemState& GetState() const { return *m_State; }
+    InitialModule& GetInitialModule() { return m_InitialModule; }
+    EmissionModule& GetEmissionModule() { return m_EmissionModule; }
+    int GetEmitterIndex() const { return m_EmitterIndex; }
+
+    static void BeginUpdateAll();
+    static void EndUpdateAll();
+    static void SyncJobs();
+    // The same frame with the frame's delta time given, as the player loop
+    // and tests drive it.
+    static void BeginUpdateAll(float dt);
+    static void EndUpdateAll(float dt);
+    static void SyncJobs(float dt);
+
+    static void Update0(ParticleSystem& system, const ParticleSystemReadOnlyState& roState,
+                        ParticleSystemState& state, float dt, bool fixedTimeStep);
+    static void Update1(ParticleSystem& system, ParticleSystemParticles& particles, float dt, bool fixedTimeStep,
+                        bool useProcedural, int rayBudget);
+    static void Update2(ParticleSystem& system, const ParticleSystemReadOnlyState& roState,
+                        ParticleSystemState& state, bool);
+    static void* UpdateFunction(void* system);
+    static void Update1Incremental(ParticleSystem& system, const ParticleSystemReadOnlyState& roState,
+                                   ParticleSystemState& state, ParticleSystemParticles& particles, size_t fromIndex,
+                                   float dt, bool useProcedural);
+    static void UpdateModulesIncremental(ParticleSystem& system, const ParticleSystemReadOnlyState& roState,
+                                         ParticleSystemState& state, ParticleSystemParticles& particles,
+                                         size_t fromIndex, float dt);
+    static void UpdateModulesPreSimulationIncremental(ParticleSystem& system,
+                                                      const ParticleSystemReadOnlyState& roState,
+                                                      ParticleSystemState& state, ParticleSystemParticles& particles,
+                                                      size_t fromIndex, size_t toIndex, float dt);
+    static void UpdateModulesPostSimulationIncremental(ParticleSystem& system,
+                                                       const ParticleSystemReadOnlyState& roState,
+                                                       ParticleSystemState& state,
+                                                       ParticleSystemParticles& particles, size_t fromIndex, float dt);
+    static void SimulateParticles(const ParticleSystemReadOnlyState& roState, ParticleSystemState& state,
+                                  ParticleSystemParticles& particles, size_t fromIndex, float dt);
+    static void AddStagingBuffer(ParticleSystem& system);
+    static void StartParticles(ParticleSystem& system, ParticleSystemParticles& particles, float, float t, float dt,
+                               unsigned long numContinuous, unsigned long particlesToEmit, float frameOffset);
+    static void StartModules(ParticleSystem& system, const ParticleSystemReadOnlyState& roState,
+                             ParticleSystemState& state, const ParticleSystemEmissionState& emissionState,
+                             const Vector3f& emitVelocity, const Matrix4x4f& matrix,
+                             ParticleSystemParticles& particles, size_t fromIndex, float dt, float t,
+                             unsigned long numContinuous, float frameOffset);
+    static void UpdateBounds(const ParticleSystem& system, const ParticleSystemParticles& particles,
+                             ParticleSystemState& state);
+
+    void SetUsesRotationalSpeed();
+    void SetUsesAxisOfRotation();
+
+    // No system may hold more particles than this, whatever its settings
+    // say: a damaged cap must not become an allocation of gigabytes.
+    static constexpr uint32_t kMaxParticlesPerSystem = 1u << 20;
+
+private:
+    friend struct ParticleSystemManager;
+
+    uint32_t GetMaxNumParticles() const;
+
+    ParticleSystemParticles m_Particles;
+    ParticleSystemParticles m_ParticlesStaging;
+    std::unique_ptr<ParticleSystemReadOnlyState> m_ReadOnlyState;
+    std::unique_ptr<ParticleSystemState> m_State;
+    InitialModule m_InitialModule;
+    EmissionModule m_EmissionModule;
+    float m_JobDeltaTime = 0.0f;
+    int m_RayBudget = 0;
+    int m_EmitterIndex = -1;
+    bool m_Active = true;
+    Vector3f m_Position = Vector3f::zero;
+    Quaternionf m_Rotation = Quaternionf(0.0f, 0.0f, 0.0f, 1.0f);
+    Vector3f m_Scale = Vector3f::one;
+};
+
+float GetTimeStep(float dt, bool fixedTimeStep);
+
+struct ParticleSystemManager
+{
+    ParticleSystemManager();
+
+    dynamic_array<ParticleSystem*> activeEmitters;
+    JobGroupID firstJobGroup = JobScheduler::kNoGroup;
+    JobGroupID secondJobGroup = JobScheduler::kNoGroup;
+    bool needSync = false;
+};
+
+extern ParticleSystemManager gParticleSystemManager;

@@ -1,0 +1,67 @@
+// The settings and run-time state of one modular particle system, and the
+// emission records the emission and initial modules share.
+#pragma once
+
+#include <cstdint>
+
+#include "Runtime/Geometry/AABB.h"
+#include "Runtime/Graphics/ParticleSystem/ParticleSystemCurves.h"
+#include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/Vector3.h"
+
+// What the update reads and never writes.
+struct ParticleSystemReadOnlyState
+{
+    float lengthInSec = 5.0f;
+    float startDelay = 0.0f;
+    float speed = 1.0f;
+    bool looping = true;
+    bool useLocalSpace = false;
+};
+
+struct ParticleSystemEmissionState
+{
+    float emissionGapFraction = 1.0f;
+    float toEmitAccumulator = 0.0f;
+};
+
+enum ParticleSystemEmissionType
+{
+    kEmissionTypeTime = 0,
+    kEmissionTypeDistance = 1,
+};
+
+struct ParticleSystemEmissionData
+{
+    enum { kMaxNumBursts = 4 };
+    int type = kEmissionTypeTime;
+    MinMaxCurve rate;
+    float burstTime[kMaxNumBursts] = {};
+    uint16_t burstParticleCount[kMaxNumBursts] = {};
+    uint8_t burstCount = 0;
+};
+
+struct ParticleSystemState
+{
+    float accumulatedDt = 0.0f;
+    float delayT = 0.0f;
+    bool playing = false;
+    bool stopEmitting = false;
+    int rayBudget = 0;
+    bool needsSubEmitterBuffer = false;
+    bool supportsProcedural = false;
+    bool invalidateProcedural = false;
+    int numLoops = 0;
+    Matrix4x4f localToWorld = Matrix4x4f::identity;
+    Matrix4x4f worldToLocal = Matrix4x4f::identity;
+    Vector3f emitterVelocity = Vector3f::zero;
+    Vector3f emitterScale = Vector3f::one;
+    MinMaxAABB emitterBounds;
+    float t = 0.0f;
+    ParticleSystemEmissionState emissionState;
+    float minBoundsMargin = 0.0f;
+
+    // Advances the cycle time: a looping system wraps once past its length
+    // and counts a loop, any other stops at its length.
+    void Tick(const ParticleSystemReadOnlyState& roState, float dt);
+};
