@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Input/TimeManager.h"
 
 ParticleSystemManager gParticleSystemManager;
@@ -57,7 +58,17 @@ float GetTimeStep(float dt, bool fixedTimeStep)
 
 ParticleSystem::ParticleSystem()
     : m_ReadOnlyState(std::make_unique<ParticleSystemReadOnlyState>()),
-      m_State(std::make_unique<ParticleSystemState>())
+      m_State(std::make_unique<ParticleSystemState>()),
+      m_SizeModule(std::make_unique<SizeModule>()),
+      m_RotationModule(std::make_unique<RotationModule>()),
+      m_ColorModule(std::make_unique<ColorModule>()),
+      m_UVModule(std::make_unique<UVModule>()),
+      m_VelocityModule(std::make_unique<VelocityModule>()),
+      m_ForceModule(std::make_unique<ForceModule>()),
+      m_ClampVelocityModule(std::make_unique<ClampVelocityModule>()),
+      m_SizeBySpeedModule(std::make_unique<SizeBySpeedModule>()),
+      m_RotationBySpeedModule(std::make_unique<RotationBySpeedModule>()),
+      m_ColorBySpeedModule(std::make_unique<ColorBySpeedModule>())
 {
 }
 
@@ -249,6 +260,8 @@ void ParticleSystem::Update0(ParticleSystem& system, const ParticleSystemReadOnl
         state.emitterVelocity =
             roState.useLocalSpace ? Vector3f::zero : (state.localToWorld.GetPosition() - previousPosition) / dt;
     AddStagingBuffer(system);
+    if (system.m_RotationModule->enabled || system.m_RotationBySpeedModule->enabled)
+        system.SetUsesRotationalSpeed();
 }
 
 void* ParticleSystem::UpdateFunction(void* data)
@@ -340,6 +353,55 @@ void ParticleSystem::UpdateModulesPreSimulationIncremental(ParticleSystem& syste
                                                            size_t toIndex, float dt)
 {
     system.m_InitialModule.Update(roState, state, particles, fromIndex, toIndex, dt);
+    if (system.m_RotationModule->enabled)
+        system.m_RotationModule->Update(roState, state, particles, fromIndex, toIndex);
+    if (system.m_VelocityModule->enabled)
+        system.m_VelocityModule->Update(roState, state, particles, fromIndex, toIndex);
+    if (system.m_ForceModule->enabled)
+        system.m_ForceModule->Update(roState, state, particles, fromIndex, toIndex, dt);
+    if (system.m_ClampVelocityModule->enabled)
+        system.m_ClampVelocityModule->Update(roState, state, particles, fromIndex, toIndex);
+    if (system.m_RotationBySpeedModule->enabled)
+        system.m_RotationBySpeedModule->Update(roState, state, particles, fromIndex, toIndex);
+}
+
+void ParticleSystem::UpdateModulesNonIncremental(const ParticleSystem& system, const ParticleSystemParticles& particles,
+                                                 ParticleSystemParticlesTempData& temp, size_t fromIndex,
+                                                 size_t toIndex)
+{
+    for (size_t i = fromIndex; i < toIndex; ++i)
+    {
+        temp.color[i] = particles.color[i];
+        temp.size[i] = particles.size[i];
+    }
+    if (system.m_ColorModule->enabled)
+        system.m_ColorModule->Update(particles, temp.color, fromIndex, toIndex);
+    if (system.m_ColorBySpeedModule->enabled)
+        system.m_ColorBySpeedModule->Update(particles, temp.color, fromIndex, toIndex);
+    if (system.m_SizeModule->enabled)
+        system.m_SizeModule->Update(particles, temp.size, fromIndex, toIndex);
+    if (system.m_SizeBySpeedModule->enabled)
+        system.m_SizeBySpeedModule->Update(particles, temp.size, fromIndex, toIndex);
+    if (system.m_UVModule->enabled)
+    {
+        if (temp.sheetIndex == nullptr)
+        {
+            temp.sheetIndex = static_cast<float*>(VX_MALLOC_ALIGNED(kMemTempAlloc, temp.particleCount * sizeof(float), 16));
+            std::fill(temp.sheetIndex, temp.sheetIndex + fromIndex, 0.0f);
+        }
+        system.m_UVModule->Update(particles, temp.sheetIndex, fromIndex, toIndex);
+    }
+    else if (temp.sheetIndex != nullptr)
+    {
+        std::fill(temp.sheetIndex + fromIndex, temp.sheetIndex + toIndex, 0.0f);
+    }
+}
+
+void ParticleSystem::GetNumTiles(int& x, int& y) const
+{
+    x = y = 1;
+    if (m_UVModule->enabled)
+        m_UVModule->GetNumTiles(x, y);
 }
 
 void ParticleSystem::UpdateModulesPostSimulationIncremental(ParticleSystem&, const ParticleSystemReadOnlyState&,
@@ -462,7 +524,11 @@ void ParticleSystem::UpdateBounds(const ParticleSystem& system, const ParticleSy
     MinMaxAABB box;
     for (size_t i = 0; i < count; ++i)
         box.Encapsulate(particles.position[i]);
-    const float sizeMargin = system.m_InitialModule.size.FindMinMax().y * 0.71f;
+    float sizeMargin = system.m_InitialModule.size.FindMinMax().y * 0.71f;
+    if (system.m_SizeModule->enabled)
+        sizeMargin *= system.m_SizeModule->curve.FindMinMax().y;
+    if (system.m_SizeBySpeedModule->enabled)
+        sizeMargin *= system.m_SizeBySpeedModule->curve.FindMinMax().y;
     // Written so that an undefined size falls back to the least margin.
     const float margin = sizeMargin > state.minBoundsMargin ? sizeMargin : state.minBoundsMargin;
     const Vector3f grow(margin, margin, margin);

@@ -10,8 +10,10 @@
 #include <memory>
 
 #include "Runtime/Allocator/dynamic_array.h"
+#include "Runtime/Graphics/ParticleSystem/Modules/AppearanceModules.h"
 #include "Runtime/Graphics/ParticleSystem/Modules/EmissionModule.h"
 #include "Runtime/Graphics/ParticleSystem/Modules/InitialModule.h"
+#include "Runtime/Graphics/ParticleSystem/Modules/VelocityModules.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemCommon.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemParticles.h"
 #include "Runtime/Math/Quaternion.h"
@@ -46,6 +48,18 @@ public:
     const ParticleSystemState& GetState() const { return *m_State; }
     InitialModule& GetInitialModule() { return m_InitialModule; }
     EmissionModule& GetEmissionModule() { return m_EmissionModule; }
+    SizeModule& GetSizeModule() { return *m_SizeModule; }
+    RotationModule& GetRotationModule() { return *m_RotationModule; }
+    ColorModule& GetColorModule() { return *m_ColorModule; }
+    UVModule& GetUVModule() { return *m_UVModule; }
+    VelocityModule& GetVelocityModule() { return *m_VelocityModule; }
+    ForceModule& GetForceModule() { return *m_ForceModule; }
+    ClampVelocityModule& GetClampVelocityModule() { return *m_ClampVelocityModule; }
+    SizeBySpeedModule& GetSizeBySpeedModule() { return *m_SizeBySpeedModule; }
+    RotationBySpeedModule& GetRotationBySpeedModule() { return *m_RotationBySpeedModule; }
+    ColorBySpeedModule& GetColorBySpeedModule() { return *m_ColorBySpeedModule; }
+    // 1 and 1, or the texture sheet's tiles while that module is on.
+    void GetNumTiles(int& x, int& y) const;
     int GetEmitterIndex() const { return m_EmitterIndex; }
 
     static void BeginUpdateAll();
@@ -78,6 +92,10 @@ public:
                                                        const ParticleSystemReadOnlyState& roState,
                                                        ParticleSystemState& state,
                                                        ParticleSystemParticles& particles, size_t fromIndex, float dt);
+    // The render-time values of [fromIndex, toIndex) into temp; the stored
+    // colours and sizes stay as they were.
+    static void UpdateModulesNonIncremental(const ParticleSystem& system, const ParticleSystemParticles& particles,
+                                            ParticleSystemParticlesTempData& temp, size_t fromIndex, size_t toIndex);
     static void SimulateParticles(const ParticleSystemReadOnlyState& roState, ParticleSystemState& state,
                                   ParticleSystemParticles& particles, size_t fromIndex, float dt);
     static void AddStagingBuffer(ParticleSystem& system);
@@ -109,6 +127,16 @@ private:
     std::unique_ptr<ParticleSystemState> m_State;
     InitialModule m_InitialModule;
     EmissionModule m_EmissionModule;
+    std::unique_ptr<SizeModule> m_SizeModule;
+    std::unique_ptr<RotationModule> m_RotationModule;
+    std::unique_ptr<ColorModule> m_ColorModule;
+    std::unique_ptr<UVModule> m_UVModule;
+    std::unique_ptr<VelocityModule> m_VelocityModule;
+    std::unique_ptr<ForceModule> m_ForceModule;
+    std::unique_ptr<ClampVelocityModule> m_ClampVelocityModule;
+    std::unique_ptr<SizeBySpeedModule> m_SizeBySpeedModule;
+    std::unique_ptr<RotationBySpeedModule> m_RotationBySpeedModule;
+    std::unique_ptr<ColorBySpeedModule> m_ColorBySpeedModule;
     float m_JobDeltaTime = 0.0f;
     int m_RayBudget = 0;
     int m_EmitterIndex = -1;

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <utility>
 
+#include "Runtime/Allocator/MemoryMacros.h"
+
 namespace
 {
 // Applies op to every present array of the buffer, in layout order.
@@ -116,4 +118,10 @@ void ParticleSystemParticlesTempData::element_swap(size_t i, size_t j)
     std::swap(size[i], size[j]);
     if (sheetIndex)
         std::swap(sheetIndex[i], sheetIndex[j]);
+}
+
+ParticleSystemParticlesTempData::~ParticleSystemParticlesTempData()
+{
+    if (sheetIndex != nullptr)
+        VX_FREE(kMemTempAlloc, sheetIndex);
 }

@@ -63,5 +63,12 @@ struct ParticleSystemParticlesTempData
     float* sheetIndex = nullptr;
     size_t particleCount = 0;
 
+    ParticleSystemParticlesTempData() = default;
+    // Frees sheetIndex, which the non-incremental update allocates on first
+    // use; colours and sizes belong to the caller.
+    ~ParticleSystemParticlesTempData();
+    ParticleSystemParticlesTempData(const ParticleSystemParticlesTempData&) = delete;
+    ParticleSystemParticlesTempData& operator=(const ParticleSystemParticlesTempData&) = delete;
+
     void element_swap(size_t i, size_t j);
 };
