@@ -31,6 +31,7 @@ InitialModule::InitialModule()
 {
     lifetime.scalar = 5.0f;
     speed.scalar = 5.0f;
+    rotation.scalar = 0.0f;
 }
 
 void InitialModule::Start(const ParticleSystemReadOnlyState& roState, const ParticleSystemState&,
