@@ -476,6 +476,8 @@ void ParticleSystem::StartModules(ParticleSystem& system, const ParticleSystemRe
 {
     InitialModule& initial = system.m_InitialModule;
     initial.Start(roState, state, particles, matrix, fromIndex, t);
+    if (system.m_ShapeModule.enabled)
+        system.m_ShapeModule.Start(roState, state, particles, matrix, fromIndex, t);
 
     const float tn = t / roState.lengthInSec;
     const Vector3f inherited = emitVelocity * initial.inheritVelocity;

@@ -13,6 +13,7 @@
 #include "Runtime/Graphics/ParticleSystem/Modules/AppearanceModules.h"
 #include "Runtime/Graphics/ParticleSystem/Modules/EmissionModule.h"
 #include "Runtime/Graphics/ParticleSystem/Modules/InitialModule.h"
+#include "Runtime/Graphics/ParticleSystem/Modules/ShapeModule.h"
 #include "Runtime/Graphics/ParticleSystem/Modules/VelocityModules.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemCommon.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemParticles.h"
@@ -47,6 +48,7 @@ public:
     ParticleSystemState& GetState() { return *m_State; }
     const ParticleSystemState& GetState() const { return *m_State; }
     InitialModule& GetInitialModule() { return m_InitialModule; }
+    ShapeModule& GetShapeModule() { return m_ShapeModule; }
     EmissionModule& GetEmissionModule() { return m_EmissionModule; }
     SizeModule& GetSizeModule() { return *m_SizeModule; }
     RotationModule& GetRotationModule() { return *m_RotationModule; }
@@ -126,6 +128,7 @@ private:
     std::unique_ptr<ParticleSystemReadOnlyState> m_ReadOnlyState;
     std::unique_ptr<ParticleSystemState> m_State;
     InitialModule m_InitialModule;
+    ShapeModule m_ShapeModule;
     EmissionModule m_EmissionModule;
     std::unique_ptr<SizeModule> m_SizeModule;
     std::unique_ptr<RotationModule> m_RotationModule;
