@@ -297,13 +297,15 @@ void ParticleSystem::Update1(ParticleSystem& system, ParticleSystemParticles& pa
             StartParticles(system, particles, 0.0f, toT, dtScaled, numContinuous, amount, 0.0f);
         }
         Update1Incremental(system, roState, state, particles, 0, step, useProcedural);
+        if (useProcedural)
+            UpdateProcedural(system, roState, state, particles);
     }
     UpdateBounds(system, particles, state);
 }
 
 void ParticleSystem::Update1Incremental(ParticleSystem& system, const ParticleSystemReadOnlyState& roState,
                                         ParticleSystemState& state, ParticleSystemParticles& particles,
-                                        size_t fromIndex, float dt, bool)
+                                        size_t fromIndex, float dt, bool useProcedural)
 {
     if (state.delayT > 0.0f)
     {
@@ -322,7 +324,15 @@ void ParticleSystem::Update1Incremental(ParticleSystem& system, const ParticleSy
         const float stepsLeft = static_cast<float>(numSteps - 1 - i);
         if (!roState.looping && state.t >= roState.lengthInSec)
             state.stopEmitting = true;
-        UpdateModulesIncremental(system, roState, state, particles, fromIndex, dt);
+        if (useProcedural)
+        {
+            for (ParticleSystemEmitReplay& record : state.emitReplay)
+                record.aliveTime += dt;
+        }
+        else
+        {
+            UpdateModulesIncremental(system, roState, state, particles, fromIndex, dt);
+        }
         if (system.m_EmissionModule.emissionData.type != kEmissionTypeDistance && !state.stopEmitting)
         {
             unsigned long amount = 0, numContinuous = 0;
@@ -330,7 +340,10 @@ void ParticleSystem::Update1Incremental(ParticleSystem& system, const ParticleSy
                 EmissionModule::Emit(state.emissionState, amount, numContinuous,
                                      system.m_EmissionModule.emissionData, state.emitterVelocity, fromT, toT, dt,
                                      roState.lengthInSec);
-            StartParticles(system, particles, 0.0f, toT, dt, numContinuous, amount, stepsLeft);
+            if (useProcedural)
+                StartParticlesProcedural(system, particles, 0.0f, toT, dt, numContinuous, amount);
+            else
+                StartParticles(system, particles, 0.0f, toT, dt, numContinuous, amount, stepsLeft);
         }
         state.accumulatedDt -= dt;
         AddStagingBuffer(system);
@@ -524,8 +537,44 @@ void ParticleSystem::UpdateBounds(const ParticleSystem& system, const ParticleSy
         return;
     }
     MinMaxAABB box;
-    for (size_t i = 0; i < count; ++i)
-        box.Encapsulate(particles.position[i]);
+    if (CheckSupportsProcedural(system))
+    {
+        const InitialModule& initial = system.m_InitialModule;
+        const float maxLifetime = initial.lifetime.FindMinMax().y;
+        const Vector2f speed = initial.speed.FindMinMax();
+        box = MinMaxAABB(Vector3f::zero, Vector3f::zero);
+        box.Encapsulate(Vector3f::zAxis * (maxLifetime * speed.x));
+        box.Encapsulate(Vector3f::zAxis * (maxLifetime * speed.y));
+        if (system.m_ShapeModule.enabled)
+            system.m_ShapeModule.CalculateProceduralBounds(box, state.emitterScale,
+                                                           Vector2f(maxLifetime * speed.x, maxLifetime * speed.y));
+        const Vector3f g = initial.GetGravity(*system.m_ReadOnlyState, state) * (maxLifetime * maxLifetime / 2.0f);
+        for (int k = 0; k < 3; ++k)
+        {
+            box.m_Max[k] += std::max(g[k], 0.0f);
+            box.m_Min[k] += std::min(g[k], 0.0f);
+        }
+        Matrix4x4f localToWorld;
+        localToWorld.SetTR(system.m_Position, system.m_Rotation);
+        MinMaxAABB extra;
+        if (system.m_VelocityModule->enabled)
+        {
+            system.m_VelocityModule->CalculateProceduralBounds(extra, localToWorld, maxLifetime);
+            box.m_Min += extra.m_Min;
+            box.m_Max += extra.m_Max;
+        }
+        if (system.m_ForceModule->enabled)
+        {
+            system.m_ForceModule->CalculateProceduralBounds(extra, localToWorld, maxLifetime);
+            box.m_Min += extra.m_Min;
+            box.m_Max += extra.m_Max;
+        }
+    }
+    else
+    {
+        for (size_t i = 0; i < count; ++i)
+            box.Encapsulate(particles.position[i]);
+    }
     float sizeMargin = system.m_InitialModule.size.FindMinMax().y * 0.71f;
     if (system.m_SizeModule->enabled)
         sizeMargin *= system.m_SizeModule->curve.FindMinMax().y;
@@ -535,6 +584,74 @@ void ParticleSystem::UpdateBounds(const ParticleSystem& system, const ParticleSy
     const float margin = sizeMargin > state.minBoundsMargin ? sizeMargin : state.minBoundsMargin;
     const Vector3f grow(margin, margin, margin);
     state.emitterBounds = MinMaxAABB(box.m_Min - grow, box.m_Max + grow);
+}
+
+void ParticleSystem::StartParticlesProcedural(ParticleSystem& system, ParticleSystemParticles&, float, float t,
+                                              float dt, unsigned long numContinuous, unsigned long particlesToEmit)
+{
+    ParticleSystemState& state = *system.m_State;
+    uint64_t total = 0;
+    for (const ParticleSystemEmitReplay& record : state.emitReplay)
+        total += record.particlesToEmit;
+    const uint64_t cap = system.GetMaxNumParticles();
+    const uint64_t wanted = std::min<uint64_t>(total + particlesToEmit, cap);
+    if (wanted <= total)
+        return;
+    ParticleSystemEmitReplay record;
+    record.t = t;
+    record.aliveTime = 0.0f;
+    record.emissionOffset = state.emissionState.toEmitAccumulator;
+    record.emissionGap = dt * state.emissionState.emissionGapFraction;
+    record.particlesToEmit = static_cast<uint32_t>(wanted - total);
+    record.numContinuous = static_cast<uint32_t>(std::min<unsigned long>(numContinuous, 0xFFFFFFFFul));
+    state.emitReplay.push_back(record);
+}
+
+void ParticleSystem::UpdateProcedural(ParticleSystem& system, const ParticleSystemReadOnlyState& roState,
+                                      ParticleSystemState& state, ParticleSystemParticles& particles)
+{
+    particles.array_resize(0);
+    const Matrix4x4f& matrix = roState.useLocalSpace ? Matrix4x4f::identity : state.localToWorld;
+    InitialModule& initial = system.m_InitialModule;
+    for (size_t j = 0; j < state.emitReplay.size();)
+    {
+        const ParticleSystemEmitReplay record = state.emitReplay[j];
+        const size_t from = particles.array_size();
+        initial.GenerateProcedural(roState, state, particles, record);
+        if (system.m_ShapeModule.enabled)
+            system.m_ShapeModule.Start(roState, state, particles, matrix, from, record.t);
+        const Vector3f g = initial.GetGravity(roState, state);
+        const float tn = record.t / roState.lengthInSec;
+        const size_t to = particles.array_size();
+        for (size_t i = from; i < to; ++i)
+        {
+            const size_t k = i - from;
+            const float r = GenerateRandom(particles.randomSeed[i] + 2527743459u);
+            particles.velocity[i] *= EvaluateStartValue(initial.speed, tn, r);
+            const float c = k < record.numContinuous ? 1.0f : 0.0f;
+            const float age = record.aliveTime + c * (static_cast<float>(k) + record.emissionOffset) * record.emissionGap;
+            particles.position[i] += particles.velocity[i] * age + g * (age * age / 2.0f);
+            particles.velocity[i] += g * age;
+        }
+        if (to == from)
+        {
+            state.emitReplay[j] = state.emitReplay.back();
+            state.emitReplay.pop_back();
+            continue;
+        }
+        ++j;
+    }
+    if (system.m_RotationModule->enabled)
+        system.m_RotationModule->UpdateProcedural(state, particles);
+    if (system.m_VelocityModule->enabled)
+        system.m_VelocityModule->UpdateProcedural(roState, state, particles);
+    if (system.m_ForceModule->enabled)
+        system.m_ForceModule->UpdateProcedural(roState, state, particles);
+}
+
+bool ParticleSystem::CheckSupportsProcedural(const ParticleSystem& system)
+{
+    return system.m_State->supportsProcedural && !system.m_State->invalidateProcedural;
 }
 
 void ParticleSystem::Update2(ParticleSystem& system, const ParticleSystemReadOnlyState&, ParticleSystemState&, bool)

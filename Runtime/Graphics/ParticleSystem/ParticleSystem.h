@@ -108,6 +108,12 @@ public:
                              const Vector3f& emitVelocity, const Matrix4x4f& matrix,
                              ParticleSystemParticles& particles, size_t fromIndex, float dt, float t,
                              unsigned long numContinuous, float frameOffset);
+    static void StartParticlesProcedural(ParticleSystem& system, ParticleSystemParticles& particles, float, float t,
+                                         float dt, unsigned long numContinuous, unsigned long particlesToEmit);
+    // Rebuilds every live particle from the recorded emissions.
+    static void UpdateProcedural(ParticleSystem& system, const ParticleSystemReadOnlyState& roState,
+                                 ParticleSystemState& state, ParticleSystemParticles& particles);
+    static bool CheckSupportsProcedural(const ParticleSystem& system);
     static void UpdateBounds(const ParticleSystem& system, const ParticleSystemParticles& particles,
                              ParticleSystemState& state);
 

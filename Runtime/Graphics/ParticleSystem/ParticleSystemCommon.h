@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "Runtime/Allocator/dynamic_array.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemCurves.h"
 #include "Runtime/Math/Matrix4x4.h"
@@ -41,6 +42,19 @@ struct ParticleSystemEmissionData
     uint8_t burstCount = 0;
 };
 
+// One recorded emission of the procedural path: the particles of one step,
+// rebuilt every frame from their start state and age.
+struct ParticleSystemEmitReplay
+{
+    float t = 0.0f;
+    float aliveTime = 0.0f;
+    float emissionOffset = 0.0f;
+    float emissionGap = 0.0f;
+    uint32_t particlesToEmit = 0;
+    uint32_t numContinuous = 0;
+    uint32_t padding = 0;
+};
+
 struct ParticleSystemState
 {
     float accumulatedDt = 0.0f;
@@ -58,6 +72,7 @@ struct ParticleSystemState
     Vector3f emitterScale = Vector3f::one;
     MinMaxAABB emitterBounds;
     float t = 0.0f;
+    dynamic_array<ParticleSystemEmitReplay> emitReplay;
     ParticleSystemEmissionState emissionState;
     float minBoundsMargin = 0.0f;
 

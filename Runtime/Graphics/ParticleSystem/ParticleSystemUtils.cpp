@@ -51,3 +51,53 @@ ParticleSystemCurveEvalMode GetThreeCurveEvalMode(const MinMaxCurve& x, const Mi
         return allRandom ? kEMOptimizedMinMax : kEMOptimized;
     return kEMSlow;
 }
+
+IntegratedCurvePair::IntegratedCurvePair(const MinMaxCurve& curve, bool twice)
+    : m_Optimized(curve.isOptimizedCurve), m_Twice(twice)
+{
+    if (m_Optimized)
+    {
+        m_OptimizedCurves = curve.polyCurves;
+        if (twice)
+            m_OptimizedCurves.DoubleIntegrate();
+        else
+            m_OptimizedCurves.Integrate();
+        return;
+    }
+    BuildCurves(m_Curves, curve.editorCurves, curve.scalar, curve.minMaxState);
+    if (twice)
+        m_Curves.DoubleIntegrate();
+    else
+        m_Curves.Integrate();
+}
+
+float IntegratedCurvePair::Evaluate(float t, float f) const
+{
+    float hi, lo;
+    if (m_Optimized)
+    {
+        hi = m_Twice ? m_OptimizedCurves.max.EvaluateDoubleIntegrated(t) : m_OptimizedCurves.max.EvaluateIntegrated(t);
+        lo = m_Twice ? m_OptimizedCurves.min.EvaluateDoubleIntegrated(t) : m_OptimizedCurves.min.EvaluateIntegrated(t);
+    }
+    else
+    {
+        hi = m_Twice ? m_Curves.max.EvaluateDoubleIntegrated(t) : m_Curves.max.EvaluateIntegrated(t);
+        lo = m_Twice ? m_Curves.min.EvaluateDoubleIntegrated(t) : m_Curves.min.EvaluateIntegrated(t);
+    }
+    return f * hi + (1.0f - f) * lo;
+}
+
+void CalculateIntegratedBounds(MinMaxAABB& bounds, const MinMaxCurve& x, const MinMaxCurve& y, const MinMaxCurve& z,
+                               bool twice, bool inWorldSpace, const Matrix4x4f& localToWorld, float maxLifetime)
+{
+    const Vector2f rx = twice ? x.FindMinMaxDoubleIntegrated() : x.FindMinMaxIntegrated();
+    const Vector2f ry = twice ? y.FindMinMaxDoubleIntegrated() : y.FindMinMaxIntegrated();
+    const Vector2f rz = twice ? z.FindMinMaxDoubleIntegrated() : z.FindMinMaxIntegrated();
+    const float scale = twice ? maxLifetime * maxLifetime : maxLifetime;
+    bounds = MinMaxAABB(Vector3f(rx.x, ry.x, rz.x) * scale, Vector3f(rx.y, ry.y, rz.y) * scale);
+    if (!inWorldSpace)
+        return;
+    AABB local;
+    TransformAABBSlow(AABB(bounds), InverseOrZero(localToWorld), local);
+    bounds = MinMaxAABB(local.m_Center - local.m_Extent, local.m_Center + local.m_Extent);
+}

@@ -3,6 +3,7 @@
 // mode that serves a module's three per-axis curves.
 #pragma once
 
+#include "Runtime/Geometry/AABB.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemCurves.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemParticles.h"
 #include "Runtime/Graphics/ParticleSystem/Rand.h"
@@ -135,3 +136,24 @@ struct SpeedParameter
     const ParticleSystemParticles& particles;
     Vector2f offsetScale;
 };
+
+// A curve pair integrated once (or twice) for the procedural path, from
+// the optimized form when the curve has it, else built from the keyframed
+// curves; value(t, f) = f * max(t) + (1 - f) * min(t).
+class IntegratedCurvePair
+{
+public:
+    IntegratedCurvePair(const MinMaxCurve& curve, bool twice);
+    float Evaluate(float t, float f) const;
+
+private:
+    bool m_Optimized;
+    bool m_Twice;
+    MinMaxOptimizedPolyCurves m_OptimizedCurves;
+    MinMaxPolyCurves m_Curves;
+};
+
+// The box a displacement of the three curves' integral (or double
+// integral) reaches over maxLifetime seconds, in the emitter's space.
+void CalculateIntegratedBounds(MinMaxAABB& bounds, const MinMaxCurve& x, const MinMaxCurve& y, const MinMaxCurve& z,
+                               bool twice, bool inWorldSpace, const Matrix4x4f& localToWorld, float maxLifetime);

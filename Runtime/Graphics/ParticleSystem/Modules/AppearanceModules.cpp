@@ -76,6 +76,16 @@ void RotationModule::Update(const ParticleSystemReadOnlyState&, const ParticleSy
     AddRotationalSpeed(curve, particles, fromIndex, toIndex, kRotationModuleRandomOffset, AgeParameter{particles});
 }
 
+void RotationModule::UpdateProcedural(const ParticleSystemState&, ParticleSystemParticles& particles) const
+{
+    const IntegratedCurvePair integrated(curve, false);
+    for (size_t i = 0; i < particles.array_size(); ++i)
+    {
+        const float f = GenerateRandom(particles.randomSeed[i] + kRotationModuleRandomOffset);
+        particles.rotation[i] += particles.startLifetime[i] * integrated.Evaluate(NormalizedAge(particles, i), f);
+    }
+}
+
 void RotationBySpeedModule::Update(const ParticleSystemReadOnlyState&, const ParticleSystemState&,
                                    ParticleSystemParticles& particles, size_t fromIndex, size_t toIndex) const
 {

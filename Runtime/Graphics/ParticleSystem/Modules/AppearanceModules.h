@@ -18,6 +18,8 @@ struct RotationModule
 
     void Update(const ParticleSystemReadOnlyState& roState, const ParticleSystemState& state,
                 ParticleSystemParticles& particles, size_t fromIndex, size_t toIndex) const;
+    // Adds the rotation gained since birth, from the curve's integral.
+    void UpdateProcedural(const ParticleSystemState& state, ParticleSystemParticles& particles) const;
 };
 
 struct RotationBySpeedModule

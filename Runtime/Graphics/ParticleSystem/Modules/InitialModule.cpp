@@ -67,6 +67,46 @@ void InitialModule::Start(const ParticleSystemReadOnlyState& roState, const Part
     }
 }
 
+void InitialModule::GenerateProcedural(const ParticleSystemReadOnlyState& roState, const ParticleSystemState& state,
+                                       ParticleSystemParticles& particles, const ParticleSystemEmitReplay& record)
+{
+    const Matrix4x4f& m = roState.useLocalSpace ? Matrix4x4f::identity : state.localToWorld;
+    const float tn = record.t / roState.lengthInSec;
+    const Vector3f direction = m.MultiplyVector3(Vector3f::zAxis);
+    const Vector3f position = m.GetPosition();
+    for (uint32_t k = 0; k < record.particlesToEmit; ++k)
+    {
+        const uint32_t draw = random.Get();
+        const float r = Rand::GetFloatFromInt(draw);
+        const uint8_t b = Rand::GetByteFromInt(draw);
+        const float delay = k < record.numContinuous ? (static_cast<float>(k) + record.emissionOffset) * record.emissionGap : 0.0f;
+        const ColorRGBA32 c = InitialStartColor(color, tn, b);
+        const float startSize = PositiveOrZero(EvaluateStartValue(size, tn, r));
+        const float life = PositiveOrZero(EvaluateStartValue(lifetime, tn, r));
+        const float startRotation = EvaluateStartValue(rotation, tn, r);
+        const float remaining = life - record.aliveTime - delay;
+        if (remaining < 0.0f)
+            continue;
+        const size_t i = particles.array_size();
+        particles.array_resize(i + 1);
+        particles.color[i] = c;
+        particles.size[i] = startSize;
+        particles.rotation[i] = startRotation;
+        particles.position[i] = position;
+        particles.velocity[i] = direction;
+        particles.animatedVelocity[i] = Vector3f::zero;
+        particles.lifetime[i] = remaining;
+        particles.startLifetime[i] = life;
+        if (particles.usesRotationalSpeed)
+            particles.rotationalSpeed[i] = 0.0f;
+        particles.randomSeed[i] = random.Get();
+        if (particles.usesAxisOfRotation)
+            particles.axisOfRotation[i] = Vector3f::zAxis;
+        for (int a = 0; a < particles.numEmitAccumulators; ++a)
+            particles.emitAccumulator[a][i] = 0.0f;
+    }
+}
+
 void InitialModule::Update(const ParticleSystemReadOnlyState& roState, const ParticleSystemState& state,
                            ParticleSystemParticles& particles, size_t fromIndex, size_t toIndex, float dt) const
 {

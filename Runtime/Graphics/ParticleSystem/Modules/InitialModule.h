@@ -30,5 +30,8 @@ struct InitialModule
                ParticleSystemParticles& particles, const Matrix4x4f& matrix, size_t fromIndex, float t);
     void Update(const ParticleSystemReadOnlyState& roState, const ParticleSystemState& state,
                 ParticleSystemParticles& particles, size_t fromIndex, size_t toIndex, float dt) const;
+    // Appends the still-living particles of one recorded emission.
+    void GenerateProcedural(const ParticleSystemReadOnlyState& roState, const ParticleSystemState& state,
+                            ParticleSystemParticles& particles, const ParticleSystemEmitReplay& record);
     Vector3f GetGravity(const ParticleSystemReadOnlyState& roState, const ParticleSystemState& state) const;
 };

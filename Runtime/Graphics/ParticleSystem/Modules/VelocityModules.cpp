@@ -43,6 +43,37 @@ void VelocityModule::Update(const ParticleSystemReadOnlyState& roState, const Pa
                            });
 }
 
+void VelocityModule::UpdateProcedural(const ParticleSystemReadOnlyState& roState, const ParticleSystemState& state,
+                                      ParticleSystemParticles& particles) const
+{
+    Matrix4x4f m;
+    const bool transform = GetTransformationMatrix(m, !roState.useLocalSpace, inWorldSpace, state.localToWorld);
+    const IntegratedCurvePair ix(x, false), iy(y, false), iz(z, false);
+    for (size_t i = 0; i < particles.array_size(); ++i)
+    {
+        const float t = NormalizedAge(particles, i);
+        float f[3];
+        ThreeRandomFractions(f, particles.randomSeed[i] + kVelocityModuleRandomOffset);
+        const float life = particles.startLifetime[i];
+        Vector3f displacement(ix.Evaluate(t, f[0]), iy.Evaluate(t, f[1]), iz.Evaluate(t, f[2]));
+        displacement *= life;
+        Vector3f velocity(EvaluateStartValue(x, t, f[0]), EvaluateStartValue(y, t, f[1]), EvaluateStartValue(z, t, f[2]));
+        if (transform)
+        {
+            displacement = m.MultiplyVector3(displacement);
+            velocity = m.MultiplyVector3(velocity);
+        }
+        particles.position[i] += displacement;
+        particles.animatedVelocity[i] += velocity;
+    }
+}
+
+void VelocityModule::CalculateProceduralBounds(MinMaxAABB& bounds, const Matrix4x4f& localToWorld,
+                                               float maxLifetime) const
+{
+    CalculateIntegratedBounds(bounds, x, y, z, false, inWorldSpace, localToWorld, maxLifetime);
+}
+
 ForceModule::ForceModule()
 {
     ZeroCurves(x, y, z);
@@ -71,6 +102,36 @@ void ForceModule::Update(const ParticleSystemReadOnlyState& roState, const Parti
         const float f3 = random.GetFloat();
         apply(i, Vector3f(EvaluateStartValue(x, t, f1), EvaluateStartValue(y, t, f2), EvaluateStartValue(z, t, f3)));
     }
+}
+
+void ForceModule::UpdateProcedural(const ParticleSystemReadOnlyState& roState, const ParticleSystemState& state,
+                                   ParticleSystemParticles& particles) const
+{
+    Matrix4x4f m;
+    const bool transform = GetTransformationMatrix(m, !roState.useLocalSpace, inWorldSpace, state.localToWorld);
+    const IntegratedCurvePair vx(x, false), vy(y, false), vz(z, false);
+    const IntegratedCurvePair dx(x, true), dy(y, true), dz(z, true);
+    for (size_t i = 0; i < particles.array_size(); ++i)
+    {
+        const float t = NormalizedAge(particles, i);
+        float f[3];
+        ThreeRandomFractions(f, particles.randomSeed[i] + kForceModuleRandomOffset);
+        const float life = particles.startLifetime[i];
+        Vector3f gained = Vector3f(vx.Evaluate(t, f[0]), vy.Evaluate(t, f[1]), vz.Evaluate(t, f[2])) * life;
+        Vector3f displacement = Vector3f(dx.Evaluate(t, f[0]), dy.Evaluate(t, f[1]), dz.Evaluate(t, f[2])) * (life * life);
+        if (transform)
+        {
+            gained = m.MultiplyVector3(gained);
+            displacement = m.MultiplyVector3(displacement);
+        }
+        particles.position[i] += displacement;
+        particles.velocity[i] += gained;
+    }
+}
+
+void ForceModule::CalculateProceduralBounds(MinMaxAABB& bounds, const Matrix4x4f& localToWorld, float maxLifetime) const
+{
+    CalculateIntegratedBounds(bounds, x, y, z, true, inWorldSpace, localToWorld, maxLifetime);
 }
 
 void ClampVelocityModule::Update(const ParticleSystemReadOnlyState& roState, const ParticleSystemState& state,

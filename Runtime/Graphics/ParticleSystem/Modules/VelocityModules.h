@@ -18,6 +18,9 @@ struct VelocityModule
     VelocityModule();
     void Update(const ParticleSystemReadOnlyState& roState, const ParticleSystemState& state,
                 ParticleSystemParticles& particles, size_t fromIndex, size_t toIndex) const;
+    void UpdateProcedural(const ParticleSystemReadOnlyState& roState, const ParticleSystemState& state,
+                          ParticleSystemParticles& particles) const;
+    void CalculateProceduralBounds(MinMaxAABB& bounds, const Matrix4x4f& localToWorld, float maxLifetime) const;
 };
 
 struct ForceModule
@@ -31,6 +34,9 @@ struct ForceModule
     ForceModule();
     void Update(const ParticleSystemReadOnlyState& roState, const ParticleSystemState& state,
                 ParticleSystemParticles& particles, size_t fromIndex, size_t toIndex, float dt);
+    void UpdateProcedural(const ParticleSystemReadOnlyState& roState, const ParticleSystemState& state,
+                          ParticleSystemParticles& particles) const;
+    void CalculateProceduralBounds(MinMaxAABB& bounds, const Matrix4x4f& localToWorld, float maxLifetime) const;
 };
 
 struct ClampVelocityModule
