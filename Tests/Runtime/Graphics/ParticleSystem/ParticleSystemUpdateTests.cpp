@@ -333,8 +333,9 @@ TEST_F(ParticleSystemFrame, DamagedSystemRunsBounded)
     nanSpeed.system.GetReadOnlyState().speed = std::numeric_limits<float>::quiet_NaN();
     for (QuietSystem* s : {&nanRate, &huge, &negative, &nanSpeed})
         s->system.Play();
-    Frame(0.05f);
-    Frame(0.05f);
+    // One step a frame: the capped system still starts a million particles.
+    Frame(0.01f);
+    Frame(0.01f);
     EXPECT_EQ(0u, nanRate.system.GetParticleCount());
     EXPECT_EQ(ParticleSystem::kMaxParticlesPerSystem, huge.system.GetParticleCount());
     // A start lifetime of 0 lives to its first simulation step: only the
