@@ -8,7 +8,9 @@
 #include <limits>
 
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Math/Matrix3x3.h"
 
 ParticleSystemManager gParticleSystemManager;
 
@@ -17,6 +19,20 @@ namespace
 const float kMinFrameDeltaTime = 0.0001f;
 const float kMinStepDeltaTime = 0.00001f;
 const float kMaxStepDeltaTime = 0.03f;
+
+const size_t kMaxSubEmitterCommands = 1024;
+// Sub-emitters that emit at once start particles in their own sub-emitters
+// in turn; a chain that leads back to a system it started from would never
+// end. Deeper chains than this are dropped.
+const int kMaxImmediateEmitDepth = 8;
+thread_local int tImmediateEmitDepth = 0;
+
+// The fixed step of the time manager, or 0 (no catch-up) without one.
+float FixedDeltaTimeOrZero()
+{
+    Object* manager = GetManagerPtrFromContext(ManagerContext::kTimeManager);
+    return manager != nullptr ? static_cast<TimeManager*>(manager)->GetFixedDeltaTime() : 0.0f;
+}
 
 void RunParticleJobsInline(dynamic_array<ParticleSystem*>& systems)
 {
@@ -33,6 +49,8 @@ ParticleSystemManager::ParticleSystemManager()
 void ParticleSystemState::Tick(const ParticleSystemReadOnlyState& roState, float dt)
 {
     t += dt;
+    for (SubEmitterEmitCommand& command : subEmitterCommands)
+        command.timeAlive += dt;
     if (roState.looping)
     {
         if (t > roState.lengthInSec)
@@ -45,6 +63,15 @@ void ParticleSystemState::Tick(const ParticleSystemReadOnlyState& roState, float
     {
         t = std::min(t, roState.lengthInSec);
     }
+}
+
+void ParticleSystemState::ClearSubEmitterCommandBuffer()
+{
+    subEmittersBirth.clear();
+    subEmittersCollision.clear();
+    subEmittersDeath.clear();
+    std::vector<SubEmitterEmitCommand>().swap(subEmitterCommands);
+    subEmitterCommandCapacity = 0;
 }
 
 float GetTimeStep(float dt, bool fixedTimeStep)
@@ -68,13 +95,28 @@ ParticleSystem::ParticleSystem()
       m_ClampVelocityModule(std::make_unique<ClampVelocityModule>()),
       m_SizeBySpeedModule(std::make_unique<SizeBySpeedModule>()),
       m_RotationBySpeedModule(std::make_unique<RotationBySpeedModule>()),
-      m_ColorBySpeedModule(std::make_unique<ColorBySpeedModule>())
+      m_ColorBySpeedModule(std::make_unique<ColorBySpeedModule>()),
+      m_SubModule(std::make_unique<SubModule>())
 {
+    gParticleSystemManager.allSystems.push_back(this);
 }
 
 ParticleSystem::~ParticleSystem()
 {
+    // A job may still be running on this system: finish the frame first.
+    if (gParticleSystemManager.needSync)
+        SyncJobs();
     RemoveFromManager();
+    std::vector<ParticleSystem*>& all = gParticleSystemManager.allSystems;
+    all.erase(std::remove(all.begin(), all.end(), this), all.end());
+    for (ParticleSystem* other : all)
+    {
+        SubModule& sub = *other->m_SubModule;
+        for (ParticleSystem** slots : {sub.birthSubEmitters, sub.collisionSubEmitters, sub.deathSubEmitters})
+            for (int i = 0; i < SubModule::kSlotsPerType; ++i)
+                if (slots[i] == this)
+                    slots[i] = nullptr;
+    }
 }
 
 void ParticleSystem::SetEmitterTransform(const Vector3f& position, const Quaternionf& rotation, const Vector3f& scale)
@@ -262,6 +304,223 @@ void ParticleSystem::Update0(ParticleSystem& system, const ParticleSystemReadOnl
     AddStagingBuffer(system);
     if (system.m_RotationModule->enabled || system.m_RotationBySpeedModule->enabled)
         system.SetUsesRotationalSpeed();
+    if (system.m_SubModule->enabled)
+    {
+        const int births = system.m_SubModule->GetSubEmitterTypeCount(kParticleSystemSubTypeBirth);
+        if (births > 0)
+        {
+            system.m_Particles.SetUsesEmitAccumulator(births);
+            system.m_ParticlesStaging.SetUsesEmitAccumulator(births);
+        }
+    }
+    state.ClearSubEmitterCommandBuffer();
+    const int subEmitters = SetupSubEmitters(system, state);
+    if (state.needsSubEmitterBuffer)
+    {
+        const size_t most = CalculateMaximumSubEmitterEmitCount(system, state, dt, false);
+        const size_t wanted = static_cast<size_t>(subEmitters) * most;
+        state.subEmitterCommandCapacity = most != 0 && wanted / most != static_cast<size_t>(subEmitters)
+                                              ? kMaxSubEmitterCommands
+                                              : std::min(wanted, kMaxSubEmitterCommands);
+        state.subEmitterCommands.reserve(state.subEmitterCommandCapacity);
+    }
+}
+
+int ParticleSystem::SetupSubEmitters(ParticleSystem& system, ParticleSystemState& state)
+{
+    if (!system.m_SubModule->enabled)
+        return 0;
+    const SubModule& sub = *system.m_SubModule;
+    ParticleSystem* found[SubModule::kSlotsPerType];
+    const auto fill = [&found](std::vector<ParticleSystemSubEmitterData>& out, int count) {
+        for (int i = 0; i < count; ++i)
+        {
+            ParticleSystem& emitter = *found[i];
+            ParticleSystemSubEmitterData data;
+            data.emissionData = emitter.m_EmissionModule.emissionData;
+            data.startDelay = emitter.m_ReadOnlyState->startDelay;
+            data.lengthInSec =
+                emitter.m_ReadOnlyState->looping ? std::numeric_limits<float>::max() : emitter.m_ReadOnlyState->lengthInSec;
+            data.emitter = &emitter;
+            out.push_back(std::move(data));
+            emitter.m_State->stopEmitting = true;
+            emitter.m_State->invalidateProcedural = true;
+        }
+        return count;
+    };
+    int total = fill(state.subEmittersBirth, sub.GetSubEmitterPtrsBirth(found));
+    total += fill(state.subEmittersCollision, sub.GetSubEmitterPtrsCollision(found));
+    total += fill(state.subEmittersDeath, sub.GetSubEmitterPtrsDeath(found));
+    return total;
+}
+
+size_t ParticleSystem::CalculateMaximumSubEmitterEmitCount(ParticleSystem& system, ParticleSystemState& state, float dt,
+                                                           bool fixedTimeStep)
+{
+    const ParticleSystemReadOnlyState& roState = *system.m_ReadOnlyState;
+    const float step = GetTimeStep(dt, fixedTimeStep);
+    size_t count = system.GetParticleCount();
+    if (step > dt)
+        return count + 5;
+    if (!(step > 0.0f))
+        return count + 5;
+    size_t sum = 0;
+    float t = state.t;
+    // The same steps as the job's, bounded by the frame's own length.
+    for (float left = dt; left >= step; left -= step)
+    {
+        const float fromT = t;
+        t += step;
+        t = roState.looping ? std::fmod(t, roState.lengthInSec) : std::min(t, roState.lengthInSec);
+        if (system.m_EmissionModule.enabled)
+        {
+            ParticleSystemEmissionState fresh;
+            unsigned long amount = 0, continuous = 0;
+            EmissionModule::Emit(fresh, amount, continuous, system.m_EmissionModule.emissionData,
+                                 state.emitterVelocity, fromT, t, step, roState.lengthInSec);
+            count = std::min<size_t>(count + amount, kMaxParticlesPerSystem);
+        }
+        sum += count;
+    }
+    return sum + count + 5;
+}
+
+unsigned long ParticleSystem::EmitFromData(ParticleSystemEmissionState& emissionState, unsigned long& numContinuous,
+                                           const ParticleSystemEmissionData& emissionData, const Vector3f& velocity,
+                                           float fromT, float toT, float dt, float length)
+{
+    unsigned long amount = 0;
+    EmissionModule::Emit(emissionState, amount, numContinuous, emissionData, velocity, fromT, toT, dt, length);
+    return amount;
+}
+
+void ParticleSystem::Emit(ParticleSystem& target, const SubEmitterEmitCommand& command, ParticleSystemEmitMode mode)
+{
+    if (command.particlesToEmit < 1)
+        return;
+    if (tImmediateEmitDepth >= kMaxImmediateEmitDepth || target.m_Starting)
+        return;
+    ++tImmediateEmitDepth;
+    const ParticleSystemReadOnlyState& roState = *target.m_ReadOnlyState;
+    ParticleSystemState& state = *target.m_State;
+    const float speed = Magnitude(command.velocity);
+    const Vector3f d = speed > Vector3f::epsilon ? command.velocity / speed : Vector3f::zero;
+    const float c = std::fabs(d.z);
+    const Vector3f up = Vector3f::zAxis * (1.0f - c) + Vector3f::yAxis * c;
+    Matrix3x3f rotation;
+    Matrix4x4f matrix = Matrix4x4f::identity;
+    if (LookRotationToMatrix(d, up, &rotation))
+        matrix = Matrix4x4f(rotation);
+    matrix.m_Data[12] = command.position.x;
+    matrix.m_Data[13] = command.position.y;
+    matrix.m_Data[14] = command.position.z;
+    Vector3f velocity = command.velocity;
+    if (roState.useLocalSpace)
+    {
+        Matrix4x4f local = state.worldToLocal;
+        local *= matrix;
+        matrix = local;
+        velocity = state.worldToLocal.MultiplyVector3(velocity);
+    }
+    const float time = roState.looping ? std::fmod(command.parentT, roState.lengthInSec) : command.parentT;
+    ParticleSystemParticles& buffer =
+        mode == kParticleSystemEmitModeStaging ? target.m_ParticlesStaging : target.m_Particles;
+    const size_t old = buffer.array_size();
+    const size_t cap = target.GetMaxNumParticles();
+    const size_t count = std::min<size_t>(old + command.particlesToEmit, std::max(cap, old));
+    const size_t capped = std::min(count, cap);
+    buffer.array_resize(capped);
+    const size_t fromIndex = std::min(capped, old);
+    StartModules(target, roState, state, command.emissionState, velocity, matrix, buffer, fromIndex,
+                 command.deltaTime, time, command.particlesToEmitContinuous, 0.0f);
+    if (fromIndex == 0)
+        target.KeepUpdating();
+    const float fdt = FixedDeltaTimeOrZero();
+    if (fdt > 0.0001f)
+    {
+        for (float alive = command.timeAlive; alive >= fdt; alive -= fdt)
+            UpdateModulesIncremental(target, roState, state, buffer, fromIndex, fdt);
+    }
+    --tImmediateEmitDepth;
+}
+
+void ParticleSystem::PlaybackSubEmitterCommandBuffer(const ParticleSystem& system, ParticleSystemState& state, bool)
+{
+    ParticleSystem* lists[3][SubModule::kSlotsPerType];
+    const int counts[3] = {system.m_SubModule->GetSubEmitterPtrsBirth(lists[0]),
+                           system.m_SubModule->GetSubEmitterPtrsCollision(lists[1]),
+                           system.m_SubModule->GetSubEmitterPtrsDeath(lists[2])};
+    // Emitting may record into this same buffer (a system that is its own
+    // sub-emitter): play back only what was there when playback began.
+    const std::vector<SubEmitterEmitCommand> commands = state.subEmitterCommands;
+    state.subEmitterCommands.clear();
+    for (const SubEmitterEmitCommand& command : commands)
+    {
+        if (command.subEmitterType < 0 || command.subEmitterType > 2)
+            continue;
+        const int type = command.subEmitterType;
+        if (command.subEmitterIndex < 0 || command.subEmitterIndex >= counts[type])
+            continue;
+        ParticleSystem* target = lists[type][command.subEmitterIndex];
+        if (target != nullptr)
+            Emit(*target, command, kParticleSystemEmitModeMain);
+    }
+}
+
+void KillParticle(const ParticleSystemReadOnlyState& roState, ParticleSystemState& state,
+                  ParticleSystemParticles& particles, size_t index, size_t& count)
+{
+    for (size_t i = 0; i < state.subEmittersDeath.size(); ++i)
+    {
+        ParticleSystemEmissionState fresh;
+        RecordEmit(fresh, state.subEmittersDeath[i], roState, state, particles, kParticleSystemSubTypeDeath,
+                   static_cast<int>(i), index, 0.0f, 0.0001f, 1.0f);
+    }
+    --count;
+    particles.element_assign(index, count);
+}
+
+void CalculatePositionAndVelocity(Vector3f& position, Vector3f& velocity, const ParticleSystemReadOnlyState& roState,
+                                  const ParticleSystemState& state, const ParticleSystemParticles& particles,
+                                  size_t index)
+{
+    position = particles.position[index];
+    velocity = particles.velocity[index] + particles.animatedVelocity[index];
+    if (roState.useLocalSpace)
+    {
+        position = state.localToWorld.MultiplyPoint3(position);
+        velocity = state.localToWorld.MultiplyVector3(velocity);
+    }
+}
+
+void RecordEmit(ParticleSystemEmissionState& emissionState, const ParticleSystemSubEmitterData& data,
+                const ParticleSystemReadOnlyState& roState, ParticleSystemState& state,
+                ParticleSystemParticles& particles, int type, int subEmitterIndex, size_t particleIndex, float t,
+                float dt, float length)
+{
+    SubEmitterEmitCommand command;
+    CalculatePositionAndVelocity(command.position, command.velocity, roState, state, particles, particleIndex);
+    unsigned long numContinuous = 0;
+    const unsigned long amount = ParticleSystem::EmitFromData(emissionState, numContinuous, data.emissionData,
+                                                              command.velocity, t, std::min(t + dt, length), dt, length);
+    if (amount == 0)
+        return;
+    command.emissionState = emissionState;
+    command.subEmitterType = type;
+    command.subEmitterIndex = subEmitterIndex;
+    command.particlesToEmit = static_cast<uint32_t>(std::min<unsigned long>(amount, 0xFFFFFFFFul));
+    command.particlesToEmitContinuous = static_cast<uint32_t>(std::min<unsigned long>(numContinuous, 0xFFFFFFFFul));
+    command.deltaTime = dt;
+    command.parentT = t;
+    command.timeAlive = 0.0f;
+    if (state.needsSubEmitterBuffer)
+    {
+        if (state.subEmitterCommands.size() < state.subEmitterCommandCapacity)
+            state.subEmitterCommands.push_back(command);
+        return;
+    }
+    if (data.emitter != nullptr)
+        ParticleSystem::Emit(*data.emitter, command, kParticleSystemEmitModeStaging);
 }
 
 void* ParticleSystem::UpdateFunction(void* data)
@@ -417,13 +676,17 @@ void ParticleSystem::GetNumTiles(int& x, int& y) const
         m_UVModule->GetNumTiles(x, y);
 }
 
-void ParticleSystem::UpdateModulesPostSimulationIncremental(ParticleSystem&, const ParticleSystemReadOnlyState&,
-                                                            ParticleSystemState&, ParticleSystemParticles&, size_t,
-                                                            float)
+void ParticleSystem::UpdateModulesPostSimulationIncremental(ParticleSystem& system,
+                                                            const ParticleSystemReadOnlyState& roState,
+                                                            ParticleSystemState& state,
+                                                            ParticleSystemParticles& particles, size_t fromIndex,
+                                                            float dt)
 {
+    if (system.m_SubModule->enabled)
+        system.m_SubModule->Update(roState, state, particles, fromIndex, particles.array_size(), dt);
 }
 
-void ParticleSystem::SimulateParticles(const ParticleSystemReadOnlyState&, ParticleSystemState&,
+void ParticleSystem::SimulateParticles(const ParticleSystemReadOnlyState& roState, ParticleSystemState& state,
                                        ParticleSystemParticles& particles, size_t fromIndex, float dt)
 {
     size_t count = particles.array_size();
@@ -432,14 +695,9 @@ void ParticleSystem::SimulateParticles(const ParticleSystemReadOnlyState&, Parti
         particles.lifetime[i] -= dt;
         // A damaged lifetime (NaN) dies as well: it could never fall below 0.
         if (!(particles.lifetime[i] >= 0.0f))
-        {
-            --count;
-            particles.element_assign(i, count);
-        }
+            KillParticle(roState, state, particles, i, count);
         else
-        {
             ++i;
-        }
     }
     particles.array_resize(count);
     for (size_t i = fromIndex; i < count; ++i)
@@ -487,6 +745,8 @@ void ParticleSystem::StartModules(ParticleSystem& system, const ParticleSystemRe
                                   ParticleSystemParticles& particles, size_t fromIndex, float dt, float t,
                                   unsigned long numContinuous, float frameOffset)
 {
+    const bool wasStarting = system.m_Starting;
+    system.m_Starting = true;
     InitialModule& initial = system.m_InitialModule;
     initial.Start(roState, state, particles, matrix, fromIndex, t);
     if (system.m_ShapeModule.enabled)
@@ -515,16 +775,18 @@ void ParticleSystem::StartModules(ParticleSystem& system, const ParticleSystemRe
         particles.lifetime[i] -= fdt;
         if (!(particles.lifetime[i] >= 0.0f))
         {
-            --count;
-            particles.element_assign(i, count);
+            KillParticle(roState, state, particles, i, count);
             continue;
         }
         particles.position[i] += (particles.velocity[i] + particles.animatedVelocity[i]) * fdt;
         if (particles.usesRotationalSpeed)
             particles.rotation[i] += particles.rotationalSpeed[i] * fdt;
+        if (system.m_SubModule->enabled)
+            system.m_SubModule->Update(roState, state, particles, i, i + 1, fdt);
         ++i;
     }
     particles.array_resize(count);
+    system.m_Starting = wasStarting;
 }
 
 void ParticleSystem::UpdateBounds(const ParticleSystem& system, const ParticleSystemParticles& particles,
@@ -654,7 +916,11 @@ bool ParticleSystem::CheckSupportsProcedural(const ParticleSystem& system)
     return system.m_State->supportsProcedural && !system.m_State->invalidateProcedural;
 }
 
-void ParticleSystem::Update2(ParticleSystem& system, const ParticleSystemReadOnlyState&, ParticleSystemState&, bool)
+void ParticleSystem::Update2(ParticleSystem& system, const ParticleSystemReadOnlyState&, ParticleSystemState& state,
+                             bool)
 {
+    if (!state.subEmitterCommands.empty())
+        PlaybackSubEmitterCommandBuffer(system, state, false);
+    state.ClearSubEmitterCommandBuffer();
     AddStagingBuffer(system);
 }

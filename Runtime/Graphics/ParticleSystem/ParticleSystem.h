@@ -8,12 +8,14 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "Runtime/Allocator/dynamic_array.h"
 #include "Runtime/Graphics/ParticleSystem/Modules/AppearanceModules.h"
 #include "Runtime/Graphics/ParticleSystem/Modules/EmissionModule.h"
 #include "Runtime/Graphics/ParticleSystem/Modules/InitialModule.h"
 #include "Runtime/Graphics/ParticleSystem/Modules/ShapeModule.h"
+#include "Runtime/Graphics/ParticleSystem/Modules/SubModule.h"
 #include "Runtime/Graphics/ParticleSystem/Modules/VelocityModules.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemCommon.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemParticles.h"
@@ -21,6 +23,12 @@
 #include "Runtime/Threads/JobScheduler.h"
 
 struct ParticleSystemParticlesTempData;
+
+enum ParticleSystemEmitMode
+{
+    kParticleSystemEmitModeMain = 0,
+    kParticleSystemEmitModeStaging = 1,
+};
 
 class ParticleSystem
 {
@@ -60,6 +68,8 @@ public:
     SizeBySpeedModule& GetSizeBySpeedModule() { return *m_SizeBySpeedModule; }
     RotationBySpeedModule& GetRotationBySpeedModule() { return *m_RotationBySpeedModule; }
     ColorBySpeedModule& GetColorBySpeedModule() { return *m_ColorBySpeedModule; }
+    SubModule& GetSubModule() { return *m_SubModule; }
+    ParticleSystemParticles& GetStagingParticles() { return m_ParticlesStaging; }
     // 1 and 1, or the texture sheet's tiles while that module is on.
     void GetNumTiles(int& x, int& y) const;
     int GetEmitterIndex() const { return m_EmitterIndex; }
@@ -117,6 +127,17 @@ public:
     static void UpdateBounds(const ParticleSystem& system, const ParticleSystemParticles& particles,
                              ParticleSystemState& state);
 
+    // Sub-emitters: set up each frame, emissions recorded during the jobs
+    // and played back on the main thread.
+    static int SetupSubEmitters(ParticleSystem& system, ParticleSystemState& state);
+    static size_t CalculateMaximumSubEmitterEmitCount(ParticleSystem& system, ParticleSystemState& state, float dt,
+                                                      bool fixedTimeStep);
+    static void Emit(ParticleSystem& target, const SubEmitterEmitCommand& command, ParticleSystemEmitMode mode);
+    static void PlaybackSubEmitterCommandBuffer(const ParticleSystem& system, ParticleSystemState& state, bool);
+    static unsigned long EmitFromData(ParticleSystemEmissionState& emissionState, unsigned long& numContinuous,
+                                      const ParticleSystemEmissionData& emissionData, const Vector3f& velocity,
+                                      float fromT, float toT, float dt, float length);
+
     void SetUsesRotationalSpeed();
     void SetUsesAxisOfRotation();
 
@@ -146,9 +167,13 @@ private:
     std::unique_ptr<SizeBySpeedModule> m_SizeBySpeedModule;
     std::unique_ptr<RotationBySpeedModule> m_RotationBySpeedModule;
     std::unique_ptr<ColorBySpeedModule> m_ColorBySpeedModule;
+    std::unique_ptr<SubModule> m_SubModule;
     float m_JobDeltaTime = 0.0f;
     int m_RayBudget = 0;
     int m_EmitterIndex = -1;
+    // Set while new particles of this system are being started: a sub-emitter
+    // chain that leads back here must not grow the buffer under that loop.
+    bool m_Starting = false;
     bool m_Active = true;
     Vector3f m_Position = Vector3f::zero;
     Quaternionf m_Rotation = Quaternionf(0.0f, 0.0f, 0.0f, 1.0f);
@@ -157,10 +182,23 @@ private:
 
 float GetTimeStep(float dt, bool fixedTimeStep);
 
+void KillParticle(const ParticleSystemReadOnlyState& roState, ParticleSystemState& state,
+                  ParticleSystemParticles& particles, size_t index, size_t& count);
+void CalculatePositionAndVelocity(Vector3f& position, Vector3f& velocity, const ParticleSystemReadOnlyState& roState,
+                                  const ParticleSystemState& state, const ParticleSystemParticles& particles,
+                                  size_t index);
+void RecordEmit(ParticleSystemEmissionState& emissionState, const ParticleSystemSubEmitterData& data,
+                const ParticleSystemReadOnlyState& roState, ParticleSystemState& state,
+                ParticleSystemParticles& particles, int type, int subEmitterIndex, size_t particleIndex, float t,
+                float dt, float length);
+
 struct ParticleSystemManager
 {
     ParticleSystemManager();
 
+    // Every system alive, so that a destroyed one leaves no sub-emitter
+    // reference behind.
+    std::vector<ParticleSystem*> allSystems;
     dynamic_array<ParticleSystem*> activeEmitters;
     JobGroupID firstJobGroup = JobScheduler::kNoGroup;
     JobGroupID secondJobGroup = JobScheduler::kNoGroup;

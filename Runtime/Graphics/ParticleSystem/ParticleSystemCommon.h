@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "Runtime/Allocator/dynamic_array.h"
 #include "Runtime/Geometry/AABB.h"
@@ -42,6 +43,34 @@ struct ParticleSystemEmissionData
     uint8_t burstCount = 0;
 };
 
+class ParticleSystem;
+
+// One sub-emitter of this frame: a copy of its emission settings, its start
+// delay and length (the largest float when it loops), and the system.
+struct ParticleSystemSubEmitterData
+{
+    ParticleSystemEmissionData emissionData;
+    float startDelay = 0.0f;
+    float lengthInSec = 0.0f;
+    ParticleSystem* emitter = nullptr;
+};
+
+// An emission of a sub-emitter recorded during a job and played back on
+// the main thread.
+struct SubEmitterEmitCommand
+{
+    ParticleSystemEmissionState emissionState;
+    Vector3f position;
+    Vector3f velocity;
+    int subEmitterType = 0;
+    int subEmitterIndex = 0;
+    uint32_t particlesToEmit = 0;
+    uint32_t particlesToEmitContinuous = 0;
+    float deltaTime = 0.0f;
+    float parentT = 0.0f;
+    float timeAlive = 0.0f;
+};
+
 // One recorded emission of the procedural path: the particles of one step,
 // rebuilt every frame from their start state and age.
 struct ParticleSystemEmitReplay
@@ -72,6 +101,14 @@ struct ParticleSystemState
     Vector3f emitterScale = Vector3f::one;
     MinMaxAABB emitterBounds;
     float t = 0.0f;
+    // Built in the frame's preparation and freed in its finish.
+    std::vector<ParticleSystemSubEmitterData> subEmittersBirth;
+    std::vector<ParticleSystemSubEmitterData> subEmittersCollision;
+    std::vector<ParticleSystemSubEmitterData> subEmittersDeath;
+    // Never grown past its capacity during a frame, so that recording from
+    // a job allocates nothing.
+    std::vector<SubEmitterEmitCommand> subEmitterCommands;
+    size_t subEmitterCommandCapacity = 0;
     dynamic_array<ParticleSystemEmitReplay> emitReplay;
     ParticleSystemEmissionState emissionState;
     float minBoundsMargin = 0.0f;
@@ -79,4 +116,5 @@ struct ParticleSystemState
     // Advances the cycle time: a looping system wraps once past its length
     // and counts a loop, any other stops at its length.
     void Tick(const ParticleSystemReadOnlyState& roState, float dt);
+    void ClearSubEmitterCommandBuffer();
 };
