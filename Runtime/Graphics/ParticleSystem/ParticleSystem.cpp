@@ -34,6 +34,13 @@ float FixedDeltaTimeOrZero()
     return manager != nullptr ? static_cast<TimeManager*>(manager)->GetFixedDeltaTime() : 0.0f;
 }
 
+// The frame's delta time, or 0 (a skipped frame) without a time manager.
+float DeltaTimeOrZero()
+{
+    Object* manager = GetManagerPtrFromContext(ManagerContext::kTimeManager);
+    return manager != nullptr ? static_cast<TimeManager*>(manager)->GetDeltaTime() : 0.0f;
+}
+
 void RunParticleJobsInline(dynamic_array<ParticleSystem*>& systems)
 {
     for (ParticleSystem* system : systems)
@@ -77,7 +84,7 @@ void ParticleSystemState::ClearSubEmitterCommandBuffer()
 float GetTimeStep(float dt, bool fixedTimeStep)
 {
     if (fixedTimeStep)
-        return GetTimeManager().GetFixedDeltaTime();
+        return FixedDeltaTimeOrZero();
     if (dt > kMaxStepDeltaTime)
         return dt / std::ceil(dt / kMaxStepDeltaTime);
     return dt;
@@ -187,17 +194,17 @@ void ParticleSystem::SetUsesAxisOfRotation()
 
 void ParticleSystem::BeginUpdateAll()
 {
-    BeginUpdateAll(GetTimeManager().GetDeltaTime());
+    BeginUpdateAll(DeltaTimeOrZero());
 }
 
 void ParticleSystem::EndUpdateAll()
 {
-    EndUpdateAll(GetTimeManager().GetDeltaTime());
+    EndUpdateAll(DeltaTimeOrZero());
 }
 
 void ParticleSystem::SyncJobs()
 {
-    SyncJobs(GetTimeManager().GetDeltaTime());
+    SyncJobs(DeltaTimeOrZero());
 }
 
 void ParticleSystem::BeginUpdateAll(float dt)

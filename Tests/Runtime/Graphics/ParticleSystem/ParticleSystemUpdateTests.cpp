@@ -395,3 +395,20 @@ TEST_F(ParticleSystemFrame, ParticleSystemJobsWithAnEmptyListStillPairTheGroups)
     EXPECT_EQ(JobScheduler::kNoGroup, gParticleSystemManager.secondJobGroup);
     DestroyJobScheduler();
 }
+
+TEST_F(ParticleSystemFrame, ParticleSystemJobsSurviveASystemDestroyedMidFrame)
+{
+    CreateJobScheduler(4);
+    auto doomed = std::make_unique<QuietSystem>(640.0f);
+    QuietSystem kept(64.0f);
+    doomed->system.Play();
+    kept.system.Play();
+    ParticleSystem::BeginUpdateAll(kExactFrame);
+    // Destroyed while its job may still run: the destructor waits for it.
+    doomed.reset();
+    ParticleSystem::EndUpdateAll(kExactFrame);
+    EXPECT_FALSE(gParticleSystemManager.needSync);
+    EXPECT_EQ(1u, gParticleSystemManager.activeEmitters.size());
+    EXPECT_EQ(1u, kept.system.GetParticleCount());
+    DestroyJobScheduler();
+}
