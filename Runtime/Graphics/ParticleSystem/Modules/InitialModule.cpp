@@ -6,6 +6,15 @@
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemParticles.h"
 #include "Runtime/Interfaces/IPhysics.h"
 
+// The start values one draw of the module's generator gives a particle.
+struct InitialStartValues
+{
+    ColorRGBA32 color;
+    float size;
+    float lifetime;
+    float rotation;
+};
+
 namespace
 {
 ColorRGBA32 InitialStartColor(const MinMaxGradient& gradient, float tn, uint8_t b)
@@ -25,7 +34,42 @@ float PositiveOrZero(float v)
 {
     return v > 0.0f ? v : 0.0f;
 }
+
+
+// Writes a started particle; its seed is the generator's next draw.
+void StoreStartedParticle(ParticleSystemParticles& particles, size_t i, const InitialStartValues& v,
+                          const Vector3f& position, const Vector3f& direction, float lifetime, Rand& random)
+{
+    particles.color[i] = v.color;
+    particles.size[i] = v.size;
+    particles.rotation[i] = v.rotation;
+    particles.position[i] = position;
+    particles.velocity[i] = direction;
+    particles.animatedVelocity[i] = Vector3f::zero;
+    particles.lifetime[i] = lifetime;
+    particles.startLifetime[i] = v.lifetime;
+    if (particles.usesRotationalSpeed)
+        particles.rotationalSpeed[i] = 0.0f;
+    particles.randomSeed[i] = random.Get();
+    if (particles.usesAxisOfRotation)
+        particles.axisOfRotation[i] = Vector3f::zAxis;
+    for (int a = 0; a < particles.numEmitAccumulators; ++a)
+        particles.emitAccumulator[a][i] = 0.0f;
+}
 }  // namespace
+
+InitialStartValues InitialModule::DrawStartValues(float tn)
+{
+    const uint32_t draw = random.Get();
+    const float r = Rand::GetFloatFromInt(draw);
+    const uint8_t b = Rand::GetByteFromInt(draw);
+    InitialStartValues v;
+    v.color = InitialStartColor(color, tn, b);
+    v.size = PositiveOrZero(EvaluateStartValue(size, tn, r));
+    v.lifetime = PositiveOrZero(EvaluateStartValue(lifetime, tn, r));
+    v.rotation = EvaluateStartValue(rotation, tn, r);
+    return v;
+}
 
 InitialModule::InitialModule()
 {
@@ -45,25 +89,8 @@ void InitialModule::Start(const ParticleSystemReadOnlyState& roState, const Part
     const Vector3f position = matrix.GetPosition();
     for (size_t i = fromIndex; i < count; ++i)
     {
-        const uint32_t draw = random.Get();
-        const float r = Rand::GetFloatFromInt(draw);
-        const uint8_t b = Rand::GetByteFromInt(draw);
-        particles.color[i] = InitialStartColor(color, tn, b);
-        particles.size[i] = PositiveOrZero(EvaluateStartValue(size, tn, r));
-        const float life = PositiveOrZero(EvaluateStartValue(lifetime, tn, r));
-        particles.rotation[i] = EvaluateStartValue(rotation, tn, r);
-        particles.position[i] = position;
-        particles.velocity[i] = direction;
-        particles.animatedVelocity[i] = Vector3f::zero;
-        particles.lifetime[i] = life;
-        particles.startLifetime[i] = life;
-        if (particles.usesRotationalSpeed)
-            particles.rotationalSpeed[i] = 0.0f;
-        particles.randomSeed[i] = random.Get();
-        if (particles.usesAxisOfRotation)
-            particles.axisOfRotation[i] = Vector3f::zAxis;
-        for (int a = 0; a < particles.numEmitAccumulators; ++a)
-            particles.emitAccumulator[a][i] = 0.0f;
+        const InitialStartValues v = DrawStartValues(tn);
+        StoreStartedParticle(particles, i, v, position, direction, v.lifetime, random);
     }
 }
 
@@ -76,34 +103,15 @@ void InitialModule::GenerateProcedural(const ParticleSystemReadOnlyState& roStat
     const Vector3f position = m.GetPosition();
     for (uint32_t k = 0; k < record.particlesToEmit; ++k)
     {
-        const uint32_t draw = random.Get();
-        const float r = Rand::GetFloatFromInt(draw);
-        const uint8_t b = Rand::GetByteFromInt(draw);
-        const float delay = k < record.numContinuous ? (static_cast<float>(k) + record.emissionOffset) * record.emissionGap : 0.0f;
-        const ColorRGBA32 c = InitialStartColor(color, tn, b);
-        const float startSize = PositiveOrZero(EvaluateStartValue(size, tn, r));
-        const float life = PositiveOrZero(EvaluateStartValue(lifetime, tn, r));
-        const float startRotation = EvaluateStartValue(rotation, tn, r);
-        const float remaining = life - record.aliveTime - delay;
+        const InitialStartValues v = DrawStartValues(tn);
+        const float delay =
+            k < record.numContinuous ? (static_cast<float>(k) + record.emissionOffset) * record.emissionGap : 0.0f;
+        const float remaining = v.lifetime - record.aliveTime - delay;
         if (remaining < 0.0f)
             continue;
         const size_t i = particles.array_size();
         particles.array_resize(i + 1);
-        particles.color[i] = c;
-        particles.size[i] = startSize;
-        particles.rotation[i] = startRotation;
-        particles.position[i] = position;
-        particles.velocity[i] = direction;
-        particles.animatedVelocity[i] = Vector3f::zero;
-        particles.lifetime[i] = remaining;
-        particles.startLifetime[i] = life;
-        if (particles.usesRotationalSpeed)
-            particles.rotationalSpeed[i] = 0.0f;
-        particles.randomSeed[i] = random.Get();
-        if (particles.usesAxisOfRotation)
-            particles.axisOfRotation[i] = Vector3f::zAxis;
-        for (int a = 0; a < particles.numEmitAccumulators; ++a)
-            particles.emitAccumulator[a][i] = 0.0f;
+        StoreStartedParticle(particles, i, v, position, direction, remaining, random);
     }
 }
 

@@ -10,6 +10,7 @@
 #include "Runtime/Graphics/ParticleSystem/Rand.h"
 
 struct ParticleSystemParticles;
+struct InitialStartValues;
 
 struct InitialModule
 {
@@ -34,4 +35,9 @@ struct InitialModule
     void GenerateProcedural(const ParticleSystemReadOnlyState& roState, const ParticleSystemState& state,
                             ParticleSystemParticles& particles, const ParticleSystemEmitReplay& record);
     Vector3f GetGravity(const ParticleSystemReadOnlyState& roState, const ParticleSystemState& state) const;
+
+private:
+    // One draw of the generator: the fraction and byte every start value
+    // of a particle shares.
+    InitialStartValues DrawStartValues(float tn);
 };
