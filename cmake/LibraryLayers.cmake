@@ -10,7 +10,7 @@ set(VEXEL_LIBRARY_LAYERS
   "core: VexelCore VexelScriptRuntime VexelWebStream"
   "platform: VexelHost VexelPrefs VexelKinetra"
   "device: VexelGfxDevice VexelFacetry VexelShaders"
-  "assets: VexelGraphics VexelFilters VexelFonts VexelAudio"
+  "assets: VexelGraphics VexelFilters VexelFonts VexelAudio VexelParticles"
   "scene: VexelCamera VexelIMGUI VexelDynamics"
   "script bridge: VexelScripting VexelScriptAPI VexelGameKit VexelAnimation"
   "engine: VexelEngine"

@@ -8,6 +8,7 @@
 #include "Runtime/Engine/EngineRegistration.h"
 #include "Runtime/Engine/InternalCallRegistry.h"
 #include "Runtime/Fonts/TextMeshGenerator2.h"
+#include "Runtime/Graphics/ParticleSystem/ParticleSystemRegistration.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/Interfaces/IEngineAreas.h"
@@ -57,6 +58,7 @@ public:
         GetLevelLoadingServices().HideOnScreenKeyboard = &KeyboardOnScreen::Hide;
         InitScreenManager();
         InstallCameraPlayerLoopServices();
+        InstallParticleSystemPlayerLoopServices();
         return true;
     }
 
@@ -76,6 +78,7 @@ public:
         ImageFilters::CleanupClass();
         CleanupPrePassRenderLoop();
         UninstallCameraPlayerLoopServices();
+        UninstallParticleSystemPlayerLoopServices();
         CleanupGUIManager();
         ReleaseScreenManager();
     }

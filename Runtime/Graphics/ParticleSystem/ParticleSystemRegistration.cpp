@@ -1,0 +1,35 @@
+// Hooks the modular particle frame into the player loop's particle steps.
+#include "Runtime/Graphics/ParticleSystem/ParticleSystemRegistration.h"
+
+#include "Runtime/Graphics/ParticleSystem/ParticleSystem.h"
+#include "Runtime/Misc/PlayerLoop.h"
+
+namespace
+{
+void BeginUpdateAllParticleSystemsStep()
+{
+    ParticleSystem::BeginUpdateAll();
+}
+
+void EndUpdateAllParticleSystemsStep()
+{
+    ParticleSystem::EndUpdateAll();
+}
+}  // namespace
+
+void InstallParticleSystemPlayerLoopServices()
+{
+    PlayerLoopServices& services = GetPlayerLoopServices();
+    services.BeginUpdateAllParticleSystems = &BeginUpdateAllParticleSystemsStep;
+    services.EndUpdateAllParticleSystems = &EndUpdateAllParticleSystemsStep;
+}
+
+void UninstallParticleSystemPlayerLoopServices()
+{
+    PlayerLoopServices& services = GetPlayerLoopServices();
+    // Frames still in flight finish before the steps go away.
+    if (gParticleSystemManager.needSync)
+        ParticleSystem::SyncJobs();
+    services.BeginUpdateAllParticleSystems = nullptr;
+    services.EndUpdateAllParticleSystems = nullptr;
+}

@@ -1,0 +1,192 @@
+// Sub-emitters: birth emissions along a particle's life, death emissions
+// where it dies, the command buffer played back on the main thread, and a
+// destroyed or self-referencing sub-emitter.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "Runtime/Graphics/ParticleSystem/ParticleSystem.h"
+
+namespace
+{
+const float kSubFrame = 1.0f / 64.0f;
+
+void SubFrame()
+{
+    ParticleSystem::BeginUpdateAll(kSubFrame);
+    ParticleSystem::EndUpdateAll(kSubFrame);
+}
+
+// A child that emits only what its parent asks for: a burst of `burst` at
+// time 0 and `rate` particles a second.
+void MakeChild(ParticleSystem& child, uint16_t burst, float rate)
+{
+    ParticleSystemEmissionData& e = child.GetEmissionModule().emissionData;
+    e.rate.scalar = rate;
+    e.burstCount = burst > 0 ? 1 : 0;
+    e.burstTime[0] = 0.0f;
+    e.burstParticleCount[0] = burst;
+    child.GetInitialModule().lifetime.scalar = 10.0f;
+    child.GetInitialModule().speed.scalar = 0.0f;
+}
+
+class ParticleSubEmitters : public ::testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        while (!gParticleSystemManager.activeEmitters.empty())
+            gParticleSystemManager.activeEmitters.back()->RemoveFromManager();
+        gParticleSystemManager.needSync = false;
+    }
+};
+}  // namespace
+
+TEST_F(ParticleSubEmitters, SlotsPackAndCount)
+{
+    ParticleSystem parent, child;
+    SubModule& sub = parent.GetSubModule();
+    sub.birthSubEmitters[1] = &child;
+    ParticleSystem* found[2] = {};
+    EXPECT_EQ(1, sub.GetSubEmitterPtrsBirth(found));
+    EXPECT_EQ(&child, found[0]);
+    EXPECT_EQ(1, sub.GetSubEmitterTypeCount(kParticleSystemSubTypeBirth));
+    EXPECT_EQ(0, sub.GetSubEmitterTypeCount(kParticleSystemSubTypeDeath));
+    EXPECT_EQ(0, sub.GetSubEmitterTypeCount(7));
+}
+
+TEST_F(ParticleSubEmitters, DeathSubEmitterBurstsWhereTheParentDies)
+{
+    ParticleSystem parent, child;
+    MakeChild(child, 3, 0.0f);
+    parent.GetEmissionModule().emissionData.rate.scalar = 0.0f;
+    parent.GetEmissionModule().emissionData.burstCount = 1;
+    parent.GetEmissionModule().emissionData.burstParticleCount[0] = 1;
+    parent.GetEmissionModule().emissionData.burstTime[0] = 0.0f;
+    parent.GetInitialModule().lifetime.scalar = 0.25f;
+    parent.GetInitialModule().speed.scalar = 4.0f;
+    parent.GetSubModule().enabled = true;
+    parent.GetSubModule().deathSubEmitters[0] = &child;
+    parent.Play();
+    for (int i = 0; i < 8; ++i)
+        SubFrame();
+    ASSERT_EQ(1u, parent.GetParticleCount());
+    EXPECT_EQ(0u, child.GetParticleCount());
+    for (int i = 0; i < 12 && child.GetParticleCount() == 0; ++i)
+        SubFrame();
+    ASSERT_EQ(3u, child.GetParticleCount());
+    EXPECT_GE(child.GetEmitterIndex(), 0) << "the child joined the update list";
+    EXPECT_TRUE(child.GetState().stopEmitting) << "and does not emit by itself";
+    // Started where the parent died: 4 units/s along +z for about 0.25 s.
+    EXPECT_NEAR(1.0f, child.GetParticles().position[0].z, 0.1f);
+    for (int i = 0; i < 60; ++i)
+        SubFrame();
+    EXPECT_EQ(3u, child.GetParticleCount()) << "no new bursts of its own";
+}
+
+TEST_F(ParticleSubEmitters, BirthSubEmitterFollowsTheParentsAgeAndDelay)
+{
+    ParticleSystem parent, child, delayed;
+    MakeChild(child, 0, 0.5f);
+    MakeChild(delayed, 1, 0.0f);
+    delayed.GetReadOnlyState().startDelay = 1.0f;
+    delayed.GetReadOnlyState().looping = false;
+    parent.GetEmissionModule().emissionData.rate.scalar = 0.0f;
+    parent.GetEmissionModule().emissionData.burstCount = 1;
+    parent.GetEmissionModule().emissionData.burstParticleCount[0] = 1;
+    parent.GetInitialModule().lifetime.scalar = 100.0f;
+    parent.GetInitialModule().speed.scalar = 0.0f;
+    parent.GetSubModule().enabled = true;
+    parent.GetSubModule().birthSubEmitters[0] = &child;
+    parent.GetSubModule().birthSubEmitters[1] = &delayed;
+    parent.Play();
+    float age = 0.0f;
+    while (child.GetParticleCount() == 0 && age < 3.0f)
+    {
+        SubFrame();
+        age += kSubFrame;
+        if (age < 0.99f)
+        {
+            ASSERT_EQ(0u, delayed.GetParticleCount()) << "age " << age;
+        }
+    }
+    // A fractional rate accumulates per particle: 0.5 a second makes the
+    // first child at about 2 s.
+    EXPECT_NEAR(2.0f, age, 0.05f);
+    EXPECT_EQ(1u, delayed.GetParticleCount()) << "its burst at time 0 after the 1 s delay";
+    EXPECT_EQ(2, parent.GetParticles().numEmitAccumulators);
+}
+
+TEST_F(ParticleSubEmitters, DestroyedSubEmitterDropsOut)
+{
+    ParticleSystem parent;
+    auto child = std::make_unique<ParticleSystem>();
+    MakeChild(*child, 2, 0.0f);
+    parent.GetInitialModule().lifetime.scalar = 0.02f;
+    parent.GetEmissionModule().emissionData.rate.scalar = 64.0f;
+    parent.GetSubModule().enabled = true;
+    parent.GetSubModule().deathSubEmitters[0] = child.get();
+    parent.Play();
+    for (int i = 0; i < 4; ++i)
+        SubFrame();
+    EXPECT_GT(child->GetParticleCount(), 0u);
+    child.reset();
+    EXPECT_EQ(nullptr, parent.GetSubModule().deathSubEmitters[0]);
+    for (int i = 0; i < 4; ++i)
+        SubFrame();
+    EXPECT_EQ(1u, gParticleSystemManager.activeEmitters.size());
+}
+
+TEST_F(ParticleSubEmitters, SelfReferenceAndImmediateChainsStayBounded)
+{
+    // Its own death sub-emitter: every death records one command, played
+    // back on the main thread; the buffer never passes 1024 commands.
+    ParticleSystem looped;
+    MakeChild(looped, 2, 0.0f);
+    looped.GetInitialModule().lifetime.scalar = 0.01f;
+    looped.GetInitialModule().maxNumParticles = 5000;
+    looped.GetEmissionModule().emissionData.rate.scalar = 640.0f;
+    looped.GetSubModule().enabled = true;
+    looped.GetSubModule().deathSubEmitters[0] = &looped;
+    looped.Play();
+    for (int i = 0; i < 30; ++i)
+    {
+        ParticleSystem::BeginUpdateAll(kSubFrame);
+        ParticleSystem::SyncJobs(kSubFrame);
+        ParticleSystem::EndUpdateAll(kSubFrame);
+        ASSERT_LE(looped.GetParticleCount(), 5000u);
+    }
+
+    // Two systems that are each other's death sub-emitters, stepped without
+    // the frame driver, emit at once into each other's staging buffers:
+    // the chain ends.
+    // Each death emits about three particles over its 0.0001 s, and all but
+    // the first die inside their own share of that step. The chain a -> b ->
+    // a ends where it would start particles into a buffer whose start loop
+    // is still running, so nothing is lost under that loop.
+    ParticleSystem a, b;
+    for (ParticleSystem* s : {&a, &b})
+    {
+        MakeChild(*s, 0, 30000.0f);
+        s->GetInitialModule().lifetime.scalar = 0.0f;
+        s->GetSubModule().enabled = true;
+    }
+    a.GetSubModule().deathSubEmitters[0] = &b;
+    b.GetSubModule().deathSubEmitters[0] = &a;
+    for (ParticleSystem* s : {&a, &b})
+        ParticleSystem::Update0(*s, s->GetReadOnlyState(), s->GetState(), kSubFrame, false);
+    ParticleSystemParticles& p = a.GetParticles();
+    ParticleSystem::StartParticles(a, p, 0.0f, 0.0f, kSubFrame, 0, 1, 0.0f);
+    ParticleSystem::SimulateParticles(a.GetReadOnlyState(), a.GetState(), p, 0, kSubFrame);
+    EXPECT_EQ(0u, p.array_size());
+    EXPECT_GE(b.GetStagingParticles().array_size(), 1u) << "the first death reached b";
+    EXPECT_GE(a.GetStagingParticles().array_size(), 1u) << "b's deaths reached a";
+    for (ParticleSystem* s : {&a, &b})
+    {
+        const ParticleSystemParticles& staged = s->GetStagingParticles();
+        for (size_t i = 0; i < staged.array_size(); ++i)
+            EXPECT_GE(staged.lifetime[i], 0.0f) << "only living particles stay";
+    }
+    a.RemoveFromManager();
+    b.RemoveFromManager();
+}
