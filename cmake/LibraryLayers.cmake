@@ -11,7 +11,7 @@ set(VEXEL_LIBRARY_LAYERS
   "platform: VexelHost VexelPrefs VexelKinetra"
   "device: VexelGfxDevice VexelFacetry VexelShaders"
   "assets: VexelGraphics VexelFilters VexelFonts VexelAudio"
-  "scene: VexelCamera VexelIMGUI VexelAnimation"
+  "scene: VexelCamera VexelIMGUI VexelAnimation VexelPhysics2D"
   "script bridge: VexelScripting VexelScriptAPI VexelGameKit"
   "engine: VexelEngine"
   "shell: VexelShell VexelPlayerLayer"

@@ -7,6 +7,7 @@
 #include "Runtime/Filters/MeshRegistration.h"
 #include "Runtime/Fonts/FontRegistration.h"
 #include "Runtime/Graphics/GraphicsRegistration.h"
+#include "Runtime/Physics2D/Physics2DRegistration.h"
 #include "Runtime/Scripting/ScriptingRegistration.h"
 #include "Runtime/Shaders/ShaderRegistration.h"
 
@@ -20,4 +21,5 @@ void RegisterAllClasses()
     RegisterShaderClasses();
     RegisterFontClasses();
     RegisterAudioClasses();
+    RegisterPhysics2DBuildClasses();
 }

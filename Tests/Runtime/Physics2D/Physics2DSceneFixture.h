@@ -1,0 +1,100 @@
+// An engine scene for the 2D physics tests: the object model with every 2D
+// class, the settings in their manager slot, the world, and helpers that
+// make game objects with transforms, colliders and rigid bodies.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Misc/ComponentRequirement.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Physics2D/BoxCollider2D.h"
+#include "Runtime/Physics2D/Physics2DManager.h"
+#include "Runtime/Physics2D/Physics2DRegistration.h"
+#include "Runtime/Physics2D/Physics2DSettings.h"
+#include "Runtime/Physics2D/PolygonCollider2D.h"
+#include "Runtime/Physics2D/Rigidbody2D.h"
+#include "Tests/Support/FakeNeighbours/ObjectModelTest.h"
+
+class Physics2DSceneTest : public ObjectModelTest
+{
+protected:
+    // The build's list already holds the settings and the collider base;
+    // the rest of the module's classes come from its own list.
+    void RegisterTestClasses() override
+    {
+        VX_REGISTER_CLASS(Rigidbody2D, &Rigidbody2D::InitializeClass, nullptr, &Rigidbody2D::CleanupClass);
+        VX_REGISTER_CLASS(CircleCollider2D, nullptr, nullptr, nullptr);
+        VX_REGISTER_CLASS(PolygonColliderBase2D, nullptr, nullptr, nullptr);
+        VX_REGISTER_CLASS(PolygonCollider2D, nullptr, nullptr, nullptr);
+        VX_REGISTER_CLASS(BoxCollider2D, nullptr, nullptr, nullptr);
+        VX_REGISTER_CLASS(PhysicsMaterial2D, nullptr, nullptr, nullptr);
+    }
+
+    void SetUp() override
+    {
+        ObjectModelTest::SetUp();
+        Vexel::GameObject::InitializeMessageIdentifiers();
+        Object::CallInitializeClass();
+        Vexel::GameObject::InitializeMessageHandlers();
+        ComponentRequirements::StaticInitialize();
+        InitComponentRequirements();
+        settings = NewObject<Physics2DSettings>();
+        SetManagerPtrInContext(ManagerContext::kPhysics2DSettings, settings);
+        ASSERT_NE(GetPhysics2DWorld(), nullptr);
+        ASSERT_NE(GetPhysics2DManager(), nullptr);
+    }
+
+    void TearDown() override
+    {
+        ObjectModelTest::TearDown();
+        SetManagerPtrInContext(ManagerContext::kPhysics2DSettings, nullptr);
+        ComponentRequirements::StaticDestroy();
+    }
+
+    Vexel::GameObject& MakeNode(const char* name, const Vector3f& position, Transform* parent = nullptr)
+    {
+        Vexel::GameObject& go = *NewObject<Vexel::GameObject>();
+        go.SetName(name);
+        Vexel::AddComponent(go, Transform::kClassID, nullptr, nullptr);
+        Transform& transform = *go.QueryComponent<Transform>();
+        if (parent != nullptr)
+            transform.SetParent(parent, 0);
+        go.Activate();
+        transform.SetPosition(position);
+        return go;
+    }
+
+    template <class T>
+    T& Add(Vexel::GameObject& go)
+    {
+        return *static_cast<T*>(Vexel::AddComponent(go, T::kClassID, nullptr, nullptr));
+    }
+
+    BoxCollider2D& MakeBox(const char* name, const Vector3f& position, const Vector2f& size, bool body = false,
+                           bool kinematic = false)
+    {
+        Vexel::GameObject& go = MakeNode(name, position);
+        if (body)
+        {
+            Rigidbody2D& rigidbody = Add<Rigidbody2D>(go);
+            rigidbody.SetIsKinematic(kinematic);
+        }
+        BoxCollider2D& box = Add<BoxCollider2D>(go);
+        box.SetSize(size);
+        box.RecreateCollider(false, nullptr);
+        return box;
+    }
+
+    void Step(int count = 1)
+    {
+        for (int i = 0; i < count; ++i)
+            GetPhysics2DManager()->FixedUpdate();
+    }
+
+    Physics2DSettings* settings = nullptr;
+};
