@@ -21,7 +21,6 @@ public:
 
     void CheckConsistency() override;
     void Reset() override;
-    static void InitializeClass() { RegisterMessages(kClassID); }
 
     void SetSize(const Vector2f& size) { m_Size = size; }
     void SetCenter(const Vector2f& center) { m_Center = center; }
@@ -52,7 +51,6 @@ public:
 
     void CheckConsistency() override;
     void Reset() override;
-    static void InitializeClass() { RegisterMessages(kClassID); }
 
     void SetRadius(float radius) { m_Radius = radius; }
     void SetCenter(const Vector2f& center) { m_Center = center; }

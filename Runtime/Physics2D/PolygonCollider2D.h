@@ -47,7 +47,6 @@ public:
     }
 
     void Reset() override;
-    static void InitializeClass() { RegisterMessages(kClassID); }
     static void CreateNgon(int sides, const Vector2f& scale, const Vector2f& offset, Paths& poly);
 
     const Paths& GetPoly() const override { return m_Paths; }

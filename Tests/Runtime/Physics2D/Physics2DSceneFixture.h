@@ -18,7 +18,54 @@
 #include "Runtime/Physics2D/Physics2DSettings.h"
 #include "Runtime/Physics2D/PolygonCollider2D.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
+#include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Tests/Support/FakeNeighbours/ObjectModelTest.h"
+
+// Records the 2D contact messages its game object receives, as
+// "<tag>:<message>:<other's game object>", into one shared log.
+class ContactRecorder2D : public Vexel::Component
+{
+    VX_DECLARE_OBJECT(ContactRecorder2D, Vexel::Component, 178, false)
+public:
+    ContactRecorder2D(MemLabelId label, ObjectCreationMode mode) : Vexel::Component(label, mode) {}
+
+    static std::vector<std::string>& Log()
+    {
+        static std::vector<std::string> log;
+        return log;
+    }
+
+    static void OnMessage(void* receiver, int messageID, MessageData& data)
+    {
+        ContactRecorder2D& self = *static_cast<ContactRecorder2D*>(static_cast<Object*>(receiver));
+        std::string other = "?";
+        if (data.type == kMessageParamCollision2D)
+        {
+            const Collision2D& c = *reinterpret_cast<const Collision2D*>(data.data);
+            // The other party is side B for the receivers of side A.
+            const Collider2D* collider = c.swapped ? c.colliderB : c.colliderA;
+            other = collider != nullptr && collider->GetGameObjectPtr() ? collider->GetGameObject().GetName() : "-";
+        }
+        else if (data.type == Collider2D::kClassID)
+        {
+            const Collider2D* collider = reinterpret_cast<const Collider2D*>(data.data);
+            other = collider != nullptr && collider->GetGameObjectPtr() ? collider->GetGameObject().GetName() : "-";
+        }
+        Log().push_back(self.GetGameObject().GetName() + std::string(":") +
+                        Vexel::GameObject::GetMessageHandler().MessageIDToName(messageID) + ":" + other);
+        if (self.onMessage)
+            self.onMessage(self, messageID);
+    }
+
+    static void RegisterHandlers()
+    {
+        for (const MessageIdentifier* message : {&kCollisionEnter2D, &kCollisionStay2D, &kCollisionExit2D,
+                                                 &kTriggerEnter2D, &kTriggerStay2D, &kTriggerExit2D})
+            Vexel::GameObject::RegisterMessageHandler(kClassID, *message, &OnMessage, message->parameterClassID);
+    }
+
+    void (*onMessage)(ContactRecorder2D&, int messageID) = nullptr;
+};
 
 class Physics2DSceneTest : public ObjectModelTest
 {
@@ -33,6 +80,7 @@ protected:
         VX_REGISTER_CLASS(PolygonCollider2D, nullptr, nullptr, nullptr);
         VX_REGISTER_CLASS(BoxCollider2D, nullptr, nullptr, nullptr);
         VX_REGISTER_CLASS(PhysicsMaterial2D, nullptr, nullptr, nullptr);
+        VX_REGISTER_CLASS(ContactRecorder2D, nullptr, nullptr, nullptr);
     }
 
     void SetUp() override
@@ -40,7 +88,9 @@ protected:
         ObjectModelTest::SetUp();
         Vexel::GameObject::InitializeMessageIdentifiers();
         Object::CallInitializeClass();
+        ContactRecorder2D::RegisterHandlers();
         Vexel::GameObject::InitializeMessageHandlers();
+        ContactRecorder2D::Log().clear();
         ComponentRequirements::StaticInitialize();
         InitComponentRequirements();
         settings = NewObject<Physics2DSettings>();
