@@ -135,7 +135,10 @@ void Collider2D::Cleanup(bool keepContacts)
         std::vector<b2Fixture*> fixtures;
         fixtures.swap(m_Fixtures);
         for (b2Fixture* fixture : fixtures)
+        {
+            GetCollisionListener2D().ForgetFixture(fixture);
             body->DestroyFixture(fixture);
+        }
         if (Rigidbody2D* rigidbody = Box2DAdapter::GetRigidbody(body))
             rigidbody->ApplyMassRule();
     }

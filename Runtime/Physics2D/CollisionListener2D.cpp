@@ -62,10 +62,14 @@ CollisionListener2D::PairKey CollisionListener2D::MakeKey(Collider2D* a, Collide
     return idA < idB ? PairKey(idA, idB) : PairKey(idB, idA);
 }
 
-void CollisionListener2D::BeginContact(b2Contact* contact)
+void CollisionListener2D::BeginContact(b2Contact* contact) { BeginPair(contact->GetFixtureA(), contact->GetFixtureB()); }
+
+void CollisionListener2D::EndContact(b2Contact* contact) { EndPair(contact->GetFixtureA(), contact->GetFixtureB()); }
+
+void CollisionListener2D::BeginPair(b2Fixture* fixtureA, b2Fixture* fixtureB)
 {
-    Collider2D* a = Box2DAdapter::GetCollider(contact->GetFixtureA());
-    Collider2D* b = Box2DAdapter::GetCollider(contact->GetFixtureB());
+    Collider2D* a = Box2DAdapter::GetCollider(fixtureA);
+    Collider2D* b = Box2DAdapter::GetCollider(fixtureB);
     if (a == nullptr || b == nullptr)
         return;
     Collision2D& record = m_Collisions[MakeKey(a, b)];
@@ -84,7 +88,7 @@ void CollisionListener2D::BeginContact(b2Contact* contact)
     record.colliderB = b;
     record.swapped = false;
     record.contactMode = recreating ? Collision2D::kContactStay : Collision2D::kContactEnter;
-    record.trigger = contact->GetFixtureA()->IsSensor() || contact->GetFixtureB()->IsSensor();
+    record.trigger = fixtureA->IsSensor() || fixtureB->IsSensor();
     record.pointCount = 0;
     record.relativeVelocity = Vector2f(0.f, 0.f);
 }
@@ -113,10 +117,10 @@ void CollisionListener2D::PreSolve(b2Contact* contact, const b2Manifold*)
     record.relativeVelocity = Vector2f(relative.x, relative.y);
 }
 
-void CollisionListener2D::EndContact(b2Contact* contact)
+void CollisionListener2D::EndPair(b2Fixture* fixtureA, b2Fixture* fixtureB)
 {
-    Collider2D* a = Box2DAdapter::GetCollider(contact->GetFixtureA());
-    Collider2D* b = Box2DAdapter::GetCollider(contact->GetFixtureB());
+    Collider2D* a = Box2DAdapter::GetCollider(fixtureA);
+    Collider2D* b = Box2DAdapter::GetCollider(fixtureB);
     if (a == nullptr || b == nullptr)
         return;
     auto found = m_Collisions.find(MakeKey(a, b));
@@ -189,6 +193,13 @@ void CollisionListener2D::ReportCollisions()
             it = m_Collisions.erase(it);
             continue;
         case Collision2D::kContactRecreating:
+            // A pair rebuilt before it was ever reported had no enter; an
+            // exit of its own would be the only message it ever sent.
+            if (!record.reported)
+            {
+                it = m_Collisions.erase(it);
+                continue;
+            }
             record.contactMode = Collision2D::kContactExit;
             [[fallthrough]];
         case Collision2D::kContactExit:
@@ -222,6 +233,9 @@ void CollisionListener2D::SendToReceivers(size_t copyIndex)
     if (m_ReportList[copyIndex].contactMode == Collision2D::kContactNone)
         return;
     const bool stops = ChangeStopsCallbacks2D();
+    // The kind of message is the copy's when its report starts; a receiver
+    // that changes the pair must not turn an enter into a stay for the rest.
+    const int mode = m_ReportList[copyIndex].contactMode;
     for (int receiver = 0; receiver < 4; ++receiver)
     {
         Collision2D& copy = m_ReportList[copyIndex];
@@ -247,21 +261,111 @@ void CollisionListener2D::SendToReceivers(size_t copyIndex)
         const MessageIdentifier* message;
         if (copy.trigger)
         {
-            message = copy.contactMode == Collision2D::kContactEnter  ? &kTriggerEnter2D
-                      : copy.contactMode == Collision2D::kContactExit ? &kTriggerExit2D
-                                                                      : &kTriggerStay2D;
+            message = mode == Collision2D::kContactEnter  ? &kTriggerEnter2D
+                      : mode == Collision2D::kContactExit ? &kTriggerExit2D
+                                                          : &kTriggerStay2D;
             data.type = Collider2D::kClassID;
             data.data = reinterpret_cast<intptr_t>(sideA ? copy.colliderB : copy.colliderA);
         }
         else
         {
-            message = copy.contactMode == Collision2D::kContactEnter  ? &kCollisionEnter2D
-                      : copy.contactMode == Collision2D::kContactExit ? &kCollisionExit2D
-                                                                      : &kCollisionStay2D;
+            message = mode == Collision2D::kContactEnter  ? &kCollisionEnter2D
+                      : mode == Collision2D::kContactExit ? &kCollisionExit2D
+                                                          : &kCollisionStay2D;
             copy.swapped = sideA;
             data.type = kMessageParamCollision2D;
             data.data = reinterpret_cast<intptr_t>(&copy);
         }
         target->SendMessageAny(*message, data);
+    }
+}
+
+namespace
+{
+class NonDynamicSensorQuery2D : public b2QueryCallback
+{
+public:
+    NonDynamicSensorQuery2D(b2Fixture* sensor, int child, ContactFilter2D& filter, std::set<std::pair<b2Fixture*, b2Fixture*>>& found)
+        : m_Sensor(sensor), m_Child(child), m_Filter(filter), m_Found(found)
+    {
+    }
+
+    bool ReportFixture(b2Fixture* other) override
+    {
+        b2Body* sensorBody = m_Sensor->GetBody();
+        b2Body* otherBody = other->GetBody();
+        if (otherBody == sensorBody || otherBody->GetType() == b2_dynamicBody)
+            return true;
+        // Static with static never pairs; one side must be kinematic.
+        if (sensorBody->GetType() != b2_kinematicBody && otherBody->GetType() != b2_kinematicBody)
+            return true;
+        // Two sensors are found from both sides: keep one order.
+        if (other->IsSensor() && other < m_Sensor)
+            return true;
+        if (!m_Filter.ShouldCollide(m_Sensor, other))
+            return true;
+        for (int child = 0; child < other->GetShape()->GetChildCount(); ++child)
+            if (b2TestOverlap(m_Sensor->GetShape(), m_Child, other->GetShape(), child, sensorBody->GetTransform(),
+                              otherBody->GetTransform()))
+            {
+                m_Found.insert(std::make_pair(m_Sensor, other));
+                break;
+            }
+        return true;
+    }
+
+private:
+    b2Fixture* m_Sensor;
+    int m_Child;
+    ContactFilter2D& m_Filter;
+    std::set<std::pair<b2Fixture*, b2Fixture*>>& m_Found;
+};
+}
+
+void CollisionListener2D::UpdateNonDynamicSensorPairs(b2World& world)
+{
+    std::set<FixturePair> found;
+    ContactFilter2D filter;
+    for (b2Body* body = world.GetBodyList(); body != nullptr; body = body->GetNext())
+    {
+        if (body->GetType() == b2_dynamicBody || !body->IsEnabled())
+            continue;
+        for (b2Fixture* fixture = body->GetFixtureList(); fixture != nullptr; fixture = fixture->GetNext())
+        {
+            if (!fixture->IsSensor())
+                continue;
+            for (int child = 0; child < fixture->GetShape()->GetChildCount(); ++child)
+            {
+                NonDynamicSensorQuery2D query(fixture, child, filter, found);
+                world.QueryAABB(&query, fixture->GetAABB(child));
+            }
+        }
+    }
+    // Ends first, then begins, as Box2D's own step reports a pair that
+    // moved from one fixture to another.
+    const std::set<FixturePair> previous = m_SensorPairs;
+    for (const FixturePair& pair : previous)
+        if (found.count(pair) == 0)
+        {
+            m_SensorPairs.erase(pair);
+            EndPair(pair.first, pair.second);
+        }
+    for (const FixturePair& pair : found)
+        if (m_SensorPairs.insert(pair).second)
+            BeginPair(pair.first, pair.second);
+}
+
+void CollisionListener2D::ForgetFixture(b2Fixture* fixture)
+{
+    if (m_SensorPairs.empty())
+        return;
+    std::vector<FixturePair> ending;
+    for (const FixturePair& pair : m_SensorPairs)
+        if (pair.first == fixture || pair.second == fixture)
+            ending.push_back(pair);
+    for (const FixturePair& pair : ending)
+    {
+        m_SensorPairs.erase(pair);
+        EndPair(pair.first, pair.second);
     }
 }

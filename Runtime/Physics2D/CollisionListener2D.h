@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -54,6 +55,15 @@ public:
     void PreSolve(b2Contact* contact, const b2Manifold* oldManifold) override;
 
     void ReportCollisions();
+    // Box2D pairs fixtures only when one body is dynamic; a trigger on a
+    // static or kinematic body must still see kinematic bodies. Run after
+    // each step, this finds those overlaps itself and feeds them into the
+    // same bookkeeping as Box2D's own contacts.
+    void UpdateNonDynamicSensorPairs(b2World& world);
+    // Ends the found overlaps of a fixture about to be destroyed, as Box2D
+    // ends its contacts.
+    void ForgetFixture(b2Fixture* fixture);
+    void ForgetAllSensorPairs() { m_SensorPairs.clear(); }
     void SetColliderCollisions(Collider2D* collider, int mode);
     void DestroyColliderCollisions(Collider2D* collider);
     void DestroyRigidbodyCollisions(Rigidbody2D* rigidbody);
@@ -67,8 +77,12 @@ private:
     // a stable order whatever the pointers' values.
     typedef std::pair<int, int> PairKey;
     static PairKey MakeKey(Collider2D* a, Collider2D* b);
+    void BeginPair(b2Fixture* fixtureA, b2Fixture* fixtureB);
+    void EndPair(b2Fixture* fixtureA, b2Fixture* fixtureB);
     void SendToReceivers(size_t copyIndex);
 
     std::map<PairKey, Collision2D> m_Collisions;
     std::vector<Collision2D> m_ReportList;
+    typedef std::pair<b2Fixture*, b2Fixture*> FixturePair;
+    std::set<FixturePair> m_SensorPairs;
 };

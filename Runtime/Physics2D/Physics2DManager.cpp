@@ -45,6 +45,7 @@ struct Physics2DState
             return;
         world->DestroyBody(groundBody);
         delete world;
+        contactListener.ForgetAllSensorPairs();
         world = nullptr;
         groundBody = nullptr;
     }
@@ -316,6 +317,7 @@ void Physics2DManager::FixedUpdate()
     Physics2DSettings* settings = GetPhysics2DSettingsPtr();
     world->Step(FixedTimestep2D(), settings != nullptr ? settings->m_VelocityIterations : 8,
                 settings != nullptr ? settings->m_PositionIterations : 3);
+    gPhysics2DState.contactListener.UpdateNonDynamicSensorPairs(*world);
 
     SetTransformMessageEnabled(false);
     // A copy per list: a transform write may re-file a rigidbody (its

@@ -122,15 +122,27 @@ TEST_F(Physics2DContactTest, IgnoredLayersNeverTouch)
 TEST_F(Physics2DContactTest, EnterAndExitWithinOneStepSendNothing)
 {
     MakeFloorAndBox();
-    // Box2D reports the begin inside the step; the pair ends before the
-    // report when its fixtures go while still unreported.
+    // Two solver steps before one report: the pair begins and ends unseen.
     GetPhysics2DWorld()->Step(0.02f, 8, 3);
     ASSERT_EQ(GetCollisionListener2D().GetCollisionCount(), 1u);
+    box->GetGameObject().QueryComponent<Rigidbody2D>()->GetBody()->SetTransform(b2Vec2(0, 20), 0);
+    GetPhysics2DWorld()->Step(0.02f, 8, 3);
+    EXPECT_EQ(GetCollisionListener2D().GetCollisionCount(), 0u);
+    GetCollisionListener2D().ReportCollisions();
+    EXPECT_TRUE(TakeLog2D().empty());
+}
+
+TEST_F(Physics2DContactTest, PairRebuiltBeforeItsFirstReportSendsNoLoneExit)
+{
+    MakeFloorAndBox();
+    GetPhysics2DWorld()->Step(0.02f, 8, 3);
+    ASSERT_EQ(GetCollisionListener2D().GetCollisionCount(), 1u);
+    // Moving the transform rebuilds the collider keeping its contacts; the
+    // pair never touches again.
     box->GetGameObject().QueryComponent<Transform>()->SetPosition(Vector3f(0, 20, 0));
     Step();
-    const std::vector<std::string> log = TakeLog2D();
-    EXPECT_FALSE(Contains2D(log, "Box:OnCollisionEnter2D:Floor")) << ::testing::PrintToString(log);
-    EXPECT_FALSE(Contains2D(log, "Box:OnCollisionExit2D:Floor"));
+    EXPECT_TRUE(TakeLog2D().empty());
+    EXPECT_EQ(GetCollisionListener2D().GetCollisionCount(), 0u);
 }
 
 TEST_F(Physics2DContactTest, MovingAStaticColliderKeepsTheContactAlive)
