@@ -278,6 +278,7 @@ void Physics2DManager::AddRigidbodyUpdates(Rigidbody2D& rigidbody)
     const int depth = transform != nullptr ? std::min(GetTransformDepth(*transform), kDepthListCount - 1) : 0;
     m_DepthLists[depth].push_back(&rigidbody);
     rigidbody.SetDepthListIndex(depth);
+    m_ListsChanged = true;
 }
 
 void Physics2DManager::RemoveRigidbodyUpdates(Rigidbody2D& rigidbody)
@@ -290,6 +291,10 @@ void Physics2DManager::RemoveRigidbodyUpdates(Rigidbody2D& rigidbody)
     if (found != list.end())
         list.erase(found);
     rigidbody.SetDepthListIndex(-1);
+    auto interpolating = std::find(m_InterpolationList.begin(), m_InterpolationList.end(), &rigidbody);
+    if (interpolating != m_InterpolationList.end())
+        m_InterpolationList.erase(interpolating);
+    m_ListsChanged = true;
 }
 
 void Physics2DManager::SetColliderCollisions(Collider2D* collider, int mode)
@@ -314,12 +319,24 @@ void Physics2DManager::FixedUpdate()
     b2World* world = gPhysics2DState.world;
     if (world == nullptr)
         return;
+    for (Rigidbody2D* rigidbody : m_InterpolationList)
+    {
+        if (!rigidbody->GetSimulated())
+            continue;
+        if (rigidbody->GetInterpolation() != kNoInterpolation2D)
+            rigidbody->GetMovementState().SetInterpolationState();
+        else
+            rigidbody->GetMovementState().hasInterpolationState = false;
+    }
     Physics2DSettings* settings = GetPhysics2DSettingsPtr();
     world->Step(FixedTimestep2D(), settings != nullptr ? settings->m_VelocityIterations : 8,
                 settings != nullptr ? settings->m_PositionIterations : 3);
     gPhysics2DState.contactListener.UpdateNonDynamicSensorPairs(*world);
 
     SetTransformMessageEnabled(false);
+    const bool rebuildInterpolation = m_ListsChanged;
+    if (rebuildInterpolation)
+        m_InterpolationList.clear();
     // A copy per list: a transform write may re-file a rigidbody (its
     // parent changed) while the list is walked.
     for (int depth = 0; depth < kDepthListCount; ++depth)
@@ -329,7 +346,11 @@ void Physics2DManager::FixedUpdate()
         const std::vector<Rigidbody2D*> list = m_DepthLists[depth];
         for (Rigidbody2D* rigidbody : list)
         {
-            if (!rigidbody->GetSimulated() || !rigidbody->GetBody()->IsAwake())
+            if (!rigidbody->GetSimulated())
+                continue;
+            if (rebuildInterpolation && rigidbody->GetInterpolation() != kNoInterpolation2D)
+                m_InterpolationList.push_back(rigidbody);
+            if (!rigidbody->GetBody()->IsAwake())
                 continue;
             b2Body* body = rigidbody->GetBody();
             if (!IsFiniteVector2D(body->GetPosition()) || !std::isfinite(body->GetAngle()))
@@ -343,11 +364,15 @@ void Physics2DManager::FixedUpdate()
             const Quaternionf rotation = transform->GetRotation();
             const float theta = 2.f * std::atan2(rotation.z, rotation.w);
             const Quaternionf newRotation = RotationZ2D(body->GetAngle()) * Conjugate(RotationZ2D(theta)) * rotation;
-            rigidbody->m_Writing = true;
+            RigidbodyMovementState2D& state = rigidbody->GetMovementState();
+            state.writing = true;
             transform->SetPositionAndRotationSafe(position, newRotation);
-            rigidbody->m_Writing = false;
+            state.currentPosition = state.lastWrittenPosition = position;
+            state.currentRotation = state.lastWrittenRotation = newRotation;
+            state.writing = false;
         }
     }
+    m_ListsChanged = false;
     SetTransformMessageEnabled(true);
 
     const bool deferred = GetDisableImmediateDestruction();
@@ -356,7 +381,56 @@ void Physics2DManager::FixedUpdate()
     SetDisableImmediateDestruction(deferred);
 }
 
-void Physics2DManager::DynamicUpdate() {}
+void Physics2DManager::DynamicUpdate()
+{
+    if (m_InterpolationList.empty())
+        return;
+    Object* timeManager = GetManagerPtrFromContext(ManagerContext::kTimeManager);
+    if (timeManager == nullptr)
+        return;
+    const TimeManager& time = *static_cast<TimeManager*>(timeManager);
+    const float elapsed = float(time.GetCurTime()) - float(time.GetFixedTime().curTime);
+    const float ratio = elapsed / time.GetFixedDeltaTime();
+    const float t = ratio < 0.f ? 0.f : std::min(1.f, ratio);
+    if (!std::isfinite(t))
+        return;
+    SetTransformMessageEnabled(false);
+    m_RigidbodyTransformMessageEnabled = false;
+    const std::vector<Rigidbody2D*> list = m_InterpolationList;
+    for (Rigidbody2D* rigidbody : list)
+    {
+        RigidbodyMovementState2D& state = rigidbody->GetMovementState();
+        if (!rigidbody->GetSimulated() || rigidbody->GetInterpolation() == kNoInterpolation2D ||
+            !state.hasInterpolationState || rigidbody->IsSleeping())
+            continue;
+        Transform* transform = TransformOfComponent2D(*rigidbody);
+        if (transform == nullptr)
+            continue;
+        Vector3f position;
+        Quaternionf rotation;
+        if (rigidbody->GetInterpolation() == kInterpolate2D)
+        {
+            position = state.previousPosition + (state.currentPosition - state.previousPosition) * t;
+            rotation = Slerp(state.previousRotation, state.currentRotation, t);
+        }
+        else
+        {
+            const Vector2f v = rigidbody->GetVelocity();
+            position = state.currentPosition + Vector3f(v.x, v.y, 0.f) * elapsed;
+            const float omega = rigidbody->GetAngularVelocity();
+            rotation = std::fabs(omega) < 1e-6f ? state.currentRotation
+                                                : RotationZ2D(omega * 3.14159265f / 180.f * elapsed) *
+                                                      state.currentRotation;
+        }
+        state.writing = true;
+        transform->SetPositionAndRotationSafe(position, rotation);
+        state.lastWrittenPosition = position;
+        state.lastWrittenRotation = rotation;
+        state.writing = false;
+    }
+    m_RigidbodyTransformMessageEnabled = true;
+    SetTransformMessageEnabled(true);
+}
 
 // ---- queries ----
 

@@ -41,6 +41,9 @@ public:
 
     void SetTransformMessageEnabled(bool enabled) { m_TransformMessageEnabled = enabled; }
     bool IsTransformMessageEnabled() const { return m_TransformMessageEnabled; }
+    // Off while the per-frame interpolation writes transforms: rigidbodies
+    // then ignore transform changes altogether.
+    bool IsRigidbodyTransformMessageEnabled() const { return m_RigidbodyTransformMessageEnabled; }
 
     void AddRigidbodyUpdates(Rigidbody2D& rigidbody);
     void RemoveRigidbodyUpdates(Rigidbody2D& rigidbody);
@@ -63,10 +66,16 @@ public:
     // The rigidbodies filed under each hierarchy depth (deeper than 63 share
     // the last list), in the order they were added.
     const std::vector<Rigidbody2D*>& GetDepthList(int depth) const { return m_DepthLists[depth]; }
+    const std::vector<Rigidbody2D*>& GetInterpolationList() const { return m_InterpolationList; }
 
 private:
     std::vector<Rigidbody2D*> m_DepthLists[kDepthListCount];
+    // The interpolating rigidbodies in depth order, rebuilt at the first
+    // step after the depth lists changed.
+    std::vector<Rigidbody2D*> m_InterpolationList;
     bool m_TransformMessageEnabled = true;
+    bool m_RigidbodyTransformMessageEnabled = true;
+    bool m_ListsChanged = true;
 };
 
 b2World* GetPhysics2DWorld();

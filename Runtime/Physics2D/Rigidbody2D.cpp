@@ -132,9 +132,12 @@ void Rigidbody2D::Create()
                 definition.position.Set(position.x, position.y);
                 definition.angle = angle;
             }
+            m_MovementState.lastWrittenPosition = position;
+            m_MovementState.lastWrittenRotation = rotation;
         }
     m_Body = world->CreateBody(&definition);
     ApplyMassRule();
+    m_MovementState.hasInterpolationState = false;
     if (Physics2DManager* manager = GetPhysics2DManager())
         manager->AddRigidbodyUpdates(*this);
 }
@@ -310,9 +313,11 @@ void Rigidbody2D::TransformChanged(int changes)
     if (m_Body == nullptr)
         return;
     Physics2DManager* manager = GetPhysics2DManager();
+    if (manager != nullptr && !manager->IsRigidbodyTransformMessageEnabled())
+        return;
     if (manager != nullptr && !manager->IsTransformMessageEnabled())
     {
-        if (m_Writing)
+        if (m_MovementState.writing)
             return;
         if (m_Body->GetType() != b2_kinematicBody && m_Body->IsAwake())
             return;
@@ -328,16 +333,30 @@ void Rigidbody2D::TransformChanged(int changes)
         return;
     const Vector3f position = transform->GetPosition();
     const Quaternionf rotation = transform->GetRotation();
+    RigidbodyMovementState2D& state = m_MovementState;
+    bool moved = p;
+    // The interpolation's own write is not a move.
+    if (p && state.hasInterpolationState && m_Interpolate == kInterpolate2D &&
+        std::fabs(position.x - state.lastWrittenPosition.x) < 0.0001f &&
+        std::fabs(position.y - state.lastWrittenPosition.y) < 0.0001f)
+        moved = false;
+    state.lastWrittenPosition = position;
+    state.lastWrittenRotation = rotation;
     b2Vec2 bodyPosition = m_Body->GetPosition();
     float angle = m_Body->GetAngle();
     if (p)
         bodyPosition.Set(position.x, position.y);
     if (r)
         angle = 2.f * std::atan2(rotation.z, rotation.w);
-    if (!std::isfinite(bodyPosition.x) || !std::isfinite(bodyPosition.y) || !std::isfinite(angle))
-        return;
-    m_Body->SetTransform(bodyPosition, angle);
-    Box2DAdapter::Wake(*m_Body);
+    if ((r || moved) && std::isfinite(bodyPosition.x) && std::isfinite(bodyPosition.y) && std::isfinite(angle))
+    {
+        m_Body->SetTransform(bodyPosition, angle);
+        Box2DAdapter::Wake(*m_Body);
+        state.currentPosition = position;
+        state.currentRotation = rotation;
+    }
+    if (moved && (manager == nullptr || manager->IsTransformMessageEnabled()))
+        state.hasInterpolationState = false;
 }
 
 void Rigidbody2D::Deactivate(Vexel::DeactivateOperation operation)

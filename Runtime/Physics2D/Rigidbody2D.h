@@ -23,6 +23,34 @@ enum ForceMode2D
     kForceMode2DImpulse = 1,
 };
 
+// What the manager keeps of a rigidbody's poses for interpolation.
+struct RigidbodyMovementState2D
+{
+    Vector3f previousPosition = Vector3f(0, 0, 0);
+    Quaternionf previousRotation = Quaternionf(0, 0, 0, 1);
+    Vector3f lastWrittenPosition = Vector3f(0, 0, 0);
+    Quaternionf lastWrittenRotation = Quaternionf(0, 0, 0, 1);
+    Vector3f currentPosition = Vector3f(0, 0, 0);
+    Quaternionf currentRotation = Quaternionf(0, 0, 0, 1);
+    bool writing = false;
+    bool hasInterpolationState = false;
+
+    // The pose written at the last step becomes the previous pose.
+    void SetInterpolationState()
+    {
+        previousPosition = currentPosition;
+        previousRotation = currentRotation;
+        hasInterpolationState = true;
+    }
+};
+
+enum RigidbodyInterpolation2D
+{
+    kNoInterpolation2D = 0,
+    kInterpolate2D = 1,
+    kExtrapolate2D = 2,
+};
+
 class Rigidbody2D : public Vexel::Component
 {
     VX_DECLARE_OBJECT(Rigidbody2D, Vexel::Component, 50, false)
@@ -81,8 +109,9 @@ public:
     bool GetIsKinematic() const { return m_IsKinematic; }
     int GetDepthListIndex() const { return m_DepthListIndex; }
     void SetDepthListIndex(int index) { m_DepthListIndex = index; }
-    // Marked while the manager itself writes this transform.
-    bool m_Writing = false;
+    int GetInterpolation() const { return m_Interpolate; }
+    void SetInterpolation(int interpolation) { m_Interpolate = uint8_t(interpolation >= 0 && interpolation < 3 ? interpolation : 0); }
+    RigidbodyMovementState2D& GetMovementState() { return m_MovementState; }
 
 private:
     void InformCollidersOfNewBody();
@@ -99,4 +128,5 @@ private:
 
     b2Body* m_Body = nullptr;
     int m_DepthListIndex = -1;
+    RigidbodyMovementState2D m_MovementState;
 };

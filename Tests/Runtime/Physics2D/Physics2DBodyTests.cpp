@@ -2,6 +2,7 @@
 // write-back to transforms.
 #include <cmath>
 
+#include "Runtime/Input/TimeManager.h"
 #include "Tests/Runtime/Physics2D/Physics2DSceneFixture.h"
 
 TEST_F(Physics2DSceneTest, MassIsTheComponentsAndTheAreaOnlyPlacesTheCentre)
@@ -134,4 +135,93 @@ TEST_F(Physics2DSceneTest, DeepHierarchiesShareTheLastDepthList)
     rigidbody.Create();
     const std::vector<Rigidbody2D*>& last = GetPhysics2DManager()->GetDepthList(63);
     EXPECT_NE(std::find(last.begin(), last.end(), &rigidbody), last.end());
+}
+
+namespace
+{
+struct StepRecord2D
+{
+    Vector3f previous, current;
+};
+}
+
+class Physics2DInterpolationTest : public Physics2DSceneTest
+{
+protected:
+    void SetUp() override
+    {
+        Physics2DSceneTest::SetUp();
+        time = NewObject<TimeManager>();
+        SetManagerPtrInContext(ManagerContext::kTimeManager, time);
+        time->ResetTime();
+    }
+    void TearDown() override
+    {
+        SetManagerPtrInContext(ManagerContext::kTimeManager, nullptr);
+        Physics2DSceneTest::TearDown();
+    }
+
+    // Runs the fixed steps due by the given time, recording the transform
+    // after each; returns the elapsed time past the last step.
+    float RunUntil(double when, Transform& transform, StepRecord2D& record)
+    {
+        time->SetTime(when);
+        while (time->StepFixedTime())
+        {
+            GetPhysics2DManager()->FixedUpdate();
+            record.previous = record.current;
+            record.current = transform.GetPosition();
+        }
+        return float(time->GetCurTime()) - float(time->GetFixedTime().curTime);
+    }
+
+    TimeManager* time = nullptr;
+};
+
+TEST_F(Physics2DInterpolationTest, InterpolationShowsThePoseBetweenTheLastTwoSteps)
+{
+    BoxCollider2D& box = MakeBox("Box", Vector3f(0, 10, 0), Vector2f(1, 1), true);
+    Rigidbody2D& rigidbody = *box.GetGameObject().QueryComponent<Rigidbody2D>();
+    rigidbody.SetInterpolation(kInterpolate2D);
+    rigidbody.GetBody()->SetLinearVelocity(b2Vec2(0, -5));
+    Transform& transform = *box.GetGameObject().QueryComponent<Transform>();
+    StepRecord2D record{transform.GetPosition(), transform.GetPosition()};
+    const float elapsed = RunUntil(0.25, transform, record);
+    ASSERT_EQ(GetPhysics2DManager()->GetInterpolationList().size(), 1u);
+    const float t = std::min(1.f, std::max(0.f, elapsed / time->GetFixedDeltaTime()));
+    ASSERT_GT(t, 0.05f);
+    GetPhysics2DManager()->DynamicUpdate();
+    const float expected = record.previous.y + (record.current.y - record.previous.y) * t;
+    EXPECT_NEAR(transform.GetPosition().y, expected, 1e-4f);
+    EXPECT_GT(transform.GetPosition().y, record.current.y);
+    // The interpolation's own write did not move the body.
+    EXPECT_NEAR(rigidbody.GetBody()->GetPosition().y, record.current.y, 1e-5f);
+}
+
+TEST_F(Physics2DInterpolationTest, ExtrapolationRunsAheadAlongTheVelocity)
+{
+    BoxCollider2D& box = MakeBox("Box", Vector3f(0, 0, 0), Vector2f(1, 1), true);
+    Rigidbody2D& rigidbody = *box.GetGameObject().QueryComponent<Rigidbody2D>();
+    rigidbody.SetInterpolation(kExtrapolate2D);
+    rigidbody.SetGravityScale(0.f);
+    rigidbody.GetBody()->SetLinearDamping(0.f);
+    rigidbody.GetBody()->SetLinearVelocity(b2Vec2(2, 0));
+    Transform& transform = *box.GetGameObject().QueryComponent<Transform>();
+    StepRecord2D record{transform.GetPosition(), transform.GetPosition()};
+    const float elapsed = RunUntil(0.25, transform, record);
+    GetPhysics2DManager()->DynamicUpdate();
+    EXPECT_NEAR(transform.GetPosition().x, record.current.x + 2.f * elapsed, 1e-4f);
+    EXPECT_NEAR(rigidbody.GetBody()->GetPosition().x, record.current.x, 1e-5f);
+}
+
+TEST_F(Physics2DInterpolationTest, RigidbodyAddedLaterJoinsTheInterpolationListAtTheNextStep)
+{
+    BoxCollider2D& box = MakeBox("Box", Vector3f(0, 0, 0), Vector2f(1, 1), true);
+    Rigidbody2D& rigidbody = *box.GetGameObject().QueryComponent<Rigidbody2D>();
+    rigidbody.SetInterpolation(kInterpolate2D);
+    EXPECT_TRUE(GetPhysics2DManager()->GetInterpolationList().empty());
+    Step();
+    EXPECT_EQ(GetPhysics2DManager()->GetInterpolationList().size(), 1u);
+    rigidbody.Cleanup(Vexel::kNormalDeactivate);
+    EXPECT_TRUE(GetPhysics2DManager()->GetInterpolationList().empty());
 }
