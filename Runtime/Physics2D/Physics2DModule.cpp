@@ -3,6 +3,7 @@
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/Modules/ModuleRegistration.h"
 #include "Runtime/Physics2D/BoxCollider2D.h"
+#include "Runtime/Physics2D/EdgeCollider2D.h"
 #include "Runtime/Physics2D/Physics2DRegistration.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
 #include "Runtime/Physics2D/PolygonCollider2D.h"
@@ -29,6 +30,7 @@ void RegisterPhysics2DClasses()
     VX_REGISTER_CLASS(PolygonCollider2D, nullptr, nullptr, nullptr);
     VX_REGISTER_CLASS(PolygonColliderBase2D, nullptr, nullptr, nullptr);
     VX_REGISTER_CLASS(BoxCollider2D, nullptr, nullptr, nullptr);
+    VX_REGISTER_CLASS(EdgeCollider2D, nullptr, nullptr, nullptr);
     VX_REGISTER_CLASS(PhysicsMaterial2D, nullptr, nullptr, nullptr);
 }
 

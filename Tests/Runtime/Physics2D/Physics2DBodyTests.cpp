@@ -76,6 +76,7 @@ TEST_F(Physics2DSceneTest, StepWritesTheBodysPoseBackKeepingZAndTilt)
     Transform& transform = *box.GetGameObject().QueryComponent<Transform>();
     Rigidbody2D& rigidbody = *box.GetGameObject().QueryComponent<Rigidbody2D>();
     rigidbody.GetBody()->SetAngularVelocity(1.f);
+    const b2Fixture* fixture = box.GetFixtures()[0];
     Step(10);
     EXPECT_LT(transform.GetPosition().y, 10.f);
     EXPECT_FLOAT_EQ(transform.GetPosition().y, rigidbody.GetBody()->GetPosition().y);
@@ -83,7 +84,8 @@ TEST_F(Physics2DSceneTest, StepWritesTheBodysPoseBackKeepingZAndTilt)
     const Quaternionf q = transform.GetRotation();
     EXPECT_NEAR(2.f * std::atan2(q.z, q.w), rigidbody.GetBody()->GetAngle(), 1e-5f);
     // The write-back did not rebuild the collider (its fixture is the same).
-    EXPECT_EQ(box.GetFixtures().size(), 1u);
+    ASSERT_EQ(box.GetFixtures().size(), 1u);
+    EXPECT_EQ(box.GetFixtures()[0], fixture);
 }
 
 TEST_F(Physics2DSceneTest, MovingTheTransformTeleportsAndWakesTheBody)

@@ -242,3 +242,56 @@ TEST_F(Physics2DSceneTest, RegularPolygonStartsAboveTheOffsetAndRunsClockwise)
         EXPECT_NEAR(paths[0][size_t(i)].y, expected[i][1], 1e-5f) << i;
     }
 }
+
+TEST_F(Physics2DSceneTest, EdgeWeldsClosePointsAndRefusesDegenerateLines)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<Vector2f> points;
+        size_t fixtures;
+    } cases[] = {
+        {"middle point welded", {{0, 0}, {0.005f, 0}, {1, 0}}, 1},
+        {"0.007 apart", {{0, 0}, {0.007f, 0}}, 0},
+        {"0.0071 apart", {{0, 0}, {0.0071f, 0}}, 1},
+        {"three segments", {{0, 0}, {1, 0}, {1, 1}, {2, 1}}, 3},
+        {"nan", {{0, 0}, {NAN, 1}}, 0},
+    };
+    for (const Case& c : cases)
+    {
+        ScopedLogCapture log;
+        Vexel::GameObject& go = MakeNode(c.name, Vector3f(0, 0, 0));
+        EdgeCollider2D& edge = Add<EdgeCollider2D>(go);
+        ASSERT_TRUE(edge.SetPoints(c.points.data(), int(c.points.size()))) << c.name;
+        EXPECT_EQ(edge.GetFixtures().size(), c.fixtures) << c.name;
+        EXPECT_EQ(edge.GetShapeInvalid(), c.fixtures == 0 ? 1 : 0) << c.name;
+        EXPECT_EQ(log.Count("has no usable shape") > 0, c.fixtures == 0) << c.name;
+    }
+}
+
+TEST_F(Physics2DSceneTest, EdgeSetPointsWithOnePointChangesNothing)
+{
+    Vexel::GameObject& go = MakeNode("Edge", Vector3f(0, 0, 0));
+    EdgeCollider2D& edge = Add<EdgeCollider2D>(go);
+    const Vector2f line[] = {{0, 0}, {2, 0}};
+    ASSERT_TRUE(edge.SetPoints(line, 2));
+    const b2Fixture* fixture = edge.GetFixtures().at(0);
+    EXPECT_FALSE(edge.SetPoints(line, 1));
+    EXPECT_EQ(edge.GetPoints().size(), 2u);
+    EXPECT_EQ(edge.GetFixtures().at(0), fixture);
+}
+
+TEST_F(Physics2DSceneTest, BoxFallingOnAnEdgeFromBelowOrAboveIsStopped)
+{
+    // Two-sided: a box thrown up into the line from below stops too.
+    Vexel::GameObject& go = MakeNode("Edge", Vector3f(0, 0, 0));
+    EdgeCollider2D& edge = Add<EdgeCollider2D>(go);
+    const Vector2f line[] = {{-5, 0}, {5, 0}};
+    edge.SetPoints(line, 2);
+    BoxCollider2D& above = MakeBox("Above", Vector3f(-2, 1, 0), Vector2f(0.5f, 0.5f), true);
+    BoxCollider2D& below = MakeBox("Below", Vector3f(2, -1, 0), Vector2f(0.5f, 0.5f), true);
+    below.GetGameObject().QueryComponent<Rigidbody2D>()->SetGravityScale(-1.f);
+    Step(100);
+    EXPECT_GT(above.GetGameObject().QueryComponent<Transform>()->GetPosition().y, 0.f);
+    EXPECT_LT(below.GetGameObject().QueryComponent<Transform>()->GetPosition().y, 0.f);
+}

@@ -13,6 +13,7 @@
 #include "Runtime/Misc/ComponentRequirement.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Physics2D/BoxCollider2D.h"
+#include "Runtime/Physics2D/EdgeCollider2D.h"
 #include "Runtime/Physics2D/Physics2DManager.h"
 #include "Runtime/Physics2D/Physics2DRegistration.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
@@ -79,6 +80,7 @@ protected:
         VX_REGISTER_CLASS(PolygonColliderBase2D, nullptr, nullptr, nullptr);
         VX_REGISTER_CLASS(PolygonCollider2D, nullptr, nullptr, nullptr);
         VX_REGISTER_CLASS(BoxCollider2D, nullptr, nullptr, nullptr);
+        VX_REGISTER_CLASS(EdgeCollider2D, nullptr, nullptr, nullptr);
         VX_REGISTER_CLASS(PhysicsMaterial2D, nullptr, nullptr, nullptr);
         VX_REGISTER_CLASS(ContactRecorder2D, nullptr, nullptr, nullptr);
     }
