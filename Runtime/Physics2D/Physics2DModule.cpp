@@ -1,6 +1,7 @@
 // The 2D physics module: its class list, in the order the module table
 // expects, and its entry point.
 #include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/Physics2D/AnchoredJoints2D.h"
 #include "Runtime/Modules/ModuleRegistration.h"
 #include "Runtime/Physics2D/BoxCollider2D.h"
 #include "Runtime/Physics2D/EdgeCollider2D.h"
@@ -31,6 +32,13 @@ void RegisterPhysics2DClasses()
     VX_REGISTER_CLASS(PolygonColliderBase2D, nullptr, nullptr, nullptr);
     VX_REGISTER_CLASS(BoxCollider2D, nullptr, nullptr, nullptr);
     VX_REGISTER_CLASS(EdgeCollider2D, nullptr, nullptr, nullptr);
+    VX_REGISTER_CLASS(Joint2D, nullptr, nullptr, nullptr);
+    VX_REGISTER_CLASS(AnchoredJoint2D, nullptr, nullptr, nullptr);
+    VX_REGISTER_CLASS(SpringJoint2D, nullptr, nullptr, nullptr);
+    VX_REGISTER_CLASS(DistanceJoint2D, nullptr, nullptr, nullptr);
+    VX_REGISTER_CLASS(HingeJoint2D, nullptr, nullptr, nullptr);
+    VX_REGISTER_CLASS(SliderJoint2D, nullptr, nullptr, nullptr);
+    VX_REGISTER_CLASS(WheelJoint2D, nullptr, nullptr, nullptr);
     VX_REGISTER_CLASS(PhysicsMaterial2D, nullptr, nullptr, nullptr);
 }
 

@@ -8,7 +8,9 @@
 
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Graphics/Transform.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Physics2D/Collider2D.h"
+#include "Runtime/Physics2D/Joint2D.h"
 #include "Runtime/Physics2D/Physics2DManager.h"
 
 namespace
@@ -306,6 +308,20 @@ void Rigidbody2D::CorrectBodyState()
         m_Body->SetLinearVelocity(b2Vec2(0.f, 0.f));
         m_Body->SetAngularVelocity(0.f);
     }
+    RecreateJoints();
+}
+
+void Rigidbody2D::RecreateJoints()
+{
+    if (m_Body == nullptr)
+        return;
+    // Collected first: a rebuild replaces the body's joint list.
+    std::vector<Joint2D*> joints;
+    for (b2JointEdge* edge = m_Body->GetJointList(); edge != nullptr; edge = edge->next)
+        if (Joint2D* joint = Joint2D::FromJoint(edge->joint))
+            joints.push_back(joint);
+    for (Joint2D* joint : joints)
+        joint->ReCreate(!IsWorldPlaying());
 }
 
 void Rigidbody2D::TransformChanged(int changes)
@@ -327,7 +343,11 @@ void Rigidbody2D::TransformChanged(int changes)
     const bool p = (changes & Transform::kPositionChanged) != 0;
     const bool r = (changes & Transform::kRotationChanged) != 0;
     if (!p && !r)
+    {
+        if (changes & Transform::kScaleChanged)
+            RecreateJoints();
         return;
+    }
     Transform* transform = TransformOf(*this);
     if (transform == nullptr)
         return;
@@ -357,6 +377,7 @@ void Rigidbody2D::TransformChanged(int changes)
     }
     if (moved && (manager == nullptr || manager->IsTransformMessageEnabled()))
         state.hasInterpolationState = false;
+    RecreateJoints();
 }
 
 void Rigidbody2D::Deactivate(Vexel::DeactivateOperation operation)
@@ -365,7 +386,7 @@ void Rigidbody2D::Deactivate(Vexel::DeactivateOperation operation)
     Cleanup(operation);
 }
 
-void Rigidbody2D::Cleanup(Vexel::DeactivateOperation)
+void Rigidbody2D::Cleanup(Vexel::DeactivateOperation operation)
 {
     if (m_Body == nullptr)
         return;
@@ -389,10 +410,19 @@ void Rigidbody2D::Cleanup(Vexel::DeactivateOperation)
         if (!collider->GetFixtures().empty() && collider->GetFixtures().front()->GetBody() == m_Body)
             collider->Cleanup(false);
     if (Physics2DManager* manager = GetPhysics2DManager())
-    {
         manager->DestroyRigidbodyCollisions(this);
+    // Box2D would destroy the body's joints with it behind their
+    // components' backs.
+    std::vector<Joint2D*> joints;
+    for (b2JointEdge* edge = m_Body->GetJointList(); edge != nullptr; edge = edge->next)
+        if (Joint2D* joint = Joint2D::FromJoint(edge->joint))
+            joints.push_back(joint);
+    const bool forget = operation == Vexel::kWillDestroySingleComponentDeactivate ||
+                        operation == Vexel::kWillDestroyGameObjectDeactivate;
+    for (Joint2D* joint : joints)
+        joint->Cleanup(forget);
+    if (Physics2DManager* manager = GetPhysics2DManager())
         manager->RemoveRigidbodyUpdates(*this);
-    }
     if (b2World* world = GetPhysics2DWorld())
         world->DestroyBody(m_Body);
     m_Body = nullptr;

@@ -102,6 +102,8 @@ public:
     bool IsSleeping() const { return m_Body != nullptr && !m_Body->IsAwake(); }
     bool GetSimulated() const { return m_Body != nullptr && Box2DAdapter::IsActive(m_Body); }
     void CorrectBodyState();
+    // Rebuilds every joint on the body from its settings.
+    void RecreateJoints();
     void TransformChanged(int changes);
 
     b2Body* GetBody() const { return m_Body; }

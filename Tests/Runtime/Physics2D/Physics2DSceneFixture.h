@@ -12,6 +12,7 @@
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Misc/ComponentRequirement.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Physics2D/AnchoredJoints2D.h"
 #include "Runtime/Physics2D/BoxCollider2D.h"
 #include "Runtime/Physics2D/EdgeCollider2D.h"
 #include "Runtime/Physics2D/Physics2DManager.h"
@@ -81,6 +82,13 @@ protected:
         VX_REGISTER_CLASS(PolygonCollider2D, nullptr, nullptr, nullptr);
         VX_REGISTER_CLASS(BoxCollider2D, nullptr, nullptr, nullptr);
         VX_REGISTER_CLASS(EdgeCollider2D, nullptr, nullptr, nullptr);
+        VX_REGISTER_CLASS(Joint2D, nullptr, nullptr, nullptr);
+        VX_REGISTER_CLASS(AnchoredJoint2D, nullptr, nullptr, nullptr);
+        VX_REGISTER_CLASS(SpringJoint2D, nullptr, nullptr, nullptr);
+        VX_REGISTER_CLASS(DistanceJoint2D, nullptr, nullptr, nullptr);
+        VX_REGISTER_CLASS(HingeJoint2D, nullptr, nullptr, nullptr);
+        VX_REGISTER_CLASS(SliderJoint2D, nullptr, nullptr, nullptr);
+        VX_REGISTER_CLASS(WheelJoint2D, nullptr, nullptr, nullptr);
         VX_REGISTER_CLASS(PhysicsMaterial2D, nullptr, nullptr, nullptr);
         VX_REGISTER_CLASS(ContactRecorder2D, nullptr, nullptr, nullptr);
     }
