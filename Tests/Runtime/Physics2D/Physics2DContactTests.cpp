@@ -240,3 +240,16 @@ TEST_F(Physics2DContactTest, ImmediateDestructionInAReceiverIsRefusedAndDestroyA
     EXPECT_TRUE(TakeLog2D().empty());
     EXPECT_EQ(GetPhysics2DWorld()->GetBodyCount(), 1);
 }
+
+TEST_F(Physics2DContactTest, LayerChangeRefiltersTheFixtures)
+{
+    MakeFloorAndBox();
+    Step();
+    EXPECT_TRUE(Contains2D(TakeLog2D(), "Box:OnCollisionEnter2D:Floor"));
+    settings->SetLayerCollisionWord(0, ~(1u << 8));
+    settings->SetLayerCollisionWord(8, ~1u);
+    box->GetGameObject().SetLayer(8);
+    Step();
+    const std::vector<std::string> log = TakeLog2D();
+    EXPECT_TRUE(Contains2D(log, "Box:OnCollisionExit2D:Floor")) << ::testing::PrintToString(log);
+}

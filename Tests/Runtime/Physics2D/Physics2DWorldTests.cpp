@@ -104,3 +104,11 @@ TEST_F(Physics2DSceneTest, MaterialClampsStoredValues)
         EXPECT_EQ(material.bounciness, c.out) << c.in;
     }
 }
+
+TEST_F(Physics2DSceneTest, LoadedSettingsPushTheirGravity)
+{
+    settings->m_Gravity = Vector2f(0.5f, -2.f);
+    settings->AwakeFromLoad(kDidLoadFromDisk);
+    EXPECT_FLOAT_EQ(GetPhysics2DWorld()->GetGravity().x, 0.5f);
+    EXPECT_FLOAT_EQ(GetPhysics2DWorld()->GetGravity().y, -2.f);
+}
