@@ -12,7 +12,6 @@
 #include <memory>
 #include <vector>
 
-#include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Containers/ConstantString.h"
@@ -22,6 +21,7 @@
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Physics2D/BoxCollider2D.h"
 #include "Runtime/Physics2D/Physics2DManager.h"
+#include "Runtime/Physics2D/Physics2DRegistration.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
 
@@ -47,8 +47,7 @@ struct Engine
         EventManager::StaticInitialize();
         BaseObjectManager::StaticInitialize();
         RegisterAllClasses();
-        VX_REGISTER_CLASS(Rigidbody2D, &Rigidbody2D::InitializeClass, nullptr, &Rigidbody2D::CleanupClass);
-        VX_REGISTER_CLASS(BoxCollider2D, nullptr, nullptr, nullptr);
+        RegisterPhysics2DModuleOnlyClasses();
         Object::InitializeAllClasses();
         Vexel::GameObject::InitializeMessageIdentifiers();
         Object::CallInitializeClass();

@@ -14,6 +14,20 @@ constexpr float kJointDegreesToRadians2D = 0.017453292f;
 
 float ClampJoint2D(float value, float lo, float hi) { return !(value >= lo) ? lo : std::min(hi, value); }
 
+// The hinge's and slider's clean-up: forget the rest angle, or keep the
+// live joint's for the next rebuild.
+template <class BoxJoint>
+void KeepReferenceAngle2D(b2Joint* joint, bool forget, float& saved, bool& valid)
+{
+    if (forget)
+        valid = false;
+    else if (joint != nullptr)
+    {
+        saved = static_cast<BoxJoint*>(joint)->GetReferenceAngle();
+        valid = true;
+    }
+}
+
 float BodyAngleDifference2D(b2Body* bodyA, b2Body* bodyB)
 {
     return bodyA != nullptr && bodyB != nullptr ? bodyB->GetAngle() - bodyA->GetAngle() : 0.f;
@@ -138,13 +152,7 @@ void HingeJoint2D::CheckConsistency()
 
 void HingeJoint2D::Cleanup(bool forget)
 {
-    if (forget)
-        m_HasSavedReferenceAngle = false;
-    else if (m_Joint != nullptr)
-    {
-        m_SavedReferenceAngle = static_cast<b2RevoluteJoint*>(m_Joint)->GetReferenceAngle();
-        m_HasSavedReferenceAngle = true;
-    }
+    KeepReferenceAngle2D<b2RevoluteJoint>(m_Joint, forget, m_SavedReferenceAngle, m_HasSavedReferenceAngle);
     Super::Cleanup(forget);
 }
 
@@ -194,13 +202,7 @@ void SliderJoint2D::CheckConsistency()
 
 void SliderJoint2D::Cleanup(bool forget)
 {
-    if (forget)
-        m_HasSavedReferenceAngle = false;
-    else if (m_Joint != nullptr)
-    {
-        m_SavedReferenceAngle = static_cast<b2PrismaticJoint*>(m_Joint)->GetReferenceAngle();
-        m_HasSavedReferenceAngle = true;
-    }
+    KeepReferenceAngle2D<b2PrismaticJoint>(m_Joint, forget, m_SavedReferenceAngle, m_HasSavedReferenceAngle);
     Super::Cleanup(forget);
 }
 

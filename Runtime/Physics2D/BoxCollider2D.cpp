@@ -34,12 +34,9 @@ void BoxCollider2D::CheckConsistency()
 
 void BoxCollider2D::CreateInternal(Rigidbody2D* ignoreRigidbody)
 {
-    Vexel::GameObject* gameObject = GetGameObjectPtr();
-    if (gameObject == nullptr || !gameObject->IsActive())
-        return;
     b2Body* body = nullptr;
     Matrix4x4f matrix;
-    if (!CalculateColliderTransformation(ignoreRigidbody, body, matrix))
+    if (!BeginCreate(ignoreRigidbody, body, matrix))
         return;
     const float hw = m_Size.x * 0.5f, hh = m_Size.y * 0.5f;
     const b2Vec2 corners[4] = {
@@ -77,15 +74,12 @@ void CircleCollider2D::CheckConsistency()
 
 void CircleCollider2D::CreateInternal(Rigidbody2D* ignoreRigidbody)
 {
-    Vexel::GameObject* gameObject = GetGameObjectPtr();
-    if (gameObject == nullptr || !gameObject->IsActive())
-        return;
     b2Body* body = nullptr;
     Matrix4x4f matrix;
-    if (!CalculateColliderTransformation(ignoreRigidbody, body, matrix))
+    if (!BeginCreate(ignoreRigidbody, body, matrix))
         return;
     const b2Vec2 centre = MapPoint(matrix, m_Center.x, m_Center.y);
-    const Vector3f scale = static_cast<Transform*>(gameObject->QueryComponentTransform())->GetWorldScaleLossy();
+    const Vector3f scale = static_cast<Transform*>(GetGameObject().QueryComponentTransform())->GetWorldScaleLossy();
     float radius = m_Radius * std::max(std::fabs(scale.x), std::fabs(scale.y));
     radius = !(radius >= 0.0001f) ? 0.0001f : std::min(radius, 1000000.f);
     if (!std::isfinite(centre.x) || !std::isfinite(centre.y))

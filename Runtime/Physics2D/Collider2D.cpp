@@ -177,6 +177,13 @@ bool Collider2D::CalculateColliderTransformation(Rigidbody2D* ignoreRigidbody, b
     return body != nullptr;
 }
 
+bool Collider2D::BeginCreate(Rigidbody2D* ignoreRigidbody, b2Body*& body, Matrix4x4f& matrix)
+{
+    Vexel::GameObject* gameObject = GetGameObjectPtr();
+    return gameObject != nullptr && gameObject->IsActive() &&
+           CalculateColliderTransformation(ignoreRigidbody, body, matrix);
+}
+
 void Collider2D::FinalizeCreate(b2FixtureDef& definition, b2Body* body, const std::vector<b2Shape*>* shapes)
 {
     Vexel::GameObject* gameObject = GetGameObjectPtr();

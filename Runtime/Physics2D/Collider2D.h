@@ -64,6 +64,9 @@ public:
 
 protected:
     virtual void CreateInternal(Rigidbody2D* ignoreRigidbody) = 0;
+    // What every CreateInternal starts with: false when the game object is
+    // missing or inactive or there is no body; else the body and matrix.
+    bool BeginCreate(Rigidbody2D* ignoreRigidbody, b2Body*& body, Matrix4x4f& matrix);
     // Logs that the collider's geometry gave no usable shape; a collider
     // built from damaged data is thus visible instead of silently absent.
     void ReportInvalidShape(const char* what);

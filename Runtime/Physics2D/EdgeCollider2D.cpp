@@ -52,7 +52,7 @@ void EdgeCollider2D::CreateInternal(Rigidbody2D* ignoreRigidbody)
     }
     b2Body* body = nullptr;
     Matrix4x4f matrix;
-    if (!CalculateColliderTransformation(ignoreRigidbody, body, matrix))
+    if (!BeginCreate(ignoreRigidbody, body, matrix))
         return;
     std::vector<b2Vec2> points;
     const int count = TransformPoints(m_Points, matrix, points);

@@ -22,11 +22,9 @@ void RegisterPhysics2DBuildClasses()
     VX_REGISTER_CLASS(Collider2D, &Collider2D::InitializeClass, nullptr, &Collider2D::CleanupClass);
 }
 
-void RegisterPhysics2DClasses()
+void RegisterPhysics2DModuleOnlyClasses()
 {
-    VX_REGISTER_CLASS(Physics2DSettings, &Physics2DSettings::InitializeClass, nullptr, &Physics2DSettings::CleanupClass);
     VX_REGISTER_CLASS(Rigidbody2D, &Rigidbody2D::InitializeClass, nullptr, &Rigidbody2D::CleanupClass);
-    VX_REGISTER_CLASS(Collider2D, &Collider2D::InitializeClass, nullptr, &Collider2D::CleanupClass);
     VX_REGISTER_CLASS(CircleCollider2D, nullptr, nullptr, nullptr);
     VX_REGISTER_CLASS(PolygonCollider2D, nullptr, nullptr, nullptr);
     VX_REGISTER_CLASS(PolygonColliderBase2D, nullptr, nullptr, nullptr);
@@ -40,6 +38,13 @@ void RegisterPhysics2DClasses()
     VX_REGISTER_CLASS(SliderJoint2D, nullptr, nullptr, nullptr);
     VX_REGISTER_CLASS(WheelJoint2D, nullptr, nullptr, nullptr);
     VX_REGISTER_CLASS(PhysicsMaterial2D, nullptr, nullptr, nullptr);
+}
+
+// The hooks run in class id order whatever the order of the lines.
+void RegisterPhysics2DClasses()
+{
+    RegisterPhysics2DBuildClasses();
+    RegisterPhysics2DModuleOnlyClasses();
 }
 
 // The script-facing 2D functions are in the stripped list.

@@ -5,7 +5,10 @@
 
 // Physics2DSettings and Collider2D.
 void RegisterPhysics2DBuildClasses();
-// Every 2D class, in the module's order.
+// The 2D classes only the module's list holds (bodies, concrete colliders,
+// joints, the material): for programs that run 2D physics in full.
+void RegisterPhysics2DModuleOnlyClasses();
+// Every 2D class.
 void RegisterPhysics2DClasses();
 void RegisterPhysics2DICallModule();
 void RegisterModule_Physics2D();

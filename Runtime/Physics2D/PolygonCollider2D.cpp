@@ -159,15 +159,12 @@ std::vector<b2PolygonShape> PolygonColliderBase2D::ExtractConvexShapes(const Mat
 
 void PolygonColliderBase2D::CreateInternal(Rigidbody2D* ignoreRigidbody)
 {
-    Vexel::GameObject* gameObject = GetGameObjectPtr();
-    if (gameObject == nullptr || !gameObject->IsActive())
-        return;
     const Paths& paths = GetPoly();
     if (paths.empty() || paths.front().size() < 3)
         return;
     b2Body* body = nullptr;
     Matrix4x4f matrix;
-    if (!CalculateColliderTransformation(ignoreRigidbody, body, matrix))
+    if (!BeginCreate(ignoreRigidbody, body, matrix))
         return;
     std::vector<b2PolygonShape> pieces = ExtractConvexShapes(matrix);
     if (pieces.empty())

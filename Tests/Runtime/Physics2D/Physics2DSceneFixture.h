@@ -76,20 +76,7 @@ protected:
     // the rest of the module's classes come from its own list.
     void RegisterTestClasses() override
     {
-        VX_REGISTER_CLASS(Rigidbody2D, &Rigidbody2D::InitializeClass, nullptr, &Rigidbody2D::CleanupClass);
-        VX_REGISTER_CLASS(CircleCollider2D, nullptr, nullptr, nullptr);
-        VX_REGISTER_CLASS(PolygonColliderBase2D, nullptr, nullptr, nullptr);
-        VX_REGISTER_CLASS(PolygonCollider2D, nullptr, nullptr, nullptr);
-        VX_REGISTER_CLASS(BoxCollider2D, nullptr, nullptr, nullptr);
-        VX_REGISTER_CLASS(EdgeCollider2D, nullptr, nullptr, nullptr);
-        VX_REGISTER_CLASS(Joint2D, nullptr, nullptr, nullptr);
-        VX_REGISTER_CLASS(AnchoredJoint2D, nullptr, nullptr, nullptr);
-        VX_REGISTER_CLASS(SpringJoint2D, nullptr, nullptr, nullptr);
-        VX_REGISTER_CLASS(DistanceJoint2D, nullptr, nullptr, nullptr);
-        VX_REGISTER_CLASS(HingeJoint2D, nullptr, nullptr, nullptr);
-        VX_REGISTER_CLASS(SliderJoint2D, nullptr, nullptr, nullptr);
-        VX_REGISTER_CLASS(WheelJoint2D, nullptr, nullptr, nullptr);
-        VX_REGISTER_CLASS(PhysicsMaterial2D, nullptr, nullptr, nullptr);
+        RegisterPhysics2DModuleOnlyClasses();
         VX_REGISTER_CLASS(ContactRecorder2D, nullptr, nullptr, nullptr);
     }
 
