@@ -62,8 +62,7 @@ Collider2D::~Collider2D()
 {
     // Box2D keeps pointers to this collider in the fixtures' user data and
     // the listener in its pair records; none may outlive it.
-    if (!m_Fixtures.empty() && GetPhysics2DWorld() != nullptr)
-        Cleanup(false);
+    Cleanup(false);
     if (GetPhysics2DManager() != nullptr)
         GetPhysics2DManager()->DestroyColliderCollisions(this);
 }
@@ -124,6 +123,9 @@ void Collider2D::RecreateCollider(bool keepContacts, Rigidbody2D* ignoreRigidbod
 
 void Collider2D::Cleanup(bool keepContacts)
 {
+    // The world took the fixtures with it when it was torn down.
+    if (GetPhysics2DWorld() == nullptr)
+        m_Fixtures.clear();
     if (!m_Fixtures.empty())
     {
         if (Physics2DManager* manager = GetPhysics2DManager())

@@ -390,6 +390,14 @@ void Rigidbody2D::Cleanup(Vexel::DeactivateOperation operation)
 {
     if (m_Body == nullptr)
         return;
+    // The world took the body with it when it was torn down.
+    if (GetPhysics2DWorld() == nullptr)
+    {
+        m_Body = nullptr;
+        if (Physics2DManager* manager = GetPhysics2DManager())
+            manager->RemoveRigidbodyUpdates(*this);
+        return;
+    }
     std::vector<Collider2D*> colliders;
     for (b2Fixture* fixture = m_Body->GetFixtureList(); fixture != nullptr; fixture = fixture->GetNext())
         if (Collider2D* collider = Box2DAdapter::GetCollider(fixture))

@@ -227,3 +227,17 @@ TEST_F(Physics2DInterpolationTest, RigidbodyAddedLaterJoinsTheInterpolationListA
     rigidbody.Cleanup(Vexel::kNormalDeactivate);
     EXPECT_TRUE(GetPhysics2DManager()->GetInterpolationList().empty());
 }
+
+TEST_F(Physics2DSceneTest, RigidbodyAddedLaterTakesOverTheCollidersBelowIt)
+{
+    Vexel::GameObject& go = MakeNode("Body", Vector3f(1, 2, 0));
+    Vexel::GameObject& child = MakeNode("Child", Vector3f(3, 2, 0), go.QueryComponent<Transform>());
+    BoxCollider2D& own = Add<BoxCollider2D>(go);
+    BoxCollider2D& below = Add<BoxCollider2D>(child);
+    ASSERT_EQ(own.GetRigidbody(), nullptr);
+    Rigidbody2D& rigidbody = Add<Rigidbody2D>(go);
+    EXPECT_EQ(own.GetRigidbody(), &rigidbody);
+    EXPECT_EQ(below.GetRigidbody(), &rigidbody);
+    EXPECT_TRUE(below.OverlapPoint(Vector2f(3, 2)));
+    EXPECT_NEAR(rigidbody.GetBody()->GetLocalCenter().x, 1.f, 1e-5f);  // halfway between the two unit boxes
+}
