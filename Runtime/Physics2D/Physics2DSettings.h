@@ -8,9 +8,8 @@
 
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/Math/Vector2.h"
+#include "Runtime/Physics2D/PhysicsMaterial2D.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
-
-class PhysicsMaterial2D;
 
 class Physics2DSettings : public GlobalGameManager
 {
