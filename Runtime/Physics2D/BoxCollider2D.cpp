@@ -21,6 +21,21 @@ void BoxCollider2D::Reset()
     m_Center = Vector2f(0.f, 0.f);
 }
 
+void BoxCollider2D::SmartReset()
+{
+    Vector3f c, e;
+    if (GetLocalBounds(c, e))
+    {
+        m_Size = Vector2f(2.f * e.x, 2.f * e.y);
+        m_Center = Vector2f(c.x, c.y);
+    }
+    else
+    {
+        m_Size = Vector2f(1.f, 1.f);
+        m_Center = Vector2f(0.f, 0.f);
+    }
+}
+
 void BoxCollider2D::CheckConsistency()
 {
     Super::CheckConsistency();
@@ -61,6 +76,22 @@ void CircleCollider2D::Reset()
     Super::Reset();
     m_Radius = 0.5f;
     m_Center = Vector2f(0.f, 0.f);
+}
+
+void CircleCollider2D::SmartReset()
+{
+    Vector3f c, e;
+    if (GetLocalBounds(c, e))
+    {
+        const float radius = std::max(e.x, e.y);
+        m_Radius = !(radius >= 0.0001f) ? 0.0001f : std::min(radius, 1000000.f);
+        m_Center = Vector2f(c.x, c.y);
+    }
+    else
+    {
+        m_Radius = 0.5f;
+        m_Center = Vector2f(0.f, 0.f);
+    }
 }
 
 void CircleCollider2D::CheckConsistency()

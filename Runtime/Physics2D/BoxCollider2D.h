@@ -21,6 +21,8 @@ public:
 
     void CheckConsistency() override;
     void Reset() override;
+    // Fits the box to the game object's own bounds.
+    void SmartReset() override;
 
     void SetSize(const Vector2f& size) { m_Size = size; }
     void SetCenter(const Vector2f& center) { m_Center = center; }
@@ -51,6 +53,8 @@ public:
 
     void CheckConsistency() override;
     void Reset() override;
+    // Fits the circle to the game object's own bounds.
+    void SmartReset() override;
 
     void SetRadius(float radius) { m_Radius = radius; }
     void SetCenter(const Vector2f& center) { m_Center = center; }

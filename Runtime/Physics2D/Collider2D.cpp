@@ -7,6 +7,7 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/Filters/Renderer.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Physics2D/Physics2DManager.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
@@ -262,6 +263,16 @@ void Collider2D::LayerChanged()
 {
     for (b2Fixture* fixture : m_Fixtures)
         fixture->Refilter();
+}
+
+bool Collider2D::GetLocalBounds(Vector3f& center, Vector3f& extent) const
+{
+    AABB bounds;
+    if (GetGameObjectPtr() == nullptr || !CalculateLocalAABB(GetGameObject(), bounds))
+        return false;
+    center = bounds.m_Center;
+    extent = bounds.m_Extent;
+    return true;
 }
 
 void Collider2D::ReportInvalidShape(const char* what)

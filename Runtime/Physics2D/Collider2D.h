@@ -67,6 +67,9 @@ protected:
     // What every CreateInternal starts with: false when the game object is
     // missing or inactive or there is no body; else the body and matrix.
     bool BeginCreate(Rigidbody2D* ignoreRigidbody, b2Body*& body, Matrix4x4f& matrix);
+    // The game object's bounds in its own space; false without a game
+    // object or anything that has bounds.
+    bool GetLocalBounds(Vector3f& center, Vector3f& extent) const;
     // Logs that the collider's geometry gave no usable shape; a collider
     // built from damaged data is thus visible instead of silently absent.
     void ReportInvalidShape(const char* what);

@@ -16,6 +16,20 @@ void EdgeCollider2D::Reset()
     m_Points = {Vector2f(-0.5f, 0.f), Vector2f(0.5f, 0.f)};
 }
 
+void EdgeCollider2D::SmartReset()
+{
+    Vector3f c, e;
+    if (!GetLocalBounds(c, e))
+        return;
+    if (!(e.x >= kEdgeWeldSquared2D))
+    {
+        m_Points = {Vector2f(-0.5f, 0.f), Vector2f(0.5f, 0.f)};
+        return;
+    }
+    const Vector2f line[] = {Vector2f(c.x - e.x, c.y), Vector2f(c.x + e.x, c.y)};
+    SetPoints(line, 2);
+}
+
 bool EdgeCollider2D::SetPoints(const Vector2f* points, int count)
 {
     if (points == nullptr || count < 2)

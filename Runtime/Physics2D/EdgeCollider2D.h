@@ -22,6 +22,8 @@ public:
     }
 
     void Reset() override;
+    // A line across the game object's own bounds.
+    void SmartReset() override;
     // False, changing nothing, for fewer than 2 points; otherwise replaces
     // the points and rebuilds at once.
     bool SetPoints(const Vector2f* points, int count);

@@ -3,6 +3,7 @@
 // convex pieces Box2D accepts.
 #include "Runtime/Physics2D/PolygonCollider2D.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "External/libtess2/Tessellator.h"
@@ -187,6 +188,21 @@ void PolygonCollider2D::Reset()
 {
     Super::Reset();
     CreateNgon(5, Vector2f(1.f, 1.f), Vector2f(0.f, 0.f), m_Paths);
+}
+
+void PolygonCollider2D::SmartReset()
+{
+    // Sprite outlines are not taken: this build has no sprite renderer.
+    Vector3f c, e;
+    if (GetLocalBounds(c, e))
+    {
+        float r = std::max(e.x, e.y);
+        if (!(r > 0.f))
+            r = 1.f;
+        CreateNgon(5, Vector2f(r, r), Vector2f(c.x, c.y), m_Paths);
+    }
+    else
+        CreateNgon(5, Vector2f(1.f, 1.f), Vector2f(0.f, 0.f), m_Paths);
 }
 
 void PolygonCollider2D::CreateNgon(int sides, const Vector2f& scale, const Vector2f& offset, Paths& poly)

@@ -47,6 +47,8 @@ public:
     }
 
     void Reset() override;
+    // A pentagon fitted to the game object's own bounds.
+    void SmartReset() override;
     static void CreateNgon(int sides, const Vector2f& scale, const Vector2f& offset, Paths& poly);
 
     const Paths& GetPoly() const override { return m_Paths; }

@@ -295,3 +295,27 @@ TEST_F(Physics2DSceneTest, BoxFallingOnAnEdgeFromBelowOrAboveIsStopped)
     EXPECT_GT(above.GetGameObject().QueryComponent<Transform>()->GetPosition().y, 0.f);
     EXPECT_LT(below.GetGameObject().QueryComponent<Transform>()->GetPosition().y, 0.f);
 }
+
+TEST_F(Physics2DSceneTest, FittingWithoutBoundsFallsBackToTheDefaults)
+{
+    Vexel::GameObject& go = MakeNode("Bare", Vector3f(0, 0, 0));
+    BoxCollider2D& box = Add<BoxCollider2D>(go);
+    box.SetSize(Vector2f(3, 3));
+    box.SmartReset();
+    EXPECT_EQ(box.GetSize().x, 1.f);
+    EXPECT_EQ(box.GetSize().y, 1.f);
+    CircleCollider2D& circle = Add<CircleCollider2D>(go);
+    circle.SetRadius(4.f);
+    circle.SmartReset();
+    EXPECT_EQ(circle.GetRadius(), 0.5f);
+    PolygonCollider2D& polygon = Add<PolygonCollider2D>(go);
+    polygon.SetPaths({});
+    polygon.SmartReset();
+    ASSERT_EQ(polygon.GetPoly().size(), 1u);
+    EXPECT_EQ(polygon.GetPoly()[0].size(), 5u);
+    EdgeCollider2D& edge = Add<EdgeCollider2D>(go);
+    const Vector2f line[] = {{0, 0}, {3, 0}, {3, 3}};
+    edge.SetPoints(line, 3);
+    edge.SmartReset();
+    EXPECT_EQ(edge.GetPoints().size(), 3u);  // no bounds: unchanged
+}
