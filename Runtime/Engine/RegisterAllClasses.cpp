@@ -8,6 +8,7 @@
 #include "Runtime/Filters/MeshRegistration.h"
 #include "Runtime/Fonts/FontRegistration.h"
 #include "Runtime/Graphics/GraphicsRegistration.h"
+#include "Runtime/Physics2D/Physics2DRegistration.h"
 #include "Runtime/Scripting/ScriptingRegistration.h"
 #include "Runtime/Shaders/ShaderRegistration.h"
 
@@ -22,4 +23,5 @@ void RegisterAllClasses()
     RegisterFontClasses();
     RegisterAudioClasses();
     RegisterAnimationClasses();
+    RegisterPhysics2DBuildClasses();
 }

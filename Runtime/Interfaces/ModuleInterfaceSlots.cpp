@@ -32,6 +32,7 @@ void SetIAudio(IAudio* audio) { gAudio = audio; }
 IPhysics* GetIPhysics() { return gPhysics; }
 void SetIPhysics(IPhysics* physics) { gPhysics = physics; }
 
+IPhysics2D* GetIPhysics2D() { return gPhysics2D; }
 void SetIPhysics2D(IPhysics2D* physics) { gPhysics2D = physics; }
 
 IRaycast* GetRaycastInterface() { return gRaycast; }

@@ -28,6 +28,7 @@
 #include "Runtime/Misc/PreloadLevelOperation.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Misc/ResourceManager.h"
+#include "Runtime/Physics2D/Physics2DSettings.h"
 #include "Platform/ScriptRuntime/ScriptClass.h"
 #include "Runtime/Scripting/MonoBehaviour.h"
 #include "Runtime/Scripting/ScriptingManager.h"
@@ -156,7 +157,8 @@ const std::vector<int> kAllManagers = {PlayerSettings::kClassID,    InputManager
                                        GraphicsSettings::kClassID,  TimeManager::kClassID,
                                        DelayedCallManager::kClassID, BuildSettings::kClassID,
                                        QualitySettings::kClassID,   ResourceManager::kClassID,
-                                       ScriptMapper::kClassID,      AudioManager::kClassID};
+                                       ScriptMapper::kClassID,      AudioManager::kClassID,
+                                       Physics2DSettings::kClassID};
 
 // Lists every data-folder shader in the registry under the name its text
 // declares; the shaders themselves live in other files.
