@@ -6,6 +6,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,8 @@ struct CapturedLine
 
 // Installs an entry handler that records every console line (and keeps it
 // off standard output unless passThrough) until it goes out of scope.
+// Lines may come from any thread; read them once the threads that log have
+// ended (or through Lines and Count).
 class ScopedLogCapture
 {
 public:
@@ -31,6 +34,7 @@ public:
     ~ScopedLogCapture()
     {
         SetLogEntryHandler(nullptr);
+        std::lock_guard<std::mutex> lock(s_Mutex);
         s_Current = nullptr;
     }
     ScopedLogCapture(const ScopedLogCapture&) = delete;
@@ -40,6 +44,7 @@ public:
 
     std::vector<std::string> Lines() const
     {
+        std::lock_guard<std::mutex> lock(s_Mutex);
         std::vector<std::string> texts;
         for (const CapturedLine& line : lines)
             texts.push_back(line.text);
@@ -48,6 +53,7 @@ public:
     // Number of captured lines that contain text.
     int Count(const std::string& text) const
     {
+        std::lock_guard<std::mutex> lock(s_Mutex);
         int count = 0;
         for (const CapturedLine& line : lines)
             count += line.text.find(text) != std::string::npos ? 1 : 0;
@@ -59,11 +65,16 @@ private:
     {
         char buffer[16384];
         vsnprintf(buffer, sizeof(buffer), format, args);
+        std::lock_guard<std::mutex> lock(s_Mutex);
+        // A thread that logs while the capture ends prints as usual.
+        if (s_Current == nullptr)
+            return true;
         s_Current->lines.push_back({type, buffer});
         return s_PassThrough;
     }
     static inline ScopedLogCapture* s_Current = nullptr;
     static inline bool s_PassThrough = false;
+    static inline std::mutex s_Mutex;
 };
 
 // Redirects the process's standard output into a temporary file until
