@@ -674,7 +674,10 @@ TEST(VexelDefaultAllocatorCachedPath, GivesUpOnWhatOnlyTheFullWayServes)
     allocator.Deallocate(big);
 
     // A block taken into the cache, and then once more: the second time is
-    // left to the full way, which reports it.
+    // left to the full way, which reports it. (Its leaf looked at again
+    // first: the thread keeps one recent leaf per slot, and `big` may have
+    // taken the slot of `live`, as a heap laid out in 128 KB strides does.)
+    EXPECT_TRUE(allocator.Contains(live));
     EXPECT_TRUE(allocator.TryDeallocateCached(live));
     EXPECT_FALSE(allocator.Contains(live));
     EXPECT_EQ(allocator.GetNumberOfAllocations(), 0u);
