@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
-#include <iterator>
 #include <memory>
 
 #include <ft2build.h>
@@ -12,6 +11,7 @@
 #include FT_OUTLINE_H
 
 #include "Tools/DataBuilder/FontAssets.h"
+#include "Tools/DataBuilder/FileBytes.h"
 
 namespace Art
 {
@@ -268,8 +268,7 @@ struct Faces
     }
     FT_Face Open(const char* path, std::vector<uint8_t>& bytes)
     {
-        std::ifstream file(path, std::ios::binary);
-        bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+        ReadFileBytes(path, bytes);
         FT_Face face = nullptr;
         if (bytes.empty() || FT_New_Memory_Face(library, bytes.data(), FT_Long(bytes.size()), 0, &face) != 0)
         {

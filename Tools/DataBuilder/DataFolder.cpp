@@ -6,7 +6,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <mutex>
 #include <system_error>
@@ -36,6 +35,7 @@
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Tools/DataBuilder/FieldSample.h"
+#include "Tools/DataBuilder/FileBytes.h"
 #include "Tools/DataBuilder/FontAssets.h"
 #include "Tools/DataBuilder/GameResources.h"
 #include "Tools/DataBuilder/GameScenes.h"
@@ -524,10 +524,9 @@ std::vector<char> ContentWrittenEarlierInThisRun(const char* name)
     const char* folder = getenv("VEXEL_DATA_CONTENT_FROM");
     if (folder == nullptr || *folder == '\0')
         return {};
-    std::ifstream in(std::string(folder) + "/" + name, std::ios::binary);
-    if (!in)
-        return {};
-    return std::vector<char>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<char> bytes;
+    ReadFileBytes(std::string(folder) + "/" + name, bytes);
+    return bytes;
 }
 }  // namespace
 
@@ -562,8 +561,8 @@ std::string WriteDataFolder(const std::string& folder, const std::vector<SceneSc
             return error;
         if (written != nullptr)
         {
-            std::ifstream in(path, std::ios::binary);
-            std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            std::vector<char> bytes;
+            ReadFileBytes(path, bytes);
             std::lock_guard<std::mutex> lock(WrittenContentMutex());
             *written = std::move(bytes);
         }

@@ -3,7 +3,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <vector>
 
 #include <ft2build.h>
@@ -13,6 +12,7 @@
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Shaders/Material.h"
+#include "Tools/DataBuilder/FileBytes.h"
 
 const char kBuiltinFontFace[] = "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf";
 const char kFallbackCJKFace[] = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
@@ -24,11 +24,7 @@ constexpr int kBuiltinFontSize = 16;
 
 bool ReadBytes(const std::string& path, std::vector<uint8_t>& bytes)
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        return false;
-    bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    return !bytes.empty();
+    return ReadFileBytes(path, bytes) && !bytes.empty();
 }
 }
 

@@ -4,7 +4,6 @@
 #include <cstdarg>
 #include <cstdio>
 #include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "Runtime/BaseClasses/GameObject.h"
@@ -15,6 +14,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "Tools/DataBuilder/BehaviourFieldDump.h"
 #include "Tools/DataBuilder/SerializedFileFormat.h"
+#include "Tools/DataBuilder/FileBytes.h"
 
 namespace
 {
@@ -83,13 +83,12 @@ std::string ReadStoredObject(SerializedFile& file, int fileID, std::string& erro
 
 bool DumpSerializedFile(const std::string& path, std::ostream& out, std::string& error)
 {
-    std::ifstream stream(path, std::ios::binary);
-    if (!stream)
+    std::vector<uint8_t> bytes;
+    if (!ReadFileBytes(path, bytes))
     {
         error = "cannot open the file";
         return false;
     }
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
     SerializedFileHeader header;
     SerializedFileMetadata metadata;
     if (!DecodeSerializedFile(bytes.data(), bytes.size(), header, metadata, error))

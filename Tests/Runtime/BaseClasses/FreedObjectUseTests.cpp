@@ -39,6 +39,6 @@ TEST_F(FreedObjectUseDeathTest, AComponentReadAfterItsGameObjectWasDestroyedIsRe
             Vexel::DestroyObjectHighLevel(&gameObject);
             ReadName(*transform);
         },
-        "heap-use-after-free.*Component::GetName.*freed by thread.*Transform");
+        "heap-use-after-free.*Component::GetName.*freed by thread.*DestroyObjectHighLevel");
 }
 }  // namespace
