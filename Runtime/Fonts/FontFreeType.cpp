@@ -83,6 +83,10 @@ FT_Library GetFontFreeTypeLibrary()
 void FontInitializeClass()
 {
     GetFontsManager::StaticInitialize();
+    // A second start (the class hooks run again) keeps the library it has:
+    // a new one would leave the first unreachable.
+    if (s_LibraryInitialized)
+        return;
     if (Vexel_FT_Init_FreeType(&s_Library, kMemoryTemplate) != 0)
     {
         s_Library = nullptr;

@@ -219,4 +219,18 @@ TEST(FreeTypeLibraryTest, RestartsInOneProcess)
         EXPECT_EQ(DynamicFontMap::Get(), nullptr);
     }
 }
+
+// The class hooks may run twice before a clean-up: the second start keeps
+// the library the first made (a new one left the first unreachable), and
+// the one clean-up ends it.
+TEST(FreeTypeLibraryTest, ASecondStartKeepsTheLibrary)
+{
+    FontInitializeClass();
+    const FT_Library first = GetFontFreeTypeLibrary();
+    ASSERT_NE(first, nullptr);
+    FontInitializeClass();
+    EXPECT_EQ(GetFontFreeTypeLibrary(), first);
+    FontCleanupClass();
+    EXPECT_EQ(GetFontFreeTypeLibrary(), nullptr);
+}
 }
