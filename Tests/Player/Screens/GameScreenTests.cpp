@@ -11,9 +11,12 @@
 // process, as the player executable does.
 #include "Tests/Player/PlayerTestSupport.h"
 
+#include <poll.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -24,6 +27,7 @@
 #include <map>
 #include <set>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -31,6 +35,7 @@
 #include "Game/ComHorseF.h"
 #include "Game/DataProcF.h"
 #include "Game/HorseInfoF.h"
+#include "Game/LangF.h"
 #include "Game/LogoScrF.h"
 #include "Game/MainF.h"
 #include "Game/MsgBoxF.h"
@@ -1611,3 +1616,212 @@ TEST_F(PageShotsTest, TheProfilePagesInEnglishAndJapanese)
             CheckPages(regions, language.suffix);
     });
 }
+
+// --- The game played against the local servers ---
+//
+// The local game server program (with its social service) runs as a
+// process of its own on a block of loopback ports; the player's child
+// process points the game's default ports at that block. Its store lives
+// in the test's folder, so a later start of the game (a new process, the
+// same saved-games folder) finds the account the server made.
+namespace
+{
+class TourServerProcess
+{
+public:
+    ~TourServerProcess() { Stop(); }
+    // Starts the server program on the base port's block; false when it
+    // did not say it is ready within five seconds (the block may be taken).
+    bool Start(const std::string& database, int base)
+    {
+        Stop();
+        int out[2];
+        if (pipe(out) != 0)
+            return false;
+        const std::string port = std::to_string(base);
+        const pid_t pid = fork();
+        if (pid < 0)
+            return false;
+        if (pid == 0)
+        {
+            dup2(out[1], 1);
+            close(out[0]);
+            close(out[1]);
+            execl(VEXEL_GAMESERVER_COMMAND, VEXEL_GAMESERVER_COMMAND, "--db", database.c_str(), "--port", port.c_str(),
+                  "--online-wait", "1", "--workers", "2", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(out[1]);
+        m_Pid = pid;
+        std::string said;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (said.find("ready\n") == std::string::npos && std::chrono::steady_clock::now() < deadline)
+        {
+            pollfd entry{out[0], POLLIN, 0};
+            if (::poll(&entry, 1, 50) <= 0)
+                continue;
+            char buffer[512];
+            const ssize_t got = read(out[0], buffer, sizeof buffer);
+            if (got <= 0)
+                break;
+            said.append(buffer, size_t(got));
+        }
+        close(out[0]);
+        if (said.find("ready\n") == std::string::npos)
+        {
+            Stop();
+            return false;
+        }
+        m_Base = base;
+        return true;
+    }
+    // A block of this process's own first (the pid spreads parallel
+    // tests), then the next ones; the ports stay below the system's
+    // ephemeral range and away from the game's own ports.
+    bool StartSomewhere(const std::string& database)
+    {
+        for (int attempt = 0; attempt < 6; ++attempt)
+            if (Start(database, 20000 + int((getpid() + attempt * 97) % 380) * 31))
+                return true;
+        return false;
+    }
+    void Stop()
+    {
+        if (m_Pid <= 0)
+            return;
+        kill(m_Pid, SIGTERM);
+        int status = 0;
+        for (int i = 0; i < 500 && waitpid(m_Pid, &status, WNOHANG) == 0; ++i)
+            usleep(2000);
+        if (waitpid(m_Pid, &status, WNOHANG) == 0)
+        {
+            kill(m_Pid, SIGKILL);
+            waitpid(m_Pid, &status, 0);
+        }
+        m_Pid = -1;
+    }
+    int Base() const { return m_Base; }
+    // The game's default ports and the social network's address follow the
+    // server's block (the social service listens just past it).
+    void PointTheGameAtIt() const
+    {
+        LangF::gSysIPAddress = "127.0.0.1";
+        LangF::gDefaultLoginPort = m_Base;
+        LangF::gDefaultRecordPort = m_Base + 10;
+        LangF::gDefaultBuyHorsePort = m_Base + 15;
+        LangF::gDefaultOtherPort = m_Base + 20;
+        LangF::gDefaultRacingPort = m_Base + 25;
+        setenv("VEXEL_SOCIAL_SERVICE_ADDRESS", ("http://127.0.0.1:" + std::to_string(m_Base + 30)).c_str(), 1);
+    }
+
+private:
+    pid_t m_Pid = -1;
+    int m_Base = 0;
+};
+
+class GameTourTest : public GameScreenTest
+{
+protected:
+    void SetUp() override
+    {
+        GameScreenTest::SetUp();
+        m_ScreenWidth = 480;
+        m_ScreenHeight = 320;
+    }
+    // A design point's tap on the half-size screen.
+    static std::string Touch(int frame, int x, int y) { return Tap(frame, x / 2, y / 2); }
+    std::string Database() const { return m_Files.Path() + "/server.db"; }
+    static std::string Read(const std::string& path)
+    {
+        std::ifstream in(path);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    static std::string Shown() { return (*MsgBoxF::gMessage)[1].ToUTF8(); }
+};
+
+// The first start of the game: the logo, the stable and its automatic
+// log-in (a new account with its first horse), the secretary's welcome
+// closed, the region picked and confirmed; the race button (its "not
+// well-prepared" question answered yes), the first race of the
+// programme, ridden by the player (the racing server checks the entry),
+// the card's start into the race scene. Then the game is
+// quit and started again: the same account, horse and region, without
+// the welcome or the picker.
+TEST_F(GameTourTest, TheSinglePlayerRoadAgainstTheLocalServer)
+{
+    const std::string first = m_Files.Path() + "/first.txt", again = m_Files.Path() + "/again.txt";
+    int base = 0;
+    InChild([&] {
+        TourServerProcess server;
+        ASSERT_TRUE(server.StartSomewhere(Database()));
+        std::ofstream out(first);
+        out << server.Base() << "\n";
+        int cardStarted = 0;
+        gScenario = [&](int frame) {
+            using H = HorseInfoF;
+            if (frame == 1)
+            {
+                server.PointTheGameAtIt();
+                Load("Logo");
+            }
+            if (frame == 150)
+                out << H::gUserID << " " << H::gUserNoofHorse << " " << H::gCredits << " "
+                    << (Shown() == TxtF::MSG_NewUser1.ToUTF8()) << "\n"
+                    << (*H::gHORName)[1].ToUTF8() << "\n";
+            if (frame == 280)
+                out << "region " << H::gUserLOCID << " box " << MsgBoxF::gMessageMode << "\n";
+            if (cardStarted == 0 && FirstFrameWith("RaceCardF") > 0)
+                cardStarted = frame;
+        };
+        ASSERT_NO_FATAL_FAILURE(Run(540, Touch(160, 752, 510) + Touch(200, 425, 385) + Touch(240, 600, 510) +
+                                             Touch(290, 794, 46) + Touch(330, 600, 510) + Touch(385, 400, 116) +
+                                             Touch(415, 540, 534) + Touch(480, 730, 538),
+                                    "tour-race"));
+        EXPECT_GT(FirstFrameWith("StableHorseBody"), FirstFrameWith("LogoScrF"));
+        EXPECT_GT(FirstFrameWith("RaceListF"), 290);
+        EXPECT_GT(cardStarted, 400) << "the racing server's check did not lead to the card";
+        EXPECT_EQ(RaceListF::gRaceNoListValue, 1);
+        int mine = 0;
+        for (int gate = 1; gate <= 8; ++gate)
+            mine += (*RunV::gRacHORName)[gate] == (*HorseInfoF::gHORName)[1] ? 1 : 0;
+        EXPECT_EQ(mine, 1) << "the player's horse on the card";
+        EXPECT_GT(FirstFrameWith("MainF"), cardStarted) << "the card's start did not load the race";
+        EXPECT_EQ(MsgBoxF::gMessageMode, 0) << Shown();
+    });
+    std::istringstream firstRun(Read(first));
+    int64_t user = 0;
+    int horses = 0, credits = 0, welcomed = 0, region = 0, box = -1;
+    std::string horse, word;
+    firstRun >> base >> user >> horses >> credits >> welcomed;
+    firstRun.ignore(1);
+    std::getline(firstRun, horse);
+    firstRun >> word >> region >> word >> box;
+    EXPECT_GT(user, 0);
+    EXPECT_EQ(horses, 1);
+    EXPECT_EQ(credits, 3000);
+    EXPECT_FALSE(horse.empty());
+    EXPECT_EQ(welcomed, 1) << "the new account's welcome";
+    EXPECT_GT(region, 0) << "the region picked";
+    EXPECT_EQ(box, 0);
+
+    // Started again on the same saved games, the server on the same ports.
+    InChild([&] {
+        TourServerProcess server;
+        ASSERT_TRUE(server.Start(Database(), base));
+        std::ofstream out(again);
+        gScenario = [&](int frame) {
+            using H = HorseInfoF;
+            if (frame == 1)
+            {
+                server.PointTheGameAtIt();
+                Load("Logo");
+            }
+            if (frame == 150)
+                out << H::gUserID << " " << H::gUserNoofHorse << " " << (*H::gHORName)[1].ToUTF8() << " "
+                    << H::gUserLOCID << " " << MsgBoxF::gMessageMode << "\n";
+        };
+        ASSERT_NO_FATAL_FAILURE(Run(155, "", "tour-again"));
+    });
+    EXPECT_EQ(Read(again), std::to_string(user) + " 1 " + horse + " " + std::to_string(region) + " 0\n");
+}
+}  // namespace
