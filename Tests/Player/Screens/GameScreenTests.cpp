@@ -29,6 +29,7 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -39,6 +40,7 @@
 #include "Game/LogoScrF.h"
 #include "Game/MainF.h"
 #include "Game/MsgBoxF.h"
+#include "Game/NetF.h"
 #include "Game/PubF.h"
 #include "Game/RaceCardF.h"
 #include "Game/RaceListF.h"
@@ -1719,6 +1721,17 @@ private:
     int m_Base = 0;
 };
 
+// Holds the frame while a request is connecting or waits for its reply
+// (at most three seconds): an exchange then takes as many frames however
+// busy the machine is, so the scripts' taps meet the screens they aim at.
+void SteadyNetwork()
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    for (int32_t status = NetF::gNetStatus.load(); (status == 1 || status == 3) && std::chrono::steady_clock::now() < deadline;
+         status = NetF::gNetStatus.load())
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+}
+
 class GameTourTest : public GameScreenTest
 {
 protected:
@@ -1737,6 +1750,12 @@ protected:
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
     static std::string Shown() { return (*MsgBoxF::gMessage)[1].ToUTF8(); }
+    // A new player's first minute: the secretary's welcome closed, a
+    // region picked and confirmed; the stable is free from frame 280.
+    static std::string Opening()
+    {
+        return Touch(160, 752, 510) + Touch(200, 425, 385) + Touch(240, 600, 510);
+    }
 };
 
 // The first start of the game: the logo, the stable and its automatic
@@ -1759,6 +1778,7 @@ TEST_F(GameTourTest, TheSinglePlayerRoadAgainstTheLocalServer)
         int cardStarted = 0;
         gScenario = [&](int frame) {
             using H = HorseInfoF;
+            SteadyNetwork();
             if (frame == 1)
             {
                 server.PointTheGameAtIt();
@@ -1773,8 +1793,7 @@ TEST_F(GameTourTest, TheSinglePlayerRoadAgainstTheLocalServer)
             if (cardStarted == 0 && FirstFrameWith("RaceCardF") > 0)
                 cardStarted = frame;
         };
-        ASSERT_NO_FATAL_FAILURE(Run(540, Touch(160, 752, 510) + Touch(200, 425, 385) + Touch(240, 600, 510) +
-                                             Touch(290, 794, 46) + Touch(330, 600, 510) + Touch(385, 400, 116) +
+        ASSERT_NO_FATAL_FAILURE(Run(540, Opening() + Touch(290, 794, 46) + Touch(330, 600, 510) + Touch(385, 400, 116) +
                                              Touch(415, 540, 534) + Touch(480, 730, 538),
                                     "tour-race"));
         EXPECT_GT(FirstFrameWith("StableHorseBody"), FirstFrameWith("LogoScrF"));
@@ -1811,6 +1830,7 @@ TEST_F(GameTourTest, TheSinglePlayerRoadAgainstTheLocalServer)
         std::ofstream out(again);
         gScenario = [&](int frame) {
             using H = HorseInfoF;
+            SteadyNetwork();
             if (frame == 1)
             {
                 server.PointTheGameAtIt();
@@ -1823,5 +1843,116 @@ TEST_F(GameTourTest, TheSinglePlayerRoadAgainstTheLocalServer)
         ASSERT_NO_FATAL_FAILURE(Run(155, "", "tour-again"));
     });
     EXPECT_EQ(Read(again), std::to_string(user) + " 1 " + horse + " " + std::to_string(region) + " 0\n");
+}
+
+TEST_F(GameTourTest, TheSocialRoadAgainstTheLocalServer)
+{
+    const std::string other = m_Files.Path() + "/other.txt";
+    int base = 0;
+    // Another player, on a device of its own: the member to add.
+    InChild([&] {
+        ScopedTempFolder device;
+        setenv("VEXEL_PERSISTENT_DATA_PATH", device.Path().c_str(), 1);
+        PlayerPrefs::StaticDestroy();
+        TourServerProcess server;
+        ASSERT_TRUE(server.StartSomewhere(Database()));
+        gScenario = [&](int frame) {
+            SteadyNetwork();
+            if (frame == 1)
+            {
+                server.PointTheGameAtIt();
+                Load("Logo");
+            }
+            if (frame == 150)
+                std::ofstream(other) << server.Base() << " " << HorseInfoF::gUserLoginID.ToUTF8() << " "
+                                     << HorseInfoF::gUserID << "\n";
+        };
+        ASSERT_NO_FATAL_FAILURE(Run(150));
+    });
+    std::string member;
+    int64_t memberUser = 0;
+    std::istringstream(Read(other)) >> base >> member >> memberUser;
+    ASSERT_GT(memberUser, 0);
+    // This player: the profile (its welcome box closed), the world
+    // ranking the server sends, back, the friends' records, the add box
+    // with the other player's member ID typed in and confirmed.
+    struct Seen
+    {
+        int32_t jockeyRows = 0, friendsReady = 0;
+        std::string profileBox, added;
+        std::set<int64_t> friends;
+    };
+    const auto friendsOf = [] {
+        std::set<int64_t> ids;
+        for (int32_t row = 1; row < UserInfoF::gFBRecordUserID->Length(); ++row)
+            if ((*UserInfoF::gFBRecordUserID)[row] > 0)
+                ids.insert((*UserInfoF::gFBRecordUserID)[row]);
+        return ids;
+    };
+    const std::string seen = m_Files.Path() + "/seen.txt";
+    InChild([&] {
+        TourServerProcess server;
+        ASSERT_TRUE(server.Start(Database(), base));
+        Seen s;
+        gScenario = [&](int frame) {
+            using U = UserInfoF;
+            SteadyNetwork();
+            if (frame == 1)
+            {
+                server.PointTheGameAtIt();
+                Load("Logo");
+            }
+            if (frame == 320)
+                s.profileBox = Shown();
+            if (frame == 420)
+                s.jockeyRows = U::TableLength(U::Ranking::Jockey);
+            if (frame == 525)
+                s.friendsReady = U::gFDListReady ? 1 : 0;
+            if (frame == 545)
+                KeyboardDelegate::Instance().setText(member);
+            if (frame == 550)
+                KeyboardDelegate::Instance().textInputDone();
+            if (frame == 640)
+            {
+                s.added = Shown();
+                s.friends = friendsOf();
+            }
+            if (frame == 420 || frame == 560 || frame == 640)
+                QueueScreenshotPath("screen-tour-social-" + std::to_string(frame) + ".png", 1);
+        };
+        ASSERT_NO_FATAL_FAILURE(Run(645, Opening() + Touch(290, 910, 38) + Touch(340, 752, 510) + Touch(380, 127, 368) +
+                                             Touch(440, 911, 40) + Touch(480, 911, 304) + Touch(530, 911, 238) +
+                                             Touch(570, 700, 288)));
+        EXPECT_GT(FirstFrameWith("UserInfoF"), 290);
+        EXPECT_EQ(s.profileBox, TxtF::MSG_GetFreeDiamonds.ToUTF8());
+        // The world ranking's page came back from the server (a table of
+        // its length, the rows left empty for a field of new players).
+        EXPECT_EQ(s.jockeyRows, 1001);
+        EXPECT_EQ(s.friendsReady, 1);
+        EXPECT_EQ(s.added, TxtF::MSG_MemberIDOK.ToUTF8());
+        EXPECT_EQ(s.friends, (std::set<int64_t>{HorseInfoF::gUserID, memberUser}));
+        std::ofstream(seen) << HorseInfoF::gUserID << "\n";
+    });
+    int64_t user = 0;
+    std::istringstream(Read(seen)) >> user;
+    ASSERT_GT(user, 0);
+    // Started again: the friend is still on the list, from the server.
+    InChild([&] {
+        TourServerProcess server;
+        ASSERT_TRUE(server.Start(Database(), base));
+        std::set<int64_t> friends;
+        gScenario = [&](int frame) {
+            SteadyNetwork();
+            if (frame == 1)
+            {
+                server.PointTheGameAtIt();
+                Load("Logo");
+            }
+            if (frame == 290)
+                friends = friendsOf();
+        };
+        ASSERT_NO_FATAL_FAILURE(Run(290, Touch(150, 910, 38) + Touch(200, 752, 510) + Touch(240, 911, 304)));
+        EXPECT_EQ(friends, (std::set<int64_t>{user, memberUser}));
+    });
 }
 }  // namespace
