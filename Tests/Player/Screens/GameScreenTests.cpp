@@ -1955,4 +1955,102 @@ TEST_F(GameTourTest, TheSocialRoadAgainstTheLocalServer)
         EXPECT_EQ(friends, (std::set<int64_t>{user, memberUser}));
     });
 }
+
+// A new player's first start makes the account; a tournament over the
+// distance of its horse is then added to the server's store. Started
+// again: the profile, the tournament list from the server, the
+// tournament's stages, its registration answered yes (the server takes
+// the horse and the fee). Started once more: the horse is still
+// registered, the fee paid once.
+TEST_F(GameTourTest, TheTournamentRoadAgainstTheLocalServer)
+{
+    const std::string first = m_Files.Path() + "/first.txt", registered = m_Files.Path() + "/registered.txt",
+                      again = m_Files.Path() + "/again.txt";
+    InChild([&] {
+        TourServerProcess server;
+        ASSERT_TRUE(server.StartSomewhere(Database()));
+        gScenario = [&](int frame) {
+            SteadyNetwork();
+            if (frame == 1)
+            {
+                server.PointTheGameAtIt();
+                Load("Logo");
+            }
+            if (frame == 280)
+                std::ofstream(first) << server.Base() << " " << (*HorseInfoF::gHORDistance)[1] << " " << HorseInfoF::gCredits
+                                     << "\n" << (*HorseInfoF::gHORName)[1].ToUTF8() << "\n";
+        };
+        ASSERT_NO_FATAL_FAILURE(Run(280, Opening()));
+    });
+    int base = 0, distance = 0, credits = 0;
+    std::string horse;
+    std::istringstream firstRun(Read(first));
+    firstRun >> base >> distance >> credits;
+    firstRun.ignore(1);
+    std::getline(firstRun, horse);
+    ASSERT_GE(distance, 1000);
+    ASSERT_FALSE(horse.empty());
+    ASSERT_EQ(0, std::system((std::string(VEXEL_GAMESERVER_COMMAND) + " admin --db " + Database() +
+                              " add-tournament --description 'Tour Cup' --register-minutes 10 --distance " +
+                              std::to_string(distance) + " >/dev/null")
+                                 .c_str()));
+
+    // The profile's tournament button, the first tournament's ENTER, the
+    // registration stage, yes.
+    const auto tournamentTaps = [](int from) {
+        return Touch(from, 910, 38) + Touch(from + 50, 752, 510) + Touch(from + 90, 712, 206) + Touch(from + 170, 785, 115);
+    };
+    InChild([&] {
+        TourServerProcess server;
+        ASSERT_TRUE(server.Start(Database(), base));
+        std::string question, list;
+        gScenario = [&](int frame) {
+            SteadyNetwork();
+            if (frame == 1)
+            {
+                server.PointTheGameAtIt();
+                Load("Logo");
+            }
+            if (frame == 315)
+                list = (*WinHorseF::gWHSDesc)[1].ToUTF8() + " " + std::to_string(WinHorseF::getWinHorseStatus(1));
+            if (frame == 385)
+                question = Shown();
+            if (frame == 385 || frame == 470)
+                QueueScreenshotPath("screen-tour-tournament-" + std::to_string(frame) + ".png", 1);
+            if (frame == 470)
+                std::ofstream(registered) << WinHorseF::getRegisterHorseName(1).ToUTF8() << "\n"
+                                          << HorseInfoF::gCredits << " " << WinHorseF::gRegisterCredits << "\n";
+        };
+        ASSERT_NO_FATAL_FAILURE(Run(470, tournamentTaps(150) + Touch(380, 430, 128) + Touch(420, 600, 510)));
+        EXPECT_EQ(list, "Tour Cup 1") << "the tournament open for registration";
+        EXPECT_EQ(WinHorseF::gWinHorseScreen, 2);
+        // The name as the screen shows it, without its language digit.
+        EXPECT_EQ(question, TxtF::MSG_RegisterWinHorse.ToUTF8() + horse.substr(1));
+    });
+    std::istringstream registeredRun(Read(registered));
+    std::string name;
+    int left = 0, fee = 0;
+    std::getline(registeredRun, name);
+    registeredRun >> left >> fee;
+    EXPECT_EQ(name, horse);
+    EXPECT_GT(fee, 0);
+    EXPECT_EQ(left, credits - fee);
+
+    InChild([&] {
+        TourServerProcess server;
+        ASSERT_TRUE(server.Start(Database(), base));
+        gScenario = [&](int frame) {
+            SteadyNetwork();
+            if (frame == 1)
+            {
+                server.PointTheGameAtIt();
+                Load("Logo");
+            }
+            if (frame == 330)
+                std::ofstream(again) << WinHorseF::getRegisterHorseName(1).ToUTF8() << "\n" << HorseInfoF::gCredits << "\n";
+        };
+        ASSERT_NO_FATAL_FAILURE(Run(330, tournamentTaps(150)));
+    });
+    EXPECT_EQ(Read(again), horse + "\n" + std::to_string(credits - fee) + "\n");
+}
 }  // namespace
