@@ -2053,4 +2053,120 @@ TEST_F(GameTourTest, TheTournamentRoadAgainstTheLocalServer)
     });
     EXPECT_EQ(Read(again), horse + "\n" + std::to_string(credits - fee) + "\n");
 }
+
+// The server stops once the new player's account is made; what needs it
+// says so in its box and the rest of the game goes on: the race list's
+// entry check fails with the connection box, and once the server is back
+// the same entry reaches the race card. Started again, the server stops
+// on the profile: the friends' records fail with the box, and once the
+// server is back the same button brings them. Nothing local is lost: the
+// same account, horse and purse throughout.
+TEST_F(GameTourTest, TheTourGoesOnWhenTheServerReturns)
+{
+    struct Seen
+    {
+        std::string box, afterRace, afterFriends;
+        int32_t listAtBox = 0, friendsReady = -1;
+    };
+    const auto player = [] {
+        return std::to_string(HorseInfoF::gUserID) + " " + (*HorseInfoF::gHORName)[1].ToUTF8() + " " +
+               std::to_string(HorseInfoF::gCredits) + " " + std::to_string(HorseInfoF::gUserLOCID);
+    };
+    // The records the player keeps, the purse apart (the race entry pays
+    // its fee once it goes through).
+    const auto kept = [] {
+        return std::to_string(HorseInfoF::gUserID) + " " + (*HorseInfoF::gHORName)[1].ToUTF8() + " " +
+               std::to_string(HorseInfoF::gUserLOCID);
+    };
+    const std::string first = m_Files.Path() + "/first.txt", second = m_Files.Path() + "/second.txt";
+    InChild([&] {
+        TourServerProcess server;
+        ASSERT_TRUE(server.StartSomewhere(Database()));
+        const int base = server.Base();
+        Seen s;
+        std::string before, beforeKept;
+        int cardAt = 0;
+        gScenario = [&](int frame) {
+            SteadyNetwork();
+            if (frame == 1)
+            {
+                server.PointTheGameAtIt();
+                Load("Logo");
+            }
+            if (frame == 285)
+            {
+                before = player();
+                beforeKept = kept();
+                server.Stop();
+            }
+            if (frame == 470)
+            {
+                s.box = Shown();
+                s.listAtBox = FirstFrameWith("RaceListF") > 0 && VexelEngine::GameObject::Find(vx::String("RaceListF")) ? 1 : 0;
+                s.afterRace = player();
+                QueueScreenshotPath("screen-tour-outage-racelist.png", 1);
+            }
+            if (frame == 490)
+                ASSERT_TRUE(server.Start(Database(), base));
+            if (cardAt == 0 && VexelEngine::GameObject::Find(vx::String("RaceCardF")))
+                cardAt = frame;
+        };
+        // The race button, yes, the first race, RIDE (refused: no server),
+        // the box closed; the server back, the same race and RIDE again.
+        ASSERT_NO_FATAL_FAILURE(Run(620, Opening() + Touch(290, 794, 46) + Touch(330, 600, 510) + Touch(385, 400, 116) +
+                                             Touch(415, 540, 534) + Touch(480, 752, 510) + Touch(520, 400, 116) +
+                                             Touch(550, 540, 534)));
+        EXPECT_EQ(s.box, TxtF::MSG_Disconnect.ToUTF8());
+        EXPECT_EQ(s.listAtBox, 1) << "the race list stays under the box";
+        EXPECT_EQ(s.afterRace, before);
+        EXPECT_GT(cardAt, 550) << "the entry did not reach the card once the server was back";
+        EXPECT_EQ(kept(), beforeKept);
+        std::ofstream(first) << base << "\n" << kept() << "\n";
+    });
+    int base = 0;
+    std::string before;
+    {
+        std::istringstream in(Read(first));
+        in >> base;
+        in.ignore(1);
+        std::getline(in, before);
+    }
+    ASSERT_GT(base, 0);
+
+    InChild([&] {
+        TourServerProcess server;
+        ASSERT_TRUE(server.Start(Database(), base));
+        Seen s;
+        gScenario = [&](int frame) {
+            SteadyNetwork();
+            if (frame == 1)
+            {
+                server.PointTheGameAtIt();
+                Load("Logo");
+            }
+            if (frame == 210)
+                server.Stop();
+            if (frame == 300)
+            {
+                s.box = Shown();
+                s.friendsReady = UserInfoF::gFDListReady ? 1 : 0;
+                s.afterFriends = kept();
+                QueueScreenshotPath("screen-tour-outage-friends.png", 1);
+            }
+            if (frame == 320)
+                ASSERT_TRUE(server.Start(Database(), base));
+            if (frame == 460)
+                std::ofstream(second) << UserInfoF::gFDListReady << " " << kept() << "\n";
+        };
+        // The profile, its welcome closed; the server stops; the friends'
+        // records (refused), the box closed; the server back: back to the
+        // main page and the friends' records again.
+        ASSERT_NO_FATAL_FAILURE(Run(460, Touch(150, 910, 38) + Touch(200, 752, 510) + Touch(240, 911, 304) +
+                                             Touch(310, 752, 510) + Touch(350, 911, 40) + Touch(400, 911, 304)));
+        EXPECT_EQ(s.box, TxtF::MSG_Disconnect.ToUTF8());
+        EXPECT_EQ(s.friendsReady, 0);
+        EXPECT_EQ(s.afterFriends, before);
+    });
+    EXPECT_EQ(Read(second), "1 " + before + "\n");
+}
 }  // namespace
