@@ -1932,6 +1932,13 @@ TEST_F(GameTourTest, TheSocialRoadAgainstTheLocalServer)
         EXPECT_EQ(s.added, TxtF::MSG_MemberIDOK.ToUTF8());
         EXPECT_EQ(s.friends, (std::set<int64_t>{HorseInfoF::gUserID, memberUser}));
         std::ofstream(seen) << HorseInfoF::gUserID << "\n";
+        // The add box as it was typed in: its OK button's green on the
+        // confirm area (halved), and the column's green button beside it
+        // left uncovered.
+        ASSERT_TRUE(ReadPNGFileAsRGBA("screen-tour-social-560.png", m_Pixels, m_Width, m_Height));
+        const auto green = [](const Rgb& c) { return c.g > c.r + 40 && c.g > c.b + 20; };
+        EXPECT_GT(Count(617 / 2, 252 / 2, 782 / 2, 323 / 2, green), 600);
+        EXPECT_GT(Count(866 / 2, 211 / 2, 956 / 2, 265 / 2, green), 600);
     });
     int64_t user = 0;
     std::istringstream(Read(seen)) >> user;
@@ -2107,7 +2114,9 @@ TEST_F(GameTourTest, TheTourGoesOnWhenTheServerReturns)
                 QueueScreenshotPath("screen-tour-outage-racelist.png", 1);
             }
             if (frame == 490)
+            {
                 ASSERT_TRUE(server.Start(Database(), base));
+            }
             if (cardAt == 0 && VexelEngine::GameObject::Find(vx::String("RaceCardF")))
                 cardAt = frame;
         };
@@ -2154,7 +2163,9 @@ TEST_F(GameTourTest, TheTourGoesOnWhenTheServerReturns)
                 QueueScreenshotPath("screen-tour-outage-friends.png", 1);
             }
             if (frame == 320)
+            {
                 ASSERT_TRUE(server.Start(Database(), base));
+            }
             if (frame == 460)
                 std::ofstream(second) << UserInfoF::gFDListReady << " " << kept() << "\n";
         };
@@ -2168,5 +2179,137 @@ TEST_F(GameTourTest, TheTourGoesOnWhenTheServerReturns)
         EXPECT_EQ(s.afterFriends, before);
     });
     EXPECT_EQ(Read(second), "1 " + before + "\n");
+}
+
+// Every screen in English and in Japanese, each a picture of the small
+// screen, laid out on one sheet (contact-sheet.png in the test's folder)
+// to look over: the logo, the stable with its training and equipment
+// windows, the race list, the race card, the profile, the tournament
+// list, the settings, system and purchase screens and a message box. The
+// data is what the replies would have left (no server here).
+TEST_F(GameTourTest, AContactSheetOfEveryScreenInEnglishAndJapanese)
+{
+    struct Shot
+    {
+        int frame;
+        const char* name;
+    };
+    // Loads at the frame before each picture's stretch; the stable's
+    // windows through its buttons.
+    static const Shot kShots[] = {{3, "logo"},       {45, "stable"},      {80, "stable-train"}, {115, "stable-equip"},
+                                  {150, "racelist"}, {190, "racecard"},   {230, "profile"},     {270, "tournaments"},
+                                  {310, "settings"}, {350, "system"},     {390, "purchase"},    {430, "message"}};
+    constexpr int kFrames = 432;
+    const auto scenario = [](int32_t language) {
+        return [language](int frame) {
+            using H = HorseInfoF;
+            if (frame == 1)
+            {
+                GiveRacingHorse();
+                H::gUserNoofHorse = 1;
+                H::gUserLOCID = 1;
+                H::gDrawAdvFirst = false;
+                // The owner has taken the free diamonds: no offer box.
+                H::gUserRegInfoCoin = 0;
+                H::gUserRegFBCoin = 0;
+                PubF::gLang = language;
+                H::ChangeLang();
+                ComHorseF::LoadAll();
+                Load("Logo");
+            }
+            // No server: every request ends as a reply would.
+            DataProcF::gShowConnectBar = false;
+            // A screen's start reads the saved language: the pass's wins.
+            if (PubF::gLang != language)
+            {
+                PubF::gLang = language;
+                H::ChangeLang();
+            }
+            if (frame == 10)
+                Load("HorseInfo");
+            if (frame == 120)
+                Load("RaceList");
+            if (frame == 160)
+            {
+                RunV::gRacNo = 1;
+                RaceListF::gRaceNoListValue = 1;
+                RunV::gRaceListSelectJockeyAI = 2;
+                MainF::StartSinglePlayRun();
+                Load("RaceCard");
+            }
+            if (frame == 200)
+                Load("UserInfo");
+            if (frame == 240)
+            {
+                WinHorseF::NewSchedule(1);
+                (*WinHorseF::gWHSDesc)[1] = "Tour Cup";
+                (*WinHorseF::gWHSDistance)[1] = 1600;
+                (*WinHorseF::gWHSRegisterDate)[1] = "2999/01/01 00:00:00";
+                WinHorseF::gWinHorseScreen = 1;
+                Load("WinHorse");
+            }
+            if (frame == 280)
+                Load("Setting");
+            if (frame == 320)
+                Load("SysInfo");
+            if (frame == 360)
+                Load("BuyHorse");
+            if (frame == 400)
+            {
+                Load("RaceList");
+            }
+            if (frame == 410)
+                MsgBoxF::ShowInfo(TxtF::MSG_NoCredit);
+            for (const Shot& shot : kShots)
+                if (frame == shot.frame)
+                    QueueScreenshotPath(std::string("sheet-") + shot.name + "-" + std::to_string(language) + ".png", 1);
+        };
+    };
+    // The training and equipment buttons once the stable takes touches.
+    const std::string touches = Touch(55, 794, 234) + Touch(90, 794, 326);
+    for (int32_t language : {1, 3})
+    {
+        gScenario = scenario(language);
+        InChild([&] { ASSERT_NO_FATAL_FAILURE(Run(kFrames, touches)); });
+    }
+
+    // The sheet: English in the upper half, Japanese below, four pictures
+    // a row.
+    constexpr int kColumns = 4, kRows = int(std::size(kShots) + kColumns - 1) / kColumns;
+    const int tileW = m_ScreenWidth, tileH = m_ScreenHeight, sheetW = tileW * kColumns, sheetH = tileH * kRows * 2;
+    std::vector<uint8_t> sheet(size_t(sheetW) * size_t(sheetH) * 4, 0);
+    std::map<std::string, std::vector<uint8_t>> tiles;
+    for (int pass = 0; pass < 2; ++pass)
+        for (size_t k = 0; k < std::size(kShots); ++k)
+        {
+            const std::string name = std::string(kShots[k].name) + "-" + (pass == 0 ? "1" : "3");
+            std::vector<uint8_t> rgba;
+            int w = 0, h = 0;
+            ASSERT_TRUE(ReadPNGFileAsRGBA("sheet-" + name + ".png", rgba, w, h)) << name;
+            ASSERT_EQ(w, tileW) << name;
+            ASSERT_EQ(h, tileH) << name;
+            // Something drawn: more than a few colours' worth of change.
+            std::set<uint32_t> colours;
+            for (size_t i = 0; i + 3 < rgba.size() && colours.size() < 64; i += 4 * 97)
+                colours.insert(uint32_t(rgba[i]) << 16 | uint32_t(rgba[i + 1]) << 8 | rgba[i + 2]);
+            EXPECT_GE(colours.size(), 16u) << name << " looks blank";
+            const int column = int(k) % kColumns, row = pass * kRows + int(k) / kColumns;
+            // The pictures' rows are bottom first, as the sheet's are.
+            for (int y = 0; y < tileH; ++y)
+                std::copy_n(&rgba[size_t(y) * size_t(tileW) * 4], size_t(tileW) * 4,
+                            &sheet[(size_t(sheetH - (row + 1) * tileH + y) * size_t(sheetW) + size_t(column * tileW)) * 4]);
+            tiles[name] = std::move(rgba);
+        }
+    ASSERT_TRUE(WriteRGBAImageAsPNGFile("contact-sheet.png", sheet.data(), sheetW, sheetH));
+    // The screens that write words show them in the other language once
+    // it is chosen.
+    for (const char* name : {"racelist", "racecard", "profile", "tournaments", "settings", "message"})
+    {
+        const std::vector<uint8_t>&english = tiles[std::string(name) + "-1"], &japanese = tiles[std::string(name) + "-3"];
+        int differ = 0;
+        for (size_t i = 0; i < english.size(); i += 4)
+            differ += english[i] != japanese[i] || english[i + 1] != japanese[i + 1] ? 1 : 0;
+        EXPECT_GT(differ, 300) << name << ": the same picture in both languages";
+    }
 }
 }  // namespace
