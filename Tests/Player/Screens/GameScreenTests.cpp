@@ -168,7 +168,7 @@ protected:
         });
         PlayerRunOptions options;
         options.dataFolder = m_Data.Path();
-        options.batchMode = true;
+        options.batchMode = m_BatchMode;
         options.frames = frames;
         options.screenWidth = m_ScreenWidth;
         options.screenHeight = m_ScreenHeight;
@@ -181,6 +181,7 @@ protected:
             options.screenshot = m_Files.Path() + "/shot.png";
         PlayerRunResult result;
         ASSERT_EQ(0, RunPlayer(options, m_Data.Path(), &result));
+        m_Host = result.host;
         if (shot == nullptr)
             return;
         ASSERT_TRUE(result.screenshotWritten);
@@ -263,6 +264,9 @@ protected:
     std::vector<uint8_t> m_Pixels;
     int m_Width = 0, m_Height = 0;
     int m_ScreenWidth = 960, m_ScreenHeight = 640;
+    // Off: a window when a display exists. The host the last run had.
+    bool m_BatchMode = true;
+    std::string m_Host;
 };
 
 TEST_F(GameScreenTest, TheLogoShowsThenTheStableFollows)
@@ -1756,6 +1760,7 @@ protected:
     {
         return Touch(160, 752, 510) + Touch(200, 425, 385) + Touch(240, 600, 510);
     }
+    void RideTheSinglePlayerRoad();
 };
 
 // The first start of the game: the logo, the stable and its automatic
@@ -1766,7 +1771,7 @@ protected:
 // the card's start into the race scene. Then the game is
 // quit and started again: the same account, horse and region, without
 // the welcome or the picker.
-TEST_F(GameTourTest, TheSinglePlayerRoadAgainstTheLocalServer)
+void GameTourTest::RideTheSinglePlayerRoad()
 {
     const std::string first = m_Files.Path() + "/first.txt", again = m_Files.Path() + "/again.txt";
     int base = 0;
@@ -1806,6 +1811,7 @@ TEST_F(GameTourTest, TheSinglePlayerRoadAgainstTheLocalServer)
         EXPECT_EQ(mine, 1) << "the player's horse on the card";
         EXPECT_GT(FirstFrameWith("MainF"), cardStarted) << "the card's start did not load the race";
         EXPECT_EQ(MsgBoxF::gMessageMode, 0) << Shown();
+        EXPECT_EQ(m_Host, m_BatchMode ? "headless" : "window");
     });
     std::istringstream firstRun(Read(first));
     int64_t user = 0;
@@ -1843,6 +1849,17 @@ TEST_F(GameTourTest, TheSinglePlayerRoadAgainstTheLocalServer)
         ASSERT_NO_FATAL_FAILURE(Run(155, "", "tour-again"));
     });
     EXPECT_EQ(Read(again), std::to_string(user) + " 1 " + horse + " " + std::to_string(region) + " 0\n");
+}
+
+TEST_F(GameTourTest, TheSinglePlayerRoadAgainstTheLocalServer) { RideTheSinglePlayerRoad(); }
+
+// The same road in a window (the virtual display's run of the program).
+TEST_F(GameTourTest, WindowTheSinglePlayerRoadAgainstTheLocalServer)
+{
+    const char* display = std::getenv("DISPLAY");
+    ASSERT_TRUE(display != nullptr && display[0] != '\0') << "this test needs a display server (xvfb-run)";
+    m_BatchMode = false;
+    RideTheSinglePlayerRoad();
 }
 
 TEST_F(GameTourTest, TheSocialRoadAgainstTheLocalServer)
