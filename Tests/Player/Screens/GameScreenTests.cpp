@@ -1754,11 +1754,11 @@ protected:
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
     static std::string Shown() { return (*MsgBoxF::gMessage)[1].ToUTF8(); }
-    // A new player's first minute: the secretary's welcome closed, a
-    // region picked and confirmed; the stable is free from frame 280.
+    // A new player's first seconds: the secretary's welcome closed, a
+    // region picked and confirmed; the stable is free from frame 180.
     static std::string Opening()
     {
-        return Touch(160, 752, 510) + Touch(200, 425, 385) + Touch(240, 600, 510);
+        return Touch(60, 752, 510) + Touch(100, 425, 385) + Touch(140, 600, 510);
     }
     void RideTheSinglePlayerRoad();
 };
@@ -1789,21 +1789,21 @@ void GameTourTest::RideTheSinglePlayerRoad()
                 server.PointTheGameAtIt();
                 Load("Logo");
             }
-            if (frame == 150)
+            if (frame == 50)
                 out << H::gUserID << " " << H::gUserNoofHorse << " " << H::gCredits << " "
                     << (Shown() == TxtF::MSG_NewUser1.ToUTF8()) << "\n"
                     << (*H::gHORName)[1].ToUTF8() << "\n";
-            if (frame == 280)
+            if (frame == 180)
                 out << "region " << H::gUserLOCID << " box " << MsgBoxF::gMessageMode << "\n";
             if (cardStarted == 0 && FirstFrameWith("RaceCardF") > 0)
                 cardStarted = frame;
         };
-        ASSERT_NO_FATAL_FAILURE(Run(540, Opening() + Touch(290, 794, 46) + Touch(330, 600, 510) + Touch(385, 400, 116) +
-                                             Touch(415, 540, 534) + Touch(480, 730, 538),
+        ASSERT_NO_FATAL_FAILURE(Run(440, Opening() + Touch(190, 794, 46) + Touch(230, 600, 510) + Touch(285, 400, 116) +
+                                             Touch(315, 540, 534) + Touch(380, 730, 538),
                                     "tour-race"));
         EXPECT_GT(FirstFrameWith("StableHorseBody"), FirstFrameWith("LogoScrF"));
-        EXPECT_GT(FirstFrameWith("RaceListF"), 290);
-        EXPECT_GT(cardStarted, 400) << "the racing server's check did not lead to the card";
+        EXPECT_GT(FirstFrameWith("RaceListF"), 190);
+        EXPECT_GT(cardStarted, 300) << "the racing server's check did not lead to the card";
         EXPECT_EQ(RaceListF::gRaceNoListValue, 1);
         int mine = 0;
         for (int gate = 1; gate <= 8; ++gate)
@@ -1880,11 +1880,11 @@ TEST_F(GameTourTest, TheSocialRoadAgainstTheLocalServer)
                 server.PointTheGameAtIt();
                 Load("Logo");
             }
-            if (frame == 150)
+            if (frame == 50)
                 std::ofstream(other) << server.Base() << " " << HorseInfoF::gUserLoginID.ToUTF8() << " "
                                      << HorseInfoF::gUserID << "\n";
         };
-        ASSERT_NO_FATAL_FAILURE(Run(150));
+        ASSERT_NO_FATAL_FAILURE(Run(50));
     });
     std::string member;
     int64_t memberUser = 0;
@@ -1919,28 +1919,28 @@ TEST_F(GameTourTest, TheSocialRoadAgainstTheLocalServer)
                 server.PointTheGameAtIt();
                 Load("Logo");
             }
-            if (frame == 320)
+            if (frame == 220)
                 s.profileBox = Shown();
-            if (frame == 420)
+            if (frame == 320)
                 s.jockeyRows = U::TableLength(U::Ranking::Jockey);
-            if (frame == 525)
+            if (frame == 425)
                 s.friendsReady = U::gFDListReady ? 1 : 0;
-            if (frame == 545)
+            if (frame == 445)
                 KeyboardDelegate::Instance().setText(member);
-            if (frame == 550)
+            if (frame == 450)
                 KeyboardDelegate::Instance().textInputDone();
-            if (frame == 640)
+            if (frame == 540)
             {
                 s.added = Shown();
                 s.friends = friendsOf();
             }
-            if (frame == 420 || frame == 560 || frame == 640)
+            if (frame == 320 || frame == 460 || frame == 540)
                 QueueScreenshotPath("screen-tour-social-" + std::to_string(frame) + ".png", 1);
         };
-        ASSERT_NO_FATAL_FAILURE(Run(645, Opening() + Touch(290, 910, 38) + Touch(340, 752, 510) + Touch(380, 127, 368) +
-                                             Touch(440, 911, 40) + Touch(480, 911, 304) + Touch(530, 911, 238) +
-                                             Touch(570, 700, 288)));
-        EXPECT_GT(FirstFrameWith("UserInfoF"), 290);
+        ASSERT_NO_FATAL_FAILURE(Run(545, Opening() + Touch(190, 910, 38) + Touch(240, 752, 510) + Touch(280, 127, 368) +
+                                             Touch(340, 911, 40) + Touch(380, 911, 304) + Touch(430, 911, 238) +
+                                             Touch(470, 700, 288)));
+        EXPECT_GT(FirstFrameWith("UserInfoF"), 190);
         EXPECT_EQ(s.profileBox, TxtF::MSG_GetFreeDiamonds.ToUTF8());
         // The world ranking's page came back from the server (a table of
         // its length, the rows left empty for a field of new players).
@@ -1952,7 +1952,7 @@ TEST_F(GameTourTest, TheSocialRoadAgainstTheLocalServer)
         // The add box as it was typed in: its OK button's green on the
         // confirm area (halved), and the column's green button beside it
         // left uncovered.
-        ASSERT_TRUE(ReadPNGFileAsRGBA("screen-tour-social-560.png", m_Pixels, m_Width, m_Height));
+        ASSERT_TRUE(ReadPNGFileAsRGBA("screen-tour-social-460.png", m_Pixels, m_Width, m_Height));
         const auto green = [](const Rgb& c) { return c.g > c.r + 40 && c.g > c.b + 20; };
         EXPECT_GT(Count(617 / 2, 252 / 2, 782 / 2, 323 / 2, green), 600);
         EXPECT_GT(Count(866 / 2, 211 / 2, 956 / 2, 265 / 2, green), 600);
@@ -2000,11 +2000,11 @@ TEST_F(GameTourTest, TheTournamentRoadAgainstTheLocalServer)
                 server.PointTheGameAtIt();
                 Load("Logo");
             }
-            if (frame == 280)
+            if (frame == 180)
                 std::ofstream(first) << server.Base() << " " << (*HorseInfoF::gHORDistance)[1] << " " << HorseInfoF::gCredits
                                      << "\n" << (*HorseInfoF::gHORName)[1].ToUTF8() << "\n";
         };
-        ASSERT_NO_FATAL_FAILURE(Run(280, Opening()));
+        ASSERT_NO_FATAL_FAILURE(Run(180, Opening()));
     });
     int base = 0, distance = 0, credits = 0;
     std::string horse;
@@ -2117,20 +2117,20 @@ TEST_F(GameTourTest, TheTourGoesOnWhenTheServerReturns)
                 server.PointTheGameAtIt();
                 Load("Logo");
             }
-            if (frame == 285)
+            if (frame == 185)
             {
                 before = player();
                 beforeKept = kept();
                 server.Stop();
             }
-            if (frame == 470)
+            if (frame == 370)
             {
                 s.box = Shown();
                 s.listAtBox = FirstFrameWith("RaceListF") > 0 && VexelEngine::GameObject::Find(vx::String("RaceListF")) ? 1 : 0;
                 s.afterRace = player();
                 QueueScreenshotPath("screen-tour-outage-racelist.png", 1);
             }
-            if (frame == 490)
+            if (frame == 390)
             {
                 ASSERT_TRUE(server.Start(Database(), base));
             }
@@ -2139,13 +2139,13 @@ TEST_F(GameTourTest, TheTourGoesOnWhenTheServerReturns)
         };
         // The race button, yes, the first race, RIDE (refused: no server),
         // the box closed; the server back, the same race and RIDE again.
-        ASSERT_NO_FATAL_FAILURE(Run(620, Opening() + Touch(290, 794, 46) + Touch(330, 600, 510) + Touch(385, 400, 116) +
-                                             Touch(415, 540, 534) + Touch(480, 752, 510) + Touch(520, 400, 116) +
-                                             Touch(550, 540, 534)));
+        ASSERT_NO_FATAL_FAILURE(Run(520, Opening() + Touch(190, 794, 46) + Touch(230, 600, 510) + Touch(285, 400, 116) +
+                                             Touch(315, 540, 534) + Touch(380, 752, 510) + Touch(420, 400, 116) +
+                                             Touch(450, 540, 534)));
         EXPECT_EQ(s.box, TxtF::MSG_Disconnect.ToUTF8());
         EXPECT_EQ(s.listAtBox, 1) << "the race list stays under the box";
         EXPECT_EQ(s.afterRace, before);
-        EXPECT_GT(cardAt, 550) << "the entry did not reach the card once the server was back";
+        EXPECT_GT(cardAt, 450) << "the entry did not reach the card once the server was back";
         EXPECT_EQ(kept(), beforeKept);
         std::ofstream(first) << base << "\n" << kept() << "\n";
     });
