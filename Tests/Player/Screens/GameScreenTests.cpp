@@ -1793,7 +1793,7 @@ void GameTourTest::RideTheSinglePlayerRoad()
                 out << H::gUserID << " " << H::gUserNoofHorse << " " << H::gCredits << " "
                     << (Shown() == TxtF::MSG_NewUser1.ToUTF8()) << "\n"
                     << (*H::gHORName)[1].ToUTF8() << "\n";
-            if (frame == 180)
+            if (frame == 430)
                 out << "region " << H::gUserLOCID << " box " << MsgBoxF::gMessageMode << "\n";
             if (cardStarted == 0 && FirstFrameWith("RaceCardF") > 0)
                 cardStarted = frame;
