@@ -11,7 +11,7 @@
 // process, as the player executable does.
 #include "Tests/Player/PlayerTestSupport.h"
 
-#include <poll.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -1641,39 +1641,45 @@ public:
     bool Start(const std::string& database, int base)
     {
         Stop();
-        int out[2];
-        if (pipe(out) != 0)
+        // What the server says goes to a file beside its store: a pipe
+        // closed after "ready" would end it at its next line.
+        const std::string said = database + ".log";
+        const int out = ::open(said.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (out < 0)
             return false;
         const std::string port = std::to_string(base);
         const pid_t pid = fork();
         if (pid < 0)
+        {
+            ::close(out);
             return false;
+        }
         if (pid == 0)
         {
-            dup2(out[1], 1);
-            close(out[0]);
-            close(out[1]);
+            dup2(out, 1);
+            dup2(out, 2);
             execl(VEXEL_GAMESERVER_COMMAND, VEXEL_GAMESERVER_COMMAND, "--db", database.c_str(), "--port", port.c_str(),
                   "--online-wait", "1", "--workers", "2", static_cast<char*>(nullptr));
             _exit(127);
         }
-        close(out[1]);
+        ::close(out);
         m_Pid = pid;
-        std::string said;
+        const auto ready = [&said] {
+            std::ifstream in(said);
+            const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            return text.find("ready\n") != std::string::npos;
+        };
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (said.find("ready\n") == std::string::npos && std::chrono::steady_clock::now() < deadline)
+        int status = 0;
+        bool ended = false;
+        while (!ready() && std::chrono::steady_clock::now() < deadline && !ended)
         {
-            pollfd entry{out[0], POLLIN, 0};
-            if (::poll(&entry, 1, 50) <= 0)
-                continue;
-            char buffer[512];
-            const ssize_t got = read(out[0], buffer, sizeof buffer);
-            if (got <= 0)
-                break;
-            said.append(buffer, size_t(got));
+            ended = waitpid(pid, &status, WNOHANG) == pid;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
-        close(out[0]);
-        if (said.find("ready\n") == std::string::npos)
+        if (ended)
+            m_Pid = -1;
+        if (!ready())
         {
             Stop();
             return false;
