@@ -52,6 +52,7 @@
 #include "Platform/Host/KeyboardDelegate.h"
 #include "Platform/Prefs/PlayerPrefs.h"
 #include "PlatformDependent/rEvudoVaveri/PlayerRun.h"
+#include "Runtime/Input/TimeSinceStartup.h"
 #include "Runtime/Misc/CaptureScreenshot.h"
 #include "ScriptAPI/VexelEngine/Application.h"
 #include "ScriptAPI/VexelEngine/Behaviour.h"
@@ -1742,6 +1743,12 @@ void SteadyNetwork()
         std::this_thread::sleep_for(std::chrono::microseconds(200));
 }
 
+// The game's clock in the window run: a thirtieth of a second a frame,
+// as the headless host's, so that the script's frames meet the screens'
+// timers (a window's clock runs in real time).
+double gTourClock = 0;
+double TourClock() { return gTourClock; }
+
 class GameTourTest : public GameScreenTest
 {
 protected:
@@ -1787,8 +1794,11 @@ void GameTourTest::RideTheSinglePlayerRoad()
         std::ofstream out(first);
         out << server.Base() << "\n";
         int cardStarted = 0;
+        if (!m_BatchMode)
+            SetTimeSinceStartupFunction(&TourClock);
         gScenario = [&](int frame) {
             using H = HorseInfoF;
+            gTourClock = frame / 30.0;
             SteadyNetwork();
             if (frame == 1)
             {
@@ -1840,8 +1850,11 @@ void GameTourTest::RideTheSinglePlayerRoad()
         TourServerProcess server;
         ASSERT_TRUE(server.Start(Database(), base));
         std::ofstream out(again);
+        if (!m_BatchMode)
+            SetTimeSinceStartupFunction(&TourClock);
         gScenario = [&](int frame) {
             using H = HorseInfoF;
+            gTourClock = frame / 30.0;
             SteadyNetwork();
             if (frame == 1)
             {
