@@ -1994,7 +1994,16 @@ void AddProfileScreen(Table& t)
         Stamp(c, Button(186, 54, "", kPurple), 34, 341);
         return c;
     });
-    t.Add("UD_add_fds_box", 448, 200, [] { return Board(448, 200, "ADD FRIEND"); });
+    // The friend box drawn at (542, 43): the screen writes its title and
+    // label in the player's language, and its close, field and OK hit
+    // areas lie at these places on it.
+    t.Add("UD_add_fds_box", 290, 290, [] {
+        Canvas c = Board(290, 290);
+        Stamp(c, Button(40, 40, "X", kRed), 242, 28);
+        Stamp(c, Bar(257, 38, kNavyDark), 25, 136);
+        Stamp(c, Button(98, 58, "OK", kGreen), 75, 208);
+        return c;
+    });
     AddLight(t, "UD_add_fds_box_OK_light", 98, 58);
     AddButton(t, "UD_button_name", 40, 38, "", kOrange);
     t.Add("UD_button_name_light_frame", 44, 42, [] { return Light(44, 42); });

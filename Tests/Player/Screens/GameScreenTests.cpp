@@ -11,9 +11,12 @@
 // process, as the player executable does.
 #include "Tests/Player/PlayerTestSupport.h"
 
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -24,16 +27,20 @@
 #include <map>
 #include <set>
 #include <iterator>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "Game/ComHorseF.h"
 #include "Game/DataProcF.h"
 #include "Game/HorseInfoF.h"
+#include "Game/LangF.h"
 #include "Game/LogoScrF.h"
 #include "Game/MainF.h"
 #include "Game/MsgBoxF.h"
+#include "Game/NetF.h"
 #include "Game/PubF.h"
 #include "Game/RaceCardF.h"
 #include "Game/RaceListF.h"
@@ -45,6 +52,7 @@
 #include "Platform/Host/KeyboardDelegate.h"
 #include "Platform/Prefs/PlayerPrefs.h"
 #include "PlatformDependent/rEvudoVaveri/PlayerRun.h"
+#include "Runtime/Input/TimeSinceStartup.h"
 #include "Runtime/Misc/CaptureScreenshot.h"
 #include "ScriptAPI/VexelEngine/Application.h"
 #include "ScriptAPI/VexelEngine/Behaviour.h"
@@ -161,7 +169,7 @@ protected:
         });
         PlayerRunOptions options;
         options.dataFolder = m_Data.Path();
-        options.batchMode = true;
+        options.batchMode = m_BatchMode;
         options.frames = frames;
         options.screenWidth = m_ScreenWidth;
         options.screenHeight = m_ScreenHeight;
@@ -174,6 +182,7 @@ protected:
             options.screenshot = m_Files.Path() + "/shot.png";
         PlayerRunResult result;
         ASSERT_EQ(0, RunPlayer(options, m_Data.Path(), &result));
+        m_Host = result.host;
         if (shot == nullptr)
             return;
         ASSERT_TRUE(result.screenshotWritten);
@@ -256,6 +265,9 @@ protected:
     std::vector<uint8_t> m_Pixels;
     int m_Width = 0, m_Height = 0;
     int m_ScreenWidth = 960, m_ScreenHeight = 640;
+    // Off: a window when a display exists. The host the last run had.
+    bool m_BatchMode = true;
+    std::string m_Host;
 };
 
 TEST_F(GameScreenTest, TheLogoShowsThenTheStableFollows)
@@ -1611,3 +1623,729 @@ TEST_F(PageShotsTest, TheProfilePagesInEnglishAndJapanese)
             CheckPages(regions, language.suffix);
     });
 }
+
+// --- The game played against the local servers ---
+//
+// The local game server program (with its social service) runs as a
+// process of its own on a block of loopback ports; the player's child
+// process points the game's default ports at that block. Its store lives
+// in the test's folder, so a later start of the game (a new process, the
+// same saved-games folder) finds the account the server made.
+namespace
+{
+class TourServerProcess
+{
+public:
+    ~TourServerProcess() { Stop(); }
+    // Starts the server program on the base port's block; false when it
+    // did not say it is ready within five seconds (the block may be taken).
+    bool Start(const std::string& database, int base)
+    {
+        Stop();
+        // What the server says goes to a file beside its store: a pipe
+        // closed after "ready" would end it at its next line.
+        const std::string said = database + ".log";
+        const int out = ::open(said.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (out < 0)
+            return false;
+        const std::string port = std::to_string(base);
+        const pid_t pid = fork();
+        if (pid < 0)
+        {
+            ::close(out);
+            return false;
+        }
+        if (pid == 0)
+        {
+            dup2(out, 1);
+            dup2(out, 2);
+            execl(VEXEL_GAMESERVER_COMMAND, VEXEL_GAMESERVER_COMMAND, "--db", database.c_str(), "--port", port.c_str(),
+                  "--online-wait", "1", "--workers", "2", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        ::close(out);
+        m_Pid = pid;
+        const auto ready = [&said] {
+            std::ifstream in(said);
+            const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            return text.find("ready\n") != std::string::npos;
+        };
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        int status = 0;
+        bool ended = false;
+        while (!ready() && std::chrono::steady_clock::now() < deadline && !ended)
+        {
+            ended = waitpid(pid, &status, WNOHANG) == pid;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        if (ended)
+            m_Pid = -1;
+        if (!ready())
+        {
+            Stop();
+            return false;
+        }
+        m_Base = base;
+        return true;
+    }
+    // A block of this process's own first (the pid spreads parallel
+    // tests), then the next ones; the ports stay below the system's
+    // ephemeral range and away from the game's own ports.
+    bool StartSomewhere(const std::string& database)
+    {
+        for (int attempt = 0; attempt < 6; ++attempt)
+            if (Start(database, 20000 + int((getpid() + attempt * 97) % 380) * 31))
+                return true;
+        return false;
+    }
+    void Stop()
+    {
+        if (m_Pid <= 0)
+            return;
+        kill(m_Pid, SIGTERM);
+        int status = 0;
+        for (int i = 0; i < 500 && waitpid(m_Pid, &status, WNOHANG) == 0; ++i)
+            usleep(2000);
+        if (waitpid(m_Pid, &status, WNOHANG) == 0)
+        {
+            kill(m_Pid, SIGKILL);
+            waitpid(m_Pid, &status, 0);
+        }
+        m_Pid = -1;
+    }
+    int Base() const { return m_Base; }
+    // The game's default ports and the social network's address follow the
+    // server's block (the social service listens just past it).
+    void PointTheGameAtIt() const
+    {
+        LangF::gSysIPAddress = "127.0.0.1";
+        LangF::gDefaultLoginPort = m_Base;
+        LangF::gDefaultRecordPort = m_Base + 10;
+        LangF::gDefaultBuyHorsePort = m_Base + 15;
+        LangF::gDefaultOtherPort = m_Base + 20;
+        LangF::gDefaultRacingPort = m_Base + 25;
+        setenv("VEXEL_SOCIAL_SERVICE_ADDRESS", ("http://127.0.0.1:" + std::to_string(m_Base + 30)).c_str(), 1);
+    }
+
+private:
+    pid_t m_Pid = -1;
+    int m_Base = 0;
+};
+
+// Holds the frame while a request is connecting or waits for its reply
+// (at most three seconds): an exchange then takes as many frames however
+// busy the machine is, so the scripts' taps meet the screens they aim at.
+void SteadyNetwork()
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    for (int32_t status = NetF::gNetStatus.load(); (status == 1 || status == 3) && std::chrono::steady_clock::now() < deadline;
+         status = NetF::gNetStatus.load())
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+}
+
+// The game's clock in the window run: a thirtieth of a second a frame,
+// as the headless host's, so that the script's frames meet the screens'
+// timers (a window's clock runs in real time).
+double gTourClock = 0;
+double TourClock() { return gTourClock; }
+
+class GameTourTest : public GameScreenTest
+{
+protected:
+    void SetUp() override
+    {
+        GameScreenTest::SetUp();
+        m_ScreenWidth = 480;
+        m_ScreenHeight = 320;
+    }
+    // A design point's tap on the half-size screen.
+    static std::string Touch(int frame, int x, int y) { return Tap(frame, x / 2, y / 2); }
+    std::string Database() const { return m_Files.Path() + "/server.db"; }
+    static std::string Read(const std::string& path)
+    {
+        std::ifstream in(path);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    static std::string Shown() { return (*MsgBoxF::gMessage)[1].ToUTF8(); }
+    // A new player's first seconds: the secretary's welcome closed, a
+    // region picked and confirmed; the stable is free from frame 180.
+    static std::string Opening()
+    {
+        return Touch(60, 752, 510) + Touch(100, 425, 385) + Touch(140, 600, 510);
+    }
+    void RideTheSinglePlayerRoad();
+};
+
+// The first start of the game: the logo, the stable and its automatic
+// log-in (a new account with its first horse), the secretary's welcome
+// closed, the region picked and confirmed; the race button (its "not
+// well-prepared" question answered yes), the first race of the
+// programme, ridden by the player (the racing server checks the entry),
+// the card's start into the race scene. Then the game is
+// quit and started again: the same account, horse and region, without
+// the welcome or the picker.
+void GameTourTest::RideTheSinglePlayerRoad()
+{
+    const std::string first = m_Files.Path() + "/first.txt", again = m_Files.Path() + "/again.txt";
+    int base = 0;
+    InChild([&] {
+        TourServerProcess server;
+        ASSERT_TRUE(server.StartSomewhere(Database()));
+        std::ofstream out(first);
+        out << server.Base() << "\n";
+        int cardStarted = 0;
+        if (!m_BatchMode)
+            SetTimeSinceStartupFunction(&TourClock);
+        gScenario = [&](int frame) {
+            using H = HorseInfoF;
+            gTourClock = frame / 30.0;
+            SteadyNetwork();
+            if (frame == 1)
+            {
+                server.PointTheGameAtIt();
+                Load("Logo");
+            }
+            if (frame == 50)
+                out << H::gUserID << " " << H::gUserNoofHorse << " " << H::gCredits << " "
+                    << (Shown() == TxtF::MSG_NewUser1.ToUTF8()) << "\n"
+                    << (*H::gHORName)[1].ToUTF8() << "\n";
+            if (frame == 430)
+                out << "region " << H::gUserLOCID << " box " << MsgBoxF::gMessageMode << "\n";
+            if (cardStarted == 0 && FirstFrameWith("RaceCardF") > 0)
+                cardStarted = frame;
+        };
+        ASSERT_NO_FATAL_FAILURE(Run(440, Opening() + Touch(190, 794, 46) + Touch(230, 600, 510) + Touch(285, 400, 116) +
+                                             Touch(315, 540, 534) + Touch(380, 730, 538),
+                                    "tour-race"));
+        EXPECT_GT(FirstFrameWith("StableHorseBody"), FirstFrameWith("LogoScrF"));
+        EXPECT_GT(FirstFrameWith("RaceListF"), 190);
+        EXPECT_GT(cardStarted, 300) << "the racing server's check did not lead to the card";
+        EXPECT_EQ(RaceListF::gRaceNoListValue, 1);
+        int mine = 0;
+        for (int gate = 1; gate <= 8; ++gate)
+            mine += (*RunV::gRacHORName)[gate] == (*HorseInfoF::gHORName)[1] ? 1 : 0;
+        EXPECT_EQ(mine, 1) << "the player's horse on the card";
+        EXPECT_GT(FirstFrameWith("MainF"), cardStarted) << "the card's start did not load the race";
+        EXPECT_EQ(MsgBoxF::gMessageMode, 0) << Shown();
+        EXPECT_EQ(m_Host, m_BatchMode ? "headless" : "window");
+    });
+    std::istringstream firstRun(Read(first));
+    int64_t user = 0;
+    int horses = 0, credits = 0, welcomed = 0, region = 0, box = -1;
+    std::string horse, word;
+    firstRun >> base >> user >> horses >> credits >> welcomed;
+    firstRun.ignore(1);
+    std::getline(firstRun, horse);
+    firstRun >> word >> region >> word >> box;
+    EXPECT_GT(user, 0);
+    EXPECT_EQ(horses, 1);
+    EXPECT_EQ(credits, 3000);
+    EXPECT_FALSE(horse.empty());
+    EXPECT_EQ(welcomed, 1) << "the new account's welcome";
+    EXPECT_GT(region, 0) << "the region picked";
+    EXPECT_EQ(box, 0);
+
+    // Started again on the same saved games, the server on the same ports.
+    InChild([&] {
+        TourServerProcess server;
+        ASSERT_TRUE(server.Start(Database(), base));
+        std::ofstream out(again);
+        if (!m_BatchMode)
+            SetTimeSinceStartupFunction(&TourClock);
+        gScenario = [&](int frame) {
+            using H = HorseInfoF;
+            gTourClock = frame / 30.0;
+            SteadyNetwork();
+            if (frame == 1)
+            {
+                server.PointTheGameAtIt();
+                Load("Logo");
+            }
+            if (frame == 150)
+                out << H::gUserID << " " << H::gUserNoofHorse << " " << (*H::gHORName)[1].ToUTF8() << " "
+                    << H::gUserLOCID << " " << MsgBoxF::gMessageMode << "\n";
+        };
+        ASSERT_NO_FATAL_FAILURE(Run(155, "", "tour-again"));
+    });
+    EXPECT_EQ(Read(again), std::to_string(user) + " 1 " + horse + " " + std::to_string(region) + " 0\n");
+}
+
+TEST_F(GameTourTest, TheSinglePlayerRoadAgainstTheLocalServer) { RideTheSinglePlayerRoad(); }
+
+// The same road in a window (the virtual display's run of the program).
+TEST_F(GameTourTest, WindowTheSinglePlayerRoadAgainstTheLocalServer)
+{
+    const char* display = std::getenv("DISPLAY");
+    ASSERT_TRUE(display != nullptr && display[0] != '\0') << "this test needs a display server (xvfb-run)";
+    m_BatchMode = false;
+    RideTheSinglePlayerRoad();
+}
+
+TEST_F(GameTourTest, TheSocialRoadAgainstTheLocalServer)
+{
+    const std::string other = m_Files.Path() + "/other.txt";
+    int base = 0;
+    // Another player, on a device of its own: the member to add.
+    InChild([&] {
+        ScopedTempFolder device;
+        setenv("VEXEL_PERSISTENT_DATA_PATH", device.Path().c_str(), 1);
+        PlayerPrefs::StaticDestroy();
+        TourServerProcess server;
+        ASSERT_TRUE(server.StartSomewhere(Database()));
+        gScenario = [&](int frame) {
+            SteadyNetwork();
+            if (frame == 1)
+            {
+                server.PointTheGameAtIt();
+                Load("Logo");
+            }
+            if (frame == 50)
+                std::ofstream(other) << server.Base() << " " << HorseInfoF::gUserLoginID.ToUTF8() << " "
+                                     << HorseInfoF::gUserID << "\n";
+        };
+        ASSERT_NO_FATAL_FAILURE(Run(50));
+    });
+    std::string member;
+    int64_t memberUser = 0;
+    std::istringstream(Read(other)) >> base >> member >> memberUser;
+    ASSERT_GT(memberUser, 0);
+    // This player: the profile (its welcome box closed), the world
+    // ranking the server sends, back, the friends' records, the add box
+    // with the other player's member ID typed in and confirmed.
+    struct Seen
+    {
+        int32_t jockeyRows = 0, friendsReady = 0;
+        std::string profileBox, added;
+        std::set<int64_t> friends;
+    };
+    const auto friendsOf = [] {
+        std::set<int64_t> ids;
+        for (int32_t row = 1; row < UserInfoF::gFBRecordUserID->Length(); ++row)
+            if ((*UserInfoF::gFBRecordUserID)[row] > 0)
+                ids.insert((*UserInfoF::gFBRecordUserID)[row]);
+        return ids;
+    };
+    const std::string seen = m_Files.Path() + "/seen.txt";
+    InChild([&] {
+        TourServerProcess server;
+        ASSERT_TRUE(server.Start(Database(), base));
+        Seen s;
+        gScenario = [&](int frame) {
+            using U = UserInfoF;
+            SteadyNetwork();
+            if (frame == 1)
+            {
+                server.PointTheGameAtIt();
+                Load("Logo");
+            }
+            if (frame == 220)
+                s.profileBox = Shown();
+            if (frame == 320)
+                s.jockeyRows = U::TableLength(U::Ranking::Jockey);
+            if (frame == 425)
+                s.friendsReady = U::gFDListReady ? 1 : 0;
+            if (frame == 445)
+                KeyboardDelegate::Instance().setText(member);
+            if (frame == 450)
+                KeyboardDelegate::Instance().textInputDone();
+            if (frame == 540)
+            {
+                s.added = Shown();
+                s.friends = friendsOf();
+            }
+            if (frame == 320 || frame == 460 || frame == 540)
+                QueueScreenshotPath("screen-tour-social-" + std::to_string(frame) + ".png", 1);
+        };
+        ASSERT_NO_FATAL_FAILURE(Run(545, Opening() + Touch(190, 910, 38) + Touch(240, 752, 510) + Touch(280, 127, 368) +
+                                             Touch(340, 911, 40) + Touch(380, 911, 304) + Touch(430, 911, 238) +
+                                             Touch(470, 700, 288)));
+        EXPECT_GT(FirstFrameWith("UserInfoF"), 190);
+        EXPECT_EQ(s.profileBox, TxtF::MSG_GetFreeDiamonds.ToUTF8());
+        // The world ranking's page came back from the server (a table of
+        // its length, the rows left empty for a field of new players).
+        EXPECT_EQ(s.jockeyRows, 1001);
+        EXPECT_EQ(s.friendsReady, 1);
+        EXPECT_EQ(s.added, TxtF::MSG_MemberIDOK.ToUTF8());
+        EXPECT_EQ(s.friends, (std::set<int64_t>{HorseInfoF::gUserID, memberUser}));
+        std::ofstream(seen) << HorseInfoF::gUserID << "\n";
+        // The add box as it was typed in: its OK button's green on the
+        // confirm area (halved), and the column's green button beside it
+        // left uncovered.
+        ASSERT_TRUE(ReadPNGFileAsRGBA("screen-tour-social-460.png", m_Pixels, m_Width, m_Height));
+        const auto green = [](const Rgb& c) { return c.g > c.r + 40 && c.g > c.b + 20; };
+        EXPECT_GT(Count(617 / 2, 252 / 2, 782 / 2, 323 / 2, green), 600);
+        EXPECT_GT(Count(866 / 2, 211 / 2, 956 / 2, 265 / 2, green), 600);
+    });
+    int64_t user = 0;
+    std::istringstream(Read(seen)) >> user;
+    ASSERT_GT(user, 0);
+    // Started again: the friend is still on the list, from the server.
+    InChild([&] {
+        TourServerProcess server;
+        ASSERT_TRUE(server.Start(Database(), base));
+        std::set<int64_t> friends;
+        gScenario = [&](int frame) {
+            SteadyNetwork();
+            if (frame == 1)
+            {
+                server.PointTheGameAtIt();
+                Load("Logo");
+            }
+            if (frame == 290)
+                friends = friendsOf();
+        };
+        ASSERT_NO_FATAL_FAILURE(Run(290, Touch(150, 910, 38) + Touch(200, 752, 510) + Touch(240, 911, 304)));
+        EXPECT_EQ(friends, (std::set<int64_t>{user, memberUser}));
+    });
+}
+
+// A new player's first start makes the account; a tournament over the
+// distance of its horse is then added to the server's store. Started
+// again: the profile, the tournament list from the server, the
+// tournament's stages, its registration answered yes (the server takes
+// the horse and the fee). Started once more: the horse is still
+// registered, the fee paid once.
+TEST_F(GameTourTest, TheTournamentRoadAgainstTheLocalServer)
+{
+    const std::string first = m_Files.Path() + "/first.txt", registered = m_Files.Path() + "/registered.txt",
+                      again = m_Files.Path() + "/again.txt";
+    InChild([&] {
+        TourServerProcess server;
+        ASSERT_TRUE(server.StartSomewhere(Database()));
+        gScenario = [&](int frame) {
+            SteadyNetwork();
+            if (frame == 1)
+            {
+                server.PointTheGameAtIt();
+                Load("Logo");
+            }
+            if (frame == 180)
+                std::ofstream(first) << server.Base() << " " << (*HorseInfoF::gHORDistance)[1] << " " << HorseInfoF::gCredits
+                                     << "\n" << (*HorseInfoF::gHORName)[1].ToUTF8() << "\n";
+        };
+        ASSERT_NO_FATAL_FAILURE(Run(180, Opening()));
+    });
+    int base = 0, distance = 0, credits = 0;
+    std::string horse;
+    std::istringstream firstRun(Read(first));
+    firstRun >> base >> distance >> credits;
+    firstRun.ignore(1);
+    std::getline(firstRun, horse);
+    ASSERT_GE(distance, 1000);
+    ASSERT_FALSE(horse.empty());
+    ASSERT_EQ(0, std::system((std::string(VEXEL_GAMESERVER_COMMAND) + " admin --db " + Database() +
+                              " add-tournament --description 'Tour Cup' --register-minutes 10 --distance " +
+                              std::to_string(distance) + " >/dev/null")
+                                 .c_str()));
+
+    // The profile's tournament button, the first tournament's ENTER, the
+    // registration stage, yes.
+    const auto tournamentTaps = [](int from) {
+        return Touch(from, 910, 38) + Touch(from + 50, 752, 510) + Touch(from + 90, 712, 206) + Touch(from + 170, 785, 115);
+    };
+    InChild([&] {
+        TourServerProcess server;
+        ASSERT_TRUE(server.Start(Database(), base));
+        std::string question, list;
+        gScenario = [&](int frame) {
+            SteadyNetwork();
+            if (frame == 1)
+            {
+                server.PointTheGameAtIt();
+                Load("Logo");
+            }
+            if (frame == 315)
+                list = (*WinHorseF::gWHSDesc)[1].ToUTF8() + " " + std::to_string(WinHorseF::getWinHorseStatus(1));
+            if (frame == 385)
+                question = Shown();
+            if (frame == 385 || frame == 470)
+                QueueScreenshotPath("screen-tour-tournament-" + std::to_string(frame) + ".png", 1);
+            if (frame == 470)
+                std::ofstream(registered) << WinHorseF::getRegisterHorseName(1).ToUTF8() << "\n"
+                                          << HorseInfoF::gCredits << " " << WinHorseF::gRegisterCredits << "\n";
+        };
+        ASSERT_NO_FATAL_FAILURE(Run(470, tournamentTaps(150) + Touch(380, 430, 128) + Touch(420, 600, 510)));
+        EXPECT_EQ(list, "Tour Cup 1") << "the tournament open for registration";
+        EXPECT_EQ(WinHorseF::gWinHorseScreen, 2);
+        // The name as the screen shows it, without its language digit.
+        EXPECT_EQ(question, TxtF::MSG_RegisterWinHorse.ToUTF8() + horse.substr(1));
+    });
+    std::istringstream registeredRun(Read(registered));
+    std::string name;
+    int left = 0, fee = 0;
+    std::getline(registeredRun, name);
+    registeredRun >> left >> fee;
+    EXPECT_EQ(name, horse);
+    EXPECT_GT(fee, 0);
+    EXPECT_EQ(left, credits - fee);
+
+    InChild([&] {
+        TourServerProcess server;
+        ASSERT_TRUE(server.Start(Database(), base));
+        gScenario = [&](int frame) {
+            SteadyNetwork();
+            if (frame == 1)
+            {
+                server.PointTheGameAtIt();
+                Load("Logo");
+            }
+            if (frame == 330)
+                std::ofstream(again) << WinHorseF::getRegisterHorseName(1).ToUTF8() << "\n" << HorseInfoF::gCredits << "\n";
+        };
+        ASSERT_NO_FATAL_FAILURE(Run(330, tournamentTaps(150)));
+    });
+    EXPECT_EQ(Read(again), horse + "\n" + std::to_string(credits - fee) + "\n");
+}
+
+// The server stops once the new player's account is made; what needs it
+// says so in its box and the rest of the game goes on: the race list's
+// entry check fails with the connection box, and once the server is back
+// the same entry reaches the race card. Started again, the server stops
+// on the profile: the friends' records fail with the box, and once the
+// server is back the same button brings them. Nothing local is lost: the
+// same account, horse and purse throughout.
+TEST_F(GameTourTest, TheTourGoesOnWhenTheServerReturns)
+{
+    struct Seen
+    {
+        std::string box, afterRace, afterFriends;
+        int32_t listAtBox = 0, friendsReady = -1;
+    };
+    const auto player = [] {
+        return std::to_string(HorseInfoF::gUserID) + " " + (*HorseInfoF::gHORName)[1].ToUTF8() + " " +
+               std::to_string(HorseInfoF::gCredits) + " " + std::to_string(HorseInfoF::gUserLOCID);
+    };
+    // The records the player keeps, the purse apart (the race entry pays
+    // its fee once it goes through).
+    const auto kept = [] {
+        return std::to_string(HorseInfoF::gUserID) + " " + (*HorseInfoF::gHORName)[1].ToUTF8() + " " +
+               std::to_string(HorseInfoF::gUserLOCID);
+    };
+    const std::string first = m_Files.Path() + "/first.txt", second = m_Files.Path() + "/second.txt";
+    InChild([&] {
+        TourServerProcess server;
+        ASSERT_TRUE(server.StartSomewhere(Database()));
+        const int base = server.Base();
+        Seen s;
+        std::string before, beforeKept;
+        int cardAt = 0;
+        gScenario = [&](int frame) {
+            SteadyNetwork();
+            if (frame == 1)
+            {
+                server.PointTheGameAtIt();
+                Load("Logo");
+            }
+            if (frame == 185)
+            {
+                before = player();
+                beforeKept = kept();
+                server.Stop();
+            }
+            if (frame == 370)
+            {
+                s.box = Shown();
+                s.listAtBox = FirstFrameWith("RaceListF") > 0 && VexelEngine::GameObject::Find(vx::String("RaceListF")) ? 1 : 0;
+                s.afterRace = player();
+                QueueScreenshotPath("screen-tour-outage-racelist.png", 1);
+            }
+            if (frame == 390)
+            {
+                ASSERT_TRUE(server.Start(Database(), base));
+            }
+            if (cardAt == 0 && VexelEngine::GameObject::Find(vx::String("RaceCardF")))
+                cardAt = frame;
+        };
+        // The race button, yes, the first race, RIDE (refused: no server),
+        // the box closed; the server back, the same race and RIDE again.
+        ASSERT_NO_FATAL_FAILURE(Run(520, Opening() + Touch(190, 794, 46) + Touch(230, 600, 510) + Touch(285, 400, 116) +
+                                             Touch(315, 540, 534) + Touch(380, 752, 510) + Touch(420, 400, 116) +
+                                             Touch(450, 540, 534)));
+        EXPECT_EQ(s.box, TxtF::MSG_Disconnect.ToUTF8());
+        EXPECT_EQ(s.listAtBox, 1) << "the race list stays under the box";
+        EXPECT_EQ(s.afterRace, before);
+        EXPECT_GT(cardAt, 450) << "the entry did not reach the card once the server was back";
+        EXPECT_EQ(kept(), beforeKept);
+        std::ofstream(first) << base << "\n" << kept() << "\n";
+    });
+    int base = 0;
+    std::string before;
+    {
+        std::istringstream in(Read(first));
+        in >> base;
+        in.ignore(1);
+        std::getline(in, before);
+    }
+    ASSERT_GT(base, 0);
+
+    InChild([&] {
+        TourServerProcess server;
+        ASSERT_TRUE(server.Start(Database(), base));
+        Seen s;
+        gScenario = [&](int frame) {
+            SteadyNetwork();
+            if (frame == 1)
+            {
+                server.PointTheGameAtIt();
+                Load("Logo");
+            }
+            if (frame == 210)
+                server.Stop();
+            if (frame == 300)
+            {
+                s.box = Shown();
+                s.friendsReady = UserInfoF::gFDListReady ? 1 : 0;
+                s.afterFriends = kept();
+                QueueScreenshotPath("screen-tour-outage-friends.png", 1);
+            }
+            if (frame == 320)
+            {
+                ASSERT_TRUE(server.Start(Database(), base));
+            }
+            if (frame == 460)
+                std::ofstream(second) << UserInfoF::gFDListReady << " " << kept() << "\n";
+        };
+        // The profile, its welcome closed; the server stops; the friends'
+        // records (refused), the box closed; the server back: back to the
+        // main page and the friends' records again.
+        ASSERT_NO_FATAL_FAILURE(Run(460, Touch(150, 910, 38) + Touch(200, 752, 510) + Touch(240, 911, 304) +
+                                             Touch(310, 752, 510) + Touch(350, 911, 40) + Touch(400, 911, 304)));
+        EXPECT_EQ(s.box, TxtF::MSG_Disconnect.ToUTF8());
+        EXPECT_EQ(s.friendsReady, 0);
+        EXPECT_EQ(s.afterFriends, before);
+    });
+    EXPECT_EQ(Read(second), "1 " + before + "\n");
+}
+
+// Every screen in English and in Japanese, each a picture of the small
+// screen, laid out on one sheet (contact-sheet.png in the test's folder)
+// to look over: the logo, the stable with its training and equipment
+// windows, the race list, the race card, the profile, the tournament
+// list, the settings, system and purchase screens and a message box. The
+// data is what the replies would have left (no server here).
+TEST_F(GameTourTest, AContactSheetOfEveryScreenInEnglishAndJapanese)
+{
+    struct Shot
+    {
+        int frame;
+        const char* name;
+    };
+    // Loads at the frame before each picture's stretch; the stable's
+    // windows through its buttons.
+    static const Shot kShots[] = {{3, "logo"},       {45, "stable"},      {80, "stable-train"}, {115, "stable-equip"},
+                                  {150, "racelist"}, {190, "racecard"},   {230, "profile"},     {270, "tournaments"},
+                                  {310, "settings"}, {350, "system"},     {390, "purchase"},    {430, "message"}};
+    constexpr int kFrames = 432;
+    const auto scenario = [](int32_t language) {
+        return [language](int frame) {
+            using H = HorseInfoF;
+            if (frame == 1)
+            {
+                GiveRacingHorse();
+                H::gUserNoofHorse = 1;
+                H::gUserLOCID = 1;
+                H::gDrawAdvFirst = false;
+                // The owner has taken the free diamonds: no offer box.
+                H::gUserRegInfoCoin = 0;
+                H::gUserRegFBCoin = 0;
+                PubF::gLang = language;
+                H::ChangeLang();
+                ComHorseF::LoadAll();
+                Load("Logo");
+            }
+            // No server: every request ends as a reply would.
+            DataProcF::gShowConnectBar = false;
+            // A screen's start reads the saved language: the pass's wins.
+            if (PubF::gLang != language)
+            {
+                PubF::gLang = language;
+                H::ChangeLang();
+            }
+            if (frame == 10)
+                Load("HorseInfo");
+            if (frame == 120)
+                Load("RaceList");
+            if (frame == 160)
+            {
+                RunV::gRacNo = 1;
+                RaceListF::gRaceNoListValue = 1;
+                RunV::gRaceListSelectJockeyAI = 2;
+                MainF::StartSinglePlayRun();
+                Load("RaceCard");
+            }
+            if (frame == 200)
+                Load("UserInfo");
+            if (frame == 240)
+            {
+                WinHorseF::NewSchedule(1);
+                (*WinHorseF::gWHSDesc)[1] = "Tour Cup";
+                (*WinHorseF::gWHSDistance)[1] = 1600;
+                (*WinHorseF::gWHSRegisterDate)[1] = "2999/01/01 00:00:00";
+                WinHorseF::gWinHorseScreen = 1;
+                Load("WinHorse");
+            }
+            if (frame == 280)
+                Load("Setting");
+            if (frame == 320)
+                Load("SysInfo");
+            if (frame == 360)
+                Load("BuyHorse");
+            if (frame == 400)
+            {
+                Load("RaceList");
+            }
+            if (frame == 410)
+                MsgBoxF::ShowInfo(TxtF::MSG_NoCredit);
+            for (const Shot& shot : kShots)
+                if (frame == shot.frame)
+                    QueueScreenshotPath(std::string("sheet-") + shot.name + "-" + std::to_string(language) + ".png", 1);
+        };
+    };
+    // The training and equipment buttons once the stable takes touches.
+    const std::string touches = Touch(55, 794, 234) + Touch(90, 794, 326);
+    for (int32_t language : {1, 3})
+    {
+        gScenario = scenario(language);
+        InChild([&] { ASSERT_NO_FATAL_FAILURE(Run(kFrames, touches)); });
+    }
+
+    // The sheet: English in the upper half, Japanese below, four pictures
+    // a row.
+    constexpr int kColumns = 4, kRows = int(std::size(kShots) + kColumns - 1) / kColumns;
+    const int tileW = m_ScreenWidth, tileH = m_ScreenHeight, sheetW = tileW * kColumns, sheetH = tileH * kRows * 2;
+    std::vector<uint8_t> sheet(size_t(sheetW) * size_t(sheetH) * 4, 0);
+    std::map<std::string, std::vector<uint8_t>> tiles;
+    for (int pass = 0; pass < 2; ++pass)
+        for (size_t k = 0; k < std::size(kShots); ++k)
+        {
+            const std::string name = std::string(kShots[k].name) + "-" + (pass == 0 ? "1" : "3");
+            std::vector<uint8_t> rgba;
+            int w = 0, h = 0;
+            ASSERT_TRUE(ReadPNGFileAsRGBA("sheet-" + name + ".png", rgba, w, h)) << name;
+            ASSERT_EQ(w, tileW) << name;
+            ASSERT_EQ(h, tileH) << name;
+            // Something drawn: more than a few colours' worth of change.
+            std::set<uint32_t> colours;
+            for (size_t i = 0; i + 3 < rgba.size() && colours.size() < 64; i += 4 * 97)
+                colours.insert(uint32_t(rgba[i]) << 16 | uint32_t(rgba[i + 1]) << 8 | rgba[i + 2]);
+            EXPECT_GE(colours.size(), 16u) << name << " looks blank";
+            const int column = int(k) % kColumns, row = pass * kRows + int(k) / kColumns;
+            // The pictures' rows are bottom first, as the sheet's are.
+            for (int y = 0; y < tileH; ++y)
+                std::copy_n(&rgba[size_t(y) * size_t(tileW) * 4], size_t(tileW) * 4,
+                            &sheet[(size_t(sheetH - (row + 1) * tileH + y) * size_t(sheetW) + size_t(column * tileW)) * 4]);
+            tiles[name] = std::move(rgba);
+        }
+    ASSERT_TRUE(WriteRGBAImageAsPNGFile("contact-sheet.png", sheet.data(), sheetW, sheetH));
+    // The screens that write words show them in the other language once
+    // it is chosen.
+    for (const char* name : {"racelist", "racecard", "profile", "tournaments", "settings", "message"})
+    {
+        const std::vector<uint8_t>&english = tiles[std::string(name) + "-1"], &japanese = tiles[std::string(name) + "-3"];
+        int differ = 0;
+        for (size_t i = 0; i < english.size(); i += 4)
+            differ += english[i] != japanese[i] || english[i + 1] != japanese[i + 1] ? 1 : 0;
+        EXPECT_GT(differ, 300) << name << ": the same picture in both languages";
+    }
+}
+}  // namespace
