@@ -67,8 +67,11 @@ Texture2D* SplatDatabase::AllocateAlphamap(const ColorRGBAf& color)
     return map;
 }
 
-void SplatDatabase::AwakeFromLoad(AwakeFromLoadMode)
+void SplatDatabase::AwakeFromLoad(AwakeFromLoadMode mode)
 {
+    // Objects from the loading thread were given their maps there.
+    if ((mode & 2) != 0)
+        return;
     if (m_AlphamapResolution < 1 || m_AlphamapResolution > kMaxAlphamapResolution)
     {
         ErrorString("Terrain alpha map resolution " + std::to_string(m_AlphamapResolution) +
@@ -76,6 +79,8 @@ void SplatDatabase::AwakeFromLoad(AwakeFromLoadMode)
         m_AlphamapResolution = 512;
     }
     const size_t groups = (m_Splats.size() + 3) / 4;
+    // A list shorter than the layers need gets the missing slots, so no
+    // layer group reads a map past its end.
     if (m_AlphaTextures.size() < groups)
         m_AlphaTextures.resize(groups);
     for (size_t i = 0; i < groups; ++i)

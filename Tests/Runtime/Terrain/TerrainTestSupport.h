@@ -13,6 +13,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Misc/ComponentRequirement.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/TerrainRegistration.h"
@@ -21,7 +22,7 @@
 // Records every terrain-change message its game object receives.
 class TerrainChangeRecorder : public Vexel::Component
 {
-    VX_DECLARE_OBJECT(TerrainChangeRecorder, Vexel::Component, 1156, false)
+    VX_DECLARE_OBJECT(TerrainChangeRecorder, Vexel::Component, 179, false)
 public:
     TerrainChangeRecorder(MemLabelId label, ObjectCreationMode mode) : Vexel::Component(label, mode) {}
 
@@ -54,11 +55,14 @@ protected:
         Vexel::GameObject::RegisterMessageHandler(TerrainChangeRecorder::kClassID, kTerrainChanged,
                                                   &TerrainChangeRecorder::OnTerrainChanged, kMessageParamInt);
         Vexel::GameObject::InitializeMessageHandlers();
+        ComponentRequirements::StaticInitialize();
+        InitComponentRequirements();
     }
 
     void TearDown() override
     {
         ObjectModelTest::TearDown();
+        ComponentRequirements::StaticDestroy();
         Texture::ResetStaticState();
     }
 
