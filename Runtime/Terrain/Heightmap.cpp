@@ -5,6 +5,9 @@
 #include <cmath>
 #include <limits>
 
+#include "Runtime/Terrain/TerrainData.h"
+#include "Runtime/Terrain/TerrainRenderer.h"
+
 namespace
 {
 // Above this many levels a side has more samples than any file can hold,
@@ -44,18 +47,80 @@ float Heightmap::GetInterpolatedHeight(float fx, float fy) const
     return h00 + tx * (h11 - h01) + ty * (h01 - h00);
 }
 
-Vector3f Heightmap::CalculateNormalSobel(int x, int y) const
+namespace
 {
-    auto h = [this](int i, int j) { return GetHeight(i, j); };
+// The neighbour in a direction when it and its terrain data still exist.
+const TerrainRenderer* LiveNeighbor(const TerrainRenderer* renderer, int direction)
+{
+    if (renderer == nullptr)
+        return nullptr;
+    const TerrainRenderer* neighbor = renderer->GetNeighbor(direction);
+    return neighbor != nullptr && neighbor->GetTerrainData() != nullptr ? neighbor : nullptr;
+}
+
+template <class HeightAt>
+Vector3f SobelNormal(int x, int y, const Vector3f& scale, HeightAt h)
+{
     const float dx = ((h(x + 1, y - 1) + 2.0f * h(x + 1, y) + h(x + 1, y + 1)) -
                       (h(x - 1, y - 1) + 2.0f * h(x - 1, y) + h(x - 1, y + 1))) /
-                     m_Scale.x;
+                     scale.x;
     const float dz = ((h(x - 1, y + 1) + 2.0f * h(x, y + 1) + h(x + 1, y + 1)) -
                       (h(x - 1, y - 1) + 2.0f * h(x, y - 1) + h(x + 1, y - 1))) /
-                     m_Scale.z;
+                     scale.z;
     const Vector3f n(-dx, 8.0f, -dz);
     const float length = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
     return Vector3f(n.x / length, n.y / length, n.z / length);
+}
+}
+
+float Heightmap::GetHeightRespectingNeighbors(int x, int y, const TerrainRenderer* renderer) const
+{
+    const Heightmap* map = this;
+    if (x < 0)
+    {
+        if (const TerrainRenderer* left = LiveNeighbor(renderer, TerrainRenderer::kLeft))
+        {
+            map = &left->GetTerrainData()->GetHeightmap();
+            x += map->m_Width - 1;
+            renderer = left;
+        }
+    }
+    else if (x >= map->m_Width)
+    {
+        if (const TerrainRenderer* right = LiveNeighbor(renderer, TerrainRenderer::kRight))
+        {
+            x += 1 - map->m_Width;
+            map = &right->GetTerrainData()->GetHeightmap();
+            renderer = right;
+        }
+    }
+    if (y < 0)
+    {
+        if (const TerrainRenderer* bottom = LiveNeighbor(renderer, TerrainRenderer::kBottom))
+        {
+            map = &bottom->GetTerrainData()->GetHeightmap();
+            y += map->m_Height - 1;
+        }
+    }
+    else if (y >= map->m_Height)
+    {
+        if (const TerrainRenderer* top = LiveNeighbor(renderer, TerrainRenderer::kTop))
+        {
+            y += 1 - map->m_Height;
+            map = &top->GetTerrainData()->GetHeightmap();
+        }
+    }
+    return map->GetHeight(x, y);
+}
+
+Vector3f Heightmap::CalculateNormalSobelRespectingNeighbors(int x, int y, const TerrainRenderer* renderer) const
+{
+    return SobelNormal(x, y, m_Scale, [&](int i, int j) { return GetHeightRespectingNeighbors(i, j, renderer); });
+}
+
+Vector3f Heightmap::CalculateNormalSobel(int x, int y) const
+{
+    return SobelNormal(x, y, m_Scale, [this](int i, int j) { return GetHeight(i, j); });
 }
 
 Vector3f Heightmap::GetInterpolatedNormal(float fx, float fy) const

@@ -12,6 +12,7 @@
 #include "Runtime/Math/Vector3.h"
 
 class TerrainData;
+class TerrainRenderer;
 
 // The height field's physics material. The 3D material class is not part of
 // this build, so the reference is kept as its stored pointer fields only.
@@ -42,6 +43,10 @@ public:
     float GetInterpolatedHeight(float fx, float fy) const;
     Vector3f GetInterpolatedNormal(float fx, float fy) const;
     Vector3f CalculateNormalSobel(int x, int y) const;
+    // Across the terrain's borders the samples come from the neighbouring
+    // terrains of the renderer's camera, so edge normals match them.
+    Vector3f CalculateNormalSobelRespectingNeighbors(int x, int y, const TerrainRenderer* renderer) const;
+    float GetHeightRespectingNeighbors(int x, int y, const TerrainRenderer* renderer) const;
     Vector3f GetSize() const;
 
     int GetPatchIndex(int x, int y, int level) const;
