@@ -5,7 +5,11 @@
 #include <cmath>
 #include <limits>
 
+#include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/GfxDevice/ChannelAssigns.h"
+#include "Runtime/Shaders/VBO.h"
 #include "Runtime/Terrain/TerrainData.h"
+#include "Runtime/Terrain/TerrainIndexGenerator.h"
 #include "Runtime/Terrain/TerrainRenderer.h"
 
 namespace
@@ -311,4 +315,53 @@ void Heightmap::SetHeights(int resolution, const std::vector<int16_t>& heights, 
     m_MinMaxPatchHeights.assign(2 * patches, 0.0f);
     std::vector<int> recomputed;
     RecomputeInvalidPatches(recomputed);
+}
+
+void Heightmap::UpdatePatchMesh(VBO& vbo, SubMesh& subMesh, int x, int y, int level, int,
+                                const TerrainRenderer* renderer) const
+{
+    constexpr int kVertexCount = kPatchSize * kPatchSize;
+    constexpr int kStride = (3 + 3 + 2) * sizeof(float);
+    VertexBufferData data;
+    data.channels[kShaderChannelVertex] = {0, 0, kChannelFormatFloat, 3};
+    data.channels[kShaderChannelNormal] = {0, 12, kChannelFormatFloat, 3};
+    data.channels[kShaderChannelTexCoord0] = {0, 24, kChannelFormatFloat, 2};
+    data.channels[kShaderChannelTexCoord1] = data.channels[kShaderChannelTexCoord0];
+    data.streams[0].channelMask = 27;
+    data.streams[0].stride = kStride;
+    data.vertexCount = kVertexCount;
+    data.bufferSize = (kStride * kVertexCount + 15) & ~15;
+    std::vector<float> buffer(static_cast<size_t>(data.bufferSize) / sizeof(float), 0.0f);
+    const int step = 1 << level;
+    const float invWidth = m_Width > 1 ? 1.0f / (m_Width - 1) : 0.0f;
+    const float invHeight = m_Height > 1 ? 1.0f / (m_Height - 1) : 0.0f;
+    float* out = buffer.data();
+    for (int i = 0; i < kPatchSize; ++i)
+        for (int j = 0; j < kPatchSize; ++j)
+        {
+            const int gx = (16 * x + i) * step;
+            const int gy = (16 * y + j) * step;
+            const Vector3f normal = CalculateNormalSobelRespectingNeighbors(gx, gy, renderer);
+            const float values[8] = {gx * m_Scale.x, GetHeight(gx, gy), gy * m_Scale.z, normal.x, normal.y, normal.z,
+                                     gx * invWidth, gy * invHeight};
+            std::copy(values, values + 8, out);
+            out += 8;
+        }
+    data.buffer = reinterpret_cast<uint8_t*>(buffer.data());
+    vbo.UpdateVertexData(data);
+    subMesh.localAABB = GetBounds(x, y, level);
+    subMesh.vertexCount = kVertexCount;
+}
+
+void Heightmap::UpdatePatchIndices(VBO& vbo, SubMesh& subMesh, int, int, int, int edgeMask) const
+{
+    int count = 0;
+    const uint16_t* strip = TerrainIndexGenerator::GetOptimizedIndexStrip(edgeMask, count);
+    IndexBufferData data;
+    data.indices = const_cast<uint16_t*>(strip);
+    data.count = count;
+    data.hasTopologies = 1u << kPrimitiveTriangleStrip;
+    vbo.UpdateIndexData(data);
+    subMesh.indexCount = static_cast<uint32_t>(count);
+    subMesh.topology = kPrimitiveTriangleStrip;
 }

@@ -13,6 +13,8 @@
 
 class TerrainData;
 class TerrainRenderer;
+class VBO;
+struct SubMesh;
 
 // The height field's physics material. The 3D material class is not part of
 // this build, so the reference is kept as its stored pointer fields only.
@@ -59,6 +61,13 @@ public:
     float ComputeMaximumHeightError(int x, int y, int level) const;
     void RecalculateMinMaxHeight(int x, int y, int level);
     void RecomputeInvalidPatches(std::vector<int>& recomputed);
+
+    // The 289 vertices of a patch (position, normal, texture coordinates;
+    // the lightmap coordinates are the same), its box and vertex count.
+    void UpdatePatchMesh(VBO& vbo, SubMesh& subMesh, int x, int y, int level, int edgeMask,
+                         const TerrainRenderer* renderer) const;
+    // The cached strip of the edge mask as the patch's indices.
+    void UpdatePatchIndices(VBO& vbo, SubMesh& subMesh, int x, int y, int level, int edgeMask) const;
 
     // Whether the stored sizes agree with each other: square, 16 · 2^levels
     // intervals a side, every array as long as the sizes imply, a finite

@@ -6,6 +6,9 @@
 #include <cmath>
 
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Terrain/QuadTreeNodeRenderer.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Terrain/TerrainData.h"
 
@@ -15,7 +18,17 @@ TerrainRenderer::TerrainRenderer(int, PPtr<TerrainData> terrainData, const Vecto
     RebuildNodes();
 }
 
-TerrainRenderer::~TerrainRenderer() = default;
+TerrainRenderer::~TerrainRenderer()
+{
+    for (QuadTreeNode& node : m_Nodes)
+        RemoveMesh(node);
+    if (!m_FreeVBOs.empty())
+    {
+        GfxDevice& device = GetGfxDevice();
+        for (VBO* vbo : m_FreeVBOs)
+            device.DeleteVBO(vbo);
+    }
+}
 
 TerrainData* TerrainRenderer::GetTerrainData() const { return m_TerrainData; }
 
@@ -288,4 +301,154 @@ void TerrainRenderer::ForceSplitParent(QuadTreeNode& node)
         if (QuadTreeNode* c = FindChild(*parent, child))
             EnforceLodTransitions(*c);
     parent->visibility = QuadTreeNode::kSplit;
+}
+
+VBO* TerrainRenderer::CreateVBO()
+{
+    if (!m_FreeVBOs.empty())
+    {
+        VBO* vbo = m_FreeVBOs.back();
+        m_FreeVBOs.pop_back();
+        return vbo;
+    }
+    return GetGfxDevice().CreateVBO();
+}
+
+void TerrainRenderer::RemoveMesh(QuadTreeNode& node)
+{
+    if (node.vbo == nullptr)
+        return;
+    m_FreeVBOs.push_back(node.vbo);
+    node.vbo = nullptr;
+    node.flags &= ~(QuadTreeNode::kVerticesStale | QuadTreeNode::kIndicesStale);
+}
+
+void TerrainRenderer::CleanupMeshes()
+{
+    for (QuadTreeNode& node : m_Nodes)
+    {
+        if (node.visibility == QuadTreeNode::kDrawn)
+            RemoveMesh(node);
+        node.visibility = QuadTreeNode::kHidden;
+        node.previousVisibility = QuadTreeNode::kHidden;
+    }
+}
+
+void TerrainRenderer::UnloadVBOFromGfxDevice()
+{
+    for (QuadTreeNode& node : m_Nodes)
+    {
+        RemoveMesh(node);
+        node.flags |= QuadTreeNode::kVerticesStale | QuadTreeNode::kIndicesStale;
+    }
+    if (!m_FreeVBOs.empty())
+    {
+        GfxDevice& device = GetGfxDevice();
+        for (VBO* vbo : m_FreeVBOs)
+            device.DeleteVBO(vbo);
+    }
+    m_FreeVBOs.clear();
+}
+
+void TerrainRenderer::RenderMeshes(Camera* camera, int layer, bool castShadows, Vexel::Material* const* splatMaterials,
+                                   int splatMaterialCount, Vexel::Material* basemapMaterial)
+{
+    m_Camera = camera;
+    m_Layer = layer;
+    m_CastShadows = castShadows;
+    m_SplatMaterials = splatMaterials;
+    m_SplatMaterialCount = splatMaterialCount;
+    m_BasemapMaterial = basemapMaterial;
+    if (!m_Nodes.empty() && GetTerrainData() != nullptr)
+        RecursiveRenderMeshes(Root());
+}
+
+void TerrainRenderer::BuildRenderer(QuadTreeNode& node, int edgeMask)
+{
+    RemoveMesh(node);
+    node.localBounds = GetTerrainData()->GetHeightmap().GetBounds(node.x, node.y, node.level);
+    node.flags |= QuadTreeNode::kVerticesStale | QuadTreeNode::kIndicesStale;
+    node.edgeMask = edgeMask;
+}
+
+void TerrainRenderer::RecursiveRenderMeshes(QuadTreeNode& node)
+{
+    if (node.visibility == QuadTreeNode::kDrawn)
+    {
+        const int mask = CalculateEdgeMask(node);
+        if (node.previousVisibility != QuadTreeNode::kDrawn)
+            BuildRenderer(node, mask);
+        else if (std::isinf(node.precomputedError))
+        {
+            // Heights under edit: the mesh follows them every frame.
+            node.flags |= QuadTreeNode::kVerticesStale;
+            if (mask != node.edgeMask)
+            {
+                node.flags |= QuadTreeNode::kVerticesStale | QuadTreeNode::kIndicesStale;
+                node.edgeMask = mask;
+            }
+        }
+        else if (mask != node.edgeMask)
+        {
+            node.flags |= QuadTreeNode::kIndicesStale;
+            node.edgeMask = mask;
+        }
+        RenderNode(node);
+        if (node.previousVisibility == QuadTreeNode::kSplit)
+            for (int child = 0; child < 4; ++child)
+                if (QuadTreeNode* c = FindChild(node, child))
+                    RecursiveRemoveMeshes(*c);
+    }
+    else if (node.visibility == QuadTreeNode::kSplit)
+    {
+        if (node.previousVisibility == QuadTreeNode::kDrawn)
+            RemoveMesh(node);
+        for (int child = 0; child < 4; ++child)
+            if (QuadTreeNode* c = FindChild(node, child))
+                RecursiveRenderMeshes(*c);
+    }
+    else
+    {
+        if (node.previousVisibility == QuadTreeNode::kDrawn)
+            RemoveMesh(node);
+        else if (node.previousVisibility == QuadTreeNode::kSplit)
+            for (int child = 0; child < 4; ++child)
+                if (QuadTreeNode* c = FindChild(node, child))
+                    RecursiveRemoveMeshes(*c);
+    }
+    node.previousVisibility = node.visibility;
+}
+
+void TerrainRenderer::RecursiveRemoveMeshes(QuadTreeNode& node)
+{
+    if (node.previousVisibility == QuadTreeNode::kSplit)
+    {
+        for (int child = 0; child < 4; ++child)
+            if (QuadTreeNode* c = FindChild(node, child))
+                RecursiveRemoveMeshes(*c);
+    }
+    else if (node.previousVisibility == QuadTreeNode::kDrawn)
+        RemoveMesh(node);
+    node.previousVisibility = QuadTreeNode::kHidden;
+}
+
+void TerrainRenderer::RenderNode(QuadTreeNode& node)
+{
+    Matrix4x4f matrix;
+    matrix.SetTranslate(m_Position);
+    auto emit = [&](Vexel::Material* material) {
+        QuadTreeNodeRenderer* renderer = AddQuadTreeNodeRenderer(matrix, node.localBounds, PPtr<Vexel::Material>(material),
+                                                                 m_Layer, m_CastShadows, true, m_Camera);
+        if (renderer == nullptr)
+            return;
+        renderer->Setup(this, &node);
+        renderer->SetLightmapIndexIntNoDirty(m_LightmapIndex);
+    };
+    if (node.flags & QuadTreeNode::kNear)
+    {
+        for (int i = 0; i < m_SplatMaterialCount; ++i)
+            emit(m_SplatMaterials[i]);
+    }
+    else
+        emit(m_BasemapMaterial);
 }

@@ -15,6 +15,10 @@
 class Camera;
 class TerrainData;
 class VBO;
+namespace Vexel
+{
+class Material;
+}
 
 struct QuadTreeNode
 {
@@ -81,6 +85,20 @@ public:
 
     void ReloadPrecomputedError();
     void ReloadBounds();
+    void CleanupMeshes();
+    void UnloadVBOFromGfxDevice();
+    void ReloadVBOToGfxDevice() {}
+
+    // The mesh bookkeeping and emission of the third step: buffers follow
+    // the nodes that start or stop being drawn, and every drawn node is
+    // handed to the camera once per splat material when near, else once
+    // with the base-map material.
+    void RenderMeshes(Camera* camera, int layer, bool castShadows, Vexel::Material* const* splatMaterials,
+                      int splatMaterialCount, Vexel::Material* basemapMaterial);
+
+    VBO* CreateVBO();
+    void RemoveMesh(QuadTreeNode& node);
+    size_t GetFreeVBOCount() const { return m_FreeVBOs.size(); }
 
     TerrainData* GetTerrainData() const;
     int GetLevels() const { return m_Levels; }
@@ -96,6 +114,10 @@ private:
     void MarkChildVisibilityRecurse(QuadTreeNode& node, int visibility);
     void EnforceLodTransitions(QuadTreeNode& node);
     void ForceSplitParent(QuadTreeNode& node);
+    void RecursiveRenderMeshes(QuadTreeNode& node);
+    void RecursiveRemoveMeshes(QuadTreeNode& node);
+    void BuildRenderer(QuadTreeNode& node, int edgeMask);
+    void RenderNode(QuadTreeNode& node);
 
     // Indexed by direction.
     TerrainRenderer* m_Neighbors[4] = {nullptr, nullptr, nullptr, nullptr};
@@ -108,4 +130,12 @@ private:
     float m_BasemapDistanceSqr = 0.0f;
     PPtr<TerrainData> m_TerrainData;
     int m_LightmapIndex;
+    bool m_CastShadows = false;
+    int m_Layer = 0;
+    Camera* m_Camera = nullptr;
+    Vexel::Material* m_BasemapMaterial = nullptr;
+    Vexel::Material* const* m_SplatMaterials = nullptr;
+    int m_SplatMaterialCount = 0;
+    // Buffers of nodes that stopped being drawn, reused last-in first-out.
+    std::vector<VBO*> m_FreeVBOs;
 };
