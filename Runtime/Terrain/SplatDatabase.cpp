@@ -2,7 +2,11 @@
 #include "Runtime/Terrain/SplatDatabase.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
+
+#include "Runtime/Terrain/TerrainData.h"
 
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -25,6 +29,8 @@ constexpr int kMaxAlphamapResolution = 4096;
 
 SplatDatabase::~SplatDatabase()
 {
+    if (Texture2D* baseMap = GetBasemap())
+        DestroySingleObject(baseMap);
     for (int id : m_CreatedAlphaTextures)
         if (Texture2D* map = PPtr<Texture2D>(id))
             DestroySingleObject(map);
@@ -90,6 +96,7 @@ void SplatDatabase::AwakeFromLoad(AwakeFromLoadMode mode)
         const ColorRGBAf color = i == 0 ? ColorRGBAf{1.0f, 0.0f, 0.0f, 0.0f} : ColorRGBAf{0.0f, 0.0f, 0.0f, 0.0f};
         m_AlphaTextures[i] = PPtr<Texture2D>(AllocateAlphamap(color));
     }
+    m_BaseMapDirty = true;
 }
 
 void SplatDatabase::GetAlphamaps(std::vector<uint8_t>& out)
@@ -136,4 +143,137 @@ void SplatDatabase::GetAlphamaps(std::vector<uint8_t>& out)
                 out[p * n + 4 * i + c] = rgba[c];
         }
     }
+}
+
+namespace
+{
+// One layer's texels and its 16.16 walk over them.
+struct SplatSampler
+{
+    std::vector<ColorRGBA32> pixels;
+    uint32_t width = 1, height = 1;
+    uint32_t stepU = 0, stepV = 0;
+    uint32_t startU = 0, v = 0;
+    bool srgb = false;
+};
+}
+
+void SplatDatabase::RecalculateBasemap(bool upload)
+{
+    // A resolution that damaged data makes absurd gets the default.
+    if (m_BaseMapResolution < 1 || m_BaseMapResolution > 4096)
+        m_BaseMapResolution = 512;
+    const int r = m_BaseMapResolution;
+    Texture2D* baseMap = GetBasemap();
+    if (baseMap == nullptr)
+    {
+        baseMap = CreateObjectFromCode<Texture2D>();
+        if (baseMap == nullptr)
+            return;
+        m_BaseMapID = baseMap->GetInstanceID();
+        baseMap->SetHideFlags(13);
+        baseMap->InitTexture(r, r, kTexFormatRGBA32, Texture2D::kMipmapMask, 1);
+        baseMap->SetWrapMode(1);
+    }
+    else if (baseMap->GetDataWidth() != r || baseMap->GetDataHeight() != r ||
+             baseMap->GetTextureFormat() != kTexFormatRGBA32 || !baseMap->HasMipMap())
+        baseMap->ResizeWithFormat(r, r, kTexFormatRGBA32, true);
+
+    const Vector3f size = m_TerrainData != nullptr ? m_TerrainData->GetHeightmap().GetSize() : Vector3f(1, 1, 1);
+    std::vector<SplatSampler> samplers(m_Splats.size());
+    bool anySRGB = false;
+    for (size_t k = 0; k < m_Splats.size(); ++k)
+    {
+        SplatSampler& sampler = samplers[k];
+        const SplatPrototype& splat = m_Splats[k];
+        Object* found = InstanceIDToObjectThreadSafe(splat.texture.GetInstanceID());
+        Texture2D* texture = found != nullptr && found->IsDerivedFrom(Texture2D::kClassID) ? static_cast<Texture2D*>(found)
+                                                                                            : nullptr;
+        if (texture == nullptr)
+        {
+            ErrorString("Terrain splat " + std::to_string(k) + " is null.");
+            sampler.pixels.assign(1, ColorRGBA32(255, 255, 255, 255));
+            continue;
+        }
+        const float tx = size.x / splat.tileSize.x;
+        const float tz = size.z / splat.tileSize.y;
+        const int px = std::max(1, static_cast<int>(r / tx));
+        const int pz = std::max(1, static_cast<int>(r / tz));
+        const int ratio = (texture->GetDataWidth() * texture->GetDataHeight()) / (px * pz);
+        int mip = ratio > 0 ? static_cast<int>(0.5 * std::log2(static_cast<double>(ratio))) : 0;
+        mip = std::clamp(mip, 0, std::max(texture->CountMipmaps() - 1, 0));
+        const int minimum = GetMinimumTextureMipSizeForFormat(texture->GetTextureFormat());
+        sampler.width = static_cast<uint32_t>(std::max(texture->GetDataWidth() >> mip, minimum));
+        sampler.height = static_cast<uint32_t>(std::max(texture->GetDataHeight() >> mip, minimum));
+        sampler.pixels.resize(static_cast<size_t>(sampler.width) * sampler.height);
+        if (!texture->GetPixels32(mip, sampler.pixels.data()))
+        {
+            std::fill(sampler.pixels.begin(), sampler.pixels.end(), ColorRGBA32(0, 0, 0, 0));
+            ErrorString("Failed to get pixels of splat texture");
+        }
+        sampler.stepU = static_cast<uint32_t>(tx * sampler.width / r * 65536.0f);
+        sampler.stepV = static_cast<uint32_t>(tz * sampler.height / r * 65536.0f);
+        sampler.startU = static_cast<uint32_t>(tx * (splat.tileOffset.x / size.x) * sampler.width * 65536.0f) +
+                         sampler.stepU / 2;
+        sampler.v = static_cast<uint32_t>(tz * (splat.tileOffset.y / size.z) * sampler.height * 65536.0f) +
+                    sampler.stepV / 2;
+        sampler.srgb = texture->GetStoredColorSpace() != 0;
+        anySRGB = anySRGB || sampler.srgb;
+    }
+    baseMap->SetStoredColorSpaceNoDirtyNoApply(anySRGB ? 1 : 0);
+
+    uint8_t* out = baseMap->GetRawImageData();
+    if (out != nullptr && m_Splats.empty())
+        std::memset(out, 255, static_cast<size_t>(r) * r * 4);
+    else if (out != nullptr)
+    {
+        std::vector<uint8_t> weights;
+        GetAlphamaps(weights);
+        const size_t n = m_Splats.size();
+        const uint32_t a = static_cast<uint32_t>((static_cast<uint64_t>(m_AlphamapResolution) * 65536) / r);
+        const size_t alphaSide = static_cast<size_t>(m_AlphamapResolution);
+        for (int row = 0; row < r; ++row)
+        {
+            const size_t ar = (static_cast<uint64_t>(row) * a) >> 16;
+            std::vector<uint32_t> u(n);
+            for (size_t k = 0; k < n; ++k)
+                u[k] = samplers[k].startU;
+            for (int column = 0; column < r; ++column)
+            {
+                const size_t ac = (static_cast<uint64_t>(column) * a) >> 16;
+                uint32_t sum = 0;
+                for (size_t k = 0; k < n; ++k)
+                {
+                    SplatSampler& sampler = samplers[k];
+                    const uint32_t weight = weights.empty() ? 0 : weights[(ar * alphaSide + ac) * n + k];
+                    const uint32_t texelRow = ((sampler.v & (sampler.height * 65536 - 1)) >> 16) % sampler.height;
+                    const uint32_t texelColumn = ((u[k] & (sampler.width * 65536 - 1)) >> 16) % sampler.width;
+                    const ColorRGBA32& texel = sampler.pixels[texelRow * sampler.width + texelColumn];
+                    sum += (weight * texel.r) >> 8;
+                    sum += ((weight * texel.g) >> 8) << 8;
+                    sum += ((weight * texel.b) >> 8) << 16;
+                    u[k] = (u[k] + sampler.stepU) & (sampler.width * 65536 - 1);
+                }
+                std::memcpy(out + (static_cast<size_t>(row) * r + column) * 4, &sum, 4);
+            }
+            for (SplatSampler& sampler : samplers)
+                sampler.v = (sampler.v + sampler.stepV) & (sampler.height * 65536 - 1);
+        }
+    }
+    baseMap->RebuildMipMap();
+    if (upload)
+        UploadBasemap();
+    m_BaseMapDirty = false;
+}
+
+void SplatDatabase::RecalculateBasemapIfDirty()
+{
+    if (m_BaseMapDirty)
+        RecalculateBasemap(true);
+}
+
+void SplatDatabase::UploadBasemap()
+{
+    if (Texture2D* baseMap = GetBasemap())
+        baseMap->UpdateImageData();
 }

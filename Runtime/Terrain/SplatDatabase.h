@@ -45,6 +45,15 @@ public:
     void GetAlphamaps(std::vector<uint8_t>& out);
     Texture2D* AllocateAlphamap(const ColorRGBAf& color);
     Texture2D* GetAlphaTexture(int index) const;
+    // Bakes the far texture: every layer's texture, sampled nearest-texel
+    // at its tiling, weighted by the alpha maps.
+    void RecalculateBasemap(bool upload);
+    void RecalculateBasemapIfDirty();
+    void UploadBasemap();
+    // The base map while it exists; objects are torn down in any order at
+    // shutdown, so it is looked up by id rather than held by pointer.
+    Texture2D* GetBasemap() const { return PPtr<Texture2D>(m_BaseMapID); }
+    void SetBasemapDirty(bool dirty) { m_BaseMapDirty = dirty; }
     int GetDepth() const { return static_cast<int>(m_Splats.size()); }
     int GetAlphamapResolution() const { return m_AlphamapResolution; }
 
@@ -63,6 +72,8 @@ public:
     std::vector<PPtr<Texture2D>> m_AlphaTextures;
     int m_AlphamapResolution = 512;
     int m_BaseMapResolution = 512;
+    int m_BaseMapID = 0;
+    bool m_BaseMapDirty = true;
     // The maps this record made itself; destroyed with it.
     std::vector<int> m_CreatedAlphaTextures;
 };

@@ -17,11 +17,33 @@ TerrainData::~TerrainData()
     m_Users.clear();
 }
 
+void TerrainData::AwakeFromLoadThreaded()
+{
+    Super::AwakeFromLoadThreaded();
+    RepairStoredData();
+    // Baked here, uploaded on the main thread.
+    m_SplatDatabase.RecalculateBasemap(false);
+}
+
 void TerrainData::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeFromLoad(mode);
-    // Damaged stored data is reported and dropped here, before anything
-    // samples, draws or collides with it.
+    const bool threaded = (mode & 2) != 0;
+    if (!threaded)
+        RepairStoredData();
+    m_SplatDatabase.AwakeFromLoad(mode);
+    UpdateUsers(FlushEverythingImmediately);
+    m_Heightmap.AwakeFromLoad();
+    if (threaded)
+        m_SplatDatabase.UploadBasemap();
+    else
+        m_SplatDatabase.RecalculateBasemapIfDirty();
+}
+
+void TerrainData::RepairStoredData()
+{
+    // Damaged stored data is reported and dropped before anything samples,
+    // draws or collides with it.
     const std::string heightmapDamage = m_Heightmap.FindDamage();
     if (!heightmapDamage.empty())
     {
@@ -31,9 +53,6 @@ void TerrainData::AwakeFromLoad(AwakeFromLoadMode mode)
     }
     for (const std::string& fault : m_DetailDatabase.RepairDamage())
         ErrorString("Terrain data '" + std::string(GetName()) + "': the " + fault + "; those details are dropped.");
-    m_SplatDatabase.AwakeFromLoad(mode);
-    UpdateUsers(FlushEverythingImmediately);
-    m_Heightmap.AwakeFromLoad();
 }
 
 void TerrainData::CheckConsistency()

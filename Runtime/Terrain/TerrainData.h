@@ -31,6 +31,7 @@ public:
     TerrainData(MemLabelId label, ObjectCreationMode mode);
     ~TerrainData() override;
 
+    void AwakeFromLoadThreaded() override;
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
     void CheckConsistency() override;
 
@@ -54,6 +55,8 @@ public:
     }
 
 private:
+    void RepairStoredData();
+
     SplatDatabase m_SplatDatabase;
     TreeDatabase m_TreeDatabase;
     DetailDatabase m_DetailDatabase;
