@@ -12,6 +12,7 @@
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Math/Color.h"
+#include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"
 
 class TerrainData;
@@ -128,10 +129,23 @@ public:
     // Clamps positions to the terrain and drops trees whose prototype index
     // names no stored prototype; returns how many were dropped.
     int ValidateTrees();
+    // Seats every tree on the height map (heights as fractions of the
+    // terrain height) and tells the users.
+    void RecalculateTreePositions();
+    // Appends a seated copy of a tree of a stored prototype.
+    bool AddTree(const TreeInstance& tree);
+    // Removes the trees within radius of position (normalised x, z) of the
+    // prototype, or of any with −1; returns how many.
+    int RemoveTrees(const Vector2f& position, float radius, int prototypeIndex);
 
     TerrainData* m_TerrainData;
     std::vector<TreeInstance> m_TreeInstances;
     std::vector<TreePrototype> m_TreePrototypes;
+
+private:
+    // The height map's height at normalised (x, z) as a fraction of the
+    // terrain height.
+    float SeatHeight(float x, float z) const;
 };
 
 class DetailDatabase

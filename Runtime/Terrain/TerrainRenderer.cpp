@@ -55,7 +55,8 @@ void TerrainRenderer::RebuildNodes()
     TerrainData* terrainData = m_TerrainData;
     // A terrain without heights (none stored, or dropped as damaged) has no
     // tree and draws nothing.
-    if (terrainData == nullptr || terrainData->GetHeightmap().GetWidth() == 0)
+    if (terrainData == nullptr || terrainData->GetHeightmap().GetWidth() == 0 ||
+        !terrainData->GetHeightmap().FindDamage().empty())
     {
         m_Levels = 0;
         return;

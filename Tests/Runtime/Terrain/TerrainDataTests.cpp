@@ -297,12 +297,53 @@ TEST_F(TerrainTest, DamagedTreesAreDroppedWithOneMessagePerIndex)
     bad.index = 4;
     TreeInstance outside = trees[0];
     outside.position = Vector3f(-1.0f, 2.0f, std::numeric_limits<float>::infinity());
-    trees = {bad, trees[0], bad, outside};
+    TreeInstance notANumber = trees[0];
+    notANumber.position = Vector3f(std::nanf(""), 0.5f, 0.5f);
+    trees = {bad, trees[0], bad, outside, notANumber};
     ScopedLogCapture log;
     terrain.CheckConsistency();
     EXPECT_EQ(log.Count("Tree removed: invalid prototype index 4"), 1);
-    ASSERT_EQ(trees.size(), 2u);
+    ASSERT_EQ(trees.size(), 3u);
     EXPECT_FLOAT_EQ(trees[1].position.x, 0.0f);
     EXPECT_FLOAT_EQ(trees[1].position.y, 1.0f);
     EXPECT_FLOAT_EQ(trees[1].position.z, 1.0f);
+    EXPECT_EQ(trees[2].position.x, 0.0f);
+}
+
+TEST_F(TerrainTest, TreesAreSeatedAddedAndRemovedWithNotices)
+{
+    TerrainData& terrain = *NewObject<TerrainData>();
+    FillSmallTerrain(terrain);
+    // A ramp along x: the height at normalised x is x of the full height.
+    terrain.GetHeightmap().SetHeights(17, MakeHeights(17, [](int x, int) { return x * 32766 / 16; }),
+                                      Vector3f(1.0f, 10.0f, 1.0f));
+    TerrainChangeRecorder& user = MakeUser("user");
+    terrain.AddUser(&user.GetGameObject());
+    TreeDatabase& trees = terrain.GetTreeDatabase();
+    TreeInstance tree;
+    tree.position = Vector3f(0.5f, 0.9f, 0.25f);
+    ScopedLogCapture log;
+    tree.index = 3;
+    EXPECT_FALSE(trees.AddTree(tree));
+    EXPECT_EQ(log.Count("Cannot add tree instance: invalid prototype index 3"), 1);
+    EXPECT_TRUE(user.received.empty());
+    tree.index = 0;
+    ASSERT_TRUE(trees.AddTree(tree));
+    ASSERT_EQ(trees.m_TreeInstances.size(), 2u);
+    EXPECT_NEAR(trees.m_TreeInstances[1].position.y, 0.5f, 1e-4f);
+    EXPECT_EQ(user.received, std::vector<int>{TerrainData::TreeInstances});
+
+    // Nothing within the radius: no change and no notice.
+    EXPECT_EQ(trees.RemoveTrees(Vector2f(0.9f, 0.9f), 0.1f, -1), 0);
+    EXPECT_EQ(user.received.size(), 1u);
+    // Another prototype's trees stay; exactly at the radius is removed.
+    EXPECT_EQ(trees.RemoveTrees(Vector2f(0.5f, 0.5f), 0.25f, 1), 0);
+    EXPECT_EQ(trees.RemoveTrees(Vector2f(0.5f, 0.5f), 0.25f, 0), 1);
+    ASSERT_EQ(trees.m_TreeInstances.size(), 1u);
+    EXPECT_FLOAT_EQ(trees.m_TreeInstances[0].position.x, 0.25f);
+    EXPECT_EQ(user.received.size(), 2u);
+
+    trees.RecalculateTreePositions();
+    EXPECT_NEAR(trees.m_TreeInstances[0].position.y, 0.25f, 1e-4f);
+    EXPECT_EQ(user.received.size(), 3u);
 }
