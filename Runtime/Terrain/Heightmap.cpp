@@ -19,6 +19,22 @@ namespace
 constexpr int kMaxHeightmapLevels = 12;
 
 int ClampSample(int value, int size) { return std::clamp(value, 0, std::max(size - 1, 0)); }
+
+// The sample cell under normalised (fx, fy) and the position inside it.
+struct SampleCell
+{
+    SampleCell(float fx, float fy, int width, int height)
+    {
+        const float px = fx * (width - 1);
+        const float py = fy * (height - 1);
+        ix = static_cast<int>(px);
+        iy = static_cast<int>(py);
+        tx = px - ix;
+        ty = py - iy;
+    }
+    int ix, iy;
+    float tx, ty;
+};
 }
 
 float Heightmap::GetHeight(int x, int y) const
@@ -32,12 +48,9 @@ float Heightmap::GetHeight(int x, int y) const
 
 float Heightmap::GetInterpolatedHeight(float fx, float fy) const
 {
-    const float px = fx * (m_Width - 1);
-    const float py = fy * (m_Height - 1);
-    const int ix = static_cast<int>(px);
-    const int iy = static_cast<int>(py);
-    const float tx = px - ix;
-    const float ty = py - iy;
+    const SampleCell cell(fx, fy, m_Width, m_Height);
+    const int ix = cell.ix, iy = cell.iy;
+    const float tx = cell.tx, ty = cell.ty;
     const float h00 = GetHeight(ix, iy);
     // The cell's two triangles meet along the diagonal (ix, iy)-(ix+1, iy+1).
     if (tx > ty)
@@ -129,12 +142,9 @@ Vector3f Heightmap::CalculateNormalSobel(int x, int y) const
 
 Vector3f Heightmap::GetInterpolatedNormal(float fx, float fy) const
 {
-    const float px = fx * (m_Width - 1);
-    const float py = fy * (m_Height - 1);
-    const int ix = static_cast<int>(px);
-    const int iy = static_cast<int>(py);
-    const float tx = px - ix;
-    const float ty = py - iy;
+    const SampleCell cell(fx, fy, m_Width, m_Height);
+    const int ix = cell.ix, iy = cell.iy;
+    const float tx = cell.tx, ty = cell.ty;
     auto lerp = [](const Vector3f& a, const Vector3f& b, float t) {
         return Vector3f(a.x + t * (b.x - a.x), a.y + t * (b.y - a.y), a.z + t * (b.z - a.z));
     };
@@ -152,12 +162,12 @@ Vector3f Heightmap::GetSize() const
     return Vector3f(m_Scale.x * (m_Width - 1), m_Scale.y, m_Scale.z * (m_Height - 1));
 }
 
-int Heightmap::GetPatchIndex(int x, int y, int level) const
+int Heightmap::PatchIndex(int levels, int x, int y, int level)
 {
     int offset = 0;
     for (int k = 0; k < level; ++k)
-        offset += 1 << (2 * (m_Levels - k));
-    return offset + x + y * (1 << (m_Levels - level));
+        offset += 1 << (2 * (levels - k));
+    return offset + x + y * (1 << (levels - level));
 }
 
 int Heightmap::GetTotalPatchCount() const

@@ -51,7 +51,10 @@ public:
     float GetHeightRespectingNeighbors(int x, int y, const TerrainRenderer* renderer) const;
     Vector3f GetSize() const;
 
-    int GetPatchIndex(int x, int y, int level) const;
+    int GetPatchIndex(int x, int y, int level) const { return PatchIndex(m_Levels, x, y, level); }
+    // Patches are stored level by level from the finest, each level row by
+    // row (y), each row by x.
+    static int PatchIndex(int levels, int x, int y, int level);
     int GetTotalPatchCount() const;
     float GetMaximumHeightError(int x, int y, int level) const;
     AABB GetBounds(int x, int y, int level) const;

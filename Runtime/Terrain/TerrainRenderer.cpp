@@ -41,13 +41,7 @@ void TerrainRenderer::SetNeighbors(TerrainRenderer* left, TerrainRenderer* top, 
     m_Neighbors[kBottom] = bottom;
 }
 
-int TerrainRenderer::NodeIndex(int x, int y, int level) const
-{
-    int offset = 0;
-    for (int k = 0; k < level; ++k)
-        offset += 1 << (2 * (m_Levels - k));
-    return offset + x + y * (1 << (m_Levels - level));
-}
+int TerrainRenderer::NodeIndex(int x, int y, int level) const { return Heightmap::PatchIndex(m_Levels, x, y, level); }
 
 void TerrainRenderer::RebuildNodes()
 {
