@@ -31,6 +31,7 @@ SplatDatabase::~SplatDatabase()
 {
     if (Texture2D* baseMap = GetBasemap())
         DestroySingleObject(baseMap);
+    m_PendingBaseMap = nullptr;
     for (int id : m_CreatedAlphaTextures)
         if (Texture2D* map = PPtr<Texture2D>(id))
             DestroySingleObject(map);
@@ -165,7 +166,24 @@ void SplatDatabase::RecalculateBasemap(bool upload)
         m_BaseMapResolution = 512;
     const int r = m_BaseMapResolution;
     Texture2D* baseMap = GetBasemap();
-    if (baseMap == nullptr)
+    if (baseMap == nullptr && m_BakingOffMainThread)
+    {
+        // Straight from the factory: the creation path would enter it into
+        // the object table from this thread.
+        Object::RTTI* rtti = Object::ClassIDToRTTI(Texture2D::kClassID);
+        baseMap = rtti != nullptr && rtti->factory != nullptr
+                      ? static_cast<Texture2D*>(rtti->factory(kMemBaseObject, kCreateObjectFromNonMainThread))
+                      : nullptr;
+        if (baseMap == nullptr)
+            return;
+        baseMap->Reset();
+        baseMap->AwakeFromLoadThreaded();
+        m_PendingBaseMap = baseMap;
+        baseMap->SetHideFlags(13);
+        baseMap->InitTexture(r, r, kTexFormatRGBA32, Texture2D::kMipmapMask, 1);
+        baseMap->SetWrapMode(1);
+    }
+    else if (baseMap == nullptr)
     {
         baseMap = CreateObjectFromCode<Texture2D>();
         if (baseMap == nullptr)
@@ -272,8 +290,21 @@ void SplatDatabase::RecalculateBasemapIfDirty()
         RecalculateBasemap(true);
 }
 
+void SplatDatabase::RecalculateBasemapThreaded()
+{
+    m_BakingOffMainThread = true;
+    RecalculateBasemap(false);
+    m_BakingOffMainThread = false;
+}
+
 void SplatDatabase::UploadBasemap()
 {
+    if (m_PendingBaseMap != nullptr)
+    {
+        Object::AllocateAndAssignInstanceID(m_PendingBaseMap);
+        m_BaseMapID = m_PendingBaseMap->GetInstanceID();
+        m_PendingBaseMap = nullptr;
+    }
     if (Texture2D* baseMap = GetBasemap())
         baseMap->UpdateImageData();
 }

@@ -49,10 +49,16 @@ public:
     // at its tiling, weighted by the alpha maps.
     void RecalculateBasemap(bool upload);
     void RecalculateBasemapIfDirty();
+    // The bake of the loading thread: the base map is made outside the
+    // object table and enters it when the main thread uploads it.
+    void RecalculateBasemapThreaded();
     void UploadBasemap();
     // The base map while it exists; objects are torn down in any order at
     // shutdown, so it is looked up by id rather than held by pointer.
-    Texture2D* GetBasemap() const { return PPtr<Texture2D>(m_BaseMapID); }
+    Texture2D* GetBasemap() const
+    {
+        return m_PendingBaseMap != nullptr ? m_PendingBaseMap : static_cast<Texture2D*>(PPtr<Texture2D>(m_BaseMapID));
+    }
     void SetBasemapDirty(bool dirty) { m_BaseMapDirty = dirty; }
     int GetDepth() const { return static_cast<int>(m_Splats.size()); }
     int GetAlphamapResolution() const { return m_AlphamapResolution; }
@@ -73,6 +79,9 @@ public:
     int m_AlphamapResolution = 512;
     int m_BaseMapResolution = 512;
     int m_BaseMapID = 0;
+    // Baked on the loading thread, not yet in the object table; owned.
+    Texture2D* m_PendingBaseMap = nullptr;
+    bool m_BakingOffMainThread = false;
     bool m_BaseMapDirty = true;
     // The maps this record made itself; destroyed with it.
     std::vector<int> m_CreatedAlphaTextures;

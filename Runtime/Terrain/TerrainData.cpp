@@ -22,7 +22,7 @@ void TerrainData::AwakeFromLoadThreaded()
     Super::AwakeFromLoadThreaded();
     RepairStoredData();
     // Baked here, uploaded on the main thread.
-    m_SplatDatabase.RecalculateBasemap(false);
+    m_SplatDatabase.RecalculateBasemapThreaded();
 }
 
 void TerrainData::AwakeFromLoad(AwakeFromLoadMode mode)

@@ -128,3 +128,41 @@ TEST_F(SplatBasemapTest, TilingRepeatsTheTextureAndMissingTexturesBakeWhite)
     none.GetSplatDatabase().RecalculateBasemap(false);
     EXPECT_EQ(none.GetSplatDatabase().GetBasemap(), first);
 }
+
+TEST_F(SplatBasemapTest, LoadingThreadBakesAndTheMainThreadOnlyUploads)
+{
+    Texture2D& red = MakeTexture(4, 4, [](int, int) { return ColorRGBA32(255, 0, 0, 255); });
+    SplatPrototype layer;
+    layer.texture = PPtr<Texture2D>(&red);
+    TerrainData& terrain = MakeTerrain({layer}, 8);
+    terrain.GetSplatDatabase().AwakeFromLoad(kDidLoadFromDisk);  // the alpha map a file would hold
+
+    terrain.AwakeFromLoadThreaded();
+    Texture2D* baked = terrain.GetSplatDatabase().GetBasemap();
+    ASSERT_NE(baked, nullptr);
+    // Made on the loading thread: not in the object table yet.
+    EXPECT_EQ(baked->GetInstanceID(), 0);
+    EXPECT_EQ(BasemapPixel(*baked, 4, 4), ColorRGBA32(254, 0, 0, 0));
+    // A mark the main-thread awake must keep: it uploads, it does not bake.
+    baked->GetRawImageData()[0] = 9;
+    terrain.AwakeFromLoad(kDidLoadThreaded);
+    EXPECT_EQ(terrain.GetSplatDatabase().GetBasemap(), baked);
+    EXPECT_NE(baked->GetInstanceID(), 0);
+    EXPECT_EQ(static_cast<Texture2D*>(PPtr<Texture2D>(baked->GetInstanceID())), baked);
+    EXPECT_EQ(baked->GetRawImageData()[0], 9);
+    // A main-thread load bakes again, into the same texture.
+    terrain.AwakeFromLoad(kDidLoadFromDisk);
+    EXPECT_EQ(terrain.GetSplatDatabase().GetBasemap(), baked);
+    EXPECT_EQ(baked->GetRawImageData()[0], 254);
+}
+
+TEST_F(SplatBasemapTest, ABaseMapNeverUploadedGoesWithItsTerrain)
+{
+    TerrainData& terrain = MakeTerrain({}, 8);
+    terrain.AwakeFromLoadThreaded();
+    ASSERT_NE(terrain.GetSplatDatabase().GetBasemap(), nullptr);
+    EXPECT_EQ(terrain.GetSplatDatabase().GetBasemap()->GetInstanceID(), 0);
+    ScopedLogCapture log;
+    DestroySingleObject(&terrain);
+    EXPECT_TRUE(log.lines.empty()) << ::testing::PrintToString(log.Lines());
+}
