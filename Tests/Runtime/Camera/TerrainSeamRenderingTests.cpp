@@ -7,23 +7,11 @@
 
 #include "Runtime/Terrain/QuadTreeNodeRenderer.h"
 #include "Runtime/Terrain/TerrainData.h"
-#include "Runtime/Terrain/TerrainRegistration.h"
 #include "Runtime/Terrain/TerrainRenderer.h"
 #include "Tests/Runtime/Camera/RenderTestSupport.h"
 
 namespace
 {
-// The camera's object model with the terrain classes registered.
-class TerrainCameraObjectModel : public CameraObjectModel
-{
-protected:
-    void RegisterTestClasses() override
-    {
-        CameraObjectModel::RegisterTestClasses();
-        RegisterTerrainClasses();
-    }
-};
-
 class TerrainSeamRenderingTest : public RenderSceneTest
 {
 protected:
@@ -32,7 +20,7 @@ protected:
         GLESDeviceTest::SetUp();
         if (HasFatalFailure())
             return;
-        m_Objects = std::make_unique<TerrainCameraObjectModel>();
+        m_Objects = std::make_unique<CameraObjectModel>();
         StartObjects();
         QuadTreeNodeRenderer::StaticInitialize();
         m_Red = MaterialFromText(OpaqueColorShaderText(), ColorRGBAf(1, 0, 0, 1));

@@ -16,7 +16,6 @@
 #include "Runtime/Misc/ComponentRequirement.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Terrain/TerrainData.h"
-#include "Runtime/Terrain/TerrainRegistration.h"
 #include "Tests/Support/FakeNeighbours/ObjectModelTest.h"
 
 // Records every terrain-change message its game object receives.
@@ -43,7 +42,7 @@ class TerrainTest : public ObjectModelTest
 protected:
     void RegisterTestClasses() override
     {
-        RegisterTerrainClasses();
+        // The engine registers the terrain classes with every other class.
         VX_REGISTER_CLASS(TerrainChangeRecorder, nullptr, nullptr, nullptr);
     }
 
