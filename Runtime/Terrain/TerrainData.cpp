@@ -2,6 +2,7 @@
 #include "Runtime/Terrain/TerrainData.h"
 
 #include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/Terrain/TerrainManager.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 TerrainData::TerrainData(MemLabelId label, ObjectCreationMode mode)
@@ -16,6 +17,10 @@ TerrainData::~TerrainData()
     UpdateUsers(WillBeDestroyed);
     m_Users.clear();
 }
+
+void TerrainData::InitializeClass() { TerrainManager::InitializeClass(); }
+
+void TerrainData::CleanupClass() { TerrainManager::CleanupClass(); }
 
 void TerrainData::AwakeFromLoadThreaded()
 {

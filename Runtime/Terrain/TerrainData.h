@@ -31,6 +31,10 @@ public:
     TerrainData(MemLabelId label, ObjectCreationMode mode);
     ~TerrainData() override;
 
+    // The terrain manager lives while terrain data is registered.
+    static void InitializeClass();
+    static void CleanupClass();
+
     void AwakeFromLoadThreaded() override;
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
     void CheckConsistency() override;

@@ -4,4 +4,4 @@
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/Terrain/TerrainData.h"
 
-void RegisterTerrainClasses() { VX_REGISTER_CLASS(TerrainData, nullptr, nullptr, nullptr); }
+void RegisterTerrainClasses() { VX_REGISTER_CLASS(TerrainData, &TerrainData::InitializeClass, nullptr, &TerrainData::CleanupClass); }

@@ -13,7 +13,7 @@
 #include "Runtime/Terrain/TerrainData.h"
 
 TerrainRenderer::TerrainRenderer(int, PPtr<TerrainData> terrainData, const Vector3f& position, int lightmapIndex)
-    : m_Position(position), m_TerrainData(terrainData), m_LightmapIndex(lightmapIndex)
+    : m_Position(position), m_TerrainData(terrainData), m_LightmapIndex(lightmapIndex), m_Materials(terrainData)
 {
     RebuildNodes();
 }
@@ -327,6 +327,23 @@ void TerrainRenderer::CleanupMeshes()
         node.visibility = QuadTreeNode::kHidden;
         node.previousVisibility = QuadTreeNode::kHidden;
     }
+}
+
+void TerrainRenderer::ReloadAll()
+{
+    // The height map may have a new size: every node, with its buffer, goes.
+    for (QuadTreeNode& node : m_Nodes)
+        RemoveMesh(node);
+    m_Materials.Cleanup();
+    RebuildNodes();
+}
+
+void TerrainRenderer::RenderStep3(Camera& camera, int layer, bool castShadows, Vexel::Material* templateMaterial)
+{
+    int count = 0;
+    Vexel::Material* const* materials = m_Materials.GetMaterials(templateMaterial, count);
+    Vexel::Material* basemap = m_Materials.GetSplatBaseMaterial(templateMaterial);
+    RenderMeshes(&camera, layer, castShadows, materials, count, basemap);
 }
 
 void TerrainRenderer::UnloadVBOFromGfxDevice()

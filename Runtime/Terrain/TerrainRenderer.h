@@ -11,6 +11,7 @@
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Math/Vector3.h"
+#include "Runtime/Terrain/SplatMaterials.h"
 
 class Camera;
 class TerrainData;
@@ -69,6 +70,11 @@ public:
 
     void RenderStep1(Camera& camera, int maximumLOD, float pixelError, float basemapDistance);
     void RenderStep2();
+    // Hands the drawn patches to the camera: near ones with the splat
+    // materials made for the template material (none: the built-in
+    // shaders), far ones with the base map.
+    void RenderStep3(Camera& camera, int layer, bool castShadows, Vexel::Material* templateMaterial);
+    SplatMaterials& GetSplatMaterials() { return m_Materials; }
 
     // The choice of step 1 from its inputs: finest level, level-of-detail
     // scale, camera position and the base-map distance squared.
@@ -83,7 +89,10 @@ public:
     int CalculateEdgeMask(const QuadTreeNode& node);
     static float CalculateSqrDistance(const Vector3f& point, const AABB& bounds);
 
+    void ReloadAll();
     void ReloadPrecomputedError();
+    void SetLightmapIndex(int index) { m_LightmapIndex = index; }
+    int GetLightmapIndex() const { return m_LightmapIndex; }
     void ReloadBounds();
     void CleanupMeshes();
     void UnloadVBOFromGfxDevice();
@@ -136,6 +145,7 @@ private:
     Vexel::Material* m_BasemapMaterial = nullptr;
     Vexel::Material* const* m_SplatMaterials = nullptr;
     int m_SplatMaterialCount = 0;
+    SplatMaterials m_Materials;
     // Buffers of nodes that stopped being drawn, reused last-in first-out.
     std::vector<VBO*> m_FreeVBOs;
 };
