@@ -14,6 +14,7 @@
 #include "Runtime/Terrain/TerrainInstance.h"
 #include "Runtime/Terrain/TerrainRenderer.h"
 #include "Tests/Runtime/Camera/RenderTestSupport.h"
+#include "Tests/Support/LogCapture.h"
 
 namespace
 {
@@ -263,6 +264,51 @@ TEST_P(TerrainDrawingTest, ASetUnusedForMoreThanAHundredFramesIsCollected)
         terrain.GarbageCollectRenderers();
         EXPECT_EQ(terrain.GetRenderers().size(), c.kept) << c.frames << " frames";
     }
+}
+
+TEST_P(TerrainDrawingTest, WithoutTheHeightMapFlagNoPatchIsHandedToTheCamera)
+{
+    MakeTopCamera();
+    TerrainInstance& terrain = MakeTerrain(AlphaMap([](int) { return true; }));
+    terrain.editorRenderFlags = 6;
+    RenderFrame();
+    // The set is made (trees and details would use it); the patches are not.
+    EXPECT_EQ(terrain.GetRenderers().size(), 1u);
+    EXPECT_EQ(CountColours().red, 0);
+    terrain.editorRenderFlags = 1;
+    RenderFrame();
+    EXPECT_GT(CountColours().red, 0);
+}
+
+TEST_P(TerrainDrawingTest, DamagedLayersDrawWithAMessageAndNoDeviceError)
+{
+    MakeTopCamera();
+    TerrainInstance& terrain = MakeTerrain(AlphaMap([](int) { return true; }));
+    // Both layer textures and the alpha map gone.
+    SplatDatabase& splats = m_Data->GetSplatDatabase();
+    for (SplatPrototype& layer : splats.m_Splats)
+        layer.texture = PPtr<Texture2D>();
+    splats.m_AlphaTextures = {PPtr<Texture2D>()};
+    splats.SetBasemapDirty(true);
+    // A green background tells the drawn patches from the empty view.
+    m_Camera->SetBackgroundColor(ColorRGBAf(0, 1, 0, 1));
+    ScopedLogCapture log;
+    RenderFrame();
+    RenderFrame();
+    ASSERT_EQ(terrain.GetRenderers().size(), 1u);
+    // Baked once with both layers white, then left alone.
+    EXPECT_EQ(log.Count("Terrain splat 0 is null."), 1);
+    EXPECT_EQ(log.Count("Terrain splat 1 is null."), 1);
+    EXPECT_EQ(log.Count("splatdatabase alphamap 0 is null"), 1);
+    // No alpha map weighs nothing: the patches draw black, not a layer.
+    const Counts counts = CountColours();
+    EXPECT_EQ(counts.red + counts.blue + counts.mixed, 0);
+    int black = 0;
+    for (const PixelRGBA& p : ReadBackBuffer(0, 0, kBackBufferSize, kBackBufferSize))
+        black += p == Pixel(0, 0, 0, 255) ? 1 : 0;
+    EXPECT_GT(black, kBackBufferSize * kBackBufferSize / 4);
+    EXPECT_EQ(black + counts.other, kBackBufferSize * kBackBufferSize) << "black terrain on green, nothing else";
+    EXPECT_TRUE(CheckNoGLErrors());
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, TerrainDrawingTest, ::testing::Values(2, 3), GLESVersionName);
