@@ -21,11 +21,9 @@ bool TerrainLayerIn(const TerrainInstance& terrain, int mask)
 }
 }
 
-NxHeightField* TerrainManager::Heightmap_GetNxHeightField(Heightmap&)
-{
-    // The physics kit's height field is not built in this engine yet.
-    return nullptr;
-}
+// The terrain collider and the physics kit's height field are not built in
+// this engine yet: no field, and the default material.
+NxHeightField* TerrainManager::Heightmap_GetNxHeightField(Heightmap&) { return nullptr; }
 
 int TerrainManager::Heightmap_GetMaterialIndex(Heightmap&) { return 0; }
 

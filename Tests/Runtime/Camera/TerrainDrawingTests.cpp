@@ -10,6 +10,7 @@
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Interfaces/ITerrainManager.h"
 #include "Runtime/Terrain/QuadTreeNodeRenderer.h"
+#include "Runtime/Terrain/SplatMaterials.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/TerrainInstance.h"
 #include "Runtime/Terrain/TerrainRenderer.h"
@@ -309,6 +310,63 @@ TEST_P(TerrainDrawingTest, DamagedLayersDrawWithAMessageAndNoDeviceError)
     EXPECT_GT(black, kBackBufferSize * kBackBufferSize / 4);
     EXPECT_EQ(black + counts.other, kBackBufferSize * kBackBufferSize) << "black terrain on green, nothing else";
     EXPECT_TRUE(CheckNoGLErrors());
+}
+
+// A shader text under another name.
+std::string Renamed(std::string text, const std::string& name)
+{
+    const size_t open = text.find('"');
+    const size_t close = text.find('"', open + 1);
+    return text.replace(open + 1, close - open - 1, name);
+}
+
+TEST_P(TerrainDrawingTest, EachGroupOfFourLayersHasAMaterialDrawnAfterTheOneBefore)
+{
+    // The shaders found by name, as the data folder would hold them.
+    Shader* first = m_Library->RegisterShader(Renamed(TestSplatShaderText(), "Nature/Terrain/Diffuse"));
+    Shader* add =
+        m_Library->RegisterShader(Renamed(TestSplatShaderText(), "Hidden/TerrainEngine/Splatmap/Lightmap-AddPass"));
+    MakeTerrain(AlphaMap([](int) { return true; }));
+    SplatDatabase& splats = m_Data->GetSplatDatabase();
+    std::vector<Texture2D*> textures;
+    for (int k = 0; k < 5; ++k)
+        textures.push_back(&SolidTexture(ColorRGBA32(static_cast<uint8_t>(40 * k), 0, 0, 255)));
+    splats.m_Splats.resize(5);
+    for (int k = 0; k < 5; ++k)
+        splats.m_Splats[k].texture = PPtr<Texture2D>(textures[k]);
+    Texture2D& secondAlpha = AlphaMap([](int) { return false; });
+    splats.m_AlphaTextures.push_back(PPtr<Texture2D>(&secondAlpha));
+
+    const Facetry::FastPropertyName control("_Control"), splat0("_Splat0"), splat1("_Splat1"), splat3("_Splat3");
+    SplatMaterials materials{PPtr<TerrainData>(m_Data)};
+    int count = 0;
+    Vexel::Material* const* made = materials.GetMaterials(nullptr, count);
+    ASSERT_EQ(count, 2);
+    EXPECT_EQ(materials.GetFirstPassShader(), first);
+    EXPECT_EQ(materials.GetAddPassShader(), add);
+    EXPECT_EQ(made[0]->GetShader(), first);
+    EXPECT_EQ(made[1]->GetShader(), add);
+    EXPECT_EQ(made[1]->GetActualRenderQueue(), made[0]->GetActualRenderQueue() + 1);
+    EXPECT_EQ(made[0]->GetTexture(control), splats.GetAlphaTexture(0));
+    EXPECT_EQ(made[1]->GetTexture(control), &secondAlpha);
+    EXPECT_EQ(made[0]->GetTexture(splat1), textures[1]);
+    EXPECT_EQ(made[0]->GetTexture(splat3), textures[3]);
+    // Layer 4 is slot 0 of the second group; its other slots hold nothing.
+    EXPECT_EQ(made[1]->GetTexture(splat0), textures[4]);
+    EXPECT_EQ(made[1]->GetTexture(splat1), nullptr);
+    EXPECT_EQ(made[1]->GetTexture(splat3), nullptr);
+    // Asked again, the same materials come back.
+    Vexel::Material* const firstMade = made[0];
+    EXPECT_EQ(materials.GetMaterials(nullptr, count)[0], firstMade);
+
+    // Without layers: one first-pass material, no alpha map, slot 0 empty.
+    splats.m_Splats.clear();
+    SplatMaterials bare{PPtr<TerrainData>(m_Data)};
+    made = bare.GetMaterials(nullptr, count);
+    ASSERT_EQ(count, 1);
+    EXPECT_EQ(made[0]->GetShader(), first);
+    EXPECT_EQ(made[0]->GetTexture(control), nullptr);
+    EXPECT_EQ(made[0]->GetTexture(splat0), nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, TerrainDrawingTest, ::testing::Values(2, 3), GLESVersionName);
