@@ -11,6 +11,7 @@
 #include "Runtime/Physics2D/Physics2DRegistration.h"
 #include "Runtime/Scripting/ScriptingRegistration.h"
 #include "Runtime/Shaders/ShaderRegistration.h"
+#include "Runtime/Terrain/TerrainRegistration.h"
 
 void RegisterAllClasses()
 {
@@ -24,4 +25,5 @@ void RegisterAllClasses()
     RegisterAudioClasses();
     RegisterAnimationClasses();
     RegisterPhysics2DBuildClasses();
+    RegisterTerrainClasses();
 }

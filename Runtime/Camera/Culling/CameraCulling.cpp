@@ -12,6 +12,7 @@
 #include "Runtime/Camera/LODGroupManager.h"
 #include "Runtime/Camera/LightmapSettings.h"
 #include "Runtime/Camera/Scene.h"
+#include "Runtime/Interfaces/ITerrainManager.h"
 #include "Runtime/Misc/DestructionHold.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
@@ -241,6 +242,11 @@ void Camera::CustomCull(const CameraCullingParameters& parameters, CullResults& 
         return;
     m_IsCulling = true;
 
+    // Terrains hand this camera their patches as one-frame renderers before
+    // the scene is culled.
+    if (GetCullingMask() != 0)
+        if (ITerrainManager* terrains = GetITerrainManager())
+            terrains->CullAllTerrains(static_cast<int>(GetCullingMask()));
     if (Vexel::Scene* scene = Vexel::GetScenePtr())
         scene->RecalculateDirtyBounds();
     PrepareSceneCullingParameters(parameters, CalculateRenderingPath(), results);

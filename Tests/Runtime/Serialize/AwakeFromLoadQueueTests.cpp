@@ -10,8 +10,10 @@
 
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/Serialize/AwakeFromLoadQueue.h"
+#include "Runtime/Terrain/TerrainData.h"
 #include "Tests/Runtime/Serialize/AwakeRecordingSupport.h"
 #include "Tests/Support/FakeNeighbours/ObjectModelTest.h"
 
@@ -20,13 +22,36 @@ namespace
 // One recording class for every kind of object that has a queue of its
 // own, under the class id that decides its queue.
 VX_TEST_AWAKE_RECORDING_CLASS(QueueManager, GlobalGameManager, 230)
-VX_TEST_AWAKE_RECORDING_CLASS(QueueTexture, NamedObject, 28)
+// The asset stands under an id no engine class holds: the terrain data below
+// bakes its base map into a real texture as it awakes.
+VX_TEST_AWAKE_RECORDING_CLASS(QueueTexture, NamedObject, 198)
 VX_TEST_AWAKE_RECORDING_CLASS(QueueRigidbody, Vexel::Component, 54)
 VX_TEST_AWAKE_RECORDING_CLASS(QueueRigidbody2D, Vexel::Component, 50)
 VX_TEST_AWAKE_RECORDING_CLASS(QueueCanvas, Vexel::Component, 223)
 VX_TEST_AWAKE_RECORDING_CLASS(QueueComponent, Vexel::Component, 231)
 VX_TEST_AWAKE_RECORDING_CLASS(QueueAnimator, Vexel::Component, 95)
-VX_TEST_AWAKE_RECORDING_CLASS(QueueTerrainData, NamedObject, 156)
+
+// Terrain data has a queue of its own under the id the engine's TerrainData
+// holds, so the test uses the real class. Its awake tells the game objects
+// that use it; this user writes that call into the awake log in the
+// terrain data's name, in the order the calls come.
+class TerrainAwakeWitness : public Vexel::Component
+{
+    VX_DECLARE_OBJECT(TerrainAwakeWitness, Vexel::Component, 199, false)
+public:
+    TerrainAwakeWitness(MemLabelId label, ObjectCreationMode mode) : Vexel::Component(label, mode) {}
+
+    static void OnTerrainChanged(void* receiver, int, MessageData& data)
+    {
+        auto& self = *static_cast<TerrainAwakeWitness*>(static_cast<Object*>(receiver));
+        if (data.data == TerrainData::FlushEverythingImmediately && self.terrain != nullptr)
+            AwakeLog::Record(*self.terrain, self.mode);
+    }
+
+    TerrainData* terrain = nullptr;
+    // The mode is not in the message; the test names the one it awakes with.
+    AwakeFromLoadMode mode = kDefaultAwakeFromLoad;
+};
 
 // A script and a script component that names it, as the script bridge
 // will have them.
@@ -84,7 +109,7 @@ protected:
         QueueCanvas::RegisterClass();
         QueueComponent::RegisterClass();
         QueueAnimator::RegisterClass();
-        QueueTerrainData::RegisterClass();
+        TerrainAwakeWitness::RegisterClass();
         QueueScript::RegisterClass();
         QueueBehaviour::RegisterClass();
         CheckedManager::RegisterClass();
@@ -93,6 +118,10 @@ protected:
     void SetUp() override
     {
         ObjectModelTest::SetUp();
+        Vexel::GameObject::InitializeMessageIdentifiers();
+        Vexel::GameObject::RegisterMessageHandler(TerrainAwakeWitness::kClassID, kTerrainChanged,
+                                                  &TerrainAwakeWitness::OnTerrainChanged, kMessageParamInt);
+        Vexel::GameObject::InitializeMessageHandlers();
         AwakeLog::Clear();
         SetScriptExecutionOrderFunction(&QueueScriptExecutionOrder);
     }
@@ -177,7 +206,15 @@ TEST_F(AwakeFromLoadQueueTest, AwakesQueueByQueueAndKeepsTheAddOrderInsideAQueue
     // Added from the last kind to the first; two components whose add
     // order is the reverse of their id order.
     Object* behaviour = Behaviour(20, 0);
-    Object* terrain = NewObject<QueueTerrainData>();
+    auto* terrainData = NewObject<TerrainData>();
+    ASSERT_EQ(terrainData->GetClassID(), 156);
+    Object* terrain = terrainData;
+    Vexel::GameObject& user = *NewObject<Vexel::GameObject>();
+    auto* witness = NewObject<TerrainAwakeWitness>();
+    Vexel::GameObject::AddComponentInternal(user, *witness);
+    witness->terrain = terrainData;
+    witness->mode = kActivateAwakeFromLoad;
+    terrainData->AddUser(&user);
     Object* animator = NewObject<QueueAnimator>();
     Object* firstComponent = NewObject<QueueComponent>();
     Object* secondComponent = NewObject<QueueComponent>();

@@ -1,0 +1,199 @@
+// TerrainInstance: settings, users of the terrain data, and the renderer
+// sets kept per camera.
+#include "Runtime/Terrain/TerrainInstance.h"
+
+#include <algorithm>
+
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Terrain/TerrainData.h"
+#include "Runtime/Terrain/TerrainRenderer.h"
+
+namespace
+{
+// Sets of cameras that skip frames survive this long.
+constexpr unsigned kRendererLifetimeFrames = 100;
+}
+
+TerrainInstance::TerrainInstance(Vexel::GameObject* gameObject) : m_GameObject(gameObject) {}
+
+TerrainInstance::~TerrainInstance()
+{
+    // The component flushes before it destroys the instance; a set left
+    // here would keep its buffers for ever.
+    Flush();
+}
+
+void TerrainInstance::OnEnable()
+{
+    if (TerrainData* terrainData = GetTerrainData())
+        terrainData->AddUser(m_GameObject);
+}
+
+void TerrainInstance::OnDisable()
+{
+    if (TerrainData* terrainData = GetTerrainData())
+        terrainData->RemoveUser(m_GameObject);
+}
+
+Vector3f TerrainInstance::GetPosition() const
+{
+    const Transform* transform = m_GameObject != nullptr ? m_GameObject->QueryComponent<Transform>() : nullptr;
+    return transform != nullptr ? transform->GetPosition() : Vector3f(0.0f, 0.0f, 0.0f);
+}
+
+TerrainData* TerrainInstance::GetTerrainData() const { return m_TerrainData; }
+
+bool TerrainInstance::CameraSeesTerrain(const Camera* camera) const
+{
+    if (camera == nullptr || m_GameObject == nullptr)
+        return false;
+    return (camera->GetCullingMask() & (1u << m_GameObject->GetLayer())) != 0;
+}
+
+TerrainInstance::Renderer* TerrainInstance::GetRenderer()
+{
+    Camera* camera = GetRenderManager().GetCurrentCamera();
+    if (!CameraSeesTerrain(camera))
+        return nullptr;
+    const int frame = GetTimeManager().GetFrameCount();
+    for (Renderer& renderer : m_Renderers)
+    {
+        if (renderer.camera != camera)
+            continue;
+        if (renderer.terrain != nullptr && renderer.terrain->GetTerrainData() != nullptr)
+        {
+            renderer.lastUsedFrame = frame;
+            return &renderer;
+        }
+        // Its terrain data is gone: every set was built for it.
+        Flush();
+        break;
+    }
+    TerrainData* terrainData = GetTerrainData();
+    if (terrainData == nullptr)
+        return nullptr;
+    Renderer renderer;
+    renderer.camera = camera;
+    renderer.terrain = VX_NEW(TerrainRenderer, kMemTerrain)(m_GameObject != nullptr ? m_GameObject->GetInstanceID() : 0,
+                                                             terrainData, GetPosition(), m_LightmapIndex);
+    renderer.lastUsedFrame = frame;
+    m_Renderers.push_back(renderer);
+    return &m_Renderers.back();
+}
+
+TerrainRenderer* TerrainInstance::GetTerrainRendererDontCreate()
+{
+    Camera* camera = GetRenderManager().GetCurrentCamera();
+    if (!CameraSeesTerrain(camera))
+        return nullptr;
+    for (Renderer& renderer : m_Renderers)
+        if (renderer.camera == camera)
+            return renderer.terrain;
+    return nullptr;
+}
+
+void TerrainInstance::DestroyRenderer(Renderer& renderer)
+{
+    VX_DELETE(renderer.terrain, kMemTerrain);
+    renderer.terrain = nullptr;
+}
+
+void TerrainInstance::Flush()
+{
+    for (Renderer& renderer : m_Renderers)
+        DestroyRenderer(renderer);
+    m_Renderers.clear();
+}
+
+void TerrainInstance::GarbageCollectRenderers()
+{
+    const unsigned frame = static_cast<unsigned>(GetTimeManager().GetFrameCount());
+    auto stale = [frame](Renderer& renderer) {
+        if (renderer.camera != nullptr && frame - static_cast<unsigned>(renderer.lastUsedFrame) <= kRendererLifetimeFrames)
+            return false;
+        DestroyRenderer(renderer);
+        return true;
+    };
+    m_Renderers.erase(std::remove_if(m_Renderers.begin(), m_Renderers.end(), stale), m_Renderers.end());
+}
+
+void TerrainInstance::FlushDirty()
+{
+    const int flags = m_DirtyFlags;
+    m_DirtyFlags = 0;
+    if ((flags & TerrainData::DelayedHeightmapUpdate) != 0)
+        for (Renderer& renderer : m_Renderers)
+            renderer.terrain->ReloadPrecomputedError();
+    if ((flags & TerrainData::Heightmap) != 0)
+        for (Renderer& renderer : m_Renderers)
+            renderer.terrain->ReloadAll();
+}
+
+void TerrainInstance::OnTerrainChanged(int flags)
+{
+    if ((flags & TerrainData::FlushEverythingImmediately) != 0)
+    {
+        Flush();
+        return;
+    }
+    m_DirtyFlags |= flags;
+}
+
+void TerrainInstance::SetLightmapIndex(int index)
+{
+    m_LightmapIndex = index;
+    for (Renderer& renderer : m_Renderers)
+        renderer.terrain->SetLightmapIndex(index);
+}
+
+void TerrainInstance::SetNeighbors(TerrainInstance* left, TerrainInstance* top, TerrainInstance* right,
+                                   TerrainInstance* bottom)
+{
+    m_Left = left;
+    m_Top = top;
+    m_Right = right;
+    m_Bottom = bottom;
+}
+
+float TerrainInstance::SampleHeight(const Vector3f& worldPosition) const
+{
+    TerrainData* terrainData = GetTerrainData();
+    if (terrainData == nullptr)
+        return 0.0f;
+    const Heightmap& heightmap = terrainData->GetHeightmap();
+    const Vector3f size = heightmap.GetSize();
+    const Vector3f position = GetPosition();
+    if (size.x == 0.0f || size.z == 0.0f)
+        return 0.0f;
+    return heightmap.GetInterpolatedHeight((worldPosition.x - position.x) / size.x,
+                                           (worldPosition.z - position.z) / size.z);
+}
+
+void TerrainInstance::ApplyDelayedHeightmapModification()
+{
+    TerrainData* terrainData = GetTerrainData();
+    if (terrainData == nullptr)
+        return;
+    std::vector<int> recomputed;
+    terrainData->GetHeightmap().RecomputeInvalidPatches(recomputed);
+    if (recomputed.empty())
+        return;
+    terrainData->GetTreeDatabase().RecalculateTreePositions();
+    for (Renderer& renderer : m_Renderers)
+    {
+        renderer.terrain->ReloadPrecomputedError();
+        renderer.terrain->ReloadBounds();
+    }
+}
+
+void TerrainInstance::SetDetailObjectDensity(float density)
+{
+    // NaN as well as negative values store 0: a NaN fraction of the details
+    // would be no count at all.
+    m_DetailObjectDensity = density > 0.0f ? std::min(density, 1.0f) : 0.0f;
+}

@@ -1,0 +1,195 @@
+// The detail and tree layers of a terrain as stored: detail patches and
+// prototypes, tree prototypes and placed trees. The tree arrays are stored
+// inside the detail record, so the detail database writes them through its
+// tree database.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Geometry/AABB.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Math/Color.h"
+#include "Runtime/Math/Vector2.h"
+#include "Runtime/Math/Vector3.h"
+
+class TerrainData;
+
+// A 32-bit colour stored as one packed word.
+struct PackedColor
+{
+    uint32_t rgba = 0;
+    static const char* GetTypeString() { return "ColorRGBA"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(2);
+        transfer.Transfer(rgba, "rgba");
+    }
+};
+
+struct DetailPatch
+{
+    AABB bounds;
+    std::vector<uint8_t> layerIndices;
+    std::vector<uint8_t> numberOfObjects;
+
+    static const char* GetTypeString() { return "DetailPatch"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(bounds, "bounds");
+        transfer.Transfer(layerIndices, "layerIndices");
+        transfer.Align();
+        transfer.Transfer(numberOfObjects, "numberOfObjects");
+        transfer.Align();
+    }
+};
+
+struct DetailPrototype
+{
+    PPtr<Vexel::GameObject> prototype;
+    PPtr<Texture2D> prototypeTexture;
+    float minWidth = 1.0f;
+    float maxWidth = 2.0f;
+    float minHeight = 1.0f;
+    float maxHeight = 2.0f;
+    float noiseSpread = 10.0f;
+    float bendFactor = 1.0f;
+    ColorRGBAf healthyColor{67.0f / 255.0f, 249.0f / 255.0f, 42.0f / 255.0f, 1.0f};
+    ColorRGBAf dryColor{205.0f / 255.0f, 188.0f / 255.0f, 26.0f / 255.0f, 1.0f};
+    float lightmapFactor = 1.0f;
+    int renderMode = 2;
+    int usePrototypeMesh = 0;
+
+    static const char* GetTypeString() { return "DetailPrototype"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(2);
+        transfer.Transfer(prototype, "prototype");
+        transfer.Transfer(prototypeTexture, "prototypeTexture");
+        transfer.Transfer(minWidth, "minWidth");
+        transfer.Transfer(maxWidth, "maxWidth");
+        transfer.Transfer(minHeight, "minHeight");
+        transfer.Transfer(maxHeight, "maxHeight");
+        transfer.Transfer(noiseSpread, "noiseSpread");
+        transfer.Transfer(bendFactor, "bendFactor");
+        transfer.Transfer(healthyColor, "healthyColor");
+        transfer.Transfer(dryColor, "dryColor");
+        transfer.Transfer(lightmapFactor, "lightmapFactor");
+        transfer.Transfer(renderMode, "renderMode");
+        transfer.Transfer(usePrototypeMesh, "usePrototypeMesh");
+    }
+};
+
+struct TreeInstance
+{
+    Vector3f position{0.0f, 0.0f, 0.0f};
+    float widthScale = 0.0f;
+    float heightScale = 0.0f;
+    PackedColor color;
+    PackedColor lightmapColor;
+    int index = 0;
+
+    static const char* GetTypeString() { return "TreeInstance"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(position, "position");
+        transfer.Transfer(widthScale, "widthScale");
+        transfer.Transfer(heightScale, "heightScale");
+        transfer.Transfer(color, "color");
+        transfer.Transfer(lightmapColor, "lightmapColor");
+        transfer.Transfer(index, "index");
+    }
+};
+
+struct TreePrototype
+{
+    PPtr<Vexel::GameObject> prefab;
+    float bendFactor = 1.0f;
+
+    static const char* GetTypeString() { return "TreePrototype"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(prefab, "prefab");
+        transfer.Transfer(bendFactor, "bendFactor");
+    }
+};
+
+class TreeDatabase
+{
+public:
+    explicit TreeDatabase(TerrainData* terrainData) : m_TerrainData(terrainData) {}
+
+    // Clamps positions to the terrain and drops trees whose prototype index
+    // names no stored prototype; returns how many were dropped.
+    int ValidateTrees();
+    // Seats every tree on the height map (heights as fractions of the
+    // terrain height) and tells the users.
+    void RecalculateTreePositions();
+    // Appends a seated copy of a tree of a stored prototype.
+    bool AddTree(const TreeInstance& tree);
+    // Removes the trees within radius of position (normalised x, z) of the
+    // prototype, or of any with −1; returns how many.
+    int RemoveTrees(const Vector2f& position, float radius, int prototypeIndex);
+
+    TerrainData* m_TerrainData;
+    std::vector<TreeInstance> m_TreeInstances;
+    std::vector<TreePrototype> m_TreePrototypes;
+
+private:
+    // The height map's height at normalised (x, z) as a fraction of the
+    // terrain height.
+    float SeatHeight(float x, float z) const;
+};
+
+class DetailDatabase
+{
+public:
+    DetailDatabase(TerrainData* terrainData, TreeDatabase* treeDatabase)
+        : m_TerrainData(terrainData), m_TreeDatabase(treeDatabase)
+    {
+    }
+
+    // Checks the stored patches against the grid and the prototypes. A
+    // grid that disagrees with the patch list loses every patch; a patch
+    // whose counts do not fit its layers, or whose layers name a missing
+    // prototype, loses its own contents only. Returns a message per fault.
+    std::vector<std::string> RepairDamage();
+
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_Patches, "m_Patches");
+        transfer.Transfer(m_DetailPrototypes, "m_DetailPrototypes");
+        transfer.Transfer(m_PatchCount, "m_PatchCount");
+        transfer.Transfer(m_PatchSamples, "m_PatchSamples");
+        transfer.Transfer(m_RandomRotations, "m_RandomRotations");
+        transfer.Transfer(m_WavingGrassTint, "WavingGrassTint");
+        transfer.Transfer(m_WavingGrassStrength, "m_WavingGrassStrength");
+        transfer.Transfer(m_WavingGrassAmount, "m_WavingGrassAmount");
+        transfer.Transfer(m_WavingGrassSpeed, "m_WavingGrassSpeed");
+        transfer.Transfer(m_TreeDatabase->m_TreeInstances, "m_TreeInstances");
+        transfer.Transfer(m_TreeDatabase->m_TreePrototypes, "m_TreePrototypes");
+        transfer.Transfer(m_PreloadTextureAtlasData, "m_PreloadTextureAtlasData");
+    }
+    static const char* GetTypeString() { return "DetailDatabase"; }
+
+    TerrainData* m_TerrainData;
+    TreeDatabase* m_TreeDatabase;
+    std::vector<DetailPatch> m_Patches;
+    std::vector<DetailPrototype> m_DetailPrototypes;
+    int m_PatchCount = 0;
+    int m_PatchSamples = 8;
+    std::vector<Vector3f> m_RandomRotations;
+    ColorRGBAf m_WavingGrassTint{0.7f, 0.6f, 0.5f, 0.0f};
+    float m_WavingGrassStrength = 0.5f;
+    float m_WavingGrassAmount = 0.5f;
+    float m_WavingGrassSpeed = 0.5f;
+    std::vector<PPtr<Texture2D>> m_PreloadTextureAtlasData;
+};

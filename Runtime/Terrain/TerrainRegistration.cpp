@@ -1,0 +1,7 @@
+// The terrain area's classes.
+#include "Runtime/Terrain/TerrainRegistration.h"
+
+#include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/Terrain/TerrainData.h"
+
+void RegisterTerrainClasses() { VX_REGISTER_CLASS(TerrainData, &TerrainData::InitializeClass, nullptr, &TerrainData::CleanupClass); }

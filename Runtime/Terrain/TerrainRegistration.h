@@ -1,0 +1,4 @@
+// The terrain area's classes.
+#pragma once
+
+void RegisterTerrainClasses();
