@@ -1,0 +1,58 @@
+// The animation set: which clip sits in which slot of a controller's clip
+// list and where each animated value finds its curve in that clip. Blend
+// trees read the clips' lengths from it; the engine fills the entries
+// after creating the set.
+#pragma once
+
+#include <cstdint>
+
+#include "Runtime/Kinetra/animation/clipmuscle.h"
+#include "Runtime/Kinetra/generic/valuearray.h"
+
+namespace Kinetra
+{
+namespace animation
+{
+// Per value of each kind the curve of its first component, −1: none.
+struct ClipBindings
+{
+    int16_t* m_PositionIndex = nullptr;
+    int16_t* m_QuaternionIndex = nullptr;
+    int16_t* m_ScaleIndex = nullptr;
+    int16_t* m_FloatIndex = nullptr;
+    int16_t* m_IntIndex = nullptr;
+    const int32_t* m_IntegerRemap = nullptr;
+};
+
+struct AnimationSetClipEntry
+{
+    const ClipMuscleConstant* m_ClipConstant = nullptr;
+    int32_t m_ClipListIndex = -1;
+    uint32_t m_UsedCurveCount = 0;
+    ClipBindings m_Bindings;
+};
+
+struct AnimationSet
+{
+    uint32_t m_MaxBlendState = 0;
+    uint32_t m_LayerCount = 0;
+    uint32_t m_ClipCount = 0;
+    AnimationSetClipEntry* m_ClipEntries = nullptr;
+    uint32_t m_ParameterCount = 0;
+    int32_t* m_ParameterValueIndex = nullptr;
+    ValueArrayConstant* m_DynamicValuesConstant = nullptr;
+    ValueArrayMask** m_LayerValueMasks = nullptr;
+    int32_t m_GravityWeightIndex = -1;
+    int32_t m_IntegerRemapStride = -1;
+};
+
+// The length of the clip in slot index; 0 for an empty or missing slot.
+inline float AnimationSetClipLength(const AnimationSet* set, uint32_t index)
+{
+    if (set == nullptr || set->m_ClipEntries == nullptr || index >= set->m_ClipCount)
+        return 0.0f;
+    const ClipMuscleConstant* clip = set->m_ClipEntries[index].m_ClipConstant;
+    return clip != nullptr ? clip->m_StopTime - clip->m_StartTime : 0.0f;
+}
+}
+}
