@@ -171,6 +171,47 @@ struct HumanPose
     }
 };
 
+// The 59-bit body mask: bit 0 the root, bits 1 to 52 the muscles (muscle
+// + 1), 53 to 56 the goals, 57 and 58 the left and right hand.
+struct HumanPoseMask
+{
+    uint32_t word0 = 0;
+    uint32_t word1 = 0;
+
+    bool test(uint32_t bit) const { return bit < 59 && (((bit < 32 ? word0 : word1) >> (bit % 32)) & 1u) != 0; }
+    void set(uint32_t bit, bool value = true)
+    {
+        if (bit >= 59)
+            return;
+        uint32_t& word = bit < 32 ? word0 : word1;
+        word = value ? word | (1u << (bit % 32)) : word & ~(1u << (bit % 32));
+    }
+    static HumanPoseMask Full()
+    {
+        HumanPoseMask mask;
+        mask.word0 = 0xffffffffu;
+        mask.word1 = 0x07ffffffu;
+        return mask;
+    }
+
+    static const char* GetTypeString() { return "HumanPoseMask"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(word0, "word0");
+        transfer.Transfer(word1, "word1");
+    }
+};
+
+// Whether every leg muscle (bits 19 to 34) is set.
+inline bool MaskHasLegs(const HumanPoseMask& mask)
+{
+    for (uint32_t k = 0; k < 8; ++k)
+        if (!mask.test(19 + k) || !mask.test(27 + k))
+            return false;
+    return true;
+}
+
 // Per bone its muscles on z, y and x (−1 where it has none).
 extern const int32_t Bone2DoF[kBoneCount][3];
 
