@@ -24,16 +24,31 @@ enum BlendTreeType : uint32_t
     kFreeformCartesian2D = 3,
 };
 
+// Stored under the 2D record's type name.
 struct Blend1dDataConstant
 {
     uint32_t m_ChildCount = 0;
     OffsetPtr<float> m_ChildThresholdArray;
+
+    static const char* GetTypeString() { return "Blend2dDataConstant"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TransferBlobArray(transfer, m_ChildCount, m_ChildThresholdArray, "m_ChildThresholdArray");
+    }
 };
 
 struct MotionNeighborList
 {
     uint32_t m_Count = 0;
     OffsetPtr<uint32_t> m_NeighborArray;
+
+    static const char* GetTypeString() { return "MotionNeighborList"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TransferBlobArray(transfer, m_Count, m_NeighborArray, "m_NeighborArray");
+    }
 };
 
 // Pair arrays are indexed i + j × child count.
@@ -49,13 +64,24 @@ struct Blend2dDataConstant
     OffsetPtr<float> m_ChildPairAvgMagInvArray;
     uint32_t m_ChildNeighborListCount = 0;
     OffsetPtr<MotionNeighborList> m_ChildNeighborListArray;
+
+    static const char* GetTypeString() { return "Blend2dDataConstant"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TransferBlobArray(transfer, m_ChildCount, m_ChildPositionArray, "m_ChildPositionArray");
+        TransferBlobArray(transfer, m_ChildMagnitudeCount, m_ChildMagnitudeArray, "m_ChildMagnitudeArray");
+        TransferBlobArray(transfer, m_ChildPairVectorCount, m_ChildPairVectorArray, "m_ChildPairVectorArray");
+        TransferBlobArray(transfer, m_ChildPairAvgMagInvCount, m_ChildPairAvgMagInvArray, "m_ChildPairAvgMagInvArray");
+        TransferBlobArray(transfer, m_ChildNeighborListCount, m_ChildNeighborListArray, "m_ChildNeighborListArray");
+    }
 };
 
 struct BlendTreeNodeConstant
 {
     uint32_t m_BlendType = kSimple1D;
-    uint32_t m_BlendEventID = 0;
-    uint32_t m_BlendEventYID = 0;
+    uint32_t m_BlendEventID = 0xffffffffu;
+    uint32_t m_BlendEventYID = 0xffffffffu;
     uint32_t m_ChildCount = 0;
     OffsetPtr<uint32_t> m_ChildIndices;
     OffsetPtr<Blend1dDataConstant> m_Blend1dData;
@@ -63,9 +89,27 @@ struct BlendTreeNodeConstant
     // −1 for an inner node.
     uint32_t m_ClipID = 0xffffffffu;
     uint32_t m_ClipIndex = 0xffffffffu;
-    float m_Duration = 1.0f;
+    float m_Duration = 0.0f;
     float m_CycleOffset = 0.0f;
     bool m_Mirror = false;
+
+    static const char* GetTypeString() { return "BlendTreeNodeConstant"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_BlendType, "m_BlendType");
+        transfer.Transfer(m_BlendEventID, "m_BlendEventID");
+        transfer.Transfer(m_BlendEventYID, "m_BlendEventYID");
+        TransferBlobArray(transfer, m_ChildCount, m_ChildIndices, "m_ChildIndices");
+        TransferOffsetPtr(transfer, m_Blend1dData, "m_Blend1dData");
+        TransferOffsetPtr(transfer, m_Blend2dData, "m_Blend2dData");
+        transfer.Transfer(m_ClipID, "m_ClipID");
+        transfer.Transfer(m_ClipIndex, "m_ClipIndex");
+        transfer.Transfer(m_Duration, "m_Duration");
+        transfer.Transfer(m_CycleOffset, "m_CycleOffset");
+        transfer.Transfer(m_Mirror, "m_Mirror");
+        transfer.Align();
+    }
 };
 
 // Node 0 is the root; every node comes after its parent.
@@ -73,6 +117,13 @@ struct BlendTreeConstant
 {
     uint32_t m_NodeCount = 0;
     OffsetPtr<OffsetPtr<BlendTreeNodeConstant>> m_NodeArray;
+
+    static const char* GetTypeString() { return "BlendTreeConstant"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TransferOffsetPtrArray(transfer, m_NodeCount, m_NodeArray, "m_NodeArray");
+    }
 };
 
 struct BlendTreeInput

@@ -71,6 +71,18 @@ struct ValueArray
     BlobArray<math::float4> m_PositionValues;
     BlobArray<math::float4> m_QuaternionValues;
     BlobArray<math::float4> m_ScaleValues;
+
+    static const char* GetTypeString() { return "ValueArray"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TransferBlobArray(transfer, m_BoolValues.count, m_BoolValues.data, "m_BoolValues");
+        TransferBlobArray(transfer, m_IntValues.count, m_IntValues.data, "m_IntValues");
+        TransferBlobArray(transfer, m_FloatValues.count, m_FloatValues.data, "m_FloatValues");
+        TransferBlobArray(transfer, m_PositionValues.count, m_PositionValues.data, "m_PositionValues");
+        TransferBlobArray(transfer, m_QuaternionValues.count, m_QuaternionValues.data, "m_QuaternionValues");
+        TransferBlobArray(transfer, m_ScaleValues.count, m_ScaleValues.data, "m_ScaleValues");
+    }
 };
 
 struct ValueArrayMask

@@ -321,7 +321,8 @@ float DoBlendTreeEvaluation(const StateConstant& state, StateOutput& output, Sta
                             float stateWeight, const animation::AnimationSet* set)
 {
     StateResult& result = *output.m_Result;
-    const uint32_t motionSets = std::min(state.m_BlendTreeConstantIndexCount, workspace.m_Count);
+    const uint32_t motionSets =
+        std::min(std::min(state.m_BlendTreeConstantIndexCount, state.m_LeafInfoCount), workspace.m_Count);
     float duration = 0.0f;
     for (uint32_t i = 0; i < motionSets; ++i)
     {

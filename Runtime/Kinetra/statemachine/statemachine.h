@@ -41,10 +41,20 @@ enum : uint32_t
 
 struct ConditionConstant
 {
-    uint32_t m_ConditionMode = 0;
+    uint32_t m_ConditionMode = kConditionModeIf;
     uint32_t m_EventID = 0;
     float m_EventThreshold = 0.0f;
     float m_ExitTime = 0.0f;
+
+    static const char* GetTypeString() { return "ConditionConstant"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_ConditionMode, "m_ConditionMode");
+        transfer.Transfer(m_EventID, "m_EventID");
+        transfer.Transfer(m_EventThreshold, "m_EventThreshold");
+        transfer.Transfer(m_ExitTime, "m_ExitTime");
+    }
 };
 
 struct TransitionConstant
@@ -56,8 +66,23 @@ struct TransitionConstant
     uint32_t m_UserID = 0;
     float m_TransitionDuration = 0.0f;
     float m_TransitionOffset = 0.0f;
-    bool m_Atomic = false;
+    bool m_Atomic = true;
     bool m_CanTransitionToSelf = false;
+
+    static const char* GetTypeString() { return "TransitionConstant"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TransferOffsetPtrArray(transfer, m_ConditionConstantCount, m_ConditionConstantArray, "m_ConditionConstantArray");
+        transfer.Transfer(m_DestinationState, "m_DestinationState");
+        transfer.Transfer(m_ID, "m_ID");
+        transfer.Transfer(m_UserID, "m_UserID");
+        transfer.Transfer(m_TransitionDuration, "m_TransitionDuration");
+        transfer.Transfer(m_TransitionOffset, "m_TransitionOffset");
+        transfer.Transfer(m_Atomic, "m_Atomic");
+        transfer.Transfer(m_CanTransitionToSelf, "m_CanTransitionToSelf");
+        transfer.Align();
+    }
 };
 
 struct LeafInfoConstant
@@ -65,16 +90,26 @@ struct LeafInfoConstant
     uint32_t m_Count = 0;
     OffsetPtr<uint32_t> m_IDArray;
     uint32_t m_IndexOffset = 0;
+
+    static const char* GetTypeString() { return "LeafInfoConstant"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TransferBlobArray(transfer, m_Count, m_IDArray, "m_IDArray");
+        transfer.Transfer(m_IndexOffset, "m_IndexOffset");
+    }
 };
 
-// m_BlendTreeConstantIndexArray and m_LeafInfoArray share one count, the
-// motion sets of the state.
+// m_BlendTreeConstantIndexArray and m_LeafInfoArray have one entry per
+// motion set each; the two counts are kept apart so that a stored state
+// whose counts differ is recognised as damaged.
 struct StateConstant
 {
     uint32_t m_TransitionConstantCount = 0;
     OffsetPtr<OffsetPtr<TransitionConstant>> m_TransitionConstantArray;
     uint32_t m_BlendTreeConstantIndexCount = 0;
     OffsetPtr<int32_t> m_BlendTreeConstantIndexArray;
+    uint32_t m_LeafInfoCount = 0;
     OffsetPtr<LeafInfoConstant> m_LeafInfoArray;
     uint32_t m_BlendTreeCount = 0;
     OffsetPtr<OffsetPtr<animation::BlendTreeConstant>> m_BlendTreeConstantArray;
@@ -83,9 +118,30 @@ struct StateConstant
     uint32_t m_TagID = 0;
     float m_Speed = 1.0f;
     float m_CycleOffset = 0.0f;
-    bool m_IKOnFeet = false;
+    bool m_IKOnFeet = true;
     bool m_Loop = false;
     bool m_Mirror = false;
+
+    static const char* GetTypeString() { return "StateConstant"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TransferOffsetPtrArray(transfer, m_TransitionConstantCount, m_TransitionConstantArray,
+                               "m_TransitionConstantArray");
+        TransferBlobArray(transfer, m_BlendTreeConstantIndexCount, m_BlendTreeConstantIndexArray,
+                          "m_BlendTreeConstantIndexArray");
+        TransferBlobArray(transfer, m_LeafInfoCount, m_LeafInfoArray, "m_LeafInfoArray");
+        TransferOffsetPtrArray(transfer, m_BlendTreeCount, m_BlendTreeConstantArray, "m_BlendTreeConstantArray");
+        transfer.Transfer(m_NameID, "m_NameID");
+        transfer.Transfer(m_PathID, "m_PathID");
+        transfer.Transfer(m_TagID, "m_TagID");
+        transfer.Transfer(m_Speed, "m_Speed");
+        transfer.Transfer(m_CycleOffset, "m_CycleOffset");
+        transfer.Transfer(m_IKOnFeet, "m_IKOnFeet");
+        transfer.Transfer(m_Loop, "m_Loop");
+        transfer.Transfer(m_Mirror, "m_Mirror");
+        transfer.Align();
+    }
 };
 
 struct StateMachineConstant
@@ -96,6 +152,17 @@ struct StateMachineConstant
     OffsetPtr<OffsetPtr<TransitionConstant>> m_AnyStateTransitionConstantArray;
     uint32_t m_DefaultState = 0;
     uint32_t m_MotionSetCount = 0;
+
+    static const char* GetTypeString() { return "StateMachineConstant"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TransferOffsetPtrArray(transfer, m_StateConstantCount, m_StateConstantArray, "m_StateConstantArray");
+        TransferOffsetPtrArray(transfer, m_AnyStateTransitionConstantCount, m_AnyStateTransitionConstantArray,
+                               "m_AnyStateTransitionConstantArray");
+        transfer.Transfer(m_DefaultState, "m_DefaultState");
+        transfer.Transfer(m_MotionSetCount, "m_MotionSetCount");
+    }
 };
 
 struct StateMachineMemory

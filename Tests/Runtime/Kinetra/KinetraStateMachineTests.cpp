@@ -71,6 +71,7 @@ struct Machine
         {
             leaves.emplace_back();
             leaves.back().m_ClipID = uint32_t(100 + s);
+            leaves.back().m_Duration = 1.0f;
             nodePointers.emplace_back();
             nodePointers.back() = &leaves.back();
             trees.emplace_back();
@@ -90,6 +91,7 @@ struct Machine
             state.m_PathID = uint32_t(2000 + s);
             state.m_BlendTreeConstantIndexCount = 1;
             state.m_BlendTreeConstantIndexArray = &treeIndex.back();
+            state.m_LeafInfoCount = 1;
             state.m_LeafInfoArray = &leafInfo.back();
             state.m_BlendTreeCount = 1;
             state.m_BlendTreeConstantArray = &treePointers.back();
@@ -137,6 +139,7 @@ struct Machine
         t.m_DestinationState = to;
         t.m_TransitionDuration = duration;
         t.m_TransitionOffset = offset;
+        t.m_Atomic = false;
         conditionLists.emplace_back(list.size());
         for (size_t i = 0; i < list.size(); ++i)
             conditionLists.back()[i] = list[i];

@@ -1,0 +1,126 @@
+// The controller constant: its layers (each playing one state machine, or
+// one motion set of a shared one), the state machines and the parameters
+// with their defaults, as stored in a controller asset; and the check a
+// stored constant passes before anything evaluates it.
+#pragma once
+
+#include <cstdint>
+
+#include "Runtime/Kinetra/generic/offsetptr.h"
+#include "Runtime/Kinetra/generic/valuearray.h"
+#include "Runtime/Kinetra/human/human.h"
+#include "Runtime/Kinetra/statemachine/statemachine.h"
+
+namespace Kinetra
+{
+namespace skeleton
+{
+struct SkeletonMaskElement
+{
+    uint32_t m_PathHash = 0;
+    float m_Weight = 0.0f;
+
+    static const char* GetTypeString() { return "SkeletonMaskElement"; }
+    static constexpr bool kTransferAsPlainData = true;
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_PathHash, "m_PathHash");
+        transfer.Transfer(m_Weight, "m_Weight");
+    }
+};
+
+struct SkeletonMask
+{
+    uint32_t m_Count = 0;
+    OffsetPtr<SkeletonMaskElement> m_Data;
+
+    static const char* GetTypeString() { return "SkeletonMask"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TransferBlobArray(transfer, m_Count, m_Data, "m_Data");
+    }
+};
+}
+
+namespace animation
+{
+enum LayerBlendingMode : int32_t
+{
+    kLayerBlendingModeOverride = 0,
+    kLayerBlendingModeAdditive = 1,
+};
+
+struct LayerConstant
+{
+    // −1: the layer plays nothing.
+    uint32_t m_StateMachineIndex = 0;
+    uint32_t m_StateMachineMotionSetIndex = 0;
+    human::HumanPoseMask m_BodyMask;
+    OffsetPtr<skeleton::SkeletonMask> m_SkeletonMask;
+    uint32_t m_Binding = 0;
+    int32_t m_LayerBlendingMode = kLayerBlendingModeOverride;
+    float m_DefaultWeight = 0.0f;
+    bool m_IKPass = true;
+    bool m_SyncedLayerAffectsTiming = false;
+
+    static const char* GetTypeString() { return "LayerConstant"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_StateMachineIndex, "m_StateMachineIndex");
+        transfer.Transfer(m_StateMachineMotionSetIndex, "m_StateMachineMotionSetIndex");
+        transfer.Transfer(m_BodyMask, "m_BodyMask");
+        TransferOffsetPtr(transfer, m_SkeletonMask, "m_SkeletonMask");
+        transfer.Transfer(m_Binding, "m_Binding");
+        transfer.Transfer(m_LayerBlendingMode, "(int&)m_LayerBlendingMode");
+        transfer.Transfer(m_DefaultWeight, "m_DefaultWeight");
+        transfer.Transfer(m_IKPass, "m_IKPass");
+        transfer.Transfer(m_SyncedLayerAffectsTiming, "m_SyncedLayerAffectsTiming");
+        transfer.Align();
+    }
+};
+
+struct ControllerConstant
+{
+    uint32_t m_LayerCount = 0;
+    OffsetPtr<OffsetPtr<LayerConstant>> m_LayerArray;
+    uint32_t m_StateMachineCount = 0;
+    OffsetPtr<OffsetPtr<statemachine::StateMachineConstant>> m_StateMachineArray;
+    OffsetPtr<ValueArrayConstant> m_Values;
+    OffsetPtr<ValueArray> m_DefaultValues;
+
+    static const char* GetTypeString() { return "ControllerConstant"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TransferOffsetPtrArray(transfer, m_LayerCount, m_LayerArray, "m_LayerArray");
+        TransferOffsetPtrArray(transfer, m_StateMachineCount, m_StateMachineArray, "m_StateMachineArray");
+        TransferOffsetPtr(transfer, m_Values, "m_Values");
+        TransferOffsetPtr(transfer, m_DefaultValues, "m_DefaultValues");
+    }
+};
+
+inline const LayerConstant* GetLayerConstant(const ControllerConstant& controller, uint32_t index)
+{
+    return index < controller.m_LayerCount && !controller.m_LayerArray.IsNull()
+               ? controller.m_LayerArray.Get()[index].Get()
+               : nullptr;
+}
+
+inline const statemachine::StateMachineConstant* GetStateMachineConstant(const ControllerConstant& controller,
+                                                                         uint32_t index)
+{
+    return index < controller.m_StateMachineCount && !controller.m_StateMachineArray.IsNull()
+               ? controller.m_StateMachineArray.Get()[index].Get()
+               : nullptr;
+}
+
+// What is wrong with a stored constant that evaluation would trip over
+// (an index outside its array, counts that disagree, a number that would
+// stall a state machine), or null when nothing is. clipCount is the length
+// of the controller's clip list that leaf slots index.
+const char* FindControllerDamage(const ControllerConstant& controller, uint32_t clipCount);
+}
+}
