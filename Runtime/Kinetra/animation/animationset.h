@@ -46,6 +46,13 @@ struct AnimationSet
     int32_t m_IntegerRemapStride = -1;
 };
 
+struct ControllerConstant;
+
+// Entries empty, every parameter unanimated, and the blend slots: twice the
+// most clips any blend tree of the controller lists, at least 2.
+AnimationSet* CreateAnimationSet(const ControllerConstant& controller, uint32_t clipCount, memory::Allocator& alloc);
+void DestroyAnimationSet(AnimationSet* set, memory::Allocator& alloc);
+
 // The length of the clip in slot index; 0 for an empty or missing slot.
 inline float AnimationSetClipLength(const AnimationSet* set, uint32_t index)
 {

@@ -1,7 +1,10 @@
 // The consistency check of a stored controller constant.
 #include "Runtime/Kinetra/animation/controller.h"
 
+#include <algorithm>
 #include <cmath>
+
+#include "Runtime/Kinetra/animation/animationset.h"
 
 namespace Kinetra
 {
@@ -182,6 +185,258 @@ const char* FindControllerDamage(const ControllerConstant& controller, uint32_t 
             return "a layer whose weight is not a number";
     }
     return FindValuesDamage(controller.m_Values.Get(), controller.m_DefaultValues.Get());
+}
+
+namespace
+{
+// A result's motion output and pose, by the avatar's kind.
+void CreateResultParts(bool human, bool rootMotion, MotionOutput*& motion, human::HumanPose*& pose,
+                       memory::Allocator& alloc)
+{
+    motion = human || rootMotion ? alloc.Construct<MotionOutput>(16) : nullptr;
+    pose = human ? alloc.Construct<human::HumanPose>(16) : nullptr;
+}
+}
+
+ControllerMemory* CreateControllerMemory(const ControllerConstant& controller, bool human, bool rootMotion,
+                                         const ValueArrayConstant* values, memory::Allocator& alloc)
+{
+    ControllerMemory* memory = alloc.Construct<ControllerMemory>(4);
+    if (memory == nullptr)
+        return nullptr;
+    const uint32_t machines = controller.m_StateMachineCount;
+    const uint32_t layers = controller.m_LayerCount;
+    OffsetPtr<statemachine::StateMachineMemory>* machineMemory =
+        alloc.ConstructArray<OffsetPtr<statemachine::StateMachineMemory>>(machines, 4);
+    BlendingState<false>* interrupted = alloc.ConstructArray<BlendingState<false>>(layers, 4);
+    float* weights = alloc.ConstructArray<float>(layers, 4);
+    memory->m_StateMachineMemory = machineMemory;
+    memory->m_InteruptedTransitionsBlendingStateArray = interrupted;
+    memory->m_LayerWeights = weights;
+    memory->m_StateMachineCount = machineMemory != nullptr ? machines : 0;
+    memory->m_LayerCount = interrupted != nullptr && weights != nullptr ? layers : 0;
+    ValueArray* parameters = CreateValueArray(controller.m_Values.Get(), alloc);
+    ValueArrayCopy(controller.m_DefaultValues.Get(), parameters);
+    memory->m_Values = parameters;
+    for (uint32_t i = 0; i < memory->m_LayerCount; ++i)
+    {
+        const LayerConstant* layer = GetLayerConstant(controller, i);
+        weights[i] = layer != nullptr ? layer->m_DefaultWeight : 0.0f;
+        BlendingState<false>& state = interrupted[i];
+        state.m_DynamicValuesBlending = CreateValueArray(values, alloc);
+        state.m_DynamicValuesBlendingMask = CreateValueArrayMask(values, alloc);
+        MotionOutput* motion = nullptr;
+        human::HumanPose* pose = nullptr;
+        CreateResultParts(human, rootMotion, motion, pose, alloc);
+        state.m_MotionBlending = motion;
+        state.m_HumanPoseBlending = pose;
+    }
+    for (uint32_t i = 0; i < memory->m_StateMachineCount; ++i)
+        if (const statemachine::StateMachineConstant* machine = GetStateMachineConstant(controller, i))
+            machineMemory[i] = statemachine::CreateStateMachineMemory(*machine, alloc);
+    return memory;
+}
+
+void DestroyControllerMemory(ControllerMemory* memory, memory::Allocator& alloc)
+{
+    if (memory == nullptr)
+        return;
+    for (uint32_t i = 0; i < memory->m_LayerCount; ++i)
+    {
+        BlendingState<false>& state = memory->m_InteruptedTransitionsBlendingStateArray.Get()[i];
+        DestroyValueArray(state.m_DynamicValuesBlending.Get(), alloc);
+        DestroyValueArrayMask(state.m_DynamicValuesBlendingMask.Get(), alloc);
+        alloc.Deallocate(state.m_MotionBlending.Get());
+        alloc.Deallocate(state.m_HumanPoseBlending.Get());
+    }
+    for (uint32_t i = 0; i < memory->m_StateMachineCount; ++i)
+        statemachine::DestroyStateMachineMemory(memory->m_StateMachineMemory.Get()[i].Get(), alloc);
+    DestroyValueArray(memory->m_Values.Get(), alloc);
+    alloc.Deallocate(memory->m_LayerWeights.Get());
+    alloc.Deallocate(memory->m_InteruptedTransitionsBlendingStateArray.Get());
+    alloc.Deallocate(memory->m_StateMachineMemory.Get());
+    alloc.Deallocate(memory);
+}
+
+BlendingState<true>* CreateBlendingState(uint32_t count, bool motion, bool human, memory::Allocator& alloc)
+{
+    BlendingState<true>* state = alloc.Construct<BlendingState<true>>(4);
+    if (state == nullptr || count == 0)
+        return state;
+    state->m_DynamicValuesBlending = alloc.ConstructArray<ValueArray*>(count, 4);
+    state->m_BlendFactor = alloc.ConstructArray<float>(count, 4);
+    if (motion || human)
+        state->m_MotionBlending = alloc.ConstructArray<MotionOutput*>(count, 4);
+    if (human)
+        state->m_HumanPoseBlending = alloc.ConstructArray<human::HumanPose*>(count, 4);
+    const bool complete = state->m_DynamicValuesBlending != nullptr && state->m_BlendFactor != nullptr &&
+                          ((!motion && !human) || state->m_MotionBlending != nullptr) &&
+                          (!human || state->m_HumanPoseBlending != nullptr);
+    state->m_Size = complete ? count : 0;
+    return state;
+}
+
+void DestroyBlendingState(BlendingState<true>* state, memory::Allocator& alloc)
+{
+    if (state == nullptr)
+        return;
+    for (uint32_t i = 0; i < state->m_Size; ++i)
+    {
+        DestroyValueArray(state->m_DynamicValuesBlending[i], alloc);
+        if (state->m_MotionBlending != nullptr)
+            alloc.Deallocate(state->m_MotionBlending[i]);
+        if (state->m_HumanPoseBlending != nullptr)
+            alloc.Deallocate(state->m_HumanPoseBlending[i]);
+    }
+    alloc.Deallocate(state->m_DynamicValuesBlending);
+    alloc.Deallocate(state->m_MotionBlending);
+    alloc.Deallocate(state->m_HumanPoseBlending);
+    alloc.Deallocate(state->m_BlendFactor);
+    alloc.Deallocate(state);
+}
+
+ControllerWorkspace* CreateControllerWorkspace(const ControllerConstant& controller, bool human, bool rootMotion,
+                                               const AnimationSet& set, const ValueArrayConstant* values,
+                                               memory::Allocator& alloc)
+{
+    ControllerWorkspace* workspace = alloc.Construct<ControllerWorkspace>(4);
+    if (workspace == nullptr)
+        return nullptr;
+    const uint32_t machines = controller.m_StateMachineCount;
+    const uint32_t blendCount = set.m_MaxBlendState;
+    workspace->m_StateMachineOutputArray = alloc.ConstructArray<statemachine::StateMachineOutput*>(machines, 4);
+    workspace->m_StateMachineWorkspaceArray = alloc.ConstructArray<statemachine::StateMachineWorkspace*>(machines, 4);
+    uint32_t motionSets = 0;
+    for (uint32_t i = 0; i < machines; ++i)
+        if (const statemachine::StateMachineConstant* machine = GetStateMachineConstant(controller, i))
+            motionSets = std::max(motionSets, machine->m_MotionSetCount);
+    workspace->m_MotionSetTimingWeights = alloc.ConstructArray<float>(motionSets, 4);
+    workspace->m_MotionSetCount = workspace->m_MotionSetTimingWeights != nullptr ? motionSets : 0;
+    if (workspace->m_StateMachineOutputArray != nullptr && workspace->m_StateMachineWorkspaceArray != nullptr)
+    {
+        workspace->m_StateMachineCount = machines;
+        for (uint32_t i = 0; i < machines; ++i)
+            if (const statemachine::StateMachineConstant* machine = GetStateMachineConstant(controller, i))
+            {
+                workspace->m_StateMachineOutputArray[i] = statemachine::CreateStateMachineOutput(*machine, blendCount, alloc);
+                workspace->m_StateMachineWorkspaceArray[i] =
+                    statemachine::CreateStateMachineWorkspace(*machine, blendCount, alloc);
+            }
+    }
+    BlendingState<true>* slots = CreateBlendingState(blendCount, rootMotion, human, alloc);
+    workspace->m_BlendingState = slots;
+    for (uint32_t i = 0; slots != nullptr && i < slots->m_Size; ++i)
+    {
+        slots->m_DynamicValuesBlending[i] = CreateValueArray(values, alloc);
+        MotionOutput* motion = nullptr;
+        human::HumanPose* pose = nullptr;
+        CreateResultParts(human, rootMotion, motion, pose, alloc);
+        if (slots->m_MotionBlending != nullptr)
+            slots->m_MotionBlending[i] = motion;
+        if (slots->m_HumanPoseBlending != nullptr)
+            slots->m_HumanPoseBlending[i] = pose;
+    }
+    workspace->m_LayerBlendingState.m_DynamicValuesBlending = CreateValueArray(values, alloc);
+    MotionOutput* motion = nullptr;
+    human::HumanPose* pose = nullptr;
+    CreateResultParts(human, rootMotion, motion, pose, alloc);
+    workspace->m_LayerBlendingState.m_MotionBlending = motion;
+    workspace->m_LayerBlendingState.m_HumanPoseBlending = pose;
+    workspace->m_StartValues = CreateValueArray(values, alloc);
+    workspace->m_StopValues = CreateValueArray(values, alloc);
+    const uint32_t clips = blendCount * controller.m_LayerCount;
+    workspace->m_EvaluatedClips = alloc.ConstructArray<EvaluatedClipInfo>(clips, 4);
+    workspace->m_EvaluatedClipCapacity = workspace->m_EvaluatedClips != nullptr ? clips : 0;
+    workspace->m_ClipMask = CreateValueArrayMask(values, alloc);
+    workspace->m_LayerMask = CreateValueArrayMask(values, alloc);
+    workspace->m_DefaultFillMask = CreateValueArrayMask(values, alloc);
+    const ValueArrayConstant* parameterConstant = controller.m_Values.Get();
+    uint32_t flags = 0;
+    for (uint32_t i = 0; parameterConstant != nullptr && i < parameterConstant->m_Count; ++i)
+    {
+        const uint32_t type = parameterConstant->m_ValueArray.Get()[i].m_Type;
+        flags += type == kBoolType || type == kTriggerType ? 1 : 0;
+    }
+    workspace->m_TriggerResetFlags = alloc.ConstructArray<bool>(flags, 1);
+    return workspace;
+}
+
+void DestroyControllerWorkspace(ControllerWorkspace* workspace, memory::Allocator& alloc)
+{
+    if (workspace == nullptr)
+        return;
+    for (uint32_t i = 0; i < workspace->m_StateMachineCount; ++i)
+    {
+        statemachine::DestroyStateMachineOutput(workspace->m_StateMachineOutputArray[i], alloc);
+        statemachine::DestroyStateMachineWorkspace(workspace->m_StateMachineWorkspaceArray[i], alloc);
+    }
+    DestroyBlendingState(workspace->m_BlendingState, alloc);
+    DestroyValueArray(workspace->m_LayerBlendingState.m_DynamicValuesBlending.Get(), alloc);
+    alloc.Deallocate(workspace->m_LayerBlendingState.m_MotionBlending.Get());
+    alloc.Deallocate(workspace->m_LayerBlendingState.m_HumanPoseBlending.Get());
+    alloc.Deallocate(workspace->m_EvaluatedClips);
+    alloc.Deallocate(workspace->m_MotionSetTimingWeights);
+    alloc.Deallocate(workspace->m_StateMachineOutputArray);
+    alloc.Deallocate(workspace->m_StateMachineWorkspaceArray);
+    DestroyValueArray(workspace->m_StartValues, alloc);
+    DestroyValueArray(workspace->m_StopValues, alloc);
+    DestroyValueArrayMask(workspace->m_ClipMask, alloc);
+    DestroyValueArrayMask(workspace->m_LayerMask, alloc);
+    DestroyValueArrayMask(workspace->m_DefaultFillMask, alloc);
+    alloc.Deallocate(workspace->m_TriggerResetFlags);
+    alloc.Deallocate(workspace);
+}
+
+bool EvaluateControllerStateMachines(const ControllerConstant& controller, float deltaTime,
+                                     statemachine::StateJumpRequest* jumps, ControllerMemory& memory,
+                                     ControllerWorkspace& workspace, const AnimationSet& set)
+{
+    ValueArray* parameters = memory.m_Values.Get();
+    const uint32_t bools = parameters != nullptr ? parameters->m_BoolValues.count : 0;
+    for (uint32_t k = 0; workspace.m_TriggerResetFlags != nullptr && k < bools; ++k)
+        workspace.m_TriggerResetFlags[k] = false;
+    bool ikOnFeet = false;
+    const uint32_t machines = std::min(memory.m_StateMachineCount, workspace.m_StateMachineCount);
+    for (uint32_t i = 0; i < machines; ++i)
+    {
+        const statemachine::StateMachineConstant* machine = GetStateMachineConstant(controller, i);
+        statemachine::StateMachineMemory* machineMemory = memory.m_StateMachineMemory.Get()[i].Get();
+        statemachine::StateMachineOutput* output = workspace.m_StateMachineOutputArray[i];
+        statemachine::StateMachineWorkspace* machineWorkspace = workspace.m_StateMachineWorkspaceArray[i];
+        if (machine == nullptr || machineMemory == nullptr || output == nullptr || machineWorkspace == nullptr)
+            continue;
+        statemachine::StateJumpRequest* jump = nullptr;
+        for (uint32_t j = 0; j < controller.m_LayerCount; ++j)
+        {
+            const LayerConstant* layer = GetLayerConstant(controller, j);
+            if (layer == nullptr || layer->m_StateMachineIndex != i)
+                continue;
+            const uint32_t m = layer->m_StateMachineMotionSetIndex;
+            if (m >= workspace.m_MotionSetCount)
+                continue;
+            if (m == 0)
+            {
+                workspace.m_MotionSetTimingWeights[m] = 1.0f;
+                jump = jumps != nullptr ? &jumps[j] : nullptr;
+            }
+            else
+                workspace.m_MotionSetTimingWeights[m] =
+                    layer->m_SyncedLayerAffectsTiming && j < memory.m_LayerCount ? memory.m_LayerWeights.Get()[j] : 0.0f;
+        }
+        statemachine::StateMachineInput input;
+        input.m_DeltaTime = deltaTime;
+        input.m_Values = parameters;
+        input.m_MotionSetTimingWeights = workspace.m_MotionSetTimingWeights;
+        input.m_StateJump = jump;
+        machineWorkspace->m_ValuesConstant = controller.m_Values.Get();
+        machineWorkspace->m_TriggerResetFlagsRef = &workspace.m_TriggerResetFlags;
+        statemachine::EvaluateStateMachine(*machine, input, *output, *machineMemory, *machineWorkspace, &set);
+        ikOnFeet = ikOnFeet || output->m_CurrentState.m_IKOnFeet || output->m_NextState.m_IKOnFeet;
+    }
+    for (uint32_t k = 0; workspace.m_TriggerResetFlags != nullptr && k < bools; ++k)
+        if (workspace.m_TriggerResetFlags[k])
+            parameters->m_BoolValues[k] = false;
+    return ikOnFeet;
 }
 }
 }

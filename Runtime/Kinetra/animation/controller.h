@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "Runtime/Kinetra/animation/motionoutput.h"
 #include "Runtime/Kinetra/generic/offsetptr.h"
 #include "Runtime/Kinetra/generic/valuearray.h"
 #include "Runtime/Kinetra/human/human.h"
@@ -116,6 +117,99 @@ inline const statemachine::StateMachineConstant* GetStateMachineConstant(const C
                ? controller.m_StateMachineArray.Get()[index].Get()
                : nullptr;
 }
+
+struct AnimationSet;
+
+// One result of a layer (values, motion and pose), or with kArray one per
+// blend slot. The per-slot objects are created by the caller.
+template <bool kArray>
+struct BlendingState;
+
+template <>
+struct BlendingState<false>
+{
+    OffsetPtr<ValueArray> m_DynamicValuesBlending;
+    OffsetPtr<ValueArrayMask> m_DynamicValuesBlendingMask;
+    OffsetPtr<MotionOutput> m_MotionBlending;
+    OffsetPtr<human::HumanPose> m_HumanPoseBlending;
+    float m_BlendFactor = 0.0f;
+};
+
+template <>
+struct BlendingState<true>
+{
+    ValueArray** m_DynamicValuesBlending = nullptr;
+    MotionOutput** m_MotionBlending = nullptr;
+    human::HumanPose** m_HumanPoseBlending = nullptr;
+    float* m_BlendFactor = nullptr;
+    uint32_t m_Size = 0;
+};
+
+struct EvaluatedClipInfo
+{
+    int32_t m_ClipID = -1;
+    int32_t m_LayerIndex = -1;
+    float m_Weight = 0.0f;
+    float m_PreviousTime = 0.0f;
+    float m_Time = 0.0f;
+    bool m_Reverse = false;
+};
+
+// What a controller carries from frame to frame.
+struct ControllerMemory
+{
+    uint32_t m_StateMachineCount = 0;
+    OffsetPtr<OffsetPtr<statemachine::StateMachineMemory>> m_StateMachineMemory;
+    uint32_t m_LayerCount = 0;
+    OffsetPtr<BlendingState<false>> m_InteruptedTransitionsBlendingStateArray;
+    OffsetPtr<float> m_LayerWeights;
+    OffsetPtr<ValueArray> m_Values;
+};
+
+// Scratch of one evaluation, all of it created up front.
+struct ControllerWorkspace
+{
+    statemachine::StateMachineWorkspace** m_StateMachineWorkspaceArray = nullptr;
+    statemachine::StateMachineOutput** m_StateMachineOutputArray = nullptr;
+    uint32_t m_StateMachineCount = 0;
+    float* m_MotionSetTimingWeights = nullptr;
+    uint32_t m_MotionSetCount = 0;
+    BlendingState<true>* m_BlendingState = nullptr;
+    BlendingState<false> m_LayerBlendingState;
+    uint32_t m_EvaluatedClipCount = 0;
+    uint32_t m_EvaluatedClipCapacity = 0;
+    EvaluatedClipInfo* m_EvaluatedClips = nullptr;
+    ValueArray* m_StartValues = nullptr;
+    ValueArray* m_StopValues = nullptr;
+    ValueArrayMask* m_ClipMask = nullptr;
+    ValueArrayMask* m_LayerMask = nullptr;
+    ValueArrayMask* m_DefaultFillMask = nullptr;
+    bool* m_TriggerResetFlags = nullptr;
+    bool m_IKAndEndPending = false;
+    bool m_WritePending = false;
+};
+
+// human: the avatar is humanoid (a motion output and a human pose per
+// result); rootMotion: it has a root-motion bone (a motion output alone).
+// values is the constant of the animated values.
+ControllerMemory* CreateControllerMemory(const ControllerConstant& controller, bool human, bool rootMotion,
+                                         const ValueArrayConstant* values, memory::Allocator& alloc);
+void DestroyControllerMemory(ControllerMemory* memory, memory::Allocator& alloc);
+ControllerWorkspace* CreateControllerWorkspace(const ControllerConstant& controller, bool human, bool rootMotion,
+                                               const AnimationSet& set, const ValueArrayConstant* values,
+                                               memory::Allocator& alloc);
+void DestroyControllerWorkspace(ControllerWorkspace* workspace, memory::Allocator& alloc);
+BlendingState<true>* CreateBlendingState(uint32_t count, bool motion, bool human, memory::Allocator& alloc);
+void DestroyBlendingState(BlendingState<true>* state, memory::Allocator& alloc);
+
+// The state-machine step of a frame: every state machine once, in index
+// order, with the timing weights and jump request of the layers playing
+// it; triggers consumed by completed transitions are reset after all ran.
+// jumps holds one request per layer. Returns whether a state asks for IK
+// on feet.
+bool EvaluateControllerStateMachines(const ControllerConstant& controller, float deltaTime,
+                                     statemachine::StateJumpRequest* jumps, ControllerMemory& memory,
+                                     ControllerWorkspace& workspace, const AnimationSet& set);
 
 // What is wrong with a stored constant that evaluation would trip over
 // (an index outside its array, counts that disagree, a number that would

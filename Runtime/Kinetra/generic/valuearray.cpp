@@ -196,4 +196,27 @@ int32_t FindValueIndex(const ValueArrayConstant* constant, uint32_t id)
             return static_cast<int32_t>(i);
     return -1;
 }
+
+namespace
+{
+template <class T>
+void CopyKind(const BlobArray<T>& source, BlobArray<T>& destination)
+{
+    const uint32_t count = source.count < destination.count ? source.count : destination.count;
+    for (uint32_t i = 0; i < count; ++i)
+        destination[i] = source[i];
+}
+}
+
+void ValueArrayCopy(const ValueArray* source, ValueArray* destination)
+{
+    if (source == nullptr || destination == nullptr)
+        return;
+    CopyKind(source->m_BoolValues, destination->m_BoolValues);
+    CopyKind(source->m_IntValues, destination->m_IntValues);
+    CopyKind(source->m_FloatValues, destination->m_FloatValues);
+    CopyKind(source->m_PositionValues, destination->m_PositionValues);
+    CopyKind(source->m_QuaternionValues, destination->m_QuaternionValues);
+    CopyKind(source->m_ScaleValues, destination->m_ScaleValues);
+}
 }

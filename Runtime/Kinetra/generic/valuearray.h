@@ -115,6 +115,9 @@ void DestroyValueArrayMask(ValueArrayMask* mask, memory::Allocator& alloc);
 void ValueArrayReverseCopy(const ValueArrayConstant* sourceConstant, const ValueArray* source,
                            const ValueArrayConstant* targetConstant, ValueArray* target, const int32_t* map);
 
+// For each kind, the first min(source, destination) values.
+void ValueArrayCopy(const ValueArray* source, ValueArray* destination);
+
 // The first value with that id, −1 when none (or no constant).
 int32_t FindValueIndex(const ValueArrayConstant* constant, uint32_t id);
 }
