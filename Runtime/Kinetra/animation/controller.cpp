@@ -438,5 +438,37 @@ bool EvaluateControllerStateMachines(const ControllerConstant& controller, float
             parameters->m_BoolValues[k] = false;
     return ikOnFeet;
 }
+
+void BlendMotionStates(MotionOutput* const* slots, const float* weights, uint32_t count, MotionOutput* layer,
+                       MotionOutput* interrupted, bool motion, bool human, const human::HumanPoseMask& mask)
+{
+    if (layer == nullptr || slots == nullptr || weights == nullptr)
+        return;
+    if (count > 0)
+    {
+        if (count == 1 && std::fabs(weights[0] - 1.0f) < 1e-6f)
+            MotionOutputCopy(layer, slots[0], motion, human, mask);
+        else
+            MotionOutputBlend(layer, const_cast<MotionOutput**>(slots), weights, count, motion, human, mask);
+    }
+    if (interrupted != nullptr)
+        MotionOutputCopy(interrupted, layer, motion, human, mask);
+}
+
+void AddMotionLayer(const MotionOutput* layer, uint32_t layerIndex, float weight, bool additive, MotionOutput* avatar,
+                    bool motion, bool human, const human::HumanPoseMask& mask)
+{
+    if (layer == nullptr || avatar == nullptr)
+        return;
+    if (layerIndex == 0)
+        *avatar = *layer;
+    else if (weight > 0.0f)
+    {
+        if (additive)
+            MotionAddAdditiveLayer(avatar, layer, weight, motion, human, mask);
+        else
+            MotionAddOverrideLayer(avatar, layer, weight, motion, human, mask);
+    }
+}
 }
 }

@@ -211,6 +211,16 @@ bool EvaluateControllerStateMachines(const ControllerConstant& controller, float
                                      statemachine::StateJumpRequest* jumps, ControllerMemory& memory,
                                      ControllerWorkspace& workspace, const AnimationSet& set);
 
+// The root motion of a layer from its filled blend slots (one slot of
+// weight 1 is copied as it is); a layer in transition also refreshes its
+// interrupted-transition result.
+void BlendMotionStates(MotionOutput* const* slots, const float* weights, uint32_t count, MotionOutput* layer,
+                       MotionOutput* interrupted, bool motion, bool human, const human::HumanPoseMask& mask);
+// Composes a layer's root motion into the avatar's: layer 0 whole, later
+// layers of positive weight over or onto it.
+void AddMotionLayer(const MotionOutput* layer, uint32_t layerIndex, float weight, bool additive, MotionOutput* avatar,
+                    bool motion, bool human, const human::HumanPoseMask& mask);
+
 // What is wrong with a stored constant that evaluation would trip over
 // (an index outside its array, counts that disagree, a number that would
 // stall a state machine), or null when nothing is. clipCount is the length

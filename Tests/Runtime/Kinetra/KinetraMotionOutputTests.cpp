@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "Runtime/Kinetra/animation/controller.h"
 #include "Runtime/Kinetra/animation/motionoutput.h"
 
 namespace file_Runtime_Kinetra_KinetraMotionOutputTests
@@ -180,5 +181,48 @@ TEST(KinetraMotionOutput, OverrideAndAdditiveLayers)
     MotionOutputClear(&out);
     EXPECT_EQ(out.m_PrevRightFootX, math::xform());
     EXPECT_EQ(out.m_GravityWeight, 0.0f);
+}
+}
+
+namespace file_Runtime_Kinetra_KinetraMotionOutputTests
+{
+TEST(KinetraMotionOutput, LayerBlendAndComposition)
+{
+    const human::HumanPoseMask full = human::HumanPoseMask::Full();
+    MotionOutput a = Sample(0.0f);
+    MotionOutput b = Sample(4.0f);
+    MotionOutput* slots[2] = {&a, &b};
+    MotionOutput layer, interrupted;
+
+    // One slot of full weight is copied as it is, scale included.
+    const float one[1] = {1.0f};
+    BlendMotionStates(slots, one, 1, &layer, &interrupted, true, false, full);
+    EXPECT_EQ(layer.m_MotionX, a.m_MotionX);
+    EXPECT_EQ(interrupted.m_MotionX, a.m_MotionX);
+    // Two slots blend; the interrupted result follows the layer.
+    const float halves[2] = {0.5f, 0.5f};
+    BlendMotionStates(slots, halves, 2, &layer, nullptr, true, false, full);
+    ExpectNear((a.m_DX.t + b.m_DX.t) * 0.5f, layer.m_DX.t, "two slots");
+    EXPECT_EQ(layer.m_DX.s, float4(1, 1, 1, 1));
+    EXPECT_EQ(interrupted.m_MotionX, a.m_MotionX);
+    // No slots leave the layer as it was.
+    const MotionOutput before = layer;
+    BlendMotionStates(slots, halves, 0, &layer, nullptr, true, false, full);
+    EXPECT_EQ(layer.m_DX, before.m_DX);
+
+    // Layer 0 is copied whole, even the groups no flag selects.
+    MotionOutput avatar;
+    AddMotionLayer(&a, 0, 0.0f, false, &avatar, true, false, full);
+    EXPECT_EQ(avatar.m_PrevRootX, a.m_PrevRootX);
+    EXPECT_EQ(avatar.m_GravityWeight, a.m_GravityWeight);
+    // A later layer of weight 0 adds nothing; positive weights override or add.
+    AddMotionLayer(&b, 1, 0.0f, false, &avatar, true, false, full);
+    EXPECT_EQ(avatar.m_DX, a.m_DX);
+    AddMotionLayer(&b, 1, 1.0f, false, &avatar, true, false, full);
+    EXPECT_EQ(avatar.m_DX, b.m_DX);
+    EXPECT_EQ(avatar.m_PrevRootX, a.m_PrevRootX);  // not selected
+    MotionOutput added = a;
+    AddMotionLayer(&b, 2, 1.0f, true, &added, true, false, full);
+    ExpectNear(math::xformMul(a.m_DX, math::xform{b.m_DX.t, b.m_DX.q, float4(1, 1, 1, 1)}).t, added.m_DX.t, "additive");
 }
 }
