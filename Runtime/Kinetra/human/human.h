@@ -220,5 +220,25 @@ extern const int32_t Bone2DoF[kBoneCount][3];
 void Human2SkeletonPose(const Human* human, const HumanPose* pose, skeleton::SkeletonPose* local, int32_t bone);
 // Every bone but the hips, then the hands the human has.
 void Human2SkeletonPose(const Human* human, const HumanPose* pose, skeleton::SkeletonPose* local);
+
+// Pose arithmetic over the animated parts only (root and goal transforms,
+// muscles, finger values); look-at, goal weights and the hands' other
+// fields keep what the destination held. Add, Sub and Weight may write
+// into one of their sources.
+void HumanPoseClear(HumanPose& pose);
+void HumanPoseCopy(HumanPose& pose, const HumanPose& source, bool musclesOnly);
+// Unmasked items become identity or 0.
+void HumanPoseCopy(HumanPose& pose, const HumanPose& source, const HumanPoseMask& mask);
+void HumanPoseAdd(HumanPose& pose, const HumanPose& a, const HumanPose& b);
+// a seen from b, scale dropped.
+void HumanPoseSub(HumanPose& pose, const HumanPose& a, const HumanPose& b);
+void HumanPoseWeight(HumanPose& pose, const HumanPose& source, float weight);
+// Left and right exchanged in place; the second pose is not read.
+void HumanPoseMirror(HumanPose& pose, const HumanPose& unused);
+// Missing weight pulls rotations toward identity; translations and scales
+// are not renormalised.
+void HumanPoseBlend(HumanPose& pose, HumanPose* const* poses, const float* weights, uint32_t count);
+void HumanPoseAddOverrideLayer(HumanPose& pose, const HumanPose& layer, float weight, const HumanPoseMask& mask);
+void HumanPoseAddAdditiveLayer(HumanPose& pose, const HumanPose& layer, float weight, const HumanPoseMask& mask);
 }
 }
