@@ -470,5 +470,48 @@ void AddMotionLayer(const MotionOutput* layer, uint32_t layerIndex, float weight
             MotionAddOverrideLayer(avatar, layer, weight, motion, human, mask);
     }
 }
+
+void BlendHumanStates(human::HumanPose* const* slots, const float* weights, uint32_t count, human::HumanPose* layer,
+                      human::HumanPose* interrupted)
+{
+    if (layer == nullptr || slots == nullptr || weights == nullptr)
+        return;
+    if (count > 0)
+    {
+        if (count == 1 && std::fabs(weights[0] - 1.0f) < 1e-6f)
+        {
+            if (slots[0] != nullptr)
+                human::HumanPoseCopy(*layer, *slots[0], false);
+        }
+        else
+            human::HumanPoseBlend(*layer, slots, weights, count);
+    }
+    if (interrupted != nullptr)
+        human::HumanPoseCopy(*interrupted, *layer, false);
+}
+
+void AddHumanLayer(const human::Human* human, const human::HumanPose* layer, const human::HumanPoseMask& mask,
+                   uint32_t layerIndex, float weight, bool additive, human::HumanPose* full, human::HumanPose* base)
+{
+    if (layer == nullptr || full == nullptr || base == nullptr)
+        return;
+    if (layerIndex == 0)
+    {
+        human::HumanPoseCopy(*base, *layer, mask);
+        human::HumanPoseCopy(*full, *base, mask);
+        return;
+    }
+    if (!(weight > 0.0f))
+        return;
+    human::HumanPoseMask hands = mask;
+    if (human == nullptr || !human->m_HasLeftHand)
+        hands.set(57, false);
+    if (human == nullptr || !human->m_HasRightHand)
+        hands.set(58, false);
+    auto addLayer = additive ? &human::HumanPoseAddAdditiveLayer : &human::HumanPoseAddOverrideLayer;
+    addLayer(*full, *layer, weight, hands);
+    if (hands.test(0))
+        addLayer(*base, *layer, weight, hands);
+}
 }
 }

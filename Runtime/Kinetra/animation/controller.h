@@ -221,6 +221,15 @@ void BlendMotionStates(MotionOutput* const* slots, const float* weights, uint32_
 void AddMotionLayer(const MotionOutput* layer, uint32_t layerIndex, float weight, bool additive, MotionOutput* avatar,
                     bool motion, bool human, const human::HumanPoseMask& mask);
 
+// The human pose of a layer from its filled blend slots, as for motion.
+void BlendHumanStates(human::HumanPose* const* slots, const float* weights, uint32_t count, human::HumanPose* layer,
+                      human::HumanPose* interrupted);
+// Composes a layer's pose into the full pose (and into the base pose when
+// the layer moves the root); layer 0 is copied through its mask, and a
+// later layer moves a hand only when the human has it.
+void AddHumanLayer(const human::Human* human, const human::HumanPose* layer, const human::HumanPoseMask& mask,
+                   uint32_t layerIndex, float weight, bool additive, human::HumanPose* full, human::HumanPose* base);
+
 // What is wrong with a stored constant that evaluation would trip over
 // (an index outside its array, counts that disagree, a number that would
 // stall a state machine), or null when nothing is. clipCount is the length

@@ -177,3 +177,48 @@ TEST(KinetraHumanPoseOps, BlendAndLayers)
     EXPECT_NEAR(added.m_DoFArray[9], base.m_DoFArray[9] + 2.0f * layer.m_DoFArray[9], 1e-6f);
 }
 }
+
+#include "Runtime/Kinetra/animation/controller.h"
+
+namespace file_Runtime_Kinetra_KinetraHumanPoseOpsTests
+{
+TEST(KinetraHumanPoseOps, LayersComposeIntoFullAndBasePoses)
+{
+    const HumanPose layer0 = Sample(1.0f);
+    const HumanPose layer1 = Sample(6.0f);
+    Human human;
+    human.m_HasLeftHand = true;
+    HumanPose full, base;
+    HumanPoseMask legs;
+    for (uint32_t bit = 19; bit <= 34; ++bit)
+        legs.set(bit);
+    animation::AddHumanLayer(&human, &layer0, legs, 0, 0.0f, false, &full, &base);
+    EXPECT_EQ(base.m_DoFArray[20], layer0.m_DoFArray[20]);
+    EXPECT_EQ(full.m_DoFArray[20], layer0.m_DoFArray[20]);
+    EXPECT_EQ(full.m_DoFArray[5], 0.0f);  // outside the mask
+    // Weight 0 changes neither pose.
+    const HumanPose fullBefore = full, baseBefore = base;
+    animation::AddHumanLayer(&human, &layer1, HumanPoseMask::Full(), 1, 0.0f, false, &full, &base);
+    EXPECT_EQ(full.m_DoFArray[20], fullBefore.m_DoFArray[20]);
+    // A later override layer: the hand the human lacks stays; without the
+    // root bit the base pose stays.
+    HumanPoseMask noRoot = HumanPoseMask::Full();
+    noRoot.set(0, false);
+    animation::AddHumanLayer(&human, &layer1, noRoot, 1, 1.0f, false, &full, &base);
+    EXPECT_EQ(full.m_DoFArray[5], layer1.m_DoFArray[5]);
+    EXPECT_EQ(full.m_LeftHandPose.m_DoFArray[2], layer1.m_LeftHandPose.m_DoFArray[2]);
+    EXPECT_EQ(full.m_RightHandPose.m_DoFArray[2], fullBefore.m_RightHandPose.m_DoFArray[2]);
+    EXPECT_EQ(base.m_DoFArray[5], baseBefore.m_DoFArray[5]);
+    animation::AddHumanLayer(&human, &layer1, HumanPoseMask::Full(), 2, 1.0f, false, &full, &base);
+    EXPECT_EQ(base.m_DoFArray[5], layer1.m_DoFArray[5]);
+
+    // Slots: one of full weight is copied, and the interrupted pose follows.
+    HumanPose slot = Sample(3.0f);
+    HumanPose* slots[1] = {&slot};
+    const float one[1] = {1.0f};
+    HumanPose layer, interrupted;
+    animation::BlendHumanStates(slots, one, 1, &layer, &interrupted);
+    EXPECT_EQ(layer.m_RootX, slot.m_RootX);
+    EXPECT_EQ(interrupted.m_DoFArray[40], slot.m_DoFArray[40]);
+}
+}
