@@ -513,5 +513,58 @@ void AddHumanLayer(const human::Human* human, const human::HumanPose* layer, con
     if (hands.test(0))
         addLayer(*base, *layer, weight, hands);
 }
+
+namespace
+{
+void CopyMaskFlags(const BlobArray<bool>& from, BlobArray<bool>& to)
+{
+    for (uint32_t i = 0; i < from.count && i < to.count; ++i)
+        to[i] = from[i];
+}
+}
+
+bool BlendDynamicStates(const ValueArray* defaults, const ValueArrayMask* mask, ValueArray** slots,
+                        const float* weights, uint32_t count, ValueArray* layer, ValueArray* interruptedValues,
+                        ValueArrayMask* interruptedMask, ValueArray* avatarOutput, bool additive)
+{
+    if (layer == nullptr || mask == nullptr || (count > 0 && (slots == nullptr || weights == nullptr)))
+        return false;
+    bool written = false;
+    const ValueArray* result = layer;
+    if (count == 0)
+        ValueArrayCopy(defaults, layer, mask);
+    else if (count == 1 && std::fabs(weights[0] - 1.0f) < 1e-6f)
+    {
+        if (avatarOutput != nullptr)
+        {
+            written = true;
+            result = avatarOutput;
+        }
+        else
+            ValueArrayCopy(slots[0], layer, mask);
+    }
+    else
+    {
+        // The first slot of the first layer was sampled into the output.
+        ValueArray* first = slots[0];
+        if (avatarOutput != nullptr)
+            slots[0] = avatarOutput;
+        ValueArrayBlend(additive ? nullptr : defaults, layer, slots, weights, count, mask);
+        slots[0] = first;
+    }
+    if (interruptedValues != nullptr)
+    {
+        ValueArrayCopy(result, interruptedValues, mask);
+        if (interruptedMask != nullptr)
+        {
+            CopyMaskFlags(mask->m_PositionValues, interruptedMask->m_PositionValues);
+            CopyMaskFlags(mask->m_QuaternionValues, interruptedMask->m_QuaternionValues);
+            CopyMaskFlags(mask->m_ScaleValues, interruptedMask->m_ScaleValues);
+            CopyMaskFlags(mask->m_FloatValues, interruptedMask->m_FloatValues);
+            CopyMaskFlags(mask->m_IntValues, interruptedMask->m_IntValues);
+        }
+    }
+    return written;
+}
 }
 }

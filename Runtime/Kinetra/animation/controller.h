@@ -211,6 +211,15 @@ bool EvaluateControllerStateMachines(const ControllerConstant& controller, float
                                      statemachine::StateJumpRequest* jumps, ControllerMemory& memory,
                                      ControllerWorkspace& workspace, const AnimationSet& set);
 
+// The values of a layer from its filled blend slots: the defaults when none
+// is filled; one slot of weight 1 on the first layer was written straight
+// into the avatar's output (returns true); otherwise a blend, additive
+// layers without the defaults. A layer in transition refreshes its
+// interrupted-transition values and mask.
+bool BlendDynamicStates(const ValueArray* defaults, const ValueArrayMask* mask, ValueArray** slots,
+                        const float* weights, uint32_t count, ValueArray* layer, ValueArray* interruptedValues,
+                        ValueArrayMask* interruptedMask, ValueArray* avatarOutput, bool additive);
+
 // The root motion of a layer from its filled blend slots (one slot of
 // weight 1 is copied as it is); a layer in transition also refreshes its
 // interrupted-transition result.

@@ -1,6 +1,8 @@
 // Creating, destroying and searching value arrays.
 #include "Runtime/Kinetra/generic/valuearray.h"
 
+#include "Runtime/Kinetra/generic/LinearScaleBlending.h"
+
 #include <algorithm>
 
 namespace Kinetra
@@ -218,5 +220,153 @@ void ValueArrayCopy(const ValueArray* source, ValueArray* destination)
     CopyKind(source->m_PositionValues, destination->m_PositionValues);
     CopyKind(source->m_QuaternionValues, destination->m_QuaternionValues);
     CopyKind(source->m_ScaleValues, destination->m_ScaleValues);
+}
+
+namespace
+{
+// Slots of one kind that the mask selects, within every array given.
+template <class T, class F>
+void ForMasked(const BlobArray<T>& written, const BlobArray<bool>& flags, F f)
+{
+    const uint32_t count = written.count < flags.count ? written.count : flags.count;
+    for (uint32_t i = 0; i < count; ++i)
+        if (flags[i])
+            f(i);
+}
+
+template <class T>
+bool Has(const BlobArray<T>& values, uint32_t i)
+{
+    return i < values.count;
+}
+}
+
+void ValueArrayCopy(const ValueArray* source, ValueArray* destination, const ValueArrayMask* mask)
+{
+    if (source == nullptr || destination == nullptr || mask == nullptr)
+        return;
+    auto copy = [](const auto& from, auto& to, const BlobArray<bool>& flags) {
+        ForMasked(to, flags, [&](uint32_t i) {
+            if (Has(from, i))
+                to[i] = from[i];
+        });
+    };
+    copy(source->m_PositionValues, destination->m_PositionValues, mask->m_PositionValues);
+    copy(source->m_QuaternionValues, destination->m_QuaternionValues, mask->m_QuaternionValues);
+    copy(source->m_ScaleValues, destination->m_ScaleValues, mask->m_ScaleValues);
+    copy(source->m_FloatValues, destination->m_FloatValues, mask->m_FloatValues);
+    copy(source->m_IntValues, destination->m_IntValues, mask->m_IntValues);
+}
+
+void ValueArrayBlend(const ValueArray* defaults, ValueArray* out, ValueArray* const* inputs, const float* weights,
+                     uint32_t count, const ValueArrayMask* mask)
+{
+    if (out == nullptr || mask == nullptr || (count > 0 && (inputs == nullptr || weights == nullptr)))
+        return;
+    float total = 0.0f;
+    uint32_t best = 0;
+    for (uint32_t k = 0; k < count; ++k)
+    {
+        total += weights[k];
+        if (weights[k] > weights[best])
+            best = k;
+    }
+    const bool fill = defaults != nullptr && total < 1.0f;
+    const float rest = 1.0f - total;
+    ForMasked(out->m_PositionValues, mask->m_PositionValues, [&](uint32_t i) {
+        math::float4 acc(0, 0, 0, 0);
+        for (uint32_t k = 0; k < count; ++k)
+            if (Has(inputs[k]->m_PositionValues, i))
+                acc = acc + inputs[k]->m_PositionValues[i] * weights[k];
+        if (fill && Has(defaults->m_PositionValues, i))
+            acc = acc + defaults->m_PositionValues[i] * rest;
+        out->m_PositionValues[i] = acc;
+    });
+    ForMasked(out->m_FloatValues, mask->m_FloatValues, [&](uint32_t i) {
+        float acc = 0.0f;
+        for (uint32_t k = 0; k < count; ++k)
+            if (Has(inputs[k]->m_FloatValues, i))
+                acc += inputs[k]->m_FloatValues[i] * weights[k];
+        if (fill && Has(defaults->m_FloatValues, i))
+            acc += defaults->m_FloatValues[i] * rest;
+        out->m_FloatValues[i] = acc;
+    });
+    ForMasked(out->m_ScaleValues, mask->m_ScaleValues, [&](uint32_t i) {
+        math::float4 acc = lsb::scaleInit();
+        for (uint32_t k = 0; k < count; ++k)
+            if (Has(inputs[k]->m_ScaleValues, i))
+                acc = lsb::scaleAdd(acc, inputs[k]->m_ScaleValues[i], weights[k]);
+        if (fill && Has(defaults->m_ScaleValues, i))
+            acc = lsb::scaleAdd(acc, defaults->m_ScaleValues[i], rest);
+        out->m_ScaleValues[i] = acc;
+    });
+    ForMasked(out->m_QuaternionValues, mask->m_QuaternionValues, [&](uint32_t i) {
+        math::float4 acc(0, 0, 0, 0);
+        auto add = [&](const math::float4& q, float w) { acc = acc + q * (math::dot(acc, q) < 0.0f ? -w : w); };
+        for (uint32_t k = 0; k < count; ++k)
+            if (Has(inputs[k]->m_QuaternionValues, i))
+                add(inputs[k]->m_QuaternionValues[i], weights[k]);
+        if (fill && Has(defaults->m_QuaternionValues, i))
+            add(defaults->m_QuaternionValues[i], rest);
+        // A slot no input weighs has no rotation to normalise.
+        out->m_QuaternionValues[i] = math::dot(acc, acc) > 0.0f ? math::normalize(acc) : acc;
+    });
+    if (count > 0)
+        ForMasked(out->m_IntValues, mask->m_IntValues, [&](uint32_t i) {
+            if (Has(inputs[best]->m_IntValues, i))
+                out->m_IntValues[i] = inputs[best]->m_IntValues[i];
+        });
+}
+
+void ValueArraySub(const ValueArray& reference, ValueArray& values, const ValueArrayMask* mask)
+{
+    if (mask == nullptr)
+        return;
+    ForMasked(values.m_PositionValues, mask->m_PositionValues, [&](uint32_t i) {
+        if (Has(reference.m_PositionValues, i))
+            values.m_PositionValues[i] = values.m_PositionValues[i] - reference.m_PositionValues[i];
+    });
+    ForMasked(values.m_FloatValues, mask->m_FloatValues, [&](uint32_t i) {
+        if (Has(reference.m_FloatValues, i))
+            values.m_FloatValues[i] -= reference.m_FloatValues[i];
+    });
+    ForMasked(values.m_ScaleValues, mask->m_ScaleValues, [&](uint32_t i) {
+        if (Has(reference.m_ScaleValues, i))
+            values.m_ScaleValues[i] = lsb::scaleSub(values.m_ScaleValues[i], reference.m_ScaleValues[i]);
+    });
+    ForMasked(values.m_QuaternionValues, mask->m_QuaternionValues, [&](uint32_t i) {
+        if (Has(reference.m_QuaternionValues, i))
+            values.m_QuaternionValues[i] = math::normalize(
+                math::quatMul(math::quatConj(reference.m_QuaternionValues[i]), values.m_QuaternionValues[i]));
+    });
+}
+
+void ValueArrayLoop(const ValueArray& start, const ValueArray& stop, ValueArray& out, float weight,
+                    const ValueArrayMask& mask)
+{
+    ForMasked(out.m_PositionValues, mask.m_PositionValues, [&](uint32_t i) {
+        if (Has(start.m_PositionValues, i) && Has(stop.m_PositionValues, i))
+            out.m_PositionValues[i] =
+                out.m_PositionValues[i] + (start.m_PositionValues[i] - stop.m_PositionValues[i]) * weight;
+    });
+    ForMasked(out.m_FloatValues, mask.m_FloatValues, [&](uint32_t i) {
+        if (Has(start.m_FloatValues, i) && Has(stop.m_FloatValues, i))
+            out.m_FloatValues[i] += (start.m_FloatValues[i] - stop.m_FloatValues[i]) * weight;
+    });
+    ForMasked(out.m_ScaleValues, mask.m_ScaleValues, [&](uint32_t i) {
+        if (Has(start.m_ScaleValues, i) && Has(stop.m_ScaleValues, i))
+        {
+            math::float4 stopScale = stop.m_ScaleValues[i];
+            math::float1 w(weight);
+            out.m_ScaleValues[i] = lsb::scaleLoop(out.m_ScaleValues[i], start.m_ScaleValues[i], stopScale, w);
+        }
+    });
+    ForMasked(out.m_QuaternionValues, mask.m_QuaternionValues, [&](uint32_t i) {
+        if (Has(start.m_QuaternionValues, i) && Has(stop.m_QuaternionValues, i))
+            out.m_QuaternionValues[i] = math::quatMul(
+                out.m_QuaternionValues[i],
+                math::quatWeight(math::quatMul(math::quatConj(stop.m_QuaternionValues[i]), start.m_QuaternionValues[i]),
+                                 weight));
+    });
 }
 }

@@ -117,6 +117,18 @@ void ValueArrayReverseCopy(const ValueArrayConstant* sourceConstant, const Value
 
 // For each kind, the first min(source, destination) values.
 void ValueArrayCopy(const ValueArray* source, ValueArray* destination);
+// The values whose mask flag is set (booleans are not masked and stay).
+void ValueArrayCopy(const ValueArray* source, ValueArray* destination, const ValueArrayMask* mask);
+// Weighted blend of count inputs into the masked values of out; a total
+// weight below 1 is filled from defaults when given. Integers come from
+// the input of the largest weight (the earliest of equals).
+void ValueArrayBlend(const ValueArray* defaults, ValueArray* out, ValueArray* const* inputs, const float* weights,
+                     uint32_t count, const ValueArrayMask* mask);
+// The masked values made relative to reference.
+void ValueArraySub(const ValueArray& reference, ValueArray& values, const ValueArrayMask* mask);
+// The masked values corrected by weight of the difference start − stop.
+void ValueArrayLoop(const ValueArray& start, const ValueArray& stop, ValueArray& out, float weight,
+                    const ValueArrayMask& mask);
 
 // The first value with that id, −1 when none (or no constant).
 int32_t FindValueIndex(const ValueArrayConstant* constant, uint32_t id);
