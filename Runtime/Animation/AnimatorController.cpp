@@ -47,6 +47,7 @@ AnimatorController::~AnimatorController()
 void AnimatorController::InitializeClass()
 {
     Vexel::GameObject::RegisterMessageHandler(kClassID, kDidModifyMotion, &OnControllerMotionModified, 0);
+    Kinetra::animation::ControllerConstant::InitializeClass();
 }
 
 void AnimatorController::EnsureController()

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "Runtime/Kinetra/animation/animationset.h"
+#include "Runtime/Serialize/TransferFunctions/TypeTree.h"
 
 namespace Kinetra
 {
@@ -154,6 +155,13 @@ const char* FindValuesDamage(const ValueArrayConstant* constant, const ValueArra
     }
     return nullptr;
 }
+}
+
+void ControllerConstant::InitializeClass()
+{
+    RegisterAllowNameConversion("ControllerConstant", "m_HumanLayerCount", "m_LayerCount");
+    RegisterAllowNameConversion("ControllerConstant", "m_HumanLayerArray", "m_LayerArray");
+    RegisterAllowNameConversion("StateConstant", "m_ID", "m_PathID");
 }
 
 const char* FindControllerDamage(const ControllerConstant& controller, uint32_t clipCount)

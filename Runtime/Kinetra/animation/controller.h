@@ -92,6 +92,9 @@ struct ControllerConstant
     OffsetPtr<ValueArrayConstant> m_Values;
     OffsetPtr<ValueArray> m_DefaultValues;
 
+    // The old names of the layer list and of a state's path id that
+    // readers of older type trees accept.
+    static void InitializeClass();
     static const char* GetTypeString() { return "ControllerConstant"; }
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer)

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "Runtime/Animation/AnimatorController.h"
+#include "Runtime/Serialize/TransferFunctions/TypeTree.h"
 #include "Tests/Runtime/Animation/AnimationTestSupport.h"
 #include "Tests/Runtime/Kinetra/ControllerBuilder.h"
 #include "Tests/Support/StoredObjectStreams.h"
@@ -84,6 +85,47 @@ TEST_F(AnimatorControllerTest, GeneratedControllerRoundTrips)
     // Awake linked the controller with each of its clips.
     EXPECT_EQ(copy.GetMotionLinks().GetSize(), 5u);
     EXPECT_GE(clips[2]->GetUsers().GetSize(), 1u);
+}
+
+TEST_F(AnimatorControllerTest, OlderFieldNamesAreAccepted)
+{
+    const bool ownsRegistry = GetAllowNameConversions() == nullptr;
+    if (ownsRegistry)
+        InitializeGlobalNameConversion();
+    Kinetra::animation::ControllerConstant::InitializeClass();
+    struct Case
+    {
+        const char* type;
+        const char* name;
+        const char* old;
+    };
+    const Case cases[] = {{"ControllerConstant", "m_LayerArray", "m_HumanLayerArray"},
+                          {"ControllerConstant", "m_LayerCount", "m_HumanLayerCount"},
+                          {"StateConstant", "m_PathID", "m_ID"}};
+    for (const Case& c : cases)
+    {
+        const AllowNameConversions::OldNames* old = GetAllowNameConversions()->Find(c.type, c.name);
+        EXPECT_TRUE(old != nullptr && old->count(c.old) == 1) << c.name;
+    }
+    if (ownsRegistry)
+        CleanupGlobalNameConversion();
+}
+
+// Registering again drops the old links on both sides first: nothing is
+// linked twice, and a clip that left the list loses this user.
+TEST_F(AnimatorControllerTest, RegisteringAgainReplacesTheClipLinks)
+{
+    AnimatorController& controller = Generated();
+    const size_t before = clips[1]->GetUsers().GetSize();
+    controller.AwakeFromLoad(kDefaultAwakeFromLoad);
+    controller.AwakeFromLoad(kDefaultAwakeFromLoad);
+    EXPECT_EQ(controller.GetMotionLinks().GetSize(), 5u);
+    EXPECT_EQ(clips[1]->GetUsers().GetSize(), before + 1);
+    controller.GetClipList().erase(controller.GetClipList().begin() + 1);
+    controller.RegisterAnimationClips();
+    EXPECT_EQ(controller.GetMotionLinks().GetSize(), 4u);
+    EXPECT_EQ(clips[1]->GetUsers().GetSize(), before);
+    EXPECT_EQ(clips[2]->GetUsers().GetSize(), before + 1);
 }
 
 TEST_F(AnimatorControllerTest, EmptyControllerHasTheLayoutsByteCount)
