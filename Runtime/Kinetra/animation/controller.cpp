@@ -87,9 +87,14 @@ const char* FindTransitionDamage(const statemachine::TransitionConstant* transit
     return nullptr;
 }
 
-const char* FindStateMachineDamage(const statemachine::StateMachineConstant& machine, uint32_t clipCount)
+const char* FindStateMachineDamage(const statemachine::StateMachineConstant& machine, uint32_t clipCount,
+                                   uint32_t layerCount)
 {
     const uint32_t states = machine.m_StateConstantCount;
+    // Motion sets are the layers sharing the machine; the per-character
+    // blocks are sized by their count.
+    if (machine.m_MotionSetCount > std::max(1u, layerCount))
+        return "a state machine with more motion sets than the controller has layers";
     if (states > 0 && machine.m_StateConstantArray.IsNull())
         return "a state machine without its states";
     if (states > 0 && machine.m_DefaultState >= states)
@@ -109,6 +114,8 @@ const char* FindStateMachineDamage(const statemachine::StateMachineConstant& mac
                 return damage;
         if (state->m_BlendTreeConstantIndexCount != state->m_LeafInfoCount)
             return "a state whose blend-tree and leaf lists differ in length";
+        if (state->m_BlendTreeConstantIndexCount != machine.m_MotionSetCount)
+            return "a state whose blend-tree list does not match its machine's motion sets";
         for (uint32_t m = 0; m < state->m_BlendTreeConstantIndexCount; ++m)
         {
             const int32_t index = state->m_BlendTreeConstantIndexArray.Get()[m];
@@ -174,7 +181,7 @@ const char* FindControllerDamage(const ControllerConstant& controller, uint32_t 
         const statemachine::StateMachineConstant* machine = GetStateMachineConstant(controller, s);
         if (machine == nullptr)
             return "a missing state machine";
-        if (const char* damage = FindStateMachineDamage(*machine, clipCount))
+        if (const char* damage = FindStateMachineDamage(*machine, clipCount, controller.m_LayerCount))
             return damage;
     }
     for (uint32_t l = 0; l < controller.m_LayerCount; ++l)

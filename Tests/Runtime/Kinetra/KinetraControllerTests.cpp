@@ -229,6 +229,10 @@ TEST(KinetraController, DamageNamesTheBadRecord)
          "thresholds do not match"},
         {"parameter slot", [&](ControllerConstant& c) { c.m_Values->m_ValueArray.Get()[3].m_Index = 2; },
          "default value"},
+        {"motion sets", [&](ControllerConstant& c) { machine(c, 0)->m_MotionSetCount = 0x40000000; },
+         "more motion sets"},
+        {"motion set lists", [&](ControllerConstant& c) { machine(c, 1)->m_MotionSetCount = 2; },
+         "does not match its machine's motion sets"},
         {"parameter kind", [&](ControllerConstant& c) { c.m_Values->m_ValueArray.Get()[0].m_Type = 42; }, "unknown kind"},
     };
     for (const Case& c : cases)
