@@ -2,6 +2,8 @@
 #include "Runtime/Kinetra/animation/animationset.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 
 #include "Runtime/Kinetra/animation/controller.h"
 
@@ -60,6 +62,101 @@ void DestroyAnimationSet(AnimationSet* set, memory::Allocator& alloc)
     alloc.Deallocate(set->m_LayerValueMasks);
     DestroyValueArrayConstant(set->m_DynamicValuesConstant, alloc);
     alloc.Deallocate(set);
+}
+
+void ValuesFromClip(const ValueArray& defaults, const ClipMuscleConstant& clip, const ClipOutput& output,
+                    const ClipBindings& bindings, int32_t integerStride, ValueArray& values, ValueArrayMask& mask)
+{
+    (void)clip;
+    const float* samples = output.m_CurveValues;
+    auto read = [&](const int16_t* index, const BlobArray<math::float4>& base, BlobArray<math::float4>& to,
+                    BlobArray<bool>& flags, uint32_t width, float fourth) {
+        const uint32_t count = std::min(to.count, flags.count);
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            const int32_t x = index != nullptr ? index[i] : -1;
+            if (x < 0 || samples == nullptr)
+            {
+                if (i < base.count)
+                    to[i] = base[i];
+                flags[i] = false;
+                continue;
+            }
+            const float* s = samples + x;
+            to[i] = math::float4(s[0], s[1], s[2], width == 4 ? s[3] : fourth);
+            flags[i] = true;
+        }
+    };
+    read(bindings.m_PositionIndex, defaults.m_PositionValues, values.m_PositionValues, mask.m_PositionValues, 3,
+         0.0f);
+    read(bindings.m_QuaternionIndex, defaults.m_QuaternionValues, values.m_QuaternionValues,
+         mask.m_QuaternionValues, 4, 0.0f);
+    read(bindings.m_ScaleIndex, defaults.m_ScaleValues, values.m_ScaleValues, mask.m_ScaleValues, 3, 1.0f);
+
+    const uint32_t floats = std::min(values.m_FloatValues.count, mask.m_FloatValues.count);
+    for (uint32_t i = 0; i < floats; ++i)
+    {
+        const int32_t x = bindings.m_FloatIndex != nullptr ? bindings.m_FloatIndex[i] : -1;
+        const bool bound = x >= 0 && samples != nullptr;
+        if (bound)
+            values.m_FloatValues[i] = samples[x];
+        else if (i < defaults.m_FloatValues.count)
+            values.m_FloatValues[i] = defaults.m_FloatValues[i];
+        mask.m_FloatValues[i] = bound;
+    }
+
+    const uint32_t ints = std::min(values.m_IntValues.count, mask.m_IntValues.count);
+    for (uint32_t i = 0; i < ints; ++i)
+    {
+        const int32_t x = bindings.m_IntIndex != nullptr ? bindings.m_IntIndex[i] : -1;
+        // The sample is an entry number; a negative or non-finite one names
+        // no entry (and converting it to an unsigned number is undefined).
+        const float sample = x >= 0 && samples != nullptr ? samples[x] : -1.0f;
+        const bool bound = bindings.m_IntegerRemap != nullptr && integerStride >= 0 && std::isfinite(sample) &&
+                           sample >= 0.0f && sample < 4294967296.0f;
+        if (bound)
+        {
+            const uint64_t offset = uint64_t(uint32_t(sample)) * uint64_t(integerStride);
+            int32_t word = 0;
+            std::memcpy(&word, reinterpret_cast<const char*>(bindings.m_IntegerRemap) + offset, sizeof(word));
+            values.m_IntValues[i] = word;
+        }
+        else if (i < defaults.m_IntValues.count)
+            values.m_IntValues[i] = defaults.m_IntValues[i];
+        mask.m_IntValues[i] = bound;
+    }
+}
+
+void DeltasFromClip(const ClipMuscleConstant& clip, const ClipBindings& bindings, const ValueArrayMask& mask,
+                    ValueArray& start, ValueArray& stop)
+{
+    const ValueDelta* deltas = clip.m_ValueArrayDelta.Get();
+    const uint32_t deltaCount = deltas != nullptr ? clip.m_ValueArrayDeltaCount : 0;
+    auto fill = [&](const int16_t* index, const BlobArray<bool>& flags, BlobArray<math::float4>& from,
+                    BlobArray<math::float4>& to, uint32_t width) {
+        const uint32_t count = std::min({from.count, to.count, flags.count});
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            const int32_t x = index != nullptr ? index[i] : -1;
+            if (!flags[i] || x < 0 || uint32_t(x) + width > deltaCount)
+                continue;
+            const ValueDelta* d = deltas + x;
+            from[i] = math::float4(d[0].m_Start, d[1].m_Start, d[2].m_Start, width == 4 ? d[3].m_Start : 0.0f);
+            to[i] = math::float4(d[0].m_Stop, d[1].m_Stop, d[2].m_Stop, width == 4 ? d[3].m_Stop : 0.0f);
+        }
+    };
+    fill(bindings.m_PositionIndex, mask.m_PositionValues, start.m_PositionValues, stop.m_PositionValues, 3);
+    fill(bindings.m_QuaternionIndex, mask.m_QuaternionValues, start.m_QuaternionValues, stop.m_QuaternionValues, 4);
+    fill(bindings.m_ScaleIndex, mask.m_ScaleValues, start.m_ScaleValues, stop.m_ScaleValues, 3);
+    const uint32_t floats = std::min({start.m_FloatValues.count, stop.m_FloatValues.count, mask.m_FloatValues.count});
+    for (uint32_t i = 0; i < floats; ++i)
+    {
+        const int32_t x = bindings.m_FloatIndex != nullptr ? bindings.m_FloatIndex[i] : -1;
+        if (!mask.m_FloatValues[i] || x < 0 || uint32_t(x) >= deltaCount)
+            continue;
+        start.m_FloatValues[i] = deltas[x].m_Start;
+        stop.m_FloatValues[i] = deltas[x].m_Stop;
+    }
 }
 }
 }

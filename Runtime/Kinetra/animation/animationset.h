@@ -61,5 +61,20 @@ inline float AnimationSetClipLength(const AnimationSet* set, uint32_t index)
     const ClipMuscleConstant* clip = set->m_ClipEntries[index].m_ClipConstant;
     return clip != nullptr ? clip->m_StopTime - clip->m_StartTime : 0.0f;
 }
+
+// A clip's sampled curves as values, through its bindings: a value the clip
+// animates takes its samples (positions three, rotations four, scales three
+// and a unit fourth, floats one) and its mask flag is set; the others take
+// the default and are cleared. An integer's sample picks a word of the
+// bindings' remap table, stride bytes per entry; without that table, or
+// with a sample that names no entry, it is not animated. Booleans stay.
+// The clip constant is not read.
+void ValuesFromClip(const ValueArray& defaults, const ClipMuscleConstant& clip, const ClipOutput& output,
+                    const ClipBindings& bindings, int32_t integerStride, ValueArray& values, ValueArrayMask& mask);
+// The first- and last-frame values of the masked animated values from the
+// clip's per-curve deltas (scales with a zero fourth component); curves
+// beyond the clip's deltas leave a value as it is.
+void DeltasFromClip(const ClipMuscleConstant& clip, const ClipBindings& bindings, const ValueArrayMask& mask,
+                    ValueArray& start, ValueArray& stop);
 }
 }

@@ -318,6 +318,53 @@ void ValueArrayBlend(const ValueArray* defaults, ValueArray* out, ValueArray* co
         });
 }
 
+void ValueArrayAdd(const ValueArray* defaults, const ValueArray* layer, const ValueArrayMask* layerMask, float weight,
+                   bool additive, ValueArray* out, ValueArrayMask* unwritten)
+{
+    if (defaults == nullptr || layer == nullptr || layerMask == nullptr || out == nullptr || unwritten == nullptr)
+        return;
+    const bool whole = !additive && weight >= 1.0f;
+    // Every array is laid out by one constant; a shorter one bounds the walk
+    // rather than being read past its end.
+    auto compose = [&](const auto& from, auto& to, const auto& base, const BlobArray<bool>& flags,
+                       BlobArray<bool>& fresh, auto mix) {
+        ForMasked(from, flags, [&](uint32_t i) {
+            if (!Has(to, i) || !Has(fresh, i) || !Has(base, i))
+                return;
+            const auto prev = fresh[i] ? base[i] : to[i];
+            to[i] = whole ? from[i] : mix(prev, from[i]);
+            fresh[i] = false;
+        });
+    };
+    const math::float1 w(weight);
+    compose(layer->m_PositionValues, out->m_PositionValues, defaults->m_PositionValues, layerMask->m_PositionValues,
+            unwritten->m_PositionValues, [&](const math::float4& prev, const math::float4& v) {
+                return additive ? prev + v * weight : prev + (v - prev) * weight;
+            });
+    compose(layer->m_FloatValues, out->m_FloatValues, defaults->m_FloatValues, layerMask->m_FloatValues,
+            unwritten->m_FloatValues, [&](float prev, float v) {
+                return additive ? prev + v * weight : prev + (v - prev) * weight;
+            });
+    compose(layer->m_ScaleValues, out->m_ScaleValues, defaults->m_ScaleValues, layerMask->m_ScaleValues,
+            unwritten->m_ScaleValues, [&](const math::float4& prev, const math::float4& v) {
+                return additive ? lsb::scaleAdd(prev, v, w) : lsb::scaleLerp(prev, v, w);
+            });
+    compose(layer->m_QuaternionValues, out->m_QuaternionValues, defaults->m_QuaternionValues,
+            layerMask->m_QuaternionValues, unwritten->m_QuaternionValues,
+            [&](const math::float4& prev, const math::float4& v) {
+                return additive ? math::quatMul(prev, math::quatWeight(v, w)) : math::quatLerp(prev, v, w);
+            });
+    // Integers do not interpolate: the layer wins past one half, additive or
+    // not, and a weight of 1 is no different.
+    ForMasked(layer->m_IntValues, layerMask->m_IntValues, [&](uint32_t i) {
+        if (!Has(out->m_IntValues, i) || !Has(unwritten->m_IntValues, i) || !Has(defaults->m_IntValues, i))
+            return;
+        const int32_t prev = unwritten->m_IntValues[i] ? defaults->m_IntValues[i] : out->m_IntValues[i];
+        out->m_IntValues[i] = weight > 0.5f ? layer->m_IntValues[i] : prev;
+        unwritten->m_IntValues[i] = false;
+    });
+}
+
 void ValueArraySub(const ValueArray& reference, ValueArray& values, const ValueArrayMask* mask)
 {
     if (mask == nullptr)

@@ -124,6 +124,14 @@ void ValueArrayCopy(const ValueArray* source, ValueArray* destination, const Val
 // the input of the largest weight (the earliest of equals).
 void ValueArrayBlend(const ValueArray* defaults, ValueArray* out, ValueArray* const* inputs, const float* weights,
                      uint32_t count, const ValueArrayMask* mask);
+// Composes one layer's masked values onto out, over the layer's counts:
+// a value no layer has written yet (its unwritten flag set) starts from
+// the default, others from out. Additive layers add weight of their value
+// (the weight unclamped); others move towards it by weight and take it
+// whole from a weight of 1. Integers switch above a weight of one half.
+// Booleans are neither read nor written.
+void ValueArrayAdd(const ValueArray* defaults, const ValueArray* layer, const ValueArrayMask* layerMask, float weight,
+                   bool additive, ValueArray* out, ValueArrayMask* unwritten);
 // The masked values made relative to reference.
 void ValueArraySub(const ValueArray& reference, ValueArray& values, const ValueArrayMask* mask);
 // The masked values corrected by weight of the difference start − stop.
