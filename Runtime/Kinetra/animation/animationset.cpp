@@ -64,6 +64,43 @@ void DestroyAnimationSet(AnimationSet* set, memory::Allocator& alloc)
     alloc.Deallocate(set);
 }
 
+AnimationSetMemory* CreateAnimationSetMemory(const AnimationSet* set, bool useUsedCounts, memory::Allocator& alloc)
+{
+    if (set == nullptr)
+        return nullptr;
+    AnimationSetMemory* memory = alloc.Construct<AnimationSetMemory>(4);
+    memory->m_ClipCount = set->m_ClipCount;
+    uint32_t largest = 0;
+    if (set->m_ClipCount > 0)
+    {
+        memory->m_ClipMemory = alloc.ConstructArray<ClipMemory*>(set->m_ClipCount, 4);
+        for (uint32_t i = 0; i < set->m_ClipCount; ++i)
+        {
+            const ClipMuscleConstant* clip = set->m_ClipEntries[i].m_ClipConstant;
+            memory->m_ClipMemory[i] = nullptr;
+            if (clip == nullptr || clip->m_Clip.IsNull())
+                continue;
+            const uint32_t n = useUsedCounts ? set->m_ClipEntries[i].m_UsedCurveCount : GetClipCurveCount(*clip);
+            memory->m_ClipMemory[i] = CreateClipMemory(*clip->m_Clip.Get(), int32_t(n), alloc);
+            largest = std::max(largest, n);
+        }
+    }
+    memory->m_ClipOutput = CreateClipOutput(int32_t(largest), alloc);
+    return memory;
+}
+
+void DestroyAnimationSetMemory(AnimationSetMemory* memory, memory::Allocator& alloc)
+{
+    if (memory == nullptr)
+        return;
+    if (memory->m_ClipMemory != nullptr)
+        for (uint32_t i = 0; i < memory->m_ClipCount; ++i)
+            DestroyClipMemory(memory->m_ClipMemory[i], alloc);
+    alloc.Deallocate(memory->m_ClipMemory);
+    DestroyClipOutput(memory->m_ClipOutput, alloc);
+    alloc.Deallocate(memory);
+}
+
 void ValuesFromClip(const ValueArray& defaults, const ClipMuscleConstant& clip, const ClipOutput& output,
                     const ClipBindings& bindings, int32_t integerStride, ValueArray& values, ValueArrayMask& mask)
 {

@@ -48,10 +48,22 @@ struct AnimationSet
 
 struct ControllerConstant;
 
+// The per-character sampling state of a set: a cursor per clip and one
+// sample buffer shared by all of them (clips are evaluated one at a time).
+struct AnimationSetMemory
+{
+    uint32_t m_ClipCount = 0;
+    ClipMemory** m_ClipMemory = nullptr;
+    ClipOutput* m_ClipOutput = nullptr;
+};
+
 // Entries empty, every parameter unanimated, and the blend slots: twice the
 // most clips any blend tree of the controller lists, at least 2.
 AnimationSet* CreateAnimationSet(const ControllerConstant& controller, uint32_t clipCount, memory::Allocator& alloc);
 void DestroyAnimationSet(AnimationSet* set, memory::Allocator& alloc);
+// useUsedCounts: sample each clip only up to its entry's used-curve count.
+AnimationSetMemory* CreateAnimationSetMemory(const AnimationSet* set, bool useUsedCounts, memory::Allocator& alloc);
+void DestroyAnimationSetMemory(AnimationSetMemory* memory, memory::Allocator& alloc);
 
 // The length of the clip in slot index; 0 for an empty or missing slot.
 inline float AnimationSetClipLength(const AnimationSet* set, uint32_t index)

@@ -241,6 +241,54 @@ bool Has(const BlobArray<T>& values, uint32_t i)
 }
 }
 
+namespace
+{
+template <class F>
+void ForMaskFlags(ValueArrayMask* destination, const ValueArrayMask* source, F f)
+{
+    BlobArray<bool>* to[] = {&destination->m_IntValues, &destination->m_FloatValues, &destination->m_PositionValues,
+                             &destination->m_QuaternionValues, &destination->m_ScaleValues};
+    const BlobArray<bool>* from[] = {&source->m_IntValues, &source->m_FloatValues, &source->m_PositionValues,
+                                     &source->m_QuaternionValues, &source->m_ScaleValues};
+    for (uint32_t kind = 0; kind < 5; ++kind)
+    {
+        const uint32_t count = std::min(to[kind]->count, from[kind]->count);
+        for (uint32_t i = 0; i < count; ++i)
+            (*to[kind])[i] = f((*to[kind])[i], (*from[kind])[i]);
+    }
+}
+}
+
+void SetValueMask(ValueArrayMask* mask, bool value)
+{
+    if (mask != nullptr)
+        ForMaskFlags(mask, mask, [value](bool, bool) { return value; });
+}
+
+void CopyValueMask(ValueArrayMask* destination, const ValueArrayMask* source)
+{
+    if (destination != nullptr && source != nullptr)
+        ForMaskFlags(destination, source, [](bool, bool from) { return from; });
+}
+
+void OrValueMask(ValueArrayMask* destination, const ValueArrayMask* source)
+{
+    if (destination != nullptr && source != nullptr)
+        ForMaskFlags(destination, source, [](bool to, bool from) { return to || from; });
+}
+
+void AndValueMask(ValueArrayMask* destination, const ValueArrayMask* source)
+{
+    if (destination != nullptr && source != nullptr)
+        ForMaskFlags(destination, source, [](bool to, bool from) { return to && from; });
+}
+
+void InvertValueMask(ValueArrayMask* mask)
+{
+    if (mask != nullptr)
+        ForMaskFlags(mask, mask, [](bool to, bool) { return !to; });
+}
+
 void ValueArrayCopy(const ValueArray* source, ValueArray* destination, const ValueArrayMask* mask)
 {
     if (source == nullptr || destination == nullptr || mask == nullptr)

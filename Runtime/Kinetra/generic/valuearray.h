@@ -109,6 +109,14 @@ void DestroyValueArray(ValueArray* values, memory::Allocator& alloc);
 ValueArrayMask* CreateValueArrayMask(const ValueArrayConstant* constant, memory::Allocator& alloc);
 void DestroyValueArrayMask(ValueArrayMask* mask, memory::Allocator& alloc);
 
+// Mask operations over the five non-boolean kinds, over the destination's
+// counts (and the source's where it is shorter).
+void SetValueMask(ValueArrayMask* mask, bool value);
+void CopyValueMask(ValueArrayMask* destination, const ValueArrayMask* source);
+void OrValueMask(ValueArrayMask* destination, const ValueArrayMask* source);
+void AndValueMask(ValueArrayMask* destination, const ValueArrayMask* source);
+void InvertValueMask(ValueArrayMask* mask);
+
 // For every value i of the source, the value of the target that map[i]
 // names (−1: none) gets it when both are of one kind. Entries and slots
 // outside the constants and arrays are passed over.

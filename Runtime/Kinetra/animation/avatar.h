@@ -1,0 +1,139 @@
+// A character's blocks for controller evaluation (what the caller sets per
+// frame, what persists, the scratch and the results), the binding of a
+// controller to it, and the evaluation of one controller layer from the
+// clips its state machine plays.
+#pragma once
+
+#include <cstdint>
+
+#include "Runtime/Kinetra/animation/animationset.h"
+#include "Runtime/Kinetra/animation/controller.h"
+#include "Runtime/Kinetra/skeleton/skeleton.h"
+
+namespace Kinetra
+{
+namespace animation
+{
+struct AvatarConstant
+{
+    OffsetPtr<skeleton::Skeleton> m_AvatarSkeleton;
+    OffsetPtr<skeleton::SkeletonPose> m_AvatarSkeletonPose;
+    OffsetPtr<skeleton::SkeletonPose> m_DefaultPose;
+    uint32_t m_SkeletonNameIDCount = 0;
+    OffsetPtr<uint32_t> m_SkeletonNameIDArray;
+    OffsetPtr<human::Human> m_Human;
+    uint32_t m_HumanSkeletonIndexCount = 0;
+    OffsetPtr<int32_t> m_HumanSkeletonIndexArray;
+    uint32_t m_HumanSkeletonReverseIndexCount = 0;
+    OffsetPtr<int32_t> m_HumanSkeletonReverseIndexArray;
+    int32_t m_RootMotionBoneIndex = -1;
+    math::xform m_RootMotionBoneX;
+    OffsetPtr<skeleton::Skeleton> m_RootMotionSkeleton;
+    OffsetPtr<skeleton::SkeletonPose> m_RootMotionSkeletonPose;
+    uint32_t m_RootMotionSkeletonIndexCount = 0;
+    OffsetPtr<int32_t> m_RootMotionSkeletonIndexArray;
+
+    bool HasHuman() const { return !m_Human.IsNull(); }
+    bool IsHuman() const
+    {
+        return HasHuman() && !m_Human->m_Skeleton.IsNull() && m_Human->m_Skeleton->m_Count > 0;
+    }
+    bool HasRootMotionBone() const { return m_RootMotionBoneIndex != -1; }
+};
+
+// Per skeleton node, the position, rotation and scale values animating it.
+struct SkeletonTQSMap
+{
+    int32_t m_TIndex = -1;
+    int32_t m_QIndex = -1;
+    int32_t m_SIndex = -1;
+};
+
+// Built by the engine for one controller on one character.
+struct ControllerBindingConstant
+{
+    ValueArrayConstant* m_DynamicValuesConstant = nullptr;
+    ValueArray* m_DynamicValuesDefault = nullptr;
+    SkeletonTQSMap* m_SkeletonTQSMap = nullptr;
+    bool* m_RootMotionLayerMask = nullptr;
+    const AvatarConstant* m_Avatar = nullptr;
+    const ControllerConstant* m_Controller = nullptr;
+    AnimationSet* m_AnimationSet = nullptr;
+};
+
+struct AvatarInput
+{
+    statemachine::StateJumpRequest* m_LayerStateJumps = nullptr;
+    float m_DeltaTime = 0.0f;
+    int32_t m_MatchTargetGoal = -1;
+    float m_MatchTargetTime = 1.0f;
+    float m_FeetPivotBlend = 1.0f;
+    bool m_FootStabilization = false;
+    bool m_BodyFromAllLayers = false;
+};
+
+struct alignas(16) AvatarMemory
+{
+    OffsetPtr<ControllerMemory> m_ControllerMemory;
+    math::xform m_AvatarX;
+    math::xform m_LeftFootX;
+    math::xform m_RightFootX;
+    math::float4 m_Pivot = math::float4(0, 0, 0, 0);
+    float m_PivotWeight = 0.5f;
+    bool m_FirstEval = true;
+    bool m_SkeletonPoseOutputReady = false;
+};
+
+struct alignas(16) AvatarWorkspace
+{
+    skeleton::SkeletonPose* m_HumanSkeletonPoseA = nullptr;
+    skeleton::SkeletonPose* m_HumanSkeletonPoseB = nullptr;
+    skeleton::SkeletonPose* m_HumanSkeletonPoseC = nullptr;
+    skeleton::SkeletonPose* m_RootMotionPoseA = nullptr;
+    skeleton::SkeletonPose* m_RootMotionPoseB = nullptr;
+    human::HumanPose* m_HumanPoseWs = nullptr;
+    ControllerWorkspace* m_ControllerWorkspace = nullptr;
+    math::xform m_PredictedAvatarX;
+    math::float4 m_FeetSpeed = math::float4(0, 0, 0, 0);
+    bool m_IKOnFeetRequest = false;
+};
+
+struct AvatarOutput
+{
+    ValueArray* m_DynamicValuesOutput = nullptr;
+    skeleton::SkeletonPose* m_SkeletonPoseOutput = nullptr;
+    MotionOutput* m_MotionOutput = nullptr;
+    human::HumanPose* m_HumanPoseBaseOutput = nullptr;
+    human::HumanPose* m_HumanPoseOutput = nullptr;
+};
+
+// The clip time of a normalized time between the start and stop times:
+// a looping clip plays the fraction of time + cycle offset (negative
+// before the start for a negative sum), others time clamped to 0..1;
+// reversed from the end. normalizedOut gets that fraction of the range,
+// cyclesOut the whole cycles of time + cycle offset.
+float ComputeClipTime(float normalizedTime, float startTime, float stopTime, float cycleOffset, bool loop,
+                      bool reverse, float& normalizedOut, float& cyclesOut);
+
+// The clips of the current (or next) state of a layer's state machine,
+// for the layer's motion set, each into blend slot slotIndex onwards (the
+// first layer's first slot is the character's output itself): sampled at
+// the state's time, read as values, made relative to their first frame on
+// an additive layer, loop-corrected where the clip blends its loop, and
+// weighted by the state weight. Every evaluated clip is recorded in the
+// workspace. Root motion and human poses of the slots are not produced.
+void EvaluateBlendNode(const ControllerBindingConstant& binding, const AvatarInput& input, uint32_t layerIndex,
+                       bool additive, bool current, uint32_t& slotIndex, ControllerMemory& memory,
+                       AvatarWorkspace& workspace, AvatarOutput* output, AnimationSetMemory& setMemory,
+                       BlendingState<true>& slots, float stateWeight);
+
+// One layer's values from the clips its state machine plays: the frozen
+// result of an interrupted transition or the current state, then the next
+// state, blended into the layer state (written reports the first layer's
+// single full clip already sitting in the output). Returns the slots
+// filled; the workspace's layer mask holds the values any of them animate.
+uint32_t EvaluateOneLayer(const ControllerBindingConstant& binding, const AvatarInput& input, uint32_t layerIndex,
+                          BlendingState<false>& layerState, AvatarMemory& memory, AvatarWorkspace& workspace,
+                          AvatarOutput* output, AnimationSetMemory& setMemory, bool& written);
+}
+}

@@ -1,0 +1,249 @@
+// Controller layers of a generic character evaluated from their clips:
+// clip times, a blend tree's clips blended into the output, transitions
+// weighting both states, additive layers relative to their first frame,
+// loop correction, the record of evaluated clips, and no allocation while
+// evaluating.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "Runtime/Kinetra/animation/avatar.h"
+#include "Tests/Runtime/Kinetra/ClipBuilder.h"
+#include "Tests/Runtime/Kinetra/ControllerBuilder.h"
+
+namespace file_Runtime_Kinetra_KinetraLayerEvaluationTests
+{
+using namespace Kinetra;
+using namespace Kinetra::animation;
+
+namespace
+{
+class TallyAllocator : public memory::Allocator
+{
+public:
+    void* Allocate(size_t size, size_t alignment) override
+    {
+        ++allocations;
+        return chain.Allocate(size, alignment);
+    }
+    void Deallocate(void*) override {}
+    memory::ChainedAllocator chain;
+    int allocations = 0;
+};
+
+// The value clip i animates: 10·i + t over its one second.
+float ClipValue(uint32_t clip, float normalized) { return 10.0f * float(clip) + normalized; }
+
+// The generated controller on a generic character animating one float:
+// each of its five clips is a dense one-curve clip of ClipValue.
+struct Character
+{
+    memory::ChainedAllocator constants;
+    ControllerConstant* controller = ControllerBuilder::Generate(constants);
+    ClipMuscleConstant clips[ControllerBuilder::kClipCount];
+    int16_t floatIndex[1] = {0};
+    TallyAllocator alloc;
+    ValueArrayConstant* values = nullptr;
+    ValueArray* defaults = nullptr;
+    AnimationSet* set = nullptr;
+    AnimationSetMemory* setMemory = nullptr;
+    AvatarConstant avatar;
+    ControllerBindingConstant binding;
+    AvatarInput input;
+    AvatarMemory memory;
+    AvatarWorkspace workspace;
+    AvatarOutput output;
+    ControllerMemory* controllerMemory = nullptr;
+    ControllerWorkspace* controllerWorkspace = nullptr;
+    std::vector<statemachine::StateJumpRequest> jumps = std::vector<statemachine::StateJumpRequest>(2);
+    ValueDelta deltas[ControllerBuilder::kClipCount];
+
+    Character()
+    {
+        values = CreateValueArrayConstant(kFloatType, 1, alloc);
+        defaults = CreateValueArray(values, alloc);
+        defaults->m_FloatValues[0] = -1.0f;
+        set = CreateAnimationSet(*controller, ControllerBuilder::kClipCount, alloc);
+        for (uint32_t i = 0; i < ControllerBuilder::kClipCount; ++i)
+        {
+            const AnimationCurve curve = KinetraTest::LinearCurve({{0.0f, ClipValue(i, 0.0f)}, {1.0f, ClipValue(i, 1.0f)}});
+            Clip* clip = constants.Construct<Clip>();
+            KinetraTest::FillClip(*clip, constants, {}, 0, KinetraTest::SampleCurves({&curve}, 0.0f, 10.0f, 11), {});
+            clips[i].m_Clip = clip;
+            clips[i].m_LoopTime = true;
+            deltas[i].m_Start = ClipValue(i, 0.0f);
+            deltas[i].m_Stop = ClipValue(i, 1.0f);
+            clips[i].m_ValueArrayDelta = &deltas[i];
+            clips[i].m_ValueArrayDeltaCount = 1;
+            AnimationSetClipEntry& entry = set->m_ClipEntries[i];
+            entry.m_ClipConstant = &clips[i];
+            entry.m_ClipListIndex = int32_t(i) + 100;
+            entry.m_UsedCurveCount = 1;
+            entry.m_Bindings.m_FloatIndex = floatIndex;
+        }
+        set->m_DynamicValuesConstant = CreateValueArrayConstantCopy(values, values->m_Count, alloc);
+        controllerMemory = CreateControllerMemory(*controller, false, false, values, alloc);
+        controllerWorkspace = CreateControllerWorkspace(*controller, false, false, *set, values, alloc);
+        setMemory = CreateAnimationSetMemory(set, true, alloc);
+        binding.m_DynamicValuesConstant = values;
+        binding.m_DynamicValuesDefault = defaults;
+        binding.m_Avatar = &avatar;
+        binding.m_Controller = controller;
+        binding.m_AnimationSet = set;
+        input.m_LayerStateJumps = jumps.data();
+        memory.m_ControllerMemory = controllerMemory;
+        workspace.m_ControllerWorkspace = controllerWorkspace;
+        output.m_DynamicValuesOutput = CreateValueArray(values, alloc);
+    }
+    void Step(float dt)
+    {
+        input.m_DeltaTime = dt;
+        EvaluateControllerStateMachines(*controller, dt, jumps.data(), *controllerMemory, *controllerWorkspace, *set);
+        controllerWorkspace->m_EvaluatedClipCount = 0;
+    }
+    uint32_t Layer(uint32_t index, bool& written)
+    {
+        return EvaluateOneLayer(binding, input, index, controllerWorkspace->m_LayerBlendingState, memory, workspace,
+                                index == 0 ? &output : nullptr, *setMemory, written);
+    }
+    float LayerValue() const { return controllerWorkspace->m_LayerBlendingState.m_DynamicValuesBlending->m_FloatValues[0]; }
+    const statemachine::StateMachineOutput& Machine(uint32_t i) const
+    {
+        return *controllerWorkspace->m_StateMachineOutputArray[i];
+    }
+    void SetSpeed(float speed) { controllerMemory->m_Values->m_FloatValues[0] = speed; }
+};
+
+float Fraction(float t) { return t - std::floor(t); }
+}
+
+TEST(KinetraLayerEvaluation, ClipTimes)
+{
+    struct Case
+    {
+        float time, start, stop, offset;
+        bool loop, reverse;
+        float clipTime, normalized, cycles;
+    };
+    const Case cases[] = {
+        {0.25f, 1.0f, 3.0f, 0.0f, true, false, 1.5f, 0.25f, 0.0f},
+        {1.25f, 0.0f, 2.0f, 0.0f, true, false, 0.5f, 0.25f, 1.0f},
+        {0.5f, 0.0f, 1.0f, 0.7f, true, false, 0.2f, 0.2f, 1.0f},
+        // A negative fraction is kept: a time before the start.
+        {-0.2f, 0.0f, 1.0f, 0.0f, true, false, -0.2f, -0.2f, 0.0f},
+        // Without looping the offset has no effect and the time is clamped.
+        {1.5f, 0.0f, 1.0f, 0.7f, false, false, 1.0f, 1.0f, 2.0f},
+        {-3.0f, 2.0f, 4.0f, 0.0f, false, false, 2.0f, 0.0f, -3.0f},
+        {0.25f, 0.0f, 2.0f, 0.0f, true, true, 1.5f, 0.75f, 0.0f},
+    };
+    for (const Case& c : cases)
+    {
+        float normalized = -99.0f, cycles = -99.0f;
+        EXPECT_NEAR(ComputeClipTime(c.time, c.start, c.stop, c.offset, c.loop, c.reverse, normalized, cycles),
+                    c.clipTime, 1e-5f)
+            << c.time << " " << c.offset << " " << c.loop << c.reverse;
+        EXPECT_NEAR(normalized, c.normalized, 1e-5f) << c.time;
+        EXPECT_EQ(cycles, c.cycles) << c.time;
+    }
+}
+
+TEST(KinetraLayerEvaluation, ATreesClipsBlendIntoTheOutput)
+{
+    Character c;
+    c.Step(0.3f);
+    // Speed 0.5: clips 0 and 1 at one half each; the first sits in the
+    // output itself, the layer state holds the blend.
+    bool written = true;
+    EXPECT_EQ(c.Layer(0, written), 2u);
+    EXPECT_FALSE(written);
+    const float t = Fraction(c.Machine(0).m_CurrentState.m_NormalizedTime);
+    EXPECT_GT(t, 0.0f);
+    EXPECT_NEAR(c.output.m_DynamicValuesOutput->m_FloatValues[0], ClipValue(0, t), 1e-4f);
+    EXPECT_NEAR(c.LayerValue(), 0.5f * ClipValue(0, t) + 0.5f * ClipValue(1, t), 1e-4f);
+    EXPECT_TRUE(c.controllerWorkspace->m_LayerMask->m_FloatValues[0]);
+    ASSERT_EQ(c.controllerWorkspace->m_EvaluatedClipCount, 2u);
+    const EvaluatedClipInfo& second = c.controllerWorkspace->m_EvaluatedClips[1];
+    EXPECT_EQ(second.m_ClipID, 101);
+    EXPECT_EQ(second.m_LayerIndex, 0);
+    EXPECT_NEAR(second.m_Weight, 0.5f, 1e-5f);
+    EXPECT_NEAR(second.m_Time, t, 1e-5f);
+
+    // One clip of full weight on the first layer is the output already.
+    c.SetSpeed(1.0f);
+    c.Step(0.1f);
+    EXPECT_EQ(c.Layer(0, written), 1u);
+    EXPECT_TRUE(written);
+    const float t1 = Fraction(c.Machine(0).m_CurrentState.m_NormalizedTime);
+    EXPECT_NEAR(c.output.m_DynamicValuesOutput->m_FloatValues[0], ClipValue(1, t1), 1e-4f);
+}
+
+TEST(KinetraLayerEvaluation, ATransitionWeighsBothStates)
+{
+    Character c;
+    c.SetSpeed(1.0f);
+    c.Step(0.3f);
+    c.controllerMemory->m_Values->m_BoolValues[0] = true;  // Jump
+    c.Step(0.1f);  // the transition starts
+    c.Step(0.05f);
+    const statemachine::StateMachineOutput& machine = c.Machine(0);
+    ASSERT_TRUE(c.controllerMemory->m_StateMachineMemory.Get()[0]->m_InTransition);
+    const float f = machine.m_BlendFactor;
+    ASSERT_GT(f, 0.0f);
+    ASSERT_LT(f, 1.0f);
+    bool written = true;
+    EXPECT_EQ(c.Layer(0, written), 2u);
+    EXPECT_FALSE(written);
+    const float from = Fraction(machine.m_CurrentState.m_NormalizedTime);
+    const float to = Fraction(machine.m_NextState.m_NormalizedTime);
+    EXPECT_NEAR(c.LayerValue(), (1 - f) * ClipValue(1, from) + f * ClipValue(3, to), 1e-4f);
+    EXPECT_NEAR(c.controllerWorkspace->m_EvaluatedClips[1].m_Weight, f, 1e-6f);
+    // The layer's result is kept for an interruption to freeze.
+    const BlendingState<false>& frozen = c.controllerMemory->m_InteruptedTransitionsBlendingStateArray.Get()[0];
+    EXPECT_NEAR(frozen.m_DynamicValuesBlending->m_FloatValues[0], c.LayerValue(), 1e-6f);
+    EXPECT_TRUE(frozen.m_DynamicValuesBlendingMask->m_FloatValues[0]);
+
+    // Frozen by an interruption: slot 0 is that result, weighted 1 − f.
+    c.controllerMemory->m_StateMachineMemory.Get()[0]->m_InInterruptedTransition = true;
+    const float frozenValue = c.LayerValue();
+    EXPECT_EQ(c.Layer(0, written), 2u);
+    EXPECT_NEAR(c.LayerValue(), (1 - f) * frozenValue + f * ClipValue(3, to), 1e-4f);
+}
+
+TEST(KinetraLayerEvaluation, AdditiveLayersAndLoopCorrection)
+{
+    Character c;
+    c.Step(0.3f);
+    bool written = true;
+    // The additive layer plays clip 4 relative to its first frame.
+    EXPECT_EQ(c.Layer(1, written), 1u);
+    EXPECT_FALSE(written);
+    const float t = Fraction(c.Machine(1).m_CurrentState.m_NormalizedTime);
+    EXPECT_NEAR(c.LayerValue(), ClipValue(4, t) - ClipValue(4, 0.0f), 1e-4f);
+    EXPECT_EQ(c.controllerWorkspace->m_EvaluatedClips[0].m_LayerIndex, 1);
+
+    // A clip blending its loop is pulled back by its start-to-stop change.
+    c.clips[4].m_LoopBlend = true;
+    c.Step(0.0f);
+    EXPECT_EQ(c.Layer(1, written), 1u);
+    EXPECT_NEAR(c.LayerValue(), (ClipValue(4, t) - ClipValue(4, 0.0f)) + (ClipValue(4, 0) - ClipValue(4, 1)) * t,
+                1e-4f);
+}
+
+TEST(KinetraLayerEvaluation, EvaluationAllocatesNothing)
+{
+    Character c;
+    const int allocations = c.alloc.allocations;
+    bool written = false;
+    for (int frame = 0; frame < 60; ++frame)
+    {
+        c.SetSpeed(float(frame % 20) * 0.1f);
+        c.controllerMemory->m_Values->m_BoolValues[0] = frame % 17 == 0;
+        c.Step(1.0f / 30.0f);
+        c.Layer(0, written);
+        c.Layer(1, written);
+        ASSERT_TRUE(std::isfinite(c.LayerValue()));
+    }
+    EXPECT_EQ(c.alloc.allocations, allocations);
+}
+}
