@@ -164,5 +164,56 @@ uint32_t EvaluateOneLayer(const ControllerBindingConstant& binding, const Avatar
                                  output != nullptr ? output->m_DynamicValuesOutput : nullptr, additive);
     return k;
 }
+
+void EvaluateAvatarLayers(const ControllerBindingConstant& binding, const AvatarInput& input, AvatarOutput& output,
+                          AvatarMemory& memory, AvatarWorkspace& workspace, AnimationSetMemory& setMemory)
+{
+    ControllerWorkspace* cw = workspace.m_ControllerWorkspace;
+    ControllerMemory* cm = memory.m_ControllerMemory.Get();
+    const ControllerConstant* controller = binding.m_Controller;
+    const AnimationSet* set = binding.m_AnimationSet;
+    if (cw == nullptr || output.m_DynamicValuesOutput == nullptr)
+        return;
+    SetValueMask(cw->m_DefaultFillMask, true);
+    cw->m_EvaluatedClipCount = 0;
+    if (controller != nullptr && cm != nullptr && !cm->m_StateMachineMemory.IsNull() && set != nullptr)
+    {
+        for (uint32_t i = 0; i < controller->m_LayerCount; ++i)
+        {
+            const LayerConstant* layer = GetLayerConstant(*controller, i);
+            if (layer == nullptr || layer->m_StateMachineIndex >= cm->m_StateMachineCount || i >= cm->m_LayerCount)
+                continue;
+            float weight = 1.0f;
+            if (i > 0)
+            {
+                const statemachine::StateMachineMemory* sm =
+                    cm->m_StateMachineMemory.Get()[layer->m_StateMachineIndex].Get();
+                const uint32_t m = layer->m_StateMachineMotionSetIndex;
+                const float autoWeight =
+                    m < sm->m_MotionSetCount && !sm->m_MotionSetAutoWeightArray.IsNull()
+                        ? sm->m_MotionSetAutoWeightArray.Get()[m]
+                        : 0.0f;
+                weight = cm->m_LayerWeights.Get()[i] * autoWeight;
+            }
+            const bool additive = layer->m_LayerBlendingMode == kLayerBlendingModeAdditive;
+            bool written = false;
+            EvaluateOneLayer(binding, input, i, cw->m_LayerBlendingState, memory, workspace, i == 0 ? &output : nullptr,
+                             setMemory, written);
+            if (set->m_LayerValueMasks != nullptr && i < set->m_LayerCount)
+                AndValueMask(cw->m_LayerMask, set->m_LayerValueMasks[i]);
+            if (!written)
+                ValueArrayAdd(binding.m_DynamicValuesDefault, cw->m_LayerBlendingState.m_DynamicValuesBlending.Get(),
+                              cw->m_LayerMask, weight, additive, output.m_DynamicValuesOutput, cw->m_DefaultFillMask);
+            else
+            {
+                CopyValueMask(cw->m_DefaultFillMask, cw->m_LayerMask);
+                InvertValueMask(cw->m_DefaultFillMask);
+            }
+        }
+        ValueArrayCopy(binding.m_DynamicValuesDefault, output.m_DynamicValuesOutput, cw->m_DefaultFillMask);
+        ValueArrayCopy(binding.m_DynamicValuesConstant, output.m_DynamicValuesOutput, controller->m_Values.Get(),
+                       cm->m_Values.Get(), set->m_ParameterValueIndex);
+    }
+}
 }
 }

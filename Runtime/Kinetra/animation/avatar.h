@@ -135,5 +135,14 @@ void EvaluateBlendNode(const ControllerBindingConstant& binding, const AvatarInp
 uint32_t EvaluateOneLayer(const ControllerBindingConstant& binding, const AvatarInput& input, uint32_t layerIndex,
                           BlendingState<false>& layerState, AvatarMemory& memory, AvatarWorkspace& workspace,
                           AvatarOutput* output, AnimationSetMemory& setMemory, bool& written);
+
+// The values of every layer of the controller composed into the output:
+// the first layer whole, later ones over or onto it by their weights (and
+// a synced layer's machine's automatic weight); values no layer animates
+// take the defaults, and animated values that are controller parameters
+// are copied back into them. Only the values are composed: root motion
+// and human poses of the layers are not.
+void EvaluateAvatarLayers(const ControllerBindingConstant& binding, const AvatarInput& input, AvatarOutput& output,
+                          AvatarMemory& memory, AvatarWorkspace& workspace, AnimationSetMemory& setMemory);
 }
 }

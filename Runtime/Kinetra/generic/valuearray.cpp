@@ -156,6 +156,30 @@ void CopySlot(const BlobArray<T>& source, uint32_t from, BlobArray<T>& target, u
 }
 }
 
+namespace
+{
+void CopyEntryValue(const ValueConstant& from, const ValueArray* source, const ValueConstant& to, ValueArray* target)
+{
+    if (from.m_Type != to.m_Type)
+        return;
+    switch (from.m_Type)
+    {
+        case kFloatType: CopySlot(source->m_FloatValues, from.m_Index, target->m_FloatValues, to.m_Index); break;
+        case kInt32Type: CopySlot(source->m_IntValues, from.m_Index, target->m_IntValues, to.m_Index); break;
+        case kBoolType:
+        case kTriggerType: CopySlot(source->m_BoolValues, from.m_Index, target->m_BoolValues, to.m_Index); break;
+        case kPositionType:
+            CopySlot(source->m_PositionValues, from.m_Index, target->m_PositionValues, to.m_Index);
+            break;
+        case kQuaternionType:
+            CopySlot(source->m_QuaternionValues, from.m_Index, target->m_QuaternionValues, to.m_Index);
+            break;
+        case kScaleType: CopySlot(source->m_ScaleValues, from.m_Index, target->m_ScaleValues, to.m_Index); break;
+        default: break;
+    }
+}
+}
+
 void ValueArrayReverseCopy(const ValueArrayConstant* sourceConstant, const ValueArray* source,
                            const ValueArrayConstant* targetConstant, ValueArray* target, const int32_t* map)
 {
@@ -167,25 +191,22 @@ void ValueArrayReverseCopy(const ValueArrayConstant* sourceConstant, const Value
         const int32_t j = map[i];
         if (j < 0 || static_cast<uint32_t>(j) >= targetConstant->m_Count)
             continue;
-        const ValueConstant& from = sourceConstant->m_ValueArray.Get()[i];
-        const ValueConstant& to = targetConstant->m_ValueArray.Get()[j];
-        if (from.m_Type != to.m_Type)
+        CopyEntryValue(sourceConstant->m_ValueArray.Get()[i], source, targetConstant->m_ValueArray.Get()[j], target);
+    }
+}
+
+void ValueArrayCopy(const ValueArrayConstant* sourceConstant, const ValueArray* source,
+                    const ValueArrayConstant* targetConstant, ValueArray* target, const int32_t* map)
+{
+    if (sourceConstant == nullptr || targetConstant == nullptr || source == nullptr || target == nullptr ||
+        map == nullptr)
+        return;
+    for (uint32_t i = 0; i < targetConstant->m_Count; ++i)
+    {
+        const int32_t j = map[i];
+        if (j < 0 || static_cast<uint32_t>(j) >= sourceConstant->m_Count)
             continue;
-        switch (from.m_Type)
-        {
-            case kFloatType: CopySlot(source->m_FloatValues, from.m_Index, target->m_FloatValues, to.m_Index); break;
-            case kInt32Type: CopySlot(source->m_IntValues, from.m_Index, target->m_IntValues, to.m_Index); break;
-            case kBoolType:
-            case kTriggerType: CopySlot(source->m_BoolValues, from.m_Index, target->m_BoolValues, to.m_Index); break;
-            case kPositionType:
-                CopySlot(source->m_PositionValues, from.m_Index, target->m_PositionValues, to.m_Index);
-                break;
-            case kQuaternionType:
-                CopySlot(source->m_QuaternionValues, from.m_Index, target->m_QuaternionValues, to.m_Index);
-                break;
-            case kScaleType: CopySlot(source->m_ScaleValues, from.m_Index, target->m_ScaleValues, to.m_Index); break;
-            default: break;
-        }
+        CopyEntryValue(sourceConstant->m_ValueArray.Get()[j], source, targetConstant->m_ValueArray.Get()[i], target);
     }
 }
 

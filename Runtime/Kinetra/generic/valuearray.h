@@ -123,6 +123,11 @@ void InvertValueMask(ValueArrayMask* mask);
 void ValueArrayReverseCopy(const ValueArrayConstant* sourceConstant, const ValueArray* source,
                            const ValueArrayConstant* targetConstant, ValueArray* target, const int32_t* map);
 
+// The same with the map indexed by target entries: target value i gets
+// the source value map[i] names.
+void ValueArrayCopy(const ValueArrayConstant* sourceConstant, const ValueArray* source,
+                    const ValueArrayConstant* targetConstant, ValueArray* target, const int32_t* map);
+
 // For each kind, the first min(source, destination) values.
 void ValueArrayCopy(const ValueArray* source, ValueArray* destination);
 // The values whose mask flag is set (booleans are not masked and stay).

@@ -42,7 +42,7 @@ struct Character
     memory::ChainedAllocator constants;
     ControllerConstant* controller = ControllerBuilder::Generate(constants);
     ClipMuscleConstant clips[ControllerBuilder::kClipCount];
-    int16_t floatIndex[1] = {0};
+    int16_t floatIndex[2] = {0, -1};
     TallyAllocator alloc;
     ValueArrayConstant* values = nullptr;
     ValueArray* defaults = nullptr;
@@ -61,9 +61,11 @@ struct Character
 
     Character()
     {
-        values = CreateValueArrayConstant(kFloatType, 1, alloc);
+        // Float 1 no clip animates.
+        values = CreateValueArrayConstant(kFloatType, 2, alloc);
         defaults = CreateValueArray(values, alloc);
         defaults->m_FloatValues[0] = -1.0f;
+        defaults->m_FloatValues[1] = -2.0f;
         set = CreateAnimationSet(*controller, ControllerBuilder::kClipCount, alloc);
         for (uint32_t i = 0; i < ControllerBuilder::kClipCount; ++i)
         {
@@ -83,6 +85,12 @@ struct Character
             entry.m_Bindings.m_FloatIndex = floatIndex;
         }
         set->m_DynamicValuesConstant = CreateValueArrayConstantCopy(values, values->m_Count, alloc);
+        set->m_LayerValueMasks = alloc.ConstructArray<ValueArrayMask*>(2);
+        for (uint32_t i = 0; i < 2; ++i)
+        {
+            set->m_LayerValueMasks[i] = CreateValueArrayMask(values, alloc);
+            SetValueMask(set->m_LayerValueMasks[i], true);
+        }
         controllerMemory = CreateControllerMemory(*controller, false, false, values, alloc);
         controllerWorkspace = CreateControllerWorkspace(*controller, false, false, *set, values, alloc);
         setMemory = CreateAnimationSetMemory(set, true, alloc);
@@ -230,6 +238,47 @@ TEST(KinetraLayerEvaluation, AdditiveLayersAndLoopCorrection)
                 1e-4f);
 }
 
+TEST(KinetraLayerEvaluation, LayersComposeIntoTheOutput)
+{
+    Character c;
+    c.set->m_ParameterValueIndex[1] = 1;  // Turn takes float 1
+    c.Step(0.3f);
+    c.output.m_DynamicValuesOutput->m_FloatValues[1] = 99.0f;
+    EvaluateAvatarLayers(c.binding, c.input, c.output, c.memory, c.workspace, *c.setMemory);
+    const float t0 = Fraction(c.Machine(0).m_CurrentState.m_NormalizedTime);
+    const float t1 = Fraction(c.Machine(1).m_CurrentState.m_NormalizedTime);
+    // The base layer's half-and-half blend, plus half of the additive wave.
+    const float base = 0.5f * ClipValue(0, t0) + 0.5f * ClipValue(1, t0);
+    const float wave = ClipValue(4, t1) - ClipValue(4, 0.0f);
+    EXPECT_NEAR(c.output.m_DynamicValuesOutput->m_FloatValues[0], base + 0.5f * wave, 1e-4f);
+    // No layer animates float 1: its default, copied into the parameter.
+    EXPECT_EQ(c.output.m_DynamicValuesOutput->m_FloatValues[1], -2.0f);
+    EXPECT_EQ(c.controllerMemory->m_Values->m_FloatValues[1], -2.0f);
+    EXPECT_EQ(c.controllerWorkspace->m_EvaluatedClipCount, 3u);
+
+    // A layer weight of 0 leaves the base; a layer masked off the value too.
+    c.controllerMemory->m_LayerWeights.Get()[1] = 0.0f;
+    EvaluateAvatarLayers(c.binding, c.input, c.output, c.memory, c.workspace, *c.setMemory);
+    EXPECT_NEAR(c.output.m_DynamicValuesOutput->m_FloatValues[0], base, 1e-4f);
+    c.controllerMemory->m_LayerWeights.Get()[1] = 1.0f;
+    c.set->m_LayerValueMasks[1]->m_FloatValues[0] = false;
+    EvaluateAvatarLayers(c.binding, c.input, c.output, c.memory, c.workspace, *c.setMemory);
+    EXPECT_NEAR(c.output.m_DynamicValuesOutput->m_FloatValues[0], base, 1e-4f);
+    c.set->m_LayerValueMasks[1]->m_FloatValues[0] = true;
+    EvaluateAvatarLayers(c.binding, c.input, c.output, c.memory, c.workspace, *c.setMemory);
+    EXPECT_NEAR(c.output.m_DynamicValuesOutput->m_FloatValues[0], base + wave, 1e-4f);
+
+    // One full clip on the base layer: written in place, the defaults fill
+    // only what it leaves.
+    c.SetSpeed(1.0f);
+    c.Step(0.1f);
+    c.controllerMemory->m_LayerWeights.Get()[1] = 0.0f;
+    EvaluateAvatarLayers(c.binding, c.input, c.output, c.memory, c.workspace, *c.setMemory);
+    const float t = Fraction(c.Machine(0).m_CurrentState.m_NormalizedTime);
+    EXPECT_NEAR(c.output.m_DynamicValuesOutput->m_FloatValues[0], ClipValue(1, t), 1e-4f);
+    EXPECT_EQ(c.output.m_DynamicValuesOutput->m_FloatValues[1], -2.0f);
+}
+
 TEST(KinetraLayerEvaluation, EvaluationAllocatesNothing)
 {
     Character c;
@@ -243,6 +292,8 @@ TEST(KinetraLayerEvaluation, EvaluationAllocatesNothing)
         c.Layer(0, written);
         c.Layer(1, written);
         ASSERT_TRUE(std::isfinite(c.LayerValue()));
+        EvaluateAvatarLayers(c.binding, c.input, c.output, c.memory, c.workspace, *c.setMemory);
+        ASSERT_TRUE(std::isfinite(c.output.m_DynamicValuesOutput->m_FloatValues[0]));
     }
     EXPECT_EQ(c.alloc.allocations, allocations);
 }

@@ -159,6 +159,39 @@ TEST(KinetraValueBlend, LayerValuesFromTheirSlots)
     EXPECT_NEAR(layer->m_FloatValues[0], 0.25f * 1 + 0.25f * 2, 1e-5f);
 }
 
+TEST(KinetraValueBlend, MaskOperationsAndCopiesThroughAMap)
+{
+    Values v;
+    ValueArrayMask* a = CreateValueArrayMask(v.constant, v.alloc);
+    SetValueMask(a, true);
+    EXPECT_TRUE(a->m_FloatValues[1]);
+    EXPECT_TRUE(a->m_ScaleValues[0]);
+    AndValueMask(a, v.mask);  // v.mask leaves float 1 clear
+    EXPECT_FALSE(a->m_FloatValues[1]);
+    EXPECT_TRUE(a->m_FloatValues[0]);
+    InvertValueMask(a);
+    EXPECT_TRUE(a->m_FloatValues[1]);
+    EXPECT_FALSE(a->m_IntValues[0]);
+    OrValueMask(a, v.mask);
+    EXPECT_TRUE(a->m_IntValues[0]);
+    EXPECT_TRUE(a->m_FloatValues[1]);
+    CopyValueMask(a, v.mask);
+    EXPECT_FALSE(a->m_FloatValues[1]);
+    EXPECT_TRUE(a->m_PositionValues[0]);
+
+    // The map is indexed by the target's entries: float 0 (entry 0) takes
+    // float 1 (entry 1); −1, an entry outside and a kind mismatch copy
+    // nothing.
+    ValueArray* from = v.Make(1.0f, 5, Turn(0.0f));
+    ValueArray* to = v.Make(-1.0f, -5, Turn(0.0f));
+    const int32_t map[7] = {1, -1, 40, 0, -1, -1, -1};
+    ValueArrayCopy(v.constant, from, v.constant, to, map);
+    EXPECT_EQ(to->m_FloatValues[0], 101.0f);
+    EXPECT_EQ(to->m_FloatValues[1], 99.0f);
+    EXPECT_EQ(to->m_IntValues[0], -5);
+    EXPECT_EQ(to->m_IntValues[1], -4);
+}
+
 TEST(KinetraValueBlend, LayerCompositionByWeightAndMode)
 {
     struct Case
