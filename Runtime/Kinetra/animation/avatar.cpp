@@ -2,12 +2,209 @@
 // blend slots and blended into the layer's values.
 #include "Runtime/Kinetra/animation/avatar.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Kinetra
 {
 namespace animation
 {
+AvatarConstant* CreateAvatarConstant(skeleton::Skeleton* avatarSkeleton, skeleton::SkeletonPose* avatarSkeletonPose,
+                                     skeleton::SkeletonPose* defaultPose, human::Human* human,
+                                     skeleton::Skeleton* rootMotionSkeleton, int32_t rootMotionBoneIndex,
+                                     const math::xform& rootMotionBoneX, memory::Allocator& alloc)
+{
+    AvatarConstant* constant = alloc.Construct<AvatarConstant>(16);
+    constant->m_AvatarSkeleton = avatarSkeleton;
+    constant->m_AvatarSkeletonPose = avatarSkeletonPose;
+    constant->m_DefaultPose = defaultPose;
+    constant->m_Human = human;
+    constant->m_RootMotionSkeleton = rootMotionSkeleton;
+    constant->m_RootMotionBoneIndex = rootMotionBoneIndex;
+    constant->m_RootMotionBoneX = rootMotionBoneX;
+    const uint32_t avatarNodes = avatarSkeleton != nullptr ? avatarSkeleton->m_Count : 0;
+    if (human != nullptr)
+    {
+        const skeleton::Skeleton* humanSkeleton = human->m_Skeleton.Get();
+        const uint32_t humanNodes = humanSkeleton != nullptr ? humanSkeleton->m_Count : 0;
+        constant->m_HumanSkeletonIndexCount = humanNodes;
+        constant->m_HumanSkeletonIndexArray = alloc.ConstructArray<int32_t>(humanNodes, 4);
+        if (humanNodes > 0)
+            skeleton::SkeletonBuildIndexArray(constant->m_HumanSkeletonIndexArray.Get(), humanSkeleton,
+                                              avatarSkeleton);
+        constant->m_HumanSkeletonReverseIndexCount = avatarNodes;
+        constant->m_HumanSkeletonReverseIndexArray = alloc.ConstructArray<int32_t>(avatarNodes, 4);
+        if (avatarNodes > 0)
+            skeleton::SkeletonBuildReverseIndexArray(constant->m_HumanSkeletonReverseIndexArray.Get(),
+                                                     constant->m_HumanSkeletonIndexArray.Get(), humanSkeleton,
+                                                     avatarSkeleton);
+    }
+    else if (rootMotionBoneIndex != -1 && rootMotionSkeleton != nullptr)
+    {
+        constant->m_RootMotionSkeletonIndexCount = rootMotionSkeleton->m_Count;
+        constant->m_RootMotionSkeletonIndexArray = alloc.ConstructArray<int32_t>(rootMotionSkeleton->m_Count, 4);
+        if (rootMotionSkeleton->m_Count > 0)
+            skeleton::SkeletonBuildIndexArray(constant->m_RootMotionSkeletonIndexArray.Get(), rootMotionSkeleton,
+                                              avatarSkeleton);
+    }
+    return constant;
+}
+
+void DestroyAvatarConstant(AvatarConstant* constant, memory::Allocator& alloc)
+{
+    if (constant == nullptr)
+        return;
+    alloc.Deallocate(constant->m_HumanSkeletonIndexArray.Get());
+    alloc.Deallocate(constant->m_HumanSkeletonReverseIndexArray.Get());
+    alloc.Deallocate(constant->m_RootMotionSkeletonIndexArray.Get());
+    alloc.Deallocate(constant);
+}
+
+AvatarInput* CreateAvatarInput(const AvatarConstant*, memory::Allocator& alloc)
+{
+    return alloc.Construct<AvatarInput>(4);
+}
+
+void DestroyAvatarInput(AvatarInput* input, memory::Allocator& alloc)
+{
+    if (input == nullptr)
+        return;
+    alloc.Deallocate(input->m_LayerStateJumps);
+    alloc.Deallocate(input);
+}
+
+AvatarMemory* CreateAvatarMemory(const AvatarConstant*, memory::Allocator& alloc)
+{
+    return alloc.Construct<AvatarMemory>(16);
+}
+
+void DestroyAvatarMemory(AvatarMemory* memory, memory::Allocator& alloc)
+{
+    if (memory != nullptr)
+        alloc.Deallocate(memory);
+}
+
+AvatarWorkspace* CreateAvatarWorkspace(const AvatarConstant* constant, memory::Allocator& alloc)
+{
+    AvatarWorkspace* workspace = alloc.Construct<AvatarWorkspace>(16);
+    if (workspace == nullptr || constant == nullptr)
+        return workspace;
+    if (constant->IsHuman())
+    {
+        if (constant->m_AvatarSkeleton.IsNull())
+            return workspace;
+        const skeleton::Skeleton* humanSkeleton = constant->m_Human->m_Skeleton.Get();
+        workspace->m_HumanSkeletonPoseA = skeleton::CreateSkeletonPose(humanSkeleton, alloc);
+        workspace->m_HumanSkeletonPoseB = skeleton::CreateSkeletonPose(humanSkeleton, alloc);
+        workspace->m_HumanSkeletonPoseC = skeleton::CreateSkeletonPose(humanSkeleton, alloc);
+        workspace->m_HumanPoseWs = alloc.Construct<human::HumanPose>(16);
+    }
+    else if (constant->HasRootMotionBone() && !constant->m_RootMotionSkeleton.IsNull())
+    {
+        workspace->m_RootMotionPoseA = skeleton::CreateSkeletonPose(constant->m_RootMotionSkeleton.Get(), alloc);
+        workspace->m_RootMotionPoseB = skeleton::CreateSkeletonPose(constant->m_RootMotionSkeleton.Get(), alloc);
+    }
+    return workspace;
+}
+
+void DestroyAvatarWorkspace(AvatarWorkspace* workspace, memory::Allocator& alloc)
+{
+    if (workspace == nullptr)
+        return;
+    skeleton::DestroySkeletonPose(workspace->m_HumanSkeletonPoseC, alloc);
+    skeleton::DestroySkeletonPose(workspace->m_HumanSkeletonPoseB, alloc);
+    skeleton::DestroySkeletonPose(workspace->m_HumanSkeletonPoseA, alloc);
+    skeleton::DestroySkeletonPose(workspace->m_RootMotionPoseB, alloc);
+    skeleton::DestroySkeletonPose(workspace->m_RootMotionPoseA, alloc);
+    if (workspace->m_HumanPoseWs != nullptr)
+        alloc.Deallocate(workspace->m_HumanPoseWs);
+    alloc.Deallocate(workspace);
+}
+
+AvatarOutput* CreateAvatarOutput(const AvatarConstant* constant, bool writesExistingHierarchy,
+                                 memory::Allocator& alloc)
+{
+    AvatarOutput* output = alloc.Construct<AvatarOutput>(4);
+    if (output == nullptr || constant == nullptr)
+        return output;
+    const skeleton::Skeleton* avatarSkeleton = constant->m_AvatarSkeleton.Get();
+    if (!(writesExistingHierarchy && !constant->HasHuman()) && avatarSkeleton != nullptr && avatarSkeleton->m_Count > 0)
+        output->m_SkeletonPoseOutput = skeleton::CreateSkeletonPose(avatarSkeleton, alloc);
+    if (constant->HasRootMotionBone() || constant->HasHuman())
+        output->m_MotionOutput = alloc.Construct<MotionOutput>(16);
+    if (constant->HasHuman())
+    {
+        output->m_HumanPoseBaseOutput = alloc.Construct<human::HumanPose>(16);
+        output->m_HumanPoseOutput = alloc.Construct<human::HumanPose>(16);
+    }
+    return output;
+}
+
+void DestroyAvatarOutput(AvatarOutput* output, memory::Allocator& alloc)
+{
+    if (output == nullptr)
+        return;
+    DestroyValueArray(output->m_DynamicValuesOutput, alloc);
+    skeleton::DestroySkeletonPose(output->m_SkeletonPoseOutput, alloc);
+    for (void* block : {static_cast<void*>(output->m_MotionOutput), static_cast<void*>(output->m_HumanPoseOutput),
+                        static_cast<void*>(output->m_HumanPoseBaseOutput)})
+        if (block != nullptr)
+            alloc.Deallocate(block);
+    alloc.Deallocate(output);
+}
+
+void SkeletonPoseFromValue(const skeleton::Skeleton* skeleton, const skeleton::SkeletonPose* defaultPose,
+                           const ValueArray& values, const SkeletonTQSMap* map, skeleton::SkeletonPose* pose,
+                           const int32_t* skip, bool skipRoot)
+{
+    if (skeleton == nullptr || defaultPose == nullptr || map == nullptr || pose == nullptr)
+        return;
+    const uint32_t count = std::min({skeleton->m_Count, defaultPose->m_Count, pose->m_Count});
+    const math::xform* defaults = defaultPose->m_X.Get();
+    math::xform* nodes = pose->m_X.Get();
+    // An index outside the values falls back to the default as −1 does.
+    auto pick = [](const BlobArray<math::float4>& from, int32_t index, const math::float4& fallback) {
+        return index >= 0 && uint32_t(index) < from.count ? from[uint32_t(index)] : fallback;
+    };
+    for (uint32_t i = skipRoot ? 1 : 0; i < count; ++i)
+    {
+        if (skip != nullptr && skip[i] != -1)
+            continue;
+        nodes[i].t = pick(values.m_PositionValues, map[i].m_TIndex, defaults[i].t);
+        nodes[i].q = pick(values.m_QuaternionValues, map[i].m_QIndex, defaults[i].q);
+        nodes[i].s = pick(values.m_ScaleValues, map[i].m_SIndex, defaults[i].s);
+    }
+}
+
+void ValueFromSkeletonPose(const skeleton::Skeleton* skeleton, const skeleton::SkeletonPose* pose,
+                           const SkeletonTQSMap* map, ValueArray& values)
+{
+    if (skeleton == nullptr || pose == nullptr || map == nullptr)
+        return;
+    const uint32_t count = std::min(skeleton->m_Count, pose->m_Count);
+    const math::xform* nodes = pose->m_X.Get();
+    auto put = [](BlobArray<math::float4>& to, int32_t index, const math::float4& value) {
+        if (index >= 0 && uint32_t(index) < to.count)
+            to[uint32_t(index)] = value;
+    };
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        put(values.m_PositionValues, map[i].m_TIndex, nodes[i].t);
+        put(values.m_QuaternionValues, map[i].m_QIndex, nodes[i].q);
+        put(values.m_ScaleValues, map[i].m_SIndex, nodes[i].s);
+    }
+}
+
+void EvaluateAvatarSM(const AvatarConstant*, const AvatarInput& input, AvatarOutput&, AvatarMemory& memory,
+                      AvatarWorkspace& workspace, const ControllerConstant* controller, const AnimationSet& set)
+{
+    ControllerMemory* cm = memory.m_ControllerMemory.Get();
+    if (controller == nullptr || cm == nullptr || workspace.m_ControllerWorkspace == nullptr)
+        return;
+    workspace.m_IKOnFeetRequest = EvaluateControllerStateMachines(*controller, input.m_DeltaTime, input.m_LayerStateJumps,
+                                                                  *cm, *workspace.m_ControllerWorkspace, set);
+}
+
 float ComputeClipTime(float normalizedTime, float startTime, float stopTime, float cycleOffset, bool loop,
                       bool reverse, float& normalizedOut, float& cyclesOut)
 {

@@ -107,6 +107,46 @@ struct AvatarOutput
     human::HumanPose* m_HumanPoseOutput = nullptr;
 };
 
+// The constant points at what the caller built (null stays null) and owns
+// only its index arrays: with a human, human-to-avatar node maps both
+// ways; else with a root-motion bone, the bone chain's map.
+AvatarConstant* CreateAvatarConstant(skeleton::Skeleton* avatarSkeleton, skeleton::SkeletonPose* avatarSkeletonPose,
+                                     skeleton::SkeletonPose* defaultPose, human::Human* human,
+                                     skeleton::Skeleton* rootMotionSkeleton, int32_t rootMotionBoneIndex,
+                                     const math::xform& rootMotionBoneX, memory::Allocator& alloc);
+void DestroyAvatarConstant(AvatarConstant* constant, memory::Allocator& alloc);
+AvatarInput* CreateAvatarInput(const AvatarConstant* constant, memory::Allocator& alloc);
+// Frees the layers' jump requests too.
+void DestroyAvatarInput(AvatarInput* input, memory::Allocator& alloc);
+AvatarMemory* CreateAvatarMemory(const AvatarConstant* constant, memory::Allocator& alloc);
+void DestroyAvatarMemory(AvatarMemory* memory, memory::Allocator& alloc);
+// Scratch poses for what the avatar has: three of the human skeleton and
+// a scratch human pose, or two of a generic root-motion chain.
+AvatarWorkspace* CreateAvatarWorkspace(const AvatarConstant* constant, memory::Allocator& alloc);
+void DestroyAvatarWorkspace(AvatarWorkspace* workspace, memory::Allocator& alloc);
+// writesExistingHierarchy: a generic character's values go straight to
+// its transforms, so it needs no output pose.
+AvatarOutput* CreateAvatarOutput(const AvatarConstant* constant, bool writesExistingHierarchy,
+                                 memory::Allocator& alloc);
+// Frees the output values too.
+void DestroyAvatarOutput(AvatarOutput* output, memory::Allocator& alloc);
+
+// Every node's translation, rotation and scale from the values the map
+// names, the default pose's where it names none; nodes whose skip entry
+// is not −1 are left alone, and node 0 with skipRoot.
+void SkeletonPoseFromValue(const skeleton::Skeleton* skeleton, const skeleton::SkeletonPose* defaultPose,
+                           const ValueArray& values, const SkeletonTQSMap* map, skeleton::SkeletonPose* pose,
+                           const int32_t* skip, bool skipRoot);
+// Every node's transform into the values the map names.
+void ValueFromSkeletonPose(const skeleton::Skeleton* skeleton, const skeleton::SkeletonPose* pose,
+                           const SkeletonTQSMap* map, ValueArray& values);
+
+// The frame's state-machine step of the character's controller; the
+// workspace remembers whether a state asks for IK on feet.
+void EvaluateAvatarSM(const AvatarConstant* constant, const AvatarInput& input, AvatarOutput& output,
+                      AvatarMemory& memory, AvatarWorkspace& workspace, const ControllerConstant* controller,
+                      const AnimationSet& set);
+
 // The clip time of a normalized time between the start and stop times:
 // a looping clip plays the fraction of time + cycle offset (negative
 // before the start for a negative sum), others time clamped to 0..1;

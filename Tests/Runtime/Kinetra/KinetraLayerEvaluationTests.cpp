@@ -297,4 +297,149 @@ TEST(KinetraLayerEvaluation, EvaluationAllocatesNothing)
     }
     EXPECT_EQ(c.alloc.allocations, allocations);
 }
+
+namespace
+{
+// Three nodes in a chain: 1 moved and turned by values, 2 scaled by one,
+// 0 by none.
+struct Chain
+{
+    skeleton::Node nodes[3] = {{-1, -1}, {0, -1}, {1, -1}};
+    uint32_t ids[3] = {1, 2, 3};
+    skeleton::Skeleton skeleton;
+    SkeletonTQSMap map[3] = {{-1, -1, -1}, {0, 0, -1}, {-1, -1, 0}};
+    Chain()
+    {
+        skeleton.m_Count = 3;
+        skeleton.m_Node = nodes;
+        skeleton.m_ID = ids;
+    }
+};
+}
+
+TEST(KinetraLayerEvaluation, ValuesIntoASkeletonPoseAndBack)
+{
+    memory::ChainedAllocator alloc;
+    Chain chain;
+    ValueArrayConstant* constant = CreateValueArrayConstant(kPositionType, 1, alloc);
+    ValueArrayConstant* rotations = CreateValueArrayConstant(kQuaternionType, 1, alloc);
+    ValueArrayConstant* scales = CreateValueArrayConstant(kScaleType, 1, alloc);
+    ValueArray values;
+    ValueArray* p = CreateValueArray(constant, alloc);
+    ValueArray* q = CreateValueArray(rotations, alloc);
+    ValueArray* sc = CreateValueArray(scales, alloc);
+    values.m_PositionValues = p->m_PositionValues;
+    values.m_QuaternionValues = q->m_QuaternionValues;
+    values.m_ScaleValues = sc->m_ScaleValues;
+    values.m_PositionValues[0] = math::float4(1, 2, 3, 0);
+    values.m_QuaternionValues[0] = math::float4(0, 0.6f, 0, 0.8f);
+    values.m_ScaleValues[0] = math::float4(2, 2, 2, 1);
+
+    skeleton::SkeletonPose* defaults = skeleton::CreateSkeletonPose(&chain.skeleton, alloc);
+    for (uint32_t i = 0; i < 3; ++i)
+        defaults->m_X.Get()[i].t = math::float4(float(i) * 10, 0, 0, 0);
+    skeleton::SkeletonPose* pose = skeleton::CreateSkeletonPose(&chain.skeleton, alloc);
+    const int32_t skip[3] = {-1, -1, 7};  // node 2 is driven elsewhere
+    pose->m_X.Get()[2].t = math::float4(-5, -5, -5, 0);
+    SkeletonPoseFromValue(&chain.skeleton, defaults, values, chain.map, pose, skip, false);
+    const math::xform* x = pose->m_X.Get();
+    EXPECT_EQ(x[0].t.x, 0.0f);
+    EXPECT_EQ(x[1].t.y, 2.0f);
+    EXPECT_EQ(x[1].q.y, 0.6f);
+    EXPECT_EQ(x[1].s.x, 1.0f);  // no scale value: the default's
+    EXPECT_EQ(x[2].t.x, -5.0f);
+    SkeletonPoseFromValue(&chain.skeleton, defaults, values, chain.map, pose, nullptr, true);
+    EXPECT_EQ(x[2].t.x, 20.0f);
+    EXPECT_EQ(x[2].s.x, 2.0f);
+
+    pose->m_X.Get()[1].t = math::float4(7, 8, 9, 0);
+    pose->m_X.Get()[2].s = math::float4(3, 3, 3, 1);
+    ValueFromSkeletonPose(&chain.skeleton, pose, chain.map, values);
+    EXPECT_EQ(values.m_PositionValues[0].z, 9.0f);
+    EXPECT_EQ(values.m_ScaleValues[0].x, 3.0f);
+    EXPECT_EQ(values.m_QuaternionValues[0].y, 0.6f);
+    // A map naming a value the array does not have is passed over.
+    chain.map[1].m_TIndex = 5;
+    SkeletonPoseFromValue(&chain.skeleton, defaults, values, chain.map, pose, nullptr, false);
+    EXPECT_EQ(pose->m_X.Get()[1].t.x, 10.0f);
+    ValueFromSkeletonPose(&chain.skeleton, pose, chain.map, values);
+    EXPECT_EQ(values.m_PositionValues[0].z, 9.0f);
+}
+
+TEST(KinetraLayerEvaluation, AvatarBlocksByWhatTheAvatarHas)
+{
+    TallyAllocator alloc;
+    Chain chain;
+    skeleton::SkeletonPose* reference = skeleton::CreateSkeletonPose(&chain.skeleton, alloc.chain);
+    const math::xform identity;
+
+    // Generic, no root-motion bone: values only; its pose only when the
+    // character's transforms are not written directly.
+    AvatarConstant* generic =
+        CreateAvatarConstant(&chain.skeleton, reference, reference, nullptr, nullptr, -1, identity, alloc);
+    EXPECT_TRUE(generic->m_RootMotionSkeletonIndexArray.IsNull());
+    EXPECT_TRUE(generic->m_HumanSkeletonIndexArray.IsNull());
+    AvatarOutput* direct = CreateAvatarOutput(generic, true, alloc);
+    EXPECT_EQ(direct->m_SkeletonPoseOutput, nullptr);
+    EXPECT_EQ(direct->m_MotionOutput, nullptr);
+    AvatarOutput* posed = CreateAvatarOutput(generic, false, alloc);
+    ASSERT_NE(posed->m_SkeletonPoseOutput, nullptr);
+    EXPECT_EQ(posed->m_SkeletonPoseOutput->m_Count, 3u);
+    AvatarWorkspace* plain = CreateAvatarWorkspace(generic, alloc);
+    EXPECT_EQ(plain->m_RootMotionPoseA, nullptr);
+    EXPECT_EQ(plain->m_HumanPoseWs, nullptr);
+    AvatarInput* input = CreateAvatarInput(generic, alloc);
+    EXPECT_EQ(input->m_MatchTargetGoal, -1);
+    EXPECT_EQ(input->m_MatchTargetTime, 1.0f);
+    AvatarMemory* memory = CreateAvatarMemory(generic, alloc);
+    EXPECT_TRUE(memory->m_FirstEval);
+    EXPECT_EQ(memory->m_PivotWeight, 0.5f);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(memory) % 16, 0u);
+
+    // A root-motion bone at the end of a two-node chain.
+    skeleton::Skeleton bone;
+    bone.m_Count = 2;
+    bone.m_Node = chain.nodes;
+    uint32_t boneIds[2] = {2, 3};
+    bone.m_ID = boneIds;
+    AvatarConstant* rooted =
+        CreateAvatarConstant(&chain.skeleton, reference, reference, nullptr, &bone, 2, identity, alloc);
+    ASSERT_FALSE(rooted->m_RootMotionSkeletonIndexArray.IsNull());
+    EXPECT_EQ(rooted->m_RootMotionSkeletonIndexArray.Get()[0], 1);
+    EXPECT_EQ(rooted->m_RootMotionSkeletonIndexArray.Get()[1], 2);
+    AvatarOutput* rootedOutput = CreateAvatarOutput(rooted, true, alloc);
+    EXPECT_NE(rootedOutput->m_MotionOutput, nullptr);
+    EXPECT_EQ(rootedOutput->m_HumanPoseOutput, nullptr);
+    AvatarWorkspace* rootedWorkspace = CreateAvatarWorkspace(rooted, alloc);
+    ASSERT_NE(rootedWorkspace->m_RootMotionPoseB, nullptr);
+    EXPECT_EQ(rootedWorkspace->m_RootMotionPoseB->m_Count, 2u);
+
+    // Null everywhere is accepted by every Destroy.
+    DestroyAvatarOutput(nullptr, alloc);
+    DestroyAvatarWorkspace(nullptr, alloc);
+    DestroyAvatarConstant(nullptr, alloc);
+    DestroyAvatarInput(nullptr, alloc);
+    DestroyAvatarMemory(nullptr, alloc);
+    DestroyAvatarOutput(direct, alloc);
+    DestroyAvatarOutput(posed, alloc);
+    DestroyAvatarOutput(rootedOutput, alloc);
+    DestroyAvatarWorkspace(plain, alloc);
+    DestroyAvatarWorkspace(rootedWorkspace, alloc);
+    DestroyAvatarInput(input, alloc);
+    DestroyAvatarMemory(memory, alloc);
+    DestroyAvatarConstant(generic, alloc);
+    DestroyAvatarConstant(rooted, alloc);
+}
+
+TEST(KinetraLayerEvaluation, TheAvatarsStateMachineStep)
+{
+    Character c;
+    EvaluateAvatarSM(&c.avatar, c.input, c.output, c.memory, c.workspace, nullptr, *c.set);
+    EXPECT_EQ(c.Machine(0).m_CurrentState.m_NormalizedTime, 0.0f);  // no controller: nothing runs
+    c.input.m_DeltaTime = 0.25f;
+    EvaluateAvatarSM(&c.avatar, c.input, c.output, c.memory, c.workspace, c.controller, *c.set);
+    EXPECT_GT(c.Machine(0).m_CurrentState.m_NormalizedTime, 0.0f);
+    EXPECT_GT(c.Machine(1).m_CurrentState.m_NormalizedTime, 0.0f);
+    EXPECT_TRUE(c.workspace.m_IKOnFeetRequest);  // the generated states ask for it
+}
 }
