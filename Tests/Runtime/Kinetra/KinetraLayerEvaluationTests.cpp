@@ -431,6 +431,39 @@ TEST(KinetraLayerEvaluation, AvatarBlocksByWhatTheAvatarHas)
     DestroyAvatarConstant(rooted, alloc);
 }
 
+TEST(KinetraLayerEvaluation, SetMemorySamplesWhatEachClipUses)
+{
+    TallyAllocator alloc;
+    memory::ChainedAllocator constants;
+    ControllerConstant* controller = ControllerBuilder::Generate(constants);
+    AnimationSet* set = CreateAnimationSet(*controller, ControllerBuilder::kClipCount, alloc);
+    // Clip 1 holds three constant curves, of which evaluation reads one;
+    // slot 3 has no clip.
+    Clip* clip = constants.Construct<Clip>();
+    KinetraTest::FillClip(*clip, constants, {}, 0, KinetraTest::DenseSource(), {4.0f, 5.0f, 6.0f});
+    ClipMuscleConstant muscle;
+    muscle.m_Clip = clip;
+    for (uint32_t i : {0u, 1u, 2u, 4u})
+    {
+        set->m_ClipEntries[i].m_ClipConstant = &muscle;
+        set->m_ClipEntries[i].m_UsedCurveCount = 1;
+    }
+    AnimationSetMemory* used = CreateAnimationSetMemory(set, true, alloc);
+    ASSERT_EQ(used->m_ClipCount, ControllerBuilder::kClipCount);
+    EXPECT_EQ(used->m_ClipMemory[3], nullptr);
+    ASSERT_NE(used->m_ClipMemory[1], nullptr);
+    EXPECT_EQ(used->m_ClipMemory[1]->m_ConstantCount, 1);
+    AnimationSetMemory* whole = CreateAnimationSetMemory(set, false, alloc);
+    EXPECT_EQ(whole->m_ClipMemory[1]->m_ConstantCount, 3);
+    ClipInput at;
+    EvaluateClip(*clip, at, *whole->m_ClipMemory[1], *whole->m_ClipOutput);
+    EXPECT_EQ(whole->m_ClipOutput->m_CurveValues[2], 6.0f);
+    DestroyAnimationSetMemory(used, alloc);
+    DestroyAnimationSetMemory(whole, alloc);
+    DestroyAnimationSetMemory(nullptr, alloc);
+    EXPECT_EQ(CreateAnimationSetMemory(nullptr, true, alloc), nullptr);
+}
+
 TEST(KinetraLayerEvaluation, TheAvatarsStateMachineStep)
 {
     Character c;
