@@ -18,11 +18,13 @@ public:
     virtual void* Allocate(size_t size, size_t alignment) = 0;
     virtual void Deallocate(void* p) = 0;
 
-    // One record with its default values; null when the heap refuses.
+    // One record with its default values; null when the heap refuses. The
+    // alignment asked for is raised to the type's own: a stored layout's
+    // 4-byte records hold pointers on this host.
     template <class T>
     T* Construct(size_t alignment = alignof(T))
     {
-        void* p = Allocate(sizeof(T), alignment);
+        void* p = Allocate(sizeof(T), alignment > alignof(T) ? alignment : alignof(T));
         return p != nullptr ? new (p) T() : nullptr;
     }
     // count default records; null for 0 or when the heap refuses.
@@ -31,7 +33,7 @@ public:
     {
         if (count == 0)
             return nullptr;
-        void* p = Allocate(sizeof(T) * count, alignment);
+        void* p = Allocate(sizeof(T) * count, alignment > alignof(T) ? alignment : alignof(T));
         if (p == nullptr)
             return nullptr;
         T* items = static_cast<T*>(p);

@@ -7,7 +7,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 #include <vector>
+
+#include "Runtime/Allocator/dynamic_array.h"
 
 #include "Runtime/Containers/FixedArray.h"
 #include "Runtime/Kinetra/generic/memory.h"
@@ -61,12 +64,15 @@ memory::Allocator* TransferAllocator(TransferFunction& transfer)
 // An array field (count and self-relative data) stored as a vector. On
 // reading, the elements go to memory from the transfer's allocator; the
 // type tree and the remap pass see an empty vector.
+// Booleans go through the engine's array: the standard vector of bools
+// packs them and has no element storage to stream.
 template <class T, class TransferFunction>
 void TransferBlobArray(TransferFunction& transfer, uint32_t& count, OffsetPtr<T>& data, const char* name)
 {
-    std::vector<T> items;
+    std::conditional_t<std::is_same_v<T, bool>, dynamic_array<bool>, std::vector<T>> items;
     if (transfer.IsWriting() && data.Get() != nullptr)
-        items.assign(data.Get(), data.Get() + count);
+        for (uint32_t i = 0; i < count; ++i)
+            items.push_back(data.Get()[i]);
     transfer.Transfer(items, name);
     if (!transfer.IsReading())
         return;
@@ -120,5 +126,59 @@ void TransferOffsetPtr(TransferFunction& transfer, OffsetPtr<T>& ptr, const char
             target = &empty;
     }
     transfer.Transfer(*target, name);
+}
+
+// One element of an array of pointed-to records: the record stored inline
+// under "data", as a lone pointed-to record is.
+template <class T>
+struct OffsetPtrRecord
+{
+    T value;
+    static const char* GetTypeString() { return "OffsetPtr"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(value, "data");
+    }
+};
+
+// An array of pointed-to records (count, self-relative slots, each slot a
+// record of its own) stored as a vector of records. On reading, the slots
+// and the records come from the transfer's allocator, the records with
+// their default values before their fields are read; a count that cannot
+// be allocated reads as none.
+template <class T, class TransferFunction>
+void TransferOffsetPtrArray(TransferFunction& transfer, uint32_t& count, OffsetPtr<OffsetPtr<T>>& data,
+                            const char* name)
+{
+    std::vector<OffsetPtrRecord<T>> items;
+    if (transfer.IsWriting() && data.Get() != nullptr)
+    {
+        items.resize(count);
+        for (uint32_t i = 0; i < count; ++i)
+            if (T* record = data.Get()[i].Get())
+                items[i].value = *record;
+    }
+    transfer.Transfer(items, name);
+    if (!transfer.IsReading())
+        return;
+    memory::Allocator* allocator = TransferAllocator(transfer);
+    OffsetPtr<T>* slots =
+        allocator != nullptr ? allocator->template ConstructArray<OffsetPtr<T>>(items.size(), 4) : nullptr;
+    count = 0;
+    data = slots;
+    if (slots == nullptr)
+        return;
+    for (size_t i = 0; i < items.size(); ++i)
+    {
+        T* record = allocator->template Construct<T>(alignof(T) < 4 ? 4 : alignof(T));
+        if (record == nullptr)
+            break;
+        *record = items[i].value;
+        slots[i] = record;
+        count = static_cast<uint32_t>(i + 1);
+    }
+    if (count == 0)
+        data = nullptr;
 }
 }

@@ -71,6 +71,18 @@ struct ValueArray
     BlobArray<math::float4> m_PositionValues;
     BlobArray<math::float4> m_QuaternionValues;
     BlobArray<math::float4> m_ScaleValues;
+
+    static const char* GetTypeString() { return "ValueArray"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TransferBlobArray(transfer, m_BoolValues.count, m_BoolValues.data, "m_BoolValues");
+        TransferBlobArray(transfer, m_IntValues.count, m_IntValues.data, "m_IntValues");
+        TransferBlobArray(transfer, m_FloatValues.count, m_FloatValues.data, "m_FloatValues");
+        TransferBlobArray(transfer, m_PositionValues.count, m_PositionValues.data, "m_PositionValues");
+        TransferBlobArray(transfer, m_QuaternionValues.count, m_QuaternionValues.data, "m_QuaternionValues");
+        TransferBlobArray(transfer, m_ScaleValues.count, m_ScaleValues.data, "m_ScaleValues");
+    }
 };
 
 struct ValueArrayMask
@@ -97,11 +109,47 @@ void DestroyValueArray(ValueArray* values, memory::Allocator& alloc);
 ValueArrayMask* CreateValueArrayMask(const ValueArrayConstant* constant, memory::Allocator& alloc);
 void DestroyValueArrayMask(ValueArrayMask* mask, memory::Allocator& alloc);
 
+// Mask operations over the five non-boolean kinds, over the destination's
+// counts (and the source's where it is shorter).
+void SetValueMask(ValueArrayMask* mask, bool value);
+void CopyValueMask(ValueArrayMask* destination, const ValueArrayMask* source);
+void OrValueMask(ValueArrayMask* destination, const ValueArrayMask* source);
+void AndValueMask(ValueArrayMask* destination, const ValueArrayMask* source);
+void InvertValueMask(ValueArrayMask* mask);
+
 // For every value i of the source, the value of the target that map[i]
 // names (−1: none) gets it when both are of one kind. Entries and slots
 // outside the constants and arrays are passed over.
 void ValueArrayReverseCopy(const ValueArrayConstant* sourceConstant, const ValueArray* source,
                            const ValueArrayConstant* targetConstant, ValueArray* target, const int32_t* map);
+
+// The same with the map indexed by target entries: target value i gets
+// the source value map[i] names.
+void ValueArrayCopy(const ValueArrayConstant* sourceConstant, const ValueArray* source,
+                    const ValueArrayConstant* targetConstant, ValueArray* target, const int32_t* map);
+
+// For each kind, the first min(source, destination) values.
+void ValueArrayCopy(const ValueArray* source, ValueArray* destination);
+// The values whose mask flag is set (booleans are not masked and stay).
+void ValueArrayCopy(const ValueArray* source, ValueArray* destination, const ValueArrayMask* mask);
+// Weighted blend of count inputs into the masked values of out; a total
+// weight below 1 is filled from defaults when given. Integers come from
+// the input of the largest weight (the earliest of equals).
+void ValueArrayBlend(const ValueArray* defaults, ValueArray* out, ValueArray* const* inputs, const float* weights,
+                     uint32_t count, const ValueArrayMask* mask);
+// Composes one layer's masked values onto out, over the layer's counts:
+// a value no layer has written yet (its unwritten flag set) starts from
+// the default, others from out. Additive layers add weight of their value
+// (the weight unclamped); others move towards it by weight and take it
+// whole from a weight of 1. Integers switch above a weight of one half.
+// Booleans are neither read nor written.
+void ValueArrayAdd(const ValueArray* defaults, const ValueArray* layer, const ValueArrayMask* layerMask, float weight,
+                   bool additive, ValueArray* out, ValueArrayMask* unwritten);
+// The masked values made relative to reference.
+void ValueArraySub(const ValueArray& reference, ValueArray& values, const ValueArrayMask* mask);
+// The masked values corrected by weight of the difference start − stop.
+void ValueArrayLoop(const ValueArray& start, const ValueArray& stop, ValueArray& out, float weight,
+                    const ValueArrayMask& mask);
 
 // The first value with that id, −1 when none (or no constant).
 int32_t FindValueIndex(const ValueArrayConstant* constant, uint32_t id);

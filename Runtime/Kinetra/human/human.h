@@ -171,6 +171,47 @@ struct HumanPose
     }
 };
 
+// The 59-bit body mask: bit 0 the root, bits 1 to 52 the muscles (muscle
+// + 1), 53 to 56 the goals, 57 and 58 the left and right hand.
+struct HumanPoseMask
+{
+    uint32_t word0 = 0;
+    uint32_t word1 = 0;
+
+    bool test(uint32_t bit) const { return bit < 59 && (((bit < 32 ? word0 : word1) >> (bit % 32)) & 1u) != 0; }
+    void set(uint32_t bit, bool value = true)
+    {
+        if (bit >= 59)
+            return;
+        uint32_t& word = bit < 32 ? word0 : word1;
+        word = value ? word | (1u << (bit % 32)) : word & ~(1u << (bit % 32));
+    }
+    static HumanPoseMask Full()
+    {
+        HumanPoseMask mask;
+        mask.word0 = 0xffffffffu;
+        mask.word1 = 0x07ffffffu;
+        return mask;
+    }
+
+    static const char* GetTypeString() { return "HumanPoseMask"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(word0, "word0");
+        transfer.Transfer(word1, "word1");
+    }
+};
+
+// Whether every leg muscle (bits 19 to 34) is set.
+inline bool MaskHasLegs(const HumanPoseMask& mask)
+{
+    for (uint32_t k = 0; k < 8; ++k)
+        if (!mask.test(19 + k) || !mask.test(27 + k))
+            return false;
+    return true;
+}
+
 // Per bone its muscles on z, y and x (−1 where it has none).
 extern const int32_t Bone2DoF[kBoneCount][3];
 
@@ -179,5 +220,25 @@ extern const int32_t Bone2DoF[kBoneCount][3];
 void Human2SkeletonPose(const Human* human, const HumanPose* pose, skeleton::SkeletonPose* local, int32_t bone);
 // Every bone but the hips, then the hands the human has.
 void Human2SkeletonPose(const Human* human, const HumanPose* pose, skeleton::SkeletonPose* local);
+
+// Pose arithmetic over the animated parts only (root and goal transforms,
+// muscles, finger values); look-at, goal weights and the hands' other
+// fields keep what the destination held. Add, Sub and Weight may write
+// into one of their sources.
+void HumanPoseClear(HumanPose& pose);
+void HumanPoseCopy(HumanPose& pose, const HumanPose& source, bool musclesOnly);
+// Unmasked items become identity or 0.
+void HumanPoseCopy(HumanPose& pose, const HumanPose& source, const HumanPoseMask& mask);
+void HumanPoseAdd(HumanPose& pose, const HumanPose& a, const HumanPose& b);
+// a seen from b, scale dropped.
+void HumanPoseSub(HumanPose& pose, const HumanPose& a, const HumanPose& b);
+void HumanPoseWeight(HumanPose& pose, const HumanPose& source, float weight);
+// Left and right exchanged in place; the second pose is not read.
+void HumanPoseMirror(HumanPose& pose, const HumanPose& unused);
+// Missing weight pulls rotations toward identity; translations and scales
+// are not renormalised.
+void HumanPoseBlend(HumanPose& pose, HumanPose* const* poses, const float* weights, uint32_t count);
+void HumanPoseAddOverrideLayer(HumanPose& pose, const HumanPose& layer, float weight, const HumanPoseMask& mask);
+void HumanPoseAddAdditiveLayer(HumanPose& pose, const HumanPose& layer, float weight, const HumanPoseMask& mask);
 }
 }

@@ -1,0 +1,131 @@
+// Controllers an animator plays. RuntimeAnimatorController is the base:
+// the users that play it and its links with the clips it plays.
+// AnimatorController holds a controller constant read into its own chained
+// allocator, the name table of the constant's ids and the clip list in
+// clip-index order. A stored controller is outside input: one whose
+// constant would make evaluation step outside its arrays loads as an empty
+// controller with a message.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/BaseClasses/NamedObject.h"
+#include "Runtime/Kinetra/animation/controller.h"
+#include "Runtime/Kinetra/generic/memory.h"
+#include "Runtime/Misc/UserList.h"
+#include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
+
+class RuntimeAnimatorController : public NamedObject
+{
+    VX_DECLARE_OBJECT(RuntimeAnimatorController, NamedObject, 93, true)
+    VX_DECLARE_TRANSFER_REDIRECTS(RuntimeAnimatorController)
+public:
+    RuntimeAnimatorController(MemLabelId label, ObjectCreationMode mode);
+
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        Super::Transfer(transfer);
+    }
+
+    virtual Kinetra::animation::ControllerConstant* GetAsset() = 0;
+    virtual std::vector<PPtr<AnimationClip>> GetAnimationClips() const = 0;
+    virtual std::string StringFromID(uint32_t id) const = 0;
+    // Links the controller with every clip of GetAnimationClipsToRegister
+    // that resolves, both ways, after dropping the links it had.
+    virtual void RegisterAnimationClips();
+    virtual std::vector<PPtr<AnimationClip>> GetAnimationClipsToRegister() const = 0;
+
+    void NotifyObjectUsers(const MessageIdentifier& message) { m_Users.SendMessage(message); }
+    UserList& GetUsers() { return m_Users; }
+    const UserList& GetMotionLinks() const { return m_MotionLinks; }
+
+protected:
+    UserList m_Users;
+    UserList m_MotionLinks;
+};
+
+class AnimatorController : public RuntimeAnimatorController
+{
+    VX_DECLARE_OBJECT(AnimatorController, RuntimeAnimatorController, 91, false)
+    VX_DECLARE_TRANSFER_REDIRECTS(AnimatorController)
+public:
+    AnimatorController(MemLabelId label, ObjectCreationMode mode);
+    ~AnimatorController() override;
+
+    static void InitializeClass();
+    static void CleanupClass() {}
+
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+
+    void AwakeFromLoad(AwakeFromLoadMode mode) override;
+    void CheckConsistency() override {}
+
+    Kinetra::animation::ControllerConstant* GetAsset() override { return m_Controller; }
+    std::vector<PPtr<AnimationClip>> GetAnimationClips() const override { return m_AnimationClips; }
+    std::vector<PPtr<AnimationClip>> GetAnimationClipsToRegister() const override { return GetAnimationClips(); }
+    std::string StringFromID(uint32_t id) const override;
+
+    // For building controllers in memory (tests, tools): the allocator the
+    // constant lives in, the stored size hint, the name table and clips.
+    Kinetra::memory::ChainedAllocator& GetAllocator() { return m_Allocator; }
+    void SetController(Kinetra::animation::ControllerConstant* controller) { m_Controller = controller; }
+    void SetControllerSize(uint32_t size) { m_ControllerSize = size; }
+    std::map<uint32_t, std::string>& GetTOS() { return m_TOS; }
+    std::vector<PPtr<AnimationClip>>& GetClipList() { return m_AnimationClips; }
+
+private:
+    void EnsureController();
+    void DropDamagedContent(const char* damage);
+
+    std::vector<PPtr<AnimationClip>> m_AnimationClips;
+    Kinetra::memory::ChainedAllocator m_Allocator;
+    Kinetra::animation::ControllerConstant* m_Controller = nullptr;
+    uint32_t m_ControllerSize = 0;
+    std::map<uint32_t, std::string> m_TOS;
+};
+
+template <class TransferFunction>
+void AnimatorController::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.Transfer(m_ControllerSize, "m_ControllerSize");
+    // The constant and every record in it come from the controller's own
+    // allocator.
+    transfer.SetUserData(&m_Allocator);
+    if (transfer.IsReading() || transfer.IsWriting())
+    {
+        EnsureController();
+        transfer.Transfer(*m_Controller, "m_Controller");
+    }
+    else
+    {
+        Kinetra::animation::ControllerConstant empty;
+        transfer.Transfer(empty, "m_Controller");
+    }
+    transfer.SetUserData(nullptr);
+    transfer.Transfer(m_TOS, "m_TOS");
+    transfer.Transfer(m_AnimationClips, "m_AnimationClips");
+    transfer.Align();
+
+    if (transfer.IsReading())
+    {
+        const char* damage = nullptr;
+        if constexpr (std::is_same_v<TransferFunction, StreamedBinaryRead<false>>)
+            if (transfer.GetCachedReader().IsOutOfBounds())
+                damage = "counts beyond the stored bytes";
+        if (damage == nullptr)
+            damage = Kinetra::animation::FindControllerDamage(*m_Controller,
+                                                              static_cast<uint32_t>(m_AnimationClips.size()));
+        if (damage != nullptr)
+            DropDamagedContent(damage);
+    }
+}
+
+// The controller classes are not in the player's class list; a program
+// that plays controllers registers them with this.
+void RegisterAnimatorControllerClasses();

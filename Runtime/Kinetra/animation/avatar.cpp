@@ -1,0 +1,416 @@
+// Evaluating one controller layer: the clips of its states sampled into
+// blend slots and blended into the layer's values.
+#include "Runtime/Kinetra/animation/avatar.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Kinetra
+{
+namespace animation
+{
+AvatarConstant* CreateAvatarConstant(skeleton::Skeleton* avatarSkeleton, skeleton::SkeletonPose* avatarSkeletonPose,
+                                     skeleton::SkeletonPose* defaultPose, human::Human* human,
+                                     skeleton::Skeleton* rootMotionSkeleton, int32_t rootMotionBoneIndex,
+                                     const math::xform& rootMotionBoneX, memory::Allocator& alloc)
+{
+    AvatarConstant* constant = alloc.Construct<AvatarConstant>(16);
+    constant->m_AvatarSkeleton = avatarSkeleton;
+    constant->m_AvatarSkeletonPose = avatarSkeletonPose;
+    constant->m_DefaultPose = defaultPose;
+    constant->m_Human = human;
+    constant->m_RootMotionSkeleton = rootMotionSkeleton;
+    constant->m_RootMotionBoneIndex = rootMotionBoneIndex;
+    constant->m_RootMotionBoneX = rootMotionBoneX;
+    const uint32_t avatarNodes = avatarSkeleton != nullptr ? avatarSkeleton->m_Count : 0;
+    if (human != nullptr)
+    {
+        const skeleton::Skeleton* humanSkeleton = human->m_Skeleton.Get();
+        const uint32_t humanNodes = humanSkeleton != nullptr ? humanSkeleton->m_Count : 0;
+        constant->m_HumanSkeletonIndexCount = humanNodes;
+        constant->m_HumanSkeletonIndexArray = alloc.ConstructArray<int32_t>(humanNodes, 4);
+        if (humanNodes > 0)
+            skeleton::SkeletonBuildIndexArray(constant->m_HumanSkeletonIndexArray.Get(), humanSkeleton,
+                                              avatarSkeleton);
+        constant->m_HumanSkeletonReverseIndexCount = avatarNodes;
+        constant->m_HumanSkeletonReverseIndexArray = alloc.ConstructArray<int32_t>(avatarNodes, 4);
+        if (avatarNodes > 0)
+            skeleton::SkeletonBuildReverseIndexArray(constant->m_HumanSkeletonReverseIndexArray.Get(),
+                                                     constant->m_HumanSkeletonIndexArray.Get(), humanSkeleton,
+                                                     avatarSkeleton);
+    }
+    else if (rootMotionBoneIndex != -1 && rootMotionSkeleton != nullptr)
+    {
+        constant->m_RootMotionSkeletonIndexCount = rootMotionSkeleton->m_Count;
+        constant->m_RootMotionSkeletonIndexArray = alloc.ConstructArray<int32_t>(rootMotionSkeleton->m_Count, 4);
+        if (rootMotionSkeleton->m_Count > 0)
+            skeleton::SkeletonBuildIndexArray(constant->m_RootMotionSkeletonIndexArray.Get(), rootMotionSkeleton,
+                                              avatarSkeleton);
+    }
+    return constant;
+}
+
+void DestroyAvatarConstant(AvatarConstant* constant, memory::Allocator& alloc)
+{
+    if (constant == nullptr)
+        return;
+    alloc.Deallocate(constant->m_HumanSkeletonIndexArray.Get());
+    alloc.Deallocate(constant->m_HumanSkeletonReverseIndexArray.Get());
+    alloc.Deallocate(constant->m_RootMotionSkeletonIndexArray.Get());
+    alloc.Deallocate(constant);
+}
+
+AvatarInput* CreateAvatarInput(const AvatarConstant*, memory::Allocator& alloc)
+{
+    return alloc.Construct<AvatarInput>(4);
+}
+
+void DestroyAvatarInput(AvatarInput* input, memory::Allocator& alloc)
+{
+    if (input == nullptr)
+        return;
+    alloc.Deallocate(input->m_LayerStateJumps);
+    alloc.Deallocate(input);
+}
+
+AvatarMemory* CreateAvatarMemory(const AvatarConstant*, memory::Allocator& alloc)
+{
+    return alloc.Construct<AvatarMemory>(16);
+}
+
+void DestroyAvatarMemory(AvatarMemory* memory, memory::Allocator& alloc)
+{
+    if (memory != nullptr)
+        alloc.Deallocate(memory);
+}
+
+AvatarWorkspace* CreateAvatarWorkspace(const AvatarConstant* constant, memory::Allocator& alloc)
+{
+    AvatarWorkspace* workspace = alloc.Construct<AvatarWorkspace>(16);
+    if (workspace == nullptr || constant == nullptr)
+        return workspace;
+    if (constant->IsHuman())
+    {
+        if (constant->m_AvatarSkeleton.IsNull())
+            return workspace;
+        const skeleton::Skeleton* humanSkeleton = constant->m_Human->m_Skeleton.Get();
+        workspace->m_HumanSkeletonPoseA = skeleton::CreateSkeletonPose(humanSkeleton, alloc);
+        workspace->m_HumanSkeletonPoseB = skeleton::CreateSkeletonPose(humanSkeleton, alloc);
+        workspace->m_HumanSkeletonPoseC = skeleton::CreateSkeletonPose(humanSkeleton, alloc);
+        workspace->m_HumanPoseWs = alloc.Construct<human::HumanPose>(16);
+    }
+    else if (constant->HasRootMotionBone() && !constant->m_RootMotionSkeleton.IsNull())
+    {
+        workspace->m_RootMotionPoseA = skeleton::CreateSkeletonPose(constant->m_RootMotionSkeleton.Get(), alloc);
+        workspace->m_RootMotionPoseB = skeleton::CreateSkeletonPose(constant->m_RootMotionSkeleton.Get(), alloc);
+    }
+    return workspace;
+}
+
+void DestroyAvatarWorkspace(AvatarWorkspace* workspace, memory::Allocator& alloc)
+{
+    if (workspace == nullptr)
+        return;
+    skeleton::DestroySkeletonPose(workspace->m_HumanSkeletonPoseC, alloc);
+    skeleton::DestroySkeletonPose(workspace->m_HumanSkeletonPoseB, alloc);
+    skeleton::DestroySkeletonPose(workspace->m_HumanSkeletonPoseA, alloc);
+    skeleton::DestroySkeletonPose(workspace->m_RootMotionPoseB, alloc);
+    skeleton::DestroySkeletonPose(workspace->m_RootMotionPoseA, alloc);
+    if (workspace->m_HumanPoseWs != nullptr)
+        alloc.Deallocate(workspace->m_HumanPoseWs);
+    alloc.Deallocate(workspace);
+}
+
+AvatarOutput* CreateAvatarOutput(const AvatarConstant* constant, bool writesExistingHierarchy,
+                                 memory::Allocator& alloc)
+{
+    AvatarOutput* output = alloc.Construct<AvatarOutput>(4);
+    if (output == nullptr || constant == nullptr)
+        return output;
+    const skeleton::Skeleton* avatarSkeleton = constant->m_AvatarSkeleton.Get();
+    if (!(writesExistingHierarchy && !constant->HasHuman()) && avatarSkeleton != nullptr && avatarSkeleton->m_Count > 0)
+        output->m_SkeletonPoseOutput = skeleton::CreateSkeletonPose(avatarSkeleton, alloc);
+    if (constant->HasRootMotionBone() || constant->HasHuman())
+        output->m_MotionOutput = alloc.Construct<MotionOutput>(16);
+    if (constant->HasHuman())
+    {
+        output->m_HumanPoseBaseOutput = alloc.Construct<human::HumanPose>(16);
+        output->m_HumanPoseOutput = alloc.Construct<human::HumanPose>(16);
+    }
+    return output;
+}
+
+void DestroyAvatarOutput(AvatarOutput* output, memory::Allocator& alloc)
+{
+    if (output == nullptr)
+        return;
+    DestroyValueArray(output->m_DynamicValuesOutput, alloc);
+    skeleton::DestroySkeletonPose(output->m_SkeletonPoseOutput, alloc);
+    for (void* block : {static_cast<void*>(output->m_MotionOutput), static_cast<void*>(output->m_HumanPoseOutput),
+                        static_cast<void*>(output->m_HumanPoseBaseOutput)})
+        if (block != nullptr)
+            alloc.Deallocate(block);
+    alloc.Deallocate(output);
+}
+
+void SkeletonPoseFromValue(const skeleton::Skeleton* skeleton, const skeleton::SkeletonPose* defaultPose,
+                           const ValueArray& values, const SkeletonTQSMap* map, skeleton::SkeletonPose* pose,
+                           const int32_t* skip, bool skipRoot)
+{
+    if (skeleton == nullptr || defaultPose == nullptr || map == nullptr || pose == nullptr)
+        return;
+    const uint32_t count = std::min({skeleton->m_Count, defaultPose->m_Count, pose->m_Count});
+    const math::xform* defaults = defaultPose->m_X.Get();
+    math::xform* nodes = pose->m_X.Get();
+    // An index outside the values falls back to the default as −1 does.
+    auto pick = [](const BlobArray<math::float4>& from, int32_t index, const math::float4& fallback) {
+        return index >= 0 && uint32_t(index) < from.count ? from[uint32_t(index)] : fallback;
+    };
+    for (uint32_t i = skipRoot ? 1 : 0; i < count; ++i)
+    {
+        if (skip != nullptr && skip[i] != -1)
+            continue;
+        nodes[i].t = pick(values.m_PositionValues, map[i].m_TIndex, defaults[i].t);
+        nodes[i].q = pick(values.m_QuaternionValues, map[i].m_QIndex, defaults[i].q);
+        nodes[i].s = pick(values.m_ScaleValues, map[i].m_SIndex, defaults[i].s);
+    }
+}
+
+void ValueFromSkeletonPose(const skeleton::Skeleton* skeleton, const skeleton::SkeletonPose* pose,
+                           const SkeletonTQSMap* map, ValueArray& values)
+{
+    if (skeleton == nullptr || pose == nullptr || map == nullptr)
+        return;
+    const uint32_t count = std::min(skeleton->m_Count, pose->m_Count);
+    const math::xform* nodes = pose->m_X.Get();
+    auto put = [](BlobArray<math::float4>& to, int32_t index, const math::float4& value) {
+        if (index >= 0 && uint32_t(index) < to.count)
+            to[uint32_t(index)] = value;
+    };
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        put(values.m_PositionValues, map[i].m_TIndex, nodes[i].t);
+        put(values.m_QuaternionValues, map[i].m_QIndex, nodes[i].q);
+        put(values.m_ScaleValues, map[i].m_SIndex, nodes[i].s);
+    }
+}
+
+void EvaluateAvatarSM(const AvatarConstant*, const AvatarInput& input, AvatarOutput&, AvatarMemory& memory,
+                      AvatarWorkspace& workspace, const ControllerConstant* controller, const AnimationSet& set)
+{
+    ControllerMemory* cm = memory.m_ControllerMemory.Get();
+    if (controller == nullptr || cm == nullptr || workspace.m_ControllerWorkspace == nullptr)
+        return;
+    workspace.m_IKOnFeetRequest = EvaluateControllerStateMachines(*controller, input.m_DeltaTime, input.m_LayerStateJumps,
+                                                                  *cm, *workspace.m_ControllerWorkspace, set);
+}
+
+float ComputeClipTime(float normalizedTime, float startTime, float stopTime, float cycleOffset, bool loop,
+                      bool reverse, float& normalizedOut, float& cyclesOut)
+{
+    const float sum = normalizedTime + cycleOffset;
+    float whole = 0.0f;
+    const float fraction = std::modf(sum, &whole);
+    cyclesOut = whole;
+    float t = loop ? fraction : std::fmin(std::fmax(normalizedTime, 0.0f), 1.0f);
+    if (reverse)
+        t = 1.0f - t;
+    normalizedOut = t;
+    return startTime + t * (stopTime - startTime);
+}
+
+namespace
+{
+const statemachine::MotionSetBlend* StateBlend(const statemachine::StateResult& state, uint32_t motionSet,
+                                               uint32_t motionSetCount)
+{
+    return state.m_MotionSetBlends != nullptr && motionSet < motionSetCount ? &state.m_MotionSetBlends[motionSet]
+                                                                           : nullptr;
+}
+
+bool HasClips(const statemachine::StateResult& state, uint32_t motionSet, uint32_t motionSetCount)
+{
+    const statemachine::MotionSetBlend* blend = StateBlend(state, motionSet, motionSetCount);
+    return blend != nullptr && blend->m_Count > 0;
+}
+}
+
+void EvaluateBlendNode(const ControllerBindingConstant& binding, const AvatarInput& input, uint32_t layerIndex,
+                       bool additive, bool current, uint32_t& slotIndex, ControllerMemory& memory,
+                       AvatarWorkspace& workspace, AvatarOutput* output, AnimationSetMemory& setMemory,
+                       BlendingState<true>& slots, float stateWeight)
+{
+    (void)input;
+    (void)memory;
+    const LayerConstant* layer = GetLayerConstant(*binding.m_Controller, layerIndex);
+    ControllerWorkspace* cw = workspace.m_ControllerWorkspace;
+    const AnimationSet* set = binding.m_AnimationSet;
+    if (layer == nullptr || cw == nullptr || set == nullptr || layer->m_StateMachineIndex >= cw->m_StateMachineCount)
+        return;
+    const statemachine::StateMachineOutput* smOutput = cw->m_StateMachineOutputArray[layer->m_StateMachineIndex];
+    const statemachine::StateResult& state = current ? smOutput->m_CurrentState : smOutput->m_NextState;
+    const statemachine::MotionSetBlend* blend =
+        StateBlend(state, layer->m_StateMachineMotionSetIndex, smOutput->m_MotionSetCount);
+    if (blend == nullptr)
+        return;
+    ClipOutput* clipOutput = setMemory.m_ClipOutput;
+    for (uint32_t c = 0; c < blend->m_Count; ++c)
+    {
+        const uint32_t clipIndex = blend->m_ClipIndex[c];
+        // Slots are sized by the most clips a layer's states can list; one
+        // more would write past them.
+        if (clipIndex >= set->m_ClipCount || clipIndex >= setMemory.m_ClipCount || slotIndex >= slots.m_Size)
+            continue;
+        const AnimationSetClipEntry& entry = set->m_ClipEntries[clipIndex];
+        const ClipMuscleConstant* cst = entry.m_ClipConstant;
+        ClipMemory* clipMemory = setMemory.m_ClipMemory[clipIndex];
+        if (cst == nullptr || clipMemory == nullptr || cst->m_Clip.IsNull() || clipOutput == nullptr)
+            continue;
+        const uint32_t k = slotIndex;
+        ValueArray* values = output != nullptr && k == 0 ? output->m_DynamicValuesOutput : slots.m_DynamicValuesBlending[k];
+        const bool reverse = blend->m_Reverse[c];
+        float normalized = 0.0f, cycles = 0.0f;
+        const float clipTime = ComputeClipTime(state.m_NormalizedTime, cst->m_StartTime, cst->m_StopTime,
+                                               cst->m_CycleOffset + blend->m_CycleOffset[c], cst->m_LoopTime, reverse,
+                                               normalized, cycles);
+        ClipInput clipInput;
+        clipInput.m_Time = clipTime;
+        EvaluateClip(*cst->m_Clip.Get(), clipInput, *clipMemory, *clipOutput);
+        ValuesFromClip(*binding.m_DynamicValuesDefault, *cst, *clipOutput, entry.m_Bindings, set->m_IntegerRemapStride,
+                       *values, *cw->m_ClipMask);
+        OrValueMask(cw->m_LayerMask, cw->m_ClipMask);
+        const bool loopBlend = cst->m_LoopTime && cst->m_LoopBlend;
+        if (additive || loopBlend)
+            DeltasFromClip(*cst, entry.m_Bindings, *cw->m_ClipMask, *cw->m_StartValues, *cw->m_StopValues);
+        if (additive)
+            ValueArraySub(*cw->m_StartValues, *values, cw->m_ClipMask);
+        if (loopBlend)
+            ValueArrayLoop(*cw->m_StartValues, *cw->m_StopValues, *values, normalized, *cw->m_ClipMask);
+
+        const float weight = blend->m_Weight[c] * stateWeight;
+        slots.m_BlendFactor[k] = weight;
+        if (cw->m_EvaluatedClipCount < cw->m_EvaluatedClipCapacity)
+        {
+            float previousNormalized = 0.0f, previousCycles = 0.0f;
+            EvaluatedClipInfo& info = cw->m_EvaluatedClips[cw->m_EvaluatedClipCount++];
+            info.m_ClipID = entry.m_ClipListIndex;
+            info.m_LayerIndex = int32_t(layerIndex);
+            info.m_Weight = weight;
+            info.m_PreviousTime = ComputeClipTime(state.m_PreviousNormalizedTime, cst->m_StartTime, cst->m_StopTime,
+                                                  cst->m_CycleOffset, cst->m_LoopTime, reverse, previousNormalized,
+                                                  previousCycles);
+            info.m_Time = clipTime;
+            info.m_Reverse = reverse;
+        }
+        ++slotIndex;
+    }
+}
+
+uint32_t EvaluateOneLayer(const ControllerBindingConstant& binding, const AvatarInput& input, uint32_t layerIndex,
+                          BlendingState<false>& layerState, AvatarMemory& memory, AvatarWorkspace& workspace,
+                          AvatarOutput* output, AnimationSetMemory& setMemory, bool& written)
+{
+    written = false;
+    ControllerMemory* cm = memory.m_ControllerMemory.Get();
+    ControllerWorkspace* cw = workspace.m_ControllerWorkspace;
+    const LayerConstant* layer = binding.m_Controller != nullptr ? GetLayerConstant(*binding.m_Controller, layerIndex)
+                                                                 : nullptr;
+    if (cm == nullptr || cw == nullptr || layer == nullptr || cw->m_BlendingState == nullptr ||
+        layer->m_StateMachineIndex >= cw->m_StateMachineCount || layer->m_StateMachineIndex >= cm->m_StateMachineCount ||
+        layerIndex >= cm->m_LayerCount)
+        return 0;
+    const uint32_t motionSet = layer->m_StateMachineMotionSetIndex;
+    const bool additive = layer->m_LayerBlendingMode == kLayerBlendingModeAdditive;
+    const statemachine::StateMachineMemory* sm = cm->m_StateMachineMemory.Get()[layer->m_StateMachineIndex].Get();
+    const statemachine::StateMachineOutput* o = cw->m_StateMachineOutputArray[layer->m_StateMachineIndex];
+    BlendingState<false>& interrupted = cm->m_InteruptedTransitionsBlendingStateArray.Get()[layerIndex];
+    BlendingState<true>& slots = *cw->m_BlendingState;
+    const float f = o->m_BlendFactor;
+    uint32_t k = 0;
+
+    SetValueMask(cw->m_LayerMask, false);
+    if (sm->m_InInterruptedTransition)
+    {
+        if (slots.m_Size > 0)
+        {
+            slots.m_BlendFactor[0] = 1.0f - f;
+            // Slot 0 of the first layer is the output itself, as for a clip:
+            // the blend reads it from there.
+            ValueArray* first = output != nullptr ? output->m_DynamicValuesOutput : slots.m_DynamicValuesBlending[0];
+            ValueArrayCopy(interrupted.m_DynamicValuesBlending.Get(), first);
+            CopyValueMask(cw->m_ClipMask, interrupted.m_DynamicValuesBlendingMask.Get());
+            k = 1;
+        }
+    }
+    else
+    {
+        const float weight = HasClips(o->m_NextState, motionSet, o->m_MotionSetCount) ? 1.0f - f : 1.0f;
+        EvaluateBlendNode(binding, input, layerIndex, additive, true, k, *cm, workspace, output, setMemory, slots,
+                          weight);
+    }
+    const float nextWeight =
+        !sm->m_InInterruptedTransition && !HasClips(o->m_CurrentState, motionSet, o->m_MotionSetCount) ? 1.0f : f;
+    EvaluateBlendNode(binding, input, layerIndex, additive, false, k, *cm, workspace, output, setMemory, slots,
+                      nextWeight);
+
+    const bool inTransition = sm->m_InTransition;
+    written = BlendDynamicStates(binding.m_DynamicValuesDefault, cw->m_LayerMask, slots.m_DynamicValuesBlending,
+                                 slots.m_BlendFactor, k, layerState.m_DynamicValuesBlending.Get(),
+                                 inTransition ? interrupted.m_DynamicValuesBlending.Get() : nullptr,
+                                 inTransition ? interrupted.m_DynamicValuesBlendingMask.Get() : nullptr,
+                                 output != nullptr ? output->m_DynamicValuesOutput : nullptr, additive);
+    return k;
+}
+
+void EvaluateAvatarLayers(const ControllerBindingConstant& binding, const AvatarInput& input, AvatarOutput& output,
+                          AvatarMemory& memory, AvatarWorkspace& workspace, AnimationSetMemory& setMemory)
+{
+    ControllerWorkspace* cw = workspace.m_ControllerWorkspace;
+    ControllerMemory* cm = memory.m_ControllerMemory.Get();
+    const ControllerConstant* controller = binding.m_Controller;
+    const AnimationSet* set = binding.m_AnimationSet;
+    if (cw == nullptr || output.m_DynamicValuesOutput == nullptr)
+        return;
+    SetValueMask(cw->m_DefaultFillMask, true);
+    cw->m_EvaluatedClipCount = 0;
+    if (controller != nullptr && cm != nullptr && !cm->m_StateMachineMemory.IsNull() && set != nullptr)
+    {
+        for (uint32_t i = 0; i < controller->m_LayerCount; ++i)
+        {
+            const LayerConstant* layer = GetLayerConstant(*controller, i);
+            if (layer == nullptr || layer->m_StateMachineIndex >= cm->m_StateMachineCount || i >= cm->m_LayerCount)
+                continue;
+            float weight = 1.0f;
+            if (i > 0)
+            {
+                const statemachine::StateMachineMemory* sm =
+                    cm->m_StateMachineMemory.Get()[layer->m_StateMachineIndex].Get();
+                const uint32_t m = layer->m_StateMachineMotionSetIndex;
+                const float autoWeight =
+                    m < sm->m_MotionSetCount && !sm->m_MotionSetAutoWeightArray.IsNull()
+                        ? sm->m_MotionSetAutoWeightArray.Get()[m]
+                        : 0.0f;
+                weight = cm->m_LayerWeights.Get()[i] * autoWeight;
+            }
+            const bool additive = layer->m_LayerBlendingMode == kLayerBlendingModeAdditive;
+            bool written = false;
+            EvaluateOneLayer(binding, input, i, cw->m_LayerBlendingState, memory, workspace, i == 0 ? &output : nullptr,
+                             setMemory, written);
+            if (set->m_LayerValueMasks != nullptr && i < set->m_LayerCount)
+                AndValueMask(cw->m_LayerMask, set->m_LayerValueMasks[i]);
+            if (!written)
+                ValueArrayAdd(binding.m_DynamicValuesDefault, cw->m_LayerBlendingState.m_DynamicValuesBlending.Get(),
+                              cw->m_LayerMask, weight, additive, output.m_DynamicValuesOutput, cw->m_DefaultFillMask);
+            else
+            {
+                CopyValueMask(cw->m_DefaultFillMask, cw->m_LayerMask);
+                InvertValueMask(cw->m_DefaultFillMask);
+            }
+        }
+        ValueArrayCopy(binding.m_DynamicValuesDefault, output.m_DynamicValuesOutput, cw->m_DefaultFillMask);
+        ValueArrayCopy(binding.m_DynamicValuesConstant, output.m_DynamicValuesOutput, controller->m_Values.Get(),
+                       cm->m_Values.Get(), set->m_ParameterValueIndex);
+    }
+}
+}
+}

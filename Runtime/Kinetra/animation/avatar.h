@@ -1,0 +1,188 @@
+// A character's blocks for controller evaluation (what the caller sets per
+// frame, what persists, the scratch and the results), the binding of a
+// controller to it, and the evaluation of one controller layer from the
+// clips its state machine plays.
+#pragma once
+
+#include <cstdint>
+
+#include "Runtime/Kinetra/animation/animationset.h"
+#include "Runtime/Kinetra/animation/controller.h"
+#include "Runtime/Kinetra/skeleton/skeleton.h"
+
+namespace Kinetra
+{
+namespace animation
+{
+struct AvatarConstant
+{
+    OffsetPtr<skeleton::Skeleton> m_AvatarSkeleton;
+    OffsetPtr<skeleton::SkeletonPose> m_AvatarSkeletonPose;
+    OffsetPtr<skeleton::SkeletonPose> m_DefaultPose;
+    uint32_t m_SkeletonNameIDCount = 0;
+    OffsetPtr<uint32_t> m_SkeletonNameIDArray;
+    OffsetPtr<human::Human> m_Human;
+    uint32_t m_HumanSkeletonIndexCount = 0;
+    OffsetPtr<int32_t> m_HumanSkeletonIndexArray;
+    uint32_t m_HumanSkeletonReverseIndexCount = 0;
+    OffsetPtr<int32_t> m_HumanSkeletonReverseIndexArray;
+    int32_t m_RootMotionBoneIndex = -1;
+    math::xform m_RootMotionBoneX;
+    OffsetPtr<skeleton::Skeleton> m_RootMotionSkeleton;
+    OffsetPtr<skeleton::SkeletonPose> m_RootMotionSkeletonPose;
+    uint32_t m_RootMotionSkeletonIndexCount = 0;
+    OffsetPtr<int32_t> m_RootMotionSkeletonIndexArray;
+
+    bool HasHuman() const { return !m_Human.IsNull(); }
+    bool IsHuman() const
+    {
+        return HasHuman() && !m_Human->m_Skeleton.IsNull() && m_Human->m_Skeleton->m_Count > 0;
+    }
+    bool HasRootMotionBone() const { return m_RootMotionBoneIndex != -1; }
+};
+
+// Per skeleton node, the position, rotation and scale values animating it.
+struct SkeletonTQSMap
+{
+    int32_t m_TIndex = -1;
+    int32_t m_QIndex = -1;
+    int32_t m_SIndex = -1;
+};
+
+// Built by the engine for one controller on one character.
+struct ControllerBindingConstant
+{
+    ValueArrayConstant* m_DynamicValuesConstant = nullptr;
+    ValueArray* m_DynamicValuesDefault = nullptr;
+    SkeletonTQSMap* m_SkeletonTQSMap = nullptr;
+    bool* m_RootMotionLayerMask = nullptr;
+    const AvatarConstant* m_Avatar = nullptr;
+    const ControllerConstant* m_Controller = nullptr;
+    AnimationSet* m_AnimationSet = nullptr;
+};
+
+struct AvatarInput
+{
+    statemachine::StateJumpRequest* m_LayerStateJumps = nullptr;
+    float m_DeltaTime = 0.0f;
+    int32_t m_MatchTargetGoal = -1;
+    float m_MatchTargetTime = 1.0f;
+    float m_FeetPivotBlend = 1.0f;
+    bool m_FootStabilization = false;
+    bool m_BodyFromAllLayers = false;
+};
+
+struct alignas(16) AvatarMemory
+{
+    OffsetPtr<ControllerMemory> m_ControllerMemory;
+    math::xform m_AvatarX;
+    math::xform m_LeftFootX;
+    math::xform m_RightFootX;
+    math::float4 m_Pivot = math::float4(0, 0, 0, 0);
+    float m_PivotWeight = 0.5f;
+    bool m_FirstEval = true;
+    bool m_SkeletonPoseOutputReady = false;
+};
+
+struct alignas(16) AvatarWorkspace
+{
+    skeleton::SkeletonPose* m_HumanSkeletonPoseA = nullptr;
+    skeleton::SkeletonPose* m_HumanSkeletonPoseB = nullptr;
+    skeleton::SkeletonPose* m_HumanSkeletonPoseC = nullptr;
+    skeleton::SkeletonPose* m_RootMotionPoseA = nullptr;
+    skeleton::SkeletonPose* m_RootMotionPoseB = nullptr;
+    human::HumanPose* m_HumanPoseWs = nullptr;
+    ControllerWorkspace* m_ControllerWorkspace = nullptr;
+    math::xform m_PredictedAvatarX;
+    math::float4 m_FeetSpeed = math::float4(0, 0, 0, 0);
+    bool m_IKOnFeetRequest = false;
+};
+
+struct AvatarOutput
+{
+    ValueArray* m_DynamicValuesOutput = nullptr;
+    skeleton::SkeletonPose* m_SkeletonPoseOutput = nullptr;
+    MotionOutput* m_MotionOutput = nullptr;
+    human::HumanPose* m_HumanPoseBaseOutput = nullptr;
+    human::HumanPose* m_HumanPoseOutput = nullptr;
+};
+
+// The constant points at what the caller built (null stays null) and owns
+// only its index arrays: with a human, human-to-avatar node maps both
+// ways; else with a root-motion bone, the bone chain's map.
+AvatarConstant* CreateAvatarConstant(skeleton::Skeleton* avatarSkeleton, skeleton::SkeletonPose* avatarSkeletonPose,
+                                     skeleton::SkeletonPose* defaultPose, human::Human* human,
+                                     skeleton::Skeleton* rootMotionSkeleton, int32_t rootMotionBoneIndex,
+                                     const math::xform& rootMotionBoneX, memory::Allocator& alloc);
+void DestroyAvatarConstant(AvatarConstant* constant, memory::Allocator& alloc);
+AvatarInput* CreateAvatarInput(const AvatarConstant* constant, memory::Allocator& alloc);
+// Frees the layers' jump requests too.
+void DestroyAvatarInput(AvatarInput* input, memory::Allocator& alloc);
+AvatarMemory* CreateAvatarMemory(const AvatarConstant* constant, memory::Allocator& alloc);
+void DestroyAvatarMemory(AvatarMemory* memory, memory::Allocator& alloc);
+// Scratch poses for what the avatar has: three of the human skeleton and
+// a scratch human pose, or two of a generic root-motion chain.
+AvatarWorkspace* CreateAvatarWorkspace(const AvatarConstant* constant, memory::Allocator& alloc);
+void DestroyAvatarWorkspace(AvatarWorkspace* workspace, memory::Allocator& alloc);
+// writesExistingHierarchy: a generic character's values go straight to
+// its transforms, so it needs no output pose.
+AvatarOutput* CreateAvatarOutput(const AvatarConstant* constant, bool writesExistingHierarchy,
+                                 memory::Allocator& alloc);
+// Frees the output values too.
+void DestroyAvatarOutput(AvatarOutput* output, memory::Allocator& alloc);
+
+// Every node's translation, rotation and scale from the values the map
+// names, the default pose's where it names none; nodes whose skip entry
+// is not −1 are left alone, and node 0 with skipRoot.
+void SkeletonPoseFromValue(const skeleton::Skeleton* skeleton, const skeleton::SkeletonPose* defaultPose,
+                           const ValueArray& values, const SkeletonTQSMap* map, skeleton::SkeletonPose* pose,
+                           const int32_t* skip, bool skipRoot);
+// Every node's transform into the values the map names.
+void ValueFromSkeletonPose(const skeleton::Skeleton* skeleton, const skeleton::SkeletonPose* pose,
+                           const SkeletonTQSMap* map, ValueArray& values);
+
+// The frame's state-machine step of the character's controller; the
+// workspace remembers whether a state asks for IK on feet.
+void EvaluateAvatarSM(const AvatarConstant* constant, const AvatarInput& input, AvatarOutput& output,
+                      AvatarMemory& memory, AvatarWorkspace& workspace, const ControllerConstant* controller,
+                      const AnimationSet& set);
+
+// The clip time of a normalized time between the start and stop times:
+// a looping clip plays the fraction of time + cycle offset (negative
+// before the start for a negative sum), others time clamped to 0..1;
+// reversed from the end. normalizedOut gets that fraction of the range,
+// cyclesOut the whole cycles of time + cycle offset.
+float ComputeClipTime(float normalizedTime, float startTime, float stopTime, float cycleOffset, bool loop,
+                      bool reverse, float& normalizedOut, float& cyclesOut);
+
+// The clips of the current (or next) state of a layer's state machine,
+// for the layer's motion set, each into blend slot slotIndex onwards (the
+// first layer's first slot is the character's output itself): sampled at
+// the state's time, read as values, made relative to their first frame on
+// an additive layer, loop-corrected where the clip blends its loop, and
+// weighted by the state weight. Every evaluated clip is recorded in the
+// workspace. Root motion and human poses of the slots are not produced.
+void EvaluateBlendNode(const ControllerBindingConstant& binding, const AvatarInput& input, uint32_t layerIndex,
+                       bool additive, bool current, uint32_t& slotIndex, ControllerMemory& memory,
+                       AvatarWorkspace& workspace, AvatarOutput* output, AnimationSetMemory& setMemory,
+                       BlendingState<true>& slots, float stateWeight);
+
+// One layer's values from the clips its state machine plays: the frozen
+// result of an interrupted transition or the current state, then the next
+// state, blended into the layer state (written reports the first layer's
+// single full clip already sitting in the output). Returns the slots
+// filled; the workspace's layer mask holds the values any of them animate.
+uint32_t EvaluateOneLayer(const ControllerBindingConstant& binding, const AvatarInput& input, uint32_t layerIndex,
+                          BlendingState<false>& layerState, AvatarMemory& memory, AvatarWorkspace& workspace,
+                          AvatarOutput* output, AnimationSetMemory& setMemory, bool& written);
+
+// The values of every layer of the controller composed into the output:
+// the first layer whole, later ones over or onto it by their weights (and
+// a synced layer's machine's automatic weight); values no layer animates
+// take the defaults, and animated values that are controller parameters
+// are copied back into them. Only the values are composed: root motion
+// and human poses of the layers are not.
+void EvaluateAvatarLayers(const ControllerBindingConstant& binding, const AvatarInput& input, AvatarOutput& output,
+                          AvatarMemory& memory, AvatarWorkspace& workspace, AnimationSetMemory& setMemory);
+}
+}
