@@ -76,8 +76,10 @@ void DestroyRealGfxDevice()
     s_RealGfxDevice = nullptr;
 }
 
-GfxDevice::GfxDevice()
-    : m_BuiltinParamValues(GetBuiltinShaderParamValues()), m_MaterialProperties(kMemDynamicArray),
+GfxDevice::GfxDevice() : GfxDevice(GetBuiltinShaderParamValues()) {}
+
+GfxDevice::GfxDevice(BuiltinShaderParamValues& values)
+    : m_BuiltinParamValues(values), m_MaterialProperties(kMemDynamicArray),
       m_MaterialPropertyValues(kMemDynamicArray)
 {
     m_BuiltinParamValues.Reset();

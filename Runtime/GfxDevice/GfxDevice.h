@@ -89,6 +89,9 @@ public:
     };
 
     GfxDevice();
+    // A device whose built-in values are its own, not the shared record
+    // (a recording client, whose real device draws with the shared one).
+    explicit GfxDevice(BuiltinShaderParamValues& values);
     virtual ~GfxDevice();
     GfxDevice(const GfxDevice&) = delete;
     GfxDevice& operator=(const GfxDevice&) = delete;
