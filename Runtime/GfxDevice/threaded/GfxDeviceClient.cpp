@@ -77,7 +77,7 @@ GfxDevice* CreateClientGfxDevice(GfxDeviceRenderer renderer, unsigned flags, uns
 }
 
 GfxDeviceClient::GfxDeviceClient(bool threaded, unsigned long streamSize)
-    : GfxDevice(clientBuiltinValues), m_Threaded(threaded), m_Serialize(threaded)
+    : m_Threaded(threaded), m_Serialize(threaded)
 {
     m_CommandQueue = std::make_unique<ThreadedStreamBuffer>();
     if (threaded)
@@ -112,6 +112,8 @@ GfxDeviceClient::~GfxDeviceClient()
     m_DynamicVBO.reset();
     m_Worker.reset();
     m_CommandQueue.reset();
+    if (GetUncheckedGfxDevice() == this)
+        SetGfxDevice(m_OwnsRealDevice ? nullptr : m_RealDevice);
     if (m_RealDevice == nullptr)
         return;
     // The device comes back to the thread that made the client.
@@ -162,6 +164,19 @@ void GfxDeviceClient::WaitForWorkerSignal()
     std::atomic_thread_fence(std::memory_order_seq_cst);
 }
 
+void GfxDeviceClient::SyncBuiltinValues()
+{
+    if (!m_Serialize)
+        return;
+    m_BuiltinScratch.resize(BuiltinShaderParamValues::kValueBytes);
+    m_BuiltinParamValues->StoreValues(m_BuiltinScratch.data());
+    if (m_BuiltinScratch == m_SentBuiltinValues)
+        return;
+    WriteCommand(Stream(), kGfxCmd_SetBuiltinParamValues);
+    WriteBlock(Stream(), m_BuiltinScratch.data(), static_cast<uint32_t>(m_BuiltinScratch.size()));
+    m_SentBuiltinValues.swap(m_BuiltinScratch);
+}
+
 RenderSurfaceHandle GfxDeviceClient::Real(RenderSurfaceHandle handle)
 {
     if (!handle.IsValid())
@@ -176,9 +191,9 @@ void GfxDeviceClient::InvalidateState()
     m_WorldMatrix = Matrix4x4f::identity;
     m_ProjectionMatrix = Matrix4x4f::identity;
     m_WorldViewMatrix = Matrix4x4f::identity;
-    m_BuiltinParamValues.SetMatrixParam(kShaderMatView, Matrix4x4f::identity);
-    m_BuiltinParamValues.SetMatrixParam(kShaderMatProj, Matrix4x4f::identity);
-    m_BuiltinParamValues.SetMatrixParam(kShaderMatViewProj, Matrix4x4f::identity);
+    m_BuiltinParamValues->SetMatrixParam(kShaderMatView, Matrix4x4f::identity);
+    m_BuiltinParamValues->SetMatrixParam(kShaderMatProj, Matrix4x4f::identity);
+    m_BuiltinParamValues->SetMatrixParam(kShaderMatViewProj, Matrix4x4f::identity);
     m_DirtyMask = 7;
     m_FogParams.mode = -1;
     for (float& c : m_FogParams.color)
@@ -359,10 +374,10 @@ void GfxDeviceClient::SetViewMatrix(const float* matrix)
 {
     m_DirtyMask |= 3;
     const Matrix4x4f view(matrix);
-    m_BuiltinParamValues.SetMatrixParam(kShaderMatView, view);
-    Matrix4x4f viewProj = m_BuiltinParamValues.GetMatrixParam(kShaderMatProj);
+    m_BuiltinParamValues->SetMatrixParam(kShaderMatView, view);
+    Matrix4x4f viewProj = m_BuiltinParamValues->GetMatrixParam(kShaderMatProj);
     viewProj *= view;
-    m_BuiltinParamValues.SetMatrixParam(kShaderMatViewProj, viewProj);
+    m_BuiltinParamValues->SetMatrixParam(kShaderMatViewProj, viewProj);
     m_WorldMatrix = Matrix4x4f::identity;
     if (!m_Serialize)
         return m_RealDevice->SetViewMatrix(matrix);
@@ -376,7 +391,7 @@ void GfxDeviceClient::SetProjectionMatrix(const Matrix4x4f& matrix)
     m_ProjectionMatrix = matrix;
     Matrix4x4f device = matrix;
     CalculateDeviceProjectionMatrix(device, m_UsesOpenGLTextureCoords, m_InvertProjectionMatrix);
-    m_BuiltinParamValues.SetMatrixParam(kShaderMatProj, device);
+    m_BuiltinParamValues->SetMatrixParam(kShaderMatProj, device);
     if (!m_Serialize)
         return m_RealDevice->SetProjectionMatrix(matrix);
     WriteCommand(Stream(), kGfxCmd_SetProjectionMatrix);
@@ -387,7 +402,7 @@ void GfxDeviceClient::GetMatrix(float* outMatrix) const
 {
     if (m_DirtyMask & 3)
     {
-        m_WorldViewMatrix = m_BuiltinParamValues.GetMatrixParam(kShaderMatView);
+        m_WorldViewMatrix = m_BuiltinParamValues->GetMatrixParam(kShaderMatView);
         m_WorldViewMatrix *= m_WorldMatrix;
         m_DirtyMask &= ~3;
     }
@@ -396,12 +411,12 @@ void GfxDeviceClient::GetMatrix(float* outMatrix) const
 
 const float* GfxDeviceClient::GetViewMatrix() const
 {
-    return m_BuiltinParamValues.GetMatrixParam(kShaderMatView).GetPtr();
+    return m_BuiltinParamValues->GetMatrixParam(kShaderMatView).GetPtr();
 }
 
 const float* GfxDeviceClient::GetDeviceProjectionMatrix() const
 {
-    return m_BuiltinParamValues.GetMatrixParam(kShaderMatProj).GetPtr();
+    return m_BuiltinParamValues->GetMatrixParam(kShaderMatProj).GetPtr();
 }
 
 void GfxDeviceClient::SetInverseScale(float invScale)
@@ -758,6 +773,7 @@ void GfxDeviceClient::SetShadersMainThread(Facetry::SubProgram* subPrograms[kSha
             delete[] buffer;
         return;
     }
+    SyncBuiltinValues();
     WriteCommand(Stream(), kGfxCmd_SetShaders);
     for (GpuProgram* program : programs)
         WritePointer(Stream(), program);
@@ -794,7 +810,7 @@ void GfxDeviceClient::SetConstantBufferInfo(int id, int size)
 void GfxDeviceClient::DisableLights(int startLight)
 {
     for (int light = std::max(startLight, 0); light <= 7; ++light)
-        m_BuiltinParamValues.SetVectorParam(kShaderVecLightColor0 + light, Vector4f(0, 0, 0, 0));
+        m_BuiltinParamValues->SetVectorParam(kShaderVecLightColor0 + light, Vector4f(0, 0, 0, 0));
     if (!m_Serialize)
         return m_RealDevice->DisableLights(startLight);
     WriteCommand(Stream(), kGfxCmd_DisableLights);
@@ -816,7 +832,7 @@ void GfxDeviceClient::SetLight(int light, const GfxVertexLight& data)
 
 void GfxDeviceClient::SetAmbient(const float* ambient)
 {
-    m_BuiltinParamValues.SetVectorParam(kShaderVecLightModelAmbient,
+    m_BuiltinParamValues->SetVectorParam(kShaderVecLightModelAmbient,
                                         Vector4f(ambient[0], ambient[1], ambient[2], ambient[3]));
     if (!m_Serialize)
         return m_RealDevice->SetAmbient(ambient);
@@ -1248,6 +1264,7 @@ void GfxDeviceClient::ImmediateEnd()
 {
     if (!m_Serialize)
         return m_RealDevice->ImmediateEnd();
+    SyncBuiltinValues();
     WriteCommand(Stream(), kGfxCmd_ImmediateEnd);
     Stream().WriteSubmitData();
 }

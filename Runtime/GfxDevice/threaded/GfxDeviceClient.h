@@ -15,6 +15,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceCommands.h"
@@ -42,14 +43,7 @@ template<class T> struct MemcmpLess
     bool operator()(const T& a, const T& b) const { return std::memcmp(&a, &b, sizeof(T)) < 0; }
 };
 
-// Holds the client's own built-in values ahead of the device base, which
-// binds to them while it is constructed.
-struct ClientBuiltinValues
-{
-    BuiltinShaderParamValues clientBuiltinValues;
-};
-
-class GfxDeviceClient : private ClientBuiltinValues, public GfxDevice
+class GfxDeviceClient : public GfxDevice
 {
 public:
     GfxDeviceClient(bool threaded, unsigned long streamSize);
@@ -66,6 +60,10 @@ public:
     ThreadedStreamBuffer& GetCommandQueue() { return *m_CommandQueue; }
     bool IsSerializing() const { return m_Serialize; }
     bool IsThreaded() const { return m_Threaded; }
+    // The engine writes built-in values into the process's store, which the
+    // worker's device does not draw with: before a draw or a program
+    // binding the store is sent when it changed since it was last sent.
+    void SyncBuiltinValues();
 
     void InvalidateState() override;
     void BeforePluginRender() override {}
@@ -249,6 +247,8 @@ private:
     bool m_ActiveShaders[kShaderTypeCount] = {};
     uint32_t m_TexGenPositionMask = 0;
     uint32_t m_TexGenNormalMask = 0;
+    std::vector<uint8_t> m_SentBuiltinValues;
+    std::vector<uint8_t> m_BuiltinScratch;
     ClientRenderSurface m_BackBufferColor;
     ClientRenderSurface m_BackBufferDepth;
 };

@@ -116,6 +116,9 @@ enum GfxDeviceCommand : uint32_t
     kGfxCmd_ReleaseThreadOwnership = 10126,
     kGfxCmd_AcquireThreadOwnership = 10127,
     kGfxCmd_InsertCustomMarker = 10137,
+    // The built-in values the engine wrote into the process's store: the
+    // worker's device draws with a store of its own.
+    kGfxCmd_SetBuiltinParamValues = 10164,
 };
 
 // State-cache records: the descriptor the engine sees, then the real

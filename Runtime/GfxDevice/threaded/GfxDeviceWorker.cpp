@@ -46,7 +46,12 @@ GfxThreadableDevice* GfxDeviceWorker::Startup(GfxThreadableDevice* real, bool ow
     m_OwnThread = ownThread;
     if (ownThread)
     {
-        // The context moves to the worker's thread.
+        // The context moves to the worker's thread, and the device draws
+        // with a store of built-in values apart from the engine's.
+        std::vector<uint8_t> values(BuiltinShaderParamValues::kValueBytes);
+        GetBuiltinShaderParamValues().StoreValues(values.data());
+        m_BuiltinValues.LoadValues(values.data());
+        real->SetBuiltinParamValuesStore(m_BuiltinValues);
         real->ReleaseThreadOwnership();
         m_Running = true;
         m_Thread.SetName("GfxDeviceWorker");
@@ -93,6 +98,7 @@ void GfxDeviceWorker::WaitForExit()
     {
         m_Thread.WaitForExit(false);
         m_OwnThread = false;
+        m_Device->SetBuiltinParamValuesStore(GetBuiltinShaderParamValues());
     }
 }
 
@@ -867,6 +873,10 @@ bool GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream)
         device.AcquireThreadOwnership();
         SetRealGfxDeviceThreadOwnership();
         Signal();
+        break;
+    case kGfxCmd_SetBuiltinParamValues:
+        if (const void* data = ReadBlock(stream, BuiltinShaderParamValues::kValueBytes))
+            device.GetBuiltinParamValues().LoadValues(static_cast<const uint8_t*>(data));
         break;
     case kGfxCmd_EndOfDisplayList: m_LastCommand = command; return false;
     case kGfxCmd_Quit: m_LastCommand = command; return false;

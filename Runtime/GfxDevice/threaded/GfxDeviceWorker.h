@@ -61,6 +61,7 @@ private:
     uint32_t m_LastCommand = 0;
     std::vector<uint8_t> m_Scratch;
     std::vector<uint8_t> m_IndexScratch;
+    BuiltinShaderParamValues m_BuiltinValues;
     mutable Mutex m_StatsMutex;
     GfxDeviceStats m_LastFrameStats;
 };

@@ -73,6 +73,7 @@ void ThreadedVBO::DrawVBO(const ChannelAssigns& channels, uint32_t firstIndexByt
 {
     if (!m_Client.IsSerializing())
         return m_Cell->vbo->DrawVBO(channels, firstIndexByte, indexCount, topology, firstVertex, vertexCount);
+    m_Client.SyncBuiltinValues();
     ThreadedStreamBuffer& stream = m_Client.GetCommandQueue();
     WriteCommand(stream, kGfxCmd_VBO_Draw);
     WritePointer(stream, m_Cell);
@@ -91,6 +92,7 @@ void ThreadedVBO::DrawCustomIndexed(const ChannelAssigns& channels, void* indice
                                               vertexRangeEnd, drawVertexCount);
     if (indices == nullptr)
         indexCount = 0;
+    m_Client.SyncBuiltinValues();
     ThreadedStreamBuffer& stream = m_Client.GetCommandQueue();
     WriteCommand(stream, kGfxCmd_VBO_DrawCustomIndexed);
     WritePointer(stream, m_Cell);
@@ -235,6 +237,7 @@ void ThreadedDynamicVBO::DrawChunk(const ChannelAssigns& channels)
         return m_Client.GetRealDevice()->GetDynamicVBO().DrawChunk(channels);
     if (!m_ChunkReady)
         return;
+    m_Client.SyncBuiltinValues();
     ThreadedStreamBuffer& stream = m_Client.GetCommandQueue();
     WriteCommand(stream, kGfxCmd_DynVBO_DrawChunk);
     Write(stream, channels);
