@@ -77,7 +77,7 @@ GfxDevice* CreateClientGfxDevice(GfxDeviceRenderer renderer, unsigned flags, uns
 }
 
 GfxDeviceClient::GfxDeviceClient(bool threaded, unsigned long streamSize)
-    : m_Threaded(threaded), m_Serialize(threaded)
+    : m_ClientThread(pthread_self()), m_Threaded(threaded), m_Serialize(threaded)
 {
     m_CommandQueue = std::make_unique<ThreadedStreamBuffer>();
     if (threaded)
@@ -112,8 +112,9 @@ GfxDeviceClient::~GfxDeviceClient()
     m_DynamicVBO.reset();
     m_Worker.reset();
     m_CommandQueue.reset();
-    if (GetUncheckedGfxDevice() == this)
-        SetGfxDevice(m_OwnsRealDevice ? nullptr : m_RealDevice);
+    const bool wasCurrent = GetUncheckedGfxDevice() == this;
+    if (wasCurrent)
+        SetGfxDevice(m_RealDevice);
     if (m_RealDevice == nullptr)
         return;
     // The device comes back to the thread that made the client.
@@ -122,7 +123,12 @@ GfxDeviceClient::~GfxDeviceClient()
     if (GetUncheckedRealGfxDevice() == m_RealDevice)
         ::SetRealGfxDevice(nullptr);
     if (m_OwnsRealDevice)
+    {
+        // The device still finds itself while it goes.
         delete m_RealDevice;
+        if (wasCurrent)
+            SetGfxDevice(nullptr);
+    }
 }
 
 GfxThreadableDevice* GfxDeviceClient::StartWorker(GfxDeviceRenderer renderer, bool ownThread, bool realFlag)
@@ -162,6 +168,27 @@ void GfxDeviceClient::WaitForWorkerSignal()
 {
     m_Worker->WaitForSignal();
     std::atomic_thread_fence(std::memory_order_seq_cst);
+}
+
+bool GfxDeviceClient::IsClientThread() const
+{
+    return pthread_equal(pthread_self(), m_ClientThread) != 0;
+}
+
+ScopedGfxDeviceOwnership::ScopedGfxDeviceOwnership()
+{
+    auto* client = dynamic_cast<GfxDeviceClient*>(GetUncheckedGfxDevice());
+    if (client != nullptr && client->IsThreaded() && client->IsClientThread())
+    {
+        client->AcquireThreadOwnership();
+        m_Held = client;
+    }
+}
+
+ScopedGfxDeviceOwnership::~ScopedGfxDeviceOwnership()
+{
+    if (m_Held != nullptr && GetUncheckedGfxDevice() == m_Held)
+        m_Held->ReleaseThreadOwnership();
 }
 
 void GfxDeviceClient::SyncBuiltinValues()

@@ -14,6 +14,7 @@
 
 #include <cstring>
 #include <map>
+#include <pthread.h>
 #include <memory>
 #include <vector>
 
@@ -38,6 +39,22 @@ enum GfxClientCreateFlags
 GfxDevice* CreateClientGfxDevice(GfxDeviceRenderer renderer, unsigned flags, unsigned long streamSize = 0,
                                  void* streamMemory = nullptr);
 
+// While it lives the calling thread holds the real device behind the
+// current threaded device, for GL work of its own on the context the device
+// drives (the shell's buffers). Nothing with a direct device, or on a thread
+// other than the client's (the worker's own present).
+class ScopedGfxDeviceOwnership
+{
+public:
+    ScopedGfxDeviceOwnership();
+    ~ScopedGfxDeviceOwnership();
+    ScopedGfxDeviceOwnership(const ScopedGfxDeviceOwnership&) = delete;
+    ScopedGfxDeviceOwnership& operator=(const ScopedGfxDeviceOwnership&) = delete;
+
+private:
+    GfxDevice* m_Held = nullptr;
+};
+
 template<class T> struct MemcmpLess
 {
     bool operator()(const T& a, const T& b) const { return std::memcmp(&a, &b, sizeof(T)) < 0; }
@@ -60,6 +77,8 @@ public:
     ThreadedStreamBuffer& GetCommandQueue() { return *m_CommandQueue; }
     bool IsSerializing() const { return m_Serialize; }
     bool IsThreaded() const { return m_Threaded; }
+    // Whether the calling thread is the one that made the client.
+    bool IsClientThread() const;
     // The engine writes built-in values into the process's store, which the
     // worker's device does not draw with: before a draw or a program
     // binding the store is sent when it changed since it was last sent.
@@ -222,6 +241,7 @@ private:
     std::unique_ptr<GfxDeviceWorker> m_Worker;
     GfxThreadableDevice* m_RealDevice = nullptr;
     bool m_OwnsRealDevice = false;
+    pthread_t m_ClientThread;
     bool m_Threaded = false;
     bool m_Serialize = false;
     std::unique_ptr<ThreadedStreamBuffer> m_CommandQueue;
