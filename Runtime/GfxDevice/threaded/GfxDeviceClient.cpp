@@ -696,10 +696,13 @@ void GfxDeviceClient::SetTextureTransform(int unit, TextureDimension dimension, 
 {
     if (unit >= 0 && unit < 32)
     {
-        // Tex-gen modes 1 to 3 read the position, modes 2 to 5 the normal.
+        // Modes 2 and 3 generate from the position, 1, 4 and 5 from the
+        // normal.
         const uint32_t bit = 1u << unit;
-        m_TexGenPositionMask = (texGen >= 1 && texGen <= 3) ? (m_TexGenPositionMask | bit) : (m_TexGenPositionMask & ~bit);
-        m_TexGenNormalMask = (texGen >= 2 && texGen <= 5) ? (m_TexGenNormalMask | bit) : (m_TexGenNormalMask & ~bit);
+        const bool position = texGen == 2 || texGen == 3;
+        const bool normal = texGen == 1 || texGen == 4 || texGen == 5;
+        m_TexGenPositionMask = position ? (m_TexGenPositionMask | bit) : (m_TexGenPositionMask & ~bit);
+        m_TexGenNormalMask = normal ? (m_TexGenNormalMask | bit) : (m_TexGenNormalMask & ~bit);
     }
     if (!m_Serialize)
         return m_RealDevice->SetTextureTransform(unit, dimension, texGen, identity, matrix);

@@ -217,10 +217,20 @@ public:
     void GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth, int x, int y, int width,
                                int height) override;
     void BeforeDrawCall(bool) override {}
-    bool IsPositionRequiredForTexGen(int unit) const override { return (m_TexGenPositionMask >> unit) & 1; }
-    bool IsNormalRequiredForTexGen(int unit) const override { return (m_TexGenNormalMask >> unit) & 1; }
-    bool IsPositionRequiredForTexGen() const override { return m_TexGenPositionMask != 0; }
-    bool IsNormalRequiredForTexGen() const override { return m_TexGenNormalMask != 0; }
+    // Nothing is generated while a vertex program runs.
+    bool IsPositionRequiredForTexGen(int unit) const override
+    {
+        return !m_ActiveShaders[kShaderVertex] && unit >= 0 && unit < 32 && ((m_TexGenPositionMask >> unit) & 1) != 0;
+    }
+    bool IsNormalRequiredForTexGen(int unit) const override
+    {
+        return !m_ActiveShaders[kShaderVertex] && unit >= 0 && unit < 32 && ((m_TexGenNormalMask >> unit) & 1) != 0;
+    }
+    bool IsPositionRequiredForTexGen() const override
+    {
+        return !m_ActiveShaders[kShaderVertex] && m_TexGenPositionMask != 0;
+    }
+    bool IsNormalRequiredForTexGen() const override { return !m_ActiveShaders[kShaderVertex] && m_TexGenNormalMask != 0; }
 
     void ResetFrameStats() override;
     void BeginFrameStats() override;

@@ -144,6 +144,30 @@ TEST_F(ThreadedCommandStreamTest, GettersAnswerFromTheMirrors)
     m_Client->FinishRendering();
 }
 
+TEST_F(ThreadedCommandStreamTest, TexGenMasksFollowEachUnitsMode)
+{
+    struct Case
+    {
+        TexGenMode mode;
+        bool position, normal;
+    };
+    const Case cases[] = {{static_cast<TexGenMode>(0), false, false}, {static_cast<TexGenMode>(1), false, true},
+                          {static_cast<TexGenMode>(2), true, false},  {static_cast<TexGenMode>(3), true, false},
+                          {static_cast<TexGenMode>(4), false, true},  {static_cast<TexGenMode>(5), false, true}};
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    for (const Case& c : cases)
+    {
+        m_Client->SetTextureTransform(1, kTexDim2D, c.mode, true, identity);
+        EXPECT_EQ(m_Client->IsPositionRequiredForTexGen(1), c.position) << int(c.mode);
+        EXPECT_EQ(m_Client->IsNormalRequiredForTexGen(1), c.normal) << int(c.mode);
+        EXPECT_FALSE(m_Client->IsPositionRequiredForTexGen(0));
+        EXPECT_EQ(m_Client->IsPositionRequiredForTexGen(), c.position);
+    }
+    // Units past the masks have no bit.
+    EXPECT_FALSE(m_Client->IsPositionRequiredForTexGen(40));
+    m_Client->FinishRendering();
+}
+
 TEST_F(ThreadedCommandStreamTest, LargeTextureDataIsStreamedThroughTheSmallRing)
 {
     // Larger than half the 64 KiB ring: it passes in pieces.
