@@ -8,6 +8,7 @@
 #include "External/facetry/Library/SubProgram.h"
 #include "External/facetry/Library/TexEnv.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 #include "Runtime/GfxDevice/threaded/ThreadedVBO.h"
@@ -786,6 +787,14 @@ void GfxDeviceClient::SetShadersMainThread(Facetry::SubProgram* subPrograms[kSha
         params[stage] = &set;
         sizes[stage] = set.GetValuesSize();
     }
+    // One GLSL program carries every stage from the vertex slot, and the
+    // real device then answers every stage as active: the pass leaves the
+    // fixed-function combiners alone only when asked the same here (setting
+    // them unbinds the program).
+    const GpuProgram* vertex = programs[kShaderVertex];
+    if (vertex != nullptr && vertex->GetImplType() == kGpuProgramGLSL)
+        for (bool& active : m_ActiveShaders)
+            active = true;
     if (!m_Serialize)
     {
         uint8_t* owned[kShaderTypeCount] = {};
