@@ -7,6 +7,7 @@
 #include "Classes/ShellEntryPoints.h"
 #include "Classes/VexelAppController.h"
 #include "Classes/Vexel/GlesHelper.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Platform/Host/DisplayEntryPoints.h"
 #include "Platform/Host/HostApplication.h"
 #include "Platform/Host/HostGL.h"
@@ -343,17 +344,61 @@ extern "C" HostGLContext* VexelGetMainScreenContextGLES()
     return surface != nullptr ? static_cast<VexelDisplaySurfaceGLES*>(surface)->context : nullptr;
 }
 
-void CreateSystemRenderingSurface(VexelDisplaySurfaceBase* s) { CreateSystemRenderingSurfaceGLES(static_cast<VexelDisplaySurfaceGLES*>(s)); }
-void CreateRenderingSurface(VexelDisplaySurfaceBase* s) { CreateRenderingSurfaceGLES(static_cast<VexelDisplaySurfaceGLES*>(s)); }
-void CreateSharedDepthbuffer(VexelDisplaySurfaceBase* s) { CreateSharedDepthbufferGLES(static_cast<VexelDisplaySurfaceGLES*>(s)); }
-void CreateVexelRenderBuffers(VexelDisplaySurfaceBase* s) { CreateVexelRenderBuffersGLES(static_cast<VexelDisplaySurfaceGLES*>(s)); }
-void DestroySystemRenderingSurface(VexelDisplaySurfaceBase* s) { DestroySystemRenderingSurfaceGLES(static_cast<VexelDisplaySurfaceGLES*>(s)); }
-void DestroyRenderingSurface(VexelDisplaySurfaceBase* s) { DestroyRenderingSurfaceGLES(static_cast<VexelDisplaySurfaceGLES*>(s)); }
-void DestroySharedDepthbuffer(VexelDisplaySurfaceBase* s) { DestroySharedDepthbufferGLES(static_cast<VexelDisplaySurfaceGLES*>(s)); }
-void DestroyVexelRenderBuffers(VexelDisplaySurfaceBase* s) { DestroyVexelRenderBuffersGLES(static_cast<VexelDisplaySurfaceGLES*>(s)); }
-void PreparePresent(VexelDisplaySurfaceBase* s) { PreparePresentGLES(static_cast<VexelDisplaySurfaceGLES*>(s)); }
-void Present(VexelDisplaySurfaceBase* s) { PresentGLES(static_cast<VexelDisplaySurfaceGLES*>(s)); }
+void CreateSystemRenderingSurface(VexelDisplaySurfaceBase* s)
+{
+    ScopedGfxDeviceOwnership context;
+    CreateSystemRenderingSurfaceGLES(static_cast<VexelDisplaySurfaceGLES*>(s));
+}
+void CreateRenderingSurface(VexelDisplaySurfaceBase* s)
+{
+    ScopedGfxDeviceOwnership context;
+    CreateRenderingSurfaceGLES(static_cast<VexelDisplaySurfaceGLES*>(s));
+}
+void CreateSharedDepthbuffer(VexelDisplaySurfaceBase* s)
+{
+    ScopedGfxDeviceOwnership context;
+    CreateSharedDepthbufferGLES(static_cast<VexelDisplaySurfaceGLES*>(s));
+}
+void CreateVexelRenderBuffers(VexelDisplaySurfaceBase* s)
+{
+    ScopedGfxDeviceOwnership context;
+    CreateVexelRenderBuffersGLES(static_cast<VexelDisplaySurfaceGLES*>(s));
+}
+void DestroySystemRenderingSurface(VexelDisplaySurfaceBase* s)
+{
+    ScopedGfxDeviceOwnership context;
+    DestroySystemRenderingSurfaceGLES(static_cast<VexelDisplaySurfaceGLES*>(s));
+}
+void DestroyRenderingSurface(VexelDisplaySurfaceBase* s)
+{
+    ScopedGfxDeviceOwnership context;
+    DestroyRenderingSurfaceGLES(static_cast<VexelDisplaySurfaceGLES*>(s));
+}
+void DestroySharedDepthbuffer(VexelDisplaySurfaceBase* s)
+{
+    ScopedGfxDeviceOwnership context;
+    DestroySharedDepthbufferGLES(static_cast<VexelDisplaySurfaceGLES*>(s));
+}
+void DestroyVexelRenderBuffers(VexelDisplaySurfaceBase* s)
+{
+    ScopedGfxDeviceOwnership context;
+    DestroyVexelRenderBuffersGLES(static_cast<VexelDisplaySurfaceGLES*>(s));
+}
+void PreparePresent(VexelDisplaySurfaceBase* s)
+{
+    ScopedGfxDeviceOwnership context;
+    PreparePresentGLES(static_cast<VexelDisplaySurfaceGLES*>(s));
+}
+void Present(VexelDisplaySurfaceBase* s)
+{
+    ScopedGfxDeviceOwnership context;
+    PresentGLES(static_cast<VexelDisplaySurfaceGLES*>(s));
+}
 void PrepareRendering(VexelDisplaySurfaceBase*) {}
 void TeardownRendering(VexelDisplaySurfaceBase*) {}
-void PrepareFrameRendering() { PrepareFrameRenderingGLES(); }
+void PrepareFrameRendering()
+{
+    ScopedGfxDeviceOwnership context;
+    PrepareFrameRenderingGLES();
+}
 void TeardownFrameRendering() {}

@@ -1,5 +1,6 @@
 // The engine's entry points for the shell (see LibEntryPoint.h).
 #include "PlatformDependent/rEvudoVaveri/LibEntryPoint.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 
 #include <algorithm>
 
@@ -264,6 +265,7 @@ extern "C" void* VexelCreateUpdateExternalColorSurfaceGLES(int api, void* surfac
                                                            unsigned renderbuffer, int width, int height, bool is32bit,
                                                            int samples, bool backBuffer)
 {
+    ScopedGfxDeviceOwnership context;
     return ForAPI(api, &VexelCreateUpdateExternalColorSurfaceGLES2, &VexelCreateUpdateExternalColorSurfaceGLES30)(
         Record(surface), texture, renderbuffer, width, height, is32bit, samples, backBuffer);
 }
@@ -272,28 +274,33 @@ extern "C" void* VexelCreateUpdateExternalDepthSurfaceGLES(int api, void* surfac
                                                            unsigned renderbuffer, int width, int height, bool is24bit,
                                                            int samples, bool backBuffer)
 {
+    ScopedGfxDeviceOwnership context;
     return ForAPI(api, &VexelCreateUpdateExternalDepthSurfaceGLES2, &VexelCreateUpdateExternalDepthSurfaceGLES30)(
         Record(surface), texture, renderbuffer, width, height, is24bit, samples, backBuffer);
 }
 
 extern "C" void VexelDestroyExternalColorSurfaceGLES(int api, void* surface)
 {
+    ScopedGfxDeviceOwnership context;
     ForAPI(api, &VexelDestroyExternalColorSurfaceGLES2, &VexelDestroyExternalColorSurfaceGLES30)(Record(surface));
 }
 
 extern "C" void VexelDestroyExternalDepthSurfaceGLES(int api, void* surface)
 {
+    ScopedGfxDeviceOwnership context;
     ForAPI(api, &VexelDestroyExternalDepthSurfaceGLES2, &VexelDestroyExternalDepthSurfaceGLES30)(Record(surface));
 }
 
 extern "C" void VexelRegisterFBO(int api, void* color, void* depth, unsigned framebuffer)
 {
+    ScopedGfxDeviceOwnership context;
     ForAPI(api, &internal::RegisterExternalFBO, &internal::RegisterExternalFBOGLES30)(Record(color), Record(depth),
                                                                                      framebuffer);
 }
 
 extern "C" void VexelSetDefaultFBO(int api, void* color, void* depth)
 {
+    ScopedGfxDeviceOwnership context;
     if (color == nullptr || !IsGfxDevice())
         return;
     ForAPI(api, &internal::SetExternalDefaultFBO, &internal::SetExternalDefaultFBOGLES30)(Record(color), Record(depth));
@@ -307,6 +314,7 @@ extern "C" void VexelReportBackbufferChange(void* color, void* depth, int width,
 
 extern "C" void VexelBlitToSystemFB(unsigned, int textureWidth, int textureHeight, int systemWidth, int systemHeight)
 {
+    ScopedGfxDeviceOwnership context;
     // The target texture is the colour of the engine's default framebuffer
     // until this call; the shell has bound the system framebuffer. A
     // filtered framebuffer copy scales the frame as drawing the texture
@@ -328,6 +336,7 @@ extern "C" void VexelBlitToSystemFB(unsigned, int textureWidth, int textureHeigh
 
 extern "C" void VexelDisableRenderBuffers(void* color, void* depth)
 {
+    ScopedGfxDeviceOwnership context;
     gGL.glFinish();
     DetachCamerasFromSurfaces(RenderSurfaceHandle(Record(color)), RenderSurfaceHandle(Record(depth)));
 }

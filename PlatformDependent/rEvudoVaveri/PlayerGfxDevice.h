@@ -4,6 +4,11 @@
 // destroyed at clean-up once the displays have given their surfaces back.
 #pragma once
 
+// Whether the next InitializePlayerGfxDevice makes the threaded device (a
+// client whose worker drives the real device on a render thread) in place
+// of the real device itself.
+void SetPlayerThreadedGfxDevice(bool threaded);
+
 // Makes the device and lets the frame loop and the screenshot reader use
 // it; false when none could be made.
 bool InitializePlayerGfxDevice();

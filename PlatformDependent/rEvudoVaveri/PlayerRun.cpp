@@ -19,6 +19,7 @@
 #include "Platform/Host/ScreenManagerIPhone.h"
 #include "Platform/Host/TouchInput.h"
 #include "PlatformDependent/rEvudoVaveri/LibEntryPoint.h"
+#include "PlatformDependent/rEvudoVaveri/PlayerGfxDevice.h"
 #include "Runtime/Camera/CameraPlayerLoop.h"
 #include "Runtime/GfxDevice/opengles/ExtensionsGLES.h"
 #include "Runtime/Misc/CaptureScreenshot.h"
@@ -92,6 +93,8 @@ bool ParsePlayerOptions(int argc, const char* const* argv, PlayerRunOptions& opt
             options.verbose = true;
         else if (argument == "--mute")
             options.mute = true;
+        else if (argument == "--threaded-device")
+            options.threadedDevice = true;
         else if (value == nullptr &&
                  (argument == "--data" || argument == "--frames" || argument == "--input" ||
                   argument == "--screenshot" || argument == "--size"))
@@ -181,6 +184,7 @@ int RunPlayer(const PlayerRunOptions& options, const std::string& bundlePath, Pl
     ResetViewInfo();
     SetKeepLastFrame(!options.screenshot.empty());
     SetLogGLExtensions(options.verbose);
+    SetPlayerThreadedGfxDevice(options.threadedDevice);
     {
         // A start that fails after the engine put its camera passes into
         // the frame never reaches the engine's shut-down; the passes must
@@ -203,6 +207,7 @@ int RunPlayer(const PlayerRunOptions& options, const std::string& bundlePath, Pl
     }
     SetKeepLastFrame(false);
     SetLogGLExtensions(false);
+    SetPlayerThreadedGfxDevice(false);
     ClearPendingTurnWork();
     NotificationCenter::Default().Clear();
     HostInput::Reset();

@@ -20,6 +20,9 @@ struct PlayerRunOptions
     int screenHeight = 640;
     // The start-up report lists every OpenGL ES extension.
     bool verbose = false;
+    // The engine draws through the threaded device: its commands are
+    // replayed on the real device by a render thread.
+    bool threadedDevice = false;
 };
 
 struct PlayerRunResult
@@ -31,7 +34,7 @@ struct PlayerRunResult
 };
 
 // Reads "--data DIR [--batchmode] [--mute] [--frames N] [--input FILE]
-// [--screenshot FILE.png] [--size WxH] [--verbose]"; false with a reason for arguments
+// [--screenshot FILE.png] [--size WxH] [--verbose] [--threaded-device]"; false with a reason for arguments
 // the player does not understand.
 bool ParsePlayerOptions(int argc, const char* const* argv, PlayerRunOptions& options, std::string& error);
 extern const char* const kPlayerUsage;

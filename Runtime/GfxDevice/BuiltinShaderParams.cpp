@@ -17,6 +17,30 @@ void BuiltinShaderParamValues::Reset()
     }
 }
 
+BuiltinShaderParamValues::~BuiltinShaderParamValues()
+{
+    for (Facetry::TexEnv* texEnv : m_TexEnvs)
+        delete texEnv;
+}
+
+void BuiltinShaderParamValues::StoreValues(uint8_t* out) const
+{
+    std::memcpy(out, static_cast<const void*>(m_Vectors), sizeof(m_Vectors));
+    out += sizeof(m_Vectors);
+    std::memcpy(out, static_cast<const void*>(m_Matrices), sizeof(m_Matrices));
+    out += sizeof(m_Matrices);
+    std::memcpy(out, static_cast<const void*>(m_InstanceVectors), sizeof(m_InstanceVectors));
+}
+
+void BuiltinShaderParamValues::LoadValues(const uint8_t* in)
+{
+    std::memcpy(static_cast<void*>(m_Vectors), in, sizeof(m_Vectors));
+    in += sizeof(m_Vectors);
+    std::memcpy(static_cast<void*>(m_Matrices), in, sizeof(m_Matrices));
+    in += sizeof(m_Matrices);
+    std::memcpy(static_cast<void*>(m_InstanceVectors), in, sizeof(m_InstanceVectors));
+}
+
 BuiltinShaderParamValues& GetBuiltinShaderParamValues()
 {
     // Never destroyed: sheets destroyed at exit may still point into it.

@@ -8,6 +8,7 @@
 // any one device.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "External/facetry/Library/TexEnv.h"
@@ -19,6 +20,7 @@ class BuiltinShaderParamValues
 {
 public:
     BuiltinShaderParamValues() { Reset(); }
+    ~BuiltinShaderParamValues();
     BuiltinShaderParamValues(const BuiltinShaderParamValues&) = delete;
     BuiltinShaderParamValues& operator=(const BuiltinShaderParamValues&) = delete;
 
@@ -36,6 +38,14 @@ public:
     Facetry::TexEnv& GetWritableTexEnvParam(int index) { return *TexEnvs()[index]; }
     const Vector4f& GetInstanceVectorParam(int index) const { return m_InstanceVectors[index]; }
     void SetInstanceVectorParam(int index, const Vector4f& value) { m_InstanceVectors[index] = value; }
+
+    // The vectors, matrices and instance vectors as one block of bytes (the
+    // texture environments stay: property sheets point at them).
+    static constexpr size_t kValueBytes =
+        sizeof(Vector4f) * (static_cast<size_t>(kShaderVecCount) + static_cast<size_t>(kShaderInstanceVecCount)) +
+        sizeof(Matrix4x4f) * kShaderMatCount;
+    void StoreValues(uint8_t* out) const;
+    void LoadValues(const uint8_t* in);
 
 private:
     Facetry::TexEnv* const* TexEnvs() const { return m_TexEnvs; }

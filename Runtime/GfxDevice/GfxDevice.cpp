@@ -77,10 +77,10 @@ void DestroyRealGfxDevice()
 }
 
 GfxDevice::GfxDevice()
-    : m_BuiltinParamValues(GetBuiltinShaderParamValues()), m_MaterialProperties(kMemDynamicArray),
+    : m_BuiltinParamValues(&GetBuiltinShaderParamValues()), m_MaterialProperties(kMemDynamicArray),
       m_MaterialPropertyValues(kMemDynamicArray)
 {
-    m_BuiltinParamValues.Reset();
+    m_BuiltinParamValues->Reset();
     std::memset(&m_FogParams, 0, sizeof(m_FogParams));
     m_VBOList.MakeHead();
     OnCreate();
@@ -120,8 +120,8 @@ void GfxDevice::SetInvertProjectionMatrix(bool enable)
     if (enable == m_InvertProjectionMatrix)
         return;
     m_InvertProjectionMatrix = enable;
-    m_BuiltinParamValues.GetWritableVectorParam(kShaderVecProjectionParams).x = enable ? -1.0f : 1.0f;
-    Matrix4x4f& projection = m_BuiltinParamValues.GetWritableMatrixParam(kShaderMatProj);
+    m_BuiltinParamValues->GetWritableVectorParam(kShaderVecProjectionParams).x = enable ? -1.0f : 1.0f;
+    Matrix4x4f& projection = m_BuiltinParamValues->GetWritableMatrixParam(kShaderMatProj);
     projection[5] = -projection[5];
     projection[13] = -projection[13];
 }
@@ -156,7 +156,7 @@ void GfxDevice::SetWorldMatrixAndType(const float* matrix, TransformType type)
 
 void GfxDevice::SetInverseScale(float invScale)
 {
-    m_BuiltinParamValues.SetInstanceVectorParam(kShaderInstanceVecScale, Vector4f(0.0f, 0.0f, 0.0f, invScale));
+    m_BuiltinParamValues->SetInstanceVectorParam(kShaderInstanceVecScale, Vector4f(0.0f, 0.0f, 0.0f, invScale));
 }
 
 void GfxDevice::SetMaterialProperties(const MaterialPropertyBlock& block)
@@ -177,7 +177,7 @@ void GfxDevice::DestroyGpuProgram(const GpuProgram* program)
 
 void GfxDevice::SetupVertexLightParams(int light, const GfxVertexLight& data)
 {
-    BuiltinShaderParamValues& values = m_BuiltinParamValues;
+    BuiltinShaderParamValues& values = *m_BuiltinParamValues;
     const Matrix4x4f& view = values.GetMatrixParam(kShaderMatView);
     values.SetVectorParam(kShaderVecLightColor0 + light,
                           Vector4f(data.color[0], data.color[1], data.color[2], data.color[3]));

@@ -342,8 +342,12 @@ public:
     virtual int SetDisplayTarget(uint32_t) { return 0; }
 
     // --- shared state ---
-    BuiltinShaderParamValues& GetBuiltinParamValues() { return m_BuiltinParamValues; }
-    const BuiltinShaderParamValues& GetBuiltinParamValues() const { return m_BuiltinParamValues; }
+    BuiltinShaderParamValues& GetBuiltinParamValues() { return *m_BuiltinParamValues; }
+    const BuiltinShaderParamValues& GetBuiltinParamValues() const { return *m_BuiltinParamValues; }
+    // The record the device draws with: the process's store, or one of
+    // its own while a render thread drives it apart from the engine's
+    // thread (which keeps writing the process's store).
+    void SetBuiltinParamValuesStore(BuiltinShaderParamValues& values) { m_BuiltinParamValues = &values; }
     GfxDeviceStats& GetFrameStats() { return m_Stats; }
     const GfxDeviceStats& GetSavedStats() const { return m_SavedStats; }
     GfxDeviceRenderer GetRenderer() const { return m_Renderer; }
@@ -377,7 +381,7 @@ protected:
     void OnCreate();
     void OnDelete();
 
-    BuiltinShaderParamValues& m_BuiltinParamValues;
+    BuiltinShaderParamValues* m_BuiltinParamValues;
     GfxDeviceStats m_Stats;
     GfxDeviceStats m_SavedStats;
     bool m_InsideFrame = false;

@@ -329,6 +329,39 @@ TEST_F(ShellRunTest, ScriptedTouchesReachABehaviourAndTheScreenshotHoldsTheFrame
               ClosingLine(options, result));
 }
 
+// With --threaded-device the engine draws through the client while the
+// worker replays its commands on the real device on a render thread: the
+// same touches arrive, nothing reports a GL error, and the screenshot holds
+// the same picture.
+TEST_F(ShellRunTest, TheThreadedDeviceRunsTheFramesAndTheScreenshotHoldsTheFrame)
+{
+    WriteScripts({kTouchProbe});
+    const char* const arguments[] = {"vexel-player", "--data", "folder", "--threaded-device"};
+    PlayerRunOptions parsed;
+    std::string error;
+    ASSERT_TRUE(ParsePlayerOptions(4, arguments, parsed, error)) << error;
+    EXPECT_TRUE(parsed.threadedDevice);
+    PlayerRunOptions options = Options(8);
+    options.threadedDevice = true;
+    options.inputScript = WriteInput("3 touch 0 began 100 200\n6 touch 0 ended 150 100\n");
+    options.screenshot = m_Files.Path() + "/threaded.png";
+    options.screenWidth = 400;
+    options.screenHeight = 320;
+    ShellScripts::TouchProbe::s_ScreenshotAt = -1;
+    ScopedLogCapture log;
+    PlayerRunResult result;
+    ASSERT_EQ(0, RunPlayer(options, m_Data.Path(), &result));
+    EXPECT_EQ(8, result.frames);
+    EXPECT_EQ(1, log.Count("GfxDevice: creating device client; threaded=1"));
+    EXPECT_EQ(0, log.Count("OpenGLES error"));
+    EXPECT_EQ(0, log.Count("Gfx command not handled"));
+    const std::vector<std::string> trace = Trace(log);
+    ASSERT_FALSE(trace.empty());
+    EXPECT_EQ("frame 3 touch 0 Began 100 120", trace.front());
+    ASSERT_TRUE(result.screenshotWritten);
+    ExpectTouchPicture(options.screenshot, 400, 320, 150, 220);
+}
+
 TEST_F(ShellRunTest, LosingTheFocusPausesAfterWritingThePreferencesAndRegainingItResumes)
 {
     ScopedEnvironment data("VEXEL_PERSISTENT_DATA_PATH", m_Files.Path().c_str());

@@ -1,7 +1,8 @@
 // The data folder's first level rendered by the player headless: the
 // screenshot it writes shows the test scene through the main camera (sky,
 // fogged ground, the lit meshes and their shadows), also when the engine
-// is started again in the same process after its shut-down.
+// is started again in the same process after its shut-down, and the same
+// pixels drawn through the threaded device.
 #include "Tests/Player/PlayerTestSupport.h"
 
 #include <algorithm>
@@ -41,9 +42,10 @@ protected:
         return count;
     }
 
-    void RunAndCheckScreenshot()
+    void RunAndCheckScreenshot(bool threadedDevice = false)
     {
         PlayerRunOptions options;
+        options.threadedDevice = threadedDevice;
         options.dataFolder = m_Data.Path();
         options.batchMode = true;
         options.frames = 3;
@@ -121,6 +123,25 @@ TEST_F(TestSceneScreenshotTest, ThePlayerDrawsTheFirstLevelsSceneIntoItsScreensh
     }
     const int handle = FlareManager::Get().AddFlare();
     EXPECT_EQ(0, handle);
+    FlareManager::CleanupClass();
+}
+
+// Through the threaded device (the client on the engine's thread, the
+// worker on the render thread) the screenshot has the direct run's pixels.
+TEST_F(TestSceneScreenshotTest, ThroughTheThreadedDeviceTheScreenshotHasTheDirectPixels)
+{
+    WriteFullDataFolder();
+    ASSERT_NO_FATAL_FAILURE(RunAndCheckScreenshot());
+    const std::vector<uint8_t> direct = m_Pixels;
+    {
+        SCOPED_TRACE("through the worker");
+        ASSERT_NO_FATAL_FAILURE(RunAndCheckScreenshot(true));
+    }
+    ASSERT_EQ(direct.size(), m_Pixels.size());
+    int differing = 0;
+    for (size_t i = 0; i < direct.size(); i += 4)
+        differing += std::equal(&direct[i], &direct[i] + 4, &m_Pixels[i]) ? 0 : 1;
+    EXPECT_EQ(differing, 0);
     FlareManager::CleanupClass();
 }
 }  // namespace

@@ -117,11 +117,11 @@ void GfxDeviceGLES::InvalidateState()
     const Vector4f one(1.0f, 1.0f, 1.0f, 1.0f), zero(0.0f, 0.0f, 0.0f, 0.0f);
     for (int param : {kShaderVecFFMatEmission, kShaderVecFFMatAmbient, kShaderVecFFMatDiffuse, kShaderVecFFMatSpecular,
                       kShaderVecFFMatShininess, kShaderVecFFColor})
-        m_BuiltinParamValues.SetVectorParam(param, one);
+        m_BuiltinParamValues->SetVectorParam(param, one);
     for (int param : {kShaderVecFFAlphaTestRef, kShaderVecFFFogColor, kShaderVecFFFogParams})
-        m_BuiltinParamValues.SetVectorParam(param, zero);
+        m_BuiltinParamValues->SetVectorParam(param, zero);
     for (int unit = 0; unit < 8; ++unit)
-        m_BuiltinParamValues.SetVectorParam(kShaderVecFFTextureEnvColor0 + unit, zero);
+        m_BuiltinParamValues->SetVectorParam(kShaderVecFFTextureEnvColor0 + unit, zero);
 }
 
 void GfxDeviceGLES::Clear(uint32_t clearFlags, const float* color, float depth, int stencil)
@@ -402,16 +402,16 @@ void GfxDeviceGLES::SetViewMatrix(const float* matrix)
 {
     m_State.matrixDirty |= DeviceStateGLES::kWorldDirty | DeviceStateGLES::kViewDirty;
     const Matrix4x4f view(matrix);
-    m_BuiltinParamValues.SetMatrixParam(kShaderMatView, view);
-    m_BuiltinParamValues.SetMatrixParam(kShaderMatViewProj,
-                                        Multiply(m_BuiltinParamValues.GetMatrixParam(kShaderMatProj), view));
+    m_BuiltinParamValues->SetMatrixParam(kShaderMatView, view);
+    m_BuiltinParamValues->SetMatrixParam(kShaderMatViewProj,
+                                        Multiply(m_BuiltinParamValues->GetMatrixParam(kShaderMatProj), view));
     m_State.worldMatrix = Matrix4x4f::identity;
 }
 
 void GfxDeviceGLES::SetProjectionMatrix(const Matrix4x4f& matrix)
 {
     m_State.projectionMatrix = matrix;
-    m_BuiltinParamValues.SetMatrixParam(kShaderMatProj, matrix);
+    m_BuiltinParamValues->SetMatrixParam(kShaderMatProj, matrix);
     m_State.matrixDirty |= DeviceStateGLES::kProjDirty;
 }
 
@@ -419,7 +419,7 @@ void GfxDeviceGLES::GetMatrix(float* outMatrix) const
 {
     if (m_State.matrixDirty & (DeviceStateGLES::kWorldDirty | DeviceStateGLES::kViewDirty))
     {
-        m_State.modelViewMatrix = Multiply(m_BuiltinParamValues.GetMatrixParam(kShaderMatView), m_State.worldMatrix);
+        m_State.modelViewMatrix = Multiply(m_BuiltinParamValues->GetMatrixParam(kShaderMatView), m_State.worldMatrix);
         m_State.matrixDirty &= ~(DeviceStateGLES::kWorldDirty | DeviceStateGLES::kViewDirty);
     }
     std::memcpy(outMatrix, m_State.modelViewMatrix.GetPtr(), sizeof(float) * 16);
@@ -700,8 +700,8 @@ void GfxDeviceGLES::DisableLights(int startLight)
     m_State.vertexLightCount = count;
     for (int light = count; light < 4; ++light)
     {
-        m_BuiltinParamValues.SetVectorParam(kShaderVecLightColor0 + light, Vector4f(0.0f, 0.0f, 0.0f, 0.0f));
-        m_BuiltinParamValues.SetVectorParam(kShaderVecLightPosition0 + light, Vector4f(0.0f, 0.0f, 1.0f, 0.0f));
+        m_BuiltinParamValues->SetVectorParam(kShaderVecLightColor0 + light, Vector4f(0.0f, 0.0f, 0.0f, 0.0f));
+        m_BuiltinParamValues->SetVectorParam(kShaderVecLightPosition0 + light, Vector4f(0.0f, 0.0f, 1.0f, 0.0f));
     }
 }
 
@@ -716,7 +716,7 @@ void GfxDeviceGLES::SetLight(int light, const GfxVertexLight& data)
 void GfxDeviceGLES::SetAmbient(const float* ambient)
 {
     m_State.ambient = ToVector(ambient);
-    m_BuiltinParamValues.SetVectorParam(kShaderVecLightModelAmbient, m_State.ambient);
+    m_BuiltinParamValues->SetVectorParam(kShaderVecLightModelAmbient, m_State.ambient);
 }
 
 void GfxDeviceGLES::EnableFog(const GfxFogParams& fog)
@@ -877,7 +877,7 @@ void GfxDeviceGLES::BeforeDrawCall(bool)
 {
     PrepareDrawTarget();
     DeviceStateGLES& state = m_State;
-    BuiltinShaderParamValues& values = m_BuiltinParamValues;
+    BuiltinShaderParamValues& values = *m_BuiltinParamValues;
 
     if (state.matrixDirty & (DeviceStateGLES::kWorldDirty | DeviceStateGLES::kViewDirty))
     {

@@ -46,7 +46,7 @@ public:
     void SetProjectionMatrix(const Matrix4x4f& matrix) override;
     void GetMatrix(float* outMatrix) const override;
     const float* GetWorldMatrix() const override { return m_State.worldMatrix.GetPtr(); }
-    const float* GetViewMatrix() const override { return m_BuiltinParamValues.GetMatrixParam(kShaderMatView).GetPtr(); }
+    const float* GetViewMatrix() const override { return m_BuiltinParamValues->GetMatrixParam(kShaderMatView).GetPtr(); }
     const float* GetProjectionMatrix() const override { return m_State.projectionMatrix.GetPtr(); }
     const float* GetDeviceProjectionMatrix() const override { return GetProjectionMatrix(); }
     void SetNormalizationBackface(NormalizationMode mode, bool backface) override;

@@ -472,6 +472,65 @@ TEST_P(ForwardShadowTest, TheShadowIsBackAfterTheObjectModelIsRestarted)
 
 INSTANTIATE_TEST_SUITE_P(Devices, ForwardShadowTest, ::testing::Values(2, 3), GLESVersionName);
 
+// The same scene drawn directly and then, on a device made anew, through
+// the threaded device: everything from the shaders' parsing to the read
+// back goes through the client and its worker.
+class ThreadedForwardShadowTest : public ForwardShadowTest
+{
+protected:
+    bool DrawsThroughWorker() const override { return m_ThroughWorker; }
+
+    // The sun's shadow, a red point light's additive pass and linear fog,
+    // the whole back buffer read after the frame.
+    std::vector<PixelRGBA> DrawScene()
+    {
+        Sun(Vector3f(1, -1, 0));
+        MakeLight("lamp", kLightPoint, Vector3f::zero, Vector3f(1.5f, 1.0f, -1.0f), ColorRGBAf(1, 0, 0, 1))
+            .SetRange(4.0f);
+        m_Settings->SetAmbientLight(ColorRGBAf(0.1f, 0.1f, 0.2f, 1.0f));
+        m_Settings->SetFogMode(1);
+        m_Settings->SetFogColor(ColorRGBAf(0, 0, 1, 1));
+        m_Settings->SetUseFog(true);
+        m_Settings->SetLinearFogStart(4.0f);
+        m_Settings->SetLinearFogEnd(30.0f);
+        m_Settings->ApplyFog();
+        RenderFrame();
+        std::vector<PixelRGBA> pixels = ReadBackBuffer(0, 0, kBackBufferSize, kBackBufferSize);
+        m_Settings->SetUseFog(false);
+        m_Settings->ApplyFog();
+        EXPECT_TRUE(CheckNoGLErrors());
+        return pixels;
+    }
+
+    bool m_ThroughWorker = false;
+};
+
+TEST_P(ThreadedForwardShadowTest, TheSceneThroughTheWorkerHasTheDirectPixels)
+{
+    const std::vector<PixelRGBA> direct = DrawScene();
+    // The direct frame is not trivial: the shadow, the lit ground and the
+    // lamp's red show.
+    EXPECT_TRUE(IsShadowed(At(Vector3f(0, 0, 0)))) << At(Vector3f(0, 0, 0));
+    EXPECT_TRUE(IsLit(At(Vector3f(0, 0, 0.9f)))) << At(Vector3f(0, 0, 0.9f));
+    const PixelRGBA lamp = At(Vector3f(1.5f, 0, -1.0f));
+    EXPECT_GT(lamp.r, lamp.g + 40) << lamp;
+    TearDown();
+    m_ThroughWorker = true;
+    SetUp();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(IsThreaded());
+    const std::vector<PixelRGBA> threaded = DrawScene();
+    ASSERT_EQ(direct.size(), threaded.size());
+    int differing = 0;
+    for (size_t i = 0; i < direct.size(); ++i)
+        if (!(direct[i] == threaded[i]) && differing++ < 4)
+            ADD_FAILURE() << "pixel " << i % kBackBufferSize << ", " << i / kBackBufferSize << ": " << direct[i]
+                          << " directly, " << threaded[i] << " through the worker";
+    EXPECT_EQ(differing, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, ThreadedForwardShadowTest, ::testing::Values(2, 3), GLESVersionName);
+
 // A device that collects directional shadows on the screen: the receivers'
 // collector passes write the shadow term into a screen-sized texture,
 // which the base pass reads at its own pixel (0.25 in shadow, 1 in light).

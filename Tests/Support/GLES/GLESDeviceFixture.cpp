@@ -11,6 +11,7 @@
 #include "Runtime/GfxDevice/opengles30/RenderTextureGLES30.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
+#include "Tests/Support/GLES/ThreadedDeviceScope.h"
 #include "Tests/Support/GLESShell/TestShellGLES.h"
 
 bool PixelRGBA::Near(const PixelRGBA& other, int tolerance) const
@@ -38,6 +39,9 @@ std::string GLESVersionName(const ::testing::TestParamInfo<int>& info)
 {
     return "ES" + std::to_string(info.param);
 }
+
+GLESDeviceFixture::GLESDeviceFixture() = default;
+GLESDeviceFixture::~GLESDeviceFixture() = default;
 
 void GLESDeviceFixture::SetUp()
 {
@@ -76,7 +80,12 @@ void GLESDeviceFixture::TearDown()
 
 bool GLESDeviceFixture::CheckNoGLErrors()
 {
+    // Through the worker, the context is taken back for the query.
+    if (m_Threaded != nullptr)
+        m_Device->AcquireThreadOwnership();
     const std::vector<std::string> errors = m_Context->TakeErrors();
+    if (m_Threaded != nullptr)
+        m_Device->ReleaseThreadOwnership();
     for (const std::string& error : errors)
         ADD_FAILURE() << error;
     return errors.empty();
@@ -96,6 +105,12 @@ void GLESDeviceFixture::CreateDevice()
     SetGfxDevice(m_Device);
     m_BackBuffer.Report(Version());
     gGraphicsCaps.SharedCapsPostInitialize();
+    m_RealDevice = m_Device;
+    if (DrawsThroughWorker())
+    {
+        m_Threaded = std::make_unique<ThreadedDeviceScope>();
+        m_Device = &GetGfxDevice();
+    }
 }
 
 void GLESDeviceFixture::ReplaceBackBuffer()
@@ -107,6 +122,11 @@ void GLESDeviceFixture::ReplaceBackBuffer()
 
 void GLESDeviceFixture::DestroyDevice()
 {
+    // The real device comes back to this thread before it goes.
+    m_Threaded.reset();
+    if (m_RealDevice != nullptr)
+        m_Device = m_RealDevice;
+    m_RealDevice = nullptr;
     delete m_Device;
     m_Device = nullptr;
     SetGfxDevice(nullptr);
@@ -124,7 +144,7 @@ void GLESDeviceFixture::RecreateDevice()
 
 GfxDeviceGLES& GLESDeviceFixture::DeviceGLES()
 {
-    return static_cast<GfxDeviceGLES&>(*m_Device);
+    return static_cast<GfxDeviceGLES&>(*m_RealDevice);
 }
 
 GfxDeviceGLES20& GLESDeviceFixture::DeviceGLES20()
@@ -145,6 +165,8 @@ PixelRGBA GLESDeviceFixture::ReadBackBuffer(int x, int y)
 std::vector<PixelRGBA> GLESDeviceFixture::ReadBackBuffer(int x, int y, int width, int height)
 {
     std::vector<PixelRGBA> pixels(static_cast<size_t>(width) * static_cast<size_t>(height));
+    if (m_Threaded != nullptr)
+        m_Device->AcquireThreadOwnership();
     GLint savedRead = 0, savedDraw = 0;
     gGL.glGetIntegerv(GL_FRAMEBUFFER_BINDING, &savedDraw);
     if (Version() == 3)
@@ -155,6 +177,8 @@ std::vector<PixelRGBA> GLESDeviceFixture::ReadBackBuffer(int x, int y, int width
     gGL.glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(savedDraw));
     if (Version() == 3)
         gGL.glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(savedRead));
+    if (m_Threaded != nullptr)
+        m_Device->ReleaseThreadOwnership();
     return pixels;
 }
 

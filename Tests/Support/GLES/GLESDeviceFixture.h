@@ -23,6 +23,7 @@
 #include "Tests/Support/ScopedTempFolder.h"
 
 class GfxDeviceGLES;
+class ThreadedDeviceScope;
 class GfxDeviceGLES20;
 class GfxDeviceGLES30;
 
@@ -46,6 +47,8 @@ class GLESDeviceFixture : public ::testing::Test
 {
 public:
     static constexpr int kBackBufferSize = 64;
+    GLESDeviceFixture();
+    ~GLESDeviceFixture() override;
 
 protected:
     void SetUp() override;
@@ -53,6 +56,11 @@ protected:
     virtual int Version() const = 0;
 
     GfxDevice& Device() { return *m_Device; }
+    // True: everything the test draws goes through the threaded device (a
+    // client whose worker drives the real device on its own thread), from
+    // the device's creation to its destruction; Device() is the client.
+    virtual bool DrawsThroughWorker() const { return false; }
+    bool IsThreaded() const { return m_Threaded != nullptr; }
     GfxDeviceGLES& DeviceGLES();
     GfxDeviceGLES20& DeviceGLES20();
     GfxDeviceGLES30& DeviceGLES30();
@@ -109,6 +117,8 @@ private:
     std::unique_ptr<ScopedEnvironment> m_MesaCache;
     std::unique_ptr<GLESTestContext> m_Context;
     GfxDevice* m_Device = nullptr;
+    GfxDevice* m_RealDevice = nullptr;
+    std::unique_ptr<ThreadedDeviceScope> m_Threaded;
     GLESBackBuffer m_BackBuffer;
     std::unique_ptr<Facetry::TextureBinding> m_Stage;
     TextureCombinersHandle m_Combiners;

@@ -86,8 +86,38 @@ void PresentContextGLES()
     ++s_PresentCount;
 }
 
-void AcquireGLES20Context() {}
-void ReleaseGLES20Context() {}
-void AcquireGLES30Context() {}
-void ReleaseGLES30Context() {}
+// Handing the device to another thread moves the test's context with it,
+// as the shell's own context functions do: releasing takes it off the
+// calling thread, acquiring makes the last released one current there.
+namespace
+{
+EGLDisplay s_ReleasedDisplay = EGL_NO_DISPLAY;
+EGLContext s_ReleasedContext = EGL_NO_CONTEXT;
+
+void ReleaseTestContext()
+{
+    const EGLContext context = eglGetCurrentContext();
+    if (context == EGL_NO_CONTEXT)
+        return;
+    s_ReleasedDisplay = eglGetCurrentDisplay();
+    s_ReleasedContext = context;
+    eglMakeCurrent(s_ReleasedDisplay, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+}
+
+void AcquireTestContext()
+{
+    if (s_ReleasedContext == EGL_NO_CONTEXT)
+        return;
+    eglMakeCurrent(s_ReleasedDisplay, EGL_NO_SURFACE, EGL_NO_SURFACE, s_ReleasedContext);
+    // Forgotten once taken, so that no later test makes a context current
+    // that is gone.
+    s_ReleasedDisplay = EGL_NO_DISPLAY;
+    s_ReleasedContext = EGL_NO_CONTEXT;
+}
+} // namespace
+
+void AcquireGLES20Context() { AcquireTestContext(); }
+void ReleaseGLES20Context() { ReleaseTestContext(); }
+void AcquireGLES30Context() { AcquireTestContext(); }
+void ReleaseGLES30Context() { ReleaseTestContext(); }
 void ShutdownGLES30() {}

@@ -480,5 +480,47 @@ TEST_F(GUIRepaintTest, EveryLaidOutControlIsDrawnWhereTheLayoutPutIt)
         }
     EXPECT_EQ(0, outside);
 }
+
+// The repaint fixture as one run inside a test: the screen of StableScreen
+// after two frames, drawn directly or through the threaded device.
+class GUIRepaintRun : public GUIRepaintTest
+{
+public:
+    explicit GUIRepaintRun(bool throughWorker) : m_ThroughWorker(throughWorker) {}
+    void TestBody() override {}
+    bool DrawsThroughWorker() const override { return m_ThroughWorker; }
+    ScreenImage Draw()
+    {
+        SetUp();
+        ScreenImage image;
+        if (!HasFatalFailure())
+        {
+            EXPECT_EQ(IsThreaded(), m_ThroughWorker);
+            host->AddScript<StableScreen>();
+            Frame();
+            Frame();
+            image = ReadScreen();
+        }
+        TearDown();
+        return image;
+    }
+
+private:
+    bool m_ThroughWorker;
+};
+
+TEST(GUIRepaintThreadedTest, TheScreenThroughTheWorkerHasTheDirectPixels)
+{
+    const ScreenImage direct = GUIRepaintRun(false).Draw();
+    const ScreenImage threaded = GUIRepaintRun(true).Draw();
+    ASSERT_EQ(direct.rgba.size(), size_t(480 * 320 * 4));
+    ASSERT_EQ(threaded.rgba.size(), direct.rgba.size());
+    // Not an empty screen: the controls are there.
+    EXPECT_GT(direct.CountLit(0, 0, 480, 320), 10000);
+    size_t differing = 0;
+    for (size_t i = 0; i < direct.rgba.size(); ++i)
+        differing += direct.rgba[i] != threaded.rgba[i] ? 1 : 0;
+    EXPECT_EQ(differing, 0u);
+}
 }  // namespace
 }  // namespace file_Runtime_IMGUI_GLES_GUIRepaintTests

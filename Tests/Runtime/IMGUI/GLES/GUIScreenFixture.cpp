@@ -189,8 +189,13 @@ ScreenImage GUIScreenTest::ReadScreen()
     image.width = screen->GetWidth();
     image.height = screen->GetHeight();
     std::vector<uint8_t> rows(size_t(image.width) * size_t(image.height) * 4);
+    // Through the worker, the context is taken back for the read.
+    if (IsThreaded())
+        Device().AcquireThreadOwnership();
     gGL.glPixelStorei(GL_PACK_ALIGNMENT, 1);
     gGL.glReadPixels(0, 0, image.width, image.height, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+    if (IsThreaded())
+        Device().ReleaseThreadOwnership();
     image.rgba.resize(rows.size());
     const size_t row = size_t(image.width) * 4;
     for (int y = 0; y < image.height; ++y)

@@ -1,0 +1,1415 @@
+// The recording client: mirrors, state caches and the commands it writes.
+#include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
+
+#include <algorithm>
+#include <atomic>
+
+#include "External/facetry/Library/ShaderProps.h"
+#include "External/facetry/Library/SubProgram.h"
+#include "External/facetry/Library/TexEnv.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
+#include "Runtime/GfxDevice/threaded/ThreadedVBO.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+namespace gfxstream
+{
+void WriteBufferData(ThreadedStreamBuffer& stream, const void* data, uint32_t size)
+{
+    if (stream.GetMode() == ThreadedStreamBuffer::kModeThreaded && stream.GetBufferSize() / 2 < size)
+    {
+        stream.WriteStreamingData(data, size, 4, kStreamChunk);
+        return;
+    }
+    stream.WriteSubmitData();
+    WriteBlock(stream, data, size);
+    stream.WriteSubmitData();
+}
+
+void ReadBufferData(ThreadedStreamBuffer& stream, void* destination, uint32_t size)
+{
+    if (stream.GetMode() == ThreadedStreamBuffer::kModeThreaded && stream.GetBufferSize() / 2 < size)
+    {
+        stream.ReadStreamingData(destination, size, 4, kStreamChunk);
+        return;
+    }
+    const void* source = ReadBlock(stream, size);
+    if (destination != nullptr && source != nullptr)
+        std::memcpy(destination, source, size);
+}
+} // namespace gfxstream
+
+using gfxstream::Write;
+using gfxstream::WriteBlock;
+using gfxstream::WriteCommand;
+using gfxstream::WritePointer;
+
+GfxDevice* CreateClientGfxDevice(GfxDeviceRenderer renderer, unsigned flags, unsigned long streamSize, void*)
+{
+    if (flags & kGfxClientDirect)
+        return CreateRealGfxDevice(renderer, (flags & kGfxClientRealDeviceFlag) != 0);
+    // A reader in another process is not part of this program.
+    if (flags & kGfxClientNoWorker)
+        return nullptr;
+    const bool threaded = (flags & kGfxClientThreaded) != 0;
+    printf_console("GfxDevice: creating device client; threaded=%i\n", threaded ? 1 : 0);
+    SetGfxThreadingMode(threaded ? kGfxThreadingModeThreaded : kGfxThreadingModeNonThreadedClient);
+    GfxDeviceClient* client = new GfxDeviceClient(threaded, streamSize == 0 ? 0x800000ul : streamSize);
+    if (renderer == kGfxRendererOpenGLES30)
+        SetGfxDevice(client);
+    GfxThreadableDevice* real = client->StartWorker(
+        renderer, threaded && (flags & kGfxClientWorkerOnCallingThread) == 0, (flags & kGfxClientRealDeviceFlag) != 0);
+    if (real == nullptr)
+    {
+        SetGfxThreadingMode(kGfxThreadingModeDirect);
+        if (GetUncheckedGfxDevice() == client)
+            SetGfxDevice(nullptr);
+        delete client;
+        return nullptr;
+    }
+    client->SetRealGfxDevice(real);
+    client->AcquireThreadOwnership();
+    real->OnDeviceCreated(false);
+    client->ReleaseThreadOwnership();
+    return client;
+}
+
+GfxDeviceClient::GfxDeviceClient(bool threaded, unsigned long streamSize)
+    : m_ClientThread(pthread_self()), m_Threaded(threaded), m_Serialize(threaded)
+{
+    m_CommandQueue = std::make_unique<ThreadedStreamBuffer>();
+    if (threaded)
+    {
+        m_CommandQueue->Create(ThreadedStreamBuffer::kModeThreaded,
+                               static_cast<uint32_t>(streamSize == 0 ? 0x800000ul : streamSize));
+        m_DynamicVBO = std::make_unique<ThreadedDynamicVBO>(*this);
+    }
+    m_WorldMatrix = Matrix4x4f::identity;
+    m_ProjectionMatrix = Matrix4x4f::identity;
+    m_WorldViewMatrix = Matrix4x4f::identity;
+    m_Worker = std::make_unique<GfxDeviceWorker>(*m_CommandQueue);
+    m_BackBufferColor.samples = 1;
+    m_BackBufferColor.colorSurface = true;
+    m_BackBufferColor.backBuffer = true;
+    m_BackBufferDepth.samples = 1;
+    m_BackBufferDepth.backBuffer = true;
+    SetBackBufferColorSurface(&m_BackBufferColor);
+    SetBackBufferDepthSurface(&m_BackBufferDepth);
+}
+
+GfxDeviceClient::~GfxDeviceClient()
+{
+    if (m_Threaded && m_RealDevice != nullptr && m_Worker->IsRunning())
+    {
+        WriteCommand(Stream(), kGfxCmd_Quit);
+        Stream().WriteSubmitData();
+        WaitForWorkerSignal();
+    }
+    const bool hadThread = m_Worker->IsThreaded();
+    m_Worker->WaitForExit();
+    m_DynamicVBO.reset();
+    m_Worker.reset();
+    m_CommandQueue.reset();
+    const bool wasCurrent = GetUncheckedGfxDevice() == this;
+    if (wasCurrent)
+        SetGfxDevice(m_RealDevice);
+    if (m_RealDevice == nullptr)
+        return;
+    // The device comes back to the thread that made the client.
+    if (hadThread)
+        m_RealDevice->AcquireThreadOwnership();
+    if (GetUncheckedRealGfxDevice() == m_RealDevice)
+        ::SetRealGfxDevice(nullptr);
+    if (m_OwnsRealDevice)
+    {
+        // The device still finds itself while it goes.
+        delete m_RealDevice;
+        if (wasCurrent)
+            SetGfxDevice(nullptr);
+    }
+}
+
+GfxThreadableDevice* GfxDeviceClient::StartWorker(GfxDeviceRenderer renderer, bool ownThread, bool realFlag)
+{
+    GfxThreadableDevice* real = m_Worker->Startup(renderer, ownThread, realFlag);
+    m_OwnsRealDevice = real != nullptr;
+    return real;
+}
+
+GfxThreadableDevice* GfxDeviceClient::StartWorker(GfxThreadableDevice* real, bool ownThread)
+{
+    m_OwnsRealDevice = false;
+    return m_Worker->Startup(real, ownThread);
+}
+
+void GfxDeviceClient::SetRealGfxDevice(GfxThreadableDevice* device)
+{
+    m_RealDevice = device;
+    if (device != nullptr)
+    {
+        m_Renderer = device->GetRenderer();
+        m_UsesOpenGLTextureCoords = device->UsesOpenGLTextureCoords();
+        m_UsesHalfTexelOffset = device->UsesHalfTexelOffset();
+        m_MaxBufferedFrames = device->GetMaxBufferedFrames();
+        m_FramebufferDepthFormat = device->GetFramebufferDepthFormat();
+    }
+    else
+    {
+        m_Renderer = kGfxRendererNull;
+        m_UsesOpenGLTextureCoords = true;
+        m_UsesHalfTexelOffset = false;
+        m_MaxBufferedFrames = 1;
+    }
+}
+
+void GfxDeviceClient::WaitForWorkerSignal()
+{
+    m_Worker->WaitForSignal();
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+}
+
+bool GfxDeviceClient::IsClientThread() const
+{
+    return pthread_equal(pthread_self(), m_ClientThread) != 0;
+}
+
+ScopedGfxDeviceOwnership::ScopedGfxDeviceOwnership()
+{
+    auto* client = dynamic_cast<GfxDeviceClient*>(GetUncheckedGfxDevice());
+    if (client != nullptr && client->IsThreaded() && client->IsClientThread())
+    {
+        client->AcquireThreadOwnership();
+        m_Held = client;
+    }
+}
+
+ScopedGfxDeviceOwnership::~ScopedGfxDeviceOwnership()
+{
+    if (m_Held != nullptr && GetUncheckedGfxDevice() == m_Held)
+        m_Held->ReleaseThreadOwnership();
+}
+
+void GfxDeviceClient::SyncBuiltinValues()
+{
+    if (!m_Serialize)
+        return;
+    m_BuiltinScratch.resize(BuiltinShaderParamValues::kValueBytes);
+    m_BuiltinParamValues->StoreValues(m_BuiltinScratch.data());
+    if (m_BuiltinScratch == m_SentBuiltinValues)
+        return;
+    WriteCommand(Stream(), kGfxCmd_SetBuiltinParamValues);
+    WriteBlock(Stream(), m_BuiltinScratch.data(), static_cast<uint32_t>(m_BuiltinScratch.size()));
+    m_SentBuiltinValues.swap(m_BuiltinScratch);
+}
+
+RenderSurfaceHandle GfxDeviceClient::Real(RenderSurfaceHandle handle)
+{
+    if (!handle.IsValid())
+        return handle;
+    return static_cast<ClientRenderSurface*>(handle.object)->internalHandle;
+}
+
+// --- render state ---
+
+void GfxDeviceClient::InvalidateState()
+{
+    m_WorldMatrix = Matrix4x4f::identity;
+    m_ProjectionMatrix = Matrix4x4f::identity;
+    m_WorldViewMatrix = Matrix4x4f::identity;
+    m_BuiltinParamValues->SetMatrixParam(kShaderMatView, Matrix4x4f::identity);
+    m_BuiltinParamValues->SetMatrixParam(kShaderMatProj, Matrix4x4f::identity);
+    m_BuiltinParamValues->SetMatrixParam(kShaderMatViewProj, Matrix4x4f::identity);
+    m_DirtyMask = 7;
+    m_FogParams.mode = -1;
+    for (float& c : m_FogParams.color)
+        c = -1.0f;
+    m_FogParams.start = m_FogParams.end = m_FogParams.density = -1.0f;
+    if (!m_Serialize)
+        return m_RealDevice->InvalidateState();
+    WriteCommand(Stream(), kGfxCmd_InvalidateState);
+}
+
+void GfxDeviceClient::SetMaxBufferedFrames(int frames)
+{
+    GfxDevice::SetMaxBufferedFrames(frames);
+    if (!m_Serialize)
+        return m_RealDevice->SetMaxBufferedFrames(frames);
+    WriteCommand(Stream(), kGfxCmd_SetMaxBufferedFrames);
+    Write<int32_t>(Stream(), frames);
+}
+
+#pragma pack(push, 4)
+struct GfxCmdClear
+{
+    uint32_t flags;
+    float color[4];
+    float depth;
+    int32_t stencil;
+};
+#pragma pack(pop)
+static_assert(sizeof(GfxCmdClear) == 28);
+
+void GfxDeviceClient::Clear(uint32_t clearFlags, const float* color, float depth, int stencil)
+{
+    if (!m_Serialize)
+        return m_RealDevice->Clear(clearFlags, color, depth, stencil);
+    GfxCmdClear block{clearFlags, {color[0], color[1], color[2], color[3]}, depth, stencil};
+    WriteCommand(Stream(), kGfxCmd_Clear);
+    Write(Stream(), block);
+    Stream().WriteSubmitData();
+}
+
+void GfxDeviceClient::SetInvertProjectionMatrix(bool enable)
+{
+    if (enable == m_InvertProjectionMatrix)
+        return;
+    GfxDevice::SetInvertProjectionMatrix(enable);
+    if (!m_Serialize)
+        return m_RealDevice->SetInvertProjectionMatrix(enable);
+    WriteCommand(Stream(), kGfxCmd_SetInvertProjectionMatrix);
+    Write<int32_t>(Stream(), enable ? 1 : 0);
+}
+
+template<class Record, class Desc>
+Record* GfxDeviceClient::LookUpState(std::map<Desc, Record, MemcmpLess<Desc>>& cache, const Desc& desc,
+                                     GfxDeviceCommand command)
+{
+    Record fresh;
+    fresh.sourceState = desc;
+    auto [entry, inserted] = cache.emplace(desc, fresh);
+    Record* record = &entry->second;
+    if (!inserted)
+        return record;
+    if (!m_Serialize)
+    {
+        if constexpr (std::is_same_v<Desc, GfxBlendState>)
+            record->internalState = m_RealDevice->CreateBlendState(desc);
+        else if constexpr (std::is_same_v<Desc, GfxDepthState>)
+            record->internalState = m_RealDevice->CreateDepthState(desc);
+        else if constexpr (std::is_same_v<Desc, GfxStencilState>)
+            record->internalState = m_RealDevice->CreateStencilState(desc);
+        else
+            record->internalState = m_RealDevice->CreateRasterState(desc);
+        return record;
+    }
+    WriteCommand(Stream(), command);
+    WritePointer(Stream(), record);
+    Stream().WriteSubmitData();
+    return record;
+}
+
+DeviceBlendState* GfxDeviceClient::CreateBlendState(const GfxBlendState& state)
+{
+    return LookUpState(m_BlendStateCache, state, kGfxCmd_CreateBlendState);
+}
+DeviceDepthState* GfxDeviceClient::CreateDepthState(const GfxDepthState& state)
+{
+    return LookUpState(m_DepthStateCache, state, kGfxCmd_CreateDepthState);
+}
+DeviceStencilState* GfxDeviceClient::CreateStencilState(const GfxStencilState& state)
+{
+    return LookUpState(m_StencilStateCache, state, kGfxCmd_CreateStencilState);
+}
+DeviceRasterState* GfxDeviceClient::CreateRasterState(const GfxRasterState& state)
+{
+    return LookUpState(m_RasterStateCache, state, kGfxCmd_CreateRasterState);
+}
+
+void GfxDeviceClient::SetBlendState(const DeviceBlendState* state, float alphaRef)
+{
+    const auto* record = static_cast<const ClientDeviceBlendState*>(state);
+    if (!m_Serialize)
+        return m_RealDevice->SetBlendState(record ? record->internalState : nullptr, alphaRef);
+    WriteCommand(Stream(), kGfxCmd_SetBlendState);
+    WritePointer(Stream(), record);
+    Write<float>(Stream(), alphaRef);
+}
+
+void GfxDeviceClient::SetRasterState(const DeviceRasterState* state)
+{
+    const auto* record = static_cast<const ClientDeviceRasterState*>(state);
+    if (!m_Serialize)
+        return m_RealDevice->SetRasterState(record ? record->internalState : nullptr);
+    WriteCommand(Stream(), kGfxCmd_SetRasterState);
+    WritePointer(Stream(), record);
+}
+
+void GfxDeviceClient::SetDepthState(const DeviceDepthState* state)
+{
+    const auto* record = static_cast<const ClientDeviceDepthState*>(state);
+    if (!m_Serialize)
+        return m_RealDevice->SetDepthState(record ? record->internalState : nullptr);
+    WriteCommand(Stream(), kGfxCmd_SetDepthState);
+    WritePointer(Stream(), record);
+}
+
+void GfxDeviceClient::SetStencilState(const DeviceStencilState* state, int stencilRef)
+{
+    const auto* record = static_cast<const ClientDeviceStencilState*>(state);
+    if (!m_Serialize)
+        return m_RealDevice->SetStencilState(record ? record->internalState : nullptr, stencilRef);
+    WriteCommand(Stream(), kGfxCmd_SetStencilState);
+    WritePointer(Stream(), record);
+    Write<int32_t>(Stream(), stencilRef);
+}
+
+#define VX_CLIENT_FLAG_COMMAND(Method, Command)                  \
+    void GfxDeviceClient::Method(bool enable)                    \
+    {                                                            \
+        if (!m_Serialize)                                        \
+            return m_RealDevice->Method(enable);                 \
+        WriteCommand(Stream(), Command);                         \
+        Write<int32_t>(Stream(), enable ? 1 : 0);                \
+    }
+
+void GfxDeviceClient::SetSRGBWrite(bool enable)
+{
+    m_SRGBWrite = enable;
+    if (!m_Serialize)
+        return m_RealDevice->SetSRGBWrite(enable);
+    WriteCommand(Stream(), kGfxCmd_SetSRGBWrite);
+    Write<int32_t>(Stream(), enable ? 1 : 0);
+}
+
+VX_CLIENT_FLAG_COMMAND(SetUserBackfaceMode, kGfxCmd_SetUserBackfaceMode)
+
+void GfxDeviceClient::SetWireframe(bool wireframe)
+{
+    m_Wireframe = wireframe;
+    if (!m_Serialize)
+        return m_RealDevice->SetWireframe(wireframe);
+    WriteCommand(Stream(), kGfxCmd_SetWireframe);
+    Write<int32_t>(Stream(), wireframe ? 1 : 0);
+}
+#undef VX_CLIENT_FLAG_COMMAND
+
+// --- matrices and fixed-function state ---
+
+void GfxDeviceClient::SetWorldMatrix(const float* matrix)
+{
+    m_DirtyMask |= 1;
+    std::memcpy(m_WorldMatrix.GetPtr(), matrix, sizeof(float) * 16);
+    if (!m_Serialize)
+        return m_RealDevice->SetWorldMatrix(matrix);
+    WriteCommand(Stream(), kGfxCmd_SetWorldMatrix);
+    WriteBlock(Stream(), matrix, 64);
+}
+
+void GfxDeviceClient::SetViewMatrix(const float* matrix)
+{
+    m_DirtyMask |= 3;
+    const Matrix4x4f view(matrix);
+    m_BuiltinParamValues->SetMatrixParam(kShaderMatView, view);
+    Matrix4x4f viewProj = m_BuiltinParamValues->GetMatrixParam(kShaderMatProj);
+    viewProj *= view;
+    m_BuiltinParamValues->SetMatrixParam(kShaderMatViewProj, viewProj);
+    m_WorldMatrix = Matrix4x4f::identity;
+    if (!m_Serialize)
+        return m_RealDevice->SetViewMatrix(matrix);
+    WriteCommand(Stream(), kGfxCmd_SetViewMatrix);
+    WriteBlock(Stream(), view.GetPtr(), 64);
+}
+
+void GfxDeviceClient::SetProjectionMatrix(const Matrix4x4f& matrix)
+{
+    m_DirtyMask |= 4;
+    m_ProjectionMatrix = matrix;
+    Matrix4x4f device = matrix;
+    CalculateDeviceProjectionMatrix(device, m_UsesOpenGLTextureCoords, m_InvertProjectionMatrix);
+    m_BuiltinParamValues->SetMatrixParam(kShaderMatProj, device);
+    if (!m_Serialize)
+        return m_RealDevice->SetProjectionMatrix(matrix);
+    WriteCommand(Stream(), kGfxCmd_SetProjectionMatrix);
+    WriteBlock(Stream(), matrix.GetPtr(), 64);
+}
+
+void GfxDeviceClient::GetMatrix(float* outMatrix) const
+{
+    if (m_DirtyMask & 3)
+    {
+        m_WorldViewMatrix = m_BuiltinParamValues->GetMatrixParam(kShaderMatView);
+        m_WorldViewMatrix *= m_WorldMatrix;
+        m_DirtyMask &= ~3;
+    }
+    std::memcpy(outMatrix, m_WorldViewMatrix.GetPtr(), sizeof(float) * 16);
+}
+
+const float* GfxDeviceClient::GetViewMatrix() const
+{
+    return m_BuiltinParamValues->GetMatrixParam(kShaderMatView).GetPtr();
+}
+
+const float* GfxDeviceClient::GetDeviceProjectionMatrix() const
+{
+    return m_BuiltinParamValues->GetMatrixParam(kShaderMatProj).GetPtr();
+}
+
+void GfxDeviceClient::SetInverseScale(float invScale)
+{
+    GfxDevice::SetInverseScale(invScale);
+    if (!m_Serialize)
+        return m_RealDevice->SetInverseScale(invScale);
+    WriteCommand(Stream(), kGfxCmd_SetInverseScale);
+    Write<float>(Stream(), invScale);
+}
+
+void GfxDeviceClient::SetNormalizationBackface(NormalizationMode mode, bool backface)
+{
+    if (!m_Serialize)
+        return m_RealDevice->SetNormalizationBackface(mode, backface);
+    WriteCommand(Stream(), kGfxCmd_SetNormalizationBackface);
+    const int32_t block[2] = {static_cast<int32_t>(mode), backface ? 1 : 0};
+    WriteBlock(Stream(), block, sizeof(block));
+}
+
+void GfxDeviceClient::SetFFLighting(bool on, bool separateSpecular, ColorMaterialMode colorMaterial)
+{
+    if (!m_Serialize)
+        return m_RealDevice->SetFFLighting(on, separateSpecular, colorMaterial);
+    WriteCommand(Stream(), kGfxCmd_SetFFLighting);
+    const uint32_t block[2] = {(on ? 1u : 0u) | (separateSpecular ? 0x100u : 0u),
+                               static_cast<uint32_t>(colorMaterial)};
+    WriteBlock(Stream(), block, sizeof(block));
+}
+
+void GfxDeviceClient::SetMaterial(const float* ambient, const float* diffuse, const float* specular,
+                                  const float* emissive, float shininess)
+{
+    if (!m_Serialize)
+        return m_RealDevice->SetMaterial(ambient, diffuse, specular, emissive, shininess);
+    float block[17];
+    std::memcpy(block, ambient, 16);
+    std::memcpy(block + 4, diffuse, 16);
+    std::memcpy(block + 8, specular, 16);
+    std::memcpy(block + 12, emissive, 16);
+    block[16] = shininess;
+    WriteCommand(Stream(), kGfxCmd_SetMaterial);
+    WriteBlock(Stream(), block, sizeof(block));
+}
+
+void GfxDeviceClient::SetColor(const float* color)
+{
+    if (!m_Serialize)
+        return m_RealDevice->SetColor(color);
+    WriteCommand(Stream(), kGfxCmd_SetColor);
+    WriteBlock(Stream(), color, 16);
+}
+
+void GfxDeviceClient::SetViewport(int x, int y, int width, int height)
+{
+    m_Viewport[0] = x;
+    m_Viewport[1] = y;
+    m_Viewport[2] = width;
+    m_Viewport[3] = height;
+    if (!m_Serialize)
+        return m_RealDevice->SetViewport(x, y, width, height);
+    WriteCommand(Stream(), kGfxCmd_SetViewport);
+    WriteBlock(Stream(), m_Viewport, 16);
+}
+
+void GfxDeviceClient::GetViewport(int* outValues) const
+{
+    std::copy(m_Viewport, m_Viewport + 4, outValues);
+}
+
+void GfxDeviceClient::SetScissorRect(int x, int y, int width, int height)
+{
+    m_ScissorRect[0] = x;
+    m_ScissorRect[1] = y;
+    m_ScissorRect[2] = width;
+    m_ScissorRect[3] = height;
+    m_ScissorEnabled = 1;
+    if (!m_Serialize)
+        return m_RealDevice->SetScissorRect(x, y, width, height);
+    WriteCommand(Stream(), kGfxCmd_SetScissorRect);
+    WriteBlock(Stream(), m_ScissorRect, 16);
+}
+
+void GfxDeviceClient::DisableScissor()
+{
+    m_ScissorEnabled = 0;
+    if (!m_Serialize)
+        return m_RealDevice->DisableScissor();
+    WriteCommand(Stream(), kGfxCmd_DisableScissor);
+}
+
+void GfxDeviceClient::GetScissorRect(int* outValues) const
+{
+    std::copy(m_ScissorRect, m_ScissorRect + 4, outValues);
+}
+
+// --- combiners, textures, programs ---
+
+TextureCombinersHandle GfxDeviceClient::CreateTextureCombiners(int count, const Facetry::TextureBinding* texEnvs,
+                                                               const Facetry::PropertySheet* props,
+                                                               bool hasVertexColorOrLighting, bool usesAddSpecular)
+{
+    if (count < 0)
+        return TextureCombinersHandle();
+    ClientTextureCombiners* record = new ClientTextureCombiners;
+    record->count = count;
+    record->bindings = new Facetry::TextureBinding[static_cast<size_t>(std::max(count, 1))];
+    std::copy(texEnvs, texEnvs + count, record->bindings);
+    if (!m_Serialize)
+    {
+        record->internalHandle = m_RealDevice->CreateTextureCombiners(count, texEnvs, props, hasVertexColorOrLighting,
+                                                                      usesAddSpecular);
+        return TextureCombinersHandle(record);
+    }
+    WriteCommand(Stream(), kGfxCmd_CreateTextureCombiners);
+    WritePointer(Stream(), record);
+    const int32_t block[2] = {count, static_cast<int32_t>((hasVertexColorOrLighting ? 1u : 0u) |
+                                                          (usesAddSpecular ? 0x100u : 0u))};
+    WriteBlock(Stream(), block, sizeof(block));
+    return TextureCombinersHandle(record);
+}
+
+void GfxDeviceClient::DeleteTextureCombiners(TextureCombinersHandle& textureCombiners)
+{
+    ClientTextureCombiners* record = static_cast<ClientTextureCombiners*>(textureCombiners.object);
+    textureCombiners.Reset();
+    if (record == nullptr)
+        return;
+    if (!m_Serialize)
+    {
+        m_RealDevice->DeleteTextureCombiners(record->internalHandle);
+        delete[] record->bindings;
+        delete record;
+        return;
+    }
+    WriteCommand(Stream(), kGfxCmd_DeleteTextureCombiners);
+    WritePointer(Stream(), record);
+}
+
+void GfxDeviceClient::SetTextureCombiners(TextureCombinersHandle textureCombiners, const Facetry::PropertySheet* props)
+{
+    ClientTextureCombiners* record = static_cast<ClientTextureCombiners*>(textureCombiners.object);
+    if (record == nullptr)
+        return;
+    if (!m_Serialize)
+        return m_RealDevice->SetTextureCombiners(record->internalHandle, props);
+    // The stages' values are taken here, where the properties live; the
+    // worker binds them.
+    const int count = record->count;
+    WriteCommand(Stream(), kGfxCmd_SetTextureCombiners);
+    WritePointer(Stream(), record);
+    auto* stages = static_cast<TexEnvData*>(Stream().GetWriteDataPointer(sizeof(TexEnvData) * count, 4));
+    for (int i = 0; i < count && stages != nullptr; ++i)
+    {
+        const Facetry::TextureBinding& binding = record->bindings[i];
+        Facetry::shaderprops::PropertyLocation location;
+        const Facetry::TexEnv* env = Facetry::shaderprops::GetTexEnv(props, binding.texName, kTexDimAny, location);
+        TexEnvData data;
+        env->PrepareData(binding.texName.index, binding.matrixName, props, &data);
+        std::memcpy(&stages[i], &data, sizeof(data));
+    }
+    auto* colors = static_cast<float*>(Stream().GetWriteDataPointer(16 * count, 4));
+    for (int i = 0; i < count && colors != nullptr; ++i)
+    {
+        const Facetry::TextureBinding& binding = record->bindings[i];
+        Facetry::shaderprops::PropertyLocation location;
+        float color[4];
+        if (binding.texColor.name.IsValid())
+            std::memcpy(color, Facetry::shaderprops::GetVector(props, binding.texColor.name, location), 16);
+        else
+            for (int c = 0; c < 4; ++c)
+            {
+                const Facetry::FloatVal& value = binding.texColor.val[c];
+                color[c] = value.name.IsValid() ? *Facetry::shaderprops::GetFloat(props, value.name, location)
+                                                : value.val;
+            }
+        std::memcpy(colors + 4 * i, color, 16);
+    }
+    Stream().WriteSubmitData();
+}
+
+#pragma pack(push, 4)
+struct GfxCmdSetTexture
+{
+    int32_t shaderType, unit, samplerUnit, texture, dimension;
+    float bias;
+};
+struct GfxCmdSetTextureParams
+{
+    int32_t texture, dimension, filter, wrap, aniso;
+    uint8_t hasMipMap;
+    uint8_t unused[3];
+    int32_t colorSpace;
+};
+struct GfxCmdSetTextureTransform
+{
+    int32_t unit, dimension, texGen, identity;
+    float matrix[16];
+};
+struct GfxCmdUploadTexture2D
+{
+    int32_t texture, dimension, dataSize, width, height, format, mipCount;
+    uint32_t uploadFlags;
+    int32_t skipMipLevels, usageMode, colorSpace;
+};
+struct GfxCmdUploadTextureSubData2D
+{
+    int32_t texture, dataSize, mipLevel, x, y, width, height, format, colorSpace;
+};
+struct GfxCmdUploadTextureCube
+{
+    int32_t texture, dataSize, faceDataSize, size, format, mipCount;
+    uint32_t uploadFlags;
+    int32_t colorSpace;
+};
+struct GfxCmdUploadTexture3D
+{
+    int32_t texture, dataSize, width, height, depth, format, mipCount;
+    uint32_t uploadFlags;
+};
+#pragma pack(pop)
+static_assert(sizeof(GfxCmdSetTextureParams) == 28 && sizeof(GfxCmdSetTextureTransform) == 80 &&
+              sizeof(GfxCmdUploadTexture2D) == 44 && sizeof(GfxCmdUploadTextureSubData2D) == 36 &&
+              sizeof(GfxCmdUploadTextureCube) == 32 && sizeof(GfxCmdUploadTexture3D) == 32);
+
+void GfxDeviceClient::SetTexture(ShaderType shaderType, int unit, int samplerUnit, TextureID texture,
+                                 TextureDimension dimension, float bias)
+{
+    if (!m_Serialize)
+        return m_RealDevice->SetTexture(shaderType, unit, samplerUnit, texture, dimension, bias);
+    WriteCommand(Stream(), kGfxCmd_SetTexture);
+    Write(Stream(), GfxCmdSetTexture{shaderType, unit, samplerUnit, static_cast<int32_t>(texture), dimension, bias});
+}
+
+void GfxDeviceClient::SetTextureParams(TextureID texture, TextureDimension dimension, TextureFilterMode filter,
+                                       TextureWrapMode wrap, int anisoLevel, bool hasMipMap,
+                                       TextureColorSpace colorSpace)
+{
+    if (!m_Serialize)
+        return m_RealDevice->SetTextureParams(texture, dimension, filter, wrap, anisoLevel, hasMipMap, colorSpace);
+    GfxCmdSetTextureParams block{static_cast<int32_t>(texture), dimension, filter, wrap, anisoLevel,
+                                 static_cast<uint8_t>(hasMipMap ? 1 : 0), {}, colorSpace};
+    WriteCommand(Stream(), kGfxCmd_SetTextureParams);
+    Write(Stream(), block);
+    Stream().WriteSubmitData();
+}
+
+void GfxDeviceClient::SetTextureTransform(int unit, TextureDimension dimension, TexGenMode texGen, bool identity,
+                                          const float* matrix)
+{
+    if (unit >= 0 && unit < 32)
+    {
+        // Modes 2 and 3 generate from the position, 1, 4 and 5 from the
+        // normal.
+        const uint32_t bit = 1u << unit;
+        const bool position = texGen == 2 || texGen == 3;
+        const bool normal = texGen == 1 || texGen == 4 || texGen == 5;
+        m_TexGenPositionMask = position ? (m_TexGenPositionMask | bit) : (m_TexGenPositionMask & ~bit);
+        m_TexGenNormalMask = normal ? (m_TexGenNormalMask | bit) : (m_TexGenNormalMask & ~bit);
+    }
+    if (!m_Serialize)
+        return m_RealDevice->SetTextureTransform(unit, dimension, texGen, identity, matrix);
+    GfxCmdSetTextureTransform block{unit, dimension, texGen, identity ? 1 : 0, {}};
+    std::memcpy(block.matrix, matrix, 64);
+    WriteCommand(Stream(), kGfxCmd_SetTextureTransform);
+    Write(Stream(), block);
+}
+
+void GfxDeviceClient::SetTextureName(TextureID texture, const char* name)
+{
+    if (!m_Serialize)
+        return m_RealDevice->SetTextureName(texture, name);
+    const char* text = name != nullptr ? name : "";
+    const int32_t length = static_cast<int32_t>(std::strlen(text)) + 1;
+    const int32_t block[2] = {static_cast<int32_t>(texture), length};
+    WriteCommand(Stream(), kGfxCmd_SetTextureName);
+    WriteBlock(Stream(), block, sizeof(block));
+    gfxstream::WriteRaw(Stream(), text, static_cast<uint32_t>(length));
+}
+
+void GfxDeviceClient::SetMaterialProperties(const MaterialPropertyBlock& block)
+{
+    if (!m_Serialize)
+        return m_RealDevice->SetMaterialProperties(block);
+    const auto& properties = block.GetPropertiesBegin();
+    const auto& values = block.GetBufferBegin();
+    static_assert(sizeof(MaterialPropertyBlock::Property) == 16);
+    const int32_t counts[2] = {static_cast<int32_t>(properties.size()), static_cast<int32_t>(values.size())};
+    WriteCommand(Stream(), kGfxCmd_SetMaterialProperties);
+    WriteBlock(Stream(), counts, sizeof(counts));
+    WriteBlock(Stream(), properties.data(), static_cast<uint32_t>(properties.size() * 16));
+    WriteBlock(Stream(), values.data(), static_cast<uint32_t>(values.size() * 4));
+}
+
+GpuProgram* GfxDeviceClient::CreateGpuProgram(const std::string& source, CreateGpuProgramOutput& output)
+{
+    if (!m_Threaded || !m_Serialize)
+        return m_RealDevice->CreateGpuProgram(source, output);
+    GpuProgram* result = nullptr;
+    WriteCommand(Stream(), kGfxCmd_CreateGpuProgram);
+    WritePointer(Stream(), &source);
+    WritePointer(Stream(), &output);
+    WritePointer(Stream(), &result);
+    Stream().WriteSubmitData();
+    WaitForWorkerSignal();
+    return result;
+}
+
+void GfxDeviceClient::SetShadersMainThread(Facetry::SubProgram* subPrograms[kShaderTypeCount],
+                                           const Facetry::PropertySheet* props)
+{
+    GpuProgram* programs[kShaderTypeCount] = {};
+    const GpuProgramParameters* params[kShaderTypeCount] = {};
+    int32_t sizes[kShaderTypeCount] = {};
+    int paramsIndex = 0;
+    if (m_Renderer == kGfxRendererOpenGLES20 || m_Renderer == kGfxRendererOpenGLES20Mobile ||
+        m_Renderer == kGfxRendererOpenGLES30)
+        paramsIndex = std::clamp(static_cast<int>(m_FogParams.mode), 0, kFogModeCount - 1);
+    for (int stage = 0; stage < kShaderTypeCount; ++stage)
+    {
+        Facetry::SubProgram* sub = subPrograms[stage];
+        m_ActiveShaders[stage] = sub != nullptr;
+        if (sub == nullptr)
+            continue;
+        GpuProgramParameters& set = sub->GetParams(paramsIndex);
+        if (set.GetStatus() != GpuProgramParameters::kStatusReady)
+        {
+            if (m_Serialize)
+            {
+                WriteCommand(Stream(), kGfxCmd_CreateShaderParameters);
+                WritePointer(Stream(), sub);
+                Write<int32_t>(Stream(), paramsIndex);
+                Stream().WriteSubmitData();
+                WaitForWorkerSignal();
+            }
+            else
+                m_RealDevice->CreateShaderParameters(sub, static_cast<FogMode>(paramsIndex));
+        }
+        programs[stage] = sub->GetGpuProgram();
+        params[stage] = &set;
+        sizes[stage] = set.GetValuesSize();
+    }
+    // One GLSL program carries every stage from the vertex slot, and the
+    // real device then answers every stage as active: the pass leaves the
+    // fixed-function combiners alone only when asked the same here (setting
+    // them unbinds the program).
+    const GpuProgram* vertex = programs[kShaderVertex];
+    if (vertex != nullptr && vertex->GetImplType() == kGpuProgramGLSL)
+        for (bool& active : m_ActiveShaders)
+            active = true;
+    if (!m_Serialize)
+    {
+        uint8_t* owned[kShaderTypeCount] = {};
+        const uint8_t* buffers[kShaderTypeCount] = {};
+        for (int stage = 0; stage < kShaderTypeCount; ++stage)
+            if (sizes[stage] > 0)
+            {
+                owned[stage] = new uint8_t[sizes[stage]];
+                const_cast<GpuProgramParameters*>(params[stage])->PrepareValues(props, owned[stage], owned[stage],
+                                                                                 nullptr, nullptr);
+                buffers[stage] = owned[stage];
+            }
+        m_RealDevice->SetShadersThreadable(nullptr, programs, params, buffers);
+        for (uint8_t* buffer : owned)
+            delete[] buffer;
+        return;
+    }
+    SyncBuiltinValues();
+    WriteCommand(Stream(), kGfxCmd_SetShaders);
+    for (GpuProgram* program : programs)
+        WritePointer(Stream(), program);
+    for (const GpuProgramParameters* set : params)
+        WritePointer(Stream(), set);
+    WriteBlock(Stream(), sizes, sizeof(sizes));
+    // The values are prepared straight into the stream, back to back.
+    for (int stage = 0; stage < kShaderTypeCount; ++stage)
+        if (sizes[stage] > 0)
+            if (auto* target = static_cast<uint8_t*>(Stream().GetWriteDataPointer(sizes[stage], 1)))
+                const_cast<GpuProgramParameters*>(params[stage])->PrepareValues(props, target, target, nullptr,
+                                                                                 nullptr);
+}
+
+void GfxDeviceClient::DestroySubProgram(Facetry::SubProgram* subProgram)
+{
+    if (!m_Serialize)
+        return m_RealDevice->DestroySubProgram(subProgram);
+    WriteCommand(Stream(), kGfxCmd_DestroySubProgram);
+    WritePointer(Stream(), subProgram);
+}
+
+void GfxDeviceClient::SetConstantBufferInfo(int id, int size)
+{
+    if (!m_Serialize)
+        return m_RealDevice->SetConstantBufferInfo(id, size);
+    WriteCommand(Stream(), kGfxCmd_SetConstantBufferInfo);
+    Write<int32_t>(Stream(), id);
+    Write<int32_t>(Stream(), size);
+}
+
+// --- lights and fog ---
+
+void GfxDeviceClient::DisableLights(int startLight)
+{
+    for (int light = std::max(startLight, 0); light <= 7; ++light)
+        m_BuiltinParamValues->SetVectorParam(kShaderVecLightColor0 + light, Vector4f(0, 0, 0, 0));
+    if (!m_Serialize)
+        return m_RealDevice->DisableLights(startLight);
+    WriteCommand(Stream(), kGfxCmd_DisableLights);
+    Write<int32_t>(Stream(), startLight);
+}
+
+void GfxDeviceClient::SetLight(int light, const GfxVertexLight& data)
+{
+    if (light < 0 || light > 7)
+        return;
+    SetupVertexLightParams(light, data);
+    if (!m_Serialize)
+        return m_RealDevice->SetLight(light, data);
+    static_assert(sizeof(GfxVertexLight) == 64);
+    WriteCommand(Stream(), kGfxCmd_SetLight);
+    Write<int32_t>(Stream(), light);
+    Write(Stream(), data);
+}
+
+void GfxDeviceClient::SetAmbient(const float* ambient)
+{
+    m_BuiltinParamValues->SetVectorParam(kShaderVecLightModelAmbient,
+                                        Vector4f(ambient[0], ambient[1], ambient[2], ambient[3]));
+    if (!m_Serialize)
+        return m_RealDevice->SetAmbient(ambient);
+    WriteCommand(Stream(), kGfxCmd_SetAmbient);
+    WriteBlock(Stream(), ambient, 16);
+}
+
+void GfxDeviceClient::EnableFog(const GfxFogParams& fog)
+{
+    m_FogParams = fog;
+    if (!m_Serialize)
+        return m_RealDevice->EnableFog(fog);
+    static_assert(sizeof(GfxFogParams) == 32);
+    WriteCommand(Stream(), kGfxCmd_EnableFog);
+    Write(Stream(), fog);
+}
+
+void GfxDeviceClient::DisableFog()
+{
+    m_FogParams.mode = kFogDisabled;
+    if (!m_Serialize)
+        return m_RealDevice->DisableFog();
+    WriteCommand(Stream(), kGfxCmd_DisableFog);
+}
+
+// --- vertex buffers ---
+
+VBO* GfxDeviceClient::CreateVBO()
+{
+    VBO* vbo = new ThreadedVBO(*this);
+    OnCreateVBO(vbo);
+    return vbo;
+}
+
+void GfxDeviceClient::DeleteVBO(VBO* vbo)
+{
+    if (vbo == nullptr)
+        return;
+    OnDeleteVBO(vbo);
+    delete vbo;
+}
+
+DynamicVBO& GfxDeviceClient::GetDynamicVBO()
+{
+    if (m_DynamicVBO == nullptr)
+        return m_RealDevice->GetDynamicVBO();
+    return *m_DynamicVBO;
+}
+
+// --- render surfaces ---
+
+#pragma pack(push, 4)
+struct GfxCmdCreateColorSurface
+{
+    int32_t texture, width, height, samples, depth, dimension, format;
+    uint32_t createFlags;
+};
+struct GfxCmdCreateDepthSurface
+{
+    int32_t texture, width, height, samples, dimension, depthFormat;
+    uint32_t createFlags;
+};
+#pragma pack(pop)
+
+RenderSurfaceHandle GfxDeviceClient::CreateRenderColorSurface(TextureID texture, int width, int height, int samples,
+                                                              int depth, TextureDimension dimension,
+                                                              RenderTextureFormat format, uint32_t createFlags)
+{
+    ClientRenderSurface* record = new ClientRenderSurface;
+    record->textureID = texture;
+    record->width = width;
+    record->height = height;
+    record->samples = samples;
+    record->flags = createFlags;
+    record->colorSurface = true;
+    if (!m_Serialize)
+    {
+        record->internalHandle = m_RealDevice->CreateRenderColorSurface(texture, width, height, samples, depth,
+                                                                        dimension, format, createFlags);
+        return RenderSurfaceHandle(record);
+    }
+    WriteCommand(Stream(), kGfxCmd_CreateRenderColorSurface);
+    WritePointer(Stream(), record);
+    Write(Stream(), GfxCmdCreateColorSurface{static_cast<int32_t>(texture), width, height, samples, depth, dimension,
+                                             format, createFlags});
+    return RenderSurfaceHandle(record);
+}
+
+RenderSurfaceHandle GfxDeviceClient::CreateRenderDepthSurface(TextureID texture, int width, int height, int samples,
+                                                              TextureDimension dimension, DepthBufferFormat depthFormat,
+                                                              uint32_t createFlags)
+{
+    ClientRenderSurface* record = new ClientRenderSurface;
+    record->textureID = texture;
+    record->width = width;
+    record->height = height;
+    record->samples = samples;
+    record->flags = createFlags;
+    if (!m_Serialize)
+    {
+        record->internalHandle = m_RealDevice->CreateRenderDepthSurface(texture, width, height, samples, dimension,
+                                                                        depthFormat, createFlags);
+        return RenderSurfaceHandle(record);
+    }
+    WriteCommand(Stream(), kGfxCmd_CreateRenderDepthSurface);
+    WritePointer(Stream(), record);
+    Write(Stream(), GfxCmdCreateDepthSurface{static_cast<int32_t>(texture), width, height, samples, dimension,
+                                             depthFormat, createFlags});
+    return RenderSurfaceHandle(record);
+}
+
+void GfxDeviceClient::DestroyRenderSurface(RenderSurfaceHandle& surface)
+{
+    ClientRenderSurface* record = static_cast<ClientRenderSurface*>(surface.object);
+    surface.Reset();
+    if (record == nullptr || record == &m_BackBufferColor || record == &m_BackBufferDepth)
+        return;
+    for (RenderSurfaceHandle& active : m_ActiveColorSurfaces)
+        if (active.object == record)
+            active.Reset();
+    if (m_ActiveDepthSurface.object == record)
+        m_ActiveDepthSurface.Reset();
+    if (!m_Serialize)
+    {
+        m_RealDevice->DestroyRenderSurface(record->internalHandle);
+        delete record;
+        return;
+    }
+    WriteCommand(Stream(), kGfxCmd_DestroyRenderSurface);
+    WritePointer(Stream(), record);
+}
+
+void GfxDeviceClient::SetRenderTargets(int count, RenderSurfaceHandle* colorHandles, RenderSurfaceHandle depthHandle,
+                                       int mipLevel, CubemapFace face)
+{
+    SetRenderTargets(count, colorHandles, depthHandle, mipLevel, face, 0);
+}
+
+void GfxDeviceClient::SetRenderTargets(int count, RenderSurfaceHandle* colorHandles, RenderSurfaceHandle depthHandle,
+                                       int mipLevel, CubemapFace face, uint32_t flags)
+{
+    count = std::clamp(count, 0, 4);
+    for (int i = 0; i < 4; ++i)
+        m_ActiveColorSurfaces[i] = i < count ? colorHandles[i] : RenderSurfaceHandle();
+    m_ActiveDepthSurface = depthHandle;
+    if (!m_Serialize)
+    {
+        RenderSurfaceHandle real[4];
+        for (int i = 0; i < count; ++i)
+            real[i] = Real(colorHandles[i]);
+        return m_RealDevice->SetRenderTargets(count, real, Real(depthHandle), mipLevel, face, flags);
+    }
+    WriteCommand(Stream(), flags != 0 ? kGfxCmd_SetRenderTargetsWithFlags : kGfxCmd_SetRenderTargets);
+    for (int i = 0; i < 4; ++i)
+        WritePointer(Stream(), m_ActiveColorSurfaces[i].object);
+    WritePointer(Stream(), depthHandle.object);
+    const int32_t tail[3] = {count, mipLevel, static_cast<int32_t>(face)};
+    WriteBlock(Stream(), tail, sizeof(tail));
+    if (flags != 0)
+        Write<uint32_t>(Stream(), flags);
+    Stream().WriteSubmitData();
+}
+
+void GfxDeviceClient::ResolveColorSurface(RenderSurfaceHandle source, RenderSurfaceHandle destination)
+{
+    if (!m_Serialize)
+        return m_RealDevice->ResolveColorSurface(Real(source), Real(destination));
+    WriteCommand(Stream(), kGfxCmd_ResolveColorSurface);
+    WritePointer(Stream(), source.object);
+    WritePointer(Stream(), destination.object);
+}
+
+void GfxDeviceClient::DiscardContents(RenderSurfaceHandle& surface)
+{
+    if (!surface.IsValid())
+        return;
+    if (!m_Serialize)
+    {
+        RenderSurfaceHandle real = Real(surface);
+        return m_RealDevice->DiscardContents(real);
+    }
+    WriteCommand(Stream(), kGfxCmd_DiscardContents);
+    WritePointer(Stream(), surface.object);
+}
+
+void GfxDeviceClient::ResolveDepthIntoTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth)
+{
+    if (!m_Serialize)
+        return m_RealDevice->ResolveDepthIntoTexture(Real(color), Real(depth));
+    WriteCommand(Stream(), kGfxCmd_ResolveDepthIntoTexture);
+    WritePointer(Stream(), color.object);
+    WritePointer(Stream(), depth.object);
+}
+
+RenderSurfaceHandle GfxDeviceClient::GetActiveRenderColorSurface(int index)
+{
+    return index >= 0 && index < 4 ? m_ActiveColorSurfaces[index] : RenderSurfaceHandle();
+}
+
+RenderSurfaceHandle GfxDeviceClient::GetActiveRenderDepthSurface()
+{
+    return m_ActiveDepthSurface;
+}
+
+bool GfxDeviceClient::IsRenderTargetConfigValid(uint32_t width, uint32_t height, RenderTextureFormat colorFormat,
+                                                DepthBufferFormat depthFormat)
+{
+    return m_RealDevice->IsRenderTargetConfigValid(width, height, colorFormat, depthFormat);
+}
+
+void GfxDeviceClient::SetSurfaceFlags(RenderSurfaceHandle surface, uint32_t flags, uint32_t keepFlags)
+{
+    if (surface.IsValid())
+        surface.object->flags = (surface.object->flags & keepFlags) | (flags & ~keepFlags);
+    if (!m_Serialize)
+        return m_RealDevice->SetSurfaceFlags(Real(surface), flags, keepFlags);
+    WriteCommand(Stream(), kGfxCmd_SetSurfaceFlags);
+    WritePointer(Stream(), surface.object);
+    Write<uint32_t>(Stream(), flags);
+    Write<uint32_t>(Stream(), keepFlags);
+}
+
+// --- texture uploads ---
+
+void GfxDeviceClient::UploadTexture2D(TextureID texture, TextureDimension dimension, uint8_t* data, int dataSize,
+                                      int width, int height, TextureFormat format, int mipCount, uint32_t uploadFlags,
+                                      int skipMipLevels, TextureUsageMode usageMode, TextureColorSpace colorSpace)
+{
+    if (!m_Serialize)
+        return m_RealDevice->UploadTexture2D(texture, dimension, data, dataSize, width, height, format, mipCount,
+                                             uploadFlags, skipMipLevels, usageMode, colorSpace);
+    dataSize = data != nullptr ? std::max(dataSize, 0) : 0;
+    WriteCommand(Stream(), kGfxCmd_UploadTexture2D);
+    Write(Stream(), GfxCmdUploadTexture2D{static_cast<int32_t>(texture), dimension, dataSize, width, height,
+                                          static_cast<int32_t>(format), mipCount, uploadFlags, skipMipLevels, usageMode, colorSpace});
+    gfxstream::WriteBufferData(Stream(), data, static_cast<uint32_t>(dataSize));
+}
+
+void GfxDeviceClient::UploadTextureSubData2D(TextureID texture, uint8_t* data, int dataSize, int mipLevel, int x, int y,
+                                             int width, int height, TextureFormat format, TextureColorSpace colorSpace)
+{
+    if (!m_Serialize)
+        return m_RealDevice->UploadTextureSubData2D(texture, data, dataSize, mipLevel, x, y, width, height, format,
+                                                    colorSpace);
+    dataSize = data != nullptr ? std::max(dataSize, 0) : 0;
+    WriteCommand(Stream(), kGfxCmd_UploadTextureSubData2D);
+    Write(Stream(), GfxCmdUploadTextureSubData2D{static_cast<int32_t>(texture), dataSize, mipLevel, x, y, width, height,
+                                                 static_cast<int32_t>(format), colorSpace});
+    gfxstream::WriteBufferData(Stream(), data, static_cast<uint32_t>(dataSize));
+}
+
+void GfxDeviceClient::UploadTextureCube(TextureID texture, uint8_t* data, int dataSize, int faceDataSize, int size,
+                                        TextureFormat format, int mipCount, uint32_t uploadFlags,
+                                        TextureColorSpace colorSpace)
+{
+    if (!m_Serialize)
+        return m_RealDevice->UploadTextureCube(texture, data, dataSize, faceDataSize, size, format, mipCount,
+                                               uploadFlags, colorSpace);
+    dataSize = data != nullptr ? std::max(dataSize, 0) : 0;
+    WriteCommand(Stream(), kGfxCmd_UploadTextureCube);
+    Write(Stream(), GfxCmdUploadTextureCube{static_cast<int32_t>(texture), dataSize, faceDataSize, size,
+                                            static_cast<int32_t>(format), mipCount, uploadFlags, colorSpace});
+    gfxstream::WriteBufferData(Stream(), data, static_cast<uint32_t>(dataSize));
+}
+
+void GfxDeviceClient::UploadTexture3D(TextureID texture, uint8_t* data, int dataSize, int width, int height, int depth,
+                                      TextureFormat format, int mipCount, uint32_t uploadFlags)
+{
+    if (!m_Serialize)
+        return m_RealDevice->UploadTexture3D(texture, data, dataSize, width, height, depth, format, mipCount,
+                                             uploadFlags);
+    dataSize = data != nullptr ? std::max(dataSize, 0) : 0;
+    WriteCommand(Stream(), kGfxCmd_UploadTexture3D);
+    Write(Stream(), GfxCmdUploadTexture3D{static_cast<int32_t>(texture), dataSize, width, height, depth,
+                                          static_cast<int32_t>(format), mipCount, uploadFlags});
+    gfxstream::WriteBufferData(Stream(), data, static_cast<uint32_t>(dataSize));
+}
+
+void GfxDeviceClient::DeleteTexture(TextureID texture)
+{
+    if (!m_Serialize)
+        return m_RealDevice->DeleteTexture(texture);
+    WriteCommand(Stream(), kGfxCmd_DeleteTexture);
+    Write<int32_t>(Stream(), static_cast<int32_t>(texture));
+}
+
+// --- frames, waits and ownership ---
+
+int GfxDeviceClient::GetPresentMode()
+{
+    return m_Threaded ? 1 : m_RealDevice->GetPresentMode();
+}
+
+void GfxDeviceClient::BeginFrame()
+{
+    m_InsideFrame = true;
+    if (!m_Serialize)
+        return m_RealDevice->BeginFrame();
+    if (m_PresentPending)
+    {
+        m_Worker->WaitForPresent();
+        m_PresentPending = false;
+    }
+    WriteCommand(Stream(), kGfxCmd_BeginFrame);
+}
+
+void GfxDeviceClient::EndFrame()
+{
+    if (!m_InsideFrame)
+        return;
+    m_InsideFrame = false;
+    if (!m_Serialize)
+        return m_RealDevice->EndFrame();
+    WriteCommand(Stream(), kGfxCmd_EndFrame);
+}
+
+void GfxDeviceClient::PresentFrame(const ChannelAssigns* channels)
+{
+    if (!m_Serialize)
+        return m_RealDevice->PresentFrame(channels);
+    const bool wasPending = m_PresentPending;
+    m_PresentPending = true;
+    ++m_PresentCount;
+    const uint32_t flags = (wasPending ? 0u : 1u) | (channels != nullptr ? 0x100u : 0u);
+    WriteCommand(Stream(), kGfxCmd_PresentFrame);
+    const int32_t block[2] = {static_cast<int32_t>(flags), m_PresentCount};
+    WriteBlock(Stream(), block, sizeof(block));
+    if (channels != nullptr)
+        WriteBlock(Stream(), channels, sizeof(ChannelAssigns));
+    Stream().WriteSubmitData();
+}
+
+bool GfxDeviceClient::IsValidState()
+{
+    return m_RealDevice == nullptr || m_RealDevice->IsValidState();
+}
+
+void GfxDeviceClient::FinishRendering()
+{
+    if (!m_Serialize)
+        return m_RealDevice->FinishRendering();
+    WriteCommand(Stream(), kGfxCmd_FinishRendering);
+    Stream().WriteSubmitData();
+    WaitForWorkerSignal();
+}
+
+void GfxDeviceClient::AcquireThreadOwnership()
+{
+    if (!m_Threaded || m_ThreadOwnershipCount++ > 0)
+        return;
+    WriteCommand(Stream(), kGfxCmd_AcquireThreadOwnership);
+    Stream().WriteSubmitData();
+    WaitForWorkerSignal();
+    m_RealDevice->AcquireThreadOwnership();
+    SetRealGfxDeviceThreadOwnership();
+    m_Serialize = false;
+}
+
+void GfxDeviceClient::ReleaseThreadOwnership()
+{
+    if (!m_Threaded || m_ThreadOwnershipCount == 0 || --m_ThreadOwnershipCount > 0)
+        return;
+    m_RealDevice->ReleaseThreadOwnership();
+    m_Serialize = true;
+    WriteCommand(Stream(), kGfxCmd_ReleaseThreadOwnership);
+    Stream().WriteSubmitData();
+    WaitForWorkerSignal();
+}
+
+// --- immediate mode and read-back ---
+
+void GfxDeviceClient::ImmediateVertex(float x, float y, float z)
+{
+    if (!m_Serialize)
+        return m_RealDevice->ImmediateVertex(x, y, z);
+    const float block[3] = {x, y, z};
+    WriteCommand(Stream(), kGfxCmd_ImmediateVertex);
+    WriteBlock(Stream(), block, sizeof(block));
+    Stream().WriteSubmitData();
+}
+
+void GfxDeviceClient::ImmediateNormal(float x, float y, float z)
+{
+    if (!m_Serialize)
+        return m_RealDevice->ImmediateNormal(x, y, z);
+    const float block[3] = {x, y, z};
+    WriteCommand(Stream(), kGfxCmd_ImmediateNormal);
+    WriteBlock(Stream(), block, sizeof(block));
+}
+
+void GfxDeviceClient::ImmediateColor(float r, float g, float b, float a)
+{
+    if (!m_Serialize)
+        return m_RealDevice->ImmediateColor(r, g, b, a);
+    const float block[4] = {r, g, b, a};
+    WriteCommand(Stream(), kGfxCmd_ImmediateColor);
+    WriteBlock(Stream(), block, sizeof(block));
+}
+
+void GfxDeviceClient::ImmediateTexCoordAll(float x, float y, float z)
+{
+    if (!m_Serialize)
+        return m_RealDevice->ImmediateTexCoordAll(x, y, z);
+    const float block[3] = {x, y, z};
+    WriteCommand(Stream(), kGfxCmd_ImmediateTexCoordAll);
+    WriteBlock(Stream(), block, sizeof(block));
+}
+
+void GfxDeviceClient::ImmediateTexCoord(int unit, float x, float y, float z)
+{
+    if (!m_Serialize)
+        return m_RealDevice->ImmediateTexCoord(unit, x, y, z);
+    float block[4] = {0.0f, x, y, z};
+    std::memcpy(&block[0], &unit, 4);
+    WriteCommand(Stream(), kGfxCmd_ImmediateTexCoord);
+    WriteBlock(Stream(), block, sizeof(block));
+}
+
+void GfxDeviceClient::ImmediateBegin(GfxPrimitiveType type)
+{
+    if (!m_Serialize)
+        return m_RealDevice->ImmediateBegin(type);
+    WriteCommand(Stream(), kGfxCmd_ImmediateBegin);
+    Write<int32_t>(Stream(), type);
+    Stream().WriteSubmitData();
+}
+
+void GfxDeviceClient::ImmediateEnd()
+{
+    if (!m_Serialize)
+        return m_RealDevice->ImmediateEnd();
+    SyncBuiltinValues();
+    WriteCommand(Stream(), kGfxCmd_ImmediateEnd);
+    Stream().WriteSubmitData();
+}
+
+bool GfxDeviceClient::CaptureScreenshot(int left, int bottom, int width, int height, uint8_t* rgba32)
+{
+    if (!m_Serialize)
+        return m_RealDevice->CaptureScreenshot(left, bottom, width, height, rgba32);
+    int32_t result = 0;
+    const int32_t rect[4] = {left, bottom, width, height};
+    WriteCommand(Stream(), kGfxCmd_CaptureScreenshot);
+    WriteBlock(Stream(), rect, sizeof(rect));
+    WritePointer(Stream(), rgba32);
+    WritePointer(Stream(), &result);
+    Stream().WriteSubmitData();
+    WaitForWorkerSignal();
+    return result != 0;
+}
+
+bool GfxDeviceClient::ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destX,
+                                    int destY)
+{
+    if (!m_Serialize)
+        return m_RealDevice->ReadbackImage(image, left, bottom, width, height, destX, destY);
+    int32_t result = 0;
+    const int32_t rect[6] = {left, bottom, width, height, destX, destY};
+    WriteCommand(Stream(), kGfxCmd_ReadbackImage);
+    WritePointer(Stream(), &image);
+    WriteBlock(Stream(), rect, sizeof(rect));
+    WritePointer(Stream(), &result);
+    Stream().WriteSubmitData();
+    WaitForWorkerSignal();
+    return result != 0;
+}
+
+void GfxDeviceClient::GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth, int x, int y,
+                                            int width, int height)
+{
+    if (!m_Serialize)
+        return m_RealDevice->GrabIntoRenderTexture(Real(color), Real(depth), x, y, width, height);
+    const int32_t rect[4] = {x, y, width, height};
+    WriteCommand(Stream(), kGfxCmd_GrabIntoRenderTexture);
+    WritePointer(Stream(), color.object);
+    WritePointer(Stream(), depth.object);
+    WriteBlock(Stream(), rect, sizeof(rect));
+    Stream().WriteSubmitData();
+}
+
+// --- statistics and markers ---
+
+void GfxDeviceClient::ResetFrameStats()
+{
+    m_Stats.ResetClientStats();
+    if (!m_Serialize)
+        return m_RealDevice->ResetFrameStats();
+    WriteCommand(Stream(), kGfxCmd_ResetFrameStats);
+}
+
+void GfxDeviceClient::BeginFrameStats()
+{
+    m_Stats.BeginFrameStats();
+    if (!m_Serialize)
+        return m_RealDevice->BeginFrameStats();
+    WriteCommand(Stream(), kGfxCmd_BeginFrameStats);
+}
+
+void GfxDeviceClient::EndFrameStats()
+{
+    m_Stats.EndClientFrameStats();
+    if (!m_Serialize)
+        return m_RealDevice->EndFrameStats();
+    WriteCommand(Stream(), kGfxCmd_EndFrameStats);
+}
+
+void GfxDeviceClient::SaveDrawStats()
+{
+    m_SavedStats.CopyClientStats(m_Stats);
+    if (!m_Serialize)
+        return m_RealDevice->SaveDrawStats();
+    WriteCommand(Stream(), kGfxCmd_SaveDrawStats);
+}
+
+void GfxDeviceClient::RestoreDrawStats()
+{
+    m_Stats.CopyClientStats(m_SavedStats);
+    if (!m_Serialize)
+        return m_RealDevice->RestoreDrawStats();
+    WriteCommand(Stream(), kGfxCmd_RestoreDrawStats);
+}
+
+void GfxDeviceClient::SynchronizeStats()
+{
+    if (!m_Threaded)
+    {
+        m_Stats.CopyAllDrawStats(m_RealDevice->GetFrameStats());
+        return;
+    }
+    m_Stats.CopyAllDrawStats(m_Worker->GetLastFrameStats());
+    if (m_Serialize)
+        WriteCommand(Stream(), kGfxCmd_SynchronizeStats);
+}
+
+void GfxDeviceClient::InsertCustomMarker(int marker)
+{
+    if (!m_Serialize)
+        return m_RealDevice->InsertCustomMarker(marker);
+    WriteCommand(Stream(), kGfxCmd_InsertCustomMarker);
+    Write<int32_t>(Stream(), marker);
+}

@@ -1,0 +1,284 @@
+// GfxDeviceClient: the device the engine sees when drawing is split
+// between the calling thread and a render thread. Each operation is
+// written as a command into the main queue, which the worker
+// (GfxDeviceWorker) replays on the real device; state the client set itself
+// is mirrored here so that no getter waits for the worker. While the calling
+// thread holds the real device (AcquireThreadOwnership) calls go to it
+// directly.
+//
+// Index:
+//   CreateClientGfxDevice
+//   GfxDeviceClient: construction, state caches, the GfxDevice operations,
+//     resources and draws, frames and waits
+#pragma once
+
+#include <cstring>
+#include <map>
+#include <pthread.h>
+#include <memory>
+#include <vector>
+
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceCommands.h"
+
+class GfxDeviceWorker;
+class ThreadedDynamicVBO;
+
+enum GfxClientCreateFlags
+{
+    kGfxClientThreaded = 1,
+    kGfxClientRealDeviceFlag = 2,
+    kGfxClientDirect = 4,
+    kGfxClientNoWorker = 8,
+    kGfxClientWorkerOnCallingThread = 16,
+};
+
+// With kGfxClientDirect the real device itself; otherwise a client over a
+// worker that owns the real device, or null when the worker found none.
+// streamSize 0: 8 MiB.
+GfxDevice* CreateClientGfxDevice(GfxDeviceRenderer renderer, unsigned flags, unsigned long streamSize = 0,
+                                 void* streamMemory = nullptr);
+
+// While it lives the calling thread holds the real device behind the
+// current threaded device, for GL work of its own on the context the device
+// drives (the shell's buffers). Nothing with a direct device, or on a thread
+// other than the client's (the worker's own present).
+class ScopedGfxDeviceOwnership
+{
+public:
+    ScopedGfxDeviceOwnership();
+    ~ScopedGfxDeviceOwnership();
+    ScopedGfxDeviceOwnership(const ScopedGfxDeviceOwnership&) = delete;
+    ScopedGfxDeviceOwnership& operator=(const ScopedGfxDeviceOwnership&) = delete;
+
+private:
+    GfxDevice* m_Held = nullptr;
+};
+
+template<class T> struct MemcmpLess
+{
+    bool operator()(const T& a, const T& b) const { return std::memcmp(&a, &b, sizeof(T)) < 0; }
+};
+
+class GfxDeviceClient : public GfxDevice
+{
+public:
+    GfxDeviceClient(bool threaded, unsigned long streamSize);
+    ~GfxDeviceClient() override;
+
+    // Starts the worker; the real device it made, or null.
+    GfxThreadableDevice* StartWorker(GfxDeviceRenderer renderer, bool ownThread, bool realFlag);
+    // Over a real device made by the caller on this thread, which keeps it:
+    // it gets the device back on this thread when the client goes.
+    GfxThreadableDevice* StartWorker(GfxThreadableDevice* real, bool ownThread);
+    void SetRealGfxDevice(GfxThreadableDevice* device);
+    GfxThreadableDevice* GetRealDevice() const { return m_RealDevice; }
+    GfxDeviceWorker* GetWorker() const { return m_Worker.get(); }
+    ThreadedStreamBuffer& GetCommandQueue() { return *m_CommandQueue; }
+    bool IsSerializing() const { return m_Serialize; }
+    bool IsThreaded() const { return m_Threaded; }
+    // Whether the calling thread is the one that made the client.
+    bool IsClientThread() const;
+    // The engine writes built-in values into the process's store, which the
+    // worker's device does not draw with: before a draw or a program
+    // binding the store is sent when it changed since it was last sent.
+    void SyncBuiltinValues();
+
+    void InvalidateState() override;
+    void BeforePluginRender() override {}
+    void AfterPluginRender() override {}
+    void SetMaxBufferedFrames(int frames) override;
+    void Clear(uint32_t clearFlags, const float* color, float depth, int stencil) override;
+    void SetInvertProjectionMatrix(bool enable) override;
+    DeviceBlendState* CreateBlendState(const GfxBlendState& state) override;
+    DeviceDepthState* CreateDepthState(const GfxDepthState& state) override;
+    DeviceStencilState* CreateStencilState(const GfxStencilState& state) override;
+    DeviceRasterState* CreateRasterState(const GfxRasterState& state) override;
+    void SetBlendState(const DeviceBlendState* state, float alphaRef) override;
+    void SetRasterState(const DeviceRasterState* state) override;
+    void SetDepthState(const DeviceDepthState* state) override;
+    void SetStencilState(const DeviceStencilState* state, int stencilRef) override;
+    void SetSRGBWrite(bool enable) override;
+    bool GetSRGBWrite() override { return m_SRGBWrite; }
+    void SetUserBackfaceMode(bool enable) override;
+    void SetWireframe(bool wireframe) override;
+    bool GetWireframe() const override { return m_Wireframe; }
+
+    void SetWorldMatrix(const float* matrix) override;
+    void SetViewMatrix(const float* matrix) override;
+    void SetProjectionMatrix(const Matrix4x4f& matrix) override;
+    void GetMatrix(float* outMatrix) const override;
+    const float* GetWorldMatrix() const override { return m_WorldMatrix.GetPtr(); }
+    const float* GetViewMatrix() const override;
+    const float* GetProjectionMatrix() const override { return m_ProjectionMatrix.GetPtr(); }
+    const float* GetDeviceProjectionMatrix() const override;
+    void SetInverseScale(float invScale) override;
+    void SetNormalizationBackface(NormalizationMode mode, bool backface) override;
+    void SetFFLighting(bool on, bool separateSpecular, ColorMaterialMode colorMaterial) override;
+    void SetMaterial(const float* ambient, const float* diffuse, const float* specular, const float* emissive,
+                     float shininess) override;
+    void SetColor(const float* color) override;
+    void SetViewport(int x, int y, int width, int height) override;
+    void GetViewport(int* outValues) const override;
+    void SetScissorRect(int x, int y, int width, int height) override;
+    void DisableScissor() override;
+    bool IsScissorEnabled() const override { return m_ScissorEnabled == 1; }
+    void GetScissorRect(int* outValues) const override;
+
+    TextureCombinersHandle CreateTextureCombiners(int count, const Facetry::TextureBinding* texEnvs,
+                                                  const Facetry::PropertySheet* props, bool hasVertexColorOrLighting,
+                                                  bool usesAddSpecular) override;
+    void DeleteTextureCombiners(TextureCombinersHandle& textureCombiners) override;
+    void SetTextureCombiners(TextureCombinersHandle textureCombiners, const Facetry::PropertySheet* props) override;
+    void SetTexture(ShaderType shaderType, int unit, int samplerUnit, TextureID texture, TextureDimension dimension,
+                    float bias) override;
+    void SetTextureParams(TextureID texture, TextureDimension dimension, TextureFilterMode filter, TextureWrapMode wrap,
+                          int anisoLevel, bool hasMipMap, TextureColorSpace colorSpace) override;
+    void SetTextureTransform(int unit, TextureDimension dimension, TexGenMode texGen, bool identity,
+                             const float* matrix) override;
+    void SetTextureName(TextureID texture, const char* name) override;
+    void SetMaterialProperties(const MaterialPropertyBlock& block) override;
+    GpuProgram* CreateGpuProgram(const std::string& source, CreateGpuProgramOutput& output) override;
+    void SetShadersMainThread(Facetry::SubProgram* programs[kShaderTypeCount],
+                              const Facetry::PropertySheet* props) override;
+    bool IsShaderActive(ShaderType type) const override { return m_ActiveShaders[type]; }
+    void DestroySubProgram(Facetry::SubProgram* subProgram) override;
+    void SetConstantBufferInfo(int id, int size) override;
+
+    void DisableLights(int startLight) override;
+    void SetLight(int light, const GfxVertexLight& data) override;
+    void SetAmbient(const float* ambient) override;
+    void EnableFog(const GfxFogParams& fog) override;
+    void DisableFog() override;
+
+    VBO* CreateVBO() override;
+    void DeleteVBO(VBO* vbo) override;
+    DynamicVBO& GetDynamicVBO() override;
+
+    // The client carries no GPU skinning: the engine skins on the CPU.
+    GPUSkinningInfo* CreateGPUSkinningInfo() override { return nullptr; }
+    void DeleteGPUSkinningInfo(GPUSkinningInfo*) override {}
+    void SkinOnGPU(GPUSkinningInfo*, bool) override {}
+    void UpdateSkinSourceData(GPUSkinningInfo*, const void*, const BoneInfluence*, bool) override {}
+    void UpdateSkinBonePoses(GPUSkinningInfo*, int, const Matrix4x4f*) override {}
+
+    RenderSurfaceHandle CreateRenderColorSurface(TextureID texture, int width, int height, int samples, int depth,
+                                                 TextureDimension dimension, RenderTextureFormat format,
+                                                 uint32_t createFlags) override;
+    RenderSurfaceHandle CreateRenderDepthSurface(TextureID texture, int width, int height, int samples,
+                                                 TextureDimension dimension, DepthBufferFormat depthFormat,
+                                                 uint32_t createFlags) override;
+    void DestroyRenderSurface(RenderSurfaceHandle& surface) override;
+    void SetRenderTargets(int count, RenderSurfaceHandle* colorHandles, RenderSurfaceHandle depthHandle, int mipLevel,
+                          CubemapFace face) override;
+    void SetRenderTargets(int count, RenderSurfaceHandle* colorHandles, RenderSurfaceHandle depthHandle, int mipLevel,
+                          CubemapFace face, uint32_t flags) override;
+    void ResolveColorSurface(RenderSurfaceHandle source, RenderSurfaceHandle destination) override;
+    void DiscardContents(RenderSurfaceHandle& surface) override;
+    void ResolveDepthIntoTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth) override;
+    RenderSurfaceHandle GetActiveRenderColorSurface(int index) override;
+    RenderSurfaceHandle GetActiveRenderDepthSurface() override;
+    bool IsRenderTargetConfigValid(uint32_t width, uint32_t height, RenderTextureFormat colorFormat,
+                                   DepthBufferFormat depthFormat) override;
+    void SetSurfaceFlags(RenderSurfaceHandle surface, uint32_t flags, uint32_t keepFlags) override;
+
+    void UploadTexture2D(TextureID texture, TextureDimension dimension, uint8_t* data, int dataSize, int width,
+                         int height, TextureFormat format, int mipCount, uint32_t uploadFlags, int skipMipLevels,
+                         TextureUsageMode usageMode, TextureColorSpace colorSpace) override;
+    void UploadTextureSubData2D(TextureID texture, uint8_t* data, int dataSize, int mipLevel, int x, int y, int width,
+                                int height, TextureFormat format, TextureColorSpace colorSpace) override;
+    void UploadTextureCube(TextureID texture, uint8_t* data, int dataSize, int faceDataSize, int size,
+                           TextureFormat format, int mipCount, uint32_t uploadFlags,
+                           TextureColorSpace colorSpace) override;
+    void UploadTexture3D(TextureID texture, uint8_t* data, int dataSize, int width, int height, int depth,
+                         TextureFormat format, int mipCount, uint32_t uploadFlags) override;
+    void DeleteTexture(TextureID texture) override;
+
+    int GetPresentMode() override;
+    void BeginFrame() override;
+    void EndFrame() override;
+    void PresentFrame() override { PresentFrame(nullptr); }
+    void PresentFrame(const ChannelAssigns* channels) override;
+    bool IsValidState() override;
+    void FinishRendering() override;
+    void AcquireThreadOwnership() override;
+    void ReleaseThreadOwnership() override;
+
+    void ImmediateVertex(float x, float y, float z) override;
+    void ImmediateNormal(float x, float y, float z) override;
+    void ImmediateColor(float r, float g, float b, float a) override;
+    void ImmediateTexCoordAll(float x, float y, float z) override;
+    void ImmediateTexCoord(int unit, float x, float y, float z) override;
+    void ImmediateBegin(GfxPrimitiveType type) override;
+    void ImmediateEnd() override;
+    bool CaptureScreenshot(int left, int bottom, int width, int height, uint8_t* rgba32) override;
+    bool ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destX,
+                       int destY) override;
+    void GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth, int x, int y, int width,
+                               int height) override;
+    void BeforeDrawCall(bool) override {}
+    // Nothing is generated while a vertex program runs.
+    bool IsPositionRequiredForTexGen(int unit) const override
+    {
+        return !m_ActiveShaders[kShaderVertex] && unit >= 0 && unit < 32 && ((m_TexGenPositionMask >> unit) & 1) != 0;
+    }
+    bool IsNormalRequiredForTexGen(int unit) const override
+    {
+        return !m_ActiveShaders[kShaderVertex] && unit >= 0 && unit < 32 && ((m_TexGenNormalMask >> unit) & 1) != 0;
+    }
+    bool IsPositionRequiredForTexGen() const override
+    {
+        return !m_ActiveShaders[kShaderVertex] && m_TexGenPositionMask != 0;
+    }
+    bool IsNormalRequiredForTexGen() const override { return !m_ActiveShaders[kShaderVertex] && m_TexGenNormalMask != 0; }
+
+    void ResetFrameStats() override;
+    void BeginFrameStats() override;
+    void EndFrameStats() override;
+    void SaveDrawStats() override;
+    void RestoreDrawStats() override;
+    void SynchronizeStats() override;
+    void ReloadResources() override {}
+    void InsertCustomMarker(int marker) override;
+
+private:
+    template<class Record, class Desc> Record* LookUpState(std::map<Desc, Record, MemcmpLess<Desc>>& cache,
+                                                           const Desc& desc, GfxDeviceCommand command);
+    void WaitForWorkerSignal();
+    ThreadedStreamBuffer& Stream() { return *m_CommandQueue; }
+    static RenderSurfaceHandle Real(RenderSurfaceHandle handle);
+
+    std::unique_ptr<GfxDeviceWorker> m_Worker;
+    GfxThreadableDevice* m_RealDevice = nullptr;
+    bool m_OwnsRealDevice = false;
+    pthread_t m_ClientThread;
+    bool m_Threaded = false;
+    bool m_Serialize = false;
+    std::unique_ptr<ThreadedStreamBuffer> m_CommandQueue;
+    std::unique_ptr<ThreadedDynamicVBO> m_DynamicVBO;
+    std::map<GfxBlendState, ClientDeviceBlendState, MemcmpLess<GfxBlendState>> m_BlendStateCache;
+    std::map<GfxDepthState, ClientDeviceDepthState, MemcmpLess<GfxDepthState>> m_DepthStateCache;
+    std::map<GfxStencilState, ClientDeviceStencilState, MemcmpLess<GfxStencilState>> m_StencilStateCache;
+    std::map<GfxRasterState, ClientDeviceRasterState, MemcmpLess<GfxRasterState>> m_RasterStateCache;
+    Matrix4x4f m_WorldMatrix;
+    Matrix4x4f m_ProjectionMatrix;
+    mutable Matrix4x4f m_WorldViewMatrix;
+    mutable int m_DirtyMask = 7;
+    int m_Viewport[4] = {};
+    int m_ScissorRect[4] = {};
+    int m_ScissorEnabled = -1;
+    RenderSurfaceHandle m_ActiveColorSurfaces[4];
+    RenderSurfaceHandle m_ActiveDepthSurface;
+    int m_ThreadOwnershipCount = 0;
+    int m_PresentCount = 0;
+    bool m_PresentPending = false;
+    bool m_Wireframe = false;
+    bool m_SRGBWrite = false;
+    bool m_ActiveShaders[kShaderTypeCount] = {};
+    uint32_t m_TexGenPositionMask = 0;
+    uint32_t m_TexGenNormalMask = 0;
+    std::vector<uint8_t> m_SentBuiltinValues;
+    std::vector<uint8_t> m_BuiltinScratch;
+    ClientRenderSurface m_BackBufferColor;
+    ClientRenderSurface m_BackBufferDepth;
+};

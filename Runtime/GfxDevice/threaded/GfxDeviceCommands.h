@@ -1,0 +1,222 @@
+// The command stream between the recording client and the render-thread
+// worker: the command identifiers, the client records whose addresses
+// travel in commands, and the helpers both sides use to write and read
+// payload items. Every item starts on a 4-byte boundary unless it is raw;
+// a pointer item is a native pointer (8 bytes on a 64-bit build), so the
+// payload sizes below follow the build's pointer size.
+//
+// Index:
+//   GfxDeviceCommand
+//   client records (state objects, surfaces, combiners, VBO cells)
+//   item writers and readers
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#include "External/facetry/Library/ShaderValues.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/RenderSurface.h"
+#include "Runtime/Threads/ThreadedStreamBuffer.h"
+
+enum GfxDeviceCommand : uint32_t
+{
+    kGfxCmd_InvalidateState = 10001,
+    kGfxCmd_SetMaxBufferedFrames = 10003,
+    kGfxCmd_Clear = 10004,
+    kGfxCmd_SetUserBackfaceMode = 10005,
+    kGfxCmd_SetInvertProjectionMatrix = 10006,
+    kGfxCmd_CreateBlendState = 10008,
+    kGfxCmd_CreateDepthState = 10009,
+    kGfxCmd_CreateStencilState = 10010,
+    kGfxCmd_CreateRasterState = 10011,
+    kGfxCmd_SetBlendState = 10012,
+    kGfxCmd_SetDepthState = 10013,
+    kGfxCmd_SetStencilState = 10014,
+    kGfxCmd_SetRasterState = 10015,
+    kGfxCmd_SetSRGBWrite = 10016,
+    kGfxCmd_SetWorldMatrix = 10017,
+    kGfxCmd_SetViewMatrix = 10018,
+    kGfxCmd_SetProjectionMatrix = 10019,
+    kGfxCmd_SetInverseScale = 10020,
+    kGfxCmd_SetNormalizationBackface = 10021,
+    kGfxCmd_SetFFLighting = 10022,
+    kGfxCmd_SetMaterial = 10023,
+    kGfxCmd_SetColor = 10024,
+    kGfxCmd_SetViewport = 10025,
+    kGfxCmd_SetScissorRect = 10026,
+    kGfxCmd_DisableScissor = 10027,
+    kGfxCmd_CreateTextureCombiners = 10028,
+    kGfxCmd_DeleteTextureCombiners = 10029,
+    kGfxCmd_SetTextureCombiners = 10030,
+    kGfxCmd_SetTexture = 10031,
+    kGfxCmd_SetTextureParams = 10032,
+    kGfxCmd_SetTextureTransform = 10033,
+    kGfxCmd_SetTextureName = 10034,
+    kGfxCmd_SetMaterialProperties = 10035,
+    kGfxCmd_CreateGpuProgram = 10036,
+    kGfxCmd_SetShaders = 10037,
+    kGfxCmd_CreateShaderParameters = 10038,
+    kGfxCmd_DestroySubProgram = 10039,
+    kGfxCmd_SetConstantBufferInfo = 10040,
+    kGfxCmd_DisableLights = 10041,
+    kGfxCmd_SetLight = 10042,
+    kGfxCmd_SetAmbient = 10043,
+    kGfxCmd_EnableFog = 10044,
+    kGfxCmd_DisableFog = 10045,
+    kGfxCmd_CreateRenderColorSurface = 10057,
+    kGfxCmd_CreateRenderDepthSurface = 10058,
+    kGfxCmd_DestroyRenderSurface = 10059,
+    kGfxCmd_DiscardContents = 10060,
+    kGfxCmd_SetRenderTargets = 10061,
+    kGfxCmd_SetRenderTargetsWithFlags = 10062,
+    kGfxCmd_ResolveColorSurface = 10063,
+    kGfxCmd_ResolveDepthIntoTexture = 10064,
+    kGfxCmd_SetSurfaceFlags = 10065,
+    kGfxCmd_UploadTexture2D = 10066,
+    kGfxCmd_UploadTextureSubData2D = 10067,
+    kGfxCmd_UploadTextureCube = 10068,
+    kGfxCmd_UploadTexture3D = 10069,
+    kGfxCmd_DeleteTexture = 10070,
+    kGfxCmd_BeginFrame = 10073,
+    kGfxCmd_EndFrame = 10074,
+    kGfxCmd_PresentFrame = 10075,
+    kGfxCmd_FinishRendering = 10077,
+    kGfxCmd_ImmediateVertex = 10079,
+    kGfxCmd_ImmediateNormal = 10080,
+    kGfxCmd_ImmediateColor = 10081,
+    kGfxCmd_ImmediateTexCoordAll = 10082,
+    kGfxCmd_ImmediateTexCoord = 10083,
+    kGfxCmd_ImmediateBegin = 10084,
+    kGfxCmd_ImmediateEnd = 10085,
+    kGfxCmd_CaptureScreenshot = 10086,
+    kGfxCmd_ReadbackImage = 10087,
+    kGfxCmd_GrabIntoRenderTexture = 10088,
+    kGfxCmd_ResetFrameStats = 10090,
+    kGfxCmd_BeginFrameStats = 10091,
+    kGfxCmd_EndFrameStats = 10092,
+    kGfxCmd_SaveDrawStats = 10093,
+    kGfxCmd_RestoreDrawStats = 10094,
+    kGfxCmd_SynchronizeStats = 10095,
+    kGfxCmd_SetWireframe = 10097,
+    kGfxCmd_Quit = 10099,
+    kGfxCmd_VBO_UpdateVertexData = 10100,
+    kGfxCmd_VBO_UpdateIndexData = 10101,
+    kGfxCmd_VBO_Draw = 10102,
+    kGfxCmd_VBO_DrawCustomIndexed = 10103,
+    kGfxCmd_VBO_Recreate = 10104,
+    kGfxCmd_VBO_UnmapVertexStream = 10105,
+    kGfxCmd_VBO_SetVertexStreamMode = 10107,
+    kGfxCmd_VBO_SetIndicesDynamic = 10108,
+    kGfxCmd_CreateVBO = 10113,
+    kGfxCmd_DeleteVBO = 10114,
+    kGfxCmd_DynVBO_ReleaseChunk = 10116,
+    kGfxCmd_DynVBO_DrawChunk = 10117,
+    kGfxCmd_EndOfDisplayList = 10119,
+    kGfxCmd_ReleaseThreadOwnership = 10126,
+    kGfxCmd_AcquireThreadOwnership = 10127,
+    kGfxCmd_InsertCustomMarker = 10137,
+    // The built-in values the engine wrote into the process's store: the
+    // worker's device draws with a store of its own.
+    kGfxCmd_SetBuiltinParamValues = 10164,
+};
+
+// State-cache records: the descriptor the engine sees, then the real
+// device's object, filled by the worker when it replays the create.
+struct ClientDeviceBlendState : DeviceBlendState
+{
+    DeviceBlendState* internalState = nullptr;
+};
+struct ClientDeviceDepthState : DeviceDepthState
+{
+    DeviceDepthState* internalState = nullptr;
+};
+struct ClientDeviceStencilState : DeviceStencilState
+{
+    DeviceStencilState* internalState = nullptr;
+};
+struct ClientDeviceRasterState : DeviceRasterState
+{
+    DeviceRasterState* internalState = nullptr;
+};
+
+// A surface as the engine holds it; a null real handle on a back-buffer
+// record stands for the real device's own back buffer.
+struct ClientRenderSurface : RenderSurfaceBase
+{
+    RenderSurfaceHandle internalHandle;
+};
+
+// The combiners: the real handle first, then the stage count and the
+// client's copy of the stage bindings (the worker frees the record).
+struct ClientTextureCombiners
+{
+    TextureCombinersHandle internalHandle;
+    int count = 0;
+    Facetry::TextureBinding* bindings = nullptr;
+};
+
+// The cell a threaded buffer allocates; the worker stores the real VBO.
+struct RealVBOCell
+{
+    VBO* vbo = nullptr;
+};
+
+namespace gfxstream
+{
+// The identifier and plain items: at the position rounded up to 4.
+inline void WriteCommand(ThreadedStreamBuffer& stream, GfxDeviceCommand command)
+{
+    stream.WriteValueType<uint32_t>(command);
+}
+template<class T> inline void Write(ThreadedStreamBuffer& stream, const T& value)
+{
+    stream.WriteValueType<T>(value);
+}
+inline void WritePointer(ThreadedStreamBuffer& stream, const void* pointer)
+{
+    stream.WriteValueType<const void*>(pointer);
+}
+// A block of size bytes as one item; the tail past size up to the next
+// multiple of 4 stays unwritten.
+inline void WriteBlock(ThreadedStreamBuffer& stream, const void* data, uint32_t size)
+{
+    if (size == 0)
+        return;
+    if (void* target = stream.GetWriteDataPointer(size, 4))
+        std::memcpy(target, data, size);
+}
+// A raw item: no rounding before it.
+inline void WriteRaw(ThreadedStreamBuffer& stream, const void* data, uint32_t size)
+{
+    if (size == 0)
+        return;
+    if (void* target = stream.GetWriteDataPointer(size, 1))
+        std::memcpy(target, data, size);
+}
+
+template<class T> inline T Read(ThreadedStreamBuffer& stream)
+{
+    return stream.ReadValueType<T>();
+}
+template<class T> inline T* ReadPointer(ThreadedStreamBuffer& stream)
+{
+    return static_cast<T*>(const_cast<void*>(stream.ReadValueType<const void*>()));
+}
+inline const void* ReadBlock(ThreadedStreamBuffer& stream, uint32_t size)
+{
+    return size == 0 ? nullptr : stream.GetReadDataPointer(size, 4);
+}
+inline const void* ReadRaw(ThreadedStreamBuffer& stream, uint32_t size)
+{
+    return size == 0 ? nullptr : stream.GetReadDataPointer(size, 1);
+}
+
+// Bulk data that follows a command: streamed in 4096-byte pieces when it
+// is larger than half the ring (and the stream is the ring), else one
+// inline item between two flushes.
+void WriteBufferData(ThreadedStreamBuffer& stream, const void* data, uint32_t size);
+// The reader's side of the same rule; destination may be null to skip.
+void ReadBufferData(ThreadedStreamBuffer& stream, void* destination, uint32_t size);
+constexpr uint32_t kStreamChunk = 4096;
+} // namespace gfxstream

@@ -1,0 +1,67 @@
+// GfxDeviceWorker: replays the client's command stream on the real device,
+// on a thread of its own. It answers the client's waits with a signal, and
+// signals the present event after each present that asks for it. A command
+// it does not know stops the replay with an error: past it the stream
+// cannot be parsed, so the worker only drains the queue until the client
+// quits, and every wait of the client returns at once.
+#pragma once
+
+#include <atomic>
+#include <vector>
+
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Threads/Mutex.h"
+#include "Runtime/Threads/Semaphore.h"
+#include "Runtime/Threads/Thread.h"
+
+class ThreadedStreamBuffer;
+
+class GfxDeviceWorker
+{
+public:
+    explicit GfxDeviceWorker(ThreadedStreamBuffer& queue);
+    ~GfxDeviceWorker();
+
+    // Takes real (made on the calling thread, which holds its context) over;
+    // with ownThread the replay runs on a new thread, which owns the device
+    // from then on. The device, or null.
+    GfxThreadableDevice* Startup(GfxThreadableDevice* real, bool ownThread);
+    GfxThreadableDevice* Startup(GfxDeviceRenderer renderer, bool ownThread, bool realFlag);
+
+    void WaitForSignal();
+    void WaitForPresent();
+    // Joins the thread once it has replayed Quit.
+    void WaitForExit();
+    bool IsRunning() const { return m_Running.load(); }
+    bool IsThreaded() const { return m_OwnThread; }
+    // True once a command the worker does not know stopped the replay.
+    bool IsStopped() const { return m_Stopped.load(); }
+    GfxDeviceStats GetLastFrameStats() const;
+
+    // Replays one command from stream; false after Quit or when the replay
+    // stopped.
+    bool RunCommand(ThreadedStreamBuffer& stream);
+
+private:
+    static void* ThreadEntry(void* worker);
+    void Run();
+    void Signal();
+    void Stop(uint32_t command);
+    void Drain();
+    RenderSurfaceHandle RealSurface(const void* record) const;
+
+    ThreadedStreamBuffer& m_Queue;
+    GfxThreadableDevice* m_Device = nullptr;
+    Thread m_Thread;
+    bool m_OwnThread = false;
+    PlatformSemaphore m_Signal;
+    PlatformSemaphore m_Present;
+    std::atomic<bool> m_Running{false};
+    std::atomic<bool> m_Stopped{false};
+    uint32_t m_LastCommand = 0;
+    std::vector<uint8_t> m_Scratch;
+    std::vector<uint8_t> m_IndexScratch;
+    BuiltinShaderParamValues m_BuiltinValues;
+    mutable Mutex m_StatsMutex;
+    GfxDeviceStats m_LastFrameStats;
+};

@@ -1,0 +1,245 @@
+// The client's vertex buffers and the commands they write.
+#include "Runtime/GfxDevice/threaded/ThreadedVBO.h"
+
+#include "Runtime/GfxDevice/ChannelAssigns.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+using gfxstream::Write;
+using gfxstream::WriteBlock;
+using gfxstream::WriteCommand;
+using gfxstream::WritePointer;
+
+ThreadedVBO::ThreadedVBO(GfxDeviceClient& client) : m_Client(client), m_Cell(new RealVBOCell)
+{
+    if (!m_Client.IsSerializing())
+    {
+        m_Cell->vbo = m_Client.GetRealDevice()->CreateVBO();
+        return;
+    }
+    ThreadedStreamBuffer& stream = m_Client.GetCommandQueue();
+    WriteCommand(stream, kGfxCmd_CreateVBO);
+    WritePointer(stream, m_Cell);
+    stream.WriteSubmitData();
+}
+
+ThreadedVBO::~ThreadedVBO()
+{
+    if (!m_Client.IsSerializing())
+    {
+        m_Client.GetRealDevice()->DeleteVBO(m_Cell->vbo);
+        delete m_Cell;
+        return;
+    }
+    // The worker deletes the real buffer and the cell.
+    WriteCommand(m_Client.GetCommandQueue(), kGfxCmd_DeleteVBO);
+    WritePointer(m_Client.GetCommandQueue(), m_Cell);
+}
+
+void ThreadedVBO::UpdateVertexData(const VertexBufferData& buffer)
+{
+    for (int i = 0; i < kMaxVertexStreams; ++i)
+        m_Streams[i] = buffer.streams[i];
+    m_VertexCount = buffer.vertexCount;
+    m_VertexBytes = buffer.buffer != nullptr ? std::max(buffer.bufferSize, 0) : 0;
+    if (!m_Client.IsSerializing())
+        return m_Cell->vbo->UpdateVertexData(buffer);
+    ThreadedStreamBuffer& stream = m_Client.GetCommandQueue();
+    VertexBufferData header = buffer;
+    header.bufferSize = m_VertexBytes;
+    WriteCommand(stream, kGfxCmd_VBO_UpdateVertexData);
+    WritePointer(stream, m_Cell);
+    Write(stream, header);
+    if (m_VertexBytes > 0)
+        gfxstream::WriteBufferData(stream, buffer.buffer, static_cast<uint32_t>(m_VertexBytes));
+}
+
+void ThreadedVBO::UpdateIndexData(const IndexBufferData& buffer)
+{
+    const int count = buffer.indices != nullptr ? std::max(buffer.count, 0) : 0;
+    m_IndexBytes = count * 2;
+    if (!m_Client.IsSerializing())
+        return m_Cell->vbo->UpdateIndexData(buffer);
+    ThreadedStreamBuffer& stream = m_Client.GetCommandQueue();
+    WriteCommand(stream, kGfxCmd_VBO_UpdateIndexData);
+    WritePointer(stream, m_Cell);
+    Write<int32_t>(stream, count);
+    Write<uint32_t>(stream, buffer.hasTopologies);
+    gfxstream::WriteBufferData(stream, buffer.indices, static_cast<uint32_t>(count * 2));
+}
+
+void ThreadedVBO::DrawVBO(const ChannelAssigns& channels, uint32_t firstIndexByte, uint32_t indexCount,
+                          GfxPrimitiveType topology, uint32_t firstVertex, uint32_t vertexCount)
+{
+    if (!m_Client.IsSerializing())
+        return m_Cell->vbo->DrawVBO(channels, firstIndexByte, indexCount, topology, firstVertex, vertexCount);
+    m_Client.SyncBuiltinValues();
+    ThreadedStreamBuffer& stream = m_Client.GetCommandQueue();
+    WriteCommand(stream, kGfxCmd_VBO_Draw);
+    WritePointer(stream, m_Cell);
+    Write(stream, channels);
+    const uint32_t tail[5] = {firstIndexByte, indexCount, static_cast<uint32_t>(topology), firstVertex, vertexCount};
+    WriteBlock(stream, tail, sizeof(tail));
+    stream.WriteSubmitData();
+}
+
+void ThreadedVBO::DrawCustomIndexed(const ChannelAssigns& channels, void* indices, uint32_t indexCount,
+                                    GfxPrimitiveType topology, uint32_t vertexRangeBegin, uint32_t vertexRangeEnd,
+                                    uint32_t drawVertexCount)
+{
+    if (!m_Client.IsSerializing())
+        return m_Cell->vbo->DrawCustomIndexed(channels, indices, indexCount, topology, vertexRangeBegin,
+                                              vertexRangeEnd, drawVertexCount);
+    if (indices == nullptr)
+        indexCount = 0;
+    m_Client.SyncBuiltinValues();
+    ThreadedStreamBuffer& stream = m_Client.GetCommandQueue();
+    WriteCommand(stream, kGfxCmd_VBO_DrawCustomIndexed);
+    WritePointer(stream, m_Cell);
+    Write(stream, channels);
+    const uint32_t tail[5] = {indexCount, static_cast<uint32_t>(topology), vertexRangeBegin, vertexRangeEnd,
+                              drawVertexCount};
+    WriteBlock(stream, tail, sizeof(tail));
+    stream.WriteStreamingData(indices, indexCount * 2, 4, gfxstream::kStreamChunk);
+    stream.WriteSubmitData();
+}
+
+void ThreadedVBO::Recreate()
+{
+    if (!m_Client.IsSerializing())
+        return m_Cell->vbo->Recreate();
+    WriteCommand(m_Client.GetCommandQueue(), kGfxCmd_VBO_Recreate);
+    WritePointer(m_Client.GetCommandQueue(), m_Cell);
+}
+
+bool ThreadedVBO::MapVertexStream(VertexStreamData& outData, unsigned stream)
+{
+    if (stream >= kMaxVertexStreams || m_IsStreamMapped[stream] || m_VertexCount <= 0 || m_Streams[stream].stride == 0)
+        return false;
+    m_Mapped[stream].assign(static_cast<size_t>(m_VertexCount) * m_Streams[stream].stride, 0);
+    outData.buffer = m_Mapped[stream].data();
+    outData.channelMask = m_Streams[stream].channelMask;
+    outData.stride = m_Streams[stream].stride;
+    outData.vertexCount = m_VertexCount;
+    m_IsStreamMapped[stream] = true;
+    return true;
+}
+
+void ThreadedVBO::UnmapVertexStream(unsigned stream)
+{
+    if (stream >= kMaxVertexStreams || !m_IsStreamMapped[stream])
+        return;
+    m_IsStreamMapped[stream] = false;
+    const uint32_t size = static_cast<uint32_t>(m_Mapped[stream].size());
+    if (!m_Client.IsSerializing())
+    {
+        VertexStreamData real;
+        if (m_Cell->vbo->MapVertexStream(real, stream))
+        {
+            std::memcpy(real.buffer, m_Mapped[stream].data(),
+                        std::min<size_t>(size, static_cast<size_t>(real.stride) * real.vertexCount));
+            m_Cell->vbo->UnmapVertexStream(stream);
+        }
+        return;
+    }
+    ThreadedStreamBuffer& queue = m_Client.GetCommandQueue();
+    WriteCommand(queue, kGfxCmd_VBO_UnmapVertexStream);
+    WritePointer(queue, m_Cell);
+    const uint32_t tail[2] = {stream, size};
+    WriteBlock(queue, tail, sizeof(tail));
+    queue.WriteStreamingData(m_Mapped[stream].data(), size, 4, gfxstream::kStreamChunk);
+    queue.WriteSubmitData();
+}
+
+void ThreadedVBO::SetVertexStreamMode(unsigned stream, StreamMode mode)
+{
+    if (stream >= kMaxVertexStreams || GetStreamMode(stream) == mode)
+        return;
+    VBO::SetVertexStreamMode(stream, mode);
+    if (!m_Client.IsSerializing())
+        return m_Cell->vbo->SetVertexStreamMode(stream, mode);
+    ThreadedStreamBuffer& queue = m_Client.GetCommandQueue();
+    WriteCommand(queue, kGfxCmd_VBO_SetVertexStreamMode);
+    WritePointer(queue, m_Cell);
+    const uint32_t tail[2] = {stream, static_cast<uint32_t>(mode)};
+    WriteBlock(queue, tail, sizeof(tail));
+}
+
+void ThreadedVBO::SetIndicesDynamic(bool dynamic)
+{
+    if (dynamic == AreIndicesDynamic())
+        return;
+    VBO::SetIndicesDynamic(dynamic);
+    if (!m_Client.IsSerializing())
+        return m_Cell->vbo->SetIndicesDynamic(dynamic);
+    ThreadedStreamBuffer& queue = m_Client.GetCommandQueue();
+    WriteCommand(queue, kGfxCmd_VBO_SetIndicesDynamic);
+    WritePointer(queue, m_Cell);
+    Write<int32_t>(queue, dynamic ? 1 : 0);
+}
+
+bool ThreadedDynamicVBO::GetChunk(uint32_t channelMask, uint32_t maxVertices, uint32_t maxIndices, RenderMode mode,
+                                  void** outVertices, void** outIndices)
+{
+    if (!m_Client.IsSerializing())
+        return m_Client.GetRealDevice()->GetDynamicVBO().GetChunk(channelMask, maxVertices, maxIndices, mode,
+                                                                  outVertices, outIndices);
+    if (m_ChunkLent || maxVertices == 0 || maxVertices > kMaxChunkVertices || maxIndices > kMaxChunkIndices)
+        return false;
+    m_Stride = 0;
+    for (int channel = 0; channel < kShaderChannelCount; ++channel)
+        if (channelMask & (1u << channel))
+            m_Stride += static_cast<uint32_t>(VBO::GetDefaultChannelByteSize(channel));
+    m_ChannelMask = channelMask;
+    m_MaxVertices = maxVertices;
+    m_MaxIndices = maxIndices;
+    m_Mode = mode;
+    m_Vertices.resize(static_cast<size_t>(m_Stride) * maxVertices);
+    m_Indices.resize(std::max<uint32_t>(maxIndices, 1));
+    *outVertices = m_Vertices.data();
+    if (outIndices != nullptr)
+        *outIndices = maxIndices > 0 ? m_Indices.data() : nullptr;
+    m_ChunkLent = true;
+    return true;
+}
+
+#pragma pack(push, 4)
+struct GfxCmdDynamicChunk
+{
+    uint32_t channelMask, stride, vertexCount, indexCount;
+    int32_t renderMode;
+};
+#pragma pack(pop)
+
+void ThreadedDynamicVBO::ReleaseChunk(uint32_t actualVertices, uint32_t actualIndices)
+{
+    if (!m_Client.IsSerializing())
+        return m_Client.GetRealDevice()->GetDynamicVBO().ReleaseChunk(actualVertices, actualIndices);
+    if (!m_ChunkLent)
+        return;
+    m_ChunkLent = false;
+    // Counts past what was lent would read past the chunk.
+    actualVertices = std::min(actualVertices, m_MaxVertices);
+    actualIndices = std::min(actualIndices, m_MaxIndices);
+    m_ChunkReady = actualVertices > 0;
+    ThreadedStreamBuffer& stream = m_Client.GetCommandQueue();
+    WriteCommand(stream, kGfxCmd_DynVBO_ReleaseChunk);
+    Write(stream, GfxCmdDynamicChunk{m_ChannelMask, m_Stride, actualVertices, actualIndices, m_Mode});
+    stream.WriteStreamingData(m_Vertices.data(), actualVertices * m_Stride, 4, gfxstream::kStreamChunk);
+    if (actualIndices > 0)
+        stream.WriteStreamingData(m_Indices.data(), actualIndices * 2, 4, gfxstream::kStreamChunk);
+    stream.WriteSubmitData();
+}
+
+void ThreadedDynamicVBO::DrawChunk(const ChannelAssigns& channels)
+{
+    if (!m_Client.IsSerializing())
+        return m_Client.GetRealDevice()->GetDynamicVBO().DrawChunk(channels);
+    if (!m_ChunkReady)
+        return;
+    m_Client.SyncBuiltinValues();
+    ThreadedStreamBuffer& stream = m_Client.GetCommandQueue();
+    WriteCommand(stream, kGfxCmd_DynVBO_DrawChunk);
+    Write(stream, channels);
+    stream.WriteSubmitData();
+}

@@ -1,0 +1,72 @@
+// The client's vertex buffers: ThreadedVBO stands for a real VBO that the
+// worker makes and owns (its address travels in a cell), ThreadedDynamicVBO
+// for the real device's streamed buffer. Both keep what the engine writes
+// into them on the client side and send it with the command that uses it.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "Runtime/Shaders/VBO.h"
+
+class GfxDeviceClient;
+struct RealVBOCell;
+
+class ThreadedVBO : public VBO
+{
+public:
+    explicit ThreadedVBO(GfxDeviceClient& client);
+    ~ThreadedVBO() override;
+
+    void UpdateVertexData(const VertexBufferData& buffer) override;
+    void UpdateIndexData(const IndexBufferData& buffer) override;
+    void DrawVBO(const ChannelAssigns& channels, uint32_t firstIndexByte, uint32_t indexCount,
+                 GfxPrimitiveType topology, uint32_t firstVertex, uint32_t vertexCount) override;
+    void DrawCustomIndexed(const ChannelAssigns& channels, void* indices, uint32_t indexCount,
+                           GfxPrimitiveType topology, uint32_t vertexRangeBegin, uint32_t vertexRangeEnd,
+                           uint32_t drawVertexCount) override;
+    void Recreate() override;
+    bool MapVertexStream(VertexStreamData& outData, unsigned stream) override;
+    void UnmapVertexStream(unsigned stream) override;
+    bool IsVertexBufferLost() const override { return false; }
+    void SetVertexStreamMode(unsigned stream, StreamMode mode) override;
+    void SetIndicesDynamic(bool dynamic) override;
+    int GetRuntimeMemorySize() const override { return m_VertexBytes + m_IndexBytes; }
+
+    RealVBOCell* GetCell() const { return m_Cell; }
+
+private:
+    GfxDeviceClient& m_Client;
+    RealVBOCell* m_Cell;
+    int m_VertexCount = 0;
+    int m_VertexBytes = 0;
+    int m_IndexBytes = 0;
+    std::vector<uint8_t> m_Mapped[kMaxVertexStreams];
+};
+
+class ThreadedDynamicVBO : public DynamicVBO
+{
+public:
+    explicit ThreadedDynamicVBO(GfxDeviceClient& client) : m_Client(client) {}
+
+    bool GetChunk(uint32_t channelMask, uint32_t maxVertices, uint32_t maxIndices, RenderMode mode, void** outVertices,
+                  void** outIndices) override;
+    void ReleaseChunk(uint32_t actualVertices, uint32_t actualIndices) override;
+    void DrawChunk(const ChannelAssigns& channels) override;
+
+    // Chunks above these are refused, as the real buffers would be.
+    static constexpr uint32_t kMaxChunkVertices = 65535;
+    static constexpr uint32_t kMaxChunkIndices = 65535 * 3;
+
+private:
+    GfxDeviceClient& m_Client;
+    std::vector<uint8_t> m_Vertices;
+    std::vector<uint16_t> m_Indices;
+    uint32_t m_ChannelMask = 0;
+    uint32_t m_Stride = 0;
+    uint32_t m_MaxVertices = 0;
+    uint32_t m_MaxIndices = 0;
+    RenderMode m_Mode = kDrawIndexedTriangles;
+    bool m_ChunkLent = false;
+    bool m_ChunkReady = false;
+};
