@@ -92,6 +92,25 @@ dtPathCorridor::dtPathCorridor()
 
 dtPathCorridor::~dtPathCorridor() { dtFree(m_path); }
 
+dtPathCorridor& dtPathCorridor::operator=(dtPathCorridor&& other) noexcept
+{
+    if (this == &other)
+        return *this;
+    dtFree(m_path);
+    dtVcopy(m_pos, other.m_pos);
+    dtVcopy(m_target, other.m_target);
+    m_navMesh = other.m_navMesh;
+    m_path = other.m_path;
+    m_npath = other.m_npath;
+    m_maxPath = other.m_maxPath;
+    m_flags = other.m_flags;
+    m_timeStamp = other.m_timeStamp;
+    other.m_path = nullptr;
+    other.m_npath = 0;
+    other.m_maxPath = 0;
+    return *this;
+}
+
 bool dtPathCorridor::init(const dtNavMesh* navMesh, int maxPath)
 {
     m_navMesh = navMesh;

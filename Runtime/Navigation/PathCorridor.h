@@ -19,6 +19,8 @@ public:
     ~dtPathCorridor();
     dtPathCorridor(const dtPathCorridor&) = delete;
     dtPathCorridor& operator=(const dtPathCorridor&) = delete;
+    // Moving hands the path buffer over, so agent pools can grow.
+    dtPathCorridor& operator=(dtPathCorridor&& other) noexcept;
 
     bool init(const dtNavMesh* navMesh, int maxPath);
     void reset(dtPolyRef ref, const float* pos);
