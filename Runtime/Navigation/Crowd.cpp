@@ -432,6 +432,49 @@ float dtCrowd::CalculateRemainingPath(dtCrowdHandle handle)
     return CalculateKnownPathLength(ag.npos, n, flags, verts, ag.corridor);
 }
 
+bool dtCrowd::remapAgentPathStart(dtCrowdHandle handle)
+{
+    dtCrowdAgent& ag = m_agents[handle];
+    const dtQueryFilter* filter = &m_filters[handle];
+    dtPolyRef ref = 0;
+    float nearest[3];
+    m_navquery->findNearestPoly(ag.corridor.getPos(), m_ext, filter, &ref, nearest);
+    if (ref == 0)
+    {
+        resetAgentPath(handle);
+        ag.corridor.SetPathValid(false);
+        ag.ncorners = 0;
+        return false;
+    }
+    dtVcopy(ag.npos, nearest);
+    ag.corridor.reset(ref, nearest);
+    ag.corridor.SetPathStale(true);
+    ag.corridor.SetPathPartial(true);
+    if (ag.ncorners == 0)
+        return true;
+    const int MAX_RES = 32;
+    dtPolyRef res[MAX_RES];
+    int nres = 0;
+    float t = 0, hit[3], normal[3];
+    m_navquery->raycast(ref, nearest, ag.cornerVerts, filter, &t, hit, normal, res, &nres, MAX_RES);
+    if (nres > 0)
+    {
+        float point[3];
+        dtVlerp(point, nearest, ag.cornerVerts, dtMin(t, 1.0f));
+        ag.corridor.setCorridor(point, m_navquery, res, nres, true);
+        dtVcopy(ag.cornerVerts, point);
+        ag.cornerPolys[0] = res[nres - 1];
+    }
+    else
+    {
+        dtVcopy(ag.cornerVerts, nearest);
+        ag.cornerPolys[0] = ref;
+    }
+    ag.cornerFlags[0] = DT_STRAIGHTPATH_END;
+    ag.ncorners = 1;
+    return true;
+}
+
 dtCrowd::dtCrowdPathRequest* dtCrowd::FindOrAddRequest(int idx, bool& added)
 {
     added = false;

@@ -175,6 +175,8 @@ public:
     bool requestMoveTarget(dtCrowdHandle handle, dtPolyRef ref, const float* pos);
     bool adjustMoveTarget(dtCrowdHandle handle, dtPolyRef ref, const float* pos);
     float CalculateRemainingPath(dtCrowdHandle handle);
+    // Re-seats an agent after the mesh under it changed.
+    bool remapAgentPathStart(dtCrowdHandle handle);
     bool IsRefOccupied(dtPolyRef ref) const { return m_occupiedLinks.contains(ref); }
     void OccupyRef(dtPolyRef ref) { m_occupiedLinks.insert(ref); }
 

@@ -238,3 +238,46 @@ TEST(CrowdTests, AgentsOnOnePointArePushedApartSideways)
     EXPECT_EQ(crowd.getAgent(a)->corridor.getPathCount(), 1);
 }
 } // namespace file_Tests_Runtime_Navigation_CrowdTests
+
+namespace file_Tests_Runtime_Navigation_CrowdTests
+{
+TEST(CrowdTests, RemappingReseatsAnAgentAfterItsTileWasRebuilt)
+{
+    const navtest::GridMap map = Room();
+    std::unique_ptr<dtNavMesh, MeshDeleter> mesh(navtest::BuildMesh(map));
+    dtCrowd crowd;
+    ASSERT_TRUE(crowd.init(4, 100));
+    ASSERT_TRUE(crowd.setNavMesh(mesh.get(), 4.0f));
+    const dtCrowdAgentParams params = AgentParams();
+    const float pos[3] = {2.5f, 0, 2.5f};
+    dtCrowdHandle h = -1;
+    ASSERT_TRUE(crowd.addAgent(h, pos, &params));
+    const dtQueryFilter filter;
+    const float goal[3] = {12.5f, 0, 2.5f}, ext[3] = {1, 1, 1};
+    dtPolyRef ref = 0;
+    float nearest[3];
+    crowd.getNavMeshQuery()->findNearestPoly(goal, ext, &filter, &ref, nearest);
+    ASSERT_TRUE(crowd.requestMoveTarget(h, ref, nearest));
+    for (int i = 0; i < 3; ++i)
+        crowd.update(0.1f, nullptr);
+    const dtPolyRef before = crowd.getAgent(h)->corridor.getFirstPoly();
+    ASSERT_NE(before, 0u);
+
+    // Rebuild the agent's tile: its polygons get new references.
+    const dtMeshTile* tile = mesh->getTileAt(0, 0, 0);
+    ASSERT_EQ(mesh->removeTile(mesh->getTileRef(tile), nullptr, nullptr), DT_SUCCESS);
+    std::vector<unsigned char> data = navtest::BuildTile(map, 0, 0);
+    unsigned char* copy = static_cast<unsigned char*>(dtAlloc(data.size()));
+    std::memcpy(copy, data.data(), data.size());
+    ASSERT_EQ(mesh->addTile(copy, static_cast<int>(data.size()), DT_TILE_FREE_DATA, 0, nullptr), DT_SUCCESS);
+    EXPECT_FALSE(mesh->isValidPolyRef(before));
+
+    ASSERT_TRUE(crowd.remapAgentPathStart(h));
+    const dtCrowdAgent* ag = crowd.getAgent(h);
+    EXPECT_TRUE(mesh->isValidPolyRef(ag->corridor.getFirstPoly()));
+    EXPECT_TRUE(ag->corridor.isPathStale());
+    EXPECT_TRUE(ag->corridor.isPathPartial());
+    EXPECT_EQ(ag->ncorners, 1);
+    EXPECT_EQ(ag->cornerFlags[0], DT_STRAIGHTPATH_END);
+}
+} // namespace file_Tests_Runtime_Navigation_CrowdTests
