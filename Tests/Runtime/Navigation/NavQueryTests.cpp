@@ -172,6 +172,70 @@ navtest::GridMap ScatteredMap()
     return MapOf(rows, 4, 4);
 }
 
+// Fewest cells from (sx, sz) to (gx, gz) by breadth-first search over
+// open cells sharing an edge; -1 when unreachable.
+int FewestCells(const navtest::GridMap& map, int sx, int sz, int gx, int gz)
+{
+    std::vector<int> dist(static_cast<size_t>(map.Width() * map.Depth()), -1);
+    std::vector<std::pair<int, int>> frontier = {{sx, sz}};
+    dist[sz * map.Width() + sx] = 1;
+    for (size_t i = 0; i < frontier.size(); ++i)
+    {
+        const auto [x, z] = frontier[i];
+        const int d = dist[z * map.Width() + x];
+        const int dx[4] = {1, -1, 0, 0}, dz[4] = {0, 0, 1, -1};
+        for (int k = 0; k < 4; ++k)
+        {
+            const int nx = x + dx[k], nz = z + dz[k];
+            if (map.Open(nx, nz) && dist[nz * map.Width() + nx] < 0)
+            {
+                dist[nz * map.Width() + nx] = d + 1;
+                frontier.push_back({nx, nz});
+            }
+        }
+    }
+    return dist[gz * map.Width() + gx];
+}
+
+// The search minimises walked distance between portal points, not cell
+// count, so a route may pass a cell or two more than the fewest where
+// that is no longer on the ground; a search that strays (a greedy one,
+// say) takes several more.
+TEST(NavQueryTests, SearchOnScatteredWallsStaysWithinTwoCellsOfTheFewest)
+{
+    const navtest::GridMap map = ScatteredMap();
+    MeshPtr mesh(navtest::BuildMesh(map));
+    ASSERT_TRUE(mesh);
+    QueryPtr query(dtAllocNavMeshQuery(mesh.get(), 1024));
+    unsigned int seed = 7;
+    int compared = 0, exact = 0;
+    for (int i = 0; i < 60; ++i)
+    {
+        int c[4];
+        for (int& v : c)
+        {
+            seed = seed * 1103515245u + 12345u;
+            v = static_cast<int>((seed >> 8) % 16);
+        }
+        const dtPolyRef a = navtest::CellRef(*mesh, map, c[0], c[1]);
+        const dtPolyRef b = navtest::CellRef(*mesh, map, c[2], c[3]);
+        const int fewest = FewestCells(map, c[0], c[1], c[2], c[3]);
+        if (a == 0 || b == 0 || fewest < 0)
+            continue;
+        float sp[3], gp[3];
+        navtest::CellCenter(map, c[0], c[1], sp);
+        navtest::CellCenter(map, c[2], c[3], gp);
+        const Search s = FindPath(*query, a, b, sp, gp, 1 << 20);
+        EXPECT_EQ(s.status, DT_SUCCESS);
+        EXPECT_GE(static_cast<int>(s.path.size()), fewest);
+        EXPECT_LE(static_cast<int>(s.path.size()), fewest + 2) << c[0] << "," << c[1] << " -> " << c[2] << "," << c[3];
+        exact += static_cast<int>(s.path.size()) == fewest ? 1 : 0;
+        ++compared;
+    }
+    EXPECT_GT(compared, 30);
+    EXPECT_GE(exact * 10, compared * 9);
+}
+
 TEST(NavQueryTests, SlicedSearchGivesTheSamePathAsTheWholeSearch)
 {
     const navtest::GridMap map = ScatteredMap();
