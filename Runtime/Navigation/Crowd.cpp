@@ -490,12 +490,25 @@ dtCrowd::dtCrowdPathRequest* dtCrowd::FindOrAddRequest(int idx, bool& added)
     return req;
 }
 
+dtCrowd::dtCrowdPathRequest* dtCrowd::BeginMoveRequest(dtCrowdHandle handle, dtPolyRef ref, bool& added)
+{
+    added = false;
+    if (handle < 0 || handle >= m_maxAgents || ref == 0)
+        return nullptr;
+    dtCrowdPathRequest* req = FindOrAddRequest(handle, added);
+    if (req == nullptr)
+        return nullptr;
+    dtCrowdAgent& ag = m_agents[handle];
+    if (ag.state != DT_CROWDAGENT_STATE_OFFMESH)
+        ag.state = DT_CROWDAGENT_STATE_WALKING;
+    ag.requestPending = 1;
+    return req;
+}
+
 bool dtCrowd::requestMoveTarget(dtCrowdHandle handle, dtPolyRef ref, const float* pos)
 {
-    if (handle < 0 || handle >= m_maxAgents || ref == 0)
-        return false;
     bool added = false;
-    dtCrowdPathRequest* req = FindOrAddRequest(handle, added);
+    dtCrowdPathRequest* req = BeginMoveRequest(handle, ref, added);
     if (req == nullptr)
         return false;
     req->targetRef = ref;
@@ -504,29 +517,19 @@ bool dtCrowd::requestMoveTarget(dtCrowdHandle handle, dtPolyRef ref, const float
     req->state = 2;
     req->path[0] = ref;
     req->npath = 1;
-    dtCrowdAgent& ag = m_agents[handle];
-    if (ag.state != DT_CROWDAGENT_STATE_OFFMESH)
-        ag.state = DT_CROWDAGENT_STATE_WALKING;
-    ag.requestPending = 1;
     return true;
 }
 
 bool dtCrowd::adjustMoveTarget(dtCrowdHandle handle, dtPolyRef ref, const float* pos)
 {
-    if (handle < 0 || handle >= m_maxAgents || ref == 0)
-        return false;
     bool added = false;
-    dtCrowdPathRequest* req = FindOrAddRequest(handle, added);
+    dtCrowdPathRequest* req = BeginMoveRequest(handle, ref, added);
     if (req == nullptr)
         return false;
     if (added)
         req->state = 4;
     req->adjustRef = ref;
     dtVcopy(req->adjustPos, pos);
-    dtCrowdAgent& ag = m_agents[handle];
-    if (ag.state != DT_CROWDAGENT_STATE_OFFMESH)
-        ag.state = DT_CROWDAGENT_STATE_WALKING;
-    ag.requestPending = 1;
     return true;
 }
 

@@ -213,6 +213,9 @@ private:
     void markPathStale(int idx);
     void completeOffMeshLink(int idx);
     dtCrowdPathRequest* FindOrAddRequest(int idx, bool& added);
+    // The agent's request (appended when it has none) with the agent set
+    // walking and pending; null when refused.
+    dtCrowdPathRequest* BeginMoveRequest(dtCrowdHandle handle, dtPolyRef ref, bool& added);
     void updateMoveRequest();
     void updateTopologyOptimization(float dt);
     bool ResizeProximityGrid();

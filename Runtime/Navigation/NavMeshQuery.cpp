@@ -37,6 +37,31 @@ template <class T> void NavDelete(T* p)
     dtFree(p);
 }
 
+// pos itself when inside the polygon (2D), else the nearest point of its
+// nearest edge (the first of equals).
+void NavClosestOnBoundary(const dtMeshTile* tile, const dtPoly* poly, const float* pos, float* closest)
+{
+    float verts[DT_VERTS_PER_POLYGON * 3];
+    float edged[DT_VERTS_PER_POLYGON];
+    float edget[DT_VERTS_PER_POLYGON];
+    const int nv = poly->vertCount;
+    for (int i = 0; i < nv; ++i)
+        dtVcopy(&verts[i * 3], &tile->verts[poly->verts[i] * 3]);
+    dtVcopy(closest, pos);
+    if (nv == 0 || dtDistancePtPolyEdgesSqr(pos, verts, nv, edged, edget))
+        return;
+    float dmin = FLT_MAX;
+    int imin = -1;
+    for (int i = 0; i < nv; ++i)
+        if (edged[i] < dmin)
+        {
+            dmin = edged[i];
+            imin = i;
+        }
+    if (imin >= 0)
+        dtVlerp(closest, &verts[imin * 3], &verts[((imin + 1) % nv) * 3], edget[imin]);
+}
+
 class NavNearestPolyQuery : public dtQueryCallback
 {
 public:
@@ -258,26 +283,7 @@ dtStatus dtNavMeshQuery::findNearestPoly(const float* center, const float* exten
 void dtNavMeshQuery::closestPointOnPolyInTile(const dtMeshTile* tile, const dtPoly* poly, dtPolyRef ref,
                                               const float* pos, float* closest) const
 {
-    float verts[DT_VERTS_PER_POLYGON * 3];
-    float edged[DT_VERTS_PER_POLYGON];
-    float edget[DT_VERTS_PER_POLYGON];
-    const int nv = poly->vertCount;
-    for (int i = 0; i < nv; ++i)
-        dtVcopy(&verts[i * 3], &tile->verts[poly->verts[i] * 3]);
-    dtVcopy(closest, pos);
-    if (!dtDistancePtPolyEdgesSqr(pos, verts, nv, edged, edget) && nv > 0)
-    {
-        float dmin = FLT_MAX;
-        int imin = -1;
-        for (int i = 0; i < nv; ++i)
-            if (edged[i] < dmin)
-            {
-                dmin = edged[i];
-                imin = i;
-            }
-        if (imin >= 0)
-            dtVlerp(closest, &verts[imin * 3], &verts[((imin + 1) % nv) * 3], edget[imin]);
-    }
+    NavClosestOnBoundary(tile, poly, pos, closest);
     float h = 0.0f;
     if (getPolyHeight(ref, closest, &h) == DT_SUCCESS)
         closest[1] = h;
@@ -311,26 +317,7 @@ dtStatus dtNavMeshQuery::closestPointOnPolyBoundary(dtPolyRef ref, const float* 
     const dtPoly* poly = nullptr;
     if (dtStatusFailed(m_nav->getTileAndPolyByRef(ref, &tile, &poly)))
         return DT_FAILURE | DT_INVALID_PARAM;
-    float verts[DT_VERTS_PER_POLYGON * 3];
-    float edged[DT_VERTS_PER_POLYGON];
-    float edget[DT_VERTS_PER_POLYGON];
-    const int nv = poly->vertCount;
-    for (int i = 0; i < nv; ++i)
-        dtVcopy(&verts[i * 3], &tile->verts[poly->verts[i] * 3]);
-    dtVcopy(closest, pos);
-    if (!dtDistancePtPolyEdgesSqr(pos, verts, nv, edged, edget) && nv > 0)
-    {
-        float dmin = FLT_MAX;
-        int imin = -1;
-        for (int i = 0; i < nv; ++i)
-            if (edged[i] < dmin)
-            {
-                dmin = edged[i];
-                imin = i;
-            }
-        if (imin >= 0)
-            dtVlerp(closest, &verts[imin * 3], &verts[((imin + 1) % nv) * 3], edget[imin]);
-    }
+    NavClosestOnBoundary(tile, poly, pos, closest);
     return DT_SUCCESS;
 }
 
