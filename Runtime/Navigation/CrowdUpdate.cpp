@@ -130,12 +130,11 @@ void ValidateLocalPath(const dtNavMeshQuery* query, dtCrowdAgent& ag, const dtQu
     ag.corridor.SetPathValid(valid);
 }
 
-// The agent's position in the active list, which is its grid item index.
+// What the job functions work on during one update.
 struct CrowdJobContext
 {
     const ReadonlyCrowdInfo* info;
     UpdateCrowdInfo* jobs;
-    int* itemIndexOfSlot;
     dtNavMeshQuery* const* queries;
     float dt;
 };
@@ -183,7 +182,9 @@ struct CrowdJobs
                 ag.nneis = 0;
                 continue;
             }
-            CollectNeighbourObstacles(ag, s_ctx.itemIndexOfSlot[slot], info);
+            // Grid items number the agents by their place in the active list.
+            const int self = static_cast<int>(job.activeIds - info.activeAgentIds) + i;
+            CollectNeighbourObstacles(ag, self, info);
             const int npath = ag.corridor.getPathCount();
             if (npath == 0 || ag.corridor.getFirstPoly() == ag.corridor.getLastPoly() ||
                 (ag.ncorners > 0 && (ag.cornerFlags[0] & (DT_STRAIGHTPATH_END | DT_STRAIGHTPATH_OFFMESH_CONNECTION))))
@@ -447,7 +448,7 @@ struct CrowdJobs
     }
 };
 
-CrowdJobContext CrowdJobs::s_ctx = {nullptr, nullptr, nullptr, nullptr, 0.0f};
+CrowdJobContext CrowdJobs::s_ctx = {nullptr, nullptr, nullptr, 0.0f};
 
 int dtCrowd::prepareUpdate(float dt)
 {
@@ -525,13 +526,7 @@ void dtCrowd::CrowdUpdateMultiThreaded(float dt, JobScheduler* scheduler)
         next += count;
         remaining -= count;
     }
-    // Item index of each slot (its place in the active list) for the jobs.
-    int* itemOfSlot = static_cast<int*>(dtAlloc(sizeof(int) * static_cast<size_t>(m_maxAgents)));
-    if (itemOfSlot == nullptr)
-        return;
-    for (int i = 0; i < m_numActiveAgents; ++i)
-        itemOfSlot[m_activeAgentIds[i]] = i;
-    CrowdJobs::s_ctx = {&info, jobs, itemOfSlot, m_jobQueries, dt};
+    CrowdJobs::s_ctx = {&info, jobs, m_jobQueries, dt};
 
     auto phase = [&](JobFunc func) {
         if (n == 1)
@@ -680,5 +675,4 @@ void dtCrowd::CrowdUpdateMultiThreaded(float dt, JobScheduler* scheduler)
     }
 
     phase(&CrowdJobs::Run<&CrowdJobs::Phase7>);
-    dtFree(itemOfSlot);
 }
