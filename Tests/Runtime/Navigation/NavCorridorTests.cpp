@@ -150,9 +150,9 @@ TEST_F(CorridorFixture, ShortcutsCutTheCornerOffWhenVisible)
     ASSERT_TRUE(corridor.init(mesh.get(), 32));
     const float start[3] = {0.5f, 0, 0.5f};
     corridor.reset(Cell(0, 0), start);
-    const std::vector<dtPolyRef> detour = {Cell(0, 0), Cell(0, 1), Cell(1, 1), Cell(2, 1), Cell(2, 0), Cell(3, 0)};
+    const std::vector<dtPolyRef> roundabout = {Cell(0, 0), Cell(0, 1), Cell(1, 1), Cell(2, 1), Cell(2, 0), Cell(3, 0)};
     const float target[3] = {3.5f, 0, 0.5f};
-    corridor.setCorridor(target, query.get(), detour.data(), static_cast<int>(detour.size()), false);
+    corridor.setCorridor(target, query.get(), roundabout.data(), static_cast<int>(roundabout.size()), false);
     corridor.optimizePathVisibilitySimple(target, query.get(), &filter);
     EXPECT_EQ(std::vector<dtPolyRef>(corridor.getPath(), corridor.getPath() + corridor.getPathCount()),
               (std::vector<dtPolyRef>{Cell(0, 0), Cell(1, 0), Cell(2, 0), Cell(3, 0)}));
