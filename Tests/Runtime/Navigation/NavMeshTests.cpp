@@ -159,37 +159,10 @@ TEST(NavMeshTests, SameCellAndLayerIsRefusedOnce)
     EXPECT_EQ(mesh->addTile(again.data(), static_cast<int>(again.size()), 0, 0, nullptr), DT_FAILURE);
 }
 
-// The tile set image: header, then (tileRef, dataSize, data) records.
-std::vector<unsigned char> MakeSet(const navtest::GridMap& map, int tilesX, int tilesZ)
-{
-    std::vector<unsigned char> set(40, 0);
-    const int header[3] = {DT_NAVMESH_SET_MAGIC, DT_NAVMESH_SET_VERSION, tilesX * tilesZ};
-    std::memcpy(set.data(), header, 12);
-    dtNavMeshParams params = {{0, 0, 0}, map.cellsPerTileX * map.cell, map.cellsPerTileZ * map.cell,
-                              tilesX * tilesZ, 64};
-    std::memcpy(set.data() + 12, &params, 28);
-    int slot = 0;
-    for (int z = 0; z < tilesZ; ++z)
-        for (int x = 0; x < tilesX; ++x)
-        {
-            const std::vector<unsigned char> tile = navtest::BuildTile(map, x, z);
-            // The reference the tile had in slot `slot` with salt 1 (6 polygon bits, 1 tile bit).
-            const unsigned int ref = (1u << (6 + 1)) | (static_cast<unsigned int>(slot) << 6);
-            const int size = static_cast<int>(tile.size());
-            set.insert(set.end(), reinterpret_cast<const unsigned char*>(&ref),
-                       reinterpret_cast<const unsigned char*>(&ref) + 4);
-            set.insert(set.end(), reinterpret_cast<const unsigned char*>(&size),
-                       reinterpret_cast<const unsigned char*>(&size) + 4);
-            set.insert(set.end(), tile.begin(), tile.end());
-            ++slot;
-        }
-    return set;
-}
-
 TEST(NavMeshTests, TileSetImageLoadsAndRestoresATile)
 {
     const navtest::GridMap map = OpenMap(4, 2, 2, 2);
-    const std::vector<unsigned char> set = MakeSet(map, 2, 1);
+    const std::vector<unsigned char> set = navtest::MakeTileSet(map, 2, 1);
     dtNavMesh mesh;
     ASSERT_EQ(mesh.initTiles(set.data(), static_cast<int>(set.size())), DT_SUCCESS);
     EXPECT_EQ(mesh.getTileCount(), 2);
@@ -292,7 +265,7 @@ TEST(NavMeshDamagedDataTests, DamagedTilesAreRefusedWithAMessage)
 TEST(NavMeshDamagedDataTests, DamagedTileSetsAreRefusedWithAMessage)
 {
     const navtest::GridMap map = OpenMap(4, 2, 2, 2);
-    const std::vector<unsigned char> good = MakeSet(map, 2, 1);
+    const std::vector<unsigned char> good = navtest::MakeTileSet(map, 2, 1);
     struct Case
     {
         const char* name;

@@ -187,4 +187,57 @@ inline void CellCenter(const GridMap& map, int x, int z, float* pos)
     pos[1] = 0.0f;
     pos[2] = (z + 0.5f) * map.cell;
 }
+// The tile set image: header, then (tileRef, dataSize, data) records.
+inline std::vector<unsigned char> MakeTileSet(const GridMap& map, int tilesX, int tilesZ)
+{
+    std::vector<unsigned char> set(40, 0);
+    const int header[3] = {DT_NAVMESH_SET_MAGIC, DT_NAVMESH_SET_VERSION, tilesX * tilesZ};
+    std::memcpy(set.data(), header, 12);
+    dtNavMeshParams params = {{0, 0, 0}, map.cellsPerTileX * map.cell, map.cellsPerTileZ * map.cell,
+                              tilesX * tilesZ, 64};
+    std::memcpy(set.data() + 12, &params, 28);
+    int slot = 0;
+    for (int z = 0; z < tilesZ; ++z)
+        for (int x = 0; x < tilesX; ++x)
+        {
+            const std::vector<unsigned char> tile = BuildTile(map, x, z);
+            // The reference the tile had in slot `slot` with salt 1 (6 polygon bits, 1 tile bit).
+            const unsigned int ref = (1u << (6 + 1)) | (static_cast<unsigned int>(slot) << 6);
+            const int size = static_cast<int>(tile.size());
+            set.insert(set.end(), reinterpret_cast<const unsigned char*>(&ref),
+                       reinterpret_cast<const unsigned char*>(&ref) + 4);
+            set.insert(set.end(), reinterpret_cast<const unsigned char*>(&size),
+                       reinterpret_cast<const unsigned char*>(&size) + 4);
+            set.insert(set.end(), tile.begin(), tile.end());
+            ++slot;
+        }
+    return set;
+}
+
+// A 20 × 20 room of 4 × 4 tiles as a tile set image (slot = record index).
+inline std::vector<unsigned char> RoomTileSet(GridMap& map)
+{
+    map.rows.assign(20, std::string(20, '.'));
+    map.cellsPerTileX = 5;
+    map.cellsPerTileZ = 5;
+    std::vector<unsigned char> set(40, 0);
+    const int header[3] = {DT_NAVMESH_SET_MAGIC, DT_NAVMESH_SET_VERSION, 16};
+    std::memcpy(set.data(), header, 12);
+    const dtNavMeshParams params = {{0, 0, 0}, 5.0f, 5.0f, 16, 64};
+    std::memcpy(set.data() + 12, &params, 28);
+    for (int z = 0, slot = 0; z < 4; ++z)
+        for (int x = 0; x < 4; ++x, ++slot)
+        {
+            const std::vector<unsigned char> tile = BuildTile(map, x, z);
+            const unsigned int ref = (1u << 10) | (static_cast<unsigned int>(slot) << 6); // salt 1, 4 tile bits
+            const int size = static_cast<int>(tile.size());
+            const unsigned char* r = reinterpret_cast<const unsigned char*>(&ref);
+            const unsigned char* n = reinterpret_cast<const unsigned char*>(&size);
+            set.insert(set.end(), r, r + 4);
+            set.insert(set.end(), n, n + 4);
+            set.insert(set.end(), tile.begin(), tile.end());
+        }
+    return set;
+}
+
 } // namespace navtest

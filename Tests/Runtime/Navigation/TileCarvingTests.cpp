@@ -63,36 +63,10 @@ struct QueryDeleter
     void operator()(dtNavMeshQuery* q) const { dtFreeNavMeshQuery(q); }
 };
 
-// A 20 × 20 room of 4 × 4 tiles as a tile set image (slot = record index).
-std::vector<unsigned char> RoomSet(navtest::GridMap& map)
-{
-    map.rows.assign(20, std::string(20, '.'));
-    map.cellsPerTileX = 5;
-    map.cellsPerTileZ = 5;
-    std::vector<unsigned char> set(40, 0);
-    const int header[3] = {DT_NAVMESH_SET_MAGIC, DT_NAVMESH_SET_VERSION, 16};
-    std::memcpy(set.data(), header, 12);
-    const dtNavMeshParams params = {{0, 0, 0}, 5.0f, 5.0f, 16, 64};
-    std::memcpy(set.data() + 12, &params, 28);
-    for (int z = 0, slot = 0; z < 4; ++z)
-        for (int x = 0; x < 4; ++x, ++slot)
-        {
-            const std::vector<unsigned char> tile = navtest::BuildTile(map, x, z);
-            const unsigned int ref = (1u << 10) | (static_cast<unsigned int>(slot) << 6); // salt 1, 4 tile bits
-            const int size = static_cast<int>(tile.size());
-            const unsigned char* r = reinterpret_cast<const unsigned char*>(&ref);
-            const unsigned char* n = reinterpret_cast<const unsigned char*>(&size);
-            set.insert(set.end(), r, r + 4);
-            set.insert(set.end(), n, n + 4);
-            set.insert(set.end(), tile.begin(), tile.end());
-        }
-    return set;
-}
-
 TEST(TileCarvingTests, ObstacleCutsAHoleThatPathsGoRoundAndRestoringFillsIt)
 {
     navtest::GridMap map;
-    const std::vector<unsigned char> set = RoomSet(map);
+    const std::vector<unsigned char> set = navtest::RoomTileSet(map);
     std::unique_ptr<dtNavMesh, MeshDeleter> mesh(dtAllocNavMesh());
     ASSERT_EQ(mesh->initTiles(set.data(), static_cast<int>(set.size())), DT_SUCCESS);
     std::unique_ptr<dtNavMeshQuery, QueryDeleter> query(dtAllocNavMeshQuery(mesh.get(), 2048));
@@ -180,7 +154,7 @@ TEST(TileCarvingTests, ObstacleCutsAHoleThatPathsGoRoundAndRestoringFillsIt)
 TEST(TileCarvingTests, ObstaclesAboveTheAgentsOrFlatCutNothing)
 {
     navtest::GridMap map;
-    const std::vector<unsigned char> set = RoomSet(map);
+    const std::vector<unsigned char> set = navtest::RoomTileSet(map);
     std::unique_ptr<dtNavMesh, MeshDeleter> mesh(dtAllocNavMesh());
     ASSERT_EQ(mesh->initTiles(set.data(), static_cast<int>(set.size())), DT_SUCCESS);
     const dtMeshTile* tile = mesh->getTileAt(0, 0, 0);
