@@ -1,10 +1,11 @@
-// NavMeshManager: the crowd's life on the scene's mesh, the obstacle list
+// NavMeshManager: the crowd's life on the scene's mesh, the agent and obstacle lists
 // and the per-frame navigation step.
 #include "Runtime/Navigation/NavMeshManager.h"
 
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Navigation/Crowd.h"
+#include "Runtime/Navigation/NavMeshAgent.h"
 #include "Runtime/Navigation/NavMesh.h"
 #include "Runtime/Navigation/NavMeshCarving.h"
 #include "Runtime/Navigation/NavMeshObstacle.h"
@@ -34,24 +35,39 @@ NavMeshManager::~NavMeshManager()
     }
 }
 
+namespace
+{
+// Unordered removal: the last entry fills the hole and learns its index.
+template <class T>
+void RemoveSwappingLast(std::vector<T*>& list, int& index)
+{
+    if (index < 0 || static_cast<size_t>(index) >= list.size())
+    {
+        index = -1;
+        return;
+    }
+    list[static_cast<size_t>(index)] = list.back();
+    list[static_cast<size_t>(index)]->GetManagerHandle() = index;
+    list.pop_back();
+    index = -1;
+}
+}
+
+void NavMeshManager::RegisterAgent(NavMeshAgent& agent, int& index)
+{
+    index = static_cast<int>(m_Agents.size());
+    m_Agents.push_back(&agent);
+}
+
+void NavMeshManager::UnregisterAgent(int& index) { RemoveSwappingLast(m_Agents, index); }
+
 void NavMeshManager::RegisterObstacle(NavMeshObstacle& obstacle, int& index)
 {
     index = static_cast<int>(m_Obstacles.size());
     m_Obstacles.push_back(&obstacle);
 }
 
-void NavMeshManager::UnregisterObstacle(int& index)
-{
-    if (index < 0 || static_cast<size_t>(index) >= m_Obstacles.size())
-    {
-        index = -1;
-        return;
-    }
-    m_Obstacles[static_cast<size_t>(index)] = m_Obstacles.back();
-    m_Obstacles[static_cast<size_t>(index)]->GetManagerHandle() = index;
-    m_Obstacles.pop_back();
-    index = -1;
-}
+void NavMeshManager::UnregisterObstacle(int& index) { RemoveSwappingLast(m_Obstacles, index); }
 
 void NavMeshManager::Initialize(dtNavMesh* mesh)
 {
@@ -111,12 +127,16 @@ void NavMeshManager::CleanupMeshDependencies(const dtNavMesh* mesh)
 
 void NavMeshManager::NotifyNavMeshCleanup()
 {
+    for (size_t i = 0; i < m_Agents.size(); ++i)
+        m_Agents[i]->RemoveFromCrowdSystem();
     for (size_t i = 0; i < m_Obstacles.size(); ++i)
         m_Obstacles[i]->OnNavMeshCleanup();
 }
 
 void NavMeshManager::NotifyNavMeshChanged()
 {
+    for (size_t i = 0; i < m_Agents.size(); ++i)
+        m_Agents[i]->OnNavMeshChanged();
     for (size_t i = 0; i < m_Obstacles.size(); ++i)
         m_Obstacles[i]->OnNavMeshChanged();
 }
@@ -136,7 +156,11 @@ bool NavMeshManager::UpdateCarving()
 {
     // Carving rebuilds tiles and renumbers their salts: every agent path
     // through them must be re-seated.
-    return m_Carving != nullptr && m_Carving->Carve();
+    if (m_Carving == nullptr || !m_Carving->Carve())
+        return false;
+    for (size_t i = 0; i < m_Agents.size(); ++i)
+        m_Agents[i]->OnNavMeshChanged();
+    return true;
 }
 
 void NavMeshManager::Update() { Update(GetTimeManager().GetDeltaTime()); }
@@ -149,6 +173,12 @@ void NavMeshManager::Update(float dt)
     if (dt == 0.0f)
         return;
     m_Crowd->update(dt, GetJobScheduler());
+    // States first for every agent, then the transforms: an agent's
+    // transform message must not see another agent half updated.
+    for (size_t i = 0; i < m_Agents.size(); ++i)
+        m_Agents[i]->UpdateState();
+    for (size_t i = 0; i < m_Agents.size(); ++i)
+        m_Agents[i]->UpdateTransform(dt);
 }
 
 void InitializeNavMeshManager()

@@ -1,5 +1,5 @@
 // NavMeshManager: the run-time owner of a scene's navigation. It keeps the
-// registered obstacles, owns the crowd built on the scene's mesh and the
+// registered agents and obstacles, owns the crowd built on the scene's mesh and the
 // carving system, and runs the per-frame step: carving, then the crowd.
 #pragma once
 
@@ -8,6 +8,7 @@
 class dtCrowd;
 class dtNavMesh;
 class dtNavMeshQuery;
+class NavMeshAgent;
 class NavMeshCarving;
 class NavMeshObstacle;
 
@@ -25,6 +26,9 @@ public:
     // The same with an explicit delta time.
     void Update(float dt);
 
+    void RegisterAgent(NavMeshAgent& agent, int& index);
+    void UnregisterAgent(int& index);
+    const std::vector<NavMeshAgent*>& GetAgents() const { return m_Agents; }
     void RegisterObstacle(NavMeshObstacle& obstacle, int& index);
     void UnregisterObstacle(int& index);
     const std::vector<NavMeshObstacle*>& GetObstacles() const { return m_Obstacles; }
@@ -50,6 +54,7 @@ private:
     bool InitializeCrowdSystem(dtNavMesh* mesh);
     void InitializeObstacleSamplingQuality();
 
+    std::vector<NavMeshAgent*> m_Agents;
     std::vector<NavMeshObstacle*> m_Obstacles;
     NavMeshCarving* m_Carving = nullptr;
     dtCrowd* m_Crowd = nullptr;

@@ -2,6 +2,7 @@
 // table.
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/Modules/ModuleRegistration.h"
+#include "Runtime/Navigation/NavMeshAgent.h"
 #include "Runtime/Navigation/NavMeshAsset.h"
 #include "Runtime/Navigation/NavMeshLayers.h"
 #include "Runtime/Navigation/NavMeshObstacle.h"
@@ -18,6 +19,7 @@ void RegisterNavMeshClasses()
 {
     VX_REGISTER_CLASS(NavMeshLayers, nullptr, nullptr, nullptr);
     VX_REGISTER_CLASS(NavMesh, nullptr, nullptr, nullptr);
+    VX_REGISTER_CLASS(NavMeshAgent, &NavMeshAgent::InitializeClass, nullptr, &NavMeshAgent::CleanupClass);
     VX_REGISTER_CLASS(NavMeshSettings, &NavMeshSettings::InitializeClass, nullptr, &NavMeshSettings::CleanupClass);
     VX_REGISTER_CLASS(NavMeshObstacle, &NavMeshObstacle::InitializeClass, nullptr, &NavMeshObstacle::CleanupClass);
 }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -14,6 +15,7 @@
 #include "Runtime/Misc/ComponentRequirement.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Navigation/Crowd.h"
+#include "Runtime/Navigation/NavMeshAgent.h"
 #include "Runtime/Navigation/NavMeshAsset.h"
 #include "Runtime/Navigation/NavMeshCarving.h"
 #include "Runtime/Navigation/NavMeshLayers.h"
@@ -119,9 +121,22 @@ protected:
         return obstacle;
     }
 
-    static Transform& TransformOf(NavMeshObstacle& obstacle)
+    NavMeshAgent& MakeAgent(const Vector3f& position, const Vector3f& scale = Vector3f(1, 1, 1))
     {
-        return *obstacle.GetGameObject().QueryComponent<Transform>();
+        Vexel::GameObject& go = *NewObject<Vexel::GameObject>();
+        go.SetName("agent");
+        Vexel::AddComponent(go, Transform::kClassID, nullptr, nullptr);
+        go.QueryComponent<Transform>()->SetPosition(position);
+        go.QueryComponent<Transform>()->SetLocalScale(scale);
+        NavMeshAgent& agent =
+            *static_cast<NavMeshAgent*>(Vexel::AddComponent(go, NavMeshAgent::kClassID, nullptr, nullptr));
+        go.Activate();
+        return agent;
+    }
+
+    static Transform& TransformOf(Behaviour& component)
+    {
+        return *component.GetGameObject().QueryComponent<Transform>();
     }
 
     // Whether a point of the manager's mesh has a polygon right under it.
@@ -454,5 +469,104 @@ TEST_F(NavEngineTest, CarvingOrderAndRemovalKeepHandlesRight)
     EXPECT_EQ(carving.GetOldCarveBoundsCount(), 1u);
     EXPECT_TRUE(carving.CarveAsset(GetNavMeshSettingsPtr()->GetNavMesh()));
     EXPECT_EQ(carving.GetOldCarveBoundsCount(), 0u);
+}
+TEST_F(NavEngineTest, AgentParametersFollowSettingsAndScale)
+{
+    MakeRoomScene();
+    dtCrowd& crowd = *GetNavMeshManager()->GetCrowd();
+    NavMeshAgent& agent = MakeAgent(Vector3f(3, 0, 3), Vector3f(2, 3, 1));
+    ASSERT_NE(agent.GetCrowdHandle(), -1);
+    EXPECT_FLOAT_EQ(crowd.getAgent(agent.GetCrowdHandle())->params.radius, 1.0f);
+    EXPECT_FLOAT_EQ(crowd.getAgent(agent.GetCrowdHandle())->params.height, 6.0f);
+    const struct
+    {
+        int asked, crowdPriority;
+    } priorities[] = {{120, 0}, {-5, 99}, {50, 49}};
+    for (const auto& p : priorities)
+    {
+        agent.SetAvoidancePriority(p.asked);
+        EXPECT_EQ(crowd.getAgent(agent.GetCrowdHandle())->params.priority, p.crowdPriority) << p.asked;
+    }
+    agent.SetSpeed(std::numeric_limits<float>::quiet_NaN());
+    EXPECT_EQ(crowd.getAgent(agent.GetCrowdHandle())->params.maxSpeed, 0.0f);
+    EXPECT_EQ(crowd.getAgent(agent.GetCrowdHandle())->params.updateFlags, 1 | 2 | 4);
+
+    // Outside the crowd an agent refuses destinations with a message.
+    agent.SetEnabled(false);
+    EXPECT_EQ(agent.GetCrowdHandle(), -1);
+    ScopedLogCapture log;
+    EXPECT_FALSE(agent.SetDestination(Vector3f(10, 0, 10)));
+    EXPECT_EQ(log.Count("\"SetDestination\" can only be called on an active agent that has been placed on a NavMesh."), 1);
+}
+
+TEST_F(NavEngineTest, AgentWithoutAMeshStaysOutsideTheCrowd)
+{
+    NavMeshSettings& settings = *NewObject<NavMeshSettings>();
+    settings.AwakeFromLoad(kDefaultAwakeFromLoad);
+    ScopedLogCapture log;
+    NavMeshAgent& agent = MakeAgent(Vector3f(3, 0, 3));
+    EXPECT_EQ(agent.GetCrowdHandle(), -1);
+    EXPECT_EQ(log.Count("Failed to create agent because there is no valid NavMesh"), 1);
+    // The scene's mesh arrives: the registered agent joins.
+    SetManagerPtrInContext(ManagerContext::kNavMeshSettings, &settings);
+    settings.SetNavMesh(&MakeRoomAsset());
+    settings.AwakeFromLoad(kDefaultAwakeFromLoad);
+    EXPECT_NE(agent.GetCrowdHandle(), -1);
+    // Far off the mesh: refused with its own message.
+    NavMeshAgent& far = MakeAgent(Vector3f(100, 0, 100));
+    EXPECT_EQ(far.GetCrowdHandle(), -1);
+    EXPECT_EQ(log.Count("Failed to create agent because it is not close enough to the NavMesh"), 1);
+}
+
+TEST_F(NavEngineTest, CarvingAgentsReplanRoundTheHoleAndStopAtTheGoal)
+{
+    MakeRoomScene();
+    NavMeshManager& manager = *GetNavMeshManager();
+    NavMeshAgent& agent = MakeAgent(Vector3f(4, 0, 10.5f));
+    agent.SetStoppingDistance(0.5f);
+    ASSERT_TRUE(agent.SetDestination(Vector3f(16, 0, 10.5f)));
+    for (int frame = 0; frame < 5; ++frame)
+        manager.Update(0.1f);
+    const Vector3f early = TransformOf(agent).GetPosition();
+    EXPECT_GT(early.x, 4.2f); // under way along the straight line
+    EXPECT_NEAR(early.z, 10.5f, 1e-3f);
+
+    // An obstacle drops onto the line ahead: the agent goes round it.
+    NavMeshObstacle& obstacle = MakeObstacle(Vector3f(10, 0, 10.5f), true);
+    obstacle.SetRadius(1.0f);
+    float farthest = 0.0f;
+    int frames = 0;
+    for (; frames < 200 && !(agent.GetFlags() & NavMeshAgent::kStoppedNearGoal); ++frames)
+    {
+        manager.Update(0.1f);
+        const Vector3f p = TransformOf(agent).GetPosition();
+        // Never inside the box itself.
+        EXPECT_FALSE(std::fabs(p.x - 10.0f) < 1.0f && std::fabs(p.z - 10.5f) < 1.0f) << p.x << " " << p.z;
+        farthest = std::max(farthest, std::fabs(p.z - 10.5f));
+    }
+    EXPECT_LT(frames, 200);
+    EXPECT_GT(farthest, 1.0f);
+    const Vector3f end = TransformOf(agent).GetPosition();
+    EXPECT_NEAR(end.x, 16.0f, 0.6f);
+    EXPECT_NEAR(end.z, 10.5f, 0.6f);
+    EXPECT_TRUE(agent.HasPath());
+
+    // The obstacle goes: the way back is straight again.
+    DestroyObjectHighLevel(&obstacle.GetGameObject());
+    manager.Update(0.1f);
+    ASSERT_NE(agent.GetCrowdHandle(), -1);
+    ASSERT_TRUE(agent.SetDestination(Vector3f(4, 0, 10.5f)));
+    farthest = 0.0f;
+    // The stop near the old goal holds until the next frame's state.
+    EXPECT_TRUE(agent.GetFlags() & NavMeshAgent::kStoppedNearGoal);
+    for (frames = 0; frames < 200 && (frames == 0 || !(agent.GetFlags() & NavMeshAgent::kStoppedNearGoal)); ++frames)
+    {
+        manager.Update(0.1f);
+        farthest = std::max(farthest, std::fabs(TransformOf(agent).GetPosition().z - 10.5f));
+    }
+    EXPECT_GT(frames, 20);
+    EXPECT_LT(frames, 200);
+    EXPECT_LT(farthest, 0.3f);
+    EXPECT_NEAR(TransformOf(agent).GetPosition().x, 4.0f, 0.6f);
 }
 } // namespace file_Tests_Runtime_Navigation_NavEngineTests
