@@ -569,4 +569,46 @@ TEST_F(NavEngineTest, CarvingAgentsReplanRoundTheHoleAndStopAtTheGoal)
     EXPECT_LT(farthest, 0.3f);
     EXPECT_NEAR(TransformOf(agent).GetPosition().x, 4.0f, 0.6f);
 }
+TEST_F(NavEngineTest, AwakingTheSceneAgainRebuildsOnceAndKeepsEveryComponentOnce)
+{
+    NavMeshSettings& settings = MakeRoomScene();
+    NavMeshManager& manager = *GetNavMeshManager();
+    NavMeshAgent& agent = MakeAgent(Vector3f(3, 0, 3));
+    NavMeshObstacle& carver = MakeObstacle(Vector3f(10, 0, 10), true);
+    NavMeshObstacle& mover = MakeObstacle(Vector3f(15, 0, 5), false);
+    ASSERT_TRUE(agent.SetDestination(Vector3f(17, 0, 17)));
+    manager.Update(0.1f);
+    ASSERT_FALSE(OnMesh(10, 10));
+    for (int round = 0; round < 2; ++round)
+    {
+        settings.AwakeFromLoad(kDefaultAwakeFromLoad);
+        dtCrowd& crowd = *manager.GetCrowd();
+        int active = 0;
+        for (int i = 0; i < crowd.getAgentCapacity(); ++i)
+            active += crowd.getAgent(i)->active ? 1 : 0;
+        EXPECT_EQ(active, 1) << round;
+        EXPECT_NE(agent.GetCrowdHandle(), -1);
+        EXPECT_NE(mover.GetCrowdHandle(), -1);
+        EXPECT_EQ(carver.GetCrowdHandle(), -1);
+        EXPECT_EQ(manager.GetAgents().size(), 1u);
+        EXPECT_EQ(manager.GetObstacles().size(), 2u);
+        EXPECT_EQ(manager.GetCarvingSystem()->GetObstacleCount(), 1u);
+        // The rebuilt mesh comes from the image: the hole returns at the
+        // next carve, once.
+        EXPECT_TRUE(OnMesh(10, 10));
+        EXPECT_TRUE(manager.UpdateCarving());
+        EXPECT_FALSE(OnMesh(10, 10));
+        EXPECT_FALSE(manager.UpdateCarving());
+    }
+    // A rebuilt mesh seats the agent afresh where it stands, its goal there
+    // too; a new goal takes it on.
+    const Vector3f seated = TransformOf(agent).GetPosition();
+    EXPECT_NEAR(agent.GetDestination().x, seated.x, 1e-4f);
+    EXPECT_NEAR(agent.GetDestination().z, seated.z, 1e-4f);
+    ASSERT_TRUE(agent.SetDestination(Vector3f(17, 0, 17)));
+    for (int frame = 0; frame < 200 && (agent.GetFlags() & NavMeshAgent::kStoppedNearGoal) == 0; ++frame)
+        manager.Update(0.1f);
+    EXPECT_NEAR(TransformOf(agent).GetPosition().x, 17.0f, 0.6f);
+    EXPECT_NEAR(TransformOf(agent).GetPosition().z, 17.0f, 0.6f);
+}
 } // namespace file_Tests_Runtime_Navigation_NavEngineTests
