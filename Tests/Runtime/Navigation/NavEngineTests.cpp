@@ -24,13 +24,11 @@
 #include "Runtime/Navigation/NavMeshQuery.h"
 #include "Runtime/Navigation/NavMeshSettings.h"
 #include "Runtime/Navigation/NavigationRegistration.h"
-#include "Runtime/Serialize/BlockMemoryCacheWriter.h"
-#include "Runtime/Serialize/CachedWriter.h"
-#include "Runtime/Serialize/MemoryCacherReadBlocks.h"
 #include "Runtime/Serialize/TransferFunctions/TypeTree.h"
 #include "Tests/Runtime/Navigation/NavTestMeshes.h"
 #include "Tests/Support/FakeNeighbours/ObjectModelTest.h"
 #include "Tests/Support/LogCapture.h"
+#include "Tests/Support/StoredObjectStreams.h"
 
 namespace file_Tests_Runtime_Navigation_NavEngineTests
 {
@@ -56,37 +54,6 @@ protected:
         SetManagerPtrInContext(ManagerContext::kNavMeshSettings, nullptr);
         SetManagerPtrInContext(ManagerContext::kNavMeshLayers, nullptr);
         ComponentRequirements::StaticDestroy();
-    }
-
-    // The object's stored form as bytes, and those bytes read into another.
-    static std::vector<uint8_t> Bytes(Object& object)
-    {
-        BlockMemoryCacheWriter memory(kMemTempAlloc);
-        StreamedBinaryWrite<false> writer;
-        writer.Init(kNoTransferInstructionFlags, BuildTargetSelection{});
-        writer.GetCachedWriter().InitWrite(memory);
-        object.VirtualRedirectTransfer(writer);
-        writer.GetCachedWriter().CompleteWriting();
-        std::vector<uint8_t> bytes(memory.GetFileLength());
-        MemoryCacherReadBlocks blocks(memory.GetCacheBlocks(), static_cast<int>(memory.GetFileLength()),
-                                      BlockMemoryCacheWriter::kBlockSize);
-        blocks.DirectRead(bytes.data(), 0, static_cast<uint32_t>(bytes.size()));
-        return bytes;
-    }
-
-    static void Read(const std::vector<uint8_t>& bytes, Object& object)
-    {
-        BlockMemoryCacheWriter memory(kMemTempAlloc);
-        CachedWriter writer;
-        writer.InitWrite(memory);
-        writer.Write(bytes.data(), static_cast<uint32_t>(bytes.size()));
-        writer.CompleteWriting();
-        MemoryCacherReadBlocks blocks(memory.GetCacheBlocks(), static_cast<int>(memory.GetFileLength()),
-                                      BlockMemoryCacheWriter::kBlockSize);
-        StreamedBinaryRead<false> reader;
-        reader.GetCachedReader().InitRead(blocks, 0, memory.GetFileLength(), kMemTempAlloc.label);
-        object.VirtualRedirectTransfer(reader);
-        reader.GetCachedReader().End();
     }
 
     // A 20 × 20 room of 4 × 4 tiles, as a baked asset.
@@ -203,7 +170,7 @@ TEST_F(NavEngineTest, LayerTableDefaultsCostsAndFieldNames)
     layers.GetLayer(4).name = "Sand";
     layers.GetLayer(4).cost = 3.5f;
     NavMeshLayers& copy = *NewObject<NavMeshLayers>();
-    Read(Bytes(layers), copy);
+    ReadStoredObject(WriteStoredObject(layers), copy);
     EXPECT_EQ(copy.GetLayer(4).name, "Sand");
     EXPECT_EQ(copy.GetLayerCost(4), 3.5f);
     EXPECT_EQ(copy.GetLayerCost(2), 2.0f);
@@ -217,15 +184,15 @@ TEST_F(NavEngineTest, GeneratedMeshAssetRoundTripsAndBuildsItsLiveMesh)
     terrain.position = Vector3f(1, 2, 3);
     terrain.terrainData = PPtr<Object>(asset.GetInstanceID());
     asset.GetHeightmaps().push_back(terrain);
-    const std::vector<uint8_t> stored = Bytes(asset);
+    const std::vector<uint8_t> stored = WriteStoredObject(asset);
 
     NavMesh& loaded = *NewObject<NavMesh>();
-    Read(stored, loaded);
+    ReadStoredObject(stored, loaded);
     EXPECT_EQ(loaded.GetMeshData(), asset.GetMeshData());
     ASSERT_EQ(loaded.GetHeightmaps().size(), 1u);
     EXPECT_EQ(loaded.GetHeightmaps()[0].position.y, 2.0f);
     EXPECT_EQ(loaded.GetHeightmaps()[0].terrainData.GetInstanceID(), asset.GetInstanceID());
-    EXPECT_EQ(Bytes(loaded), stored);
+    EXPECT_EQ(WriteStoredObject(loaded), stored);
 
     EXPECT_EQ(loaded.GetInternalNavMesh(), nullptr);
     loaded.AwakeFromLoad(kDefaultAwakeFromLoad);
