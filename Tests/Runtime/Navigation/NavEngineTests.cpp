@@ -578,4 +578,38 @@ TEST_F(NavEngineTest, AwakingTheSceneAgainRebuildsOnceAndKeepsEveryComponentOnce
     EXPECT_NEAR(TransformOf(agent).GetPosition().x, 17.0f, 0.6f);
     EXPECT_NEAR(TransformOf(agent).GetPosition().z, 17.0f, 0.6f);
 }
+TEST_F(NavEngineTest, AgentStopsWithinItsStoppingDistanceAndResumesForAFartherGoal)
+{
+    MakeRoomScene();
+    NavMeshManager& manager = *GetNavMeshManager();
+    dtCrowd& crowd = *manager.GetCrowd();
+    NavMeshAgent& agent = MakeAgent(Vector3f(3, 0, 3.5f));
+    agent.SetStoppingDistance(1.0f);
+    ASSERT_TRUE(agent.SetDestination(Vector3f(8, 0, 3.5f)));
+    int frames = 0;
+    for (; frames < 100 && !(agent.GetFlags() & NavMeshAgent::kStoppedNearGoal); ++frames)
+    {
+        manager.Update(0.1f);
+        // The crowd stops the agent exactly when the agent says it stopped.
+        EXPECT_EQ(crowd.getAgent(agent.GetCrowdHandle())->stopped != 0,
+                  (agent.GetFlags() & NavMeshAgent::kStoppedNearGoal) != 0)
+            << frames;
+    }
+    ASSERT_LT(frames, 100);
+    EXPECT_EQ(crowd.getAgent(agent.GetCrowdHandle())->stopped, 1);
+    EXPECT_LT(agent.GetRemainingDistance(), 1.0f);
+    EXPECT_GT(agent.GetRemainingDistance(), 0.0f);
+    // A frame of no time moves nothing.
+    const Vector3f held = TransformOf(agent).GetPosition();
+    manager.Update(0.0f);
+    EXPECT_EQ(TransformOf(agent).GetPosition().x, held.x);
+
+    ASSERT_TRUE(agent.SetDestination(Vector3f(16, 0, 3.5f)));
+    manager.Update(0.1f);
+    EXPECT_FALSE(agent.GetFlags() & NavMeshAgent::kStoppedNearGoal);
+    EXPECT_EQ(crowd.getAgent(agent.GetCrowdHandle())->stopped, 0);
+    for (int i = 0; i < 5; ++i)
+        manager.Update(0.1f);
+    EXPECT_GT(TransformOf(agent).GetPosition().x, held.x + 0.5f);
+}
 } // namespace file_Tests_Runtime_Navigation_NavEngineTests
