@@ -11,7 +11,7 @@ set(VEXEL_LIBRARY_LAYERS
   "platform: VexelHost VexelPrefs VexelKinetra"
   "device: VexelGfxDevice VexelFacetry VexelShaders"
   "assets: VexelGraphics VexelFilters VexelFonts VexelAudio VexelParticles"
-  "scene: VexelCamera VexelIMGUI VexelDynamics VexelPhysics2D VexelTerrain"
+  "scene: VexelCamera VexelIMGUI VexelDynamics VexelPhysics2D VexelTerrain VexelNavigation"
   "script bridge: VexelScripting VexelScriptAPI VexelGameKit VexelAnimation"
   "engine: VexelEngine"
   "shell: VexelShell VexelPlayerLayer"

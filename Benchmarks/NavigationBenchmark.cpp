@@ -1,0 +1,259 @@
+// Navigation: 1,000 path searches with their straight paths across a mesh
+// of 8 × 8 tiles with scattered walls, and one crowd update of 500 agents
+// walking across it (inline and on four workers). No other implementation
+// runs here: each median is printed over a time budget.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Benchmarks/Support/MedianRatio.h"
+#include "Runtime/Navigation/Crowd.h"
+#include "Runtime/Navigation/NavMeshQuery.h"
+#include "Runtime/Threads/JobScheduler.h"
+#include "Tests/Runtime/Navigation/NavTestMeshes.h"
+
+namespace
+{
+constexpr int kQueryCount = 1000;
+constexpr int kAgentCount = 500;
+
+struct NavMeshFree
+{
+    void operator()(dtNavMesh* m) const { dtFreeNavMesh(m); }
+};
+struct NavQueryFree
+{
+    void operator()(dtNavMeshQuery* q) const { dtFreeNavMeshQuery(q); }
+};
+
+// 64 × 64 cells in 8 × 8 tiles; every seventh cell of every third row is
+// a wall, so searches cross tile borders and turn round walls.
+const navtest::GridMap& BenchMap()
+{
+    static const navtest::GridMap map = []
+    {
+        navtest::GridMap m;
+        m.rows.assign(64, std::string(64, '.'));
+        for (int z = 1; z < 64; z += 3)
+            for (int x = (z * 5) % 7; x < 64; x += 7)
+                m.rows[z][x] = '#';
+        m.cellsPerTileX = 8;
+        m.cellsPerTileZ = 8;
+        return m;
+    }();
+    return map;
+}
+
+dtNavMesh* BenchMesh()
+{
+    static std::unique_ptr<dtNavMesh, NavMeshFree> mesh(navtest::BuildMesh(BenchMap()));
+    return mesh.get();
+}
+
+// A fixed sequence of open cells (a linear congruential walk).
+std::vector<int> OpenCells(int count, unsigned int seed)
+{
+    const navtest::GridMap& map = BenchMap();
+    std::vector<int> cells;
+    unsigned int s = seed;
+    while (static_cast<int>(cells.size()) < count)
+    {
+        s = s * 1664525u + 1013904223u;
+        const int x = static_cast<int>((s >> 8) % 64u), z = static_cast<int>((s >> 20) % 64u);
+        if (map.Open(x, z))
+            cells.push_back(z * 64 + x);
+    }
+    return cells;
+}
+
+struct Search
+{
+    dtPolyRef start, end;
+    float a[3], b[3];
+};
+
+const std::vector<Search>& Searches()
+{
+    static const std::vector<Search> searches = []
+    {
+        const navtest::GridMap& map = BenchMap();
+        const std::vector<int> from = OpenCells(kQueryCount, 7u), to = OpenCells(kQueryCount, 1234567u);
+        std::vector<Search> out(kQueryCount);
+        for (int i = 0; i < kQueryCount; ++i)
+        {
+            Search& s = out[static_cast<size_t>(i)];
+            navtest::CellCenter(map, from[i] % 64, from[i] / 64, s.a);
+            navtest::CellCenter(map, to[i] % 64, to[i] / 64, s.b);
+            s.start = navtest::CellRef(*BenchMesh(), map, from[i] % 64, from[i] / 64);
+            s.end = navtest::CellRef(*BenchMesh(), map, to[i] % 64, to[i] / 64);
+        }
+        return out;
+    }();
+    return searches;
+}
+
+// Runs every search; the number that reached their goal in full.
+int RunSearches(dtNavMeshQuery& query, long long& corners)
+{
+    const dtQueryFilter filter;
+    static dtPolyRef path[2048];
+    static float straight[256 * 3];
+    static unsigned char flags[256];
+    static dtPolyRef refs[256];
+    int reached = 0;
+    corners = 0;
+    for (const Search& s : Searches())
+    {
+        int count = 0, ncorners = 0;
+        if (dtStatusFailed(query.initSlicedFindPath(s.start, s.end, s.a, s.b, &filter)))
+            continue;
+        query.updateSlicedFindPath(1 << 30, nullptr);
+        const dtStatus status = query.finalizeSlicedFindPath(path, &count, 2048);
+        if (status != DT_SUCCESS || count == 0 || path[count - 1] != s.end)
+            continue;
+        query.findStraightPath(s.a, s.b, path, count, straight, flags, refs, &ncorners, 256);
+        corners += ncorners;
+        ++reached;
+    }
+    return reached;
+}
+
+dtNavMeshQuery& BenchQuery()
+{
+    static std::unique_ptr<dtNavMeshQuery, NavQueryFree> query(dtAllocNavMeshQuery(BenchMesh(), 4096));
+    return *query;
+}
+
+void BM_PathQueries(benchmark::State& state)
+{
+    long long corners = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(RunSearches(BenchQuery(), corners));
+    state.counters["corners"] = static_cast<double>(corners);
+}
+
+// 500 agents spread over the mesh, each sent to another open cell, with
+// their paths planned before timing starts.
+std::unique_ptr<dtCrowd> MakeCrowd(JobScheduler* scheduler)
+{
+    std::unique_ptr<dtCrowd> crowd(new dtCrowd());
+    if (!crowd->init(kAgentCount, 100) || !crowd->setNavMesh(BenchMesh(), 4.0f))
+        return nullptr;
+    dtCrowdAgentParams params;
+    std::memset(&params, 0, sizeof(params));
+    params.radius = 0.3f;
+    params.height = 2.0f;
+    params.maxAcceleration = 8.0f;
+    params.maxSpeed = 2.0f;
+    params.updateFlags = DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_AUTO_BRAKING;
+    params.obstacleAvoidanceType = 0;
+    params.walkableMask = 1;
+    const std::vector<int> from = OpenCells(kAgentCount, 99u), to = OpenCells(kAgentCount, 4242u);
+    const dtQueryFilter filter;
+    const float ext[3] = {1, 1, 1};
+    for (int i = 0; i < kAgentCount; ++i)
+    {
+        float pos[3], goal[3], nearest[3];
+        navtest::CellCenter(BenchMap(), from[i] % 64, from[i] / 64, pos);
+        navtest::CellCenter(BenchMap(), to[i] % 64, to[i] / 64, goal);
+        dtCrowdHandle handle = -1;
+        dtPolyRef ref = 0;
+        if (!crowd->addAgent(handle, pos, &params))
+            return nullptr;
+        crowd->getNavMeshQuery()->findNearestPoly(goal, ext, &filter, &ref, nearest);
+        if (ref == 0 || !crowd->requestMoveTarget(handle, ref, nearest))
+            return nullptr;
+    }
+    // The path queue plans a share of the requests per update.
+    for (int i = 0; i < 20; ++i)
+        crowd->update(0.1f, scheduler);
+    return crowd;
+}
+
+int MovingAgents(dtCrowd& crowd)
+{
+    int moving = 0;
+    for (int i = 0; i < crowd.getAgentCapacity(); ++i)
+    {
+        const dtCrowdAgent* agent = crowd.getAgent(i);
+        if (agent->active && agent->state == 1 && agent->corridor.getPathCount() > 0)
+            ++moving;
+    }
+    return moving;
+}
+
+void CrowdUpdate(benchmark::State& state, JobScheduler* scheduler)
+{
+    std::unique_ptr<dtCrowd> crowd = MakeCrowd(scheduler);
+    if (!crowd)
+    {
+        state.SkipWithError("the crowd could not be set up");
+        return;
+    }
+    int updates = 0;
+    for (auto _ : state)
+    {
+        crowd->update(0.1f, scheduler);
+        // A fresh crowd every 40 updates, so the agents are still walking.
+        if (++updates % 40 == 0)
+        {
+            state.PauseTiming();
+            crowd = MakeCrowd(scheduler);
+            state.ResumeTiming();
+        }
+    }
+}
+
+void BM_CrowdUpdateInline(benchmark::State& state) { CrowdUpdate(state, nullptr); }
+
+void BM_CrowdUpdateFourWorkers(benchmark::State& state)
+{
+    JobScheduler scheduler(4, 4);
+    CrowdUpdate(state, &scheduler);
+}
+
+BENCHMARK(BM_PathQueries)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CrowdUpdateInline)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CrowdUpdateFourWorkers)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+bool CheckResults()
+{
+    if (BenchMesh() == nullptr || BenchMesh()->getTileCount() != 64)
+    {
+        std::printf("the mesh of 64 tiles was not built\n");
+        return false;
+    }
+    long long corners = 0;
+    const int reached = RunSearches(BenchQuery(), corners);
+    if (reached != kQueryCount)
+    {
+        std::printf("%d of %d searches reached their goal\n", reached, kQueryCount);
+        return false;
+    }
+    std::unique_ptr<dtCrowd> crowd = MakeCrowd(nullptr);
+    if (!crowd || MovingAgents(*crowd) < kAgentCount * 9 / 10)
+    {
+        std::printf("the crowd of %d agents is not under way (%d moving)\n", kAgentCount,
+                    crowd ? MovingAgents(*crowd) : 0);
+        return false;
+    }
+    return true;
+}
+}
+
+int main(int argc, char** argv)
+{
+    // Budgets: a 60 Hz frame for the crowd step, ten frames for the searches.
+    return vexel::bench::RunBenchmarks(
+        argc, argv,
+        {{"1,000 path searches and straight paths, 64 tiles / budget",
+          {"BM_PathQueries/real_time"}, {"", "", 0.1667}},
+         {"Crowd update of 500 agents, inline / budget", {"BM_CrowdUpdateInline/real_time"}, {"", "", 0.01667}},
+         {"Crowd update of 500 agents, four workers / budget",
+          {"BM_CrowdUpdateFourWorkers/real_time"}, {"", "", 0.01667}}},
+        &CheckResults);
+}

@@ -1,0 +1,178 @@
+// Queries over one navigation mesh: nearest polygons, closest points and
+// heights, portals, the sliced A* path search with its node pool and open
+// list, and the corridor-level operations (straight paths, ray casts,
+// sliding along the surface, local neighbourhoods and wall segments).
+#pragma once
+
+#include "Runtime/Navigation/NavMesh.h"
+
+class dtQueryFilter
+{
+public:
+    dtQueryFilter();
+    bool passFilter(const dtPoly* poly) const { return (poly->flags & m_includeFlags) != 0; }
+    float getAreaCost(int i) const { return m_areaCost[i]; }
+    void setAreaCost(int i, float cost) { m_areaCost[i] = cost; }
+    unsigned int getIncludeFlags() const { return m_includeFlags; }
+    void setIncludeFlags(unsigned int flags) { m_includeFlags = flags; }
+
+private:
+    float m_areaCost[DT_MAX_AREAS];
+    unsigned int m_includeFlags;
+};
+
+static const unsigned int DT_NODE_OPEN = 1u << 30;
+static const unsigned int DT_NODE_CLOSED = 1u << 31;
+static const unsigned int DT_NODE_PARENT_MASK = (1u << 30) - 1;
+static const unsigned short DT_NULL_IDX = 0xffff;
+
+struct dtNode
+{
+    float pos[3];
+    float cost;
+    float total;
+    unsigned int pidxAndFlags;
+    dtPolyRef id;
+
+    unsigned int pidx() const { return pidxAndFlags & DT_NODE_PARENT_MASK; }
+    void setPidx(unsigned int p) { pidxAndFlags = (pidxAndFlags & ~DT_NODE_PARENT_MASK) | (p & DT_NODE_PARENT_MASK); }
+    bool isOpen() const { return (pidxAndFlags & DT_NODE_OPEN) != 0; }
+    bool isClosed() const { return (pidxAndFlags & DT_NODE_CLOSED) != 0; }
+};
+
+class dtNodePool
+{
+public:
+    dtNodePool(int maxNodes, int hashSize);
+    ~dtNodePool();
+    dtNodePool(const dtNodePool&) = delete;
+    dtNodePool& operator=(const dtNodePool&) = delete;
+    bool valid() const { return m_nodes != nullptr && m_first != nullptr && m_next != nullptr; }
+    void clear();
+    dtNode* getNode(dtPolyRef id);
+    dtNode* findNode(dtPolyRef id);
+    unsigned int getNodeIdx(const dtNode* node) const
+    {
+        return node ? static_cast<unsigned int>(node - m_nodes) + 1 : 0;
+    }
+    dtNode* getNodeAtIdx(unsigned int idx) { return idx ? &m_nodes[idx - 1] : nullptr; }
+    int getMaxNodes() const { return m_maxNodes; }
+    int getNodeCount() const { return m_nodeCount; }
+
+private:
+    dtNode* m_nodes;
+    unsigned short* m_first;
+    unsigned short* m_next;
+    int m_maxNodes;
+    int m_hashSize;
+    int m_nodeCount;
+};
+
+class dtNodeQueue
+{
+public:
+    explicit dtNodeQueue(int n);
+    ~dtNodeQueue();
+    dtNodeQueue(const dtNodeQueue&) = delete;
+    dtNodeQueue& operator=(const dtNodeQueue&) = delete;
+    bool valid() const { return m_heap != nullptr; }
+    void clear() { m_size = 0; }
+    dtNode* top() { return m_heap[0]; }
+    dtNode* pop();
+    void push(dtNode* node);
+    void modify(dtNode* node);
+    bool empty() const { return m_size == 0; }
+
+private:
+    void bubbleUp(int i, dtNode* node);
+    void trickleDown(int i, dtNode* node);
+    dtNode** m_heap;
+    int m_capacity;
+    int m_size;
+};
+
+static const unsigned char DT_STRAIGHTPATH_START = 0x01;
+static const unsigned char DT_STRAIGHTPATH_END = 0x02;
+static const unsigned char DT_STRAIGHTPATH_OFFMESH_CONNECTION = 0x04;
+
+class dtNavMeshQuery
+{
+public:
+    dtNavMeshQuery();
+    ~dtNavMeshQuery();
+    dtNavMeshQuery(const dtNavMeshQuery&) = delete;
+    dtNavMeshQuery& operator=(const dtNavMeshQuery&) = delete;
+
+    dtStatus initPools(const dtNavMesh* nav, int maxNodes);
+
+    dtStatus findNearestPoly(const float* center, const float* extents, const dtQueryFilter* filter,
+                             dtPolyRef* nearestRef, float* nearestPt) const;
+    dtStatus closestPointOnPoly(dtPolyRef ref, const float* pos, float* closest) const;
+    dtStatus closestPointOnPolyBoundary(dtPolyRef ref, const float* pos, float* closest) const;
+    void closestPointOnPolyInTile(const dtMeshTile* tile, const dtPoly* poly, dtPolyRef ref, const float* pos,
+                                  float* closest) const;
+    dtStatus getPolyHeight(dtPolyRef ref, const float* pos, float* height) const;
+    dtStatus getPolyHeight(const dtMeshTile* tile, const dtPoly* poly, const float* pos, float* height) const;
+    dtStatus getDetailMeshPolyHeight(const dtMeshTile* tile, const dtPoly* poly, const float* pos,
+                                     float* height) const;
+    dtStatus getNavMeshPolyHeight(const dtMeshTile* tile, const dtPoly* poly, const float* pos, float* height) const;
+    bool passRef(dtPolyRef ref, const dtQueryFilter* filter) const;
+    static float GetCostModifier(const dtNavMesh* navMesh, const dtQueryFilter* filter, dtPolyRef ref);
+
+    dtStatus getPortalPoints(dtPolyRef from, dtPolyRef to, float* left, float* right, unsigned char& fromType,
+                             unsigned char& toType) const;
+    dtStatus getPortalPoints(dtPolyRef from, const dtPoly* fromPoly, const dtMeshTile* fromTile, dtPolyRef to,
+                             const dtPoly* toPoly, const dtMeshTile* toTile, float* left, float* right) const;
+
+    dtStatus initSlicedFindPath(dtPolyRef startRef, dtPolyRef endRef, const float* startPos, const float* endPos,
+                                const dtQueryFilter* filter);
+    dtStatus updateSlicedFindPath(int maxIter, int* doneIters);
+    dtStatus finalizeSlicedFindPath(dtPolyRef* path, int* pathCount, int maxPath);
+    dtStatus finalizeSlicedFindPathPartial(const dtPolyRef* existing, int existingSize, dtPolyRef* path,
+                                           int* pathCount, int maxPath);
+
+    dtStatus findStraightPath(const float* startPos, const float* endPos, const dtPolyRef* path, int pathSize,
+                              float* straightPath, unsigned char* straightPathFlags, dtPolyRef* straightPathRefs,
+                              int* straightPathCount, int maxStraightPath) const;
+    dtStatus raycast(dtPolyRef startRef, const float* startPos, const float* endPos, const dtQueryFilter* filter,
+                     float* t, float* hitPos, float* hitNormal, dtPolyRef* path, int* pathCount, int maxPath) const;
+    dtStatus simpleRaycast(dtPolyRef startRef, const float* startPos, const float* endPos,
+                           const dtQueryFilter* filter, float* t, float* hitNormal, unsigned int* hitFlags,
+                           float* pathCost, float* hitHeight) const;
+    dtStatus moveAlongSurface(dtPolyRef startRef, const float* startPos, const float* endPos,
+                              const dtQueryFilter* filter, float* resultPos, dtPolyRef* visited, int* visitedCount,
+                              int maxVisitedSize) const;
+    dtStatus findLocalNeighbourhood(dtPolyRef startRef, const float* centerPos, float radius,
+                                    const dtQueryFilter* filter, dtPolyRef* resultRef, dtPolyRef* resultParent,
+                                    int* resultCount, int maxResult) const;
+    dtStatus getPolyWallSegments(dtPolyRef ref, const dtQueryFilter* filter, float* segmentVerts,
+                                 dtPolyRef* segmentRefs, int* segmentCount, int maxSegments) const;
+
+    const dtNavMesh* getAttachedNavMesh() const { return m_nav; }
+    const dtNodePool* getNodePool() const { return m_nodePool; }
+
+private:
+    void updateNeighbourLink(const dtLink* link, dtPolyRef parentRef, dtPolyRef bestRef, dtNode* bestNode);
+    void ClearQueryState();
+    // Writes the parent chain that ends at endNode, start first, into path.
+    dtStatus WriteReversedChain(dtNodePool* pool, dtNode* endNode, dtPolyRef* path, int* pathCount,
+                                int maxPath) const;
+
+    const dtNavMesh* m_nav;
+    struct dtQueryData
+    {
+        dtStatus status;
+        dtNode* lastBestNode;
+        float lastBestNodeCost;
+        dtPolyRef startRef, endRef;
+        float startPos[3], endPos[3];
+        const dtQueryFilter* filter;
+    };
+    dtQueryData m_query;
+    dtNodePool* m_tinyNodePool;
+    dtNodePool* m_nodePool;
+    dtNodeQueue* m_openList;
+};
+
+dtNavMeshQuery* dtAllocNavMeshQuery(const dtNavMesh* navMesh, int maxNodes);
+void dtFreeNavMeshQuery(dtNavMeshQuery* query);

@@ -1,0 +1,7 @@
+// The navigation area's registration: its classes (the layer table, the
+// mesh asset, the scene settings and the obstacle) and its module record.
+#pragma once
+
+void RegisterNavMeshClasses();
+void RegisterNavmeshICallModule();
+void RegisterModule_Navigation();

@@ -1,0 +1,48 @@
+// Up to eight path requests searched in slices under one shared iteration
+// budget per update, their results handed out by handle.
+#pragma once
+
+#include "Runtime/Navigation/NavMeshQuery.h"
+
+class dtPathQueue
+{
+public:
+    dtPathQueue();
+    ~dtPathQueue();
+    dtPathQueue(const dtPathQueue&) = delete;
+    dtPathQueue& operator=(const dtPathQueue&) = delete;
+
+    bool init(int maxPathSize, int maxSearchNodeCount, const dtNavMesh* navMesh);
+    void update(int maxIters);
+    unsigned int request(dtPolyRef startRef, dtPolyRef endRef, const float* startPos, const float* endPos,
+                         const dtQueryFilter* filter);
+    dtStatus getRequestStatus(unsigned int handle) const;
+    void setStaleInProgress(unsigned int handle);
+    dtStatus getPathResult(unsigned int handle, dtPolyRef* path, int* pathSize, unsigned int* timeStamp,
+                           int maxPath);
+    void purge();
+
+    static const int MAX_QUEUE = 8;
+
+private:
+    struct PathQuery
+    {
+        unsigned int ref;
+        float startPos[3], endPos[3];
+        dtPolyRef startRef, endRef;
+        dtPolyRef* path;
+        int npath;
+        dtStatus status;
+        int keepAlive;
+        unsigned int timeStamp;
+        dtQueryFilter filter;
+    };
+    PathQuery* FindSlot(unsigned int handle);
+
+    PathQuery m_queue[MAX_QUEUE];
+    unsigned int m_nextHandle;
+    int m_maxPathSize;
+    int m_queueHead;
+    dtNavMeshQuery* m_navQuery;
+    const dtNavMesh* m_navMesh;
+};

@@ -1,0 +1,283 @@
+// The crowd: pools that grow, obstacles, the job split, and a hundred
+// agents crossing a room head-on, inline and as jobs.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Runtime/Navigation/Crowd.h"
+#include "Runtime/Navigation/NavMeshMath.h"
+#include "Runtime/Threads/JobScheduler.h"
+#include "Tests/Runtime/Navigation/NavTestMeshes.h"
+
+namespace file_Tests_Runtime_Navigation_CrowdTests
+{
+struct MeshDeleter
+{
+    void operator()(dtNavMesh* m) const { dtFreeNavMesh(m); }
+};
+
+navtest::GridMap Room()
+{
+    navtest::GridMap map;
+    map.rows.assign(20, std::string(20, '.'));
+    map.cellsPerTileX = 5;
+    map.cellsPerTileZ = 5;
+    return map;
+}
+
+dtCrowdAgentParams AgentParams()
+{
+    dtCrowdAgentParams p;
+    std::memset(&p, 0, sizeof(p));
+    p.radius = 0.3f;
+    p.height = 2.0f;
+    p.maxAcceleration = 8.0f;
+    p.maxSpeed = 2.0f;
+    p.priority = 0;
+    p.updateFlags = DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_AUTO_BRAKING;
+    p.obstacleAvoidanceType = 0;
+    p.walkableMask = 1;
+    return p;
+}
+
+struct Crossing
+{
+    std::vector<float> finalPositions;
+    float worstOverlap = 0;
+    int arrived = 0;
+    int steps = 0;
+};
+
+// Fifty agents on each side of a 20 × 20 room walk to the mirrored place
+// on the other side.
+Crossing CrossTheRoom(JobScheduler* scheduler)
+{
+    Crossing out;
+    const navtest::GridMap map = Room();
+    std::unique_ptr<dtNavMesh, MeshDeleter> mesh(navtest::BuildMesh(map));
+    dtCrowd crowd;
+    EXPECT_TRUE(crowd.init(4, 100));
+    EXPECT_TRUE(crowd.setNavMesh(mesh.get(), 10 * 0.4f));
+    const dtCrowdAgentParams params = AgentParams();
+    std::vector<dtCrowdHandle> handles;
+    std::vector<float> goals;
+    for (int side = 0; side < 2; ++side)
+        for (int column = 0; column < 2; ++column)
+            for (int row = 0; row < 25; ++row)
+            {
+                const float x = side == 0 ? 1.0f + column : 19.0f - column;
+                const float pos[3] = {x, 0, 0.6f + row * 0.78f};
+                dtCrowdHandle h = -1;
+                EXPECT_TRUE(crowd.addAgent(h, pos, &params));
+                const float goal[3] = {20.0f - x, 0, pos[2]};
+                dtPolyRef ref = 0;
+                float nearest[3];
+                const dtQueryFilter filter;
+                const float ext[3] = {1, 1, 1};
+                crowd.getNavMeshQuery()->findNearestPoly(goal, ext, &filter, &ref, nearest);
+                EXPECT_TRUE(crowd.requestMoveTarget(h, ref, nearest));
+                handles.push_back(h);
+                goals.insert(goals.end(), nearest, nearest + 3);
+            }
+    EXPECT_EQ(crowd.getAgentCapacity(), 128);
+    for (out.steps = 0; out.steps < 400; ++out.steps)
+    {
+        crowd.update(0.1f, scheduler);
+        for (size_t i = 0; i < handles.size(); ++i)
+            for (size_t j = i + 1; j < handles.size(); ++j)
+            {
+                const float d = dtVdist2D(crowd.getAgent(handles[i])->npos, crowd.getAgent(handles[j])->npos);
+                out.worstOverlap = dtMax(out.worstOverlap, 0.6f - d);
+            }
+        out.arrived = 0;
+        for (size_t i = 0; i < handles.size(); ++i)
+            out.arrived += dtVdist2D(crowd.getAgent(handles[i])->npos, &goals[i * 3]) < 0.3f ? 1 : 0;
+        if (out.arrived == static_cast<int>(handles.size()))
+            break;
+    }
+    for (dtCrowdHandle h : handles)
+        out.finalPositions.insert(out.finalPositions.end(), crowd.getAgent(h)->npos, crowd.getAgent(h)->npos + 3);
+    return out;
+}
+
+TEST(CrowdTests, HundredAgentsCrossARoomWithoutOverlapping)
+{
+    const Crossing run = CrossTheRoom(nullptr);
+    EXPECT_EQ(run.arrived, 100) << "after " << run.steps << " steps";
+    // Contacts are resolved by pushing apart after the move, so agents may
+    // overlap briefly in the head-on crush: never by a whole radius.
+    EXPECT_LT(run.worstOverlap, 0.3f);
+    EXPECT_LT(run.steps, 300);
+    const Crossing again = CrossTheRoom(nullptr);
+    EXPECT_EQ(again.finalPositions, run.finalPositions);
+    EXPECT_EQ(again.steps, run.steps);
+}
+
+TEST(CrowdJobsTests, JobsGiveTheSameCrossingAsInline)
+{
+    const Crossing inlineRun = CrossTheRoom(nullptr);
+    JobScheduler scheduler(3, 4);
+    const Crossing jobRun = CrossTheRoom(&scheduler);
+    EXPECT_EQ(jobRun.finalPositions, inlineRun.finalPositions);
+    EXPECT_EQ(jobRun.steps, inlineRun.steps);
+    EXPECT_EQ(jobRun.arrived, 100);
+}
+
+TEST(CrowdTests, JobCountFollowsAgentsAndWorkers)
+{
+    struct Case
+    {
+        int agents, workers, jobs;
+    } cases[] = {{120, 1, 2}, {130, 8, 2}, {49, 8, 1}, {500, 0, 1}, {1000, 8, 16}, {1000, 2, 12}};
+    for (const Case& c : cases)
+    {
+        std::vector<int> ids(static_cast<size_t>(c.agents));
+        UpdateCrowdInfo all = {nullptr, nullptr, ids.data(), c.agents};
+        if (c.workers == 0)
+        {
+            EXPECT_EQ(CalculateNumberOfJobs(all, nullptr), c.jobs);
+            continue;
+        }
+        JobScheduler scheduler(c.workers, 1);
+        EXPECT_EQ(CalculateNumberOfJobs(all, &scheduler), c.jobs) << c.agents << " agents, " << c.workers;
+    }
+}
+
+TEST(CrowdTests, PoolsDoubleAndFarAgentsAreRefused)
+{
+    const navtest::GridMap map = Room();
+    std::unique_ptr<dtNavMesh, MeshDeleter> mesh(navtest::BuildMesh(map));
+    dtCrowd crowd;
+    ASSERT_TRUE(crowd.init(4, 100));
+    ASSERT_TRUE(crowd.setNavMesh(mesh.get(), 4.0f));
+    const dtCrowdAgentParams params = AgentParams();
+    std::vector<dtCrowdHandle> handles;
+    for (int i = 0; i < 5; ++i)
+    {
+        const float pos[3] = {1.0f + i, 0, 1.0f};
+        dtCrowdHandle h = -1;
+        ASSERT_TRUE(crowd.addAgent(h, pos, &params));
+        handles.push_back(h);
+    }
+    EXPECT_EQ(handles, (std::vector<dtCrowdHandle>{0, 1, 2, 3, 4}));
+    EXPECT_EQ(crowd.getAgentCapacity(), 8);
+    EXPECT_NEAR(crowd.getAgent(3)->npos[0], 4.0f, 1e-5f); // moved with the pool
+
+    const float far[3] = {200, 0, 200};
+    dtCrowdHandle h = 7;
+    EXPECT_FALSE(crowd.addAgent(h, far, &params));
+    EXPECT_EQ(h, -1);
+    const float near[3] = {5, 0, 5};
+    ASSERT_TRUE(crowd.addAgent(h, near, &params));
+    EXPECT_EQ(h, 5); // the refused slot served the next agent
+
+    crowd.removeAgent(handles[1]);
+    EXPECT_EQ(handles[1], -1);
+    EXPECT_FALSE(crowd.getAgent(1)->active);
+    ASSERT_TRUE(crowd.addAgent(h, near, &params));
+    EXPECT_EQ(h, 1);
+
+    dtCrowdHandle a = -1, b = -1, c = -1;
+    for (int i = 0; i < 5; ++i)
+    {
+        dtCrowdHandle o = -1;
+        ASSERT_TRUE(crowd.AddObstacle(o));
+        EXPECT_EQ(o, i);
+        if (i == 1)
+            a = o;
+        if (i == 3)
+            b = o;
+    }
+    EXPECT_EQ(crowd.getObstacleCapacity(), 8);
+    crowd.RemoveObstacle(b);
+    crowd.RemoveObstacle(a);
+    EXPECT_EQ(a, -1);
+    ASSERT_TRUE(crowd.AddObstacle(c));
+    EXPECT_EQ(c, 1);
+}
+
+TEST(CrowdTests, AgentsOnOnePointArePushedApartSideways)
+{
+    const navtest::GridMap map = Room();
+    std::unique_ptr<dtNavMesh, MeshDeleter> mesh(navtest::BuildMesh(map));
+    dtCrowd crowd;
+    ASSERT_TRUE(crowd.init(4, 100));
+    ASSERT_TRUE(crowd.setNavMesh(mesh.get(), 4.0f));
+    const dtCrowdAgentParams params = AgentParams();
+    const float pos[3] = {10.5f, 0, 10.5f};
+    dtCrowdHandle a = -1, b = -1;
+    ASSERT_TRUE(crowd.addAgent(a, pos, &params));
+    ASSERT_TRUE(crowd.addAgent(b, pos, &params));
+    const dtQueryFilter filter;
+    const float goal[3] = {15.5f, 0, 10.5f}, ext[3] = {1, 1, 1};
+    dtPolyRef ref = 0;
+    float nearest[3];
+    crowd.getNavMeshQuery()->findNearestPoly(goal, ext, &filter, &ref, nearest);
+    ASSERT_TRUE(crowd.requestMoveTarget(a, ref, nearest));
+    const float otherGoal[3] = {15.5f, 0, 6.5f};
+    dtPolyRef otherRef = 0;
+    float otherNearest[3];
+    crowd.getNavMeshQuery()->findNearestPoly(otherGoal, ext, &filter, &otherRef, otherNearest);
+    ASSERT_TRUE(crowd.requestMoveTarget(b, otherRef, otherNearest));
+    for (int i = 0; i < 3; ++i)
+        crowd.update(0.1f, nullptr);
+    const float za = crowd.getAgent(a)->npos[2] - 10.5f, zb = crowd.getAgent(b)->npos[2] - 10.5f;
+    EXPECT_GT(std::fabs(za - zb), 0.005f);
+    EXPECT_LT(za * zb, 0.0f); // opposite ways
+
+    // Walking on to the goal, auto-braking stops it there.
+    for (int i = 0; i < 100; ++i)
+        crowd.update(0.1f, nullptr);
+    EXPECT_NEAR(crowd.getAgent(a)->npos[0], 15.5f, 0.3f);
+    EXPECT_NEAR(crowd.getAgent(a)->npos[2], 10.5f, 0.3f);
+    EXPECT_EQ(dtVlen(crowd.getAgent(a)->vel), 0.0f);
+    EXPECT_EQ(crowd.getAgent(a)->corridor.getPathCount(), 1);
+}
+} // namespace file_Tests_Runtime_Navigation_CrowdTests
+
+namespace file_Tests_Runtime_Navigation_CrowdTests
+{
+TEST(CrowdTests, RemappingReseatsAnAgentAfterItsTileWasRebuilt)
+{
+    const navtest::GridMap map = Room();
+    std::unique_ptr<dtNavMesh, MeshDeleter> mesh(navtest::BuildMesh(map));
+    dtCrowd crowd;
+    ASSERT_TRUE(crowd.init(4, 100));
+    ASSERT_TRUE(crowd.setNavMesh(mesh.get(), 4.0f));
+    const dtCrowdAgentParams params = AgentParams();
+    const float pos[3] = {2.5f, 0, 2.5f};
+    dtCrowdHandle h = -1;
+    ASSERT_TRUE(crowd.addAgent(h, pos, &params));
+    const dtQueryFilter filter;
+    const float goal[3] = {12.5f, 0, 2.5f}, ext[3] = {1, 1, 1};
+    dtPolyRef ref = 0;
+    float nearest[3];
+    crowd.getNavMeshQuery()->findNearestPoly(goal, ext, &filter, &ref, nearest);
+    ASSERT_TRUE(crowd.requestMoveTarget(h, ref, nearest));
+    for (int i = 0; i < 3; ++i)
+        crowd.update(0.1f, nullptr);
+    const dtPolyRef before = crowd.getAgent(h)->corridor.getFirstPoly();
+    ASSERT_NE(before, 0u);
+
+    // Rebuild the agent's tile: its polygons get new references.
+    const dtMeshTile* tile = mesh->getTileAt(0, 0, 0);
+    ASSERT_EQ(mesh->removeTile(mesh->getTileRef(tile), nullptr, nullptr), DT_SUCCESS);
+    std::vector<unsigned char> data = navtest::BuildTile(map, 0, 0);
+    unsigned char* copy = static_cast<unsigned char*>(dtAlloc(data.size()));
+    std::memcpy(copy, data.data(), data.size());
+    ASSERT_EQ(mesh->addTile(copy, static_cast<int>(data.size()), DT_TILE_FREE_DATA, 0, nullptr), DT_SUCCESS);
+    EXPECT_FALSE(mesh->isValidPolyRef(before));
+
+    ASSERT_TRUE(crowd.remapAgentPathStart(h));
+    const dtCrowdAgent* ag = crowd.getAgent(h);
+    EXPECT_TRUE(mesh->isValidPolyRef(ag->corridor.getFirstPoly()));
+    EXPECT_TRUE(ag->corridor.isPathStale());
+    EXPECT_TRUE(ag->corridor.isPathPartial());
+    EXPECT_EQ(ag->ncorners, 1);
+    EXPECT_EQ(ag->cornerFlags[0], DT_STRAIGHTPATH_END);
+}
+} // namespace file_Tests_Runtime_Navigation_CrowdTests

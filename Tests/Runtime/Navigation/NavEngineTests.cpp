@@ -1,0 +1,615 @@
+// The engine side of navigation: the layer table, the mesh asset's stored
+// form and its refusal of damaged images, the settings handing the mesh to
+// the manager, and obstacles that cut holes the paths go round.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <limits>
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Misc/ComponentRequirement.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Navigation/Crowd.h"
+#include "Runtime/Navigation/NavMeshAgent.h"
+#include "Runtime/Navigation/NavMeshAsset.h"
+#include "Runtime/Navigation/NavMeshCarving.h"
+#include "Runtime/Navigation/NavMeshLayers.h"
+#include "Runtime/Navigation/NavMeshManager.h"
+#include "Runtime/Navigation/NavMeshObstacle.h"
+#include "Runtime/Navigation/NavMeshQuery.h"
+#include "Runtime/Navigation/NavMeshSettings.h"
+#include "Runtime/Navigation/NavigationRegistration.h"
+#include "Runtime/Serialize/TransferFunctions/TypeTree.h"
+#include "Tests/Runtime/Navigation/NavTestMeshes.h"
+#include "Tests/Support/FakeNeighbours/ObjectModelTest.h"
+#include "Tests/Support/LogCapture.h"
+#include "Tests/Support/StoredObjectStreams.h"
+
+namespace file_Tests_Runtime_Navigation_NavEngineTests
+{
+class NavEngineTest : public ObjectModelTest
+{
+protected:
+    void RegisterTestClasses() override { RegisterNavMeshClasses(); }
+
+    void SetUp() override
+    {
+        ObjectModelTest::SetUp();
+        Vexel::GameObject::InitializeMessageIdentifiers();
+        Object::CallInitializeClass();
+        Vexel::GameObject::InitializeMessageHandlers();
+        ComponentRequirements::StaticInitialize();
+        InitComponentRequirements();
+        ASSERT_NE(GetNavMeshManager(), nullptr);
+    }
+
+    void TearDown() override
+    {
+        ObjectModelTest::TearDown();
+        SetManagerPtrInContext(ManagerContext::kNavMeshSettings, nullptr);
+        SetManagerPtrInContext(ManagerContext::kNavMeshLayers, nullptr);
+        ComponentRequirements::StaticDestroy();
+    }
+
+    // A 20 × 20 room of 4 × 4 tiles, as a baked asset.
+    NavMesh& MakeRoomAsset()
+    {
+        NavMesh& asset = *NewObject<NavMesh>();
+        const std::vector<unsigned char> set = navtest::RoomTileSet(map);
+        asset.SetMeshData(std::vector<uint8_t>(set.begin(), set.end()));
+        return asset;
+    }
+
+    // The settings of a scene whose mesh is the room, awoken.
+    NavMeshSettings& MakeRoomScene()
+    {
+        NavMeshSettings& settings = *NewObject<NavMeshSettings>();
+        SetManagerPtrInContext(ManagerContext::kNavMeshSettings, &settings);
+        settings.SetNavMesh(&MakeRoomAsset());
+        settings.AwakeFromLoad(kDefaultAwakeFromLoad);
+        return settings;
+    }
+
+    NavMeshObstacle& MakeObstacle(const Vector3f& position, bool carve)
+    {
+        Vexel::GameObject& go = *NewObject<Vexel::GameObject>();
+        go.SetName("obstacle");
+        Vexel::AddComponent(go, Transform::kClassID, nullptr, nullptr);
+        go.QueryComponent<Transform>()->SetPosition(position);
+        NavMeshObstacle& obstacle =
+            *static_cast<NavMeshObstacle*>(Vexel::AddComponent(go, NavMeshObstacle::kClassID, nullptr, nullptr));
+        obstacle.SetCarving(carve);
+        go.Activate();
+        return obstacle;
+    }
+
+    NavMeshAgent& MakeAgent(const Vector3f& position, const Vector3f& scale = Vector3f(1, 1, 1))
+    {
+        Vexel::GameObject& go = *NewObject<Vexel::GameObject>();
+        go.SetName("agent");
+        Vexel::AddComponent(go, Transform::kClassID, nullptr, nullptr);
+        go.QueryComponent<Transform>()->SetPosition(position);
+        go.QueryComponent<Transform>()->SetLocalScale(scale);
+        NavMeshAgent& agent =
+            *static_cast<NavMeshAgent*>(Vexel::AddComponent(go, NavMeshAgent::kClassID, nullptr, nullptr));
+        go.Activate();
+        return agent;
+    }
+
+    static Transform& TransformOf(Behaviour& component)
+    {
+        return *component.GetGameObject().QueryComponent<Transform>();
+    }
+
+    // Whether a point of the manager's mesh has a polygon right under it.
+    static bool OnMesh(float x, float z)
+    {
+        const dtNavMeshQuery* query = GetNavMeshManager()->GetInternalNavMeshQuery();
+        const dtQueryFilter filter;
+        const float p[3] = {x, 0, z}, small[3] = {0.05f, 1.0f, 0.05f};
+        dtPolyRef ref = 0;
+        float pt[3];
+        query->findNearestPoly(p, small, &filter, &ref, pt);
+        return ref != 0;
+    }
+
+    // A whole search, run as one slice.
+    static dtStatus FindPath(dtNavMeshQuery& q, dtPolyRef start, dtPolyRef end, const float* a, const float* b,
+                             const dtQueryFilter& filter, dtPolyRef* path, int* count, int max)
+    {
+        if (dtStatusFailed(q.initSlicedFindPath(start, end, a, b, &filter)))
+            return DT_FAILURE;
+        q.updateSlicedFindPath(1 << 20, nullptr);
+        return q.finalizeSlicedFindPath(path, count, max);
+    }
+
+    navtest::GridMap map;
+};
+
+TEST_F(NavEngineTest, LayerTableDefaultsCostsAndFieldNames)
+{
+    NavMeshLayers& layers = *NewObject<NavMeshLayers>();
+    layers.GetLayer(5).name = "Mud";
+    layers.GetLayer(5).cost = 7.0f;
+    layers.Reset();
+    EXPECT_EQ(layers.GetLayer(0).name, "Default");
+    EXPECT_EQ(layers.GetLayer(1).name, "Not Walkable");
+    EXPECT_EQ(layers.GetLayer(2).name, "Jump");
+    EXPECT_EQ(layers.GetLayer(5).name, "Mud"); // user names survive a reset
+    const float costs[] = {1, 1, 2, 1, 1, 1};
+    for (unsigned int i = 0; i < 6; ++i)
+        EXPECT_EQ(layers.GetLayerCost(i), costs[i]) << i;
+    EXPECT_EQ(layers.GetLayerCost(31), 1.0f);
+    EXPECT_EQ(layers.GetLayer(0).editType, 2);
+    EXPECT_EQ(layers.GetLayer(1).editType, 0);
+    EXPECT_EQ(layers.GetLayer(9).editType, 3);
+    {
+        ScopedLogCapture log;
+        EXPECT_EQ(layers.GetLayerCost(32), 0.0f);
+        EXPECT_EQ(log.Count("Index out of bounds"), 1);
+    }
+
+    TypeTree tree;
+    GenerateTypeTree(layers, &tree);
+    std::vector<std::string> names;
+    for (const TypeTree& child : tree.m_Children)
+        names.push_back(child.m_Name);
+    ASSERT_GE(names.size(), 32u);
+    const size_t first = names.size() - 32;
+    EXPECT_EQ(names[first + 0], "Built-in Layer 0");
+    EXPECT_EQ(names[first + 2], "Built-in Layer 2");
+    EXPECT_EQ(names[first + 3], "User Layer 0");
+    EXPECT_EQ(names[first + 31], "User Layer 28");
+
+    // The table round-trips through its stored form.
+    layers.GetLayer(4).name = "Sand";
+    layers.GetLayer(4).cost = 3.5f;
+    NavMeshLayers& copy = *NewObject<NavMeshLayers>();
+    ReadStoredObject(WriteStoredObject(layers), copy);
+    EXPECT_EQ(copy.GetLayer(4).name, "Sand");
+    EXPECT_EQ(copy.GetLayerCost(4), 3.5f);
+    EXPECT_EQ(copy.GetLayerCost(2), 2.0f);
+    EXPECT_EQ(copy.GetLayer(1).name, "Not Walkable");
+}
+
+TEST_F(NavEngineTest, GeneratedMeshAssetRoundTripsAndBuildsItsLiveMesh)
+{
+    NavMesh& asset = MakeRoomAsset();
+    HeightmapData terrain;
+    terrain.position = Vector3f(1, 2, 3);
+    terrain.terrainData = PPtr<Object>(asset.GetInstanceID());
+    asset.GetHeightmaps().push_back(terrain);
+    const std::vector<uint8_t> stored = WriteStoredObject(asset);
+
+    NavMesh& loaded = *NewObject<NavMesh>();
+    ReadStoredObject(stored, loaded);
+    EXPECT_EQ(loaded.GetMeshData(), asset.GetMeshData());
+    ASSERT_EQ(loaded.GetHeightmaps().size(), 1u);
+    EXPECT_EQ(loaded.GetHeightmaps()[0].position.y, 2.0f);
+    EXPECT_EQ(loaded.GetHeightmaps()[0].terrainData.GetInstanceID(), asset.GetInstanceID());
+    EXPECT_EQ(WriteStoredObject(loaded), stored);
+
+    EXPECT_EQ(loaded.GetInternalNavMesh(), nullptr);
+    loaded.AwakeFromLoad(kDefaultAwakeFromLoad);
+    ASSERT_NE(loaded.GetInternalNavMesh(), nullptr);
+    ASSERT_NE(loaded.GetInternalQuery(), nullptr);
+    EXPECT_EQ(loaded.GetInternalNavMesh()->getTileCount(), 16);
+    EXPECT_FLOAT_EQ(loaded.GetWalkableRadius(), loaded.GetInternalNavMesh()->getTile(0)->header->walkableRadius);
+
+    // The live mesh answers path queries from corner to corner.
+    const dtQueryFilter filter;
+    const float a[3] = {0.5f, 0, 0.5f}, b[3] = {19.5f, 0, 19.5f}, ext[3] = {0.5f, 1, 0.5f};
+    dtPolyRef start = 0, end = 0, path[64];
+    float pt[3];
+    loaded.GetInternalQuery()->findNearestPoly(a, ext, &filter, &start, pt);
+    loaded.GetInternalQuery()->findNearestPoly(b, ext, &filter, &end, pt);
+    int count = 0;
+    EXPECT_EQ(FindPath(*loaded.GetInternalQuery(), start, end, a, b, filter, path, &count, 64), DT_SUCCESS);
+    EXPECT_EQ(path[count - 1], end);
+
+    // Creating again starts from the image: the same tiles, nothing kept twice.
+    loaded.Create();
+    EXPECT_EQ(loaded.GetInternalNavMesh()->getTileCount(), 16);
+    loaded.Cleanup();
+    EXPECT_EQ(loaded.GetInternalNavMesh(), nullptr);
+    EXPECT_EQ(loaded.GetInternalQuery(), nullptr);
+}
+
+TEST_F(NavEngineTest, DamagedMeshAssetsAreRefusedWithAMessage)
+{
+    const std::vector<unsigned char> set = navtest::RoomTileSet(map);
+    const std::vector<uint8_t> good(set.begin(), set.end());
+    struct Case
+    {
+        const char* name;
+        std::function<void(std::vector<uint8_t>&)> apply;
+    } cases[] = {
+        {"wrong magic", [](auto& s) { s[0] ^= 0xff; }},
+        {"wrong version", [](auto& s) { s[4] = 99; }},
+        {"a tile claiming a huge size", [](auto& s) { const int n = 1 << 30; std::memcpy(s.data() + 44, &n, 4); }},
+        {"cut inside a tile", [](auto& s) { s.resize(s.size() / 2); }},
+        {"cut inside the header", [](auto& s) { s.resize(20); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> data = good;
+        c.apply(data);
+        NavMesh& asset = *NewObject<NavMesh>();
+        asset.SetMeshData(data);
+        ScopedLogCapture log;
+        asset.AwakeFromLoad(kDefaultAwakeFromLoad);
+        EXPECT_EQ(asset.GetInternalNavMesh(), nullptr);
+        EXPECT_EQ(asset.GetInternalQuery(), nullptr);
+        EXPECT_EQ(log.Count("Creating NavMesh failed"), 1);
+    }
+    // An empty image and an image of no tiles are meshless without a word.
+    std::vector<uint8_t> none(good.begin(), good.begin() + 40);
+    const int zero = 0;
+    std::memcpy(none.data() + 8, &zero, 4);
+    for (const std::vector<uint8_t>& data : {std::vector<uint8_t>(), none})
+    {
+        NavMesh& asset = *NewObject<NavMesh>();
+        asset.SetMeshData(data);
+        ScopedLogCapture log;
+        asset.AwakeFromLoad(kDefaultAwakeFromLoad);
+        EXPECT_EQ(asset.GetInternalNavMesh(), nullptr);
+        EXPECT_TRUE(log.Lines().empty());
+    }
+    // The undamaged image builds: the table checks damage, not the builder.
+    NavMesh& asset = *NewObject<NavMesh>();
+    asset.SetMeshData(good);
+    asset.AwakeFromLoad(kDefaultAwakeFromLoad);
+    EXPECT_NE(asset.GetInternalNavMesh(), nullptr);
+}
+
+TEST_F(NavEngineTest, SettingsHandTheSceneMeshToTheManager)
+{
+    NavMeshManager& manager = *GetNavMeshManager();
+    NavMeshSettings& empty = *NewObject<NavMeshSettings>();
+    empty.AwakeFromLoad(kDefaultAwakeFromLoad);
+    EXPECT_EQ(manager.GetCrowd(), nullptr);
+    EXPECT_NE(manager.GetCarvingSystem(), nullptr); // carving exists once initialised, mesh or not
+    EXPECT_EQ(manager.GetInternalNavMesh(), nullptr);
+
+    NavMeshSettings& settings = MakeRoomScene();
+    ASSERT_NE(manager.GetCrowd(), nullptr);
+    EXPECT_EQ(manager.GetInternalNavMesh(), settings.GetInternalNavMesh());
+    // The sampling sets 1 to 4 of obstacle avoidance.
+    EXPECT_EQ(manager.GetCrowd()->getObstacleAvoidanceParams(1)->adaptiveDepth, 1);
+    EXPECT_EQ(manager.GetCrowd()->getObstacleAvoidanceParams(3)->adaptiveDivs, 7);
+    EXPECT_EQ(manager.GetCrowd()->getObstacleAvoidanceParams(4)->adaptiveRings, 3);
+
+    // Cleaning up another mesh leaves the crowd; the scene's own drops it.
+    NavMesh& other = MakeRoomAsset();
+    other.Create();
+    other.Cleanup();
+    EXPECT_NE(manager.GetCrowd(), nullptr);
+    settings.GetNavMesh()->Cleanup();
+    EXPECT_EQ(manager.GetCrowd(), nullptr);
+    EXPECT_EQ(settings.GetInternalNavMesh(), nullptr);
+    EXPECT_FALSE(settings.SetOffMeshPolyAccess(1, true));
+}
+
+TEST_F(NavEngineTest, CrowdObstacleFollowsItsTransformAndScale)
+{
+    MakeRoomScene();
+    NavMeshObstacle& obstacle = MakeObstacle(Vector3f(5, 0, 5), false);
+    ASSERT_NE(obstacle.GetCrowdHandle(), -1);
+    EXPECT_EQ(obstacle.GetCarveHandle(), -1);
+    TransformOf(obstacle).SetLocalScale(Vector3f(1, 2, 3));
+    const Vector3f dims = obstacle.GetScaledDimensions();
+    EXPECT_FLOAT_EQ(dims.x, 1.5f);
+    EXPECT_FLOAT_EQ(dims.y, 4.0f);
+    obstacle.SetRadius(-3.0f);
+    EXPECT_EQ(obstacle.GetRadius(), 1e-5f);
+
+    // Turning carving on moves it from the crowd to the carving system
+    // and asks for a rebuild.
+    const int handle = obstacle.GetCrowdHandle();
+    obstacle.SetCarving(true);
+    EXPECT_EQ(obstacle.GetCrowdHandle(), -1);
+    EXPECT_EQ(obstacle.GetCarveHandle(), 0);
+    EXPECT_TRUE(obstacle.NeedsRebuild());
+    obstacle.SetCarving(false);
+    EXPECT_EQ(obstacle.GetCarveHandle(), -1);
+    EXPECT_EQ(obstacle.GetCrowdHandle(), handle);
+}
+
+TEST_F(NavEngineTest, MoveThresholdDecidesWhenAnObstacleIsCarvedAgain)
+{
+    MakeRoomScene();
+    NavMeshObstacle& obstacle = MakeObstacle(Vector3f(10, 0, 10), true);
+    obstacle.SetMoveThreshold(0.5f);
+    NavMeshCarveData data;
+    obstacle.WillRebuildNavmesh(data);
+    EXPECT_FALSE(obstacle.NeedsRebuild());
+    TransformOf(obstacle).SetPosition(Vector3f(10.4f, 0, 10));
+    EXPECT_FALSE(obstacle.NeedsRebuild());
+    TransformOf(obstacle).SetPosition(Vector3f(10.6f, 0, 10));
+    EXPECT_TRUE(obstacle.NeedsRebuild());
+    EXPECT_FLOAT_EQ(data.transform.m_Data[12], 10.0f);
+    EXPECT_EQ(data.size.x, 0.5f); // no bounds: radius, height, radius
+    EXPECT_EQ(data.size.y, 2.0f);
+}
+
+TEST_F(NavEngineTest, CarvingObstacleCutsItsHoleAndTheHoleClosesWhenItGoes)
+{
+    MakeRoomScene();
+    NavMeshManager& manager = *GetNavMeshManager();
+    ASSERT_TRUE(OnMesh(10.0f, 10.5f));
+    NavMeshObstacle& obstacle = MakeObstacle(Vector3f(10, 0, 10.5f), true);
+    obstacle.SetRadius(1.0f);
+    obstacle.SetHeight(1.0f);
+
+    // A frame of no time still carves.
+    manager.Update(0.0f);
+    EXPECT_FALSE(OnMesh(10.0f, 10.5f));
+    EXPECT_TRUE(OnMesh(4.0f, 4.0f));
+    // Nothing moved: a second frame restores nothing.
+    const dtNavMesh* mesh = manager.GetInternalNavMesh();
+    const dtTileRef before = mesh->getTileRef(mesh->getTileAt(2, 2, 0));
+    EXPECT_FALSE(manager.UpdateCarving());
+    EXPECT_EQ(mesh->getTileRef(mesh->getTileAt(2, 2, 0)), before);
+
+    // A path across the hole goes round it.
+    dtNavMeshQuery* query = dtAllocNavMeshQuery(mesh, 2048);
+    const dtQueryFilter filter;
+    const float a[3] = {5.0f, 0, 10.5f}, b[3] = {15.0f, 0, 10.5f}, ext[3] = {0.5f, 1, 0.5f};
+    auto detour = [&]() {
+        dtPolyRef start = 0, end = 0, path[256];
+        float pt[3];
+        query->findNearestPoly(a, ext, &filter, &start, pt);
+        query->findNearestPoly(b, ext, &filter, &end, pt);
+        int count = 0;
+        EXPECT_TRUE(dtStatusSucceed(FindPath(*query, start, end, a, b, filter, path, &count, 256)));
+        float corners[32 * 3];
+        unsigned char flags[32];
+        dtPolyRef refs[32];
+        int ncorners = 0;
+        query->findStraightPath(a, b, path, count, corners, flags, refs, &ncorners, 32);
+        float farthest = 0.0f;
+        for (int i = 0; i < ncorners; ++i)
+            farthest = std::max(farthest, std::fabs(corners[i * 3 + 2] - 10.5f));
+        return farthest;
+    };
+    EXPECT_GT(detour(), 1.0f); // round the box grown by the agent radius
+
+    // The obstacle moves away: its old place is restored, its new one cut.
+    TransformOf(obstacle).SetPosition(Vector3f(16, 0, 16));
+    EXPECT_TRUE(manager.UpdateCarving());
+    EXPECT_TRUE(OnMesh(10.0f, 10.5f));
+    EXPECT_FALSE(OnMesh(16.0f, 16.0f));
+    EXPECT_LT(detour(), 1e-3f); // straight across again
+    dtFreeNavMeshQuery(query);
+
+    // Gone: the hole closes at the next carve, with no other change.
+    DestroyObjectHighLevel(&obstacle.GetGameObject());
+    EXPECT_TRUE(manager.UpdateCarving());
+    EXPECT_TRUE(OnMesh(16.0f, 16.0f));
+    EXPECT_EQ(manager.GetCarvingSystem()->GetObstacleCount(), 0u);
+    EXPECT_FALSE(manager.UpdateCarving());
+}
+
+TEST_F(NavEngineTest, CarvingOrderAndRemovalKeepHandlesRight)
+{
+    MakeRoomScene();
+    NavMeshCarving& carving = *GetNavMeshManager()->GetCarvingSystem();
+    NavMeshObstacle& first = MakeObstacle(Vector3f(3, 0, 3), true);
+    NavMeshObstacle& second = MakeObstacle(Vector3f(3, 0, 3), true);
+    NavMeshObstacle& third = MakeObstacle(Vector3f(1, 0, 8), true);
+    second.SetRadius(2.0f);
+    ASSERT_TRUE(carving.CarveAsset(GetNavMeshSettingsPtr()->GetNavMesh()));
+    // Same place: the larger first; smaller x before larger x.
+    EXPECT_TRUE(carving.CarveDataSorter(1, 0));
+    EXPECT_FALSE(carving.CarveDataSorter(0, 1));
+    EXPECT_TRUE(carving.CarveDataSorter(2, 0));
+
+    // An obstacle whose box only touches the tile box is not chosen.
+    std::vector<Matrix4x4f> transforms;
+    std::vector<Vector3f> sizes;
+    std::vector<MinMaxAABB> bounds;
+    const MinMaxAABB touching(Vector3f(5, -1, 0), Vector3f(10, 1, 10)); // second's box ends at x = 5
+    carving.CollectOverlappingCarveData(transforms, sizes, bounds, touching);
+    EXPECT_TRUE(transforms.empty()) << transforms.size();
+    const MinMaxAABB over(Vector3f(0, -1, 0), Vector3f(10, 1, 10));
+    carving.CollectOverlappingCarveData(transforms, sizes, bounds, over);
+    ASSERT_EQ(sizes.size(), 3u);
+    // third (x = 1), then second (larger), then first.
+    EXPECT_EQ(transforms[0].m_Data[12], 1.0f);
+    EXPECT_EQ(sizes[1].x, 2.0f);
+    EXPECT_EQ(transforms[2].m_Data[12], 3.0f);
+    EXPECT_EQ(sizes[2].x, 0.5f);
+    EXPECT_EQ(bounds[1].m_Max.x, 5.0f);
+
+    // Removing the first moves the last into its place and its handle along.
+    first.SetCarving(false);
+    EXPECT_EQ(first.GetCarveHandle(), -1);
+    EXPECT_EQ(third.GetCarveHandle(), 0);
+    EXPECT_EQ(second.GetCarveHandle(), 1);
+    EXPECT_EQ(carving.GetInfo(0).obstacle, &third);
+    EXPECT_EQ(carving.GetOldCarveBoundsCount(), 1u);
+    EXPECT_TRUE(carving.CarveAsset(GetNavMeshSettingsPtr()->GetNavMesh()));
+    EXPECT_EQ(carving.GetOldCarveBoundsCount(), 0u);
+}
+TEST_F(NavEngineTest, AgentParametersFollowSettingsAndScale)
+{
+    MakeRoomScene();
+    dtCrowd& crowd = *GetNavMeshManager()->GetCrowd();
+    NavMeshAgent& agent = MakeAgent(Vector3f(3, 0, 3), Vector3f(2, 3, 1));
+    ASSERT_NE(agent.GetCrowdHandle(), -1);
+    EXPECT_FLOAT_EQ(crowd.getAgent(agent.GetCrowdHandle())->params.radius, 1.0f);
+    EXPECT_FLOAT_EQ(crowd.getAgent(agent.GetCrowdHandle())->params.height, 6.0f);
+    const struct
+    {
+        int asked, crowdPriority;
+    } priorities[] = {{120, 0}, {-5, 99}, {50, 49}};
+    for (const auto& p : priorities)
+    {
+        agent.SetAvoidancePriority(p.asked);
+        EXPECT_EQ(crowd.getAgent(agent.GetCrowdHandle())->params.priority, p.crowdPriority) << p.asked;
+    }
+    agent.SetSpeed(std::numeric_limits<float>::quiet_NaN());
+    EXPECT_EQ(crowd.getAgent(agent.GetCrowdHandle())->params.maxSpeed, 0.0f);
+    EXPECT_EQ(crowd.getAgent(agent.GetCrowdHandle())->params.updateFlags, 1 | 2 | 4);
+
+    // Outside the crowd an agent refuses destinations with a message.
+    agent.SetEnabled(false);
+    EXPECT_EQ(agent.GetCrowdHandle(), -1);
+    ScopedLogCapture log;
+    EXPECT_FALSE(agent.SetDestination(Vector3f(10, 0, 10)));
+    EXPECT_EQ(log.Count("\"SetDestination\" can only be called on an active agent that has been placed on a NavMesh."), 1);
+}
+
+TEST_F(NavEngineTest, AgentWithoutAMeshStaysOutsideTheCrowd)
+{
+    NavMeshSettings& settings = *NewObject<NavMeshSettings>();
+    settings.AwakeFromLoad(kDefaultAwakeFromLoad);
+    ScopedLogCapture log;
+    NavMeshAgent& agent = MakeAgent(Vector3f(3, 0, 3));
+    EXPECT_EQ(agent.GetCrowdHandle(), -1);
+    EXPECT_EQ(log.Count("Failed to create agent because there is no valid NavMesh"), 1);
+    // The scene's mesh arrives: the registered agent joins.
+    SetManagerPtrInContext(ManagerContext::kNavMeshSettings, &settings);
+    settings.SetNavMesh(&MakeRoomAsset());
+    settings.AwakeFromLoad(kDefaultAwakeFromLoad);
+    EXPECT_NE(agent.GetCrowdHandle(), -1);
+    // Far off the mesh: refused with its own message.
+    NavMeshAgent& far = MakeAgent(Vector3f(100, 0, 100));
+    EXPECT_EQ(far.GetCrowdHandle(), -1);
+    EXPECT_EQ(log.Count("Failed to create agent because it is not close enough to the NavMesh"), 1);
+}
+
+TEST_F(NavEngineTest, CarvingAgentsReplanRoundTheHoleAndStopAtTheGoal)
+{
+    MakeRoomScene();
+    NavMeshManager& manager = *GetNavMeshManager();
+    NavMeshAgent& agent = MakeAgent(Vector3f(4, 0, 10.5f));
+    agent.SetStoppingDistance(0.5f);
+    ASSERT_TRUE(agent.SetDestination(Vector3f(16, 0, 10.5f)));
+    for (int frame = 0; frame < 5; ++frame)
+        manager.Update(0.1f);
+    const Vector3f early = TransformOf(agent).GetPosition();
+    EXPECT_GT(early.x, 4.2f); // under way along the straight line
+    EXPECT_NEAR(early.z, 10.5f, 1e-3f);
+
+    // An obstacle drops onto the line ahead: the agent goes round it.
+    NavMeshObstacle& obstacle = MakeObstacle(Vector3f(10, 0, 10.5f), true);
+    obstacle.SetRadius(1.0f);
+    float farthest = 0.0f;
+    int frames = 0;
+    for (; frames < 200 && !(agent.GetFlags() & NavMeshAgent::kStoppedNearGoal); ++frames)
+    {
+        manager.Update(0.1f);
+        const Vector3f p = TransformOf(agent).GetPosition();
+        // Never inside the box itself.
+        EXPECT_FALSE(std::fabs(p.x - 10.0f) < 1.0f && std::fabs(p.z - 10.5f) < 1.0f) << p.x << " " << p.z;
+        farthest = std::max(farthest, std::fabs(p.z - 10.5f));
+    }
+    EXPECT_LT(frames, 200);
+    EXPECT_GT(farthest, 1.0f);
+    const Vector3f end = TransformOf(agent).GetPosition();
+    EXPECT_NEAR(end.x, 16.0f, 0.6f);
+    EXPECT_NEAR(end.z, 10.5f, 0.6f);
+    EXPECT_TRUE(agent.HasPath());
+
+    // The obstacle goes: the way back is straight again.
+    DestroyObjectHighLevel(&obstacle.GetGameObject());
+    manager.Update(0.1f);
+    ASSERT_NE(agent.GetCrowdHandle(), -1);
+    ASSERT_TRUE(agent.SetDestination(Vector3f(4, 0, 10.5f)));
+    farthest = 0.0f;
+    // The stop near the old goal holds until the next frame's state.
+    EXPECT_TRUE(agent.GetFlags() & NavMeshAgent::kStoppedNearGoal);
+    for (frames = 0; frames < 200 && (frames == 0 || !(agent.GetFlags() & NavMeshAgent::kStoppedNearGoal)); ++frames)
+    {
+        manager.Update(0.1f);
+        farthest = std::max(farthest, std::fabs(TransformOf(agent).GetPosition().z - 10.5f));
+    }
+    EXPECT_GT(frames, 20);
+    EXPECT_LT(frames, 200);
+    EXPECT_LT(farthest, 0.3f);
+    EXPECT_NEAR(TransformOf(agent).GetPosition().x, 4.0f, 0.6f);
+}
+TEST_F(NavEngineTest, AwakingTheSceneAgainRebuildsOnceAndKeepsEveryComponentOnce)
+{
+    NavMeshSettings& settings = MakeRoomScene();
+    NavMeshManager& manager = *GetNavMeshManager();
+    NavMeshAgent& agent = MakeAgent(Vector3f(3, 0, 3));
+    NavMeshObstacle& carver = MakeObstacle(Vector3f(10, 0, 10), true);
+    NavMeshObstacle& mover = MakeObstacle(Vector3f(15, 0, 5), false);
+    ASSERT_TRUE(agent.SetDestination(Vector3f(17, 0, 17)));
+    manager.Update(0.1f);
+    ASSERT_FALSE(OnMesh(10, 10));
+    for (int round = 0; round < 2; ++round)
+    {
+        settings.AwakeFromLoad(kDefaultAwakeFromLoad);
+        dtCrowd& crowd = *manager.GetCrowd();
+        int active = 0;
+        for (int i = 0; i < crowd.getAgentCapacity(); ++i)
+            active += crowd.getAgent(i)->active ? 1 : 0;
+        EXPECT_EQ(active, 1) << round;
+        EXPECT_NE(agent.GetCrowdHandle(), -1);
+        EXPECT_NE(mover.GetCrowdHandle(), -1);
+        EXPECT_EQ(carver.GetCrowdHandle(), -1);
+        EXPECT_EQ(manager.GetAgents().size(), 1u);
+        EXPECT_EQ(manager.GetObstacles().size(), 2u);
+        EXPECT_EQ(manager.GetCarvingSystem()->GetObstacleCount(), 1u);
+        // The rebuilt mesh comes from the image: the hole returns at the
+        // next carve, once.
+        EXPECT_TRUE(OnMesh(10, 10));
+        EXPECT_TRUE(manager.UpdateCarving());
+        EXPECT_FALSE(OnMesh(10, 10));
+        EXPECT_FALSE(manager.UpdateCarving());
+    }
+    // A rebuilt mesh seats the agent afresh where it stands, its goal there
+    // too; a new goal takes it on.
+    const Vector3f seated = TransformOf(agent).GetPosition();
+    EXPECT_NEAR(agent.GetDestination().x, seated.x, 1e-4f);
+    EXPECT_NEAR(agent.GetDestination().z, seated.z, 1e-4f);
+    ASSERT_TRUE(agent.SetDestination(Vector3f(17, 0, 17)));
+    for (int frame = 0; frame < 200 && (agent.GetFlags() & NavMeshAgent::kStoppedNearGoal) == 0; ++frame)
+        manager.Update(0.1f);
+    EXPECT_NEAR(TransformOf(agent).GetPosition().x, 17.0f, 0.6f);
+    EXPECT_NEAR(TransformOf(agent).GetPosition().z, 17.0f, 0.6f);
+}
+TEST_F(NavEngineTest, AgentStopsWithinItsStoppingDistanceAndResumesForAFartherGoal)
+{
+    MakeRoomScene();
+    NavMeshManager& manager = *GetNavMeshManager();
+    dtCrowd& crowd = *manager.GetCrowd();
+    NavMeshAgent& agent = MakeAgent(Vector3f(3, 0, 3.5f));
+    agent.SetStoppingDistance(1.0f);
+    ASSERT_TRUE(agent.SetDestination(Vector3f(8, 0, 3.5f)));
+    int frames = 0;
+    for (; frames < 100 && !(agent.GetFlags() & NavMeshAgent::kStoppedNearGoal); ++frames)
+    {
+        manager.Update(0.1f);
+        // The crowd stops the agent exactly when the agent says it stopped.
+        EXPECT_EQ(crowd.getAgent(agent.GetCrowdHandle())->stopped != 0,
+                  (agent.GetFlags() & NavMeshAgent::kStoppedNearGoal) != 0)
+            << frames;
+    }
+    ASSERT_LT(frames, 100);
+    EXPECT_EQ(crowd.getAgent(agent.GetCrowdHandle())->stopped, 1);
+    EXPECT_LT(agent.GetRemainingDistance(), 1.0f);
+    EXPECT_GT(agent.GetRemainingDistance(), 0.0f);
+    // A frame of no time moves nothing.
+    const Vector3f held = TransformOf(agent).GetPosition();
+    manager.Update(0.0f);
+    EXPECT_EQ(TransformOf(agent).GetPosition().x, held.x);
+
+    ASSERT_TRUE(agent.SetDestination(Vector3f(16, 0, 3.5f)));
+    manager.Update(0.1f);
+    EXPECT_FALSE(agent.GetFlags() & NavMeshAgent::kStoppedNearGoal);
+    EXPECT_EQ(crowd.getAgent(agent.GetCrowdHandle())->stopped, 0);
+    for (int i = 0; i < 5; ++i)
+        manager.Update(0.1f);
+    EXPECT_GT(TransformOf(agent).GetPosition().x, held.x + 0.5f);
+}
+} // namespace file_Tests_Runtime_Navigation_NavEngineTests
