@@ -77,11 +77,11 @@ void RegisterAudioClassesWithContext(ClassRegistrationContext&) { RegisterAudioC
 // their classes.
 void RegisterAudioClasses()
 {
-    VX_REGISTER_CLASS(AudioManager, nullptr, nullptr, nullptr);
-    VX_REGISTER_CLASS(AudioListener, &AudioListener::InitializeClass, nullptr, &AudioListener::CleanupClass);
-    VX_REGISTER_CLASS(AudioSource, &AudioSource::InitializeClass, nullptr, &AudioSource::CleanupClass);
-    VX_REGISTER_CLASS(AudioClip, nullptr, nullptr, nullptr);
-    VX_REGISTER_CLASS(AudioBehaviour, nullptr, nullptr, nullptr);
+    VX_REGISTER_ENGINE_CLASS(AudioManager, nullptr, nullptr, nullptr);
+    VX_REGISTER_ENGINE_CLASS(AudioListener, &AudioListener::InitializeClass, nullptr, &AudioListener::CleanupClass);
+    VX_REGISTER_ENGINE_CLASS(AudioSource, &AudioSource::InitializeClass, nullptr, &AudioSource::CleanupClass);
+    VX_REGISTER_ENGINE_CLASS(AudioClip, nullptr, nullptr, nullptr);
+    VX_REGISTER_ENGINE_CLASS(AudioBehaviour, nullptr, nullptr, nullptr);
     RegisterAudioEffectClasses();
     RegisterClass_WebCamTexture();
 }

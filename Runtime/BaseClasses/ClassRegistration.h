@@ -9,7 +9,7 @@
 // One line: the class, then its initialise, post-initialise and clean-up
 // hooks (nullptr for none). The hooks run in class id order, whatever the
 // order of the lines or of the areas.
-#define VX_REGISTER_CLASS(Class, initialize, postInitialize, cleanup) \
+#define VX_REGISTER_ENGINE_CLASS(Class, initialize, postInitialize, cleanup) \
     RegisterInitializeClassCallback(Class::kClassID, &Class::RegisterClass, initialize, postInitialize, cleanup)
 
 // The core's own classes.

@@ -23,24 +23,24 @@ void RegisterCoreClasses()
 {
     using Vexel::Component;
     using Vexel::GameObject;
-    VX_REGISTER_CLASS(LevelGameManager, nullptr, nullptr, nullptr);
-    VX_REGISTER_CLASS(GameManager, nullptr, nullptr, nullptr);
-    VX_REGISTER_CLASS(EditorExtension, nullptr, nullptr, nullptr);
-    VX_REGISTER_CLASS(TagManager, nullptr, nullptr, nullptr);
-    VX_REGISTER_CLASS(NamedObject, nullptr, nullptr, nullptr);
-    VX_REGISTER_CLASS(PlayerSettings, PlayerSettings::InitializeClass, PlayerSettings::PostInitializeClass,
+    VX_REGISTER_ENGINE_CLASS(LevelGameManager, nullptr, nullptr, nullptr);
+    VX_REGISTER_ENGINE_CLASS(GameManager, nullptr, nullptr, nullptr);
+    VX_REGISTER_ENGINE_CLASS(EditorExtension, nullptr, nullptr, nullptr);
+    VX_REGISTER_ENGINE_CLASS(TagManager, nullptr, nullptr, nullptr);
+    VX_REGISTER_ENGINE_CLASS(NamedObject, nullptr, nullptr, nullptr);
+    VX_REGISTER_ENGINE_CLASS(PlayerSettings, PlayerSettings::InitializeClass, PlayerSettings::PostInitializeClass,
                       PlayerSettings::CleanupClass);
-    VX_REGISTER_CLASS(QualitySettings, nullptr, nullptr, nullptr);
-    VX_REGISTER_CLASS(BuildSettings, nullptr, nullptr, nullptr);
-    VX_REGISTER_CLASS(TimeManager, nullptr, nullptr, nullptr);
-    VX_REGISTER_CLASS(InputManager, InputManager::InitializeClass, nullptr, InputManager::CleanupClass);
-    VX_REGISTER_CLASS(DelayedCallManager, nullptr, nullptr, nullptr);
-    VX_REGISTER_CLASS(GameObject, &GameObject::InitializeClass, nullptr, &GameObject::CleanupClass);
-    VX_REGISTER_CLASS(Component, nullptr, nullptr, nullptr);
-    VX_REGISTER_CLASS(Behaviour, &Behaviour::InitializeClass, nullptr, &Behaviour::CleanupClass);
-    VX_REGISTER_CLASS(Transform, nullptr, nullptr, nullptr);
-    VX_REGISTER_CLASS(ResourceManager, nullptr, nullptr, nullptr);
-    VX_REGISTER_CLASS(AssetBundle, nullptr, nullptr, nullptr);
-    VX_REGISTER_CLASS(TextAsset, nullptr, nullptr, nullptr);
-    VX_REGISTER_CLASS(PreloadData, nullptr, nullptr, nullptr);
+    VX_REGISTER_ENGINE_CLASS(QualitySettings, nullptr, nullptr, nullptr);
+    VX_REGISTER_ENGINE_CLASS(BuildSettings, nullptr, nullptr, nullptr);
+    VX_REGISTER_ENGINE_CLASS(TimeManager, nullptr, nullptr, nullptr);
+    VX_REGISTER_ENGINE_CLASS(InputManager, InputManager::InitializeClass, nullptr, InputManager::CleanupClass);
+    VX_REGISTER_ENGINE_CLASS(DelayedCallManager, nullptr, nullptr, nullptr);
+    VX_REGISTER_ENGINE_CLASS(GameObject, &GameObject::InitializeClass, nullptr, &GameObject::CleanupClass);
+    VX_REGISTER_ENGINE_CLASS(Component, nullptr, nullptr, nullptr);
+    VX_REGISTER_ENGINE_CLASS(Behaviour, &Behaviour::InitializeClass, nullptr, &Behaviour::CleanupClass);
+    VX_REGISTER_ENGINE_CLASS(Transform, nullptr, nullptr, nullptr);
+    VX_REGISTER_ENGINE_CLASS(ResourceManager, nullptr, nullptr, nullptr);
+    VX_REGISTER_ENGINE_CLASS(AssetBundle, nullptr, nullptr, nullptr);
+    VX_REGISTER_ENGINE_CLASS(TextAsset, nullptr, nullptr, nullptr);
+    VX_REGISTER_ENGINE_CLASS(PreloadData, nullptr, nullptr, nullptr);
 }

@@ -15,18 +15,18 @@
 
 void RegisterCameraClasses()
 {
-    VX_REGISTER_CLASS(Camera, &Camera::InitializeClass, nullptr, &Camera::CleanupClass);
-    VX_REGISTER_CLASS(Light, &Light::InitializeClass, nullptr, &Light::CleanupClass);
-    VX_REGISTER_CLASS(Flare, nullptr, nullptr, nullptr);
-    VX_REGISTER_CLASS(FlareLayer, nullptr, nullptr, nullptr);
-    VX_REGISTER_CLASS(HaloManager, nullptr, nullptr, nullptr);
-    VX_REGISTER_CLASS(RenderSettings, &RenderSettings::InitializeClass, &RenderSettings::PostInitializeClass,
+    VX_REGISTER_ENGINE_CLASS(Camera, &Camera::InitializeClass, nullptr, &Camera::CleanupClass);
+    VX_REGISTER_ENGINE_CLASS(Light, &Light::InitializeClass, nullptr, &Light::CleanupClass);
+    VX_REGISTER_ENGINE_CLASS(Flare, nullptr, nullptr, nullptr);
+    VX_REGISTER_ENGINE_CLASS(FlareLayer, nullptr, nullptr, nullptr);
+    VX_REGISTER_ENGINE_CLASS(HaloManager, nullptr, nullptr, nullptr);
+    VX_REGISTER_ENGINE_CLASS(RenderSettings, &RenderSettings::InitializeClass, &RenderSettings::PostInitializeClass,
                       &RenderSettings::CleanupClass);
-    VX_REGISTER_CLASS(SceneSettings, &SceneSettings::InitializeClass, nullptr, &SceneSettings::CleanupClass);
-    VX_REGISTER_CLASS(LightmapSettings, nullptr, nullptr, nullptr);
-    VX_REGISTER_CLASS(GUIElement, nullptr, nullptr, nullptr);
-    VX_REGISTER_CLASS(GUILayer, &GUILayer::InitializeClass, nullptr, &GUILayer::CleanupClass);
-    VX_REGISTER_CLASS(GUITexture, &GUITexture::InitializeClass, nullptr, &GUITexture::CleanupClass);
+    VX_REGISTER_ENGINE_CLASS(SceneSettings, &SceneSettings::InitializeClass, nullptr, &SceneSettings::CleanupClass);
+    VX_REGISTER_ENGINE_CLASS(LightmapSettings, nullptr, nullptr, nullptr);
+    VX_REGISTER_ENGINE_CLASS(GUIElement, nullptr, nullptr, nullptr);
+    VX_REGISTER_ENGINE_CLASS(GUILayer, &GUILayer::InitializeClass, nullptr, &GUILayer::CleanupClass);
+    VX_REGISTER_ENGINE_CLASS(GUITexture, &GUITexture::InitializeClass, nullptr, &GUITexture::CleanupClass);
     // A core class, whose class hooks make and end the render manager.
-    VX_REGISTER_CLASS(GraphicsSettings, &GraphicsSettings::InitializeClass, nullptr, &GraphicsSettings::CleanupClass);
+    VX_REGISTER_ENGINE_CLASS(GraphicsSettings, &GraphicsSettings::InitializeClass, nullptr, &GraphicsSettings::CleanupClass);
 }

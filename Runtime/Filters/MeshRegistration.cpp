@@ -8,10 +8,10 @@
 
 void RegisterMeshClasses()
 {
-    VX_REGISTER_CLASS(Mesh, nullptr, nullptr, nullptr);
-    VX_REGISTER_CLASS(Renderer, &Renderer::InitializeClass, &Renderer::PostInitializeClass, &Renderer::CleanupClass);
-    VX_REGISTER_CLASS(MeshFilter, &MeshFilter::InitializeClass, nullptr, nullptr);
-    VX_REGISTER_CLASS(MeshRenderer, &MeshRenderer::InitializeClass, nullptr, nullptr);
-    VX_REGISTER_CLASS(SkinnedMeshRenderer, &SkinnedMeshRenderer::InitializeClass, nullptr,
+    VX_REGISTER_ENGINE_CLASS(Mesh, nullptr, nullptr, nullptr);
+    VX_REGISTER_ENGINE_CLASS(Renderer, &Renderer::InitializeClass, &Renderer::PostInitializeClass, &Renderer::CleanupClass);
+    VX_REGISTER_ENGINE_CLASS(MeshFilter, &MeshFilter::InitializeClass, nullptr, nullptr);
+    VX_REGISTER_ENGINE_CLASS(MeshRenderer, &MeshRenderer::InitializeClass, nullptr, nullptr);
+    VX_REGISTER_ENGINE_CLASS(SkinnedMeshRenderer, &SkinnedMeshRenderer::InitializeClass, nullptr,
                       &SkinnedMeshRenderer::CleanupClass);
 }

@@ -4,4 +4,4 @@
 
 #include "Runtime/Fonts/Font.h"
 
-void RegisterFontClasses() { VX_REGISTER_CLASS(Font, &Font::InitializeClass, nullptr, &Font::CleanupClass); }
+void RegisterFontClasses() { VX_REGISTER_ENGINE_CLASS(Font, &Font::InitializeClass, nullptr, &Font::CleanupClass); }

@@ -11,11 +11,11 @@
 
 void RegisterGraphicsClasses()
 {
-    VX_REGISTER_CLASS(Texture2D, &Texture2D::InitializeClass, nullptr, &Texture2D::CleanupClass);
-    VX_REGISTER_CLASS(Cubemap, nullptr, nullptr, nullptr);
-    VX_REGISTER_CLASS(Texture3D, nullptr, nullptr, nullptr);
-    VX_REGISTER_CLASS(RenderTexture, &RenderTexture::InitializeClass, nullptr, &RenderTexture::CleanupClass);
-    VX_REGISTER_CLASS(Sprite, nullptr, nullptr, nullptr);
+    VX_REGISTER_ENGINE_CLASS(Texture2D, &Texture2D::InitializeClass, nullptr, &Texture2D::CleanupClass);
+    VX_REGISTER_ENGINE_CLASS(Cubemap, nullptr, nullptr, nullptr);
+    VX_REGISTER_ENGINE_CLASS(Texture3D, nullptr, nullptr, nullptr);
+    VX_REGISTER_ENGINE_CLASS(RenderTexture, &RenderTexture::InitializeClass, nullptr, &RenderTexture::CleanupClass);
+    VX_REGISTER_ENGINE_CLASS(Sprite, nullptr, nullptr, nullptr);
     // Sprites make their outlines with the geometry helpers' generator.
     InstallSpriteOutlineGenerator();
 }

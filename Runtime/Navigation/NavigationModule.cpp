@@ -17,11 +17,11 @@ void RegisterNavMeshClassesWithContext(ClassRegistrationContext&) {}
 
 void RegisterNavMeshClasses()
 {
-    VX_REGISTER_CLASS(NavMeshLayers, nullptr, nullptr, nullptr);
-    VX_REGISTER_CLASS(NavMesh, nullptr, nullptr, nullptr);
-    VX_REGISTER_CLASS(NavMeshAgent, &NavMeshAgent::InitializeClass, nullptr, &NavMeshAgent::CleanupClass);
-    VX_REGISTER_CLASS(NavMeshSettings, &NavMeshSettings::InitializeClass, nullptr, &NavMeshSettings::CleanupClass);
-    VX_REGISTER_CLASS(NavMeshObstacle, &NavMeshObstacle::InitializeClass, nullptr, &NavMeshObstacle::CleanupClass);
+    VX_REGISTER_ENGINE_CLASS(NavMeshLayers, nullptr, nullptr, nullptr);
+    VX_REGISTER_ENGINE_CLASS(NavMesh, nullptr, nullptr, nullptr);
+    VX_REGISTER_ENGINE_CLASS(NavMeshAgent, &NavMeshAgent::InitializeClass, nullptr, &NavMeshAgent::CleanupClass);
+    VX_REGISTER_ENGINE_CLASS(NavMeshSettings, &NavMeshSettings::InitializeClass, nullptr, &NavMeshSettings::CleanupClass);
+    VX_REGISTER_ENGINE_CLASS(NavMeshObstacle, &NavMeshObstacle::InitializeClass, nullptr, &NavMeshObstacle::CleanupClass);
 }
 
 // The navigation script bindings are not part of this engine.

@@ -18,26 +18,26 @@ void RegisterPhysics2DClassesWithContext(ClassRegistrationContext&) {}
 
 void RegisterPhysics2DBuildClasses()
 {
-    VX_REGISTER_CLASS(Physics2DSettings, &Physics2DSettings::InitializeClass, nullptr, &Physics2DSettings::CleanupClass);
-    VX_REGISTER_CLASS(Collider2D, &Collider2D::InitializeClass, nullptr, &Collider2D::CleanupClass);
+    VX_REGISTER_ENGINE_CLASS(Physics2DSettings, &Physics2DSettings::InitializeClass, nullptr, &Physics2DSettings::CleanupClass);
+    VX_REGISTER_ENGINE_CLASS(Collider2D, &Collider2D::InitializeClass, nullptr, &Collider2D::CleanupClass);
 }
 
 void RegisterPhysics2DModuleOnlyClasses()
 {
-    VX_REGISTER_CLASS(Rigidbody2D, &Rigidbody2D::InitializeClass, nullptr, &Rigidbody2D::CleanupClass);
-    VX_REGISTER_CLASS(CircleCollider2D, nullptr, nullptr, nullptr);
-    VX_REGISTER_CLASS(PolygonCollider2D, nullptr, nullptr, nullptr);
-    VX_REGISTER_CLASS(PolygonColliderBase2D, nullptr, nullptr, nullptr);
-    VX_REGISTER_CLASS(BoxCollider2D, nullptr, nullptr, nullptr);
-    VX_REGISTER_CLASS(EdgeCollider2D, nullptr, nullptr, nullptr);
-    VX_REGISTER_CLASS(Joint2D, nullptr, nullptr, nullptr);
-    VX_REGISTER_CLASS(AnchoredJoint2D, nullptr, nullptr, nullptr);
-    VX_REGISTER_CLASS(SpringJoint2D, nullptr, nullptr, nullptr);
-    VX_REGISTER_CLASS(DistanceJoint2D, nullptr, nullptr, nullptr);
-    VX_REGISTER_CLASS(HingeJoint2D, nullptr, nullptr, nullptr);
-    VX_REGISTER_CLASS(SliderJoint2D, nullptr, nullptr, nullptr);
-    VX_REGISTER_CLASS(WheelJoint2D, nullptr, nullptr, nullptr);
-    VX_REGISTER_CLASS(PhysicsMaterial2D, nullptr, nullptr, nullptr);
+    VX_REGISTER_ENGINE_CLASS(Rigidbody2D, &Rigidbody2D::InitializeClass, nullptr, &Rigidbody2D::CleanupClass);
+    VX_REGISTER_ENGINE_CLASS(CircleCollider2D, nullptr, nullptr, nullptr);
+    VX_REGISTER_ENGINE_CLASS(PolygonCollider2D, nullptr, nullptr, nullptr);
+    VX_REGISTER_ENGINE_CLASS(PolygonColliderBase2D, nullptr, nullptr, nullptr);
+    VX_REGISTER_ENGINE_CLASS(BoxCollider2D, nullptr, nullptr, nullptr);
+    VX_REGISTER_ENGINE_CLASS(EdgeCollider2D, nullptr, nullptr, nullptr);
+    VX_REGISTER_ENGINE_CLASS(Joint2D, nullptr, nullptr, nullptr);
+    VX_REGISTER_ENGINE_CLASS(AnchoredJoint2D, nullptr, nullptr, nullptr);
+    VX_REGISTER_ENGINE_CLASS(SpringJoint2D, nullptr, nullptr, nullptr);
+    VX_REGISTER_ENGINE_CLASS(DistanceJoint2D, nullptr, nullptr, nullptr);
+    VX_REGISTER_ENGINE_CLASS(HingeJoint2D, nullptr, nullptr, nullptr);
+    VX_REGISTER_ENGINE_CLASS(SliderJoint2D, nullptr, nullptr, nullptr);
+    VX_REGISTER_ENGINE_CLASS(WheelJoint2D, nullptr, nullptr, nullptr);
+    VX_REGISTER_ENGINE_CLASS(PhysicsMaterial2D, nullptr, nullptr, nullptr);
 }
 
 // The hooks run in class id order whatever the order of the lines.

@@ -9,9 +9,9 @@
 
 void RegisterScriptingClasses()
 {
-    VX_REGISTER_CLASS(MonoManager, nullptr, nullptr, nullptr);
-    VX_REGISTER_CLASS(MonoScript, nullptr, nullptr, nullptr);
-    VX_REGISTER_CLASS(MonoBehaviour, &MonoBehaviour::InitializeClass, nullptr, &MonoBehaviour::CleanupClass);
+    VX_REGISTER_ENGINE_CLASS(MonoManager, nullptr, nullptr, nullptr);
+    VX_REGISTER_ENGINE_CLASS(MonoScript, nullptr, nullptr, nullptr);
+    VX_REGISTER_ENGINE_CLASS(MonoBehaviour, &MonoBehaviour::InitializeClass, nullptr, &MonoBehaviour::CleanupClass);
     // Script components exist from here on: the core's object model reaches
     // their script side through the interface.
     InstallScriptComponents();

@@ -32,7 +32,7 @@ void RegisterShaderClasses()
 {
     InstallShaderAssetLookup();
     using Vexel::Material;
-    VX_REGISTER_CLASS(Shader, nullptr, nullptr, nullptr);
-    VX_REGISTER_CLASS(Material, nullptr, nullptr, &Material::CleanupClass);
-    VX_REGISTER_CLASS(ScriptMapper, nullptr, nullptr, nullptr);
+    VX_REGISTER_ENGINE_CLASS(Shader, nullptr, nullptr, nullptr);
+    VX_REGISTER_ENGINE_CLASS(Material, nullptr, nullptr, &Material::CleanupClass);
+    VX_REGISTER_ENGINE_CLASS(ScriptMapper, nullptr, nullptr, nullptr);
 }

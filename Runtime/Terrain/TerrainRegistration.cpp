@@ -4,4 +4,4 @@
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/Terrain/TerrainData.h"
 
-void RegisterTerrainClasses() { VX_REGISTER_CLASS(TerrainData, &TerrainData::InitializeClass, nullptr, &TerrainData::CleanupClass); }
+void RegisterTerrainClasses() { VX_REGISTER_ENGINE_CLASS(TerrainData, &TerrainData::InitializeClass, nullptr, &TerrainData::CleanupClass); }

@@ -77,7 +77,7 @@ protected:
     void RegisterTestClasses() override
     {
         RegisterPhysics2DModuleOnlyClasses();
-        VX_REGISTER_CLASS(ContactRecorder2D, nullptr, nullptr, nullptr);
+        VX_REGISTER_ENGINE_CLASS(ContactRecorder2D, nullptr, nullptr, nullptr);
     }
 
     void SetUp() override

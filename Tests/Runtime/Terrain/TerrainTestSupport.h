@@ -43,7 +43,7 @@ protected:
     void RegisterTestClasses() override
     {
         // The engine registers the terrain classes with every other class.
-        VX_REGISTER_CLASS(TerrainChangeRecorder, nullptr, nullptr, nullptr);
+        VX_REGISTER_ENGINE_CLASS(TerrainChangeRecorder, nullptr, nullptr, nullptr);
     }
 
     void SetUp() override
