@@ -26,6 +26,12 @@ function(vexel_compile_in_batches target)
   if(VEXEL_UNITY_BUILD)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON
                           UNITY_BUILD_BATCH_SIZE ${VEXEL_UNITY_BATCH_SIZE})
+    # A batch's unit includes its sources, so GCC takes each for a header
+    # and warns of every class that holds a type of the file's anonymous
+    # namespace, which is where a file's own types belong.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
   endif()
 endfunction()
 

@@ -12,7 +12,7 @@ namespace
 {
 AnimationManager* gAnimationManager = nullptr;
 
-class AnimationStateNetworkProvider : public IAnimationStateNetworkProvider
+class AnimationStateNetworkProvider final : public IAnimationStateNetworkProvider
 {
 public:
     int GetNetworkAnimationStateCount(Animation& animation) override { return animation.GetStateCount(); }

@@ -94,7 +94,15 @@ void DebugTextLineByLine(const char* text, int maxLineLength = -1);
 #define AssertString(msg) DebugStringToFileLine(std::string(msg).c_str(), kLogModeAssert)
 #define FatalErrorString(msg) DebugStringToFileLine(std::string(msg).c_str(), kLogModeFatal)
 #define ErrorStringObject(msg, object) \
-    DebugStringToFile(std::string(msg).c_str(), 0, "", __LINE__, kLogModeError, (object) ? (object)->GetInstanceID() : 0)
+    DebugStringToFile(std::string(msg).c_str(), 0, "", __LINE__, kLogModeError, LoggedInstanceID(object))
+
+// The instance id a message names: none for no object. (A function: `this`
+// tested for null in a macro is a warning in every member that logs.)
+template <class T>
+int LoggedInstanceID(const T* object)
+{
+    return object != nullptr ? object->GetInstanceID() : 0;
+}
 
 // Engine assertions log through the sink and go on; they never abort.
 #define AssertMsg(cond, msg) do { if (!(cond)) AssertString(msg); } while (0)
