@@ -1941,7 +1941,9 @@ void GameTourTest::RideTheSinglePlayerRoad()
         for (int k = 1; k <= 5; ++k)
             record += std::string(k == 1 ? "" : " ") + (k == (place <= 3 ? place : 5) ? "1" : "0");
     else
-        record = "0 0 0 0 0";
+        // The race left in the middle (the game quit in the race scene): the
+        // next start charges the horse a lost race, as a race run away from.
+        record = "0 0 0 0 1";
     EXPECT_EQ(Read(again), std::to_string(user) + " 1 " + horse + " " + std::to_string(region) + " 0\n" + record + "\n")
         << "the ridden race's place, saved";
 }
