@@ -186,8 +186,13 @@ Reply Handlers::RaceResult(const Request& request)
         !RaceValueInRange(request, 10, 0, 1, international) || !RaceValueInRange(request, 11, 6, 8, raceClass) ||
         (rider != "1" && rider != "2") || !RaceValueInRange(request, 16, 1, kRunners, place) ||
         !RaceValueInRange(request, 17, 0, 1 << 30, horse) || !RaceValueInRange(request, 18, 0, 1 << 30, jockey) ||
-        !RaceValueInRange(request, 19, 0, int64_t(1) << 40, record) || !RaceValueInRange(request, 23, 0, int64_t(1) << 40, time))
+        !RaceValueInRange(request, 19, 0, int64_t(1) << 40, record) ||
+        !RaceValueInRange(request, 23, -kRunners, int64_t(1) << 40, time))
         return Reply::Error("1");
+    // A runner the time limit stopped short of the line has minus its place
+    // for a time: the race is over for it all the same, and refusing it
+    // would leave the player asked to send the result again for ever. Only
+    // winners' positive times are read back as fastest times.
     // A result number counts once: a result sent again (its reply was
     // lost) gets the same answer and changes nothing.
     std::optional<int64_t> doubled =

@@ -197,6 +197,43 @@ TEST_F(RaceRoundTripTest, ARaceResultIsRecordedOnceAndCanBeDoubled)
     EXPECT_EQ(MsgBoxF::gMessageMode, 2);
 }
 
+// The time limit ends a race before a slow horse is home: the game gives
+// it minus its place for a time. The result is the race's all the same
+// and is recorded; a time below any place is not a race's.
+TEST_F(RaceRoundTripTest, AResultOfAHorseTheTimeLimitStoppedIsRecorded)
+{
+    const int32_t race = OnlineRaceNumber();
+    const int64_t user = NewAccount();
+    H::gCurHORNo = 1;
+    R::gRaceNoListValue = race;
+    ChooseRace(race);
+    RunV::gRaceListSelectJockeyAI = 2;
+    ASSERT_TRUE(Exchange("D01"));
+    RunV::gRacUserControlHorse = 3;
+    RunV::gResultRunNo = 8;
+    RunV::gResultHORID = (*H::gHORID)[1];
+    struct Case
+    {
+        int64_t time;
+        const char* shown;
+        int64_t recorded;
+    };
+    const Case cases[] = {{-8, "", 1}, {-9, "System data error, update result again?", 1}};
+    for (const Case& c : cases)
+    {
+        (*RunV::gRacRunTime)[3] = c.time;
+        MsgBoxF::ClassInit();
+        MainF::gSendTry5Time = 1;
+        ASSERT_TRUE(Exchange("D02")) << c.time;
+        EXPECT_EQ(MsgBoxF::gMessageMode > 0 ? Shown() : std::string(), c.shown) << c.time;
+        EXPECT_EQ(*server.Store().QueryInt("SELECT COUNT(*) FROM race_results WHERE user_id = ? AND place = 8 AND "
+                                           "race_time = -8",
+                                           user),
+                  c.recorded)
+            << c.time;
+    }
+}
+
 TEST_F(RaceRoundTripTest, RidingPlansRoundTripAndChangeNothing)
 {
     NewAccount();

@@ -46,6 +46,7 @@
 #include "Game/RaceListF.h"
 #include "Game/RunF.h"
 #include "Game/RunV.h"
+#include "Game/SoundF.h"
 #include "Game/TxtF.h"
 #include "Game/UserInfoF.h"
 #include "Game/WinHorseF.h"
@@ -1774,6 +1775,9 @@ protected:
         return Touch(60, 752, 510) + Touch(100, 425, 385) + Touch(140, 600, 510);
     }
     void RideTheSinglePlayerRoad();
+    // The ridden race's board is closed at this frame: a new player's
+    // horse brings the board between frames 2670 and 2720.
+    static constexpr int kRideClose = 2800;
 };
 
 // The first start of the game: the logo, the stable and its automatic
@@ -1781,9 +1785,14 @@ protected:
 // closed, the region picked and confirmed; the race button (its "not
 // well-prepared" question answered yes), the first race of the
 // programme, ridden by the player (the racing server checks the entry),
-// the card's start into the race scene. Then the game is
-// quit and started again: the same account, horse and region, without
-// the welcome or the picker.
+// the card's start into the race scene; headless, the race is ridden to
+// the finish (faster, a lane in and out, the whip in the last furlong),
+// its result goes to the server once and the board's close leads back to
+// the stable. Then the game is quit and started again: the same account,
+// horse and region, without the welcome or the picker, and the horse's
+// record holds the one race at the place the board showed. (The window
+// run stops in the race scene: it proves the window's host, and the
+// ridden race's two thousand frames would double its cost.)
 void GameTourTest::RideTheSinglePlayerRoad()
 {
     const std::string first = m_Files.Path() + "/first.txt", again = m_Files.Path() + "/again.txt";
@@ -1793,12 +1802,25 @@ void GameTourTest::RideTheSinglePlayerRoad()
         ASSERT_TRUE(server.StartSomewhere(Database()));
         std::ofstream out(first);
         out << server.Base() << "\n";
-        int cardStarted = 0;
+        int cardStarted = 0, raceScene = 0, resultAt = 0, requests = 0, stableAgain = 0, place = 0;
+        int mine = 0;
+        bool wasSending = false;
+        const bool ride = m_BatchMode;
         if (!m_BatchMode)
             SetTimeSinceStartupFunction(&TourClock);
         gScenario = [&](int frame) {
             using H = HorseInfoF;
             gTourClock = frame / 30.0;
+            // The result's request is counted as it goes out (the reply
+            // clears the flag before the next frame).
+            const bool sending = DataProcF::gShowConnectBar && DataProcF::gConnectType == vx::String("D02");
+            if (sending && !wasSending)
+            {
+                ++requests;
+                if (resultAt == 0)
+                    resultAt = frame;
+            }
+            wasSending = sending;
             SteadyNetwork();
             if (frame == 1)
             {
@@ -1810,20 +1832,57 @@ void GameTourTest::RideTheSinglePlayerRoad()
                     << (Shown() == TxtF::MSG_NewUser1.ToUTF8()) << "\n"
                     << (*H::gHORName)[1].ToUTF8() << "\n";
             if (frame == 430)
+            {
                 out << "region " << H::gUserLOCID << " box " << MsgBoxF::gMessageMode << "\n";
+                for (int gate = 1; gate <= 8; ++gate)
+                    mine += (*RunV::gRacHORName)[gate] == (*HorseInfoF::gHORName)[1] ? 1 : 0;
+            }
+            if (frame == 440)
+                QueueScreenshotPath("screen-tour-race.png", 1);
             if (cardStarted == 0 && FirstFrameWith("RaceCardF") > 0)
                 cardStarted = frame;
+            if (raceScene == 0 && RunV::gRacStatus == 6 && FirstFrameWith("MainF") > 0)
+                raceScene = frame;
+            if (resultAt > 0 && frame == resultAt + 20)
+            {
+                place = RunF::SortHorseHOR(RunV::gRacUserControlHorse);
+                QueueScreenshotPath("screen-tour-race-result.png", 1);
+            }
+            if (stableAgain == 0 && frame > kRideClose && VexelEngine::GameObject::Find(vx::String("HorseInfoF")))
+                stableAgain = frame;
         };
-        ASSERT_NO_FATAL_FAILURE(Run(440, Opening() + Touch(190, 794, 46) + Touch(230, 600, 510) + Touch(285, 400, 116) +
-                                             Touch(315, 540, 534) + Touch(380, 730, 538),
-                                    "tour-race"));
+        std::string touches = Opening() + Touch(190, 794, 46) + Touch(230, 600, 510) + Touch(285, 400, 116) +
+                              Touch(315, 540, 534) + Touch(380, 730, 538);
+        if (ride)
+        {
+            // As the ridden race's own test rides it, from the card's start
+            // on: the gate's marker stopped, faster through the race, a lane
+            // in and out, the whip in the final furlong, the board closed.
+            touches += Touch(530, 799, 451);
+            for (int frame = 720; frame < 2000; frame += 24)
+                touches += Touch(frame, 827, 450);
+            touches += Touch(1101, 343, 375) + Touch(1301, 621, 375);
+            for (int frame = 2000; frame < 2300; frame += 12)
+                touches += Touch(frame, 827, 450);
+            touches += Touch(kRideClose, 887, 51);
+        }
+        ASSERT_NO_FATAL_FAILURE(Run(ride ? kRideClose + 30 : 440, touches, ride ? "tour-stable-after-race" : nullptr));
+        out << "ridden " << (ride ? place : -1) << "\n";
+        std::printf("race scene at frame %d, result at %d, stable at %d, place %d\n", raceScene, resultAt, stableAgain,
+                    place);
+        if (ride)
+        {
+            EXPECT_GT(resultAt, raceScene) << "the race never reached its result";
+            EXPECT_LT(resultAt, kRideClose) << "the result came after the board's close";
+            EXPECT_EQ(requests, 1) << "the result's request";
+            EXPECT_GE(place, 1);
+            EXPECT_LE(place, 8);
+            EXPECT_GT(stableAgain, kRideClose) << "closing the board did not lead back to the stable";
+        }
         EXPECT_GT(FirstFrameWith("StableHorseBody"), FirstFrameWith("LogoScrF"));
         EXPECT_GT(FirstFrameWith("RaceListF"), 190);
         EXPECT_GT(cardStarted, 300) << "the racing server's check did not lead to the card";
         EXPECT_EQ(RaceListF::gRaceNoListValue, 1);
-        int mine = 0;
-        for (int gate = 1; gate <= 8; ++gate)
-            mine += (*RunV::gRacHORName)[gate] == (*HorseInfoF::gHORName)[1] ? 1 : 0;
         EXPECT_EQ(mine, 1) << "the player's horse on the card";
         EXPECT_GT(FirstFrameWith("MainF"), cardStarted) << "the card's start did not load the race";
         EXPECT_EQ(MsgBoxF::gMessageMode, 0) << Shown();
@@ -1837,6 +1896,9 @@ void GameTourTest::RideTheSinglePlayerRoad()
     firstRun.ignore(1);
     std::getline(firstRun, horse);
     firstRun >> word >> region >> word >> box;
+    int place = 0;
+    firstRun >> word >> place;
+    EXPECT_EQ(word, "ridden");
     EXPECT_GT(user, 0);
     EXPECT_EQ(horses, 1);
     EXPECT_EQ(credits, 3000);
@@ -1862,12 +1924,28 @@ void GameTourTest::RideTheSinglePlayerRoad()
                 Load("Logo");
             }
             if (frame == 150)
+            {
                 out << H::gUserID << " " << H::gUserNoofHorse << " " << (*H::gHORName)[1].ToUTF8() << " "
                     << H::gUserLOCID << " " << MsgBoxF::gMessageMode << "\n";
+                // The horse's record as the log-in brought it back: its
+                // races by place (first, second, third, the fourth's
+                // count, and every place below third).
+                out << (*H::gHORFirst)[1] << " " << (*H::gHORSecond)[1] << " " << (*H::gHORThird)[1] << " "
+                    << (*H::gHORFourth)[1] << " " << (*H::gHORLost)[1] << "\n";
+            }
         };
         ASSERT_NO_FATAL_FAILURE(Run(155, "", "tour-again"));
     });
-    EXPECT_EQ(Read(again), std::to_string(user) + " 1 " + horse + " " + std::to_string(region) + " 0\n");
+    std::string record;
+    if (place > 0)
+        for (int k = 1; k <= 5; ++k)
+            record += std::string(k == 1 ? "" : " ") + (k == (place <= 3 ? place : 5) ? "1" : "0");
+    else
+        // The race left in the middle (the game quit in the race scene): the
+        // next start charges the horse a lost race, as a race run away from.
+        record = "0 0 0 0 1";
+    EXPECT_EQ(Read(again), std::to_string(user) + " 1 " + horse + " " + std::to_string(region) + " 0\n" + record + "\n")
+        << "the ridden race's place, saved";
 }
 
 TEST_F(GameTourTest, TheSinglePlayerRoadAgainstTheLocalServer) { RideTheSinglePlayerRoad(); }
@@ -2215,6 +2293,116 @@ TEST_F(GameTourTest, TheTourGoesOnWhenTheServerReturns)
         EXPECT_EQ(s.afterFriends, before);
     });
     EXPECT_EQ(Read(second), "1 " + before + "\n");
+}
+
+// The settings walked by taps: from the stable, the settings screen,
+// Japanese chosen (its option lit, the game's texts in Japanese), the
+// sound turned off, back to the stable; the settings again, English
+// chosen, back. Started again, the game is in English with the sound off.
+// (The user record's read at each start gives the language of the
+// player's region, English here: the last choice and the region agree.)
+TEST_F(GameTourTest, TheSettingsWalkedByTapsAndKeptAfterARestart)
+{
+    const std::string first = m_Files.Path() + "/first.txt", again = m_Files.Path() + "/again.txt";
+    // The stable's settings button, a language's option, the back button.
+    const auto chooseLanguage = [](int from, int option) {
+        return Touch(from, 911, 172) + Touch(from + 40, 150 + option * 190, 160) + Touch(from + 80, 908, 50);
+    };
+    // Pixels that differ between two pictures within a design rectangle
+    // (y from the top; the pictures' rows are bottom first).
+    const auto differ = [this](const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int left, int top,
+                               int right, int bottom) {
+        int count = 0;
+        for (int y = top / 2; y < bottom / 2; ++y)
+            for (int x = left / 2; x < right / 2; ++x)
+            {
+                const size_t i = (size_t(m_ScreenHeight - 1 - y) * size_t(m_ScreenWidth) + size_t(x)) * 4;
+                count += a[i] != b[i] || a[i + 1] != b[i + 1] || a[i + 2] != b[i + 2] ? 1 : 0;
+            }
+        return count;
+    };
+    const auto picture = [this](const std::string& name) {
+        std::vector<uint8_t> rgba;
+        int w = 0, h = 0;
+        EXPECT_TRUE(ReadPNGFileAsRGBA(name, rgba, w, h)) << name;
+        EXPECT_EQ(w, m_ScreenWidth) << name;
+        EXPECT_EQ(h, m_ScreenHeight) << name;
+        if (w != m_ScreenWidth || h != m_ScreenHeight)
+            rgba.assign(size_t(m_ScreenWidth) * size_t(m_ScreenHeight) * 4, 0);
+        return rgba;
+    };
+    const std::string japanese = "接続に失敗しました。ネットワークの状態を確認してください。",
+                      english = "Connection failed, please check network status.";
+    InChild([&] {
+        TourServerProcess server;
+        ASSERT_TRUE(server.StartSomewhere(Database()));
+        int32_t before = 0, onSettings = 0, japaneseChosen = 0, stableAgain = 0, sound = -1;
+        std::string text, textAfter;
+        gScenario = [&](int frame) {
+            SteadyNetwork();
+            if (frame == 1)
+            {
+                server.PointTheGameAtIt();
+                Load("Logo");
+            }
+            if (frame == 185)
+                before = PubF::gLang;
+            if (frame == 215 || frame == 262)
+                QueueScreenshotPath("screen-tour-settings-" + std::to_string(frame) + ".png", 1);
+            if (frame == 262)
+            {
+                onSettings = VexelEngine::GameObject::Find(vx::String("SettingF")) ? 1 : 0;
+                japaneseChosen = PubF::gLang;
+                text = TxtF::MSG_Disconnect.ToUTF8();
+                sound = SoundF::gSoundOpen;
+            }
+            if (frame == 300)
+                stableAgain = VexelEngine::GameObject::Find(vx::String("HorseInfoF")) ? 1 : 0;
+            if (frame == 420)
+                textAfter = std::to_string(PubF::gLang) + " " + TxtF::MSG_Disconnect.ToUTF8();
+        };
+        ASSERT_NO_FATAL_FAILURE(
+            Run(421, Opening() + chooseLanguage(190, 2) + Touch(248, 150, 300) + chooseLanguage(310, 0)));
+        EXPECT_EQ(before, 1) << "a new player starts in English";
+        EXPECT_EQ(onSettings, 1) << "the stable's button did not open the settings";
+        EXPECT_EQ(japaneseChosen, 3);
+        EXPECT_EQ(text, japanese);
+        EXPECT_EQ(sound, 0) << "the sound's OFF";
+        EXPECT_EQ(stableAgain, 1) << "the back button did not reach the stable";
+        EXPECT_EQ(textAfter, "1 " + english);
+        // The Japanese option lit and English's put out; the sound's two
+        // options swapped; the graphics' left alone.
+        const std::vector<uint8_t> settingsBefore = picture("screen-tour-settings-215.png"),
+                                   settingsAfter = picture("screen-tour-settings-262.png");
+        EXPECT_GT(differ(settingsBefore, settingsAfter, 440, 130, 620, 190), 300);
+        EXPECT_GT(differ(settingsBefore, settingsAfter, 60, 130, 240, 190), 300);
+        EXPECT_GT(differ(settingsBefore, settingsAfter, 60, 270, 430, 330), 300);
+        // The graphics' options' left ends, where no word is drawn.
+        EXPECT_EQ(differ(settingsBefore, settingsAfter, 64, 414, 100, 466) + differ(settingsBefore, settingsAfter, 254, 414, 290, 466), 0)
+            << "the graphics' options changed";
+        std::ofstream(first) << server.Base() << "\n";
+    });
+    int base = 0;
+    std::istringstream(Read(first)) >> base;
+    ASSERT_GT(base, 0);
+
+    InChild([&] {
+        TourServerProcess server;
+        ASSERT_TRUE(server.Start(Database(), base));
+        gScenario = [&](int frame) {
+            SteadyNetwork();
+            if (frame == 1)
+            {
+                server.PointTheGameAtIt();
+                Load("Logo");
+            }
+            if (frame == 140)
+                std::ofstream(again) << PubF::gLang << " " << SoundF::gSoundOpen << " " << TxtF::MSG_Disconnect.ToUTF8()
+                                     << "\n";
+        };
+        ASSERT_NO_FATAL_FAILURE(Run(141));
+    });
+    EXPECT_EQ(Read(again), "1 0 " + english + "\n");
 }
 
 // Every screen in English and in Japanese, each a picture of the small
