@@ -81,10 +81,12 @@ Handlers::Season Handlers::CurrentSeason(const std::string& kind)
     if (any && season.ends > now)
         return season;
     // The next season starts where the last ended, as many lengths on as
-    // reach the present; the first starts now. Horse championships cycle
-    // through their six types.
+    // reach the present; the first starts at the beginning of today (the
+    // results stored earlier today count in it: started at the moment it
+    // was first asked for, it left out a result stored a second before).
+    // Horse championships cycle through their six types.
     Season next;
-    next.starts = any ? season.ends + (now - season.ends) / length * length : now;
+    next.starts = any ? season.ends + (now - season.ends) / length * length : now - now % kStandingsDay;
     next.ends = next.starts + length;
     next.type = kind != "horse" ? 0 : any && season.type >= 9 && season.type < 14 ? season.type + 1 : 9;
     Database::Transaction transaction(store);

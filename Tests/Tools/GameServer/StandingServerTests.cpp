@@ -105,6 +105,20 @@ TEST_F(StandingTest, TheWorldRankingIsComputedFromResultsAndPagedByAHundred)
     EXPECT_EQ(Record("R05", {"ab", "cd", "ef", "gh", "x"}, 6).status, "E");
 }
 
+// The first season counts a result stored before anyone asked for the
+// standings, a second or more before (it began at the moment of the first
+// request, and a result of the second before was left out).
+TEST_F(StandingTest, TheFirstSeasonCountsAResultStoredEarlierThatDay)
+{
+    const int64_t ann = Player("ann");
+    Result(ann, 1, 3, 8, 0, 1);
+    server.AdvanceClock(2);
+    const auto rows = Rows(Record("R03A", {"ab", "cd", "1", "0"}, 5), 2, 10);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0][1], Id(ann));
+    EXPECT_EQ(rows[0][3], "1");
+}
+
 TEST_F(StandingTest, ChampionshipSeasonsFollowOneAnotherAndTheirWinnersMakeTheHistory)
 {
     const int64_t ann = Player("ann"), bob = Player("bob");
