@@ -12,6 +12,7 @@
 // frame's and the reference's times.
 #include <benchmark/benchmark.h>
 
+#include "Benchmarks/Support/CameraSceneSetup.h"
 #include "Benchmarks/Support/MedianRatio.h"
 
 #include <algorithm>
@@ -57,98 +58,22 @@ double Seconds(std::chrono::steady_clock::time_point start)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// A unit cube, four vertices per face with the face's normal.
-Mesh* MakeCube()
-{
-    Mesh* mesh = static_cast<Mesh*>(Object::Produce(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-    const uint32_t mask = (1u << kShaderChannelVertex) | (1u << kShaderChannelNormal);
-    mesh->ResizeVertices(24, mask);
-    StrideIterator<Vector3f> p = mesh->GetVertexData().MakeStrideIterator<Vector3f>(kShaderChannelVertex);
-    StrideIterator<Vector3f> n = mesh->GetVertexData().MakeStrideIterator<Vector3f>(kShaderChannelNormal);
-    uint16_t indices[36];
-    for (int face = 0; face < 6; ++face)
-    {
-        const int axis = face / 2;
-        const float sign = face % 2 ? -1.0f : 1.0f;
-        Vector3f normal = Vector3f::zero, u = Vector3f::zero, v = Vector3f::zero;
-        (&normal.x)[axis] = sign;
-        (&u.x)[(axis + 1) % 3] = 0.5f;
-        (&v.x)[(axis + 2) % 3] = 0.5f * sign;
-        const Vector3f centre = normal * 0.5f;
-        const Vector3f corners[4] = {centre - u - v, centre + u - v, centre + u + v, centre - u + v};
-        for (int k = 0; k < 4; ++k)
-        {
-            p[face * 4 + k] = corners[k];
-            n[face * 4 + k] = normal;
-        }
-        const uint16_t base = static_cast<uint16_t>(face * 4);
-        const uint16_t quad[6] = {base, uint16_t(base + 1), uint16_t(base + 2), base, uint16_t(base + 2), uint16_t(base + 3)};
-        std::copy(quad, quad + 6, indices + face * 6);
-    }
-    mesh->SetIndicesComplex(indices, 36, 0, kPrimitiveTriangles, kIndexFlagShortIndices);
-    mesh->RecalculateBounds();
-    return mesh;
-}
-
 // The context, device, object model, shader library and the scene.
 class SceneBench
 {
 public:
-    explicit SceneBench(int version) : m_Version(version), m_Context(version)
+    explicit SceneBench(int version) : m_Setup(version, kWidth, kHeight, false)
     {
-        if (!m_Context.IsValid() || !m_BackBuffer.Create(kWidth, kHeight))
-        {
-            m_Error = m_Context.IsValid() ? "the back buffer is not complete" : m_Context.Error();
-            return;
-        }
-        gGraphicsCaps = GraphicsCaps();
-        m_Device = CreateRealGfxDevice(version == 3 ? kGfxRendererOpenGLES30 : kGfxRendererOpenGLES20, true);
-        if (m_Device == nullptr)
-        {
-            m_Error = "no device";
-            return;
-        }
-        SetGfxDevice(m_Device);
-        m_BackBuffer.Report(version);
-        gGraphicsCaps.SharedCapsPostInitialize();
-
-        StartObjectModel(m_Loader, m_Scripting, nullptr);
-        // The message tables, as engine start-up builds them.
-        Vexel::GameObject::InitializeMessageIdentifiers();
-        Object::CallInitializeClass();
-        Vexel::GameObject::InitializeMessageHandlers();
-        ComponentRequirements::StaticInitialize();
-        InitComponentRequirements();
-        m_Library = std::make_unique<ShaderLibraryScope>();
-        m_Library->InstallErrorShader(m_Loader, FindDataFolderShader("Internal-ErrorShader.shader")->text);
-        RenderManager::InitializeClass();
-        GetRenderManager().SetWindowRect(Rectf(0, 0, kWidth, kHeight));
-        m_Settings = static_cast<RenderSettings*>(
-            Object::Produce(RenderSettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        m_Settings->Reset();
-        SetManagerPtrInContext(ManagerContext::kRenderSettings, m_Settings);
-        BuildScene();
+        if (m_Setup.Error().empty())
+            BuildScene();
     }
-    ~SceneBench()
-    {
-        if (m_Device == nullptr)
-            return;
-        SetManagerPtrInContext(ManagerContext::kRenderSettings, nullptr);
-        m_Library.reset();
-        StopObjectModel();
-        RenderManager::CleanupClass();
-        ComponentRequirements::StaticDestroy();
-        delete m_Device;
-        SetGfxDevice(nullptr);
-        m_BackBuffer.Destroy(m_Version);
-    }
-    const std::string& Error() const { return m_Error; }
+    const std::string& Error() const { return m_Setup.Error(); }
     Camera& GetCamera() { return *m_Camera; }
 
 private:
     void BuildScene()
     {
-        Shader* lit = m_Library->RegisterShader(FindDataFolderShader("Forward-Diffuse.shader")->text);
+        Shader* lit = m_Setup.Library().RegisterShader(FindDataFolderShader("Forward-Diffuse.shader")->text);
         Vexel::Material* materials[4];
         const ColorRGBAf colors[4] = {{0.9f, 0.2f, 0.2f, 1}, {0.2f, 0.9f, 0.2f, 1}, {0.2f, 0.2f, 0.9f, 1}, {0.9f, 0.9f, 0.9f, 1}};
         for (int i = 0; i < 4; ++i)
@@ -156,7 +81,8 @@ private:
             materials[i] = Vexel::Material::CreateMaterial(lit, 0);
             materials[i]->SetColor(Facetry::FastPropertyName("_Color"), colors[i]);
         }
-        Mesh* cube = MakeCube();
+        // A unit cube.
+        Mesh* cube = MakeBenchmarkBox(Vector3f(0.5f, 0.5f, 0.5f));
         for (int row = 0; row < kRows; ++row)
             for (int column = 0; column < kColumns; ++column)
             {
@@ -182,16 +108,8 @@ private:
         RenderManager::UpdateAllRenderers();
     }
 
-    int m_Version;
-    GLESTestContext m_Context;
-    GLESBackBuffer m_BackBuffer;
-    GfxDevice* m_Device = nullptr;
-    FakePersistentManager m_Loader;
-    FakeScriptingWrappers m_Scripting;
-    std::unique_ptr<ShaderLibraryScope> m_Library;
-    RenderSettings* m_Settings = nullptr;
+    CameraSceneSetup m_Setup;
     Camera* m_Camera = nullptr;
-    std::string m_Error;
 };
 
 // The visible renderers grouped by material (sorted, as a renderer that

@@ -10,6 +10,7 @@
 // pixels, with the shadow and the lit ground in them.
 #include <benchmark/benchmark.h>
 
+#include "Benchmarks/Support/CameraSceneSetup.h"
 #include "Benchmarks/Support/MedianRatio.h"
 
 #include <chrono>
@@ -47,38 +48,6 @@ namespace
 constexpr int kSize = 256;
 constexpr int kGrid = 6;
 
-// A box of the given half extents centred on its origin, a normal per face.
-Mesh* MakeBox(const Vector3f& extent)
-{
-    Mesh* mesh = static_cast<Mesh*>(Object::Produce(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-    mesh->ResizeVertices(24, (1u << kShaderChannelVertex) | (1u << kShaderChannelNormal));
-    StrideIterator<Vector3f> p = mesh->GetVertexData().MakeStrideIterator<Vector3f>(kShaderChannelVertex);
-    StrideIterator<Vector3f> n = mesh->GetVertexData().MakeStrideIterator<Vector3f>(kShaderChannelNormal);
-    uint16_t indices[36];
-    for (int face = 0; face < 6; ++face)
-    {
-        const int axis = face / 2;
-        const float sign = face % 2 ? -1.0f : 1.0f;
-        Vector3f normal = Vector3f::zero, u = Vector3f::zero, v = Vector3f::zero;
-        (&normal.x)[axis] = sign;
-        (&u.x)[(axis + 1) % 3] = 1.0f;
-        (&v.x)[(axis + 2) % 3] = sign;
-        const Vector3f corners[4] = {normal - u - v, normal + u - v, normal + u + v, normal - u + v};
-        for (int k = 0; k < 4; ++k)
-        {
-            p[face * 4 + k] = Scale(corners[k], extent);
-            n[face * 4 + k] = normal;
-        }
-        const uint16_t base = static_cast<uint16_t>(face * 4);
-        const uint16_t quad[6] = {base, uint16_t(base + 1), uint16_t(base + 2), base, uint16_t(base + 2), uint16_t(base + 3)};
-        for (int k = 0; k < 6; ++k)
-            indices[face * 6 + k] = quad[k];
-    }
-    mesh->SetIndicesComplex(indices, 36, 0, kPrimitiveTriangles, kIndexFlagShortIndices);
-    mesh->RecalculateBounds();
-    return mesh;
-}
-
 Vexel::GameObject& MakeRenderer(Mesh* mesh, Vexel::Material* material, const Vector3f& position)
 {
     Vexel::GameObject& go = Vexel::CreateGameObject("box", "Transform", "MeshFilter", "MeshRenderer", nullptr);
@@ -96,40 +65,10 @@ Vexel::GameObject& MakeRenderer(Mesh* mesh, Vexel::Material* material, const Vec
 class ThreadedSceneBench
 {
 public:
-    ThreadedSceneBench(int version, bool threaded) : m_Version(version), m_Context(version)
+    ThreadedSceneBench(int version, bool threaded) : m_Setup(version, kSize, kSize, threaded)
     {
-        if (!m_Context.IsValid() || !m_BackBuffer.Create(kSize, kSize))
-        {
-            m_Error = m_Context.IsValid() ? "the back buffer is not complete" : m_Context.Error();
+        if (!m_Setup.Error().empty())
             return;
-        }
-        gGraphicsCaps = GraphicsCaps();
-        m_Device = CreateRealGfxDevice(version == 3 ? kGfxRendererOpenGLES30 : kGfxRendererOpenGLES20, true);
-        if (m_Device == nullptr)
-        {
-            m_Error = "no device";
-            return;
-        }
-        SetGfxDevice(m_Device);
-        m_BackBuffer.Report(version);
-        gGraphicsCaps.SharedCapsPostInitialize();
-        if (threaded)
-            m_Threaded = std::make_unique<ThreadedDeviceScope>();
-
-        StartObjectModel(m_Loader, m_Scripting, nullptr);
-        Vexel::GameObject::InitializeMessageIdentifiers();
-        Object::CallInitializeClass();
-        Vexel::GameObject::InitializeMessageHandlers();
-        ComponentRequirements::StaticInitialize();
-        InitComponentRequirements();
-        m_Library = std::make_unique<ShaderLibraryScope>();
-        m_Library->InstallErrorShader(m_Loader, FindDataFolderShader("Internal-ErrorShader.shader")->text);
-        RenderManager::InitializeClass();
-        GetRenderManager().SetWindowRect(Rectf(0, 0, kSize, kSize));
-        m_Settings = static_cast<RenderSettings*>(
-            Object::Produce(RenderSettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        m_Settings->Reset();
-        SetManagerPtrInContext(ManagerContext::kRenderSettings, m_Settings);
         m_Quality = static_cast<QualitySettings*>(
             Object::Produce(QualitySettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
         SetManagerPtrInContext(ManagerContext::kQualitySettings, m_Quality);
@@ -137,20 +76,10 @@ public:
     }
     ~ThreadedSceneBench()
     {
-        if (m_Device == nullptr)
-            return;
-        SetManagerPtrInContext(ManagerContext::kQualitySettings, nullptr);
-        SetManagerPtrInContext(ManagerContext::kRenderSettings, nullptr);
-        m_Library.reset();
-        StopObjectModel();
-        RenderManager::CleanupClass();
-        ComponentRequirements::StaticDestroy();
-        m_Threaded.reset();
-        delete m_Device;
-        SetGfxDevice(nullptr);
-        m_BackBuffer.Destroy(m_Version);
+        if (m_Quality != nullptr)
+            SetManagerPtrInContext(ManagerContext::kQualitySettings, nullptr);
     }
-    const std::string& Error() const { return m_Error; }
+    const std::string& Error() const { return m_Setup.Error(); }
 
     // One frame; the pixels read back when asked for, else one.
     std::vector<uint8_t> Frame(bool allPixels)
@@ -187,19 +116,21 @@ private:
         quality.shadowCascades = 1;
         quality.shadowProjection = 0;
         quality.pixelLightCount = 4;
-        m_Settings->SetAmbientLight(ColorRGBAf(0.1f, 0.1f, 0.2f, 1.0f));
-        m_Settings->SetFogMode(1);
-        m_Settings->SetFogColor(ColorRGBAf(0, 0, 1, 1));
-        m_Settings->SetUseFog(true);
-        m_Settings->SetLinearFogStart(4.0f);
-        m_Settings->SetLinearFogEnd(40.0f);
-        m_Settings->ApplyFog();
+        RenderSettings& settings = m_Setup.Settings();
+        settings.SetAmbientLight(ColorRGBAf(0.1f, 0.1f, 0.2f, 1.0f));
+        settings.SetFogMode(1);
+        settings.SetFogColor(ColorRGBAf(0, 0, 1, 1));
+        settings.SetUseFog(true);
+        settings.SetLinearFogStart(4.0f);
+        settings.SetLinearFogEnd(40.0f);
+        settings.ApplyFog();
 
-        Shader* shadowed = m_Library->RegisterShader(FindDataFolderShader("Forward-ShadowedDiffuse.shader")->text);
+        Shader* shadowed =
+            m_Setup.Library().RegisterShader(FindDataFolderShader("Forward-ShadowedDiffuse.shader")->text);
         Vexel::Material* material = Vexel::Material::CreateMaterial(shadowed, 0);
         material->SetColor(Facetry::FastPropertyName("_Color"), ColorRGBAf(1, 1, 1, 1));
-        MakeRenderer(MakeBox(Vector3f(8, 0.05f, 8)), material, Vector3f(0, -0.05f, 0));
-        Mesh* box = MakeBox(Vector3f(0.3f, 0.3f, 0.3f));
+        MakeRenderer(MakeBenchmarkBox(Vector3f(8, 0.05f, 8)), material, Vector3f(0, -0.05f, 0));
+        Mesh* box = MakeBenchmarkBox(Vector3f(0.3f, 0.3f, 0.3f));
         for (int row = 0; row < kGrid; ++row)
             for (int column = 0; column < kGrid; ++column)
                 MakeRenderer(box, material, Vector3f(-5.0f + column * 2.0f, 0.3f, -3.0f + row * 2.0f));
@@ -229,18 +160,9 @@ private:
         RenderManager::UpdateAllRenderers();
     }
 
-    int m_Version;
-    GLESTestContext m_Context;
-    GLESBackBuffer m_BackBuffer;
-    GfxDevice* m_Device = nullptr;
-    std::unique_ptr<ThreadedDeviceScope> m_Threaded;
-    FakePersistentManager m_Loader;
-    FakeScriptingWrappers m_Scripting;
-    std::unique_ptr<ShaderLibraryScope> m_Library;
-    RenderSettings* m_Settings = nullptr;
+    CameraSceneSetup m_Setup;
     QualitySettings* m_Quality = nullptr;
     Camera* m_Camera = nullptr;
-    std::string m_Error;
 };
 
 void BM_ThreadedCameraFrame(benchmark::State& state)

@@ -20,13 +20,11 @@
 #include "Benchmarks/Support/MedianRatio.h"
 #include "Benchmarks/Support/PlayerFrameTiming.h"
 
-#include <stdlib.h>
-
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -41,22 +39,17 @@
 #include "Game/RunV.h"
 #include "Game/ScreenKit.h"
 #include "Platform/Host/HostApplication.h"
-#include "PlatformDependent/rEvudoVaveri/PlayerRun.h"
 #include "Runtime/Animation/AnimationManager.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Culling/CullResults.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/Scene.h"
-#include "Runtime/Engine/EngineRegistration.h"
 #include "Runtime/GfxDevice/opengles/GLESDispatch.h"
 #include "Runtime/Misc/PlayerLoop.h"
-#include "Runtime/Utilities/InitializeAndCleanup.h"
 #include "ScriptAPI/VexelEngine/Application.h"
 #include "ScriptAPI/VexelEngine/Behaviour.h"
 #include "ScriptAPI/VexelEngine/GameObject.h"
 #include "ScriptAPI/VexelEngine/Transform.h"
-#include "Tools/DataBuilder/DataFolder.h"
-#include "Tools/DataBuilder/ToolEngine.h"
 
 namespace
 {
@@ -288,30 +281,8 @@ BENCHMARK(BM_RaceFrame)->UseManualTime()->Iterations(kIterations)->Unit(benchmar
 int main(int argc, char** argv)
 {
     const auto host = [](const std::function<void()>& run) {
-        char pattern[] = "/tmp/vexel-race-frame-XXXXXX";
-        if (mkdtemp(pattern) == nullptr)
-        {
-            std::fprintf(stderr, "cannot create a temporary folder\n");
-            return false;
-        }
-        const std::string folder = pattern;
-        const std::string data = folder + "/data", prefs = folder + "/prefs";
-        std::filesystem::create_directories(prefs);
-        // The game's preferences stay in the run's own folder.
-        setenv("VEXEL_PERSISTENT_DATA_PATH", prefs.c_str(), 1);
-        std::string error;
-        {
-            ScopedToolEngine engine;
-            const char* const* driver = playerframe::kDriver;
-            error = WriteDataFolder(data, {{driver[0], driver[1], driver[2], driver[3]}});
-        }
-        bool ok = error.empty();
-        if (!ok)
-            std::fprintf(stderr, "the data folder was not written: %s\n", error.c_str());
-        RuntimeInitialize();
-        InstallEngineAreas();
         bool checked = false, ran = false, started = false;
-        PlayerFrameScripts::gFrame = [&](int frame) {
+        const auto onFrame = [&](int frame) {
             if (frame == 1)
             {
                 SetUpField();
@@ -343,25 +314,11 @@ int main(int argc, char** argv)
             gMain = nullptr;
             RequestApplicationExit(0);
         };
-        if (ok)
-        {
-            // What the player's process entry reads of the system before
-            // its run: the device it emulates picks its OpenGL ES version.
-            InitSystemVersionFlags();
-            PlayerRunOptions options;
-            options.dataFolder = data;
-            options.batchMode = true;
-            options.frames = kMaxFrames;
-            options.screenWidth = kWidth;
-            options.screenHeight = kHeight;
-            ok = RunPlayer(options, data) == 0;
-            if (!ran)
-                std::fprintf(stderr, "the field was not running after %ld player frames\n", kMaxFrames);
-        }
-        PlayerFrameScripts::gFrame = nullptr;
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
-        return ok && ran && checked;
+        const std::optional<int> exitCode =
+            playerframe::RunPlayerOverDataFolder("/tmp/vexel-race-frame-XXXXXX", kMaxFrames, kWidth, kHeight, onFrame);
+        if (exitCode && !ran)
+            std::fprintf(stderr, "the field was not running after %ld player frames\n", kMaxFrames);
+        return exitCode == 0 && ran && checked;
     };
     return vexel::bench::RunHostedBenchmarks(
         argc, argv, host,

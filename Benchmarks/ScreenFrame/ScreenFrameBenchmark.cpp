@@ -19,12 +19,10 @@
 #include "Benchmarks/Support/MedianRatio.h"
 #include "Benchmarks/Support/PlayerFrameTiming.h"
 
-#include <stdlib.h>
-
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,13 +38,8 @@
 #include "Game/WinHorseF.h"
 #include "Platform/Host/HostApplication.h"
 #include "Runtime/GfxDevice/opengles/GLESDispatch.h"
-#include "PlatformDependent/rEvudoVaveri/PlayerRun.h"
-#include "Runtime/Engine/EngineRegistration.h"
-#include "Runtime/Utilities/InitializeAndCleanup.h"
 #include "ScriptAPI/VexelEngine/Application.h"
 #include "ScriptAPI/VexelEngine/GameObject.h"
-#include "Tools/DataBuilder/DataFolder.h"
-#include "Tools/DataBuilder/ToolEngine.h"
 
 namespace
 {
@@ -152,35 +145,13 @@ BENCHMARK(BM_ScreenFrame)
 int main(int argc, char** argv)
 {
     const auto host = [](const std::function<void()>& run) {
-        char pattern[] = "/tmp/vexel-screen-frame-XXXXXX";
-        if (mkdtemp(pattern) == nullptr)
-        {
-            std::fprintf(stderr, "cannot create a temporary folder\n");
-            return false;
-        }
-        const std::string folder = pattern;
-        const std::string data = folder + "/data", prefs = folder + "/prefs";
-        std::filesystem::create_directories(prefs);
-        // The game's preferences stay in the run's own folder.
-        setenv("VEXEL_PERSISTENT_DATA_PATH", prefs.c_str(), 1);
-        std::string error;
-        {
-            ScopedToolEngine engine;
-            const char* const* driver = playerframe::kDriver;
-            error = WriteDataFolder(data, {{driver[0], driver[1], driver[2], driver[3]}});
-        }
-        bool ok = error.empty();
-        if (!ok)
-            std::fprintf(stderr, "the data folder was not written: %s\n", error.c_str());
-        RuntimeInitialize();
-        InstallEngineAreas();
         // Each screen's stretch of frames: its load, the settling, then
         // the sampled frames (each one's time taken at the next frame's
         // start).
         constexpr int kStretch = kSettleFrames + kRepetitions * kSamples + 1;
         bool ran = false, checked = true;
         std::chrono::steady_clock::time_point last;
-        PlayerFrameScripts::gFrame = [&](int frame) {
+        const auto onFrame = [&](int frame) {
             // The driver queues the last frame's draws without waiting
             // for them: the wait belongs to that frame.
             gGL.glFinish();
@@ -221,23 +192,11 @@ int main(int argc, char** argv)
             }
             last = std::chrono::steady_clock::now();
         };
-        if (ok)
-        {
-            InitSystemVersionFlags();
-            PlayerRunOptions options;
-            options.dataFolder = data;
-            options.batchMode = true;
-            options.frames = long(kScreenCount) * kStretch + 10;
-            options.screenWidth = kWidth;
-            options.screenHeight = kHeight;
-            ok = RunPlayer(options, data) == 0;
-            if (!ran)
-                std::fprintf(stderr, "the player ended before every screen was sampled\n");
-        }
-        PlayerFrameScripts::gFrame = nullptr;
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
-        return ok && ran && checked;
+        const std::optional<int> exitCode = playerframe::RunPlayerOverDataFolder(
+            "/tmp/vexel-screen-frame-XXXXXX", long(kScreenCount) * kStretch + 10, kWidth, kHeight, onFrame);
+        if (exitCode && !ran)
+            std::fprintf(stderr, "the player ended before every screen was sampled\n");
+        return exitCode == 0 && ran && checked;
     };
     std::vector<vexel::bench::MedianRatio> ratios;
     for (int i = 0; i < kScreenCount; ++i)

@@ -29,14 +29,12 @@
 #include "Benchmarks/Support/MedianRatio.h"
 #include "Benchmarks/Support/PlayerFrameTiming.h"
 
-#include <stdlib.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -47,21 +45,16 @@
 #include "Game/MsgBoxF.h"
 #include "Game/PubF.h"
 #include "Platform/Host/HostApplication.h"
-#include "PlatformDependent/rEvudoVaveri/PlayerRun.h"
 #include "Runtime/Animation/AnimationManager.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Culling/CullResults.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/Scene.h"
-#include "Runtime/Engine/EngineRegistration.h"
 #include "Runtime/GfxDevice/opengles/GLESDispatch.h"
 #include "Runtime/Misc/PlayerLoop.h"
-#include "Runtime/Utilities/InitializeAndCleanup.h"
 #include "ScriptAPI/VexelEngine/Application.h"
 #include "ScriptAPI/VexelEngine/Behaviour.h"
 #include "ScriptAPI/VexelEngine/GameObject.h"
-#include "Tools/DataBuilder/DataFolder.h"
-#include "Tools/DataBuilder/ToolEngine.h"
 
 namespace
 {
@@ -412,31 +405,9 @@ BENCHMARK(BM_StableFrame)->UseManualTime()->Iterations(kIterations)->Unit(benchm
 int main(int argc, char** argv)
 {
     const auto host = [](const std::function<void()>& run) {
-        char pattern[] = "/tmp/vexel-stable-frame-XXXXXX";
-        if (mkdtemp(pattern) == nullptr)
-        {
-            std::fprintf(stderr, "cannot create a temporary folder\n");
-            return false;
-        }
-        const std::string folder = pattern;
-        const std::string data = folder + "/data", prefs = folder + "/prefs";
-        std::filesystem::create_directories(prefs);
-        // The game's preferences stay in the run's own folder.
-        setenv("VEXEL_PERSISTENT_DATA_PATH", prefs.c_str(), 1);
-        std::string error;
-        {
-            ScopedToolEngine engine;
-            const char* const* driver = playerframe::kDriver;
-            error = WriteDataFolder(data, {{driver[0], driver[1], driver[2], driver[3]}});
-        }
-        bool ok = error.empty();
-        if (!ok)
-            std::fprintf(stderr, "the data folder was not written: %s\n", error.c_str());
-        RuntimeInitialize();
-        InstallEngineAreas();
         bool checked = false, ran = false, opened = false;
         int openedAt = 0;
-        PlayerFrameScripts::gFrame = [&](int frame) {
+        const auto onFrame = [&](int frame) {
             if (frame == 1)
             {
                 SetUpStable();
@@ -471,25 +442,12 @@ int main(int argc, char** argv)
             gScreen = nullptr;
             RequestApplicationExit(0);
         };
-        if (ok)
-        {
-            // What the player's process entry reads of the system before
-            // its run: the device it emulates picks its OpenGL ES version.
-            InitSystemVersionFlags();
-            PlayerRunOptions options;
-            options.dataFolder = data;
-            options.batchMode = true;
-            options.frames = kMaxFrames;
-            options.screenWidth = kWidth;
-            options.screenHeight = kHeight;
-            ok = RunPlayer(options, data) == 0;
-            if (!ran)
-                std::fprintf(stderr, "the stable's list was not down after %ld player frames\n", kMaxFrames);
-        }
-        PlayerFrameScripts::gFrame = nullptr;
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
-        return ok && ran && checked;
+        const std::optional<int> exitCode =
+            playerframe::RunPlayerOverDataFolder("/tmp/vexel-stable-frame-XXXXXX", kMaxFrames, kWidth,
+                                                 kHeight, onFrame);
+        if (exitCode && !ran)
+            std::fprintf(stderr, "the stable's list was not down after %ld player frames\n", kMaxFrames);
+        return exitCode == 0 && ran && checked;
     };
     const char* const kRun = "BM_StableFrame/iterations:50/manual_time";
     return vexel::bench::RunHostedBenchmarks(argc, argv, host,

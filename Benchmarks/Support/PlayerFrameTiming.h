@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 
 #include "ScriptAPI/VexelEngine/Behaviour.h"
 
@@ -48,4 +49,14 @@ struct CameraTimes
 // beforeFinish (the caller takes its time, e.g. the GUI pass), then
 // glFinish, counted as drawing.
 CameraTimes TimeCameras(const std::function<void()>& beforeFinish = {});
+
+// The headless player at width x height for at most `frames` frames over a
+// data folder written (with the driver) into a fresh temporary folder
+// named from `folderPattern` (mkdtemp's, ending in XXXXXX), the game's
+// preferences kept inside it; `frame` is the driver's gFrame for the run.
+// The folder is removed afterwards. The player's exit code; none when the
+// folder or the data folder could not be written (what failed is printed)
+// and the player did not run.
+std::optional<int> RunPlayerOverDataFolder(const char* folderPattern, long frames, int width, int height,
+                                           const std::function<void(int frame)>& frame);
 }  // namespace playerframe

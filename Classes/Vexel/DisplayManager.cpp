@@ -344,56 +344,27 @@ extern "C" HostGLContext* VexelGetMainScreenContextGLES()
     return surface != nullptr ? static_cast<VexelDisplaySurfaceGLES*>(surface)->context : nullptr;
 }
 
-void CreateSystemRenderingSurface(VexelDisplaySurfaceBase* s)
+namespace
+{
+// Each surface step runs with the device's context on this thread, on the
+// OpenGL ES surface the base stands for.
+void OnGLESSurface(void (*step)(VexelDisplaySurfaceGLES*), VexelDisplaySurfaceBase* s)
 {
     ScopedGfxDeviceOwnership context;
-    CreateSystemRenderingSurfaceGLES(static_cast<VexelDisplaySurfaceGLES*>(s));
+    step(static_cast<VexelDisplaySurfaceGLES*>(s));
 }
-void CreateRenderingSurface(VexelDisplaySurfaceBase* s)
-{
-    ScopedGfxDeviceOwnership context;
-    CreateRenderingSurfaceGLES(static_cast<VexelDisplaySurfaceGLES*>(s));
-}
-void CreateSharedDepthbuffer(VexelDisplaySurfaceBase* s)
-{
-    ScopedGfxDeviceOwnership context;
-    CreateSharedDepthbufferGLES(static_cast<VexelDisplaySurfaceGLES*>(s));
-}
-void CreateVexelRenderBuffers(VexelDisplaySurfaceBase* s)
-{
-    ScopedGfxDeviceOwnership context;
-    CreateVexelRenderBuffersGLES(static_cast<VexelDisplaySurfaceGLES*>(s));
-}
-void DestroySystemRenderingSurface(VexelDisplaySurfaceBase* s)
-{
-    ScopedGfxDeviceOwnership context;
-    DestroySystemRenderingSurfaceGLES(static_cast<VexelDisplaySurfaceGLES*>(s));
-}
-void DestroyRenderingSurface(VexelDisplaySurfaceBase* s)
-{
-    ScopedGfxDeviceOwnership context;
-    DestroyRenderingSurfaceGLES(static_cast<VexelDisplaySurfaceGLES*>(s));
-}
-void DestroySharedDepthbuffer(VexelDisplaySurfaceBase* s)
-{
-    ScopedGfxDeviceOwnership context;
-    DestroySharedDepthbufferGLES(static_cast<VexelDisplaySurfaceGLES*>(s));
-}
-void DestroyVexelRenderBuffers(VexelDisplaySurfaceBase* s)
-{
-    ScopedGfxDeviceOwnership context;
-    DestroyVexelRenderBuffersGLES(static_cast<VexelDisplaySurfaceGLES*>(s));
-}
-void PreparePresent(VexelDisplaySurfaceBase* s)
-{
-    ScopedGfxDeviceOwnership context;
-    PreparePresentGLES(static_cast<VexelDisplaySurfaceGLES*>(s));
-}
-void Present(VexelDisplaySurfaceBase* s)
-{
-    ScopedGfxDeviceOwnership context;
-    PresentGLES(static_cast<VexelDisplaySurfaceGLES*>(s));
-}
+}  // namespace
+
+void CreateSystemRenderingSurface(VexelDisplaySurfaceBase* s) { OnGLESSurface(CreateSystemRenderingSurfaceGLES, s); }
+void CreateRenderingSurface(VexelDisplaySurfaceBase* s) { OnGLESSurface(CreateRenderingSurfaceGLES, s); }
+void CreateSharedDepthbuffer(VexelDisplaySurfaceBase* s) { OnGLESSurface(CreateSharedDepthbufferGLES, s); }
+void CreateVexelRenderBuffers(VexelDisplaySurfaceBase* s) { OnGLESSurface(CreateVexelRenderBuffersGLES, s); }
+void DestroySystemRenderingSurface(VexelDisplaySurfaceBase* s) { OnGLESSurface(DestroySystemRenderingSurfaceGLES, s); }
+void DestroyRenderingSurface(VexelDisplaySurfaceBase* s) { OnGLESSurface(DestroyRenderingSurfaceGLES, s); }
+void DestroySharedDepthbuffer(VexelDisplaySurfaceBase* s) { OnGLESSurface(DestroySharedDepthbufferGLES, s); }
+void DestroyVexelRenderBuffers(VexelDisplaySurfaceBase* s) { OnGLESSurface(DestroyVexelRenderBuffersGLES, s); }
+void PreparePresent(VexelDisplaySurfaceBase* s) { OnGLESSurface(PreparePresentGLES, s); }
+void Present(VexelDisplaySurfaceBase* s) { OnGLESSurface(PresentGLES, s); }
 void PrepareRendering(VexelDisplaySurfaceBase*) {}
 void TeardownRendering(VexelDisplaySurfaceBase*) {}
 void PrepareFrameRendering()

@@ -99,6 +99,25 @@ dtStatus dtNavMeshQuery::findStraightPath(const float* startPos, const float* en
         int apexIndex = 0, leftIndex = 0, rightIndex = 0;
         unsigned char leftPolyType = 0, rightPolyType = 0;
         dtPolyRef leftPolyRef = path[0], rightPolyRef = path[0];
+        // The funnel has closed over one side: its corner becomes the new
+        // apex, is appended, and the walk starts again from there.
+        const auto restartAtCorner = [&](const float* corner, int cornerIndex, dtPolyRef ref,
+                                         unsigned char type) {
+            dtVcopy(portalApex, corner);
+            apexIndex = cornerIndex;
+            unsigned char flags = 0;
+            if (!ref)
+                flags = DT_STRAIGHTPATH_END;
+            else if (type == DT_POLYTYPE_OFFMESH_CONNECTION)
+                flags = DT_STRAIGHTPATH_OFFMESH_CONNECTION;
+            const dtStatus appended = NavAppendVertex(portalApex, flags, ref, straightPath, straightPathFlags,
+                                                      straightPathRefs, straightPathCount, maxStraightPath);
+            dtVcopy(portalLeft, portalApex);
+            dtVcopy(portalRight, portalApex);
+            leftIndex = apexIndex;
+            rightIndex = apexIndex;
+            return appended;
+        };
 
         for (int i = 0; i < pathSize; ++i)
         {
@@ -142,21 +161,9 @@ dtStatus dtNavMeshQuery::findStraightPath(const float* startPos, const float* en
                 }
                 else
                 {
-                    dtVcopy(portalApex, portalLeft);
-                    apexIndex = leftIndex;
-                    unsigned char flags = 0;
-                    if (!leftPolyRef)
-                        flags = DT_STRAIGHTPATH_END;
-                    else if (leftPolyType == DT_POLYTYPE_OFFMESH_CONNECTION)
-                        flags = DT_STRAIGHTPATH_OFFMESH_CONNECTION;
-                    stat = NavAppendVertex(portalApex, flags, leftPolyRef, straightPath, straightPathFlags,
-                                           straightPathRefs, straightPathCount, maxStraightPath);
+                    stat = restartAtCorner(portalLeft, leftIndex, leftPolyRef, leftPolyType);
                     if (stat != DT_IN_PROGRESS)
                         return stat;
-                    dtVcopy(portalLeft, portalApex);
-                    dtVcopy(portalRight, portalApex);
-                    leftIndex = apexIndex;
-                    rightIndex = apexIndex;
                     i = apexIndex;
                     continue;
                 }
@@ -173,21 +180,9 @@ dtStatus dtNavMeshQuery::findStraightPath(const float* startPos, const float* en
                 }
                 else
                 {
-                    dtVcopy(portalApex, portalRight);
-                    apexIndex = rightIndex;
-                    unsigned char flags = 0;
-                    if (!rightPolyRef)
-                        flags = DT_STRAIGHTPATH_END;
-                    else if (rightPolyType == DT_POLYTYPE_OFFMESH_CONNECTION)
-                        flags = DT_STRAIGHTPATH_OFFMESH_CONNECTION;
-                    stat = NavAppendVertex(portalApex, flags, rightPolyRef, straightPath, straightPathFlags,
-                                           straightPathRefs, straightPathCount, maxStraightPath);
+                    stat = restartAtCorner(portalRight, rightIndex, rightPolyRef, rightPolyType);
                     if (stat != DT_IN_PROGRESS)
                         return stat;
-                    dtVcopy(portalLeft, portalApex);
-                    dtVcopy(portalRight, portalApex);
-                    leftIndex = apexIndex;
-                    rightIndex = apexIndex;
                     i = apexIndex;
                     continue;
                 }

@@ -32,6 +32,18 @@ bool NavFindCommon(const dtPolyRef* path, int npath, const dtPolyRef* visited, i
     }
     return false;
 }
+
+// The path from orig on moved to start at req (as much as the buffer
+// holds), room made for req polygons in front; how many were kept.
+int NavMoveKeptTail(dtPolyRef* path, int npath, int maxPath, int req, int orig)
+{
+    int size = dtMax(0, npath - orig);
+    if (req + size > maxPath)
+        size = maxPath - req;
+    if (size > 0)
+        std::memmove(path + req, path + orig, static_cast<size_t>(size) * sizeof(dtPolyRef));
+    return size;
+}
 } // namespace
 
 int dtMergeCorridorStartMoved(dtPolyRef* path, int npath, int maxPath, const dtPolyRef* visited, int nvisited)
@@ -42,12 +54,7 @@ int dtMergeCorridorStartMoved(dtPolyRef* path, int npath, int maxPath, const dtP
     // A visited run longer than the buffer keeps the polygons nearest the
     // agent (the end of the visited list) and drops the rest of the path.
     const int req = dtMin(nvisited - furthestVisited, maxPath);
-    const int orig = dtMin(furthestPath + 1, npath);
-    int size = dtMax(0, npath - orig);
-    if (req + size > maxPath)
-        size = maxPath - req;
-    if (size > 0)
-        std::memmove(path + req, path + orig, static_cast<size_t>(size) * sizeof(dtPolyRef));
+    const int size = NavMoveKeptTail(path, npath, maxPath, req, dtMin(furthestPath + 1, npath));
     for (int i = 0; i < req; ++i)
         path[i] = visited[(nvisited - 1) - i];
     return req + size;
@@ -72,12 +79,7 @@ int dtMergeCorridorStartShortcut(dtPolyRef* path, int npath, int maxPath, const 
     if (!NavFindCommon(path, npath, visited, nvisited, true, furthestPath, furthestVisited) || furthestVisited <= 0)
         return npath;
     const int req = dtMin(furthestVisited, maxPath);
-    const int orig = furthestPath;
-    int size = dtMax(0, npath - orig);
-    if (req + size > maxPath)
-        size = maxPath - req;
-    if (size > 0)
-        std::memmove(path + req, path + orig, static_cast<size_t>(size) * sizeof(dtPolyRef));
+    const int size = NavMoveKeptTail(path, npath, maxPath, req, furthestPath);
     for (int i = 0; i < req; ++i)
         path[i] = visited[i];
     return req + size;

@@ -241,17 +241,6 @@ void GfxDeviceClient::SetMaxBufferedFrames(int frames)
     Write<int32_t>(Stream(), frames);
 }
 
-#pragma pack(push, 4)
-struct GfxCmdClear
-{
-    uint32_t flags;
-    float color[4];
-    float depth;
-    int32_t stencil;
-};
-#pragma pack(pop)
-static_assert(sizeof(GfxCmdClear) == 28);
-
 void GfxDeviceClient::Clear(uint32_t clearFlags, const float* color, float depth, int stencil)
 {
     if (!m_Serialize)
@@ -626,50 +615,6 @@ void GfxDeviceClient::SetTextureCombiners(TextureCombinersHandle textureCombiner
     Stream().WriteSubmitData();
 }
 
-#pragma pack(push, 4)
-struct GfxCmdSetTexture
-{
-    int32_t shaderType, unit, samplerUnit, texture, dimension;
-    float bias;
-};
-struct GfxCmdSetTextureParams
-{
-    int32_t texture, dimension, filter, wrap, aniso;
-    uint8_t hasMipMap;
-    uint8_t unused[3];
-    int32_t colorSpace;
-};
-struct GfxCmdSetTextureTransform
-{
-    int32_t unit, dimension, texGen, identity;
-    float matrix[16];
-};
-struct GfxCmdUploadTexture2D
-{
-    int32_t texture, dimension, dataSize, width, height, format, mipCount;
-    uint32_t uploadFlags;
-    int32_t skipMipLevels, usageMode, colorSpace;
-};
-struct GfxCmdUploadTextureSubData2D
-{
-    int32_t texture, dataSize, mipLevel, x, y, width, height, format, colorSpace;
-};
-struct GfxCmdUploadTextureCube
-{
-    int32_t texture, dataSize, faceDataSize, size, format, mipCount;
-    uint32_t uploadFlags;
-    int32_t colorSpace;
-};
-struct GfxCmdUploadTexture3D
-{
-    int32_t texture, dataSize, width, height, depth, format, mipCount;
-    uint32_t uploadFlags;
-};
-#pragma pack(pop)
-static_assert(sizeof(GfxCmdSetTextureParams) == 28 && sizeof(GfxCmdSetTextureTransform) == 80 &&
-              sizeof(GfxCmdUploadTexture2D) == 44 && sizeof(GfxCmdUploadTextureSubData2D) == 36 &&
-              sizeof(GfxCmdUploadTextureCube) == 32 && sizeof(GfxCmdUploadTexture3D) == 32);
-
 void GfxDeviceClient::SetTexture(ShaderType shaderType, int unit, int samplerUnit, TextureID texture,
                                  TextureDimension dimension, float bias)
 {
@@ -922,19 +867,6 @@ DynamicVBO& GfxDeviceClient::GetDynamicVBO()
 }
 
 // --- render surfaces ---
-
-#pragma pack(push, 4)
-struct GfxCmdCreateColorSurface
-{
-    int32_t texture, width, height, samples, depth, dimension, format;
-    uint32_t createFlags;
-};
-struct GfxCmdCreateDepthSurface
-{
-    int32_t texture, width, height, samples, dimension, depthFormat;
-    uint32_t createFlags;
-};
-#pragma pack(pop)
 
 RenderSurfaceHandle GfxDeviceClient::CreateRenderColorSurface(TextureID texture, int width, int height, int samples,
                                                               int depth, TextureDimension dimension,

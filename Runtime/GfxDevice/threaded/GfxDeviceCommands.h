@@ -7,6 +7,7 @@
 //
 // Index:
 //   GfxDeviceCommand
+//   fixed-layout payloads (GfxCmd*)
 //   client records (state objects, surfaces, combiners, VBO cells)
 //   item writers and readers
 #pragma once
@@ -120,6 +121,75 @@ enum GfxDeviceCommand : uint32_t
     // worker's device draws with a store of its own.
     kGfxCmd_SetBuiltinParamValues = 10164,
 };
+
+// Fixed-layout payloads: the client writes each as one block, the worker
+// reads it back the same way, so both must see one layout.
+#pragma pack(push, 4)
+struct GfxCmdClear
+{
+    uint32_t flags;
+    float color[4];
+    float depth;
+    int32_t stencil;
+};
+struct GfxCmdSetTexture
+{
+    int32_t shaderType, unit, samplerUnit, texture, dimension;
+    float bias;
+};
+struct GfxCmdSetTextureParams
+{
+    int32_t texture, dimension, filter, wrap, aniso;
+    uint8_t hasMipMap;
+    uint8_t unused[3];
+    int32_t colorSpace;
+};
+struct GfxCmdSetTextureTransform
+{
+    int32_t unit, dimension, texGen, identity;
+    float matrix[16];
+};
+struct GfxCmdUploadTexture2D
+{
+    int32_t texture, dimension, dataSize, width, height, format, mipCount;
+    uint32_t uploadFlags;
+    int32_t skipMipLevels, usageMode, colorSpace;
+};
+struct GfxCmdUploadTextureSubData2D
+{
+    int32_t texture, dataSize, mipLevel, x, y, width, height, format, colorSpace;
+};
+struct GfxCmdUploadTextureCube
+{
+    int32_t texture, dataSize, faceDataSize, size, format, mipCount;
+    uint32_t uploadFlags;
+    int32_t colorSpace;
+};
+struct GfxCmdUploadTexture3D
+{
+    int32_t texture, dataSize, width, height, depth, format, mipCount;
+    uint32_t uploadFlags;
+};
+struct GfxCmdCreateColorSurface
+{
+    int32_t texture, width, height, samples, depth, dimension, format;
+    uint32_t createFlags;
+};
+struct GfxCmdCreateDepthSurface
+{
+    int32_t texture, width, height, samples, dimension, depthFormat;
+    uint32_t createFlags;
+};
+struct GfxCmdDynamicChunk
+{
+    uint32_t channelMask, stride, vertexCount, indexCount;
+    int32_t renderMode;
+};
+#pragma pack(pop)
+static_assert(sizeof(GfxCmdClear) == 28);
+static_assert(sizeof(GfxCmdSetTextureParams) == 28 && sizeof(GfxCmdSetTextureTransform) == 80 &&
+              sizeof(GfxCmdUploadTexture2D) == 44 && sizeof(GfxCmdUploadTextureSubData2D) == 36 &&
+              sizeof(GfxCmdUploadTextureCube) == 32 && sizeof(GfxCmdUploadTexture3D) == 32);
 
 // State-cache records: the descriptor the engine sees, then the real
 // device's object, filled by the worker when it replays the create.

@@ -158,69 +158,6 @@ template<class T> T ReadWorkerBlock(ThreadedStreamBuffer& stream)
     return stream.ReadValueType<T>();
 }
 
-#pragma pack(push, 4)
-struct WorkerClear
-{
-    uint32_t flags;
-    float color[4];
-    float depth;
-    int32_t stencil;
-};
-struct WorkerSetTexture
-{
-    int32_t shaderType, unit, samplerUnit, texture, dimension;
-    float bias;
-};
-struct WorkerSetTextureParams
-{
-    int32_t texture, dimension, filter, wrap, aniso;
-    uint8_t hasMipMap;
-    uint8_t unused[3];
-    int32_t colorSpace;
-};
-struct WorkerSetTextureTransform
-{
-    int32_t unit, dimension, texGen, identity;
-    float matrix[16];
-};
-struct WorkerUpload2D
-{
-    int32_t texture, dimension, dataSize, width, height, format, mipCount;
-    uint32_t uploadFlags;
-    int32_t skipMipLevels, usageMode, colorSpace;
-};
-struct WorkerUploadSub2D
-{
-    int32_t texture, dataSize, mipLevel, x, y, width, height, format, colorSpace;
-};
-struct WorkerUploadCube
-{
-    int32_t texture, dataSize, faceDataSize, size, format, mipCount;
-    uint32_t uploadFlags;
-    int32_t colorSpace;
-};
-struct WorkerUpload3D
-{
-    int32_t texture, dataSize, width, height, depth, format, mipCount;
-    uint32_t uploadFlags;
-};
-struct WorkerColorSurface
-{
-    int32_t texture, width, height, samples, depth, dimension, format;
-    uint32_t createFlags;
-};
-struct WorkerDepthSurface
-{
-    int32_t texture, width, height, samples, dimension, depthFormat;
-    uint32_t createFlags;
-};
-struct WorkerDynamicChunk
-{
-    uint32_t channelMask, stride, vertexCount, indexCount;
-    int32_t renderMode;
-};
-#pragma pack(pop)
-
 // Sizes from the stream are outside input for the replay: a negative one
 // is taken as none.
 uint32_t SizeOrZero(int32_t size)
@@ -239,7 +176,7 @@ bool GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream)
     case kGfxCmd_SetMaxBufferedFrames: device.SetMaxBufferedFrames(Read<int32_t>(stream)); break;
     case kGfxCmd_Clear:
     {
-        const WorkerClear clear = ReadWorkerBlock<WorkerClear>(stream);
+        const GfxCmdClear clear = ReadWorkerBlock<GfxCmdClear>(stream);
         device.Clear(clear.flags, clear.color, clear.depth, clear.stencil);
         break;
     }
@@ -395,7 +332,7 @@ bool GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream)
     }
     case kGfxCmd_SetTexture:
     {
-        const WorkerSetTexture block = ReadWorkerBlock<WorkerSetTexture>(stream);
+        const GfxCmdSetTexture block = ReadWorkerBlock<GfxCmdSetTexture>(stream);
         device.SetTexture(static_cast<ShaderType>(block.shaderType), block.unit, block.samplerUnit,
                           static_cast<TextureID>(block.texture), static_cast<TextureDimension>(block.dimension),
                           block.bias);
@@ -403,7 +340,7 @@ bool GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream)
     }
     case kGfxCmd_SetTextureParams:
     {
-        const WorkerSetTextureParams block = ReadWorkerBlock<WorkerSetTextureParams>(stream);
+        const GfxCmdSetTextureParams block = ReadWorkerBlock<GfxCmdSetTextureParams>(stream);
         device.SetTextureParams(static_cast<TextureID>(block.texture), static_cast<TextureDimension>(block.dimension),
                                 static_cast<TextureFilterMode>(block.filter), static_cast<TextureWrapMode>(block.wrap),
                                 block.aniso, block.hasMipMap != 0, static_cast<TextureColorSpace>(block.colorSpace));
@@ -411,7 +348,7 @@ bool GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream)
     }
     case kGfxCmd_SetTextureTransform:
     {
-        const WorkerSetTextureTransform block = ReadWorkerBlock<WorkerSetTextureTransform>(stream);
+        const GfxCmdSetTextureTransform block = ReadWorkerBlock<GfxCmdSetTextureTransform>(stream);
         device.SetTextureTransform(block.unit, static_cast<TextureDimension>(block.dimension),
                                    static_cast<TexGenMode>(block.texGen), block.identity != 0, block.matrix);
         break;
@@ -505,7 +442,7 @@ bool GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream)
     case kGfxCmd_CreateRenderColorSurface:
     {
         auto* record = ReadPointer<ClientRenderSurface>(stream);
-        const WorkerColorSurface block = ReadWorkerBlock<WorkerColorSurface>(stream);
+        const GfxCmdCreateColorSurface block = ReadWorkerBlock<GfxCmdCreateColorSurface>(stream);
         if (record != nullptr)
             record->internalHandle = device.CreateRenderColorSurface(
                 static_cast<TextureID>(block.texture), block.width, block.height, block.samples, block.depth,
@@ -516,7 +453,7 @@ bool GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream)
     case kGfxCmd_CreateRenderDepthSurface:
     {
         auto* record = ReadPointer<ClientRenderSurface>(stream);
-        const WorkerDepthSurface block = ReadWorkerBlock<WorkerDepthSurface>(stream);
+        const GfxCmdCreateDepthSurface block = ReadWorkerBlock<GfxCmdCreateDepthSurface>(stream);
         if (record != nullptr)
             record->internalHandle = device.CreateRenderDepthSurface(
                 static_cast<TextureID>(block.texture), block.width, block.height, block.samples,
@@ -585,7 +522,7 @@ bool GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream)
     }
     case kGfxCmd_UploadTexture2D:
     {
-        const WorkerUpload2D b = ReadWorkerBlock<WorkerUpload2D>(stream);
+        const GfxCmdUploadTexture2D b = ReadWorkerBlock<GfxCmdUploadTexture2D>(stream);
         const uint32_t size = SizeOrZero(b.dataSize);
         m_Scratch.resize(std::max<uint32_t>(size, 1));
         gfxstream::ReadBufferData(stream, m_Scratch.data(), size);
@@ -597,7 +534,7 @@ bool GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream)
     }
     case kGfxCmd_UploadTextureSubData2D:
     {
-        const WorkerUploadSub2D b = ReadWorkerBlock<WorkerUploadSub2D>(stream);
+        const GfxCmdUploadTextureSubData2D b = ReadWorkerBlock<GfxCmdUploadTextureSubData2D>(stream);
         const uint32_t size = SizeOrZero(b.dataSize);
         m_Scratch.resize(std::max<uint32_t>(size, 1));
         gfxstream::ReadBufferData(stream, m_Scratch.data(), size);
@@ -609,7 +546,7 @@ bool GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream)
     }
     case kGfxCmd_UploadTextureCube:
     {
-        const WorkerUploadCube b = ReadWorkerBlock<WorkerUploadCube>(stream);
+        const GfxCmdUploadTextureCube b = ReadWorkerBlock<GfxCmdUploadTextureCube>(stream);
         const uint32_t size = SizeOrZero(b.dataSize);
         m_Scratch.resize(std::max<uint32_t>(size, 1));
         gfxstream::ReadBufferData(stream, m_Scratch.data(), size);
@@ -620,7 +557,7 @@ bool GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream)
     }
     case kGfxCmd_UploadTexture3D:
     {
-        const WorkerUpload3D b = ReadWorkerBlock<WorkerUpload3D>(stream);
+        const GfxCmdUploadTexture3D b = ReadWorkerBlock<GfxCmdUploadTexture3D>(stream);
         const uint32_t size = SizeOrZero(b.dataSize);
         m_Scratch.resize(std::max<uint32_t>(size, 1));
         gfxstream::ReadBufferData(stream, m_Scratch.data(), size);
@@ -841,7 +778,7 @@ bool GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream)
     }
     case kGfxCmd_DynVBO_ReleaseChunk:
     {
-        const WorkerDynamicChunk chunk = ReadWorkerBlock<WorkerDynamicChunk>(stream);
+        const GfxCmdDynamicChunk chunk = ReadWorkerBlock<GfxCmdDynamicChunk>(stream);
         DynamicVBO& dynamic = device.GetDynamicVBO();
         void* vertices = nullptr;
         void* indices = nullptr;

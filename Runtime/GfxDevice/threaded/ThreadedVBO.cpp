@@ -203,14 +203,6 @@ bool ThreadedDynamicVBO::GetChunk(uint32_t channelMask, uint32_t maxVertices, ui
     return true;
 }
 
-#pragma pack(push, 4)
-struct GfxCmdDynamicChunk
-{
-    uint32_t channelMask, stride, vertexCount, indexCount;
-    int32_t renderMode;
-};
-#pragma pack(pop)
-
 void ThreadedDynamicVBO::ReleaseChunk(uint32_t actualVertices, uint32_t actualIndices)
 {
     if (!m_Client.IsSerializing())

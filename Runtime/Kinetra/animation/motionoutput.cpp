@@ -87,6 +87,20 @@ struct OverrideOperation
     void Gravity(float& to, float from) const { to = to + (from - to) * weight; }
 };
 
+// One input's weighted share of a blend: rotations summed in the
+// accumulated one's hemisphere, normalised once all inputs are in.
+struct SumOperation
+{
+    float weight;
+    void operator()(math::xform& to, const math::xform& from) const
+    {
+        to.t = to.t + from.t * weight;
+        const float d = math::dot(to.q, from.q);
+        to.q = to.q + from.q * (d < 0.0f ? -weight : weight);
+    }
+    void Gravity(float& to, float from) const { to += weight * from; }
+};
+
 struct AdditiveOperation
 {
     float weight;
@@ -132,24 +146,7 @@ void MotionOutputBlend(MotionOutput* out, MotionOutput** in, const float* weight
         sum += w;
         if (in[k] == nullptr)
             continue;
-        for (int g = 0; g < kGroupCount; ++g)
-        {
-            const Group group = Group(g);
-            if (!Selected(group, motion, human, mask))
-                continue;
-            math::xform* to[3];
-            math::xform* from[3];
-            const int n = Members(*out, group, to);
-            Members(*in[k], group, from);
-            for (int i = 0; i < n; ++i)
-            {
-                to[i]->t = to[i]->t + from[i]->t * w;
-                const float d = math::dot(to[i]->q, from[i]->q);
-                to[i]->q = to[i]->q + from[i]->q * (d < 0.0f ? -w : w);
-            }
-            if (group == kDeltaGroup)
-                out->m_GravityWeight += w * in[k]->m_GravityWeight;
-        }
+        ForEachSelected(out, in[k], motion, human, mask, SumOperation{w});
     }
     const float missing = std::clamp(1.0f - sum, 0.0f, 1.0f);
     for (int g = 0; g < kGroupCount; ++g)

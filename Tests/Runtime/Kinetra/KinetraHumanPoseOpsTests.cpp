@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "Runtime/Kinetra/human/human.h"
+#include "Tests/Runtime/Kinetra/AxisTurn.h"
 
 namespace file_Runtime_Kinetra_KinetraHumanPoseOpsTests
 {
@@ -15,21 +16,16 @@ using math::float4;
 
 namespace
 {
-float4 Turn(int axis, float radians)
-{
-    float4 q(0.0f, 0.0f, 0.0f, std::cos(radians / 2));
-    (&q.x)[axis] = std::sin(radians / 2);
-    return q;
-}
+using KinetraTest::AxisTurn;
 
 // Every animated part distinct, scales 1 unless asked.
 HumanPose Sample(float base, float scale = 1.0f)
 {
     HumanPose p;
-    p.m_RootX = math::xform{float4(base, 1.0f, 2.0f, 0.0f), Turn(1, 0.3f + base * 0.01f), float4(scale, scale, scale, 1)};
+    p.m_RootX = math::xform{float4(base, 1.0f, 2.0f, 0.0f), AxisTurn(1, 0.3f + base * 0.01f), float4(scale, scale, scale, 1)};
     for (int g = 0; g < kGoalCount; ++g)
         p.m_GoalArray[g].m_X = math::xform{float4(base + float(g), -1.0f, 0.5f, 0.0f),
-                                           math::normalize(math::quatMul(Turn(0, 0.2f * float(g + 1)), Turn(2, base * 0.02f))),
+                                           math::normalize(math::quatMul(AxisTurn(0, 0.2f * float(g + 1)), AxisTurn(2, base * 0.02f))),
                                            float4(scale, scale, scale, 1)};
     for (int i = 0; i < kMuscleCount; ++i)
         p.m_DoFArray[i] = base * 0.01f + float(i) * 0.01f;

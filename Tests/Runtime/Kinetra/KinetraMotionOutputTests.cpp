@@ -7,6 +7,7 @@
 
 #include "Runtime/Kinetra/animation/controller.h"
 #include "Runtime/Kinetra/animation/motionoutput.h"
+#include "Tests/Runtime/Kinetra/AxisTurn.h"
 
 namespace file_Runtime_Kinetra_KinetraMotionOutputTests
 {
@@ -16,12 +17,7 @@ using math::float4;
 
 namespace
 {
-float4 Turn(int axis, float radians)
-{
-    float4 q(0.0f, 0.0f, 0.0f, std::cos(radians / 2));
-    (&q.x)[axis] = std::sin(radians / 2);
-    return q;
-}
+using KinetraTest::AxisTurn;
 
 void ExpectNear(const float4& expected, const float4& actual, const char* what, float tolerance = 1e-5f)
 {
@@ -40,7 +36,7 @@ MotionOutput Sample(float base)
     for (int i = 0; i < 8; ++i)
     {
         all[i]->t = float4(base + float(i), 1.0f, 0.0f, 0.0f);
-        all[i]->q = Turn(1, 0.1f * float(i + 1) + base * 0.01f);
+        all[i]->q = AxisTurn(1, 0.1f * float(i + 1) + base * 0.01f);
         all[i]->s = float4(2.0f, 2.0f, 2.0f, 1.0f);
     }
     o.m_GravityWeight = 0.5f + base * 0.01f;
@@ -120,12 +116,12 @@ TEST(KinetraMotionOutput, BlendWeights)
 
     // Opposite hemispheres: the second joins with its sign flipped.
     MotionOutput c = a;
-    c.m_DX.q = -Turn(1, 0.5f);
-    a.m_DX.q = Turn(1, 0.3f);
+    c.m_DX.q = -AxisTurn(1, 0.5f);
+    a.m_DX.q = AxisTurn(1, 0.3f);
     MotionOutput* pair[2] = {&a, &c};
     const float halves[2] = {0.5f, 0.5f};
     MotionOutputBlend(&out, pair, halves, 2, true, false, full);
-    ExpectNear(Turn(1, 0.4f), out.m_DX.q, "shorter arc", 1e-3f);
+    ExpectNear(AxisTurn(1, 0.4f), out.m_DX.q, "shorter arc", 1e-3f);
 
     // No inputs: identity in the selected groups only.
     MotionOutputBlend(&out, inputs, halves, 0, false, true, RootOnly());

@@ -10,6 +10,7 @@
 
 #include "Runtime/Kinetra/generic/memory.h"
 #include "Runtime/Kinetra/skeleton/skeleton.h"
+#include "Tests/Runtime/Kinetra/AxisTurn.h"
 
 namespace file_Runtime_Kinetra_KinetraSkeletonTests
 {
@@ -18,12 +19,7 @@ using math::float4;
 
 namespace
 {
-float4 AxisTurn(int axis, float radians)
-{
-    float4 q(0.0f, 0.0f, 0.0f, std::cos(radians / 2));
-    (&q.x)[axis] = std::sin(radians / 2);
-    return q;
-}
+using KinetraTest::AxisTurn;
 
 float Distance(const float4& a, const float4& b)
 {

@@ -44,6 +44,20 @@ dtCrowdAgentParams AgentParams()
     return p;
 }
 
+// Sends an agent to the mesh point nearest goal (left in target when
+// asked); whether the crowd took the request.
+bool SendTo(dtCrowd& crowd, dtCrowdHandle agent, const float* goal, float* target = nullptr)
+{
+    const dtQueryFilter filter;
+    const float ext[3] = {1, 1, 1};
+    dtPolyRef ref = 0;
+    float nearest[3];
+    crowd.getNavMeshQuery()->findNearestPoly(goal, ext, &filter, &ref, nearest);
+    if (target != nullptr)
+        dtVcopy(target, nearest);
+    return crowd.requestMoveTarget(agent, ref, nearest);
+}
+
 struct Crossing
 {
     std::vector<float> finalPositions;
@@ -74,12 +88,8 @@ Crossing CrossTheRoom(JobScheduler* scheduler)
                 dtCrowdHandle h = -1;
                 EXPECT_TRUE(crowd.addAgent(h, pos, &params));
                 const float goal[3] = {20.0f - x, 0, pos[2]};
-                dtPolyRef ref = 0;
                 float nearest[3];
-                const dtQueryFilter filter;
-                const float ext[3] = {1, 1, 1};
-                crowd.getNavMeshQuery()->findNearestPoly(goal, ext, &filter, &ref, nearest);
-                EXPECT_TRUE(crowd.requestMoveTarget(h, ref, nearest));
+                EXPECT_TRUE(SendTo(crowd, h, goal, nearest));
                 handles.push_back(h);
                 goals.insert(goals.end(), nearest, nearest + 3);
             }
@@ -212,17 +222,10 @@ TEST(CrowdTests, AgentsOnOnePointArePushedApartSideways)
     dtCrowdHandle a = -1, b = -1;
     ASSERT_TRUE(crowd.addAgent(a, pos, &params));
     ASSERT_TRUE(crowd.addAgent(b, pos, &params));
-    const dtQueryFilter filter;
-    const float goal[3] = {15.5f, 0, 10.5f}, ext[3] = {1, 1, 1};
-    dtPolyRef ref = 0;
-    float nearest[3];
-    crowd.getNavMeshQuery()->findNearestPoly(goal, ext, &filter, &ref, nearest);
-    ASSERT_TRUE(crowd.requestMoveTarget(a, ref, nearest));
+    const float goal[3] = {15.5f, 0, 10.5f};
+    ASSERT_TRUE(SendTo(crowd, a, goal));
     const float otherGoal[3] = {15.5f, 0, 6.5f};
-    dtPolyRef otherRef = 0;
-    float otherNearest[3];
-    crowd.getNavMeshQuery()->findNearestPoly(otherGoal, ext, &filter, &otherRef, otherNearest);
-    ASSERT_TRUE(crowd.requestMoveTarget(b, otherRef, otherNearest));
+    ASSERT_TRUE(SendTo(crowd, b, otherGoal));
     for (int i = 0; i < 3; ++i)
         crowd.update(0.1f, nullptr);
     const float za = crowd.getAgent(a)->npos[2] - 10.5f, zb = crowd.getAgent(b)->npos[2] - 10.5f;
@@ -252,12 +255,8 @@ TEST(CrowdTests, RemappingReseatsAnAgentAfterItsTileWasRebuilt)
     const float pos[3] = {2.5f, 0, 2.5f};
     dtCrowdHandle h = -1;
     ASSERT_TRUE(crowd.addAgent(h, pos, &params));
-    const dtQueryFilter filter;
-    const float goal[3] = {12.5f, 0, 2.5f}, ext[3] = {1, 1, 1};
-    dtPolyRef ref = 0;
-    float nearest[3];
-    crowd.getNavMeshQuery()->findNearestPoly(goal, ext, &filter, &ref, nearest);
-    ASSERT_TRUE(crowd.requestMoveTarget(h, ref, nearest));
+    const float goal[3] = {12.5f, 0, 2.5f};
+    ASSERT_TRUE(SendTo(crowd, h, goal));
     for (int i = 0; i < 3; ++i)
         crowd.update(0.1f, nullptr);
     const dtPolyRef before = crowd.getAgent(h)->corridor.getFirstPoly();

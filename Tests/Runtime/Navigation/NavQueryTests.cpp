@@ -197,6 +197,31 @@ int FewestCells(const navtest::GridMap& map, int sx, int sz, int gx, int gz)
     return dist[gz * map.Width() + gx];
 }
 
+// Two cells of a 16 by 16 map drawn from seed (the same run from the same
+// seed): x and z of each, their polygons (0 on a wall) and their centres.
+struct CellPair
+{
+    int cells[4];
+    dtPolyRef start = 0, goal = 0;
+    float startPos[3], goalPos[3];
+};
+
+CellPair RandomCellPair(unsigned int& seed, const navtest::GridMap& map, const dtNavMesh& mesh)
+{
+    CellPair p;
+    for (int& v : p.cells)
+    {
+        seed = seed * 1103515245u + 12345u;
+        v = static_cast<int>((seed >> 8) % 16);
+    }
+    const int* c = p.cells;
+    p.start = navtest::CellRef(mesh, map, c[0], c[1]);
+    p.goal = navtest::CellRef(mesh, map, c[2], c[3]);
+    navtest::CellCenter(map, c[0], c[1], p.startPos);
+    navtest::CellCenter(map, c[2], c[3], p.goalPos);
+    return p;
+}
+
 // The search minimises walked distance between portal points, not cell
 // count, so a route may pass a cell or two more than the fewest where
 // that is no longer on the ground; a search that strays (a greedy one,
@@ -211,20 +236,14 @@ TEST(NavQueryTests, SearchOnScatteredWallsStaysWithinTwoCellsOfTheFewest)
     int compared = 0, exact = 0;
     for (int i = 0; i < 60; ++i)
     {
-        int c[4];
-        for (int& v : c)
-        {
-            seed = seed * 1103515245u + 12345u;
-            v = static_cast<int>((seed >> 8) % 16);
-        }
-        const dtPolyRef a = navtest::CellRef(*mesh, map, c[0], c[1]);
-        const dtPolyRef b = navtest::CellRef(*mesh, map, c[2], c[3]);
+        const CellPair p = RandomCellPair(seed, map, *mesh);
+        const int* c = p.cells;
+        const dtPolyRef a = p.start, b = p.goal;
         const int fewest = FewestCells(map, c[0], c[1], c[2], c[3]);
         if (a == 0 || b == 0 || fewest < 0)
             continue;
-        float sp[3], gp[3];
-        navtest::CellCenter(map, c[0], c[1], sp);
-        navtest::CellCenter(map, c[2], c[3], gp);
+        const float* sp = p.startPos;
+        const float* gp = p.goalPos;
         const Search s = FindPath(*query, a, b, sp, gp, 1 << 20);
         EXPECT_EQ(s.status, DT_SUCCESS);
         EXPECT_GE(static_cast<int>(s.path.size()), fewest);
@@ -246,19 +265,12 @@ TEST(NavQueryTests, SlicedSearchGivesTheSamePathAsTheWholeSearch)
     int compared = 0, longOnes = 0;
     for (int i = 0; i < 40; ++i)
     {
-        int c[4];
-        for (int& v : c)
-        {
-            seed = seed * 1103515245u + 12345u;
-            v = static_cast<int>((seed >> 8) % 16);
-        }
-        const dtPolyRef a = navtest::CellRef(*mesh, map, c[0], c[1]);
-        const dtPolyRef b = navtest::CellRef(*mesh, map, c[2], c[3]);
+        const CellPair p = RandomCellPair(seed, map, *mesh);
+        const dtPolyRef a = p.start, b = p.goal;
         if (a == 0 || b == 0)
             continue;
-        float sp[3], gp[3];
-        navtest::CellCenter(map, c[0], c[1], sp);
-        navtest::CellCenter(map, c[2], c[3], gp);
+        const float* sp = p.startPos;
+        const float* gp = p.goalPos;
         const Search whole = FindPath(*query, a, b, sp, gp, 1 << 20);
         const Search sliced = FindPath(*query, a, b, sp, gp, 1);
         EXPECT_EQ(whole.status, sliced.status);
