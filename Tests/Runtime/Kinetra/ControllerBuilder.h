@@ -53,7 +53,7 @@ inline animation::BlendTreeConstant* SingleClipTree(memory::Allocator& alloc, ui
     return tree;
 }
 
-inline animation::BlendTreeConstant* SpeedTree(memory::Allocator& alloc)
+inline animation::BlendTreeConstant* SpeedBlendTree(memory::Allocator& alloc)
 {
     animation::BlendTreeNodeConstant* root = alloc.Construct<animation::BlendTreeNodeConstant>(4);
     root->m_BlendEventID = crc32("Speed");
@@ -113,7 +113,7 @@ inline statemachine::TransitionConstant* Transition(memory::Allocator& alloc, ui
 
 inline animation::ControllerConstant* Generate(memory::Allocator& alloc)
 {
-    statemachine::StateConstant* locomotion = State(alloc, "Locomotion", SpeedTree(alloc), {0, 1, 2}, 0);
+    statemachine::StateConstant* locomotion = State(alloc, "Locomotion", SpeedBlendTree(alloc), {0, 1, 2}, 0);
     statemachine::StateConstant* jump = State(alloc, "Jump", SingleClipTree(alloc, 3), {3}, 3);
     locomotion->m_TransitionConstantCount = 1;
     locomotion->m_TransitionConstantArray =

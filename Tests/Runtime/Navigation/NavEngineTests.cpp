@@ -361,7 +361,7 @@ TEST_F(NavEngineTest, CarvingObstacleCutsItsHoleAndTheHoleClosesWhenItGoes)
     dtNavMeshQuery* query = dtAllocNavMeshQuery(mesh, 2048);
     const dtQueryFilter filter;
     const float a[3] = {5.0f, 0, 10.5f}, b[3] = {15.0f, 0, 10.5f}, ext[3] = {0.5f, 1, 0.5f};
-    auto detour = [&]() {
+    auto wayRound = [&]() {
         dtPolyRef start = 0, end = 0, path[256];
         float pt[3];
         query->findNearestPoly(a, ext, &filter, &start, pt);
@@ -378,14 +378,14 @@ TEST_F(NavEngineTest, CarvingObstacleCutsItsHoleAndTheHoleClosesWhenItGoes)
             farthest = std::max(farthest, std::fabs(corners[i * 3 + 2] - 10.5f));
         return farthest;
     };
-    EXPECT_GT(detour(), 1.0f); // round the box grown by the agent radius
+    EXPECT_GT(wayRound(), 1.0f); // round the box grown by the agent radius
 
     // The obstacle moves away: its old place is restored, its new one cut.
     TransformOf(obstacle).SetPosition(Vector3f(16, 0, 16));
     EXPECT_TRUE(manager.UpdateCarving());
     EXPECT_TRUE(OnMesh(10.0f, 10.5f));
     EXPECT_FALSE(OnMesh(16.0f, 16.0f));
-    EXPECT_LT(detour(), 1e-3f); // straight across again
+    EXPECT_LT(wayRound(), 1e-3f); // straight across again
     dtFreeNavMeshQuery(query);
 
     // Gone: the hole closes at the next carve, with no other change.
