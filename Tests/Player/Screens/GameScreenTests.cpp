@@ -702,8 +702,10 @@ TEST_F(RiddenRaceTest, ARaceRiddenFromTheCardIsSavedAndTheSameTouchesRideItAgain
 {
     ScopedTempFolder first, second;
     const std::string a = m_Files.Path() + "/first.txt", b = m_Files.Path() + "/second.txt";
-    InChild([&] { RideOnce(first.Path(), a, true, 1.0f); });
-    // Again on a screen of half the size: the same race.
+    // Three quarters of the layout's size, with pictures of the race (the
+    // software renderer's time grows with the pixels).
+    InChild([&] { RideOnce(first.Path(), a, true, 0.75f); });
+    // Again on a screen of half the layout's size: the same race.
     InChild([&] { RideOnce(second.Path(), b, false, 0.5f); });
     const std::string resultA = Read(a);
     EXPECT_FALSE(resultA.empty());
