@@ -55,3 +55,17 @@ function(vexel_build_only_what_tests_need)
     list(APPEND folders ${children})
   endwhile()
 endfunction()
+
+# vexel_aligned_code(target...): code that never reads bytes as structures
+# (the game's scripts, the script API's wrappers, the data builder) leaves
+# out the undefined-behaviour sanitizer's alignment check, which checks
+# every member access and is a third of that code's compile time under the
+# address pass. The engine code that reads stored and received data keeps
+# it: that is where a misaligned record comes from.
+function(vexel_aligned_code)
+  if(VEXEL_SANITIZE MATCHES "undefined")
+    foreach(target ${ARGN})
+      target_compile_options(${target} PRIVATE -fno-sanitize=alignment)
+    endforeach()
+  endif()
+endfunction()
