@@ -384,6 +384,12 @@ void PointerInputModule::DeselectIfSelectionChanged(const vx::Ref<GameObject>& c
         get_eventSystem()->SetSelectedGameObject(nullptr, pointerEvent);
 }
 
+bool PointerInputModule::StillProcessing()
+{
+    vx::Ref<EventSystem> system = get_eventSystem();
+    return system && system->get_currentInputModule().Get() == this;
+}
+
 void PointerInputModule::ProcessPress(const vx::Ref<PointerEventData>& pointerEvent, bool pressed, bool released,
                                       bool touch)
 {
@@ -440,6 +446,8 @@ void PointerInputModule::ProcessPress(const vx::Ref<PointerEventData>& pointerEv
             ExecuteEvents::Execute(pointerEvent->pointerDrag, pointerEvent, ExecuteEvents::endDragHandler());
         pointerEvent->dragging = false;
         pointerEvent->pointerDrag = nullptr;
+        if (!StillProcessing())
+            return;
         if (touch)
         {
             ExecuteEvents::ExecuteHierarchy(pointerEvent->pointerEnter, pointerEvent,
@@ -516,14 +524,15 @@ void StandaloneInputModule::DeactivateModule()
 void StandaloneInputModule::Process()
 {
     bool usedEvent = SendUpdateEventToSelectedObject();
-    if (get_eventSystem()->get_sendNavigationEvents())
+    if (StillProcessing() && get_eventSystem()->get_sendNavigationEvents())
     {
         if (!usedEvent)
             usedEvent = SendMoveEventToSelectedObject();
-        if (!usedEvent)
+        if (!usedEvent && StillProcessing())
             SendSubmitEventToSelectedObject();
     }
-    ProcessMouseEvent();
+    if (StillProcessing())
+        ProcessMouseEvent();
 }
 
 bool StandaloneInputModule::SendUpdateEventToSelectedObject()
@@ -607,17 +616,23 @@ void StandaloneInputModule::ProcessMouseEvent()
     vx::Ref<MouseButtonEventData> leftButtonData = mouseData->GetButtonState(InputButton::Left)->m_EventData;
     if (!UseMouse(pressed, released, leftButtonData->buttonData))
         return;
-    ProcessMousePress(leftButtonData);
-    ProcessMove(leftButtonData->buttonData);
-    ProcessDrag(leftButtonData->buttonData);
-    vx::Ref<MouseButtonEventData> rightButtonData = mouseData->GetButtonState(InputButton::Right)->m_EventData;
-    ProcessMousePress(rightButtonData);
-    ProcessDrag(rightButtonData->buttonData);
-    vx::Ref<MouseButtonEventData> middleButtonData = mouseData->GetButtonState(InputButton::Middle)->m_EventData;
-    ProcessMousePress(middleButtonData);
-    ProcessDrag(middleButtonData->buttonData);
+    // Each step runs only while this module still processes (see
+    // StillProcessing).
+    const vx::Ref<MouseButtonEventData> buttons[] = {
+        leftButtonData, mouseData->GetButtonState(InputButton::Right)->m_EventData,
+        mouseData->GetButtonState(InputButton::Middle)->m_EventData};
+    for (const vx::Ref<MouseButtonEventData>& button : buttons)
+    {
+        if (StillProcessing())
+            ProcessMousePress(button);
+        // Hover follows the left pointer alone.
+        if (button.Get() == leftButtonData.Get() && StillProcessing())
+            ProcessMove(button->buttonData);
+        if (StillProcessing())
+            ProcessDrag(button->buttonData);
+    }
     const vx::Ref<PointerEventData>& left = leftButtonData->buttonData;
-    if (!Mathf::Approximately(left->scrollDelta.sqrMagnitude(), 0.0f))
+    if (StillProcessing() && !Mathf::Approximately(left->scrollDelta.sqrMagnitude(), 0.0f))
     {
         vx::Ref<GameObject> scrollHandler =
             ExecuteEvents::GetEventHandler<IScrollHandler>(left->pointerCurrentRaycast.m_GameObject);
@@ -687,26 +702,30 @@ void TouchInputModule::FakeTouches()
     if (left->PressedThisFrame())
         left->buttonData->delta = Vector2();
     ProcessTouchPress(left->buttonData, left->PressedThisFrame(), left->ReleasedThisFrame());
-    if (GetEventInput().GetMouseButton(0))
+    if (GetEventInput().GetMouseButton(0) && StillProcessing())
     {
         ProcessMove(left->buttonData);
-        ProcessDrag(left->buttonData);
+        if (StillProcessing())
+            ProcessDrag(left->buttonData);
     }
 }
 
 void TouchInputModule::ProcessTouchEvents()
 {
     EventInput& input = GetEventInput();
-    for (int32_t i = 0; i < input.touchCount(); ++i)
+    for (int32_t i = 0; i < input.touchCount() && StillProcessing(); ++i)
     {
         const Touch touch = input.GetTouch(i);
         bool pressed = false, released = false;
         vx::Ref<PointerEventData> pointer = GetTouchPointerEventData(touch, pressed, released);
         ProcessTouchPress(pointer, pressed, released);
+        if (!StillProcessing())
+            break;
         if (!released)
         {
             ProcessMove(pointer);
-            ProcessDrag(pointer);
+            if (StillProcessing())
+                ProcessDrag(pointer);
         }
         else
         {

@@ -153,6 +153,12 @@ class PointerInputModule : public BaseInputModule
     void DeselectIfSelectionChanged(const vx::Ref<GameObject>& currentOverGo, const vx::Ref<BaseEventData>& pointerEvent);
 
 protected:
+    // Whether this module is still its event system's current one. A
+    // handler may disable or destroy the event system while the module
+    // processes input; deactivation has then let go of every hover and
+    // pointer, and the rest of the frame's steps would enter objects that
+    // no later exit reaches.
+    bool StillProcessing();
     // The press and release sequence of one pointer; the touch variant
     // brings the hover to the pressed object first and drops it on release.
     void ProcessPress(const vx::Ref<PointerEventData>& pointerEvent, bool pressed, bool released, bool touch);
