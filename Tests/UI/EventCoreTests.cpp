@@ -5,7 +5,9 @@
 #include <limits>
 
 #include "Platform/ScriptRuntime/ScriptException.h"
+#include "ScriptAPI/VexelEngine/Camera.h"
 #include "ScriptAPI/VexelEngine/InvokableCall.h"
+#include "ScriptAPI/VexelEngine/ScriptAttributes.h"
 #include "Tests/UI/UIEventTestSupport.h"
 
 namespace UIEventTests
@@ -426,5 +428,29 @@ TEST_F(EventCoreTest, ExitsAndEntersStopAtTheCommonRoot)
     }
     EXPECT_FALSE(ES::BaseInputModule::FindCommonRoot(c, elsewhere));
     EXPECT_TRUE(ES::BaseInputModule::FindCommonRoot(c, d) == p);
+}
+}
+
+namespace UIEventTests
+{
+TEST_F(EventCoreTest, ModulesAndRaycastersRequireTheirEventSystemAndCamera)
+{
+    struct Case
+    {
+        vx::Ref<vx::SystemType> component;
+        const vx::ScriptClass* required;
+    };
+    const Case cases[] = {
+        {vx::TypeObjectOf<ES::TouchInputModule>(), &ES::EventSystem::StaticScriptClass()},
+        {vx::TypeObjectOf<ES::StandaloneInputModule>(), &ES::EventSystem::StaticScriptClass()},
+        {vx::TypeObjectOf<ES::Physics2DRaycaster>(), &VE::Camera::StaticScriptClass()},
+    };
+    for (const Case& c : cases)
+    {
+        vx::Ref<VE::AttributeHelperEngine::TypeArray> required = VE::AttributeHelperEngine::GetRequiredComponents(c.component);
+        ASSERT_TRUE(required) << (&c - cases);
+        ASSERT_LE(1, required->Length());
+        EXPECT_TRUE((*required)[0] == vx::TypeObjectFor(*c.required)) << (&c - cases);
+    }
 }
 }

@@ -255,6 +255,7 @@ std::vector<vx::Ref<BaseRaycaster>>& RaycasterManager::GetRaycasters()
 
 VX_REGISTER_CLASS(EventSystem, "VexelEngine.EventSystems", kUIAssembly)
 {
+    VX_ATTRIBUTE(AddComponentMenu, vx::String("Event/Event System"));
     VX_FIELD(m_SystemInputModules, vx::kFieldPrivate);
     VX_FIELD(m_CurrentInputModule, vx::kFieldPrivate);
     VX_FIELD(m_FirstSelected, vx::kFieldPrivate);

@@ -4,6 +4,7 @@
 
 #include "Platform/ScriptRuntime/StringFormat.h"
 #include "ScriptAPI/VexelEngine/Debug.h"
+#include "ScriptAPI/VexelEngine/ScriptAttributes.h"
 #include "ScriptAPI/VexelEngine/Transform.h"
 
 namespace VexelEngine::EventSystems
@@ -269,6 +270,7 @@ VX_REGISTER_CLASS_NAMED(TriggerEntry, "Entry", "VexelEngine.EventSystems", kUIAs
 
 VX_REGISTER_CLASS(EventTrigger, "VexelEngine.EventSystems", kUIAssembly)
 {
+    VX_ATTRIBUTE(AddComponentMenu, vx::String("Event/Event Trigger"));
     VX_FIELD(delegates);
     VX_METHOD(OnPointerEnter);
     VX_METHOD(OnPointerExit);

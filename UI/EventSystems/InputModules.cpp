@@ -755,6 +755,8 @@ vx::String TouchInputModule::ToString()
 
 VX_REGISTER_CLASS(BaseInputModule, "VexelEngine.EventSystems", kUIAssembly)
 {
+    VX_CLASS_FLAGS(vx::kClassAbstract);
+    VX_ATTRIBUTE(RequireComponent, vx::TypeObjectOf<EventSystem>());
     VX_FIELD(m_AxisEventData, vx::kFieldPrivate);
     VX_FIELD(m_EventSystem, vx::kFieldPrivate);
     VX_FIELD(m_BaseEventData, vx::kFieldPrivate);
@@ -796,6 +798,7 @@ VX_REGISTER_CLASS(MouseState, "VexelEngine.EventSystems", kUIAssembly)
 
 VX_REGISTER_CLASS(PointerInputModule, "VexelEngine.EventSystems", kUIAssembly)
 {
+    VX_CLASS_FLAGS(vx::kClassAbstract);
     VX_FIELD(m_PointerData, vx::kFieldPrivate);
     VX_FIELD(m_MouseState, vx::kFieldPrivate);
     VX_METHOD(ToString);
@@ -807,6 +810,7 @@ VX_REGISTER_CLASS(PointerInputModule, "VexelEngine.EventSystems", kUIAssembly)
 
 VX_REGISTER_CLASS(StandaloneInputModule, "VexelEngine.EventSystems", kUIAssembly)
 {
+    VX_ATTRIBUTE(AddComponentMenu, vx::String("Event/Standalone Input Module"));
     VX_FIELD(m_NextAction, vx::kFieldPrivate);
     VX_FIELD(m_LastMousePosition, vx::kFieldPrivate);
     VX_FIELD(m_MousePosition, vx::kFieldPrivate);
@@ -832,6 +836,7 @@ VX_REGISTER_CLASS(StandaloneInputModule, "VexelEngine.EventSystems", kUIAssembly
 
 VX_REGISTER_CLASS(TouchInputModule, "VexelEngine.EventSystems", kUIAssembly)
 {
+    VX_ATTRIBUTE(AddComponentMenu, vx::String("Event/Touch Input Module"));
     VX_FIELD(m_LastMousePosition, vx::kFieldPrivate);
     VX_FIELD(m_MousePosition, vx::kFieldPrivate);
     VX_FIELD(m_AllowActivationOnStandalone, vx::kFieldPrivate);

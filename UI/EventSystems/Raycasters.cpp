@@ -175,6 +175,7 @@ void Physics2DRaycaster::Raycast(const vx::Ref<PointerEventData>& eventData,
 
 VX_REGISTER_CLASS(BaseRaycaster, "VexelEngine.EventSystems", kUIAssembly)
 {
+    VX_CLASS_FLAGS(vx::kClassAbstract);
     VX_METHOD(get_eventCamera);
     VX_METHOD(get_priority);
     VX_METHOD(get_sortOrderPriority);
@@ -185,6 +186,8 @@ VX_REGISTER_CLASS(BaseRaycaster, "VexelEngine.EventSystems", kUIAssembly)
 
 VX_REGISTER_CLASS(PhysicsRaycaster, "VexelEngine.EventSystems", kUIAssembly)
 {
+    VX_ATTRIBUTE(AddComponentMenu, vx::String("Event/Physics Raycaster"));
+    VX_ATTRIBUTE(RequireComponent, vx::TypeObjectOf<Camera>());
     VX_FIELD(m_EventCamera, vx::kFieldPrivate);
     VX_FIELD(m_EventMask, vx::kFieldPrivate);
     VX_FIELD_ATTRIBUTE(SerializeField);
@@ -195,5 +198,9 @@ VX_REGISTER_CLASS(PhysicsRaycaster, "VexelEngine.EventSystems", kUIAssembly)
     VX_METHOD(set_eventMask);
 }
 
-VX_REGISTER_CLASS(Physics2DRaycaster, "VexelEngine.EventSystems", kUIAssembly) {}
+VX_REGISTER_CLASS(Physics2DRaycaster, "VexelEngine.EventSystems", kUIAssembly)
+{
+    VX_ATTRIBUTE(AddComponentMenu, vx::String("Event/Physics 2D Raycaster"));
+    VX_ATTRIBUTE(RequireComponent, vx::TypeObjectOf<Camera>());
+}
 }
