@@ -13,15 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "Platform/ScriptRuntime/CycleCollector.h"
-#include "Runtime/Misc/ComponentRequirement.h"
-#include "Runtime/Scripting/MonoBehaviour.h"
-#include "Runtime/Scripting/ScriptingManager.h"
 #include "ScriptAPI/VexelEngine/Transform.h"
-#include "Tests/Runtime/BaseClasses/FakeGameClock.h"
-#include "Tests/Runtime/Scripting/BehaviourServices.h"
-#include "Tests/Support/FakeNeighbours/ObjectModelTest.h"
-#include "Tests/Support/LogCapture.h"
+#include "Tests/ScriptAPI/VexelEngine/BehaviourTestSupport.h"
 #include "UI/EventSystems/EventSystem.h"
 #include "UI/EventSystems/ExecuteEvents.h"
 #include "UI/EventSystems/InputModules.h"
@@ -293,32 +286,19 @@ private:
     }
 };
 
-class UIEventTest : public ObjectModelTest
+// The behaviour fixture of the script API's tests (script manager, native
+// functions, clock, log capture) with the event layer's seams installed.
+class UIEventTest : public BehaviourApiTest::BehaviourFixture
 {
 protected:
-    void RegisterTestClasses() override
-    {
-        RegisterInitializeClassCallback(MonoBehaviour::kClassID, &MonoBehaviour::RegisterClass,
-                                        &MonoBehaviour::InitializeClass, nullptr, &MonoBehaviour::CleanupClass);
-        RegisterInitializeClassCallback(FakeGameClock::kClassID, &FakeGameClock::RegisterClass, nullptr, nullptr,
-                                        nullptr);
-    }
-
     void SetUp() override
     {
         Notes().clear();
         LastData() = nullptr;
-        ObjectModelTest::SetUp();
-        ComponentRequirements::StaticInitialize();
-        Vexel::GameObject::InitializeMessageIdentifiers();
-        MonoManager* manager = NewObject<MonoManager>();
-        manager->m_AssemblyNames = {"VexelEngine.dll", ES::kUIAssembly, "UILibraryTests.dll"};
-        manager->AwakeFromLoad(kDefaultAwakeFromLoad);
-        StartBehaviourServices(clock, delayedCalls);
+        BehaviourFixture::SetUp();
         ES::SetEventInput(&input);
         ES::SetEventCameras(&cameras);
         ES::SetPhysicsEventQueries(&physics);
-        log.lines.clear();
     }
 
     void TearDown() override
@@ -336,10 +316,7 @@ protected:
         cameraObject = nullptr;
         camera = nullptr;
         raycaster = nullptr;
-        ObjectModelTest::TearDown();
-        vx::CollectCycles();
-        ComponentRequirements::StaticDestroy();
-        Scripting::UninstallScriptingWrapperHooks();
+        BehaviourFixture::TearDown();
         Notes().clear();
     }
 
@@ -384,9 +361,6 @@ protected:
         input.EndFrame();
     }
 
-    ScopedLogCapture log;
-    FakeGameClock* clock = nullptr;
-    DelayedCallManager* delayedCalls = nullptr;
     ScriptedInput input;
     StandInCameras cameras;
     StandInPhysics physics;

@@ -2,6 +2,8 @@
 // seventeen event functions, and EventTrigger.
 #include "UI/EventSystems/ExecuteEvents.h"
 
+#include <memory>
+
 #include "Platform/ScriptRuntime/StringFormat.h"
 #include "ScriptAPI/VexelEngine/Debug.h"
 #include "ScriptAPI/VexelEngine/ScriptAttributes.h"
@@ -16,32 +18,32 @@ using ComponentList = vx::List<vx::Ref<Component>>;
 // Free lists of the dispatcher's scratch lists. They live for the process,
 // as the dispatcher's class-level state does.
 template <class List>
-std::vector<List*>& DispatchFreeLists()
+std::vector<std::unique_ptr<List>>& DispatchFreeLists()
 {
-    static std::vector<List*> free;
+    static std::vector<std::unique_ptr<List>> free;
     return free;
 }
 
 template <class List>
-List& TakeDispatchList(size_t capacity)
+std::unique_ptr<List> TakeDispatchList(size_t capacity)
 {
-    std::vector<List*>& free = DispatchFreeLists<List>();
+    std::vector<std::unique_ptr<List>>& free = DispatchFreeLists<List>();
     if (free.empty())
     {
-        List* made = new List();
+        auto made = std::make_unique<List>();
         made->reserve(capacity);
-        return *made;
+        return made;
     }
-    List* list = free.back();
+    std::unique_ptr<List> list = std::move(free.back());
     free.pop_back();
-    return *list;
+    return list;
 }
 
 template <class List>
-void GiveBackDispatchList(List& list)
+void GiveBackDispatchList(std::unique_ptr<List> list)
 {
-    list.clear();
-    DispatchFreeLists<List>().push_back(&list);
+    list->clear();
+    DispatchFreeLists<List>().push_back(std::move(list));
 }
 
 // The component list pool: lists the component query fills.
@@ -76,15 +78,17 @@ struct PooledComponentList
 }
 
 ExecuteEvents::PooledHandlers::PooledHandlers()
-    : list(TakeDispatchList<std::vector<vx::Ref<Component>>>(8))
+    : owned(TakeDispatchList<std::vector<vx::Ref<Component>>>(8)), list(*owned)
 {
 }
 
-ExecuteEvents::PooledHandlers::~PooledHandlers() { GiveBackDispatchList(list); }
+ExecuteEvents::PooledHandlers::~PooledHandlers() { GiveBackDispatchList(std::move(owned)); }
 
-ExecuteEvents::PooledChain::PooledChain() : list(TakeDispatchList<std::vector<vx::Ref<Transform>>>(30)) {}
+ExecuteEvents::PooledChain::PooledChain() : owned(TakeDispatchList<std::vector<vx::Ref<Transform>>>(30)), list(*owned)
+{
+}
 
-ExecuteEvents::PooledChain::~PooledChain() { GiveBackDispatchList(list); }
+ExecuteEvents::PooledChain::~PooledChain() { GiveBackDispatchList(std::move(owned)); }
 
 void ExecuteEvents::ThrowInvalidType(const vx::Ref<BaseEventData>& data, const vx::ScriptClass& expected)
 {

@@ -10,6 +10,7 @@
 // Main thread only.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "ScriptAPI/VexelEngine/VexelEvent.h"
@@ -166,12 +167,14 @@ private:
     {
         PooledHandlers();
         ~PooledHandlers();
+        std::unique_ptr<std::vector<vx::Ref<Component>>> owned;
         std::vector<vx::Ref<Component>>& list;
     };
     struct PooledChain
     {
         PooledChain();
         ~PooledChain();
+        std::unique_ptr<std::vector<vx::Ref<Transform>>> owned;
         std::vector<vx::Ref<Transform>>& list;
     };
 
