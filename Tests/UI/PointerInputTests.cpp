@@ -360,3 +360,70 @@ TEST_F(NavigationTest, TheModuleIsSupportedOnThisPlatformOnlyWhenAllowed)
     EXPECT_TRUE(module->IsModuleSupported());
 }
 }
+
+namespace UIEventTests
+{
+TEST_F(PointerInputTest, AButtonPressedAndReleasedInOneFrameClicksInThatFrame)
+{
+    vx::Ref<VE::GameObject> button = Make("Button");
+    button->AddComponent<Recorder>();
+    Place(button, 10, 10);
+    MouseOver(10, 10);
+    EXPECT_EQ("enter Button", TakeNotes());
+    input.down[0] = input.up[0] = true;
+    Frame();
+    EXPECT_EQ("down Button, init Button, up Button, click Button", TakeNotes());
+}
+
+TEST_F(PointerInputTest, WithoutTouchTheLeftButtonActsAsAFinger)
+{
+    input.touch = false;
+    vx::Ref<ES::TouchInputModule> module = MakeEventSystem<ES::TouchInputModule>();
+    EXPECT_FALSE(module->IsModuleSupported());
+    module->set_allowActivationOnStandalone(true);
+    vx::Ref<VE::GameObject> button = Make("Button");
+    button->AddComponent<Recorder>();
+    Place(button, 10, 10);
+    input.mouse = VE::Vector2(10, 10);
+    Frame();  // the module activates
+    EXPECT_TRUE(eventSystem->get_currentInputModule() == module);
+    for (int press = 1; press <= 2; ++press)
+    {
+        SCOPED_TRACE(press);
+        input.Press(0);
+        Frame(0.1f);
+        EXPECT_EQ("enter Button, down Button, init Button", TakeNotes());
+        // The mouse's pointer lasts: the second quick press continues the series.
+        EXPECT_EQ(press, LeftPointer(module)->clickCount);
+        input.Release(0);
+        Frame(0.1f);
+        EXPECT_EQ("up Button, click Button, exit Button", TakeNotes());
+    }
+    EXPECT_EQ(0u, module->ToString().ToUTF8().find("Input: Faked\n<b>Position</b>: (10.0, 10.0)\n"));
+    // With no button held, moving over the button sends nothing.
+    input.mouse = VE::Vector2(11, 10);
+    Frame();
+    EXPECT_EQ("", TakeNotes());
+}
+
+TEST_F(PointerInputTest, AModuleWithoutPointersPrintsOnlyItsHeader)
+{
+    vx::Ref<ES::StandaloneInputModule> module = MakeEventSystem<ES::StandaloneInputModule>();
+    EXPECT_EQ("<b>Pointer Input Module of type: </b>VexelEngine.EventSystems.StandaloneInputModule\n",
+              module->ToString().ToUTF8());
+}
+
+TEST_F(PointerInputTest, AUIBehaviourIsActiveOnlyOnAnActiveObjectAndKnowsWhenDestroyed)
+{
+    vx::Ref<VE::GameObject> parent = Make("Parent");
+    vx::Ref<VE::GameObject> child = Make("Child", parent);
+    vx::Ref<Recorder> recorder = child->AddComponent<Recorder>();
+    EXPECT_TRUE(recorder->IsActive());
+    parent->SetActive(false);
+    EXPECT_TRUE(recorder->get_enabled());
+    EXPECT_FALSE(recorder->IsActive());
+    EXPECT_FALSE(recorder->IsDestroyed());
+    VE::Object::DestroyImmediate(vx::Ref<VE::Object>(recorder));
+    EXPECT_TRUE(recorder->IsDestroyed());
+}
+}
