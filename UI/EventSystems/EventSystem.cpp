@@ -85,15 +85,20 @@ void EventSystem::SetSelectedGameObject(vx::Ref<GameObject> selected)
 void EventSystem::RaycastAll(const vx::Ref<PointerEventData>& eventData, std::vector<RaycastResult>& raycastResults)
 {
     raycastResults.clear();
-    // A copy: a raycaster disabled by another one's cast (or by the cast's
-    // callbacks) leaves the registry while it is walked.
-    std::vector<vx::Ref<BaseRaycaster>> raycasters = RaycasterManager::GetRaycasters();
+    // Walked as a copy: a raycaster disabled during another one's cast
+    // leaves the registry meanwhile. The copy's storage is kept for the next
+    // call (a nested call, should a cast start one, makes its own).
+    std::vector<vx::Ref<BaseRaycaster>> raycasters;
+    raycasters.swap(m_RaycasterScratch);
+    raycasters.assign(RaycasterManager::GetRaycasters().begin(), RaycasterManager::GetRaycasters().end());
     for (const vx::Ref<BaseRaycaster>& raycaster : raycasters)
     {
         if (!raycaster || !raycaster->IsActive())
             continue;
         raycaster->Raycast(eventData, raycastResults);
     }
+    raycasters.clear();
+    m_RaycasterScratch.swap(raycasters);
     std::sort(raycastResults.begin(), raycastResults.end(),
               [](const RaycastResult& a, const RaycastResult& b) { return RaycastComparer(a, b) < 0; });
 }

@@ -62,6 +62,7 @@ private:
     vx::Ref<GameObject> m_CurrentSelected;
     bool m_SelectionGuard = false;
     vx::Ref<BaseEventData> m_DummyData;
+    std::vector<vx::Ref<BaseRaycaster>> m_RaycasterScratch;
 
     static inline vx::Ref<EventSystem> s_Current;
 };
