@@ -2,6 +2,7 @@
 // and the per-frame navigation step.
 #include "Runtime/Navigation/NavMeshManager.h"
 
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Navigation/Crowd.h"
@@ -10,6 +11,8 @@
 #include "Runtime/Navigation/NavMeshCarving.h"
 #include "Runtime/Navigation/NavMeshObstacle.h"
 #include "Runtime/Navigation/NavMeshQuery.h"
+#include "Runtime/Navigation/NavMeshSettings.h"
+#include "Runtime/Navigation/OffMeshLink.h"
 #include "Runtime/Threads/JobScheduler.h"
 
 namespace
@@ -68,6 +71,14 @@ void NavMeshManager::RegisterObstacle(NavMeshObstacle& obstacle, int& index)
 }
 
 void NavMeshManager::UnregisterObstacle(int& index) { RemoveSwappingLast(m_Obstacles, index); }
+
+void NavMeshManager::RegisterOffMeshLink(OffMeshLink& link, int& index)
+{
+    index = static_cast<int>(m_Links.size());
+    m_Links.push_back(&link);
+}
+
+void NavMeshManager::UnregisterOffMeshLink(int& index) { RemoveSwappingLast(m_Links, index); }
 
 void NavMeshManager::Initialize(dtNavMesh* mesh)
 {
@@ -131,6 +142,8 @@ void NavMeshManager::NotifyNavMeshCleanup()
         m_Agents[i]->RemoveFromCrowdSystem();
     for (size_t i = 0; i < m_Obstacles.size(); ++i)
         m_Obstacles[i]->OnNavMeshCleanup();
+    for (size_t i = 0; i < m_Links.size(); ++i)
+        m_Links[i]->OnNavMeshCleanup();
 }
 
 void NavMeshManager::NotifyNavMeshChanged()
@@ -139,6 +152,8 @@ void NavMeshManager::NotifyNavMeshChanged()
         m_Agents[i]->OnNavMeshChanged();
     for (size_t i = 0; i < m_Obstacles.size(); ++i)
         m_Obstacles[i]->OnNavMeshChanged();
+    for (size_t i = 0; i < m_Links.size(); ++i)
+        m_Links[i]->OnNavMeshChanged();
 }
 
 const dtNavMeshQuery* NavMeshManager::GetInternalNavMeshQuery() const
@@ -158,9 +173,34 @@ bool NavMeshManager::UpdateCarving()
     // through them must be re-seated.
     if (m_Carving == nullptr || !m_Carving->Carve())
         return false;
+    InvalidateDynamicLinks();
     for (size_t i = 0; i < m_Agents.size(); ++i)
         m_Agents[i]->OnNavMeshChanged();
     return true;
+}
+
+void NavMeshManager::InvalidateDynamicLinks()
+{
+    NavMeshSettings* settings = GetNavMeshSettingsPtr();
+    if (dtNavMesh* mesh = settings != nullptr ? settings->GetInternalNavMesh() : nullptr)
+        mesh->ClearDynamicOffMeshLinks();
+    for (size_t i = 0; i < m_Links.size(); ++i)
+        m_Links[i]->OnNavMeshChanged();
+}
+
+void NavMeshManager::UpdateDynamicLinks()
+{
+    // By index: a link's upkeep may unregister it, which moves the last
+    // link into its place.
+    const bool playing = IsWorldPlaying();
+    for (size_t i = 0; i < m_Links.size(); ++i)
+    {
+        OffMeshLink* link = m_Links[i];
+        if (playing)
+            link->UpdateMovedPositions();
+        else
+            link->UpdatePositions();
+    }
 }
 
 void NavMeshManager::Update() { Update(GetTimeManager().GetDeltaTime()); }
@@ -170,6 +210,7 @@ void NavMeshManager::Update(float dt)
     if (m_Crowd == nullptr || GetInternalNavMeshQuery() == nullptr)
         return;
     UpdateCarving();
+    UpdateDynamicLinks();
     if (dt == 0.0f)
         return;
     m_Crowd->update(dt, GetJobScheduler());

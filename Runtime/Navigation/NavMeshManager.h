@@ -1,5 +1,5 @@
 // NavMeshManager: the run-time owner of a scene's navigation. It keeps the
-// registered agents and obstacles, owns the crowd built on the scene's mesh and the
+// registered agents, obstacles and off-mesh links, owns the crowd built on the scene's mesh and the
 // carving system, and runs the per-frame step: carving, then the crowd.
 #pragma once
 
@@ -11,6 +11,7 @@ class dtNavMeshQuery;
 class NavMeshAgent;
 class NavMeshCarving;
 class NavMeshObstacle;
+class OffMeshLink;
 
 class NavMeshManager
 {
@@ -32,6 +33,9 @@ public:
     void RegisterObstacle(NavMeshObstacle& obstacle, int& index);
     void UnregisterObstacle(int& index);
     const std::vector<NavMeshObstacle*>& GetObstacles() const { return m_Obstacles; }
+    void RegisterOffMeshLink(OffMeshLink& link, int& index);
+    void UnregisterOffMeshLink(int& index);
+    const std::vector<OffMeshLink*>& GetOffMeshLinks() const { return m_Links; }
 
     // Builds or re-targets the crowd on mesh; a null, empty or headerless
     // mesh leaves the manager without one.
@@ -49,6 +53,10 @@ public:
 
     // True when carving changed tiles this frame.
     bool UpdateCarving();
+    // Drops every run-time link of the scene's mesh; each link component
+    // makes its own again on its next upkeep.
+    void InvalidateDynamicLinks();
+    void UpdateDynamicLinks();
 
 private:
     bool InitializeCrowdSystem(dtNavMesh* mesh);
@@ -56,6 +64,7 @@ private:
 
     std::vector<NavMeshAgent*> m_Agents;
     std::vector<NavMeshObstacle*> m_Obstacles;
+    std::vector<OffMeshLink*> m_Links;
     NavMeshCarving* m_Carving = nullptr;
     dtCrowd* m_Crowd = nullptr;
 };

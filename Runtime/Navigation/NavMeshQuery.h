@@ -123,6 +123,9 @@ public:
                              unsigned char& toType) const;
     dtStatus getPortalPoints(dtPolyRef from, const dtPoly* fromPoly, const dtMeshTile* fromTile, dtPolyRef to,
                              const dtPoly* toPoly, const dtMeshTile* toTile, float* left, float* right) const;
+    // The portal of a step onto or off a run-time link: the link's end.
+    dtStatus getDynamicPortalPoints(dtPolyRef from, const dtMeshTile* fromTile, dtPolyRef to, float* left,
+                                    float* right) const;
 
     dtStatus initSlicedFindPath(dtPolyRef startRef, dtPolyRef endRef, const float* startPos, const float* endPos,
                                 const dtQueryFilter* filter);
