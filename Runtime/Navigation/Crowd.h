@@ -156,6 +156,9 @@ public:
     bool ReserveAgents(int n);
     bool ReserveObstacles(int n);
     bool setNavMesh(const dtNavMesh* navMesh, float r);
+    // The height source of the crowd's query, its job queries and its path
+    // queue's query; kept for the queries a later setNavMesh makes.
+    void setHeightMeshQuery(const dtHeightQuery* q);
     void setObstacleAvoidanceParams(int idx, const dtObstacleAvoidanceParams* params);
     const dtObstacleAvoidanceParams* getObstacleAvoidanceParams(int idx) const;
 
@@ -249,4 +252,5 @@ private:
     // Local queries for the jobs, one per job index: a crowd's own, so two
     // crowds on two meshes never share them.
     dtNavMeshQuery* m_jobQueries[DT_CROWD_MAX_JOBS];
+    const dtHeightQuery* m_heightQuery = nullptr;
 };

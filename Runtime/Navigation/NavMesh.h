@@ -188,6 +188,16 @@ struct dtNavMeshParams
     int maxPolys;
 };
 
+// A source of surface heights finer than a polygon's own detail: the baked
+// height mesh and the terrains under it.
+class dtHeightQuery
+{
+public:
+    virtual ~dtHeightQuery() {}
+    virtual dtStatus getHeight(const dtMeshTile* tile, const dtPoly* poly, const float* pos,
+                               float* height) const = 0;
+};
+
 // Receives the polygons a box query finds, at most 32 from one tile a call.
 class dtQueryCallback
 {

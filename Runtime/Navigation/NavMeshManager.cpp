@@ -80,12 +80,12 @@ void NavMeshManager::RegisterOffMeshLink(OffMeshLink& link, int& index)
 
 void NavMeshManager::UnregisterOffMeshLink(int& index) { RemoveSwappingLast(m_Links, index); }
 
-void NavMeshManager::Initialize(dtNavMesh* mesh)
+void NavMeshManager::Initialize(dtNavMesh* mesh, const dtHeightQuery* heightQuery)
 {
     if (m_Carving == nullptr)
         m_Carving = new NavMeshCarving();
     if (mesh == nullptr || mesh->getTileCount() == 0 || mesh->getTile(0)->header == nullptr ||
-        !InitializeCrowdSystem(mesh))
+        !InitializeCrowdSystem(mesh, heightQuery))
     {
         CleanupMeshDependencies();
         return;
@@ -94,7 +94,7 @@ void NavMeshManager::Initialize(dtNavMesh* mesh)
     NotifyNavMeshChanged();
 }
 
-bool NavMeshManager::InitializeCrowdSystem(dtNavMesh* mesh)
+bool NavMeshManager::InitializeCrowdSystem(dtNavMesh* mesh, const dtHeightQuery* heightQuery)
 {
     if (m_Crowd == nullptr)
     {
@@ -102,7 +102,10 @@ bool NavMeshManager::InitializeCrowdSystem(dtNavMesh* mesh)
         if (!m_Crowd->init(4, 100))
             return false;
     }
-    return m_Crowd->setNavMesh(mesh, mesh->getTile(0)->header->walkableRadius * 10.0f);
+    if (!m_Crowd->setNavMesh(mesh, mesh->getTile(0)->header->walkableRadius * 10.0f))
+        return false;
+    m_Crowd->setHeightMeshQuery(heightQuery);
+    return true;
 }
 
 void NavMeshManager::InitializeObstacleSamplingQuality()

@@ -6,6 +6,7 @@
 #include <vector>
 
 class dtCrowd;
+class dtHeightQuery;
 class dtNavMesh;
 class dtNavMeshQuery;
 class NavMeshAgent;
@@ -39,7 +40,7 @@ public:
 
     // Builds or re-targets the crowd on mesh; a null, empty or headerless
     // mesh leaves the manager without one.
-    void Initialize(dtNavMesh* mesh);
+    void Initialize(dtNavMesh* mesh, const dtHeightQuery* heightQuery = nullptr);
     void CleanupMeshDependencies();
     // Only when mesh is the one the crowd was built on.
     void CleanupMeshDependencies(const dtNavMesh* mesh);
@@ -59,7 +60,7 @@ public:
     void UpdateDynamicLinks();
 
 private:
-    bool InitializeCrowdSystem(dtNavMesh* mesh);
+    bool InitializeCrowdSystem(dtNavMesh* mesh, const dtHeightQuery* heightQuery);
     void InitializeObstacleSamplingQuality();
 
     std::vector<NavMeshAgent*> m_Agents;

@@ -230,7 +230,7 @@ dtNavMeshQuery* dtAllocNavMeshQuery(const dtNavMesh* navMesh, int maxNodes)
 
 void dtFreeNavMeshQuery(dtNavMeshQuery* query) { NavDelete(query); }
 
-dtNavMeshQuery::dtNavMeshQuery() : m_nav(nullptr), m_tinyNodePool(nullptr), m_nodePool(nullptr), m_openList(nullptr)
+dtNavMeshQuery::dtNavMeshQuery() : m_nav(nullptr), m_heightQuery(nullptr), m_tinyNodePool(nullptr), m_nodePool(nullptr), m_openList(nullptr)
 {
     std::memset(&m_query, 0, sizeof(m_query));
 }
@@ -345,6 +345,14 @@ dtStatus dtNavMeshQuery::getPolyHeight(const dtMeshTile* tile, const dtPoly* pol
         // Both ends on one point: its own height, not 0/0.
         *height = sum > 0.0f ? v0[1] + (v1[1] - v0[1]) * d0 / sum : v0[1];
         return DT_SUCCESS;
+    }
+    if (m_heightQuery != nullptr)
+    {
+        float h = 0.0f;
+        const dtStatus status = m_heightQuery->getHeight(tile, poly, pos, &h);
+        if (height != nullptr)
+            *height = h;
+        return status;
     }
     return getDetailMeshPolyHeight(tile, poly, pos, height);
 }

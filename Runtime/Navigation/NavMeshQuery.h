@@ -152,6 +152,9 @@ public:
                                  dtPolyRef* segmentRefs, int* segmentCount, int maxSegments) const;
 
     const dtNavMesh* getAttachedNavMesh() const { return m_nav; }
+    // Heights of ground polygons come from q when it is set.
+    void setHeightQuery(const dtHeightQuery* q) { m_heightQuery = q; }
+    const dtHeightQuery* getHeightQuery() const { return m_heightQuery; }
     const dtNodePool* getNodePool() const { return m_nodePool; }
 
 private:
@@ -162,6 +165,7 @@ private:
                                 int maxPath) const;
 
     const dtNavMesh* m_nav;
+    const dtHeightQuery* m_heightQuery;
     struct dtQueryData
     {
         dtStatus status;

@@ -12,9 +12,11 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Graphics/Transform.h"
+#include "Runtime/Interfaces/ITerrainManager.h"
 #include "Runtime/Misc/ComponentRequirement.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Navigation/Crowd.h"
+#include "Runtime/Navigation/HeightMeshQuery.h"
 #include "Runtime/Navigation/NavMeshAgent.h"
 #include "Runtime/Navigation/NavMeshAsset.h"
 #include "Runtime/Navigation/NavMeshCarving.h"
@@ -832,5 +834,125 @@ TEST_F(NavEngineTest, LinkStoredFormRoundTrips)
     EXPECT_TRUE(loaded.GetActivated());
     EXPECT_TRUE(loaded.GetAutoUpdatePositions());
     EXPECT_EQ(WriteStoredObject(loaded), stored);
+}
+
+// Terrain heights for the height query: one terrain object whose surface
+// lies at `height` wherever `covers` says, installed while it lives.
+class FakeTerrains : public ITerrainManager
+{
+public:
+    explicit FakeTerrains(const Object* terrain) : m_Terrain(terrain), m_Previous(GetITerrainManager())
+    {
+        SetITerrainManager(this);
+    }
+    ~FakeTerrains() override { SetITerrainManager(m_Previous); }
+
+    bool GetInterpolatedHeight(const Object* object, const Vector3f&, const Vector3f&, float& h) override
+    {
+        ++asked;
+        if (object != m_Terrain || !covers)
+            return false;
+        h = height;
+        return true;
+    }
+    NxHeightField* Heightmap_GetNxHeightField(Heightmap&) override { return nullptr; }
+    int Heightmap_GetMaterialIndex(Heightmap&) override { return 0; }
+    Vector3f Heightmap_GetSize(Heightmap&) override { return Vector3f(0, 0, 0); }
+    void CullAllTerrains(int) override {}
+    void SetLightmapIndexOnAllTerrains(int) override {}
+    void AddTerrainAndSetActive(TerrainInstance*) override {}
+    void RemoveTerrain(TerrainInstance*) override {}
+    TerrainInstance* GetActiveTerrain() const override { return nullptr; }
+    const TerrainList& GetActiveTerrains() const override { return m_None; }
+    void UnloadTerrainsFromGfxDevice() override {}
+    void ReloadTerrainsToGfxDevice() override {}
+    void CollectTreeRenderers(std::vector<SceneNode>&, std::vector<AABB>&) const override {}
+
+    bool covers = false;
+    float height = 0.0f;
+    int asked = 0;
+
+private:
+    const Object* m_Terrain;
+    ITerrainManager* m_Previous;
+    TerrainList m_None;
+};
+
+TEST_F(NavEngineTest, HeightQueryTakesTheNearerOfGeometryAndTerrain)
+{
+    NavMesh& asset = MakeRoomAsset();
+    asset.AwakeFromLoad(kDefaultAwakeFromLoad);
+    // No height mesh in the tiles and no terrains: the mesh's own detail.
+    EXPECT_EQ(asset.GetHeightMeshQuery(), nullptr);
+    EXPECT_EQ(asset.GetInternalQuery()->getHeightQuery(), nullptr);
+
+    Object& terrainData = *NewObject<NavMesh>();
+    HeightmapData terrain;
+    terrain.terrainData = PPtr<Object>(terrainData.GetInstanceID());
+    asset.GetHeightmaps().push_back(terrain);
+    HeightmapData gone;
+    gone.terrainData = PPtr<Object>(987654);
+    asset.GetHeightmaps().push_back(gone);
+    asset.Create();
+    const HeightMeshQuery* heights = asset.GetHeightMeshQuery();
+    ASSERT_NE(heights, nullptr);
+    EXPECT_EQ(asset.GetInternalQuery()->getHeightQuery(), heights);
+    EXPECT_FLOAT_EQ(heights->GetVerticalOffset(), 0.5f * 1.05f);
+
+    FakeTerrains terrains(&terrainData);
+    const dtNavMeshQuery& query = *asset.GetInternalQuery();
+    const dtQueryFilter filter;
+    const float at[3] = {2.5f, 0.1f, 2.5f}, ext[3] = {0.5f, 1, 0.5f};
+    dtPolyRef ref = 0;
+    float pt[3];
+    query.findNearestPoly(at, ext, &filter, &ref, pt);
+    const dtMeshTile* tile = nullptr;
+    const dtPoly* poly = nullptr;
+    ASSERT_EQ(asset.GetInternalNavMesh()->getTileAndPolyByRef(ref, &tile, &poly), DT_SUCCESS);
+    const float raised = at[1] + heights->GetVerticalOffset();
+    struct Case
+    {
+        const char* name;
+        bool covers;
+        float terrain;
+        float expected;
+    } cases[] = {
+        {"geometry only", false, 0.0f, 0.0f},
+        {"terrain nearer the raised point", true, 0.4f, 0.4f},
+        {"geometry nearer the raised point", true, 3.0f, 0.0f},
+        {"a tie picks the terrain", true, 2.0f * raised, 2.0f * raised},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        terrains.covers = c.covers;
+        terrains.height = c.terrain;
+        float h = -1.0f;
+        EXPECT_EQ(heights->getHeight(tile, poly, at, &h), DT_SUCCESS);
+        EXPECT_FLOAT_EQ(h, c.expected);
+        // The query's polygon heights go through it.
+        h = -1.0f;
+        EXPECT_EQ(query.getPolyHeight(ref, at, &h), DT_SUCCESS);
+        EXPECT_FLOAT_EQ(h, c.expected);
+    }
+    // Neither under the point: the input height and a failure.
+    terrains.covers = false;
+    const float away[3] = {100.0f, 0.3f, 100.0f};
+    float h = -1.0f;
+    EXPECT_EQ(heights->getHeight(tile, poly, away, &h), DT_FAILURE);
+    EXPECT_FLOAT_EQ(h, 0.3f);
+    // The terrain whose data is gone is never asked about.
+    const int asked = terrains.asked;
+    EXPECT_FALSE(heights->GetTerrainHeight(Vector3f(1, 0, 1), &h));
+    EXPECT_EQ(terrains.asked, asked + 1);
+
+    // The scene's crowd and its queries read heights from the same source.
+    NavMeshSettings& settings = *NewObject<NavMeshSettings>();
+    SetManagerPtrInContext(ManagerContext::kNavMeshSettings, &settings);
+    settings.SetNavMesh(&asset);
+    settings.AwakeFromLoad(kDefaultAwakeFromLoad);
+    ASSERT_NE(GetNavMeshManager()->GetCrowd(), nullptr);
+    EXPECT_NE(asset.GetHeightMeshQuery(), nullptr);
+    EXPECT_EQ(GetNavMeshManager()->GetCrowd()->getNavMeshQuery()->getHeightQuery(), asset.GetHeightMeshQuery());
 }
 } // namespace file_Tests_Runtime_Navigation_NavEngineTests
