@@ -716,6 +716,38 @@ TEST_F(NavEngineTest, AgentCrossesBetweenIslandsOverARunTimeLink)
     EXPECT_EQ(link.GetDynamicPolyRef(), ref);
 }
 
+TEST_F(NavEngineTest, AgentReplansWhenItsLinkIsMadeAgainElsewhere)
+{
+    MakeIslandScene();
+    NavMeshManager& manager = *GetNavMeshManager();
+    Transform& start = MakePoint(Vector3f(3.5f, 0, 2.5f));
+    Transform& end = MakePoint(Vector3f(5.5f, 0, 2.5f));
+    OffMeshLink& link = MakeLink(start, end);
+    NavMeshAgent& agent = MakeAgent(Vector3f(1.5f, 0, 2.5f));
+    agent.SetStoppingDistance(0.5f);
+    ASSERT_TRUE(agent.SetDestination(Vector3f(8.5f, 0, 2.5f)));
+    manager.Update(0.1f);
+    const dtPolyRef ref = link.GetDynamicPolyRef();
+    // The link moves to the lower row: made again, it takes the same record
+    // and so the same reference, now landing on other polygons.
+    start.SetPosition(Vector3f(3.5f, 0, 0.5f));
+    end.SetPosition(Vector3f(5.5f, 0, 0.5f));
+    link.UpdatePositions();
+    ASSERT_EQ(link.GetDynamicPolyRef(), ref);
+    float lowest = 10.0f;
+    int frames = 0;
+    for (; frames < 300 && !(agent.GetFlags() & NavMeshAgent::kStoppedNearGoal); ++frames)
+    {
+        manager.Update(0.1f);
+        const Vector3f p = TransformOf(agent).GetPosition();
+        if (p.x > 4.0f && p.x < 5.0f)
+            lowest = std::min(lowest, p.z);
+    }
+    EXPECT_LT(frames, 300);
+    EXPECT_NEAR(lowest, 0.5f, 0.05f); // it crossed where the link is now
+    EXPECT_NEAR(TransformOf(agent).GetPosition().x, 8.5f, 0.6f);
+}
+
 TEST_F(NavEngineTest, RunTimeLinkFollowsItsTransformsBeyondItsRadiusOnly)
 {
     MakeIslandScene();
