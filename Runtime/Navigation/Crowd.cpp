@@ -280,6 +280,19 @@ void dtCrowd::setHeightMeshQuery(const dtHeightQuery* q)
     m_pathq.setHeightQuery(q);
 }
 
+void dtCrowd::setAgentAnimationPolyRef(dtCrowdHandle handle, dtPolyRef ref)
+{
+    if (handle < 0 || handle >= m_maxAgents)
+        return;
+    dtCrowdLinkTraversal& link = m_links[handle];
+    if (link.polyRef != 0 && link.polyRef != ref && m_occupiedLinks.contains(link.polyRef))
+    {
+        m_occupiedLinks.remove(link.polyRef);
+        m_occupiedLinks.insert(ref);
+    }
+    link.polyRef = ref;
+}
+
 void dtCrowd::setObstacleAvoidanceParams(int idx, const dtObstacleAvoidanceParams* params)
 {
     if (idx >= 0 && idx < DT_CROWD_MAX_OBSTAVOIDANCE_PARAMS)

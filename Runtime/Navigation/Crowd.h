@@ -168,6 +168,9 @@ public:
     dtCrowdAgent* getAgent(dtCrowdHandle handle);
     const dtQueryFilter* getAgentFilter(int i) const { return &m_filters[i]; }
     const dtCrowdLinkTraversal* getAgentAnimation(dtCrowdHandle handle) const { return &m_links[handle]; }
+    // Points an agent that is inside a link at the link's new reference
+    // after the mesh renumbered it; the link stays occupied under it.
+    void setAgentAnimationPolyRef(dtCrowdHandle handle, dtPolyRef ref);
     int getAgentCapacity() const { return m_maxAgents; }
     void updateAgentParameters(dtCrowdHandle handle, const dtCrowdAgentParams* params);
     void initializeAgentFilter(dtCrowdHandle handle, const float* costs, int count);

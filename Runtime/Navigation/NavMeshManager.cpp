@@ -206,14 +206,56 @@ void NavMeshManager::UpdateDynamicLinks()
     }
 }
 
+void NavMeshManager::ExtractAgentLinkStates(std::vector<AgentLinkState>& states) const
+{
+    const dtNavMesh* mesh = GetInternalNavMesh();
+    if (mesh == nullptr)
+        return;
+    for (size_t i = 0; i < m_Agents.size(); ++i)
+    {
+        const dtPolyRef ref = m_Agents[i]->GetInternalAnimationPolyRef();
+        if (ref == 0)
+            continue;
+        const int index = mesh->GetStaticOffMeshLinkIndexFromPolyRef(ref);
+        int instanceID = 0;
+        if (index == -1)
+            mesh->getOffMeshLinkInstanceIDByRef(ref, &instanceID);
+        if (index != -1 || instanceID != 0)
+            states.push_back({static_cast<int>(i), static_cast<int>(mesh->decodePolyIdTile(ref)), index, instanceID});
+    }
+}
+
+void NavMeshManager::UpdateAgentLinkStates(const std::vector<AgentLinkState>& states)
+{
+    const dtNavMesh* mesh = GetInternalNavMesh();
+    if (mesh == nullptr)
+        return;
+    for (const AgentLinkState& state : states)
+    {
+        if (static_cast<size_t>(state.agentIndex) >= m_Agents.size())
+            continue;
+        dtPolyRef ref = 0;
+        Object* owner = state.instanceID != 0 ? Object::IDToPointerNoThreadCheck(state.instanceID) : nullptr;
+        if (owner != nullptr && owner->IsDerivedFrom(OffMeshLink::kClassID))
+            ref = static_cast<OffMeshLink*>(owner)->GetDynamicPolyRef();
+        else
+            ref = mesh->GetPolyRefFromStaticOffMeshLinkIndex(state.tileIndex, state.staticLinkIndex);
+        if (ref != 0)
+            m_Agents[static_cast<size_t>(state.agentIndex)]->SetInternalAnimationPolyRef(ref);
+    }
+}
+
 void NavMeshManager::Update() { Update(GetTimeManager().GetDeltaTime()); }
 
 void NavMeshManager::Update(float dt)
 {
     if (m_Crowd == nullptr || GetInternalNavMeshQuery() == nullptr)
         return;
+    std::vector<AgentLinkState> states;
+    ExtractAgentLinkStates(states);
     UpdateCarving();
     UpdateDynamicLinks();
+    UpdateAgentLinkStates(states);
     if (dt == 0.0f)
         return;
     m_Crowd->update(dt, GetJobScheduler());

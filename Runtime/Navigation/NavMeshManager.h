@@ -59,6 +59,19 @@ public:
     void InvalidateDynamicLinks();
     void UpdateDynamicLinks();
 
+    // An agent inside a link while the mesh changes: the link it is in, by
+    // what outlives the renumbering (the owning component, or the tile and
+    // the link's place among the tile's baked links).
+    struct AgentLinkState
+    {
+        int agentIndex;
+        int tileIndex;
+        int staticLinkIndex;
+        int instanceID;
+    };
+    void ExtractAgentLinkStates(std::vector<AgentLinkState>& states) const;
+    void UpdateAgentLinkStates(const std::vector<AgentLinkState>& states);
+
 private:
     bool InitializeCrowdSystem(dtNavMesh* mesh, const dtHeightQuery* heightQuery);
     void InitializeObstacleSamplingQuality();

@@ -838,6 +838,38 @@ TEST_F(NavEngineTest, CarvingDropsRunTimeLinksAndTheirComponentsMakeThemAgain)
     EXPECT_TRUE(HasWay(Vector3f(1.5f, 0, 3.5f), Vector3f(8.5f, 0, 2.5f), after));
 }
 
+TEST_F(NavEngineTest, AgentInsideALinkKeepsItAcrossCarving)
+{
+    MakeIslandScene();
+    NavMeshManager& manager = *GetNavMeshManager();
+    OffMeshLink& link = MakeLink(MakePoint(Vector3f(3.5f, 0, 2.5f)), MakePoint(Vector3f(5.5f, 0, 2.5f)));
+    NavMeshAgent& agent = MakeAgent(Vector3f(1.5f, 0, 2.5f));
+    agent.SetStoppingDistance(0.5f);
+    // Slow enough to be caught inside the link.
+    agent.SetSpeed(1.0f);
+    ASSERT_TRUE(agent.SetDestination(Vector3f(8.5f, 0, 2.5f)));
+    int frames = 0;
+    for (; frames < 100 && !agent.IsOnOffMeshLink(); ++frames)
+        manager.Update(0.1f);
+    ASSERT_TRUE(agent.IsOnOffMeshLink());
+    const dtPolyRef before = link.GetDynamicPolyRef();
+    ASSERT_EQ(agent.GetInternalAnimationPolyRef(), before);
+
+    // Carving the start tile renumbers it: the link is made again under a
+    // new reference, and the agent inside it follows.
+    MakeObstacle(Vector3f(1.5f, 0, 0.5f), true).SetRadius(0.3f);
+    manager.Update(0.05f);
+    const dtPolyRef after = link.GetDynamicPolyRef();
+    ASSERT_NE(after, before);
+    ASSERT_TRUE(agent.IsOnOffMeshLink());
+    EXPECT_EQ(agent.GetInternalAnimationPolyRef(), after);
+    for (frames = 0; frames < 300 && !(agent.GetFlags() & NavMeshAgent::kStoppedNearGoal); ++frames)
+        manager.Update(0.1f);
+    EXPECT_LT(frames, 300);
+    EXPECT_NEAR(TransformOf(agent).GetPosition().x, 8.5f, 0.6f);
+    EXPECT_EQ(agent.GetInternalAnimationPolyRef(), 0u);
+}
+
 TEST_F(NavEngineTest, LinkStoredFormRoundTrips)
 {
     Transform& a = MakePoint(Vector3f(0, 0, 0));
