@@ -8,6 +8,7 @@
 #include "Runtime/Filters/MeshRegistration.h"
 #include "Runtime/Fonts/FontRegistration.h"
 #include "Runtime/Graphics/GraphicsRegistration.h"
+#include "Runtime/Navigation/NavigationRegistration.h"
 #include "Runtime/Physics2D/Physics2DRegistration.h"
 #include "Runtime/Scripting/ScriptingRegistration.h"
 #include "Runtime/Shaders/ShaderRegistration.h"
@@ -26,4 +27,5 @@ void RegisterAllClasses()
     RegisterAnimationClasses();
     RegisterPhysics2DBuildClasses();
     RegisterTerrainClasses();
+    RegisterNavMeshClasses();
 }

@@ -263,7 +263,34 @@ bool dtCrowd::setNavMesh(const dtNavMesh* navMesh, float r)
             return false;
     }
     dtVset(m_ext, 2.0f * r, 1.5f * r, 2.0f * r);
-    return m_navquery != nullptr;
+    if (m_navquery == nullptr)
+        return false;
+    setHeightMeshQuery(m_heightQuery);
+    return true;
+}
+
+void dtCrowd::setHeightMeshQuery(const dtHeightQuery* q)
+{
+    m_heightQuery = q;
+    if (m_navquery != nullptr)
+        m_navquery->setHeightQuery(q);
+    for (dtNavMeshQuery* job : m_jobQueries)
+        if (job != nullptr)
+            job->setHeightQuery(q);
+    m_pathq.setHeightQuery(q);
+}
+
+void dtCrowd::setAgentAnimationPolyRef(dtCrowdHandle handle, dtPolyRef ref)
+{
+    if (handle < 0 || handle >= m_maxAgents)
+        return;
+    dtCrowdLinkTraversal& link = m_links[handle];
+    if (link.polyRef != 0 && link.polyRef != ref && m_occupiedLinks.contains(link.polyRef))
+    {
+        m_occupiedLinks.remove(link.polyRef);
+        m_occupiedLinks.insert(ref);
+    }
+    link.polyRef = ref;
 }
 
 void dtCrowd::setObstacleAvoidanceParams(int idx, const dtObstacleAvoidanceParams* params)

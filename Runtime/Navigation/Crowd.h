@@ -156,6 +156,9 @@ public:
     bool ReserveAgents(int n);
     bool ReserveObstacles(int n);
     bool setNavMesh(const dtNavMesh* navMesh, float r);
+    // The height source of the crowd's query, its job queries and its path
+    // queue's query; kept for the queries a later setNavMesh makes.
+    void setHeightMeshQuery(const dtHeightQuery* q);
     void setObstacleAvoidanceParams(int idx, const dtObstacleAvoidanceParams* params);
     const dtObstacleAvoidanceParams* getObstacleAvoidanceParams(int idx) const;
 
@@ -165,6 +168,9 @@ public:
     dtCrowdAgent* getAgent(dtCrowdHandle handle);
     const dtQueryFilter* getAgentFilter(int i) const { return &m_filters[i]; }
     const dtCrowdLinkTraversal* getAgentAnimation(dtCrowdHandle handle) const { return &m_links[handle]; }
+    // Points an agent that is inside a link at the link's new reference
+    // after the mesh renumbered it; the link stays occupied under it.
+    void setAgentAnimationPolyRef(dtCrowdHandle handle, dtPolyRef ref);
     int getAgentCapacity() const { return m_maxAgents; }
     void updateAgentParameters(dtCrowdHandle handle, const dtCrowdAgentParams* params);
     void initializeAgentFilter(dtCrowdHandle handle, const float* costs, int count);
@@ -249,4 +255,5 @@ private:
     // Local queries for the jobs, one per job index: a crowd's own, so two
     // crowds on two meshes never share them.
     dtNavMeshQuery* m_jobQueries[DT_CROWD_MAX_JOBS];
+    const dtHeightQuery* m_heightQuery = nullptr;
 };

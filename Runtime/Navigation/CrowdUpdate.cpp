@@ -125,7 +125,13 @@ void ValidateLocalPath(const dtNavMeshQuery* query, dtCrowdAgent& ag, const dtQu
             break;
         }
         if (path[i] == lookAhead)
+        {
+            // A run-time link that was dropped and made again may no longer
+            // be reachable from the polygon before it.
+            if (i > 0)
+                valid = query->getAttachedNavMesh()->IsPolyConnectedToDynamicOffMeshLink(path[i - 1], lookAhead);
             break;
+        }
     }
     ag.corridor.SetPathValid(valid);
 }

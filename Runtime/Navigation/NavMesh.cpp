@@ -318,7 +318,7 @@ void dtFreeNavMesh(dtNavMesh* navmesh)
 }
 
 dtNavMesh::dtNavMesh()
-    : m_tileWidth(0), m_tileHeight(0), m_maxTiles(0), m_tileLutSize(0), m_tileLutMask(0), m_tileCount(0),
+    : m_dynamicLinks(nullptr), m_tileWidth(0), m_tileHeight(0), m_maxTiles(0), m_tileLutSize(0), m_tileLutMask(0), m_tileCount(0),
       m_posLookup(nullptr), m_nextFree(nullptr), m_tiles(nullptr), m_saltBits(0), m_tileBits(0), m_polyBits(0),
       m_timeStamp(1), m_minTileX(INT_MAX), m_minTileY(INT_MAX), m_maxTileX(INT_MIN), m_maxTileY(INT_MIN)
 {
@@ -328,6 +328,7 @@ dtNavMesh::dtNavMesh()
 
 dtNavMesh::~dtNavMesh()
 {
+    FreeDynamicLinks();
     for (int i = 0; i < m_maxTiles && m_tiles != nullptr; ++i)
     {
         if (m_tiles[i].flags & DT_TILE_FREE_DATA)
@@ -374,6 +375,15 @@ dtStatus dtNavMesh::init(const dtNavMeshParams* params, int maxTiles)
         return DT_FAILURE | DT_OUT_OF_MEMORY;
     }
     std::memset(m_tiles, 0, sizeof(dtMeshTile) * static_cast<size_t>(m_maxTiles));
+    if (!AllocDynamicLinks())
+    {
+        dtFree(m_tiles);
+        dtFree(m_posLookup);
+        m_tiles = nullptr;
+        m_posLookup = nullptr;
+        m_maxTiles = 0;
+        return DT_FAILURE | DT_OUT_OF_MEMORY;
+    }
     std::memset(m_posLookup, 0, sizeof(dtMeshTile*) * static_cast<size_t>(m_tileLutSize));
     m_nextFree = nullptr;
     for (int i = m_maxTiles - 1; i >= 0; --i)
@@ -628,6 +638,7 @@ dtStatus dtNavMesh::addTile(unsigned char* data, int dataSize, int flags, dtTile
     }
     if (result != nullptr)
         *result = getTileRef(tile);
+    ResetDynamicTile(static_cast<int>(tile - m_tiles), header->polyCount);
     m_tileCount += 1;
     m_minTileX = dtMin(m_minTileX, header->x);
     m_maxTileX = dtMax(m_maxTileX, header->x);
@@ -648,6 +659,7 @@ dtStatus dtNavMesh::removeTile(dtTileRef ref, unsigned char** data, int* dataSiz
     if (tile->salt != tileSalt || tile->header == nullptr)
         return DT_FAILURE | DT_INVALID_PARAM;
 
+    ClearDynamicTile(static_cast<int>(tileIndex));
     const unsigned int h = NavComputeTileHash(tile->header->x, tile->header->y, m_tileLutMask);
     dtMeshTile* prev = nullptr;
     dtMeshTile* cur = m_posLookup[h];
@@ -1275,6 +1287,10 @@ void dtNavMesh::closestPointOnPolyInTile(const dtMeshTile* tile, const dtPoly* p
 dtStatus dtNavMesh::getOffMeshConnectionPolyEndPoints(dtPolyRef prevRef, dtPolyRef polyRef, float* startPos,
                                                       float* endPos) const
 {
+    int slot = 0, index = 0;
+    if (GetDynamicOffMeshLinkTileAndIndex(polyRef, &slot, &index))
+        return GetDynamicOffMeshConnectionPolyEndPoints(prevRef, GetDynamicOffMeshLinkData(polyRef), slot, startPos,
+                                                        endPos);
     const dtMeshTile* tile = nullptr;
     const dtPoly* poly = nullptr;
     if (dtStatusFailed(getTileAndPolyByRef(polyRef, &tile, &poly)))
@@ -1340,6 +1356,12 @@ dtStatus dtNavMesh::setOffMeshPolyAccess(dtPolyRef ref, bool open)
 
 dtStatus dtNavMesh::setOffMeshPolyCostOverride(dtPolyRef ref, float costOverride)
 {
+    if (dtDynamicOffMeshLinkData* record = GetDynamicOffMeshLink(ref))
+    {
+        record->costOverride = costOverride >= 0.0f ? costOverride : -1.0f;
+        RaiseTimeStamp();
+        return DT_SUCCESS;
+    }
     const dtOffMeshConnection* con = nullptr;
     if (!getOffMeshConnectionAndPoly(ref, &con, nullptr))
         return DT_FAILURE | DT_INVALID_PARAM;

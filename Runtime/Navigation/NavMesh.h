@@ -137,6 +137,29 @@ static_assert(sizeof(dtBVNode) == 16, "tile data stores 16-byte tree nodes");
 static_assert(sizeof(dtOffMeshConnection) == 40, "tile data stores 40-byte connections");
 static_assert(sizeof(dtMeshHeader) == 104, "tile data starts with a 104-byte header");
 
+// A link made at run time between two points of the mesh. Its reference is
+// its start tile's with a polygon index past the tile's polygons.
+struct dtDynamicOffMeshLinkData
+{
+    float pos[6];
+    float rad;
+    float costOverride;
+    unsigned short poly;
+    unsigned char linkFlags;
+    unsigned char side;
+    int instanceID;
+    int firstLink;
+    float startPos[3];
+    float endPos[3];
+    unsigned short reserved;
+    unsigned int flags;
+    unsigned char area;
+    int next;
+};
+
+// The run-time links of one tile slot, kept beside its data.
+struct dtTileDynamicLinks;
+
 struct dtMeshTile
 {
     unsigned int salt;
@@ -163,6 +186,16 @@ struct dtNavMeshParams
     float tileHeight;
     int maxTiles;
     int maxPolys;
+};
+
+// A source of surface heights finer than a polygon's own detail: the baked
+// height mesh and the terrains under it.
+class dtHeightQuery
+{
+public:
+    virtual ~dtHeightQuery() {}
+    virtual dtStatus getHeight(const dtMeshTile* tile, const dtPoly* poly, const float* pos,
+                               float* height) const = 0;
 };
 
 // Receives the polygons a box query finds, at most 32 from one tile a call.
@@ -227,6 +260,25 @@ public:
     dtStatus setOffMeshPolyCostOverride(dtPolyRef ref, float costOverride);
     int GetStaticOffMeshLinkIndexFromPolyRef(dtPolyRef ref) const;
     dtPolyRef GetPolyRefFromStaticOffMeshLinkIndex(int slotIndex, int index) const;
+    dtStatus getOffMeshLinkInstanceIDByRef(dtPolyRef ref, int* instanceID) const;
+
+    // Run-time off-mesh links: 0 on every failure, and then nothing changes.
+    dtPolyRef AddDynamicOffMeshLink(const float* start, const float* end, int instanceID, bool bidirectional,
+                                    unsigned char area);
+    void RemoveDynamicOffMeshLink(dtPolyRef ref);
+    void ClearDynamicOffMeshLinks();
+    const dtDynamicOffMeshLinkData* GetDynamicOffMeshLinkData(dtPolyRef ref) const;
+    dtDynamicOffMeshLinkData* GetDynamicOffMeshLink(dtPolyRef ref);
+    bool GetDynamicOffMeshLinkTileAndIndex(dtPolyRef ref, int* slot, int* index) const;
+    dtStatus GetDynamicOffMeshConnectionPolyEndPoints(dtPolyRef prevRef, const dtDynamicOffMeshLinkData* record,
+                                                      int slot, float* startPos, float* endPos) const;
+    // The run-time links leaving a polygon or a dynamic link; null when none.
+    const dtLink* GetFirstDynamicLink(const dtMeshTile* tile, dtPolyRef ref) const;
+    const dtLink* GetNextDynamicLink(const dtMeshTile* tile, const dtLink* link) const;
+    bool IsPolyConnectedToDynamicOffMeshLink(dtPolyRef polyRef, dtPolyRef linkRef) const;
+    void RemoveDynamicPolyLink(dtPolyRef polyRef, dtPolyRef targetRef);
+    void RemoveExtDynamicLinks(int slotIndex, int side);
+    void ClearDynamicTile(int slotIndex);
 
     dtPolyRef encodePolyId(unsigned int salt, unsigned int it, unsigned int ip) const
     {
@@ -257,7 +309,11 @@ private:
     void unconnectExtLinks(dtMeshTile* tile, dtMeshTile* target);
     int findConnectingPolys(const float* va, const float* vb, const dtMeshTile* tile, int side, dtPolyRef* con,
                             float* conarea, int maxcon) const;
+    bool AllocDynamicLinks();
+    void ResetDynamicTile(int slotIndex, int polyCount);
+    void FreeDynamicLinks();
 
+    dtTileDynamicLinks* m_dynamicLinks;
     dtNavMeshParams m_params;
     float m_orig[3];
     float m_tileWidth, m_tileHeight;

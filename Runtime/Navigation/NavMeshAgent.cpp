@@ -286,6 +286,21 @@ bool NavMeshAgent::IsPathStale() const
     return m_AgentHandle != -1 && crowd != nullptr && crowd->getAgent(m_AgentHandle)->corridor.isPathStale();
 }
 
+unsigned int NavMeshAgent::GetInternalAnimationPolyRef() const
+{
+    NavMeshManager* manager = GetNavMeshManager();
+    if (m_AgentHandle == -1 || manager == nullptr || manager->GetCrowd() == nullptr)
+        return 0;
+    return manager->GetCrowd()->getAgentAnimation(m_AgentHandle)->polyRef;
+}
+
+void NavMeshAgent::SetInternalAnimationPolyRef(unsigned int ref)
+{
+    NavMeshManager* manager = GetNavMeshManager();
+    if (m_AgentHandle != -1 && manager != nullptr && manager->GetCrowd() != nullptr)
+        manager->GetCrowd()->setAgentAnimationPolyRef(m_AgentHandle, ref);
+}
+
 bool NavMeshAgent::IsOnOffMeshLink() const
 {
     dtCrowd* crowd = ManagerCrowd();

@@ -81,6 +81,9 @@ public:
     void UpdateTransform(float dt);
     void OnNavMeshChanged();
     void RemoveFromCrowdSystem();
+    // The link the agent is crossing, 0 when none or outside the crowd.
+    unsigned int GetInternalAnimationPolyRef() const;
+    void SetInternalAnimationPolyRef(unsigned int ref);
     void TransformChanged(int mask);
 
     int& GetManagerHandle() { return m_ManagerHandle; }

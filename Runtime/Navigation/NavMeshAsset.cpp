@@ -3,6 +3,7 @@
 
 #include <climits>
 
+#include "Runtime/Navigation/HeightMeshQuery.h"
 #include "Runtime/Navigation/NavMesh.h"
 #include "Runtime/Navigation/NavMeshManager.h"
 #include "Runtime/Navigation/NavMeshQuery.h"
@@ -24,6 +25,8 @@ void NavMesh::Cleanup()
             manager->CleanupMeshDependencies(m_NavMesh);
     dtFreeNavMeshQuery(m_Query);
     m_Query = nullptr;
+    delete m_HeightMeshQuery;
+    m_HeightMeshQuery = nullptr;
     dtFreeNavMesh(m_NavMesh);
     m_NavMesh = nullptr;
 }
@@ -58,6 +61,12 @@ void NavMesh::Create()
                 }
                 m_WalkableRadius = first->header->walkableRadius;
                 m_WalkableHeight = first->header->walkableHeight;
+                if ((first->header->flags & DT_MESH_HEADER_USE_HEIGHT_MESH) || !m_Heightmaps.empty())
+                {
+                    m_HeightMeshQuery = new HeightMeshQuery();
+                    m_HeightMeshQuery->Init(&m_Heightmaps, first->header->walkableClimb * 1.05f);
+                }
+                m_Query->setHeightQuery(m_HeightMeshQuery);
                 return;
             }
         }

@@ -13,6 +13,7 @@
 
 class dtNavMesh;
 class dtNavMeshQuery;
+class HeightMeshQuery;
 
 struct HeightmapData
 {
@@ -57,6 +58,8 @@ public:
     // Null while the asset has no live mesh.
     dtNavMesh* GetInternalNavMesh() const { return m_NavMesh; }
     dtNavMeshQuery* GetInternalQuery() const { return m_Query; }
+    // Present when the mesh was baked with a height mesh or over terrains.
+    HeightMeshQuery* GetHeightMeshQuery() const { return m_HeightMeshQuery; }
     // The first tile's agent radius and height, as the mesh was baked for.
     float GetWalkableRadius() const { return m_WalkableRadius; }
     float GetWalkableHeight() const { return m_WalkableHeight; }
@@ -66,6 +69,7 @@ private:
     std::vector<HeightmapData> m_Heightmaps;
     dtNavMesh* m_NavMesh = nullptr;
     dtNavMeshQuery* m_Query = nullptr;
+    HeightMeshQuery* m_HeightMeshQuery = nullptr;
     float m_WalkableRadius = 0.0f;
     float m_WalkableHeight = 0.0f;
 };

@@ -2,6 +2,7 @@
 // and the per-frame navigation step.
 #include "Runtime/Navigation/NavMeshManager.h"
 
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Navigation/Crowd.h"
@@ -10,6 +11,8 @@
 #include "Runtime/Navigation/NavMeshCarving.h"
 #include "Runtime/Navigation/NavMeshObstacle.h"
 #include "Runtime/Navigation/NavMeshQuery.h"
+#include "Runtime/Navigation/NavMeshSettings.h"
+#include "Runtime/Navigation/OffMeshLink.h"
 #include "Runtime/Threads/JobScheduler.h"
 
 namespace
@@ -69,12 +72,20 @@ void NavMeshManager::RegisterObstacle(NavMeshObstacle& obstacle, int& index)
 
 void NavMeshManager::UnregisterObstacle(int& index) { RemoveSwappingLast(m_Obstacles, index); }
 
-void NavMeshManager::Initialize(dtNavMesh* mesh)
+void NavMeshManager::RegisterOffMeshLink(OffMeshLink& link, int& index)
+{
+    index = static_cast<int>(m_Links.size());
+    m_Links.push_back(&link);
+}
+
+void NavMeshManager::UnregisterOffMeshLink(int& index) { RemoveSwappingLast(m_Links, index); }
+
+void NavMeshManager::Initialize(dtNavMesh* mesh, const dtHeightQuery* heightQuery)
 {
     if (m_Carving == nullptr)
         m_Carving = new NavMeshCarving();
     if (mesh == nullptr || mesh->getTileCount() == 0 || mesh->getTile(0)->header == nullptr ||
-        !InitializeCrowdSystem(mesh))
+        !InitializeCrowdSystem(mesh, heightQuery))
     {
         CleanupMeshDependencies();
         return;
@@ -83,7 +94,7 @@ void NavMeshManager::Initialize(dtNavMesh* mesh)
     NotifyNavMeshChanged();
 }
 
-bool NavMeshManager::InitializeCrowdSystem(dtNavMesh* mesh)
+bool NavMeshManager::InitializeCrowdSystem(dtNavMesh* mesh, const dtHeightQuery* heightQuery)
 {
     if (m_Crowd == nullptr)
     {
@@ -91,7 +102,10 @@ bool NavMeshManager::InitializeCrowdSystem(dtNavMesh* mesh)
         if (!m_Crowd->init(4, 100))
             return false;
     }
-    return m_Crowd->setNavMesh(mesh, mesh->getTile(0)->header->walkableRadius * 10.0f);
+    if (!m_Crowd->setNavMesh(mesh, mesh->getTile(0)->header->walkableRadius * 10.0f))
+        return false;
+    m_Crowd->setHeightMeshQuery(heightQuery);
+    return true;
 }
 
 void NavMeshManager::InitializeObstacleSamplingQuality()
@@ -131,6 +145,8 @@ void NavMeshManager::NotifyNavMeshCleanup()
         m_Agents[i]->RemoveFromCrowdSystem();
     for (size_t i = 0; i < m_Obstacles.size(); ++i)
         m_Obstacles[i]->OnNavMeshCleanup();
+    for (size_t i = 0; i < m_Links.size(); ++i)
+        m_Links[i]->OnNavMeshCleanup();
 }
 
 void NavMeshManager::NotifyNavMeshChanged()
@@ -139,6 +155,8 @@ void NavMeshManager::NotifyNavMeshChanged()
         m_Agents[i]->OnNavMeshChanged();
     for (size_t i = 0; i < m_Obstacles.size(); ++i)
         m_Obstacles[i]->OnNavMeshChanged();
+    for (size_t i = 0; i < m_Links.size(); ++i)
+        m_Links[i]->OnNavMeshChanged();
 }
 
 const dtNavMeshQuery* NavMeshManager::GetInternalNavMeshQuery() const
@@ -158,9 +176,73 @@ bool NavMeshManager::UpdateCarving()
     // through them must be re-seated.
     if (m_Carving == nullptr || !m_Carving->Carve())
         return false;
+    InvalidateDynamicLinks();
     for (size_t i = 0; i < m_Agents.size(); ++i)
         m_Agents[i]->OnNavMeshChanged();
     return true;
+}
+
+void NavMeshManager::InvalidateDynamicLinks()
+{
+    NavMeshSettings* settings = GetNavMeshSettingsPtr();
+    if (dtNavMesh* mesh = settings != nullptr ? settings->GetInternalNavMesh() : nullptr)
+        mesh->ClearDynamicOffMeshLinks();
+    for (size_t i = 0; i < m_Links.size(); ++i)
+        m_Links[i]->OnNavMeshChanged();
+}
+
+void NavMeshManager::UpdateDynamicLinks()
+{
+    // By index: a link's upkeep may unregister it, which moves the last
+    // link into its place.
+    const bool playing = IsWorldPlaying();
+    for (size_t i = 0; i < m_Links.size(); ++i)
+    {
+        OffMeshLink* link = m_Links[i];
+        if (playing)
+            link->UpdateMovedPositions();
+        else
+            link->UpdatePositions();
+    }
+}
+
+void NavMeshManager::ExtractAgentLinkStates(std::vector<AgentLinkState>& states) const
+{
+    const dtNavMesh* mesh = GetInternalNavMesh();
+    if (mesh == nullptr)
+        return;
+    for (size_t i = 0; i < m_Agents.size(); ++i)
+    {
+        const dtPolyRef ref = m_Agents[i]->GetInternalAnimationPolyRef();
+        if (ref == 0)
+            continue;
+        const int index = mesh->GetStaticOffMeshLinkIndexFromPolyRef(ref);
+        int instanceID = 0;
+        if (index == -1)
+            mesh->getOffMeshLinkInstanceIDByRef(ref, &instanceID);
+        if (index != -1 || instanceID != 0)
+            states.push_back({static_cast<int>(i), static_cast<int>(mesh->decodePolyIdTile(ref)), index, instanceID});
+    }
+}
+
+void NavMeshManager::UpdateAgentLinkStates(const std::vector<AgentLinkState>& states)
+{
+    const dtNavMesh* mesh = GetInternalNavMesh();
+    if (mesh == nullptr)
+        return;
+    for (const AgentLinkState& state : states)
+    {
+        if (static_cast<size_t>(state.agentIndex) >= m_Agents.size())
+            continue;
+        dtPolyRef ref = 0;
+        Object* owner = state.instanceID != 0 ? Object::IDToPointerNoThreadCheck(state.instanceID) : nullptr;
+        if (owner != nullptr && owner->IsDerivedFrom(OffMeshLink::kClassID))
+            ref = static_cast<OffMeshLink*>(owner)->GetDynamicPolyRef();
+        else
+            ref = mesh->GetPolyRefFromStaticOffMeshLinkIndex(state.tileIndex, state.staticLinkIndex);
+        if (ref != 0)
+            m_Agents[static_cast<size_t>(state.agentIndex)]->SetInternalAnimationPolyRef(ref);
+    }
 }
 
 void NavMeshManager::Update() { Update(GetTimeManager().GetDeltaTime()); }
@@ -169,7 +251,11 @@ void NavMeshManager::Update(float dt)
 {
     if (m_Crowd == nullptr || GetInternalNavMeshQuery() == nullptr)
         return;
+    std::vector<AgentLinkState> states;
+    ExtractAgentLinkStates(states);
     UpdateCarving();
+    UpdateDynamicLinks();
+    UpdateAgentLinkStates(states);
     if (dt == 0.0f)
         return;
     m_Crowd->update(dt, GetJobScheduler());

@@ -230,7 +230,7 @@ dtNavMeshQuery* dtAllocNavMeshQuery(const dtNavMesh* navMesh, int maxNodes)
 
 void dtFreeNavMeshQuery(dtNavMeshQuery* query) { NavDelete(query); }
 
-dtNavMeshQuery::dtNavMeshQuery() : m_nav(nullptr), m_tinyNodePool(nullptr), m_nodePool(nullptr), m_openList(nullptr)
+dtNavMeshQuery::dtNavMeshQuery() : m_nav(nullptr), m_heightQuery(nullptr), m_tinyNodePool(nullptr), m_nodePool(nullptr), m_openList(nullptr)
 {
     std::memset(&m_query, 0, sizeof(m_query));
 }
@@ -346,6 +346,14 @@ dtStatus dtNavMeshQuery::getPolyHeight(const dtMeshTile* tile, const dtPoly* pol
         *height = sum > 0.0f ? v0[1] + (v1[1] - v0[1]) * d0 / sum : v0[1];
         return DT_SUCCESS;
     }
+    if (m_heightQuery != nullptr)
+    {
+        float h = 0.0f;
+        const dtStatus status = m_heightQuery->getHeight(tile, poly, pos, &h);
+        if (height != nullptr)
+            *height = h;
+        return status;
+    }
     return getDetailMeshPolyHeight(tile, poly, pos, height);
 }
 
@@ -401,6 +409,8 @@ dtStatus dtNavMeshQuery::getNavMeshPolyHeight(const dtMeshTile* tile, const dtPo
 
 bool dtNavMeshQuery::passRef(dtPolyRef ref, const dtQueryFilter* filter) const
 {
+    if (const dtDynamicOffMeshLinkData* record = m_nav->GetDynamicOffMeshLinkData(ref))
+        return (filter->getIncludeFlags() & record->flags) != 0 && record->firstLink != -1;
     const dtMeshTile* tile = nullptr;
     const dtPoly* poly = nullptr;
     if (dtStatusFailed(m_nav->getTileAndPolyByRef(ref, &tile, &poly)))
@@ -413,7 +423,14 @@ float dtNavMeshQuery::GetCostModifier(const dtNavMesh* navMesh, const dtQueryFil
     const dtMeshTile* tile = nullptr;
     const dtPoly* poly = nullptr;
     if (dtStatusFailed(navMesh->getTileAndPolyByRef(ref, &tile, &poly)))
-        return FLT_MAX;
+    {
+        const dtDynamicOffMeshLinkData* record = navMesh->GetDynamicOffMeshLinkData(ref);
+        if (record == nullptr)
+            return FLT_MAX;
+        if (record->costOverride != -1.0f)
+            return record->costOverride;
+        return record->area < DT_MAX_AREAS ? filter->getAreaCost(record->area) : FLT_MAX;
+    }
     if (poly->getType() == DT_POLYTYPE_OFFMESH_CONNECTION)
     {
         const dtOffMeshConnection* con = nullptr;
@@ -426,17 +443,45 @@ float dtNavMeshQuery::GetCostModifier(const dtNavMesh* navMesh, const dtQueryFil
 dtStatus dtNavMeshQuery::getPortalPoints(dtPolyRef from, dtPolyRef to, float* left, float* right,
                                          unsigned char& fromType, unsigned char& toType) const
 {
+    // A reference that names no polygon may be a run-time link of its tile.
     const dtMeshTile* fromTile = nullptr;
     const dtPoly* fromPoly = nullptr;
-    if (dtStatusFailed(m_nav->getTileAndPolyByRef(from, &fromTile, &fromPoly)))
+    if (dtStatusSucceed(m_nav->getTileAndPolyByRef(from, &fromTile, &fromPoly)))
+        fromType = fromPoly->getType();
+    else if ((fromTile = m_nav->getTileByRef(from)) != nullptr)
+        fromType = DT_POLYTYPE_OFFMESH_CONNECTION;
+    else
         return DT_FAILURE | DT_INVALID_PARAM;
-    fromType = fromPoly->getType();
     const dtMeshTile* toTile = nullptr;
     const dtPoly* toPoly = nullptr;
-    if (dtStatusFailed(m_nav->getTileAndPolyByRef(to, &toTile, &toPoly)))
+    if (dtStatusSucceed(m_nav->getTileAndPolyByRef(to, &toTile, &toPoly)))
+        toType = toPoly->getType();
+    else if ((toTile = m_nav->getTileByRef(to)) != nullptr)
+        toType = DT_POLYTYPE_OFFMESH_CONNECTION;
+    else
         return DT_FAILURE | DT_INVALID_PARAM;
-    toType = toPoly->getType();
-    return getPortalPoints(from, fromPoly, fromTile, to, toPoly, toTile, left, right);
+    if (fromPoly != nullptr && toPoly != nullptr)
+        return getPortalPoints(from, fromPoly, fromTile, to, toPoly, toTile, left, right);
+    return getDynamicPortalPoints(from, fromTile, to, left, right);
+}
+
+dtStatus dtNavMeshQuery::getDynamicPortalPoints(dtPolyRef from, const dtMeshTile* fromTile, dtPolyRef to,
+                                                float* left, float* right) const
+{
+    const dtLink* link = m_nav->GetFirstDynamicLink(fromTile, from);
+    while (link != nullptr && link->ref != to)
+        link = m_nav->GetNextDynamicLink(fromTile, link);
+    if (link == nullptr)
+        return DT_FAILURE;
+    const dtDynamicOffMeshLinkData* record = m_nav->GetDynamicOffMeshLinkData(from);
+    if (record == nullptr)
+        record = m_nav->GetDynamicOffMeshLinkData(to);
+    if (record == nullptr)
+        return DT_FAILURE;
+    const float* end = &record->pos[link->edge == 0 ? 0 : 3];
+    dtVcopy(left, end);
+    dtVcopy(right, end);
+    return DT_SUCCESS;
 }
 
 dtStatus dtNavMeshQuery::getPortalPoints(dtPolyRef from, const dtPoly* fromPoly, const dtMeshTile* fromTile,
@@ -576,6 +621,8 @@ void dtNavMeshQuery::updateNeighbourLink(const dtLink* link, dtPolyRef parentRef
         float p[3];
         if (dtStatusSucceed(closestPointOnPoly(neighbourRef, m_query.endPos, p)))
             h = H_SCALE * dtVdist(m_query.endPos, p);
+        else if (const dtDynamicOffMeshLinkData* record = m_nav->GetDynamicOffMeshLinkData(neighbourRef))
+            h = dtMin(dtVdist(m_query.endPos, &record->pos[0]), dtVdist(m_query.endPos, &record->pos[3]));
     }
     if (h < m_query.lastBestNodeCost)
     {
@@ -628,7 +675,13 @@ dtStatus dtNavMeshQuery::updateSlicedFindPath(int maxIter, int* doneIters)
         const dtPolyRef bestRef = bestNode->id;
         const dtMeshTile* bestTile = nullptr;
         const dtPoly* bestPoly = nullptr;
+        // A node that is no polygon is a run-time link: only its tile.
         if (dtStatusFailed(m_nav->getTileAndPolyByRef(bestRef, &bestTile, &bestPoly)))
+        {
+            bestPoly = nullptr;
+            bestTile = m_nav->getTileByRef(bestRef);
+        }
+        if (bestTile == nullptr)
         {
             m_query.status = DT_FAILURE;
             if (doneIters != nullptr)
@@ -638,15 +691,20 @@ dtStatus dtNavMeshQuery::updateSlicedFindPath(int maxIter, int* doneIters)
         dtPolyRef parentRef = 0;
         if (bestNode->pidx())
             parentRef = m_nodePool->getNodeAtIdx(bestNode->pidx())->id;
-        if (parentRef != 0 && !m_nav->isValidPolyRef(parentRef))
+        if (parentRef != 0 && !m_nav->isValidPolyRef(parentRef) &&
+            m_nav->GetDynamicOffMeshLinkData(parentRef) == nullptr)
         {
             m_query.status = DT_FAILURE;
             if (doneIters != nullptr)
                 *doneIters = iter;
             return m_query.status;
         }
-        for (unsigned int i = bestPoly->firstLink; i != DT_NULL_LINK; i = bestTile->links[i].next)
-            updateNeighbourLink(&bestTile->links[i], parentRef, bestRef, bestNode);
+        for (const dtLink* link = m_nav->GetFirstDynamicLink(bestTile, bestRef); link != nullptr;
+             link = m_nav->GetNextDynamicLink(bestTile, link))
+            updateNeighbourLink(link, parentRef, bestRef, bestNode);
+        if (bestPoly != nullptr)
+            for (unsigned int i = bestPoly->firstLink; i != DT_NULL_LINK; i = bestTile->links[i].next)
+                updateNeighbourLink(&bestTile->links[i], parentRef, bestRef, bestNode);
     }
     if (m_openList->empty())
         m_query.status = DT_SUCCESS | (m_query.status & DT_STATUS_DETAIL_MASK);

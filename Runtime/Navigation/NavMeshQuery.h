@@ -123,6 +123,9 @@ public:
                              unsigned char& toType) const;
     dtStatus getPortalPoints(dtPolyRef from, const dtPoly* fromPoly, const dtMeshTile* fromTile, dtPolyRef to,
                              const dtPoly* toPoly, const dtMeshTile* toTile, float* left, float* right) const;
+    // The portal of a step onto or off a run-time link: the link's end.
+    dtStatus getDynamicPortalPoints(dtPolyRef from, const dtMeshTile* fromTile, dtPolyRef to, float* left,
+                                    float* right) const;
 
     dtStatus initSlicedFindPath(dtPolyRef startRef, dtPolyRef endRef, const float* startPos, const float* endPos,
                                 const dtQueryFilter* filter);
@@ -149,6 +152,9 @@ public:
                                  dtPolyRef* segmentRefs, int* segmentCount, int maxSegments) const;
 
     const dtNavMesh* getAttachedNavMesh() const { return m_nav; }
+    // Heights of ground polygons come from q when it is set.
+    void setHeightQuery(const dtHeightQuery* q) { m_heightQuery = q; }
+    const dtHeightQuery* getHeightQuery() const { return m_heightQuery; }
     const dtNodePool* getNodePool() const { return m_nodePool; }
 
 private:
@@ -159,6 +165,7 @@ private:
                                 int maxPath) const;
 
     const dtNavMesh* m_nav;
+    const dtHeightQuery* m_heightQuery;
     struct dtQueryData
     {
         dtStatus status;

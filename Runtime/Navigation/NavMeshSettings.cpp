@@ -3,6 +3,7 @@
 #include "Runtime/Navigation/NavMeshSettings.h"
 
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Navigation/HeightMeshQuery.h"
 #include "Runtime/Navigation/NavMesh.h"
 #include "Runtime/Navigation/NavMeshManager.h"
 
@@ -20,7 +21,7 @@ void NavMeshSettings::AwakeFromLoad(AwakeFromLoadMode mode)
     {
         mesh->Create();
         if (manager != nullptr)
-            manager->Initialize(mesh->GetInternalNavMesh());
+            manager->Initialize(mesh->GetInternalNavMesh(), mesh->GetHeightMeshQuery());
         return;
     }
     if (manager != nullptr)

@@ -8,6 +8,7 @@
 #include "Runtime/Navigation/NavMeshObstacle.h"
 #include "Runtime/Navigation/NavMeshSettings.h"
 #include "Runtime/Navigation/NavigationRegistration.h"
+#include "Runtime/Navigation/OffMeshLink.h"
 
 namespace
 {
@@ -21,6 +22,7 @@ void RegisterNavMeshClasses()
     VX_REGISTER_ENGINE_CLASS(NavMesh, nullptr, nullptr, nullptr);
     VX_REGISTER_ENGINE_CLASS(NavMeshAgent, &NavMeshAgent::InitializeClass, nullptr, &NavMeshAgent::CleanupClass);
     VX_REGISTER_ENGINE_CLASS(NavMeshSettings, &NavMeshSettings::InitializeClass, nullptr, &NavMeshSettings::CleanupClass);
+    VX_REGISTER_ENGINE_CLASS(OffMeshLink, nullptr, nullptr, nullptr);
     VX_REGISTER_ENGINE_CLASS(NavMeshObstacle, &NavMeshObstacle::InitializeClass, nullptr, &NavMeshObstacle::CleanupClass);
 }
 

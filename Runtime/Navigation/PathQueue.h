@@ -21,6 +21,11 @@ public:
     dtStatus getPathResult(unsigned int handle, dtPolyRef* path, int* pathSize, unsigned int* timeStamp,
                            int maxPath);
     void purge();
+    void setHeightQuery(const dtHeightQuery* q)
+    {
+        if (m_navQuery != nullptr)
+            m_navQuery->setHeightQuery(q);
+    }
 
     static const int MAX_QUEUE = 8;
 

@@ -19,6 +19,7 @@
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Misc/ResourceManager.h"
+#include "Runtime/Navigation/NavMeshLayers.h"
 #include "Tests/Support/LogCapture.h"
 
 namespace
@@ -107,11 +108,17 @@ TEST_F(PlayerTest, StartUpLoadsTheGlobalManagersAndTheFirstSceneBeforeItReturns)
     for (int slot : {ManagerContext::kPlayerSettings, ManagerContext::kInputManager, ManagerContext::kTagManager,
                      ManagerContext::kGraphicsSettings, ManagerContext::kTimeManager,
                      ManagerContext::kDelayedCallManager, ManagerContext::kQualitySettings,
-                     ManagerContext::kResourceManager})
+                     ManagerContext::kResourceManager, ManagerContext::kNavMeshLayers})
     {
         ASSERT_NE(nullptr, GetManagerPtrFromContext(slot)) << slot;
         EXPECT_TRUE(GetManagerPtrFromContext(slot)->IsPersistent()) << slot;
     }
+    // The navigation layer table comes from the data with its built-in layers.
+    const NavMeshLayers* layers = GetNavMeshLayersPtr();
+    ASSERT_NE(nullptr, layers);
+    EXPECT_EQ("Jump", layers->GetLayer(2).name);
+    EXPECT_EQ(2.0f, layers->GetLayerCost(2));
+    EXPECT_EQ(std::string::npos, text.find("Missing")) << text;
 }
 
 TEST_F(PlayerTest, FramesRunAndShutDownLeavesNoObjectAndThePlayerPaused)

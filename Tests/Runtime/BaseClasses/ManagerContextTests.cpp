@@ -35,7 +35,9 @@ TEST_F(ManagerContextTest, SlotClassesComeFromTheRegistry)
     EXPECT_EQ(29, context.m_ManagerClassIDs[ManagerContext::kSceneSettings]);
     EXPECT_EQ(11, context.m_ManagerClassIDs[ManagerContext::kAudioManager]);
     EXPECT_EQ(19, context.m_ManagerClassIDs[ManagerContext::kPhysics2DSettings]);
-    for (int slot : {13, 14, 21})
+    EXPECT_EQ(126, context.m_ManagerClassIDs[ManagerContext::kNavMeshLayers]);
+    EXPECT_EQ(196, context.m_ManagerClassIDs[ManagerContext::kNavMeshSettings]);
+    for (int slot : {13, 14})
         EXPECT_EQ(-1, context.m_ManagerClassIDs[slot]) << slot;
     EXPECT_TRUE(IsWorldPlaying());
 }
@@ -116,7 +118,7 @@ TEST_F(ManagerContextTest, DoubledOrMissingGlobalManagersAreReported)
     NewObject<TimeManager>();
     Object* level = NewObject<FakeLightmapSettings>();
     EXPECT_EQ(" Missing PlayerSettings Too many instances of TagManager Missing AudioManager Missing ScriptMapper Missing MonoManager Missing GraphicsSettings Missing DelayedCallManager Missing BuildSettings"
-              " Missing QualitySettings Missing ResourceManager Missing Physics2DSettings",
+              " Missing QualitySettings Missing ResourceManager Missing NavMeshLayers Missing Physics2DSettings",
               ResetManagerContextFromLoaded());
     EXPECT_EQ(nullptr, GetManagerPtrFromContext(ManagerContext::kTagManager));
     EXPECT_NE(nullptr, GetManagerPtrFromContext(ManagerContext::kInputManager));

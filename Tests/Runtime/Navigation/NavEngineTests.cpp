@@ -12,9 +12,11 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Graphics/Transform.h"
+#include "Runtime/Interfaces/ITerrainManager.h"
 #include "Runtime/Misc/ComponentRequirement.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Navigation/Crowd.h"
+#include "Runtime/Navigation/HeightMeshQuery.h"
 #include "Runtime/Navigation/NavMeshAgent.h"
 #include "Runtime/Navigation/NavMeshAsset.h"
 #include "Runtime/Navigation/NavMeshCarving.h"
@@ -23,7 +25,7 @@
 #include "Runtime/Navigation/NavMeshObstacle.h"
 #include "Runtime/Navigation/NavMeshQuery.h"
 #include "Runtime/Navigation/NavMeshSettings.h"
-#include "Runtime/Navigation/NavigationRegistration.h"
+#include "Runtime/Navigation/OffMeshLink.h"
 #include "Runtime/Serialize/TransferFunctions/TypeTree.h"
 #include "Tests/Runtime/Navigation/NavTestMeshes.h"
 #include "Tests/Support/FakeNeighbours/ObjectModelTest.h"
@@ -35,8 +37,7 @@ namespace file_Tests_Runtime_Navigation_NavEngineTests
 class NavEngineTest : public ObjectModelTest
 {
 protected:
-    void RegisterTestClasses() override { RegisterNavMeshClasses(); }
-
+    // The navigation classes come with the engine's own.
     void SetUp() override
     {
         ObjectModelTest::SetUp();
@@ -126,6 +127,65 @@ protected:
             return DT_FAILURE;
         q.updateSlicedFindPath(1 << 20, nullptr);
         return q.finalizeSlicedFindPath(path, count, max);
+    }
+
+    // Two islands of one tile each, a wall along the left one's last
+    // column, as the scene's mesh.
+    NavMeshSettings& MakeIslandScene()
+    {
+        map.rows.assign(5, "....#.....");
+        map.cellsPerTileX = 5;
+        map.cellsPerTileZ = 5;
+        NavMesh& asset = *NewObject<NavMesh>();
+        const std::vector<unsigned char> set = navtest::MakeTileSet(map, 2, 1);
+        asset.SetMeshData(std::vector<uint8_t>(set.begin(), set.end()));
+        NavMeshSettings& settings = *NewObject<NavMeshSettings>();
+        SetManagerPtrInContext(ManagerContext::kNavMeshSettings, &settings);
+        settings.SetNavMesh(&asset);
+        settings.AwakeFromLoad(kDefaultAwakeFromLoad);
+        return settings;
+    }
+
+    Transform& MakePoint(const Vector3f& position)
+    {
+        Vexel::GameObject& go = *NewObject<Vexel::GameObject>();
+        go.SetName("point");
+        Vexel::AddComponent(go, Transform::kClassID, nullptr, nullptr);
+        go.QueryComponent<Transform>()->SetPosition(position);
+        go.Activate();
+        return *go.QueryComponent<Transform>();
+    }
+
+    // A link from start to end, made when its game object becomes active.
+    OffMeshLink& MakeLink(Transform& start, Transform& end, const std::function<void(OffMeshLink&)>& setUp = {})
+    {
+        Vexel::GameObject& go = *NewObject<Vexel::GameObject>();
+        go.SetName("link");
+        Vexel::AddComponent(go, Transform::kClassID, nullptr, nullptr);
+        OffMeshLink& link =
+            *static_cast<OffMeshLink*>(Vexel::AddComponent(go, OffMeshLink::kClassID, nullptr, nullptr));
+        link.SetStart(&start);
+        link.SetEnd(&end);
+        if (setUp)
+            setUp(link);
+        go.Activate();
+        return link;
+    }
+
+    // Whether the manager's mesh has a way from a to b (not a partial one).
+    static bool HasWay(const Vector3f& a, const Vector3f& b, dtPolyRef through = 0)
+    {
+        dtNavMeshQuery& q = const_cast<dtNavMeshQuery&>(*GetNavMeshManager()->GetInternalNavMeshQuery());
+        const dtQueryFilter filter;
+        const float ext[3] = {0.5f, 1, 0.5f};
+        dtPolyRef start = 0, end = 0, path[64];
+        float pt[3];
+        q.findNearestPoly(&a.x, ext, &filter, &start, pt);
+        q.findNearestPoly(&b.x, ext, &filter, &end, pt);
+        int count = 0;
+        if (FindPath(q, start, end, &a.x, &b.x, filter, path, &count, 64) != DT_SUCCESS)
+            return false;
+        return through == 0 || std::find(path, path + count, through) != path + count;
     }
 
     navtest::GridMap map;
@@ -611,5 +671,352 @@ TEST_F(NavEngineTest, AgentStopsWithinItsStoppingDistanceAndResumesForAFartherGo
     for (int i = 0; i < 5; ++i)
         manager.Update(0.1f);
     EXPECT_GT(TransformOf(agent).GetPosition().x, held.x + 0.5f);
+}
+
+TEST_F(NavEngineTest, AgentCrossesBetweenIslandsOverARunTimeLink)
+{
+    MakeIslandScene();
+    NavMeshManager& manager = *GetNavMeshManager();
+    const Vector3f from(1.5f, 0, 2.5f), to(8.5f, 0, 2.5f);
+    ASSERT_FALSE(HasWay(from, to));
+    OffMeshLink& link = MakeLink(MakePoint(Vector3f(3.5f, 0, 2.5f)), MakePoint(Vector3f(5.5f, 0, 2.5f)));
+    const dtPolyRef ref = link.GetDynamicPolyRef();
+    ASSERT_NE(ref, 0u);
+    EXPECT_EQ(manager.GetOffMeshLinks().size(), 1u);
+    EXPECT_TRUE(HasWay(from, to, ref));
+    EXPECT_TRUE(HasWay(to, from, ref)); // both ways by default
+
+    NavMeshAgent& agent = MakeAgent(from);
+    agent.SetStoppingDistance(0.5f);
+    ASSERT_TRUE(agent.SetDestination(to));
+    manager.Update(0.1f);
+    EXPECT_FALSE(agent.IsPathPartial());
+    const dtPathCorridor& corridor = manager.GetCrowd()->getAgent(agent.GetCrowdHandle())->corridor;
+    EXPECT_NE(std::find(corridor.getPath(), corridor.getPath() + corridor.getPathCount(), ref),
+              corridor.getPath() + corridor.getPathCount());
+    bool wasOnLink = false;
+    int frames = 0;
+    for (; frames < 300 && !(agent.GetFlags() & NavMeshAgent::kStoppedNearGoal); ++frames)
+    {
+        manager.Update(0.1f);
+        wasOnLink = wasOnLink || agent.IsOnOffMeshLink();
+        const Vector3f p = TransformOf(agent).GetPosition();
+        // Through the wall only along the link.
+        if (p.x > 4.0f && p.x < 5.0f)
+        {
+            EXPECT_NEAR(p.z, 2.5f, 0.05f) << frames;
+        }
+    }
+    EXPECT_LT(frames, 300);
+    EXPECT_TRUE(wasOnLink);
+    EXPECT_NEAR(TransformOf(agent).GetPosition().x, to.x, 0.6f);
+    EXPECT_NEAR(TransformOf(agent).GetPosition().z, to.z, 0.6f);
+    // The link the agent crossed is still there; the link's own upkeep
+    // did not make it again.
+    EXPECT_EQ(link.GetDynamicPolyRef(), ref);
+}
+
+TEST_F(NavEngineTest, AgentReplansWhenItsLinkIsMadeAgainElsewhere)
+{
+    MakeIslandScene();
+    NavMeshManager& manager = *GetNavMeshManager();
+    Transform& start = MakePoint(Vector3f(3.5f, 0, 2.5f));
+    Transform& end = MakePoint(Vector3f(5.5f, 0, 2.5f));
+    OffMeshLink& link = MakeLink(start, end);
+    NavMeshAgent& agent = MakeAgent(Vector3f(1.5f, 0, 2.5f));
+    agent.SetStoppingDistance(0.5f);
+    ASSERT_TRUE(agent.SetDestination(Vector3f(8.5f, 0, 2.5f)));
+    manager.Update(0.1f);
+    const dtPolyRef ref = link.GetDynamicPolyRef();
+    // The link moves to the lower row: made again, it takes the same record
+    // and so the same reference, now landing on other polygons.
+    start.SetPosition(Vector3f(3.5f, 0, 0.5f));
+    end.SetPosition(Vector3f(5.5f, 0, 0.5f));
+    link.UpdatePositions();
+    ASSERT_EQ(link.GetDynamicPolyRef(), ref);
+    float lowest = 10.0f;
+    int frames = 0;
+    for (; frames < 300 && !(agent.GetFlags() & NavMeshAgent::kStoppedNearGoal); ++frames)
+    {
+        manager.Update(0.1f);
+        const Vector3f p = TransformOf(agent).GetPosition();
+        if (p.x > 4.0f && p.x < 5.0f)
+            lowest = std::min(lowest, p.z);
+    }
+    EXPECT_LT(frames, 300);
+    EXPECT_NEAR(lowest, 0.5f, 0.05f); // it crossed where the link is now
+    EXPECT_NEAR(TransformOf(agent).GetPosition().x, 8.5f, 0.6f);
+}
+
+TEST_F(NavEngineTest, RunTimeLinkFollowsItsTransformsBeyondItsRadiusOnly)
+{
+    MakeIslandScene();
+    NavMeshManager& manager = *GetNavMeshManager();
+    Transform& end = MakePoint(Vector3f(5.5f, 0, 2.5f));
+    OffMeshLink& link = MakeLink(MakePoint(Vector3f(3.5f, 0, 2.5f)), end,
+                                 [](OffMeshLink& l) { l.SetAutoUpdatePositions(true); });
+    const dtNavMesh& mesh = *manager.GetInternalNavMesh();
+    ASSERT_NE(link.GetDynamicPolyRef(), 0u);
+    const float radius = mesh.GetDynamicOffMeshLinkData(link.GetDynamicPolyRef())->rad;
+    // The first upkeep after the link woke makes it where its ends are.
+    manager.Update(0.1f);
+
+    // Less than the radius: the link stays as it was.
+    end.SetPosition(Vector3f(5.5f + radius * 0.5f, 0, 2.5f));
+    manager.Update(0.1f);
+    EXPECT_FLOAT_EQ(mesh.GetDynamicOffMeshLinkData(link.GetDynamicPolyRef())->pos[3], 5.5f);
+    // Further: made again at the new place on the next frame.
+    end.SetPosition(Vector3f(7.5f, 0, 3.5f));
+    manager.Update(0.1f);
+    ASSERT_NE(link.GetDynamicPolyRef(), 0u);
+    const dtDynamicOffMeshLinkData* moved = mesh.GetDynamicOffMeshLinkData(link.GetDynamicPolyRef());
+    EXPECT_FLOAT_EQ(moved->pos[3], 7.5f);
+    EXPECT_FLOAT_EQ(moved->pos[5], 3.5f);
+    EXPECT_TRUE(HasWay(Vector3f(1.5f, 0, 2.5f), Vector3f(7.5f, 0, 3.5f), link.GetDynamicPolyRef()));
+
+    // Switched off, the link is gone and the islands are apart again; on
+    // again, it comes back.
+    link.SetEnabled(false);
+    EXPECT_EQ(link.GetDynamicPolyRef(), 0u);
+    EXPECT_TRUE(manager.GetOffMeshLinks().empty());
+    EXPECT_FALSE(HasWay(Vector3f(1.5f, 0, 2.5f), Vector3f(7.5f, 0, 3.5f)));
+    link.SetEnabled(true);
+    EXPECT_NE(link.GetDynamicPolyRef(), 0u);
+    EXPECT_EQ(manager.GetOffMeshLinks().size(), 1u);
+
+    // A link that is switched off by its flag is dropped by the next upkeep.
+    link.SetActivated(false);
+    manager.Update(0.1f);
+    EXPECT_EQ(link.GetDynamicPolyRef(), 0u);
+    EXPECT_FALSE(HasWay(Vector3f(1.5f, 0, 2.5f), Vector3f(7.5f, 0, 3.5f)));
+
+    // Destroyed, it leaves the manager's list.
+    DestroyObjectHighLevel(&link.GetGameObject());
+    EXPECT_TRUE(manager.GetOffMeshLinks().empty());
+    manager.Update(0.1f);
+}
+
+TEST_F(NavEngineTest, LinksOnTheNotWalkableLayerOrWithoutEndsAreNeverMade)
+{
+    MakeIslandScene();
+    NavMeshManager& manager = *GetNavMeshManager();
+    Transform& a = MakePoint(Vector3f(3.5f, 0, 2.5f));
+    Transform& b = MakePoint(Vector3f(5.5f, 0, 2.5f));
+    OffMeshLink& blocked = MakeLink(a, b, [](OffMeshLink& l) { l.SetNavMeshLayer(OffMeshLink::kNotWalkableLayer); });
+    EXPECT_EQ(blocked.GetDynamicPolyRef(), 0u);
+    // It is still looked after, so that a later change can make it.
+    EXPECT_EQ(manager.GetOffMeshLinks().size(), 1u);
+    OffMeshLink& open = MakeLink(a, b, [](OffMeshLink& l) { l.SetEnd(nullptr); });
+    EXPECT_EQ(open.GetDynamicPolyRef(), 0u);
+    // The end's object goes away under a made link: the next upkeep keeps
+    // what it has and nothing crashes.
+    Transform& c = MakePoint(Vector3f(5.5f, 0, 1.5f));
+    OffMeshLink& made = MakeLink(a, c, [](OffMeshLink& l) { l.SetAutoUpdatePositions(true); });
+    ASSERT_NE(made.GetDynamicPolyRef(), 0u);
+    DestroyObjectHighLevel(&c.GetGameObject());
+    manager.Update(0.1f);
+    EXPECT_EQ(made.GetEnd(), nullptr);
+    EXPECT_EQ(manager.GetOffMeshLinks().size(), 3u);
+}
+
+TEST_F(NavEngineTest, CarvingDropsRunTimeLinksAndTheirComponentsMakeThemAgain)
+{
+    MakeIslandScene();
+    NavMeshManager& manager = *GetNavMeshManager();
+    OffMeshLink& link = MakeLink(MakePoint(Vector3f(3.5f, 0, 2.5f)), MakePoint(Vector3f(5.5f, 0, 2.5f)));
+    const dtPolyRef before = link.GetDynamicPolyRef();
+    ASSERT_NE(before, 0u);
+    // An obstacle carves the link's start tile: its salt changes, every
+    // run-time link is dropped, and the component makes its own again in
+    // the same frame.
+    MakeObstacle(Vector3f(1.5f, 0, 0.5f), true).SetRadius(0.3f);
+    manager.Update(0.1f);
+    const dtPolyRef after = link.GetDynamicPolyRef();
+    ASSERT_NE(after, 0u);
+    EXPECT_NE(after, before);
+    EXPECT_EQ(manager.GetInternalNavMesh()->GetDynamicOffMeshLinkData(before), nullptr);
+    EXPECT_TRUE(HasWay(Vector3f(1.5f, 0, 3.5f), Vector3f(8.5f, 0, 2.5f), after));
+}
+
+TEST_F(NavEngineTest, AgentInsideALinkKeepsItAcrossCarving)
+{
+    MakeIslandScene();
+    NavMeshManager& manager = *GetNavMeshManager();
+    OffMeshLink& link = MakeLink(MakePoint(Vector3f(3.5f, 0, 2.5f)), MakePoint(Vector3f(5.5f, 0, 2.5f)));
+    NavMeshAgent& agent = MakeAgent(Vector3f(1.5f, 0, 2.5f));
+    agent.SetStoppingDistance(0.5f);
+    // Slow enough to be caught inside the link.
+    agent.SetSpeed(1.0f);
+    ASSERT_TRUE(agent.SetDestination(Vector3f(8.5f, 0, 2.5f)));
+    int frames = 0;
+    for (; frames < 100 && !agent.IsOnOffMeshLink(); ++frames)
+        manager.Update(0.1f);
+    ASSERT_TRUE(agent.IsOnOffMeshLink());
+    const dtPolyRef before = link.GetDynamicPolyRef();
+    ASSERT_EQ(agent.GetInternalAnimationPolyRef(), before);
+
+    // Carving the start tile renumbers it: the link is made again under a
+    // new reference, and the agent inside it follows.
+    MakeObstacle(Vector3f(1.5f, 0, 0.5f), true).SetRadius(0.3f);
+    manager.Update(0.05f);
+    const dtPolyRef after = link.GetDynamicPolyRef();
+    ASSERT_NE(after, before);
+    ASSERT_TRUE(agent.IsOnOffMeshLink());
+    EXPECT_EQ(agent.GetInternalAnimationPolyRef(), after);
+    for (frames = 0; frames < 300 && !(agent.GetFlags() & NavMeshAgent::kStoppedNearGoal); ++frames)
+        manager.Update(0.1f);
+    EXPECT_LT(frames, 300);
+    EXPECT_NEAR(TransformOf(agent).GetPosition().x, 8.5f, 0.6f);
+    EXPECT_EQ(agent.GetInternalAnimationPolyRef(), 0u);
+}
+
+TEST_F(NavEngineTest, LinkStoredFormRoundTrips)
+{
+    Transform& a = MakePoint(Vector3f(0, 0, 0));
+    Transform& b = MakePoint(Vector3f(1, 0, 0));
+    OffMeshLink& link = *NewObject<OffMeshLink>();
+    EXPECT_EQ(link.GetCostOverride(), -1.0f);
+    EXPECT_TRUE(link.GetBiDirectional());
+    EXPECT_TRUE(link.GetActivated());
+    EXPECT_FALSE(link.GetAutoUpdatePositions());
+    link.SetStart(&a);
+    link.SetEnd(&b);
+    link.SetNavMeshLayer(2);
+    link.SetDtPolyRef(0x1234);
+    link.SetCostOverride(3.5f);
+    link.SetBiDirectional(false);
+    link.SetAutoUpdatePositions(true);
+    const std::vector<uint8_t> stored = WriteStoredObject(link);
+    OffMeshLink& loaded = *NewObject<OffMeshLink>();
+    ReadStoredObject(stored, loaded);
+    EXPECT_EQ(loaded.GetStart(), &a);
+    EXPECT_EQ(loaded.GetEnd(), &b);
+    EXPECT_EQ(loaded.GetNavMeshLayer(), 2u);
+    EXPECT_EQ(loaded.GetDtPolyRef(), 0x1234u);
+    EXPECT_EQ(loaded.GetCostOverride(), 3.5f);
+    EXPECT_FALSE(loaded.GetBiDirectional());
+    EXPECT_TRUE(loaded.GetActivated());
+    EXPECT_TRUE(loaded.GetAutoUpdatePositions());
+    EXPECT_EQ(WriteStoredObject(loaded), stored);
+}
+
+// Terrain heights for the height query: one terrain object whose surface
+// lies at `height` wherever `covers` says, installed while it lives.
+class FakeTerrains : public ITerrainManager
+{
+public:
+    explicit FakeTerrains(const Object* terrain) : m_Terrain(terrain), m_Previous(GetITerrainManager())
+    {
+        SetITerrainManager(this);
+    }
+    ~FakeTerrains() override { SetITerrainManager(m_Previous); }
+
+    bool GetInterpolatedHeight(const Object* object, const Vector3f&, const Vector3f&, float& h) override
+    {
+        ++asked;
+        if (object != m_Terrain || !covers)
+            return false;
+        h = height;
+        return true;
+    }
+    NxHeightField* Heightmap_GetNxHeightField(Heightmap&) override { return nullptr; }
+    int Heightmap_GetMaterialIndex(Heightmap&) override { return 0; }
+    Vector3f Heightmap_GetSize(Heightmap&) override { return Vector3f(0, 0, 0); }
+    void CullAllTerrains(int) override {}
+    void SetLightmapIndexOnAllTerrains(int) override {}
+    void AddTerrainAndSetActive(TerrainInstance*) override {}
+    void RemoveTerrain(TerrainInstance*) override {}
+    TerrainInstance* GetActiveTerrain() const override { return nullptr; }
+    const TerrainList& GetActiveTerrains() const override { return m_None; }
+    void UnloadTerrainsFromGfxDevice() override {}
+    void ReloadTerrainsToGfxDevice() override {}
+    void CollectTreeRenderers(std::vector<SceneNode>&, std::vector<AABB>&) const override {}
+
+    bool covers = false;
+    float height = 0.0f;
+    int asked = 0;
+
+private:
+    const Object* m_Terrain;
+    ITerrainManager* m_Previous;
+    TerrainList m_None;
+};
+
+TEST_F(NavEngineTest, HeightQueryTakesTheNearerOfGeometryAndTerrain)
+{
+    NavMesh& asset = MakeRoomAsset();
+    asset.AwakeFromLoad(kDefaultAwakeFromLoad);
+    // No height mesh in the tiles and no terrains: the mesh's own detail.
+    EXPECT_EQ(asset.GetHeightMeshQuery(), nullptr);
+    EXPECT_EQ(asset.GetInternalQuery()->getHeightQuery(), nullptr);
+
+    Object& terrainData = *NewObject<NavMesh>();
+    HeightmapData terrain;
+    terrain.terrainData = PPtr<Object>(terrainData.GetInstanceID());
+    asset.GetHeightmaps().push_back(terrain);
+    HeightmapData gone;
+    gone.terrainData = PPtr<Object>(987654);
+    asset.GetHeightmaps().push_back(gone);
+    asset.Create();
+    const HeightMeshQuery* heights = asset.GetHeightMeshQuery();
+    ASSERT_NE(heights, nullptr);
+    EXPECT_EQ(asset.GetInternalQuery()->getHeightQuery(), heights);
+    EXPECT_FLOAT_EQ(heights->GetVerticalOffset(), 0.5f * 1.05f);
+
+    FakeTerrains terrains(&terrainData);
+    const dtNavMeshQuery& query = *asset.GetInternalQuery();
+    const dtQueryFilter filter;
+    const float at[3] = {2.5f, 0.1f, 2.5f}, ext[3] = {0.5f, 1, 0.5f};
+    dtPolyRef ref = 0;
+    float pt[3];
+    query.findNearestPoly(at, ext, &filter, &ref, pt);
+    const dtMeshTile* tile = nullptr;
+    const dtPoly* poly = nullptr;
+    ASSERT_EQ(asset.GetInternalNavMesh()->getTileAndPolyByRef(ref, &tile, &poly), DT_SUCCESS);
+    const float raised = at[1] + heights->GetVerticalOffset();
+    struct Case
+    {
+        const char* name;
+        bool covers;
+        float terrain;
+        float expected;
+    } cases[] = {
+        {"geometry only", false, 0.0f, 0.0f},
+        {"terrain nearer the raised point", true, 0.4f, 0.4f},
+        {"geometry nearer the raised point", true, 3.0f, 0.0f},
+        {"a tie picks the terrain", true, 2.0f * raised, 2.0f * raised},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        terrains.covers = c.covers;
+        terrains.height = c.terrain;
+        float h = -1.0f;
+        EXPECT_EQ(heights->getHeight(tile, poly, at, &h), DT_SUCCESS);
+        EXPECT_FLOAT_EQ(h, c.expected);
+        // The query's polygon heights go through it.
+        h = -1.0f;
+        EXPECT_EQ(query.getPolyHeight(ref, at, &h), DT_SUCCESS);
+        EXPECT_FLOAT_EQ(h, c.expected);
+    }
+    // Neither under the point: the input height and a failure.
+    terrains.covers = false;
+    const float away[3] = {100.0f, 0.3f, 100.0f};
+    float h = -1.0f;
+    EXPECT_EQ(heights->getHeight(tile, poly, away, &h), DT_FAILURE);
+    EXPECT_FLOAT_EQ(h, 0.3f);
+    // The terrain whose data is gone is never asked about.
+    const int asked = terrains.asked;
+    EXPECT_FALSE(heights->GetTerrainHeight(Vector3f(1, 0, 1), &h));
+    EXPECT_EQ(terrains.asked, asked + 1);
+
+    // The scene's crowd and its queries read heights from the same source.
+    NavMeshSettings& settings = *NewObject<NavMeshSettings>();
+    SetManagerPtrInContext(ManagerContext::kNavMeshSettings, &settings);
+    settings.SetNavMesh(&asset);
+    settings.AwakeFromLoad(kDefaultAwakeFromLoad);
+    ASSERT_NE(GetNavMeshManager()->GetCrowd(), nullptr);
+    EXPECT_NE(asset.GetHeightMeshQuery(), nullptr);
+    EXPECT_EQ(GetNavMeshManager()->GetCrowd()->getNavMeshQuery()->getHeightQuery(), asset.GetHeightMeshQuery());
 }
 } // namespace file_Tests_Runtime_Navigation_NavEngineTests
