@@ -2279,6 +2279,18 @@ TEST_F(GameTourTest, TheTournamentRoadAgainstTheLocalServer)
         EXPECT_LE(place, 8);
         EXPECT_EQ(boxAfter, 0) << Shown();
         EXPECT_GT(back, kKnockoutClose) << "closing the board did not lead back to the tournament";
+        // The tournament's page (halved): the opening race's row lit, the
+        // registration's and the later stages' rows dark.
+        ASSERT_TRUE(ReadPNGFileAsRGBA("screen-tour-knockout-stages.png", m_Pixels, m_Width, m_Height));
+        const auto lit = [](const Rgb& c) { return c.b > 110 && c.b > c.r + 60; };
+        for (int row = 1; row <= 5; ++row)
+        {
+            const int top = (98 + 87 * (row - 1)) / 2 + 6, litCount = Count(40, top, 390, top + 24, lit);
+            if (row == 2)
+                EXPECT_GT(litCount, 350 * 24 / 2) << "stage row " << row;
+            else
+                EXPECT_LT(litCount, 350 * 24 / 20) << "stage row " << row;
+        }
         // The board (halved): the title's yellow words in its box; the
         // player's row on the gold bar (its place's row among the first
         // three, else the fourth), every other row a computer runner's red.
