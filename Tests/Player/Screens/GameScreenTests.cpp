@@ -1747,6 +1747,18 @@ void SteadyNetwork()
         std::this_thread::sleep_for(std::chrono::microseconds(200));
 }
 
+// The player's place in the race's finish, as the result board shows it
+// and the game saves and reports it; 0 when the player's gate is not in
+// it. (By the board's time the runners' distances are the replay's, so
+// their order along the course may be another.)
+int32_t PlayersFinishPlace()
+{
+    for (int32_t p = 1; p <= RunV::gNoofRacingHorse && p < RunV::gRacRunResult->Length(); ++p)
+        if ((*RunV::gRacRunResult)[p] == RunV::gRacUserControlHorse)
+            return p;
+    return 0;
+}
+
 // The game's clock in the window run: a thirtieth of a second a frame,
 // as the headless host's, so that the script's frames meet the screens'
 // timers (a window's clock runs in real time).
@@ -1852,7 +1864,7 @@ void GameTourTest::RideTheSinglePlayerRoad()
                 raceScene = frame;
             if (resultAt > 0 && frame == resultAt + 20)
             {
-                place = RunF::SortHorseHOR(RunV::gRacUserControlHorse);
+                place = PlayersFinishPlace();
                 QueueScreenshotPath("screen-tour-race-result.png", 1);
             }
             if (stableAgain == 0 && frame > kRideClose && VexelEngine::GameObject::Find(vx::String("HorseInfoF")))
@@ -2242,11 +2254,7 @@ TEST_F(GameTourTest, TheTournamentRoadAgainstTheLocalServer)
                 tournamentRace = W::gWinHorseRun;
                 title = (*W::gWHSDesc)[W::gSelectWinHorse].ToUTF8();
                 boardDistance = int(RunV::gRacDistance);
-                // The place in the finish (the board's rows and the report
-                // follow it; the runners' distances are the replay's by now).
-                for (int32_t p = 1; p <= RunV::gNoofRacingHorse; ++p)
-                    if ((*RunV::gRacRunResult)[p] == RunV::gRacUserControlHorse)
-                        place = p;
+                place = PlayersFinishPlace();
                 boxAfter = MsgBoxF::gMessageMode;
                 std::ofstream(raced) << HorseInfoF::gUserID << " " << place << "\n"
                                      << PubF::DecodeStr(MainF::gWinHorseResultList).ToUTF8() << "\n"
