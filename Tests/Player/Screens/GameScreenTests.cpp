@@ -1794,7 +1794,7 @@ protected:
     // horse brings the board between frames 2670 and 2720.
     static constexpr int kRideClose = 2800;
     // The knockout race's board is closed at this frame: its result went
-    // out between frames 1530 and 1625 in trial runs (the server's seed
+    // out between frames 1525 and 1625 in trial runs (the server's seed
     // draws another race each time).
     static constexpr int kKnockoutClose = 1720;
 };
@@ -2205,7 +2205,7 @@ TEST_F(GameTourTest, TheTournamentRoadAgainstTheLocalServer)
     EXPECT_EQ(left, credits - fee);
 
     // The calendar moves on to the opening race, the server stopped.
-    BringTheOpeningRaceDue(Database(), "Tour Cup");
+    ASSERT_NO_FATAL_FAILURE(BringTheOpeningRaceDue(Database(), "Tour Cup"));
     const std::string raced = m_Files.Path() + "/raced.txt";
     InChild([&] {
         TourServerProcess server;
