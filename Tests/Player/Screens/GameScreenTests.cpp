@@ -22,6 +22,8 @@
 #include <memory>
 #include <fstream>
 #include <cstdlib>
+#include <ctime>
+#include <optional>
 #include <algorithm>
 #include <functional>
 #include <map>
@@ -60,6 +62,7 @@
 #include "ScriptAPI/VexelEngine/Animation.h"
 #include "ScriptAPI/VexelEngine/GameObject.h"
 #include "ScriptAPI/VexelEngine/Transform.h"
+#include "Tools/GameServer/ServerDatabase.h"
 
 namespace GameScreenScripts
 {
@@ -1746,6 +1749,18 @@ void SteadyNetwork()
         std::this_thread::sleep_for(std::chrono::microseconds(200));
 }
 
+// The player's place in the race's finish, as the result board shows it
+// and the game saves and reports it; 0 when the player's gate is not in
+// it. (By the board's time the runners' distances are the replay's, so
+// their order along the course may be another.)
+int32_t PlayersFinishPlace()
+{
+    for (int32_t p = 1; p <= RunV::gNoofRacingHorse && p < RunV::gRacRunResult->Length(); ++p)
+        if ((*RunV::gRacRunResult)[p] == RunV::gRacUserControlHorse)
+            return p;
+    return 0;
+}
+
 // The game's clock in the window run: a thirtieth of a second a frame,
 // as the headless host's, so that the script's frames meet the screens'
 // timers (a window's clock runs in real time).
@@ -1780,6 +1795,10 @@ protected:
     // The ridden race's board is closed at this frame: a new player's
     // horse brings the board between frames 2670 and 2720.
     static constexpr int kRideClose = 2800;
+    // The knockout race's board is closed at this frame: its result went
+    // out between frames 1525 and 1625 in trial runs (the server's seed
+    // draws another race each time).
+    static constexpr int kKnockoutClose = 1720;
 };
 
 // The first start of the game: the logo, the stable and its automatic
@@ -1847,7 +1866,7 @@ void GameTourTest::RideTheSinglePlayerRoad()
                 raceScene = frame;
             if (resultAt > 0 && frame == resultAt + 20)
             {
-                place = RunF::SortHorseHOR(RunV::gRacUserControlHorse);
+                place = PlayersFinishPlace();
                 QueueScreenshotPath("screen-tour-race-result.png", 1);
             }
             if (stableAgain == 0 && frame > kRideClose && VexelEngine::GameObject::Find(vx::String("HorseInfoF")))
@@ -2079,12 +2098,40 @@ TEST_F(GameTourTest, TheSocialRoadAgainstTheLocalServer)
     });
 }
 
+// Moves the dates of the tournament of that description back, the server
+// stopped, as far as the calendar would have gone by the time its opening
+// race is due: its opening race began two minutes ago, semi-final 1 is
+// still to come.
+void BringTheOpeningRaceDue(const std::string& database, const char* description)
+{
+    gameserver::Database store;
+    std::string error;
+    ASSERT_TRUE(store.Open(database, error)) << error;
+    const std::optional<int64_t> begins =
+        store.QueryInt("SELECT begin_at FROM tournaments WHERE description = ?", std::string(description));
+    ASSERT_TRUE(begins.has_value());
+    const int64_t back = *begins - int64_t(std::time(nullptr)) + 120;
+    ASSERT_EQ(1, store.Run("UPDATE tournaments SET register_at = register_at - ?, begin_card_at = begin_card_at - ?, "
+                           "begin_at = begin_at - ?, semi1_card_at = semi1_card_at - ?, semi1_at = semi1_at - ?, "
+                           "semi2_card_at = semi2_card_at - ?, semi2_at = semi2_at - ?, final_card_at = final_card_at - ?, "
+                           "final_at = final_at - ?, pay_at = pay_at - ? WHERE description = ?",
+                           back, back, back, back, back, back, back, back, back, back, std::string(description)));
+}
+
 // A new player's first start makes the account; a tournament over the
 // distance of its horse is then added to the server's store. Started
 // again: the profile, the tournament list from the server, the
 // tournament's stages, its registration answered yes (the server takes
-// the horse and the fee). Started once more: the horse is still
-// registered, the fee paid once.
+// the horse and the fee). The calendar then moves on (the server's store
+// dates the tournament back) until its opening race is due, and the game
+// is started once more: the horse is still registered, the fee paid once;
+// the tournament's page lights the opening race, whose row leads through
+// the server's runners and seed to the race card; the race is watched
+// (the last 400 metres button) to its result board, which names the
+// tournament and shows the player's place; the result goes to the server
+// once, and the board's close leads back to the tournament. The server's
+// store then holds the finish the game reported as the group's result,
+// the player at the place the board showed.
 TEST_F(GameTourTest, TheTournamentRoadAgainstTheLocalServer)
 {
     const std::string first = m_Files.Path() + "/first.txt", registered = m_Files.Path() + "/registered.txt",
@@ -2159,10 +2206,23 @@ TEST_F(GameTourTest, TheTournamentRoadAgainstTheLocalServer)
     EXPECT_GT(fee, 0);
     EXPECT_EQ(left, credits - fee);
 
+    // The calendar moves on to the opening race, the server stopped.
+    ASSERT_NO_FATAL_FAILURE(BringTheOpeningRaceDue(Database(), "Tour Cup"));
+    const std::string raced = m_Files.Path() + "/raced.txt";
     InChild([&] {
         TourServerProcess server;
         ASSERT_TRUE(server.Start(Database(), base));
+        int cardAt = 0, raceScene = 0, resultAt = 0, requests = 0, back = 0, stage = 0, page = 0, mine = 0;
+        int status = 0, cardDistance = 0, boardDistance = 0, place = 0, boxAfter = -1;
+        bool wasSending = false, tournamentRace = false;
+        std::string title;
         gScenario = [&](int frame) {
+            using W = WinHorseF;
+            // The result's request is counted as it goes out.
+            const bool sending = DataProcF::gShowConnectBar && DataProcF::gConnectType == vx::String("W04");
+            if (sending && !wasSending && ++requests == 1)
+                resultAt = frame;
+            wasSending = sending;
             SteadyNetwork();
             if (frame == 1)
             {
@@ -2170,11 +2230,123 @@ TEST_F(GameTourTest, TheTournamentRoadAgainstTheLocalServer)
                 Load("Logo");
             }
             if (frame == 330)
-                std::ofstream(again) << WinHorseF::getRegisterHorseName(1).ToUTF8() << "\n" << HorseInfoF::gCredits << "\n";
+                std::ofstream(again) << W::getRegisterHorseName(1).ToUTF8() << "\n" << HorseInfoF::gCredits << "\n";
+            if (frame == 345)
+            {
+                // The tournament's page, its opening race due.
+                page = W::gWinHorseScreen;
+                status = W::getWinHorseStatus(W::gSelectWinHorse);
+                QueueScreenshotPath("screen-tour-knockout-stages.png", 1);
+            }
+            if (cardAt == 0 && FirstFrameWith("RaceCardF") > 0)
+            {
+                cardAt = frame;
+                stage = W::gSelectRaceType;
+                cardDistance = int(RunV::gRacDistance);
+                for (int gate = 1; gate <= 8; ++gate)
+                    mine += (*RunV::gRacHORName)[gate] == (*HorseInfoF::gHORName)[1] ? 1 : 0;
+            }
+            if (cardAt > 0 && frame == cardAt + 30)
+                QueueScreenshotPath("screen-tour-knockout-card.png", 1);
+            if (raceScene == 0 && RunV::gRacStatus == 6 && FirstFrameWith("MainF") > 0)
+                raceScene = frame;
+            if (resultAt > 0 && frame == resultAt + 20)
+            {
+                // The board as it stands once the result went to the server.
+                tournamentRace = W::gWinHorseRun;
+                title = (*W::gWHSDesc)[W::gSelectWinHorse].ToUTF8();
+                boardDistance = int(RunV::gRacDistance);
+                place = PlayersFinishPlace();
+                boxAfter = MsgBoxF::gMessageMode;
+                std::ofstream(raced) << HorseInfoF::gUserID << " " << place << "\n"
+                                     << PubF::DecodeStr(MainF::gWinHorseResultList).ToUTF8() << "\n"
+                                     << PubF::DecodeStr(MainF::gWinHorseResultTime).ToUTF8() << "\n";
+                QueueScreenshotPath("screen-tour-knockout-result.png", 1);
+            }
+            if (back == 0 && frame > kKnockoutClose && VexelEngine::GameObject::Find(vx::String("WinHorseF")))
+                back = frame;
         };
-        ASSERT_NO_FATAL_FAILURE(Run(330, tournamentTaps(150)));
+        // The tournament's opening race (its stage row), the card's start,
+        // the last 400 metres once the gates are open, the board closed.
+        ASSERT_NO_FATAL_FAILURE(Run(kKnockoutClose + 30, tournamentTaps(150) + Touch(360, 430, 193) + Touch(450, 730, 538) +
+                                                             Touch(600, 875, 41) + Touch(kKnockoutClose, 887, 51)));
+        std::printf("card at frame %d, race scene at %d, result at %d, back at %d, place %d\n", cardAt, raceScene,
+                    resultAt, back, place);
+        EXPECT_EQ(page, 2);
+        EXPECT_EQ(status, 2) << "the opening race is due";
+        EXPECT_GT(cardAt, 360) << "the opening race's row did not lead to its card";
+        EXPECT_EQ(stage, 1);
+        EXPECT_EQ(mine, 1) << "the player's horse on the card";
+        EXPECT_EQ(cardDistance, distance);
+        EXPECT_GT(raceScene, cardAt) << "the card's start did not load the race";
+        EXPECT_GT(resultAt, raceScene) << "the race never reached its result";
+        EXPECT_LT(resultAt, kKnockoutClose - 20) << "the result came after the board's close";
+        EXPECT_EQ(requests, 1) << "the result's request";
+        EXPECT_TRUE(tournamentRace);
+        EXPECT_EQ(title, "Tour Cup");
+        EXPECT_EQ(boardDistance, distance);
+        EXPECT_GE(place, 1);
+        EXPECT_LE(place, 8);
+        EXPECT_EQ(boxAfter, 0) << Shown();
+        EXPECT_GT(back, kKnockoutClose) << "closing the board did not lead back to the tournament";
+        // The tournament's page (halved): the opening race's row lit, the
+        // registration's and the later stages' rows dark.
+        ASSERT_TRUE(ReadPNGFileAsRGBA("screen-tour-knockout-stages.png", m_Pixels, m_Width, m_Height));
+        const auto lit = [](const Rgb& c) { return c.b > 110 && c.b > c.r + 60; };
+        for (int row = 1; row <= 5; ++row)
+        {
+            const int top = (98 + 87 * (row - 1)) / 2 + 6, litCount = Count(40, top, 390, top + 24, lit);
+            if (row == 2)
+                EXPECT_GT(litCount, 350 * 24 / 2) << "stage row " << row;
+            else
+                EXPECT_LT(litCount, 350 * 24 / 20) << "stage row " << row;
+        }
+        // The board (halved): the title's yellow words in its box; the
+        // player's row on the gold bar (its place's row among the first
+        // three, else the fourth), every other row a computer runner's red.
+        ASSERT_TRUE(ReadPNGFileAsRGBA("screen-tour-knockout-result.png", m_Pixels, m_Width, m_Height));
+        EXPECT_GT(Count(82, 5, 303, 25, Gold), 15) << "the tournament's title";
+        const auto gold = [](const Rgb& c) { return c.r > 170 && c.g > 140 && c.b < c.g - 30 && c.r - c.g < 50; };
+        const auto red = [](const Rgb& c) { return c.r > 150 && c.r - c.g > 50 && c.r - c.b > 50; };
+        const int playerRow = place <= 3 ? place : 4;
+        for (int row = 1; row <= 4; ++row)
+        {
+            const int top = (149 + 51 * (row - 1)) / 2 + 3;
+            const int barGold = Count(10, top, 470, top + 16, gold), barRed = Count(10, top, 470, top + 16, red);
+            EXPECT_GT(row == playerRow ? barGold : barRed, 460 * 16 / 2) << "row " << row;
+            EXPECT_LT(row == playerRow ? barRed : barGold, 460 * 16 / 10) << "row " << row;
+        }
     });
     EXPECT_EQ(Read(again), horse + "\n" + std::to_string(credits - fee) + "\n");
+
+    // What the server saved for the opening race's group: the finish the
+    // game reported (once), the player at the place the board showed.
+    std::istringstream racedRun(Read(raced));
+    int64_t user = 0;
+    int place = 0;
+    std::string order, times;
+    racedRun >> user >> place >> order >> times;
+    ASSERT_GT(user, 0);
+    gameserver::Database store;
+    std::string error;
+    ASSERT_TRUE(store.Open(Database(), error)) << error;
+    const int64_t no = store.QueryInt("SELECT no FROM tournaments WHERE description = 'Tour Cup'").value_or(0);
+    gameserver::Statement saved = store.Query("SELECT finish_order, finish_times FROM tournament_races WHERE tournament_no = ? AND "
+                                  "stage = 1 AND grp = 1",
+                                  no);
+    ASSERT_TRUE(saved.Step()) << "no opening race of the tournament was run";
+    EXPECT_EQ(saved.Text(0), order);
+    EXPECT_EQ(saved.Text(1), times);
+    EXPECT_EQ(store.QueryInt("SELECT COUNT(*) FROM tournament_reports WHERE tournament_no = ? AND user_id = ?", no, user),
+              1);
+    std::vector<std::string> finish;
+    std::istringstream split(order);
+    for (std::string entry; std::getline(split, entry, '/');)
+        finish.push_back(entry);
+    ASSERT_EQ(finish.size(), 8u) << order;
+    EXPECT_EQ(std::count(finish.begin(), finish.end(), std::to_string(user)), 1);
+    EXPECT_EQ(std::find(finish.begin(), finish.end(), std::to_string(user)) - finish.begin() + 1, place)
+        << "the place on the board is not the saved one";
 }
 
 // The server stops once the new player's account is made; what needs it
