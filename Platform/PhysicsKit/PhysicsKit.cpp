@@ -408,6 +408,9 @@ public:
                           uint32_t groupMask) override;
 
     void DropFilteredPairs();
+    // Static objects' boxes are otherwise refreshed only by the next step:
+    // a query made before it would look where the shape was.
+    void ApplyMove(btCollisionObject* object) { m_World->updateSingleAabb(object); }
     void ApplyGroupChange(btCollisionObject* object)
     {
         // Pairs already found would keep to the old groups.
@@ -1300,7 +1303,11 @@ bool BulletActor::setGlobalPose(const Pose& p)
     {
         pose = p;
         for (auto& s : shapes)
+        {
             s->object->setWorldTransform(t * ToBt(s->localPose));
+            if (scene != nullptr)
+                scene->ApplyMove(s->object.get());
+        }
     }
     return true;
 }
