@@ -63,7 +63,11 @@ public:
             Vexel::GameObject::RegisterMessageHandler(kClassID, *message, &OnMessage, message->parameterClassID);
     }
 
+    // Bit 0: handles OnCollisionStay; bit 1: OnCollisionEnter or Exit.
+    int CalculateSupportedMessages() override { return supported; }
+
     void (*onMessage)(ContactRecorder3D&, int messageID) = nullptr;
+    int supported = 3;
     static inline Collision lastCollision;
 };
 
@@ -133,6 +137,30 @@ protected:
         SphereCollider& sphere = Add<SphereCollider>(go);
         sphere.SetRadius(radius);
         return sphere;
+    }
+
+    ContactRecorder3D& Record(Vexel::GameObject& go, int supported = 3)
+    {
+        ContactRecorder3D& recorder = Add<ContactRecorder3D>(go);
+        recorder.supported = supported;
+        go.SetSupportedMessagesDirty();
+        return recorder;
+    }
+
+    Rigidbody& MakeBall(const char* name, const Vector3f& position, float radius = 0.5f)
+    {
+        SphereCollider& sphere = MakeSphere(name, position, radius);
+        return Add<Rigidbody>(sphere.GetGameObject());
+    }
+
+    // The log's entries that start with the prefix, in order.
+    static std::vector<std::string> LogOf(const std::string& prefix)
+    {
+        std::vector<std::string> out;
+        for (const std::string& line : ContactRecorder3D::Log())
+            if (line.compare(0, prefix.size(), prefix) == 0)
+                out.push_back(line);
+        return out;
     }
 
     Transform& TransformOf(Vexel::Component& component) { return *component.GetGameObject().QueryComponent<Transform>(); }
