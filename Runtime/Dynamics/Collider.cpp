@@ -129,8 +129,13 @@ void Collider::Create(Rigidbody* ignoreRigidbody)
     {
         m_AttachedBody = body;
         body->AttachCollider(*this);
+        // A collider the body could not take leaves its list again, so the
+        // body never keeps one it does not hold a shape of.
         if (m_Shape == nullptr)
+        {
             m_AttachedBody = nullptr;
+            body->DetachCollider(*this);
+        }
         return;
     }
     PhysicsKit::ShapeDesc shape;

@@ -174,3 +174,23 @@ TEST_F(DynamicsComponentTest, DestroyingAColliderOfABodyInsideItsOwnMessageIsSaf
     EXPECT_TRUE(ball.GetColliders().empty());
     Step(2);
 }
+
+TEST_F(DynamicsComponentTest, DamagedColliderOnABodyIsLeftOutAndTheBodyKeepsNoPointerToIt)
+{
+    Rigidbody& body = MakeBall("Body", Vector3f(0, 5, 0));
+    Vexel::GameObject& child = MakeNode("Child", Vector3f(0, 5, 2), &TransformOf(body));
+    SphereCollider& damaged = Add<SphereCollider>(child);
+    damaged.SetRadius(NAN);
+    damaged.SetEnabled(false);
+    damaged.SetEnabled(true);
+    EXPECT_EQ(damaged.GetShape(), nullptr);
+    EXPECT_EQ(body.GetColliders().size(), 1u) << "only the good collider";
+    ASSERT_NE(body.GetActor(), nullptr);
+    EXPECT_EQ(body.GetActor()->getNbShapes(), 1);
+    // Destroying the damaged collider, then making the body again, touches
+    // nothing that is gone.
+    Vexel::DestroyObjectHighLevel(&damaged);
+    body.RebuildActor();
+    Step(2);
+    EXPECT_EQ(body.GetActor()->getNbShapes(), 1);
+}
