@@ -24,6 +24,7 @@
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/PrimitiveColliders.h"
 #include "Runtime/Graphics/Transform.h"
+#include "Runtime/Misc/ComponentRequirement.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Tests/Support/FakeNeighbours/ObjectModelTest.h"
 
@@ -178,6 +179,8 @@ struct EngineSide
         Vexel::GameObject::InitializeMessageIdentifiers();
         Object::CallInitializeClass();
         Vexel::GameObject::InitializeMessageHandlers();
+        ComponentRequirements::StaticInitialize();
+        InitComponentRequirements();
         manager = static_cast<PhysicsManager*>(
             Object::Produce(PhysicsManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
         SetManagerPtrInContext(ManagerContext::kPhysicsManager, manager);
@@ -208,6 +211,7 @@ struct EngineSide
     {
         SetManagerPtrInContext(ManagerContext::kPhysicsManager, nullptr);
         StopObjectModel();
+        ComponentRequirements::StaticDestroy();
     }
     float Cast(const BenchRay& r)
     {
