@@ -84,7 +84,6 @@ public:
         m_AttachedBody = nullptr;
         m_Shape = nullptr;
     }
-    bool IsRaycastCollider() const { return GetClassID() == 140; }
 
 protected:
     // The geometry: shape type and sizes in world units. False when the

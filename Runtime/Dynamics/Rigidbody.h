@@ -113,7 +113,6 @@ private:
     Vector3f m_Velocity = Vector3f::zero;
     Vector3f m_AngularVelocity = Vector3f::zero;
     bool m_DisableReadback = false;
-    bool m_Sorted = false;
     // Set while the actor is being made, so that colliders asked to attach
     // during it do not start another build.
     bool m_Building = false;

@@ -229,3 +229,58 @@ TEST_F(DynamicsComponentTest, ConstantForcePushesEveryFixedStepAndComplainsWitho
     ConstantForce& loneForce = Add<ConstantForce>(lone);
     EXPECT_NO_FATAL_FAILURE(loneForce.FixedUpdate());
 }
+
+TEST_F(DynamicsComponentTest, ReportsAreDeliveredOnceAndPausedRefreshesReportNewObjects)
+{
+    BoxCollider& trigger = MakeBox("Trigger", Vector3f(0, 0, 0), Vector3f(2, 2, 2));
+    trigger.SetIsTrigger(true);
+    Record(trigger.GetGameObject());
+    Rigidbody& ball = MakeBall("Ball", Vector3f(0, 0, 0));
+    ball.SetUseGravity(false);
+    Step();
+    const size_t delivered = ContactRecorder3D::Log().size();
+    EXPECT_EQ(delivered, 1u) << "the trigger's enter (the ball has no receiver)";
+    // Delivering again sends nothing twice.
+    manager->ProcessRecordedReports();
+    EXPECT_EQ(ContactRecorder3D::Log().size(), delivered);
+
+    // Time standing still: a ball made now is reported by the refresh,
+    // and nothing moves.
+    ContactRecorder3D::Log().clear();
+    Rigidbody& late = MakeBall("Late", Vector3f(0.5f, 0, 0));
+    late.SetVelocity(Vector3f(1, 0, 0));
+    manager->RefreshWhenPaused();
+    const std::vector<std::string> refreshed = LogOf("Trigger:");
+    EXPECT_EQ(refreshed, (std::vector<std::string>{"Trigger:OnTriggerStay:Ball", "Trigger:OnTriggerEnter:Late"}));
+    EXPECT_EQ(TransformOf(late).GetPosition(), Vector3f(0.5f, 0, 0));
+}
+
+TEST_F(DynamicsComponentTest, AnEmptyMainSceneIsMadeAgainWithItsMaterials)
+{
+    PhysicMaterial& material = *NewObject<PhysicMaterial>();
+    material.Reset();
+    material.GetValues().dynamicFriction = 0.3f;
+    material.AwakeFromLoad(kDefaultAwakeFromLoad);
+    manager->SetGravity(Vector3f(0, -1, 0));
+    PhysicsKit::Scene* before = GetDynamicsScene();
+
+    // Not while something is in it.
+    BoxCollider& box = MakeBox("Box", Vector3f(0, 0, 0), Vector3f(1, 1, 1));
+    RecreateDynamicsScene();
+    EXPECT_EQ(GetDynamicsScene(), before);
+    box.SetEnabled(false);
+
+    RecreateDynamicsScene();
+    PhysicsKit::Scene* after = GetDynamicsScene();
+    ASSERT_NE(after, nullptr);
+    EXPECT_FLOAT_EQ(after->getGravity().y, -1.0f) << "the manager's settings again";
+    PhysicsKit::MaterialDesc desc;
+    ASSERT_GT(material.GetMaterialIndex(), 0);
+    ASSERT_TRUE(after->saveToDesc(material.GetMaterialIndex(), desc));
+    EXPECT_FLOAT_EQ(desc.dynamicFriction, 0.3f);
+    // The collider gets its shape in the new scene.
+    box.SetEnabled(true);
+    EXPECT_EQ(after->getNbActors(), 1);
+    RaycastHit hit;
+    EXPECT_TRUE(manager->Raycast(Ray(Vector3f(0, 5, 0), Vector3f(0, -1, 0)), 10.0f, hit, -1));
+}
