@@ -57,6 +57,16 @@ TEST_F(DynamicsComponentTest, DamagedPosesAndGravityNeverSpreadNaN)
     EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
     EXPECT_TRUE(std::isfinite(ball.GetVelocity().x));
     EXPECT_LT(p.y, 10.0f);
+
+    // Made where the transform is not finite: no shape, no actor, nothing
+    // in the scene that could spread it.
+    const int actors = GetDynamicsScene()->getNbActors();
+    BoxCollider& lost = MakeBox("Lost", Vector3f(INFINITY, 0, 0), Vector3f(1, 1, 1));
+    EXPECT_EQ(lost.GetShape(), nullptr);
+    Rigidbody& lostBody = MakeBall("LostBody", Vector3f(0, NAN, 0));
+    EXPECT_EQ(lostBody.GetActor(), nullptr);
+    EXPECT_EQ(GetDynamicsScene()->getNbActors(), actors);
+    Step(2);
 }
 
 TEST_F(DynamicsComponentTest, DamagedMassesAreClampedWithAMessage)
