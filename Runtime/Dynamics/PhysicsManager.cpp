@@ -69,6 +69,18 @@ void PhysicsFixedUpdateSlot()
         manager->FixedUpdate();
 }
 
+void PhysicsUpdateSlot()
+{
+    if (PhysicsManager* manager = GetPhysicsManagerPtr())
+        manager->Update();
+}
+
+void PhysicsResetInterpolatedTransformPositionSlot()
+{
+    if (PhysicsManager* manager = GetPhysicsManagerPtr())
+        manager->ResetInterpolatedTransformPosition();
+}
+
 void PhysicsRefreshWhenPausedSlot()
 {
     if (PhysicsManager* manager = GetPhysicsManagerPtr())
@@ -176,11 +188,7 @@ PhysicsManager::PhysicsManager(MemLabelId label, ObjectCreationMode mode) : Glob
     InitializeDefaults();
 }
 
-PhysicsManager::~PhysicsManager()
-{
-    for (std::vector<Rigidbody*>& list : m_Bodies)
-        list.clear();
-}
+PhysicsManager::~PhysicsManager() = default;
 
 void PhysicsManager::InitializeDefaults()
 {
@@ -269,7 +277,9 @@ void PhysicsManager::InitializeClass()
         ErrorString("Couldn't load physics");
     SetRaycastInterface(&gDynamics->raycast);
     gPlayerLoopCallbacks.PhysicsFixedUpdate = &PhysicsFixedUpdateSlot;
+    gPlayerLoopCallbacks.PhysicsUpdate = &PhysicsUpdateSlot;
     gPlayerLoopCallbacks.PhysicsRefreshWhenPaused = &PhysicsRefreshWhenPausedSlot;
+    gPlayerLoopCallbacks.PhysicsResetInterpolatedTransformPosition = &PhysicsResetInterpolatedTransformPositionSlot;
     // Class initialisation runs again after every clean-up (each engine
     // start of a test program); the callback array keeps one entry.
     static bool registeredUnloadCallback = false;
@@ -285,7 +295,9 @@ void PhysicsManager::CleanupClass()
     if (GetRaycastInterface() == &gDynamics->raycast)
         SetRaycastInterface(nullptr);
     gPlayerLoopCallbacks.PhysicsFixedUpdate = nullptr;
+    gPlayerLoopCallbacks.PhysicsUpdate = nullptr;
     gPlayerLoopCallbacks.PhysicsRefreshWhenPaused = nullptr;
+    gPlayerLoopCallbacks.PhysicsResetInterpolatedTransformPosition = nullptr;
     delete gDynamics;
     gDynamics = nullptr;
     PhysicsKit::SetErrorOutput(nullptr);
@@ -317,11 +329,57 @@ void PhysicsManager::RemoveBody(Rigidbody& body)
     }
 }
 
+void PhysicsManager::SetInterpolated(Rigidbody& body, bool interpolated)
+{
+    auto found = std::find(m_InterpolatedBodies.begin(), m_InterpolatedBodies.end(), &body);
+    if (interpolated && found == m_InterpolatedBodies.end())
+        m_InterpolatedBodies.push_back(&body);
+    else if (!interpolated && found != m_InterpolatedBodies.end())
+        m_InterpolatedBodies.erase(found);
+}
+
+bool PhysicsManager::IsInterpolated(const Rigidbody& body) const
+{
+    return std::find(m_InterpolatedBodies.begin(), m_InterpolatedBodies.end(), &body) != m_InterpolatedBodies.end();
+}
+
+void PhysicsManager::Update()
+{
+    Object* object = GetManagerPtrFromContext(ManagerContext::kTimeManager);
+    if (object == nullptr || m_InterpolatedBodies.empty())
+        return;
+    const TimeManager& time = *static_cast<TimeManager*>(object);
+    const float fixedStep = time.GetFixedDeltaTime();
+    const float dt = static_cast<float>(time.GetCurTime() - time.GetFixedTime().curTime);
+    float t = fixedStep > 0.0f ? dt / fixedStep : 1.0f;
+    t = std::isfinite(t) ? std::clamp(t, 0.0f, 1.0f) : 1.0f;
+    SetTransformMessageEnabled(false);
+    // Copied: a transform change may take a body out of the list.
+    const std::vector<Rigidbody*> bodies = m_InterpolatedBodies;
+    for (Rigidbody* body : bodies)
+        body->InterpolateTransform(t, dt);
+    SetTransformMessageEnabled(true);
+}
+
+void PhysicsManager::ResetInterpolatedTransformPosition()
+{
+    const std::vector<Rigidbody*> bodies = m_InterpolatedBodies;
+    for (Rigidbody* body : bodies)
+    {
+        if (body->IsSleeping() || body->GetGameObjectPtr() == nullptr)
+            continue;
+        if (Transform* transform = body->GetGameObject().QueryComponent<Transform>())
+            transform->SetPositionAndRotationSafeWithoutNotification(body->GetPosition(), body->GetRotation());
+    }
+}
+
 void PhysicsManager::FixedUpdate()
 {
     PhysicsKit::Scene* scene = GetDynamicsScene();
     if (scene == nullptr)
         return;
+    for (Rigidbody* body : m_InterpolatedBodies)
+        body->BeginInterpolationStep();
     scene->simulate(FixedTimestep3D());
     scene->fetchResults();
     WriteBackBodyPoses();

@@ -82,6 +82,12 @@ public:
     static void CleanupClass();
 
     void FixedUpdate();
+    // Once a frame after the fixed steps: interpolated bodies' transforms
+    // between the steps.
+    void Update();
+    // Before the first fixed step of a frame: interpolated bodies' transforms
+    // back at their bodies' poses, without change messages.
+    void ResetInterpolatedTransformPosition();
     void RefreshWhenPaused();
     void ProcessRecordedReports();
 
@@ -110,6 +116,8 @@ public:
     void AddBody(int depth, Rigidbody& body);
     void RemoveBody(Rigidbody& body);
     const std::vector<Rigidbody*>& GetDepthList(int depth) const { return m_Bodies[depth]; }
+    void SetInterpolated(Rigidbody& body, bool interpolated);
+    bool IsInterpolated(const Rigidbody& body) const;
 
     std::vector<RecordedTrigger>& GetRecordedTriggers() { return m_RecordedTriggers; }
     std::vector<RecordedCollision>& GetRecordedCollisions() { return m_RecordedCollisions; }
@@ -134,6 +142,7 @@ private:
     std::vector<RecordedTrigger> m_RecordedTriggers;
     std::vector<RecordedCollision> m_RecordedCollisions;
     std::vector<Rigidbody*> m_Bodies[kDepthListCount];
+    std::vector<Rigidbody*> m_InterpolatedBodies;
     std::vector<RaycastHit> m_RaycastAllHits;
 };
 

@@ -48,7 +48,10 @@ Rigidbody::~Rigidbody()
     for (Collider* collider : colliders)
         collider->DetachedFromBody();
     if (PhysicsManager* manager = GetPhysicsManagerPtr())
+    {
         manager->RemoveBody(*this);
+        manager->SetInterpolated(*this, false);
+    }
 }
 
 void Rigidbody::InitializeClass()
@@ -116,6 +119,8 @@ void Rigidbody::ReleaseActor()
     m_Actor = nullptr;
     for (Collider* collider : m_Colliders)
         collider->BodyActorRebuilt(nullptr, -1);
+    if (PhysicsManager* manager = GetPhysicsManagerPtr())
+        manager->SetInterpolated(*this, false);
 }
 
 void Rigidbody::AttachCollider(Collider& collider)
@@ -181,6 +186,61 @@ void Rigidbody::RebuildActor()
     }
     m_Building = false;
     UpdateSortedBody();
+    UpdateInterpolationNode();
+}
+
+void Rigidbody::UpdateInterpolationNode()
+{
+    PhysicsManager* manager = GetPhysicsManagerPtr();
+    if (manager == nullptr)
+        return;
+    const bool interpolated = (m_Interpolate == 1 || m_Interpolate == 2) && m_Actor != nullptr;
+    if (interpolated && !manager->IsInterpolated(*this))
+        m_InterpolationDisabled = true;
+    manager->SetInterpolated(*this, interpolated);
+}
+
+void Rigidbody::BeginInterpolationStep()
+{
+    m_InterpolationDisabled = false;
+    if (m_Interpolate == 1 && m_Actor != nullptr)
+    {
+        const PhysicsKit::Pose pose = m_Actor->getGlobalPose();
+        m_PreviousPosition = FromKit(pose.position);
+        m_PreviousRotation = FromKit(pose.rotation);
+    }
+}
+
+void Rigidbody::InterpolateTransform(float t, float dt)
+{
+    if (m_Actor == nullptr || m_InterpolationDisabled || m_Actor->isSleeping() || GetGameObjectPtr() == nullptr)
+        return;
+    Transform* transform = GetGameObject().QueryComponent<Transform>();
+    if (transform == nullptr)
+        return;
+    const PhysicsKit::Pose pose = m_Actor->getGlobalPose();
+    const Vector3f position = FromKit(pose.position);
+    const Quaternionf rotation = FromKit(pose.rotation);
+    if (m_Interpolate == 1)
+    {
+        transform->SetPositionAndRotationSafe(m_PreviousPosition + (position - m_PreviousPosition) * t,
+                                              Slerp(m_PreviousRotation, rotation, t));
+        return;
+    }
+    if (m_Interpolate != 2)
+        return;
+    const Vector3f omega = FromKit(m_Actor->getAngularVelocity());
+    const float speed = Magnitude(omega);
+    Quaternionf turn(0.0f, 0.0f, 0.0f, 1.0f);
+    if (speed > 1e-5f)
+    {
+        const float half = 0.5f * speed * dt;
+        const Vector3f axis = omega / speed * std::sin(half);
+        turn = Quaternionf(axis.x, axis.y, axis.z, std::cos(half));
+        const float length = Magnitude(turn);
+        turn = length < 1e-5f ? Quaternionf(0.0f, 0.0f, 0.0f, 1.0f) : turn / length;
+    }
+    transform->SetPositionAndRotationSafe(position + FromKit(m_Actor->getLinearVelocity()) * dt, turn * rotation);
 }
 
 void Rigidbody::UpdateSortedBody()
@@ -227,7 +287,10 @@ void Rigidbody::Deactivate(Vexel::DeactivateOperation operation)
     for (Collider* collider : colliders)
         collider->DetachedFromBody();
     if (PhysicsManager* manager = GetPhysicsManagerPtr())
+    {
         manager->RemoveBody(*this);
+        manager->SetInterpolated(*this, false);
+    }
     // The colliders still active and enabled stay in the world without this
     // body: on another body up the hierarchy, or static.
     if (operation != Vexel::kWillDestroyGameObjectDeactivate)
@@ -264,6 +327,8 @@ void Rigidbody::TransformChanged(int changes)
     m_Actor->setGlobalPose(WorldPose());
     if (m_IsKinematic)
         m_DisableReadback = true;
+    else
+        m_InterpolationDisabled = true;
 }
 
 float Rigidbody::GetMass() const { return m_Actor != nullptr ? m_Actor->getMass() : m_Mass; }
@@ -371,6 +436,8 @@ void Rigidbody::SetPosition(const Vector3f& position)
     m_Actor->setGlobalPose(pose);
     if (m_IsKinematic)
         m_DisableReadback = false;
+    else
+        m_InterpolationDisabled = true;
 }
 
 void Rigidbody::SetRotation(const Quaternionf& rotation)
@@ -382,6 +449,8 @@ void Rigidbody::SetRotation(const Quaternionf& rotation)
     m_Actor->setGlobalPose(pose);
     if (m_IsKinematic)
         m_DisableReadback = false;
+    else
+        m_InterpolationDisabled = true;
 }
 
 bool Rigidbody::IsSleeping() const { return m_Actor == nullptr || m_Actor->isSleeping(); }

@@ -86,6 +86,17 @@ public:
     // comes from its transform.
     bool GetDisableReadback() const { return m_DisableReadback; }
 
+    // Files the body with the manager's interpolated bodies while
+    // m_Interpolate is 1 (interpolate) or 2 (extrapolate) and it has an
+    // actor; takes it out otherwise.
+    void UpdateInterpolationNode();
+    // The manager's fixed step: interpolation from the pose before it.
+    void BeginInterpolationStep();
+    // The pose between the steps for the frame: t of the way from the pose
+    // before the last step, or run ahead by dt at the velocities.
+    void InterpolateTransform(float t, float dt);
+    bool IsInterpolationDisabled() const { return m_InterpolationDisabled; }
+
     // Mode as PhysicsKit::ForceMode; nothing on a kinematic body.
     void AddForce(const Vector3f& force, int mode);
     void AddRelativeForce(const Vector3f& force, int mode);
@@ -113,6 +124,11 @@ private:
     Vector3f m_Velocity = Vector3f::zero;
     Vector3f m_AngularVelocity = Vector3f::zero;
     bool m_DisableReadback = false;
+    // Set when the body was moved by hand in this step: no interpolation
+    // until the next step.
+    bool m_InterpolationDisabled = true;
+    Vector3f m_PreviousPosition = Vector3f::zero;
+    Quaternionf m_PreviousRotation = Quaternionf(0.0f, 0.0f, 0.0f, 1.0f);
     // Set while the actor is being made, so that colliders asked to attach
     // during it do not start another build.
     bool m_Building = false;

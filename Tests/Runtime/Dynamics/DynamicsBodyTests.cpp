@@ -284,3 +284,63 @@ TEST_F(DynamicsComponentTest, AnEmptyMainSceneIsMadeAgainWithItsMaterials)
     RaycastHit hit;
     EXPECT_TRUE(manager->Raycast(Ray(Vector3f(0, 5, 0), Vector3f(0, -1, 0)), 10.0f, hit, -1));
 }
+
+TEST_F(DynamicsComponentTest, InterpolatedBodiesBlendBetweenStepsAndExtrapolatedOnesRunAhead)
+{
+    // As the manager's per-frame pass does: bodies keep their actors' poses
+    // while their transforms are set between the steps.
+    auto blend = [this](Rigidbody& rigidbody, float t, float dt) {
+        manager->SetTransformMessageEnabled(false);
+        rigidbody.InterpolateTransform(t, dt);
+        manager->SetTransformMessageEnabled(true);
+    };
+    Rigidbody& body = MakeBall("Blended", Vector3f(0, 0, 0));
+    body.SetUseGravity(false);
+    body.SetVelocity(Vector3f(10, 0, 0));
+    EXPECT_FALSE(manager->IsInterpolated(body));
+    body.m_Interpolate = 1;
+    body.UpdateInterpolationNode();
+    EXPECT_TRUE(manager->IsInterpolated(body));
+    EXPECT_TRUE(body.IsInterpolationDisabled()) << "until the next step";
+
+    Step();  // from x 0 to 0.2
+    EXPECT_FALSE(body.IsInterpolationDisabled());
+    const float stepped = body.GetPosition().x;
+    EXPECT_NEAR(stepped, 0.2f, 1e-4f);
+    blend(body, 0.25f, 0.005f);
+    EXPECT_NEAR(TransformOf(body).GetPosition().x, 0.25f * stepped, 1e-5f);
+    // Before the next step the transform goes back to the body's pose.
+    ASSERT_TRUE(manager->IsInterpolated(body));
+    ASSERT_FALSE(body.IsSleeping());
+    manager->ResetInterpolatedTransformPosition();
+    EXPECT_NEAR(TransformOf(body).GetPosition().x, stepped, 1e-5f);
+
+    // Moved by hand: no blending until the next step.
+    body.SetPosition(Vector3f(5, 0, 0));
+    blend(body, 0.5f, 0.01f);
+    EXPECT_NEAR(TransformOf(body).GetPosition().x, stepped, 1e-5f);
+
+    // Extrapolation: position and rotation run ahead at the velocities.
+    Rigidbody& ahead = MakeBall("Ahead", Vector3f(0, 10, 0));
+    ahead.SetUseGravity(false);
+    ahead.m_Interpolate = 2;
+    ahead.UpdateInterpolationNode();
+    ahead.SetVelocity(Vector3f(0, 0, 4));
+    ahead.SetAngularVelocity(Vector3f(0, 3.14159265f, 0));
+    Step();
+    const Vector3f at = ahead.GetPosition();
+    blend(ahead, 0.0f, 0.5f);
+    EXPECT_NEAR(TransformOf(ahead).GetPosition().z, at.z + 2.0f, 1e-3f);
+    // Half a second at half a turn a second: a quarter turn further about y.
+    const Quaternionf expected = Quaternionf(0.0f, std::sin(3.14159265f / 4.0f), 0.0f, std::cos(3.14159265f / 4.0f)) *
+                                 ahead.GetRotation();
+    EXPECT_NEAR(std::fabs(Dot(TransformOf(ahead).GetRotation(), expected)), 1.0f, 1e-4f);
+
+    // No interpolation mode: out of the list; no actor: out of the list.
+    body.m_Interpolate = 0;
+    body.UpdateInterpolationNode();
+    EXPECT_FALSE(manager->IsInterpolated(body));
+    DestroyObjectHighLevel(ahead.GetGameObject().QueryComponent<SphereCollider>());
+    EXPECT_FALSE(manager->IsInterpolated(ahead));
+    manager->Update();  // without a time manager: nothing, and no crash
+}
