@@ -1,9 +1,11 @@
 // One frame of 1,000 closest-hit ray casts (a group mask that skips one
 // layer in four) against 2,000 static colliders (boxes, spheres and
-// capsules on a 50 x 40 grid, 1.25 apart): through the physics kit, and made on the
-// rigid-body library directly with the same shapes, the same exact convex
-// ray test and the same mask filter. Both sides' hits are compared ray by
-// ray before timing; the ratio of the medians is printed at the end.
+// capsules on a 50 x 40 grid, 1.25 apart): through the engine's layer (the
+// physics manager over collider components on game objects), through the
+// physics kit, and made on the rigid-body library directly with the same
+// shapes, the same exact convex ray test and the same mask filter. All
+// sides' hits are compared ray by ray before timing; the ratios of the
+// medians are printed at the end.
 #include <benchmark/benchmark.h>
 
 #include "Benchmarks/Support/MedianRatio.h"
@@ -17,6 +19,14 @@
 #include <vector>
 
 #include "Platform/PhysicsKit/PhysicsKit.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Dynamics/DynamicsRegistration.h"
+#include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/Dynamics/PrimitiveColliders.h"
+#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Misc/ComponentRequirement.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Tests/Support/FakeNeighbours/ObjectModelTest.h"
 
 namespace
 {
@@ -26,7 +36,7 @@ constexpr int kRays = 1000;
 constexpr float kSpacing = 1.25f;
 constexpr uint32_t kMask = 0xFFFFFFFFu & ~(1u << 3);
 
-struct Collider
+struct BenchCollider
 {
     PhysicsKit::ShapeType type;
     float x, y, z;
@@ -34,9 +44,9 @@ struct Collider
     uint16_t layer;
 };
 
-std::vector<Collider> MakeColliders()
+std::vector<BenchCollider> MakeColliders()
 {
-    std::vector<Collider> colliders;
+    std::vector<BenchCollider> colliders;
     for (int r = 0; r < kRows; ++r)
         for (int c = 0; c < kColumns; ++c)
         {
@@ -76,9 +86,9 @@ std::vector<BenchRay> MakeRays()
 struct KitSide
 {
     std::unique_ptr<PhysicsKit::Scene> scene = PhysicsKit::CreateScene(PhysicsKit::SceneDesc{});
-    explicit KitSide(const std::vector<Collider>& colliders)
+    explicit KitSide(const std::vector<BenchCollider>& colliders)
     {
-        for (const Collider& c : colliders)
+        for (const BenchCollider& c : colliders)
         {
             PhysicsKit::ActorDesc desc;
             desc.globalPose.position = {c.x, c.y, c.z};
@@ -110,9 +120,9 @@ struct DirectSide
     std::vector<std::unique_ptr<btCollisionObject>> objects;
     std::vector<int> layers;
 
-    explicit DirectSide(const std::vector<Collider>& colliders)
+    explicit DirectSide(const std::vector<BenchCollider>& colliders)
     {
-        for (const Collider& c : colliders)
+        for (const BenchCollider& c : colliders)
         {
             std::unique_ptr<btCollisionShape> shape;
             if (c.type == PhysicsKit::kShapeBox)
@@ -155,12 +165,69 @@ struct DirectSide
     }
 };
 
+// The engine's side: one game object with a collider component per
+// collider, the manager's ray cast with the layer mask.
+struct EngineSide
+{
+    FakePersistentManager loader;
+    FakeScriptingWrappers scripting;
+    PhysicsManager* manager = nullptr;
+
+    explicit EngineSide(const std::vector<BenchCollider>& colliders)
+    {
+        StartObjectModel(loader, scripting, [] { RegisterDynamicsModuleOnlyClasses(); });
+        Vexel::GameObject::InitializeMessageIdentifiers();
+        Object::CallInitializeClass();
+        Vexel::GameObject::InitializeMessageHandlers();
+        ComponentRequirements::StaticInitialize();
+        InitComponentRequirements();
+        manager = static_cast<PhysicsManager*>(
+            Object::Produce(PhysicsManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        SetManagerPtrInContext(ManagerContext::kPhysicsManager, manager);
+        for (const BenchCollider& c : colliders)
+        {
+            Vexel::GameObject& go = *static_cast<Vexel::GameObject*>(
+                Object::Produce(Vexel::GameObject::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+            Vexel::AddComponent(go, Transform::kClassID, nullptr, nullptr);
+            go.SetLayer(c.layer);
+            go.Activate();
+            go.QueryComponent<Transform>()->SetPosition(Vector3f(c.x, c.y, c.z));
+            if (c.type == PhysicsKit::kShapeBox)
+                static_cast<BoxCollider*>(Vexel::AddComponent(go, BoxCollider::kClassID, nullptr, nullptr))
+                    ->SetSize(Vector3f(2.0f * c.size, 2.0f * c.size, 2.0f * c.size));
+            else if (c.type == PhysicsKit::kShapeSphere)
+                static_cast<SphereCollider*>(Vexel::AddComponent(go, SphereCollider::kClassID, nullptr, nullptr))
+                    ->SetRadius(c.size);
+            else
+            {
+                auto* capsule =
+                    static_cast<CapsuleCollider*>(Vexel::AddComponent(go, CapsuleCollider::kClassID, nullptr, nullptr));
+                capsule->SetRadius(c.size);
+                capsule->SetHeight(4.0f * c.size);  // the kit's cylinder of 2 sizes between the caps
+            }
+        }
+    }
+    ~EngineSide()
+    {
+        SetManagerPtrInContext(ManagerContext::kPhysicsManager, nullptr);
+        StopObjectModel();
+        ComponentRequirements::StaticDestroy();
+    }
+    float Cast(const BenchRay& r)
+    {
+        RaycastHit hit;
+        const Ray ray(Vector3f(r.ox, r.oy, r.oz), Vector3f(r.dx, r.dy, r.dz));
+        return manager->Raycast(ray, 100.0f, hit, static_cast<int>(kMask)) ? hit.m_Distance : -1.0f;
+    }
+};
+
 struct Fixture
 {
-    std::vector<Collider> colliders = MakeColliders();
+    std::vector<BenchCollider> colliders = MakeColliders();
     std::vector<BenchRay> rays = MakeRays();
     KitSide kit{colliders};
     DirectSide direct{colliders};
+    EngineSide engine{colliders};
 };
 
 Fixture& GetFixture()
@@ -177,9 +244,10 @@ bool CheckBothSides()
     {
         const float a = f.kit.Cast(f.rays[i]);
         const float b = f.direct.Cast(f.rays[i]);
-        if ((a < 0) != (b < 0) || std::fabs(a - b) > 1e-2f)
+        const float e = f.engine.Cast(f.rays[i]);
+        if ((a < 0) != (b < 0) || std::fabs(a - b) > 1e-2f || (e < 0) != (b < 0) || std::fabs(e - b) > 1e-2f)
         {
-            std::printf("ray %zu: the kit hit at %g, the library at %g\n", i, a, b);
+            std::printf("ray %zu: the engine hit at %g, the kit at %g, the library at %g\n", i, e, a, b);
             return false;
         }
         hits += a >= 0;
@@ -190,7 +258,7 @@ bool CheckBothSides()
         std::printf("%d of %d rays hit: the scene does not exercise both hits and misses\n", hits, kRays);
         return false;
     }
-    std::printf("both sides agree on %d rays (%d hits)\n", kRays, hits);
+    std::printf("all sides agree on %d rays (%d hits)\n", kRays, hits);
     return true;
 }
 
@@ -212,12 +280,17 @@ BENCHMARK(BM_KitFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_DirectFrame(benchmark::State& state) { RunFrames(state, GetFixture().direct); }
 BENCHMARK(BM_DirectFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_EngineFrame(benchmark::State& state) { RunFrames(state, GetFixture().engine); }
+BENCHMARK(BM_EngineFrame)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv)
 {
     return vexel::bench::RunBenchmarks(argc, argv,
                                        {{"kit / direct library, 1000 ray casts over 2000 colliders",
-                                         vexel::bench::Measure("BM_KitFrame"), vexel::bench::Measure("BM_DirectFrame")}},
+                                         vexel::bench::Measure("BM_KitFrame"), vexel::bench::Measure("BM_DirectFrame")},
+                                        {"engine layer / direct library, 1000 ray casts over 2000 collider components",
+                                         vexel::bench::Measure("BM_EngineFrame"), vexel::bench::Measure("BM_DirectFrame")}},
                                        CheckBothSides);
 }

@@ -408,6 +408,9 @@ public:
                           uint32_t groupMask) override;
 
     void DropFilteredPairs();
+    // Static objects' boxes are otherwise refreshed only by the next step:
+    // a query made before it would look where the shape was.
+    void ApplyMove(btCollisionObject* object) { m_World->updateSingleAabb(object); }
     void ApplyGroupChange(btCollisionObject* object)
     {
         // Pairs already found would keep to the old groups.
@@ -909,9 +912,18 @@ void BulletScene::ReleaseNow(BulletActor& a)
 
 void BulletScene::simulate(float dt)
 {
-    if (!std::isfinite(dt) || dt <= 0.0f)
+    if (!std::isfinite(dt) || dt < 0.0f)
     {
         KitError("Physics: a step must have a positive finite time; the step is skipped");
+        return;
+    }
+    // A step of no time (a refresh while time stands still) moves nothing
+    // but finds the pairs of what was made or moved since, so that their
+    // reports still come.
+    if (dt == 0.0f)
+    {
+        m_World->performDiscreteCollisionDetection();
+        GatherReports(0.0f);
         return;
     }
     // One step of exactly dt, without the library's own sub-stepping.
@@ -966,6 +978,9 @@ void BulletScene::GatherReports(float dt)
             {
                 const btManifoldPoint& p = m->getContactPoint(c);
                 // The normal points from body 1 to body 0.
+                // A step of no time applied no impulse: no force either.
+                if (dt <= 0.0f)
+                    continue;
                 normal += p.m_normalWorldOnB * (p.getAppliedImpulse() / dt);
                 friction += (p.m_lateralFrictionDir1 * p.m_appliedImpulseLateral1 +
                              p.m_lateralFrictionDir2 * p.m_appliedImpulseLateral2) /
@@ -1300,7 +1315,11 @@ bool BulletActor::setGlobalPose(const Pose& p)
     {
         pose = p;
         for (auto& s : shapes)
+        {
             s->object->setWorldTransform(t * ToBt(s->localPose));
+            if (scene != nullptr)
+                scene->ApplyMove(s->object.get());
+        }
     }
     return true;
 }

@@ -4,6 +4,7 @@
 #include "Runtime/Audio/AudioModule.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/Camera/CameraRegistration.h"
+#include "Runtime/Dynamics/DynamicsRegistration.h"
 #include "Runtime/Engine/EngineRegistration.h"
 #include "Runtime/Filters/MeshRegistration.h"
 #include "Runtime/Fonts/FontRegistration.h"
@@ -25,6 +26,7 @@ void RegisterAllClasses()
     RegisterFontClasses();
     RegisterAudioClasses();
     RegisterAnimationClasses();
+    RegisterDynamicsBuildClasses();
     RegisterPhysics2DBuildClasses();
     RegisterTerrainClasses();
     RegisterNavMeshClasses();

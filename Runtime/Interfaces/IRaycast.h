@@ -2,11 +2,10 @@
 #pragma once
 
 #include "Runtime/Geometry/AABB.h"
+#include "Runtime/Interfaces/RaycastHit.h"
 #include "Runtime/Math/Vector3.h"
 
 class Ray;
-struct BatchedRaycastResult;
-struct RaycastHit;
 
 // One segment of a batched raycast.
 struct BatchedRaycast
@@ -14,6 +13,14 @@ struct BatchedRaycast
     int userData;  // the caller's identifier
     Vector3f from;
     Vector3f to;
+};
+
+// One hit of a batched raycast: the ray's position in the batch and its
+// nearest hit.
+struct BatchedRaycastResult
+{
+    unsigned int index = 0;
+    RaycastHit hit;
 };
 
 class IRaycast

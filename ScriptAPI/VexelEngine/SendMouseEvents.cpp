@@ -7,10 +7,15 @@
 
 #include "Platform/ScriptRuntime/ScriptException.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Dynamics/Collider.h"
+#include "Runtime/Dynamics/Rigidbody.h"
+#include "Runtime/Geometry/Plane.h"
+#include "Runtime/Interfaces/IRaycast.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Scripting/InternalCallTable.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingManager.h"
+#include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "ScriptAPI/VexelEngine/Mathf.h"
 #include "ScriptAPI/VexelEngine/TimeInput.h"
 
@@ -44,6 +49,26 @@ vx::Ref<GameObject> HitGameObject(const MouseRayHit& hit)
 
 MouseEventScene* GetMouseEventScene() { return gMouseEventScene; }
 void SetMouseEventScene(MouseEventScene* scene) { gMouseEventScene = scene; }
+
+bool RaycastThroughPhysics(const Ray& ray, float distance, int32_t layerMask, MouseRayHit& hit)
+{
+    IRaycast* raycast = GetRaycastInterface();
+    if (raycast == nullptr)
+        return false;
+    const ::Ray nativeRay(Vector3f(ray.m_Origin.x, ray.m_Origin.y, ray.m_Origin.z),
+                          Vector3f(ray.m_Direction.x, ray.m_Direction.y, ray.m_Direction.z));
+    RaycastHit found;
+    if (!raycast->Raycast(nativeRay, distance, layerMask, found) || found.m_Collider == nullptr)
+        return false;
+    auto scriptGameObject = [](const Vexel::Component* component) -> vx::Ref<GameObject> {
+        if (component == nullptr || component->GetGameObjectPtr() == nullptr)
+            return nullptr;
+        return vx::RefCast<GameObject>(Scripting::ScriptingWrapperFor(component->GetGameObjectPtr()));
+    };
+    hit.colliderGameObject = scriptGameObject(found.m_Collider);
+    hit.rigidbodyGameObject = scriptGameObject(found.m_Collider->GetRigidbody());
+    return true;
+}
 
 void SendMouseEvents::HitInfo::SendMessage(const char* name) const
 {

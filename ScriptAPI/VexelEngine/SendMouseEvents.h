@@ -58,6 +58,11 @@ public:
 MouseEventScene* GetMouseEventScene();
 void SetMouseEventScene(MouseEventScene* scene);
 
+// The 3D query of MouseEventScene::Raycast made through the engine's ray
+// cast interface: false without one or without a hit; else the hit
+// collider's game object and its rigid body's (null when it has none).
+bool RaycastThroughPhysics(const Ray& ray, float distance, int32_t layerMask, MouseRayHit& hit);
+
 class SendMouseEvents : public vx::ScriptObject
 {
     VX_SCRIPT_CLASS(SendMouseEvents, vx::ScriptObject)

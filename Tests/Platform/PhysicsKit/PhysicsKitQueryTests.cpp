@@ -369,3 +369,20 @@ TEST(PhysicsKitQueryTests, ChangedGroupsTakeEffectForQueriesAndPairs)
         scene->simulate(0.02f);
     EXPECT_LT(body->getGlobalPose().position.y, 0.0f);
 }
+
+TEST(PhysicsKitQueryTests, MovedStaticActorIsFoundWhereItIsBeforeAnyStep)
+{
+    std::unique_ptr<Scene> scene = CreateScene(SceneDesc{});
+    Actor* actor = AddStatic(*scene, MakeBox(1, 1, 1), Vec3{0, 0, 0});
+    ASSERT_NE(actor, nullptr);
+    Pose moved;
+    moved.position = Vec3{10, 0, 0};
+    ASSERT_TRUE(actor->setGlobalPose(moved));
+    RaycastHit hit;
+    EXPECT_EQ(scene->raycastClosestShape(DownFrom(0, 5, 0), kAllShapes, hit, 0xFFFFFFFFu, 100.0f), nullptr);
+    ASSERT_EQ(scene->raycastClosestShape(DownFrom(10, 5, 0), kAllShapes, hit, 0xFFFFFFFFu, 100.0f),
+              actor->getShape(0));
+    EXPECT_NEAR(hit.worldImpact.y, 1.0f, 1e-4f);
+    Shape* found[4] = {};
+    EXPECT_EQ(scene->overlapAABBShapes(Vec3{9, -1, -1}, Vec3{11, 1, 1}, kAllShapes, 4, found, 0xFFFFFFFFu), 1);
+}

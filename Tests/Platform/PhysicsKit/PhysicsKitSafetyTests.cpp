@@ -324,14 +324,17 @@ TEST(PhysicsKitSafetyTests, NonFiniteValuesNeverReachTheSimulation)
     EXPECT_EQ(scene->getGravity().y, -9.81f);
     scene->simulate(kSafeNaN);
     scene->simulate(-0.02f);
+    // A step of no time is a refresh, not a damaged value: it moves nothing.
+    const PhysicsKit::Pose before = body->getGlobalPose();
     scene->simulate(0.0f);
+    EXPECT_EQ(body->getGlobalPose().position.y, before.position.y);
     // A zero quaternion from data is read as no rotation.
     EXPECT_TRUE(body->setGlobalPose(PhysicsKit::Pose{{0, 2, 0}, {0, 0, 0, 0}}));
     body->setLinearDamping(kSafeNaN);
     SafeStep(*scene, 60);
     EXPECT_TRUE(SafeFinite(body->getGlobalPose()));
     EXPECT_NEAR(body->getGlobalPose().position.y, 0.5f, 0.05f);
-    EXPECT_GE(messages.lines.size(), 9u);
+    EXPECT_GE(messages.lines.size(), 8u);
 
     // Damaged query boxes find nothing.
     PhysicsKit::Shape* found[4];

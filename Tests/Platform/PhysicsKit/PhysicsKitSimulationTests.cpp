@@ -459,3 +459,23 @@ TEST(PhysicsKitSimulationTests, FrictionDisablingMaterialLetsABoxSlide)
     EXPECT_NEAR(slideSpeed(PhysicsKit::kMaterialDisableFriction), 4.0f, 0.05f);
     EXPECT_LT(slideSpeed(0), 0.5f);
 }
+
+TEST(PhysicsKitSimulationTests, AStepOfNoTimeMovesNothingAndReportsNewPairs)
+{
+    std::unique_ptr<PhysicsKit::Scene> scene = PhysicsKit::CreateScene(PhysicsKit::SceneDesc{});
+    TriggerLog log;
+    scene->setUserTriggerReport(&log);
+    PhysicsKit::Actor* trigger = SimStatic(*scene, SimBox(1.0f, PhysicsKit::kTriggerEnable), {0, 0, 0});
+    PhysicsKit::Actor* glider = SimGlider(*scene, SimSphere(0.25f), {0.5f, 0, 0}, {3, 0, 0});
+    ASSERT_NE(trigger, nullptr);
+    ASSERT_NE(glider, nullptr);
+    scene->simulate(0.0f);
+    scene->fetchResults();
+    ASSERT_EQ(log.entries.size(), 1u);
+    EXPECT_EQ(log.entries[0].status, PhysicsKit::kTriggerOnEnter);
+    EXPECT_EQ(glider->getGlobalPose().position.x, 0.5f);
+    scene->simulate(0.0f);
+    scene->fetchResults();
+    ASSERT_EQ(log.entries.size(), 2u);
+    EXPECT_EQ(log.entries[1].status, PhysicsKit::kTriggerOnStay);
+}

@@ -117,8 +117,8 @@ TEST_F(ManagerContextTest, DoubledOrMissingGlobalManagersAreReported)
     NewObject<InputManager>();
     NewObject<TimeManager>();
     Object* level = NewObject<FakeLightmapSettings>();
-    EXPECT_EQ(" Missing PlayerSettings Too many instances of TagManager Missing AudioManager Missing ScriptMapper Missing MonoManager Missing GraphicsSettings Missing DelayedCallManager Missing BuildSettings"
-              " Missing QualitySettings Missing ResourceManager Missing NavMeshLayers Missing Physics2DSettings",
+    EXPECT_EQ(" Missing PlayerSettings Too many instances of TagManager Missing AudioManager Missing ScriptMapper Missing MonoManager Missing GraphicsSettings Missing DelayedCallManager Missing PhysicsManager"
+              " Missing BuildSettings Missing QualitySettings Missing ResourceManager Missing NavMeshLayers Missing Physics2DSettings",
               ResetManagerContextFromLoaded());
     EXPECT_EQ(nullptr, GetManagerPtrFromContext(ManagerContext::kTagManager));
     EXPECT_NE(nullptr, GetManagerPtrFromContext(ManagerContext::kInputManager));

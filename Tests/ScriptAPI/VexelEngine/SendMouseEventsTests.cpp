@@ -10,7 +10,13 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Dynamics/DynamicsRegistration.h"
+#include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/Dynamics/PrimitiveColliders.h"
+#include "Runtime/Dynamics/Rigidbody.h"
+#include "Runtime/Graphics/Transform.h"
 #include "Runtime/Input/InputManager.h"
+#include "Runtime/Interfaces/IRaycast.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "ScriptAPI/VexelEngine/SendMouseEvents.h"
@@ -557,4 +563,71 @@ TEST_F(SendMouseEventsTest, ThePlayerLoopServiceRunsTheScriptMethod)
     GetPlayerLoopServices().DoSendMouseEvents(0, 1);
     EXPECT_TRUE(Received().empty());
     EXPECT_EQ(0u, log.lines.size());
+}
+
+// The 3D query of the mouse procedure through the engine's ray cast
+// interface, over collider components in the physics scene.
+class MouseRaycastThroughPhysicsTest : public SendMouseEventsTest
+{
+protected:
+    void RegisterTestClasses() override
+    {
+        SendMouseEventsTest::RegisterTestClasses();
+        RegisterDynamicsModuleOnlyClasses();
+    }
+    void SetUp() override
+    {
+        SendMouseEventsTest::SetUp();
+        manager = NewObject<PhysicsManager>();
+        SetManagerPtrInContext(ManagerContext::kPhysicsManager, manager);
+    }
+    void TearDown() override
+    {
+        SendMouseEventsTest::TearDown();
+        SetManagerPtrInContext(ManagerContext::kPhysicsManager, nullptr);
+    }
+    Vexel::GameObject& Target(const char* name, const Vector3f& position, int layer)
+    {
+        Vexel::GameObject& go = MakeNode(name);
+        go.SetLayer(layer);
+        go.QueryComponent<Transform>()->SetPosition(position);
+        Vexel::AddComponent(go, BoxCollider::kClassID, nullptr, nullptr);
+        return go;
+    }
+    static VE::Ray Forward()
+    {
+        VE::Ray ray;
+        ray.m_Origin = VE::Vector3(0.0f, 0.0f, 0.0f);
+        ray.m_Direction = VE::Vector3(0.0f, 0.0f, 1.0f);
+        return ray;
+    }
+
+    PhysicsManager* manager = nullptr;
+};
+
+TEST_F(MouseRaycastThroughPhysicsTest, HitsTheNearestColliderOnTheMaskAndNamesItsBody)
+{
+    Vexel::GameObject& near = Target("Near", Vector3f(0, 0, 5), 8);
+    Vexel::GameObject& far = Target("Far", Vector3f(0, 0, 9), 0);
+    VE::MouseRayHit hit;
+    ASSERT_TRUE(VE::RaycastThroughPhysics(Forward(), 100.0f, -1, hit));
+    EXPECT_EQ(hit.colliderGameObject.Get(), FakeScene::ScriptOf(&near).Get());
+    EXPECT_FALSE(hit.rigidbodyGameObject);
+
+    hit = VE::MouseRayHit();
+    ASSERT_TRUE(VE::RaycastThroughPhysics(Forward(), 100.0f, ~(1 << 8), hit));
+    EXPECT_EQ(hit.colliderGameObject.Get(), FakeScene::ScriptOf(&far).Get());
+    EXPECT_FALSE(VE::RaycastThroughPhysics(Forward(), 4.0f, -1, hit)) << "short of the near box";
+
+    // A body on the far box's game object: its game object is named too.
+    Vexel::AddComponent(far, Rigidbody::kClassID, nullptr, nullptr);
+    hit = VE::MouseRayHit();
+    ASSERT_TRUE(VE::RaycastThroughPhysics(Forward(), 100.0f, 1, hit));
+    EXPECT_EQ(hit.rigidbodyGameObject.Get(), FakeScene::ScriptOf(&far).Get());
+
+    // Without the ray cast interface nothing is found.
+    IRaycast* installed = GetRaycastInterface();
+    SetRaycastInterface(nullptr);
+    EXPECT_FALSE(VE::RaycastThroughPhysics(Forward(), 100.0f, -1, hit));
+    SetRaycastInterface(installed);
 }

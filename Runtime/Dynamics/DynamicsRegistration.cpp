@@ -1,0 +1,30 @@
+#include "Runtime/Dynamics/DynamicsRegistration.h"
+
+#include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/Dynamics/ConstantForce.h"
+#include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/Dynamics/PrimitiveColliders.h"
+#include "Runtime/Dynamics/Rigidbody.h"
+
+void RegisterDynamicsBuildClasses()
+{
+    VX_REGISTER_ENGINE_CLASS(PhysicsManager, &PhysicsManager::InitializeClass, nullptr, &PhysicsManager::CleanupClass);
+    VX_REGISTER_ENGINE_CLASS(Collider, &Collider::InitializeClass, nullptr, nullptr);
+}
+
+void RegisterDynamicsModuleOnlyClasses()
+{
+    VX_REGISTER_ENGINE_CLASS(Rigidbody, &Rigidbody::InitializeClass, nullptr, nullptr);
+    VX_REGISTER_ENGINE_CLASS(BoxCollider, nullptr, nullptr, nullptr);
+    VX_REGISTER_ENGINE_CLASS(SphereCollider, nullptr, nullptr, nullptr);
+    VX_REGISTER_ENGINE_CLASS(CapsuleCollider, nullptr, nullptr, nullptr);
+    VX_REGISTER_ENGINE_CLASS(ConstantForce, nullptr, nullptr, nullptr);
+    VX_REGISTER_ENGINE_CLASS(PhysicMaterial, &PhysicMaterial::InitializeClass, nullptr, nullptr);
+}
+
+// The hooks run in class id order whatever the order of the lines.
+void RegisterDynamicsClasses()
+{
+    RegisterDynamicsBuildClasses();
+    RegisterDynamicsModuleOnlyClasses();
+}

@@ -1,0 +1,127 @@
+// Physic materials: their values in the kit, the default material, the
+// combine modes two touching materials give, and the manager's settings.
+#include <cmath>
+
+#include "Tests/Runtime/Dynamics/DynamicsComponentFixture.h"
+
+TEST_F(DynamicsComponentTest, MaterialValuesReachTheKitClampedAndAnisotropyFollowsTheDirection)
+{
+    PhysicMaterial& material = *NewObject<PhysicMaterial>();
+    material.Reset();
+    struct Case
+    {
+        float bounciness;
+        Vector3f direction;
+        float restitution;
+        bool anisotropic;
+        PhysicsKit::Vec3 kitDirection;
+    } const cases[] = {
+        {1.5f, Vector3f(0, 0.05f, 0), 1.0f, false, {0, 0, 0}},
+        {-0.2f, Vector3f(0, 2, 0), 0.0f, true, {0, 1, 0}},
+        {NAN, Vector3f(NAN, 0, 0), 0.0f, false, {0, 0, 0}},
+        {0.25f, Vector3f(3, 0, 4), 0.25f, true, {0.6f, 0, 0.8f}},
+    };
+    for (const Case& c : cases)
+    {
+        material.GetValues().bounciness = c.bounciness;
+        material.SetFrictionDirection2(c.direction);
+        material.AwakeFromLoad(kDefaultAwakeFromLoad);
+        ASSERT_GT(material.GetMaterialIndex(), 2) << "indices 0 to 2 are the scene's own";
+        PhysicsKit::MaterialDesc desc;
+        ASSERT_TRUE(GetDynamicsScene()->saveToDesc(material.GetMaterialIndex(), desc));
+        EXPECT_FLOAT_EQ(desc.restitution, c.restitution);
+        EXPECT_EQ((desc.flags & PhysicsKit::kMaterialAnisotropic) != 0, c.anisotropic);
+        EXPECT_NEAR(desc.dirOfAnisotropy.x, c.kitDirection.x, 1e-6f);
+        EXPECT_NEAR(desc.dirOfAnisotropy.y, c.kitDirection.y, 1e-6f);
+        EXPECT_NEAR(desc.dirOfAnisotropy.z, c.kitDirection.z, 1e-6f);
+        EXPECT_TRUE(std::isnan(c.bounciness) || material.GetValues().bounciness == c.bounciness)
+            << "the stored value is kept";
+    }
+    // Reloading keeps the index: one kit material per material.
+    const int index = material.GetMaterialIndex();
+    material.AwakeFromLoad(kDefaultAwakeFromLoad);
+    EXPECT_EQ(material.GetMaterialIndex(), index);
+}
+
+TEST_F(DynamicsComponentTest, CollidersUseTheirMaterialsIndexAndTheDefaultMaterialFillsIndexZero)
+{
+    PhysicMaterial& ice = *NewObject<PhysicMaterial>();
+    ice.Reset();
+    ice.GetValues().dynamicFriction = 0.05f;
+    ice.GetValues().staticFriction = 0.07f;
+    ice.AwakeFromLoad(kDefaultAwakeFromLoad);
+    BoxCollider& box = MakeBox("Box", Vector3f(0, 0, 0), Vector3f(1, 1, 1));
+    EXPECT_EQ(box.GetShape()->getMaterial(), 0);
+    box.SetMaterial(&ice);
+    EXPECT_EQ(box.GetShape()->getMaterial(), ice.GetMaterialIndex());
+    box.SetMaterial(nullptr);
+    EXPECT_EQ(box.GetShape()->getMaterial(), 0);
+
+    PhysicsKit::MaterialDesc desc;
+    ASSERT_TRUE(GetDynamicsScene()->saveToDesc(0, desc));
+    EXPECT_FLOAT_EQ(desc.dynamicFriction, 0.6f) << "the built-in default";
+    manager->SetDefaultMaterial(&ice);
+    manager->SetupDefaultMaterial();
+    ASSERT_TRUE(GetDynamicsScene()->saveToDesc(0, desc));
+    EXPECT_FLOAT_EQ(desc.dynamicFriction, 0.05f);
+    // Changing the default material's values updates index 0 at once.
+    ice.GetValues().dynamicFriction = 0.01f;
+    ice.AwakeFromLoad(kDefaultAwakeFromLoad);
+    ASSERT_TRUE(GetDynamicsScene()->saveToDesc(0, desc));
+    EXPECT_FLOAT_EQ(desc.dynamicFriction, 0.01f);
+}
+
+TEST_F(DynamicsComponentTest, CombineModesOfTwoMaterialsAsATable)
+{
+    // The larger mode of the two decides.
+    struct Case
+    {
+        int modeA, modeB;
+        float expected;
+    } const cases[] = {
+        {PhysicsKit::kCombineAverage, PhysicsKit::kCombineAverage, 0.5f},
+        {PhysicsKit::kCombineAverage, PhysicsKit::kCombineMin, 0.2f},
+        {PhysicsKit::kCombineMin, PhysicsKit::kCombineMultiply, 0.16f},
+        {PhysicsKit::kCombineMultiply, PhysicsKit::kCombineMax, 0.8f},
+        {PhysicsKit::kCombineMax, PhysicsKit::kCombineAverage, 0.8f},
+    };
+    for (const Case& c : cases)
+    {
+        PhysicMaterial& a = *NewObject<PhysicMaterial>();
+        PhysicMaterial& b = *NewObject<PhysicMaterial>();
+        a.Reset();
+        b.Reset();
+        a.GetValues().frictionCombine = c.modeA;
+        b.GetValues().frictionCombine = c.modeB;
+        a.GetValues().dynamicFriction = 0.2f;
+        b.GetValues().dynamicFriction = 0.8f;
+        a.AwakeFromLoad(kDefaultAwakeFromLoad);
+        b.AwakeFromLoad(kDefaultAwakeFromLoad);
+        PhysicsKit::MaterialDesc da, db;
+        ASSERT_TRUE(GetDynamicsScene()->saveToDesc(a.GetMaterialIndex(), da));
+        ASSERT_TRUE(GetDynamicsScene()->saveToDesc(b.GetMaterialIndex(), db));
+        EXPECT_NEAR(PhysicsKit::CombineMaterialValues(da.dynamicFriction, da.frictionCombine, db.dynamicFriction,
+                                                      db.frictionCombine),
+                    c.expected, 1e-6f)
+            << c.modeA << " " << c.modeB;
+    }
+}
+
+TEST_F(DynamicsComponentTest, ManagerSettingsReachTheScene)
+{
+    // The layer matrix: layers 5 and 6 apart.
+    BoxCollider& ground = MakeBox("Ground", Vector3f(0, -0.5f, 0), Vector3f(10, 1, 10), 5);
+    Rigidbody& ball = MakeBall("Ball", Vector3f(0, 0.6f, 0));
+    ball.GetGameObject().SetLayer(6);
+    manager->SetLayerCollisionRow(5, ~(1u << 6));
+    EXPECT_FALSE(GetDynamicsScene()->getGroupCollisionFlag(5, 6));
+    Step(30);
+    EXPECT_LT(TransformOf(ball).GetPosition().y, 0.0f) << "fell through the ground";
+    (void)ground;
+
+    manager->SetGravity(Vector3f(0, 0, 2));
+    EXPECT_FLOAT_EQ(GetDynamicsScene()->getGravity().z, 2.0f);
+    manager->m_SolverIterationCount = 1000;
+    manager->AwakeFromLoad(kDefaultAwakeFromLoad);
+    EXPECT_EQ(manager->GetSolverIterationCount(), 100);
+}

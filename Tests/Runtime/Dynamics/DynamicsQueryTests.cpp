@@ -1,0 +1,203 @@
+// Ray casts and batched segment casts through the manager and the engine's
+// ray cast interface, against hits worked out by hand.
+#include <cmath>
+
+#include "Runtime/Dynamics/PhysicsRaycast.h"
+#include "Tests/Runtime/Dynamics/DynamicsComponentFixture.h"
+
+namespace
+{
+Ray RayAlong(const Vector3f& origin, const Vector3f& direction) { return Ray(origin, Normalize(direction)); }
+}  // namespace
+
+TEST_F(DynamicsComponentTest, RayHitsEachShapeKindAtTheHandComputedPoint)
+{
+    BoxCollider& box = MakeBox("Box", Vector3f(5, 0, 0), Vector3f(2, 2, 2));  // x from 4 to 6
+    SphereCollider& sphere = MakeSphere("Sphere", Vector3f(0, 0, 10), 1.5f);   // z from 8.5
+    Vexel::GameObject& upright = MakeNode("Upright", Vector3f(0, 5, 0));
+    CapsuleCollider& capsuleY = Add<CapsuleCollider>(upright);
+    capsuleY.SetHeight(3.0f);  // caps' ends at y 3.5 and 6.5
+    Vexel::GameObject& lying = MakeNode("Lying", Vector3f(0, 0, -10));
+    CapsuleCollider& capsuleX = Add<CapsuleCollider>(lying);
+    capsuleX.SetDirectionForLoad(0);
+    capsuleX.SetHeight(4.0f);  // along x from -2 to 2
+    capsuleX.ReCreate();
+
+    struct Case
+    {
+        Vector3f origin, direction;
+        Collider* expected;
+        Vector3f point, normal;
+        float distance;
+    };
+    const Case cases[] = {
+        {{0, 0, 0}, {1, 0, 0}, &box, {4, 0, 0}, {-1, 0, 0}, 4.0f},
+        {{5, 5, 0}, {0, -1, 0}, &box, {5, 1, 0}, {0, 1, 0}, 4.0f},
+        {{0, 0, 0}, {0, 0, 1}, &sphere, {0, 0, 8.5f}, {0, 0, -1}, 8.5f},
+        {{0, 0, 0}, {0, 1, 0}, &capsuleY, {0, 3.5f, 0}, {0, -1, 0}, 3.5f},
+        {{-10, 0, -10}, {1, 0, 0}, &capsuleX, {-2, 0, -10}, {-1, 0, 0}, 8.0f},
+        {{0, 3, -10}, {0, -1, 0}, &capsuleX, {0, 0.5f, -10}, {0, 1, 0}, 2.5f},
+    };
+    for (const Case& c : cases)
+    {
+        RaycastHit hit;
+        ASSERT_TRUE(manager->Raycast(RayAlong(c.origin, c.direction), 100.0f, hit, -1)) << c.expected->GetClassName();
+        EXPECT_EQ(hit.m_Collider, c.expected);
+        EXPECT_NEAR(hit.m_Point.x, c.point.x, 1e-3f);
+        EXPECT_NEAR(hit.m_Point.y, c.point.y, 1e-3f);
+        EXPECT_NEAR(hit.m_Point.z, c.point.z, 1e-3f);
+        EXPECT_NEAR(hit.m_Normal.x, c.normal.x, 1e-3f);
+        EXPECT_NEAR(hit.m_Normal.y, c.normal.y, 1e-3f);
+        EXPECT_NEAR(hit.m_Normal.z, c.normal.z, 1e-3f);
+        EXPECT_NEAR(hit.m_Distance, c.distance, 1e-3f);
+    }
+}
+
+TEST_F(DynamicsComponentTest, LayerMasksSelectShapesByTheirGameObjectsLayer)
+{
+    BoxCollider& near = MakeBox("Near", Vector3f(3, 0, 0), Vector3f(1, 1, 1), 8);
+    BoxCollider& far = MakeBox("Far", Vector3f(9, 0, 0), Vector3f(1, 1, 1), 31);
+    const Ray ray = RayAlong(Vector3f(0, 0, 0), Vector3f(1, 0, 0));
+    struct Case
+    {
+        int mask;
+        Collider* expected;
+    } const cases[] = {{-1, &near}, {1 << 8, &near}, {1 << 31, &far}, {~(1 << 8), &far}, {0, nullptr}, {1, nullptr}};
+    for (const Case& c : cases)
+    {
+        RaycastHit hit;
+        EXPECT_EQ(manager->Raycast(ray, 100.0f, hit, c.mask), c.expected != nullptr) << c.mask;
+        EXPECT_EQ(hit.m_Collider, c.expected) << c.mask;
+    }
+
+    // A layer change reaches the live shape.
+    near.GetGameObject().SetLayer(4);
+    RaycastHit hit;
+    EXPECT_FALSE(manager->Raycast(ray, 5.0f, hit, 1 << 8));
+    EXPECT_TRUE(manager->Raycast(ray, 5.0f, hit, 1 << 4));
+    EXPECT_EQ(hit.m_Collider, &near);
+}
+
+TEST_F(DynamicsComponentTest, DistancesZeroInfiniteAndUnusableRays)
+{
+    MakeBox("Box", Vector3f(5, 0, 0), Vector3f(2, 2, 2));
+    const Ray ray = RayAlong(Vector3f(0, 0, 0), Vector3f(1, 0, 0));
+    RaycastHit hit;
+    EXPECT_FALSE(manager->Raycast(ray, 0.0f, hit, -1));
+    EXPECT_FALSE(manager->Raycast(ray, 3.9f, hit, -1));
+    EXPECT_TRUE(manager->Raycast(ray, INFINITY, hit, -1));
+    EXPECT_NEAR(hit.m_Distance, 4.0f, 1e-3f);
+    EXPECT_FALSE(manager->Raycast(ray, NAN, hit, -1));
+    EXPECT_FALSE(manager->Raycast(ray, -1.0f, hit, -1));
+    EXPECT_FALSE(manager->Raycast(Ray(Vector3f(NAN, 0, 0), Vector3f(1, 0, 0)), 10.0f, hit, -1));
+    EXPECT_TRUE(manager->RaycastAll(Ray(Vector3f(0, INFINITY, 0), Vector3f(1, 0, 0)), 10.0f, -1).empty());
+}
+
+TEST_F(DynamicsComponentTest, RaycastAllReportsEveryBoxInARow)
+{
+    BoxCollider* boxes[3] = {&MakeBox("A", Vector3f(2, 0, 0), Vector3f(1, 1, 1)),
+                             &MakeBox("B", Vector3f(4, 0, 0), Vector3f(1, 1, 1)),
+                             &MakeBox("C", Vector3f(6, 0, 0), Vector3f(1, 1, 1))};
+    const std::vector<RaycastHit>& hits = manager->RaycastAll(RayAlong(Vector3f(0, 0, 0), Vector3f(1, 0, 0)), 100.0f, -1);
+    ASSERT_EQ(hits.size(), 3u);
+    // The kit's order, not by distance: match by collider.
+    for (BoxCollider* box : boxes)
+    {
+        int found = 0;
+        for (const RaycastHit& hit : hits)
+            if (hit.m_Collider == box)
+            {
+                ++found;
+                EXPECT_NEAR(hit.m_Distance, TransformOf(*box).GetPosition().x - 0.5f, 1e-3f);
+            }
+        EXPECT_EQ(found, 1);
+    }
+    EXPECT_EQ(manager->RaycastAll(RayAlong(Vector3f(0, 0, 0), Vector3f(1, 0, 0)), 4.0f, -1).size(), 2u);
+}
+
+TEST_F(DynamicsComponentTest, TriggersAreHitOnlyWhenTheManagerSaidSoAtTheirCreation)
+{
+    BoxCollider& trigger = MakeBox("Trigger", Vector3f(3, 0, 0), Vector3f(1, 1, 1));
+    trigger.SetIsTrigger(true);
+    const Ray ray = RayAlong(Vector3f(0, 0, 0), Vector3f(1, 0, 0));
+    RaycastHit hit;
+    EXPECT_TRUE(manager->Raycast(ray, 10.0f, hit, -1));
+
+    manager->SetRaycastsHitTriggers(false);
+    EXPECT_TRUE(manager->Raycast(ray, 10.0f, hit, -1)) << "an existing shape keeps its flags";
+    trigger.SetIsTrigger(true);
+    EXPECT_FALSE(manager->Raycast(ray, 10.0f, hit, -1));
+    trigger.SetIsTrigger(false);
+    EXPECT_TRUE(manager->Raycast(ray, 10.0f, hit, -1)) << "a solid collider is always hit";
+}
+
+TEST_F(DynamicsComponentTest, ScaledTransformsScaleTheShapes)
+{
+    // Radius 0.5 on scale (1, 3, -2): the largest absolute scale, 3.
+    SphereCollider& sphere = MakeSphere("Sphere", Vector3f(10, 0, 0), 0.5f);
+    TransformOf(sphere).SetLocalScale(Vector3f(1, 3, -2));
+    EXPECT_FLOAT_EQ(sphere.GetScaledRadius(), 1.5f);
+    RaycastHit hit;
+    ASSERT_TRUE(manager->Raycast(RayAlong(Vector3f(0, 0, 0), Vector3f(1, 0, 0)), 100.0f, hit, -1));
+    EXPECT_NEAR(hit.m_Distance, 8.5f, 1e-3f);
+
+    // A box with size (0, 1, 1) is flat on x, and is still found from above.
+    BoxCollider& flat = MakeBox("Flat", Vector3f(0, 0, 20), Vector3f(0, 1, 1));
+    EXPECT_EQ(flat.GetGlobalExtents().x, 0.0f);
+    ASSERT_TRUE(manager->Raycast(RayAlong(Vector3f(0, 5, 20), Vector3f(0, -1, 0)), 100.0f, hit, -1));
+    EXPECT_EQ(hit.m_Collider, &flat);
+
+    // The capsule: height takes y, radius the larger of x and z.
+    Vexel::GameObject& go = MakeNode("Capsule", Vector3f(0, 0, -30));
+    CapsuleCollider& capsule = Add<CapsuleCollider>(go);
+    EXPECT_FLOAT_EQ(capsule.GetGlobalExtents().x, 0.5f);
+    EXPECT_FLOAT_EQ(capsule.GetGlobalExtents().y, 0.00001f);
+    capsule.SetDirectionForLoad(0);
+    TransformOf(capsule).SetLocalScale(Vector3f(2, 1, 1));
+    EXPECT_FLOAT_EQ(capsule.GetGlobalExtents().x, 1.0f);
+    EXPECT_FLOAT_EQ(capsule.GetGlobalExtents().y, 0.00001f);
+}
+
+TEST_F(DynamicsComponentTest, MovingAStaticColliderMovesItsShape)
+{
+    BoxCollider& box = MakeBox("Box", Vector3f(5, 0, 0), Vector3f(1, 1, 1));
+    TransformOf(box).SetPosition(Vector3f(5, 10, 0));
+    RaycastHit hit;
+    EXPECT_FALSE(manager->Raycast(RayAlong(Vector3f(0, 0, 0), Vector3f(1, 0, 0)), 100.0f, hit, -1));
+    ASSERT_TRUE(manager->Raycast(RayAlong(Vector3f(0, 10, 0), Vector3f(1, 0, 0)), 100.0f, hit, -1));
+    EXPECT_NEAR(hit.m_Point.x, 4.5f, 1e-3f);
+
+    // Disabled: no shape; enabled again: a new one.
+    box.SetEnabled(false);
+    EXPECT_EQ(box.GetShape(), nullptr);
+    EXPECT_FALSE(manager->Raycast(RayAlong(Vector3f(0, 10, 0), Vector3f(1, 0, 0)), 100.0f, hit, -1));
+    box.SetEnabled(true);
+    EXPECT_NE(box.GetShape(), nullptr);
+    EXPECT_TRUE(manager->Raycast(RayAlong(Vector3f(0, 10, 0), Vector3f(1, 0, 0)), 100.0f, hit, -1));
+}
+
+TEST_F(DynamicsComponentTest, RaycastInterfaceAndBatchesGoThroughTheManager)
+{
+    ASSERT_NE(GetRaycastInterface(), nullptr);
+    BoxCollider& solid = MakeBox("Solid", Vector3f(5, 0, 0), Vector3f(2, 2, 2));
+    BoxCollider& trigger = MakeBox("Trigger", Vector3f(2, 0, 0), Vector3f(1, 1, 1));
+    trigger.SetIsTrigger(true);
+
+    RaycastHit hit;
+    ASSERT_TRUE(GetRaycastInterface()->Raycast(RayAlong(Vector3f(0, 0, 0), Vector3f(1, 0, 0)), 100.0f, -1, hit));
+    EXPECT_EQ(hit.m_Collider, &trigger) << "single ray casts hit triggers";
+
+    const BatchedRaycast batch[] = {
+        {7, Vector3f(0, 0, 0), Vector3f(10, 0, 0)},   // through the trigger into the solid box
+        {8, Vector3f(0, 5, 0), Vector3f(10, 5, 0)},   // above both
+        {9, Vector3f(5, 5, 0), Vector3f(5, 5, 0)},    // no length
+        {10, Vector3f(5, 5, 0), Vector3f(5, -5, 0)},  // down through the solid box
+    };
+    BatchedRaycastResult results[4];
+    ASSERT_EQ(GetRaycastInterface()->BatchIntersect(batch, results, 4, false), 2);
+    EXPECT_EQ(results[0].index, 0u);
+    EXPECT_EQ(results[0].hit.m_Collider, &solid) << "batches never hit triggers";
+    EXPECT_NEAR(results[0].hit.m_Point.x, 4.0f, 1e-3f);
+    EXPECT_EQ(results[1].index, 3u);
+    EXPECT_NEAR(results[1].hit.m_Point.y, 1.0f, 1e-3f);
+}
