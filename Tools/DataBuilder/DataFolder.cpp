@@ -27,6 +27,7 @@
 #include "Runtime/Misc/PreloadLevelOperation.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Misc/ResourceManager.h"
+#include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Navigation/NavMeshLayers.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
 #include "Platform/ScriptRuntime/ScriptClass.h"
@@ -159,7 +160,8 @@ const std::vector<int> kAllManagers = {PlayerSettings::kClassID,    InputManager
                                        DelayedCallManager::kClassID, BuildSettings::kClassID,
                                        QualitySettings::kClassID,   ResourceManager::kClassID,
                                        ScriptMapper::kClassID,      AudioManager::kClassID,
-                                       Physics2DSettings::kClassID, NavMeshLayers::kClassID};
+                                       Physics2DSettings::kClassID, NavMeshLayers::kClassID,
+                                       PhysicsManager::kClassID};
 
 // Lists every data-folder shader in the registry under the name its text
 // declares; the shaders themselves live in other files.
