@@ -12,6 +12,7 @@
 #include "Runtime/Scripting/ScriptingRegistration.h"
 #include "Runtime/Shaders/ShaderRegistration.h"
 #include "Runtime/Terrain/TerrainRegistration.h"
+#include "Runtime/UI/UIModule.h"
 
 void RegisterAllClasses()
 {
@@ -26,4 +27,5 @@ void RegisterAllClasses()
     RegisterAnimationClasses();
     RegisterPhysics2DBuildClasses();
     RegisterTerrainClasses();
+    RegisterUIClasses();
 }

@@ -1,0 +1,9 @@
+// The UI module's registration: its classes in the engine's global class
+// list and its entry in the table of statically linked modules.
+#pragma once
+
+// The rect transform (the canvas classes join it as they are built).
+void RegisterUIClasses();
+// The module's natives are in the engine-wide list: nothing to add.
+void RegisterUIICallModule();
+void RegisterModule_UI();
