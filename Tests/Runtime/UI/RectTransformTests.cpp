@@ -188,7 +188,8 @@ TEST_F(RectTransformTest, AReceiverThatDestroysASiblingMidWalkEndsTheWalkSafely)
     ASSERT_FALSE(events.empty());
     EXPECT_EQ("A:OnRectTransformDimensionsChange(0)", events.front());
     EXPECT_EQ("P:OnRectTransformDimensionsChange(0)", events.back());
-    EXPECT_TRUE(Events("B:OnRectTransformDimensionsChange").empty());
+    // The sibling that moved into the destroyed one's place is still walked.
+    EXPECT_EQ(1u, Events("Z:OnRectTransformDimensionsChange").size());
     EXPECT_EQ(2, parent.GetChildrenCount());
 }
 
