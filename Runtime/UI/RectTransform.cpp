@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Interfaces/IRectTransforms.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
@@ -34,6 +35,20 @@ RectTransform* AsRectTransform(Transform* transform)
                : nullptr;
 }
 
+// Re-parenting in the core reaches the rectangle through this.
+class RectTransformWorldSpace : public IRectTransforms
+{
+public:
+    void GetWorldSpace(Transform& rectTransform, Vector3f& position, Rectf& rect) override
+    {
+        static_cast<RectTransform&>(rectTransform).GetWorldSpace(position, rect);
+    }
+    void SetWorldSpace(Transform& rectTransform, const Vector3f& position, const Rectf& rect) override
+    {
+        static_cast<RectTransform&>(rectTransform).SetWorldSpace(position, rect);
+    }
+};
+
 constexpr int kAnnouncedOwnPosition = Transform::kPositionChanged | Transform::kAwakeChanged;
 }  // namespace
 
@@ -52,6 +67,8 @@ void RectTransform::InitializeClass()
     RegisterAllowNameConversion("RectTransform", "m_Position", "m_AnchoredPosition");
     Vexel::GameObject::RegisterMessageHandler(kClassID, kTransformChanged, &OnRectTransformTransformChanged,
                                               kMessageParamInt);
+    static RectTransformWorldSpace worldSpace;
+    SetIRectTransforms(&worldSpace);
 }
 
 bool RectTransform::CompareIgnoreLeastSignificantBits(const Vector2f& a, const Vector2f& b)

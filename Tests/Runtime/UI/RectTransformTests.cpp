@@ -235,6 +235,29 @@ TEST_F(RectTransformTest, TheWorldSpaceSavedBeforeReparentingIsRestoredAfterIt)
     EXPECT_FLOAT_EQ(position.y, child.GetPosition().y);
 }
 
+TEST_F(RectTransformTest, ReparentingThatKeepsTheWorldPositionKeepsTheRectangleToo)
+{
+    UI::RectTransform& small = RectNode("S", nullptr, Vector2f(200, 100));
+    UI::RectTransform& large = RectNode("L", nullptr, Vector2f(400, 300));
+    large.SetLocalPosition(Vector3f(50, 20, 0));
+    UI::RectTransform& child = RectNode("C", &small);
+    child.SetAnchorMin(Vector2f(0, 0));
+    child.SetAnchorMax(Vector2f(1, 1));
+    child.SetSizeDelta(Vector2f(-20, -20));
+    child.SetAnchoredPosition(Vector2f(5, 5));
+    const Vector3f before = child.GetPosition();
+    ASSERT_TRUE(child.SetParent(&large, Transform::kWorldPositionStays));
+    ExpectRect(Rectf(-90, -40, 180, 80), child.GetRect(), "size kept");
+    EXPECT_FLOAT_EQ(before.x, child.GetPosition().x);
+    EXPECT_FLOAT_EQ(before.y, child.GetPosition().y);
+    // Without the option the stored values are taken as they are: the size
+    // delta grew by 200 to keep the size in the large parent, so the
+    // rectangle is now 200 too small for the small one.
+    EXPECT_FLOAT_EQ(-220, child.GetSizeDelta().x);
+    ASSERT_TRUE(child.SetParent(&small, 0));
+    ExpectRect(Rectf(10, 60, -20, -120), child.GetRect(), "back in the small parent");
+}
+
 TEST_F(RectTransformTest, TheStoredFormEndsWithTenFloatsAndReadsBack)
 {
     UI::RectTransform& source = RectNode("S");

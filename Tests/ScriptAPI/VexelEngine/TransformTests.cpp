@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/UI/RectTransform.h"
 #include "ScriptAPI/VexelEngine/GameObject.h"
 #include "ScriptAPI/VexelEngine/Transform.h"
 #include "Tests/Runtime/Scripting/ScriptBridgeTestSupport.h"
@@ -249,13 +250,9 @@ TEST_F(TransformApiTest, PlacementMembersAreFoundAndCalledByReflection)
     ExpectNear(at, clone->get_position(), "clone placed");
 }
 
-// A UI transform, engine and script side, as the UI library declares them.
-class RectTransform : public Transform
-{
-    VX_DECLARE_OBJECT(RectTransform, Transform, 224, false)
-public:
-    RectTransform(MemLabelId label, ObjectCreationMode mode) : Transform(label, mode) {}
-};
+// A UI transform: the engine side is the UI module's, the script side as
+// the UI library declares it.
+using RectTransform = UI::RectTransform;
 class ScriptRectTransform : public VE::Transform
 {
     VX_SCRIPT_CLASS(ScriptRectTransform, VE::Transform)
@@ -265,11 +262,6 @@ VX_REGISTER_CLASS_NAMED(ScriptRectTransform, "RectTransform", "VexelEngine", "Ve
 class RectTransformParentTest : public TransformApiTest
 {
 protected:
-    void RegisterTestClasses() override
-    {
-        TransformApiTest::RegisterTestClasses();
-        RectTransform::RegisterClass();
-    }
     vx::Ref<VE::Transform> RectNode(const char* name)
     {
         Vexel::GameObject& go = *NewObject<Vexel::GameObject>();
