@@ -3,6 +3,7 @@
 
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/Modules/ModuleRegistration.h"
+#include "Runtime/UI/CanvasGroup.h"
 #include "Runtime/UI/RectTransform.h"
 
 namespace
@@ -14,6 +15,7 @@ void RegisterUIClassesWithContext(ClassRegistrationContext&) {}
 
 void RegisterUIClasses()
 {
+    VX_REGISTER_ENGINE_CLASS(UI::CanvasGroup, &UI::CanvasGroup::InitializeClass, nullptr, nullptr);
     VX_REGISTER_ENGINE_CLASS(UI::RectTransform, &UI::RectTransform::InitializeClass, nullptr, nullptr);
 }
 

@@ -2,7 +2,8 @@
 // list and its entry in the table of statically linked modules.
 #pragma once
 
-// The rect transform (the canvas classes join it as they are built).
+// The canvas group and the rect transform (the canvas and its renderer
+// join them as they are built).
 void RegisterUIClasses();
 // The module's natives are in the engine-wide list: nothing to add.
 void RegisterUIICallModule();

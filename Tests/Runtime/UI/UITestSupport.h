@@ -21,6 +21,8 @@ protected:
                                            &RecordingComponent::OnMessage, 0);
         GameObject::RegisterMessageHandler(RecordingComponent::kClassID, kOnRectTransformRemoved,
                                            &RecordingComponent::OnMessage, 0);
+        GameObject::RegisterMessageHandler(RecordingComponent::kClassID, kCanvasGroupChanged,
+                                           &RecordingComponent::OnMessage, 0);
         GameObject::RegisterMessageHandler(RecordingComponent::kClassID, kTransformChanged,
                                            &RecordingComponent::OnMessage, kMessageParamInt);
     }
