@@ -87,6 +87,16 @@ void RectTransform::Reset()
     Transform::SupportedMessagesDidChange(Vexel::kTransformChangedMessage);
 }
 
+void RectTransform::CheckConsistency()
+{
+    Transform::CheckConsistency();
+    for (Vector2f* v : {&m_AnchorMin, &m_AnchorMax, &m_AnchoredPosition, &m_SizeDelta, &m_Pivot})
+    {
+        v->x = std::isfinite(v->x) ? v->x : 0.0f;
+        v->y = std::isfinite(v->y) ? v->y : 0.0f;
+    }
+}
+
 void RectTransform::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Transform::AwakeFromLoad(mode);

@@ -35,6 +35,9 @@ public:
     static bool CompareIgnoreLeastSignificantBits(const Vector2f& a, const Vector2f& b);
 
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
+    // Non-finite stored values become 0, as the transform's own do: they
+    // would otherwise reach the local position and everything below.
+    void CheckConsistency() override;
     void Reset() override;
     void SupportedMessagesDidChange(int mask) override;
     void Deactivate(Vexel::DeactivateOperation operation) override;
