@@ -9,6 +9,7 @@
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/UI/RectTransform.h"
 #include "ScriptAPI/VexelEngine/GameObject.h"
+#include "ScriptAPI/VexelEngine/RectTransform.h"
 #include "ScriptAPI/VexelEngine/Transform.h"
 #include "Tests/Runtime/Scripting/ScriptBridgeTestSupport.h"
 #include "Tests/Support/LogCapture.h"
@@ -250,14 +251,9 @@ TEST_F(TransformApiTest, PlacementMembersAreFoundAndCalledByReflection)
     ExpectNear(at, clone->get_position(), "clone placed");
 }
 
-// A UI transform: the engine side is the UI module's, the script side as
-// the UI library declares it.
+// A UI transform, engine and script side.
 using RectTransform = UI::RectTransform;
-class ScriptRectTransform : public VE::Transform
-{
-    VX_SCRIPT_CLASS(ScriptRectTransform, VE::Transform)
-};
-VX_REGISTER_CLASS_NAMED(ScriptRectTransform, "RectTransform", "VexelEngine", "VexelEngine.dll") {}
+using ScriptRectTransform = VE::RectTransform;
 
 class RectTransformParentTest : public TransformApiTest
 {
