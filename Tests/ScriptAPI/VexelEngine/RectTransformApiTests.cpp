@@ -7,6 +7,7 @@
 
 #include "Runtime/UI/RectTransform.h"
 #include "ScriptAPI/VexelEngine/RectTransform.h"
+#include "ScriptAPI/VexelEngine/RectTransformUtility.h"
 #include "Tests/Runtime/Scripting/ScriptBridgeTestSupport.h"
 #include "Tests/Support/LogCapture.h"
 
@@ -133,5 +134,62 @@ TEST_F(RectTransformApiTest, TheNativeRectTransformRaisesTheReapplyEventWithItse
     VE::RectTransform::remove_reapplyDrivenProperties(handler);
     native.AwakeFromLoad(kDefaultAwakeFromLoad);
     EXPECT_EQ(2u, driven.size());
+}
+}  // namespace
+
+namespace
+{
+using VE::RectTransformUtility;
+
+TEST_F(RectTransformApiTest, ScreenPointsLandOnTheRectTransformsPlane)
+{
+    const VE::Ray ray = RectTransformUtility::ScreenPointToRay(nullptr, VE::Vector2(10, 20));
+    EXPECT_EQ(-100, ray.origin().z);
+    EXPECT_EQ(1, ray.direction().z);
+    vx::Ref<VE::RectTransform> rect = Rect("R", VE::Vector2(100, 100));
+    VE::Vector2 local(9, 9);
+    EXPECT_TRUE(RectTransformUtility::ScreenPointToLocalPointInRectangle(rect, VE::Vector2(10, 20), nullptr, local));
+    EXPECT_FLOAT_EQ(10, local.x);
+    EXPECT_FLOAT_EQ(20, local.y);
+    EXPECT_TRUE(RectTransformUtility::RectangleContainsScreenPoint(rect, VE::Vector2(10, 20), nullptr));
+    EXPECT_TRUE(RectTransformUtility::RectangleContainsScreenPoint(nullptr, VE::Vector2(1e6f, 0), nullptr));
+
+    // Behind the ray's origin: no hit, and the outputs stay zero.
+    rect->set_position(VE::Vector3(0, 0, -200));
+    VE::Vector3 world(9, 9, 9);
+    EXPECT_FALSE(RectTransformUtility::ScreenPointToWorldPointInRectangle(rect, VE::Vector2(10, 20), nullptr, world));
+    EXPECT_EQ(0, world.x);
+    EXPECT_FALSE(RectTransformUtility::ScreenPointToLocalPointInRectangle(rect, VE::Vector2(10, 20), nullptr, local));
+    EXPECT_EQ(0, local.y);
+}
+
+TEST_F(RectTransformApiTest, FlippingOnAnAxisAndBetweenTheAxes)
+{
+    vx::Ref<VE::RectTransform> parent = Rect("P", VE::Vector2(100, 40));
+    vx::Ref<VE::RectTransform> child = Rect("C", VE::Vector2(10, 10), parent);
+    parent->set_pivot(VE::Vector2(0.2f, 0.7f));
+    parent->set_anchoredPosition(VE::Vector2(30, 5));
+    parent->set_anchorMin(VE::Vector2(0.1f, 0.5f));
+    parent->set_anchorMax(VE::Vector2(0.4f, 0.5f));
+    child->set_anchoredPosition(VE::Vector2(3, 0));
+
+    RectTransformUtility::FlipLayoutOnAxis(parent, VE::RectTransform::Horizontal, true, false);
+    EXPECT_FLOAT_EQ(0.8f, parent->get_pivot().x);
+    EXPECT_FLOAT_EQ(0.7f, parent->get_pivot().y);
+    EXPECT_EQ(30, parent->get_anchoredPosition().x);
+
+    RectTransformUtility::FlipLayoutOnAxis(parent, VE::RectTransform::Horizontal, false, true);
+    EXPECT_FLOAT_EQ(0.2f, parent->get_pivot().x);
+    EXPECT_EQ(-30, parent->get_anchoredPosition().x);
+    EXPECT_FLOAT_EQ(0.6f, parent->get_anchorMin().x);
+    EXPECT_FLOAT_EQ(0.9f, parent->get_anchorMax().x);
+    // Children always flip with their positioning.
+    EXPECT_EQ(-3, child->get_anchoredPosition().x);
+
+    RectTransformUtility::FlipLayoutAxes(parent, true, false);
+    EXPECT_EQ(40, parent->get_sizeDelta().x);
+    EXPECT_EQ(100, parent->get_sizeDelta().y);
+    EXPECT_EQ(-30, parent->get_anchoredPosition().x);
+    RectTransformUtility::FlipLayoutOnAxis(nullptr, 0, false, true);
 }
 }  // namespace
