@@ -54,6 +54,11 @@ constexpr int kAnnouncedOwnPosition = Transform::kPositionChanged | Transform::k
 
 RectTransform::RectTransform(MemLabelId label, ObjectCreationMode mode) : Transform(label, mode)
 {
+    SetDefaultLayout();
+}
+
+void RectTransform::SetDefaultLayout()
+{
     m_AnchorMin = Vector2f(0.5f, 0.5f);
     m_AnchorMax = Vector2f(0.5f, 0.5f);
     m_AnchoredPosition = Vector2f(0, 0);
@@ -79,12 +84,7 @@ bool RectTransform::CompareIgnoreLeastSignificantBits(const Vector2f& a, const V
 void RectTransform::Reset()
 {
     Transform::Reset();
-    m_AnchorMin = Vector2f(0.5f, 0.5f);
-    m_AnchorMax = Vector2f(0.5f, 0.5f);
-    m_AnchoredPosition = Vector2f(0, 0);
-    m_SizeDelta = Vector2f(100, 100);
-    m_Pivot = Vector2f(0.5f, 0.5f);
-    Transform::SupportedMessagesDidChange(Vexel::kTransformChangedMessage);
+    SetDefaultLayout();
 }
 
 void RectTransform::CheckConsistency()

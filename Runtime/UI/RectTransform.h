@@ -76,6 +76,9 @@ public:
     void Transfer(TransferFunction& transfer);
 
 private:
+    // The five layout values of a new rect transform, and its own
+    // transform notifications on.
+    void SetDefaultLayout();
     void SetVector(Vector2f& field, const Vector2f& value);
     void SendDimensionsChanged();
 

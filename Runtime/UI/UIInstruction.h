@@ -1,30 +1,17 @@
 // The draw record that a canvas keeps for each of its renderers (and for
-// each nested canvas and mask end), and the UI vertex those records point at.
+// each nested canvas and mask end).
 #pragma once
 
 #include <cstdint>
 
+#include "Runtime/Fonts/UIVertex.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Rect.h"
-#include "Runtime/Math/Vector2.h"
-#include "Runtime/Math/Vector3.h"
 
 namespace UI
 {
-// The vertex as the script side lays it out: 60 bytes, no padding.
-struct UIVertex
-{
-    Vector3f position;
-    Vector3f normal;
-    ColorRGBA32 color;
-    Vector2f uv0;
-    Vector2f uv1;
-    float tangent[4];
-};
-static_assert(sizeof(UIVertex) == 60, "the UI vertex is the batched mesh's 60-byte vertex");
-
 enum MaskMode : int32_t
 {
     kNoMask = 0,

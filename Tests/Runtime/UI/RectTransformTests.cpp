@@ -23,6 +23,28 @@ void ExpectRect(const Rectf& expected, const Rectf& actual, const char* label)
 
 class RectTransformTest : public UISceneTest
 {
+protected:
+    // A stretched child inset by 10 in a 200 x 100 parent, and a second,
+    // 400 x 300 parent placed elsewhere to move it to.
+    struct TwoParents
+    {
+        UI::RectTransform* small;
+        UI::RectTransform* large;
+        UI::RectTransform* child;
+    };
+    TwoParents MakeTwoParents()
+    {
+        TwoParents scene;
+        scene.small = &RectNode("S", nullptr, Vector2f(200, 100));
+        scene.large = &RectNode("L", nullptr, Vector2f(400, 300));
+        scene.large->SetLocalPosition(Vector3f(50, 20, 0));
+        scene.child = &RectNode("C", scene.small);
+        scene.child->SetAnchorMin(Vector2f(0, 0));
+        scene.child->SetAnchorMax(Vector2f(1, 1));
+        scene.child->SetSizeDelta(Vector2f(-20, -20));
+        scene.child->SetAnchoredPosition(Vector2f(5, 5));
+        return scene;
+    }
 };
 
 TEST_F(RectTransformTest, ANewRectTransformHasTheDocumentedValues)
@@ -217,14 +239,9 @@ TEST_F(RectTransformTest, RemovingTheComponentTellsItsObjectAndEveryDescendant)
 
 TEST_F(RectTransformTest, TheWorldSpaceSavedBeforeReparentingIsRestoredAfterIt)
 {
-    UI::RectTransform& small = RectNode("S", nullptr, Vector2f(200, 100));
-    UI::RectTransform& large = RectNode("L", nullptr, Vector2f(400, 300));
-    large.SetLocalPosition(Vector3f(50, 20, 0));
-    UI::RectTransform& child = RectNode("C", &small);
-    child.SetAnchorMin(Vector2f(0, 0));
-    child.SetAnchorMax(Vector2f(1, 1));
-    child.SetSizeDelta(Vector2f(-20, -20));
-    child.SetAnchoredPosition(Vector2f(5, 5));
+    TwoParents scene = MakeTwoParents();
+    UI::RectTransform& large = *scene.large;
+    UI::RectTransform& child = *scene.child;
     Vector3f position;
     Rectf rect;
     child.GetWorldSpace(position, rect);
@@ -237,14 +254,10 @@ TEST_F(RectTransformTest, TheWorldSpaceSavedBeforeReparentingIsRestoredAfterIt)
 
 TEST_F(RectTransformTest, ReparentingThatKeepsTheWorldPositionKeepsTheRectangleToo)
 {
-    UI::RectTransform& small = RectNode("S", nullptr, Vector2f(200, 100));
-    UI::RectTransform& large = RectNode("L", nullptr, Vector2f(400, 300));
-    large.SetLocalPosition(Vector3f(50, 20, 0));
-    UI::RectTransform& child = RectNode("C", &small);
-    child.SetAnchorMin(Vector2f(0, 0));
-    child.SetAnchorMax(Vector2f(1, 1));
-    child.SetSizeDelta(Vector2f(-20, -20));
-    child.SetAnchoredPosition(Vector2f(5, 5));
+    TwoParents scene = MakeTwoParents();
+    UI::RectTransform& small = *scene.small;
+    UI::RectTransform& large = *scene.large;
+    UI::RectTransform& child = *scene.child;
     const Vector3f before = child.GetPosition();
     ASSERT_TRUE(child.SetParent(&large, Transform::kWorldPositionStays));
     ExpectRect(Rectf(-90, -40, 180, 80), child.GetRect(), "size kept");
