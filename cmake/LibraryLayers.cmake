@@ -12,7 +12,7 @@ set(VEXEL_LIBRARY_LAYERS
   "device: VexelGfxDevice VexelFacetry VexelShaders"
   "assets: VexelGraphics VexelFilters VexelFonts VexelAudio VexelParticles"
   "scene: VexelCamera VexelIMGUI VexelDynamics VexelPhysics2D VexelTerrain VexelNavigation"
-  "script bridge: VexelScripting VexelScriptAPI VexelGameKit VexelAnimation VexelUILibrary"
+  "script bridge: VexelScripting VexelScriptAPI VexelGameKit VexelAnimation VexelUI VexelUILibrary"
   "engine: VexelEngine"
   "shell: VexelShell VexelPlayerLayer"
   "game: VexelGame"

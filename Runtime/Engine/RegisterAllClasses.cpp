@@ -14,6 +14,7 @@
 #include "Runtime/Scripting/ScriptingRegistration.h"
 #include "Runtime/Shaders/ShaderRegistration.h"
 #include "Runtime/Terrain/TerrainRegistration.h"
+#include "Runtime/UI/UIModule.h"
 
 void RegisterAllClasses()
 {
@@ -30,4 +31,5 @@ void RegisterAllClasses()
     RegisterPhysics2DBuildClasses();
     RegisterTerrainClasses();
     RegisterNavMeshClasses();
+    RegisterUIClasses();
 }

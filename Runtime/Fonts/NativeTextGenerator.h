@@ -16,6 +16,7 @@
 
 #include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/Fonts/RichText.h"
+#include "Runtime/Fonts/UIVertex.h"
 #include "Runtime/Fonts/UTF16String.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Rect.h"
@@ -24,22 +25,6 @@
 
 class Font;
 class TextMeshGenerator2;
-
-namespace UI
-{
-// The vertex record shared by text layout and scripts (60 bytes, the script
-// value type has the same layout).
-struct UIVertex
-{
-    Vector3f position;
-    Vector3f normal;
-    ColorRGBA32 color;
-    Vector2f uv0;
-    Vector2f uv1;
-    float tangent[4];
-};
-static_assert(sizeof(UIVertex) == 60, "UIVertex is shared with scripts byte for byte");
-}
 
 // A layout's vertex array. Memory the engine cannot give is reported by the
 // memory manager and thrown as std::bad_alloc, which a caller turns into a

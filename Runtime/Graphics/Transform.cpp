@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "Runtime/Interfaces/IRectTransforms.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace
@@ -13,6 +14,8 @@ namespace
 constexpr float kTransformTypeEpsilon = 0.0001f;
 constexpr float kCompareEpsilon = 0.00001f;
 constexpr int kMaxPathSearchNesting = 2000;
+// The UI module's rect transform.
+constexpr int kUIRectTransformClassID = 224;
 constexpr float kDegreesToRadians = 0.0174532942f;
 
 int gPathSearchNesting = 0;
@@ -307,6 +310,12 @@ bool Transform::SetParent(Transform* newFather, int options)
     Quaternionf rotation;
     GetPositionAndRotation(position, rotation);
     const Matrix3x3f rotationAndScale = GetWorldRotationAndScale();
+    // A rect transform keeps its rectangle across the change too.
+    IRectTransforms* rectTransforms = GetClassID() == kUIRectTransformClassID ? GetIRectTransforms() : nullptr;
+    Vector3f rectPosition;
+    Rectf rect;
+    if (rectTransforms != nullptr)
+        rectTransforms->GetWorldSpace(*this, rectPosition, rect);
 
     if (oldFather != nullptr)
         oldFather->RemoveChildSlot(this);
@@ -320,6 +329,8 @@ bool Transform::SetParent(Transform* newFather, int options)
         {
             SetPositionAndRotationSafeWithoutNotification(position, rotation);
             SetWorldRotationAndScaleWithoutNotification(rotationAndScale);
+            if (rectTransforms != nullptr)
+                rectTransforms->SetWorldSpace(*this, rectPosition, rect);
             SendTransformChanged(kParentingChanged);
         }
         else

@@ -10,6 +10,7 @@
 #include "Runtime/Interfaces/IPhysics.h"
 #include "Runtime/Interfaces/IPhysics2D.h"
 #include "Runtime/Interfaces/IRaycast.h"
+#include "Runtime/Interfaces/IRectTransforms.h"
 #include "Runtime/Interfaces/IScriptComponents.h"
 #include "Runtime/Interfaces/ITerrainManager.h"
 
@@ -24,6 +25,7 @@ IAnimation* gAnimation = nullptr;
 IAnimationStateNetworkProvider* gAnimationStateNetworkProvider = nullptr;
 IEngineAreas* gEngineAreas = nullptr;
 IScriptComponents* gScriptComponents = nullptr;
+IRectTransforms* gRectTransforms = nullptr;
 }
 
 IAudio* GetIAudio() { return gAudio; }
@@ -54,3 +56,6 @@ void SetIEngineAreas(IEngineAreas* areas) { gEngineAreas = areas; }
 
 IScriptComponents* GetIScriptComponents() { return gScriptComponents; }
 void SetIScriptComponents(IScriptComponents* scripts) { gScriptComponents = scripts; }
+
+IRectTransforms* GetIRectTransforms() { return gRectTransforms; }
+void SetIRectTransforms(IRectTransforms* rectTransforms) { gRectTransforms = rectTransforms; }

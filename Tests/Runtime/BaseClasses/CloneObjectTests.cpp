@@ -10,6 +10,7 @@
 
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/GameCode/CloneObject.h"
+#include "Runtime/UI/RectTransform.h"
 #include "Tests/Runtime/BaseClasses/SceneTestSupport.h"
 #include "Tests/Support/LogCapture.h"
 
@@ -98,21 +99,13 @@ public:
     float value = 0;
 };
 
-// A rectangle transform stand-in (its class id) that records its awakes.
-class CloneProbeRectTransform : public Transform
+// The UI module's rect transform computes its rectangle when it is awoken;
+// the dimension message it then sends records where it stood.
+void RecordRectDimensions(void* receiver, int, MessageData&)
 {
-    VX_DECLARE_OBJECT(CloneProbeRectTransform, Transform, 224, false)
-    VX_DECLARE_TRANSFER_REDIRECTS(CloneProbeRectTransform)
-public:
-    CloneProbeRectTransform(MemLabelId label, ObjectCreationMode mode) : Transform(label, mode) {}
-
-    void AwakeFromLoad(AwakeFromLoadMode mode) override
-    {
-        Transform::AwakeFromLoad(mode);
-        RecordSceneEvent("rect", "awake" + std::to_string(mode) + (IsPlaced() ? " placed" : ""));
-    }
-    bool IsPlaced() const { return GetLocalPosition().x == 42; }
-};
+    const Transform& rect = *static_cast<Transform*>(static_cast<Object*>(receiver));
+    RecordSceneEvent("rect", rect.GetLocalPosition().x == 42 ? "dimensions placed" : "dimensions");
+}
 
 // A component whose class factory can be told to refuse.
 bool gRefuseUnreliableProduce = false;
@@ -188,6 +181,12 @@ protected:
         SceneTest::TearDown();
         gRefuseUnreliableProduce = false;
     }
+    void RegisterTestHandlers() override
+    {
+        SceneTest::RegisterTestHandlers();
+        Vexel::GameObject::RegisterMessageHandler(UI::RectTransform::kClassID, kOnRectTransformDimensionsChange,
+                                                  &RecordRectDimensions, 0);
+    }
     void RegisterTestClasses() override
     {
         SceneTest::RegisterTestClasses();
@@ -196,8 +195,6 @@ protected:
                                         nullptr, nullptr);
         RegisterInitializeClassCallback(CloneProbeScript::kClassID, &CloneProbeScript::RegisterClass, nullptr,
                                         nullptr, nullptr);
-        RegisterInitializeClassCallback(CloneProbeRectTransform::kClassID, &CloneProbeRectTransform::RegisterClass,
-                                        nullptr, nullptr, nullptr);
         RegisterInitializeClassCallback(CloneTestAsset::kClassID, &CloneTestAsset::RegisterClass, nullptr, nullptr,
                                         nullptr);
         RegisterInitializeClassCallback(UnreliableComponent::kClassID,
@@ -523,7 +520,7 @@ TEST_F(CloneObjectTest, RectangleTransformIsAwokenBeforeItIsPlaced)
 {
     Vexel::GameObject& source = *NewObject<Vexel::GameObject>();
     source.SetName("Panel");
-    CloneProbeRectTransform& rect = *NewObject<CloneProbeRectTransform>();
+    UI::RectTransform& rect = *NewObject<UI::RectTransform>();
     rect.Reset();
     source.AddComponentInternal(&rect);
     SceneEventLog().clear();
@@ -531,6 +528,11 @@ TEST_F(CloneObjectTest, RectangleTransformIsAwokenBeforeItIsPlaced)
     Object* result = InstantiateObject(source, Vector3f(42, 0, 0), Quaternionf(0, 0, 0, 1));
 
     ASSERT_NE(result, nullptr);
-    const std::vector<std::string> expected = {"rect:awake0", "rect:awake4 placed"};
+    // The clone's rectangle is computed once, before the clone is placed,
+    // and the placement survives the clone's later awake.
+    const std::vector<std::string> expected = {"rect:dimensions"};
     EXPECT_EQ(EventsContaining("rect:"), expected);
+    const Transform& placed = *static_cast<Transform*>(
+        static_cast<Vexel::GameObject*>(result)->QueryComponentTransform());
+    EXPECT_EQ(42, placed.GetLocalPosition().x);
 }

@@ -3,6 +3,7 @@
 // elsewhere or not pointing back.
 #include <gtest/gtest.h>
 
+#include "Runtime/UI/RectTransform.h"
 #include "Tests/Runtime/BaseClasses/SceneTestSupport.h"
 #include "Tests/Support/FakeNeighbours/MemoryTransferStreams.h"
 #include "Tests/Support/LogCapture.h"
@@ -11,13 +12,8 @@ using Vexel::GameObject;
 
 namespace
 {
-// Stands in for the UI library's rect transform (class id 224).
-class TestRectTransform : public Transform
-{
-    VX_DECLARE_OBJECT(TestRectTransform, Transform, 224, false)
-public:
-    TestRectTransform(MemLabelId label, ObjectCreationMode mode) : Transform(label, mode) {}
-};
+// The UI module's rect transform (class id 224), registered with the engine.
+using TestRectTransform = UI::RectTransform;
 
 // The message part of each captured console line.
 std::vector<std::string> FirstLines(const ScopedLogCapture& log)
@@ -31,12 +27,6 @@ std::vector<std::string> FirstLines(const ScopedLogCapture& log)
 class TransformRepairTest : public SceneTest
 {
 protected:
-    void RegisterTestClasses() override
-    {
-        SceneTest::RegisterTestClasses();
-        RegisterInitializeClassCallback(TestRectTransform::kClassID, &TestRectTransform::RegisterClass, nullptr,
-                                        nullptr, nullptr);
-    }
     // Appends a transform of class T with the given local position to the
     // list only, as damaged data would.
     template <class T>

@@ -86,7 +86,7 @@ TEST_F(ComponentRequirementTest, RequiredClassesHoldForTheNamedClassAndEveryRegi
         {"AudioSource", {4}},
         {"TestAudioSourceChild", {4}},
         {"TextMesh", {4, 23}},  // ascending: Transform before MeshRenderer
-        {"Canvas", {}},         // RectTransform is not registered
+        {"Canvas", {224}},      // RectTransform
         {"Transform", {}},
         {"MonoBehaviour", {}},
         {"Collider2D", {4}},

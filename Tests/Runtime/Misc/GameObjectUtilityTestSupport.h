@@ -14,6 +14,7 @@
 #include "Runtime/Misc/AssetBundle.h"
 #include "Runtime/Misc/ComponentRequirement.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/UI/RectTransform.h"
 #include "Tests/Runtime/BaseClasses/SceneTestSupport.h"
 #include "Tests/Support/LogCapture.h"
 
@@ -62,7 +63,8 @@ VX_TEST_RENDERER_STAND_IN(ClothRenderer, 161)
 // Under an id of its own: the light has 108.
 VX_TEST_STAND_IN(InteractiveCloth, Vexel::Component, 183, true)
 VX_TEST_STAND_IN(TextMesh, Vexel::Component, 102, false)
-VX_TEST_STAND_IN(RectTransform, Transform, 224, false)
+// The UI module's own, registered with the engine.
+using RectTransform = UI::RectTransform;
 // Needs a flare layer and a sprite renderer; the latter conflicts with the
 // mesh filter that the plan picks up first.
 VX_TEST_STAND_IN(PendingConflictTest, Vexel::Component, 230, false)
@@ -84,7 +86,6 @@ protected:
         ClothRenderer::RegisterClass();
         InteractiveCloth::RegisterClass();
         TextMesh::RegisterClass();
-        RectTransform::RegisterClass();
         AssetBundle::RegisterClass();
         PendingConflictTest::RegisterClass();
         LevelManagerTest::RegisterClass();

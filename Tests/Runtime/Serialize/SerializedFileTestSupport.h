@@ -24,7 +24,7 @@
 // A named asset with a field of every kind the file round trip needs.
 class SerializeTestAsset : public NamedObject
 {
-    VX_DECLARE_OBJECT(SerializeTestAsset, NamedObject, 225, false)
+    VX_DECLARE_OBJECT(SerializeTestAsset, NamedObject, 218, false)
     VX_DECLARE_TRANSFER_REDIRECTS(SerializeTestAsset)
 public:
     SerializeTestAsset(MemLabelId label, ObjectCreationMode mode) : NamedObject(label, mode) {}

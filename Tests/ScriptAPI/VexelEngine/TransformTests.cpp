@@ -7,7 +7,9 @@
 #include <functional>
 
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/UI/RectTransform.h"
 #include "ScriptAPI/VexelEngine/GameObject.h"
+#include "ScriptAPI/VexelEngine/RectTransform.h"
 #include "ScriptAPI/VexelEngine/Transform.h"
 #include "Tests/Runtime/Scripting/ScriptBridgeTestSupport.h"
 #include "Tests/Support/LogCapture.h"
@@ -249,27 +251,13 @@ TEST_F(TransformApiTest, PlacementMembersAreFoundAndCalledByReflection)
     ExpectNear(at, clone->get_position(), "clone placed");
 }
 
-// A UI transform, engine and script side, as the UI library declares them.
-class RectTransform : public Transform
-{
-    VX_DECLARE_OBJECT(RectTransform, Transform, 224, false)
-public:
-    RectTransform(MemLabelId label, ObjectCreationMode mode) : Transform(label, mode) {}
-};
-class ScriptRectTransform : public VE::Transform
-{
-    VX_SCRIPT_CLASS(ScriptRectTransform, VE::Transform)
-};
-VX_REGISTER_CLASS_NAMED(ScriptRectTransform, "RectTransform", "VexelEngine", "VexelEngine.dll") {}
+// A UI transform, engine and script side.
+using RectTransform = UI::RectTransform;
+using ScriptRectTransform = VE::RectTransform;
 
 class RectTransformParentTest : public TransformApiTest
 {
 protected:
-    void RegisterTestClasses() override
-    {
-        TransformApiTest::RegisterTestClasses();
-        RectTransform::RegisterClass();
-    }
     vx::Ref<VE::Transform> RectNode(const char* name)
     {
         Vexel::GameObject& go = *NewObject<Vexel::GameObject>();

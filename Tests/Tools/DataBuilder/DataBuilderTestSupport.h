@@ -21,7 +21,7 @@
 
 class LinkedTestAsset : public NamedObject
 {
-    VX_DECLARE_OBJECT(LinkedTestAsset, NamedObject, 225, false)
+    VX_DECLARE_OBJECT(LinkedTestAsset, NamedObject, 219, false)
     VX_DECLARE_TRANSFER_REDIRECTS(LinkedTestAsset)
 public:
     LinkedTestAsset(MemLabelId label, ObjectCreationMode mode) : NamedObject(label, mode) {}

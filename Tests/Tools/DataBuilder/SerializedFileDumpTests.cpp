@@ -94,7 +94,7 @@ TEST_F(SerializedFileDumpTest, PrintsHeaderMetadataExternalsAndObjects)
         int classID;
         const char* className;
         const char* name;
-    } rows[] = {{1, 1, "GameObject", "\"Horse\""}, {2, 4, "Transform", ""}, {3, 225, "LinkedTestAsset", "\"Saddle\""}};
+    } rows[] = {{1, 1, "GameObject", "\"Horse\""}, {2, 4, "Transform", ""}, {3, 219, "LinkedTestAsset", "\"Saddle\""}};
     for (const auto& row : rows)
     {
         const SerializedObjectEntry& entry = metadata.objects[row.fileID - 1];

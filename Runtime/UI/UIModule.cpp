@@ -1,0 +1,24 @@
+// The UI module's class list and its entry point.
+#include "Runtime/UI/UIModule.h"
+
+#include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/Modules/ModuleRegistration.h"
+#include "Runtime/UI/CanvasGroup.h"
+#include "Runtime/UI/RectTransform.h"
+
+namespace
+{
+// The module table keeps its class list without calling it: the classes
+// are registered through the global class list.
+void RegisterUIClassesWithContext(ClassRegistrationContext&) {}
+}  // namespace
+
+void RegisterUIClasses()
+{
+    VX_REGISTER_ENGINE_CLASS(UI::CanvasGroup, &UI::CanvasGroup::InitializeClass, nullptr, nullptr);
+    VX_REGISTER_ENGINE_CLASS(UI::RectTransform, &UI::RectTransform::InitializeClass, nullptr, nullptr);
+}
+
+void RegisterUIICallModule() {}
+
+void RegisterModule_UI() { RegisterModuleInfo({&RegisterUIClassesWithContext, &RegisterUIICallModule}); }

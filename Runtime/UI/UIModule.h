@@ -1,0 +1,10 @@
+// The UI module's registration: its classes in the engine's global class
+// list and its entry in the table of statically linked modules.
+#pragma once
+
+// The canvas group and the rect transform (the canvas and its renderer
+// join them as they are built).
+void RegisterUIClasses();
+// The module's natives are in the engine-wide list: nothing to add.
+void RegisterUIICallModule();
+void RegisterModule_UI();
