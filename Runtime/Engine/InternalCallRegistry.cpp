@@ -34,6 +34,7 @@
 #include "Runtime/Filters/RendererBindings.h"
 #include "Runtime/Graphics/TextureBindings.h"
 #include "Runtime/Shaders/MaterialBindings.h"
+#include "Runtime/Terrain/TerrainBindings.h"
 
 // A body whose subsystem does not exist yet ends the script call with an
 // exception naming the function, instead of doing nothing silently.
