@@ -4,6 +4,7 @@
 // manager's active list and the terrain data's users following enable,
 // disable and destruction, the change message reaching the instance, the
 // static queries, and the values no script should pass (null, destroyed).
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -15,6 +16,8 @@
 #include "Runtime/Terrain/TerrainInstance.h"
 #include "ScriptAPI/VexelEngine/GameObject.h"
 #include "ScriptAPI/VexelEngine/Terrain.h"
+#include "ScriptAPI/VexelEngine/Transform.h"
+#include "ScriptAPI/VexelEngine/ValueTypeSupport.h"
 #include "Tests/Runtime/Camera/ScriptSceneTestSupport.h"
 
 namespace VE = VexelEngine;
@@ -100,5 +103,239 @@ TEST_P(TerrainScriptTest, ANewTerrainReadsItsDefaultsAndItsInstanceHoldsThem)
     // Enabled on creation: the manager's active terrain.
     EXPECT_EQ(&instance, GetITerrainManager()->GetActiveTerrain());
     EXPECT_EQ(terrain.Get(), VE::Terrain::get_activeTerrain().Get());
+}
+
+TEST_P(TerrainScriptTest, TheScriptFieldIsTheAuthorityOverTheInstancesValue)
+{
+    vx::Ref<VE::Terrain> terrain = AddTerrain("terrain");
+    TerrainInstance& instance = InstanceOf(terrain);
+    // The instance keeps its light-map size; the property keeps the field.
+    terrain->set_lightmapSize(512);
+    EXPECT_EQ(512, terrain->get_lightmapSize());
+    EXPECT_EQ(1024, instance.GetLightmapSize());
+    // The instance clamps the density; each read pushes the field again.
+    terrain->set_detailObjectDensity(2.0f);
+    EXPECT_EQ(2.0f, terrain->get_detailObjectDensity());
+    EXPECT_EQ(1.0f, instance.GetDetailObjectDensity());
+    // Whatever changed the native value, a read restores the field's.
+    instance.treeDistance = 7.0f;
+    instance.castShadows = false;
+    instance.heightmapMaximumLOD = 3;
+    EXPECT_EQ(5000.0f, terrain->get_treeDistance());
+    EXPECT_TRUE(terrain->get_castShadows());
+    EXPECT_EQ(0, terrain->get_heightmapMaximumLOD());
+    EXPECT_EQ(5000.0f, instance.treeDistance);
+    EXPECT_TRUE(instance.castShadows);
+    EXPECT_EQ(0, instance.heightmapMaximumLOD);
+    // A NaN field differs from itself: it is pushed and returned as NaN.
+    terrain->set_heightmapPixelError(std::numeric_limits<float>::quiet_NaN());
+    instance.heightmapPixelError = 1.0f;
+    EXPECT_TRUE(std::isnan(terrain->get_heightmapPixelError()));
+    EXPECT_TRUE(std::isnan(instance.heightmapPixelError));
+    // Two names, one field.
+    terrain->set_splatmapDistance(300.0f);
+    EXPECT_EQ(300.0f, terrain->get_basemapDistance());
+    terrain->set_basemapDistance(200.0f);
+    EXPECT_EQ(200.0f, terrain->get_splatmapDistance());
+    EXPECT_EQ(200.0f, instance.basemapDistance);
+    // -1 shifted by 3, reaching the instance.
+    terrain->ShiftLightmapIndex(3);
+    EXPECT_EQ(2, terrain->get_lightmapIndex());
+    EXPECT_EQ(2, instance.GetLightmapIndex());
+    // Render flags have no field: they are the instance's.
+    terrain->set_editorRenderFlags(VE::TerrainRenderFlags_trees);
+    EXPECT_EQ(2, instance.editorRenderFlags);
+    EXPECT_EQ(VE::TerrainRenderFlags_trees, terrain->get_editorRenderFlags());
+}
+
+TEST_P(TerrainScriptTest, BooleanSettingsStoreTheTruthOfAnyByte)
+{
+    vx::Ref<VE::Terrain> terrain = AddTerrain("terrain");
+    TerrainInstance* instance = &InstanceOf(terrain);
+    const ScriptingObjectPtr self(terrain);
+    for (uint8_t byte : {uint8_t(0), uint8_t(2), uint8_t(255), uint8_t(1)})
+    {
+        SCOPED_TRACE(int(byte));
+        Terrain_CUSTOM_Internal_SetCastShadows(self, instance, byte);
+        Terrain_CUSTOM_Internal_SetDrawTreesAndFoliage(self, instance, byte);
+        Terrain_CUSTOM_Internal_SetCollectDetailPatches(self, instance, byte);
+        const uint8_t expected = byte != 0 ? 1 : 0;
+        EXPECT_EQ(expected, Terrain_CUSTOM_Internal_GetCastShadows(self, instance));
+        EXPECT_EQ(expected, Terrain_CUSTOM_Internal_GetDrawTreesAndFoliage(self, instance));
+        EXPECT_EQ(expected, Terrain_CUSTOM_Internal_GetCollectDetailPatches(self, instance));
+    }
+}
+
+TEST_P(TerrainScriptTest, TerrainDataAndMaterialReferencesStoreInstanceIdsAndNullForGone)
+{
+    vx::Ref<VE::Terrain> terrain = AddTerrain("terrain");
+    TerrainInstance& instance = InstanceOf(terrain);
+    ::TerrainData& data = MakeData();
+    terrain->set_terrainData(Script<VE::TerrainData>(&data));
+    EXPECT_EQ(&data, instance.GetTerrainData());
+    EXPECT_EQ(data.GetInstanceID(), terrain->get_terrainData()->GetInstanceID());
+    // The data's users are not touched by the setter.
+    EXPECT_FALSE(data.HasUser(instance.GetGameObject()));
+    terrain->set_terrainData(nullptr);
+    EXPECT_EQ(nullptr, instance.GetTerrainData());
+    EXPECT_FALSE(VE::Object::op_Implicit(terrain->get_terrainData()));
+    EXPECT_FALSE(Terrain_CUSTOM_Internal_GetTerrainData(ScriptingObjectPtr(terrain), &instance));
+
+    Vexel::Material* material = Vexel::Material::CreateMaterial(m_Unlit, 0);
+    terrain->set_materialTemplate(Script<VE::Material>(material));
+    EXPECT_EQ(material, static_cast<Vexel::Material*>(instance.materialTemplate));
+    // A destroyed material no longer resolves: the getter gives null.
+    DestroySingleObject(material);
+    EXPECT_FALSE(Terrain_CUSTOM_Internal_GetMaterialTemplate(ScriptingObjectPtr(terrain), &instance));
+    terrain->set_materialTemplate(nullptr);
+    EXPECT_EQ(0, instance.materialTemplate.GetInstanceID());
+}
+
+TEST_P(TerrainScriptTest, EnablingMakesAUserAndTheActiveTerrainAndDisablingUndoesBoth)
+{
+    ::TerrainData& data = MakeData();
+    vx::Ref<VE::TerrainData> dataScript = Script<VE::TerrainData>(&data);
+    vx::Ref<VE::Terrain> first = AddTerrain("first");
+    vx::Ref<VE::Terrain> second = AddTerrain("second");
+    for (const vx::Ref<VE::Terrain>& terrain : {first, second})
+    {
+        terrain->set_terrainData(dataScript);
+        terrain->set_enabled(false);
+        terrain->set_enabled(true);
+    }
+    ITerrainManager& manager = *GetITerrainManager();
+    EXPECT_EQ(&InstanceOf(second), manager.GetActiveTerrain());
+    EXPECT_TRUE(dataScript->HasUser(first->get_gameObject()));
+    EXPECT_TRUE(dataScript->HasUser(second->get_gameObject()));
+    vx::Ref<vx::Array<vx::Ref<VE::Terrain>>> active = VE::Terrain::get_activeTerrains();
+    ASSERT_EQ(2, active->Length());
+    EXPECT_EQ(first.Get(), (*active)[0].Get());
+    EXPECT_EQ(second.Get(), (*active)[1].Get());
+
+    // Disabling the active terrain leaves none active.
+    second->set_enabled(false);
+    EXPECT_EQ(nullptr, manager.GetActiveTerrain());
+    EXPECT_FALSE(VE::Object::op_Implicit(VE::Terrain::get_activeTerrain()));
+    EXPECT_FALSE(dataScript->HasUser(second->get_gameObject()));
+    EXPECT_TRUE(dataScript->HasUser(first->get_gameObject()));
+    ASSERT_EQ(1, VE::Terrain::get_activeTerrains()->Length());
+    // A null game object is instance id 0, which no terrain uses.
+    EXPECT_FALSE(dataScript->HasUser(nullptr));
+
+    first->set_enabled(false);
+    vx::Ref<vx::Array<vx::Ref<VE::Terrain>>> none = VE::Terrain::get_activeTerrains();
+    ASSERT_TRUE(none);
+    EXPECT_EQ(0, none->Length());
+
+    // HasUser of terrain data that is gone raises.
+    DestroySingleObject(&data);
+    EXPECT_THROW(dataScript->HasUser(first->get_gameObject()), vx::NullReferenceException);
+    EXPECT_THROW(TerrainData_CUSTOM_HasUser(ScriptingObjectPtr(), ScriptingObjectPtr()), vx::NullReferenceException);
+}
+
+TEST_P(TerrainScriptTest, TheChangeMessageReachesTheInstance)
+{
+    ::TerrainData& data = MakeData();
+    vx::Ref<VE::Terrain> terrain = AddTerrain("terrain");
+    terrain->set_terrainData(Script<VE::TerrainData>(&data));
+    terrain->set_enabled(false);
+    terrain->set_enabled(true);
+    TerrainInstance& instance = InstanceOf(terrain);
+    data.UpdateUsers(::TerrainData::Heightmap);
+    data.UpdateUsers(::TerrainData::DelayedHeightmapUpdate);
+    EXPECT_EQ(::TerrainData::Heightmap | ::TerrainData::DelayedHeightmapUpdate, instance.GetDirtyFlags());
+    // Flushing drops the renderers and adds no flag.
+    data.UpdateUsers(::TerrainData::FlushEverythingImmediately);
+    EXPECT_EQ(::TerrainData::Heightmap | ::TerrainData::DelayedHeightmapUpdate, instance.GetDirtyFlags());
+    EXPECT_TRUE(instance.GetRenderers().empty());
+}
+
+TEST_P(TerrainScriptTest, DestroyingTheComponentLeavesNoInstanceInTheManager)
+{
+    ::TerrainData& data = MakeData();
+    vx::Ref<VE::Terrain> terrain = AddTerrain("terrain");
+    terrain->set_terrainData(Script<VE::TerrainData>(&data));
+    terrain->set_enabled(false);
+    terrain->set_enabled(true);
+    Vexel::GameObject* go = InstanceOf(terrain).GetGameObject();
+    ASSERT_TRUE(data.HasUser(go));
+    VE::Object::DestroyImmediate(terrain);
+    EXPECT_EQ(nullptr, terrain->m_TerrainInstance);
+    EXPECT_EQ(nullptr, GetITerrainManager()->GetActiveTerrain());
+    EXPECT_TRUE(GetITerrainManager()->GetActiveTerrains().empty());
+    EXPECT_FALSE(data.HasUser(go));
+    // The component is gone: a new instance cannot be made for it, yet
+    // asking whether it lives raises nothing.
+    EXPECT_NO_THROW(terrain->MakeSureObjectIsAlive());
+    EXPECT_THROW(terrain->Construct(), vx::NullReferenceException);
+    // Cleaning up no instance does nothing.
+    EXPECT_NO_THROW(Terrain_CUSTOM_Cleanup(ScriptingObjectPtr(), nullptr));
+}
+
+TEST_P(TerrainScriptTest, NeighboursPassOnlyTheTerrainsGivenAndMakeTheirInstances)
+{
+    vx::Ref<VE::Terrain> terrain = AddTerrain("centre");
+    vx::Ref<VE::Terrain> top = AddTerrain("top");
+    // A neighbour without an instance yet gets one.
+    top->OnDestroy();
+    ASSERT_EQ(nullptr, top->m_TerrainInstance);
+    terrain->SetNeighbors(nullptr, top, nullptr, nullptr);
+    ASSERT_NE(nullptr, top->m_TerrainInstance);
+    const TerrainInstance& instance = InstanceOf(terrain);
+    EXPECT_EQ(nullptr, instance.GetLeft());
+    EXPECT_EQ(&InstanceOf(top), instance.GetTop());
+    EXPECT_EQ(nullptr, instance.GetRight());
+    EXPECT_EQ(nullptr, instance.GetBottom());
+}
+
+TEST_P(TerrainScriptTest, HeightsPositionAndTreesGoThroughTheInstance)
+{
+    ::TerrainData& data = MakeData();
+    vx::Ref<VE::Terrain> terrain = AddTerrain("terrain");
+    terrain->set_terrainData(Script<VE::TerrainData>(&data));
+    terrain->get_gameObject()->get_transform()->set_position(VE::Vector3(10.0f, 3.0f, 20.0f));
+    EXPECT_EQ(10.0f, terrain->GetPosition().x);
+    EXPECT_EQ(3.0f, terrain->GetPosition().y);
+    // Halfway along x the ramp is half its height; the terrain's own y is
+    // not added.
+    EXPECT_NEAR(4.0f, terrain->SampleHeight(VE::Vector3(18.0f, 100.0f, 25.0f)), 0.01f);
+    EXPECT_NEAR(0.0f, terrain->SampleHeight(VE::Vector3(10.0f, 0.0f, 20.0f)), 0.01f);
+
+    VE::TreeInstance tree;
+    tree.m_Position = VE::Vector3(0.5f, 0.0f, 0.5f);
+    tree.m_WidthScale = tree.m_HeightScale = 1.0f;
+    tree.m_Color = VE::Color32(10, 20, 30, 255);
+    terrain->AddTreeInstance(tree);
+    // An unknown prototype is refused by the tree layer.
+    tree.m_Index = 3;
+    terrain->AddTreeInstance(tree);
+    const std::vector<TreeInstance>& trees = data.GetTreeDatabase().m_TreeInstances;
+    ASSERT_EQ(1u, trees.size());
+    EXPECT_EQ(0.5f, trees[0].position.x);
+    EXPECT_EQ(VE::LayoutCast<uint32_t>(VE::Color32(10, 20, 30, 255)), trees[0].color.rgba);
+    terrain->RemoveTrees(VE::Vector2(0.9f, 0.9f), 0.1f, -1);
+    EXPECT_EQ(1u, trees.size());
+    terrain->RemoveTrees(VE::Vector2(0.5f, 0.5f), 0.1f, 0);
+    EXPECT_TRUE(trees.empty());
+}
+
+TEST_P(TerrainScriptTest, ReconnectingDisablesTerrainsWithoutDataAndReenablesLostUsers)
+{
+    ::TerrainData& data = MakeData();
+    vx::Ref<VE::Terrain> lost = AddTerrain("lost");
+    vx::Ref<VE::Terrain> empty = AddTerrain("empty");
+    vx::Ref<VE::Terrain> kept = AddTerrain("kept");
+    for (const vx::Ref<VE::Terrain>& terrain : {lost, kept})
+    {
+        terrain->set_terrainData(Script<VE::TerrainData>(&data));
+        terrain->OnEnable();
+    }
+    data.RemoveUser(InstanceOf(lost).GetGameObject());
+    VE::Terrain::ReconnectTerrainData();
+    EXPECT_TRUE(data.HasUser(InstanceOf(lost).GetGameObject()));
+    EXPECT_TRUE(data.HasUser(InstanceOf(kept).GetGameObject()));
+    const ITerrainManager::TerrainList& active = GetITerrainManager()->GetActiveTerrains();
+    EXPECT_EQ(active.end(), std::find(active.begin(), active.end(), &InstanceOf(empty)));
+    EXPECT_EQ(2u, active.size());
 }
 }  // namespace
