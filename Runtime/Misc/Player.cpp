@@ -128,6 +128,23 @@ bool PlayerStartFirstLevel()
     return loaded;
 }
 
+bool PlayerLoadLevelNamed(const std::string& levelName)
+{
+    std::string levelPath;
+    std::string assetPath;
+    int levelIndex = -1;
+    if (!GetLevelAndAssetPath(levelName, -1, &levelPath, &assetPath, &levelIndex))
+        return false;
+    PreloadLevelOperation* operation = PreloadLevelOperation::LoadLevel(
+        levelPath, assetPath, levelIndex, PreloadLevelOperation::kLoadingModeLevel, true);
+    GetPreloadManager().WaitForAllAsyncOperationsToComplete();
+    const bool loaded = !operation->GetLevelLoadFailed();
+    operation->Release();
+    if (TimeManager* time = GetTimeManagerIfLoaded())
+        time->ResetTime();
+    return loaded;
+}
+
 void SetPlayerPause(PlayerPause pause)
 {
     if (pause == gPlayerPause || (gPlayerPause == kPlayerPaused && pause == kPlayerPausing))
