@@ -1487,9 +1487,9 @@ float ValleyHeight(float x, float z)
 
     SplatDatabase& splats = data.GetSplatDatabase();
     const std::pair<const char*, Canvas> layers[] = {
-        {"ValleyGrass", TerrainLayerPicture(0x3E6E2A, 0x6A9444, 11)},
+        {"ValleyGrass", TerrainLayerPicture(0x447A2E, 0x74A44A, 11)},
         {"ValleyRock", TerrainLayerPicture(0x6A625A, 0x948C80, 12)},
-        {"ValleyMeadow", TerrainLayerPicture(0x9A8A4C, 0xBCAA70, 13)},
+        {"ValleyMeadow", TerrainLayerPicture(0xA89458, 0xCCB880, 13)},
     };
     for (const auto& layer : layers)
     {
@@ -1544,10 +1544,8 @@ std::string WriteTerrainSceneFile(const std::string& path)
     w.MainCamera("Main Camera", Vector3f(262, 34, 6), Euler(7, 0, 0), 55, 2000);
     w.Sun(Vector3f(35, -70, 0));
     ::TerrainData& data = ValleyTerrain(w);
-    // The terrain component: the engine's script class, given the data. Its
-    // patches draw the base map baked from the layers at every distance:
-    // near patches drawn with the layers read a wrong control map after
-    // loading (see the terrain issue).
+    // The terrain component: the engine's script class, given the data and
+    // a base-map distance that draws the near slopes with their layers.
     GameObject& holder = w.Root("Terrain");
     auto& script = static_cast<MonoScript&>(Produce(MonoScript::kClassID));
     script.SetName("Terrain");
@@ -1561,6 +1559,6 @@ std::string WriteTerrainSceneFile(const std::string& path)
     if (!terrain)
         return path + ": the terrain script class is not registered";
     terrain->m_TerrainData = vx::RefCast<VexelEngine::TerrainData>(Scripting::ScriptingWrapperFor(&data));
-    terrain->m_SplatMapDistance = 0.0f;
+    terrain->m_SplatMapDistance = 300.0f;
     return w.Write(path);
 }

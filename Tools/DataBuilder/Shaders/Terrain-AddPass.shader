@@ -57,7 +57,7 @@ void main() {
                      + weights.b * texture(_Splat2, xlv_uv * _Splat2_ST.xy + _Splat2_ST.zw).rgb
                      + weights.a * texture(_Splat3, xlv_uv * _Splat3_ST.xy + _Splat3_ST.zw).rgb;
     mediump float diffuse = max(0.0, dot(normalize(xlv_normal), _WorldSpaceLightPos0.xyz));
-    lowp vec3 light = _LightColor0.rgb * diffuse;
+    lowp vec3 light = _LightColor0.rgb * diffuse * 2.0;
     _glesFragColor = vec4(albedo * light, 0.0);
 }
 #endif
@@ -99,7 +99,7 @@ void main() {
                      + weights.b * texture2D(_Splat2, xlv_uv * _Splat2_ST.xy + _Splat2_ST.zw).rgb
                      + weights.a * texture2D(_Splat3, xlv_uv * _Splat3_ST.xy + _Splat3_ST.zw).rgb;
     mediump float diffuse = max(0.0, dot(normalize(xlv_normal), _WorldSpaceLightPos0.xyz));
-    lowp vec3 light = _LightColor0.rgb * diffuse;
+    lowp vec3 light = _LightColor0.rgb * diffuse * 2.0;
     gl_FragColor = vec4(albedo * light, 0.0);
 }
 #endif
