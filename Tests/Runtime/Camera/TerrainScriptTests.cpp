@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "Platform/ScriptRuntime/ScriptException.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Interfaces/ITerrainManager.h"
+#include "Runtime/Terrain/QuadTreeNodeRenderer.h"
 #include "Runtime/Terrain/TerrainBindings.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/TerrainInstance.h"
@@ -337,5 +339,88 @@ TEST_P(TerrainScriptTest, ReconnectingDisablesTerrainsWithoutDataAndReenablesLos
     const ITerrainManager::TerrainList& active = GetITerrainManager()->GetActiveTerrains();
     EXPECT_EQ(active.end(), std::find(active.begin(), active.end(), &InstanceOf(empty)));
     EXPECT_EQ(2u, active.size());
+}
+
+// The data folder's layer shader, drawn through a terrain component: a
+// flat terrain seen from straight above, lit by the sun from straight
+// above, its left half the red layer and its right half the blue one by the
+// control map, each colour lit twice as the vertex-lit shaders light.
+TEST_P(TerrainScriptTest, TheDataFolderLayerShaderDrawsTheLayersLitByTheSun)
+{
+    QuadTreeNodeRenderer::StaticInitialize();
+    TimeManager* time = m_Objects->Make<TimeManager>();
+    SetManagerPtrInContext(ManagerContext::kTimeManager, time);
+    for (const char* shader : {"Normal-Diffuse.shader", "Terrain-AddPass.shader", "Terrain-FirstPass.shader"})
+        ASSERT_NE(nullptr, m_Library->RegisterShader(FindDataFolderShader(shader)->text)) << shader;
+
+    ::TerrainData& data = *m_Objects->Make<::TerrainData>();
+    data.GetHeightmap().SetHeights(17, std::vector<int16_t>(17 * 17, 0), Vector3f(1.0f, 1.0f, 1.0f));
+    const auto solid = [this](uint8_t r, uint8_t g, uint8_t b) {
+        Texture2D& texture = *m_Objects->Make<Texture2D>();
+        texture.InitTexture(4, 4, kTexFormatRGBA32, 0, 1);
+        uint8_t* bytes = texture.GetRawImageData();
+        for (int i = 0; i < 16; ++i)
+            bytes[4 * i] = r, bytes[4 * i + 1] = g, bytes[4 * i + 2] = b, bytes[4 * i + 3] = 255;
+        texture.UpdateImageDataDontTouchMipmap();
+        return PPtr<Texture2D>(&texture);
+    };
+    SplatPrototype red, blue;
+    red.texture = solid(100, 0, 0);
+    blue.texture = solid(0, 0, 100);
+    red.tileSize = blue.tileSize = Vector2f(16.0f, 16.0f);
+    SplatDatabase& splats = data.GetSplatDatabase();
+    splats.m_Splats = {red, blue};
+    Texture2D& control = *m_Objects->Make<Texture2D>();
+    control.InitTexture(16, 16, kTexFormatRGBA32, 0, 1);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+        {
+            uint8_t* p = control.GetRawImageData() + 4 * (y * 16 + x);
+            p[0] = x < 8 ? 255 : 0;
+            p[1] = x < 8 ? 0 : 255;
+            p[2] = p[3] = 0;
+        }
+    control.UpdateImageDataDontTouchMipmap();
+    splats.m_AlphaTextures = {PPtr<Texture2D>(&control)};
+    splats.m_AlphamapResolution = splats.m_BaseMapResolution = 16;
+
+    Camera& camera = MakeCamera("top", Vector3f(8.0f, 20.0f, 8.0f), Vector3f(90.0f, 0.0f, 0.0f));
+    camera.SetFov(60.0f);
+    Light& sun = MakeLight("sun", kLightDirectional, Vector3f(90.0f, 0.0f, 0.0f), Vector3f(0, 10, 0));
+    sun.SetIntensity(0.5f);
+    sun.Precalc();
+    vx::Ref<VE::Terrain> terrain = AddTerrain("terrain");
+    terrain->set_terrainData(Script<VE::TerrainData>(&data));
+    terrain->set_enabled(false);
+    terrain->set_enabled(true);
+    RenderFrame();
+
+    int reds = 0, blues = 0, others = 0;
+    double redX = 0, blueX = 0;
+    const std::vector<PixelRGBA> pixels = ReadBackBuffer(0, 0, kBackBufferSize, kBackBufferSize);
+    for (size_t i = 0; i < pixels.size(); ++i)
+    {
+        const PixelRGBA& p = pixels[i];
+        const int x = int(i % kBackBufferSize);
+        // Lit by the sun (0.5 twice) and the scene's ambient light: at least
+        // the layer's own colour, never another channel.
+        if (p.r >= 100 && p.g < 16 && p.b < 16)
+            ++reds, redX += x;
+        else if (p.b >= 100 && p.r < 16 && p.g < 16)
+            ++blues, blueX += x;
+        else if (p.r != 0 || p.g != 0 || p.b != 0)
+            ++others;
+    }
+    EXPECT_GT(reds, kBackBufferSize * kBackBufferSize / 8);
+    EXPECT_GT(blues, kBackBufferSize * kBackBufferSize / 8);
+    EXPECT_LT(std::abs(reds - blues), (reds + blues) / 10);
+    EXPECT_LT(others, (reds + blues) / 5);
+    EXPECT_NE(redX / std::max(reds, 1) < blueX / std::max(blues, 1), redX / std::max(reds, 1) > blueX / std::max(blues, 1));
+    EXPECT_TRUE(CheckNoGLErrors());
+
+    VE::Object::DestroyImmediate(terrain->get_gameObject());
+    camera.GetIntermediateRenderers().Clear();
+    SetManagerPtrInContext(ManagerContext::kTimeManager, nullptr);
+    QuadTreeNodeRenderer::StaticDestroy();
 }
 }  // namespace
