@@ -16,39 +16,15 @@
 
 namespace
 {
-struct TerrainRgb
-{
-    int r, g, b;
-};
-
-class TerrainSceneTest : public PlayerTest
+class TerrainSceneTest : public ScreenshotTest
 {
 protected:
-    // y counts from the top (the file's rows are bottom first).
-    TerrainRgb At(int x, int y) const
-    {
-        const uint8_t* p = &m_Pixels[(size_t(m_Height - 1 - y) * size_t(m_Width) + size_t(x)) * 4];
-        return TerrainRgb{p[0], p[1], p[2]};
-    }
-
-    template <class Test>
-    int Count(int top, int bottom, Test test) const
-    {
-        int count = 0;
-        for (int y = top; y < bottom; ++y)
-            for (int x = 0; x < m_Width; ++x)
-                count += test(At(x, y)) ? 1 : 0;
-        return count;
-    }
-
-    static bool IsSky(const TerrainRgb& c) { return c.b > c.r + 25 && c.b > 150; }
-    static bool IsGrass(const TerrainRgb& c) { return c.g > c.r + 15 && c.g > c.b + 20; }
+    static bool IsSky(const Rgb& c) { return c.b > c.r + 25 && c.b > 150; }
+    static bool IsGrass(const Rgb& c) { return c.g > c.r + 15 && c.g > c.b + 20; }
     // The dry valley floor: yellow-brown, red and green over blue.
-    static bool IsMeadow(const TerrainRgb& c) { return c.r > c.b + 30 && c.g > c.b + 25 && c.r + 10 > c.g; }
+    static bool IsMeadow(const Rgb& c) { return c.r > c.b + 30 && c.g > c.b + 25 && c.r + 10 > c.g; }
 
     ScopedTempFolder m_Files;
-    std::vector<uint8_t> m_Pixels;
-    int m_Width = 0, m_Height = 0;
 };
 
 TEST_F(TerrainSceneTest, TheValleyShowsSkyAboveHillsAndPaintedGround)
@@ -65,7 +41,7 @@ TEST_F(TerrainSceneTest, TheValleyShowsSkyAboveHillsAndPaintedGround)
     PlayerRunResult result;
     ASSERT_EQ(0, RunPlayer(options, m_Data.Path(), &result));
     ASSERT_TRUE(result.screenshotWritten);
-    ASSERT_TRUE(ReadPNGFileAsRGBA(options.screenshot, m_Pixels, m_Width, m_Height));
+    ASSERT_TRUE(ReadScreenshot(options.screenshot));
     ASSERT_EQ(320, m_Width);
     ASSERT_EQ(180, m_Height);
     std::filesystem::copy_file(options.screenshot, std::string(kTerrainSceneName) + ".png",
