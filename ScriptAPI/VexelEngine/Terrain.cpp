@@ -14,13 +14,13 @@ namespace VexelEngine
 {
 namespace
 {
-::TerrainInstance* Native(void* instance) { return static_cast<::TerrainInstance*>(instance); }
+::TerrainInstance* TerrainNative(void* instance) { return static_cast<::TerrainInstance*>(instance); }
 
 // The script field is the authority: a native value that differs from it
 // (whatever changed it) is overwritten again. Floats compare with
 // inequality, so a NaN field is pushed on every read.
 template <class Value, class Read, class Write>
-Value Restored(const Value& field, Read read, Write write)
+Value RestoredTerrainSetting(const Value& field, Read read, Write write)
 {
     if (read() != field)
         write(field);
@@ -58,7 +58,7 @@ void* Terrain::get_InstanceObject()
 void Terrain::PushSettings(void* instance)
 {
     const ScriptingObjectPtr self(this);
-    ::TerrainInstance* native = Native(instance);
+    ::TerrainInstance* native = TerrainNative(instance);
     VX_ICALL("VexelEngine.Terrain::Internal_SetTerrainData(System.IntPtr,VexelEngine.TerrainData)",
              decltype(&Terrain_CUSTOM_Internal_SetTerrainData))(self, native, ScriptingObjectPtr(m_TerrainData));
     VX_ICALL("VexelEngine.Terrain::Internal_SetTreeDistance(System.IntPtr,System.Single)",
@@ -96,34 +96,34 @@ void Terrain::PushSettings(void* instance)
 void Terrain::OnEnable()
 {
     VX_ICALL("VexelEngine.Terrain::Internal_OnEnable(System.IntPtr)",
-             decltype(&Terrain_CUSTOM_Internal_OnEnable))(ScriptingObjectPtr(this), Native(get_InstanceObject()));
+             decltype(&Terrain_CUSTOM_Internal_OnEnable))(ScriptingObjectPtr(this), TerrainNative(get_InstanceObject()));
 }
 
 void Terrain::OnDisable()
 {
     VX_ICALL("VexelEngine.Terrain::Internal_OnDisable(System.IntPtr)",
-             decltype(&Terrain_CUSTOM_Internal_OnDisable))(ScriptingObjectPtr(this), Native(get_InstanceObject()));
+             decltype(&Terrain_CUSTOM_Internal_OnDisable))(ScriptingObjectPtr(this), TerrainNative(get_InstanceObject()));
 }
 
 void Terrain::OnDestroy()
 {
     OnDisable();
     VX_ICALL("VexelEngine.Terrain::Cleanup(System.IntPtr)",
-             decltype(&Terrain_CUSTOM_Cleanup))(ScriptingObjectPtr(this), Native(m_TerrainInstance));
+             decltype(&Terrain_CUSTOM_Cleanup))(ScriptingObjectPtr(this), TerrainNative(m_TerrainInstance));
     m_TerrainInstance = nullptr;
 }
 
 void Terrain::OnTerrainChanged(TerrainChangedFlags flags)
 {
     VX_ICALL("VexelEngine.Terrain::Internal_OnTerrainChanged(System.IntPtr,VexelEngine.TerrainChangedFlags)",
-             decltype(&Terrain_CUSTOM_Internal_OnTerrainChanged))(ScriptingObjectPtr(this), Native(get_InstanceObject()),
+             decltype(&Terrain_CUSTOM_Internal_OnTerrainChanged))(ScriptingObjectPtr(this), TerrainNative(get_InstanceObject()),
                                                                    int32_t(flags));
 }
 
 void Terrain::Flush()
 {
     VX_ICALL("VexelEngine.Terrain::Internal_Flush(System.IntPtr)",
-             decltype(&Terrain_CUSTOM_Internal_Flush))(ScriptingObjectPtr(this), Native(get_InstanceObject()));
+             decltype(&Terrain_CUSTOM_Internal_Flush))(ScriptingObjectPtr(this), TerrainNative(get_InstanceObject()));
 }
 
 // One getter and setter pair per stored setting: the native getter and
@@ -133,8 +133,8 @@ void Terrain::Flush()
     Type Terrain::get_##property()                                                                                  \
     {                                                                                                               \
         const ScriptingObjectPtr self(this);                                                                        \
-        ::TerrainInstance* native = Native(get_InstanceObject());                                                   \
-        return Restored(                                                                                            \
+        ::TerrainInstance* native = TerrainNative(get_InstanceObject());                                                   \
+        return RestoredTerrainSetting(                                                                                            \
             field,                                                                                                  \
             [&]() -> Type {                                                                                          \
                 return Type(VX_ICALL("VexelEngine.Terrain::Internal_Get" #Getter "(System.IntPtr)",                \
@@ -149,7 +149,7 @@ void Terrain::Flush()
     {                                                                                                               \
         field = value;                                                                                              \
         VX_ICALL("VexelEngine.Terrain::Internal_Set" #Setter "(System.IntPtr," Arg ")",                            \
-                 decltype(&Terrain_CUSTOM_Internal_Set##Setter))(ScriptingObjectPtr(this), Native(get_InstanceObject()), \
+                 decltype(&Terrain_CUSTOM_Internal_Set##Setter))(ScriptingObjectPtr(this), TerrainNative(get_InstanceObject()), \
                                                                   value);                                           \
     }
 
@@ -179,7 +179,7 @@ VX_TERRAIN_SETTING(int32_t, lightmapSize, m_LightmapSize, LightmapSize, Lightmap
     bool Terrain::get_##property()                                                                                  \
     {                                                                                                               \
         const ScriptingObjectPtr self(this);                                                                        \
-        ::TerrainInstance* native = Native(get_InstanceObject());                                                   \
+        ::TerrainInstance* native = TerrainNative(get_InstanceObject());                                                   \
         const bool stored = VX_ICALL("VexelEngine.Terrain::Internal_Get" #Name "(System.IntPtr)",                  \
                                      decltype(&Terrain_CUSTOM_Internal_Get##Name))(self, native) != 0;              \
         if (stored != field)                                                                                        \
@@ -191,7 +191,7 @@ VX_TERRAIN_SETTING(int32_t, lightmapSize, m_LightmapSize, LightmapSize, Lightmap
     {                                                                                                               \
         field = value;                                                                                              \
         VX_ICALL("VexelEngine.Terrain::Internal_Set" #Name "(System.IntPtr,System.Boolean)",                       \
-                 decltype(&Terrain_CUSTOM_Internal_Set##Name))(ScriptingObjectPtr(this), Native(get_InstanceObject()), \
+                 decltype(&Terrain_CUSTOM_Internal_Set##Name))(ScriptingObjectPtr(this), TerrainNative(get_InstanceObject()), \
                                                               value ? 1 : 0);                                       \
     }
 
@@ -203,7 +203,7 @@ VX_TERRAIN_FLAG(collectDetailPatches, m_CollectDetailPatches, CollectDetailPatch
 vx::Ref<TerrainData> Terrain::get_terrainData()
 {
     const ScriptingObjectPtr self(this);
-    ::TerrainInstance* native = Native(get_InstanceObject());
+    ::TerrainInstance* native = TerrainNative(get_InstanceObject());
     const vx::Ref<TerrainData> stored = vx::RefCast<TerrainData>(
         VX_ICALL("VexelEngine.Terrain::Internal_GetTerrainData(System.IntPtr)",
                  decltype(&Terrain_CUSTOM_Internal_GetTerrainData))(self, native));
@@ -217,14 +217,14 @@ void Terrain::set_terrainData(vx::Ref<TerrainData> value)
 {
     m_TerrainData = value;
     VX_ICALL("VexelEngine.Terrain::Internal_SetTerrainData(System.IntPtr,VexelEngine.TerrainData)",
-             decltype(&Terrain_CUSTOM_Internal_SetTerrainData))(ScriptingObjectPtr(this), Native(get_InstanceObject()),
+             decltype(&Terrain_CUSTOM_Internal_SetTerrainData))(ScriptingObjectPtr(this), TerrainNative(get_InstanceObject()),
                                                                  ScriptingObjectPtr(value));
 }
 
 vx::Ref<Material> Terrain::get_materialTemplate()
 {
     const ScriptingObjectPtr self(this);
-    ::TerrainInstance* native = Native(get_InstanceObject());
+    ::TerrainInstance* native = TerrainNative(get_InstanceObject());
     const vx::Ref<Material> stored = vx::RefCast<Material>(
         VX_ICALL("VexelEngine.Terrain::Internal_GetMaterialTemplate(System.IntPtr)",
                  decltype(&Terrain_CUSTOM_Internal_GetMaterialTemplate))(self, native));
@@ -240,20 +240,20 @@ void Terrain::set_materialTemplate(vx::Ref<Material> value)
     m_MaterialTemplate = value;
     VX_ICALL("VexelEngine.Terrain::Internal_SetMaterialTemplate(System.IntPtr,VexelEngine.Material)",
              decltype(&Terrain_CUSTOM_Internal_SetMaterialTemplate))(
-        ScriptingObjectPtr(this), Native(get_InstanceObject()), ScriptingObjectPtr(value));
+        ScriptingObjectPtr(this), TerrainNative(get_InstanceObject()), ScriptingObjectPtr(value));
 }
 
 TerrainRenderFlags Terrain::get_editorRenderFlags()
 {
     return TerrainRenderFlags(VX_ICALL("VexelEngine.Terrain::GetEditorRenderFlags(System.IntPtr)",
                                        decltype(&Terrain_CUSTOM_GetEditorRenderFlags))(ScriptingObjectPtr(this),
-                                                                                       Native(get_InstanceObject())));
+                                                                                       TerrainNative(get_InstanceObject())));
 }
 
 void Terrain::set_editorRenderFlags(TerrainRenderFlags value)
 {
     VX_ICALL("VexelEngine.Terrain::SetEditorRenderFlags(System.IntPtr,System.Int32)",
-             decltype(&Terrain_CUSTOM_SetEditorRenderFlags))(ScriptingObjectPtr(this), Native(get_InstanceObject()),
+             decltype(&Terrain_CUSTOM_SetEditorRenderFlags))(ScriptingObjectPtr(this), TerrainNative(get_InstanceObject()),
                                                               int32_t(value));
 }
 
@@ -263,14 +263,14 @@ float Terrain::SampleHeight(Vector3 worldPosition)
     return VX_ICALL("VexelEngine.Terrain::INTERNAL_CALL_Internal_SampleHeight(VexelEngine.Terrain,System.IntPtr,"
                     "VexelEngine.Vector3&)",
                     decltype(&Terrain_CUSTOM_INTERNAL_CALL_Internal_SampleHeight))(
-        ScriptingObjectPtr(this), Native(get_InstanceObject()), position);
+        ScriptingObjectPtr(this), TerrainNative(get_InstanceObject()), position);
 }
 
 void Terrain::ApplyDelayedHeightmapModification()
 {
     VX_ICALL("VexelEngine.Terrain::Internal_ApplyDelayedHeightmapModification(System.IntPtr)",
              decltype(&Terrain_CUSTOM_Internal_ApplyDelayedHeightmapModification))(ScriptingObjectPtr(this),
-                                                                                  Native(get_InstanceObject()));
+                                                                                  TerrainNative(get_InstanceObject()));
 }
 
 void Terrain::AddTreeInstance(TreeInstance instance)
@@ -287,7 +287,7 @@ void Terrain::AddTreeInstance(TreeInstance instance)
     VX_ICALL("VexelEngine.Terrain::INTERNAL_CALL_Internal_AddTreeInstance(VexelEngine.Terrain,System.IntPtr,"
              "VexelEngine.TreeInstance&)",
              decltype(&Terrain_CUSTOM_INTERNAL_CALL_Internal_AddTreeInstance))(ScriptingObjectPtr(this),
-                                                                              Native(get_InstanceObject()), tree);
+                                                                              TerrainNative(get_InstanceObject()), tree);
 }
 
 void Terrain::RemoveTrees(Vector2 position, float radius, int32_t prototypeIndex)
@@ -295,7 +295,7 @@ void Terrain::RemoveTrees(Vector2 position, float radius, int32_t prototypeIndex
     VX_ICALL("VexelEngine.Terrain::INTERNAL_CALL_Internal_RemoveTrees(VexelEngine.Terrain,System.IntPtr,"
              "VexelEngine.Vector2&,System.Single,System.Int32)",
              decltype(&Terrain_CUSTOM_INTERNAL_CALL_Internal_RemoveTrees))(
-        ScriptingObjectPtr(this), Native(get_InstanceObject()), Vector2f(position.x, position.y), radius,
+        ScriptingObjectPtr(this), TerrainNative(get_InstanceObject()), Vector2f(position.x, position.y), radius,
         prototypeIndex);
 }
 
@@ -303,7 +303,7 @@ void Terrain::SetNeighbors(vx::Ref<Terrain> left, vx::Ref<Terrain> top, vx::Ref<
                            vx::Ref<Terrain> bottom)
 {
     const auto instanceOf = [](const vx::Ref<Terrain>& terrain) -> ::TerrainInstance* {
-        return Object::op_Inequality(terrain, vx::Ref<Object>()) ? Native(terrain->get_InstanceObject()) : nullptr;
+        return Object::op_Inequality(terrain, vx::Ref<Object>()) ? TerrainNative(terrain->get_InstanceObject()) : nullptr;
     };
     ::TerrainInstance* l = instanceOf(left);
     ::TerrainInstance* t = instanceOf(top);
@@ -311,7 +311,7 @@ void Terrain::SetNeighbors(vx::Ref<Terrain> left, vx::Ref<Terrain> top, vx::Ref<
     ::TerrainInstance* b = instanceOf(bottom);
     VX_ICALL("VexelEngine.Terrain::Internal_SetNeighbors(System.IntPtr,System.IntPtr,System.IntPtr,System.IntPtr,"
              "System.IntPtr)",
-             decltype(&Terrain_CUSTOM_Internal_SetNeighbors))(ScriptingObjectPtr(this), Native(get_InstanceObject()), l,
+             decltype(&Terrain_CUSTOM_Internal_SetNeighbors))(ScriptingObjectPtr(this), TerrainNative(get_InstanceObject()), l,
                                                                t, r, b);
 }
 
@@ -319,7 +319,7 @@ Vector3 Terrain::GetPosition()
 {
     const Vector3f position = VX_ICALL("VexelEngine.Terrain::Internal_GetPosition(System.IntPtr)",
                                        decltype(&Terrain_CUSTOM_Internal_GetPosition))(ScriptingObjectPtr(this),
-                                                                                       Native(get_InstanceObject()));
+                                                                                       TerrainNative(get_InstanceObject()));
     return Vector3(position.x, position.y, position.z);
 }
 
