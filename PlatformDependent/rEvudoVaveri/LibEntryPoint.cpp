@@ -46,6 +46,7 @@
 namespace
 {
 std::string gDataFolder;
+std::string gStartLevel;
 bool gEngineRunning = false;
 
 bool IsGLES2(int api) { return api == 1 || api == 2; }
@@ -67,6 +68,8 @@ void ProcessTouches(const std::vector<PlatformTouch>& touches, const std::vector
 }
 
 void SetPlayerDataFolder(const std::string& folder) { gDataFolder = folder; }
+
+void SetPlayerStartLevel(const std::string& levelName) { gStartLevel = levelName; }
 
 extern "C" bool VexelParseCommandLine(int argc, const char* const* argv)
 {
@@ -152,6 +155,11 @@ extern "C" void VexelLoadApplication()
     if (!PlayerLoadFirstLevel())
     {
         StartFailed("the first scene of the data folder could not be loaded");
+        return;
+    }
+    if (!gStartLevel.empty() && !PlayerLoadLevelNamed(gStartLevel))
+    {
+        StartFailed(("the scene '" + gStartLevel + "' could not be loaded").c_str());
         return;
     }
     if (IsGfxDevice())

@@ -39,6 +39,10 @@ bool RenderingAPIAllowed(int targetIOSGraphics, int api);
 // The data folder the player reads (default: the bundle's "Data"); the
 // command line may name another.
 void SetPlayerDataFolder(const std::string& folder);
+// A scene of the build's list that the start loads in place of the first
+// scene once that is loaded (empty: none). A name the build does not list
+// ends the start as a first scene that fails does.
+void SetPlayerStartLevel(const std::string& levelName);
 
 extern "C"
 {

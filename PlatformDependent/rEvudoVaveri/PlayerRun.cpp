@@ -26,7 +26,7 @@
 
 const char* const kPlayerUsage =
     "usage: vexel-player [--data DIR [--batchmode] [--mute] [--frames N] [--input FILE] [--screenshot FILE.png]\n"
-    "                    [--size WxH] [--verbose]]";
+    "                    [--size WxH] [--level SCENE] [--verbose]]";
 
 namespace
 {
@@ -97,7 +97,7 @@ bool ParsePlayerOptions(int argc, const char* const* argv, PlayerRunOptions& opt
             options.threadedDevice = true;
         else if (value == nullptr &&
                  (argument == "--data" || argument == "--frames" || argument == "--input" ||
-                  argument == "--screenshot" || argument == "--size"))
+                  argument == "--screenshot" || argument == "--size" || argument == "--level"))
         {
             error = argument + " needs a value";
             return false;
@@ -121,6 +121,15 @@ bool ParsePlayerOptions(int argc, const char* const* argv, PlayerRunOptions& opt
             if (options.screenshot.empty())
             {
                 error = "--screenshot needs a file name";
+                return false;
+            }
+        }
+        else if (argument == "--level")
+        {
+            options.level = argv[++i];
+            if (options.level.empty())
+            {
+                error = "--level needs a scene name";
                 return false;
             }
         }
@@ -185,6 +194,7 @@ int RunPlayer(const PlayerRunOptions& options, const std::string& bundlePath, Pl
     SetKeepLastFrame(!options.screenshot.empty());
     SetLogGLExtensions(options.verbose);
     SetPlayerThreadedGfxDevice(options.threadedDevice);
+    SetPlayerStartLevel(options.level);
     {
         // A start that fails after the engine put its camera passes into
         // the frame never reaches the engine's shut-down; the passes must
@@ -208,6 +218,7 @@ int RunPlayer(const PlayerRunOptions& options, const std::string& bundlePath, Pl
     SetKeepLastFrame(false);
     SetLogGLExtensions(false);
     SetPlayerThreadedGfxDevice(false);
+    SetPlayerStartLevel(std::string());
     ClearPendingTurnWork();
     NotificationCenter::Default().Clear();
     HostInput::Reset();

@@ -23,6 +23,9 @@ struct PlayerRunOptions
     // The engine draws through the threaded device: its commands are
     // replayed on the real device by a render thread.
     bool threadedDevice = false;
+    // The scene of the build's list that replaces the first one before its
+    // first frame; empty: the first scene plays.
+    std::string level;
 };
 
 struct PlayerRunResult
@@ -34,7 +37,7 @@ struct PlayerRunResult
 };
 
 // Reads "--data DIR [--batchmode] [--mute] [--frames N] [--input FILE]
-// [--screenshot FILE.png] [--size WxH] [--verbose] [--threaded-device]"; false with a reason for arguments
+// [--screenshot FILE.png] [--size WxH] [--level SCENE] [--verbose] [--threaded-device]"; false with a reason for arguments
 // the player does not understand.
 bool ParsePlayerOptions(int argc, const char* const* argv, PlayerRunOptions& options, std::string& error);
 extern const char* const kPlayerUsage;

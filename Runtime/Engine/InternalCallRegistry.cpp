@@ -34,6 +34,7 @@
 #include "Runtime/Filters/RendererBindings.h"
 #include "Runtime/Graphics/TextureBindings.h"
 #include "Runtime/Shaders/MaterialBindings.h"
+#include "Runtime/Terrain/TerrainBindings.h"
 #include "Runtime/UI/CanvasGroupBindings.h"
 #include "Runtime/UI/RectTransformBindings.h"
 

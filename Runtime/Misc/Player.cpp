@@ -115,17 +115,36 @@ bool PlayerLoadFirstLevel()
     return loaded;
 }
 
-bool PlayerStartFirstLevel()
+namespace
 {
-    GetLevelLoading().ResetLoadLevel(0);
-    PreloadLevelOperation* operation = PreloadLevelOperation::LoadLevel(
-        kMainData, "sharedassets0.assets", 0, PreloadLevelOperation::kLoadingModeMainData, true);
+// Loads a level now, waiting for the loading thread, and starts the clock
+// again from it.
+bool LoadLevelAndWait(const std::string& path, const std::string& assetPath, int index,
+                      PreloadLevelOperation::LoadingMode mode)
+{
+    PreloadLevelOperation* operation = PreloadLevelOperation::LoadLevel(path, assetPath, index, mode, true);
     GetPreloadManager().WaitForAllAsyncOperationsToComplete();
     const bool loaded = !operation->GetLevelLoadFailed();
     operation->Release();
     if (TimeManager* time = GetTimeManagerIfLoaded())
         time->ResetTime();
     return loaded;
+}
+}
+
+bool PlayerStartFirstLevel()
+{
+    GetLevelLoading().ResetLoadLevel(0);
+    return LoadLevelAndWait(kMainData, "sharedassets0.assets", 0, PreloadLevelOperation::kLoadingModeMainData);
+}
+
+bool PlayerLoadLevelNamed(const std::string& levelName)
+{
+    std::string levelPath;
+    std::string assetPath;
+    int levelIndex = -1;
+    return GetLevelAndAssetPath(levelName, -1, &levelPath, &assetPath, &levelIndex) &&
+           LoadLevelAndWait(levelPath, assetPath, levelIndex, PreloadLevelOperation::kLoadingModeLevel);
 }
 
 void SetPlayerPause(PlayerPause pause)

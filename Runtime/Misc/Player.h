@@ -24,6 +24,9 @@ bool PlayerInitEngineGraphics(bool batchMode = false);
 // False when the first scene could not be loaded (the log says why).
 bool PlayerLoadFirstLevel();
 bool PlayerStartFirstLevel();
+// Replaces the running scene with the build's scene of that name, now;
+// false (logged) when the build has no such scene or it fails to load.
+bool PlayerLoadLevelNamed(const std::string& levelName);
 
 void SetPlayerPause(PlayerPause pause);
 PlayerPause GetPlayerPause();

@@ -100,11 +100,25 @@ void SplatDatabase::AwakeFromLoad(AwakeFromLoadMode mode)
     m_BaseMapDirty = true;
 }
 
+namespace
+{
+// The loading thread bakes while the file's other objects wait to be
+// integrated; resolving a map there through the pointer would integrate it
+// on that thread and upload it with no graphics context (the map then has
+// no device texture). The thread-safe lookup hands the read object out as
+// it is.
+Texture2D* AlphaTextureThreadSafe(const PPtr<Texture2D>& map)
+{
+    Object* found = InstanceIDToObjectThreadSafe(map.GetInstanceID());
+    return found != nullptr && found->IsDerivedFrom(Texture2D::kClassID) ? static_cast<Texture2D*>(found) : nullptr;
+}
+}
+
 void SplatDatabase::GetAlphamaps(std::vector<uint8_t>& out)
 {
     for (size_t i = 0; i < m_AlphaTextures.size(); ++i)
     {
-        Texture2D* map = m_AlphaTextures[i];
+        Texture2D* map = AlphaTextureThreadSafe(m_AlphaTextures[i]);
         if (map == nullptr)
         {
             ErrorString("splatdatabase alphamap " + std::to_string(i) + " is null");
@@ -128,7 +142,7 @@ void SplatDatabase::GetAlphamaps(std::vector<uint8_t>& out)
     std::vector<ColorRGBA32> pixels(a * a);
     for (size_t i = 0; i < m_AlphaTextures.size() && 4 * i < n; ++i)
     {
-        Texture2D* map = m_AlphaTextures[i];
+        Texture2D* map = AlphaTextureThreadSafe(m_AlphaTextures[i]);
         const bool usable = map != nullptr && static_cast<size_t>(map->GetDataWidth()) == a &&
                             static_cast<size_t>(map->GetDataHeight()) == a && map->GetPixels32(0, pixels.data());
         if (!usable)

@@ -191,6 +191,18 @@ void TerrainInstance::ApplyDelayedHeightmapModification()
     }
 }
 
+bool TerrainInstance::AddTreeInstance(const TreeInstance& tree)
+{
+    TerrainData* terrainData = GetTerrainData();
+    return terrainData != nullptr && terrainData->GetTreeDatabase().AddTree(tree);
+}
+
+int TerrainInstance::RemoveTrees(const Vector2f& position, float radius, int prototypeIndex)
+{
+    TerrainData* terrainData = GetTerrainData();
+    return terrainData != nullptr ? terrainData->GetTreeDatabase().RemoveTrees(position, radius, prototypeIndex) : 0;
+}
+
 void TerrainInstance::SetDetailObjectDensity(float density)
 {
     // NaN as well as negative values store 0: a NaN fraction of the details

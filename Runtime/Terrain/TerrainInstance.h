@@ -6,11 +6,13 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"
 
 class Camera;
 class TerrainData;
 class TerrainRenderer;
+struct TreeInstance;
 namespace Vexel
 {
 class GameObject;
@@ -61,6 +63,10 @@ public:
     // Relative to the terrain's position.
     float SampleHeight(const Vector3f& worldPosition) const;
     void ApplyDelayedHeightmapModification();
+    // Trees go to and from the terrain data's tree layer; no terrain data,
+    // nothing added or removed.
+    bool AddTreeInstance(const TreeInstance& tree);
+    int RemoveTrees(const Vector2f& position, float radius, int prototypeIndex);
 
     void SetLightmapIndex(int index);
     int GetLightmapIndex() const { return m_LightmapIndex; }

@@ -1,7 +1,20 @@
-// The terrain area's classes.
+// The terrain area's classes and its entry in the module table.
 #include "Runtime/Terrain/TerrainRegistration.h"
 
 #include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/Modules/ModuleRegistration.h"
 #include "Runtime/Terrain/TerrainData.h"
 
 void RegisterTerrainClasses() { VX_REGISTER_ENGINE_CLASS(TerrainData, &TerrainData::InitializeClass, nullptr, &TerrainData::CleanupClass); }
+
+namespace
+{
+// The module table keeps its class list without calling it: the build's
+// class registration list registers the terrain data.
+void RegisterTerrainClassesWithContext(ClassRegistrationContext&) {}
+}
+
+// The script-facing terrain functions are in the stripped list.
+void RegisterTerrainICallModule() {}
+
+void RegisterModule_Terrain() { RegisterModuleInfo({&RegisterTerrainClassesWithContext, &RegisterTerrainICallModule}); }

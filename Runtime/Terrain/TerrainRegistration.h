@@ -1,4 +1,6 @@
-// The terrain area's classes.
+// The terrain area's classes and its entry in the module table.
 #pragma once
 
 void RegisterTerrainClasses();
+void RegisterTerrainICallModule();
+void RegisterModule_Terrain();

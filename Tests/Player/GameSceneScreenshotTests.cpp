@@ -34,31 +34,9 @@ VX_REGISTER_CLASS(SceneVisitor, "Tests", "PlayerTests.dll") { VX_METHOD(Update);
 
 namespace
 {
-struct Rgb
-{
-    int r, g, b;
-};
-
-class GameSceneScreenshotTest : public PlayerTest
+class GameSceneScreenshotTest : public ScreenshotTest
 {
 protected:
-    // y counts from the top (the file's rows are bottom first).
-    Rgb At(int x, int y) const
-    {
-        const uint8_t* p = &m_Pixels[(size_t(m_Height - 1 - y) * size_t(m_Width) + size_t(x)) * 4];
-        return Rgb{p[0], p[1], p[2]};
-    }
-
-    template <class Test>
-    int Count(int top, int bottom, Test test) const
-    {
-        int count = 0;
-        for (int y = top; y < bottom; ++y)
-            for (int x = 0; x < m_Width; ++x)
-                count += test(At(x, y)) ? 1 : 0;
-        return count;
-    }
-
     void Shoot(const char* scene)
     {
         SceneVisitScripts::gScene = scene;
@@ -75,7 +53,7 @@ protected:
         PlayerRunResult result;
         ASSERT_EQ(0, RunPlayer(options, m_Data.Path(), &result));
         ASSERT_TRUE(result.screenshotWritten);
-        ASSERT_TRUE(ReadPNGFileAsRGBA(options.screenshot, m_Pixels, m_Width, m_Height));
+        ASSERT_TRUE(ReadScreenshot(options.screenshot));
         ASSERT_EQ(480, m_Width);
         ASSERT_EQ(320, m_Height);
         std::filesystem::copy_file(options.screenshot, std::string(scene) + ".png",
@@ -87,8 +65,6 @@ protected:
     static bool IsDirt(const Rgb& c) { return c.r > c.g + 15 && c.g > c.b && c.r > 80; }
 
     ScopedTempFolder m_Files;
-    std::vector<uint8_t> m_Pixels;
-    int m_Width = 0, m_Height = 0;
 };
 
 TEST_F(GameSceneScreenshotTest, TheRacecourseShowsSkyTurfAndDirt)

@@ -10,10 +10,12 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Engine/EngineRegistration.h"
+#include "Runtime/Misc/CaptureScreenshot.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Utilities/InitializeAndCleanup.h"
@@ -93,3 +95,36 @@ inline Vexel::GameObject* FindGameObject(const std::string& name)
             return static_cast<Vexel::GameObject*>(object);
     return nullptr;
 }
+
+// A player test that reads back the screenshot of its run: the pixels, y
+// counting from the top (the file's rows are bottom first), and how many
+// pixels of a band of rows pass a test.
+class ScreenshotTest : public PlayerTest
+{
+protected:
+    struct Rgb
+    {
+        int r, g, b;
+    };
+
+    bool ReadScreenshot(const std::string& path) { return ReadPNGFileAsRGBA(path, m_Pixels, m_Width, m_Height); }
+
+    Rgb At(int x, int y) const
+    {
+        const uint8_t* p = &m_Pixels[(size_t(m_Height - 1 - y) * size_t(m_Width) + size_t(x)) * 4];
+        return Rgb{p[0], p[1], p[2]};
+    }
+
+    template <class Test>
+    int Count(int top, int bottom, Test test) const
+    {
+        int count = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = 0; x < m_Width; ++x)
+                count += test(At(x, y)) ? 1 : 0;
+        return count;
+    }
+
+    std::vector<uint8_t> m_Pixels;
+    int m_Width = 0, m_Height = 0;
+};

@@ -65,7 +65,7 @@ Quaternionf QuarterTurnAboutY()
 // The screens' 2D scenes follow (ScreenKitAssets.h).
 const char* const kBuildLevels[] = {"Main",     "Paddock",  "Track",   kRaceSceneName, kStableSceneName,
                                     "Logo",     "RaceList", "RaceCard", "Setting",      "SysInfo",
-                                    "BuyHorse", "WinHorse", "UserInfo"};
+                                    "BuyHorse", "WinHorse", "UserInfo", kTerrainSceneName};
 
 Object& ProduceDefault(int classID)
 {
@@ -495,6 +495,7 @@ const DataFolderFile kDataFolderFiles[] = {
     {"level9", [](const std::string& path, const std::vector<SceneScript>&) { return WriteScreenSceneFile(path, 5); }, true},
     {"level10", [](const std::string& path, const std::vector<SceneScript>&) { return WriteScreenSceneFile(path, 6); }, true},
     {"level11", [](const std::string& path, const std::vector<SceneScript>&) { return WriteScreenSceneFile(path, 7); }, true},
+    {"level12", [](const std::string& path, const std::vector<SceneScript>&) { return WriteTerrainSceneFile(path); }, true},
     {"vexel default resources",
      [](const std::string& path, const std::vector<SceneScript>&) { return WriteBuiltinResourcesFile(path); }},
     {kLanguageSkinsFile,

@@ -10,6 +10,7 @@
 // lanes between radius 135 and 152. The winning posts stand at x 800.
 #include "Tools/DataBuilder/GameScenes.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -31,6 +32,9 @@
 #include "Runtime/Scripting/MonoScript.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Scripting/ScriptingObjectWrapper.h"
+#include "Runtime/Terrain/TerrainData.h"
+#include "ScriptAPI/VexelEngine/Terrain.h"
 #include "Tools/DataBuilder/Canvas.h"
 #include "Tools/DataBuilder/DataFileBuilder.h"
 #include "Tools/DataBuilder/DataFolder.h"
@@ -1403,5 +1407,158 @@ std::string WriteStableSceneFile(const std::string& path)
     AddStableBuilding(w);
     AddRestArea(w);
     AddTrainingTrack(w);
+    return w.Write(path);
+}
+
+// ---- The generated terrain ----------------------------------------------------------
+
+const char kTerrainSceneName[] = "TerrainValley";
+
+namespace
+{
+// 257 height samples over 512 metres, at most 90 metres high.
+constexpr int kValleySamples = 257;
+constexpr float kValleySize = 512.0f;
+constexpr float kValleyHeight = 90.0f;
+constexpr int kValleyAlphaSize = 256;
+
+// Value noise that repeats every period pixels, so that a layer picture
+// tiles without seams.
+float TiledNoise(float x, float y, int cell, int period, uint32_t seed)
+{
+    const int cells = period / cell;
+    const auto hash = [cells, seed](int i, int j) {
+        uint32_t h = uint32_t((i % cells + cells) % cells) * 73856093u ^ uint32_t((j % cells + cells) % cells) * 19349663u ^
+                     seed * 83492791u;
+        h ^= h >> 13;
+        h *= 0x5bd1e995u;
+        h ^= h >> 15;
+        return float(h & 0xFFFF) / 65535.0f;
+    };
+    const float fx = x / float(cell), fy = y / float(cell);
+    const int ix = int(std::floor(fx)), iy = int(std::floor(fy));
+    const float tx = fx - float(ix), ty = fy - float(iy);
+    const float sx = tx * tx * (3 - 2 * tx), sy = ty * ty * (3 - 2 * ty);
+    const float a = hash(ix, iy), b = hash(ix + 1, iy), c = hash(ix, iy + 1), d = hash(ix + 1, iy + 1);
+    const float top = a + (b - a) * sx, bottom = c + (d - c) * sx;
+    return top + (bottom - top) * sy;
+}
+
+// A repeating ground picture: two colours mixed by fine and coarse noise.
+Canvas TerrainLayerPicture(uint32_t dark, uint32_t light, uint32_t seed)
+{
+    Canvas c(128, 128);
+    for (int y = 0; y < 128; ++y)
+        for (int x = 0; x < 128; ++x)
+        {
+            const float n = TiledNoise(float(x), float(y), 4, 128, seed) * 0.55f +
+                            TiledNoise(float(x), float(y), 16, 128, seed + 1) * 0.45f;
+            c.At(x, y) = Mix(Hex(dark), Hex(light), n);
+        }
+    return c;
+}
+
+// The valley's height in metres at (x, z): a river valley winding along z
+// between two ranges of hills, rising towards the far end.
+float ValleyHeight(float x, float z)
+{
+    const float river = kValleySize * 0.5f + 40.0f * std::sin(z / 90.0f);
+    const float across = (x - river) / 110.0f;
+    const float valley = 1.0f - std::exp(-across * across);
+    const float hills = 0.5f + 0.5f * std::sin(x / 47.0f + 1.3f) * std::sin(z / 61.0f);
+    const float rough = Noise(x, z, 24.0f, 7) - 0.5f;
+    const float height = valley * (55.0f + 25.0f * hills) + 6.0f * rough + 10.0f * (z / kValleySize);
+    return std::clamp(height, 0.0f, kValleyHeight);
+}
+
+// The terrain data: heights, and grass, rock and the dry valley floor
+// weighed by height and steepness.
+::TerrainData& ValleyTerrain(SceneWriter& w)
+{
+    auto& data = static_cast<::TerrainData&>(Produce(::TerrainData::kClassID));
+    data.SetName("TerrainValley");
+    const float cell = kValleySize / float(kValleySamples - 1);
+    std::vector<int16_t> heights(size_t(kValleySamples) * kValleySamples);
+    for (int x = 0; x < kValleySamples; ++x)
+        for (int z = 0; z < kValleySamples; ++z)
+            heights[size_t(x) * kValleySamples + size_t(z)] =
+                int16_t(std::lround(ValleyHeight(float(x) * cell, float(z) * cell) / kValleyHeight * 32766.0f));
+    data.GetHeightmap().SetHeights(kValleySamples, heights, Vector3f(cell, kValleyHeight, cell));
+
+    SplatDatabase& splats = data.GetSplatDatabase();
+    const std::pair<const char*, Canvas> layers[] = {
+        {"ValleyGrass", TerrainLayerPicture(0x447A2E, 0x74A44A, 11)},
+        {"ValleyRock", TerrainLayerPicture(0x6A625A, 0x948C80, 12)},
+        {"ValleyMeadow", TerrainLayerPicture(0xA89458, 0xCCB880, 13)},
+    };
+    for (const auto& layer : layers)
+    {
+        SplatPrototype prototype;
+        prototype.texture = PPtr<Texture2D>(w.Own(layer.first, layer.second));
+        prototype.tileSize = Vector2f(12.0f, 12.0f);
+        splats.m_Splats.push_back(prototype);
+    }
+    // The control map, one channel per layer: rock where the slope is
+    // steep, the meadow on the low valley floor, grass elsewhere.
+    auto& alpha = static_cast<Texture2D&>(Produce(Texture2D::kClassID));
+    alpha.InitTexture(kValleyAlphaSize, kValleyAlphaSize, kTexFormatRGBA32, 0, 1);
+    alpha.GetSettings().m_WrapMode = kTexWrapClamp;
+    alpha.SetName("TerrainValley Control");
+    uint8_t* bytes = alpha.GetRawImageData();
+    const float step = kValleySize / float(kValleyAlphaSize);
+    for (int row = 0; row < kValleyAlphaSize; ++row)
+        for (int column = 0; column < kValleyAlphaSize; ++column)
+        {
+            const float x = (float(column) + 0.5f) * step, z = (float(row) + 0.5f) * step;
+            const float h = ValleyHeight(x, z);
+            const float slope = std::hypot(ValleyHeight(x + step, z) - ValleyHeight(x - step, z),
+                                           ValleyHeight(x, z + step) - ValleyHeight(x, z - step)) /
+                                (2.0f * step);
+            float rock = std::clamp((slope + 0.2f * Noise(x, z, 16.0f, 8) - 0.58f) * 4.0f, 0.0f, 1.0f);
+            float meadow = std::clamp((14.0f - h) / 8.0f, 0.0f, 1.0f) * (1.0f - rock);
+            meadow *= 0.6f + 0.4f * Noise(x, z, 20.0f, 9);
+            const float grass = std::max(0.0f, 1.0f - rock - meadow);
+            uint8_t* p = bytes + 4 * (size_t(row) * kValleyAlphaSize + size_t(column));
+            p[0] = uint8_t(std::lround(grass * 255.0f));
+            p[1] = uint8_t(std::lround(rock * 255.0f));
+            p[2] = uint8_t(std::lround(meadow * 255.0f));
+            p[3] = 0;
+        }
+    alpha.UpdateImageDataDontTouchMipmap();
+    w.AddAsset(alpha);
+    splats.m_AlphaTextures = {PPtr<Texture2D>(&alpha)};
+    splats.m_AlphamapResolution = kValleyAlphaSize;
+    splats.m_BaseMapResolution = 512;
+    w.AddAsset(data);
+    return data;
+}
+}  // namespace
+
+std::string WriteTerrainSceneFile(const std::string& path)
+{
+    ScopedScriptManager scriptManager;
+    SceneWriter w;
+    w.Sky(ColorRGBAf(0.78f, 0.85f, 0.93f, 1), ColorRGBAf(0.28f, 0.5f, 0.88f, 1), ColorRGBAf(0.26f, 0.27f, 0.3f, 1), 350,
+          1600);
+    // From above the river at the near end, up the valley.
+    w.MainCamera("Main Camera", Vector3f(262, 34, 6), Euler(7, 0, 0), 55, 2000);
+    w.Sun(Vector3f(35, -70, 0));
+    ::TerrainData& data = ValleyTerrain(w);
+    // The terrain component: the engine's script class, given the data and
+    // a base-map distance that draws the near slopes with their layers.
+    GameObject& holder = w.Root("Terrain");
+    auto& script = static_cast<MonoScript&>(Produce(MonoScript::kClassID));
+    script.SetName("Terrain");
+    script.Init(std::string(), "Terrain", "VexelEngine", kScriptAssemblyNames[0], false);
+    script.AwakeFromLoad(kDefaultAwakeFromLoad);
+    w.AddAsset(script);
+    auto& behaviour = static_cast<MonoBehaviour&>(Produce(MonoBehaviour::kClassID));
+    holder.AddComponentInternal(&behaviour);
+    behaviour.SetScript(PPtr<MonoScript>(&script));
+    const vx::Ref<VexelEngine::Terrain> terrain = vx::RefCast<VexelEngine::Terrain>(behaviour.GetInstance());
+    if (!terrain)
+        return path + ": the terrain script class is not registered";
+    terrain->m_TerrainData = vx::RefCast<VexelEngine::TerrainData>(Scripting::ScriptingWrapperFor(&data));
+    terrain->m_SplatMapDistance = 300.0f;
     return w.Write(path);
 }

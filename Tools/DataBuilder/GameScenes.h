@@ -12,6 +12,11 @@
 
 extern const char kRaceSceneName[];
 extern const char kStableSceneName[];
+// A scene of its own for the engine's terrain: a generated valley between
+// hills, painted with grass, rock and meadow layers, under a camera and
+// the sun.
+extern const char kTerrainSceneName[];
 
 std::string WriteRaceSceneFile(const std::string& path);
 std::string WriteStableSceneFile(const std::string& path);
+std::string WriteTerrainSceneFile(const std::string& path);

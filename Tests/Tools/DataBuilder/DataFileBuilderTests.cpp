@@ -599,6 +599,7 @@ TEST_F(DataFileBuilderTest, SharedAssetsHoldTheScriptAssetsAfterThePreloadList)
     ASSERT_EQ("", error);
     EXPECT_EQ((std::vector<std::string>{"Forward-Diffuse.shader", "Forward-ShadowedDiffuse.shader",
                                         "Normal-Diffuse.shader", "Skybox-Gradient.shader",
+                                        "Terrain-AddPass.shader", "Terrain-FirstPass.shader",
                                         "UI/UI-Default.shader", "UI/UI-DefaultFont.shader", "Unlit-Texture.shader",
                                         "Unlit-Transparent.shader"}),
               sharedShaders);
