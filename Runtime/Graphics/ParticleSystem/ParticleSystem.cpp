@@ -176,6 +176,61 @@ uint32_t ParticleSystem::GetMaxNumParticles() const
     return std::min(m_InitialModule.maxNumParticles, kMaxParticlesPerSystem);
 }
 
+namespace
+{
+void FiniteOr(float& value, float fallback)
+{
+    if (!std::isfinite(value))
+        value = fallback;
+}
+
+void FiniteRangeOr(Vector2f& range)
+{
+    if (!std::isfinite(range.x) || !std::isfinite(range.y))
+        range = Vector2f(0.0f, 1.0f);
+}
+}  // namespace
+
+void ParticleSystem::CheckConsistency()
+{
+    ParticleSystemReadOnlyState& ro = *m_ReadOnlyState;
+    // A cycle of no length would make every normalised time infinite.
+    if (!(ro.lengthInSec >= kMinLengthInSec))
+        ro.lengthInSec = kMinLengthInSec;
+    if (!(ro.startDelay >= 0.0f) || !std::isfinite(ro.startDelay))
+        ro.startDelay = 0.0f;
+    FiniteOr(ro.speed, 0.0f);
+
+    FiniteOr(m_InitialModule.gravityModifier, 0.0f);
+    FiniteOr(m_InitialModule.inheritVelocity, 0.0f);
+
+    ShapeModule& shape = m_ShapeModule;
+    if (shape.type < kShapeSphere || shape.type > kShapeConeVolumeShell)
+        shape.type = kShapeSphere;
+    FiniteOr(shape.radius, 0.0f);
+    FiniteOr(shape.angle, 0.0f);
+    FiniteOr(shape.length, 0.0f);
+    FiniteOr(shape.boxX, 0.0f);
+    FiniteOr(shape.boxY, 0.0f);
+    FiniteOr(shape.boxZ, 0.0f);
+
+    ParticleSystemEmissionData& emission = m_EmissionModule.emissionData;
+    if (emission.type != kEmissionTypeTime && emission.type != kEmissionTypeDistance)
+        emission.type = kEmissionTypeTime;
+    emission.burstCount = std::min<uint8_t>(emission.burstCount, ParticleSystemEmissionData::kMaxNumBursts);
+
+    UVModule& uv = *m_UVModule;
+    uv.tilesX = std::clamp(uv.tilesX, 1, kMaxSheetTiles);
+    uv.tilesY = std::clamp(uv.tilesY, 1, kMaxSheetTiles);
+    uv.rowIndex = std::clamp(uv.rowIndex, 0, uv.tilesY - 1);
+    FiniteOr(uv.cycles, 1.0f);
+
+    FiniteOr(m_ClampVelocityModule->dampen, 1.0f);
+    FiniteRangeOr(m_SizeBySpeedModule->range);
+    FiniteRangeOr(m_RotationBySpeedModule->range);
+    FiniteRangeOr(m_ColorBySpeedModule->range);
+}
+
 void ParticleSystem::SetUsesRotationalSpeed()
 {
     if (!m_Particles.usesRotationalSpeed)

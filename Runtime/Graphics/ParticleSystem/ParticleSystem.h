@@ -141,6 +141,47 @@ public:
     void SetUsesRotationalSpeed();
     void SetUsesAxisOfRotation();
 
+    static const char* GetTypeString() { return "ParticleSystem"; }
+
+    // The stored form: the settings and every module's settings. Run-time
+    // state (particles, time, emission records) and the sub-emitter links
+    // are not stored; the emitting mesh's caches come from the mesh.
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        ParticleSystemReadOnlyState& ro = *m_ReadOnlyState;
+        transfer.Transfer(ro.lengthInSec, "lengthInSec");
+        transfer.Transfer(ro.startDelay, "startDelay");
+        transfer.Transfer(ro.speed, "speed");
+        transfer.Transfer(ro.looping, "looping");
+        transfer.Transfer(ro.useLocalSpace, "useLocalSpace");
+        transfer.Align();
+        transfer.Transfer(m_InitialModule, "InitialModule");
+        transfer.Transfer(m_ShapeModule, "ShapeModule");
+        transfer.Transfer(m_EmissionModule, "EmissionModule");
+        transfer.Transfer(*m_SizeModule, "SizeModule");
+        transfer.Transfer(*m_RotationModule, "RotationModule");
+        transfer.Transfer(*m_ColorModule, "ColorModule");
+        transfer.Transfer(*m_UVModule, "UVModule");
+        transfer.Transfer(*m_VelocityModule, "VelocityModule");
+        transfer.Transfer(*m_ForceModule, "ForceModule");
+        transfer.Transfer(*m_ClampVelocityModule, "ClampVelocityModule");
+        transfer.Transfer(*m_SizeBySpeedModule, "SizeBySpeedModule");
+        transfer.Transfer(*m_RotationBySpeedModule, "RotationBySpeedModule");
+        transfer.Transfer(*m_ColorBySpeedModule, "ColorBySpeedModule");
+        if (transfer.IsReading())
+            CheckConsistency();
+    }
+
+    // Settings read from a file are outside input: values the update
+    // would divide by, loop over or turn into undefined particles are
+    // brought into range (see the definition for each rule).
+    void CheckConsistency();
+    // The largest texture sheet side: the tile count is a product of two
+    // ints and must stay exact as a float.
+    static constexpr int kMaxSheetTiles = 4096;
+    static constexpr float kMinLengthInSec = 0.05f;
+
     // No system may hold more particles than this, whatever its settings
     // say: a damaged cap must not become an allocation of gigabytes.
     static constexpr uint32_t kMaxParticlesPerSystem = 1u << 20;
