@@ -8,7 +8,10 @@
 #include "Runtime/Engine/EngineRegistration.h"
 #include "Runtime/Engine/InternalCallRegistry.h"
 #include "Runtime/Fonts/TextMeshGenerator2.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemRegistration.h"
+#include "Runtime/Graphics/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/Interfaces/IEngineAreas.h"
@@ -41,6 +44,18 @@ public:
     void AttachThreadToScriptDomain(ScriptingDomainPtr domain) override { AttachScriptingThread(domain); }
 };
 
+// Particle renderers size and stretch particles by the camera that draws.
+void ReadParticleCameraInput(ParticleSystemCameraInput& out)
+{
+    const Camera* camera = GetRenderManager().GetCurrentCamera();
+    if (camera == nullptr)
+        return;
+    out.cameraVelocity = camera->GetVelocity();
+    out.farPlaneWidth = camera->CalculateFarPlaneWorldSpaceLength();
+    out.farClip = camera->GetFar();
+    out.orthographic = camera->GetOrthographic();
+}
+
 class EngineAreas : public IEngineAreas
 {
 public:
@@ -59,6 +74,7 @@ public:
         InitScreenManager();
         InstallCameraPlayerLoopServices();
         InstallParticleSystemPlayerLoopServices();
+        SetParticleSystemCameraInputFunction(&ReadParticleCameraInput);
         return true;
     }
 
@@ -79,6 +95,7 @@ public:
         CleanupPrePassRenderLoop();
         UninstallCameraPlayerLoopServices();
         UninstallParticleSystemPlayerLoopServices();
+        SetParticleSystemCameraInputFunction(nullptr);
         CleanupGUIManager();
         ReleaseScreenManager();
     }

@@ -8,6 +8,7 @@
 #include "Runtime/Filters/MeshRegistration.h"
 #include "Runtime/Fonts/FontRegistration.h"
 #include "Runtime/Graphics/GraphicsRegistration.h"
+#include "Runtime/Graphics/ParticleSystem/ParticleSystemRegistration.h"
 #include "Runtime/Physics2D/Physics2DRegistration.h"
 #include "Runtime/Scripting/ScriptingRegistration.h"
 #include "Runtime/Shaders/ShaderRegistration.h"
@@ -20,6 +21,7 @@ void RegisterAllClasses()
     RegisterCameraClasses();
     RegisterMeshClasses();
     RegisterGraphicsClasses();
+    RegisterParticleSystemClasses();
     RegisterShaderClasses();
     RegisterFontClasses();
     RegisterAudioClasses();

@@ -9,6 +9,8 @@
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Graphics/ParticleSystem/ParticleSystemRenderer.h"
+#include "Runtime/Graphics/Transform.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Math/Matrix3x3.h"
 
@@ -90,8 +92,11 @@ float GetTimeStep(float dt, bool fixedTimeStep)
     return dt;
 }
 
-ParticleSystem::ParticleSystem()
-    : m_ReadOnlyState(std::make_unique<ParticleSystemReadOnlyState>()),
+ParticleSystem::ParticleSystem() : ParticleSystem(kMemParticles, kCreateObjectDefault) {}
+
+ParticleSystem::ParticleSystem(MemLabelId label, ObjectCreationMode mode)
+    : Vexel::Component(label, mode),
+      m_ReadOnlyState(std::make_unique<ParticleSystemReadOnlyState>()),
       m_State(std::make_unique<ParticleSystemState>()),
       m_SizeModule(std::make_unique<SizeModule>()),
       m_RotationModule(std::make_unique<RotationModule>()),
@@ -126,6 +131,40 @@ ParticleSystem::~ParticleSystem()
     }
 }
 
+void ParticleSystem::AwakeFromLoad(AwakeFromLoadMode mode)
+{
+    Super::AwakeFromLoad(mode);
+    if (GetGameObjectPtr() != nullptr && IsActive() && !m_State->playing)
+        Play();
+}
+
+void ParticleSystem::Deactivate(Vexel::DeactivateOperation operation)
+{
+    Super::Deactivate(operation);
+    // A running job may still write this system's buffers.
+    if (gParticleSystemManager.needSync)
+        SyncJobs();
+    RemoveFromManager();
+}
+
+bool ParticleSystem::IsActive() const
+{
+    return GetGameObjectPtr() != nullptr ? Vexel::Component::IsActive() : m_Active;
+}
+
+void ParticleSystem::ReadEmitterFromGameObject()
+{
+    Vexel::GameObject* go = GetGameObjectPtr();
+    if (go == nullptr)
+        return;
+    if (const Transform* transform = go->QueryComponent<Transform>())
+    {
+        m_Position = transform->GetPosition();
+        m_Rotation = transform->GetRotation();
+        m_Scale = transform->GetWorldScaleLossy();
+    }
+}
+
 void ParticleSystem::SetEmitterTransform(const Vector3f& position, const Quaternionf& rotation, const Vector3f& scale)
 {
     m_Position = position;
@@ -138,7 +177,7 @@ void ParticleSystem::Play()
     m_State->playing = true;
     m_State->stopEmitting = false;
     m_State->delayT = m_ReadOnlyState->startDelay;
-    if (m_EmitterIndex < 0 && m_Active)
+    if (m_EmitterIndex < 0 && IsActive())
     {
         m_EmitterIndex = static_cast<int>(gParticleSystemManager.activeEmitters.size());
         gParticleSystemManager.activeEmitters.push_back(this);
@@ -147,7 +186,7 @@ void ParticleSystem::Play()
 
 void ParticleSystem::KeepUpdating()
 {
-    if (!m_Active)
+    if (!IsActive())
         return;
     m_State->playing = true;
     m_State->stopEmitting = true;
@@ -192,6 +231,12 @@ void FiniteRangeOr(Vector2f& range)
 }  // namespace
 
 void ParticleSystem::CheckConsistency()
+{
+    Super::CheckConsistency();
+    RepairSettings();
+}
+
+void ParticleSystem::RepairSettings()
 {
     ParticleSystemReadOnlyState& ro = *m_ReadOnlyState;
     // A cycle of no length would make every normalised time infinite.
@@ -356,6 +401,7 @@ void ParticleSystem::Update0(ParticleSystem& system, const ParticleSystemReadOnl
                              ParticleSystemState& state, float dt, bool)
 {
     const Vector3f previousPosition = state.localToWorld.GetPosition();
+    system.ReadEmitterFromGameObject();
     state.localToWorld.SetTR(system.m_Position, system.m_Rotation);
     if (!InvertMatrix4x4_General3D(state.localToWorld.GetPtr(), state.worldToLocal.GetPtr()))
         state.worldToLocal = Matrix4x4f::identity;
@@ -364,6 +410,9 @@ void ParticleSystem::Update0(ParticleSystem& system, const ParticleSystemReadOnl
         state.emitterVelocity =
             roState.useLocalSpace ? Vector3f::zero : (state.localToWorld.GetPosition() - previousPosition) / dt;
     AddStagingBuffer(system);
+    if (const ParticleSystemRenderer* renderer = system.GetRenderer())
+        if (renderer->GetData().renderMode == kParticleRenderModeMesh)
+            ParticleSystemRenderer::SetUsesAxisOfRotationRec(system, true);
     if (system.m_RotationModule->enabled || system.m_RotationBySpeedModule->enabled)
         system.SetUsesRotationalSpeed();
     if (system.m_SubModule->enabled)
@@ -985,4 +1034,18 @@ void ParticleSystem::Update2(ParticleSystem& system, const ParticleSystemReadOnl
         PlaybackSubEmitterCommandBuffer(system, state, false);
     state.ClearSubEmitterCommandBuffer();
     AddStagingBuffer(system);
+    if (ParticleSystemRenderer* renderer = system.GetRenderer())
+    {
+        MinMaxAABB box;
+        ParticleSystemRenderer::CombineBoundsRec(system, box, true);
+        // No particles anywhere: an empty box at the renderer, never the
+        // undefined centre of an inverted one.
+        renderer->Update(box.IsValid() ? AABB(box) : AABB(Vector3f::zero, Vector3f::zero));
+    }
+}
+
+ParticleSystemRenderer* ParticleSystem::GetRenderer() const
+{
+    Vexel::GameObject* go = GetGameObjectPtr();
+    return go != nullptr ? go->QueryComponent<ParticleSystemRenderer>() : nullptr;
 }

@@ -1,7 +1,10 @@
-// Hooks the modular particle frame into the player loop's particle steps.
+// Hooks the modular particle frame into the player loop's particle steps
+// and registers the particle classes.
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemRegistration.h"
 
+#include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystem.h"
+#include "Runtime/Graphics/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/Misc/PlayerLoop.h"
 
 namespace
@@ -16,6 +19,12 @@ void EndUpdateAllParticleSystemsStep()
     ParticleSystem::EndUpdateAll();
 }
 }  // namespace
+
+void RegisterParticleSystemClasses()
+{
+    VX_REGISTER_ENGINE_CLASS(ParticleSystem, nullptr, nullptr, nullptr);
+    VX_REGISTER_ENGINE_CLASS(ParticleSystemRenderer, &ParticleSystemRenderer::InitializeClass, nullptr, nullptr);
+}
 
 void InstallParticleSystemPlayerLoopServices()
 {

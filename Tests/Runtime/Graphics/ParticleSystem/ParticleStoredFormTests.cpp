@@ -23,7 +23,7 @@ struct StoredSystem
     template <class TransferFunction>
     void VirtualRedirectTransfer(TransferFunction& transfer)
     {
-        system.Transfer(transfer);
+        system.TransferSettings(transfer);
     }
 };
 
