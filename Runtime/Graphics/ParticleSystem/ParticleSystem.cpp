@@ -104,6 +104,7 @@ ParticleSystem::ParticleSystem(MemLabelId label, ObjectCreationMode mode)
       m_UVModule(std::make_unique<UVModule>()),
       m_VelocityModule(std::make_unique<VelocityModule>()),
       m_ForceModule(std::make_unique<ForceModule>()),
+      m_ExternalForcesModule(std::make_unique<ExternalForcesModule>()),
       m_ClampVelocityModule(std::make_unique<ClampVelocityModule>()),
       m_SizeBySpeedModule(std::make_unique<SizeBySpeedModule>()),
       m_RotationBySpeedModule(std::make_unique<RotationBySpeedModule>()),
@@ -119,6 +120,7 @@ ParticleSystem::~ParticleSystem()
     if (gParticleSystemManager.needSync)
         SyncJobs();
     RemoveFromManager();
+    ExternalForcesModule::FreeCache(*m_State);
     std::vector<ParticleSystem*>& all = gParticleSystemManager.allSystems;
     all.erase(std::remove(all.begin(), all.end(), this), all.end());
     for (ParticleSystem* other : all)
@@ -271,6 +273,7 @@ void ParticleSystem::RepairSettings()
     FiniteOr(uv.cycles, 1.0f);
 
     FiniteOr(m_ClampVelocityModule->dampen, 1.0f);
+    FiniteOr(m_ExternalForcesModule->multiplier, 0.0f);
     FiniteRangeOr(m_SizeBySpeedModule->range);
     FiniteRangeOr(m_RotationBySpeedModule->range);
     FiniteRangeOr(m_ColorBySpeedModule->range);
@@ -415,6 +418,8 @@ void ParticleSystem::Update0(ParticleSystem& system, const ParticleSystemReadOnl
             ParticleSystemRenderer::SetUsesAxisOfRotationRec(system, true);
     if (system.m_RotationModule->enabled || system.m_RotationBySpeedModule->enabled)
         system.SetUsesRotationalSpeed();
+    if (system.m_ExternalForcesModule->enabled)
+        ExternalForcesModule::AllocateAndCache(roState, state);
     if (system.m_SubModule->enabled)
     {
         const int births = system.m_SubModule->GetSubEmitterTypeCount(kParticleSystemSubTypeBirth);
@@ -742,6 +747,8 @@ void ParticleSystem::UpdateModulesPreSimulationIncremental(ParticleSystem& syste
         system.m_VelocityModule->Update(roState, state, particles, fromIndex, toIndex);
     if (system.m_ForceModule->enabled)
         system.m_ForceModule->Update(roState, state, particles, fromIndex, toIndex, dt);
+    if (system.m_ExternalForcesModule->enabled)
+        system.m_ExternalForcesModule->Update(roState, state, particles, fromIndex, toIndex, dt);
     if (system.m_ClampVelocityModule->enabled)
         system.m_ClampVelocityModule->Update(roState, state, particles, fromIndex, toIndex);
     if (system.m_RotationBySpeedModule->enabled)
@@ -1033,6 +1040,7 @@ void ParticleSystem::Update2(ParticleSystem& system, const ParticleSystemReadOnl
     if (!state.subEmitterCommands.empty())
         PlaybackSubEmitterCommandBuffer(system, state, false);
     state.ClearSubEmitterCommandBuffer();
+    ExternalForcesModule::FreeCache(state);
     AddStagingBuffer(system);
     if (ParticleSystemRenderer* renderer = system.GetRenderer())
     {

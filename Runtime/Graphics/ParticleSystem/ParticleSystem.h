@@ -19,6 +19,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Graphics/ParticleSystem/Modules/AppearanceModules.h"
 #include "Runtime/Graphics/ParticleSystem/Modules/EmissionModule.h"
+#include "Runtime/Graphics/ParticleSystem/Modules/ExternalForcesModule.h"
 #include "Runtime/Graphics/ParticleSystem/Modules/InitialModule.h"
 #include "Runtime/Graphics/ParticleSystem/Modules/ShapeModule.h"
 #include "Runtime/Graphics/ParticleSystem/Modules/SubModule.h"
@@ -80,6 +81,7 @@ public:
     UVModule& GetUVModule() { return *m_UVModule; }
     VelocityModule& GetVelocityModule() { return *m_VelocityModule; }
     ForceModule& GetForceModule() { return *m_ForceModule; }
+    ExternalForcesModule& GetExternalForcesModule() { return *m_ExternalForcesModule; }
     ClampVelocityModule& GetClampVelocityModule() { return *m_ClampVelocityModule; }
     SizeBySpeedModule& GetSizeBySpeedModule() { return *m_SizeBySpeedModule; }
     RotationBySpeedModule& GetRotationBySpeedModule() { return *m_RotationBySpeedModule; }
@@ -192,6 +194,7 @@ public:
         transfer.Transfer(*m_UVModule, "UVModule");
         transfer.Transfer(*m_VelocityModule, "VelocityModule");
         transfer.Transfer(*m_ForceModule, "ForceModule");
+        transfer.Transfer(*m_ExternalForcesModule, "ExternalForcesModule");
         transfer.Transfer(*m_ClampVelocityModule, "ClampVelocityModule");
         transfer.Transfer(*m_SizeBySpeedModule, "SizeBySpeedModule");
         transfer.Transfer(*m_RotationBySpeedModule, "RotationBySpeedModule");
@@ -234,6 +237,7 @@ private:
     std::unique_ptr<UVModule> m_UVModule;
     std::unique_ptr<VelocityModule> m_VelocityModule;
     std::unique_ptr<ForceModule> m_ForceModule;
+    std::unique_ptr<ExternalForcesModule> m_ExternalForcesModule;
     std::unique_ptr<ClampVelocityModule> m_ClampVelocityModule;
     std::unique_ptr<SizeBySpeedModule> m_SizeBySpeedModule;
     std::unique_ptr<RotationBySpeedModule> m_RotationBySpeedModule;
