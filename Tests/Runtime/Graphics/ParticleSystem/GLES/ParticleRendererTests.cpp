@@ -175,6 +175,53 @@ TEST_P(ParticleRendererTest, MeshParticlesDrawTheirMeshAndAMissingMeshDrawsNothi
     EXPECT_TRUE(SystemOf(go).GetParticles().usesAxisOfRotation) << "mesh particles turn about their axis";
 }
 
+TEST_P(ParticleRendererTest, SortModesDecideWhichParticleIsDrawnOnTop)
+{
+    struct Case
+    {
+        int sortMode;
+        bool withChild;
+        PixelRGBA centre;
+    };
+    // The old red particle is in the buffer first, the young green one
+    // second; what comes last in draw order covers the centre.
+    const Case cases[] = {
+        {kParticleSortModeNone, false, Pixel(0, 255, 0, 255)},
+        {kParticleSortModeYoungestFirst, false, Pixel(255, 0, 0, 255)},
+        {kParticleSortModeOldestFirst, false, Pixel(0, 255, 0, 255)},
+        // The same through the combined block of a child system.
+        {kParticleSortModeYoungestFirst, true, Pixel(255, 0, 0, 255)},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.sortMode);
+        GameObject& go = MakeSystem();
+        ParticleSystem& system = SystemOf(go);
+        AddParticle(system, Vector3f(0.5f, 0.5f, 0), 0.4f, ColorRGBA32(255, 0, 0, 255));
+        system.GetParticles().lifetime[0] = 0.2f;
+        if (c.withChild)
+        {
+            GameObject& child = MakeSystem(false);
+            child.QueryComponent<Transform>()->SetParent(go.QueryComponent<Transform>(), 0);
+            AddParticle(SystemOf(child), Vector3f(0.5f, 0.5f, 0), 0.2f, ColorRGBA32(0, 255, 0, 255));
+            SystemOf(child).GetParticles().lifetime[0] = 0.9f;
+        }
+        else
+        {
+            AddParticle(system, Vector3f(0.5f, 0.5f, 0), 0.2f, ColorRGBA32(0, 255, 0, 255));
+            system.GetParticles().lifetime[1] = 0.9f;
+        }
+        RendererOf(go).GetData().sortMode = c.sortMode;
+        EXPECT_EQ(1, Draw({Instance(RendererOf(go))}));
+        EXPECT_EQ(c.centre, At(0.5f, 0.5f));
+        EXPECT_EQ(Pixel(255, 0, 0, 255), At(0.35f, 0.35f)) << "only the large square reaches here";
+        if (!c.withChild && c.sortMode == kParticleSortModeYoungestFirst)
+        {
+            EXPECT_EQ(0.9f, system.GetParticles().lifetime[0]) << "sorting reorders the system's own buffer";
+        }
+    }
+}
+
 TEST_P(ParticleRendererTest, ParticleCountsMakeTheBatches)
 {
     struct Case
