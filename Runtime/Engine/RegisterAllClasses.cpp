@@ -6,6 +6,7 @@
 #include "Runtime/Camera/CameraRegistration.h"
 #include "Runtime/Engine/EngineRegistration.h"
 #include "Runtime/Filters/MeshRegistration.h"
+#include "Runtime/Filters/Particles/LegacyParticleRegistration.h"
 #include "Runtime/Fonts/FontRegistration.h"
 #include "Runtime/Graphics/GraphicsRegistration.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemRegistration.h"
@@ -22,6 +23,7 @@ void RegisterAllClasses()
     RegisterMeshClasses();
     RegisterGraphicsClasses();
     RegisterParticleSystemClasses();
+    RegisterLegacyParticleClasses();
     RegisterShaderClasses();
     RegisterFontClasses();
     RegisterAudioClasses();

@@ -3,6 +3,7 @@
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemRegistration.h"
 
 #include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/Filters/Particles/ParticleEmitter.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystem.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/Misc/PlayerLoop.h"
@@ -18,6 +19,11 @@ void EndUpdateAllParticleSystemsStep()
 {
     ParticleSystem::EndUpdateAll();
 }
+
+void UpdateAllLegacyParticleSystemsStep()
+{
+    ParticleEmitter::UpdateAllParticleSystems();
+}
 }  // namespace
 
 void RegisterParticleSystemClasses()
@@ -31,6 +37,7 @@ void InstallParticleSystemPlayerLoopServices()
     PlayerLoopServices& services = GetPlayerLoopServices();
     services.BeginUpdateAllParticleSystems = &BeginUpdateAllParticleSystemsStep;
     services.EndUpdateAllParticleSystems = &EndUpdateAllParticleSystemsStep;
+    services.UpdateAllLegacyParticleSystems = &UpdateAllLegacyParticleSystemsStep;
 }
 
 void UninstallParticleSystemPlayerLoopServices()
@@ -41,4 +48,5 @@ void UninstallParticleSystemPlayerLoopServices()
         ParticleSystem::SyncJobs();
     services.BeginUpdateAllParticleSystems = nullptr;
     services.EndUpdateAllParticleSystems = nullptr;
+    services.UpdateAllLegacyParticleSystems = nullptr;
 }
