@@ -11,8 +11,9 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemRegistration.h"
-#include "Runtime/Graphics/ParticleSystem/ParticleSystemRenderer.h"
+#include "Runtime/Filters/Particles/ParticleCamera.h"
 #include "Runtime/Graphics/ScreenManager.h"
+#include "Runtime/Graphics/Transform.h"
 #include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/Interfaces/IEngineAreas.h"
 #include "Runtime/Misc/LevelLoading.h"
@@ -45,12 +46,15 @@ public:
 };
 
 // Particle renderers size and stretch particles by the camera that draws.
-void ReadParticleCameraInput(ParticleSystemCameraInput& out)
+void ReadParticleCameraValues(ParticleCameraValues& out)
 {
     const Camera* camera = GetRenderManager().GetCurrentCamera();
     if (camera == nullptr)
         return;
-    out.cameraVelocity = camera->GetVelocity();
+    out.velocity = camera->GetVelocity();
+    if (camera->GetGameObjectPtr() != nullptr)
+        if (const Transform* transform = camera->GetGameObject().QueryComponent<Transform>())
+            out.forward = RotateVectorByQuat(transform->GetRotation(), Vector3f(0, 0, 1));
     out.farPlaneWidth = camera->CalculateFarPlaneWorldSpaceLength();
     out.farClip = camera->GetFar();
     out.orthographic = camera->GetOrthographic();
@@ -74,7 +78,7 @@ public:
         InitScreenManager();
         InstallCameraPlayerLoopServices();
         InstallParticleSystemPlayerLoopServices();
-        SetParticleSystemCameraInputFunction(&ReadParticleCameraInput);
+        SetParticleCameraValuesFunction(&ReadParticleCameraValues);
         return true;
     }
 
@@ -95,7 +99,7 @@ public:
         CleanupPrePassRenderLoop();
         UninstallCameraPlayerLoopServices();
         UninstallParticleSystemPlayerLoopServices();
-        SetParticleSystemCameraInputFunction(nullptr);
+        SetParticleCameraValuesFunction(nullptr);
         CleanupGUIManager();
         ReleaseScreenManager();
     }

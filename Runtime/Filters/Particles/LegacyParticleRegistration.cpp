@@ -3,6 +3,7 @@
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/Filters/Particles/EllipsoidParticleEmitter.h"
 #include "Runtime/Filters/Particles/ParticleAnimator.h"
+#include "Runtime/Filters/Particles/ParticleRenderer.h"
 
 void RegisterLegacyParticleClasses()
 {
@@ -11,4 +12,5 @@ void RegisterLegacyParticleClasses()
                              &EllipsoidParticleEmitter::CleanupClass);
     VX_REGISTER_ENGINE_CLASS(ParticleAnimator, &ParticleAnimator::InitializeClass, nullptr,
                              &ParticleAnimator::CleanupClass);
+    VX_REGISTER_ENGINE_CLASS(ParticleRenderer, nullptr, nullptr, nullptr);
 }

@@ -9,6 +9,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Core/Callbacks.h"
 #include "Runtime/Filters/Particles/ParticleAnimator.h"
+#include "Runtime/Filters/Particles/ParticleRenderer.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Math/Quaternion.h"
@@ -164,6 +165,10 @@ void ParticleEmitter::UpdateParticleSystem(float deltaTime)
         TimedEmit(deltaTime);
     if (animator != nullptr)
         animator->UpdateAnimator(m_Particles, m_PrivateInfo, deltaTime);
+    // The animator may have scheduled the game object's destruction; that
+    // runs later, so the renderer is still there.
+    if (ParticleRenderer* renderer = GetGameObject().QueryComponent<ParticleRenderer>())
+        renderer->UpdateParticleRenderer();
 }
 
 void ParticleEmitter::TimedEmit(float deltaTime)

@@ -10,6 +10,7 @@
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Camera/RenderLoops/BatchRenderer.h"
+#include "Runtime/Filters/Particles/ParticleCamera.h"
 #include "Runtime/GfxDevice/BatchInstanceData.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystem.h"
@@ -20,8 +21,6 @@
 
 namespace
 {
-ParticleSystemCameraInputFunction gParticleCameraInput = nullptr;
-
 // Position, normal, colour, first texture coordinate and tangent.
 const uint32_t kBillboardChannels = 0x2F;
 // Position, colour and first texture coordinate; normals and tangents
@@ -268,11 +267,6 @@ void DrawMeshParticles(const ParticleSystemRenderer& renderer, const ChannelAssi
     }
 }
 }  // namespace
-
-void SetParticleSystemCameraInputFunction(ParticleSystemCameraInputFunction function)
-{
-    gParticleCameraInput = function;
-}
 
 // --- the component ---
 
@@ -560,9 +554,12 @@ void ParticleSystemRenderer::RenderInternal(ParticleSystem& system, const Partic
         ParticleSystem::UpdateModulesNonIncremental(system, own, temp, 0, particleCount);
     }
 
+    const ParticleCameraValues values = GetParticleCameraValues();
     ParticleSystemCameraInput camera;
-    if (gParticleCameraInput != nullptr)
-        gParticleCameraInput(camera);
+    camera.cameraVelocity = values.velocity;
+    camera.farPlaneWidth = values.farPlaneWidth;
+    camera.farClip = values.farClip;
+    camera.orthographic = values.orthographic;
     camera.viewMatrix = view;
     int tilesX = 1, tilesY = 1;
     system.GetNumTiles(tilesX, tilesY);

@@ -18,12 +18,6 @@
 class ParticleSystem;
 struct BatchInstanceData;
 
-// The current camera's values for one draw. The camera layer above
-// installs the function that reads them; without one a draw uses the
-// defaults of ParticleSystemCameraInput.
-typedef void (*ParticleSystemCameraInputFunction)(ParticleSystemCameraInput& out);
-void SetParticleSystemCameraInputFunction(ParticleSystemCameraInputFunction function);
-
 class ParticleSystemRenderer : public Renderer
 {
     VX_DECLARE_OBJECT(ParticleSystemRenderer, Renderer, 199, false)

@@ -14,6 +14,7 @@
 #include "Runtime/Camera/RenderLoops/BatchRenderer.h"
 #include "Runtime/GfxDevice/BatchInstanceData.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
+#include "Runtime/Filters/Particles/ParticleCamera.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystem.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/Graphics/Transform.h"
@@ -28,7 +29,7 @@ using Vexel::GameObject;
 
 // An orthographic camera whose far plane is far wider than the 0..1 view,
 // so the size limit never cuts the test particles.
-void WideOrthographicCamera(ParticleSystemCameraInput& out)
+void WideOrthographicCamera(ParticleCameraValues& out)
 {
     out.orthographic = true;
     out.farPlaneWidth = 100.0f;
@@ -40,7 +41,7 @@ protected:
     void SetUp() override
     {
         ObjectModelOnDevice<InFrame<GLESDeviceTest>>::SetUp();
-        SetParticleSystemCameraInputFunction(&WideOrthographicCamera);
+        SetParticleCameraValuesFunction(&WideOrthographicCamera);
         channels.Bind(kShaderChannelVertex, kVertexCompVertex);
         channels.Bind(kShaderChannelColor, kVertexCompColor);
     }
@@ -49,7 +50,7 @@ protected:
         while (!gParticleSystemManager.activeEmitters.empty())
             gParticleSystemManager.activeEmitters.back()->RemoveFromManager();
         gParticleSystemManager.needSync = false;
-        SetParticleSystemCameraInputFunction(nullptr);
+        SetParticleCameraValuesFunction(nullptr);
         ObjectModelOnDevice<InFrame<GLESDeviceTest>>::TearDown();
     }
 
