@@ -8,7 +8,9 @@
 #include <limits>
 #include <vector>
 
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Core/Callbacks.h"
+#include "Runtime/GameCode/CallDelayed.h"
 #include "Runtime/Filters/Particles/EllipsoidParticleEmitter.h"
 #include "Runtime/Filters/Particles/ParticleAnimator.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -288,4 +290,29 @@ TEST_F(LegacyParticleTest, TheSameLevelEmitsTheSameParticlesAfterItsLoad)
     ASSERT_FALSE(first.empty());
     EXPECT_EQ(first, again) << "reseeded by the level load";
     EXPECT_NE(first, drifted) << "without a reload the generators run on";
+}
+
+TEST_F(LegacyParticleTest, AOneShotWithAutoDestructionFiresOnceThenItsGameObjectGoes)
+{
+    DelayedCallManager& delayed = *NewObject<DelayedCallManager>();
+    SetManagerPtrInContext(ManagerContext::kDelayedCallManager, &delayed);
+    GameObject& go = MakeEmitter(true);
+    const int id = go.GetInstanceID();
+    EllipsoidParticleEmitter& e = Still(EmitterOf(go));
+    e.m_OneShot = true;
+    e.minEmission = e.maxEmission = 5.0f;
+    e.minEnergy = e.maxEnergy = 0.05f;
+    AnimatorOf(go).m_Autodestruct = ParticleAnimator::kAutodestructArmed;
+    ParticleEmitter::UpdateAllParticleSystems(0.01f);
+    EXPECT_EQ(5u, e.GetParticles().size()) << "the burst";
+    EXPECT_EQ(ParticleAnimator::kAutodestructSeenParticles, AnimatorOf(go).m_Autodestruct);
+    ParticleEmitter::UpdateAllParticleSystems(0.1f);
+    EXPECT_EQ(0u, e.GetParticles().size()) << "died out";
+    ParticleEmitter::UpdateAllParticleSystems(0.1f);
+    EXPECT_EQ(0u, e.GetParticles().size()) << "no second burst";
+    EXPECT_NE(nullptr, Object::IDToPointerNoThreadCheck(id)) << "destroyed later, not inside the particle update";
+    delayed.Update(DelayedCallManager::kRunDynamicFrameRate);
+    EXPECT_EQ(nullptr, Object::IDToPointerNoThreadCheck(id));
+    EXPECT_TRUE(ParticleEmitter::GetEmitterList().empty());
+    SetManagerPtrInContext(ManagerContext::kDelayedCallManager, nullptr);
 }
