@@ -23,6 +23,8 @@ enum RendererType : uint8_t
     kRendererMesh = 1,
     kRendererSkinnedMesh = 2,
     kRendererSprite = 4,
+    kRendererParticle = 5,
+    kRendererParticleSystem = 8,
     kRendererIntermediate = 9,
 };
 

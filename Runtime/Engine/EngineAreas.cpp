@@ -8,8 +8,12 @@
 #include "Runtime/Engine/EngineRegistration.h"
 #include "Runtime/Engine/InternalCallRegistry.h"
 #include "Runtime/Fonts/TextMeshGenerator2.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemRegistration.h"
+#include "Runtime/Filters/Particles/ParticleCamera.h"
 #include "Runtime/Graphics/ScreenManager.h"
+#include "Runtime/Graphics/Transform.h"
 #include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/Interfaces/IEngineAreas.h"
 #include "Runtime/Misc/LevelLoading.h"
@@ -41,6 +45,21 @@ public:
     void AttachThreadToScriptDomain(ScriptingDomainPtr domain) override { AttachScriptingThread(domain); }
 };
 
+// Particle renderers size and stretch particles by the camera that draws.
+void ReadParticleCameraValues(ParticleCameraValues& out)
+{
+    const Camera* camera = GetRenderManager().GetCurrentCamera();
+    if (camera == nullptr)
+        return;
+    out.velocity = camera->GetVelocity();
+    if (camera->GetGameObjectPtr() != nullptr)
+        if (const Transform* transform = camera->GetGameObject().QueryComponent<Transform>())
+            out.forward = RotateVectorByQuat(transform->GetRotation(), Vector3f(0, 0, 1));
+    out.farPlaneWidth = camera->CalculateFarPlaneWorldSpaceLength();
+    out.farClip = camera->GetFar();
+    out.orthographic = camera->GetOrthographic();
+}
+
 class EngineAreas : public IEngineAreas
 {
 public:
@@ -59,6 +78,7 @@ public:
         InitScreenManager();
         InstallCameraPlayerLoopServices();
         InstallParticleSystemPlayerLoopServices();
+        SetParticleCameraValuesFunction(&ReadParticleCameraValues);
         return true;
     }
 
@@ -79,6 +99,7 @@ public:
         CleanupPrePassRenderLoop();
         UninstallCameraPlayerLoopServices();
         UninstallParticleSystemPlayerLoopServices();
+        SetParticleCameraValuesFunction(nullptr);
         CleanupGUIManager();
         ReleaseScreenManager();
     }

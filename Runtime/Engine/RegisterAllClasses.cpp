@@ -7,6 +7,7 @@
 #include "Runtime/Dynamics/DynamicsRegistration.h"
 #include "Runtime/Engine/EngineRegistration.h"
 #include "Runtime/Filters/MeshRegistration.h"
+#include "Runtime/Filters/Particles/LegacyParticleRegistration.h"
 #include "Runtime/Fonts/FontRegistration.h"
 #include "Runtime/Graphics/GraphicsRegistration.h"
 #include "Runtime/Navigation/NavigationRegistration.h"
@@ -23,6 +24,10 @@ void RegisterAllClasses()
     RegisterCameraClasses();
     RegisterMeshClasses();
     RegisterGraphicsClasses();
+    // The legacy particle classes come from scene data; the modular particle
+    // system and its renderer do not (no scene creates either): code that
+    // makes them registers them with RegisterParticleSystemClasses.
+    RegisterLegacyParticleClasses();
     RegisterShaderClasses();
     RegisterFontClasses();
     RegisterAudioClasses();

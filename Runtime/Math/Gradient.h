@@ -42,6 +42,35 @@ public:
     // a count above 8 is cut to 8 with an error, as only 8 keys exist.
     void RepairKeyCounts();
 
+    static const char* GetTypeString() { return "Gradient"; }
+
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        static const char* const kKeyNames[kMaxNumKeys] = {"key0", "key1", "key2", "key3",
+                                                           "key4", "key5", "key6", "key7"};
+        static const char* const kColorTimeNames[kMaxNumKeys] = {"ctime0", "ctime1", "ctime2", "ctime3",
+                                                                 "ctime4", "ctime5", "ctime6", "ctime7"};
+        static const char* const kAlphaTimeNames[kMaxNumKeys] = {"atime0", "atime1", "atime2", "atime3",
+                                                                 "atime4", "atime5", "atime6", "atime7"};
+        for (int i = 0; i < kMaxNumKeys; ++i)
+        {
+            // A key is one 32-bit word in r, g, b, a byte order.
+            uint32_t rgba = m_Keys[i].GetUInt32();
+            transfer.Transfer(rgba, kKeyNames[i], 1);
+            m_Keys[i] = ColorRGBA32(rgba);
+        }
+        for (int i = 0; i < kMaxNumKeys; ++i)
+            transfer.Transfer(m_ColorTimes[i], kColorTimeNames[i], 1);
+        for (int i = 0; i < kMaxNumKeys; ++i)
+            transfer.Transfer(m_AlphaTimes[i], kAlphaTimeNames[i], 1);
+        transfer.Transfer(m_NumColorKeys, "m_NumColorKeys", 1);
+        transfer.Transfer(m_NumAlphaKeys, "m_NumAlphaKeys", 1);
+        transfer.Align();
+        if (transfer.IsReading())
+            RepairKeyCounts();
+    }
+
     // Key i holds the r, g, b of colour key i and the a of alpha key i.
     ColorRGBA32 m_Keys[kMaxNumKeys];
     uint16_t m_ColorTimes[kMaxNumKeys];

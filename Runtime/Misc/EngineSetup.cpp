@@ -193,6 +193,13 @@ void CleanupAfterLoad()
     GarbageCollectSharedAssets(true);
     if (IEngineAreas* areas = GetIEngineAreas())
         areas->ReleaseObjectCaches();
+    // One particle frame, so that the loaded particle systems and emitters
+    // hold their first particles before anything draws them.
+    const PlayerLoopServices& services = GetPlayerLoopServices();
+    for (void (*step)() : {services.BeginUpdateAllParticleSystems, services.EndUpdateAllParticleSystems,
+                           services.UpdateAllLegacyParticleSystems})
+        if (step != nullptr)
+            step();
     CommonTailAfterLoad();
 }
 

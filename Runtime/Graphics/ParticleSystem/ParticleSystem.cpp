@@ -9,6 +9,8 @@
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Graphics/ParticleSystem/ParticleSystemRenderer.h"
+#include "Runtime/Graphics/Transform.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Math/Matrix3x3.h"
 
@@ -90,8 +92,11 @@ float GetTimeStep(float dt, bool fixedTimeStep)
     return dt;
 }
 
-ParticleSystem::ParticleSystem()
-    : m_ReadOnlyState(std::make_unique<ParticleSystemReadOnlyState>()),
+ParticleSystem::ParticleSystem() : ParticleSystem(kMemParticles, kCreateObjectDefault) {}
+
+ParticleSystem::ParticleSystem(MemLabelId label, ObjectCreationMode mode)
+    : Vexel::Component(label, mode),
+      m_ReadOnlyState(std::make_unique<ParticleSystemReadOnlyState>()),
       m_State(std::make_unique<ParticleSystemState>()),
       m_SizeModule(std::make_unique<SizeModule>()),
       m_RotationModule(std::make_unique<RotationModule>()),
@@ -99,6 +104,7 @@ ParticleSystem::ParticleSystem()
       m_UVModule(std::make_unique<UVModule>()),
       m_VelocityModule(std::make_unique<VelocityModule>()),
       m_ForceModule(std::make_unique<ForceModule>()),
+      m_ExternalForcesModule(std::make_unique<ExternalForcesModule>()),
       m_ClampVelocityModule(std::make_unique<ClampVelocityModule>()),
       m_SizeBySpeedModule(std::make_unique<SizeBySpeedModule>()),
       m_RotationBySpeedModule(std::make_unique<RotationBySpeedModule>()),
@@ -114,6 +120,7 @@ ParticleSystem::~ParticleSystem()
     if (gParticleSystemManager.needSync)
         SyncJobs();
     RemoveFromManager();
+    ExternalForcesModule::FreeCache(*m_State);
     std::vector<ParticleSystem*>& all = gParticleSystemManager.allSystems;
     all.erase(std::remove(all.begin(), all.end(), this), all.end());
     for (ParticleSystem* other : all)
@@ -123,6 +130,40 @@ ParticleSystem::~ParticleSystem()
             for (int i = 0; i < SubModule::kSlotsPerType; ++i)
                 if (slots[i] == this)
                     slots[i] = nullptr;
+    }
+}
+
+void ParticleSystem::AwakeFromLoad(AwakeFromLoadMode mode)
+{
+    Super::AwakeFromLoad(mode);
+    if (GetGameObjectPtr() != nullptr && IsActive() && !m_State->playing)
+        Play();
+}
+
+void ParticleSystem::Deactivate(Vexel::DeactivateOperation operation)
+{
+    Super::Deactivate(operation);
+    // A running job may still write this system's buffers.
+    if (gParticleSystemManager.needSync)
+        SyncJobs();
+    RemoveFromManager();
+}
+
+bool ParticleSystem::IsActive() const
+{
+    return GetGameObjectPtr() != nullptr ? Vexel::Component::IsActive() : m_Active;
+}
+
+void ParticleSystem::ReadEmitterFromGameObject()
+{
+    Vexel::GameObject* go = GetGameObjectPtr();
+    if (go == nullptr)
+        return;
+    if (const Transform* transform = go->QueryComponent<Transform>())
+    {
+        m_Position = transform->GetPosition();
+        m_Rotation = transform->GetRotation();
+        m_Scale = transform->GetWorldScaleLossy();
     }
 }
 
@@ -138,7 +179,7 @@ void ParticleSystem::Play()
     m_State->playing = true;
     m_State->stopEmitting = false;
     m_State->delayT = m_ReadOnlyState->startDelay;
-    if (m_EmitterIndex < 0 && m_Active)
+    if (m_EmitterIndex < 0 && IsActive())
     {
         m_EmitterIndex = static_cast<int>(gParticleSystemManager.activeEmitters.size());
         gParticleSystemManager.activeEmitters.push_back(this);
@@ -147,7 +188,7 @@ void ParticleSystem::Play()
 
 void ParticleSystem::KeepUpdating()
 {
-    if (!m_Active)
+    if (!IsActive())
         return;
     m_State->playing = true;
     m_State->stopEmitting = true;
@@ -174,6 +215,68 @@ void ParticleSystem::RemoveFromManager()
 uint32_t ParticleSystem::GetMaxNumParticles() const
 {
     return std::min(m_InitialModule.maxNumParticles, kMaxParticlesPerSystem);
+}
+
+namespace
+{
+void FiniteOr(float& value, float fallback)
+{
+    if (!std::isfinite(value))
+        value = fallback;
+}
+
+void FiniteRangeOr(Vector2f& range)
+{
+    if (!std::isfinite(range.x) || !std::isfinite(range.y))
+        range = Vector2f(0.0f, 1.0f);
+}
+}  // namespace
+
+void ParticleSystem::CheckConsistency()
+{
+    Super::CheckConsistency();
+    RepairSettings();
+}
+
+void ParticleSystem::RepairSettings()
+{
+    ParticleSystemReadOnlyState& ro = *m_ReadOnlyState;
+    // A cycle of no length would make every normalised time infinite.
+    if (!(ro.lengthInSec >= kMinLengthInSec))
+        ro.lengthInSec = kMinLengthInSec;
+    if (!(ro.startDelay >= 0.0f) || !std::isfinite(ro.startDelay))
+        ro.startDelay = 0.0f;
+    FiniteOr(ro.speed, 0.0f);
+
+    FiniteOr(m_InitialModule.gravityModifier, 0.0f);
+    FiniteOr(m_InitialModule.inheritVelocity, 0.0f);
+
+    ShapeModule& shape = m_ShapeModule;
+    if (shape.type < kShapeSphere || shape.type > kShapeConeVolumeShell)
+        shape.type = kShapeSphere;
+    FiniteOr(shape.radius, 0.0f);
+    FiniteOr(shape.angle, 0.0f);
+    FiniteOr(shape.length, 0.0f);
+    FiniteOr(shape.boxX, 0.0f);
+    FiniteOr(shape.boxY, 0.0f);
+    FiniteOr(shape.boxZ, 0.0f);
+
+    ParticleSystemEmissionData& emission = m_EmissionModule.emissionData;
+    if (emission.type != kEmissionTypeTime && emission.type != kEmissionTypeDistance)
+        emission.type = kEmissionTypeTime;
+    emission.burstCount = std::min<uint8_t>(emission.burstCount, ParticleSystemEmissionData::kMaxNumBursts);
+
+    UVModule& uv = *m_UVModule;
+    uv.tilesX = std::clamp(uv.tilesX, 1, kMaxSheetTiles);
+    uv.tilesY = std::clamp(uv.tilesY, 1, kMaxSheetTiles);
+    uv.rowIndex = std::clamp(uv.rowIndex, 0, uv.tilesY - 1);
+    FiniteOr(uv.cycles, 1.0f);
+
+    FiniteOr(m_ClampVelocityModule->dampen, 1.0f);
+    FiniteOr(m_ExternalForcesModule->multiplier, 0.0f);
+    FiniteRangeOr(m_SizeBySpeedModule->range);
+    FiniteRangeOr(m_RotationBySpeedModule->range);
+    FiniteRangeOr(m_ColorBySpeedModule->range);
 }
 
 void ParticleSystem::SetUsesRotationalSpeed()
@@ -301,6 +404,7 @@ void ParticleSystem::Update0(ParticleSystem& system, const ParticleSystemReadOnl
                              ParticleSystemState& state, float dt, bool)
 {
     const Vector3f previousPosition = state.localToWorld.GetPosition();
+    system.ReadEmitterFromGameObject();
     state.localToWorld.SetTR(system.m_Position, system.m_Rotation);
     if (!InvertMatrix4x4_General3D(state.localToWorld.GetPtr(), state.worldToLocal.GetPtr()))
         state.worldToLocal = Matrix4x4f::identity;
@@ -309,8 +413,13 @@ void ParticleSystem::Update0(ParticleSystem& system, const ParticleSystemReadOnl
         state.emitterVelocity =
             roState.useLocalSpace ? Vector3f::zero : (state.localToWorld.GetPosition() - previousPosition) / dt;
     AddStagingBuffer(system);
+    if (const ParticleSystemRenderer* renderer = system.GetRenderer())
+        if (renderer->GetData().renderMode == kParticleRenderModeMesh)
+            ParticleSystemRenderer::SetUsesAxisOfRotationRec(system, true);
     if (system.m_RotationModule->enabled || system.m_RotationBySpeedModule->enabled)
         system.SetUsesRotationalSpeed();
+    if (system.m_ExternalForcesModule->enabled)
+        ExternalForcesModule::AllocateAndCache(roState, state);
     if (system.m_SubModule->enabled)
     {
         const int births = system.m_SubModule->GetSubEmitterTypeCount(kParticleSystemSubTypeBirth);
@@ -638,6 +747,8 @@ void ParticleSystem::UpdateModulesPreSimulationIncremental(ParticleSystem& syste
         system.m_VelocityModule->Update(roState, state, particles, fromIndex, toIndex);
     if (system.m_ForceModule->enabled)
         system.m_ForceModule->Update(roState, state, particles, fromIndex, toIndex, dt);
+    if (system.m_ExternalForcesModule->enabled)
+        system.m_ExternalForcesModule->Update(roState, state, particles, fromIndex, toIndex, dt);
     if (system.m_ClampVelocityModule->enabled)
         system.m_ClampVelocityModule->Update(roState, state, particles, fromIndex, toIndex);
     if (system.m_RotationBySpeedModule->enabled)
@@ -929,5 +1040,20 @@ void ParticleSystem::Update2(ParticleSystem& system, const ParticleSystemReadOnl
     if (!state.subEmitterCommands.empty())
         PlaybackSubEmitterCommandBuffer(system, state, false);
     state.ClearSubEmitterCommandBuffer();
+    ExternalForcesModule::FreeCache(state);
     AddStagingBuffer(system);
+    if (ParticleSystemRenderer* renderer = system.GetRenderer())
+    {
+        MinMaxAABB box;
+        ParticleSystemRenderer::CombineBoundsRec(system, box, true);
+        // No particles anywhere: an empty box at the renderer, never the
+        // undefined centre of an inverted one.
+        renderer->Update(box.IsValid() ? AABB(box) : AABB(Vector3f::zero, Vector3f::zero));
+    }
+}
+
+ParticleSystemRenderer* ParticleSystem::GetRenderer() const
+{
+    Vexel::GameObject* go = GetGameObjectPtr();
+    return go != nullptr ? go->QueryComponent<ParticleSystemRenderer>() : nullptr;
 }

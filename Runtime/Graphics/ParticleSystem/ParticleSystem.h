@@ -5,14 +5,21 @@
 // (Update2). The jobs run in two groups: systems that cast rays into the
 // physics world finish before BeginUpdateAll returns, the others run on
 // while scripts' LateUpdate runs, until SyncJobs.
+//
+// A system is a component: on a game object it takes its placement from
+// the transform and its activity from the game object, and scene data can
+// hold it. A system made without one (tools, tests, benchmarks) is placed
+// and switched by SetEmitterTransform and SetActive.
 #pragma once
 
 #include <memory>
 #include <vector>
 
 #include "Runtime/Allocator/dynamic_array.h"
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Graphics/ParticleSystem/Modules/AppearanceModules.h"
 #include "Runtime/Graphics/ParticleSystem/Modules/EmissionModule.h"
+#include "Runtime/Graphics/ParticleSystem/Modules/ExternalForcesModule.h"
 #include "Runtime/Graphics/ParticleSystem/Modules/InitialModule.h"
 #include "Runtime/Graphics/ParticleSystem/Modules/ShapeModule.h"
 #include "Runtime/Graphics/ParticleSystem/Modules/SubModule.h"
@@ -20,9 +27,11 @@
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemCommon.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemParticles.h"
 #include "Runtime/Math/Quaternion.h"
+#include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 #include "Runtime/Threads/JobScheduler.h"
 
 struct ParticleSystemParticlesTempData;
+class ParticleSystemRenderer;
 
 enum ParticleSystemEmitMode
 {
@@ -30,19 +39,27 @@ enum ParticleSystemEmitMode
     kParticleSystemEmitModeStaging = 1,
 };
 
-class ParticleSystem
+class ParticleSystem : public Vexel::Component
 {
+    VX_DECLARE_OBJECT(ParticleSystem, Vexel::Component, 198, false)
+    VX_DECLARE_TRANSFER_REDIRECTS(ParticleSystem)
 public:
+    ParticleSystem(MemLabelId label, ObjectCreationMode mode);
     ParticleSystem();
-    ~ParticleSystem();
+    ~ParticleSystem() override;
     ParticleSystem(const ParticleSystem&) = delete;
     ParticleSystem& operator=(const ParticleSystem&) = delete;
 
-    // The emitter's placement and whether its owner is active; the frame
-    // driver reads them where a component reads its game object.
+    // --- component ---
+    // A system read from scene data plays once its game object is active.
+    void AwakeFromLoad(AwakeFromLoadMode mode) override;
+    void Deactivate(Vexel::DeactivateOperation operation) override;
+
+    // The placement and activity of a system without a game object; one on
+    // a game object reads its transform and game object instead.
     void SetEmitterTransform(const Vector3f& position, const Quaternionf& rotation, const Vector3f& scale);
     void SetActive(bool active) { m_Active = active; }
-    bool IsActive() const { return m_Active; }
+    bool IsActive() const;
 
     // Starts the cycle (with its start delay) and enters the update list.
     void Play();
@@ -64,6 +81,7 @@ public:
     UVModule& GetUVModule() { return *m_UVModule; }
     VelocityModule& GetVelocityModule() { return *m_VelocityModule; }
     ForceModule& GetForceModule() { return *m_ForceModule; }
+    ExternalForcesModule& GetExternalForcesModule() { return *m_ExternalForcesModule; }
     ClampVelocityModule& GetClampVelocityModule() { return *m_ClampVelocityModule; }
     SizeBySpeedModule& GetSizeBySpeedModule() { return *m_SizeBySpeedModule; }
     RotationBySpeedModule& GetRotationBySpeedModule() { return *m_RotationBySpeedModule; }
@@ -73,6 +91,8 @@ public:
     // 1 and 1, or the texture sheet's tiles while that module is on.
     void GetNumTiles(int& x, int& y) const;
     int GetEmitterIndex() const { return m_EmitterIndex; }
+    // The renderer on this system's game object, if any.
+    ParticleSystemRenderer* GetRenderer() const;
 
     static void BeginUpdateAll();
     static void EndUpdateAll();
@@ -141,6 +161,58 @@ public:
     void SetUsesRotationalSpeed();
     void SetUsesAxisOfRotation();
 
+    static const char* GetTypeString() { return "ParticleSystem"; }
+
+    // The stored form: the settings and every module's settings. Run-time
+    // state (particles, time, emission records) and the sub-emitter links
+    // are not stored; the emitting mesh's caches come from the mesh.
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        Super::Transfer(transfer);
+        TransferSettings(transfer);
+    }
+
+    // The fields after the component's, on their own for a system without
+    // a game object.
+    template <class TransferFunction>
+    void TransferSettings(TransferFunction& transfer)
+    {
+        ParticleSystemReadOnlyState& ro = *m_ReadOnlyState;
+        transfer.Transfer(ro.lengthInSec, "lengthInSec");
+        transfer.Transfer(ro.startDelay, "startDelay");
+        transfer.Transfer(ro.speed, "speed");
+        transfer.Transfer(ro.looping, "looping");
+        transfer.Transfer(ro.useLocalSpace, "useLocalSpace");
+        transfer.Align();
+        transfer.Transfer(m_InitialModule, "InitialModule");
+        transfer.Transfer(m_ShapeModule, "ShapeModule");
+        transfer.Transfer(m_EmissionModule, "EmissionModule");
+        transfer.Transfer(*m_SizeModule, "SizeModule");
+        transfer.Transfer(*m_RotationModule, "RotationModule");
+        transfer.Transfer(*m_ColorModule, "ColorModule");
+        transfer.Transfer(*m_UVModule, "UVModule");
+        transfer.Transfer(*m_VelocityModule, "VelocityModule");
+        transfer.Transfer(*m_ForceModule, "ForceModule");
+        transfer.Transfer(*m_ExternalForcesModule, "ExternalForcesModule");
+        transfer.Transfer(*m_ClampVelocityModule, "ClampVelocityModule");
+        transfer.Transfer(*m_SizeBySpeedModule, "SizeBySpeedModule");
+        transfer.Transfer(*m_RotationBySpeedModule, "RotationBySpeedModule");
+        transfer.Transfer(*m_ColorBySpeedModule, "ColorBySpeedModule");
+        if (transfer.IsReading())
+            RepairSettings();
+    }
+
+    // Settings read from a file are outside input: values the update
+    // would divide by, loop over or turn into undefined particles are
+    // brought into range (see the definition for each rule).
+    void CheckConsistency() override;
+    void RepairSettings();
+    // The largest texture sheet side: the tile count is a product of two
+    // ints and must stay exact as a float.
+    static constexpr int kMaxSheetTiles = 4096;
+    static constexpr float kMinLengthInSec = 0.05f;
+
     // No system may hold more particles than this, whatever its settings
     // say: a damaged cap must not become an allocation of gigabytes.
     static constexpr uint32_t kMaxParticlesPerSystem = 1u << 20;
@@ -149,6 +221,8 @@ private:
     friend struct ParticleSystemManager;
 
     uint32_t GetMaxNumParticles() const;
+    // Placement and activity from the game object, when there is one.
+    void ReadEmitterFromGameObject();
 
     ParticleSystemParticles m_Particles;
     ParticleSystemParticles m_ParticlesStaging;
@@ -163,6 +237,7 @@ private:
     std::unique_ptr<UVModule> m_UVModule;
     std::unique_ptr<VelocityModule> m_VelocityModule;
     std::unique_ptr<ForceModule> m_ForceModule;
+    std::unique_ptr<ExternalForcesModule> m_ExternalForcesModule;
     std::unique_ptr<ClampVelocityModule> m_ClampVelocityModule;
     std::unique_ptr<SizeBySpeedModule> m_SizeBySpeedModule;
     std::unique_ptr<RotationBySpeedModule> m_RotationBySpeedModule;

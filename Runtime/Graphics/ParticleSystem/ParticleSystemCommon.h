@@ -11,6 +11,8 @@
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Vector3.h"
 
+struct CachedWindZone;
+
 // What the update reads and never writes.
 struct ParticleSystemReadOnlyState
 {
@@ -112,6 +114,10 @@ struct ParticleSystemState
     dynamic_array<ParticleSystemEmitReplay> emitReplay;
     ParticleSystemEmissionState emissionState;
     float minBoundsMargin = 0.0f;
+    // The external forces module's snapshot of the wind zones, from the
+    // frame's preparation to its finish.
+    CachedWindZone* cachedWindZones = nullptr;
+    int numCachedWindZones = 0;
 
     // Advances the cycle time: a looping system wraps once past its length
     // and counts a loop, any other stops at its length.

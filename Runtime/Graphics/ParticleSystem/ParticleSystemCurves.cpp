@@ -336,6 +336,38 @@ void MinMaxCurve::BuildOptimized()
                        polyCurves.min.BuildOptimizedCurve(minSource, scalar);
 }
 
+namespace
+{
+bool CurveKeysAreFinite(const AnimationCurveTpl<float>& curve)
+{
+    for (int i = 0; i < curve.GetKeyCount(); ++i)
+    {
+        const AnimationCurveTpl<float>::Keyframe& key = curve.GetKey(i);
+        if (!std::isfinite(key.time) || !std::isfinite(key.value) || !std::isfinite(key.inSlope) ||
+            !std::isfinite(key.outSlope))
+            return false;
+    }
+    return true;
+}
+}  // namespace
+
+void MinMaxCurve::RepairAfterRead()
+{
+    if (minMaxState < kMMCScalar || minMaxState > kMMCTwoConstants)
+        minMaxState = kMMCScalar;
+    if (!std::isfinite(scalar))
+        scalar = 0.0f;
+    // A key that is not a number would make every particle that reads the
+    // curve undefined: such a curve reads as 0 throughout.
+    if (!CurveKeysAreFinite(editorCurves.max))
+        SetPolynomialCurveToValue(editorCurves.max, polyCurves.max, 0.0f);
+    if (!CurveKeysAreFinite(editorCurves.min))
+        SetPolynomialCurveToValue(editorCurves.min, polyCurves.min, 0.0f);
+    editorCurves.max.InvalidateCache();
+    editorCurves.min.InvalidateCache();
+    BuildOptimized();
+}
+
 Vector2f MinMaxCurve::FindMinMax() const
 {
     Vector2f range(std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity());

@@ -162,6 +162,27 @@ struct MinMaxCurve
     Vector2f FindMinMax() const;
     Vector2f FindMinMaxIntegrated() const;
     Vector2f FindMinMaxDoubleIntegrated() const;
+
+    static const char* GetTypeString() { return "MinMaxCurve"; }
+
+    // The stored form keeps the keyframed curves; the polynomial forms are
+    // rebuilt from them after reading.
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(scalar, "scalar");
+        transfer.Transfer(editorCurves.max, "maxCurve");
+        transfer.Transfer(editorCurves.min, "minCurve");
+        transfer.Transfer(minMaxState, "minMaxState");
+        transfer.Align();
+        if (transfer.IsReading())
+            RepairAfterRead();
+    }
+
+    // A state that names none of the four kinds reads as the constant; an
+    // undefined scale as 0, so that nothing a module computes from it is
+    // undefined. Then the polynomial forms are rebuilt.
+    void RepairAfterRead();
 };
 
 // The curve's value at t for a particle whose random value for this use is

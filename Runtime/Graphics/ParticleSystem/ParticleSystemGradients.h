@@ -46,6 +46,25 @@ struct MinMaxGradient
             return kGEMGradientMinMax;
         return kGEMSlow;
     }
+
+    static const char* GetTypeString() { return "MinMaxGradient"; }
+
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(maxGradient, "maxGradient");
+        transfer.Transfer(minGradient, "minGradient");
+        uint32_t minRGBA = minColor.GetUInt32(), maxRGBA = maxColor.GetUInt32();
+        transfer.Transfer(minRGBA, "minColor");
+        transfer.Transfer(maxRGBA, "maxColor");
+        minColor = ColorRGBA32(minRGBA);
+        maxColor = ColorRGBA32(maxRGBA);
+        transfer.Transfer(minMaxState, "minMaxState");
+        transfer.Align();
+        // A state that names none of the four kinds reads as the colour.
+        if (transfer.IsReading() && (minMaxState < kMMGColor || minMaxState > kMMGRandomBetweenTwoGradients))
+            minMaxState = kMMGColor;
+    }
 };
 
 // 65535 beyond 1, else max(x, 0) scaled to 16 bits and rounded.

@@ -1,7 +1,11 @@
-// Hooks the modular particle frame into the player loop's particle steps.
+// Hooks the modular particle frame into the player loop's particle steps
+// and registers the particle classes.
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemRegistration.h"
 
+#include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/Filters/Particles/ParticleEmitter.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystem.h"
+#include "Runtime/Graphics/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/Misc/PlayerLoop.h"
 
 namespace
@@ -15,13 +19,25 @@ void EndUpdateAllParticleSystemsStep()
 {
     ParticleSystem::EndUpdateAll();
 }
+
+void UpdateAllLegacyParticleSystemsStep()
+{
+    ParticleEmitter::UpdateAllParticleSystems();
+}
 }  // namespace
+
+void RegisterParticleSystemClasses()
+{
+    VX_REGISTER_ENGINE_CLASS(ParticleSystem, nullptr, nullptr, nullptr);
+    VX_REGISTER_ENGINE_CLASS(ParticleSystemRenderer, &ParticleSystemRenderer::InitializeClass, nullptr, nullptr);
+}
 
 void InstallParticleSystemPlayerLoopServices()
 {
     PlayerLoopServices& services = GetPlayerLoopServices();
     services.BeginUpdateAllParticleSystems = &BeginUpdateAllParticleSystemsStep;
     services.EndUpdateAllParticleSystems = &EndUpdateAllParticleSystemsStep;
+    services.UpdateAllLegacyParticleSystems = &UpdateAllLegacyParticleSystemsStep;
 }
 
 void UninstallParticleSystemPlayerLoopServices()
@@ -32,4 +48,5 @@ void UninstallParticleSystemPlayerLoopServices()
         ParticleSystem::SyncJobs();
     services.BeginUpdateAllParticleSystems = nullptr;
     services.EndUpdateAllParticleSystems = nullptr;
+    services.UpdateAllLegacyParticleSystems = nullptr;
 }

@@ -24,7 +24,7 @@ namespace
 VX_TEST_AWAKE_RECORDING_CLASS(QueueManager, GlobalGameManager, 230)
 // The asset stands under an id no engine class holds: the terrain data below
 // bakes its base map into a real texture as it awakes.
-VX_TEST_AWAKE_RECORDING_CLASS(QueueTexture, NamedObject, 198)
+VX_TEST_AWAKE_RECORDING_CLASS(QueueTexture, NamedObject, 202)
 VX_TEST_AWAKE_RECORDING_CLASS(QueueRigidbody, Vexel::Component, 54)
 VX_TEST_AWAKE_RECORDING_CLASS(QueueRigidbody2D, Vexel::Component, 50)
 VX_TEST_AWAKE_RECORDING_CLASS(QueueCanvas, Vexel::Component, 223)
@@ -37,7 +37,7 @@ VX_TEST_AWAKE_RECORDING_CLASS(QueueAnimator, Vexel::Component, 95)
 // terrain data's name, in the order the calls come.
 class TerrainAwakeWitness : public Vexel::Component
 {
-    VX_DECLARE_OBJECT(TerrainAwakeWitness, Vexel::Component, 199, false)
+    VX_DECLARE_OBJECT(TerrainAwakeWitness, Vexel::Component, 203, false)
 public:
     TerrainAwakeWitness(MemLabelId label, ObjectCreationMode mode) : Vexel::Component(label, mode) {}
 

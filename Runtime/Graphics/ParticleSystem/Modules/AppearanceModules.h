@@ -20,6 +20,16 @@ struct RotationModule
                 ParticleSystemParticles& particles, size_t fromIndex, size_t toIndex) const;
     // Adds the rotation gained since birth, from the curve's integral.
     void UpdateProcedural(const ParticleSystemState& state, ParticleSystemParticles& particles) const;
+
+    static const char* GetTypeString() { return "RotationModule"; }
+
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(enabled, "enabled");
+        transfer.Align();
+        transfer.Transfer(curve, "curve");
+    }
 };
 
 struct RotationBySpeedModule
@@ -30,6 +40,17 @@ struct RotationBySpeedModule
 
     void Update(const ParticleSystemReadOnlyState& roState, const ParticleSystemState& state,
                 ParticleSystemParticles& particles, size_t fromIndex, size_t toIndex) const;
+
+    static const char* GetTypeString() { return "RotationBySpeedModule"; }
+
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(enabled, "enabled");
+        transfer.Align();
+        transfer.Transfer(curve, "curve");
+        transfer.Transfer(range, "range");
+    }
 };
 
 struct SizeModule
@@ -38,6 +59,16 @@ struct SizeModule
     MinMaxCurve curve;
 
     void Update(const ParticleSystemParticles& particles, float* size, size_t fromIndex, size_t toIndex) const;
+
+    static const char* GetTypeString() { return "SizeModule"; }
+
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(enabled, "enabled");
+        transfer.Align();
+        transfer.Transfer(curve, "curve");
+    }
 };
 
 struct SizeBySpeedModule
@@ -47,6 +78,17 @@ struct SizeBySpeedModule
     Vector2f range{0.0f, 1.0f};
 
     void Update(const ParticleSystemParticles& particles, float* size, size_t fromIndex, size_t toIndex) const;
+
+    static const char* GetTypeString() { return "SizeBySpeedModule"; }
+
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(enabled, "enabled");
+        transfer.Align();
+        transfer.Transfer(curve, "curve");
+        transfer.Transfer(range, "range");
+    }
 };
 
 struct ColorModule
@@ -56,6 +98,16 @@ struct ColorModule
 
     void Update(const ParticleSystemParticles& particles, ColorRGBA32* colors, size_t fromIndex,
                 size_t toIndex) const;
+
+    static const char* GetTypeString() { return "ColorModule"; }
+
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(enabled, "enabled");
+        transfer.Align();
+        transfer.Transfer(gradient, "gradient");
+    }
 };
 
 struct ColorBySpeedModule
@@ -66,6 +118,17 @@ struct ColorBySpeedModule
 
     void Update(const ParticleSystemParticles& particles, ColorRGBA32* colors, size_t fromIndex,
                 size_t toIndex) const;
+
+    static const char* GetTypeString() { return "ColorBySpeedModule"; }
+
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(enabled, "enabled");
+        transfer.Align();
+        transfer.Transfer(gradient, "gradient");
+        transfer.Transfer(range, "range");
+    }
 };
 
 struct UVModule
@@ -84,5 +147,22 @@ struct UVModule
     {
         x = tilesX;
         y = tilesY;
+    }
+
+    static const char* GetTypeString() { return "UVModule"; }
+
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(enabled, "enabled");
+        transfer.Align();
+        transfer.Transfer(frameOverTime, "frameOverTime");
+        transfer.Transfer(tilesX, "tilesX");
+        transfer.Transfer(tilesY, "tilesY");
+        transfer.Transfer(animationType, "animationType");
+        transfer.Transfer(rowIndex, "rowIndex");
+        transfer.Transfer(cycles, "cycles");
+        transfer.Transfer(randomRow, "randomRow");
+        transfer.Align();
     }
 };

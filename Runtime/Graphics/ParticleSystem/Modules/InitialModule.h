@@ -27,6 +27,23 @@ struct InitialModule
 
     InitialModule();
 
+    static const char* GetTypeString() { return "InitialModule"; }
+
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(enabled, "enabled");
+        transfer.Align();
+        transfer.Transfer(lifetime, "startLifetime");
+        transfer.Transfer(speed, "startSpeed");
+        transfer.Transfer(color, "startColor");
+        transfer.Transfer(size, "startSize");
+        transfer.Transfer(rotation, "startRotation");
+        transfer.Transfer(gravityModifier, "gravityModifier");
+        transfer.Transfer(inheritVelocity, "inheritVelocity");
+        transfer.Transfer(maxNumParticles, "maxNumParticles");
+    }
+
     void Start(const ParticleSystemReadOnlyState& roState, const ParticleSystemState& state,
                ParticleSystemParticles& particles, const Matrix4x4f& matrix, size_t fromIndex, float t);
     void Update(const ParticleSystemReadOnlyState& roState, const ParticleSystemState& state,

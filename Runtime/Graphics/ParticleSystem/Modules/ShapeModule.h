@@ -68,6 +68,26 @@ struct ShapeModule
     bool randomDirection = false;
     Rand random;
 
+    static const char* GetTypeString() { return "ShapeModule"; }
+
+    // The emitting mesh's caches are filled from the mesh, not stored.
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(enabled, "enabled");
+        transfer.Align();
+        transfer.Transfer(type, "type");
+        transfer.Transfer(radius, "radius");
+        transfer.Transfer(angle, "angle");
+        transfer.Transfer(length, "length");
+        transfer.Transfer(boxX, "boxX");
+        transfer.Transfer(boxY, "boxY");
+        transfer.Transfer(boxZ, "boxZ");
+        transfer.Transfer(meshDistributionMode, "placementMode");
+        transfer.Transfer(randomDirection, "randomDirection");
+        transfer.Align();
+    }
+
     void Start(const ParticleSystemReadOnlyState& roState, const ParticleSystemState& state,
                ParticleSystemParticles& particles, const Matrix4x4f& localToWorld, size_t fromIndex, float t);
     void CalculateProceduralBounds(MinMaxAABB& bounds, const Vector3f& emitterScale, Vector2f travel) const;
