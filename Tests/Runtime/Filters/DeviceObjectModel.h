@@ -15,13 +15,15 @@ protected:
     void SetUp() override
     {
         DeviceFixture::SetUp();
-        StartObjectModel(persistentManager, scripting, nullptr);
+        StartObjectModel(persistentManager, scripting, [this]() { RegisterTestClasses(); });
         Vexel::GameObject::InitializeMessageIdentifiers();
         Object::CallInitializeClass();
         Vexel::GameObject::InitializeMessageHandlers();
         ComponentRequirements::StaticInitialize();
         InitComponentRequirements();
     }
+    // Classes beside the engine's list (made by code, never by scene data).
+    virtual void RegisterTestClasses() {}
     void TearDown() override
     {
         StopObjectModel();

@@ -65,6 +65,17 @@ TEST(LegacyParticleRand, SeedingDrawsAndRangedDraws)
     EXPECT_FLOAT_EQ(2.0f * f + 5.0f * (1.0f - f), RangedRandom(r, 2.0f, 5.0f));
 }
 
+// Scene data creates the legacy emitter, animator and renderer; the modular
+// system (198) and its renderer (199) are made only by code, so the
+// engine's list of classes leaves them out.
+TEST_F(LegacyParticleTest, SceneDataCreatesTheLegacyClassesButNotTheModularSystem)
+{
+    for (int classID : {EllipsoidParticleEmitter::kClassID, ParticleAnimator::kClassID, 26})
+        EXPECT_NE(nullptr, Object::ClassIDToRTTI(classID)) << classID;
+    for (int classID : {198, 199})
+        EXPECT_EQ(nullptr, Object::ClassIDToRTTI(classID)) << classID;
+}
+
 TEST_F(LegacyParticleTest, ActiveEmittersJoinTheListAndLeaveItWhenDeactivated)
 {
     GameObject& go = MakeEmitter();

@@ -16,6 +16,7 @@
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/Filters/Particles/ParticleCamera.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystem.h"
+#include "Runtime/Graphics/ParticleSystem/ParticleSystemRegistration.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -38,6 +39,9 @@ void WideOrthographicCamera(ParticleCameraValues& out)
 class ParticleRendererTest : public ObjectModelOnDevice<InFrame<GLESDeviceTest>>
 {
 protected:
+    // No scene creates the modular system or its renderer: the engine's
+    // list leaves them out, and the code that makes them registers them.
+    void RegisterTestClasses() override { RegisterParticleSystemClasses(); }
     void SetUp() override
     {
         ObjectModelOnDevice<InFrame<GLESDeviceTest>>::SetUp();
