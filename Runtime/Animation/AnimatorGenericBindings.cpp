@@ -292,6 +292,7 @@ AnimatorGenericBindingConstant* CreateAnimatorGenericBindings(const AnimationSet
     bindings->allowConstantClipSamplingOptimization =
         allowConstantOptimization && kept == set.animatedTransformBindingsSize;
     bindings->transformBindingsCount = kept;
+    bindings->transformBindingTypes = set.transformBindings;
     bindings->transformBindings = alloc.ConstructArray<BoundCurve>(kept, 8);
     bindings->genericBindingsCount = set.genericBindingsSize;
     bindings->genericBindings = alloc.ConstructArray<BoundCurve>(set.genericBindingsSize, 8);
@@ -376,11 +377,11 @@ void SetGenericTransformPropertyValues(const AnimatorGenericBindingConstant& bin
     for (uint32_t i = 0; i < bindings.transformBindingsCount; ++i)
     {
         const BoundCurve& bound = bindings.transformBindings[i];
-        const uint32_t bindType = static_cast<uint32_t>(bound.targetType);
-        if (bound.targetObject == nullptr || bindType == 0 || bindType > 3)
+        const uint32_t bindType = bindings.transformBindingTypes[i].bindType;
+        if (bindType == 0 || bindType > 3)
             continue;
         const uint32_t rank = ranks[bindType]++;
-        if (bound.targetObject == skip)
+        if (bound.targetObject == nullptr || bound.targetObject == skip)
             continue;
         const Kinetra::BlobArray<math::float4>* part = TransformValues(readable, bindType);
         if (rank < part->count)

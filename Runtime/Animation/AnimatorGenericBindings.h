@@ -29,6 +29,9 @@ struct AnimatorGenericBindingConstant
 {
     uint32_t transformBindingsCount = 0;
     BoundCurve* transformBindings = nullptr;
+    // The set's, parallel to transformBindings: a bound curve cleared by
+    // its transform's destruction still holds its place among the values.
+    const TransformBinding* transformBindingTypes = nullptr;
     uint32_t genericBindingsCount = 0;
     BoundCurve* genericBindings = nullptr;
     uint32_t genericPPtrBindingsCount = 0;

@@ -332,7 +332,10 @@ void Animator::FireAnimationEvents()
     if (controller == nullptr)
         return;
     const std::vector<PPtr<AnimationClip>> clips = controller->GetAnimationClips();
-    for (uint32_t i = 0; HasControllerData(); ++i)
+    // A handler may destroy this animator at once: nothing of it is read
+    // after an event unless it still exists.
+    const int self = GetInstanceID();
+    for (uint32_t i = 0; Object::IDToPointerNoThreadCheck(self) == this && HasControllerData(); ++i)
     {
         const Kinetra::animation::ControllerWorkspace& workspace = *m_DataSet.m_AvatarWorkspace->m_ControllerWorkspace;
         if (i >= workspace.m_EvaluatedClipCount)
@@ -363,8 +366,11 @@ void Animator::ApplyOnAnimatorMove()
         return;
     if (SupportsOnAnimatorMove())
     {
+        const int self = GetInstanceID();
         MessageData data;
         GetGameObject().SendMessageAny(kAnimatorMove, data);
+        if (Object::IDToPointerNoThreadCheck(self) != this || (root = GetAvatarRoot()) == nullptr)
+            return;
     }
     else if (HasControllerData() && VexelEngine::Animation::HasGenericRootTransformPropertyValues(*m_DataSet.m_GenericBindings))
         VexelEngine::Animation::SetGenericRootTransformPropertyValues(*m_DataSet.m_GenericBindings,
