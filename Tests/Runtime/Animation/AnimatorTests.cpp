@@ -10,6 +10,9 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/AnimatorManager.h"
+#include "Platform/ScriptRuntime/ScriptException.h"
+#include "Runtime/Scripting/ScriptingObjectWrapper.h"
+#include "ScriptAPI/VexelEngine/Animator.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/PlayerLoop.h"
@@ -512,5 +515,95 @@ TEST_F(AnimatorTest, PipelineJobsRunOnTheJobScheduler)
         ExpectNear(i == 3 ? Vector3f(0, 1.5f, 0) : Vector3f(0.25f, 0, 0), Body(*riders[i]).GetLocalPosition());
     }
     DestroyJobScheduler();
+}
+
+// The script class through the native table.
+TEST_F(AnimatorTest, ScriptsHashNamesAndSetTriggers)
+{
+    struct Case
+    {
+        vx::String name;
+        int32_t hash;
+    };
+    const Case cases[] = {
+        {vx::String(), 0},
+        {vx::String(""), 0},
+        // zlib's CRC-32 of "a" is 0xE8B7BE43.
+        {vx::String("a"), static_cast<int32_t>(0xE8B7BE43u)},
+        {vx::String("Jump"), static_cast<int32_t>(Kinetra::crc32("Jump"))},
+        // A zero character ends the name.
+        {vx::String(std::string("Jump\0Run", 8)), static_cast<int32_t>(Kinetra::crc32("Jump"))},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(VexelEngine::Animator::StringToHash(c.name), c.hash) << c.name.ToUTF8();
+
+    MakeScene();
+    vx::Ref<VexelEngine::Animator> script = vx::RefCast<VexelEngine::Animator>(Scripting::ScriptingWrapperFor(rider));
+    ASSERT_TRUE(script);
+    const uint32_t jump = Kinetra::crc32("Jump");
+    bool value = false;
+    script->SetTrigger(vx::String("Jump"));
+    EXPECT_EQ(rider->GetBool(jump, value), Animator::kGetSetSuccess);
+    EXPECT_TRUE(value);
+    script->ResetTrigger(vx::String("Jump"));
+    rider->GetBool(jump, value);
+    EXPECT_FALSE(value);
+    // What names no bool or trigger changes nothing and says nothing.
+    console.lines.clear();
+    script->SetTrigger(vx::String("Missing"));
+    script->SetTrigger(vx::String("Speed"));
+    float speed = 0.0f;
+    rider->GetFloat(Kinetra::crc32("Speed"), speed);
+    EXPECT_EQ(speed, 0.75f);
+    EXPECT_TRUE(console.Lines().empty()) << ::testing::PrintToString(console.Lines());
+
+    EXPECT_EQ(script->get_runtimeAnimatorController().Get(),
+              vx::RefCast<VexelEngine::Object>(Scripting::ScriptingWrapperFor(controller)).Get());
+    Vexel::GameObject& go = Vexel::CreateGameObject("Bare", "Transform", nullptr);
+    Animator& bare = *NewObject<Animator>();
+    go.AddComponentInternal(&bare);
+    vx::Ref<VexelEngine::Animator> bareScript = vx::RefCast<VexelEngine::Animator>(Scripting::ScriptingWrapperFor(&bare));
+    EXPECT_FALSE(bareScript->get_runtimeAnimatorController());
+
+    // A destroyed animator raises the null-reference exception.
+    Vexel::DestroyObjectHighLevel(rider, false);
+    bool raised = false;
+    try
+    {
+        script->SetTrigger(vx::String("Jump"));
+    }
+    catch (const vx::Exception&)
+    {
+        raised = true;
+    }
+    EXPECT_TRUE(raised);
+}
+
+TEST_F(AnimatorTest, ScriptRecordsAnswerFromTheirFields)
+{
+    VexelEngine::AnimationInfo none;
+    EXPECT_FALSE(none.get_clip());
+    AnimationClip& clip = NewClip("Walk");
+    VexelEngine::AnimationInfo info;
+    info.m_ClipInstanceID = clip.GetInstanceID();
+    info.m_Weight = 0.25f;
+    EXPECT_EQ(info.get_clip().Get(), vx::RefCast<VexelEngine::Object>(Scripting::ScriptingWrapperFor(&clip)).Get());
+    EXPECT_EQ(info.get_weight(), 0.25f);
+
+    VexelEngine::AnimatorStateInfo state;
+    state.m_Name = static_cast<int32_t>(Kinetra::crc32("Lift"));
+    state.m_Path = static_cast<int32_t>(Kinetra::crc32("Base.Lift"));
+    state.m_Tag = static_cast<int32_t>(Kinetra::crc32("Air"));
+    EXPECT_TRUE(state.IsName(vx::String("Lift")));
+    EXPECT_TRUE(state.IsName(vx::String("Base.Lift")));
+    EXPECT_FALSE(state.IsName(vx::String("Sway")));
+    EXPECT_EQ(state.get_nameHash(), state.m_Path);
+    EXPECT_TRUE(state.IsTag(vx::String("Air")));
+    EXPECT_FALSE(state.get_loop());
+
+    VexelEngine::AnimatorTransitionInfo transition;
+    transition.m_UserName = static_cast<int32_t>(Kinetra::crc32("ToLift"));
+    EXPECT_TRUE(transition.IsUserName(vx::String("ToLift")));
+    EXPECT_FALSE(transition.IsName(vx::String("ToLift")));
 }
 }
