@@ -350,8 +350,9 @@ TEST_F(InternalCallRegistryTest, EveryUnbuiltBodyRaisesWithItsOwnName)
     // layer's hit test; Event's 14; Texture's width and height and
     // Graphics.DrawTexture, 3; the legacy animation classes' 32; AudioSource and
     // AudioClip's 9; Camera's 18, Material and Shader's 8, Renderer's 7,
-    // Texture2D, RenderTexture, Sprite and DataUtility's 27; WWW's 8.
-    EXPECT_EQ(13 + 47 + 25 + 11 + 15 + 4 + 9 + 7 + 1 + 2 + 20 + 18 + 79 + 1 + 14 + 3 + 32 + 9 + 18 + 8 + 7 + 27 + 8,
+    // Texture2D, RenderTexture, Sprite and DataUtility's 27; WWW's 8; the
+    // Animator's 4.
+    EXPECT_EQ(13 + 47 + 25 + 11 + 15 + 4 + 9 + 7 + 1 + 2 + 20 + 18 + 79 + 1 + 14 + 3 + 32 + 9 + 18 + 8 + 7 + 27 + 8 + 4,
               implemented);
 }
 
