@@ -29,10 +29,13 @@ static_assert(sizeof(Kinetra::statemachine::StateJumpRequest) <= sizeof(LayerJum
               "a layer's state-change request fits its five words");
 } // namespace
 
+uint32_t Animator::s_Destructions = 0;
+
 Animator::Animator(MemLabelId label, ObjectCreationMode mode) : Super(label, mode), m_ControllerUserNode(this) {}
 
 Animator::~Animator()
 {
+    ++s_Destructions;
     // Destruction deactivates first, which frees the data set; a component
     // that was never activated may still hold one.
     ClearObject();
@@ -125,7 +128,12 @@ void Animator::CreateObject()
         controller->GetUsers().AddUser(m_ControllerUserNode);
         const Kinetra::animation::ControllerConstant* constant = controller->GetAsset();
         if (VexelEngine::Animation::AnimationSetBindings* bindings = controller->GetAnimationSetBindings())
+        {
             SetupControllerKinetraDataSet(constant, bindings);
+            for (const PPtr<AnimationClip>& reference : controller->GetAnimationClips())
+                if (AnimationClip* clip = reference)
+                    m_DataSet.m_ClipsHaveEvents = m_DataSet.m_ClipsHaveEvents || clip->HasAnimationEvents();
+        }
     }
 }
 

@@ -70,6 +70,9 @@ public:
         VexelEngine::Animation::AnimationSetBindings* m_AnimationSetBindings = nullptr;
         uint32_t m_AvatarMemorySize = 0;
         bool m_OwnsAvatarConstant = false;
+        // A clip with events changes only through a notice that drops the
+        // data set: frames without events need not look at the clips.
+        bool m_ClipsHaveEvents = false;
     };
 
     Animator(MemLabelId label, ObjectCreationMode mode);
@@ -152,6 +155,9 @@ public:
     bool SupportsOnAnimatorMove();
     void AvatarWriteStep();
     static void* FKStepStatic(void* animator);
+    // Counts animators destroyed; the update asks the object table whether
+    // its animators still exist only after this moved.
+    static uint32_t s_Destructions;
     static void* AvatarWriteStepStatic(void* animator);
 
 private:

@@ -206,13 +206,18 @@ void Animator::UpdateAvatars(Animator* const* animators, int count, float deltaT
         input.push_back(animators[i]);
         inputIDs.push_back(animators[i]->GetInstanceID());
     }
-    auto inputThere = [&](int i) { return Object::IDToPointerNoThreadCheck(inputIDs[i]) == input[i]; };
+    // Asking the object table is needed only once an animator went.
+    const uint32_t destructions = Animator::s_Destructions;
+    auto inputThere = [&](int i) {
+        return destructions == Animator::s_Destructions || Object::IDToPointerNoThreadCheck(inputIDs[i]) == input[i];
+    };
     dynamic_array<Animator*> list(kMemTempAlloc);
     list.reserve(count);
     dynamic_array<int> ids(kMemTempAlloc);
     ids.reserve(count);
     auto stillThere = [&](size_t i) {
-        return Object::IDToPointerNoThreadCheck(ids[i]) == list[i] && list[i]->HasControllerData();
+        return (destructions == Animator::s_Destructions || Object::IDToPointerNoThreadCheck(ids[i]) == list[i]) &&
+               list[i]->HasControllerData();
     };
     auto keepThoseWithData = [&](dynamic_array<Animator*>& out) {
         out.clear();
@@ -326,7 +331,7 @@ void Animator::FKStep()
 
 void Animator::FireAnimationEvents()
 {
-    if (!m_FireEvents || !HasControllerData())
+    if (!m_FireEvents || !HasControllerData() || !m_DataSet.m_ClipsHaveEvents)
         return;
     RuntimeAnimatorController* controller = m_Controller;
     if (controller == nullptr)
@@ -335,7 +340,9 @@ void Animator::FireAnimationEvents()
     // A handler may destroy this animator at once: nothing of it is read
     // after an event unless it still exists.
     const int self = GetInstanceID();
-    for (uint32_t i = 0; Object::IDToPointerNoThreadCheck(self) == this && HasControllerData(); ++i)
+    const uint32_t destructions = s_Destructions;
+    auto alive = [&]() { return destructions == s_Destructions || Object::IDToPointerNoThreadCheck(self) == this; };
+    for (uint32_t i = 0; alive() && HasControllerData(); ++i)
     {
         const Kinetra::animation::ControllerWorkspace& workspace = *m_DataSet.m_AvatarWorkspace->m_ControllerWorkspace;
         if (i >= workspace.m_EvaluatedClipCount)

@@ -358,6 +358,7 @@ TEST_F(AnimatorTest, AnimatorsDisabledOrDestroyedDuringTheUpdateAreSafe)
         SCOPED_TRACE(int(act));
         MakeScene();
         sway->GetEvents().push_back(MakeEvent(0.1f, "Act"));
+        Awake(*sway);
         Animator& other = MakeRider("Other", *controller);
         Animator* self = rider;
         const bool byMove = act == kMoveDestroysSelf || act == kMoveDestroysOther;
