@@ -4,6 +4,7 @@
 // the rest playing; an animator disabled or destroyed by a clip event in
 // its own update is safe; evaluation allocates nothing; the pipeline's
 // jobs run on the job scheduler's workers; the stored form round-trips.
+#include <cmath>
 #include <cstring>
 #include <utility>
 
@@ -606,5 +607,108 @@ TEST_F(AnimatorTest, ScriptRecordsAnswerFromTheirFields)
     transition.m_UserName = static_cast<int32_t>(Kinetra::crc32("ToLift"));
     EXPECT_TRUE(transition.IsUserName(vx::String("ToLift")));
     EXPECT_FALSE(transition.IsName(vx::String("ToLift")));
+}
+
+// Moving the object by script tells the avatar's root at once.
+TEST_F(AnimatorTest, MovingTheObjectMovesTheAvatarRoot)
+{
+    MakeScene();
+    FrameAt(0.25);
+    Transform& root = *rider->GetAvatarRoot();
+    const math::xform& x = rider->GetDataSet().m_AvatarMemory->m_AvatarX;
+    root.SetPosition(Vector3f(3, 4, 5));
+    EXPECT_EQ(x.t.x, 3.0f);
+    EXPECT_EQ(x.t.y, 4.0f);
+    EXPECT_EQ(x.t.z, 5.0f);
+    EXPECT_EQ(x.t.w, 0.0f);
+    // A rotation leaves the stored translation and scale alone.
+    const float half = std::sqrt(0.5f);
+    root.SetRotation(Quaternionf(0, half, 0, half));
+    EXPECT_NEAR(x.q.y, half, 1e-6f);
+    EXPECT_NEAR(x.q.w, half, 1e-6f);
+    EXPECT_EQ(x.t.x, 3.0f);
+    EXPECT_EQ(x.s.w, 1.0f);
+    root.SetLocalScale(Vector3f(2, 2, 2));
+    EXPECT_NEAR(x.s.x, 2.0f, 1e-6f);
+}
+
+// Two clips merged into one set: Body's position animated in both, Tail's
+// rotation held at one constant in both (listed last, and dropped by an
+// animator whose Tail already stands there), and in the second clip a
+// curve of the Speed parameter, which then no script may write.
+TEST_F(AnimatorTest, ClipBindingsMergeIntoOneSet)
+{
+    using VexelEngine::Animation::AnimationSetBindings;
+    GenericBinding tail;
+    tail.path = Kinetra::crc32("Body/Tail");
+    tail.attribute = VexelEngine::Animation::kBindTransformRotation;
+    tail.classID = 4;
+    GenericBinding speed;
+    speed.classID = 95;
+    speed.attribute = Kinetra::crc32("Speed");
+    auto clipWith = [&](const char* name, bool withSpeed) -> AnimationClip& {
+        AnimationClip& clip = NewClip(name);
+        Kinetra::memory::ChainedAllocator& alloc = clip.GetClipAllocator();
+        std::vector<AnimationCurve> curves;
+        for (int k = 0; k < 3; ++k)
+            curves.push_back(KinetraTest::LinearCurve({{0.0f, 0.0f}, {1.0f, k == 0 ? 1.0f : 0.0f}}));
+        if (withSpeed)
+            curves.push_back(KinetraTest::LinearCurve({{0.0f, 0.0f}, {1.0f, 2.0f}}));
+        std::vector<const AnimationCurve*> pointers;
+        for (const AnimationCurve& curve : curves)
+            pointers.push_back(&curve);
+        Kinetra::animation::ClipMuscleConstant* muscle = alloc.Construct<Kinetra::animation::ClipMuscleConstant>(16);
+        Kinetra::animation::Clip* data = alloc.Construct<Kinetra::animation::Clip>();
+        KinetraTest::FillClip(*data, alloc, {}, 0, KinetraTest::SampleCurves(pointers, 0.0f, 10.0f, 11),
+                              {0.0f, 0.0f, 0.0f, 1.0f});
+        muscle->m_Clip = data;
+        muscle->m_LoopTime = true;
+        clip.SetMuscleClip(muscle);
+        clip.SetMuscleClipSize(1);
+        std::vector<GenericBinding>& bindings = clip.GetBindingConstant().genericBindings;
+        bindings.push_back(PositionBinding("Body"));
+        if (withSpeed)
+            bindings.push_back(speed);
+        bindings.push_back(tail);
+        return clip;
+    };
+    sway = &clipWith("Sway", false);
+    lift = &clipWith("Lift", true);
+    controller = &MakeController({sway, lift});
+    const AnimationSetBindings& set = *controller->GetAnimationSetBindings();
+    EXPECT_EQ(set.transformBindingsSize, 2u);
+    EXPECT_EQ(set.animatedTransformBindingsSize, 1u);
+    EXPECT_EQ(set.transformBindings[1].path, tail.path);
+    ASSERT_EQ(set.constantCurveValueCount, 4u);
+    EXPECT_EQ(set.constantCurveValues[3], 1.0f);
+    ASSERT_EQ(set.genericBindingsSize, 1u);
+    const Kinetra::animation::AnimationSetClipEntry* entries = set.animationSet->m_ClipEntries;
+    // Body's curve starts at 0 in both; Speed is curve 3 of Lift, none of Sway.
+    EXPECT_EQ(entries[0].m_Bindings.m_PositionIndex[0], 0);
+    EXPECT_EQ(entries[1].m_Bindings.m_PositionIndex[0], 0);
+    EXPECT_EQ(entries[0].m_Bindings.m_FloatIndex[0], -1);
+    EXPECT_EQ(entries[1].m_Bindings.m_FloatIndex[0], 3);
+    EXPECT_EQ(entries[1].m_Bindings.m_QuaternionIndex[0], 4);
+    // Only the animated curves need sampling.
+    EXPECT_EQ(entries[0].m_UsedCurveCount, 3u);
+    EXPECT_EQ(entries[1].m_UsedCurveCount, 4u);
+    EXPECT_EQ(set.animationSet->m_ParameterValueIndex[1], 0);
+
+    rider = &MakeRider("Rider", *controller);
+    Transform& tailTransform = AddChild(Body(*rider), "Tail");
+    (void)tailTransform;
+    rider->CreateObject();
+    const VexelEngine::Animation::AnimatorGenericBindingConstant& bindings = *rider->GetDataSet().m_GenericBindings;
+    EXPECT_EQ(bindings.transformBindingsCount, 1u);
+    EXPECT_TRUE(bindings.allowConstantClipSamplingOptimization);
+    EXPECT_EQ(rider->SetFloat(Kinetra::crc32("Speed"), 1.0f), Animator::kParameterIsControlledByCurve);
+    // A tail turned away keeps its constant binding.
+    tailTransform.SetLocalRotationSafe(Quaternionf(0, 0, std::sqrt(0.5f), std::sqrt(0.5f)));
+    rider->CreateObject();
+    EXPECT_EQ(rider->GetDataSet().m_GenericBindings->transformBindingsCount, 2u);
+    EXPECT_FALSE(rider->GetDataSet().m_GenericBindings->allowConstantClipSamplingOptimization);
+    FrameAt(0.5);
+    EXPECT_NEAR(tailTransform.GetLocalRotation().w, 1.0f, 1e-6f);
+    ExpectNear({0.5f, 0, 0}, Body(*rider).GetLocalPosition());
 }
 }
