@@ -257,51 +257,80 @@ Animator::GetSetValueResult Animator::FindParameter(uint32_t id, const Kinetra::
     return kGetSetSuccess;
 }
 
-namespace
-{
-// The controller memory's slot of a parameter of one of the kinds.
 template <class T>
-T* ParameterSlot(Kinetra::BlobArray<T>& part, const Kinetra::ValueConstant& value)
+Animator::GetSetValueResult Animator::ParameterSlot(uint32_t id, Kinetra::BlobArray<T> Kinetra::ValueArray::*part,
+                                                    uint32_t type, uint32_t orType, bool writing, T*& slot) const
 {
-    return value.m_Index < part.count ? &part[value.m_Index] : nullptr;
+    const Kinetra::ValueConstant* value = nullptr;
+    const GetSetValueResult result = FindParameter(id, value, writing);
+    if (result != kGetSetSuccess)
+        return result;
+    Kinetra::BlobArray<T>& values = m_DataSet.m_AvatarMemory->m_ControllerMemory->m_Values.Get()->*part;
+    if ((value->m_Type != type && value->m_Type != orType) || value->m_Index >= values.count)
+        return kParameterMismatchFailure;
+    slot = &values[value->m_Index];
+    return kGetSetSuccess;
 }
-} // namespace
 
-#define VX_ANIMATOR_PARAMETER_ACCESS(Name, Type, Part, Test)                                        \
-    Animator::GetSetValueResult Animator::Set##Name(uint32_t id, Type v)                            \
-    {                                                                                               \
-        const Kinetra::ValueConstant* value = nullptr;                                              \
-        GetSetValueResult result = FindParameter(id, value, true);                                  \
-        if (result != kGetSetSuccess)                                                               \
-            return result;                                                                          \
-        if (!(Test))                                                                                \
-            return kParameterMismatchFailure;                                                       \
-        Type* slot = ParameterSlot(m_DataSet.m_AvatarMemory->m_ControllerMemory->m_Values->Part, *value); \
-        if (slot == nullptr)                                                                        \
-            return kParameterMismatchFailure;                                                       \
-        *slot = v;                                                                                  \
-        return kGetSetSuccess;                                                                      \
-    }                                                                                               \
-    Animator::GetSetValueResult Animator::Get##Name(uint32_t id, Type& v) const                     \
-    {                                                                                               \
-        const Kinetra::ValueConstant* value = nullptr;                                              \
-        GetSetValueResult result = FindParameter(id, value, false);                                 \
-        if (result != kGetSetSuccess)                                                               \
-            return result;                                                                          \
-        if (!(Test))                                                                                \
-            return kParameterMismatchFailure;                                                       \
-        Type* slot = ParameterSlot(m_DataSet.m_AvatarMemory->m_ControllerMemory->m_Values->Part, *value); \
-        if (slot == nullptr)                                                                        \
-            return kParameterMismatchFailure;                                                       \
-        v = *slot;                                                                                  \
-        return kGetSetSuccess;                                                                      \
-    }
+Animator::GetSetValueResult Animator::SetBool(uint32_t id, bool value)
+{
+    bool* slot = nullptr;
+    const GetSetValueResult result =
+        ParameterSlot(id, &Kinetra::ValueArray::m_BoolValues, Kinetra::kBoolType, Kinetra::kTriggerType, true, slot);
+    if (result == kGetSetSuccess)
+        *slot = value;
+    return result;
+}
 
-VX_ANIMATOR_PARAMETER_ACCESS(Bool, bool, m_BoolValues,
-                             value->m_Type == Kinetra::kBoolType || value->m_Type == Kinetra::kTriggerType)
-VX_ANIMATOR_PARAMETER_ACCESS(Float, float, m_FloatValues, value->m_Type == Kinetra::kFloatType)
-VX_ANIMATOR_PARAMETER_ACCESS(Integer, int32_t, m_IntValues, value->m_Type == Kinetra::kInt32Type)
-#undef VX_ANIMATOR_PARAMETER_ACCESS
+Animator::GetSetValueResult Animator::GetBool(uint32_t id, bool& value) const
+{
+    bool* slot = nullptr;
+    const GetSetValueResult result =
+        ParameterSlot(id, &Kinetra::ValueArray::m_BoolValues, Kinetra::kBoolType, Kinetra::kTriggerType, false, slot);
+    if (result == kGetSetSuccess)
+        value = *slot;
+    return result;
+}
+
+Animator::GetSetValueResult Animator::SetFloat(uint32_t id, float value)
+{
+    float* slot = nullptr;
+    const GetSetValueResult result =
+        ParameterSlot(id, &Kinetra::ValueArray::m_FloatValues, Kinetra::kFloatType, Kinetra::kFloatType, true, slot);
+    if (result == kGetSetSuccess)
+        *slot = value;
+    return result;
+}
+
+Animator::GetSetValueResult Animator::GetFloat(uint32_t id, float& value) const
+{
+    float* slot = nullptr;
+    const GetSetValueResult result =
+        ParameterSlot(id, &Kinetra::ValueArray::m_FloatValues, Kinetra::kFloatType, Kinetra::kFloatType, false, slot);
+    if (result == kGetSetSuccess)
+        value = *slot;
+    return result;
+}
+
+Animator::GetSetValueResult Animator::SetInteger(uint32_t id, int32_t value)
+{
+    int32_t* slot = nullptr;
+    const GetSetValueResult result =
+        ParameterSlot(id, &Kinetra::ValueArray::m_IntValues, Kinetra::kInt32Type, Kinetra::kInt32Type, true, slot);
+    if (result == kGetSetSuccess)
+        *slot = value;
+    return result;
+}
+
+Animator::GetSetValueResult Animator::GetInteger(uint32_t id, int32_t& value) const
+{
+    int32_t* slot = nullptr;
+    const GetSetValueResult result =
+        ParameterSlot(id, &Kinetra::ValueArray::m_IntValues, Kinetra::kInt32Type, Kinetra::kInt32Type, false, slot);
+    if (result == kGetSetSuccess)
+        value = *slot;
+    return result;
+}
 
 void Animator::ValidateParameterString(GetSetValueResult result, const char* name)
 {

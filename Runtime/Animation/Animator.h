@@ -169,6 +169,10 @@ private:
     void StoreWorldTransformInAvatar(int changeMask);
     // The parameter of a write: its value constant, or the failure.
     GetSetValueResult FindParameter(uint32_t id, const Kinetra::ValueConstant*& value, bool writing) const;
+    // The controller memory's slot of the parameter when it is of either type.
+    template <class T>
+    GetSetValueResult ParameterSlot(uint32_t id, Kinetra::BlobArray<T> Kinetra::ValueArray::*part, uint32_t type,
+                                    uint32_t orType, bool writing, T*& slot) const;
     float DeltaTimeOf(float deltaTime, float unscaledDeltaTime) const;
 
     AvatarReference m_Avatar;
