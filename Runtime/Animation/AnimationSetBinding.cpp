@@ -254,10 +254,15 @@ AnimationSetBindings* CreateAnimationSetBindings(const Kinetra::animation::Contr
         maps.m_ScaleIndex = UnmappedCurves(counters[kBoundScale], alloc);
         maps.m_FloatIndex = UnmappedCurves(counters[kBoundFloat], alloc);
         maps.m_IntIndex = UnmappedCurves(counters[kBoundPPtr], alloc);
+        // A stored clip may list more bindings than it has curves: those
+        // past its curves stay unmapped rather than read past its samples.
+        const uint32_t clipCurves = std::min<uint32_t>(animation::GetClipCurveCount(*constants[i]), 0x7FFF);
         uint32_t curve = 0, used = 0;
         for (const GenericBinding& binding : *clipBindings[i])
         {
             const BoundIndex& index = bound[binding];
+            if (curve + CurveCountOf(binding) > clipCurves)
+                break;
             int16_t* map = nullptr;
             switch (index.kind)
             {
@@ -277,7 +282,8 @@ AnimationSetBindings* CreateAnimationSetBindings(const Kinetra::animation::Contr
         int32_t largestMuscle = -1;
         for (int32_t muscle : constants[i]->m_IndexArray)
             largestMuscle = std::max(largestMuscle, muscle);
-        set->m_ClipEntries[i].m_UsedCurveCount = std::max(used, static_cast<uint32_t>(largestMuscle + 1));
+        set->m_ClipEntries[i].m_UsedCurveCount =
+            std::min(std::max(used, static_cast<uint32_t>(largestMuscle + 1)), clipCurves);
     }
 
     // The values: floats, references, then transforms by rank within kind.

@@ -711,4 +711,24 @@ TEST_F(AnimatorTest, ClipBindingsMergeIntoOneSet)
     EXPECT_NEAR(tailTransform.GetLocalRotation().w, 1.0f, 1e-6f);
     ExpectNear({0.5f, 0, 0}, Body(*rider).GetLocalPosition());
 }
+
+// A stored clip whose bindings list more curves than it holds: the
+// bindings past its curves stay unmapped, and the rest plays.
+TEST_F(AnimatorTest, BindingsPastAClipsCurvesStayUnmapped)
+{
+    sway = &MakeClip("Sway", {{"Body", {0, 0, 0}, {1, 0, 0}}});
+    sway->GetBindingConstant().genericBindings.push_back(PositionBinding("Body/Head"));
+    lift = &MakeClip("Lift", {{"Body", {0, 0, 0}, {0, 2, 0}}, {"Body/Head", {0, 1, 0}, {0, 1, 4}}});
+    controller = &MakeController({sway, lift});
+    const VexelEngine::Animation::AnimationSetBindings& set = *controller->GetAnimationSetBindings();
+    const Kinetra::animation::AnimationSetClipEntry& damaged = set.animationSet->m_ClipEntries[0];
+    const int headRank = set.transformBindings[0].path == Kinetra::crc32("Body/Head") ? 0 : 1;
+    EXPECT_EQ(damaged.m_Bindings.m_PositionIndex[headRank], -1);
+    EXPECT_EQ(damaged.m_Bindings.m_PositionIndex[1 - headRank], 0);
+    EXPECT_EQ(damaged.m_UsedCurveCount, 3u);
+    rider = &MakeRider("Rider", *controller);
+    FrameAt(0.25);
+    ExpectNear({0.25f, 0, 0}, Body(*rider).GetLocalPosition());
+    ExpectNear({0, 1, 0.5f}, Head(*rider).GetLocalPosition());
+}
 }
