@@ -36,8 +36,10 @@ Animator::Animator(MemLabelId label, ObjectCreationMode mode) : Super(label, mod
 Animator::~Animator()
 {
     ++s_Destructions;
-    // Destruction deactivates first, which frees the data set; a component
-    // that was never activated may still hold one.
+    // Destruction deactivates first, which frees the data set and leaves
+    // the manager; an object deleted without that (the tear-down of all
+    // objects) must not stay in the manager's lists.
+    RemoveFromManager();
     ClearObject();
     m_ControllerUserNode.Clear();
 }

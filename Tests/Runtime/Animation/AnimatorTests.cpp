@@ -460,6 +460,11 @@ TEST_F(AnimatorTest, ManagerListsFollowTheUpdateModeAndTheController)
     EXPECT_EQ(rider->GetUpdateListIndex(), -1);
     EXPECT_EQ(bare.GetUpdateListIndex(), 0);
     EXPECT_EQ(manager.GetAnimators()[0], &bare);
+
+    // Deleted without being deactivated first, it still leaves its list.
+    DestroySingleObject(&bare);
+    EXPECT_EQ(manager.GetAnimators().size(), 0u);
+    FrameAt(0.25);
 }
 
 TEST_F(AnimatorTest, AChangedControllerDropsTheDataSetAndTheNextFrameRebuildsIt)
