@@ -6,6 +6,9 @@
 #include "Runtime/Animation/AnimatorManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/Filters/Renderer.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/GameCode/GameClock.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Kinetra/animation/clipmuscle.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -20,6 +23,12 @@ void AnimatorTransformChanged(void* receiver, int, MessageData& data)
 
 void AnimatorDropDataSet(void* receiver, int, MessageData&) { static_cast<Animator*>(receiver)->ClearObject(); }
 
+void AnimatorAddedComponent(void* receiver, int, MessageData& data)
+{
+    if (Vexel::Component* component = data.GetPointer<Vexel::Component>())
+        static_cast<Animator*>(receiver)->OnAddComponent(*component);
+}
+
 // Each layer's state-change request: five zeroed words.
 struct LayerJumpWords
 {
@@ -31,7 +40,10 @@ static_assert(sizeof(Kinetra::statemachine::StateJumpRequest) <= sizeof(LayerJum
 
 uint32_t Animator::s_Destructions = 0;
 
-Animator::Animator(MemLabelId label, ObjectCreationMode mode) : Super(label, mode), m_ControllerUserNode(this) {}
+Animator::Animator(MemLabelId label, ObjectCreationMode mode)
+    : Super(label, mode), m_ContainedRenderers(kMemDynamicArray), m_ControllerUserNode(this)
+{
+}
 
 Animator::~Animator()
 {
@@ -41,6 +53,7 @@ Animator::~Animator()
     // objects) must not stay in the manager's lists.
     RemoveFromManager();
     ClearObject();
+    ClearContainedRenderers();
     m_ControllerUserNode.Clear();
 }
 
@@ -61,10 +74,7 @@ void Animator::AwakeFromLoad(AwakeFromLoadMode mode)
     if (!inItsList)
         RemoveFromManager();
     CreateObject();
-    // Culling by renderers needs their visibility events, which renderers
-    // do not send to animators yet: every animator animates as if always
-    // visible.
-    m_Visible = true;
+    InitializeVisibilityCulling();
     UpdateInManager();
 }
 
@@ -72,6 +82,103 @@ void Animator::Deactivate(Vexel::DeactivateOperation operation)
 {
     Super::Deactivate(operation);
     ClearObject();
+    ClearContainedRenderers();
+}
+
+// --- culling ---
+
+void Animator::InitializeVisibilityCulling()
+{
+    Vexel::GameObject* go = GetGameObjectPtr();
+    if (go == nullptr || !go->IsActive())
+        return;
+    ClearContainedRenderers();
+    if (m_CullingMode != 1)
+    {
+        m_Visible = true;
+        return;
+    }
+    if (Transform* root = GetAvatarRoot())
+        RecomputeContainedRenderersRecurse(*root);
+    // With renderers, their visibility events say when it is seen.
+    if (m_ContainedRenderers.size() == 0)
+        m_Visible = false;
+}
+
+void Animator::RecomputeContainedRenderersRecurse(Transform& transform)
+{
+    if (Vexel::GameObject* go = transform.GetGameObjectPtr())
+        if (Renderer* renderer = static_cast<Renderer*>(go->QueryComponentImplementation(Renderer::kClassID)))
+        {
+            m_ContainedRenderers.push_back(renderer);
+            renderer->AddEvent(&AnimatorVisibilityCallback, this);
+        }
+    for (int i = 0; i < transform.GetChildrenCount(); ++i)
+        if (Transform* child = transform.GetChild(i))
+            RecomputeContainedRenderersRecurse(*child);
+}
+
+void Animator::ClearContainedRenderers()
+{
+    for (Renderer* renderer : m_ContainedRenderers)
+        renderer->RemoveEvent(&AnimatorVisibilityCallback, this);
+    m_ContainedRenderers.clear();
+}
+
+bool Animator::IsAnyRendererVisible() const
+{
+    for (const Renderer* renderer : m_ContainedRenderers)
+        if (renderer->IsVisibleInScene())
+            return true;
+    return false;
+}
+
+void Animator::AnimatorVisibilityCallback(void* userData, Object* sender, int eventCode)
+{
+    Animator& animator = *static_cast<Animator*>(userData);
+    switch (eventCode)
+    {
+        case 0: animator.SetVisibleRenderers(true); break;
+        case 1: animator.SetVisibleRenderers(animator.IsAnyRendererVisible()); break;
+        case 2:
+        {
+            dynamic_array<Renderer*>& list = animator.m_ContainedRenderers;
+            for (size_t i = 0; i < list.size(); ++i)
+                if (static_cast<Object*>(list[i]) == sender)
+                {
+                    list[i] = list.back();
+                    list.pop_back();
+                    break;
+                }
+            animator.SetVisibleRenderers(animator.IsAnyRendererVisible());
+            break;
+        }
+        default: break;
+    }
+}
+
+void Animator::SetVisibleRenderers(bool visible)
+{
+    const bool becameVisible = visible && !m_Visible;
+    m_Visible = visible;
+    if (!becameVisible || !IsWorldPlaying())
+        return;
+    const TimeManager* time = dynamic_cast<const TimeManager*>(GetGameClock());
+    const float deltaTime = time != nullptr ? time->GetDeltaTime() : 0.0f;
+    if (deltaTime == 0.0f || (m_UpdateListIndex == -1 && m_FixedUpdateListIndex == -1) || !Prepare())
+        return;
+    Kinetra::animation::AvatarMemory& memory = *m_DataSet.m_AvatarMemory;
+    const bool firstEval = memory.m_FirstEval;
+    memory.m_FirstEval = true;
+    memory.m_SkeletonPoseOutputReady = false;
+    Animator* self = this;
+    UpdateAvatars(&self, 1, deltaTime, firstEval, true, 0.0f);
+}
+
+void Animator::OnAddComponent(Vexel::Component& component)
+{
+    if (component.IsDerivedFrom(Renderer::kClassID))
+        InitializeVisibilityCulling();
 }
 
 void Animator::AddToManager()
@@ -388,6 +495,8 @@ void Animator::InitializeClass()
     Vexel::GameObject::RegisterMessageHandler(kClassID, kDidModifyAnimatorController, &AnimatorDropDataSet, 0);
     Vexel::GameObject::RegisterMessageHandler(kClassID, kDidModifyMotion, &AnimatorDropDataSet, 0);
     Vexel::GameObject::RegisterMessageHandler(kClassID, kDidModifyAvatar, &AnimatorDropDataSet, 0);
+    Vexel::GameObject::RegisterMessageHandler(kClassID, kDidAddComponent, &AnimatorAddedComponent,
+                                              Vexel::Component::kClassID);
     AnimatorManager::InitializeClass();
     Kinetra::InitializeCrc32Table();
     Kinetra::animation::InitializeMuscleClipTables();

@@ -5,7 +5,8 @@
 // steps from the player loop, and takes parameter writes from scripts.
 // An animator plays a generic, skeleton-less character: avatar assets are
 // not part of this engine yet, so a stored avatar reference is kept but
-// never resolves.
+// never resolves. Culled by its renderers, it still runs its state machines
+// but writes no pose until one of them is seen.
 //
 // Sections: stored form; data set; manager membership; messages and
 // parameters; the update steps (AnimatorManager.cpp runs them).
@@ -19,7 +20,10 @@
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
+#include "Runtime/Allocator/dynamic_array.h"
 #include "Runtime/Misc/UserList.h"
+
+class Renderer;
 
 // The stored reference to an avatar asset, whose class this engine does
 // not have: its pointer fields only.
@@ -126,6 +130,15 @@ public:
     bool GetFireEvents() const { return m_FireEvents; }
     void SetFireEvents(bool fire) { m_FireEvents = fire; }
 
+    // --- culling by the renderers below ---
+    void InitializeVisibilityCulling();
+    void ClearContainedRenderers();
+    bool IsAnyRendererVisible() const;
+    // Becoming visible while playing brings the pose up to date at once.
+    void SetVisibleRenderers(bool visible);
+    void OnAddComponent(Vexel::Component& component);
+    const dynamic_array<Renderer*>& GetContainedRenderers() const { return m_ContainedRenderers; }
+
     // --- parameters, by the id (name hash) of the parameter ---
     GetSetValueResult SetTrigger(uint32_t id) { return SetBool(id, true); }
     GetSetValueResult ResetTrigger(uint32_t id) { return SetBool(id, false); }
@@ -167,6 +180,8 @@ private:
     void SetupControllerKinetraDataSet(const Kinetra::animation::ControllerConstant* constant,
                                        VexelEngine::Animation::AnimationSetBindings* bindings);
     void StoreWorldTransformInAvatar(int changeMask);
+    void RecomputeContainedRenderersRecurse(Transform& transform);
+    static void AnimatorVisibilityCallback(void* animator, Object* sender, int eventCode);
     // The parameter of a write: its value constant, or the failure.
     GetSetValueResult FindParameter(uint32_t id, const Kinetra::ValueConstant*& value, bool writing) const;
     // The controller memory's slot of the parameter when it is of either type.
@@ -194,6 +209,7 @@ private:
     bool m_InterruptMatchTarget = false;
     float m_Speed = 1.0f;
     bool m_FireEvents = true;
+    dynamic_array<Renderer*> m_ContainedRenderers;
     UserListNode m_ControllerUserNode;
     int m_RecorderMode = 0;
     float m_PlaybackDeltaTime = 0.0f;

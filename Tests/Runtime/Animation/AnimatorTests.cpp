@@ -15,6 +15,7 @@
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "ScriptAPI/VexelEngine/Animator.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Filters/Renderer.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Threads/JobScheduler.h"
@@ -735,5 +736,48 @@ TEST_F(AnimatorTest, BindingsPastAClipsCurvesStayUnmapped)
     FrameAt(0.25);
     ExpectNear({0.25f, 0, 0}, Body(*rider).GetLocalPosition());
     ExpectNear({0, 1, 0.5f}, Head(*rider).GetLocalPosition());
+}
+
+// Culled by its renderers: the state machines run, the pose stays, until a
+// renderer is seen; then the pose catches up in that same call.
+TEST_F(AnimatorTest, CullingByRenderersHoldsThePoseUntilOneIsSeen)
+{
+    MakeScene();
+    rider->SetCullingMode(1);
+    rider->AwakeFromLoad(kDefaultAwakeFromLoad);
+    EXPECT_FALSE(rider->IsVisible());
+    EXPECT_EQ(rider->GetContainedRenderers().size(), 0u);
+    FrameAt(0.25);
+    ExpectNear({0, 0, 0}, Body(*rider).GetLocalPosition());
+
+    // A renderer on the rider's own object is collected at once.
+    std::string error;
+    Renderer& own = *static_cast<Renderer*>(Vexel::AddComponent(rider->GetGameObject(), "MeshRenderer", &error));
+    ASSERT_EQ(rider->GetContainedRenderers().size(), 1u) << error;
+    Renderer& body = *static_cast<Renderer*>(Vexel::AddComponent(Body(*rider).GetGameObject(), "MeshRenderer", &error));
+    // One below it waits for the next awakening.
+    EXPECT_EQ(rider->GetContainedRenderers().size(), 1u);
+    rider->AwakeFromLoad(kDefaultAwakeFromLoad);
+    ASSERT_EQ(rider->GetContainedRenderers().size(), 2u);
+    EXPECT_FALSE(rider->IsVisible());
+    FrameAt(0.5);
+    ExpectNear({0, 0, 0}, Body(*rider).GetLocalPosition());
+
+    // Seen: the pose of this frame at once (Sway at 0.5 by now).
+    body.RendererBecameVisible();
+    EXPECT_TRUE(rider->IsVisible());
+    ExpectNear({0.5f, 0, 0}, Body(*rider).GetLocalPosition());
+    FrameAt(0.75);
+    ExpectNear({0.75f, 0, 0}, Body(*rider).GetLocalPosition());
+
+    // An unseen renderer going leaves it visible; the seen one going hides it.
+    Vexel::DestroyObjectHighLevel(&own, false);
+    EXPECT_TRUE(rider->IsVisible());
+    EXPECT_EQ(rider->GetContainedRenderers().size(), 1u);
+    Vexel::DestroyObjectHighLevel(&body, false);
+    EXPECT_FALSE(rider->IsVisible());
+    EXPECT_EQ(rider->GetContainedRenderers().size(), 0u);
+    FrameAt(1.1);
+    ExpectNear({0.75f, 0, 0}, Body(*rider).GetLocalPosition());
 }
 }
