@@ -5,6 +5,7 @@
 // Sections: construction and stored form; states and play operations;
 // manager membership and culling; binding; update; blending; registration.
 #include "Runtime/Animation/Animation.h"
+#include "Runtime/Animation/Animator.h"
 
 #include <algorithm>
 #include <cmath>
@@ -958,6 +959,7 @@ void RegisterAnimationClasses()
     RegisterInitializeClassCallback(AnimationClip::kClassID, &AnimationClip::RegisterClass,
                                     &AnimationClip::InitializeClass, nullptr, &AnimationClip::CleanupClass);
     RegisterInitializeClassCallback(Motion::kClassID, &Motion::RegisterClass, nullptr, nullptr, nullptr);
+    RegisterAnimatorClass();
 }
 
 namespace

@@ -129,6 +129,9 @@ public:
     uint32_t GetMuscleClipSize() const { return m_MuscleClipSize; }
     void SetMuscleClipSize(uint32_t size) { m_MuscleClipSize = size; }
     Kinetra::animation::ClipMuscleConstant* GetMuscleClip() const { return m_MuscleClip; }
+    // For building clips in memory (tests, tools): a constant in the clip's
+    // own allocator.
+    void SetMuscleClip(Kinetra::animation::ClipMuscleConstant* clip) { m_MuscleClip = clip; }
     Kinetra::memory::ChainedAllocator& GetClipAllocator() { return m_ClipAllocator; }
     AnimationClipBindingConstant& GetBindingConstant() { return m_ClipBindingConstant; }
 

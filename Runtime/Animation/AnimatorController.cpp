@@ -14,7 +14,7 @@ const uint32_t kLargestReservedController = 16u << 20;
 
 void OnControllerMotionModified(void* receiver, int, MessageData&)
 {
-    static_cast<RuntimeAnimatorController*>(receiver)->NotifyObjectUsers(kDidModifyAnimatorController);
+    static_cast<AnimatorController*>(receiver)->ClearAnimationSetBindings();
 }
 }
 
@@ -38,7 +38,7 @@ AnimatorController::AnimatorController(MemLabelId label, ObjectCreationMode mode
 AnimatorController::~AnimatorController()
 {
     // Users hear of it while the constant they may point into still exists.
-    NotifyObjectUsers(kDidModifyAnimatorController);
+    ClearAnimationSetBindings();
     m_MotionLinks.Clear();
     m_Controller = nullptr;
     m_Allocator.Reset();
@@ -59,8 +59,24 @@ void AnimatorController::EnsureController()
     m_Controller = m_Allocator.Construct<Kinetra::animation::ControllerConstant>(4);
 }
 
+VexelEngine::Animation::AnimationSetBindings* AnimatorController::GetAnimationSetBindings()
+{
+    if (m_AnimationSetBindings == nullptr && m_Controller != nullptr)
+        m_AnimationSetBindings =
+            VexelEngine::Animation::CreateAnimationSetBindings(m_Controller, m_AnimationClips, m_SetAllocator);
+    return m_AnimationSetBindings;
+}
+
+void AnimatorController::ClearAnimationSetBindings()
+{
+    NotifyObjectUsers(kDidModifyAnimatorController);
+    VexelEngine::Animation::DestroyAnimationSetBindings(m_AnimationSetBindings, m_SetAllocator);
+    m_AnimationSetBindings = nullptr;
+}
+
 void AnimatorController::AwakeFromLoad(AwakeFromLoadMode)
 {
+    ClearAnimationSetBindings();
     if (m_Controller != nullptr)
         RegisterAnimationClips();
 }
@@ -74,6 +90,7 @@ std::string AnimatorController::StringFromID(uint32_t id) const
 void AnimatorController::DropDamagedContent(const char* damage)
 {
     // Through a plain pointer: the logging macro tests its object for null.
+    ClearAnimationSetBindings();
     const Object* self = this;
     ErrorStringObject(Format("The AnimatorController '%s' is damaged (%s); it is loaded without layers.", GetName(),
                              damage),

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/AnimationSetBinding.h"
+#include "Runtime/Animation/KinetraAnimation.h"
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/Kinetra/animation/controller.h"
 #include "Runtime/Kinetra/generic/memory.h"
@@ -32,6 +34,9 @@ public:
     }
 
     virtual Kinetra::animation::ControllerConstant* GetAsset() = 0;
+    // The merged bindings of the clips, built on first use and shared by
+    // every animator playing the controller; null without a constant.
+    virtual VexelEngine::Animation::AnimationSetBindings* GetAnimationSetBindings() = 0;
     virtual std::vector<PPtr<AnimationClip>> GetAnimationClips() const = 0;
     virtual std::string StringFromID(uint32_t id) const = 0;
     // Links the controller with every clip of GetAnimationClipsToRegister
@@ -66,6 +71,9 @@ public:
     void CheckConsistency() override {}
 
     Kinetra::animation::ControllerConstant* GetAsset() override { return m_Controller; }
+    VexelEngine::Animation::AnimationSetBindings* GetAnimationSetBindings() override;
+    // Tells the animators first: they point into the bindings.
+    void ClearAnimationSetBindings();
     std::vector<PPtr<AnimationClip>> GetAnimationClips() const override { return m_AnimationClips; }
     std::vector<PPtr<AnimationClip>> GetAnimationClipsToRegister() const override { return GetAnimationClips(); }
     std::string StringFromID(uint32_t id) const override;
@@ -87,6 +95,8 @@ private:
     Kinetra::animation::ControllerConstant* m_Controller = nullptr;
     uint32_t m_ControllerSize = 0;
     std::map<uint32_t, std::string> m_TOS;
+    Kinetra::memory::KinetraAllocator m_SetAllocator{kMemAnimation};
+    VexelEngine::Animation::AnimationSetBindings* m_AnimationSetBindings = nullptr;
 };
 
 template <class TransferFunction>

@@ -12,6 +12,8 @@
 
 #include "Runtime/BaseClasses/BaseObject.h"
 
+class Transform;
+
 namespace VexelEngine
 {
 namespace Animation
@@ -19,6 +21,7 @@ namespace Animation
 // The value kinds BindValue answers besides a class id for references.
 enum
 {
+    kBindBoolValue = 100001,
     kBindFloatValue = 100002,
     kUnbound = -1,
 };
@@ -56,8 +59,22 @@ struct GenericBinding
     }
 };
 
+// How a bound curve's value reaches its target; handlers' bindings carry
+// their custom type.
+enum BoundCurveType
+{
+    kUnboundCurve = 0,
+    kBindFloat = 5,
+    kBindBool = 6,
+    kBindGameObjectActive = 7,
+    kBindObjectReference = 9,
+};
+
 struct BoundCurve
 {
+    // The value's address for plain fields.
+    void* targetPtr = nullptr;
+    int targetType = kUnboundCurve;
     Object* targetObject = nullptr;
     // Chosen by the handler's BindValue.
     uint32_t boundValue = 0;
@@ -100,5 +117,25 @@ private:
 };
 
 GenericAnimationBindingCache& GetGenericAnimationBindingCache();
+
+// A float curve's target below (or at) the transform: a component's float
+// or bool field, a game object's active state, a handler's property;
+// curves on the animator itself feed its parameters and bind nothing.
+// Returns the value kind (kBindBoolValue, kBindFloatValue, a handler's
+// answer) or kUnbound, leaving the bound curve of type kUnboundCurve.
+int BindGeneric(const GenericBinding& binding, ::Transform& target, BoundCurve& bound);
+// Reference curves reach only handlers.
+int BindPPtrGeneric(const GenericBinding& binding, ::Transform& target, BoundCurve& bound);
+// True when the stored value changed (handlers' values always answer false).
+bool SetBoundCurveFloatValue(const BoundCurve& bound, float value);
+float GetBoundCurveFloatValue(const BoundCurve& bound);
+bool SetBoundCurveIntValue(const BoundCurve& bound, int instanceID);
+int GetBoundCurveIntValue(const BoundCurve& bound);
+// A component whose fields were written directly refreshes what it
+// derives from them.
+void BoundCurveValueAwakeGeneric(::Object& target);
+// A running name hash (start 0xFFFFFFFF, complemented when done) continued
+// by the bytes: paths join names with "/", field paths with ".".
+uint32_t AppendHashState(uint32_t state, const char* bytes, size_t length);
 } // namespace Animation
 } // namespace VexelEngine

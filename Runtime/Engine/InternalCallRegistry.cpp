@@ -25,6 +25,7 @@
 #include "ScriptAPI/VexelEngine/FontBindings.h"
 #include "ScriptAPI/VexelEngine/WWWBindings.h"
 #include "Runtime/Animation/AnimationBindings.h"
+#include "Runtime/Animation/AnimatorBindings.h"
 #include "ScriptAPI/VexelEngine/AudioBindings.h"
 #include "Runtime/Camera/GUILayerBindings.h"
 #include "Runtime/Camera/GUITextureBindings.h"

@@ -1,0 +1,421 @@
+// An animator's bindings to its hierarchy and the writers of evaluated
+// values (see AnimatorGenericBindings.h).
+#include "Runtime/Animation/AnimatorGenericBindings.h"
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Graphics/Transform.h"
+
+namespace VexelEngine
+{
+namespace Animation
+{
+namespace
+{
+struct BoundTransform
+{
+    uint32_t pathHash;
+    ::Transform* transform;
+};
+
+// Pre-order from the root; the root's path hash is 0, a child's continues
+// its parent's path with "/" and its name.
+void GenerateTransformBindingMapRecursive(::Transform& transform, uint32_t state, bool isRoot,
+                                          std::vector<BoundTransform>& out)
+{
+    out.push_back({isRoot ? 0u : ~state, &transform});
+    for (int i = 0; i < transform.GetChildrenCount(); ++i)
+    {
+        ::Transform* child = transform.GetChild(i);
+        if (child == nullptr || child->GetGameObjectPtr() == nullptr)
+            continue;
+        const char* name = child->GetGameObjectPtr()->GetName();
+        uint32_t childState = isRoot ? 0xFFFFFFFFu : AppendHashState(state, "/", 1);
+        childState = AppendHashState(childState, name, std::strlen(name));
+        GenerateTransformBindingMapRecursive(*child, childState, false, out);
+    }
+}
+
+::Transform* FindBoundTransform(const std::vector<BoundTransform>& map, uint32_t path)
+{
+    for (const BoundTransform& entry : map)
+        if (entry.pathHash == path)
+            return entry.transform;
+    return nullptr;
+}
+
+// A reciprocal square root estimate refined by two Newton steps.
+Quaternionf NormalizedRotation(const math::float4& q)
+{
+    const float dot = q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w;
+    if (!(dot > 0.0f) || !std::isfinite(dot))
+        return Quaternionf::identity();
+    float r = 1.0f / std::sqrt(dot);
+    r = r * (1.5f - 0.5f * dot * r * r);
+    r = r * (1.5f - 0.5f * dot * r * r);
+    return Quaternionf(q.x * r, q.y * r, q.z * r, q.w * r);
+}
+
+math::float4 ValueOf(const ::Transform& transform, uint32_t bindType)
+{
+    switch (bindType)
+    {
+        case kBindTransformPosition:
+        {
+            const Vector3f& p = transform.GetLocalPosition();
+            return {p.x, p.y, p.z, 0.0f};
+        }
+        case kBindTransformRotation:
+        {
+            const Quaternionf& q = transform.GetLocalRotation();
+            return {q.x, q.y, q.z, q.w};
+        }
+        default:
+        {
+            const Vector3f& s = transform.GetLocalScale();
+            return {s.x, s.y, s.z, 0.0f};
+        }
+    }
+}
+
+void WriteTransformValue(::Transform& transform, uint32_t bindType, const math::float4& v)
+{
+    switch (bindType)
+    {
+        case kBindTransformPosition: transform.SetLocalPositionOnCompareWithoutNotification(Vector3f(v.x, v.y, v.z)); break;
+        case kBindTransformRotation: transform.SetLocalRotationOnCompareWithoutNotification(NormalizedRotation(v)); break;
+        case kBindTransformScale: transform.SetLocalScaleOnCompareWithoutNotification(Vector3f(v.x, v.y, v.z)); break;
+        default: break;
+    }
+}
+
+Kinetra::BlobArray<math::float4>* TransformValues(Kinetra::ValueArray& values, uint32_t bindType)
+{
+    switch (bindType)
+    {
+        case kBindTransformPosition: return &values.m_PositionValues;
+        case kBindTransformRotation: return &values.m_QuaternionValues;
+        case kBindTransformScale: return &values.m_ScaleValues;
+        default: return nullptr;
+    }
+}
+
+void ClearBoundCurvesOf(BoundCurve* curves, uint32_t count, const ::Object* object)
+{
+    for (uint32_t i = 0; i < count; ++i)
+        if (curves[i].targetObject == object)
+            curves[i] = BoundCurve();
+}
+
+// A bound object being destroyed (event code 2) leaves every bound curve.
+void GenericBindingCallback(void* userData, ::Object* sender, int eventCode)
+{
+    if (eventCode != 2)
+        return;
+    AnimatorGenericBindingConstant& bindings = *static_cast<AnimatorGenericBindingConstant*>(userData);
+    ClearBoundCurvesOf(bindings.transformBindings, bindings.transformBindingsCount, sender);
+    ClearBoundCurvesOf(bindings.genericBindings, bindings.genericBindingsCount, sender);
+    ClearBoundCurvesOf(bindings.genericPPtrBindings, bindings.genericPPtrBindingsCount, sender);
+}
+
+template <class Visit>
+void ForEachBoundObject(AnimatorGenericBindingConstant& bindings, Visit visit)
+{
+    for (BoundCurve* curves : {bindings.transformBindings, bindings.genericBindings, bindings.genericPPtrBindings})
+    {
+        const uint32_t count = curves == bindings.transformBindings ? bindings.transformBindingsCount
+                               : curves == bindings.genericBindings ? bindings.genericBindingsCount
+                                                                    : bindings.genericPPtrBindingsCount;
+        for (uint32_t i = 0; curves != nullptr && i < count; ++i)
+            if (curves[i].targetObject != nullptr)
+                visit(*curves[i].targetObject);
+    }
+}
+
+void RegisterGenericBindingObjects(AnimatorGenericBindingConstant& bindings)
+{
+    ForEachBoundObject(bindings, [&](::Object& object) {
+        if (!object.HasEvent(&GenericBindingCallback, &bindings))
+            object.AddEvent(&GenericBindingCallback, &bindings);
+    });
+}
+
+void UnregisterGenericBindingObjects(AnimatorGenericBindingConstant& bindings)
+{
+    ForEachBoundObject(bindings, [&](::Object& object) { object.RemoveEvent(&GenericBindingCallback, &bindings); });
+}
+
+// The kept transform bindings: all, or with the optimisation those up to
+// the last constant one that differs from the transform's present value.
+uint32_t KeptTransformBindings(const AnimationSetBindings& set, const std::vector<::Transform*>& targets, bool allow)
+{
+    if (!allow)
+        return set.transformBindingsSize;
+    uint32_t kept = set.animatedTransformBindingsSize;
+    uint32_t consumed = 0;
+    for (uint32_t i = set.animatedTransformBindingsSize; i < set.transformBindingsSize; ++i)
+    {
+        const uint32_t n = GetCurveCountForBindingType(set.transformBindings[i].bindType);
+        const float* constants = set.constantCurveValues + consumed;
+        consumed += n;
+        if (targets[i] == nullptr || consumed > set.constantCurveValueCount)
+            continue;
+        const math::float4 present = ValueOf(*targets[i], set.transformBindings[i].bindType);
+        const float current[4] = {present.x, present.y, present.z, present.w};
+        for (uint32_t k = 0; k < n; ++k)
+            if (!(std::fabs(constants[k] - current[k]) < 0.00001f))
+                kept = i + 1;
+    }
+    return kept;
+}
+
+void InitializeDefaultValues(const AnimatorGenericBindingConstant& bindings, const AnimationSetBindings& set,
+                             const Kinetra::animation::ControllerConstant* controller)
+{
+    Kinetra::ValueArray& values = *bindings.controllerBindingConstant->m_DynamicValuesDefault;
+    uint32_t ranks[4] = {};
+    for (uint32_t i = 0; i < bindings.transformBindingsCount; ++i)
+    {
+        const uint32_t bindType = set.transformBindings[i].bindType;
+        const uint32_t rank = bindType < 4 ? ranks[bindType]++ : 0;
+        const BoundCurve& bound = bindings.transformBindings[i];
+        Kinetra::BlobArray<math::float4>* part = TransformValues(values, bindType);
+        if (bound.targetObject != nullptr && part != nullptr && rank < part->count)
+            (*part)[rank] = ValueOf(*static_cast<::Transform*>(bound.targetObject), bindType);
+    }
+    for (uint32_t i = 0; i < bindings.genericBindingsCount && i < values.m_FloatValues.count; ++i)
+        if (bindings.genericBindings[i].targetType != kUnboundCurve)
+            values.m_FloatValues[i] = GetBoundCurveFloatValue(bindings.genericBindings[i]);
+    for (uint32_t i = 0; i < bindings.genericPPtrBindingsCount && i < values.m_IntValues.count; ++i)
+        if (bindings.genericPPtrBindings[i].targetType != kUnboundCurve)
+            values.m_IntValues[i] = GetBoundCurveIntValue(bindings.genericPPtrBindings[i]);
+    if (controller != nullptr && set.animationSet != nullptr)
+        Kinetra::ValueArrayReverseCopy(controller->m_Values.Get(), controller->m_DefaultValues.Get(),
+                                       bindings.controllerBindingConstant->m_DynamicValuesConstant, &values,
+                                       set.animationSet->m_ParameterValueIndex);
+}
+
+Kinetra::animation::ControllerBindingConstant* CreateControllerBindingConstant(
+    const Kinetra::animation::ControllerConstant* controller, Kinetra::animation::AnimationSet* animationSet,
+    const Kinetra::ValueArrayConstant* values, uint32_t valueCount, const Kinetra::animation::AvatarConstant* avatar,
+    Kinetra::memory::Allocator& alloc)
+{
+    using namespace Kinetra;
+    animation::ControllerBindingConstant* binding = alloc.Construct<animation::ControllerBindingConstant>(4);
+    const skeleton::Skeleton* skeleton = avatar != nullptr ? avatar->m_AvatarSkeleton.Get() : nullptr;
+    if (skeleton != nullptr && skeleton->m_Count > 0)
+        binding->m_SkeletonTQSMap = alloc.ConstructArray<animation::SkeletonTQSMap>(skeleton->m_Count, 4);
+    binding->m_DynamicValuesConstant = CreateValueArrayConstantCopy(values, valueCount, alloc);
+    binding->m_DynamicValuesDefault = CreateValueArray(binding->m_DynamicValuesConstant, alloc);
+    const uint32_t layers = controller != nullptr ? controller->m_LayerCount : 0;
+    binding->m_RootMotionLayerMask = alloc.ConstructArray<bool>(layers, 4);
+    for (uint32_t i = 0; i < layers; ++i)
+    {
+        const animation::LayerConstant* layer = animation::GetLayerConstant(*controller, i);
+        const skeleton::SkeletonMask* mask = layer != nullptr ? layer->m_SkeletonMask.Get() : nullptr;
+        bool root = false;
+        for (uint32_t k = 0; mask != nullptr && k < mask->m_Count; ++k)
+            root = root || (mask->m_Data.Get()[k].m_PathHash == 0 && mask->m_Data.Get()[k].m_Weight > 0.0f);
+        binding->m_RootMotionLayerMask[i] = root;
+    }
+    binding->m_Avatar = avatar;
+    binding->m_Controller = controller;
+    binding->m_AnimationSet = animationSet;
+    return binding;
+}
+
+void DestroyControllerBindingConstant(Kinetra::animation::ControllerBindingConstant* binding,
+                                      Kinetra::memory::Allocator& alloc)
+{
+    if (binding == nullptr)
+        return;
+    Kinetra::DestroyValueArray(binding->m_DynamicValuesDefault, alloc);
+    Kinetra::DestroyValueArrayConstant(binding->m_DynamicValuesConstant, alloc);
+    alloc.Deallocate(binding->m_SkeletonTQSMap);
+    alloc.Deallocate(binding->m_RootMotionLayerMask);
+    alloc.Deallocate(binding);
+}
+
+// Consecutive changed bindings of one object are announced once.
+template <class Set>
+void WriteBoundCurves(const BoundCurve* curves, uint32_t count, Set set)
+{
+    ::Object* pending = nullptr;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const BoundCurve& bound = curves[i];
+        if (bound.targetType == kUnboundCurve || !set(bound, i))
+            continue;
+        if (pending != nullptr && pending != bound.targetObject)
+            BoundCurveValueAwakeGeneric(*pending);
+        pending = bound.targetObject;
+    }
+    if (pending != nullptr)
+        BoundCurveValueAwakeGeneric(*pending);
+}
+} // namespace
+
+AvatarBindingConstant* CreateAvatarBindingConstant(::Transform&, const Kinetra::animation::AvatarConstant* avatar,
+                                                   Kinetra::memory::Allocator& alloc)
+{
+    // Skeleton nodes are bound for avatars with a skeleton, which this
+    // animator does not play yet: a generic avatar binds none.
+    (void)avatar;
+    return alloc.Construct<AvatarBindingConstant>(4);
+}
+
+void DestroyAvatarBindingConstant(AvatarBindingConstant* constant, Kinetra::memory::Allocator& alloc)
+{
+    if (constant == nullptr)
+        return;
+    alloc.Deallocate(constant->skeletonBindings);
+    alloc.Deallocate(constant);
+}
+
+AnimatorGenericBindingConstant* CreateAnimatorGenericBindings(const AnimationSetBindings& set, ::Transform& root,
+                                                              const Kinetra::animation::AvatarConstant* avatar,
+                                                              const Kinetra::animation::ControllerConstant* controller,
+                                                              bool allowConstantOptimization,
+                                                              Kinetra::memory::Allocator& alloc)
+{
+    std::vector<BoundTransform> map;
+    GenerateTransformBindingMapRecursive(root, 0xFFFFFFFFu, true, map);
+    std::vector<::Transform*> targets(set.transformBindingsSize, nullptr);
+    for (uint32_t i = 0; i < set.transformBindingsSize; ++i)
+        targets[i] = FindBoundTransform(map, set.transformBindings[i].path);
+    const uint32_t kept = KeptTransformBindings(set, targets, allowConstantOptimization);
+
+    AnimatorGenericBindingConstant* bindings = alloc.Construct<AnimatorGenericBindingConstant>(4);
+    bindings->allowConstantClipSamplingOptimization =
+        allowConstantOptimization && kept == set.animatedTransformBindingsSize;
+    bindings->transformBindingsCount = kept;
+    bindings->transformBindingTypes = set.transformBindings;
+    bindings->transformBindings = alloc.ConstructArray<BoundCurve>(kept, 8);
+    bindings->genericBindingsCount = set.genericBindingsSize;
+    bindings->genericBindings = alloc.ConstructArray<BoundCurve>(set.genericBindingsSize, 8);
+    bindings->genericPPtrBindingsCount = set.genericPPtrBindingsSize;
+    bindings->genericPPtrBindings = alloc.ConstructArray<BoundCurve>(set.genericPPtrBindingsSize, 8);
+
+    int32_t earlier[4] = {};
+    for (uint32_t i = 0; i < kept; ++i)
+    {
+        const uint32_t bindType = set.transformBindings[i].bindType;
+        BoundCurve& bound = bindings->transformBindings[i];
+        bound.targetType = static_cast<int>(bindType);
+        bound.targetObject = targets[i];
+        if (targets[i] != nullptr)
+        {
+            bindings->transformChangedMask |= 3u | (bindType == kBindTransformScale ? 8u : 0u);
+            bindings->hasRectTransform = bindings->hasRectTransform || targets[i]->GetClassID() == 224;
+            if (targets[i] == &root)
+            {
+                int32_t& index = bindType == kBindTransformPosition   ? bindings->rootPositionIndex
+                                 : bindType == kBindTransformRotation ? bindings->rootRotationIndex
+                                                                      : bindings->rootScaleIndex;
+                index = earlier[bindType < 4 ? bindType : 0];
+            }
+        }
+        else
+            bound.targetType = kUnboundCurve;
+        ++earlier[bindType < 4 ? bindType : 0];
+    }
+    for (uint32_t i = 0; i < set.genericBindingsSize; ++i)
+        if (::Transform* target = FindBoundTransform(map, set.genericBindings[i].path))
+            if (BindGeneric(set.genericBindings[i], *target, bindings->genericBindings[i]) == kUnbound)
+                bindings->genericBindings[i] = BoundCurve();
+    for (uint32_t i = 0; i < set.genericPPtrBindingsSize; ++i)
+        if (::Transform* target = FindBoundTransform(map, set.genericPPtrBindings[i].path))
+            if (BindPPtrGeneric(set.genericPPtrBindings[i], *target, bindings->genericPPtrBindings[i]) == kUnbound)
+                bindings->genericPPtrBindings[i] = BoundCurve();
+
+    // The dropped constant transform values are the set's last values.
+    const Kinetra::ValueArrayConstant* values =
+        set.animationSet != nullptr ? set.animationSet->m_DynamicValuesConstant : nullptr;
+    const uint32_t valueCount = values != nullptr ? values->m_Count - (set.transformBindingsSize - kept) : 0;
+    bindings->controllerBindingConstant = CreateControllerBindingConstant(controller, set.animationSet, values,
+                                                                          valueCount, avatar, alloc);
+    RegisterGenericBindingObjects(*bindings);
+    InitializeDefaultValues(*bindings, set, controller);
+    return bindings;
+}
+
+void DestroyAnimatorGenericBindings(AnimatorGenericBindingConstant* bindings, Kinetra::memory::Allocator& alloc)
+{
+    if (bindings == nullptr)
+        return;
+    UnregisterGenericBindingObjects(*bindings);
+    DestroyControllerBindingConstant(bindings->controllerBindingConstant, alloc);
+    alloc.Deallocate(bindings->transformBindings);
+    alloc.Deallocate(bindings->genericBindings);
+    alloc.Deallocate(bindings->genericPPtrBindings);
+    alloc.Deallocate(bindings);
+}
+
+void SetGenericFloatPropertyValues(const AnimatorGenericBindingConstant& bindings, const Kinetra::ValueArray& values)
+{
+    WriteBoundCurves(bindings.genericBindings, bindings.genericBindingsCount, [&](const BoundCurve& bound, uint32_t i) {
+        return i < values.m_FloatValues.count && SetBoundCurveFloatValue(bound, values.m_FloatValues[i]);
+    });
+}
+
+void SetGenericPPtrPropertyValues(const AnimatorGenericBindingConstant& bindings, const Kinetra::ValueArray& values)
+{
+    WriteBoundCurves(bindings.genericPPtrBindings, bindings.genericPPtrBindingsCount,
+                     [&](const BoundCurve& bound, uint32_t i) {
+                         return i < values.m_IntValues.count && SetBoundCurveIntValue(bound, values.m_IntValues[i]);
+                     });
+}
+
+void SetGenericTransformPropertyValues(const AnimatorGenericBindingConstant& bindings,
+                                       const Kinetra::ValueArray& values, const ::Transform* skip)
+{
+    uint32_t ranks[4] = {};
+    Kinetra::ValueArray& readable = const_cast<Kinetra::ValueArray&>(values);
+    for (uint32_t i = 0; i < bindings.transformBindingsCount; ++i)
+    {
+        const BoundCurve& bound = bindings.transformBindings[i];
+        const uint32_t bindType = bindings.transformBindingTypes[i].bindType;
+        if (bindType == 0 || bindType > 3)
+            continue;
+        const uint32_t rank = ranks[bindType]++;
+        if (bound.targetObject == nullptr || bound.targetObject == skip)
+            continue;
+        const Kinetra::BlobArray<math::float4>* part = TransformValues(readable, bindType);
+        if (rank < part->count)
+            WriteTransformValue(*static_cast<::Transform*>(bound.targetObject), bindType, (*part)[rank]);
+    }
+}
+
+bool HasGenericRootTransformPropertyValues(const AnimatorGenericBindingConstant& bindings)
+{
+    return bindings.rootPositionIndex != -1 || bindings.rootRotationIndex != -1 || bindings.rootScaleIndex != -1;
+}
+
+void SetGenericRootTransformPropertyValues(const AnimatorGenericBindingConstant& bindings,
+                                           const Kinetra::ValueArray& values, ::Transform& root)
+{
+    const std::pair<int32_t, uint32_t> parts[3] = {{bindings.rootPositionIndex, kBindTransformPosition},
+                                                   {bindings.rootRotationIndex, kBindTransformRotation},
+                                                   {bindings.rootScaleIndex, kBindTransformScale}};
+    Kinetra::ValueArray& readable = const_cast<Kinetra::ValueArray&>(values);
+    for (const auto& part : parts)
+    {
+        const Kinetra::BlobArray<math::float4>* array = TransformValues(readable, part.second);
+        if (part.first >= 0 && static_cast<uint32_t>(part.first) < array->count)
+            WriteTransformValue(root, part.second, (*array)[part.first]);
+    }
+    root.SendTransformChangedToModifiedTransforms();
+}
+
+void SetTransformPropertyApplyMainThread(::Transform& root, const AnimatorGenericBindingConstant* generic,
+                                         const AvatarBindingConstant* avatar)
+{
+    if ((generic != nullptr && generic->transformChangedMask != 0) ||
+        (avatar != nullptr && avatar->transformChangedMask != 0))
+        root.SendTransformChangedToModifiedTransforms();
+}
+} // namespace Animation
+} // namespace VexelEngine

@@ -1,0 +1,75 @@
+// An animator's bindings of its controller's animation set to its own
+// hierarchy: a bound curve for every transform, float and reference value,
+// the animator's value array with the defaults read from its objects, and
+// the writers that copy evaluated values back. Bound objects are watched:
+// one being destroyed is cleared from every bound curve at once.
+#pragma once
+
+#include <cstdint>
+
+#include "Runtime/Animation/AnimationSetBinding.h"
+#include "Runtime/Kinetra/animation/avatar.h"
+
+class Transform;
+
+namespace VexelEngine
+{
+namespace Animation
+{
+// Which transform stands for which avatar skeleton node (none for a
+// skeleton-less avatar).
+struct AvatarBindingConstant
+{
+    uint32_t skeletonBindingsCount = 0;
+    ::Transform** skeletonBindings = nullptr;
+    uint32_t transformChangedMask = 0;
+};
+
+struct AnimatorGenericBindingConstant
+{
+    uint32_t transformBindingsCount = 0;
+    BoundCurve* transformBindings = nullptr;
+    // The set's, parallel to transformBindings: a bound curve cleared by
+    // its transform's destruction still holds its place among the values.
+    const TransformBinding* transformBindingTypes = nullptr;
+    uint32_t genericBindingsCount = 0;
+    BoundCurve* genericBindings = nullptr;
+    uint32_t genericPPtrBindingsCount = 0;
+    BoundCurve* genericPPtrBindings = nullptr;
+    uint32_t transformChangedMask = 0;
+    bool hasRectTransform = false;
+    Kinetra::animation::ControllerBindingConstant* controllerBindingConstant = nullptr;
+    // Constant transform curves were all dropped, so clips need be sampled
+    // only up to their used curves.
+    bool allowConstantClipSamplingOptimization = false;
+    int32_t rootPositionIndex = -1;
+    int32_t rootRotationIndex = -1;
+    int32_t rootScaleIndex = -1;
+};
+
+AvatarBindingConstant* CreateAvatarBindingConstant(::Transform& root, const Kinetra::animation::AvatarConstant* avatar,
+                                                   Kinetra::memory::Allocator& alloc);
+void DestroyAvatarBindingConstant(AvatarBindingConstant* constant, Kinetra::memory::Allocator& alloc);
+
+AnimatorGenericBindingConstant* CreateAnimatorGenericBindings(const AnimationSetBindings& set, ::Transform& root,
+                                                              const Kinetra::animation::AvatarConstant* avatar,
+                                                              const Kinetra::animation::ControllerConstant* controller,
+                                                              bool allowConstantOptimization,
+                                                              Kinetra::memory::Allocator& alloc);
+void DestroyAnimatorGenericBindings(AnimatorGenericBindingConstant* constant, Kinetra::memory::Allocator& alloc);
+
+// Writers, after evaluation. The transform writer stores local values and
+// marks the transforms changed without messages (it runs in jobs, one
+// hierarchy each); the main thread then sends one message pass from the
+// root (SetTransformPropertyApplyMainThread).
+void SetGenericFloatPropertyValues(const AnimatorGenericBindingConstant& bindings, const Kinetra::ValueArray& values);
+void SetGenericPPtrPropertyValues(const AnimatorGenericBindingConstant& bindings, const Kinetra::ValueArray& values);
+void SetGenericTransformPropertyValues(const AnimatorGenericBindingConstant& bindings,
+                                       const Kinetra::ValueArray& values, const ::Transform* skip);
+bool HasGenericRootTransformPropertyValues(const AnimatorGenericBindingConstant& bindings);
+void SetGenericRootTransformPropertyValues(const AnimatorGenericBindingConstant& bindings,
+                                           const Kinetra::ValueArray& values, ::Transform& root);
+void SetTransformPropertyApplyMainThread(::Transform& root, const AnimatorGenericBindingConstant* generic,
+                                         const AvatarBindingConstant* avatar);
+} // namespace Animation
+} // namespace VexelEngine

@@ -1,0 +1,400 @@
+// The animator manager's lists and phases, and the animator's update
+// steps: the state machines and clips evaluated in jobs, clip events and
+// root motion on the main thread, then the values written into the
+// hierarchies in jobs and announced from the main thread.
+#include "Runtime/Animation/AnimatorManager.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Runtime/Animation/Animator.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/GameCode/GameClock.h"
+#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Threads/JobScheduler.h"
+
+namespace
+{
+AnimatorManager* gAnimatorManager = nullptr;
+
+const TimeManager* CurrentTimeManager() { return dynamic_cast<const TimeManager*>(GetGameClock()); }
+
+void ForwardFixedUpdateFKMove()
+{
+    if (gAnimatorManager != nullptr)
+        gAnimatorManager->FixedUpdateFKMove();
+}
+void ForwardFixedUpdateRetargetIKWrite()
+{
+    if (gAnimatorManager != nullptr)
+        gAnimatorManager->FixedUpdateRetargetIKWrite();
+}
+void ForwardUpdateFKMove()
+{
+    if (gAnimatorManager != nullptr)
+        gAnimatorManager->UpdateFKMove();
+}
+void ForwardUpdateRetargetIKWrite()
+{
+    if (gAnimatorManager != nullptr)
+        gAnimatorManager->UpdateRetargetIKWrite();
+}
+
+// One job per animator, one group for the step; without a scheduler (or a
+// free group) the jobs run here, one after the other.
+void RunStepJobs(const dynamic_array<Animator*>& animators, JobFunc step)
+{
+    if (animators.size() == 0)
+        return;
+    JobScheduler* scheduler = GetJobScheduler();
+    if (scheduler == nullptr)
+    {
+        for (Animator* animator : animators)
+            step(animator);
+        return;
+    }
+    const JobGroupID group = scheduler->BeginGroup(static_cast<int>(animators.size()));
+    for (Animator* animator : animators)
+        scheduler->SubmitJob(group, step, animator, nullptr);
+    scheduler->WaitForGroup(group);
+}
+
+// The dynamic values are the last thing a step reads of the data set.
+Kinetra::ValueArray* OutputValues(const Animator::KinetraDataSet& d)
+{
+    return d.m_AvatarOutput != nullptr ? d.m_AvatarOutput->m_DynamicValuesOutput : nullptr;
+}
+} // namespace
+
+AnimatorManager* GetAnimatorManager() { return gAnimatorManager; }
+
+AnimatorManager::AnimatorManager() : m_Animators(kMemDynamicArray), m_FixedAnimators(kMemDynamicArray) {}
+
+void AnimatorManager::InitializeClass()
+{
+    if (gAnimatorManager == nullptr)
+        gAnimatorManager = new AnimatorManager();
+    gPlayerLoopCallbacks.AnimatorFixedUpdateRetargetIKWrite = &ForwardFixedUpdateRetargetIKWrite;
+    gPlayerLoopCallbacks.AnimatorUpdateRetargetIKWrite = &ForwardUpdateRetargetIKWrite;
+    gPlayerLoopCallbacks.AnimatorUpdateFKMove = &ForwardUpdateFKMove;
+    gPlayerLoopCallbacks.AnimatorFixedUpdateFKMove = &ForwardFixedUpdateFKMove;
+}
+
+void AnimatorManager::CleanupClass()
+{
+    gPlayerLoopCallbacks.AnimatorFixedUpdateRetargetIKWrite = nullptr;
+    gPlayerLoopCallbacks.AnimatorUpdateRetargetIKWrite = nullptr;
+    gPlayerLoopCallbacks.AnimatorUpdateFKMove = nullptr;
+    gPlayerLoopCallbacks.AnimatorFixedUpdateFKMove = nullptr;
+    if (gAnimatorManager != nullptr)
+    {
+        for (Animator* animator : gAnimatorManager->m_Animators)
+            animator->m_UpdateListIndex = -1;
+        for (Animator* animator : gAnimatorManager->m_FixedAnimators)
+            animator->m_FixedUpdateListIndex = -1;
+    }
+    delete gAnimatorManager;
+    gAnimatorManager = nullptr;
+}
+
+void AnimatorManager::AddAnimator(Animator& animator)
+{
+    Vexel::GameObject* go = animator.GetGameObjectPtr();
+    if (!animator.GetEnabled() || go == nullptr || !go->IsActive() || !animator.IsValid())
+        return;
+    if (animator.m_UpdateListIndex != -1 || animator.m_FixedUpdateListIndex != -1)
+        RemoveAnimator(animator);
+    if (animator.m_UpdateMode == Animator::kAnimatePhysics)
+    {
+        animator.m_FixedUpdateListIndex = static_cast<int>(m_FixedAnimators.size());
+        m_FixedAnimators.push_back(&animator);
+    }
+    else
+    {
+        animator.m_UpdateListIndex = static_cast<int>(m_Animators.size());
+        m_Animators.push_back(&animator);
+    }
+}
+
+void AnimatorManager::RemoveAnimator(Animator& animator)
+{
+    auto removeFrom = [](dynamic_array<Animator*>& list, int Animator::*index, Animator& animator) {
+        const int at = animator.*index;
+        if (at < 0 || static_cast<size_t>(at) >= list.size() || list[at] != &animator)
+            return;
+        Animator* last = list.back();
+        list[at] = last;
+        last->*index = at;
+        list.pop_back();
+        animator.*index = -1;
+    };
+    removeFrom(m_Animators, &Animator::m_UpdateListIndex, animator);
+    removeFrom(m_FixedAnimators, &Animator::m_FixedUpdateListIndex, animator);
+}
+
+void AnimatorManager::FixedUpdateFKMove()
+{
+    const TimeManager* time = CurrentTimeManager();
+    if (m_FixedAnimators.size() == 0 || time == nullptr || time->GetFixedDeltaTime() == 0.0f)
+        return;
+    Animator::UpdateAvatars(m_FixedAnimators.data(), static_cast<int>(m_FixedAnimators.size()),
+                            time->GetFixedDeltaTime(), true, false, 0.0f);
+}
+
+void AnimatorManager::FixedUpdateRetargetIKWrite()
+{
+    const TimeManager* time = CurrentTimeManager();
+    if (m_FixedAnimators.size() == 0 || time == nullptr || time->GetFixedDeltaTime() == 0.0f)
+        return;
+    Animator::UpdateAvatars(m_FixedAnimators.data(), static_cast<int>(m_FixedAnimators.size()),
+                            time->GetFixedDeltaTime(), false, true, 0.0f);
+}
+
+void AnimatorManager::UpdateFKMove()
+{
+    const TimeManager* time = CurrentTimeManager();
+    if (m_Animators.size() == 0 || time == nullptr || !ShouldUpdateAnimator())
+        return;
+    Animator::UpdateAvatars(m_Animators.data(), static_cast<int>(m_Animators.size()), time->GetDeltaTime(), true,
+                            false, static_cast<float>(time->GetUnscaledDeltaTime()));
+}
+
+void AnimatorManager::UpdateRetargetIKWrite()
+{
+    const TimeManager* time = CurrentTimeManager();
+    if (m_Animators.size() == 0 || time == nullptr || !ShouldUpdateAnimator())
+        return;
+    Animator::UpdateAvatars(m_Animators.data(), static_cast<int>(m_Animators.size()), time->GetDeltaTime(), false,
+                            true, static_cast<float>(time->GetUnscaledDeltaTime()));
+}
+
+bool ShouldUpdateAnimator()
+{
+    const TimeManager* time = CurrentTimeManager();
+    if (time == nullptr)
+        return false;
+    if (time->GetDeltaTime() > 0.0f)
+        return true;
+    return std::fabs(time->GetTimeScale()) < 1e-6f && time->GetUnscaledDeltaTime() > 0.0;
+}
+
+// --- the animator's steps ---
+
+float Animator::DeltaTimeOf(float deltaTime, float unscaledDeltaTime) const
+{
+    return m_UpdateMode == kUnscaledTime && IsWorldPlaying() ? unscaledDeltaTime : deltaTime;
+}
+
+void Animator::UpdateAvatars(Animator* const* animators, int count, float deltaTime, bool doFKMove,
+                             bool doRetargetIKWrite, float unscaledDeltaTime)
+{
+    // Callbacks on the main thread (events, scripts) may drop an animator's
+    // data set, disable or destroy it: the lists are built first, and every
+    // later step asks again whether the animator still has its data. An
+    // animator destroyed by a callback leaves the lists through this.
+    // The input may be the manager's list, which callbacks change.
+    dynamic_array<Animator*> input(kMemTempAlloc);
+    dynamic_array<int> inputIDs(kMemTempAlloc);
+    input.reserve(count);
+    inputIDs.reserve(count);
+    for (int i = 0; i < count; ++i)
+    {
+        input.push_back(animators[i]);
+        inputIDs.push_back(animators[i]->GetInstanceID());
+    }
+    // Asking the object table is needed only once an animator went.
+    const uint32_t destructions = Animator::s_Destructions;
+    auto inputThere = [&](int i) {
+        return destructions == Animator::s_Destructions || Object::IDToPointerNoThreadCheck(inputIDs[i]) == input[i];
+    };
+    dynamic_array<Animator*> list(kMemTempAlloc);
+    list.reserve(count);
+    dynamic_array<int> ids(kMemTempAlloc);
+    ids.reserve(count);
+    auto stillThere = [&](size_t i) {
+        return (destructions == Animator::s_Destructions || Object::IDToPointerNoThreadCheck(ids[i]) == list[i]) &&
+               list[i]->HasControllerData();
+    };
+    auto keepThoseWithData = [&](dynamic_array<Animator*>& out) {
+        out.clear();
+        for (size_t i = 0; i < list.size(); ++i)
+            if (stillThere(i))
+                out.push_back(list[i]);
+    };
+    dynamic_array<Animator*> jobs(kMemTempAlloc);
+    jobs.reserve(count);
+
+    if (doFKMove)
+    {
+        for (int i = 0; i < count; ++i)
+            if (input[i]->Prepare())
+            {
+                list.push_back(input[i]);
+                ids.push_back(inputIDs[i]);
+            }
+        for (Animator* animator : list)
+            animator->InitStep(animator->DeltaTimeOf(deltaTime, unscaledDeltaTime));
+        keepThoseWithData(jobs);
+        RunStepJobs(jobs, &Animator::FKStepStatic);
+        for (size_t i = 0; i < list.size(); ++i)
+            if (stillThere(i))
+                list[i]->FireAnimationEvents();
+        for (size_t i = 0; i < list.size(); ++i)
+            if (stillThere(i))
+                list[i]->ApplyOnAnimatorMove();
+    }
+    if (doRetargetIKWrite)
+    {
+        list.clear();
+        ids.clear();
+        for (int i = 0; i < count; ++i)
+        {
+            // An animator destroyed by a callback of the first phase is
+            // passed over.
+            if (inputThere(i) && input[i]->Prepare() && input[i]->m_Visible)
+            {
+                list.push_back(input[i]);
+                ids.push_back(inputIDs[i]);
+            }
+        }
+        // Generic characters only: no retargeting or IK passes; each
+        // animator's values are written in one group.
+        for (Animator* animator : list)
+            animator->m_DataSet.m_AvatarWorkspace->m_ControllerWorkspace->m_WritePending = true;
+        keepThoseWithData(jobs);
+        RunStepJobs(jobs, &Animator::AvatarWriteStepStatic);
+        for (size_t i = 0; i < list.size(); ++i)
+        {
+            if (!stillThere(i))
+                continue;
+            Animator& animator = *list[i];
+            Vexel::GameObject* go = animator.GetGameObjectPtr();
+            if (go == nullptr || !go->IsActive())
+                continue;
+            const KinetraDataSet& d = animator.m_DataSet;
+            if (animator.m_HasTransformHierarchy)
+                VexelEngine::Animation::SetTransformPropertyApplyMainThread(*animator.GetAvatarRoot(),
+                                                                            d.m_GenericBindings, d.m_AvatarBindings);
+            // Writing properties may run code that drops the data set.
+            if (stillThere(i))
+                VexelEngine::Animation::SetGenericFloatPropertyValues(*d.m_GenericBindings, *OutputValues(d));
+            if (stillThere(i))
+                VexelEngine::Animation::SetGenericPPtrPropertyValues(*d.m_GenericBindings, *OutputValues(d));
+            if (stillThere(i) && deltaTime != 0.0f)
+                d.m_AvatarMemory->m_FirstEval = false;
+        }
+    }
+}
+
+void Animator::InitStep(float deltaTime)
+{
+    Kinetra::animation::AvatarInput& input = *m_DataSet.m_AvatarInput;
+    input.m_DeltaTime = deltaTime * m_Speed;
+    if (m_RecorderMode == 1 || (m_RecorderMode == 2 && m_Speed < 0.0f))
+    {
+        input.m_DeltaTime = m_PlaybackDeltaTime;
+        m_PlaybackDeltaTime = 0.0f;
+    }
+}
+
+void* Animator::FKStepStatic(void* animator)
+{
+    static_cast<Animator*>(animator)->FKStep();
+    return nullptr;
+}
+
+void* Animator::AvatarWriteStepStatic(void* animator)
+{
+    static_cast<Animator*>(animator)->AvatarWriteStep();
+    return nullptr;
+}
+
+void Animator::FKStep()
+{
+    using namespace Kinetra::animation;
+    KinetraDataSet& d = m_DataSet;
+    m_DeltaPosition = Vector3f(0.0f, 0.0f, 0.0f);
+    d.m_AvatarWorkspace->m_ControllerWorkspace->m_EvaluatedClipCount = 0;
+    EvaluateAvatarSM(d.m_AvatarConstant, *d.m_AvatarInput, *d.m_AvatarOutput, *d.m_AvatarMemory, *d.m_AvatarWorkspace,
+                     d.m_ControllerConstant, *d.m_AnimationSetBindings->animationSet);
+    EvaluateAvatarLayers(*d.m_GenericBindings->controllerBindingConstant, *d.m_AvatarInput, *d.m_AvatarOutput,
+                         *d.m_AvatarMemory, *d.m_AvatarWorkspace, *d.m_AnimationSetMemory);
+    if (m_MatchStartTime >= 0.0f && ShouldInterruptMatchTarget())
+        m_InterruptMatchTarget = true;
+    // A generic character without a root-motion node has no root motion:
+    // its delta stays zero and its root is not advanced.
+}
+
+void Animator::FireAnimationEvents()
+{
+    if (!m_FireEvents || !HasControllerData() || !m_DataSet.m_ClipsHaveEvents)
+        return;
+    RuntimeAnimatorController* controller = m_Controller;
+    if (controller == nullptr)
+        return;
+    const std::vector<PPtr<AnimationClip>> clips = controller->GetAnimationClips();
+    // A handler may destroy this animator at once: nothing of it is read
+    // after an event unless it still exists.
+    const int self = GetInstanceID();
+    const uint32_t destructions = s_Destructions;
+    auto alive = [&]() { return destructions == s_Destructions || Object::IDToPointerNoThreadCheck(self) == this; };
+    for (uint32_t i = 0; alive() && HasControllerData(); ++i)
+    {
+        const Kinetra::animation::ControllerWorkspace& workspace = *m_DataSet.m_AvatarWorkspace->m_ControllerWorkspace;
+        if (i >= workspace.m_EvaluatedClipCount)
+            break;
+        const Kinetra::animation::EvaluatedClipInfo info = workspace.m_EvaluatedClips[i];
+        if (info.m_ClipID < 0 || static_cast<size_t>(info.m_ClipID) >= clips.size())
+            continue;
+        AnimationClip* clip = clips[info.m_ClipID];
+        if (clip == nullptr || !clip->HasAnimationEvents())
+            continue;
+        if (info.m_Reverse)
+            clip->FireAnimationEvents(info.m_Time, info.m_PreviousTime, *this);
+        else
+            clip->FireAnimationEvents(info.m_PreviousTime, info.m_Time, *this);
+    }
+}
+
+bool Animator::SupportsOnAnimatorMove()
+{
+    Vexel::GameObject* go = GetGameObjectPtr();
+    return go != nullptr && (go->GetSupportedMessages() & Vexel::kHasOnAnimatorMove) != 0;
+}
+
+void Animator::ApplyOnAnimatorMove()
+{
+    Transform* root = GetAvatarRoot();
+    if (root == nullptr)
+        return;
+    if (SupportsOnAnimatorMove())
+    {
+        const int self = GetInstanceID();
+        MessageData data;
+        GetGameObject().SendMessageAny(kAnimatorMove, data);
+        if (Object::IDToPointerNoThreadCheck(self) != this || (root = GetAvatarRoot()) == nullptr)
+            return;
+    }
+    else if (HasControllerData() && VexelEngine::Animation::HasGenericRootTransformPropertyValues(*m_DataSet.m_GenericBindings))
+        VexelEngine::Animation::SetGenericRootTransformPropertyValues(*m_DataSet.m_GenericBindings,
+                                                                      *OutputValues(m_DataSet), *root);
+    // The next step starts from where the object actually is, wherever a
+    // script put it.
+    if (HasControllerData())
+        StoreWorldTransformInAvatar(1 | 2);
+}
+
+void Animator::AvatarWriteStep()
+{
+    Kinetra::animation::ControllerWorkspace& workspace = *m_DataSet.m_AvatarWorkspace->m_ControllerWorkspace;
+    if (!workspace.m_WritePending)
+        return;
+    workspace.m_WritePending = false;
+    if (m_HasTransformHierarchy)
+        VexelEngine::Animation::SetGenericTransformPropertyValues(*m_DataSet.m_GenericBindings,
+                                                                  *OutputValues(m_DataSet), GetAvatarRoot());
+}

@@ -1,0 +1,226 @@
+// The state-machine animator's curves bound to their targets: component
+// fields found through each class's type tree, a game object's active
+// state, handlers' properties; and reading and writing bound values.
+// Beside the registry of handlers (GenericAnimationBindingCache.cpp), in
+// the animation library because path hashes are the Kinetra library's.
+#include "Runtime/Animation/GenericAnimationBindingCache.h"
+
+#include <algorithm>
+#include <map>
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Kinetra/generic/crc32.h"
+#include "Runtime/Serialize/TransferFunctions/TypeTree.h"
+
+namespace VexelEngine
+{
+namespace Animation
+{
+uint32_t AppendHashState(uint32_t state, const char* bytes, size_t length)
+{
+    const uint32_t* table = Kinetra::GetCrc32Table().table;
+    for (size_t i = 0; i < length; ++i)
+        state = table[(state ^ static_cast<uint8_t>(bytes[i])) & 0xFFu] ^ (state >> 8);
+    return state;
+}
+
+namespace
+{
+struct CachedBinding
+{
+    uint32_t propertyHash;
+    int32_t offset;
+    int32_t bindType;
+};
+
+// Per class, its animatable fields sorted by the hash of their path;
+// built once from the class's type tree (a class's layout does not change
+// while the program runs).
+std::map<int, std::vector<CachedBinding>>& ClassBindingTables()
+{
+    static std::map<int, std::vector<CachedBinding>> tables;
+    return tables;
+}
+
+int TypeTreeBindType(const TypeTree& node)
+{
+    if ((node.m_MetaFlag & 0x800000) != 0)
+        return kUnboundCurve;
+    if (node.m_Type == "float")
+        return kBindFloat;
+    if (node.m_Type == "bool" || (node.m_Type == "UInt8" && (node.m_MetaFlag & 0x100) != 0))
+        return kBindBool;
+    return kUnboundCurve;
+}
+
+// The hash continues the parent's path with "." and the field's name.
+void CollectFieldBindings(const TypeTree& node, uint32_t parentState, bool topLevel,
+                          std::vector<CachedBinding>& out)
+{
+    uint32_t state = parentState;
+    if (!topLevel)
+        state = AppendHashState(state, ".", 1);
+    state = AppendHashState(state, node.m_Name.data(), node.m_Name.size());
+    const int type = TypeTreeBindType(node);
+    if (node.m_ByteOffset != -1 && type != kUnboundCurve)
+        out.push_back({~state, node.m_ByteOffset, type});
+    for (const TypeTree& child : node.m_Children)
+        CollectFieldBindings(child, state, false, out);
+}
+
+const std::vector<CachedBinding>& ComponentBindings(int classID, ::Object& component)
+{
+    std::map<int, std::vector<CachedBinding>>& tables = ClassBindingTables();
+    const auto found = tables.find(classID);
+    if (found != tables.end())
+        return found->second;
+    std::vector<CachedBinding>& table = tables[classID];
+    TypeTree tree;
+    GenerateTypeTree(component, &tree, 0);
+    for (const TypeTree& field : tree.m_Children)
+        CollectFieldBindings(field, 0xFFFFFFFFu, true, table);
+    std::sort(table.begin(), table.end(),
+              [](const CachedBinding& a, const CachedBinding& b) { return a.propertyHash < b.propertyHash; });
+    return table;
+}
+
+int BindCurve(const std::vector<CachedBinding>& table, const GenericBinding& binding, ::Object& target,
+              uint8_t* base, BoundCurve& bound)
+{
+    const auto found = std::lower_bound(table.begin(), table.end(), binding.attribute,
+                                        [](const CachedBinding& c, uint32_t hash) { return c.propertyHash < hash; });
+    if (found == table.end() || found->propertyHash != binding.attribute)
+    {
+        bound.targetType = kUnboundCurve;
+        return kUnbound;
+    }
+    bound.targetPtr = base + found->offset;
+    bound.targetType = found->bindType;
+    bound.targetObject = &target;
+    if (!binding.isPPtrCurve && found->bindType == kBindBool)
+        return kBindBoolValue;
+    if (!binding.isPPtrCurve && found->bindType == kBindFloat)
+        return kBindFloatValue;
+    bound = BoundCurve();
+    return kUnbound;
+}
+
+int BindCustom(const GenericBinding& binding, ::Transform& target, BoundCurve& bound)
+{
+    IAnimationBinding* handler =
+        GetGenericAnimationBindingCache().FindIAnimationBinding(binding.classID, binding.customType);
+    Vexel::GameObject* go = target.GetGameObjectPtr();
+    ::Object* component = go != nullptr ? go->QueryComponentImplementation(binding.classID) : nullptr;
+    if (handler == nullptr || component == nullptr)
+        return kUnbound;
+    BoundCurve candidate = bound;
+    candidate.targetPtr = nullptr;
+    candidate.targetType = binding.customType;
+    candidate.customBinding = handler;
+    candidate.targetObject = component;
+    const int kind = handler->BindValue(*component, binding, candidate);
+    if (kind == kUnbound)
+        return kUnbound;
+    bound = candidate;
+    return kind;
+}
+} // namespace
+
+int BindGeneric(const GenericBinding& binding, ::Transform& target, BoundCurve& bound)
+{
+    if (binding.customType != 0)
+        return BindCustom(binding, target, bound);
+    switch (binding.classID)
+    {
+        case 114:
+            // Script fields are not bound by the animator yet.
+            bound.targetType = kUnboundCurve;
+            return kUnbound;
+        case 95: return kBindFloatValue;
+        case 1:
+        {
+            static const uint32_t isActive = Kinetra::crc32("m_IsActive");
+            // The animated object cannot switch itself off.
+            if (binding.attribute != isActive || binding.path == 0 || target.GetGameObjectPtr() == nullptr)
+                return kUnbound;
+            bound.targetPtr = nullptr;
+            bound.targetType = kBindGameObjectActive;
+            bound.targetObject = target.GetGameObjectPtr();
+            return kBindBoolValue;
+        }
+        default: break;
+    }
+    Vexel::GameObject* go = target.GetGameObjectPtr();
+    ::Object* component = go != nullptr ? go->QueryComponentImplementation(binding.classID) : nullptr;
+    if (component == nullptr)
+        return kUnbound;
+    return BindCurve(ComponentBindings(binding.classID, *component), binding, *component,
+                     reinterpret_cast<uint8_t*>(component), bound);
+}
+
+int BindPPtrGeneric(const GenericBinding& binding, ::Transform& target, BoundCurve& bound)
+{
+    if (binding.customType != 0)
+        return BindCustom(binding, target, bound);
+    return kUnbound;
+}
+
+bool SetBoundCurveFloatValue(const BoundCurve& bound, float value)
+{
+    const bool on = value > 0.001f || value < -0.001f;
+    switch (bound.targetType)
+    {
+        case kUnboundCurve: return false;
+        case kBindGameObjectActive:
+            static_cast<Vexel::GameObject*>(bound.targetObject)->SetSelfActive(on);
+            return false;
+        case kBindBool:
+        {
+            uint8_t& byte = *static_cast<uint8_t*>(bound.targetPtr);
+            const uint8_t old = byte;
+            byte = on ? 1 : 0;
+            return old != byte;
+        }
+        case kBindFloat:
+        {
+            float& field = *static_cast<float*>(bound.targetPtr);
+            const bool changed = field != value;
+            field = value;
+            return changed;
+        }
+        default:
+            if (bound.customBinding != nullptr)
+                bound.customBinding->SetFloatValue(bound, value);
+            return false;
+    }
+}
+
+float GetBoundCurveFloatValue(const BoundCurve& bound)
+{
+    switch (bound.targetType)
+    {
+        case kUnboundCurve: return 0.0f;
+        case kBindGameObjectActive: return static_cast<Vexel::GameObject*>(bound.targetObject)->IsSelfActive() ? 1.0f : 0.0f;
+        case kBindBool: return *static_cast<const uint8_t*>(bound.targetPtr) != 0 ? 1.0f : 0.0f;
+        case kBindFloat: return *static_cast<const float*>(bound.targetPtr);
+        default: return bound.customBinding != nullptr ? bound.customBinding->GetFloatValue(bound) : 0.0f;
+    }
+}
+
+bool SetBoundCurveIntValue(const BoundCurve& bound, int instanceID)
+{
+    if (bound.targetType != kUnboundCurve && bound.customBinding != nullptr)
+        bound.customBinding->SetPPtrValue(bound, instanceID);
+    return false;
+}
+
+int GetBoundCurveIntValue(const BoundCurve& bound)
+{
+    return bound.targetType != kUnboundCurve && bound.customBinding != nullptr ? bound.customBinding->GetPPtrValue(bound)
+                                                                                : 0;
+}
+
+void BoundCurveValueAwakeGeneric(::Object& target) { target.AwakeFromLoad(static_cast<AwakeFromLoadMode>(16)); }
+} // namespace Animation
+} // namespace VexelEngine
