@@ -5,8 +5,6 @@
 #include <cstdio>
 #include <ctime>
 
-#include "Platform/ScriptRuntime/ScriptRegistration.h"
-
 namespace vx
 {
 namespace
@@ -108,6 +106,4 @@ std::string DateTime::ToString() const
     std::snprintf(text, sizeof(text), "%04d-%02d-%02d %02d:%02d:%02d", year, month, day, Hour(), Minute(), Second());
     return text;
 }
-
-VX_REGISTER_CLASS(DateTime, "System", kCoreLibraryName) {}
 }

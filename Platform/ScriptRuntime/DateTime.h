@@ -1,19 +1,18 @@
-// DateTime: the script runtime's date and time of day, counted in ticks of
-// 100 ns from 1 January of year 1, 00:00:00, with no time-zone kind. Its
-// text is "yyyy-MM-dd HH:mm:ss", the same on every machine.
+// DateTime: a date and time of day, counted in ticks of 100 ns from
+// 1 January of year 1, 00:00:00, with no time-zone kind. Its text is
+// "yyyy-MM-dd HH:mm:ss", the same on every machine. The script class
+// System.DateTime is the game's (it registers it with its own clock), so
+// this one is not registered: the engine's records hold it natively.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-#include "Platform/ScriptRuntime/ScriptClass.h"
 
 namespace vx
 {
 struct DateTime
 {
-    VX_SCRIPT_STRUCT(DateTime)
-
     static constexpr int64_t kTicksPerSecond = 10000000;
     // 31 December 9999, 23:59:59.9999999.
     static constexpr int64_t kMaxTicks = 3155378975999999999;
