@@ -17,8 +17,7 @@
 #include "ScriptAPI/VexelEngine/GameCenterBindings.h"
 #include "ScriptAPI/VexelEngine/Texture.h"
 #include "Tests/ScriptAPI/VexelEngine/ServiceTestSupport.h"
-#include "Runtime/Graphics/Texture2D.h"
-#include "Tests/Runtime/Scripting/ScriptBridgeTestSupport.h"
+#include "Tests/ScriptAPI/VexelEngine/SocialTestSupport.h"
 
 namespace
 {
@@ -145,23 +144,6 @@ protected:
     }
 };
 
-// With the script bridge in place, where script textures can be made.
-class GameCenterNativeImageTest : public ScriptBridgeTest
-{
-protected:
-    void SetUp() override
-    {
-        ScriptBridgeTest::SetUp();
-        ::Texture2D::InitializeClass();
-        GameCenter::ResetGameCenter();
-    }
-    void TearDown() override
-    {
-        GameCenter::ResetGameCenter();
-        ::Texture2D::CleanupClass();
-        ScriptBridgeTest::TearDown();
-    }
-};
 }
 
 TEST_F(GameCenterNativeTest, EveryNativeOfThePlatformAndItsLeaderboardIsBuiltButTheUserFilteredLoad)
@@ -211,7 +193,7 @@ TEST_F(GameCenterNativeTest, TheLocalPlayerIsRefusedAtOnceAndReadsAsNobody)
     EXPECT_EQ(0, GameCenter::QueuedCallbackCount());
 }
 
-TEST_F(GameCenterNativeImageTest, TheUserImageIsABlankTextureMadeOnceAndThenCached)
+TEST_F(SocialTextureTest, TheUserImageIsABlankTextureMadeOnceAndThenCached)
 {
     auto image = VX_ICALL("VexelEngine.SocialPlatforms.GameCenter.GameCenterPlatform::Internal_UserImage()",
                           decltype(&GameCenterPlatform_CUSTOM_Internal_UserImage));

@@ -9,10 +9,9 @@
 
 #include "External/GameKit/GameCenter.h"
 #include "Platform/ScriptRuntime/DateTime.h"
-#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "ScriptAPI/VexelEngine/SocialPlatforms.h"
-#include "Tests/Runtime/Scripting/ScriptBridgeTestSupport.h"
+#include "Tests/ScriptAPI/VexelEngine/SocialTestSupport.h"
 #include "Tests/Support/LogCapture.h"
 
 namespace
@@ -20,24 +19,6 @@ namespace
 namespace SP = VexelEngine::SocialPlatforms;
 
 std::string SocialTextOf(const vx::String& text) { return text.ToUTF8(); }
-
-// Records that make images need the engine's textures.
-class SocialRecordsTest : public ScriptBridgeTest
-{
-protected:
-    void SetUp() override
-    {
-        ScriptBridgeTest::SetUp();
-        ::Texture2D::InitializeClass();
-        GameCenter::ResetGameCenter();
-    }
-    void TearDown() override
-    {
-        GameCenter::ResetGameCenter();
-        ::Texture2D::CleanupClass();
-        ScriptBridgeTest::TearDown();
-    }
-};
 
 SP::GameCenter::GcScoreData SocialScore(int32_t low, int32_t high, int32_t date)
 {
@@ -77,7 +58,7 @@ TEST(SocialDateTest, TheCalendarAndItsLimits)
     EXPECT_EQ(vx::DateTime::kMaxTicks, epoch.AddSeconds(int64_t(1) << 40).ticks);
 }
 
-TEST_F(SocialRecordsTest, ScoresJoinTheirHalvesBitForBitAndCountTheirDateFromTheEpoch)
+TEST_F(SocialTextureTest, ScoresJoinTheirHalvesBitForBitAndCountTheirDateFromTheEpoch)
 {
     struct Case
     {
@@ -95,7 +76,7 @@ TEST_F(SocialRecordsTest, ScoresJoinTheirHalvesBitForBitAndCountTheirDateFromThe
               SocialTextOf(score->ToString()));
 }
 
-TEST_F(SocialRecordsTest, OnlyOneMakesAFriendAndAnyNonZeroValueSetsAnAchievementsFlags)
+TEST_F(SocialTextureTest, OnlyOneMakesAFriendAndAnyNonZeroValueSetsAnAchievementsFlags)
 {
     SP::GameCenter::GcUserProfileData user;
     user.userName = vx::String("Ann");
@@ -130,7 +111,7 @@ TEST_F(SocialRecordsTest, OnlyOneMakesAFriendAndAnyNonZeroValueSetsAnAchievement
     EXPECT_EQ("d - T -  - u - 10 - True", SocialTextOf(description->ToString()));
 }
 
-TEST_F(SocialRecordsTest, NewRecordsHoldTheirDefaults)
+TEST_F(SocialTextureTest, NewRecordsHoldTheirDefaults)
 {
     vx::Ref<SP::Impl::UserProfile> profile = vx::New<SP::Impl::UserProfile>();
     EXPECT_EQ("0 - Uninitialized - False - Offline", SocialTextOf(profile->ToString()));
@@ -160,7 +141,7 @@ TEST_F(SocialRecordsTest, NewRecordsHoldTheirDefaults)
     EXPECT_GT(score->m_Date.Year(), 2000);
 }
 
-TEST_F(SocialRecordsTest, AProfileIsStoredOnlyAtAnIndexInsideTheArray)
+TEST_F(SocialTextureTest, AProfileIsStoredOnlyAtAnIndexInsideTheArray)
 {
     SP::GameCenter::GcUserProfileData user;
     user.userID = vx::String("G:2");
@@ -181,7 +162,7 @@ TEST_F(SocialRecordsTest, AProfileIsStoredOnlyAtAnIndexInsideTheArray)
         EXPECT_NE(std::string::npos, line.text.find("Index number out of bounds when setting user data"));
 }
 
-TEST_F(SocialRecordsTest, ALeaderboardWrapperFillsOnlyItsOwnBoard)
+TEST_F(SocialTextureTest, ALeaderboardWrapperFillsOnlyItsOwnBoard)
 {
     vx::Ref<SP::Impl::Leaderboard> board = vx::New<SP::Impl::Leaderboard>();
     vx::Ref<SP::Impl::Leaderboard> twin = vx::New<SP::Impl::Leaderboard>();
@@ -215,7 +196,7 @@ TEST_F(SocialRecordsTest, ALeaderboardWrapperFillsOnlyItsOwnBoard)
     EXPECT_EQ("Invalid", SocialTextOf(twin->m_Title));
 }
 
-TEST_F(SocialRecordsTest, AWrapperGetsItsNativeBoardAtItsLoadAndGivesItBackOnceThroughScriptCalls)
+TEST_F(SocialTextureTest, AWrapperGetsItsNativeBoardAtItsLoadAndGivesItBackOnceThroughScriptCalls)
 {
     const vx::ScriptClass& klass = SP::GameCenter::GcLeaderboard::StaticScriptClass();
     EXPECT_EQ("VexelEngine.SocialPlatforms.GameCenter", klass.nameSpace);
@@ -254,7 +235,7 @@ TEST_F(SocialRecordsTest, AWrapperGetsItsNativeBoardAtItsLoadAndGivesItBackOnceT
     wrapper = nullptr;
 }
 
-TEST_F(SocialRecordsTest, TheRecordsClassesCarryTheirInterfacesAndFieldsInOrder)
+TEST_F(SocialTextureTest, TheRecordsClassesCarryTheirInterfacesAndFieldsInOrder)
 {
     const vx::ScriptClass& board = SP::Impl::Leaderboard::StaticScriptClass();
     std::vector<std::string> fields;
