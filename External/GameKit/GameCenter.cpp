@@ -77,12 +77,7 @@ void GcLocalUser::Authenticate()
     }
 }
 
-ScriptingObjectPtr GcLocalUser::GetUserImage()
-{
-    // The empty picture is an engine texture, which this engine cannot make
-    // yet: scripts get none.
-    return m_UserImage;
-}
+ScriptingObjectPtr GcLocalUser::GetUserImage() { return m_UserImage; }
 
 void GcLocalUser::LoadFriends()
 {

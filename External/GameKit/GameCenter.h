@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Runtime/Scripting/ScriptingTypes.h"
@@ -29,8 +30,9 @@ public:
     std::string GetUserName() const { return std::string(); }
     std::string GetUserID() const { return std::string(); }
     bool GetIsUnderage() const { return false; }
-    // The local player's picture; null when no engine texture can be made.
+    // The local player's cached picture; null until one is cached.
     ScriptingObjectPtr GetUserImage();
+    void SetUserImage(ScriptingObjectPtr image) { m_UserImage = std::move(image); }
     void LoadFriends();
     void LoadUsers(const std::vector<std::string>& userIDs);
     bool IsSupported() const { return m_Supported; }
@@ -70,13 +72,16 @@ class GcLeaderboard
 {
 public:
     void Create(const std::vector<std::string>* playerIDs = nullptr);
-    void RegisterManagedSelf(ScriptingObjectPtr self) { m_ManagedSelf = self; }
+    // The script object owns this leaderboard (through its handle) and
+    // frees it when disposed, so the way back holds no count: the script
+    // object stays free to go when scripts let go of it.
+    void RegisterManagedSelf(vx::ScriptObject* self) { m_ManagedSelf = self; }
     void LoadScores(const std::string& category, int rangeStart, int rangeLength, int playerScope, int timeScope);
     bool Loading() const { return false; }
     static void ShowLeaderboardUI(const std::string* category = nullptr, int timeScope = 2);
 
 private:
-    ScriptingObjectPtr m_ManagedSelf;
+    vx::ScriptObject* m_ManagedSelf = nullptr;
 };
 
 // A result for the main thread: a static method of GameCenterPlatform by

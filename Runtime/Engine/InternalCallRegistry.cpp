@@ -24,6 +24,7 @@
 #include "ScriptAPI/VexelEngine/ScreenBindings.h"
 #include "ScriptAPI/VexelEngine/FontBindings.h"
 #include "ScriptAPI/VexelEngine/WWWBindings.h"
+#include "ScriptAPI/VexelEngine/GameCenterBindings.h"
 #include "Runtime/Animation/AnimationBindings.h"
 #include "Runtime/Animation/AnimatorBindings.h"
 #include "ScriptAPI/VexelEngine/AudioBindings.h"

@@ -132,4 +132,15 @@ std::vector<uint8_t> WWWForm::MultipartBody() const
     AppendFormText(body, "--\r\n");
     return body;
 }
+
+// The members scripts reach; the encoding-taking AddField stays native: no
+// script class stands for a text encoding.
+VX_REGISTER_CLASS(WWWForm, "VexelEngine", vx::kEngineAssemblyName)
+{
+    VX_OVERLOAD(AddField, void (WWWForm::*)(const vx::String&, const vx::String&));
+    VX_OVERLOAD(AddBinaryData, void (WWWForm::*)(const vx::String&, const WWWForm::ByteArray&));
+    VX_OVERLOAD(AddBinaryData, void (WWWForm::*)(const vx::String&, const WWWForm::ByteArray&, const vx::String&,
+                                                 const vx::String&));
+    VX_METHOD_NAMED(data, "get_data");
+}
 }

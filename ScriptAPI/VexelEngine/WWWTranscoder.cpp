@@ -1,7 +1,10 @@
 // WWWTranscoder's byte loop and its two uses (see WWWTranscoder.h).
 #include "ScriptAPI/VexelEngine/WWWTranscoder.h"
 
+#include <algorithm>
 #include <string>
+
+#include "Platform/ScriptRuntime/ScriptException.h"
 
 namespace VexelEngine
 {
@@ -76,5 +79,37 @@ bool WWWTranscoder::ByteArrayContains(const Bytes& array, uint8_t b)
         if (entry == b)
             return true;
     return false;
+}
+
+namespace
+{
+WWWTranscoder::Bytes TranscoderBytesOf(const WWWTranscoder::ByteArray& array)
+{
+    if (!array)
+        throw vx::NullReferenceException(vx::String("Object reference not set to an instance of an object"));
+    return WWWTranscoder::Bytes(array->begin(), array->end());
+}
+}
+
+WWWTranscoder::ByteArray WWWTranscoder::URLEncode(const ByteArray& toEncode)
+{
+    const Bytes encoded = URLEncode(TranscoderBytesOf(toEncode));
+    ByteArray result = vx::New<vx::Array<uint8_t>>(int(encoded.size()));
+    std::copy(encoded.begin(), encoded.end(), result->begin());
+    return result;
+}
+
+bool WWWTranscoder::SevenBitClean(const ByteArray& input) { return SevenBitClean(TranscoderBytesOf(input)); }
+
+// The members whose parameters scripts can pass: the encoding-taking forms
+// need a script class for text encodings and the byte-taking ones a script
+// byte parameter, which the script runtime has neither of.
+VX_REGISTER_CLASS(WWWTranscoder, "VexelEngine", vx::kEngineAssemblyName)
+{
+    VX_OVERLOAD(URLEncode, vx::String (*)(const vx::String&));
+    VX_OVERLOAD(URLEncode, WWWTranscoder::ByteArray (*)(const WWWTranscoder::ByteArray&));
+    VX_OVERLOAD(QPEncode, vx::String (*)(const vx::String&));
+    VX_OVERLOAD(SevenBitClean, bool (*)(const vx::String&));
+    VX_OVERLOAD(SevenBitClean, bool (*)(const WWWTranscoder::ByteArray&));
 }
 }

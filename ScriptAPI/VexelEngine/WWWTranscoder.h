@@ -7,15 +7,19 @@
 #include <cstdint>
 #include <vector>
 
+#include "Platform/ScriptRuntime/ScriptArray.h"
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Platform/ScriptRuntime/ScriptString.h"
 #include "Platform/ScriptRuntime/TextEncoding.h"
 
 namespace VexelEngine
 {
-class WWWTranscoder
+class WWWTranscoder : public vx::ScriptObject
 {
-public:
+    VX_SCRIPT_CLASS(WWWTranscoder, vx::ScriptObject)
+
     typedef std::vector<uint8_t> Bytes;
+    typedef vx::Ref<vx::Array<uint8_t>> ByteArray;
 
     static const Bytes ucHexChars;
     static const Bytes lcHexChars;
@@ -26,11 +30,18 @@ public:
     static const uint8_t qpSpace = 0x5F;
     static const Bytes qpForbidden;
 
-    static vx::String URLEncode(const vx::String& toEncode, const vx::Encoding& e = vx::Encoding::UTF8());
+    static vx::String URLEncode(const vx::String& toEncode) { return URLEncode(toEncode, vx::Encoding::UTF8()); }
+    static vx::String URLEncode(const vx::String& toEncode, const vx::Encoding& e);
     static Bytes URLEncode(const Bytes& toEncode);
-    static vx::String QPEncode(const vx::String& toEncode, const vx::Encoding& e = vx::Encoding::UTF8());
-    static bool SevenBitClean(const vx::String& s, const vx::Encoding& e = vx::Encoding::UTF8());
+    static vx::String QPEncode(const vx::String& toEncode) { return QPEncode(toEncode, vx::Encoding::UTF8()); }
+    static vx::String QPEncode(const vx::String& toEncode, const vx::Encoding& e);
+    static bool SevenBitClean(const vx::String& s) { return SevenBitClean(s, vx::Encoding::UTF8()); }
+    static bool SevenBitClean(const vx::String& s, const vx::Encoding& e);
     static bool SevenBitClean(const Bytes& input);
+    // The byte-array forms scripts call; a null array raises
+    // NullReferenceException.
+    static ByteArray URLEncode(const ByteArray& toEncode);
+    static bool SevenBitClean(const ByteArray& input);
     static Bytes Encode(const Bytes& input, uint8_t escapeChar, uint8_t space, const Bytes& forbidden,
                         bool uppercase);
     static Bytes Byte2Hex(uint8_t b, const Bytes& hexChars);

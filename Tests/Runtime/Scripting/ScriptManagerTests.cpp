@@ -140,7 +140,6 @@ TEST_F(ScriptManagerTest, MissingCommonEntriesAreLoggedOnceAsTheirLookupSays)
     const Case cases[] = {
         // Required classes, in the engine assembly and the core library.
         {"Unable to find type [VexelEngine.dll]VexelEngine.Particle", 1},
-        {"Unable to find type [VexelEngine.dll]VexelEngine.SocialPlatforms.GameCenter.GcScoreData", 1},
         // Event is listed twice.
         {"Unable to find type [VexelEngine.dll]VexelEngine.Event", 2},
         // Optional classes are silent.
@@ -151,6 +150,7 @@ TEST_F(ScriptManagerTest, MissingCommonEntriesAreLoggedOnceAsTheirLookupSays)
         {"Unable to find type [VexelCoreLibrary.dll]System.Int32", 0},
         {"Unable to find type [VexelCoreLibrary.dll]System.Enum", 0},
         {"Unable to find type [VexelEngine.dll]VexelEngine.Vector2", 0},
+        {"Unable to find type [VexelEngine.dll]VexelEngine.SocialPlatforms.GameCenter.GcScoreData", 0},
         // Required and optional methods.
         {"Unable to find method CallWindowDelegate in [VexelEngine.dll]VexelEngine.GUI", 1},
         {"Unable to find method InvokeTextureRebuilt_Internal in [VexelEngine.dll]VexelEngine.Font", 0},

@@ -8,6 +8,7 @@
 
 #include "Platform/ScriptRuntime/ScriptException.h"
 #include "Platform/ScriptRuntime/TextEncoding.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
 #include "ScriptAPI/VexelEngine/WWW.h"
 #include "ScriptAPI/VexelEngine/WWWForm.h"
 #include "ScriptAPI/VexelEngine/WWWTranscoder.h"
@@ -206,4 +207,157 @@ TEST(TextEncodingTest, NamesFindTheirEncodingsAndUnknownOnesRaise)
     EXPECT_EQ(u"caf\u00e9", vx::Encoding::GetEncoding(vx::String("latin1")).GetString(latin, 4).View());
     EXPECT_EQ(u"caf?", vx::Encoding::ASCII().GetString(latin, 4).View());
     EXPECT_EQ(std::vector<uint8_t>({'?', 'a'}), vx::Encoding::ASCII().GetBytes(vx::String("\xC3\xA9" "a")));
+}
+
+namespace
+{
+// The registered method of that name whose parameters have these kinds.
+const vx::MethodInfo* WebScriptMethod(const vx::ScriptClass& klass, const char* name,
+                                      std::initializer_list<vx::TypeKind> kinds)
+{
+    for (const vx::MethodInfo& method : klass.methods)
+    {
+        if (method.name != name || method.parameters.size() != kinds.size())
+            continue;
+        if (std::equal(kinds.begin(), kinds.end(), method.parameters.begin(),
+                       [](vx::TypeKind kind, const vx::TypeInfo& parameter) { return parameter.kind == kind; }))
+            return &method;
+    }
+    return nullptr;
+}
+
+// Calls a registered method as script code does; the thrown script
+// exception's class name, or "" when none was thrown.
+std::string WebScriptCall(const vx::MethodInfo* method, const vx::Ref<vx::ScriptObject>& self,
+                          std::initializer_list<vx::Ref<vx::ScriptObject>> arguments,
+                          vx::Ref<vx::ScriptObject>* result = nullptr)
+{
+    EXPECT_NE(nullptr, method);
+    if (method == nullptr)
+        return "no method";
+    ScriptingInvocation invocation(method);
+    invocation.object = self;
+    size_t i = 0;
+    for (const vx::Ref<vx::ScriptObject>& argument : arguments)
+    {
+        if (method->parameters[i++].kind == vx::kTypeString)
+            invocation.AddString(vx::RefCast<vx::StringObject>(argument));
+        else
+            invocation.AddArray(vx::RefCast<vx::ArrayObject>(argument));
+    }
+    ScriptingExceptionPtr thrown;
+    vx::Ref<vx::ScriptObject> value = invocation.Invoke(&thrown);
+    if (result != nullptr)
+        *result = value;
+    return thrown.IsNull() ? std::string() : thrown->GetScriptClass().name;
+}
+
+vx::Ref<vx::ScriptObject> WebScriptText(const char* utf8) { return vx::String(utf8).Object(); }
+
+bool WebScriptBoolean(const vx::Ref<vx::ScriptObject>& boxed)
+{
+    const vx::Ref<vx::BoxedObject> value = vx::RefCast<vx::BoxedObject>(boxed);
+    EXPECT_TRUE(value);
+    return value && *static_cast<const uint8_t*>(value->Data()) != 0;
+}
+}
+
+TEST(WWWFormScriptTest, ScriptsBuildBothBodiesThroughTheRegisteredMembers)
+{
+    const vx::ScriptClass& klass = VE::WWWForm::StaticScriptClass();
+    EXPECT_EQ("VexelEngine", klass.nameSpace);
+    ASSERT_NE(nullptr, klass.factory);
+    vx::Ref<vx::ScriptObject> form = klass.factory();
+    const vx::MethodInfo* addField = WebScriptMethod(klass, "AddField", {vx::kTypeString, vx::kTypeString});
+    EXPECT_EQ("", WebScriptCall(addField, form, {WebScriptText("user name"), WebScriptText("a&b c")}));
+    EXPECT_EQ("", WebScriptCall(addField, form, {WebScriptText("city"), WebScriptText("Zürich")}));
+    const vx::MethodInfo* getData = WebScriptMethod(klass, "get_data", {});
+    vx::Ref<vx::ScriptObject> body;
+    EXPECT_EQ("", WebScriptCall(getData, form, {}, &body));
+    ASSERT_TRUE(vx::RefCast<vx::Array<uint8_t>>(body));
+    EXPECT_EQ("user+name=a%26b+c&city=Z%c3%bcrich", TextOf(vx::RefCast<vx::Array<uint8_t>>(body)));
+
+    // A null value changes nothing.
+    EXPECT_EQ("ArgumentException", WebScriptCall(addField, form, {WebScriptText("x"), nullptr}));
+    EXPECT_EQ("", WebScriptCall(getData, form, {}, &body));
+    EXPECT_EQ("user+name=a%26b+c&city=Z%c3%bcrich", TextOf(vx::RefCast<vx::Array<uint8_t>>(body)));
+
+    const vx::MethodInfo* addBinary = WebScriptMethod(klass, "AddBinaryData", {vx::kTypeString, vx::kTypeArray});
+    const vx::MethodInfo* addNamedBinary = WebScriptMethod(
+        klass, "AddBinaryData", {vx::kTypeString, vx::kTypeArray, vx::kTypeString, vx::kTypeString});
+    EXPECT_EQ("", WebScriptCall(addBinary, form, {WebScriptText("photo"), BytesOf(kPngSignature + "!")}));
+    EXPECT_EQ("", WebScriptCall(addNamedBinary, form,
+                                {WebScriptText("notes"), BytesOf("hi"), WebScriptText("n.txt"), WebScriptText("text/x")}));
+    EXPECT_EQ("", WebScriptCall(getData, form, {}, &body));
+    const std::string multipart = TextOf(vx::RefCast<vx::Array<uint8_t>>(body));
+    EXPECT_EQ(0u, multipart.find("\r\n--"));
+    EXPECT_NE(std::string::npos, multipart.find("name=\"photo\"; filename=\"photo.png\""));
+    EXPECT_NE(std::string::npos, multipart.find("Content-Type: image/png"));
+    EXPECT_NE(std::string::npos, multipart.find("name=\"notes\"; filename=\"n.txt\"\r\n\r\nhi\r\n--"));
+    EXPECT_NE(std::string::npos, multipart.find("Content-Type: text/x"));
+}
+
+TEST(WWWFormScriptTest, NullContentsRaiseAndTheFormIsMultipartFromThen)
+{
+    const vx::ScriptClass& klass = VE::WWWForm::StaticScriptClass();
+    vx::Ref<vx::ScriptObject> form = klass.factory();
+    EXPECT_EQ("", WebScriptCall(WebScriptMethod(klass, "AddField", {vx::kTypeString, vx::kTypeString}), form,
+                                {WebScriptText("a"), WebScriptText("b")}));
+    EXPECT_EQ("NullReferenceException",
+              WebScriptCall(WebScriptMethod(klass, "AddBinaryData", {vx::kTypeString, vx::kTypeArray}), form,
+                            {WebScriptText("file"), nullptr}));
+    vx::Ref<vx::ScriptObject> body;
+    EXPECT_EQ("", WebScriptCall(WebScriptMethod(klass, "get_data", {}), form, {}, &body));
+    const std::string text = TextOf(vx::RefCast<vx::Array<uint8_t>>(body));
+    EXPECT_EQ(0u, text.find("\r\n--"));
+    EXPECT_EQ(std::string::npos, text.find("file"));
+}
+
+TEST(WWWTranscoderScriptTest, ScriptsEscapeTextAndBytesThroughTheRegisteredMembers)
+{
+    const vx::ScriptClass& klass = VE::WWWTranscoder::StaticScriptClass();
+    EXPECT_EQ("VexelEngine", klass.nameSpace);
+    vx::Ref<vx::ScriptObject> result;
+    struct TextCase
+    {
+        const char* method;
+        const char* input;
+        const char* expected;
+    };
+    const TextCase cases[] = {
+        {"URLEncode", "a b+%~", "a+b%2b%25~"},
+        {"URLEncode", "Zürich", "Z%c3%bcrich"},
+        {"QPEncode", "a=_ b?", "a=3D=5F_b=3F"},
+        {"QPEncode", "Größe", "Gr=C3=B6=C3=9Fe"},
+    };
+    for (const TextCase& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.method) + " " + c.input);
+        EXPECT_EQ("", WebScriptCall(WebScriptMethod(klass, c.method, {vx::kTypeString}), nullptr,
+                                    {WebScriptText(c.input)}, &result));
+        EXPECT_EQ(c.expected, vx::String(vx::RefCast<vx::StringObject>(result)).ToUTF8());
+    }
+
+    const vx::MethodInfo* urlBytes = WebScriptMethod(klass, "URLEncode", {vx::kTypeArray});
+    EXPECT_EQ("", WebScriptCall(urlBytes, nullptr, {BytesOf("x=1&y 2")}, &result));
+    EXPECT_EQ("x%3d1%26y+2", TextOf(vx::RefCast<vx::Array<uint8_t>>(result)));
+    EXPECT_EQ("NullReferenceException", WebScriptCall(urlBytes, nullptr, {nullptr}));
+
+    struct CleanCase
+    {
+        std::string bytes;
+        bool clean;
+    };
+    const CleanCase clean[] = {{"", true}, {"plain ~", true}, {"tab\there", false}, {"\x7f", false}, {"\xc3\xbc", false}};
+    const vx::MethodInfo* cleanBytes = WebScriptMethod(klass, "SevenBitClean", {vx::kTypeArray});
+    const vx::MethodInfo* cleanText = WebScriptMethod(klass, "SevenBitClean", {vx::kTypeString});
+    for (const CleanCase& c : clean)
+    {
+        SCOPED_TRACE(c.bytes);
+        EXPECT_EQ("", WebScriptCall(cleanBytes, nullptr, {BytesOf(c.bytes)}, &result));
+        EXPECT_EQ(c.clean, WebScriptBoolean(result));
+        EXPECT_EQ("", WebScriptCall(cleanText, nullptr, {WebScriptText(c.bytes.c_str())}, &result));
+        EXPECT_EQ(c.clean, WebScriptBoolean(result));
+    }
+    EXPECT_EQ("NullReferenceException", WebScriptCall(cleanBytes, nullptr, {nullptr}));
 }

@@ -1,0 +1,109 @@
+// DateTime's calendar (the proleptic Gregorian one) and its text.
+#include "Platform/ScriptRuntime/DateTime.h"
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+
+namespace vx
+{
+namespace
+{
+constexpr int64_t kDateTicksPerDay = 86400 * DateTime::kTicksPerSecond;
+
+// Days from 1 January of year 1 to the date (the civil-calendar count
+// shifted to start in March, so leap days come last in a year).
+int64_t DaysFromCivilDate(int64_t year, int month, int day)
+{
+    year -= month <= 2;
+    const int64_t era = year / 400;
+    const int64_t yearOfEra = year - era * 400;
+    const int64_t dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+    const int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    // 306: days from 1 March of year 0 to 1 January of year 1.
+    return era * 146097 + dayOfEra - 306;
+}
+
+void CivilDateFromDays(int64_t days, int& year, int& month, int& day)
+{
+    days += 306;
+    const int64_t era = days / 146097;
+    const int64_t dayOfEra = days - era * 146097;
+    const int64_t yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const int64_t shiftedMonth = (5 * dayOfYear + 2) / 153;
+    day = int(dayOfYear - (153 * shiftedMonth + 2) / 5 + 1);
+    month = int(shiftedMonth < 10 ? shiftedMonth + 3 : shiftedMonth - 9);
+    year = int(yearOfEra + era * 400 + (month <= 2));
+}
+}
+
+DateTime DateTime::FromParts(int year, int month, int day, int hour, int minute, int second)
+{
+    static const int kDaysInMonth[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+    if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > kDaysInMonth[month - 1] ||
+        (month == 2 && day == 29 && !leap) || hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 ||
+        second > 59)
+        return DateTime();
+    DateTime result;
+    result.ticks = DaysFromCivilDate(year, month, day) * kDateTicksPerDay +
+                   ((int64_t(hour) * 60 + minute) * 60 + second) * kTicksPerSecond;
+    return result;
+}
+
+DateTime DateTime::Now()
+{
+    const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    std::tm local{};
+    localtime_r(&now, &local);
+    return FromParts(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
+                     local.tm_sec < 60 ? local.tm_sec : 59);
+}
+
+DateTime DateTime::AddSeconds(int64_t seconds) const
+{
+    DateTime result;
+    const int64_t limit = kMaxTicks / kTicksPerSecond + 1;
+    if (seconds >= limit)
+        result.ticks = kMaxTicks;
+    else if (seconds <= -limit)
+        result.ticks = 0;
+    else
+    {
+        const int64_t moved = ticks + seconds * kTicksPerSecond;
+        result.ticks = moved < 0 ? 0 : (moved > kMaxTicks ? kMaxTicks : moved);
+    }
+    return result;
+}
+
+int DateTime::Year() const
+{
+    int year, month, day;
+    CivilDateFromDays(ticks / kDateTicksPerDay, year, month, day);
+    return year;
+}
+
+int DateTime::Month() const
+{
+    int year, month, day;
+    CivilDateFromDays(ticks / kDateTicksPerDay, year, month, day);
+    return month;
+}
+
+int DateTime::Day() const
+{
+    int year, month, day;
+    CivilDateFromDays(ticks / kDateTicksPerDay, year, month, day);
+    return day;
+}
+
+std::string DateTime::ToString() const
+{
+    int year, month, day;
+    CivilDateFromDays(ticks / kDateTicksPerDay, year, month, day);
+    char text[32];
+    std::snprintf(text, sizeof(text), "%04d-%02d-%02d %02d:%02d:%02d", year, month, day, Hour(), Minute(), Second());
+    return text;
+}
+}
