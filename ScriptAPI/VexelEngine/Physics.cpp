@@ -81,6 +81,8 @@ VX_REGISTER_CLASS(SphereCollider, "VexelEngine", vx::kEngineAssemblyName) {}
 
 VX_REGISTER_CLASS(CapsuleCollider, "VexelEngine", vx::kEngineAssemblyName) {}
 
+VX_REGISTER_CLASS(MeshCollider, "VexelEngine", vx::kEngineAssemblyName) {}
+
 VX_REGISTER_CLASS(RaycastHit, "VexelEngine", vx::kEngineAssemblyName)
 {
     VX_FIELD(m_Point, vx::kFieldPrivate);

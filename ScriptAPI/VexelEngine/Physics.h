@@ -39,6 +39,11 @@ class CapsuleCollider : public Collider
     VX_SCRIPT_CLASS(CapsuleCollider, Collider)
 };
 
+class MeshCollider : public Collider
+{
+    VX_SCRIPT_CLASS(MeshCollider, Collider)
+};
+
 // Field for field the engine's hit record, the collider as its script
 // object in place of the native address.
 struct RaycastHit

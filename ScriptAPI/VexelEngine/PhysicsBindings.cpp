@@ -19,6 +19,7 @@ namespace
 [[maybe_unused]] const vx::ScriptClass& gBoxColliderClass = VexelEngine::BoxCollider::StaticScriptClass();
 [[maybe_unused]] const vx::ScriptClass& gSphereColliderClass = VexelEngine::SphereCollider::StaticScriptClass();
 [[maybe_unused]] const vx::ScriptClass& gCapsuleColliderClass = VexelEngine::CapsuleCollider::StaticScriptClass();
+[[maybe_unused]] const vx::ScriptClass& gMeshColliderClass = VexelEngine::MeshCollider::StaticScriptClass();
 [[maybe_unused]] const vx::ScriptClass& gRigidbodyClass = VexelEngine::Rigidbody::StaticScriptClass();
 
 // The float nearest 1e-5: shorter directions cannot be normalised reliably.
