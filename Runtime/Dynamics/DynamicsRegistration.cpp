@@ -6,11 +6,13 @@
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/PrimitiveColliders.h"
 #include "Runtime/Dynamics/Rigidbody.h"
+#include "Runtime/Dynamics/TerrainCollider.h"
 
 void RegisterDynamicsBuildClasses()
 {
     VX_REGISTER_ENGINE_CLASS(PhysicsManager, &PhysicsManager::InitializeClass, nullptr, &PhysicsManager::CleanupClass);
     VX_REGISTER_ENGINE_CLASS(Collider, &Collider::InitializeClass, nullptr, nullptr);
+    VX_REGISTER_ENGINE_CLASS(TerrainCollider, &TerrainCollider::InitializeClass, nullptr, nullptr);
 }
 
 void RegisterDynamicsModuleOnlyClasses()
