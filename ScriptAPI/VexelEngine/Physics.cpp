@@ -3,6 +3,7 @@
 
 #include "Runtime/Scripting/InternalCallTable.h"
 #include "ScriptAPI/VexelEngine/PhysicsBindings.h"
+#include "ScriptAPI/VexelEngine/Terrain.h"
 
 namespace VexelEngine
 {
@@ -16,6 +17,12 @@ vx::Ref<Rigidbody> Collider::get_attachedRigidbody()
     return vx::RefCast<Rigidbody>(VX_ICALL("VexelEngine.Collider::get_attachedRigidbody()",
                                            decltype(&Collider_Get_Custom_PropAttachedRigidbody))(
         ScriptingObjectPtr(this)));
+}
+
+void TerrainCollider::set_terrainData(vx::Ref<TerrainData> value)
+{
+    VX_ICALL("VexelEngine.TerrainCollider::set_terrainData(VexelEngine.TerrainData)",
+             decltype(&TerrainCollider_Set_Custom_PropTerrainData))(ScriptingObjectPtr(this), ScriptingObjectPtr(value));
 }
 
 vx::Ref<Rigidbody> RaycastHit::get_rigidbody()
@@ -82,6 +89,8 @@ VX_REGISTER_CLASS(SphereCollider, "VexelEngine", vx::kEngineAssemblyName) {}
 VX_REGISTER_CLASS(CapsuleCollider, "VexelEngine", vx::kEngineAssemblyName) {}
 
 VX_REGISTER_CLASS(MeshCollider, "VexelEngine", vx::kEngineAssemblyName) {}
+
+VX_REGISTER_CLASS(TerrainCollider, "VexelEngine", vx::kEngineAssemblyName) { VX_METHOD(set_terrainData); }
 
 VX_REGISTER_CLASS(RaycastHit, "VexelEngine", vx::kEngineAssemblyName)
 {

@@ -10,6 +10,8 @@
 
 namespace VexelEngine
 {
+class TerrainData;
+
 class Rigidbody : public Component
 {
     VX_SCRIPT_CLASS(Rigidbody, Component)
@@ -42,6 +44,15 @@ class CapsuleCollider : public Collider
 class MeshCollider : public Collider
 {
     VX_SCRIPT_CLASS(MeshCollider, Collider)
+};
+
+class TerrainCollider : public Collider
+{
+    VX_SCRIPT_CLASS(TerrainCollider, Collider)
+
+    // Null or destroyed data leaves the collider without a shape; the data
+    // held already changes nothing.
+    void set_terrainData(vx::Ref<TerrainData> value);
 };
 
 // Field for field the engine's hit record, the collider as its script

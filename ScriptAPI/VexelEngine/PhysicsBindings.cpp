@@ -20,6 +20,7 @@ namespace
 [[maybe_unused]] const vx::ScriptClass& gSphereColliderClass = VexelEngine::SphereCollider::StaticScriptClass();
 [[maybe_unused]] const vx::ScriptClass& gCapsuleColliderClass = VexelEngine::CapsuleCollider::StaticScriptClass();
 [[maybe_unused]] const vx::ScriptClass& gMeshColliderClass = VexelEngine::MeshCollider::StaticScriptClass();
+[[maybe_unused]] const vx::ScriptClass& gTerrainColliderClass = VexelEngine::TerrainCollider::StaticScriptClass();
 [[maybe_unused]] const vx::ScriptClass& gRigidbodyClass = VexelEngine::Rigidbody::StaticScriptClass();
 
 // The float nearest 1e-5: shorter directions cannot be normalised reliably.
@@ -84,4 +85,10 @@ ScriptingObjectPtr Collider_Get_Custom_PropAttachedRigidbody(ICallCollider self)
 {
     Rigidbody* body = self.GetReference().GetRigidbody();
     return body != nullptr ? Scripting::ScriptingWrapperFor(body) : ScriptingObjectPtr();
+}
+
+void TerrainCollider_Set_Custom_PropTerrainData(ICallTerrainCollider self,
+                                                ReadOnlyScriptingObjectOfType<TerrainData> terrainData)
+{
+    self.GetReference().SetTerrainData(PPtr<TerrainData>(terrainData.GetPtr()));
 }

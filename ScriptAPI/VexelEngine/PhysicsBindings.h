@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "Runtime/Dynamics/Collider.h"
+#include "Runtime/Dynamics/TerrainCollider.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Scripting/ScriptingArgumentWrappers.h"
 
@@ -14,6 +15,7 @@ struct RaycastHit;
 }
 
 typedef ReadOnlyScriptingObjectOfType<Collider> ICallCollider;
+typedef ReadOnlyScriptingObjectOfType<TerrainCollider> ICallTerrainCollider;
 
 // The nearest hit within the distance on a layer of the mask, written into
 // the script's record; the record's collider is null unless something was
@@ -26,3 +28,7 @@ ScriptingArrayPtr Physics_CUSTOM_INTERNAL_CALL_RaycastAll(const Vector3f& origin
                                                           float distance, int32_t layerMask);
 // The body whose actor carries the collider's shape, or null.
 ScriptingObjectPtr Collider_Get_Custom_PropAttachedRigidbody(ICallCollider self);
+// The data's instance id (0 for null or destroyed data) is the collider's;
+// a different one makes the shape again.
+void TerrainCollider_Set_Custom_PropTerrainData(ICallTerrainCollider self,
+                                                ReadOnlyScriptingObjectOfType<TerrainData> terrainData);

@@ -4,6 +4,7 @@
 // collider's body and the records of destroyed colliders.
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "Platform/ScriptRuntime/ScriptException.h"
 #include "Runtime/Engine/InternalCallRegistry.h"
@@ -12,6 +13,8 @@
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "ScriptAPI/VexelEngine/Physics.h"
 #include "ScriptAPI/VexelEngine/PhysicsBindings.h"
+#include "ScriptAPI/VexelEngine/Terrain.h"
+#include "Runtime/Dynamics/TerrainCollider.h"
 #include "Tests/Runtime/Dynamics/DynamicsComponentFixture.h"
 
 namespace PhysicsScriptTests
@@ -176,6 +179,35 @@ TEST_F(PhysicsScriptTest, TheNativeTableHoldsTheBodiesUnderTheirNames)
                                          "VexelEngine.Vector3&,System.Single,System.Int32)"));
     EXPECT_EQ(reinterpret_cast<const void*>(&Collider_Get_Custom_PropAttachedRigidbody),
               ResolveInternalCallOrRaise("VexelEngine.Collider::get_attachedRigidbody()"));
+    EXPECT_EQ(reinterpret_cast<const void*>(&TerrainCollider_Set_Custom_PropTerrainData),
+              ResolveInternalCallOrRaise("VexelEngine.TerrainCollider::set_terrainData(VexelEngine.TerrainData)"));
+}
+
+TEST_F(PhysicsScriptTest, AScriptGivesTheTerrainColliderItsDataAndRaysHitTheTerrain)
+{
+    // 17 × 17 samples over 16 metres, rising along x to 8 metres.
+    ::TerrainData& data = *NewObject<::TerrainData>();
+    std::vector<int16_t> heights(17 * 17);
+    for (int x = 0; x < 17; ++x)
+        for (int y = 0; y < 17; ++y)
+            heights[size_t(x) * 17 + size_t(y)] = int16_t(x * 32766 / 16);
+    data.GetHeightmap().SetHeights(17, heights, Vector3f(1.0f, 8.0f, 1.0f));
+    ::TerrainCollider& collider = Add<::TerrainCollider>(MakeNode("terrain", Vector3f(0, 0, 0)));
+    vx::Ref<VE::TerrainCollider> script = Script<VE::TerrainCollider>(&collider);
+    ASSERT_TRUE(script);
+    script->set_terrainData(Script<VE::TerrainData>(&data));
+    EXPECT_EQ(data.GetInstanceID(), collider.GetTerrainData().GetInstanceID());
+    VE::RaycastHit hit;
+    ASSERT_TRUE(VE::Physics::Raycast(VE::Vector3(12, 50, 3), VE::Vector3(0, -1, 0), hit, kInfinity, -1));
+    EXPECT_NEAR(6.0f, hit.m_Point.y, 1e-3f);
+    EXPECT_EQ(vx::Ref<VE::Collider>(script), hit.get_collider());
+    EXPECT_FALSE(hit.get_rigidbody());
+    // Null data leaves no shape; a destroyed collider raises.
+    script->set_terrainData(nullptr);
+    EXPECT_EQ(nullptr, collider.GetShape());
+    EXPECT_FALSE(VE::Physics::Raycast(VE::Vector3(12, 50, 3), VE::Vector3(0, -1, 0), hit, kInfinity, -1));
+    Vexel::DestroyObjectHighLevel(&collider);
+    EXPECT_TRUE(RaisesNullReference([&] { script->set_terrainData(nullptr); }));
 }
 
 TEST_F(PhysicsScriptTest, TheHitsBodyIsTheCollidersAttachedRigidbodyOrNull)
