@@ -199,3 +199,21 @@ TEST_F(MeshColliderTest, DamagedVerticesAreRefusedWithAMessageAndTheGoodNeighbou
     EXPECT_EQ(&good, hit.m_Collider);
 }
 }
+
+namespace MeshColliderTests
+{
+TEST_F(MeshColliderTest, OnABodyAConvexMeshFallsAndATriangleMeshIsRefusedWithoutHarm)
+{
+    Rigidbody& body = Add<Rigidbody>(MakeMeshCollider("hull", Vector3f(0, 10, 0), &MakeCube(), true).GetGameObject());
+    ScopedLogCapture log;
+    MeshCollider& concave = MakeMeshCollider("concave", Vector3f(10, 10, 0), &MakeSquare());
+    Rigidbody& refused = Add<Rigidbody>(concave.GetGameObject());
+    EXPECT_FALSE(log.Lines().empty());
+    Step(10);
+    // The hull's body falls under gravity; the other steps without a NaN.
+    EXPECT_LT(TransformOf(body).GetPosition().y, 10.0f);
+    EXPECT_TRUE(std::isfinite(TransformOf(refused).GetPosition().y));
+    Vexel::DestroyObjectHighLevel(&refused.GetGameObject());
+    Step(1);
+}
+}

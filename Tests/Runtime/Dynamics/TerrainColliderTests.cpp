@@ -160,3 +160,24 @@ TEST_F(TerrainColliderTest, DamagedHeightScalesAreRefusedWithAMessage)
     EXPECT_FALSE(CastDown(45.0f, 5.0f, hit));
 }
 }
+
+namespace TerrainColliderTests
+{
+TEST_F(TerrainColliderTest, ABodyOnTheTerrainsGameObjectCannotCarryItsFieldAndNothingBreaks)
+{
+    TerrainData& data = MakeData();
+    TerrainCollider& collider = MakeTerrain(Vector3f(0, 0, 0), &data);
+    ScopedLogCapture log;
+    Rigidbody& body = Add<Rigidbody>(collider.GetGameObject());
+    EXPECT_FALSE(log.Lines().empty());
+    Step(5);
+    EXPECT_TRUE(std::isfinite(TransformOf(body).GetPosition().y));
+    // Without the body the terrain is solid again.
+    Vexel::DestroyObjectHighLevel(&body);
+    collider.SetEnabled(false);
+    collider.SetEnabled(true);
+    RaycastHit hit;
+    ASSERT_TRUE(CastDown(5.0f, 5.0f, hit));
+    EXPECT_EQ(&collider, hit.m_Collider);
+}
+}
