@@ -13,6 +13,7 @@
 #include <set>
 #include <string>
 
+#include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <btBulletDynamicsCommon.h>
 
@@ -141,6 +142,34 @@ float CombineMaterialValues(float a, int modeA, float b, int modeB)
     }
 }
 
+// --- height fields ---------------------------------------------------------
+
+namespace
+{
+// A field beyond this many samples a side is damaged data, not a terrain.
+constexpr uint32_t kMaxHeightFieldSide = 1u << 13;
+}
+
+std::shared_ptr<const HeightField> CreateHeightField(const HeightFieldDesc& desc)
+{
+    if (desc.nbRows < 2 || desc.nbColumns < 2 || desc.nbRows > kMaxHeightFieldSide ||
+        desc.nbColumns > kMaxHeightFieldSide)
+    {
+        KitError("Physics: a height field needs 2 to 8192 rows and columns; it is refused");
+        return nullptr;
+    }
+    if (desc.samples.size() != size_t(desc.nbRows) * desc.nbColumns)
+    {
+        KitError("Physics: a height field's sample count is not rows times columns; it is refused");
+        return nullptr;
+    }
+    auto field = std::make_shared<HeightField>();
+    field->nbRows = desc.nbRows;
+    field->nbColumns = desc.nbColumns;
+    field->samples = desc.samples;
+    return field;
+}
+
 // --- shapes and actors -----------------------------------------------------
 
 namespace
@@ -164,6 +193,11 @@ public:
     std::vector<btVector3> vertices;
     std::vector<int> indices;
     std::unique_ptr<btTriangleIndexVertexArray> meshArray;
+    // A height field's heights in the library's order, and the field itself
+    // inside the shape: the library centres a field on its bounds, the kit's
+    // frame starts at its first sample.
+    std::vector<float> heights;
+    std::unique_ptr<btCollisionShape> inner;
     // A static shape's own object; a body's shapes share the body.
     std::unique_ptr<btCollisionObject> object;
 
@@ -770,6 +804,57 @@ BulletShape* BulletScene::BuildShape(const ShapeDesc& desc, bool dynamic)
             static_cast<int>(s->vertices.size()), reinterpret_cast<btScalar*>(s->vertices.data()),
             static_cast<int>(sizeof(btVector3)));
         s->shape = std::make_unique<btBvhTriangleMeshShape>(s->meshArray.get(), true);
+        break;
+    }
+    case kShapeHeightField:
+    {
+        const HeightField* field = desc.heightField.get();
+        if (field == nullptr || field->nbRows < 2 || field->nbColumns < 2 ||
+            field->samples.size() != size_t(field->nbRows) * field->nbColumns)
+        {
+            KitError("Physics: a height-field shape has no usable height field; the shape is refused");
+            return nullptr;
+        }
+        if (dynamic)
+        {
+            KitError("Physics: a height field cannot move with a body; the shape is refused");
+            return nullptr;
+        }
+        float rowScale = desc.rowScale;
+        float columnScale = desc.columnScale;
+        if (!KitCheckSize(rowScale, "row scale") || !KitCheckSize(columnScale, "column scale"))
+            return nullptr;
+        if (!std::isfinite(desc.heightScale))
+        {
+            KitError("Physics: a height field's height scale is not finite; the shape is refused");
+            return nullptr;
+        }
+        // The library reads the grid with x fastest: sample (row, column)
+        // goes to column · rows + row.
+        const uint32_t rows = field->nbRows;
+        const uint32_t columns = field->nbColumns;
+        s->heights.resize(field->samples.size());
+        float low = FLT_MAX;
+        float high = -FLT_MAX;
+        for (uint32_t r = 0; r < rows; ++r)
+            for (uint32_t c = 0; c < columns; ++c)
+            {
+                const float h = float(field->samples[size_t(r) * columns + c]) * desc.heightScale;
+                s->heights[size_t(c) * rows + r] = h;
+                low = std::min(low, h);
+                high = std::max(high, h);
+            }
+        auto terrain = std::make_unique<btHeightfieldTerrainShape>(static_cast<int>(rows), static_cast<int>(columns),
+                                                                   s->heights.data(), low, high, 1, false);
+        terrain->setLocalScaling(btVector3(rowScale, 1.0f, columnScale));
+        auto frame = std::make_unique<btCompoundShape>(false, 1);
+        btTransform centre;
+        centre.setIdentity();
+        centre.setOrigin(btVector3(0.5f * float(rows - 1) * rowScale, 0.5f * (low + high),
+                                   0.5f * float(columns - 1) * columnScale));
+        frame->addChildShape(centre, terrain.get());
+        s->inner = std::move(terrain);
+        s->shape = std::move(frame);
         break;
     }
     }

@@ -65,7 +65,10 @@ enum ShapeType
     kShapeCapsule,
     kShapeConvex,
     kShapeMesh,
+    kShapeHeightField,
 };
+
+struct HeightField;
 
 // Shape flags.
 enum : uint32_t
@@ -164,6 +167,13 @@ struct ShapeDesc
     std::vector<Vec3> points;          // convex hull points and mesh vertices
     std::vector<uint32_t> triangles;   // mesh: three vertex indices a triangle
     bool flipNormals = false;          // mesh
+    // Height field: sample (row, column) sits at x = row · rowScale,
+    // z = column · columnScale, y = sample · heightScale in the shape's
+    // frame. Static only.
+    std::shared_ptr<const HeightField> heightField;
+    float heightScale = 1.0f;
+    float rowScale = 1.0f;
+    float columnScale = 1.0f;
 };
 
 struct BodyDesc
@@ -411,6 +421,28 @@ struct CookedMesh
 // asked for, or a damaged one (counts beyond the limit, indices out of
 // range, values not finite).
 std::shared_ptr<const CookedMesh> CreateMeshFromStream(const Stream& stream, bool convex);
+
+// --- height fields ------------------------------------------------------
+
+// A grid of 16-bit height samples: rows run along x, columns along z, and
+// sample (row, column) is samples[row · nbColumns + column].
+struct HeightFieldDesc
+{
+    uint32_t nbRows = 0;
+    uint32_t nbColumns = 0;
+    std::vector<int16_t> samples;
+};
+
+struct HeightField
+{
+    uint32_t nbRows = 0;
+    uint32_t nbColumns = 0;
+    std::vector<int16_t> samples;
+};
+
+// Null (with a message) for fewer than two rows or columns, a grid beyond
+// the kit's limit, or a sample count other than rows × columns.
+std::shared_ptr<const HeightField> CreateHeightField(const HeightFieldDesc& desc);
 
 // Fills a shape description with a cooked mesh (a convex shape or a
 // triangle mesh).

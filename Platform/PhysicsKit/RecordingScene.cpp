@@ -47,6 +47,8 @@ const char* RecShapeName(ShapeType type)
         return "convex";
     case kShapeMesh:
         return "mesh";
+    case kShapeHeightField:
+        return "heightfield";
     }
     return "unknown";
 }
@@ -75,6 +77,13 @@ std::string DescribeShape(const ShapeDesc& shape)
     case kShapeMesh:
         text += "(" + std::to_string(shape.points.size()) + " points," + std::to_string(shape.triangles.size() / 3) +
                 " triangles" + (shape.flipNormals ? ",flipped" : "") + ")";
+        break;
+    case kShapeHeightField:
+        text += "(" + (shape.heightField ? std::to_string(shape.heightField->nbRows) + "x" +
+                                               std::to_string(shape.heightField->nbColumns)
+                                         : std::string("none")) +
+                " scale " + RecNumber(shape.rowScale) + "," + RecNumber(shape.heightScale) + "," +
+                RecNumber(shape.columnScale) + ")";
         break;
     }
     text += " at " + DescribeVec3(shape.localPose.position) + " group " + std::to_string(shape.group) + " flags " +

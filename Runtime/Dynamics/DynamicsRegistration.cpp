@@ -2,14 +2,17 @@
 
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/Dynamics/ConstantForce.h"
+#include "Runtime/Dynamics/MeshCollider.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/PrimitiveColliders.h"
 #include "Runtime/Dynamics/Rigidbody.h"
+#include "Runtime/Dynamics/TerrainCollider.h"
 
 void RegisterDynamicsBuildClasses()
 {
     VX_REGISTER_ENGINE_CLASS(PhysicsManager, &PhysicsManager::InitializeClass, nullptr, &PhysicsManager::CleanupClass);
     VX_REGISTER_ENGINE_CLASS(Collider, &Collider::InitializeClass, nullptr, nullptr);
+    VX_REGISTER_ENGINE_CLASS(TerrainCollider, &TerrainCollider::InitializeClass, nullptr, nullptr);
 }
 
 void RegisterDynamicsModuleOnlyClasses()
@@ -18,6 +21,7 @@ void RegisterDynamicsModuleOnlyClasses()
     VX_REGISTER_ENGINE_CLASS(BoxCollider, nullptr, nullptr, nullptr);
     VX_REGISTER_ENGINE_CLASS(SphereCollider, nullptr, nullptr, nullptr);
     VX_REGISTER_ENGINE_CLASS(CapsuleCollider, nullptr, nullptr, nullptr);
+    VX_REGISTER_ENGINE_CLASS(MeshCollider, &MeshCollider::InitializeClass, nullptr, nullptr);
     VX_REGISTER_ENGINE_CLASS(ConstantForce, nullptr, nullptr, nullptr);
     VX_REGISTER_ENGINE_CLASS(PhysicMaterial, &PhysicMaterial::InitializeClass, nullptr, nullptr);
 }

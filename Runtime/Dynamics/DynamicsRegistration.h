@@ -3,7 +3,7 @@
 // registered by programs that run 3D physics in full.
 #pragma once
 
-// PhysicsManager and Collider.
+// PhysicsManager, Collider and TerrainCollider.
 void RegisterDynamicsBuildClasses();
 // Bodies, concrete colliders, the constant force and the material.
 void RegisterDynamicsModuleOnlyClasses();

@@ -37,6 +37,7 @@
 #include "Runtime/Graphics/TextureBindings.h"
 #include "Runtime/Shaders/MaterialBindings.h"
 #include "Runtime/Terrain/TerrainBindings.h"
+#include "ScriptAPI/VexelEngine/PhysicsBindings.h"
 #include "Runtime/UI/CanvasGroupBindings.h"
 #include "Runtime/UI/RectTransformBindings.h"
 

@@ -7,6 +7,7 @@
 #include "Runtime/Terrain/TerrainBindings.h"
 #include "Runtime/Terrain/TerrainLayers.h"
 #include "ScriptAPI/VexelEngine/GameObject.h"
+#include "ScriptAPI/VexelEngine/Physics.h"
 #include "ScriptAPI/VexelEngine/ScriptAttributes.h"
 #include "ScriptAPI/VexelEngine/ValueTypeSupport.h"
 
@@ -360,6 +361,25 @@ void Terrain::ReconnectTerrainData()
     }
 }
 
+vx::Ref<GameObject> Terrain::CreateTerrainGameObject(vx::Ref<TerrainData> assignTerrain)
+{
+    vx::Ref<vx::Array<vx::Ref<vx::ScriptObject>>> types = vx::New<vx::Array<vx::Ref<vx::ScriptObject>>>(2);
+    (*types)[0] = Component::TypeOf<Terrain>();
+    (*types)[1] = Component::TypeOf<TerrainCollider>();
+    vx::Ref<GameObject> go = vx::New<GameObject>();
+    go->Init(vx::String("Terrain"), types);
+    go->set_isStatic(true);
+    vx::Ref<Terrain> terrain = vx::RefCast<Terrain>(go->GetComponent(Component::TypeOf<Terrain>()));
+    vx::Ref<TerrainCollider> collider =
+        vx::RefCast<TerrainCollider>(go->GetComponent(Component::TypeOf<TerrainCollider>()));
+    collider->set_terrainData(assignTerrain);
+    terrain->set_terrainData(assignTerrain);
+    // Enabling twice is harmless: the manager and the data hold each entry
+    // once.
+    terrain->OnEnable();
+    return go;
+}
+
 VX_REGISTER_ENUM(TerrainChangedFlags, "VexelEngine", vx::kEngineAssemblyName)
 VX_REGISTER_ENUM(TerrainRenderFlags, "VexelEngine", vx::kEngineAssemblyName)
 
@@ -465,5 +485,6 @@ VX_REGISTER_CLASS(Terrain, "VexelEngine", vx::kEngineAssemblyName)
     VX_METHOD(get_activeTerrain);
     VX_METHOD(get_activeTerrains);
     VX_METHOD(ReconnectTerrainData);
+    VX_METHOD(CreateTerrainGameObject);
 }
 }

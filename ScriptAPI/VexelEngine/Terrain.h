@@ -125,6 +125,9 @@ class Terrain : public MonoBehaviour
     // Disables the active terrains without data and re-enables those whose
     // data does not list them as users.
     static void ReconnectTerrainData();
+    // An active, static game object named "Terrain" with a Terrain and a
+    // TerrainCollider, both given the data, its terrain enabled.
+    static vx::Ref<GameObject> CreateTerrainGameObject(vx::Ref<TerrainData> assignTerrain);
 
     vx::Ref<TerrainData> m_TerrainData;
     float m_TreeDistance = 5000.0f;

@@ -147,7 +147,7 @@ class IcallCaller : public vx::ScriptObject
     VX_SCRIPT_CLASS(IcallCaller, vx::ScriptObject)
     static int32_t AttachedBody()
     {
-        return VX_ICALL("VexelEngine.Collider::get_attachedRigidbody()", int32_t (*)())();
+        return VX_ICALL("VexelEngine.Collider2D::get_attachedRigidbody()", int32_t (*)())();
     }
     static int32_t CachedCounter()
     {
@@ -321,7 +321,7 @@ TEST_F(InternalCallRegistryTest, AnUnbuiltBodyEndsTheScriptCallWithItsName)
     invocation.Invoke(&raised);
     ASSERT_TRUE(raised);
     EXPECT_EQ(&vx::VexelException::StaticScriptClass(), &raised->GetScriptClass());
-    EXPECT_EQ("not implemented: VexelEngine.Collider::get_attachedRigidbody", raised->GetMessage().ToUTF8());
+    EXPECT_EQ("not implemented: VexelEngine.Collider2D::get_attachedRigidbody", raised->GetMessage().ToUTF8());
     EXPECT_EQ(1, CountOfType(LogType_Exception));
 }
 
@@ -353,9 +353,10 @@ TEST_F(InternalCallRegistryTest, EveryUnbuiltBodyRaisesWithItsOwnName)
     // Texture2D, RenderTexture, Sprite and DataUtility's 27; WWW's 8;
     // RectTransform's 11 and RectTransformUtility's screen-point test;
     // CanvasGroup's 3; Terrain's 49 and TerrainData's 1; the Animator's 4;
-    // GameCenterPlatform's 18 and GcLeaderboard's 3.
+    // GameCenterPlatform's 18 and GcLeaderboard's 3; Physics's 2, Collider's
+    // 1 and TerrainCollider's 1.
     EXPECT_EQ(13 + 47 + 25 + 11 + 15 + 4 + 9 + 7 + 1 + 2 + 20 + 18 + 79 + 1 + 14 + 3 + 32 + 9 + 18 + 8 + 7 + 27 + 8 +
-                  11 + 1 + 3 + 49 + 1 + 4 + 18 + 3,
+                  11 + 1 + 3 + 49 + 1 + 4 + 18 + 3 + 2 + 1 + 1,
               implemented);
 }
 
