@@ -10,6 +10,7 @@
 #include "UI/Controls/Button.h"
 #include "UI/Controls/Selectable.h"
 #include "UI/Controls/SetPropertyUtility.h"
+#include "UI/Controls/Toggle.h"
 
 namespace UIEventTests
 {
@@ -18,7 +19,7 @@ namespace UIC = VexelEngine::UI;
 namespace
 {
 // Notes every cross-fade as "tint r g b a over d" (channels times 255).
-class TintRecorder : public VE::MonoBehaviour, public UIC::ISelectableColorTarget
+class TintRecorder : public VE::MonoBehaviour, public UIC::ICrossFadeTarget
 {
     VX_SCRIPT_CLASS(TintRecorder, VE::MonoBehaviour)
 
@@ -29,6 +30,12 @@ class TintRecorder : public VE::MonoBehaviour, public UIC::ISelectableColorTarge
                       std::round(c.g * 255.0f), std::round(c.b * 255.0f), std::round(c.a * 255.0f), duration,
                       ignoreTimeScale && useAlpha ? "" : " (scaled or without alpha)");
         Notes().push_back(text);
+    }
+    void CrossFadeAlpha(float alpha, float duration, bool ignoreTimeScale) override
+    {
+        char text[64];
+        std::snprintf(text, sizeof text, "alpha %g over %g%s", alpha, duration, ignoreTimeScale ? "" : " (scaled)");
+        Notes().push_back(std::string(get_gameObject()->get_name().ToUTF8()) + " " + text);
     }
 };
 
@@ -53,6 +60,28 @@ class ClickListener : public vx::ScriptObject
             button->set_interactable(false);
     }
 };
+
+// Listens to a toggle's changes; may disable or destroy things on the way.
+class ToggleListener : public vx::ScriptObject
+{
+    VX_SCRIPT_CLASS(ToggleListener, vx::ScriptObject)
+
+    std::string name;
+    vx::Ref<VE::Behaviour> disableOnChange;
+    vx::Ref<VE::GameObject> destroyOnChange;
+    void Changed(bool value)
+    {
+        Notes().push_back(name + (value ? " on" : " off"));
+        if (disableOnChange)
+            std::exchange(disableOnChange, nullptr)->set_enabled(false);
+        if (destroyOnChange)
+            VE::Object::DestroyImmediate(vx::Ref<VE::Object>(std::exchange(destroyOnChange, nullptr)));
+    }
+};
+}
+VX_REGISTER_CLASS(ToggleListener, "UIEventTests", "UILibraryTests.dll")
+{
+    VX_METHOD(Changed);
 }
 VX_REGISTER_CLASS(TintRecorder, "UIEventTests", "UILibraryTests.dll") {}
 VX_REGISTER_CLASS(ClickListener, "UIEventTests", "UILibraryTests.dll")
@@ -325,5 +354,145 @@ TEST_F(UIButtonTest, SubmitShowsPressedUnlessAListenerDisabledTheButton)
     ES::ExecuteEvents::Execute(button->get_gameObject(), data, ES::ExecuteEvents::submitHandler());
     EXPECT_EQ("clicked, tint 200 200 200 128 over 0", TakeNotes());
 }
+}
+
+class UIToggleTest : public UISelectableTest
+{
+protected:
+    // A toggle named name with its check mark (the tint recorder) and a
+    // listener; placed at (x, 10).
+    vx::Ref<UIC::Toggle> MakeToggle(const char* name, float x, const vx::Ref<UIC::ToggleGroup>& group = nullptr)
+    {
+        vx::Ref<UIC::Toggle> toggle = MakeControl<UIC::Toggle>(name, x, 10);
+        toggle->set_transition(UIC::Transition::None);
+        toggle->graphic = toggle->get_targetGraphic();
+        vx::Ref<ToggleListener> listener = vx::New<ToggleListener>();
+        listener->name = name;
+        listeners.push_back(listener);
+        toggle->onValueChanged->AddListener(vx::New<VE::Events::VexelAction<bool>>(
+            vx::Ref<vx::ScriptObject>(listener), ToggleListener::StaticScriptClass().FindMethod("Changed", 1)));
+        if (group)
+            toggle->set_group(group);
+        Notes().clear();
+        return toggle;
+    }
+    vx::Ref<UIC::ToggleGroup> MakeGroup(bool allowSwitchOff = false)
+    {
+        vx::Ref<UIC::ToggleGroup> group = Make("Group")->AddComponent<UIC::ToggleGroup>();
+        group->set_allowSwitchOff(allowSwitchOff);
+        return group;
+    }
+    std::string Members(const vx::Ref<UIC::ToggleGroup>& group)
+    {
+        std::string members;
+        for (const vx::Ref<UIC::Toggle>& t : group->Toggles())
+            members += (members.empty() ? "" : " ") + t->get_gameObject()->get_name().ToUTF8() + (t->get_isOn() ? "+" : "-");
+        return members;
+    }
+    void TearDown() override
+    {
+        listeners.clear();
+        UISelectableTest::TearDown();
+    }
+    std::vector<vx::Ref<ToggleListener>> listeners;
+};
+
+TEST_F(UIToggleTest, ClicksFlipTheValueAndTheCheckMark)
+{
+    vx::Ref<UIC::Toggle> toggle = MakeToggle("T", 10);
+    MouseAt(10, 10);
+    TakeNotes();
+    Click();
+    EXPECT_EQ("T alpha 1 over 0.1, T on", TakeNotes());
+    toggle->toggleTransition = UIC::ToggleTransition::None;
+    Click();
+    EXPECT_EQ("T alpha 0 over 0, T off", TakeNotes());
+    toggle->set_isOn(false);  // its value already: nothing
+    Click(1);
+    EXPECT_EQ("", TakeNotes());
+    toggle->set_interactable(false);
+    Click();
+    EXPECT_EQ("", TakeNotes());
+    EXPECT_FALSE(toggle->get_isOn());
+}
+
+TEST_F(UIToggleTest, AGroupKeepsOneOnUnlessItAllowsSwitchingOff)
+{
+    vx::Ref<UIC::ToggleGroup> group = MakeGroup();
+    vx::Ref<UIC::Toggle> a = MakeToggle("A", 10, group);
+    vx::Ref<UIC::Toggle> b = MakeToggle("B", 20, group);
+    vx::Ref<UIC::Toggle> c = MakeToggle("C", 30, group);
+    a->toggleTransition = b->toggleTransition = c->toggleTransition = UIC::ToggleTransition::None;
+    a->set_isOn(true);
+    EXPECT_EQ("A alpha 1 over 0, A on", TakeNotes());
+    EXPECT_EQ("A+ B- C-", Members(group));
+    b->set_isOn(true);
+    EXPECT_EQ("A alpha 0 over 0, A off, B alpha 1 over 0, B on", TakeNotes());
+    // Clicking the only one on leaves it on, and says so.
+    MouseAt(20, 10);
+    TakeNotes();
+    Click();
+    EXPECT_EQ("B alpha 1 over 0, B on", TakeNotes());
+    EXPECT_EQ("A- B+ C-", Members(group));
+    group->set_allowSwitchOff(true);
+    Click();
+    EXPECT_EQ("B alpha 0 over 0, B off", TakeNotes());
+    c->set_isOn(true);
+    group->set_allowSwitchOff(false);
+    group->SetAllTogglesOff();
+    EXPECT_EQ("A- B- C-", Members(group));
+    EXPECT_FALSE(group->get_allowSwitchOff());
+    EXPECT_FALSE(group->AnyTogglesOn());
+    // Disabling leaves the list, keeping the group for the next enable.
+    c->set_isOn(true);
+    c->set_enabled(false);
+    EXPECT_EQ("A- B-", Members(group));
+    EXPECT_TRUE(group->ActiveToggles().empty());
+    EXPECT_TRUE(c->get_group() == group);
+    c->set_enabled(true);
+    EXPECT_EQ("A- B- C+", Members(group));
+}
+
+TEST_F(UIToggleTest, MovingAToggleThatIsOnTurnsTheNewGroupsOthersOff)
+{
+    vx::Ref<UIC::ToggleGroup> first = MakeGroup();
+    vx::Ref<UIC::ToggleGroup> second = MakeGroup();
+    vx::Ref<UIC::Toggle> a = MakeToggle("A", 10, first);
+    vx::Ref<UIC::Toggle> b = MakeToggle("B", 20, second);
+    a->set_isOn(true);
+    b->set_isOn(true);
+    TakeNotes();
+    a->set_group(second);
+    EXPECT_EQ("", Members(first));
+    EXPECT_EQ("B- A+", Members(second));
+    EXPECT_EQ("B alpha 0 over 0.1, B off, A alpha 1 over 0", TakeNotes());
+    // A toggle the group does not list cannot be the one that is on.
+    vx::Ref<UIC::Toggle> stranger = MakeToggle("S", 30);
+    EXPECT_EQ("System.ArgumentException: Toggle S (VexelEngine.UI.Toggle) is not part of ToggleGroup Group "
+              "(VexelEngine.UI.ToggleGroup)",
+              BehaviourApiTest::Raised([&] { second->NotifyToggleOn(stranger); }));
+}
+
+TEST_F(UIToggleTest, ListenersThatDisableOrDestroyMembersMidChange)
+{
+    vx::Ref<UIC::ToggleGroup> group = MakeGroup();
+    vx::Ref<UIC::Toggle> a = MakeToggle("A", 10, group);
+    vx::Ref<UIC::Toggle> b = MakeToggle("B", 20, group);
+    vx::Ref<UIC::Toggle> c = MakeToggle("C", 30, group);
+    a->set_isOn(true);
+    c->set_isOn(true);  // A goes off
+    TakeNotes();
+    // A's listener (A is off already) and C's: turning B on turns C off,
+    // whose listener disables A and destroys the group's object.
+    listeners[2]->disableOnChange = a;
+    listeners[2]->destroyOnChange = group->get_gameObject();
+    b->set_isOn(true);
+    EXPECT_EQ("C alpha 0 over 0.1, C off, B alpha 1 over 0.1, B on", TakeNotes());
+    EXPECT_FALSE(group);
+    EXPECT_FALSE(a->get_enabled());
+    // The group is gone: the toggles act alone now.
+    c->set_isOn(true);
+    EXPECT_TRUE(b->get_isOn());
+    EXPECT_EQ("C alpha 1 over 0.1, C on", TakeNotes());
 }
 }

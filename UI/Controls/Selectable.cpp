@@ -195,7 +195,7 @@ void Selectable::StartColorTween(Color targetColor, bool instant)
 {
     if (!m_TargetGraphic)
         return;
-    if (auto* target = dynamic_cast<ISelectableColorTarget*>(m_TargetGraphic.Get()))
+    if (auto* target = dynamic_cast<ICrossFadeTarget*>(m_TargetGraphic.Get()))
         target->CrossFadeColor(targetColor, instant ? 0.0f : m_Colors.m_FadeDuration, true, true);
 }
 

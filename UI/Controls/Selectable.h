@@ -4,7 +4,7 @@
 // events pick the neighbour to select among all enabled selectables.
 //
 // Until the graphics land, the tint's target is any component that takes
-// a cross-fade (ISelectableColorTarget), and navigation measures every
+// a cross-fade (ICrossFadeTarget), and navigation measures every
 // control from its transform's origin, as it does a control without a
 // rectangle. Main thread only.
 #pragma once
@@ -17,12 +17,14 @@
 
 namespace VexelEngine::UI
 {
-// What a colour tint fades: the target graphic's colour.
-class ISelectableColorTarget
+// What the controls fade until graphics land: a graphic's colour (the
+// selectable's tint) and its alpha (a toggle's check mark).
+class ICrossFadeTarget
 {
 public:
-    virtual ~ISelectableColorTarget() = default;
+    virtual ~ICrossFadeTarget() = default;
     virtual void CrossFadeColor(Color targetColor, float duration, bool ignoreTimeScale, bool useAlpha) = 0;
+    virtual void CrossFadeAlpha(float alpha, float duration, bool ignoreTimeScale) = 0;
 };
 
 struct ColorBlock
