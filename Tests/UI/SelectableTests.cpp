@@ -496,3 +496,224 @@ TEST_F(UIToggleTest, ListenersThatDisableOrDestroyMembersMidChange)
     EXPECT_EQ("C alpha 1 over 0.1, C on", TakeNotes());
 }
 }
+
+#include "UI/Controls/Slider.h"
+
+namespace UIEventTests
+{
+namespace
+{
+// A part of a control as a screen rectangle.
+class ScreenArea : public VE::MonoBehaviour, public UIC::IScreenRectangle
+{
+    VX_SCRIPT_CLASS(ScreenArea, VE::MonoBehaviour)
+    VE::Rect rect;
+    VE::Rect ScreenRect() override { return rect; }
+};
+
+class SliderListener : public vx::ScriptObject
+{
+    VX_SCRIPT_CLASS(SliderListener, vx::ScriptObject)
+    void Changed(float value)
+    {
+        char text[32];
+        std::snprintf(text, sizeof text, "value %g", value);
+        Notes().push_back(text);
+    }
+};
+}
+VX_REGISTER_CLASS(ScreenArea, "UIEventTests", "UILibraryTests.dll") {}
+VX_REGISTER_CLASS(SliderListener, "UIEventTests", "UILibraryTests.dll")
+{
+    VX_METHOD(Changed);
+}
+
+namespace
+{
+class UISliderTest : public UISelectableTest
+{
+protected:
+    // A slider whose track runs from x 0 to 100 (y 0 to 10), its handle 10
+    // wide around the value.
+    vx::Ref<UIC::Slider> MakeSlider()
+    {
+        vx::Ref<VE::GameObject> go = Make("Slider");
+        go->get_transform()->set_position(VE::Vector3(50, 5, 0));
+        vx::Ref<UIC::Slider> slider = go->AddComponent<UIC::Slider>();
+        track = go->AddComponent<ScreenArea>();
+        track->rect = VE::Rect(0, 0, 100, 10);
+        handle = go->AddComponent<ScreenArea>();
+        slider->set_trackArea(track);
+        slider->set_handleArea(handle);
+        slider->get_onValueChanged()->AddListener(vx::New<VE::Events::VexelAction<float>>(
+            vx::Ref<vx::ScriptObject>(vx::New<SliderListener>()),
+            SliderListener::StaticScriptClass().FindMethod("Changed", 1)));
+        Place(go, 50, 5, 0, 60);
+        return slider;
+    }
+    void PlaceHandle(const vx::Ref<UIC::Slider>& slider)
+    {
+        handle->rect = VE::Rect(slider->get_normalizedValue() * 100 - 5, 0, 10, 10);
+    }
+    vx::Ref<ScreenArea> track;
+    vx::Ref<ScreenArea> handle;
+};
+
+TEST_F(UISliderTest, ValuesAsATable)
+{
+    vx::Ref<UIC::Slider> slider = MakeSlider();
+    EXPECT_EQ(1.0f, slider->get_value());
+    EXPECT_EQ(1.0f, slider->get_normalizedValue());
+    struct Step
+    {
+        const char* name;
+        void (*apply)(UIC::Slider& s);
+        float value;
+        const char* notes;
+    };
+    const Step steps[] = {
+        {"range 0 to 10", [](UIC::Slider& s) { s.set_maxValue(10); }, 1, ""},
+        {"whole numbers", [](UIC::Slider& s) { s.set_wholeNumbers(true); }, 1, ""},
+        {"2.5 rounds away from zero", [](UIC::Slider& s) { s.set_value(2.5f); }, 3, "value 3"},
+        {"below the minimum clamps first", [](UIC::Slider& s) { s.set_value(-0.5f); }, 0, "value 0"},
+        {"the same value again", [](UIC::Slider& s) { s.set_value(0.2f); }, 0, ""},
+        {"a raised minimum moves the value", [](UIC::Slider& s) { s.set_minValue(2); }, 2, "value 2"},
+        {"not a number is refused", [](UIC::Slider& s) { s.set_value(NAN); }, 2, ""},
+        {"fractions again", [](UIC::Slider& s) { s.set_wholeNumbers(false); }, 2, ""},
+        {"normalised 0.5", [](UIC::Slider& s) { s.set_normalizedValue(0.5f); }, 6, "value 6"},
+        {"normalised beyond 1", [](UIC::Slider& s) { s.set_normalizedValue(3.0f); }, 10, "value 10"},
+        {"equal bounds", [](UIC::Slider& s) { s.set_minValue(5); s.set_maxValue(5); }, 5, "value 5"},
+    };
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.name);
+        step.apply(*slider);
+        EXPECT_EQ(step.value, slider->get_value());
+        EXPECT_EQ(step.notes, TakeNotes());
+    }
+    EXPECT_EQ(0.0f, slider->get_normalizedValue());
+    slider->set_normalizedValue(0.7f);
+    EXPECT_EQ(5.0f, slider->get_value());
+}
+
+TEST_F(UISliderTest, AnchorsFollowTheValueAndTheDirection)
+{
+    vx::Ref<UIC::Slider> slider = MakeSlider();
+    slider->set_normalizedValue(0.25f);
+    struct Case
+    {
+        UIC::SliderDirection direction;
+        float fillMinX, fillMaxX, fillMinY, fillMaxY, handle;
+        bool vertical;
+    };
+    const Case cases[] = {
+        {UIC::SliderDirection::LeftToRight, 0, 0.25f, 0, 1, 0.25f, false},
+        {UIC::SliderDirection::RightToLeft, 0.75f, 1, 0, 1, 0.75f, false},
+        {UIC::SliderDirection::BottomToTop, 0, 1, 0, 0.25f, 0.25f, true},
+        {UIC::SliderDirection::TopToBottom, 0, 1, 0.75f, 1, 0.75f, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(static_cast<int>(c.direction));
+        slider->set_direction(c.direction);
+        const UIC::Slider::Anchors fill = slider->FillAnchors();
+        EXPECT_EQ(c.fillMinX, fill.min.x);
+        EXPECT_EQ(c.fillMaxX, fill.max.x);
+        EXPECT_EQ(c.fillMinY, fill.min.y);
+        EXPECT_EQ(c.fillMaxY, fill.max.y);
+        const UIC::Slider::Anchors h = slider->HandleAnchors();
+        EXPECT_EQ(c.handle, c.vertical ? h.min.y : h.min.x);
+        EXPECT_EQ(c.handle, c.vertical ? h.max.y : h.max.x);
+        EXPECT_EQ(c.vertical ? 0.0f : 0.0f, c.vertical ? h.min.x : h.min.y);
+        EXPECT_EQ(1.0f, c.vertical ? h.max.x : h.max.y);
+    }
+}
+
+TEST_F(UISliderTest, ScriptedDragsAlongTheTrack)
+{
+    vx::Ref<UIC::Slider> slider = MakeSlider();
+    slider->set_value(0.0f);
+    PlaceHandle(slider);
+    MouseAt(20, 5);
+    TakeNotes();
+    // A press off the handle jumps to the pointer; each move drags (no
+    // threshold on a slider); past either end the value stops at it.
+    input.Press(0);
+    Frame();
+    EXPECT_EQ("value 0.2", TakeNotes());
+    EXPECT_TRUE(eventSystem->get_currentSelectedGameObject() == slider->get_gameObject());
+    struct Move
+    {
+        float x;
+        const char* notes;
+    };
+    const Move moves[] = {
+        {21, "value 0.21"}, {60, "value 0.6"}, {150, "value 1"}, {160, ""}, {-10, "value 0"}, {50, "value 0.5"},
+    };
+    for (const Move& m : moves)
+    {
+        SCOPED_TRACE(m.x);
+        MoveMouse(m.x, 5);
+        EXPECT_EQ(m.notes, TakeNotes());
+    }
+    input.Release(0);
+    Frame();
+    EXPECT_EQ("", TakeNotes());
+
+    // Grabbing the handle 2 to the right of its centre moves nothing, and
+    // the drag keeps that grab point under the pointer.
+    PlaceHandle(slider);
+    MoveMouse(52, 5);
+    input.Press(0);
+    Frame();
+    EXPECT_EQ("", TakeNotes());
+    MoveMouse(72, 5);
+    EXPECT_EQ("value 0.7", TakeNotes());
+    input.Release(0);
+    Frame();
+
+    // A right-to-left slider grows towards the left; a track without width
+    // ignores drags; a non-interactable one too.
+    slider->set_direction(UIC::SliderDirection::RightToLeft);
+    handle->rect = VE::Rect(-100, -100, 1, 1);
+    input.Press(0);
+    Frame();
+    EXPECT_EQ("value 0.28", TakeNotes());
+    track->rect = VE::Rect(0, 0, 0, 10);
+    MoveMouse(10, 5);
+    EXPECT_EQ("", TakeNotes());
+    input.Release(0);
+    Frame();
+    track->rect = VE::Rect(0, 0, 100, 10);
+    slider->set_interactable(false);
+    input.Press(0);
+    Frame();
+    MoveMouse(30, 5);
+    input.Release(0);
+    Frame();
+    EXPECT_EQ("", TakeNotes());
+}
+
+TEST_F(UISliderTest, MovesStepAlongTheAxisAndNavigateAcrossIt)
+{
+    MakeEventSystem<ES::StandaloneInputModule>();
+    vx::Ref<UIC::Slider> slider = MakeSlider();
+    slider->set_value(0.5f);
+    vx::Ref<UIC::Selectable> left = MakeControl("Left", -100, 5);
+    TakeNotes();
+    eventSystem->SetSelectedGameObject(slider->get_gameObject());
+    vx::Ref<ES::AxisEventData> move = vx::New<ES::AxisEventData>(eventSystem);
+    move->moveDir = ES::MoveDirection::Left;
+    ES::ExecuteEvents::Execute(slider->get_gameObject(), move, ES::ExecuteEvents::moveHandler());
+    EXPECT_EQ("value 0.4", TakeNotes());
+    EXPECT_TRUE(eventSystem->get_currentSelectedGameObject() == slider->get_gameObject());
+    slider->set_direction(UIC::SliderDirection::BottomToTop);
+    ES::ExecuteEvents::Execute(slider->get_gameObject(), move, ES::ExecuteEvents::moveHandler());
+    EXPECT_EQ("tint 245 245 245 255 over 0.1", TakeNotes());  // the neighbour's highlight, no value
+    EXPECT_TRUE(eventSystem->get_currentSelectedGameObject() == left->get_gameObject());
+    move->moveDir = ES::MoveDirection::Up;
+    ES::ExecuteEvents::Execute(slider->get_gameObject(), move, ES::ExecuteEvents::moveHandler());
+    EXPECT_EQ("value 0.5", TakeNotes());
+}
+}
+}
