@@ -717,3 +717,137 @@ TEST_F(UISliderTest, MovesStepAlongTheAxisAndNavigateAcrossIt)
 }
 }
 }
+
+#include "UI/Controls/Scrollbar.h"
+
+namespace UIEventTests
+{
+namespace
+{
+class UIScrollbarTest : public UISliderTest
+{
+protected:
+    // A bar whose container runs from x 0 to 100 (y 0 to 10).
+    vx::Ref<UIC::Scrollbar> MakeScrollbar()
+    {
+        vx::Ref<VE::GameObject> go = Make("Scrollbar");
+        go->get_transform()->set_position(VE::Vector3(50, 5, 0));
+        vx::Ref<UIC::Scrollbar> bar = go->AddComponent<UIC::Scrollbar>();
+        track = go->AddComponent<ScreenArea>();
+        track->rect = VE::Rect(0, 0, 100, 10);
+        handle = go->AddComponent<ScreenArea>();
+        bar->set_containerArea(track);
+        bar->set_handleArea(handle);
+        bar->get_onValueChanged()->AddListener(vx::New<VE::Events::VexelAction<float>>(
+            vx::Ref<vx::ScriptObject>(vx::New<SliderListener>()),
+            SliderListener::StaticScriptClass().FindMethod("Changed", 1)));
+        Place(go, 50, 5, 0, 60);
+        return bar;
+    }
+    void PlaceBarHandle(const vx::Ref<UIC::Scrollbar>& bar)
+    {
+        const UIC::Scrollbar::Anchors a = bar->HandleAnchors();
+        handle->rect = VE::Rect(a.min.x * 100, 0, (a.max.x - a.min.x) * 100, 10);
+    }
+};
+
+TEST_F(UIScrollbarTest, SteppedValuesAndHandleAnchors)
+{
+    vx::Ref<UIC::Scrollbar> bar = MakeScrollbar();
+    EXPECT_EQ(1.0f, bar->get_value());
+    EXPECT_EQ(0.2f, bar->get_size());
+    bar->set_numberOfSteps(5);
+    EXPECT_EQ("", TakeNotes());
+    bar->set_value(0.3f);
+    EXPECT_EQ(0.25f, bar->get_value());
+    EXPECT_EQ("value 0.25", TakeNotes());
+    bar->set_numberOfSteps(0);
+    bar->set_value(0.4f);
+    TakeNotes();
+    bar->set_numberOfSteps(3);
+    EXPECT_EQ(0.5f, bar->get_value());
+    EXPECT_EQ("value 0.5", TakeNotes());
+    bar->set_value(NAN);
+    EXPECT_EQ(0.5f, bar->get_value());
+    bar->set_size(1.5f);
+    EXPECT_EQ(1.0f, bar->get_size());
+    EXPECT_EQ("", TakeNotes());
+    bar->set_size(0.2f);
+    bar->set_numberOfSteps(0);
+    TakeNotes();
+    struct Case
+    {
+        UIC::ScrollbarDirection direction;
+        float value, low, high;
+        bool vertical;
+    };
+    const Case cases[] = {
+        {UIC::ScrollbarDirection::LeftToRight, 0.5f, 0.4f, 0.6f, false},
+        {UIC::ScrollbarDirection::RightToLeft, 0.5f, 0.4f, 0.6f, false},
+        {UIC::ScrollbarDirection::LeftToRight, 1.0f, 0.8f, 1.0f, false},
+        {UIC::ScrollbarDirection::TopToBottom, 1.0f, 0.0f, 0.2f, true},
+        {UIC::ScrollbarDirection::BottomToTop, 0.0f, 0.0f, 0.2f, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(static_cast<int>(c.direction));
+        bar->set_direction(c.direction);
+        bar->set_value(c.value);
+        const UIC::Scrollbar::Anchors a = bar->HandleAnchors();
+        EXPECT_NEAR(c.low, c.vertical ? a.min.y : a.min.x, 1e-6f);
+        EXPECT_NEAR(c.high, c.vertical ? a.max.y : a.max.x, 1e-6f);
+        EXPECT_EQ(0.0f, c.vertical ? a.min.x : a.min.y);
+        EXPECT_EQ(1.0f, c.vertical ? a.max.x : a.max.y);
+    }
+}
+
+TEST_F(UIScrollbarTest, ADragKeepsItsGrabOffsetAndMovesStep)
+{
+    vx::Ref<UIC::Scrollbar> bar = MakeScrollbar();
+    bar->set_value(0.5f);  // the handle spans 40 to 60
+    PlaceBarHandle(bar);
+    TakeNotes();
+    MouseAt(55, 5);  // 5 right of the handle's centre
+    input.Press(0);
+    Frame();
+    EXPECT_EQ("", TakeNotes());
+    struct Move
+    {
+        float x;
+        const char* notes;
+    };
+    // The drag begins at 56, on the handle 6 right of its centre; then the
+    // handle's corner is the pointer less 6 less half the handle (10),
+    // over the 80 it can travel.
+    const Move moves[] = {{56, ""}, {64, "value 0.6"}, {96, "value 1"}, {200, ""}, {16, "value 0"}, {48, "value 0.4"}};
+    for (const Move& m : moves)
+    {
+        SCOPED_TRACE(m.x);
+        MoveMouse(m.x, 5);
+        EXPECT_EQ(m.notes, TakeNotes());
+    }
+    input.Release(0);
+    Frame();
+    // A full-size handle has no room to move: drags are ignored.
+    bar->set_size(1.0f);
+    input.Press(0);
+    Frame();
+    MoveMouse(80, 5);
+    input.Release(0);
+    Frame();
+    EXPECT_EQ("", TakeNotes());
+
+    bar->set_size(0.2f);
+    bar->set_numberOfSteps(11);
+    TakeNotes();
+    eventSystem->SetSelectedGameObject(bar->get_gameObject());
+    vx::Ref<ES::AxisEventData> move = vx::New<ES::AxisEventData>(eventSystem);
+    move->moveDir = ES::MoveDirection::Right;
+    ES::ExecuteEvents::Execute(bar->get_gameObject(), move, ES::ExecuteEvents::moveHandler());
+    EXPECT_EQ("value 0.5", TakeNotes());
+    bar->set_direction(UIC::ScrollbarDirection::RightToLeft);
+    ES::ExecuteEvents::Execute(bar->get_gameObject(), move, ES::ExecuteEvents::moveHandler());
+    EXPECT_EQ("value 0.4", TakeNotes());
+}
+}
+}
