@@ -24,6 +24,8 @@ class DestroyingListener : public vx::ScriptObject
 }
 VX_REGISTER_CLASS(DestroyingListener, "UIEventTests", "UILibraryTests.dll")
 {
+    // Seen by the cycle collector: listener and button hold each other.
+    VX_FIELD(button);
     VX_METHOD(Clicked);
 }
 
@@ -78,6 +80,7 @@ TEST_F(UIControlSafetyTest, AClickListenerThatDestroysItsButton)
     ES::ExecuteEvents::Execute(second, vx::New<ES::BaseEventData>(eventSystem), ES::ExecuteEvents::submitHandler());
     EXPECT_EQ(2, listener->calls);
     EXPECT_FALSE(second);
+    listener->button = nullptr;
 }
 }
 }

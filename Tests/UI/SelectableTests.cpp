@@ -86,6 +86,7 @@ VX_REGISTER_CLASS(ToggleListener, "UIEventTests", "UILibraryTests.dll")
 VX_REGISTER_CLASS(TintRecorder, "UIEventTests", "UILibraryTests.dll") {}
 VX_REGISTER_CLASS(ClickListener, "UIEventTests", "UILibraryTests.dll")
 {
+    VX_FIELD(button);
     VX_METHOD(Clicked);
 }
 
@@ -848,6 +849,93 @@ TEST_F(UIScrollbarTest, ADragKeepsItsGrabOffsetAndMovesStep)
     bar->set_direction(UIC::ScrollbarDirection::RightToLeft);
     ES::ExecuteEvents::Execute(bar->get_gameObject(), move, ES::ExecuteEvents::moveHandler());
     EXPECT_EQ("value 0.4", TakeNotes());
+}
+}
+}
+
+#include "UI/Controls/ColorTween.h"
+
+namespace UIEventTests
+{
+namespace
+{
+class ColorListener : public vx::ScriptObject
+{
+    VX_SCRIPT_CLASS(ColorListener, vx::ScriptObject)
+    void Changed(VE::Color c)
+    {
+        char text[64];
+        std::snprintf(text, sizeof text, "color %g %g %g %g", c.r, c.g, c.b, c.a);
+        Notes().push_back(text);
+    }
+};
+}
+VX_REGISTER_CLASS(ColorListener, "UIEventTests", "UILibraryTests.dll")
+{
+    VX_METHOD(Changed);
+}
+
+namespace
+{
+class UIColorTweenTest : public UIEventTest
+{
+protected:
+    UIC::ColorTween Tween(UIC::ColorTweenMode mode, float duration)
+    {
+        UIC::ColorTween tween;
+        tween.m_StartColor = VE::Color(0, 0, 0, 0);
+        tween.m_TargetColor = VE::Color(1, 1, 1, 1);
+        tween.m_TweenMode = mode;
+        tween.m_Duration = duration;
+        tween.m_IgnoreTimeScale = true;
+        tween.AddOnChangedCallback(vx::New<VE::Events::VexelAction<VE::Color>>(
+            vx::Ref<vx::ScriptObject>(vx::New<ColorListener>()),
+            ColorListener::StaticScriptClass().FindMethod("Changed", 1)));
+        return tween;
+    }
+    // A frame of the behaviour fixture: its clock moves on a second and
+    // the coroutines waiting for the next frame resume.
+    void TweenFrame() { BehaviourApiTest::BehaviourFixture::Frame(); }
+};
+
+TEST_F(UIColorTweenTest, ModesAndTheRunnersOneTweenPerOwner)
+{
+    UIC::ColorTween tween = Tween(UIC::ColorTweenMode::Alpha, 0.0f);
+    tween.TweenValue(0.5f);
+    tween.m_TweenMode = UIC::ColorTweenMode::RGB;
+    tween.TweenValue(2.0f);
+    tween.m_TweenMode = UIC::ColorTweenMode::All;
+    tween.TweenValue(0.25f);
+    EXPECT_EQ("color 0 0 0 0.5, color 1 1 1 0, color 0.25 0.25 0.25 0.25", TakeNotes());
+    UIC::ColorTween silent;
+    silent.TweenValue(1.0f);  // no callback: nothing
+    EXPECT_EQ("", TakeNotes());
+
+    UIC::ColorTweenRunner runner;
+    runner.StartTween(tween);
+    EXPECT_EQ(1, log.Count("Coroutine container not configured... did you forget to call Init?"));
+    vx::Ref<VE::GameObject> go = Make("Owner");
+    runner.Init(go->AddComponent<TintRecorder>());
+    runner.StartTween(tween);  // no duration: the target at once
+    EXPECT_EQ("color 1 1 1 1", TakeNotes());
+    // A timed tween steps once as it starts and once a frame (the
+    // fixture's unscaled clock stands still, so it stays at the start).
+    UIC::ColorTween timed = Tween(UIC::ColorTweenMode::All, 4.0f);
+    runner.StartTween(timed);
+    EXPECT_EQ("color 0 0 0 0", TakeNotes());
+    TweenFrame();
+    EXPECT_EQ("color 0 0 0 0", TakeNotes());
+    // A new tween stops the running one: only the new one reports.
+    UIC::ColorTween other = Tween(UIC::ColorTweenMode::Alpha, 0.0f);
+    runner.StartTween(other);
+    EXPECT_EQ("color 0 0 0 1", TakeNotes());
+    for (int i = 0; i < 5; ++i)
+        TweenFrame();
+    EXPECT_EQ("", TakeNotes());
+    // An inactive owner reports the target at once.
+    go->SetActive(false);
+    runner.StartTween(timed);
+    EXPECT_EQ("color 1 1 1 1", TakeNotes());
 }
 }
 }
