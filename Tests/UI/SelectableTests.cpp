@@ -937,5 +937,31 @@ TEST_F(UIColorTweenTest, ModesAndTheRunnersOneTweenPerOwner)
     runner.StartTween(timed);
     EXPECT_EQ("color 1 1 1 1", TakeNotes());
 }
+
+TEST_F(UIScrollbarTest, AHeldPressOutsideTheHandleStepsASizeEachFrame)
+{
+    vx::Ref<UIC::Scrollbar> bar = MakeScrollbar();
+    bar->set_value(0.0f);  // the handle spans 0 to 20
+    PlaceBarHandle(bar);
+    MouseAt(90, 5);
+    TakeNotes();
+    input.Press(0);
+    Frame();
+    EXPECT_EQ("value 0.2", TakeNotes());  // the first step runs at once
+    std::string steps;
+    for (int i = 0; i < 6; ++i)
+    {
+        BehaviourApiTest::BehaviourFixture::Frame();  // ends the frame: the repeat steps
+        steps += TakeNotes() + ";";
+    }
+    EXPECT_EQ("value 0.4;value 0.6;value 0.8;value 1;;;", steps);
+    input.Release(0);
+    Frame();
+    bar->set_value(0.0f);
+    TakeNotes();
+    BehaviourApiTest::BehaviourFixture::Frame();
+    BehaviourApiTest::BehaviourFixture::Frame();
+    EXPECT_EQ("", TakeNotes());  // released: the repeat has ended
+}
 }
 }

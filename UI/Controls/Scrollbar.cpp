@@ -5,6 +5,7 @@
 
 #include "ScriptAPI/VexelEngine/Mathf.h"
 #include "ScriptAPI/VexelEngine/ScriptAttributes.h"
+#include "ScriptAPI/VexelEngine/YieldInstructions.h"
 #include "UI/Controls/SetPropertyUtility.h"
 
 namespace VexelEngine::UI
@@ -77,8 +78,51 @@ bool Scrollbar::MayDrag(const vx::Ref<EventSystems::PointerEventData>& eventData
     return IsActive() && IsInteractable() && eventData->button == EventSystems::InputButton::Left;
 }
 
+void Scrollbar::OnPointerDown(vx::Ref<EventSystems::PointerEventData> eventData)
+{
+    if (!MayDrag(eventData))
+        return;
+    Selectable::OnPointerDown(eventData);
+    isPointerDownAndNotDragging = true;
+    m_PointerDownRepeat = StartCoroutine(ClickRepeat(eventData));
+}
+
+void Scrollbar::OnPointerUp(vx::Ref<EventSystems::PointerEventData> eventData)
+{
+    Selectable::OnPointerUp(eventData);
+    isPointerDownAndNotDragging = false;
+}
+
+vx::Enumerator Scrollbar::ClickRepeat(vx::Ref<EventSystems::PointerEventData> eventData)
+{
+    while (isPointerDownAndNotDragging)
+    {
+        Rect handle;
+        const Vector2 position = eventData->position;
+        if (ScreenRectOf(m_HandleArea, handle) &&
+            !(position.x >= handle.m_XMin && position.x < handle.m_XMin + handle.m_Width &&
+              position.y >= handle.m_YMin && position.y < handle.m_YMin + handle.m_Height))
+        {
+            // The press relative to the handle's centre (its pivot): the
+            // same rule for every direction, so a reversed bar steps away
+            // from the press.
+            const float local = horizontal() ? position.x - (handle.m_XMin + handle.m_Width * 0.5f)
+                                             : position.y - (handle.m_YMin + handle.m_Height * 0.5f);
+            if (local < 0.0f)
+                set_value(get_value() - m_Size);
+            else
+                set_value(get_value() + m_Size);
+        }
+        co_yield vx::New<WaitForEndOfFrame>();
+    }
+    // Ends here by itself; stopping it from inside its own step would
+    // free the frame that runs.
+    m_PointerDownRepeat = nullptr;
+}
+
 void Scrollbar::OnBeginDrag(vx::Ref<EventSystems::PointerEventData> eventData)
 {
+    isPointerDownAndNotDragging = false;
     Rect container;
     if (!MayDrag(eventData) || !ScreenRectOf(m_ContainerArea, container))
         return;
@@ -218,6 +262,8 @@ VX_REGISTER_CLASS(Scrollbar, "VexelEngine.UI", EventSystems::kUIAssembly)
     VX_METHOD(set_size);
     VX_METHOD(get_numberOfSteps);
     VX_METHOD(set_numberOfSteps);
+    VX_METHOD(OnPointerDown);
+    VX_METHOD(OnPointerUp);
     VX_METHOD(OnBeginDrag);
     VX_METHOD(OnDrag);
     VX_METHOD(OnInitializePotentialDrag);

@@ -5,9 +5,10 @@
 // Until rect transforms land, the container and the handle are
 // screen-space rectangles (IScreenRectangle components) and the handle's
 // driven anchors are computed (HandleAnchors) for them to apply. The press
-// repeat outside the handle is not built yet. Main thread only.
+// Main thread only.
 #pragma once
 
+#include "Platform/ScriptRuntime/Enumerator.h"
 #include "UI/Controls/Slider.h"
 
 namespace VexelEngine::UI
@@ -60,6 +61,8 @@ class Scrollbar : public Selectable,
     virtual void OnBeginDrag(vx::Ref<EventSystems::PointerEventData> eventData) override;
     virtual void OnDrag(vx::Ref<EventSystems::PointerEventData> eventData) override;
     virtual void OnInitializePotentialDrag(vx::Ref<EventSystems::PointerEventData> eventData) override;
+    void OnPointerDown(vx::Ref<EventSystems::PointerEventData> eventData) override;
+    void OnPointerUp(vx::Ref<EventSystems::PointerEventData> eventData) override;
     void OnMove(vx::Ref<EventSystems::AxisEventData> eventData) override;
     vx::Ref<Selectable> FindSelectableOnLeft() override;
     vx::Ref<Selectable> FindSelectableOnRight() override;
@@ -76,6 +79,9 @@ private:
     void Set(float input, bool sendCallback);
     bool MayDrag(const vx::Ref<EventSystems::PointerEventData>& eventData);
     void UpdateDrag(const vx::Ref<EventSystems::PointerEventData>& eventData);
+    // While a press outside the handle is held: a handle size towards the
+    // press each frame.
+    vx::Enumerator ClickRepeat(vx::Ref<EventSystems::PointerEventData> eventData);
 
     vx::Ref<Component> m_HandleArea;
     vx::Ref<Component> m_ContainerArea;
@@ -85,5 +91,7 @@ private:
     int32_t m_NumberOfSteps = 0;
     vx::Ref<ScrollEvent> m_OnValueChanged = vx::New<ScrollEvent>();
     Vector2 m_Offset;
+    vx::Ref<Coroutine> m_PointerDownRepeat;
+    bool isPointerDownAndNotDragging = false;
 };
 }
