@@ -1,0 +1,367 @@
+// Selectable's states, colour tint and navigation.
+#include "UI/Controls/Selectable.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "ScriptAPI/VexelEngine/GameObject.h"
+#include "ScriptAPI/VexelEngine/Quaternion.h"
+#include "ScriptAPI/VexelEngine/Transform.h"
+#include "UI/Controls/SetPropertyUtility.h"
+#include "UI/EventSystems/EventSystem.h"
+
+namespace VexelEngine::UI
+{
+namespace
+{
+bool SameFloat(float x, float y) { return x == y || (std::isnan(x) && std::isnan(y)); }
+bool SameColor(const Color& x, const Color& y)
+{
+    return SameFloat(x.r, y.r) && SameFloat(x.g, y.g) && SameFloat(x.b, y.b) && SameFloat(x.a, y.a);
+}
+bool HasModeBit(NavigationMode mode, NavigationMode bit)
+{
+    return (static_cast<int32_t>(mode) & static_cast<int32_t>(bit)) != 0;
+}
+}
+
+std::vector<vx::Ref<Selectable>> Selectable::s_List;
+
+ColorBlock ColorBlock::defaultColorBlock()
+{
+    ColorBlock block;
+    block.m_NormalColor = Color(1.0f, 1.0f, 1.0f, 1.0f);
+    block.m_HighlightedColor = Color(245.0f / 255.0f, 245.0f / 255.0f, 245.0f / 255.0f, 1.0f);
+    block.m_PressedColor = Color(200.0f / 255.0f, 200.0f / 255.0f, 200.0f / 255.0f, 1.0f);
+    block.m_DisabledColor = Color(200.0f / 255.0f, 200.0f / 255.0f, 200.0f / 255.0f, 128.0f / 255.0f);
+    block.m_ColorMultiplier = 1.0f;
+    block.m_FadeDuration = 0.1f;
+    return block;
+}
+
+bool ColorBlock::operator==(const ColorBlock& other) const
+{
+    return SameColor(m_NormalColor, other.m_NormalColor) && SameColor(m_HighlightedColor, other.m_HighlightedColor) &&
+           SameColor(m_PressedColor, other.m_PressedColor) && SameColor(m_DisabledColor, other.m_DisabledColor) &&
+           SameFloat(m_ColorMultiplier, other.m_ColorMultiplier) && SameFloat(m_FadeDuration, other.m_FadeDuration);
+}
+
+Navigation Navigation::defaultNavigation()
+{
+    Navigation navigation;
+    navigation.m_Mode = NavigationMode::Automatic;
+    return navigation;
+}
+
+bool Navigation::operator==(const Navigation& other) const
+{
+    return m_Mode == other.m_Mode && m_SelectOnUp == other.m_SelectOnUp && m_SelectOnDown == other.m_SelectOnDown &&
+           m_SelectOnLeft == other.m_SelectOnLeft && m_SelectOnRight == other.m_SelectOnRight;
+}
+
+Selectable::Selectable() : m_Navigation(Navigation::defaultNavigation()), m_Colors(ColorBlock::defaultColorBlock()) {}
+
+void Selectable::set_navigation(Navigation value)
+{
+    if (SetPropertyUtility::SetStruct(m_Navigation, value))
+        OnSetProperty();
+}
+
+void Selectable::set_transition(Transition value)
+{
+    if (SetPropertyUtility::SetStruct(m_Transition, value))
+        OnSetProperty();
+}
+
+void Selectable::set_colors(ColorBlock value)
+{
+    if (SetPropertyUtility::SetStruct(m_Colors, value))
+        OnSetProperty();
+}
+
+void Selectable::set_targetGraphic(vx::Ref<Component> value)
+{
+    if (SetPropertyUtility::SetClass(m_TargetGraphic, value))
+        OnSetProperty();
+}
+
+void Selectable::set_interactable(bool value)
+{
+    if (SetPropertyUtility::SetStruct(m_Interactable, value))
+        OnSetProperty();
+}
+
+bool Selectable::IsInteractable() { return m_GroupsAllowInteraction && m_Interactable; }
+
+void Selectable::OnEnable()
+{
+    UIBehaviour::OnEnable();
+    s_List.push_back(vx::Ref<Selectable>(this));
+    m_CurrentSelectionState = hasSelection ? SelectionState::Highlighted : SelectionState::Normal;
+    InternalEvaluateAndTransitionToSelectionState(true);
+}
+
+void Selectable::OnDisable()
+{
+    auto found = std::find_if(s_List.begin(), s_List.end(),
+                              [this](const vx::Ref<Selectable>& entry) { return entry.Get() == this; });
+    if (found != s_List.end())
+        s_List.erase(found);
+    InstantClearState();
+    UIBehaviour::OnDisable();
+}
+
+bool Selectable::IsPressed() { return IsActive() && isPointerInside && isPointerDown; }
+
+bool Selectable::IsHighlighted(const vx::Ref<EventSystems::BaseEventData>& eventData)
+{
+    if (!IsActive() || IsPressed())
+        return false;
+    bool highlighted = hasSelection;
+    if (vx::Ref<EventSystems::PointerEventData> pointer = vx::RefCast<EventSystems::PointerEventData>(eventData);
+        !pointer.IsNull())
+    {
+        const vx::Ref<GameObject> pressed = pointer->get_pointerPress();
+        const vx::Ref<GameObject> self = get_gameObject();
+        highlighted |= (isPointerDown && !isPointerInside && pressed == self) ||
+                       (!isPointerDown && isPointerInside && pressed == self) ||
+                       (!isPointerDown && isPointerInside && pressed == nullptr);
+    }
+    else
+    {
+        highlighted |= isPointerInside;
+    }
+    return highlighted;
+}
+
+void Selectable::UpdateSelectionState(const vx::Ref<EventSystems::BaseEventData>& eventData)
+{
+    if (IsPressed())
+        m_CurrentSelectionState = SelectionState::Pressed;
+    else if (IsHighlighted(eventData))
+        m_CurrentSelectionState = SelectionState::Highlighted;
+    else
+        m_CurrentSelectionState = SelectionState::Normal;
+}
+
+void Selectable::EvaluateAndTransitionToSelectionState(const vx::Ref<EventSystems::BaseEventData>& eventData)
+{
+    if (!IsActive())
+        return;
+    UpdateSelectionState(eventData);
+    InternalEvaluateAndTransitionToSelectionState(false);
+}
+
+void Selectable::InternalEvaluateAndTransitionToSelectionState(bool instant)
+{
+    SelectionState shown = m_CurrentSelectionState;
+    if (IsActive() && !IsInteractable())
+        shown = SelectionState::Disabled;
+    DoStateTransition(shown, instant);
+}
+
+void Selectable::DoStateTransition(SelectionState state, bool instant)
+{
+    Color tint(0.0f, 0.0f, 0.0f, 1.0f);
+    switch (state)
+    {
+        case SelectionState::Normal: tint = m_Colors.m_NormalColor; break;
+        case SelectionState::Highlighted: tint = m_Colors.m_HighlightedColor; break;
+        case SelectionState::Pressed: tint = m_Colors.m_PressedColor; break;
+        case SelectionState::Disabled: tint = m_Colors.m_DisabledColor; break;
+    }
+    if (!get_gameObject()->get_activeInHierarchy())
+        return;
+    // The sprite swap and animation kinds join with the image and the
+    // animator; until then only the tint is shown.
+    if (m_Transition == Transition::ColorTint)
+    {
+        const float k = m_Colors.m_ColorMultiplier;
+        StartColorTween(Color(tint.r * k, tint.g * k, tint.b * k, tint.a * k), instant);
+    }
+}
+
+void Selectable::InstantClearState()
+{
+    isPointerInside = false;
+    isPointerDown = false;
+    hasSelection = false;
+    if (m_Transition == Transition::ColorTint)
+        StartColorTween(Color(1.0f, 1.0f, 1.0f, 1.0f), true);
+}
+
+void Selectable::StartColorTween(Color targetColor, bool instant)
+{
+    if (!m_TargetGraphic)
+        return;
+    if (auto* target = dynamic_cast<ICrossFadeTarget*>(m_TargetGraphic.Get()))
+        target->CrossFadeColor(targetColor, instant ? 0.0f : m_Colors.m_FadeDuration, true, true);
+}
+
+void Selectable::OnPointerDown(vx::Ref<EventSystems::PointerEventData> eventData)
+{
+    if (eventData->button != EventSystems::InputButton::Left)
+        return;
+    // Without a current event system there is nothing to select with.
+    if (IsInteractable() && m_Navigation.m_Mode != NavigationMode::None && EventSystems::EventSystem::get_current())
+        EventSystems::EventSystem::get_current()->SetSelectedGameObject(get_gameObject(), eventData);
+    isPointerDown = true;
+    EvaluateAndTransitionToSelectionState(eventData);
+}
+
+void Selectable::OnPointerUp(vx::Ref<EventSystems::PointerEventData> eventData)
+{
+    if (eventData->button != EventSystems::InputButton::Left)
+        return;
+    isPointerDown = false;
+    EvaluateAndTransitionToSelectionState(eventData);
+}
+
+void Selectable::OnPointerEnter(vx::Ref<EventSystems::PointerEventData> eventData)
+{
+    isPointerInside = true;
+    EvaluateAndTransitionToSelectionState(eventData);
+}
+
+void Selectable::OnPointerExit(vx::Ref<EventSystems::PointerEventData> eventData)
+{
+    isPointerInside = false;
+    EvaluateAndTransitionToSelectionState(eventData);
+}
+
+void Selectable::OnSelect(vx::Ref<EventSystems::BaseEventData> eventData)
+{
+    hasSelection = true;
+    EvaluateAndTransitionToSelectionState(eventData);
+}
+
+void Selectable::OnDeselect(vx::Ref<EventSystems::BaseEventData> eventData)
+{
+    hasSelection = false;
+    EvaluateAndTransitionToSelectionState(eventData);
+}
+
+void Selectable::Select()
+{
+    vx::Ref<EventSystems::EventSystem> system = EventSystems::EventSystem::get_current();
+    if (!system || system->get_alreadySelecting())
+        return;
+    system->SetSelectedGameObject(get_gameObject());
+}
+
+vx::Ref<Selectable> Selectable::FindSelectable(Vector3 dir)
+{
+    dir = dir.normalized();
+    vx::Ref<Transform> transform = get_transform();
+    // Without a rectangle the edge point is the transform's origin.
+    const Vector3 start = transform->TransformPoint(Vector3(0.0f, 0.0f, 0.0f));
+    float bestScore = -std::numeric_limits<float>::infinity();
+    vx::Ref<Selectable> bestPick;
+    // By index, the count read each step: a control's own IsInteractable
+    // may enable or disable selectables on the way.
+    for (size_t i = 0; i < s_List.size(); ++i)
+    {
+        vx::Ref<Selectable> sel = s_List[i];
+        if (sel.Get() == this || !sel || !sel->IsInteractable() || sel->m_Navigation.m_Mode == NavigationMode::None)
+            continue;
+        const Vector3 position = sel->get_transform()->TransformPoint(Vector3(0.0f, 0.0f, 0.0f));
+        const Vector3 offset(position.x - start.x, position.y - start.y, position.z - start.z);
+        const float dot = Vector3::Dot(dir, offset);
+        if (!(dot > 0.0f))
+            continue;
+        const float score = dot / offset.sqrMagnitude();
+        if (score > bestScore)
+        {
+            bestScore = score;
+            bestPick = sel;
+        }
+    }
+    return bestPick;
+}
+
+vx::Ref<Selectable> Selectable::FindSelectableOnLeft()
+{
+    if (m_Navigation.m_Mode == NavigationMode::Explicit)
+        return m_Navigation.m_SelectOnLeft;
+    if (HasModeBit(m_Navigation.m_Mode, NavigationMode::Horizontal))
+        return FindSelectable(get_transform()->get_rotation() * Vector3(-1.0f, 0.0f, 0.0f));
+    return nullptr;
+}
+
+vx::Ref<Selectable> Selectable::FindSelectableOnRight()
+{
+    if (m_Navigation.m_Mode == NavigationMode::Explicit)
+        return m_Navigation.m_SelectOnRight;
+    if (HasModeBit(m_Navigation.m_Mode, NavigationMode::Horizontal))
+        return FindSelectable(get_transform()->get_rotation() * Vector3(1.0f, 0.0f, 0.0f));
+    return nullptr;
+}
+
+vx::Ref<Selectable> Selectable::FindSelectableOnUp()
+{
+    if (m_Navigation.m_Mode == NavigationMode::Explicit)
+        return m_Navigation.m_SelectOnUp;
+    if (HasModeBit(m_Navigation.m_Mode, NavigationMode::Vertical))
+        return FindSelectable(get_transform()->get_rotation() * Vector3(0.0f, 1.0f, 0.0f));
+    return nullptr;
+}
+
+vx::Ref<Selectable> Selectable::FindSelectableOnDown()
+{
+    if (m_Navigation.m_Mode == NavigationMode::Explicit)
+        return m_Navigation.m_SelectOnDown;
+    if (HasModeBit(m_Navigation.m_Mode, NavigationMode::Vertical))
+        return FindSelectable(get_transform()->get_rotation() * Vector3(0.0f, -1.0f, 0.0f));
+    return nullptr;
+}
+
+void Selectable::OnMove(vx::Ref<EventSystems::AxisEventData> eventData)
+{
+    switch (eventData->moveDir)
+    {
+        case EventSystems::MoveDirection::Left: Navigate(eventData, FindSelectableOnLeft()); break;
+        case EventSystems::MoveDirection::Up: Navigate(eventData, FindSelectableOnUp()); break;
+        case EventSystems::MoveDirection::Right: Navigate(eventData, FindSelectableOnRight()); break;
+        case EventSystems::MoveDirection::Down: Navigate(eventData, FindSelectableOnDown()); break;
+        case EventSystems::MoveDirection::None: break;
+    }
+}
+
+void Selectable::Navigate(const vx::Ref<EventSystems::AxisEventData>& eventData, const vx::Ref<Selectable>& sel)
+{
+    if (sel && sel->IsActive())
+        eventData->set_selectedObject(sel->get_gameObject());
+}
+
+VX_REGISTER_ENUM(NavigationMode, "VexelEngine.UI", EventSystems::kUIAssembly)
+VX_REGISTER_ENUM(Transition, "VexelEngine.UI", EventSystems::kUIAssembly)
+VX_REGISTER_ENUM(SelectionState, "VexelEngine.UI", EventSystems::kUIAssembly)
+VX_REGISTER_CLASS(Selectable, "VexelEngine.UI", EventSystems::kUIAssembly)
+{
+    VX_FIELD(m_Transition, vx::kFieldPrivate);
+    VX_FIELD(m_Interactable, vx::kFieldPrivate);
+    VX_FIELD(m_TargetGraphic, vx::kFieldPrivate);
+    VX_METHOD(get_transition);
+    VX_METHOD(set_transition);
+    VX_METHOD(get_interactable);
+    VX_METHOD(set_interactable);
+    VX_METHOD(get_targetGraphic);
+    VX_METHOD(set_targetGraphic);
+    VX_METHOD(IsInteractable);
+    VX_METHOD(FindSelectableOnLeft);
+    VX_METHOD(FindSelectableOnRight);
+    VX_METHOD(FindSelectableOnUp);
+    VX_METHOD(FindSelectableOnDown);
+    VX_METHOD(OnMove);
+    VX_METHOD(OnPointerDown);
+    VX_METHOD(OnPointerUp);
+    VX_METHOD(OnPointerEnter);
+    VX_METHOD(OnPointerExit);
+    VX_METHOD(OnSelect);
+    VX_METHOD(OnDeselect);
+    VX_METHOD(Select);
+    VX_METHOD(OnEnable);
+    VX_METHOD(OnDisable);
+}
+}

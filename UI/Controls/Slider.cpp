@@ -1,0 +1,263 @@
+// Slider's value, its drags over the track and its steps.
+#include "UI/Controls/Slider.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "ScriptAPI/VexelEngine/Mathf.h"
+#include "ScriptAPI/VexelEngine/ScriptAttributes.h"
+#include "UI/Controls/SetPropertyUtility.h"
+
+namespace VexelEngine::UI
+{
+namespace
+{
+float& AxisOf(Vector2& v, bool vertical) { return vertical ? v.y : v.x; }
+}
+
+void Slider::set_direction(Direction value) { SetPropertyUtility::SetStruct(m_Direction, value); }
+
+void Slider::set_minValue(float value)
+{
+    if (SetPropertyUtility::SetStruct(m_MinValue, value))
+        Set(m_Value, true);
+}
+
+void Slider::set_maxValue(float value)
+{
+    if (SetPropertyUtility::SetStruct(m_MaxValue, value))
+        Set(m_Value, true);
+}
+
+void Slider::set_wholeNumbers(bool value)
+{
+    if (SetPropertyUtility::SetStruct(m_WholeNumbers, value))
+        Set(m_Value, true);
+}
+
+float Slider::get_value() const { return m_WholeNumbers ? std::round(m_Value) : m_Value; }
+
+float Slider::get_normalizedValue() const
+{
+    if (Mathf::Approximately(m_MinValue, m_MaxValue))
+        return 0.0f;
+    return Mathf::InverseLerp(m_MinValue, m_MaxValue, get_value());
+}
+
+void Slider::set_normalizedValue(float value) { set_value(Mathf::Lerp(m_MinValue, m_MaxValue, value)); }
+
+void Slider::Set(float input, bool sendCallback)
+{
+    // Not a number is no position on the track: refused, and a stored one
+    // (from data) falls to the minimum when the slider is enabled.
+    if (std::isnan(input))
+        return;
+    // The minimum is tested first, so bounds given the wrong way round
+    // still give one of them.
+    float num = input < m_MinValue ? m_MinValue : (input > m_MaxValue ? m_MaxValue : input);
+    if (m_WholeNumbers)
+        num = std::round(num);
+    if (m_Value == num)
+        return;
+    m_Value = num;
+    if (sendCallback)
+        m_OnValueChanged->Invoke(num);
+}
+
+Slider::Anchors Slider::FillAnchors() const
+{
+    Anchors anchors{Vector2(0.0f, 0.0f), Vector2(1.0f, 1.0f)};
+    const bool vertical = axis() == Axis::Vertical;
+    if (reverseValue())
+        AxisOf(anchors.min, vertical) = 1.0f - get_normalizedValue();
+    else
+        AxisOf(anchors.max, vertical) = get_normalizedValue();
+    return anchors;
+}
+
+Slider::Anchors Slider::HandleAnchors() const
+{
+    Anchors anchors{Vector2(0.0f, 0.0f), Vector2(1.0f, 1.0f)};
+    const bool vertical = axis() == Axis::Vertical;
+    const float at = reverseValue() ? 1.0f - get_normalizedValue() : get_normalizedValue();
+    AxisOf(anchors.min, vertical) = at;
+    AxisOf(anchors.max, vertical) = at;
+    return anchors;
+}
+
+bool Slider::AreaRect(const vx::Ref<Component>& area, Rect& rect)
+{
+    if (!area)
+        return false;
+    auto* screen = dynamic_cast<IScreenRectangle*>(area.Get());
+    if (screen == nullptr)
+        return false;
+    rect = screen->ScreenRect();
+    return true;
+}
+
+bool Slider::MayDrag(const vx::Ref<EventSystems::PointerEventData>& eventData)
+{
+    return IsActive() && IsInteractable() && eventData->button == EventSystems::InputButton::Left;
+}
+
+void Slider::UpdateDrag(const vx::Ref<EventSystems::PointerEventData>& eventData)
+{
+    Rect track;
+    if (!AreaRect(m_TrackArea, track))
+        return;
+    const bool vertical = axis() == Axis::Vertical;
+    const float size = vertical ? track.m_Height : track.m_Width;
+    // Also refuses a NaN size.
+    if (!(size > 0.0f))
+        return;
+    Vector2 local(eventData->position.x - track.m_XMin - m_Offset.x, eventData->position.y - track.m_YMin - m_Offset.y);
+    const float fraction = Mathf::Clamp01(AxisOf(local, vertical) / size);
+    if (std::isnan(fraction))
+        return;
+    set_normalizedValue(reverseValue() ? 1.0f - fraction : fraction);
+}
+
+void Slider::OnPointerDown(vx::Ref<EventSystems::PointerEventData> eventData)
+{
+    if (!MayDrag(eventData))
+        return;
+    Selectable::OnPointerDown(eventData);
+    m_Offset = Vector2(0.0f, 0.0f);
+    Rect handle;
+    const Vector2 position = eventData->position;
+    if (AreaRect(m_HandleArea, handle) && position.x >= handle.m_XMin && position.x < handle.m_XMin + handle.m_Width &&
+        position.y >= handle.m_YMin && position.y < handle.m_YMin + handle.m_Height)
+    {
+        // Grabbed off-centre: later drags keep the grab point under the
+        // pointer (the offset is from the handle's centre, its pivot).
+        m_Offset = Vector2(position.x - (handle.m_XMin + handle.m_Width * 0.5f),
+                           position.y - (handle.m_YMin + handle.m_Height * 0.5f));
+    }
+    else
+    {
+        UpdateDrag(eventData);
+    }
+}
+
+void Slider::OnDrag(vx::Ref<EventSystems::PointerEventData> eventData)
+{
+    if (!MayDrag(eventData))
+        return;
+    UpdateDrag(eventData);
+}
+
+void Slider::OnInitializePotentialDrag(vx::Ref<EventSystems::PointerEventData> eventData)
+{
+    eventData->useDragThreshold = false;
+}
+
+void Slider::OnMove(vx::Ref<EventSystems::AxisEventData> eventData)
+{
+    if (!IsActive() || !IsInteractable())
+    {
+        Selectable::OnMove(eventData);
+        return;
+    }
+    const bool horizontal = axis() == Axis::Horizontal;
+    const float step = stepSize();
+    const bool reversed = reverseValue();
+    switch (eventData->moveDir)
+    {
+        case EventSystems::MoveDirection::Left:
+            if (horizontal && FindSelectableOnLeft().IsNull())
+                Set(reversed ? get_value() + step : get_value() - step, true);
+            else
+                Selectable::OnMove(eventData);
+            break;
+        case EventSystems::MoveDirection::Right:
+            if (horizontal && FindSelectableOnRight().IsNull())
+                Set(reversed ? get_value() - step : get_value() + step, true);
+            else
+                Selectable::OnMove(eventData);
+            break;
+        case EventSystems::MoveDirection::Up:
+            if (!horizontal && FindSelectableOnUp().IsNull())
+                Set(reversed ? get_value() - step : get_value() + step, true);
+            else
+                Selectable::OnMove(eventData);
+            break;
+        case EventSystems::MoveDirection::Down:
+            if (!horizontal && FindSelectableOnDown().IsNull())
+                Set(reversed ? get_value() + step : get_value() - step, true);
+            else
+                Selectable::OnMove(eventData);
+            break;
+        case EventSystems::MoveDirection::None: break;
+    }
+}
+
+vx::Ref<Selectable> Slider::FindSelectableOnLeft()
+{
+    if (get_navigation().m_Mode == NavigationMode::Automatic && axis() == Axis::Horizontal)
+        return nullptr;
+    return Selectable::FindSelectableOnLeft();
+}
+
+vx::Ref<Selectable> Slider::FindSelectableOnRight()
+{
+    if (get_navigation().m_Mode == NavigationMode::Automatic && axis() == Axis::Horizontal)
+        return nullptr;
+    return Selectable::FindSelectableOnRight();
+}
+
+vx::Ref<Selectable> Slider::FindSelectableOnUp()
+{
+    if (get_navigation().m_Mode == NavigationMode::Automatic && axis() == Axis::Vertical)
+        return nullptr;
+    return Selectable::FindSelectableOnUp();
+}
+
+vx::Ref<Selectable> Slider::FindSelectableOnDown()
+{
+    if (get_navigation().m_Mode == NavigationMode::Automatic && axis() == Axis::Vertical)
+        return nullptr;
+    return Selectable::FindSelectableOnDown();
+}
+
+void Slider::OnEnable()
+{
+    Selectable::OnEnable();
+    if (std::isnan(m_Value))
+        m_Value = m_MinValue;
+    Set(m_Value, false);
+}
+
+VX_REGISTER_ENUM(SliderDirection, "VexelEngine.UI", EventSystems::kUIAssembly)
+VX_REGISTER_CLASS(SliderEvent, "VexelEngine.UI", EventSystems::kUIAssembly) {}
+VX_REGISTER_CLASS(Slider, "VexelEngine.UI", EventSystems::kUIAssembly)
+{
+    VX_FIELD(m_Direction, vx::kFieldPrivate);
+    VX_FIELD_ATTRIBUTE(SerializeField);
+    VX_FIELD(m_MinValue, vx::kFieldPrivate);
+    VX_FIELD_ATTRIBUTE(SerializeField);
+    VX_FIELD(m_MaxValue, vx::kFieldPrivate);
+    VX_FIELD_ATTRIBUTE(SerializeField);
+    VX_FIELD(m_WholeNumbers, vx::kFieldPrivate);
+    VX_FIELD_ATTRIBUTE(SerializeField);
+    VX_FIELD(m_Value, vx::kFieldPrivate);
+    VX_FIELD_ATTRIBUTE(SerializeField);
+    VX_FIELD(m_OnValueChanged, vx::kFieldPrivate);
+    VX_FIELD_ATTRIBUTE(SerializeField);
+    VX_METHOD(get_value);
+    VX_METHOD(set_value);
+    VX_METHOD(get_normalizedValue);
+    VX_METHOD(set_normalizedValue);
+    VX_METHOD(get_minValue);
+    VX_METHOD(set_minValue);
+    VX_METHOD(get_maxValue);
+    VX_METHOD(set_maxValue);
+    VX_METHOD(get_wholeNumbers);
+    VX_METHOD(set_wholeNumbers);
+    VX_METHOD(OnPointerDown);
+    VX_METHOD(OnDrag);
+    VX_METHOD(OnInitializePotentialDrag);
+    VX_METHOD(OnMove);
+    VX_METHOD(OnEnable);
+}
+}

@@ -1,0 +1,123 @@
+// Slider: a selectable holding a float between a minimum and a maximum,
+// set by pressing or dragging along its track and stepped by move events.
+//
+// Until rect transforms land, the track (the handle's container) and the
+// handle are screen-space rectangles given by IScreenRectangle components,
+// and the anchors the slider drives on its fill and handle are computed
+// (FillAnchors, HandleAnchors) for them to apply. Main thread only.
+#pragma once
+
+#include "ScriptAPI/VexelEngine/Rect.h"
+#include "ScriptAPI/VexelEngine/Vector.h"
+#include "ScriptAPI/VexelEngine/VexelEvent.h"
+#include "UI/Controls/CanvasUpdateRegistry.h"
+#include "UI/Controls/Selectable.h"
+
+namespace VexelEngine::UI
+{
+// A control's part as a rectangle in screen pixels (x, y its lower left).
+class IScreenRectangle
+{
+public:
+    virtual ~IScreenRectangle() = default;
+    virtual Rect ScreenRect() = 0;
+};
+
+enum class SliderDirection : int32_t
+{
+    LeftToRight = 0,
+    RightToLeft = 1,
+    BottomToTop = 2,
+    TopToBottom = 3,
+};
+VX_SCRIPT_ENUM(SliderDirection)
+
+class SliderEvent : public Events::VexelEvent<float>
+{
+    VX_SCRIPT_CLASS(SliderEvent, Events::VexelEvent<float>)
+};
+
+class Slider : public Selectable,
+               public EventSystems::IInitializePotentialDragHandler,
+               public EventSystems::IDragHandler,
+               public ICanvasElement
+{
+    VX_SCRIPT_CLASS(Slider, Selectable)
+    using Direction = SliderDirection;
+    using SliderEvent = UI::SliderEvent;
+
+    // An anchor pair of a driven rectangle.
+    struct Anchors
+    {
+        Vector2 min;
+        Vector2 max;
+    };
+
+    vx::Ref<Component> get_handleArea() const { return m_HandleArea; }
+    void set_handleArea(vx::Ref<Component> value) { m_HandleArea = std::move(value); }
+    vx::Ref<Component> get_trackArea() const { return m_TrackArea; }
+    void set_trackArea(vx::Ref<Component> value) { m_TrackArea = std::move(value); }
+    Direction get_direction() const { return m_Direction; }
+    void set_direction(Direction value);
+    float get_minValue() const { return m_MinValue; }
+    void set_minValue(float value);
+    float get_maxValue() const { return m_MaxValue; }
+    void set_maxValue(float value);
+    bool get_wholeNumbers() const { return m_WholeNumbers; }
+    void set_wholeNumbers(bool value);
+    float get_value() const;
+    void set_value(float value) { Set(value, true); }
+    float get_normalizedValue() const;
+    void set_normalizedValue(float value);
+    vx::Ref<SliderEvent> get_onValueChanged() const { return m_OnValueChanged; }
+    void set_onValueChanged(vx::Ref<SliderEvent> value) { m_OnValueChanged = std::move(value); }
+
+    // The anchors the fill and the handle take at the current value (the
+    // fill of a filled image keeps the full rectangle and takes the value as
+    // its fill amount instead).
+    Anchors FillAnchors() const;
+    Anchors HandleAnchors() const;
+
+    void Rebuild(CanvasUpdate) override {}
+    vx::Ref<Transform> get_transform() override { return Component::get_transform(); }
+    bool IsDestroyed() override { return UIBehaviour::IsDestroyed(); }
+    void OnPointerDown(vx::Ref<EventSystems::PointerEventData> eventData) override;
+    virtual void OnDrag(vx::Ref<EventSystems::PointerEventData> eventData) override;
+    virtual void OnInitializePotentialDrag(vx::Ref<EventSystems::PointerEventData> eventData) override;
+    void OnMove(vx::Ref<EventSystems::AxisEventData> eventData) override;
+    vx::Ref<Selectable> FindSelectableOnLeft() override;
+    vx::Ref<Selectable> FindSelectableOnRight() override;
+    vx::Ref<Selectable> FindSelectableOnUp() override;
+    vx::Ref<Selectable> FindSelectableOnDown() override;
+    void OnEnable() override;
+
+private:
+    friend struct VxClassMembers_Slider;
+    enum class Axis
+    {
+        Horizontal = 0,
+        Vertical = 1,
+    };
+    Axis axis() const
+    {
+        return m_Direction == Direction::LeftToRight || m_Direction == Direction::RightToLeft ? Axis::Horizontal
+                                                                                              : Axis::Vertical;
+    }
+    bool reverseValue() const { return m_Direction == Direction::RightToLeft || m_Direction == Direction::TopToBottom; }
+    float stepSize() const { return m_WholeNumbers ? 1.0f : (m_MaxValue - m_MinValue) * 0.1f; }
+    void Set(float input, bool sendCallback);
+    void UpdateDrag(const vx::Ref<EventSystems::PointerEventData>& eventData);
+    bool MayDrag(const vx::Ref<EventSystems::PointerEventData>& eventData);
+    static bool AreaRect(const vx::Ref<Component>& area, Rect& rect);
+
+    vx::Ref<Component> m_HandleArea;
+    vx::Ref<Component> m_TrackArea;
+    Direction m_Direction = Direction::LeftToRight;
+    float m_MinValue = 0.0f;
+    float m_MaxValue = 1.0f;
+    bool m_WholeNumbers = false;
+    float m_Value = 1.0f;
+    vx::Ref<SliderEvent> m_OnValueChanged = vx::New<SliderEvent>();
+    Vector2 m_Offset;
+};
+}
