@@ -7,6 +7,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/metal/ConstantBuffersMetal.h"
 #include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -138,6 +139,10 @@ int CullModeToMetal(int engineCull)
 {
     return LookUpMetal(kCullModesMetal, engineCull, mtlshim::kCullNone);
 }
+
+// Out of line: the state records are complete only here.
+RenderStateMetal::RenderStateMetal(mtlshim::Device& device) : m_Device(device) {}
+RenderStateMetal::~RenderStateMetal() = default;
 
 RenderStateMetal::PipeKey RenderStateMetal::MakePipeKey()
 {

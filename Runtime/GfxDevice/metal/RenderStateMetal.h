@@ -24,23 +24,12 @@ struct MetalVertexDecl
     std::shared_ptr<mtlshim::VertexDescriptor> descriptor;
 };
 
-// The device-side state objects: plain copies of the descriptions.
-struct DeviceBlendState
-{
-    GfxBlendState sourceState;
-};
-struct DeviceDepthState
-{
-    GfxDepthState sourceState;
-};
-struct DeviceStencilState
-{
-    GfxStencilState sourceState;
-};
-struct DeviceRasterState
-{
-    GfxRasterState sourceState;
-};
+// The device-side state objects (plain copies of the descriptions) are
+// the graphics device's own records.
+struct DeviceBlendState;
+struct DeviceDepthState;
+struct DeviceStencilState;
+struct DeviceRasterState;
 
 // Engine enumeration value to Metal value; a value outside a table (from
 // damaged data) takes the table's neutral entry.
@@ -81,7 +70,10 @@ public:
     static PipeKey MakePipeKey();
     static DepthStencilKey MakeDepthStencilKey();
 
-    explicit RenderStateMetal(mtlshim::Device& device) : m_Device(device) {}
+    explicit RenderStateMetal(mtlshim::Device& device);
+    ~RenderStateMetal();
+    RenderStateMetal(const RenderStateMetal&) = delete;
+    RenderStateMetal& operator=(const RenderStateMetal&) = delete;
 
     const DeviceBlendState* CreateBlendState(const GfxBlendState& state);
     const DeviceDepthState* CreateDepthState(const GfxDepthState& state);
