@@ -22,6 +22,8 @@ class FogBufferMetal;
 struct MetalVertexDecl
 {
     std::shared_ptr<mtlshim::VertexDescriptor> descriptor;
+    // Some input reads the constant stream of four 1.0 floats.
+    bool needsConstantStream = false;
 };
 
 // The device-side state objects (plain copies of the descriptions) are
