@@ -70,7 +70,7 @@ std::shared_ptr<Device> CreateSystemDefaultDevice()
 void Texture::replaceRegion(int x, int y, int w, int h, int level, int slice, const void* bytes, int bytesPerRow)
 {
     if (level != 0 || slice != 0 || bytes == nullptr || w <= 0 || h <= 0 || x < 0 || y < 0 ||
-        x + w > descriptor.width || y + h > descriptor.height)
+        int64_t{x} + w > descriptor.width || int64_t{y} + h > descriptor.height)
         return;
     const size_t rowBytes = static_cast<size_t>(descriptor.width) * bytesPerPixel;
     m_Level0.resize(rowBytes * descriptor.height);
@@ -82,8 +82,8 @@ void Texture::replaceRegion(int x, int y, int w, int h, int level, int slice, co
 
 void Texture::getBytes(void* out, int bytesPerRow, int x, int y, int w, int h, int level) const
 {
-    if (level != 0 || out == nullptr || w <= 0 || h <= 0 || x < 0 || y < 0 || x + w > descriptor.width ||
-        y + h > descriptor.height)
+    if (level != 0 || out == nullptr || w <= 0 || h <= 0 || x < 0 || y < 0 || int64_t{x} + w > descriptor.width ||
+        int64_t{y} + h > descriptor.height)
         return;
     const size_t rowBytes = static_cast<size_t>(descriptor.width) * bytesPerPixel;
     for (int row = 0; row < h; ++row)

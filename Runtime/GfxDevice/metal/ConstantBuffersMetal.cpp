@@ -51,7 +51,9 @@ void ConstantBuffersMetal::BeginAllocConstants()
 
 void ConstantBuffersMetal::AllocConstantSpace(int stage, int size)
 {
-    if (stage < 0 || stage >= kStageCount || size < 0 || size > kBufferSize)
+    // A block must fit one buffer: constants beyond it would be written
+    // past the buffer's end.
+    if (stage < 0 || stage >= kStageCount || size < 0 || size > kBufferSize - m_BlockSize)
         return;
     m_StageOffsets[stage] = m_BlockSize;
     m_BlockSize += size;

@@ -40,16 +40,13 @@ int MetalVertexFormatFor(int channelFormat, int dimension)
     return kFormats[channelFormat][dimension - 1];
 }
 
-const MetalVertexDecl* VertexDeclarationsMetal::GetVertexDecl(const ChannelAssigns& channels,
+const MetalVertexDecl* VertexDeclarationsMetal::GetVertexDecl(const TargetSources& channels,
                                                               const ChannelInfoMetal descriptions[6], uint32_t strides,
                                                               uint8_t texGenPositionMask, uint8_t texGenNormalMask)
 {
     std::string key;
     AppendKeyMetal(key, strides);
-    AppendKeyMetal(key, channels.GetTargetMap());
-    AppendKeyMetal(key, channels.GetSourceMap());
-    for (int target = 0; target < kVertexCompCount; ++target)
-        key.push_back(static_cast<char>(channels.GetSourceForTarget(static_cast<VertexComponent>(target))));
+    key.append(reinterpret_cast<const char*>(channels.source), sizeof(channels.source));
     for (int c = 0; c < kShaderChannelCount; ++c)
         key.append(reinterpret_cast<const char*>(&descriptions[c]), sizeof(ChannelInfoMetal));
     key.push_back(static_cast<char>(texGenPositionMask));
@@ -61,7 +58,7 @@ const MetalVertexDecl* VertexDeclarationsMetal::GetVertexDecl(const ChannelAssig
     bool fixedFunction = false;
     for (int target = kTargetFirstFixed; target <= kTargetLastFixed; ++target)
     {
-        const int source = channels.GetSourceForTarget(static_cast<VertexComponent>(target));
+        const int source = channels.source[target];
         fixedFunction = fixedFunction || (source >= 0 && source < kShaderChannelCount);
     }
     const int first = fixedFunction ? kTargetFirstFixed : kTargetFirstAttrib;
@@ -74,7 +71,7 @@ const MetalVertexDecl* VertexDeclarationsMetal::GetVertexDecl(const ChannelAssig
     int attribute = 0;
     for (int target = first; target <= last; ++target)
     {
-        int source = channels.GetSourceForTarget(static_cast<VertexComponent>(target));
+        int source = channels.source[target];
         if (fixedFunction && target >= kVertexCompTexCoord0)
         {
             const int unit = target - kVertexCompTexCoord0;

@@ -49,8 +49,22 @@ public:
         kImmediateVertexSize = 76
     };
 
+    // The channel feeding each vertex input target (kShaderChannelNone when
+    // unbound), as a pass's ChannelAssigns wires them.
+    struct TargetSources
+    {
+        int8_t source[kVertexCompCount];
+    };
+    static TargetSources SourcesOf(const ChannelAssigns& channels)
+    {
+        TargetSources sources;
+        for (int target = 0; target < kVertexCompCount; ++target)
+            sources.source[target] = static_cast<int8_t>(channels.GetSourceForTarget(static_cast<VertexComponent>(target)));
+        return sources;
+    }
+
     // strides: four stream strides, one byte each (stream s in byte s).
-    const MetalVertexDecl* GetVertexDecl(const ChannelAssigns& channels, const ChannelInfoMetal descriptions[6],
+    const MetalVertexDecl* GetVertexDecl(const TargetSources& channels, const ChannelInfoMetal descriptions[6],
                                          uint32_t strides, uint8_t texGenPositionMask, uint8_t texGenNormalMask);
     const MetalVertexDecl* GetImmediateVertexDecl(int texCoordCount, uint32_t sourceMask, uint8_t texGenPositionMask,
                                                   uint8_t texGenNormalMask);

@@ -561,3 +561,17 @@ TEST(MetalCompletion, HandlersRunOnTheCompletionThreadInCommitOrder)
     // A buffer never committed does not block its waiter.
     queue->commandBuffer()->waitUntilCompleted();
 }
+
+TEST_F(MetalRingTest, ABlockNeverGrowsPastOneBuffer)
+{
+    ring.NewFrame(0);
+    ring.BeginAllocConstants();
+    ring.AllocConstantSpace(1, ConstantBuffersMetal::kBufferSize - 64);
+    ring.AllocConstantSpace(2, 128);  // would end past the buffer: refused
+    ring.AllocConstantSpace(3, -5);
+    ring.AllocConstantSpace(7, 16);
+    ring.EndAllocConstants();
+    EXPECT_EQ(ring.GetBlockSize(), ConstantBuffersMetal::kBufferSize - 64);
+    EXPECT_EQ(ring.GetStageOffset(2), 0);
+    EXPECT_LE(ring.GetBlockOffset() + ring.GetBlockSize(), ConstantBuffersMetal::kBufferSize);
+}

@@ -2,6 +2,9 @@
 // buffers, the constant stream for missing inputs, and the cache.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+#include <utility>
+
 #include "Runtime/GfxDevice/metal/VertexDeclarationsMetal.h"
 
 namespace
@@ -15,6 +18,17 @@ void MeshLayoutMetal(ChannelInfoMetal out[6])
     out[kShaderChannelVertex] = {0, 0, 0, 3};
     out[kShaderChannelNormal] = {0, 12, 0, 3};
     out[kShaderChannelTexCoord0] = {0, 24, 0, 2};
+}
+
+// Wiring as a pass binds it: every target unbound but those given.
+VertexDeclarationsMetal::TargetSources WiringMetal(std::initializer_list<std::pair<int, int>> bound)
+{
+    VertexDeclarationsMetal::TargetSources sources;
+    for (int8_t& s : sources.source)
+        s = kShaderChannelNone;
+    for (const auto& b : bound)
+        sources.source[b.second] = static_cast<int8_t>(b.first);
+    return sources;
 }
 }  // namespace
 
@@ -37,9 +51,7 @@ TEST(MetalVertexDecl, AShaderInputTheMeshLacksReadsTheConstantStream)
     VertexDeclarationsMetal decls;
     ChannelInfoMetal layout[6];
     MeshLayoutMetal(layout);
-    ChannelAssigns channels;
-    channels.Bind(kShaderChannelVertex, kVertexCompAttrib0);
-    channels.Bind(kShaderChannelTangent, static_cast<VertexComponent>(kVertexCompAttrib0 + 3));
+    const auto channels = WiringMetal({{kShaderChannelVertex, kVertexCompAttrib0}, {kShaderChannelTangent, kVertexCompAttrib0 + 3}});
     const MetalVertexDecl* decl = decls.GetVertexDecl(channels, layout, 32, 0, 0);
     ASSERT_NE(decl, nullptr);
     EXPECT_TRUE(decl->needsConstantStream);
@@ -60,10 +72,9 @@ TEST(MetalVertexDecl, FixedFunctionTargetsAreNumberedInOrderAndTexGenReadsItsSou
     VertexDeclarationsMetal decls;
     ChannelInfoMetal layout[6];
     MeshLayoutMetal(layout);
-    ChannelAssigns channels;
-    channels.Bind(kShaderChannelVertex, kVertexCompVertex);
-    channels.Bind(kShaderChannelNormal, kVertexCompNormal);
-    channels.Bind(kShaderChannelTexCoord0, kVertexCompTexCoord0);
+    const auto channels = WiringMetal({{kShaderChannelVertex, kVertexCompVertex},
+                                       {kShaderChannelNormal, kVertexCompNormal},
+                                       {kShaderChannelTexCoord0, kVertexCompTexCoord0}});
     const MetalVertexDecl* plain = decls.GetVertexDecl(channels, layout, 32, 0, 0);
     const mtlshim::VertexDescriptor& d = *plain->descriptor;
     EXPECT_FALSE(plain->needsConstantStream);
