@@ -9,6 +9,57 @@
 #include "Runtime/GfxDevice/metal/MetalSupport.h"
 #include "Runtime/Math/FloatConversion.h"
 
+namespace
+{
+template <class Int>
+Int TruncatedIntMetal(float value, double low, double high)
+{
+    if (std::isnan(value))
+        return 0;
+    const double v = value;
+    return static_cast<Int>(v < low ? low : (v > high ? high : v));
+}
+}  // namespace
+
+int WriteToCB(int type, const float* values, int count, unsigned char* dest)
+{
+    if (values == nullptr || dest == nullptr || count <= 0)
+        return 0;
+    switch (type)
+    {
+    case 0:
+        std::memcpy(dest, values, sizeof(float) * count);
+        return 4 * count;
+    case 3:
+        if (!g_FloatToHalf.m_Initialized)
+            g_FloatToHalf.InitializePrecomputeTables();
+        for (int i = 0; i < count; ++i)
+        {
+            const uint16_t half = g_FloatToHalf.Convert(values[i]);
+            std::memcpy(dest + 2 * i, &half, 2);
+        }
+        return 2 * count;
+    case 4:
+        for (int i = 0; i < count; ++i)
+        {
+            const int16_t v = TruncatedIntMetal<int16_t>(values[i], -32768.0, 32767.0);
+            std::memcpy(dest + 2 * i, &v, 2);
+        }
+        return 2 * count;
+    case 2:
+        for (int i = 0; i < count; ++i)
+            dest[i] = values[i] != 0.0f ? 1 : 0;
+        return count;
+    default:
+        for (int i = 0; i < count; ++i)
+        {
+            const int32_t v = TruncatedIntMetal<int32_t>(values[i], -2147483648.0, 2147483647.0);
+            std::memcpy(dest + 4 * i, &v, 4);
+        }
+        return 4 * count;
+    }
+}
+
 void ConstantBuffersMetal::NewFrame(int frame)
 {
     m_CurrentFrame = frame;

@@ -13,6 +13,13 @@
 
 struct GfxFogParams;
 
+// Writes count values of a constant of the declared type (0 float, 3 half,
+// 4 16-bit integer, 2 bool, any other 32-bit integer) at dest; returns the
+// bytes written. Integers are truncated towards zero; NaN gives 0 and
+// values beyond the type's range its nearest end (a float outside it has
+// no integer value).
+int WriteToCB(int type, const float* values, int count, unsigned char* dest);
+
 class ConstantBuffersMetal
 {
 public:

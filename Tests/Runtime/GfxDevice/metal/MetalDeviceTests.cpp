@@ -575,3 +575,45 @@ TEST_F(MetalRingTest, ABlockNeverGrowsPastOneBuffer)
     EXPECT_EQ(ring.GetStageOffset(2), 0);
     EXPECT_LE(ring.GetBlockOffset() + ring.GetBlockSize(), ConstantBuffersMetal::kBufferSize);
 }
+
+TEST(MetalConstants, ValuesAreWrittenAsTheirDeclaredType)
+{
+    const float nan = std::nanf("");
+    const float values[4] = {1.5f, -2.75f, nan, 1e20f};
+    unsigned char bytes[16];
+
+    std::memset(bytes, 0xEE, sizeof(bytes));
+    EXPECT_EQ(WriteToCB(0, values, 2, bytes), 8);
+    float floats[2];
+    std::memcpy(floats, bytes, 8);
+    EXPECT_EQ(floats[1], -2.75f);
+    EXPECT_EQ(bytes[8], 0xEE);
+
+    EXPECT_EQ(WriteToCB(3, values, 2, bytes), 4);
+    uint16_t halves[2];
+    std::memcpy(halves, bytes, 4);
+    EXPECT_EQ(halves[0], 0x3E00);
+    EXPECT_EQ(halves[1], 0xC180);
+
+    EXPECT_EQ(WriteToCB(4, values, 4, bytes), 8);
+    int16_t shorts[4];
+    std::memcpy(shorts, bytes, 8);
+    EXPECT_EQ(shorts[0], 1);
+    EXPECT_EQ(shorts[1], -2);
+    EXPECT_EQ(shorts[2], 0);       // NaN
+    EXPECT_EQ(shorts[3], 32767);  // beyond the range: its end
+
+    EXPECT_EQ(WriteToCB(2, values, 4, bytes), 4);
+    EXPECT_EQ(bytes[0], 1);
+    EXPECT_EQ(bytes[2], 1);  // NaN is not 0
+
+    EXPECT_EQ(WriteToCB(1, values, 4, bytes), 16);
+    int32_t ints[4];
+    std::memcpy(ints, bytes, 16);
+    EXPECT_EQ(ints[1], -2);
+    EXPECT_EQ(ints[2], 0);
+    EXPECT_EQ(ints[3], 2147483647);
+
+    EXPECT_EQ(WriteToCB(0, values, 0, bytes), 0);
+    EXPECT_EQ(WriteToCB(0, nullptr, 2, bytes), 0);
+}
