@@ -6,10 +6,10 @@
 # a link multiplicity. A new area's library goes into the layer whose
 # libraries it needs and no higher one.
 set(VEXEL_LIBRARY_LAYERS
-  "external: VexelMurmurHash VexelTess VexelTristripper VexelSubstanceKit VexelAudioKit VexelPhysicsKit VexelDataShaders"
+  "external: VexelMurmurHash VexelTess VexelTristripper VexelSubstanceKit VexelAudioKit VexelPhysicsKit VexelMetalShim VexelDataShaders"
   "core: VexelCore VexelScriptRuntime VexelWebStream"
   "platform: VexelHost VexelPrefs VexelKinetra"
-  "device: VexelGfxDevice VexelFacetry VexelShaders"
+  "device: VexelGfxDevice VexelFacetry VexelShaders VexelGfxDeviceMetal"
   "assets: VexelGraphics VexelFilters VexelFonts VexelAudio VexelParticles"
   "scene: VexelCamera VexelIMGUI VexelDynamics VexelPhysics2D VexelTerrain VexelNavigation"
   "script bridge: VexelScripting VexelScriptAPI VexelGameKit VexelAnimation VexelUI VexelUILibrary"

@@ -13,6 +13,14 @@ class FloatToHalfConverter
 public:
     // Fills both tables and sets m_Initialized.
     void InitializePrecomputeTables();
+    // The half of f (sign kept); the tables must be initialised.
+    uint16_t Convert(float f) const
+    {
+        uint32_t bits;
+        __builtin_memcpy(&bits, &f, 4);
+        const uint32_t biased = (bits >> 23) & 0xFF;
+        return static_cast<uint16_t>(((bits >> 16) & 0x8000) | (m_BaseTable[biased] + ((bits & 0x7FFFFF) >> m_ShiftTable[biased])));
+    }
 
     uint16_t m_BaseTable[256];
     uint8_t m_ShiftTable[256];
