@@ -9,6 +9,8 @@
 
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Interfaces/ITerrainManager.h"
+#include "Runtime/Filters/Mesh/MeshIntermediateRenderer.h"
+#include "Runtime/Terrain/DetailRenderer.h"
 #include "Runtime/Terrain/QuadTreeNodeRenderer.h"
 #include "Runtime/Terrain/SplatMaterials.h"
 #include "Runtime/Terrain/TerrainData.h"
@@ -53,6 +55,7 @@ protected:
         if (HasFatalFailure())
             return;
         QuadTreeNodeRenderer::StaticInitialize();
+        MeshIntermediateRenderer::StaticInitialize();
         m_Time = m_Objects->Make<TimeManager>();
         SetManagerPtrInContext(ManagerContext::kTimeManager, m_Time);
         m_Manager = GetITerrainManager();
@@ -70,6 +73,7 @@ protected:
         if (m_Camera != nullptr)
             m_Camera->GetIntermediateRenderers().Clear();
         SetManagerPtrInContext(ManagerContext::kTimeManager, nullptr);
+        MeshIntermediateRenderer::StaticDestroy();
         QuadTreeNodeRenderer::StaticDestroy();
         RenderSceneTest::TearDown();
     }
@@ -367,6 +371,88 @@ TEST_P(TerrainDrawingTest, EachGroupOfFourLayersHasAMaterialDrawnAfterTheOneBefo
     EXPECT_EQ(made[0]->GetShader(), first);
     EXPECT_EQ(made[0]->GetTexture(control), nullptr);
     EXPECT_EQ(made[0]->GetTexture(splat0), nullptr);
+}
+
+namespace
+{
+// The grass-mesh detail shader of the tests: every blade pure green, both
+// faces drawn, so the blades stand out against the red terrain.
+std::string TestDetailShaderText()
+{
+    std::string programs;
+    for (bool es3 : {true, false})
+        programs += PositionSubProgram(es3, "", "", "", "OUT = vec4(0.0, 1.0, 0.0, 1.0);\n");
+    return "Shader \"Hidden/TerrainEngine/Details/WavingDoublePass\" { SubShader { Pass { Cull Off\nProgram \"vp\" "
+           "{\n" +
+           programs + "} } } Fallback Off }";
+}
+
+int CountGreen(const std::vector<PixelRGBA>& pixels)
+{
+    int green = 0;
+    for (const PixelRGBA& p : pixels)
+        green += p.g > 240 && p.r < 16 && p.b < 16 ? 1 : 0;
+    return green;
+}
+}
+
+TEST_P(TerrainDrawingTest, GrassStandsOnTheTerrainUpToTheDetailDistance)
+{
+    Shader* grassShader = m_Library->RegisterShader(TestDetailShaderText());
+    ScopedLogCapture log;
+    TerrainInstance& terrain = MakeTerrain(AlphaMap([](int) { return true; }));
+    DetailDatabase& details = m_Data->GetDetailDatabase();
+    DetailPrototype grass;
+    grass.prototypeTexture = PPtr<Texture2D>(&SolidTexture(ColorRGBA32(0, 255, 0, 255)));
+    grass.renderMode = DetailDatabase::kGrassMesh;
+    grass.minWidth = grass.maxWidth = 0.4f;
+    grass.minHeight = grass.maxHeight = 0.6f;
+    details.m_DetailPrototypes = {grass};
+    details.m_PatchCount = 2;
+    details.m_PatchSamples = 8;
+    DetailPatch patch;
+    patch.layerIndices = {0};
+    patch.numberOfObjects.assign(64, 2);
+    details.m_Patches.assign(4, patch);
+    details.SetDetailPrototypesDirty();
+
+    // Low over the terrain's near edge, looking across it.
+    m_Camera = &MakeCamera("grass camera", Vector3f(8.0f, 1.5f, -2.0f), Vector3f(15.0f, 0.0f, 0.0f));
+    m_Camera->SetFov(60.0f);
+    terrain.detailObjectDistance = 100.0f;
+    RenderFrame();
+    const int near = CountGreen(ReadBackBuffer(0, 0, kBackBufferSize, kBackBufferSize));
+EXPECT_TRUE(CheckNoGLErrors());
+    ASSERT_EQ(terrain.GetRenderers().size(), 1u);
+    const DetailRenderer& renderer = *terrain.GetRenderers()[0].details;
+    EXPECT_EQ(renderer.GetPatches(DetailDatabase::kGrassMesh).size(), 4u);
+    EXPECT_GT(near, kBackBufferSize * kBackBufferSize / 50);
+    // Every patch lies within reach and in view.
+    for (const auto& entry : renderer.GetPatches(DetailDatabase::kGrassMesh))
+        EXPECT_TRUE(entry.second.isCulledVisible);
+
+    // The far patches beyond the distance are not drawn: fewer blades.
+    m_Camera->GetIntermediateRenderers().Clear();
+    terrain.detailObjectDistance = 5.0f;
+    RenderFrame();
+    const int shortRange = CountGreen(ReadBackBuffer(0, 0, kBackBufferSize, kBackBufferSize));
+    EXPECT_GT(shortRange, 0);
+    EXPECT_LT(shortRange, near);
+
+    // Without the details' render flag nothing green is drawn.
+    m_Camera->GetIntermediateRenderers().Clear();
+    terrain.editorRenderFlags = 3;
+    RenderFrame();
+    EXPECT_EQ(CountGreen(ReadBackBuffer(0, 0, kBackBufferSize, kBackBufferSize)), 0);
+    EXPECT_TRUE(CheckNoGLErrors());
+
+    // Only the grass-mesh shader is there: the other two modes fall back,
+    // and say so.
+    ScopedLogCapture fallback;
+    DetailRenderer bare(PPtr<TerrainData>(m_Data), Vector3f(0.0f, 0.0f, 0.0f), -1);
+    EXPECT_EQ(fallback.Count("Unable to find shaders used for the terrain engine."), 1);
+    EXPECT_EQ(bare.GetMaterial(DetailDatabase::kGrassMesh)->GetShader(), grassShader);
+    EXPECT_NE(bare.GetMaterial(DetailDatabase::kVertexLit)->GetShader(), grassShader);
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, TerrainDrawingTest, ::testing::Values(2, 3), GLESVersionName);
