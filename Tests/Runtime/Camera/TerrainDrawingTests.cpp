@@ -7,6 +7,8 @@
 #include <functional>
 #include <string>
 
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Graphics/Transform.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Interfaces/ITerrainManager.h"
 #include "Runtime/Filters/Mesh/MeshIntermediateRenderer.h"
@@ -453,6 +455,85 @@ EXPECT_TRUE(CheckNoGLErrors());
     EXPECT_EQ(fallback.Count("Unable to find shaders used for the terrain engine."), 1);
     EXPECT_EQ(bare.GetMaterial(DetailDatabase::kGrassMesh)->GetShader(), grassShader);
     EXPECT_NE(bare.GetMaterial(DetailDatabase::kVertexLit)->GetShader(), grassShader);
+}
+
+TEST_P(TerrainDrawingTest, DetailPatchesAreCachedNearTheCameraAndCollectedWhenLeft)
+{
+    m_Library->RegisterShader(TestDetailShaderText());
+    ScopedLogCapture log;
+    MakeTerrain(AlphaMap([](int) { return true; }));
+    MakeTopCamera();
+    DetailDatabase& details = m_Data->GetDetailDatabase();
+    DetailPrototype grass;
+    grass.prototypeTexture = PPtr<Texture2D>(&SolidTexture(ColorRGBA32(0, 255, 0, 255)));
+    grass.renderMode = DetailDatabase::kGrassMesh;
+    details.m_DetailPrototypes = {grass};
+    details.m_PatchCount = 4;
+    details.m_PatchSamples = 8;
+    DetailPatch patch;
+    patch.layerIndices = {0};
+    patch.numberOfObjects.assign(64, 1);
+    details.m_Patches.assign(16, patch);
+    details.m_Patches[5] = DetailPatch();
+
+    DetailRenderer renderer(PPtr<TerrainData>(m_Data), Vector3f(0.0f, 0.0f, 0.0f), -1);
+    const auto& cache = renderer.GetPatches(DetailDatabase::kGrassMesh);
+    // Collecting off: every non-empty patch is built at once and kept.
+    renderer.Render(m_Camera, 2.0f, 0, 1.0f, false);
+    EXPECT_EQ(cache.size(), 15u);
+    EXPECT_EQ(cache.count(5), 0u);
+    EXPECT_EQ(renderer.GetRenderCount(), 1);
+
+    // Collecting on, the camera over the corner patch (0, 0): only patches
+    // within reach stay; the rest lose their meshes.
+    static_cast<Transform*>(m_Camera->GetGameObject().QueryComponentTransform())
+        ->SetPosition(Vector3f(0.5f, 20.0f, 0.5f));
+    renderer.Render(m_Camera, 2.0f, 0, 1.0f, true);
+    // Reach: ceil(2 * 4 / 16) + 1 = 2 patches around patch (0, 0).
+    EXPECT_EQ(cache.size(), 8u);
+    EXPECT_EQ(cache.count(3), 0u);
+    ASSERT_EQ(cache.count(0), 1u);
+    // Twenty metres above: the distance keeps even the nearest patch out.
+    EXPECT_FALSE(cache.at(0).isCulledVisible);
+    const uint32_t vertices = cache.at(0).mesh->GetVertexCount();
+
+    // A changed density does not rebuild what is cached; a reload does.
+    renderer.Render(m_Camera, 25.0f, 0, 0.25f, true);
+    EXPECT_EQ(cache.at(0).mesh->GetVertexCount(), vertices);
+    EXPECT_TRUE(cache.at(0).isCulledVisible);
+    renderer.ReloadAllDetails();
+    EXPECT_TRUE(cache.empty());
+    renderer.Render(m_Camera, 25.0f, 0, 0.25f, true);
+    ASSERT_EQ(cache.count(0), 1u);
+    EXPECT_LT(cache.at(0).mesh->GetVertexCount(), vertices);
+
+    // A camera far outside still visits the nearest border patches; the
+    // distance keeps them from being drawn.
+    static_cast<Transform*>(m_Camera->GetGameObject().QueryComponentTransform())
+        ->SetPosition(Vector3f(-500.0f, 20.0f, -500.0f));
+    renderer.Render(m_Camera, 2.0f, 0, 1.0f, true);
+    ASSERT_EQ(cache.count(0), 1u);
+    EXPECT_FALSE(cache.at(0).isCulledVisible);
+
+    // Dirty patches go at once; no patches at all builds nothing but
+    // still counts the frame.
+    details.m_Patches[0].dirty = true;
+    renderer.ReloadDirtyDetails();
+    EXPECT_EQ(cache.count(0), 0u);
+    details.m_Patches.clear();
+    details.m_PatchCount = 0;
+    renderer.ReloadAllDetails();
+    const int before = renderer.GetRenderCount();
+    const float waveBefore = renderer.GetWaveTime();
+    details.m_WavingGrassStrength = 2.0f;
+    renderer.Render(m_Camera, 2.0f, 0, 1.0f, true);
+    EXPECT_EQ(renderer.GetRenderCount(), before + 1);
+    EXPECT_TRUE(cache.empty());
+    // The wave clock runs while the world plays, at the strength's pace.
+    ASSERT_TRUE(IsWorldPlaying());
+    EXPECT_GT(m_Time->GetDeltaTime(), 0.0f);
+    EXPECT_NEAR(renderer.GetWaveTime() - waveBefore, m_Time->GetDeltaTime() * 2.0f * 0.05f, 1e-6f);
+    m_Camera->GetIntermediateRenderers().Clear();
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, TerrainDrawingTest, ::testing::Values(2, 3), GLESVersionName);
