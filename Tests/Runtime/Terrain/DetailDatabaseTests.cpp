@@ -282,6 +282,41 @@ TEST_F(DetailDatabaseTest, AMissingPreloadTextureLeavesTheAtlasToTheMainThread)
     EXPECT_FALSE(fresh.AreDetailPrototypesDirty());
 }
 
+TEST_F(DetailDatabaseTest, TheAtlasHoldsThePrototypeTexturesColours)
+{
+    Texture2D* painted = NewObject<Texture2D>();
+    painted->InitTexture(4, 4, kTexFormatRGBA32, 0, 1);
+    uint8_t* bytes = painted->GetRawImageData();
+    for (int i = 0; i < 16; ++i)
+        bytes[4 * i] = 200, bytes[4 * i + 1] = 100, bytes[4 * i + 2] = 50, bytes[4 * i + 3] = 255;
+    painted->UpdateImageDataDontTouchMipmap();
+    texture = painted;
+    for (bool threaded : {false, true})
+    {
+        TerrainData* loaded = NewObject<TerrainData>();
+        terrains.push_back(loaded);
+        DetailDatabase& details = loaded->GetDetailDatabase();
+        DetailPrototype prototype;
+        prototype.prototypeTexture = painted;
+        details.m_DetailPrototypes = {prototype};
+        if (threaded)
+        {
+            details.m_PreloadTextureAtlasData = {PPtr<Texture2D>(painted)};
+            details.GenerateTextureAtlasThreaded();
+        }
+        details.UpdateDetailPrototypesIfDirty();
+        Texture2D* atlas = details.GetAtlasTexture();
+        ASSERT_NE(atlas, nullptr);
+        const Vector2f uv = details.m_DetailPrototypes[0].uvs[1];
+        const ColorRGBAf c = atlas->GetPixelBilinear(0, (uv.x + details.m_DetailPrototypes[0].uvs[2].x) / 2.0f,
+                                                     (details.m_DetailPrototypes[0].uvs[0].y + uv.y) / 2.0f);
+        EXPECT_NEAR(c.r, 200.0f / 255.0f, 0.02f) << threaded;
+        EXPECT_NEAR(c.g, 100.0f / 255.0f, 0.02f) << threaded;
+        EXPECT_NEAR(c.b, 50.0f / 255.0f, 0.02f) << threaded;
+        EXPECT_NEAR(c.a, 1.0f, 0.02f) << threaded;
+    }
+}
+
 TEST(PerlinNoiseTest, ZeroOnTheLatticeMirroredAndBounded)
 {
     for (int x = 0; x < 20; x += 3)
