@@ -395,7 +395,10 @@ void DetailDatabase::GenerateMesh(Mesh& mesh, int patchX, int patchY, const Vect
                     continue;
                 const int m = std::min(c, (kMaxPatchVertices - v) / n);
                 const int instances = std::max(0, DitheredCount(density, m, row, col));
-                Seed(static_cast<uint32_t>((pc * patchX + patchY) * 1013) + static_cast<uint32_t>(countIndex));
+                // Unsigned, so that a large grid wraps instead of overflowing.
+                Seed((static_cast<uint32_t>(pc) * static_cast<uint32_t>(patchX) + static_cast<uint32_t>(patchY)) *
+                         1013u +
+                     static_cast<uint32_t>(countIndex));
                 for (int instance = 0; instance < instances; ++instance)
                 {
                     if (v + n > vertexCount || i + k > indexCount)
