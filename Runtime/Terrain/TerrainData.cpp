@@ -28,6 +28,8 @@ void TerrainData::AwakeFromLoadThreaded()
     RepairStoredData();
     // Baked here, uploaded on the main thread.
     m_SplatDatabase.RecalculateBasemapThreaded();
+    m_DetailDatabase.SetDetailPrototypesDirty();
+    m_DetailDatabase.GenerateTextureAtlasThreaded();
 }
 
 void TerrainData::AwakeFromLoad(AwakeFromLoadMode mode)
@@ -37,6 +39,9 @@ void TerrainData::AwakeFromLoad(AwakeFromLoadMode mode)
     if (!threaded)
         RepairStoredData();
     m_SplatDatabase.AwakeFromLoad(mode);
+    m_DetailDatabase.SetDetailPrototypesDirty();
+    if (threaded)
+        m_DetailDatabase.UpdateDetailPrototypesIfDirty();
     UpdateUsers(FlushEverythingImmediately);
     m_Heightmap.AwakeFromLoad();
     if (threaded)

@@ -10,6 +10,7 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Terrain/DetailRenderer.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/TerrainRenderer.h"
 
@@ -81,6 +82,7 @@ TerrainInstance::Renderer* TerrainInstance::GetRenderer()
     renderer.camera = camera;
     renderer.terrain = VX_NEW(TerrainRenderer, kMemTerrain)(m_GameObject != nullptr ? m_GameObject->GetInstanceID() : 0,
                                                              terrainData, GetPosition(), m_LightmapIndex);
+    renderer.details = VX_NEW(DetailRenderer, kMemTerrain)(terrainData, GetPosition(), m_LightmapIndex);
     renderer.lastUsedFrame = frame;
     m_Renderers.push_back(renderer);
     return &m_Renderers.back();
@@ -101,6 +103,8 @@ void TerrainInstance::DestroyRenderer(Renderer& renderer)
 {
     VX_DELETE(renderer.terrain, kMemTerrain);
     renderer.terrain = nullptr;
+    VX_DELETE(renderer.details, kMemTerrain);
+    renderer.details = nullptr;
 }
 
 void TerrainInstance::Flush()
@@ -130,12 +134,19 @@ void TerrainInstance::FlushDirty()
         for (Renderer& renderer : m_Renderers)
             renderer.terrain->ReloadPrecomputedError();
     if ((flags & TerrainData::Heightmap) != 0)
+    {
+        for (Renderer& renderer : m_Renderers)
+            renderer.details->ReloadAllDetails();
         for (Renderer& renderer : m_Renderers)
             renderer.terrain->ReloadAll();
+    }
 }
 
 void TerrainInstance::OnTerrainChanged(int flags)
 {
+    if ((flags & TerrainData::RemoveDirtyDetailsImmediately) != 0)
+        for (Renderer& renderer : m_Renderers)
+            renderer.details->ReloadDirtyDetails();
     if ((flags & TerrainData::FlushEverythingImmediately) != 0)
     {
         Flush();
@@ -148,7 +159,10 @@ void TerrainInstance::SetLightmapIndex(int index)
 {
     m_LightmapIndex = index;
     for (Renderer& renderer : m_Renderers)
+    {
         renderer.terrain->SetLightmapIndex(index);
+        renderer.details->SetLightmapIndex(index);
+    }
 }
 
 void TerrainInstance::SetNeighbors(TerrainInstance* left, TerrainInstance* top, TerrainInstance* right,
@@ -188,6 +202,7 @@ void TerrainInstance::ApplyDelayedHeightmapModification()
     {
         renderer.terrain->ReloadPrecomputedError();
         renderer.terrain->ReloadBounds();
+        renderer.details->ReloadAllDetails();
     }
 }
 
@@ -207,5 +222,11 @@ void TerrainInstance::SetDetailObjectDensity(float density)
 {
     // NaN as well as negative values store 0: a NaN fraction of the details
     // would be no count at all.
-    m_DetailObjectDensity = density > 0.0f ? std::min(density, 1.0f) : 0.0f;
+    const float clamped = density > 0.0f ? std::min(density, 1.0f) : 0.0f;
+    if (clamped == m_DetailObjectDensity)
+        return;
+    m_DetailObjectDensity = clamped;
+    // Cached patch meshes keep the density they were built with.
+    for (Renderer& renderer : m_Renderers)
+        renderer.details->ReloadAllDetails();
 }

@@ -10,6 +10,7 @@
 #include "Runtime/Math/Vector3.h"
 
 class Camera;
+class DetailRenderer;
 class TerrainData;
 class TerrainRenderer;
 struct TreeInstance;
@@ -26,6 +27,7 @@ public:
     {
         Camera* camera = nullptr;
         TerrainRenderer* terrain = nullptr;
+        DetailRenderer* details = nullptr;
         int lastUsedFrame = 0;
     };
 

@@ -12,9 +12,11 @@
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Math/Color.h"
+#include "Runtime/Math/Rect.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"
 
+class Mesh;
 class TerrainData;
 
 // A 32-bit colour stored as one packed word.
@@ -33,6 +35,8 @@ struct PackedColor
 struct DetailPatch
 {
     AABB bounds;
+    // In memory only: the renderers drop the patch's meshes when it is set.
+    bool dirty = false;
     std::vector<uint8_t> layerIndices;
     std::vector<uint8_t> numberOfObjects;
 
@@ -63,6 +67,13 @@ struct DetailPrototype
     float lightmapFactor = 1.0f;
     int renderMode = 2;
     int usePrototypeMesh = 0;
+
+    // Derived by the database's refresh, never stored.
+    std::vector<Vector3f> vertices;
+    std::vector<Vector3f> normals;
+    std::vector<Vector2f> uvs;
+    std::vector<ColorRGBA32> colors;
+    std::vector<uint16_t> triangles;
 
     static const char* GetTypeString() { return "DetailPrototype"; }
     template <class TransferFunction>
@@ -151,10 +162,43 @@ private:
 class DetailDatabase
 {
 public:
+    enum RenderMode
+    {
+        kBillboardGrass = 0,
+        kVertexLit = 1,
+        kGrassMesh = 2,
+    };
+    // The vertex budget of one patch mesh of one render mode; it keeps the
+    // 16-bit indices valid.
+    static constexpr int kMaxPatchVertices = 50000;
+
     DetailDatabase(TerrainData* terrainData, TreeDatabase* treeDatabase)
         : m_TerrainData(terrainData), m_TreeDatabase(treeDatabase)
     {
+        Seed(0);
     }
+    ~DetailDatabase();
+    DetailDatabase(const DetailDatabase&) = delete;
+    DetailDatabase& operator=(const DetailDatabase&) = delete;
+
+    bool IsPatchEmpty(int x, int y) const;
+    bool IsPatchDirty(int x, int y) const;
+    void SetDetailPrototypesDirty() { m_PrototypesDirty = true; }
+    bool AreDetailPrototypesDirty() const { return m_PrototypesDirty; }
+    void UpdateDetailPrototypesIfDirty();
+    void RefreshPrototypes();
+    // Loading thread: packs the preload textures into an atlas that has no
+    // instance id yet; the next refresh on the main thread enters it.
+    void GenerateTextureAtlasThreaded();
+    // A new mesh the caller owns with the patch's instances of the render
+    // mode, or null when there are none.
+    Mesh* BuildMesh(int patchX, int patchY, const Vector3f& terrainSize, int renderMode, float density);
+    // Vertex and index totals of the patch's instances of the render mode.
+    void ComputeVertexAndTriangleCount(const DetailPatch& patch, int renderMode, float density, int& vertexCount,
+                                       int& indexCount) const;
+    Texture2D* GetAtlasTexture() const;
+    // The loading thread's atlas, before the main thread enters it.
+    bool HasPendingAtlas() const { return m_PendingAtlas != nullptr; }
 
     // Checks the stored patches against the grid and the prototypes. A
     // grid that disagrees with the patch list loses every patch; a patch
@@ -192,4 +236,20 @@ public:
     float m_WavingGrassAmount = 0.5f;
     float m_WavingGrassSpeed = 0.5f;
     std::vector<PPtr<Texture2D>> m_PreloadTextureAtlasData;
+
+private:
+    void RefreshPrototypesStep1(std::vector<Texture2D*>& textures);
+    void PackAtlas(Texture2D* atlas, std::vector<Texture2D*>& textures, bool upload);
+    void RemapPrototypeUVs(const std::vector<Rectf>& rects);
+    void GenerateMesh(Mesh& mesh, int patchX, int patchY, const Vector3f& terrainSize, int renderMode, float density,
+                      int vertexCount, int indexCount);
+    void Seed(uint32_t seed);
+    uint32_t NextRandom();
+    float NextRandomFloat() { return static_cast<float>(NextRandom() & 0x7FFFFF) / 8388607.0f; }
+
+    bool m_PrototypesDirty = true;
+    int m_AtlasID = 0;
+    Texture2D* m_PendingAtlas = nullptr;
+    std::vector<Rectf> m_AtlasRects;
+    uint32_t m_Random[4] = {};
 };

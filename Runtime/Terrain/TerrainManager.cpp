@@ -8,6 +8,7 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Terrain/DetailRenderer.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/TerrainInstance.h"
 #include "Runtime/Terrain/TerrainRenderer.h"
@@ -100,10 +101,15 @@ void TerrainManager::CullAllTerrains(int cameraLayerMask)
     for (TerrainInstance* terrain : m_Culled)
     {
         TerrainInstance::Renderer* set = terrain->GetRenderer();
-        if (set == nullptr || (terrain->editorRenderFlags & 1) == 0)
+        if (set == nullptr)
             continue;
-        set->terrain->RenderStep3(*camera, terrain->GetGameObject()->GetLayer(), terrain->castShadows,
-                                  terrain->materialTemplate);
+        const int layer = terrain->GetGameObject()->GetLayer();
+        if ((terrain->editorRenderFlags & 1) != 0)
+            set->terrain->RenderStep3(*camera, layer, terrain->castShadows, terrain->materialTemplate);
+        if ((terrain->editorRenderFlags & 4) != 0 && terrain->drawTreesAndFoliage &&
+            terrain->detailObjectDistance > 0.001f)
+            set->details->Render(camera, terrain->detailObjectDistance, layer, terrain->GetDetailObjectDensity(),
+                                 terrain->collectDetailPatches);
     }
 }
 

@@ -1471,6 +1471,89 @@ float ValleyHeight(float x, float z)
     return std::clamp(height, 0.0f, kValleyHeight);
 }
 
+// A tuft of grass blades on a clear ground: tapering, leaning strokes in
+// greens, the tips lighter than the feet.
+Canvas GrassBladesPicture()
+{
+    constexpr int kWidth = 32, kHeight = 64;
+    Canvas c(kWidth, kHeight, WithAlpha(Hex(0x3E6A26), 0.0f));
+    const struct
+    {
+        float foot, lean, height, width;
+    } blades[] = {{5, 3, 0.80f, 2.2f},  {9, -2, 0.95f, 2.6f}, {13, 4, 0.70f, 2.0f}, {16, 0.5f, 1.0f, 2.8f},
+                  {19, -4, 0.85f, 2.4f}, {23, 2, 0.75f, 2.2f}, {27, -3, 0.90f, 2.4f}};
+    for (const auto& blade : blades)
+        for (int y = 0; y < kHeight; ++y)
+        {
+            // Row 0 is the top of the picture; t runs from the foot (0) up.
+            const float t = 1.0f - float(y) / float(kHeight - 1);
+            if (t > blade.height)
+                continue;
+            const float along = t / blade.height;
+            const float centre = blade.foot + blade.lean * along * along;
+            const float half = blade.width * (1.0f - along) * 0.5f + 0.35f;
+            for (int x = 0; x < kWidth; ++x)
+            {
+                const float d = std::fabs(float(x) + 0.5f - centre);
+                if (d > half)
+                    continue;
+                c.At(x, y) = Mix(Hex(0x5E8A34), Hex(0xB8E07A), along * 0.8f + 0.2f * (1.0f - d / half));
+            }
+        }
+    return c;
+}
+
+// Grass tufts over the grass layer, thinning out where rock or the dry
+// floor take over: one detail cell per control-map pixel.
+void AddValleyGrass(SceneWriter& w, ::TerrainData& data, const uint8_t* control)
+{
+    constexpr int kPatchSamples = 8;
+    constexpr int kPatches = kValleyAlphaSize / kPatchSamples;
+    Texture2D* blades = w.Own("ValleyGrassBlades", GrassBladesPicture(), false);
+    DetailDatabase& details = data.GetDetailDatabase();
+    DetailPrototype grass;
+    grass.prototypeTexture = PPtr<Texture2D>(blades);
+    grass.renderMode = DetailDatabase::kGrassMesh;
+    grass.minWidth = 1.2f;
+    grass.maxWidth = 2.0f;
+    grass.minHeight = 0.6f;
+    grass.maxHeight = 1.1f;
+    grass.noiseSpread = 0.08f;
+    grass.healthyColor = ColorRGBAf(0.72f, 0.86f, 0.56f, 1.0f);
+    grass.dryColor = ColorRGBAf(0.86f, 0.80f, 0.52f, 1.0f);
+    details.m_DetailPrototypes = {grass};
+    details.m_PatchCount = kPatches;
+    details.m_PatchSamples = kPatchSamples;
+    details.m_Patches.assign(size_t(kPatches) * kPatches, DetailPatch());
+    const float cell = kValleySize / float(kValleyAlphaSize);
+    for (int py = 0; py < kPatches; ++py)
+        for (int px = 0; px < kPatches; ++px)
+        {
+            DetailPatch& patch = details.m_Patches[size_t(px) + size_t(py) * kPatches];
+            std::vector<uint8_t> counts(kPatchSamples * kPatchSamples, 0);
+            bool any = false;
+            for (int row = 0; row < kPatchSamples; ++row)
+                for (int col = 0; col < kPatchSamples; ++col)
+                {
+                    const int x = px * kPatchSamples + col, z = py * kPatchSamples + row;
+                    const float weight = float(control[4 * (size_t(z) * kValleyAlphaSize + size_t(x))]) / 255.0f;
+                    const float n = Noise(float(x) * cell, float(z) * cell, 10.0f, 21);
+                    const int count = int(std::lround(std::max(0.0f, weight - 0.35f) * 6.0f * n));
+                    counts[size_t(row) * kPatchSamples + size_t(col)] = uint8_t(count);
+                    any = any || count != 0;
+                }
+            if (!any)
+                continue;
+            patch.layerIndices = {0};
+            patch.numberOfObjects = std::move(counts);
+            const float side = kValleySize / float(kPatches);
+            patch.bounds = AABB(Vector3f((float(px) + 0.5f) * side, kValleyHeight * 0.5f, (float(py) + 0.5f) * side),
+                                Vector3f(side * 0.5f, kValleyHeight * 0.5f, side * 0.5f));
+        }
+    // The loading thread packs the atlas from this list.
+    details.m_PreloadTextureAtlasData = {PPtr<Texture2D>(blades)};
+}
+
 // The terrain data: heights, and grass, rock and the dry valley floor
 // weighed by height and steepness.
 ::TerrainData& ValleyTerrain(SceneWriter& w)
@@ -1529,6 +1612,7 @@ float ValleyHeight(float x, float z)
     splats.m_AlphaTextures = {PPtr<Texture2D>(&alpha)};
     splats.m_AlphamapResolution = kValleyAlphaSize;
     splats.m_BaseMapResolution = 512;
+    AddValleyGrass(w, data, bytes);
     w.AddAsset(data);
     return data;
 }

@@ -7,8 +7,12 @@
 #include <functional>
 #include <string>
 
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Graphics/Transform.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Interfaces/ITerrainManager.h"
+#include "Runtime/Filters/Mesh/MeshIntermediateRenderer.h"
+#include "Runtime/Terrain/DetailRenderer.h"
 #include "Runtime/Terrain/QuadTreeNodeRenderer.h"
 #include "Runtime/Terrain/SplatMaterials.h"
 #include "Runtime/Terrain/TerrainData.h"
@@ -53,6 +57,7 @@ protected:
         if (HasFatalFailure())
             return;
         QuadTreeNodeRenderer::StaticInitialize();
+        MeshIntermediateRenderer::StaticInitialize();
         m_Time = m_Objects->Make<TimeManager>();
         SetManagerPtrInContext(ManagerContext::kTimeManager, m_Time);
         m_Manager = GetITerrainManager();
@@ -70,6 +75,7 @@ protected:
         if (m_Camera != nullptr)
             m_Camera->GetIntermediateRenderers().Clear();
         SetManagerPtrInContext(ManagerContext::kTimeManager, nullptr);
+        MeshIntermediateRenderer::StaticDestroy();
         QuadTreeNodeRenderer::StaticDestroy();
         RenderSceneTest::TearDown();
     }
@@ -367,6 +373,167 @@ TEST_P(TerrainDrawingTest, EachGroupOfFourLayersHasAMaterialDrawnAfterTheOneBefo
     EXPECT_EQ(made[0]->GetShader(), first);
     EXPECT_EQ(made[0]->GetTexture(control), nullptr);
     EXPECT_EQ(made[0]->GetTexture(splat0), nullptr);
+}
+
+namespace
+{
+// The grass-mesh detail shader of the tests: every blade pure green, both
+// faces drawn, so the blades stand out against the red terrain.
+std::string TestDetailShaderText()
+{
+    std::string programs;
+    for (bool es3 : {true, false})
+        programs += PositionSubProgram(es3, "", "", "", "OUT = vec4(0.0, 1.0, 0.0, 1.0);\n");
+    return "Shader \"Hidden/TerrainEngine/Details/WavingDoublePass\" { SubShader { Pass { Cull Off\nProgram \"vp\" "
+           "{\n" +
+           programs + "} } } Fallback Off }";
+}
+
+int CountGreen(const std::vector<PixelRGBA>& pixels)
+{
+    int green = 0;
+    for (const PixelRGBA& p : pixels)
+        green += p.g > 240 && p.r < 16 && p.b < 16 ? 1 : 0;
+    return green;
+}
+}
+
+TEST_P(TerrainDrawingTest, GrassStandsOnTheTerrainUpToTheDetailDistance)
+{
+    Shader* grassShader = m_Library->RegisterShader(TestDetailShaderText());
+    ScopedLogCapture log;
+    TerrainInstance& terrain = MakeTerrain(AlphaMap([](int) { return true; }));
+    DetailDatabase& details = m_Data->GetDetailDatabase();
+    DetailPrototype grass;
+    grass.prototypeTexture = PPtr<Texture2D>(&SolidTexture(ColorRGBA32(0, 255, 0, 255)));
+    grass.renderMode = DetailDatabase::kGrassMesh;
+    grass.minWidth = grass.maxWidth = 0.4f;
+    grass.minHeight = grass.maxHeight = 0.6f;
+    details.m_DetailPrototypes = {grass};
+    details.m_PatchCount = 2;
+    details.m_PatchSamples = 8;
+    DetailPatch patch;
+    patch.layerIndices = {0};
+    patch.numberOfObjects.assign(64, 2);
+    details.m_Patches.assign(4, patch);
+    details.SetDetailPrototypesDirty();
+
+    // Low over the terrain's near edge, looking across it.
+    m_Camera = &MakeCamera("grass camera", Vector3f(8.0f, 1.5f, -2.0f), Vector3f(15.0f, 0.0f, 0.0f));
+    m_Camera->SetFov(60.0f);
+    terrain.detailObjectDistance = 100.0f;
+    RenderFrame();
+    const int near = CountGreen(ReadBackBuffer(0, 0, kBackBufferSize, kBackBufferSize));
+EXPECT_TRUE(CheckNoGLErrors());
+    ASSERT_EQ(terrain.GetRenderers().size(), 1u);
+    const DetailRenderer& renderer = *terrain.GetRenderers()[0].details;
+    EXPECT_EQ(renderer.GetPatches(DetailDatabase::kGrassMesh).size(), 4u);
+    EXPECT_GT(near, kBackBufferSize * kBackBufferSize / 50);
+    // Every patch lies within reach and in view.
+    for (const auto& entry : renderer.GetPatches(DetailDatabase::kGrassMesh))
+        EXPECT_TRUE(entry.second.isCulledVisible);
+
+    // The far patches beyond the distance are not drawn: fewer blades.
+    m_Camera->GetIntermediateRenderers().Clear();
+    terrain.detailObjectDistance = 5.0f;
+    RenderFrame();
+    const int shortRange = CountGreen(ReadBackBuffer(0, 0, kBackBufferSize, kBackBufferSize));
+    EXPECT_GT(shortRange, 0);
+    EXPECT_LT(shortRange, near);
+
+    // Without the details' render flag nothing green is drawn.
+    m_Camera->GetIntermediateRenderers().Clear();
+    terrain.editorRenderFlags = 3;
+    RenderFrame();
+    EXPECT_EQ(CountGreen(ReadBackBuffer(0, 0, kBackBufferSize, kBackBufferSize)), 0);
+    EXPECT_TRUE(CheckNoGLErrors());
+
+    // Only the grass-mesh shader is there: the other two modes fall back,
+    // and say so.
+    ScopedLogCapture fallback;
+    DetailRenderer bare(PPtr<TerrainData>(m_Data), Vector3f(0.0f, 0.0f, 0.0f), -1);
+    EXPECT_EQ(fallback.Count("Unable to find shaders used for the terrain engine."), 1);
+    EXPECT_EQ(bare.GetMaterial(DetailDatabase::kGrassMesh)->GetShader(), grassShader);
+    EXPECT_NE(bare.GetMaterial(DetailDatabase::kVertexLit)->GetShader(), grassShader);
+}
+
+TEST_P(TerrainDrawingTest, DetailPatchesAreCachedNearTheCameraAndCollectedWhenLeft)
+{
+    m_Library->RegisterShader(TestDetailShaderText());
+    ScopedLogCapture log;
+    MakeTerrain(AlphaMap([](int) { return true; }));
+    MakeTopCamera();
+    DetailDatabase& details = m_Data->GetDetailDatabase();
+    DetailPrototype grass;
+    grass.prototypeTexture = PPtr<Texture2D>(&SolidTexture(ColorRGBA32(0, 255, 0, 255)));
+    grass.renderMode = DetailDatabase::kGrassMesh;
+    details.m_DetailPrototypes = {grass};
+    details.m_PatchCount = 4;
+    details.m_PatchSamples = 8;
+    DetailPatch patch;
+    patch.layerIndices = {0};
+    patch.numberOfObjects.assign(64, 1);
+    details.m_Patches.assign(16, patch);
+    details.m_Patches[5] = DetailPatch();
+
+    DetailRenderer renderer(PPtr<TerrainData>(m_Data), Vector3f(0.0f, 0.0f, 0.0f), -1);
+    const auto& cache = renderer.GetPatches(DetailDatabase::kGrassMesh);
+    // Collecting off: every non-empty patch is built at once and kept.
+    renderer.Render(m_Camera, 2.0f, 0, 1.0f, false);
+    EXPECT_EQ(cache.size(), 15u);
+    EXPECT_EQ(cache.count(5), 0u);
+    EXPECT_EQ(renderer.GetRenderCount(), 1);
+
+    // Collecting on, the camera over the corner patch (0, 0): only patches
+    // within reach stay; the rest lose their meshes.
+    static_cast<Transform*>(m_Camera->GetGameObject().QueryComponentTransform())
+        ->SetPosition(Vector3f(0.5f, 20.0f, 0.5f));
+    renderer.Render(m_Camera, 2.0f, 0, 1.0f, true);
+    // Reach: ceil(2 * 4 / 16) + 1 = 2 patches around patch (0, 0).
+    EXPECT_EQ(cache.size(), 8u);
+    EXPECT_EQ(cache.count(3), 0u);
+    ASSERT_EQ(cache.count(0), 1u);
+    // Twenty metres above: the distance keeps even the nearest patch out.
+    EXPECT_FALSE(cache.at(0).isCulledVisible);
+    const uint32_t vertices = cache.at(0).mesh->GetVertexCount();
+
+    // A changed density does not rebuild what is cached; a reload does.
+    renderer.Render(m_Camera, 25.0f, 0, 0.25f, true);
+    EXPECT_EQ(cache.at(0).mesh->GetVertexCount(), vertices);
+    EXPECT_TRUE(cache.at(0).isCulledVisible);
+    renderer.ReloadAllDetails();
+    EXPECT_TRUE(cache.empty());
+    renderer.Render(m_Camera, 25.0f, 0, 0.25f, true);
+    ASSERT_EQ(cache.count(0), 1u);
+    EXPECT_LT(cache.at(0).mesh->GetVertexCount(), vertices);
+
+    // A camera far outside still visits the nearest border patches; the
+    // distance keeps them from being drawn.
+    static_cast<Transform*>(m_Camera->GetGameObject().QueryComponentTransform())
+        ->SetPosition(Vector3f(-500.0f, 20.0f, -500.0f));
+    renderer.Render(m_Camera, 2.0f, 0, 1.0f, true);
+    ASSERT_EQ(cache.count(0), 1u);
+    EXPECT_FALSE(cache.at(0).isCulledVisible);
+
+    // Dirty patches go at once; no patches at all builds nothing but
+    // still counts the frame.
+    details.m_Patches[0].dirty = true;
+    renderer.ReloadDirtyDetails();
+    EXPECT_EQ(cache.count(0), 0u);
+    details.m_Patches.clear();
+    details.m_PatchCount = 0;
+    renderer.ReloadAllDetails();
+    const int before = renderer.GetRenderCount();
+    const float waveBefore = renderer.GetWaveTime();
+    details.m_WavingGrassStrength = 2.0f;
+    renderer.Render(m_Camera, 2.0f, 0, 1.0f, true);
+    EXPECT_EQ(renderer.GetRenderCount(), before + 1);
+    EXPECT_TRUE(cache.empty());
+    // The wave clock runs while the world plays, at the strength's pace.
+    ASSERT_TRUE(IsWorldPlaying());
+    EXPECT_GT(m_Time->GetDeltaTime(), 0.0f);
+    EXPECT_NEAR(renderer.GetWaveTime() - waveBefore, m_Time->GetDeltaTime() * 2.0f * 0.05f, 1e-6f);
+    m_Camera->GetIntermediateRenderers().Clear();
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, TerrainDrawingTest, ::testing::Values(2, 3), GLESVersionName);

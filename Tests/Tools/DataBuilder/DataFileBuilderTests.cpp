@@ -600,7 +600,9 @@ TEST_F(DataFileBuilderTest, SharedAssetsHoldTheScriptAssetsAfterThePreloadList)
     EXPECT_EQ((std::vector<std::string>{"Forward-Diffuse.shader", "Forward-ShadowedDiffuse.shader",
                                         "Normal-Diffuse.shader", "Skybox-Gradient.shader",
                                         "Terrain-AddPass.shader", "Terrain-FirstPass.shader",
-                                        "UI/UI-Default.shader", "UI/UI-DefaultFont.shader", "Unlit-Texture.shader",
+                                        "TerrainEngine-Details-BillboardWavingDoublePass.shader",
+                                        "TerrainEngine-Details-Vertexlit.shader",
+                                        "TerrainEngine-Details-WavingDoublePass.shader", "UI/UI-Default.shader", "UI/UI-DefaultFont.shader", "Unlit-Texture.shader",
                                         "Unlit-Transparent.shader"}),
               sharedShaders);
     EXPECT_EQ(expectedIDs, ids);
