@@ -333,5 +333,7 @@ TEST(PerlinNoiseTest, ZeroOnTheLatticeMirroredAndBounded)
     }
     EXPECT_TRUE(varies);
     EXPECT_EQ(PerlinNoise::Noise(std::numeric_limits<float>::quiet_NaN(), 1.0f), 0.0f);
-    EXPECT_EQ(PerlinNoise::Noise(1.0e30f, 0.5f), 0.0f);
+    // The noise repeats every 256 units: a huge coordinate (a multiple of
+    // 256) reads as 0, without an integer overflow.
+    EXPECT_EQ(PerlinNoise::Noise(1.0e30f, 0.5f), PerlinNoise::Noise(0.0f, 0.5f));
 }
