@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/BaseClasses/DestroyAllObjects.h"
 #include "Runtime/Scripting/MonoBehaviour.h"
 #include "Tests/Runtime/BaseClasses/ObjectTestClasses.h"
 #include "Tests/Support/LogCapture.h"
@@ -169,6 +170,35 @@ TEST_F(ObjectTableTest, DestroyFiresBothEntriesOnceBeforeTheDestructor)
     EXPECT_FALSE(IsObjectAvailable(id));
     EXPECT_TRUE(persistentManager.readCalls.empty());
     DestroySingleObject(nullptr);
+}
+
+// The destruction event of an owner that destroys what it owns, looked up
+// by its id (it may be gone already).
+void DestroyOwned(void* ownedID, Object*, int)
+{
+    if (Object* owned = Object::IDToPointerNoThreadCheck(*static_cast<int*>(ownedID)))
+        DestroySingleObject(owned);
+}
+
+// Destroying every object destroys one that its owner destroyed on its way
+// only once: the owner made first, then the owner made second, so that the
+// walk meets the owner first in one of the two.
+TEST_F(ObjectTableTest, DestroyingAllObjectsDestroysWhatAnOwnerDestroysOnlyOnce)
+{
+    for (bool ownerFirst : {true, false})
+    {
+        DestructionLog().clear();
+        Object* first = NewObject<TestThing>();
+        Object* second = NewObject<TestThing>();
+        Object* owner = ownerFirst ? first : second;
+        int ownedID = (ownerFirst ? second : first)->GetInstanceID();
+        owner->AddEvent(DestroyOwned, &ownedID);
+
+        DestroyAllObjects();
+
+        EXPECT_EQ((std::vector<std::string>{"TestThing", "TestThing"}), DestructionLog()) << ownerFirst;
+        EXPECT_EQ(nullptr, Object::IDToPointerNoThreadCheck(ownedID));
+    }
 }
 
 void RemoveRecordEvent(void* userData, Object* sender, int code)
