@@ -1,0 +1,433 @@
+// The canvas's place among its parents and the manager, the fitting of a
+// root canvas's rect transform to the screen or its camera, and the
+// settings scripts write.
+#include "Runtime/UI/Canvas.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/BaseClasses/Tags.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Graphics/ScreenManager.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/UI/CanvasManager.h"
+#include "Runtime/UI/RectTransform.h"
+
+namespace UI
+{
+namespace
+{
+constexpr int kPositionBit = 1;
+constexpr int kRotationBit = 2;
+constexpr int kScaleBit = 8;
+constexpr int kParentChangedBit = 32;
+constexpr int kSiblingOrderBit = 128;
+// Awake modes with any of these bits re-read the sorting layer.
+constexpr int kSortingLayerAwakeBits = 1 | 4 | 8;
+
+void OnCanvasTransformChanged(void* receiver, int, MessageData& data)
+{
+    static_cast<Canvas*>(static_cast<Object*>(receiver))->TransformChanged(static_cast<int>(data.data));
+}
+
+void OnCanvasHierarchyChanged(void* receiver, int, MessageData&)
+{
+    Canvas* canvas = static_cast<Canvas*>(static_cast<Object*>(receiver));
+    if (canvas->IsAddedToManager())
+        canvas->SyncTransformParent();
+}
+
+Transform* TransformOf(const Vexel::Component& component)
+{
+    Vexel::GameObject* gameObject = component.GetGameObjectPtr();
+    return gameObject != nullptr ? static_cast<Transform*>(gameObject->QueryComponentTransform()) : nullptr;
+}
+
+RectTransform* CanvasRectTransform(const Vexel::Component& component)
+{
+    Vexel::GameObject* gameObject = component.GetGameObjectPtr();
+    return gameObject != nullptr ? static_cast<RectTransform*>(
+                                       gameObject->QueryComponentExactTypeImplementation(RectTransform::kClassID))
+                                 : nullptr;
+}
+
+bool SameQuaternion(const Quaternionf& a, const Quaternionf& b)
+{
+    return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w;
+}
+}  // namespace
+
+Canvas::~Canvas() = default;
+
+void Canvas::InitializeClass()
+{
+    Vexel::GameObject::RegisterMessageHandler(kClassID, kTransformChanged, &OnCanvasTransformChanged,
+                                              kMessageParamInt);
+    Vexel::GameObject::RegisterMessageHandler(kClassID, kCanvasHierarchyChanged, &OnCanvasHierarchyChanged, 0);
+    InitializeCanvasManager();
+}
+
+void Canvas::CleanupClass() { CleanupCanvasManager(); }
+
+const Canvas& Canvas::GetRootCanvas() const
+{
+    const Canvas* canvas = this;
+    while (canvas->m_ParentCanvas != nullptr)
+        canvas = canvas->m_ParentCanvas;
+    return *canvas;
+}
+
+Camera* Canvas::GetRootCamera() const { return GetRootCanvas().m_Camera; }
+
+int Canvas::GetRenderMode() const
+{
+    const Canvas& root = GetRootCanvas();
+    // A camera canvas that lost its camera lives as an overlay everywhere.
+    if (root.m_RenderMode == kScreenSpaceCamera && static_cast<Camera*>(root.m_Camera) == nullptr)
+        return kScreenSpaceOverlay;
+    return root.m_RenderMode;
+}
+
+bool Canvas::GetPixelPerfect() const
+{
+    const Canvas* canvas = this;
+    while (canvas->m_ParentCanvas != nullptr && !canvas->m_OverridePixelPerfect)
+        canvas = canvas->m_ParentCanvas;
+    return canvas->m_PixelPerfect;
+}
+
+Canvas* Canvas::FindParentCanvas() const
+{
+    Transform* own = TransformOf(*this);
+    Transform* start = own != nullptr ? own->GetParent() : nullptr;
+    while (start != nullptr && start->GetGameObjectPtr() != nullptr)
+    {
+        Canvas* found = static_cast<Canvas*>(
+            Vexel::FindAncestorComponentExactTypeImpl(start->GetGameObject(), kClassID));
+        if (found == nullptr)
+            return nullptr;
+        if (found->IsAddedToManager())
+            return found;
+        Transform* foundTransform = TransformOf(*found);
+        start = foundTransform != nullptr ? foundTransform->GetParent() : nullptr;
+    }
+    return nullptr;
+}
+
+void Canvas::SyncTransformParent()
+{
+    Canvas* newParent = FindParentCanvas();
+    if (newParent == m_ParentCanvas)
+        return;
+    if (m_ParentCanvas != nullptr)
+    {
+        m_ChildrenBoundsDirty = true;
+        for (Canvas* c = m_ParentCanvas; c != nullptr; c = c->m_ParentCanvas)
+            c->m_ChildrenBoundsDirty = true;
+    }
+    for (Canvas* c = newParent; c != nullptr; c = c->m_ParentCanvas)
+        c->m_ChildrenBoundsDirty = true;
+
+    CanvasManager* manager = GetCanvasManager();
+    if (m_ParentCanvas == nullptr || m_OverrideSorting)
+    {
+        if (manager != nullptr)
+            manager->RemoveCanvas(this);
+    }
+    else
+    {
+        std::vector<Canvas*>& siblings = m_ParentCanvas->m_NestedCanvases;
+        auto found = std::find(siblings.begin(), siblings.end(), this);
+        if (found != siblings.end())
+        {
+            siblings.erase(found);
+            m_ParentCanvas->m_CanvasData.batchOrderDirty = true;
+        }
+    }
+    // The render mode the manager inserts by is the new root's.
+    m_ParentCanvas = newParent;
+    if (newParent == nullptr || m_OverrideSorting)
+    {
+        if (manager != nullptr)
+            manager->AddCanvas(this);
+    }
+    else
+    {
+        newParent->m_NestedCanvases.push_back(this);
+        newParent->m_CanvasData.batchOrderDirty = true;
+    }
+}
+
+void Canvas::TransformChanged(int mask)
+{
+    if (!IsAddedToManager())
+        return;
+    if (mask & kParentChangedBit)
+        SyncTransformParent();
+    if ((mask & kSiblingOrderBit) && m_ParentCanvas != nullptr)
+        m_ParentCanvas->m_CanvasData.batchOrderDirty = true;
+    UpdateCanvasInvMatrix();
+}
+
+void Canvas::UpdateCanvasInvMatrix()
+{
+    if (Transform* transform = TransformOf(*this))
+        m_CanvasData.worldToCanvas = transform->GetWorldToLocalMatrix();
+}
+
+void Canvas::UpdateCanvasRectTransform(bool alignWithCamera)
+{
+    RectTransform* rt = CanvasRectTransform(*this);
+    if (rt != nullptr)
+    {
+        if (m_RenderMode != kWorldSpace && m_ParentCanvas == nullptr)
+        {
+            rt->SetDrivenByObject(this);
+            rt->SetDrivenProperties(-1);
+            rt->SetAnchorMin(Vector2f(0, 0));
+            rt->SetAnchorMax(Vector2f(0, 0));
+            rt->SetPivot(Vector2f(0.5f, 0.5f));
+            const int mode = GetRenderMode();
+            float width = 0, height = 0, scale = m_ScaleFactor;
+            if (mode == kScreenSpaceOverlay)
+            {
+                if (ScreenManager* screen = GetScreenManagerPtr())
+                {
+                    width = static_cast<float>(screen->GetWidth());
+                    height = static_cast<float>(screen->GetHeight());
+                }
+            }
+            else
+            {
+                Camera& camera = *static_cast<Camera*>(m_Camera);
+                const Rectf rect = camera.GetCameraRect(true);
+                width = rect.width;
+                height = rect.height;
+                float fit = 1;
+                if (height != 0 && !std::isnan(height))
+                {
+                    double view;
+                    if (camera.GetOrthographic())
+                        view = 2.0 * camera.GetOrthographicSize();
+                    else
+                        view = 2.0 * m_PlaneDistance *
+                               std::tan(camera.GetFov() * 0.5f / 360.0f * 2.0f * 3.1415927f);
+                    fit = static_cast<float>(view) / height;
+                }
+                scale = fit * m_ScaleFactor;
+            }
+            const Vector2f size(width / m_ScaleFactor, height / m_ScaleFactor);
+            const Vector2f& current = rt->GetSizeDelta();
+            if (size.x != current.x || size.y != current.y)
+                rt->SetSizeDelta(size);
+
+            int changed = 0;
+            const Vector3f& localScale = rt->GetLocalScale();
+            if (localScale.x != scale || localScale.y != scale || localScale.z != scale)
+            {
+                rt->SetLocalScaleOnCompareWithoutNotification(Vector3f(scale, scale, scale));
+                changed = kScaleBit;
+            }
+            if (mode == kScreenSpaceOverlay)
+            {
+                rt->SetAnchoredPosition(Vector2f(width * 0.5f, height * 0.5f));
+                if (!SameQuaternion(rt->GetLocalRotation(), Quaternionf(0, 0, 0, 1)))
+                {
+                    rt->SetLocalRotationOnCompareWithoutNotification(Quaternionf(0, 0, 0, 1));
+                    changed += kRotationBit;
+                }
+            }
+            else if (alignWithCamera)
+                AlignCanvasRectTransformWithCamera(changed);
+            if (changed != 0)
+                rt->SendTransformChanged(changed);
+        }
+        else if (rt->GetDrivenByObject() == this)
+            rt->SetDrivenByObject(nullptr);
+    }
+    // Walk a copy: the dimensions messages of a refit reach scripts, which
+    // may enable or disable canvases.
+    const std::vector<Canvas*> nested = m_NestedCanvases;
+    for (Canvas* canvas : nested)
+        canvas->UpdateCanvasRectTransform(true);
+}
+
+void Canvas::AlignCanvasRectTransformWithCamera(int& changed)
+{
+    if (GetRenderMode() != kScreenSpaceCamera || m_ParentCanvas != nullptr)
+        return;
+    RectTransform* rt = CanvasRectTransform(*this);
+    Camera* camera = m_Camera;
+    Transform* cameraTransform = camera != nullptr ? TransformOf(*camera) : nullptr;
+    if (rt == nullptr || cameraTransform == nullptr)
+        return;
+    // A camera inside the canvas would chase itself.
+    for (Transform* t = cameraTransform->GetParent(); t != nullptr; t = t->GetParent())
+        if (t == rt)
+            return;
+    const Quaternionf rotation = cameraTransform->GetRotation();
+    const Vector3f target = cameraTransform->GetPosition() + RotateVectorByQuat(rotation, Vector3f(0, 0, m_PlaneDistance));
+    const Vector3f position = rt->GetPosition();
+    if (position.x != target.x || position.y != target.y || position.z != target.z)
+    {
+        rt->SetPositionWithoutNotification(target);
+        changed += kPositionBit;
+    }
+    if (!SameQuaternion(rt->GetRotation(), rotation))
+    {
+        rt->SetRotationWithoutNotification(rotation);
+        changed += kRotationBit;
+    }
+}
+
+void Canvas::AlignCanvasRectTransformWithCamera()
+{
+    int changed = 0;
+    AlignCanvasRectTransformWithCamera(changed);
+    if (changed != 0)
+        if (RectTransform* rt = CanvasRectTransform(*this))
+            rt->SendTransformChanged(changed);
+}
+
+void Canvas::BroadcastDown(const MessageIdentifier& message)
+{
+    Vexel::GameObject* gameObject = GetGameObjectPtr();
+    Transform* transform = TransformOf(*this);
+    if (gameObject == nullptr || transform == nullptr || !gameObject->IsActive())
+        return;
+    MessageData data;
+    transform->BroadcastMessageAny(message, data);
+}
+
+void Canvas::SendDimensionsChangedDown() { BroadcastDown(kOnRectTransformDimensionsChange); }
+
+void Canvas::SetScaleFactor(float value)
+{
+    if (m_ParentCanvas != nullptr)
+    {
+        m_ParentCanvas->SetScaleFactor(value);
+        return;
+    }
+    if (std::isnan(value))
+        return;
+    const float clamped = std::max(0.0001f, value);
+    if (clamped == m_ScaleFactor)
+        return;
+    m_ScaleFactor = clamped;
+    UpdateCanvasRectTransform(true);
+    SendDimensionsChangedDown();
+}
+
+void Canvas::SetReferencePixelsPerUnit(float value)
+{
+    if (m_ParentCanvas != nullptr)
+    {
+        m_ParentCanvas->SetReferencePixelsPerUnit(value);
+        return;
+    }
+    if (std::isnan(value))
+        return;
+    const float clamped = std::max(0.0001f, value);
+    if (clamped == m_ReferencePixelsPerUnit)
+        return;
+    m_ReferencePixelsPerUnit = clamped;
+    SendDimensionsChangedDown();
+}
+
+void Canvas::CheckConsistency()
+{
+    Behaviour::CheckConsistency();
+    // The bound comes first so that a NaN gives the bound.
+    m_ScaleFactor = std::max(0.001f, m_ScaleFactor);
+    CanvasManager* manager = GetCanvasManager();
+    if (m_ParentCanvas != nullptr)
+    {
+        std::vector<Canvas*>& siblings = m_ParentCanvas->m_NestedCanvases;
+        auto found = std::find(siblings.begin(), siblings.end(), this);
+        if (found == siblings.end() && !m_OverrideSorting)
+        {
+            siblings.push_back(this);
+            m_ParentCanvas->m_CanvasData.batchOrderDirty = true;
+            if (manager != nullptr)
+                manager->RemoveCanvas(this);
+        }
+        else if (found != siblings.end() && m_OverrideSorting)
+        {
+            siblings.erase(found);
+            m_ParentCanvas->m_CanvasData.batchOrderDirty = true;
+            if (manager != nullptr)
+                manager->AddCanvas(this);
+        }
+    }
+    if (GetRenderMode() == kScreenSpaceOverlay && manager != nullptr)
+        manager->SortList();
+}
+
+void Canvas::AwakeFromLoad(AwakeFromLoadMode mode)
+{
+    Behaviour::AwakeFromLoad(mode);
+    m_CanvasData.instructionsDirty = true;
+    m_CanvasData.batchOrderDirty = true;
+    if (IsAddedToManager() && mode == 0)
+    {
+        UpdateCanvasRectTransform(true);
+        SendDimensionsChangedDown();
+    }
+    if (mode & kSortingLayerAwakeBits)
+        m_CachedSortingLayerValue =
+            static_cast<int16_t>(GetSortingLayerValueFromUniqueID(static_cast<int>(m_SortingLayerID)));
+}
+
+void Canvas::AddToManager()
+{
+    if (CanvasManager* manager = GetCanvasManager())
+        manager->AddCanvas(this);
+    BroadcastDown(kCanvasHierarchyChanged);
+    UpdateCanvasInvMatrix();
+    m_CanvasData.instructionsDirty = true;
+    m_CanvasData.batchOrderDirty = true;
+    if (m_ParentCanvas != nullptr)
+    {
+        m_ParentCanvas->m_CanvasData.instructionsDirty = true;
+        m_ParentCanvas->m_CanvasData.batchOrderDirty = true;
+    }
+}
+
+void Canvas::RemoveFromManager()
+{
+    if (m_ParentCanvas == nullptr || m_OverrideSorting)
+    {
+        if (CanvasManager* manager = GetCanvasManager())
+            manager->RemoveCanvas(this);
+    }
+    else
+    {
+        std::vector<Canvas*>& siblings = m_ParentCanvas->m_NestedCanvases;
+        auto found = std::find(siblings.begin(), siblings.end(), this);
+        if (found != siblings.end())
+        {
+            siblings.erase(found);
+            m_ParentCanvas->m_CanvasData.batchOrderDirty = true;
+        }
+    }
+    BroadcastDown(kCanvasHierarchyChanged);
+    m_ParentCanvas = nullptr;
+    DestroyBatchOutput(m_BatchOutputs);
+    DestroyCanvasData(m_CanvasData);
+}
+
+bool CompareCanvasDepth(const Canvas* a, const Canvas* b)
+{
+    if (a->GetRenderMode() != Canvas::kScreenSpaceOverlay &&
+        a->GetCachedSortingLayerValue() != b->GetCachedSortingLayerValue())
+        return a->GetCachedSortingLayerValue() < b->GetCachedSortingLayerValue();
+    if (a->GetSortingOrder() != b->GetSortingOrder())
+        return a->GetSortingOrder() < b->GetSortingOrder();
+    if (a->GetNestedOrder() == -1)
+        return false;
+    if (b->GetNestedOrder() == -1)
+        return true;
+    return a->GetNestedOrder() < b->GetNestedOrder();
+}
+}  // namespace UI

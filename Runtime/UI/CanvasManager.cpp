@@ -1,0 +1,117 @@
+// The canvas list's insertion order and sort, and the fitting hooks.
+#include "Runtime/UI/CanvasManager.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/UI/Canvas.h"
+
+namespace UI
+{
+namespace
+{
+std::unique_ptr<CanvasManager> gCanvasManager;
+
+void CanvasManagerFitHook()
+{
+    if (gCanvasManager)
+        gCanvasManager->UpdateCanvasRectTransform();
+}
+
+void CanvasManagerAlignHook()
+{
+    if (gCanvasManager)
+        gCanvasManager->AlignCanvasRectTransformWithCamera();
+}
+}  // namespace
+
+void CanvasManager::AddCanvas(Canvas* canvas)
+{
+    auto place = m_Canvases.end();
+    // Overlays keep their drawing order from insertion on, so the overlay
+    // pass is a plain walk; equal orders stay in arrival order.
+    if (canvas->GetRenderMode() == Canvas::kScreenSpaceOverlay)
+        place = std::find_if(m_Canvases.begin(), m_Canvases.end(), [canvas](const Canvas* listed)
+                             { return listed->GetSortingOrder() > canvas->GetSortingOrder(); });
+    m_Canvases.insert(place, canvas);
+}
+
+void CanvasManager::RemoveCanvas(Canvas* canvas)
+{
+    auto found = std::find(m_Canvases.begin(), m_Canvases.end(), canvas);
+    if (found != m_Canvases.end())
+        m_Canvases.erase(found);
+}
+
+int CanvasManager::GetRenderOrder(const Canvas* canvas) const
+{
+    return static_cast<int>(std::find(m_Canvases.begin(), m_Canvases.end(), canvas) - m_Canvases.begin());
+}
+
+bool CompareFunc(const Canvas* a, const Canvas* b)
+{
+    const int mode = a->GetRenderMode();
+    if (mode != b->GetRenderMode())
+        return false;
+    if (mode == Canvas::kScreenSpaceCamera)
+        return a->GetPlaneDistance() > b->GetPlaneDistance();
+    if (mode == Canvas::kScreenSpaceOverlay)
+        return a->GetSortingOrder() < b->GetSortingOrder();
+    return false;
+}
+
+void CanvasManager::SortList()
+{
+    // The comparison leaves different modes unordered, which is no strict
+    // weak ordering over a mixed list: an insertion sort stays within the
+    // list whatever the mix and never reorders canvases it cannot compare
+    // across a canvas of another mode that sits between them.
+    for (size_t i = 1; i < m_Canvases.size(); ++i)
+    {
+        Canvas* moving = m_Canvases[i];
+        size_t j = i;
+        while (j > 0 && CompareFunc(moving, m_Canvases[j - 1]))
+        {
+            m_Canvases[j] = m_Canvases[j - 1];
+            --j;
+        }
+        m_Canvases[j] = moving;
+    }
+}
+
+void CanvasManager::UpdateCanvasRectTransform()
+{
+    // A refit may add or remove canvases (a dimensions message reaching a
+    // script): walk a copy.
+    const std::vector<Canvas*> canvases = m_Canvases;
+    for (Canvas* canvas : canvases)
+        if (std::find(m_Canvases.begin(), m_Canvases.end(), canvas) != m_Canvases.end())
+            canvas->UpdateCanvasRectTransform(false);
+}
+
+void CanvasManager::AlignCanvasRectTransformWithCamera()
+{
+    const std::vector<Canvas*> canvases = m_Canvases;
+    for (Canvas* canvas : canvases)
+        if (std::find(m_Canvases.begin(), m_Canvases.end(), canvas) != m_Canvases.end() &&
+            canvas->GetRenderMode() == Canvas::kScreenSpaceCamera)
+            canvas->AlignCanvasRectTransformWithCamera();
+}
+
+void InitializeCanvasManager()
+{
+    gCanvasManager = std::make_unique<CanvasManager>();
+    gPlayerLoopCallbacks.UpdateCanvasRectTransform = &CanvasManagerFitHook;
+    gPlayerLoopCallbacks.AlignCanvasRectTransformWithCamera = &CanvasManagerAlignHook;
+}
+
+void CleanupCanvasManager()
+{
+    gCanvasManager.reset();
+    gPlayerLoopCallbacks.UpdateCanvasRectTransform = nullptr;
+    gPlayerLoopCallbacks.AlignCanvasRectTransformWithCamera = nullptr;
+}
+
+CanvasManager* GetCanvasManager() { return gCanvasManager.get(); }
+}  // namespace UI

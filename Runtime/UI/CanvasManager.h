@@ -1,0 +1,35 @@
+// UI::CanvasManager: the one registry of sorting-root canvases, in drawing
+// order, and the per-frame hooks that fit and align them.
+#pragma once
+
+#include <vector>
+
+namespace UI
+{
+class Canvas;
+
+class CanvasManager
+{
+public:
+    void AddCanvas(Canvas* canvas);
+    void RemoveCanvas(Canvas* canvas);
+    // The list position, or the list's length when the canvas is absent.
+    int GetRenderOrder(const Canvas* canvas) const;
+    void SortList();
+    void UpdateCanvasRectTransform();
+    void AlignCanvasRectTransformWithCamera();
+
+    const std::vector<Canvas*>& GetCanvases() const { return m_Canvases; }
+
+private:
+    std::vector<Canvas*> m_Canvases;
+};
+
+// Creates the manager and fills its player-loop slots.
+void InitializeCanvasManager();
+void CleanupCanvasManager();
+// Null outside InitializeCanvasManager ... CleanupCanvasManager.
+CanvasManager* GetCanvasManager();
+// True when a draws before b; canvases of different modes are unordered.
+bool CompareFunc(const Canvas* a, const Canvas* b);
+}  // namespace UI
