@@ -12,6 +12,7 @@
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/UI/CanvasManager.h"
+#include "Runtime/UI/CanvasRenderer.h"
 #include "Runtime/UI/RectTransform.h"
 
 namespace UI
@@ -167,7 +168,151 @@ void Canvas::TransformChanged(int mask)
         SyncTransformParent();
     if ((mask & kSiblingOrderBit) && m_ParentCanvas != nullptr)
         m_ParentCanvas->m_CanvasData.batchOrderDirty = true;
+    SendIgnoreNextTransformChanged();
     UpdateCanvasInvMatrix();
+}
+
+void Canvas::SendIgnoreNextTransformChanged()
+{
+    if (Transform* transform = TransformOf(*this))
+        SendIgnoreNextTransformChangedRecursive(*transform, *this);
+}
+
+void SendIgnoreNextTransformChangedRecursive(Transform& transform, const Canvas& canvas)
+{
+    Vexel::GameObject* gameObject = transform.GetGameObjectPtr();
+    if (gameObject == nullptr)
+        return;
+    Object* own = gameObject->QueryComponentExactTypeImplementation(Canvas::kClassID);
+    if (own != nullptr && own != &canvas)
+        return;
+    if (Object* renderer = gameObject->QueryComponentExactTypeImplementation(CanvasRenderer::kClassID))
+        static_cast<CanvasRenderer*>(renderer)->SetNextTransformChangedTriggeredByCanvas();
+    for (int i = 0; i < transform.GetChildrenCount(); ++i)
+        SendIgnoreNextTransformChangedRecursive(*transform.GetChild(i), canvas);
+}
+
+void Canvas::UpdateBatchOrder()
+{
+    if (!m_CanvasData.batchOrderDirty)
+        return;
+    std::vector<Vexel::Component*> found;
+    if (Vexel::GameObject* gameObject = GetGameObjectPtr())
+        Vexel::GetComponentsInChildrenImpl(*gameObject, CanvasRenderer::kClassID, found);
+    ClearCanvasData(m_CanvasData);
+    for (Canvas* nested : m_NestedCanvases)
+        nested->m_NestedOrder = -1;
+
+    std::vector<CanvasRenderer*> masks;
+    int nestedCount = 0;
+    auto isProperAncestor = [](Transform* ancestor, Transform* t)
+    {
+        for (Transform* p = t != nullptr ? t->GetParent() : nullptr; p != nullptr; p = p->GetParent())
+            if (p == ancestor)
+                return true;
+        return false;
+    };
+    for (Vexel::Component* component : found)
+    {
+        // Only the exact class draws: a derived component is not a renderer.
+        if (component->GetClassID() != CanvasRenderer::kClassID)
+            continue;
+        CanvasRenderer& renderer = *static_cast<CanvasRenderer*>(component);
+        Transform* own = TransformOf(renderer);
+        while (!masks.empty())
+        {
+            if (isProperAncestor(TransformOf(*masks.back()), own))
+                break;
+            masks.back()->AttachToCanvas(this, kMaskEnd);
+            masks.pop_back();
+        }
+        MaskMode mode = kNoMask;
+        if (renderer.GetIsMask())
+        {
+            masks.push_back(&renderer);
+            mode = kMaskBegin;
+        }
+        Canvas* owner = renderer.AttachToCanvas(this, mode);
+        if (owner != nullptr && owner != this)
+        {
+            Canvas* nested = owner;
+            while (nested->m_ParentCanvas != nullptr && nested->m_ParentCanvas != this)
+                nested = nested->m_ParentCanvas;
+            // Only a canvas listed here gets a record: one that overrides
+            // sorting draws as a root of its own.
+            if (nested->m_ParentCanvas == this && nested->m_NestedOrder == -1 &&
+                std::find(m_NestedCanvases.begin(), m_NestedCanvases.end(), nested) != m_NestedCanvases.end())
+            {
+                m_CanvasData.instructions.push_back(UIInstruction());
+                SetNestedCanvasInstruction(*nested, m_CanvasData.instructions.back());
+                nested->m_NestedOrder = static_cast<float>(nestedCount);
+                ++nestedCount;
+            }
+        }
+    }
+    while (!masks.empty())
+    {
+        masks.back()->AttachToCanvas(this, kMaskEnd);
+        masks.pop_back();
+    }
+    std::stable_sort(m_NestedCanvases.begin(), m_NestedCanvases.end(), &CompareCanvasDepth);
+    UpdateEventIndexes();
+    m_CanvasData.instructionsDirty = true;
+    m_CanvasData.batchOrderDirty = false;
+}
+
+void SetNestedCanvasInstruction(Canvas& nested, UIInstruction& record)
+{
+    record = UIInstruction();
+    RectTransform* rt = CanvasRectTransform(nested);
+    Matrix4x4f local = Matrix4x4f::identity;
+    Rectf rect(0, 0, 0, 0);
+    if (rt != nullptr)
+    {
+        rt->CalculateTransformMatrix(local);
+        rect = rt->GetRect();
+    }
+    MultiplyMatrices3x4(nested.GetCanvasData().worldToCanvas, local, record.transform);
+    record.bounds = MinMaxAABB(Vector3f(std::min(rect.x, rect.x + rect.width), std::min(rect.y, rect.y + rect.height), 0),
+                               Vector3f(std::max(rect.x, rect.x + rect.width), std::max(rect.y, rect.y + rect.height), 0));
+    AABB carried;
+    TransformAABBSlow(AABB(record.bounds), record.transform, carried);
+    record.worldRect = Rectf(carried.m_Center.x - carried.m_Extent.x, carried.m_Center.y - carried.m_Extent.y,
+                             carried.m_Extent.x * 2, carried.m_Extent.y * 2);
+    record.nestedCanvas = true;
+}
+
+void Canvas::UpdateEventIndexes()
+{
+    if (m_ParentCanvas != nullptr && !m_OverrideSorting)
+    {
+        m_ParentCanvas->UpdateEventIndexes();
+        return;
+    }
+    int counter = 0;
+    NumberEventIndexes(counter);
+}
+
+void Canvas::NumberEventIndexes(int& counter)
+{
+    int position = 0;
+    size_t next = 0;
+    for (CanvasHandle* handle : m_CanvasData.handles)
+    {
+        if (handle != nullptr)
+        {
+            while (position < handle->instructionIndex && next < m_NestedCanvases.size())
+            {
+                m_NestedCanvases[next]->NumberEventIndexes(counter);
+                ++next;
+                ++position;
+            }
+            handle->absoluteDepth = counter++;
+        }
+        ++position;
+    }
+    for (; next < m_NestedCanvases.size(); ++next)
+        m_NestedCanvases[next]->NumberEventIndexes(counter);
 }
 
 void Canvas::UpdateCanvasInvMatrix()

@@ -13,6 +13,7 @@
 #include "Runtime/UI/CanvasData.h"
 
 class Camera;
+class Transform;
 
 namespace UI
 {
@@ -48,6 +49,11 @@ public:
     void UpdateCanvasRectTransform(bool alignWithCamera);
     void AlignCanvasRectTransformWithCamera(int& changed);
     void AlignCanvasRectTransformWithCamera();
+    void SendIgnoreNextTransformChanged();
+    // Rebuilds the draw records in hierarchy order when the order is dirty.
+    void UpdateBatchOrder();
+    // Numbers every renderer record of the sorting root in drawing order.
+    void UpdateEventIndexes();
     void SetScaleFactor(float value);
     void SetReferencePixelsPerUnit(float value);
 
@@ -86,6 +92,7 @@ private:
     // The nearest enabled canvas above this one, passing disabled ones.
     Canvas* FindParentCanvas() const;
     void SendDimensionsChangedDown();
+    void NumberEventIndexes(int& counter);
     void BroadcastDown(const MessageIdentifier& message);
 
     int m_RenderMode = kWorldSpace;
@@ -130,4 +137,9 @@ void Canvas::Transfer(TransferFunction& transfer)
 
 // True when a comes before b among a parent's nested canvases.
 bool CompareCanvasDepth(const Canvas* a, const Canvas* b);
+// The record through which a parent draws its nested canvas.
+void SetNestedCanvasInstruction(Canvas& nested, UIInstruction& record);
+// Tells the renderers below transform, down to the next other canvas, that
+// their next transform change is canvas's own move.
+void SendIgnoreNextTransformChangedRecursive(Transform& transform, const Canvas& canvas);
 }  // namespace UI

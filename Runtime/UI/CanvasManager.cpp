@@ -6,6 +6,7 @@
 
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/UI/Canvas.h"
+#include "Runtime/UI/CanvasRenderer.h"
 
 namespace UI
 {
@@ -42,6 +43,31 @@ void CanvasManager::RemoveCanvas(Canvas* canvas)
     auto found = std::find(m_Canvases.begin(), m_Canvases.end(), canvas);
     if (found != m_Canvases.end())
         m_Canvases.erase(found);
+    m_DirtyRenderers.erase(canvas);
+}
+
+void CanvasManager::AddDirtyRenderer(Canvas* canvas, CanvasRenderer* renderer)
+{
+    if (canvas != nullptr)
+        m_DirtyRenderers[canvas].insert(renderer);
+}
+
+void CanvasManager::RemoveDirtyRenderer(Canvas* canvas, CanvasRenderer* renderer)
+{
+    if (canvas != nullptr)
+        m_DirtyRenderers[canvas].erase(renderer);
+}
+
+void CanvasManager::UpdateDirtyRenderers(Canvas* canvas)
+{
+    if (canvas == nullptr)
+        return;
+    // Taken out first: a sync never queues, but the set must not be
+    // walked while anything could change it.
+    std::set<CanvasRenderer*> dirty;
+    dirty.swap(m_DirtyRenderers[canvas]);
+    for (CanvasRenderer* renderer : dirty)
+        renderer->SyncDirtyElements();
 }
 
 int CanvasManager::GetRenderOrder(const Canvas* canvas) const

@@ -2,11 +2,14 @@
 // order, and the per-frame hooks that fit and align them.
 #pragma once
 
+#include <map>
+#include <set>
 #include <vector>
 
 namespace UI
 {
 class Canvas;
+class CanvasRenderer;
 
 class CanvasManager
 {
@@ -16,6 +19,10 @@ public:
     // The list position, or the list's length when the canvas is absent.
     int GetRenderOrder(const Canvas* canvas) const;
     void SortList();
+    void AddDirtyRenderer(Canvas* canvas, CanvasRenderer* renderer);
+    void RemoveDirtyRenderer(Canvas* canvas, CanvasRenderer* renderer);
+    // Syncs the canvas's dirty renderers into their records, once each.
+    void UpdateDirtyRenderers(Canvas* canvas);
     void UpdateCanvasRectTransform();
     void AlignCanvasRectTransformWithCamera();
 
@@ -23,6 +30,7 @@ public:
 
 private:
     std::vector<Canvas*> m_Canvases;
+    std::map<Canvas*, std::set<CanvasRenderer*>> m_DirtyRenderers;
 };
 
 // Creates the manager and fills its player-loop slots.

@@ -2,7 +2,7 @@
 // list and its entry in the table of statically linked modules.
 #pragma once
 
-// The canvas, the canvas group and the rect transform.
+// The canvas, its renderer, the canvas group and the rect transform.
 void RegisterUIClasses();
 // The module's natives are in the engine-wide list: nothing to add.
 void RegisterUIICallModule();
