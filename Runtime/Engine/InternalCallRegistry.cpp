@@ -35,6 +35,7 @@
 #include "Runtime/Graphics/TextureBindings.h"
 #include "Runtime/Shaders/MaterialBindings.h"
 #include "Runtime/Terrain/TerrainBindings.h"
+#include "Runtime/UI/CanvasBindings.h"
 #include "Runtime/UI/CanvasGroupBindings.h"
 #include "Runtime/UI/RectTransformBindings.h"
 

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Platform/ScriptRuntime/ScriptException.h"
 #include "Runtime/UI/Canvas.h"
+#include "Runtime/UI/CanvasBindings.h"
 #include "Runtime/UI/CanvasGroup.h"
 #include "Runtime/UI/CanvasManager.h"
 #include "Runtime/UI/CanvasRenderer.h"
@@ -224,5 +226,48 @@ TEST_F(CanvasRendererTest, ADestroyedRendererLeavesNoHandleAndADestroyedCanvasNo
     RectOf(second).SetLocalPosition(Vector3f(1, 2, 3));
     second.SetColor(ColorRGBAf(1, 0, 0, 1));
     EXPECT_NE(0, second.GetDirtyFlags());
+}
+}  // namespace
+
+namespace
+{
+TEST_F(CanvasRendererTest, TheNativesReadTheTopCanvasAndRaiseForAMissingObject)
+{
+    UI::Canvas& root = MakeCanvas("Root");
+    UI::Canvas& nested = MakeCanvas("Nested", &RectOf(root));
+    UI::Canvas& own = MakeCanvas("Own", &RectOf(root));
+    own.SetEnabled(false);
+    own.SetOverrideSortingFlag(true);
+    own.SetEnabled(true);
+    const ScriptingObjectPtr rootObject = Scripting::ScriptingWrapperFor(&root);
+    const ScriptingObjectPtr nestedObject = Scripting::ScriptingWrapperFor(&nested);
+    const ScriptingObjectPtr ownObject = Scripting::ScriptingWrapperFor(&own);
+    EXPECT_TRUE(Canvas_Get_Custom_PropIsRootCanvas(rootObject));
+    EXPECT_FALSE(Canvas_Get_Custom_PropIsRootCanvas(ownObject));
+    EXPECT_EQ(1, Canvas_Get_Custom_PropRenderOrder(ownObject));
+    EXPECT_EQ(2, Canvas_Get_Custom_PropRenderOrder(nestedObject));
+    Canvas_Set_Custom_PropScaleFactor(nestedObject, 0);
+    EXPECT_EQ(0.0001f, Canvas_Get_Custom_PropScaleFactor(rootObject));
+    EXPECT_EQ(0.0001f, Canvas_Get_Custom_PropScaleFactor(nestedObject));
+    Canvas_Set_Custom_PropReferencePixelsPerUnit(nestedObject, 32);
+    EXPECT_EQ(32.0f, Canvas_Get_Custom_PropReferencePixelsPerUnit(ownObject));
+    EXPECT_EQ(UI::Canvas::kWorldSpace, Canvas_Get_Custom_PropRenderMode(nestedObject));
+    EXPECT_EQ(ScriptingObjectPtr(), Canvas_Get_Custom_PropWorldCamera(nestedObject));
+    EXPECT_THROW(Canvas_Get_Custom_PropRenderMode(ScriptingObjectPtr()), vx::NullReferenceException);
+
+    UI::CanvasRenderer& renderer = MakeRenderer("R", &RectOf(root));
+    const ScriptingObjectPtr rendererObject = Scripting::ScriptingWrapperFor(&renderer);
+    EXPECT_EQ(-1, CanvasRenderer_Get_Custom_PropAbsoluteDepth(rendererObject));
+    CanvasRenderer_CUSTOM_INTERNAL_CALL_SetColor(rendererObject, ColorRGBAf(0.5f, 0, 0, 1));
+    EXPECT_EQ(Rgba(ColorRGBAf(0.5f, 0, 0, 1)), Rgba(CanvasRenderer_CUSTOM_GetColor(rendererObject)));
+    CanvasRenderer_Set_Custom_PropIsMask(rendererObject, true);
+    EXPECT_TRUE(renderer.GetIsMask());
+    CanvasRenderer_CUSTOM_SetMaterial(rendererObject, ScriptingObjectPtr(), ScriptingObjectPtr());
+    EXPECT_EQ(0, renderer.GetMaterialID());
+    Sync(root);
+    EXPECT_EQ(0, CanvasRenderer_Get_Custom_PropAbsoluteDepth(rendererObject));
+    CanvasRenderer_CUSTOM_Clear(rendererObject);
+    EXPECT_EQ(Rgba(ColorRGBAf(1, 1, 1, 1)), Rgba(renderer.GetColor()));
+    EXPECT_THROW(CanvasRenderer_CUSTOM_Clear(ScriptingObjectPtr()), vx::NullReferenceException);
 }
 }  // namespace
