@@ -11,6 +11,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/UI/CanvasGroup.h"
 #include "Runtime/UI/CanvasManager.h"
 #include "Runtime/UI/CanvasRenderer.h"
 #include "Runtime/UI/RectTransform.h"
@@ -560,6 +561,87 @@ void Canvas::RemoveFromManager()
     m_ParentCanvas = nullptr;
     DestroyBatchOutput(m_BatchOutputs);
     DestroyCanvasData(m_CanvasData);
+}
+
+float Canvas::CalculateCanvasAlpha() const
+{
+    float alpha = 1;
+    Transform* stop = nullptr;
+    if (m_ParentCanvas != nullptr)
+    {
+        alpha = m_ParentCanvas->CalculateCanvasAlpha();
+        stop = TransformOf(*m_ParentCanvas);
+    }
+    return CalculateNestedAlpha(TransformOf(*this), stop, alpha);
+}
+
+bool Canvas::UpdateBatch()
+{
+    const float alpha = CalculateCanvasAlpha();
+    UpdateBatchOrder();
+    if (CanvasManager* manager = GetCanvasManager())
+        manager->UpdateDirtyRenderers(this);
+    if (m_CanvasData.instructionsDirty)
+    {
+        // A NaN alpha draws nothing, as an alpha of 0 does.
+        const unsigned count = alpha > 0 ? static_cast<unsigned>(m_CanvasData.instructions.size()) : 0u;
+        CreateBatchOutput(m_CanvasData.instructions.data(), count, alpha, m_BatchOutputs);
+        m_CanvasData.instructionsDirty = false;
+        for (Canvas* c = this; c != nullptr; c = c->m_ParentCanvas)
+            c->m_ChildrenBoundsDirty = true;
+    }
+    size_t draws = 0;
+    for (const auto& output : m_BatchOutputs)
+        draws += output.second.materials.size();
+    return draws > 0;
+}
+
+const Matrix4x4f& Canvas::GetProjectionMatrix()
+{
+    float width = 0, height = 0;
+    if (ScreenManager* screen = GetScreenManagerPtr())
+    {
+        width = static_cast<float>(screen->GetWidth());
+        height = static_cast<float>(screen->GetHeight());
+    }
+    Matrix4x4f ortho;
+    ortho.SetOrtho(0, width, 0, height, -1000, 1000);
+    Matrix4x4f local = Matrix4x4f::identity;
+    if (Transform* transform = TransformOf(*this))
+        local = transform->GetLocalToWorldMatrix();
+    m_OverlayProjection = ortho;
+    m_OverlayProjection *= local;
+    return m_OverlayProjection;
+}
+
+AABB Canvas::GetCanvasMeshBounds() const
+{
+    MinMaxAABB box;
+    for (const auto& output : m_BatchOutputs)
+        box = AddAABB(box, MinMaxAABB(output.second.GetMeshBounds()));
+    // Nothing batched: a zero box, not the infinite corners' NaN centre
+    // that would reach the scene's culling.
+    return box.IsValid() ? AABB(box) : AABB();
+}
+
+AABB Canvas::EncapsulateChildrenMeshBounds()
+{
+    if (m_ChildrenBoundsDirty)
+    {
+        const MinMaxAABB own(GetCanvasMeshBounds());
+        m_ChildrenBoundsMin = own.m_Min;
+        m_ChildrenBoundsMax = own.m_Max;
+        for (Canvas* nested : m_NestedCanvases)
+        {
+            const MinMaxAABB child(nested->EncapsulateChildrenMeshBounds());
+            const MinMaxAABB grown = AddAABB(MinMaxAABB(m_ChildrenBoundsMin, m_ChildrenBoundsMax), child);
+            m_ChildrenBoundsMin = grown.m_Min;
+            m_ChildrenBoundsMax = grown.m_Max;
+        }
+        m_ChildrenBoundsDirty = false;
+    }
+    const MinMaxAABB box(m_ChildrenBoundsMin, m_ChildrenBoundsMax);
+    return box.IsValid() ? AABB(box) : AABB();
 }
 
 bool CompareCanvasDepth(const Canvas* a, const Canvas* b)

@@ -54,6 +54,18 @@ public:
     void UpdateBatchOrder();
     // Numbers every renderer record of the sorting root in drawing order.
     void UpdateEventIndexes();
+    // The canvas groups' alpha down to this canvas, through its parents.
+    float CalculateCanvasAlpha() const;
+    // Records, dirty renderers and batches brought up to date; true when
+    // the batches hold at least one draw.
+    bool UpdateBatch();
+    // Canvas units to clip space for an overlay drawn in screen pixels.
+    const Matrix4x4f& GetProjectionMatrix();
+    AABB GetCanvasMeshBounds() const;
+    // The cached union of this canvas's and its nested canvases' batch
+    // bounds, each in its own space.
+    AABB EncapsulateChildrenMeshBounds();
+    const BatchOutputs& GetBatchOutputs() const { return m_BatchOutputs; }
     void SetScaleFactor(float value);
     void SetReferencePixelsPerUnit(float value);
 
@@ -112,6 +124,7 @@ private:
     float m_NestedOrder = 0;
     CanvasData m_CanvasData;
     BatchOutputs m_BatchOutputs;
+    Matrix4x4f m_OverlayProjection;
     Vector3f m_ChildrenBoundsMin = Vector3f(INFINITY, INFINITY, INFINITY);
     Vector3f m_ChildrenBoundsMax = Vector3f(-INFINITY, -INFINITY, -INFINITY);
     bool m_ChildrenBoundsDirty = true;

@@ -6,6 +6,8 @@
 
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Platform/ScriptRuntime/ScriptException.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/UI/Canvas.h"
 #include "Runtime/UI/CanvasBindings.h"
 #include "Runtime/UI/CanvasGroup.h"
@@ -269,5 +271,50 @@ TEST_F(CanvasRendererTest, TheNativesReadTheTopCanvasAndRaiseForAMissingObject)
     CanvasRenderer_CUSTOM_Clear(rendererObject);
     EXPECT_EQ(Rgba(ColorRGBAf(1, 1, 1, 1)), Rgba(renderer.GetColor()));
     EXPECT_THROW(CanvasRenderer_CUSTOM_Clear(ScriptingObjectPtr()), vx::NullReferenceException);
+}
+}  // namespace
+
+namespace
+{
+TEST_F(CanvasRendererTest, UpdateBatchRegeneratesOnlyWhenARecordChanged)
+{
+    UI::Canvas& canvas = MakeCanvas("Canvas");
+    UI::CanvasRenderer& first = MakeRenderer("A", &RectOf(canvas));
+    UI::CanvasRenderer& second = MakeRenderer("B", &RectOf(canvas));
+    Vexel::Material& material = *NewObject<Vexel::Material>();
+    const std::vector<UI::UIVertex> left = Quad(0, 0, 10, 10);
+    const std::vector<UI::UIVertex> right = Quad(20, 0, 30, 10);
+    first.SetVertices(left.data(), 4);
+    second.SetVertices(right.data(), 4);
+    // Nothing drawable yet: no material.
+    EXPECT_FALSE(canvas.UpdateBatch());
+    first.SetMaterial(&material, nullptr);
+    second.SetMaterial(&material, nullptr);
+    EXPECT_TRUE(canvas.UpdateBatch());
+    ASSERT_EQ(1u, canvas.GetBatchOutputs().size());
+    const UI::BatchOutput& output = canvas.GetBatchOutputs().begin()->second;
+    ASSERT_NE(nullptr, output.mesh);
+    EXPECT_EQ(8, static_cast<int>(output.mesh->GetVertexCount()));
+    const AABB bounds = canvas.EncapsulateChildrenMeshBounds();
+    EXPECT_FLOAT_EQ(0, bounds.GetMin().x);
+    EXPECT_FLOAT_EQ(30, bounds.GetMax().x);
+    EXPECT_FALSE(canvas.GetChildrenBoundsDirty());
+
+    // Nothing changed: the records are not rebuilt, the bounds stay cached.
+    EXPECT_TRUE(canvas.UpdateBatch());
+    EXPECT_FALSE(canvas.GetChildrenBoundsDirty());
+    // A colour change regenerates and dirties the bounds up the chain.
+    second.SetColor(ColorRGBAf(1, 0, 0, 1));
+    EXPECT_TRUE(canvas.UpdateBatch());
+    EXPECT_TRUE(canvas.GetChildrenBoundsDirty());
+}
+
+TEST_F(CanvasRendererTest, AnEmptyCanvasHasAZeroBoxNotANaNOne)
+{
+    UI::Canvas& canvas = MakeCanvas("Canvas");
+    EXPECT_FALSE(canvas.UpdateBatch());
+    const AABB bounds = canvas.EncapsulateChildrenMeshBounds();
+    EXPECT_TRUE(std::isfinite(bounds.m_Center.x));
+    EXPECT_TRUE(std::isfinite(bounds.m_Extent.x));
 }
 }  // namespace

@@ -375,3 +375,29 @@ TEST_F(CanvasTest, DisablingACanvasEmptiesItsDataAndTakesItOutOfItsParent)
     EXPECT_EQ(std::vector<UI::Canvas*>{&nested}, root.GetNestedCanvases());
 }
 }  // namespace
+
+namespace
+{
+TEST_F(CanvasTest, TheOverlayProjectionMapsCanvasUnitsToClipSpace)
+{
+    UI::Canvas& canvas = MakeCanvas("Overlay", UI::Canvas::kScreenSpaceOverlay);
+    canvas.UpdateCanvasRectTransform(true);
+    ASSERT_EQ(Vector3f(480, 320, 0), RectOf(canvas).GetPosition());
+    const Matrix4x4f& projection = canvas.GetProjectionMatrix();
+    struct Case
+    {
+        Vector3f canvasPoint;
+        Vector3f clip;
+    };
+    const Case cases[] = {{Vector3f(0, 0, 0), Vector3f(0, 0, 0)},
+                          {Vector3f(-480, -320, 0), Vector3f(-1, -1, 0)},
+                          {Vector3f(480, 320, 500), Vector3f(1, 1, -0.5f)}};
+    for (const Case& c : cases)
+    {
+        const Vector3f clip = projection.MultiplyPoint3(c.canvasPoint);
+        EXPECT_NEAR(c.clip.x, clip.x, 1e-5f) << c.canvasPoint.x;
+        EXPECT_NEAR(c.clip.y, clip.y, 1e-5f) << c.canvasPoint.y;
+        EXPECT_NEAR(c.clip.z, clip.z, 1e-5f) << c.canvasPoint.z;
+    }
+}
+}  // namespace
