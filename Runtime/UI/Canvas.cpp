@@ -8,7 +8,15 @@
 
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/BaseClasses/Tags.h"
+#include "External/facetry/Library/IntShader.h"
+#include "External/facetry/Library/ShaderPass.h"
+#include "External/facetry/Library/SubShader.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/DrawUtil.h"
+#include "Runtime/Math/ColorSpaceConversion.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/UI/CanvasGroup.h"
@@ -612,6 +620,72 @@ const Matrix4x4f& Canvas::GetProjectionMatrix()
     m_OverlayProjection = ortho;
     m_OverlayProjection *= local;
     return m_OverlayProjection;
+}
+
+void Canvas::SetupOverlayMatrices()
+{
+    GfxDevice& device = GetGfxDevice();
+    device.SetProjectionMatrix(GetProjectionMatrix());
+    device.SetWorldMatrix(Matrix4x4f::identity.GetPtr());
+    device.SetViewMatrix(Matrix4x4f::identity.GetPtr());
+}
+
+void Canvas::RenderOverlays()
+{
+    if (!UpdateBatch() && m_NestedCanvases.empty())
+        return;
+    GfxDevice& device = GetGfxDevice();
+    device.SetSRGBWrite(GetActiveColorSpace() == 1);
+    size_t draws = 0;
+    for (const auto& output : m_BatchOutputs)
+        draws += output.second.materials.size();
+    // A nested canvas drawn here may change the list: walk a copy.
+    const std::vector<Canvas*> nested = m_NestedCanvases;
+    if (draws == 0)
+    {
+        for (Canvas* canvas : nested)
+            canvas->RenderOverlays();
+    }
+    else
+    {
+        size_t next = 0;
+        for (const auto& entry : m_BatchOutputs)
+        {
+            const BatchOutput& output = entry.second;
+            for (size_t i = 0; i < output.materials.size(); ++i)
+            {
+                if (i < output.isNestedCanvas.size() && output.isNestedCanvas[i] && next < nested.size())
+                    nested[next++]->RenderOverlays();
+                else
+                {
+                    SetupOverlayMatrices();
+                    DrawRawMesh(output, static_cast<int>(i));
+                }
+            }
+        }
+    }
+    device.SetSRGBWrite(false);
+}
+
+void Canvas::DrawRawMesh(const BatchOutput& output, int draw)
+{
+    Vexel::Material* material = PPtr<Vexel::Material>(output.materials[draw]);
+    Shader* shader = material != nullptr ? material->GetShader() : nullptr;
+    Facetry::IntShader* runtime = shader != nullptr ? shader->GetRuntimeShader() : nullptr;
+    if (material == nullptr || runtime == nullptr || output.mesh == nullptr)
+        return;
+    const Facetry::SubShader& subShader = runtime->GetActiveSubShader();
+    for (int pass = 0; pass < material->GetPassCount(); ++pass)
+    {
+        if (subShader.GetPass(pass)->GetLightMode() != Facetry::kPassAlways)
+            continue;
+        const ChannelAssigns* channels = material->SetPass(pass, 0, true);
+        if (channels == nullptr)
+            continue;
+        if (static_cast<size_t>(draw) < output.propertyBlocks.size() && output.propertyBlocks[draw])
+            GetGfxDevice().SetMaterialProperties(*output.propertyBlocks[draw]);
+        DrawUtil::DrawMeshRaw(*channels, *output.mesh, draw);
+    }
 }
 
 AABB Canvas::GetCanvasMeshBounds() const

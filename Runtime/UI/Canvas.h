@@ -61,6 +61,13 @@ public:
     bool UpdateBatch();
     // Canvas units to clip space for an overlay drawn in screen pixels.
     const Matrix4x4f& GetProjectionMatrix();
+    // Loads the overlay matrices into the graphics device.
+    void SetupOverlayMatrices();
+    // Draws this overlay canvas, its nested canvases at their records.
+    void RenderOverlays();
+    // Draws one batch of an output with the passes of its material that
+    // draw in every light mode.
+    void DrawRawMesh(const BatchOutput& output, int draw);
     AABB GetCanvasMeshBounds() const;
     // The cached union of this canvas's and its nested canvases' batch
     // bounds, each in its own space.

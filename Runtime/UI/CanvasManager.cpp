@@ -4,6 +4,12 @@
 #include <algorithm>
 #include <memory>
 
+#include "External/facetry/Library/Facetry.h"
+#include "External/facetry/Library/FastPropertyName.h"
+#include "External/facetry/Library/PropertySheet.h"
+#include "Runtime/Camera/CameraUtil.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/UI/Canvas.h"
 #include "Runtime/UI/CanvasRenderer.h"
@@ -18,6 +24,19 @@ void CanvasManagerFitHook()
 {
     if (gCanvasManager)
         gCanvasManager->UpdateCanvasRectTransform();
+}
+
+void CanvasManagerOverlayHook()
+{
+    if (gCanvasManager)
+        gCanvasManager->RenderOverlays();
+}
+
+void SetGUIZTestMode(float mode)
+{
+    static const Facetry::FastPropertyName name("vexel_GUIZTestMode");
+    if (Facetry::g_GlobalProperties != nullptr)
+        Facetry::g_GlobalProperties->SetFloat(name, mode);
 }
 
 void CanvasManagerAlignHook()
@@ -106,6 +125,24 @@ void CanvasManager::SortList()
     }
 }
 
+void CanvasManager::RenderOverlays()
+{
+    GfxDevice& device = GetGfxDevice();
+    if (RenderManager* renderManager = GetRenderManagerPtr())
+    {
+        int viewport[4];
+        RectfToViewport(renderManager->GetWindowRect(), viewport);
+        FlipScreenRectIfNeeded(device, viewport);
+        device.SetViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+    }
+    SetGUIZTestMode(8);
+    const std::vector<Canvas*> canvases = m_Canvases;
+    for (Canvas* canvas : canvases)
+        if (std::find(m_Canvases.begin(), m_Canvases.end(), canvas) != m_Canvases.end() &&
+            canvas->GetRenderMode() == Canvas::kScreenSpaceOverlay)
+            canvas->RenderOverlays();
+}
+
 void CanvasManager::UpdateCanvasRectTransform()
 {
     // A refit may add or remove canvases (a dimensions message reaching a
@@ -129,6 +166,7 @@ void InitializeCanvasManager()
 {
     gCanvasManager = std::make_unique<CanvasManager>();
     gPlayerLoopCallbacks.UpdateCanvasRectTransform = &CanvasManagerFitHook;
+    gPlayerLoopCallbacks.CanvasManagerRenderOverlays = &CanvasManagerOverlayHook;
     gPlayerLoopCallbacks.AlignCanvasRectTransformWithCamera = &CanvasManagerAlignHook;
 }
 
@@ -136,6 +174,7 @@ void CleanupCanvasManager()
 {
     gCanvasManager.reset();
     gPlayerLoopCallbacks.UpdateCanvasRectTransform = nullptr;
+    gPlayerLoopCallbacks.CanvasManagerRenderOverlays = nullptr;
     gPlayerLoopCallbacks.AlignCanvasRectTransformWithCamera = nullptr;
 }
 

@@ -23,6 +23,8 @@ public:
     void RemoveDirtyRenderer(Canvas* canvas, CanvasRenderer* renderer);
     // Syncs the canvas's dirty renderers into their records, once each.
     void UpdateDirtyRenderers(Canvas* canvas);
+    // Every overlay canvas over the finished frame, in list order.
+    void RenderOverlays();
     void UpdateCanvasRectTransform();
     void AlignCanvasRectTransformWithCamera();
 
