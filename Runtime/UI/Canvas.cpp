@@ -13,6 +13,7 @@
 #include "External/facetry/Library/SubShader.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Filters/Mesh/MeshIntermediateRenderer.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/DrawUtil.h"
 #include "Runtime/Math/ColorSpaceConversion.h"
@@ -686,6 +687,68 @@ void Canvas::DrawRawMesh(const BatchOutput& output, int draw)
             GetGfxDevice().SetMaterialProperties(*output.propertyBlocks[draw]);
         DrawUtil::DrawMeshRaw(*channels, *output.mesh, draw);
     }
+}
+
+void Canvas::EmitWorldGeometry(Camera* camera, uint16_t& counter, bool updateRectTransform)
+{
+    if (updateRectTransform)
+        UpdateCanvasRectTransform(true);
+    if (!UpdateBatch() && m_NestedCanvases.empty())
+        return;
+    size_t draws = 0;
+    for (const auto& output : m_BatchOutputs)
+        draws += output.second.materials.size();
+    const std::vector<Canvas*> nested = m_NestedCanvases;
+    if (draws == 0)
+    {
+        for (Canvas* canvas : nested)
+            canvas->EmitWorldGeometry(camera, counter, updateRectTransform);
+        return;
+    }
+    Vexel::GameObject* gameObject = GetGameObjectPtr();
+    Transform* transform = TransformOf(*this);
+    const int layer = gameObject != nullptr ? gameObject->GetLayer() : 0;
+    const Matrix4x4f matrix = transform != nullptr ? transform->GetLocalToWorldMatrix() : Matrix4x4f::identity;
+    size_t next = 0;
+    for (const auto& entry : m_BatchOutputs)
+    {
+        const BatchOutput& output = entry.second;
+        for (size_t i = 0; i < output.materials.size(); ++i)
+        {
+            if (i < output.isNestedCanvas.size() && output.isNestedCanvas[i] && next < nested.size())
+                nested[next++]->EmitWorldGeometry(camera, counter, updateRectTransform);
+            else
+            {
+                ++counter;
+                DrawIntermediateRenderer(output, matrix, static_cast<int>(i), layer, camera, counter);
+            }
+        }
+    }
+}
+
+void Canvas::DrawIntermediateRenderer(const BatchOutput& output, const Matrix4x4f& matrix, int draw, int layer,
+                                      Camera* camera, uint16_t sortOrder)
+{
+    Canvas* top = this;
+    while (top->m_ParentCanvas != nullptr)
+        top = top->m_ParentCanvas;
+    const AABB bounds = top->EncapsulateChildrenMeshBounds();
+    MeshIntermediateRenderer* renderer = AddMeshIntermediateRendererWithDistanceSortOrder(
+        matrix, output.mesh, sortOrder, bounds, PPtr<Vexel::Material>(output.materials[draw]), layer, false, false,
+        draw, camera);
+    if (renderer == nullptr)
+        return;
+    if (static_cast<size_t>(draw) < output.propertyBlocks.size() && output.propertyBlocks[draw])
+    {
+        renderer->GetPropertyBlock() = *output.propertyBlocks[draw];
+        renderer->UseOwnPropertyBlock();
+    }
+    const Canvas* sorting = this;
+    while (!sorting->m_OverrideSorting && sorting->m_ParentCanvas != nullptr)
+        sorting = sorting->m_ParentCanvas;
+    const uint32_t layerValue =
+        static_cast<uint32_t>(GetSortingLayerValueFromUniqueID(static_cast<int>(sorting->m_SortingLayerID))) & 0xffffu;
+    renderer->SetLayeringData((static_cast<uint32_t>(static_cast<uint16_t>(sorting->m_SortingOrder)) << 16) | layerValue);
 }
 
 AABB Canvas::GetCanvasMeshBounds() const

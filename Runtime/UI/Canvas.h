@@ -68,6 +68,12 @@ public:
     // Draws one batch of an output with the passes of its material that
     // draw in every light mode.
     void DrawRawMesh(const BatchOutput& output, int draw);
+    // Hands this canvas's batches and its nested canvases' to the scene as
+    // one-frame renderers, for camera or (null) every camera; counter is
+    // the sort order shared by the canvases of one pass.
+    void EmitWorldGeometry(Camera* camera, uint16_t& counter, bool updateRectTransform);
+    void DrawIntermediateRenderer(const BatchOutput& output, const Matrix4x4f& matrix, int draw, int layer,
+                                  Camera* camera, uint16_t sortOrder);
     AABB GetCanvasMeshBounds() const;
     // The cached union of this canvas's and its nested canvases' batch
     // bounds, each in its own space.

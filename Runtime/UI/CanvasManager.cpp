@@ -39,6 +39,18 @@ void SetGUIZTestMode(float mode)
         Facetry::g_GlobalProperties->SetFloat(name, mode);
 }
 
+void CanvasManagerEmitWorldHook()
+{
+    if (gCanvasManager)
+        gCanvasManager->EmitWorldGeometry();
+}
+
+void CanvasManagerEmitCamerasHook()
+{
+    if (gCanvasManager)
+        gCanvasManager->EmitScreenSpaceCamerasGeometry();
+}
+
 void CanvasManagerAlignHook()
 {
     if (gCanvasManager)
@@ -143,6 +155,43 @@ void CanvasManager::RenderOverlays()
             canvas->RenderOverlays();
 }
 
+void CanvasManager::EmitScreenSpaceCamerasGeometry()
+{
+    SetGUIZTestMode(4);
+    uint16_t counter = 0;
+    const std::vector<Canvas*> canvases = m_Canvases;
+    for (Canvas* canvas : canvases)
+        if (std::find(m_Canvases.begin(), m_Canvases.end(), canvas) != m_Canvases.end() &&
+            canvas->GetRenderMode() == Canvas::kScreenSpaceCamera)
+            canvas->EmitWorldGeometry(canvas->GetRootCamera(), counter, false);
+}
+
+void CanvasManager::EmitWorldGeometry()
+{
+    SetGUIZTestMode(4);
+    uint16_t counter = 0;
+    const std::vector<Canvas*> canvases = m_Canvases;
+    for (Canvas* canvas : canvases)
+        if (std::find(m_Canvases.begin(), m_Canvases.end(), canvas) != m_Canvases.end() &&
+            canvas->GetRenderMode() == Canvas::kWorldSpace)
+            canvas->EmitWorldGeometry(nullptr, counter, false);
+}
+
+void CanvasManager::EmitGeometryForCamera(Camera* camera)
+{
+    SetGUIZTestMode(4);
+    uint16_t counter = 0;
+    const std::vector<Canvas*> canvases = m_Canvases;
+    for (Canvas* canvas : canvases)
+    {
+        if (std::find(m_Canvases.begin(), m_Canvases.end(), canvas) == m_Canvases.end())
+            continue;
+        const int mode = canvas->GetRenderMode();
+        if (mode == Canvas::kWorldSpace || (mode == Canvas::kScreenSpaceCamera && canvas->GetRootCamera() == camera))
+            canvas->EmitWorldGeometry(camera, counter, false);
+    }
+}
+
 void CanvasManager::UpdateCanvasRectTransform()
 {
     // A refit may add or remove canvases (a dimensions message reaching a
@@ -167,6 +216,8 @@ void InitializeCanvasManager()
     gCanvasManager = std::make_unique<CanvasManager>();
     gPlayerLoopCallbacks.UpdateCanvasRectTransform = &CanvasManagerFitHook;
     gPlayerLoopCallbacks.CanvasManagerRenderOverlays = &CanvasManagerOverlayHook;
+    gPlayerLoopCallbacks.CanvasManagerEmitWorldGeometry = &CanvasManagerEmitWorldHook;
+    gPlayerLoopCallbacks.CanvasmanagerEmitScreenSpaceCameraGeometry = &CanvasManagerEmitCamerasHook;
     gPlayerLoopCallbacks.AlignCanvasRectTransformWithCamera = &CanvasManagerAlignHook;
 }
 
@@ -175,6 +226,8 @@ void CleanupCanvasManager()
     gCanvasManager.reset();
     gPlayerLoopCallbacks.UpdateCanvasRectTransform = nullptr;
     gPlayerLoopCallbacks.CanvasManagerRenderOverlays = nullptr;
+    gPlayerLoopCallbacks.CanvasManagerEmitWorldGeometry = nullptr;
+    gPlayerLoopCallbacks.CanvasmanagerEmitScreenSpaceCameraGeometry = nullptr;
     gPlayerLoopCallbacks.AlignCanvasRectTransformWithCamera = nullptr;
 }
 

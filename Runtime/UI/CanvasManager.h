@@ -10,6 +10,10 @@ namespace UI
 {
 class Canvas;
 class CanvasRenderer;
+}  // namespace UI
+class Camera;
+namespace UI
+{
 
 class CanvasManager
 {
@@ -25,6 +29,12 @@ public:
     void UpdateDirtyRenderers(Canvas* canvas);
     // Every overlay canvas over the finished frame, in list order.
     void RenderOverlays();
+    // Camera canvases for their cameras, world canvases for every camera,
+    // as one-frame renderers; each pass numbers its draws from 1.
+    void EmitScreenSpaceCamerasGeometry();
+    void EmitWorldGeometry();
+    // What a camera rendered on demand sees: world canvases and its own.
+    void EmitGeometryForCamera(Camera* camera);
     void UpdateCanvasRectTransform();
     void AlignCanvasRectTransformWithCamera();
 

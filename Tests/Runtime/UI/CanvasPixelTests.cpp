@@ -1,11 +1,15 @@
-// Overlay canvases drawn on both OpenGL ES devices and read back: coloured
-// rectangles land where their rect transforms and the screen put them, a
-// later sibling draws over an earlier one, and a canvas of higher sorting
-// order draws over one of lower order.
+// Canvases drawn on both OpenGL ES devices and read back: an overlay's
+// coloured rectangles land where their rect transforms and the screen put
+// them, a later sibling draws over an earlier one, a canvas of higher
+// sorting order over one of lower order; a camera canvas is drawn by its
+// camera and a world canvas by every camera, through the scene's one-frame
+// renderers.
 #include <gtest/gtest.h>
 
 #include <vector>
 
+#include "Runtime/Camera/Scene.h"
+#include "Runtime/Filters/Mesh/MeshIntermediateRenderer.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/UI/Canvas.h"
 #include "Runtime/UI/CanvasManager.h"
@@ -33,11 +37,19 @@ protected:
         previousScreen = GetScreenManagerPtr();
         SetScreenManager(&screen);
         material = MaterialFor(FindDataFolderShader("UI/UI-Default.shader")->text);
+        MeshIntermediateRenderer::StaticInitialize();
+        MeshIntermediateRendererWithDistanceSortingOrder::StaticInitialize();
     }
     void TearDown() override
     {
         if (m_Started)
+        {
+            if (Vexel::Scene* scene = Vexel::GetScenePtr())
+                scene->ClearIntermediateRenderers();
+            MeshIntermediateRendererWithDistanceSortingOrder::StaticDestroy();
+            MeshIntermediateRenderer::StaticDestroy();
             SetScreenManager(previousScreen);
+        }
         RenderLoopDeviceTest::TearDown();
     }
 
@@ -52,12 +64,14 @@ protected:
             rect.SetParent(parent, 0);
         return rect;
     }
-    UI::Canvas& OverlayCanvas(int16_t sortingOrder)
+    UI::Canvas& OverlayCanvas(int16_t sortingOrder, int mode = UI::Canvas::kScreenSpaceOverlay,
+                              Camera* camera = nullptr)
     {
         UI::RectTransform& rect = Node("Canvas", nullptr);
         UI::Canvas& canvas = *m_Objects.Make<UI::Canvas>();
         canvas.Reset();
-        canvas.SetStoredRenderMode(UI::Canvas::kScreenSpaceOverlay);
+        canvas.SetStoredRenderMode(mode);
+        canvas.SetCamera(camera);
         canvas.SetSortingOrderValue(sortingOrder);
         rect.GetGameObject().AddComponentInternal(&canvas);
         canvas.SetEnabled(true);
@@ -91,6 +105,32 @@ protected:
         return renderer;
     }
 
+    // An orthographic camera at the origin looking along +z whose view is
+    // one unit a pixel, clearing to black.
+    Camera& PixelCamera()
+    {
+        Camera& camera = m_Objects.MakeCamera("Camera");
+        camera.SetOrthographic(true);
+        camera.SetOrthographicSize(kBackBufferSize * 0.5f);
+        camera.SetClearFlags(kCameraClearSolidColor);
+        camera.SetBackgroundColor(ColorRGBAf(0, 0, 0, 1));
+        return camera;
+    }
+    void ExpectTwoRectangles()
+    {
+        EXPECT_EQ(Pixel(255, 0, 0, 255), ReadTarget(nullptr, 4, 4));
+        EXPECT_EQ(Pixel(255, 0, 0, 255), ReadTarget(nullptr, 20, 20));
+        EXPECT_EQ(Pixel(0, 255, 0, 255), ReadTarget(nullptr, 30, 30));
+        EXPECT_EQ(Pixel(0, 255, 0, 255), ReadTarget(nullptr, 38, 38));
+        EXPECT_EQ(Pixel(0, 0, 0, 255), ReadTarget(nullptr, 50, 50));
+        EXPECT_EQ(Pixel(0, 0, 0, 255), ReadTarget(nullptr, 4, 50));
+    }
+    void TwoRectangles(UI::Canvas& canvas)
+    {
+        Rectangle(canvas, Vector2f(-16, -16), Vector2f(32, 32), ColorRGBA32(255, 0, 0, 255));
+        Rectangle(canvas, Vector2f(0, 0), Vector2f(16, 16), ColorRGBA32(0, 255, 0, 255));
+    }
+
     BackBufferScreen screen;
     ScreenManager* previousScreen = nullptr;
     Vexel::Material* material = nullptr;
@@ -101,18 +141,12 @@ TEST_P(CanvasPixelTest, AnOverlayDrawsItsRectanglesWhereTheirRectTransformsPutTh
     ASSERT_NE(nullptr, material);
     Fill(nullptr, 0, 0, 0);
     UI::Canvas& canvas = OverlayCanvas(0);
-    // The canvas's origin is the screen's centre (32, 32).
-    Rectangle(canvas, Vector2f(-16, -16), Vector2f(32, 32), ColorRGBA32(255, 0, 0, 255));
-    Rectangle(canvas, Vector2f(0, 0), Vector2f(16, 16), ColorRGBA32(0, 255, 0, 255));
+    // The canvas's origin is the screen's centre (32, 32); the later
+    // sibling lies on top where they overlap.
+    TwoRectangles(canvas);
     UI::GetCanvasManager()->RenderOverlays();
     EXPECT_TRUE(CheckNoGLErrors());
-    EXPECT_EQ(Pixel(255, 0, 0, 255), ReadTarget(nullptr, 4, 4));
-    EXPECT_EQ(Pixel(255, 0, 0, 255), ReadTarget(nullptr, 20, 20));
-    // The later sibling lies on top where they overlap.
-    EXPECT_EQ(Pixel(0, 255, 0, 255), ReadTarget(nullptr, 30, 30));
-    EXPECT_EQ(Pixel(0, 255, 0, 255), ReadTarget(nullptr, 38, 38));
-    EXPECT_EQ(Pixel(0, 0, 0, 255), ReadTarget(nullptr, 50, 50));
-    EXPECT_EQ(Pixel(0, 0, 0, 255), ReadTarget(nullptr, 4, 50));
+    ExpectTwoRectangles();
 }
 
 TEST_P(CanvasPixelTest, TheCanvasOfHigherSortingOrderDrawsOnTop)
@@ -129,6 +163,39 @@ TEST_P(CanvasPixelTest, TheCanvasOfHigherSortingOrderDrawsOnTop)
     EXPECT_EQ(Pixel(0, 0, 255, 255), ReadTarget(nullptr, 32, 32));
     EXPECT_EQ(Pixel(255, 255, 0, 255), ReadTarget(nullptr, 15, 15));
     EXPECT_EQ(Pixel(0, 0, 0, 255), ReadTarget(nullptr, 5, 5));
+}
+
+TEST_P(CanvasPixelTest, ACameraCanvasIsDrawnByItsCameraAtThePlaneDistance)
+{
+    ASSERT_NE(nullptr, material);
+    Camera& camera = PixelCamera();
+    UI::Canvas& canvas = OverlayCanvas(0, UI::Canvas::kScreenSpaceCamera, &camera);
+    canvas.SetPlaneDistance(10);
+    canvas.UpdateCanvasRectTransform(true);
+    ASSERT_EQ(UI::Canvas::kScreenSpaceCamera, canvas.GetRenderMode());
+    TwoRectangles(canvas);
+    UI::GetCanvasManager()->EmitScreenSpaceCamerasGeometry();
+    // The overlay pass leaves a camera canvas alone.
+    UI::GetCanvasManager()->RenderOverlays();
+    GetRenderManager().RenderCameras();
+    EXPECT_TRUE(CheckNoGLErrors());
+    ExpectTwoRectangles();
+}
+
+TEST_P(CanvasPixelTest, AWorldCanvasIsDrawnByTheCameraThatSeesIt)
+{
+    ASSERT_NE(nullptr, material);
+    PixelCamera();
+    UI::Canvas& canvas = OverlayCanvas(0, UI::Canvas::kWorldSpace);
+    UI::RectTransform& rect = *static_cast<UI::RectTransform*>(
+        canvas.GetGameObject().QueryComponentExactTypeImplementation(UI::RectTransform::kClassID));
+    rect.SetPosition(Vector3f(0, 0, 10));
+    TwoRectangles(canvas);
+    UI::GetCanvasManager()->EmitScreenSpaceCamerasGeometry();
+    UI::GetCanvasManager()->EmitWorldGeometry();
+    GetRenderManager().RenderCameras();
+    EXPECT_TRUE(CheckNoGLErrors());
+    ExpectTwoRectangles();
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, CanvasPixelTest, ::testing::Values(2, 3), GLESVersionName);
