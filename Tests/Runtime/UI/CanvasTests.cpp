@@ -13,6 +13,8 @@
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/UI/Canvas.h"
 #include "Runtime/UI/CanvasManager.h"
+#include "Runtime/UI/RectTransformBindings.h"
+#include "Runtime/UI/RectTransformUtility.h"
 #include "Tests/Runtime/UI/UITestSupport.h"
 #include "Tests/Support/FakeNeighbours/MemoryTransferStreams.h"
 
@@ -399,5 +401,43 @@ TEST_F(CanvasTest, TheOverlayProjectionMapsCanvasUnitsToClipSpace)
         EXPECT_NEAR(c.clip.y, clip.y, 1e-5f) << c.canvasPoint.y;
         EXPECT_NEAR(c.clip.z, clip.z, 1e-5f) << c.canvasPoint.z;
     }
+}
+}  // namespace
+
+namespace
+{
+TEST_F(CanvasTest, PixelSnappingUsesTheRootScaleFactorAndLeavesWorldCanvasesAlone)
+{
+    // 960 x 640 at scale 2: the canvas rectangle starts at (-240, -160).
+    UI::Canvas& canvas = MakeCanvas("Overlay", UI::Canvas::kScreenSpaceOverlay);
+    canvas.SetScaleFactor(2);
+    UI::RectTransform& element = RectNode("Element", &RectOf(canvas));
+    element.SetAnchoredPosition(Vector2f(0, 0));
+    const Vector2f snapped = UI::PixelAdjustPoint(Vector2f(10.3f, 4.2f), &element, &canvas);
+    EXPECT_NEAR(10.5f, snapped.x, 1e-4f);
+    EXPECT_NEAR(4.0f, snapped.y, 1e-4f);
+    Vector2f fromScript;
+    RectTransformUtility_CUSTOM_INTERNAL_CALL_PixelAdjustPoint(Vector2f(10.3f, 4.2f),
+                                                               Scripting::ScriptingWrapperFor(&element),
+                                                               Scripting::ScriptingWrapperFor(&canvas), fromScript);
+    EXPECT_EQ(snapped, fromScript);
+
+    element.SetSizeDelta(Vector2f(10.3f, 10.3f));
+    const Rectf rect = UI::PixelAdjustRect(&element, &canvas);
+    EXPECT_NEAR(-5.0f, rect.x, 1e-4f);
+    EXPECT_NEAR(10.0f, rect.width, 1e-4f);
+    const Rectf rectFromScript = RectTransformUtility_CUSTOM_PixelAdjustRect(
+        Scripting::ScriptingWrapperFor(&element), Scripting::ScriptingWrapperFor(&canvas));
+    EXPECT_EQ(rect.x, rectFromScript.x);
+
+    // Unchanged: no canvas, no element, a world canvas; a null rect is empty.
+    EXPECT_EQ(Vector2f(10.3f, 4.2f), UI::PixelAdjustPoint(Vector2f(10.3f, 4.2f), &element, nullptr));
+    EXPECT_EQ(Vector2f(10.3f, 4.2f), UI::PixelAdjustPoint(Vector2f(10.3f, 4.2f), nullptr, &canvas));
+    canvas.SetStoredRenderMode(UI::Canvas::kWorldSpace);
+    EXPECT_EQ(Vector2f(10.3f, 4.2f), UI::PixelAdjustPoint(Vector2f(10.3f, 4.2f), &element, &canvas));
+    EXPECT_EQ(element.GetRect().width, UI::PixelAdjustRect(&element, &canvas).width);
+    const Rectf none = UI::PixelAdjustRect(nullptr, &canvas);
+    EXPECT_EQ(0.0f, none.width);
+    EXPECT_EQ(0.0f, none.x);
 }
 }  // namespace
