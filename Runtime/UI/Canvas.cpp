@@ -89,6 +89,8 @@ const Canvas& Canvas::GetRootCanvas() const
     return *canvas;
 }
 
+void Canvas::SetCamera(Camera* camera) { m_Camera = camera; }
+
 Camera* Canvas::GetRootCamera() const { return GetRootCanvas().m_Camera; }
 
 int Canvas::GetRenderMode() const

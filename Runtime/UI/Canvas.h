@@ -6,13 +6,13 @@
 
 #include <vector>
 
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 #include "Runtime/UI/BatchGeneration.h"
 #include "Runtime/UI/CanvasData.h"
 
-class Camera;
 class Transform;
 
 namespace UI
@@ -89,7 +89,7 @@ public:
 
     int GetStoredRenderMode() const { return m_RenderMode; }
     void SetStoredRenderMode(int mode) { m_RenderMode = mode; }
-    void SetCamera(Camera* camera) { m_Camera = camera; }
+    void SetCamera(Camera* camera);
     float GetPlaneDistance() const { return m_PlaneDistance; }
     void SetPlaneDistance(float value) { m_PlaneDistance = value; }
     void SetPixelPerfectFlag(bool value) { m_PixelPerfect = value; }

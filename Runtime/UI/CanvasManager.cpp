@@ -10,7 +10,9 @@
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/UI/Canvas.h"
 #include "Runtime/UI/CanvasRenderer.h"
 
@@ -192,6 +194,20 @@ void CanvasManager::EmitGeometryForCamera(Camera* camera)
     }
 }
 
+void CanvasManager::WillRenderCanvases()
+{
+    if (!IsManagerContextAvailable(ManagerContext::kMonoManager))
+        return;
+    // Looked up on every call: the script class may come and go with the
+    // script assemblies.
+    ScriptingMethodPtr method =
+        GetScriptingMethodRegistry().GetMethod("VexelEngine.dll", "VexelEngine", "Canvas", "SendWillRenderCanvases");
+    if (!method)
+        return;
+    ScriptingInvocation invocation(method);
+    invocation.Invoke();
+}
+
 void CanvasManager::UpdateCanvasRectTransform()
 {
     // A refit may add or remove canvases (a dimensions message reaching a
@@ -216,6 +232,7 @@ void InitializeCanvasManager()
     gCanvasManager = std::make_unique<CanvasManager>();
     gPlayerLoopCallbacks.UpdateCanvasRectTransform = &CanvasManagerFitHook;
     gPlayerLoopCallbacks.CanvasManagerRenderOverlays = &CanvasManagerOverlayHook;
+    gPlayerLoopCallbacks.WillRenderCanvases = &CanvasManager::WillRenderCanvases;
     gPlayerLoopCallbacks.CanvasManagerEmitWorldGeometry = &CanvasManagerEmitWorldHook;
     gPlayerLoopCallbacks.CanvasmanagerEmitScreenSpaceCameraGeometry = &CanvasManagerEmitCamerasHook;
     gPlayerLoopCallbacks.AlignCanvasRectTransformWithCamera = &CanvasManagerAlignHook;
@@ -226,6 +243,7 @@ void CleanupCanvasManager()
     gCanvasManager.reset();
     gPlayerLoopCallbacks.UpdateCanvasRectTransform = nullptr;
     gPlayerLoopCallbacks.CanvasManagerRenderOverlays = nullptr;
+    gPlayerLoopCallbacks.WillRenderCanvases = nullptr;
     gPlayerLoopCallbacks.CanvasManagerEmitWorldGeometry = nullptr;
     gPlayerLoopCallbacks.CanvasmanagerEmitScreenSpaceCameraGeometry = nullptr;
     gPlayerLoopCallbacks.AlignCanvasRectTransformWithCamera = nullptr;

@@ -38,6 +38,10 @@ public:
     void UpdateCanvasRectTransform();
     void AlignCanvasRectTransformWithCamera();
 
+    // Raises the scripts' will-render event (the UI library rebuilds its
+    // layouts and graphics there); nothing without the script class.
+    static void WillRenderCanvases();
+
     const std::vector<Canvas*>& GetCanvases() const { return m_Canvases; }
 
 private:
