@@ -141,6 +141,9 @@ void CanvasManager::SortList()
 
 void CanvasManager::RenderOverlays()
 {
+    // A headless player has no device to draw with.
+    if (!IsGfxDevice())
+        return;
     GfxDevice& device = GetGfxDevice();
     if (RenderManager* renderManager = GetRenderManagerPtr())
     {
