@@ -100,6 +100,7 @@ public:
 
     // Low 16 bits the sorting layer's value, high 16 bits the sorting order.
     uint32_t GetLayeringData() const { return m_LayeringData; }
+    void SetLayeringData(uint32_t value) { m_LayeringData = value; }
 
 protected:
     Vector4f m_LightmapTilingOffset;

@@ -2,6 +2,7 @@
 #include "Runtime/UI/RectTransformBindings.h"
 
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/UI/Canvas.h"
 #include "Runtime/UI/RectTransform.h"
 #include "Runtime/UI/RectTransformUtility.h"
 
@@ -65,4 +66,18 @@ bool RectTransformUtility_CUSTOM_INTERNAL_CALL_RectangleContainsScreenPoint(ICal
                                                                              ReadOnlyScriptingObjectOfType<Camera> cam)
 {
     return UI::PointInRectangle(screenPoint, rect.GetPtr(), cam.GetPtr());
+}
+
+void RectTransformUtility_CUSTOM_INTERNAL_CALL_PixelAdjustPoint(const Vector2f& point,
+                                                                ReadOnlyScriptingObjectOfType<Transform> elementTransform,
+                                                                ReadOnlyScriptingObjectOfType<UI::Canvas> canvas,
+                                                                Vector2f& value)
+{
+    value = UI::PixelAdjustPoint(point, elementTransform.GetPtr(), canvas.GetPtr());
+}
+
+Rectf RectTransformUtility_CUSTOM_PixelAdjustRect(ICallRectTransform rectTransform,
+                                                  ReadOnlyScriptingObjectOfType<UI::Canvas> canvas)
+{
+    return UI::PixelAdjustRect(rectTransform.GetPtr(), canvas.GetPtr());
 }

@@ -9,10 +9,12 @@
 #include "Runtime/Scripting/ScriptingArgumentWrappers.h"
 
 class Camera;
+class Transform;
 namespace UI
 {
+class Canvas;
 class RectTransform;
-}
+}  // namespace UI
 
 // A null or destroyed rect transform raises the script's null-reference
 // exception and changes nothing.
@@ -35,3 +37,12 @@ void RectTransform_CUSTOM_INTERNAL_set_pivot(ICallRectTransform self, const Vect
 bool RectTransformUtility_CUSTOM_INTERNAL_CALL_RectangleContainsScreenPoint(ICallRectTransform rect,
                                                                              const Vector2f& screenPoint,
                                                                              ReadOnlyScriptingObjectOfType<Camera> cam);
+
+// The point or rectangle of an element snapped to its canvas's pixel grid;
+// null arguments are passed on as null (see UI::PixelAdjustPoint).
+void RectTransformUtility_CUSTOM_INTERNAL_CALL_PixelAdjustPoint(const Vector2f& point,
+                                                                ReadOnlyScriptingObjectOfType<Transform> elementTransform,
+                                                                ReadOnlyScriptingObjectOfType<UI::Canvas> canvas,
+                                                                Vector2f& value);
+Rectf RectTransformUtility_CUSTOM_PixelAdjustRect(ICallRectTransform rectTransform,
+                                                  ReadOnlyScriptingObjectOfType<UI::Canvas> canvas);

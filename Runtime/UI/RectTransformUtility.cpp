@@ -6,6 +6,7 @@
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Geometry/Intersection.h"
+#include "Runtime/UI/Canvas.h"
 #include "Runtime/UI/RectTransform.h"
 
 namespace UI
@@ -142,5 +143,36 @@ Rectf PixelAdjustRectToCanvas(RectTransform& rect, RectTransform& canvasRect, fl
     const Vector3f right = SnapThroughCanvas(grid, Vector3f(r.x + r.width, r.y + r.height / 2, 0) + a);
     const Vector3f top = SnapThroughCanvas(grid, Vector3f(r.x + r.width / 2, r.y + r.height, 0) + a);
     return Rectf(left.x, bottom.y, right.x - left.x, top.y - bottom.y);
+}
+namespace
+{
+// The canvas's rect transform and the root's scale factor when snapping
+// applies at all.
+RectTransform* SnappingCanvasRect(Canvas* canvas, float& scaleFactor)
+{
+    if (canvas == nullptr || canvas->GetRenderMode() == Canvas::kWorldSpace)
+        return nullptr;
+    scaleFactor = canvas->GetRootCanvas().GetScaleFactor();
+    if (scaleFactor == 0 || canvas->GetGameObjectPtr() == nullptr)
+        return nullptr;
+    return static_cast<RectTransform*>(
+        canvas->GetGameObject().QueryComponentExactTypeImplementation(RectTransform::kClassID));
+}
+}  // namespace
+
+Vector2f PixelAdjustPoint(const Vector2f& point, Transform* element, Canvas* canvas)
+{
+    float scaleFactor = 1;
+    RectTransform* canvasRect = element != nullptr ? SnappingCanvasRect(canvas, scaleFactor) : nullptr;
+    return canvasRect != nullptr ? PixelAdjustPointToCanvas(point, *element, *canvasRect, scaleFactor) : point;
+}
+
+Rectf PixelAdjustRect(RectTransform* rect, Canvas* canvas)
+{
+    if (rect == nullptr)
+        return Rectf(0, 0, 0, 0);
+    float scaleFactor = 1;
+    RectTransform* canvasRect = SnappingCanvasRect(canvas, scaleFactor);
+    return canvasRect != nullptr ? PixelAdjustRectToCanvas(*rect, *canvasRect, scaleFactor) : rect->GetRect();
 }
 }  // namespace UI

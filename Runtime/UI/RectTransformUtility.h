@@ -11,6 +11,7 @@ class Transform;
 
 namespace UI
 {
+class Canvas;
 class RectTransform;
 
 float DistancePointToLineSegment(const Vector3f& p, const Vector3f& a, const Vector3f& b);
@@ -31,4 +32,10 @@ Vector3f GetInheritedPixelAdjustment(Transform& transform, RectTransform* stop, 
 Vector2f PixelAdjustPointToCanvas(const Vector2f& point, Transform& element, RectTransform& canvasRect,
                                   float scaleFactor);
 Rectf PixelAdjustRectToCanvas(RectTransform& rect, RectTransform& canvasRect, float scaleFactor);
+
+// The point or rectangle snapped to the canvas's pixel grid; unchanged
+// without an element or canvas, for a world canvas, a root scale factor of
+// 0 or a canvas without a rect transform. A null rect gives (0, 0, 0, 0).
+Vector2f PixelAdjustPoint(const Vector2f& point, Transform* element, Canvas* canvas);
+Rectf PixelAdjustRect(RectTransform* rect, Canvas* canvas);
 }  // namespace UI

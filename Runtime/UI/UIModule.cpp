@@ -3,7 +3,9 @@
 
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/Modules/ModuleRegistration.h"
+#include "Runtime/UI/Canvas.h"
 #include "Runtime/UI/CanvasGroup.h"
+#include "Runtime/UI/CanvasRenderer.h"
 #include "Runtime/UI/RectTransform.h"
 
 namespace
@@ -15,6 +17,8 @@ void RegisterUIClassesWithContext(ClassRegistrationContext&) {}
 
 void RegisterUIClasses()
 {
+    VX_REGISTER_ENGINE_CLASS(UI::Canvas, &UI::Canvas::InitializeClass, nullptr, &UI::Canvas::CleanupClass);
+    VX_REGISTER_ENGINE_CLASS(UI::CanvasRenderer, &UI::CanvasRenderer::InitializeClass, nullptr, nullptr);
     VX_REGISTER_ENGINE_CLASS(UI::CanvasGroup, &UI::CanvasGroup::InitializeClass, nullptr, nullptr);
     VX_REGISTER_ENGINE_CLASS(UI::RectTransform, &UI::RectTransform::InitializeClass, nullptr, nullptr);
 }

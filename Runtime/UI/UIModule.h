@@ -2,8 +2,7 @@
 // list and its entry in the table of statically linked modules.
 #pragma once
 
-// The canvas group and the rect transform (the canvas and its renderer
-// join them as they are built).
+// The canvas, its renderer, the canvas group and the rect transform.
 void RegisterUIClasses();
 // The module's natives are in the engine-wide list: nothing to add.
 void RegisterUIICallModule();

@@ -136,9 +136,10 @@ private:
 // like one) without a script: it records joining and leaving its managers,
 // and its own catch-all handler delivers a message when the "script" has a
 // method of that name, holding back option-4 messages while disabled.
+// Its class id is one no engine class takes (222 is the canvas renderer).
 class RecordingScript : public MonoBehaviour
 {
-    VX_DECLARE_OBJECT(RecordingScript, MonoBehaviour, 222, false)
+    VX_DECLARE_OBJECT(RecordingScript, MonoBehaviour, 217, false)
 public:
     RecordingScript(MemLabelId label, ObjectCreationMode mode) : MonoBehaviour(label, mode) {}
 

@@ -351,12 +351,13 @@ TEST_F(InternalCallRegistryTest, EveryUnbuiltBodyRaisesWithItsOwnName)
     // Graphics.DrawTexture, 3; the legacy animation classes' 32; AudioSource and
     // AudioClip's 9; Camera's 18, Material and Shader's 8, Renderer's 7,
     // Texture2D, RenderTexture, Sprite and DataUtility's 27; WWW's 8;
-    // RectTransform's 11 and RectTransformUtility's screen-point test;
+    // RectTransform's 11 and RectTransformUtility's 3;
     // CanvasGroup's 3; Terrain's 49 and TerrainData's 1; the Animator's 4;
     // GameCenterPlatform's 18 and GcLeaderboard's 3; Physics's 2, Collider's
-    // 1 and TerrainCollider's 1.
+    // 1 and TerrainCollider's 1; Canvas's 11 (not the two default materials)
+    // and CanvasRenderer's 6 (not the vertex setters).
     EXPECT_EQ(13 + 47 + 25 + 11 + 15 + 4 + 9 + 7 + 1 + 2 + 20 + 18 + 79 + 1 + 14 + 3 + 32 + 9 + 18 + 8 + 7 + 27 + 8 +
-                  11 + 1 + 3 + 49 + 1 + 4 + 18 + 3 + 2 + 1 + 1,
+                  11 + 3 + 3 + 49 + 1 + 4 + 18 + 3 + 2 + 1 + 1 + 11 + 6,
               implemented);
 }
 
