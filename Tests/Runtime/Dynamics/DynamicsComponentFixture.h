@@ -18,7 +18,7 @@
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Misc/ComponentRequirement.h"
 #include "Runtime/Misc/GameObjectUtility.h"
-#include "Tests/Support/FakeNeighbours/ObjectModelTest.h"
+#include "Tests/Support/ComponentSceneTest.h"
 
 // Records the 3D trigger and collision messages its game object receives,
 // as "<game object>:<message>:<other's game object>", into one shared log.
@@ -71,7 +71,7 @@ public:
     static inline Collision lastCollision;
 };
 
-class DynamicsComponentTest : public ObjectModelTest
+class DynamicsComponentTest : public ComponentSceneTest
 {
 protected:
     void RegisterTestClasses() override
@@ -80,16 +80,15 @@ protected:
         VX_REGISTER_ENGINE_CLASS(ContactRecorder3D, nullptr, nullptr, nullptr);
     }
 
+    void RegisterMessageHandlers() override
+    {
+        ContactRecorder3D::RegisterHandlers();
+        ContactRecorder3D::Log().clear();
+    }
+
     void SetUp() override
     {
-        ObjectModelTest::SetUp();
-        Vexel::GameObject::InitializeMessageIdentifiers();
-        Object::CallInitializeClass();
-        ContactRecorder3D::RegisterHandlers();
-        Vexel::GameObject::InitializeMessageHandlers();
-        ContactRecorder3D::Log().clear();
-        ComponentRequirements::StaticInitialize();
-        InitComponentRequirements();
+        ComponentSceneTest::SetUp();
         manager = NewObject<PhysicsManager>();
         SetManagerPtrInContext(ManagerContext::kPhysicsManager, manager);
         ASSERT_NE(GetDynamicsScene(), nullptr);
@@ -97,28 +96,8 @@ protected:
 
     void TearDown() override
     {
-        ObjectModelTest::TearDown();
+        ComponentSceneTest::TearDown();
         SetManagerPtrInContext(ManagerContext::kPhysicsManager, nullptr);
-        ComponentRequirements::StaticDestroy();
-    }
-
-    Vexel::GameObject& MakeNode(const char* name, const Vector3f& position, Transform* parent = nullptr)
-    {
-        Vexel::GameObject& go = *NewObject<Vexel::GameObject>();
-        go.SetName(name);
-        Vexel::AddComponent(go, Transform::kClassID, nullptr, nullptr);
-        Transform& transform = *go.QueryComponent<Transform>();
-        if (parent != nullptr)
-            transform.SetParent(parent, 0);
-        go.Activate();
-        transform.SetPosition(position);
-        return go;
-    }
-
-    template <class T>
-    T& Add(Vexel::GameObject& go)
-    {
-        return *static_cast<T*>(Vexel::AddComponent(go, T::kClassID, nullptr, nullptr));
     }
 
     BoxCollider& MakeBox(const char* name, const Vector3f& position, const Vector3f& size, int layer = 0)

@@ -21,7 +21,7 @@
 #include "Runtime/Physics2D/PolygonCollider2D.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
-#include "Tests/Support/FakeNeighbours/ObjectModelTest.h"
+#include "Tests/Support/ComponentSceneTest.h"
 
 // Records the 2D contact messages its game object receives, as
 // "<tag>:<message>:<other's game object>", into one shared log.
@@ -69,7 +69,7 @@ public:
     void (*onMessage)(ContactRecorder2D&, int messageID) = nullptr;
 };
 
-class Physics2DSceneTest : public ObjectModelTest
+class Physics2DSceneTest : public ComponentSceneTest
 {
 protected:
     // The build's list already holds the settings and the collider base;
@@ -80,16 +80,15 @@ protected:
         VX_REGISTER_ENGINE_CLASS(ContactRecorder2D, nullptr, nullptr, nullptr);
     }
 
+    void RegisterMessageHandlers() override
+    {
+        ContactRecorder2D::RegisterHandlers();
+        ContactRecorder2D::Log().clear();
+    }
+
     void SetUp() override
     {
-        ObjectModelTest::SetUp();
-        Vexel::GameObject::InitializeMessageIdentifiers();
-        Object::CallInitializeClass();
-        ContactRecorder2D::RegisterHandlers();
-        Vexel::GameObject::InitializeMessageHandlers();
-        ContactRecorder2D::Log().clear();
-        ComponentRequirements::StaticInitialize();
-        InitComponentRequirements();
+        ComponentSceneTest::SetUp();
         settings = NewObject<Physics2DSettings>();
         SetManagerPtrInContext(ManagerContext::kPhysics2DSettings, settings);
         ASSERT_NE(GetPhysics2DWorld(), nullptr);
@@ -98,28 +97,8 @@ protected:
 
     void TearDown() override
     {
-        ObjectModelTest::TearDown();
+        ComponentSceneTest::TearDown();
         SetManagerPtrInContext(ManagerContext::kPhysics2DSettings, nullptr);
-        ComponentRequirements::StaticDestroy();
-    }
-
-    Vexel::GameObject& MakeNode(const char* name, const Vector3f& position, Transform* parent = nullptr)
-    {
-        Vexel::GameObject& go = *NewObject<Vexel::GameObject>();
-        go.SetName(name);
-        Vexel::AddComponent(go, Transform::kClassID, nullptr, nullptr);
-        Transform& transform = *go.QueryComponent<Transform>();
-        if (parent != nullptr)
-            transform.SetParent(parent, 0);
-        go.Activate();
-        transform.SetPosition(position);
-        return go;
-    }
-
-    template <class T>
-    T& Add(Vexel::GameObject& go)
-    {
-        return *static_cast<T*>(Vexel::AddComponent(go, T::kClassID, nullptr, nullptr));
     }
 
     BoxCollider2D& MakeBox(const char* name, const Vector3f& position, const Vector2f& size, bool body = false,
