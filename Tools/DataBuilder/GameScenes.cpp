@@ -28,6 +28,7 @@
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Math/Quaternion.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Scripting/MonoBehaviour.h"
 #include "Runtime/Scripting/MonoScript.h"
 #include "Runtime/Shaders/Material.h"
@@ -228,6 +229,15 @@ public:
         GameObject& go = CreateSceneNode(name, nullptr, pose);
         m_Roots.push_back(&go);
         return go;
+    }
+
+    // Destroys a root as a scene's objects are destroyed, its behaviours'
+    // OnDisable and OnDestroy called (the writer's own tear-down calls none):
+    // for a behaviour that made native objects as it was enabled.
+    void DestroyRootWithItsBehaviours(GameObject& root)
+    {
+        m_Roots.erase(std::remove(m_Roots.begin(), m_Roots.end(), &root), m_Roots.end());
+        DestroyObjectHighLevel(&root);
     }
 
     // The holder of the scene's screen behaviour: the script asset, and the
@@ -1644,5 +1654,9 @@ std::string WriteTerrainSceneFile(const std::string& path)
         return path + ": the terrain script class is not registered";
     terrain->m_TerrainData = vx::RefCast<VexelEngine::TerrainData>(Scripting::ScriptingWrapperFor(&data));
     terrain->m_SplatMapDistance = 300.0f;
-    return w.Write(path);
+    const std::string error = w.Write(path);
+    // Enabled as it was added, the component made its terrain instance, which
+    // its OnDestroy frees.
+    w.DestroyRootWithItsBehaviours(holder);
+    return error;
 }
