@@ -93,6 +93,30 @@ VX_REGISTER_CLASS(RaycastHit2D, "VexelEngine", vx::kEngineAssemblyName)
     VX_METHOD(get_collider);
 }
 
+VX_REGISTER_CLASS(ContactPoint2D, "VexelEngine", vx::kEngineAssemblyName)
+{
+    VX_FIELD(m_Point, vx::kFieldPrivate);
+    VX_FIELD(m_Normal, vx::kFieldPrivate);
+    VX_FIELD(m_Collider, vx::kFieldPrivate);
+    VX_FIELD(m_OtherCollider, vx::kFieldPrivate);
+    VX_METHOD(get_point);
+    VX_METHOD(get_normal);
+    VX_METHOD(get_collider);
+    VX_METHOD(get_otherCollider);
+}
+
+VX_REGISTER_CLASS(Collision2D, "VexelEngine", vx::kEngineAssemblyName)
+{
+    VX_FIELD(m_Rigidbody, vx::kFieldPrivate);
+    VX_FIELD(m_Collider, vx::kFieldPrivate);
+    VX_FIELD(m_Contacts, vx::kFieldPrivate);
+    VX_FIELD(m_RelativeVelocity, vx::kFieldPrivate);
+    VX_METHOD(get_rigidbody);
+    VX_METHOD(get_collider);
+    VX_METHOD(get_contacts);
+    VX_METHOD(get_relativeVelocity);
+}
+
 VX_REGISTER_CLASS(Physics2D, "VexelEngine", vx::kEngineAssemblyName)
 {
     VX_METHOD(Raycast);

@@ -1,7 +1,8 @@
-// The script side of 2D physics queries: VexelEngine.Physics2D (ray casts
-// into the 2D world and the 3D ray of a camera against 2D colliders), the
-// hit record RaycastHit2D, and the wrappers of 2D colliders and bodies, of
-// which scripts only ask a collider for its body.
+// The script side of 2D physics: VexelEngine.Physics2D (ray casts into the
+// 2D world and the 3D ray of a camera against 2D colliders), the hit record
+// RaycastHit2D, the collision value Collision2D with its ContactPoint2D
+// points, and the wrappers of 2D colliders and bodies, of which scripts
+// only ask a collider for its body.
 #pragma once
 
 #include "ScriptAPI/VexelEngine/Behaviour.h"
@@ -44,6 +45,43 @@ struct RaycastHit2D
     float get_distance() { return m_Distance; }
     float get_fraction() { return m_Fraction; }
     vx::Ref<Collider2D> get_collider() { return m_Collider; }
+};
+
+// One contact point of a collision, seen from the receiver: the normal
+// points from the other party towards the receiver.
+struct ContactPoint2D
+{
+    VX_SCRIPT_STRUCT(ContactPoint2D)
+
+    Vector2 m_Point;
+    Vector2 m_Normal;
+    vx::Ref<Collider2D> m_Collider;
+    vx::Ref<Collider2D> m_OtherCollider;
+
+    Vector2 get_point() { return m_Point; }
+    Vector2 get_normal() { return m_Normal; }
+    // The other party's collider.
+    vx::Ref<Collider2D> get_collider() { return m_Collider; }
+    // The receiver's own collider.
+    vx::Ref<Collider2D> get_otherCollider() { return m_OtherCollider; }
+};
+
+// The value of a 2D collision message: the other party's body and
+// collider, the contact points, and the receiver's velocity relative to
+// the other party.
+class Collision2D : public vx::ScriptObject
+{
+    VX_SCRIPT_CLASS(Collision2D, vx::ScriptObject)
+
+    vx::Ref<Rigidbody2D> m_Rigidbody;
+    vx::Ref<Collider2D> m_Collider;
+    vx::Ref<vx::Array<ContactPoint2D>> m_Contacts;
+    Vector2 m_RelativeVelocity;
+
+    vx::Ref<Rigidbody2D> get_rigidbody() { return m_Rigidbody; }
+    vx::Ref<Collider2D> get_collider() { return m_Collider; }
+    vx::Ref<vx::Array<ContactPoint2D>> get_contacts() { return m_Contacts; }
+    Vector2 get_relativeVelocity() { return m_RelativeVelocity; }
 };
 
 class Physics2D : public vx::ScriptObject

@@ -7,6 +7,7 @@
 
 #include "Runtime/Physics2D/Physics2DManager.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
+#include "Runtime/Scripting/MonoBehaviour.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "ScriptAPI/VexelEngine/Physics2D.h"
 
@@ -17,6 +18,24 @@ namespace
 [[maybe_unused]] const vx::ScriptClass& gRaycastHit2DClass = VexelEngine::RaycastHit2D::StaticScriptClass();
 [[maybe_unused]] const vx::ScriptClass& gCollider2DClass = VexelEngine::Collider2D::StaticScriptClass();
 [[maybe_unused]] const vx::ScriptClass& gRigidbody2DClass = VexelEngine::Rigidbody2D::StaticScriptClass();
+[[maybe_unused]] const vx::ScriptClass& gCollision2DClass = VexelEngine::Collision2D::StaticScriptClass();
+[[maybe_unused]] const vx::ScriptClass& gContactPoint2DClass = VexelEngine::ContactPoint2D::StaticScriptClass();
+
+ScriptingObjectPtr ConvertCollision2DRecord(const void* record)
+{
+    return ConvertCollision2DToScripting(*static_cast<const Collision2D*>(record));
+}
+
+// Linked with the registry, so every program whose scripts can call 2D
+// physics also receives its collision messages.
+[[maybe_unused]] const bool gCollision2DConverterInstalled =
+    (MonoBehaviour::SetCollision2DConverter(&ConvertCollision2DRecord), true);
+
+template <class T>
+vx::Ref<T> ScriptReference2D(Object* object)
+{
+    return object != nullptr ? vx::RefCast<T>(Scripting::ScriptingWrapperFor(object)) : vx::Ref<T>();
+}
 
 void CopyHit2D(const ::RaycastHit2D& from, VexelEngine::RaycastHit2D& to)
 {
@@ -25,9 +44,7 @@ void CopyHit2D(const ::RaycastHit2D& from, VexelEngine::RaycastHit2D& to)
     to.m_Normal = VexelEngine::Vector2(from.normal.x, from.normal.y);
     to.m_Distance = from.distance;
     to.m_Fraction = from.fraction;
-    to.m_Collider = from.collider != nullptr
-                        ? vx::RefCast<VexelEngine::Collider2D>(Scripting::ScriptingWrapperFor(from.collider))
-                        : vx::Ref<VexelEngine::Collider2D>();
+    to.m_Collider = ScriptReference2D<VexelEngine::Collider2D>(from.collider);
 }
 }
 
@@ -79,4 +96,33 @@ ScriptingObjectPtr Collider2D_Get_Custom_PropAttachedRigidbody(ICallCollider2D s
 {
     Rigidbody2D* body = self.GetReference().GetRigidbody();
     return body != nullptr ? Scripting::ScriptingWrapperFor(body) : ScriptingObjectPtr();
+}
+
+ScriptingObjectPtr ConvertCollision2DToScripting(const Collision2D& record)
+{
+    // Side A's receivers see side B as the other party, and the normal and
+    // the velocity from B's side.
+    const float sign = record.swapped ? -1.0f : 1.0f;
+    Rigidbody2D* otherBody = record.swapped ? record.rigidbodyB : record.rigidbodyA;
+    Collider2D* other = record.swapped ? record.colliderB : record.colliderA;
+    Collider2D* own = record.swapped ? record.colliderA : record.colliderB;
+    vx::Ref<VexelEngine::Collision2D> value = vx::New<VexelEngine::Collision2D>();
+    value->m_Rigidbody = ScriptReference2D<VexelEngine::Rigidbody2D>(otherBody);
+    value->m_Collider = ScriptReference2D<VexelEngine::Collider2D>(other);
+    value->m_RelativeVelocity =
+        VexelEngine::Vector2(sign * record.relativeVelocity.x, sign * record.relativeVelocity.y);
+    // The manifold holds two points at most, whatever a damaged count says.
+    const int count = std::clamp(record.pointCount, 0, 2);
+    value->m_Contacts = vx::New<vx::Array<VexelEngine::ContactPoint2D>>(count);
+    const vx::Ref<VexelEngine::Collider2D> otherCollider = value->m_Collider;
+    const vx::Ref<VexelEngine::Collider2D> ownCollider = ScriptReference2D<VexelEngine::Collider2D>(own);
+    for (int i = 0; i < count; ++i)
+    {
+        VexelEngine::ContactPoint2D& point = (*value->m_Contacts)[i];
+        point.m_Point = VexelEngine::Vector2(record.worldManifold.points[i].x, record.worldManifold.points[i].y);
+        point.m_Normal = VexelEngine::Vector2(sign * record.worldManifold.normal.x, sign * record.worldManifold.normal.y);
+        point.m_Collider = otherCollider;
+        point.m_OtherCollider = ownCollider;
+    }
+    return value;
 }

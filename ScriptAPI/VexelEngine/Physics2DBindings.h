@@ -10,6 +10,8 @@
 #include "Runtime/Physics2D/Collider2D.h"
 #include "Runtime/Scripting/ScriptingArgumentWrappers.h"
 
+struct Collision2D;
+
 namespace VexelEngine
 {
 struct RaycastHit2D;
@@ -35,3 +37,8 @@ int32_t Physics2D_CUSTOM_INTERNAL_CALL_GetRayIntersectionNonAlloc(const Vector3f
                                                                   int32_t layerMask);
 // The body the collider's fixtures hang on, or null on the ground body.
 ScriptingObjectPtr Collider2D_Get_Custom_PropAttachedRigidbody(ICallCollider2D self);
+// The script value of a 2D collision record as the receivers of its side
+// see it: the other party's body and collider, one contact point per point
+// of the record, and the normal and relative velocity turned round for the
+// receivers of side A.
+ScriptingObjectPtr ConvertCollision2DToScripting(const Collision2D& record);

@@ -1,8 +1,9 @@
-// VexelEngine.Physics2D, RaycastHit2D and Collider2D as scripts see them:
-// ray casts and the camera ray through the registered native functions
-// against hand-computed hits, layer masks, zero and not-a-number
-// directions, the caller's array of the non-allocating call, the
-// collider's body and destroyed colliders.
+// VexelEngine.Physics2D, RaycastHit2D, Collider2D and Collision2D as
+// scripts see them: ray casts and the camera ray through the registered
+// native functions against hand-computed hits, layer masks, zero and
+// not-a-number directions, the caller's array of the non-allocating call,
+// the collider's body, destroyed colliders, and the collision value of
+// either side of a pair.
 #include <cmath>
 #include <limits>
 
@@ -268,5 +269,67 @@ TEST_F(Physics2DScriptTest, TheNativeTableHoldsTheBodiesUnderTheirNames)
                                          "VexelEngine.Ray&,VexelEngine.RaycastHit2D[],System.Single,System.Int32)"));
     EXPECT_EQ(reinterpret_cast<const void*>(&Collider2D_Get_Custom_PropAttachedRigidbody),
               ResolveInternalCallOrRaise("VexelEngine.Collider2D::get_attachedRigidbody()"));
+}
+
+TEST_F(Physics2DScriptTest, TheCollisionValueShowsTheOtherPartyAndTurnsRoundForSideA)
+{
+    BoxCollider2D& floor = MakeBox("Floor", Vector3f(0, 0, 0), Vector2f(10, 1));
+    // Dropped from a little above, the box meets the floor moving.
+    BoxCollider2D& box = MakeBox("Box", Vector3f(0, 1.2f, 0), Vector2f(1, 1), true);
+    const Collision2D* found = nullptr;
+    for (int step = 0; step < 100 && found == nullptr; ++step)
+    {
+        GetPhysics2DWorld()->Step(0.02f, 8, 3);
+        found = GetCollisionListener2D().FindCollision(&floor, &box);
+    }
+    ASSERT_NE(nullptr, found);
+    Collision2D record = *found;
+    // A flat box on a floor touches at two points.
+    ASSERT_EQ(2, record.pointCount);
+    ASSERT_NE(0.0f, record.relativeVelocity.y);
+
+    for (bool swapped : {false, true})
+    {
+        SCOPED_TRACE(swapped ? "to side A" : "to side B");
+        record.swapped = swapped;
+        const float sign = swapped ? -1.0f : 1.0f;
+        Collider2D* other = swapped ? record.colliderB : record.colliderA;
+        Collider2D* own = swapped ? record.colliderA : record.colliderB;
+        Rigidbody2D* otherBody = swapped ? record.rigidbodyB : record.rigidbodyA;
+        vx::Ref<VE::Collision2D> value = vx::RefCast<VE::Collision2D>(ConvertCollision2DToScripting(record));
+        ASSERT_TRUE(value);
+        EXPECT_EQ(Script<VE::Collider2D>(other), value->get_collider());
+        EXPECT_EQ(otherBody != nullptr ? Script<VE::Rigidbody2D>(otherBody) : vx::Ref<VE::Rigidbody2D>(),
+                  value->get_rigidbody());
+        EXPECT_EQ(sign * record.relativeVelocity.x, value->get_relativeVelocity().x);
+        EXPECT_EQ(sign * record.relativeVelocity.y, value->get_relativeVelocity().y);
+        ASSERT_EQ(2, value->get_contacts()->Length());
+        for (int i = 0; i < 2; ++i)
+        {
+            VE::ContactPoint2D& point = (*value->get_contacts())[i];
+            EXPECT_EQ(record.worldManifold.points[i].x, point.get_point().x);
+            EXPECT_EQ(record.worldManifold.points[i].y, point.get_point().y);
+            EXPECT_EQ(sign * record.worldManifold.normal.x, point.get_normal().x);
+            EXPECT_EQ(sign * record.worldManifold.normal.y, point.get_normal().y);
+            EXPECT_EQ(Script<VE::Collider2D>(other), point.get_collider());
+            EXPECT_EQ(Script<VE::Collider2D>(own), point.get_otherCollider());
+        }
+        // The normal points from the other party towards the receiver: up
+        // for the box, down for the floor.
+        const float towardsReceiver = own == &box ? 1.0f : -1.0f;
+        EXPECT_NEAR(towardsReceiver, (*value->get_contacts())[0].get_normal().y, 1e-5f);
+    }
+
+    // A damaged point count gives no more points than the manifold holds;
+    // colliders and bodies that are gone are null references.
+    record.pointCount = 7;
+    EXPECT_EQ(2, vx::RefCast<VE::Collision2D>(ConvertCollision2DToScripting(record))->get_contacts()->Length());
+    record.pointCount = -3;
+    record.colliderA = record.colliderB = nullptr;
+    record.rigidbodyA = record.rigidbodyB = nullptr;
+    vx::Ref<VE::Collision2D> empty = vx::RefCast<VE::Collision2D>(ConvertCollision2DToScripting(record));
+    EXPECT_EQ(0, empty->get_contacts()->Length());
+    EXPECT_FALSE(empty->get_collider());
+    EXPECT_FALSE(empty->get_rigidbody());
 }
 }
