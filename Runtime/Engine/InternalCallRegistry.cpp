@@ -38,6 +38,7 @@
 #include "Runtime/Shaders/MaterialBindings.h"
 #include "Runtime/Terrain/TerrainBindings.h"
 #include "ScriptAPI/VexelEngine/PhysicsBindings.h"
+#include "ScriptAPI/VexelEngine/Physics2DBindings.h"
 #include "Runtime/UI/CanvasBindings.h"
 #include "Runtime/UI/CanvasGroupBindings.h"
 #include "Runtime/UI/RectTransformBindings.h"

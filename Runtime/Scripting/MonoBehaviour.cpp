@@ -815,6 +815,13 @@ ObjectGUIState& MonoBehaviour::GUIListObjectGUIState(void* object)
 
 // ---- messages ---------------------------------------------------------------------
 
+namespace
+{
+MonoBehaviour::Collision2DConverter gCollision2DConverter = nullptr;
+}
+
+void MonoBehaviour::SetCollision2DConverter(Collision2DConverter convert) { gCollision2DConverter = convert; }
+
 bool MonoBehaviour::CanHandleNotifications(void* receiver, int messageID, MessageData&)
 {
     const MonoBehaviour& self = *static_cast<MonoBehaviour*>(static_cast<Object*>(receiver));
@@ -866,8 +873,12 @@ void MonoBehaviour::HandleNotifications(void* receiver, int messageID, MessageDa
             invocation.AddObject(std::move(argument));
             break;
         }
-        case kMessageParamCollision:
         case kMessageParamCollision2D:
+            if (gCollision2DConverter == nullptr || data.data == 0)
+                return;
+            invocation.AddObject(gCollision2DConverter(data.GetPointer<void>()));
+            break;
+        case kMessageParamCollision:
         case kMessageParamVelocity:
         case kMessageParamRootMotion:
             // Records, not engine objects: only the physics and animation

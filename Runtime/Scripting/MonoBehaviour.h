@@ -100,6 +100,11 @@ public:
     // Component messages: delivered to the script method of the message's
     // entry in the method table.
     static void HandleNotifications(void* receiver, int messageID, MessageData& data);
+    // The 2D physics script API turns its collision records into script
+    // values; until it is linked, collision messages of 2D physics do not
+    // reach scripts.
+    typedef ScriptingObjectPtr (*Collision2DConverter)(const void* record);
+    static void SetCollision2DConverter(Collision2DConverter convert);
     static bool CanHandleNotifications(void* receiver, int messageID, MessageData& data);
 
     // ---- render callbacks ----

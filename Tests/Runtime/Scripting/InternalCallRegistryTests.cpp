@@ -145,9 +145,10 @@ int Second() { return ++gSecondCalls; }
 class IcallCaller : public vx::ScriptObject
 {
     VX_SCRIPT_CLASS(IcallCaller, vx::ScriptObject)
-    static int32_t AttachedBody()
+    static int32_t UnbuiltCall()
     {
-        return VX_ICALL("VexelEngine.Collider2D::get_attachedRigidbody()", int32_t (*)())();
+        return VX_ICALL("VexelEngine.SocialPlatforms.GameCenter.GcLeaderboard::Internal_LoadScoresWithUsers()",
+                        int32_t (*)())();
     }
     static int32_t CachedCounter()
     {
@@ -159,7 +160,7 @@ class IcallCaller : public vx::ScriptObject
 
 VX_REGISTER_CLASS(IcallCaller, "Tests", "ScriptingTests.dll")
 {
-    VX_METHOD(AttachedBody);
+    VX_METHOD(UnbuiltCall);
     VX_METHOD(CachedCounter);
     VX_METHOD(Missing);
 }
@@ -316,12 +317,13 @@ TEST_F(InternalCallRegistryTest, AMissingFunctionRaisesInsteadOfCallingNull)
 
 TEST_F(InternalCallRegistryTest, AnUnbuiltBodyEndsTheScriptCallWithItsName)
 {
-    ScriptingInvocation invocation(&IcallCaller::StaticScriptClass(), "AttachedBody");
+    ScriptingInvocation invocation(&IcallCaller::StaticScriptClass(), "UnbuiltCall");
     ScriptingExceptionPtr raised;
     invocation.Invoke(&raised);
     ASSERT_TRUE(raised);
     EXPECT_EQ(&vx::VexelException::StaticScriptClass(), &raised->GetScriptClass());
-    EXPECT_EQ("not implemented: VexelEngine.Collider2D::get_attachedRigidbody", raised->GetMessage().ToUTF8());
+    EXPECT_EQ("not implemented: VexelEngine.SocialPlatforms.GameCenter.GcLeaderboard::Internal_LoadScoresWithUsers",
+              raised->GetMessage().ToUTF8());
     EXPECT_EQ(1, CountOfType(LogType_Exception));
 }
 
@@ -355,9 +357,10 @@ TEST_F(InternalCallRegistryTest, EveryUnbuiltBodyRaisesWithItsOwnName)
     // CanvasGroup's 3; Terrain's 49 and TerrainData's 1; the Animator's 4;
     // GameCenterPlatform's 18 and GcLeaderboard's 3; Physics's 2, Collider's
     // 1 and TerrainCollider's 1; Canvas's 11 (not the two default materials)
-    // and CanvasRenderer's 6 (not the vertex setters).
+    // and CanvasRenderer's 6 (not the vertex setters); Physics2D's 3 and
+    // Collider2D's 1.
     EXPECT_EQ(13 + 47 + 25 + 11 + 15 + 4 + 9 + 7 + 1 + 2 + 20 + 18 + 79 + 1 + 14 + 3 + 32 + 9 + 18 + 8 + 7 + 27 + 8 +
-                  11 + 3 + 3 + 49 + 1 + 4 + 18 + 3 + 2 + 1 + 1 + 11 + 6,
+                  11 + 3 + 3 + 49 + 1 + 4 + 18 + 3 + 2 + 1 + 1 + 11 + 6 + 3 + 1,
               implemented);
 }
 

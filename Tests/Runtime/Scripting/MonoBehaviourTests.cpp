@@ -5,7 +5,9 @@
 #include <functional>
 #include <type_traits>
 
+#include "Runtime/Physics2D/CollisionListener2D.h"
 #include "Runtime/Serialize/AwakeFromLoadQueue.h"
+#include "ScriptAPI/VexelEngine/Physics2D.h"
 #include "Tests/Support/FakeNeighbours/MemoryTransferStreams.h"
 
 // In a namespace of its own: a using-directive at file scope would reach
@@ -22,6 +24,19 @@ class MonoBehaviourLifecycleTest : public MonoBehaviourFixture
 
 ScriptingClassPtr LifecycleClass() { return &Lifecycle::StaticScriptClass(); }
 }
+
+// Notes the relative velocity of the 2D collision value it receives.
+class Collision2DListener : public ScriptManagerTest::ScriptMonoBehaviour
+{
+    VX_SCRIPT_CLASS(Collision2DListener, ScriptManagerTest::ScriptMonoBehaviour)
+    void OnCollisionEnter2D(vx::Ref<VexelEngine::Collision2D> collision)
+    {
+        Note(collision ? "OnCollisionEnter2D(" + std::to_string(collision->get_relativeVelocity().x) + ")"
+                       : "OnCollisionEnter2D(null)");
+    }
+};
+
+VX_REGISTER_CLASS(Collision2DListener, "Tests", "ScriptingTests.dll") { VX_METHOD(OnCollisionEnter2D); }
 
 TEST_F(MonoBehaviourLifecycleTest, AwakeOnEnableThenStartAtTheFirstPassThenTheUpdatesEachFrame)
 {
@@ -256,5 +271,26 @@ TEST_F(MonoBehaviourLifecycleTest, AScriptObjectArgumentOfTheWrongClassIsRefused
         EXPECT_EQ(c.errors, CountMessage("OnControllerColliderHit couldn't be called because the expected parameter "
                                          "Collision doesn't match RenderTexture."));
     }
+}
+TEST_F(MonoBehaviourLifecycleTest, A2DCollisionMessageReachesTheScriptAsItsSidesValue)
+{
+    MonoBehaviour& behaviour = AddScript(&Collision2DListener::StaticScriptClass());
+    TakeTrace();
+    Collision2D record;
+    record.relativeVelocity = Vector2f(5.0f, -1.0f);
+    for (bool swapped : {false, true})
+    {
+        record.swapped = swapped;
+        MessageData data;
+        data.SetPointer(&record, kMessageParamCollision2D);
+        SendMessageDirect(behaviour, kCollisionEnter2D, data);
+    }
+    // Side A's receivers see the velocity turned round.
+    EXPECT_EQ("OnCollisionEnter2D(5.000000) OnCollisionEnter2D(-5.000000)", TakeTrace());
+    // A message without its record reaches nobody.
+    MessageData none;
+    none.SetPointer(nullptr, kMessageParamCollision2D);
+    SendMessageDirect(behaviour, kCollisionEnter2D, none);
+    EXPECT_EQ("", TakeTrace());
 }
 }  // namespace file_Runtime_Scripting_MonoBehaviourTests

@@ -15,6 +15,7 @@
 #include "ScriptAPI/VexelEngine/LayerMask.h"
 #include "ScriptAPI/VexelEngine/Matrix4x4.h"
 #include "ScriptAPI/VexelEngine/Physics.h"
+#include "ScriptAPI/VexelEngine/Physics2D.h"
 #include "ScriptAPI/VexelEngine/ScriptAttributes.h"
 #include "Tests/Runtime/Scripting/ScriptingTestSupport.h"
 #include "Tests/Runtime/Serialize/RedirectRoundTripSupport.h"
@@ -127,8 +128,8 @@ TEST_F(ScriptManagerTest, CommonClassesAreFoundWhereTheyExist)
     EXPECT_EQ("Dispose", common.iDisposable_Dispose.method->name);
     // Missing entries stay null.
     EXPECT_EQ(nullptr, common.particle);
-    EXPECT_EQ(nullptr, common.raycastHit2D);
     EXPECT_EQ(&VexelEngine::RaycastHit::StaticScriptClass(), common.raycastHit);
+    EXPECT_EQ(&VexelEngine::RaycastHit2D::StaticScriptClass(), common.raycastHit2D);
     EXPECT_EQ("InvokeTextureRebuilt_Internal", common.font_InvokeTextureRebuilt_Internal.method->name);
 }
 
