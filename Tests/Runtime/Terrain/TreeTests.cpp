@@ -1,0 +1,361 @@
+// The tree layer's prepared prototypes (sizes from the mesh bounds, the
+// material copies and their billboard shader, the messages of broken
+// prefabs), the spatial tree over the trees, and the billboard quads.
+#include <algorithm>
+#include <cmath>
+
+#include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Filters/Mesh/MeshRenderer.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Terrain/TreeRenderer.h"
+#include "Tests/Runtime/Shaders/ShaderTestSupport.h"
+#include "Tests/Runtime/Terrain/TerrainTestSupport.h"
+#include "Tests/Support/LogCapture.h"
+
+namespace
+{
+class TreeTest : public TerrainTest
+{
+protected:
+    void SetUp() override
+    {
+        TerrainTest::SetUp();
+        library = std::make_unique<ShaderLibraryScope>();
+        data = NewObject<TerrainData>();
+        data->SetName("Valley");
+        data->GetHeightmap().SetHeights(17, MakeHeights(17, [](int, int) { return 0; }),
+                                        Vector3f(100.0f, 10.0f, 100.0f));
+    }
+    void TearDown() override
+    {
+        // The prototypes destroy their material copies before the object
+        // model's final sweep would.
+        DestroySingleObject(data);
+        library.reset();
+        TerrainTest::TearDown();
+    }
+
+    Mesh* MakeMesh(const Vector3f& center, const Vector3f& extents)
+    {
+        Mesh* mesh = NewObject<Mesh>();
+        mesh->SetBounds(AABB(center, extents));
+        return mesh;
+    }
+
+    // A prefab with a mesh filter of the mesh and a mesh renderer of the
+    // materials.
+    Vexel::GameObject* MakePrefab(const char* name, Mesh* mesh, const std::vector<Vexel::Material*>& materials)
+    {
+        Vexel::GameObject& go = *NewObject<Vexel::GameObject>();
+        go.SetName(name);
+        MeshFilter* filter =
+            static_cast<MeshFilter*>(Vexel::AddComponent(go, MeshFilter::kClassID, nullptr, nullptr));
+        filter->SetSharedMesh(mesh);
+        MeshRenderer* renderer =
+            static_cast<MeshRenderer*>(Vexel::AddComponent(go, MeshRenderer::kClassID, nullptr, nullptr));
+        renderer->SetMaterialCount(static_cast<int>(materials.size()));
+        for (size_t i = 0; i < materials.size(); ++i)
+            renderer->SetMaterial(materials[i], static_cast<int>(i));
+        return &go;
+    }
+
+    void SetPrototypes(const std::vector<Vexel::GameObject*>& prefabs)
+    {
+        std::vector<TreePrototype>& stored = data->GetTreeDatabase().m_TreePrototypes;
+        stored.clear();
+        for (Vexel::GameObject* prefab : prefabs)
+        {
+            TreePrototype prototype;
+            prototype.prefab = prefab;
+            prototype.bendFactor = 0.5f;
+            stored.push_back(prototype);
+        }
+    }
+
+    TreeInstance MakeTree(float x, float z, int index = 0)
+    {
+        TreeInstance tree;
+        tree.position = Vector3f(x, 0.0f, z);
+        tree.widthScale = tree.heightScale = 1.0f;
+        tree.color.rgba = tree.lightmapColor.rgba = 0xFFFFFFFFu;
+        tree.index = index;
+        return tree;
+    }
+
+    std::unique_ptr<ShaderLibraryScope> library;
+    TerrainData* data = nullptr;
+};
+
+const char* const kTreeShader = "Shader \"TreeBark\" { Properties { _Color (\"Main\", Color) = (0.5, 0.25, 1, 1) } "
+                                "SubShader { Pass { } } Dependency \"BillboardShader\" = \"TreeBillboard\" }";
+const char* const kLeafShader = "Shader \"TreeLeaves\" { Properties { _Cutoff (\"Cut\", Float) = 0.25 } "
+                                "SubShader { Pass { } } }";
+
+TEST_F(TreeTest, PreparedPrototypesTakeSizesColoursCutoffsAndTheBillboardShader)
+{
+    Shader* billboard = library->RegisterShader("Shader \"TreeBillboard\" { SubShader { Pass { } } }");
+    Shader* bark = library->RegisterShader(kTreeShader);
+    Shader* leaves = library->RegisterShader(kLeafShader);
+    ASSERT_EQ(bark->GetDependency("BillboardShader"), billboard);
+    Vexel::Material* barkMaterial = Vexel::Material::CreateMaterial(bark, 0);
+    Vexel::Material* leafMaterial = Vexel::Material::CreateMaterial(leaves, 0);
+    Vexel::GameObject* prefab =
+        MakePrefab("Oak", MakeMesh(Vector3f(0.0f, 2.0f, 0.0f), Vector3f(1.0f, 2.0f, 3.0f)), {barkMaterial, leafMaterial});
+    SetPrototypes({prefab});
+    TerrainChangeRecorder& user = MakeUser("user");
+    data->AddUser(&user.GetGameObject());
+
+    ScopedLogCapture log;
+    data->GetTreeDatabase().RefreshPrototypes();
+    EXPECT_EQ(user.received, std::vector<int>{TerrainData::FlushEverythingImmediately});
+    // The leaves' shader has no billboard shader: said once, still prepared.
+    EXPECT_EQ(log.Count("The tree Oak must use the Nature/Soft Occlusion shader"), 1)
+        << ::testing::PrintToString(log.Lines());
+
+    const std::vector<TreeDatabase::Prototype>& prepared = data->GetTreeDatabase().GetPrototypes();
+    ASSERT_EQ(prepared.size(), 1u);
+    const TreeDatabase::Prototype& p = prepared[0];
+    EXPECT_FLOAT_EQ(p.treeHeight, 4.0f);
+    EXPECT_FLOAT_EQ(p.treeVisibleHeight, 4.0f);
+    EXPECT_FLOAT_EQ(p.treeWidth, 5.7f);
+    EXPECT_FLOAT_EQ(p.treeAspectRatio, 1.425f);
+    EXPECT_FLOAT_EQ(p.bendFactor, 0.5f);
+    ASSERT_EQ(p.materials.size(), 2u);
+    ASSERT_EQ(p.imposterMaterials.size(), 2u);
+    EXPECT_FLOAT_EQ(p.materialColors[0].g, 0.25f);
+    EXPECT_FLOAT_EQ(p.halfOverCutoff[0], 1.0f);
+    EXPECT_FLOAT_EQ(p.materialColors[1].r, 1.0f);
+    EXPECT_FLOAT_EQ(p.halfOverCutoff[1], 2.0f);
+    // Copies of their own, the billboard copy of the bark with the
+    // billboard shader and that of the leaves with their own.
+    EXPECT_NE(p.materials[0], barkMaterial);
+    EXPECT_EQ(p.materials[0]->GetShader(), bark);
+    EXPECT_EQ(p.imposterMaterials[0]->GetShader(), billboard);
+    EXPECT_EQ(p.imposterMaterials[1]->GetShader(), leaves);
+
+    // A second refresh replaces the copies instead of adding to them.
+    const int copy = p.materials[0]->GetInstanceID();
+    data->GetTreeDatabase().RefreshPrototypes();
+    ASSERT_EQ(data->GetTreeDatabase().GetPrototypes().size(), 1u);
+    EXPECT_EQ(static_cast<Object*>(PPtr<Object>(copy)), nullptr);
+    EXPECT_EQ(data->GetTreeDatabase().GetPrototypes()[0].materials.size(), 2u);
+}
+
+TEST_F(TreeTest, BrokenPrefabsArePreparedAsNothingWithAMessage)
+{
+    Shader* bark = library->RegisterShader(kTreeShader);
+    Mesh* mesh = MakeMesh(Vector3f(0.0f, 1.0f, 0.0f), Vector3f(1.0f, 1.0f, 1.0f));
+    Vexel::GameObject* missingMaterial = MakePrefab("Birch", mesh, {Vexel::Material::CreateMaterial(bark, 0), nullptr});
+    Vexel::GameObject* noRenderer = NewObject<Vexel::GameObject>();
+    noRenderer->SetName("Stump");
+    SetPrototypes({nullptr, noRenderer, missingMaterial});
+    ScopedLogCapture log;
+    data->GetTreeDatabase().RefreshPrototypes();
+    EXPECT_EQ(log.Count("A tree couldn't be loaded because the prefab is missing.\nPlease select any instance of the "
+                        "Valley asset"),
+              1)
+        << ::testing::PrintToString(log.Lines());
+    EXPECT_EQ(log.Count("The tree Stump couldn't be instanced because the prefab contains no valid mesh renderer"), 1);
+    EXPECT_EQ(log.Count("The tree Birch couldn't be instanced because one of the materials is missing"), 1);
+    const std::vector<TreeDatabase::Prototype>& prepared = data->GetTreeDatabase().GetPrototypes();
+    ASSERT_EQ(prepared.size(), 3u);
+    for (const TreeDatabase::Prototype& p : prepared)
+    {
+        EXPECT_TRUE(p.materials.empty());
+        EXPECT_FLOAT_EQ(p.treeHeight, 1.0f);
+    }
+    EXPECT_EQ(static_cast<Mesh*>(prepared[2].mesh), mesh);
+    EXPECT_EQ(static_cast<Mesh*>(prepared[1].mesh), nullptr);
+
+    // None at all: the list empties and the users still hear of it.
+    TerrainChangeRecorder& user = MakeUser("user");
+    data->AddUser(&user.GetGameObject());
+    SetPrototypes({});
+    data->GetTreeDatabase().RefreshPrototypes();
+    EXPECT_TRUE(data->GetTreeDatabase().GetPrototypes().empty());
+    EXPECT_EQ(user.received, std::vector<int>{TerrainData::FlushEverythingImmediately});
+}
+
+// Trees along a line in x (or all on one spot) over a prepared prototype.
+class TreeSpatialTest : public TreeTest
+{
+protected:
+    void SetUp() override
+    {
+        TreeTest::SetUp();
+        SetPrototypes({MakePrefab("Pine", MakeMesh(Vector3f(0.0f, 5.0f, 0.0f), Vector3f(1.0f, 5.0f, 1.0f)), {})});
+        Trees().RefreshPrototypes();
+    }
+    TreeDatabase& Trees() { return data->GetTreeDatabase(); }
+    void Plant(int count, bool oneSpot)
+    {
+        Trees().m_TreeInstances.clear();
+        for (int i = 0; i < count; ++i)
+            Trees().m_TreeInstances.push_back(MakeTree(oneSpot ? 0.5f : static_cast<float>(i) / (count - 1), 0.5f));
+    }
+    std::unique_ptr<TreeBinaryTree> Build()
+    {
+        return TreeBinaryTreeBuilder::Build(Trees(), Vector3f(10.0f, 0.0f, 0.0f), Vector3f(100.0f, 10.0f, 100.0f),
+                                            500);
+    }
+    const Vector3f position{10.0f, 0.0f, 0.0f};
+    const Vector3f size{100.0f, 10.0f, 100.0f};
+};
+
+TEST_F(TreeSpatialTest, LeavesSplitAtTheCentreOfTheirPositionsUpToTheLeafSize)
+{
+    Plant(500, false);
+    std::unique_ptr<TreeBinaryTree> root = Build();
+    EXPECT_EQ(root->instances.size(), 500u);
+    EXPECT_EQ(root->plane[0], nullptr);
+    // World boxes: x from 10 - 1 to 110 + 1, up to the crown's top at 10.
+    EXPECT_FLOAT_EQ(root->bounds.GetMin().x, 9.0f);
+    EXPECT_FLOAT_EQ(root->bounds.GetMax().x, 111.0f);
+    EXPECT_FLOAT_EQ(root->bounds.GetMax().y, 10.0f);
+
+    Plant(501, false);
+    root = Build();
+    EXPECT_TRUE(root->instances.empty());
+    EXPECT_FLOAT_EQ(root->splitPlane.normal.x, 1.0f);
+    EXPECT_FLOAT_EQ(root->splitPlane.distance, -60.0f);
+    ASSERT_NE(root->plane[0], nullptr);
+    ASSERT_NE(root->plane[1], nullptr);
+    // Tree 250 stands on the plane and goes to the second side.
+    EXPECT_EQ(root->plane[0]->instances.size(), 250u);
+    EXPECT_EQ(root->plane[1]->instances.size(), 251u);
+    EXPECT_EQ(root->plane[0]->instances.front(), 251);
+
+    // However many stand on one spot, they are never split.
+    Plant(1200, true);
+    root = Build();
+    EXPECT_EQ(root->instances.size(), 1200u);
+    EXPECT_EQ(root->plane[0], nullptr);
+
+    Trees().m_TreeInstances.clear();
+    root = Build();
+    EXPECT_TRUE(root->instances.empty());
+}
+
+TEST_F(TreeSpatialTest, AddedTreesFillALeafUpToTwiceTheLeafSize)
+{
+    Plant(999, true);
+    std::unique_ptr<TreeBinaryTree> root = Build();
+    Trees().m_TreeInstances.push_back(MakeTree(0.9f, 0.9f));
+    EXPECT_TRUE(TreeBinaryTreeBuilder::AddLastTree(*root, position, size, 500));
+    EXPECT_EQ(root->instances.size(), 1000u);
+    EXPECT_EQ(root->instances.back(), 999);
+    EXPECT_FLOAT_EQ(root->bounds.GetMax().x, 10.0f + 90.0f + 1.0f);
+    EXPECT_EQ(root->sortedDirection, -1);
+    Trees().m_TreeInstances.push_back(MakeTree(0.1f, 0.1f));
+    EXPECT_FALSE(TreeBinaryTreeBuilder::AddLastTree(*root, position, size, 500));
+    EXPECT_EQ(root->instances.size(), 1000u);
+
+    // Into a split tree: the tree goes to the side of the plane it is on,
+    // and that leaf's batch mesh goes.
+    Plant(501, false);
+    root = Build();
+    TreeBinaryTree& left = *root->plane[1];
+    left.batchMesh = NewObject<Mesh>();
+    left.batchState = 1;
+    Trees().m_TreeInstances.push_back(MakeTree(0.0f, 0.9f));
+    EXPECT_TRUE(TreeBinaryTreeBuilder::AddLastTree(*root, position, size, 500));
+    EXPECT_EQ(left.instances.back(), 501);
+    EXPECT_EQ(left.batchMesh, nullptr);
+    EXPECT_EQ(left.batchState, 0);
+    EXPECT_EQ(root->plane[0]->instances.size(), 250u);
+}
+
+TEST_F(TreeSpatialTest, BatchQuadsAreOrderedBackToFrontForTheCamerasSide)
+{
+    Trees().m_TreeInstances = {MakeTree(0.5f, 0.5f), MakeTree(0.1f, 0.2f), MakeTree(0.9f, 0.3f), MakeTree(0.2f, 0.6f)};
+    std::unique_ptr<TreeBinaryTree> root = Build();
+    TreeBinaryTree& leaf = *root;
+    const AABB& b = leaf.bounds;
+    struct Case
+    {
+        float x, z;
+        int direction;
+    };
+    const Case cases[] = {{0.0f, 200.0f, 0}, {50.0f, 200.0f, 1}, {200.0f, 200.0f, 2}, {0.0f, 50.0f, 3},
+                          {50.0f, 50.0f, 4}, {200.0f, 50.0f, 5}, {0.0f, -5.0f, 6},  {50.0f, -5.0f, 7},
+                          {200.0f, -5.0f, 8}, {b.GetMin().x, b.GetMax().z, 3}};
+    for (const Case& c : cases)
+        EXPECT_EQ(TreeBinaryTree::GetViewDirection(b, c.x, c.z), c.direction) << c.x << ", " << c.z;
+
+    leaf.batchMesh = NewObject<Mesh>();
+    GenerateBillboardMesh(*leaf.batchMesh, Trees(), position, size, {Rectf(0.0f, 0.0f, 1.0f, 1.0f)}, leaf.instances,
+                          false);
+    auto quadOrder = [&]() {
+        std::vector<uint32_t> triangles;
+        leaf.batchMesh->GetTriangles(triangles);
+        std::vector<int> order;
+        for (size_t i = 0; i + 5 < triangles.size(); i += 6)
+            order.push_back(static_cast<int>(triangles[i] / 4));
+        return order;
+    };
+    leaf.SortBatchIndices(4);
+    EXPECT_EQ(quadOrder(), (std::vector<int>{0, 1, 2, 3}));
+    // Beyond max x and z: by x + z, smallest (farthest) first.
+    leaf.SortBatchIndices(2);
+    EXPECT_EQ(quadOrder(), (std::vector<int>{1, 3, 0, 2}));
+    std::vector<uint32_t> triangles;
+    leaf.batchMesh->GetTriangles(triangles);
+    EXPECT_EQ(triangles, (std::vector<uint32_t>{4, 5, 6, 6, 5, 7, 12, 13, 14, 14, 13, 15, 0, 1, 2, 2, 1, 3, 8, 9,
+                                                 10, 10, 9, 11}));
+}
+
+TEST_F(TreeSpatialTest, BillboardQuadsCoverThePrototypeSquareAroundItsBounds)
+{
+    // 10 high with its top at 9 and 4 wide; 4 high and 10 wide.
+    SetPrototypes({MakePrefab("Tall", MakeMesh(Vector3f(0.0f, 4.0f, 0.0f), Vector3f(4.0f / 1.9f, 5.0f, 0.0f)), {}),
+                   MakePrefab("Wide", MakeMesh(Vector3f(0.0f, 2.0f, 0.0f), Vector3f(10.0f / 1.9f, 2.0f, 0.0f)), {})});
+    Trees().RefreshPrototypes();
+    TreeInstance tall = MakeTree(0.5f, 0.25f, 0);
+    tall.lightmapColor.rgba = 0xFF7F7F7Fu;
+    TreeInstance wide = MakeTree(0.25f, 0.5f, 1);
+    Trees().m_TreeInstances = {tall, wide};
+    Mesh& mesh = *NewObject<Mesh>();
+    const std::vector<Rectf> areas = {Rectf(0.0f, 0.0f, 0.5f, 1.0f), Rectf(0.5f, 0.0f, 0.5f, 1.0f)};
+    GenerateBillboardMesh(mesh, Trees(), position, size, areas, {0, 1}, true);
+    ASSERT_EQ(mesh.GetVertexCount(), 8u);
+    EXPECT_EQ(mesh.GetAvailableChannels(), 0x1Du);
+
+    struct Corner
+    {
+        float u, spread, dx, dy;
+    };
+    const Corner expected[8] = {{0.0f, -5.0f, -2.0f, -1.0f}, {0.5f, -5.0f, 2.0f, -1.0f}, {0.0f, 5.0f, -2.0f, 9.0f},
+                                {0.5f, 5.0f, 2.0f, 9.0f},    {0.5f, -5.0f, -5.0f, -3.0f}, {1.0f, -5.0f, 5.0f, -3.0f},
+                                {0.5f, 5.0f, -5.0f, 7.0f},   {1.0f, 5.0f, 5.0f, 7.0f}};
+    const VertexData& vertices = mesh.GetVertexData();
+    StrideIterator<Vector3f> p = vertices.MakeStrideIterator<Vector3f>(kShaderChannelVertex);
+    StrideIterator<ColorRGBA32> c = vertices.MakeStrideIterator<ColorRGBA32>(kShaderChannelColor);
+    StrideIterator<Vector2f> uv = vertices.MakeStrideIterator<Vector2f>(kShaderChannelTexCoord0);
+    StrideIterator<Vector2f> offset = vertices.MakeStrideIterator<Vector2f>(kShaderChannelTexCoord1);
+    for (int v = 0; v < 8; ++v, ++p, ++c, ++uv, ++offset)
+    {
+        SCOPED_TRACE(v);
+        EXPECT_NEAR((*uv).x, expected[v].u, 1e-5f);
+        EXPECT_NEAR((*uv).y, expected[v].spread, 1e-4f);
+        EXPECT_NEAR((*offset).x, expected[v].dx, 1e-4f);
+        EXPECT_NEAR((*offset).y, expected[v].dy, 1e-4f);
+        const Vector3f w = v < 4 ? Vector3f(60.0f, 0.0f, 25.0f) : Vector3f(35.0f, 0.0f, 50.0f);
+        EXPECT_FLOAT_EQ((*p).x, w.x);
+        EXPECT_FLOAT_EQ((*p).z, w.z);
+        // The tall tree's tint is its colour times its light.
+        EXPECT_EQ((*c).GetUInt32(), v < 4 ? 0xFF7F7F7Fu : 0xFFFFFFFFu);
+    }
+    std::vector<uint32_t> triangles;
+    mesh.GetTriangles(triangles);
+    EXPECT_EQ(triangles, (std::vector<uint32_t>{0, 1, 2, 2, 1, 3, 4, 5, 6, 6, 5, 7}));
+    // Bounds over both trees' boxes: the tall one reaches its top at 9.
+    EXPECT_FLOAT_EQ(mesh.GetLocalAABB().GetMax().y, 9.0f);
+    EXPECT_FLOAT_EQ(mesh.GetLocalAABB().GetMin().x, 30.0f);
+    EXPECT_FLOAT_EQ(mesh.GetLocalAABB().GetMax().x, 62.0f);
+
+    // No trees: no vertices and zero bounds.
+    GenerateBillboardMesh(mesh, Trees(), position, size, areas, {}, true);
+    EXPECT_EQ(mesh.GetVertexCount(), 0u);
+    EXPECT_FLOAT_EQ(mesh.GetLocalAABB().m_Extent.x, 0.0f);
+}
+}  // namespace
