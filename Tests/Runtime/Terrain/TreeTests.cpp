@@ -1,13 +1,21 @@
 // The tree layer's prepared prototypes (sizes from the mesh bounds, the
 // material copies and their billboard shader, the messages of broken
-// prefabs), the spatial tree over the trees, and the billboard quads.
+// prefabs), the spatial tree over the trees, the billboard quads, and the
+// free-standing tree component's wind.
 #include <algorithm>
 #include <cmath>
 
+#include "External/facetry/Library/FastPropertyName.h"
+#include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
+#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Math/Quaternion.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/MaterialPropertyBlock.h"
+#include "Runtime/Terrain/Tree.h"
 #include "Runtime/Terrain/TreeRenderer.h"
+#include "Runtime/Terrain/Wind.h"
 #include "Tests/Runtime/Shaders/ShaderTestSupport.h"
 #include "Tests/Runtime/Terrain/TerrainTestSupport.h"
 #include "Tests/Support/LogCapture.h"
@@ -358,4 +366,69 @@ TEST_F(TreeSpatialTest, BillboardQuadsCoverThePrototypeSquareAroundItsBounds)
     EXPECT_EQ(mesh.GetVertexCount(), 0u);
     EXPECT_FLOAT_EQ(mesh.GetLocalAABB().m_Extent.x, 0.0f);
 }
+}  // namespace
+
+namespace
+{
+// A free-standing tree: transform, mesh filter, mesh renderer and the tree
+// component, with one property of other code already in the block.
+class TreeComponentTest : public TerrainTest
+{
+protected:
+    void TearDown() override
+    {
+        zone.RemoveFromManager();
+        TerrainTest::TearDown();
+    }
+    Tree& MakeTreeObject()
+    {
+        Vexel::GameObject& go = *NewObject<Vexel::GameObject>();
+        Vexel::AddComponent(go, Transform::kClassID, nullptr, nullptr);
+        Vexel::AddComponent(go, MeshFilter::kClassID, nullptr, nullptr);
+        renderer = static_cast<MeshRenderer*>(Vexel::AddComponent(go, MeshRenderer::kClassID, nullptr, nullptr));
+        renderer->GetPropertyBlockRememberToUpdateHash().AddPropertyFloat(Facetry::FastPropertyName("_Other"), 3.0f);
+        return *static_cast<Tree*>(Vexel::AddComponent(go, Tree::kClassID, nullptr, nullptr));
+    }
+    const float* Wind() const
+    {
+        return renderer->GetPropertyBlockRememberToUpdateHash().FindVector(Facetry::FastPropertyName("_Wind"));
+    }
+
+    WindZone zone;
+    MeshRenderer* renderer = nullptr;
+};
+
+TEST_F(TreeComponentTest, TheWindReachesTheRendererInTheTreesOwnSpace)
+{
+    Tree& tree = MakeTreeObject();
+    EXPECT_EQ(tree.CalculateSupportedMessages(), Vexel::kHasOnWillRenderObject);
+    // No zones: no wind, and the block holds only the wind.
+    MessageData data;
+    tree.GetGameObject().SendMessageAny(kOnWillRenderObject, data);
+    ASSERT_NE(Wind(), nullptr);
+    EXPECT_EQ(Wind()[0], 0.0f);
+    EXPECT_EQ(Wind()[3], 0.0f);
+    EXPECT_EQ(renderer->GetPropertyBlockRememberToUpdateHash().FindFloat(Facetry::FastPropertyName("_Other")),
+              nullptr);
+
+    // A steady zone blowing along world x; the tree turned half round.
+    Matrix4x4f alongX;
+    alongX.SetTRS(Vector3f::zero, EulerToQuaternion(Vector3f(0.0f, 1.5707964f, 0.0f)), Vector3f::one);
+    zone.SetLocalToWorld(alongX);
+    zone.turbulence = 0.0f;
+    zone.pulseMagnitude = 0.0f;
+    zone.mainStrength = 2.0f;
+    zone.AddToManager();
+    const Vector4f world = WindManager::GetInstance().ComputeWindForce(renderer->GetWorldAABB());
+    ASSERT_GT(std::fabs(world.x), 0.5f);
+    static_cast<Transform*>(tree.GetGameObject().QueryComponentTransform())
+        ->SetRotation(EulerToQuaternion(Vector3f(0.0f, 3.1415927f, 0.0f)));
+    tree.GetGameObject().SendMessageAny(kOnWillRenderObject, data);
+    ASSERT_NE(Wind(), nullptr);
+    EXPECT_NEAR(Wind()[0], -world.x, 1e-4f);
+    EXPECT_NEAR(Wind()[1], world.y, 1e-4f);
+    EXPECT_NEAR(Wind()[2], -world.z, 1e-4f);
+    EXPECT_FLOAT_EQ(Wind()[3], world.w);
+}
+
 }  // namespace
