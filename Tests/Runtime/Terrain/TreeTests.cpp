@@ -4,15 +4,19 @@
 // free-standing tree component's wind.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "External/facetry/Library/FastPropertyName.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
+#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/MaterialPropertyBlock.h"
+#include "Runtime/Terrain/ImposterRenderTexture.h"
 #include "Runtime/Terrain/Tree.h"
 #include "Runtime/Terrain/TreeRenderer.h"
 #include "Runtime/Terrain/Wind.h"
@@ -431,4 +435,171 @@ TEST_F(TreeComponentTest, TheWindReachesTheRendererInTheTreesOwnSpace)
     EXPECT_FLOAT_EQ(Wind()[3], world.w);
 }
 
+}  // namespace
+
+namespace
+{
+TEST_F(TreeSpatialTest, BillboardStripsShareAPowerOfTwoWidthByAspect)
+{
+    struct Case
+    {
+        std::vector<float> widths;  // prototype widths at height 1
+        int width;
+    };
+    // A mesh one high: its aspect ratio is its width; 0.5 / 1.9 wide is 0.5.
+    const Case cases[] = {{{0.5f, 2.0f}, 512}, {{0.5f}, 128}, {std::vector<float>(20, 1.0f), 2048}, {{}, 1}};
+    for (const Case& c : cases)
+    {
+        std::vector<Vexel::GameObject*> prefabs;
+        for (float w : c.widths)
+            prefabs.push_back(MakePrefab("P", MakeMesh(Vector3f(0.0f, 0.5f, 0.0f), Vector3f(w / 1.9f, 0.5f, 0.0f)), {}));
+        SetPrototypes(prefabs);
+        Trees().RefreshPrototypes();
+        std::vector<Rectf> areas;
+        EXPECT_EQ(ImposterRenderTexture::ComputeLayout(Trees(), areas), c.width);
+        ASSERT_EQ(areas.size(), c.widths.size());
+        if (c.widths.size() == 2)
+        {
+            EXPECT_NEAR(areas[0].x, 1.0f / 512.0f, 1e-6f);
+            EXPECT_NEAR(areas[0].width, 128.0f / 386.0f - 2.0f / 512.0f, 1e-6f);
+            EXPECT_NEAR(areas[1].x, 128.0f / 386.0f + 1.0f / 512.0f, 1e-6f);
+            EXPECT_NEAR(areas[1].width, 256.0f / 386.0f - 2.0f / 512.0f, 1e-6f);
+            EXPECT_FLOAT_EQ(areas[1].height, 1.0f);
+        }
+    }
+}
+
+TEST(TreeImposterTest, RedrawsOnATurnOfATenthOfADegreeTheShortWayRound)
+{
+    const float degree = 0.017453292f;
+    const float infinity = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        float last, now;
+        bool turned;
+    };
+    const Case cases[] = {{infinity, 0.0f, true},          {0.0f, 0.2f * degree, true},
+                          {0.0f, 0.05f * degree, false},    {359.98f * degree, 0.02f * degree, false},
+                          {0.02f * degree, 359.98f * degree, false}, {10.0f * degree, 10.0f * degree, false},
+                          {0.0f, -0.2f * degree, true}};
+    for (const Case& c : cases)
+        EXPECT_EQ(ImposterRenderTexture::HasTurned(c.last, c.now), c.turned) << c.last << " -> " << c.now;
+
+    struct Pitch
+    {
+        float degrees, a, b;
+    };
+    const Pitch pitches[] = {{30.0f, 1.0f - std::cos(30.0f * degree), 0.1f},
+                             {65.0f, 1.0f - std::cos(65.0f * degree), 0.5f},
+                             {90.0f, 1.0f, 1.0f},
+                             {350.0f, 1.0f - std::cos(10.0f * degree), 0.1f}};
+    for (const Pitch& p : pitches)
+    {
+        float a = 0.0f, b = 0.0f;
+        ImposterRenderTexture::ComputeBillboardParams(p.degrees * degree, a, b);
+        EXPECT_NEAR(a, p.a, 1e-4f) << p.degrees;
+        EXPECT_NEAR(b, p.b, 1e-4f) << p.degrees;
+    }
+}
+}  // namespace
+
+namespace
+{
+// The billboard texture over a device that has render textures.
+class TreeImposterDeviceTest : public ShaderRuntimeTest
+{
+protected:
+    void SetUp() override
+    {
+        ShaderRuntimeTest::SetUp();
+        Vexel::GameObject::InitializeMessageIdentifiers();
+        Object::CallInitializeClass();
+        Vexel::GameObject::InitializeMessageHandlers();
+        ComponentRequirements::StaticInitialize();
+        InitComponentRequirements();
+        data = NewObject<TerrainData>();
+        std::vector<TreePrototype>& stored = data->GetTreeDatabase().m_TreePrototypes;
+        for (float w : {0.5f, 2.0f})
+        {
+            Vexel::GameObject& go = *NewObject<Vexel::GameObject>();
+            Mesh* mesh = NewObject<Mesh>();
+            mesh->SetBounds(AABB(Vector3f(0.0f, 0.5f, 0.0f), Vector3f(w / 1.9f, 0.5f, 0.0f)));
+            static_cast<MeshFilter*>(Vexel::AddComponent(go, MeshFilter::kClassID, nullptr, nullptr))
+                ->SetSharedMesh(mesh);
+            static_cast<MeshRenderer*>(Vexel::AddComponent(go, MeshRenderer::kClassID, nullptr, nullptr))
+                ->SetMaterialCount(0);
+            TreePrototype prototype;
+            prototype.prefab = &go;
+            stored.push_back(prototype);
+        }
+        data->GetTreeDatabase().RefreshPrototypes();
+    }
+    void TearDown() override
+    {
+        DestroySingleObject(data);
+        ShaderRuntimeTest::TearDown();
+        ComponentRequirements::StaticDestroy();
+    }
+    TerrainData* data = nullptr;
+};
+
+TEST_F(TreeImposterDeviceTest, TheTextureAndItsHiddenCameraAreMadeAndGoWithIt)
+{
+    ASSERT_TRUE(RenderTexture::IsEnabled());
+    int textureID = 0, cameraID = 0;
+    {
+        ImposterRenderTexture imposters(data->GetTreeDatabase());
+        ASSERT_TRUE(imposters.IsSupported());
+        RenderTexture* texture = imposters.GetTexture();
+        ASSERT_NE(texture, nullptr);
+        EXPECT_EQ(texture->GetWidth(), 512);
+        EXPECT_EQ(texture->GetHeight(), 256);
+        EXPECT_STREQ(texture->GetName(), "Tree Imposter Texture");
+        // Mipmaps stay off on an OpenGL ES device.
+        EXPECT_FALSE(texture->GetMipMap());
+        EXPECT_FLOAT_EQ(texture->GetMipMapBias(), -1.0f);
+        ASSERT_EQ(imposters.GetAreas().size(), 2u);
+        EXPECT_NEAR(imposters.GetAreas()[1].x, 128.0f / 386.0f + 1.0f / 512.0f, 1e-6f);
+        textureID = texture->GetInstanceID();
+        // The camera is found through the texture it draws into.
+        std::vector<Object*> cameras;
+        Object::FindObjectsOfType(Camera::kClassID, &cameras, false);
+        for (Object* object : cameras)
+            if (Camera* camera = static_cast<Camera*>(object); camera->GetTargetTexture() == texture)
+            {
+                cameraID = camera->GetInstanceID();
+                EXPECT_TRUE(camera->GetOrthographic());
+                EXPECT_EQ(camera->GetCullingMask(), 0u);
+                EXPECT_FALSE(camera->GetEnabled());
+                EXPECT_STREQ(camera->GetGameObject().GetName(), "Imposter Camera");
+            }
+        EXPECT_NE(cameraID, 0);
+        EXPECT_TRUE(std::isinf(imposters.GetAngleX()));
+
+        // A first update takes the viewing camera's pitch and yaw, not its
+        // roll, and the hidden camera then looks the same way.
+        Vexel::GameObject& viewer =
+            Vexel::CreateGameObjectWithHideFlags("Viewer", true, 0, "Transform", "Camera", nullptr);
+        Transform& turn = *static_cast<Transform*>(viewer.QueryComponentTransform());
+        turn.SetRotation(EulerToQuaternion(Vector3f(0.5235988f, 1.0f, 0.3f)));
+        EXPECT_FALSE(imposters.UpdateImposters(*viewer.QueryComponent<Camera>()));
+        EXPECT_NEAR(imposters.GetAngleX(), 0.5235988f, 1e-4f);
+        EXPECT_NEAR(imposters.GetAngleY(), 1.0f, 1e-4f);
+        // The camera-to-world matrix's third column points back at the
+        // viewer, as camera space looks down its negative z.
+        const Vector3f front = imposters.GetCameraAxis(2);
+        const Vector3f viewerFront = turn.TransformDirection(Vector3f(0.0f, 0.0f, 1.0f));
+        EXPECT_NEAR(front.x, -viewerFront.x, 1e-4f);
+        EXPECT_NEAR(front.y, -viewerFront.y, 1e-4f);
+        EXPECT_NEAR(front.z, -viewerFront.z, 1e-4f);
+        // Without roll the hidden camera's right stays level.
+        EXPECT_NEAR(imposters.GetCameraAxis(0).y, 0.0f, 1e-4f);
+        float a = 0.0f, b = 0.0f;
+        imposters.GetBillboardParams(a, b);
+        EXPECT_NEAR(a, 1.0f - std::cos(0.5235988f), 1e-4f);
+        EXPECT_FLOAT_EQ(b, 0.1f);
+    }
+    EXPECT_EQ(static_cast<Object*>(PPtr<Object>(textureID)), nullptr);
+    EXPECT_EQ(static_cast<Object*>(PPtr<Object>(cameraID)), nullptr);
+}
 }  // namespace
