@@ -30,10 +30,16 @@ constexpr float kImposterTwoPi = 6.2831855f;
 // Drawing into the target without saving and restoring the device state.
 constexpr int kImposterRenderFlags = 10;
 
-float ImposterStripShare(const TreeDatabase::Prototype& prototype)
+// A flat or damaged prefab mesh (no height) gives no aspect ratio to
+// divide by; its strip is then a square one, not a NaN that would spoil
+// every strip's share.
+float ImposterAspect(const TreeDatabase::Prototype& prototype)
 {
-    return 256.0f * std::min(prototype.treeAspectRatio, 1.0f);
+    const float aspect = prototype.treeAspectRatio;
+    return aspect >= 0.0f ? std::min(aspect, 1.0f) : 1.0f;
 }
+
+float ImposterStripShare(const TreeDatabase::Prototype& prototype) { return 256.0f * ImposterAspect(prototype); }
 }
 
 int ImposterRenderTexture::ComputeLayout(const TreeDatabase& database, std::vector<Rectf>& areas)
@@ -167,7 +173,7 @@ void ImposterRenderTexture::UpdateImposter(const Rectf& area, int index)
                           transform.TransformDirection(Vector3f(0.0f, 0.0f, -2.0f * (H + D))));
     m_Camera->SetClearFlags(4);
     m_Camera->SetNormalizedViewportRect(area);
-    m_Camera->SetAspect(std::min(prototype.treeAspectRatio, 1.0f));
+    m_Camera->SetAspect(ImposterAspect(prototype));
     m_Camera->SetOrthographicSize(std::max(H, D) * 0.5f);
     m_Camera->StandaloneRender(kImposterRenderFlags, nullptr, std::string());
 

@@ -443,22 +443,28 @@ TEST_F(TreeSpatialTest, BillboardStripsShareAPowerOfTwoWidthByAspect)
 {
     struct Case
     {
-        std::vector<float> widths;  // prototype widths at height 1
+        std::vector<float> widths;  // prototype widths at height 1; -1 a flat mesh
         int width;
     };
     // A mesh one high: its aspect ratio is its width; 0.5 / 1.9 wide is 0.5.
-    const Case cases[] = {{{0.5f, 2.0f}, 512}, {{0.5f}, 128}, {std::vector<float>(20, 1.0f), 2048}, {{}, 1}};
+    // A flat mesh (no height, so no aspect ratio) takes a square strip.
+    const Case cases[] = {{{0.5f, 2.0f}, 512},  {{0.5f}, 128}, {std::vector<float>(20, 1.0f), 2048},
+                          {{}, 1},              {{-1.0f}, 256}, {{-1.0f, 0.5f}, 512}};
     for (const Case& c : cases)
     {
         std::vector<Vexel::GameObject*> prefabs;
         for (float w : c.widths)
-            prefabs.push_back(MakePrefab("P", MakeMesh(Vector3f(0.0f, 0.5f, 0.0f), Vector3f(w / 1.9f, 0.5f, 0.0f)), {}));
+            prefabs.push_back(MakePrefab("P",
+                                         w < 0.0f ? MakeMesh(Vector3f::zero, Vector3f::zero)
+                                                  : MakeMesh(Vector3f(0.0f, 0.5f, 0.0f),
+                                                             Vector3f(w / 1.9f, 0.5f, 0.0f)),
+                                         {}));
         SetPrototypes(prefabs);
         Trees().RefreshPrototypes();
         std::vector<Rectf> areas;
         EXPECT_EQ(ImposterRenderTexture::ComputeLayout(Trees(), areas), c.width);
         ASSERT_EQ(areas.size(), c.widths.size());
-        if (c.widths.size() == 2)
+        if (c.widths == std::vector<float>{0.5f, 2.0f})
         {
             EXPECT_NEAR(areas[0].x, 1.0f / 512.0f, 1e-6f);
             EXPECT_NEAR(areas[0].width, 128.0f / 386.0f - 2.0f / 512.0f, 1e-6f);
@@ -466,6 +472,8 @@ TEST_F(TreeSpatialTest, BillboardStripsShareAPowerOfTwoWidthByAspect)
             EXPECT_NEAR(areas[1].width, 256.0f / 386.0f - 2.0f / 512.0f, 1e-6f);
             EXPECT_FLOAT_EQ(areas[1].height, 1.0f);
         }
+        for (const Rectf& area : areas)
+            EXPECT_TRUE(std::isfinite(area.x) && std::isfinite(area.width) && area.width > 0.0f);
     }
 }
 
