@@ -42,6 +42,7 @@ void TerrainData::AwakeFromLoad(AwakeFromLoadMode mode)
     m_DetailDatabase.SetDetailPrototypesDirty();
     if (threaded)
         m_DetailDatabase.UpdateDetailPrototypesIfDirty();
+    m_TreeDatabase.RefreshPrototypes();
     UpdateUsers(FlushEverythingImmediately);
     m_Heightmap.AwakeFromLoad();
     if (threaded)

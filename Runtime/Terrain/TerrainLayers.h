@@ -18,6 +18,10 @@
 
 class Mesh;
 class TerrainData;
+namespace Vexel
+{
+class Material;
+}
 
 // A 32-bit colour stored as one packed word.
 struct PackedColor
@@ -104,6 +108,9 @@ struct TreeInstance
     PackedColor color;
     PackedColor lightmapColor;
     int index = 0;
+    // In memory only: the squared horizontal distance from the camera of
+    // the tree renderer's current draw.
+    float temporaryDistance = 0.0f;
 
     static const char* GetTypeString() { return "TreeInstance"; }
     template <class TransferFunction>
@@ -135,7 +142,45 @@ struct TreePrototype
 class TreeDatabase
 {
 public:
+    // A stored prototype made ready to draw: its mesh, its own copies of the
+    // prefab's materials (one set for the mesh, one for the billboard
+    // texture) and the size figures the billboards are laid out from.
+    struct Prototype
+    {
+        PPtr<Vexel::GameObject> prefab;
+        PPtr<Mesh> mesh;
+        std::vector<float> halfOverCutoff;
+        std::vector<Vexel::Material*> materials;
+        std::vector<ColorRGBAf> materialColors;
+        std::vector<Vexel::Material*> imposterMaterials;
+        float treeHeight = 1.0f;
+        float treeVisibleHeight = 1.0f;
+        float treeWidth = 1.0f;
+        float treeAspectRatio = 1.0f;
+        AABB bounds{Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.0f, 0.0f, 0.0f)};
+        float bendFactor = 0.0f;
+
+        Prototype() = default;
+        // Moved only while the list grows; the material copies change owner.
+        Prototype(Prototype&& other) noexcept;
+        Prototype& operator=(Prototype&&) = delete;
+        Prototype(const Prototype&) = delete;
+        ~Prototype();
+
+        void Set(PPtr<Vexel::GameObject> prefab, float bendFactor, TerrainData& terrainData);
+        // False when the material's shader has no billboard shader; the
+        // billboard copy then keeps the material's own.
+        bool SetMaterial(int slot, Vexel::Material* material);
+    };
+
     explicit TreeDatabase(TerrainData* terrainData) : m_TerrainData(terrainData) {}
+    TreeDatabase(const TreeDatabase&) = delete;
+    TreeDatabase& operator=(const TreeDatabase&) = delete;
+
+    // Rebuilds the prepared prototypes from the stored ones and tells the
+    // users to flush everything.
+    void RefreshPrototypes();
+    const std::vector<Prototype>& GetPrototypes() const { return m_Prototypes; }
 
     // Clamps positions to the terrain and drops trees whose prototype index
     // names no stored prototype; returns how many were dropped.
@@ -157,6 +202,8 @@ private:
     // The height map's height at normalised (x, z) as a fraction of the
     // terrain height.
     float SeatHeight(float x, float z) const;
+
+    std::vector<Prototype> m_Prototypes;
 };
 
 class DetailDatabase

@@ -4,8 +4,13 @@
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/Modules/ModuleRegistration.h"
 #include "Runtime/Terrain/TerrainData.h"
+#include "Runtime/Terrain/Tree.h"
 
-void RegisterTerrainClasses() { VX_REGISTER_ENGINE_CLASS(TerrainData, &TerrainData::InitializeClass, nullptr, &TerrainData::CleanupClass); }
+void RegisterTerrainClasses()
+{
+    VX_REGISTER_ENGINE_CLASS(TerrainData, &TerrainData::InitializeClass, nullptr, &TerrainData::CleanupClass);
+    VX_REGISTER_ENGINE_CLASS(Tree, &Tree::InitializeClass, nullptr, &Tree::CleanupClass);
+}
 
 namespace
 {

@@ -44,11 +44,17 @@ public:
     static void OnTerrainChanged(void* receiver, int, MessageData& data)
     {
         auto& self = *static_cast<TerrainAwakeWitness*>(static_cast<Object*>(receiver));
-        if (data.data == TerrainData::FlushEverythingImmediately && self.terrain != nullptr)
+        // An awake flushes twice (the tree prototypes' refresh, then the
+        // awake itself); the first one marks the terrain's place.
+        if (data.data == TerrainData::FlushEverythingImmediately && self.terrain != nullptr && !self.recorded)
+        {
+            self.recorded = true;
             AwakeLog::Record(*self.terrain, self.mode);
+        }
     }
 
     TerrainData* terrain = nullptr;
+    bool recorded = false;
     // The mode is not in the message; the test names the one it awakes with.
     AwakeFromLoadMode mode = kDefaultAwakeFromLoad;
 };

@@ -159,7 +159,9 @@ TEST_F(TerrainTest, LoadingFlushesUsersAndReplacesMissingAlphaMaps)
     TerrainChangeRecorder& user = MakeUser("user");
     terrain.AddUser(&user.GetGameObject());
     terrain.AwakeFromLoad(kDidLoadFromDisk);
-    EXPECT_EQ(user.received, std::vector<int>{TerrainData::FlushEverythingImmediately});
+    // Once by the tree prototypes' refresh, once by the awake itself.
+    EXPECT_EQ(user.received, (std::vector<int>{TerrainData::FlushEverythingImmediately,
+                                               TerrainData::FlushEverythingImmediately}));
 
     SplatDatabase& splats = terrain.GetSplatDatabase();
     ASSERT_EQ(splats.m_AlphaTextures.size(), 2u);
