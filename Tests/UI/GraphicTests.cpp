@@ -9,6 +9,7 @@
 #include "Tests/UI/UIEventTestSupport.h"
 #include "UI/Controls/Button.h"
 #include "UI/Controls/Graphic.h"
+#include "UI/Controls/GraphicRaycaster.h"
 #include "UI/Controls/Image.h"
 
 namespace UIEventTests
@@ -71,12 +72,15 @@ class CanvasStandIn : public VE::MonoBehaviour, public UIC::IGraphicCanvas
 
     bool pixelPerfect = false;
     float referencePixelsPerUnit = 100.0f;
+    int32_t renderMode = 0;
+    ES::EventCameraRef worldCamera;
+    int32_t sortingOrder = 0;
 
     bool get_pixelPerfect() override { return pixelPerfect; }
     float get_referencePixelsPerUnit() override { return referencePixelsPerUnit; }
-    int32_t get_renderMode() override { return 0; }
-    ES::EventCameraRef get_worldCamera() override { return nullptr; }
-    int32_t get_sortingOrder() override { return 0; }
+    int32_t get_renderMode() override { return renderMode; }
+    ES::EventCameraRef get_worldCamera() override { return worldCamera; }
+    int32_t get_sortingOrder() override { return sortingOrder; }
     int32_t get_renderOrder() override { return 0; }
     int32_t get_cachedSortingLayerValue() override { return 0; }
 };
@@ -144,6 +148,17 @@ class GroupFilter : public VE::MonoBehaviour, public UIC::ICanvasGroupFilter
     bool get_ignoreParentGroups() override { return ignoreParents; }
 };
 
+// A 200 by 100 screen; every camera sees all of it.
+class ScreenStandIn final : public UIC::GraphicRaycasterScreen
+{
+public:
+    VE::Vector2 ScreenSize() override { return VE::Vector2(200.0f, 100.0f); }
+    VE::Vector3 ScreenToViewportPoint(const ES::EventCameraRef&, VE::Vector3 p) override
+    {
+        return VE::Vector3(p.x / 200.0f, p.y / 100.0f, 0.0f);
+    }
+};
+
 class GraphicClickListener : public vx::ScriptObject
 {
     VX_SCRIPT_CLASS(GraphicClickListener, vx::ScriptObject)
@@ -176,9 +191,11 @@ protected:
         UIEventTest::SetUp();
         canvasObject = Make("Canvas");
         canvas = canvasObject->AddComponent<CanvasStandIn>();
+        UIC::SetGraphicRaycasterScreen(&screen);
     }
     void TearDown() override
     {
+        UIC::SetGraphicRaycasterScreen(nullptr);
         UIC::Selectable::allSelectables().clear();
         canvas = nullptr;
         canvasObject = nullptr;
@@ -219,9 +236,130 @@ protected:
         return text;
     }
 
+    // A graphic at (x, y) whose rectangle spans half to either side.
+    vx::Ref<UIC::Image> Placed(const char* name, float x, float y, float half, int32_t depth)
+    {
+        vx::Ref<GraphicHostStandIn> host;
+        vx::Ref<UIC::Image> image = MakeGraphic<UIC::Image>(name, &host);
+        image->get_transform()->set_position(VE::Vector3(x, y, 0.0f));
+        host->rect = VE::Rect(-half, -half, 2.0f * half, 2.0f * half);
+        host->depth = depth;
+        return image;
+    }
+    std::string Hits(const vx::Ref<UIC::GraphicRaycaster>& caster, float x, float y)
+    {
+        vx::Ref<ES::PointerEventData> data = vx::New<ES::PointerEventData>(vx::Ref<ES::EventSystem>());
+        data->position = VE::Vector2(x, y);
+        std::vector<ES::RaycastResult> results(1);  // one result already there
+        caster->Raycast(data, results);
+        std::string text;
+        for (size_t i = 1; i < results.size(); ++i)
+        {
+            char item[96];
+            std::snprintf(item, sizeof item, "%s%s #%g d%g", i == 1 ? "" : ", ",
+                          results[i].m_GameObject->get_name().ToUTF8().c_str(), results[i].index, results[i].distance);
+            text += item;
+        }
+        return text;
+    }
+
+    ScreenStandIn screen;
     vx::Ref<VE::GameObject> canvasObject;
     vx::Ref<CanvasStandIn> canvas;
 };
+
+TEST_F(UIGraphicTest, TheRaycasterListsHitsFrontFirst)
+{
+    vx::Ref<UIC::GraphicRaycaster> caster = canvasObject->AddComponent<UIC::GraphicRaycaster>();
+    Placed("Back", 50.0f, 50.0f, 20.0f, 1);
+    Placed("Front", 60.0f, 50.0f, 20.0f, 3);
+    Placed("Middle", 55.0f, 50.0f, 20.0f, 2);
+    vx::Ref<UIC::Image> undrawn = Placed("Undrawn", 50.0f, 50.0f, 20.0f, -1);
+    EXPECT_EQ("Front #1 d0, Middle #2 d0, Back #3 d0", Hits(caster, 52.0f, 50.0f));
+    EXPECT_EQ("Back #1 d0", Hits(caster, 33.0f, 50.0f));
+    EXPECT_EQ("", Hits(caster, 150.0f, 50.0f));
+
+    // Turned away: dropped unless reversed graphics are allowed.
+    undrawn->set_enabled(false);
+    vx::Ref<UIC::Image> edge = Placed("Edge", 195.0f, 50.0f, 10.0f, 4);
+    EXPECT_EQ("Edge #1 d0", Hits(caster, 200.0f, 50.0f));  // the screen's last column still hits
+    EXPECT_EQ("", Hits(caster, 201.0f, 50.0f));            // beyond the screen: nothing
+    edge->get_transform()->set_eulerAngles(VE::Vector3(0.0f, 180.0f, 0.0f));
+    EXPECT_EQ("", Hits(caster, 195.0f, 50.0f));
+    caster->set_ignoreReversedGraphics(false);
+    EXPECT_EQ("Edge #1 d0", Hits(caster, 195.0f, 50.0f));
+
+    // A filter on the way up refuses the point.
+    edge->get_gameObject()->AddComponent<BlockingFilter>();
+    EXPECT_EQ("", Hits(caster, 195.0f, 50.0f));
+
+    // No screen to place the pointer on: nothing.
+    UIC::SetGraphicRaycasterScreen(nullptr);
+    EXPECT_EQ("", Hits(caster, 52.0f, 50.0f));
+}
+
+TEST_F(UIGraphicTest, PhysicsInFrontOfAWorldCanvasBlocksItsGraphics)
+{
+    MakeEventSystem<ES::StandaloneInputModule>();
+    vx::Ref<UIC::GraphicRaycaster> caster = canvasObject->AddComponent<UIC::GraphicRaycaster>();
+    canvas->renderMode = 2;
+    canvas->worldCamera = camera;
+    Placed("G", 50.0f, 50.0f, 20.0f, 1);
+    EXPECT_TRUE(ES::EventCameraRef(camera) == caster->get_eventCamera());
+    EXPECT_EQ("G #1 d10", Hits(caster, 50.0f, 50.0f));  // the camera's ray starts 10 in front
+
+    vx::Ref<VE::GameObject> wall = Make("Wall");
+    Place(wall, 50.0f, 50.0f, -5.0f, 5.0f);
+    EXPECT_EQ("G #1 d10", Hits(caster, 50.0f, 50.0f));  // blocking off
+    caster->set_blockingObjects(UIC::BlockingObjects::ThreeD);
+    EXPECT_EQ("", Hits(caster, 50.0f, 50.0f));
+    physics.colliders.back().z = 0.0f;  // at the graphic's distance: blocked too
+    EXPECT_EQ("", Hits(caster, 50.0f, 50.0f));
+    physics.colliders.back().z = 1.0f;  // behind it
+    EXPECT_EQ("G #1 d10", Hits(caster, 50.0f, 50.0f));
+
+    // An overlay canvas is never blocked and measures no distance.
+    physics.colliders.back().z = -5.0f;
+    canvas->renderMode = 0;
+    EXPECT_EQ("G #1 d0", Hits(caster, 50.0f, 50.0f));
+    // A camera canvas without its camera has no event camera.
+    canvas->renderMode = 1;
+    canvas->worldCamera = nullptr;
+    EXPECT_TRUE(caster->get_eventCamera().IsNull());
+    EXPECT_EQ("G #1 d0", Hits(caster, 50.0f, 50.0f));
+}
+
+TEST_F(UIGraphicTest, AClickThroughTheGraphicRaycaster)
+{
+    MakeEventSystem<ES::StandaloneInputModule>();
+    canvasObject->AddComponent<UIC::GraphicRaycaster>();
+    vx::Ref<UIC::Image> image = Placed("Button", 40.0f, 30.0f, 10.0f, 1);
+    Placed("Under", 40.0f, 30.0f, 30.0f, 0);  // drawn first: behind the button
+    vx::Ref<UIC::Button> button = image->get_gameObject()->AddComponent<UIC::Button>();
+    button->set_targetGraphic(image);
+    vx::Ref<GraphicClickListener> listener = vx::New<GraphicClickListener>();
+    vx::Ref<UIC::ButtonClickedEvent> onClick = button->get_onClick();
+    onClick->AddCall(onClick->GetDelegate(vx::Ref<vx::ScriptObject>(listener),
+                                          GraphicClickListener::StaticScriptClass().FindMethod("Clicked", 0)));
+    for (float x : {39.0f, 39.5f, 40.0f})
+    {
+        input.mouse = VE::Vector2(x, 30.0f);
+        Frame();
+    }
+    input.Press(0);
+    Frame();
+    input.Release(0);
+    Frame();
+    EXPECT_EQ("clicked", TakeNotes());
+    // Outside the button but over the graphic behind it: no click.
+    input.mouse = VE::Vector2(60.0f, 30.0f);
+    Frame();
+    input.Press(0);
+    Frame();
+    input.Release(0);
+    Frame();
+    EXPECT_EQ("", TakeNotes());
+}
 
 TEST_F(UIGraphicTest, TheDefaultQuadInTheGraphicsColourAfterOneDeferredRebuild)
 {
