@@ -623,6 +623,121 @@ TEST_F(UIGraphicTest, SlicedImagesAsVertexTables)
     EXPECT_EQ(0.0f, zero.z);
 }
 
+TEST_F(UIGraphicTest, FilledImagesAsVertexTables)
+{
+    vx::Ref<GraphicHostStandIn> host;
+    vx::Ref<MeasuredImage> image = MakeGraphic<MeasuredImage>("I", &host);
+    image->set_type(UIC::ImageType::Filled);
+    image->measures.present = true;
+    image->measures.rect = VE::Rect(0, 0, 100, 100);
+    image->measures.outerUV = VE::Vector4(0.0f, 0.0f, 1.0f, 1.0f);
+
+    struct Case
+    {
+        const char* name;
+        UIC::ImageFillMethod method;
+        int32_t origin;
+        bool clockwise;
+        float amount;
+        VE::Rect rect;
+        const char* table;
+    };
+    const VE::Rect wide(0, 0, 100, 50), square(0, 0, 100, 100);
+    const Case cases[] = {
+        {"left", UIC::ImageFillMethod::Horizontal, 0, true, 0.25f, wide,
+         "0,0 0,0 0,50 0,1 25,50 0.25,1 25,0 0.25,0"},
+        {"right", UIC::ImageFillMethod::Horizontal, 1, true, 0.25f, wide,
+         "75,0 0.75,0 75,50 0.75,1 100,50 1,1 100,0 1,0"},
+        {"top", UIC::ImageFillMethod::Vertical, 1, true, 0.5f, wide, "0,25 0,0.5 0,50 0,1 100,50 1,1 100,25 1,0.5"},
+        {"almost none", UIC::ImageFillMethod::Horizontal, 0, true, 0.0005f, wide, ""},
+        {"quarter clockwise", UIC::ImageFillMethod::Radial90, 0, true, 0.5f, square,
+         "0,0 0,0 0,100 0,1 100,100 1,1 100,100 1,1"},
+        {"quarter counter-clockwise", UIC::ImageFillMethod::Radial90, 0, false, 0.5f, square,
+         "0,0 0,0 100,100 1,1 100,100 1,1 100,0 1,0"},
+        {"quarter nearly full, counter-clockwise", UIC::ImageFillMethod::Radial90, 0, false, 0.9995f, square,
+         "0,0 0,0 0,100 0,1 100,100 1,1 100,0 1,0"},
+        {"half circle", UIC::ImageFillMethod::Radial180, 0, true, 0.5f, square,
+         "0,0 0,0 0,100 0,1 50,100 0.5,1 50,0 0.5,0"},
+        {"full circle half", UIC::ImageFillMethod::Radial360, 0, true, 0.5f, square,
+         "0,0 0,0 0,50 0,0.5 50,50 0.5,0.5 50,0 0.5,0 | 0,50 0,0.5 0,100 0,1 50,100 0.5,1 50,50 0.5,0.5"},
+        {"full circle eighth", UIC::ImageFillMethod::Radial360, 0, true, 0.125f, square,
+         "0,0 0,0 0,0 0,0 50,50 0.5,0.5 50,0 0.5,0"},
+        {"whole", UIC::ImageFillMethod::Radial360, 2, false, 1.0f, square,
+         "0,0 0,0 0,100 0,1 100,100 1,1 100,0 1,0"},
+        {"top right", UIC::ImageFillMethod::Radial90, 2, true, 0.5f, square,
+         "0,0 0,0 0,0 0,0 100,100 1,1 100,0 1,0"},
+        // Set at run time beyond the corners: wrapped round them.
+        {"origin beyond the corners", UIC::ImageFillMethod::Radial90, 6, true, 0.5f, square,
+         "0,0 0,0 0,0 0,0 100,100 1,1 100,0 1,0"},
+        {"origin below the corners", UIC::ImageFillMethod::Radial90, -2, true, 0.5f, square,
+         "0,0 0,0 0,0 0,0 100,100 1,1 100,0 1,0"},
+    };
+    for (const Case& c : cases)
+    {
+        host->rect = c.rect;
+        image->set_fillMethod(c.method);
+        image->set_fillOrigin(c.origin);
+        image->set_fillClockwise(c.clockwise);
+        image->set_fillAmount(c.amount);
+        image->SetVerticesDirty();
+        Render();
+        EXPECT_EQ(c.table, Table(host->vertices)) << c.name;
+    }
+}
+
+TEST_F(UIGraphicTest, TiledImagesAsVertexTables)
+{
+    vx::Ref<GraphicHostStandIn> host;
+    vx::Ref<MeasuredImage> image = MakeGraphic<MeasuredImage>("I", &host);
+    image->set_type(UIC::ImageType::Tiled);
+    image->measures.present = true;
+    image->measures.rect = VE::Rect(0, 0, 100, 100);
+    image->measures.outerUV = VE::Vector4(0.0f, 0.0f, 1.0f, 1.0f);
+    image->measures.innerUV = VE::Vector4(0.0f, 0.0f, 1.0f, 1.0f);
+    host->rect = VE::Rect(0, 0, 250, 100);
+    Render();
+    EXPECT_EQ("0,0 0,0 0,100 0,1 100,100 1,1 100,0 1,0 | 100,0 0,0 100,100 0,1 200,100 1,1 200,0 1,0 | "
+              "200,0 0,0 200,100 0,1 250,100 0.5,1 250,0 0.5,0",
+              Table(host->vertices));
+
+    // A one-unit tile on 1000 by 50: a hundred by a hundred tiles of 10 by 0.5.
+    image->measures.rect = VE::Rect(0, 0, 1, 1);
+    host->rect = VE::Rect(0, 0, 1000, 50);
+    image->SetVerticesDirty();
+    Render();
+    ASSERT_EQ(40000u, host->vertices.size());
+    EXPECT_EQ(10.0f, host->vertices[2].position.x);
+    EXPECT_EQ(0.5f, host->vertices[1].position.y);
+
+    // No centre and no border: nothing.
+    image->set_fillCenter(false);
+    Render();
+    EXPECT_TRUE(host->vertices.empty());
+
+    // A border on the left only: the right strip and corners still come,
+    // zero wide.
+    image->set_fillCenter(true);
+    image->measures.rect = VE::Rect(0, 0, 30, 10);
+    image->measures.border = VE::Vector4(10, 0, 0, 0);
+    image->measures.innerUV = VE::Vector4(0.25f, 0.0f, 1.0f, 1.0f);
+    host->rect = VE::Rect(0, 0, 50, 10);
+    image->SetVerticesDirty();
+    Render();
+    ASSERT_EQ(48u, host->vertices.size());
+    EXPECT_EQ("0,0 0,0 0,10 0,1 10,10 0.25,1 10,0 0.25,0",
+              Table(std::vector<VE::UIVertex>(host->vertices.begin() + 8, host->vertices.begin() + 12)));
+    EXPECT_EQ("50,0 1,0 50,10 1,1 50,10 1,1 50,0 1,0",
+              Table(std::vector<VE::UIVertex>(host->vertices.begin() + 12, host->vertices.begin() + 16)));
+
+    // A zero-sized sprite on an empty rectangle ends at once.
+    image->measures.rect = VE::Rect(0, 0, 0, 0);
+    image->measures.border = VE::Vector4(0, 0, 0, 0);
+    host->rect = VE::Rect(0, 0, 0, 0);
+    image->SetVerticesDirty();
+    Render();
+    EXPECT_TRUE(host->vertices.empty());
+}
+
 TEST_F(UIGraphicTest, ImagePropertiesAndTheRepairAfterLoading)
 {
     vx::Ref<GraphicHostStandIn> host;

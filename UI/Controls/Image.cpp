@@ -1,6 +1,8 @@
-// Image's properties, native size and its simple and nine-sliced vertex
-// generators; RawImage's quad.
+// Image's properties, native size and its four vertex generators (simple,
+// nine-sliced, tiled, filled with its radial cuts); RawImage's quad.
 #include "UI/Controls/Image.h"
+
+#include <cmath>
 
 #include "ScriptAPI/VexelEngine/Mathf.h"
 #include "UI/Controls/SetPropertyUtility.h"
@@ -9,6 +11,8 @@ namespace VexelEngine::UI
 {
 Vector2 Image::s_VertScratch[4];
 Vector2 Image::s_UVScratch[4];
+Vector2 Image::s_Xy[4];
+Vector2 Image::s_Uv[4];
 
 void Image::set_sprite(vx::Ref<Sprite> value)
 {
@@ -147,8 +151,13 @@ void Image::OnFillVBO(std::vector<UIVertex>& vbo)
     case Type::Sliced:
         GenerateSlicedSprite(vbo);
         break;
+    case Type::Tiled:
+        GenerateTiledSprite(vbo);
+        break;
+    case Type::Filled:
+        GenerateFilledSprite(vbo, m_PreserveAspect);
+        break;
     default:
-        // Tiled and filled images are not drawn by this library yet.
         break;
     }
 }
@@ -242,6 +251,310 @@ void Image::GenerateSlicedSprite(std::vector<UIVertex>& vbo)
                     Vector2(s_VertScratch[x + 1].x, s_VertScratch[y + 1].y), Vector2(s_UVScratch[x].x, s_UVScratch[y].y),
                     Vector2(s_UVScratch[x + 1].x, s_UVScratch[y + 1].y));
         }
+    }
+}
+
+void Image::GenerateTiledSprite(std::vector<UIVertex>& vbo)
+{
+    const SpriteMeasures m = OverrideSpriteMeasures();
+    const Vector4 outer = m.present ? m.outerUV : Vector4(0.0f, 0.0f, 0.0f, 0.0f);
+    const Vector4 inner = m.present ? m.innerUV : Vector4(0.0f, 0.0f, 0.0f, 0.0f);
+    Vector4 border = m.present ? m.border : Vector4(0.0f, 0.0f, 0.0f, 0.0f);
+    const Vector2 size = m.present ? Vector2(m.rect.width(), m.rect.height()) : Vector2(100.0f, 100.0f);
+    const Rect rect = GetPixelAdjustedRect();
+    const float ppu = get_pixelsPerUnit();
+    float tileWidth = (size.x - border.x - border.z) / ppu;
+    float tileHeight = (size.y - border.y - border.w) / ppu;
+    border = GetAdjustedBorders(Vector4(border.x / ppu, border.y / ppu, border.z / ppu, border.w / ppu), rect);
+    const Vector2 uvMin(inner.x, inner.y);
+    const Vector2 uvMax(inner.z, inner.w);
+    const UIVertex v = VertexTemplate();
+    const float xMin = border.x, xMax = rect.width() - border.z;
+    const float yMin = border.y, yMax = rect.height() - border.w;
+    // At most a hundred whole tiles an axis, so a tiny tile cannot make
+    // the loops endless or the list larger than a renderer takes.
+    if (tileWidth * 100.0f < xMax - xMin || tileHeight * 100.0f < yMax - yMin)
+    {
+        tileWidth = (xMax - xMin) / 100.0f;
+        tileHeight = (yMax - yMin) / 100.0f;
+    }
+    // A step that cannot advance (zero, negative or NaN) ends its loop.
+    const bool stepX = tileWidth > 0.0f, stepY = tileHeight > 0.0f;
+    const Vector2 at(rect.x(), rect.y());
+    auto quad = [&](float x0, float y0, float x1, float y1, Vector2 uv0, Vector2 uv1) {
+        AddQuad(vbo, v, Vector2(x0 + at.x, y0 + at.y), Vector2(x1 + at.x, y1 + at.y), uv0, uv1);
+    };
+    if (m_FillCenter && stepX && stepY)
+    {
+        Vector2 clipped = uvMax;
+        for (float y1 = yMin; y1 < yMax; y1 += tileHeight)
+        {
+            float y2 = y1 + tileHeight;
+            if (y2 > yMax)
+            {
+                clipped.y = uvMin.y + (uvMax.y - uvMin.y) * (yMax - y1) / (y2 - y1);
+                y2 = yMax;
+            }
+            clipped.x = uvMax.x;
+            for (float x1 = xMin; x1 < xMax; x1 += tileWidth)
+            {
+                float x2 = x1 + tileWidth;
+                if (x2 > xMax)
+                {
+                    clipped.x = uvMin.x + (uvMax.x - uvMin.x) * (xMax - x1) / (x2 - x1);
+                    x2 = xMax;
+                }
+                quad(x1, y1, x2, y2, uvMin, clipped);
+            }
+        }
+    }
+    if (!get_hasBorder())
+        return;
+    Vector2 clipped = uvMax;
+    for (float y1 = yMin; stepY && y1 < yMax; y1 += tileHeight)
+    {
+        float y2 = y1 + tileHeight;
+        if (y2 > yMax)
+        {
+            clipped.y = uvMin.y + (uvMax.y - uvMin.y) * (yMax - y1) / (y2 - y1);
+            y2 = yMax;
+        }
+        quad(0.0f, y1, xMin, y2, Vector2(outer.x, uvMin.y), Vector2(uvMin.x, clipped.y));
+        quad(xMax, y1, rect.width(), y2, Vector2(uvMax.x, uvMin.y), Vector2(outer.z, clipped.y));
+    }
+    clipped = uvMax;
+    for (float x1 = xMin; stepX && x1 < xMax; x1 += tileWidth)
+    {
+        float x2 = x1 + tileWidth;
+        if (x2 > xMax)
+        {
+            clipped.x = uvMin.x + (uvMax.x - uvMin.x) * (xMax - x1) / (x2 - x1);
+            x2 = xMax;
+        }
+        quad(x1, 0.0f, x2, yMin, Vector2(uvMin.x, outer.y), Vector2(clipped.x, uvMin.y));
+        quad(x1, yMax, x2, rect.height(), Vector2(uvMin.x, uvMax.y), Vector2(clipped.x, outer.w));
+    }
+    quad(0.0f, 0.0f, xMin, yMin, Vector2(outer.x, outer.y), Vector2(uvMin.x, uvMin.y));
+    quad(xMax, 0.0f, rect.width(), yMin, Vector2(uvMax.x, outer.y), Vector2(outer.z, uvMin.y));
+    quad(0.0f, yMax, xMin, rect.height(), Vector2(outer.x, uvMax.y), Vector2(uvMin.x, outer.w));
+    quad(xMax, yMax, rect.width(), rect.height(), Vector2(uvMax.x, uvMax.y), Vector2(outer.z, outer.w));
+}
+
+namespace
+{
+void ImageFillPart(Vector2 (&out)[4], float x0, float x1, float y0, float y1, float fx0, float fx1, float fy0,
+                   float fy1)
+{
+    out[0].x = out[1].x = Mathf::Lerp(x0, x1, fx0);
+    out[2].x = out[3].x = Mathf::Lerp(x0, x1, fx1);
+    out[0].y = out[3].y = Mathf::Lerp(y0, y1, fy0);
+    out[1].y = out[2].y = Mathf::Lerp(y0, y1, fy1);
+}
+
+void ImageAppendFilledQuad(std::vector<UIVertex>& vbo, UIVertex v, const Vector2 (&xy)[4], const Vector2 (&uv)[4])
+{
+    for (int i = 0; i < 4; ++i)
+    {
+        v.position = Vector3(xy[i].x, xy[i].y, 0.0f);
+        v.uv0 = uv[i];
+        vbo.push_back(v);
+    }
+}
+}  // namespace
+
+void Image::GenerateFilledSprite(std::vector<UIVertex>& vbo, bool preserveAspect)
+{
+    // Written so that a NaN amount draws nothing too.
+    if (!(m_FillAmount >= 0.001f))
+        return;
+    Vector4 d = GetDrawingDimensions(preserveAspect);
+    const SpriteMeasures m = OverrideSpriteMeasures();
+    const Vector4 outer = m.present ? m.outerUV : Vector4(0.0f, 0.0f, 0.0f, 0.0f);
+    float tx0 = outer.x, ty0 = outer.y, tx1 = outer.z, ty1 = outer.w;
+    const UIVertex v = VertexTemplate();
+    const float a = m_FillAmount;
+    if (m_FillMethod == FillMethod::Horizontal)
+    {
+        const float fill = (tx1 - tx0) * a;
+        if (m_FillOrigin == 1)
+        {
+            d.x = d.z - (d.z - d.x) * a;
+            tx0 = tx1 - fill;
+        }
+        else
+        {
+            d.z = d.x + (d.z - d.x) * a;
+            tx1 = tx0 + fill;
+        }
+    }
+    else if (m_FillMethod == FillMethod::Vertical)
+    {
+        const float fill = (ty1 - ty0) * a;
+        if (m_FillOrigin == 1)
+        {
+            d.y = d.w - (d.w - d.y) * a;
+            ty0 = ty1 - fill;
+        }
+        else
+        {
+            d.w = d.y + (d.w - d.y) * a;
+            ty1 = ty0 + fill;
+        }
+    }
+    s_Xy[0] = Vector2(d.x, d.y);
+    s_Xy[1] = Vector2(d.x, d.w);
+    s_Xy[2] = Vector2(d.z, d.w);
+    s_Xy[3] = Vector2(d.z, d.y);
+    s_Uv[0] = Vector2(tx0, ty0);
+    s_Uv[1] = Vector2(tx0, ty1);
+    s_Uv[2] = Vector2(tx1, ty1);
+    s_Uv[3] = Vector2(tx1, ty0);
+
+    const bool clockwise = m_FillClockwise;
+    const int32_t origin = m_FillOrigin;
+    const bool radial = m_FillMethod == FillMethod::Radial90 || m_FillMethod == FillMethod::Radial180 ||
+                        m_FillMethod == FillMethod::Radial360;
+    if (radial && a < 1.0f)
+    {
+        if (m_FillMethod == FillMethod::Radial90)
+        {
+            if (RadialCut(s_Xy, s_Uv, a, clockwise, origin))
+                ImageAppendFilledQuad(vbo, v, s_Xy, s_Uv);
+            return;
+        }
+        if (m_FillMethod == FillMethod::Radial180)
+        {
+            for (int32_t p = 0; p < 2; ++p)
+            {
+                const int32_t even = origin > 1 ? 1 : 0;
+                float fx0, fx1, fy0, fy1;
+                if (origin == 0 || origin == 2)
+                {
+                    fy0 = 0.0f;
+                    fy1 = 1.0f;
+                    fx0 = p == even ? 0.0f : 0.5f;
+                    fx1 = p == even ? 0.5f : 1.0f;
+                }
+                else
+                {
+                    fx0 = 0.0f;
+                    fx1 = 1.0f;
+                    fy0 = p == even ? 0.5f : 0.0f;
+                    fy1 = p == even ? 1.0f : 0.5f;
+                }
+                ImageFillPart(s_Xy, d.x, d.z, d.y, d.w, fx0, fx1, fy0, fy1);
+                ImageFillPart(s_Uv, tx0, tx1, ty0, ty1, fx0, fx1, fy0, fy1);
+                const float value = Mathf::Clamp01(clockwise ? a * 2.0f - float(p) : a * 2.0f - float(1 - p));
+                if (RadialCut(s_Xy, s_Uv, value, clockwise, (p + origin + 3) % 4))
+                    ImageAppendFilledQuad(vbo, v, s_Xy, s_Uv);
+            }
+            return;
+        }
+        for (int32_t q = 0; q < 4; ++q)
+        {
+            const float fx0 = q < 2 ? 0.0f : 0.5f, fx1 = q < 2 ? 0.5f : 1.0f;
+            const float fy0 = q == 0 || q == 3 ? 0.0f : 0.5f, fy1 = q == 0 || q == 3 ? 0.5f : 1.0f;
+            ImageFillPart(s_Xy, d.x, d.z, d.y, d.w, fx0, fx1, fy0, fy1);
+            ImageFillPart(s_Uv, tx0, tx1, ty0, ty1, fx0, fx1, fy0, fy1);
+            const int32_t k = (q + origin) % 4;
+            const float value = Mathf::Clamp01(clockwise ? a * 4.0f - float(k) : a * 4.0f - float(3 - k));
+            if (RadialCut(s_Xy, s_Uv, value, clockwise, (q + 2) % 4))
+                ImageAppendFilledQuad(vbo, v, s_Xy, s_Uv);
+        }
+        return;
+    }
+    ImageAppendFilledQuad(vbo, v, s_Xy, s_Uv);
+}
+
+bool Image::RadialCut(Vector2 (&xy)[4], Vector2 (&uv)[4], float fill, bool invert, int32_t corner)
+{
+    if (!(fill >= 0.001f))
+        return false;
+    // An origin set at run time may lie outside the quad's corners: it
+    // wraps around them, so no corner outside the four is touched.
+    corner = ((corner % 4) + 4) % 4;
+    if ((corner & 1) == 1)
+        invert = !invert;
+    if (!invert && fill > 0.999f)
+        return true;
+    float angle = Mathf::Clamp01(fill);
+    if (invert)
+        angle = 1.0f - angle;
+    angle *= 1.5707964f;
+    const float c = std::cos(angle);
+    const float s = std::sin(angle);
+    RadialCut(xy, c, s, invert, corner);
+    RadialCut(uv, c, s, invert, corner);
+    return true;
+}
+
+void Image::RadialCut(Vector2 (&xy)[4], float cos, float sin, bool invert, int32_t corner)
+{
+    corner = ((corner % 4) + 4) % 4;
+    const int i0 = corner, i1 = (corner + 1) % 4, i2 = (corner + 2) % 4, i3 = (corner + 3) % 4;
+    if ((corner & 1) == 1)
+    {
+        if (cos < sin)
+        {
+            cos /= sin;
+            sin = 1.0f;
+            if (invert)
+            {
+                xy[i1].x = Mathf::Lerp(xy[i0].x, xy[i2].x, cos);
+                xy[i2].x = xy[i1].x;
+            }
+        }
+        else if (sin < cos)
+        {
+            sin /= cos;
+            cos = 1.0f;
+            if (!invert)
+            {
+                xy[i2].y = Mathf::Lerp(xy[i0].y, xy[i2].y, sin);
+                xy[i3].y = xy[i2].y;
+            }
+        }
+        else
+        {
+            cos = 1.0f;
+            sin = 1.0f;
+        }
+        if (!invert)
+            xy[i3].x = Mathf::Lerp(xy[i0].x, xy[i2].x, cos);
+        else
+            xy[i1].y = Mathf::Lerp(xy[i0].y, xy[i2].y, sin);
+    }
+    else
+    {
+        if (sin < cos)
+        {
+            sin /= cos;
+            cos = 1.0f;
+            if (!invert)
+            {
+                xy[i1].y = Mathf::Lerp(xy[i0].y, xy[i2].y, sin);
+                xy[i2].y = xy[i1].y;
+            }
+        }
+        else if (cos < sin)
+        {
+            cos /= sin;
+            sin = 1.0f;
+            if (invert)
+            {
+                xy[i2].x = Mathf::Lerp(xy[i0].x, xy[i2].x, cos);
+                xy[i3].x = xy[i2].x;
+            }
+        }
+        else
+        {
+            cos = 1.0f;
+            sin = 1.0f;
+        }
+        if (invert)
+            xy[i3].y = Mathf::Lerp(xy[i0].y, xy[i2].y, sin);
+        else
+            xy[i1].x = Mathf::Lerp(xy[i0].x, xy[i2].x, cos);
     }
 }
 

@@ -1,6 +1,7 @@
 // Image and RawImage: the sprite graphic and the plain texture graphic.
 // An image turns its sprite into the quads of its rectangle, drawn whole
-// (simple, optionally keeping the sprite's aspect) or nine-sliced; a raw
+// (simple, optionally keeping the sprite's aspect), nine-sliced, tiled or
+// filled (cut along an axis or around a corner or the centre); a raw
 // image draws any texture as one quad showing a rectangle of it.
 //
 // The generators read the sprite's measures through SpriteMeasures, one
@@ -89,6 +90,12 @@ class Image : public Graphic
     void GenerateSimpleSprite(std::vector<UIVertex>& vbo, bool preserveAspect);
     void GenerateSlicedSprite(std::vector<UIVertex>& vbo);
     // Both borders of an axis shrunk in proportion until they fit the size.
+    void GenerateTiledSprite(std::vector<UIVertex>& vbo);
+    void GenerateFilledSprite(std::vector<UIVertex>& vbo, bool preserveAspect);
+    // Cuts the quad and its texture coordinates by the ray from the corner
+    // at fill of a quarter turn; false when nothing is left to draw.
+    static bool RadialCut(Vector2 (&xy)[4], Vector2 (&uv)[4], float fill, bool invert, int32_t corner);
+    static void RadialCut(Vector2 (&xy)[4], float cos, float sin, bool invert, int32_t corner);
     static Vector4 GetAdjustedBorders(Vector4 border, Rect rect);
     static void AddQuad(std::vector<UIVertex>& vbo, UIVertex v, Vector2 posMin, Vector2 posMax, Vector2 uvMin,
                         Vector2 uvMax);
@@ -113,6 +120,8 @@ protected:
 private:
     static Vector2 s_VertScratch[4];
     static Vector2 s_UVScratch[4];
+    static Vector2 s_Xy[4];
+    static Vector2 s_Uv[4];
 };
 
 class RawImage : public Graphic
