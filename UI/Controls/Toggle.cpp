@@ -6,6 +6,8 @@
 
 #include "Platform/ScriptRuntime/StringFormat.h"
 #include "ScriptAPI/VexelEngine/ScriptAttributes.h"
+#include "UI/EventSystems/EventSystem.h"
+#include "UI/EventSystems/InputModules.h"
 
 namespace VexelEngine::UI
 {
