@@ -9,6 +9,10 @@
 void RegisterTerrainClasses()
 {
     VX_REGISTER_ENGINE_CLASS(TerrainData, &TerrainData::InitializeClass, nullptr, &TerrainData::CleanupClass);
+}
+
+void RegisterTreeClass()
+{
     VX_REGISTER_ENGINE_CLASS(Tree, &Tree::InitializeClass, nullptr, &Tree::CleanupClass);
 }
 

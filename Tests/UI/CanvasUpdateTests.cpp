@@ -238,6 +238,13 @@ protected:
     static void Layout(const UIC::CanvasElementRef& e) { UIC::CanvasUpdateRegistry::RegisterCanvasElementForLayoutRebuild(e); }
     static void Graphic(const UIC::CanvasElementRef& e) { UIC::CanvasUpdateRegistry::RegisterCanvasElementForGraphicRebuild(e); }
 
+    void SetUp() override
+    {
+        UIEventTest::SetUp();
+        // The registry lives for the process: what another suite's graphics
+        // left queued (destroyed since) goes before these tests queue theirs.
+        Run();
+    }
     void TearDown() override
     {
         // Whatever a failed test left queued leaves with it.

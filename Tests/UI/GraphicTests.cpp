@@ -189,6 +189,9 @@ protected:
     void SetUp() override
     {
         UIEventTest::SetUp();
+        // The rebuild registry lives for the process: what other tests left
+        // queued goes first.
+        UIC::CanvasUpdateRegistry::get_instance()->PerformUpdate();
         canvasObject = Make("Canvas");
         canvas = canvasObject->AddComponent<CanvasStandIn>();
         UIC::SetGraphicRaycasterScreen(&screen);

@@ -17,6 +17,7 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/MaterialPropertyBlock.h"
 #include "Runtime/Terrain/ImposterRenderTexture.h"
+#include "Runtime/Terrain/TerrainRegistration.h"
 #include "Runtime/Terrain/Tree.h"
 #include "Runtime/Terrain/TreeRenderer.h"
 #include "Runtime/Terrain/Wind.h"
@@ -376,9 +377,22 @@ namespace
 {
 // A free-standing tree: transform, mesh filter, mesh renderer and the tree
 // component, with one property of other code already in the block.
+// Scene data creates no free-standing tree: the engine's list of classes
+// leaves it out.
+TEST_F(TerrainTest, TheEnginesClassesHoldTheTerrainDataButNotTheTree)
+{
+    EXPECT_NE(nullptr, Object::ClassIDToRTTI(TerrainData::kClassID));
+    EXPECT_EQ(nullptr, Object::ClassIDToRTTI(Tree::kClassID));
+}
+
 class TreeComponentTest : public TerrainTest
 {
 protected:
+    void RegisterTestClasses() override
+    {
+        TerrainTest::RegisterTestClasses();
+        RegisterTreeClass();
+    }
     void TearDown() override
     {
         zone.RemoveFromManager();
