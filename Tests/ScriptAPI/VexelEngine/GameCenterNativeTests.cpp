@@ -589,3 +589,68 @@ TEST_F(GameCenterPlatformTest, AFriendLoadOfTheSameCountFillsTheLocalUsersFriend
     EXPECT_EQ(0, Platform::s_users->Length());
     EXPECT_EQ(0, GcCountLines(log, "xception"));
 }
+
+TEST_F(GameCenterPlatformTest, TheHandlersStoreRecordsAndImagesOnlyAtIndicesInsideTheirArrays)
+{
+    GcPlatformTest::RecordIntoEverySlot();
+    ScopedLogCapture log;
+    const auto handler = [](const char* name) {
+        return ScriptingInvocation(vx::kEngineAssemblyName, "VexelEngine.SocialPlatforms.GameCenter",
+                                   "GameCenterPlatform", name);
+    };
+    const auto callWithRecord = [&](const char* name, void* record, int number) {
+        ScriptingInvocation call = handler(name);
+        call.AddStruct(record);
+        call.AddInt(number);
+        ScriptingExceptionPtr thrown;
+        call.Invoke(&thrown);
+        return !thrown.IsNull();
+    };
+    const auto callWithTexture = [&](const char* name, const vx::Ref<VexelEngine::Texture2D>& texture, int number) {
+        ScriptingInvocation call = handler(name);
+        call.AddObject(texture);
+        call.AddInt(number);
+        ScriptingExceptionPtr thrown;
+        call.Invoke(&thrown);
+        EXPECT_TRUE(thrown.IsNull()) << name;
+    };
+    vx::Ref<VexelEngine::Texture2D> photo = vx::New<VexelEngine::Texture2D>();
+    photo->Init(8, 8);
+
+    GameCenter::InvokeGameCenterCallback("ClearFriends", 2);
+    SP::GameCenter::GcUserProfileData friendData;
+    friendData.userID = vx::String("G:1");
+    friendData.isFriend = 1;
+    EXPECT_FALSE(callWithRecord("SetFriends", &friendData, 0));
+    EXPECT_FALSE(callWithRecord("SetFriends", &friendData, 2));
+    EXPECT_EQ(1, GcCountLines(log, "Index number out of bounds when setting user data"));
+    callWithTexture("SetFriendImage", nullptr, 0);
+    callWithTexture("SetFriendImage", photo, 2);
+    callWithTexture("SetFriendImage", photo, -1);
+    // An entry the bridge never set takes no image and does not fail.
+    callWithTexture("SetFriendImage", photo, 1);
+    EXPECT_EQ(1, GcCountLines(log, "Invalid texture when setting user image"));
+    EXPECT_EQ(2, GcCountLines(log, "User number out of bounds when setting image"));
+    ASSERT_TRUE((*Platform::s_friends)[0]);
+    EXPECT_TRUE((*Platform::s_friends)[0]->get_isFriend());
+    ASSERT_TRUE((*Platform::s_friends)[0]->m_Image);
+    EXPECT_EQ(76, (*Platform::s_friends)[0]->m_Image->get_width());
+    EXPECT_FALSE((*Platform::s_friends)[1]);
+
+    GameCenter::InvokeGameCenterCallback("ClearAchievementDescriptions", 1);
+    SP::GameCenter::GcAchievementDescriptionData described;
+    described.m_Identifier = vx::String("first-win");
+    described.m_Points = 10;
+    // Outside the cache the runtime's index error ends the handler.
+    EXPECT_TRUE(callWithRecord("SetAchievementDescription", &described, 1));
+    EXPECT_FALSE((*Platform::s_adCache)[0]);
+    EXPECT_FALSE(callWithRecord("SetAchievementDescription", &described, 0));
+    callWithTexture("SetAchievementDescriptionImage", photo, 5);
+    callWithTexture("SetAchievementDescriptionImage", photo, 0);
+    EXPECT_EQ(1, GcCountLines(log, "Achievement description number out of bounds when setting image"));
+    ASSERT_TRUE((*Platform::s_adCache)[0]);
+    EXPECT_EQ(photo.Get(), (*Platform::s_adCache)[0]->m_Image.Get());
+    GameCenter::InvokeGameCenterCallback("TriggerAchievementDescriptionCallback");
+    EXPECT_EQ(std::vector<std::string>{"descriptions 1"}, Recorded());
+    EXPECT_EQ(0, GcCountLines(log, "No achivevement descriptions returned"));
+}
