@@ -34,8 +34,9 @@ vx::ScriptClass& MakeSocialPlatformInterface(vx::ScriptClass& definition)
 
 void PlatformLog(const char* text) { Debug::Log(vx::String(text)); }
 
-// A refused or answered slot's callback: copied first, so that a callback
-// that stores another one in its own slot does not free itself mid-call.
+// Calls the slot's callback when it holds one. The callback is copied
+// first: one that stores another callback in its own slot must not free
+// itself while it runs.
 template <class Callback, class Value>
 void CallSlot(const vx::Ref<Callback>& slot, const Value& value)
 {
@@ -216,8 +217,7 @@ bool GameCenterPlatform::GetLoading(const vx::Ref<vx::ScriptObject>& board)
 {
     if (!VerifyAuthentication())
         return false;
-    // The list is copied: a board's loading flag cannot run script code, but
-    // the list only grows and its storage may be replaced while it is read.
+    // The oldest load of the board answers, also while a newer one runs.
     vx::Ref<vx::List<vx::Ref<GcLeaderboard>>> boards = m_GcBoards;
     for (int i = 0; i < boards->Count(); ++i)
     {
