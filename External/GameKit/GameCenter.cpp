@@ -53,7 +53,24 @@ void Invoke(const char* name, AddArguments addArguments)
     invocation.Invoke();
 }
 
-ScriptingArrayPtr EmptyArray() { return vx::New<vx::Array<vx::Ref<vx::ScriptObject>>>(0); }
+// The handlers read their records straight from the array's elements, so
+// the array is made of the record class itself, found by name: the bridge
+// sits below the script API that defines it.
+ScriptingArrayPtr EmptyRecordArray(const char* recordClass)
+{
+    ScriptingClassPtr klass = scripting_class_from_fullname(vx::kEngineAssemblyName, kNamespace, recordClass);
+    if (klass == nullptr)
+        ErrorString(std::string("Game Center record class '") + recordClass + "' is not registered");
+    return scripting_array_new(klass, 0, 0);
+}
+
+// A handler's parameter is Boolean or Int32; the queue keeps an integer for
+// both, and the runtime takes a Boolean only as a Boolean.
+bool TakesBoolean(const ScriptingInvocation& invocation)
+{
+    return scripting_method_get_argument_count(invocation.method) == 1 &&
+           scripting_type_get_type(scripting_method_get_nth_argumenttype(invocation.method, 0)) == vx::kTypeBoolean;
+}
 }
 
 GcLocalUser& GcLocalUser::GetInstance()
@@ -108,7 +125,9 @@ namespace GcAchievement
 void LoadAchievements()
 {
     printf_console("Failed to load achievements %s\n", kNotAvailable);
-    InvokeGameCenterCallback("AchievementCallbackWrapper", EmptyArray());
+    ScriptingArrayPtr none = EmptyRecordArray("GcAchievementData");
+    if (none)
+        InvokeGameCenterCallback("AchievementCallbackWrapper", none);
 }
 
 // The achievements cannot be loaded for the report: nothing is sent.
@@ -128,7 +147,9 @@ void ReportScore(int64_t, const std::string&) { TriggerCallbackOnMainThread("Sco
 void LoadScores(const std::string&)
 {
     printf_console("Failed to load scores %s\n", kNotAvailable);
-    InvokeGameCenterCallback("ScoreLoaderCallbackWrapper", EmptyArray());
+    ScriptingArrayPtr none = EmptyRecordArray("GcScoreData");
+    if (none)
+        InvokeGameCenterCallback("ScoreLoaderCallbackWrapper", none);
 }
 }
 
@@ -176,7 +197,12 @@ void InvokeGameCenterCallback(const char* name)
 
 void InvokeGameCenterCallback(const char* name, int value)
 {
-    Invoke(name, [value](ScriptingInvocation& invocation) { invocation.AddInt(value); });
+    Invoke(name, [value](ScriptingInvocation& invocation) {
+        if (TakesBoolean(invocation))
+            invocation.AddBoolean(value != 0);
+        else
+            invocation.AddInt(value);
+    });
 }
 
 void InvokeGameCenterCallback(const char* name, ScriptingArrayPtr array)

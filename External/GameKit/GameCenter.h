@@ -7,7 +7,7 @@
 // Game Kit does not exist on this host, so Game Center is not supported:
 // authentication answers 0 at once, the local user's name and id are
 // empty, and every load, report and reset answers as the failed request
-// does (empty arrays at once, 0 or an empty trigger queued). The system's
+// does (empty record arrays at once, 0 or an empty trigger queued). The system's
 // achievement and leaderboard screens show nothing.
 #pragma once
 
@@ -93,7 +93,9 @@ int QueuedCallbackCount();
 // Calls the static method now (the calling thread attached to the script
 // runtime when it is not the main thread).
 void InvokeGameCenterCallback(const char* name);
+// A handler that takes a Boolean gets (value != 0).
 void InvokeGameCenterCallback(const char* name, int value);
+// An array of the handler's record class (GcAchievementData, GcScoreData).
 void InvokeGameCenterCallback(const char* name, ScriptingArrayPtr array);
 // Makes the player loop's step run ExecuteGameCenterCallbacks.
 void InstallGameCenterCallbackDelivery();

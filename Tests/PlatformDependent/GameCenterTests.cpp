@@ -1,6 +1,6 @@
 // The Game Center bridge without Game Kit: every request is answered as a
 // failed one, at once or through the queue that delivers one result per
-// frame.
+// frame, to the social platform's own result handlers.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,66 +8,30 @@
 #include <vector>
 
 #include "External/GameKit/GameCenter.h"
-#include "Platform/ScriptRuntime/ScriptArray.h"
-#include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "Tests/ScriptAPI/VexelEngine/GameCenterPlatformTestSupport.h"
+#include "Tests/ScriptAPI/VexelEngine/SocialTestSupport.h"
 
 namespace
 {
-std::vector<std::string>& Calls()
-{
-    static std::vector<std::string> calls;
-    return calls;
-}
+std::vector<std::string>& Calls() { return GcPlatformTest::Recorded(); }
 
-// A stand-in for the script side of the social platform.
-class GameCenterPlatform : public vx::ScriptObject
-{
-    VX_SCRIPT_CLASS(GameCenterPlatform, vx::ScriptObject)
-    static void AuthenticateCallbackWrapper(int32_t result) { Record("AuthenticateCallbackWrapper", result); }
-    static void TriggerFriendsCallbackWrapper(int32_t result) { Record("TriggerFriendsCallbackWrapper", result); }
-    static void TriggerUsersCallbackWrapper() { Calls().push_back("TriggerUsersCallbackWrapper"); }
-    static void ClearAchievementDescriptions(int32_t size) { Record("ClearAchievementDescriptions", size); }
-    static void TriggerAchievementDescriptionCallback() { Calls().push_back("TriggerAchievementDescriptionCallback"); }
-    static void AchievementCallbackWrapper(vx::Ref<vx::Array<vx::Ref<vx::ScriptObject>>> list)
-    {
-        Record("AchievementCallbackWrapper", list->Length());
-    }
-    static void ScoreLoaderCallbackWrapper(vx::Ref<vx::Array<vx::Ref<vx::ScriptObject>>> list)
-    {
-        Record("ScoreLoaderCallbackWrapper", list->Length());
-    }
-    static void TriggerResetAchievementCallback(int32_t result) { Record("TriggerResetAchievementCallback", result); }
-    static void ScoreCallbackWrapper(int32_t result) { Record("ScoreCallbackWrapper", result); }
-    static void LeaderboardCallbackWrapper(int32_t result) { Record("LeaderboardCallbackWrapper", result); }
-    static void ProgressCallbackWrapper(int32_t result) { Record("ProgressCallbackWrapper", result); }
-
-    static void Record(const char* name, int value) { Calls().push_back(std::string(name) + " " + std::to_string(value)); }
-};
-
-VX_REGISTER_CLASS(GameCenterPlatform, "VexelEngine.SocialPlatforms.GameCenter", vx::kEngineAssemblyName)
-{
-    VX_METHOD(AuthenticateCallbackWrapper);
-    VX_METHOD(TriggerFriendsCallbackWrapper);
-    VX_METHOD(TriggerUsersCallbackWrapper);
-    VX_METHOD(ClearAchievementDescriptions);
-    VX_METHOD(TriggerAchievementDescriptionCallback);
-    VX_METHOD(AchievementCallbackWrapper);
-    VX_METHOD(ScoreLoaderCallbackWrapper);
-    VX_METHOD(TriggerResetAchievementCallback);
-    VX_METHOD(ScoreCallbackWrapper);
-    VX_METHOD(LeaderboardCallbackWrapper);
-    VX_METHOD(ProgressCallbackWrapper);
-}
-
-class GameCenterTest : public ::testing::Test
+// The social platform's own handlers take the bridge's answers to
+// recording callbacks; they fill the local user, whose picture is a
+// script texture.
+class GameCenterTest : public SocialTextureTest
 {
 protected:
     void SetUp() override
     {
-        GameCenter::ResetGameCenter();
-        Calls().clear();
+        SocialTextureTest::SetUp();
+        GcPlatformTest::ResetPlatformState();
+        GcPlatformTest::RecordIntoEverySlot();
     }
-    void TearDown() override { GameCenter::ResetGameCenter(); }
+    void TearDown() override
+    {
+        GcPlatformTest::ResetPlatformState();
+        SocialTextureTest::TearDown();
+    }
     // Runs frames' deliveries until the queue is empty (bounded).
     static int DeliverAll()
     {
@@ -87,14 +51,14 @@ TEST_F(GameCenterTest, TheLocalUserIsNotSupportedAndAuthenticationAnswersZeroAtO
     GameCenter::GcLocalUser& user = GameCenter::GcLocalUser::GetInstance();
     EXPECT_FALSE(user.IsSupported());
     user.Authenticate();
-    EXPECT_EQ(std::vector<std::string>{"AuthenticateCallbackWrapper 0"}, Calls());
+    EXPECT_EQ(std::vector<std::string>{"authenticate False"}, Calls());
     EXPECT_EQ(0, GameCenter::QueuedCallbackCount());
     EXPECT_FALSE(user.GetAuthenticated());
     EXPECT_EQ("", user.GetUserName());
     EXPECT_EQ("", user.GetUserID());
     EXPECT_FALSE(user.GetIsUnderage());
     user.LoadFriends();
-    EXPECT_EQ("TriggerFriendsCallbackWrapper 0", Calls().back());
+    EXPECT_EQ("friends False", Calls().back());
 }
 
 TEST_F(GameCenterTest, EveryRequestIsAnsweredAsAFailedOneAndQueuedResultsComeOnePerFrame)
@@ -111,18 +75,18 @@ TEST_F(GameCenterTest, EveryRequestIsAnsweredAsAFailedOneAndQueuedResultsComeOne
     board.LoadScores("wins", 1, 10, 0, 2);
     EXPECT_FALSE(board.Loading());
     // The array answers come at once.
-    EXPECT_EQ((std::vector<std::string>{"AchievementCallbackWrapper 0", "ScoreLoaderCallbackWrapper 0"}), Calls());
+    EXPECT_EQ((std::vector<std::string>{"achievements 0", "scores 0"}), Calls());
     Calls().clear();
     EXPECT_EQ(6, GameCenter::QueuedCallbackCount());
     GameCenter::ExecuteGameCenterCallbacks();
-    EXPECT_EQ(std::vector<std::string>{"TriggerUsersCallbackWrapper"}, Calls());
+    EXPECT_EQ(std::vector<std::string>{"users 0"}, Calls());
     EXPECT_EQ(5, DeliverAll());
-    EXPECT_EQ((std::vector<std::string>{"TriggerUsersCallbackWrapper", "ClearAchievementDescriptions 0",
-                                        "TriggerAchievementDescriptionCallback", "TriggerResetAchievementCallback 0",
-                                        "ScoreCallbackWrapper 0", "LeaderboardCallbackWrapper 0"}),
+    // The descriptions' clear reaches no callback.
+    EXPECT_EQ((std::vector<std::string>{"users 0", "descriptions 0", "reset False", "score False",
+                                        "leaderboard False"}),
               Calls());
     GameCenter::ExecuteGameCenterCallbacks();  // an empty queue delivers nothing
-    EXPECT_EQ(6u, Calls().size());
+    EXPECT_EQ(5u, Calls().size());
 }
 
 TEST_F(GameCenterTest, ResultsMayBeQueuedFromAnyThreadAndAreDeliveredInOrder)
