@@ -6,6 +6,9 @@
 
 #include "Platform/ScriptRuntime/StringFormat.h"
 #include "ScriptAPI/VexelEngine/ScriptAttributes.h"
+#include "UI/EventSystems/EventSystem.h"
+#include "UI/EventSystems/InputModules.h"
+#include "UI/EventSystems/Raycasters.h"
 
 namespace VexelEngine::UI
 {
