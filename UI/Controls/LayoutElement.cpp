@@ -168,6 +168,8 @@ Vector2 AspectRatioFitter::GetParentSize()
     return Vector2(rect.width(), rect.height());
 }
 
+VX_REGISTER_ENUM(ContentSizeFitMode, "VexelEngine.UI", EventSystems::kUIAssembly)
+VX_REGISTER_ENUM(AspectMode, "VexelEngine.UI", EventSystems::kUIAssembly)
 VX_REGISTER_CLASS(LayoutElement, "VexelEngine.UI", EventSystems::kUIAssembly)
 {
     VX_ATTRIBUTE(AddComponentMenu, vx::String("Layout/Layout Element"));

@@ -343,6 +343,9 @@ void GridLayoutGroup::SetCellsAlongAxis(int32_t axis)
     }
 }
 
+VX_REGISTER_ENUM(GridCorner, "VexelEngine.UI", EventSystems::kUIAssembly)
+VX_REGISTER_ENUM(GridAxis, "VexelEngine.UI", EventSystems::kUIAssembly)
+VX_REGISTER_ENUM(GridConstraint, "VexelEngine.UI", EventSystems::kUIAssembly)
 VX_REGISTER_CLASS(LayoutGroup, "VexelEngine.UI", EventSystems::kUIAssembly)
 {
     VX_CLASS_FLAGS(vx::kClassAbstract);

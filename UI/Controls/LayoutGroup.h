@@ -13,20 +13,6 @@
 
 namespace VexelEngine::UI
 {
-enum class TextAnchor : int32_t
-{
-    UpperLeft = 0,
-    UpperCenter = 1,
-    UpperRight = 2,
-    MiddleLeft = 3,
-    MiddleCenter = 4,
-    MiddleRight = 5,
-    LowerLeft = 6,
-    LowerCenter = 7,
-    LowerRight = 8,
-};
-VX_SCRIPT_ENUM(TextAnchor)
-
 class LayoutGroup : public EventSystems::UIBehaviour, public ILayoutElement, public ILayoutGroup
 {
     VX_SCRIPT_CLASS(LayoutGroup, EventSystems::UIBehaviour)
@@ -80,7 +66,7 @@ protected:
     }
 
     vx::Ref<RectOffset> m_Padding;
-    TextAnchor m_ChildAlignment = TextAnchor::UpperLeft;
+    TextAnchor m_ChildAlignment = TextAnchor_UpperLeft;
     vx::Ref<RectTransform> m_Rect;
     DrivenRectTransformTracker m_Tracker;
     Vector2 m_TotalMinSize;
