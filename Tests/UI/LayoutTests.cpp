@@ -3,16 +3,20 @@
 // layout elements and fitters, and the rebuild machinery (one rebuild per
 // root and frame, marking that climbs nested groups, objects destroyed
 // while a rebuild walks them).
+#include <cmath>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "Runtime/Scripting/InternalCallTable.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
+#include "Runtime/UI/Canvas.h"
+#include "Runtime/UI/CanvasBindings.h"
 #include "Runtime/UI/RectTransform.h"
 #include "Runtime/UI/RectTransformBindings.h"
 #include "ScriptAPI/VexelEngine/Object.h"
 #include "Tests/UI/UIEventTestSupport.h"
+#include "UI/Controls/CanvasScaler.h"
 #include "UI/Controls/LayoutElement.h"
 #include "UI/Controls/LayoutGroup.h"
 
@@ -504,6 +508,148 @@ TEST_F(UILayoutTest, AspectFitterFitsInsideOrEnvelopesItsParent)
         EXPECT_FLOAT_EQ(c.width, rect->get_rect().width());
         EXPECT_FLOAT_EQ(c.height, rect->get_rect().height());
     }
+}
+}
+}
+
+namespace UIEventTests
+{
+namespace
+{
+struct StandInScreen
+{
+    static int32_t& Width()
+    {
+        static int32_t width = 1600;
+        return width;
+    }
+    static int32_t& Height()
+    {
+        static int32_t height = 600;
+        return height;
+    }
+    static float& Dpi()
+    {
+        static float dpi = 326;
+        return dpi;
+    }
+    static int GetWidth() { return Width(); }
+    static int GetHeight() { return Height(); }
+    static float GetDpi() { return Dpi(); }
+};
+
+class UICanvasScalerTest : public UIEventTest
+{
+protected:
+    void SetUp() override
+    {
+        UIEventTest::SetUp();
+        mono_add_internal_call("VexelEngine.Screen::get_width", reinterpret_cast<const void*>(&StandInScreen::GetWidth));
+        mono_add_internal_call("VexelEngine.Screen::get_height",
+                               reinterpret_cast<const void*>(&StandInScreen::GetHeight));
+        mono_add_internal_call("VexelEngine.Screen::get_dpi", reinterpret_cast<const void*>(&StandInScreen::GetDpi));
+        mono_add_internal_call("VexelEngine.Canvas::get_renderMode",
+                               reinterpret_cast<const void*>(&Canvas_Get_Custom_PropRenderMode));
+        mono_add_internal_call("VexelEngine.Canvas::get_isRootCanvas",
+                               reinterpret_cast<const void*>(&Canvas_Get_Custom_PropIsRootCanvas));
+        mono_add_internal_call("VexelEngine.Canvas::get_scaleFactor",
+                               reinterpret_cast<const void*>(&Canvas_Get_Custom_PropScaleFactor));
+        mono_add_internal_call("VexelEngine.Canvas::set_scaleFactor",
+                               reinterpret_cast<const void*>(&Canvas_Set_Custom_PropScaleFactor));
+        mono_add_internal_call("VexelEngine.Canvas::get_referencePixelsPerUnit",
+                               reinterpret_cast<const void*>(&Canvas_Get_Custom_PropReferencePixelsPerUnit));
+        mono_add_internal_call("VexelEngine.Canvas::set_referencePixelsPerUnit",
+                               reinterpret_cast<const void*>(&Canvas_Set_Custom_PropReferencePixelsPerUnit));
+    }
+
+    vx::Ref<VE::Canvas> MakeCanvas(int renderMode = UI::Canvas::kScreenSpaceOverlay)
+    {
+        Vexel::GameObject& go = *NewObject<Vexel::GameObject>();
+        go.SetName("Canvas");
+        UI::RectTransform& rect = *NewObject<UI::RectTransform>();
+        rect.Reset();
+        go.AddComponentInternal(&rect);
+        UI::Canvas& canvas = *NewObject<UI::Canvas>();
+        canvas.Reset();
+        canvas.SetStoredRenderMode(renderMode);
+        go.AddComponentInternal(&canvas);
+        canvas.SetEnabled(true);
+        go.Activate();
+        return vx::RefCast<VE::Canvas>(Scripting::ScriptingWrapperFor(&canvas));
+    }
+};
+
+TEST_F(UICanvasScalerTest, ScalesAgainstHandValues)
+{
+    struct Case
+    {
+        const char* name;
+        UIC::ScaleMode mode;
+        UIC::ScreenMatchMode match;
+        float matchWidthOrHeight;
+        float dpi;
+        float scale;
+        float pixelsPerUnit;
+    };
+    const Case cases[] = {
+        {"match the width", UIC::ScaleMode::ScaleWithScreenSize, UIC::ScreenMatchMode::MatchWidthOrHeight, 0, 326, 2,
+         100},
+        {"match the height", UIC::ScaleMode::ScaleWithScreenSize, UIC::ScreenMatchMode::MatchWidthOrHeight, 1, 326, 1,
+         100},
+        {"match halfway", UIC::ScaleMode::ScaleWithScreenSize, UIC::ScreenMatchMode::MatchWidthOrHeight, 0.5f, 326,
+         std::sqrt(2.0f), 100},
+        {"match clamped above 1", UIC::ScaleMode::ScaleWithScreenSize, UIC::ScreenMatchMode::MatchWidthOrHeight, 3,
+         326, 1, 100},
+        {"expand", UIC::ScaleMode::ScaleWithScreenSize, UIC::ScreenMatchMode::Expand, 0, 326, 1, 100},
+        {"shrink", UIC::ScaleMode::ScaleWithScreenSize, UIC::ScreenMatchMode::Shrink, 0, 326, 2, 100},
+        {"points", UIC::ScaleMode::ConstantPhysicalSize, UIC::ScreenMatchMode::Expand, 0, 326, 326.0f / 72, 75},
+        {"points, unknown dpi", UIC::ScaleMode::ConstantPhysicalSize, UIC::ScreenMatchMode::Expand, 0, 0, 96.0f / 72,
+         75},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        StandInScreen::Dpi() = c.dpi;
+        vx::Ref<VE::Canvas> canvas = MakeCanvas();
+        vx::Ref<UIC::CanvasScaler> scaler = canvas->get_gameObject()->AddComponent<UIC::CanvasScaler>();
+        scaler->set_uiScaleMode(c.mode);
+        scaler->set_screenMatchMode(c.match);
+        scaler->set_matchWidthOrHeight(c.matchWidthOrHeight);
+        scaler->Update();
+        EXPECT_NEAR(c.scale, canvas->get_scaleFactor(), 1e-5);
+        EXPECT_NEAR(c.pixelsPerUnit, canvas->get_referencePixelsPerUnit(), 1e-4);
+    }
+    StandInScreen::Dpi() = 326;
+}
+
+TEST_F(UICanvasScalerTest, WritesOnlyChangesAndResetsWhenDisabled)
+{
+    vx::Ref<VE::Canvas> canvas = MakeCanvas();
+    vx::Ref<UIC::CanvasScaler> scaler = canvas->get_gameObject()->AddComponent<UIC::CanvasScaler>();
+    scaler->set_scaleFactor(3);
+    scaler->Update();
+    EXPECT_FLOAT_EQ(3, canvas->get_scaleFactor());
+    // Written behind the scaler's back: an unchanged value is not written
+    // again.
+    canvas->set_scaleFactor(5);
+    scaler->Update();
+    EXPECT_FLOAT_EQ(5, canvas->get_scaleFactor());
+    scaler->set_scaleFactor(4);
+    scaler->Update();
+    EXPECT_FLOAT_EQ(4, canvas->get_scaleFactor());
+    scaler->set_enabled(false);
+    EXPECT_FLOAT_EQ(1, canvas->get_scaleFactor());
+    EXPECT_FLOAT_EQ(100, canvas->get_referencePixelsPerUnit());
+
+    // A world canvas takes the dynamic pixels per unit whatever the mode.
+    vx::Ref<VE::Canvas> world = MakeCanvas(UI::Canvas::kWorldSpace);
+    vx::Ref<UIC::CanvasScaler> worldScaler = world->get_gameObject()->AddComponent<UIC::CanvasScaler>();
+    worldScaler->set_uiScaleMode(UIC::ScaleMode::ConstantPhysicalSize);
+    worldScaler->set_dynamicPixelsPerUnit(3);
+    worldScaler->set_referencePixelsPerUnit(50);
+    worldScaler->Update();
+    EXPECT_FLOAT_EQ(3, world->get_scaleFactor());
+    EXPECT_FLOAT_EQ(50, world->get_referencePixelsPerUnit());
 }
 }
 }
