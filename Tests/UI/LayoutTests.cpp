@@ -67,6 +67,14 @@ class SideEffectController : public ES::UIBehaviour, public UIC::ILayoutControll
     void SetLayoutVertical() override {}
 };
 }
+// A grid whose constraint count came from scene data, past the setter.
+class DataGrid : public UIC::GridLayoutGroup
+{
+    VX_SCRIPT_CLASS(DataGrid, UIC::GridLayoutGroup)
+
+    void LoadConstraintCount(int32_t stored) { m_ConstraintCount = stored; }
+};
+VX_REGISTER_CLASS(DataGrid, "UIEventTests", "UILibraryTests.dll") {}
 VX_REGISTER_CLASS(SizeSource, "UIEventTests", "UILibraryTests.dll") {}
 VX_REGISTER_CLASS(SideEffectController, "UIEventTests", "UILibraryTests.dll") {}
 
@@ -330,6 +338,37 @@ TEST_F(UILayoutTest, GridCountsCellsAndFillsFromItsStartCorner)
         EXPECT_FLOAT_EQ(expected[i][0], Inset(children[size_t(i)], 0)) << i;
         EXPECT_FLOAT_EQ(expected[i][1], Inset(children[size_t(i)], 1)) << i;
         EXPECT_FLOAT_EQ(100, Size(children[size_t(i)], 0)) << i;
+    }
+}
+
+TEST_F(UILayoutTest, GridDataWithoutRoomOrCountStaysFinite)
+{
+    RectRef group = Rect("Grid", VE::Vector2(250, 250));
+    std::vector<RectRef> children;
+    for (int i = 0; i < 3; ++i)
+        children.push_back(Rect("Cell", VE::Vector2(1, 1), group));
+    vx::Ref<DataGrid> grid = Add<DataGrid>(group);
+    grid->set_constraint(UIC::GridConstraint::FixedColumnCount);
+    for (int32_t stored : {0, -4})
+    {
+        SCOPED_TRACE(stored);
+        grid->LoadConstraintCount(stored);
+        UIC::LayoutRebuilder::MarkLayoutForRebuild(group);
+        Run();
+        // Taken as one column, as the setter would have stored it.
+        EXPECT_FLOAT_EQ(100, grid->get_preferredWidth());
+        EXPECT_FLOAT_EQ(300, grid->get_preferredHeight());
+        EXPECT_FLOAT_EQ(200, Inset(children[2], 1));
+    }
+    // Cells without size or spacing: every child in one row.
+    grid->set_constraint(UIC::GridConstraint::Flexible);
+    grid->set_cellSize(VE::Vector2(0, 0));
+    Run();
+    EXPECT_FLOAT_EQ(0, grid->get_preferredHeight());
+    for (const RectRef& child : children)
+    {
+        EXPECT_FLOAT_EQ(0, Inset(child, 1));
+        EXPECT_FLOAT_EQ(0, Size(child, 0));
     }
 }
 

@@ -229,6 +229,8 @@ void VerticalLayoutGroup::CalculateLayoutInputHorizontal()
 int32_t GridLayoutGroup::CellsThatFit(int32_t axis)
 {
     const float cellAndSpacing = m_CellSize[axis] + m_Spacing[axis];
+    if (!(cellAndSpacing > 0))
+        return INT_MAX;
     return std::max(1, Mathf::FloorToInt((SizeOf(axis) - PaddingOf(axis) + m_Spacing[axis] + 0.001f) / cellAndSpacing));
 }
 
@@ -239,9 +241,9 @@ void GridLayoutGroup::CalculateLayoutInputHorizontal()
     int32_t minColumns = 0;
     int32_t preferredColumns = 0;
     if (m_Constraint == Constraint::FixedColumnCount)
-        minColumns = preferredColumns = m_ConstraintCount;
+        minColumns = preferredColumns = ConstraintCount();
     else if (m_Constraint == Constraint::FixedRowCount)
-        minColumns = preferredColumns = GridRunsFor(n, m_ConstraintCount);
+        minColumns = preferredColumns = GridRunsFor(n, ConstraintCount());
     else
     {
         minColumns = 1;
@@ -258,9 +260,9 @@ void GridLayoutGroup::CalculateLayoutInputVertical()
     const int32_t n = int32_t(m_RectChildren.size());
     int32_t rows = 0;
     if (m_Constraint == Constraint::FixedColumnCount)
-        rows = GridRunsFor(n, m_ConstraintCount);
+        rows = GridRunsFor(n, ConstraintCount());
     else if (m_Constraint == Constraint::FixedRowCount)
-        rows = m_ConstraintCount;
+        rows = ConstraintCount();
     else
         rows = Mathf::CeilToInt(float(n) / float(CellsThatFit(0)));
     const float minSpace = PaddingOf(1) + (m_CellSize.y + m_Spacing.y) * float(rows) - m_Spacing.y;
@@ -288,18 +290,18 @@ void GridLayoutGroup::SetCellsAlongAxis(int32_t axis)
     int32_t cellCountY = 1;
     if (m_Constraint == Constraint::FixedColumnCount)
     {
-        cellCountX = m_ConstraintCount;
+        cellCountX = ConstraintCount();
         cellCountY = GridRunsFor(n, cellCountX);
     }
     else if (m_Constraint == Constraint::FixedRowCount)
     {
-        cellCountY = m_ConstraintCount;
+        cellCountY = ConstraintCount();
         cellCountX = GridRunsFor(n, cellCountY);
     }
     else
     {
-        cellCountX = m_CellSize.x + m_Spacing.x <= 0 ? INT_MAX : CellsThatFit(0);
-        cellCountY = m_CellSize.y + m_Spacing.y <= 0 ? INT_MAX : CellsThatFit(1);
+        cellCountX = CellsThatFit(0);
+        cellCountY = CellsThatFit(1);
     }
     const int32_t cornerX = static_cast<int32_t>(m_StartCorner) % 2;
     const int32_t cornerY = static_cast<int32_t>(m_StartCorner) / 2;

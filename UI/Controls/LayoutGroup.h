@@ -183,17 +183,22 @@ class GridLayoutGroup : public LayoutGroup
     void SetLayoutHorizontal() override { SetCellsAlongAxis(0); }
     void SetLayoutVertical() override { SetCellsAlongAxis(1); }
 
-private:
-    friend struct VxClassMembers_GridLayoutGroup;
-    void SetCellsAlongAxis(int32_t axis);
-    // Cells per row that fit across the given axis.
-    int32_t CellsThatFit(int32_t axis);
-
+protected:
     Corner m_StartCorner = Corner::UpperLeft;
     Axis m_StartAxis = Axis::Horizontal;
     Vector2 m_CellSize = Vector2(100, 100);
     Vector2 m_Spacing;
     Constraint m_Constraint = Constraint::Flexible;
     int32_t m_ConstraintCount = 2;
+
+private:
+    friend struct VxClassMembers_GridLayoutGroup;
+    void SetCellsAlongAxis(int32_t axis);
+    // Cells per run that fit across the given axis; without room per cell
+    // (cell plus spacing not above 0) all of them fit in one run.
+    int32_t CellsThatFit(int32_t axis);
+    // The stored count as the setter would have stored it: scene data can
+    // hold 0 or less, which would divide by zero.
+    int32_t ConstraintCount() const { return m_ConstraintCount < 1 ? 1 : m_ConstraintCount; }
 };
 }
