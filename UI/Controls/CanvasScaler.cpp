@@ -1,6 +1,12 @@
 // The canvas scaler's modes.
 #include "UI/Controls/CanvasScaler.h"
 
+// EventData.h holds records of these classes by value: complete them here,
+// so the file builds in any unity batch.
+#include "UI/EventSystems/EventSystem.h"
+#include "UI/EventSystems/InputModules.h"
+#include "UI/EventSystems/Raycasters.h"
+
 #include <cmath>
 
 #include "ScriptAPI/VexelEngine/Application.h"

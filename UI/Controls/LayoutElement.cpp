@@ -1,6 +1,12 @@
 // The layout element and the two fitters.
 #include "UI/Controls/LayoutElement.h"
 
+// EventData.h holds records of these classes by value: complete them here,
+// so the file builds in any unity batch.
+#include "UI/EventSystems/EventSystem.h"
+#include "UI/EventSystems/InputModules.h"
+#include "UI/EventSystems/Raycasters.h"
+
 #include "ScriptAPI/VexelEngine/ScriptAttributes.h"
 
 namespace VexelEngine::UI

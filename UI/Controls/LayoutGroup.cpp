@@ -1,6 +1,12 @@
 // The layout group base, the row and column groups and the grid.
 #include "UI/Controls/LayoutGroup.h"
 
+// EventData.h holds records of these classes by value: complete them here,
+// so the file builds in any unity batch.
+#include "UI/EventSystems/EventSystem.h"
+#include "UI/EventSystems/InputModules.h"
+#include "UI/EventSystems/Raycasters.h"
+
 #include <climits>
 #include <cmath>
 

@@ -1,6 +1,12 @@
 // The component list pool, the layout utility and the layout rebuilder.
 #include "UI/Controls/LayoutRebuilder.h"
 
+// EventData.h holds records of these classes by value: complete them here,
+// so the file builds in any unity batch.
+#include "UI/EventSystems/EventSystem.h"
+#include "UI/EventSystems/InputModules.h"
+#include "UI/EventSystems/Raycasters.h"
+
 #include <climits>
 #include <cmath>
 
