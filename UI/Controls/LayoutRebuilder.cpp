@@ -47,21 +47,28 @@ bool HasLiveLayoutComponent(const vx::Ref<RectTransform>& rect)
     return false;
 }
 
+// Removes, in place and keeping the order, the entries keep refuses.
+template <class Keep>
+void KeepComponents(const vx::Ref<ComponentList>& components, Keep keep)
+{
+    int kept = 0;
+    for (int i = 0; i < components->Count(); ++i)
+    {
+        vx::Ref<Component> component = (*components)[i];
+        if (keep(component.Get()))
+            (*components)[kept++] = std::move(component);
+    }
+    for (int i = kept; i < components->Count(); ++i)
+        (*components)[i] = nullptr;
+    components->SetStorage(components->Items(), kept);
+}
+
 // The live components of rect's object implementing I, in order.
 template <class I>
 void CollectLiveLayoutComponents(const vx::Ref<RectTransform>& rect, const vx::Ref<ComponentList>& into)
 {
     rect->GetComponents<Component>(into);
-    int kept = 0;
-    for (int i = 0; i < into->Count(); ++i)
-    {
-        vx::Ref<Component> component = (*into)[i];
-        if (component.Get() != nullptr && dynamic_cast<I*>(component.Get()) != nullptr)
-            (*into)[kept++] = std::move(component);
-    }
-    for (int i = kept; i < into->Count(); ++i)
-        (*into)[i] = nullptr;
-    into->SetStorage(into->Items(), kept);
+    KeepComponents(into, [](Component* c) { return c != nullptr && dynamic_cast<I*>(c) != nullptr; });
     LayoutRebuilder::StripDisabledBehavioursFromList(into);
 }
 
@@ -201,16 +208,7 @@ vx::String LayoutRebuilder::ToString()
 
 void LayoutRebuilder::StripDisabledBehavioursFromList(const vx::Ref<ComponentList>& components)
 {
-    int kept = 0;
-    for (int i = 0; i < components->Count(); ++i)
-    {
-        vx::Ref<Component> component = (*components)[i];
-        if (component.Get() == nullptr || IsLiveLayoutComponent(*component))
-            (*components)[kept++] = std::move(component);
-    }
-    for (int i = kept; i < components->Count(); ++i)
-        (*components)[i] = nullptr;
-    components->SetStorage(components->Items(), kept);
+    KeepComponents(components, [](Component* c) { return c == nullptr || IsLiveLayoutComponent(*c); });
 }
 
 void LayoutRebuilder::PerformLayoutCalculation(const vx::Ref<RectTransform>& rect, Action action)
