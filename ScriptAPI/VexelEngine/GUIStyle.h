@@ -45,6 +45,7 @@ enum TextAnchor : int32_t
     TextAnchor_LowerCenter = 7,
     TextAnchor_LowerRight = 8,
 };
+VX_SCRIPT_ENUM(TextAnchor)
 
 enum FontStyle : int32_t
 {

@@ -8,6 +8,7 @@
 #include "ScriptAPI/VexelEngine/ScriptAttributes.h"
 #include "UI/EventSystems/EventSystem.h"
 #include "UI/EventSystems/InputModules.h"
+#include "UI/EventSystems/Raycasters.h"
 
 namespace VexelEngine::UI
 {
