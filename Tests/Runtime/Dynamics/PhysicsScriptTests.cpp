@@ -6,16 +6,13 @@
 #include <limits>
 #include <vector>
 
-#include "Platform/ScriptRuntime/ScriptException.h"
-#include "Runtime/Engine/InternalCallRegistry.h"
 #include "Runtime/Scripting/InternalCallTable.h"
-#include "Runtime/Scripting/ScriptingManager.h"
-#include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "ScriptAPI/VexelEngine/Physics.h"
 #include "ScriptAPI/VexelEngine/PhysicsBindings.h"
 #include "ScriptAPI/VexelEngine/Terrain.h"
 #include "Runtime/Dynamics/TerrainCollider.h"
 #include "Tests/Runtime/Dynamics/DynamicsComponentFixture.h"
+#include "Tests/Support/ScriptedComponentScene.h"
 
 namespace PhysicsScriptTests
 {
@@ -23,47 +20,9 @@ namespace VE = VexelEngine;
 
 constexpr float kInfinity = std::numeric_limits<float>::infinity();
 
-// Whether the call raised the null-reference exception for a null engine
-// object.
-template <class F>
-bool RaisesNullReference(F call)
-{
-    try
-    {
-        call();
-    }
-    catch (const vx::NullReferenceException&)
-    {
-        return true;
-    }
-    return false;
-}
-
-class PhysicsScriptTest : public DynamicsComponentTest
+class PhysicsScriptTest : public ScriptedComponentScene<DynamicsComponentTest>
 {
 protected:
-    void SetUp() override
-    {
-        DynamicsComponentTest::SetUp();
-        Scripting::InstallScriptingWrapperHooks();
-        MonoManager* scripts = NewObject<MonoManager>();
-        scripts->m_AssemblyNames = {"VexelEngine.dll"};
-        scripts->LoadAssemblies();
-        scripts->RebuildClassIDToScriptingClass();
-        RegisterAllInternalCalls();
-    }
-
-    void TearDown() override
-    {
-        DynamicsComponentTest::TearDown();
-        Scripting::UninstallScriptingWrapperHooks();
-    }
-
-    template <class T>
-    static vx::Ref<T> Script(Object* object)
-    {
-        return vx::RefCast<T>(Scripting::ScriptingWrapperFor(object));
-    }
 
     static VE::Ray ScriptRay(const VE::Vector3& origin, const VE::Vector3& direction)
     {

@@ -7,14 +7,11 @@
 #include <cmath>
 #include <limits>
 
-#include "Platform/ScriptRuntime/ScriptException.h"
-#include "Runtime/Engine/InternalCallRegistry.h"
 #include "Runtime/Scripting/InternalCallTable.h"
-#include "Runtime/Scripting/ScriptingManager.h"
-#include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "ScriptAPI/VexelEngine/Physics2D.h"
 #include "ScriptAPI/VexelEngine/Physics2DBindings.h"
 #include "Tests/Runtime/Physics2D/Physics2DSceneFixture.h"
+#include "Tests/Support/ScriptedComponentScene.h"
 
 namespace Physics2DScriptTests
 {
@@ -23,45 +20,9 @@ namespace VE = VexelEngine;
 constexpr float kInfinity = std::numeric_limits<float>::infinity();
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
-template <class F>
-bool RaisesNullReference(F call)
-{
-    try
-    {
-        call();
-    }
-    catch (const vx::NullReferenceException&)
-    {
-        return true;
-    }
-    return false;
-}
-
-class Physics2DScriptTest : public Physics2DSceneTest
+class Physics2DScriptTest : public ScriptedComponentScene<Physics2DSceneTest>
 {
 protected:
-    void SetUp() override
-    {
-        Physics2DSceneTest::SetUp();
-        Scripting::InstallScriptingWrapperHooks();
-        MonoManager* scripts = NewObject<MonoManager>();
-        scripts->m_AssemblyNames = {"VexelEngine.dll"};
-        scripts->LoadAssemblies();
-        scripts->RebuildClassIDToScriptingClass();
-        RegisterAllInternalCalls();
-    }
-
-    void TearDown() override
-    {
-        Physics2DSceneTest::TearDown();
-        Scripting::UninstallScriptingWrapperHooks();
-    }
-
-    template <class T>
-    static vx::Ref<T> Script(Object* object)
-    {
-        return vx::RefCast<T>(Scripting::ScriptingWrapperFor(object));
-    }
 
     static VE::RaycastHit2D Cast(VE::Vector2 origin, VE::Vector2 direction, float distance = 10.0f,
                                  int32_t layerMask = -1)
