@@ -264,6 +264,15 @@ void Cache::AddToCache(const std::string& folder, int32_t size)
     file.version = at != std::string::npos ? StringToInt(name.c_str() + at + 1) : 0;
 
     Mutex::AutoLock lock(m_Mutex);
+    // A download that finishes while the index thread reads the folder is
+    // added by both: the entry is counted once.
+    for (auto record = m_Index.begin(); record != m_Index.end(); ++record)
+        if (record->path == folder)
+        {
+            m_BytesUsed -= static_cast<int64_t>(record->size);
+            m_Index.erase(record);
+            break;
+        }
     m_BytesUsed += static_cast<int64_t>(size);
     m_Index.insert(file);
 }
