@@ -3,10 +3,9 @@
 // services below it elsewhere.
 #include "Game/GameEngine.h"
 
-#include <chrono>
-#include <ctime>
 #include <string>
 
+#include "Game/DateTime.h"
 #include "Platform/Prefs/PlayerPrefs.h"
 #include "Platform/ScriptRuntime/ScriptException.h"
 #include "ScriptAPI/VexelEngine/Application.h"
@@ -17,28 +16,6 @@
 
 namespace
 {
-int64_t SystemLocalNowTicks()
-{
-    using namespace std::chrono;
-    const auto now = system_clock::now();
-    const std::time_t seconds = system_clock::to_time_t(now);
-    std::tm local{};
-    localtime_r(&seconds, &local);
-    const int64_t offset = int64_t(local.tm_gmtoff);
-    const int64_t unixTicks = duration_cast<microseconds>(now.time_since_epoch()).count() * 10;
-    // Ticks from 0001-01-01 to 1970-01-01.
-    constexpr int64_t kUnixEpochTicks = 621355968000000000LL;
-    return kUnixEpochTicks + unixTicks + offset * 10000000LL;
-}
-
-int64_t SystemUtcOffsetTicks()
-{
-    const std::time_t seconds = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&seconds, &local);
-    return int64_t(local.tm_gmtoff) * 10000000LL;
-}
-
 GameEngine StartUpEntries()
 {
     using ScriptPrefs = VexelEngine::PlayerPrefs;
@@ -46,9 +23,9 @@ GameEngine StartUpEntries()
     engine.randomValue = [] { return VexelEngine::Random::value(); };
     engine.setMultiTouchEnabled = [](bool value) { VexelEngine::Input::multiTouchEnabled(value); };
     engine.resourcesLoad = [](const vx::String& path) { return VexelEngine::Resources::Load(path); };
-    engine.localNowTicks = SystemLocalNowTicks;
+    engine.localNowTicks = vx::DateTime::SystemLocalNowTicks;
     engine.deltaTime = [] { return VexelEngine::Time::deltaTime(); };
-    engine.utcOffsetTicks = SystemUtcOffsetTicks;
+    engine.utcOffsetTicks = vx::DateTime::SystemUtcOffsetTicks;
     engine.prefsHasKey = [](const vx::String& key) { return ScriptPrefs::HasKey(key); };
     engine.prefsGetString = [](const vx::String& key, const vx::String& defaultValue) {
         return ScriptPrefs::GetString(key, defaultValue);
@@ -85,6 +62,13 @@ GameEngine StartUpEntries()
 GameEngine& GetGameEngine()
 {
     static GameEngine engine = StartUpEntries();
+    // Dates tell the time by the table's clock, which tests move.
+    static const bool clockInstalled = [] {
+        vx::DateTime::SetClock([] { return GetGameEngine().localNowTicks(); },
+                               [] { return GetGameEngine().utcOffsetTicks ? GetGameEngine().utcOffsetTicks() : 0; });
+        return true;
+    }();
+    (void)clockInstalled;
     return engine;
 }
 

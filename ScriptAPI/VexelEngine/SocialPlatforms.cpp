@@ -177,7 +177,7 @@ vx::String Leaderboard::ToString()
 
 namespace GameCenter
 {
-vx::DateTime EpochDatePlusSeconds(int32_t seconds) { return vx::DateTime::FromParts(1970, 1, 1).AddSeconds(seconds); }
+vx::DateTime EpochDatePlusSeconds(int32_t seconds) { return vx::DateTime::FromParts(1970, 1, 1)->AddSeconds(seconds); }
 
 vx::Ref<Impl::UserProfile> GcUserProfileData::ToUserProfile() const
 {
@@ -311,13 +311,12 @@ VX_REGISTER_CLASS(LocalUser, "VexelEngine.SocialPlatforms.Impl", vx::kEngineAsse
     VX_METHOD(SetUnderage);
 }
 
-// The dates stay native until the engine and the game share one
-// System.DateTime.
 VX_REGISTER_CLASS(Achievement, "VexelEngine.SocialPlatforms.Impl", vx::kEngineAssemblyName)
 {
     VX_IMPLEMENTS(IAchievementClass());
     VX_FIELD(m_Completed, vx::kFieldPrivate);
     VX_FIELD(m_Hidden, vx::kFieldPrivate);
+    VX_FIELD(m_LastReportedDate, vx::kFieldPrivate);
     VX_FIELD(id);
     VX_FIELD(percentCompleted);
     VX_METHOD(get_id);
@@ -326,6 +325,7 @@ VX_REGISTER_CLASS(Achievement, "VexelEngine.SocialPlatforms.Impl", vx::kEngineAs
     VX_METHOD(set_percentCompleted);
     VX_METHOD(get_completed);
     VX_METHOD(get_hidden);
+    VX_METHOD(get_lastReportedDate);
     VX_METHOD(ToString);
 }
 
@@ -353,6 +353,7 @@ VX_REGISTER_CLASS(AchievementDescription, "VexelEngine.SocialPlatforms.Impl", vx
 VX_REGISTER_CLASS(Score, "VexelEngine.SocialPlatforms.Impl", vx::kEngineAssemblyName)
 {
     VX_IMPLEMENTS(IScoreClass());
+    VX_FIELD(m_Date, vx::kFieldPrivate);
     VX_FIELD(m_FormattedValue, vx::kFieldPrivate);
     VX_FIELD(m_UserID, vx::kFieldPrivate);
     VX_FIELD(m_Rank, vx::kFieldPrivate);

@@ -42,13 +42,18 @@ TEST(SocialDateTest, TheCalendarAndItsLimits)
     };
     const Case cases[] = {
         {1970, 1, 1, "1970-01-01 00:00:00"}, {2000, 2, 29, "2000-02-29 00:00:00"},
-        {1900, 2, 29, "0001-01-01 00:00:00"},  // no leap day in 1900
-        {2024, 13, 1, "0001-01-01 00:00:00"}, {9999, 12, 31, "9999-12-31 00:00:00"},
-        {0, 1, 1, "0001-01-01 00:00:00"},
+        {1900, 2, 29, nullptr},  // no leap day in 1900
+        {2024, 13, 1, nullptr}, {9999, 12, 31, "9999-12-31 00:00:00"},
+        {0, 1, 1, nullptr},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(c.text, vx::DateTime::FromParts(c.year, c.month, c.day).ToString()) << c.year;
-    const vx::DateTime epoch = vx::DateTime::FromParts(1970, 1, 1);
+    {
+        const std::optional<vx::DateTime> date = vx::DateTime::FromParts(c.year, c.month, c.day);
+        ASSERT_EQ(c.text != nullptr, date.has_value()) << c.year;
+        if (date)
+            EXPECT_EQ(c.text, date->ToString()) << c.year;
+    }
+    const vx::DateTime epoch = *vx::DateTime::FromParts(1970, 1, 1);
     EXPECT_EQ("1969-12-31 23:59:59", epoch.AddSeconds(-1).ToString());
     EXPECT_EQ("2038-01-19 03:14:07", epoch.AddSeconds(INT32_MAX).ToString());
     EXPECT_EQ("1901-12-13 20:45:52", epoch.AddSeconds(INT32_MIN).ToString());
@@ -56,6 +61,44 @@ TEST(SocialDateTest, TheCalendarAndItsLimits)
     EXPECT_EQ(vx::DateTime::MinValue(), epoch.AddSeconds(INT64_MIN));
     EXPECT_EQ(vx::DateTime::kMaxTicks, epoch.AddSeconds(INT64_MAX).ticks);
     EXPECT_EQ(vx::DateTime::kMaxTicks, epoch.AddSeconds(int64_t(1) << 40).ticks);
+}
+
+// The records' dates are the script runtime's System.DateTime: scripts read
+// an achievement's report date as that value type, and the score's date is
+// one of its registered fields.
+TEST(SocialDateTest, RecordDatesAreTheScriptDateTime)
+{
+    const vx::ScriptClass& date = vx::DateTime::StaticScriptClass();
+    EXPECT_EQ("System", date.nameSpace);
+    EXPECT_EQ("DateTime", date.name);
+    const vx::DateTime reported = *vx::DateTime::FromParts(2011, 3, 4, 5, 6, 7);
+    vx::Ref<SP::Impl::Achievement> achievement =
+        vx::New<SP::Impl::Achievement>(vx::String("a"), 50.0, true, false, reported);
+    ScriptingExceptionPtr thrown;
+    ScriptingInvocation get(SP::Impl::Achievement::StaticScriptClass().FindMethod("get_lastReportedDate", 0));
+    get.object = achievement;
+    const vx::Ref<vx::ScriptObject> boxed = get.Invoke(&thrown);
+    ASSERT_TRUE(thrown.IsNull());
+    ASSERT_NE(nullptr, boxed.Get());
+    EXPECT_EQ(&date, &boxed->GetScriptClass());
+    EXPECT_EQ(reported, *static_cast<const vx::DateTime*>(static_cast<const vx::BoxedObject*>(boxed.Get())->Data()));
+    bool scoreHasDate = false;
+    for (const vx::FieldInfo& field : SP::Impl::Score::StaticScriptClass().fields)
+        scoreHasDate = scoreHasDate || (field.name == "m_Date" && &field.type.Class() == &date);
+    EXPECT_TRUE(scoreHasDate);
+}
+
+// Now and UtcNow tell the installed clock's time; without one, the machine's.
+TEST(SocialDateTest, TheClockCanBeInstalledAndRemoved)
+{
+    vx::DateTime::SetClock([] { return int64_t(5) * vx::DateTime::kTicksPerDay; },
+                           [] { return int64_t(2) * 3600 * vx::DateTime::kTicksPerSecond; });
+    EXPECT_EQ(5 * vx::DateTime::kTicksPerDay, vx::DateTime::Now().ticks);
+    EXPECT_EQ("0001-01-05 22:00:00", vx::DateTime::UtcNow().ToString());
+    vx::DateTime::SetClock([] { return int64_t(7); }, nullptr);
+    EXPECT_EQ(7, vx::DateTime::UtcNow().ticks);
+    vx::DateTime::SetClock(nullptr, nullptr);
+    EXPECT_GE(vx::DateTime::Now().Year(), 2024);
 }
 
 TEST_F(SocialTextureTest, ScoresJoinTheirHalvesBitForBitAndCountTheirDateFromTheEpoch)
