@@ -180,6 +180,12 @@ struct ArgumentReader<double>
 {
     static double Read(const MethodInfo& m, const InvokeArguments& a, int i) { return ReadNumber<double>(m, a, i, kArgumentStruct); }
 };
+// Unsigned numbers travel boxed, as structures.
+template <>
+struct ArgumentReader<uint32_t>
+{
+    static uint32_t Read(const MethodInfo& m, const InvokeArguments& a, int i) { return ReadNumber<uint32_t>(m, a, i, kArgumentStruct); }
+};
 template <>
 struct ArgumentReader<int64_t>
 {

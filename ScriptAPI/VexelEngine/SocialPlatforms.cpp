@@ -446,6 +446,7 @@ VX_REGISTER_CLASS(GcLeaderboard, "VexelEngine.SocialPlatforms.GameCenter", vx::k
     VX_METHOD(Contains);
     VX_METHOD(SetScores);
     VX_METHOD(SetLocalScore);
+    VX_METHOD(SetMaxRange);
     VX_METHOD(SetTitle);
     VX_METHOD(Internal_LoadScores);
     VX_METHOD(Loading);

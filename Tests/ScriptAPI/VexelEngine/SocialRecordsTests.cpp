@@ -263,10 +263,20 @@ TEST_F(SocialTextureTest, AWrapperGetsItsNativeBoardAtItsLoadAndGivesItBackOnceT
     EXPECT_FALSE(wrapper->Loading());
     EXPECT_EQ(1, GameCenter::QueuedCallbackCount());
 
+    // The loader hands the maximum range over as a boxed unsigned number.
+    ScriptingInvocation maxRange(klass.FindMethod("SetMaxRange", 1));
+    maxRange.object = wrapper;
+    uint32_t range = 4000000000u;
+    maxRange.AddStruct(&range);
+    maxRange.Invoke(&thrown);
+    EXPECT_TRUE(thrown.IsNull());
+
     ScriptingInvocation toString(SP::Impl::Leaderboard::StaticScriptClass().FindMethod("ToString", 0));
     toString.object = wrapper->m_GenericLeaderboard;
     const vx::Ref<vx::ScriptObject> text = toString.Invoke(&thrown);
-    EXPECT_EQ(0u, vx::String(vx::RefCast<vx::StringObject>(text)).ToUTF8().find("ID: 'Invalid'"));
+    const std::string board = vx::String(vx::RefCast<vx::StringObject>(text)).ToUTF8();
+    EXPECT_EQ(0u, board.find("ID: 'Invalid'"));
+    EXPECT_NE(std::string::npos, board.find("MaxRange: '4000000000'")) << board;
 
     dispose.Invoke(&thrown);
     dispose.Invoke(&thrown);
@@ -280,13 +290,20 @@ TEST_F(SocialTextureTest, AWrapperGetsItsNativeBoardAtItsLoadAndGivesItBackOnceT
 
 TEST_F(SocialTextureTest, TheRecordsClassesCarryTheirInterfacesAndFieldsInOrder)
 {
+    const auto fieldsOf = [](const vx::ScriptClass& klass) {
+        std::vector<std::string> fields;
+        for (const vx::FieldInfo& field : klass.fields)
+            fields.push_back(field.name);
+        return fields;
+    };
     const vx::ScriptClass& board = SP::Impl::Leaderboard::StaticScriptClass();
-    std::vector<std::string> fields;
-    for (const vx::FieldInfo& field : board.fields)
-        fields.push_back(field.name);
     EXPECT_EQ((std::vector<std::string>{"m_Loading", "m_LocalUserScore", "m_MaxRange", "m_Scores", "m_Title",
                                         "m_UserIDs", "id", "userScope", "range", "timeScope"}),
-              fields);
+              fieldsOf(board));
+    EXPECT_EQ((std::vector<std::string>{"m_Completed", "m_Hidden", "m_LastReportedDate", "id", "percentCompleted"}),
+              fieldsOf(SP::Impl::Achievement::StaticScriptClass()));
+    EXPECT_EQ((std::vector<std::string>{"m_Date", "m_FormattedValue", "m_UserID", "m_Rank", "leaderboardID", "value"}),
+              fieldsOf(SP::Impl::Score::StaticScriptClass()));
     EXPECT_TRUE(board.IsSubclassOf(SP::ILeaderboardClass()));
     EXPECT_TRUE(SP::Impl::LocalUser::StaticScriptClass().IsSubclassOf(SP::ILocalUserClass()));
     EXPECT_TRUE(SP::Impl::LocalUser::StaticScriptClass().IsSubclassOf(SP::IUserProfileClass()));
