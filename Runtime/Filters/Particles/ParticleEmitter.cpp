@@ -9,6 +9,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Core/Callbacks.h"
 #include "Runtime/Filters/Particles/ParticleAnimator.h"
+#include "Runtime/Filters/Particles/WorldParticleCollider.h"
 #include "Runtime/Filters/Particles/ParticleRenderer.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Input/TimeManager.h"
@@ -136,15 +137,17 @@ void ParticleEmitter::UpdateAllParticleSystems(float deltaTime)
 {
     if (deltaTime < kMinEmitterDeltaTime)
         return;
-    // The next node is taken first: an emitter may leave the list (or be
-    // destroyed with its game object later, by the delayed destruction)
-    // during its own update.
-    for (auto it = gParticleEmitterList.begin(); it != gParticleEmitterList.end();)
+    // Each emitter moves to a walked list before its update: any emitter
+    // may leave (or be destroyed by a collision message's receiver) during
+    // an update, and its node then unlinks itself from whichever list holds
+    // it, so the walk never holds a link into freed memory.
+    EmitterList walked;
+    while (!gParticleEmitterList.empty())
     {
-        ParticleEmitter& emitter = **it;
-        ++it;
+        ParticleEmitter& emitter = *gParticleEmitterList.move_front_to_back(walked);
         emitter.UpdateParticleSystem(deltaTime);
     }
+    gParticleEmitterList.append(walked);
 }
 
 void ParticleEmitter::UpdateParticleSystem(float deltaTime)
@@ -165,6 +168,12 @@ void ParticleEmitter::UpdateParticleSystem(float deltaTime)
         TimedEmit(deltaTime);
     if (animator != nullptr)
         animator->UpdateAnimator(m_Particles, m_PrivateInfo, deltaTime);
+    if (WorldParticleCollider* collider = GetGameObject().QueryComponent<WorldParticleCollider>())
+    {
+        // A receiver of its messages destroyed this emitter or the collider.
+        if (!collider->UpdateParticleCollider(m_Particles, m_PrivateInfo, deltaTime))
+            return;
+    }
     // The animator may have scheduled the game object's destruction; that
     // runs later, so the renderer is still there.
     if (ParticleRenderer* renderer = GetGameObject().QueryComponent<ParticleRenderer>())
