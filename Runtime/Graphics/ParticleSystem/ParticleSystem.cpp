@@ -384,7 +384,10 @@ void ParticleSystem::EndUpdateAll(float dt)
 {
     SyncJobs(dt);
     dynamic_array<ParticleSystem*>& list = gParticleSystemManager.activeEmitters;
-    if (!list.empty())
+    bool anySending = false;
+    for (ParticleSystem* system : list)
+        anySending = anySending || system->m_CollisionModule->sendCollisionMessage;
+    if (anySending)
     {
         // Receivers of the messages may destroy any system, this one too,
         // and so change the list: walk a copy and skip the systems gone.
