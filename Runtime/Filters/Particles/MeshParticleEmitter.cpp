@@ -6,10 +6,8 @@
 #include <cmath>
 
 #include "Runtime/BaseClasses/ClassRegistration.h"
-#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Core/Callbacks.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
-#include "Runtime/Input/TimeManager.h"
 
 namespace
 {
@@ -17,12 +15,6 @@ Rand gMeshEmitterRand(4);
 
 const float kMeshEmitterTwoPi = 6.2831855f;
 const float kMeshEmitterPi = 3.1415927f;
-
-float MeshEmitterDeltaTime()
-{
-    Object* manager = GetManagerPtrFromContext(ManagerContext::kTimeManager);
-    return manager != nullptr ? static_cast<TimeManager*>(manager)->GetDeltaTime() : 0.0f;
-}
 }  // namespace
 
 void RegisterMeshParticleEmitterClass()
@@ -57,7 +49,7 @@ void MeshParticleEmitter::SetupParticles(ParticleArray& particles, const Vector3
 {
     if (static_cast<size_t>(firstIndex) >= particles.size())
         return;
-    const float deltaTime = MeshEmitterDeltaTime();
+    const float deltaTime = GetFrameDeltaTime();
     dynamic_array<Vector3f> vertices(kMemTempAlloc);
     // A mesh whose vertices have no positions (damaged or stripped data)
     // counts as empty: nothing would be written into the array.

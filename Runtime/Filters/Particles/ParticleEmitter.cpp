@@ -23,12 +23,6 @@ Rand gParticleEmitterRand(5);
 const float kMinEmitterDeltaTime = 0.0001f;
 const float kMaxParticleEnergy = 1e20f;
 
-float EmitterDeltaTime()
-{
-    Object* manager = GetManagerPtrFromContext(ManagerContext::kTimeManager);
-    return manager != nullptr ? static_cast<TimeManager*>(manager)->GetDeltaTime() : 0.0f;
-}
-
 // A budget from a float that may be negative, huge or not a number.
 unsigned BudgetFrom(float x, float round, unsigned cap, unsigned over)
 {
@@ -130,7 +124,7 @@ void ParticleEmitter::ResetEmitterPos()
 
 void ParticleEmitter::UpdateAllParticleSystems()
 {
-    UpdateAllParticleSystems(EmitterDeltaTime());
+    UpdateAllParticleSystems(GetFrameDeltaTime());
 }
 
 void ParticleEmitter::UpdateAllParticleSystems(float deltaTime)
@@ -256,6 +250,12 @@ void ParticleEmitter::CalcOffsets(Vector3f& velocityOffset, Matrix3x3f& localRot
         velocityOffset =
             localVelocity + (transform != nullptr ? transform->InverseTransformDirection(worldVelocity) : worldVelocity);
     }
+}
+
+float ParticleEmitter::GetFrameDeltaTime()
+{
+    Object* manager = GetManagerPtrFromContext(ManagerContext::kTimeManager);
+    return manager != nullptr ? static_cast<TimeManager*>(manager)->GetDeltaTime() : 0.0f;
 }
 
 void ParticleEmitter::InitParticleEnergy(Rand& rand, Particle& p, float deltaTime)

@@ -15,7 +15,9 @@ namespace
 {
 const float kMinWorldColliderStep = 1e-5f;
 
-Vexel::GameObject* LiveGameObjectOfID(int instanceID)
+}  // namespace
+
+Vexel::GameObject* FindLiveGameObject(int instanceID)
 {
     Object* object = Object::IDToPointerNoThreadCheck(instanceID);
     return object != nullptr && object->IsDerivedFrom(Vexel::GameObject::kClassID)
@@ -23,13 +25,12 @@ Vexel::GameObject* LiveGameObjectOfID(int instanceID)
                : nullptr;
 }
 
-void SendWorldParticleCollision(Vexel::GameObject& to, Vexel::GameObject& argument)
+void SendParticleCollisionMessage(Vexel::GameObject& to, Vexel::GameObject& argument)
 {
     MessageData data;
     data.SetPointer(&argument, Vexel::GameObject::kClassID);
     to.SendMessageAny(kParticleCollisionEvent, data);
 }
-}  // namespace
 
 void RegisterWorldParticleColliderClass()
 {
@@ -109,15 +110,15 @@ bool WorldParticleCollider::UpdateParticleCollider(ParticleArray& particles, Pri
             Vexel::Component* collider = reinterpret_cast<Vexel::Component*>(hit.m_Collider);
             const int hitObjectID =
                 collider != nullptr && collider->GetGameObjectPtr() != nullptr ? collider->GetGameObject().GetInstanceID() : 0;
-            Vexel::GameObject* g = LiveGameObjectOfID(selfObjectID);
-            Vexel::GameObject* h = LiveGameObjectOfID(hitObjectID);
+            Vexel::GameObject* g = FindLiveGameObject(selfObjectID);
+            Vexel::GameObject* h = FindLiveGameObject(hitObjectID);
             if (g != nullptr && h != nullptr)
             {
-                SendWorldParticleCollision(*g, *h);
-                g = LiveGameObjectOfID(selfObjectID);
-                h = LiveGameObjectOfID(hitObjectID);
+                SendParticleCollisionMessage(*g, *h);
+                g = FindLiveGameObject(selfObjectID);
+                h = FindLiveGameObject(hitObjectID);
                 if (g != nullptr && h != nullptr)
-                    SendWorldParticleCollision(*h, *g);
+                    SendParticleCollisionMessage(*h, *g);
             }
             if (Object::IDToPointerNoThreadCheck(selfID) != this || GetGameObjectPtr() == nullptr)
                 return false;

@@ -45,3 +45,10 @@ public:
 };
 
 void RegisterWorldParticleColliderClass();
+
+// Shared by both particle systems' collision messages: the live game
+// object of an instance id (null when gone or of another class), and the
+// "OnParticleCollision" message to one game object's components with
+// another as its argument.
+Vexel::GameObject* FindLiveGameObject(int instanceID);
+void SendParticleCollisionMessage(Vexel::GameObject& to, Vexel::GameObject& argument);

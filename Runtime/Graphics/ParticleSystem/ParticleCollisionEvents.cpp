@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/Filters/Particles/WorldParticleCollider.h"
 
 namespace
 {
@@ -23,20 +23,6 @@ Vexel::GameObject* GameObjectOfComponentID(int instanceID)
     return static_cast<Vexel::Component*>(object)->GetGameObjectPtr();
 }
 
-Vexel::GameObject* LiveGameObject(int instanceID)
-{
-    Object* object = Object::IDToPointerNoThreadCheck(instanceID);
-    return object != nullptr && object->IsDerivedFrom(Vexel::GameObject::kClassID)
-               ? static_cast<Vexel::GameObject*>(object)
-               : nullptr;
-}
-
-void SendParticleCollision(Vexel::GameObject& to, Vexel::GameObject& argument)
-{
-    MessageData data;
-    data.SetPointer(&argument, Vexel::GameObject::kClassID);
-    to.SendMessageAny(kParticleCollisionEvent, data);
-}
 }  // namespace
 
 void CollisionEvents::AddEvent(const ParticleCollisionEvent& event)
@@ -84,14 +70,14 @@ void CollisionEvents::SendCollisionEvents(Vexel::Component& system) const
             continue;
         last = event.otherInstanceID;
         const int hitID = hit->GetInstanceID();
-        Vexel::GameObject* g = LiveGameObject(systemObjectID);
+        Vexel::GameObject* g = FindLiveGameObject(systemObjectID);
         if (g == nullptr)
             return;
-        SendParticleCollision(*g, *hit);
+        SendParticleCollisionMessage(*g, *hit);
         // The first receiver may have destroyed either side.
-        g = LiveGameObject(systemObjectID);
-        hit = LiveGameObject(hitID);
+        g = FindLiveGameObject(systemObjectID);
+        hit = FindLiveGameObject(hitID);
         if (g != nullptr && hit != nullptr)
-            SendParticleCollision(*hit, *g);
+            SendParticleCollisionMessage(*hit, *g);
     }
 }
