@@ -835,3 +835,37 @@ TEST_F(ParticleRayBudgets, RayCastingSystemsFinishBeforeTheFrameGoesOn)
     EXPECT_GE(box.calls, 1);
     ParticleSystem::EndUpdateAll(0.02f);
 }
+
+TEST(ParticleCollisionSubEmitters, CollisionSubEmittersBurstWhereParticlesHit)
+{
+    BoxRaycaster box(Vector3f(-1, -1, -1), Vector3f(1, 1, 1), 101, 202);
+    RaycasterScope scope(&box);
+    ParticleSystem parent, child, unused;
+    ParticleSystemEmissionData& e = child.GetEmissionModule().emissionData;
+    e.rate.scalar = 0.0f;
+    e.burstCount = 1;
+    e.burstTime[0] = 0.0f;
+    e.burstParticleCount[0] = 2;
+    child.GetInitialModule().lifetime.scalar = 10.0f;
+    child.GetInitialModule().speed.scalar = 0.0f;
+    parent.GetEmissionModule().enabled = false;
+    parent.GetSubModule().enabled = true;
+    parent.GetSubModule().collisionSubEmitters[1] = &child;
+    parent.GetSubModule().deathSubEmitters[0] = &unused;
+    CollisionModule& collision = parent.GetCollisionModule();
+    collision.enabled = true;
+    collision.type = 1;
+    parent.Play();
+    // One particle about to cross the top face, one far away.
+    AddCollisionParticle(parent.GetParticles(), Vector3f(0, 1.05f, 0), Vector3f(0, -5, 0), 5.0f, 5.0f);
+    AddCollisionParticle(parent.GetParticles(), Vector3f(9, 9, 9), Vector3f(0, -5, 0), 5.0f, 5.0f);
+    ParticleSystem::BeginUpdateAll(0.02f);
+    ParticleSystem::EndUpdateAll(0.02f);
+    ASSERT_EQ(2u, child.GetParticleCount()) << "one burst for the one hit";
+    for (size_t i = 0; i < 2; ++i)
+        EXPECT_NEAR(1.0f, child.GetParticles().position[i].y, 0.06f) << "born at the hit";
+    EXPECT_EQ(0u, unused.GetParticleCount()) << "the hit is no death";
+    while (!gParticleSystemManager.activeEmitters.empty())
+        gParticleSystemManager.activeEmitters.back()->RemoveFromManager();
+    gParticleSystemManager.needSync = false;
+}
