@@ -28,7 +28,7 @@ bool PhysicsRaycast::Raycast(const Ray& ray, float distance, int layerMask, Rayc
 }
 
 int PhysicsRaycast::BatchIntersect(const BatchedRaycast* raycasts, BatchedRaycastResult* results, int count,
-                                   bool staticOnly) const
+                                   uint32_t layerMask, bool staticOnly) const
 {
     PhysicsKit::Scene* scene = GetDynamicsScene();
     if (scene == nullptr || count <= 0)
@@ -43,7 +43,7 @@ int PhysicsRaycast::BatchIntersect(const BatchedRaycast* raycasts, BatchedRaycas
     AABB boxes[kMaxBatchShapes];
     const int shapeCount = scene->overlapAABBShapes(ToKit(lo), ToKit(hi),
                                                     staticOnly ? PhysicsKit::kStaticShapes : PhysicsKit::kAllShapes,
-                                                    kMaxBatchShapes, shapes, 0xFFFFFFFFu);
+                                                    kMaxBatchShapes, shapes, layerMask);
     for (int i = 0; i < shapeCount; ++i)
         boxes[i] = ShapeBox(*shapes[i]);
     if (shapeCount <= 0)
@@ -97,6 +97,10 @@ int PhysicsRaycast::BatchIntersect(const BatchedRaycast* raycasts, BatchedRaycas
         {
             results[written].index = static_cast<unsigned int>(r);
             results[written].hit = bestHit;
+            const Rigidbody* body = bestHit.m_Collider->GetRigidbody();
+            results[written].colliderInstanceID = bestHit.m_Collider->GetInstanceID();
+            results[written].otherInstanceID =
+                body != nullptr ? body->GetInstanceID() : bestHit.m_Collider->GetInstanceID();
             ++written;
         }
     }

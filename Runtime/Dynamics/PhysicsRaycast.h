@@ -12,7 +12,7 @@ public:
     // Static-only flag: the batch looks at static shapes alone. Particle
     // jobs may call this from worker threads while no step runs.
     int BatchIntersect(const BatchedRaycast* raycasts, BatchedRaycastResult* results, int count,
-                       bool staticOnly) const override;
+                       uint32_t layerMask, bool staticOnly) const override;
     bool Raycast(const Ray& ray, float distance, int layerMask, RaycastHit& hit) override;
 
     static constexpr int kMaxBatchShapes = 256;

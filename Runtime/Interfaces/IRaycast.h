@@ -1,6 +1,8 @@
 // Raycasts for modules that do not link physics (particles, cameras).
 #pragma once
 
+#include <cstdint>
+
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Interfaces/RaycastHit.h"
 #include "Runtime/Math/Vector3.h"
@@ -16,19 +18,26 @@ struct BatchedRaycast
 };
 
 // One hit of a batched raycast: the ray's position in the batch and its
-// nearest hit.
+// nearest hit. The two instance ids let callers that cannot see the
+// collider class (particles) name what was hit: the collider, and its rigid
+// body or the collider itself when it has none.
 struct BatchedRaycastResult
 {
     unsigned int index = 0;
     RaycastHit hit;
+    int colliderInstanceID = 0;
+    int otherInstanceID = 0;
 };
 
 class IRaycast
 {
 public:
     virtual ~IRaycast() = default;
+    // The nearest hit of every ray against the solid colliders on the
+    // layers of the mask (static ones alone when staticOnly is set); returns
+    // the number of results written.
     virtual int BatchIntersect(const BatchedRaycast* raycasts, BatchedRaycastResult* results, int count,
-                               bool unused) const = 0;
+                               uint32_t layerMask, bool staticOnly) const = 0;
     // True when something within distance on a layer of the mask was hit.
     virtual bool Raycast(const Ray& ray, float distance, int layerMask, RaycastHit& hit) = 0;
 

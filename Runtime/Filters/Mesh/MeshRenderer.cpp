@@ -3,6 +3,7 @@
 
 #include "Runtime/Camera/RenderLoops/BatchRenderer.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Filters/Particles/MeshParticleEmitter.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/DrawUtil.h"
 #include "Runtime/Graphics/Transform.h"
@@ -49,8 +50,9 @@ void MeshFilter::AssignMeshToRenderer()
             static_cast<MeshRenderer*>(gameObject->QueryComponentExactTypeImplementation(MeshRenderer::kClassID)))
         if (renderer->GetSharedMesh() != m_Mesh)
             renderer->SetSharedMesh(m_Mesh);
-    // A mesh particle emitter would get the mesh too; that legacy particle
-    // class is not part of this engine.
+    if (MeshParticleEmitter* emitter = gameObject->QueryComponent<MeshParticleEmitter>())
+        if (emitter->GetMesh() != m_Mesh)
+            emitter->SetMesh(m_Mesh);
 }
 
 // --- MeshRenderer ---

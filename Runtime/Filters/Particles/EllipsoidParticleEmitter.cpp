@@ -5,9 +5,7 @@
 
 #include <cmath>
 
-#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Core/Callbacks.h"
-#include "Runtime/Input/TimeManager.h"
 
 namespace
 {
@@ -27,12 +25,6 @@ Vector3f SafeNormalize(const Vector3f& v)
 {
     const float length = Magnitude(v);
     return length > 1e-5f ? v / length : Vector3f::zero;
-}
-
-float SetupDeltaTime()
-{
-    Object* manager = GetManagerPtrFromContext(ManagerContext::kTimeManager);
-    return manager != nullptr ? static_cast<TimeManager*>(manager)->GetDeltaTime() : 0.0f;
 }
 }  // namespace
 
@@ -66,7 +58,7 @@ Rand& EllipsoidParticleEmitter::GetEllipsoidEmitterRand()
 void EllipsoidParticleEmitter::SetupParticles(ParticleArray& particles, const Vector3f& velocityOffset,
                                               const Matrix3x3f& localRotation, int firstIndex)
 {
-    const float deltaTime = SetupDeltaTime();
+    const float deltaTime = GetFrameDeltaTime();
     for (size_t i = static_cast<size_t>(firstIndex); i < particles.size(); ++i)
     {
         SetupParticle(particles[i], velocityOffset, localRotation, deltaTime);

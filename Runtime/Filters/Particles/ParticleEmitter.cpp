@@ -9,6 +9,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Core/Callbacks.h"
 #include "Runtime/Filters/Particles/ParticleAnimator.h"
+#include "Runtime/Filters/Particles/WorldParticleCollider.h"
 #include "Runtime/Filters/Particles/ParticleRenderer.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Input/TimeManager.h"
@@ -21,12 +22,6 @@ Rand gParticleEmitterRand(5);
 
 const float kMinEmitterDeltaTime = 0.0001f;
 const float kMaxParticleEnergy = 1e20f;
-
-float EmitterDeltaTime()
-{
-    Object* manager = GetManagerPtrFromContext(ManagerContext::kTimeManager);
-    return manager != nullptr ? static_cast<TimeManager*>(manager)->GetDeltaTime() : 0.0f;
-}
 
 // A budget from a float that may be negative, huge or not a number.
 unsigned BudgetFrom(float x, float round, unsigned cap, unsigned over)
@@ -129,22 +124,24 @@ void ParticleEmitter::ResetEmitterPos()
 
 void ParticleEmitter::UpdateAllParticleSystems()
 {
-    UpdateAllParticleSystems(EmitterDeltaTime());
+    UpdateAllParticleSystems(GetFrameDeltaTime());
 }
 
 void ParticleEmitter::UpdateAllParticleSystems(float deltaTime)
 {
     if (deltaTime < kMinEmitterDeltaTime)
         return;
-    // The next node is taken first: an emitter may leave the list (or be
-    // destroyed with its game object later, by the delayed destruction)
-    // during its own update.
-    for (auto it = gParticleEmitterList.begin(); it != gParticleEmitterList.end();)
+    // Each emitter moves to a walked list before its update: any emitter
+    // may leave (or be destroyed by a collision message's receiver) during
+    // an update, and its node then unlinks itself from whichever list holds
+    // it, so the walk never holds a link into freed memory.
+    EmitterList walked;
+    while (!gParticleEmitterList.empty())
     {
-        ParticleEmitter& emitter = **it;
-        ++it;
+        ParticleEmitter& emitter = *gParticleEmitterList.move_front_to_back(walked);
         emitter.UpdateParticleSystem(deltaTime);
     }
+    gParticleEmitterList.append(walked);
 }
 
 void ParticleEmitter::UpdateParticleSystem(float deltaTime)
@@ -165,6 +162,12 @@ void ParticleEmitter::UpdateParticleSystem(float deltaTime)
         TimedEmit(deltaTime);
     if (animator != nullptr)
         animator->UpdateAnimator(m_Particles, m_PrivateInfo, deltaTime);
+    if (WorldParticleCollider* collider = GetGameObject().QueryComponent<WorldParticleCollider>())
+    {
+        // A receiver of its messages destroyed this emitter or the collider.
+        if (!collider->UpdateParticleCollider(m_Particles, m_PrivateInfo, deltaTime))
+            return;
+    }
     // The animator may have scheduled the game object's destruction; that
     // runs later, so the renderer is still there.
     if (ParticleRenderer* renderer = GetGameObject().QueryComponent<ParticleRenderer>())
@@ -247,6 +250,12 @@ void ParticleEmitter::CalcOffsets(Vector3f& velocityOffset, Matrix3x3f& localRot
         velocityOffset =
             localVelocity + (transform != nullptr ? transform->InverseTransformDirection(worldVelocity) : worldVelocity);
     }
+}
+
+float ParticleEmitter::GetFrameDeltaTime()
+{
+    Object* manager = GetManagerPtrFromContext(ManagerContext::kTimeManager);
+    return manager != nullptr ? static_cast<TimeManager*>(manager)->GetDeltaTime() : 0.0f;
 }
 
 void ParticleEmitter::InitParticleEnergy(Rand& rand, Particle& p, float deltaTime)

@@ -55,6 +55,8 @@ public:
     void Emit(unsigned count, float invDeltaTime);
     void CalcOffsets(Vector3f& velocityOffset, Matrix3x3f& localRotation, float invDeltaTime);
     void InitParticleEnergy(Rand& rand, Particle& p, float deltaTime);
+    // The time manager's delta time, or 0 without one.
+    static float GetFrameDeltaTime();
     void ClearParticles();
     void ResetEmitterPos();
     void UpdateManagerState(bool active);

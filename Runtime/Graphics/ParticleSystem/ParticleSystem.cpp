@@ -9,10 +9,12 @@
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Graphics/ParticleSystem/Modules/CollisionModule.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Math/Matrix3x3.h"
+#include "Runtime/Misc/QualitySettings.h"
 
 ParticleSystemManager gParticleSystemManager;
 
@@ -109,7 +111,8 @@ ParticleSystem::ParticleSystem(MemLabelId label, ObjectCreationMode mode)
       m_SizeBySpeedModule(std::make_unique<SizeBySpeedModule>()),
       m_RotationBySpeedModule(std::make_unique<RotationBySpeedModule>()),
       m_ColorBySpeedModule(std::make_unique<ColorBySpeedModule>()),
-      m_SubModule(std::make_unique<SubModule>())
+      m_SubModule(std::make_unique<SubModule>()),
+      m_CollisionModule(std::make_unique<CollisionModule>())
 {
     gParticleSystemManager.allSystems.push_back(this);
 }
@@ -121,6 +124,7 @@ ParticleSystem::~ParticleSystem()
         SyncJobs();
     RemoveFromManager();
     ExternalForcesModule::FreeCache(*m_State);
+    CollisionModule::FreeCache(*m_State);
     std::vector<ParticleSystem*>& all = gParticleSystemManager.allSystems;
     all.erase(std::remove(all.begin(), all.end(), this), all.end());
     for (ParticleSystem* other : all)
@@ -331,15 +335,11 @@ void ParticleSystem::BeginUpdateAll(float dt)
     }
     manager.needSync = true;
 
-    // No system casts rays into the physics world here, so every job goes
-    // to the second group, which runs on while the main thread continues.
+    AssignRayBudgets();
     int rayCasting = 0;
     for (ParticleSystem* system : manager.activeEmitters)
-    {
-        system->m_RayBudget = 0;
         if (system->m_RayBudget > 0)
             ++rayCasting;
-    }
     const int count = static_cast<int>(manager.activeEmitters.size());
     JobScheduler* scheduler = GetJobScheduler();
     if (scheduler == nullptr)
@@ -384,6 +384,26 @@ void ParticleSystem::EndUpdateAll(float dt)
 {
     SyncJobs(dt);
     dynamic_array<ParticleSystem*>& list = gParticleSystemManager.activeEmitters;
+    bool anySending = false;
+    for (ParticleSystem* system : list)
+        anySending = anySending || system->m_CollisionModule->sendCollisionMessage;
+    if (anySending)
+    {
+        // Receivers of the messages may destroy any system, this one too,
+        // and so change the list: walk a copy and skip the systems gone.
+        const std::vector<ParticleSystem*> sending(list.begin(), list.end());
+        const std::vector<ParticleSystem*>& alive = gParticleSystemManager.allSystems;
+        for (ParticleSystem* system : sending)
+        {
+            if (std::find(alive.begin(), alive.end(), system) == alive.end())
+                continue;
+            if (!system->IsActive() || !system->m_CollisionModule->sendCollisionMessage)
+                continue;
+            CollisionEvents& events = system->m_Particles.collisionEvents;
+            events.SwapCollisionEventArrays();
+            events.SendCollisionEvents(*system);
+        }
+    }
     for (size_t i = 0; i < list.size();)
     {
         ParticleSystem& system = *list[i];
@@ -418,8 +438,6 @@ void ParticleSystem::Update0(ParticleSystem& system, const ParticleSystemReadOnl
             ParticleSystemRenderer::SetUsesAxisOfRotationRec(system, true);
     if (system.m_RotationModule->enabled || system.m_RotationBySpeedModule->enabled)
         system.SetUsesRotationalSpeed();
-    if (system.m_ExternalForcesModule->enabled)
-        ExternalForcesModule::AllocateAndCache(roState, state);
     if (system.m_SubModule->enabled)
     {
         const int births = system.m_SubModule->GetSubEmitterTypeCount(kParticleSystemSubTypeBirth);
@@ -439,6 +457,71 @@ void ParticleSystem::Update0(ParticleSystem& system, const ParticleSystemReadOnl
                                               ? kMaxSubEmitterCommands
                                               : std::min(wanted, kMaxSubEmitterCommands);
         state.subEmitterCommands.reserve(state.subEmitterCommandCapacity);
+    }
+    if (system.m_CollisionModule->enabled)
+        system.m_CollisionModule->AllocateAndCache(roState, state);
+    if (system.m_ExternalForcesModule->enabled)
+        ExternalForcesModule::AllocateAndCache(roState, state);
+}
+
+bool ParticleSystem::SystemWannaRayCast(const ParticleSystem& system)
+{
+    const CollisionModule& collision = *system.m_CollisionModule;
+    return system.IsActive() && collision.enabled && collision.type != 0 && system.m_RayCastCountdown == 0;
+}
+
+void ParticleSystem::AssignRayBudgets()
+{
+    dynamic_array<ParticleSystem*>& list = gParticleSystemManager.activeEmitters;
+    size_t sharing = 0;
+    for (ParticleSystem* system : list)
+    {
+        const int quality = system->m_CollisionModule->quality;
+        if (quality != system->m_LastCollisionQuality)
+        {
+            system->m_RayCastInterval = system->m_RayCastCountdown = quality == 2 ? 4 : 0;
+            system->m_LastCollisionQuality = quality;
+        }
+        system->m_RayBudget = 0;
+        if (SystemWannaRayCast(*system))
+        {
+            if (quality <= 0)
+                system->m_RayBudget = static_cast<int>(std::min<size_t>(system->GetParticleCount(), INT32_MAX));
+            else
+                ++sharing;
+        }
+    }
+    if (sharing > 0)
+    {
+        QualitySettings* settings = GetQualitySettingsPtr();
+        int64_t total = 0;
+        if (settings != nullptr && !settings->GetQualitySettings().empty())
+            total = std::max(0, settings->GetCurrent().particleRaycastBudget);
+        const int64_t share = total / static_cast<int64_t>(sharing);
+        for (ParticleSystem* system : list)
+        {
+            if (system->m_CollisionModule->quality <= 0 || !SystemWannaRayCast(*system))
+                continue;
+            const int64_t given = std::min<int64_t>(share, static_cast<int64_t>(system->GetParticleCount()));
+            system->m_RayBudget = static_cast<int>(given);
+            total = std::max<int64_t>(0, total - given);
+        }
+        for (ParticleSystem* system : list)
+        {
+            if (system->m_CollisionModule->quality <= 0 || !SystemWannaRayCast(*system))
+                continue;
+            const int64_t extra = std::min<int64_t>(
+                static_cast<int64_t>(system->GetParticleCount()) - system->m_RayBudget, total);
+            system->m_RayBudget += static_cast<int>(extra);
+            total -= extra;
+        }
+    }
+    for (ParticleSystem* system : list)
+    {
+        if (system->m_RayCastCountdown != 0)
+            --system->m_RayCastCountdown;
+        else
+            system->m_RayCastCountdown = system->m_RayCastInterval;
     }
 }
 
@@ -652,6 +735,7 @@ void ParticleSystem::Update1(ParticleSystem& system, ParticleSystemParticles& pa
     const ParticleSystemReadOnlyState& roState = *system.m_ReadOnlyState;
     ParticleSystemState& state = *system.m_State;
     state.rayBudget = rayBudget;
+    state.mayCastRays = rayBudget > 0;
     // Written so that an undefined speed also stops the simulation.
     const float dtScaled = (roState.speed > 0.0f ? roState.speed : 0.0f) * dt;
     const float step = GetTimeStep(dtScaled, fixedTimeStep);
@@ -802,6 +886,8 @@ void ParticleSystem::UpdateModulesPostSimulationIncremental(ParticleSystem& syst
 {
     if (system.m_SubModule->enabled)
         system.m_SubModule->Update(roState, state, particles, fromIndex, particles.array_size(), dt);
+    if (system.m_CollisionModule->enabled)
+        system.m_CollisionModule->Update(roState, state, particles, fromIndex, dt);
 }
 
 void ParticleSystem::SimulateParticles(const ParticleSystemReadOnlyState& roState, ParticleSystemState& state,
@@ -1040,6 +1126,7 @@ void ParticleSystem::Update2(ParticleSystem& system, const ParticleSystemReadOnl
     if (!state.subEmitterCommands.empty())
         PlaybackSubEmitterCommandBuffer(system, state, false);
     state.ClearSubEmitterCommandBuffer();
+    CollisionModule::FreeCache(state);
     ExternalForcesModule::FreeCache(state);
     AddStagingBuffer(system);
     if (ParticleSystemRenderer* renderer = system.GetRenderer())

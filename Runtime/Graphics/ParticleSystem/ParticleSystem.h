@@ -30,6 +30,7 @@
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 #include "Runtime/Threads/JobScheduler.h"
 
+struct CollisionModule;
 struct ParticleSystemParticlesTempData;
 class ParticleSystemRenderer;
 
@@ -87,6 +88,8 @@ public:
     RotationBySpeedModule& GetRotationBySpeedModule() { return *m_RotationBySpeedModule; }
     ColorBySpeedModule& GetColorBySpeedModule() { return *m_ColorBySpeedModule; }
     SubModule& GetSubModule() { return *m_SubModule; }
+    CollisionModule& GetCollisionModule() { return *m_CollisionModule; }
+    int GetRayBudget() const { return m_RayBudget; }
     ParticleSystemParticles& GetStagingParticles() { return m_ParticlesStaging; }
     // 1 and 1, or the texture sheet's tiles while that module is on.
     void GetNumTiles(int& x, int& y) const;
@@ -102,6 +105,11 @@ public:
     static void BeginUpdateAll(float dt);
     static void EndUpdateAll(float dt);
     static void SyncJobs(float dt);
+
+    // Shares the quality level's particle ray budget among the systems that
+    // collide with the world this frame (see the definition).
+    static void AssignRayBudgets();
+    static bool SystemWannaRayCast(const ParticleSystem& system);
 
     static void Update0(ParticleSystem& system, const ParticleSystemReadOnlyState& roState,
                         ParticleSystemState& state, float dt, bool fixedTimeStep);
@@ -243,7 +251,11 @@ private:
     std::unique_ptr<RotationBySpeedModule> m_RotationBySpeedModule;
     std::unique_ptr<ColorBySpeedModule> m_ColorBySpeedModule;
     std::unique_ptr<SubModule> m_SubModule;
+    std::unique_ptr<CollisionModule> m_CollisionModule;
     float m_JobDeltaTime = 0.0f;
+    int m_LastCollisionQuality = -1;
+    int m_RayCastInterval = 0;
+    int m_RayCastCountdown = 0;
     int m_RayBudget = 0;
     int m_EmitterIndex = -1;
     // Set while new particles of this system are being started: a sub-emitter

@@ -12,6 +12,7 @@
 #include "Runtime/Math/Vector3.h"
 
 struct CachedWindZone;
+struct Plane;
 
 // What the update reads and never writes.
 struct ParticleSystemReadOnlyState
@@ -93,6 +94,10 @@ struct ParticleSystemState
     bool playing = false;
     bool stopEmitting = false;
     int rayBudget = 0;
+    // Set for the job of a system in the first job group: only those may
+    // cast rays, because only they finish before the main thread goes on
+    // changing the physics world.
+    bool mayCastRays = false;
     bool needsSubEmitterBuffer = false;
     bool supportsProcedural = false;
     bool invalidateProcedural = false;
@@ -118,6 +123,12 @@ struct ParticleSystemState
     // frame's preparation to its finish.
     CachedWindZone* cachedWindZones = nullptr;
     int numCachedWindZones = 0;
+    // The collision module's planes in simulation space, for the same span.
+    Plane* collisionPlanes = nullptr;
+    int numCollisionPlanes = 0;
+    // Where the next budgeted ray casts start: budgets smaller than the
+    // particle count rotate through the buffer over the frames.
+    size_t nextParticleToRayCast = 0;
 
     // Advances the cycle time: a looping system wraps once past its length
     // and counts a loop, any other stops at its length.

@@ -125,3 +125,12 @@ ParticleSystemParticlesTempData::~ParticleSystemParticlesTempData()
     if (sheetIndex != nullptr)
         VX_FREE(kMemTempAlloc, sheetIndex);
 }
+
+void ParticleSystemParticles::SetUsesCollisionEvents(bool uses)
+{
+    if (usesCollisionEvents == uses)
+        return;
+    usesCollisionEvents = uses;
+    if (!uses)
+        collisionEvents.Clear();
+}

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "Runtime/Allocator/dynamic_array.h"
+#include "Runtime/Graphics/ParticleSystem/ParticleCollisionEvents.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Vector3.h"
 
@@ -28,6 +29,8 @@ struct ParticleSystemParticles
     dynamic_array<float> lifetime;
     dynamic_array<float> startLifetime;
     dynamic_array<float> emitAccumulator[kMaxNumEmitAccumulators];
+    // Not per particle: the collisions recorded while events are on.
+    CollisionEvents collisionEvents;
     bool usesAxisOfRotation = false;
     bool usesRotationalSpeed = false;
     bool usesCollisionEvents = false;
@@ -48,6 +51,9 @@ struct ParticleSystemParticles
                                   bool copyEmitAccumulators);
 
     void SetUsesAxisOfRotation();
+    // Turning events off drops every event recorded so far.
+    void SetUsesCollisionEvents(bool uses);
+    bool GetUsesCollisionEvents() const { return usesCollisionEvents; }
     void SetUsesRotationalSpeed();
     // Accumulators from the current count up to n - 1 are sized and zeroed;
     // a smaller n only lowers the count and keeps the arrays.

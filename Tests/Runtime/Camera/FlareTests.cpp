@@ -72,7 +72,7 @@ TEST(FlareClassRegistrationTest, TheEnginesClassListHoldsTheFlareAndHaloClasses)
 class FakeRaycast : public IRaycast
 {
 public:
-    int BatchIntersect(const BatchedRaycast*, BatchedRaycastResult*, int, bool) const override { return 0; }
+    int BatchIntersect(const BatchedRaycast*, BatchedRaycastResult*, int, uint32_t, bool) const override { return 0; }
     bool Raycast(const Ray& ray, float distance, int layerMask, RaycastHit&) override
     {
         lastRay = ray;

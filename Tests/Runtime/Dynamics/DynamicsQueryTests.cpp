@@ -194,10 +194,38 @@ TEST_F(DynamicsComponentTest, RaycastInterfaceAndBatchesGoThroughTheManager)
         {10, Vector3f(5, 5, 0), Vector3f(5, -5, 0)},  // down through the solid box
     };
     BatchedRaycastResult results[4];
-    ASSERT_EQ(GetRaycastInterface()->BatchIntersect(batch, results, 4, false), 2);
+    ASSERT_EQ(GetRaycastInterface()->BatchIntersect(batch, results, 4, 0xFFFFFFFFu, false), 2);
     EXPECT_EQ(results[0].index, 0u);
     EXPECT_EQ(results[0].hit.m_Collider, &solid) << "batches never hit triggers";
     EXPECT_NEAR(results[0].hit.m_Point.x, 4.0f, 1e-3f);
     EXPECT_EQ(results[1].index, 3u);
     EXPECT_NEAR(results[1].hit.m_Point.y, 1.0f, 1e-3f);
+    // Without a rigid body the collider stands for itself.
+    EXPECT_EQ(results[0].colliderInstanceID, solid.GetInstanceID());
+    EXPECT_EQ(results[0].otherInstanceID, solid.GetInstanceID());
+}
+
+TEST_F(DynamicsComponentTest, BatchesKeepToTheLayerMaskAndNameTheRigidBody)
+{
+    BoxCollider& wall = MakeBox("Wall", Vector3f(5, 0, 0), Vector3f(2, 2, 2), 3);
+    Rigidbody& ball = MakeBall("Ball", Vector3f(0, -5, 0), 1.0f);
+    ball.SetIsKinematic(true);
+    const BatchedRaycast batch[] = {
+        {0, Vector3f(0, 0, 0), Vector3f(10, 0, 0)},    // into the wall on layer 3
+        {1, Vector3f(0, 0, 0), Vector3f(0, -10, 0)},  // into the ball on layer 0
+    };
+    BatchedRaycastResult results[2];
+    ASSERT_EQ(GetRaycastInterface()->BatchIntersect(batch, results, 2, 1u << 3, false), 1);
+    EXPECT_EQ(results[0].index, 0u);
+    EXPECT_EQ(results[0].colliderInstanceID, wall.GetInstanceID());
+
+    ASSERT_EQ(GetRaycastInterface()->BatchIntersect(batch, results, 2, 1u << 0, false), 1);
+    EXPECT_EQ(results[0].index, 1u);
+    const Collider* sphere = ball.GetGameObject().QueryComponent<Collider>();
+    ASSERT_NE(sphere, nullptr);
+    EXPECT_EQ(results[0].colliderInstanceID, sphere->GetInstanceID());
+    EXPECT_EQ(results[0].otherInstanceID, ball.GetInstanceID()) << "the body stands for its colliders";
+
+    EXPECT_EQ(GetRaycastInterface()->BatchIntersect(batch, results, 2, 1u << 0, true), 0)
+        << "a static-only batch skips bodies";
 }
