@@ -201,6 +201,9 @@ GfxDeviceMetal::GfxDeviceMetal(std::shared_ptr<mtlshim::Device> device)
 {
     metal::InitMetalSupport();
     metal::g_Device = m_MetalDevice;
+    // No frame of this device has been completed yet.
+    metal::buffer::g_CurFrame = 0;
+    metal::buffer::g_SafeFrame.store(-1, std::memory_order_release);
     s_MetalDevice = this;
     metal::g_BackBufferColorSurface = RenderSurfaceRecordMetal();
     metal::g_BackBufferDepthSurface = RenderSurfaceRecordMetal();

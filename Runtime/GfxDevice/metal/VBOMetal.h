@@ -53,8 +53,8 @@ public:
     bool IsVertexBufferLost() const override { return false; }
     int GetRuntimeMemorySize() const override;
 
-    const mtlshim::Buffer* GetStreamBuffer(int stream) const { return m_StreamBuffers[stream].get(); }
-    const mtlshim::Buffer* GetIndexBuffer() const { return m_IndexBuffer.get(); }
+    mtlshim::Buffer* GetStreamBuffer(int stream) const { return m_StreamBuffers[stream].get(); }
+    mtlshim::Buffer* GetIndexBuffer() const { return m_IndexBuffer.get(); }
 
     static void NewFrame(int frame);
     static void CleanupSharedBuffers();
