@@ -69,10 +69,18 @@ void StartFrameRendering()
 
 void SetAsDefaultFBO(const RenderSurfaceRecordMetal* color, const RenderSurfaceRecordMetal* depth)
 {
+    // The copies keep their own load and store marks: a frame's discard
+    // mark must survive the drawable being attached after the frame start.
+    auto copyKeepingActions = [](RenderSurfaceRecordMetal& global, const RenderSurfaceRecordMetal& from) {
+        const uint8_t load = global.metal.loadAction, store = global.metal.storeAction;
+        global = from;
+        global.metal.loadAction = load;
+        global.metal.storeAction = store;
+    };
     if (color != nullptr)
-        g_BackBufferColorSurface = *color;
+        copyKeepingActions(g_BackBufferColorSurface, *color);
     if (depth != nullptr)
-        g_BackBufferDepthSurface = *depth;
+        copyKeepingActions(g_BackBufferDepthSurface, *depth);
     g_BackBufferColorSurface.metal.backBuffer = g_BackBufferDepthSurface.metal.backBuffer = true;
     SyncSurfaceBaseMetal(g_BackBufferColorSurface);
     SyncSurfaceBaseMetal(g_BackBufferDepthSurface);

@@ -5,12 +5,14 @@
 // MetalCompletion* drive the stand-in's completion thread.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/metal/DisplaySurfaceMetal.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDevice/metal/TexturesMetal.h"
 #include "Runtime/GfxDevice/metal/VBOMetal.h"
@@ -25,6 +27,8 @@ namespace
 std::shared_ptr<mtlshim::Device> s_MetalShellDevice;
 std::shared_ptr<mtlshim::CommandQueue> s_MetalShellQueue;
 int s_MetalShellStartNotices = 0;
+// The display whose drawable each new Metal frame acquires, when set.
+VexelDisplaySurfaceMTL* s_MetalShellDisplay = nullptr;
 }  // namespace
 
 extern "C" mtlshim::Device* VexelGetMetalDevice()
@@ -46,6 +50,8 @@ extern "C" void VexelInitMainScreenRenderingCallback(int* width, int* height)
 void VexelStartFrameRendering()
 {
     ++s_MetalShellStartNotices;
+    if (s_MetalShellDisplay != nullptr)
+        PrepareRenderingMTL(*s_MetalShellDisplay);
 }
 
 namespace
@@ -715,4 +721,140 @@ TEST(MetalCompletion, MeshBuffersTheGpuStillHoldsAreReplacedNotOverwritten)
     device.reset();
     metal::g_Device.reset();
     ShutdownMetalShell();
+}
+
+namespace
+{
+class MetalDisplaySurfaceTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        mtlshim::SetMetalAvailable(true);
+        LaunchMetalShell();
+        device.reset(static_cast<GfxDeviceMetal*>(CreateMetalGfxDevice()));
+        ASSERT_NE(device, nullptr);
+        SetGfxDevice(device.get());
+        display.device = s_MetalShellDevice;
+        display.commandQueue = s_MetalShellQueue.get();
+        display.layer = &layer;
+        s_MetalShellDisplay = &display;
+    }
+    void TearDown() override
+    {
+        s_MetalShellDisplay = nullptr;
+        s_MetalShellQueue->ReleaseCompletions();
+        s_MetalShellQueue->WaitIdle();
+        DestroyVexelRenderBuffersMTL(display);
+        SetGfxDevice(nullptr);
+        device.reset();
+        metal::g_Device.reset();
+        ShutdownMetalShell();
+    }
+    void Build(int targetWidth, int targetHeight, int systemWidth, int systemHeight, int samples)
+    {
+        display.targetWidth = targetWidth;
+        display.targetHeight = targetHeight;
+        display.systemWidth = systemWidth;
+        display.systemHeight = systemHeight;
+        display.msaaSamples = samples;
+        CreateSystemRenderingSurfaceMTL(display);
+        CreateRenderingSurfaceMTL(display);
+        CreateSharedDepthbufferMTL(display);
+        CreateVexelRenderBuffersMTL(display);
+    }
+    // One Metal frame as the shell drives it: start, engine frame with a
+    // clear, present, teardown and commit.
+    void RunFrame()
+    {
+        PrepareFrameRenderingMTL(display);
+        device->BeginFrame();
+        const float black[4] = {0, 0, 0, 1};
+        device->Clear(kGfxClearAll, black, 1.0f, 0);
+        device->PresentFrame();
+        PresentMTL(display);
+        device->EndFrame();
+        TeardownRenderingMTL(display);
+        TeardownFrameRenderingMTL();
+    }
+
+    std::unique_ptr<GfxDeviceMetal> device;
+    mtlshim::MetalLayer layer;
+    VexelDisplaySurfaceMTL display;
+};
+}  // namespace
+
+TEST_F(MetalDisplaySurfaceTest, AtTheSystemSizeTheEngineDrawsIntoEachFramesDrawable)
+{
+    Build(32, 16, 32, 16, 1);
+    EXPECT_FALSE(layer.framebufferOnly);
+    EXPECT_FALSE(layer.presentsWithTransaction);
+    EXPECT_EQ(layer.pixelFormat, metal::kPixelBGRA8Unorm);
+    EXPECT_EQ(display.targetColorRT, nullptr);
+    EXPECT_EQ(display.targetAAColorRT, nullptr);
+    EXPECT_EQ(display.systemColorBuffer, nullptr);
+    ASSERT_NE(display.depthTexture, nullptr);
+    EXPECT_EQ(display.depthTexture->descriptor.pixelFormat, metal::kPixelDepth32Float);
+    EXPECT_EQ(display.stencilTexture->descriptor.pixelFormat, metal::kPixelStencil8);
+    s_MetalShellDevice->ClearTrace();
+    RunFrame();
+    RunFrame();
+    const std::vector<std::string> trace = s_MetalShellDevice->Trace();
+    // Each frame presents its own drawable on its command buffer.
+    EXPECT_EQ(std::count(trace.begin(), trace.end(), "presentDrawable drawable0"), 1);
+    EXPECT_EQ(std::count(trace.begin(), trace.end(), "presentDrawable drawable1"), 1);
+    EXPECT_EQ(layer.drawablesGiven, 2);
+    EXPECT_EQ(display.drawable, nullptr);
+    s_MetalShellQueue->WaitIdle();
+    EXPECT_EQ(metal::buffer::g_SafeFrame.load(), int(GetMetalFrameCounter()));
+}
+
+TEST_F(MetalDisplaySurfaceTest, MultisamplingAtTheSystemSizeResolvesIntoTheDrawable)
+{
+    Build(32, 16, 32, 16, 4);
+    ASSERT_NE(display.targetAAColorRT, nullptr);
+    EXPECT_EQ(display.targetAAColorRT->descriptor.sampleCount, 4);
+    EXPECT_EQ(display.targetAAColorRT->descriptor.textureType, 4);
+    EXPECT_EQ(display.targetColorRT, nullptr);
+    EXPECT_EQ(display.depthTexture->descriptor.sampleCount, 4);
+    PrepareFrameRenderingMTL(display);
+    device->BeginFrame();
+    const float black[4] = {0, 0, 0, 1};
+    device->Clear(kGfxClearColor, black, 1.0f, 0);
+    ASSERT_NE(device->GetEncoder(), nullptr);
+    const mtlshim::RenderPassAttachmentDescriptor& color = device->GetEncoder()->descriptor.colorAttachments[0];
+    EXPECT_EQ(color.texture, display.targetAAColorRT);
+    EXPECT_EQ(color.storeAction, mtlshim::kStoreMultisampleResolve);
+    ASSERT_NE(display.drawable, nullptr);
+    EXPECT_EQ(color.resolveTexture, display.drawable->texture);
+    device->PresentFrame();
+    PresentMTL(display);
+    TeardownRenderingMTL(display);
+    EXPECT_TRUE(TeardownFrameRenderingMTL());
+    // Without a command buffer nothing is committed.
+    EXPECT_FALSE(TeardownFrameRenderingMTL());
+}
+
+TEST_F(MetalDisplaySurfaceTest, ASmallerTargetRendersIntoItsOwnTextureWithSystemSurfaces)
+{
+    Build(16, 8, 32, 16, 2);
+    ASSERT_NE(display.targetColorRT, nullptr);
+    EXPECT_EQ(display.targetColorRT->descriptor.width, 16);
+    ASSERT_NE(display.systemColorBuffer, nullptr);
+    ASSERT_NE(display.systemDepthBuffer, nullptr);
+    EXPECT_EQ(display.vexelColorBuffer->metal.texture, display.targetAAColorRT);
+    EXPECT_EQ(display.vexelColorBuffer->metal.secondTexture, display.targetColorRT);
+    // A frame without a drawable presents nothing.
+    layer.withholdDrawables = true;
+    s_MetalShellDevice->ClearTrace();
+    RunFrame();
+    for (const std::string& line : s_MetalShellDevice->Trace())
+        EXPECT_EQ(line.find("presentDrawable"), std::string::npos) << line;
+    layer.withholdDrawables = false;
+    RunFrame();
+    EXPECT_EQ(display.systemColorBuffer->metal.width, 32);
+    // A rebuild at the system size drops the system surfaces.
+    Build(32, 16, 32, 16, 1);
+    EXPECT_EQ(display.systemColorBuffer, nullptr);
+    EXPECT_EQ(display.systemDepthBuffer, nullptr);
 }
