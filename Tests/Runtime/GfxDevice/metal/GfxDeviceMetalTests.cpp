@@ -858,3 +858,99 @@ TEST_F(MetalDisplaySurfaceTest, ASmallerTargetRendersIntoItsOwnTextureWithSystem
     EXPECT_EQ(display.systemColorBuffer, nullptr);
     EXPECT_EQ(display.systemDepthBuffer, nullptr);
 }
+
+TEST_F(MetalDeviceTest, FixedFunctionStateFeedsTheBuiltInValues)
+{
+    // Material: alphas of ambient, specular and emission forced to 1;
+    // shininess clamped to [0, 1] and scaled by 128 (NaN gives 0).
+    const float ambient[4] = {0.1f, 0.2f, 0.3f, 0.5f};
+    const float diffuse[4] = {1, 1, 1, 0.25f};
+    struct Row
+    {
+        float shininess;
+        float stored;
+    };
+    const Row rows[] = {{0.5f, 64.0f}, {2.0f, 128.0f}, {-1.0f, 0.0f}, {NAN, 0.0f}};
+    for (const Row& row : rows)
+    {
+        device->SetMaterial(ambient, diffuse, ambient, ambient, row.shininess);
+        device->SetFFLighting(true, false, kColorMatDisabled);
+        StartFrame(1);
+        ChannelAssigns channels;
+        channels.Bind(kShaderChannelVertex, kVertexCompVertex);
+        MetalVBO* vbo = MakeTriangleMesh(kMetalTriangle, 3, kMetalTriangleIndices, 3);
+        vbo->DrawVBO(channels, 0, 3, kPrimitiveTriangles, 0, 3);
+        const BuiltinShaderParamValues& values = device->GetBuiltinParamValues();
+        EXPECT_FLOAT_EQ(values.GetVectorParam(114).x, row.stored) << row.shininess;
+        EXPECT_FLOAT_EQ(values.GetVectorParam(111).w, 1.0f);
+        EXPECT_FLOAT_EQ(values.GetVectorParam(112).w, 0.25f);
+        device->DeleteVBO(vbo);
+        device->PresentFrame();
+        metal::PrepareEndFrame();
+    }
+
+    // Lights from the count up get a black colour and a (0, 0, 1, 0) position.
+    GfxVertexLight light = {};
+    light.color[0] = 1.0f;
+    light.type = 1;
+    for (int i = 0; i < 8; ++i)
+        device->SetLight(i, light);
+    device->SetLight(8, light);  // beyond the limit: ignored
+    device->DisableLights(6);
+    const BuiltinShaderParamValues& values = device->GetBuiltinParamValues();
+    EXPECT_FLOAT_EQ(values.GetVectorParam(kShaderVecLightColor0 + 5).x, 1.0f);
+    EXPECT_FLOAT_EQ(values.GetVectorParam(kShaderVecLightColor0 + 6).x, 0.0f);
+    EXPECT_FLOAT_EQ(values.GetVectorParam(kShaderVecLightPosition0 + 7).z, 1.0f);
+
+    // Texture-coordinate generation: which units need positions or normals.
+    device->SetTextureTransform(0, kTexDim2D, kTexGenEyeLinear, true, nullptr);
+    device->SetTextureTransform(1, kTexDim2D, kTexGenCubeReflect, true, nullptr);
+    EXPECT_TRUE(device->IsPositionRequiredForTexGen());
+    EXPECT_TRUE(device->IsNormalRequiredForTexGen());
+    EXPECT_FALSE(device->IsPositionRequiredForTexGen(0));  // no active unit yet
+    device->SetTextureTransform(0, kTexDim2D, kTexGenNone, true, nullptr);
+    device->SetTextureTransform(1, kTexDim2D, kTexGenNone, true, nullptr);
+    EXPECT_FALSE(device->IsPositionRequiredForTexGen());
+    EXPECT_FALSE(device->IsNormalRequiredForTexGen());
+}
+
+TEST_F(MetalDeviceTest, FogRecordsAreWrittenOnlyWhenTheFogChanges)
+{
+    GfxFogParams fog = {};
+    fog.mode = kFogLinear;
+    fog.start = 10.0f;
+    fog.end = 10.0f;  // equal ends: scale and offset 0
+    fog.color[0] = 0.5f;
+    device->EnableFog(fog);
+    const int first = device->GetFogBuffer().GetOffset();
+    EXPECT_FLOAT_EQ(device->GetBuiltinParamValues().GetVectorParam(117).z, 0.0f);
+    EXPECT_FLOAT_EQ(device->GetBuiltinParamValues().GetVectorParam(117).w, 0.0f);
+    device->EnableFog(fog);
+    EXPECT_EQ(device->GetFogBuffer().GetOffset(), first);
+    fog.end = 20.0f;
+    device->EnableFog(fog);
+    EXPECT_EQ(device->GetFogBuffer().GetOffset(), first + 32);
+    EXPECT_FLOAT_EQ(device->GetBuiltinParamValues().GetVectorParam(117).z, -0.1f);
+    EXPECT_FLOAT_EQ(device->GetBuiltinParamValues().GetVectorParam(117).w, 2.0f);
+}
+
+TEST_F(MetalDeviceTest, GrabbingCopiesTheCurrentTargetOnlyWhileItsPassIsOpen)
+{
+    StartFrame(1);
+    RenderSurfaceHandle grab = device->CreateRenderColorSurface(80, 64, 32, 1, 0, kTexDim2D, 0, 0);
+    ASSERT_TRUE(grab.IsValid());
+    s_MetalShellDevice->ClearTrace();
+    device->GrabIntoRenderTexture(grab, RenderSurfaceHandle(), 0, 0, 8, 8);
+    EXPECT_TRUE(NewTrace().empty());  // no pass open: nothing
+    const float black[4] = {0, 0, 0, 1};
+    device->Clear(kGfxClearColor, black, 1.0f, 0);
+    NewTrace();
+    device->GrabIntoRenderTexture(grab, RenderSurfaceHandle(), 0, 0, 8, 8);
+    const std::vector<std::string> expected = {
+        "endEncoding", "blitCommandEncoder", "copyFromTexture drawable 0 0 8 8 unlabelled", "blit endEncoding"};
+    EXPECT_EQ(NewTrace(), expected);
+    EXPECT_EQ(device->GetRenderTargets().GetState(), RenderTargetsMetal::kTargetChosen);
+    device->DestroyRenderSurface(grab);
+    device->PresentFrame();
+    metal::PrepareEndFrame();
+}
