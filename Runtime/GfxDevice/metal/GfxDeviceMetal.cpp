@@ -516,10 +516,9 @@ void GfxDeviceMetal::SetTexture(ShaderType shaderType, int unit, int samplerUnit
 {
     if (int(shaderType) < 0 || int(shaderType) >= int(kStageCount) || unit < 0 || unit >= kStageTextures)
         return;
-    if (m_StageTextures[shaderType][unit] == static_cast<int>(texture))
+    mtlshim::RenderCommandEncoder* encoder = PrepareEncoder();
+    if (encoder != nullptr && m_StageTextures[shaderType][unit] == static_cast<int>(texture))
         return;
-    m_Targets.PrepareRenderTargetIfNeeded();
-    mtlshim::RenderCommandEncoder* encoder = m_Targets.GetEncoder();
     if (encoder != nullptr && m_Textures.SetTexture(shaderType, unit, samplerUnit, texture, *encoder))
         m_StageTextures[shaderType][unit] = static_cast<int>(texture);
 }
@@ -564,7 +563,7 @@ void GfxDeviceMetal::SetShadersThreadable(const ChannelAssigns*, GpuProgram*[kSh
     // Material programs of this device are Metal libraries the shader
     // compiler does not produce here; every draw takes the generated
     // fixed-function programs.
-    m_Targets.PrepareRenderTargetIfNeeded();
+    PrepareEncoder();
     for (int stage = 1; stage < kStageCount; ++stage)
         m_Programs[stage] = nullptr;
 }
@@ -641,10 +640,10 @@ void GfxDeviceMetal::SetupVertexStream(const mtlshim::Buffer* buffer, size_t off
 {
     if (stream < 0 || stream >= kVertexStreams)
         return;
+    mtlshim::RenderCommandEncoder* encoder = PrepareEncoder();
     if (m_BoundStreams[stream] == buffer && m_BoundStreamOffsets[stream] == offset)
         return;
-    m_Targets.PrepareRenderTargetIfNeeded();
-    if (mtlshim::RenderCommandEncoder* encoder = m_Targets.GetEncoder())
+    if (encoder != nullptr)
     {
         encoder->setVertexBuffer(buffer, offset, stream + 1);
         m_BoundStreams[stream] = buffer;
@@ -667,17 +666,33 @@ void GfxDeviceMetal::DrawImmediate(int primitive, const ImmediateVertexMetal* ve
 {
     ChannelAssigns channels;
     channels.Bind(kShaderChannelVertex, kVertexCompVertex);
-    if (m_Immediate.HasColor())
-        channels.Bind(kShaderChannelColor, kVertexCompColor);
-    for (int unit = 0; unit < std::min(m_ActiveTextureUnits, int(ImmediateModeMetal::kTexCoordUnits)); ++unit)
-        channels.Bind(static_cast<ShaderChannel>(kShaderChannelTexCoord0 + std::min(unit, 1)),
-                      static_cast<VertexComponent>(kVertexCompTexCoord0 + unit));
     GetDynamicVBO();
     m_DrawPrimitive = primitive;
     m_DynamicVBO->DrawImmediateChunk(primitive, m_ActiveTextureUnits, channels, count, vertices);
 }
 
 // ---- draw set-up --------------------------------------------------------------------------
+
+mtlshim::RenderCommandEncoder* GfxDeviceMetal::PrepareEncoder()
+{
+    m_Targets.PrepareRenderTargetIfNeeded();
+    mtlshim::RenderCommandEncoder* encoder = m_Targets.GetEncoder();
+    if (encoder != nullptr && encoder != m_LastEncoder)
+    {
+        // After a read-back the next pass is a new encoder even where the
+        // target stayed the same.
+        for (int s = 0; s < kVertexStreams; ++s)
+        {
+            m_BoundStreams[s] = nullptr;
+            m_BoundStreamOffsets[s] = static_cast<size_t>(-1);
+        }
+        for (int stage = 0; stage < kStageCount; ++stage)
+            std::fill(m_StageTextures[stage], m_StageTextures[stage] + kStageTextures, -1);
+        m_RenderState.NewEncoder();
+        m_LastEncoder = encoder;
+    }
+    return encoder;
+}
 
 bool GfxDeviceMetal::SetupFixedFunctionPrograms(const ChannelAssigns& channels)
 {
@@ -831,8 +846,7 @@ int GfxDeviceMetal::SetupMetalPipeline(const MetalVertexDecl* decl, const Channe
     if (decl == nullptr)
         return 0;
     m_ColorFromVertex = channels.GetSourceForTarget(kVertexCompColor) == kShaderChannelColor;
-    m_Targets.PrepareRenderTargetIfNeeded();
-    mtlshim::RenderCommandEncoder* encoder = m_Targets.GetEncoder();
+    mtlshim::RenderCommandEncoder* encoder = PrepareEncoder();
     if (encoder == nullptr)
         return 0;
     // Without a program of the draw's own nothing can be encoded: the draw
@@ -1131,8 +1145,8 @@ void GfxDeviceMetal::RegisterNativeTexture(TextureID texture, intptr_t nativeTex
     auto* native = reinterpret_cast<mtlshim::Texture*>(nativeTexture);
     if (native == nullptr)
         return;
-    // Shares ownership with whoever made it; the stand-in's textures are
-    // never freed while a record holds them.
+    // The record does not own a native texture: whoever made it keeps it
+    // alive while it is registered.
     m_Textures.AddCreatedTexture(texture, std::shared_ptr<mtlshim::Texture>(std::shared_ptr<mtlshim::Texture>(), native),
                                  false);
 }

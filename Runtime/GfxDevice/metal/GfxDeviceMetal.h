@@ -269,6 +269,9 @@ private:
     void ResetCurrentSurfaceActions();
     void NewCommandBuffer();
     void DrawImmediate(int primitive, const ImmediateVertexMetal* vertices, int count);
+    // Opens the target's encoder if needed; a different encoder than the
+    // last one starts with nothing bound, so the binding caches are reset.
+    mtlshim::RenderCommandEncoder* PrepareEncoder();
     bool SetupFixedFunctionPrograms(const ChannelAssigns& channels);
     void WriteFixedFunctionConstants();
 
@@ -315,6 +318,7 @@ private:
     GpuProgramMetal* m_FfpVertex = nullptr;
     GpuProgramMetal* m_FfpFragment = nullptr;
 
+    const mtlshim::RenderCommandEncoder* m_LastEncoder = nullptr;
     int m_FrameIndex = 0;
     int m_LastNotifiedFrame = -1;
 };

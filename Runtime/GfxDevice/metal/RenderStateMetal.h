@@ -92,6 +92,13 @@ public:
     bool GetWireframe() const { return m_Wireframe; }
     // The state every new encoder must receive again.
     void InvalidateState();
+    // A new encoder holds no state: what was set on the last one is set
+    // again on the next draw (the current descriptions stay).
+    void NewEncoder()
+    {
+        m_RasterDirty = m_DepthStencilDirty = true;
+        m_LastPipeline = nullptr;
+    }
 
     const mtlshim::RenderPipelineState* GetPipeline(const PipeKey& key);
     const mtlshim::DepthStencilState* GetDepthStencil(const DepthStencilKey& key);

@@ -954,3 +954,31 @@ TEST_F(MetalDeviceTest, GrabbingCopiesTheCurrentTargetOnlyWhileItsPassIsOpen)
     device->PresentFrame();
     metal::PrepareEndFrame();
 }
+
+TEST_F(MetalDeviceTest, AfterAScreenshotTheNextPassGetsItsStateAgain)
+{
+    StartFrame(1);
+    const float black[4] = {0, 0, 0, 1};
+    device->Clear(kGfxClearAll, black, 1.0f, 0);
+    MetalVBO* vbo = MakeTriangleMesh(kMetalTriangle, 3, kMetalTriangleIndices, 3);
+    vbo->GetStreamBuffer(0)->label = "mesh";
+    ChannelAssigns channels;
+    channels.Bind(kShaderChannelVertex, kVertexCompVertex);
+    vbo->DrawVBO(channels, 0, 3, kPrimitiveTriangles, 0, 3);
+    uint8_t rgba[4];
+    ASSERT_TRUE(device->CaptureScreenshot(0, 0, 1, 1, rgba));
+    NewTrace();
+    device->BeforeDrawCall(false);
+    vbo->DrawVBO(channels, 0, 3, kPrimitiveTriangles, 0, 3);
+    const std::vector<std::string> trace = NewTrace();
+    // A new encoder that loads what was drawn, with the mesh, the pipeline
+    // and the depth-stencil state set on it again.
+    ASSERT_NE(device->GetEncoder(), nullptr);
+    EXPECT_EQ(device->GetEncoder()->descriptor.colorAttachments[0].loadAction, mtlshim::kLoadLoad);
+    EXPECT_EQ(std::count(trace.begin(), trace.end(), "setVertexBuffer mesh 0 1"), 1);
+    EXPECT_EQ(std::count(trace.begin(), trace.end(), "setRenderPipelineState unlabelled"), 1);
+    EXPECT_EQ(std::count(trace.begin(), trace.end(), "setDepthStencilState DepthState_#0"), 1);
+    device->DeleteVBO(vbo);
+    device->PresentFrame();
+    metal::PrepareEndFrame();
+}
