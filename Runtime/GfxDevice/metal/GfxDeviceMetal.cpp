@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "External/facetry/Library/SubProgram.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
@@ -573,7 +574,10 @@ bool GfxDeviceMetal::IsShaderActive(ShaderType type) const
     return int(type) > 0 && int(type) < int(kStageCount) && m_Programs[type] != nullptr;
 }
 
-void GfxDeviceMetal::DestroySubProgram(Facetry::SubProgram*) {}
+void GfxDeviceMetal::DestroySubProgram(Facetry::SubProgram* subProgram)
+{
+    delete subProgram;
+}
 
 // ---- lights and fog ------------------------------------------------------------------
 
