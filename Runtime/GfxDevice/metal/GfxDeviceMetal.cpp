@@ -681,7 +681,7 @@ mtlshim::RenderCommandEncoder* GfxDeviceMetal::PrepareEncoder()
 {
     m_Targets.PrepareRenderTargetIfNeeded();
     mtlshim::RenderCommandEncoder* encoder = m_Targets.GetEncoder();
-    if (encoder != nullptr && encoder != m_LastEncoder)
+    if (encoder != nullptr && m_Targets.GetEncoderSerial() != m_LastEncoderSerial)
     {
         // After a read-back the next pass is a new encoder even where the
         // target stayed the same.
@@ -693,7 +693,7 @@ mtlshim::RenderCommandEncoder* GfxDeviceMetal::PrepareEncoder()
         for (int stage = 0; stage < kStageCount; ++stage)
             std::fill(m_StageTextures[stage], m_StageTextures[stage] + kStageTextures, -1);
         m_RenderState.NewEncoder();
-        m_LastEncoder = encoder;
+        m_LastEncoderSerial = m_Targets.GetEncoderSerial();
     }
     return encoder;
 }

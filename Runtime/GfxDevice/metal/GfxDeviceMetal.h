@@ -318,7 +318,7 @@ private:
     GpuProgramMetal* m_FfpVertex = nullptr;
     GpuProgramMetal* m_FfpFragment = nullptr;
 
-    const mtlshim::RenderCommandEncoder* m_LastEncoder = nullptr;
+    unsigned m_LastEncoderSerial = 0;
     int m_FrameIndex = 0;
     int m_LastNotifiedFrame = -1;
 };
