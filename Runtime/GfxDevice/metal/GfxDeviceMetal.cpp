@@ -10,6 +10,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
+#include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/metal/FfpShaderGeneratorMetal.h"
 #include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
 #include "Runtime/GfxDevice/metal/VBOMetal.h"
@@ -302,6 +303,7 @@ void GfxDeviceMetal::InvalidateState()
     for (int stage = 0; stage < kStageCount; ++stage)
     {
         m_Programs[stage] = nullptr;
+        m_Params[stage] = nullptr;
         std::fill(m_StageTextures[stage], m_StageTextures[stage] + kStageTextures, -1);
     }
     for (int s = 0; s < kVertexStreams; ++s)
@@ -557,16 +559,94 @@ void GfxDeviceMetal::SetTextureName(TextureID texture, const char* name)
         native->label = name != nullptr ? name : "";
 }
 
-void GfxDeviceMetal::SetShadersThreadable(const ChannelAssigns*, GpuProgram*[kShaderTypeCount],
-                                          const GpuProgramParameters*[kShaderTypeCount],
-                                          const uint8_t* const[kShaderTypeCount])
+void GfxDeviceMetal::SetShadersThreadable(const ChannelAssigns*, GpuProgram* programs[kShaderTypeCount],
+                                          const GpuProgramParameters* params[kShaderTypeCount],
+                                          const uint8_t* const paramsBuffers[kShaderTypeCount])
 {
-    // Material programs of this device are Metal libraries the shader
-    // compiler does not produce here; every draw takes the generated
-    // fixed-function programs.
     PrepareEncoder();
+    m_ConstantBuffers.BeginAllocConstants();
     for (int stage = 1; stage < kStageCount; ++stage)
-        m_Programs[stage] = nullptr;
+    {
+        // Only programs of this device are taken (another device's would
+        // have no Metal functions).
+        m_Programs[stage] = dynamic_cast<GpuProgramMetal*>(programs[stage]);
+        m_Params[stage] = m_Programs[stage] != nullptr ? params[stage] : nullptr;
+        if (m_Programs[stage] != nullptr && m_Params[stage] != nullptr && !m_Params[stage]->GetConstantBuffers().empty())
+            m_ConstantBuffers.AllocConstantSpace(stage, std::max(m_Params[stage]->GetConstantBuffers()[0].m_Size, 0));
+    }
+    m_ConstantBuffers.EndAllocConstants();
+    for (int stage = 1; stage < kStageCount; ++stage)
+        if (m_Programs[stage] != nullptr && m_Params[stage] != nullptr)
+            m_Programs[stage]->ApplyGpuProgram(*m_Params[stage], paramsBuffers[stage]);
+}
+
+void GpuProgramMetal::ApplyGpuProgram(const GpuProgramParameters& params, const unsigned char* buffer)
+{
+    if (GfxDeviceMetal* device = GetMetalDevice())
+        device->ApplyProgramValues(*this, params, buffer);
+}
+
+void GfxDeviceMetal::ApplyProgramValues(const GpuProgramMetal& program, const GpuProgramParameters& params,
+                                        const unsigned char* buffer)
+{
+    if (buffer == nullptr)
+        return;
+    const int stage = program.GetType() == GpuProgramMetal::kProgramVertex ? kShaderVertex : kShaderFragment;
+    uint8_t* block = m_ConstantBuffers.GetContents() != nullptr
+                         ? m_ConstantBuffers.GetContents() + m_ConstantBuffers.GetBlockOffset() +
+                               m_ConstantBuffers.GetStageOffset(stage)
+                         : nullptr;
+    const unsigned char* p = buffer;
+    // Each prepared value: an array or matrix as its float count and the
+    // floats, anything else as four floats.
+    auto next = [&p](const GpuProgramParameters::ValueParameter& param, const float*& values, int& count) {
+        if (param.m_RowCount > 1 || param.m_ArraySize > 1)
+        {
+            int32_t stored = 0;
+            std::memcpy(&stored, p, sizeof(stored));
+            count = std::max(stored, 0);
+            values = reinterpret_cast<const float*>(p + sizeof(stored));
+            p += sizeof(stored) + sizeof(float) * static_cast<size_t>(count);
+        }
+        else
+        {
+            values = reinterpret_cast<const float*>(p);
+            count = param.m_ColCount == 1 ? 1 : 4;
+            p += sizeof(float) * 4;
+        }
+    };
+    const float* values = nullptr;
+    int count = 0;
+    for (const GpuProgramParameters::ValueParameter& param : params.GetValueParams())
+        next(param, values, count);  // no constant block holds the main list
+    const std::vector<GpuProgramParameters::ConstantBuffer>& buffers = params.GetConstantBuffers();
+    for (size_t cb = 0; cb < buffers.size(); ++cb)
+        for (const GpuProgramParameters::ValueParameter& param : buffers[cb].m_ValueParams)
+        {
+            next(param, values, count);
+            if (cb != 0 || block == nullptr)
+                continue;
+            const int components = param.m_RowCount > 1 ? std::min(count, 16 * std::max(param.m_ArraySize, 1))
+                                                        : std::min(count, int(param.m_ColCount) * std::max(param.m_ArraySize, 1));
+            // A value placed beyond its block (damaged shader data) is not
+            // written: it would land in another draw's constants.
+            const int bytes = components * 4;
+            if (param.m_Index < 0 || param.m_Index + bytes > buffers[0].m_Size)
+                continue;
+            WriteToCB(param.m_Type, values, components, block + param.m_Index);
+        }
+    for (const GpuProgramParameters::TextureParameter& param : params.GetTextureParams())
+    {
+        TexEnvData entry;
+        std::memcpy(static_cast<void*>(&entry), p, sizeof(entry));
+        p += sizeof(entry);
+        const TextureDimension dimension = static_cast<TextureDimension>(entry.flags & 15);
+        SetTexture(static_cast<ShaderType>(stage), param.m_Index, param.m_SamplerIndex, entry.textureID, dimension,
+                   stage == kShaderFragment ? entry.mipBias : 0.0f);
+        if (stage == kShaderFragment && param.m_Index >= 0 && param.m_Index <= 7)
+            SetTextureTransform(param.m_Index, dimension, static_cast<TexGenMode>((entry.flags >> 4) & 15),
+                                ((entry.flags >> 8) & 1) != 0, entry.matrix.GetPtr());
+    }
 }
 
 bool GfxDeviceMetal::IsShaderActive(ShaderType type) const
@@ -853,18 +933,25 @@ int GfxDeviceMetal::SetupMetalPipeline(const MetalVertexDecl* decl, const Channe
     mtlshim::RenderCommandEncoder* encoder = PrepareEncoder();
     if (encoder == nullptr)
         return 0;
-    // Without a program of the draw's own nothing can be encoded: the draw
-    // is skipped (a failed compile was logged where it happened).
-    if (!SetupFixedFunctionPrograms(channels))
-        return 0;
-    WriteFixedFunctionConstants();
-    m_ConstantBuffers.BindBuffer(kShaderVertex, *encoder);
-    m_ConstantBuffers.BindBuffer(kShaderFragment, *encoder);
+    const bool material = m_Programs[kShaderVertex] != nullptr && m_Programs[kShaderFragment] != nullptr;
+    // Generated programs compute fog themselves; a material's takes the
+    // fogged variant and the fog record.
+    const int fogMode = material && m_FogParams.mode > 0 ? m_FogParams.mode : 0;
+    if (!material)
+    {
+        // Without a program of the draw's own nothing can be encoded: the
+        // draw is skipped (a failed compile was logged where it happened).
+        if (!SetupFixedFunctionPrograms(channels))
+            return 0;
+        WriteFixedFunctionConstants();
+        m_ConstantBuffers.BindBuffer(kShaderVertex, *encoder);
+        m_ConstantBuffers.BindBuffer(kShaderFragment, *encoder);
+    }
 
     const FramebufferAttachmentsMetal& fbo = m_Targets.GetAttachments();
     RenderStateMetal::PipeKey key = RenderStateMetal::MakePipeKey();
-    key.vertexProgram = m_FfpVertex;
-    key.fragmentProgram = m_FfpFragment;
+    key.vertexProgram = material ? m_Programs[kShaderVertex] : m_FfpVertex;
+    key.fragmentProgram = material ? m_Programs[kShaderFragment] : m_FfpFragment;
     key.vertexDecl = decl;
     key.blendState = m_RenderState.GetCurrentBlendState();
     key.colorCount = fbo.colorCount;
@@ -878,10 +965,10 @@ int GfxDeviceMetal::SetupMetalPipeline(const MetalVertexDecl* decl, const Channe
         key.hasStencil = fbo.depth->secondTexture ? 1 : 0;
         key.stencilFormat = fbo.depth->secondTexture ? fbo.depth->secondTexture->descriptor.pixelFormat : 0;
     }
-    key.fogMode = 0;  // generated programs compute fog themselves
+    key.fogMode = fogMode;
     const DeviceDepthState* depth = m_RenderState.GetCurrentDepthState();
     key.depthWrite = depth != nullptr && depth->sourceState.depthWrite ? 1 : 0;
-    if (!m_RenderState.ApplyState(*encoder, key, m_InvertProjectionMatrix, nullptr))
+    if (!m_RenderState.ApplyState(*encoder, key, m_InvertProjectionMatrix, fogMode != 0 ? &m_FogBuffer : nullptr))
         return 0;
     return 1;
 }
@@ -892,6 +979,55 @@ void GfxDeviceMetal::BeforeDrawCall(bool)
     {
         m_ModelView = MulMetal(m_View, m_World);
         m_MatrixDirty &= ~3;
+    }
+    mtlshim::RenderCommandEncoder* encoder = m_Targets.GetEncoder();
+    for (int stage = 1; stage < kStageCount; ++stage)
+    {
+        if (m_Programs[stage] == nullptr || m_Params[stage] == nullptr)
+            continue;
+        const GpuProgramParameters& params = *m_Params[stage];
+        const int blockSize = params.GetConstantBuffers().empty() ? 0 : params.GetConstantBuffers()[0].m_Size;
+        uint8_t* block = m_ConstantBuffers.GetContents();
+        if (block != nullptr)
+        {
+            block += m_ConstantBuffers.GetBlockOffset() + m_ConstantBuffers.GetStageOffset(stage);
+            const BuiltinShaderParamIndices& builtins = params.GetBuiltinParams();
+            for (int i = 0; i < kShaderInstanceMatCount; ++i)
+            {
+                const int location = builtins.mat[i].location;
+                if (location < 0 || location + 64 > blockSize)
+                    continue;
+                Matrix4x4f m = Matrix4x4f::identity;
+                switch (i)
+                {
+                case kShaderInstanceMatMVP: m = MulMetal(m_DeviceProjection, m_ModelView); break;
+                case kShaderInstanceMatMV: m = m_ModelView; break;
+                case kShaderInstanceMatM: m = m_World; break;
+                case kShaderInstanceMatInvM: InvertMatrix4x4_General3D(m_World.GetPtr(), m.GetPtr()); break;
+                case kShaderInstanceMatTransMV: m = m_ModelView; m.Transpose(); break;
+                case kShaderInstanceMatInvTransMV:
+                    InvertMatrix4x4_General3D(m_ModelView.GetPtr(), m.GetPtr());
+                    m.Transpose();
+                    break;
+                case kShaderInstanceMatNormalMatrix:
+                    for (int r = 0; r < 3; ++r)
+                        for (int c = 0; c < 3; ++c)
+                            m.Get(r, c) = m_ModelView.Get(r, c);
+                    break;
+                default:
+                {
+                    const int unit = i - kShaderInstanceMatTexture0;
+                    if (unit >= 0 && unit < m_ActiveTextureUnits)
+                        m = m_Units[unit].texGen == kTexGenEyeLinear ? MulMetal(m_Units[unit].matrix, m_ModelView)
+                                                                     : m_Units[unit].matrix;
+                    break;
+                }
+                }
+                std::memcpy(block + location, m.GetPtr(), 64);
+            }
+        }
+        if (encoder != nullptr)
+            m_ConstantBuffers.BindBuffer(stage, *encoder);
     }
     m_MaterialProperties.clear();
     m_MaterialPropertyValues.clear();

@@ -248,6 +248,10 @@ public:
     // 1 when the draw may be encoded: programs, constants and state applied.
     int SetupMetalPipeline(const MetalVertexDecl* decl, const ChannelAssigns& channels);
     mtlshim::RenderCommandEncoder* GetEncoder() const { return m_Targets.GetEncoder(); }
+    // A material program's prepared values into its stage's constant block
+    // and its textures bound (GpuProgramMetal::ApplyGpuProgram).
+    void ApplyProgramValues(const GpuProgramMetal& program, const GpuProgramParameters& params,
+                            const unsigned char* buffer);
     void AddDrawStats(int primitives, int vertices);
 
     VertexDeclarationsMetal& GetVertexDeclarations() { return m_VertexDecls; }
@@ -288,6 +292,7 @@ private:
 
     // Per stage: the bound program and the texture ids bound to its units.
     GpuProgramMetal* m_Programs[kStageCount] = {};
+    const GpuProgramParameters* m_Params[kStageCount] = {};
     int m_StageTextures[kStageCount][kStageTextures];
     const mtlshim::Buffer* m_BoundStreams[kVertexStreams] = {};
     size_t m_BoundStreamOffsets[kVertexStreams] = {};

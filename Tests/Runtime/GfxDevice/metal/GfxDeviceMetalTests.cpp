@@ -12,6 +12,8 @@
 
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
 #include "Runtime/GfxDevice/metal/DisplaySurfaceMetal.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDevice/metal/TexturesMetal.h"
@@ -978,6 +980,107 @@ TEST_F(MetalDeviceTest, AfterAScreenshotTheNextPassGetsItsStateAgain)
     EXPECT_EQ(std::count(trace.begin(), trace.end(), "setVertexBuffer mesh 0 1"), 1);
     EXPECT_EQ(std::count(trace.begin(), trace.end(), "setRenderPipelineState unlabelled"), 1);
     EXPECT_EQ(std::count(trace.begin(), trace.end(), "setDepthStencilState DepthState_#0"), 1);
+    device->DeleteVBO(vbo);
+    device->PresentFrame();
+    metal::PrepareEndFrame();
+}
+
+TEST_F(MetalDeviceTest, AMaterialsProgramsGetTheirValuesBuiltInsAndTextures)
+{
+    const char* const source = "vertex xlatMtlShaderOutput xlatMtlMain () { }\n";
+    std::unique_ptr<GpuProgramMetal> vertex =
+        CreateMetalShaderSource(GpuProgramMetal::kProgramVertex, source, "xlatMtlMain");
+    std::unique_ptr<GpuProgramMetal> fragment =
+        CreateMetalShaderSource(GpuProgramMetal::kProgramFragment, source, "xlatMtlMain");
+    ASSERT_NE(vertex, nullptr);
+    ASSERT_NE(fragment, nullptr);
+    fragment->SetLabel("material");
+
+    // Vertex constants: the MVP built-in at 0, a colour at 64, and a value
+    // placed past the block's end (damaged data) that must not be written.
+    GpuProgramParameters vertexParams;
+    vertexParams.GetConstantBuffers().emplace_back();
+    vertexParams.GetConstantBuffers()[0].m_Size = 80;
+    vertexParams.AddMatrixParam(0, kShaderParamFloat, "glstate_matrix_mvp", 4, 4, 0, nullptr);
+    vertexParams.AddVectorParam(64, kShaderParamFloat, 4, "_MetalTestColor", 0, nullptr);
+    vertexParams.AddVectorParam(200, kShaderParamFloat, 4, "_MetalTestFar", 0, nullptr);
+    // Fragment constants: a half colour, then one texture.
+    GpuProgramParameters fragmentParams;
+    fragmentParams.GetConstantBuffers().emplace_back();
+    fragmentParams.GetConstantBuffers()[0].m_Size = 16;
+    fragmentParams.AddVectorParam(0, kShaderParamHalf, 4, "_MetalTestTint", 0, nullptr);
+    fragmentParams.AddTextureParam(2, 3, "_MetalTestTex", kTexDim2D, nullptr);
+
+    const float color[4] = {0.25f, 0.5f, 0.75f, 1.0f};
+    std::vector<uint8_t> vertexValues(32);
+    std::memcpy(vertexValues.data(), color, 16);
+    std::memcpy(vertexValues.data() + 16, color, 16);
+    const float tint[4] = {1.0f, 0.5f, 0.25f, 0.0f};
+    std::vector<uint8_t> fragmentValues(16 + sizeof(TexEnvData));
+    std::memcpy(fragmentValues.data(), tint, 16);
+    TexEnvData texEnv = {};
+    texEnv.textureID = 40;
+    texEnv.flags = kTexDim2D | kTexEnvFlagIdentityMatrix;
+    texEnv.matrix.SetIdentity();
+    std::memcpy(fragmentValues.data() + 16, &texEnv, sizeof(texEnv));
+
+    uint8_t texels[16] = {};
+    device->UploadTexture2D(40, kTexDim2D, texels, 16, 2, 2, kTexFormatRGBA32, 1, 0, 0, 0, 0);
+    device->SetTextureParams(40, kTexDim2D, kTexFilterBilinear, kTexWrapClamp, 1, false, 0);
+    device->SetTextureName(40, "checker");
+
+    StartFrame(1);
+    const float black[4] = {0, 0, 0, 1};
+    device->Clear(kGfxClearAll, black, 1.0f, 0);
+    Matrix4x4f world;
+    world.SetTranslate(Vector3f(1, 2, 3));
+    Matrix4x4f identity = Matrix4x4f::identity;
+    device->SetProjectionMatrix(identity);
+    device->SetViewMatrix(identity.GetPtr());
+    device->SetWorldMatrix(world.GetPtr());
+    MetalVBO* vbo = MakeTriangleMesh(kMetalTriangle, 3, kMetalTriangleIndices, 3);
+    ChannelAssigns channels;
+    channels.Bind(kShaderChannelVertex, kVertexCompVertex);
+    NewTrace();
+
+    GpuProgram* programs[kShaderTypeCount] = {nullptr, vertex.get(), fragment.get(), nullptr, nullptr, nullptr};
+    const GpuProgramParameters* params[kShaderTypeCount] = {nullptr, &vertexParams, &fragmentParams,
+                                                            nullptr, nullptr, nullptr};
+    const uint8_t* const buffers[kShaderTypeCount] = {nullptr, vertexValues.data(), fragmentValues.data(),
+                                                      nullptr, nullptr, nullptr};
+    device->SetShadersThreadable(&channels, programs, params, buffers);
+    EXPECT_TRUE(device->IsShaderActive(kShaderVertex));
+    ConstantBuffersMetal& constants = device->GetConstantBuffers();
+    const uint8_t* block = constants.GetContents() + constants.GetBlockOffset();
+    EXPECT_EQ(constants.GetStageOffset(kShaderFragment), 80);
+    EXPECT_EQ(std::memcmp(block + 64, color, 16), 0);
+    const uint16_t halves[4] = {0x3C00, 0x3800, 0x3400, 0};
+    EXPECT_EQ(std::memcmp(block + 80, halves, 8), 0);
+    const uint8_t zeros[16] = {};
+    EXPECT_EQ(std::memcmp(block + 200, zeros, 16), 0);
+
+    device->BeforeDrawCall(false);
+    Matrix4x4f mvp;
+    std::memcpy(mvp.GetPtr(), device->GetDeviceProjectionMatrix(), 64);
+    mvp *= world;
+    EXPECT_EQ(std::memcmp(block, mvp.GetPtr(), 64), 0);
+    vbo->DrawVBO(channels, 0, 3, kPrimitiveTriangles, 0, 3);
+    const std::vector<std::string> expected = {
+        "newSamplerState Sampler_flt1_wrap1",
+        "setFragmentTexture checker 2",
+        "setFragmentSamplerState Sampler_flt1_wrap1 3",
+        "setVertexBuffer ConstBuffer_1 0 0",
+        "setFragmentBuffer ConstBuffer_1 80 0",
+        "setVertexBuffer unlabelled 0 1",
+        "newRenderPipelineState material",
+        "setRenderPipelineState material",
+        "newDepthStencilState DepthState_#0",
+        "setDepthStencilState DepthState_#0",
+        "setStencilReferenceValue 4294967295",
+        "drawIndexedPrimitives 3 3 0 unlabelled 0",
+    };
+    // No program generated for this draw: no library compiled.
+    EXPECT_EQ(NewTrace(), expected);
     device->DeleteVBO(vbo);
     device->PresentFrame();
     metal::PrepareEndFrame();
