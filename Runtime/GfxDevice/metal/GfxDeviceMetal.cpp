@@ -367,8 +367,9 @@ void GfxDeviceMetal::SetInvertProjectionMatrix(bool enable)
     m_DeviceProjection = m_Projection;
     CalculateDeviceProjectionMatrix(m_DeviceProjection, m_UsesOpenGLTextureCoords, m_InvertProjectionMatrix);
     m_MatrixDirty |= 4;
-    // Winding and the stencil faces follow the projection's flip.
-    m_RenderState.InvalidateState();
+    // Winding and the stencil faces follow the projection's flip: both are
+    // set again on the next draw (the current states stay).
+    m_RenderState.NewEncoder();
 }
 
 // ---- matrices, material, viewport -------------------------------------------------
