@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -1081,6 +1082,31 @@ TEST_F(MetalDeviceTest, AMaterialsProgramsGetTheirValuesBuiltInsAndTextures)
     };
     // No program generated for this draw: no library compiled.
     EXPECT_EQ(NewTrace(), expected);
+
+    // With linear fog the draw takes the fogged variant and the fog record.
+    GfxFogParams fog = {};
+    fog.mode = kFogLinear;
+    fog.start = 0.0f;
+    fog.end = 100.0f;
+    device->EnableFog(fog);
+    const int record = device->GetFogBuffer().GetOffset();
+    device->BeforeDrawCall(false);
+    vbo->DrawVBO(channels, 0, 3, kPrimitiveTriangles, 0, 3);
+    const std::vector<std::string> fogged = NewTrace();
+    EXPECT_EQ(std::count(fogged.begin(), fogged.end(),
+                         "setVertexBuffer FogConstantBuffer " + std::to_string(record) + " 6"), 1);
+    EXPECT_EQ(std::count(fogged.begin(), fogged.end(),
+                         "setFragmentBuffer FogConstantBuffer " + std::to_string(record + 16) + " 1"), 1);
+    EXPECT_EQ(device->GetRenderState().GetPipelineCount(), 2u);
+    // Generated programs compute fog themselves: no record bound for them.
+    device->SetShadersThreadable(&channels, std::array<GpuProgram*, kShaderTypeCount>{}.data(), params, buffers);
+    device->BeforeDrawCall(false);
+    vbo->DrawVBO(channels, 0, 3, kPrimitiveTriangles, 0, 3);
+    const std::vector<std::string> generated = NewTrace();
+    ASSERT_FALSE(generated.empty());
+    EXPECT_EQ(generated.back(), "drawIndexedPrimitives 3 3 0 unlabelled 0");
+    for (const std::string& line : generated)
+        EXPECT_EQ(line.find("FogConstantBuffer"), std::string::npos) << line;
     device->DeleteVBO(vbo);
     device->PresentFrame();
     metal::PrepareEndFrame();
