@@ -149,6 +149,14 @@ bool IsVexelAppReady();
 bool IsGlesContextCreated();
 void RepaintWithoutPresent();
 
+// Whether the system can make a Metal device (the framework's system-device
+// function, found at run time). The player of this host carries no Metal
+// device and installs none, so Metal is never chosen; a program that
+// carries one installs its test. No probe, or a probe that makes no
+// device, lets the choice fall through to OpenGL ES.
+using MetalSupportProbe = bool (*)();
+void SetMetalSupportProbe(MetalSupportProbe probe);
+
 // The system-version flags, set once at process entry.
 struct SystemVersionFlags
 {

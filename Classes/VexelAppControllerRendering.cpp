@@ -22,6 +22,21 @@ int FrameIntervalFor(int targetFrameRate)
     return interval < 1 ? 1 : interval;
 }
 
+namespace
+{
+MetalSupportProbe s_MetalSupportProbe = nullptr;
+
+bool IsMetalSupported()
+{
+    return s_MetalSupportProbe != nullptr && s_MetalSupportProbe();
+}
+} // namespace
+
+void SetMetalSupportProbe(MetalSupportProbe probe)
+{
+    s_MetalSupportProbe = probe;
+}
+
 bool VexelAppController::IsGlesSupported(int api)
 {
     m_GlesContext = ShellGL().CreateContext(api, nullptr);
@@ -51,8 +66,7 @@ void VexelAppController::selectRenderingAPI()
     {
         if (!row.enabled || !VexelIsRenderingAPISupported(row.api))
             continue;
-        // No Metal device exists on this host.
-        const bool supported = row.api == apiMetal ? false : IsGlesSupported(row.testArgument);
+        const bool supported = row.api == apiMetal ? IsMetalSupported() : IsGlesSupported(row.testArgument);
         if (supported)
         {
             m_RenderingAPI = row.api;

@@ -269,6 +269,24 @@ int CommandBuffer::status() const
     return m_Status;
 }
 
+void CommandBuffer::presentDrawable(const Drawable* drawable)
+{
+    m_Device.Record("presentDrawable " + ShimObjectName(drawable != nullptr ? drawable->texture.get() : nullptr));
+}
+
+std::shared_ptr<Drawable> MetalLayer::nextDrawable()
+{
+    if (!device || width <= 0 || height <= 0 || withholdDrawables)
+        return nullptr;
+    TextureDescriptor desc;
+    desc.pixelFormat = pixelFormat;
+    desc.width = width;
+    desc.height = height;
+    std::shared_ptr<Texture> texture = device->newTextureWithDescriptor(desc);
+    texture->label = "drawable" + std::to_string(drawablesGiven++);
+    return std::make_shared<Drawable>(std::move(texture));
+}
+
 void CommandBuffer::commit()
 {
     m_Device.Record("commit " + label);

@@ -325,6 +325,34 @@ private:
 
 class CommandQueue;
 
+// A drawable of the view's layer: the texture shown once presented.
+class Drawable : public Object
+{
+public:
+    explicit Drawable(std::shared_ptr<Texture> drawableTexture) : texture(std::move(drawableTexture)) {}
+    const std::shared_ptr<Texture> texture;
+};
+
+// The view's layer: hands out one drawable of its size and format per call.
+class MetalLayer : public Object
+{
+public:
+    // Null when no device is set, the size is empty or drawables are
+    // withheld (a system that has none to give this frame).
+    std::shared_ptr<Drawable> nextDrawable();
+
+    std::shared_ptr<Device> device;
+    int pixelFormat = 80;
+    int width = 0;
+    int height = 0;
+    bool framebufferOnly = true;
+    bool presentsWithTransaction = true;
+    bool drawsAsynchronously = false;
+    float backgroundColor[4] = {0, 0, 0, 0};
+    bool withholdDrawables = false;
+    int drawablesGiven = 0;
+};
+
 class CommandBuffer : public Object, public std::enable_shared_from_this<CommandBuffer>
 {
 public:
@@ -333,6 +361,7 @@ public:
     std::shared_ptr<BlitCommandEncoder> blitCommandEncoder();
     // Runs on the queue's completion thread once the buffer has completed.
     void addCompletedHandler(std::function<void(CommandBuffer&)> handler);
+    void presentDrawable(const Drawable* drawable);
     void commit();
     // Blocks until completed; a held queue lets this buffer through.
     void waitUntilCompleted();

@@ -126,6 +126,8 @@ struct GraphicsCaps
     // Filled by the OpenGL ES devices once a context is current.
     void InitGLES20();
     void InitGLES30();
+    // Filled by the Metal device before it is made.
+    void InitMetal(const std::string& deviceName);
     // hasPrePassRenderLoop from the other fields and the physical memory.
     void SharedCapsPostInitialize();
     // Every GPU is accepted: always "".

@@ -7,8 +7,9 @@
 #include <string>
 
 #include "Platform/MetalShim/MetalShim.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
 
-class GpuProgramMetal
+class GpuProgramMetal : public GpuProgram
 {
 public:
     enum ProgramType
@@ -28,11 +29,13 @@ public:
     void CreateFromFacetrySource(const std::string& text);
     bool CompileSource(const std::string& source, const std::string& entry, int fogMode);
     bool LoadBinary(const mtlshim::Library& library, const std::string& entry, int fogMode);
+    // Writes the prepared values into the draw's constant block of the
+    // program's stage and binds the textures (the Metal device's).
+    void ApplyGpuProgram(const GpuProgramParameters& params, const unsigned char* buffer) override;
     const mtlshim::Function* GetShader(int fogMode);
     std::shared_ptr<mtlshim::Function> GetShaderRef(int fogMode);
 
     int GetType() const { return m_Type; }
-    bool IsSupported() const { return !m_NotSupported; }
     int GetFailedFogMask() const { return m_FailedFogMask; }
     const std::string& GetLabel() const { return m_Label; }
     void SetLabel(const std::string& label) { m_Label = label; }
@@ -41,7 +44,6 @@ private:
     const mtlshim::Function* CreatePatchedFogShader(int fogMode);
 
     int m_Type;
-    bool m_NotSupported = false;
     std::string m_Label;
     std::shared_ptr<mtlshim::Function> m_Functions[kFogModeCount];
     int m_FailedFogMask = 0;

@@ -92,6 +92,13 @@ public:
     bool GetWireframe() const { return m_Wireframe; }
     // The state every new encoder must receive again.
     void InvalidateState();
+    // A new encoder holds no state: what was set on the last one is set
+    // again on the next draw (the current descriptions stay).
+    void NewEncoder()
+    {
+        m_RasterDirty = m_DepthStencilDirty = true;
+        m_LastPipeline = nullptr;
+    }
 
     const mtlshim::RenderPipelineState* GetPipeline(const PipeKey& key);
     const mtlshim::DepthStencilState* GetDepthStencil(const DepthStencilKey& key);
@@ -150,12 +157,33 @@ public:
     };
     static MetalSampler MakeSampler(int filter, int wrap, int anisoLevel, bool hasMips);
 
+    // What the device keeps per texture id: the texture and its sampler key.
+    struct TextureRecord
+    {
+        std::shared_ptr<mtlshim::Texture> texture;
+        MetalSampler sampler;
+    };
+
     explicit TexturesMetal(mtlshim::Device& device) : m_Device(device) {}
     const mtlshim::SamplerState* GetSampler(const MetalSampler& sampler);
     void ClearTextureResources() { m_Samplers.clear(); }
     size_t GetSamplerCount() const { return m_Samplers.size(); }
 
+    // The texture registry (TexturesMetal.cpp).
+    void AddCreatedTexture(uint32_t id, std::shared_ptr<mtlshim::Texture> texture, bool native);
+    void RemoveCreatedTexture(uint32_t id);
+    TextureRecord* Find(uint32_t id);
+    mtlshim::Texture* GetNativeTexture(uint32_t id);
+    void SetTextureParams(uint32_t id, int filter, int wrap, int aniso, bool hasMipMap);
+    void RegisterDummyTexture2D(uint32_t id);
+    // False when the id has no record; stage 1 binds to the vertex stage,
+    // any other to the fragment stage.
+    bool SetTexture(int stage, int unit, int samplerUnit, uint32_t id, mtlshim::RenderCommandEncoder& encoder);
+    size_t GetTextureCount() const { return m_Records.size(); }
+
 private:
     mtlshim::Device& m_Device;
     std::map<std::string, std::shared_ptr<mtlshim::SamplerState>> m_Samplers;
+    std::map<uint32_t, TextureRecord> m_Records;
+    std::shared_ptr<mtlshim::Texture> m_DummyTexture2D;
 };

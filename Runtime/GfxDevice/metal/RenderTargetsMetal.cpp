@@ -223,6 +223,7 @@ void RenderTargetsMetal::SetupMetalFBO(int clearFlags, const float color[4], flo
         ds->storeAction = 0;
     }
     m_Encoder = m_CommandBuffer->renderCommandEncoderWithDescriptor(pass);
+    ++m_EncoderSerial;
     m_State = kEncoderOpen;
     m_Encoder->setViewport(m_Viewport[0], m_Viewport[1], m_Viewport[2], m_Viewport[3], 0.0, 1.0);
     m_Encoder->setScissorRect(m_Scissor[0], m_Scissor[1], m_Scissor[2], m_Scissor[3]);

@@ -103,6 +103,8 @@ public:
 
     int GetState() const { return m_State; }
     mtlshim::RenderCommandEncoder* GetEncoder() const { return m_Encoder.get(); }
+    // Counts the encoders opened: a new encoder may sit where an ended one was.
+    unsigned GetEncoderSerial() const { return m_EncoderSerial; }
     const int* GetViewport() const { return m_Viewport; }
     const int* GetScissor() const { return m_Scissor; }
     const FramebufferAttachmentsMetal& GetAttachments() const { return m_FBO; }
@@ -114,6 +116,7 @@ private:
     int m_Viewport[4] = {};
     int m_Scissor[4] = {};
     int m_State = kTargetChosen;
+    unsigned m_EncoderSerial = 0;
     std::shared_ptr<mtlshim::CommandBuffer> m_CommandBuffer;
     std::shared_ptr<mtlshim::RenderCommandEncoder> m_Encoder;
 };
