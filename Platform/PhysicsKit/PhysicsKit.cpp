@@ -15,6 +15,7 @@
 
 #include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+#include <BulletDynamics/ConstraintSolver/btGeneric6DofSpring2Constraint.h>
 #include <btBulletDynamicsCommon.h>
 
 namespace PhysicsKit
@@ -399,6 +400,27 @@ BulletShape* KitShapeOf(const btCollisionObject* object, int childIndex)
 bool KitMaterialCallback(btManifoldPoint& cp, const btCollisionObjectWrapper* wrap0, int, int index0,
                          const btCollisionObjectWrapper* wrap1, int, int index1);
 
+class BulletJoint final : public Joint
+{
+public:
+    BulletScene* scene = nullptr;
+    JointDesc desc;
+    std::unique_ptr<btTypedConstraint> constraint;
+    JointState state = kJointSimulating;
+    bool released = false;
+    uint64_t id = 0;
+    // The frames in the world at the last build, of a world or static side.
+    btTransform frames[2];
+
+    JointType getType() const override { return desc.type; }
+    JointState getState() const override { return state; }
+    void saveToDesc(JointDesc& out) const override { out = desc; }
+    bool loadFromDesc(const JointDesc& in) override;
+    float getAngle() const override;
+
+    btTransform WorldFrame(int side) const;
+};
+
 class BulletScene final : public Scene
 {
 public:
@@ -440,6 +462,15 @@ public:
                          float maxDistance) override;
     int overlapAABBShapes(const Vec3& min, const Vec3& max, ShapesType type, int maxShapes, Shape** shapes,
                           uint32_t groupMask) override;
+
+    Joint* createJoint(const JointDesc& desc) override;
+    void releaseJoint(Joint& joint) override;
+    int getNbJoints() const override;
+    void setUserNotify(UserNotify* notify) override { m_Notify = notify; }
+
+    // Builds the joint's constraint from its description (the old one
+    // removed first); false leaves the joint as it was.
+    bool BuildJoint(BulletJoint& joint, const JointDesc& desc);
 
     void DropFilteredPairs();
     // Static objects' boxes are otherwise refreshed only by the next step:
@@ -493,6 +524,13 @@ private:
     }
     void GatherReports(float dt);
     void ReleaseNow(BulletActor& actor);
+    void RemoveConstraint(BulletJoint& joint);
+    void ReleaseJointNow(BulletJoint& joint);
+    // Before a step: breaking and motor impulses for the step's time, and
+    // the forces of springs the library has no constraint for.
+    void PrepareJoints(float dt);
+    void ApplyJointForces(BulletJoint& joint, float dt);
+    void FindBrokenJoints(float dt);
     BulletShape* LiveShape(uint64_t id) const
     {
         auto it = m_ShapesById.find(id);
@@ -522,6 +560,15 @@ private:
     std::vector<PendingContact> m_PendingContacts;
     bool m_Delivering = false;
     std::vector<BulletActor*> m_ReleaseLater;
+    std::vector<std::unique_ptr<BulletJoint>> m_Joints;
+    std::vector<BulletJoint*> m_ReleaseJointsLater;
+    struct PendingBreak
+    {
+        uint64_t joint;
+        float force;
+    };
+    std::vector<PendingBreak> m_PendingBreaks;
+    UserNotify* m_Notify = nullptr;
 };
 
 bool BulletScene::Filter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const
@@ -587,6 +634,8 @@ BulletScene::BulletScene(const SceneDesc& desc)
 
 BulletScene::~BulletScene()
 {
+    for (auto& j : m_Joints)
+        RemoveConstraint(*j);
     while (!m_Actors.empty())
         ReleaseNow(*m_Actors.back());
 }
@@ -976,6 +1025,18 @@ void BulletScene::releaseActor(Actor& actor)
 void BulletScene::ReleaseNow(BulletActor& a)
 {
     a.released = true;
+    // A joint cannot hold a body that is gone: it breaks, without a report.
+    for (auto& j : m_Joints)
+    {
+        for (Actor*& side : j->desc.actors)
+        {
+            if (side != &a)
+                continue;
+            RemoveConstraint(*j);
+            side = nullptr;
+            j->state = kJointBroken;
+        }
+    }
     for (auto& s : a.shapes)
     {
         m_ShapesById.erase(s->id);
@@ -1012,7 +1073,9 @@ void BulletScene::simulate(float dt)
         return;
     }
     // One step of exactly dt, without the library's own sub-stepping.
+    PrepareJoints(dt);
     m_World->stepSimulation(dt, 0, dt);
+    FindBrokenJoints(dt);
     GatherReports(dt);
 }
 
@@ -1142,11 +1205,27 @@ void BulletScene::fetchResults()
         pair.sumFrictionForce = c.frictionForce;
         m_ContactReport->onContactNotify(pair, events);
     }
+    std::vector<PendingBreak> breaks;
+    breaks.swap(m_PendingBreaks);
+    for (const PendingBreak& b : breaks)
+    {
+        auto it = std::find_if(m_Joints.begin(), m_Joints.end(),
+                               [&](const auto& j) { return j->id == b.joint && !j->released; });
+        if (it == m_Joints.end() || !m_Notify)
+            continue;
+        BulletJoint& joint = **it;
+        if (m_Notify->onJointBreak(b.force, joint))
+            releaseJoint(joint);
+    }
     m_Delivering = false;
     std::vector<BulletActor*> later;
     later.swap(m_ReleaseLater);
     for (BulletActor* a : later)
         ReleaseNow(*a);
+    std::vector<BulletJoint*> laterJoints;
+    laterJoints.swap(m_ReleaseJointsLater);
+    for (BulletJoint* j : laterJoints)
+        ReleaseJointNow(*j);
 }
 
 // --- queries ---------------------------------------------------------------
@@ -1352,6 +1431,431 @@ int BulletScene::overlapAABBShapes(const Vec3& min, const Vec3& max, ShapesType 
     return count;
 }
 
+// --- joints ----------------------------------------------------------------
+
+namespace
+{
+bool KitQuatFinite(const Quat& q)
+{
+    return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
+}
+
+bool KitLimitFinite(const SoftLimitDesc& l)
+{
+    return std::isfinite(l.value) && std::isfinite(l.restitution) && std::isfinite(l.spring) &&
+           std::isfinite(l.damping);
+}
+
+bool KitDriveFinite(const DriveDesc& d)
+{
+    return std::isfinite(d.spring) && std::isfinite(d.damping) && !std::isnan(d.forceLimit);
+}
+
+// NaN anywhere in what the library would simulate refuses the joint; the
+// largest float stands for no limit where one is allowed.
+bool KitJointValuesUsable(const JointDesc& d)
+{
+    for (int i = 0; i < 2; ++i)
+    {
+        if (!KitFinite(d.localAnchor[i]) || !KitFinite(d.localAxis[i]) || !KitFinite(d.localNormal[i]))
+            return false;
+    }
+    if (std::isnan(d.maxForce) || std::isnan(d.maxTorque) || d.maxForce < 0.0f || d.maxTorque < 0.0f)
+        return false;
+    if (!std::isfinite(d.limitLow.value) || !std::isfinite(d.limitHigh.value) ||
+        !std::isfinite(d.limitLow.restitution) || !std::isfinite(d.limitHigh.restitution))
+        return false;
+    if (std::isnan(d.motor.velTarget) || !std::isfinite(d.motor.maxForce) || !std::isfinite(d.spring.spring) ||
+        !std::isfinite(d.spring.damper) || !std::isfinite(d.spring.targetValue))
+        return false;
+    if (!std::isfinite(d.minDistance) || !std::isfinite(d.maxDistance))
+        return false;
+    if (!KitLimitFinite(d.linearLimit) || !KitLimitFinite(d.swing1Limit) || !KitLimitFinite(d.swing2Limit) ||
+        !KitLimitFinite(d.twistLimitLow) || !KitLimitFinite(d.twistLimitHigh))
+        return false;
+    for (const DriveDesc* drive : {&d.xDrive, &d.yDrive, &d.zDrive, &d.swingDrive, &d.twistDrive, &d.slerpDrive})
+        if (!KitDriveFinite(*drive))
+            return false;
+    return KitFinite(d.drivePosition) && KitQuatFinite(d.driveOrientation) && KitFinite(d.driveLinearVelocity) &&
+           KitFinite(d.driveAngularVelocity);
+}
+
+// A frame from an anchor, an axis and a normal (made orthogonal to the axis).
+// The axis is column axisColumn, the normal the next one.
+btTransform KitJointFrame(const Vec3& anchor, const Vec3& axis, const Vec3& normal, int axisColumn)
+{
+    btVector3 a = ToBt(axis);
+    if (a.length2() < 1e-12f)
+        a = btVector3(1, 0, 0);
+    a.normalize();
+    btVector3 n = ToBt(normal);
+    n -= a * a.dot(n);
+    if (n.length2() < 1e-12f)
+    {
+        btVector3 q;
+        btPlaneSpace1(a, n, q);
+    }
+    n.normalize();
+    const btVector3 third = a.cross(n);
+    btVector3 columns[3];
+    columns[axisColumn] = a;
+    columns[(axisColumn + 1) % 3] = n;
+    columns[(axisColumn + 2) % 3] = third;
+    btMatrix3x3 basis(columns[0].x(), columns[1].x(), columns[2].x(), columns[0].y(), columns[1].y(),
+                      columns[2].y(), columns[0].z(), columns[1].z(), columns[2].z());
+    return btTransform(basis, ToBt(anchor));
+}
+
+// The library's own limits on what a number may be before it overflows in
+// the solver.
+float KitBounded(float value, float bound) { return std::clamp(value, -bound, bound); }
+
+float KitImpulseLimit(float force, float dt)
+{
+    return force >= FLT_MAX ? SIMD_INFINITY : force * dt;
+}
+
+// Angles of a rotation taken as x, then y, then z about the moving axes.
+btVector3 KitEulerXYZ(const Quat& q)
+{
+    btQuaternion bq(q.x, q.y, q.z, q.w);
+    if (bq.length2() < 1e-12f)
+        return btVector3(0, 0, 0);
+    bq.normalize();
+    const btMatrix3x3 m(bq);
+    const float sy = std::clamp(static_cast<float>(m[0][2]), -1.0f, 1.0f);
+    return btVector3(std::atan2(-m[1][2], m[2][2]), std::asin(sy), std::atan2(-m[0][1], m[0][0]));
+}
+}  // namespace
+
+btTransform BulletJoint::WorldFrame(int side) const
+{
+    const auto* actor = static_cast<const BulletActor*>(desc.actors[side]);
+    if (actor != nullptr && actor->body)
+        return actor->body->getWorldTransform() * frames[side];
+    return frames[side];
+}
+
+float BulletJoint::getAngle() const
+{
+    if (desc.type != kJointRevolute)
+        return 0.0f;
+    // The frames' axis is their third column, the normal the first.
+    const btTransform f0 = WorldFrame(0);
+    const btTransform f1 = WorldFrame(1);
+    const btVector3 n0 = f0.getBasis().getColumn(0);
+    const btVector3 n1 = f1.getBasis().getColumn(0);
+    const btVector3 b1 = f1.getBasis().getColumn(1);
+    return std::atan2(n0.dot(b1), n0.dot(n1));
+}
+
+bool BulletJoint::loadFromDesc(const JointDesc& in)
+{
+    if (released || scene == nullptr)
+        return false;
+    return scene->BuildJoint(*this, in);
+}
+
+void BulletScene::RemoveConstraint(BulletJoint& joint)
+{
+    if (!joint.constraint)
+        return;
+    m_World->removeConstraint(joint.constraint.get());
+    joint.constraint.reset();
+}
+
+bool BulletScene::BuildJoint(BulletJoint& joint, const JointDesc& desc)
+{
+    if (desc.type != kJointRevolute && desc.type != kJointDistance && desc.type != kJointD6)
+    {
+        KitError("Physics: a joint of an unknown kind is refused");
+        return false;
+    }
+    if (!KitJointValuesUsable(desc))
+    {
+        KitError("Physics: a joint's values are not finite (or a break limit is negative); the joint is refused");
+        return false;
+    }
+    BulletActor* actors[2] = {static_cast<BulletActor*>(desc.actors[0]), static_cast<BulletActor*>(desc.actors[1])};
+    bool anyBody = false;
+    for (BulletActor* a : actors)
+    {
+        if (a == nullptr)
+            continue;
+        if (a->released || a->scene != this)
+        {
+            KitError("Physics: a joint names an actor that is released or of another scene; the joint is refused");
+            return false;
+        }
+        anyBody = anyBody || a->body != nullptr;
+    }
+    if (!anyBody)
+    {
+        KitError("Physics: a joint needs a dynamic actor; the joint is refused");
+        return false;
+    }
+    if (desc.type == kJointDistance && !(desc.flags & kDistanceSpringEnabled))
+    {
+        KitError("Physics: a distance joint is simulated with its spring only; the joint is refused");
+        return false;
+    }
+
+    RemoveConstraint(joint);
+    joint.desc = desc;
+    joint.state = kJointSimulating;
+    // The hinge turns about its frames' third column; the six-axis joint
+    // twists about the first.
+    const int axisColumn = desc.type == kJointRevolute ? 2 : 0;
+    btRigidBody* bodies[2];
+    for (int i = 0; i < 2; ++i)
+    {
+        btTransform local = KitJointFrame(desc.localAnchor[i], desc.localAxis[i], desc.localNormal[i], axisColumn);
+        if (actors[i] != nullptr && actors[i]->body)
+        {
+            bodies[i] = actors[i]->body.get();
+            joint.frames[i] = local;
+            bodies[i]->activate(true);
+        }
+        else
+        {
+            // The world, or a static actor: a frame in the world.
+            bodies[i] = &btTypedConstraint::getFixedBody();
+            joint.frames[i] = actors[i] != nullptr ? ToBt(actors[i]->pose) * local : local;
+        }
+    }
+
+    if (desc.type == kJointDistance)
+        return true;  // forces of its own, applied before each step
+
+    if (desc.type == kJointRevolute)
+    {
+        auto hinge = std::make_unique<btHingeConstraint>(*bodies[0], *bodies[1], joint.frames[0], joint.frames[1]);
+        if (desc.flags & kRevoluteLimitEnabled)
+        {
+            hinge->setLimit(desc.limitLow.value, desc.limitHigh.value, 0.9f, 0.3f,
+                            1.0f - std::clamp(std::max(desc.limitLow.restitution, desc.limitHigh.restitution), 0.0f,
+                                              1.0f) * 0.5f);
+        }
+        else
+        {
+            hinge->setLimit(1.0f, -1.0f);
+        }
+        joint.constraint = std::move(hinge);
+    }
+    else
+    {
+        auto d6 = std::make_unique<btGeneric6DofSpring2Constraint>(*bodies[0], *bodies[1], joint.frames[0],
+                                                                   joint.frames[1], RO_XYZ);
+        const int linear[3] = {desc.xMotion, desc.yMotion, desc.zMotion};
+        for (int i = 0; i < 3; ++i)
+        {
+            const float v = std::fabs(desc.linearLimit.value);
+            if (linear[i] == kMotionLocked)
+                d6->setLimit(i, 0.0f, 0.0f);
+            else if (linear[i] == kMotionLimited)
+                d6->setLimit(i, -v, v);
+            else
+                d6->setLimit(i, 1.0f, -1.0f);
+            d6->getTranslationalLimitMotor()->m_bounce[i] = desc.linearLimit.restitution;
+        }
+        const int angular[3] = {desc.twistMotion, desc.swing1Motion, desc.swing2Motion};
+        const SoftLimitDesc* lows[3] = {&desc.twistLimitLow, &desc.swing1Limit, &desc.swing2Limit};
+        for (int i = 0; i < 3; ++i)
+        {
+            float lo = i == 0 ? desc.twistLimitLow.value : -std::fabs(lows[i]->value);
+            float hi = i == 0 ? desc.twistLimitHigh.value : std::fabs(lows[i]->value);
+            if (angular[i] == kMotionLocked)
+                d6->setLimit(3 + i, 0.0f, 0.0f);
+            else if (angular[i] == kMotionLimited)
+                d6->setLimit(3 + i, std::min(lo, hi), std::max(lo, hi));
+            else
+                d6->setLimit(3 + i, 1.0f, -1.0f);
+            d6->getRotationalLimitMotor(i)->m_bounce = lows[i]->restitution;
+        }
+        // Drives: a position drive is a spring towards the target, a
+        // velocity drive a motor.
+        const DriveDesc* linearDrives[3] = {&desc.xDrive, &desc.yDrive, &desc.zDrive};
+        const float positions[3] = {desc.drivePosition.x, desc.drivePosition.y, desc.drivePosition.z};
+        const float velocities[3] = {desc.driveLinearVelocity.x, desc.driveLinearVelocity.y,
+                                     desc.driveLinearVelocity.z};
+        const bool slerp = (desc.flags & kD6SlerpDrive) != 0;
+        const DriveDesc* angularDrives[3] = {slerp ? &desc.slerpDrive : &desc.twistDrive,
+                                             slerp ? &desc.slerpDrive : &desc.swingDrive,
+                                             slerp ? &desc.slerpDrive : &desc.swingDrive};
+        const btVector3 targetAngles = KitEulerXYZ(desc.driveOrientation);
+        const float angularVelocities[3] = {desc.driveAngularVelocity.x, desc.driveAngularVelocity.y,
+                                            desc.driveAngularVelocity.z};
+        for (int i = 0; i < 6; ++i)
+        {
+            const DriveDesc& drive = i < 3 ? *linearDrives[i] : *angularDrives[i - 3];
+            if ((drive.driveType & kDrivePosition) && drive.spring > 0.0f)
+            {
+                d6->enableSpring(i, true);
+                d6->setStiffness(i, drive.spring);
+                d6->setDamping(i, drive.damping);
+                d6->setEquilibriumPoint(i, i < 3 ? positions[i] : static_cast<float>(targetAngles[i - 3]));
+            }
+            if (drive.driveType & kDriveVelocity)
+            {
+                d6->enableMotor(i, true);
+                d6->setTargetVelocity(i, KitBounded(i < 3 ? velocities[i] : angularVelocities[i - 3], 1e6f));
+                d6->setMaxMotorForce(i, std::min(drive.forceLimit, 1e12f));
+            }
+        }
+        joint.constraint = std::move(d6);
+    }
+    joint.constraint->enableFeedback(true);
+    joint.constraint->setUserConstraintPtr(&joint);
+    m_World->addConstraint(joint.constraint.get(), (desc.jointFlags & kJointCollisionEnabled) == 0);
+    return true;
+}
+
+Joint* BulletScene::createJoint(const JointDesc& desc)
+{
+    auto joint = std::make_unique<BulletJoint>();
+    joint->scene = this;
+    if (!BuildJoint(*joint, desc))
+        return nullptr;
+    joint->userData = desc.userData;
+    joint->id = m_NextId++;
+    m_Joints.push_back(std::move(joint));
+    return m_Joints.back().get();
+}
+
+void BulletScene::releaseJoint(Joint& joint)
+{
+    auto& j = static_cast<BulletJoint&>(joint);
+    if (j.released)
+        return;
+    j.released = true;
+    RemoveConstraint(j);
+    if (m_Delivering)
+        m_ReleaseJointsLater.push_back(&j);
+    else
+        ReleaseJointNow(j);
+}
+
+void BulletScene::ReleaseJointNow(BulletJoint& joint)
+{
+    RemoveConstraint(joint);
+    auto it = std::find_if(m_Joints.begin(), m_Joints.end(), [&](const auto& p) { return p.get() == &joint; });
+    if (it != m_Joints.end())
+        m_Joints.erase(it);
+}
+
+int BulletScene::getNbJoints() const
+{
+    int count = 0;
+    for (const auto& j : m_Joints)
+        count += j->released ? 0 : 1;
+    return count;
+}
+
+void BulletScene::PrepareJoints(float dt)
+{
+    for (auto& j : m_Joints)
+    {
+        if (j->released || j->state != kJointSimulating)
+            continue;
+        if (j->constraint)
+        {
+            // One limit for the library: the smaller of force and torque.
+            j->constraint->setBreakingImpulseThreshold(
+                KitImpulseLimit(std::min(j->desc.maxForce, j->desc.maxTorque), dt));
+            if (j->desc.type == kJointRevolute)
+            {
+                auto* hinge = static_cast<btHingeConstraint*>(j->constraint.get());
+                const bool motor = (j->desc.flags & kRevoluteMotorEnabled) != 0;
+                hinge->enableAngularMotor(motor, KitBounded(j->desc.motor.velTarget, 1e6f),
+                                          std::min(j->desc.motor.maxForce, 1e12f) * dt);
+            }
+        }
+        ApplyJointForces(*j, dt);
+    }
+}
+
+void BulletScene::ApplyJointForces(BulletJoint& joint, float dt)
+{
+    const JointDesc& d = joint.desc;
+    btRigidBody* bodies[2] = {nullptr, nullptr};
+    for (int i = 0; i < 2; ++i)
+    {
+        auto* a = static_cast<BulletActor*>(d.actors[i]);
+        if (a != nullptr && a->body && !(a->bodyFlags & kBodyKinematic))
+            bodies[i] = a->body.get();
+    }
+    if (d.type == kJointRevolute && (d.flags & kRevoluteSpringEnabled) && d.spring.spring != 0.0f)
+    {
+        const btVector3 axis = joint.WorldFrame(0).getBasis().getColumn(2);
+        btVector3 w(0, 0, 0);
+        for (int i = 0; i < 2; ++i)
+        {
+            auto* a = static_cast<BulletActor*>(d.actors[i]);
+            if (a != nullptr && a->body)
+                w += (i == 0 ? 1.0f : -1.0f) * a->body->getAngularVelocity();
+        }
+        const float torque = d.spring.spring * (d.spring.targetValue - joint.getAngle()) - d.spring.damper * w.dot(axis);
+        if (bodies[0])
+            bodies[0]->applyTorque(axis * torque);
+        if (bodies[1])
+            bodies[1]->applyTorque(-axis * torque);
+        return;
+    }
+    if (d.type != kJointDistance)
+        return;
+    const btVector3 p0 = joint.WorldFrame(0).getOrigin();
+    const btVector3 p1 = joint.WorldFrame(1).getOrigin();
+    const btVector3 gap = p1 - p0;
+    const float distance = gap.length();
+    float stretch = 0.0f;
+    if ((d.flags & kDistanceMaxEnabled) && distance > d.maxDistance)
+        stretch = distance - d.maxDistance;
+    else if ((d.flags & kDistanceMinEnabled) && distance < d.minDistance)
+        stretch = distance - d.minDistance;
+    if (stretch == 0.0f || distance < 1e-6f)
+        return;
+    const btVector3 dir = gap / distance;
+    btVector3 v0(0, 0, 0), v1(0, 0, 0);
+    for (int i = 0; i < 2; ++i)
+    {
+        auto* a = static_cast<BulletActor*>(d.actors[i]);
+        if (a == nullptr || !a->body)
+            continue;
+        const btVector3 at = (i == 0 ? p0 : p1) - a->body->getCenterOfMassPosition();
+        (i == 0 ? v0 : v1) = a->body->getVelocityInLocalPoint(at);
+    }
+    // Positive pulls the anchors together.
+    const float force = d.spring.spring * stretch + d.spring.damper * (v1 - v0).dot(dir);
+    if (std::fabs(force) > d.maxForce)
+    {
+        joint.state = kJointBroken;
+        m_PendingBreaks.push_back({joint.id, std::fabs(force)});
+        return;
+    }
+    (void)dt;
+    for (int i = 0; i < 2; ++i)
+    {
+        if (!bodies[i])
+            continue;
+        const btVector3 at = (i == 0 ? p0 : p1) - bodies[i]->getCenterOfMassPosition();
+        bodies[i]->applyForce((i == 0 ? 1.0f : -1.0f) * force * dir, at);
+        bodies[i]->activate(true);
+    }
+}
+
+void BulletScene::FindBrokenJoints(float dt)
+{
+    for (auto& j : m_Joints)
+    {
+        if (j->released || j->state != kJointSimulating || !j->constraint || j->constraint->isEnabled())
+            continue;
+        j->state = kJointBroken;
+        const float force = dt > 0.0f ? std::fabs(j->constraint->getAppliedImpulse()) / dt : 0.0f;
+        RemoveConstraint(*j);
+        m_PendingBreaks.push_back({j->id, force});
+    }
+}
+
 // --- body operations -------------------------------------------------------
 
 void BulletActor::ApplyMassAndFlags()
@@ -1532,6 +2036,15 @@ void BulletShape::setGroup(uint16_t g)
         actor->scene->ApplyGroupChange(object);
 }
 }  // namespace
+
+JointDesc MakeJointDesc(JointType type)
+{
+    JointDesc desc;
+    desc.type = type;
+    if (type == kJointRevolute)
+        desc.projectionDistance = 1.0f;
+    return desc;
+}
 
 std::unique_ptr<Scene> CreateScene(const SceneDesc& desc)
 {

@@ -21,6 +21,7 @@
 // threads while no step runs, when the caller serialises those calls.
 #pragma once
 
+#include <cfloat>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -302,6 +303,169 @@ public:
     void* userData = nullptr;
 };
 
+
+// --- joints -----------------------------------------------------------------
+
+enum JointType
+{
+    kJointRevolute = 1,
+    kJointDistance = 6,
+    kJointD6 = 9,
+};
+
+enum JointState
+{
+    kJointUnbound = 0,
+    kJointSimulating = 1,
+    kJointBroken = 2,
+};
+
+// Joint flags.
+enum : uint32_t
+{
+    kJointCollisionEnabled = 1,
+    kJointVisualization = 2,
+};
+
+// Revolute flags: limit 1, motor 2, spring 4. Distance flags: maximum 1,
+// minimum 2, spring 4. D6 flags: the slerp drive 1.
+enum : uint32_t
+{
+    kRevoluteLimitEnabled = 1,
+    kRevoluteMotorEnabled = 2,
+    kRevoluteSpringEnabled = 4,
+    kDistanceMaxEnabled = 1,
+    kDistanceMinEnabled = 2,
+    kDistanceSpringEnabled = 4,
+    kD6SlerpDrive = 1,
+};
+
+enum D6Motion
+{
+    kMotionLocked = 0,
+    kMotionLimited = 1,
+    kMotionFree = 2,
+};
+
+// Drive type bits.
+enum : uint32_t
+{
+    kDrivePosition = 1,
+    kDriveVelocity = 2,
+};
+
+struct JointLimitDesc
+{
+    float value = 0.0f;  // radians
+    float restitution = 0.0f;
+    float hardness = 1.0f;
+};
+
+struct SoftLimitDesc
+{
+    float value = 0.0f;  // radians, or a distance for the linear limit
+    float restitution = 0.0f;
+    float spring = 0.0f;
+    float damping = 0.0f;
+};
+
+struct MotorDesc
+{
+    float velTarget = FLT_MAX;  // radians a second
+    float maxForce = 0.0f;
+    int freeSpin = 0;
+};
+
+struct SpringDesc
+{
+    float spring = 0.0f;
+    float damper = 0.0f;
+    float targetValue = 0.0f;  // radians (revolute)
+};
+
+struct DriveDesc
+{
+    uint32_t driveType = 0;
+    float spring = 0.0f;
+    float damping = 0.0f;
+    float forceLimit = FLT_MAX;
+};
+
+// One description for the three kinds; each reads the fields of its kind.
+// Frame i is actor i's (the world's when the actor is null): the anchor,
+// the axis and the normal in the actor's frame. MakeJointDesc gives a
+// kind's defaults.
+struct JointDesc
+{
+    JointType type = kJointD6;
+    Actor* actors[2] = {nullptr, nullptr};
+    Vec3 localNormal[2] = {{1.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f}};
+    Vec3 localAxis[2] = {{0.0f, 0.0f, 1.0f}, {0.0f, 0.0f, 1.0f}};
+    Vec3 localAnchor[2];
+    float maxForce = FLT_MAX;
+    float maxTorque = FLT_MAX;
+    uint32_t jointFlags = kJointVisualization;
+    void* userData = nullptr;
+    uint32_t flags = 0;
+    int projectionMode = 0;
+    float projectionDistance = 0.1f;
+    float projectionAngle = 0.0872f;
+
+    // revolute
+    JointLimitDesc limitLow;
+    JointLimitDesc limitHigh;
+    MotorDesc motor;
+    SpringDesc spring;  // also the distance joint's
+
+    // distance
+    float minDistance = 0.0f;
+    float maxDistance = 0.0f;
+
+    // D6
+    int xMotion = kMotionFree, yMotion = kMotionFree, zMotion = kMotionFree;
+    int swing1Motion = kMotionFree, swing2Motion = kMotionFree, twistMotion = kMotionFree;
+    SoftLimitDesc linearLimit;
+    SoftLimitDesc swing1Limit;
+    SoftLimitDesc swing2Limit;
+    SoftLimitDesc twistLimitLow;
+    SoftLimitDesc twistLimitHigh;
+    DriveDesc xDrive, yDrive, zDrive, swingDrive, twistDrive, slerpDrive;
+    Vec3 drivePosition;
+    Quat driveOrientation;
+    Vec3 driveLinearVelocity;
+    Vec3 driveAngularVelocity;
+    float gearRatio = 1.0f;
+};
+
+JointDesc MakeJointDesc(JointType type);
+
+class Joint
+{
+public:
+    virtual ~Joint() = default;
+    virtual JointType getType() const = 0;
+    // Simulating, or broken: by its force, or because an actor of it was
+    // released (the joint then holds nothing until it is loaded again).
+    virtual JointState getState() const = 0;
+    virtual void saveToDesc(JointDesc& desc) const = 0;
+    // False (with a message) for a refused description; the joint keeps
+    // its previous settings.
+    virtual bool loadFromDesc(const JointDesc& desc) = 0;
+    // The angle of a revolute joint: actor 1's frame to actor 0's about the
+    // axis, in radians; 0 for other kinds.
+    virtual float getAngle() const = 0;
+
+    void* userData = nullptr;
+};
+
+class UserNotify
+{
+public:
+    virtual ~UserNotify() = default;
+    // After the step that broke the joint; true releases it.
+    virtual bool onJointBreak(float breakingForce, Joint& joint) = 0;
+};
+
 // --- Scene ----------------------------------------------------------------
 
 class Scene
@@ -352,6 +516,16 @@ public:
     // Shapes whose world bounds meet the box, at most maxShapes of them.
     virtual int overlapAABBShapes(const Vec3& min, const Vec3& max, ShapesType type, int maxShapes,
                                   Shape** shapes, uint32_t groupMask) = 0;
+
+    // Joints. Null (with a message) for a description the kit refuses: no
+    // dynamic actor, a released actor, values that are not finite, a
+    // distance joint without its spring. Safe to release from inside a
+    // report's receiver; a released actor's joints break without a report.
+    virtual Joint* createJoint(const JointDesc& desc) = 0;
+    virtual void releaseJoint(Joint& joint) = 0;
+    virtual int getNbJoints() const = 0;
+    virtual void setUserNotify(UserNotify* notify) = 0;
+
 };
 
 // The scene over the rigid-body library.
