@@ -1,7 +1,11 @@
 #include "Runtime/Dynamics/DynamicsRegistration.h"
 
 #include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/Dynamics/CharacterJoint.h"
+#include "Runtime/Dynamics/ConfigurableJoint.h"
 #include "Runtime/Dynamics/ConstantForce.h"
+#include "Runtime/Dynamics/FixedJoint.h"
+#include "Runtime/Dynamics/HingeJoint.h"
 #include "Runtime/Dynamics/MeshCollider.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/PrimitiveColliders.h"
@@ -24,6 +28,12 @@ void RegisterDynamicsModuleOnlyClasses()
     VX_REGISTER_ENGINE_CLASS(MeshCollider, &MeshCollider::InitializeClass, nullptr, nullptr);
     VX_REGISTER_ENGINE_CLASS(ConstantForce, nullptr, nullptr, nullptr);
     VX_REGISTER_ENGINE_CLASS(PhysicMaterial, &PhysicMaterial::InitializeClass, nullptr, nullptr);
+    VX_REGISTER_ENGINE_CLASS(Vexel::Joint, nullptr, nullptr, nullptr);
+    VX_REGISTER_ENGINE_CLASS(Vexel::HingeJoint, nullptr, nullptr, nullptr);
+    VX_REGISTER_ENGINE_CLASS(Vexel::FixedJoint, nullptr, nullptr, nullptr);
+    VX_REGISTER_ENGINE_CLASS(Vexel::CharacterJoint, nullptr, nullptr, nullptr);
+    VX_REGISTER_ENGINE_CLASS(Vexel::SpringJoint, nullptr, nullptr, nullptr);
+    VX_REGISTER_ENGINE_CLASS(Vexel::ConfigurableJoint, nullptr, nullptr, nullptr);
 }
 
 // The hooks run in class id order whatever the order of the lines.
