@@ -1850,7 +1850,10 @@ void BulletScene::FindBrokenJoints(float dt)
         if (j->released || j->state != kJointSimulating || !j->constraint || j->constraint->isEnabled())
             continue;
         j->state = kJointBroken;
-        const float force = dt > 0.0f ? std::fabs(j->constraint->getAppliedImpulse()) / dt : 0.0f;
+        // The library stops a row at its threshold; the break is at least
+        // the limit it passed.
+        const float measured = dt > 0.0f ? std::fabs(j->constraint->getAppliedImpulse()) / dt : 0.0f;
+        const float force = std::max(measured, std::min(j->desc.maxForce, j->desc.maxTorque));
         RemoveConstraint(*j);
         m_PendingBreaks.push_back({j->id, force});
     }
