@@ -467,6 +467,8 @@ public:
     void releaseJoint(Joint& joint) override;
     int getNbJoints() const override;
     void setUserNotify(UserNotify* notify) override { m_Notify = notify; }
+    bool sweepCapsule(const Vec3& centre, float radius, float height, const Vec3& motion, uint32_t groupMask,
+                      const Actor* ignore, RaycastHit& hit) override;
 
     // Builds the joint's constraint from its description (the old one
     // removed first); false leaves the joint as it was.
@@ -1859,6 +1861,70 @@ void BulletScene::FindBrokenJoints(float dt)
     }
 }
 
+
+// --- sweeps ----------------------------------------------------------------
+
+struct KitSweepCallback : btCollisionWorld::ClosestConvexResultCallback
+{
+    KitSweepCallback(const btVector3& from, const btVector3& to) : ClosestConvexResultCallback(from, to) {}
+    uint32_t groupMask = 0;
+    const Actor* ignore = nullptr;
+    BulletShape* shape = nullptr;
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override
+    {
+        auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        auto* owner = static_cast<BulletActor*>(object->getUserPointer());
+        if (owner == nullptr || owner->released || owner == ignore || !object->hasContactResponse())
+            return false;
+        return true;
+    }
+
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override
+    {
+        auto* owner = static_cast<const BulletActor*>(r.m_hitCollisionObject->getUserPointer());
+        const int child = owner != nullptr && owner->body && r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+        BulletShape* s = KitShapeOf(r.m_hitCollisionObject, child);
+        if (s == nullptr || s->IsTrigger() || s->group > 31 || ((groupMask >> s->group) & 1u) == 0)
+            return m_closestHitFraction;
+        const btScalar fraction = ClosestConvexResultCallback::addSingleResult(r, normalInWorldSpace);
+        shape = s;
+        return fraction;
+    }
+};
+
+bool BulletScene::sweepCapsule(const Vec3& centre, float radius, float height, const Vec3& motion,
+                               uint32_t groupMask, const Actor* ignore, RaycastHit& hit)
+{
+    if (!KitFinite(centre) || !KitFinite(motion) || !std::isfinite(radius) || !std::isfinite(height) ||
+        !(radius > 0.0f) || height < 0.0f)
+        return false;
+    const btVector3 m = ToBt(motion);
+    const float length = m.length();
+    if (length < 1e-7f)
+        return false;
+    btCapsuleShape capsule(radius, height);
+    const btVector3 from = ToBt(centre);
+    const btVector3 to = from + m;
+    KitSweepCallback callback(from, to);
+    callback.groupMask = groupMask;
+    callback.ignore = ignore;
+    m_World->convexSweepTest(&capsule, btTransform(btQuaternion::getIdentity(), from),
+                             btTransform(btQuaternion::getIdentity(), to), callback, 0.0f);
+    if (!callback.hasHit() || callback.shape == nullptr)
+        return false;
+    hit = RaycastHit{};
+    hit.shape = callback.shape;
+    hit.worldImpact = FromBt(callback.m_hitPointWorld);
+    btVector3 normal = callback.m_hitNormalWorld;
+    // The normal points back against the motion.
+    if (normal.dot(m) > 0.0f)
+        normal = -normal;
+    hit.worldNormal = FromBt(normal.length2() > 0.0f ? normal.normalized() : normal);
+    hit.distance = callback.m_closestHitFraction * length;
+    return true;
+}
+
 // --- body operations -------------------------------------------------------
 
 void BulletActor::ApplyMassAndFlags()
@@ -1902,6 +1968,9 @@ bool BulletActor::setGlobalPose(const Pose& p)
         if (motion)
             motion->setWorldTransform(t);
         body->activate(true);
+        // As for static shapes: queries before the next step find it here.
+        if (scene != nullptr && body->getBroadphaseHandle())
+            scene->ApplyMove(body.get());
     }
     else
     {

@@ -526,10 +526,90 @@ public:
     virtual int getNbJoints() const = 0;
     virtual void setUserNotify(UserNotify* notify) = 0;
 
+    // Sweeps an upright capsule (radius, height between the sphere centres)
+    // from its centre along motion: the first shape it meets on a group of
+    // the mask, triggers and the ignored actor's shapes left out. The hit's
+    // distance runs along the motion; false when nothing is met within it.
+    virtual bool sweepCapsule(const Vec3& centre, float radius, float height, const Vec3& motion, uint32_t groupMask,
+                              const Actor* ignore, RaycastHit& hit) = 0;
 };
 
 // The scene over the rigid-body library.
 std::unique_ptr<Scene> CreateScene(const SceneDesc& desc);
+
+// --- character controllers ------------------------------------------------
+
+// A capsule that moves by displacements with its own collision response
+// (collide and slide) over the scene's sweeps, upright along y: it climbs
+// steps up to its step offset, walks up slopes whose normal is within the
+// slope limit and slides along the rest, keeping its skin width off every
+// surface. Its kinematic actor lets others meet it.
+
+// Collision flags of a move.
+enum : uint32_t
+{
+    kControllerCollisionSides = 1,
+    kControllerCollisionUp = 2,
+    kControllerCollisionDown = 4,
+};
+
+class Controller;
+
+struct ControllerShapeHit
+{
+    Controller* controller = nullptr;
+    Shape* shape = nullptr;
+    Vec3 worldPos;
+    Vec3 worldNormal;
+    Vec3 dir;  // of the whole move, of unit length
+    float length = 0.0f;
+};
+
+class UserControllerHitReport
+{
+public:
+    virtual ~UserControllerHitReport() = default;
+    virtual void onShapeHit(const ControllerShapeHit& hit) = 0;
+};
+
+struct CapsuleControllerDesc
+{
+    Vec3 position;  // the capsule's centre
+    float radius = 0.5f;
+    float height = 1.0f;  // between the sphere centres
+    float slopeLimit = 0.707f;  // cosine of the steepest walkable slope
+    float skinWidth = 0.1f;
+    float stepOffset = 0.5f;
+    UserControllerHitReport* callback = nullptr;
+    void* userData = nullptr;
+};
+
+class Controller
+{
+public:
+    virtual ~Controller() = default;
+    // Moves by displacement against shapes of the active groups; a move
+    // shorter than minDistance does nothing. Answers the collision flags.
+    virtual uint32_t move(const Vec3& displacement, uint32_t activeGroups, float minDistance) = 0;
+    virtual Vec3 getPosition() const = 0;
+    // A teleport, without collision; false for a position not finite.
+    virtual bool setPosition(const Vec3& position) = 0;
+    virtual float getRadius() const = 0;
+    virtual float getHeight() const = 0;
+    virtual bool setRadius(float radius) = 0;
+    virtual bool setHeight(float height) = 0;
+    virtual Actor* getActor() = 0;
+    // Off: moves pass through everything.
+    virtual void setCollision(bool collide) = 0;
+
+    void* userData = nullptr;
+};
+
+// Null (with a message) for a description the kit refuses: a negative
+// slope limit, skin width or step offset, a radius or height not positive,
+// a value not finite. The controller releases its actor when destroyed; the
+// scene must outlive it.
+std::unique_ptr<Controller> CreateCapsuleController(Scene& scene, const CapsuleControllerDesc& desc);
 
 // --- streams and mesh cooking --------------------------------------------
 

@@ -260,4 +260,12 @@ void RecordingScene::setUserNotify(UserNotify* notify)
     Record(std::string("setUserNotify ") + (notify ? "set" : "none"));
     m_Inner->setUserNotify(notify);
 }
+
+bool RecordingScene::sweepCapsule(const Vec3& centre, float radius, float height, const Vec3& motion,
+                                  uint32_t groupMask, const Actor* ignore, RaycastHit& hit)
+{
+    Record("sweepCapsule " + DescribeVec3(centre) + " " + RecNumber(radius) + " " + RecNumber(height) + " " +
+           DescribeVec3(motion) + " " + RecHex(groupMask));
+    return m_Inner->sweepCapsule(centre, radius, height, motion, groupMask, ignore, hit);
+}
 }  // namespace PhysicsKit

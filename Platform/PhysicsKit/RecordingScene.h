@@ -59,6 +59,8 @@ public:
     void releaseJoint(Joint& joint) override;
     int getNbJoints() const override { return m_Inner->getNbJoints(); }
     void setUserNotify(UserNotify* notify) override;
+    bool sweepCapsule(const Vec3& centre, float radius, float height, const Vec3& motion, uint32_t groupMask,
+                      const Actor* ignore, RaycastHit& hit) override;
 
 private:
     void Record(std::string line) { calls.push_back(std::move(line)); }
