@@ -1,6 +1,7 @@
 #include "Runtime/Dynamics/DynamicsRegistration.h"
 
 #include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/Dynamics/CharacterController.h"
 #include "Runtime/Dynamics/CharacterJoint.h"
 #include "Runtime/Dynamics/ConfigurableJoint.h"
 #include "Runtime/Dynamics/ConstantForce.h"
@@ -31,6 +32,7 @@ void RegisterDynamicsModuleOnlyClasses()
     VX_REGISTER_ENGINE_CLASS(Vexel::Joint, nullptr, nullptr, nullptr);
     VX_REGISTER_ENGINE_CLASS(Vexel::HingeJoint, nullptr, nullptr, nullptr);
     VX_REGISTER_ENGINE_CLASS(Vexel::FixedJoint, nullptr, nullptr, nullptr);
+    VX_REGISTER_ENGINE_CLASS(CharacterController, &CharacterController::InitializeClass, nullptr, nullptr);
     VX_REGISTER_ENGINE_CLASS(Vexel::CharacterJoint, nullptr, nullptr, nullptr);
     VX_REGISTER_ENGINE_CLASS(Vexel::SpringJoint, nullptr, nullptr, nullptr);
     VX_REGISTER_ENGINE_CLASS(Vexel::ConfigurableJoint, nullptr, nullptr, nullptr);

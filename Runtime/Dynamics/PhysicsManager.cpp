@@ -14,6 +14,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Core/Callbacks.h"
+#include "Runtime/Dynamics/CharacterController.h"
 #include "Runtime/Dynamics/Collider.h"
 #include "Runtime/Dynamics/DynamicsScene.h"
 #include "Runtime/Dynamics/Joint.h"
@@ -323,6 +324,8 @@ void PhysicsManager::CleanupClass()
     gPlayerLoopCallbacks.PhysicsUpdate = nullptr;
     gPlayerLoopCallbacks.PhysicsRefreshWhenPaused = nullptr;
     gPlayerLoopCallbacks.PhysicsResetInterpolatedTransformPosition = nullptr;
+    // Controllers hold actors of the scene that goes next.
+    CharacterController::CleanupControllerManager();
     delete gDynamics;
     gDynamics = nullptr;
     PhysicsKit::SetErrorOutput(nullptr);
