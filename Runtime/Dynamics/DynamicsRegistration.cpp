@@ -10,6 +10,7 @@
 #include "Runtime/Dynamics/MeshCollider.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/PrimitiveColliders.h"
+#include "Runtime/Dynamics/RaycastCollider.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Dynamics/TerrainCollider.h"
 
@@ -32,6 +33,7 @@ void RegisterDynamicsModuleOnlyClasses()
     VX_REGISTER_ENGINE_CLASS(Vexel::Joint, nullptr, nullptr, nullptr);
     VX_REGISTER_ENGINE_CLASS(Vexel::HingeJoint, nullptr, nullptr, nullptr);
     VX_REGISTER_ENGINE_CLASS(Vexel::FixedJoint, nullptr, nullptr, nullptr);
+    VX_REGISTER_ENGINE_CLASS(RaycastCollider, nullptr, nullptr, nullptr);
     VX_REGISTER_ENGINE_CLASS(CharacterController, &CharacterController::InitializeClass, nullptr, nullptr);
     VX_REGISTER_ENGINE_CLASS(Vexel::CharacterJoint, nullptr, nullptr, nullptr);
     VX_REGISTER_ENGINE_CLASS(Vexel::SpringJoint, nullptr, nullptr, nullptr);
