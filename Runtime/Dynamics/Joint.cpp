@@ -293,6 +293,12 @@ void Joint::SetEnableCollisionFlag(PhysicsKit::JointDesc desc, bool enable, void
     m_Joint->loadFromDesc(desc);
 }
 
+void Joint::ForgetAllKitJoints()
+{
+    for (Joint* joint : LiveJoints())
+        joint->m_Joint = nullptr;
+}
+
 void Joint::BodyActorRebuilt(Rigidbody& body)
 {
     // Copied: a Create may make or release other objects' kit state.

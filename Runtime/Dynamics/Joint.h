@@ -108,6 +108,8 @@ public:
     // A body's actor was made again: the joints on it, or connected to it,
     // build their kit joints against the new one.
     static void BodyActorRebuilt(Rigidbody& body);
+    // The main scene goes with its kit joints: every joint forgets its own.
+    static void ForgetAllKitJoints();
 
     template <class TransferFunction>
     void JointTransferPre(TransferFunction& transfer)

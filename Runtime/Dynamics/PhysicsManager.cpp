@@ -326,6 +326,7 @@ void PhysicsManager::CleanupClass()
     gPlayerLoopCallbacks.PhysicsResetInterpolatedTransformPosition = nullptr;
     // Controllers hold actors of the scene that goes next.
     CharacterController::CleanupControllerManager();
+    Vexel::Joint::ForgetAllKitJoints();
     delete gDynamics;
     gDynamics = nullptr;
     PhysicsKit::SetErrorOutput(nullptr);
