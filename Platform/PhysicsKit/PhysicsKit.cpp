@@ -1596,6 +1596,11 @@ bool BulletScene::BuildJoint(BulletJoint& joint, const JointDesc& desc)
         KitError("Physics: a joint needs a dynamic actor; the joint is refused");
         return false;
     }
+    if (actors[0] != nullptr && actors[0] == actors[1])
+    {
+        KitError("Physics: a joint cannot join an actor to itself; the joint is refused");
+        return false;
+    }
     if (desc.type == kJointDistance && !(desc.flags & kDistanceSpringEnabled))
     {
         KitError("Physics: a distance joint is simulated with its spring only; the joint is refused");

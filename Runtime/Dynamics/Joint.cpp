@@ -247,6 +247,14 @@ void Joint::CreateFrom(PhysicsKit::JointDesc desc, bool ownIsSecond, bool remake
     // saved frames already belong to their actors.
     if (FinalizeCreateImpl(desc, ownIsSecond) && ownIsSecond)
         SwapFrames(desc);
+    // A body without colliders has no actor yet: no kit joint until it has
+    // one (the body tells its joints), rather than the other side held to
+    // the world in its place.
+    if (desc.actors[ownIsSecond ? 1 : 0] == nullptr)
+    {
+        Cleanup();
+        return;
+    }
     if (m_Joint != nullptr)
     {
         m_Joint->loadFromDesc(desc);
@@ -307,7 +315,7 @@ void Joint::BodyActorRebuilt(Rigidbody& body)
     {
         if (std::find(LiveJoints().begin(), LiveJoints().end(), joint) == LiveJoints().end())
             continue;
-        if (joint->m_Joint == nullptr || joint->GetGameObjectPtr() == nullptr || !joint->GetGameObject().IsActive())
+        if (joint->GetGameObjectPtr() == nullptr || !joint->GetGameObject().IsActive())
             continue;
         Rigidbody* connected = joint->m_ConnectedBody;
         if (joint->GetGameObject().QueryComponent<Rigidbody>() == &body || connected == &body)

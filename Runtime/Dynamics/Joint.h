@@ -105,8 +105,8 @@ public:
     // The kit broke the joint and releases it itself.
     void ForgetKitJoint() { m_Joint = nullptr; }
 
-    // A body's actor was made again: the joints on it, or connected to it,
-    // build their kit joints against the new one.
+    // A body's actor was made (again): the joints on it, or connected to
+    // it, build their kit joints against the new one.
     static void BodyActorRebuilt(Rigidbody& body);
     // The main scene goes with its kit joints: every joint forgets its own.
     static void ForgetAllKitJoints();

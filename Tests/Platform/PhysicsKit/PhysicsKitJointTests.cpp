@@ -354,6 +354,11 @@ TEST(PhysicsKitJointTests, RefusedDescriptions)
          [](PhysicsKit::JointDesc& d, PhysicsKit::Actor*, PhysicsKit::Actor*) { d.localAnchor[0].y = NAN; }},
         {"infinite axis",
          [](PhysicsKit::JointDesc& d, PhysicsKit::Actor*, PhysicsKit::Actor*) { d.localAxis[1].x = INFINITY; }},
+        {"one actor twice",
+         [](PhysicsKit::JointDesc& d, PhysicsKit::Actor*, PhysicsKit::Actor* b) {
+             d.actors[0] = b;
+             d.actors[1] = b;
+         }},
         {"NaN break force", [](PhysicsKit::JointDesc& d, PhysicsKit::Actor*, PhysicsKit::Actor*) { d.maxForce = NAN; }},
         {"negative break torque",
          [](PhysicsKit::JointDesc& d, PhysicsKit::Actor*, PhysicsKit::Actor*) { d.maxTorque = -1.0f; }},

@@ -628,3 +628,23 @@ TEST_F(DynamicsJointTest, JointClassesAreRegisteredWithTheModuleOnly)
     }
     EXPECT_EQ(Object::Produce(57, 0, kMemBaseObject, kCreateObjectDefault), nullptr) << "the base is abstract";
 }
+
+TEST_F(DynamicsJointTest, BodyWithoutCollidersGetsItsJointWhenItsFirstColliderComes)
+{
+    Rigidbody& anchor = MakeBlock("Anchor", Vector3f(0, 4, 0));
+    Vexel::GameObject& go = MakeNode("Bare", Vector3f(1, 4, 0));
+    Rigidbody& bare = Add<Rigidbody>(go);
+    ASSERT_EQ(bare.GetActor(), nullptr);
+    Vexel::FixedJoint& joint = Add<Vexel::FixedJoint>(go);
+    joint.SetConnectedBody(&anchor);
+    joint.AwakeFromLoad(kDefaultAwakeFromLoad);
+    EXPECT_EQ(joint.GetKitJoint(), nullptr) << "no actor of its own: the anchor is not held in its place";
+    EXPECT_EQ(Scene().getNbJoints(), 0);
+    Add<BoxCollider>(go);
+    ASSERT_NE(bare.GetActor(), nullptr);
+    ASSERT_NE(joint.GetKitJoint(), nullptr);
+    EXPECT_EQ(SavedDesc(joint).actors[0], bare.GetActor());
+    EXPECT_EQ(SavedDesc(joint).actors[1], anchor.GetActor());
+    Step(25);
+    EXPECT_NEAR(Distance(TransformOf(anchor).GetPosition(), TransformOf(bare).GetPosition()), 1.0f, 0.02f);
+}
