@@ -285,6 +285,10 @@ TEST_F(DynamicsJointTest, BreakForceSendsOnJointBreakOnceAndDestroysTheJoint)
     EXPECT_EQ(Object::IDToPointerNoThreadCheck(id), nullptr) << "the broken joint is destroyed";
     EXPECT_EQ(Scene().getNbJoints(), 0);
     EXPECT_LT(TransformOf(heavy).GetPosition().y, -0.1f);
+    // A paused refresh and more steps report nothing again.
+    manager->RefreshWhenPaused();
+    Step(3);
+    EXPECT_EQ(LogOf("Heavy:OnJointBreak").size(), 1u);
 }
 
 TEST_F(DynamicsJointTest, JointDestroyedInsideItsOwnBreakMessageIsSafe)
