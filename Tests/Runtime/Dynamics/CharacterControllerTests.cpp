@@ -227,3 +227,39 @@ TEST_F(CharacterControllerTest, StoredFormRoundTrip)
     EXPECT_EQ(Object::ClassIDToString(143), "CharacterController");
     EXPECT_TRUE(Object::IsDerivedFromClassID(143, Collider::kClassID));
 }
+
+TEST_F(CharacterControllerTest, SlopeLimitDecidesWhichRampIsWalked)
+{
+    // A 60° ramp rising along +x from x = 1.
+    const float a = 60.0f / 180.0f * 3.1415927f;
+    BoxCollider& ramp = MakeBox("Ramp", Vector3f(1.0f + 10.0f * std::cos(a) + 0.5f * std::sin(a),
+                                                 10.0f * std::sin(a) - 0.5f * std::cos(a), 0),
+                                Vector3f(20, 1, 10));
+    TransformOf(ramp).SetRotation(Quaternionf(0, 0, std::sin(a / 2), std::cos(a / 2)));
+    struct Case
+    {
+        float limit;  // degrees
+        bool climbs;
+    };
+    // 45°: too steep. 100°: between 90 and 270 the cosine is clamped to 0,
+    // and every slope is walked.
+    for (const Case c : {Case{45.0f, false}, Case{100.0f, true}})
+    {
+        CharacterController& cc = MakeCharacter(Vector3f(0, kCcRest, 0));
+        cc.m_SlopeLimit = c.limit;
+        cc.m_StepOffset = 0.0f;
+        cc.Create(nullptr);
+        ASSERT_TRUE(cc.HasKitController());
+        for (int i = 0; i < 20; ++i)
+            cc.Move(Vector3f(0.2f, -0.1f, 0));
+        if (c.climbs)
+        {
+            EXPECT_GT(TransformOf(cc).GetPosition().y, kCcRest + 0.5f) << c.limit;
+        }
+        else
+        {
+            EXPECT_LT(TransformOf(cc).GetPosition().y, kCcRest + 0.1f) << c.limit;
+        }
+        cc.SetEnabled(false);
+    }
+}
