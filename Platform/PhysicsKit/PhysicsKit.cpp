@@ -201,6 +201,11 @@ public:
     std::unique_ptr<btCollisionShape> inner;
     // A static shape's own object; a body's shapes share the body.
     std::unique_ptr<btCollisionObject> object;
+    // A wheel's values, and its suspension's compression after the last
+    // step (negative before the first contact).
+    WheelDesc wheel;
+    float wheelRadius = 0.0f;
+    float lastCompression = -1.0f;
 
     Actor& getActor() override;
     ShapeType getType() const override { return type; }
@@ -532,6 +537,8 @@ private:
     // the forces of springs the library has no constraint for.
     void PrepareJoints(float dt);
     void ApplyJointForces(BulletJoint& joint, float dt);
+    // Before a step: each wheel's suspension and grip as forces on its body.
+    void ApplyWheelForces(float dt);
     void FindBrokenJoints(float dt);
     BulletShape* LiveShape(uint64_t id) const
     {
@@ -857,6 +864,33 @@ BulletShape* BulletScene::BuildShape(const ShapeDesc& desc, bool dynamic)
         s->shape = std::make_unique<btBvhTriangleMeshShape>(s->meshArray.get(), true);
         break;
     }
+    case kShapeWheel:
+    {
+        const WheelDesc& w = desc.wheel;
+        if (!dynamic)
+        {
+            KitError("Physics: a wheel needs a body; the shape is refused");
+            return nullptr;
+        }
+        float radius = desc.radius;
+        float travel = w.suspensionTravel;
+        if (!KitCheckSize(radius, "wheel radius") || !KitCheckSize(travel, "suspension travel"))
+            return nullptr;
+        if (!std::isfinite(w.suspension.spring) || !std::isfinite(w.suspension.damper) ||
+            !std::isfinite(w.suspension.targetValue) || w.suspension.spring < 0.0f || w.suspension.damper < 0.0f ||
+            !std::isfinite(w.inverseWheelMass) || !w.longitudinal.IsValid() || !w.lateral.IsValid())
+        {
+            KitError("Physics: a wheel's spring, mass or tire functions are not usable; the shape is refused");
+            return nullptr;
+        }
+        s->wheel = w;
+        s->wheel.suspensionTravel = travel;
+        s->wheelRadius = radius;
+        // Nothing meets a wheel: its place in the body is held by a shape
+        // without volume.
+        s->shape = std::make_unique<btEmptyShape>();
+        break;
+    }
     case kShapeHeightField:
     {
         const HeightField* field = desc.heightField.get();
@@ -1076,6 +1110,7 @@ void BulletScene::simulate(float dt)
     }
     // One step of exactly dt, without the library's own sub-stepping.
     PrepareJoints(dt);
+    ApplyWheelForces(dt);
     m_World->stepSimulation(dt, 0, dt);
     FindBrokenJoints(dt);
     GatherReports(dt);
@@ -1930,6 +1965,98 @@ bool BulletScene::sweepCapsule(const Vec3& centre, float radius, float height, c
     return true;
 }
 
+// --- wheels ----------------------------------------------------------------
+
+struct KitWheelRayCallback : btCollisionWorld::ClosestRayResultCallback
+{
+    KitWheelRayCallback(const btVector3& from, const btVector3& to) : ClosestRayResultCallback(from, to) {}
+    const BulletShape* wheel = nullptr;
+    const BulletScene* scene = nullptr;
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override
+    {
+        auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        auto* owner = static_cast<BulletActor*>(object->getUserPointer());
+        return owner != nullptr && !owner->released && owner != wheel->actor && object->hasContactResponse();
+    }
+
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override
+    {
+        auto* owner = static_cast<const BulletActor*>(r.m_collisionObject->getUserPointer());
+        const int child = owner != nullptr && owner->body && r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+        const BulletShape* s = KitShapeOf(r.m_collisionObject, child);
+        if (s == nullptr || s->IsTrigger() || !scene->ShapesCollide(*wheel, *s))
+            return m_closestHitFraction;
+        return ClosestRayResultCallback::addSingleResult(r, normalInWorldSpace);
+    }
+};
+
+void BulletScene::ApplyWheelForces(float dt)
+{
+    for (auto& actor : m_Actors)
+    {
+        if (actor->released || !actor->body || (actor->bodyFlags & kBodyKinematic))
+            continue;
+        int wheels = 0;
+        for (auto& s : actor->shapes)
+            wheels += s->type == kShapeWheel ? 1 : 0;
+        if (wheels == 0)
+            continue;
+        btRigidBody& body = *actor->body;
+        for (auto& s : actor->shapes)
+        {
+            if (s->type != kShapeWheel)
+                continue;
+            const btTransform pose = body.getWorldTransform() * ToBt(s->localPose);
+            const btVector3 up = pose.getBasis().getColumn(1).normalized();
+            const float reach = s->wheel.suspensionTravel + s->wheelRadius;
+            const btVector3 from = pose.getOrigin();
+            const btVector3 to = from - up * reach;
+            KitWheelRayCallback ray(from, to);
+            ray.wheel = s.get();
+            ray.scene = this;
+            ray.m_flags |= kKitRayFlags;
+            m_World->rayTest(from, to, ray);
+            if (!ray.hasHit())
+            {
+                s->lastCompression = -1.0f;
+                continue;
+            }
+            const float distance = ray.m_closestHitFraction * reach;
+            const float compression = std::clamp(reach - distance, 0.0f, s->wheel.suspensionTravel);
+            const float speed = s->lastCompression >= 0.0f ? (compression - s->lastCompression) / dt : 0.0f;
+            s->lastCompression = compression;
+            const SpringDesc& spring = s->wheel.suspension;
+            const float rest = std::clamp(spring.targetValue, 0.0f, 1.0f) * s->wheel.suspensionTravel;
+            const float load = std::max(spring.spring * (compression - rest) + spring.damper * speed, 0.0f);
+            const btVector3 contact = ray.m_hitPointWorld;
+            const btVector3 arm = contact - body.getCenterOfMassPosition();
+            body.applyForce(up * load, arm);
+
+            // Sideways grip against the slip speed across the wheel, never
+            // more than stops that slip within the step.
+            const btVector3 normal = ray.m_hitNormalWorld.normalized();
+            btVector3 side = pose.getBasis().getColumn(0);
+            side -= normal * normal.dot(side);
+            if (side.length2() < 1e-8f)
+                continue;
+            side.normalize();
+            const float slip = body.getVelocityInLocalPoint(arm).dot(side);
+            // Applied level with the centre of mass, so that grip does not
+            // roll the body over; the most that stops the slip there, shared
+            // by the wheels.
+            const btVector3 level = arm - up * arm.dot(up);
+            const float denominator = body.computeImpulseDenominator(body.getCenterOfMassPosition() + level, side);
+            const float stop = denominator > 0.0f
+                                   ? std::fabs(slip) / (denominator * dt * static_cast<float>(wheels))
+                                   : 0.0f;
+            const float grip = std::min(s->wheel.lateral.Evaluate(slip), stop);
+            body.applyForce(side * (slip > 0.0f ? -grip : grip), level);
+            body.activate(true);
+        }
+    }
+}
+
 // --- body operations -------------------------------------------------------
 
 void BulletActor::ApplyMassAndFlags()
@@ -2113,6 +2240,31 @@ void BulletShape::setGroup(uint16_t g)
         actor->scene->ApplyGroupChange(object);
 }
 }  // namespace
+
+bool TireFunctionDesc::IsValid() const
+{
+    return std::isfinite(extremumSlip) && std::isfinite(extremumValue) && std::isfinite(asymptoteSlip) &&
+           std::isfinite(asymptoteValue) && std::isfinite(stiffnessFactor) && extremumSlip > 0.0f &&
+           extremumSlip < asymptoteSlip && extremumValue > 0.0f && asymptoteValue > 0.0f && stiffnessFactor >= 0.0f;
+}
+
+float TireFunctionDesc::Evaluate(float slip) const
+{
+    const float s = std::fabs(slip);
+    float value = asymptoteValue;
+    if (s < extremumSlip)
+    {
+        // Rising with the slope flattening out at the extremum.
+        const float t = s / extremumSlip;
+        value = extremumValue * t * (2.0f - t);
+    }
+    else if (s < asymptoteSlip)
+    {
+        const float u = (s - extremumSlip) / (asymptoteSlip - extremumSlip);
+        value = extremumValue + (asymptoteValue - extremumValue) * u * u * (3.0f - 2.0f * u);
+    }
+    return value * stiffnessFactor;
+}
 
 JointDesc MakeJointDesc(JointType type)
 {

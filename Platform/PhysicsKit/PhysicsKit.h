@@ -67,6 +67,7 @@ enum ShapeType
     kShapeConvex,
     kShapeMesh,
     kShapeHeightField,
+    kShapeWheel,
 };
 
 struct HeightField;
@@ -154,6 +155,46 @@ struct MaterialDesc
     int restitutionCombine = kCombineAverage;
 };
 
+struct SpringDesc
+{
+    float spring = 0.0f;
+    float damper = 0.0f;
+    float targetValue = 0.0f;  // radians (revolute)
+};
+
+// A tire's force against its slip: rising from nothing to the extremum,
+// falling to the asymptote, flat beyond; the whole scaled by the
+// stiffness factor. Usable when 0 < extremumSlip < asymptoteSlip, both
+// values are positive and the factor is not negative.
+struct TireFunctionDesc
+{
+    float extremumSlip = 1.0f;
+    float extremumValue = 0.02f;
+    float asymptoteSlip = 2.0f;
+    float asymptoteValue = 0.01f;
+    float stiffnessFactor = 1000000.0f;
+
+    bool IsValid() const;
+    float Evaluate(float slip) const;
+};
+
+// A wheel on a body: a ray from its pose down the body's y axis as long as
+// the suspension travel and the radius, a spring that holds the body up
+// where the ray meets the ground, and sideways grip from the lateral tire
+// function of the wheel's sideways slip speed. The wheel rolls freely: no
+// torque drives or brakes it, so it takes no force along its rolling
+// direction (the longitudinal function is kept with it). Nothing collides
+// with a wheel and rays pass it.
+struct WheelDesc
+{
+    float suspensionTravel = 1.0f;
+    SpringDesc suspension;  // targetValue: the spring's rest, as a part of the travel
+    float inverseWheelMass = 1.0f;
+    uint32_t wheelFlags = 0;
+    TireFunctionDesc longitudinal;
+    TireFunctionDesc lateral;
+};
+
 struct ShapeDesc
 {
     ShapeType type = kShapeBox;
@@ -175,6 +216,8 @@ struct ShapeDesc
     float heightScale = 1.0f;
     float rowScale = 1.0f;
     float columnScale = 1.0f;
+    // Wheel (on a body only): its radius is radius above.
+    WheelDesc wheel;
 };
 
 struct BodyDesc
@@ -376,12 +419,6 @@ struct MotorDesc
     int freeSpin = 0;
 };
 
-struct SpringDesc
-{
-    float spring = 0.0f;
-    float damper = 0.0f;
-    float targetValue = 0.0f;  // radians (revolute)
-};
 
 struct DriveDesc
 {

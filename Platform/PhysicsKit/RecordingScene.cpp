@@ -49,6 +49,8 @@ const char* RecShapeName(ShapeType type)
         return "mesh";
     case kShapeHeightField:
         return "heightfield";
+    case kShapeWheel:
+        return "wheel";
     }
     return "unknown";
 }
@@ -84,6 +86,10 @@ std::string DescribeShape(const ShapeDesc& shape)
                                          : std::string("none")) +
                 " scale " + RecNumber(shape.rowScale) + "," + RecNumber(shape.heightScale) + "," +
                 RecNumber(shape.columnScale) + ")";
+        break;
+    case kShapeWheel:
+        text += "(" + RecNumber(shape.radius) + " travel " + RecNumber(shape.wheel.suspensionTravel) + " spring " +
+                RecNumber(shape.wheel.suspension.spring) + "," + RecNumber(shape.wheel.suspension.damper) + ")";
         break;
     }
     text += " at " + DescribeVec3(shape.localPose.position) + " group " + std::to_string(shape.group) + " flags " +
