@@ -13,6 +13,7 @@
 #include "Runtime/Dynamics/RaycastCollider.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Dynamics/TerrainCollider.h"
+#include "Runtime/Dynamics/WheelCollider.h"
 
 void RegisterDynamicsBuildClasses()
 {
@@ -37,6 +38,7 @@ void RegisterDynamicsModuleOnlyClasses()
     VX_REGISTER_ENGINE_CLASS(CharacterController, &CharacterController::InitializeClass, nullptr, nullptr);
     VX_REGISTER_ENGINE_CLASS(Vexel::CharacterJoint, nullptr, nullptr, nullptr);
     VX_REGISTER_ENGINE_CLASS(Vexel::SpringJoint, nullptr, nullptr, nullptr);
+    VX_REGISTER_ENGINE_CLASS(WheelCollider, nullptr, nullptr, nullptr);
     VX_REGISTER_ENGINE_CLASS(Vexel::ConfigurableJoint, nullptr, nullptr, nullptr);
 }
 
