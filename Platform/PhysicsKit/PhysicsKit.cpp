@@ -15,6 +15,7 @@
 
 #include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+#include <BulletDynamics/ConstraintSolver/btGeneric6DofSpring2Constraint.h>
 #include <btBulletDynamicsCommon.h>
 
 namespace PhysicsKit
@@ -200,6 +201,11 @@ public:
     std::unique_ptr<btCollisionShape> inner;
     // A static shape's own object; a body's shapes share the body.
     std::unique_ptr<btCollisionObject> object;
+    // A wheel's values, and its suspension's compression after the last
+    // step (negative before the first contact).
+    WheelDesc wheel;
+    float wheelRadius = 0.0f;
+    float lastCompression = -1.0f;
 
     Actor& getActor() override;
     ShapeType getType() const override { return type; }
@@ -399,6 +405,27 @@ BulletShape* KitShapeOf(const btCollisionObject* object, int childIndex)
 bool KitMaterialCallback(btManifoldPoint& cp, const btCollisionObjectWrapper* wrap0, int, int index0,
                          const btCollisionObjectWrapper* wrap1, int, int index1);
 
+class BulletJoint final : public Joint
+{
+public:
+    BulletScene* scene = nullptr;
+    JointDesc desc;
+    std::unique_ptr<btTypedConstraint> constraint;
+    JointState state = kJointSimulating;
+    bool released = false;
+    uint64_t id = 0;
+    // The frames in the world at the last build, of a world or static side.
+    btTransform frames[2];
+
+    JointType getType() const override { return desc.type; }
+    JointState getState() const override { return state; }
+    void saveToDesc(JointDesc& out) const override { out = desc; }
+    bool loadFromDesc(const JointDesc& in) override;
+    float getAngle() const override;
+
+    btTransform WorldFrame(int side) const;
+};
+
 class BulletScene final : public Scene
 {
 public:
@@ -440,6 +467,17 @@ public:
                          float maxDistance) override;
     int overlapAABBShapes(const Vec3& min, const Vec3& max, ShapesType type, int maxShapes, Shape** shapes,
                           uint32_t groupMask) override;
+
+    Joint* createJoint(const JointDesc& desc) override;
+    void releaseJoint(Joint& joint) override;
+    int getNbJoints() const override;
+    void setUserNotify(UserNotify* notify) override { m_Notify = notify; }
+    bool sweepCapsule(const Vec3& centre, float radius, float height, const Vec3& motion, uint32_t groupMask,
+                      const Actor* ignore, RaycastHit& hit) override;
+
+    // Builds the joint's constraint from its description (the old one
+    // removed first); false leaves the joint as it was.
+    bool BuildJoint(BulletJoint& joint, const JointDesc& desc);
 
     void DropFilteredPairs();
     // Static objects' boxes are otherwise refreshed only by the next step:
@@ -493,6 +531,15 @@ private:
     }
     void GatherReports(float dt);
     void ReleaseNow(BulletActor& actor);
+    void RemoveConstraint(BulletJoint& joint);
+    void ReleaseJointNow(BulletJoint& joint);
+    // Before a step: breaking and motor impulses for the step's time, and
+    // the forces of springs the library has no constraint for.
+    void PrepareJoints(float dt);
+    void ApplyJointForces(BulletJoint& joint, float dt);
+    // Before a step: each wheel's suspension and grip as forces on its body.
+    void ApplyWheelForces(float dt);
+    void FindBrokenJoints(float dt);
     BulletShape* LiveShape(uint64_t id) const
     {
         auto it = m_ShapesById.find(id);
@@ -522,6 +569,15 @@ private:
     std::vector<PendingContact> m_PendingContacts;
     bool m_Delivering = false;
     std::vector<BulletActor*> m_ReleaseLater;
+    std::vector<std::unique_ptr<BulletJoint>> m_Joints;
+    std::vector<BulletJoint*> m_ReleaseJointsLater;
+    struct PendingBreak
+    {
+        uint64_t joint;
+        float force;
+    };
+    std::vector<PendingBreak> m_PendingBreaks;
+    UserNotify* m_Notify = nullptr;
 };
 
 bool BulletScene::Filter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const
@@ -587,6 +643,8 @@ BulletScene::BulletScene(const SceneDesc& desc)
 
 BulletScene::~BulletScene()
 {
+    for (auto& j : m_Joints)
+        RemoveConstraint(*j);
     while (!m_Actors.empty())
         ReleaseNow(*m_Actors.back());
 }
@@ -806,6 +864,33 @@ BulletShape* BulletScene::BuildShape(const ShapeDesc& desc, bool dynamic)
         s->shape = std::make_unique<btBvhTriangleMeshShape>(s->meshArray.get(), true);
         break;
     }
+    case kShapeWheel:
+    {
+        const WheelDesc& w = desc.wheel;
+        if (!dynamic)
+        {
+            KitError("Physics: a wheel needs a body; the shape is refused");
+            return nullptr;
+        }
+        float radius = desc.radius;
+        float travel = w.suspensionTravel;
+        if (!KitCheckSize(radius, "wheel radius") || !KitCheckSize(travel, "suspension travel"))
+            return nullptr;
+        if (!std::isfinite(w.suspension.spring) || !std::isfinite(w.suspension.damper) ||
+            !std::isfinite(w.suspension.targetValue) || w.suspension.spring < 0.0f || w.suspension.damper < 0.0f ||
+            !std::isfinite(w.inverseWheelMass) || !w.longitudinal.IsValid() || !w.lateral.IsValid())
+        {
+            KitError("Physics: a wheel's spring, mass or tire functions are not usable; the shape is refused");
+            return nullptr;
+        }
+        s->wheel = w;
+        s->wheel.suspensionTravel = travel;
+        s->wheelRadius = radius;
+        // Nothing meets a wheel: its place in the body is held by a shape
+        // without volume.
+        s->shape = std::make_unique<btEmptyShape>();
+        break;
+    }
     case kShapeHeightField:
     {
         const HeightField* field = desc.heightField.get();
@@ -976,6 +1061,18 @@ void BulletScene::releaseActor(Actor& actor)
 void BulletScene::ReleaseNow(BulletActor& a)
 {
     a.released = true;
+    // A joint cannot hold a body that is gone: it breaks, without a report.
+    for (auto& j : m_Joints)
+    {
+        for (Actor*& side : j->desc.actors)
+        {
+            if (side != &a)
+                continue;
+            RemoveConstraint(*j);
+            side = nullptr;
+            j->state = kJointBroken;
+        }
+    }
     for (auto& s : a.shapes)
     {
         m_ShapesById.erase(s->id);
@@ -1012,7 +1109,10 @@ void BulletScene::simulate(float dt)
         return;
     }
     // One step of exactly dt, without the library's own sub-stepping.
+    PrepareJoints(dt);
+    ApplyWheelForces(dt);
     m_World->stepSimulation(dt, 0, dt);
+    FindBrokenJoints(dt);
     GatherReports(dt);
 }
 
@@ -1142,11 +1242,27 @@ void BulletScene::fetchResults()
         pair.sumFrictionForce = c.frictionForce;
         m_ContactReport->onContactNotify(pair, events);
     }
+    std::vector<PendingBreak> breaks;
+    breaks.swap(m_PendingBreaks);
+    for (const PendingBreak& b : breaks)
+    {
+        auto it = std::find_if(m_Joints.begin(), m_Joints.end(),
+                               [&](const auto& j) { return j->id == b.joint && !j->released; });
+        if (it == m_Joints.end() || !m_Notify)
+            continue;
+        BulletJoint& joint = **it;
+        if (m_Notify->onJointBreak(b.force, joint))
+            releaseJoint(joint);
+    }
     m_Delivering = false;
     std::vector<BulletActor*> later;
     later.swap(m_ReleaseLater);
     for (BulletActor* a : later)
         ReleaseNow(*a);
+    std::vector<BulletJoint*> laterJoints;
+    laterJoints.swap(m_ReleaseJointsLater);
+    for (BulletJoint* j : laterJoints)
+        ReleaseJointNow(*j);
 }
 
 // --- queries ---------------------------------------------------------------
@@ -1352,6 +1468,595 @@ int BulletScene::overlapAABBShapes(const Vec3& min, const Vec3& max, ShapesType 
     return count;
 }
 
+// --- joints ----------------------------------------------------------------
+
+namespace
+{
+bool KitQuatFinite(const Quat& q)
+{
+    return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
+}
+
+bool KitLimitFinite(const SoftLimitDesc& l)
+{
+    return std::isfinite(l.value) && std::isfinite(l.restitution) && std::isfinite(l.spring) &&
+           std::isfinite(l.damping);
+}
+
+bool KitDriveFinite(const DriveDesc& d)
+{
+    return std::isfinite(d.spring) && std::isfinite(d.damping) && !std::isnan(d.forceLimit);
+}
+
+// NaN anywhere in what the library would simulate refuses the joint; the
+// largest float stands for no limit where one is allowed.
+bool KitJointValuesUsable(const JointDesc& d)
+{
+    for (int i = 0; i < 2; ++i)
+    {
+        if (!KitFinite(d.localAnchor[i]) || !KitFinite(d.localAxis[i]) || !KitFinite(d.localNormal[i]))
+            return false;
+    }
+    if (std::isnan(d.maxForce) || std::isnan(d.maxTorque) || d.maxForce < 0.0f || d.maxTorque < 0.0f)
+        return false;
+    if (!std::isfinite(d.limitLow.value) || !std::isfinite(d.limitHigh.value) ||
+        !std::isfinite(d.limitLow.restitution) || !std::isfinite(d.limitHigh.restitution))
+        return false;
+    if (std::isnan(d.motor.velTarget) || !std::isfinite(d.motor.maxForce) || !std::isfinite(d.spring.spring) ||
+        !std::isfinite(d.spring.damper) || !std::isfinite(d.spring.targetValue))
+        return false;
+    if (!std::isfinite(d.minDistance) || !std::isfinite(d.maxDistance))
+        return false;
+    if (!KitLimitFinite(d.linearLimit) || !KitLimitFinite(d.swing1Limit) || !KitLimitFinite(d.swing2Limit) ||
+        !KitLimitFinite(d.twistLimitLow) || !KitLimitFinite(d.twistLimitHigh))
+        return false;
+    for (const DriveDesc* drive : {&d.xDrive, &d.yDrive, &d.zDrive, &d.swingDrive, &d.twistDrive, &d.slerpDrive})
+        if (!KitDriveFinite(*drive))
+            return false;
+    return KitFinite(d.drivePosition) && KitQuatFinite(d.driveOrientation) && KitFinite(d.driveLinearVelocity) &&
+           KitFinite(d.driveAngularVelocity);
+}
+
+// A frame from an anchor, an axis and a normal (made orthogonal to the axis).
+// The axis is column axisColumn, the normal the next one.
+btTransform KitJointFrame(const Vec3& anchor, const Vec3& axis, const Vec3& normal, int axisColumn)
+{
+    btVector3 a = ToBt(axis);
+    if (a.length2() < 1e-12f)
+        a = btVector3(1, 0, 0);
+    a.normalize();
+    btVector3 n = ToBt(normal);
+    n -= a * a.dot(n);
+    if (n.length2() < 1e-12f)
+    {
+        btVector3 q;
+        btPlaneSpace1(a, n, q);
+    }
+    n.normalize();
+    const btVector3 third = a.cross(n);
+    btVector3 columns[3];
+    columns[axisColumn] = a;
+    columns[(axisColumn + 1) % 3] = n;
+    columns[(axisColumn + 2) % 3] = third;
+    btMatrix3x3 basis(columns[0].x(), columns[1].x(), columns[2].x(), columns[0].y(), columns[1].y(),
+                      columns[2].y(), columns[0].z(), columns[1].z(), columns[2].z());
+    return btTransform(basis, ToBt(anchor));
+}
+
+// The library's own limits on what a number may be before it overflows in
+// the solver.
+float KitBounded(float value, float bound) { return std::clamp(value, -bound, bound); }
+
+float KitImpulseLimit(float force, float dt)
+{
+    return force >= FLT_MAX ? SIMD_INFINITY : force * dt;
+}
+
+// Angles of a rotation taken as x, then y, then z about the moving axes.
+btVector3 KitEulerXYZ(const Quat& q)
+{
+    btQuaternion bq(q.x, q.y, q.z, q.w);
+    if (bq.length2() < 1e-12f)
+        return btVector3(0, 0, 0);
+    bq.normalize();
+    const btMatrix3x3 m(bq);
+    const float sy = std::clamp(static_cast<float>(m[0][2]), -1.0f, 1.0f);
+    return btVector3(std::atan2(-m[1][2], m[2][2]), std::asin(sy), std::atan2(-m[0][1], m[0][0]));
+}
+}  // namespace
+
+btTransform BulletJoint::WorldFrame(int side) const
+{
+    const auto* actor = static_cast<const BulletActor*>(desc.actors[side]);
+    if (actor != nullptr && actor->body)
+        return actor->body->getWorldTransform() * frames[side];
+    return frames[side];
+}
+
+float BulletJoint::getAngle() const
+{
+    if (desc.type != kJointRevolute)
+        return 0.0f;
+    // The frames' axis is their third column, the normal the first.
+    const btTransform f0 = WorldFrame(0);
+    const btTransform f1 = WorldFrame(1);
+    const btVector3 n0 = f0.getBasis().getColumn(0);
+    const btVector3 n1 = f1.getBasis().getColumn(0);
+    const btVector3 b1 = f1.getBasis().getColumn(1);
+    return std::atan2(n0.dot(b1), n0.dot(n1));
+}
+
+bool BulletJoint::loadFromDesc(const JointDesc& in)
+{
+    if (released || scene == nullptr)
+        return false;
+    return scene->BuildJoint(*this, in);
+}
+
+void BulletScene::RemoveConstraint(BulletJoint& joint)
+{
+    if (!joint.constraint)
+        return;
+    m_World->removeConstraint(joint.constraint.get());
+    joint.constraint.reset();
+}
+
+bool BulletScene::BuildJoint(BulletJoint& joint, const JointDesc& desc)
+{
+    if (desc.type != kJointRevolute && desc.type != kJointDistance && desc.type != kJointD6)
+    {
+        KitError("Physics: a joint of an unknown kind is refused");
+        return false;
+    }
+    if (!KitJointValuesUsable(desc))
+    {
+        KitError("Physics: a joint's values are not finite (or a break limit is negative); the joint is refused");
+        return false;
+    }
+    BulletActor* actors[2] = {static_cast<BulletActor*>(desc.actors[0]), static_cast<BulletActor*>(desc.actors[1])};
+    bool anyBody = false;
+    for (BulletActor* a : actors)
+    {
+        if (a == nullptr)
+            continue;
+        if (a->released || a->scene != this)
+        {
+            KitError("Physics: a joint names an actor that is released or of another scene; the joint is refused");
+            return false;
+        }
+        anyBody = anyBody || a->body != nullptr;
+    }
+    if (!anyBody)
+    {
+        KitError("Physics: a joint needs a dynamic actor; the joint is refused");
+        return false;
+    }
+    if (actors[0] != nullptr && actors[0] == actors[1])
+    {
+        KitError("Physics: a joint cannot join an actor to itself; the joint is refused");
+        return false;
+    }
+    if (desc.type == kJointDistance && !(desc.flags & kDistanceSpringEnabled))
+    {
+        KitError("Physics: a distance joint is simulated with its spring only; the joint is refused");
+        return false;
+    }
+
+    RemoveConstraint(joint);
+    joint.desc = desc;
+    joint.state = kJointSimulating;
+    // The hinge turns about its frames' third column; the six-axis joint
+    // twists about the first.
+    const int axisColumn = desc.type == kJointRevolute ? 2 : 0;
+    btRigidBody* bodies[2];
+    for (int i = 0; i < 2; ++i)
+    {
+        btTransform local = KitJointFrame(desc.localAnchor[i], desc.localAxis[i], desc.localNormal[i], axisColumn);
+        if (actors[i] != nullptr && actors[i]->body)
+        {
+            bodies[i] = actors[i]->body.get();
+            joint.frames[i] = local;
+            bodies[i]->activate(true);
+        }
+        else
+        {
+            // The world, or a static actor: a frame in the world.
+            bodies[i] = &btTypedConstraint::getFixedBody();
+            joint.frames[i] = actors[i] != nullptr ? ToBt(actors[i]->pose) * local : local;
+        }
+    }
+
+    if (desc.type == kJointDistance)
+        return true;  // forces of its own, applied before each step
+
+    if (desc.type == kJointRevolute)
+    {
+        auto hinge = std::make_unique<btHingeConstraint>(*bodies[0], *bodies[1], joint.frames[0], joint.frames[1]);
+        if (desc.flags & kRevoluteLimitEnabled)
+        {
+            hinge->setLimit(desc.limitLow.value, desc.limitHigh.value, 0.9f, 0.3f,
+                            1.0f - std::clamp(std::max(desc.limitLow.restitution, desc.limitHigh.restitution), 0.0f,
+                                              1.0f) * 0.5f);
+        }
+        else
+        {
+            hinge->setLimit(1.0f, -1.0f);
+        }
+        joint.constraint = std::move(hinge);
+    }
+    else
+    {
+        auto d6 = std::make_unique<btGeneric6DofSpring2Constraint>(*bodies[0], *bodies[1], joint.frames[0],
+                                                                   joint.frames[1], RO_XYZ);
+        const int linear[3] = {desc.xMotion, desc.yMotion, desc.zMotion};
+        for (int i = 0; i < 3; ++i)
+        {
+            const float v = std::fabs(desc.linearLimit.value);
+            if (linear[i] == kMotionLocked)
+                d6->setLimit(i, 0.0f, 0.0f);
+            else if (linear[i] == kMotionLimited)
+                d6->setLimit(i, -v, v);
+            else
+                d6->setLimit(i, 1.0f, -1.0f);
+            d6->getTranslationalLimitMotor()->m_bounce[i] = desc.linearLimit.restitution;
+        }
+        const int angular[3] = {desc.twistMotion, desc.swing1Motion, desc.swing2Motion};
+        const SoftLimitDesc* lows[3] = {&desc.twistLimitLow, &desc.swing1Limit, &desc.swing2Limit};
+        for (int i = 0; i < 3; ++i)
+        {
+            float lo = i == 0 ? desc.twistLimitLow.value : -std::fabs(lows[i]->value);
+            float hi = i == 0 ? desc.twistLimitHigh.value : std::fabs(lows[i]->value);
+            if (angular[i] == kMotionLocked)
+                d6->setLimit(3 + i, 0.0f, 0.0f);
+            else if (angular[i] == kMotionLimited)
+                d6->setLimit(3 + i, std::min(lo, hi), std::max(lo, hi));
+            else
+                d6->setLimit(3 + i, 1.0f, -1.0f);
+            d6->getRotationalLimitMotor(i)->m_bounce = lows[i]->restitution;
+        }
+        // Drives: a position drive is a spring towards the target, a
+        // velocity drive a motor.
+        const DriveDesc* linearDrives[3] = {&desc.xDrive, &desc.yDrive, &desc.zDrive};
+        const float positions[3] = {desc.drivePosition.x, desc.drivePosition.y, desc.drivePosition.z};
+        const float velocities[3] = {desc.driveLinearVelocity.x, desc.driveLinearVelocity.y,
+                                     desc.driveLinearVelocity.z};
+        const bool slerp = (desc.flags & kD6SlerpDrive) != 0;
+        const DriveDesc* angularDrives[3] = {slerp ? &desc.slerpDrive : &desc.twistDrive,
+                                             slerp ? &desc.slerpDrive : &desc.swingDrive,
+                                             slerp ? &desc.slerpDrive : &desc.swingDrive};
+        const btVector3 targetAngles = KitEulerXYZ(desc.driveOrientation);
+        const float angularVelocities[3] = {desc.driveAngularVelocity.x, desc.driveAngularVelocity.y,
+                                            desc.driveAngularVelocity.z};
+        for (int i = 0; i < 6; ++i)
+        {
+            const DriveDesc& drive = i < 3 ? *linearDrives[i] : *angularDrives[i - 3];
+            if ((drive.driveType & kDrivePosition) && drive.spring > 0.0f)
+            {
+                d6->enableSpring(i, true);
+                d6->setStiffness(i, drive.spring);
+                d6->setDamping(i, drive.damping);
+                d6->setEquilibriumPoint(i, i < 3 ? positions[i] : static_cast<float>(targetAngles[i - 3]));
+            }
+            if (drive.driveType & kDriveVelocity)
+            {
+                d6->enableMotor(i, true);
+                d6->setTargetVelocity(i, KitBounded(i < 3 ? velocities[i] : angularVelocities[i - 3], 1e6f));
+                d6->setMaxMotorForce(i, std::min(drive.forceLimit, 1e12f));
+            }
+        }
+        joint.constraint = std::move(d6);
+    }
+    joint.constraint->enableFeedback(true);
+    joint.constraint->setUserConstraintPtr(&joint);
+    m_World->addConstraint(joint.constraint.get(), (desc.jointFlags & kJointCollisionEnabled) == 0);
+    return true;
+}
+
+Joint* BulletScene::createJoint(const JointDesc& desc)
+{
+    auto joint = std::make_unique<BulletJoint>();
+    joint->scene = this;
+    if (!BuildJoint(*joint, desc))
+        return nullptr;
+    joint->userData = desc.userData;
+    joint->id = m_NextId++;
+    m_Joints.push_back(std::move(joint));
+    return m_Joints.back().get();
+}
+
+void BulletScene::releaseJoint(Joint& joint)
+{
+    auto& j = static_cast<BulletJoint&>(joint);
+    if (j.released)
+        return;
+    j.released = true;
+    RemoveConstraint(j);
+    if (m_Delivering)
+        m_ReleaseJointsLater.push_back(&j);
+    else
+        ReleaseJointNow(j);
+}
+
+void BulletScene::ReleaseJointNow(BulletJoint& joint)
+{
+    RemoveConstraint(joint);
+    auto it = std::find_if(m_Joints.begin(), m_Joints.end(), [&](const auto& p) { return p.get() == &joint; });
+    if (it != m_Joints.end())
+        m_Joints.erase(it);
+}
+
+int BulletScene::getNbJoints() const
+{
+    int count = 0;
+    for (const auto& j : m_Joints)
+        count += j->released ? 0 : 1;
+    return count;
+}
+
+void BulletScene::PrepareJoints(float dt)
+{
+    for (auto& j : m_Joints)
+    {
+        if (j->released || j->state != kJointSimulating)
+            continue;
+        if (j->constraint)
+        {
+            // One limit for the library: the smaller of force and torque.
+            j->constraint->setBreakingImpulseThreshold(
+                KitImpulseLimit(std::min(j->desc.maxForce, j->desc.maxTorque), dt));
+            if (j->desc.type == kJointRevolute)
+            {
+                auto* hinge = static_cast<btHingeConstraint*>(j->constraint.get());
+                const bool motor = (j->desc.flags & kRevoluteMotorEnabled) != 0;
+                hinge->enableAngularMotor(motor, KitBounded(j->desc.motor.velTarget, 1e6f),
+                                          std::min(j->desc.motor.maxForce, 1e12f) * dt);
+            }
+        }
+        ApplyJointForces(*j, dt);
+    }
+}
+
+void BulletScene::ApplyJointForces(BulletJoint& joint, float dt)
+{
+    const JointDesc& d = joint.desc;
+    btRigidBody* bodies[2] = {nullptr, nullptr};
+    for (int i = 0; i < 2; ++i)
+    {
+        auto* a = static_cast<BulletActor*>(d.actors[i]);
+        if (a != nullptr && a->body && !(a->bodyFlags & kBodyKinematic))
+            bodies[i] = a->body.get();
+    }
+    if (d.type == kJointRevolute && (d.flags & kRevoluteSpringEnabled) && d.spring.spring != 0.0f)
+    {
+        const btVector3 axis = joint.WorldFrame(0).getBasis().getColumn(2);
+        btVector3 w(0, 0, 0);
+        for (int i = 0; i < 2; ++i)
+        {
+            auto* a = static_cast<BulletActor*>(d.actors[i]);
+            if (a != nullptr && a->body)
+                w += (i == 0 ? 1.0f : -1.0f) * a->body->getAngularVelocity();
+        }
+        const float torque = d.spring.spring * (d.spring.targetValue - joint.getAngle()) - d.spring.damper * w.dot(axis);
+        if (bodies[0])
+            bodies[0]->applyTorque(axis * torque);
+        if (bodies[1])
+            bodies[1]->applyTorque(-axis * torque);
+        return;
+    }
+    if (d.type != kJointDistance)
+        return;
+    const btVector3 p0 = joint.WorldFrame(0).getOrigin();
+    const btVector3 p1 = joint.WorldFrame(1).getOrigin();
+    const btVector3 gap = p1 - p0;
+    const float distance = gap.length();
+    float stretch = 0.0f;
+    if ((d.flags & kDistanceMaxEnabled) && distance > d.maxDistance)
+        stretch = distance - d.maxDistance;
+    else if ((d.flags & kDistanceMinEnabled) && distance < d.minDistance)
+        stretch = distance - d.minDistance;
+    if (stretch == 0.0f || distance < 1e-6f)
+        return;
+    const btVector3 dir = gap / distance;
+    btVector3 v0(0, 0, 0), v1(0, 0, 0);
+    for (int i = 0; i < 2; ++i)
+    {
+        auto* a = static_cast<BulletActor*>(d.actors[i]);
+        if (a == nullptr || !a->body)
+            continue;
+        const btVector3 at = (i == 0 ? p0 : p1) - a->body->getCenterOfMassPosition();
+        (i == 0 ? v0 : v1) = a->body->getVelocityInLocalPoint(at);
+    }
+    // Positive pulls the anchors together.
+    const float force = d.spring.spring * stretch + d.spring.damper * (v1 - v0).dot(dir);
+    if (std::fabs(force) > d.maxForce)
+    {
+        joint.state = kJointBroken;
+        m_PendingBreaks.push_back({joint.id, std::fabs(force)});
+        return;
+    }
+    (void)dt;
+    for (int i = 0; i < 2; ++i)
+    {
+        if (!bodies[i])
+            continue;
+        const btVector3 at = (i == 0 ? p0 : p1) - bodies[i]->getCenterOfMassPosition();
+        bodies[i]->applyForce((i == 0 ? 1.0f : -1.0f) * force * dir, at);
+        bodies[i]->activate(true);
+    }
+}
+
+void BulletScene::FindBrokenJoints(float dt)
+{
+    for (auto& j : m_Joints)
+    {
+        if (j->released || j->state != kJointSimulating || !j->constraint || j->constraint->isEnabled())
+            continue;
+        j->state = kJointBroken;
+        // The library stops a row at its threshold; the break is at least
+        // the limit it passed.
+        const float measured = dt > 0.0f ? std::fabs(j->constraint->getAppliedImpulse()) / dt : 0.0f;
+        const float force = std::max(measured, std::min(j->desc.maxForce, j->desc.maxTorque));
+        RemoveConstraint(*j);
+        m_PendingBreaks.push_back({j->id, force});
+    }
+}
+
+
+// --- sweeps ----------------------------------------------------------------
+
+struct KitSweepCallback : btCollisionWorld::ClosestConvexResultCallback
+{
+    KitSweepCallback(const btVector3& from, const btVector3& to) : ClosestConvexResultCallback(from, to) {}
+    uint32_t groupMask = 0;
+    const Actor* ignore = nullptr;
+    BulletShape* shape = nullptr;
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override
+    {
+        auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        auto* owner = static_cast<BulletActor*>(object->getUserPointer());
+        if (owner == nullptr || owner->released || owner == ignore || !object->hasContactResponse())
+            return false;
+        return true;
+    }
+
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override
+    {
+        auto* owner = static_cast<const BulletActor*>(r.m_hitCollisionObject->getUserPointer());
+        const int child = owner != nullptr && owner->body && r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+        BulletShape* s = KitShapeOf(r.m_hitCollisionObject, child);
+        if (s == nullptr || s->IsTrigger() || s->group > 31 || ((groupMask >> s->group) & 1u) == 0)
+            return m_closestHitFraction;
+        const btScalar fraction = ClosestConvexResultCallback::addSingleResult(r, normalInWorldSpace);
+        shape = s;
+        return fraction;
+    }
+};
+
+bool BulletScene::sweepCapsule(const Vec3& centre, float radius, float height, const Vec3& motion,
+                               uint32_t groupMask, const Actor* ignore, RaycastHit& hit)
+{
+    if (!KitFinite(centre) || !KitFinite(motion) || !std::isfinite(radius) || !std::isfinite(height) ||
+        !(radius > 0.0f) || height < 0.0f)
+        return false;
+    const btVector3 m = ToBt(motion);
+    const float length = m.length();
+    if (length < 1e-7f)
+        return false;
+    btCapsuleShape capsule(radius, height);
+    const btVector3 from = ToBt(centre);
+    const btVector3 to = from + m;
+    KitSweepCallback callback(from, to);
+    callback.groupMask = groupMask;
+    callback.ignore = ignore;
+    m_World->convexSweepTest(&capsule, btTransform(btQuaternion::getIdentity(), from),
+                             btTransform(btQuaternion::getIdentity(), to), callback, 0.0f);
+    if (!callback.hasHit() || callback.shape == nullptr)
+        return false;
+    hit = RaycastHit{};
+    hit.shape = callback.shape;
+    hit.worldImpact = FromBt(callback.m_hitPointWorld);
+    btVector3 normal = callback.m_hitNormalWorld;
+    // The normal points back against the motion.
+    if (normal.dot(m) > 0.0f)
+        normal = -normal;
+    hit.worldNormal = FromBt(normal.length2() > 0.0f ? normal.normalized() : normal);
+    hit.distance = callback.m_closestHitFraction * length;
+    return true;
+}
+
+// --- wheels ----------------------------------------------------------------
+
+struct KitWheelRayCallback : btCollisionWorld::ClosestRayResultCallback
+{
+    KitWheelRayCallback(const btVector3& from, const btVector3& to) : ClosestRayResultCallback(from, to) {}
+    const BulletShape* wheel = nullptr;
+    const BulletScene* scene = nullptr;
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override
+    {
+        auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        auto* owner = static_cast<BulletActor*>(object->getUserPointer());
+        return owner != nullptr && !owner->released && owner != wheel->actor && object->hasContactResponse();
+    }
+
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override
+    {
+        auto* owner = static_cast<const BulletActor*>(r.m_collisionObject->getUserPointer());
+        const int child = owner != nullptr && owner->body && r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+        const BulletShape* s = KitShapeOf(r.m_collisionObject, child);
+        if (s == nullptr || s->IsTrigger() || !scene->ShapesCollide(*wheel, *s))
+            return m_closestHitFraction;
+        return ClosestRayResultCallback::addSingleResult(r, normalInWorldSpace);
+    }
+};
+
+void BulletScene::ApplyWheelForces(float dt)
+{
+    for (auto& actor : m_Actors)
+    {
+        if (actor->released || !actor->body || (actor->bodyFlags & kBodyKinematic))
+            continue;
+        int wheels = 0;
+        for (auto& s : actor->shapes)
+            wheels += s->type == kShapeWheel ? 1 : 0;
+        if (wheels == 0)
+            continue;
+        btRigidBody& body = *actor->body;
+        for (auto& s : actor->shapes)
+        {
+            if (s->type != kShapeWheel)
+                continue;
+            const btTransform pose = body.getWorldTransform() * ToBt(s->localPose);
+            const btVector3 up = pose.getBasis().getColumn(1).normalized();
+            const float reach = s->wheel.suspensionTravel + s->wheelRadius;
+            const btVector3 from = pose.getOrigin();
+            const btVector3 to = from - up * reach;
+            KitWheelRayCallback ray(from, to);
+            ray.wheel = s.get();
+            ray.scene = this;
+            ray.m_flags |= kKitRayFlags;
+            m_World->rayTest(from, to, ray);
+            if (!ray.hasHit())
+            {
+                s->lastCompression = -1.0f;
+                continue;
+            }
+            const float distance = ray.m_closestHitFraction * reach;
+            const float compression = std::clamp(reach - distance, 0.0f, s->wheel.suspensionTravel);
+            const float speed = s->lastCompression >= 0.0f ? (compression - s->lastCompression) / dt : 0.0f;
+            s->lastCompression = compression;
+            const SpringDesc& spring = s->wheel.suspension;
+            const float rest = std::clamp(spring.targetValue, 0.0f, 1.0f) * s->wheel.suspensionTravel;
+            const float load = std::max(spring.spring * (compression - rest) + spring.damper * speed, 0.0f);
+            const btVector3 contact = ray.m_hitPointWorld;
+            const btVector3 arm = contact - body.getCenterOfMassPosition();
+            body.applyForce(up * load, arm);
+
+            // Sideways grip against the slip speed across the wheel, never
+            // more than stops that slip within the step.
+            const btVector3 normal = ray.m_hitNormalWorld.normalized();
+            btVector3 side = pose.getBasis().getColumn(0);
+            side -= normal * normal.dot(side);
+            if (side.length2() < 1e-8f)
+                continue;
+            side.normalize();
+            const float slip = body.getVelocityInLocalPoint(arm).dot(side);
+            // Applied level with the centre of mass, so that grip does not
+            // roll the body over; the most that stops the slip there, shared
+            // by the wheels.
+            const btVector3 level = arm - up * arm.dot(up);
+            const float denominator = body.computeImpulseDenominator(body.getCenterOfMassPosition() + level, side);
+            const float stop = denominator > 0.0f
+                                   ? std::fabs(slip) / (denominator * dt * static_cast<float>(wheels))
+                                   : 0.0f;
+            const float grip = std::min(s->wheel.lateral.Evaluate(slip), stop);
+            body.applyForce(side * (slip > 0.0f ? -grip : grip), level);
+            body.activate(true);
+        }
+    }
+}
+
 // --- body operations -------------------------------------------------------
 
 void BulletActor::ApplyMassAndFlags()
@@ -1395,6 +2100,9 @@ bool BulletActor::setGlobalPose(const Pose& p)
         if (motion)
             motion->setWorldTransform(t);
         body->activate(true);
+        // As for static shapes: queries before the next step find it here.
+        if (scene != nullptr && body->getBroadphaseHandle())
+            scene->ApplyMove(body.get());
     }
     else
     {
@@ -1532,6 +2240,40 @@ void BulletShape::setGroup(uint16_t g)
         actor->scene->ApplyGroupChange(object);
 }
 }  // namespace
+
+bool TireFunctionDesc::IsValid() const
+{
+    return std::isfinite(extremumSlip) && std::isfinite(extremumValue) && std::isfinite(asymptoteSlip) &&
+           std::isfinite(asymptoteValue) && std::isfinite(stiffnessFactor) && extremumSlip > 0.0f &&
+           extremumSlip < asymptoteSlip && extremumValue > 0.0f && asymptoteValue > 0.0f && stiffnessFactor >= 0.0f;
+}
+
+float TireFunctionDesc::Evaluate(float slip) const
+{
+    const float s = std::fabs(slip);
+    float value = asymptoteValue;
+    if (s < extremumSlip)
+    {
+        // Rising with the slope flattening out at the extremum.
+        const float t = s / extremumSlip;
+        value = extremumValue * t * (2.0f - t);
+    }
+    else if (s < asymptoteSlip)
+    {
+        const float u = (s - extremumSlip) / (asymptoteSlip - extremumSlip);
+        value = extremumValue + (asymptoteValue - extremumValue) * u * u * (3.0f - 2.0f * u);
+    }
+    return value * stiffnessFactor;
+}
+
+JointDesc MakeJointDesc(JointType type)
+{
+    JointDesc desc;
+    desc.type = type;
+    if (type == kJointRevolute)
+        desc.projectionDistance = 1.0f;
+    return desc;
+}
 
 std::unique_ptr<Scene> CreateScene(const SceneDesc& desc)
 {

@@ -21,6 +21,7 @@
 // threads while no step runs, when the caller serialises those calls.
 #pragma once
 
+#include <cfloat>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -66,6 +67,7 @@ enum ShapeType
     kShapeConvex,
     kShapeMesh,
     kShapeHeightField,
+    kShapeWheel,
 };
 
 struct HeightField;
@@ -153,6 +155,46 @@ struct MaterialDesc
     int restitutionCombine = kCombineAverage;
 };
 
+struct SpringDesc
+{
+    float spring = 0.0f;
+    float damper = 0.0f;
+    float targetValue = 0.0f;  // radians (revolute)
+};
+
+// A tire's force against its slip: rising from nothing to the extremum,
+// falling to the asymptote, flat beyond; the whole scaled by the
+// stiffness factor. Usable when 0 < extremumSlip < asymptoteSlip, both
+// values are positive and the factor is not negative.
+struct TireFunctionDesc
+{
+    float extremumSlip = 1.0f;
+    float extremumValue = 0.02f;
+    float asymptoteSlip = 2.0f;
+    float asymptoteValue = 0.01f;
+    float stiffnessFactor = 1000000.0f;
+
+    bool IsValid() const;
+    float Evaluate(float slip) const;
+};
+
+// A wheel on a body: a ray from its pose down the body's y axis as long as
+// the suspension travel and the radius, a spring that holds the body up
+// where the ray meets the ground, and sideways grip from the lateral tire
+// function of the wheel's sideways slip speed. The wheel rolls freely: no
+// torque drives or brakes it, so it takes no force along its rolling
+// direction (the longitudinal function is kept with it). Nothing collides
+// with a wheel and rays pass it.
+struct WheelDesc
+{
+    float suspensionTravel = 1.0f;
+    SpringDesc suspension;  // targetValue: the spring's rest, as a part of the travel
+    float inverseWheelMass = 1.0f;
+    uint32_t wheelFlags = 0;
+    TireFunctionDesc longitudinal;
+    TireFunctionDesc lateral;
+};
+
 struct ShapeDesc
 {
     ShapeType type = kShapeBox;
@@ -174,6 +216,8 @@ struct ShapeDesc
     float heightScale = 1.0f;
     float rowScale = 1.0f;
     float columnScale = 1.0f;
+    // Wheel (on a body only): its radius is radius above.
+    WheelDesc wheel;
 };
 
 struct BodyDesc
@@ -302,6 +346,163 @@ public:
     void* userData = nullptr;
 };
 
+
+// --- joints -----------------------------------------------------------------
+
+enum JointType
+{
+    kJointRevolute = 1,
+    kJointDistance = 6,
+    kJointD6 = 9,
+};
+
+enum JointState
+{
+    kJointUnbound = 0,
+    kJointSimulating = 1,
+    kJointBroken = 2,
+};
+
+// Joint flags.
+enum : uint32_t
+{
+    kJointCollisionEnabled = 1,
+    kJointVisualization = 2,
+};
+
+// Revolute flags: limit 1, motor 2, spring 4. Distance flags: maximum 1,
+// minimum 2, spring 4. D6 flags: the slerp drive 1.
+enum : uint32_t
+{
+    kRevoluteLimitEnabled = 1,
+    kRevoluteMotorEnabled = 2,
+    kRevoluteSpringEnabled = 4,
+    kDistanceMaxEnabled = 1,
+    kDistanceMinEnabled = 2,
+    kDistanceSpringEnabled = 4,
+    kD6SlerpDrive = 1,
+};
+
+enum D6Motion
+{
+    kMotionLocked = 0,
+    kMotionLimited = 1,
+    kMotionFree = 2,
+};
+
+// Drive type bits.
+enum : uint32_t
+{
+    kDrivePosition = 1,
+    kDriveVelocity = 2,
+};
+
+struct JointLimitDesc
+{
+    float value = 0.0f;  // radians
+    float restitution = 0.0f;
+    float hardness = 1.0f;
+};
+
+struct SoftLimitDesc
+{
+    float value = 0.0f;  // radians, or a distance for the linear limit
+    float restitution = 0.0f;
+    float spring = 0.0f;
+    float damping = 0.0f;
+};
+
+struct MotorDesc
+{
+    float velTarget = FLT_MAX;  // radians a second
+    float maxForce = 0.0f;
+    int freeSpin = 0;
+};
+
+
+struct DriveDesc
+{
+    uint32_t driveType = 0;
+    float spring = 0.0f;
+    float damping = 0.0f;
+    float forceLimit = FLT_MAX;
+};
+
+// One description for the three kinds; each reads the fields of its kind.
+// Frame i is actor i's (the world's when the actor is null): the anchor,
+// the axis and the normal in the actor's frame. MakeJointDesc gives a
+// kind's defaults.
+struct JointDesc
+{
+    JointType type = kJointD6;
+    Actor* actors[2] = {nullptr, nullptr};
+    Vec3 localNormal[2] = {{1.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f}};
+    Vec3 localAxis[2] = {{0.0f, 0.0f, 1.0f}, {0.0f, 0.0f, 1.0f}};
+    Vec3 localAnchor[2];
+    float maxForce = FLT_MAX;
+    float maxTorque = FLT_MAX;
+    uint32_t jointFlags = kJointVisualization;
+    void* userData = nullptr;
+    uint32_t flags = 0;
+    int projectionMode = 0;
+    float projectionDistance = 0.1f;
+    float projectionAngle = 0.0872f;
+
+    // revolute
+    JointLimitDesc limitLow;
+    JointLimitDesc limitHigh;
+    MotorDesc motor;
+    SpringDesc spring;  // also the distance joint's
+
+    // distance
+    float minDistance = 0.0f;
+    float maxDistance = 0.0f;
+
+    // D6
+    int xMotion = kMotionFree, yMotion = kMotionFree, zMotion = kMotionFree;
+    int swing1Motion = kMotionFree, swing2Motion = kMotionFree, twistMotion = kMotionFree;
+    SoftLimitDesc linearLimit;
+    SoftLimitDesc swing1Limit;
+    SoftLimitDesc swing2Limit;
+    SoftLimitDesc twistLimitLow;
+    SoftLimitDesc twistLimitHigh;
+    DriveDesc xDrive, yDrive, zDrive, swingDrive, twistDrive, slerpDrive;
+    Vec3 drivePosition;
+    Quat driveOrientation;
+    Vec3 driveLinearVelocity;
+    Vec3 driveAngularVelocity;
+    float gearRatio = 1.0f;
+};
+
+JointDesc MakeJointDesc(JointType type);
+
+class Joint
+{
+public:
+    virtual ~Joint() = default;
+    virtual JointType getType() const = 0;
+    // Simulating, or broken: by its force, or because an actor of it was
+    // released (the joint then holds nothing until it is loaded again).
+    virtual JointState getState() const = 0;
+    virtual void saveToDesc(JointDesc& desc) const = 0;
+    // False (with a message) for a refused description; the joint keeps
+    // its previous settings.
+    virtual bool loadFromDesc(const JointDesc& desc) = 0;
+    // The angle of a revolute joint: actor 1's frame to actor 0's about the
+    // axis, in radians; 0 for other kinds.
+    virtual float getAngle() const = 0;
+
+    void* userData = nullptr;
+};
+
+class UserNotify
+{
+public:
+    virtual ~UserNotify() = default;
+    // After the step that broke the joint; true releases it.
+    virtual bool onJointBreak(float breakingForce, Joint& joint) = 0;
+};
+
 // --- Scene ----------------------------------------------------------------
 
 class Scene
@@ -352,10 +553,100 @@ public:
     // Shapes whose world bounds meet the box, at most maxShapes of them.
     virtual int overlapAABBShapes(const Vec3& min, const Vec3& max, ShapesType type, int maxShapes,
                                   Shape** shapes, uint32_t groupMask) = 0;
+
+    // Joints. Null (with a message) for a description the kit refuses: no
+    // dynamic actor, a released actor, values that are not finite, a
+    // distance joint without its spring. Safe to release from inside a
+    // report's receiver; a released actor's joints break without a report.
+    virtual Joint* createJoint(const JointDesc& desc) = 0;
+    virtual void releaseJoint(Joint& joint) = 0;
+    virtual int getNbJoints() const = 0;
+    virtual void setUserNotify(UserNotify* notify) = 0;
+
+    // Sweeps an upright capsule (radius, height between the sphere centres)
+    // from its centre along motion: the first shape it meets on a group of
+    // the mask, triggers and the ignored actor's shapes left out. The hit's
+    // distance runs along the motion; false when nothing is met within it.
+    virtual bool sweepCapsule(const Vec3& centre, float radius, float height, const Vec3& motion, uint32_t groupMask,
+                              const Actor* ignore, RaycastHit& hit) = 0;
 };
 
 // The scene over the rigid-body library.
 std::unique_ptr<Scene> CreateScene(const SceneDesc& desc);
+
+// --- character controllers ------------------------------------------------
+
+// A capsule that moves by displacements with its own collision response
+// (collide and slide) over the scene's sweeps, upright along y: it climbs
+// steps up to its step offset, walks up slopes whose normal is within the
+// slope limit and slides along the rest, keeping its skin width off every
+// surface. Its kinematic actor lets others meet it.
+
+// Collision flags of a move.
+enum : uint32_t
+{
+    kControllerCollisionSides = 1,
+    kControllerCollisionUp = 2,
+    kControllerCollisionDown = 4,
+};
+
+class Controller;
+
+struct ControllerShapeHit
+{
+    Controller* controller = nullptr;
+    Shape* shape = nullptr;
+    Vec3 worldPos;
+    Vec3 worldNormal;
+    Vec3 dir;  // of the whole move, of unit length
+    float length = 0.0f;
+};
+
+class UserControllerHitReport
+{
+public:
+    virtual ~UserControllerHitReport() = default;
+    virtual void onShapeHit(const ControllerShapeHit& hit) = 0;
+};
+
+struct CapsuleControllerDesc
+{
+    Vec3 position;  // the capsule's centre
+    float radius = 0.5f;
+    float height = 1.0f;  // between the sphere centres
+    float slopeLimit = 0.707f;  // cosine of the steepest walkable slope
+    float skinWidth = 0.1f;
+    float stepOffset = 0.5f;
+    UserControllerHitReport* callback = nullptr;
+    void* userData = nullptr;
+};
+
+class Controller
+{
+public:
+    virtual ~Controller() = default;
+    // Moves by displacement against shapes of the active groups; a move
+    // shorter than minDistance does nothing. Answers the collision flags.
+    virtual uint32_t move(const Vec3& displacement, uint32_t activeGroups, float minDistance) = 0;
+    virtual Vec3 getPosition() const = 0;
+    // A teleport, without collision; false for a position not finite.
+    virtual bool setPosition(const Vec3& position) = 0;
+    virtual float getRadius() const = 0;
+    virtual float getHeight() const = 0;
+    virtual bool setRadius(float radius) = 0;
+    virtual bool setHeight(float height) = 0;
+    virtual Actor* getActor() = 0;
+    // Off: moves pass through everything.
+    virtual void setCollision(bool collide) = 0;
+
+    void* userData = nullptr;
+};
+
+// Null (with a message) for a description the kit refuses: a negative
+// slope limit, skin width or step offset, a radius or height not positive,
+// a value not finite. The controller releases its actor when destroyed; the
+// scene must outlive it.
+std::unique_ptr<Controller> CreateCapsuleController(Scene& scene, const CapsuleControllerDesc& desc);
 
 // --- streams and mesh cooking --------------------------------------------
 

@@ -49,6 +49,8 @@ const char* RecShapeName(ShapeType type)
         return "mesh";
     case kShapeHeightField:
         return "heightfield";
+    case kShapeWheel:
+        return "wheel";
     }
     return "unknown";
 }
@@ -84,6 +86,10 @@ std::string DescribeShape(const ShapeDesc& shape)
                                          : std::string("none")) +
                 " scale " + RecNumber(shape.rowScale) + "," + RecNumber(shape.heightScale) + "," +
                 RecNumber(shape.columnScale) + ")";
+        break;
+    case kShapeWheel:
+        text += "(" + RecNumber(shape.radius) + " travel " + RecNumber(shape.wheel.suspensionTravel) + " spring " +
+                RecNumber(shape.wheel.suspension.spring) + "," + RecNumber(shape.wheel.suspension.damper) + ")";
         break;
     }
     text += " at " + DescribeVec3(shape.localPose.position) + " group " + std::to_string(shape.group) + " flags " +
@@ -215,5 +221,57 @@ int RecordingScene::overlapAABBShapes(const Vec3& min, const Vec3& max, ShapesTy
     Record("overlapAABBShapes " + DescribeVec3(min) + " " + DescribeVec3(max) + " " + std::to_string(type) + " " +
            std::to_string(maxShapes) + " " + RecHex(groupMask));
     return m_Inner->overlapAABBShapes(min, max, type, maxShapes, shapes, groupMask);
+}
+
+std::string DescribeJoint(const JointDesc& j)
+{
+    std::string out = "type=" + std::to_string(j.type) + " actors=" + (j.actors[0] ? "a" : "-") +
+                      (j.actors[1] ? "a" : "-") + " anchor0=" + DescribeVec3(j.localAnchor[0]) +
+                      " anchor1=" + DescribeVec3(j.localAnchor[1]) + " axis0=" + DescribeVec3(j.localAxis[0]) +
+                      " axis1=" + DescribeVec3(j.localAxis[1]) + " normal0=" + DescribeVec3(j.localNormal[0]) +
+                      " normal1=" + DescribeVec3(j.localNormal[1]) + " maxForce=" + RecNumber(j.maxForce) +
+                      " maxTorque=" + RecNumber(j.maxTorque) + " jointFlags=" + std::to_string(j.jointFlags) +
+                      " flags=" + std::to_string(j.flags);
+    if (j.type == kJointRevolute)
+        out += " low=" + RecNumber(j.limitLow.value) + " high=" + RecNumber(j.limitHigh.value) +
+               " velTarget=" + RecNumber(j.motor.velTarget) + " motorForce=" + RecNumber(j.motor.maxForce) +
+               " spring=" + RecNumber(j.spring.spring) + " damper=" + RecNumber(j.spring.damper) +
+               " target=" + RecNumber(j.spring.targetValue);
+    if (j.type == kJointDistance)
+        out += " min=" + RecNumber(j.minDistance) + " max=" + RecNumber(j.maxDistance) + " spring=" +
+               RecNumber(j.spring.spring) + " damper=" + RecNumber(j.spring.damper);
+    if (j.type == kJointD6)
+        out += " motions=" + std::to_string(j.xMotion) + std::to_string(j.yMotion) + std::to_string(j.zMotion) +
+               std::to_string(j.twistMotion) + std::to_string(j.swing1Motion) + std::to_string(j.swing2Motion) +
+               " twist=" + RecNumber(j.twistLimitLow.value) + ".." + RecNumber(j.twistLimitHigh.value) +
+               " swing1=" + RecNumber(j.swing1Limit.value) + " swing2=" + RecNumber(j.swing2Limit.value) +
+               " linear=" + RecNumber(j.linearLimit.value);
+    return out;
+}
+
+Joint* RecordingScene::createJoint(const JointDesc& desc)
+{
+    Record("createJoint " + DescribeJoint(desc));
+    return m_Inner->createJoint(desc);
+}
+
+void RecordingScene::releaseJoint(Joint& joint)
+{
+    Record("releaseJoint");
+    m_Inner->releaseJoint(joint);
+}
+
+void RecordingScene::setUserNotify(UserNotify* notify)
+{
+    Record(std::string("setUserNotify ") + (notify ? "set" : "none"));
+    m_Inner->setUserNotify(notify);
+}
+
+bool RecordingScene::sweepCapsule(const Vec3& centre, float radius, float height, const Vec3& motion,
+                                  uint32_t groupMask, const Actor* ignore, RaycastHit& hit)
+{
+    Record("sweepCapsule " + DescribeVec3(centre) + " " + RecNumber(radius) + " " + RecNumber(height) + " " +
+           DescribeVec3(motion) + " " + RecHex(groupMask));
+    return m_Inner->sweepCapsule(centre, radius, height, motion, groupMask, ignore, hit);
 }
 }  // namespace PhysicsKit

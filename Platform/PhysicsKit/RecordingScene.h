@@ -55,6 +55,12 @@ public:
                          float maxDistance) override;
     int overlapAABBShapes(const Vec3& min, const Vec3& max, ShapesType type, int maxShapes, Shape** shapes,
                           uint32_t groupMask) override;
+    Joint* createJoint(const JointDesc& desc) override;
+    void releaseJoint(Joint& joint) override;
+    int getNbJoints() const override { return m_Inner->getNbJoints(); }
+    void setUserNotify(UserNotify* notify) override;
+    bool sweepCapsule(const Vec3& centre, float radius, float height, const Vec3& motion, uint32_t groupMask,
+                      const Actor* ignore, RaycastHit& hit) override;
 
 private:
     void Record(std::string line) { calls.push_back(std::move(line)); }
@@ -65,4 +71,5 @@ private:
 std::string DescribeVec3(const Vec3& v);
 std::string DescribeShape(const ShapeDesc& shape);
 std::string DescribeActor(const ActorDesc& actor);
+std::string DescribeJoint(const JointDesc& joint);
 }  // namespace PhysicsKit

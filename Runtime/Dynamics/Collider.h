@@ -55,8 +55,8 @@ public:
 
     // Makes the shape (releasing one that exists) unless the game object is
     // missing or inactive or the collider is disabled.
-    void Create(Rigidbody* ignoreRigidbody);
-    void Cleanup();
+    virtual void Create(Rigidbody* ignoreRigidbody);
+    virtual void Cleanup();
     // Cleanup, then Create, only when a shape exists.
     void ReCreate();
     void CreateShapeIfNeeded();
@@ -93,6 +93,9 @@ protected:
     virtual void GetWorldShapePose(Vector3f& position, Quaternionf& rotation) const = 0;
     // A size or a centre changed: the live shape takes it.
     void GeometryChanged();
+    // For a collider whose shape belongs to an actor it does not make
+    // through the base (a character controller's).
+    void SetForeignShape(PhysicsKit::Shape* shape) { m_Shape = shape; }
     Transform* GetTransformPtr() const;
 
     PPtr<PhysicMaterial> m_Material;

@@ -1,12 +1,19 @@
 #include "Runtime/Dynamics/DynamicsRegistration.h"
 
 #include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/Dynamics/CharacterController.h"
+#include "Runtime/Dynamics/CharacterJoint.h"
+#include "Runtime/Dynamics/ConfigurableJoint.h"
 #include "Runtime/Dynamics/ConstantForce.h"
+#include "Runtime/Dynamics/FixedJoint.h"
+#include "Runtime/Dynamics/HingeJoint.h"
 #include "Runtime/Dynamics/MeshCollider.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/PrimitiveColliders.h"
+#include "Runtime/Dynamics/RaycastCollider.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Dynamics/TerrainCollider.h"
+#include "Runtime/Dynamics/WheelCollider.h"
 
 void RegisterDynamicsBuildClasses()
 {
@@ -24,6 +31,15 @@ void RegisterDynamicsModuleOnlyClasses()
     VX_REGISTER_ENGINE_CLASS(MeshCollider, &MeshCollider::InitializeClass, nullptr, nullptr);
     VX_REGISTER_ENGINE_CLASS(ConstantForce, nullptr, nullptr, nullptr);
     VX_REGISTER_ENGINE_CLASS(PhysicMaterial, &PhysicMaterial::InitializeClass, nullptr, nullptr);
+    VX_REGISTER_ENGINE_CLASS(Vexel::Joint, nullptr, nullptr, nullptr);
+    VX_REGISTER_ENGINE_CLASS(Vexel::HingeJoint, nullptr, nullptr, nullptr);
+    VX_REGISTER_ENGINE_CLASS(Vexel::FixedJoint, nullptr, nullptr, nullptr);
+    VX_REGISTER_ENGINE_CLASS(RaycastCollider, nullptr, nullptr, nullptr);
+    VX_REGISTER_ENGINE_CLASS(CharacterController, &CharacterController::InitializeClass, nullptr, nullptr);
+    VX_REGISTER_ENGINE_CLASS(Vexel::CharacterJoint, nullptr, nullptr, nullptr);
+    VX_REGISTER_ENGINE_CLASS(Vexel::SpringJoint, nullptr, nullptr, nullptr);
+    VX_REGISTER_ENGINE_CLASS(WheelCollider, nullptr, nullptr, nullptr);
+    VX_REGISTER_ENGINE_CLASS(Vexel::ConfigurableJoint, nullptr, nullptr, nullptr);
 }
 
 // The hooks run in class id order whatever the order of the lines.

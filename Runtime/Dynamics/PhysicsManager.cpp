@@ -14,13 +14,16 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Core/Callbacks.h"
+#include "Runtime/Dynamics/CharacterController.h"
 #include "Runtime/Dynamics/Collider.h"
 #include "Runtime/Dynamics/DynamicsScene.h"
+#include "Runtime/Dynamics/Joint.h"
 #include "Runtime/Dynamics/KitConversions.h"
 #include "Runtime/Dynamics/PhysicsRaycast.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Serialize/TransferFunctions/TypeTree.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -41,11 +44,18 @@ public:
     void onContactNotify(PhysicsKit::ContactPair& pair, uint32_t events) override;
 };
 
+class BrokenJointMessage : public PhysicsKit::UserNotify
+{
+public:
+    bool onJointBreak(float breakingForce, PhysicsKit::Joint& joint) override;
+};
+
 struct DynamicsState
 {
     std::unique_ptr<PhysicsKit::Scene> scene;
     TriggerMessage triggers;
     ContactMessage contacts;
+    BrokenJointMessage joints;
     PhysicsRaycast raycast;
 };
 
@@ -61,6 +71,7 @@ void CreateMainScene()
     LoadBuiltinDefaultMaterial(*gDynamics->scene);
     gDynamics->scene->setUserTriggerReport(&gDynamics->triggers);
     gDynamics->scene->setUserContactReport(&gDynamics->contacts);
+    gDynamics->scene->setUserNotify(&gDynamics->joints);
 }
 
 void PhysicsFixedUpdateSlot()
@@ -140,6 +151,21 @@ void ContactMessage::onContactNotify(PhysicsKit::ContactPair& pair, uint32_t eve
     manager->GetRecordedCollisions().push_back(record);
 }
 
+bool BrokenJointMessage::onJointBreak(float breakingForce, PhysicsKit::Joint& joint)
+{
+    auto* component = static_cast<Vexel::Joint*>(joint.userData);
+    if (component != nullptr)
+        component->ForgetKitJoint();
+    if (PhysicsManager* manager = GetPhysicsManagerPtr())
+    {
+        PhysicsManager::RecordedJointBreak record;
+        record.force = breakingForce;
+        record.joint = component;
+        manager->GetRecordedJointBreaks().push_back(record);
+    }
+    return true;
+}
+
 // The receiver of a report side: the attached body, else the collider.
 Vexel::Component* ReceiverOf(Collider& collider)
 {
@@ -165,7 +191,7 @@ PhysicsManager* GetPhysicsManagerPtr()
 void RecreateDynamicsScene()
 {
     PhysicsKit::Scene* scene = GetDynamicsScene();
-    if (scene == nullptr || scene->getNbActors() != 0)
+    if (scene == nullptr || scene->getNbActors() != 0 || scene->getNbJoints() != 0)
         return;
     std::vector<Object*> materials;
     Object::FindObjectsOfType(PhysicMaterial::kClassID, &materials, false);
@@ -298,6 +324,9 @@ void PhysicsManager::CleanupClass()
     gPlayerLoopCallbacks.PhysicsUpdate = nullptr;
     gPlayerLoopCallbacks.PhysicsRefreshWhenPaused = nullptr;
     gPlayerLoopCallbacks.PhysicsResetInterpolatedTransformPosition = nullptr;
+    // Controllers hold actors of the scene that goes next.
+    CharacterController::CleanupControllerManager();
+    Vexel::Joint::ForgetAllKitJoints();
     delete gDynamics;
     gDynamics = nullptr;
     PhysicsKit::SetErrorOutput(nullptr);
@@ -499,6 +528,27 @@ void PhysicsManager::ProcessRecordedReports()
                 data.data = reinterpret_cast<intptr_t>(&collision);
                 SendToComponent(*target, *kind.second, data);
             }
+        }
+    }
+
+    std::vector<RecordedJointBreak> breaks;
+    breaks.swap(m_RecordedJointBreaks);
+    for (const RecordedJointBreak& record : breaks)
+    {
+        // Looked up again before each use: the message may destroy it.
+        Vexel::Joint* joint = record.joint;
+        if (joint != nullptr && joint->GetGameObjectPtr() != nullptr && joint->GetGameObject().IsActive())
+        {
+            MessageData data;
+            data.SetFloat(record.force);
+            joint->SendMessageAny(kJointBreak, data);
+        }
+        joint = record.joint;
+        if (joint != nullptr && joint->GetGameObjectPtr() != nullptr)
+        {
+            SetDisableImmediateDestruction(false);
+            DestroyObjectHighLevel(joint);
+            SetDisableImmediateDestruction(true);
         }
     }
 

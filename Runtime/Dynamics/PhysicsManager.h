@@ -19,6 +19,10 @@
 
 class Collider;
 class Rigidbody;
+namespace Vexel
+{
+class Joint;
+}
 
 // One contact pair's report as the collision messages carry it. The
 // receivers of side 0 see the pair as it is; side says which side is
@@ -67,6 +71,12 @@ public:
         Vector3f impactForceSum = Vector3f::zero;
         Vector3f frictionForceSum = Vector3f::zero;
         Vector3f relativeVelocity = Vector3f::zero;
+    };
+
+    struct RecordedJointBreak
+    {
+        float force = 0.0f;
+        PPtr<Vexel::Joint> joint;
     };
 
     PhysicsManager(MemLabelId label, ObjectCreationMode mode);
@@ -121,6 +131,7 @@ public:
 
     std::vector<RecordedTrigger>& GetRecordedTriggers() { return m_RecordedTriggers; }
     std::vector<RecordedCollision>& GetRecordedCollisions() { return m_RecordedCollisions; }
+    std::vector<RecordedJointBreak>& GetRecordedJointBreaks() { return m_RecordedJointBreaks; }
 
     Vector3f m_Gravity;
     PPtr<PhysicMaterial> m_DefaultMaterial;
@@ -141,6 +152,7 @@ private:
     bool m_TransformMessageEnabled = true;
     std::vector<RecordedTrigger> m_RecordedTriggers;
     std::vector<RecordedCollision> m_RecordedCollisions;
+    std::vector<RecordedJointBreak> m_RecordedJointBreaks;
     std::vector<Rigidbody*> m_Bodies[kDepthListCount];
     std::vector<Rigidbody*> m_InterpolatedBodies;
     std::vector<RaycastHit> m_RaycastAllHits;

@@ -7,6 +7,7 @@
 
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Dynamics/Collider.h"
+#include "Runtime/Dynamics/Joint.h"
 #include "Runtime/Dynamics/KitConversions.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Graphics/Transform.h"
@@ -187,6 +188,8 @@ void Rigidbody::RebuildActor()
     m_Building = false;
     UpdateSortedBody();
     UpdateInterpolationNode();
+    if (m_Actor != nullptr)
+        Vexel::Joint::BodyActorRebuilt(*this);
 }
 
 void Rigidbody::UpdateInterpolationNode()

@@ -53,3 +53,37 @@ TEST(RecordingSceneTests, RecordsCallsInOrderWithTheirValues)
     EXPECT_EQ(scene.getActorGroupPairFlags(2, 1), 6u);
     EXPECT_EQ(scene.getNbActors(), 0);
 }
+
+TEST(RecordingSceneTests, RecordsJointsAndSweepsAndPassesThemOn)
+{
+    PhysicsKit::RecordingScene scene;
+    PhysicsKit::ActorDesc desc;
+    desc.dynamic = true;
+    desc.shapes.emplace_back();
+    PhysicsKit::Actor* body = scene.createActor(desc);
+    ASSERT_NE(body, nullptr);
+    PhysicsKit::JointDesc joint = PhysicsKit::MakeJointDesc(PhysicsKit::kJointRevolute);
+    joint.actors[0] = body;
+    joint.localAnchor[1] = {0, 2, 0};
+    joint.flags = PhysicsKit::kRevoluteLimitEnabled;
+    joint.limitLow.value = -0.5f;
+    joint.limitHigh.value = 0.5f;
+    joint.maxForce = 10.0f;
+    PhysicsKit::Joint* made = scene.createJoint(joint);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(scene.getNbJoints(), 1);
+    scene.setUserNotify(nullptr);
+    PhysicsKit::RaycastHit hit;
+    EXPECT_FALSE(scene.sweepCapsule({5, 5, 5}, 0.5f, 1.0f, {0, -1, 0}, 0xFFFFFFFFu, nullptr, hit));
+    scene.releaseJoint(*made);
+    EXPECT_EQ(scene.getNbJoints(), 0);
+
+    const std::vector<std::string> joints = scene.CallsOf("createJoint");
+    ASSERT_EQ(joints.size(), 1u);
+    for (const char* part : {"type=1", "actors=a-", "anchor1=(0,2,0)", "maxForce=10", "flags=1", "low=-0.5",
+                             "high=0.5"})
+        EXPECT_NE(joints[0].find(part), std::string::npos) << part << " in " << joints[0];
+    EXPECT_EQ(scene.CallsOf("setUserNotify"), std::vector<std::string>{"setUserNotify none"});
+    EXPECT_EQ(scene.CallsOf("sweepCapsule"), std::vector<std::string>{"sweepCapsule (5,5,5) 0.5 1 (0,-1,0) 0xFFFFFFFF"});
+    EXPECT_EQ(scene.CallsOf("releaseJoint").size(), 1u);
+}

@@ -3,6 +3,7 @@
 // helpers that make game objects with transforms, colliders and bodies.
 #pragma once
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -20,8 +21,9 @@
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Tests/Support/ComponentSceneTest.h"
 
-// Records the 3D trigger and collision messages its game object receives,
-// as "<game object>:<message>:<other's game object>", into one shared log.
+// Records the 3D trigger, collision and joint break messages its game
+// object receives, as "<game object>:<message>:<other's game object>" (a
+// joint break's force rounded in place of the other), into one shared log.
 class ContactRecorder3D : public Vexel::Component
 {
     VX_DECLARE_OBJECT(ContactRecorder3D, Vexel::Component, 178, false)
@@ -45,6 +47,10 @@ public:
             other = collider != nullptr && collider->GetGameObjectPtr() ? collider->GetGameObject().GetName() : "-";
             lastCollision = c;
         }
+        else if (data.type == kMessageParamFloat)
+        {
+            other = std::to_string(static_cast<int>(std::lround(data.GetFloat())));
+        }
         else if (data.type == Collider::kClassID)
         {
             const Collider* collider = reinterpret_cast<const Collider*>(data.data);
@@ -59,7 +65,7 @@ public:
     static void RegisterHandlers()
     {
         for (const MessageIdentifier* message :
-             {&kEnterContact, &kStayContact, &kExitContact, &kEnterTrigger, &kStayTrigger, &kExitTrigger})
+             {&kEnterContact, &kStayContact, &kExitContact, &kEnterTrigger, &kStayTrigger, &kExitTrigger, &kJointBreak})
             Vexel::GameObject::RegisterMessageHandler(kClassID, *message, &OnMessage, message->parameterClassID);
     }
 

@@ -1,0 +1,41 @@
+// RaycastCollider: a collider that behaves like a downward ray of a given
+// length, for example under a wheel: a kit capsule too thin to matter
+// (thicker as a trigger, so that overlaps can be found) from the ray's
+// upper end to its lower end along the transform's y axis.
+#pragma once
+
+#include "Runtime/Dynamics/Collider.h"
+
+class RaycastCollider : public Collider
+{
+    VX_DECLARE_OBJECT(RaycastCollider, Collider, 140, false)
+    VX_DECLARE_TRANSFER_REDIRECTS(RaycastCollider)
+public:
+    RaycastCollider(MemLabelId label, ObjectCreationMode mode) : Collider(label, mode) {}
+
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        Super::Transfer(transfer);
+        transfer.Align();
+        transfer.Transfer(m_Center, "m_Center");
+        transfer.Transfer(m_Length, "m_Length");
+    }
+
+    void Reset() override;
+    void SmartReset() override;
+    void SetLength(float length);
+    void SetCenter(const Vector3f& center);
+    float GetLength() const { return m_Length; }
+    const Vector3f& GetCenter() const { return m_Center; }
+    // |length · the y of the lossy scale|, at least 1e-5.
+    float GetGlobalLength() const;
+
+protected:
+    bool FillShapeDesc(PhysicsKit::ShapeDesc& desc) override;
+    void GetWorldShapePose(Vector3f& position, Quaternionf& rotation) const override;
+
+private:
+    Vector3f m_Center = Vector3f::zero;
+    float m_Length = 1.0f;
+};
