@@ -4,6 +4,7 @@
 #include "Runtime/Animation/Animator.h"
 
 #include "Runtime/Animation/AnimatorManager.h"
+#include "Runtime/Animation/Avatar.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Filters/Renderer.h"
@@ -500,9 +501,15 @@ void Animator::InitializeClass()
     AnimatorManager::InitializeClass();
     Kinetra::InitializeCrc32Table();
     Kinetra::animation::InitializeMuscleClipTables();
+    Kinetra::animation::AvatarConstant::InitializeClass();
+    HumanTrait::InitializeClass();
 }
 
-void Animator::CleanupClass() { AnimatorManager::CleanupClass(); }
+void Animator::CleanupClass()
+{
+    HumanTrait::CleanupClass();
+    AnimatorManager::CleanupClass();
+}
 
 void RegisterAnimatorClass()
 {

@@ -116,6 +116,38 @@ Human::Human()
     }
 }
 
+namespace
+{
+// Every entry −1 or below the count.
+template <size_t N>
+bool IndicesWithin(const int32_t (&indices)[N], uint32_t count)
+{
+    for (int32_t index : indices)
+        if (index < -1 || (index >= 0 && static_cast<uint32_t>(index) >= count))
+            return false;
+    return true;
+}
+}
+
+const char* FindHumanDamage(const Human& human)
+{
+    if (const char* damage = skeleton::FindSkeletonDamage(human.m_Skeleton.Get(), human.m_SkeletonPose.Get()))
+        return damage;
+    const uint32_t nodes = human.m_Skeleton.IsNull() ? 0u : human.m_Skeleton->m_Count;
+    if (!IndicesWithin(human.m_HumanBoneIndex, nodes))
+        return "a human bone outside the human skeleton";
+    const hand::Hand* hands[] = {human.m_LeftHand.Get(), human.m_RightHand.Get()};
+    for (const hand::Hand* hand : hands)
+        if (hand != nullptr && !IndicesWithin(hand->m_HandBoneIndex, nodes))
+            return "a hand bone outside the human skeleton";
+    if ((human.m_HandlesCount > 0 && human.m_Handles.IsNull()) ||
+        (human.m_ColliderCount > 0 && human.m_ColliderArray.IsNull()))
+        return "human handles or colliders missing";
+    if (!IndicesWithin(human.m_ColliderIndex, human.m_ColliderCount))
+        return "a human bone's collider outside the colliders";
+    return nullptr;
+}
+
 void Human2SkeletonPose(const Human* human, const HumanPose* pose, skeleton::SkeletonPose* local, int32_t bone)
 {
     if (bone < 0 || bone >= kBoneCount)

@@ -220,6 +220,32 @@ math::float4 SkeletonGetDoF(const Skeleton* skeleton, const SkeletonPose* local,
                         math::AngleToValue(angles.z, limit.m_Min.z, limit.m_Max.z), 0.0f);
 }
 
+const char* FindSkeletonDamage(const Skeleton* skeleton, const SkeletonPose* pose)
+{
+    if (skeleton == nullptr)
+        return pose != nullptr && pose->m_Count != 0 ? "a pose without a skeleton" : nullptr;
+    if (skeleton->m_Count > 0 && (skeleton->m_Node.IsNull() || skeleton->m_ID.IsNull()))
+        return "skeleton nodes missing";
+    if (skeleton->m_AxesCount > 0 && skeleton->m_AxesArray.IsNull())
+        return "skeleton axes missing";
+    const Node* nodes = skeleton->m_Node.Get();
+    for (uint32_t i = 0; i < skeleton->m_Count; ++i)
+    {
+        // Whole-skeleton passes finish a parent before its children.
+        const int32_t parent = nodes[i].m_ParentId;
+        if (parent < -1 || parent >= static_cast<int32_t>(i))
+            return "a skeleton node's parent does not come before it";
+        const int32_t axes = nodes[i].m_AxesId;
+        if (axes < -1 || (axes >= 0 && static_cast<uint32_t>(axes) >= skeleton->m_AxesCount))
+            return "a skeleton node's axes outside the skeleton";
+    }
+    if (pose != nullptr && pose->m_Count != skeleton->m_Count)
+        return "a pose of another node count than its skeleton";
+    if (pose != nullptr && pose->m_Count > 0 && pose->m_X.IsNull())
+        return "pose transforms missing";
+    return nullptr;
+}
+
 void SkeletonPoseCopy(const SkeletonPose* source, SkeletonPose* destination)
 {
     if (source == nullptr || destination == nullptr)
