@@ -341,5 +341,32 @@ void HumanPoseMirror(HumanPose& pose, const HumanPose& unused);
 void HumanPoseBlend(HumanPose& pose, HumanPose* const* poses, const float* weights, uint32_t count);
 void HumanPoseAddOverrideLayer(HumanPose& pose, const HumanPose& layer, float weight, const HumanPoseMask& mask);
 void HumanPoseAddAdditiveLayer(HumanPose& pose, const HumanPose& layer, float weight, const HumanPoseMask& mask);
+
+// Folds the muscles of an absent neck, chest or shoulder into the bones
+// next to it.
+void HumanPoseAdjustForMissingBones(const Human* human, HumanPose* pose);
+
+// The body frame on a global pose of the human skeleton: a bone's centre
+// of mass (of the bones its row names), the body's (over the bones it
+// has, by their masses; the zero vector when they weigh nothing) and the
+// body orientation from the hips and upper arms, relative to the
+// reference root's rotation.
+math::float4 HumanComputeBoneMassCenter(const Human* human, const skeleton::SkeletonPose* global, int32_t bone);
+math::float4 HumanComputeMassCenter(const Human* human, const skeleton::SkeletonPose* global);
+math::float4 HumanComputeOrientation(const Human* human, const skeleton::SkeletonPose* global);
+
+// Whether the human has every bone the body frame is measured on (legs
+// and feet, spine, head, arms and hands) and poses of its skeleton.
+bool HumanCanRetarget(const Human* human);
+
+// The pose onto the human's skeleton through the body transform x: the
+// destination takes the pose scaled by the human, the local pose the
+// muscles with the hips placed so that the body's centre of mass and
+// orientation land on the pose's root; goals (and, when second is given,
+// the final muscles) come from second. The global pose is the one the
+// hips were placed on, not the final one. A human that cannot be
+// retargeted leaves all three outputs as they were.
+void RetargetTo(const Human* human, const HumanPose* source, const HumanPose* second, const math::xform& x,
+                HumanPose* destination, skeleton::SkeletonPose* local, skeleton::SkeletonPose* global);
 }
 }
