@@ -177,14 +177,6 @@ void EvaluateAvatarSM(const AvatarConstant* constant, const AvatarInput& input, 
                       AvatarMemory& memory, AvatarWorkspace& workspace, const ControllerConstant* controller,
                       const AnimationSet& set);
 
-// The clip time of a normalized time between the start and stop times:
-// a looping clip plays the fraction of time + cycle offset (negative
-// before the start for a negative sum), others time clamped to 0..1;
-// reversed from the end. normalizedOut gets that fraction of the range,
-// cyclesOut the whole cycles of time + cycle offset.
-float ComputeClipTime(float normalizedTime, float startTime, float stopTime, float cycleOffset, bool loop,
-                      bool reverse, float& normalizedOut, float& cyclesOut);
-
 // The clips of the current (or next) state of a layer's state machine,
 // for the layer's motion set, each into blend slot slotIndex onwards (the
 // first layer's first slot is the character's output itself): sampled at
