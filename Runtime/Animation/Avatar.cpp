@@ -31,13 +31,14 @@ Avatar::~Avatar()
     m_Allocator.Reset();
 }
 
-void Avatar::EnsureAvatar()
+Kinetra::animation::AvatarConstant* Avatar::EnsureAvatar()
 {
     if (m_Avatar != nullptr)
-        return;
+        return m_Avatar;
     if (m_AvatarSize <= kLargestReservedAvatar)
         m_Allocator.Reserve(m_AvatarSize);
     m_Avatar = m_Allocator.Construct<Kinetra::animation::AvatarConstant>(16);
+    return m_Avatar;
 }
 
 void Avatar::AwakeFromLoad(AwakeFromLoadMode) { m_Users.SendMessage(kDidModifyAvatar); }

@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "Runtime/Allocator/dynamic_array.h"
+#include "Runtime/Animation/AssetConstantTransfer.h"
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/Kinetra/animation/avatar.h"
 #include "Runtime/Kinetra/generic/memory.h"
 #include "Runtime/Misc/UserList.h"
-#include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 
 class Transform;
 
@@ -55,7 +55,7 @@ public:
     std::map<uint32_t, std::string>& GetTOS() { return m_TOS; }
 
 private:
-    void EnsureAvatar();
+    Kinetra::animation::AvatarConstant* EnsureAvatar();
     void DropDamagedContent(const char* damage);
 
     Kinetra::memory::ChainedAllocator m_Allocator;
@@ -73,28 +73,13 @@ void Avatar::Transfer(TransferFunction& transfer)
     if constexpr (std::is_same_v<TransferFunction, RemapPPtrTransfer>)
         return;
     transfer.Transfer(m_AvatarSize, "m_AvatarSize");
-    // The constant and every record in it come from the avatar's own
-    // allocator.
-    transfer.SetUserData(&m_Allocator);
-    if (transfer.IsReading() || transfer.IsWriting())
-    {
-        EnsureAvatar();
-        transfer.Transfer(*m_Avatar, "m_Avatar");
-    }
-    else
-    {
-        Kinetra::animation::AvatarConstant empty;
-        transfer.Transfer(empty, "m_Avatar");
-    }
-    transfer.SetUserData(nullptr);
+    TransferAssetConstant<Kinetra::animation::AvatarConstant>(
+        transfer, m_Allocator, [this] { return EnsureAvatar(); }, "m_Avatar");
     transfer.Transfer(m_TOS, "m_TOS");
 
     if (transfer.IsReading())
     {
-        const char* damage = nullptr;
-        if constexpr (std::is_same_v<TransferFunction, StreamedBinaryRead<false>>)
-            if (transfer.GetCachedReader().IsOutOfBounds())
-                damage = "counts beyond the stored bytes";
+        const char* damage = FindStoredBytesDamage(transfer);
         if (damage == nullptr)
             damage = Kinetra::animation::FindAvatarDamage(*m_Avatar);
         if (damage != nullptr)
