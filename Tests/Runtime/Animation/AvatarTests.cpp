@@ -171,6 +171,17 @@ TEST_F(AvatarTest, DamagedAvatarsLoadEmptyWithAMessage)
          "human node map outside"},
         {"root motion bone", [](AvatarConstant& c) { c.m_RootMotionBoneIndex = 20; }, nullptr,
          "root-motion bone outside"},
+        // One id fewer than nodes (the last id and the count after the 20
+        // nodes of 8 bytes): the skeleton keeps 19 nodes, its poses 20.
+        {"ids short of the nodes", nullptr,
+         [](std::vector<uint8_t>& bytes) {
+             const size_t idCount = 16 + 4 + 20 * 8;
+             const int32_t ids = 19;
+             std::memcpy(bytes.data() + idCount, &ids, 4);
+             const auto last = bytes.begin() + std::ptrdiff_t(idCount + 4 + 19 * 4);
+             bytes.erase(last, last + 4);
+         },
+         "a pose of another node count"},
         {"truncated", nullptr, [](std::vector<uint8_t>& bytes) { bytes.resize(bytes.size() / 2); },
          "counts beyond the stored bytes"},
         // The avatar skeleton's node count, after the name (count, six
