@@ -14,6 +14,7 @@
 
 #include "Runtime/Animation/AnimationManager.h"
 #include "Runtime/Animation/AnimationRegistration.h"
+#include "Runtime/Animation/Avatar.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Filters/Renderer.h"
 #include "Runtime/GameCode/GameClock.h"
@@ -960,6 +961,7 @@ void RegisterAnimationClasses()
                                     &AnimationClip::InitializeClass, nullptr, &AnimationClip::CleanupClass);
     RegisterInitializeClassCallback(Motion::kClassID, &Motion::RegisterClass, nullptr, nullptr, nullptr);
     RegisterAnimatorClass();
+    RegisterClass_Avatar();
 }
 
 namespace

@@ -4,6 +4,7 @@
 #include "Runtime/Animation/Animator.h"
 
 #include "Runtime/Animation/AnimatorManager.h"
+#include "Runtime/Animation/Avatar.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Filters/Renderer.h"
@@ -41,7 +42,8 @@ static_assert(sizeof(Kinetra::statemachine::StateJumpRequest) <= sizeof(LayerJum
 uint32_t Animator::s_Destructions = 0;
 
 Animator::Animator(MemLabelId label, ObjectCreationMode mode)
-    : Super(label, mode), m_ContainedRenderers(kMemDynamicArray), m_ControllerUserNode(this)
+    : Super(label, mode), m_ContainedRenderers(kMemDynamicArray), m_ControllerUserNode(this),
+      m_AvatarUserNode(this)
 {
 }
 
@@ -55,6 +57,7 @@ Animator::~Animator()
     ClearObject();
     ClearContainedRenderers();
     m_ControllerUserNode.Clear();
+    m_AvatarUserNode.Clear();
 }
 
 void Animator::Reset()
@@ -220,8 +223,23 @@ bool Animator::Prepare()
 
 Transform* Animator::GetAvatarRoot() const
 {
+    if (Transform* found = m_AvatarRoot)
+        return found;
     Vexel::GameObject* go = GetGameObjectPtr();
     return go != nullptr ? static_cast<Transform*>(go->QueryComponentTransform()) : nullptr;
+}
+
+Transform* Animator::SearchAvatarRoot() const
+{
+    Vexel::GameObject* go = GetGameObjectPtr();
+    Transform* own = go != nullptr ? static_cast<Transform*>(go->QueryComponentTransform()) : nullptr;
+    const Avatar* avatar = m_Avatar;
+    const Kinetra::animation::AvatarConstant* constant = avatar != nullptr ? avatar->GetAsset() : nullptr;
+    if (own == nullptr || constant == nullptr || constant->m_AvatarSkeleton.IsNull())
+        return own;
+    Transform* found = FindAvatarRoot(*constant->m_AvatarSkeleton, constant->m_SkeletonNameIDArray.Get(),
+                                      constant->m_SkeletonNameIDCount, *own, m_HasTransformHierarchy);
+    return found != nullptr ? found : own;
 }
 
 void Animator::CreateObject()
@@ -230,7 +248,11 @@ void Animator::CreateObject()
     if (go == nullptr || !go->IsActive() || GetAvatarRoot() == nullptr)
         return;
     ClearObject();
-    // No avatar asset resolves in this engine: a generic character.
+    if (Avatar* avatar = m_Avatar)
+        avatar->GetUsers().AddUser(m_AvatarUserNode);
+    m_AvatarRoot = SearchAvatarRoot();
+    // Skeleton bindings are not built: every character plays as a generic
+    // one from its avatar root.
     SetupAvatarKinetraDataSet(nullptr);
     if (RuntimeAnimatorController* controller = m_Controller)
     {
@@ -314,6 +336,8 @@ void Animator::ClearObject()
         DestroyAvatarConstant(d.m_AvatarConstant, m_Allocator);
     d = KinetraDataSet();
     m_ControllerUserNode.Clear();
+    m_AvatarUserNode.Clear();
+    m_AvatarRoot = PPtr<Transform>();
 }
 
 void Animator::StoreWorldTransformInAvatar(int changeMask)
@@ -500,9 +524,15 @@ void Animator::InitializeClass()
     AnimatorManager::InitializeClass();
     Kinetra::InitializeCrc32Table();
     Kinetra::animation::InitializeMuscleClipTables();
+    Kinetra::animation::AvatarConstant::InitializeClass();
+    HumanTrait::InitializeClass();
 }
 
-void Animator::CleanupClass() { AnimatorManager::CleanupClass(); }
+void Animator::CleanupClass()
+{
+    HumanTrait::CleanupClass();
+    AnimatorManager::CleanupClass();
+}
 
 void RegisterAnimatorClass()
 {

@@ -3,9 +3,11 @@
 // per-instance blocks and the bindings of the controller's values to its
 // transforms and properties, joins the AnimatorManager, which runs its
 // steps from the player loop, and takes parameter writes from scripts.
-// An animator plays a generic, skeleton-less character: avatar assets are
-// not part of this engine yet, so a stored avatar reference is kept but
-// never resolves. Culled by its renderers, it still runs its state machines
+// An animator plays a generic, skeleton-less character: skeleton bindings
+// are not part of this engine yet, so an avatar only chooses the transform
+// the bindings start from (the one below the animator whose names best
+// reproduce the avatar's skeleton) and tells the animator when it changes.
+// Culled by its renderers, it still runs its state machines
 // but writes no pose until one of them is seen.
 //
 // Sections: stored form; data set; manager membership; messages and
@@ -16,6 +18,7 @@
 
 #include "Runtime/Animation/AnimatorController.h"
 #include "Runtime/Animation/AnimatorGenericBindings.h"
+#include "Runtime/Animation/Avatar.h"
 #include "Runtime/Animation/KinetraAnimation.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Math/Quaternion.h"
@@ -25,18 +28,6 @@
 
 class Renderer;
 
-// The stored reference to an avatar asset, whose class this engine does
-// not have: its pointer fields only.
-struct AvatarReference
-{
-    int instanceID = 0;
-    static const char* GetTypeString() { return "PPtr<Avatar>"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        TransferPPtrFields(instanceID, transfer);
-    }
-};
 
 class Animator : public Behaviour
 {
@@ -106,8 +97,13 @@ public:
     bool Prepare();
     bool HasControllerData() const;
     RuntimeAnimatorController* GetRuntimeAnimatorController() const { return m_Controller; }
-    // The game object's transform (null without one).
+    // The transform the avatar skeleton starts from, found when the data
+    // set was made; else the game object's (null without one).
     Transform* GetAvatarRoot() const;
+    // The transform at or below the animator's whose names best reproduce
+    // the avatar skeleton; its own without an avatar or when none matches.
+    Transform* SearchAvatarRoot() const;
+    void SetAvatar(Avatar* avatar) { m_Avatar = avatar; }
     const KinetraDataSet& GetDataSet() const { return m_DataSet; }
     const Kinetra::memory::KinetraAllocator& GetAllocator() const { return m_Allocator; }
 
@@ -190,7 +186,7 @@ private:
                                     uint32_t orType, bool writing, T*& slot) const;
     float DeltaTimeOf(float deltaTime, float unscaledDeltaTime) const;
 
-    AvatarReference m_Avatar;
+    PPtr<Avatar> m_Avatar;
     PPtr<RuntimeAnimatorController> m_Controller;
     int m_CullingMode = 0;
     int m_UpdateMode = kNormal;
@@ -211,6 +207,9 @@ private:
     bool m_FireEvents = true;
     dynamic_array<Renderer*> m_ContainedRenderers;
     UserListNode m_ControllerUserNode;
+    UserListNode m_AvatarUserNode;
+    // Found once when the data set is made; it may go before the animator.
+    PPtr<Transform> m_AvatarRoot;
     int m_RecorderMode = 0;
     float m_PlaybackDeltaTime = 0.0f;
 };

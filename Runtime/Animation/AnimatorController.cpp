@@ -50,13 +50,14 @@ void AnimatorController::InitializeClass()
     Kinetra::animation::ControllerConstant::InitializeClass();
 }
 
-void AnimatorController::EnsureController()
+Kinetra::animation::ControllerConstant* AnimatorController::EnsureController()
 {
     if (m_Controller != nullptr)
-        return;
+        return m_Controller;
     if (m_ControllerSize <= kLargestReservedController)
         m_Allocator.Reserve(m_ControllerSize);
     m_Controller = m_Allocator.Construct<Kinetra::animation::ControllerConstant>(4);
+    return m_Controller;
 }
 
 VexelEngine::Animation::AnimationSetBindings* AnimatorController::GetAnimationSetBindings()

@@ -13,6 +13,7 @@
 
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimationSetBinding.h"
+#include "Runtime/Animation/AssetConstantTransfer.h"
 #include "Runtime/Animation/KinetraAnimation.h"
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/Kinetra/animation/controller.h"
@@ -87,7 +88,7 @@ public:
     std::vector<PPtr<AnimationClip>>& GetClipList() { return m_AnimationClips; }
 
 private:
-    void EnsureController();
+    Kinetra::animation::ControllerConstant* EnsureController();
     void DropDamagedContent(const char* damage);
 
     std::vector<PPtr<AnimationClip>> m_AnimationClips;
@@ -104,30 +105,15 @@ void AnimatorController::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
     transfer.Transfer(m_ControllerSize, "m_ControllerSize");
-    // The constant and every record in it come from the controller's own
-    // allocator.
-    transfer.SetUserData(&m_Allocator);
-    if (transfer.IsReading() || transfer.IsWriting())
-    {
-        EnsureController();
-        transfer.Transfer(*m_Controller, "m_Controller");
-    }
-    else
-    {
-        Kinetra::animation::ControllerConstant empty;
-        transfer.Transfer(empty, "m_Controller");
-    }
-    transfer.SetUserData(nullptr);
+    TransferAssetConstant<Kinetra::animation::ControllerConstant>(
+        transfer, m_Allocator, [this] { return EnsureController(); }, "m_Controller");
     transfer.Transfer(m_TOS, "m_TOS");
     transfer.Transfer(m_AnimationClips, "m_AnimationClips");
     transfer.Align();
 
     if (transfer.IsReading())
     {
-        const char* damage = nullptr;
-        if constexpr (std::is_same_v<TransferFunction, StreamedBinaryRead<false>>)
-            if (transfer.GetCachedReader().IsOutOfBounds())
-                damage = "counts beyond the stored bytes";
+        const char* damage = FindStoredBytesDamage(transfer);
         if (damage == nullptr)
             damage = Kinetra::animation::FindControllerDamage(*m_Controller,
                                                               static_cast<uint32_t>(m_AnimationClips.size()));

@@ -5,10 +5,75 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Runtime/Serialize/TransferFunctions/TypeTree.h"
+
 namespace Kinetra
 {
 namespace animation
 {
+void AvatarConstant::InitializeClass()
+{
+    RegisterAllowNameConversion("AvatarConstant", "m_Skeleton", "m_AvatarSkeleton");
+    RegisterAllowNameConversion("AvatarConstant", "m_SkeletonPose", "m_AvatarSkeletonPose");
+}
+
+namespace
+{
+// Every entry −1 or a node below count.
+bool NodesWithin(const OffsetPtr<int32_t>& array, uint32_t entries, uint32_t count)
+{
+    if (entries > 0 && array.IsNull())
+        return false;
+    for (uint32_t i = 0; i < entries; ++i)
+    {
+        const int32_t node = array.Get()[i];
+        if (node < -1 || (node >= 0 && static_cast<uint32_t>(node) >= count))
+            return false;
+    }
+    return true;
+}
+
+uint32_t NodeCount(const OffsetPtr<skeleton::Skeleton>& skeleton)
+{
+    return skeleton.IsNull() ? 0u : skeleton->m_Count;
+}
+}
+
+const char* FindAvatarDamage(const AvatarConstant& constant)
+{
+    const skeleton::Skeleton* avatarSkeleton = constant.m_AvatarSkeleton.Get();
+    if (const char* damage = skeleton::FindSkeletonDamage(avatarSkeleton, constant.m_AvatarSkeletonPose.Get()))
+        return damage;
+    if (const char* damage = skeleton::FindSkeletonDamage(avatarSkeleton, constant.m_DefaultPose.Get()))
+        return damage;
+    const uint32_t avatarNodes = NodeCount(constant.m_AvatarSkeleton);
+    if (constant.m_SkeletonNameIDCount > 0 && constant.m_SkeletonNameIDArray.IsNull())
+        return "node names missing";
+    const uint32_t humanNodes = constant.m_Human.IsNull() ? 0u : NodeCount(constant.m_Human->m_Skeleton);
+    if (!constant.m_Human.IsNull())
+        if (const char* damage = human::FindHumanDamage(*constant.m_Human))
+            return damage;
+    if (!NodesWithin(constant.m_HumanSkeletonIndexArray, constant.m_HumanSkeletonIndexCount, avatarNodes) ||
+        !NodesWithin(constant.m_HumanSkeletonReverseIndexArray, constant.m_HumanSkeletonReverseIndexCount,
+                     humanNodes))
+        return "a human node map outside its skeletons";
+    // The evaluation reads one entry per node of the skeleton it walks.
+    if (constant.m_HumanSkeletonReverseIndexCount != 0 && constant.m_HumanSkeletonReverseIndexCount != avatarNodes)
+        return "a human node map of another node count";
+    if (constant.m_RootMotionBoneIndex < -1 ||
+        (constant.m_RootMotionBoneIndex >= 0 && static_cast<uint32_t>(constant.m_RootMotionBoneIndex) >= avatarNodes))
+        return "the root-motion bone outside the skeleton";
+    const skeleton::Skeleton* rootMotionSkeleton = constant.m_RootMotionSkeleton.Get();
+    if (const char* damage = skeleton::FindSkeletonDamage(rootMotionSkeleton, constant.m_RootMotionSkeletonPose.Get()))
+        return damage;
+    if (!NodesWithin(constant.m_RootMotionSkeletonIndexArray, constant.m_RootMotionSkeletonIndexCount, avatarNodes))
+        return "a root-motion node map outside the skeleton";
+    if (constant.m_RootMotionSkeletonIndexCount != 0 &&
+        constant.m_RootMotionSkeletonIndexCount != NodeCount(constant.m_RootMotionSkeleton))
+        return "a root-motion node map of another node count";
+    return nullptr;
+}
+
 AvatarConstant* CreateAvatarConstant(skeleton::Skeleton* avatarSkeleton, skeleton::SkeletonPose* avatarSkeletonPose,
                                      skeleton::SkeletonPose* defaultPose, human::Human* human,
                                      skeleton::Skeleton* rootMotionSkeleton, int32_t rootMotionBoneIndex,

@@ -39,7 +39,37 @@ struct AvatarConstant
         return HasHuman() && !m_Human->m_Skeleton.IsNull() && m_Human->m_Skeleton->m_Count > 0;
     }
     bool HasRootMotionBone() const { return m_RootMotionBoneIndex != -1; }
+
+    // The old names of the avatar skeleton and its pose that readers of
+    // older type trees accept.
+    static void InitializeClass();
+    static const char* GetTypeString() { return "AvatarConstant"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TransferOffsetPtr(transfer, m_AvatarSkeleton, "m_AvatarSkeleton");
+        TransferOffsetPtr(transfer, m_AvatarSkeletonPose, "m_AvatarSkeletonPose");
+        TransferOffsetPtr(transfer, m_DefaultPose, "m_DefaultPose");
+        TransferBlobArray(transfer, m_SkeletonNameIDCount, m_SkeletonNameIDArray, "m_SkeletonNameIDArray");
+        TransferOffsetPtr(transfer, m_Human, "m_Human");
+        TransferBlobArray(transfer, m_HumanSkeletonIndexCount, m_HumanSkeletonIndexArray,
+                          "m_HumanSkeletonIndexArray");
+        TransferBlobArray(transfer, m_HumanSkeletonReverseIndexCount, m_HumanSkeletonReverseIndexArray,
+                          "m_HumanSkeletonReverseIndexArray");
+        transfer.Transfer(m_RootMotionBoneIndex, "m_RootMotionBoneIndex");
+        transfer.Transfer(m_RootMotionBoneX, "m_RootMotionBoneX");
+        TransferOffsetPtr(transfer, m_RootMotionSkeleton, "m_RootMotionSkeleton");
+        TransferOffsetPtr(transfer, m_RootMotionSkeletonPose, "m_RootMotionSkeletonPose");
+        TransferBlobArray(transfer, m_RootMotionSkeletonIndexCount, m_RootMotionSkeletonIndexArray,
+                          "m_RootMotionSkeletonIndexArray");
+        transfer.Align();
+    }
 };
+
+// Why a stored avatar constant cannot be evaluated: a damaged skeleton,
+// pose or human, or a node map or root-motion bone naming a node the
+// skeleton it maps into does not have. Null when it is sound.
+const char* FindAvatarDamage(const AvatarConstant& constant);
 
 // Per skeleton node, the position, rotation and scale values animating it.
 struct SkeletonTQSMap
@@ -146,14 +176,6 @@ void ValueFromSkeletonPose(const skeleton::Skeleton* skeleton, const skeleton::S
 void EvaluateAvatarSM(const AvatarConstant* constant, const AvatarInput& input, AvatarOutput& output,
                       AvatarMemory& memory, AvatarWorkspace& workspace, const ControllerConstant* controller,
                       const AnimationSet& set);
-
-// The clip time of a normalized time between the start and stop times:
-// a looping clip plays the fraction of time + cycle offset (negative
-// before the start for a negative sum), others time clamped to 0..1;
-// reversed from the end. normalizedOut gets that fraction of the range,
-// cyclesOut the whole cycles of time + cycle offset.
-float ComputeClipTime(float normalizedTime, float startTime, float stopTime, float cycleOffset, bool loop,
-                      bool reverse, float& normalizedOut, float& cyclesOut);
 
 // The clips of the current (or next) state of a layer's state machine,
 // for the layer's motion set, each into blend slot slotIndex onwards (the

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "Runtime/Kinetra/animation/clip.h"
+#include "Runtime/Kinetra/animation/motionoutput.h"
 #include "Runtime/Kinetra/human/human.h"
 
 namespace Kinetra
@@ -104,6 +105,37 @@ struct ClipMuscleConstant
         transfer.Align();
     }
 };
+
+// The clip time of a normalized time between the start and stop times:
+// a looping clip plays the fraction of time + cycle offset (negative
+// before the start for a negative sum), others time clamped to 0..1;
+// reversed from the end. normalizedOut gets that fraction of the range,
+// cyclesOut the whole cycles of time + cycle offset.
+float ComputeClipTime(float normalizedTime, float startTime, float stopTime, float cycleOffset, bool loop,
+                      bool reverse, float& normalizedOut, float& cyclesOut);
+
+// What one evaluation of a clip takes besides its constant.
+struct ClipMuscleInput
+{
+    float m_Time = 0.0f;
+    float m_PreviousTime = 0.0f;
+    int32_t m_TargetIndex = 0;
+    float m_TargetTime = 0.0f;
+    bool m_Reverse = false;
+    bool m_MirrorToggle = false;
+    float m_ExtraCycleOffset = 0.0f;
+};
+
+// The seven motion curves at a clip time: absent ones read as the
+// identity's lanes, the rotation normalised, the scale 1.
+math::xform EvaluateMotion(const ClipMuscleConstant& constant, ClipMemory& memory, float clipTime);
+// The clip's root motion from its motion curves between the previous and
+// the current time, conditioned by its bake settings: the frame delta
+// (across a loop's wrap) into m_DX, the conditioned current, start and
+// stop transforms. Without a motion curve the delta and the motion are the
+// identity and the rest is left alone.
+void EvaluateClipRootMotionDeltaX(const ClipMuscleConstant& constant, const ClipMuscleInput& input,
+                                  MotionOutput& output, ClipMemory& memory);
 
 uint32_t GetClipCurveCount(const ClipMuscleConstant& constant);
 // Whether any of the seven motion curves is bound.

@@ -32,6 +32,13 @@ struct Hand
 {
     int32_t m_HandBoneIndex[kBoneCount];
     Hand();
+
+    static const char* GetTypeString() { return "Hand"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TransferStaticArray(transfer, m_HandBoneIndex, "m_HandBoneIndex");
+    }
 };
 
 struct HandPose
@@ -106,15 +113,78 @@ const char* BoneName(uint32_t bone);
 const char* MuscleName(uint32_t muscle);
 math::float4 HumanGetGoalOrientationOffset(Goal goal);
 
-// The human description's defaults, and the links to its skeleton and
-// hands. Its reference pose, handle and collider links belong to the
-// avatar's constant and are not part of this slice of the library.
+// A point fixed to a human bone (an attachment).
+struct Handle
+{
+    math::xform m_X;
+    uint32_t m_ParentHumanIndex = 0xffffffffu;
+    uint32_t m_ID = 0xffffffffu;
+
+    static const char* GetTypeString() { return "Handle"; }
+    static constexpr bool kTransferAsPlainData = true;
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_X, "m_X");
+        transfer.Transfer(m_ParentHumanIndex, "m_ParentHumanIndex");
+        transfer.Transfer(m_ID, "m_ID");
+    }
+};
+}
+}
+
+namespace math
+{
+// A body bone's collision shape and the motion its joint allows.
+struct Collider
+{
+    xform m_X;
+    uint32_t m_Type = 1;
+    uint32_t m_XMotionType = 0;
+    uint32_t m_YMotionType = 0;
+    uint32_t m_ZMotionType = 0;
+    float m_MinLimitX = 0.0f;
+    float m_MaxLimitX = 0.0f;
+    float m_MaxLimitY = 0.0f;
+    float m_MaxLimitZ = 0.0f;
+
+    static const char* GetTypeString() { return "Collider"; }
+    static constexpr bool kTransferAsPlainData = true;
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_X, "m_X");
+        transfer.Transfer(m_Type, "m_Type");
+        transfer.Transfer(m_XMotionType, "m_XMotionType");
+        transfer.Transfer(m_YMotionType, "m_YMotionType");
+        transfer.Transfer(m_ZMotionType, "m_ZMotionType");
+        transfer.Transfer(m_MinLimitX, "m_MinLimitX");
+        transfer.Transfer(m_MaxLimitX, "m_MaxLimitX");
+        transfer.Transfer(m_MaxLimitY, "m_MaxLimitY");
+        transfer.Transfer(m_MaxLimitZ, "m_MaxLimitZ");
+    }
+};
+}
+
+namespace Kinetra
+{
+namespace human
+{
+// The human description: its skeleton with a pose of it, both hands
+// (always stored, whether the human has them or not), handles and
+// colliders, the body bones' nodes, masses and colliders, and the
+// retargeting settings.
 struct Human
 {
     math::xform m_RootX;
     OffsetPtr<skeleton::Skeleton> m_Skeleton;
+    OffsetPtr<skeleton::SkeletonPose> m_SkeletonPose;
     OffsetPtr<hand::Hand> m_LeftHand;
     OffsetPtr<hand::Hand> m_RightHand;
+    uint32_t m_HandlesCount = 0;
+    OffsetPtr<Handle> m_Handles;
+    uint32_t m_ColliderCount = 0;
+    OffsetPtr<math::Collider> m_ColliderArray;
     int32_t m_HumanBoneIndex[kBoneCount];
     float m_HumanBoneMass[kBoneCount];
     int32_t m_ColliderIndex[kBoneCount];
@@ -129,7 +199,38 @@ struct Human
     bool m_HasLeftHand = false;
     bool m_HasRightHand = false;
     Human();
+
+    static const char* GetTypeString() { return "Human"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_RootX, "m_RootX");
+        TransferOffsetPtr(transfer, m_Skeleton, "m_Skeleton");
+        TransferOffsetPtr(transfer, m_SkeletonPose, "m_SkeletonPose");
+        TransferOffsetPtr(transfer, m_LeftHand, "m_LeftHand");
+        TransferOffsetPtr(transfer, m_RightHand, "m_RightHand");
+        TransferBlobArray(transfer, m_HandlesCount, m_Handles, "m_Handles");
+        TransferBlobArray(transfer, m_ColliderCount, m_ColliderArray, "m_ColliderArray");
+        TransferStaticArray(transfer, m_HumanBoneIndex, "m_HumanBoneIndex");
+        TransferStaticArray(transfer, m_HumanBoneMass, "m_HumanBoneMass");
+        TransferStaticArray(transfer, m_ColliderIndex, "m_ColliderIndex");
+        transfer.Transfer(m_Scale, "m_Scale");
+        transfer.Transfer(m_ArmTwist, "m_ArmTwist");
+        transfer.Transfer(m_ForeArmTwist, "m_ForeArmTwist");
+        transfer.Transfer(m_UpperLegTwist, "m_UpperLegTwist");
+        transfer.Transfer(m_LegTwist, "m_LegTwist");
+        transfer.Transfer(m_ArmStretch, "m_ArmStretch");
+        transfer.Transfer(m_LegStretch, "m_LegStretch");
+        transfer.Transfer(m_FeetSpacing, "m_FeetSpacing");
+        transfer.Transfer(m_HasLeftHand, "m_HasLeftHand");
+        transfer.Transfer(m_HasRightHand, "m_HasRightHand");
+        transfer.Align();
+    }
 };
+
+// Why a stored human cannot be evaluated (a bone, hand bone or collider
+// index outside what it has, a damaged skeleton); null when sound.
+const char* FindHumanDamage(const Human& human);
 
 struct HumanGoal
 {
@@ -240,5 +341,32 @@ void HumanPoseMirror(HumanPose& pose, const HumanPose& unused);
 void HumanPoseBlend(HumanPose& pose, HumanPose* const* poses, const float* weights, uint32_t count);
 void HumanPoseAddOverrideLayer(HumanPose& pose, const HumanPose& layer, float weight, const HumanPoseMask& mask);
 void HumanPoseAddAdditiveLayer(HumanPose& pose, const HumanPose& layer, float weight, const HumanPoseMask& mask);
+
+// Folds the muscles of an absent neck, chest or shoulder into the bones
+// next to it.
+void HumanPoseAdjustForMissingBones(const Human* human, HumanPose* pose);
+
+// The body frame on a global pose of the human skeleton: a bone's centre
+// of mass (of the bones its row names), the body's (over the bones it
+// has, by their masses; the zero vector when they weigh nothing) and the
+// body orientation from the hips and upper arms, relative to the
+// reference root's rotation.
+math::float4 HumanComputeBoneMassCenter(const Human* human, const skeleton::SkeletonPose* global, int32_t bone);
+math::float4 HumanComputeMassCenter(const Human* human, const skeleton::SkeletonPose* global);
+math::float4 HumanComputeOrientation(const Human* human, const skeleton::SkeletonPose* global);
+
+// Whether the human has every bone the body frame is measured on (legs
+// and feet, spine, head, arms and hands) and poses of its skeleton.
+bool HumanCanRetarget(const Human* human);
+
+// The pose onto the human's skeleton through the body transform x: the
+// destination takes the pose scaled by the human, the local pose the
+// muscles with the hips placed so that the body's centre of mass and
+// orientation land on the pose's root; goals (and, when second is given,
+// the final muscles) come from second. The global pose is the one the
+// hips were placed on, not the final one. A human that cannot be
+// retargeted leaves all three outputs as they were.
+void RetargetTo(const Human* human, const HumanPose* source, const HumanPose* second, const math::xform& x,
+                HumanPose* destination, skeleton::SkeletonPose* local, skeleton::SkeletonPose* global);
 }
 }

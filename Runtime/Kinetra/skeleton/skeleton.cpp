@@ -150,6 +150,26 @@ math::float4 BoneAxis(const math::Axes& axes, const math::float4& r)
 {
     return math::quatMulVec(math::normalize(math::quatMul(r, axes.m_PostQ)), math::float4(1.0f, 0.0f, 0.0f, 0.0f));
 }
+
+// A unit axis across the (non-zero) direction v.
+math::float4 AcrossAxis(const math::float4& v)
+{
+    const bool mostlyX = std::fabs(v.x) >= std::fabs(v.y) && std::fabs(v.x) >= std::fabs(v.z);
+    return math::normalize(math::cross(v, mostlyX ? math::float4(0.0f, 1.0f, 0.0f, 0.0f)
+                                                  : math::float4(1.0f, 0.0f, 0.0f, 0.0f)));
+}
+
+// The shortest arc from u to v, or a half turn across u when they point
+// exactly apart (the arc has no axis then).
+math::float4 AimRotation(const math::float4& u, const math::float4& v)
+{
+    const math::float4 a(u.x, u.y, u.z, 0.0f), b(v.x, v.y, v.z, 0.0f);
+    const math::float4 axis = math::cross(a, b);
+    const float m = std::sqrt(math::dot(a, a) * math::dot(b, b));
+    if (math::dot(axis, axis) == 0.0f && math::dot(a, b) + m <= 0.0f)
+        return AcrossAxis(a);
+    return math::quatArcRotate(u, v);
+}
 }
 
 math::float4 SkeletonGetDoF(const Skeleton* skeleton, const SkeletonPose* local, int32_t index)
@@ -198,6 +218,32 @@ math::float4 SkeletonGetDoF(const Skeleton* skeleton, const SkeletonPose* local,
     return math::float4(math::AngleToValue(angles.x, limit.m_Min.x, limit.m_Max.x),
                         math::AngleToValue(angles.y, limit.m_Min.y, limit.m_Max.y),
                         math::AngleToValue(angles.z, limit.m_Min.z, limit.m_Max.z), 0.0f);
+}
+
+const char* FindSkeletonDamage(const Skeleton* skeleton, const SkeletonPose* pose)
+{
+    if (skeleton == nullptr)
+        return pose != nullptr && pose->m_Count != 0 ? "a pose without a skeleton" : nullptr;
+    if (skeleton->m_Count > 0 && (skeleton->m_Node.IsNull() || skeleton->m_ID.IsNull()))
+        return "skeleton nodes missing";
+    if (skeleton->m_AxesCount > 0 && skeleton->m_AxesArray.IsNull())
+        return "skeleton axes missing";
+    const Node* nodes = skeleton->m_Node.Get();
+    for (uint32_t i = 0; i < skeleton->m_Count; ++i)
+    {
+        // Whole-skeleton passes finish a parent before its children.
+        const int32_t parent = nodes[i].m_ParentId;
+        if (parent < -1 || parent >= static_cast<int32_t>(i))
+            return "a skeleton node's parent does not come before it";
+        const int32_t axes = nodes[i].m_AxesId;
+        if (axes < -1 || (axes >= 0 && static_cast<uint32_t>(axes) >= skeleton->m_AxesCount))
+            return "a skeleton node's axes outside the skeleton";
+    }
+    if (pose != nullptr && pose->m_Count != skeleton->m_Count)
+        return "a pose of another node count than its skeleton";
+    if (pose != nullptr && pose->m_Count > 0 && pose->m_X.IsNull())
+        return "pose transforms missing";
+    return nullptr;
 }
 
 void SkeletonPoseCopy(const SkeletonPose* source, SkeletonPose* destination)
@@ -391,6 +437,10 @@ void Skeleton2BoneIK(const Skeleton* skeleton, int32_t a, int32_t b, int32_t c, 
     if (!ValidNode(skeleton, local, a) || !ValidNode(skeleton, local, b) || !ValidNode(skeleton, local, c) ||
         !ValidNode(skeleton, global, a) || !ValidNode(skeleton, global, b) || !ValidNode(skeleton, global, c))
         return;
+    // A goal that is not a number (from a script or a damaged clip) would
+    // turn the whole limb into one; the limb keeps its pose instead.
+    if (!std::isfinite(target.x) || !std::isfinite(target.y) || !std::isfinite(target.z) || !std::isfinite(weight))
+        return;
     math::xform* l = local->m_X.Get();
     math::xform* g = global->m_X.Get();
     const math::float4 qa = l[a].q;
@@ -405,20 +455,40 @@ void Skeleton2BoneIK(const Skeleton* skeleton, int32_t a, int32_t b, int32_t c, 
     const float bc = math::Length3(C - B);
     const float ac = math::Length3(C - A);
     const float at = math::Length3(target - A);
-    const float current = std::acos(std::clamp((ab * ab + bc * bc - ac * ac) / (2.0f * ab * bc), -1.0f, 1.0f));
-    const float wanted = std::acos(std::clamp((ab * ab + bc * bc - at * at) / (2.0f * ab * bc), -1.0f, 1.0f));
-    const float h = (current - wanted) * 0.5f;
-    const math::float4 n = math::normalize(math::cross(B - A, C - B));
-    const float sinH = std::sin(h);
-    g[b].q = math::normalize(math::quatMul(math::float4(n.x * sinH, n.y * sinH, n.z * sinH, std::cos(h)), g[b].q));
-    SkeletonPoseComputeLocal(skeleton, global, local, b, b);
-    l[b].q = math::quatLerp(qb, l[b].q, weight);
+    // A bone of no length has no angle at the middle joint to change.
+    if (ab > 0.0f && bc > 0.0f)
+    {
+        const float current = std::acos(std::clamp((ab * ab + bc * bc - ac * ac) / (2.0f * ab * bc), -1.0f, 1.0f));
+        const float wanted = std::acos(std::clamp((ab * ab + bc * bc - at * at) / (2.0f * ab * bc), -1.0f, 1.0f));
+        const float h = (current - wanted) * 0.5f;
+        math::float4 n = math::cross(B - A, C - B);
+        // A straight limb has no bend plane of its own: it bends in the
+        // plane holding the target, or about any axis across the bone when
+        // the target lies on the limb's line.
+        if (math::Length3(n) == 0.0f)
+            n = math::cross(B - A, target - A);
+        n = math::Length3(n) == 0.0f ? AcrossAxis(B - A) : math::normalize(n);
+        const float sinH = std::sin(h);
+        g[b].q =
+            math::normalize(math::quatMul(math::float4(n.x * sinH, n.y * sinH, n.z * sinH, std::cos(h)), g[b].q));
+        SkeletonPoseComputeLocal(skeleton, global, local, b, b);
+        l[b].q = math::quatLerp(qb, l[b].q, weight);
+    }
+    else
+    {
+        l[b].q = qb;
+    }
 
     SkeletonPoseComputeGlobal(skeleton, local, global, c, b);
     const math::float4 reached = g[c].t;
-    g[a].q = math::normalize(math::quatMul(math::quatArcRotate(reached - A, target - A), g[a].q));
-    SkeletonPoseComputeLocal(skeleton, global, local, a, a);
-    l[a].q = math::quatLerp(l[a].q, qa, std::pow(1.0f - weight, 4.0f));
+    // No direction to aim along when the end sits on the upper joint or the
+    // target does.
+    if (math::Length3(reached - A) > 0.0f && at > 0.0f)
+    {
+        g[a].q = math::normalize(math::quatMul(AimRotation(reached - A, target - A), g[a].q));
+        SkeletonPoseComputeLocal(skeleton, global, local, a, a);
+        l[a].q = math::quatLerp(l[a].q, qa, std::pow(1.0f - weight, 4.0f));
+    }
 }
 }
 }

@@ -20,6 +20,15 @@ struct Limit
 {
     float4 m_Min{1.0f, 1.0f, 1.0f, 1.0f};
     float4 m_Max{-1.0f, -1.0f, -1.0f, -1.0f};
+
+    static const char* GetTypeString() { return "Limit"; }
+    static constexpr bool kTransferAsPlainData = true;
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_Min, "m_Min");
+        transfer.Transfer(m_Max, "m_Max");
+    }
 };
 
 // How a node's rotation splits into three degrees of freedom. The default
@@ -32,6 +41,19 @@ struct Axes
     Limit m_Limit;
     float m_Length = 1.0f;
     uint32_t m_Type = 3;
+
+    static const char* GetTypeString() { return "Axes"; }
+    static constexpr bool kTransferAsPlainData = true;
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_PreQ, "m_PreQ");
+        transfer.Transfer(m_PostQ, "m_PostQ");
+        transfer.Transfer(m_Sgn, "m_Sgn");
+        transfer.Transfer(m_Limit, "m_Limit");
+        transfer.Transfer(m_Length, "m_Length");
+        transfer.Transfer(m_Type, "m_Type");
+    }
 };
 
 // Per lane, the tangent of half the angle by the library's rational form,
@@ -47,6 +69,15 @@ struct Node
 {
     int32_t m_ParentId = -1;
     int32_t m_AxesId = -1;
+
+    static const char* GetTypeString() { return "Node"; }
+    static constexpr bool kTransferAsPlainData = true;
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_ParentId, "m_ParentId");
+        transfer.Transfer(m_AxesId, "m_AxesId");
+    }
 };
 
 // Parents come before their children.
@@ -57,13 +88,41 @@ struct Skeleton
     OffsetPtr<uint32_t> m_ID;
     uint32_t m_AxesCount = 0;
     OffsetPtr<math::Axes> m_AxesArray;
+
+    static const char* GetTypeString() { return "Skeleton"; }
+    // Nodes and ids are stored with a count each; one count serves both
+    // here, so stored counts that differ keep the nodes both have.
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        uint32_t nodeCount = m_Count;
+        TransferBlobArray(transfer, nodeCount, m_Node, "m_Node");
+        uint32_t idCount = m_Count;
+        TransferBlobArray(transfer, idCount, m_ID, "m_ID");
+        if (transfer.IsReading())
+            m_Count = nodeCount < idCount ? nodeCount : idCount;
+        TransferBlobArray(transfer, m_AxesCount, m_AxesArray, "m_AxesArray");
+    }
 };
 
 struct SkeletonPose
 {
     uint32_t m_Count = 0;
     OffsetPtr<math::xform> m_X;
+
+    static const char* GetTypeString() { return "SkeletonPose"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TransferBlobArray(transfer, m_Count, m_X, "m_X");
+    }
 };
+
+// Why a stored skeleton (and a pose of it, when given) cannot be walked:
+// a node count without nodes or ids, a parent that does not come before
+// its node, axes outside the skeleton's, a pose of another node count.
+// Null when it is sound.
+const char* FindSkeletonDamage(const Skeleton* skeleton, const SkeletonPose* pose);
 
 // One identity transform per node of the skeleton.
 SkeletonPose* CreateSkeletonPose(const Skeleton* skeleton, memory::Allocator& alloc);

@@ -410,6 +410,62 @@ TEST_F(AnimatorTest, AnimatorsDisabledOrDestroyedDuringTheUpdateAreSafe)
     }
 }
 
+// Stable above the rider: the clips' paths start at the rider, which only
+// an avatar whose skeleton names Body and Body/Head finds.
+TEST_F(AnimatorTest, AnAvatarChoosesWhereTheBindingsStartAndFramesStillAllocateNothing)
+{
+    sway = &MakeClip("Sway", {{"Body", {0, 0, 0}, {1, 0, 0}}});
+    lift = &MakeClip("Lift", {{"Body", {0, 0, 0}, {0, 2, 0}}, {"Body/Head", {0, 1, 0}, {0, 1, 4}}});
+    controller = &MakeController({sway, lift});
+    Avatar& avatar = *NewObject<Avatar>();
+    Kinetra::memory::ChainedAllocator& alloc = avatar.GetAllocator();
+    Kinetra::skeleton::Skeleton* skeleton = alloc.Construct<Kinetra::skeleton::Skeleton>(4);
+    skeleton->m_Count = 3;
+    skeleton->m_Node = ControllerBuilder::Array<Kinetra::skeleton::Node>(alloc, {{-1, -1}, {0, -1}, {1, -1}});
+    skeleton->m_ID =
+        ControllerBuilder::Array<uint32_t>(alloc, {0u, Kinetra::crc32("Body"), Kinetra::crc32("Body/Head")});
+    Kinetra::animation::AvatarConstant* constant = alloc.Construct<Kinetra::animation::AvatarConstant>(16);
+    constant->m_AvatarSkeleton = skeleton;
+    avatar.SetAsset(constant);
+
+    auto makeStable = [&](const std::string& name, Avatar* with) -> Animator& {
+        Vexel::GameObject& go = Vexel::CreateGameObject(name, "Transform", nullptr);
+        Transform& riderRoot = AddChild(*go.QueryComponent<Transform>(), "Rider");
+        AddChild(AddChild(riderRoot, "Body"), "Head").SetLocalPosition(Vector3f(0.0f, 1.0f, 0.0f));
+        Animator& animator = *NewObject<Animator>();
+        animator.SetRuntimeAnimatorController(controller);
+        animator.SetAvatar(with);
+        go.AddComponentInternal(&animator);
+        animator.AwakeFromLoad(kDefaultAwakeFromLoad);
+        return animator;
+    };
+    Animator& plain = makeStable("Plain", nullptr);
+    Animator& stable = makeStable("Stable", &avatar);
+    Transform& rider = *stable.GetGameObject().QueryComponent<Transform>()->GetChild(0);
+    ASSERT_EQ(stable.GetAvatarRoot(), &rider);
+    ASSERT_TRUE(stable.HasControllerData());
+
+    FrameAt(0.25);
+    ExpectNear(Vector3f(0.25f, 0, 0), rider.GetChild(0)->GetLocalPosition());
+    // Without the avatar the paths start at the stable: nothing moves.
+    Transform& plainBody = *plain.GetGameObject().QueryComponent<Transform>()->GetChild(0)->GetChild(0);
+    ExpectNear(Vector3f(0, 0, 0), plainBody.GetLocalPosition());
+
+    // The root is searched when the data set is made, not per frame.
+    BaseAllocator* animationMemory = GetMemoryManager().GetAllocator(kMemAnimation);
+    ASSERT_NE(animationMemory, nullptr);
+    const long before = stable.GetAllocator().GetAllocationCount();
+    const size_t labelled = animationMemory->GetNumberOfAllocations();
+    for (int frame = 3; frame < 20; ++frame)
+        FrameAt(frame * 0.1);
+    EXPECT_EQ(stable.GetAllocator().GetAllocationCount(), before);
+    EXPECT_EQ(animationMemory->GetNumberOfAllocations(), labelled);
+    ExpectNear(Vector3f(0.9f, 0, 0), rider.GetChild(0)->GetLocalPosition());
+    stable.ClearObject();
+    EXPECT_EQ(stable.GetAllocator().GetLiveBlockCount(), 0);
+    EXPECT_EQ(avatar.GetUsers().GetSize(), 0u);
+}
+
 TEST_F(AnimatorTest, EvaluationAllocatesNothing)
 {
     MakeScene();

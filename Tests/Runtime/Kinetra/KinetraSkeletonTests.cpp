@@ -5,7 +5,9 @@
 // cannot reach.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "Runtime/Kinetra/generic/memory.h"
@@ -25,6 +27,23 @@ float Distance(const float4& a, const float4& b)
 {
     const float4 d = a - b;
     return std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+}
+
+bool Finite(const math::xform& x)
+{
+    const float lanes[] = {x.t.x, x.t.y, x.t.z, x.q.x, x.q.y, x.q.z, x.q.w};
+    for (float lane : lanes)
+        if (!std::isfinite(lane))
+            return false;
+    return true;
+}
+
+// The angle at the middle joint between its two bones.
+float InteriorAngle(const float4& a, const float4& b, const float4& c)
+{
+    const float4 u = a - b, v = c - b;
+    const float cosine = (u.x * v.x + u.y * v.y + u.z * v.z) / (Distance(a, b) * Distance(c, b));
+    return std::acos(std::clamp(cosine, -1.0f, 1.0f));
 }
 
 // Nodes with given parents and ids; every node gets its own axes record,
@@ -64,15 +83,16 @@ struct Rig
     math::xform& G(int i) { return global->m_X.Get()[i]; }
 };
 
-// root - a - b - c along x with unit bones, b bent by 0.5 radians about z.
+// root - a - b - c along x with unit bones (unless given), b bent by 0.5
+// radians about z (unless given).
 struct Arm : Rig
 {
-    Arm() : Rig({-1, 0, 1, 2}, {10, 11, 12, 13})
+    explicit Arm(float bend = 0.5f, float upper = 1.0f, float lower = 1.0f) : Rig({-1, 0, 1, 2}, {10, 11, 12, 13})
     {
         L(1).t = float4(0.0f, 0.0f, 0.0f, 0.0f);
-        L(2).t = float4(1.0f, 0.0f, 0.0f, 0.0f);
-        L(3).t = float4(1.0f, 0.0f, 0.0f, 0.0f);
-        L(2).q = AxisTurn(2, 0.5f);
+        L(2).t = float4(upper, 0.0f, 0.0f, 0.0f);
+        L(3).t = float4(lower, 0.0f, 0.0f, 0.0f);
+        L(2).q = AxisTurn(2, bend);
         skeleton::SkeletonPoseComputeGlobal(&skeleton, local, global);
     }
     float4 Solve(const float4& target, float weight)
@@ -363,5 +383,100 @@ TEST(KinetraSkeleton, TwoBoneSolveOfWeightZeroKeepsTheRotations)
     const float4 reached = half.Solve(target, 0.5f);
     EXPECT_LT(Distance(reached, target), Distance(start, target));
     EXPECT_GT(Distance(reached, target), 1e-3f);
+}
+
+TEST(KinetraSkeleton, TwoBoneSolveBendsTheMiddleJointByTheTargetDistance)
+{
+    struct Case
+    {
+        float bend;
+        float4 target;
+        float interior; // by the law of cosines over unit bones, by hand
+        float endToTarget;
+    };
+    const float pi = 3.14159265f;
+    const Case cases[] = {
+        {0.5f, {0.5f, 0.8660254f, 0.0f, 0.0f}, pi / 3.0f, 0.0f},  // distance 1
+        {0.5f, {1.0f, 1.0f, 0.0f, 0.0f}, pi / 2.0f, 0.0f},        // distance √2
+        {0.5f, {1.8f, 0.0f, 0.0f, 0.0f}, 2.2395375f, 0.0f},       // acos(−0.62)
+        {0.5f, {0.0f, 0.0f, 0.5f, 0.0f}, 0.50536051f, 0.0f},      // acos(0.875)
+        {0.5f, {3.0f, 0.0f, 0.0f, 0.0f}, pi, 1.0f},               // out of reach: straight
+        {0.5f, {0.0f, -2.0f, 0.0f, 0.0f}, pi, 0.0f},              // exactly at full reach
+        // A straight limb bends although it has no bend plane of its own,
+        // also toward a target on its own line or right behind it.
+        {0.0f, {1.2f, 0.8f, 0.0f, 0.0f}, 1.6108070f, 0.0f},  // acos(−0.04)
+        {0.0f, {1.5f, 0.0f, 0.0f, 0.0f}, 1.6961242f, 0.0f},  // acos(−0.125)
+        {0.0f, {-1.5f, 0.0f, 0.0f, 0.0f}, 1.6961242f, 0.0f},
+        {0.0f, {-3.0f, 0.0f, 0.0f, 0.0f}, pi, 1.0f},
+    };
+    for (const Case& c : cases)
+    {
+        Arm arm(c.bend);
+        const float4 reached = arm.Solve(c.target, 1.0f);
+        const std::string at = std::to_string(c.target.x) + " " + std::to_string(c.target.y) + " bend " +
+                               std::to_string(c.bend);
+        for (int i = 0; i < 4; ++i)
+            ASSERT_TRUE(Finite(arm.G(i))) << at;
+        EXPECT_NEAR(InteriorAngle(arm.G(1).t, arm.G(2).t, arm.G(3).t), c.interior, 2e-3f) << at;
+        EXPECT_NEAR(Distance(reached, c.target), c.endToTarget, 2e-3f) << at;
+    }
+}
+
+TEST(KinetraSkeleton, TwoBoneSolveOfATargetThatIsNotANumberKeepsThePose)
+{
+    const float nan = std::nanf("");
+    const float inf = INFINITY;
+    struct Case
+    {
+        float4 target;
+        float weight;
+    };
+    const Case cases[] = {{{nan, 0.5f, 0.0f, 0.0f}, 1.0f}, {{0.5f, nan, 0.5f, 0.0f}, 1.0f},
+                          {{0.5f, 0.5f, inf, 0.0f}, 1.0f}, {{-inf, 0.0f, 0.0f, 0.0f}, 1.0f},
+                          {{1.0f, 1.0f, 0.0f, 0.0f}, nan}};
+    for (const Case& c : cases)
+    {
+        Arm arm;
+        const math::xform before[] = {arm.L(1), arm.L(2), arm.L(3)};
+        arm.Solve(c.target, c.weight);
+        for (int i = 0; i < 3; ++i)
+        {
+            EXPECT_EQ(arm.L(i + 1).q, before[i].q) << c.target.x << " " << c.weight;
+            EXPECT_EQ(arm.L(i + 1).t, before[i].t);
+        }
+    }
+}
+
+TEST(KinetraSkeleton, TwoBoneSolveWithBonesOfNoLengthAimsWhatIsLeft)
+{
+    struct Case
+    {
+        float upper;
+        float lower;
+        float4 target;
+        float4 end; // where c ends, by hand
+    };
+    const Case cases[] = {
+        // One bone left: it points at the target from a.
+        {0.0f, 1.0f, {0.0f, 3.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f, 0.0f}},
+        {1.0f, 0.0f, {0.0f, 0.0f, -0.5f, 0.0f}, {0.0f, 0.0f, -1.0f, 0.0f}},
+        {1.0f, 0.0f, {-2.0f, 0.0f, 0.0f, 0.0f}, {-1.0f, 0.0f, 0.0f, 0.0f}},
+        // No limb at all: nothing to move.
+        {0.0f, 0.0f, {1.0f, 1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f, 0.0f}},
+    };
+    for (const Case& c : cases)
+    {
+        Arm arm(0.5f, c.upper, c.lower);
+        const float4 reached = arm.Solve(c.target, 1.0f);
+        for (int i = 0; i < 4; ++i)
+            ASSERT_TRUE(Finite(arm.G(i))) << c.upper << " " << c.lower;
+        EXPECT_LT(Distance(reached, c.end), 1e-3f) << c.upper << " " << c.lower << " " << c.target.x;
+    }
+    // A target on the upper joint itself gives no direction to aim along.
+    Arm folded;
+    const float4 reached = folded.Solve(float4(0.0f, 0.0f, 0.0f, 0.0f), 1.0f);
+    for (int i = 0; i < 4; ++i)
+        ASSERT_TRUE(Finite(folded.G(i)));
+    EXPECT_LT(Distance(reached, float4(0.0f, 0.0f, 0.0f, 0.0f)), 1e-3f);
 }
 }
