@@ -1486,7 +1486,11 @@ float ValleyHeight(float x, float z)
 Canvas GrassBladesPicture()
 {
     constexpr int kWidth = 32, kHeight = 64;
-    Canvas c(kWidth, kHeight, WithAlpha(Hex(0x3E6A26), 0.0f));
+    // The clear ground holds the blades' middle colour: the texture's
+    // smaller mip levels and its filtering mix it into the blades' edges,
+    // and a foreign colour there would show wherever the alpha test keeps
+    // a mixed texel (the tufts drew in the ground's own dark green).
+    Canvas c(kWidth, kHeight, WithAlpha(Mix(Hex(0x5E8A34), Hex(0xB8E07A), 0.5f), 0.0f));
     const struct
     {
         float foot, lean, height, width;
@@ -1726,6 +1730,8 @@ void AddValleyTrees(SceneWriter& w, ::TerrainData& data)
     return data;
 }
 }  // namespace
+
+Art::Canvas ValleyGrassBladesPicture() { return GrassBladesPicture(); }
 
 std::string WriteTerrainSceneFile(const std::string& path)
 {

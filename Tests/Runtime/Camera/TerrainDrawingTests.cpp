@@ -577,6 +577,22 @@ TEST_P(TerrainDrawingTest, GrassShowsItsPictureInTheGroundsLight)
     EXPECT_TRUE(CheckNoGLErrors());
     // 100 x (0.26 + 0.42 x 2): the picture's grey in the ground's light.
     EXPECT_NEAR(brightest, 100.0f * (0.26f + 0.84f), 4.0f);
+
+    // A picture that is all clear background draws no blade at all.
+    Texture2D& clear = SolidTexture(ColorRGBA32(100, 100, 100, 255));
+    uint8_t* bytes = clear.GetRawImageData();
+    for (int i = 0; i < 16; ++i)
+        bytes[4 * i + 3] = 0;
+    clear.UpdateImageDataDontTouchMipmap();
+    details.m_DetailPrototypes[0].prototypeTexture = PPtr<Texture2D>(&clear);
+    details.SetDetailPrototypesDirty();
+    terrain.Flush();
+    m_Camera->GetIntermediateRenderers().Clear();
+    RenderFrame();
+    brightest = 0;
+    for (const PixelRGBA& p : ReadBackBuffer(0, 0, kBackBufferSize, kBackBufferSize))
+        brightest = std::max(brightest, static_cast<int>(p.r));
+    EXPECT_EQ(brightest, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, TerrainDrawingTest, ::testing::Values(2, 3), GLESVersionName);
