@@ -93,6 +93,8 @@ protected:
         m_Time = m_Objects->Make<TimeManager>();
         SetManagerPtrInContext(ManagerContext::kTimeManager, m_Time);
         m_Manager = GetITerrainManager();
+        // The fog mode is process-wide; a test before may have left it on.
+        m_Settings->SetUseFog(false);
         m_Library->RegisterShader(TreePictureShaderText());
         m_Library->RegisterShader(BillboardTreeShaderText());
         m_TreeMaterial = MaterialFromText(TreeMeshShaderText(), ColorRGBAf(1, 1, 1, 1));
