@@ -26,6 +26,8 @@ public:
     PPtr<Vexel::Material> GetMaterial(int) const override { return m_Material; }
 
     uint32_t GetLayerMask() const { return m_Layer < 32 ? 1u << m_Layer : 0u; }
+    // Renderers kept from frame to frame (the terrain's trees) change layer.
+    void SetLayer(int layer) { m_Layer = layer >= 0 && layer < 32 ? layer : 0; }
     // The asset it draws was destroyed: it must not be touched again.
     virtual void OnAssetDeleted() = 0;
     virtual void OnAssetBoundsChanged() {}

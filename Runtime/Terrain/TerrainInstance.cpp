@@ -13,6 +13,7 @@
 #include "Runtime/Terrain/DetailRenderer.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/TerrainRenderer.h"
+#include "Runtime/Terrain/TreeRenderer.h"
 
 namespace
 {
@@ -82,6 +83,7 @@ TerrainInstance::Renderer* TerrainInstance::GetRenderer()
     renderer.camera = camera;
     renderer.terrain = VX_NEW(TerrainRenderer, kMemTerrain)(m_GameObject != nullptr ? m_GameObject->GetInstanceID() : 0,
                                                              terrainData, GetPosition(), m_LightmapIndex);
+    renderer.trees = VX_NEW(TreeRenderer, kMemTerrain)(terrainData->GetTreeDatabase(), GetPosition(), m_LightmapIndex);
     renderer.details = VX_NEW(DetailRenderer, kMemTerrain)(terrainData, GetPosition(), m_LightmapIndex);
     renderer.lastUsedFrame = frame;
     m_Renderers.push_back(renderer);
@@ -101,6 +103,8 @@ TerrainRenderer* TerrainInstance::GetTerrainRendererDontCreate()
 
 void TerrainInstance::DestroyRenderer(Renderer& renderer)
 {
+    VX_DELETE(renderer.trees, kMemTerrain);
+    renderer.trees = nullptr;
     VX_DELETE(renderer.terrain, kMemTerrain);
     renderer.terrain = nullptr;
     VX_DELETE(renderer.details, kMemTerrain);
@@ -133,6 +137,9 @@ void TerrainInstance::FlushDirty()
     if ((flags & TerrainData::DelayedHeightmapUpdate) != 0)
         for (Renderer& renderer : m_Renderers)
             renderer.terrain->ReloadPrecomputedError();
+    if ((flags & (TerrainData::Heightmap | TerrainData::TreeInstances)) != 0)
+        for (Renderer& renderer : m_Renderers)
+            renderer.trees->ReloadTrees();
     if ((flags & TerrainData::Heightmap) != 0)
     {
         for (Renderer& renderer : m_Renderers)
@@ -161,6 +168,7 @@ void TerrainInstance::SetLightmapIndex(int index)
     for (Renderer& renderer : m_Renderers)
     {
         renderer.terrain->SetLightmapIndex(index);
+        renderer.trees->SetLightmapIndex(index);
         renderer.details->SetLightmapIndex(index);
     }
 }
@@ -209,13 +217,36 @@ void TerrainInstance::ApplyDelayedHeightmapModification()
 bool TerrainInstance::AddTreeInstance(const TreeInstance& tree)
 {
     TerrainData* terrainData = GetTerrainData();
-    return terrainData != nullptr && terrainData->GetTreeDatabase().AddTree(tree);
+    if (terrainData == nullptr)
+        return false;
+    TreeDatabase& trees = terrainData->GetTreeDatabase();
+    const bool wasEmpty = trees.m_TreeInstances.empty();
+    if (!trees.AddTree(tree))
+        return false;
+    for (Renderer& renderer : m_Renderers)
+    {
+        if (wasEmpty)
+        {
+            // No spatial tree to file the tree into: the renderer is made anew.
+            VX_DELETE(renderer.trees, kMemTerrain);
+            renderer.trees = VX_NEW(TreeRenderer, kMemTerrain)(trees, GetPosition(), m_LightmapIndex);
+        }
+        else
+            renderer.trees->InjectTree(trees.m_TreeInstances.back());
+    }
+    return true;
 }
 
 int TerrainInstance::RemoveTrees(const Vector2f& position, float radius, int prototypeIndex)
 {
     TerrainData* terrainData = GetTerrainData();
-    return terrainData != nullptr ? terrainData->GetTreeDatabase().RemoveTrees(position, radius, prototypeIndex) : 0;
+    if (terrainData == nullptr)
+        return 0;
+    const int removed = terrainData->GetTreeDatabase().RemoveTrees(position, radius, prototypeIndex);
+    if (removed > 0)
+        for (Renderer& renderer : m_Renderers)
+            renderer.trees->RemoveTrees(Vector3f(position.x, position.y, 0.0f), radius, prototypeIndex);
+    return removed;
 }
 
 void TerrainInstance::SetDetailObjectDensity(float density)

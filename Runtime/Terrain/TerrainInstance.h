@@ -13,6 +13,7 @@ class Camera;
 class DetailRenderer;
 class TerrainData;
 class TerrainRenderer;
+class TreeRenderer;
 struct TreeInstance;
 namespace Vexel
 {
@@ -27,6 +28,7 @@ public:
     {
         Camera* camera = nullptr;
         TerrainRenderer* terrain = nullptr;
+        TreeRenderer* trees = nullptr;
         DetailRenderer* details = nullptr;
         int lastUsedFrame = 0;
     };

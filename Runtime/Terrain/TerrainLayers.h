@@ -153,6 +153,11 @@ public:
         std::vector<Vexel::Material*> materials;
         std::vector<ColorRGBAf> materialColors;
         std::vector<Vexel::Material*> imposterMaterials;
+        // The instance ids of the copies: a copy that other code destroyed
+        // first (the object model's final sweep goes in no set order) is
+        // then not destroyed again through a dangling pointer.
+        std::vector<int> materialIDs;
+        std::vector<int> imposterMaterialIDs;
         float treeHeight = 1.0f;
         float treeVisibleHeight = 1.0f;
         float treeWidth = 1.0f;

@@ -7,11 +7,14 @@
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/LightManager.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Terrain/DetailRenderer.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/TerrainInstance.h"
 #include "Runtime/Terrain/TerrainRenderer.h"
+#include "Runtime/Terrain/TreeRenderer.h"
 
 namespace
 {
@@ -104,12 +107,16 @@ void TerrainManager::CullAllTerrains(int cameraLayerMask)
         if (set == nullptr)
             continue;
         const int layer = terrain->GetGameObject()->GetLayer();
+        const std::vector<Light*> lights = GetLightManager().GetLights(kLightDirectional, layer);
         if ((terrain->editorRenderFlags & 1) != 0)
             set->terrain->RenderStep3(*camera, layer, terrain->castShadows, terrain->materialTemplate);
         if ((terrain->editorRenderFlags & 4) != 0 && terrain->drawTreesAndFoliage &&
             terrain->detailObjectDistance > 0.001f)
             set->details->Render(camera, terrain->detailObjectDistance, layer, terrain->GetDetailObjectDensity(),
                                  terrain->collectDetailPatches);
+        if ((terrain->editorRenderFlags & 2) != 0 && terrain->drawTreesAndFoliage && terrain->treeDistance > 0.001f)
+            set->trees->Render(*camera, lights, terrain->treeBillboardDistance, terrain->treeDistance,
+                               terrain->treeCrossFadeLength, terrain->treeMaximumFullLODCount, layer);
     }
 }
 
@@ -155,9 +162,16 @@ void TerrainManager::ReloadTerrainsToGfxDevice()
     }
 }
 
-void TerrainManager::CollectTreeRenderers(std::vector<SceneNode>&, std::vector<AABB>&) const
+void TerrainManager::CollectTreeRenderers(std::vector<SceneNode>& sceneNodes, std::vector<AABB>& boundingBoxes) const
 {
-    // Terrains draw no trees yet: nothing to hand to the camera's culling.
+    for (TerrainInstance* terrain : m_ActiveTerrains)
+    {
+        if ((terrain->editorRenderFlags & 2) == 0 || !terrain->drawTreesAndFoliage || !(terrain->treeDistance > 0.001f))
+            continue;
+        TerrainInstance::Renderer* set = terrain->GetRenderer();
+        if (set != nullptr && set->trees != nullptr)
+            set->trees->CollectTreeRenderers(sceneNodes, boundingBoxes);
+    }
 }
 
 void TerrainManager::InitializeClass()

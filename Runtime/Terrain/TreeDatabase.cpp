@@ -17,32 +17,48 @@
 
 namespace
 {
-void DestroyTreeMaterials(std::vector<Vexel::Material*>& materials)
+void DestroyTreeMaterials(std::vector<Vexel::Material*>& materials, std::vector<int>& ids)
 {
-    for (Vexel::Material*& material : materials)
-    {
-        if (material != nullptr)
+    for (int id : ids)
+        if (Object* material = Object::IDToPointerNoThreadCheck(id))
             DestroySingleObject(material);
+    for (Vexel::Material*& material : materials)
         material = nullptr;
-    }
+    ids.assign(materials.size(), 0);
+}
+
+// The copy in the slot and its id, the slot's old copy destroyed if it
+// still exists.
+void SetTreeMaterial(std::vector<Vexel::Material*>& materials, std::vector<int>& ids, size_t slot,
+                     Vexel::Material* copy)
+{
+    if (ids.size() < materials.size())
+        ids.resize(materials.size(), 0);
+    if (Object* old = Object::IDToPointerNoThreadCheck(ids[slot]))
+        DestroySingleObject(old);
+    materials[slot] = copy;
+    ids[slot] = copy != nullptr ? copy->GetInstanceID() : 0;
 }
 }
 
 TreeDatabase::Prototype::Prototype(Prototype&& other) noexcept
     : prefab(other.prefab), mesh(other.mesh), halfOverCutoff(std::move(other.halfOverCutoff)),
       materials(std::move(other.materials)), materialColors(std::move(other.materialColors)),
-      imposterMaterials(std::move(other.imposterMaterials)), treeHeight(other.treeHeight),
+      imposterMaterials(std::move(other.imposterMaterials)), materialIDs(std::move(other.materialIDs)),
+      imposterMaterialIDs(std::move(other.imposterMaterialIDs)), treeHeight(other.treeHeight),
       treeVisibleHeight(other.treeVisibleHeight), treeWidth(other.treeWidth), treeAspectRatio(other.treeAspectRatio),
       bounds(other.bounds), bendFactor(other.bendFactor)
 {
     other.materials.clear();
     other.imposterMaterials.clear();
+    other.materialIDs.clear();
+    other.imposterMaterialIDs.clear();
 }
 
 TreeDatabase::Prototype::~Prototype()
 {
-    DestroyTreeMaterials(materials);
-    DestroyTreeMaterials(imposterMaterials);
+    DestroyTreeMaterials(materials, materialIDs);
+    DestroyTreeMaterials(imposterMaterials, imposterMaterialIDs);
 }
 
 void TreeDatabase::Prototype::Set(PPtr<Vexel::GameObject> source, float bend, TerrainData& terrainData)
@@ -80,10 +96,12 @@ void TreeDatabase::Prototype::Set(PPtr<Vexel::GameObject> source, float bend, Te
                               0, "", __LINE__, kLogModeWarning, LoggedInstanceID(object));
             return;
         }
-    DestroyTreeMaterials(materials);
-    DestroyTreeMaterials(imposterMaterials);
+    DestroyTreeMaterials(materials, materialIDs);
+    DestroyTreeMaterials(imposterMaterials, imposterMaterialIDs);
     materials.assign(static_cast<size_t>(count), nullptr);
     imposterMaterials.assign(static_cast<size_t>(count), nullptr);
+    materialIDs.assign(static_cast<size_t>(count), 0);
+    imposterMaterialIDs.assign(static_cast<size_t>(count), 0);
     materialColors.assign(static_cast<size_t>(count), ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f));
     halfOverCutoff.assign(static_cast<size_t>(count), 0.0f);
     for (int i = 0; i < count; ++i)
@@ -114,12 +132,8 @@ bool TreeDatabase::Prototype::SetMaterial(int slot, Vexel::Material* material)
     const Facetry::FastPropertyName cutoff("_Cutoff");
     materialColors[i] = material->HasProperty(color) ? material->GetColor(color) : ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f);
     halfOverCutoff[i] = material->HasProperty(cutoff) ? 0.5f / material->GetFloat(cutoff) : 1.0f;
-    if (materials[i] != nullptr)
-        DestroySingleObject(materials[i]);
-    materials[i] = Vexel::Material::CreateMaterial(*material, 13);
-    if (imposterMaterials[i] != nullptr)
-        DestroySingleObject(imposterMaterials[i]);
-    imposterMaterials[i] = Vexel::Material::CreateMaterial(*material, 13);
+    SetTreeMaterial(materials, materialIDs, i, Vexel::Material::CreateMaterial(*material, 13));
+    SetTreeMaterial(imposterMaterials, imposterMaterialIDs, i, Vexel::Material::CreateMaterial(*material, 13));
     Shader* shader = imposterMaterials[i] != nullptr ? imposterMaterials[i]->GetShader() : nullptr;
     Shader* billboard = shader != nullptr ? shader->GetDependency("BillboardShader") : nullptr;
     if (billboard == nullptr)

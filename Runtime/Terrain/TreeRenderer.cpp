@@ -1,15 +1,40 @@
-// The spatial tree over a terrain's trees (build, split, adding one tree)
-// and the billboard quads of the batch and single-billboard meshes.
+// The spatial tree over a terrain's trees (build, split, adding one tree),
+// the billboard quads of the batch and single-billboard meshes, and the
+// per-camera drawing of mesh trees, single billboards and far batches.
 #include "Runtime/Terrain/TreeRenderer.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 
+#include "External/facetry/Library/Facetry.h"
+#include "External/facetry/Library/PropertySheet.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraUtil.h"
+#include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/Geometry/Intersection.h"
+#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/Texture.h"
+#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Math/Color.h"
+#include "Runtime/Math/ColorSpaceConversion.h"
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Terrain/ImposterRenderTexture.h"
+#include "Runtime/Terrain/PerlinNoise.h"
+#include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/TerrainLayers.h"
+#include "Runtime/Terrain/Wind.h"
+#include "Runtime/Utilities/LogAssert.h"
 
 namespace
 {
@@ -286,5 +311,525 @@ void GenerateBillboardMesh(Mesh& mesh, const TreeDatabase& database, const Vecto
         for (uint32_t k = 0; k < n; ++k)
             order[k] = static_cast<int>(k);
         SetQuadIndices(mesh, order);
+    }
+}
+
+// ---- The tree renderer ----------------------------------------------------
+
+ForwardLinearAllocator* TreeMeshIntermediateRenderer::s_Allocator = nullptr;
+
+void* TreeMeshIntermediateRenderer::operator new(size_t size) noexcept
+{
+    return s_Allocator != nullptr ? s_Allocator->allocate(size, alignof(std::max_align_t)) : nullptr;
+}
+
+void TreeMeshIntermediateRenderer::Update(int layer, bool shadows, int lightmapIndex,
+                                          const MaterialPropertyBlock& block)
+{
+    SetLayer(layer);
+    m_CastShadows = shadows;
+    m_ReceiveShadows = shadows;
+    SetLightmapIndexIntNoDirty(lightmapIndex);
+    GetPropertyBlock() = block;
+    UseOwnPropertyBlock();
+}
+
+namespace
+{
+const char* const kBillboardTreeShader = "Hidden/TerrainEngine/BillboardTree";
+
+struct TreeLightProperties
+{
+    Facetry::FastPropertyName directions[4];
+    Facetry::FastPropertyName colors[4];
+};
+
+const TreeLightProperties& TreeLightNames()
+{
+    static const TreeLightProperties names = {
+        {Facetry::FastPropertyName("_TerrainTreeLightDirections0"),
+         Facetry::FastPropertyName("_TerrainTreeLightDirections1"),
+         Facetry::FastPropertyName("_TerrainTreeLightDirections2"),
+         Facetry::FastPropertyName("_TerrainTreeLightDirections3")},
+        {Facetry::FastPropertyName("_TerrainTreeLightColors0"), Facetry::FastPropertyName("_TerrainTreeLightColors1"),
+         Facetry::FastPropertyName("_TerrainTreeLightColors2"),
+         Facetry::FastPropertyName("_TerrainTreeLightColors3")}};
+    return names;
+}
+
+const TreeDatabase::Prototype* TreeMeshPrototype(const TreeDatabase& database, const TreeInstance& tree)
+{
+    const TreeDatabase::Prototype* prototype = TreePrototypeOf(database, tree);
+    return prototype != nullptr && static_cast<Mesh*>(prototype->mesh) != nullptr ? prototype : nullptr;
+}
+
+// Squared horizontal distance from p to the box; y does not count.
+float TreeSqrHorizontalDistance(const Vector3f& p, const AABB& box)
+{
+    const Vector3f low = box.GetMin(), high = box.GetMax();
+    const float dx = p.x < low.x ? low.x - p.x : (p.x > high.x ? p.x - high.x : 0.0f);
+    const float dz = p.z < low.z ? low.z - p.z : (p.z > high.z ? p.z - high.z : 0.0f);
+    return dx * dx + dz * dz;
+}
+
+void RenderMeshIdentityMatrix(Mesh* mesh, Vexel::Material* material, int layer, Camera& camera,
+                              const MaterialPropertyBlock& block)
+{
+    if (mesh == nullptr || material == nullptr)
+        return;
+    MeshIntermediateRenderer* renderer = AddMeshIntermediateRenderer(
+        Matrix4x4f::identity, mesh, PPtr<Vexel::Material>(material), layer, true, true, 0, &camera);
+    if (renderer == nullptr)
+        return;
+    renderer->GetPropertyBlock() = block;
+    renderer->UseOwnPropertyBlock();
+}
+
+float TreeLightChannel(float v, bool linear) { return linear ? GammaToLinearSpace(v) : v; }
+}  // namespace
+
+TreeRenderer::TreeRenderer(TreeDatabase& database, const Vector3f& position, int lightmapIndex)
+    : m_LightmapIndex(lightmapIndex), m_RendererAllocator(8192, kMemTerrain), m_TreeSceneNodes(kMemTerrain),
+      m_TreeSceneBounds(kMemTerrain), m_InstanceRenderers(kMemTerrain)
+{
+    const std::vector<TreeDatabase::Prototype>& prototypes = database.GetPrototypes();
+    if (std::none_of(prototypes.begin(), prototypes.end(),
+                     [](const TreeDatabase::Prototype& p) { return !p.materials.empty(); }))
+        return;
+    m_Database = &database;
+    m_TerrainSize = database.m_TerrainData != nullptr ? database.m_TerrainData->GetHeightmap().GetSize()
+                                                      : Vector3f(0.0f, 0.0f, 0.0f);
+    m_Position = position;
+    m_ImposterRenderTexture = std::make_unique<ImposterRenderTexture>(database);
+    ScriptMapper* mapper = GetScriptMapperPtr();
+    Shader* shader = mapper != nullptr ? mapper->FindShader(kBillboardTreeShader) : nullptr;
+    if (shader == nullptr)
+    {
+        ErrorString("Unable to find shaders used for the terrain engine. Please include Nature/Terrain/Diffuse shader "
+                    "in Graphics settings.");
+        shader = mapper != nullptr ? mapper->FindShader("Diffuse") : nullptr;
+    }
+    // Without either shader there is no material: far trees are then not
+    // drawn rather than drawn with whatever shader a null one would mean.
+    if (shader != nullptr)
+        m_BillboardMaterial = Vexel::Material::CreateMaterial(shader, 13);
+    SetBillboardTexture();
+    if (!database.m_TreeInstances.empty())
+    {
+        m_TreeBinaryTree = TreeBinaryTreeBuilder::Build(database, m_Position, m_TerrainSize, 500);
+        for (size_t i = 0; i < database.m_TreeInstances.size(); ++i)
+            CreateTreeRenderer(static_cast<int>(i));
+    }
+}
+
+TreeRenderer::~TreeRenderer()
+{
+    CleanupBillboardMeshes();
+    if (m_BillboardMaterial != nullptr)
+        DestroySingleObject(m_BillboardMaterial);
+    m_BillboardMaterial = nullptr;
+    DeleteTreeRenderers();
+    m_TreeBinaryTree.reset();
+    m_ImposterRenderTexture.reset();
+}
+
+void TreeRenderer::SetBillboardTexture()
+{
+    const Facetry::FastPropertyName mainTex("_MainTex");
+    if (m_BillboardMaterial != nullptr && m_ImposterRenderTexture != nullptr &&
+        m_BillboardMaterial->HasProperty(mainTex))
+        m_BillboardMaterial->SetTexture(mainTex, m_ImposterRenderTexture->GetTexture());
+}
+
+void TreeRenderer::CreateTreeRenderer(int instance)
+{
+    m_InstanceRenderers.push_back(TreeRendererRange{-1, 0});
+    const TreeInstance& tree = m_Database->m_TreeInstances[static_cast<size_t>(instance)];
+    const TreeDatabase::Prototype* prototype = TreeMeshPrototype(*m_Database, tree);
+    if (prototype == nullptr)
+        return;
+    Mesh* mesh = prototype->mesh;
+    const Vector3f w = TreeWorldPosition(tree, m_Position, m_TerrainSize);
+    Matrix4x4f matrix;
+    matrix.SetTranslate(w);
+    AABB local = prototype->bounds;
+    local.m_Extent.x *= tree.widthScale;
+    local.m_Extent.z *= tree.widthScale;
+    local.m_Extent.y *= tree.heightScale;
+    local.m_Center.y += prototype->bounds.m_Extent.y * (tree.heightScale - 1.0f);
+    const int n = std::min(static_cast<int>(mesh->GetSubMeshCount()), static_cast<int>(prototype->materials.size()));
+    TreeRendererRange& entry = m_InstanceRenderers.back();
+    entry = TreeRendererRange{static_cast<int>(m_TreeSceneNodes.size()), std::max(n, 0)};
+    if (n <= 0)
+        return;
+    TreeMeshIntermediateRenderer::s_Allocator = &m_RendererAllocator;
+    int made = 0;
+    for (int j = 0; j < n; ++j)
+    {
+        TreeMeshIntermediateRenderer* renderer = new TreeMeshIntermediateRenderer();
+        if (renderer == nullptr)
+            break;
+        renderer->Initialize(matrix, mesh, local, PPtr<Vexel::Material>(prototype->materials[static_cast<size_t>(j)]),
+                             0, false, false, j);
+        m_TreeSceneNodes.push_back(SceneNode(renderer, 0));
+        m_TreeSceneBounds.push_back(renderer->GetWorldAABB());
+        ++made;
+    }
+    TreeMeshIntermediateRenderer::s_Allocator = nullptr;
+    m_InstanceRenderers.back().count = made;
+}
+
+void TreeRenderer::DeleteTreeRenderers()
+{
+    TreeMeshIntermediateRenderer::s_Allocator = &m_RendererAllocator;
+    for (SceneNode& node : m_TreeSceneNodes)
+    {
+        if (node.renderer != nullptr)
+            node.renderer->~BaseRenderer();
+        node.renderer = nullptr;
+    }
+    TreeMeshIntermediateRenderer::s_Allocator = nullptr;
+    m_RendererAllocator.purge();
+}
+
+void TreeRenderer::CleanupBillboardMeshes()
+{
+    for (TreeBinaryTree* node : m_RenderedBatches)
+        if (node->batchState != 0)
+        {
+            node->DestroyBatchMesh();
+            node->batchState = 0;
+        }
+    m_RenderedBatches.clear();
+    if (m_BillboardMesh != nullptr)
+        DestroySingleObject(m_BillboardMesh);
+    m_BillboardMesh = nullptr;
+}
+
+void TreeRenderer::CollectTreeRenderers(std::vector<SceneNode>& nodes, std::vector<AABB>& bounds) const
+{
+    for (int index : m_MeshTreeIndices)
+    {
+        if (index < 0 || static_cast<size_t>(index) >= m_InstanceRenderers.size())
+            continue;
+        const TreeRendererRange& entry = m_InstanceRenderers[static_cast<size_t>(index)];
+        if (entry.first == -1 || entry.count <= 0)
+            continue;
+        for (int k = entry.first; k < entry.first + entry.count; ++k)
+        {
+            nodes.push_back(m_TreeSceneNodes[static_cast<size_t>(k)]);
+            bounds.push_back(m_TreeSceneBounds[static_cast<size_t>(k)]);
+        }
+    }
+}
+
+void TreeRenderer::InjectTree(const TreeInstance&)
+{
+    if (m_Database == nullptr || m_Database->m_TreeInstances.empty())
+        return;
+    // The renderers are filed by instance index: a list changed behind our
+    // back (more than the one new tree) is rebuilt whole.
+    if (m_InstanceRenderers.size() + 1 != m_Database->m_TreeInstances.size())
+    {
+        ReloadTrees();
+        return;
+    }
+    if (m_TreeBinaryTree == nullptr ||
+        !TreeBinaryTreeBuilder::AddLastTree(*m_TreeBinaryTree, m_Position, m_TerrainSize, 500))
+    {
+        m_RenderedBatches.clear();
+        m_TreeBinaryTree = TreeBinaryTreeBuilder::Build(*m_Database, m_Position, m_TerrainSize, 500);
+    }
+    CreateTreeRenderer(static_cast<int>(m_Database->m_TreeInstances.size()) - 1);
+}
+
+void TreeRenderer::RemoveTrees(const Vector3f&, float, int) { ReloadTrees(500); }
+
+void TreeRenderer::ReloadTrees(int leafSize)
+{
+    if (m_Database == nullptr)
+        return;
+    m_RenderedBatches.clear();
+    m_TreeBinaryTree = m_Database->m_TreeInstances.empty()
+                           ? nullptr
+                           : TreeBinaryTreeBuilder::Build(*m_Database, m_Position, m_TerrainSize, leafSize);
+    DeleteTreeRenderers();
+    m_TreeSceneNodes.clear();
+    m_TreeSceneBounds.clear();
+    m_InstanceRenderers.clear();
+    m_MeshTreeIndices.clear();
+    for (size_t i = 0; i < m_Database->m_TreeInstances.size(); ++i)
+        CreateTreeRenderer(static_cast<int>(i));
+}
+
+void TreeRenderer::RenderBatch(TreeBinaryTree& node)
+{
+    if (node.batchState == 0)
+    {
+        node.DestroyBatchMesh();
+        node.batchMesh = CreateObjectFromCode<Mesh>(kInstantiateOrCreateFromCodeAwakeFromLoad, kMemBaseObject);
+        if (node.batchMesh != nullptr)
+        {
+            node.batchMesh->SetHideFlags(4);
+            node.batchMesh->SetName("tree billboard");
+            GenerateBillboardMesh(*node.batchMesh, *m_Database, m_Position, m_TerrainSize,
+                                  m_ImposterRenderTexture->GetAreas(), node.instances, false);
+        }
+        node.sortedDirection = -1;
+    }
+    node.batchState = 1;
+    m_RenderedBatches.push_back(&node);
+}
+
+void TreeRenderer::RenderRecurse(TreeBinaryTree* node, const Plane* planes, std::vector<int>& billboards,
+                                 const Vector3f& p)
+{
+    if (node == nullptr)
+        return;
+    const float d2 = TreeSqrHorizontalDistance(p, node->bounds);
+    if (d2 > m_SqrBillboardTreeDistance)
+        return;
+    if (node->instances.empty())
+    {
+        const bool near = node->splitPlane.GetDistanceToPoint(p) <= 0.0f;
+        RenderRecurse(node->plane[near ? 0 : 1].get(), planes, billboards, p);
+        RenderRecurse(node->plane[near ? 1 : 0].get(), planes, billboards, p);
+        return;
+    }
+    if (d2 <= m_SqrMeshTreeDistance)
+    {
+        for (int index : node->instances)
+        {
+            TreeInstance& tree = m_Database->m_TreeInstances[static_cast<size_t>(index)];
+            const Vector3f w = TreeWorldPosition(tree, m_Position, m_TerrainSize);
+            const float t2 = (w.x - p.x) * (w.x - p.x) + (w.z - p.z) * (w.z - p.z);
+            tree.temporaryDistance = t2;
+            if (t2 >= m_SqrBillboardTreeDistance)
+                continue;
+            if (t2 < m_SqrMeshTreeDistance)
+                m_MeshTreeIndices.push_back(index);
+            else if (IntersectAABBFrustumFull(TreeWorldBounds(*m_Database, tree, m_Position, m_TerrainSize), planes))
+                billboards.push_back(index);
+        }
+        return;
+    }
+    if (!IntersectAABBFrustumFull(node->bounds, planes))
+        return;
+    node->viewDirection = TreeBinaryTree::GetViewDirection(node->bounds, p.x, p.z);
+    RenderBatch(*node);
+    if (node->viewDirection != node->sortedDirection)
+    {
+        node->sortedDirection = node->viewDirection;
+        node->SortBatchIndices(node->viewDirection);
+    }
+}
+
+void TreeRenderer::UpdateShaderProps(const Vector3f& cameraPosition)
+{
+    if (m_ImposterRenderTexture == nullptr || !m_ImposterRenderTexture->IsSupported())
+        return;
+    m_PropertyBlock.Clear();
+    float a = 0.0f, b = 1.0f;
+    m_ImposterRenderTexture->GetBillboardParams(a, b);
+    const Vector3f right = m_ImposterRenderTexture->GetCameraAxis(0);
+    const Vector3f up = m_ImposterRenderTexture->GetCameraAxis(1);
+    const Vector3f front = m_ImposterRenderTexture->GetCameraAxis(2);
+    m_PropertyBlock.AddPropertyVector(Facetry::FastPropertyName("_TreeBillboardCameraRight"),
+                                      Vector4f(right.x, right.y, right.z, 0.0f));
+    m_PropertyBlock.AddPropertyVector(Facetry::FastPropertyName("_TreeBillboardCameraUp"),
+                                      Vector4f(up.x, up.y, up.z, b));
+    m_PropertyBlock.AddPropertyVector(Facetry::FastPropertyName("_TreeBillboardCameraFront"),
+                                      Vector4f(front.x, front.y, front.z, 0.0f));
+    m_PropertyBlock.AddPropertyVector(Facetry::FastPropertyName("_TreeBillboardCameraPos"),
+                                      Vector4f(cameraPosition.x, cameraPosition.y, cameraPosition.z, a));
+    m_PropertyBlock.AddPropertyVector(Facetry::FastPropertyName("_TreeBillboardDistances"),
+                                      Vector4f(m_SqrBillboardTreeDistance, 0.0f, 0.0f, 0.0f));
+}
+
+void TreeRenderer::Render(Camera& camera, const std::vector<Light*>& lights, float meshDistance, float treeDistance,
+                          float crossFadeLength, int, int layer)
+{
+    if (m_TreeBinaryTree == nullptr || m_Database == nullptr)
+        return;
+    if (m_ImposterRenderTexture->IsSupported() != RenderTexture::IsEnabled())
+    {
+        m_ImposterRenderTexture = std::make_unique<ImposterRenderTexture>(*m_Database);
+        SetBillboardTexture();
+    }
+    const bool supported = m_ImposterRenderTexture->IsSupported();
+    float M = meshDistance, F = 0.0f, B = meshDistance;
+    if (supported)
+    {
+        M = std::min(meshDistance, treeDistance);
+        F = crossFadeLength < 0.0f ? 0.0f : std::min(crossFadeLength, treeDistance - M);
+        B = treeDistance;
+    }
+    m_SqrBillboardTreeDistance = B * B;
+    m_CrossFadeLength = F;
+    m_SqrMeshTreeDistance = (M + F) * (M + F);
+
+    Transform* transform = static_cast<Transform*>(camera.GetGameObject().QueryComponentTransform());
+    if (transform == nullptr)
+        return;
+    const Vector3f cameraPosition = transform->GetPosition();
+    Plane planes[6];
+    ExtractProjectionPlanes(camera.GetWorldToClipMatrix(), planes);
+
+    const std::vector<TreeBinaryTree*> previous = m_RenderedBatches;
+    for (TreeBinaryTree* node : previous)
+        if (node->batchState == 1)
+            node->batchState = -1;
+    m_RenderedBatches.clear();
+    m_MeshTreeIndices.clear();
+    std::vector<int> billboards;
+    RenderRecurse(m_TreeBinaryTree.get(), planes, billboards, cameraPosition);
+    for (TreeBinaryTree* node : previous)
+        if (node->batchState == -1)
+        {
+            node->DestroyBatchMesh();
+            node->batchState = 0;
+        }
+    const std::vector<TreeInstance>& trees = m_Database->m_TreeInstances;
+    std::sort(billboards.begin(), billboards.end(), [&trees](int a, int b) {
+        return trees[static_cast<size_t>(a)].temporaryDistance > trees[static_cast<size_t>(b)].temporaryDistance;
+    });
+
+    const TreeLightProperties& names = TreeLightNames();
+    const int lightCount = std::min(static_cast<int>(lights.size()), 4);
+    const bool linear = GetActiveColorSpace() == 1;
+    for (int i = 0; i < 4; ++i)
+    {
+        const Light* light = i < lightCount ? lights[static_cast<size_t>(i)] : nullptr;
+        if (light == nullptr)
+        {
+            Facetry::g_GlobalProperties->SetVector(names.colors[i], 0.0f, 0.0f, 0.0f, 0.0f);
+            continue;
+        }
+        const Transform* lightTransform =
+            static_cast<const Transform*>(light->GetGameObject().QueryComponentTransform());
+        const Vector3f f = lightTransform != nullptr
+                               ? RotateVectorByQuat(lightTransform->GetRotation(), Vector3f(0.0f, 0.0f, 1.0f))
+                               : Vector3f(0.0f, 0.0f, 1.0f);
+        Facetry::g_GlobalProperties->SetVector(names.directions[i], -f.x, -f.y, -f.z, 0.0f);
+        const ColorRGBAf& c = light->GetColor();
+        const float k = light->GetIntensity();
+        Facetry::g_GlobalProperties->SetVector(names.colors[i], TreeLightChannel(c.r, linear) * k,
+                                               TreeLightChannel(c.g, linear) * k, TreeLightChannel(c.b, linear) * k,
+                                               c.a * k);
+    }
+    if (RenderSettings* settings = GetRenderSettingsPtr())
+        settings->SetupAmbient();
+    if (supported && m_ImposterRenderTexture->UpdateImposters(camera))
+        SetBillboardTexture();
+    UpdateShaderProps(cameraPosition);
+
+    for (TreeBinaryTree* node : m_RenderedBatches)
+        RenderMeshIdentityMatrix(node->batchMesh, m_BillboardMaterial, layer, camera, m_PropertyBlock);
+    if (supported && !billboards.empty())
+    {
+        if (m_BillboardMesh == nullptr)
+        {
+            m_BillboardMesh = CreateObjectFromCode<Mesh>(kInstantiateOrCreateFromCodeAwakeFromLoad, kMemBaseObject);
+            if (m_BillboardMesh != nullptr)
+            {
+                m_BillboardMesh->SetHideFlags(4);
+                m_BillboardMesh->MarkDynamic();
+            }
+        }
+        if (m_BillboardMesh != nullptr)
+        {
+            GenerateBillboardMesh(*m_BillboardMesh, *m_Database, m_Position, m_TerrainSize,
+                                  m_ImposterRenderTexture->GetAreas(), billboards, true);
+            RenderMeshIdentityMatrix(m_BillboardMesh, m_BillboardMaterial, layer, camera, m_PropertyBlock);
+        }
+    }
+    RenderMeshTrees(camera, M, F, layer);
+}
+
+void TreeRenderer::RenderMeshTrees(Camera& camera, float M, float F, int layer)
+{
+    Transform* transform = static_cast<Transform*>(camera.GetGameObject().QueryComponentTransform());
+    const Vector3f forward =
+        transform != nullptr ? transform->TransformDirection(Vector3f(0.0f, 0.0f, 1.0f)) : Vector3f(0.0f, 0.0f, 1.0f);
+    Object* timeManager = GetManagerPtrFromContext(ManagerContext::kTimeManager);
+    const float g =
+        timeManager != nullptr ? static_cast<float>(static_cast<TimeManager*>(timeManager)->GetTimeSinceLevelLoad())
+                               : 0.0f;
+    float a = 0.0f, b = 1.0f;
+    if (m_ImposterRenderTexture->IsSupported())
+        m_ImposterRenderTexture->GetBillboardParams(a, b);
+
+    std::vector<TreeInstance>& trees = m_Database->m_TreeInstances;
+    m_MeshTreeIndices.erase(std::remove_if(m_MeshTreeIndices.begin(), m_MeshTreeIndices.end(),
+                                           [&](int i) {
+                                               return !(trees[static_cast<size_t>(i)].temporaryDistance <
+                                                        m_SqrMeshTreeDistance);
+                                           }),
+                            m_MeshTreeIndices.end());
+    const Facetry::FastPropertyName bendName("_TerrainEngineBendTree"), colorName("_Color"), cutoffName("_Cutoff"),
+        scaleName("_Scale"), squashNormalName("_SquashPlaneNormal"), squashAmountName("_SquashAmount"),
+        windName("_Wind");
+    const int lightmapIndex = m_LightmapIndex != -1 ? 254 : -1;
+    for (int i : m_MeshTreeIndices)
+    {
+        const TreeRendererRange entry = m_InstanceRenderers[static_cast<size_t>(i)];
+        const TreeInstance& tree = trees[static_cast<size_t>(i)];
+        const TreeDatabase::Prototype* prototype = TreeMeshPrototype(*m_Database, tree);
+        if (entry.first == -1 || entry.count == 0 || prototype == nullptr)
+            continue;
+        float alpha = 1.0f;
+        if (!(std::fabs(F) < 1e-6f))
+        {
+            const float s = std::clamp((M + F - std::sqrt(tree.temporaryDistance)) / F, 0.0f, 1.0f);
+            alpha = 3.0f * s * s - 2.0f * s * s * s;
+        }
+        const Vector3f w = TreeWorldPosition(tree, m_Position, m_TerrainSize);
+        const Vector3f& e = prototype->bounds.m_Extent;
+        const Vector4f W = WindManager::GetInstance().ComputeWindForce(
+            AABB(w, Vector3f(tree.widthScale * e.x, tree.heightScale * e.y, tree.widthScale * e.z)));
+        float h = std::sqrt(W.x * W.x + W.z * W.z);
+        Quaternionf axisBend(0.0f, 0.0f, 0.0f, 1.0f);
+        if (h > 1e-5f)
+        {
+            const Vector3f axis(W.z / h, 0.0f, -W.x / h);
+            const float angle = 7.0f * alpha * prototype->bendFactor * h * 0.01745329f;
+            const float sine = std::sin(angle * 0.5f);
+            axisBend = Quaternionf(axis.x * sine, axis.y * sine, axis.z * sine, std::cos(angle * 0.5f));
+        }
+        else
+            h = 0.0f;
+        const float nx = PerlinNoise::Noise(w.x * 0.22f - g * 4.7f, w.x * 9.005f);
+        const float nz = PerlinNoise::Noise(w.z * 0.22f - g * 4.3f, w.z * 9.005f);
+        const float q = alpha * prototype->bendFactor * 0.01745329f * W.w;
+        const Quaternionf sway = EulerToQuaternion(
+            Vector3f(0.7f * (nx + 0.69f) / 1.483f * q, 0.0f, 0.5f * (nz + 0.69f) / 1.483f * q));
+        Matrix4x4f bend;
+        bend.SetTRS(Vector3f(0.0f, 0.0f, 0.0f), axisBend * sway, Vector3f(1.0f, 1.0f, 1.0f));
+
+        const ColorRGBA32 c = ColorRGBA32(tree.color.rgba);
+        const ColorRGBA32 l = ColorRGBA32(tree.lightmapColor.rgba);
+        auto channel = [](uint8_t colour, uint8_t light) {
+            return static_cast<float>((static_cast<int>(colour) * (static_cast<int>(light) + 1)) >> 8) / 255.0f;
+        };
+        const ColorRGBAf tint(channel(c.r, l.r), channel(c.g, l.g), channel(c.b, l.b), channel(c.a, l.a));
+        const int n = std::min({static_cast<int>(static_cast<Mesh*>(prototype->mesh)->GetSubMeshCount()),
+                                static_cast<int>(prototype->materials.size()), entry.count});
+        const bool shadows = alpha >= 1.0f;
+        for (int j = 0; j < n; ++j)
+        {
+            const size_t k = static_cast<size_t>(j);
+            const ColorRGBAf& m = prototype->materialColors[k];
+            MaterialPropertyBlock block;
+            block.AddPropertyMatrix(bendName, bend);
+            block.AddPropertyColor(colorName, ColorRGBAf(m.r * tint.r, m.g * tint.g, m.b * tint.b, m.a * tint.a));
+            block.AddPropertyFloat(cutoffName, 0.5f / prototype->halfOverCutoff[k]);
+            block.AddPropertyVector(scaleName, Vector4f(tree.widthScale, tree.heightScale, tree.widthScale, 1.0f));
+            block.AddPropertyVector(squashNormalName, Vector4f(forward.x, forward.y, forward.z,
+                                                               prototype->treeWidth * tree.widthScale * 0.5f * b));
+            block.AddPropertyFloat(squashAmountName, alpha + (1.0f - alpha) * 0.04f);
+            block.AddPropertyVector(windName, W);
+            GetSceneRenderer(entry.first + j)->Update(layer, shadows, lightmapIndex, block);
+            m_TreeSceneNodes[static_cast<size_t>(entry.first + j)].layer = static_cast<uint32_t>(layer);
+        }
     }
 }

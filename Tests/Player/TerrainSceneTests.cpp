@@ -2,10 +2,12 @@
 // the player headless: the scene replaces the first one before its first
 // frame, its terrain component joins the terrain manager, and the
 // screenshot shows the sky above the hills and the painted ground below
-// (grass, rock and the valley floor, not a cleared screen). The picture is
-// kept in the test's folder as TerrainValley.png.
+// (grass, rock and the valley floor, not a cleared screen) with the trees
+// standing on the hillsides. The picture is kept in the test's folder as
+// TerrainValley.png.
 #include "Tests/Player/PlayerTestSupport.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -23,6 +25,9 @@ protected:
     static bool IsGrass(const Rgb& c) { return c.g > c.r + 15 && c.g > c.b + 20; }
     // The dry valley floor: yellow-brown, red and green over blue.
     static bool IsMeadow(const Rgb& c) { return c.r > c.b + 30 && c.g > c.b + 25 && c.r + 10 > c.g; }
+    // The pines' needles: a dark green as much blue as red, where the
+    // grass layer's greens always hold more red than blue.
+    static bool IsTree(const Rgb& c) { return c.g < 90 && c.g > c.r + 12 && std::abs(c.r - c.b) < 9; }
 
     ScopedTempFolder m_Files;
 };
@@ -65,6 +70,9 @@ TEST_F(TerrainSceneTest, TheValleyShowsSkyAboveHillsAndPaintedGround)
     };
     EXPECT_GT(skyline(m_Width / 2), skyline(m_Width / 20) + m_Height / 10);
     EXPECT_GT(skyline(m_Width / 2), skyline(m_Width * 19 / 20) + m_Height / 10);
+    // The trees on the slopes of the upper half (the valley without its
+    // trees shows a few dozen such pixels, with them some thousands).
+    EXPECT_GT(Count(0, m_Height / 2, IsTree), row * (m_Height / 2) / 20);
 }
 
 TEST_F(TerrainSceneTest, ALevelTheBuildDoesNotListEndsTheStart)

@@ -1486,7 +1486,11 @@ float ValleyHeight(float x, float z)
 Canvas GrassBladesPicture()
 {
     constexpr int kWidth = 32, kHeight = 64;
-    Canvas c(kWidth, kHeight, WithAlpha(Hex(0x3E6A26), 0.0f));
+    // The clear ground holds the blades' middle colour: the texture's
+    // smaller mip levels and its filtering mix it into the blades' edges,
+    // and a foreign colour there would show wherever the alpha test keeps
+    // a mixed texel (the tufts drew in the ground's own dark green).
+    Canvas c(kWidth, kHeight, WithAlpha(Mix(Hex(0x5E8A34), Hex(0xB8E07A), 0.5f), 0.0f));
     const struct
     {
         float foot, lean, height, width;
@@ -1564,6 +1568,104 @@ void AddValleyGrass(SceneWriter& w, ::TerrainData& data, const uint8_t* control)
     details.m_PreloadTextureAtlasData = {PPtr<Texture2D>(blades)};
 }
 
+// A cone of the crown: segments sides from a ring at base up to a tip,
+// normals leaning outwards and up; uv.y is the height along the tree, so
+// the shader darkens the crown's inside and foot.
+void AddCrownCone(Model& model, int subMesh, const Vector3f& base, float radius, float height, int segments,
+                  float treeHeight)
+{
+    std::vector<uint16_t>& indices = model.Sub(subMesh);
+    const float slant = radius / std::hypot(radius, height);
+    const float rise = height / std::hypot(radius, height);
+    const Vector3f tip = base + Vector3f(0, height, 0);
+    for (int k = 0; k < segments; ++k)
+    {
+        const float a0 = 6.2831853f * float(k) / float(segments), a1 = 6.2831853f * float(k + 1) / float(segments);
+        const float am = 0.5f * (a0 + a1);
+        ModelVertex v0, v1, top;
+        v0.position = base + Vector3f(radius * std::cos(a0), 0, radius * std::sin(a0));
+        v0.normal = Vector3f(rise * std::cos(a0), slant, rise * std::sin(a0));
+        v0.uv = Vector2f(0, base.y / treeHeight * 0.6f);
+        v1.position = base + Vector3f(radius * std::cos(a1), 0, radius * std::sin(a1));
+        v1.normal = Vector3f(rise * std::cos(a1), slant, rise * std::sin(a1));
+        v1.uv = v0.uv;
+        top.position = tip;
+        top.normal = Vector3f(rise * std::cos(am), slant, rise * std::sin(am));
+        top.uv = Vector2f(0, 1);
+        const uint16_t i0 = model.Add(v0), i1 = model.Add(v1), i2 = model.Add(top);
+        indices.insert(indices.end(), {i0, i2, i1});
+        // The underside, so that a crown seen from below is not hollow.
+        ModelVertex u0 = v0, u1 = v1, centre;
+        u0.normal = u1.normal = centre.normal = Vector3f(0, -1, 0);
+        centre.position = base;
+        centre.uv = v0.uv;
+        const uint16_t j0 = model.Add(u0), j1 = model.Add(u1), j2 = model.Add(centre);
+        indices.insert(indices.end(), {j0, j1, j2});
+    }
+}
+
+// The valley's tree: a brown trunk (slot 0) under three stacked cones of
+// needles (slot 1), about 11 metres high.
+Model ValleyPineModel()
+{
+    Model model;
+    model.Cylinder(0, Vector3f(0, 0, 0), 0.32f, 3.2f, 7);
+    const float height = 11.0f;
+    AddCrownCone(model, 1, Vector3f(0, 2.2f, 0), 2.6f, 4.6f, 9, height);
+    AddCrownCone(model, 1, Vector3f(0, 4.6f, 0), 2.1f, 4.0f, 9, height);
+    AddCrownCone(model, 1, Vector3f(0, 7.0f, 0), 1.5f, 4.0f, 9, height);
+    return model;
+}
+
+// The trees of the valley's slopes: a prefab of its own (inactive, so only
+// the terrain draws it) and a few hundred trees where the grass grows on
+// the hillsides, thinning towards the rock and the valley floor.
+void AddValleyTrees(SceneWriter& w, ::TerrainData& data)
+{
+    Mesh* mesh = w.MeshOf("ValleyPine", ValleyPineModel());
+    Material* bark = w.Mat("ValleyPineBark", "Nature-TerrainTree.shader", nullptr, ColorRGBAf(0.42f, 0.30f, 0.2f, 1));
+    Material* needles = w.Mat("ValleyPineNeedles", "Nature-TerrainTree.shader", nullptr, ColorRGBAf(0.2f, 0.42f, 0.2f, 1));
+    GameObject& prefab = w.Rendered("ValleyPine", w.Root("ValleyTreePrefabs"), {}, mesh, {bark, needles});
+    prefab.SetSelfActive(false);
+    TreeDatabase& trees = data.GetTreeDatabase();
+    TreePrototype pine;
+    pine.prefab = PPtr<GameObject>(&prefab);
+    pine.bendFactor = 0.6f;
+    trees.m_TreePrototypes = {pine};
+    uint32_t seed = 2024u;
+    auto next = [&seed]() {
+        seed = seed * 1664525u + 1013904223u;
+        return float(seed >> 8) / 16777216.0f;
+    };
+    const float step = 4.0f;
+    for (float z = 24.0f; z < kValleySize - 8.0f && trees.m_TreeInstances.size() < 600; z += step)
+        for (float x = 8.0f; x < kValleySize - 8.0f; x += step)
+        {
+            const float px = x + (next() - 0.5f) * step, pz = z + (next() - 0.5f) * step;
+            const float h = ValleyHeight(px, pz);
+            const float slope = std::hypot(ValleyHeight(px + 2, pz) - ValleyHeight(px - 2, pz),
+                                           ValleyHeight(px, pz + 2) - ValleyHeight(px, pz - 2)) / 4.0f;
+            // On the hillsides (above the floor, below the bare ridges, not on
+            // rock), in clumps that the noise gathers.
+            const float clump = Noise(px, pz, 40.0f, 31);
+            if (h < 18.0f || h > 78.0f || slope > 0.55f || clump < 0.55f || next() > 0.22f)
+                continue;
+            TreeInstance tree;
+            tree.position = Vector3f(px / kValleySize, 0.0f, pz / kValleySize);
+            const float scale = 0.75f + 0.5f * next();
+            tree.widthScale = scale * (0.9f + 0.2f * next());
+            tree.heightScale = scale;
+            const uint8_t shade = uint8_t(205 + int(50 * next()));
+            tree.color.rgba = 0xFF000000u | uint32_t(shade) << 16 | uint32_t(shade) << 8 | uint32_t(shade);
+            tree.lightmapColor.rgba = 0xFFFFFFFFu;
+            tree.index = 0;
+            trees.m_TreeInstances.push_back(tree);
+        }
+    // Seated on the ground by the height map, as the loaded data is.
+    for (TreeInstance& tree : trees.m_TreeInstances)
+        tree.position.y = data.GetHeightmap().GetInterpolatedHeight(tree.position.x, tree.position.z) / kValleyHeight;
+}
+
 // The terrain data: heights, and grass, rock and the dry valley floor
 // weighed by height and steepness.
 ::TerrainData& ValleyTerrain(SceneWriter& w)
@@ -1623,10 +1725,13 @@ void AddValleyGrass(SceneWriter& w, ::TerrainData& data, const uint8_t* control)
     splats.m_AlphamapResolution = kValleyAlphaSize;
     splats.m_BaseMapResolution = 512;
     AddValleyGrass(w, data, bytes);
+    AddValleyTrees(w, data);
     w.AddAsset(data);
     return data;
 }
 }  // namespace
+
+Art::Canvas ValleyGrassBladesPicture() { return GrassBladesPicture(); }
 
 std::string WriteTerrainSceneFile(const std::string& path)
 {

@@ -17,6 +17,13 @@ extern const char kStableSceneName[];
 // the sun.
 extern const char kTerrainSceneName[];
 
+namespace Art
+{
+class Canvas;
+}
+// The valley's grass tuft: blades on a clear ground.
+Art::Canvas ValleyGrassBladesPicture();
+
 std::string WriteRaceSceneFile(const std::string& path);
 std::string WriteStableSceneFile(const std::string& path);
 std::string WriteTerrainSceneFile(const std::string& path);

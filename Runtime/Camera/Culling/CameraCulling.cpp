@@ -2,6 +2,7 @@
 // rendering path, the scene culling parameters and the culling pass that
 // fills the camera's CullResults.
 #include <cmath>
+#include <vector>
 
 #include "External/facetry/Library/IntShader.h"
 #include "External/facetry/Library/ShaderTags.h"
@@ -165,7 +166,18 @@ void Camera::PrepareSceneCullingParameters(const CameraCullingParameters& parame
     }
     FillRendererList(scene.renderers[kCameraIntermediate], m_IntermediateRenderers->GetBoundingBoxes(),
                      m_IntermediateRenderers->GetSceneNodes(), m_IntermediateRenderers->GetRendererCount());
-    // No terrain manager: no tree renderers.
+    // The terrains' near trees, kept by their tree renderers from frame to
+    // frame, are culled like the scene's renderers.
+    results.treeSceneNodes.clear();
+    results.treeBoundingBoxes.clear();
+    if (const ITerrainManager* terrains = GetITerrainManager())
+    {
+        std::vector<SceneNode> treeNodes;
+        std::vector<AABB> treeBounds;
+        terrains->CollectTreeRenderers(treeNodes, treeBounds);
+        results.treeSceneNodes.assign(treeNodes.data(), treeNodes.data() + treeNodes.size());
+        results.treeBoundingBoxes.assign(treeBounds.data(), treeBounds.data() + treeBounds.size());
+    }
     FillRendererList(scene.renderers[kTreeRenderers], results.treeBoundingBoxes.data(),
                      results.treeSceneNodes.data(), results.treeSceneNodes.size());
 

@@ -3,6 +3,7 @@
 // culls, and the near patches show the layers blended by their alpha map.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -534,6 +535,64 @@ TEST_P(TerrainDrawingTest, DetailPatchesAreCachedNearTheCameraAndCollectedWhenLe
     EXPECT_GT(m_Time->GetDeltaTime(), 0.0f);
     EXPECT_NEAR(renderer.GetWaveTime() - waveBefore, m_Time->GetDeltaTime() * 2.0f * 0.05f, 1e-6f);
     m_Camera->GetIntermediateRenderers().Clear();
+}
+
+TEST_P(TerrainDrawingTest, GrassShowsItsPictureInTheGroundsLight)
+{
+    // The data folder's grass shader over a grey blade picture, the blades
+    // untinted, under the sun straight above and the scene's ambient: the
+    // blades' tops are lit as the terrain's layers are (the device holds
+    // half the ambient, the shaders double it and the sun), not darker.
+    m_Library->RegisterShader(FindDataFolderShader("TerrainEngine-Details-WavingDoublePass.shader")->text);
+    Light& sun = MakeLight("sun", kLightDirectional, Vector3f(90.0f, 0.0f, 0.0f), Vector3f(0.0f, 10.0f, 0.0f));
+    sun.SetIntensity(0.42f);
+    sun.Precalc();
+    m_Settings->SetAmbientLight(ColorRGBAf(0.26f, 0.26f, 0.26f, 1.0f));
+    TerrainInstance& terrain = MakeTerrain(AlphaMap([](int) { return true; }));
+    terrain.editorRenderFlags = 4;
+    DetailDatabase& details = m_Data->GetDetailDatabase();
+    DetailPrototype grass;
+    grass.prototypeTexture = PPtr<Texture2D>(&SolidTexture(ColorRGBA32(100, 100, 100, 255)));
+    grass.renderMode = DetailDatabase::kGrassMesh;
+    grass.minWidth = grass.maxWidth = 3.0f;
+    grass.minHeight = grass.maxHeight = 3.0f;
+    grass.noiseSpread = 0.0f;
+    grass.healthyColor = grass.dryColor = ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f);
+    details.m_DetailPrototypes = {grass};
+    details.m_PatchCount = 1;
+    details.m_PatchSamples = 8;
+    DetailPatch patch;
+    patch.layerIndices = {0};
+    patch.numberOfObjects.assign(64, 0);
+    patch.numberOfObjects[8 * 4 + 4] = 1;
+    details.m_Patches.assign(1, patch);
+    details.SetDetailPrototypesDirty();
+    m_Camera = &MakeCamera("grass camera", Vector3f(8.0f, 2.0f, 0.0f), Vector3f(0.0f, 0.0f, 0.0f));
+    m_Camera->SetFov(60.0f);
+    terrain.detailObjectDistance = 100.0f;
+    RenderFrame();
+    int brightest = 0;
+    for (const PixelRGBA& p : ReadBackBuffer(0, 0, kBackBufferSize, kBackBufferSize))
+        brightest = std::max(brightest, static_cast<int>(p.r));
+    EXPECT_TRUE(CheckNoGLErrors());
+    // 100 x (0.26 + 0.42 x 2): the picture's grey in the ground's light.
+    EXPECT_NEAR(brightest, 100.0f * (0.26f + 0.84f), 4.0f);
+
+    // A picture that is all clear background draws no blade at all.
+    Texture2D& clear = SolidTexture(ColorRGBA32(100, 100, 100, 255));
+    uint8_t* bytes = clear.GetRawImageData();
+    for (int i = 0; i < 16; ++i)
+        bytes[4 * i + 3] = 0;
+    clear.UpdateImageDataDontTouchMipmap();
+    details.m_DetailPrototypes[0].prototypeTexture = PPtr<Texture2D>(&clear);
+    details.SetDetailPrototypesDirty();
+    terrain.Flush();
+    m_Camera->GetIntermediateRenderers().Clear();
+    RenderFrame();
+    brightest = 0;
+    for (const PixelRGBA& p : ReadBackBuffer(0, 0, kBackBufferSize, kBackBufferSize))
+        brightest = std::max(brightest, static_cast<int>(p.r));
+    EXPECT_EQ(brightest, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, TerrainDrawingTest, ::testing::Values(2, 3), GLESVersionName);

@@ -189,6 +189,31 @@ TEST_F(TreeTest, BrokenPrefabsArePreparedAsNothingWithAMessage)
     EXPECT_EQ(user.received, std::vector<int>{TerrainData::FlushEverythingImmediately});
 }
 
+TEST_F(TreeTest, DamagedOrderOfDestructionLeavesNoCopyDestroyedTwice)
+{
+    Shader* bark = library->RegisterShader(kTreeShader);
+    library->RegisterShader("Shader \"TreeBillboard\" { SubShader { Pass { } } }");
+    Mesh* mesh = MakeMesh(Vector3f(0.0f, 1.0f, 0.0f), Vector3f(1.0f, 1.0f, 1.0f));
+    SetPrototypes({MakePrefab("Elm", mesh, {Vexel::Material::CreateMaterial(bark, 0), Vexel::Material::CreateMaterial(bark, 0)})});
+    ScopedLogCapture log;
+    data->GetTreeDatabase().RefreshPrototypes();
+    const TreeDatabase::Prototype& p = data->GetTreeDatabase().GetPrototypes().at(0);
+    ASSERT_EQ(p.materials.size(), 2u);
+    // Copies destroyed by other code first, as the object model's final
+    // sweep may: preparing again and destroying the data touch only the
+    // copies that still exist.
+    const int kept = p.materials[1]->GetInstanceID();
+    DestroySingleObject(p.materials[0]);
+    DestroySingleObject(p.imposterMaterials[1]);
+    EXPECT_EQ(static_cast<Object*>(PPtr<Object>(kept)), p.materials[1]);
+    data->GetTreeDatabase().RefreshPrototypes();
+    EXPECT_EQ(static_cast<Object*>(PPtr<Object>(kept)), nullptr);
+    const TreeDatabase::Prototype& again = data->GetTreeDatabase().GetPrototypes().at(0);
+    ASSERT_EQ(again.materials.size(), 2u);
+    EXPECT_NE(again.materials[0], nullptr);
+    DestroySingleObject(again.imposterMaterials[0]);
+}
+
 // Trees along a line in x (or all on one spot) over a prepared prototype.
 class TreeSpatialTest : public TreeTest
 {

@@ -598,8 +598,10 @@ TEST_F(DataFileBuilderTest, SharedAssetsHoldTheScriptAssetsAfterThePreloadList)
         }
     ASSERT_EQ("", error);
     EXPECT_EQ((std::vector<std::string>{"Forward-Diffuse.shader", "Forward-ShadowedDiffuse.shader",
+                                        "Nature-TerrainTree.shader", "Nature-TerrainTreeBillboard.shader",
                                         "Normal-Diffuse.shader", "Skybox-Gradient.shader",
                                         "Terrain-AddPass.shader", "Terrain-FirstPass.shader",
+                                        "TerrainEngine-BillboardTree.shader",
                                         "TerrainEngine-Details-BillboardWavingDoublePass.shader",
                                         "TerrainEngine-Details-Vertexlit.shader",
                                         "TerrainEngine-Details-WavingDoublePass.shader", "UI/UI-Default.shader", "UI/UI-DefaultFont.shader", "Unlit-Texture.shader",

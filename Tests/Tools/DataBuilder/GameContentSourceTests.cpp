@@ -19,6 +19,7 @@
 #include "Tools/DataBuilder/DataFolder.h"
 #include "Tools/DataBuilder/GameClips.h"
 #include "Tools/DataBuilder/GameModels.h"
+#include "Tools/DataBuilder/GameScenes.h"
 #include "Tools/DataBuilder/GameSounds.h"
 #include "Tools/DataBuilder/GameTextures.h"
 #include "Tools/DataBuilder/Preview.h"
@@ -29,6 +30,49 @@ namespace file_Tools_DataBuilder_GameContentSourceTests
 {
 namespace
 {
+// The grass tuft seen from afar: the device's smaller mip levels average
+// each 2 x 2 texels, and the alpha test keeps those at least 0.375 opaque;
+// what it keeps must stay the blades' colour, not turn to the clear
+// ground's.
+TEST(ValleyGrassPictureTest, TheBladesKeepTheirColourInTheSmallerMipLevels)
+{
+    const Art::Canvas picture = ValleyGrassBladesPicture();
+    int width = picture.Width(), height = picture.Height();
+    std::vector<Art::Color> level;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            level.push_back(picture.At(x, y));
+    auto keptBrightness = [&]() {
+        double sum = 0;
+        int kept = 0;
+        for (const Art::Color& c : level)
+            if (c.a >= 0.375f)
+                sum += c.r + c.g + c.b, ++kept;
+        return kept > 0 ? sum / kept : 0.0;
+    };
+    const double full = keptBrightness();
+    ASSERT_GT(full, 0.5);
+    for (int mip = 1; mip <= 3; ++mip)
+    {
+        std::vector<Art::Color> next;
+        for (int y = 0; y < height / 2; ++y)
+            for (int x = 0; x < width / 2; ++x)
+            {
+                Art::Color c;
+                for (int k = 0; k < 4; ++k)
+                {
+                    const Art::Color& s = level[size_t(2 * y + k / 2) * size_t(width) + size_t(2 * x + k % 2)];
+                    c.r += s.r / 4, c.g += s.g / 4, c.b += s.b / 4, c.a += s.a / 4;
+                }
+                next.push_back(c);
+            }
+        level = std::move(next);
+        width /= 2;
+        height /= 2;
+        EXPECT_GT(keptBrightness(), 0.9 * full) << "mip " << mip;
+    }
+}
+
 using namespace Art;
 
 struct Box

@@ -19,6 +19,7 @@ Shader "Hidden/TerrainEngine/Details/BillboardWavingDoublePass" {
 uniform highp mat4 glstate_matrix_mvp;
 uniform highp vec4 _WorldSpaceLightPos0;
 uniform lowp vec4 _LightColor0;
+uniform lowp vec4 glstate_lightmodel_ambient;
 uniform highp vec4 _WaveAndDistance;
 uniform highp vec4 _CameraRight;
 uniform highp vec4 _CameraUp;
@@ -42,10 +43,11 @@ void main() {
     gl_Position = glstate_matrix_mvp * position;
     xlv_uv = _glesMultiTexCoord0.xy;
     mediump float diffuse = max(0.0, dot(normalize(_glesNormal), _WorldSpaceLightPos0.xyz));
-    // Shaded from the ground's light, never darker than the ground's own
-    // shadowed side; the blade's tint darkens its foot.
-    lowp vec3 light = vec3(0.65) + _LightColor0.rgb * diffuse * 0.5;
-    xlv_color = vec4((vec3(0.55) + 0.6 * _glesColor.rgb) * light, 1.0);
+    // Lit as the ground under it is (ambient and sun both doubled, as the
+    // terrain's layers are), so that a blade shows its picture in the
+    // ground's light; the blade's tint darkens its foot.
+    mediump vec3 light = glstate_lightmodel_ambient.rgb * 2.0 + _LightColor0.rgb * diffuse * 2.0;
+    xlv_color = vec4(_glesColor.rgb * light, 1.0);
 }
 #endif
 #ifdef FRAGMENT
@@ -68,6 +70,7 @@ void main() {
 uniform highp mat4 glstate_matrix_mvp;
 uniform highp vec4 _WorldSpaceLightPos0;
 uniform lowp vec4 _LightColor0;
+uniform lowp vec4 glstate_lightmodel_ambient;
 uniform highp vec4 _WaveAndDistance;
 uniform highp vec4 _CameraRight;
 uniform highp vec4 _CameraUp;
@@ -91,10 +94,11 @@ void main() {
     gl_Position = glstate_matrix_mvp * position;
     xlv_uv = _glesMultiTexCoord0.xy;
     mediump float diffuse = max(0.0, dot(normalize(_glesNormal), _WorldSpaceLightPos0.xyz));
-    // Shaded from the ground's light, never darker than the ground's own
-    // shadowed side; the blade's tint darkens its foot.
-    lowp vec3 light = vec3(0.65) + _LightColor0.rgb * diffuse * 0.5;
-    xlv_color = vec4((vec3(0.55) + 0.6 * _glesColor.rgb) * light, 1.0);
+    // Lit as the ground under it is (ambient and sun both doubled, as the
+    // terrain's layers are), so that a blade shows its picture in the
+    // ground's light; the blade's tint darkens its foot.
+    mediump vec3 light = glstate_lightmodel_ambient.rgb * 2.0 + _LightColor0.rgb * diffuse * 2.0;
+    xlv_color = vec4(_glesColor.rgb * light, 1.0);
 }
 #endif
 #ifdef FRAGMENT
