@@ -93,16 +93,26 @@ ScriptingArrayPtr VertexRecords(const ScriptingArrayPtr& records)
 
 namespace UI
 {
+namespace
+{
+PPtr<Vexel::Material> gDefaultUIMaterial;
+PPtr<Vexel::Material> gDefaultUITextMaterial;
+}  // namespace
+
 Vexel::Material* GetDefaultUIMaterial()
 {
-    static PPtr<Vexel::Material> cache;
-    return DefaultUIMaterialFor(cache, "UI/Default", "Default UI Material");
+    return DefaultUIMaterialFor(gDefaultUIMaterial, "UI/Default", "Default UI Material");
 }
 
 Vexel::Material* GetDefaultUITextMaterial()
 {
-    static PPtr<Vexel::Material> cache;
-    return DefaultUIMaterialFor(cache, "UI/Default Font", "Default Text Material");
+    return DefaultUIMaterialFor(gDefaultUITextMaterial, "UI/Default Font", "Default Text Material");
+}
+
+void ResetDefaultUIMaterials()
+{
+    gDefaultUIMaterial = PPtr<Vexel::Material>();
+    gDefaultUITextMaterial = PPtr<Vexel::Material>();
 }
 }  // namespace UI
 

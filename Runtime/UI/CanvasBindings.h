@@ -24,6 +24,8 @@ class CanvasRenderer;
 // shader and an error in the log, so a graphic still draws.
 Vexel::Material* GetDefaultUIMaterial();
 Vexel::Material* GetDefaultUITextMaterial();
+// Forgets both, for an object model started again from its first id.
+void ResetDefaultUIMaterials();
 }  // namespace UI
 
 typedef ReadOnlyScriptingObjectOfType<UI::Canvas> ICallCanvas;

@@ -123,6 +123,12 @@ void Graphic::CacheCanvas()
     }
 }
 
+void Graphic::ResetStaticState()
+{
+    s_DefaultUI = nullptr;
+    s_WhiteTexture = nullptr;
+}
+
 vx::Ref<Material> Graphic::get_defaultGraphicMaterial()
 {
     if (!s_DefaultUI)

@@ -72,6 +72,10 @@ class Graphic : public EventSystems::UIBehaviour, public ICanvasElement, public 
 
     // Fetched from the canvas on first use.
     static vx::Ref<Material> get_defaultGraphicMaterial();
+    // Forgets the shared material and texture, for an object model started
+    // again from its first id (whose new objects the old references would
+    // find).
+    static void ResetStaticState();
     virtual vx::Ref<Material> get_defaultMaterial() { return get_defaultGraphicMaterial(); }
     virtual vx::Ref<Material> get_material();
     virtual void set_material(vx::Ref<Material> value);
