@@ -94,6 +94,17 @@ class VertexFollower : public VE::MonoBehaviour, public UIC::IVertexModifier
     }
 };
 
+// Destroys the object's canvas renderer while the graphic rebuilds.
+class RendererBreaker : public VE::MonoBehaviour, public UIC::IVertexModifier
+{
+    VX_SCRIPT_CLASS(RendererBreaker, VE::MonoBehaviour)
+
+    void ModifyVertices(std::vector<VE::UIVertex>&) override
+    {
+        VE::Object::DestroyImmediate(vx::Ref<VE::Object>(GetComponent<VE::CanvasRenderer>()));
+    }
+};
+
 class BlockingFilter : public VE::MonoBehaviour, public VE::ICanvasRaycastFilter
 {
     VX_SCRIPT_CLASS(BlockingFilter, VE::MonoBehaviour)
@@ -131,6 +142,7 @@ VX_REGISTER_CLASS(VertexFollower, "UIEventTests", "UILibraryTests.dll")
 {
     VX_METHOD(VerticesDirty);
 }
+VX_REGISTER_CLASS(RendererBreaker, "UIEventTests", "UILibraryTests.dll") {}
 VX_REGISTER_CLASS(BlockingFilter, "UIEventTests", "UILibraryTests.dll") {}
 VX_REGISTER_CLASS(GraphicClickListener, "UIEventTests", "UILibraryTests.dll")
 {
@@ -474,6 +486,30 @@ TEST_F(UIGraphicTest, ANegativeOrNaNSizeHandsAnEmptyListButModifiersStillRun)
         EXPECT_EQ(calls + 1, follower->modifyCalls);
         EXPECT_EQ(0u, follower->sizeSeen);
     }
+}
+
+TEST_F(UIGraphicTest, ARendererDestroyedDuringTheRebuildIsLeftAloneAndFetchedAgain)
+{
+    GraphicHost host;
+    vx::Ref<UIC::Graphic> graphic = MakeGraphic<UIC::Graphic>("G", &host);
+    Render();
+    ASSERT_TRUE(graphic->get_canvasRenderer());
+    vx::Ref<RendererBreaker> breaker = graphic->get_gameObject()->AddComponent<RendererBreaker>();
+    graphic->SetAllDirty();
+    Render();  // the vertices and the material have nowhere to go: nothing raised
+    EXPECT_FALSE(graphic->get_canvasRenderer());
+    EXPECT_EQ(-1, graphic->get_depth());
+    graphic->CrossFadeAlpha(0.5f, 0.0f, true);
+    EXPECT_FALSE(graphic->vertsDirty());
+
+    // A new renderer on the object is found at the next rebuild.
+    VE::Object::DestroyImmediate(vx::Ref<VE::Object>(breaker));
+    UI::CanvasRenderer* fresh = NewObject<UI::CanvasRenderer>();
+    static_cast<Vexel::GameObject*>(Scripting::GetCachedPtrFromScriptingWrapper(ScriptingObjectPtr(graphic->get_gameObject())))
+        ->AddComponentInternal(fresh);
+    graphic->SetVerticesDirty();
+    Render();
+    EXPECT_EQ(4, fresh->GetVertexCount());
 }
 
 TEST_F(UIGraphicTest, TheRegistryFollowsEnablingAndParents)

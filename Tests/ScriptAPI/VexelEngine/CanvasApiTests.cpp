@@ -193,6 +193,17 @@ TEST_F(CanvasRendererApiTest, ListsUpToTheLimitAreCopiedAndLongerOnesRefused)
     EXPECT_EQ(8.0f, native->GetVertexBuffer()[1].position.x);
     renderer->SetVertices(vx::Ref<vx::List<VE::UIVertex>>());
     EXPECT_EQ(0, native->GetVertexCount());
+
+    // A damaged list whose count runs past its item array: cut to the array.
+    vx::Ref<vx::Array<VE::UIVertex>> items = vx::New<vx::Array<VE::UIVertex>>(3);
+    (*items)[2] = Numbered(9);
+    list->SetStorage(items, 50);
+    renderer->SetVertices(list);
+    ASSERT_EQ(3, native->GetVertexCount());
+    EXPECT_EQ(9.0f, native->GetVertexBuffer()[2].position.x);
+    list->SetStorage(nullptr, 4);
+    renderer->SetVertices(list);
+    EXPECT_EQ(0, native->GetVertexCount());
 }
 
 TEST_F(CanvasRendererApiTest, ArraysAreCutToTheirLengthAndAnOversizeIsRefused)
