@@ -56,22 +56,14 @@ public:
     int GetHeight() const override { return GLESDeviceFixture::kBackBufferSize; }
 };
 
-class UIGraphicPixelTest : public InFrame<GLESDeviceTest>
+class UIGraphicPixelTest : public RenderLoopDeviceTest
 {
 protected:
     void SetUp() override
     {
-        InFrame<GLESDeviceTest>::SetUp();
+        RenderLoopDeviceTest::SetUp();
         if (HasFatalFailure())
             return;
-        m_Objects.Start();
-        Texture2D::InitializeClass();
-        RenderTexture::InitializeClass();
-        builtintex::GenerateBuiltinTextures();
-        RenderBufferManager::SetCurrentCameraRectProvider(&BackBufferRect);
-        m_Library = std::make_unique<ShaderLibraryScope>();
-        m_Library->InstallErrorShader(m_Objects.persistentManager,
-                                      FindDataFolderShader("Internal-ErrorShader.shader")->text);
         m_Library->RegisterShader(FindDataFolderShader("UI/UI-Default.shader")->text);
         ComponentRequirements::StaticInitialize();
         Vexel::GameObject::InitializeMessageIdentifiers();
@@ -87,36 +79,24 @@ protected:
         // The rebuild registry lives for the process: what other tests left
         // queued goes first.
         UIC::CanvasUpdateRegistry::get_instance()->PerformUpdate();
-        m_Started = true;
+        m_UIStarted = true;
     }
     void TearDown() override
     {
-        if (m_Started)
+        if (m_UIStarted)
         {
             UIC::Selectable::allSelectables().clear();
             UIC::Graphic::ResetStaticState();
             UI::ResetDefaultUIMaterials();
             SetScreenManager(previousScreen);
-            RenderTexture::SetActive(nullptr);
-            m_Library.reset();
-            builtintex::ReleaseBuiltinTextures();
-            RenderBufferManager::SetCurrentCameraRectProvider(nullptr);
-            RenderTexture::CleanupClass();
-            Texture2D::CleanupClass();
-            m_Objects.Stop();
+        }
+        RenderLoopDeviceTest::TearDown();
+        if (m_UIStarted)
+        {
             vx::CollectCycles();
             ComponentRequirements::StaticDestroy();
             Scripting::UninstallScriptingWrapperHooks();
-            Texture::ResetStaticState();
         }
-        InFrame<GLESDeviceTest>::TearDown();
-    }
-
-    static bool BackBufferRect(int rect[4])
-    {
-        rect[0] = rect[1] = 0;
-        rect[2] = rect[3] = kBackBufferSize;
-        return true;
     }
 
     Vexel::GameObject& NativeNode(const char* name, UI::RectTransform* parent, UI::RectTransform** rectOut)
@@ -179,28 +159,12 @@ protected:
         EXPECT_TRUE(actual.Near(expected, 2)) << "at " << x << "," << y << ": " << actual << " wanted " << expected;
     }
 
-    PixelRGBA ReadTarget(RenderTexture* texture, int x, int y)
-    {
-        RenderTexture::SetActive(texture);
-        uint8_t rgba[4] = {};
-        EXPECT_TRUE(Device().CaptureScreenshot(x, y, 1, 1, rgba));
-        return Pixel(rgba[0], rgba[1], rgba[2], rgba[3]);
-    }
-    void Fill(RenderTexture* texture, float r, float g, float b)
-    {
-        RenderTexture::SetActive(texture);
-        const float color[4] = {r, g, b, 1.0f};
-        Device().Clear(kGfxClearAll, color, 1.0f, 0);
-    }
-
-    RenderLoopObjectModel m_Objects;
-    std::unique_ptr<ShaderLibraryScope> m_Library;
     FakeGameClock* m_Clock = nullptr;
     DelayedCallManager* m_DelayedCalls = nullptr;
     UIPixelScreen screen;
     ScreenManager* previousScreen = nullptr;
     UI::Canvas* canvas = nullptr;
-    bool m_Started = false;
+    bool m_UIStarted = false;
 };
 
 const PixelRGBA kBlack = Pixel(0, 0, 0, 255);
