@@ -118,6 +118,7 @@ void FillPerBatchArrays(const BatchInstructions* batches, BatchOutput& output, u
     output.propertyBlocks.clear();
     output.propertyBlocks.resize(count);
     output.isNestedCanvas.assign(count, false);
+    output.textures.assign(count, 0);
     static const Facetry::FastPropertyName kMainTex("_MainTex");
     for (unsigned i = 0; i < count; ++i)
     {
@@ -130,6 +131,7 @@ void FillPerBatchArrays(const BatchInstructions* batches, BatchOutput& output, u
         if (object != nullptr && object->IsDerivedFrom(Texture::kClassID))
         {
             Texture& texture = *static_cast<Texture*>(object);
+            output.textures[i] = batch.firstInstruction->texture;
             output.propertyBlocks[i] = std::make_unique<MaterialPropertyBlock>();
             output.propertyBlocks[i]->AddPropertyTexture(kMainTex, texture.GetDimension(), texture.GetTextureID());
         }

@@ -40,6 +40,9 @@ struct BatchOutput
     // batch stands for a nested canvas.
     std::vector<int32_t> materials;
     std::vector<std::unique_ptr<MaterialPropertyBlock>> propertyBlocks;
+    // Per batch: the texture's instance id, 0 for none. Fixed-function
+    // passes take their texture from the material, not from a block.
+    std::vector<int32_t> textures;
     Mesh* mesh = nullptr;
     std::vector<bool> isNestedCanvas;
 

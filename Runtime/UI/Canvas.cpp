@@ -3,6 +3,8 @@
 // settings scripts write.
 #include "Runtime/UI/Canvas.h"
 
+#include "Runtime/Graphics/Texture.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -678,6 +680,16 @@ void Canvas::DrawRawMesh(const BatchOutput& output, int draw)
     if (material == nullptr || runtime == nullptr || output.mesh == nullptr)
         return;
     const Facetry::SubShader& subShader = runtime->GetActiveSubShader();
+    // The record's texture reaches a fixed-function pass (the built-in UI
+    // shader's) only through the material: lent to it for these passes.
+    static const Facetry::FastPropertyName kMainTex("_MainTex");
+    Texture* texture = static_cast<size_t>(draw) < output.textures.size()
+                           ? dynamic_cast<Texture*>(Object::IDToPointerNoThreadCheck(output.textures[draw]))
+                           : nullptr;
+    const bool lend = texture != nullptr && material->HasProperty(kMainTex);
+    Texture* own = lend ? material->GetTexture(kMainTex) : nullptr;
+    if (lend)
+        material->SetTexture(kMainTex, texture);
     for (int pass = 0; pass < material->GetPassCount(); ++pass)
     {
         if (subShader.GetPass(pass)->GetLightMode() != Facetry::kPassAlways)
@@ -689,6 +701,8 @@ void Canvas::DrawRawMesh(const BatchOutput& output, int draw)
             GetGfxDevice().SetMaterialProperties(*output.propertyBlocks[draw]);
         DrawUtil::DrawMeshRaw(*channels, *output.mesh, draw);
     }
+    if (lend)
+        material->SetTexture(kMainTex, own);
 }
 
 void Canvas::EmitWorldGeometry(Camera* camera, uint16_t& counter, bool updateRectTransform)

@@ -39,6 +39,18 @@ void Canvas::set_referencePixelsPerUnit(float value)
              decltype(&Canvas_Set_Custom_PropReferencePixelsPerUnit))(ScriptingObjectPtr(this), value);
 }
 
+vx::Ref<Material> Canvas::GetDefaultCanvasMaterial()
+{
+    return vx::RefCast<Material>(
+        VX_ICALL("VexelEngine.Canvas::GetDefaultCanvasMaterial()", decltype(&Canvas_CUSTOM_GetDefaultCanvasMaterial))());
+}
+
+vx::Ref<Material> Canvas::GetDefaultCanvasTextMaterial()
+{
+    return vx::RefCast<Material>(VX_ICALL("VexelEngine.Canvas::GetDefaultCanvasTextMaterial()",
+                                          decltype(&Canvas_CUSTOM_GetDefaultCanvasTextMaterial))());
+}
+
 vx::Ref<CanvasWillRenderCanvases>& Canvas::willRenderCanvases()
 {
     static vx::Ref<CanvasWillRenderCanvases> handlers;
@@ -80,6 +92,8 @@ VX_REGISTER_CLASS(Canvas, "VexelEngine", vx::kEngineAssemblyName)
     VX_METHOD(get_renderOrder);
     VX_METHOD(get_sortingOrder);
     VX_METHOD(get_cachedSortingLayerValue);
+    VX_METHOD(GetDefaultCanvasMaterial);
+    VX_METHOD(GetDefaultCanvasTextMaterial);
     VX_METHOD(add_willRenderCanvases);
     VX_METHOD(remove_willRenderCanvases);
     VX_METHOD(SendWillRenderCanvases);

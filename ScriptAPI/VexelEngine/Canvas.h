@@ -6,6 +6,7 @@
 
 #include "ScriptAPI/VexelEngine/Behaviour.h"
 #include "ScriptAPI/VexelEngine/Camera.h"
+#include "ScriptAPI/VexelEngine/Material.h"
 #include "ScriptAPI/VexelEngine/ScriptDelegate.h"
 
 namespace VexelEngine
@@ -38,6 +39,10 @@ public:
     int32_t get_renderOrder();
     int32_t get_sortingOrder();
     int32_t get_cachedSortingLayerValue();
+    // The built-in materials of UI graphics and texts, one object each for
+    // the process.
+    static vx::Ref<Material> GetDefaultCanvasMaterial();
+    static vx::Ref<Material> GetDefaultCanvasTextMaterial();
 
     static void add_willRenderCanvases(const vx::Ref<CanvasWillRenderCanvases>& handler);
     static void remove_willRenderCanvases(const vx::Ref<CanvasWillRenderCanvases>& handler);

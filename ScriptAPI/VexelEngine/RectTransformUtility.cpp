@@ -22,6 +22,14 @@ bool RectTransformUtility::INTERNAL_CALL_RectangleContainsScreenPoint(vx::Ref<Re
         ScriptingObjectPtr(rect), reinterpret_cast<const Vector2f&>(screenPoint), ScriptingObjectPtr(cam));
 }
 
+Rect RectTransformUtility::PixelAdjustRect(vx::Ref<RectTransform> rectTransform, vx::Ref<Canvas> canvas)
+{
+    const Rectf r = VX_ICALL("VexelEngine.RectTransformUtility::PixelAdjustRect(VexelEngine.RectTransform,VexelEngine.Canvas)",
+                             decltype(&RectTransformUtility_CUSTOM_PixelAdjustRect))(ScriptingObjectPtr(rectTransform),
+                                                                                     ScriptingObjectPtr(canvas));
+    return Rect(r.x, r.y, r.width, r.height);
+}
+
 bool RectTransformUtility::ScreenPointToWorldPointInRectangle(vx::Ref<RectTransform> rect, Vector2 screenPoint,
                                                               vx::Ref<Camera> cam, Vector3& worldPoint)
 {
@@ -112,6 +120,7 @@ VX_REGISTER_CLASS(RectTransformUtility, "VexelEngine", vx::kEngineAssemblyName)
     VX_METHOD(ScreenPointToWorldPointInRectangle);
     VX_METHOD(ScreenPointToLocalPointInRectangle);
     VX_METHOD(ScreenPointToRay);
+    VX_METHOD(PixelAdjustRect);
     VX_METHOD(FlipLayoutOnAxis);
     VX_METHOD(FlipLayoutAxes);
 }

@@ -6,6 +6,7 @@
 
 #include "ScriptAPI/VexelEngine/Camera.h"
 #include "ScriptAPI/VexelEngine/Ray.h"
+#include "ScriptAPI/VexelEngine/Canvas.h"
 #include "ScriptAPI/VexelEngine/RectTransform.h"
 
 namespace VexelEngine
@@ -60,6 +61,8 @@ public:
     static bool ScreenPointToLocalPointInRectangle(vx::Ref<RectTransform> rect, Vector2 screenPoint,
                                                    vx::Ref<Camera> cam, Vector2& localPoint);
     static Ray ScreenPointToRay(vx::Ref<Camera> cam, Vector2 screenPos);
+    // The rectangle snapped to the canvas's pixel grid.
+    static Rect PixelAdjustRect(vx::Ref<RectTransform> rectTransform, vx::Ref<Canvas> canvas);
     static void FlipLayoutOnAxis(vx::Ref<RectTransform> rect, int32_t axis, bool keepPositioning, bool recursive);
     static void FlipLayoutAxes(vx::Ref<RectTransform> rect, bool keepPositioning, bool recursive);
 

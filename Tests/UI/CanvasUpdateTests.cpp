@@ -8,7 +8,9 @@
 #include "ScriptAPI/VexelEngine/Application.h"
 #include "ScriptAPI/VexelEngine/Object.h"
 #include "Tests/UI/UIEventTestSupport.h"
+#include "UI/Controls/CanvasListPool.h"
 #include "UI/Controls/CanvasUpdateRegistry.h"
+#include "UI/Controls/LayoutRebuilder.h"
 #include "UI/Controls/IndexedSet.h"
 #include "UI/Controls/Misc.h"
 #include "UI/Controls/ObjectPool.h"
@@ -200,6 +202,32 @@ TEST_F(UIObjectPoolTest, ADoubleReleaseIsReportedAndNeverHandsOneObjectOutTwice)
     pool.Release(a);
     pool.Release(b);
     EXPECT_EQ(1, log.Count("already released"));
+}
+
+TEST_F(UIObjectPoolTest, TheListPoolsHandBackTheirListsEmptyAndLendDistinctOnes)
+{
+    vx::Ref<UIC::CanvasList> canvases = UIC::CanvasListPool::Get();
+    canvases->Add(nullptr);
+    canvases->Add(nullptr);
+    UIC::CanvasListPool::Release(canvases);
+    vx::Ref<UIC::CanvasList> again = UIC::CanvasListPool::Get();
+    EXPECT_EQ(canvases.Get(), again.Get());
+    EXPECT_EQ(0, again->Count());
+    vx::Ref<UIC::CanvasList> second = UIC::CanvasListPool::Get();
+    EXPECT_NE(again.Get(), second.Get());
+    UIC::CanvasListPool::Release(second);
+    UIC::CanvasListPool::Release(again);
+
+    vx::Ref<UIC::ComponentList> components = UIC::ComponentListPool::Get();
+    components->Add(nullptr);
+    UIC::ComponentListPool::Release(components);
+    vx::Ref<UIC::ComponentList> reused = UIC::ComponentListPool::Get();
+    EXPECT_EQ(components.Get(), reused.Get());
+    EXPECT_EQ(0, reused->Count());
+    vx::Ref<UIC::ComponentList> other = UIC::ComponentListPool::Get();
+    EXPECT_NE(reused.Get(), other.Get());
+    UIC::ComponentListPool::Release(other);
+    UIC::ComponentListPool::Release(reused);
 }
 
 TEST_F(UIObjectPoolTest, MiscDestroysOnlyLiveObjects)

@@ -1,11 +1,18 @@
-// Graphics, the graphic registry, images and raw images over stand-in
-// rect transforms, canvases and canvas renderers: the dirty protocol and
-// its rebuild, vertex tables against hand values, cross-fades, and a click
-// through the event layer onto a button whose target is a real graphic.
+// Graphics, the graphic registry, images and raw images over the engine's
+// rect transforms, canvases, canvas renderers and canvas groups: the dirty
+// protocol and its rebuild, vertex tables against hand values read back from
+// the native renderer, cross-fades, and a click through the event layer onto
+// a button whose target is a real graphic.
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
+#include "Runtime/UI/Canvas.h"
+#include "Runtime/UI/CanvasGroup.h"
+#include "Runtime/UI/CanvasRenderer.h"
+#include "Runtime/UI/RectTransform.h"
+#include "Tests/Support/FakeNeighbours/MemoryTransferStreams.h"
 #include "Tests/UI/UIEventTestSupport.h"
 #include "UI/Controls/Button.h"
 #include "UI/Controls/Graphic.h"
@@ -18,71 +25,33 @@ namespace UIC = VexelEngine::UI;
 
 namespace
 {
-// The rect transform and the canvas renderer of one game object.
-class GraphicHostStandIn : public VE::MonoBehaviour,
-                           public UIC::IGraphicRectangle,
-                           public UIC::IGraphicCanvasRenderer
+// The rect transform and the canvas renderer of one graphic's game object.
+struct GraphicHost
 {
-    VX_SCRIPT_CLASS(GraphicHostStandIn, VE::MonoBehaviour)
+    UI::RectTransform* rect = nullptr;
+    UI::CanvasRenderer* renderer = nullptr;
 
-    VE::Rect rect = VE::Rect(-50.0f, -25.0f, 100.0f, 50.0f);
-    VE::Vector2 pivot = VE::Vector2(0.5f, 0.5f);
-    VE::Vector2 anchorMin = VE::Vector2(0.25f, 0.25f);
-    VE::Vector2 anchorMax = VE::Vector2(0.75f, 0.75f);
-    VE::Vector2 sizeDelta;
-    std::vector<VE::UIVertex> vertices;
-    int setVerticesCount = 0;
-    int setMaterialCount = 0;
-    int clearCount = 0;
-    VE::Color color = VE::Color(1.0f, 1.0f, 1.0f, 1.0f);
-    int32_t depth = 0;
-
-    VE::Rect get_rect() override { return rect; }
-    VE::Vector2 get_pivot() override { return pivot; }
-    VE::Rect PixelAdjustRect() override
+    // The rectangle r in the rect transform's own space: its size, and the
+    // pivot that puts its corner at (r.x, r.y).
+    void SetRect(VE::Rect r)
     {
-        return VE::Rect(std::round(rect.x()), std::round(rect.y()), std::round(rect.width()),
-                        std::round(rect.height()));
+        SetRect(r, VE::Vector2(r.width() != 0.0f ? -r.x() / r.width() : 0.0f,
+                               r.height() != 0.0f ? -r.y() / r.height() : 0.0f));
     }
-    bool ContainsScreenPoint(VE::Vector2 p, const ES::EventCameraRef&) override
+    void SetRect(VE::Rect r, VE::Vector2 pivot)
     {
-        const VE::Vector3 at = get_transform()->get_position();
-        return p.x >= at.x + rect.x() && p.x <= at.x + rect.xMax() && p.y >= at.y + rect.y() &&
-               p.y <= at.y + rect.yMax();
+        rect->SetPivot(Vector2f(pivot.x, pivot.y));
+        rect->SetSizeDelta(Vector2f(r.width(), r.height()));
     }
-    VE::Vector2 get_anchorMin() override { return anchorMin; }
-    void set_anchorMax(VE::Vector2 value) override { anchorMax = value; }
-    void set_sizeDelta(VE::Vector2 value) override { sizeDelta = value; }
-
-    void SetVertices(const std::vector<VE::UIVertex>& v) override
+    std::vector<VE::UIVertex> Vertices() const
     {
-        vertices = v;
-        ++setVerticesCount;
+        std::vector<VE::UIVertex> vertices(static_cast<size_t>(renderer->GetVertexCount()));
+        if (!vertices.empty())
+            std::memcpy(static_cast<void*>(vertices.data()), renderer->GetVertexBuffer(),
+                        vertices.size() * sizeof(VE::UIVertex));
+        return vertices;
     }
-    void SetMaterial(const vx::Ref<VE::Material>&, const vx::Ref<VE::Texture>&) override { ++setMaterialCount; }
-    void SetColor(VE::Color c) override { color = c; }
-    VE::Color GetColor() override { return color; }
-    void Clear() override { ++clearCount; }
-    int32_t get_absoluteDepth() override { return depth; }
-};
-
-class CanvasStandIn : public VE::MonoBehaviour, public UIC::IGraphicCanvas
-{
-    VX_SCRIPT_CLASS(CanvasStandIn, VE::MonoBehaviour)
-
-    bool pixelPerfect = false;
-    float referencePixelsPerUnit = 100.0f;
-    int32_t renderMode = 0;
-    ES::EventCameraRef worldCamera;
-    int32_t sortingOrder = 0;
-
-    bool get_pixelPerfect() override { return pixelPerfect; }
-    float get_referencePixelsPerUnit() override { return referencePixelsPerUnit; }
-    int32_t get_renderMode() override { return renderMode; }
-    ES::EventCameraRef get_worldCamera() override { return worldCamera; }
-    int32_t get_sortingOrder() override { return sortingOrder; }
-    int32_t get_renderOrder() override { return 0; }
-    int32_t get_cachedSortingLayerValue() override { return 0; }
+    ColorRGBAf Color() const { return renderer->GetColor(); }
 };
 
 // An image whose drawn sprite is given as its measures.
@@ -125,7 +94,18 @@ class VertexFollower : public VE::MonoBehaviour, public UIC::IVertexModifier
     }
 };
 
-class BlockingFilter : public VE::MonoBehaviour, public UIC::ICanvasRaycastFilter
+// Destroys the object's canvas renderer while the graphic rebuilds.
+class RendererBreaker : public VE::MonoBehaviour, public UIC::IVertexModifier
+{
+    VX_SCRIPT_CLASS(RendererBreaker, VE::MonoBehaviour)
+
+    void ModifyVertices(std::vector<VE::UIVertex>&) override
+    {
+        VE::Object::DestroyImmediate(vx::Ref<VE::Object>(GetComponent<VE::CanvasRenderer>()));
+    }
+};
+
+class BlockingFilter : public VE::MonoBehaviour, public VE::ICanvasRaycastFilter
 {
     VX_SCRIPT_CLASS(BlockingFilter, VE::MonoBehaviour)
 
@@ -136,16 +116,6 @@ class BlockingFilter : public VE::MonoBehaviour, public UIC::ICanvasRaycastFilte
         ++asked;
         return valid;
     }
-};
-
-class GroupFilter : public VE::MonoBehaviour, public UIC::ICanvasGroupFilter
-{
-    VX_SCRIPT_CLASS(GroupFilter, VE::MonoBehaviour)
-
-    bool blocks = false;
-    bool ignoreParents = false;
-    bool IsRaycastLocationValid(VE::Vector2, const ES::EventCameraRef&) override { return !blocks; }
-    bool get_ignoreParentGroups() override { return ignoreParents; }
 };
 
 // A 200 by 100 screen; every camera sees all of it.
@@ -166,16 +136,14 @@ class GraphicClickListener : public vx::ScriptObject
 };
 }  // namespace
 
-VX_REGISTER_CLASS(GraphicHostStandIn, "UIEventTests", "UILibraryTests.dll") {}
-VX_REGISTER_CLASS(CanvasStandIn, "UIEventTests", "UILibraryTests.dll") {}
 VX_REGISTER_CLASS(MeasuredImage, "UIEventTests", "UILibraryTests.dll") {}
 VX_REGISTER_CLASS(SizedRawImage, "UIEventTests", "UILibraryTests.dll") {}
 VX_REGISTER_CLASS(VertexFollower, "UIEventTests", "UILibraryTests.dll")
 {
     VX_METHOD(VerticesDirty);
 }
+VX_REGISTER_CLASS(RendererBreaker, "UIEventTests", "UILibraryTests.dll") {}
 VX_REGISTER_CLASS(BlockingFilter, "UIEventTests", "UILibraryTests.dll") {}
-VX_REGISTER_CLASS(GroupFilter, "UIEventTests", "UILibraryTests.dll") {}
 VX_REGISTER_CLASS(GraphicClickListener, "UIEventTests", "UILibraryTests.dll")
 {
     VX_METHOD(Clicked);
@@ -192,8 +160,8 @@ protected:
         // The rebuild registry lives for the process: what other tests left
         // queued goes first.
         UIC::CanvasUpdateRegistry::get_instance()->PerformUpdate();
-        canvasObject = Make("Canvas");
-        canvas = canvasObject->AddComponent<CanvasStandIn>();
+        canvasObject = MakeCanvas("Canvas", &nativeCanvas);
+        canvas = canvasObject->GetComponent<VE::Canvas>();
         UIC::SetGraphicRaycasterScreen(&screen);
     }
     void TearDown() override
@@ -205,13 +173,80 @@ protected:
         UIEventTest::TearDown();
     }
 
-    // A graphic of class G under the canvas, its host added first.
-    template <class G>
-    vx::Ref<G> MakeGraphic(const char* name, vx::Ref<GraphicHostStandIn>* host = nullptr,
-                           const vx::Ref<VE::GameObject>& parent = nullptr)
+    // A game object with a rect transform, under parent when given.
+    vx::Ref<VE::GameObject> Node(const char* name, const vx::Ref<VE::GameObject>& parent = nullptr,
+                                 UI::RectTransform** rectOut = nullptr)
     {
-        vx::Ref<VE::GameObject> go = Make(name, parent ? parent : canvasObject);
-        vx::Ref<GraphicHostStandIn> made = go->AddComponent<GraphicHostStandIn>();
+        Vexel::GameObject& go = *NewObject<Vexel::GameObject>();
+        go.SetName(name);
+        UI::RectTransform& rect = *NewObject<UI::RectTransform>();
+        rect.Reset();
+        go.AddComponentInternal(&rect);
+        go.Activate();
+        if (rectOut)
+            *rectOut = &rect;
+        vx::Ref<VE::GameObject> script = vx::RefCast<VE::GameObject>(Scripting::ScriptingWrapperFor(&go));
+        if (parent)
+            script->get_transform()->SetParent(parent->get_transform());
+        return script;
+    }
+    // An overlay canvas at the origin, one unit a pixel.
+    vx::Ref<VE::GameObject> MakeCanvas(const char* name, UI::Canvas** nativeOut = nullptr)
+    {
+        vx::Ref<VE::GameObject> go = Node(name);
+        Vexel::GameObject& native = *static_cast<Vexel::GameObject*>(
+            Scripting::GetCachedPtrFromScriptingWrapper(ScriptingObjectPtr(go)));
+        UI::Canvas& made = *NewObject<UI::Canvas>();
+        made.Reset();
+        made.SetStoredRenderMode(UI::Canvas::kScreenSpaceOverlay);
+        native.AddComponentInternal(&made);
+        made.SetEnabled(true);
+        if (nativeOut)
+            *nativeOut = &made;
+        return go;
+    }
+    // The canvas's draw order as a frame leaves it: renderers added since the
+    // last update are not in it yet (their depth is -1).
+    void UpdateCanvas()
+    {
+        nativeCanvas->UpdateBatch();
+        nativeCanvas->UpdateEventIndexes();
+    }
+    // A canvas group whose flags come from the stored form, as scene data
+    // gives them.
+    UI::CanvasGroup& Group(const vx::Ref<VE::GameObject>& go)
+    {
+        Vexel::GameObject& native = *static_cast<Vexel::GameObject*>(
+            Scripting::GetCachedPtrFromScriptingWrapper(ScriptingObjectPtr(go)));
+        UI::CanvasGroup& group = *NewObject<UI::CanvasGroup>();
+        group.Reset();
+        native.AddComponentInternal(&group);
+        StoreGroup(group, 1.0f, true, false);
+        return group;
+    }
+    static void StoreGroup(UI::CanvasGroup& group, float alpha, bool blocksRaycasts, bool ignoreParentGroups)
+    {
+        MemoryBinaryWrite writer;
+        group.Transfer(writer);
+        const uint8_t flags[3] = {1, uint8_t(blocksRaycasts), uint8_t(ignoreParentGroups)};
+        std::memcpy(writer.buffer.data() + writer.buffer.size() - 8, &alpha, sizeof alpha);
+        std::memcpy(writer.buffer.data() + writer.buffer.size() - 4, flags, sizeof flags);
+        MemoryBinaryRead reader(writer.buffer);
+        group.Transfer(reader);
+    }
+
+    // A graphic of class G under the canvas on an object with a rect
+    // transform (100 by 50 about its centre) and a canvas renderer.
+    template <class G>
+    vx::Ref<G> MakeGraphic(const char* name, GraphicHost* host = nullptr, const vx::Ref<VE::GameObject>& parent = nullptr)
+    {
+        GraphicHost made;
+        vx::Ref<VE::GameObject> go = Node(name, parent ? parent : canvasObject, &made.rect);
+        made.rect->SetAnchorMin(Vector2f(0.25f, 0.25f));
+        made.rect->SetAnchorMax(Vector2f(0.25f, 0.25f));
+        made.SetRect(VE::Rect(-50.0f, -25.0f, 100.0f, 50.0f));
+        made.renderer = NewObject<UI::CanvasRenderer>();
+        made.rect->GetGameObject().AddComponentInternal(made.renderer);
         if (host)
             *host = made;
         return go->AddComponent<G>();
@@ -239,14 +274,14 @@ protected:
         return text;
     }
 
-    // A graphic at (x, y) whose rectangle spans half to either side.
-    vx::Ref<UIC::Image> Placed(const char* name, float x, float y, float half, int32_t depth)
+    // A graphic at (x, y) whose rectangle spans half to either side; later
+    // siblings draw over earlier ones.
+    vx::Ref<UIC::Image> Placed(const char* name, float x, float y, float half)
     {
-        vx::Ref<GraphicHostStandIn> host;
+        GraphicHost host;
         vx::Ref<UIC::Image> image = MakeGraphic<UIC::Image>(name, &host);
         image->get_transform()->set_position(VE::Vector3(x, y, 0.0f));
-        host->rect = VE::Rect(-half, -half, 2.0f * half, 2.0f * half);
-        host->depth = depth;
+        host.SetRect(VE::Rect(-half, -half, 2.0f * half, 2.0f * half));
         return image;
     }
     std::string Hits(const vx::Ref<UIC::GraphicRaycaster>& caster, float x, float y)
@@ -268,23 +303,27 @@ protected:
 
     ScreenStandIn screen;
     vx::Ref<VE::GameObject> canvasObject;
-    vx::Ref<CanvasStandIn> canvas;
+    vx::Ref<VE::Canvas> canvas;
+    UI::Canvas* nativeCanvas = nullptr;
 };
 
 TEST_F(UIGraphicTest, TheRaycasterListsHitsFrontFirst)
 {
     vx::Ref<UIC::GraphicRaycaster> caster = canvasObject->AddComponent<UIC::GraphicRaycaster>();
-    Placed("Back", 50.0f, 50.0f, 20.0f, 1);
-    Placed("Front", 60.0f, 50.0f, 20.0f, 3);
-    Placed("Middle", 55.0f, 50.0f, 20.0f, 2);
-    vx::Ref<UIC::Image> undrawn = Placed("Undrawn", 50.0f, 50.0f, 20.0f, -1);
+    Placed("Back", 50.0f, 50.0f, 20.0f);
+    Placed("Middle", 55.0f, 50.0f, 20.0f);
+    Placed("Front", 60.0f, 50.0f, 20.0f);
+    UpdateCanvas();
+    // Not drawn by the canvas yet.
+    vx::Ref<UIC::Image> undrawn = Placed("Undrawn", 50.0f, 50.0f, 20.0f);
     EXPECT_EQ("Front #1 d0, Middle #2 d0, Back #3 d0", Hits(caster, 52.0f, 50.0f));
     EXPECT_EQ("Back #1 d0", Hits(caster, 33.0f, 50.0f));
     EXPECT_EQ("", Hits(caster, 150.0f, 50.0f));
 
     // Turned away: dropped unless reversed graphics are allowed.
     undrawn->set_enabled(false);
-    vx::Ref<UIC::Image> edge = Placed("Edge", 195.0f, 50.0f, 10.0f, 4);
+    vx::Ref<UIC::Image> edge = Placed("Edge", 195.0f, 50.0f, 10.0f);
+    UpdateCanvas();
     EXPECT_EQ("Edge #1 d0", Hits(caster, 200.0f, 50.0f));  // the screen's last column still hits
     EXPECT_EQ("", Hits(caster, 201.0f, 50.0f));            // beyond the screen: nothing
     edge->get_transform()->set_eulerAngles(VE::Vector3(0.0f, 180.0f, 0.0f));
@@ -305,9 +344,10 @@ TEST_F(UIGraphicTest, PhysicsInFrontOfAWorldCanvasBlocksItsGraphics)
 {
     MakeEventSystem<ES::StandaloneInputModule>();
     vx::Ref<UIC::GraphicRaycaster> caster = canvasObject->AddComponent<UIC::GraphicRaycaster>();
-    canvas->renderMode = 2;
-    canvas->worldCamera = camera;
-    Placed("G", 50.0f, 50.0f, 20.0f, 1);
+    nativeCanvas->SetStoredRenderMode(UI::Canvas::kWorldSpace);
+    cameras.main = camera;  // a world canvas without its own camera sees through the main one
+    Placed("G", 50.0f, 50.0f, 20.0f);
+    UpdateCanvas();
     EXPECT_TRUE(ES::EventCameraRef(camera) == caster->get_eventCamera());
     EXPECT_EQ("G #1 d10", Hits(caster, 50.0f, 50.0f));  // the camera's ray starts 10 in front
 
@@ -323,11 +363,10 @@ TEST_F(UIGraphicTest, PhysicsInFrontOfAWorldCanvasBlocksItsGraphics)
 
     // An overlay canvas is never blocked and measures no distance.
     physics.colliders.back().z = -5.0f;
-    canvas->renderMode = 0;
+    nativeCanvas->SetStoredRenderMode(UI::Canvas::kScreenSpaceOverlay);
     EXPECT_EQ("G #1 d0", Hits(caster, 50.0f, 50.0f));
     // A camera canvas without its camera has no event camera.
-    canvas->renderMode = 1;
-    canvas->worldCamera = nullptr;
+    nativeCanvas->SetStoredRenderMode(UI::Canvas::kScreenSpaceCamera);
     EXPECT_TRUE(caster->get_eventCamera().IsNull());
     EXPECT_EQ("G #1 d0", Hits(caster, 50.0f, 50.0f));
 }
@@ -336,8 +375,10 @@ TEST_F(UIGraphicTest, AClickThroughTheGraphicRaycaster)
 {
     MakeEventSystem<ES::StandaloneInputModule>();
     canvasObject->AddComponent<UIC::GraphicRaycaster>();
-    vx::Ref<UIC::Image> image = Placed("Button", 40.0f, 30.0f, 10.0f, 1);
-    Placed("Under", 40.0f, 30.0f, 30.0f, 0);  // drawn first: behind the button
+    Placed("Under", 40.0f, 30.0f, 30.0f);  // drawn first: behind the button
+    vx::Ref<UIC::Image> image = Placed("Button", 40.0f, 30.0f, 10.0f);
+    Render();
+    UpdateCanvas();
     vx::Ref<UIC::Button> button = image->get_gameObject()->AddComponent<UIC::Button>();
     button->set_targetGraphic(image);
     vx::Ref<GraphicClickListener> listener = vx::New<GraphicClickListener>();
@@ -366,18 +407,22 @@ TEST_F(UIGraphicTest, AClickThroughTheGraphicRaycaster)
 
 TEST_F(UIGraphicTest, TheDefaultQuadInTheGraphicsColourAfterOneDeferredRebuild)
 {
-    vx::Ref<GraphicHostStandIn> host;
+    GraphicHost host;
     vx::Ref<UIC::Graphic> graphic = MakeGraphic<UIC::Graphic>("G", &host);
+    vx::Ref<VertexFollower> follower = graphic->get_gameObject()->AddComponent<VertexFollower>();
     graphic->set_color(VE::Color(1.0f, 0.0f, 0.0f, 1.0f));
     graphic->set_color(VE::Color(0.0f, 0.0f, 1.0f, 1.0f));
-    EXPECT_EQ(0, host->setVerticesCount);  // nothing at once
+    EXPECT_EQ(0, host.renderer->GetVertexCount());  // nothing at once
+    EXPECT_EQ(0, host.renderer->GetMaterialID());
     EXPECT_TRUE(graphic->vertsDirty());
     Render();
-    EXPECT_EQ(1, host->setVerticesCount);  // changes coalesced
-    EXPECT_EQ(1, host->setMaterialCount);
+    EXPECT_EQ(1, follower->modifyCalls);  // changes coalesced
+    // No material of its own: the canvas's default one, with the white texture.
+    ASSERT_TRUE(UIC::Graphic::get_defaultGraphicMaterial());
+    EXPECT_EQ(UIC::Graphic::get_defaultGraphicMaterial()->GetInstanceID(), host.renderer->GetMaterialID());
     EXPECT_FALSE(graphic->vertsDirty());
-    EXPECT_EQ("-50,-25 0,0 -50,25 0,1 50,25 1,1 50,-25 1,0", Table(host->vertices));
-    for (const VE::UIVertex& v : host->vertices)
+    EXPECT_EQ("-50,-25 0,0 -50,25 0,1 50,25 1,1 50,-25 1,0", Table(host.Vertices()));
+    for (const VE::UIVertex& v : host.Vertices())
     {
         EXPECT_EQ(0, v.color.r);
         EXPECT_EQ(255, v.color.b);
@@ -385,19 +430,19 @@ TEST_F(UIGraphicTest, TheDefaultQuadInTheGraphicsColourAfterOneDeferredRebuild)
         EXPECT_EQ(-1.0f, v.tangent.w);
     }
     Render();  // a rerun without a change rebuilds nothing
-    EXPECT_EQ(1, host->setVerticesCount);
+    EXPECT_EQ(1, follower->modifyCalls);
 
     // A pixel-perfect canvas snaps the rectangle first.
-    host->rect = VE::Rect(-10.4f, -5.6f, 20.2f, 10.0f);
-    canvas->pixelPerfect = true;
+    host.SetRect(VE::Rect(-10.4f, -5.6f, 20.2f, 10.0f));
+    nativeCanvas->SetPixelPerfectFlag(true);
     graphic->SetVerticesDirty();
     Render();
-    EXPECT_EQ("-10,-6 0,0 -10,4 0,1 10,4 1,1 10,-6 1,0", Table(host->vertices));
+    EXPECT_EQ("-10,-6 0,0 -10,4 0,1 10,4 1,1 10,-6 1,0", Table(host.Vertices()));
 }
 
 TEST_F(UIGraphicTest, UnchangedValuesAndInactiveGraphicsQueueNothing)
 {
-    vx::Ref<GraphicHostStandIn> host;
+    GraphicHost host;
     vx::Ref<UIC::Graphic> graphic = MakeGraphic<UIC::Graphic>("G", &host);
     Render();
     vx::Ref<VertexFollower> follower = graphic->get_gameObject()->AddComponent<VertexFollower>();
@@ -410,36 +455,61 @@ TEST_F(UIGraphicTest, UnchangedValuesAndInactiveGraphicsQueueNothing)
     EXPECT_EQ(1, follower->dirtyCalls);
     Render();
 
+    EXPECT_EQ(4, host.renderer->GetVertexCount());
     graphic->set_enabled(false);
-    EXPECT_EQ(1, host->clearCount);
+    EXPECT_EQ(0, host.renderer->GetVertexCount());  // cleared
     graphic->set_color(VE::Color(0.25f, 1.0f, 1.0f, 1.0f));
     EXPECT_FALSE(graphic->vertsDirty());
     EXPECT_EQ(1, follower->dirtyCalls);
-    const int before = host->setVerticesCount;
+    const int before = follower->modifyCalls;
     graphic->set_enabled(true);  // everything again
     Render();
-    EXPECT_EQ(before + 1, host->setVerticesCount);
-    EXPECT_EQ(VE::Color32(VE::Color(0.25f, 1.0f, 1.0f, 1.0f)).r, host->vertices[0].color.r);
+    EXPECT_EQ(before + 1, follower->modifyCalls);
+    EXPECT_EQ(VE::Color32(VE::Color(0.25f, 1.0f, 1.0f, 1.0f)).r, host.Vertices()[0].color.r);
 }
 
 TEST_F(UIGraphicTest, ANegativeOrNaNSizeHandsAnEmptyListButModifiersStillRun)
 {
-    vx::Ref<GraphicHostStandIn> host;
+    GraphicHost host;
     vx::Ref<UIC::Graphic> graphic = MakeGraphic<UIC::Graphic>("G", &host);
     vx::Ref<VertexFollower> follower = graphic->get_gameObject()->AddComponent<VertexFollower>();
     Render();
-    EXPECT_EQ(4u, host->vertices.size());
+    EXPECT_EQ(4u, host.Vertices().size());
     EXPECT_EQ(4u, follower->sizeSeen);
     for (float width : {-1.0f, std::nanf("")})
     {
-        host->rect = VE::Rect(0.0f, 0.0f, width, 10.0f);
+        host.SetRect(VE::Rect(0.0f, 0.0f, width, 10.0f));
         graphic->SetVerticesDirty();
         const int calls = follower->modifyCalls;
         Render();
-        EXPECT_TRUE(host->vertices.empty()) << width;
+        EXPECT_TRUE(host.Vertices().empty()) << width;
         EXPECT_EQ(calls + 1, follower->modifyCalls);
         EXPECT_EQ(0u, follower->sizeSeen);
     }
+}
+
+TEST_F(UIGraphicTest, ARendererDestroyedDuringTheRebuildIsLeftAloneAndFetchedAgain)
+{
+    GraphicHost host;
+    vx::Ref<UIC::Graphic> graphic = MakeGraphic<UIC::Graphic>("G", &host);
+    Render();
+    ASSERT_TRUE(graphic->get_canvasRenderer());
+    vx::Ref<RendererBreaker> breaker = graphic->get_gameObject()->AddComponent<RendererBreaker>();
+    graphic->SetAllDirty();
+    Render();  // the vertices and the material have nowhere to go: nothing raised
+    EXPECT_FALSE(graphic->get_canvasRenderer());
+    EXPECT_EQ(-1, graphic->get_depth());
+    graphic->CrossFadeAlpha(0.5f, 0.0f, true);
+    EXPECT_FALSE(graphic->vertsDirty());
+
+    // A new renderer on the object is found at the next rebuild.
+    VE::Object::DestroyImmediate(vx::Ref<VE::Object>(breaker));
+    UI::CanvasRenderer* fresh = NewObject<UI::CanvasRenderer>();
+    static_cast<Vexel::GameObject*>(Scripting::GetCachedPtrFromScriptingWrapper(ScriptingObjectPtr(graphic->get_gameObject())))
+        ->AddComponentInternal(fresh);
+    graphic->SetVerticesDirty();
+    Render();
+    EXPECT_EQ(4, fresh->GetVertexCount());
 }
 
 TEST_F(UIGraphicTest, TheRegistryFollowsEnablingAndParents)
@@ -456,8 +526,8 @@ TEST_F(UIGraphicTest, TheRegistryFollowsEnablingAndParents)
     EXPECT_EQ("C,B,A", Names(UIC::GraphicRegistry::GetGraphicsForCanvas(canvas)));
 
     // Under another canvas: out of the first before the move, into the second after.
-    vx::Ref<VE::GameObject> otherObject = Make("Other");
-    vx::Ref<CanvasStandIn> other = otherObject->AddComponent<CanvasStandIn>();
+    vx::Ref<VE::GameObject> otherObject = MakeCanvas("Other");
+    vx::Ref<VE::Canvas> other = otherObject->GetComponent<VE::Canvas>();
     b->OnBeforeTransformParentChanged();
     EXPECT_EQ("C,A", Names(UIC::GraphicRegistry::GetGraphicsForCanvas(canvas)));
     b->get_transform()->SetParent(otherObject->get_transform());
@@ -467,8 +537,8 @@ TEST_F(UIGraphicTest, TheRegistryFollowsEnablingAndParents)
     EXPECT_TRUE(b->materialDirty());
 
     // Canvases that never had a graphic share one empty list; null is ignored.
-    vx::Ref<CanvasStandIn> none1 = Make("N1")->AddComponent<CanvasStandIn>();
-    vx::Ref<CanvasStandIn> none2 = Make("N2")->AddComponent<CanvasStandIn>();
+    vx::Ref<VE::Canvas> none1 = MakeCanvas("N1")->GetComponent<VE::Canvas>();
+    vx::Ref<VE::Canvas> none2 = MakeCanvas("N2")->GetComponent<VE::Canvas>();
     EXPECT_EQ(&UIC::GraphicRegistry::GetGraphicsForCanvas(none1), &UIC::GraphicRegistry::GetGraphicsForCanvas(none2));
     EXPECT_EQ(0, UIC::GraphicRegistry::GetGraphicsForCanvas(none1).Count());
     UIC::GraphicRegistry::RegisterGraphicForCanvas(nullptr, a);
@@ -480,12 +550,12 @@ TEST_F(UIGraphicTest, TheRegistryFollowsEnablingAndParents)
 
 TEST_F(UIGraphicTest, TheHitTestClimbsFiltersAndCanvasGroups)
 {
-    vx::Ref<VE::GameObject> outer = Make("Outer", canvasObject);
-    vx::Ref<GroupFilter> outerGroup = outer->AddComponent<GroupFilter>();
-    vx::Ref<VE::GameObject> mask = Make("Mask", outer);
+    vx::Ref<VE::GameObject> outer = Node("Outer", canvasObject);
+    UI::CanvasGroup& outerGroup = Group(outer);
+    vx::Ref<VE::GameObject> mask = Node("Mask", outer);
     vx::Ref<BlockingFilter> maskFilter = mask->AddComponent<BlockingFilter>();
-    vx::Ref<VE::GameObject> inner = Make("Inner", mask);
-    vx::Ref<GroupFilter> innerGroup = inner->AddComponent<GroupFilter>();
+    vx::Ref<VE::GameObject> inner = Node("Inner", mask);
+    UI::CanvasGroup& innerGroup = Group(inner);
     vx::Ref<UIC::Graphic> graphic = MakeGraphic<UIC::Graphic>("G", nullptr, inner);
     const VE::Vector2 at(0.0f, 0.0f);
 
@@ -493,38 +563,43 @@ TEST_F(UIGraphicTest, TheHitTestClimbsFiltersAndCanvasGroups)
     EXPECT_EQ(1, maskFilter->asked);
     maskFilter->valid = true;
     EXPECT_TRUE(graphic->Raycast(at, nullptr));
-    outerGroup->blocks = true;
+    // A group that lets rays through hides what is below it.
+    StoreGroup(outerGroup, 1.0f, false, false);
     EXPECT_FALSE(graphic->Raycast(at, nullptr));
-    // A group ignoring its parents hides the blocking group above it, but
-    // other filters above are still asked.
-    innerGroup->ignoreParents = true;
+    // A group ignoring its parents hides the group above it, but other
+    // filters above are still asked.
+    StoreGroup(innerGroup, 1.0f, true, true);
     EXPECT_TRUE(graphic->Raycast(at, nullptr));
     maskFilter->valid = false;
+    EXPECT_FALSE(graphic->Raycast(at, nullptr));
+    // The ignoring group itself still answers.
+    maskFilter->valid = true;
+    StoreGroup(innerGroup, 1.0f, false, true);
     EXPECT_FALSE(graphic->Raycast(at, nullptr));
 }
 
 TEST_F(UIGraphicTest, CrossFadesChangeOnlyTheRenderersColour)
 {
-    vx::Ref<GraphicHostStandIn> host;
+    GraphicHost host;
     vx::Ref<UIC::Graphic> graphic = MakeGraphic<UIC::Graphic>("G", &host);
     Render();
     graphic->CrossFadeColor(VE::Color(0.0f, 0.0f, 0.0f, 0.0f), 0.0f, true, false, false);
-    EXPECT_EQ(1.0f, host->color.r);  // neither channel set: nothing
+    EXPECT_EQ(1.0f, host.Color().r);  // neither channel set: nothing
     graphic->CrossFadeAlpha(0.5f, 0.0f, true);
-    EXPECT_EQ(1.0f, host->color.r);
-    EXPECT_EQ(1.0f, host->color.g);
-    EXPECT_EQ(0.5f, host->color.a);
+    EXPECT_EQ(1.0f, host.Color().r);
+    EXPECT_EQ(1.0f, host.Color().g);
+    EXPECT_EQ(0.5f, host.Color().a);
     graphic->CrossFadeColor(VE::Color(0.25f, 0.5f, 0.75f, 0.0f), 0.0f, true, false);
-    EXPECT_EQ(0.25f, host->color.r);
-    EXPECT_EQ(0.75f, host->color.b);
-    EXPECT_EQ(0.5f, host->color.a);  // alpha kept
+    EXPECT_EQ(0.25f, host.Color().r);
+    EXPECT_EQ(0.75f, host.Color().b);
+    EXPECT_EQ(0.5f, host.Color().a);  // alpha kept
     EXPECT_EQ(1.0f, graphic->get_color().r);  // the graphic's own colour untouched
     EXPECT_FALSE(graphic->vertsDirty());
 }
 
 TEST_F(UIGraphicTest, SimpleImagesWithoutASpriteWithPaddingAndWithPreservedAspect)
 {
-    vx::Ref<GraphicHostStandIn> host;
+    GraphicHost host;
     vx::Ref<MeasuredImage> image = MakeGraphic<MeasuredImage>("I", &host);
     EXPECT_EQ(UIC::ImageType::Simple, image->get_type());
     EXPECT_TRUE(image->get_fillCenter());
@@ -532,7 +607,7 @@ TEST_F(UIGraphicTest, SimpleImagesWithoutASpriteWithPaddingAndWithPreservedAspec
     EXPECT_EQ(1.0f, image->get_fillAmount());
     EXPECT_EQ(1.0f, image->get_pixelsPerUnit());
     Render();
-    EXPECT_EQ("-50,-25 0,0 -50,25 0,1 50,25 1,1 50,-25 1,0", Table(host->vertices));
+    EXPECT_EQ("-50,-25 0,0 -50,25 0,1 50,25 1,1 50,-25 1,0", Table(host.Vertices()));
 
     struct Case
     {
@@ -545,21 +620,20 @@ TEST_F(UIGraphicTest, SimpleImagesWithoutASpriteWithPaddingAndWithPreservedAspec
         const char* table;
     };
     const Case cases[] = {
-        {"whole", VE::Rect(0, 0, 40, 20), VE::Vector2(0.5f, 0.5f), VE::Rect(0, 0, 64, 32), VE::Vector4(0, 0, 0, 0),
+        {"whole", VE::Rect(0, 0, 40, 20), VE::Vector2(0.0f, 0.0f), VE::Rect(0, 0, 64, 32), VE::Vector4(0, 0, 0, 0),
          false, "0,0 0.25,0.5 0,20 0.25,1 40,20 0.75,1 40,0 0.75,0.5"},
-        {"left padding an eighth", VE::Rect(0, 0, 64, 10), VE::Vector2(0.5f, 0.5f), VE::Rect(0, 0, 64, 32),
+        {"left padding an eighth", VE::Rect(0, 0, 64, 10), VE::Vector2(0.0f, 0.0f), VE::Rect(0, 0, 64, 32),
          VE::Vector4(8, 0, 0, 0), false, "8,0 0.25,0.5 8,10 0.25,1 64,10 0.75,1 64,0 0.75,0.5"},
         {"aspect centred", VE::Rect(-50, -50, 100, 100), VE::Vector2(0.5f, 0.5f), VE::Rect(0, 0, 200, 100),
          VE::Vector4(0, 0, 0, 0), true, "-50,-25 0.25,0.5 -50,25 0.25,1 50,25 0.75,1 50,-25 0.75,0.5"},
-        {"aspect at the bottom", VE::Rect(-50, -50, 100, 100), VE::Vector2(0.5f, 0.0f), VE::Rect(0, 0, 200, 100),
-         VE::Vector4(0, 0, 0, 0), true, "-50,-50 0.25,0.5 -50,0 0.25,1 50,0 0.75,1 50,-50 0.75,0.5"},
-        {"aspect too wide", VE::Rect(0, 0, 100, 100), VE::Vector2(0.0f, 0.5f), VE::Rect(0, 0, 50, 100),
-         VE::Vector4(0, 0, 0, 0), true, "0,0 0.25,0.5 0,100 0.25,1 50,100 0.75,1 50,0 0.75,0.5"},
+        {"aspect at the bottom", VE::Rect(-50, 0, 100, 100), VE::Vector2(0.5f, 0.0f), VE::Rect(0, 0, 200, 100),
+         VE::Vector4(0, 0, 0, 0), true, "-50,0 0.25,0.5 -50,50 0.25,1 50,50 0.75,1 50,0 0.75,0.5"},
+        {"aspect too wide", VE::Rect(0, -50, 100, 100), VE::Vector2(0.0f, 0.5f), VE::Rect(0, 0, 50, 100),
+         VE::Vector4(0, 0, 0, 0), true, "0,-50 0.25,0.5 0,50 0.25,1 50,50 0.75,1 50,-50 0.75,0.5"},
     };
     for (const Case& c : cases)
     {
-        host->rect = c.rect;
-        host->pivot = c.pivot;
+        host.SetRect(c.rect, c.pivot);
         image->measures.present = true;
         image->measures.rect = c.spriteRect;
         image->measures.padding = c.padding;
@@ -568,32 +642,32 @@ TEST_F(UIGraphicTest, SimpleImagesWithoutASpriteWithPaddingAndWithPreservedAspec
         image->set_preserveAspect(c.preserve);
         image->SetVerticesDirty();
         Render();
-        EXPECT_EQ(c.table, Table(host->vertices)) << c.name;
+        EXPECT_EQ(c.table, Table(host.Vertices())) << c.name;
     }
 }
 
 TEST_F(UIGraphicTest, SlicedImagesAsVertexTables)
 {
-    vx::Ref<GraphicHostStandIn> host;
+    GraphicHost host;
     vx::Ref<MeasuredImage> image = MakeGraphic<MeasuredImage>("I", &host);
     image->set_type(UIC::ImageType::Sliced);
     image->measures.present = true;
     image->measures.rect = VE::Rect(0, 0, 100, 100);
     image->measures.outerUV = VE::Vector4(0.0f, 0.0f, 1.0f, 1.0f);
     image->measures.innerUV = VE::Vector4(0.25f, 0.25f, 0.75f, 0.75f);
-    canvas->referencePixelsPerUnit = 100.0f;  // pixels per unit 1
+    canvas->set_referencePixelsPerUnit(100.0f);  // pixels per unit 1
 
     // Without a border: one simple quad, aspect not kept.
     image->set_preserveAspect(true);
-    host->rect = VE::Rect(0, 0, 40, 10);
+    host.SetRect(VE::Rect(0, 0, 40, 10));
     Render();
-    EXPECT_EQ("0,0 0,0 0,10 0,1 40,10 1,1 40,0 1,0", Table(host->vertices));
+    EXPECT_EQ("0,0 0,0 0,10 0,1 40,10 1,1 40,0 1,0", Table(host.Vertices()));
 
     // Left and right borders 30 and 10 on a 40 wide image; top and bottom 2.
     image->measures.border = VE::Vector4(30, 2, 10, 2);
     image->SetVerticesDirty();
     Render();
-    ASSERT_EQ(36u, host->vertices.size());
+    ASSERT_EQ(36u, host.Vertices().size());
     EXPECT_EQ("0,0 0,0 0,2 0,0.25 30,2 0.25,0.25 30,0 0.25,0 | "
               "0,2 0,0.25 0,8 0,0.75 30,8 0.25,0.75 30,2 0.25,0.25 | "
               "0,8 0,0.75 0,10 0,1 30,10 0.25,1 30,8 0.25,0.75 | "
@@ -603,21 +677,21 @@ TEST_F(UIGraphicTest, SlicedImagesAsVertexTables)
               "30,0 0.75,0 30,2 0.75,0.25 40,2 1,0.25 40,0 1,0 | "
               "30,2 0.75,0.25 30,8 0.75,0.75 40,8 1,0.75 40,2 1,0.25 | "
               "30,8 0.75,0.75 30,10 0.75,1 40,10 1,1 40,8 1,0.75",
-              Table(host->vertices));
+              Table(host.Vertices()));
 
     // 20 wide: the borders shrink to 15 and 5; no centre: 8 quads, the
     // middle of the middle column missing.
-    host->rect = VE::Rect(0, 0, 20, 10);
+    host.SetRect(VE::Rect(0, 0, 20, 10));
     image->set_fillCenter(false);
     Render();
-    ASSERT_EQ(32u, host->vertices.size());
-    EXPECT_EQ(15.0f, host->vertices[10].position.x);  // first column's right edge
-    EXPECT_EQ(15.0f, host->vertices[12].position.x);  // middle column, bottom
-    EXPECT_EQ(2.0f, host->vertices[13].position.y);
-    EXPECT_EQ(8.0f, host->vertices[16].position.y);   // then straight to the top quad
-    EXPECT_EQ(10.0f, host->vertices[17].position.y);
-    EXPECT_EQ(15.0f, host->vertices[28].position.x);
-    EXPECT_EQ(20.0f, host->vertices[31].position.x);
+    ASSERT_EQ(32u, host.Vertices().size());
+    EXPECT_EQ(15.0f, host.Vertices()[10].position.x);  // first column's right edge
+    EXPECT_EQ(15.0f, host.Vertices()[12].position.x);  // middle column, bottom
+    EXPECT_EQ(2.0f, host.Vertices()[13].position.y);
+    EXPECT_EQ(8.0f, host.Vertices()[16].position.y);   // then straight to the top quad
+    EXPECT_EQ(10.0f, host.Vertices()[17].position.y);
+    EXPECT_EQ(15.0f, host.Vertices()[28].position.x);
+    EXPECT_EQ(20.0f, host.Vertices()[31].position.x);
 
     // Borders larger than a zero-size rectangle meet at its corner, no NaN.
     const VE::Vector4 zero = UIC::Image::GetAdjustedBorders(VE::Vector4(30, 0, 10, 0), VE::Rect(0, 0, 0, 0));
@@ -628,7 +702,7 @@ TEST_F(UIGraphicTest, SlicedImagesAsVertexTables)
 
 TEST_F(UIGraphicTest, FilledImagesAsVertexTables)
 {
-    vx::Ref<GraphicHostStandIn> host;
+    GraphicHost host;
     vx::Ref<MeasuredImage> image = MakeGraphic<MeasuredImage>("I", &host);
     image->set_type(UIC::ImageType::Filled);
     image->measures.present = true;
@@ -677,45 +751,45 @@ TEST_F(UIGraphicTest, FilledImagesAsVertexTables)
     };
     for (const Case& c : cases)
     {
-        host->rect = c.rect;
+        host.SetRect(c.rect);
         image->set_fillMethod(c.method);
         image->set_fillOrigin(c.origin);
         image->set_fillClockwise(c.clockwise);
         image->set_fillAmount(c.amount);
         image->SetVerticesDirty();
         Render();
-        EXPECT_EQ(c.table, Table(host->vertices)) << c.name;
+        EXPECT_EQ(c.table, Table(host.Vertices())) << c.name;
     }
 }
 
 TEST_F(UIGraphicTest, TiledImagesAsVertexTables)
 {
-    vx::Ref<GraphicHostStandIn> host;
+    GraphicHost host;
     vx::Ref<MeasuredImage> image = MakeGraphic<MeasuredImage>("I", &host);
     image->set_type(UIC::ImageType::Tiled);
     image->measures.present = true;
     image->measures.rect = VE::Rect(0, 0, 100, 100);
     image->measures.outerUV = VE::Vector4(0.0f, 0.0f, 1.0f, 1.0f);
     image->measures.innerUV = VE::Vector4(0.0f, 0.0f, 1.0f, 1.0f);
-    host->rect = VE::Rect(0, 0, 250, 100);
+    host.SetRect(VE::Rect(0, 0, 250, 100));
     Render();
     EXPECT_EQ("0,0 0,0 0,100 0,1 100,100 1,1 100,0 1,0 | 100,0 0,0 100,100 0,1 200,100 1,1 200,0 1,0 | "
               "200,0 0,0 200,100 0,1 250,100 0.5,1 250,0 0.5,0",
-              Table(host->vertices));
+              Table(host.Vertices()));
 
     // A one-unit tile on 1000 by 50: a hundred by a hundred tiles of 10 by 0.5.
     image->measures.rect = VE::Rect(0, 0, 1, 1);
-    host->rect = VE::Rect(0, 0, 1000, 50);
+    host.SetRect(VE::Rect(0, 0, 1000, 50));
     image->SetVerticesDirty();
     Render();
-    ASSERT_EQ(40000u, host->vertices.size());
-    EXPECT_EQ(10.0f, host->vertices[2].position.x);
-    EXPECT_EQ(0.5f, host->vertices[1].position.y);
+    ASSERT_EQ(40000u, host.Vertices().size());
+    EXPECT_EQ(10.0f, host.Vertices()[2].position.x);
+    EXPECT_EQ(0.5f, host.Vertices()[1].position.y);
 
     // No centre and no border: nothing.
     image->set_fillCenter(false);
     Render();
-    EXPECT_TRUE(host->vertices.empty());
+    EXPECT_TRUE(host.Vertices().empty());
 
     // A border on the left only: the right strip and corners still come,
     // zero wide.
@@ -723,27 +797,28 @@ TEST_F(UIGraphicTest, TiledImagesAsVertexTables)
     image->measures.rect = VE::Rect(0, 0, 30, 10);
     image->measures.border = VE::Vector4(10, 0, 0, 0);
     image->measures.innerUV = VE::Vector4(0.25f, 0.0f, 1.0f, 1.0f);
-    host->rect = VE::Rect(0, 0, 50, 10);
+    host.SetRect(VE::Rect(0, 0, 50, 10));
     image->SetVerticesDirty();
     Render();
-    ASSERT_EQ(48u, host->vertices.size());
+    const std::vector<VE::UIVertex> drawn = host.Vertices();
+    ASSERT_EQ(48u, drawn.size());
     EXPECT_EQ("0,0 0,0 0,10 0,1 10,10 0.25,1 10,0 0.25,0",
-              Table(std::vector<VE::UIVertex>(host->vertices.begin() + 8, host->vertices.begin() + 12)));
+              Table(std::vector<VE::UIVertex>(drawn.begin() + 8, drawn.begin() + 12)));
     EXPECT_EQ("50,0 1,0 50,10 1,1 50,10 1,1 50,0 1,0",
-              Table(std::vector<VE::UIVertex>(host->vertices.begin() + 12, host->vertices.begin() + 16)));
+              Table(std::vector<VE::UIVertex>(drawn.begin() + 12, drawn.begin() + 16)));
 
     // A zero-sized sprite on an empty rectangle ends at once.
     image->measures.rect = VE::Rect(0, 0, 0, 0);
     image->measures.border = VE::Vector4(0, 0, 0, 0);
-    host->rect = VE::Rect(0, 0, 0, 0);
+    host.SetRect(VE::Rect(0, 0, 0, 0));
     image->SetVerticesDirty();
     Render();
-    EXPECT_TRUE(host->vertices.empty());
+    EXPECT_TRUE(host.Vertices().empty());
 }
 
 TEST_F(UIGraphicTest, ImagePropertiesAndTheRepairAfterLoading)
 {
-    vx::Ref<GraphicHostStandIn> host;
+    GraphicHost host;
     vx::Ref<MeasuredImage> image = MakeGraphic<MeasuredImage>("I", &host);
     Render();
     image->set_fillAmount(-0.5f);
@@ -781,20 +856,20 @@ TEST_F(UIGraphicTest, ImagePropertiesAndTheRepairAfterLoading)
     // Native size: 256 by 128 sprite pixels at 2 pixels per unit.
     image->measures.present = true;
     image->measures.rect = VE::Rect(0, 0, 256, 128);
-    canvas->referencePixelsPerUnit = 50.0f;
+    canvas->set_referencePixelsPerUnit(50.0f);
     image->SetNativeSize();
-    EXPECT_EQ(0.25f, host->anchorMax.x);
-    EXPECT_EQ(128.0f, host->sizeDelta.x);
-    EXPECT_EQ(64.0f, host->sizeDelta.y);
+    EXPECT_EQ(0.25f, host.rect->GetAnchorMax().x);
+    EXPECT_EQ(128.0f, host.rect->GetSizeDelta().x);
+    EXPECT_EQ(64.0f, host.rect->GetSizeDelta().y);
 }
 
 TEST_F(UIGraphicTest, RawImageQuadsAndNativeSize)
 {
-    vx::Ref<GraphicHostStandIn> host;
+    GraphicHost host;
     vx::Ref<SizedRawImage> raw = MakeGraphic<SizedRawImage>("R", &host);
-    host->rect = VE::Rect(-100, -50, 200, 100);
+    host.SetRect(VE::Rect(-100, -50, 200, 100));
     Render();
-    EXPECT_TRUE(host->vertices.empty());  // no texture size known here: nothing drawn
+    EXPECT_TRUE(host.Vertices().empty());  // no texture size known here: nothing drawn
 
     struct Case
     {
@@ -814,7 +889,7 @@ TEST_F(UIGraphicTest, RawImageQuadsAndNativeSize)
         raw->set_uvRect(c.uv);
         raw->SetVerticesDirty();
         Render();
-        EXPECT_EQ(c.table, Table(host->vertices)) << c.w;
+        EXPECT_EQ(c.table, Table(host.Vertices())) << c.w;
     }
     Render();
     raw->set_uvRect(VE::Rect(0.25f, 0, 0.5f, 1));  // equal: nothing
@@ -823,15 +898,19 @@ TEST_F(UIGraphicTest, RawImageQuadsAndNativeSize)
     raw->width = 256;
     raw->height = 128;
     raw->SetNativeSize();
-    EXPECT_EQ(128.0f, host->sizeDelta.x);
-    EXPECT_EQ(128.0f, host->sizeDelta.y);
-    EXPECT_FALSE(raw->vertsDirty());  // left to the size-change callback
+    EXPECT_EQ(128.0f, host.rect->GetSizeDelta().x);
+    EXPECT_EQ(128.0f, host.rect->GetSizeDelta().y);
+    // Not marked by the setter itself: the rect transform's size change
+    // calls the graphic back.
+    EXPECT_TRUE(raw->vertsDirty());
+    Render();
+    EXPECT_EQ("-64,-64 0.25,0 -64,64 0.25,1 64,64 0.75,1 64,-64 0.75,0", Table(host.Vertices()));
 }
 
 TEST_F(UIGraphicTest, AClickOntoAButtonWhoseTargetIsAGraphic)
 {
     vx::Ref<ES::StandaloneInputModule> module = MakeEventSystem<ES::StandaloneInputModule>();
-    vx::Ref<GraphicHostStandIn> host;
+    GraphicHost host;
     vx::Ref<UIC::Image> image = MakeGraphic<UIC::Image>("Button", &host);
     vx::Ref<VE::GameObject> go = image->get_gameObject();
     go->get_transform()->set_position(VE::Vector3(40.0f, 30.0f, 0.0f));
@@ -846,7 +925,7 @@ TEST_F(UIGraphicTest, AClickOntoAButtonWhoseTargetIsAGraphic)
                                           GraphicClickListener::StaticScriptClass().FindMethod("Clicked", 0)));
     Place(go, 40.0f, 30.0f);
     Render();
-    EXPECT_EQ(1.0f, host->color.r);
+    EXPECT_EQ(1.0f, host.Color().r);
 
     input.mouse = VE::Vector2(39.0f, 30.0f);
     Frame();  // the module activates
@@ -854,15 +933,15 @@ TEST_F(UIGraphicTest, AClickOntoAButtonWhoseTargetIsAGraphic)
     Frame();  // the pointer is made
     input.mouse = VE::Vector2(40.0f, 30.0f);
     Frame();
-    EXPECT_NEAR(245.0f / 255.0f, host->color.r, 1e-6f);  // highlighted
+    EXPECT_NEAR(245.0f / 255.0f, host.Color().r, 1e-6f);  // highlighted
     input.Press(0);
     Frame();
-    EXPECT_NEAR(200.0f / 255.0f, host->color.r, 1e-6f);  // pressed
+    EXPECT_NEAR(200.0f / 255.0f, host.Color().r, 1e-6f);  // pressed
     input.Release(0);
     Frame();
     EXPECT_EQ("clicked", TakeNotes());
-    EXPECT_NEAR(245.0f / 255.0f, host->color.r, 1e-6f);
-    EXPECT_EQ(255, host->vertices.at(0).color.r);  // the vertices keep the graphic's colour
+    EXPECT_NEAR(245.0f / 255.0f, host.Color().r, 1e-6f);
+    EXPECT_EQ(255, host.Vertices().at(0).color.r);  // the vertices keep the graphic's colour
     (void)module;
 }
 }  // namespace

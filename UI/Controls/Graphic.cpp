@@ -3,18 +3,21 @@
 #include "UI/Controls/Graphic.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstring>
 #include <memory>
 
 #include "ScriptAPI/VexelEngine/GameObject.h"
+#include "UI/Controls/CanvasListPool.h"
+#include "UI/Controls/LayoutRebuilder.h"
 #include "UI/Controls/SetPropertyUtility.h"
+#include "ScriptAPI/VexelEngine/RectTransformUtility.h"
 #include "UI/EventSystems/EventSystem.h"
 
 namespace VexelEngine::UI
 {
 namespace
 {
-using GraphicComponentList = vx::List<vx::Ref<Component>>;
-
 // The vertex lists of geometry updates, kept for reuse with room for a
 // typical graphic; a modifier may rebuild another graphic meanwhile, so
 // more than one can be out at once.
@@ -24,31 +27,30 @@ std::vector<std::unique_ptr<std::vector<UIVertex>>>& GraphicVertexListPool()
     return pool;
 }
 
-// Components of the game object in component order, to query for the
-// interfaces of siblings.
-vx::Ref<GraphicComponentList> GraphicComponentsOf(const vx::Ref<GameObject>& go)
+// What the renderer is handed: one script array for every graphic, grown
+// as needed (the renderer copies it at once).
+vx::Ref<vx::Array<UIVertex>>& GraphicRendererVertices()
 {
-    vx::Ref<GraphicComponentList> list = vx::New<GraphicComponentList>();
-    if (go)
-        go->GetComponents<Component>(list);
-    return list;
+    static vx::Ref<vx::Array<UIVertex>> array;
+    return array;
 }
 
-template <class I>
-I* GraphicSiblingInterface(const vx::Ref<GameObject>& go)
+// The components of the game object in component order, on a pooled list
+// given back by the destructor.
+struct GraphicComponents
 {
-    vx::Ref<GraphicComponentList> list = GraphicComponentsOf(go);
-    for (int32_t i = 0; i < list->Count(); ++i)
-        if (auto* found = dynamic_cast<I*>((*list)[i].Get()))
-            return found;
-    return nullptr;
-}
+    explicit GraphicComponents(const vx::Ref<GameObject>& go)
+    {
+        if (go)
+            go->GetComponents<Component>(pooled.list);
+    }
+    int32_t Count() const { return pooled.list->Count(); }
+    Component* operator[](int32_t i) const { return (*pooled.list)[i].Get(); }
 
-bool GraphicComponentEnabled(Component& component)
-{
-    auto* behaviour = dynamic_cast<Behaviour*>(&component);
-    return behaviour == nullptr || behaviour->get_enabled();
-}
+    PooledLayoutComponents pooled;
+};
+
+bool GraphicCanvasEnabled(const vx::Ref<Canvas>& canvas) { return canvas && canvas->get_enabled(); }
 }  // namespace
 
 vx::Ref<Material> Graphic::s_DefaultUI;
@@ -77,50 +79,61 @@ void Graphic::set_color(Color value)
 
 int32_t Graphic::get_depth()
 {
-    IGraphicCanvasRenderer* renderer = get_canvasRenderer();
+    vx::Ref<CanvasRenderer> renderer = get_canvasRenderer();
     return renderer ? renderer->get_absoluteDepth() : -1;
 }
 
-IGraphicRectangle* Graphic::get_rectTransform() { return GraphicSiblingInterface<IGraphicRectangle>(get_gameObject()); }
-
-IGraphicCanvasRenderer* Graphic::get_canvasRenderer()
+vx::Ref<RectTransform> Graphic::get_rectTransform()
 {
-    return GraphicSiblingInterface<IGraphicCanvasRenderer>(get_gameObject());
+    // A plain cache: the rect transform lives as long as its object.
+    if (m_RectTransform.IsNull())
+        m_RectTransform = vx::RefCast<RectTransform>(get_transform());
+    return m_RectTransform;
 }
 
-vx::Ref<Component> Graphic::get_canvas()
+vx::Ref<CanvasRenderer> Graphic::get_canvasRenderer()
+{
+    if (!m_CanvasRender)
+        m_CanvasRender = GetComponent<CanvasRenderer>();
+    return m_CanvasRender;
+}
+
+vx::Ref<Canvas> Graphic::get_canvas()
 {
     if (!m_Canvas)
         CacheCanvas();
     return m_Canvas;
 }
 
-IGraphicCanvas* Graphic::canvasInterface()
-{
-    vx::Ref<Component> c = get_canvas();
-    return c ? dynamic_cast<IGraphicCanvas*>(c.Get()) : nullptr;
-}
-
 void Graphic::CacheCanvas()
 {
     // Nearest first: the object's own canvas, then up the hierarchy; an
     // inactive object or a disabled canvas does not count.
-    for (vx::Ref<Transform> t = get_transform(); t; t = t->get_parent())
+    PooledCanvasList canvases;
+    vx::Ref<GameObject> go = get_gameObject();
+    if (go)
+        go->GetComponentsInParent<Canvas>(false, canvases.list);
+    for (int32_t i = 0; i < canvases.list->Count(); ++i)
     {
-        vx::Ref<GameObject> go = t->get_gameObject();
-        if (!go->get_activeInHierarchy())
-            continue;
-        vx::Ref<GraphicComponentList> list = GraphicComponentsOf(go);
-        for (int32_t i = 0; i < list->Count(); ++i)
+        if (GraphicCanvasEnabled((*canvases.list)[i]))
         {
-            const vx::Ref<Component>& component = (*list)[i];
-            if (component && dynamic_cast<IGraphicCanvas*>(component.Get()) && GraphicComponentEnabled(*component))
-            {
-                m_Canvas = component;
-                return;
-            }
+            m_Canvas = (*canvases.list)[i];
+            return;
         }
     }
+}
+
+void Graphic::ResetStaticState()
+{
+    s_DefaultUI = nullptr;
+    s_WhiteTexture = nullptr;
+}
+
+vx::Ref<Material> Graphic::get_defaultGraphicMaterial()
+{
+    if (!s_DefaultUI)
+        s_DefaultUI = Canvas::GetDefaultCanvasMaterial();
+    return s_DefaultUI;
 }
 
 vx::Ref<Material> Graphic::get_material() { return m_Material ? m_Material : get_defaultMaterial(); }
@@ -136,9 +149,9 @@ void Graphic::set_material(vx::Ref<Material> value)
 vx::Ref<Material> Graphic::get_materialForRendering()
 {
     vx::Ref<Material> current = get_material();
-    vx::Ref<GraphicComponentList> list = GraphicComponentsOf(get_gameObject());
-    for (int32_t i = 0; i < list->Count(); ++i)
-        if (auto* modifier = dynamic_cast<IMaterialModifier*>((*list)[i].Get()))
+    GraphicComponents list(get_gameObject());
+    for (int32_t i = 0; i < list.Count(); ++i)
+        if (auto* modifier = dynamic_cast<IMaterialModifier*>(list[i]))
             current = modifier->GetModifiedMaterial(current);
     return current;
 }
@@ -218,19 +231,29 @@ void Graphic::UpdateGeometry()
     if (vbo->capacity() < 300)
         vbo->reserve(300);
 
-    if (IGraphicRectangle* rect = get_rectTransform())
+    if (vx::Ref<RectTransform> rect = get_rectTransform())
     {
         const Rect r = rect->get_rect();
         // A negative size (or a NaN one) has no geometry.
         if (r.width() >= 0.0f && r.height() >= 0.0f)
             OnFillVBO(*vbo);
     }
-    vx::Ref<GraphicComponentList> list = GraphicComponentsOf(get_gameObject());
-    for (int32_t i = 0; i < list->Count(); ++i)
-        if (auto* modifier = dynamic_cast<IVertexModifier*>((*list)[i].Get()))
-            modifier->ModifyVertices(*vbo);
-    if (IGraphicCanvasRenderer* renderer = get_canvasRenderer())
-        renderer->SetVertices(*vbo);
+    {
+        GraphicComponents list(get_gameObject());
+        for (int32_t i = 0; i < list.Count(); ++i)
+            if (auto* modifier = dynamic_cast<IVertexModifier*>(list[i]))
+                modifier->ModifyVertices(*vbo);
+    }
+    if (vx::Ref<CanvasRenderer> renderer = get_canvasRenderer())
+    {
+        vx::Ref<vx::Array<UIVertex>>& array = GraphicRendererVertices();
+        const int32_t count = static_cast<int32_t>(std::min<size_t>(vbo->size(), INT32_MAX));
+        if (!array || array->Length() < count)
+            array = vx::New<vx::Array<UIVertex>>(std::max(count, 300));
+        if (count != 0)
+            std::memcpy(array->Data(), vbo->data(), sizeof(UIVertex) * static_cast<size_t>(count));
+        renderer->SetVertices(array, count);
+    }
     vbo->clear();
     pool.push_back(std::move(vbo));
 }
@@ -239,7 +262,7 @@ void Graphic::UpdateMaterial()
 {
     if (!IsActive())
         return;
-    if (IGraphicCanvasRenderer* renderer = get_canvasRenderer())
+    if (vx::Ref<CanvasRenderer> renderer = get_canvasRenderer())
         renderer->SetMaterial(get_materialForRendering(), get_mainTexture());
 }
 
@@ -260,11 +283,11 @@ void Graphic::OnFillVBO(std::vector<UIVertex>& vbo)
 
 Rect Graphic::GetPixelAdjustedRect()
 {
-    IGraphicRectangle* rect = get_rectTransform();
-    if (rect == nullptr)
+    vx::Ref<RectTransform> rect = get_rectTransform();
+    if (!rect)
         return Rect();
-    IGraphicCanvas* c = canvasInterface();
-    return c && c->get_pixelPerfect() ? rect->PixelAdjustRect() : rect->get_rect();
+    vx::Ref<Canvas> c = get_canvas();
+    return c && c->get_pixelPerfect() ? RectTransformUtility::PixelAdjustRect(rect, c) : rect->get_rect();
 }
 
 bool Graphic::Raycast(Vector2 sp, const EventSystems::EventCameraRef& eventCamera)
@@ -272,13 +295,13 @@ bool Graphic::Raycast(Vector2 sp, const EventSystems::EventCameraRef& eventCamer
     bool ignoreParentGroups = false;
     for (vx::Ref<Transform> t = get_transform(); t; t = t->get_parent())
     {
-        vx::Ref<GraphicComponentList> list = GraphicComponentsOf(t->get_gameObject());
-        for (int32_t i = 0; i < list->Count(); ++i)
+        GraphicComponents list(t->get_gameObject());
+        for (int32_t i = 0; i < list.Count(); ++i)
         {
-            auto* filter = dynamic_cast<ICanvasRaycastFilter*>((*list)[i].Get());
+            auto* filter = dynamic_cast<ICanvasRaycastFilter*>(list[i]);
             if (filter == nullptr)
                 continue;
-            if (auto* group = dynamic_cast<ICanvasGroupFilter*>(filter))
+            if (auto* group = dynamic_cast<CanvasGroup*>(filter))
             {
                 if (ignoreParentGroups)
                     continue;
@@ -299,8 +322,8 @@ void Graphic::CrossFadeColor(Color targetColor, float duration, bool ignoreTimeS
 
 void Graphic::CrossFadeColor(Color targetColor, float duration, bool ignoreTimeScale, bool useAlpha, bool useRGB)
 {
-    IGraphicCanvasRenderer* renderer = get_canvasRenderer();
-    if (renderer == nullptr || (!useRGB && !useAlpha))
+    vx::Ref<CanvasRenderer> renderer = get_canvasRenderer();
+    if (!renderer || (!useRGB && !useAlpha))
         return;
     const Color current = renderer->GetColor();
     if (current.r == targetColor.r && current.g == targetColor.g && current.b == targetColor.b &&
@@ -327,7 +350,7 @@ void Graphic::CrossFadeAlpha(float alpha, float duration, bool ignoreTimeScale)
 
 void Graphic::SetRendererColor(Color color)
 {
-    if (IGraphicCanvasRenderer* renderer = get_canvasRenderer())
+    if (vx::Ref<CanvasRenderer> renderer = get_canvasRenderer())
         renderer->SetColor(color);
 }
 
@@ -368,9 +391,9 @@ void Graphic::UnregisterDirtyMaterialCallback(const vx::Ref<Events::VexelAction<
 
 void Graphic::SendGraphicEnabledDisabled()
 {
-    vx::Ref<GraphicComponentList> list = GraphicComponentsOf(get_gameObject());
-    for (int32_t i = 0; i < list->Count(); ++i)
-        if (auto* listener = dynamic_cast<IGraphicEnabledDisabled*>((*list)[i].Get()))
+    GraphicComponents list(get_gameObject());
+    for (int32_t i = 0; i < list.Count(); ++i)
+        if (auto* listener = dynamic_cast<IGraphicEnabledDisabled*>(list[i]))
             listener->OnSiblingGraphicEnabledDisabled();
 }
 
@@ -389,7 +412,7 @@ void Graphic::OnDisable()
 {
     GraphicRegistry::UnregisterGraphicForCanvas(m_Canvas, vx::Ref<Graphic>(this));
     CanvasUpdateRegistry::UnRegisterCanvasElementForRebuild(AsElement());
-    if (IGraphicCanvasRenderer* renderer = get_canvasRenderer())
+    if (vx::Ref<CanvasRenderer> renderer = get_canvasRenderer())
         renderer->Clear();
     SendGraphicEnabledDisabled();
     UIBehaviour::OnDisable();
@@ -422,7 +445,7 @@ void Graphic::OnCanvasHierarchyChanged()
 {
     if (!IsActive())
         return;
-    const vx::Ref<Component> previous = m_Canvas;
+    const vx::Ref<Canvas> previous = m_Canvas;
     CacheCanvas();
     if (!(previous == m_Canvas))
     {
@@ -438,14 +461,14 @@ vx::Ref<GraphicRegistry> GraphicRegistry::get_instance()
     return s_Instance;
 }
 
-void GraphicRegistry::RegisterGraphicForCanvas(const vx::Ref<Component>& c, const vx::Ref<Graphic>& graphic)
+void GraphicRegistry::RegisterGraphicForCanvas(const vx::Ref<Canvas>& c, const vx::Ref<Graphic>& graphic)
 {
     if (!c || !graphic)
         return;
     get_instance()->m_Graphics[c].Add(graphic);
 }
 
-void GraphicRegistry::UnregisterGraphicForCanvas(const vx::Ref<Component>& c, const vx::Ref<Graphic>& graphic)
+void GraphicRegistry::UnregisterGraphicForCanvas(const vx::Ref<Canvas>& c, const vx::Ref<Graphic>& graphic)
 {
     if (!c || !graphic)
         return;
@@ -455,7 +478,7 @@ void GraphicRegistry::UnregisterGraphicForCanvas(const vx::Ref<Component>& c, co
         found->second.Remove(graphic);
 }
 
-const GraphicRegistry::GraphicList& GraphicRegistry::GetGraphicsForCanvas(const vx::Ref<Component>& canvas)
+const GraphicRegistry::GraphicList& GraphicRegistry::GetGraphicsForCanvas(const vx::Ref<Canvas>& canvas)
 {
     static const GraphicList s_EmptyList;
     auto& graphics = get_instance()->m_Graphics;

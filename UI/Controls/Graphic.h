@@ -7,21 +7,23 @@
 // not to the vertices). GraphicRegistry lists the graphics of each canvas
 // for the graphic raycaster.
 //
-// The script-side rect transform, canvas and canvas renderer are reached
-// through three small interfaces (IGraphicRectangle, IGraphicCanvas,
-// IGraphicCanvasRenderer) implemented by components: the graphic's own
-// game object carries the rectangle and the renderer, the nearest enabled
-// component of an ancestor (or the object itself) that implements the
-// canvas interface is its canvas. Main thread only.
+// The graphic's own game object carries its rect transform and canvas
+// renderer; the nearest enabled canvas on the object or an ancestor is its
+// canvas. Hit tests ask the engine's raycast filters (images, masks, canvas
+// groups) on the object and its parents. Main thread only.
 #pragma once
 
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
 
+#include "ScriptAPI/VexelEngine/Canvas.h"
+#include "ScriptAPI/VexelEngine/CanvasGroup.h"
+#include "ScriptAPI/VexelEngine/CanvasRenderer.h"
 #include "ScriptAPI/VexelEngine/Font.h"
 #include "ScriptAPI/VexelEngine/Material.h"
 #include "ScriptAPI/VexelEngine/Rect.h"
+#include "ScriptAPI/VexelEngine/RectTransform.h"
 #include "ScriptAPI/VexelEngine/Texture.h"
 #include "UI/Controls/CanvasUpdateRegistry.h"
 #include "UI/Controls/ColorTween.h"
@@ -30,49 +32,6 @@
 
 namespace VexelEngine::UI
 {
-// The graphic's rectangle in its own local space (y grows upwards).
-class IGraphicRectangle
-{
-public:
-    virtual ~IGraphicRectangle() = default;
-    virtual Rect get_rect() = 0;
-    virtual Vector2 get_pivot() = 0;
-    // The rectangle snapped to whole pixels of the canvas.
-    virtual Rect PixelAdjustRect() = 0;
-    // Screen point inside the rectangle as the camera (null: overlay) sees it.
-    virtual bool ContainsScreenPoint(Vector2 screenPoint, const EventSystems::EventCameraRef& camera) = 0;
-    virtual Vector2 get_anchorMin() = 0;
-    virtual void set_anchorMax(Vector2 value) = 0;
-    virtual void set_sizeDelta(Vector2 value) = 0;
-};
-
-class IGraphicCanvas
-{
-public:
-    virtual ~IGraphicCanvas() = default;
-    virtual bool get_pixelPerfect() = 0;
-    virtual float get_referencePixelsPerUnit() = 0;
-    virtual int32_t get_renderMode() = 0;
-    virtual EventSystems::EventCameraRef get_worldCamera() = 0;
-    virtual int32_t get_sortingOrder() = 0;
-    virtual int32_t get_renderOrder() = 0;
-    virtual int32_t get_cachedSortingLayerValue() = 0;
-};
-
-// The renderer copies what it is handed.
-class IGraphicCanvasRenderer
-{
-public:
-    virtual ~IGraphicCanvasRenderer() = default;
-    virtual void SetVertices(const std::vector<UIVertex>& vertices) = 0;
-    virtual void SetMaterial(const vx::Ref<Material>& material, const vx::Ref<Texture>& texture) = 0;
-    virtual void SetColor(Color color) = 0;
-    virtual Color GetColor() = 0;
-    virtual void Clear() = 0;
-    // -1 while the renderer is not in a canvas's draw order.
-    virtual int32_t get_absoluteDepth() = 0;
-};
-
 class IMaterialModifier
 {
 public:
@@ -94,22 +53,6 @@ public:
     virtual void OnSiblingGraphicEnabledDisabled() = 0;
 };
 
-// A screen point may hit here (masks, alpha tests, canvas groups).
-class ICanvasRaycastFilter
-{
-public:
-    virtual ~ICanvasRaycastFilter() = default;
-    virtual bool IsRaycastLocationValid(Vector2 sp, const EventSystems::EventCameraRef& eventCamera) = 0;
-};
-
-// A canvas group as the hit test sees it: a filter that may cut the chain
-// of the groups above it.
-class ICanvasGroupFilter : public ICanvasRaycastFilter
-{
-public:
-    virtual bool get_ignoreParentGroups() = 0;
-};
-
 // UIVertex.simpleVert: what every generator copies before setting
 // position, colour and first texture coordinate.
 UIVertex SimpleVert();
@@ -123,12 +66,16 @@ class Graphic : public EventSystems::UIBehaviour, public ICanvasElement, public 
     Color get_color() const { return m_Color; }
     void set_color(Color value);
     int32_t get_depth();
-    IGraphicRectangle* get_rectTransform();
-    vx::Ref<Component> get_canvas();
-    IGraphicCanvas* canvasInterface();
-    IGraphicCanvasRenderer* get_canvasRenderer();
+    vx::Ref<RectTransform> get_rectTransform();
+    vx::Ref<Canvas> get_canvas();
+    vx::Ref<CanvasRenderer> get_canvasRenderer();
 
-    static vx::Ref<Material> get_defaultGraphicMaterial() { return s_DefaultUI; }
+    // Fetched from the canvas on first use.
+    static vx::Ref<Material> get_defaultGraphicMaterial();
+    // Forgets the shared material and texture, for an object model started
+    // again from its first id (whose new objects the old references would
+    // find).
+    static void ResetStaticState();
     virtual vx::Ref<Material> get_defaultMaterial() { return get_defaultGraphicMaterial(); }
     virtual vx::Ref<Material> get_material();
     virtual void set_material(vx::Ref<Material> value);
@@ -194,7 +141,9 @@ private:
     static void RunCallbacks(const std::vector<vx::Ref<Events::VexelAction<>>>& callbacks);
     CanvasElementRef AsElement() { return CanvasElementRef(vx::Ref<Graphic>(this)); }
 
-    vx::Ref<Component> m_Canvas;
+    vx::Ref<RectTransform> m_RectTransform;
+    vx::Ref<CanvasRenderer> m_CanvasRender;
+    vx::Ref<Canvas> m_Canvas;
     bool m_VertsDirty = false;
     bool m_MaterialDirty = false;
     std::vector<vx::Ref<Events::VexelAction<>>> m_OnDirtyLayoutCallback;
@@ -211,17 +160,17 @@ class GraphicRegistry : public vx::ScriptObject
 
     static vx::Ref<GraphicRegistry> get_instance();
     // A null or destroyed canvas is ignored.
-    static void RegisterGraphicForCanvas(const vx::Ref<Component>& c, const vx::Ref<Graphic>& graphic);
-    static void UnregisterGraphicForCanvas(const vx::Ref<Component>& c, const vx::Ref<Graphic>& graphic);
+    static void RegisterGraphicForCanvas(const vx::Ref<Canvas>& c, const vx::Ref<Graphic>& graphic);
+    static void UnregisterGraphicForCanvas(const vx::Ref<Canvas>& c, const vx::Ref<Graphic>& graphic);
     // Read only; one shared empty list for canvases without an entry.
-    static const GraphicList& GetGraphicsForCanvas(const vx::Ref<Component>& canvas);
+    static const GraphicList& GetGraphicsForCanvas(const vx::Ref<Canvas>& canvas);
 
 private:
     struct CanvasHash
     {
-        size_t operator()(const vx::Ref<Component>& c) const { return std::hash<const void*>()(c.Get()); }
+        size_t operator()(const vx::Ref<Canvas>& c) const { return std::hash<const void*>()(c.Get()); }
     };
     static vx::Ref<GraphicRegistry> s_Instance;
-    std::unordered_map<vx::Ref<Component>, GraphicList, CanvasHash> m_Graphics;
+    std::unordered_map<vx::Ref<Canvas>, GraphicList, CanvasHash> m_Graphics;
 };
 }

@@ -2,6 +2,8 @@
 // distance tests, and its depth-ordered static cast.
 #include "UI/Controls/GraphicRaycaster.h"
 
+#include "ScriptAPI/VexelEngine/RectTransformUtility.h"
+
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
@@ -24,35 +26,19 @@ void SetGraphicRaycasterScreen(GraphicRaycasterScreen* screen) { InstalledGraphi
 
 std::vector<vx::Ref<Graphic>> GraphicRaycaster::s_SortedGraphics;
 
-vx::Ref<Component> GraphicRaycaster::get_canvas()
+vx::Ref<Canvas> GraphicRaycaster::get_canvas()
 {
-    if (m_Canvas)
-        return m_Canvas;
-    vx::Ref<vx::List<vx::Ref<Component>>> list = vx::New<vx::List<vx::Ref<Component>>>();
-    get_gameObject()->GetComponents<Component>(list);
-    for (int32_t i = 0; i < list->Count(); ++i)
-    {
-        if (dynamic_cast<IGraphicCanvas*>((*list)[i].Get()))
-        {
-            m_Canvas = (*list)[i];
-            break;
-        }
-    }
+    if (!m_Canvas)
+        m_Canvas = GetComponent<Canvas>();
     return m_Canvas;
-}
-
-IGraphicCanvas* GraphicRaycaster::canvasInterface()
-{
-    vx::Ref<Component> c = get_canvas();
-    return c ? dynamic_cast<IGraphicCanvas*>(c.Get()) : nullptr;
 }
 
 EventSystems::EventCameraRef GraphicRaycaster::get_eventCamera()
 {
-    IGraphicCanvas* c = canvasInterface();
-    if (c == nullptr || c->get_renderMode() == 0)
+    vx::Ref<Canvas> c = get_canvas();
+    if (!c || c->get_renderMode() == 0)
         return nullptr;
-    EventSystems::EventCameraRef world = c->get_worldCamera();
+    EventSystems::EventCameraRef world = vx::Ref<Component>(c->get_worldCamera());
     if (c->get_renderMode() == 1 && !world)
         return nullptr;
     return world ? world : EventSystems::GetEventCameras().MainCamera();
@@ -60,22 +46,22 @@ EventSystems::EventCameraRef GraphicRaycaster::get_eventCamera()
 
 int32_t GraphicRaycaster::get_sortOrderPriority()
 {
-    IGraphicCanvas* c = canvasInterface();
+    vx::Ref<Canvas> c = get_canvas();
     return c && c->get_renderMode() == 0 ? c->get_sortingOrder() : BaseRaycaster::get_sortOrderPriority();
 }
 
 int32_t GraphicRaycaster::get_renderOrderPriority()
 {
-    IGraphicCanvas* c = canvasInterface();
+    vx::Ref<Canvas> c = get_canvas();
     return c && c->get_renderMode() == 0 ? c->get_renderOrder() : BaseRaycaster::get_renderOrderPriority();
 }
 
 void GraphicRaycaster::Raycast(const vx::Ref<EventSystems::PointerEventData>& eventData,
                                std::vector<EventSystems::RaycastResult>& resultAppendList)
 {
-    IGraphicCanvas* c = canvasInterface();
+    vx::Ref<Canvas> c = get_canvas();
     GraphicRaycasterScreen* screen = GetGraphicRaycasterScreen();
-    if (c == nullptr || screen == nullptr)
+    if (!c || screen == nullptr)
         return;
     const EventSystems::EventCameraRef camera = get_eventCamera();
     const Vector2 position = eventData->position;
@@ -163,7 +149,7 @@ void GraphicRaycaster::Raycast(const vx::Ref<EventSystems::PointerEventData>& ev
     }
 }
 
-void GraphicRaycaster::Raycast(const vx::Ref<Component>& canvas, const EventSystems::EventCameraRef& eventCamera,
+void GraphicRaycaster::Raycast(const vx::Ref<Canvas>& canvas, const EventSystems::EventCameraRef& eventCamera,
                                Vector2 pointerPosition, std::vector<vx::Ref<Graphic>>& results)
 {
     const GraphicRegistry::GraphicList& graphics = GraphicRegistry::GetGraphicsForCanvas(canvas);
@@ -173,8 +159,9 @@ void GraphicRaycaster::Raycast(const vx::Ref<Component>& canvas, const EventSyst
         const vx::Ref<Graphic>& graphic = graphics[i];
         if (graphic->get_depth() == -1)
             continue;
-        IGraphicRectangle* rect = graphic->get_rectTransform();
-        if (rect == nullptr || !rect->ContainsScreenPoint(pointerPosition, eventCamera))
+        vx::Ref<RectTransform> rect = graphic->get_rectTransform();
+        if (!rect || !RectTransformUtility::RectangleContainsScreenPoint(rect, pointerPosition,
+                                                                         vx::RefCast<Camera>(eventCamera)))
             continue;
         if (!graphic->Raycast(pointerPosition, eventCamera))
             continue;

@@ -44,7 +44,7 @@ class GraphicRaycaster : public EventSystems::BaseRaycaster
     using BlockingObjects = UI::BlockingObjects;
     static constexpr int32_t kNoEventMaskSet = -1;
 
-    vx::Ref<Component> get_canvas();
+    vx::Ref<Canvas> get_canvas();
     bool get_ignoreReversedGraphics() const { return m_IgnoreReversedGraphics; }
     void set_ignoreReversedGraphics(bool value) { m_IgnoreReversedGraphics = value; }
     BlockingObjects get_blockingObjects() const { return m_BlockingObjects; }
@@ -57,17 +57,16 @@ class GraphicRaycaster : public EventSystems::BaseRaycaster
     int32_t get_renderOrderPriority() override;
 
     // The graphics of the canvas under the point, front first.
-    static void Raycast(const vx::Ref<Component>& canvas, const EventSystems::EventCameraRef& eventCamera,
+    static void Raycast(const vx::Ref<Canvas>& canvas, const EventSystems::EventCameraRef& eventCamera,
                         Vector2 pointerPosition, std::vector<vx::Ref<Graphic>>& results);
 
 private:
     friend struct VxClassMembers_GraphicRaycaster;
-    IGraphicCanvas* canvasInterface();
 
     bool m_IgnoreReversedGraphics = true;
     BlockingObjects m_BlockingObjects = BlockingObjects::None;
     LayerMask m_BlockingMask = LayerMask::FromInt(kNoEventMaskSet);
-    vx::Ref<Component> m_Canvas;
+    vx::Ref<Canvas> m_Canvas;
     std::vector<vx::Ref<Graphic>> m_RaycastResults;
     static std::vector<vx::Ref<Graphic>> s_SortedGraphics;
 };

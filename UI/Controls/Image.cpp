@@ -91,7 +91,7 @@ bool Image::get_hasBorder()
 float Image::get_pixelsPerUnit()
 {
     const float spritePixelsPerUnit = m_Sprite ? m_Sprite->get_pixelsPerUnit() : 100.0f;
-    IGraphicCanvas* c = canvasInterface();
+    vx::Ref<Canvas> c = get_canvas();
     const float referencePixelsPerUnit = c ? c->get_referencePixelsPerUnit() : 100.0f;
     return spritePixelsPerUnit / referencePixelsPerUnit;
 }
@@ -127,8 +127,8 @@ void Image::OnAfterDeserialize()
 void Image::SetNativeSize()
 {
     const SpriteMeasures m = OverrideSpriteMeasures();
-    IGraphicRectangle* rect = get_rectTransform();
-    if (!m.present || rect == nullptr)
+    vx::Ref<RectTransform> rect = get_rectTransform();
+    if (!m.present || !rect)
         return;
     const float ppu = get_pixelsPerUnit();
     rect->set_anchorMax(rect->get_anchorMin());
@@ -181,7 +181,7 @@ Vector4 Image::GetDrawingDimensions(bool shouldPreserveAspect)
                     (spriteH - padding.w) / spriteH);
     if (shouldPreserveAspect && size.x * size.x + size.y * size.y > 0.0f)
     {
-        IGraphicRectangle* rect = get_rectTransform();
+        vx::Ref<RectTransform> rect = get_rectTransform();
         const Vector2 pivot = rect ? rect->get_pivot() : Vector2(0.5f, 0.5f);
         const float spriteRatio = size.x / size.y;
         const float rectRatio = r.width() / r.height();
@@ -625,8 +625,8 @@ bool RawImage::TextureSize(int32_t& width, int32_t& height)
 void RawImage::SetNativeSize()
 {
     int32_t texW = 0, texH = 0;
-    IGraphicRectangle* rect = get_rectTransform();
-    if (!TextureSize(texW, texH) || rect == nullptr)
+    vx::Ref<RectTransform> rect = get_rectTransform();
+    if (!TextureSize(texW, texH) || !rect)
         return;
     const int32_t w = Mathf::RoundToInt(float(texW) * m_UVRect.width());
     const int32_t h = Mathf::RoundToInt(float(texH) * m_UVRect.height());
@@ -637,8 +637,8 @@ void RawImage::SetNativeSize()
 void RawImage::OnFillVBO(std::vector<UIVertex>& vbo)
 {
     int32_t texW = 0, texH = 0;
-    IGraphicRectangle* rect = get_rectTransform();
-    if (!TextureSize(texW, texH) || rect == nullptr)
+    vx::Ref<RectTransform> rect = get_rectTransform();
+    if (!TextureSize(texW, texH) || !rect)
         return;
     const int32_t w = Mathf::RoundToInt(float(texW) * m_UVRect.width());
     const int32_t h = Mathf::RoundToInt(float(texH) * m_UVRect.height());

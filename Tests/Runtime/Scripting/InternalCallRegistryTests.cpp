@@ -356,11 +356,10 @@ TEST_F(InternalCallRegistryTest, EveryUnbuiltBodyRaisesWithItsOwnName)
     // RectTransform's 11 and RectTransformUtility's 3;
     // CanvasGroup's 3; Terrain's 49 and TerrainData's 1; the Animator's 4;
     // GameCenterPlatform's 18 and GcLeaderboard's 3; Physics's 2, Collider's
-    // 1 and TerrainCollider's 1; Canvas's 11 (not the two default materials)
-    // and CanvasRenderer's 6 (not the vertex setters); Physics2D's 3 and
-    // Collider2D's 1.
+    // 1 and TerrainCollider's 1; Canvas's 13 and CanvasRenderer's 8;
+    // Physics2D's 3 and Collider2D's 1.
     EXPECT_EQ(13 + 47 + 25 + 11 + 15 + 4 + 9 + 7 + 1 + 2 + 20 + 18 + 79 + 1 + 14 + 3 + 32 + 9 + 18 + 8 + 7 + 27 + 8 +
-                  11 + 3 + 3 + 49 + 1 + 4 + 18 + 3 + 2 + 1 + 1 + 11 + 6 + 3 + 1,
+                  11 + 3 + 3 + 49 + 1 + 4 + 18 + 3 + 2 + 1 + 1 + 13 + 8 + 3 + 1,
               implemented);
 }
 
