@@ -124,14 +124,14 @@ class FieldListener : public vx::ScriptObject
 {
     VX_SCRIPT_CLASS(FieldListener, vx::ScriptObject)
 
-    vx::Ref<VE::GameObject> destroyOnChange;
+    vx::Ref<VE::Object> destroyOnChange;
     void Changed(vx::String text)
     {
         Notes().push_back("changed " + text.ToUTF8());
         if (destroyOnChange)
         {
-            vx::Ref<VE::GameObject> gone = std::move(destroyOnChange);
-            VE::Object::DestroyImmediate(vx::Ref<VE::Object>(gone));
+            vx::Ref<VE::Object> gone = std::move(destroyOnChange);
+            VE::Object::DestroyImmediate(gone);
         }
     }
     void Ended(vx::String text) { Notes().push_back("end " + text.ToUTF8()); }
@@ -645,13 +645,26 @@ TEST_F(UIInputFieldTest, AValueChangeListenerThatDestroysTheField)
 {
     MakeField("");
     Focus();
-    listener->destroyOnChange = field->get_gameObject();
+    // The field goes, its text stays: the keys after the first are not
+    // typed into a field that is no more.
+    listener->destroyOnChange = vx::Ref<VE::Object>(field);
     Type("abc");
     Frame();
     EXPECT_FALSE(field);
-    // Editing ended with the field: the first change, then its end; the
-    // other keys stay unread.
     EXPECT_EQ("changed a, end a", TakeNotes());
+    EXPECT_EQ(2, GetGUIEventManager().GetEventCount());
+    EXPECT_EQ("a", Shown());
+
+    // With its whole object, text and all.
+    GetGUIEventManager().ClearEvents();
+    physics.colliders.clear();
+    MakeField("");
+    Focus();
+    listener->destroyOnChange = vx::Ref<VE::Object>(field->get_gameObject());
+    Type("xy");
+    Frame();
+    EXPECT_FALSE(field);
+    EXPECT_EQ("changed x, end x", TakeNotes());
     EXPECT_EQ(std::vector<std::string>{}, log.Lines());
     Frame();
     EXPECT_EQ("", TakeNotes());
