@@ -202,7 +202,8 @@ protected:
 
 TEST_F(UIScrollRectTest, ANewComponentHasItsDefaultsAndARectTransform)
 {
-    vx::Ref<UIC::ScrollRect> fresh = Rect("Fresh", VE::Vector2(10, 10))->get_gameObject()->AddComponent<UIC::ScrollRect>();
+    vx::Ref<UIC::ScrollRect> fresh =
+        Rect("Fresh", VE::Vector2(10, 10))->get_gameObject()->AddComponent<UIC::ScrollRect>();
     EXPECT_TRUE(fresh->get_horizontal());
     EXPECT_TRUE(fresh->get_vertical());
     EXPECT_EQ(UIC::ScrollRectMovementType::Elastic, fresh->get_movementType());

@@ -129,7 +129,10 @@ void InputField::set_onValueChange(vx::Ref<OnChangeEvent> value)
 {
     SetPropertyUtility::SetClass(m_OnValueChange, value);
 }
-void InputField::set_characterLimit(int32_t value) { SetPropertyUtility::SetStruct(m_Model.settings.characterLimit, value); }
+void InputField::set_characterLimit(int32_t value)
+{
+    SetPropertyUtility::SetStruct(m_Model.settings.characterLimit, value);
+}
 
 void InputField::set_contentType(ContentType value)
 {
@@ -621,7 +624,10 @@ vx::Enumerator InputField::CaretBlink()
 
 // ---- the mesh ----
 
-void InputField::MarkGeometryAsDirty() { CanvasUpdateRegistry::RegisterCanvasElementForGraphicRebuild(vx::Ref<InputField>(this)); }
+void InputField::MarkGeometryAsDirty()
+{
+    CanvasUpdateRegistry::RegisterCanvasElementForGraphicRebuild(vx::Ref<InputField>(this));
+}
 
 void InputField::Rebuild(CanvasUpdate update)
 {
@@ -641,7 +647,8 @@ void InputField::OnFillVBO(std::vector<UIVertex>& vbo)
     const Rect rect = text->TextRect();
     const Vector2 size = rect.size();
     const Vector2 pivot = text->AnchorPivot();
-    const Vector2 reference(Mathf::Lerp(rect.xMin(), rect.xMax(), pivot.x), Mathf::Lerp(rect.yMin(), rect.yMax(), pivot.y));
+    const Vector2 reference(Mathf::Lerp(rect.xMin(), rect.xMax(), pivot.x),
+                            Mathf::Lerp(rect.yMin(), rect.yMax(), pivot.y));
     Vector2 roundingOffset = text->PixelAdjustPoint(reference) - reference + Vector2::Scale(size, pivot);
     roundingOffset.x = roundingOffset.x - std::floor(0.5f + roundingOffset.x);
     roundingOffset.y = roundingOffset.y - std::floor(0.5f + roundingOffset.y);

@@ -21,44 +21,36 @@ bool IsFiniteVector(Vector2 v) { return std::isfinite(v.x) && std::isfinite(v.y)
 
 ScrollRect::ScrollRect() : m_Corners(vx::New<vx::Array<Vector3>>(4)) {}
 
-vx::Ref<Events::VexelAction<float>> ScrollRect::PositionListener(const char* method)
+void ScrollRect::Link(const vx::Ref<Scrollbar>& bar, const char* method, bool add)
 {
-    return vx::New<Events::VexelAction<float>>(vx::Ref<vx::ScriptObject>(this),
-                                               ScrollRect::StaticScriptClass().FindMethod(method, 1));
+    if (!bar)
+        return;
+    vx::Ref<Events::VexelAction<float>> listener = vx::New<Events::VexelAction<float>>(
+        vx::Ref<vx::ScriptObject>(this), ScrollRect::StaticScriptClass().FindMethod(method, 1));
+    if (add)
+        bar->get_onValueChanged()->AddListener(listener);
+    else
+        bar->get_onValueChanged()->RemoveListener(listener);
 }
 
 void ScrollRect::set_horizontalScrollbar(vx::Ref<Scrollbar> value)
 {
-    if (m_HorizontalScrollbar)
-        m_HorizontalScrollbar->get_onValueChanged()->RemoveListener(PositionListener("SetHorizontalNormalizedPosition"));
+    Link(m_HorizontalScrollbar, "SetHorizontalNormalizedPosition", false);
     m_HorizontalScrollbar = std::move(value);
-    if (m_HorizontalScrollbar)
-        m_HorizontalScrollbar->get_onValueChanged()->AddListener(PositionListener("SetHorizontalNormalizedPosition"));
+    Link(m_HorizontalScrollbar, "SetHorizontalNormalizedPosition", true);
 }
 
 void ScrollRect::set_verticalScrollbar(vx::Ref<Scrollbar> value)
 {
-    if (m_VerticalScrollbar)
-        m_VerticalScrollbar->get_onValueChanged()->RemoveListener(PositionListener("SetVerticalNormalizedPosition"));
+    Link(m_VerticalScrollbar, "SetVerticalNormalizedPosition", false);
     m_VerticalScrollbar = std::move(value);
-    if (m_VerticalScrollbar)
-        m_VerticalScrollbar->get_onValueChanged()->AddListener(PositionListener("SetVerticalNormalizedPosition"));
+    Link(m_VerticalScrollbar, "SetVerticalNormalizedPosition", true);
 }
 
-void ScrollRect::AddScrollbarListeners()
+void ScrollRect::LinkScrollbars(bool add)
 {
-    if (m_HorizontalScrollbar)
-        m_HorizontalScrollbar->get_onValueChanged()->AddListener(PositionListener("SetHorizontalNormalizedPosition"));
-    if (m_VerticalScrollbar)
-        m_VerticalScrollbar->get_onValueChanged()->AddListener(PositionListener("SetVerticalNormalizedPosition"));
-}
-
-void ScrollRect::RemoveScrollbarListeners()
-{
-    if (m_HorizontalScrollbar)
-        m_HorizontalScrollbar->get_onValueChanged()->RemoveListener(PositionListener("SetHorizontalNormalizedPosition"));
-    if (m_VerticalScrollbar)
-        m_VerticalScrollbar->get_onValueChanged()->RemoveListener(PositionListener("SetVerticalNormalizedPosition"));
+    Link(m_HorizontalScrollbar, "SetHorizontalNormalizedPosition", add);
+    Link(m_VerticalScrollbar, "SetVerticalNormalizedPosition", add);
 }
 
 vx::Ref<RectTransform> ScrollRect::get_viewRect()
@@ -81,14 +73,14 @@ void ScrollRect::Rebuild(CanvasUpdate executing)
 void ScrollRect::OnEnable()
 {
     UIBehaviour::OnEnable();
-    AddScrollbarListeners();
+    LinkScrollbars(true);
     CanvasUpdateRegistry::RegisterCanvasElementForLayoutRebuild(vx::Ref<ScrollRect>(this));
 }
 
 void ScrollRect::OnDisable()
 {
     CanvasUpdateRegistry::UnRegisterCanvasElementForRebuild(vx::Ref<ScrollRect>(this));
-    RemoveScrollbarListeners();
+    LinkScrollbars(false);
     m_HasRebuiltLayout = false;
     UIBehaviour::OnDisable();
 }
@@ -269,8 +261,8 @@ void ScrollRect::UpdateScrollbars(Vector2 offset)
     if (m_HorizontalScrollbar)
     {
         const float contentWidth = m_ContentBounds.size().x;
-        m_HorizontalScrollbar->set_size(
-            contentWidth > 0.0f ? Mathf::Clamp01((m_ViewBounds.size().x - std::fabs(offset.x)) / contentWidth) : 1.0f);
+        const float visible = m_ViewBounds.size().x - std::fabs(offset.x);
+        m_HorizontalScrollbar->set_size(contentWidth > 0.0f ? Mathf::Clamp01(visible / contentWidth) : 1.0f);
         // The size's setter may have raised an event whose listener
         // destroyed the bar or unlinked it.
         if (m_HorizontalScrollbar)
@@ -279,9 +271,8 @@ void ScrollRect::UpdateScrollbars(Vector2 offset)
     if (m_VerticalScrollbar)
     {
         const float contentHeight = m_ContentBounds.size().y;
-        m_VerticalScrollbar->set_size(contentHeight > 0.0f
-                                          ? Mathf::Clamp01((m_ViewBounds.size().y - std::fabs(offset.y)) / contentHeight)
-                                          : 1.0f);
+        const float visible = m_ViewBounds.size().y - std::fabs(offset.y);
+        m_VerticalScrollbar->set_size(contentHeight > 0.0f ? Mathf::Clamp01(visible / contentHeight) : 1.0f);
         if (m_VerticalScrollbar)
             m_VerticalScrollbar->set_value(get_verticalNormalizedPosition());
     }

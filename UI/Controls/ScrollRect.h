@@ -104,9 +104,9 @@ protected:
 
 private:
     friend struct VxClassMembers_ScrollRect;
-    vx::Ref<Events::VexelAction<float>> PositionListener(const char* method);
-    void AddScrollbarListeners();
-    void RemoveScrollbarListeners();
+    // Adds or removes the named position setter as a listener of the bar.
+    void Link(const vx::Ref<Scrollbar>& bar, const char* method, bool add);
+    void LinkScrollbars(bool add);
     float NormalizedPositionOf(int32_t axis);
 
     vx::Ref<RectTransform> m_Content;
