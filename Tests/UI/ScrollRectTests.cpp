@@ -9,14 +9,10 @@
 #include <vector>
 
 #include "Runtime/Input/TimeSinceStartup.h"
-#include "Runtime/Scripting/InternalCallTable.h"
-#include "Runtime/Scripting/ScriptingObjectWrapper.h"
-#include "Runtime/UI/RectTransform.h"
-#include "Runtime/UI/RectTransformBindings.h"
 #include "ScriptAPI/VexelEngine/Canvas.h"
 #include "ScriptAPI/VexelEngine/Object.h"
 #include "ScriptAPI/VexelEngine/TimeInput.h"
-#include "Tests/UI/UIEventTestSupport.h"
+#include "Tests/UI/RectTransformTestSupport.h"
 #include "UI/Controls/ScrollRect.h"
 #include "UI/Controls/Selectable.h"
 
@@ -62,25 +58,12 @@ double& ScrollClockNow()
 }
 double ReadScrollClock() { return ScrollClockNow(); }
 
-class UIScrollRectTest : public UIEventTest
+class UIScrollRectTest : public UIRectTransformTest
 {
 protected:
     void SetUp() override
     {
-        UIEventTest::SetUp();
-        mono_add_internal_call("VexelEngine.RectTransform::INTERNAL_get_rect",
-                               reinterpret_cast<const void*>(&RectTransform_CUSTOM_INTERNAL_get_rect));
-#define VX_SCROLL_TEST_NATIVE(name)                                                                              \
-    mono_add_internal_call("VexelEngine.RectTransform::INTERNAL_get_" #name,                                     \
-                           reinterpret_cast<const void*>(&RectTransform_CUSTOM_INTERNAL_get_##name));            \
-    mono_add_internal_call("VexelEngine.RectTransform::INTERNAL_set_" #name,                                     \
-                           reinterpret_cast<const void*>(&RectTransform_CUSTOM_INTERNAL_set_##name));
-        VX_SCROLL_TEST_NATIVE(anchorMin)
-        VX_SCROLL_TEST_NATIVE(anchorMax)
-        VX_SCROLL_TEST_NATIVE(anchoredPosition)
-        VX_SCROLL_TEST_NATIVE(sizeDelta)
-        VX_SCROLL_TEST_NATIVE(pivot)
-#undef VX_SCROLL_TEST_NATIVE
+        UIRectTransformTest::SetUp();
         // The canvases' will-render event runs the registry, as the canvas
         // manager's frame hook does.
         willRender = vx::New<VE::CanvasWillRenderCanvases>(
@@ -102,22 +85,7 @@ protected:
         view = nullptr;
         content = nullptr;
         scroll = nullptr;
-        UIEventTest::TearDown();
-    }
-
-    ScrollRectRef Rect(const char* name, VE::Vector2 size, const ScrollRectRef& parent = {})
-    {
-        Vexel::GameObject& go = *NewObject<Vexel::GameObject>();
-        go.SetName(name);
-        UI::RectTransform& rect = *NewObject<UI::RectTransform>();
-        rect.Reset();
-        go.AddComponentInternal(&rect);
-        go.Activate();
-        ScrollRectRef script = vx::RefCast<VE::RectTransform>(Scripting::ScriptingWrapperFor(&rect));
-        if (parent)
-            script->SetParent(parent, false);
-        script->set_sizeDelta(size);
-        return script;
+        UIRectTransformTest::TearDown();
     }
 
     // The view (centred on screen pixel (100, 100)) with its scroll rect,
