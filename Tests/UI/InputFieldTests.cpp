@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "Runtime/Input/GUIEventManager.h"
+#include "Runtime/Input/TimeSinceStartup.h"
 #include "Runtime/Misc/InputEvent.h"
 #include "ScriptAPI/VexelEngine/Object.h"
+#include "ScriptAPI/VexelEngine/TimeInput.h"
 #include "Tests/UI/UIEventTestSupport.h"
 #include "UI/Controls/InputField.h"
 
@@ -539,6 +541,48 @@ TEST_F(UIInputFieldTest, CaretAndSelectionQuadsAsVertexTables)
     field->set_selectionAnchorPosition(1);
     field->set_selectionFocusPosition(7);
     EXPECT_EQ("10 -20 20 0, 0 -40 20 -20, 0 -60 10 -40", Quads());
+}
+
+double& BlinkClockNow()
+{
+    static double now = 0.0;
+    return now;
+}
+double ReadBlinkClock() { return BlinkClockNow(); }
+
+TEST_F(UIInputFieldTest, TheCaretBlinksOnUnscaledTime)
+{
+    // The unscaled clock on a hand-moved time line, past its held frames.
+    BlinkClockNow() = 20.0;
+    SetTimeSinceStartupFunction(&ReadBlinkClock);
+    for (int i = 0; i < 3; ++i)
+    {
+        BlinkClockNow() += 0.5;
+        clock->Update();
+    }
+    MakeField("ab");
+    Focus();
+    field->set_caretPosition(1);
+    // A period of 1 / 1.7 s, visible for its first half, from activation.
+    std::string seen;
+    for (int i = 0; i < 9; ++i)
+    {
+        BlinkClockNow() += 0.1;
+        clock->Update();
+        Frame();
+        seen += field->caretVisible() ? 'v' : '-';
+        // Hidden, the caret has no quad; shown again, it has.
+        if (i == 3)
+        {
+            EXPECT_EQ("", Quads());
+        }
+        if (i == 5)
+        {
+            EXPECT_EQ("10 -20 11 0", Quads());
+        }
+    }
+    EXPECT_EQ("vv---vvv-", seen) << "from unscaled time " << VE::Time::unscaledTime();
+    SetTimeSinceStartupFunction(nullptr);
 }
 
 TEST_F(UIInputFieldTest, AFocusedFieldShowsItsCaretAndARateOfZeroKeepsIt)
