@@ -15,7 +15,7 @@
 #include "Runtime/UI/RectTransform.h"
 #include "Runtime/UI/RectTransformBindings.h"
 #include "ScriptAPI/VexelEngine/Object.h"
-#include "Tests/UI/UIEventTestSupport.h"
+#include "Tests/UI/RectTransformTestSupport.h"
 #include "UI/Controls/CanvasScaler.h"
 #include "UI/Controls/LayoutElement.h"
 #include "UI/Controls/LayoutGroup.h"
@@ -82,48 +82,15 @@ namespace
 {
 using RectRef = vx::Ref<VE::RectTransform>;
 
-class UILayoutTest : public UIEventTest
+class UILayoutTest : public UIRectTransformTest
 {
 protected:
-    void SetUp() override
-    {
-        UIEventTest::SetUp();
-        // The rect transform's natives, as the engine registers them.
-        mono_add_internal_call("VexelEngine.RectTransform::INTERNAL_get_rect",
-                               reinterpret_cast<const void*>(&RectTransform_CUSTOM_INTERNAL_get_rect));
-#define VX_LAYOUT_TEST_NATIVE(name)                                                                              \
-    mono_add_internal_call("VexelEngine.RectTransform::INTERNAL_get_" #name,                                     \
-                           reinterpret_cast<const void*>(&RectTransform_CUSTOM_INTERNAL_get_##name));            \
-    mono_add_internal_call("VexelEngine.RectTransform::INTERNAL_set_" #name,                                     \
-                           reinterpret_cast<const void*>(&RectTransform_CUSTOM_INTERNAL_set_##name));
-        VX_LAYOUT_TEST_NATIVE(anchorMin)
-        VX_LAYOUT_TEST_NATIVE(anchorMax)
-        VX_LAYOUT_TEST_NATIVE(anchoredPosition)
-        VX_LAYOUT_TEST_NATIVE(sizeDelta)
-        VX_LAYOUT_TEST_NATIVE(pivot)
-#undef VX_LAYOUT_TEST_NATIVE
-    }
     void TearDown() override
     {
         Run();
-        UIEventTest::TearDown();
+        UIRectTransformTest::TearDown();
     }
 
-    // A rect transform of the given size under parent (none: a root).
-    RectRef Rect(const char* name, VE::Vector2 size, const RectRef& parent = {})
-    {
-        Vexel::GameObject& go = *NewObject<Vexel::GameObject>();
-        go.SetName(name);
-        UI::RectTransform& rect = *NewObject<UI::RectTransform>();
-        rect.Reset();
-        go.AddComponentInternal(&rect);
-        go.Activate();
-        RectRef script = vx::RefCast<VE::RectTransform>(Scripting::ScriptingWrapperFor(&rect));
-        if (parent)
-            script->SetParent(parent, false);
-        script->set_sizeDelta(size);
-        return script;
-    }
     template <class T>
     static vx::Ref<T> Add(const RectRef& rect)
     {

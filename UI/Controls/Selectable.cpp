@@ -5,9 +5,12 @@
 #include <cmath>
 #include <limits>
 
+#include "ScriptAPI/VexelEngine/Animator.h"
 #include "ScriptAPI/VexelEngine/GameObject.h"
 #include "ScriptAPI/VexelEngine/Quaternion.h"
+#include "ScriptAPI/VexelEngine/ScriptAttributes.h"
 #include "ScriptAPI/VexelEngine/Transform.h"
+#include "UI/Controls/Image.h"
 #include "UI/Controls/SetPropertyUtility.h"
 #include "UI/EventSystems/EventSystem.h"
 
@@ -92,6 +95,24 @@ void Selectable::set_interactable(bool value)
         OnSetProperty();
 }
 
+void Selectable::set_spriteState(SpriteState value)
+{
+    if (SetPropertyUtility::SetStruct(m_SpriteState, value))
+        OnSetProperty();
+}
+
+void Selectable::set_animationTriggers(vx::Ref<AnimationTriggers> value)
+{
+    if (SetPropertyUtility::SetClass(m_AnimationTriggers, value))
+        OnSetProperty();
+}
+
+vx::Ref<Image> Selectable::get_image() const { return vx::RefCast<Image>(m_TargetGraphic); }
+
+void Selectable::set_image(vx::Ref<Image> value) { m_TargetGraphic = std::move(value); }
+
+vx::Ref<Animator> Selectable::get_animator() { return GetComponent<Animator>(); }
+
 bool Selectable::IsInteractable() { return m_GroupsAllowInteraction && m_Interactable; }
 
 void Selectable::OnEnable()
@@ -164,21 +185,43 @@ void Selectable::InternalEvaluateAndTransitionToSelectionState(bool instant)
 void Selectable::DoStateTransition(SelectionState state, bool instant)
 {
     Color tint(0.0f, 0.0f, 0.0f, 1.0f);
+    vx::Ref<Sprite> transitionSprite;
+    vx::String triggerName;
     switch (state)
     {
-        case SelectionState::Normal: tint = m_Colors.m_NormalColor; break;
-        case SelectionState::Highlighted: tint = m_Colors.m_HighlightedColor; break;
-        case SelectionState::Pressed: tint = m_Colors.m_PressedColor; break;
-        case SelectionState::Disabled: tint = m_Colors.m_DisabledColor; break;
+        case SelectionState::Normal:
+            tint = m_Colors.m_NormalColor;
+            triggerName = m_AnimationTriggers->get_normalTrigger();
+            break;
+        case SelectionState::Highlighted:
+            tint = m_Colors.m_HighlightedColor;
+            transitionSprite = m_SpriteState.m_HighlightedSprite;
+            triggerName = m_AnimationTriggers->get_highlightedTrigger();
+            break;
+        case SelectionState::Pressed:
+            tint = m_Colors.m_PressedColor;
+            transitionSprite = m_SpriteState.m_PressedSprite;
+            triggerName = m_AnimationTriggers->get_pressedTrigger();
+            break;
+        case SelectionState::Disabled:
+            tint = m_Colors.m_DisabledColor;
+            transitionSprite = m_SpriteState.m_DisabledSprite;
+            triggerName = m_AnimationTriggers->get_disabledTrigger();
+            break;
     }
     if (!get_gameObject()->get_activeInHierarchy())
         return;
-    // The sprite swap and animation kinds join with the image and the
-    // animator; until then only the tint is shown.
-    if (m_Transition == Transition::ColorTint)
+    switch (m_Transition)
     {
-        const float k = m_Colors.m_ColorMultiplier;
-        StartColorTween(Color(tint.r * k, tint.g * k, tint.b * k, tint.a * k), instant);
+        case Transition::ColorTint:
+        {
+            const float k = m_Colors.m_ColorMultiplier;
+            StartColorTween(Color(tint.r * k, tint.g * k, tint.b * k, tint.a * k), instant);
+            break;
+        }
+        case Transition::SpriteSwap: DoSpriteSwap(transitionSprite); break;
+        case Transition::Animation: TriggerAnimation(triggerName); break;
+        case Transition::None: break;
     }
 }
 
@@ -187,8 +230,33 @@ void Selectable::InstantClearState()
     isPointerInside = false;
     isPointerDown = false;
     hasSelection = false;
-    if (m_Transition == Transition::ColorTint)
-        StartColorTween(Color(1.0f, 1.0f, 1.0f, 1.0f), true);
+    const vx::String normalTrigger = m_AnimationTriggers->get_normalTrigger();
+    switch (m_Transition)
+    {
+        case Transition::ColorTint: StartColorTween(Color(1.0f, 1.0f, 1.0f, 1.0f), true); break;
+        case Transition::SpriteSwap: DoSpriteSwap(nullptr); break;
+        case Transition::Animation: TriggerAnimation(normalTrigger); break;
+        case Transition::None: break;
+    }
+}
+
+void Selectable::DoSpriteSwap(vx::Ref<Sprite> newSprite)
+{
+    if (vx::Ref<Image> target = get_image())
+        target->set_overrideSprite(std::move(newSprite));
+}
+
+void Selectable::TriggerAnimation(const vx::String& triggername)
+{
+    vx::Ref<Animator> animator = get_animator();
+    if (!animator || !animator->get_enabled() || !animator->get_isActiveAndEnabled() ||
+        !animator->get_runtimeAnimatorController() || vx::String::IsNullOrEmpty(triggername))
+        return;
+    animator->ResetTrigger(m_AnimationTriggers->get_normalTrigger());
+    animator->ResetTrigger(m_AnimationTriggers->get_pressedTrigger());
+    animator->ResetTrigger(m_AnimationTriggers->get_highlightedTrigger());
+    animator->ResetTrigger(m_AnimationTriggers->get_disabledTrigger());
+    animator->SetTrigger(triggername);
 }
 
 void Selectable::StartColorTween(Color targetColor, bool instant)
@@ -337,11 +405,25 @@ void Selectable::Navigate(const vx::Ref<EventSystems::AxisEventData>& eventData,
 VX_REGISTER_ENUM(NavigationMode, "VexelEngine.UI", EventSystems::kUIAssembly)
 VX_REGISTER_ENUM(Transition, "VexelEngine.UI", EventSystems::kUIAssembly)
 VX_REGISTER_ENUM(SelectionState, "VexelEngine.UI", EventSystems::kUIAssembly)
+VX_REGISTER_CLASS(AnimationTriggers, "VexelEngine.UI", EventSystems::kUIAssembly)
+{
+    VX_FIELD(m_NormalTrigger, vx::kFieldPrivate);
+    VX_FIELD_ATTRIBUTE(FormerlySerializedAsAttribute, vx::String("normalTrigger"));
+    VX_FIELD(m_HighlightedTrigger, vx::kFieldPrivate);
+    VX_FIELD_ATTRIBUTE(FormerlySerializedAsAttribute, vx::String("highlightedTrigger"));
+    VX_FIELD_ATTRIBUTE(FormerlySerializedAsAttribute, vx::String("m_SelectedTrigger"));
+    VX_FIELD(m_PressedTrigger, vx::kFieldPrivate);
+    VX_FIELD_ATTRIBUTE(FormerlySerializedAsAttribute, vx::String("pressedTrigger"));
+    VX_FIELD(m_DisabledTrigger, vx::kFieldPrivate);
+    VX_FIELD_ATTRIBUTE(FormerlySerializedAsAttribute, vx::String("disabledTrigger"));
+}
 VX_REGISTER_CLASS(Selectable, "VexelEngine.UI", EventSystems::kUIAssembly)
 {
     VX_FIELD(m_Transition, vx::kFieldPrivate);
     VX_FIELD(m_Interactable, vx::kFieldPrivate);
     VX_FIELD(m_TargetGraphic, vx::kFieldPrivate);
+    VX_FIELD(m_AnimationTriggers, vx::kFieldPrivate);
+    VX_FIELD_ATTRIBUTE(FormerlySerializedAsAttribute, vx::String("animationTriggers"));
     VX_METHOD(get_transition);
     VX_METHOD(set_transition);
     VX_METHOD(get_interactable);

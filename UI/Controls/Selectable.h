@@ -13,7 +13,13 @@
 #include <vector>
 
 #include "ScriptAPI/VexelEngine/Color.h"
+#include "ScriptAPI/VexelEngine/Sprite.h"
 #include "UI/EventSystems/ExecuteEvents.h"
+
+namespace VexelEngine
+{
+class Animator;
+}
 
 namespace VexelEngine::UI
 {
@@ -53,7 +59,57 @@ struct ColorBlock
     bool operator==(const ColorBlock& other) const;
 };
 
+// The sprites a sprite swap shows; the normal state shows the image's own.
+struct SpriteState
+{
+    vx::Ref<Sprite> m_HighlightedSprite;
+    vx::Ref<Sprite> m_PressedSprite;
+    vx::Ref<Sprite> m_DisabledSprite;
+
+    vx::Ref<Sprite> get_highlightedSprite() const { return m_HighlightedSprite; }
+    void set_highlightedSprite(vx::Ref<Sprite> value) { m_HighlightedSprite = std::move(value); }
+    vx::Ref<Sprite> get_pressedSprite() const { return m_PressedSprite; }
+    void set_pressedSprite(vx::Ref<Sprite> value) { m_PressedSprite = std::move(value); }
+    vx::Ref<Sprite> get_disabledSprite() const { return m_DisabledSprite; }
+    void set_disabledSprite(vx::Ref<Sprite> value) { m_DisabledSprite = std::move(value); }
+    // Reference by reference, by identity.
+    bool operator==(const SpriteState& other) const
+    {
+        return m_HighlightedSprite.Get() == other.m_HighlightedSprite.Get() &&
+               m_PressedSprite.Get() == other.m_PressedSprite.Get() &&
+               m_DisabledSprite.Get() == other.m_DisabledSprite.Get();
+    }
+};
+
+// The animator triggers an animation transition sets, one per state.
+class AnimationTriggers : public vx::ScriptObject
+{
+    VX_SCRIPT_CLASS(AnimationTriggers, vx::ScriptObject)
+
+    static constexpr const char* kDefaultNormalAnimName = "Normal";
+    static constexpr const char* kDefaultSelectedAnimName = "Highlighted";
+    static constexpr const char* kDefaultPressedAnimName = "Pressed";
+    static constexpr const char* kDefaultDisabledAnimName = "Disabled";
+
+    vx::String get_normalTrigger() const { return m_NormalTrigger; }
+    void set_normalTrigger(vx::String value) { m_NormalTrigger = std::move(value); }
+    vx::String get_highlightedTrigger() const { return m_HighlightedTrigger; }
+    void set_highlightedTrigger(vx::String value) { m_HighlightedTrigger = std::move(value); }
+    vx::String get_pressedTrigger() const { return m_PressedTrigger; }
+    void set_pressedTrigger(vx::String value) { m_PressedTrigger = std::move(value); }
+    vx::String get_disabledTrigger() const { return m_DisabledTrigger; }
+    void set_disabledTrigger(vx::String value) { m_DisabledTrigger = std::move(value); }
+
+private:
+    friend struct VxClassMembers_AnimationTriggers;
+    vx::String m_NormalTrigger = vx::String(kDefaultNormalAnimName);
+    vx::String m_HighlightedTrigger = vx::String(kDefaultSelectedAnimName);
+    vx::String m_PressedTrigger = vx::String(kDefaultPressedAnimName);
+    vx::String m_DisabledTrigger = vx::String(kDefaultDisabledAnimName);
+};
+
 class Selectable;
+class Image;
 
 // Navigation.Mode, Selectable.Transition and Selectable.SelectionState;
 // values are stored by scene data. The mode is tested as bits: 1 allows
@@ -128,6 +184,14 @@ class Selectable : public EventSystems::UIBehaviour,
     void set_targetGraphic(vx::Ref<Component> value);
     bool get_interactable() const { return m_Interactable; }
     void set_interactable(bool value);
+    SpriteState get_spriteState() const { return m_SpriteState; }
+    void set_spriteState(SpriteState value);
+    vx::Ref<AnimationTriggers> get_animationTriggers() const { return m_AnimationTriggers; }
+    void set_animationTriggers(vx::Ref<AnimationTriggers> value);
+    // The target graphic when it is an image; set, it becomes the target.
+    vx::Ref<Image> get_image() const;
+    void set_image(vx::Ref<Image> value);
+    vx::Ref<Animator> get_animator();
 
     virtual bool IsInteractable();
     vx::Ref<Selectable> FindSelectable(Vector3 dir);
@@ -163,6 +227,8 @@ protected:
     ColorBlock m_Colors;
     bool m_Interactable = true;
     vx::Ref<Component> m_TargetGraphic;
+    SpriteState m_SpriteState;
+    vx::Ref<AnimationTriggers> m_AnimationTriggers = vx::New<AnimationTriggers>();
     bool m_GroupsAllowInteraction = true;
     SelectionState m_CurrentSelectionState = SelectionState::Normal;
 
@@ -171,6 +237,8 @@ private:
     void EvaluateAndTransitionToSelectionState(const vx::Ref<EventSystems::BaseEventData>& eventData);
     void InternalEvaluateAndTransitionToSelectionState(bool instant);
     void StartColorTween(Color targetColor, bool instant);
+    void DoSpriteSwap(vx::Ref<Sprite> newSprite);
+    void TriggerAnimation(const vx::String& triggername);
     void Navigate(const vx::Ref<EventSystems::AxisEventData>& eventData, const vx::Ref<Selectable>& sel);
 
     bool isPointerInside = false;
