@@ -598,14 +598,20 @@ int GameObject::CountDerivedComponents(int classID) const
 void GameObject::SendMessageAny(const MessageIdentifier& message, MessageData& data)
 {
     const MessageHandler& handler = GetMessageHandler();
+    // A receiver may destroy this game object (and its component list with
+    // it): the walk ends there.
+    const int self = GetInstanceID();
     for (size_t i = 0; i < m_Component.size(); ++i)
     {
         const int classID = m_Component[i].classID;
         if (!handler.HasMessageCallback(message.messageID, classID))
             continue;
         Component* component = ResolvePair(m_Component[i]);
-        if (component != nullptr)
-            handler.HandleMessage(static_cast<Object*>(component), classID, message.messageID, data);
+        if (component == nullptr)
+            continue;
+        handler.HandleMessage(static_cast<Object*>(component), classID, message.messageID, data);
+        if (Object::IDToPointerNoThreadCheck(self) != this)
+            return;
     }
 }
 

@@ -7,6 +7,7 @@
 #include "Platform/ScriptRuntime/ScriptArray.h"
 #include "ScriptAPI/VexelEngine/Application.h"
 #include "ScriptAPI/VexelEngine/Object.h"
+#include "ScriptAPI/VexelEngine/Canvas.h"
 #include "Tests/UI/UIEventTestSupport.h"
 #include "UI/Controls/CanvasListPool.h"
 #include "UI/Controls/CanvasUpdateRegistry.h"
@@ -301,6 +302,20 @@ TEST_F(UICanvasUpdateTest, EachQueuedElementIsRebuiltOncePerPhaseAndTheQueuesEmp
     EXPECT_EQ("", TakeNotes());
     EXPECT_FALSE(UIC::CanvasUpdateRegistry::IsRebuildingLayout());
     EXPECT_FALSE(UIC::CanvasUpdateRegistry::IsRebuildingGraphics());
+}
+
+// The registry runs its queues when the canvases are about to draw (the
+// canvas manager's hook and a forced update both send the event).
+TEST_F(UICanvasUpdateTest, TheCanvasesWillRenderEventRunsTheQueues)
+{
+    vx::Ref<QueuedElement> a = Element("a");
+    Layout(a);
+    Graphic(a);
+    VE::Canvas::SendWillRenderCanvases();
+    EXPECT_EQ("a pre, a layout, a post, a render, a late", TakeNotes());
+    Graphic(a);
+    VE::Canvas::ForceUpdateCanvases();
+    EXPECT_EQ("a render, a late", TakeNotes());
 }
 
 TEST_F(UICanvasUpdateTest, ElementsEqualByTheirOwnTestAreOneElement)

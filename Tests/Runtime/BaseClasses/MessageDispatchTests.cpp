@@ -3,6 +3,7 @@
 // option filters, and the data record passed from receiver to receiver.
 #include <gtest/gtest.h>
 
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Tests/Runtime/BaseClasses/SceneTestSupport.h"
 #include "Tests/Support/LogCapture.h"
 
@@ -127,6 +128,27 @@ TEST_F(MessageDispatchTest, SendMessageAnyPassesOneDataRecordAlongTheList)
     // The script has no such method and the message is not for scripts anyway.
     EXPECT_EQ((Events{"a:OnTransformChanged(10)", "b:OnTransformChanged(11)"}), SceneEventLog());
     EXPECT_EQ(12, data.GetInt());
+}
+
+// A receiver that destroys its own game object ends the walk: the
+// receivers after it went with the object (the address pass sees a read of
+// the freed component list otherwise).
+TEST_F(MessageDispatchTest, AReceiverDestroyingItsGameObjectEndsTheWalk)
+{
+    GameObject& go = MakeNode("G");
+    RecordingComponent& first = AddRecorder<RecordingComponent>(go, "a");
+    AddRecorder<RecordingComponent>(go, "b");
+    first.onMessage = [](RecordingComponent& self, int) { Vexel::DestroyObjectHighLevel(&self.GetGameObject()); };
+    const int id = go.GetInstanceID();
+    SceneEventLog().clear();
+    MessageData data;
+    data.SetInt(1);
+    go.SendMessageAny(kTransformChanged, data);
+    EXPECT_EQ(nullptr, Object::IDToPointerNoThreadCheck(id));
+    ASSERT_FALSE(SceneEventLog().empty());
+    EXPECT_EQ("a:OnTransformChanged(1)", SceneEventLog().front());
+    for (const std::string& event : SceneEventLog())
+        EXPECT_EQ(std::string::npos, event.find("b:OnTransformChanged")) << event;
 }
 
 TEST_F(MessageDispatchTest, HandlersAreInheritedAndOwnHandlersHideThem)
