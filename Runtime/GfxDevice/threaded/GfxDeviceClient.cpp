@@ -1404,7 +1404,7 @@ float ClientResolveFloat(const Facetry::FloatVal& value, const Facetry::Property
     if (!value.name.IsValid())
         return value.val;
     Facetry::shaderprops::PropertyLocation location;
-    return *Facetry::shaderprops::GetFloat(props, value.name, location);
+    return *Facetry::shaderprops::GetFloat(PropertiesOrEmpty(props), value.name, location);
 }
 
 void ClientResolveVector(const Facetry::VectorVal& value, const Facetry::PropertySheet* props, float* out)
@@ -1412,7 +1412,7 @@ void ClientResolveVector(const Facetry::VectorVal& value, const Facetry::Propert
     if (value.name.IsValid())
     {
         Facetry::shaderprops::PropertyLocation location;
-        std::memcpy(out, Facetry::shaderprops::GetVector(props, value.name, location), 16);
+        std::memcpy(out, Facetry::shaderprops::GetVector(PropertiesOrEmpty(props), value.name, location), 16);
         return;
     }
     for (int c = 0; c < 4; ++c)
@@ -1529,7 +1529,7 @@ void GfxDeviceClient::RecordSetBlendState(const DeviceBlendState* state, const F
     auto* slot = static_cast<float*>(stream.GetWriteDataPointer(4, 4));
     if (slot == nullptr)
         return void(m_CurrentContext->recordFailed = true);
-    m_CurrentContext->patchInfo.AddPatchableFloat(alphaRef, *slot, stream.GetBuffer(), props);
+    m_CurrentContext->patchInfo.AddPatchableFloat(alphaRef, *slot, stream.GetBuffer(), PropertiesOrEmpty(props));
 }
 
 void GfxDeviceClient::RecordSetMaterial(const Facetry::VectorVal& ambient, const Facetry::VectorVal& diffuse,
@@ -1554,8 +1554,8 @@ void GfxDeviceClient::RecordSetMaterial(const Facetry::VectorVal& ambient, const
     const void* start = stream.GetBuffer();
     const Facetry::VectorVal* colors[4] = {&ambient, &diffuse, &specular, &emissive};
     for (int i = 0; i < 4; ++i)
-        patches.AddPatchableVector(*colors[i], *reinterpret_cast<Vector4f*>(block + 16 * i), start, props);
-    patches.AddPatchableFloat(shininess, *reinterpret_cast<float*>(block + 64), start, props);
+        patches.AddPatchableVector(*colors[i], *reinterpret_cast<Vector4f*>(block + 16 * i), start, PropertiesOrEmpty(props));
+    patches.AddPatchableFloat(shininess, *reinterpret_cast<float*>(block + 64), start, PropertiesOrEmpty(props));
 }
 
 void GfxDeviceClient::RecordSetColor(const Facetry::VectorVal& color, const Facetry::PropertySheet* props)
@@ -1571,7 +1571,7 @@ void GfxDeviceClient::RecordSetColor(const Facetry::VectorVal& color, const Face
     auto* slot = static_cast<Vector4f*>(stream.GetWriteDataPointer(16, 4));
     if (slot == nullptr)
         return void(m_CurrentContext->recordFailed = true);
-    m_CurrentContext->patchInfo.AddPatchableVector(color, *slot, stream.GetBuffer(), props);
+    m_CurrentContext->patchInfo.AddPatchableVector(color, *slot, stream.GetBuffer(), PropertiesOrEmpty(props));
 }
 
 void GfxDeviceClient::RecordEnableFog(FogMode fogMode, const Facetry::FloatVal& fogStart,
@@ -1598,9 +1598,9 @@ void GfxDeviceClient::RecordEnableFog(FogMode fogMode, const Facetry::FloatVal& 
     const int32_t mode = fogMode;
     std::memcpy(block, &mode, sizeof(mode));
     GfxPatchInfo& patches = m_CurrentContext->patchInfo;
-    patches.AddPatchableVector(fogColor, *reinterpret_cast<Vector4f*>(block + 4), start, props);
-    patches.AddPatchableFloat(fogStart, *reinterpret_cast<float*>(block + 20), start, props);
-    patches.AddPatchableFloat(fogEnd, *reinterpret_cast<float*>(block + 24), start, props);
-    patches.AddPatchableFloat(fogDensity, *reinterpret_cast<float*>(block + 28), start, props);
+    patches.AddPatchableVector(fogColor, *reinterpret_cast<Vector4f*>(block + 4), start, PropertiesOrEmpty(props));
+    patches.AddPatchableFloat(fogStart, *reinterpret_cast<float*>(block + 20), start, PropertiesOrEmpty(props));
+    patches.AddPatchableFloat(fogEnd, *reinterpret_cast<float*>(block + 24), start, PropertiesOrEmpty(props));
+    patches.AddPatchableFloat(fogDensity, *reinterpret_cast<float*>(block + 28), start, PropertiesOrEmpty(props));
     std::memcpy(&m_FogParams, block, sizeof(GfxFogParams));
 }

@@ -863,6 +863,16 @@ bool GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream)
 
 bool GfxDeviceWorker::ReplayDisplayList(ThreadedDisplayList& list)
 {
+    // Past the bytes the replay could not tell a command from the rest.
+    uint32_t last = 0;
+    const uint32_t size = list.GetCommandSize();
+    if (size >= 4)
+        std::memcpy(&last, list.GetCommandBytes() + size - 4, sizeof(last));
+    if (last != kGfxCmd_EndOfDisplayList)
+    {
+        Stop("Display list does not end with its end command");
+        return false;
+    }
     ThreadedStreamBuffer view;
     view.CreateReadOnly(list.GetCommandBytes(), list.GetCommandSize());
     while (RunCommand(view))

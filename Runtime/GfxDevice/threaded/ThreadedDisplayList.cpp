@@ -6,13 +6,25 @@
 #include <cstring>
 
 #include "External/facetry/Library/Facetry.h"
+#include "External/facetry/Library/PropertySheet.h"
 #include "External/facetry/Library/ShaderProps.h"
 #include "External/facetry/Library/TexEnv.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 
+const Facetry::PropertySheet* PropertiesOrEmpty(const Facetry::PropertySheet* props)
+{
+    static const Facetry::PropertySheet* const empty = new Facetry::PropertySheet();
+    return props != nullptr ? props : empty;
+}
+
 namespace
 {
+const Facetry::PropertySheet* GlobalsOrEmpty()
+{
+    return PropertiesOrEmpty(Facetry::g_GlobalProperties);
+}
+
 constexpr uint32_t kListFloatBytes = 4;
 constexpr uint32_t kListVectorBytes = 16;
 constexpr uint32_t kListMatrixBytes = 64;
@@ -25,7 +37,7 @@ const float* ListResolveFloat(const GfxPatch& patch)
     if (patch.source != nullptr)
         return static_cast<const float*>(patch.source);
     Facetry::shaderprops::PropertyLocation location;
-    return Facetry::shaderprops::GetFloat(Facetry::g_GlobalProperties, patch.nameIndex, location);
+    return Facetry::shaderprops::GetFloat(GlobalsOrEmpty(), patch.nameIndex, location);
 }
 
 const float* ListResolveVector(const GfxPatch& patch)
@@ -33,7 +45,7 @@ const float* ListResolveVector(const GfxPatch& patch)
     if (patch.source != nullptr)
         return static_cast<const float*>(patch.source);
     Facetry::shaderprops::PropertyLocation location;
-    return Facetry::shaderprops::GetVector(Facetry::g_GlobalProperties, patch.nameIndex, location);
+    return Facetry::shaderprops::GetVector(GlobalsOrEmpty(), patch.nameIndex, location);
 }
 
 const void* ListResolveBuffer(const GfxPatch& patch)
@@ -41,7 +53,7 @@ const void* ListResolveBuffer(const GfxPatch& patch)
     if (patch.source != nullptr)
         return patch.source;
     Facetry::shaderprops::PropertyLocation location;
-    return Facetry::shaderprops::GetComputeBuffer(Facetry::g_GlobalProperties, patch.nameIndex, location);
+    return Facetry::shaderprops::GetComputeBuffer(GlobalsOrEmpty(), patch.nameIndex, location);
 }
 
 // A short or missing value stands for the identity.
@@ -50,7 +62,7 @@ void ListResolveMatrix(const GfxPatch& patch, float* out)
     Facetry::shaderprops::PropertyLocation location;
     int count = 0;
     const float* values =
-        Facetry::shaderprops::GetValueProp(Facetry::g_GlobalProperties, patch.nameIndex, 16, &count, location);
+        Facetry::shaderprops::GetValueProp(GlobalsOrEmpty(), patch.nameIndex, 16, &count, location);
     std::memcpy(out, values != nullptr && count >= 16 ? values : Matrix4x4f::identity.GetPtr(), kListMatrixBytes);
 }
 
@@ -133,7 +145,7 @@ void ThreadedDisplayList::PatchableData::WriteParameters(ThreadedStreamBuffer& s
             if (uint8_t* slot = reserve(kListTexEnvMatrixBytes))
             {
                 bool identity = false;
-                patch.texEnv->PrepareMatrix(patch.texelSizeNameIndex, Facetry::g_GlobalProperties,
+                patch.texEnv->PrepareMatrix(patch.texelSizeNameIndex, GlobalsOrEmpty(),
                                             reinterpret_cast<Matrix4x4f*>(slot), identity);
             }
     }
@@ -176,7 +188,7 @@ void ThreadedDisplayList::PatchableData::PatchImmediate()
         {
             Matrix4x4f matrix;
             bool identity = false;
-            patch.texEnv->PrepareMatrix(patch.texelSizeNameIndex, Facetry::g_GlobalProperties, &matrix, identity);
+            patch.texEnv->PrepareMatrix(patch.texelSizeNameIndex, GlobalsOrEmpty(), &matrix, identity);
             std::memcpy(block + kListTexEnvPropertyBytes, matrix.GetPtr(), kListTexEnvMatrixBytes);
         }
     }

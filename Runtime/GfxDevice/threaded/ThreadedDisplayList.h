@@ -13,9 +13,17 @@
 #include "Runtime/GfxDevice/GfxDisplayList.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 
+namespace Facetry
+{
+class PropertySheet;
+}
 class GfxDeviceClient;
 class ThreadedStreamBuffer;
 struct DisplayListContext;
+
+// The sheet to look values up in: the lookups need one, and with none given
+// a value comes from the global sheet, a built-in value or a default.
+const Facetry::PropertySheet* PropertiesOrEmpty(const Facetry::PropertySheet* props);
 
 class ThreadedDisplayList : public GfxDisplayList
 {
