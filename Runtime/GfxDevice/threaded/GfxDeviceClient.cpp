@@ -213,11 +213,17 @@ void GfxDeviceClient::SyncBuiltinValues()
     m_SentBuiltinValues.swap(m_BuiltinScratch);
 }
 
-RenderSurfaceHandle GfxDeviceClient::Real(RenderSurfaceHandle handle)
+RenderSurfaceHandle GfxDeviceClient::Real(RenderSurfaceHandle handle) const
 {
     if (!handle.IsValid())
         return handle;
-    return static_cast<ClientRenderSurface*>(handle.object)->internalHandle;
+    const auto* surface = static_cast<ClientRenderSurface*>(handle.object);
+    // The back-buffer records stand for the real device's own back buffer,
+    // as on the worker's side.
+    if (!surface->internalHandle.IsValid() && surface->backBuffer && m_RealDevice != nullptr)
+        return surface->colorSurface ? m_RealDevice->GetBackBufferColorSurface()
+                                     : m_RealDevice->GetBackBufferDepthSurface();
+    return surface->internalHandle;
 }
 
 // --- render state ---

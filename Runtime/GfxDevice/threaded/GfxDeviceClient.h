@@ -300,7 +300,7 @@ private:
     // calling thread does not hold the device).
     bool UsesWorker() const { return m_Threaded && m_ThreadOwnershipCount == 0; }
     bool RefusedWhileRecording(const char* operation) const;
-    static RenderSurfaceHandle Real(RenderSurfaceHandle handle);
+    RenderSurfaceHandle Real(RenderSurfaceHandle handle) const;
 
     std::unique_ptr<GfxDeviceWorker> m_Worker;
     GfxThreadableDevice* m_RealDevice = nullptr;

@@ -778,3 +778,139 @@ TEST_P(ThreadedDeviceGLESTest, FrameThroughTheWorkerHasTheDirectPixels)
 }
 
 INSTANTIATE_TEST_SUITE_P(Versions, ThreadedDeviceGLESTest, ::testing::Values(2, 3), GLESVersionName);
+
+namespace
+{
+// Outside any list: the target, the 2D view, states that neither test depth
+// nor cull, and no texture stages (set-up a list cannot hold).
+void BeginColumnsFrame(GfxDevice& device, TextureCombinersHandle& combiners)
+{
+    device.BeginFrame();
+    RenderSurfaceHandle color = device.GetBackBufferColorSurface();
+    device.SetRenderTargets(1, &color, device.GetBackBufferDepthSurface(), 0, kCubeFaceUnknown);
+    device.SetViewport(0, 0, GLESDeviceFixture::kBackBufferSize, GLESDeviceFixture::kBackBufferSize);
+    Matrix4x4f projection;
+    projection.SetOrtho(0.0f, 1.0f, 0.0f, 1.0f, -1.0f, 1.0f);
+    device.SetProjectionMatrix(projection);
+    device.SetViewMatrix(Matrix4x4f::identity.GetPtr());
+    device.SetWorldMatrix(Matrix4x4f::identity.GetPtr());
+    GfxDepthState depth = {};
+    depth.depthFunc = kFuncDisabled;
+    GfxRasterState raster = {};
+    raster.cullMode = kCullOff;
+    device.SetDepthState(device.CreateDepthState(depth));
+    device.SetRasterState(device.CreateRasterState(raster));
+    combiners = device.CreateTextureCombiners(0, nullptr, nullptr, true, false);
+    device.SetTextureCombiners(combiners, nullptr);
+}
+
+void EndColumnsFrame(GfxDevice& device, TextureCombinersHandle& combiners)
+{
+    device.DeleteTextureCombiners(combiners);
+    device.EndFrame();
+    device.PresentFrame();
+}
+
+GfxBlendState AlphaTestedBlend()
+{
+    GfxBlendState blend = OpaqueBlend();
+    blend.alphaTest = kFuncGreater;
+    return blend;
+}
+
+// Four red columns of alpha 0.2, 0.4, 0.6 and 0.8, left to right.
+void DrawAlphaColumns(GfxDevice& device)
+{
+    for (int i = 0; i < 4; ++i)
+    {
+        const float x0 = 0.25f * i;
+        const float x1 = x0 + 0.25f;
+        device.ImmediateBegin(kPrimitiveQuads);
+        device.ImmediateColor(1.0f, 0.0f, 0.0f, 0.2f + 0.2f * i);
+        device.ImmediateVertex(x0, 0.0f, 0.0f);
+        device.ImmediateVertex(x0, 1.0f, 0.0f);
+        device.ImmediateVertex(x1, 1.0f, 0.0f);
+        device.ImmediateVertex(x1, 0.0f, 0.0f);
+        device.ImmediateEnd();
+    }
+}
+
+std::vector<uint8_t> CaptureColumns(GfxDevice& device)
+{
+    const int size = GLESDeviceFixture::kBackBufferSize;
+    std::vector<uint8_t> pixels(static_cast<size_t>(size) * size * 4);
+    EXPECT_TRUE(device.CaptureScreenshot(0, 0, size, size, pixels.data()));
+    return pixels;
+}
+
+int VisibleColumns(const std::vector<uint8_t>& pixels)
+{
+    int visible = 0;
+    for (int i = 0; i < 4; ++i)
+    {
+        const size_t at = (static_cast<size_t>(32) * GLESDeviceFixture::kBackBufferSize + 8 + 16 * i) * 4;
+        visible += pixels[at] > 200 ? 1 : 0;
+    }
+    return visible;
+}
+} // namespace
+
+TEST_P(ThreadedDeviceGLESTest, ListReplayedWithNewCutoffsHasTheDirectPixels)
+{
+    const float cutoffs[] = {0.1f, 0.3f, 0.5f, 0.7f};
+    const float black[4] = {0, 0, 0, 1};
+    std::vector<std::vector<uint8_t>> direct;
+    {
+        GfxDevice& device = Device();
+        TextureCombinersHandle combiners;
+        BeginColumnsFrame(device, combiners);
+        for (float cutoff : cutoffs)
+        {
+            device.Clear(kGfxClearAll, black, 1.0f, 0);
+            device.SetBlendState(device.CreateBlendState(AlphaTestedBlend()), cutoff);
+            DrawAlphaColumns(device);
+            direct.push_back(CaptureColumns(device));
+        }
+        EndColumnsFrame(device, combiners);
+    }
+    // The cut-off decides what shows: each replay differs from the others.
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(VisibleColumns(direct[i]), 4 - i) << i;
+
+    GfxThreadableDevice& real = static_cast<GfxThreadableDevice&>(Device());
+    const Facetry::FastPropertyName cutoffName("_ListAlphaCutoff");
+    for (bool threaded : {true, false})
+    {
+        {
+            GfxDeviceClient client(threaded, 0);
+            ASSERT_EQ(client.StartWorker(&real, threaded), &real);
+            client.SetRealGfxDevice(&real);
+            SetGfxDevice(&client);
+            TextureCombinersHandle combiners;
+            BeginColumnsFrame(client, combiners);
+            Globals().SetFloat(cutoffName, 0.9f);
+            ASSERT_TRUE(client.BeginRecording());
+            client.RecordSetBlendState(client.CreateBlendState(AlphaTestedBlend()), NamedFloat("_ListAlphaCutoff"),
+                                       nullptr);
+            DrawAlphaColumns(client);
+            GfxDisplayList* list = nullptr;
+            ASSERT_TRUE(client.EndRecording(&list));
+            for (int i = 0; i < 4; ++i)
+            {
+                client.Clear(kGfxClearAll, black, 1.0f, 0);
+                Globals().SetFloat(cutoffName, cutoffs[i]);
+                list->Call();
+                const std::vector<uint8_t> replayed = CaptureColumns(client);
+                int differing = 0;
+                for (size_t b = 0; b < replayed.size(); ++b)
+                    differing += replayed[b] != direct[i][b] ? 1 : 0;
+                EXPECT_EQ(differing, 0) << "threaded " << threaded << ", cut-off " << cutoffs[i];
+            }
+            list->Release();
+            EndColumnsFrame(client, combiners);
+            client.FinishRendering();
+        }
+        SetGfxDevice(&real);
+    }
+    EXPECT_TRUE(CheckNoGLErrors());
+}
