@@ -11,6 +11,7 @@
 #include "External/facetry/Library/Facetry.h"
 #include "External/facetry/Library/PropertySheet.h"
 #include "External/facetry/Library/ShaderProps.h"
+#include "External/facetry/Library/TexEnv.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
@@ -525,6 +526,129 @@ TEST_F(ThreadedDisplayListTest, WaitsAreNotRecorded)
     EXPECT_EQ(log.Count("AcquireThreadOwnership is not allowed while a display list is recorded"), 1);
     m_Client->FinishRendering();
     list->Release();
+}
+
+// --- patched values, by kind ---
+
+namespace
+{
+// The values of data's patches sent as a threaded call sends them and
+// written into the bytes as the worker writes them.
+bool PatchThroughStream(ThreadedDisplayList::PatchableData& data, std::string* message, uint32_t keepBytes = ~0u)
+{
+    ThreadedStreamBuffer sent;
+    sent.Create(ThreadedStreamBuffer::kModeGrowable, 0);
+    data.WriteParameters(sent);
+    ThreadedStreamBuffer received;
+    received.CreateReadOnly(sent.GetBuffer(), std::min(sent.GetCurrentSize(), keepBytes));
+    return data.Patch(received, message);
+}
+
+std::vector<float> FloatsAt(const ThreadedDisplayList::PatchableData& data, size_t offset, size_t count)
+{
+    std::vector<float> values(count);
+    std::memcpy(values.data(), data.data.data() + offset, count * 4);
+    return values;
+}
+} // namespace
+
+TEST(ThreadedDisplayListPatches, MatrixSlotTakesTheGlobalValueOrTheIdentity)
+{
+    std::vector<float> sixteen(16);
+    for (int i = 0; i < 16; ++i)
+        sixteen[i] = static_cast<float>(i + 1);
+    Globals().SetValueProp(Facetry::FastPropertyName("_ListMatrixFull"), 16, sixteen.data());
+    Globals().SetValueProp(Facetry::FastPropertyName("_ListMatrixShort"), 4, sixteen.data());
+    const std::vector<float> identity(Matrix4x4f::identity.GetPtr(), Matrix4x4f::identity.GetPtr() + 16);
+    struct Case
+    {
+        const char* name;
+        std::vector<float> expected;
+    };
+    const Case cases[] = {{"_ListMatrixFull", sixteen}, {"_ListMatrixShort", identity}, {"_ListMatrixNone", identity}};
+    for (bool throughStream : {false, true})
+        for (const Case& c : cases)
+        {
+            ThreadedDisplayList::PatchableData data;
+            const int32_t count = 16;
+            data.AppendData(&count, 4);
+            const std::vector<float> zeros(16, 0.0f);
+            data.AppendData(zeros.data(), 64);
+            data.patches[GfxPatchInfo::kPatchValueProp].push_back(
+                GfxPatch{Facetry::FastPropertyName(c.name), nullptr, 4});
+            std::string message;
+            if (throughStream)
+                ASSERT_TRUE(PatchThroughStream(data, &message)) << message;
+            else
+                data.PatchImmediate();
+            EXPECT_EQ(FloatsAt(data, 4, 16), c.expected) << c.name << " " << throughStream;
+        }
+}
+
+TEST(ThreadedDisplayListPatches, TexEnvPatchWritesOnlyItsFlaggedParts)
+{
+    std::vector<float> doubled(16, 2.0f);
+    Globals().SetValueProp(Facetry::FastPropertyName("_ListTexMatrix"), 16, doubled.data());
+    Facetry::shaderprops::PropertyLocation location;
+    const Facetry::TexEnv* env =
+        Facetry::shaderprops::GetTexEnv(&Globals(), Facetry::FastPropertyName("_ListTex"), kTexDim2D, location);
+    TexEnvProperties fresh;
+    env->PrepareProperties(Facetry::FastPropertyName("_ListTex").index, &fresh);
+    struct Case
+    {
+        uint32_t flags;
+        bool propertiesChange, matrixChanges;
+    };
+    const Case cases[] = {{GfxTexEnvPatch::kPatchTexture, true, false},
+                          {GfxTexEnvPatch::kPatchTexelSize, false, true},
+                          {GfxTexEnvPatch::kPatchTexture | GfxTexEnvPatch::kPatchTexelSize, true, true}};
+    for (const Case& c : cases)
+    {
+        ThreadedDisplayList::PatchableData data;
+        const std::vector<uint8_t> recorded(sizeof(TexEnvData), 0xAB);
+        data.AppendData(recorded.data(), recorded.size());
+        data.texEnvPatches.push_back(GfxTexEnvPatch{Facetry::FastPropertyName("_ListTex"),
+                                                    Facetry::FastPropertyName("_ListTexMatrix"), env, kTexDim2D, 0,
+                                                    c.flags});
+        std::string message;
+        ASSERT_TRUE(PatchThroughStream(data, &message)) << message;
+        const uint8_t* block = data.data.data();
+        if (c.propertiesChange)
+        {
+            EXPECT_EQ(std::memcmp(block, &fresh, 12), 0) << c.flags;
+            uint16_t flags = 0;
+            std::memcpy(&flags, block + 12, 2);
+            // The recorded identity flag stays; the rest of the word is new.
+            EXPECT_EQ(flags & kTexEnvFlagIdentityMatrix, 0xABAB & kTexEnvFlagIdentityMatrix) << c.flags;
+            EXPECT_EQ(flags & ~kTexEnvFlagIdentityMatrix, fresh.flags & ~kTexEnvFlagIdentityMatrix) << c.flags;
+            EXPECT_EQ(block[14], 0xAB);
+            EXPECT_EQ(block[15], 0xAB);
+        }
+        else
+            EXPECT_EQ(std::memcmp(block, recorded.data(), 16), 0) << c.flags;
+        if (c.matrixChanges)
+            EXPECT_EQ(FloatsAt(data, 16, 16), doubled) << c.flags;
+        else
+            EXPECT_EQ(std::memcmp(block + 16, recorded.data() + 16, 64), 0) << c.flags;
+    }
+}
+
+TEST(ThreadedDisplayListPatches, CallEndingBeforeItsValuesIsRefused)
+{
+    ThreadedDisplayList::PatchableData data;
+    const float recorded[4] = {9, 9, 9, 9};
+    data.AppendData(recorded, sizeof(recorded));
+    Globals().SetVector(Facetry::FastPropertyName("_ListShort"), 1, 2, 3, 4);
+    data.patches[GfxPatchInfo::kPatchVector].push_back(GfxPatch{Facetry::FastPropertyName("_ListShort"), nullptr, 0});
+    std::string message;
+    ScopedLogCapture log;
+    EXPECT_FALSE(PatchThroughStream(data, &message, 8));
+    EXPECT_EQ(log.Count("read past the end of the data"), 1);
+    EXPECT_EQ(message, "Display list call ended before its patched values");
+    EXPECT_EQ(FloatsAt(data, 0, 4), (std::vector<float>{9, 9, 9, 9}));
+    // The whole value goes in.
+    EXPECT_TRUE(PatchThroughStream(data, &message));
+    EXPECT_EQ(FloatsAt(data, 0, 4), (std::vector<float>{1, 2, 3, 4}));
 }
 
 // --- damaged lists ---
