@@ -528,6 +528,25 @@ TEST_F(ThreadedDisplayListTest, WaitsAreNotRecorded)
     list->Release();
 }
 
+TEST_F(ThreadedDisplayListTest, ShaderStagesAnswerFromTheRecordingContext)
+{
+    const bool vertexOnly[kShaderTypeCount] = {false, true, false, false, false, false};
+    const bool fragmentOnly[kShaderTypeCount] = {false, false, true, false, false, false};
+    m_Client->UpdateShadersActive(vertexOnly);
+    ASSERT_TRUE(m_Client->BeginRecording());
+    // The recording starts with the stages in force, and a change inside it
+    // stays with the recording.
+    EXPECT_TRUE(m_Client->IsShaderActive(kShaderVertex));
+    m_Client->UpdateShadersActive(fragmentOnly);
+    EXPECT_FALSE(m_Client->IsShaderActive(kShaderVertex));
+    GfxDisplayList* list = nullptr;
+    ASSERT_TRUE(m_Client->EndRecording(&list));
+    // The list set no programs: the stages outside are the ones before.
+    EXPECT_TRUE(m_Client->IsShaderActive(kShaderVertex));
+    EXPECT_FALSE(m_Client->IsShaderActive(kShaderFragment));
+    list->Release();
+}
+
 // --- patched values, by kind ---
 
 namespace
