@@ -11,6 +11,7 @@
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
+#include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
 #include "Runtime/GfxDevice/threaded/ThreadedVBO.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -91,6 +92,8 @@ GfxDeviceClient::GfxDeviceClient(bool threaded, unsigned long streamSize)
     m_ProjectionMatrix = Matrix4x4f::identity;
     m_WorldViewMatrix = Matrix4x4f::identity;
     m_Worker = std::make_unique<GfxDeviceWorker>(*m_CommandQueue);
+    m_DisplayListContexts[0].stream = m_CommandQueue.get();
+    m_DisplayListContexts[1].stream = &m_DisplayListContexts[1].recordingBuffer;
     m_BackBufferColor.samples = 1;
     m_BackBufferColor.colorSurface = true;
     m_BackBufferColor.backBuffer = true;
@@ -102,10 +105,14 @@ GfxDeviceClient::GfxDeviceClient(bool threaded, unsigned long streamSize)
 
 GfxDeviceClient::~GfxDeviceClient()
 {
+    // A recording left open is dropped: its commands never reach the worker.
+    for (DisplayListContext& context : m_DisplayListContexts)
+        context.Reset();
+    m_CurrentContext = &m_DisplayListContexts[0];
     if (m_Threaded && m_RealDevice != nullptr && m_Worker->IsRunning())
     {
-        WriteCommand(Stream(), kGfxCmd_Quit);
-        Stream().WriteSubmitData();
+        WriteCommand(*m_CommandQueue, kGfxCmd_Quit);
+        m_CommandQueue->WriteSubmitData();
         WaitForWorkerSignal();
     }
     const bool hadThread = m_Worker->IsThreaded();
@@ -194,7 +201,8 @@ ScopedGfxDeviceOwnership::~ScopedGfxDeviceOwnership()
 
 void GfxDeviceClient::SyncBuiltinValues()
 {
-    if (!m_Serialize)
+    // A list replays with the values in force at its call, sent then.
+    if (!m_Serialize || m_RecordingDepth > 0)
         return;
     m_BuiltinScratch.resize(BuiltinShaderParamValues::kValueBytes);
     m_BuiltinParamValues->StoreValues(m_BuiltinScratch.data());
@@ -205,11 +213,17 @@ void GfxDeviceClient::SyncBuiltinValues()
     m_SentBuiltinValues.swap(m_BuiltinScratch);
 }
 
-RenderSurfaceHandle GfxDeviceClient::Real(RenderSurfaceHandle handle)
+RenderSurfaceHandle GfxDeviceClient::Real(RenderSurfaceHandle handle) const
 {
     if (!handle.IsValid())
         return handle;
-    return static_cast<ClientRenderSurface*>(handle.object)->internalHandle;
+    const auto* surface = static_cast<ClientRenderSurface*>(handle.object);
+    // The back-buffer records stand for the real device's own back buffer,
+    // as on the worker's side.
+    if (!surface->internalHandle.IsValid() && surface->backBuffer && m_RealDevice != nullptr)
+        return surface->colorSurface ? m_RealDevice->GetBackBufferColorSurface()
+                                     : m_RealDevice->GetBackBufferDepthSurface();
+    return surface->internalHandle;
 }
 
 // --- render state ---
@@ -272,7 +286,9 @@ Record* GfxDeviceClient::LookUpState(std::map<Desc, Record, MemcmpLess<Desc>>& c
     Record* record = &entry->second;
     if (!inserted)
         return record;
-    if (!m_Serialize)
+    // Made once on the main queue, also while recording: a list replayed
+    // many times must not make it again.
+    if (!UsesWorker())
     {
         if constexpr (std::is_same_v<Desc, GfxBlendState>)
             record->internalState = m_RealDevice->CreateBlendState(desc);
@@ -284,9 +300,9 @@ Record* GfxDeviceClient::LookUpState(std::map<Desc, Record, MemcmpLess<Desc>>& c
             record->internalState = m_RealDevice->CreateRasterState(desc);
         return record;
     }
-    WriteCommand(Stream(), command);
-    WritePointer(Stream(), record);
-    Stream().WriteSubmitData();
+    WriteCommand(*m_CommandQueue, command);
+    WritePointer(*m_CommandQueue, record);
+    m_CommandQueue->WriteSubmitData();
     return record;
 }
 
@@ -548,6 +564,7 @@ TextureCombinersHandle GfxDeviceClient::CreateTextureCombiners(int count, const 
                                                                       usesAddSpecular);
         return TextureCombinersHandle(record);
     }
+    m_CurrentContext->recordFailed = true;
     WriteCommand(Stream(), kGfxCmd_CreateTextureCombiners);
     WritePointer(Stream(), record);
     const int32_t block[2] = {count, static_cast<int32_t>((hasVertexColorOrLighting ? 1u : 0u) |
@@ -580,6 +597,10 @@ void GfxDeviceClient::SetTextureCombiners(TextureCombinersHandle textureCombiner
         return;
     if (!m_Serialize)
         return m_RealDevice->SetTextureCombiners(record->internalHandle, props);
+    // The stages' values are not noted as patches: a list could not
+    // refresh them.
+    if (m_RecordingDepth > 0)
+        m_CurrentContext->recordFailed = true;
     // The stages' values are taken here, where the properties live; the
     // worker binds them.
     const int count = record->count;
@@ -686,14 +707,15 @@ void GfxDeviceClient::SetMaterialProperties(const MaterialPropertyBlock& block)
 
 GpuProgram* GfxDeviceClient::CreateGpuProgram(const std::string& source, CreateGpuProgramOutput& output)
 {
-    if (!m_Threaded || !m_Serialize)
+    // On the main queue, also while recording: the caller needs it now.
+    if (!UsesWorker())
         return m_RealDevice->CreateGpuProgram(source, output);
     GpuProgram* result = nullptr;
-    WriteCommand(Stream(), kGfxCmd_CreateGpuProgram);
-    WritePointer(Stream(), &source);
-    WritePointer(Stream(), &output);
-    WritePointer(Stream(), &result);
-    Stream().WriteSubmitData();
+    WriteCommand(*m_CommandQueue, kGfxCmd_CreateGpuProgram);
+    WritePointer(*m_CommandQueue, &source);
+    WritePointer(*m_CommandQueue, &output);
+    WritePointer(*m_CommandQueue, &result);
+    m_CommandQueue->WriteSubmitData();
     WaitForWorkerSignal();
     return result;
 }
@@ -711,18 +733,18 @@ void GfxDeviceClient::SetShadersMainThread(Facetry::SubProgram* subPrograms[kSha
     for (int stage = 0; stage < kShaderTypeCount; ++stage)
     {
         Facetry::SubProgram* sub = subPrograms[stage];
-        m_ActiveShaders[stage] = sub != nullptr;
+        m_CurrentContext->shadersActive[stage] = sub != nullptr;
         if (sub == nullptr)
             continue;
         GpuProgramParameters& set = sub->GetParams(paramsIndex);
         if (set.GetStatus() != GpuProgramParameters::kStatusReady)
         {
-            if (m_Serialize)
+            if (UsesWorker())
             {
-                WriteCommand(Stream(), kGfxCmd_CreateShaderParameters);
-                WritePointer(Stream(), sub);
-                Write<int32_t>(Stream(), paramsIndex);
-                Stream().WriteSubmitData();
+                WriteCommand(*m_CommandQueue, kGfxCmd_CreateShaderParameters);
+                WritePointer(*m_CommandQueue, sub);
+                Write<int32_t>(*m_CommandQueue, paramsIndex);
+                m_CommandQueue->WriteSubmitData();
                 WaitForWorkerSignal();
             }
             else
@@ -738,7 +760,7 @@ void GfxDeviceClient::SetShadersMainThread(Facetry::SubProgram* subPrograms[kSha
     // them unbinds the program).
     const GpuProgram* vertex = programs[kShaderVertex];
     if (vertex != nullptr && vertex->GetImplType() == kGpuProgramGLSL)
-        for (bool& active : m_ActiveShaders)
+        for (bool& active : m_CurrentContext->shadersActive)
             active = true;
     if (!m_Serialize)
     {
@@ -758,6 +780,9 @@ void GfxDeviceClient::SetShadersMainThread(Facetry::SubProgram* subPrograms[kSha
         return;
     }
     SyncBuiltinValues();
+    const bool recording = m_RecordingDepth > 0;
+    if (recording)
+        m_CurrentContext->hasSetShaders = true;
     WriteCommand(Stream(), kGfxCmd_SetShaders);
     for (GpuProgram* program : programs)
         WritePointer(Stream(), program);
@@ -768,8 +793,23 @@ void GfxDeviceClient::SetShadersMainThread(Facetry::SubProgram* subPrograms[kSha
     for (int stage = 0; stage < kShaderTypeCount; ++stage)
         if (sizes[stage] > 0)
             if (auto* target = static_cast<uint8_t*>(Stream().GetWriteDataPointer(sizes[stage], 1)))
-                const_cast<GpuProgramParameters*>(params[stage])->PrepareValues(props, target, target, nullptr,
-                                                                                 nullptr);
+            {
+                if (!recording)
+                {
+                    const_cast<GpuProgramParameters*>(params[stage])->PrepareValues(props, target, target, nullptr,
+                                                                                     nullptr);
+                    continue;
+                }
+                // Values that may change behind the list are noted by their
+                // offset in the recording; a texture the sheet lacks cannot
+                // be refreshed.
+                bool missingTexture = false;
+                const auto* start = static_cast<const uint8_t*>(Stream().GetBuffer());
+                const_cast<GpuProgramParameters*>(params[stage])->PrepareValues(
+                    props, target, start, &m_CurrentContext->patchInfo, &missingTexture);
+                if (missingTexture)
+                    m_CurrentContext->recordFailed = true;
+            }
 }
 
 void GfxDeviceClient::DestroySubProgram(Facetry::SubProgram* subProgram)
@@ -832,6 +872,8 @@ void GfxDeviceClient::EnableFog(const GfxFogParams& fog)
     static_assert(sizeof(GfxFogParams) == 32);
     WriteCommand(Stream(), kGfxCmd_EnableFog);
     Write(Stream(), fog);
+    if (m_RecordingDepth > 0)
+        m_CurrentContext->fogParamsOffset = static_cast<int>(Stream().GetCurrentSize() - sizeof(GfxFogParams));
 }
 
 void GfxDeviceClient::DisableFog()
@@ -839,6 +881,8 @@ void GfxDeviceClient::DisableFog()
     m_FogParams.mode = kFogDisabled;
     if (!m_Serialize)
         return m_RealDevice->DisableFog();
+    if (m_RecordingDepth > 0)
+        m_CurrentContext->fogParamsOffset = -2;
     WriteCommand(Stream(), kGfxCmd_DisableFog);
 }
 
@@ -1036,6 +1080,7 @@ void GfxDeviceClient::UploadTexture2D(TextureID texture, TextureDimension dimens
         return m_RealDevice->UploadTexture2D(texture, dimension, data, dataSize, width, height, format, mipCount,
                                              uploadFlags, skipMipLevels, usageMode, colorSpace);
     dataSize = data != nullptr ? std::max(dataSize, 0) : 0;
+    m_CurrentContext->recordFailed = true;
     WriteCommand(Stream(), kGfxCmd_UploadTexture2D);
     Write(Stream(), GfxCmdUploadTexture2D{static_cast<int32_t>(texture), dimension, dataSize, width, height,
                                           static_cast<int32_t>(format), mipCount, uploadFlags, skipMipLevels, usageMode, colorSpace});
@@ -1049,6 +1094,7 @@ void GfxDeviceClient::UploadTextureSubData2D(TextureID texture, uint8_t* data, i
         return m_RealDevice->UploadTextureSubData2D(texture, data, dataSize, mipLevel, x, y, width, height, format,
                                                     colorSpace);
     dataSize = data != nullptr ? std::max(dataSize, 0) : 0;
+    m_CurrentContext->recordFailed = true;
     WriteCommand(Stream(), kGfxCmd_UploadTextureSubData2D);
     Write(Stream(), GfxCmdUploadTextureSubData2D{static_cast<int32_t>(texture), dataSize, mipLevel, x, y, width, height,
                                                  static_cast<int32_t>(format), colorSpace});
@@ -1063,6 +1109,7 @@ void GfxDeviceClient::UploadTextureCube(TextureID texture, uint8_t* data, int da
         return m_RealDevice->UploadTextureCube(texture, data, dataSize, faceDataSize, size, format, mipCount,
                                                uploadFlags, colorSpace);
     dataSize = data != nullptr ? std::max(dataSize, 0) : 0;
+    m_CurrentContext->recordFailed = true;
     WriteCommand(Stream(), kGfxCmd_UploadTextureCube);
     Write(Stream(), GfxCmdUploadTextureCube{static_cast<int32_t>(texture), dataSize, faceDataSize, size,
                                             static_cast<int32_t>(format), mipCount, uploadFlags, colorSpace});
@@ -1076,6 +1123,7 @@ void GfxDeviceClient::UploadTexture3D(TextureID texture, uint8_t* data, int data
         return m_RealDevice->UploadTexture3D(texture, data, dataSize, width, height, depth, format, mipCount,
                                              uploadFlags);
     dataSize = data != nullptr ? std::max(dataSize, 0) : 0;
+    m_CurrentContext->recordFailed = true;
     WriteCommand(Stream(), kGfxCmd_UploadTexture3D);
     Write(Stream(), GfxCmdUploadTexture3D{static_cast<int32_t>(texture), dataSize, width, height, depth,
                                           static_cast<int32_t>(format), mipCount, uploadFlags});
@@ -1143,16 +1191,18 @@ bool GfxDeviceClient::IsValidState()
 
 void GfxDeviceClient::FinishRendering()
 {
-    if (!m_Serialize)
+    // Waited for on the main queue, also while recording: only a replay
+    // could answer a wait inside the list.
+    if (!UsesWorker())
         return m_RealDevice->FinishRendering();
-    WriteCommand(Stream(), kGfxCmd_FinishRendering);
-    Stream().WriteSubmitData();
+    WriteCommand(*m_CommandQueue, kGfxCmd_FinishRendering);
+    m_CommandQueue->WriteSubmitData();
     WaitForWorkerSignal();
 }
 
 void GfxDeviceClient::AcquireThreadOwnership()
 {
-    if (!m_Threaded || m_ThreadOwnershipCount++ > 0)
+    if (!m_Threaded || RefusedWhileRecording("AcquireThreadOwnership") || m_ThreadOwnershipCount++ > 0)
         return;
     WriteCommand(Stream(), kGfxCmd_AcquireThreadOwnership);
     Stream().WriteSubmitData();
@@ -1164,7 +1214,8 @@ void GfxDeviceClient::AcquireThreadOwnership()
 
 void GfxDeviceClient::ReleaseThreadOwnership()
 {
-    if (!m_Threaded || m_ThreadOwnershipCount == 0 || --m_ThreadOwnershipCount > 0)
+    if (!m_Threaded || RefusedWhileRecording("ReleaseThreadOwnership") || m_ThreadOwnershipCount == 0 ||
+        --m_ThreadOwnershipCount > 0)
         return;
     m_RealDevice->ReleaseThreadOwnership();
     m_Serialize = true;
@@ -1244,6 +1295,8 @@ bool GfxDeviceClient::CaptureScreenshot(int left, int bottom, int width, int hei
 {
     if (!m_Serialize)
         return m_RealDevice->CaptureScreenshot(left, bottom, width, height, rgba32);
+    if (RefusedWhileRecording("CaptureScreenshot"))
+        return false;
     int32_t result = 0;
     const int32_t rect[4] = {left, bottom, width, height};
     WriteCommand(Stream(), kGfxCmd_CaptureScreenshot);
@@ -1260,6 +1313,8 @@ bool GfxDeviceClient::ReadbackImage(ImageReference& image, int left, int bottom,
 {
     if (!m_Serialize)
         return m_RealDevice->ReadbackImage(image, left, bottom, width, height, destX, destY);
+    if (RefusedWhileRecording("ReadbackImage"))
+        return false;
     int32_t result = 0;
     const int32_t rect[6] = {left, bottom, width, height, destX, destY};
     WriteCommand(Stream(), kGfxCmd_ReadbackImage);
@@ -1344,4 +1399,214 @@ void GfxDeviceClient::InsertCustomMarker(int marker)
         return m_RealDevice->InsertCustomMarker(marker);
     WriteCommand(Stream(), kGfxCmd_InsertCustomMarker);
     Write<int32_t>(Stream(), marker);
+}
+
+// --- display lists ---
+
+namespace
+{
+float ClientResolveFloat(const Facetry::FloatVal& value, const Facetry::PropertySheet* props)
+{
+    if (!value.name.IsValid())
+        return value.val;
+    Facetry::shaderprops::PropertyLocation location;
+    return *Facetry::shaderprops::GetFloat(PropertiesOrEmpty(props), value.name, location);
+}
+
+void ClientResolveVector(const Facetry::VectorVal& value, const Facetry::PropertySheet* props, float* out)
+{
+    if (value.name.IsValid())
+    {
+        Facetry::shaderprops::PropertyLocation location;
+        std::memcpy(out, Facetry::shaderprops::GetVector(PropertiesOrEmpty(props), value.name, location), 16);
+        return;
+    }
+    for (int c = 0; c < 4; ++c)
+        out[c] = ClientResolveFloat(value.val[c], props);
+}
+} // namespace
+
+DisplayListContext::DisplayListContext()
+{
+    recordingBuffer.Create(ThreadedStreamBuffer::kModeGrowable, 0);
+}
+
+DisplayListContext::~DisplayListContext()
+{
+    Reset();
+}
+
+void DisplayListContext::Reset()
+{
+    recordingBuffer.ResetGrowable();
+    patchInfo.Reset();
+    recordFailed = false;
+    hasSetShaders = false;
+    fogParamsOffset = -1;
+    for (ThreadedDisplayList* list : calledLists)
+        list->Release();
+    calledLists.clear();
+}
+
+bool GfxDeviceClient::RefusedWhileRecording(const char* operation) const
+{
+    if (m_RecordingDepth == 0)
+        return false;
+    ErrorString(std::string("GfxDevice: ") + operation + " is not allowed while a display list is recorded");
+    return true;
+}
+
+bool GfxDeviceClient::BeginRecording()
+{
+    if (m_RecordingDepth > 0)
+    {
+        ErrorString("GfxDevice: a display list is already being recorded");
+        return false;
+    }
+    const bool* before = m_CurrentContext->shadersActive;
+    ++m_RecordingDepth;
+    m_IsRecording = true;
+    DisplayListContext& context = m_DisplayListContexts[m_RecordingDepth];
+    std::copy(before, before + kShaderTypeCount, context.shadersActive);
+    context.hasSetShaders = false;
+    m_CurrentContext = &context;
+    m_Serialize = true;
+    return true;
+}
+
+bool GfxDeviceClient::EndRecording(GfxDisplayList** outList)
+{
+    if (outList != nullptr)
+        *outList = nullptr;
+    if (m_RecordingDepth == 0)
+    {
+        ErrorString("GfxDevice: no display list is being recorded");
+        return false;
+    }
+    DisplayListContext& context = *m_CurrentContext;
+    WriteCommand(*context.stream, kGfxCmd_EndOfDisplayList);
+    const bool failed = context.recordFailed;
+    auto* list = new ThreadedDisplayList(*this, context.stream->GetBuffer(), context.stream->GetCurrentSize(), context);
+    context.Reset();
+    --m_RecordingDepth;
+    m_IsRecording = m_RecordingDepth != 0;
+    m_Serialize = UsesWorker() || m_RecordingDepth != 0;
+    m_CurrentContext = &m_DisplayListContexts[m_RecordingDepth];
+    // The recorded calls reach the device now, as if they had not been
+    // captured.
+    list->Call();
+    if (failed || outList == nullptr)
+    {
+        list->Release();
+        return false;
+    }
+    *outList = list;
+    return true;
+}
+
+void GfxDeviceClient::WriteDisplayListCall(ThreadedDisplayList& list)
+{
+    if (m_RecordingDepth > 0)
+        // The list being recorded holds the reference: its every replay
+        // calls this one.
+        m_CurrentContext->calledLists.push_back(&list);
+    else
+        SyncBuiltinValues();
+    // The worker drops this reference at the list's end.
+    list.AddRef();
+    WriteCommand(Stream(), kGfxCmd_CallDisplayList);
+    WritePointer(Stream(), &list);
+    list.GetCommandData().WriteParameters(Stream());
+}
+
+void GfxDeviceClient::UpdateShadersActive(const bool active[kShaderTypeCount])
+{
+    std::copy(active, active + kShaderTypeCount, m_CurrentContext->shadersActive);
+}
+
+void GfxDeviceClient::RecordSetBlendState(const DeviceBlendState* state, const Facetry::FloatVal& alphaRef,
+                                          const Facetry::PropertySheet* props)
+{
+    if (m_RecordingDepth == 0)
+        return SetBlendState(state, ClientResolveFloat(alphaRef, props));
+    ThreadedStreamBuffer& stream = Stream();
+    WriteCommand(stream, kGfxCmd_SetBlendState);
+    WritePointer(stream, state);
+    auto* slot = static_cast<float*>(stream.GetWriteDataPointer(4, 4));
+    if (slot == nullptr)
+        return void(m_CurrentContext->recordFailed = true);
+    m_CurrentContext->patchInfo.AddPatchableFloat(alphaRef, *slot, stream.GetBuffer(), PropertiesOrEmpty(props));
+}
+
+void GfxDeviceClient::RecordSetMaterial(const Facetry::VectorVal& ambient, const Facetry::VectorVal& diffuse,
+                                        const Facetry::VectorVal& specular, const Facetry::VectorVal& emissive,
+                                        const Facetry::FloatVal& shininess, const Facetry::PropertySheet* props)
+{
+    if (m_RecordingDepth == 0)
+    {
+        float values[4][4];
+        ClientResolveVector(ambient, props, values[0]);
+        ClientResolveVector(diffuse, props, values[1]);
+        ClientResolveVector(specular, props, values[2]);
+        ClientResolveVector(emissive, props, values[3]);
+        return SetMaterial(values[0], values[1], values[2], values[3], ClientResolveFloat(shininess, props));
+    }
+    ThreadedStreamBuffer& stream = Stream();
+    WriteCommand(stream, kGfxCmd_SetMaterial);
+    auto* block = static_cast<uint8_t*>(stream.GetWriteDataPointer(68, 4));
+    if (block == nullptr)
+        return void(m_CurrentContext->recordFailed = true);
+    GfxPatchInfo& patches = m_CurrentContext->patchInfo;
+    const void* start = stream.GetBuffer();
+    const Facetry::VectorVal* colors[4] = {&ambient, &diffuse, &specular, &emissive};
+    for (int i = 0; i < 4; ++i)
+        patches.AddPatchableVector(*colors[i], *reinterpret_cast<Vector4f*>(block + 16 * i), start, PropertiesOrEmpty(props));
+    patches.AddPatchableFloat(shininess, *reinterpret_cast<float*>(block + 64), start, PropertiesOrEmpty(props));
+}
+
+void GfxDeviceClient::RecordSetColor(const Facetry::VectorVal& color, const Facetry::PropertySheet* props)
+{
+    if (m_RecordingDepth == 0)
+    {
+        float value[4];
+        ClientResolveVector(color, props, value);
+        return SetColor(value);
+    }
+    ThreadedStreamBuffer& stream = Stream();
+    WriteCommand(stream, kGfxCmd_SetColor);
+    auto* slot = static_cast<Vector4f*>(stream.GetWriteDataPointer(16, 4));
+    if (slot == nullptr)
+        return void(m_CurrentContext->recordFailed = true);
+    m_CurrentContext->patchInfo.AddPatchableVector(color, *slot, stream.GetBuffer(), PropertiesOrEmpty(props));
+}
+
+void GfxDeviceClient::RecordEnableFog(FogMode fogMode, const Facetry::FloatVal& fogStart,
+                                      const Facetry::FloatVal& fogEnd, const Facetry::FloatVal& fogDensity,
+                                      const Facetry::VectorVal& fogColor, const Facetry::PropertySheet* props)
+{
+    if (m_RecordingDepth == 0)
+    {
+        GfxFogParams fog;
+        fog.mode = fogMode;
+        ClientResolveVector(fogColor, props, fog.color);
+        fog.start = ClientResolveFloat(fogStart, props);
+        fog.end = ClientResolveFloat(fogEnd, props);
+        fog.density = ClientResolveFloat(fogDensity, props);
+        return EnableFog(fog);
+    }
+    ThreadedStreamBuffer& stream = Stream();
+    WriteCommand(stream, kGfxCmd_EnableFog);
+    auto* block = static_cast<uint8_t*>(stream.GetWriteDataPointer(sizeof(GfxFogParams), 4));
+    if (block == nullptr)
+        return void(m_CurrentContext->recordFailed = true);
+    const auto* start = static_cast<const uint8_t*>(stream.GetBuffer());
+    m_CurrentContext->fogParamsOffset = static_cast<int>(block - start);
+    const int32_t mode = fogMode;
+    std::memcpy(block, &mode, sizeof(mode));
+    GfxPatchInfo& patches = m_CurrentContext->patchInfo;
+    patches.AddPatchableVector(fogColor, *reinterpret_cast<Vector4f*>(block + 4), start, PropertiesOrEmpty(props));
+    patches.AddPatchableFloat(fogStart, *reinterpret_cast<float*>(block + 20), start, PropertiesOrEmpty(props));
+    patches.AddPatchableFloat(fogEnd, *reinterpret_cast<float*>(block + 24), start, PropertiesOrEmpty(props));
+    patches.AddPatchableFloat(fogDensity, *reinterpret_cast<float*>(block + 28), start, PropertiesOrEmpty(props));
+    std::memcpy(&m_FogParams, block, sizeof(GfxFogParams));
 }

@@ -19,10 +19,36 @@
 #include <vector>
 
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceCommands.h"
 
 class GfxDeviceWorker;
+class GfxDisplayList;
+class ThreadedDisplayList;
 class ThreadedDynamicVBO;
+
+// Where the client's commands go: context 0 is the main queue, the
+// recording context a growable buffer that a display list copies.
+struct DisplayListContext
+{
+    DisplayListContext();
+    ~DisplayListContext();
+    DisplayListContext(const DisplayListContext&) = delete;
+    DisplayListContext& operator=(const DisplayListContext&) = delete;
+    // Empties the buffer (keeping its memory) and the patches, clears the
+    // flags and drops the references on lists called while recording.
+    void Reset();
+
+    ThreadedStreamBuffer* stream = nullptr;
+    ThreadedStreamBuffer recordingBuffer;
+    GfxPatchInfo patchInfo;
+    bool recordFailed = false;
+    bool hasSetShaders = false;
+    bool shadersActive[kShaderTypeCount] = {};
+    // -1: fog untouched; -2: disabled; else the offset of the last fog block.
+    int fogParamsOffset = -1;
+    std::vector<ThreadedDisplayList*> calledLists;
+};
 
 enum GfxClientCreateFlags
 {
@@ -74,7 +100,8 @@ public:
     void SetRealGfxDevice(GfxThreadableDevice* device);
     GfxThreadableDevice* GetRealDevice() const { return m_RealDevice; }
     GfxDeviceWorker* GetWorker() const { return m_Worker.get(); }
-    ThreadedStreamBuffer& GetCommandQueue() { return *m_CommandQueue; }
+    // The stream commands go to now: the main queue, or the recording.
+    ThreadedStreamBuffer& GetCommandQueue() { return Stream(); }
     bool IsSerializing() const { return m_Serialize; }
     bool IsThreaded() const { return m_Threaded; }
     // Whether the calling thread is the one that made the client.
@@ -83,6 +110,29 @@ public:
     // worker's device does not draw with: before a draw or a program
     // binding the store is sent when it changed since it was last sent.
     void SyncBuiltinValues();
+
+    // Display lists. Between the two every serialized call is recorded; the
+    // list reaches the device once when the recording ends, and the end
+    // hands out no list (false) when the recording was spoiled. One
+    // recording at a time: a second begin is refused.
+    bool BeginRecording();
+    bool EndRecording(GfxDisplayList** outList);
+    int GetRecordingDepth() const { return m_RecordingDepth; }
+    // A list's call into the current stream, with its patched values.
+    void WriteDisplayListCall(ThreadedDisplayList& list);
+    // What a replayed list did to the state the client mirrors.
+    void UpdateFogEnabled(const GfxFogParams& params) { m_FogParams = params; }
+    void UpdateFogDisabled() { m_FogParams.mode = kFogDisabled; }
+    void UpdateShadersActive(const bool active[kShaderTypeCount]);
+    void RecordSetBlendState(const DeviceBlendState* state, const Facetry::FloatVal& alphaRef,
+                             const Facetry::PropertySheet* props) override;
+    void RecordSetMaterial(const Facetry::VectorVal& ambient, const Facetry::VectorVal& diffuse,
+                           const Facetry::VectorVal& specular, const Facetry::VectorVal& emissive,
+                           const Facetry::FloatVal& shininess, const Facetry::PropertySheet* props) override;
+    void RecordSetColor(const Facetry::VectorVal& color, const Facetry::PropertySheet* props) override;
+    void RecordEnableFog(FogMode fogMode, const Facetry::FloatVal& fogStart, const Facetry::FloatVal& fogEnd,
+                         const Facetry::FloatVal& fogDensity, const Facetry::VectorVal& fogColor,
+                         const Facetry::PropertySheet* props) override;
 
     void InvalidateState() override;
     void BeforePluginRender() override {}
@@ -141,7 +191,7 @@ public:
     GpuProgram* CreateGpuProgram(const std::string& source, CreateGpuProgramOutput& output) override;
     void SetShadersMainThread(Facetry::SubProgram* programs[kShaderTypeCount],
                               const Facetry::PropertySheet* props) override;
-    bool IsShaderActive(ShaderType type) const override { return m_ActiveShaders[type]; }
+    bool IsShaderActive(ShaderType type) const override { return m_CurrentContext->shadersActive[type]; }
     void DestroySubProgram(Facetry::SubProgram* subProgram) override;
     void SetConstantBufferInfo(int id, int size) override;
 
@@ -220,17 +270,17 @@ public:
     // Nothing is generated while a vertex program runs.
     bool IsPositionRequiredForTexGen(int unit) const override
     {
-        return !m_ActiveShaders[kShaderVertex] && unit >= 0 && unit < 32 && ((m_TexGenPositionMask >> unit) & 1) != 0;
+        return !m_CurrentContext->shadersActive[kShaderVertex] && unit >= 0 && unit < 32 && ((m_TexGenPositionMask >> unit) & 1) != 0;
     }
     bool IsNormalRequiredForTexGen(int unit) const override
     {
-        return !m_ActiveShaders[kShaderVertex] && unit >= 0 && unit < 32 && ((m_TexGenNormalMask >> unit) & 1) != 0;
+        return !m_CurrentContext->shadersActive[kShaderVertex] && unit >= 0 && unit < 32 && ((m_TexGenNormalMask >> unit) & 1) != 0;
     }
     bool IsPositionRequiredForTexGen() const override
     {
-        return !m_ActiveShaders[kShaderVertex] && m_TexGenPositionMask != 0;
+        return !m_CurrentContext->shadersActive[kShaderVertex] && m_TexGenPositionMask != 0;
     }
-    bool IsNormalRequiredForTexGen() const override { return !m_ActiveShaders[kShaderVertex] && m_TexGenNormalMask != 0; }
+    bool IsNormalRequiredForTexGen() const override { return !m_CurrentContext->shadersActive[kShaderVertex] && m_TexGenNormalMask != 0; }
 
     void ResetFrameStats() override;
     void BeginFrameStats() override;
@@ -245,8 +295,12 @@ private:
     template<class Record, class Desc> Record* LookUpState(std::map<Desc, Record, MemcmpLess<Desc>>& cache,
                                                            const Desc& desc, GfxDeviceCommand command);
     void WaitForWorkerSignal();
-    ThreadedStreamBuffer& Stream() { return *m_CommandQueue; }
-    static RenderSurfaceHandle Real(RenderSurfaceHandle handle);
+    ThreadedStreamBuffer& Stream() { return *m_CurrentContext->stream; }
+    // Whether the worker replays the main queue now (threaded, and the
+    // calling thread does not hold the device).
+    bool UsesWorker() const { return m_Threaded && m_ThreadOwnershipCount == 0; }
+    bool RefusedWhileRecording(const char* operation) const;
+    RenderSurfaceHandle Real(RenderSurfaceHandle handle) const;
 
     std::unique_ptr<GfxDeviceWorker> m_Worker;
     GfxThreadableDevice* m_RealDevice = nullptr;
@@ -274,7 +328,9 @@ private:
     bool m_PresentPending = false;
     bool m_Wireframe = false;
     bool m_SRGBWrite = false;
-    bool m_ActiveShaders[kShaderTypeCount] = {};
+    DisplayListContext m_DisplayListContexts[2];
+    DisplayListContext* m_CurrentContext = &m_DisplayListContexts[0];
+    int m_RecordingDepth = 0;
     uint32_t m_TexGenPositionMask = 0;
     uint32_t m_TexGenNormalMask = 0;
     std::vector<uint8_t> m_SentBuiltinValues;

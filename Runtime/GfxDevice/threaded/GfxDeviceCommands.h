@@ -113,6 +113,7 @@ enum GfxDeviceCommand : uint32_t
     kGfxCmd_DeleteVBO = 10114,
     kGfxCmd_DynVBO_ReleaseChunk = 10116,
     kGfxCmd_DynVBO_DrawChunk = 10117,
+    kGfxCmd_CallDisplayList = 10118,
     kGfxCmd_EndOfDisplayList = 10119,
     kGfxCmd_ReleaseThreadOwnership = 10126,
     kGfxCmd_AcquireThreadOwnership = 10127,

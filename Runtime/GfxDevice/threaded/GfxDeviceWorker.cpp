@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceCommands.h"
+#include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
 #include "Runtime/Shaders/MaterialPropertyBlock.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -128,8 +129,13 @@ void GfxDeviceWorker::WaitForPresent()
 
 void GfxDeviceWorker::Stop(uint32_t command)
 {
-    ErrorString(std::string("Gfx command not handled: ") + std::to_string(command) +
-                " (Last command: " + std::to_string(m_LastCommand) + ")");
+    Stop(std::string("Gfx command not handled: ") + std::to_string(command) +
+         " (Last command: " + std::to_string(m_LastCommand) + ")");
+}
+
+void GfxDeviceWorker::Stop(const std::string& message)
+{
+    ErrorString(message);
     m_Stopped = true;
     m_Signal.Signal();
     m_Present.Signal();
@@ -815,7 +821,37 @@ bool GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream)
         if (const void* data = ReadBlock(stream, BuiltinShaderParamValues::kValueBytes))
             device.GetBuiltinParamValues().LoadValues(static_cast<const uint8_t*>(data));
         break;
-    case kGfxCmd_EndOfDisplayList: m_LastCommand = command; return false;
+    case kGfxCmd_CallDisplayList:
+    {
+        auto* list = ReadPointer<ThreadedDisplayList>(stream);
+        if (list == nullptr)
+        {
+            Stop(command);
+            return false;
+        }
+        // A call from the main queue brought a reference of its own; one
+        // inside a list is held by that list.
+        const bool fromQueue = &stream == &m_Queue;
+        std::string message;
+        const bool patched = list->Patch(stream, &message);
+        if (!patched)
+            Stop(message);
+        const bool replayed = patched && ReplayDisplayList(*list);
+        if (fromQueue)
+            list->Release();
+        if (!replayed)
+            return false;
+        break;
+    }
+    case kGfxCmd_EndOfDisplayList:
+        m_LastCommand = command;
+        // Only a list ends so; in the main queue it is a damaged command.
+        if (&stream == &m_Queue)
+        {
+            Stop(command);
+            return false;
+        }
+        return false;
     case kGfxCmd_Quit: m_LastCommand = command; return false;
     default:
         Stop(command);
@@ -823,4 +859,47 @@ bool GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream)
     }
     m_LastCommand = command;
     return true;
+}
+
+bool GfxDeviceWorker::ReplayDisplayList(ThreadedDisplayList& list)
+{
+    // Past the bytes the replay could not tell a command from the rest.
+    uint32_t last = 0;
+    const uint32_t size = list.GetCommandSize();
+    if (size >= 4)
+        std::memcpy(&last, list.GetCommandBytes() + size - 4, sizeof(last));
+    if (last != kGfxCmd_EndOfDisplayList)
+    {
+        Stop("Display list does not end with its end command");
+        return false;
+    }
+    ThreadedStreamBuffer view;
+    view.CreateReadOnly(list.GetCommandBytes(), list.GetCommandSize());
+    while (RunCommand(view))
+    {
+    }
+    if (m_Stopped.load())
+        return false;
+    if (m_LastCommand != kGfxCmd_EndOfDisplayList)
+    {
+        Stop(std::string("Display list ended without its end command (Last command: ") +
+             std::to_string(m_LastCommand) + ")");
+        return false;
+    }
+    return true;
+}
+
+bool GfxDeviceWorker::CallImmediate(ThreadedDisplayList& list)
+{
+    if (m_Stopped.load() || m_Device == nullptr)
+        return false;
+    list.AddRef();
+    std::string message;
+    bool replayed = false;
+    if (!list.GetCommandData().CheckPatches(&message))
+        Stop(message);
+    else
+        replayed = ReplayDisplayList(list);
+    list.Release();
+    return replayed;
 }

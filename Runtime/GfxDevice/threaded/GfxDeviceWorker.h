@@ -7,6 +7,7 @@
 #pragma once
 
 #include <atomic>
+#include <string>
 #include <vector>
 
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -14,6 +15,7 @@
 #include "Runtime/Threads/Semaphore.h"
 #include "Runtime/Threads/Thread.h"
 
+class ThreadedDisplayList;
 class ThreadedStreamBuffer;
 
 class GfxDeviceWorker
@@ -41,12 +43,17 @@ public:
     // Replays one command from stream; false after Quit or when the replay
     // stopped.
     bool RunCommand(ThreadedStreamBuffer& stream);
+    // Replays a list on the calling thread, which holds the device, with
+    // the values already in its bytes; false when the replay stopped.
+    bool CallImmediate(ThreadedDisplayList& list);
 
 private:
     static void* ThreadEntry(void* worker);
     void Run();
     void Signal();
     void Stop(uint32_t command);
+    void Stop(const std::string& message);
+    bool ReplayDisplayList(ThreadedDisplayList& list);
     void Drain();
     RenderSurfaceHandle RealSurface(const void* record) const;
 

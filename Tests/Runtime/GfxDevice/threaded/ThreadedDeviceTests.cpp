@@ -4,12 +4,19 @@
 // client and its worker.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <vector>
 
+#include "External/facetry/Library/Facetry.h"
+#include "External/facetry/Library/PropertySheet.h"
+#include "External/facetry/Library/ShaderProps.h"
+#include "External/facetry/Library/TexEnv.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
+#include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
+#include "Runtime/Threads/Semaphore.h"
 #include "Tests/Runtime/Shaders/RecordingGfxDevice.h"
 #include "Tests/Support/GLES/GLESDeviceFixture.h"
 #include "Tests/Support/LogCapture.h"
@@ -27,16 +34,48 @@ GfxBlendState OpaqueBlend()
     return blend;
 }
 
-// The recording device, keeping the bytes of each 2D upload.
+// The recording device, keeping the bytes of each 2D upload, every colour
+// and alpha reference it was given, and able to hold the worker in a depth
+// state change until the test lets it go.
 class UploadRecordingDevice : public RecordingGfxDevice
 {
 public:
+    UploadRecordingDevice()
+    {
+        held.Create();
+        holding.Create();
+    }
     void UploadTexture2D(TextureID, TextureDimension, uint8_t* data, int dataSize, int, int, TextureFormat, int,
                          uint32_t, int, TextureUsageMode, TextureColorSpace) override
     {
         uploads.emplace_back(data, data + dataSize);
     }
+    void SetColor(const float* color) override
+    {
+        RecordingGfxDevice::SetColor(color);
+        colors.push_back({color[0], color[1], color[2], color[3]});
+    }
+    void SetBlendState(const DeviceBlendState* state, float alphaRef) override
+    {
+        RecordingGfxDevice::SetBlendState(state, alphaRef);
+        alphaRefs.push_back(alphaRef);
+    }
+    void SetDepthState(const DeviceDepthState* state) override
+    {
+        RecordingGfxDevice::SetDepthState(state);
+        if (holdInDepthState)
+        {
+            holdInDepthState = false;
+            holding.Signal();
+            held.WaitForSignal();
+        }
+    }
     std::vector<std::vector<uint8_t>> uploads;
+    std::vector<std::array<float, 4>> colors;
+    std::vector<float> alphaRefs;
+    bool holdInDepthState = false;
+    PlatformSemaphore holding;
+    PlatformSemaphore held;
 };
 
 // A client over the recording device, its worker on a thread of its own.
@@ -203,6 +242,515 @@ TEST(ThreadedWorkerDamageTest, UnknownCommandStopsTheReplayWithAMessage)
     }
     EXPECT_EQ(log.Count("Gfx command not handled: 4242 (Last command: 10024)"), 1);
     EXPECT_EQ(recording.calls, std::vector<std::string>{"color"});
+}
+
+// --- display lists ---
+
+namespace
+{
+Facetry::FloatVal NamedFloat(const char* name)
+{
+    Facetry::FloatVal value;
+    value.name = Facetry::FastPropertyName(name);
+    return value;
+}
+
+Facetry::VectorVal NamedVector(const char* name)
+{
+    Facetry::VectorVal value;
+    value.name = Facetry::FastPropertyName(name);
+    return value;
+}
+
+Facetry::PropertySheet& Globals()
+{
+    if (Facetry::g_GlobalProperties == nullptr)
+        Facetry::InitFacetry();
+    return *Facetry::g_GlobalProperties;
+}
+
+// Records a colour and a blend state whose values come from the global
+// sheet, replays the list with three other sets of values, and returns the
+// list (its creator's reference is the caller's).
+GfxDisplayList* RecordAndReplayTintList(GfxDeviceClient& client, DeviceBlendState* blend)
+{
+    Globals().SetVector(Facetry::FastPropertyName("_ListTint"), 0.5f, 0.5f, 0.5f, 1.0f);
+    Globals().SetFloat(Facetry::FastPropertyName("_ListCutoff"), 0.5f);
+    EXPECT_TRUE(client.BeginRecording());
+    EXPECT_TRUE(client.IsRecording());
+    client.RecordSetColor(NamedVector("_ListTint"), nullptr);
+    client.RecordSetBlendState(blend, NamedFloat("_ListCutoff"), nullptr);
+    GfxDisplayList* list = nullptr;
+    EXPECT_TRUE(client.EndRecording(&list));
+    EXPECT_FALSE(client.IsRecording());
+    for (int i = 1; i <= 3; ++i)
+    {
+        Globals().SetVector(Facetry::FastPropertyName("_ListTint"), 0.1f * i, 0.2f * i, 0.3f * i, 1.0f);
+        Globals().SetFloat(Facetry::FastPropertyName("_ListCutoff"), 0.25f * i);
+        if (list != nullptr)
+            list->Call();
+    }
+    client.FinishRendering();
+    return list;
+}
+
+void ExpectTintReplays(const UploadRecordingDevice& device)
+{
+    // The call at the end of the recording, then each replay with its own
+    // values.
+    ASSERT_EQ(device.colors.size(), 4u);
+    ASSERT_EQ(device.alphaRefs.size(), 4u);
+    EXPECT_EQ(device.colors[0], (std::array<float, 4>{0.5f, 0.5f, 0.5f, 1.0f}));
+    EXPECT_EQ(device.alphaRefs[0], 0.5f);
+    for (int i = 1; i <= 3; ++i)
+    {
+        EXPECT_EQ(device.colors[i], (std::array<float, 4>{0.1f * i, 0.2f * i, 0.3f * i, 1.0f})) << i;
+        EXPECT_EQ(device.alphaRefs[i], 0.25f * i) << i;
+    }
+}
+
+// A client that is not threaded: the worker replays on the calling thread.
+struct UnthreadedClient
+{
+    UnthreadedClient() : client(false, 0)
+    {
+        EXPECT_EQ(client.StartWorker(&device, false), &device);
+        client.SetRealGfxDevice(&device);
+    }
+    UploadRecordingDevice device;
+    GfxDeviceClient client;
+};
+} // namespace
+
+using ThreadedDisplayListTest = ThreadedClientFixture;
+
+TEST_F(ThreadedDisplayListTest, ReplaysTakeThePatchedValuesOfEachCall)
+{
+    GfxDisplayList* list = RecordAndReplayTintList(*m_Client, m_Client->CreateBlendState(OpaqueBlend()));
+    ASSERT_NE(list, nullptr);
+    ExpectTintReplays(m_Recording);
+    list->Release();
+}
+
+TEST(ThreadedDisplayListUnthreaded, ReplaysAtOnceWithThePatchedValues)
+{
+    UnthreadedClient unthreaded;
+    GfxDisplayList* list =
+        RecordAndReplayTintList(unthreaded.client, unthreaded.client.CreateBlendState(OpaqueBlend()));
+    ASSERT_NE(list, nullptr);
+    ExpectTintReplays(unthreaded.device);
+    // Nothing reached the device while the list was recorded: only calls.
+    EXPECT_EQ(unthreaded.device.calls.size(), 8u);
+    list->Release();
+}
+
+TEST_F(ThreadedDisplayListTest, EmptyListHoldsOnlyItsEndAndReplaysNothing)
+{
+    ASSERT_TRUE(m_Client->BeginRecording());
+    GfxDisplayList* list = nullptr;
+    ASSERT_TRUE(m_Client->EndRecording(&list));
+    ASSERT_NE(list, nullptr);
+    auto* threaded = static_cast<ThreadedDisplayList*>(list);
+    ASSERT_EQ(threaded->GetCommandSize(), 4u);
+    uint32_t word = 0;
+    std::memcpy(&word, threaded->GetCommandBytes(), 4);
+    EXPECT_EQ(word, kGfxCmd_EndOfDisplayList);
+    list->Call();
+    list->Call();
+    const float color[4] = {1, 0, 0, 1};
+    m_Client->SetColor(color);
+    m_Client->FinishRendering();
+    EXPECT_FALSE(m_Client->GetWorker()->IsStopped());
+    EXPECT_EQ(m_Recording.calls, std::vector<std::string>{"color"});
+    list->Release();
+}
+
+TEST_F(ThreadedDisplayListTest, SecondRecordingIsRefusedAndTheFirstGoesOn)
+{
+    ScopedLogCapture log;
+    const float red[4] = {1, 0, 0, 1};
+    const float green[4] = {0, 1, 0, 1};
+    ASSERT_TRUE(m_Client->BeginRecording());
+    m_Client->SetColor(red);
+    EXPECT_FALSE(m_Client->BeginRecording());
+    m_Client->SetColor(green);
+    GfxDisplayList* list = nullptr;
+    ASSERT_TRUE(m_Client->EndRecording(&list));
+    ASSERT_NE(list, nullptr);
+    EXPECT_FALSE(m_Client->IsRecording());
+    // The refused begin opened nothing to end.
+    GfxDisplayList* none = list;
+    EXPECT_FALSE(m_Client->EndRecording(&none));
+    EXPECT_EQ(none, nullptr);
+    list->Call();
+    m_Client->FinishRendering();
+    EXPECT_EQ(log.Count("a display list is already being recorded"), 1);
+    EXPECT_EQ(log.Count("no display list is being recorded"), 1);
+    const std::vector<std::array<float, 4>> expected = {{1, 0, 0, 1}, {0, 1, 0, 1}, {1, 0, 0, 1}, {0, 1, 0, 1}};
+    EXPECT_EQ(m_Recording.colors, expected);
+    list->Release();
+}
+
+TEST_F(ThreadedDisplayListTest, ListCalledInsideAnotherLivesAsLongAsTheOuter)
+{
+    const float blue[4] = {0, 0, 1, 1};
+    ASSERT_TRUE(m_Client->BeginRecording());
+    m_Client->SetColor(blue);
+    GfxDisplayList* inner = nullptr;
+    ASSERT_TRUE(m_Client->EndRecording(&inner));
+    ASSERT_TRUE(m_Client->BeginRecording());
+    inner->Call();
+    GfxDisplayList* outer = nullptr;
+    ASSERT_TRUE(m_Client->EndRecording(&outer));
+    // The outer list's bytes name the inner one: it keeps it.
+    inner->Release();
+    outer->Call();
+    outer->Call();
+    m_Client->FinishRendering();
+    outer->Release();
+    EXPECT_EQ(m_Recording.colors.size(), 4u);
+    EXPECT_FALSE(m_Client->GetWorker()->IsStopped());
+}
+
+TEST_F(ThreadedDisplayListTest, ListReleasedWhileItsCallsAreQueuedStillReplays)
+{
+    const float color[4] = {0.25f, 0.5f, 0.75f, 1.0f};
+    GfxDepthState depthDesc = {};
+    depthDesc.depthFunc = kFuncLEqual;
+    DeviceDepthState* depth = m_Client->CreateDepthState(depthDesc);
+    m_Client->FinishRendering();
+    // The worker waits inside the depth change until the list is released.
+    m_Recording.holdInDepthState = true;
+    m_Client->SetDepthState(depth);
+    m_Client->GetCommandQueue().WriteSubmitData();
+    m_Recording.holding.WaitForSignal();
+    ASSERT_TRUE(m_Client->BeginRecording());
+    m_Client->SetColor(color);
+    GfxDisplayList* list = nullptr;
+    ASSERT_TRUE(m_Client->EndRecording(&list));
+    list->Call();
+    // The creator's reference and one per queued call.
+    EXPECT_EQ(list->GetRefCount(), 3);
+    list->Release();
+    m_Client->GetCommandQueue().WriteSubmitData();
+    m_Recording.held.Signal();
+    m_Client->FinishRendering();
+    EXPECT_EQ(m_Recording.colors.size(), 2u);
+    EXPECT_FALSE(m_Client->GetWorker()->IsStopped());
+}
+
+TEST_F(ThreadedDisplayListTest, UploadSpoilsTheRecordingButReachesTheDevice)
+{
+    ASSERT_TRUE(m_Client->BeginRecording());
+    std::vector<uint8_t> pixels(16, 7);
+    m_Client->UploadTexture2D(m_Client->CreateTextureID(), kTexDim2D, pixels.data(), 16, 2, 2, kTexFormatRGBA32, 1,
+                              0, 0, 0, 0);
+    GfxDisplayList* list = reinterpret_cast<GfxDisplayList*>(&pixels);
+    EXPECT_FALSE(m_Client->EndRecording(&list));
+    EXPECT_EQ(list, nullptr);
+    m_Client->FinishRendering();
+    ASSERT_EQ(m_Recording.uploads.size(), 1u);
+    EXPECT_EQ(m_Recording.uploads[0], pixels);
+    // The next recording starts clean.
+    ASSERT_TRUE(m_Client->BeginRecording());
+    EXPECT_TRUE(m_Client->EndRecording(&list));
+    ASSERT_NE(list, nullptr);
+    list->Release();
+}
+
+TEST_F(ThreadedDisplayListTest, ClientFogMirrorFollowsTheListsLastFogChange)
+{
+    GfxFogParams fog = {};
+    fog.mode = kFogLinear;
+    fog.start = 1.0f;
+    fog.end = 2.0f;
+    m_Client->EnableFog(fog);
+    ASSERT_TRUE(m_Client->BeginRecording());
+    m_Client->DisableFog();
+    GfxDisplayList* disabling = nullptr;
+    ASSERT_TRUE(m_Client->EndRecording(&disabling));
+    EXPECT_EQ(static_cast<ThreadedDisplayList*>(disabling)->GetFogParamsOffset(), -2);
+    m_Client->EnableFog(fog);
+    disabling->Call();
+    EXPECT_EQ(m_Client->GetFogParams().mode, kFogDisabled);
+
+    // A fog block with a colour and an end from the globals: the client's
+    // copy is refreshed at each call.
+    Globals().SetVector(Facetry::FastPropertyName("_ListFogColor"), 0.1f, 0.2f, 0.3f, 0.4f);
+    Globals().SetFloat(Facetry::FastPropertyName("_ListFogEnd"), 50.0f);
+    ASSERT_TRUE(m_Client->BeginRecording());
+    m_Client->SetColor(fog.color);
+    m_Client->RecordEnableFog(kFogExp2, Facetry::FloatVal(3.0f), NamedFloat("_ListFogEnd"), Facetry::FloatVal(0.5f),
+                              NamedVector("_ListFogColor"), nullptr);
+    GfxDisplayList* enabling = nullptr;
+    ASSERT_TRUE(m_Client->EndRecording(&enabling));
+    auto* threaded = static_cast<ThreadedDisplayList*>(enabling);
+    ASSERT_EQ(threaded->GetFogParamsOffset(), 0);
+    const auto& client = threaded->GetClientData();
+    ASSERT_EQ(client.data.size(), sizeof(GfxFogParams));
+    ASSERT_EQ(client.patches[GfxPatchInfo::kPatchVector].size(), 1u);
+    EXPECT_EQ(client.patches[GfxPatchInfo::kPatchVector][0].patchOffset, 4u);
+    ASSERT_EQ(client.patches[GfxPatchInfo::kPatchFloat].size(), 1u);
+    EXPECT_EQ(client.patches[GfxPatchInfo::kPatchFloat][0].patchOffset, 24u);
+    m_Client->DisableFog();
+    Globals().SetVector(Facetry::FastPropertyName("_ListFogColor"), 0.5f, 0.6f, 0.7f, 0.8f);
+    Globals().SetFloat(Facetry::FastPropertyName("_ListFogEnd"), 80.0f);
+    enabling->Call();
+    const GfxFogParams& mirrored = m_Client->GetFogParams();
+    EXPECT_EQ(mirrored.mode, kFogExp2);
+    EXPECT_EQ(mirrored.color[2], 0.7f);
+    EXPECT_EQ(mirrored.start, 3.0f);
+    EXPECT_EQ(mirrored.end, 80.0f);
+    EXPECT_EQ(mirrored.density, 0.5f);
+    m_Client->FinishRendering();
+    // The worker's device got the same values.
+    EXPECT_EQ(m_Recording.GetFogParams().end, 80.0f);
+    EXPECT_EQ(m_Recording.GetFogParams().color[0], 0.5f);
+    disabling->Release();
+    enabling->Release();
+}
+
+TEST_F(ThreadedDisplayListTest, WaitsAreNotRecorded)
+{
+    ScopedLogCapture log;
+    ASSERT_TRUE(m_Client->BeginRecording());
+    uint8_t pixel[4] = {};
+    EXPECT_FALSE(m_Client->CaptureScreenshot(0, 0, 1, 1, pixel));
+    m_Client->AcquireThreadOwnership();
+    // A finish waits on the main queue and returns.
+    m_Client->FinishRendering();
+    GfxDisplayList* list = nullptr;
+    ASSERT_TRUE(m_Client->EndRecording(&list));
+    EXPECT_EQ(static_cast<ThreadedDisplayList*>(list)->GetCommandSize(), 4u);
+    EXPECT_EQ(log.Count("CaptureScreenshot is not allowed while a display list is recorded"), 1);
+    EXPECT_EQ(log.Count("AcquireThreadOwnership is not allowed while a display list is recorded"), 1);
+    m_Client->FinishRendering();
+    list->Release();
+}
+
+TEST_F(ThreadedDisplayListTest, ShaderStagesAnswerFromTheRecordingContext)
+{
+    const bool vertexOnly[kShaderTypeCount] = {false, true, false, false, false, false};
+    const bool fragmentOnly[kShaderTypeCount] = {false, false, true, false, false, false};
+    m_Client->UpdateShadersActive(vertexOnly);
+    ASSERT_TRUE(m_Client->BeginRecording());
+    // The recording starts with the stages in force, and a change inside it
+    // stays with the recording.
+    EXPECT_TRUE(m_Client->IsShaderActive(kShaderVertex));
+    m_Client->UpdateShadersActive(fragmentOnly);
+    EXPECT_FALSE(m_Client->IsShaderActive(kShaderVertex));
+    GfxDisplayList* list = nullptr;
+    ASSERT_TRUE(m_Client->EndRecording(&list));
+    // The list set no programs: the stages outside are the ones before.
+    EXPECT_TRUE(m_Client->IsShaderActive(kShaderVertex));
+    EXPECT_FALSE(m_Client->IsShaderActive(kShaderFragment));
+    list->Release();
+}
+
+// --- patched values, by kind ---
+
+namespace
+{
+// The values of data's patches sent as a threaded call sends them and
+// written into the bytes as the worker writes them.
+bool PatchThroughStream(ThreadedDisplayList::PatchableData& data, std::string* message, uint32_t keepBytes = ~0u)
+{
+    ThreadedStreamBuffer sent;
+    sent.Create(ThreadedStreamBuffer::kModeGrowable, 0);
+    data.WriteParameters(sent);
+    ThreadedStreamBuffer received;
+    received.CreateReadOnly(sent.GetBuffer(), std::min(sent.GetCurrentSize(), keepBytes));
+    return data.Patch(received, message);
+}
+
+std::vector<float> FloatsAt(const ThreadedDisplayList::PatchableData& data, size_t offset, size_t count)
+{
+    std::vector<float> values(count);
+    std::memcpy(values.data(), data.data.data() + offset, count * 4);
+    return values;
+}
+} // namespace
+
+TEST(ThreadedDisplayListPatches, MatrixSlotTakesTheGlobalValueOrTheIdentity)
+{
+    std::vector<float> sixteen(16);
+    for (int i = 0; i < 16; ++i)
+        sixteen[i] = static_cast<float>(i + 1);
+    Globals().SetValueProp(Facetry::FastPropertyName("_ListMatrixFull"), 16, sixteen.data());
+    Globals().SetValueProp(Facetry::FastPropertyName("_ListMatrixShort"), 4, sixteen.data());
+    const std::vector<float> identity(Matrix4x4f::identity.GetPtr(), Matrix4x4f::identity.GetPtr() + 16);
+    struct Case
+    {
+        const char* name;
+        std::vector<float> expected;
+    };
+    const Case cases[] = {{"_ListMatrixFull", sixteen}, {"_ListMatrixShort", identity}, {"_ListMatrixNone", identity}};
+    for (bool throughStream : {false, true})
+        for (const Case& c : cases)
+        {
+            ThreadedDisplayList::PatchableData data;
+            const int32_t count = 16;
+            data.AppendData(&count, 4);
+            const std::vector<float> zeros(16, 0.0f);
+            data.AppendData(zeros.data(), 64);
+            data.patches[GfxPatchInfo::kPatchValueProp].push_back(
+                GfxPatch{Facetry::FastPropertyName(c.name), nullptr, 4});
+            std::string message;
+            if (throughStream)
+                ASSERT_TRUE(PatchThroughStream(data, &message)) << message;
+            else
+                data.PatchImmediate();
+            EXPECT_EQ(FloatsAt(data, 4, 16), c.expected) << c.name << " " << throughStream;
+        }
+}
+
+TEST(ThreadedDisplayListPatches, TexEnvPatchWritesOnlyItsFlaggedParts)
+{
+    std::vector<float> doubled(16, 2.0f);
+    Globals().SetValueProp(Facetry::FastPropertyName("_ListTexMatrix"), 16, doubled.data());
+    Facetry::shaderprops::PropertyLocation location;
+    const Facetry::TexEnv* env =
+        Facetry::shaderprops::GetTexEnv(&Globals(), Facetry::FastPropertyName("_ListTex"), kTexDim2D, location);
+    TexEnvProperties fresh;
+    env->PrepareProperties(Facetry::FastPropertyName("_ListTex").index, &fresh);
+    struct Case
+    {
+        uint32_t flags;
+        bool propertiesChange, matrixChanges;
+    };
+    const Case cases[] = {{GfxTexEnvPatch::kPatchTexture, true, false},
+                          {GfxTexEnvPatch::kPatchTexelSize, false, true},
+                          {GfxTexEnvPatch::kPatchTexture | GfxTexEnvPatch::kPatchTexelSize, true, true}};
+    for (const Case& c : cases)
+    {
+        ThreadedDisplayList::PatchableData data;
+        const std::vector<uint8_t> recorded(sizeof(TexEnvData), 0xAB);
+        data.AppendData(recorded.data(), recorded.size());
+        data.texEnvPatches.push_back(GfxTexEnvPatch{Facetry::FastPropertyName("_ListTex"),
+                                                    Facetry::FastPropertyName("_ListTexMatrix"), env, kTexDim2D, 0,
+                                                    c.flags});
+        std::string message;
+        ASSERT_TRUE(PatchThroughStream(data, &message)) << message;
+        const uint8_t* block = data.data.data();
+        if (c.propertiesChange)
+        {
+            EXPECT_EQ(std::memcmp(block, &fresh, 12), 0) << c.flags;
+            uint16_t flags = 0;
+            std::memcpy(&flags, block + 12, 2);
+            // The recorded identity flag stays; the rest of the word is new.
+            EXPECT_EQ(flags & kTexEnvFlagIdentityMatrix, 0xABAB & kTexEnvFlagIdentityMatrix) << c.flags;
+            EXPECT_EQ(flags & ~kTexEnvFlagIdentityMatrix, fresh.flags & ~kTexEnvFlagIdentityMatrix) << c.flags;
+            EXPECT_EQ(block[14], 0xAB);
+            EXPECT_EQ(block[15], 0xAB);
+        }
+        else
+            EXPECT_EQ(std::memcmp(block, recorded.data(), 16), 0) << c.flags;
+        if (c.matrixChanges)
+            EXPECT_EQ(FloatsAt(data, 16, 16), doubled) << c.flags;
+        else
+            EXPECT_EQ(std::memcmp(block + 16, recorded.data() + 16, 64), 0) << c.flags;
+    }
+}
+
+TEST(ThreadedDisplayListPatches, CallEndingBeforeItsValuesIsRefused)
+{
+    ThreadedDisplayList::PatchableData data;
+    const float recorded[4] = {9, 9, 9, 9};
+    data.AppendData(recorded, sizeof(recorded));
+    Globals().SetVector(Facetry::FastPropertyName("_ListShort"), 1, 2, 3, 4);
+    data.patches[GfxPatchInfo::kPatchVector].push_back(GfxPatch{Facetry::FastPropertyName("_ListShort"), nullptr, 0});
+    std::string message;
+    ScopedLogCapture log;
+    EXPECT_FALSE(PatchThroughStream(data, &message, 8));
+    EXPECT_EQ(log.Count("read past the end of the data"), 1);
+    EXPECT_EQ(message, "Display list call ended before its patched values");
+    EXPECT_EQ(FloatsAt(data, 0, 4), (std::vector<float>{9, 9, 9, 9}));
+    // The whole value goes in.
+    EXPECT_TRUE(PatchThroughStream(data, &message));
+    EXPECT_EQ(FloatsAt(data, 0, 4), (std::vector<float>{1, 2, 3, 4}));
+}
+
+// --- damaged lists ---
+
+namespace
+{
+// A list of one colour command whose only patch lies past its end.
+ThreadedDisplayList* MakeListWithPatchPastItsEnd(GfxDeviceClient& client, bool withEnd)
+{
+    std::vector<uint32_t> words = {kGfxCmd_SetColor, 0, 0, 0, 0};
+    if (withEnd)
+        words.push_back(kGfxCmd_EndOfDisplayList);
+    DisplayListContext context;
+    static const float source = 1.0f;
+    if (withEnd)
+        context.patchInfo.AddPatch(GfxPatchInfo::kPatchFloat, Facetry::FastPropertyName("_ListDamaged"),
+                                   Facetry::shaderprops::kPropertyInGlobals, &source,
+                                   reinterpret_cast<const uint8_t*>(words.data()) + 1000, words.data());
+    return new ThreadedDisplayList(client, words.data(), words.size() * 4, context);
+}
+} // namespace
+
+TEST(ThreadedWorkerDamageTest, ListWithAPatchPastItsEndStopsTheWorker)
+{
+    ScopedLogCapture log;
+    UploadRecordingDevice recording;
+    {
+        GfxDeviceClient client(true, 1u << 16);
+        ASSERT_EQ(client.StartWorker(&recording, true), &recording);
+        client.SetRealGfxDevice(&recording);
+        ThreadedDisplayList* list = MakeListWithPatchPastItsEnd(client, true);
+        list->Call();
+        client.FinishRendering();
+        EXPECT_TRUE(client.GetWorker()->IsStopped());
+        list->Release();
+    }
+    EXPECT_EQ(log.Count("Display list patch at offset 1000 lies outside its 24 bytes"), 1);
+    EXPECT_TRUE(recording.colors.empty());
+}
+
+TEST(ThreadedWorkerDamageTest, UnthreadedCallOfADamagedListReplaysNothing)
+{
+    ScopedLogCapture log;
+    UnthreadedClient unthreaded;
+    ThreadedDisplayList* list = MakeListWithPatchPastItsEnd(unthreaded.client, true);
+    list->Call();
+    EXPECT_EQ(log.Count("Display list patch at offset 1000 lies outside its 24 bytes"), 1);
+    EXPECT_TRUE(unthreaded.device.colors.empty());
+    list->Release();
+}
+
+TEST(ThreadedWorkerDamageTest, ListWithoutItsEndAndAStrayEndAreStopped)
+{
+    struct Case
+    {
+        bool strayEnd;
+        const char* message;
+    };
+    const Case cases[] = {{false, "Display list does not end with its end command"},
+                          {true, "Gfx command not handled: 10119"}};
+    for (const Case& c : cases)
+    {
+        ScopedLogCapture log;
+        UploadRecordingDevice recording;
+        {
+            GfxDeviceClient client(true, 1u << 16);
+            ASSERT_EQ(client.StartWorker(&recording, true), &recording);
+            client.SetRealGfxDevice(&recording);
+            ThreadedDisplayList* list = nullptr;
+            if (c.strayEnd)
+                gfxstream::WriteCommand(client.GetCommandQueue(), kGfxCmd_EndOfDisplayList);
+            else
+            {
+                list = MakeListWithPatchPastItsEnd(client, false);
+                list->Call();
+            }
+            client.FinishRendering();
+            EXPECT_TRUE(client.GetWorker()->IsStopped()) << c.message;
+            if (list != nullptr)
+                list->Release();
+        }
+        EXPECT_EQ(log.Count(c.message), 1) << c.message;
+    }
 }
 
 // --- the same frames on OpenGL ES, directly and through the worker ---
@@ -373,3 +921,139 @@ TEST_P(ThreadedDeviceGLESTest, FrameThroughTheWorkerHasTheDirectPixels)
 }
 
 INSTANTIATE_TEST_SUITE_P(Versions, ThreadedDeviceGLESTest, ::testing::Values(2, 3), GLESVersionName);
+
+namespace
+{
+// Outside any list: the target, the 2D view, states that neither test depth
+// nor cull, and no texture stages (set-up a list cannot hold).
+void BeginColumnsFrame(GfxDevice& device, TextureCombinersHandle& combiners)
+{
+    device.BeginFrame();
+    RenderSurfaceHandle color = device.GetBackBufferColorSurface();
+    device.SetRenderTargets(1, &color, device.GetBackBufferDepthSurface(), 0, kCubeFaceUnknown);
+    device.SetViewport(0, 0, GLESDeviceFixture::kBackBufferSize, GLESDeviceFixture::kBackBufferSize);
+    Matrix4x4f projection;
+    projection.SetOrtho(0.0f, 1.0f, 0.0f, 1.0f, -1.0f, 1.0f);
+    device.SetProjectionMatrix(projection);
+    device.SetViewMatrix(Matrix4x4f::identity.GetPtr());
+    device.SetWorldMatrix(Matrix4x4f::identity.GetPtr());
+    GfxDepthState depth = {};
+    depth.depthFunc = kFuncDisabled;
+    GfxRasterState raster = {};
+    raster.cullMode = kCullOff;
+    device.SetDepthState(device.CreateDepthState(depth));
+    device.SetRasterState(device.CreateRasterState(raster));
+    combiners = device.CreateTextureCombiners(0, nullptr, nullptr, true, false);
+    device.SetTextureCombiners(combiners, nullptr);
+}
+
+void EndColumnsFrame(GfxDevice& device, TextureCombinersHandle& combiners)
+{
+    device.DeleteTextureCombiners(combiners);
+    device.EndFrame();
+    device.PresentFrame();
+}
+
+GfxBlendState AlphaTestedBlend()
+{
+    GfxBlendState blend = OpaqueBlend();
+    blend.alphaTest = kFuncGreater;
+    return blend;
+}
+
+// Four red columns of alpha 0.2, 0.4, 0.6 and 0.8, left to right.
+void DrawAlphaColumns(GfxDevice& device)
+{
+    for (int i = 0; i < 4; ++i)
+    {
+        const float x0 = 0.25f * i;
+        const float x1 = x0 + 0.25f;
+        device.ImmediateBegin(kPrimitiveQuads);
+        device.ImmediateColor(1.0f, 0.0f, 0.0f, 0.2f + 0.2f * i);
+        device.ImmediateVertex(x0, 0.0f, 0.0f);
+        device.ImmediateVertex(x0, 1.0f, 0.0f);
+        device.ImmediateVertex(x1, 1.0f, 0.0f);
+        device.ImmediateVertex(x1, 0.0f, 0.0f);
+        device.ImmediateEnd();
+    }
+}
+
+std::vector<uint8_t> CaptureColumns(GfxDevice& device)
+{
+    const int size = GLESDeviceFixture::kBackBufferSize;
+    std::vector<uint8_t> pixels(static_cast<size_t>(size) * size * 4);
+    EXPECT_TRUE(device.CaptureScreenshot(0, 0, size, size, pixels.data()));
+    return pixels;
+}
+
+int VisibleColumns(const std::vector<uint8_t>& pixels)
+{
+    int visible = 0;
+    for (int i = 0; i < 4; ++i)
+    {
+        const size_t at = (static_cast<size_t>(32) * GLESDeviceFixture::kBackBufferSize + 8 + 16 * i) * 4;
+        visible += pixels[at] > 200 ? 1 : 0;
+    }
+    return visible;
+}
+} // namespace
+
+TEST_P(ThreadedDeviceGLESTest, ListReplayedWithNewCutoffsHasTheDirectPixels)
+{
+    const float cutoffs[] = {0.1f, 0.3f, 0.5f, 0.7f};
+    const float black[4] = {0, 0, 0, 1};
+    std::vector<std::vector<uint8_t>> direct;
+    {
+        GfxDevice& device = Device();
+        TextureCombinersHandle combiners;
+        BeginColumnsFrame(device, combiners);
+        for (float cutoff : cutoffs)
+        {
+            device.Clear(kGfxClearAll, black, 1.0f, 0);
+            device.SetBlendState(device.CreateBlendState(AlphaTestedBlend()), cutoff);
+            DrawAlphaColumns(device);
+            direct.push_back(CaptureColumns(device));
+        }
+        EndColumnsFrame(device, combiners);
+    }
+    // The cut-off decides what shows: each replay differs from the others.
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(VisibleColumns(direct[i]), 4 - i) << i;
+
+    GfxThreadableDevice& real = static_cast<GfxThreadableDevice&>(Device());
+    const Facetry::FastPropertyName cutoffName("_ListAlphaCutoff");
+    for (bool threaded : {true, false})
+    {
+        {
+            GfxDeviceClient client(threaded, 0);
+            ASSERT_EQ(client.StartWorker(&real, threaded), &real);
+            client.SetRealGfxDevice(&real);
+            SetGfxDevice(&client);
+            TextureCombinersHandle combiners;
+            BeginColumnsFrame(client, combiners);
+            Globals().SetFloat(cutoffName, 0.9f);
+            ASSERT_TRUE(client.BeginRecording());
+            client.RecordSetBlendState(client.CreateBlendState(AlphaTestedBlend()), NamedFloat("_ListAlphaCutoff"),
+                                       nullptr);
+            DrawAlphaColumns(client);
+            GfxDisplayList* list = nullptr;
+            ASSERT_TRUE(client.EndRecording(&list));
+            for (int i = 0; i < 4; ++i)
+            {
+                client.Clear(kGfxClearAll, black, 1.0f, 0);
+                Globals().SetFloat(cutoffName, cutoffs[i]);
+                list->Call();
+                const std::vector<uint8_t> replayed = CaptureColumns(client);
+                int differing = 0;
+                for (size_t b = 0; b < replayed.size(); ++b)
+                    differing += replayed[b] != direct[i][b] ? 1 : 0;
+                EXPECT_EQ(differing, 0) << "threaded " << threaded << ", cut-off " << cutoffs[i];
+            }
+            list->Release();
+            EndColumnsFrame(client, combiners);
+            client.FinishRendering();
+        }
+        SetGfxDevice(&real);
+    }
+    EXPECT_TRUE(CheckNoGLErrors());
+}
