@@ -267,6 +267,13 @@ Rect Graphic::GetPixelAdjustedRect()
     return c && c->get_pixelPerfect() ? rect->PixelAdjustRect() : rect->get_rect();
 }
 
+Vector2 Graphic::PixelAdjustPoint(Vector2 point)
+{
+    IGraphicRectangle* rect = get_rectTransform();
+    IGraphicCanvas* c = canvasInterface();
+    return rect && c && c->get_pixelPerfect() ? rect->PixelAdjustPoint(point) : point;
+}
+
 bool Graphic::Raycast(Vector2 sp, const EventSystems::EventCameraRef& eventCamera)
 {
     bool ignoreParentGroups = false;

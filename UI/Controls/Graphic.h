@@ -44,6 +44,8 @@ public:
     virtual Vector2 get_anchorMin() = 0;
     virtual void set_anchorMax(Vector2 value) = 0;
     virtual void set_sizeDelta(Vector2 value) = 0;
+    // A point snapped to whole pixels of the canvas.
+    virtual Vector2 PixelAdjustPoint(Vector2 point) { return point; }
 };
 
 class IGraphicCanvas
@@ -57,6 +59,7 @@ public:
     virtual int32_t get_sortingOrder() = 0;
     virtual int32_t get_renderOrder() = 0;
     virtual int32_t get_cachedSortingLayerValue() = 0;
+    virtual float get_scaleFactor() { return 1.0f; }
 };
 
 // The renderer copies what it is handed.
@@ -146,6 +149,7 @@ class Graphic : public EventSystems::UIBehaviour, public ICanvasElement, public 
     virtual bool Raycast(Vector2 sp, const EventSystems::EventCameraRef& eventCamera);
 
     Rect GetPixelAdjustedRect();
+    Vector2 PixelAdjustPoint(Vector2 point);
 
     void CrossFadeColor(Color targetColor, float duration, bool ignoreTimeScale, bool useAlpha) override;
     void CrossFadeColor(Color targetColor, float duration, bool ignoreTimeScale, bool useAlpha, bool useRGB);
