@@ -28,8 +28,16 @@ class TextHostStandIn : public VE::MonoBehaviour, public UIC::IGraphicRectangle,
     VE::Vector2 pivot = VE::Vector2(0.5f, 0.5f);
     std::vector<VE::UIVertex> vertices;
     int setVerticesCount = 0;
+    int rectReads = 0;
+    std::function<void(int read)> onRectRead;
 
-    VE::Rect get_rect() override { return rect; }
+    VE::Rect get_rect() override
+    {
+        ++rectReads;
+        if (onRectRead)
+            onRectRead(rectReads);
+        return rect;
+    }
     VE::Vector2 get_pivot() override { return pivot; }
     VE::Rect PixelAdjustRect() override { return rect; }
     VE::Vector2 PixelAdjustPoint(VE::Vector2 p) override { return VE::Vector2(std::round(p.x), std::round(p.y)); }
@@ -161,15 +169,17 @@ protected:
     }
     static void Render() { UIC::CanvasUpdateRegistry::get_instance()->PerformUpdate(); }
 
-    // "x0,y0..x1,y1" per quad (its first and third corners), joined by " | ".
+    // "x0,y0..x1,y1" per quad (its first and third corners, to 0.01; the
+    // generator's extents carry a margin of 0.0001), joined by " | ".
     static std::string Quads(const std::vector<VE::UIVertex>& v)
     {
+        const auto r = [](float f) { return std::round(f * 100.0f) / 100.0f + 0.0f; };
         std::string text;
         for (size_t i = 0; i + 3 < v.size(); i += 4)
         {
             char item[96];
-            std::snprintf(item, sizeof item, "%s%g,%g..%g,%g", i == 0 ? "" : " | ", v[i].position.x, v[i].position.y,
-                          v[i + 2].position.x, v[i + 2].position.y);
+            std::snprintf(item, sizeof item, "%s%g,%g..%g,%g", i == 0 ? "" : " | ", r(v[i].position.x),
+                          r(v[i].position.y), r(v[i + 2].position.x), r(v[i + 2].position.y));
             text += item;
         }
         return text;
@@ -319,6 +329,260 @@ TEST_F(UITextTest, PixelsPerUnitAndGenerationSettings)
     EXPECT_EQ(VE::Vector2(0.5f, 1.0f), UIC::Text::GetTextAnchorPivot(VE::TextAnchor_UpperCenter));
     EXPECT_EQ(VE::Vector2(1.0f, 0.0f), UIC::Text::GetTextAnchorPivot(VE::TextAnchor_LowerRight));
     EXPECT_EQ(VE::Vector2(0.0f, 0.0f), UIC::Text::GetTextAnchorPivot(VE::TextAnchor(42)));
+}
+
+TEST_F(UITextTest, GlyphQuadsAsVertexTables)
+{
+    struct Case
+    {
+        const char* name;
+        const char* text;
+        VE::TextAnchor anchor;
+        int32_t fontSize;  // 10: one pixel per unit; 5: two
+        VE::HorizontalWrapMode horizontal;
+        const char* quads;
+    };
+    // The rectangle is (-50, -25) to (50, 25); a glyph hangs 10 high from
+    // its line's top, lines are 12 apart, and the layout ends with an empty
+    // quad at the pen; rich-text tags leave empty quads.
+    const Case cases[] = {
+        {"upper left", "ab", VE::TextAnchor_UpperLeft, 10, VE::HorizontalWrapMode_Wrap, "-50,25..-40,15 | -40,25..-30,15 | -30,25..-30,25"},
+        {"lower right", "ab", VE::TextAnchor_LowerRight, 10, VE::HorizontalWrapMode_Wrap, "30,-13..40,-23 | 40,-13..50,-23 | 50,-13..50,-13"},
+        {"middle center", "ab", VE::TextAnchor_MiddleCenter, 10, VE::HorizontalWrapMode_Wrap, "-10,6..0,-4 | 0,6..10,-4 | 10,6..10,6"},
+        {"wrapped", "abcdef ghijk", VE::TextAnchor_UpperLeft, 10, VE::HorizontalWrapMode_Wrap, "-50,25..-40,15 | -40,25..-30,15 | -30,25..-20,15 | -20,25..-10,15 | -10,25..0,15 | 0,25..10,15 | 10,25..10,25 | -50,13..-40,3 | -40,13..-30,3 | -30,13..-25,3 | -25,13..-15,3 | -15,13..-5,3 | -5,13..-5,13"},
+        {"overflow", "abcdef ghijk", VE::TextAnchor_UpperLeft, 10, VE::HorizontalWrapMode_Overflow, "-50,25..-40,15 | -40,25..-30,15 | -30,25..-20,15 | -20,25..-10,15 | -10,25..0,15 | 0,25..10,15 | 10,25..10,25 | 15,25..25,15 | 25,25..35,15 | 35,25..40,15 | 40,25..50,15 | 50,25..60,15 | 60,25..60,25"},
+        {"two pixels a unit", "ab", VE::TextAnchor_UpperLeft, 5, VE::HorizontalWrapMode_Wrap, "-50,25..-45,20 | -45,25..-40,20 | -40,25..-40,25"},
+        {"rich text", "a<b>b</b>", VE::TextAnchor_UpperLeft, 10, VE::HorizontalWrapMode_Wrap, "-50,25..-40,15 | -40,25..-40,25 | -40,25..-40,25 | -40,25..-40,25 | -40,25..-30,15 | -30,25..-30,25 | -30,25..-30,25 | -30,25..-30,25 | -30,25..-30,25 | -30,25..-30,25"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        vx::Ref<TextHostStandIn> host;
+        vx::Ref<UIC::Text> text = MakeText(c.name, &host);
+        text->set_text(vx::String(c.text));
+        text->set_alignment(c.anchor);
+        text->set_fontSize(c.fontSize);
+        text->set_horizontalOverflow(c.horizontal);
+        Render();
+        EXPECT_EQ(c.quads, Quads(host->vertices));
+    }
+}
+
+TEST_F(UITextTest, SnapsTheAlignedCornerToThePixelGrid)
+{
+    vx::Ref<TextHostStandIn> host;
+    vx::Ref<UIC::Text> text = MakeText("T", &host);
+    // Centred on its pivot, as a rect transform's rectangle is.
+    host->rect = VE::Rect(-50.4f, -25.3f, 100.8f, 50.6f);
+    text->set_text(vx::String("a"));
+    Render();
+    EXPECT_EQ("-50.4,25.3..-40.4,15.3 | -40.4,25.3..-40.4,25.3", Quads(host->vertices));  // not pixel-perfect
+    canvas->pixelPerfect = true;
+    text->SetVerticesDirty();
+    Render();
+    // (xMin, yMax) = (-50.4, 25.3) rounds to (-50, 25): everything moves by (0.4, -0.3).
+    EXPECT_EQ("-50,25..-40,15 | -40,25..-40,25", Quads(host->vertices));
+    // (xMax, yMin) = (50.4, -25.3) to (50, -25), a move of (-0.4, 0.3); the
+    // generator aligns by whole pixels (91 = 100.8 - 10 rounded, 39 = 50.6 -
+    // 12 rounded), so the quad starts at (-50.4 + 91, 25.3 - 39) before it.
+    text->set_alignment(VE::TextAnchor_LowerRight);
+    Render();
+    EXPECT_EQ("40.2,-13.4..50.2,-23.4 | 50.2,-13.4..50.2,-13.4", Quads(host->vertices));
+}
+
+TEST_F(UITextTest, PreferredSizesMeasureWithTheirOwnGenerator)
+{
+    vx::Ref<TextHostStandIn> host;
+    vx::Ref<UIC::Text> text = MakeText("T", &host);
+    text->set_text(vx::String("abcdef ghijk"));
+    Render();
+    const std::string drawn = Quads(host->vertices);
+    const int32_t drawnLayout = text->get_cachedTextGenerator()->get_verts()->Version();
+    EXPECT_NEAR(110.0f, text->get_preferredWidth(), 0.01f);  // one line: 60 + 5 + 45
+    EXPECT_NEAR(24.0f, text->get_preferredHeight(), 0.01f);  // wrapped at 100: two lines
+    host->rect = VE::Rect(-100.0f, -25.0f, 200.0f, 50.0f);
+    EXPECT_NEAR(12.0f, text->get_preferredHeight(), 0.01f);
+    // Measuring left the drawn layout alone.
+    EXPECT_EQ(drawnLayout, text->get_cachedTextGenerator()->get_verts()->Version());
+    EXPECT_EQ(0.0f, text->get_minWidth());
+    EXPECT_EQ(0.0f, text->get_minHeight());
+    EXPECT_EQ(-1.0f, text->get_flexibleWidth());
+    EXPECT_EQ(-1.0f, text->get_flexibleHeight());
+    EXPECT_EQ(0, text->get_layoutPriority());
+    // Two pixels a unit: the same text measures half in units.
+    text->set_fontSize(5);
+    EXPECT_NEAR(55.0f, text->get_preferredWidth(), 0.01f);
+    EXPECT_NEAR(6.0f, text->get_preferredHeight(), 0.01f);
+    EXPECT_FALSE(drawn.empty());
+}
+
+TEST_F(UITextTest, EmptyHugeAndNaNInputs)
+{
+    vx::Ref<TextHostStandIn> host;
+    vx::Ref<UIC::Text> text = MakeText("T", &host);
+    Render();
+    EXPECT_EQ("-50,25..-50,25", Quads(host->vertices));  // only the pen's empty quad
+    EXPECT_NEAR(0.0f, text->get_preferredWidth(), 0.01f);
+    EXPECT_NEAR(12.0f, text->get_preferredHeight(), 0.01f);  // an empty line still has its height
+
+    // A long text overflowing sideways: laid out up to what one mesh of
+    // 16-bit indices holds, each quad where the characters before it end.
+    text->set_horizontalOverflow(VE::HorizontalWrapMode_Overflow);
+    text->set_text(vx::String(std::string(20000, 'a')));
+    Render();
+    const size_t count = host->vertices.size();
+    ASSERT_GT(count, size_t(4 * 10000));
+    EXPECT_LE(count, size_t(65535));
+    EXPECT_EQ(0u, count % 4);
+    const size_t lastQuad = count / 4 - 2;  // before the pen's
+    EXPECT_EQ(-50.0f + 10.0f * float(lastQuad), host->vertices[4 * lastQuad].position.x);
+    EXPECT_FALSE(std::isnan(text->get_preferredWidth()));
+
+    // A NaN rectangle draws nothing; its measures stay numbers.
+    host->rect = VE::Rect(std::numeric_limits<float>::quiet_NaN(), 0.0f, std::numeric_limits<float>::quiet_NaN(), 10.0f);
+    text->set_text(vx::String("ab"));
+    Render();
+    EXPECT_TRUE(host->vertices.empty());
+    EXPECT_FALSE(std::isnan(text->get_preferredWidth()));
+    // A NaN line spacing is stored; the layout does not turn it into NaN positions.
+    host->rect = VE::Rect(-50.0f, -25.0f, 100.0f, 50.0f);
+    text->set_lineSpacing(std::numeric_limits<float>::quiet_NaN());
+    text->set_text(vx::String("ab\ncd"));
+    Render();
+    for (const VE::UIVertex& v : host->vertices)
+        EXPECT_FALSE(std::isnan(v.position.x) || std::isnan(v.position.y));
+}
+
+TEST_F(UITextTest, WithoutAFontNothingIsDrawnOrTracked)
+{
+    vx::Ref<TextHostStandIn> host;
+    vx::Ref<UIC::Text> text = MakeText("T", &host, false);
+    text->set_text(vx::String("ab"));
+    Render();
+    EXPECT_EQ(0, host->setVerticesCount);  // the renderer keeps what it had
+    text->set_font(font);
+    Render();
+    EXPECT_EQ(1, host->setVerticesCount);
+    EXPECT_EQ(1u, UIC::FontUpdateTracker::TrackedTexts(font).size());
+    text->set_font(nullptr);
+    EXPECT_EQ(0u, UIC::FontUpdateTracker::TrackedTexts(font).size());
+    Render();
+    EXPECT_EQ(1, host->setVerticesCount);
+}
+
+TEST_F(UITextTest, TheTrackerNotifiesTextsOfAFontInOrder)
+{
+    int earlier = 0;
+    font->set_textureRebuildCallback(vx::New<VE::FontTextureRebuildCallback>([&] {
+        ++earlier;
+        Notes().push_back("earlier");
+    }));
+    vx::Ref<TextHostStandIn> hostA, hostB;
+    vx::Ref<UIC::Text> a = MakeText("A", &hostA);
+    vx::Ref<UIC::Text> b = MakeText("B", &hostB);
+    UIC::FontUpdateTracker::TrackText(a);  // a second time: still one entry
+    ASSERT_EQ(2u, UIC::FontUpdateTracker::TrackedTexts(font).size());
+    EXPECT_EQ(a, UIC::FontUpdateTracker::TrackedTexts(font)[0]);
+    Render();
+    vx::Ref<TextDirtyFollower> fa = Follow(a), fb = Follow(b);
+    fa->onVertices = [] { Notes().push_back("A"); };
+    fb->onVertices = [] { Notes().push_back("B"); };
+    font->InvokeTextureRebuilt_Internal();
+    EXPECT_EQ("earlier, A, B", TakeNotes());  // the font's own handler first
+    EXPECT_TRUE(a->vertsDirty());
+    EXPECT_TRUE(b->vertsDirty());
+    Render();
+
+    // Disabled: untracked; the rebuild walks an empty list.
+    a->set_enabled(false);
+    b->set_enabled(false);
+    EXPECT_TRUE(UIC::FontUpdateTracker::TrackedTexts(font).empty());
+    font->InvokeTextureRebuilt_Internal();
+    EXPECT_EQ("earlier", TakeNotes());
+    EXPECT_EQ(0, fa->vertices + fb->vertices - 2);
+    // Enabled again: no second handler on the font.
+    a->set_enabled(true);
+    earlier = 0;
+    font->InvokeTextureRebuilt_Internal();
+    EXPECT_EQ(1, earlier);
+    EXPECT_EQ(1u, UIC::FontUpdateTracker::TrackedTexts(font).size());
+    Notes().clear();
+}
+
+TEST_F(UITextTest, ATextDestroyedDuringTheWalkDoesNotHideTheNextOne)
+{
+    vx::Ref<UIC::Text> a = MakeText("A");
+    vx::Ref<UIC::Text> b = MakeText("B");
+    vx::Ref<UIC::Text> c = MakeText("C");
+    Render();
+    vx::Ref<TextDirtyFollower> fa = Follow(a), fc = Follow(c);
+    // A's rebuild destroys B, which leaves the list while it is walked.
+    fa->onVertices = [b] { VE::Object::DestroyImmediate(b->get_gameObject()); };
+    font->InvokeTextureRebuilt_Internal();
+    EXPECT_EQ(1, fc->vertices);  // C, after B, still heard of it
+    EXPECT_EQ(2u, UIC::FontUpdateTracker::TrackedTexts(font).size());
+
+    // A text tracked while disabled and destroyed so, without OnDisable,
+    // stays listed until notified; it then removes itself, and the text
+    // listed after it still hears of the rebuild.
+    vx::Ref<UIC::Text> d = MakeText("D");
+    d->set_enabled(false);
+    d->set_font(nullptr);
+    d->set_font(font);  // tracked again, though disabled
+    vx::Ref<UIC::Text> e = MakeText("E");
+    Render();
+    vx::Ref<TextDirtyFollower> fe = Follow(e);
+    ASSERT_EQ(4u, UIC::FontUpdateTracker::TrackedTexts(font).size());
+    VE::Object::DestroyImmediate(d->get_gameObject());
+    ASSERT_EQ(4u, UIC::FontUpdateTracker::TrackedTexts(font).size());
+    font->InvokeTextureRebuilt_Internal();
+    EXPECT_EQ(3u, UIC::FontUpdateTracker::TrackedTexts(font).size());
+    EXPECT_EQ(2, fc->vertices);
+    EXPECT_EQ(1, fe->vertices);
+}
+
+TEST_F(UITextTest, ATextureRebuildDuringFillingOrRebuildingIsHandledInPlace)
+{
+    vx::Ref<TextHostStandIn> hostX, hostY;
+    vx::Ref<UIC::Text> x = MakeText("X", &hostX);
+    vx::Ref<UIC::Text> y = MakeText("Y", &hostY);
+    x->set_text(vx::String("ab"));
+    y->set_text(vx::String("cd"));
+    Render();
+    vx::Ref<TextDirtyFollower> fx = Follow(x), fy = Follow(y);
+
+    // Raised inside X's own fill (its second rectangle read): X ignores it,
+    // Y is rebuilt at once since the registry is rebuilding graphics.
+    x->SetVerticesDirty();
+    const int xBefore = hostX->setVerticesCount, yBefore = hostY->setVerticesCount;
+    const int xDirty = fx->vertices;
+    hostX->rectReads = 0;
+    hostX->onRectRead = [this](int read) {
+        if (read == 2)
+            font->InvokeTextureRebuilt_Internal();
+    };
+    Render();
+    EXPECT_EQ(xBefore + 1, hostX->setVerticesCount);
+    EXPECT_EQ(xDirty, fx->vertices);  // nothing marked on X
+    EXPECT_FALSE(x->vertsDirty());
+    EXPECT_EQ(yBefore + 1, hostY->setVerticesCount);  // at once, not queued
+    EXPECT_EQ(0, fy->vertices);
+    EXPECT_FALSE(y->vertsDirty());
+    EXPECT_EQ("-50,25..-40,15 | -40,25..-30,15 | -30,25..-30,25", Quads(hostY->vertices));
+
+    // Outside any rebuild: both are marked for the next one.
+    hostX->onRectRead = nullptr;
+    font->InvokeTextureRebuilt_Internal();
+    EXPECT_TRUE(x->vertsDirty());
+    EXPECT_TRUE(y->vertsDirty());
+    Render();
+    // Inactive: the layout is invalidated, nothing marked.
+    y->get_gameObject()->SetActive(false);
+    UIC::FontUpdateTracker::TrackText(y);
+    const int yMarks = fy->vertices;
+    font->InvokeTextureRebuilt_Internal();
+    EXPECT_EQ(yMarks, fy->vertices);
+    Render();
 }
 }  // namespace
 }  // namespace UIEventTests

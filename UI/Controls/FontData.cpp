@@ -39,8 +39,11 @@ std::vector<FontUpdateTracker::Entry>& FontUpdateTracker::Tracked()
 
 FontUpdateTracker::Entry* FontUpdateTracker::Find(const vx::Ref<Font>& f)
 {
+    // A live engine object has one script object, so identity is the
+    // engine's equality here; it also keeps the entry of a font that is
+    // gone from ever answering for a later font given the same instance id.
     for (Entry& entry : Tracked())
-        if (Object::op_Equality(entry.font, f))
+        if (entry.font.Get() == f.Get())
             return &entry;
     return nullptr;
 }
@@ -60,7 +63,7 @@ void FontUpdateTracker::TrackText(const vx::Ref<Text>& t)
             FontTextureRebuildCallback::Combine(font->get_textureRebuildCallback(), RebuildForFont(font)));
     }
     for (const vx::Ref<Text>& listed : entry->texts)
-        if (Object::op_Equality(listed, t))
+        if (listed.Get() == t.Get())
             return;
     entry->texts.push_back(t);
 }
@@ -74,7 +77,7 @@ void FontUpdateTracker::UntrackText(const vx::Ref<Text>& t)
     {
         // By identity: a destroyed text equals every other destroyed one.
         for (auto it = entry->texts.begin(); it != entry->texts.end(); ++it)
-            if (*it == t)
+            if (it->Get() == t.Get())
             {
                 entry->texts.erase(it);
                 return;
