@@ -584,5 +584,169 @@ TEST_F(UITextTest, ATextureRebuildDuringFillingOrRebuildingIsHandledInPlace)
     EXPECT_EQ(yMarks, fy->vertices);
     Render();
 }
+
+TEST_F(UITextTest, TheGeneratorAnswersAnUnchangedRequestFromItsLastLayout)
+{
+    vx::Ref<VE::TextGenerator> g = vx::New<VE::TextGenerator>();
+    g->Construct();
+    EXPECT_EQ(204, g->get_verts()->Capacity());
+    EXPECT_EQ(51, g->get_characters()->Capacity());
+    EXPECT_EQ(20, g->get_lines()->Capacity());
+
+    VE::TextGenerationSettings s;
+    s.font = font;
+    s.color = VE::Color(1.0f, 1.0f, 1.0f, 1.0f);
+    s.scaleFactor = 1.0f;
+    s.lineSpacing = 1.0f;
+    s.generationExtents = VE::Vector2(100.0f, 50.0f);
+    s.pivot = VE::Vector2(0.0f, 1.0f);
+    ASSERT_TRUE(g->Populate(vx::String("abc"), s));
+    EXPECT_EQ(16, g->get_vertexCount());
+    EXPECT_EQ(3, g->get_characterCountVisible());
+    const int32_t filled = g->get_verts()->Version();
+    EXPECT_EQ(filled, g->get_verts()->Version());  // read twice, filled once
+    EXPECT_TRUE(g->Populate(vx::String("abc"), s));
+    VE::TextGenerationSettings outOfBounds = s;
+    outOfBounds.generateOutOfBounds = true;  // not compared
+    EXPECT_TRUE(g->Populate(vx::String("abc"), outOfBounds));
+    EXPECT_EQ(filled, g->get_verts()->Version());
+    g->Invalidate();
+    EXPECT_TRUE(g->Populate(vx::String("abc"), s));
+    EXPECT_NE(filled, g->get_verts()->Version());
+    EXPECT_TRUE(g->Populate(vx::String("ab"), s));
+    EXPECT_EQ(2, g->get_characterCountVisible());
+    EXPECT_EQ(3, g->get_characters()->Count());
+    ASSERT_EQ(1, g->get_lines()->Count());
+    EXPECT_EQ(12, (*g->get_lines())[0].height);
+
+    // Size and style overrides of a static font: warned once, laid out without.
+    log.lines.clear();
+    s.fontSize = 14;
+    EXPECT_TRUE(g->Populate(vx::String("ab"), s));
+    EXPECT_EQ(1, log.Count("Font size and style overrides are only supported for dynamic fonts."));
+    EXPECT_EQ(12, (*g->get_lines())[0].height);  // the font's own size
+    EXPECT_TRUE(g->Populate(vx::String("ab"), s));
+    EXPECT_EQ(1, log.Count("Font size and style overrides are only supported for dynamic fonts."));
+    s.resizeTextForBestFit = true;
+    g->Populate(vx::String("ab"), s);
+    EXPECT_EQ(1, log.Count("BestFit is only suppoerted for dynamic fonts."));
+
+    // No font: an invalid layout with no counts.
+    s.font = nullptr;
+    EXPECT_FALSE(g->Populate(vx::String("ab"), s));
+    EXPECT_EQ(0, g->get_vertexCount());
+    EXPECT_EQ(0, g->get_characterCountVisible());
+    EXPECT_FALSE(g->Populate(vx::String(), s));
+    EXPECT_EQ(0, g->get_characterCountVisible());
+
+    g->Dispose();
+    g->Dispose();  // once released, a second time does nothing
+    EXPECT_NE("<none>", BehaviourApiTest::Raised([&] { g->get_vertexCount(); }));
+}
+
+TEST_F(UITextTest, SettingsEqualityAsATable)
+{
+    VE::TextGenerationSettings base;
+    base.font = font;
+    base.color = VE::Color(1.0f, 0.0f, 0.0f, 1.0f);
+    base.scaleFactor = 1.0f;
+    base.lineSpacing = 1.0f;
+    base.generationExtents = VE::Vector2(100.0f, 50.0f);
+    struct Case
+    {
+        const char* name;
+        std::function<void(VE::TextGenerationSettings&)> change;
+        bool equal;
+    };
+    const Case cases[] = {
+        {"same", [](VE::TextGenerationSettings&) {}, true},
+        {"scale within float precision", [](VE::TextGenerationSettings& s) { s.scaleFactor = 1.0000005f; }, true},
+        {"scale", [](VE::TextGenerationSettings& s) { s.scaleFactor = 1.01f; }, false},
+        {"green 0.001: the same bytes", [](VE::TextGenerationSettings& s) { s.color.g = 0.001f; }, true},
+        {"green 0.004: byte 1", [](VE::TextGenerationSettings& s) { s.color.g = 0.004f; }, false},
+        {"out of bounds", [](VE::TextGenerationSettings& s) { s.generateOutOfBounds = true; }, true},
+        {"font size", [](VE::TextGenerationSettings& s) { s.fontSize = 1; }, false},
+        {"line spacing", [](VE::TextGenerationSettings& s) { s.lineSpacing = 1.5f; }, false},
+        {"NaN line spacing", [](VE::TextGenerationSettings& s) { s.lineSpacing = std::nanf(""); }, false},
+        {"anchor", [](VE::TextGenerationSettings& s) { s.textAnchor = VE::TextAnchor_LowerRight; }, false},
+        {"overflow", [](VE::TextGenerationSettings& s) { s.horizontalOverflow = VE::HorizontalWrapMode_Overflow; }, false},
+        {"bounds", [](VE::TextGenerationSettings& s) { s.updateBounds = true; }, false},
+        {"extents", [](VE::TextGenerationSettings& s) { s.generationExtents.y = 51.0f; }, false},
+        {"pivot", [](VE::TextGenerationSettings& s) { s.pivot.x = 0.5f; }, false},
+        {"no font", [](VE::TextGenerationSettings& s) { s.font = nullptr; }, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        VE::TextGenerationSettings other = base;
+        c.change(other);
+        EXPECT_EQ(c.equal, other.Equals(base));
+    }
+}
+
+TEST_F(UITextTest, VertexEffectsAsVertexTables)
+{
+    vx::Ref<TextHostStandIn> host;
+    vx::Ref<VE::GameObject> go = Make("Quad", canvasObject);
+    host = go->AddComponent<TextHostStandIn>();
+    vx::Ref<UIC::Graphic> graphic = go->AddComponent<UIC::Graphic>();
+    host->rect = VE::Rect(0.0f, 0.0f, 10.0f, 10.0f);
+    graphic->set_color(VE::Color(1.0f, 1.0f, 1.0f, 100.0f / 255.0f));
+    Render();
+    const auto table = [](const std::vector<VE::UIVertex>& v) {
+        std::string text;
+        for (size_t i = 0; i < v.size(); ++i)
+        {
+            char item[64];
+            std::snprintf(item, sizeof item, "%s%g,%g a%d", i == 0 ? "" : i % 4 == 0 ? " | " : " ", v[i].position.x,
+                          v[i].position.y, int(v[i].color.a));
+            text += item;
+        }
+        return text;
+    };
+    // The quad's vertex alpha is 100: the shadow's is 127 * 100 / 255 = 49.
+    ASSERT_EQ("0,0 a100 0,10 a100 10,10 a100 10,0 a100", table(host->vertices));
+    vx::Ref<UIC::Shadow> shadow = go->AddComponent<UIC::Shadow>();
+    Render();
+    EXPECT_EQ("1,-1 a49 1,9 a49 11,9 a49 11,-1 a49 | 0,0 a100 0,10 a100 10,10 a100 10,0 a100", table(host->vertices));
+    EXPECT_EQ(0, host->vertices[0].color.r);
+    shadow->set_useGraphicAlpha(false);
+    Render();
+    EXPECT_EQ("1,-1 a127 1,9 a127 11,9 a127 11,-1 a127 | 0,0 a100 0,10 a100 10,10 a100 10,0 a100", table(host->vertices));
+
+    // Held to 600 each way; NaN counts as 600.
+    shadow->set_effectDistance(VE::Vector2(1000.0f, -1000.0f));
+    EXPECT_EQ(VE::Vector2(600.0f, -600.0f), shadow->get_effectDistance());
+    shadow->set_effectDistance(VE::Vector2(std::nanf(""), 2.0f));
+    EXPECT_EQ(VE::Vector2(600.0f, 2.0f), shadow->get_effectDistance());
+    Render();
+    // The same distance marks nothing; the same colour does.
+    shadow->set_effectDistance(VE::Vector2(600.0f, 2.0f));
+    EXPECT_FALSE(graphic->vertsDirty());
+    shadow->set_effectColor(shadow->get_effectColor());
+    EXPECT_TRUE(graphic->vertsDirty());
+    shadow->set_enabled(false);  // an inactive effect leaves the list alone
+    Render();
+    EXPECT_EQ(4u, host->vertices.size());
+
+    vx::Ref<UIC::Outline> outline = go->AddComponent<UIC::Outline>();
+    outline->set_effectDistance(VE::Vector2(2.0f, 3.0f));
+    outline->set_useGraphicAlpha(false);
+    Render();
+    ASSERT_EQ(20u, host->vertices.size());
+    EXPECT_EQ("2,3 a127 2,13 a127 12,13 a127 12,3 a127 | 2,-3 a127 2,7 a127 12,7 a127 12,-3 a127 | "
+              "-2,3 a127 -2,13 a127 8,13 a127 8,3 a127 | -2,-3 a127 -2,7 a127 8,7 a127 8,-3 a127 | "
+              "0,0 a100 0,10 a100 10,10 a100 10,0 a100",
+              table(host->vertices));
+    outline->set_enabled(false);
+
+    vx::Ref<UIC::PositionAsUV1> uv1 = go->AddComponent<UIC::PositionAsUV1>();
+    host->rect = VE::Rect(-3.0f, 4.0f, 10.0f, 10.0f);
+    graphic->SetVerticesDirty();
+    Render();
+    ASSERT_EQ(4u, host->vertices.size());
+    EXPECT_EQ(VE::Vector2(-3.0f, 4.0f), host->vertices[0].uv1);
+    EXPECT_EQ(VE::Vector2(7.0f, 14.0f), host->vertices[2].uv1);
+}
 }  // namespace
 }  // namespace UIEventTests
