@@ -74,6 +74,9 @@ public:
     virtual void Clear() = 0;
     // -1 while the renderer is not in a canvas's draw order.
     virtual int32_t get_absoluteDepth() = 0;
+    // A mask's renderer writes the stencil buffer before its children and
+    // clears it after them; a renderer that cannot mask ignores it.
+    virtual void set_isMask(bool) {}
 };
 
 class IMaterialModifier

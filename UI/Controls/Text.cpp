@@ -166,7 +166,7 @@ void Text::FontTextureChanged()
 
 void Text::OnEnable()
 {
-    Graphic::OnEnable();
+    MaskableGraphic::OnEnable();
     get_cachedTextGenerator()->Invalidate();
     FontUpdateTracker::TrackText(vx::Ref<Text>(this));
 }
@@ -174,7 +174,7 @@ void Text::OnEnable()
 void Text::OnDisable()
 {
     FontUpdateTracker::UntrackText(vx::Ref<Text>(this));
-    Graphic::OnDisable();
+    MaskableGraphic::OnDisable();
 }
 
 void Text::UpdateGeometry()

@@ -8,14 +8,14 @@
 #pragma once
 
 #include "UI/Controls/FontData.h"
-#include "UI/Controls/Graphic.h"
+#include "UI/Controls/MaskableGraphic.h"
 #include "UI/Controls/LayoutRebuilder.h"
 
 namespace VexelEngine::UI
 {
-class Text : public Graphic, public ILayoutElement
+class Text : public MaskableGraphic, public ILayoutElement
 {
-    VX_SCRIPT_CLASS(Text, Graphic)
+    VX_SCRIPT_CLASS(Text, MaskableGraphic)
 
     Text();
 
