@@ -48,8 +48,10 @@ vx::Ref<Material> StencilMaterial::Add(vx::Ref<Material> baseMat, int32_t stenci
             vx::Ref<vx::ScriptObject>(baseMat));
         return nullptr;
     }
+    // By identity: a live engine object has one script object, and an entry
+    // left from a material that is gone never answers for a later one.
     for (MatEntry& entry : List())
-        if (Object::op_Equality(entry.baseMat, baseMat) && entry.stencilID == stencilID)
+        if (entry.baseMat.Get() == baseMat.Get() && entry.stencilID == stencilID)
         {
             ++entry.count;
             return entry.customMat;
@@ -75,7 +77,7 @@ void StencilMaterial::Remove(vx::Ref<Material> customMat)
         return;
     std::vector<MatEntry>& list = List();
     for (auto it = list.begin(); it != list.end(); ++it)
-        if (Object::op_Equality(it->customMat, customMat))
+        if (it->customMat.Get() == customMat.Get())
         {
             if (--it->count == 0)
             {
@@ -92,6 +94,9 @@ void MaskableGraphic::set_maskable(bool value)
     if (value == m_Maskable)
         return;
     m_Maskable = value;
+    // Takes effect at the next material query, not only after the next
+    // change of the masks above.
+    m_ShouldRecalculate = true;
     SetMaterialDirty();
 }
 

@@ -1,0 +1,307 @@
+// Masks and maskable graphics at the material level: the stencil values of
+// nested masks, the shared stencil copies and their reference counts, the
+// mask graphic's colour-mask copy, the raycast filter, over stand-in rect
+// transforms, canvases and canvas renderers and materials of a real shader
+// that declares the stencil properties.
+#include <string>
+
+#include "Runtime/Shaders/Material.h"
+#include "Tests/Runtime/Shaders/ShaderTestSupport.h"
+#include "Tests/UI/UIEventTestSupport.h"
+#include "UI/Controls/Image.h"
+#include "UI/Controls/Mask.h"
+
+namespace UIEventTests
+{
+namespace UIC = VexelEngine::UI;
+
+namespace
+{
+class MaskHostStandIn : public VE::MonoBehaviour, public UIC::IGraphicRectangle, public UIC::IGraphicCanvasRenderer
+{
+    VX_SCRIPT_CLASS(MaskHostStandIn, VE::MonoBehaviour)
+
+    VE::Rect rect = VE::Rect(0.0f, 0.0f, 100.0f, 100.0f);
+    vx::Ref<VE::Material> material;
+    int materialsHanded = 0;
+    bool isMask = false;
+
+    VE::Rect get_rect() override { return rect; }
+    VE::Vector2 get_pivot() override { return VE::Vector2(); }
+    VE::Rect PixelAdjustRect() override { return rect; }
+    bool ContainsScreenPoint(VE::Vector2 p, const ES::EventCameraRef&) override
+    {
+        return p.x >= rect.xMin() && p.x <= rect.xMax() && p.y >= rect.yMin() && p.y <= rect.yMax();
+    }
+    VE::Vector2 get_anchorMin() override { return VE::Vector2(); }
+    void set_anchorMax(VE::Vector2) override {}
+    void set_sizeDelta(VE::Vector2) override {}
+    void SetVertices(const std::vector<VE::UIVertex>&) override {}
+    void SetMaterial(const vx::Ref<VE::Material>& m, const vx::Ref<VE::Texture>&) override
+    {
+        material = m;
+        ++materialsHanded;
+    }
+    void SetColor(VE::Color) override {}
+    VE::Color GetColor() override { return VE::Color(1.0f, 1.0f, 1.0f, 1.0f); }
+    void Clear() override {}
+    int32_t get_absoluteDepth() override { return 0; }
+    void set_isMask(bool value) override { isMask = value; }
+};
+
+class MaskCanvasStandIn : public VE::MonoBehaviour, public UIC::IGraphicCanvas
+{
+    VX_SCRIPT_CLASS(MaskCanvasStandIn, VE::MonoBehaviour)
+
+    bool get_pixelPerfect() override { return false; }
+    float get_referencePixelsPerUnit() override { return 100.0f; }
+    int32_t get_renderMode() override { return 0; }
+    ES::EventCameraRef get_worldCamera() override { return nullptr; }
+    int32_t get_sortingOrder() override { return 0; }
+    int32_t get_renderOrder() override { return 0; }
+    int32_t get_cachedSortingLayerValue() override { return 0; }
+};
+}  // namespace
+
+VX_REGISTER_CLASS(MaskHostStandIn, "UIEventTests", "UILibraryTests.dll") {}
+VX_REGISTER_CLASS(MaskCanvasStandIn, "UIEventTests", "UILibraryTests.dll") {}
+
+namespace
+{
+constexpr const char* kStencilShaderText =
+    "Shader \"UI/Stencilled\" { Properties { _MainTex (\"Texture\", 2D) = \"white\" {} "
+    "_Stencil (\"Stencil ID\", Float) = 0 _StencilComp (\"Stencil Comparison\", Float) = 8 "
+    "_ColorMask (\"Color Mask\", Float) = 15 } SubShader { Pass { Color (1, 1, 1, 1) } } }";
+constexpr const char* kPlainShaderText =
+    "Shader \"UI/Plain\" { Properties { _MainTex (\"Texture\", 2D) = \"white\" {} } SubShader { Pass { Color (1, 1, 1, 1) } } }";
+
+class UIMaskTest : public UIEventTest
+{
+protected:
+    void SetUp() override
+    {
+        UIEventTest::SetUp();
+        device = std::make_unique<RecordingGfxDevice>();
+        library = std::make_unique<ShaderLibraryScope>();
+        ShaderLibraryScope::InstallErrorShader(persistentManager, TestErrorShaderText());
+        UIC::CanvasUpdateRegistry::get_instance()->PerformUpdate();
+        canvasObject = Make("Canvas");
+        canvasObject->AddComponent<MaskCanvasStandIn>();
+        stencilled = NewMaterial(kStencilShaderText, "Base");
+        plain = NewMaterial(kPlainShaderText, "Plain");
+    }
+    void TearDown() override
+    {
+        stencilled = plain = nullptr;
+        canvasObject = nullptr;
+        UIEventTest::TearDown();
+        library.reset();
+        device.reset();
+    }
+
+    vx::Ref<VE::Material> NewMaterial(const char* shaderText, const char* name)
+    {
+        Vexel::Material* native = Vexel::Material::CreateMaterial(ShaderLibraryScope::MakeShader(shaderText), 0);
+        vx::Ref<VE::Material> m = vx::RefCast<VE::Material>(Scripting::ScriptingWrapperFor(native));
+        m->set_name(vx::String(name));
+        return m;
+    }
+    static float Property(const vx::Ref<VE::Material>& m, const char* name)
+    {
+        auto* native = static_cast<Vexel::Material*>(
+            static_cast<Object*>(Scripting::GetCachedPtrFromScriptingWrapper(ScriptingObjectPtr(m))));
+        return native->GetFloat(Facetry::FastPropertyName(name));
+    }
+    // An image under parent with the given material; a mask on it when asked.
+    vx::Ref<UIC::Image> Layer(const char* name, const vx::Ref<VE::GameObject>& parent, bool mask,
+                              vx::Ref<MaskHostStandIn>* host = nullptr)
+    {
+        vx::Ref<VE::GameObject> go = Make(name, parent);
+        vx::Ref<MaskHostStandIn> made = go->AddComponent<MaskHostStandIn>();
+        if (host)
+            *host = made;
+        vx::Ref<UIC::Image> image = go->AddComponent<UIC::Image>();
+        image->set_material(stencilled);
+        if (mask)
+            go->AddComponent<UIC::Mask>();
+        return image;
+    }
+    static void Render() { UIC::CanvasUpdateRegistry::get_instance()->PerformUpdate(); }
+
+    std::unique_ptr<RecordingGfxDevice> device;
+    std::unique_ptr<ShaderLibraryScope> library;
+    vx::Ref<VE::GameObject> canvasObject;
+    vx::Ref<VE::Material> stencilled, plain;
+};
+
+TEST_F(UIMaskTest, NestedMasksGiveOneStencilBitALevel)
+{
+    // Ten levels of masks, each with an image; the stencil value, the name
+    // and the comparison of the material each level's child draws with.
+    std::vector<vx::Ref<UIC::Image>> levels;
+    vx::Ref<VE::GameObject> parent = canvasObject;
+    for (int i = 0; i < 11; ++i)
+    {
+        const std::string name = "L" + std::to_string(i);
+        levels.push_back(Layer(name.c_str(), parent, i < 10));
+        parent = levels.back()->get_gameObject();
+    }
+    Render();
+    struct Row
+    {
+        int level;
+        int stencil;
+        const char* name;
+    };
+    const Row rows[] = {
+        {0, 0, "Base"},  // no mask above: the plain material
+        {1, 1, "Stencil 1 (Base)"},
+        {2, 3, "Stencil 3 (Base)"},
+        {3, 7, "Stencil 7 (Base)"},
+        {8, 255, "Stencil 255 (Base)"},
+        {9, 255, "Stencil 255 (Base)"},   // held at 8 levels
+        {10, 255, "Stencil 255 (Base)"},
+    };
+    for (const Row& r : rows)
+    {
+        SCOPED_TRACE(r.level);
+        vx::Ref<UIC::Image> image = levels[size_t(r.level)];
+        EXPECT_EQ(std::min(r.level, 8), image->GetStencilForGraphic());
+        vx::Ref<VE::Material> m = image->get_material();
+        EXPECT_EQ(r.name, m->get_name().ToUTF8());
+        EXPECT_EQ(float(r.stencil), Property(m, "_Stencil"));
+        EXPECT_EQ(r.level == 0 ? 8.0f : 3.0f, Property(m, "_StencilComp"));  // equal under a mask
+    }
+    // The deepest levels share one copy.
+    EXPECT_EQ(levels[9]->get_material().Get(), levels[10]->get_material().Get());
+
+    // A disabled mask still includes its children, at one level less.
+    levels[1]->get_gameObject()->GetComponent<UIC::Mask>()->set_enabled(false);
+    Render();
+    EXPECT_EQ("Stencil 1 (Base)", levels[1]->get_material()->get_name().ToUTF8());  // the mask on L0 still counts
+    EXPECT_EQ("Stencil 1 (Base)", levels[2]->get_material()->get_name().ToUTF8());
+    EXPECT_EQ("Stencil 3 (Base)", levels[3]->get_material()->get_name().ToUTF8());
+}
+
+TEST_F(UIMaskTest, StencilCopiesAreSharedAndCounted)
+{
+    vx::Ref<UIC::Image> mask = Layer("Mask", canvasObject, true);
+    vx::Ref<MaskHostStandIn> hostA, hostB;
+    vx::Ref<UIC::Image> a = Layer("A", mask->get_gameObject(), false, &hostA);
+    vx::Ref<UIC::Image> b = Layer("B", mask->get_gameObject(), false, &hostB);
+    Render();
+    ASSERT_TRUE(hostA->material);
+    const vx::Ref<VE::Material> shared = hostA->material;
+    EXPECT_EQ(shared.Get(), hostB->material.Get());
+    EXPECT_EQ("Stencil 1 (Base)", shared->get_name().ToUTF8());
+
+    // A re-render of an unchanged graphic takes the same copy back.
+    a->SetMaterialDirty();
+    Render();
+    EXPECT_EQ(shared.Get(), hostA->material.Get());
+    // One holder gone: the copy stays in the cache for the other.
+    b->set_enabled(false);
+    b->set_enabled(true);
+    Render();
+    EXPECT_EQ(shared.Get(), hostB->material.Get());
+    // Both gone: the entry leaves the cache (its copy is destroyed), so the
+    // next holder gets a fresh copy.
+    a->set_enabled(false);
+    b->set_enabled(false);
+    a->set_enabled(true);
+    Render();
+    ASSERT_TRUE(VE::Object::op_Implicit(hostA->material));
+    EXPECT_NE(shared.Get(), hostA->material.Get());
+    EXPECT_EQ("Stencil 1 (Base)", hostA->material->get_name().ToUTF8());
+
+    // Not maskable: the plain material, its copy given back (the only
+    // holder, so the next copy is fresh again).
+    const vx::Ref<VE::Material> held = hostA->material;
+    a->set_maskable(false);
+    Render();
+    EXPECT_EQ(stencilled.Get(), hostA->material.Get());
+    b->set_enabled(true);
+    Render();
+    EXPECT_NE(held.Get(), hostB->material.Get());
+    a->set_maskable(true);
+    Render();
+    EXPECT_EQ("Stencil 1 (Base)", hostA->material->get_name().ToUTF8());
+}
+
+TEST_F(UIMaskTest, MaterialsWithoutStencilPropertiesDrawPlain)
+{
+    vx::Ref<UIC::Image> mask = Layer("Mask", canvasObject, true);
+    vx::Ref<UIC::Image> child = Layer("Child", mask->get_gameObject(), false);
+    child->set_material(plain);
+    log.lines.clear();
+    EXPECT_EQ(plain.Get(), child->get_material().Get());
+    EXPECT_EQ(1, log.Count("Material Plain doesn't have stencil properties"));
+    EXPECT_EQ(plain.Get(), child->get_material().Get());
+    EXPECT_EQ(2, log.Count("Material Plain doesn't have stencil properties"));  // asked again, warned again
+    EXPECT_FALSE(UIC::StencilMaterial::Add(stencilled, 0));
+    EXPECT_FALSE(UIC::StencilMaterial::Add(nullptr, 1));
+    UIC::StencilMaterial::Remove(stencilled);  // not a copy: nothing
+    UIC::StencilMaterial::Remove(nullptr);
+    EXPECT_TRUE(VE::Object::op_Implicit(stencilled));
+}
+
+TEST_F(UIMaskTest, TheMaskGraphicDrawsVisiblyOrOnlyIntoTheStencil)
+{
+    vx::Ref<MaskHostStandIn> host;
+    vx::Ref<UIC::Image> image = Layer("Mask", canvasObject, true, &host);
+    vx::Ref<UIC::Mask> mask = image->get_gameObject()->GetComponent<UIC::Mask>();
+    vx::Ref<MaskHostStandIn> childHost;
+    vx::Ref<UIC::Image> child = Layer("Child", image->get_gameObject(), false, &childHost);
+    Render();
+    EXPECT_TRUE(host->isMask);
+    EXPECT_TRUE(mask->MaskEnabled());
+    ASSERT_TRUE(host->material);
+    EXPECT_EQ("Mask  (Base)", host->material->get_name().ToUTF8());
+    EXPECT_EQ(15.0f, Property(host->material, "_ColorMask"));
+    const vx::Ref<VE::Material> first = host->material;
+
+    mask->set_showMaskGraphic(false);
+    Render();
+    EXPECT_EQ(0.0f, Property(host->material, "_ColorMask"));
+    EXPECT_NE(first.Get(), host->material.Get());  // a new copy each material update
+    EXPECT_EQ("Stencil 1 (Base)", childHost->material->get_name().ToUTF8());  // still clipped
+
+    // Disabled: mode off, copy destroyed, the child one level up.
+    mask->set_enabled(false);
+    Render();
+    EXPECT_FALSE(host->isMask);
+    EXPECT_EQ(stencilled.Get(), host->material.Get());
+    EXPECT_EQ(stencilled.Get(), childHost->material.Get());  // a disabled mask: stencil 0, plain
+
+    // The filter answers by the rectangle, enabled or not.
+    EXPECT_TRUE(mask->IsRaycastLocationValid(VE::Vector2(50.0f, 50.0f), nullptr));
+    EXPECT_FALSE(mask->IsRaycastLocationValid(VE::Vector2(150.0f, 50.0f), nullptr));
+    mask->set_enabled(true);
+    EXPECT_FALSE(mask->IsRaycastLocationValid(VE::Vector2(-1.0f, 50.0f), nullptr));
+
+    // Without a colour mask property: warned, the copy used as it is.
+    image->set_material(plain);
+    log.lines.clear();
+    Render();
+    EXPECT_EQ("Mask  (Plain)", host->material->get_name().ToUTF8());
+    EXPECT_EQ(1, log.Count("doesn't have color mask"));
+}
+
+TEST_F(UIMaskTest, AMaskTellsTheGraphicsBelowButNotItsOwn)
+{
+    vx::Ref<UIC::Image> outer = Layer("Outer", canvasObject, false);
+    vx::Ref<UIC::Image> inner = Layer("Inner", outer->get_gameObject(), false);
+    Render();
+    EXPECT_EQ(stencilled.Get(), inner->get_material().Get());
+    // A mask added later: the graphic below recounts, its own does not mask itself.
+    outer->get_gameObject()->AddComponent<UIC::Mask>();
+    Render();
+    EXPECT_EQ("Stencil 1 (Base)", inner->get_material()->get_name().ToUTF8());
+    EXPECT_EQ(0, outer->GetStencilForGraphic());
+    // Moved out from under the mask: counted again after the parent change.
+    inner->get_transform()->SetParent(canvasObject->get_transform());
+    Render();
+    EXPECT_EQ(stencilled.Get(), inner->get_material().Get());
+}
+}  // namespace
+}  // namespace UIEventTests
