@@ -10,6 +10,9 @@
 
 #include "Runtime/Fonts/Font.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Tests/Runtime/Fonts/FontTestSupport.h"
+#include "Tests/Runtime/Shaders/RecordingGfxDevice.h"
 #include "Tests/UI/UIEventTestSupport.h"
 #include "UI/Controls/Text.h"
 #include "UI/Controls/VertexEffects.h"
@@ -747,6 +750,82 @@ TEST_F(UITextTest, VertexEffectsAsVertexTables)
     ASSERT_EQ(4u, host->vertices.size());
     EXPECT_EQ(VE::Vector2(-3.0f, 4.0f), host->vertices[0].uv1);
     EXPECT_EQ(VE::Vector2(7.0f, 14.0f), host->vertices[2].uv1);
+}
+
+// A dynamic font whose line spacing equals its size, so a size fits a
+// height by number.
+class UITextDynamicFontTest : public UITextTest
+{
+protected:
+    void SetUp() override
+    {
+        UITextTest::SetUp();
+        ::Font::InitializeClass();
+        ::Font::s_FrameCount = 1;
+        savedDirs = GetFontDirs();
+        SetFontDirs({});
+        ::Font* native = NewObject<::Font>();
+        native->m_ConvertCase = ::Font::kDynamicFont;
+        native->m_FontSize = 20;
+        native->m_FontData = ReadFileBytes(kSansRegular);
+        native->m_FontNames = {"Arial"};
+        native->m_Texture = NewObject<Texture2D>();
+        native->AwakeFromLoad(kDefaultAwakeFromLoad);
+        native->m_LineSpacing = 20.0f;
+        native->m_Ascent = 16.0f;
+        dynamicFont = vx::RefCast<VE::Font>(
+            Scripting::ConnectScriptingWrapperToObject(ScriptingObjectPtr(vx::New<VE::Font>()), native));
+    }
+    void TearDown() override
+    {
+        dynamicFont = nullptr;
+        UITextTest::TearDown();
+        ::Font::CleanupClass();
+        ::Font::s_FrameCount = 0;
+        SetFontDirs(savedDirs);
+    }
+    RecordingGfxDevice device;
+    std::vector<std::string> savedDirs;
+    vx::Ref<VE::Font> dynamicFont;
+};
+
+TEST_F(UITextDynamicFontTest, BestFitChoosesTheLargestSizeThatFits)
+{
+    vx::Ref<TextHostStandIn> host;
+    vx::Ref<UIC::Text> text = MakeText("T", &host);
+    text->set_font(dynamicFont);
+    text->set_text(vx::String("a"));
+    text->set_horizontalOverflow(VE::HorizontalWrapMode_Overflow);
+    text->set_resizeTextForBestFit(true);
+    canvas->scaleFactor = 2.0f;
+    EXPECT_EQ(2.0f, text->get_pixelsPerUnit());  // a dynamic font follows the canvas
+    const VE::TextGenerationSettings s = text->GetGenerationSettings(VE::Vector2(100.0f, 30.0f));
+    EXPECT_EQ(10, s.fontSize);
+    EXPECT_EQ(10, s.resizeTextMinSize);
+    EXPECT_EQ(40, s.resizeTextMaxSize);
+    struct Case
+    {
+        float height;
+        int32_t minSize, maxSize;
+        int32_t used;  // in pixels: twice the units
+        bool drawn;
+    };
+    const Case cases[] = {
+        {30.0f, 10, 40, 60, true},  // 60 pixels high
+        {50.0f, 10, 40, 80, true},  // held at the largest size
+        {3.0f, 10, 40, 20, false},  // nothing fits: the smallest, and its line is cut
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.height);
+        host->rect = VE::Rect(-50.0f, -c.height / 2.0f, 100.0f, c.height);
+        text->set_resizeTextMinSize(c.minSize);
+        text->set_resizeTextMaxSize(c.maxSize);
+        text->SetVerticesDirty();
+        Render();
+        EXPECT_EQ(c.used, text->get_cachedTextGenerator()->get_fontSizeUsedForBestFit());
+        EXPECT_EQ(c.drawn, !host->vertices.empty());
+    }
 }
 }  // namespace
 }  // namespace UIEventTests
