@@ -2,6 +2,9 @@
 // calls, the generator's request cache and result lists.
 #include "ScriptAPI/VexelEngine/Font.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "Runtime/Scripting/InternalCallTable.h"
 #include "ScriptAPI/VexelEngine/Debug.h"
 #include "ScriptAPI/VexelEngine/FontBindings.h"
@@ -80,8 +83,10 @@ void TextGenerator::Construct() { ConstructWithCapacity(50); }
 
 void TextGenerator::ConstructWithCapacity(int32_t initialCapacity)
 {
-    // A negative capacity from a caller is no room, not a failed allocation.
-    const int32_t characters = initialCapacity < 0 ? 1 : initialCapacity + 1;
+    // A negative capacity from a caller is no room, and one too large for
+    // four vertices a character is held where the count still fits.
+    const int32_t characters =
+        initialCapacity < 0 ? 1 : std::min(initialCapacity, std::numeric_limits<int32_t>::max() / 4 - 1) + 1;
     m_Verts = vx::New<vx::List<UIVertex>>();
     m_Verts->SetStorage(vx::New<vx::Array<UIVertex>>(characters * 4), 0);
     m_Characters = vx::New<vx::List<UICharInfo>>();

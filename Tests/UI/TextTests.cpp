@@ -595,6 +595,10 @@ TEST_F(UITextTest, TheGeneratorAnswersAnUnchangedRequestFromItsLastLayout)
     EXPECT_EQ(204, g->get_verts()->Capacity());
     EXPECT_EQ(51, g->get_characters()->Capacity());
     EXPECT_EQ(20, g->get_lines()->Capacity());
+    vx::Ref<VE::TextGenerator> negative = vx::New<VE::TextGenerator>();
+    negative->ConstructWithCapacity(-5);  // no room rather than a failed allocation
+    EXPECT_EQ(4, negative->get_verts()->Capacity());
+    EXPECT_EQ(1, negative->get_characters()->Capacity());
 
     VE::TextGenerationSettings s;
     s.font = font;
