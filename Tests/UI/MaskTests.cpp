@@ -7,65 +7,12 @@
 
 #include "Runtime/Shaders/Material.h"
 #include "Tests/Runtime/Shaders/ShaderTestSupport.h"
-#include "Tests/UI/UIEventTestSupport.h"
+#include "Tests/UI/GraphicStandIns.h"
 #include "UI/Controls/Image.h"
 #include "UI/Controls/Mask.h"
 
 namespace UIEventTests
 {
-namespace UIC = VexelEngine::UI;
-
-namespace
-{
-class MaskHostStandIn : public VE::MonoBehaviour, public UIC::IGraphicRectangle, public UIC::IGraphicCanvasRenderer
-{
-    VX_SCRIPT_CLASS(MaskHostStandIn, VE::MonoBehaviour)
-
-    VE::Rect rect = VE::Rect(0.0f, 0.0f, 100.0f, 100.0f);
-    vx::Ref<VE::Material> material;
-    int materialsHanded = 0;
-    bool isMask = false;
-
-    VE::Rect get_rect() override { return rect; }
-    VE::Vector2 get_pivot() override { return VE::Vector2(); }
-    VE::Rect PixelAdjustRect() override { return rect; }
-    bool ContainsScreenPoint(VE::Vector2 p, const ES::EventCameraRef&) override
-    {
-        return p.x >= rect.xMin() && p.x <= rect.xMax() && p.y >= rect.yMin() && p.y <= rect.yMax();
-    }
-    VE::Vector2 get_anchorMin() override { return VE::Vector2(); }
-    void set_anchorMax(VE::Vector2) override {}
-    void set_sizeDelta(VE::Vector2) override {}
-    void SetVertices(const std::vector<VE::UIVertex>&) override {}
-    void SetMaterial(const vx::Ref<VE::Material>& m, const vx::Ref<VE::Texture>&) override
-    {
-        material = m;
-        ++materialsHanded;
-    }
-    void SetColor(VE::Color) override {}
-    VE::Color GetColor() override { return VE::Color(1.0f, 1.0f, 1.0f, 1.0f); }
-    void Clear() override {}
-    int32_t get_absoluteDepth() override { return 0; }
-    void set_isMask(bool value) override { isMask = value; }
-};
-
-class MaskCanvasStandIn : public VE::MonoBehaviour, public UIC::IGraphicCanvas
-{
-    VX_SCRIPT_CLASS(MaskCanvasStandIn, VE::MonoBehaviour)
-
-    bool get_pixelPerfect() override { return false; }
-    float get_referencePixelsPerUnit() override { return 100.0f; }
-    int32_t get_renderMode() override { return 0; }
-    ES::EventCameraRef get_worldCamera() override { return nullptr; }
-    int32_t get_sortingOrder() override { return 0; }
-    int32_t get_renderOrder() override { return 0; }
-    int32_t get_cachedSortingLayerValue() override { return 0; }
-};
-}  // namespace
-
-VX_REGISTER_CLASS(MaskHostStandIn, "UIEventTests", "UILibraryTests.dll") {}
-VX_REGISTER_CLASS(MaskCanvasStandIn, "UIEventTests", "UILibraryTests.dll") {}
-
 namespace
 {
 constexpr const char* kStencilShaderText =
@@ -86,7 +33,7 @@ protected:
         ShaderLibraryScope::InstallErrorShader(persistentManager, TestErrorShaderText());
         UIC::CanvasUpdateRegistry::get_instance()->PerformUpdate();
         canvasObject = Make("Canvas");
-        canvasObject->AddComponent<MaskCanvasStandIn>();
+        canvasObject->AddComponent<ScaledCanvasStandIn>();
         stencilled = NewMaterial(kStencilShaderText, "Base");
         plain = NewMaterial(kPlainShaderText, "Plain");
     }
@@ -114,10 +61,11 @@ protected:
     }
     // An image under parent with the given material; a mask on it when asked.
     vx::Ref<UIC::Image> Layer(const char* name, const vx::Ref<VE::GameObject>& parent, bool mask,
-                              vx::Ref<MaskHostStandIn>* host = nullptr)
+                              vx::Ref<StencilHostStandIn>* host = nullptr)
     {
         vx::Ref<VE::GameObject> go = Make(name, parent);
-        vx::Ref<MaskHostStandIn> made = go->AddComponent<MaskHostStandIn>();
+        vx::Ref<StencilHostStandIn> made = go->AddComponent<StencilHostStandIn>();
+        made->rect = VE::Rect(0.0f, 0.0f, 100.0f, 100.0f);
         if (host)
             *host = made;
         vx::Ref<UIC::Image> image = go->AddComponent<UIC::Image>();
@@ -186,7 +134,7 @@ TEST_F(UIMaskTest, NestedMasksGiveOneStencilBitALevel)
 TEST_F(UIMaskTest, StencilCopiesAreSharedAndCounted)
 {
     vx::Ref<UIC::Image> mask = Layer("Mask", canvasObject, true);
-    vx::Ref<MaskHostStandIn> hostA, hostB;
+    vx::Ref<StencilHostStandIn> hostA, hostB;
     vx::Ref<UIC::Image> a = Layer("A", mask->get_gameObject(), false, &hostA);
     vx::Ref<UIC::Image> b = Layer("B", mask->get_gameObject(), false, &hostB);
     Render();
@@ -247,10 +195,10 @@ TEST_F(UIMaskTest, MaterialsWithoutStencilPropertiesDrawPlain)
 
 TEST_F(UIMaskTest, TheMaskGraphicDrawsVisiblyOrOnlyIntoTheStencil)
 {
-    vx::Ref<MaskHostStandIn> host;
+    vx::Ref<StencilHostStandIn> host;
     vx::Ref<UIC::Image> image = Layer("Mask", canvasObject, true, &host);
     vx::Ref<UIC::Mask> mask = image->get_gameObject()->GetComponent<UIC::Mask>();
-    vx::Ref<MaskHostStandIn> childHost;
+    vx::Ref<StencilHostStandIn> childHost;
     vx::Ref<UIC::Image> child = Layer("Child", image->get_gameObject(), false, &childHost);
     Render();
     EXPECT_TRUE(host->isMask);

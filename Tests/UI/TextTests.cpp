@@ -13,7 +13,7 @@
 #include "Runtime/Graphics/Texture2D.h"
 #include "Tests/Runtime/Fonts/FontTestSupport.h"
 #include "Tests/Runtime/Shaders/RecordingGfxDevice.h"
-#include "Tests/UI/UIEventTestSupport.h"
+#include "Tests/UI/GraphicStandIns.h"
 #include "UI/Controls/Text.h"
 #include "UI/Controls/VertexEffects.h"
 
@@ -23,59 +23,6 @@ namespace UIC = VexelEngine::UI;
 
 namespace
 {
-class TextHostStandIn : public VE::MonoBehaviour, public UIC::IGraphicRectangle, public UIC::IGraphicCanvasRenderer
-{
-    VX_SCRIPT_CLASS(TextHostStandIn, VE::MonoBehaviour)
-
-    VE::Rect rect = VE::Rect(-50.0f, -25.0f, 100.0f, 50.0f);
-    VE::Vector2 pivot = VE::Vector2(0.5f, 0.5f);
-    std::vector<VE::UIVertex> vertices;
-    int setVerticesCount = 0;
-    int rectReads = 0;
-    std::function<void(int read)> onRectRead;
-
-    VE::Rect get_rect() override
-    {
-        ++rectReads;
-        if (onRectRead)
-            onRectRead(rectReads);
-        return rect;
-    }
-    VE::Vector2 get_pivot() override { return pivot; }
-    VE::Rect PixelAdjustRect() override { return rect; }
-    VE::Vector2 PixelAdjustPoint(VE::Vector2 p) override { return VE::Vector2(std::round(p.x), std::round(p.y)); }
-    bool ContainsScreenPoint(VE::Vector2, const ES::EventCameraRef&) override { return false; }
-    VE::Vector2 get_anchorMin() override { return VE::Vector2(); }
-    void set_anchorMax(VE::Vector2) override {}
-    void set_sizeDelta(VE::Vector2) override {}
-    void SetVertices(const std::vector<VE::UIVertex>& v) override
-    {
-        vertices = v;
-        ++setVerticesCount;
-    }
-    void SetMaterial(const vx::Ref<VE::Material>&, const vx::Ref<VE::Texture>&) override {}
-    void SetColor(VE::Color) override {}
-    VE::Color GetColor() override { return VE::Color(1.0f, 1.0f, 1.0f, 1.0f); }
-    void Clear() override {}
-    int32_t get_absoluteDepth() override { return 0; }
-};
-
-class TextCanvasStandIn : public VE::MonoBehaviour, public UIC::IGraphicCanvas
-{
-    VX_SCRIPT_CLASS(TextCanvasStandIn, VE::MonoBehaviour)
-
-    bool pixelPerfect = false;
-    float scaleFactor = 1.0f;
-    bool get_pixelPerfect() override { return pixelPerfect; }
-    float get_referencePixelsPerUnit() override { return 100.0f; }
-    int32_t get_renderMode() override { return 0; }
-    ES::EventCameraRef get_worldCamera() override { return nullptr; }
-    int32_t get_sortingOrder() override { return 0; }
-    int32_t get_renderOrder() override { return 0; }
-    int32_t get_cachedSortingLayerValue() override { return 0; }
-    float get_scaleFactor() override { return scaleFactor; }
-};
-
 // Counts a graphic's dirty callbacks; may run one action on the next
 // vertices callback.
 class TextDirtyFollower : public VE::MonoBehaviour
@@ -95,8 +42,8 @@ class TextDirtyFollower : public VE::MonoBehaviour
 };
 }  // namespace
 
-VX_REGISTER_CLASS(TextHostStandIn, "UIEventTests", "UILibraryTests.dll") {}
-VX_REGISTER_CLASS(TextCanvasStandIn, "UIEventTests", "UILibraryTests.dll") {}
+VX_REGISTER_CLASS(StencilHostStandIn, "UIEventTests", "UILibraryTests.dll") {}
+VX_REGISTER_CLASS(ScaledCanvasStandIn, "UIEventTests", "UILibraryTests.dll") {}
 VX_REGISTER_CLASS(TextDirtyFollower, "UIEventTests", "UILibraryTests.dll")
 {
     VX_METHOD(VerticesDirty);
@@ -113,7 +60,7 @@ protected:
         UIEventTest::SetUp();
         UIC::CanvasUpdateRegistry::get_instance()->PerformUpdate();
         canvasObject = Make("Canvas");
-        canvas = canvasObject->AddComponent<TextCanvasStandIn>();
+        canvas = canvasObject->AddComponent<ScaledCanvasStandIn>();
         font = NewGridFont();
     }
     void TearDown() override
@@ -147,10 +94,10 @@ protected:
             Scripting::ConnectScriptingWrapperToObject(ScriptingObjectPtr(vx::New<VE::Font>()), native));
     }
 
-    vx::Ref<UIC::Text> MakeText(const char* name, vx::Ref<TextHostStandIn>* host = nullptr, bool withFont = true)
+    vx::Ref<UIC::Text> MakeText(const char* name, vx::Ref<StencilHostStandIn>* host = nullptr, bool withFont = true)
     {
         vx::Ref<VE::GameObject> go = Make(name, canvasObject);
-        vx::Ref<TextHostStandIn> made = go->AddComponent<TextHostStandIn>();
+        vx::Ref<StencilHostStandIn> made = go->AddComponent<StencilHostStandIn>();
         if (host)
             *host = made;
         vx::Ref<UIC::Text> text = go->AddComponent<UIC::Text>();
@@ -189,7 +136,7 @@ protected:
     }
 
     vx::Ref<VE::GameObject> canvasObject;
-    vx::Ref<TextCanvasStandIn> canvas;
+    vx::Ref<ScaledCanvasStandIn> canvas;
     vx::Ref<VE::Font> font;
 };
 
@@ -293,7 +240,7 @@ TEST_F(UITextTest, SettersMarkDirtyOnlyOnChange)
 
 TEST_F(UITextTest, PixelsPerUnitAndGenerationSettings)
 {
-    vx::Ref<TextHostStandIn> host;
+    vx::Ref<StencilHostStandIn> host;
     vx::Ref<UIC::Text> text = MakeText("T", &host);
     host->pivot = VE::Vector2(0.25f, 0.75f);
     canvas->scaleFactor = 3.0f;  // a static font ignores it
@@ -360,7 +307,7 @@ TEST_F(UITextTest, GlyphQuadsAsVertexTables)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        vx::Ref<TextHostStandIn> host;
+        vx::Ref<StencilHostStandIn> host;
         vx::Ref<UIC::Text> text = MakeText(c.name, &host);
         text->set_text(vx::String(c.text));
         text->set_alignment(c.anchor);
@@ -373,7 +320,7 @@ TEST_F(UITextTest, GlyphQuadsAsVertexTables)
 
 TEST_F(UITextTest, SnapsTheAlignedCornerToThePixelGrid)
 {
-    vx::Ref<TextHostStandIn> host;
+    vx::Ref<StencilHostStandIn> host;
     vx::Ref<UIC::Text> text = MakeText("T", &host);
     // Centred on its pivot, as a rect transform's rectangle is.
     host->rect = VE::Rect(-50.4f, -25.3f, 100.8f, 50.6f);
@@ -395,7 +342,7 @@ TEST_F(UITextTest, SnapsTheAlignedCornerToThePixelGrid)
 
 TEST_F(UITextTest, PreferredSizesMeasureWithTheirOwnGenerator)
 {
-    vx::Ref<TextHostStandIn> host;
+    vx::Ref<StencilHostStandIn> host;
     vx::Ref<UIC::Text> text = MakeText("T", &host);
     text->set_text(vx::String("abcdef ghijk"));
     Render();
@@ -421,7 +368,7 @@ TEST_F(UITextTest, PreferredSizesMeasureWithTheirOwnGenerator)
 
 TEST_F(UITextTest, EmptyHugeAndNaNInputs)
 {
-    vx::Ref<TextHostStandIn> host;
+    vx::Ref<StencilHostStandIn> host;
     vx::Ref<UIC::Text> text = MakeText("T", &host);
     Render();
     EXPECT_EQ("-50,25..-50,25", Quads(host->vertices));  // only the pen's empty quad
@@ -458,7 +405,7 @@ TEST_F(UITextTest, EmptyHugeAndNaNInputs)
 
 TEST_F(UITextTest, WithoutAFontNothingIsDrawnOrTracked)
 {
-    vx::Ref<TextHostStandIn> host;
+    vx::Ref<StencilHostStandIn> host;
     vx::Ref<UIC::Text> text = MakeText("T", &host, false);
     text->set_text(vx::String("ab"));
     Render();
@@ -480,7 +427,7 @@ TEST_F(UITextTest, TheTrackerNotifiesTextsOfAFontInOrder)
         ++earlier;
         Notes().push_back("earlier");
     }));
-    vx::Ref<TextHostStandIn> hostA, hostB;
+    vx::Ref<StencilHostStandIn> hostA, hostB;
     vx::Ref<UIC::Text> a = MakeText("A", &hostA);
     vx::Ref<UIC::Text> b = MakeText("B", &hostB);
     UIC::FontUpdateTracker::TrackText(a);  // a second time: still one entry
@@ -546,7 +493,7 @@ TEST_F(UITextTest, ATextDestroyedDuringTheWalkDoesNotHideTheNextOne)
 
 TEST_F(UITextTest, ATextureRebuildDuringFillingOrRebuildingIsHandledInPlace)
 {
-    vx::Ref<TextHostStandIn> hostX, hostY;
+    vx::Ref<StencilHostStandIn> hostX, hostY;
     vx::Ref<UIC::Text> x = MakeText("X", &hostX);
     vx::Ref<UIC::Text> y = MakeText("Y", &hostY);
     x->set_text(vx::String("ab"));
@@ -693,9 +640,9 @@ TEST_F(UITextTest, SettingsEqualityAsATable)
 
 TEST_F(UITextTest, VertexEffectsAsVertexTables)
 {
-    vx::Ref<TextHostStandIn> host;
+    vx::Ref<StencilHostStandIn> host;
     vx::Ref<VE::GameObject> go = Make("Quad", canvasObject);
-    host = go->AddComponent<TextHostStandIn>();
+    host = go->AddComponent<StencilHostStandIn>();
     vx::Ref<UIC::Graphic> graphic = go->AddComponent<UIC::Graphic>();
     host->rect = VE::Rect(0.0f, 0.0f, 10.0f, 10.0f);
     graphic->set_color(VE::Color(1.0f, 1.0f, 1.0f, 100.0f / 255.0f));
@@ -795,7 +742,7 @@ protected:
 
 TEST_F(UITextDynamicFontTest, BestFitChoosesTheLargestSizeThatFits)
 {
-    vx::Ref<TextHostStandIn> host;
+    vx::Ref<StencilHostStandIn> host;
     vx::Ref<UIC::Text> text = MakeText("T", &host);
     text->set_font(dynamicFont);
     text->set_text(vx::String("a"));
