@@ -9,8 +9,8 @@
 #include <string>
 
 #include "Runtime/Fonts/Font.h"
-#include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Tests/Runtime/Fonts/FontTestSupport.h"
 #include "Tests/Runtime/Shaders/RecordingGfxDevice.h"
 #include "Tests/UI/GraphicStandIns.h"
