@@ -290,6 +290,12 @@ Rect Graphic::GetPixelAdjustedRect()
     return c && c->get_pixelPerfect() ? RectTransformUtility::PixelAdjustRect(rect, c) : rect->get_rect();
 }
 
+Vector2 Graphic::PixelAdjustPoint(Vector2 point)
+{
+    vx::Ref<Canvas> c = get_canvas();
+    return c && c->get_pixelPerfect() ? RectTransformUtility::PixelAdjustPoint(point, get_transform(), c) : point;
+}
+
 bool Graphic::Raycast(Vector2 sp, const EventSystems::EventCameraRef& eventCamera)
 {
     bool ignoreParentGroups = false;
