@@ -348,6 +348,14 @@ TEST_F(UITextTest, TextsDrawWithTheCanvasTextMaterial)
     text->set_material(UIC::Graphic::get_defaultGraphicMaterial());
     Render();
     EXPECT_EQ(UIC::Graphic::get_defaultGraphicMaterial().Get(), host.Material().Get());
+    // Both shared materials destroyed: each is made again when next asked.
+    text->set_material(nullptr);
+    VE::Object::DestroyImmediate(vx::Ref<VE::Object>(UIC::Graphic::get_defaultGraphicMaterial()));
+    VE::Object::DestroyImmediate(vx::Ref<VE::Object>(textMaterial));
+    EXPECT_TRUE(VE::Object::op_Implicit(UIC::Graphic::get_defaultGraphicMaterial()));
+    ASSERT_TRUE(VE::Object::op_Implicit(text->get_defaultMaterial()));
+    Render();
+    EXPECT_EQ(text->get_defaultMaterial().Get(), host.Material().Get());
 }
 
 TEST_F(UITextTest, SnapsTheAlignedCornerToThePixelGrid)

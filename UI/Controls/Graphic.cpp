@@ -131,7 +131,9 @@ void Graphic::ResetStaticState()
 
 vx::Ref<Material> Graphic::get_defaultGraphicMaterial()
 {
-    if (!s_DefaultUI)
+    // Asked again once the material is gone (destroyed by a script, or with
+    // the objects it was made among): the canvas makes a new one.
+    if (!Object::op_Implicit(s_DefaultUI))
         s_DefaultUI = Canvas::GetDefaultCanvasMaterial();
     return s_DefaultUI;
 }

@@ -35,7 +35,8 @@ vx::Ref<TextGenerator> Text::get_cachedTextGeneratorForLayout()
 
 vx::Ref<Material> Text::get_defaultMaterial()
 {
-    if (!s_DefaultText)
+    // Asked again once gone, as the graphics' default is.
+    if (!Object::op_Implicit(s_DefaultText))
         s_DefaultText = Canvas::GetDefaultCanvasTextMaterial();
     return s_DefaultText;
 }
