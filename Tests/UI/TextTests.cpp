@@ -786,6 +786,53 @@ protected:
     vx::Ref<VE::Font> dynamicFont;
 };
 
+TEST_F(UITextDynamicFontTest, AnAtlasRebuiltByATextsOwnFillLeavesThatTextAlone)
+{
+    ASSERT_NE(nullptr, GetMonoManagerPtr());
+    // Room for the atlas to grow into, as a device reports it.
+    struct CapsScope
+    {
+        GraphicsCaps saved = gGraphicsCaps;
+        CapsScope() { gGraphicsCaps.maxTextureSize = 8192; }
+        ~CapsScope() { gGraphicsCaps = saved; }
+    } caps;
+    // The font's own handler, set before the texts add theirs.
+    int rebuilt = 0;
+    dynamicFont->set_textureRebuildCallback(vx::New<VE::FontTextureRebuildCallback>([&] { ++rebuilt; }));
+    GraphicHost hostX, hostY;
+    vx::Ref<UIC::Text> x = MakeText("X", &hostX);
+    vx::Ref<UIC::Text> y = MakeText("Y", &hostY);
+    for (const vx::Ref<UIC::Text>& t : {x, y})
+    {
+        t->set_font(dynamicFont);
+        t->set_horizontalOverflow(VE::HorizontalWrapMode_Overflow);
+        t->set_verticalOverflow(VE::VerticalWrapMode_Overflow);
+    }
+    y->set_text(vx::String("ab"));
+    Render();
+    const size_t yQuads = hostY.Vertices().size();
+    ASSERT_GT(yQuads, 0u);
+    rebuilt = 0;
+
+    // X asks for many large glyphs: the atlas is packed again inside X's
+    // own layout. X ignores the news (its layout is the one being made), Y
+    // is laid out again at once, in the same rebuild.
+    x->set_fontSize(150);
+    x->set_text(vx::String("ABCDEFGHIJKLMNOPQRSTUVWXYZ"));
+    vx::Ref<TextDirtyFollower> fx = Follow(x), fy = Follow(y);
+    const int xBefore = Counter(x)->rebuilds, yBefore = Counter(y)->rebuilds;
+    Render();
+    ASSERT_GE(rebuilt, 1);
+    EXPECT_EQ(xBefore + 1, Counter(x)->rebuilds);
+    EXPECT_EQ(0, fx->vertices);
+    EXPECT_FALSE(x->vertsDirty());
+    EXPECT_EQ(yBefore + 1, Counter(y)->rebuilds);  // at once, not queued
+    EXPECT_EQ(0, fy->vertices);
+    EXPECT_FALSE(y->vertsDirty());
+    EXPECT_EQ(yQuads, hostY.Vertices().size());
+    EXPECT_EQ(4u * 27u, hostX.Vertices().size());  // 26 glyphs and the pen's quad
+}
+
 TEST_F(UITextDynamicFontTest, BestFitChoosesTheLargestSizeThatFits)
 {
     GraphicHost host;
