@@ -1,9 +1,14 @@
 // VexelEngine.Font and VexelEngine.TextGenerator: members and their native
-// calls.
+// calls, the generator's request cache and result lists.
 #include "ScriptAPI/VexelEngine/Font.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "Runtime/Scripting/InternalCallTable.h"
+#include "ScriptAPI/VexelEngine/Debug.h"
 #include "ScriptAPI/VexelEngine/FontBindings.h"
+#include "ScriptAPI/VexelEngine/Mathf.h"
 
 namespace VexelEngine
 {
@@ -51,7 +56,153 @@ TextGenerator::~TextGenerator()
     }
 }
 
-void TextGenerator::Construct() { Init(); }
+bool TextGenerationSettings::CompareColors(Color left, Color right)
+{
+    const Color32 l(left), r(right);
+    return l.r == r.r && l.g == r.g && l.b == r.b && l.a == r.a;
+}
+
+bool TextGenerationSettings::CompareVector2(Vector2 left, Vector2 right)
+{
+    return Mathf::Approximately(left.x, right.x) && Mathf::Approximately(left.y, right.y);
+}
+
+bool TextGenerationSettings::Equals(const TextGenerationSettings& other) const
+{
+    return CompareColors(color, other.color) && fontSize == other.fontSize &&
+           Mathf::Approximately(scaleFactor, other.scaleFactor) && resizeTextMinSize == other.resizeTextMinSize &&
+           resizeTextMaxSize == other.resizeTextMaxSize && Mathf::Approximately(lineSpacing, other.lineSpacing) &&
+           fontStyle == other.fontStyle && richText == other.richText && textAnchor == other.textAnchor &&
+           resizeTextForBestFit == other.resizeTextForBestFit && updateBounds == other.updateBounds &&
+           horizontalOverflow == other.horizontalOverflow && verticalOverflow == other.verticalOverflow &&
+           CompareVector2(generationExtents, other.generationExtents) && CompareVector2(pivot, other.pivot) &&
+           Object::op_Equality(font, other.font);
+}
+
+void TextGenerator::Construct() { ConstructWithCapacity(50); }
+
+void TextGenerator::ConstructWithCapacity(int32_t initialCapacity)
+{
+    // A negative capacity from a caller is no room, and one too large for
+    // four vertices a character is held where the count still fits.
+    const int32_t characters =
+        initialCapacity < 0 ? 1 : std::min(initialCapacity, std::numeric_limits<int32_t>::max() / 4 - 1) + 1;
+    m_Verts = vx::New<vx::List<UIVertex>>();
+    m_Verts->SetStorage(vx::New<vx::Array<UIVertex>>(characters * 4), 0);
+    m_Characters = vx::New<vx::List<UICharInfo>>();
+    m_Characters->SetStorage(vx::New<vx::Array<UICharInfo>>(characters), 0);
+    m_Lines = vx::New<vx::List<UILineInfo>>();
+    m_Lines->SetStorage(vx::New<vx::Array<UILineInfo>>(20), 0);
+    Init();
+}
+
+bool TextGenerator::Populate(const vx::String& str, const TextGenerationSettings& settings)
+{
+    if (m_HasGenerated && str == m_LastString && settings.Equals(m_LastSettings))
+        return m_LastValid;
+    return PopulateAlways(str, settings);
+}
+
+bool TextGenerator::PopulateAlways(const vx::String& str, const TextGenerationSettings& settings)
+{
+    m_LastString = str;
+    m_HasGenerated = true;
+    m_CachedVerts = m_CachedCharacters = m_CachedLines = false;
+    // Kept as asked, so a repeated request is answered without warning again.
+    m_LastSettings = settings;
+    const TextGenerationSettings s = ValidatedSettings(settings);
+    m_LastValid = Populate_Internal_cpp(str, s.font, s.color, s.fontSize, s.scaleFactor, s.lineSpacing, s.fontStyle,
+                                        s.richText, s.resizeTextForBestFit, s.resizeTextMinSize, s.resizeTextMaxSize,
+                                        s.verticalOverflow, s.horizontalOverflow, s.updateBounds, s.textAnchor,
+                                        s.generationExtents.x, s.generationExtents.y, s.pivot.x, s.pivot.y,
+                                        s.generateOutOfBounds);
+    return m_LastValid;
+}
+
+TextGenerationSettings TextGenerator::ValidatedSettings(TextGenerationSettings settings)
+{
+    if (Object::op_Implicit(settings.font) && settings.font->get_dynamic())
+        return settings;
+    if (settings.fontSize != 0 || settings.fontStyle != FontStyle_Normal)
+    {
+        Debug::LogWarning(vx::String("Font size and style overrides are only supported for dynamic fonts."));
+        settings.fontSize = 0;
+        settings.fontStyle = FontStyle_Normal;
+    }
+    if (settings.resizeTextForBestFit)
+    {
+        Debug::LogWarning(vx::String("BestFit is only suppoerted for dynamic fonts."));
+        settings.resizeTextForBestFit = false;
+    }
+    return settings;
+}
+
+float TextGenerator::GetPreferredWidth(const vx::String& str, TextGenerationSettings settings)
+{
+    settings.horizontalOverflow = HorizontalWrapMode_Overflow;
+    settings.verticalOverflow = VerticalWrapMode_Overflow;
+    settings.updateBounds = true;
+    Populate(str, settings);
+    return get_rectExtents().width();
+}
+
+float TextGenerator::GetPreferredHeight(const vx::String& str, TextGenerationSettings settings)
+{
+    settings.verticalOverflow = VerticalWrapMode_Overflow;
+    settings.updateBounds = true;
+    Populate(str, settings);
+    return get_rectExtents().height();
+}
+
+namespace
+{
+// A generator made without its script constructor still hands out lists.
+template <class T>
+const vx::Ref<vx::List<T>>& TextGeneratorList(vx::Ref<vx::List<T>>& list)
+{
+    if (!list)
+        list = vx::New<vx::List<T>>();
+    return list;
+}
+}
+
+vx::Ref<vx::List<UIVertex>> TextGenerator::get_verts()
+{
+    if (!m_CachedVerts)
+    {
+        GetVerticesInternal(TextGeneratorList(m_Verts));
+        m_CachedVerts = true;
+    }
+    return TextGeneratorList(m_Verts);
+}
+
+vx::Ref<vx::List<UICharInfo>> TextGenerator::get_characters()
+{
+    if (!m_CachedCharacters)
+    {
+        GetCharactersInternal(TextGeneratorList(m_Characters));
+        m_CachedCharacters = true;
+    }
+    return TextGeneratorList(m_Characters);
+}
+
+vx::Ref<vx::List<UILineInfo>> TextGenerator::get_lines()
+{
+    if (!m_CachedLines)
+    {
+        GetLinesInternal(TextGeneratorList(m_Lines));
+        m_CachedLines = true;
+    }
+    return TextGeneratorList(m_Lines);
+}
+
+int32_t TextGenerator::get_characterCountVisible()
+{
+    if (vx::String::IsNullOrEmpty(m_LastString))
+        return 0;
+    const int32_t quads = std::max(0, (get_vertexCount() - 4) / 4);
+    return std::min(m_LastString.Length(), quads);
+}
 
 void TextGenerator::Init()
 {
@@ -166,6 +317,38 @@ VX_REGISTER_CLASS(UILineInfo, "VexelEngine", vx::kEngineAssemblyName)
     VX_FIELD(startCharIdx);
     VX_FIELD(height);
 }
+VX_REGISTER_CLASS(CharacterInfo, "VexelEngine", vx::kEngineAssemblyName)
+{
+    VX_FIELD(index);
+    VX_FIELD(uv);
+    VX_FIELD(vert);
+    VX_FIELD(width);
+    VX_FIELD(size);
+    VX_FIELD(style);
+    VX_FIELD(flipped);
+}
+VX_REGISTER_ENUM(VerticalWrapMode, "VexelEngine", vx::kEngineAssemblyName)
+VX_REGISTER_ENUM(HorizontalWrapMode, "VexelEngine", vx::kEngineAssemblyName)
+VX_REGISTER_CLASS(TextGenerationSettings, "VexelEngine", vx::kEngineAssemblyName)
+{
+    VX_FIELD(font);
+    VX_FIELD(color);
+    VX_FIELD(fontSize);
+    VX_FIELD(lineSpacing);
+    VX_FIELD(richText);
+    VX_FIELD(scaleFactor);
+    VX_FIELD(fontStyle);
+    VX_FIELD(textAnchor);
+    VX_FIELD(resizeTextForBestFit);
+    VX_FIELD(resizeTextMinSize);
+    VX_FIELD(resizeTextMaxSize);
+    VX_FIELD(updateBounds);
+    VX_FIELD(verticalOverflow);
+    VX_FIELD(horizontalOverflow);
+    VX_FIELD(generationExtents);
+    VX_FIELD(pivot);
+    VX_FIELD(generateOutOfBounds);
+}
 VX_REGISTER_CLASS(FontTextureRebuildCallback, "VexelEngine", vx::kEngineAssemblyName) {}
 VX_REGISTER_CLASS(Font, "VexelEngine", vx::kEngineAssemblyName)
 {
@@ -174,13 +357,25 @@ VX_REGISTER_CLASS(Font, "VexelEngine", vx::kEngineAssemblyName)
     VX_METHOD(HasCharacter);
     VX_METHOD(get_dynamic);
     VX_METHOD(get_fontSize);
+    VX_METHOD(get_textureRebuildCallback);
+    VX_METHOD(set_textureRebuildCallback);
     VX_METHOD(InvokeTextureRebuilt_Internal);
 }
 VX_REGISTER_CLASS(TextGenerator, "VexelEngine", vx::kEngineAssemblyName)
 {
     VX_CONSTRUCTOR(Construct);
+    VX_CONSTRUCTOR(ConstructWithCapacity);
     VX_METHOD(Init);
+    VX_METHOD(Dispose);
     VX_METHOD(Dispose_cpp);
+    VX_METHOD(Invalidate);
+    VX_METHOD(Populate);
+    VX_METHOD(GetPreferredWidth);
+    VX_METHOD(GetPreferredHeight);
+    VX_METHOD(get_verts);
+    VX_METHOD(get_characters);
+    VX_METHOD(get_lines);
+    VX_METHOD(get_characterCountVisible);
     VX_METHOD(Populate_Internal_cpp);
     VX_METHOD(get_rectExtents);
     VX_METHOD(get_vertexCount);

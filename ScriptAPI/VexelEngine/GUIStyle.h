@@ -54,6 +54,7 @@ enum FontStyle : int32_t
     FontStyle_Italic = 2,
     FontStyle_BoldAndItalic = 3,
 };
+VX_SCRIPT_ENUM(FontStyle)
 
 // The argument record of the flag form of drawing; shared in layout with
 // the native body.

@@ -22,6 +22,17 @@ bool RectTransformUtility::INTERNAL_CALL_RectangleContainsScreenPoint(vx::Ref<Re
         ScriptingObjectPtr(rect), reinterpret_cast<const Vector2f&>(screenPoint), ScriptingObjectPtr(cam));
 }
 
+Vector2 RectTransformUtility::PixelAdjustPoint(Vector2 point, vx::Ref<Transform> elementTransform,
+                                              vx::Ref<Canvas> canvas)
+{
+    Vector2f value;
+    VX_ICALL("VexelEngine.RectTransformUtility::INTERNAL_CALL_PixelAdjustPoint(VexelEngine.Vector2&,"
+             "VexelEngine.Transform,VexelEngine.Canvas,VexelEngine.Vector2&)",
+             decltype(&RectTransformUtility_CUSTOM_INTERNAL_CALL_PixelAdjustPoint))(
+        Vector2f(point.x, point.y), ScriptingObjectPtr(elementTransform), ScriptingObjectPtr(canvas), value);
+    return Vector2(value.x, value.y);
+}
+
 Rect RectTransformUtility::PixelAdjustRect(vx::Ref<RectTransform> rectTransform, vx::Ref<Canvas> canvas)
 {
     const Rectf r = VX_ICALL("VexelEngine.RectTransformUtility::PixelAdjustRect(VexelEngine.RectTransform,VexelEngine.Canvas)",
@@ -120,6 +131,7 @@ VX_REGISTER_CLASS(RectTransformUtility, "VexelEngine", vx::kEngineAssemblyName)
     VX_METHOD(ScreenPointToWorldPointInRectangle);
     VX_METHOD(ScreenPointToLocalPointInRectangle);
     VX_METHOD(ScreenPointToRay);
+    VX_METHOD(PixelAdjustPoint);
     VX_METHOD(PixelAdjustRect);
     VX_METHOD(FlipLayoutOnAxis);
     VX_METHOD(FlipLayoutAxes);

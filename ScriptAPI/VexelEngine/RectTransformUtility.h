@@ -61,6 +61,8 @@ public:
     static bool ScreenPointToLocalPointInRectangle(vx::Ref<RectTransform> rect, Vector2 screenPoint,
                                                    vx::Ref<Camera> cam, Vector2& localPoint);
     static Ray ScreenPointToRay(vx::Ref<Camera> cam, Vector2 screenPos);
+    // A point of the element snapped to the canvas's pixel grid.
+    static Vector2 PixelAdjustPoint(Vector2 point, vx::Ref<Transform> elementTransform, vx::Ref<Canvas> canvas);
     // The rectangle snapped to the canvas's pixel grid.
     static Rect PixelAdjustRect(vx::Ref<RectTransform> rectTransform, vx::Ref<Canvas> canvas);
     static void FlipLayoutOnAxis(vx::Ref<RectTransform> rect, int32_t axis, bool keepPositioning, bool recursive);

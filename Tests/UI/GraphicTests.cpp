@@ -13,7 +13,7 @@
 #include "Runtime/UI/CanvasRenderer.h"
 #include "Runtime/UI/RectTransform.h"
 #include "Tests/Support/FakeNeighbours/MemoryTransferStreams.h"
-#include "Tests/UI/UIEventTestSupport.h"
+#include "Tests/UI/NativeGraphicHost.h"
 #include "UI/Controls/Button.h"
 #include "UI/Controls/Graphic.h"
 #include "UI/Controls/GraphicRaycaster.h"
@@ -25,35 +25,6 @@ namespace UIC = VexelEngine::UI;
 
 namespace
 {
-// The rect transform and the canvas renderer of one graphic's game object.
-struct GraphicHost
-{
-    UI::RectTransform* rect = nullptr;
-    UI::CanvasRenderer* renderer = nullptr;
-
-    // The rectangle r in the rect transform's own space: its size, and the
-    // pivot that puts its corner at (r.x, r.y).
-    void SetRect(VE::Rect r)
-    {
-        SetRect(r, VE::Vector2(r.width() != 0.0f ? -r.x() / r.width() : 0.0f,
-                               r.height() != 0.0f ? -r.y() / r.height() : 0.0f));
-    }
-    void SetRect(VE::Rect r, VE::Vector2 pivot)
-    {
-        rect->SetPivot(Vector2f(pivot.x, pivot.y));
-        rect->SetSizeDelta(Vector2f(r.width(), r.height()));
-    }
-    std::vector<VE::UIVertex> Vertices() const
-    {
-        std::vector<VE::UIVertex> vertices(static_cast<size_t>(renderer->GetVertexCount()));
-        if (!vertices.empty())
-            std::memcpy(static_cast<void*>(vertices.data()), renderer->GetVertexBuffer(),
-                        vertices.size() * sizeof(VE::UIVertex));
-        return vertices;
-    }
-    ColorRGBAf Color() const { return renderer->GetColor(); }
-};
-
 // An image whose drawn sprite is given as its measures.
 class MeasuredImage : public UIC::Image
 {
@@ -151,67 +122,21 @@ VX_REGISTER_CLASS(GraphicClickListener, "UIEventTests", "UILibraryTests.dll")
 
 namespace
 {
-class UIGraphicTest : public UIEventTest
+class UIGraphicTest : public UINativeGraphicTest
 {
 protected:
     void SetUp() override
     {
-        UIEventTest::SetUp();
-        // The rebuild registry lives for the process: what other tests left
-        // queued goes first.
-        UIC::CanvasUpdateRegistry::get_instance()->PerformUpdate();
-        canvasObject = MakeCanvas("Canvas", &nativeCanvas);
-        canvas = canvasObject->GetComponent<VE::Canvas>();
+        UINativeGraphicTest::SetUp();
         UIC::SetGraphicRaycasterScreen(&screen);
     }
     void TearDown() override
     {
         UIC::SetGraphicRaycasterScreen(nullptr);
         UIC::Selectable::allSelectables().clear();
-        canvas = nullptr;
-        canvasObject = nullptr;
-        UIEventTest::TearDown();
+        UINativeGraphicTest::TearDown();
     }
 
-    // A game object with a rect transform, under parent when given.
-    vx::Ref<VE::GameObject> Node(const char* name, const vx::Ref<VE::GameObject>& parent = nullptr,
-                                 UI::RectTransform** rectOut = nullptr)
-    {
-        Vexel::GameObject& go = *NewObject<Vexel::GameObject>();
-        go.SetName(name);
-        UI::RectTransform& rect = *NewObject<UI::RectTransform>();
-        rect.Reset();
-        go.AddComponentInternal(&rect);
-        go.Activate();
-        if (rectOut)
-            *rectOut = &rect;
-        vx::Ref<VE::GameObject> script = vx::RefCast<VE::GameObject>(Scripting::ScriptingWrapperFor(&go));
-        if (parent)
-            script->get_transform()->SetParent(parent->get_transform());
-        return script;
-    }
-    // An overlay canvas at the origin, one unit a pixel.
-    vx::Ref<VE::GameObject> MakeCanvas(const char* name, UI::Canvas** nativeOut = nullptr)
-    {
-        vx::Ref<VE::GameObject> go = Node(name);
-        Vexel::GameObject& native = *static_cast<Vexel::GameObject*>(
-            Scripting::GetCachedPtrFromScriptingWrapper(ScriptingObjectPtr(go)));
-        UI::Canvas& made = *NewObject<UI::Canvas>();
-        made.Reset();
-        made.SetStoredRenderMode(UI::Canvas::kScreenSpaceOverlay);
-        native.AddComponentInternal(&made);
-        made.SetEnabled(true);
-        if (nativeOut)
-            *nativeOut = &made;
-        return go;
-    }
-    // The canvas's draw order as a frame leaves it: renderers added since the
-    // last update are not in it yet (their depth is -1).
-    void UpdateCanvas()
-    {
-        nativeCanvas->UpdateBatch();
-        nativeCanvas->UpdateEventIndexes();
-    }
     // A canvas group whose flags come from the stored form, as scene data
     // gives them.
     UI::CanvasGroup& Group(const vx::Ref<VE::GameObject>& go)
@@ -234,24 +159,6 @@ protected:
         MemoryBinaryRead reader(writer.buffer);
         group.Transfer(reader);
     }
-
-    // A graphic of class G under the canvas on an object with a rect
-    // transform (100 by 50 about its centre) and a canvas renderer.
-    template <class G>
-    vx::Ref<G> MakeGraphic(const char* name, GraphicHost* host = nullptr, const vx::Ref<VE::GameObject>& parent = nullptr)
-    {
-        GraphicHost made;
-        vx::Ref<VE::GameObject> go = Node(name, parent ? parent : canvasObject, &made.rect);
-        made.rect->SetAnchorMin(Vector2f(0.25f, 0.25f));
-        made.rect->SetAnchorMax(Vector2f(0.25f, 0.25f));
-        made.SetRect(VE::Rect(-50.0f, -25.0f, 100.0f, 50.0f));
-        made.renderer = NewObject<UI::CanvasRenderer>();
-        made.rect->GetGameObject().AddComponentInternal(made.renderer);
-        if (host)
-            *host = made;
-        return go->AddComponent<G>();
-    }
-    static void Render() { UIC::CanvasUpdateRegistry::get_instance()->PerformUpdate(); }
 
     // "x,y u,v" per vertex, quads split by "|".
     static std::string Table(const std::vector<VE::UIVertex>& vertices)
@@ -302,9 +209,6 @@ protected:
     }
 
     ScreenStandIn screen;
-    vx::Ref<VE::GameObject> canvasObject;
-    vx::Ref<VE::Canvas> canvas;
-    UI::Canvas* nativeCanvas = nullptr;
 };
 
 TEST_F(UIGraphicTest, TheRaycasterListsHitsFrontFirst)

@@ -131,7 +131,9 @@ void Graphic::ResetStaticState()
 
 vx::Ref<Material> Graphic::get_defaultGraphicMaterial()
 {
-    if (!s_DefaultUI)
+    // Asked again once the material is gone (destroyed by a script, or with
+    // the objects it was made among): the canvas makes a new one.
+    if (!Object::op_Implicit(s_DefaultUI))
         s_DefaultUI = Canvas::GetDefaultCanvasMaterial();
     return s_DefaultUI;
 }
@@ -288,6 +290,12 @@ Rect Graphic::GetPixelAdjustedRect()
         return Rect();
     vx::Ref<Canvas> c = get_canvas();
     return c && c->get_pixelPerfect() ? RectTransformUtility::PixelAdjustRect(rect, c) : rect->get_rect();
+}
+
+Vector2 Graphic::PixelAdjustPoint(Vector2 point)
+{
+    vx::Ref<Canvas> c = get_canvas();
+    return c && c->get_pixelPerfect() ? RectTransformUtility::PixelAdjustPoint(point, get_transform(), c) : point;
 }
 
 bool Graphic::Raycast(Vector2 sp, const EventSystems::EventCameraRef& eventCamera)

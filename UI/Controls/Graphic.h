@@ -93,6 +93,7 @@ class Graphic : public EventSystems::UIBehaviour, public ICanvasElement, public 
     virtual bool Raycast(Vector2 sp, const EventSystems::EventCameraRef& eventCamera);
 
     Rect GetPixelAdjustedRect();
+    Vector2 PixelAdjustPoint(Vector2 point);
 
     void CrossFadeColor(Color targetColor, float duration, bool ignoreTimeScale, bool useAlpha) override;
     void CrossFadeColor(Color targetColor, float duration, bool ignoreTimeScale, bool useAlpha, bool useRGB);

@@ -10,7 +10,7 @@
 #pragma once
 
 #include "ScriptAPI/VexelEngine/Sprite.h"
-#include "UI/Controls/Graphic.h"
+#include "UI/Controls/MaskableGraphic.h"
 
 namespace VexelEngine::UI
 {
@@ -44,9 +44,9 @@ struct SpriteMeasures
     Vector4 innerUV;
 };
 
-class Image : public Graphic
+class Image : public MaskableGraphic
 {
-    VX_SCRIPT_CLASS(Image, Graphic)
+    VX_SCRIPT_CLASS(Image, MaskableGraphic)
 
     using Type = ImageType;
     using FillMethod = ImageFillMethod;
@@ -124,9 +124,9 @@ private:
     static Vector2 s_Uv[4];
 };
 
-class RawImage : public Graphic
+class RawImage : public MaskableGraphic
 {
-    VX_SCRIPT_CLASS(RawImage, Graphic)
+    VX_SCRIPT_CLASS(RawImage, MaskableGraphic)
 
     vx::Ref<Texture> get_mainTexture() override;
     vx::Ref<Texture> get_texture() const { return m_Texture; }

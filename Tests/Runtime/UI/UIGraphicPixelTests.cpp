@@ -2,14 +2,17 @@
 // devices and read back: an image simple, nine-sliced without its centre and
 // half filled; a raw image showing a texture's four texels; a plain graphic's
 // colour through a canvas group's alpha; and a button whose tint changes when
-// a scripted press reaches it. Every graphic draws with the canvas's default
-// material (the data folder's UI shader) unless it holds a texture.
+// a scripted press reaches it; images under nested masks, clipped through
+// the stencil buffer; and a text's glyphs. Every graphic draws with the
+// canvas's default material (the data folder's UI shader) unless it holds a
+// texture, a text with the canvas's default text material.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <vector>
 
 #include "Platform/ScriptRuntime/CycleCollector.h"
+#include "Runtime/Fonts/Font.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Misc/ComponentRequirement.h"
 #include "Runtime/Scripting/MonoBehaviour.h"
@@ -26,6 +29,8 @@
 #include "UI/Controls/Button.h"
 #include "UI/Controls/CanvasUpdateRegistry.h"
 #include "UI/Controls/Image.h"
+#include "UI/Controls/Mask.h"
+#include "UI/Controls/Text.h"
 #include "UI/EventSystems/EventSystem.h"
 #include "UI/EventSystems/InputModules.h"
 
@@ -65,6 +70,7 @@ protected:
         if (HasFatalFailure())
             return;
         m_Library->RegisterShader(FindDataFolderShader("UI/UI-Default.shader")->text);
+        m_Library->RegisterShader(FindDataFolderShader("UI/UI-DefaultFont.shader")->text);
         ComponentRequirements::StaticInitialize();
         Vexel::GameObject::InitializeMessageIdentifiers();
         MonoManager* manager = m_Objects.Make<MonoManager>();
@@ -87,6 +93,7 @@ protected:
         {
             UIC::Selectable::allSelectables().clear();
             UIC::Graphic::ResetStaticState();
+            UIC::Text::ResetStaticState();
             UI::ResetDefaultUIMaterials();
             SetScreenManager(previousScreen);
         }
@@ -139,6 +146,11 @@ protected:
         rect->SetAnchoredPosition(position);
         vx::Ref<VE::GameObject> script = vx::RefCast<VE::GameObject>(Scripting::ScriptingWrapperFor(&go));
         return script->AddComponent<G>();
+    }
+    static UI::RectTransform& RectOf(const vx::Ref<UIC::Graphic>& graphic)
+    {
+        return *static_cast<UI::RectTransform*>(static_cast<Object*>(
+            Scripting::GetCachedPtrFromScriptingWrapper(ScriptingObjectPtr(graphic->get_transform()))));
     }
     // The frame's UI work: the graphics rebuild, then the canvas draws over
     // a black back buffer.
@@ -307,6 +319,136 @@ TEST_P(UIGraphicPixelTest, AButtonsTintChangesOnAScriptedPress)
     button->OnPointerExit(press);
     DrawFrame();
     ExpectNear(Pixel(255, 255, 255, 255), 32, 32);
+}
+
+TEST_P(UIGraphicPixelTest, NestedMasksClipTheirChildrenToTheirRectangles)
+{
+    UI::RectTransform& root = OverlayCanvas();
+    // The outer mask, drawn blue: x 8..40, y 16..48.
+    vx::Ref<UIC::Image> outer = MakeGraphic<UIC::Image>(root, Vector2f(-8, 0), Vector2f(32, 32));
+    outer->set_color(VE::Color(0, 0, 1, 1));
+    outer->get_gameObject()->AddComponent<UIC::Mask>();
+    // A red strip under it, 60 wide: y 18..26, cut to x 8..40.
+    vx::Ref<UIC::Image> strip = MakeGraphic<UIC::Image>(RectOf(outer), Vector2f(0, -10), Vector2f(60, 8));
+    strip->set_color(VE::Color(1, 0, 0, 1));
+    // The inner mask, drawn only into the stencil buffer: x 24..48, y 30..46.
+    vx::Ref<UIC::Image> inner = MakeGraphic<UIC::Image>(RectOf(outer), Vector2f(12, 6), Vector2f(24, 16));
+    vx::Ref<UIC::Mask> innerMask = inner->get_gameObject()->AddComponent<UIC::Mask>();
+    innerMask->set_showMaskGraphic(false);
+    // A green square under it, over everything: cut to the intersection,
+    // x 24..40, y 30..46.
+    vx::Ref<UIC::Image> deep = MakeGraphic<UIC::Image>(RectOf(inner), Vector2f(0, 0), Vector2f(60, 60));
+    deep->set_color(VE::Color(0, 1, 0, 1));
+    // Beside the masks, after them: not clipped.
+    vx::Ref<UIC::Image> after = MakeGraphic<UIC::Image>(root, Vector2f(24, -24), Vector2f(8, 8));
+    after->set_color(VE::Color(1, 1, 0, 1));
+    DrawFrame();
+    EXPECT_EQ(2, deep->GetStencilForGraphic());  // two masks above: it draws where the stencil holds 3
+
+    const auto expectFrame = [this] {
+        ExpectNear(Pixel(0, 0, 255, 255), 10, 45);  // the outer mask's own graphic
+        ExpectNear(Pixel(0, 0, 255, 255), 22, 40);  // inside the outer, beside the inner
+        ExpectNear(Pixel(0, 0, 255, 255), 38, 28);  // below the inner
+        ExpectNear(Pixel(255, 0, 0, 255), 9, 22);
+        ExpectNear(Pixel(255, 0, 0, 255), 39, 22);
+        ExpectNear(kBlack, 6, 22);   // the strip beyond the outer mask
+        ExpectNear(kBlack, 44, 22);
+        ExpectNear(Pixel(0, 255, 0, 255), 25, 31);
+        ExpectNear(Pixel(0, 255, 0, 255), 39, 45);
+        ExpectNear(kBlack, 44, 40);  // inside the inner rectangle, outside the outer
+        ExpectNear(kBlack, 30, 50);  // above both
+        ExpectNear(kBlack, 30, 10);  // the green square's own rectangle goes on below
+        ExpectNear(Pixel(255, 255, 0, 255), 57, 9);
+    };
+    expectFrame();
+    // A rerun draws the same: the stencil is cleared and nothing is applied twice.
+    DrawFrame();
+    expectFrame();
+
+    // The inner mask disabled: its graphic draws plain (white) and the green
+    // square is clipped by the outer mask only.
+    innerMask->set_enabled(false);
+    DrawFrame();
+    ExpectNear(Pixel(0, 255, 0, 255), 10, 45);
+    ExpectNear(Pixel(0, 255, 0, 255), 9, 22);
+    ExpectNear(kBlack, 44, 40);
+    ExpectNear(kBlack, 6, 22);
+    // And the outer one too: nothing is clipped.
+    outer->get_gameObject()->GetComponent<UIC::Mask>()->set_enabled(false);
+    DrawFrame();
+    ExpectNear(Pixel(0, 255, 0, 255), 44, 40);
+    ExpectNear(Pixel(0, 255, 0, 255), 30, 10);
+    ExpectNear(Pixel(0, 255, 0, 255), 6, 22);
+    ExpectNear(Pixel(255, 255, 0, 255), 57, 9);
+    EXPECT_TRUE(CheckNoGLErrors());
+}
+
+TEST_P(UIGraphicPixelTest, ATextDrawsItsGlyphsWhereTheLayoutPutsThem)
+{
+    UI::RectTransform& root = OverlayCanvas();
+    // A static font of 8 by 8 glyphs: each the texture's opaque left texel,
+    // but 'o' and the space its clear right one.
+    Texture2D* atlas = m_Objects.Make<Texture2D>();
+    ASSERT_TRUE(atlas->InitTexture(2, 1, kTexFormatRGBA32, 0));
+    const uint8_t texels[8] = {255, 255, 255, 255, 255, 255, 255, 0};
+    std::memcpy(atlas->GetRawImageData(), texels, sizeof texels);
+    atlas->GetSettings().m_FilterMode = kTexFilterNearest;
+    atlas->ApplySettings();
+    atlas->UpdateImageData();
+    Vexel::Material* fontMaterial = Vexel::Material::CreateMaterial(
+        m_Library->RegisterShader(FindDataFolderShader("UI/UI-DefaultFont.shader")->text), 0);
+    fontMaterial->SetTexture(Facetry::FastPropertyName("_MainTex"), atlas);
+    ::Font* native = m_Objects.Make<::Font>();
+    native->m_FontSize = 8;
+    native->m_LineSpacing = 10.0f;
+    native->m_Ascent = 8.0f;
+    for (unsigned c = 32; c < 128; ++c)
+    {
+        ::Font::CharacterInfo entry;
+        entry.index = c;
+        entry.width = 8.0f;
+        entry.vert = Rectf(0.0f, 0.0f, 8.0f, -8.0f);
+        entry.uv = c == 'o' || c == ' ' ? Rectf(0.5f, 0.0f, 0.5f, 1.0f) : Rectf(0.0f, 0.0f, 0.5f, 1.0f);
+        native->m_CharacterRects.push_back(entry);
+    }
+    native->CacheRects();
+    native->m_DefaultMaterial = fontMaterial;
+    native->m_Texture = atlas;
+    vx::Ref<VE::Font> font = vx::RefCast<VE::Font>(
+        Scripting::ConnectScriptingWrapperToObject(ScriptingObjectPtr(vx::New<VE::Font>()), native));
+
+    // A 48 by 16 rectangle about the centre: x 8..56, y 24..40; the glyphs
+    // hang from its top left, 8 apart.
+    vx::Ref<UIC::Text> text = MakeGraphic<UIC::Text>(root, Vector2f(0, 0), Vector2f(48, 16));
+    text->set_font(font);
+    text->set_fontSize(8);
+    text->set_color(VE::Color(1, 0, 0, 1));
+    text->set_text(vx::String("ab oc"));
+    DrawFrame();
+    ExpectNear(Pixel(255, 0, 0, 255), 9, 33);   // a: x 8..16, y 32..40
+    ExpectNear(Pixel(255, 0, 0, 255), 15, 39);
+    ExpectNear(Pixel(255, 0, 0, 255), 17, 33);  // b: 16..24
+    ExpectNear(Pixel(255, 0, 0, 255), 23, 39);
+    ExpectNear(kBlack, 28, 36);                 // the space: 24..32
+    ExpectNear(kBlack, 36, 36);                 // 'o', of clear texels: 32..40
+    ExpectNear(Pixel(255, 0, 0, 255), 41, 33);  // c: 40..48
+    ExpectNear(Pixel(255, 0, 0, 255), 47, 39);
+    ExpectNear(kBlack, 50, 36);                 // after the last glyph
+    ExpectNear(kBlack, 12, 30);                 // below the line
+    ExpectNear(kBlack, 12, 42);                 // above the rectangle
+    ExpectNear(kBlack, 6, 36);
+
+    // Aligned to the lower right: the line's top 10 above the bottom, so the
+    // glyphs span y 26..34 and end at x 56.
+    text->set_alignment(VE::TextAnchor_LowerRight);
+    DrawFrame();
+    ExpectNear(Pixel(255, 0, 0, 255), 55, 27);  // c: 48..56
+    ExpectNear(Pixel(255, 0, 0, 255), 49, 33);
+    ExpectNear(kBlack, 44, 30);                 // 'o': 40..48
+    ExpectNear(Pixel(255, 0, 0, 255), 17, 27);  // a: 16..24
+    ExpectNear(kBlack, 12, 30);
+    ExpectNear(kBlack, 20, 25);                 // below the glyphs
+    ExpectNear(kBlack, 20, 36);                 // where the line was
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, UIGraphicPixelTest, ::testing::Values(2, 3), GLESVersionName);
