@@ -327,6 +327,10 @@ VX_REGISTER_CLASS(CharacterInfo, "VexelEngine", vx::kEngineAssemblyName)
     VX_FIELD(style);
     VX_FIELD(flipped);
 }
+// The text enums the styles share with the text generator's settings live
+// with the fonts: a program that lays out text needs none of the GUI.
+VX_REGISTER_ENUM(TextAnchor, "VexelEngine", vx::kEngineAssemblyName)
+VX_REGISTER_ENUM(FontStyle, "VexelEngine", vx::kEngineAssemblyName)
 VX_REGISTER_ENUM(VerticalWrapMode, "VexelEngine", vx::kEngineAssemblyName)
 VX_REGISTER_ENUM(HorizontalWrapMode, "VexelEngine", vx::kEngineAssemblyName)
 VX_REGISTER_CLASS(TextGenerationSettings, "VexelEngine", vx::kEngineAssemblyName)

@@ -338,8 +338,6 @@ void GUIStyle::SetDefaultFont(const vx::Ref<Object>& font)
 
 vx::String GUIStyle::ToString() { return VexelString::Format(vx::String("GUIStyle '{0}'"), name()); }
 
-VX_REGISTER_ENUM(TextAnchor, "VexelEngine", vx::kEngineAssemblyName)
-VX_REGISTER_ENUM(FontStyle, "VexelEngine", vx::kEngineAssemblyName)
 VX_REGISTER_CLASS(RectOffset, "VexelEngine", vx::kEngineAssemblyName)
 {
     VX_METHOD_NAMED(left, "get_left");

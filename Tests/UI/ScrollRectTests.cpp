@@ -64,11 +64,9 @@ protected:
     void SetUp() override
     {
         UIRectTransformTest::SetUp();
-        // The canvases' will-render event runs the registry, as the canvas
-        // manager's frame hook does.
-        willRender = vx::New<VE::CanvasWillRenderCanvases>(
-            [] { UIC::CanvasUpdateRegistry::get_instance()->PerformUpdate(); });
-        VE::Canvas::add_willRenderCanvases(willRender);
+        // The registry answers the canvases' will-render event from its
+        // first use on (the forced layout below relies on it).
+        UIC::CanvasUpdateRegistry::get_instance();
         ScrollClockNow() = 50.0;
         SetTimeSinceStartupFunction(&ReadScrollClock);
         // Past the clock's held first frames.
@@ -80,8 +78,6 @@ protected:
         UIC::CanvasUpdateRegistry::get_instance()->PerformUpdate();
         UIC::Selectable::allSelectables().clear();
         SetTimeSinceStartupFunction(nullptr);
-        VE::Canvas::remove_willRenderCanvases(willRender);
-        willRender = nullptr;
         view = nullptr;
         content = nullptr;
         scroll = nullptr;
@@ -154,7 +150,6 @@ protected:
         return listener;
     }
 
-    vx::Ref<VE::CanvasWillRenderCanvases> willRender;
     ScrollRectRef view;
     ScrollRectRef content;
     vx::Ref<UIC::ScrollRect> scroll;
