@@ -24,7 +24,11 @@
 #include "Runtime/Scripting/ScriptingThreadAttach.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/UI/CanvasBindings.h"
 #include "ScriptAPI/VexelEngine/SendMouseEvents.h"
+#include "UI/Controls/Graphic.h"
+#include "UI/Controls/GraphicRaycaster.h"
+#include "UI/EventSystems/InputModules.h"
 
 namespace
 {
@@ -79,6 +83,8 @@ public:
         InstallCameraPlayerLoopServices();
         InstallParticleSystemPlayerLoopServices();
         SetParticleCameraValuesFunction(&ReadParticleCameraValues);
+        // The UI's graphic raycaster places pointers on the engine's screen.
+        VexelEngine::UI::SetGraphicRaycasterScreen(&VexelEngine::UI::EngineGraphicRaycasterScreen());
         return true;
     }
 
@@ -100,6 +106,11 @@ public:
         UninstallCameraPlayerLoopServices();
         UninstallParticleSystemPlayerLoopServices();
         SetParticleCameraValuesFunction(nullptr);
+        // The UI graphics' shared white texture and material belong to the
+        // objects that are gone now.
+        VexelEngine::UI::SetGraphicRaycasterScreen(nullptr);
+        VexelEngine::UI::Graphic::ResetStaticState();
+        UI::ResetDefaultUIMaterials();
         CleanupGUIManager();
         ReleaseScreenManager();
     }

@@ -2,6 +2,7 @@
 #include "UI/Controls/CanvasUpdateRegistry.h"
 
 #include "Platform/ScriptRuntime/StringFormat.h"
+#include "ScriptAPI/VexelEngine/Canvas.h"
 #include "ScriptAPI/VexelEngine/Debug.h"
 #include "ScriptAPI/VexelEngine/Object.h"
 #include "UI/EventSystems/EventData.h"
@@ -35,7 +36,13 @@ vx::Ref<CanvasUpdateRegistry> CanvasUpdateRegistry::s_Instance;
 vx::Ref<CanvasUpdateRegistry> CanvasUpdateRegistry::get_instance()
 {
     if (s_Instance.IsNull())
+    {
         s_Instance = vx::New<CanvasUpdateRegistry>();
+        // The registry lives for the process, and so does its handler: the
+        // canvases' will-render event runs the queued rebuilds each frame.
+        CanvasUpdateRegistry* registry = s_Instance.Get();
+        Canvas::add_willRenderCanvases(vx::New<CanvasWillRenderCanvases>([registry]() { registry->PerformUpdate(); }));
+    }
     return s_Instance;
 }
 

@@ -5,8 +5,9 @@
 // physics colliders in front of a camera or world canvas block the hits.
 //
 // The screen size and the cameras' viewport mapping come through
-// GraphicRaycasterScreen, installed by the player; while none is, the
-// raycaster reports nothing (a pointer cannot be placed on no screen).
+// GraphicRaycasterScreen, installed by the player (the engine's screen and
+// cameras, EngineGraphicRaycasterScreen); while none is, the raycaster
+// reports nothing (a pointer cannot be placed on no screen).
 // Main thread only.
 #pragma once
 
@@ -27,6 +28,8 @@ public:
 };
 GraphicRaycasterScreen* GetGraphicRaycasterScreen();
 void SetGraphicRaycasterScreen(GraphicRaycasterScreen* screen);
+// Screen.width and height, and the camera's own ScreenToViewportPoint.
+GraphicRaycasterScreen& EngineGraphicRaycasterScreen();
 
 enum class BlockingObjects : int32_t
 {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "ScriptAPI/VexelEngine/ScriptAttributes.h"
 #include "ScriptAPI/VexelEngine/GameObject.h"
 #include "ScriptAPI/VexelEngine/Quaternion.h"
 #include "ScriptAPI/VexelEngine/Transform.h"
@@ -340,8 +341,11 @@ VX_REGISTER_ENUM(SelectionState, "VexelEngine.UI", EventSystems::kUIAssembly)
 VX_REGISTER_CLASS(Selectable, "VexelEngine.UI", EventSystems::kUIAssembly)
 {
     VX_FIELD(m_Transition, vx::kFieldPrivate);
+    VX_FIELD_ATTRIBUTE(SerializeField);
     VX_FIELD(m_Interactable, vx::kFieldPrivate);
+    VX_FIELD_ATTRIBUTE(SerializeField);
     VX_FIELD(m_TargetGraphic, vx::kFieldPrivate);
+    VX_FIELD_ATTRIBUTE(SerializeField);
     VX_METHOD(get_transition);
     VX_METHOD(set_transition);
     VX_METHOD(get_interactable);
