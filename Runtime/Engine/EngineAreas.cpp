@@ -26,8 +26,10 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/UI/CanvasBindings.h"
 #include "ScriptAPI/VexelEngine/SendMouseEvents.h"
+#include "UI/Controls/CanvasUpdateRegistry.h"
 #include "UI/Controls/Graphic.h"
 #include "UI/Controls/GraphicRaycaster.h"
+#include "UI/Controls/Selectable.h"
 #include "UI/EventSystems/InputModules.h"
 
 namespace
@@ -64,6 +66,22 @@ void ReadParticleCameraValues(ParticleCameraValues& out)
     out.orthographic = camera->GetOrthographic();
 }
 
+// The UI library's process-wide lists and queues still hold the scene's
+// graphics, selectables and raycasters when the objects are swept (they
+// never leave them); a restarted player hands out the same instance ids
+// anew, and would find them again.
+void ResetUILibraryState()
+{
+    VexelEngine::UI::Graphic::ResetStaticState();
+    VexelEngine::UI::GraphicRegistry::ResetStaticState();
+    VexelEngine::UI::GraphicRaycaster::ResetStaticState();
+    VexelEngine::UI::CanvasUpdateRegistry::ResetStaticState();
+    VexelEngine::UI::Selectable::allSelectables().clear();
+    VexelEngine::EventSystems::RaycasterManager::GetRaycasters().clear();
+    VexelEngine::EventSystems::EventSystem::set_current(nullptr);
+    UI::ResetDefaultUIMaterials();
+}
+
 class EngineAreas : public IEngineAreas
 {
 public:
@@ -84,6 +102,7 @@ public:
         InstallParticleSystemPlayerLoopServices();
         SetParticleCameraValuesFunction(&ReadParticleCameraValues);
         // The UI's graphic raycaster places pointers on the engine's screen.
+        ResetUILibraryState();
         VexelEngine::UI::SetGraphicRaycasterScreen(&VexelEngine::UI::EngineGraphicRaycasterScreen());
         return true;
     }
@@ -109,8 +128,7 @@ public:
         // The UI graphics' shared white texture and material belong to the
         // objects that are gone now.
         VexelEngine::UI::SetGraphicRaycasterScreen(nullptr);
-        VexelEngine::UI::Graphic::ResetStaticState();
-        UI::ResetDefaultUIMaterials();
+        ResetUILibraryState();
         CleanupGUIManager();
         ReleaseScreenManager();
     }

@@ -51,6 +51,14 @@ void CanvasUpdateRegistry::RegisterCanvasElementForLayoutRebuild(const CanvasEle
     get_instance()->InternalRegisterCanvasElementForLayoutRebuild(element);
 }
 
+void CanvasUpdateRegistry::ResetStaticState()
+{
+    if (s_Instance.IsNull())
+        return;
+    s_Instance->m_LayoutRebuildQueue.Clear();
+    s_Instance->m_GraphicRebuildQueue.Clear();
+}
+
 void CanvasUpdateRegistry::RegisterCanvasElementForGraphicRebuild(const CanvasElementRef& element)
 {
     get_instance()->InternalRegisterCanvasElementForGraphicRebuild(element);

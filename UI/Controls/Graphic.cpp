@@ -124,6 +124,12 @@ void Graphic::CacheCanvas()
     }
 }
 
+void GraphicRegistry::ResetStaticState()
+{
+    if (s_Instance)
+        s_Instance->m_Graphics.clear();
+}
+
 void Graphic::ResetStaticState()
 {
     s_DefaultUI = nullptr;

@@ -62,6 +62,8 @@ class GraphicRaycaster : public EventSystems::BaseRaycaster
     // The graphics of the canvas under the point, front first.
     static void Raycast(const vx::Ref<Canvas>& canvas, const EventSystems::EventCameraRef& eventCamera,
                         Vector2 pointerPosition, std::vector<vx::Ref<Graphic>>& results);
+    // Lets go of the shared sort buffer's graphics.
+    static void ResetStaticState() { s_SortedGraphics.clear(); }
 
 private:
     friend struct VxClassMembers_GraphicRaycaster;
