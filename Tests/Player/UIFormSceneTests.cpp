@@ -6,7 +6,7 @@
 // tick, the group moves its choice). The pictures are kept in the test's
 // folder as UIForm.png and UIFormClicked.png. Each test runs in a process of
 // its own (see CMakeLists.txt): after an earlier player run in the process
-// the form draws untextured and out of place.
+// the form draws out of place.
 #include "Tests/Player/PlayerTestSupport.h"
 
 #include <cstdlib>
