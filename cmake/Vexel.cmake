@@ -222,6 +222,11 @@ endfunction()
 # because nothing happened to call it.
 function(vexel_link_all_script_classes target)
   set(archives $<TARGET_FILE:VexelScriptRuntime> $<TARGET_FILE:VexelScriptAPI>)
+  # The UI library's classes run where scene data holds UI components.
+  if(TARGET VexelUILibrary)
+    target_link_libraries(${target} PRIVATE VexelUILibrary)
+    list(APPEND archives $<TARGET_FILE:VexelUILibrary>)
+  endif()
   if(TARGET VexelGame)
     target_link_libraries(${target} PRIVATE VexelGame)
     list(APPEND archives $<TARGET_FILE:VexelGame>)

@@ -119,7 +119,8 @@ void FillPerBatchArrays(const BatchInstructions* batches, BatchOutput& output, u
     output.propertyBlocks.resize(count);
     output.isNestedCanvas.assign(count, false);
     output.textures.assign(count, 0);
-    static const Facetry::FastPropertyName kMainTex("_MainTex");
+    // Not kept in a static: a restarted engine numbers the names anew.
+    const Facetry::FastPropertyName kMainTex("_MainTex");
     for (unsigned i = 0; i < count; ++i)
     {
         const BatchInstructions& batch = batches[i];

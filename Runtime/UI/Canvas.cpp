@@ -682,7 +682,8 @@ void Canvas::DrawRawMesh(const BatchOutput& output, int draw)
     const Facetry::SubShader& subShader = runtime->GetActiveSubShader();
     // The record's texture reaches a fixed-function pass (the built-in UI
     // shader's) only through the material: lent to it for these passes.
-    static const Facetry::FastPropertyName kMainTex("_MainTex");
+    // Not kept in a static: a restarted engine numbers the names anew.
+    const Facetry::FastPropertyName kMainTex("_MainTex");
     Texture* texture = static_cast<size_t>(draw) < output.textures.size()
                            ? dynamic_cast<Texture*>(Object::IDToPointerNoThreadCheck(output.textures[draw]))
                            : nullptr;

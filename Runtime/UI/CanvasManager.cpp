@@ -36,7 +36,8 @@ void CanvasManagerOverlayHook()
 
 void SetGUIZTestMode(float mode)
 {
-    static const Facetry::FastPropertyName name("vexel_GUIZTestMode");
+    // Not kept in a static: a restarted engine numbers the names anew.
+    const Facetry::FastPropertyName name("vexel_GUIZTestMode");
     if (Facetry::g_GlobalProperties != nullptr)
         Facetry::g_GlobalProperties->SetFloat(name, mode);
 }

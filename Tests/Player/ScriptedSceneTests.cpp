@@ -238,13 +238,14 @@ TEST_F(ScriptedSceneTest, TheScriptComponentIsBoundToItsScriptAssetWhenTheSceneI
     EXPECT_TRUE(behaviour->DidAwake());
 
     // The script manager lists the asset and opened the engine's, the
-    // game's and the scripts' assemblies, in that order.
+    // game's, the UI library's and the scripts' assemblies, in that order.
     const MonoManager& manager = GetMonoManager();
     ASSERT_EQ(1u, manager.m_Scripts.size());
     EXPECT_EQ(script->GetInstanceID(), manager.m_Scripts.begin()->GetInstanceID());
-    EXPECT_EQ((std::vector<std::string>{"VexelEngine.dll", "Assembly-CSharp.dll", kAssembly}), manager.m_AssemblyNames);
+    EXPECT_EQ((std::vector<std::string>{"VexelEngine.dll", "Assembly-CSharp.dll", "VexelEngine.UI.dll", kAssembly}),
+              manager.m_AssemblyNames);
     EXPECT_NE(nullptr, manager.GetImageFromAssemblyIndex(0));
-    EXPECT_NE(nullptr, manager.GetImageFromAssemblyIndex(2));
+    EXPECT_NE(nullptr, manager.GetImageFromAssemblyIndex(3));
 }
 
 struct MouseCase

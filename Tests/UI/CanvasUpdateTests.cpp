@@ -6,8 +6,8 @@
 
 #include "Platform/ScriptRuntime/ScriptArray.h"
 #include "ScriptAPI/VexelEngine/Application.h"
-#include "ScriptAPI/VexelEngine/Object.h"
 #include "ScriptAPI/VexelEngine/Canvas.h"
+#include "ScriptAPI/VexelEngine/Object.h"
 #include "Tests/UI/UIEventTestSupport.h"
 #include "UI/Controls/CanvasListPool.h"
 #include "UI/Controls/CanvasUpdateRegistry.h"
@@ -306,16 +306,35 @@ TEST_F(UICanvasUpdateTest, EachQueuedElementIsRebuiltOncePerPhaseAndTheQueuesEmp
 
 // The registry runs its queues when the canvases are about to draw (the
 // canvas manager's hook and a forced update both send the event).
-TEST_F(UICanvasUpdateTest, TheCanvasesWillRenderEventRunsTheQueues)
+TEST_F(UICanvasUpdateTest, TheCanvasesWillRenderEventRunsTheQueuedRebuilds)
 {
     vx::Ref<QueuedElement> a = Element("a");
     Layout(a);
     Graphic(a);
+    // What the canvas manager raises once a frame, before the canvases draw.
     VE::Canvas::SendWillRenderCanvases();
     EXPECT_EQ("a pre, a layout, a post, a render, a late", TakeNotes());
+    // Raised again: the queues are empty, nothing is rebuilt twice.
+    VE::Canvas::SendWillRenderCanvases();
+    EXPECT_EQ("", TakeNotes());
     Graphic(a);
     VE::Canvas::ForceUpdateCanvases();
     EXPECT_EQ("a render, a late", TakeNotes());
+}
+
+TEST_F(UICanvasUpdateTest, AResetForgetsWhatWasQueued)
+{
+    vx::Ref<QueuedElement> a = Element("a");
+    vx::Ref<QueuedElement> b = Element("b");
+    Layout(a);
+    Graphic(b);
+    UIC::CanvasUpdateRegistry::ResetStaticState();
+    Run();
+    EXPECT_EQ("", TakeNotes());
+    // The registry still takes new work afterwards.
+    Graphic(b);
+    Run();
+    EXPECT_EQ("b render, b late", TakeNotes());
 }
 
 TEST_F(UICanvasUpdateTest, ElementsEqualByTheirOwnTestAreOneElement)

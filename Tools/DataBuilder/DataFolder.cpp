@@ -65,7 +65,7 @@ Quaternionf QuarterTurnAboutY()
 // The screens' 2D scenes follow (ScreenKitAssets.h).
 const char* const kBuildLevels[] = {"Main",     "Paddock",  "Track",   kRaceSceneName, kStableSceneName,
                                     "Logo",     "RaceList", "RaceCard", "Setting",      "SysInfo",
-                                    "BuyHorse", "WinHorse", "UserInfo", kTerrainSceneName};
+                                    "BuyHorse", "WinHorse", "UserInfo", kTerrainSceneName, kUIFormSceneName};
 
 Object& ProduceDefault(int classID)
 {
@@ -90,7 +90,7 @@ void FreeObjects(const std::vector<Shader*>& shaders)
 
 std::vector<SceneScript> FirstSceneScripts() { return {FieldSampleScript()}; }
 
-const char* const kScriptAssemblyNames[2] = {"VexelEngine.dll", "Assembly-CSharp.dll"};
+const char* const kScriptAssemblyNames[3] = {"VexelEngine.dll", "Assembly-CSharp.dll", "VexelEngine.UI.dll"};
 const char* const kFirstSceneAssetsFile = "sharedassets0.assets";
 
 // After the preload list at file id 1.
@@ -496,6 +496,7 @@ const DataFolderFile kDataFolderFiles[] = {
     {"level10", [](const std::string& path, const std::vector<SceneScript>&) { return WriteScreenSceneFile(path, 6); }, true},
     {"level11", [](const std::string& path, const std::vector<SceneScript>&) { return WriteScreenSceneFile(path, 7); }, true},
     {"level12", [](const std::string& path, const std::vector<SceneScript>&) { return WriteTerrainSceneFile(path); }, true},
+    {"level13", [](const std::string& path, const std::vector<SceneScript>&) { return WriteUIFormSceneFile(path); }, true},
     {"vexel default resources",
      [](const std::string& path, const std::vector<SceneScript>&) { return WriteBuiltinResourcesFile(path); }},
     {kLanguageSkinsFile,

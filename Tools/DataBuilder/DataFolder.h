@@ -51,8 +51,8 @@ std::string WriteSampleLevelFile(const std::string& path);
 std::string WriteGameObjectRowFile(const std::string& path, int gameObjectCount);
 
 // The script assemblies the script manager opens, in load order: the
-// engine's script assembly, then the game's.
-extern const char* const kScriptAssemblyNames[2];
+// engine's script assembly, the game's, then the UI library's.
+extern const char* const kScriptAssemblyNames[3];
 // The file the first scene's assets are in, and the file id of the script
 // asset of scripts[i] there.
 extern const char* const kFirstSceneAssetsFile;

@@ -25,6 +25,7 @@
 #include "Runtime/Filters/Deformation/SkinnedMeshRenderer.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
+#include "Runtime/Graphics/Sprite.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Math/Quaternion.h"
@@ -35,6 +36,9 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Runtime/Terrain/TerrainData.h"
+#include "Runtime/UI/Canvas.h"
+#include "Runtime/UI/CanvasRenderer.h"
+#include "Runtime/UI/RectTransform.h"
 #include "ScriptAPI/VexelEngine/Terrain.h"
 #include "Tools/DataBuilder/Canvas.h"
 #include "Tools/DataBuilder/DataFileBuilder.h"
@@ -45,6 +49,17 @@
 #include "Tools/DataBuilder/GameResources.h"
 #include "Tools/DataBuilder/SceneObjects.h"
 #include "Tools/DataBuilder/ShaderAssets.h"
+#include "UI/Controls/Button.h"
+#include "UI/Controls/CanvasScaler.h"
+#include "UI/Controls/GraphicRaycaster.h"
+#include "UI/Controls/Image.h"
+#include "UI/Controls/LayoutElement.h"
+#include "UI/Controls/LayoutGroup.h"
+#include "UI/Controls/Scrollbar.h"
+#include "UI/Controls/Slider.h"
+#include "UI/Controls/Toggle.h"
+#include "UI/EventSystems/EventSystem.h"
+#include "UI/EventSystems/InputModules.h"
 
 const char kRaceSceneName[] = "PlayGround_HK_SaiTin";
 const char kStableSceneName[] = "HorseInfo";
@@ -222,6 +237,13 @@ public:
             if (clips[i].name == first)
                 animation.SetClip(assets[i]);
         animation.SetPlayAutomatically(true);
+    }
+
+    // A root built by the caller, written and destroyed with the others.
+    GameObject& Adopt(GameObject& root)
+    {
+        m_Roots.push_back(&root);
+        return root;
     }
 
     GameObject& Root(const std::string& name, const SceneNodePose& pose = {})
@@ -1763,5 +1785,305 @@ std::string WriteTerrainSceneFile(const std::string& path)
     // Enabled as it was added, the component made its terrain instance, which
     // its OnDestroy frees.
     w.DestroyRootWithItsBehaviours(holder);
+    return error;
+}
+
+// ---- The UI form ----------------------------------------------------------------
+
+const char kUIFormSceneName[] = "UIForm";
+
+namespace
+{
+namespace UIL = VexelEngine::UI;
+
+// The form's colours.
+constexpr uint32_t kFormPanel = 0x232A38, kFormTrack = 0x10141C, kFormAccent = 0x3FA7F0, kFormBox = 0x6A7A94;
+constexpr uint32_t kFormOk = 0x3DAE5C, kFormCancel = 0xC9503F;
+
+// Builds the UI objects of one scene: rectangle-transform nodes and the UI
+// library's components, each class's script asset made once.
+class FormBuilder
+{
+public:
+    explicit FormBuilder(SceneWriter& w) : m_Writer(w) {}
+
+    // A root stays inactive until the whole of it is set (Activate before
+    // writing): no behaviour runs, tweens or queues rebuilds while it is
+    // put together.
+    GameObject& Node(const std::string& name, GameObject* parent)
+    {
+        auto& go = static_cast<GameObject&>(Produce(GameObject::kClassID));
+        go.SetName(name.c_str());
+        auto& rect = static_cast<UI::RectTransform&>(Produce(UI::RectTransform::kClassID));
+        go.AddComponentInternal(&rect);
+        if (parent != nullptr)
+        {
+            rect.SetParent(&TransformOf(*parent), Transform::kNoParentOptions);
+            go.Activate();
+        }
+        return go;
+    }
+    static UI::RectTransform& Rect(GameObject& go) { return static_cast<UI::RectTransform&>(TransformOf(go)); }
+    // Anchored to a fraction of the parent, inset by the offsets.
+    static void Place(GameObject& go, Vector2f anchorMin, Vector2f anchorMax, Vector2f position, Vector2f size)
+    {
+        UI::RectTransform& rect = Rect(go);
+        rect.SetAnchorMin(anchorMin);
+        rect.SetAnchorMax(anchorMax);
+        rect.SetAnchoredPosition(position);
+        rect.SetSizeDelta(size);
+    }
+
+    template <class T>
+    vx::Ref<T> Add(GameObject& go)
+    {
+        const vx::ScriptClass& klass = T::StaticScriptClass();
+        MonoScript*& script = m_Scripts[klass.FullName()];
+        if (script == nullptr)
+        {
+            script = &static_cast<MonoScript&>(Produce(MonoScript::kClassID));
+            script->SetName(klass.name.c_str());
+            script->Init(std::string(), klass.name, klass.nameSpace, klass.AssemblyName(), false);
+            script->AwakeFromLoad(kDefaultAwakeFromLoad);
+            m_Writer.AddAsset(*script);
+        }
+        auto& behaviour = static_cast<MonoBehaviour&>(Produce(MonoBehaviour::kClassID));
+        go.AddComponentInternal(&behaviour);
+        behaviour.SetScript(PPtr<MonoScript>(script));
+        return vx::RefCast<T>(behaviour.GetInstance());
+    }
+
+    // An image showing the sprite in the colour; a canvas renderer first.
+    vx::Ref<UIL::Image> Picture(GameObject& go, Sprite* sprite, uint32_t color, bool sliced)
+    {
+        AddComponent<UI::CanvasRenderer>(go);
+        vx::Ref<UIL::Image> image = Add<UIL::Image>(go);
+        if (!image)
+            return image;
+        image->set_sprite(vx::RefCast<VexelEngine::Sprite>(Scripting::ScriptingWrapperFor(sprite)));
+        image->set_color(VexelEngine::Color(Hex(color).r, Hex(color).g, Hex(color).b, 1.0f));
+        if (sliced)
+            image->set_type(UIL::ImageType::Sliced);
+        else
+            image->set_preserveAspect(true);
+        return image;
+    }
+
+    // A sprite over the whole of a picture, border pixels kept unscaled
+    // when sliced.
+    Sprite* MakeSprite(const std::string& name, const Art::Canvas& canvas, float border)
+    {
+        Texture2D* texture = m_Writer.Own(name, canvas, false);
+        auto& sprite = static_cast<Sprite&>(Produce(Sprite::kClassID));
+        sprite.SetName(name.c_str());
+        const Rectf whole(0, 0, float(canvas.Width()), float(canvas.Height()));
+        sprite.SetRect(whole);
+        sprite.SetBorder(Vector4f(border, border, border, border));
+        sprite.GetRenderDataForPlayMode().texture = PPtr<Texture2D>(texture);
+        sprite.GetRenderDataForPlayMode().textureRect = whole;
+        m_Writer.AddAsset(sprite);
+        return &sprite;
+    }
+
+private:
+    SceneWriter& m_Writer;
+    std::map<std::string, MonoScript*> m_Scripts;
+};
+
+// A white rounded box (tinted by the image), its corners kept by slicing.
+Art::Canvas FormBoxPicture(bool outline)
+{
+    constexpr int kSize = 32;
+    Art::Canvas c(kSize, kSize, WithAlpha(Hex(0xFFFFFF), 0.0f));
+    const auto box = [](float x, float y) { return RoundBoxDistance(x, y, 1, 1, kSize - 2, kSize - 2, 8); };
+    if (outline)
+        c.Fill(Outline(kSize, kSize, box, 1.5f), Hex(0xFFFFFF));
+    else
+        c.Fill(Shape(kSize, kSize, box), Hex(0xFFFFFF));
+    return c;
+}
+
+// White words on a clear ground, for a label image.
+Art::Canvas FormLabelPicture(const std::string& words, int align)
+{
+    Art::Canvas c(160, 32, WithAlpha(Hex(0xFFFFFF), 0.0f));
+    TextStyle style;
+    style.pixelSize = 22;
+    style.align = align;
+    c.Fill(Text(160, 32, words, 2, 2, 156, 28, style), Hex(0xFFFFFF));
+    return c;
+}
+
+// A filled circle, the slider's handle.
+Art::Canvas FormKnobPicture()
+{
+    Art::Canvas c(32, 32, WithAlpha(Hex(0xFFFFFF), 0.0f));
+    c.Fill(Circle(32, 32, 16, 16, 14.5f), Hex(0xFFFFFF));
+    return c;
+}
+
+// A check mark.
+Art::Canvas FormTickPicture()
+{
+    Art::Canvas c(32, 32, WithAlpha(Hex(0xFFFFFF), 0.0f));
+    const auto tick = [](float x, float y) {
+        return std::min(SegmentDistance(x, y, {7, 17}, {13, 24}, 2.5f), SegmentDistance(x, y, {13, 24}, {25, 8}, 2.5f));
+    };
+    c.Fill(Shape(32, 32, tick), Hex(0xFFFFFF));
+    return c;
+}
+}  // namespace
+
+std::string WriteUIFormSceneFile(const std::string& path)
+{
+    ScopedScriptManager scriptManager;
+    SceneWriter w;
+    FormBuilder f(w);
+    Camera& camera = w.MainCamera("Main Camera", Vector3f(0, 1, -10), Euler(0, 0, 0), 60, 100);
+    camera.SetClearFlags(kCameraClearSolidColor);
+    camera.SetBackgroundColor(ColorRGBAf(0.08f, 0.09f, 0.12f, 1));
+    Sprite* box = f.MakeSprite("FormBox", FormBoxPicture(false), 10);
+    Sprite* frame = f.MakeSprite("FormFrame", FormBoxPicture(true), 10);
+    Sprite* knob = f.MakeSprite("FormKnob", FormKnobPicture(), 0);
+    Sprite* tick = f.MakeSprite("FormTick", FormTickPicture(), 0);
+    const auto label = [&](const std::string& words, int align) {
+        return f.MakeSprite("FormLabel " + words, FormLabelPicture(words, align), 0);
+    };
+
+    // The events: the standalone module, allowed on this touch device
+    // (the touches drive the emulated mouse).
+    GameObject& events = w.Adopt(f.Node("EventSystem", nullptr));
+    const vx::Ref<VexelEngine::EventSystems::EventSystem> system = f.Add<VexelEngine::EventSystems::EventSystem>(events);
+    const vx::Ref<VexelEngine::EventSystems::StandaloneInputModule> module =
+        f.Add<VexelEngine::EventSystems::StandaloneInputModule>(events);
+    if (!system || !module)
+        return path + ": the UI library's event classes are not registered";
+    module->set_allowActivationOnMobileDevice(true);
+
+    // An overlay canvas scaled from a 640 by 360 layout.
+    GameObject& root = w.Adopt(f.Node("Canvas", nullptr));
+    auto& canvas = AddComponent<UI::Canvas>(root);
+    canvas.SetStoredRenderMode(UI::Canvas::kScreenSpaceOverlay);
+    const vx::Ref<UIL::CanvasScaler> scaler = f.Add<UIL::CanvasScaler>(root);
+    if (!scaler || !f.Add<UIL::GraphicRaycaster>(root))
+        return path + ": the UI library's canvas classes are not registered";
+    scaler->set_uiScaleMode(UIL::ScaleMode::ScaleWithScreenSize);
+    scaler->set_referenceResolution(VexelEngine::Vector2(640, 360));
+    scaler->set_matchWidthOrHeight(0.5f);
+
+    GameObject& panel = f.Node("Panel", &root);
+    FormBuilder::Place(panel, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {420, 320});
+    f.Picture(panel, box, kFormPanel, true);
+    // The rows, stacked inside the panel's margin.
+    GameObject& rows = f.Node("Rows", &panel);
+    FormBuilder::Place(rows, {0, 0}, {1, 1}, {0, 0}, {-40, -36});
+    const vx::Ref<UIL::VerticalLayoutGroup> stack = f.Add<UIL::VerticalLayoutGroup>(rows);
+    stack->set_spacing(12);
+    stack->set_childForceExpandHeight(false);
+    const auto row = [&](const char* name, const std::string& words, float height) -> GameObject& {
+        GameObject& r = f.Node(name, &rows);
+        f.Add<UIL::LayoutElement>(r)->set_preferredHeight(height);
+        const vx::Ref<UIL::HorizontalLayoutGroup> line = f.Add<UIL::HorizontalLayoutGroup>(r);
+        line->set_spacing(10);
+        line->set_childForceExpandWidth(false);
+        if (!words.empty())
+        {
+            GameObject& caption = f.Node(name + std::string(" Label"), &r);
+            f.Add<UIL::LayoutElement>(caption)->set_preferredWidth(110);
+            f.Picture(caption, label(words, -1), 0xD8DEE8, false);
+        }
+        return r;
+    };
+    const auto grow = [&](GameObject& go, float width) {
+        const vx::Ref<UIL::LayoutElement> element = f.Add<UIL::LayoutElement>(go);
+        element->set_preferredWidth(width);
+        element->set_flexibleWidth(width == 0 ? 1.0f : 0.0f);
+    };
+
+    GameObject& title = f.Node("Title", &rows);
+    f.Add<UIL::LayoutElement>(title)->set_preferredHeight(34);
+    f.Picture(title, label("Settings", 0), 0xFFFFFF, false);
+
+    // The volume: a slider over a track, its fill and knob placed at its value.
+    GameObject& sound = row("Sound", "Sound", 26);
+    GameObject& slider = f.Node("Volume", &sound);
+    grow(slider, 0);
+    const vx::Ref<UIL::Image> track = f.Picture(slider, box, kFormTrack, true);
+    const vx::Ref<UIL::Slider> volume = f.Add<UIL::Slider>(slider);
+    volume->set_targetGraphic(track);
+    volume->set_value(0.7f);
+    GameObject& fill = f.Node("Fill", &slider);
+    FormBuilder::Place(fill, {0, 0}, {0.7f, 1}, {0, 0}, {0, 0});
+    f.Picture(fill, box, kFormAccent, true);
+    GameObject& handle = f.Node("Handle", &slider);
+    FormBuilder::Place(handle, {0.7f, 0.5f}, {0.7f, 0.5f}, {0, 0}, {26, 26});
+    f.Picture(handle, knob, 0xFFFFFF, false);
+
+    // The difficulty: three toggles of one group, one on.
+    GameObject& level = row("Level", "Level", 30);
+    const vx::Ref<UIL::ToggleGroup> group = f.Add<UIL::ToggleGroup>(level);
+    const char* const levels[] = {"Easy", "Normal", "Hard"};
+    for (int i = 0; i < 3; ++i)
+    {
+        GameObject& option = f.Node(levels[i], &level);
+        grow(option, 84);
+        const vx::Ref<UIL::Toggle> toggle = f.Add<UIL::Toggle>(option);
+        toggle->set_targetGraphic(f.Picture(option, frame, kFormBox, true));
+        GameObject& on = f.Node("Checked", &option);
+        FormBuilder::Place(on, {0, 0}, {1, 1}, {0, 0}, {0, 0});
+        toggle->graphic = f.Picture(on, box, kFormAccent, true);
+        GameObject& words = f.Node("Label", &option);
+        FormBuilder::Place(words, {0, 0}, {1, 1}, {0, 0}, {-8, -8});
+        f.Picture(words, label(levels[i], 0), 0xFFFFFF, false);
+        toggle->set_group(group);
+        toggle->set_isOn(i == 1);
+    }
+
+    // Two switches of their own: check boxes with a tick.
+    const std::pair<const char*, bool> switches[] = {{"Vibrate", true}, {"Hints", false}};
+    for (const auto& [name, on] : switches)
+    {
+        GameObject& line = row(name, name, 28);
+        GameObject& option = f.Node(std::string(name) + " Toggle", &line);
+        grow(option, 28);
+        const vx::Ref<UIL::Toggle> toggle = f.Add<UIL::Toggle>(option);
+        toggle->set_targetGraphic(f.Picture(option, box, kFormBox, true));
+        GameObject& mark = f.Node("Checkmark", &option);
+        FormBuilder::Place(mark, {0, 0}, {1, 1}, {0, 0}, {-4, -4});
+        toggle->graphic = f.Picture(mark, tick, kFormAccent, false);
+        toggle->set_isOn(on);
+    }
+
+    // The view distance: a scrollbar, its handle placed at its value.
+    GameObject& view = row("View", "View", 22);
+    GameObject& bar = f.Node("Distance", &view);
+    grow(bar, 0);
+    const vx::Ref<UIL::Scrollbar> distance = f.Add<UIL::Scrollbar>(bar);
+    distance->set_targetGraphic(f.Picture(bar, box, kFormTrack, true));
+    distance->set_size(0.3f);
+    distance->set_value(0.4f);
+    GameObject& thumb = f.Node("Handle", &bar);
+    FormBuilder::Place(thumb, {0.28f, 0}, {0.58f, 1}, {0, 0}, {-4, -6});
+    f.Picture(thumb, box, kFormBox, true);
+
+    // The answers.
+    GameObject& answers = row("Answers", "", 38);
+    const std::pair<const char*, uint32_t> buttons[] = {{"OK", kFormOk}, {"Cancel", kFormCancel}};
+    for (const auto& [name, color] : buttons)
+    {
+        GameObject& button = f.Node(name, &answers);
+        grow(button, 0);
+        f.Add<UIL::Button>(button)->set_targetGraphic(f.Picture(button, box, color, true));
+        GameObject& words = f.Node("Label", &button);
+        FormBuilder::Place(words, {0, 0}, {1, 1}, {0, 0}, {-8, -8});
+        f.Picture(words, label(name, 0), 0xFFFFFF, false);
+    }
+
+    events.Activate();
+    root.Activate();
+    const std::string error = w.Write(path);
+    // The behaviours registered themselves as they were enabled.
+    w.DestroyRootWithItsBehaviours(root);
+    w.DestroyRootWithItsBehaviours(events);
     return error;
 }

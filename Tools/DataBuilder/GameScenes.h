@@ -16,6 +16,11 @@ extern const char kStableSceneName[];
 // hills, painted with grass, rock and meadow layers, under a camera and
 // the sun.
 extern const char kTerrainSceneName[];
+// A game settings form of the retained UI over a plain background: a panel
+// with a volume slider, three level toggles of one group, two switches, a
+// scrollbar and two buttons, laid out by layout groups on a scaled overlay
+// canvas, with an event system driven by the touches.
+extern const char kUIFormSceneName[];
 
 namespace Art
 {
@@ -27,3 +32,4 @@ Art::Canvas ValleyGrassBladesPicture();
 std::string WriteRaceSceneFile(const std::string& path);
 std::string WriteStableSceneFile(const std::string& path);
 std::string WriteTerrainSceneFile(const std::string& path);
+std::string WriteUIFormSceneFile(const std::string& path);

@@ -38,10 +38,10 @@ vx::Ref<CanvasUpdateRegistry> CanvasUpdateRegistry::get_instance()
     if (s_Instance.IsNull())
     {
         s_Instance = vx::New<CanvasUpdateRegistry>();
-        // The canvases run the queues just before they draw; the registry
-        // lives as long as the program, and so does its handler.
+        // The registry lives for the process, and so does its handler: the
+        // canvases' will-render event runs the queued rebuilds each frame.
         CanvasUpdateRegistry* registry = s_Instance.Get();
-        Canvas::add_willRenderCanvases(vx::New<CanvasWillRenderCanvases>([registry] { registry->PerformUpdate(); }));
+        Canvas::add_willRenderCanvases(vx::New<CanvasWillRenderCanvases>([registry]() { registry->PerformUpdate(); }));
     }
     return s_Instance;
 }
@@ -49,6 +49,14 @@ vx::Ref<CanvasUpdateRegistry> CanvasUpdateRegistry::get_instance()
 void CanvasUpdateRegistry::RegisterCanvasElementForLayoutRebuild(const CanvasElementRef& element)
 {
     get_instance()->InternalRegisterCanvasElementForLayoutRebuild(element);
+}
+
+void CanvasUpdateRegistry::ResetStaticState()
+{
+    if (s_Instance.IsNull())
+        return;
+    s_Instance->m_LayoutRebuildQueue.Clear();
+    s_Instance->m_GraphicRebuildQueue.Clear();
 }
 
 void CanvasUpdateRegistry::RegisterCanvasElementForGraphicRebuild(const CanvasElementRef& element)

@@ -90,6 +90,9 @@ class CanvasUpdateRegistry : public vx::ScriptObject
 
     // The handler of the canvases' will-render event.
     void PerformUpdate();
+    // Empties both queues: for an object model started again, whose
+    // elements were destroyed without leaving them.
+    static void ResetStaticState();
 
 private:
     friend struct VxClassMembers_CanvasUpdateRegistry;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 
+#include "ScriptAPI/VexelEngine/ScriptAttributes.h"
 #include "ScriptAPI/VexelEngine/GameObject.h"
 #include "UI/Controls/CanvasListPool.h"
 #include "UI/Controls/LayoutRebuilder.h"
@@ -121,6 +122,12 @@ void Graphic::CacheCanvas()
             return;
         }
     }
+}
+
+void GraphicRegistry::ResetStaticState()
+{
+    if (s_Instance)
+        s_Instance->m_Graphics.clear();
 }
 
 void Graphic::ResetStaticState()
@@ -497,7 +504,9 @@ const GraphicRegistry::GraphicList& GraphicRegistry::GetGraphicsForCanvas(const 
 VX_REGISTER_CLASS(Graphic, "VexelEngine.UI", EventSystems::kUIAssembly)
 {
     VX_FIELD(m_Material, vx::kFieldPrivate);
+    VX_FIELD_ATTRIBUTE(SerializeField);
     VX_FIELD(m_Color, vx::kFieldPrivate);
+    VX_FIELD_ATTRIBUTE(SerializeField);
     VX_METHOD(SetRendererColor);
     VX_METHOD(OnEnable);
     VX_METHOD(OnDisable);

@@ -165,6 +165,8 @@ class GraphicRegistry : public vx::ScriptObject
     static void UnregisterGraphicForCanvas(const vx::Ref<Canvas>& c, const vx::Ref<Graphic>& graphic);
     // Read only; one shared empty list for canvases without an entry.
     static const GraphicList& GetGraphicsForCanvas(const vx::Ref<Canvas>& canvas);
+    // Forgets every canvas's graphics: for an object model started again.
+    static void ResetStaticState();
 
 private:
     struct CanvasHash

@@ -2,12 +2,15 @@
 // distance tests, and its depth-ordered static cast.
 #include "UI/Controls/GraphicRaycaster.h"
 
+#include "ScriptAPI/VexelEngine/ScriptAttributes.h"
 #include "ScriptAPI/VexelEngine/RectTransformUtility.h"
 
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
 
+#include "ScriptAPI/VexelEngine/Application.h"
+#include "ScriptAPI/VexelEngine/Camera.h"
 #include "ScriptAPI/VexelEngine/GameObject.h"
 
 namespace VexelEngine::UI
@@ -19,7 +22,28 @@ GraphicRaycasterScreen*& InstalledGraphicRaycasterScreen()
     static GraphicRaycasterScreen* screen = nullptr;
     return screen;
 }
+
+class EngineScreen final : public GraphicRaycasterScreen
+{
+public:
+    Vector2 ScreenSize() override { return Vector2(float(Screen::width()), float(Screen::height())); }
+    Vector3 ScreenToViewportPoint(const EventSystems::EventCameraRef& camera, Vector3 position) override
+    {
+        // A camera reference that is not a camera maps nowhere: the NaN
+        // point fails the raycaster's viewport test.
+        vx::Ref<Camera> c = vx::RefCast<Camera>(camera);
+        if (!c)
+            return Vector3(NAN, NAN, 0.0f);
+        return c->ScreenToViewportPoint(position);
+    }
+};
 }  // namespace
+
+GraphicRaycasterScreen& EngineGraphicRaycasterScreen()
+{
+    static EngineScreen screen;
+    return screen;
+}
 
 GraphicRaycasterScreen* GetGraphicRaycasterScreen() { return InstalledGraphicRaycasterScreen(); }
 void SetGraphicRaycasterScreen(GraphicRaycasterScreen* screen) { InstalledGraphicRaycasterScreen() = screen; }
@@ -176,7 +200,10 @@ VX_REGISTER_ENUM(BlockingObjects, "VexelEngine.UI", EventSystems::kUIAssembly)
 VX_REGISTER_CLASS(GraphicRaycaster, "VexelEngine.UI", EventSystems::kUIAssembly)
 {
     VX_FIELD(m_IgnoreReversedGraphics, vx::kFieldPrivate);
+    VX_FIELD_ATTRIBUTE(SerializeField);
     VX_FIELD(m_BlockingObjects, vx::kFieldPrivate);
+    VX_FIELD_ATTRIBUTE(SerializeField);
     VX_FIELD(m_BlockingMask, vx::kFieldPrivate);
+    VX_FIELD_ATTRIBUTE(SerializeField);
 }
 }

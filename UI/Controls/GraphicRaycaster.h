@@ -5,8 +5,9 @@
 // physics colliders in front of a camera or world canvas block the hits.
 //
 // The screen size and the cameras' viewport mapping come through
-// GraphicRaycasterScreen, installed by the player; while none is, the
-// raycaster reports nothing (a pointer cannot be placed on no screen).
+// GraphicRaycasterScreen, installed by the player (the engine's screen and
+// cameras, EngineGraphicRaycasterScreen); while none is, the raycaster
+// reports nothing (a pointer cannot be placed on no screen).
 // Main thread only.
 #pragma once
 
@@ -27,6 +28,8 @@ public:
 };
 GraphicRaycasterScreen* GetGraphicRaycasterScreen();
 void SetGraphicRaycasterScreen(GraphicRaycasterScreen* screen);
+// Screen.width and height, and the camera's own ScreenToViewportPoint.
+GraphicRaycasterScreen& EngineGraphicRaycasterScreen();
 
 enum class BlockingObjects : int32_t
 {
@@ -59,6 +62,8 @@ class GraphicRaycaster : public EventSystems::BaseRaycaster
     // The graphics of the canvas under the point, front first.
     static void Raycast(const vx::Ref<Canvas>& canvas, const EventSystems::EventCameraRef& eventCamera,
                         Vector2 pointerPosition, std::vector<vx::Ref<Graphic>>& results);
+    // Lets go of the shared sort buffer's graphics.
+    static void ResetStaticState() { s_SortedGraphics.clear(); }
 
 private:
     friend struct VxClassMembers_GraphicRaycaster;

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "ScriptAPI/VexelEngine/ScriptAttributes.h"
 #include "ScriptAPI/VexelEngine/Mathf.h"
 #include "UI/Controls/SetPropertyUtility.h"
 
@@ -665,20 +666,30 @@ VX_REGISTER_ENUM(ImageFillMethod, "VexelEngine.UI", EventSystems::kUIAssembly)
 VX_REGISTER_CLASS(Image, "VexelEngine.UI", EventSystems::kUIAssembly)
 {
     VX_FIELD(m_Sprite, vx::kFieldPrivate);
+    VX_FIELD_ATTRIBUTE(SerializeField);
     VX_FIELD(m_Type, vx::kFieldPrivate);
+    VX_FIELD_ATTRIBUTE(SerializeField);
     VX_FIELD(m_PreserveAspect, vx::kFieldPrivate);
+    VX_FIELD_ATTRIBUTE(SerializeField);
     VX_FIELD(m_FillCenter, vx::kFieldPrivate);
+    VX_FIELD_ATTRIBUTE(SerializeField);
     VX_FIELD(m_FillMethod, vx::kFieldPrivate);
+    VX_FIELD_ATTRIBUTE(SerializeField);
     VX_FIELD(m_FillAmount, vx::kFieldPrivate);
+    VX_FIELD_ATTRIBUTE(SerializeField);
     VX_FIELD(m_FillClockwise, vx::kFieldPrivate);
+    VX_FIELD_ATTRIBUTE(SerializeField);
     VX_FIELD(m_FillOrigin, vx::kFieldPrivate);
+    VX_FIELD_ATTRIBUTE(SerializeField);
     VX_METHOD(OnAfterDeserialize);
     VX_METHOD(SetNativeSize);
 }
 VX_REGISTER_CLASS(RawImage, "VexelEngine.UI", EventSystems::kUIAssembly)
 {
     VX_FIELD(m_Texture, vx::kFieldPrivate);
+    VX_FIELD_ATTRIBUTE(SerializeField);
     VX_FIELD(m_UVRect, vx::kFieldPrivate);
+    VX_FIELD_ATTRIBUTE(SerializeField);
     VX_METHOD(SetNativeSize);
 }
 }

@@ -420,9 +420,13 @@ VX_REGISTER_CLASS(AnimationTriggers, "VexelEngine.UI", EventSystems::kUIAssembly
 VX_REGISTER_CLASS(Selectable, "VexelEngine.UI", EventSystems::kUIAssembly)
 {
     VX_FIELD(m_Transition, vx::kFieldPrivate);
+    VX_FIELD_ATTRIBUTE(SerializeField);
     VX_FIELD(m_Interactable, vx::kFieldPrivate);
+    VX_FIELD_ATTRIBUTE(SerializeField);
     VX_FIELD(m_TargetGraphic, vx::kFieldPrivate);
+    VX_FIELD_ATTRIBUTE(SerializeField);
     VX_FIELD(m_AnimationTriggers, vx::kFieldPrivate);
+    VX_FIELD_ATTRIBUTE(SerializeField);
     VX_FIELD_ATTRIBUTE(FormerlySerializedAsAttribute, vx::String("animationTriggers"));
     VX_METHOD(get_transition);
     VX_METHOD(set_transition);
