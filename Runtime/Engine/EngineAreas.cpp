@@ -24,13 +24,7 @@
 #include "Runtime/Scripting/ScriptingThreadAttach.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Shaders/Shader.h"
-#include "Runtime/UI/CanvasBindings.h"
 #include "ScriptAPI/VexelEngine/SendMouseEvents.h"
-#include "UI/Controls/CanvasUpdateRegistry.h"
-#include "UI/Controls/Graphic.h"
-#include "UI/Controls/GraphicRaycaster.h"
-#include "UI/Controls/Selectable.h"
-#include "UI/EventSystems/InputModules.h"
 
 namespace
 {
@@ -66,22 +60,6 @@ void ReadParticleCameraValues(ParticleCameraValues& out)
     out.orthographic = camera->GetOrthographic();
 }
 
-// The UI library's process-wide lists and queues still hold the scene's
-// graphics, selectables and raycasters when the objects are swept (they
-// never leave them); a restarted player hands out the same instance ids
-// anew, and would find them again.
-void ResetUILibraryState()
-{
-    VexelEngine::UI::Graphic::ResetStaticState();
-    VexelEngine::UI::GraphicRegistry::ResetStaticState();
-    VexelEngine::UI::GraphicRaycaster::ResetStaticState();
-    VexelEngine::UI::CanvasUpdateRegistry::ResetStaticState();
-    VexelEngine::UI::Selectable::allSelectables().clear();
-    VexelEngine::EventSystems::RaycasterManager::GetRaycasters().clear();
-    VexelEngine::EventSystems::EventSystem::set_current(nullptr);
-    UI::ResetDefaultUIMaterials();
-}
-
 class EngineAreas : public IEngineAreas
 {
 public:
@@ -101,9 +79,7 @@ public:
         InstallCameraPlayerLoopServices();
         InstallParticleSystemPlayerLoopServices();
         SetParticleCameraValuesFunction(&ReadParticleCameraValues);
-        // The UI's graphic raycaster places pointers on the engine's screen.
-        ResetUILibraryState();
-        VexelEngine::UI::SetGraphicRaycasterScreen(&VexelEngine::UI::EngineGraphicRaycasterScreen());
+        StartJoinedEngineAreas();
         return true;
     }
 
@@ -125,10 +101,7 @@ public:
         UninstallCameraPlayerLoopServices();
         UninstallParticleSystemPlayerLoopServices();
         SetParticleCameraValuesFunction(nullptr);
-        // The UI graphics' shared white texture and material belong to the
-        // objects that are gone now.
-        VexelEngine::UI::SetGraphicRaycasterScreen(nullptr);
-        ResetUILibraryState();
+        CleanupJoinedEngineAreas();
         CleanupGUIManager();
         ReleaseScreenManager();
     }

@@ -27,3 +27,17 @@ public:
 
 IEngineAreas* GetIEngineAreas();
 void SetIEngineAreas(IEngineAreas* areas);
+
+// An area that only some programs link (the retained UI library: wherever
+// scene data may hold its components) joins the engine's start and
+// clean-up from its own code when it is linked; the engine's areas call
+// the joined ones after their own start and before their own clean-up.
+struct EngineAreaHooks
+{
+    void (*start)() = nullptr;
+    void (*cleanup)() = nullptr;
+};
+// Called while the program's static objects are made; returns true.
+bool AddEngineAreaHooks(EngineAreaHooks hooks);
+void StartJoinedEngineAreas();
+void CleanupJoinedEngineAreas();

@@ -14,6 +14,8 @@
 #include "Runtime/Interfaces/IScriptComponents.h"
 #include "Runtime/Interfaces/ITerrainManager.h"
 
+#include <vector>
+
 namespace
 {
 IAudio* gAudio = nullptr;
@@ -26,6 +28,34 @@ IAnimationStateNetworkProvider* gAnimationStateNetworkProvider = nullptr;
 IEngineAreas* gEngineAreas = nullptr;
 IScriptComponents* gScriptComponents = nullptr;
 IRectTransforms* gRectTransforms = nullptr;
+
+// Made on first use: areas join from their static objects, in whatever
+// order the program's files are initialised.
+std::vector<EngineAreaHooks>& JoinedEngineAreas()
+{
+    static std::vector<EngineAreaHooks> joined;
+    return joined;
+}
+}
+
+bool AddEngineAreaHooks(EngineAreaHooks hooks)
+{
+    JoinedEngineAreas().push_back(hooks);
+    return true;
+}
+
+void StartJoinedEngineAreas()
+{
+    for (const EngineAreaHooks& hooks : JoinedEngineAreas())
+        if (hooks.start != nullptr)
+            hooks.start();
+}
+
+void CleanupJoinedEngineAreas()
+{
+    for (const EngineAreaHooks& hooks : JoinedEngineAreas())
+        if (hooks.cleanup != nullptr)
+            hooks.cleanup();
 }
 
 IAudio* GetIAudio() { return gAudio; }

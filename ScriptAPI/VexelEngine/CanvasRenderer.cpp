@@ -4,6 +4,8 @@
 #include "Runtime/Scripting/InternalCallTable.h"
 #include "Runtime/UI/CanvasBindings.h"
 #include "ScriptAPI/VexelEngine/Debug.h"
+#include "ScriptAPI/VexelEngine/Material.h"
+#include "ScriptAPI/VexelEngine/Texture.h"
 #include "ScriptAPI/VexelEngine/VexelString.h"
 
 namespace VexelEngine
