@@ -177,6 +177,10 @@ void MainF::SetCamfocusVector(Vector3 lFocus, float lHeading, float lDistance, f
 
 bool MainF::CheckHorseAnimationIsPlay(int32_t lHorseNo)
 {
+    // Asked for every runner on every frame: a scene that knows nothing
+    // plays spares the eleven clips' names and queries.
+    if (!scene->MayBePlaying(lHorseNo, false))
+        return false;
     for (int32_t action = 1; action <= 11; ++action)
     {
         const std::string& clip = lHorseClips.Clip(RunV::gRunHorseAction, action);

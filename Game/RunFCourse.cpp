@@ -88,8 +88,9 @@ void SortDescending(Order& order, const Keys& key, int32_t n)
 }
 
 // The same bubbles on a copy that carries each runner's key beside its
-// number: swapping in place through the order array made every step wait
-// for the store of the step before.
+// number, the runner being bubbled held aside: swapping in place through
+// the order array (or swapping pairs in the copy) made every step wait for
+// the store of the step before.
 constexpr int32_t kFieldCopyMost = 31;
 void SortDescendingCopied(int32_t* places, const float* values, int32_t n)
 {
@@ -98,12 +99,23 @@ void SortDescendingCopied(int32_t* places, const float* values, int32_t n)
     for (int32_t k = 1; k <= n; ++k)
         order[k] = k, key[k] = values[k];
     for (int32_t pass = 1; pass <= n; ++pass)
+    {
+        int32_t heldOrder = order[1];
+        float heldKey = key[1];
         for (int32_t j = 1; j <= n - pass; ++j)
-            if (key[j] < key[j + 1])
+        {
+            const int32_t nextOrder = order[j + 1];
+            const float nextKey = key[j + 1];
+            if (heldKey < nextKey)
+                order[j] = nextOrder, key[j] = nextKey;
+            else
             {
-                std::swap(order[j], order[j + 1]);
-                std::swap(key[j], key[j + 1]);
+                order[j] = heldOrder, key[j] = heldKey;
+                heldOrder = nextOrder, heldKey = nextKey;
             }
+        }
+        order[n - pass + 1] = heldOrder, key[n - pass + 1] = heldKey;
+    }
     for (int32_t k = 1; k <= n; ++k)
         places[k] = order[k];
 }
