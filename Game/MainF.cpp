@@ -70,6 +70,11 @@ bool RecordingRaceScene::IsRunnerPlaying(int32_t gate, bool rider, const std::st
     return clipsPlaying && gate >= 0 && size_t(gate) < horseClip.size() &&
            (rider ? riderClip : horseClip)[size_t(gate)] == clip;
 }
+bool RecordingRaceScene::MayBePlaying(int32_t gate, bool rider)
+{
+    return clipsPlaying && gate >= 0 && size_t(gate) < horseClip.size() &&
+           !(rider ? riderClip : horseClip)[size_t(gate)].empty();
+}
 void RecordingRaceScene::SetRunnerClipSpeed(int32_t gate, bool rider, const std::string&, float speed)
 {
     if (gate >= 0 && size_t(gate) < horseSpeed.size())

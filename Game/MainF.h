@@ -81,6 +81,10 @@ public:
     virtual void CrossFadeRunner(int32_t gate, bool rider, const std::string& clip, float fadeLength) = 0;
     virtual void StopRunner(int32_t gate, bool rider) = 0;
     virtual bool IsRunnerPlaying(int32_t gate, bool rider, const std::string& clip) = 0;
+    // False only when no clip at all plays on runner g's horse or rider:
+    // the race then asks for none of its clips by name. A scene that cannot
+    // tell says true.
+    virtual bool MayBePlaying(int32_t, bool) { return true; }
     virtual void SetRunnerClipSpeed(int32_t gate, bool rider, const std::string& clip, float speed) = 0;
     // The engine's Random.value, which the scene's animation draws from.
     virtual float RandomValue() = 0;
@@ -124,6 +128,7 @@ public:
     void CrossFadeRunner(int32_t gate, bool rider, const std::string& clip, float fadeLength) override;
     void StopRunner(int32_t gate, bool rider) override;
     bool IsRunnerPlaying(int32_t gate, bool rider, const std::string& clip) override;
+    bool MayBePlaying(int32_t gate, bool rider) override;
     void SetRunnerClipSpeed(int32_t gate, bool rider, const std::string& clip, float speed) override;
     float RandomValue() override { return randomValue; }
     float ChannelClipLength(int32_t channel) override;

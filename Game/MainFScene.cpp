@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "Game/MainF.h"
+#include "Game/MainFSupport.h"
 #include "Game/PubF.h"
 #include "Game/RunF.h"
 #include "Game/RunV.h"
@@ -16,6 +17,8 @@ using VexelEngine::Vector3;
 
 namespace
 {
+using mainf::At;
+
 struct GateRow
 {
     int32_t land;
@@ -84,8 +87,8 @@ void MainF::DevedaScr_RenderAll()
     {
         for (int32_t g = 1; g <= RunV::gNoofRacingHorse; ++g)
         {
-            const float hor = (*RunV::gRacRunHor)[g];
-            (*RunV::gRacRunActualHor)[g] =
+            const float hor = At(RunV::gRacRunHor, g);
+            At(RunV::gRacRunActualHor, g) =
                 hor >= RunV::gRacDistance * 100.0f - 5000.0f ? hor - RunF::CalDispHor(g) : hor;
             CalActualHorPosition(g, false, 0, 0, false, 0, 0);
             scene->PlaceRunner(g, ScenePoint(lHorsePos[size_t(g)]), lHorseRot[size_t(g)].y - 90.0f);
@@ -100,7 +103,7 @@ void MainF::DevedaScr_RenderAll()
         const int32_t u = RunV::gRacUserControlHorse;
         const bool valid = u >= 1 && u <= RunV::gNoofRacingHorse;
         const float step = 20.0f * RunV::gTimeElapsed * 0.001f;
-        if (valid && (*RunV::gRacRunHor)[u] > 0.0f)
+        if (valid && At(RunV::gRacRunHor, u) > 0.0f)
         {
             if (lScreenUpDownMove == 1)
             {
@@ -126,7 +129,7 @@ void MainF::DevedaScr_RenderAll()
         {
             const float heading = lHorseCamRot[size_t(u)].y - 180.0f;
             const Vector3 focus = lHorsePos[size_t(u)];
-            if ((*RunV::gRacRunHor)[u] >= (*RunV::gRacRoundDistance)[4] && PubF::gDisplayLevel != 0)
+            if (At(RunV::gRacRunHor, u) >= At(RunV::gRacRoundDistance, 4) && PubF::gDisplayLevel != 0)
             {
                 if (lLast400CamMove > 200.0f)
                     lLast400CamMove = 200.0f;
@@ -143,8 +146,8 @@ void MainF::DevedaScr_RenderAll()
 
     if (!lGateHide)
     {
-        const int32_t leader = (*RunV::gRacRunSortHor)[1];
-        const float L = leader >= 1 && leader <= RunV::gNoofRacingHorse ? (*RunV::gRacRunHor)[leader] : 0.0f;
+        const int32_t leader = At(RunV::gRacRunSortHor, 1);
+        const float L = leader >= 1 && leader <= RunV::gNoofRacingHorse ? At(RunV::gRacRunHor, leader) : 0.0f;
         const auto& last = *RunV::gRacLastDistance;
         const float d = RunV::gRacDistance;
         float threshold = 0.0f;
@@ -177,6 +180,10 @@ void MainF::SetCamfocusVector(Vector3 lFocus, float lHeading, float lDistance, f
 
 bool MainF::CheckHorseAnimationIsPlay(int32_t lHorseNo)
 {
+    // Asked for every runner on every frame: a scene that knows nothing
+    // plays spares the eleven clips' names and queries.
+    if (!scene->MayBePlaying(lHorseNo, false))
+        return false;
     for (int32_t action = 1; action <= 11; ++action)
     {
         const std::string& clip = lHorseClips.Clip(RunV::gRunHorseAction, action);
@@ -189,7 +196,7 @@ bool MainF::CheckHorseAnimationIsPlay(int32_t lHorseNo)
 void MainF::ChangeAnimationAction(int32_t lHorseNo)
 {
     const int32_t i = lHorseNo;
-    const float hor = (*RunV::gRacRunHor)[i];
+    const float hor = At(RunV::gRacRunHor, i);
     int32_t horse = 0, rider = 0;
     bool whip = false;
     if (!(hor > 0.0f))
@@ -205,27 +212,27 @@ void MainF::ChangeAnimationAction(int32_t lHorseNo)
         case 5: horse = 11, rider = 17; break;
         default: horse = 9, rider = 13; break;
         }
-        (*RunV::gRacRunHorseActionNo)[i] = horse;
-        (*RunV::gRacRunJockeyActionNo)[i] = rider;
+        At(RunV::gRacRunHorseActionNo, i) = horse;
+        At(RunV::gRacRunJockeyActionNo, i) = rider;
         scene->CrossFadeRunner(i, false, lHorseClips.Clip(RunV::gRunHorseAction, horse), 0.02f);
         scene->CrossFadeRunner(i, true, lJockeyClips.Clip(RunV::gRunJockeyAction, rider), 0.02f);
-        (*RunV::gHorseAnimationFirstTime)[i] = true;
+        At(RunV::gHorseAnimationFirstTime, i) = true;
         return;
     }
 
-    if ((*RunV::gHorseAnimationFirstTime)[i])
+    if (At(RunV::gHorseAnimationFirstTime, i))
     {
         scene->StopRunner(i, false);
         scene->StopRunner(i, true);
-        (*RunV::gHorseAnimationFirstTime)[i] = false;
+        At(RunV::gHorseAnimationFirstTime, i) = false;
     }
     if (CheckHorseAnimationIsPlay(i))
         return;
     const bool low = PubF::gDisplayLevel == 0;
-    const int32_t image = (*RunV::gRacRunImageNo)[i];
+    const int32_t image = At(RunV::gRacRunImageNo, i);
     if (hor > RunV::gRacDistance * 100.0f + 2000.0f)
         horse = 1, rider = 1;
-    else if (low && i != RunV::gRacUserControlHorse && hor > (*RunV::gRacLastDistance)[4])
+    else if (low && i != RunV::gRacUserControlHorse && hor > At(RunV::gRacLastDistance, 4))
         horse = 8, rider = image == 9 || image == 10 ? 11 : 9;
     else
         switch (image)
@@ -241,10 +248,10 @@ void MainF::ChangeAnimationAction(int32_t lHorseNo)
         case 10: horse = 8, rider = 11, whip = true; break;
         case 11: horse = 8, rider = low ? 9 : 10, whip = true; break;
         case 12: horse = 8, rider = 9, whip = true; break;
-        default: horse = rider = hor > (*RunV::gRacRunDistance)[4] ? 8 : 1; break;
+        default: horse = rider = hor > At(RunV::gRacRunDistance, 4) ? 8 : 1; break;
         }
-    (*RunV::gRacRunHorseActionNo)[i] = horse;
-    (*RunV::gRacRunJockeyActionNo)[i] = rider;
+    At(RunV::gRacRunHorseActionNo, i) = horse;
+    At(RunV::gRacRunJockeyActionNo, i) = rider;
     if (whip)
         PlayWhip(vx::Variant(i).ToObject());
     scene->CrossFadeRunner(i, false, lHorseClips.Clip(RunV::gRunHorseAction, horse), 0.02f);
@@ -276,19 +283,19 @@ void MainF::ChangeAnimationSpeed(int32_t lHorseNo)
         s = RunV::gRacMode >= 1 ? 1.15f : 1.2f;
     else if (RunV::gRacStatus >= 5 && RunV::gRacStatus <= 7)
         s = 1.0f + scene->RandomValue() * 3.0f / 10.0f;
-    else if ((*RunV::gRacRunCurSpeed)[i] > 0.0f)
+    else if (At(RunV::gRacRunCurSpeed, i) > 0.0f)
     {
         const int32_t fastest = RunV::gRacRunTheFastestHorseNo;
-        const float top = fastest >= 1 && fastest <= RunV::gNoofRacingHorse ? (*RunV::gRacRunCurSpeed)[fastest]
-                                                                             : (*RunV::gRacRunCurSpeed)[i];
-        const float delta = top - (*RunV::gRacRunCurSpeed)[i];
-        if ((*RunV::gRacRunHor)[i] < (*RunV::gRacRunDistance)[4])
+        const float top = fastest >= 1 && fastest <= RunV::gNoofRacingHorse ? At(RunV::gRacRunCurSpeed, fastest)
+                                                                             : At(RunV::gRacRunCurSpeed, i);
+        const float delta = top - At(RunV::gRacRunCurSpeed, i);
+        if (At(RunV::gRacRunHor, i) < At(RunV::gRacRunDistance, 4))
             s = std::min(1.25f, std::max(1.05f, 1.25f - delta / 30.0f * 0.2f));
         else
             s = std::min(1.35f, std::max(1.05f, 1.35f - delta / 80.0f * 0.3f));
     }
-    if ((*RunV::gRacRunHorseActionNo)[i] > 0)
-        scene->SetRunnerClipSpeed(i, false, lHorseClips.Clip(RunV::gRunHorseAction, (*RunV::gRacRunHorseActionNo)[i]), s);
-    if ((*RunV::gRacRunJockeyActionNo)[i] > 0)
-        scene->SetRunnerClipSpeed(i, true, lJockeyClips.Clip(RunV::gRunJockeyAction, (*RunV::gRacRunJockeyActionNo)[i]), s);
+    if (At(RunV::gRacRunHorseActionNo, i) > 0)
+        scene->SetRunnerClipSpeed(i, false, lHorseClips.Clip(RunV::gRunHorseAction, At(RunV::gRacRunHorseActionNo, i)), s);
+    if (At(RunV::gRacRunJockeyActionNo, i) > 0)
+        scene->SetRunnerClipSpeed(i, true, lJockeyClips.Clip(RunV::gRunJockeyAction, At(RunV::gRacRunJockeyActionNo, i)), s);
 }

@@ -6,7 +6,13 @@
 #include <cmath>
 
 #include "Game/MainF.h"
+#include "Game/MainFSupport.h"
 #include "Game/RunV.h"
+
+namespace
+{
+using mainf::At;
+}
 
 void MainF::Bend(float d, float start, VexelEngine::Vector3 centre, float radiusX, float radiusZ, bool far, float w,
                  float halfRound, float& x, float& z, float& heading) const
@@ -32,9 +38,9 @@ void MainF::CalActualHorPosition(int32_t lHorse, bool, float, float, bool lCalPo
         d = lPosHor, w = lPosVer;
     else
     {
-        const float hor = (*RunV::gRacRunHor)[g];
-        d = hor < (raceDistance - 10.0f) * 100.0f ? hor - 215.0f : (*RunV::gRacRunActualHor)[g];
-        w = (*RunV::gRacRunVer)[g] + RunV::gRunHorseActualHeight / 2.0f;
+        const float hor = At(RunV::gRacRunHor, g);
+        d = hor < (raceDistance - 10.0f) * 100.0f ? hor - 215.0f : At(RunV::gRacRunActualHor, g);
+        w = At(RunV::gRacRunVer, g) + RunV::gRunHorseActualHeight / 2.0f;
     }
 
     float x = 0, z = 0, heading = 0;
@@ -82,10 +88,10 @@ void MainF::CalActualHorPosition(int32_t lHorse, bool, float, float, bool lCalPo
     // away while it runs on in its lane.
     const float r = 20.0f * RunV::gTimeElapsed * 0.001f;
     float& yaw = lHorseLRRotY[size_t(g)];
-    float& lastVer = (*RunV::gRacRunTempVer)[g];
-    float& lastHor = (*RunV::gRacRunTempHor)[g];
-    const float ver = (*RunV::gRacRunVer)[g];
-    const float hor = (*RunV::gRacRunHor)[g];
+    float& lastVer = At(RunV::gRacRunTempVer, g);
+    float& lastHor = At(RunV::gRacRunTempHor, g);
+    const float ver = At(RunV::gRacRunVer, g);
+    const float hor = At(RunV::gRacRunHor, g);
     if (lastVer > ver)
     {
         yaw = yaw + r > 2.0f ? 2.0f : yaw + r;

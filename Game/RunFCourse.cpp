@@ -87,6 +87,39 @@ void SortDescending(Order& order, const Keys& key, int32_t n)
                 std::swap(order[j], order[j + 1]);
 }
 
+// The same bubbles on a copy that carries each runner's key beside its
+// number, the runner being bubbled held aside: swapping in place through
+// the order array (or swapping pairs in the copy) made every step wait for
+// the store of the step before.
+constexpr int32_t kFieldCopyMost = 31;
+void SortDescendingCopied(int32_t* places, const float* values, int32_t n)
+{
+    int32_t order[kFieldCopyMost + 1];
+    float key[kFieldCopyMost + 1];
+    for (int32_t k = 1; k <= n; ++k)
+        order[k] = k, key[k] = values[k];
+    for (int32_t pass = 1; pass <= n; ++pass)
+    {
+        int32_t heldOrder = order[1];
+        float heldKey = key[1];
+        for (int32_t j = 1; j <= n - pass; ++j)
+        {
+            const int32_t nextOrder = order[j + 1];
+            const float nextKey = key[j + 1];
+            if (heldKey < nextKey)
+                order[j] = nextOrder, key[j] = nextKey;
+            else
+            {
+                order[j] = heldOrder, key[j] = heldKey;
+                heldOrder = nextOrder, heldKey = nextKey;
+            }
+        }
+        order[n - pass + 1] = heldOrder, key[n - pass + 1] = heldKey;
+    }
+    for (int32_t k = 1; k <= n; ++k)
+        places[k] = order[k];
+}
+
 // Sorted on the elements when the order and key arrays hold the field (the
 // sort runs on every tick), else on the arrays with their checks.
 void SortField(const vx::Ref<vx::Array<int32_t>>& order, const vx::Ref<vx::Array<float>>& key)
@@ -94,8 +127,8 @@ void SortField(const vx::Ref<vx::Array<int32_t>>& order, const vx::Ref<vx::Array
     const int32_t n = RunV::gNoofRacingHorse;
     int32_t* places = RunF::Unchecked(order, n);
     const float* values = RunF::Unchecked(key, n);
-    if (places != nullptr && values != nullptr)
-        SortDescending(places, values, n);
+    if (places != nullptr && values != nullptr && n <= kFieldCopyMost)
+        SortDescendingCopied(places, values, n);
     else
         SortDescending(*order, *key, n);
 }

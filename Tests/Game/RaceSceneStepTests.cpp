@@ -399,4 +399,49 @@ TEST_F(RaceSceneStep, ClipSpeedsFollowThePaceAndTheWhipSoundsOnlyForTheUsersHors
     main.PlayWhip(vx::Variant(1).ToObject());
     EXPECT_EQ(2u, recorder->calls.size());
 }
+
+// Whether a horse clip plays: the recording scene says at once that none
+// does when it plays none or the runner has none; a scene that cannot tell
+// is asked clip by clip, in action order, up to the first that plays.
+TEST_F(RaceSceneStep, WhetherAHorseClipPlaysIsAskedClipByClipOnlyWhereSomethingMayPlay)
+{
+    Running(1200, 1);
+    recorder->clipsPlaying = true;
+    recorder->horseClip[3] = "";
+    EXPECT_FALSE(recorder->MayBePlaying(3, false));
+    EXPECT_FALSE(main.CheckHorseAnimationIsPlay(3));
+    recorder->horseClip[3] = "HRStandB";
+    EXPECT_TRUE(recorder->MayBePlaying(3, false));
+    EXPECT_TRUE(main.CheckHorseAnimationIsPlay(3));
+    EXPECT_FALSE(recorder->MayBePlaying(3, true));
+    EXPECT_FALSE(recorder->MayBePlaying(9, false));
+    EXPECT_FALSE(recorder->MayBePlaying(-1, false));
+    recorder->clipsPlaying = false;
+    EXPECT_FALSE(recorder->MayBePlaying(3, false));
+    EXPECT_FALSE(main.CheckHorseAnimationIsPlay(3));
+
+    struct ClipByClip : RecordingRaceScene
+    {
+        bool MayBePlaying(int32_t gate, bool rider) override { return RaceScene::MayBePlaying(gate, rider); }
+        bool IsRunnerPlaying(int32_t, bool, const std::string& clip) override
+        {
+            asked.push_back(clip);
+            return clip == playing;
+        }
+        std::string playing;
+        std::vector<std::string> asked;
+    };
+    auto asking = std::make_shared<ClipByClip>();
+    main.scene = asking;
+    asking->playing = "HRStandB";
+    EXPECT_TRUE(main.CheckHorseAnimationIsPlay(3));
+    EXPECT_EQ((std::vector<std::string>{"HRRunSp01", "HRAddSp02", "HRStopSp00", "HRTurnLASp01", "HRTurnLBSp01",
+                                        "HRTurnRASp01", "HRTurnRBSp01", "HRBigAddSp03", "HRStandA", "HRStandB"}),
+              asking->asked);
+    asking->asked.clear();
+    asking->playing = "none of them";
+    EXPECT_FALSE(main.CheckHorseAnimationIsPlay(3));
+    EXPECT_EQ(11u, asking->asked.size());
+    main.scene = recorder;
+}
 }  // namespace
