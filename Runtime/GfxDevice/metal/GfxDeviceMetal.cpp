@@ -650,6 +650,16 @@ void GfxDeviceMetal::ApplyProgramValues(const GpuProgramMetal& program, const Gp
     }
 }
 
+GpuProgram* GfxDeviceMetal::CreateGpuProgram(const std::string& source, CreateGpuProgramOutput& output)
+{
+    // The whole text, marker included: the program reads its type from it.
+    // A text that does not compile still gives a program, marked not
+    // supported, so the shader falls back as for any unsupported program.
+    if (source.compare(0, 8, "metal_vs") == 0 || source.compare(0, 8, "metal_fs") == 0)
+        return CreateMetalShaderFacetry(source).release();
+    return ::CreateGpuProgram(source, output);
+}
+
 bool GfxDeviceMetal::IsShaderActive(ShaderType type) const
 {
     return int(type) > 0 && int(type) < int(kStageCount) && m_Programs[type] != nullptr;

@@ -163,6 +163,10 @@ public:
     void SetShadersThreadable(const ChannelAssigns* channels, GpuProgram* programs[kShaderTypeCount],
                               const GpuProgramParameters* params[kShaderTypeCount],
                               const uint8_t* const paramsBuffers[kShaderTypeCount]) override;
+    // Metal program texts ("metal_vs", "metal_fs") become programs of this
+    // device; every other text goes the common way, which refuses what is
+    // not for this device.
+    GpuProgram* CreateGpuProgram(const std::string& source, CreateGpuProgramOutput& output) override;
     bool IsShaderActive(ShaderType type) const override;
     void DestroySubProgram(Facetry::SubProgram* subProgram) override;
     void SetConstantBufferInfo(int, int) override {}

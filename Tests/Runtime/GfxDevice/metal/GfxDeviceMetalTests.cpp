@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "External/facetry/Library/ParserRecords.h"
+#include "External/facetry/Library/ShaderErrors.h"
+#include "External/facetry/Library/SubProgram.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
@@ -1110,4 +1113,86 @@ TEST_F(MetalDeviceTest, AMaterialsProgramsGetTheirValuesBuiltInsAndTextures)
     device->DeleteVBO(vbo);
     device->PresentFrame();
     metal::PrepareEndFrame();
+}
+
+namespace
+{
+const char* const kMetalSubProgramVertex =
+    "metal_vs\n"
+    "struct xlatMtlShaderUniform { float4x4 glstate_matrix_mvp; float4 _Tint; };\n"
+    "vertex xlatMtlShaderOutput xlatMtlMain (constant xlatMtlShaderUniform& _mtl_u [[buffer(0)]]) { }\n";
+}  // namespace
+
+TEST_F(MetalDeviceTest, ShaderTextsBecomeMetalProgramsWithTheirParameters)
+{
+    // A parsed sub-program as scene data carries it: the text, one constant
+    // block with the MVP built-in and a colour, one texture.
+    Facetry::ParserSubProgram parsed;
+    parsed.source = kMetalSubProgramVertex;
+    parsed.SetConstBuffer("$Globals", 80);
+    parsed.AddMatrixParam(kShaderParamFloat, 0, "glstate_matrix_mvp", 4);
+    parsed.AddVectorParam(kShaderParamFloat, 64, 4, "_Tint");
+    parsed.AddTextureParam(0, "_MainTex", kTexDim2D, 0);
+    ShaderErrors errors;
+    PropertyNamesSet names;
+    std::unique_ptr<Facetry::SubProgram> sub(Facetry::SubProgram::CreateFromParsedSubProgram(parsed, errors, names));
+    auto* program = dynamic_cast<GpuProgramMetal*>(sub->GetGpuProgram());
+    ASSERT_NE(program, nullptr);
+    EXPECT_TRUE(program->IsSupported());
+    EXPECT_EQ(program->GetType(), GpuProgramMetal::kProgramVertex);
+    EXPECT_NE(program->GetShader(0), nullptr);
+    EXPECT_TRUE(errors.GetErrors().empty());
+    const GpuProgramParameters& params = sub->GetParams(0);
+    ASSERT_EQ(params.GetConstantBuffers().size(), 1u);
+    EXPECT_EQ(params.GetConstantBuffers()[0].m_Size, 80);
+    EXPECT_EQ(params.GetBuiltinParams().mat[kShaderInstanceMatMVP].location, 0);
+    ASSERT_EQ(params.GetConstantBuffers()[0].m_ValueParams.size(), 1u);
+    EXPECT_EQ(params.GetConstantBuffers()[0].m_ValueParams[0].m_Index, 64);
+    EXPECT_EQ(params.GetTextureParams().size(), 1u);
+
+    // A fragment text gives a fragment program.
+    CreateGpuProgramOutput output;
+    std::unique_ptr<GpuProgram> fragment(device->CreateGpuProgram(
+        "metal_fs\nfragment xlatMtlShaderOutput xlatMtlMain () { }\n", output));
+    auto* metalFragment = dynamic_cast<GpuProgramMetal*>(fragment.get());
+    ASSERT_NE(metalFragment, nullptr);
+    EXPECT_EQ(metalFragment->GetType(), GpuProgramMetal::kProgramFragment);
+}
+
+TEST_F(MetalDeviceTest, AShaderTextThatDoesNotCompileGivesAnUnsupportedProgramAndItsMessage)
+{
+    s_MetalShellDevice->FailCompilesContaining("flaot4", "Compilation failed",
+                                               "program_source:2:1: unknown type name 'flaot4'");
+    ScopedLogCapture log;
+    CreateGpuProgramOutput output;
+    std::unique_ptr<GpuProgram> program(
+        device->CreateGpuProgram("metal_vs\nflaot4 x;\nvertex xlatMtlShaderOutput xlatMtlMain () { }\n", output));
+    ASSERT_NE(program, nullptr);
+    EXPECT_FALSE(program->IsSupported());
+    EXPECT_EQ(log.Count("Compilation failed\nprogram_source:2:1: unknown type name 'flaot4'\n\n"), 1);
+    // The numbered source follows, without the marker line.
+    EXPECT_EQ(log.Count("flaot4 x;"), 1);
+    EXPECT_EQ(log.Count("metal_vs"), 0);
+}
+
+TEST_F(MetalDeviceTest, TextsForOtherDevicesGiveNoProgram)
+{
+    struct Case
+    {
+        const char* text;
+        bool error;
+    };
+    const Case cases[] = {
+        {"!!GLES3#version 300 es\n", false},
+        {"!!GLES\nvoid main() {}\n", false},
+        {"vs_2_0\n", false},
+        {"metal_v\n", true},
+        {"", true},
+    };
+    for (const Case& c : cases)
+    {
+        CreateGpuProgramOutput output;
+        EXPECT_EQ(device->CreateGpuProgram(c.text, output), nullptr) << c.text;
+        EXPECT_EQ(output.GetShaderErrors() != nullptr, c.error) << c.text;
+    }
 }
