@@ -53,6 +53,19 @@ struct TextureUnitFFStateMetal
     void SetTexGen(int mode);
 };
 
+// A pass's texture stages as the device keeps them: the bindings (the
+// pass's own) and, per unit, the texture dimension found when the pass was
+// made (15 for none), which the texture records of later draws take.
+struct TextureCombinersMetal
+{
+    int count = 0;
+    const Facetry::TextureBinding* bindings = nullptr;
+    uint32_t dimensions = 0xFFFFFFFFu;
+
+    void SetDimension(int unit, int dimension);
+    int GetDimension(int unit) const;
+};
+
 namespace metal
 {
 extern mtlshim::CommandQueue* g_CommandQueue;
@@ -281,6 +294,12 @@ private:
     // last one starts with nothing bound, so the binding caches are reset.
     mtlshim::RenderCommandEncoder* PrepareEncoder();
     bool SetupFixedFunctionPrograms(const ChannelAssigns& channels);
+    // A built-in per-draw matrix of a material's program; false (nothing to
+    // write) for a texture unit with an unknown coordinate generation.
+    bool BuiltinMatrixMetal(int index, bool scaled, float inverseScale, Matrix4x4f& m) const;
+    // The pending property block into the bound programs' blocks and
+    // texture units; the block is emptied.
+    void ApplyMaterialPropertyBlockValuesMetal();
     void WriteFixedFunctionConstants();
 
     std::shared_ptr<mtlshim::Device> m_MetalDevice;
