@@ -249,6 +249,7 @@ GfxDeviceMetal::~GfxDeviceMetal()
     m_VertexDecls.Clear();
     m_ConstantBuffers.Clear();
     m_Textures.ClearTextureResources();
+    m_Textures.DeleteAllTextures();
     m_Immediate.Clear();
     m_FfpPrograms.clear();
     OnDelete();

@@ -6,6 +6,7 @@
 // programs into one draw set-up that every draw passes through.
 #pragma once
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -275,6 +276,7 @@ public:
     uint8_t GetTexGenPositionMask() const { return m_TexGenPositionMask; }
     uint8_t GetTexGenNormalMask() const { return m_TexGenNormalMask; }
     int GetActiveTextureUnits() const { return m_ActiveTextureUnits; }
+    const TextureUnitFFStateMetal& GetTextureUnit(int unit) const { return m_Units[std::clamp(unit, 0, kFFUnits - 1)]; }
     RenderTargetsMetal& GetRenderTargets() { return m_Targets; }
     RenderStateMetal& GetRenderState() { return m_RenderState; }
     TexturesMetal& GetTextures() { return m_Textures; }

@@ -207,6 +207,14 @@ void TexturesMetal::DeleteTexture(uint32_t id)
         register_external_gfx_deallocation(TextureMemoryKeyMetal(id), __FILE__, __LINE__);
 }
 
+void TexturesMetal::DeleteAllTextures()
+{
+    for (const auto& entry : m_Records)
+        if (entry.first != 0)
+            register_external_gfx_deallocation(TextureMemoryKeyMetal(entry.first), __FILE__, __LINE__);
+    m_Records.clear();
+}
+
 void UploadTexture2DMetal(TexturesMetal& textures, mtlshim::Device& device, uint32_t id, const uint8_t* data,
                           int width, int height, uint32_t format, int mipCount, bool sRGB, int textureType,
                           int slices)
