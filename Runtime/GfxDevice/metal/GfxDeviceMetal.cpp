@@ -248,6 +248,8 @@ GfxDeviceMetal::~GfxDeviceMetal()
     m_DynamicVBO.reset();
     m_VertexDecls.Clear();
     m_ConstantBuffers.Clear();
+    if (m_OverTargetCombiners.IsValid())
+        DeleteTextureCombiners(m_OverTargetCombiners);
     m_Textures.ClearTextureResources();
     m_Textures.DeleteAllTextures();
     m_Immediate.Clear();
@@ -813,6 +815,67 @@ void GfxDeviceMetal::SetupDummyVertexStream()
 void GfxDeviceMetal::AddDrawStats(int primitives, int vertices)
 {
     m_Stats.AddDrawCall(primitives, vertices);
+}
+
+void GfxDeviceMetal::DrawTextureOverTarget(mtlshim::Texture* texture, int width, int height)
+{
+    if (texture == nullptr || width <= 0 || height <= 0)
+        return;
+    if (m_OverTargetTexture == 0)
+        m_OverTargetTexture = CreateTextureID();
+    if (!m_OverTargetCombiners.IsValid())
+    {
+        // One stage that takes the texture as it is (replace, source texture).
+        m_OverTargetBinding = std::make_unique<Facetry::TextureBinding>();
+        m_OverTargetBinding->combColor = m_OverTargetBinding->combAlpha = 0x01010000u;
+        m_OverTargetCombiners = CreateTextureCombiners(1, m_OverTargetBinding.get(), nullptr, false, false);
+    }
+    RegisterNativeTexture(m_OverTargetTexture, reinterpret_cast<intptr_t>(texture));
+    // Filtered, so a smaller rendering is scaled up smoothly.
+    SetTextureParams(m_OverTargetTexture, kTexDim2D, kTexFilterBilinear, kTexWrapClamp, 1, false, 0);
+    for (int stage = 0; stage < kStageCount; ++stage)
+    {
+        m_Programs[stage] = nullptr;
+        m_Params[stage] = nullptr;
+    }
+    SetViewport(0, 0, width, height);
+    const float black[4] = {0, 0, 0, 1};
+    Clear(kGfxClearColor, black, 1.0f, 0);
+    GfxBlendState blend{};
+    blend.srcBlend = blend.srcBlendAlpha = kBlendOne;
+    blend.dstBlend = blend.dstBlendAlpha = kBlendZero;
+    blend.renderTargetWriteMask = 15;
+    blend.alphaTest = kFuncDisabled;
+    SetBlendState(CreateBlendState(blend), 0.0f);
+    SetDepthState(CreateDepthState(GfxDepthState{false, kFuncAlways}));
+    SetRasterState(CreateRasterState(GfxRasterState{kCullOff, 0, 0.0f}));
+    SetFFLighting(false, false, kColorMatDisabled);
+    DisableFog();
+    Matrix4x4f ortho;
+    ortho.SetOrtho(0.0f, 1.0f, 0.0f, 1.0f, -1.0f, 1.0f);
+    SetProjectionMatrix(ortho);
+    SetViewMatrix(Matrix4x4f::identity.GetPtr());
+    TexEnvData unit = {};
+    unit.textureID = m_OverTargetTexture;
+    unit.flags = static_cast<uint16_t>(kTexDim2D | kTexEnvFlagIdentityMatrix);
+    unit.matrix.SetIdentity();
+    const Vector4f white(1.0f, 1.0f, 1.0f, 1.0f);
+    SetTextureCombinersThreadable(m_OverTargetCombiners, &unit, &white);
+    // A Metal texture's first row is its top: the bottom of the target
+    // reads the texture's last row.
+    ImmediateBegin(kPrimitiveQuads);
+    ImmediateTexCoordAll(0.0f, 1.0f, 0.0f);
+    ImmediateVertex(0.0f, 0.0f, 0.0f);
+    ImmediateTexCoordAll(0.0f, 0.0f, 0.0f);
+    ImmediateVertex(0.0f, 1.0f, 0.0f);
+    ImmediateTexCoordAll(1.0f, 0.0f, 0.0f);
+    ImmediateVertex(1.0f, 1.0f, 0.0f);
+    ImmediateTexCoordAll(1.0f, 1.0f, 0.0f);
+    ImmediateVertex(1.0f, 0.0f, 0.0f);
+    ImmediateEnd();
+    // The texture stays the shell's: no record of it outlives the draw.
+    UnregisterNativeTexture(m_OverTargetTexture);
+    InvalidateState();
 }
 
 void GfxDeviceMetal::DrawImmediate(int primitive, const ImmediateVertexMetal* vertices, int count)

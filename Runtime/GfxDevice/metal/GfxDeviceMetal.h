@@ -271,6 +271,10 @@ public:
     void ApplyProgramValues(const GpuProgramMetal& program, const GpuProgramParameters& params,
                             const unsigned char* buffer);
     void AddDrawStats(int primitives, int vertices);
+    // Draws a texture of the shell's (the rendering at its own resolution)
+    // over the whole current target, width x height, with a colour clear
+    // and depth testing and writing off; the device state is fresh after.
+    void DrawTextureOverTarget(mtlshim::Texture* texture, int width, int height);
 
     VertexDeclarationsMetal& GetVertexDeclarations() { return m_VertexDecls; }
     uint8_t GetTexGenPositionMask() const { return m_TexGenPositionMask; }
@@ -347,6 +351,12 @@ private:
     std::map<std::string, std::unique_ptr<GpuProgramMetal>> m_FfpPrograms;
     GpuProgramMetal* m_FfpVertex = nullptr;
     GpuProgramMetal* m_FfpFragment = nullptr;
+
+    // The id the shell's texture is known by while it is drawn over the
+    // target, and the one-unit "texture" stage that draws it.
+    TextureID m_OverTargetTexture = 0;
+    std::unique_ptr<Facetry::TextureBinding> m_OverTargetBinding;
+    TextureCombinersHandle m_OverTargetCombiners;
 
     unsigned m_LastEncoderSerial = 0;
     int m_FrameIndex = 0;

@@ -56,6 +56,21 @@ extern "C" void VexelInitMainScreenRenderingCallback(int* width, int* height)
     *height = 32;
 }
 
+// The player's screenshot request: when set, the capture notes the width
+// of the target the engine had current.
+bool s_MetalScreenshotRequested = false;
+std::vector<int> s_MetalScreenshotWidths;
+
+extern "C" bool VexelIsCaptureScreenshotRequested()
+{
+    return s_MetalScreenshotRequested;
+}
+
+extern "C" void VexelCaptureScreenshot()
+{
+    s_MetalScreenshotWidths.push_back(GetMetalDevice() != nullptr ? GetMetalDevice()->GetCurrentTargetWidth() : -1);
+}
+
 void VexelStartFrameRendering()
 {
     ++s_MetalShellStartNotices;
@@ -1501,4 +1516,86 @@ TEST_F(MetalDeviceTest, UploadedTexturesCountAsGraphicsMemoryUntilDeleted)
     device->DeleteTexture(62);  // again: nothing left to end
     device->DeleteTexture(63);
     EXPECT_EQ(total, before);
+}
+
+TEST_F(MetalDisplaySurfaceTest, PresentingDrawsASmallerRenderingOverTheWholeDrawable)
+{
+    Build(16, 8, 32, 16, 1);
+    display.allowScreenshot = 1;
+    ASSERT_NE(display.targetColorRT, nullptr);
+    s_MetalScreenshotRequested = true;
+    s_MetalScreenshotWidths.clear();
+    PrepareFrameRenderingMTL(display);
+    device->BeginFrame();
+    const float black[4] = {0, 0, 0, 1};
+    device->Clear(kGfxClearAll, black, 1.0f, 0);
+    device->PresentFrame();
+    s_MetalShellDevice->ClearTrace();
+    PreparePresentMTL(display);
+    s_MetalScreenshotRequested = false;
+    // The screenshot is taken of the engine's own rendering, before the blit.
+    EXPECT_EQ(s_MetalScreenshotWidths, std::vector<int>{16});
+    const std::vector<std::string> trace = s_MetalShellDevice->Trace();
+    std::vector<std::string> passes;
+    for (const std::string& line : trace)
+        if (line.rfind("renderCommandEncoder", 0) == 0 || line.rfind("setFragmentTexture", 0) == 0 ||
+            line.rfind("draw", 0) == 0 || line.rfind("endEncoding", 0) == 0 || line.rfind("setViewport", 0) == 0)
+            passes.push_back(line);
+    // One pass over the drawable's whole system size, cleared first.
+    const std::vector<std::string> expected = {
+        "renderCommandEncoder color0 load2 store1",
+        "setViewport 0 0 32 16 0.000000 1.000000",
+        "setFragmentTexture targetColorRT 0",
+        "drawIndexedPrimitives 3 6 0 unlabelled 0",
+        "endEncoding",
+    };
+    EXPECT_EQ(passes, expected);
+    // Its depth-stencil state is the one of no depth test and no writes.
+    RenderStateMetal& states = device->GetRenderState();
+    const size_t depthStates = states.GetDepthStencilCount();
+    RenderStateMetal::DepthStencilKey key = RenderStateMetal::MakeDepthStencilKey();
+    key.depthState = device->CreateDepthState(GfxDepthState{false, kFuncAlways});
+    const mtlshim::DepthStencilState* depth = states.GetDepthStencil(key);
+    EXPECT_EQ(states.GetDepthStencilCount(), depthStates);
+    ASSERT_NE(depth, nullptr);
+    EXPECT_FALSE(depth->descriptor.depthWriteEnabled);
+    EXPECT_EQ(depth->descriptor.depthCompareFunction, mtlshim::kCompareAlways);
+    EXPECT_EQ(std::count(trace.begin(), trace.end(), "setDepthStencilState " + depth->label), 1);
+    // The shell's texture is not kept under any id once drawn.
+    EXPECT_EQ(device->GetTextures().Find(1), nullptr);
+    PresentMTL(display);
+    device->EndFrame();
+    TeardownRenderingMTL(display);
+    TeardownFrameRenderingMTL();
+}
+
+TEST_F(MetalDisplaySurfaceTest, AtTheSystemSizePresentingDrawsNothingAndTakesNoUnaskedScreenshot)
+{
+    struct Case
+    {
+        int allow;
+        bool requested;
+        size_t shots;
+    };
+    const Case cases[] = {{1, false, 0}, {0, true, 0}, {1, true, 1}};
+    Build(32, 16, 32, 16, 1);
+    for (const Case& c : cases)
+    {
+        display.allowScreenshot = c.allow;
+        s_MetalScreenshotRequested = c.requested;
+        s_MetalScreenshotWidths.clear();
+        PrepareFrameRenderingMTL(display);
+        device->BeginFrame();
+        device->PresentFrame();
+        s_MetalShellDevice->ClearTrace();
+        PreparePresentMTL(display);
+        s_MetalScreenshotRequested = false;
+        EXPECT_EQ(s_MetalScreenshotWidths.size(), c.shots);
+        for (const std::string& line : s_MetalShellDevice->Trace())
+            EXPECT_EQ(line.find("draw"), std::string::npos) << line;
+        PresentMTL(display);
+        device->EndFrame();
+        TeardownRenderingMTL(display);
+        TeardownFrameRenderingMTL();
+    }
 }
