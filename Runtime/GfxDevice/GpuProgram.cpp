@@ -116,8 +116,8 @@ GpuProgram* CreateGpuProgram(const std::string& source, CreateGpuProgramOutput& 
     }
     if (Refused(text, kRefusedOtherPrefixes))
         return nullptr;
-    // Metal programs belong to the Metal device, which this build does not
-    // create; its texts are never usable here.
+    // Metal texts are built by the Metal device itself (its own
+    // CreateGpuProgram); for any other device they are never usable.
     if (StartsWith(text, "metal_vs") || StartsWith(text, "metal_fs"))
         return nullptr;
     if (source == "!!error")

@@ -3,6 +3,7 @@
 
 #include <atomic>
 
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDevice/metal/TexturesMetal.h"
 
@@ -84,6 +85,35 @@ RenderSurfaceRecordMetal* VexelCreateDummySurfaceMTL(RenderSurfaceRecordMetal* s
 void VexelDestroyExternalSurfaceMTL(RenderSurfaceRecordMetal* surface)
 {
     delete surface;
+}
+
+void VexelSetAsDefaultFBOMetal(RenderSurfaceRecordMetal* color, RenderSurfaceRecordMetal* depth)
+{
+    metal::SetAsDefaultFBO(color, depth);
+}
+
+void VexelSetFBOMetal(RenderSurfaceRecordMetal* color, RenderSurfaceRecordMetal* depth)
+{
+    GfxDeviceMetal* device = GetMetalDevice();
+    if (device == nullptr || color == nullptr)
+        return;
+    RenderSurfaceHandle colorHandle(color);
+    device->SetRenderTargets(1, &colorHandle, RenderSurfaceHandle(depth), 0, kCubeFacePX);
+}
+
+void VexelBlitToSystemFBOMetal(mtlshim::Texture* texture, int, int, int systemWidth, int systemHeight)
+{
+    GfxDeviceMetal* device = GetMetalDevice();
+    if (device == nullptr || texture == nullptr)
+        return;
+    RenderManager* manager = GetRenderManagerPtr();
+    const Rectf window = manager != nullptr ? manager->GetWindowRect() : Rectf();
+    if (manager != nullptr)
+        manager->SetWindowRect(Rectf(0.0f, 0.0f, float(systemWidth), float(systemHeight)));
+    device->DrawTextureOverTarget(texture, systemWidth, systemHeight);
+    if (manager != nullptr)
+        manager->SetWindowRect(window);
+    metal::FinishCurrentRenderTarget();
 }
 
 void DestroySystemRenderingSurfaceMTL(VexelDisplaySurfaceMTL& surface)
@@ -225,6 +255,29 @@ void PresentMTL(VexelDisplaySurfaceMTL& surface)
         return;
     if (mtlshim::CommandBuffer* buffer = VexelGetCommandBufferMetal())
         buffer->presentDrawable(surface.drawable.get());
+}
+
+void PreparePresentMTL(VexelDisplaySurfaceMTL& surface)
+{
+    if (surface.allowScreenshot != 0 && VexelIsCaptureScreenshotRequested())
+    {
+        if (surface.vexelColorBuffer != nullptr && surface.vexelDepthBuffer != nullptr)
+            VexelSetFBOMetal(surface.vexelColorBuffer, surface.vexelDepthBuffer);
+        else
+            VexelSetFBOMetal(surface.systemColorBuffer, surface.systemDepthBuffer);
+        VexelCaptureScreenshot();
+    }
+    if (surface.targetColorRT)
+    {
+        // A display with its own target texture always has the system pair
+        // (CreateVexelRenderBuffersMTL makes both with the texture).
+        if (surface.systemColorBuffer == nullptr || surface.systemDepthBuffer == nullptr)
+            return;
+        VexelSetAsDefaultFBOMetal(surface.systemColorBuffer, surface.systemDepthBuffer);
+        VexelSetFBOMetal(surface.systemColorBuffer, surface.systemDepthBuffer);
+        VexelBlitToSystemFBOMetal(surface.targetColorRT.get(), surface.targetWidth, surface.targetHeight,
+                                  surface.systemWidth, surface.systemHeight);
+    }
 }
 
 void TeardownRenderingMTL(VexelDisplaySurfaceMTL& surface)

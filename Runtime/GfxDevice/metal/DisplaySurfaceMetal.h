@@ -21,6 +21,9 @@ struct VexelDisplaySurfaceMTL
     int systemWidth = 0;
     int systemHeight = 0;
     int msaaSamples = 1;
+    // Whether a requested screenshot may be taken from this display (the
+    // shell sets it for the main display).
+    int allowScreenshot = 0;
 
     // The engine surfaces.
     RenderSurfaceRecordMetal* vexelColorBuffer = nullptr;
@@ -54,6 +57,18 @@ RenderSurfaceRecordMetal* VexelCreateExternalDepthSurfaceMTL(RenderSurfaceRecord
 RenderSurfaceRecordMetal* VexelCreateDummySurfaceMTL(RenderSurfaceRecordMetal* surface, bool isColor, int width,
                                                      int height);
 void VexelDestroyExternalSurfaceMTL(RenderSurfaceRecordMetal* surface);
+// The engine's default render target, and its current one.
+void VexelSetAsDefaultFBOMetal(RenderSurfaceRecordMetal* color, RenderSurfaceRecordMetal* depth);
+void VexelSetFBOMetal(RenderSurfaceRecordMetal* color, RenderSurfaceRecordMetal* depth);
+// Draws the rendering (texture, at its own size) over the whole current
+// target of the system size, with the engine's window at the system size
+// for the draw; the target is finished after it.
+void VexelBlitToSystemFBOMetal(mtlshim::Texture* texture, int textureWidth, int textureHeight, int systemWidth,
+                               int systemHeight);
+
+// The player's screenshot request and its capture (the player layer's).
+extern "C" bool VexelIsCaptureScreenshotRequested();
+extern "C" void VexelCaptureScreenshot();
 
 void CreateSystemRenderingSurfaceMTL(VexelDisplaySurfaceMTL& surface);
 void DestroySystemRenderingSurfaceMTL(VexelDisplaySurfaceMTL& surface);
@@ -68,6 +83,11 @@ void DestroyVexelRenderBuffersMTL(VexelDisplaySurfaceMTL& surface);
 uint32_t PrepareFrameRenderingMTL(VexelDisplaySurfaceMTL& mainSurface);
 void PrepareRenderingMTL(VexelDisplaySurfaceMTL& surface);
 void PresentMTL(VexelDisplaySurfaceMTL& surface);
+// The present step before the drawable is presented: a requested
+// screenshot of what the engine rendered, then, when the rendering has its
+// own size, that rendering drawn over the whole drawable. The shell sends
+// the render plug-ins' frame-resolved notice after it.
+void PreparePresentMTL(VexelDisplaySurfaceMTL& surface);
 void TeardownRenderingMTL(VexelDisplaySurfaceMTL& surface);
 // Hands the frame's command buffer over, commits it with the completion
 // notice; false when the engine had none.

@@ -6,7 +6,10 @@
 #include <cstring>
 #include <vector>
 
+#include "External/facetry/Library/PropertySheet.h"
+#include "External/facetry/Library/ShaderProps.h"
 #include "External/facetry/Library/SubProgram.h"
+#include "External/facetry/Library/TexEnv.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
@@ -14,7 +17,6 @@
 #include "Runtime/GfxDevice/metal/FfpShaderGeneratorMetal.h"
 #include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
 #include "Runtime/GfxDevice/metal/VBOMetal.h"
-#include "Runtime/GfxDevice/opengles/CombinerGLES.h"
 #include "Runtime/GfxDevice/opengles/ContextGLES.h"
 #include "Runtime/Graphics/GraphicsHelper.h"
 #include "Runtime/Graphics/Image.h"
@@ -246,7 +248,10 @@ GfxDeviceMetal::~GfxDeviceMetal()
     m_DynamicVBO.reset();
     m_VertexDecls.Clear();
     m_ConstantBuffers.Clear();
+    if (m_OverTargetCombiners.IsValid())
+        DeleteTextureCombiners(m_OverTargetCombiners);
     m_Textures.ClearTextureResources();
+    m_Textures.DeleteAllTextures();
     m_Immediate.Clear();
     m_FfpPrograms.clear();
     OnDelete();
@@ -476,25 +481,80 @@ void GfxDeviceMetal::GetScissorRect(int* outValues) const
 // ---- combiners, textures, programs -------------------------------------------------
 
 TextureCombinersHandle GfxDeviceMetal::CreateTextureCombiners(int count, const Facetry::TextureBinding* texEnvs,
-                                                              const Facetry::PropertySheet*, bool, bool)
+                                                              const Facetry::PropertySheet* props, bool, bool)
 {
-    return CreateTextureCombinersGLES(count, texEnvs);
+    if (count < 0 || (count > 0 && texEnvs == nullptr))
+        return TextureCombinersHandle();
+    auto* combiners = new TextureCombinersMetal();
+    combiners->count = count;
+    combiners->bindings = texEnvs;
+    for (int i = 0; i < std::min(count, int(kFFUnits)); ++i)
+    {
+        TextureDimension dimension = kTexDimUnknown;
+        TexGenMode texGen = kTexGenNone;
+        if (props != nullptr || texEnvs[i].texName.IsBuiltin())
+            Facetry::shaderprops::GetTexEnvInfo(props, texEnvs[i].texName, dimension, texGen);
+        combiners->SetDimension(i, dimension);
+    }
+    return TextureCombinersHandle(combiners);
+}
+
+void TextureCombinersMetal::SetDimension(int unit, int dimension)
+{
+    const uint32_t nibble = dimension >= 0 && dimension < 15 ? static_cast<uint32_t>(dimension) : 15u;
+    dimensions = (dimensions & ~(15u << (4 * unit))) | (nibble << (4 * unit));
+}
+
+int TextureCombinersMetal::GetDimension(int unit) const
+{
+    return static_cast<int>((dimensions >> (4 * unit)) & 15u);
 }
 
 void GfxDeviceMetal::DeleteTextureCombiners(TextureCombinersHandle& textureCombiners)
 {
-    DeleteTextureCombinersGLES(textureCombiners);
+    delete static_cast<TextureCombinersMetal*>(textureCombiners.object);
+    textureCombiners.Reset();
 }
 
 void GfxDeviceMetal::SetTextureCombiners(TextureCombinersHandle textureCombiners, const Facetry::PropertySheet* props)
 {
-    SetTextureCombinersGLES(textureCombiners, props);
+    const TextureCombinersMetal* combiners = static_cast<const TextureCombinersMetal*>(textureCombiners.object);
+    if (combiners == nullptr)
+        return;
+    const int count = std::clamp(std::min(combiners->count, gGraphicsCaps.maxTexUnits), 0, int(kFFUnits));
+    TexEnvData records[kFFUnits];
+    Vector4f colors[kFFUnits];
+    for (int i = 0; i < count; ++i)
+    {
+        const Facetry::TextureBinding& binding = combiners->bindings[i];
+        Facetry::shaderprops::PropertyLocation location;
+        const Facetry::TexEnv* env = Facetry::shaderprops::GetTexEnv(props, binding.texName, kTexDimAny, location);
+        env->PrepareData(binding.texName.index, binding.matrixName, props, &records[i]);
+        // The dimension the pass was made for wins over the one found now.
+        const int dimension = combiners->GetDimension(i);
+        if (dimension != 15)
+            records[i].flags = static_cast<uint16_t>((records[i].flags & ~15u) | static_cast<uint32_t>(dimension));
+        Vector4f& color = colors[i];
+        if (binding.texColor.name.IsValid())
+            std::memcpy(&color, Facetry::shaderprops::GetVector(props, binding.texColor.name, location), sizeof(color));
+        else
+        {
+            float* components = &color.x;
+            for (int c = 0; c < 4; ++c)
+            {
+                const Facetry::FloatVal& value = binding.texColor.val[c];
+                components[c] = value.name.IsValid() ? *Facetry::shaderprops::GetFloat(props, value.name, location)
+                                                     : value.val;
+            }
+        }
+    }
+    SetTextureCombinersThreadable(textureCombiners, records, colors);
 }
 
 void GfxDeviceMetal::SetTextureCombinersThreadable(TextureCombinersHandle textureCombiners,
                                                    const TexEnvData* texEnvData, const Vector4f* texColors)
 {
-    const TextureCombinersGLES* combiners = static_cast<const TextureCombinersGLES*>(textureCombiners.object);
+    const TextureCombinersMetal* combiners = static_cast<const TextureCombinersMetal*>(textureCombiners.object);
     if (combiners == nullptr)
         return;
     const int count = std::min({combiners->count, gGraphicsCaps.maxTexUnits, int(kFFUnits)});
@@ -650,6 +710,16 @@ void GfxDeviceMetal::ApplyProgramValues(const GpuProgramMetal& program, const Gp
     }
 }
 
+GpuProgram* GfxDeviceMetal::CreateGpuProgram(const std::string& source, CreateGpuProgramOutput& output)
+{
+    // The whole text, marker included: the program reads its type from it.
+    // A text that does not compile still gives a program, marked not
+    // supported, so the shader falls back as for any unsupported program.
+    if (source.compare(0, 8, "metal_vs") == 0 || source.compare(0, 8, "metal_fs") == 0)
+        return CreateMetalShaderFacetry(source).release();
+    return ::CreateGpuProgram(source, output);
+}
+
 bool GfxDeviceMetal::IsShaderActive(ShaderType type) const
 {
     return int(type) > 0 && int(type) < int(kStageCount) && m_Programs[type] != nullptr;
@@ -745,6 +815,67 @@ void GfxDeviceMetal::SetupDummyVertexStream()
 void GfxDeviceMetal::AddDrawStats(int primitives, int vertices)
 {
     m_Stats.AddDrawCall(primitives, vertices);
+}
+
+void GfxDeviceMetal::DrawTextureOverTarget(mtlshim::Texture* texture, int width, int height)
+{
+    if (texture == nullptr || width <= 0 || height <= 0)
+        return;
+    if (m_OverTargetTexture == 0)
+        m_OverTargetTexture = CreateTextureID();
+    if (!m_OverTargetCombiners.IsValid())
+    {
+        // One stage that takes the texture as it is (replace, source texture).
+        m_OverTargetBinding = std::make_unique<Facetry::TextureBinding>();
+        m_OverTargetBinding->combColor = m_OverTargetBinding->combAlpha = 0x01010000u;
+        m_OverTargetCombiners = CreateTextureCombiners(1, m_OverTargetBinding.get(), nullptr, false, false);
+    }
+    RegisterNativeTexture(m_OverTargetTexture, reinterpret_cast<intptr_t>(texture));
+    // Filtered, so a smaller rendering is scaled up smoothly.
+    SetTextureParams(m_OverTargetTexture, kTexDim2D, kTexFilterBilinear, kTexWrapClamp, 1, false, 0);
+    for (int stage = 0; stage < kStageCount; ++stage)
+    {
+        m_Programs[stage] = nullptr;
+        m_Params[stage] = nullptr;
+    }
+    SetViewport(0, 0, width, height);
+    const float black[4] = {0, 0, 0, 1};
+    Clear(kGfxClearColor, black, 1.0f, 0);
+    GfxBlendState blend{};
+    blend.srcBlend = blend.srcBlendAlpha = kBlendOne;
+    blend.dstBlend = blend.dstBlendAlpha = kBlendZero;
+    blend.renderTargetWriteMask = 15;
+    blend.alphaTest = kFuncDisabled;
+    SetBlendState(CreateBlendState(blend), 0.0f);
+    SetDepthState(CreateDepthState(GfxDepthState{false, kFuncAlways}));
+    SetRasterState(CreateRasterState(GfxRasterState{kCullOff, 0, 0.0f}));
+    SetFFLighting(false, false, kColorMatDisabled);
+    DisableFog();
+    Matrix4x4f ortho;
+    ortho.SetOrtho(0.0f, 1.0f, 0.0f, 1.0f, -1.0f, 1.0f);
+    SetProjectionMatrix(ortho);
+    SetViewMatrix(Matrix4x4f::identity.GetPtr());
+    TexEnvData unit = {};
+    unit.textureID = m_OverTargetTexture;
+    unit.flags = static_cast<uint16_t>(kTexDim2D | kTexEnvFlagIdentityMatrix);
+    unit.matrix.SetIdentity();
+    const Vector4f white(1.0f, 1.0f, 1.0f, 1.0f);
+    SetTextureCombinersThreadable(m_OverTargetCombiners, &unit, &white);
+    // A Metal texture's first row is its top: the bottom of the target
+    // reads the texture's last row.
+    ImmediateBegin(kPrimitiveQuads);
+    ImmediateTexCoordAll(0.0f, 1.0f, 0.0f);
+    ImmediateVertex(0.0f, 0.0f, 0.0f);
+    ImmediateTexCoordAll(0.0f, 0.0f, 0.0f);
+    ImmediateVertex(0.0f, 1.0f, 0.0f);
+    ImmediateTexCoordAll(1.0f, 0.0f, 0.0f);
+    ImmediateVertex(1.0f, 1.0f, 0.0f);
+    ImmediateTexCoordAll(1.0f, 1.0f, 0.0f);
+    ImmediateVertex(1.0f, 0.0f, 0.0f);
+    ImmediateEnd();
+    // The texture stays the shell's: no record of it outlives the draw.
+    UnregisterNativeTexture(m_OverTargetTexture);
+    InvalidateState();
 }
 
 void GfxDeviceMetal::DrawImmediate(int primitive, const ImmediateVertexMetal* vertices, int count)
@@ -981,6 +1112,10 @@ void GfxDeviceMetal::BeforeDrawCall(bool)
         m_ModelView = MulMetal(m_View, m_World);
         m_MatrixDirty &= ~3;
     }
+    const Vector4f& scale = GetBuiltinParamValues().GetInstanceVectorParam(kShaderInstanceVecScale);
+    // Normalisation by scale: the normals' matrices undo the object's
+    // uniform scale, which the mesh's normals were not scaled by.
+    const bool scaled = m_NormalizationMode == kNormalizationScale;
     mtlshim::RenderCommandEncoder* encoder = m_Targets.GetEncoder();
     for (int stage = 1; stage < kStageCount; ++stage)
     {
@@ -998,41 +1133,135 @@ void GfxDeviceMetal::BeforeDrawCall(bool)
                 const int location = builtins.mat[i].location;
                 if (location < 0 || location + 64 > blockSize)
                     continue;
-                Matrix4x4f m = Matrix4x4f::identity;
-                switch (i)
-                {
-                case kShaderInstanceMatMVP: m = MulMetal(m_DeviceProjection, m_ModelView); break;
-                case kShaderInstanceMatMV: m = m_ModelView; break;
-                case kShaderInstanceMatM: m = m_World; break;
-                case kShaderInstanceMatInvM: InvertMatrix4x4_General3D(m_World.GetPtr(), m.GetPtr()); break;
-                case kShaderInstanceMatTransMV: m = m_ModelView; m.Transpose(); break;
-                case kShaderInstanceMatInvTransMV:
-                    InvertMatrix4x4_General3D(m_ModelView.GetPtr(), m.GetPtr());
-                    m.Transpose();
-                    break;
-                case kShaderInstanceMatNormalMatrix:
-                    for (int r = 0; r < 3; ++r)
-                        for (int c = 0; c < 3; ++c)
-                            m.Get(r, c) = m_ModelView.Get(r, c);
-                    break;
-                default:
-                {
-                    const int unit = i - kShaderInstanceMatTexture0;
-                    if (unit >= 0 && unit < m_ActiveTextureUnits)
-                        m = m_Units[unit].texGen == kTexGenEyeLinear ? MulMetal(m_Units[unit].matrix, m_ModelView)
-                                                                     : m_Units[unit].matrix;
-                    break;
-                }
-                }
-                std::memcpy(block + location, m.GetPtr(), 64);
+                Matrix4x4f m;
+                if (BuiltinMatrixMetal(i, scaled, scale.w, m))
+                    std::memcpy(block + location, m.GetPtr(), 64);
             }
+            const BuiltinShaderParamIndices::VectorParamData& scaleParam = builtins.vec[kShaderInstanceVecScale];
+            const int components = scaleParam.dim == 1 ? 1 : scaleParam.dim == 2 ? 2 : 4;
+            if (scaleParam.location >= 0 && scaleParam.location + components * 4 <= blockSize)
+                std::memcpy(block + scaleParam.location, &scale.x, static_cast<size_t>(components) * 4);
         }
         if (encoder != nullptr)
             m_ConstantBuffers.BindBuffer(stage, *encoder);
     }
+    ApplyMaterialPropertyBlockValuesMetal();
+    m_ConstantBuffers.CopyPreviousBlockForNewDrawCall();
+}
+
+bool GfxDeviceMetal::BuiltinMatrixMetal(int index, bool scaled, float inverseScale, Matrix4x4f& m) const
+{
+    auto scaleUpper = [](Matrix4x4f& matrix, float factor) {
+        for (int c = 0; c < 3; ++c)
+            for (int r = 0; r < 3; ++r)
+                matrix.Get(r, c) *= factor;
+    };
+    m = Matrix4x4f::identity;
+    switch (index)
+    {
+    case kShaderInstanceMatMVP: m = MulMetal(m_DeviceProjection, m_ModelView); return true;
+    case kShaderInstanceMatMV: m = m_ModelView; return true;
+    case kShaderInstanceMatM: m = m_World; return true;
+    case kShaderInstanceMatInvM:
+    {
+        Matrix4x4f world = m_World;
+        if (scaled)
+            scaleUpper(world, inverseScale);
+        InvertMatrix4x4_General3D(world.GetPtr(), m.GetPtr());
+        return true;
+    }
+    case kShaderInstanceMatTransMV:
+        m = m_ModelView;
+        m.Transpose();
+        return true;
+    case kShaderInstanceMatInvTransMV:
+    {
+        Matrix4x4f modelView = m_ModelView;
+        if (scaled)
+            scaleUpper(modelView, inverseScale);
+        InvertMatrix4x4_General3D(modelView.GetPtr(), m.GetPtr());
+        m.Transpose();
+        return true;
+    }
+    case kShaderInstanceMatNormalMatrix:
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c)
+                m.Get(r, c) = m_ModelView.Get(r, c) * (scaled ? inverseScale : 1.0f);
+        return true;
+    default: break;
+    }
+    const int unit = index - kShaderInstanceMatTexture0;
+    if (unit < 0 || unit >= m_ActiveTextureUnits || unit >= kFFUnits)
+        return true;
+    const TextureUnitFFStateMetal& state = m_Units[unit];
+    switch (state.texGen)
+    {
+    case kTexGenEyeLinear: m = MulMetal(state.matrix, m_ModelView); return true;
+    case kTexGenCubeReflect:
+    case kTexGenCubeNormal:
+    {
+        // Reflections are taken in view space without the object's scale.
+        const float length = std::sqrt(m_World.Get(0, 0) * m_World.Get(0, 0) + m_World.Get(1, 0) * m_World.Get(1, 0) +
+                                       m_World.Get(2, 0) * m_World.Get(2, 0));
+        m = m_ModelView;
+        scaleUpper(m, length > 0.0f ? 1.0f / length : 1.0f);
+        m.Get(0, 3) = m.Get(1, 3) = m.Get(2, 3) = 0.0f;
+        m.Get(3, 3) = 1.0f;
+        return true;
+    }
+    case kTexGenNone:
+    case kTexGenSphereMap:
+    case kTexGenObject: m = state.identity ? Matrix4x4f::identity : state.matrix; return true;
+    default: printf_console("Unknown TexGen mode %d\n", state.texGen); return false;
+    }
+}
+
+void GfxDeviceMetal::ApplyMaterialPropertyBlockValuesMetal()
+{
+    uint8_t* contents = m_ConstantBuffers.GetContents();
+    for (int stage = 1; stage < kStageCount; ++stage)
+    {
+        if (m_Programs[stage] == nullptr || m_Params[stage] == nullptr)
+            continue;
+        const GpuProgramParameters& params = *m_Params[stage];
+        const int blockSize = params.GetConstantBuffers().empty() ? 0 : params.GetConstantBuffers()[0].m_Size;
+        uint8_t* block = contents != nullptr
+                             ? contents + m_ConstantBuffers.GetBlockOffset() + m_ConstantBuffers.GetStageOffset(stage)
+                             : nullptr;
+        for (const MaterialPropertyBlock::Property& property : m_MaterialProperties)
+        {
+            const Facetry::FastPropertyName name(Facetry::FastPropertyName::FromIndex(property.nameIndex));
+            const float* slot = m_MaterialPropertyValues.data() + property.offset;
+            if (property.texDim != 0)
+            {
+                if (const GpuProgramParameters::TextureParameter* texture =
+                        params.FindTextureParam(name, static_cast<TextureDimension>(property.texDim)))
+                    SetTexture(static_cast<ShaderType>(stage), texture->m_Index, texture->m_SamplerIndex,
+                               GetTextureIDFromPropertySlot(slot), texture->m_Dim, INFINITY);
+                continue;
+            }
+            // Only the stage's constant block holds a Metal program's values.
+            int cbIndex = -1;
+            const GpuProgramParameters::ValueParameter* param = params.FindParam(name, &cbIndex);
+            if (param == nullptr || cbIndex != 0 || block == nullptr || param->m_RowCount != property.rows)
+                continue;
+            const bool half = param->m_Type == kShaderParamHalf;
+            if (property.rows == 4)
+            {
+                // A value placed past its block (damaged data) is not written.
+                if (param->m_Index >= 0 && param->m_Index + 16 * (half ? 2 : 4) <= blockSize)
+                    WriteToCB(half ? kShaderParamHalf : kShaderParamFloat, slot, 16, block + param->m_Index);
+            }
+            else if (property.rows == 1)
+            {
+                const int count = param->m_ColCount == 1 ? 1 : 4;
+                if (param->m_Index >= 0 && param->m_Index + count * 4 <= blockSize)
+                    WriteToCB(param->m_Type, slot, count, block + param->m_Index);
+            }
+        }
+    }
     m_MaterialProperties.clear();
     m_MaterialPropertyValues.clear();
-    m_ConstantBuffers.CopyPreviousBlockForNewDrawCall();
 }
 
 bool GfxDeviceMetal::IsPositionRequiredForTexGen(int unit) const
@@ -1269,7 +1498,7 @@ void GfxDeviceMetal::UploadTexture3D(TextureID texture, uint8_t* data, int, int 
 
 void GfxDeviceMetal::DeleteTexture(TextureID texture)
 {
-    m_Textures.RemoveCreatedTexture(texture);
+    m_Textures.DeleteTexture(texture);
     for (int stage = 0; stage < kStageCount; ++stage)
         for (int unit = 0; unit < kStageTextures; ++unit)
             if (m_StageTextures[stage][unit] == static_cast<int>(texture))

@@ -6,6 +6,7 @@
 // programs into one draw set-up that every draw passes through.
 #pragma once
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -51,6 +52,19 @@ struct TextureUnitFFStateMetal
 
     void Invalidate();
     void SetTexGen(int mode);
+};
+
+// A pass's texture stages as the device keeps them: the bindings (the
+// pass's own) and, per unit, the texture dimension found when the pass was
+// made (15 for none), which the texture records of later draws take.
+struct TextureCombinersMetal
+{
+    int count = 0;
+    const Facetry::TextureBinding* bindings = nullptr;
+    uint32_t dimensions = 0xFFFFFFFFu;
+
+    void SetDimension(int unit, int dimension);
+    int GetDimension(int unit) const;
 };
 
 namespace metal
@@ -163,6 +177,10 @@ public:
     void SetShadersThreadable(const ChannelAssigns* channels, GpuProgram* programs[kShaderTypeCount],
                               const GpuProgramParameters* params[kShaderTypeCount],
                               const uint8_t* const paramsBuffers[kShaderTypeCount]) override;
+    // Metal program texts ("metal_vs", "metal_fs") become programs of this
+    // device; every other text goes the common way, which refuses what is
+    // not for this device.
+    GpuProgram* CreateGpuProgram(const std::string& source, CreateGpuProgramOutput& output) override;
     bool IsShaderActive(ShaderType type) const override;
     void DestroySubProgram(Facetry::SubProgram* subProgram) override;
     void SetConstantBufferInfo(int, int) override {}
@@ -253,11 +271,16 @@ public:
     void ApplyProgramValues(const GpuProgramMetal& program, const GpuProgramParameters& params,
                             const unsigned char* buffer);
     void AddDrawStats(int primitives, int vertices);
+    // Draws a texture of the shell's (the rendering at its own resolution)
+    // over the whole current target, width x height, with a colour clear
+    // and depth testing and writing off; the device state is fresh after.
+    void DrawTextureOverTarget(mtlshim::Texture* texture, int width, int height);
 
     VertexDeclarationsMetal& GetVertexDeclarations() { return m_VertexDecls; }
     uint8_t GetTexGenPositionMask() const { return m_TexGenPositionMask; }
     uint8_t GetTexGenNormalMask() const { return m_TexGenNormalMask; }
     int GetActiveTextureUnits() const { return m_ActiveTextureUnits; }
+    const TextureUnitFFStateMetal& GetTextureUnit(int unit) const { return m_Units[std::clamp(unit, 0, kFFUnits - 1)]; }
     RenderTargetsMetal& GetRenderTargets() { return m_Targets; }
     RenderStateMetal& GetRenderState() { return m_RenderState; }
     TexturesMetal& GetTextures() { return m_Textures; }
@@ -277,6 +300,12 @@ private:
     // last one starts with nothing bound, so the binding caches are reset.
     mtlshim::RenderCommandEncoder* PrepareEncoder();
     bool SetupFixedFunctionPrograms(const ChannelAssigns& channels);
+    // A built-in per-draw matrix of a material's program; false (nothing to
+    // write) for a texture unit with an unknown coordinate generation.
+    bool BuiltinMatrixMetal(int index, bool scaled, float inverseScale, Matrix4x4f& m) const;
+    // The pending property block into the bound programs' blocks and
+    // texture units; the block is emptied.
+    void ApplyMaterialPropertyBlockValuesMetal();
     void WriteFixedFunctionConstants();
 
     std::shared_ptr<mtlshim::Device> m_MetalDevice;
@@ -322,6 +351,12 @@ private:
     std::map<std::string, std::unique_ptr<GpuProgramMetal>> m_FfpPrograms;
     GpuProgramMetal* m_FfpVertex = nullptr;
     GpuProgramMetal* m_FfpFragment = nullptr;
+
+    // The id the shell's texture is known by while it is drawn over the
+    // target, and the one-unit "texture" stage that draws it.
+    TextureID m_OverTargetTexture = 0;
+    std::unique_ptr<Facetry::TextureBinding> m_OverTargetBinding;
+    TextureCombinersHandle m_OverTargetCombiners;
 
     unsigned m_LastEncoderSerial = 0;
     int m_FrameIndex = 0;

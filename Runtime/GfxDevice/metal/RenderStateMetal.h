@@ -172,6 +172,10 @@ public:
     // The texture registry (TexturesMetal.cpp).
     void AddCreatedTexture(uint32_t id, std::shared_ptr<mtlshim::Texture> texture, bool native);
     void RemoveCreatedTexture(uint32_t id);
+    // Removes the texture and ends its memory accounting (TexturesMetal.cpp).
+    void DeleteTexture(uint32_t id);
+    // Every texture, at the device's end: none stays counted as memory.
+    void DeleteAllTextures();
     TextureRecord* Find(uint32_t id);
     mtlshim::Texture* GetNativeTexture(uint32_t id);
     void SetTextureParams(uint32_t id, int filter, int wrap, int aniso, bool hasMipMap);

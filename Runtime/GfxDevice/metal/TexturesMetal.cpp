@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/TextureFormat.h"
 
@@ -175,6 +176,45 @@ bool TexturesMetal::SetTexture(int stage, int unit, int samplerUnit, uint32_t id
     return true;
 }
 
+namespace
+{
+// The accounting knows an uploaded texture by its engine id.
+void* TextureMemoryKeyMetal(uint32_t id)
+{
+    return reinterpret_cast<void*>(static_cast<uintptr_t>(id));
+}
+
+// What a device spends on the texture: 24-bit data takes 32 bits, and a
+// full mip chain adds a third of the top level.
+void RegisterTextureMemoryMetal(uint32_t id, int width, int height, uint32_t format, int mipCount, int slices)
+{
+    if (id == 0)
+        return;
+    size_t bytes = static_cast<size_t>(CalculateImageSizeForTypicalGPU(width, height, format)) *
+                   static_cast<size_t>(std::max(slices, 1));
+    if (mipCount > 1)
+        bytes = bytes * 4 / 3;
+    // A texture made anew under the same id replaces the old entry.
+    register_external_gfx_deallocation(TextureMemoryKeyMetal(id), __FILE__, __LINE__);
+    register_external_gfx_allocation(TextureMemoryKeyMetal(id), bytes, id, __FILE__, __LINE__);
+}
+}  // namespace
+
+void TexturesMetal::DeleteTexture(uint32_t id)
+{
+    RemoveCreatedTexture(id);
+    if (id != 0)
+        register_external_gfx_deallocation(TextureMemoryKeyMetal(id), __FILE__, __LINE__);
+}
+
+void TexturesMetal::DeleteAllTextures()
+{
+    for (const auto& entry : m_Records)
+        if (entry.first != 0)
+            register_external_gfx_deallocation(TextureMemoryKeyMetal(entry.first), __FILE__, __LINE__);
+    m_Records.clear();
+}
+
 void UploadTexture2DMetal(TexturesMetal& textures, mtlshim::Device& device, uint32_t id, const uint8_t* data,
                           int width, int height, uint32_t format, int mipCount, bool sRGB, int textureType,
                           int slices)
@@ -201,6 +241,7 @@ void UploadTexture2DMetal(TexturesMetal& textures, mtlshim::Device& device, uint
         texture->bytesPerPixel = bpp > 0 ? bpp : 1;
         textures.AddCreatedTexture(id, std::move(texture), false);
         record = textures.Find(id);
+        RegisterTextureMemoryMetal(id, width, height, format, mipCount, slices);
     }
     mtlshim::Texture& texture = *record->texture;
     const bool compressed = IsCompressedTextureFormat(format);

@@ -11,6 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "External/facetry/Library/ParserRecords.h"
+#include "External/facetry/Library/PropertySheet.h"
+#include "External/facetry/Library/ShaderErrors.h"
+#include "External/facetry/Library/SubProgram.h"
+#include "External/facetry/Library/TexEnv.h"
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
@@ -48,6 +54,21 @@ extern "C" void VexelInitMainScreenRenderingCallback(int* width, int* height)
 {
     *width = 64;
     *height = 32;
+}
+
+// The player's screenshot request: when set, the capture notes the width
+// of the target the engine had current.
+bool s_MetalScreenshotRequested = false;
+std::vector<int> s_MetalScreenshotWidths;
+
+extern "C" bool VexelIsCaptureScreenshotRequested()
+{
+    return s_MetalScreenshotRequested;
+}
+
+extern "C" void VexelCaptureScreenshot()
+{
+    s_MetalScreenshotWidths.push_back(GetMetalDevice() != nullptr ? GetMetalDevice()->GetCurrentTargetWidth() : -1);
 }
 
 void VexelStartFrameRendering()
@@ -1110,4 +1131,471 @@ TEST_F(MetalDeviceTest, AMaterialsProgramsGetTheirValuesBuiltInsAndTextures)
     device->DeleteVBO(vbo);
     device->PresentFrame();
     metal::PrepareEndFrame();
+}
+
+namespace
+{
+const char* const kMetalSubProgramVertex =
+    "metal_vs\n"
+    "struct xlatMtlShaderUniform { float4x4 glstate_matrix_mvp; float4 _Tint; };\n"
+    "vertex xlatMtlShaderOutput xlatMtlMain (constant xlatMtlShaderUniform& _mtl_u [[buffer(0)]]) { }\n";
+}  // namespace
+
+TEST_F(MetalDeviceTest, ShaderTextsBecomeMetalProgramsWithTheirParameters)
+{
+    // A parsed sub-program as scene data carries it: the text, one constant
+    // block with the MVP built-in and a colour, one texture.
+    Facetry::ParserSubProgram parsed;
+    parsed.source = kMetalSubProgramVertex;
+    parsed.SetConstBuffer("$Globals", 80);
+    parsed.AddMatrixParam(kShaderParamFloat, 0, "glstate_matrix_mvp", 4);
+    parsed.AddVectorParam(kShaderParamFloat, 64, 4, "_Tint");
+    parsed.AddTextureParam(0, "_MainTex", kTexDim2D, 0);
+    ShaderErrors errors;
+    PropertyNamesSet names;
+    std::unique_ptr<Facetry::SubProgram> sub(Facetry::SubProgram::CreateFromParsedSubProgram(parsed, errors, names));
+    auto* program = dynamic_cast<GpuProgramMetal*>(sub->GetGpuProgram());
+    ASSERT_NE(program, nullptr);
+    EXPECT_TRUE(program->IsSupported());
+    EXPECT_EQ(program->GetType(), GpuProgramMetal::kProgramVertex);
+    EXPECT_NE(program->GetShader(0), nullptr);
+    EXPECT_TRUE(errors.GetErrors().empty());
+    const GpuProgramParameters& params = sub->GetParams(0);
+    ASSERT_EQ(params.GetConstantBuffers().size(), 1u);
+    EXPECT_EQ(params.GetConstantBuffers()[0].m_Size, 80);
+    EXPECT_EQ(params.GetBuiltinParams().mat[kShaderInstanceMatMVP].location, 0);
+    ASSERT_EQ(params.GetConstantBuffers()[0].m_ValueParams.size(), 1u);
+    EXPECT_EQ(params.GetConstantBuffers()[0].m_ValueParams[0].m_Index, 64);
+    EXPECT_EQ(params.GetTextureParams().size(), 1u);
+
+    // A fragment text gives a fragment program.
+    CreateGpuProgramOutput output;
+    std::unique_ptr<GpuProgram> fragment(device->CreateGpuProgram(
+        "metal_fs\nfragment xlatMtlShaderOutput xlatMtlMain () { }\n", output));
+    auto* metalFragment = dynamic_cast<GpuProgramMetal*>(fragment.get());
+    ASSERT_NE(metalFragment, nullptr);
+    EXPECT_EQ(metalFragment->GetType(), GpuProgramMetal::kProgramFragment);
+}
+
+TEST_F(MetalDeviceTest, AShaderTextThatDoesNotCompileGivesAnUnsupportedProgramAndItsMessage)
+{
+    s_MetalShellDevice->FailCompilesContaining("flaot4", "Compilation failed",
+                                               "program_source:2:1: unknown type name 'flaot4'");
+    ScopedLogCapture log;
+    CreateGpuProgramOutput output;
+    std::unique_ptr<GpuProgram> program(
+        device->CreateGpuProgram("metal_vs\nflaot4 x;\nvertex xlatMtlShaderOutput xlatMtlMain () { }\n", output));
+    ASSERT_NE(program, nullptr);
+    EXPECT_FALSE(program->IsSupported());
+    EXPECT_EQ(log.Count("Compilation failed\nprogram_source:2:1: unknown type name 'flaot4'\n\n"), 1);
+    // The numbered source follows, without the marker line.
+    EXPECT_EQ(log.Count("flaot4 x;"), 1);
+    EXPECT_EQ(log.Count("metal_vs"), 0);
+}
+
+TEST_F(MetalDeviceTest, TextsForOtherDevicesGiveNoProgram)
+{
+    struct Case
+    {
+        const char* text;
+        bool error;
+    };
+    const Case cases[] = {
+        {"!!GLES3#version 300 es\n", false},
+        {"!!GLES\nvoid main() {}\n", false},
+        {"vs_2_0\n", false},
+        {"metal_v\n", true},
+        {"", true},
+    };
+    for (const Case& c : cases)
+    {
+        CreateGpuProgramOutput output;
+        EXPECT_EQ(device->CreateGpuProgram(c.text, output), nullptr) << c.text;
+        EXPECT_EQ(output.GetShaderErrors() != nullptr, c.error) << c.text;
+    }
+}
+
+namespace
+{
+// A vertex program of a material bound for one draw with its parameters;
+// answers the stage's constant block.
+class MetalBuiltinsTest : public MetalDeviceTest
+{
+protected:
+    uint8_t* BindVertexProgram(const GpuProgramParameters& params)
+    {
+        program = CreateMetalShaderSource(GpuProgramMetal::kProgramVertex,
+                                          "vertex xlatMtlShaderOutput xlatMtlMain () { }\n", "xlatMtlMain");
+        EXPECT_NE(program, nullptr);
+        GpuProgram* programs[kShaderTypeCount] = {nullptr, program.get(), nullptr, nullptr, nullptr, nullptr};
+        const GpuProgramParameters* paramSets[kShaderTypeCount] = {nullptr, &params, nullptr,
+                                                                   nullptr, nullptr, nullptr};
+        // Prepared values of all zeros (no texture, empty matrices), as
+        // long as any of these parameter sets needs.
+        std::vector<uint8_t> none(1024);
+        const uint8_t* const buffers[kShaderTypeCount] = {nullptr, none.data(), nullptr, nullptr, nullptr, nullptr};
+        device->SetShadersThreadable(nullptr, programs, paramSets, buffers);
+        ConstantBuffersMetal& constants = device->GetConstantBuffers();
+        return constants.GetContents() + constants.GetBlockOffset() + constants.GetStageOffset(kShaderVertex);
+    }
+    static Matrix4x4f Columns(std::array<float, 16> values)
+    {
+        Matrix4x4f m;
+        std::memcpy(m.GetPtr(), values.data(), 64);
+        return m;
+    }
+    static void ExpectMatrixAt(const uint8_t* at, const Matrix4x4f& expected, const char* what)
+    {
+        float actual[16];
+        std::memcpy(actual, at, 64);
+        for (int i = 0; i < 16; ++i)
+            EXPECT_FLOAT_EQ(actual[i], expected.GetPtr()[i]) << what << " element " << i;
+    }
+
+    std::unique_ptr<GpuProgramMetal> program;
+};
+}  // namespace
+
+TEST_F(MetalBuiltinsTest, ScaleNormalisationUndoesTheObjectScaleInTheNormalsMatrices)
+{
+    GpuProgramParameters params;
+    params.GetConstantBuffers().emplace_back();
+    params.GetConstantBuffers()[0].m_Size = 208;
+    params.AddMatrixParam(0, kShaderParamFloat, "_World2Object", 4, 4, 0, nullptr);
+    params.AddMatrixParam(64, kShaderParamFloat, "glstate_matrix_invtrans_modelview0", 4, 4, 0, nullptr);
+    params.AddMatrixParam(128, kShaderParamFloat, "_glesNormalMatrix", 4, 4, 0, nullptr);
+    params.AddVectorParam(192, kShaderParamFloat, 4, "vexel_Scale", 0, nullptr);
+
+    // An object scaled by 2 and moved to (1, 2, 3), seen from the origin.
+    struct Case
+    {
+        NormalizationMode mode;
+        Matrix4x4f invWorld, invTransModelView, normal;
+    };
+    const Case cases[] = {
+        {kNormalizationDisabled,
+         Columns({0.5f, 0, 0, 0, 0, 0.5f, 0, 0, 0, 0, 0.5f, 0, -0.5f, -1, -1.5f, 1}),
+         Columns({0.5f, 0, 0, -0.5f, 0, 0.5f, 0, -1, 0, 0, 0.5f, -1.5f, 0, 0, 0, 1}),
+         Columns({2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1})},
+        {kNormalizationScale,
+         Columns({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -1, -2, -3, 1}),
+         Columns({1, 0, 0, -1, 0, 1, 0, -2, 0, 0, 1, -3, 0, 0, 0, 1}),
+         Matrix4x4f::identity},
+    };
+    StartFrame(1);
+    for (const Case& c : cases)
+    {
+        Matrix4x4f world = Columns({2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 1, 2, 3, 1});
+        device->SetViewMatrix(Matrix4x4f::identity.GetPtr());
+        device->SetWorldMatrix(world.GetPtr());
+        device->SetInverseScale(0.5f);
+        device->SetNormalizationBackface(c.mode, false);
+        uint8_t* block = BindVertexProgram(params);
+        device->BeforeDrawCall(false);
+        ExpectMatrixAt(block, c.invWorld, "world to object");
+        ExpectMatrixAt(block + 64, c.invTransModelView, "inverse transposed model-view");
+        ExpectMatrixAt(block + 128, c.normal, "normal matrix");
+        const float scale[4] = {0, 0, 0, 0.5f};
+        EXPECT_EQ(std::memcmp(block + 192, scale, 16), 0);
+    }
+    device->PresentFrame();
+    metal::PrepareEndFrame();
+}
+
+TEST_F(MetalBuiltinsTest, TextureMatricesFollowTheUnitsCoordinateGeneration)
+{
+    GpuProgramParameters params;
+    params.GetConstantBuffers().emplace_back();
+    params.GetConstantBuffers()[0].m_Size = 68;
+    params.AddMatrixParam(0, kShaderParamFloat, "glstate_matrix_texture0", 4, 4, 0, nullptr);
+    // Only one component of the scale vector is declared: the next float
+    // of the block is not the program's and stays as it was.
+    params.AddVectorParam(64, kShaderParamFloat, 1, "vexel_Scale", 0, nullptr);
+
+    Facetry::TextureBinding binding;
+    binding.texName = Facetry::FastPropertyName("_MetalUnitTex");
+    TextureCombinersHandle combiners = device->CreateTextureCombiners(1, &binding, nullptr, false, false);
+    ASSERT_TRUE(combiners.IsValid());
+
+    // The view turns a quarter about z; the object is scaled by 2 and moved.
+    const Matrix4x4f view = Columns({0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1});
+    const Matrix4x4f world = Columns({2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 1, 2, 3, 1});
+    const Matrix4x4f shift = Columns({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0.25f, 0.5f, 0, 1});
+    Matrix4x4f modelView = view;
+    modelView *= world;
+    Matrix4x4f eyeLinear = shift;
+    eyeLinear *= modelView;
+    struct Case
+    {
+        int texGen;
+        bool identity;
+        Matrix4x4f expected;
+        bool written;
+    };
+    const Case cases[] = {
+        {kTexGenNone, false, shift, true},
+        {kTexGenNone, true, Matrix4x4f::identity, true},
+        {kTexGenSphereMap, false, shift, true},
+        {kTexGenObject, false, shift, true},
+        {kTexGenEyeLinear, false, eyeLinear, true},
+        // View-space rotation only: the object's scale and the position go.
+        {kTexGenCubeReflect, false, view, true},
+        {kTexGenCubeNormal, false, view, true},
+        {7, false, Matrix4x4f::identity, false},
+    };
+    StartFrame(1);
+    for (const Case& c : cases)
+    {
+        device->SetViewMatrix(view.GetPtr());
+        device->SetWorldMatrix(world.GetPtr());
+        device->SetInverseScale(0.5f);
+        TexEnvData unit = {};
+        unit.textureID = 0;
+        unit.flags = static_cast<uint16_t>(kTexDim2D | (c.texGen << 4) | (c.identity ? kTexEnvFlagIdentityMatrix : 0));
+        unit.matrix = shift;
+        const Vector4f color(1, 1, 1, 1);
+        device->SetTextureCombinersThreadable(combiners, &unit, &color);
+        uint8_t* block = BindVertexProgram(params);
+        const float marks[5] = {9, 9, 9, 9, 9};
+        std::memset(block, 0x7F, 64);
+        std::memcpy(block + 64, marks, sizeof(marks) - 16);
+        ScopedLogCapture log;
+        device->BeforeDrawCall(false);
+        if (c.written)
+            ExpectMatrixAt(block, c.expected, "texture matrix");
+        else
+        {
+            for (int i = 0; i < 64; ++i)
+                EXPECT_EQ(block[i], 0x7F) << "byte " << i;
+            EXPECT_EQ(log.Count("Unknown TexGen mode 7"), 1);
+        }
+        float scale[1];
+        std::memcpy(scale, block + 64, 4);
+        EXPECT_EQ(scale[0], 0.0f);
+    }
+    device->DeleteTextureCombiners(combiners);
+    EXPECT_FALSE(combiners.IsValid());
+    device->PresentFrame();
+    metal::PrepareEndFrame();
+}
+
+TEST_F(MetalBuiltinsTest, APendingPropertyBlockIsWrittenOnceIntoTheProgramsBlock)
+{
+    GpuProgramParameters params;
+    params.GetConstantBuffers().emplace_back();
+    params.GetConstantBuffers()[0].m_Size = 112;
+    params.AddVectorParam(0, kShaderParamHalf, 4, "_MetalBlockTint", 0, nullptr);
+    params.AddVectorParam(16, kShaderParamFloat, 1, "_MetalBlockCutoff", 0, nullptr);
+    params.AddMatrixParam(32, kShaderParamFloat, "_MetalBlockMatrix", 4, 4, 0, nullptr);
+    // Damaged data: a value placed past the block's end.
+    params.AddVectorParam(100, kShaderParamFloat, 4, "_MetalBlockFar", 0, nullptr);
+    params.AddTextureParam(3, 5, "_MetalBlockTex", kTexDim2D, nullptr);
+    params.MakeReady();
+
+    uint8_t texels[16] = {};
+    device->UploadTexture2D(41, kTexDim2D, texels, 16, 2, 2, kTexFormatRGBA32, 1, 0, 0, 0, 0);
+    device->SetTextureName(41, "blocktex");
+
+    MaterialPropertyBlock properties;
+    properties.AddPropertyVector(Facetry::FastPropertyName("_MetalBlockTint"), Vector4f(1.0f, 0.5f, 0.25f, 0.0f));
+    properties.AddPropertyVector(Facetry::FastPropertyName("_MetalBlockCutoff"), Vector4f(0.75f, 8, 8, 8));
+    const Matrix4x4f matrix = Columns({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16});
+    properties.AddPropertyMatrix(Facetry::FastPropertyName("_MetalBlockMatrix"), matrix);
+    properties.AddPropertyVector(Facetry::FastPropertyName("_MetalBlockFar"), Vector4f(7, 7, 7, 7));
+    properties.AddPropertyVector(Facetry::FastPropertyName("_MetalBlockUndeclared"), Vector4f(6, 6, 6, 6));
+    properties.AddPropertyTexture(Facetry::FastPropertyName("_MetalBlockTex"), kTexDim2D, 41);
+
+    StartFrame(1);
+    const float black[4] = {0, 0, 0, 1};
+    device->Clear(kGfxClearAll, black, 1.0f, 0);
+    uint8_t* block = BindVertexProgram(params);
+    std::memset(block, 0, 112);
+    NewTrace();
+    device->SetMaterialProperties(properties);
+    device->BeforeDrawCall(false);
+    const uint16_t halves[4] = {0x3C00, 0x3800, 0x3400, 0};
+    EXPECT_EQ(std::memcmp(block, halves, 8), 0);
+    const float cutoff[2] = {0.75f, 0.0f};
+    EXPECT_EQ(std::memcmp(block + 16, cutoff, 8), 0);
+    ExpectMatrixAt(block + 32, matrix, "property matrix");
+    const uint8_t zeros[16] = {};
+    EXPECT_EQ(std::memcmp(block + 96, zeros, 16), 0);
+    const std::vector<std::string> trace = NewTrace();
+    EXPECT_EQ(std::count(trace.begin(), trace.end(), "setVertexTexture blocktex 3"), 1);
+
+    // The next draw starts from a copy of these values; the block was
+    // emptied, so nothing is written over what that draw changes.
+    ConstantBuffersMetal& constants = device->GetConstantBuffers();
+    uint8_t* next = constants.GetContents() + constants.GetBlockOffset() + constants.GetStageOffset(kShaderVertex);
+    ASSERT_NE(next, block);
+    EXPECT_EQ(std::memcmp(next, halves, 8), 0);
+    std::memset(next, 0, 112);
+    device->BeforeDrawCall(false);
+    EXPECT_EQ(std::memcmp(next, zeros, 16), 0);
+    device->PresentFrame();
+    metal::PrepareEndFrame();
+}
+
+TEST_F(MetalDeviceTest, CombinersKeepTheDimensionEachUnitWasMadeFor)
+{
+    const Facetry::FastPropertyName cubeName("_MetalCombinerCube");
+    const Facetry::FastPropertyName flatName("_MetalCombinerFlat");
+    Facetry::PropertySheet& made = *new Facetry::PropertySheet();
+    auto* cube = new Facetry::TexEnv(kTexDimCUBE);
+    cube->SetTextureInfo(51, kTexDimCUBE, nullptr);
+    made.AddTextureProperty(cubeName, cube);
+    Facetry::TextureBinding bindings[3];
+    bindings[0].texName = cubeName;
+    bindings[1].texName = flatName;  // not in the sheet: no dimension kept
+    bindings[2].texName = cubeName;
+    TextureCombinersHandle handle = device->CreateTextureCombiners(3, bindings, &made, false, false);
+    ASSERT_TRUE(handle.IsValid());
+    const auto* combiners = static_cast<const TextureCombinersMetal*>(handle.object);
+    EXPECT_EQ(combiners->GetDimension(0), kTexDimCUBE);
+    EXPECT_EQ(combiners->GetDimension(1), 15);
+    EXPECT_EQ(combiners->GetDimension(2), kTexDimCUBE);
+    // Without a sheet nothing is looked up.
+    TextureCombinersHandle bare = device->CreateTextureCombiners(1, bindings, nullptr, false, false);
+    ASSERT_TRUE(bare.IsValid());
+    EXPECT_EQ(static_cast<const TextureCombinersMetal*>(bare.object)->GetDimension(0), 15);
+
+    // Drawn later with a sheet where the same names hold 2D textures.
+    Facetry::PropertySheet& drawn = *new Facetry::PropertySheet();
+    auto* flatForCube = new Facetry::TexEnv(kTexDim2D);
+    flatForCube->SetTextureInfo(52, kTexDim2D, nullptr);
+    drawn.AddTextureProperty(cubeName, flatForCube);
+    auto* flat = new Facetry::TexEnv(kTexDim2D);
+    flat->SetTextureInfo(53, kTexDim2D, nullptr);
+    drawn.AddTextureProperty(flatName, flat);
+    StartFrame(1);
+    device->SetTextureCombiners(handle, &drawn);
+    EXPECT_EQ(device->GetActiveTextureUnits(), 3);
+    EXPECT_EQ(device->GetTextureUnit(0).dimension, kTexDimCUBE);
+    EXPECT_EQ(device->GetTextureUnit(1).dimension, kTexDim2D);
+    EXPECT_EQ(device->GetTextureUnit(2).dimension, kTexDimCUBE);
+    device->DeleteTextureCombiners(handle);
+    device->DeleteTextureCombiners(bare);
+    made.Release();
+    drawn.Release();
+    device->PresentFrame();
+    metal::PrepareEndFrame();
+}
+
+TEST_F(MetalDeviceTest, UploadedTexturesCountAsGraphicsMemoryUntilDeleted)
+{
+    size_t& total = GetMemoryManager().m_RegisteredGfxDriverMemory;
+    const size_t before = total;
+    std::vector<uint8_t> data(4096);
+    struct Step
+    {
+        TextureID id;
+        int size;
+        TextureFormat format;
+        int mips;
+        bool cube;
+        size_t expected;  // the total above the start after the step
+    };
+    const Step steps[] = {
+        {61, 4, kTexFormatRGBA32, 1, false, 64},
+        {61, 4, kTexFormatRGBA32, 1, false, 64},             // same size: the same texture
+        {61, 8, kTexFormatRGBA32, 4, false, 256 * 4 / 3},    // made anew: the old entry replaced
+        {62, 4, kTexFormatRGB24, 1, false, 256 * 4 / 3 + 64}, // 24-bit data counts as 32-bit
+        {63, 4, kTexFormatARGB32, 1, true, 256 * 4 / 3 + 64 + 6 * 64},
+    };
+    for (const Step& step : steps)
+    {
+        if (step.cube)
+            device->UploadTextureCube(step.id, data.data(), 6 * 64, 64, step.size, step.format, step.mips, 0, 0);
+        else
+            device->UploadTexture2D(step.id, kTexDim2D, data.data(), 4096, step.size, step.size, step.format,
+                                    step.mips, 0, 0, 0, 0);
+        EXPECT_EQ(total - before, step.expected) << step.id;
+    }
+    device->DeleteTexture(61);
+    device->DeleteTexture(62);
+    device->DeleteTexture(62);  // again: nothing left to end
+    device->DeleteTexture(63);
+    EXPECT_EQ(total, before);
+}
+
+TEST_F(MetalDisplaySurfaceTest, PresentingDrawsASmallerRenderingOverTheWholeDrawable)
+{
+    Build(16, 8, 32, 16, 1);
+    display.allowScreenshot = 1;
+    ASSERT_NE(display.targetColorRT, nullptr);
+    s_MetalScreenshotRequested = true;
+    s_MetalScreenshotWidths.clear();
+    PrepareFrameRenderingMTL(display);
+    device->BeginFrame();
+    const float black[4] = {0, 0, 0, 1};
+    device->Clear(kGfxClearAll, black, 1.0f, 0);
+    device->PresentFrame();
+    s_MetalShellDevice->ClearTrace();
+    PreparePresentMTL(display);
+    s_MetalScreenshotRequested = false;
+    // The screenshot is taken of the engine's own rendering, before the blit.
+    EXPECT_EQ(s_MetalScreenshotWidths, std::vector<int>{16});
+    const std::vector<std::string> trace = s_MetalShellDevice->Trace();
+    std::vector<std::string> passes;
+    for (const std::string& line : trace)
+        if (line.rfind("renderCommandEncoder", 0) == 0 || line.rfind("setFragmentTexture", 0) == 0 ||
+            line.rfind("draw", 0) == 0 || line.rfind("endEncoding", 0) == 0 || line.rfind("setViewport", 0) == 0)
+            passes.push_back(line);
+    // One pass over the drawable's whole system size, cleared first.
+    const std::vector<std::string> expected = {
+        "renderCommandEncoder color0 load2 store1",
+        "setViewport 0 0 32 16 0.000000 1.000000",
+        "setFragmentTexture targetColorRT 0",
+        "drawIndexedPrimitives 3 6 0 unlabelled 0",
+        "endEncoding",
+    };
+    EXPECT_EQ(passes, expected);
+    // Its depth-stencil state is the one of no depth test and no writes.
+    RenderStateMetal& states = device->GetRenderState();
+    const size_t depthStates = states.GetDepthStencilCount();
+    RenderStateMetal::DepthStencilKey key = RenderStateMetal::MakeDepthStencilKey();
+    key.depthState = device->CreateDepthState(GfxDepthState{false, kFuncAlways});
+    const mtlshim::DepthStencilState* depth = states.GetDepthStencil(key);
+    EXPECT_EQ(states.GetDepthStencilCount(), depthStates);
+    ASSERT_NE(depth, nullptr);
+    EXPECT_FALSE(depth->descriptor.depthWriteEnabled);
+    EXPECT_EQ(depth->descriptor.depthCompareFunction, mtlshim::kCompareAlways);
+    EXPECT_EQ(std::count(trace.begin(), trace.end(), "setDepthStencilState " + depth->label), 1);
+    // The shell's texture is not kept under any id once drawn.
+    EXPECT_EQ(device->GetTextures().Find(1), nullptr);
+    PresentMTL(display);
+    device->EndFrame();
+    TeardownRenderingMTL(display);
+    TeardownFrameRenderingMTL();
+}
+
+TEST_F(MetalDisplaySurfaceTest, AtTheSystemSizePresentingDrawsNothingAndTakesNoUnaskedScreenshot)
+{
+    struct Case
+    {
+        int allow;
+        bool requested;
+        size_t shots;
+    };
+    const Case cases[] = {{1, false, 0}, {0, true, 0}, {1, true, 1}};
+    Build(32, 16, 32, 16, 1);
+    for (const Case& c : cases)
+    {
+        display.allowScreenshot = c.allow;
+        s_MetalScreenshotRequested = c.requested;
+        s_MetalScreenshotWidths.clear();
+        PrepareFrameRenderingMTL(display);
+        device->BeginFrame();
+        device->PresentFrame();
+        s_MetalShellDevice->ClearTrace();
+        PreparePresentMTL(display);
+        s_MetalScreenshotRequested = false;
+        EXPECT_EQ(s_MetalScreenshotWidths.size(), c.shots);
+        for (const std::string& line : s_MetalShellDevice->Trace())
+            EXPECT_EQ(line.find("draw"), std::string::npos) << line;
+        PresentMTL(display);
+        device->EndFrame();
+        TeardownRenderingMTL(display);
+        TeardownFrameRenderingMTL();
+    }
 }
