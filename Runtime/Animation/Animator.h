@@ -16,6 +16,7 @@
 
 #include "Runtime/Animation/AnimatorController.h"
 #include "Runtime/Animation/AnimatorGenericBindings.h"
+#include "Runtime/Animation/AvatarPlayback.h"
 #include "Runtime/Animation/KinetraAnimation.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Math/Quaternion.h"
@@ -173,6 +174,19 @@ public:
     static uint32_t s_Destructions;
     static void* AvatarWriteStepStatic(void* animator);
 
+    // --- recorder ---
+    // Stores a copy of the avatar memory while recording forward.
+    void Record(float deltaTime);
+    // Turns the avatar memory into one block, which a played-back frame
+    // can then be copied over.
+    void PrepareForPlayback();
+    // The recorded frame for time becomes the avatar memory; the rest of
+    // the way to time is left for the next evaluation.
+    void SetPlaybackTimeInternal(float time);
+    AvatarPlayback& GetAvatarPlayback() { return m_AvatarPlayback; }
+    float GetPlaybackTime() const { return m_PlaybackTime; }
+    float GetPlaybackDeltaTime() const { return m_PlaybackDeltaTime; }
+
 private:
     friend class AnimatorManager;
 
@@ -213,6 +227,8 @@ private:
     UserListNode m_ControllerUserNode;
     int m_RecorderMode = 0;
     float m_PlaybackDeltaTime = 0.0f;
+    float m_PlaybackTime = 0.0f;
+    AvatarPlayback m_AvatarPlayback{kMemAnimation};
 };
 
 template <class TransferFunction>
