@@ -224,6 +224,22 @@ Transform* Animator::GetAvatarRoot() const
     return go != nullptr ? static_cast<Transform*>(go->QueryComponentTransform()) : nullptr;
 }
 
+const Kinetra::skeleton::SkeletonPose* Animator::GetGlobalSpaceSkeletonPose() const
+{
+    const KinetraDataSet& d = m_DataSet;
+    if (d.m_AvatarConstant == nullptr || d.m_AvatarMemory == nullptr || d.m_AvatarOutput == nullptr ||
+        !d.m_AvatarMemory->m_SkeletonPoseOutputReady)
+        return nullptr;
+    return d.m_AvatarOutput->m_SkeletonPoseOutput;
+}
+
+const Kinetra::animation::AvatarConstant* Animator::GetAvatarConstant()
+{
+    if (m_DataSet.m_AvatarConstant == nullptr)
+        CreateObject();
+    return m_DataSet.m_AvatarConstant;
+}
+
 void Animator::CreateObject()
 {
     Vexel::GameObject* go = GetGameObjectPtr();
@@ -579,11 +595,16 @@ void Animator::InitializeClass()
     Vexel::GameObject::RegisterMessageHandler(kClassID, kDidAddComponent, &AnimatorAddedComponent,
                                               Vexel::Component::kClassID);
     AnimatorManager::InitializeClass();
+    KinetraAnimation::InitializeClass();
     Kinetra::InitializeCrc32Table();
     Kinetra::animation::InitializeMuscleClipTables();
 }
 
-void Animator::CleanupClass() { AnimatorManager::CleanupClass(); }
+void Animator::CleanupClass()
+{
+    KinetraAnimation::CleanupClass();
+    AnimatorManager::CleanupClass();
+}
 
 void RegisterAnimatorClass()
 {

@@ -111,6 +111,11 @@ public:
     Transform* GetAvatarRoot() const;
     const KinetraDataSet& GetDataSet() const { return m_DataSet; }
     const Kinetra::memory::KinetraAllocator& GetAllocator() const { return m_Allocator; }
+    // The avatar's pose in global space once a write step left one for
+    // skinning; null otherwise.
+    const Kinetra::skeleton::SkeletonPose* GetGlobalSpaceSkeletonPose() const;
+    // The avatar constant, building the data set when it is missing.
+    const Kinetra::animation::AvatarConstant* GetAvatarConstant();
 
     // --- stored settings ---
     void SetRuntimeAnimatorController(RuntimeAnimatorController* controller) { m_Controller = controller; }

@@ -15,6 +15,8 @@
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "ScriptAPI/VexelEngine/Animator.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Filters/Deformation/SkinnedMeshRenderer.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Renderer.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/PlayerLoop.h"
@@ -1104,5 +1106,170 @@ TEST_F(AnimatorTest, PlaybackPutsTheRecordedMemoryInPlaceAndLeavesTheRemainder)
     EXPECT_TRUE(rider->IsInTransitionInternal(0));
     rider->ClearObject();
     EXPECT_EQ(rider->GetAllocator().GetLiveBlockCount(), 0);
+}
+}
+
+namespace file_Runtime_Animation_AnimatorTests
+{
+// A three-node chain Root, Root/Hip, Root/Hip/Knee with its default pose.
+struct SkinRig
+{
+    Kinetra::memory::ChainedAllocator alloc;
+    Kinetra::skeleton::Skeleton skeleton;
+    Kinetra::skeleton::Node nodes[3];
+    uint32_t ids[3] = {Kinetra::crc32("Root"), Kinetra::crc32("Root/Hip"), Kinetra::crc32("Root/Hip/Knee")};
+    Kinetra::skeleton::SkeletonPose* pose = nullptr;
+    Kinetra::animation::AvatarConstant* constant = nullptr;
+
+    SkinRig()
+    {
+        nodes[1].m_ParentId = 0;
+        nodes[2].m_ParentId = 1;
+        skeleton.m_Count = 3;
+        skeleton.m_Node = nodes;
+        skeleton.m_ID = ids;
+        pose = Kinetra::skeleton::CreateSkeletonPose(&skeleton, alloc);
+        pose->m_X.Get()[1].t = math::float4(0, 1, 0, 0);
+        pose->m_X.Get()[2].t = math::float4(0, 0, 2, 0);
+        constant = Kinetra::animation::CreateAvatarConstant(&skeleton, pose, pose, nullptr, nullptr, -1, math::xform(),
+                                                            alloc);
+    }
+};
+
+TEST_F(AnimatorTest, SkinMatricesComeFromThePoseTheRootAndTheBindPoses)
+{
+    ASSERT_NE(GetAnimationInterface(), nullptr);
+    EXPECT_EQ(GetAnimationInterface()->GetCalculateAnimatorSkinMatricesFunc(),
+              reinterpret_cast<IAnimation::CalculateSkinMatricesFunction>(&DoCalculateAnimatorSkinMatrices));
+
+    math::xform nodes[3];
+    nodes[0].t = math::float4(1, 2, 3, 0);
+    // Not of unit length: normalised before use.
+    nodes[1].t = math::float4(0, 1, 0, 0);
+    nodes[1].q = math::float4(0, 0, 2, 2);
+    nodes[1].s = math::float4(2, 2, 2, 1);
+    // A zero rotation stands for none rather than giving NaN.
+    nodes[2].t = math::float4(0, 0, 5, 0);
+    nodes[2].q = math::float4(0, 0, 0, 0);
+    Kinetra::skeleton::SkeletonPose pose;
+    pose.m_Count = 3;
+    pose.m_X = nodes;
+
+    struct Bone
+    {
+        uint16_t node;
+        Vector3f bindTranslation;
+        float bindScale;
+        Vector3f expected;  // where (1, 0, 0) goes
+    };
+    const Bone bones[] = {
+        {0, {0, 0, 0}, 1.0f, {12, 2, 3}},
+        // Bind, then scale 2, a quarter turn about z, up 1, then the root.
+        {1, {0, -1, 0}, 1.0f, {12, 3, 0}},
+        {2, {0, 0, 0}, 1.0f, {11, 0, 5}},
+        // A node the pose lacks gives identity before the bind pose.
+        {7, {0, 0, 0}, 0.5f, {10.5f, 0, 0}},
+    };
+    const int count = 4;
+    uint16_t indices[count];
+    Matrix4x4f bind[count];
+    Matrix4x4f out[count];
+    for (int i = 0; i < count; ++i)
+    {
+        indices[i] = bones[i].node;
+        bind[i].SetTRS(bones[i].bindTranslation, Quaternionf::identity(), Vector3f(1, 1, 1) * bones[i].bindScale);
+    }
+    CalculateSkinMatricesTask task;
+    task.poseSource = &pose;
+    task.skeletonIndices = indices;
+    task.rootPose.SetIdentity();
+    task.rootPose.SetTRS(Vector3f(10, 0, 0), Quaternionf::identity(), Vector3f(1, 1, 1));
+    task.boneCount = count;
+    task.bindPose = bind;
+    task.outPose = out;
+    EXPECT_EQ(DoCalculateAnimatorSkinMatrices(&task), nullptr);
+    for (int i = 0; i < count; ++i)
+    {
+        SCOPED_TRACE(i);
+        ExpectNear(bones[i].expected, out[i].MultiplyPoint3(Vector3f(1, 0, 0)));
+    }
+}
+
+TEST_F(AnimatorTest, PathHashesFindTheirNodesAndStopAtTheFirstMissing)
+{
+    SkinRig rig;
+    const uint32_t knee = Kinetra::crc32("Root/Hip/Knee"), root = Kinetra::crc32("Root");
+    const uint32_t missing = Kinetra::crc32("Root/Tail");
+    struct Case
+    {
+        std::vector<uint32_t> hashes;
+        bool found;
+        std::vector<uint16_t> indices;  // 0x1234: not written
+    };
+    const Case cases[] = {
+        {{knee, root, Kinetra::crc32("Root/Hip")}, true, {2, 0, 1}},
+        {{}, true, {}},
+        {{knee, missing, root}, false, {2, 0xFFFF, 0x1234}},
+        {{missing}, false, {0xFFFF}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.hashes.size());
+        console.lines.clear();
+        std::vector<uint16_t> out(c.hashes.size() + 1, 0x1234);
+        EXPECT_EQ(AvatarSkeletonPathHashesToIndices(rig.constant, "Rider", c.hashes.data(),
+                                                    static_cast<int>(c.hashes.size()), out.data()),
+                  c.found);
+        for (size_t i = 0; i < c.indices.size(); ++i)
+            EXPECT_EQ(out[i], c.indices[i]) << i;
+        EXPECT_EQ(out.back(), 0x1234);
+        EXPECT_EQ(console.Count("The input bones do not match the skeleton of the Avatar(Rider).\nPlease check if "
+                                "the Avatar is generated in optimized mode, or if the Avatar is valid for the "
+                                "attached SkinnedMeshRenderer."),
+                  c.found ? 0 : 1);
+    }
+    // Without a skeleton there is nothing to find, and nothing is said.
+    console.lines.clear();
+    uint16_t one = 0x1234;
+    EXPECT_FALSE(AvatarSkeletonPathHashesToIndices(nullptr, "Rider", &root, 1, &one));
+    EXPECT_EQ(one, 0x1234);
+    EXPECT_TRUE(console.Lines().empty());
+}
+
+TEST_F(AnimatorTest, TheDefaultPosePlacedAtTheObjectGivesWorldMatrices)
+{
+    SkinRig rig;
+    Vexel::GameObject& go = Vexel::CreateGameObject("Skinned", "Transform", nullptr);
+    Transform& root = *go.QueryComponent<Transform>();
+    root.SetPosition(Vector3f(5, 0, 0));
+    // A quarter turn about y takes +z to +x.
+    root.SetRotation(Quaternionf(0.0f, std::sqrt(0.5f), 0.0f, std::sqrt(0.5f)));
+    const uint16_t indices[3] = {2, 1, 0};
+    Matrix4x4f out[3];
+    ASSERT_TRUE(CalculateDefaultPoseWorldMatrices(*rig.constant, root, indices, out, 3));
+    ExpectNear(Vector3f(7, 1, 0), out[0].GetPosition());
+    ExpectNear(Vector3f(5, 1, 0), out[1].GetPosition());
+    ExpectNear(Vector3f(5, 0, 0), out[2].GetPosition());
+    ExpectNear(Vector3f(5, 0, -1), out[2].MultiplyPoint3(Vector3f(1, 0, 0)));
+    // The default pose itself is left as it was.
+    EXPECT_EQ(rig.pose->m_X.Get()[0].t, math::float4(0, 0, 0, 0));
+}
+
+TEST_F(AnimatorTest, AnAnimatorWithoutASkeletonLeavesSkinningToTheBones)
+{
+    MakeScene();
+    IAnimation& animation = *GetAnimationInterface();
+    EXPECT_EQ(animation.GetGlobalSpaceSkeletonPose(*rider), nullptr);
+    const uint32_t hashes[1] = {Kinetra::crc32("Body")};
+    uint16_t indices[1] = {0x1234};
+    // It animates its transforms: the renderer uses its bone transforms.
+    EXPECT_FALSE(animation.PathHashesToIndices(*rider, hashes, 1, indices));
+    EXPECT_EQ(indices[0], 0x1234);
+    Matrix4x4f out[1];
+    out[0].SetTRS(Vector3f(3, 3, 3), Quaternionf::identity(), Vector3f(1, 1, 1));
+    indices[0] = 0;
+    // No pose and no skeleton to place: false, nothing written.
+    EXPECT_FALSE(animation.CalculateWorldSpaceMatricesMainThread(*rider, indices, 1, out));
+    ExpectNear(Vector3f(3, 3, 3), out[0].GetPosition());
 }
 }
