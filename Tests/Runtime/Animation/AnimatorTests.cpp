@@ -12,6 +12,7 @@
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/AnimatorManager.h"
 #include "Platform/ScriptRuntime/ScriptException.h"
+#include "Runtime/Scripting/MonoScript.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "ScriptAPI/VexelEngine/Animator.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -1271,5 +1272,109 @@ TEST_F(AnimatorTest, AnAnimatorWithoutASkeletonLeavesSkinningToTheBones)
     // No pose and no skeleton to place: false, nothing written.
     EXPECT_FALSE(animation.CalculateWorldSpaceMatricesMainThread(*rider, indices, 1, out));
     ExpectNear(Vector3f(3, 3, 3), out[0].GetPosition());
+}
+}
+
+namespace file_Runtime_Animation_AnimatorTests
+{
+// A script whose float and bool fields curves may drive; an int field
+// they may not.
+class Stride : public VexelEngine::MonoBehaviour
+{
+    VX_SCRIPT_CLASS(Stride, VexelEngine::MonoBehaviour)
+public:
+    float length = -1.0f;
+    bool galloping = false;
+    int32_t laps = 3;
+};
+
+VX_REGISTER_CLASS(Stride, "Tests", "AnimationTests.dll")
+{
+    VX_FIELD(length);
+    VX_FIELD(galloping);
+    VX_FIELD(laps);
+}
+
+GenericBinding ScriptBinding(int script, const char* field)
+{
+    GenericBinding binding;
+    binding.classID = 114;
+    binding.script = script;
+    binding.attribute = Kinetra::crc32(field);
+    return binding;
+}
+
+TEST_F(AnimatorTest, CurvesDriveTheFloatAndBoolFieldsOfAScript)
+{
+    using VexelEngine::Animation::BoundCurve;
+    const int kUnbound = VexelEngine::Animation::kUnbound;
+    const int kBindFloatValue = VexelEngine::Animation::kBindFloatValue;
+    const int kBindBoolValue = VexelEngine::Animation::kBindBoolValue;
+    MonoScript& script = *NewObject<MonoScript>();
+    script.Init(&Stride::StaticScriptClass());
+    script.Rebuild(&Stride::StaticScriptClass());
+    MonoScript& otherScript = *NewObject<MonoScript>();
+    otherScript.Init(&EventReceiver::StaticScriptClass());
+    otherScript.Rebuild(&EventReceiver::StaticScriptClass());
+
+    sway = &MakeClip("Sway", {{"Body", {0, 0, 0}, {1, 0, 0}}},
+                     {ScriptBinding(script.GetInstanceID(), "length"),
+                      ScriptBinding(script.GetInstanceID(), "galloping"),
+                      ScriptBinding(script.GetInstanceID(), "laps"),
+                      ScriptBinding(otherScript.GetInstanceID(), "length")});
+    lift = &MakeClip("Lift", {{"Body", {0, 0, 0}, {0, 2, 0}}});
+    controller = &MakeController({sway, lift});
+    rider = &MakeRider("Rider", *controller);
+    Vexel::GameObject& go = rider->GetGameObject();
+    MonoBehaviour& behaviour = *NewObject<MonoBehaviour>();
+    go.AddComponentInternal(&behaviour);
+    behaviour.SetScript(PPtr<MonoScript>(&script));
+    Stride& stride = *static_cast<Stride*>(behaviour.GetInstance().Get());
+
+    struct Case
+    {
+        int script;
+        const char* field;
+        int kind;
+    };
+    const Case cases[] = {
+        {script.GetInstanceID(), "length", kBindFloatValue},
+        {script.GetInstanceID(), "galloping", kBindBoolValue},
+        {script.GetInstanceID(), "laps", kUnbound},
+        {script.GetInstanceID(), "m_Enabled", kUnbound},
+        {script.GetInstanceID(), "missing", kUnbound},
+        // No component runs that script, or the id is no script at all.
+        {otherScript.GetInstanceID(), "length", kUnbound},
+        {go.GetInstanceID(), "length", kUnbound},
+        {0, "length", kUnbound},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.field);
+        BoundCurve bound;
+        EXPECT_EQ(VexelEngine::Animation::BindGeneric(ScriptBinding(c.script, c.field), *rider->GetAvatarRoot(), bound), c.kind);
+        if (c.kind == kBindFloatValue)
+        {
+            EXPECT_TRUE(VexelEngine::Animation::SetBoundCurveFloatValue(bound, 2.5f));
+            EXPECT_EQ(stride.length, 2.5f);
+            EXPECT_EQ(VexelEngine::Animation::GetBoundCurveFloatValue(bound), 2.5f);
+            EXPECT_EQ(bound.targetObject, &behaviour);
+        }
+        else if (c.kind == kUnbound)
+        {
+            EXPECT_EQ(bound.targetType, VexelEngine::Animation::kUnboundCurve);
+        }
+    }
+
+    // Through the animator: the curves go from 1 to 0 over the clip.
+    rider->ClearObject();
+    stride.length = -1.0f;
+    FrameAt(0.25);
+    EXPECT_NEAR(stride.length, 0.75f, 1e-4f);
+    EXPECT_TRUE(stride.galloping);
+    EXPECT_EQ(stride.laps, 3);
+    ExpectNear(Vector3f(0.25f, 0, 0), Body(*rider).GetLocalPosition());
+    FrameAt(0.6);
+    EXPECT_NEAR(stride.length, 0.4f, 1e-4f);
 }
 }
