@@ -9,7 +9,8 @@
 // but writes no pose until one of them is seen.
 //
 // Sections: stored form; data set; manager membership; messages and
-// parameters; the update steps (AnimatorManager.cpp runs them).
+// parameters; the update steps (AnimatorManager.cpp runs them); the
+// recorder.
 #pragma once
 
 #include <cstdint>
