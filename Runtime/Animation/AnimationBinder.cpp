@@ -19,9 +19,8 @@ constexpr int kScriptClassID = 114;
 constexpr int kSkinnedMeshRendererClassID = 137;
 
 bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
+}
 
-// The first component of the class (and, for script components, of the
-// script) on the game object.
 Vexel::Component* GetComponentWithScript(Vexel::GameObject& go, int classID, int script)
 {
     for (int i = 0; i < go.GetComponentCount(); ++i)
@@ -38,7 +37,6 @@ Vexel::Component* GetComponentWithScript(Vexel::GameObject& go, int classID, int
         return component;
     }
     return nullptr;
-}
 }
 
 uint32_t ElfHash(const char* text)

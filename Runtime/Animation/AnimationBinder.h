@@ -15,6 +15,11 @@
 
 class Object;
 class Transform;
+namespace Vexel
+{
+class Component;
+class GameObject;
+}
 class TypeTree;
 
 struct CurveID
@@ -80,6 +85,10 @@ struct BoundCurveDeprecated
 };
 
 uint32_t ElfHash(const char* text);
+
+// The first component of the class (and, for script components, of the
+// script, an instance id) on the game object.
+Vexel::Component* GetComponentWithScript(Vexel::GameObject& go, int classID, int script);
 
 class AnimationBinder
 {

@@ -242,6 +242,22 @@ Transform* Animator::SearchAvatarRoot() const
     return found != nullptr ? found : own;
 }
 
+const Kinetra::skeleton::SkeletonPose* Animator::GetGlobalSpaceSkeletonPose() const
+{
+    const KinetraDataSet& d = m_DataSet;
+    if (d.m_AvatarConstant == nullptr || d.m_AvatarMemory == nullptr || d.m_AvatarOutput == nullptr ||
+        !d.m_AvatarMemory->m_SkeletonPoseOutputReady)
+        return nullptr;
+    return d.m_AvatarOutput->m_SkeletonPoseOutput;
+}
+
+const Kinetra::animation::AvatarConstant* Animator::GetAvatarConstant()
+{
+    if (m_DataSet.m_AvatarConstant == nullptr)
+        CreateObject();
+    return m_DataSet.m_AvatarConstant;
+}
+
 void Animator::CreateObject()
 {
     Vexel::GameObject* go = GetGameObjectPtr();
@@ -368,6 +384,87 @@ void Animator::TransformChanged(int changeMask)
 {
     if (HasControllerData())
         StoreWorldTransformInAvatar(changeMask);
+}
+
+// --- recorder ---
+
+void Animator::Record(float deltaTime)
+{
+    if (m_RecorderMode == 2 && m_Speed >= 0.0f && m_DataSet.m_AvatarMemory != nullptr)
+        m_AvatarPlayback.RecordFrame(deltaTime * m_Speed, *m_DataSet.m_AvatarMemory);
+}
+
+void Animator::PrepareForPlayback()
+{
+    using namespace Kinetra::animation;
+    KinetraDataSet& d = m_DataSet;
+    if (d.m_AvatarMemory == nullptr || d.m_AvatarMemorySize != 0)
+        return;
+    uint32_t size = 0;
+    AvatarMemory* copy = CopyBlob(*d.m_AvatarMemory, m_Allocator, size);
+    // Without the copy the memory stays in its separate parts, which the
+    // size of 0 tells ClearObject to free one by one.
+    if (copy == nullptr)
+        return;
+    AvatarMemory* old = d.m_AvatarMemory;
+    d.m_AvatarMemory = copy;
+    d.m_AvatarMemorySize = size;
+    if (!old->m_ControllerMemory.IsNull())
+        DestroyControllerMemory(old->m_ControllerMemory.Get(), m_Allocator);
+    DestroyAvatarMemory(old, m_Allocator);
+}
+
+void Animator::SetPlaybackTimeInternal(float time)
+{
+    using namespace Kinetra::animation;
+    KinetraDataSet& d = m_DataSet;
+    float frameTime = 0.0f;
+    const AvatarMemory* frame = m_AvatarPlayback.PlayFrame(time, frameTime);
+    if (frame == nullptr || d.m_AvatarMemory == nullptr)
+    {
+        m_PlaybackDeltaTime = 0.0f;
+        m_PlaybackTime = 0.0f;
+        return;
+    }
+    PrepareForPlayback();
+    m_PlaybackTime = time;
+    uint32_t size = 0;
+    AvatarMemory* copy = nullptr;
+    if (d.m_AvatarMemorySize != 0)
+    {
+        Kinetra::memory::InPlaceAllocator inPlace(d.m_AvatarMemory, d.m_AvatarMemorySize);
+        copy = CopyBlob(*frame, inPlace, size);
+    }
+    else
+    {
+        // Only measures: the avatar memory is not one block to write over.
+        Kinetra::memory::InPlaceAllocator none(nullptr, 0);
+        CopyBlob(*frame, none, size);
+    }
+    if (copy == nullptr)
+    {
+        // The new block is taken before the old one goes, so a refusal
+        // leaves the animator with the memory it evaluates from.
+        void* block = size != 0 ? m_Allocator.Allocate(size, 16) : nullptr;
+        if (block != nullptr)
+        {
+            Kinetra::memory::InPlaceAllocator fresh(block, size);
+            copy = CopyBlob(*frame, fresh, size);
+        }
+        if (copy == nullptr)
+        {
+            m_Allocator.Deallocate(block);
+            m_PlaybackDeltaTime = 0.0f;
+            m_PlaybackTime = 0.0f;
+            return;
+        }
+        if (d.m_AvatarMemorySize == 0 && !d.m_AvatarMemory->m_ControllerMemory.IsNull())
+            DestroyControllerMemory(d.m_AvatarMemory->m_ControllerMemory.Get(), m_Allocator);
+        DestroyAvatarMemory(d.m_AvatarMemory, m_Allocator);
+        d.m_AvatarMemorySize = size;
+    }
+    d.m_AvatarMemory = copy;
+    m_PlaybackDeltaTime = time - frameTime;
 }
 
 // --- parameters ---
@@ -522,6 +619,7 @@ void Animator::InitializeClass()
     Vexel::GameObject::RegisterMessageHandler(kClassID, kDidAddComponent, &AnimatorAddedComponent,
                                               Vexel::Component::kClassID);
     AnimatorManager::InitializeClass();
+    KinetraAnimation::InitializeClass();
     Kinetra::InitializeCrc32Table();
     Kinetra::animation::InitializeMuscleClipTables();
     Kinetra::animation::AvatarConstant::InitializeClass();
@@ -531,6 +629,7 @@ void Animator::InitializeClass()
 void Animator::CleanupClass()
 {
     HumanTrait::CleanupClass();
+    KinetraAnimation::CleanupClass();
     AnimatorManager::CleanupClass();
 }
 

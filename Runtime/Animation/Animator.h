@@ -11,7 +11,8 @@
 // but writes no pose until one of them is seen.
 //
 // Sections: stored form; data set; manager membership; messages and
-// parameters; the update steps (AnimatorManager.cpp runs them).
+// parameters; the update steps (AnimatorManager.cpp runs them); the
+// recorder.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +20,7 @@
 #include "Runtime/Animation/AnimatorController.h"
 #include "Runtime/Animation/AnimatorGenericBindings.h"
 #include "Runtime/Animation/Avatar.h"
+#include "Runtime/Animation/AvatarPlayback.h"
 #include "Runtime/Animation/KinetraAnimation.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Math/Quaternion.h"
@@ -106,6 +108,11 @@ public:
     void SetAvatar(Avatar* avatar) { m_Avatar = avatar; }
     const KinetraDataSet& GetDataSet() const { return m_DataSet; }
     const Kinetra::memory::KinetraAllocator& GetAllocator() const { return m_Allocator; }
+    // The avatar's pose in global space once a write step left one for
+    // skinning; null otherwise.
+    const Kinetra::skeleton::SkeletonPose* GetGlobalSpaceSkeletonPose() const;
+    // The avatar constant, building the data set when it is missing.
+    const Kinetra::animation::AvatarConstant* GetAvatarConstant();
 
     // --- stored settings ---
     void SetRuntimeAnimatorController(RuntimeAnimatorController* controller) { m_Controller = controller; }
@@ -169,6 +176,19 @@ public:
     static uint32_t s_Destructions;
     static void* AvatarWriteStepStatic(void* animator);
 
+    // --- recorder ---
+    // Stores a copy of the avatar memory while recording forward.
+    void Record(float deltaTime);
+    // Turns the avatar memory into one block, which a played-back frame
+    // can then be copied over.
+    void PrepareForPlayback();
+    // The recorded frame for time becomes the avatar memory; the rest of
+    // the way to time is left for the next evaluation.
+    void SetPlaybackTimeInternal(float time);
+    AvatarPlayback& GetAvatarPlayback() { return m_AvatarPlayback; }
+    float GetPlaybackTime() const { return m_PlaybackTime; }
+    float GetPlaybackDeltaTime() const { return m_PlaybackDeltaTime; }
+
 private:
     friend class AnimatorManager;
 
@@ -212,6 +232,8 @@ private:
     PPtr<Transform> m_AvatarRoot;
     int m_RecorderMode = 0;
     float m_PlaybackDeltaTime = 0.0f;
+    float m_PlaybackTime = 0.0f;
+    AvatarPlayback m_AvatarPlayback{kMemAnimation};
 };
 
 template <class TransferFunction>

@@ -13,6 +13,18 @@ namespace VexelEngine
 {
 namespace Animation
 {
+// A reciprocal square root estimate refined by two Newton steps.
+Quaternionf NormalizedRotation(const math::float4& q)
+{
+    const float dot = q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w;
+    if (!(dot > 0.0f) || !std::isfinite(dot))
+        return Quaternionf::identity();
+    float r = 1.0f / std::sqrt(dot);
+    r = r * (1.5f - 0.5f * dot * r * r);
+    r = r * (1.5f - 0.5f * dot * r * r);
+    return Quaternionf(q.x * r, q.y * r, q.z * r, q.w * r);
+}
+
 namespace
 {
 struct BoundTransform
@@ -45,18 +57,6 @@ void GenerateTransformBindingMapRecursive(::Transform& transform, uint32_t state
         if (entry.pathHash == path)
             return entry.transform;
     return nullptr;
-}
-
-// A reciprocal square root estimate refined by two Newton steps.
-Quaternionf NormalizedRotation(const math::float4& q)
-{
-    const float dot = q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w;
-    if (!(dot > 0.0f) || !std::isfinite(dot))
-        return Quaternionf::identity();
-    float r = 1.0f / std::sqrt(dot);
-    r = r * (1.5f - 0.5f * dot * r * r);
-    r = r * (1.5f - 0.5f * dot * r * r);
-    return Quaternionf(q.x * r, q.y * r, q.z * r, q.w * r);
 }
 
 math::float4 ValueOf(const ::Transform& transform, uint32_t bindType)

@@ -9,6 +9,7 @@
 
 #include "Runtime/Animation/AnimationSetBinding.h"
 #include "Runtime/Kinetra/animation/avatar.h"
+#include "Runtime/Math/Quaternion.h"
 
 class Transform;
 
@@ -71,5 +72,9 @@ void SetGenericRootTransformPropertyValues(const AnimatorGenericBindingConstant&
                                            const Kinetra::ValueArray& values, ::Transform& root);
 void SetTransformPropertyApplyMainThread(::Transform& root, const AnimatorGenericBindingConstant* generic,
                                          const AvatarBindingConstant* avatar);
+// A stored rotation as a unit quaternion (identity for a zero or broken
+// one), normalised the way every pose write of the animator is.
+Quaternionf NormalizedRotation(const math::float4& q);
+
 } // namespace Animation
 } // namespace VexelEngine

@@ -284,6 +284,8 @@ void Animator::UpdateAvatars(Animator* const* animators, int count, float deltaT
                 VexelEngine::Animation::SetGenericFloatPropertyValues(*d.m_GenericBindings, *OutputValues(d));
             if (stillThere(i))
                 VexelEngine::Animation::SetGenericPPtrPropertyValues(*d.m_GenericBindings, *OutputValues(d));
+            if (stillThere(i))
+                animator.Record(animator.DeltaTimeOf(deltaTime, unscaledDeltaTime));
             if (stillThere(i) && deltaTime != 0.0f)
                 d.m_AvatarMemory->m_FirstEval = false;
         }
@@ -293,7 +295,10 @@ void Animator::UpdateAvatars(Animator* const* animators, int count, float deltaT
 void Animator::InitStep(float deltaTime)
 {
     Kinetra::animation::AvatarInput& input = *m_DataSet.m_AvatarInput;
-    input.m_DeltaTime = deltaTime * m_Speed;
+    if (m_RecorderMode == 2 && m_Speed < 0.0f)
+        SetPlaybackTimeInternal(m_AvatarPlayback.CursorTime() + deltaTime * m_Speed);
+    else
+        input.m_DeltaTime = deltaTime * m_Speed;
     if (m_RecorderMode == 1 || (m_RecorderMode == 2 && m_Speed < 0.0f))
     {
         input.m_DeltaTime = m_PlaybackDeltaTime;

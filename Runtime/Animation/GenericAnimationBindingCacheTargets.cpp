@@ -8,9 +8,13 @@
 #include <algorithm>
 #include <map>
 
+#include "Runtime/Animation/AnimationBinder.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Kinetra/generic/crc32.h"
+#include "Platform/ScriptRuntime/ScriptClass.h"
+#include "Runtime/Scripting/MonoBehaviour.h"
+#include "Runtime/Scripting/ScriptingBackendApi.h"
 #include "Runtime/Serialize/TransferFunctions/TypeTree.h"
 
 namespace VexelEngine
@@ -54,19 +58,55 @@ int TypeTreeBindType(const TypeTree& node)
     return kUnboundCurve;
 }
 
+// The fields of a script instance, when a tree of one is walked.
+struct ScriptInstanceFields
+{
+    ScriptingClassPtr klass;
+    uint8_t* instance;
+    size_t instanceSize;
+};
+
+// Where a top-level field of the script lives in the instance, as a
+// distance from it; −1 for none. The tree's own pointers cannot say: the
+// script's fields reach the tree through temporaries.
+int32_t ScriptFieldDistance(const ScriptInstanceFields& script, const std::string& name)
+{
+    ScriptingFieldPtr field = scripting_class_get_field_from_name(script.klass, name.c_str());
+    if (field == nullptr || field->IsStatic() || field->address == nullptr)
+        return -1;
+    const uintptr_t distance = reinterpret_cast<uintptr_t>(field->address(script.instance)) -
+                               reinterpret_cast<uintptr_t>(script.instance);
+    return distance < script.instanceSize ? static_cast<int32_t>(distance) : -1;
+}
+
 // The hash continues the parent's path with "." and the field's name.
+// With a script instance, only the script's own top-level fields count,
+// at their distance from it: a script component's own fields are not the
+// script's.
 void CollectFieldBindings(const TypeTree& node, uint32_t parentState, bool topLevel,
-                          std::vector<CachedBinding>& out)
+                          const ScriptInstanceFields* script, std::vector<CachedBinding>& out)
 {
     uint32_t state = parentState;
     if (!topLevel)
         state = AppendHashState(state, ".", 1);
     state = AppendHashState(state, node.m_Name.data(), node.m_Name.size());
     const int type = TypeTreeBindType(node);
-    if (node.m_ByteOffset != -1 && type != kUnboundCurve)
+    if (type != kUnboundCurve && script == nullptr && node.m_ByteOffset != -1)
         out.push_back({~state, node.m_ByteOffset, type});
+    if (type != kUnboundCurve && script != nullptr && topLevel)
+    {
+        const int32_t distance = ScriptFieldDistance(*script, node.m_Name);
+        if (distance != -1)
+            out.push_back({~state, distance, type});
+    }
     for (const TypeTree& child : node.m_Children)
-        CollectFieldBindings(child, state, false, out);
+        CollectFieldBindings(child, state, false, script, out);
+}
+
+void SortByHash(std::vector<CachedBinding>& table)
+{
+    std::sort(table.begin(), table.end(),
+              [](const CachedBinding& a, const CachedBinding& b) { return a.propertyHash < b.propertyHash; });
 }
 
 const std::vector<CachedBinding>& ComponentBindings(int classID, ::Object& component)
@@ -79,10 +119,42 @@ const std::vector<CachedBinding>& ComponentBindings(int classID, ::Object& compo
     TypeTree tree;
     GenerateTypeTree(component, &tree, 0);
     for (const TypeTree& field : tree.m_Children)
-        CollectFieldBindings(field, 0xFFFFFFFFu, true, table);
-    std::sort(table.begin(), table.end(),
-              [](const CachedBinding& a, const CachedBinding& b) { return a.propertyHash < b.propertyHash; });
+        CollectFieldBindings(field, 0xFFFFFFFFu, true, nullptr, table);
+    SortByHash(table);
     return table;
+}
+
+struct ScriptBindingTable
+{
+    ScriptingClassPtr klass;
+    std::vector<CachedBinding> bindings;
+};
+
+// Per script class: its fields' tree depends on the script, so the tree
+// is made for the class's first component and not kept.
+std::vector<ScriptBindingTable>& ScriptBindingTables()
+{
+    static std::vector<ScriptBindingTable> tables;
+    return tables;
+}
+
+const std::vector<CachedBinding>& ScriptComponentBindings(::MonoBehaviour& behaviour, uint8_t* instance)
+{
+    const ScriptingClassPtr klass = behaviour.GetClass();
+    std::vector<ScriptBindingTable>& tables = ScriptBindingTables();
+    for (const ScriptBindingTable& table : tables)
+        if (table.klass == klass)
+            return table.bindings;
+    ScriptBindingTable made{klass, {}};
+    TypeTree tree;
+    GenerateTypeTree(behaviour, &tree, 0);
+    const int size = scripting_class_instance_size(klass);
+    const ScriptInstanceFields script{klass, instance, size > 0 ? static_cast<size_t>(size) : 0};
+    for (const TypeTree& field : tree.m_Children)
+        CollectFieldBindings(field, 0xFFFFFFFFu, true, &script, made.bindings);
+    SortByHash(made.bindings);
+    tables.push_back(std::move(made));
+    return tables.back().bindings;
 }
 
 int BindCurve(const std::vector<CachedBinding>& table, const GenericBinding& binding, ::Object& target,
@@ -125,6 +197,24 @@ int BindCustom(const GenericBinding& binding, ::Transform& target, BoundCurve& b
     bound = candidate;
     return kind;
 }
+// A float or bool field of the script the binding names, in the script
+// instance of that script's component.
+int BindScript(const GenericBinding& binding, ::Transform& target, BoundCurve& bound)
+{
+    bound.targetType = kUnboundCurve;
+    ::Object* script = ::Object::IDToPointerNoThreadCheck(binding.script);
+    Vexel::GameObject* go = target.GetGameObjectPtr();
+    if (script == nullptr || !script->IsDerivedFrom(115) || go == nullptr)
+        return kUnbound;
+    ::MonoBehaviour* behaviour = dynamic_cast<::MonoBehaviour*>(GetComponentWithScript(*go, 114, binding.script));
+    // The component keeps its instance: the bound address lives as long
+    // as the component, whose destruction clears the bound curve.
+    const ScriptingObjectPtr instance = behaviour != nullptr ? behaviour->GetInstance() : ScriptingObjectPtr();
+    if (instance.Get() == nullptr || behaviour->GetClass() == nullptr)
+        return kUnbound;
+    uint8_t* base = reinterpret_cast<uint8_t*>(instance.Get());
+    return BindCurve(ScriptComponentBindings(*behaviour, base), binding, *behaviour, base, bound);
+}
 } // namespace
 
 int BindGeneric(const GenericBinding& binding, ::Transform& target, BoundCurve& bound)
@@ -133,10 +223,7 @@ int BindGeneric(const GenericBinding& binding, ::Transform& target, BoundCurve& 
         return BindCustom(binding, target, bound);
     switch (binding.classID)
     {
-        case 114:
-            // Script fields are not bound by the animator yet.
-            bound.targetType = kUnboundCurve;
-            return kUnbound;
+        case 114: return BindScript(binding, target, bound);
         case 95: return kBindFloatValue;
         case 1:
         {

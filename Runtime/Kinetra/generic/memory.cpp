@@ -95,5 +95,23 @@ size_t ChainedAllocator::GetBlockCapacity(int index) const
         block = block->next;
     return block != nullptr ? block->capacity : 0;
 }
+
+InPlaceAllocator::InPlaceAllocator(void* base, size_t size)
+    : m_Cursor(reinterpret_cast<uintptr_t>(base)), m_Base(reinterpret_cast<uintptr_t>(base)), m_Size(size)
+{
+}
+
+void* InPlaceAllocator::Allocate(size_t size, size_t alignment)
+{
+    if (alignment == 0)
+        alignment = 1;
+    const uintptr_t start = (m_Cursor + alignment - 1) & ~static_cast<uintptr_t>(alignment - 1);
+    // Compared as distances from the base, so a huge size cannot wrap.
+    const uintptr_t end = m_Base + m_Size;
+    if (m_Base == 0 || start > end || size > end - start)
+        return nullptr;
+    m_Cursor = start + size;
+    return reinterpret_cast<void*>(start);
+}
 }
 }

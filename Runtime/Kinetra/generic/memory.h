@@ -46,6 +46,23 @@ protected:
     ~Allocator() = default;
 };
 
+// Hands out the bytes of one given block front to back; nothing is given
+// back before the block's owner frees it whole. Lets a relocatable copy
+// be written into memory that already exists.
+class InPlaceAllocator : public Allocator
+{
+public:
+    InPlaceAllocator(void* base, size_t size);
+    // Null when the aligned request would pass the end of the block.
+    void* Allocate(size_t size, size_t alignment) override;
+    void Deallocate(void*) override {}
+
+private:
+    uintptr_t m_Cursor;
+    uintptr_t m_Base;
+    size_t m_Size;
+};
+
 class ChainedAllocator : public Allocator
 {
 public:

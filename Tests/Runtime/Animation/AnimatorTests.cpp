@@ -12,9 +12,12 @@
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/AnimatorManager.h"
 #include "Platform/ScriptRuntime/ScriptException.h"
+#include "Runtime/Scripting/MonoScript.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "ScriptAPI/VexelEngine/Animator.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Filters/Deformation/SkinnedMeshRenderer.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Renderer.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/PlayerLoop.h"
@@ -835,5 +838,599 @@ TEST_F(AnimatorTest, CullingByRenderersHoldsThePoseUntilOneIsSeen)
     EXPECT_EQ(rider->GetContainedRenderers().size(), 0u);
     FrameAt(1.1);
     ExpectNear({0.75f, 0, 0}, Body(*rider).GetLocalPosition());
+}
+}
+
+namespace file_Runtime_Animation_AnimatorTests
+{
+// Every offset pointer of the copy, followed as the blob is laid out,
+// lands inside [base, base + size); the values read through it are the
+// source's.
+struct BlobCheck
+{
+    const uint8_t* base;
+    uint32_t size;
+    int outside = 0;
+
+    template <class T>
+    const T* In(const OffsetPtr<T>& p, size_t count = 1)
+    {
+        const uint8_t* at = reinterpret_cast<const uint8_t*>(p.Get());
+        if (at != nullptr && (at < base || at + sizeof(T) * count > base + size))
+            ++outside;
+        return p.Get();
+    }
+    template <class T>
+    void Array(const Kinetra::BlobArray<T>& copy, const Kinetra::BlobArray<T>& source)
+    {
+        ASSERT_EQ(copy.count, source.count);
+        const T* items = In(copy.data, copy.count);
+        ASSERT_EQ(items == nullptr, source.data.IsNull());
+        for (uint32_t i = 0; items != nullptr && i < copy.count; ++i)
+            EXPECT_EQ(0, memcmp(&items[i], &source[i], sizeof(T))) << i;
+    }
+    void Values(const OffsetPtr<Kinetra::ValueArray>& copy, const Kinetra::ValueArray* source)
+    {
+        const Kinetra::ValueArray* v = In(copy);
+        ASSERT_EQ(v == nullptr, source == nullptr);
+        if (v == nullptr)
+            return;
+        Array(v->m_BoolValues, source->m_BoolValues);
+        Array(v->m_IntValues, source->m_IntValues);
+        Array(v->m_FloatValues, source->m_FloatValues);
+        Array(v->m_PositionValues, source->m_PositionValues);
+        Array(v->m_QuaternionValues, source->m_QuaternionValues);
+        Array(v->m_ScaleValues, source->m_ScaleValues);
+    }
+    void Memory(const Kinetra::animation::AvatarMemory& copy, const Kinetra::animation::AvatarMemory& source)
+    {
+        using namespace Kinetra::animation;
+        EXPECT_EQ(copy.m_AvatarX.t, source.m_AvatarX.t);
+        EXPECT_EQ(copy.m_PivotWeight, source.m_PivotWeight);
+        EXPECT_EQ(copy.m_FirstEval, source.m_FirstEval);
+        const ControllerMemory* c = In(copy.m_ControllerMemory);
+        const ControllerMemory* s = source.m_ControllerMemory.Get();
+        ASSERT_EQ(c == nullptr, s == nullptr);
+        if (c == nullptr)
+            return;
+        ASSERT_EQ(c->m_StateMachineCount, s->m_StateMachineCount);
+        ASSERT_EQ(c->m_LayerCount, s->m_LayerCount);
+        const OffsetPtr<Kinetra::statemachine::StateMachineMemory>* machines =
+            In(c->m_StateMachineMemory, c->m_StateMachineCount);
+        for (uint32_t i = 0; machines != nullptr && i < c->m_StateMachineCount; ++i)
+        {
+            const Kinetra::statemachine::StateMachineMemory* m = In(machines[i]);
+            const Kinetra::statemachine::StateMachineMemory* n = s->m_StateMachineMemory.Get()[i].Get();
+            ASSERT_NE(m, nullptr);
+            EXPECT_EQ(m->m_CurrentStateIndex, n->m_CurrentStateIndex);
+            EXPECT_EQ(m->m_NextStateIndex, n->m_NextStateIndex);
+            EXPECT_EQ(m->m_InTransition, n->m_InTransition);
+            EXPECT_EQ(m->m_TransitionTime, n->m_TransitionTime);
+            EXPECT_EQ(m->m_CurrentStatePreviousTime, n->m_CurrentStatePreviousTime);
+            const float* w = In(m->m_MotionSetAutoWeightArray, m->m_MotionSetCount);
+            for (uint32_t k = 0; w != nullptr && k < m->m_MotionSetCount; ++k)
+                EXPECT_EQ(w[k], n->m_MotionSetAutoWeightArray.Get()[k]);
+        }
+        const float* weights = In(c->m_LayerWeights, c->m_LayerCount);
+        const BlendingState<false>* blending = In(c->m_InteruptedTransitionsBlendingStateArray, c->m_LayerCount);
+        for (uint32_t i = 0; i < c->m_LayerCount; ++i)
+        {
+            EXPECT_EQ(weights[i], s->m_LayerWeights.Get()[i]);
+            const BlendingState<false>& from = s->m_InteruptedTransitionsBlendingStateArray.Get()[i];
+            Values(blending[i].m_DynamicValuesBlending, from.m_DynamicValuesBlending.Get());
+            const Kinetra::ValueArrayMask* mask = In(blending[i].m_DynamicValuesBlendingMask);
+            ASSERT_EQ(mask == nullptr, from.m_DynamicValuesBlendingMask.IsNull());
+            if (mask != nullptr)
+                Array(mask->m_PositionValues, from.m_DynamicValuesBlendingMask->m_PositionValues);
+            const MotionOutput* motion = In(blending[i].m_MotionBlending);
+            ASSERT_EQ(motion == nullptr, from.m_MotionBlending.IsNull());
+            if (motion != nullptr)
+            {
+                EXPECT_EQ(0, memcmp(motion, from.m_MotionBlending.Get(), sizeof(MotionOutput)));
+            }
+            const Kinetra::human::HumanPose* pose = In(blending[i].m_HumanPoseBlending);
+            ASSERT_EQ(pose == nullptr, from.m_HumanPoseBlending.IsNull());
+            if (pose != nullptr)
+            {
+                EXPECT_EQ(0, memcmp(pose, from.m_HumanPoseBlending.Get(), sizeof(Kinetra::human::HumanPose)));
+            }
+        }
+        Values(c->m_Values, s->m_Values.Get());
+    }
+};
+
+void CheckCopy(const Kinetra::animation::AvatarMemory* copy, uint32_t size,
+               const Kinetra::animation::AvatarMemory& source)
+{
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(copy) % 16, 0u);
+    BlobCheck check{reinterpret_cast<const uint8_t*>(copy), size};
+    check.Memory(*copy, source);
+    EXPECT_EQ(check.outside, 0) << "block of " << size << " bytes";
+}
+
+TEST_F(AnimatorTest, AnAvatarMemoryCopiesIntoOneRelocatableBlock)
+{
+    using namespace Kinetra::animation;
+    MakeScene();
+    rider->SetFloat(Kinetra::crc32("Speed"), 4.5f);
+    rider->SetBool(Kinetra::crc32("Go"), true);
+    FrameAt(0.5);
+    FrameAt(0.7);
+    const AvatarMemory& source = *rider->GetDataSet().m_AvatarMemory;
+    ASSERT_TRUE(source.m_ControllerMemory->m_StateMachineMemory.Get()[0]->m_InTransition);
+
+    Kinetra::memory::KinetraAllocator heap(kMemAnimation);
+    uint32_t size = 0;
+    AvatarMemory* copy = CopyBlob(source, heap, size);
+    {
+        SCOPED_TRACE("first copy");
+        CheckCopy(copy, size, source);
+    }
+    EXPECT_EQ(heap.GetLiveBlockCount(), 1);
+    // The controller memory follows the avatar record at its own alignment.
+    EXPECT_EQ(reinterpret_cast<const uint8_t*>(copy->m_ControllerMemory.Get()) - reinterpret_cast<uint8_t*>(copy),
+              static_cast<ptrdiff_t>((sizeof(AvatarMemory) + alignof(ControllerMemory) - 1) / alignof(ControllerMemory) *
+                                     alignof(ControllerMemory)));
+
+    // Moved bytewise elsewhere, the copy still reads the same.
+    alignas(16) static uint8_t moved[16384];
+    ASSERT_LE(size, sizeof(moved));
+    memcpy(moved, copy, size);
+    CheckCopy(reinterpret_cast<const AvatarMemory*>(moved), size, source);
+
+    // Into a block of exactly its size, and one 16 bytes short.
+    alignas(16) static uint8_t exact[16384];
+    Kinetra::memory::InPlaceAllocator fits(exact, size);
+    uint32_t again = 0;
+    const AvatarMemory* inPlace = CopyBlob(*copy, fits, again);
+    EXPECT_EQ(static_cast<const void*>(inPlace), static_cast<const void*>(exact));
+    CheckCopy(inPlace, again, source);
+    EXPECT_EQ(again, size);
+    Kinetra::memory::InPlaceAllocator shortBlock(exact, size - 16);
+    uint32_t needed = 0;
+    EXPECT_EQ(CopyBlob(*copy, shortBlock, needed), nullptr);
+    EXPECT_EQ(needed, size);
+
+    DestroyAvatarMemory(copy, heap);
+    EXPECT_EQ(heap.GetLiveBlockCount(), 0);
+}
+
+TEST_F(AnimatorTest, AHumanAvatarMemoryCopiesItsMotionAndPoses)
+{
+    using namespace Kinetra::animation;
+    MakeScene();
+    Kinetra::memory::KinetraAllocator heap(kMemAnimation);
+    const ControllerConstant& constant = *rider->GetDataSet().m_ControllerConstant;
+    AvatarMemory* source = CreateAvatarMemory(nullptr, heap);
+    source->m_ControllerMemory = CreateControllerMemory(
+        constant, true, false, rider->GetDataSet().m_GenericBindings->controllerBindingConstant->m_DynamicValuesConstant,
+        heap);
+    BlendingState<false>& layer1 = source->m_ControllerMemory->m_InteruptedTransitionsBlendingStateArray.Get()[1];
+    ASSERT_FALSE(layer1.m_HumanPoseBlending.IsNull());
+    ASSERT_FALSE(layer1.m_MotionBlending.IsNull());
+    layer1.m_HumanPoseBlending->m_DoFArray[51] = 7.0f;
+    layer1.m_HumanPoseBlending->m_RightHandPose.m_Grab = 0.25f;
+    layer1.m_MotionBlending->m_GravityWeight = 3.0f;
+    layer1.m_MotionBlending->m_TargetX.t = math::float4(1, 2, 3, 0);
+    source->m_PivotWeight = 0.125f;
+
+    uint32_t size = 0;
+    AvatarMemory* copy = CopyBlob(*source, heap, size);
+    CheckCopy(copy, size, *source);
+    // The pose and the motion output sit at 16-byte boundaries of the block.
+    const BlendingState<false>& copied = copy->m_ControllerMemory->m_InteruptedTransitionsBlendingStateArray.Get()[1];
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(copied.m_HumanPoseBlending.Get()) % 16, 0u);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(copied.m_MotionBlending.Get()) % 16, 0u);
+    EXPECT_EQ(copied.m_HumanPoseBlending->m_DoFArray[51], 7.0f);
+    EXPECT_EQ(copied.m_MotionBlending->m_GravityWeight, 3.0f);
+    // Writing the copy leaves the source alone.
+    copied.m_HumanPoseBlending->m_DoFArray[51] = 1.0f;
+    EXPECT_EQ(layer1.m_HumanPoseBlending->m_DoFArray[51], 7.0f);
+
+    DestroyAvatarMemory(copy, heap);
+    DestroyControllerMemory(source->m_ControllerMemory.Get(), heap);
+    DestroyAvatarMemory(source, heap);
+    EXPECT_EQ(heap.GetLiveBlockCount(), 0);
+}
+
+// A memory per frame, told apart by its pivot weight.
+Kinetra::animation::AvatarMemory FrameMemory(float mark)
+{
+    Kinetra::animation::AvatarMemory memory;
+    memory.m_PivotWeight = mark;
+    return memory;
+}
+
+TEST_F(AnimatorTest, ARingOfFramesKeepsTheNewestAndPlaysTheLatestNotAfterTheTime)
+{
+    AvatarPlayback playback(kMemAnimation);
+    EXPECT_EQ(playback.CursorTime(), -1.0f);
+    EXPECT_EQ(playback.StopTime(), -1.0f);
+    float frameTime = 5.0f;
+    EXPECT_EQ(playback.PlayFrame(1.0f, frameTime), nullptr);
+
+    playback.SetFrameCount(3);
+    for (int frame = 1; frame <= 5; ++frame)
+        playback.RecordFrame(0.25f, FrameMemory(static_cast<float>(frame)));
+    // Frames 3, 4 and 5 at 0.5, 0.75 and 1 s; the start moved on twice.
+    EXPECT_EQ(playback.GetStartIndex(), 2);
+    EXPECT_EQ(playback.GetStopIndex(), 1);
+    EXPECT_EQ(playback.GetAllocator().GetLiveBlockCount(), 3);
+    EXPECT_EQ(playback.StopTime(), 1.0f);
+    struct Row
+    {
+        float time;
+        float frame, frameTime;
+    };
+    const Row rows[] = {
+        {-1.0f, 3, 0.5f}, {0.0f, 3, 0.5f},  {0.5f, 3, 0.5f}, {0.6f, 3, 0.5f},
+        {0.75f, 4, 0.75f}, {0.9f, 4, 0.75f}, {1.0f, 5, 1.0f}, {100.0f, 5, 1.0f},
+        {std::nanf(""), 3, 0.5f},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.time);
+        const Kinetra::animation::AvatarMemory* memory = playback.PlayFrame(row.time, frameTime);
+        ASSERT_NE(memory, nullptr);
+        EXPECT_EQ(memory->m_PivotWeight, row.frame);
+        EXPECT_EQ(frameTime, row.frameTime);
+        EXPECT_EQ(playback.CursorTime(), row.frameTime);
+    }
+    playback.Clear();
+    EXPECT_EQ(playback.GetAllocator().GetLiveBlockCount(), 0);
+    // The cleared buffer answers as empty rather than reading past it.
+    EXPECT_EQ(playback.CursorTime(), -1.0f);
+    EXPECT_EQ(playback.PlayFrame(0.5f, frameTime), nullptr);
+}
+
+TEST_F(AnimatorTest, AnUnboundedRecordingGrowsAndRecordingAfterPlaybackReplacesFromTheCursor)
+{
+    AvatarPlayback playback(kMemAnimation);
+    console.lines.clear();
+    playback.RecordFrame(0.1f, FrameMemory(1));
+    EXPECT_EQ(console.Count("Could not record Animator. Frame allocation has failed."), 1);
+    EXPECT_TRUE(playback.GetFrames().empty());
+    EXPECT_EQ(playback.GetAllocator().GetLiveBlockCount(), 0);
+
+    playback.SetFrameCount(0);
+    for (int frame = 1; frame <= 4; ++frame)
+        playback.RecordFrame(0.5f, FrameMemory(static_cast<float>(frame)));
+    EXPECT_EQ(playback.GetFrames().size(), 4u);
+    EXPECT_EQ(playback.StopTime(), 1.5f);
+    float frameTime = 0.0f;
+    ASSERT_NE(playback.PlayFrame(0.6f, frameTime), nullptr);
+    EXPECT_EQ(frameTime, 0.5f);
+    // Recording on from frame 2: frame 3's place, 0.25 s after frame 2.
+    playback.RecordFrame(0.25f, FrameMemory(9));
+    EXPECT_EQ(playback.GetFrames().size(), 4u);
+    EXPECT_EQ(playback.GetAllocator().GetLiveBlockCount(), 4);
+    EXPECT_EQ(playback.StopTime(), 0.75f);
+    const Kinetra::animation::AvatarMemory* newest = playback.PlayFrame(100.0f, frameTime);
+    ASSERT_NE(newest, nullptr);
+    EXPECT_EQ(newest->m_PivotWeight, 9.0f);
+    EXPECT_EQ(frameTime, 0.75f);
+}
+
+TEST_F(AnimatorTest, PlaybackPutsTheRecordedMemoryInPlaceAndLeavesTheRemainder)
+{
+    MakeScene();
+    const uint32_t speedID = Kinetra::crc32("Speed");
+    const Kinetra::animation::AvatarMemory* separate = rider->GetDataSet().m_AvatarMemory;
+    // Nothing recorded: nothing changes.
+    rider->SetPlaybackTimeInternal(1.0f);
+    EXPECT_EQ(rider->GetPlaybackDeltaTime(), 0.0f);
+    EXPECT_EQ(rider->GetPlaybackTime(), 0.0f);
+    EXPECT_EQ(rider->GetDataSet().m_AvatarMemory, separate);
+    EXPECT_EQ(rider->GetDataSet().m_AvatarMemorySize, 0u);
+    // The recorder is off: the write phase stores no frame.
+    rider->Record(0.1f);
+    FrameAt(0.1);
+    EXPECT_TRUE(rider->GetAvatarPlayback().GetFrames().empty());
+
+    AvatarPlayback& playback = rider->GetAvatarPlayback();
+    playback.SetFrameCount(0);
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        rider->SetFloat(speedID, 10.0f + frame);
+        playback.RecordFrame(0.1f, *rider->GetDataSet().m_AvatarMemory);
+    }
+    const int liveBefore = rider->GetAllocator().GetLiveBlockCount();
+    rider->SetPlaybackTimeInternal(0.15f);
+    float speed = 0.0f;
+    EXPECT_EQ(rider->GetFloat(speedID, speed), Animator::kGetSetSuccess);
+    EXPECT_EQ(speed, 11.0f);
+    EXPECT_FLOAT_EQ(rider->GetPlaybackDeltaTime(), 0.05f);
+    EXPECT_EQ(rider->GetPlaybackTime(), 0.15f);
+    const Kinetra::animation::AvatarMemory* block = rider->GetDataSet().m_AvatarMemory;
+    const uint32_t size = rider->GetDataSet().m_AvatarMemorySize;
+    EXPECT_NE(size, 0u);
+    // The separate parts went, one block came.
+    EXPECT_LT(rider->GetAllocator().GetLiveBlockCount(), liveBefore);
+    CheckCopy(block, size, *playback.GetFrames()[1].m_Memory);
+
+    // The next jump copies over the same block.
+    rider->SetPlaybackTimeInternal(5.0f);
+    EXPECT_EQ(rider->GetDataSet().m_AvatarMemory, block);
+    EXPECT_EQ(rider->GetFloat(speedID, speed), Animator::kGetSetSuccess);
+    EXPECT_EQ(speed, 12.0f);
+    EXPECT_FLOAT_EQ(rider->GetPlaybackDeltaTime(), 4.8f);
+
+    // The animator evaluates from the block, and frees it whole.
+    rider->SetBool(Kinetra::crc32("Go"), true);
+    FrameAt(0.3);
+    FrameAt(0.6);
+    EXPECT_TRUE(rider->IsInTransitionInternal(0));
+    rider->ClearObject();
+    EXPECT_EQ(rider->GetAllocator().GetLiveBlockCount(), 0);
+}
+}
+
+namespace file_Runtime_Animation_AnimatorTests
+{
+// A three-node chain Root, Root/Hip, Root/Hip/Knee with its default pose.
+struct SkinRig
+{
+    Kinetra::memory::ChainedAllocator alloc;
+    Kinetra::skeleton::Skeleton skeleton;
+    Kinetra::skeleton::Node nodes[3];
+    uint32_t ids[3] = {Kinetra::crc32("Root"), Kinetra::crc32("Root/Hip"), Kinetra::crc32("Root/Hip/Knee")};
+    Kinetra::skeleton::SkeletonPose* pose = nullptr;
+    Kinetra::animation::AvatarConstant* constant = nullptr;
+
+    SkinRig()
+    {
+        nodes[1].m_ParentId = 0;
+        nodes[2].m_ParentId = 1;
+        skeleton.m_Count = 3;
+        skeleton.m_Node = nodes;
+        skeleton.m_ID = ids;
+        pose = Kinetra::skeleton::CreateSkeletonPose(&skeleton, alloc);
+        pose->m_X.Get()[1].t = math::float4(0, 1, 0, 0);
+        pose->m_X.Get()[2].t = math::float4(0, 0, 2, 0);
+        constant = Kinetra::animation::CreateAvatarConstant(&skeleton, pose, pose, nullptr, nullptr, -1, math::xform(),
+                                                            alloc);
+    }
+};
+
+TEST_F(AnimatorTest, SkinMatricesComeFromThePoseTheRootAndTheBindPoses)
+{
+    ASSERT_NE(GetAnimationInterface(), nullptr);
+    EXPECT_EQ(GetAnimationInterface()->GetCalculateAnimatorSkinMatricesFunc(),
+              reinterpret_cast<IAnimation::CalculateSkinMatricesFunction>(&DoCalculateAnimatorSkinMatrices));
+
+    math::xform nodes[3];
+    nodes[0].t = math::float4(1, 2, 3, 0);
+    // Not of unit length: normalised before use.
+    nodes[1].t = math::float4(0, 1, 0, 0);
+    nodes[1].q = math::float4(0, 0, 2, 2);
+    nodes[1].s = math::float4(2, 2, 2, 1);
+    // A zero rotation stands for none rather than giving NaN.
+    nodes[2].t = math::float4(0, 0, 5, 0);
+    nodes[2].q = math::float4(0, 0, 0, 0);
+    Kinetra::skeleton::SkeletonPose pose;
+    pose.m_Count = 3;
+    pose.m_X = nodes;
+
+    struct Bone
+    {
+        uint16_t node;
+        Vector3f bindTranslation;
+        float bindScale;
+        Vector3f expected;  // where (1, 0, 0) goes
+    };
+    const Bone bones[] = {
+        {0, {0, 0, 0}, 1.0f, {12, 2, 3}},
+        // Bind, then scale 2, a quarter turn about z, up 1, then the root.
+        {1, {0, -1, 0}, 1.0f, {12, 3, 0}},
+        {2, {0, 0, 0}, 1.0f, {11, 0, 5}},
+        // A node the pose lacks gives identity before the bind pose.
+        {7, {0, 0, 0}, 0.5f, {10.5f, 0, 0}},
+    };
+    const int count = 4;
+    uint16_t indices[count];
+    Matrix4x4f bind[count];
+    Matrix4x4f out[count];
+    for (int i = 0; i < count; ++i)
+    {
+        indices[i] = bones[i].node;
+        bind[i].SetTRS(bones[i].bindTranslation, Quaternionf::identity(), Vector3f(1, 1, 1) * bones[i].bindScale);
+    }
+    CalculateSkinMatricesTask task;
+    task.poseSource = &pose;
+    task.skeletonIndices = indices;
+    task.rootPose.SetIdentity();
+    task.rootPose.SetTRS(Vector3f(10, 0, 0), Quaternionf::identity(), Vector3f(1, 1, 1));
+    task.boneCount = count;
+    task.bindPose = bind;
+    task.outPose = out;
+    EXPECT_EQ(DoCalculateAnimatorSkinMatrices(&task), nullptr);
+    for (int i = 0; i < count; ++i)
+    {
+        SCOPED_TRACE(i);
+        ExpectNear(bones[i].expected, out[i].MultiplyPoint3(Vector3f(1, 0, 0)));
+    }
+}
+
+TEST_F(AnimatorTest, PathHashesFindTheirNodesAndStopAtTheFirstMissing)
+{
+    SkinRig rig;
+    const uint32_t knee = Kinetra::crc32("Root/Hip/Knee"), root = Kinetra::crc32("Root");
+    const uint32_t missing = Kinetra::crc32("Root/Tail");
+    struct Case
+    {
+        std::vector<uint32_t> hashes;
+        bool found;
+        std::vector<uint16_t> indices;  // 0x1234: not written
+    };
+    const Case cases[] = {
+        {{knee, root, Kinetra::crc32("Root/Hip")}, true, {2, 0, 1}},
+        {{}, true, {}},
+        {{knee, missing, root}, false, {2, 0xFFFF, 0x1234}},
+        {{missing}, false, {0xFFFF}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.hashes.size());
+        console.lines.clear();
+        std::vector<uint16_t> out(c.hashes.size() + 1, 0x1234);
+        EXPECT_EQ(AvatarSkeletonPathHashesToIndices(rig.constant, "Rider", c.hashes.data(),
+                                                    static_cast<int>(c.hashes.size()), out.data()),
+                  c.found);
+        for (size_t i = 0; i < c.indices.size(); ++i)
+            EXPECT_EQ(out[i], c.indices[i]) << i;
+        EXPECT_EQ(out.back(), 0x1234);
+        EXPECT_EQ(console.Count("The input bones do not match the skeleton of the Avatar(Rider).\nPlease check if "
+                                "the Avatar is generated in optimized mode, or if the Avatar is valid for the "
+                                "attached SkinnedMeshRenderer."),
+                  c.found ? 0 : 1);
+    }
+    // Without a skeleton there is nothing to find, and nothing is said.
+    console.lines.clear();
+    uint16_t one = 0x1234;
+    EXPECT_FALSE(AvatarSkeletonPathHashesToIndices(nullptr, "Rider", &root, 1, &one));
+    EXPECT_EQ(one, 0x1234);
+    EXPECT_TRUE(console.Lines().empty());
+}
+
+TEST_F(AnimatorTest, TheDefaultPosePlacedAtTheObjectGivesWorldMatrices)
+{
+    SkinRig rig;
+    Vexel::GameObject& go = Vexel::CreateGameObject("Skinned", "Transform", nullptr);
+    Transform& root = *go.QueryComponent<Transform>();
+    root.SetPosition(Vector3f(5, 0, 0));
+    // A quarter turn about y takes +z to +x.
+    root.SetRotation(Quaternionf(0.0f, std::sqrt(0.5f), 0.0f, std::sqrt(0.5f)));
+    const uint16_t indices[3] = {2, 1, 0};
+    Matrix4x4f out[3];
+    ASSERT_TRUE(CalculateDefaultPoseWorldMatrices(*rig.constant, root, indices, out, 3));
+    ExpectNear(Vector3f(7, 1, 0), out[0].GetPosition());
+    ExpectNear(Vector3f(5, 1, 0), out[1].GetPosition());
+    ExpectNear(Vector3f(5, 0, 0), out[2].GetPosition());
+    ExpectNear(Vector3f(5, 0, -1), out[2].MultiplyPoint3(Vector3f(1, 0, 0)));
+    // The default pose itself is left as it was.
+    EXPECT_EQ(rig.pose->m_X.Get()[0].t, math::float4(0, 0, 0, 0));
+}
+
+TEST_F(AnimatorTest, AnAnimatorWithoutASkeletonLeavesSkinningToTheBones)
+{
+    MakeScene();
+    IAnimation& animation = *GetAnimationInterface();
+    EXPECT_EQ(animation.GetGlobalSpaceSkeletonPose(*rider), nullptr);
+    const uint32_t hashes[1] = {Kinetra::crc32("Body")};
+    uint16_t indices[1] = {0x1234};
+    // It animates its transforms: the renderer uses its bone transforms.
+    EXPECT_FALSE(animation.PathHashesToIndices(*rider, hashes, 1, indices));
+    EXPECT_EQ(indices[0], 0x1234);
+    Matrix4x4f out[1];
+    out[0].SetTRS(Vector3f(3, 3, 3), Quaternionf::identity(), Vector3f(1, 1, 1));
+    indices[0] = 0;
+    // No pose and no skeleton to place: false, nothing written.
+    EXPECT_FALSE(animation.CalculateWorldSpaceMatricesMainThread(*rider, indices, 1, out));
+    ExpectNear(Vector3f(3, 3, 3), out[0].GetPosition());
+}
+}
+
+namespace file_Runtime_Animation_AnimatorTests
+{
+// A script whose float and bool fields curves may drive; an int field
+// they may not.
+class Stride : public VexelEngine::MonoBehaviour
+{
+    VX_SCRIPT_CLASS(Stride, VexelEngine::MonoBehaviour)
+public:
+    float length = -1.0f;
+    bool galloping = false;
+    int32_t laps = 3;
+};
+
+VX_REGISTER_CLASS(Stride, "Tests", "AnimationTests.dll")
+{
+    VX_FIELD(length);
+    VX_FIELD(galloping);
+    VX_FIELD(laps);
+}
+
+GenericBinding ScriptBinding(int script, const char* field)
+{
+    GenericBinding binding;
+    binding.classID = 114;
+    binding.script = script;
+    binding.attribute = Kinetra::crc32(field);
+    return binding;
+}
+
+TEST_F(AnimatorTest, CurvesDriveTheFloatAndBoolFieldsOfAScript)
+{
+    using VexelEngine::Animation::BoundCurve;
+    const int kUnbound = VexelEngine::Animation::kUnbound;
+    const int kBindFloatValue = VexelEngine::Animation::kBindFloatValue;
+    const int kBindBoolValue = VexelEngine::Animation::kBindBoolValue;
+    MonoScript& script = *NewObject<MonoScript>();
+    script.Init(&Stride::StaticScriptClass());
+    script.Rebuild(&Stride::StaticScriptClass());
+    MonoScript& otherScript = *NewObject<MonoScript>();
+    otherScript.Init(&EventReceiver::StaticScriptClass());
+    otherScript.Rebuild(&EventReceiver::StaticScriptClass());
+
+    sway = &MakeClip("Sway", {{"Body", {0, 0, 0}, {1, 0, 0}}},
+                     {ScriptBinding(script.GetInstanceID(), "length"),
+                      ScriptBinding(script.GetInstanceID(), "galloping"),
+                      ScriptBinding(script.GetInstanceID(), "laps"),
+                      ScriptBinding(otherScript.GetInstanceID(), "length")});
+    lift = &MakeClip("Lift", {{"Body", {0, 0, 0}, {0, 2, 0}}});
+    controller = &MakeController({sway, lift});
+    rider = &MakeRider("Rider", *controller);
+    Vexel::GameObject& go = rider->GetGameObject();
+    MonoBehaviour& behaviour = *NewObject<MonoBehaviour>();
+    go.AddComponentInternal(&behaviour);
+    behaviour.SetScript(PPtr<MonoScript>(&script));
+    Stride& stride = *static_cast<Stride*>(behaviour.GetInstance().Get());
+
+    struct Case
+    {
+        int script;
+        const char* field;
+        int kind;
+    };
+    const Case cases[] = {
+        {script.GetInstanceID(), "length", kBindFloatValue},
+        {script.GetInstanceID(), "galloping", kBindBoolValue},
+        {script.GetInstanceID(), "laps", kUnbound},
+        {script.GetInstanceID(), "m_Enabled", kUnbound},
+        {script.GetInstanceID(), "missing", kUnbound},
+        // No component runs that script, or the id is no script at all.
+        {otherScript.GetInstanceID(), "length", kUnbound},
+        {go.GetInstanceID(), "length", kUnbound},
+        {0, "length", kUnbound},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.field);
+        BoundCurve bound;
+        EXPECT_EQ(VexelEngine::Animation::BindGeneric(ScriptBinding(c.script, c.field), *rider->GetAvatarRoot(), bound), c.kind);
+        if (c.kind == kBindFloatValue)
+        {
+            EXPECT_TRUE(VexelEngine::Animation::SetBoundCurveFloatValue(bound, 2.5f));
+            EXPECT_EQ(stride.length, 2.5f);
+            EXPECT_EQ(VexelEngine::Animation::GetBoundCurveFloatValue(bound), 2.5f);
+            EXPECT_EQ(bound.targetObject, &behaviour);
+        }
+        else if (c.kind == kUnbound)
+        {
+            EXPECT_EQ(bound.targetType, VexelEngine::Animation::kUnboundCurve);
+        }
+    }
+
+    // Through the animator: the curves go from 1 to 0 over the clip.
+    rider->ClearObject();
+    stride.length = -1.0f;
+    FrameAt(0.25);
+    EXPECT_NEAR(stride.length, 0.75f, 1e-4f);
+    EXPECT_TRUE(stride.galloping);
+    EXPECT_EQ(stride.laps, 3);
+    ExpectNear(Vector3f(0.25f, 0, 0), Body(*rider).GetLocalPosition());
+    FrameAt(0.6);
+    EXPECT_NEAR(stride.length, 0.4f, 1e-4f);
 }
 }

@@ -3,6 +3,7 @@
 // the chained allocator and the clip muscle constant's defaults.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <set>
 #include <string>
@@ -166,6 +167,30 @@ TEST(KinetraMemory, ChainedAllocatorBlocks)
     EXPECT_EQ(1, alloc.GetBlockCount());
     alloc.Reserve(0);
     EXPECT_EQ(1, alloc.GetBlockCount());
+}
+
+TEST(KinetraMemory, InPlaceAllocatorHandsOutItsBlockFrontToBack)
+{
+    alignas(16) static uint8_t block[64];
+    memory::InPlaceAllocator alloc(block, sizeof(block));
+    struct Step
+    {
+        size_t size, alignment;
+        ptrdiff_t at;  // −1: refused
+    };
+    const Step steps[] = {
+        {8, 1, 0}, {4, 16, 16}, {40, 4, 20}, {4, 4, 60},
+        // Full: one byte more is refused, and so is a size that would wrap.
+        {1, 1, -1}, {SIZE_MAX, 1, -1}, {0, 1, 64},
+    };
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.size);
+        uint8_t* p = static_cast<uint8_t*>(alloc.Allocate(step.size, step.alignment));
+        EXPECT_EQ(p == nullptr ? -1 : p - block, step.at);
+    }
+    memory::InPlaceAllocator none(nullptr, 0);
+    EXPECT_EQ(nullptr, none.Allocate(0, 1));
 }
 
 TEST(KinetraValues, ConstantsArraysAndMasks)
