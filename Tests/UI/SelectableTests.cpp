@@ -915,7 +915,8 @@ TEST_F(UIColorTweenTest, ModesAndTheRunnersOneTweenPerOwner)
     runner.StartTween(tween);
     EXPECT_EQ(1, log.Count("Coroutine container not configured... did you forget to call Init?"));
     vx::Ref<VE::GameObject> go = Make("Owner");
-    runner.Init(go->AddComponent<TintRecorder>());
+    vx::Ref<TintRecorder> owner = go->AddComponent<TintRecorder>();
+    runner.Init(owner.Get());
     runner.StartTween(tween);  // no duration: the target at once
     EXPECT_EQ("color 1 1 1 1", TakeNotes());
     // A timed tween steps once as it starts and once a frame (the

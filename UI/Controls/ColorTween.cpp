@@ -58,16 +58,20 @@ void ColorTweenRunner::StartTween(const ColorTween& info)
 
 vx::Enumerator ColorTweenRunner::Start(ColorTween tweenInfo)
 {
-    if (!tweenInfo.ValidTarget())
+    // Held in the body, not the parameter: the body's locals go when the
+    // tween ends, and its callback holds the graphic, which holds this
+    // coroutine until its next tween.
+    ColorTween tween = std::move(tweenInfo);
+    if (!tween.ValidTarget())
         co_return;
     float elapsedTime = 0.0f;
-    while (elapsedTime < tweenInfo.duration())
+    while (elapsedTime < tween.duration())
     {
-        elapsedTime += tweenInfo.ignoreTimeScale() ? Time::unscaledDeltaTime() : Time::deltaTime();
-        tweenInfo.TweenValue(Mathf::Clamp01(elapsedTime / tweenInfo.duration()));
+        elapsedTime += tween.ignoreTimeScale() ? Time::unscaledDeltaTime() : Time::deltaTime();
+        tween.TweenValue(Mathf::Clamp01(elapsedTime / tween.duration()));
         co_yield nullptr;
     }
-    tweenInfo.TweenValue(1.0f);
+    tween.TweenValue(1.0f);
 }
 
 VX_REGISTER_ENUM(ColorTweenMode, "VexelEngine.UI", EventSystems::kUIAssembly)

@@ -46,15 +46,20 @@ struct ColorTween
 class ColorTweenRunner
 {
 public:
-    void Init(const vx::Ref<MonoBehaviour>& coroutineContainer) { m_CoroutineContainer = coroutineContainer; }
+    // The container owns the runner (it is one of its members): the runner
+    // does not keep it alive, or the two would hold each other for good.
+    void Init(MonoBehaviour* coroutineContainer) { m_CoroutineContainer = coroutineContainer; }
     void StartTween(const ColorTween& info);
+    // Lets go of the running tween (its coroutine has been stopped with its
+    // object's leaving the hierarchy).
+    void ForgetTween() { m_Tween = nullptr; }
 
 private:
     // The tween is a copy: changing the caller's after the start has no
     // effect on the running one.
     static vx::Enumerator Start(ColorTween tweenInfo);
 
-    vx::Ref<MonoBehaviour> m_CoroutineContainer;
+    MonoBehaviour* m_CoroutineContainer = nullptr;
     vx::Ref<vx::ScriptObject> m_Tween;
 };
 }

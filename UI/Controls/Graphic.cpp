@@ -354,7 +354,7 @@ void Graphic::CrossFadeColor(Color targetColor, float duration, bool ignoreTimeS
     tween.m_TweenMode = useRGB && useAlpha ? ColorTweenMode::All : useRGB ? ColorTweenMode::RGB : ColorTweenMode::Alpha;
     // Bound here, not in the constructor: a reference taken there would
     // be the object's only one.
-    m_ColorTweenRunner.Init(vx::Ref<MonoBehaviour>(this));
+    m_ColorTweenRunner.Init(this);
     m_ColorTweenRunner.StartTween(tween);
 }
 
@@ -430,6 +430,10 @@ void Graphic::OnDisable()
     if (vx::Ref<CanvasRenderer> renderer = get_canvasRenderer())
         renderer->Clear();
     SendGraphicEnabledDisabled();
+    // Leaving the hierarchy stops the object's coroutines: the stopped
+    // tween would keep this graphic through its callback.
+    if (!get_gameObject()->get_activeInHierarchy())
+        m_ColorTweenRunner.ForgetTween();
     UIBehaviour::OnDisable();
 }
 
