@@ -2,6 +2,9 @@
 // blend slots and blended into the layer's values.
 #include "Runtime/Kinetra/animation/avatar.h"
 
+#include "Runtime/Kinetra/animation/clipmuscle.h"
+#include "Runtime/Kinetra/animation/motionoutput.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -260,6 +263,128 @@ void ValueFromSkeletonPose(const skeleton::Skeleton* skeleton, const skeleton::S
     }
 }
 
+namespace
+{
+// Chain nodes whose index array entry or map entry lies outside the
+// avatar are left as they are: the chain comes from stored data.
+bool ChainNode(const skeleton::Skeleton* chain, const int32_t* index, uint32_t avatarCount, int32_t node,
+               int32_t& avatarNode)
+{
+    if (node < 0 || uint32_t(node) >= chain->m_Count)
+        return false;
+    avatarNode = index[node];
+    return avatarNode >= 0 && uint32_t(avatarNode) < avatarCount;
+}
+
+// Parents first; a parent that does not come before its node ends the
+// walk (stored skeletons are checked for that, this keeps it finite).
+template <class Visit>
+void WalkChain(const skeleton::Skeleton* chain, int32_t index, int32_t stop, Visit visit)
+{
+    if (index == -1 || index == stop || index < 0 || uint32_t(index) >= chain->m_Count)
+        return;
+    const int32_t parent = chain->m_Node.Get()[index].m_ParentId;
+    if (parent < index)
+        WalkChain(chain, parent, stop, visit);
+    visit(index);
+}
+}
+
+void SkeletonPoseFromValue(const skeleton::Skeleton* chain, const skeleton::SkeletonPose* defaultPose,
+                           const ValueArray& values, const SkeletonTQSMap* map, const int32_t* index,
+                           uint32_t avatarCount, skeleton::SkeletonPose* pose, int32_t start, int32_t stop)
+{
+    if (chain == nullptr || defaultPose == nullptr || map == nullptr || index == nullptr || pose == nullptr)
+        return;
+    const uint32_t count = std::min(avatarCount, defaultPose->m_Count);
+    auto pick = [](const BlobArray<math::float4>& from, int32_t i, const math::float4& fallback) {
+        return i >= 0 && uint32_t(i) < from.count ? from[uint32_t(i)] : fallback;
+    };
+    WalkChain(chain, start, stop, [&](int32_t node) {
+        int32_t k = -1;
+        if (uint32_t(node) >= pose->m_Count || !ChainNode(chain, index, count, node, k))
+            return;
+        const math::xform& fallback = defaultPose->m_X.Get()[k];
+        math::xform& x = pose->m_X.Get()[node];
+        x.t = pick(values.m_PositionValues, map[k].m_TIndex, fallback.t);
+        x.q = pick(values.m_QuaternionValues, map[k].m_QIndex, fallback.q);
+        x.s = pick(values.m_ScaleValues, map[k].m_SIndex, fallback.s);
+    });
+}
+
+void ValueFromSkeletonPose(const skeleton::Skeleton* chain, const skeleton::SkeletonPose* pose,
+                           const SkeletonTQSMap* map, const int32_t* index, uint32_t avatarCount, ValueArray& values,
+                           int32_t start, int32_t stop)
+{
+    if (chain == nullptr || pose == nullptr || map == nullptr || index == nullptr)
+        return;
+    auto put = [](BlobArray<math::float4>& to, int32_t i, const math::float4& value) {
+        if (i >= 0 && uint32_t(i) < to.count)
+            to[uint32_t(i)] = value;
+    };
+    WalkChain(chain, start, stop, [&](int32_t node) {
+        int32_t k = -1;
+        if (uint32_t(node) >= pose->m_Count || !ChainNode(chain, index, avatarCount, node, k))
+            return;
+        const math::xform& x = pose->m_X.Get()[node];
+        put(values.m_PositionValues, map[k].m_TIndex, x.t);
+        put(values.m_QuaternionValues, map[k].m_QIndex, x.q);
+        put(values.m_ScaleValues, map[k].m_SIndex, x.s);
+    });
+}
+
+void AdjustPoseForMotion(const ControllerBindingConstant& binding, const math::xform& motion, ValueArray& values,
+                         skeleton::SkeletonPose& poseA, skeleton::SkeletonPose& poseB)
+{
+    const AvatarConstant* avatar = binding.m_Avatar;
+    if (avatar == nullptr || binding.m_SkeletonTQSMap == nullptr || avatar->m_AvatarSkeleton.IsNull())
+        return;
+    const skeleton::Skeleton* chain = avatar->m_RootMotionSkeleton.Get();
+    const int32_t* index = avatar->m_RootMotionSkeletonIndexArray.Get();
+    const uint32_t avatarCount = avatar->m_AvatarSkeleton->m_Count;
+    if (chain == nullptr || index == nullptr || chain->m_Count == 0 ||
+        avatar->m_RootMotionSkeletonIndexCount < chain->m_Count || poseA.m_Count < chain->m_Count ||
+        poseB.m_Count < chain->m_Count)
+        return;
+    const int32_t n = int32_t(chain->m_Count);
+    const int32_t bone = n - 1;
+    SkeletonPoseFromValue(chain, avatar->m_AvatarSkeletonPose.Get(), values, binding.m_SkeletonTQSMap, index,
+                          avatarCount, &poseA, bone, 0);
+    skeleton::SkeletonPoseComputeGlobal(chain, &poseA, &poseB);
+    poseA.m_X.Get()[0] = motion;
+    if (avatar->m_RootMotionBoneIndex >= 1 && n >= 2)
+        skeleton::SkeletonPoseComputeGlobal(chain, &poseA, &poseB, n - 2, 0);
+    skeleton::SkeletonPoseComputeLocal(chain, &poseB, &poseA, bone, bone);
+    poseA.m_X.Get()[0] = math::xform();
+    ValueFromSkeletonPose(chain, &poseA, binding.m_SkeletonTQSMap, index, avatarCount, values, bone, 0);
+}
+
+void ComputeRootMotion(const ControllerBindingConstant& binding, const MotionOutput& motion, ValueArray& values,
+                       AvatarWorkspace& workspace)
+{
+    ControllerWorkspace* cw = workspace.m_ControllerWorkspace;
+    if (cw == nullptr || workspace.m_RootMotionPoseA == nullptr || workspace.m_RootMotionPoseB == nullptr)
+        return;
+    skeleton::SkeletonPose& a = *workspace.m_RootMotionPoseA;
+    skeleton::SkeletonPose& b = *workspace.m_RootMotionPoseB;
+    if (cw->m_StartValues != nullptr)
+        AdjustPoseForMotion(binding, motion.m_MotionStartX, *cw->m_StartValues, a, b);
+    if (cw->m_StopValues != nullptr)
+        AdjustPoseForMotion(binding, motion.m_MotionStopX, *cw->m_StopValues, a, b);
+    AdjustPoseForMotion(binding, motion.m_MotionX, values, a, b);
+}
+
+void EvaluateAvatarX(const AvatarConstant* constant, const AvatarInput&, AvatarOutput& output, AvatarMemory& memory,
+                     AvatarWorkspace&)
+{
+    if (constant == nullptr || output.m_MotionOutput == nullptr || (!constant->IsHuman() && !constant->HasRootMotionBone()))
+        return;
+    math::xform delta = output.m_MotionOutput->m_DX;
+    if (constant->IsHuman())
+        delta.t = delta.t * constant->m_Human->m_Scale;
+    memory.m_AvatarX = math::xformMul(memory.m_AvatarX, delta);
+}
+
 void EvaluateAvatarSM(const AvatarConstant*, const AvatarInput& input, AvatarOutput&, AvatarMemory& memory,
                       AvatarWorkspace& workspace, const ControllerConstant* controller, const AnimationSet& set)
 {
@@ -338,6 +463,26 @@ void EvaluateBlendNode(const ControllerBindingConstant& binding, const AvatarInp
         const float clipTime = ComputeClipTime(state.m_NormalizedTime, cst->m_StartTime, cst->m_StopTime,
                                                cst->m_CycleOffset + blend->m_CycleOffset[c], cst->m_LoopTime, reverse,
                                                normalized, cycles);
+        const AvatarConstant* avatar = binding.m_Avatar;
+        // Humanoid clips carry their root motion through the muscle
+        // evaluation, which this library does not have yet: only a generic
+        // root-motion bone takes it from the motion curves.
+        MotionOutput* motion = avatar != nullptr && !avatar->IsHuman() && avatar->HasRootMotionBone() &&
+                                       slots.m_MotionBlending != nullptr
+                                   ? slots.m_MotionBlending[k]
+                                   : nullptr;
+        if (motion != nullptr)
+        {
+            ClipMuscleInput muscleInput;
+            muscleInput.m_Time = state.m_NormalizedTime;
+            muscleInput.m_PreviousTime = state.m_PreviousNormalizedTime;
+            muscleInput.m_TargetIndex = 0;
+            muscleInput.m_TargetTime = 1.0f;
+            muscleInput.m_Reverse = reverse;
+            muscleInput.m_MirrorToggle = blend->m_Mirror != nullptr && blend->m_Mirror[c];
+            muscleInput.m_ExtraCycleOffset = blend->m_CycleOffset[c];
+            EvaluateClipRootMotionDeltaX(*cst, muscleInput, *motion, *clipMemory);
+        }
         ClipInput clipInput;
         clipInput.m_Time = clipTime;
         EvaluateClip(*cst->m_Clip.Get(), clipInput, *clipMemory, *clipOutput);
@@ -347,6 +492,19 @@ void EvaluateBlendNode(const ControllerBindingConstant& binding, const AvatarInp
         const bool loopBlend = cst->m_LoopTime && cst->m_LoopBlend;
         if (additive || loopBlend)
             DeltasFromClip(*cst, entry.m_Bindings, *cw->m_ClipMask, *cw->m_StartValues, *cw->m_StopValues);
+        if (motion != nullptr)
+        {
+            if (additive)
+                MotionOutputClear(motion);
+            else
+                ComputeRootMotion(binding, *motion, *values, workspace);
+            const int32_t gravity = set->m_GravityWeightIndex;
+            if (gravity >= 0 && uint32_t(gravity) < values->m_FloatValues.count &&
+                uint32_t(gravity) < cw->m_ClipMask->m_FloatValues.count && cw->m_ClipMask->m_FloatValues[uint32_t(gravity)])
+                motion->m_GravityWeight = values->m_FloatValues[uint32_t(gravity)];
+            else
+                motion->m_GravityWeight = cst->m_LoopBlendPositionY ? 1.0f : 0.0f;
+        }
         if (additive)
             ValueArraySub(*cw->m_StartValues, *values, cw->m_ClipMask);
         if (loopBlend)
@@ -392,6 +550,8 @@ uint32_t EvaluateOneLayer(const ControllerBindingConstant& binding, const Avatar
     BlendingState<true>& slots = *cw->m_BlendingState;
     const float f = o->m_BlendFactor;
     uint32_t k = 0;
+    const bool motionFlag = binding.m_Avatar != nullptr && !binding.m_Avatar->IsHuman() &&
+                            binding.m_Avatar->HasRootMotionBone();
 
     SetValueMask(cw->m_LayerMask, false);
     if (sm->m_InInterruptedTransition)
@@ -404,6 +564,9 @@ uint32_t EvaluateOneLayer(const ControllerBindingConstant& binding, const Avatar
             ValueArray* first = output != nullptr ? output->m_DynamicValuesOutput : slots.m_DynamicValuesBlending[0];
             ValueArrayCopy(interrupted.m_DynamicValuesBlending.Get(), first);
             CopyValueMask(cw->m_ClipMask, interrupted.m_DynamicValuesBlendingMask.Get());
+            if (motionFlag && slots.m_MotionBlending != nullptr && !interrupted.m_MotionBlending.IsNull())
+                MotionOutputCopy(slots.m_MotionBlending[0], interrupted.m_MotionBlending.Get(), motionFlag, false,
+                                 layer->m_BodyMask);
             k = 1;
         }
     }
@@ -424,6 +587,10 @@ uint32_t EvaluateOneLayer(const ControllerBindingConstant& binding, const Avatar
                                  inTransition ? interrupted.m_DynamicValuesBlending.Get() : nullptr,
                                  inTransition ? interrupted.m_DynamicValuesBlendingMask.Get() : nullptr,
                                  output != nullptr ? output->m_DynamicValuesOutput : nullptr, additive);
+    if (motionFlag && slots.m_MotionBlending != nullptr && !layerState.m_MotionBlending.IsNull())
+        BlendMotionStates(slots.m_MotionBlending, slots.m_BlendFactor, k, layerState.m_MotionBlending.Get(),
+                          inTransition ? interrupted.m_MotionBlending.Get() : nullptr, motionFlag, false,
+                          layer->m_BodyMask);
     return k;
 }
 
@@ -438,6 +605,14 @@ void EvaluateAvatarLayers(const ControllerBindingConstant& binding, const Avatar
         return;
     SetValueMask(cw->m_DefaultFillMask, true);
     cw->m_EvaluatedClipCount = 0;
+    const AvatarConstant* avatar = binding.m_Avatar;
+    const bool rootMotionBone = avatar != nullptr && avatar->HasRootMotionBone();
+    const bool human = avatar != nullptr && avatar->IsHuman();
+    MotionOutput* motion = rootMotionBone || human ? output.m_MotionOutput : nullptr;
+    if (motion != nullptr)
+        MotionOutputClear(motion);
+    if (human)
+        workspace.m_FeetSpeed = math::float4(0, 0, 0, 0);
     if (controller != nullptr && cm != nullptr && !cm->m_StateMachineMemory.IsNull() && set != nullptr)
     {
         for (uint32_t i = 0; i < controller->m_LayerCount; ++i)
@@ -459,8 +634,8 @@ void EvaluateAvatarLayers(const ControllerBindingConstant& binding, const Avatar
             }
             const bool additive = layer->m_LayerBlendingMode == kLayerBlendingModeAdditive;
             bool written = false;
-            EvaluateOneLayer(binding, input, i, cw->m_LayerBlendingState, memory, workspace, i == 0 ? &output : nullptr,
-                             setMemory, written);
+            const uint32_t produced = EvaluateOneLayer(binding, input, i, cw->m_LayerBlendingState, memory, workspace,
+                                                       i == 0 ? &output : nullptr, setMemory, written);
             if (set->m_LayerValueMasks != nullptr && i < set->m_LayerCount)
                 AndValueMask(cw->m_LayerMask, set->m_LayerValueMasks[i]);
             if (!written)
@@ -470,6 +645,18 @@ void EvaluateAvatarLayers(const ControllerBindingConstant& binding, const Avatar
             {
                 CopyValueMask(cw->m_DefaultFillMask, cw->m_LayerMask);
                 InvertValueMask(cw->m_DefaultFillMask);
+            }
+            if (motion != nullptr)
+            {
+                if (i == 0 && produced == 0)
+                    MotionOutputClear(motion);
+                else if (!cw->m_LayerBlendingState.m_MotionBlending.IsNull())
+                {
+                    const bool inLayer = rootMotionBone && binding.m_RootMotionLayerMask != nullptr &&
+                                         binding.m_RootMotionLayerMask[i];
+                    AddMotionLayer(cw->m_LayerBlendingState.m_MotionBlending.Get(), i, weight, additive, motion,
+                                   inLayer, human, layer->m_BodyMask);
+                }
             }
         }
         ValueArrayCopy(binding.m_DynamicValuesDefault, output.m_DynamicValuesOutput, cw->m_DefaultFillMask);

@@ -171,6 +171,30 @@ void SkeletonPoseFromValue(const skeleton::Skeleton* skeleton, const skeleton::S
 void ValueFromSkeletonPose(const skeleton::Skeleton* skeleton, const skeleton::SkeletonPose* pose,
                            const SkeletonTQSMap* map, ValueArray& values);
 
+// Chain forms over a root-motion chain: index maps a chain node onto its
+// avatar node (avatarCount nodes), whose map entry and default pose are
+// used. From start up to, not including, stop, parents first.
+void SkeletonPoseFromValue(const skeleton::Skeleton* chain, const skeleton::SkeletonPose* defaultPose,
+                           const ValueArray& values, const SkeletonTQSMap* map, const int32_t* index,
+                           uint32_t avatarCount, skeleton::SkeletonPose* pose, int32_t start, int32_t stop);
+void ValueFromSkeletonPose(const skeleton::Skeleton* chain, const skeleton::SkeletonPose* pose,
+                           const SkeletonTQSMap* map, const int32_t* index, uint32_t avatarCount, ValueArray& values,
+                           int32_t start, int32_t stop);
+
+// Keeps a generic avatar's root-motion bone where it stands in space while
+// the chain's root moves by motion: the bone's values become its local
+// transform under the moved parents.
+void AdjustPoseForMotion(const ControllerBindingConstant& binding, const math::xform& motion, ValueArray& values,
+                         skeleton::SkeletonPose& poseA, skeleton::SkeletonPose& poseB);
+// One clip's root motion taken out of its bone: for the start, stop and
+// sampled values.
+void ComputeRootMotion(const ControllerBindingConstant& binding, const MotionOutput& motion, ValueArray& values,
+                       AvatarWorkspace& workspace);
+// Advances the character's root by the frame's blended delta (its
+// translation scaled by a human's scale).
+void EvaluateAvatarX(const AvatarConstant* constant, const AvatarInput& input, AvatarOutput& output,
+                     AvatarMemory& memory, AvatarWorkspace& workspace);
+
 // The frame's state-machine step of the character's controller; the
 // workspace remembers whether a state asks for IK on feet.
 void EvaluateAvatarSM(const AvatarConstant* constant, const AvatarInput& input, AvatarOutput& output,
@@ -183,7 +207,8 @@ void EvaluateAvatarSM(const AvatarConstant* constant, const AvatarInput& input, 
 // the state's time, read as values, made relative to their first frame on
 // an additive layer, loop-corrected where the clip blends its loop, and
 // weighted by the state weight. Every evaluated clip is recorded in the
-// workspace. Root motion and human poses of the slots are not produced.
+// workspace. A generic root-motion bone's clip motion goes into the
+// slot's motion output; human poses of the slots are not produced.
 void EvaluateBlendNode(const ControllerBindingConstant& binding, const AvatarInput& input, uint32_t layerIndex,
                        bool additive, bool current, uint32_t& slotIndex, ControllerMemory& memory,
                        AvatarWorkspace& workspace, AvatarOutput* output, AnimationSetMemory& setMemory,
@@ -202,8 +227,8 @@ uint32_t EvaluateOneLayer(const ControllerBindingConstant& binding, const Avatar
 // the first layer whole, later ones over or onto it by their weights (and
 // a synced layer's machine's automatic weight); values no layer animates
 // take the defaults, and animated values that are controller parameters
-// are copied back into them. Only the values are composed: root motion
-// and human poses of the layers are not.
+// are copied back into them. A generic root-motion bone's motion is
+// composed too; human poses of the layers are not.
 void EvaluateAvatarLayers(const ControllerBindingConstant& binding, const AvatarInput& input, AvatarOutput& output,
                           AvatarMemory& memory, AvatarWorkspace& workspace, AnimationSetMemory& setMemory);
 }
