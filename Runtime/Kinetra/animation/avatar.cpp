@@ -385,6 +385,82 @@ void EvaluateAvatarX(const AvatarConstant* constant, const AvatarInput&, AvatarO
     memory.m_AvatarX = math::xformMul(memory.m_AvatarX, delta);
 }
 
+namespace
+{
+float Length3(const math::float4& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
+
+// The rotation angle of q, 0 to π, whichever sign its w has.
+float RotationAngle(const math::float4& q) { return 2.0f * std::atan2(Length3(q), std::fabs(q.w)); }
+
+// Spherical interpolation along the shorter arc.
+math::float4 Slerp(const math::float4& a, const math::float4& b, float t)
+{
+    float cosine = math::dot(a, b);
+    const math::float4 near = cosine < 0.0f ? -b : b;
+    cosine = std::fabs(cosine);
+    if (cosine > 0.9999f)
+        return math::quatLerp(a, near, t);
+    const float angle = std::acos(std::fmin(cosine, 1.0f));
+    const float sine = std::sin(angle);
+    return math::normalize(a * (std::sin((1.0f - t) * angle) / sine) + near * (std::sin(t * angle) / sine));
+}
+
+// How fast a planted foot may slide towards its goal: not at all below
+// the threshold, at its speed up to ten times it, twice its speed above.
+float AllowedSpeed(float speed, float still, float fast)
+{
+    return speed <= still ? 0.0f : speed <= fast ? speed : 2.0f * speed;
+}
+}
+
+void SetIKOnFeet(bool left, const AvatarConstant& constant, const AvatarInput& input, AvatarMemory& memory,
+                 AvatarWorkspace& workspace, AvatarOutput& output)
+{
+    if (output.m_HumanPoseOutput == nullptr || constant.m_Human.IsNull())
+        return;
+    const human::Human& human = *constant.m_Human;
+    human::HumanGoal& goal = output.m_HumanPoseOutput->m_GoalArray[left ? 0 : 1];
+    math::xform& foot = left ? memory.m_LeftFootX : memory.m_RightFootX;
+    goal.m_WeightT = 1.0f;
+    goal.m_WeightR = 1.0f;
+    if (input.m_FootStabilization && !memory.m_FirstEval)
+    {
+        const float dt = input.m_DeltaTime;
+        math::xform planted = foot;
+        // Without time passing (or with a time step that is not a number)
+        // the foot cannot move: it stays where it stood.
+        if (dt > 0.0f && std::isfinite(dt))
+        {
+            const math::xform root = math::xformInvMul(memory.m_AvatarX, workspace.m_PredictedAvatarX);
+            const float linear = left ? workspace.m_FeetSpeed.x : workspace.m_FeetSpeed.z;
+            const float angular = left ? workspace.m_FeetSpeed.y : workspace.m_FeetSpeed.w;
+            const math::float4 gap = goal.m_X.t - foot.t;
+            const float d = Length3(gap);
+            if (d > 0.0f)
+            {
+                const float v = AllowedSpeed(linear + Length3(root.t) / dt, 0.1f, 1.0f);
+                const float needed = d / dt;
+                planted.t = foot.t + gap * (std::fmin(v, needed) / needed);
+            }
+            const float a = RotationAngle(math::quatMul(math::quatConj(foot.q), goal.m_X.q));
+            if (a > 0.0f)
+            {
+                const float v = AllowedSpeed(angular + RotationAngle(root.q) / dt, 0.17453292f, 1.7453293f);
+                const float needed = a / dt;
+                planted.q = Slerp(foot.q, goal.m_X.q, std::fmin(v, needed) / needed);
+            }
+        }
+        foot = planted;
+        goal.m_X.t = planted.t;
+        goal.m_X.q = planted.q;
+        goal.m_X.s = planted.s;
+    }
+    const float w = human.m_FeetSpacing * human.m_Scale;
+    math::float4 offset = math::quatMulVec(goal.m_X.q, math::float4(0.0f, 0.0f, left ? -w : w, 0.0f));
+    offset.y = 0.0f;
+    goal.m_X.t = goal.m_X.t + offset;
+}
+
 void EvaluateAvatarSM(const AvatarConstant*, const AvatarInput& input, AvatarOutput&, AvatarMemory& memory,
                       AvatarWorkspace& workspace, const ControllerConstant* controller, const AnimationSet& set)
 {

@@ -195,6 +195,14 @@ void ComputeRootMotion(const ControllerBindingConstant& binding, const MotionOut
 void EvaluateAvatarX(const AvatarConstant* constant, const AvatarInput& input, AvatarOutput& output,
                      AvatarMemory& memory, AvatarWorkspace& workspace);
 
+// Switches a foot's IK goal on (left: goal 0, else goal 1); with foot
+// stabilization past the first evaluation the goal slides from where the
+// foot stood only as fast as the foot and the root move (not at all when
+// nearly still, or without a time step), and the memory keeps it; then
+// the goal moves sideways by the human's feet spacing.
+void SetIKOnFeet(bool left, const AvatarConstant& constant, const AvatarInput& input, AvatarMemory& memory,
+                 AvatarWorkspace& workspace, AvatarOutput& output);
+
 // The frame's state-machine step of the character's controller; the
 // workspace remembers whether a state asks for IK on feet.
 void EvaluateAvatarSM(const AvatarConstant* constant, const AvatarInput& input, AvatarOutput& output,
