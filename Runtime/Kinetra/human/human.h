@@ -379,6 +379,17 @@ void HumanFixTwist(const Human* human, skeleton::SkeletonPose* local, skeleton::
 // its orientation, comes as near its zero rotation as that allows.
 void HumanFixEndDoF(const Human* human, skeleton::SkeletonPose* local, skeleton::SkeletonPose* global,
                     int32_t middle, int32_t endBone);
+// The end bone of a goal's limb given the rotation (in the skeleton's
+// space), its twist handed to the lower limb.
+void ReachGoalRotation(const Human* human, const math::float4& rotation, int32_t goal, skeleton::SkeletonPose* local,
+                       skeleton::SkeletonPose* global, skeleton::SkeletonPose* work);
+// Spine, chest, neck, head and eyes turned toward the pose's look-at
+// target by its weights (the clamp weight first narrowing the cone the
+// target may lie in), then the limbs pulled to their goals' positions and
+// rotations by their weights. global must match local on entry; both hold
+// the solved pose on return. Poses of another skeleton are left alone.
+void FullBodySolve(const Human* human, const HumanPose* pose, skeleton::SkeletonPose* local,
+                   skeleton::SkeletonPose* global, skeleton::SkeletonPose* work);
 // The limbs' twist spread by the human's twist shares, arms then legs.
 void TwistSolve(const Human* human, skeleton::SkeletonPose* local, skeleton::SkeletonPose* global);
 
