@@ -461,6 +461,136 @@ void SetIKOnFeet(bool left, const AvatarConstant& constant, const AvatarInput& i
     goal.m_X.t = goal.m_X.t + offset;
 }
 
+namespace
+{
+// The human blocks a human avatar's last steps work on, all present and of
+// the human's and the avatar's skeletons.
+bool HumanStepBlocks(const AvatarConstant& constant, const AvatarOutput& output, const AvatarWorkspace& workspace)
+{
+    if (!constant.IsHuman() || output.m_HumanPoseOutput == nullptr || output.m_HumanPoseBaseOutput == nullptr)
+        return false;
+    const uint32_t count = constant.m_Human->m_Skeleton->m_Count;
+    for (const skeleton::SkeletonPose* pose :
+         {workspace.m_HumanSkeletonPoseA, workspace.m_HumanSkeletonPoseB, workspace.m_HumanSkeletonPoseC})
+        if (pose == nullptr || pose->m_Count != count)
+            return false;
+    return true;
+}
+}
+
+void EvaluateAvatarRetarget(const AvatarConstant* constant, const AvatarInput& input, AvatarOutput& output,
+                            AvatarMemory& memory, AvatarWorkspace& workspace, const ControllerConstant* controller)
+{
+    if (controller == nullptr || constant == nullptr || !HumanStepBlocks(*constant, output, workspace))
+        return;
+    const math::xform x = memory.m_AvatarX;
+    human::HumanPose second;
+    const human::HumanPose* secondPose = nullptr;
+    if (input.m_BodyFromAllLayers)
+        human::HumanPoseCopy(*output.m_HumanPoseBaseOutput, *output.m_HumanPoseOutput, false);
+    else if (controller->m_LayerCount >= 2)
+    {
+        human::HumanPoseCopy(second, *output.m_HumanPoseOutput, false);
+        secondPose = &second;
+    }
+    human::RetargetTo(constant->m_Human.Get(), output.m_HumanPoseBaseOutput, secondPose, x, output.m_HumanPoseOutput,
+                      workspace.m_HumanSkeletonPoseA, workspace.m_HumanSkeletonPoseB);
+    if (workspace.m_IKOnFeetRequest)
+    {
+        SetIKOnFeet(true, *constant, input, memory, workspace, output);
+        SetIKOnFeet(false, *constant, input, memory, workspace, output);
+    }
+}
+
+void EvaluateAvatarIK(const AvatarConstant* constant, const AvatarInput&, AvatarOutput& output, AvatarMemory& memory,
+                      AvatarWorkspace& workspace, const ControllerConstant* controller)
+{
+    if (controller == nullptr || constant == nullptr || !HumanStepBlocks(*constant, output, workspace))
+        return;
+    human::HumanPose& pose = *output.m_HumanPoseOutput;
+    bool needed = pose.m_LookAtWeight.x > 0.0f || pose.m_LookAtWeight.y > 0.0f || pose.m_LookAtWeight.z > 0.0f ||
+                  pose.m_LookAtWeight.w > 0.0f;
+    for (const human::HumanGoal& goal : pose.m_GoalArray)
+        needed = needed || goal.m_WeightT > 0.0f || goal.m_WeightR > 0.0f;
+    const human::Human* human = constant->m_Human.Get();
+    workspace.m_HumanSkeletonPoseA->m_X.Get()[0] = pose.m_RootX;
+    if (needed)
+    {
+        skeleton::SkeletonPoseComputeGlobal(human->m_Skeleton.Get(), workspace.m_HumanSkeletonPoseA,
+                                            workspace.m_HumanSkeletonPoseB);
+        human::FullBodySolve(human, &pose, workspace.m_HumanSkeletonPoseA, workspace.m_HumanSkeletonPoseB,
+                             workspace.m_HumanSkeletonPoseC);
+    }
+    memory.m_LeftFootX = pose.m_GoalArray[0].m_X;
+    memory.m_RightFootX = pose.m_GoalArray[1].m_X;
+    // IK weights hold for one frame: scripts set them again every frame.
+    pose.m_LookAtWeight = math::float4(0, 0, 0, 0);
+    for (human::HumanGoal& goal : pose.m_GoalArray)
+    {
+        goal.m_WeightT = 0.0f;
+        goal.m_WeightR = 0.0f;
+    }
+}
+
+void EvaluateAvatarEnd(const AvatarConstant* constant, const AvatarInput&, AvatarOutput& output, AvatarMemory& memory,
+                       AvatarWorkspace& workspace, const ControllerConstant*)
+{
+    if (constant == nullptr || !HumanStepBlocks(*constant, output, workspace))
+        return;
+    const skeleton::Skeleton* avatarSkeleton = constant->m_AvatarSkeleton.Get();
+    const skeleton::SkeletonPose* reference = constant->m_AvatarSkeletonPose.Get();
+    skeleton::SkeletonPose* out = output.m_SkeletonPoseOutput;
+    const human::Human* human = constant->m_Human.Get();
+    const skeleton::Skeleton* humanSkeleton = human->m_Skeleton.Get();
+    if (avatarSkeleton == nullptr || reference == nullptr || out == nullptr || out->m_Count != avatarSkeleton->m_Count ||
+        reference->m_Count != out->m_Count || constant->m_HumanSkeletonIndexArray.IsNull() ||
+        constant->m_HumanSkeletonIndexCount == 0 || humanSkeleton->m_Count < 2)
+        return;
+    const int32_t r = constant->m_HumanSkeletonIndexArray.Get()[0];
+    if (r < 0 || uint32_t(r) >= out->m_Count)
+        return;
+    skeleton::SkeletonPose* a = workspace.m_HumanSkeletonPoseA;
+    skeleton::SkeletonPose* b = workspace.m_HumanSkeletonPoseB;
+    skeleton::SkeletonPose* c = workspace.m_HumanSkeletonPoseC;
+    skeleton::SkeletonPoseCopy(a, b);
+    human::TwistSolve(human, b, c);
+    skeleton::SkeletonPoseCopy(reference, out);
+    out->m_X.Get()[0] = memory.m_AvatarX;
+    skeleton::SkeletonPoseComputeGlobal(avatarSkeleton, out, out, r, 0);
+    skeleton::SkeletonPoseComputeGlobal(humanSkeleton, b, b, 1, 1);
+    b->m_X.Get()[0] = out->m_X.Get()[r];
+    skeleton::SkeletonPoseComputeLocal(avatarSkeleton, out, out, r, 0);
+    skeleton::SkeletonPoseComputeLocal(humanSkeleton, b, b, 1, 1);
+    b->m_X.Get()[0] = out->m_X.Get()[r];
+    skeleton::SkeletonPoseCopy(b, out, std::min(constant->m_HumanSkeletonIndexCount, b->m_Count),
+                               constant->m_HumanSkeletonIndexArray.Get());
+}
+
+void UpdateFeetPivot(const AvatarConstant& constant, const AvatarInput& input, AvatarOutput& output,
+                     AvatarMemory& memory, AvatarWorkspace& workspace)
+{
+    MotionOutput* mo = output.m_MotionOutput;
+    if (!constant.IsHuman() || mo == nullptr || output.m_HumanPoseOutput == nullptr)
+        return;
+    auto lerp = [](const math::float4& a, const math::float4& b, float w) { return a + (b - a) * w; };
+    if (!memory.m_FirstEval)
+    {
+        const math::float4 previous = lerp(mo->m_PrevLeftFootX.t, mo->m_PrevRightFootX.t, memory.m_PivotWeight);
+        math::float4 d = memory.m_Pivot - previous;
+        d.y = 0.0f;
+        d = d * input.m_FeetPivotBlend;
+        mo->m_DX.t = mo->m_DX.t + math::quatMulVec(mo->m_DX.q, mo->m_DX.s * d);
+    }
+    const float left = workspace.m_FeetSpeed.x, right = workspace.m_FeetSpeed.z;
+    const float weight = (left + 0.25f) / (left + right + 0.5f);
+    memory.m_PivotWeight = std::isfinite(weight) ? std::fmin(std::fmax(weight, 0.0f), 1.0f) : 0.5f;
+    const human::HumanPose& pose = *output.m_HumanPoseOutput;
+    memory.m_Pivot = lerp(pose.m_GoalArray[0].m_X.t, pose.m_GoalArray[1].m_X.t, memory.m_PivotWeight);
+    math::xform delta = mo->m_DX;
+    delta.t = delta.t * constant.m_Human->m_Scale;
+    workspace.m_PredictedAvatarX = math::xformMul(memory.m_AvatarX, delta);
+}
+
 void EvaluateAvatarSM(const AvatarConstant*, const AvatarInput& input, AvatarOutput&, AvatarMemory& memory,
                       AvatarWorkspace& workspace, const ControllerConstant* controller, const AnimationSet& set)
 {
@@ -739,6 +869,8 @@ void EvaluateAvatarLayers(const ControllerBindingConstant& binding, const Avatar
         ValueArrayCopy(binding.m_DynamicValuesConstant, output.m_DynamicValuesOutput, controller->m_Values.Get(),
                        cm->m_Values.Get(), set->m_ParameterValueIndex);
     }
+    if (human)
+        UpdateFeetPivot(*avatar, input, output, memory, workspace);
 }
 }
 }

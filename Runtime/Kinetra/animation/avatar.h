@@ -195,6 +195,25 @@ void ComputeRootMotion(const ControllerBindingConstant& binding, const MotionOut
 void EvaluateAvatarX(const AvatarConstant* constant, const AvatarInput& input, AvatarOutput& output,
                      AvatarMemory& memory, AvatarWorkspace& workspace);
 
+// A human avatar's last steps. Retarget: the layers' human pose onto the
+// human skeleton's scratch pose A through the root (the full pose's goals
+// and muscles too with two layers or more), then the feet goals when a
+// state asks for IK on feet. IK: the full-body solve when any look-at or
+// goal weight is set, the feet after it kept, every IK weight cleared for
+// the next frame. End: twist spread along the limbs and the human
+// skeleton's pose written into the avatar's output pose below the root.
+void EvaluateAvatarRetarget(const AvatarConstant* constant, const AvatarInput& input, AvatarOutput& output,
+                            AvatarMemory& memory, AvatarWorkspace& workspace, const ControllerConstant* controller);
+void EvaluateAvatarIK(const AvatarConstant* constant, const AvatarInput& input, AvatarOutput& output,
+                      AvatarMemory& memory, AvatarWorkspace& workspace, const ControllerConstant* controller);
+void EvaluateAvatarEnd(const AvatarConstant* constant, const AvatarInput& input, AvatarOutput& output,
+                       AvatarMemory& memory, AvatarWorkspace& workspace, const ControllerConstant* controller);
+// A human avatar's frame delta corrected by how far the feet pivot moved
+// (not on the first evaluation), the new pivot between the feet goals,
+// weighted toward the slower foot, and the root predicted for the frame.
+void UpdateFeetPivot(const AvatarConstant& constant, const AvatarInput& input, AvatarOutput& output,
+                     AvatarMemory& memory, AvatarWorkspace& workspace);
+
 // Switches a foot's IK goal on (left: goal 0, else goal 1); with foot
 // stabilization past the first evaluation the goal slides from where the
 // foot stood only as fast as the foot and the root move (not at all when
