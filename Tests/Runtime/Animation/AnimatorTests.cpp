@@ -843,12 +843,47 @@ TEST_F(AnimatorTest, CullingByRenderersHoldsThePoseUntilOneIsSeen)
 
 namespace file_Runtime_Animation_AnimatorTests
 {
+// Takes the built-in root motion as a component that moves its object
+// itself would: it notes what it was handed and, when told to, moves the
+// object half as far and says it applied the motion.
+class MotionTaker : public Vexel::Component
+{
+    VX_DECLARE_OBJECT(MotionTaker, Vexel::Component, 226, false)
+public:
+    MotionTaker(MemLabelId label, ObjectCreationMode mode) : Vexel::Component(label, mode) {}
+    static void InitializeClass()
+    {
+        Vexel::GameObject::RegisterMessageHandler(kClassID, kAnimatorMoveBuiltin, &OnMove, kMessageParamRootMotion);
+    }
+    static void OnMove(void* receiver, int, MessageData& data)
+    {
+        MotionTaker& self = *static_cast<MotionTaker*>(static_cast<Object*>(receiver));
+        RootMotionData& motion = *data.GetPointer<RootMotionData>();
+        self.handed.push_back(motion.deltaPosition);
+        self.gravity = motion.gravityWeight;
+        if (!self.apply)
+            return;
+        Transform& root = *self.GetGameObject().QueryComponent<Transform>();
+        root.SetPosition(root.GetPosition() + motion.deltaPosition * 0.5f);
+        motion.didApply = true;
+    }
+    std::vector<Vector3f> handed;
+    float gravity = -1.0f;
+    bool apply = false;
+};
+
 // A walker whose avatar names Body as its root-motion node: the clips move
 // Body forward and carry the same path as their motion curves, so the
 // object moves and Body keeps only its height.
 class AnimatorRootMotionTest : public AnimatorTest
 {
 protected:
+    void RegisterTestClasses() override
+    {
+        AnimatorTest::RegisterTestClasses();
+        RegisterInitializeClassCallback(MotionTaker::kClassID, &MotionTaker::RegisterClass,
+                                        &MotionTaker::InitializeClass, nullptr, nullptr);
+    }
     // Body from (0, 1, 0) to (speed, 1, 0) over the looping second, and
     // the motion curves (translation then rotation) after its curves.
     AnimationClip& MakeWalkClip(const std::string& name, float speed)
@@ -1045,6 +1080,27 @@ TEST_F(AnimatorRootMotionTest, OnAnimatorMoveGetsTheDeltaInstead)
     ExpectNear(Vector3f(0.5f, 0, 0), deltas[1]);
     // Where the script put it, not where the clip would have.
     ExpectNear(Vector3f(0.5f, 0, 0), root.GetPosition());
+    ExpectNear(Vector3f(0, 1, 0), Body(*walker).GetLocalPosition());
+}
+
+TEST_F(AnimatorRootMotionTest, AComponentThatAppliesTheBuiltInMotionMovesTheObjectItself)
+{
+    MakeWalkScene();
+    MotionTaker& taker = *NewObject<MotionTaker>();
+    walker->GetGameObject().AddComponentInternal(&taker);
+    Transform& root = Root(*walker);
+    // Not applied by it: the animator puts the object on the root.
+    FrameAt(0.25);
+    ASSERT_EQ(taker.handed.size(), 1u);
+    ExpectNear(Vector3f(0.5f, 0, 0), taker.handed[0]);
+    EXPECT_EQ(taker.gravity, 0.0f);
+    ExpectNear(Vector3f(0.5f, 0, 0), root.GetPosition());
+    // Applied by it: where it put the object, and the next step starts there.
+    taker.apply = true;
+    FrameAt(0.5);
+    ExpectNear(Vector3f(0.75f, 0, 0), root.GetPosition());
+    FrameAt(0.75);
+    ExpectNear(Vector3f(1.0f, 0, 0), root.GetPosition());
     ExpectNear(Vector3f(0, 1, 0), Body(*walker).GetLocalPosition());
 }
 
