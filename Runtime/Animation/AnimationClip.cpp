@@ -236,6 +236,23 @@ std::string AnimationClip::FindDamage() const
         for (int32_t index : m_MuscleClip->m_IndexArray)
             if (index < -1 || (index >= 0 && static_cast<uint32_t>(index) >= curveCount))
                 return "a muscle clip index beyond its curves";
+        // They go into every frame's root motion, and from there into the
+        // object's position.
+        const Kinetra::animation::ClipMuscleConstant& muscle = *m_MuscleClip;
+        auto finite = [](const math::xform& x) {
+            const math::float4* lanes[3] = {&x.t, &x.q, &x.s};
+            for (const math::float4* v : lanes)
+                if (!std::isfinite(v->x) || !std::isfinite(v->y) || !std::isfinite(v->z) || !std::isfinite(v->w))
+                    return false;
+            return true;
+        };
+        const float settings[5] = {muscle.m_StartTime, muscle.m_StopTime, muscle.m_OrientationOffsetY, muscle.m_Level,
+                                   muscle.m_CycleOffset};
+        bool settingsFinite = finite(muscle.m_MotionStartX) && finite(muscle.m_MotionStopX);
+        for (float setting : settings)
+            settingsFinite = settingsFinite && std::isfinite(setting);
+        if (!settingsFinite)
+            return "a muscle clip whose times or motion settings are not numbers";
         // Sampling trusts the curves' stored form: a key names the cache
         // entry it writes and the dense table is read by frame.
         if (!m_MuscleClip->m_Clip.IsNull())

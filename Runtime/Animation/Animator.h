@@ -6,7 +6,9 @@
 // An animator plays a generic, skeleton-less character: skeleton bindings
 // are not part of this engine yet, so an avatar only chooses the transform
 // the bindings start from (the one below the animator whose names best
-// reproduce the avatar's skeleton) and tells the animator when it changes.
+// reproduce the avatar's skeleton) and tells the animator when it changes;
+// an avatar with a root-motion node also moves the object by its clips'
+// motion (or hands the delta to a script's OnAnimatorMove).
 // Culled by its renderers, it still runs its state machines
 // but writes no pose until one of them is seen.
 //
@@ -30,6 +32,16 @@
 
 class Renderer;
 
+
+// What components that move the object themselves are handed with the
+// built-in root motion; one that moved it sets didApply.
+struct RootMotionData
+{
+    Vector3f deltaPosition;
+    Quaternionf targetRotation;
+    float gravityWeight = 0.0f;
+    bool didApply = false;
+};
 
 class Animator : public Behaviour
 {
@@ -169,6 +181,9 @@ public:
     void FireAnimationEvents();
     void ApplyOnAnimatorMove();
     bool SupportsOnAnimatorMove();
+    void ApplyBuiltinRootMotion();
+    // A human avatar, or a generic one with a root-motion node.
+    bool HasRootMotion() const;
     void AvatarWriteStep();
     static void* FKStepStatic(void* animator);
     // Counts animators destroyed; the update asks the object table whether

@@ -212,13 +212,20 @@ Kinetra::animation::ControllerBindingConstant* CreateControllerBindingConstant(
     binding->m_DynamicValuesDefault = CreateValueArray(binding->m_DynamicValuesConstant, alloc);
     const uint32_t layers = controller != nullptr ? controller->m_LayerCount : 0;
     binding->m_RootMotionLayerMask = alloc.ConstructArray<bool>(layers, 4);
+    // A layer carries root motion when its mask holds the root-motion
+    // node; without one, the root itself (path 0) stands for it.
+    uint32_t rootMotionPath = 0;
+    if (avatar != nullptr && skeleton != nullptr && avatar->m_RootMotionBoneIndex >= 0 &&
+        static_cast<uint32_t>(avatar->m_RootMotionBoneIndex) < skeleton->m_Count)
+        rootMotionPath = skeleton->m_ID.Get()[avatar->m_RootMotionBoneIndex];
     for (uint32_t i = 0; i < layers; ++i)
     {
         const animation::LayerConstant* layer = animation::GetLayerConstant(*controller, i);
         const skeleton::SkeletonMask* mask = layer != nullptr ? layer->m_SkeletonMask.Get() : nullptr;
         bool root = false;
         for (uint32_t k = 0; mask != nullptr && k < mask->m_Count; ++k)
-            root = root || (mask->m_Data.Get()[k].m_PathHash == 0 && mask->m_Data.Get()[k].m_Weight > 0.0f);
+            root = root ||
+                   (mask->m_Data.Get()[k].m_PathHash == rootMotionPath && mask->m_Data.Get()[k].m_Weight > 0.0f);
         binding->m_RootMotionLayerMask[i] = root;
     }
     binding->m_Avatar = avatar;
@@ -255,6 +262,38 @@ void WriteBoundCurves(const BoundCurve* curves, uint32_t count, Set set)
     }
     if (pending != nullptr)
         BoundCurveValueAwakeGeneric(*pending);
+}
+} // namespace
+
+namespace
+{
+// Per kept transform binding, counting per bind type, the value that
+// drives its transform's avatar node: what root motion moves out of a
+// root-motion bone's values.
+void BindControllerTQSMap(AnimatorGenericBindingConstant& bindings, const std::vector<::Transform*>& targets,
+                          const Kinetra::animation::AvatarConstant* avatar)
+{
+    Kinetra::animation::SkeletonTQSMap* map = bindings.controllerBindingConstant->m_SkeletonTQSMap;
+    const Kinetra::skeleton::Skeleton* skeleton = avatar != nullptr ? avatar->m_AvatarSkeleton.Get() : nullptr;
+    if (map == nullptr || skeleton == nullptr)
+        return;
+    int32_t count[4] = {};
+    for (uint32_t i = 0; i < bindings.transformBindingsCount; ++i)
+    {
+        const uint32_t bindType = bindings.transformBindingTypes[i].bindType;
+        if (bindType == 0 || bindType > 3)
+            continue;
+        const int32_t rank = count[bindType]++;
+        if (targets[i] == nullptr)
+            continue;
+        const int32_t node = Kinetra::skeleton::SkeletonFindNode(skeleton, bindings.transformBindingTypes[i].path);
+        if (node < 0)
+            continue;
+        Kinetra::animation::SkeletonTQSMap& entry = map[node];
+        (bindType == kBindTransformPosition   ? entry.m_TIndex
+         : bindType == kBindTransformRotation ? entry.m_QIndex
+                                              : entry.m_SIndex) = rank;
+    }
 }
 } // namespace
 
@@ -337,6 +376,7 @@ AnimatorGenericBindingConstant* CreateAnimatorGenericBindings(const AnimationSet
     const uint32_t valueCount = values != nullptr ? values->m_Count - (set.transformBindingsSize - kept) : 0;
     bindings->controllerBindingConstant = CreateControllerBindingConstant(controller, set.animationSet, values,
                                                                           valueCount, avatar, alloc);
+    BindControllerTQSMap(*bindings, targets, avatar);
     RegisterGenericBindingObjects(*bindings);
     InitializeDefaultValues(*bindings, set, controller);
     return bindings;

@@ -332,6 +332,27 @@ void Animator::FKStep()
         m_InterruptMatchTarget = true;
     // A generic character without a root-motion node has no root motion:
     // its delta stays zero and its root is not advanced.
+    const AvatarConstant* avatar = d.m_AvatarConstant;
+    MotionOutput* motion = d.m_AvatarOutput->m_MotionOutput;
+    if (!HasRootMotion() || motion == nullptr)
+        return;
+    const bool human = avatar->IsHuman();
+    if (human)
+    {
+        motion->m_TargetX.t = motion->m_TargetX.t * avatar->m_Human->m_Scale;
+        m_InterruptMatchTarget = false;
+    }
+    const math::xform& root = d.m_AvatarMemory->m_AvatarX;
+    const math::float4 delta = math::quatMulVec(math::normalize(root.q), motion->m_DX.t * root.s) *
+                               (human ? avatar->m_Human->m_Scale : 1.0f);
+    m_DeltaPosition = Vector3f(delta.x, delta.y, delta.z);
+    EvaluateAvatarX(avatar, *d.m_AvatarInput, *d.m_AvatarOutput, *d.m_AvatarMemory, *d.m_AvatarWorkspace);
+}
+
+bool Animator::HasRootMotion() const
+{
+    const Kinetra::animation::AvatarConstant* avatar = m_DataSet.m_AvatarConstant;
+    return avatar != nullptr && (avatar->IsHuman() || avatar->HasRootMotionBone());
 }
 
 void Animator::FireAnimationEvents()
@@ -384,6 +405,13 @@ void Animator::ApplyOnAnimatorMove()
         if (Object::IDToPointerNoThreadCheck(self) != this || (root = GetAvatarRoot()) == nullptr)
             return;
     }
+    else if (m_ApplyRootMotion && HasRootMotion())
+    {
+        const int self = GetInstanceID();
+        ApplyBuiltinRootMotion();
+        if (Object::IDToPointerNoThreadCheck(self) != this || (root = GetAvatarRoot()) == nullptr)
+            return;
+    }
     else if (HasControllerData() && VexelEngine::Animation::HasGenericRootTransformPropertyValues(*m_DataSet.m_GenericBindings))
         VexelEngine::Animation::SetGenericRootTransformPropertyValues(*m_DataSet.m_GenericBindings,
                                                                       *OutputValues(m_DataSet), *root);
@@ -391,6 +419,34 @@ void Animator::ApplyOnAnimatorMove()
     // script put it.
     if (HasControllerData())
         StoreWorldTransformInAvatar(1 | 2);
+}
+
+void Animator::ApplyBuiltinRootMotion()
+{
+    const Kinetra::animation::AvatarMemory* memory = m_DataSet.m_AvatarMemory;
+    const Kinetra::animation::AvatarOutput* output = m_DataSet.m_AvatarOutput;
+    RootMotionData motion;
+    motion.deltaPosition = m_DeltaPosition;
+    motion.targetRotation = Quaternionf(0.0f, 0.0f, 0.0f, 1.0f);
+    math::float4 position(0.0f, 0.0f, 0.0f, 0.0f);
+    if (memory != nullptr)
+    {
+        const math::float4 q = math::normalize(memory->m_AvatarX.q);
+        motion.targetRotation = Quaternionf(q.x, q.y, q.z, q.w);
+        position = memory->m_AvatarX.t;
+    }
+    if (output != nullptr && output->m_MotionOutput != nullptr)
+        motion.gravityWeight = output->m_MotionOutput->m_GravityWeight;
+    // A handler may destroy this animator or its root: nothing of either
+    // is read afterwards unless it is still there.
+    const int self = GetInstanceID();
+    MessageData data;
+    data.SetPointer(&motion, kMessageParamRootMotion);
+    GetGameObject().SendMessageAny(kAnimatorMoveBuiltin, data);
+    if (motion.didApply || Object::IDToPointerNoThreadCheck(self) != this)
+        return;
+    if (Transform* root = GetAvatarRoot())
+        root->SetPositionAndRotationSafe(Vector3f(position.x, position.y, position.z), motion.targetRotation);
 }
 
 void Animator::AvatarWriteStep()

@@ -2,6 +2,9 @@
 // blend slots and blended into the layer's values.
 #include "Runtime/Kinetra/animation/avatar.h"
 
+#include "Runtime/Kinetra/animation/clipmuscle.h"
+#include "Runtime/Kinetra/animation/motionoutput.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -260,6 +263,334 @@ void ValueFromSkeletonPose(const skeleton::Skeleton* skeleton, const skeleton::S
     }
 }
 
+namespace
+{
+// Chain nodes whose index array entry or map entry lies outside the
+// avatar are left as they are: the chain comes from stored data.
+bool ChainNode(const skeleton::Skeleton* chain, const int32_t* index, uint32_t avatarCount, int32_t node,
+               int32_t& avatarNode)
+{
+    if (node < 0 || uint32_t(node) >= chain->m_Count)
+        return false;
+    avatarNode = index[node];
+    return avatarNode >= 0 && uint32_t(avatarNode) < avatarCount;
+}
+
+// Parents first; a parent that does not come before its node ends the
+// walk (stored skeletons are checked for that, this keeps it finite).
+template <class Visit>
+void WalkChain(const skeleton::Skeleton* chain, int32_t index, int32_t stop, Visit visit)
+{
+    if (index == -1 || index == stop || index < 0 || uint32_t(index) >= chain->m_Count)
+        return;
+    const int32_t parent = chain->m_Node.Get()[index].m_ParentId;
+    if (parent < index)
+        WalkChain(chain, parent, stop, visit);
+    visit(index);
+}
+}
+
+void SkeletonPoseFromValue(const skeleton::Skeleton* chain, const skeleton::SkeletonPose* defaultPose,
+                           const ValueArray& values, const SkeletonTQSMap* map, const int32_t* index,
+                           uint32_t avatarCount, skeleton::SkeletonPose* pose, int32_t start, int32_t stop)
+{
+    if (chain == nullptr || defaultPose == nullptr || map == nullptr || index == nullptr || pose == nullptr)
+        return;
+    const uint32_t count = std::min(avatarCount, defaultPose->m_Count);
+    auto pick = [](const BlobArray<math::float4>& from, int32_t i, const math::float4& fallback) {
+        return i >= 0 && uint32_t(i) < from.count ? from[uint32_t(i)] : fallback;
+    };
+    WalkChain(chain, start, stop, [&](int32_t node) {
+        int32_t k = -1;
+        if (uint32_t(node) >= pose->m_Count || !ChainNode(chain, index, count, node, k))
+            return;
+        const math::xform& fallback = defaultPose->m_X.Get()[k];
+        math::xform& x = pose->m_X.Get()[node];
+        x.t = pick(values.m_PositionValues, map[k].m_TIndex, fallback.t);
+        x.q = pick(values.m_QuaternionValues, map[k].m_QIndex, fallback.q);
+        x.s = pick(values.m_ScaleValues, map[k].m_SIndex, fallback.s);
+    });
+}
+
+void ValueFromSkeletonPose(const skeleton::Skeleton* chain, const skeleton::SkeletonPose* pose,
+                           const SkeletonTQSMap* map, const int32_t* index, uint32_t avatarCount, ValueArray& values,
+                           int32_t start, int32_t stop)
+{
+    if (chain == nullptr || pose == nullptr || map == nullptr || index == nullptr)
+        return;
+    auto put = [](BlobArray<math::float4>& to, int32_t i, const math::float4& value) {
+        if (i >= 0 && uint32_t(i) < to.count)
+            to[uint32_t(i)] = value;
+    };
+    WalkChain(chain, start, stop, [&](int32_t node) {
+        int32_t k = -1;
+        if (uint32_t(node) >= pose->m_Count || !ChainNode(chain, index, avatarCount, node, k))
+            return;
+        const math::xform& x = pose->m_X.Get()[node];
+        put(values.m_PositionValues, map[k].m_TIndex, x.t);
+        put(values.m_QuaternionValues, map[k].m_QIndex, x.q);
+        put(values.m_ScaleValues, map[k].m_SIndex, x.s);
+    });
+}
+
+void AdjustPoseForMotion(const ControllerBindingConstant& binding, const math::xform& motion, ValueArray& values,
+                         skeleton::SkeletonPose& poseA, skeleton::SkeletonPose& poseB)
+{
+    const AvatarConstant* avatar = binding.m_Avatar;
+    if (avatar == nullptr || binding.m_SkeletonTQSMap == nullptr || avatar->m_AvatarSkeleton.IsNull())
+        return;
+    const skeleton::Skeleton* chain = avatar->m_RootMotionSkeleton.Get();
+    const int32_t* index = avatar->m_RootMotionSkeletonIndexArray.Get();
+    const uint32_t avatarCount = avatar->m_AvatarSkeleton->m_Count;
+    if (chain == nullptr || index == nullptr || chain->m_Count == 0 ||
+        avatar->m_RootMotionSkeletonIndexCount < chain->m_Count || poseA.m_Count < chain->m_Count ||
+        poseB.m_Count < chain->m_Count)
+        return;
+    const int32_t n = int32_t(chain->m_Count);
+    const int32_t bone = n - 1;
+    SkeletonPoseFromValue(chain, avatar->m_AvatarSkeletonPose.Get(), values, binding.m_SkeletonTQSMap, index,
+                          avatarCount, &poseA, bone, 0);
+    skeleton::SkeletonPoseComputeGlobal(chain, &poseA, &poseB);
+    poseA.m_X.Get()[0] = motion;
+    if (avatar->m_RootMotionBoneIndex >= 1 && n >= 2)
+        skeleton::SkeletonPoseComputeGlobal(chain, &poseA, &poseB, n - 2, 0);
+    skeleton::SkeletonPoseComputeLocal(chain, &poseB, &poseA, bone, bone);
+    poseA.m_X.Get()[0] = math::xform();
+    ValueFromSkeletonPose(chain, &poseA, binding.m_SkeletonTQSMap, index, avatarCount, values, bone, 0);
+}
+
+void ComputeRootMotion(const ControllerBindingConstant& binding, const MotionOutput& motion, ValueArray& values,
+                       AvatarWorkspace& workspace)
+{
+    ControllerWorkspace* cw = workspace.m_ControllerWorkspace;
+    if (cw == nullptr || workspace.m_RootMotionPoseA == nullptr || workspace.m_RootMotionPoseB == nullptr)
+        return;
+    skeleton::SkeletonPose& a = *workspace.m_RootMotionPoseA;
+    skeleton::SkeletonPose& b = *workspace.m_RootMotionPoseB;
+    if (cw->m_StartValues != nullptr)
+        AdjustPoseForMotion(binding, motion.m_MotionStartX, *cw->m_StartValues, a, b);
+    if (cw->m_StopValues != nullptr)
+        AdjustPoseForMotion(binding, motion.m_MotionStopX, *cw->m_StopValues, a, b);
+    AdjustPoseForMotion(binding, motion.m_MotionX, values, a, b);
+}
+
+void EvaluateAvatarX(const AvatarConstant* constant, const AvatarInput&, AvatarOutput& output, AvatarMemory& memory,
+                     AvatarWorkspace&)
+{
+    if (constant == nullptr || output.m_MotionOutput == nullptr || (!constant->IsHuman() && !constant->HasRootMotionBone()))
+        return;
+    math::xform delta = output.m_MotionOutput->m_DX;
+    if (constant->IsHuman())
+        delta.t = delta.t * constant->m_Human->m_Scale;
+    memory.m_AvatarX = math::xformMul(memory.m_AvatarX, delta);
+}
+
+namespace
+{
+float Length3(const math::float4& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
+
+// The rotation angle of q, 0 to π, whichever sign its w has.
+float RotationAngle(const math::float4& q) { return 2.0f * std::atan2(Length3(q), std::fabs(q.w)); }
+
+// Spherical interpolation along the shorter arc.
+math::float4 Slerp(const math::float4& a, const math::float4& b, float t)
+{
+    float cosine = math::dot(a, b);
+    const math::float4 near = cosine < 0.0f ? -b : b;
+    cosine = std::fabs(cosine);
+    if (cosine > 0.9999f)
+        return math::quatLerp(a, near, t);
+    const float angle = std::acos(std::fmin(cosine, 1.0f));
+    const float sine = std::sin(angle);
+    return math::normalize(a * (std::sin((1.0f - t) * angle) / sine) + near * (std::sin(t * angle) / sine));
+}
+
+// How fast a planted foot may slide towards its goal: not at all below
+// the threshold, at its speed up to ten times it, twice its speed above.
+float AllowedSpeed(float speed, float still, float fast)
+{
+    return speed <= still ? 0.0f : speed <= fast ? speed : 2.0f * speed;
+}
+}
+
+void SetIKOnFeet(bool left, const AvatarConstant& constant, const AvatarInput& input, AvatarMemory& memory,
+                 AvatarWorkspace& workspace, AvatarOutput& output)
+{
+    if (output.m_HumanPoseOutput == nullptr || constant.m_Human.IsNull())
+        return;
+    const human::Human& human = *constant.m_Human;
+    human::HumanGoal& goal = output.m_HumanPoseOutput->m_GoalArray[left ? 0 : 1];
+    math::xform& foot = left ? memory.m_LeftFootX : memory.m_RightFootX;
+    goal.m_WeightT = 1.0f;
+    goal.m_WeightR = 1.0f;
+    if (input.m_FootStabilization && !memory.m_FirstEval)
+    {
+        const float dt = input.m_DeltaTime;
+        math::xform planted = foot;
+        // Without time passing (or with a time step that is not a number)
+        // the foot cannot move: it stays where it stood.
+        if (dt > 0.0f && std::isfinite(dt))
+        {
+            const math::xform root = math::xformInvMul(memory.m_AvatarX, workspace.m_PredictedAvatarX);
+            const float linear = left ? workspace.m_FeetSpeed.x : workspace.m_FeetSpeed.z;
+            const float angular = left ? workspace.m_FeetSpeed.y : workspace.m_FeetSpeed.w;
+            const math::float4 gap = goal.m_X.t - foot.t;
+            const float d = Length3(gap);
+            if (d > 0.0f)
+            {
+                const float v = AllowedSpeed(linear + Length3(root.t) / dt, 0.1f, 1.0f);
+                const float needed = d / dt;
+                planted.t = foot.t + gap * (std::fmin(v, needed) / needed);
+            }
+            const float a = RotationAngle(math::quatMul(math::quatConj(foot.q), goal.m_X.q));
+            if (a > 0.0f)
+            {
+                const float v = AllowedSpeed(angular + RotationAngle(root.q) / dt, 0.17453292f, 1.7453293f);
+                const float needed = a / dt;
+                planted.q = Slerp(foot.q, goal.m_X.q, std::fmin(v, needed) / needed);
+            }
+        }
+        foot = planted;
+        goal.m_X.t = planted.t;
+        goal.m_X.q = planted.q;
+        goal.m_X.s = planted.s;
+    }
+    const float w = human.m_FeetSpacing * human.m_Scale;
+    math::float4 offset = math::quatMulVec(goal.m_X.q, math::float4(0.0f, 0.0f, left ? -w : w, 0.0f));
+    offset.y = 0.0f;
+    goal.m_X.t = goal.m_X.t + offset;
+}
+
+namespace
+{
+// The human blocks a human avatar's last steps work on, all present and of
+// the human's and the avatar's skeletons.
+bool HumanStepBlocks(const AvatarConstant& constant, const AvatarOutput& output, const AvatarWorkspace& workspace)
+{
+    if (!constant.IsHuman() || output.m_HumanPoseOutput == nullptr || output.m_HumanPoseBaseOutput == nullptr)
+        return false;
+    const uint32_t count = constant.m_Human->m_Skeleton->m_Count;
+    for (const skeleton::SkeletonPose* pose :
+         {workspace.m_HumanSkeletonPoseA, workspace.m_HumanSkeletonPoseB, workspace.m_HumanSkeletonPoseC})
+        if (pose == nullptr || pose->m_Count != count)
+            return false;
+    return true;
+}
+}
+
+void EvaluateAvatarRetarget(const AvatarConstant* constant, const AvatarInput& input, AvatarOutput& output,
+                            AvatarMemory& memory, AvatarWorkspace& workspace, const ControllerConstant* controller)
+{
+    if (controller == nullptr || constant == nullptr || !HumanStepBlocks(*constant, output, workspace))
+        return;
+    const math::xform x = memory.m_AvatarX;
+    human::HumanPose second;
+    const human::HumanPose* secondPose = nullptr;
+    if (input.m_BodyFromAllLayers)
+        human::HumanPoseCopy(*output.m_HumanPoseBaseOutput, *output.m_HumanPoseOutput, false);
+    else if (controller->m_LayerCount >= 2)
+    {
+        human::HumanPoseCopy(second, *output.m_HumanPoseOutput, false);
+        secondPose = &second;
+    }
+    human::RetargetTo(constant->m_Human.Get(), output.m_HumanPoseBaseOutput, secondPose, x, output.m_HumanPoseOutput,
+                      workspace.m_HumanSkeletonPoseA, workspace.m_HumanSkeletonPoseB);
+    if (workspace.m_IKOnFeetRequest)
+    {
+        SetIKOnFeet(true, *constant, input, memory, workspace, output);
+        SetIKOnFeet(false, *constant, input, memory, workspace, output);
+    }
+}
+
+void EvaluateAvatarIK(const AvatarConstant* constant, const AvatarInput&, AvatarOutput& output, AvatarMemory& memory,
+                      AvatarWorkspace& workspace, const ControllerConstant* controller)
+{
+    if (controller == nullptr || constant == nullptr || !HumanStepBlocks(*constant, output, workspace))
+        return;
+    human::HumanPose& pose = *output.m_HumanPoseOutput;
+    bool needed = pose.m_LookAtWeight.x > 0.0f || pose.m_LookAtWeight.y > 0.0f || pose.m_LookAtWeight.z > 0.0f ||
+                  pose.m_LookAtWeight.w > 0.0f;
+    for (const human::HumanGoal& goal : pose.m_GoalArray)
+        needed = needed || goal.m_WeightT > 0.0f || goal.m_WeightR > 0.0f;
+    const human::Human* human = constant->m_Human.Get();
+    workspace.m_HumanSkeletonPoseA->m_X.Get()[0] = pose.m_RootX;
+    if (needed)
+    {
+        skeleton::SkeletonPoseComputeGlobal(human->m_Skeleton.Get(), workspace.m_HumanSkeletonPoseA,
+                                            workspace.m_HumanSkeletonPoseB);
+        human::FullBodySolve(human, &pose, workspace.m_HumanSkeletonPoseA, workspace.m_HumanSkeletonPoseB,
+                             workspace.m_HumanSkeletonPoseC);
+    }
+    memory.m_LeftFootX = pose.m_GoalArray[0].m_X;
+    memory.m_RightFootX = pose.m_GoalArray[1].m_X;
+    // IK weights hold for one frame: scripts set them again every frame.
+    pose.m_LookAtWeight = math::float4(0, 0, 0, 0);
+    for (human::HumanGoal& goal : pose.m_GoalArray)
+    {
+        goal.m_WeightT = 0.0f;
+        goal.m_WeightR = 0.0f;
+    }
+}
+
+void EvaluateAvatarEnd(const AvatarConstant* constant, const AvatarInput&, AvatarOutput& output, AvatarMemory& memory,
+                       AvatarWorkspace& workspace, const ControllerConstant*)
+{
+    if (constant == nullptr || !HumanStepBlocks(*constant, output, workspace))
+        return;
+    const skeleton::Skeleton* avatarSkeleton = constant->m_AvatarSkeleton.Get();
+    const skeleton::SkeletonPose* reference = constant->m_AvatarSkeletonPose.Get();
+    skeleton::SkeletonPose* out = output.m_SkeletonPoseOutput;
+    const human::Human* human = constant->m_Human.Get();
+    const skeleton::Skeleton* humanSkeleton = human->m_Skeleton.Get();
+    if (avatarSkeleton == nullptr || reference == nullptr || out == nullptr || out->m_Count != avatarSkeleton->m_Count ||
+        reference->m_Count != out->m_Count || constant->m_HumanSkeletonIndexArray.IsNull() ||
+        constant->m_HumanSkeletonIndexCount == 0 || humanSkeleton->m_Count < 2)
+        return;
+    const int32_t r = constant->m_HumanSkeletonIndexArray.Get()[0];
+    if (r < 0 || uint32_t(r) >= out->m_Count)
+        return;
+    skeleton::SkeletonPose* a = workspace.m_HumanSkeletonPoseA;
+    skeleton::SkeletonPose* b = workspace.m_HumanSkeletonPoseB;
+    skeleton::SkeletonPose* c = workspace.m_HumanSkeletonPoseC;
+    skeleton::SkeletonPoseCopy(a, b);
+    human::TwistSolve(human, b, c);
+    skeleton::SkeletonPoseCopy(reference, out);
+    out->m_X.Get()[0] = memory.m_AvatarX;
+    skeleton::SkeletonPoseComputeGlobal(avatarSkeleton, out, out, r, 0);
+    skeleton::SkeletonPoseComputeGlobal(humanSkeleton, b, b, 1, 1);
+    b->m_X.Get()[0] = out->m_X.Get()[r];
+    skeleton::SkeletonPoseComputeLocal(avatarSkeleton, out, out, r, 0);
+    skeleton::SkeletonPoseComputeLocal(humanSkeleton, b, b, 1, 1);
+    b->m_X.Get()[0] = out->m_X.Get()[r];
+    skeleton::SkeletonPoseCopy(b, out, std::min(constant->m_HumanSkeletonIndexCount, b->m_Count),
+                               constant->m_HumanSkeletonIndexArray.Get());
+}
+
+void UpdateFeetPivot(const AvatarConstant& constant, const AvatarInput& input, AvatarOutput& output,
+                     AvatarMemory& memory, AvatarWorkspace& workspace)
+{
+    MotionOutput* mo = output.m_MotionOutput;
+    if (!constant.IsHuman() || mo == nullptr || output.m_HumanPoseOutput == nullptr)
+        return;
+    auto lerp = [](const math::float4& a, const math::float4& b, float w) { return a + (b - a) * w; };
+    if (!memory.m_FirstEval)
+    {
+        const math::float4 previous = lerp(mo->m_PrevLeftFootX.t, mo->m_PrevRightFootX.t, memory.m_PivotWeight);
+        math::float4 d = memory.m_Pivot - previous;
+        d.y = 0.0f;
+        d = d * input.m_FeetPivotBlend;
+        mo->m_DX.t = mo->m_DX.t + math::quatMulVec(mo->m_DX.q, mo->m_DX.s * d);
+    }
+    const float left = workspace.m_FeetSpeed.x, right = workspace.m_FeetSpeed.z;
+    const float weight = (left + 0.25f) / (left + right + 0.5f);
+    memory.m_PivotWeight = std::isfinite(weight) ? std::fmin(std::fmax(weight, 0.0f), 1.0f) : 0.5f;
+    const human::HumanPose& pose = *output.m_HumanPoseOutput;
+    memory.m_Pivot = lerp(pose.m_GoalArray[0].m_X.t, pose.m_GoalArray[1].m_X.t, memory.m_PivotWeight);
+    math::xform delta = mo->m_DX;
+    delta.t = delta.t * constant.m_Human->m_Scale;
+    workspace.m_PredictedAvatarX = math::xformMul(memory.m_AvatarX, delta);
+}
+
 void EvaluateAvatarSM(const AvatarConstant*, const AvatarInput& input, AvatarOutput&, AvatarMemory& memory,
                       AvatarWorkspace& workspace, const ControllerConstant* controller, const AnimationSet& set)
 {
@@ -338,6 +669,26 @@ void EvaluateBlendNode(const ControllerBindingConstant& binding, const AvatarInp
         const float clipTime = ComputeClipTime(state.m_NormalizedTime, cst->m_StartTime, cst->m_StopTime,
                                                cst->m_CycleOffset + blend->m_CycleOffset[c], cst->m_LoopTime, reverse,
                                                normalized, cycles);
+        const AvatarConstant* avatar = binding.m_Avatar;
+        // Humanoid clips carry their root motion through the muscle
+        // evaluation, which this library does not have yet: only a generic
+        // root-motion bone takes it from the motion curves.
+        MotionOutput* motion = avatar != nullptr && !avatar->IsHuman() && avatar->HasRootMotionBone() &&
+                                       slots.m_MotionBlending != nullptr
+                                   ? slots.m_MotionBlending[k]
+                                   : nullptr;
+        if (motion != nullptr)
+        {
+            ClipMuscleInput muscleInput;
+            muscleInput.m_Time = state.m_NormalizedTime;
+            muscleInput.m_PreviousTime = state.m_PreviousNormalizedTime;
+            muscleInput.m_TargetIndex = 0;
+            muscleInput.m_TargetTime = 1.0f;
+            muscleInput.m_Reverse = reverse;
+            muscleInput.m_MirrorToggle = blend->m_Mirror != nullptr && blend->m_Mirror[c];
+            muscleInput.m_ExtraCycleOffset = blend->m_CycleOffset[c];
+            EvaluateClipRootMotionDeltaX(*cst, muscleInput, *motion, *clipMemory);
+        }
         ClipInput clipInput;
         clipInput.m_Time = clipTime;
         EvaluateClip(*cst->m_Clip.Get(), clipInput, *clipMemory, *clipOutput);
@@ -347,6 +698,19 @@ void EvaluateBlendNode(const ControllerBindingConstant& binding, const AvatarInp
         const bool loopBlend = cst->m_LoopTime && cst->m_LoopBlend;
         if (additive || loopBlend)
             DeltasFromClip(*cst, entry.m_Bindings, *cw->m_ClipMask, *cw->m_StartValues, *cw->m_StopValues);
+        if (motion != nullptr)
+        {
+            if (additive)
+                MotionOutputClear(motion);
+            else
+                ComputeRootMotion(binding, *motion, *values, workspace);
+            const int32_t gravity = set->m_GravityWeightIndex;
+            if (gravity >= 0 && uint32_t(gravity) < values->m_FloatValues.count &&
+                uint32_t(gravity) < cw->m_ClipMask->m_FloatValues.count && cw->m_ClipMask->m_FloatValues[uint32_t(gravity)])
+                motion->m_GravityWeight = values->m_FloatValues[uint32_t(gravity)];
+            else
+                motion->m_GravityWeight = cst->m_LoopBlendPositionY ? 1.0f : 0.0f;
+        }
         if (additive)
             ValueArraySub(*cw->m_StartValues, *values, cw->m_ClipMask);
         if (loopBlend)
@@ -392,6 +756,8 @@ uint32_t EvaluateOneLayer(const ControllerBindingConstant& binding, const Avatar
     BlendingState<true>& slots = *cw->m_BlendingState;
     const float f = o->m_BlendFactor;
     uint32_t k = 0;
+    const bool motionFlag = binding.m_Avatar != nullptr && !binding.m_Avatar->IsHuman() &&
+                            binding.m_Avatar->HasRootMotionBone();
 
     SetValueMask(cw->m_LayerMask, false);
     if (sm->m_InInterruptedTransition)
@@ -404,6 +770,9 @@ uint32_t EvaluateOneLayer(const ControllerBindingConstant& binding, const Avatar
             ValueArray* first = output != nullptr ? output->m_DynamicValuesOutput : slots.m_DynamicValuesBlending[0];
             ValueArrayCopy(interrupted.m_DynamicValuesBlending.Get(), first);
             CopyValueMask(cw->m_ClipMask, interrupted.m_DynamicValuesBlendingMask.Get());
+            if (motionFlag && slots.m_MotionBlending != nullptr && !interrupted.m_MotionBlending.IsNull())
+                MotionOutputCopy(slots.m_MotionBlending[0], interrupted.m_MotionBlending.Get(), motionFlag, false,
+                                 layer->m_BodyMask);
             k = 1;
         }
     }
@@ -424,6 +793,10 @@ uint32_t EvaluateOneLayer(const ControllerBindingConstant& binding, const Avatar
                                  inTransition ? interrupted.m_DynamicValuesBlending.Get() : nullptr,
                                  inTransition ? interrupted.m_DynamicValuesBlendingMask.Get() : nullptr,
                                  output != nullptr ? output->m_DynamicValuesOutput : nullptr, additive);
+    if (motionFlag && slots.m_MotionBlending != nullptr && !layerState.m_MotionBlending.IsNull())
+        BlendMotionStates(slots.m_MotionBlending, slots.m_BlendFactor, k, layerState.m_MotionBlending.Get(),
+                          inTransition ? interrupted.m_MotionBlending.Get() : nullptr, motionFlag, false,
+                          layer->m_BodyMask);
     return k;
 }
 
@@ -438,6 +811,14 @@ void EvaluateAvatarLayers(const ControllerBindingConstant& binding, const Avatar
         return;
     SetValueMask(cw->m_DefaultFillMask, true);
     cw->m_EvaluatedClipCount = 0;
+    const AvatarConstant* avatar = binding.m_Avatar;
+    const bool rootMotionBone = avatar != nullptr && avatar->HasRootMotionBone();
+    const bool human = avatar != nullptr && avatar->IsHuman();
+    MotionOutput* motion = rootMotionBone || human ? output.m_MotionOutput : nullptr;
+    if (motion != nullptr)
+        MotionOutputClear(motion);
+    if (human)
+        workspace.m_FeetSpeed = math::float4(0, 0, 0, 0);
     if (controller != nullptr && cm != nullptr && !cm->m_StateMachineMemory.IsNull() && set != nullptr)
     {
         for (uint32_t i = 0; i < controller->m_LayerCount; ++i)
@@ -459,8 +840,8 @@ void EvaluateAvatarLayers(const ControllerBindingConstant& binding, const Avatar
             }
             const bool additive = layer->m_LayerBlendingMode == kLayerBlendingModeAdditive;
             bool written = false;
-            EvaluateOneLayer(binding, input, i, cw->m_LayerBlendingState, memory, workspace, i == 0 ? &output : nullptr,
-                             setMemory, written);
+            const uint32_t produced = EvaluateOneLayer(binding, input, i, cw->m_LayerBlendingState, memory, workspace,
+                                                       i == 0 ? &output : nullptr, setMemory, written);
             if (set->m_LayerValueMasks != nullptr && i < set->m_LayerCount)
                 AndValueMask(cw->m_LayerMask, set->m_LayerValueMasks[i]);
             if (!written)
@@ -471,11 +852,25 @@ void EvaluateAvatarLayers(const ControllerBindingConstant& binding, const Avatar
                 CopyValueMask(cw->m_DefaultFillMask, cw->m_LayerMask);
                 InvertValueMask(cw->m_DefaultFillMask);
             }
+            if (motion != nullptr)
+            {
+                if (i == 0 && produced == 0)
+                    MotionOutputClear(motion);
+                else if (!cw->m_LayerBlendingState.m_MotionBlending.IsNull())
+                {
+                    const bool inLayer = rootMotionBone && binding.m_RootMotionLayerMask != nullptr &&
+                                         binding.m_RootMotionLayerMask[i];
+                    AddMotionLayer(cw->m_LayerBlendingState.m_MotionBlending.Get(), i, weight, additive, motion,
+                                   inLayer, human, layer->m_BodyMask);
+                }
+            }
         }
         ValueArrayCopy(binding.m_DynamicValuesDefault, output.m_DynamicValuesOutput, cw->m_DefaultFillMask);
         ValueArrayCopy(binding.m_DynamicValuesConstant, output.m_DynamicValuesOutput, controller->m_Values.Get(),
                        cm->m_Values.Get(), set->m_ParameterValueIndex);
     }
+    if (human)
+        UpdateFeetPivot(*avatar, input, output, memory, workspace);
 }
 }
 }

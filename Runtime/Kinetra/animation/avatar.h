@@ -171,6 +171,57 @@ void SkeletonPoseFromValue(const skeleton::Skeleton* skeleton, const skeleton::S
 void ValueFromSkeletonPose(const skeleton::Skeleton* skeleton, const skeleton::SkeletonPose* pose,
                            const SkeletonTQSMap* map, ValueArray& values);
 
+// Chain forms over a root-motion chain: index maps a chain node onto its
+// avatar node (avatarCount nodes), whose map entry and default pose are
+// used. From start up to, not including, stop, parents first.
+void SkeletonPoseFromValue(const skeleton::Skeleton* chain, const skeleton::SkeletonPose* defaultPose,
+                           const ValueArray& values, const SkeletonTQSMap* map, const int32_t* index,
+                           uint32_t avatarCount, skeleton::SkeletonPose* pose, int32_t start, int32_t stop);
+void ValueFromSkeletonPose(const skeleton::Skeleton* chain, const skeleton::SkeletonPose* pose,
+                           const SkeletonTQSMap* map, const int32_t* index, uint32_t avatarCount, ValueArray& values,
+                           int32_t start, int32_t stop);
+
+// Keeps a generic avatar's root-motion bone where it stands in space while
+// the chain's root moves by motion: the bone's values become its local
+// transform under the moved parents.
+void AdjustPoseForMotion(const ControllerBindingConstant& binding, const math::xform& motion, ValueArray& values,
+                         skeleton::SkeletonPose& poseA, skeleton::SkeletonPose& poseB);
+// One clip's root motion taken out of its bone: for the start, stop and
+// sampled values.
+void ComputeRootMotion(const ControllerBindingConstant& binding, const MotionOutput& motion, ValueArray& values,
+                       AvatarWorkspace& workspace);
+// Advances the character's root by the frame's blended delta (its
+// translation scaled by a human's scale).
+void EvaluateAvatarX(const AvatarConstant* constant, const AvatarInput& input, AvatarOutput& output,
+                     AvatarMemory& memory, AvatarWorkspace& workspace);
+
+// A human avatar's last steps. Retarget: the layers' human pose onto the
+// human skeleton's scratch pose A through the root (the full pose's goals
+// and muscles too with two layers or more), then the feet goals when a
+// state asks for IK on feet. IK: the full-body solve when any look-at or
+// goal weight is set, the feet after it kept, every IK weight cleared for
+// the next frame. End: twist spread along the limbs and the human
+// skeleton's pose written into the avatar's output pose below the root.
+void EvaluateAvatarRetarget(const AvatarConstant* constant, const AvatarInput& input, AvatarOutput& output,
+                            AvatarMemory& memory, AvatarWorkspace& workspace, const ControllerConstant* controller);
+void EvaluateAvatarIK(const AvatarConstant* constant, const AvatarInput& input, AvatarOutput& output,
+                      AvatarMemory& memory, AvatarWorkspace& workspace, const ControllerConstant* controller);
+void EvaluateAvatarEnd(const AvatarConstant* constant, const AvatarInput& input, AvatarOutput& output,
+                       AvatarMemory& memory, AvatarWorkspace& workspace, const ControllerConstant* controller);
+// A human avatar's frame delta corrected by how far the feet pivot moved
+// (not on the first evaluation), the new pivot between the feet goals,
+// weighted toward the slower foot, and the root predicted for the frame.
+void UpdateFeetPivot(const AvatarConstant& constant, const AvatarInput& input, AvatarOutput& output,
+                     AvatarMemory& memory, AvatarWorkspace& workspace);
+
+// Switches a foot's IK goal on (left: goal 0, else goal 1); with foot
+// stabilization past the first evaluation the goal slides from where the
+// foot stood only as fast as the foot and the root move (not at all when
+// nearly still, or without a time step), and the memory keeps it; then
+// the goal moves sideways by the human's feet spacing.
+void SetIKOnFeet(bool left, const AvatarConstant& constant, const AvatarInput& input, AvatarMemory& memory,
+                 AvatarWorkspace& workspace, AvatarOutput& output);
+
 // The frame's state-machine step of the character's controller; the
 // workspace remembers whether a state asks for IK on feet.
 void EvaluateAvatarSM(const AvatarConstant* constant, const AvatarInput& input, AvatarOutput& output,
@@ -183,7 +234,8 @@ void EvaluateAvatarSM(const AvatarConstant* constant, const AvatarInput& input, 
 // the state's time, read as values, made relative to their first frame on
 // an additive layer, loop-corrected where the clip blends its loop, and
 // weighted by the state weight. Every evaluated clip is recorded in the
-// workspace. Root motion and human poses of the slots are not produced.
+// workspace. A generic root-motion bone's clip motion goes into the
+// slot's motion output; human poses of the slots are not produced.
 void EvaluateBlendNode(const ControllerBindingConstant& binding, const AvatarInput& input, uint32_t layerIndex,
                        bool additive, bool current, uint32_t& slotIndex, ControllerMemory& memory,
                        AvatarWorkspace& workspace, AvatarOutput* output, AnimationSetMemory& setMemory,
@@ -202,8 +254,8 @@ uint32_t EvaluateOneLayer(const ControllerBindingConstant& binding, const Avatar
 // the first layer whole, later ones over or onto it by their weights (and
 // a synced layer's machine's automatic weight); values no layer animates
 // take the defaults, and animated values that are controller parameters
-// are copied back into them. Only the values are composed: root motion
-// and human poses of the layers are not.
+// are copied back into them. A generic root-motion bone's motion is
+// composed too; human poses of the layers are not.
 void EvaluateAvatarLayers(const ControllerBindingConstant& binding, const AvatarInput& input, AvatarOutput& output,
                           AvatarMemory& memory, AvatarWorkspace& workspace, AnimationSetMemory& setMemory);
 }

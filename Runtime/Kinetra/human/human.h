@@ -359,6 +359,40 @@ math::float4 HumanComputeOrientation(const Human* human, const skeleton::Skeleto
 // and feet, spine, head, arms and hands) and poses of its skeleton.
 bool HumanCanRetarget(const Human* human);
 
+// A node's rotation into its muscle (axes) frame and back; a node without
+// axes keeps it.
+math::float4 AddAxis(const Human* human, int32_t index, const math::float4& q);
+math::float4 RemoveAxis(const Human* human, int32_t index, const math::float4& q);
+
+// The turn, scaled toward identity by weight, about pivot that brings the
+// look from origin along axis (rotated by rotation, as long as the
+// distance to the target) onto target. A target at the pivot has none.
+math::float4 GetLookAtDeltaQ(const math::float4& pivot, const math::float4& origin, const math::float4& rotation,
+                             const math::float4& axis, const math::float4& target, const math::float1& weight);
+
+// Keeps the share weight of human bone a's twist on a and hands the rest
+// to b, the next bone of the limb, whose orientation does not change. The
+// global pose then holds rotations relative to a's parent (identity).
+void HumanFixTwist(const Human* human, skeleton::SkeletonPose* local, skeleton::SkeletonPose* global, int32_t a,
+                   int32_t b, const math::float1& weight);
+// Twists the middle bone about its own axis so that the end bone, keeping
+// its orientation, comes as near its zero rotation as that allows.
+void HumanFixEndDoF(const Human* human, skeleton::SkeletonPose* local, skeleton::SkeletonPose* global,
+                    int32_t middle, int32_t endBone);
+// The end bone of a goal's limb given the rotation (in the skeleton's
+// space), its twist handed to the lower limb.
+void ReachGoalRotation(const Human* human, const math::float4& rotation, int32_t goal, skeleton::SkeletonPose* local,
+                       skeleton::SkeletonPose* global, skeleton::SkeletonPose* work);
+// Spine, chest, neck, head and eyes turned toward the pose's look-at
+// target by its weights (the clamp weight first narrowing the cone the
+// target may lie in), then the limbs pulled to their goals' positions and
+// rotations by their weights. global must match local on entry; both hold
+// the solved pose on return. Poses of another skeleton are left alone.
+void FullBodySolve(const Human* human, const HumanPose* pose, skeleton::SkeletonPose* local,
+                   skeleton::SkeletonPose* global, skeleton::SkeletonPose* work);
+// The limbs' twist spread by the human's twist shares, arms then legs.
+void TwistSolve(const Human* human, skeleton::SkeletonPose* local, skeleton::SkeletonPose* global);
+
 // The pose onto the human's skeleton through the body transform x: the
 // destination takes the pose scaled by the human, the local pose the
 // muscles with the hips placed so that the body's centre of mass and

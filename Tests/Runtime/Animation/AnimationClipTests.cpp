@@ -310,6 +310,22 @@ TEST_F(AnimationClipTest, DamagedClipsLoadEmptyWithAMessage)
         {"huge tangent", [&](AnimationClip& c) { c.GetFloatCurves()[0].curve.GetKeys()[0].outSlope = 3e38f; },
          nullptr, "too large to evaluate"},
         {"zero sample rate", [&](AnimationClip& c) { c.SetSampleRate(0.0f); }, nullptr, "sample rate"},
+        {"NaN motion stop",
+         [&](AnimationClip& c) {
+             Kinetra::animation::ClipMuscleConstant* muscle =
+                 c.GetClipAllocator().Construct<Kinetra::animation::ClipMuscleConstant>(16);
+             muscle->m_MotionStopX.t.x = nan;
+             c.SetMuscleClip(muscle);
+         },
+         nullptr, "motion settings are not numbers"},
+        {"infinite level",
+         [&](AnimationClip& c) {
+             Kinetra::animation::ClipMuscleConstant* muscle =
+                 c.GetClipAllocator().Construct<Kinetra::animation::ClipMuscleConstant>(16);
+             muscle->m_Level = kInf;
+             c.SetMuscleClip(muscle);
+         },
+         nullptr, "motion settings are not numbers"},
         // The first rotation curve's key count (after the name, type,
         // flags and the row's own count) made huge.
         {"huge key count", nullptr,

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <vector>
 
+#include "Runtime/Kinetra/animation/avatar.h"
 #include "Runtime/Kinetra/animation/clipmuscle.h"
 #include "Runtime/Kinetra/generic/memory.h"
 #include "Tests/Runtime/Kinetra/AxisTurn.h"
@@ -235,5 +236,154 @@ TEST(KinetraRootMotion, WithoutTheFirstMotionCurveTheRestIsLeftAlone)
     const math::xform sampled = EvaluateMotion(walk.constant, *walk.memory, 0.5f);
     EXPECT_LT(Gap(sampled.t, Walk::At(0.5f)), 1e-5f);
     EXPECT_EQ(sampled.q, float4(0.0f, 0.0f, 0.0f, 1.0f));
+}
+}
+
+namespace file_Runtime_Kinetra_KinetraRootMotionTests
+{
+namespace
+{
+// root, Pelvis (half a metre up, from the default pose) and Body, the
+// root-motion bone, whose position and rotation are the two values.
+struct Chain
+{
+    memory::ChainedAllocator alloc;
+    skeleton::Skeleton skeleton;
+    skeleton::SkeletonPose defaults;
+    skeleton::SkeletonPose* a = nullptr;
+    skeleton::SkeletonPose* b = nullptr;
+    AvatarConstant avatar;
+    SkeletonTQSMap map[3];
+    int32_t index[3] = {0, 1, 2};
+    ValueArray* values = nullptr;
+    ControllerBindingConstant binding;
+    skeleton::Node nodes[3] = {{-1, -1}, {0, -1}, {1, -1}};
+    uint32_t ids[3] = {0u, 1u, 2u};
+    math::xform pose[3];
+
+    Chain()
+    {
+        skeleton.m_Count = 3;
+        skeleton.m_Node = nodes;
+        skeleton.m_ID = ids;
+        pose[1].t = float4(0, 0.5f, 0, 0);
+        defaults.m_Count = 3;
+        defaults.m_X = pose;
+        avatar.m_AvatarSkeleton = &skeleton;
+        avatar.m_AvatarSkeletonPose = &defaults;
+        avatar.m_RootMotionBoneIndex = 2;
+        avatar.m_RootMotionSkeleton = &skeleton;
+        avatar.m_RootMotionSkeletonIndexCount = 3;
+        avatar.m_RootMotionSkeletonIndexArray = index;
+        map[2].m_TIndex = 0;
+        map[2].m_QIndex = 0;
+        ValueArrayConstant* constant = CreateValueArrayConstant(kFloatType, 2, alloc);
+        constant->m_ValueArray.Get()[0] = {10u, 0, kPositionType, 0};
+        constant->m_ValueArray.Get()[1] = {11u, 0, kQuaternionType, 0};
+        values = CreateValueArray(constant, alloc);
+        values->m_PositionValues[0] = float4(2, 0, 0, 0);
+        values->m_QuaternionValues[0] = float4(0, 0, 0, 1);
+        binding.m_SkeletonTQSMap = map;
+        binding.m_Avatar = &avatar;
+        a = skeleton::CreateSkeletonPose(&skeleton, alloc);
+        b = skeleton::CreateSkeletonPose(&skeleton, alloc);
+    }
+};
+}
+
+TEST(KinetraRootMotionBone, TheBoneStaysWhereItStandsWhileTheRootMoves)
+{
+    const float half = std::sqrt(0.5f);
+    struct Row
+    {
+        const char* name;
+        math::xform motion;
+        float4 t, q;
+    };
+    math::xform still;
+    math::xform forward;
+    forward.t = float4(1, 0, 0, 0);
+    // A quarter turn about y takes x to −z; the bone, one metre ahead of
+    // the moved pelvis in the world, lies along its local +z.
+    math::xform turned = forward;
+    turned.q = float4(0, half, 0, half);
+    const Row rows[] = {
+        {"identity", still, float4(2, 0, 0, 0), float4(0, 0, 0, 1)},
+        {"forward", forward, float4(1, 0, 0, 0), float4(0, 0, 0, 1)},
+        {"turned", turned, float4(0, 0, 1, 0), float4(0, -half, 0, half)},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        Chain chain;
+        AdjustPoseForMotion(chain.binding, row.motion, *chain.values, *chain.a, *chain.b);
+        EXPECT_LT(Gap(row.t, chain.values->m_PositionValues[0]), 1e-5f);
+        EXPECT_LT(Gap(row.q, chain.values->m_QuaternionValues[0]), 1e-5f);
+    }
+}
+
+TEST(KinetraRootMotionBone, AChainNamingNodesOutsideTheAvatarLeavesTheValues)
+{
+    for (int32_t damaged : {7, -2})
+    {
+        SCOPED_TRACE(damaged);
+        Chain chain;
+        chain.index[2] = damaged;
+        math::xform forward;
+        forward.t = float4(1, 0, 0, 0);
+        AdjustPoseForMotion(chain.binding, forward, *chain.values, *chain.a, *chain.b);
+        EXPECT_EQ(chain.values->m_PositionValues[0].x, 2.0f);
+        EXPECT_EQ(chain.values->m_QuaternionValues[0].w, 1.0f);
+    }
+    // A map entry naming a value past the array is passed over.
+    Chain chain;
+    chain.map[2].m_TIndex = 5;
+    math::xform forward;
+    forward.t = float4(1, 0, 0, 0);
+    AdjustPoseForMotion(chain.binding, forward, *chain.values, *chain.a, *chain.b);
+    EXPECT_EQ(chain.values->m_PositionValues[0].x, 2.0f);
+}
+
+TEST(KinetraRootMotionBone, TheFramesDeltaAdvancesTheCharactersRoot)
+{
+    const float half = std::sqrt(0.5f);
+    human::Human human;
+    human.m_Scale = 2.0f;
+    skeleton::Skeleton humanSkeleton;
+    humanSkeleton.m_Count = 1;
+    human.m_Skeleton = &humanSkeleton;
+    struct Row
+    {
+        const char* name;
+        bool bone, isHuman;
+        float4 t;
+    };
+    // The root stands at (1, 0, 0) turned a quarter about y; the delta is
+    // one metre along its x.
+    const Row rows[] = {
+        {"generic with a bone", true, false, float4(1, 0, -1, 0)},
+        {"human, scaled", false, true, float4(1, 0, -2, 0)},
+        {"generic without a bone", false, false, float4(1, 0, 0, 0)},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        AvatarConstant avatar;
+        avatar.m_RootMotionBoneIndex = row.bone ? 1 : -1;
+        if (row.isHuman)
+            avatar.m_Human = &human;
+        AvatarInput input;
+        MotionOutput motion;
+        motion.m_DX.t = float4(1, 0, 0, 0);
+        AvatarOutput output;
+        output.m_MotionOutput = &motion;
+        AvatarMemory memory;
+        memory.m_AvatarX.t = float4(1, 0, 0, 0);
+        memory.m_AvatarX.q = float4(0, half, 0, half);
+        AvatarWorkspace workspace;
+        EvaluateAvatarX(&avatar, input, output, memory, workspace);
+        EXPECT_LT(Gap(row.t, memory.m_AvatarX.t), 1e-5f);
+        EXPECT_LT(Gap(float4(0, half, 0, half), memory.m_AvatarX.q), 1e-5f);
+    }
 }
 }
