@@ -19,6 +19,7 @@
 #include "Runtime/Dynamics/DynamicsScene.h"
 #include "Runtime/Dynamics/Joint.h"
 #include "Runtime/Dynamics/KitConversions.h"
+#include "Runtime/Dynamics/PhysicsModule.h"
 #include "Runtime/Dynamics/PhysicsRaycast.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Graphics/Transform.h"
@@ -302,6 +303,7 @@ void PhysicsManager::InitializeClass()
     if (gDynamics->scene == nullptr)
         ErrorString("Couldn't load physics");
     SetRaycastInterface(&gDynamics->raycast);
+    InitializePhysicsModule();
     gPlayerLoopCallbacks.PhysicsFixedUpdate = &PhysicsFixedUpdateSlot;
     gPlayerLoopCallbacks.PhysicsUpdate = &PhysicsUpdateSlot;
     gPlayerLoopCallbacks.PhysicsRefreshWhenPaused = &PhysicsRefreshWhenPausedSlot;
@@ -320,6 +322,7 @@ void PhysicsManager::CleanupClass()
         return;
     if (GetRaycastInterface() == &gDynamics->raycast)
         SetRaycastInterface(nullptr);
+    CleanupPhysicsModule();
     gPlayerLoopCallbacks.PhysicsFixedUpdate = nullptr;
     gPlayerLoopCallbacks.PhysicsUpdate = nullptr;
     gPlayerLoopCallbacks.PhysicsRefreshWhenPaused = nullptr;

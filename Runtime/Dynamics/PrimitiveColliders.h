@@ -93,6 +93,7 @@ public:
     AABB GetBounds() const override;
     void SetRadius(float radius);
     void SetHeight(float height);
+    float GetHeight() const { return m_Height; }
     void SetCenter(const Vector3f& center);
     // Loading alone changes the axis; tests and tools set it here.
     void SetDirectionForLoad(int direction) { m_Direction = direction; }
