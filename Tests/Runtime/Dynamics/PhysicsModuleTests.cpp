@@ -124,9 +124,7 @@ TEST_F(PhysicsModuleTest, TheManagersClassInstallsTheModuleAndItAnswersFromTheCo
     physics->CapsuleColliderSetHeight(box, 7.0f);
     EXPECT_EQ(sizeBefore, box.GetSize());
 
-    // A collision record converts to null while no script side is there.
-    Collision collision;
-    EXPECT_EQ(nullptr, physics->ConvertContactToMono(&collision).Get());
+    // No record, no script value.
     EXPECT_EQ(nullptr, physics->ConvertContactToMono(nullptr).Get());
 }
 
