@@ -303,3 +303,66 @@ TEST_F(PhysicsScriptTest, ACollisionRecordBecomesTheValueItsSideSees)
     }
 }
 }  // namespace PhysicsScriptTests
+
+namespace PhysicsScriptTests
+{
+struct SeenContact
+{
+    std::string receiver;
+    int count = 0;
+    float normalY = 0.0f;
+    float pointY = 0.0f;
+    vx::Ref<VE::Collider> thisCollider;
+    vx::Ref<VE::Collider> otherCollider;
+};
+
+std::vector<SeenContact>& SeenContacts()
+{
+    static std::vector<SeenContact> seen;
+    return seen;
+}
+
+TEST_F(PhysicsScriptTest, ABallLandingOnTheFloorSendsItsContactPointsAsEachSideSeesThem)
+{
+    SeenContacts().clear();
+    BoxCollider& floor = MakeBox("floor", Vector3f(0, -0.5f, 0), Vector3f(10, 1, 10));
+    Rigidbody& body = MakeBall("ball", Vector3f(0, 0.6f, 0));
+    SphereCollider& ball = *body.GetGameObject().QueryComponent<SphereCollider>();
+    auto capture = [](ContactRecorder3D& self, int messageID) {
+        if (messageID != kEnterContact.messageID)
+            return;
+        vx::Ref<VE::Collision> value =
+            vx::RefCast<VE::Collision>(GetIPhysics()->ConvertContactToMono(&ContactRecorder3D::lastCollision));
+        if (!value)
+            return;
+        SeenContact seen;
+        seen.receiver = self.GetGameObject().GetName();
+        seen.count = value->get_contacts()->Length();
+        if (seen.count > 0)
+        {
+            VE::ContactPoint& first = (*value->get_contacts())[0];
+            seen.normalY = first.get_normal().y;
+            seen.pointY = first.get_point().y;
+            seen.thisCollider = first.get_thisCollider();
+            seen.otherCollider = first.get_otherCollider();
+        }
+        SeenContacts().push_back(seen);
+    };
+    Record(body.GetGameObject()).onMessage = capture;
+    Record(floor.GetGameObject()).onMessage = capture;
+    for (int i = 0; i < 60 && SeenContacts().size() < 2; ++i)
+        Step();
+    ASSERT_EQ(2u, SeenContacts().size());
+    for (const SeenContact& seen : SeenContacts())
+    {
+        SCOPED_TRACE(seen.receiver);
+        const bool isBall = seen.receiver == "ball";
+        ASSERT_GT(seen.count, 0);
+        // The normal points from the other party towards the receiver.
+        EXPECT_NEAR(isBall ? 1.0f : -1.0f, seen.normalY, 1e-3f);
+        EXPECT_NEAR(0.0f, seen.pointY, 0.05f);
+        EXPECT_EQ(Script<VE::Collider>(isBall ? static_cast<Collider*>(&ball) : &floor), seen.thisCollider);
+        EXPECT_EQ(Script<VE::Collider>(isBall ? static_cast<Collider*>(&floor) : &ball), seen.otherCollider);
+    }
+}
+}  // namespace PhysicsScriptTests
