@@ -20,7 +20,7 @@ namespace PhysicsModuleTests
 {
 constexpr float kModuleFar = std::numeric_limits<float>::infinity();
 
-struct SubMeshSpec
+struct SubMeshLayout
 {
     std::vector<uint16_t> indices;
     GfxPrimitiveType topology = kPrimitiveTriangles;
@@ -29,7 +29,7 @@ struct SubMeshSpec
 class PhysicsModuleTest : public DynamicsComponentTest
 {
 protected:
-    Mesh& MakeModuleMesh(const std::vector<Vector3f>& points, const std::vector<SubMeshSpec>& subMeshes)
+    Mesh& MakeModuleMesh(const std::vector<Vector3f>& points, const std::vector<SubMeshLayout>& subMeshes)
     {
         Mesh& mesh = *NewObject<Mesh>();
         mesh.ResizeVertices(static_cast<uint32_t>(points.size()), 1u << kShaderChannelVertex);
@@ -134,7 +134,7 @@ TEST_F(PhysicsModuleTest, ExtractionJoinsSubmeshesInOrderTurnsStripsIntoListsAnd
     struct Case
     {
         const char* name;
-        std::vector<SubMeshSpec> subMeshes;
+        std::vector<SubMeshLayout> subMeshes;
         bool extracts;
         std::vector<uint16_t> indices;
         const char* message;
