@@ -517,11 +517,18 @@ private:
         uint64_t trigger, other;
         uint32_t status;
     };
+    struct PendingContactPoint
+    {
+        uint64_t shapes[2];
+        Vec3 point;
+        Vec3 normal;
+    };
     struct PendingContact
     {
         uint64_t actors[2];
         uint32_t events;
         Vec3 normalForce, frictionForce;
+        std::vector<PendingContactPoint> points;
     };
 
     BulletShape* BuildShape(const ShapeDesc& desc, bool dynamic);
@@ -1162,6 +1169,20 @@ void BulletScene::GatherReports(float dt)
             for (int c = 0; c < m->getNumContacts(); ++c)
             {
                 const btManifoldPoint& p = m->getContactPoint(c);
+                if (p.getDistance() <= 0.0f)
+                {
+                    BulletShape* s0 = KitShapeOf(o0, a0->body ? p.m_index0 : -1);
+                    BulletShape* s1 = KitShapeOf(o1, a1->body ? p.m_index1 : -1);
+                    if (s0 && s1)
+                    {
+                        // Kept in the pair's actor order: the normal from
+                        // actor 1 towards actor 0.
+                        const btVector3 at = (p.getPositionWorldOnA() + p.getPositionWorldOnB()) * 0.5f;
+                        const btVector3 towards0 = swap ? -p.m_normalWorldOnB : p.m_normalWorldOnB;
+                        pc.points.push_back(PendingContactPoint{{swap ? s1->id : s0->id, swap ? s0->id : s1->id},
+                                                                FromBt(at), FromBt(towards0)});
+                    }
+                }
                 // The normal points from body 1 to body 0.
                 // A step of no time applied no impulse: no force either.
                 if (dt <= 0.0f)
@@ -1204,7 +1225,7 @@ void BulletScene::GatherReports(float dt)
     for (const PairKey& k : m_ContactPairs)
     {
         if (!touching.count(k))
-            m_PendingContacts.push_back(PendingContact{{k.a, k.b}, kNotifyOnEndTouch, Vec3{}, Vec3{}});
+            m_PendingContacts.push_back(PendingContact{{k.a, k.b}, kNotifyOnEndTouch, Vec3{}, Vec3{}, {}});
     }
     m_ContactPairs = std::move(touching);
 }
@@ -1240,6 +1261,13 @@ void BulletScene::fetchResults()
         pair.actors[1] = a1->second;
         pair.sumNormalForce = c.normalForce;
         pair.sumFrictionForce = c.frictionForce;
+        for (const PendingContactPoint& point : c.points)
+        {
+            BulletShape* s0 = LiveShape(point.shapes[0]);
+            BulletShape* s1 = LiveShape(point.shapes[1]);
+            if (s0 && s1)
+                pair.points.push_back(ContactPointReport{{s0, s1}, point.point, point.normal});
+        }
         m_ContactReport->onContactNotify(pair, events);
     }
     std::vector<PendingBreak> breaks;

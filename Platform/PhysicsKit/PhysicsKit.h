@@ -277,11 +277,23 @@ public:
 
 // The two actors in the order they were created; the forces are those on
 // the first from the second, summed over the step's contact points.
+// One point where the pair touches: the two shapes (on actor 0 and actor 1)
+// and the normal pointing from actor 1's side towards actor 0's.
+struct ContactPointReport
+{
+    Shape* shapes[2] = {nullptr, nullptr};
+    Vec3 point;
+    Vec3 normal;
+};
+
 struct ContactPair
 {
     Actor* actors[2] = {nullptr, nullptr};
     Vec3 sumNormalForce;
     Vec3 sumFrictionForce;
+    // The touching points of this step (none for a pair that stopped
+    // touching), shapes released since left out.
+    std::vector<ContactPointReport> points;
 };
 
 class UserContactReport

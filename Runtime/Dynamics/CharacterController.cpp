@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Dynamics/KitConversions.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Filters/Renderer.h"
@@ -21,7 +22,44 @@ std::vector<CharacterController*>& LiveControllers()
     static std::vector<CharacterController*> controllers;
     return controllers;
 }
+
+CharacterController::ColliderHitDelivery gColliderHitDelivery = nullptr;
+
+// Filled by the kit during one controller's move and emptied by that
+// controller's Move right after.
+class ControllerHitReport : public PhysicsKit::UserControllerHitReport
+{
+public:
+    void onShapeHit(const PhysicsKit::ControllerShapeHit& hit) override
+    {
+        if (hit.controller == nullptr || hit.controller->userData == nullptr || gColliderHitDelivery == nullptr)
+            return;
+        CharacterController& owner = *static_cast<CharacterController*>(hit.controller->userData);
+        Vexel::GameObject* gameObject = owner.GetGameObjectPtr();
+        if (gameObject == nullptr || !gameObject->WillHandleMessage(kControllerColliderHit))
+            return;
+        RecordedControllerColliderHit record;
+        record.collider = hit.shape != nullptr ? static_cast<Collider*>(hit.shape->userData) : nullptr;
+        record.point = FromKit(hit.worldPos);
+        record.normal = FromKit(hit.worldNormal);
+        record.moveDirection = FromKit(hit.dir);
+        record.moveLength = hit.length;
+        recorded.push_back(record);
+    }
+
+    std::vector<RecordedControllerColliderHit> recorded;
+};
+
+ControllerHitReport& HitReport()
+{
+    static ControllerHitReport report;
+    return report;
+}
 }  // namespace
+
+void CharacterController::SetColliderHitDelivery(ColliderHitDelivery delivery) { gColliderHitDelivery = delivery; }
+
+CharacterController::ColliderHitDelivery CharacterController::GetColliderHitDelivery() { return gColliderHitDelivery; }
 
 CharacterController::CharacterController(MemLabelId label, ObjectCreationMode mode) : Collider(label, mode)
 {
@@ -117,6 +155,7 @@ void CharacterController::Create(Rigidbody*)
     desc.skinWidth = m_SkinWidth;
     desc.stepOffset = m_StepOffset;
     desc.userData = this;
+    desc.callback = &HitReport();
     GetGlobalExtents(desc.radius, desc.height);
     // A refused description (negative skin width or step offset, values
     // not finite) leaves no kit controller and no shape; the kit says why.
@@ -180,7 +219,30 @@ uint32_t CharacterController::Move(const Vector3f& displacement)
     const int layer = GetGameObject().GetLayer();
     if (manager != nullptr && layer >= 0 && static_cast<size_t>(layer) < manager->GetLayerCollisionMatrix().size())
         groups = manager->GetLayerCollisionMatrix()[static_cast<size_t>(layer)];
+    HitReport().recorded.clear();
     const uint32_t flags = m_Controller->move(ToKit(displacement), groups, m_MinMoveDistance);
+
+    // Destruction asked for by a receiver waits, so that nothing is freed
+    // under this loop; the hits are taken out first, as a receiver may move
+    // a controller again.
+    const bool deferred = GetDisableImmediateDestruction();
+    SetDisableImmediateDestruction(true);
+    std::vector<RecordedControllerColliderHit> hits;
+    hits.swap(HitReport().recorded);
+    const PPtr<CharacterController> self(this);
+    for (const RecordedControllerColliderHit& hit : hits)
+    {
+        if (gColliderHitDelivery != nullptr)
+            gColliderHitDelivery(*this, hit);
+        CharacterController* still = self;
+        if (still == nullptr || !still->HasKitController())
+        {
+            SetDisableImmediateDestruction(deferred);
+            return flags;
+        }
+    }
+    SetDisableImmediateDestruction(deferred);
+
     m_LastCollisionFlags = flags;
     if ((flags & PhysicsKit::kControllerCollisionDown) != 0 && m_FallSpeed < 0.0f)
         m_FallSpeed = 0.0f;

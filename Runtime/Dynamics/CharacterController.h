@@ -3,12 +3,23 @@
 // slide with a slope limit, a step offset and a skin width). The
 // controller's actor and its one capsule stand in for the collider's shape.
 // After each move it keeps the collision flags and the velocity and writes
-// the new position to the transform.
+// the new position to the transform, and hands each shape the move touched
+// to the game object's scripts ("OnControllerColliderHit").
 #pragma once
 
 #include <memory>
 
 #include "Runtime/Dynamics/Collider.h"
+
+// One shape a move touched, as the kit reported it.
+struct RecordedControllerColliderHit
+{
+    PPtr<Collider> collider;
+    Vector3f point = Vector3f::zero;
+    Vector3f normal = Vector3f::zero;
+    Vector3f moveDirection = Vector3f::zero;
+    float moveLength = 0.0f;
+};
 
 class CharacterController : public Collider
 {
@@ -34,6 +45,11 @@ public:
     }
 
     static void InitializeClass();
+    // Sends one hit to the controller's game object as its script value;
+    // the script bindings install it (without one, hits are not recorded).
+    using ColliderHitDelivery = void (*)(CharacterController& controller, const RecordedControllerColliderHit& hit);
+    static void SetColliderHitDelivery(ColliderHitDelivery delivery);
+    static ColliderHitDelivery GetColliderHitDelivery();
     // Releases every kit controller: the main scene is about to go.
     static void CleanupControllerManager();
 
@@ -48,6 +64,9 @@ public:
     void Cleanup() override;
 
     // The kit's collision flags (bit 4: below); 0 without a kit controller.
+    // A receiver of a hit that disables or destroys the controller ends the
+    // move there: the later hits are dropped and flags, velocity and
+    // transform stay as they were.
     uint32_t Move(const Vector3f& displacement);
     void SetRadius(float radius);
     void SetHeight(float height);

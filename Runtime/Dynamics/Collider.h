@@ -68,6 +68,7 @@ public:
     PhysicsKit::Shape* GetShape() const { return m_Shape; }
 
     PhysicMaterial* GetMaterial() const { return m_Material; }
+    PPtr<PhysicMaterial> GetMaterialReference() const { return m_Material; }
     void SetMaterial(PhysicMaterial* material);
     int GetMaterialIndex() const;
     void SetupLayer();

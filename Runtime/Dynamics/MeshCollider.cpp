@@ -1,14 +1,13 @@
 // Mesh colliders: the mesh cooked through the kit at the transform's scale.
 #include "Runtime/Dynamics/MeshCollider.h"
 
-#include <cmath>
-#include <vector>
 
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Dynamics/KitConversions.h"
-#include "Runtime/Dynamics/MemoryStream.h"
+#include "Runtime/Dynamics/PhysicsModule.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/Graphics/Transform.h"
+#include "Runtime/Math/TransformType.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace
@@ -80,51 +79,59 @@ void MeshCollider::SetConvex(bool convex)
         ReCreate();
 }
 
-std::shared_ptr<const PhysicsKit::CookedMesh> MeshCollider::Cook(Mesh& mesh, const Vector3f& scale) const
+std::shared_ptr<const PhysicsKit::CookedMesh> MeshCollider::TakeKitMesh(void* kitMesh, bool convex)
 {
-    std::vector<Vector3f> vertices(mesh.GetVertexCount());
-    mesh.ExtractVertexArray(vertices.data());
-    std::vector<PhysicsKit::Vec3> points;
-    points.reserve(vertices.size());
-    for (const Vector3f& v : vertices)
-        points.push_back(ToKit(Scale(v, scale)));
-    std::vector<uint32_t> triangles;
-    mesh.GetTriangles(triangles);
-
-    PhysicsKit::CookMeshDesc desc;
-    desc.numVertices = static_cast<uint32_t>(points.size());
-    desc.points = points.data();
-    desc.numTriangles = static_cast<uint32_t>(triangles.size() / 3);
-    desc.triangles = triangles.data();
-    desc.triangleStrideBytes = 3 * sizeof(uint32_t);
-    // A mirroring scale turns the triangles inside out.
-    const bool mirrored = ((scale.x < 0.0f) != (scale.y < 0.0f)) != (scale.z < 0.0f);
-    desc.flags = (mirrored ? PhysicsKit::kCookFlipNormals : 0u) | (m_Convex ? PhysicsKit::kCookComputeConvex : 0u);
-
-    MemoryStream stream(nullptr, 0);
-    const bool cooked = m_Convex ? PhysicsKit::CookConvexMesh(desc, stream) : PhysicsKit::CookTriangleMesh(desc, stream);
-    if (!cooked)
+    if (kitMesh == nullptr)
         return nullptr;
-    return PhysicsKit::CreateMeshFromStream(stream, m_Convex);
+    if (convex)
+        return static_cast<NxConvexMesh*>(kitMesh)->cooked;
+    return static_cast<NxTriangleMesh*>(kitMesh)->cooked;
 }
 
 bool MeshCollider::FillShapeDesc(PhysicsKit::ShapeDesc& desc)
 {
     ReleaseMesh();
     m_Cooked.reset();
+    m_UsesSharedKitMesh = false;
     Mesh* mesh = m_Mesh;
     m_BuiltFromMeshID = mesh != nullptr ? mesh->GetInstanceID() : 0;
     // No mesh or an empty one gives no shape, and no message.
     if (mesh == nullptr || mesh->GetVertexCount() == 0 || mesh->GetPrimitiveCount() == 0)
         return false;
-    const Transform* transform = GetTransformPtr();
-    const Vector3f scale = transform != nullptr ? transform->GetWorldScaleLossy() : Vector3f(1.0f, 1.0f, 1.0f);
-    if (!IsFiniteVector3(scale))
-    {
-        ErrorStringObject("Invalid parameter because it was infinity or nan.", this);
+    IPhysics* physics = GetIPhysics();
+    if (physics == nullptr)
         return false;
+    const Transform* transform = GetTransformPtr();
+    Matrix4x4f scaleDelta = Matrix4x4f::identity;
+    int transformType = kNoScaleTransform;
+    if (transform != nullptr)
+    {
+        if (!IsFiniteVector3(transform->GetWorldScaleLossy()))
+        {
+            ErrorStringObject("Invalid parameter because it was infinity or nan.", this);
+            return false;
+        }
+        transformType = transform->CalculateTransformMatrixScaleDelta(scaleDelta);
     }
-    m_Cooked = Cook(*mesh, scale);
+    if (transformType != kNoScaleTransform || mesh->GetCollisionData().HasVertexDataChanged())
+    {
+        // Scaled, or the mesh's shared cooking is stale: a mesh of this
+        // collider's own, which goes with its last reference.
+        void* own = physics->CreateNxMeshFromVexelMesh(mesh, m_Convex, scaleDelta, transformType);
+        m_Cooked = TakeKitMesh(own, m_Convex);
+        if (own != nullptr)
+        {
+            if (m_Convex)
+                physics->ReleaseNxConvexMesh(*static_cast<NxConvexMesh*>(own));
+            else
+                physics->ReleaseNxTriangleMesh(*static_cast<NxTriangleMesh*>(own));
+        }
+    }
+    else
+    {
+        m_Cooked = TakeKitMesh(m_Convex ? mesh->GetSharedNxConvexMesh() : mesh->GetSharedNxMesh(), m_Convex);
+        m_UsesSharedKitMesh = m_Cooked != nullptr;
+    }
     if (m_Cooked == nullptr)
     {
         // The kit has said what it refused (a value not finite, an index

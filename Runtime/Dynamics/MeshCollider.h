@@ -43,6 +43,9 @@ public:
 
     // The cooked mesh the shape uses, or null.
     const PhysicsKit::CookedMesh* GetCookedMesh() const { return m_Cooked.get(); }
+    // Whether the shape stands on the mesh's shared cooked mesh (unscaled,
+    // unchanged mesh) rather than one cooked for this collider alone.
+    bool UsesSharedKitMesh() const { return m_UsesSharedKitMesh; }
 
 protected:
     bool FillShapeDesc(PhysicsKit::ShapeDesc& desc) override;
@@ -51,19 +54,19 @@ protected:
 private:
     static void OnDidDeleteMesh(void* receiver, int messageID, MessageData& data);
     void ReleaseMesh();
-    // Cooks the mesh at the scale; null (with a message) for mesh data the
-    // kit refuses.
-    std::shared_ptr<const PhysicsKit::CookedMesh> Cook(Mesh& mesh, const Vector3f& scale) const;
+    // The cooked mesh a kit mesh handle holds (null for none).
+    static std::shared_ptr<const PhysicsKit::CookedMesh> TakeKitMesh(void* kitMesh, bool convex);
 
     // Kept for the data: the kit's mesh shapes have no such mode.
     bool m_SmoothSphereCollisions = false;
     bool m_Convex = false;
     PPtr<Mesh> m_Mesh;
 
-    // The mesh the shape was last built from (0: none). Every build cooks
-    // afresh, so changed vertices and scales always reach the shape.
+    // The mesh the shape was last built from (0: none). The shape holds
+    // its cooked mesh by reference, so it outlives the mesh's shared slot.
     int m_BuiltFromMeshID = 0;
     std::shared_ptr<const PhysicsKit::CookedMesh> m_Cooked;
+    bool m_UsesSharedKitMesh = false;
     Mesh* m_UsedMesh = nullptr;
     Mesh::UserNode m_MeshNode;
 };

@@ -19,6 +19,7 @@
 #include "Runtime/Dynamics/DynamicsScene.h"
 #include "Runtime/Dynamics/Joint.h"
 #include "Runtime/Dynamics/KitConversions.h"
+#include "Runtime/Dynamics/PhysicsModule.h"
 #include "Runtime/Dynamics/PhysicsRaycast.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Graphics/Transform.h"
@@ -148,7 +149,18 @@ void ContactMessage::onContactNotify(PhysicsKit::ContactPair& pair, uint32_t eve
     record.impactForceSum = FromKit(pair.sumNormalForce);
     record.frictionForceSum = FromKit(pair.sumFrictionForce);
     record.relativeVelocity = velocities[0] - velocities[1];
-    manager->GetRecordedCollisions().push_back(record);
+    record.contacts.reserve(pair.points.size());
+    for (const PhysicsKit::ContactPointReport& point : pair.points)
+    {
+        PhysicsManager::RecordedCollision::Point recorded;
+        for (int i = 0; i < 2; ++i)
+            recorded.colliders[i] = point.shapes[i] != nullptr ? static_cast<Collider*>(point.shapes[i]->userData)
+                                                               : nullptr;
+        recorded.point = FromKit(point.point);
+        recorded.normal = FromKit(point.normal);
+        record.contacts.push_back(recorded);
+    }
+    manager->GetRecordedCollisions().push_back(std::move(record));
 }
 
 bool BrokenJointMessage::onJointBreak(float breakingForce, PhysicsKit::Joint& joint)
@@ -302,6 +314,7 @@ void PhysicsManager::InitializeClass()
     if (gDynamics->scene == nullptr)
         ErrorString("Couldn't load physics");
     SetRaycastInterface(&gDynamics->raycast);
+    InitializePhysicsModule();
     gPlayerLoopCallbacks.PhysicsFixedUpdate = &PhysicsFixedUpdateSlot;
     gPlayerLoopCallbacks.PhysicsUpdate = &PhysicsUpdateSlot;
     gPlayerLoopCallbacks.PhysicsRefreshWhenPaused = &PhysicsRefreshWhenPausedSlot;
@@ -320,6 +333,7 @@ void PhysicsManager::CleanupClass()
         return;
     if (GetRaycastInterface() == &gDynamics->raycast)
         SetRaycastInterface(nullptr);
+    CleanupPhysicsModule();
     gPlayerLoopCallbacks.PhysicsFixedUpdate = nullptr;
     gPlayerLoopCallbacks.PhysicsUpdate = nullptr;
     gPlayerLoopCallbacks.PhysicsRefreshWhenPaused = nullptr;
@@ -518,6 +532,11 @@ void PhysicsManager::ProcessRecordedReports()
                 collision.impactForceSum = record.impactForceSum;
                 collision.frictionForceSum = record.frictionForceSum;
                 collision.relativeVelocity = record.relativeVelocity;
+                // Looked up for each message: an earlier receiver may have
+                // destroyed a collider of a point.
+                for (const RecordedCollision::Point& point : record.contacts)
+                    collision.contacts.push_back(
+                        ContactPoint{point.colliders[0], point.colliders[1], point.point, point.normal});
                 Vexel::Component* target = collision.rigidbodies[side] != nullptr
                                                ? static_cast<Vexel::Component*>(collision.rigidbodies[side])
                                                : collision.colliders[side];

@@ -71,6 +71,13 @@ public:
         Vector3f impactForceSum = Vector3f::zero;
         Vector3f frictionForceSum = Vector3f::zero;
         Vector3f relativeVelocity = Vector3f::zero;
+        struct Point
+        {
+            PPtr<Collider> colliders[2];
+            Vector3f point = Vector3f::zero;
+            Vector3f normal = Vector3f::zero;
+        };
+        std::vector<Point> contacts;
     };
 
     struct RecordedJointBreak

@@ -93,7 +93,10 @@ public:
     AABB GetBounds() const override;
     void SetRadius(float radius);
     void SetHeight(float height);
+    float GetHeight() const { return m_Height; }
+    float GetRadius() const { return m_Radius; }
     void SetCenter(const Vector3f& center);
+    const Vector3f& GetCenter() const { return m_Center; }
     // Loading alone changes the axis; tests and tools set it here.
     void SetDirectionForLoad(int direction) { m_Direction = direction; }
     // (radius, cylinder height between the caps' centres) in world units.

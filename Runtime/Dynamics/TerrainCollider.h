@@ -1,9 +1,12 @@
 // TerrainCollider: makes a terrain solid with one height-field shape built
 // from its terrain data's height map, posed at the transform's position
-// (the terrain is never rotated or scaled by its transform).
+// (the terrain is never rotated or scaled by its transform). While the world
+// plays, the trees whose prefab has a capsule collider stand as upright
+// static capsules of their own.
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "Runtime/Dynamics/Collider.h"
 #include "Runtime/Terrain/TerrainData.h"
@@ -14,6 +17,7 @@ class TerrainCollider : public Collider
     VX_DECLARE_TRANSFER_REDIRECTS(TerrainCollider)
 public:
     TerrainCollider(MemLabelId label, ObjectCreationMode mode) : Collider(label, mode) {}
+    ~TerrainCollider() override;
 
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer)
@@ -27,6 +31,15 @@ public:
     static void InitializeClass();
 
     bool SupportsMaterial() const override { return false; }
+    void Create(Rigidbody* ignoreRigidbody) override;
+    void Cleanup() override;
+
+    // One capsule actor per tree whose prototype's prefab has a capsule
+    // collider; changed trees apply from the next Create.
+    void CreateTrees();
+    const std::vector<PhysicsKit::Actor*>& GetTreeActors() const { return m_TreeActors; }
+    bool GetCreateTreeColliders() const { return m_CreateTreeColliders; }
+    void SetCreateTreeColliders(bool create) { m_CreateTreeColliders = create; }
 
     // Nothing when it is the data held; otherwise stored and the shape made
     // again (none while the collider is disabled or its object inactive).
@@ -39,8 +52,9 @@ protected:
 
 private:
     static void OnTerrainChanged(void* receiver, int messageID, MessageData& data);
+    void ReleaseTrees();
 
     PPtr<TerrainData> m_TerrainData;
-    // Kept for the data: trees are not made solid here.
     bool m_CreateTreeColliders = true;
+    std::vector<PhysicsKit::Actor*> m_TreeActors;
 };

@@ -2,8 +2,11 @@
 // physics without linking it (meshes, terrain, particles, audio).
 #pragma once
 
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/Math/Vector3.h"
+
 class Collider;
-class Collision;
+struct Collision;
 class Cloth;
 class HeightField;
 class Matrix4x4f;
@@ -16,12 +19,23 @@ class NxHeightFieldDesc;
 class NxStream;
 class NxTriangleMesh;
 class Rigidbody;
-struct Vector3f;
+namespace vx
+{
+class ScriptObject;
+template <class T>
+class Ref;
+}  // namespace vx
 
 class IPhysics
 {
 public:
-    struct RigidBodyState;
+    struct RigidBodyState
+    {
+        Vector3f position = Vector3f::zero;
+        Quaternionf rotation = Quaternionf(0.0f, 0.0f, 0.0f, 1.0f);
+        Vector3f velocity = Vector3f::zero;
+        Vector3f angularVelocity = Vector3f::zero;
+    };
 
     virtual void SetRigidBodyState(Rigidbody& rigidbody, const RigidBodyState& state) = 0;
     virtual void GetRigidBodyState(Rigidbody& rigidbody, RigidBodyState* state) = 0;
@@ -31,7 +45,9 @@ public:
     virtual void ReleaseNxTriangleMesh(NxTriangleMesh& mesh) = 0;
     virtual void ReleaseNxConvexMesh(NxConvexMesh& mesh) = 0;
     virtual void CapsuleColliderSetHeight(Collider& collider, float height) = 0;
-    virtual void* ConvertContactToMono(Collision* collision) = 0;
+    // The script value of a collision record (null for none or when no
+    // script side is installed).
+    virtual vx::Ref<vx::ScriptObject> ConvertContactToMono(Collision* collision) = 0;
     virtual int GetColliderMaterialInstanceID(Collider& collider) = 0;
     virtual int GetColliderSharedMeshInstanceID(MeshCollider& collider) = 0;
     virtual bool CreateNxStreamFromVexelMesh(Mesh* mesh, bool convex, const Matrix4x4f& transform,

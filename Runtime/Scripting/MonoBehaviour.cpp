@@ -15,6 +15,7 @@
 #include "Runtime/GameCode/CallDelayed.h"
 #include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/Interfaces/IAudio.h"
+#include "Runtime/Interfaces/IPhysics.h"
 #include "Runtime/Serialize/AwakeFromLoadQueue.h"
 #include "Runtime/Serialize/TransferFunctions/TypeTree.h"
 #include "Runtime/Scripting/MonoScriptCache.h"
@@ -879,10 +880,21 @@ void MonoBehaviour::HandleNotifications(void* receiver, int messageID, MessageDa
             invocation.AddObject(gCollision2DConverter(data.GetPointer<void>()));
             break;
         case kMessageParamCollision:
+        {
+            // A record, not an engine object: the physics module converts it.
+            IPhysics* physics = GetIPhysics();
+            if (physics == nullptr || data.data == 0)
+                return;
+            ScriptingObjectPtr collision = physics->ConvertContactToMono(data.GetPointer<Collision>());
+            if (!collision)
+                return;
+            invocation.AddObject(std::move(collision));
+            break;
+        }
         case kMessageParamVelocity:
         case kMessageParamRootMotion:
-            // Records, not engine objects: only the physics and animation
-            // modules can convert them, and neither is present.
+            // Records, not engine objects: only the animation module can
+            // convert them, and it is not present.
             return;
         default:
             // An engine object.

@@ -92,6 +92,49 @@ VX_REGISTER_CLASS(MeshCollider, "VexelEngine", vx::kEngineAssemblyName) {}
 
 VX_REGISTER_CLASS(TerrainCollider, "VexelEngine", vx::kEngineAssemblyName) { VX_METHOD(set_terrainData); }
 
+VX_REGISTER_CLASS(CharacterController, "VexelEngine", vx::kEngineAssemblyName) {}
+
+VX_REGISTER_CLASS(ContactPoint, "VexelEngine", vx::kEngineAssemblyName)
+{
+    VX_FIELD(m_Point, vx::kFieldPrivate);
+    VX_FIELD(m_Normal, vx::kFieldPrivate);
+    VX_FIELD(m_ThisCollider, vx::kFieldPrivate);
+    VX_FIELD(m_OtherCollider, vx::kFieldPrivate);
+    VX_METHOD(get_point);
+    VX_METHOD(get_normal);
+    VX_METHOD(get_thisCollider);
+    VX_METHOD(get_otherCollider);
+}
+
+VX_REGISTER_CLASS(Collision, "VexelEngine", vx::kEngineAssemblyName)
+{
+    VX_FIELD(m_RelativeVelocity, vx::kFieldPrivate);
+    VX_FIELD(m_Rigidbody, vx::kFieldPrivate);
+    VX_FIELD(m_Collider, vx::kFieldPrivate);
+    VX_FIELD(m_Contacts, vx::kFieldPrivate);
+    VX_METHOD(get_relativeVelocity);
+    VX_METHOD(get_rigidbody);
+    VX_METHOD(get_collider);
+    VX_METHOD(get_contacts);
+}
+
+VX_REGISTER_CLASS(ControllerColliderHit, "VexelEngine", vx::kEngineAssemblyName)
+{
+    VX_FIELD(m_Controller, vx::kFieldPrivate);
+    VX_FIELD(m_Collider, vx::kFieldPrivate);
+    VX_FIELD(m_Point, vx::kFieldPrivate);
+    VX_FIELD(m_Normal, vx::kFieldPrivate);
+    VX_FIELD(m_MoveDirection, vx::kFieldPrivate);
+    VX_FIELD(m_MoveLength, vx::kFieldPrivate);
+    VX_FIELD(m_Push, vx::kFieldPrivate);
+    VX_METHOD(get_controller);
+    VX_METHOD(get_collider);
+    VX_METHOD(get_point);
+    VX_METHOD(get_normal);
+    VX_METHOD(get_moveDirection);
+    VX_METHOD(get_moveLength);
+}
+
 VX_REGISTER_CLASS(RaycastHit, "VexelEngine", vx::kEngineAssemblyName)
 {
     VX_FIELD(m_Point, vx::kFieldPrivate);

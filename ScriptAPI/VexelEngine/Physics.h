@@ -1,7 +1,8 @@
 // The script side of 3D physics queries: VexelEngine.Physics (ray casts
-// into the 3D physics scene), the hit record RaycastHit, and the component
-// wrappers of colliders and rigid bodies, of which scripts only ask a
-// collider for its body.
+// into the 3D physics scene), the hit record RaycastHit, the values of
+// collision and controller hit messages, and the component wrappers of
+// colliders and rigid bodies, of which scripts only ask a collider for its
+// body.
 #pragma once
 
 #include "ScriptAPI/VexelEngine/Component.h"
@@ -74,6 +75,67 @@ struct RaycastHit
     vx::Ref<Collider> get_collider() { return m_Collider; }
     // A destroyed collider counts as none.
     vx::Ref<Rigidbody> get_rigidbody();
+};
+
+class CharacterController : public Collider
+{
+    VX_SCRIPT_CLASS(CharacterController, Collider)
+};
+
+// One contact of a collision: where and with which normal, seen from the
+// receiver's side.
+struct ContactPoint
+{
+    VX_SCRIPT_STRUCT(ContactPoint)
+
+    Vector3 m_Point;
+    Vector3 m_Normal;
+    vx::Ref<Collider> m_ThisCollider;
+    vx::Ref<Collider> m_OtherCollider;
+
+    Vector3 get_point() { return m_Point; }
+    Vector3 get_normal() { return m_Normal; }
+    vx::Ref<Collider> get_thisCollider() { return m_ThisCollider; }
+    vx::Ref<Collider> get_otherCollider() { return m_OtherCollider; }
+};
+
+// The value of a collision message: the other party's body and collider,
+// the receiver's velocity relative to it, and the contacts.
+class Collision : public vx::ScriptObject
+{
+    VX_SCRIPT_CLASS(Collision, vx::ScriptObject)
+
+    Vector3 m_RelativeVelocity;
+    vx::Ref<Rigidbody> m_Rigidbody;
+    vx::Ref<Collider> m_Collider;
+    vx::Ref<vx::Array<ContactPoint>> m_Contacts;
+
+    Vector3 get_relativeVelocity() { return m_RelativeVelocity; }
+    vx::Ref<Rigidbody> get_rigidbody() { return m_Rigidbody; }
+    vx::Ref<Collider> get_collider() { return m_Collider; }
+    vx::Ref<vx::Array<ContactPoint>> get_contacts() { return m_Contacts; }
+};
+
+// The value of OnControllerColliderHit: the moving controller, the collider
+// it touched, where and with which normal, and the move that touched it.
+class ControllerColliderHit : public vx::ScriptObject
+{
+    VX_SCRIPT_CLASS(ControllerColliderHit, vx::ScriptObject)
+
+    vx::Ref<CharacterController> m_Controller;
+    vx::Ref<Collider> m_Collider;
+    Vector3 m_Point;
+    Vector3 m_Normal;
+    Vector3 m_MoveDirection;
+    float m_MoveLength = 0.0f;
+    int32_t m_Push = 0;
+
+    vx::Ref<CharacterController> get_controller() { return m_Controller; }
+    vx::Ref<Collider> get_collider() { return m_Collider; }
+    Vector3 get_point() { return m_Point; }
+    Vector3 get_normal() { return m_Normal; }
+    Vector3 get_moveDirection() { return m_MoveDirection; }
+    float get_moveLength() { return m_MoveLength; }
 };
 
 class Physics : public vx::ScriptObject

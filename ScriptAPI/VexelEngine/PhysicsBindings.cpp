@@ -4,7 +4,10 @@
 
 #include <vector>
 
+#include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/Dynamics/CharacterController.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/Dynamics/PhysicsModule.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Geometry/Plane.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
@@ -22,6 +25,48 @@ namespace
 [[maybe_unused]] const vx::ScriptClass& gMeshColliderClass = VexelEngine::MeshCollider::StaticScriptClass();
 [[maybe_unused]] const vx::ScriptClass& gTerrainColliderClass = VexelEngine::TerrainCollider::StaticScriptClass();
 [[maybe_unused]] const vx::ScriptClass& gRigidbodyClass = VexelEngine::Rigidbody::StaticScriptClass();
+[[maybe_unused]] const vx::ScriptClass& gCharacterControllerClass =
+    VexelEngine::CharacterController::StaticScriptClass();
+[[maybe_unused]] const vx::ScriptClass& gContactPointClass = VexelEngine::ContactPoint::StaticScriptClass();
+[[maybe_unused]] const vx::ScriptClass& gCollisionClass = VexelEngine::Collision::StaticScriptClass();
+[[maybe_unused]] const vx::ScriptClass& gControllerColliderHitClass =
+    VexelEngine::ControllerColliderHit::StaticScriptClass();
+
+template <class T>
+vx::Ref<T> ScriptReference3D(Object* object)
+{
+    return object != nullptr ? vx::RefCast<T>(Scripting::ScriptingWrapperFor(object)) : vx::Ref<T>();
+}
+
+VexelEngine::Vector3 ScriptVector3(const Vector3f& v) { return VexelEngine::Vector3(v.x, v.y, v.z); }
+
+void DeliverControllerColliderHit(CharacterController& controller, const RecordedControllerColliderHit& hit)
+{
+    // The value lives through the whole delivery: every receiver gets the
+    // same object.
+    vx::Ref<VexelEngine::ControllerColliderHit> value = vx::New<VexelEngine::ControllerColliderHit>();
+    value->m_Controller = ScriptReference3D<VexelEngine::CharacterController>(&controller);
+    value->m_Collider = ScriptReference3D<VexelEngine::Collider>(hit.collider);
+    value->m_Point = ScriptVector3(hit.point);
+    value->m_Normal = ScriptVector3(hit.normal);
+    value->m_MoveDirection = ScriptVector3(hit.moveDirection);
+    value->m_MoveLength = hit.moveLength;
+    value->m_Push = 0;
+    MessageData data;
+    data.SetScriptObject(Scripting::ToEngineWrapper(value));
+    controller.SendMessageAny(kControllerColliderHit, data);
+}
+
+vx::Ref<vx::ScriptObject> ConvertCollisionRecord(const Collision& record)
+{
+    return ConvertCollisionToScripting(record);
+}
+
+// Linked with the registry, so every program whose scripts can call 3D
+// physics also receives its collision and controller hit messages.
+[[maybe_unused]] const bool gPhysicsScriptSideInstalled =
+    (PhysicsModule::SetCollisionConverter(&ConvertCollisionRecord),
+     CharacterController::SetColliderHitDelivery(&DeliverControllerColliderHit), true);
 
 // The float nearest 1e-5: shorter directions cannot be normalised reliably.
 constexpr float kShortestRayDirection = 0.00001f;
@@ -91,4 +136,31 @@ void TerrainCollider_Set_Custom_PropTerrainData(ICallTerrainCollider self,
                                                 ReadOnlyScriptingObjectOfType<TerrainData> terrainData)
 {
     self.GetReference().SetTerrainData(PPtr<TerrainData>(terrainData.GetPtr()));
+}
+
+ScriptingObjectPtr ConvertCollisionToScripting(const Collision& record)
+{
+    // The receiver sees the other side's body and collider; side 0 sees the
+    // velocity and the normals from the other side's point of view.
+    const int other = record.side == 0 ? 1 : 0;
+    const float sign = record.side == 0 ? -1.0f : 1.0f;
+    vx::Ref<VexelEngine::Collision> value = vx::New<VexelEngine::Collision>();
+    value->m_Rigidbody = ScriptReference3D<VexelEngine::Rigidbody>(record.rigidbodies[other]);
+    value->m_Collider = ScriptReference3D<VexelEngine::Collider>(record.colliders[other]);
+    value->m_RelativeVelocity = ScriptVector3(record.relativeVelocity * sign);
+    value->m_Contacts = vx::New<vx::Array<VexelEngine::ContactPoint>>(static_cast<int>(record.contacts.size()));
+    for (size_t i = 0; i < record.contacts.size(); ++i)
+    {
+        const ContactPoint& from = record.contacts[i];
+        VexelEngine::ContactPoint& to = (*value->m_Contacts)[static_cast<int>(i)];
+        to.m_Point = ScriptVector3(from.point);
+        // Recorded from side 0: side 1 sees the normal turned round and the
+        // two colliders swapped.
+        to.m_Normal = ScriptVector3(record.side == 0 ? from.normal : -from.normal);
+        Collider* own = record.side == 0 ? from.thisCollider : from.otherCollider;
+        Collider* theirs = record.side == 0 ? from.otherCollider : from.thisCollider;
+        to.m_ThisCollider = ScriptReference3D<VexelEngine::Collider>(own);
+        to.m_OtherCollider = ScriptReference3D<VexelEngine::Collider>(theirs);
+    }
+    return value;
 }

@@ -9,6 +9,8 @@
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Scripting/ScriptingArgumentWrappers.h"
 
+struct Collision;
+
 namespace VexelEngine
 {
 struct RaycastHit;
@@ -30,5 +32,7 @@ ScriptingArrayPtr Physics_CUSTOM_INTERNAL_CALL_RaycastAll(const Vector3f& origin
 ScriptingObjectPtr Collider_Get_Custom_PropAttachedRigidbody(ICallCollider self);
 // The data's instance id (0 for null or destroyed data) is the collider's;
 // a different one makes the shape again.
+// The script value of a collision record as its side's receiver sees it.
+ScriptingObjectPtr ConvertCollisionToScripting(const Collision& record);
 void TerrainCollider_Set_Custom_PropTerrainData(ICallTerrainCollider self,
                                                 ReadOnlyScriptingObjectOfType<TerrainData> terrainData);

@@ -248,6 +248,68 @@ TEST(PhysicsKitSimulationTests, ContactReportsCarryTheSupportForce)
     EXPECT_TRUE(log.events.empty());
 }
 
+TEST(PhysicsKitSimulationTests, ContactReportsCarryTheTouchingPointsInThePairsOrder)
+{
+    // A unit box resting on the ground: its bottom face touches at y = 0
+    // within half a metre of the axis, and the normal points from the box
+    // (actor 1) towards the ground (actor 0).
+    auto scene = PhysicsKit::CreateScene(PhysicsKit::SceneDesc{});
+    PhysicsKit::ActorDesc ground;
+    ground.group = 1;
+    ground.shapes.push_back(SimBox(5.0f));
+    ground.globalPose.position = {0, -5, 0};
+    PhysicsKit::Actor* floor = scene->createActor(ground);
+    PhysicsKit::ActorDesc crate;
+    crate.dynamic = true;
+    crate.group = 2;
+    crate.globalPose.position = {0, 0.5f, 0};
+    crate.shapes.push_back(SimBox(0.5f));
+    PhysicsKit::Actor* box = scene->createActor(crate);
+    ASSERT_NE(floor, nullptr);
+    ASSERT_NE(box, nullptr);
+    scene->setActorGroupPairFlags(1, 2, PhysicsKit::kNotifyOnStartTouch | PhysicsKit::kNotifyOnTouch |
+                                            PhysicsKit::kNotifyOnEndTouch);
+    struct PointLog : PhysicsKit::UserContactReport
+    {
+        std::vector<PhysicsKit::ContactPair> pairs;
+        std::vector<uint32_t> events;
+        void onContactNotify(PhysicsKit::ContactPair& pair, uint32_t e) override
+        {
+            pairs.push_back(pair);
+            events.push_back(e);
+        }
+    } log;
+    scene->setUserContactReport(&log);
+    for (int i = 0; i < 30; ++i)
+    {
+        scene->simulate(kStepTime);
+        scene->fetchResults();
+    }
+    ASSERT_FALSE(log.pairs.empty());
+    const PhysicsKit::ContactPair& last = log.pairs.back();
+    ASSERT_FALSE(last.points.empty());
+    for (const PhysicsKit::ContactPointReport& point : last.points)
+    {
+        EXPECT_EQ(point.shapes[0], floor->getShape(0));
+        EXPECT_EQ(point.shapes[1], box->getShape(0));
+        EXPECT_NEAR(point.point.y, 0.0f, 0.05f);
+        EXPECT_LE(std::fabs(point.point.x), 0.55f);
+        EXPECT_LE(std::fabs(point.point.z), 0.55f);
+        EXPECT_NEAR(point.normal.y, -1.0f, 1e-3f);
+    }
+
+    // The pair that stops touching reports no points.
+    box->setGlobalPose(PhysicsKit::Pose{{0, 10, 0}, {}});
+    box->setLinearVelocity({0, 0, 0});
+    log.pairs.clear();
+    log.events.clear();
+    scene->simulate(kStepTime);
+    scene->fetchResults();
+    ASSERT_EQ(log.pairs.size(), 1u);
+    EXPECT_EQ(log.events.back(), PhysicsKit::kNotifyOnEndTouch);
+    EXPECT_TRUE(log.pairs.back().points.empty());
+}
+
 TEST(PhysicsKitSimulationTests, CombineModesAsATable)
 {
     struct CombineCase

@@ -263,3 +263,196 @@ TEST_F(CharacterControllerTest, SlopeLimitDecidesWhichRampIsWalked)
         cc.SetEnabled(false);
     }
 }
+
+// Hits a move touched, handed to the game object: in the kit's order, one
+// message each, only to game objects that listen, and receivers that
+// disable the controller, destroy what was hit or move the controller
+// again.
+namespace ControllerHitTests
+{
+struct DeliveredHit
+{
+    std::string collider;
+    Vector3f point;
+    Vector3f normal;
+    Vector3f direction;
+    float length;
+};
+
+std::vector<DeliveredHit>& Delivered()
+{
+    static std::vector<DeliveredHit> hits;
+    return hits;
+}
+
+void (*gHitAction)(CharacterController& controller, const RecordedControllerColliderHit& hit) = nullptr;
+
+// Stands in for the script side: logs the hit and sends the message.
+void DeliverForTest(CharacterController& controller, const RecordedControllerColliderHit& hit)
+{
+    Collider* collider = hit.collider;
+    Delivered().push_back({collider != nullptr && collider->GetGameObjectPtr() != nullptr
+                               ? collider->GetGameObject().GetName()
+                               : "-",
+                           hit.point, hit.normal, hit.moveDirection, hit.moveLength});
+    MessageData data;
+    data.SetScriptObject(nullptr);
+    controller.SendMessageAny(kControllerColliderHit, data);
+    if (gHitAction != nullptr)
+        gHitAction(controller, hit);
+}
+
+class ControllerHitTest : public DynamicsComponentTest
+{
+protected:
+    void SetUp() override
+    {
+        DynamicsComponentTest::SetUp();
+        previous = CharacterController::GetColliderHitDelivery();
+        CharacterController::SetColliderHitDelivery(&DeliverForTest);
+        Delivered().clear();
+        gHitAction = nullptr;
+        MakeBox("Ground", Vector3f(0, -0.5f, 0), Vector3f(100, 1, 100));
+        MakeBox("Wall", Vector3f(10.5f, 1, 0), Vector3f(1, 2, 100));
+    }
+
+    void TearDown() override
+    {
+        CharacterController::SetColliderHitDelivery(previous);
+        gHitAction = nullptr;
+        DynamicsComponentTest::TearDown();
+    }
+
+    // Radius 0.5, height 2, no step offset (so no step try hides a hit).
+    CharacterController& MakeListener(const Vector3f& at, bool listens = true)
+    {
+        Vexel::GameObject& go = MakeNode("Character", at);
+        CharacterController& cc = Add<CharacterController>(go);
+        cc.m_Radius = 0.5f;
+        cc.SetHeight(2.0f);
+        cc.m_SkinWidth = 0.08f;
+        cc.m_StepOffset = 0.0f;
+        cc.Create(nullptr);
+        if (listens)
+            Record(go);
+        return cc;
+    }
+
+    CharacterController::ColliderHitDelivery previous = nullptr;
+};
+
+TEST_F(ControllerHitTest, TwoHitsOfOneMoveArriveInTheKitsOrderEachAsItsOwnMessage)
+{
+    CharacterController& cc = MakeListener(Vector3f(8, kCcRest, 0));
+    const Vector3f move(5, -0.1f, 0);
+    EXPECT_EQ(5u, cc.Move(move));
+    // The sideways pass meets the wall before the downward pass the ground.
+    ASSERT_EQ(2u, Delivered().size());
+    EXPECT_EQ("Wall", Delivered()[0].collider);
+    EXPECT_EQ("Ground", Delivered()[1].collider);
+    EXPECT_NEAR(-1.0f, Delivered()[0].normal.x, 1e-4f);
+    EXPECT_NEAR(10.0f, Delivered()[0].point.x, 1e-3f);
+    EXPECT_NEAR(1.0f, Delivered()[1].normal.y, 1e-4f);
+    EXPECT_NEAR(0.0f, Delivered()[1].point.y, 1e-3f);
+    for (const DeliveredHit& hit : Delivered())
+    {
+        EXPECT_NEAR(Magnitude(move), hit.length, 1e-5f);
+        EXPECT_NEAR(1.0f, Magnitude(hit.direction), 1e-5f);
+        EXPECT_NEAR(move.x / Magnitude(move), hit.direction.x, 1e-5f);
+    }
+    EXPECT_EQ((std::vector<std::string>{"Character:OnControllerColliderHit:?", "Character:OnControllerColliderHit:?"}),
+              LogOf("Character:"));
+}
+
+TEST_F(ControllerHitTest, NothingIsRecordedWithoutAListenerOrADeliveryAndNothingCarriesOver)
+{
+    CharacterController& deaf = MakeListener(Vector3f(8, kCcRest, 0), false);
+    EXPECT_EQ(5u, deaf.Move(Vector3f(5, -0.1f, 0)));
+    EXPECT_TRUE(Delivered().empty());
+
+    CharacterController& cc = MakeListener(Vector3f(0, 3, 0));
+    CharacterController::SetColliderHitDelivery(nullptr);
+    EXPECT_EQ(4u, cc.Move(Vector3f(0, -5, 0)));
+    CharacterController::SetColliderHitDelivery(&DeliverForTest);
+    EXPECT_TRUE(Delivered().empty());
+    // The next move reports its own hit only.
+    EXPECT_EQ(4u, cc.Move(Vector3f(0, -1, 0)));
+    ASSERT_EQ(1u, Delivered().size());
+    EXPECT_EQ("Ground", Delivered()[0].collider);
+}
+
+TEST_F(ControllerHitTest, AReceiverThatDisablesTheControllerEndsTheMoveWithoutUpdatingIt)
+{
+    CharacterController& cc = MakeListener(Vector3f(8, kCcRest, 0));
+    gHitAction = [](CharacterController& controller, const RecordedControllerColliderHit&) {
+        controller.SetEnabled(false);
+    };
+    const Vector3f start = TransformOf(cc).GetPosition();
+    EXPECT_EQ(5u, cc.Move(Vector3f(5, -0.1f, 0)));
+    EXPECT_EQ(1u, Delivered().size());
+    EXPECT_FALSE(cc.HasKitController());
+    EXPECT_EQ(0u, cc.GetCollisionFlags());
+    EXPECT_EQ(Vector3f::zero, cc.GetVelocity());
+    EXPECT_EQ(start, TransformOf(cc).GetPosition());
+    // Without a kit controller a move does nothing and reports nothing.
+    EXPECT_EQ(0u, cc.Move(Vector3f(1, 0, 0)));
+    EXPECT_EQ(1u, Delivered().size());
+}
+
+TEST_F(ControllerHitTest, AReceiverThatDestroysTheHitColliderOrTheControllerIsRefusedAndTheMoveCompletes)
+{
+    struct Case
+    {
+        const char* name;
+        void (*action)(CharacterController&, const RecordedControllerColliderHit&);
+    };
+    const Case cases[] = {
+        {"hit collider",
+         [](CharacterController&, const RecordedControllerColliderHit& hit) {
+             if (Collider* collider = hit.collider)
+                 Vexel::DestroyObjectHighLevel(&collider->GetGameObject());
+         }},
+        {"controller",
+         [](CharacterController& controller, const RecordedControllerColliderHit&) {
+             Vexel::DestroyObjectHighLevel(&controller.GetGameObject());
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Delivered().clear();
+        ScopedLogCapture log;
+        CharacterController& cc = MakeListener(Vector3f(8, kCcRest, 0));
+        gHitAction = c.action;
+        EXPECT_EQ(5u, cc.Move(Vector3f(5, -0.1f, 0)));
+        gHitAction = nullptr;
+        // Destruction waits while hits are handed out; both hits came, the
+        // move's bookkeeping was done and both parties are whole.
+        EXPECT_EQ(2u, Delivered().size());
+        EXPECT_EQ(2, log.Count("immediately is not permitted"));
+        EXPECT_EQ(5u, cc.GetCollisionFlags());
+        EXPECT_NEAR(10.0f - 0.5f - 0.08f, TransformOf(cc).GetPosition().x, 0.01f);
+        EXPECT_FALSE(GetDisableImmediateDestruction());
+        cc.SetEnabled(false);
+    }
+    RaycastHit hit;
+    EXPECT_TRUE(manager->Raycast(Ray(Vector3f(0, 1, 0), Vector3f(1, 0, 0)), 100.0f, hit, -1));
+    Vexel::DestroyObjectHighLevel(&hit.m_Collider->GetGameObject());
+}
+
+TEST_F(ControllerHitTest, AReceiverThatMovesTheControllerAgainGetsThatMovesHitsAndNoneTwice)
+{
+    CharacterController& cc = MakeListener(Vector3f(8, kCcRest, 0));
+    gHitAction = [](CharacterController& controller, const RecordedControllerColliderHit& hit) {
+        Collider* collider = hit.collider;
+        if (collider != nullptr && collider->GetGameObject().GetName() == std::string("Wall"))
+            controller.Move(Vector3f(0, -1, 0));
+    };
+    cc.Move(Vector3f(5, -0.1f, 0));
+    std::vector<std::string> names;
+    for (const DeliveredHit& hit : Delivered())
+        names.push_back(hit.collider);
+    // The wall, the inner move's ground, then the outer move's ground.
+    EXPECT_EQ((std::vector<std::string>{"Wall", "Ground", "Ground"}), names);
+}
+}  // namespace ControllerHitTests

@@ -23,7 +23,8 @@
 
 // Records the 3D trigger, collision and joint break messages its game
 // object receives, as "<game object>:<message>:<other's game object>" (a
-// joint break's force rounded in place of the other), into one shared log.
+// joint break's force rounded in place of the other; "?" for a controller
+// hit), into one shared log.
 class ContactRecorder3D : public Vexel::Component
 {
     VX_DECLARE_OBJECT(ContactRecorder3D, Vexel::Component, 178, false)
@@ -51,6 +52,10 @@ public:
         {
             other = std::to_string(static_cast<int>(std::lround(data.GetFloat())));
         }
+        else if (data.type == kMessageParamScriptObject)
+        {
+            lastScriptParameter = data.scriptParameter;
+        }
         else if (data.type == Collider::kClassID)
         {
             const Collider* collider = reinterpret_cast<const Collider*>(data.data);
@@ -65,7 +70,8 @@ public:
     static void RegisterHandlers()
     {
         for (const MessageIdentifier* message :
-             {&kEnterContact, &kStayContact, &kExitContact, &kEnterTrigger, &kStayTrigger, &kExitTrigger, &kJointBreak})
+             {&kEnterContact, &kStayContact, &kExitContact, &kEnterTrigger, &kStayTrigger, &kExitTrigger, &kJointBreak,
+              &kControllerColliderHit})
             Vexel::GameObject::RegisterMessageHandler(kClassID, *message, &OnMessage, message->parameterClassID);
     }
 
@@ -75,6 +81,9 @@ public:
     void (*onMessage)(ContactRecorder3D&, int messageID) = nullptr;
     int supported = 3;
     static inline Collision lastCollision;
+    // The script value of the message being delivered (valid only inside
+    // onMessage).
+    static inline ScriptingWrapperPtr lastScriptParameter = nullptr;
 };
 
 class DynamicsComponentTest : public ComponentSceneTest

@@ -10,7 +10,9 @@
 #include "ScriptAPI/VexelEngine/Physics.h"
 #include "ScriptAPI/VexelEngine/PhysicsBindings.h"
 #include "ScriptAPI/VexelEngine/Terrain.h"
+#include "Runtime/Dynamics/CharacterController.h"
 #include "Runtime/Dynamics/TerrainCollider.h"
+#include "Runtime/Interfaces/IPhysics.h"
 #include "Tests/Runtime/Dynamics/DynamicsComponentFixture.h"
 #include "Tests/Support/ScriptedComponentScene.h"
 
@@ -200,3 +202,167 @@ TEST_F(PhysicsScriptTest, ADestroyedColliderCountsAsNoneInItsRecordAndRaisesAsRe
     EXPECT_FALSE(VE::Physics::Raycast(VE::Vector3(0, 0, 0), VE::Vector3(0, 0, 1), hit, kInfinity, -1));
 }
 }
+
+namespace PhysicsScriptTests
+{
+// What a listening component saw of the ControllerColliderHit value while
+// it was delivered.
+struct SeenControllerHit
+{
+    vx::Ref<VE::CharacterController> controller;
+    vx::Ref<VE::Collider> collider;
+    VE::Vector3 point;
+    VE::Vector3 normal;
+    VE::Vector3 moveDirection;
+    float moveLength = 0.0f;
+    int32_t push = -1;
+};
+
+std::vector<SeenControllerHit>& SeenControllerHits()
+{
+    static std::vector<SeenControllerHit> seen;
+    return seen;
+}
+
+TEST_F(PhysicsScriptTest, AControllersHitsReachItsGameObjectAsControllerColliderHitValues)
+{
+    SeenControllerHits().clear();
+    MakeBox("Ground", Vector3f(0, -0.5f, 0), Vector3f(100, 1, 100));
+    BoxCollider& wall = MakeBox("Wall", Vector3f(10.5f, 1, 0), Vector3f(1, 2, 100));
+    Vexel::GameObject& go = MakeNode("Character", Vector3f(8, 1.08f, 0));
+    CharacterController& cc = Add<CharacterController>(go);
+    cc.m_Radius = 0.5f;
+    cc.SetHeight(2.0f);
+    cc.m_StepOffset = 0.0f;
+    cc.Create(nullptr);
+    ContactRecorder3D& recorder = Record(go);
+    recorder.onMessage = [](ContactRecorder3D&, int) {
+        vx::Ref<VE::ControllerColliderHit> value =
+            vx::RefCast<VE::ControllerColliderHit>(Scripting::FromEngineWrapper(ContactRecorder3D::lastScriptParameter));
+        if (!value)
+            return;
+        SeenControllerHits().push_back({value->get_controller(), value->get_collider(), value->get_point(),
+                                        value->get_normal(), value->get_moveDirection(), value->get_moveLength(),
+                                        value->m_Push});
+    };
+    const Vector3f move(5, -0.1f, 0);
+    cc.Move(move);
+    ASSERT_EQ(2u, SeenControllerHits().size());
+    const SeenControllerHit& first = SeenControllerHits()[0];
+    EXPECT_EQ(Script<VE::CharacterController>(&cc), first.controller);
+    EXPECT_TRUE(vx::RefCast<VE::CharacterController>(first.controller));
+    EXPECT_EQ(Script<VE::Collider>(&wall), first.collider);
+    EXPECT_NEAR(10.0f, first.point.x, 1e-3f);
+    EXPECT_NEAR(-1.0f, first.normal.x, 1e-4f);
+    EXPECT_NEAR(move.x / Magnitude(move), first.moveDirection.x, 1e-5f);
+    EXPECT_NEAR(Magnitude(move), first.moveLength, 1e-5f);
+    EXPECT_EQ(0, first.push);
+    EXPECT_NEAR(1.0f, SeenControllerHits()[1].normal.y, 1e-4f);
+}
+
+TEST_F(PhysicsScriptTest, ACollisionRecordBecomesTheValueItsSideSees)
+{
+    Rigidbody& body = MakeBall("ball", Vector3f(0, 3, 0));
+    SphereCollider& ball = *body.GetGameObject().QueryComponent<SphereCollider>();
+    BoxCollider& floor = MakeBox("floor", Vector3f(0, 0, 0), Vector3f(4, 1, 4));
+    Collision record;
+    record.rigidbodies[0] = &body;
+    record.colliders[0] = &ball;
+    record.colliders[1] = &floor;
+    record.relativeVelocity = Vector3f(0, -2, 0);
+    record.contacts.push_back({&ball, &floor, Vector3f(0, 0.5f, 0), Vector3f(0, 1, 0)});
+    record.contacts.push_back({&ball, &floor, Vector3f(1, 0.5f, 0), Vector3f(0, 1, 0)});
+    struct Case
+    {
+        uint8_t side;
+        Object* otherBody;
+        Collider* other;
+        Collider* own;
+        float velocityY;
+        float normalY;
+    };
+    for (const Case& c : {Case{0, nullptr, &floor, &ball, 2.0f, 1.0f}, Case{1, &body, &ball, &floor, -2.0f, -1.0f}})
+    {
+        SCOPED_TRACE(static_cast<int>(c.side));
+        record.side = c.side;
+        vx::Ref<VE::Collision> value = vx::RefCast<VE::Collision>(GetIPhysics()->ConvertContactToMono(&record));
+        ASSERT_TRUE(value);
+        EXPECT_EQ(c.otherBody != nullptr ? Script<VE::Rigidbody>(c.otherBody) : vx::Ref<VE::Rigidbody>(),
+                  value->get_rigidbody());
+        EXPECT_EQ(Script<VE::Collider>(c.other), value->get_collider());
+        EXPECT_EQ(c.velocityY, value->get_relativeVelocity().y);
+        ASSERT_EQ(2, value->get_contacts()->Length());
+        for (int i = 0; i < 2; ++i)
+        {
+            VE::ContactPoint& point = (*value->get_contacts())[i];
+            EXPECT_EQ(static_cast<float>(i), point.get_point().x);
+            EXPECT_EQ(c.normalY, point.get_normal().y);
+            EXPECT_EQ(Script<VE::Collider>(c.own), point.get_thisCollider());
+            EXPECT_EQ(Script<VE::Collider>(c.other), point.get_otherCollider());
+        }
+    }
+}
+}  // namespace PhysicsScriptTests
+
+namespace PhysicsScriptTests
+{
+struct SeenContact
+{
+    std::string receiver;
+    int count = 0;
+    float normalY = 0.0f;
+    float pointY = 0.0f;
+    vx::Ref<VE::Collider> thisCollider;
+    vx::Ref<VE::Collider> otherCollider;
+};
+
+std::vector<SeenContact>& SeenContacts()
+{
+    static std::vector<SeenContact> seen;
+    return seen;
+}
+
+TEST_F(PhysicsScriptTest, ABallLandingOnTheFloorSendsItsContactPointsAsEachSideSeesThem)
+{
+    SeenContacts().clear();
+    BoxCollider& floor = MakeBox("floor", Vector3f(0, -0.5f, 0), Vector3f(10, 1, 10));
+    Rigidbody& body = MakeBall("ball", Vector3f(0, 0.6f, 0));
+    SphereCollider& ball = *body.GetGameObject().QueryComponent<SphereCollider>();
+    auto capture = [](ContactRecorder3D& self, int messageID) {
+        if (messageID != kEnterContact.messageID)
+            return;
+        vx::Ref<VE::Collision> value =
+            vx::RefCast<VE::Collision>(GetIPhysics()->ConvertContactToMono(&ContactRecorder3D::lastCollision));
+        if (!value)
+            return;
+        SeenContact seen;
+        seen.receiver = self.GetGameObject().GetName();
+        seen.count = value->get_contacts()->Length();
+        if (seen.count > 0)
+        {
+            VE::ContactPoint& first = (*value->get_contacts())[0];
+            seen.normalY = first.get_normal().y;
+            seen.pointY = first.get_point().y;
+            seen.thisCollider = first.get_thisCollider();
+            seen.otherCollider = first.get_otherCollider();
+        }
+        SeenContacts().push_back(seen);
+    };
+    Record(body.GetGameObject()).onMessage = capture;
+    Record(floor.GetGameObject()).onMessage = capture;
+    for (int i = 0; i < 60 && SeenContacts().size() < 2; ++i)
+        Step();
+    ASSERT_EQ(2u, SeenContacts().size());
+    for (const SeenContact& seen : SeenContacts())
+    {
+        SCOPED_TRACE(seen.receiver);
+        const bool isBall = seen.receiver == "ball";
+        ASSERT_GT(seen.count, 0);
+        // The normal points from the other party towards the receiver.
+        EXPECT_NEAR(isBall ? 1.0f : -1.0f, seen.normalY, 1e-3f);
+        EXPECT_NEAR(0.0f, seen.pointY, 0.05f);
+        EXPECT_EQ(Script<VE::Collider>(isBall ? static_cast<Collider*>(&ball) : &floor), seen.thisCollider);
+        EXPECT_EQ(Script<VE::Collider>(isBall ? static_cast<Collider*>(&floor) : &ball), seen.otherCollider);
+    }
+}
+}  // namespace PhysicsScriptTests

@@ -6,6 +6,7 @@
 #include <limits>
 #include <vector>
 
+#include "Runtime/Dynamics/KitConversions.h"
 #include "Runtime/Dynamics/TerrainCollider.h"
 #include "Runtime/Geometry/Plane.h"
 #include "Runtime/Math/Quaternion.h"
@@ -181,3 +182,191 @@ TEST_F(TerrainColliderTest, ABodyOnTheTerrainsGameObjectCannotCarryItsFieldAndNo
     EXPECT_EQ(&collider, hit.m_Collider);
 }
 }
+
+// Trees whose prototype's prefab has a capsule collider stand on the
+// terrain as upright capsules of the terrain collider: rays hit them, their
+// sizes follow the instance's scales, and they go with the field.
+namespace TerrainColliderTests
+{
+class TerrainTreeTest : public TerrainColliderTest
+{
+protected:
+    // An inactive prefab (its own capsule stands nowhere) with a capsule of
+    // the radius, height and centre, on the layer.
+    Vexel::GameObject& MakeTreePrefab(float radius, float height, const Vector3f& centre, int layer = 0)
+    {
+        Vexel::GameObject& prefab = MakeNode("tree prefab", Vector3f(0, 0, 0));
+        prefab.SetLayer(layer);
+        CapsuleCollider& capsule = Add<CapsuleCollider>(prefab);
+        capsule.SetRadius(radius);
+        capsule.SetHeight(height);
+        capsule.SetCenter(centre);
+        prefab.Deactivate(Vexel::kNormalDeactivate);
+        return prefab;
+    }
+
+    static void AddPrototype(TerrainData& data, Vexel::GameObject* prefab)
+    {
+        TreePrototype prototype;
+        prototype.prefab = prefab;
+        data.GetTreeDatabase().m_TreePrototypes.push_back(prototype);
+    }
+
+    static void AddTree(TerrainData& data, const Vector3f& position, float width, float height, int index)
+    {
+        TreeInstance tree;
+        tree.position = position;
+        tree.widthScale = width;
+        tree.heightScale = height;
+        tree.index = index;
+        data.GetTreeDatabase().m_TreeInstances.push_back(tree);
+    }
+
+    static void TreeBounds(const TerrainCollider& collider, size_t i, Vector3f& min, Vector3f& max)
+    {
+        PhysicsKit::Vec3 low, high;
+        collider.GetTreeActors()[i]->getShape(0)->getWorldBounds(low, high);
+        min = FromKit(low);
+        max = FromKit(high);
+    }
+};
+
+TEST_F(TerrainTreeTest, ARayAgainstATreeOnTheTerrainHitsItsCapsule)
+{
+    TerrainData& data = MakeData();
+    AddPrototype(data, &MakeTreePrefab(0.5f, 4.0f, Vector3f(0, 2, 0), 3));
+    // Half way across the 32 × 32 terrain at a quarter of its height of 10:
+    // the capsule's centre at (16, 2.5 + 2, 16) from a terrain at (4, 0, 4).
+    AddTree(data, Vector3f(0.5f, 0.25f, 0.5f), 1.0f, 1.0f, 0);
+    TerrainCollider& collider = MakeTerrain(Vector3f(4, 0, 4), &data);
+    ASSERT_EQ(1u, collider.GetTreeActors().size());
+    EXPECT_EQ(3, collider.GetTreeActors()[0]->getShape(0)->getGroup());
+
+    RaycastHit hit;
+    ASSERT_TRUE(manager->Raycast(Ray(Vector3f(0, 4.5f, 20), Vector3f(1, 0, 0)), 20.0f, hit, -1));
+    EXPECT_NEAR(19.5f, hit.m_Point.x, 1e-3f);
+    EXPECT_NEAR(-1.0f, hit.m_Normal.x, 1e-3f);
+    EXPECT_EQ(&collider, hit.m_Collider);
+    // Top of the upper cap: 4.5 + (4 − 1) / 2 + 0.5 above the terrain's y.
+    ASSERT_TRUE(CastDown(20.0f, 20.0f, hit));
+    EXPECT_NEAR(100.0f - 6.5f, hit.m_Distance, 1e-3f);
+    // Only layer 3 holds the tree: a mask without it reaches the ground.
+    ASSERT_TRUE(manager->Raycast(Ray(Vector3f(20, 100, 20), Vector3f(0, -1, 0)), kFar, hit, ~(1 << 3)));
+    EXPECT_GT(hit.m_Distance, 100.0f - 6.0f);
+}
+
+TEST_F(TerrainTreeTest, CapsuleSizesFollowTheInstancesScalesClampedAndTheCentreKeepsItsSign)
+{
+    struct Case
+    {
+        const char* name;
+        float radius, height;
+        Vector3f centre;
+        float width, heightScale;
+        float expectedRadius, expectedHeight;
+        Vector3f expectedCentre;  // from the tree's point on the terrain
+    };
+    const Case cases[] = {
+        {"plain", 0.5f, 4.0f, {0, 0, 0}, 1.0f, 1.0f, 0.5f, 3.0f, {0, 0, 0}},
+        {"caps meet", 0.5f, 2.0f, {0, 0, 0}, 2.0f, 1.0f, 1.0f, 1e-5f, {0, 0, 0}},
+        {"negative width", 0.5f, 4.0f, {1, 1, 0.5f}, -2.0f, 1.0f, 1.0f, 2.0f, {-2, 1, -1}},
+        {"height scaled", 0.5f, 4.0f, {0, 1, 0}, 1.0f, 2.0f, 0.5f, 7.0f, {0, 2, 0}},
+        {"zero width", 0.5f, 4.0f, {0, 0, 0}, 0.0f, 1.0f, 1e-5f, 4.0f, {0, 0, 0}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TerrainData& data = MakeData();
+        AddPrototype(data, &MakeTreePrefab(c.radius, c.height, c.centre));
+        AddTree(data, Vector3f(0.25f, 0.5f, 0.75f), c.width, c.heightScale, 0);
+        TerrainCollider& collider = MakeTerrain(Vector3f(0, 0, 0), &data);
+        ASSERT_EQ(1u, collider.GetTreeActors().size());
+        Vector3f min, max;
+        TreeBounds(collider, 0, min, max);
+        const Vector3f centre = Vector3f(8, 5, 24) + c.expectedCentre;
+        EXPECT_NEAR(centre.x - c.expectedRadius, min.x, 1e-4f);
+        EXPECT_NEAR(centre.x + c.expectedRadius, max.x, 1e-4f);
+        EXPECT_NEAR(centre.z + c.expectedRadius, max.z, 1e-4f);
+        EXPECT_NEAR(centre.y + c.expectedHeight / 2 + c.expectedRadius, max.y, 1e-4f);
+        EXPECT_NEAR(centre.y - c.expectedHeight / 2 - c.expectedRadius, min.y, 1e-4f);
+        collider.SetEnabled(false);
+    }
+}
+
+TEST_F(TerrainTreeTest, TreesWithoutAPrototypePrefabOrCapsuleAndDamagedOnesGetNone)
+{
+    TerrainData& data = MakeData();
+    AddPrototype(data, &MakeTreePrefab(0.5f, 4.0f, Vector3f(0, 0, 0)));
+    AddPrototype(data, nullptr);
+    Vexel::GameObject& bare = MakeNode("bare prefab", Vector3f(0, 0, 0));
+    bare.Deactivate(Vexel::kNormalDeactivate);
+    AddPrototype(data, &bare);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    AddTree(data, Vector3f(0.1f, 0, 0.1f), 1, 1, 5);   // no such prototype
+    AddTree(data, Vector3f(0.2f, 0, 0.2f), 1, 1, -1);  // nor this
+    AddTree(data, Vector3f(0.3f, 0, 0.3f), 1, 1, 1);   // no prefab
+    AddTree(data, Vector3f(0.4f, 0, 0.4f), 1, 1, 2);   // no capsule
+    AddTree(data, Vector3f(nan, 0, 0.5f), 1, 1, 0);    // damaged
+    AddTree(data, Vector3f(0.5f, 0, 0.5f), nan, 1, 0);
+    AddTree(data, Vector3f(0.5f, 0, 0.5f), 1, kFar, 0);
+    AddTree(data, Vector3f(0.6f, 0, 0.6f), 1, 1, 0);   // the good one
+    ScopedLogCapture log;
+    TerrainCollider& collider = MakeTerrain(Vector3f(0, 0, 0), &data);
+    ASSERT_EQ(1u, collider.GetTreeActors().size());
+    EXPECT_EQ(1, log.Count("not finite gets no collider"));
+    Vector3f min, max;
+    TreeBounds(collider, 0, min, max);
+    EXPECT_NEAR(0.6f * 32.0f, (min.x + max.x) / 2, 1e-4f);
+}
+
+TEST_F(TerrainTreeTest, TreeCollidersGoWithTheFieldAndAreNotMadeWhenTurnedOff)
+{
+    TerrainData& data = MakeData();
+    AddPrototype(data, &MakeTreePrefab(0.5f, 4.0f, Vector3f(0, 2, 0)));
+    AddTree(data, Vector3f(0.5f, 0.25f, 0.5f), 1.0f, 1.0f, 0);
+    const int before = GetDynamicsScene()->getNbActors();
+    TerrainCollider& collider = MakeTerrain(Vector3f(0, 0, 0), &data);
+    EXPECT_EQ(before + 2, GetDynamicsScene()->getNbActors());
+    RaycastHit hit;
+    // Along the terrain's middle to the tree's axis: the ground there rises
+    // above the ray only beyond it.
+    const Ray atTree(Vector3f(0, 4.5f, 16), Vector3f(1, 0, 0));
+    const float toAxis = 16.0f;
+    EXPECT_TRUE(manager->Raycast(atTree, toAxis, hit, -1));
+
+    collider.SetEnabled(false);
+    EXPECT_TRUE(collider.GetTreeActors().empty());
+    EXPECT_EQ(before, GetDynamicsScene()->getNbActors());
+    collider.SetEnabled(true);
+    EXPECT_EQ(1u, collider.GetTreeActors().size());
+
+    // Making the field again makes the trees once, not twice.
+    collider.ReCreate();
+    EXPECT_EQ(before + 2, GetDynamicsScene()->getNbActors());
+
+    // The data's destruction takes the trees with the field.
+    MessageData message;
+    message.SetInt(TerrainData::WillBeDestroyed);
+    collider.GetGameObject().SendMessageAny(kTerrainChanged, message);
+    EXPECT_EQ(nullptr, collider.GetShape());
+    EXPECT_TRUE(collider.GetTreeActors().empty());
+    EXPECT_FALSE(manager->Raycast(atTree, toAxis, hit, -1));
+
+    // Turned off: the terrain is solid, its trees are not.
+    TerrainCollider& plain = MakeTerrain(Vector3f(0, 0, 0), nullptr);
+    plain.SetCreateTreeColliders(false);
+    plain.SetTerrainData(PPtr<TerrainData>(&data));
+    ASSERT_NE(nullptr, plain.GetShape());
+    EXPECT_TRUE(plain.GetTreeActors().empty());
+    EXPECT_FALSE(manager->Raycast(atTree, toAxis, hit, -1));
+    EXPECT_TRUE(CastDown(16.0f, 16.0f, hit));
+    EXPECT_EQ(&plain, hit.m_Collider);
+
+    // A destroyed collider releases its trees.
+    plain.SetCreateTreeColliders(true);
+    plain.ReCreate();
+    ASSERT_EQ(1u, plain.GetTreeActors().size());
+    Vexel::DestroyObjectHighLevel(&plain.GetGameObject());
+    EXPECT_EQ(before, GetDynamicsScene()->getNbActors());
+}
+}  // namespace TerrainColliderTests

@@ -13,7 +13,6 @@ VX_REGISTER_CLASS_NAMED(ScriptRenderTexture, "RenderTexture", "VexelEngine", "Ve
 #endif
 VX_REGISTER_CLASS_NAMED(ScriptTagManager, "TagManager", "VexelEngine", "VexelEngine.dll") {}
 VX_REGISTER_CLASS_NAMED(ScriptAudioProbe, "AudioProbe", "VexelEngine.Audio", "VexelEngine.dll") {}
-VX_REGISTER_CLASS_NAMED(ScriptCollision, "Collision", "VexelEngine", "VexelEngine.dll") {}
 
 VX_REGISTER_CLASS(Walker, "Tests", "ScriptingTests.dll")
 {

@@ -13,6 +13,7 @@
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptAPI/VexelEngine/Behaviour.h"
 #include "ScriptAPI/VexelEngine/GameObject.h"
+#include "ScriptAPI/VexelEngine/Physics.h"
 #include "ScriptAPI/VexelEngine/ScriptableObject.h"
 #include "ScriptAPI/VexelEngine/Transform.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -49,10 +50,9 @@ class ScriptAudioProbe : public ScriptBehaviour
 {
     VX_SCRIPT_CLASS(ScriptAudioProbe, ScriptBehaviour)
 };
-class ScriptCollision : public vx::ScriptObject
-{
-    VX_SCRIPT_CLASS(ScriptCollision, vx::ScriptObject)
-};
+// The engine's own collision value: every program with the script
+// registry links it.
+using ScriptCollision = VexelEngine::Collision;
 
 // ---- The game assembly ("ScriptingTests.dll", namespace "Tests") ------------------
 
