@@ -56,10 +56,17 @@ MessageIdentifier::SortedMessages MessageIdentifier::GetSortedMessages(bool notI
     return sorted;
 }
 
+// The identifiers are statics, constructed (and so registered) once per
+// process: a list dropped here would leave an engine started again in the
+// same process with no messages at all, and every component message, the
+// transform changes among them, would reach nobody. The list stays; only
+// the ids, which the next start's tables number anew, are forgotten.
 void MessageIdentifier::Cleanup()
 {
-    delete gRegisteredMessages;
-    gRegisteredMessages = nullptr;
+    if (gRegisteredMessages == nullptr)
+        return;
+    for (MessageIdentifier* message : *gRegisteredMessages)
+        message->messageID = -1;
 }
 
 // Constructed, and so registered, in this order; the ids depend only on the names.

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "External/facetry/Library/CachedPropertyName.h"
 #include "External/facetry/Library/Facetry.h"
 #include "External/facetry/Library/PropertySheet.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -589,7 +590,7 @@ void Camera::SetCameraShaderProps()
     reflection.Scale(Vector3f(1.0f, -1.0f, 1.0f));
     if (Facetry::g_GlobalProperties != nullptr)
     {
-        static const Facetry::FastPropertyName kReflection("_Reflection");
+        static const Facetry::CachedPropertyName kReflection("_Reflection");
         Facetry::g_GlobalProperties->SetValueProp(kReflection, 16, reflection.GetPtr());
     }
 

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 
+#include "External/facetry/Library/CachedPropertyName.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/Camera.h"
@@ -329,7 +330,7 @@ void FlareManager::RenderFlares()
     device.SetWorldMatrix(Matrix4x4f::identity.GetPtr());
 
     const Matrix4x4f& worldToCamera = camera->GetWorldToCameraMatrix();
-    static const Facetry::FastPropertyName kFlareTexture("_FlareTexture");
+    static const Facetry::CachedPropertyName kFlareTexture("_FlareTexture");
     Texture* previousTexture = nullptr;
     const ChannelAssigns* channels = nullptr;
     for (size_t i = 0; i < m_Flares.size() && i < brightness.size(); ++i)

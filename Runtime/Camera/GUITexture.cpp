@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "External/facetry/Library/CachedPropertyName.h"
 #include "External/facetry/Library/IntShader.h"
 #include "External/facetry/Library/PropertySheet.h"
 #include "External/facetry/Library/SubShader.h"
@@ -57,9 +58,9 @@ void ForgetGUITextureMaterial() { sGUIMaterial = PPtr<Vexel::Material>(); }
 
 namespace
 {
-const Facetry::FastPropertyName& MainTexName()
+Facetry::FastPropertyName MainTexName()
 {
-    static const Facetry::FastPropertyName name("_MainTex");
+    static const Facetry::CachedPropertyName name("_MainTex");
     return name;
 }
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "External/facetry/Library/CachedPropertyName.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/MaterialHelpers.h"
@@ -375,7 +376,7 @@ void ImageFilters::Blit(Texture* source, RenderTexture* destination, Vexel::Mate
     float u = 1.0f, v = 1.0f;
     if (source != nullptr)
     {
-        static const Facetry::FastPropertyName kMainTex("_MainTex");
+        static const Facetry::CachedPropertyName kMainTex("_MainTex");
         if (material->HasProperty(kMainTex))
             SetMaterialTexture(*material, kMainTex, source);
         flip = source->GetTexelSizeY() < 0.0f;

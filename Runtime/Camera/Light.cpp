@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "External/facetry/Library/CachedPropertyName.h"
 #include "External/facetry/Library/Facetry.h"
 #include "External/facetry/Library/PropertySheet.h"
 #include "External/facetry/Library/TexEnv.h"
@@ -387,7 +388,7 @@ void Light::SetPropsToFacetry(float blend) const
     Texture* texture = m_LightTexture;
     if (texture == nullptr || Facetry::g_GlobalProperties == nullptr)
         return;
-    static const Facetry::FastPropertyName lightTexture0("_LightTexture0");
+    static const Facetry::CachedPropertyName lightTexture0("_LightTexture0");
     Facetry::PropertySheet::TextureProperty& property =
         Facetry::g_GlobalProperties->GetOrCreateTextureProperty(lightTexture0);
     property.texEnv->SetTextureInfo(texture->GetTextureID(), texture->GetDimension(), property.scaleOffsetValue);

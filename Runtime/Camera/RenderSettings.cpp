@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "External/facetry/Library/CachedPropertyName.h"
 #include "External/facetry/Library/ShaderState.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/ComponentHelpers.h"
@@ -99,7 +100,7 @@ void RenderSettings::CheckConsistency()
 void RenderSettings::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeFromLoad(mode);
-    static const Facetry::FastPropertyName lightTextureB0("_LightTextureB0");
+    static const Facetry::CachedPropertyName lightTextureB0("_LightTextureB0");
     SetGlobalTexture(lightTextureB0, builtintex::GetAttenuationTexture());
     ApplyFog();
     ApplyHaloTexture();
@@ -111,7 +112,7 @@ void RenderSettings::AwakeFromLoad(AwakeFromLoadMode mode)
 
 void RenderSettings::ApplyHaloTexture() const
 {
-    static const Facetry::FastPropertyName haloFalloff("_HaloFalloff");
+    static const Facetry::CachedPropertyName haloFalloff("_HaloFalloff");
     Texture2D* texture = m_HaloTexture;
     SetGlobalTexture(haloFalloff, texture != nullptr ? texture : builtintex::GetHaloTexture());
 }

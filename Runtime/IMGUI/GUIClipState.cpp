@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "External/facetry/Library/CachedPropertyName.h"
 #include "External/facetry/Library/Facetry.h"
 #include "External/facetry/Library/PropertySheet.h"
 #include "External/facetry/Library/TexEnv.h"
@@ -297,8 +298,8 @@ void InitializeGUIClipTexture()
     texture->SetWrapMode(1);
     texture->UpdateImageData();
     sGUIClipTexture = PPtr<Texture2D>(texture);
-    static const Facetry::FastPropertyName clipName("_GUIClipTexture");
-    static const Facetry::FastPropertyName matrixName("_GUIClipTextureMatrix");
+    static const Facetry::CachedPropertyName clipName("_GUIClipTexture");
+    static const Facetry::CachedPropertyName matrixName("_GUIClipTextureMatrix");
     Facetry::TexEnv* env = Facetry::g_GlobalProperties->SetRectTextureID(
         clipName, texture->GetTextureID(), size, size, 1.0f / size, 1.0f / size, 1.0f, 1.0f);
     if (env != nullptr)

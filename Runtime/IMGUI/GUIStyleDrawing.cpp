@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "External/facetry/Library/CachedPropertyName.h"
 #include "External/facetry/Library/PropertySheet.h"
 #include "Runtime/Camera/GUITexture.h"
 #include "Runtime/Fonts/Font.h"
@@ -252,8 +253,8 @@ void GUIStyle::RenderText(const Rectf& rect, GUITextGenerator& generator) const
     Vexel::Material* material = GetGUIClipTextMaterial();
     if (material == nullptr || !IsGfxDevice())
         return;
-    static const Facetry::FastPropertyName colorName("_Color");
-    static const Facetry::FastPropertyName mainTexName("_MainTex");
+    static const Facetry::CachedPropertyName colorName("_Color");
+    static const Facetry::CachedPropertyName mainTexName("_MainTex");
     material->BuildProperties();
     Facetry::PropertySheet* sheet = material->GetWritableProperties();
     if (sheet == nullptr)

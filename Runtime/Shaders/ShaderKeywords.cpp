@@ -1,12 +1,14 @@
 // The keyword registry and the keyword set in force.
 #include "Runtime/Shaders/ShaderKeywords.h"
 
+#include <atomic>
 #include <cstring>
 #include <map>
 #include <string>
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Allocator/STLAllocator.h"
+#include "Runtime/Shaders/CachedShaderKeyword.h"
 
 ShaderKeywordSet g_ShaderKeywords;
 
@@ -18,6 +20,7 @@ typedef std::map<KeywordName, int, std::less<KeywordName>,
     KeywordMap;
 
 KeywordMap* s_Keywords = nullptr;
+std::atomic<uint32_t> s_Generation{1};
 
 // Registered first and in this order: code elsewhere relies on their indices.
 const char* const kBuiltinKeywords[] = {
@@ -57,6 +60,20 @@ void Cleanup()
 {
     VX_DELETE(s_Keywords, kMemShader);
     s_Keywords = nullptr;
+    s_Generation.fetch_add(1, std::memory_order_acq_rel);
+    // The set's bits are indices of the forgotten names: left on, they would
+    // switch on whatever the next start numbers alike.
+    g_ShaderKeywords.Reset();
+}
+
+uint32_t Generation() { return s_Generation.load(std::memory_order_acquire); }
+
+int CachedKeyword::Refresh() const
+{
+    const uint32_t generation = Generation();
+    const int index = Create(m_Name);
+    m_Cached.store((static_cast<uint64_t>(generation) << 32) | static_cast<uint32_t>(index), std::memory_order_release);
+    return index;
 }
 
 int GetKeywordCount() { return s_Keywords != nullptr ? static_cast<int>(s_Keywords->size()) : 0; }

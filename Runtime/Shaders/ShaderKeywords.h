@@ -58,8 +58,11 @@ constexpr int kMaxKeywords = 64;
 int Create(const char* name);
 // Registers the built-in keywords; the first Create does it by itself.
 void Initialize();
-// Forgets every keyword; a later Create starts again from the built-ins.
+// Forgets every keyword and empties g_ShaderKeywords, whose bits indexed
+// them; a later Create starts again from the built-ins.
 void Cleanup();
+// Counts the registry's lives: starts at 1, grows at each clean-up.
+uint32_t Generation();
 // The number of registered names (0 before the first Create).
 int GetKeywordCount();
 }  // namespace keywords

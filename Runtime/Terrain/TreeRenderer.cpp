@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "External/facetry/Library/CachedPropertyName.h"
 #include "External/facetry/Library/Facetry.h"
 #include "External/facetry/Library/PropertySheet.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -340,20 +341,20 @@ const char* const kBillboardTreeShader = "Hidden/TerrainEngine/BillboardTree";
 
 struct TreeLightProperties
 {
-    Facetry::FastPropertyName directions[4];
-    Facetry::FastPropertyName colors[4];
+    Facetry::CachedPropertyName directions[4];
+    Facetry::CachedPropertyName colors[4];
 };
 
 const TreeLightProperties& TreeLightNames()
 {
     static const TreeLightProperties names = {
-        {Facetry::FastPropertyName("_TerrainTreeLightDirections0"),
-         Facetry::FastPropertyName("_TerrainTreeLightDirections1"),
-         Facetry::FastPropertyName("_TerrainTreeLightDirections2"),
-         Facetry::FastPropertyName("_TerrainTreeLightDirections3")},
-        {Facetry::FastPropertyName("_TerrainTreeLightColors0"), Facetry::FastPropertyName("_TerrainTreeLightColors1"),
-         Facetry::FastPropertyName("_TerrainTreeLightColors2"),
-         Facetry::FastPropertyName("_TerrainTreeLightColors3")}};
+        {Facetry::CachedPropertyName("_TerrainTreeLightDirections0"),
+         Facetry::CachedPropertyName("_TerrainTreeLightDirections1"),
+         Facetry::CachedPropertyName("_TerrainTreeLightDirections2"),
+         Facetry::CachedPropertyName("_TerrainTreeLightDirections3")},
+        {Facetry::CachedPropertyName("_TerrainTreeLightColors0"), Facetry::CachedPropertyName("_TerrainTreeLightColors1"),
+         Facetry::CachedPropertyName("_TerrainTreeLightColors2"),
+         Facetry::CachedPropertyName("_TerrainTreeLightColors3")}};
     return names;
 }
 

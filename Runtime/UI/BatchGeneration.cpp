@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "External/facetry/Library/CachedPropertyName.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Math/ColorSpaceConversion.h"
@@ -119,8 +120,8 @@ void FillPerBatchArrays(const BatchInstructions* batches, BatchOutput& output, u
     output.propertyBlocks.resize(count);
     output.isNestedCanvas.assign(count, false);
     output.textures.assign(count, 0);
-    // Not kept in a static: a restarted engine numbers the names anew.
-    const Facetry::FastPropertyName kMainTex("_MainTex");
+    // Looked up again after a restart, which numbers the names anew.
+    static const Facetry::CachedPropertyName kMainTex("_MainTex");
     for (unsigned i = 0; i < count; ++i)
     {
         const BatchInstructions& batch = batches[i];

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "External/facetry/Library/CachedPropertyName.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/BaseClasses/Tags.h"
 #include "External/facetry/Library/IntShader.h"
@@ -682,8 +683,8 @@ void Canvas::DrawRawMesh(const BatchOutput& output, int draw)
     const Facetry::SubShader& subShader = runtime->GetActiveSubShader();
     // The record's texture reaches a fixed-function pass (the built-in UI
     // shader's) only through the material: lent to it for these passes.
-    // Not kept in a static: a restarted engine numbers the names anew.
-    const Facetry::FastPropertyName kMainTex("_MainTex");
+    // Looked up again after a restart, which numbers the names anew.
+    static const Facetry::CachedPropertyName kMainTex("_MainTex");
     Texture* texture = static_cast<size_t>(draw) < output.textures.size()
                            ? dynamic_cast<Texture*>(Object::IDToPointerNoThreadCheck(output.textures[draw]))
                            : nullptr;

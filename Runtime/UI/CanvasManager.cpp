@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "External/facetry/Library/CachedPropertyName.h"
 #include "External/facetry/Library/Facetry.h"
 #include "External/facetry/Library/FastPropertyName.h"
 #include "External/facetry/Library/PropertySheet.h"
@@ -36,8 +37,8 @@ void CanvasManagerOverlayHook()
 
 void SetGUIZTestMode(float mode)
 {
-    // Not kept in a static: a restarted engine numbers the names anew.
-    const Facetry::FastPropertyName name("vexel_GUIZTestMode");
+    // Looked up again after a restart, which numbers the names anew.
+    static const Facetry::CachedPropertyName name("vexel_GUIZTestMode");
     if (Facetry::g_GlobalProperties != nullptr)
         Facetry::g_GlobalProperties->SetFloat(name, mode);
 }

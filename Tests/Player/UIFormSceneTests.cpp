@@ -4,9 +4,8 @@
 // scripted touches on a switch and on another level toggle reach them
 // through the event system and the graphic raycaster (the switch shows its
 // tick, the group moves its choice). The pictures are kept in the test's
-// folder as UIForm.png and UIFormClicked.png. Each test runs in a process of
-// its own (see CMakeLists.txt): after an earlier player run in the process
-// the form draws out of place.
+// folder as UIForm.png and UIFormClicked.png. A form run after other player
+// runs in the same process draws as the first did.
 #include "Tests/Player/PlayerTestSupport.h"
 
 #include <cstdlib>
@@ -70,6 +69,24 @@ protected:
     int NormalAccent() const { return AccentIn(0.535f, 0.35f, 0.65f, 0.42f); }
     int HardAccent() const { return AccentIn(0.68f, 0.35f, 0.79f, 0.42f); }
 
+    // The form as it starts: every control where the layout puts it.
+    void ExpectTheFormAtRest() const
+    {
+        // The camera's background round the panel, the panel between the buttons.
+        EXPECT_TRUE(Near(AtFraction(0.05f, 0.5f), 20, 23, 31));
+        EXPECT_TRUE(Near(AtFraction(0.5f, 0.84f), 0x23, 0x2A, 0x38));
+        // The answers: the green and the red button, side by side in the last row.
+        EXPECT_TRUE(Near(AtFraction(0.25f, 0.84f), 0x3D, 0xAE, 0x5C));
+        EXPECT_TRUE(Near(AtFraction(0.75f, 0.84f), 0xC9, 0x50, 0x3F));
+        // The volume at seven tenths: its track filled on the left, dark on the right.
+        EXPECT_TRUE(Near(AtFraction(0.5f, 0.27f), 0x3F, 0xA7, 0xF0));
+        EXPECT_TRUE(Near(AtFraction(0.77f, 0.27f), 0x10, 0x14, 0x1C));
+        // One level of the group is on, the switch "Hints" off.
+        EXPECT_GT(NormalAccent(), 200);
+        EXPECT_EQ(0, HardAccent());
+        EXPECT_EQ(0, HintsAccent());
+    }
+
     ScopedTempFolder m_Files;
 };
 
@@ -77,19 +94,7 @@ TEST_F(UIFormSceneTest, TheFormDrawsItsControlsWhereTheLayoutPutsThem)
 {
     WriteData([](const std::string& folder) { ASSERT_EQ("", WriteDataFolder(folder, {})); });
     RunForm("", "UIForm.png");
-    // The camera's background round the panel, the panel between the buttons.
-    EXPECT_TRUE(Near(AtFraction(0.05f, 0.5f), 20, 23, 31));
-    EXPECT_TRUE(Near(AtFraction(0.5f, 0.84f), 0x23, 0x2A, 0x38));
-    // The answers: the green and the red button, side by side in the last row.
-    EXPECT_TRUE(Near(AtFraction(0.25f, 0.84f), 0x3D, 0xAE, 0x5C));
-    EXPECT_TRUE(Near(AtFraction(0.75f, 0.84f), 0xC9, 0x50, 0x3F));
-    // The volume at seven tenths: its track filled on the left, dark on the right.
-    EXPECT_TRUE(Near(AtFraction(0.5f, 0.27f), 0x3F, 0xA7, 0xF0));
-    EXPECT_TRUE(Near(AtFraction(0.77f, 0.27f), 0x10, 0x14, 0x1C));
-    // One level of the group is on, the switch "Hints" off.
-    EXPECT_GT(NormalAccent(), 200);
-    EXPECT_EQ(0, HardAccent());
-    EXPECT_EQ(0, HintsAccent());
+    ExpectTheFormAtRest();
 }
 
 TEST_F(UIFormSceneTest, TouchesSwitchAToggleAndMoveTheGroupsChoice)
@@ -105,5 +110,24 @@ TEST_F(UIFormSceneTest, TouchesSwitchAToggleAndMoveTheGroupsChoice)
     // The rest of the form is as it was.
     EXPECT_TRUE(Near(AtFraction(0.25f, 0.84f), 0x3D, 0xAE, 0x5C));
     EXPECT_TRUE(Near(AtFraction(0.5f, 0.27f), 0x3F, 0xA7, 0xF0));
+}
+// A restarted engine keeps nothing of the run before it that changes the
+// drawing: the form after a run of the game's first scene, and once more.
+TEST_F(UIFormSceneTest, TheFormDrawsAlikeAfterEarlierRunsInTheProcess)
+{
+    WriteData([](const std::string& folder) { ASSERT_EQ("", WriteDataFolder(folder, {})); });
+    PlayerRunOptions first;
+    first.dataFolder = m_Data.Path();
+    first.batchMode = true;
+    first.frames = 3;
+    first.screenWidth = kFormWidth;
+    first.screenHeight = kFormHeight;
+    ASSERT_EQ(0, RunPlayer(first, m_Data.Path()));
+    for (const char* keptAs : {"UIFormAfterARun.png", "UIFormAgain.png"})
+    {
+        SCOPED_TRACE(keptAs);
+        RunForm("", keptAs);
+        ExpectTheFormAtRest();
+    }
 }
 }  // namespace

@@ -1,5 +1,6 @@
 // The process-wide registry of interned property names.
 #include "External/facetry/Library/FastPropertyName.h"
+#include "External/facetry/Library/CachedPropertyName.h"
 
 #include <cstring>
 #include <map>
@@ -25,6 +26,7 @@ typedef std::map<const char*, int, CStringCompare> NameMap;
 NameMap* s_NameMap = nullptr;
 int s_NextPlainIndex = 0;
 std::mutex s_Lock;
+std::atomic<uint32_t> s_Generation{1};
 
 const char kNonInitName[] = "<noninit>";
 
@@ -117,10 +119,27 @@ uint32_t GenerateFastPropertyName28BitHash(const char* name)
     return Crc32(name) & 0x0FFFFFFFu;
 }
 
+uint32_t FastPropertyNameGeneration()
+{
+    return s_Generation.load(std::memory_order_acquire);
+}
+
+FastPropertyName CachedPropertyName::Refresh() const
+{
+    // The generation is read before the lookup: a clean-up in between
+    // leaves an entry that the next use looks up again.
+    const uint32_t generation = FastPropertyNameGeneration();
+    const FastPropertyName name(m_Text);
+    m_Cached.store((static_cast<uint64_t>(generation) << 32) | static_cast<uint32_t>(name.index),
+                   std::memory_order_release);
+    return name;
+}
+
 void CleanupFastPropertyNames()
 {
     {
         std::lock_guard<std::mutex> lock(s_Lock);
+        s_Generation.fetch_add(1, std::memory_order_acq_rel);
         if (s_NameMap != nullptr)
         {
             for (const NameMap::value_type& entry : *s_NameMap)

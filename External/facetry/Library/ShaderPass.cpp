@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "External/MurmurHash/MurmurHash2.h"
+#include "External/facetry/Library/CachedPropertyName.h"
 #include "External/facetry/Library/ParseDriver.h"
 #include "External/facetry/Library/PropertySheet.h"
 #include "External/facetry/Library/ShaderProgram.h"
@@ -45,9 +46,9 @@ GrabPassState& GetGrabPassState()
     return *state;
 }
 
-const FastPropertyName& GrabTextureProperty()
+FastPropertyName GrabTextureProperty()
 {
-    static const FastPropertyName name("_GrabTexture");
+    static const CachedPropertyName name("_GrabTexture");
     return name;
 }
 

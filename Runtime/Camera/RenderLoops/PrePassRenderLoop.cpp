@@ -8,6 +8,7 @@
 #include <cmath>
 #include <limits>
 
+#include "External/facetry/Library/CachedPropertyName.h"
 #include "External/facetry/Library/Facetry.h"
 #include "External/facetry/Library/IntShader.h"
 #include "External/facetry/Library/PropertySheet.h"
@@ -309,7 +310,7 @@ RenderTexture* RenderLight(const LightStepInputs& in, const ActiveLight& active,
     }
     device.GetBuiltinParamValues().SetMatrixParam(kShaderMatLightMatrix, lightMatrix);
 
-    static const FastPropertyName kLightTexture0("_LightTexture0");
+    static const Facetry::CachedPropertyName kLightTexture0("_LightTexture0");
     Texture* cookie = light.GetCookie();
     if (cookie == nullptr && light.GetType() == kLightSpot)
         cookie = builtintex::GetWhiteTexture();

@@ -19,6 +19,7 @@
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Math/ColorSpaceConversion.h"
+#include "Runtime/Shaders/CachedShaderKeyword.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
@@ -341,7 +342,8 @@ void SetObjectScale(GfxDevice& device, float lodFade, float invScale)
     device.SetInverseScale(invScale);
     device.GetBuiltinParamValues().SetInstanceVectorParam(kShaderInstanceVecScale,
                                                           Vector4f(0.0f, 0.0f, lodFade, invScale));
-    static const int lodFadeKeyword = keywords::Create("ENABLE_LOD_FADE");
+    static const keywords::CachedKeyword lodFadeName("ENABLE_LOD_FADE");
+    const int lodFadeKeyword = lodFadeName.Get();
     if (lodFade == 0.999f)
         g_ShaderKeywords.Disable(lodFadeKeyword);
     else

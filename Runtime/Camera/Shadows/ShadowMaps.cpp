@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "External/facetry/Library/CachedPropertyName.h"
 #include "External/facetry/Library/Facetry.h"
 #include "External/facetry/Library/PropertySheet.h"
 #include "Runtime/Camera/Camera.h"
@@ -39,7 +40,7 @@ void SetShadowProjectionParams(float nearPlane, float farPlane)
 {
     if (Facetry::g_GlobalProperties == nullptr)
         return;
-    static const Facetry::FastPropertyName name("_ShadowProjectionParams");
+    static const Facetry::CachedPropertyName name("_ShadowProjectionParams");
     Facetry::g_GlobalProperties->SetVector(name, 0.0f, nearPlane, farPlane, 0.0f);
 }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "External/facetry/Library/CachedPropertyName.h"
 #include "External/facetry/Library/Facetry.h"
 #include "External/facetry/Library/PropertySheet.h"
 #include "Runtime/Camera/Camera.h"
@@ -66,7 +67,7 @@ void InitializeShadowKeywords()
 {
     for (int i = 0; i < kShadowKeywordCount; ++i)
         keywords::Create(kKeywordNames[i]);
-    static const Facetry::FastPropertyName projectionParams("_ShadowProjectionParams");
+    static const Facetry::CachedPropertyName projectionParams("_ShadowProjectionParams");
     (void)projectionParams;
 }
 
@@ -163,7 +164,7 @@ RenderTexture* BlurScreenShadowMap(RenderTexture* map, int, float farPlane, floa
 
     if (Facetry::g_GlobalProperties != nullptr)
     {
-        static const Facetry::FastPropertyName blurParams("vexel_ShadowBlurParams");
+        static const Facetry::CachedPropertyName blurParams("vexel_ShadowBlurParams");
         Facetry::g_GlobalProperties->SetVector(blurParams, 0.2f / farPlane, 4.0f * softnessFade / farPlane, 0.0f,
                                                0.0f);
     }

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "External/facetry/Library/CachedPropertyName.h"
 #include "Runtime/File/ApplicationSpecificPersistentDataPath.h"
 #include "Runtime/GfxDevice/opengles/ExtensionsGLES.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
@@ -65,13 +66,13 @@ const char* GetGLSLPropertyNameRemapGLES(const char* name)
 
 Facetry::FastPropertyName GetTransformBlockName()
 {
-    static const Facetry::FastPropertyName s_Name("_ffTransform");
+    static const Facetry::CachedPropertyName s_Name("_ffTransform");
     return s_Name;
 }
 
 Facetry::FastPropertyName GetUVTransformBlockName()
 {
-    static const Facetry::FastPropertyName s_Name("_ffUVTransform");
+    static const Facetry::CachedPropertyName s_Name("_ffUVTransform");
     return s_Name;
 }
 

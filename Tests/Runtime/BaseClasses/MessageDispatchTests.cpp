@@ -151,6 +151,32 @@ TEST_F(MessageDispatchTest, AReceiverDestroyingItsGameObjectEndsTheWalk)
         EXPECT_EQ(std::string::npos, event.find("b:OnTransformChanged")) << event;
 }
 
+// The engine's clean-up, then a start again in the same process: the
+// identifiers are statics constructed once, yet the new tables know every
+// one of them under its old number and the messages reach their handlers.
+TEST_F(MessageDispatchTest, MessagesReachTheirHandlersAfterACleanUpAndAStartAgain)
+{
+    const int transformChanged = kTransformChanged.messageID;
+    const int layerChanged = kLayerChanged.messageID;
+    ASSERT_NE(-1, transformChanged);
+    MessageIdentifier::Cleanup();
+    EXPECT_EQ(-1, kTransformChanged.messageID) << "no id outlives the tables it indexed";
+    GameObject::InitializeMessageIdentifiers();
+    RegisterTestHandlers();
+    GameObject::InitializeMessageHandlers();
+    EXPECT_EQ(transformChanged, kTransformChanged.messageID);
+    EXPECT_EQ(layerChanged, kLayerChanged.messageID);
+
+    GameObject& go = MakeNode("G");
+    AddRecorder<RecordingComponent>(go, "a");
+    SceneEventLog().clear();
+    MessageData data;
+    data.SetInt(3);
+    go.SendMessageAny(kTransformChanged, data);
+    EXPECT_EQ((Events{"a:OnTransformChanged(3)"}), SceneEventLog());
+    EXPECT_TRUE(go.WillHandleMessage(kTransformChanged));
+}
+
 TEST_F(MessageDispatchTest, HandlersAreInheritedAndOwnHandlersHideThem)
 {
     GameObject& go = MakeNode("G");

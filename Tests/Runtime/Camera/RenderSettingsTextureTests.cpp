@@ -2,12 +2,14 @@
 // "_LightTextureB0" (the built-in attenuation texture) and "_HaloFalloff"
 // (the built-in halo texture) are set for shaders when the settings awake,
 // and the built-in textures are made again, and sampled again, when the
-// object model is shut down and started anew in the same process.
+// object model is shut down and started anew in the same process, also
+// when the runtime's clean-up freed the property names in between.
 #include <gtest/gtest.h>
 
 #include <memory>
 
 #include "External/facetry/Library/Facetry.h"
+#include "External/facetry/Library/FastPropertyName.h"
 #include "External/facetry/Library/PropertySheet.h"
 #include "External/facetry/Library/TexEnv.h"
 #include "Runtime/Camera/ImageFilters.h"
@@ -84,16 +86,26 @@ protected:
         m_Running = false;
     }
 
-    std::unique_ptr<CameraObjectModel> m_Objects;
-    std::unique_ptr<ShaderLibraryScope> m_Library;
-    bool m_Running = false;
-};
-
-TEST_P(RenderSettingsTextureTest, LightTexturesAreSetForShadersAgainAfterARestart)
-{
-    for (int run = 0; run < 2; ++run)
+    // Both starts: the settings' textures reach the shader and the device.
+    void ExpectLightTexturesAcrossTwoStarts(bool freeNamesBetween)
     {
-        SCOPED_TRACE(run == 0 ? "first start" : "restart");
+        for (int run = 0; run < 2; ++run)
+        {
+            SCOPED_TRACE(run == 0 ? "first start" : "restart");
+            if (run == 1 && freeNamesBetween)
+            {
+                // As the runtime's clean-up does: the next start numbers
+                // the names anew, after another name comes first.
+                Facetry::CleanupFastPropertyNames();
+                (void)Facetry::FastPropertyName("_InternedBeforeTheSettings");
+            }
+            ExpectLightTexturesInOneStart();
+            if (HasFatalFailure())
+                return;
+        }
+    }
+    void ExpectLightTexturesInOneStart()
+    {
         StartEngineObjects();
         Texture2D* attenuation = builtintex::GetAttenuationTexture();
         Texture2D* halo = builtintex::GetHaloTexture();
@@ -118,6 +130,21 @@ TEST_P(RenderSettingsTextureTest, LightTexturesAreSetForShadersAgainAfterARestar
         EXPECT_TRUE(CheckNoGLErrors());
         StopEngineObjects();
     }
+
+    std::unique_ptr<CameraObjectModel> m_Objects;
+    std::unique_ptr<ShaderLibraryScope> m_Library;
+    bool m_Running = false;
+};
+
+TEST_P(RenderSettingsTextureTest, LightTexturesAreSetForShadersAgainAfterARestart)
+{
+    ExpectLightTexturesAcrossTwoStarts(false);
+}
+
+// The settings keep the two names in statics from the first start.
+TEST_P(RenderSettingsTextureTest, LightTexturesReachTheShadersAfterTheNamesAreNumberedAnew)
+{
+    ExpectLightTexturesAcrossTwoStarts(true);
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, RenderSettingsTextureTest, ::testing::Values(2, 3), GLESVersionName);

@@ -2,7 +2,8 @@
 // read back: the look chosen per state (normal, hover, active, focused,
 // on and off, disabled), the nine-sliced background with its overflow, the
 // shader clip at the visible rectangle, and a style above the visible clip
-// that draws nothing. Every test fails on a GL error.
+// that draws nothing, and the same clip after the shader names are numbered
+// anew (an engine started again). Every test fails on a GL error.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include "Platform/ScriptRuntime/ScriptException.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Platform/ScriptRuntime/ScriptWrapper.h"
+#include "External/facetry/Library/FastPropertyName.h"
 #include "External/facetry/Library/PropertySheet.h"
 #include "Runtime/Camera/GUITexture.h"
 #include "Runtime/Camera/GUITextureBindings.h"
@@ -284,6 +286,50 @@ TEST_F(GUIStylePixelTest, TheVisibleClipCutsWhatIsDrawnAndSkipsRowsAboveIt)
     EXPECT_TRUE(At(41, 30).Near(kNone, 2)) << At(41, 30);
     EXPECT_TRUE(At(30, 41).Near(kNone, 2)) << At(30, 41);
     EXPECT_TRUE(At(10, 10).Near(kNone, 2)) << At(10, 10);
+}
+
+// The GUI keeps the clip texture's names in statics from its first use; an
+// engine started again frees the name table and its shaders intern their
+// names under new numbers. The clip still reaches the new shaders.
+TEST_F(GUIStylePixelTest, TheClipReachesTheShadersAfterTheirNamesAreNumberedAnew)
+{
+    GUIStyle style;
+    style.m_Normal.m_Background = MakeTexture(4, kBlue, kBlue);
+    const auto drawClipped = [&] {
+        Device().Clear(kGfxClearAll, kBlack, 1.0f, 0);
+        BeginRepaint(-100, -100);
+        InputEvent& event = state->GetCurrentEvent();
+        state->GetClipState().Push(event, Rectf(8, 8, 32, 32), Vector2f(0, 0), Vector2f(0, 0), false);
+        style.Draw(*state, Rectf(16, 16, 40, 40), GUIContent(), false, false, false, false);
+        state->GetClipState().Pop(event);
+        EndRepaint();
+    };
+    for (int start = 0; start < 2; ++start)
+    {
+        SCOPED_TRACE(start == 0 ? "first start" : "started again");
+        if (start == 1)
+        {
+            // What a restart does to the shaders and their names: the GUI
+            // forgets its resources, the shaders go, the table is freed,
+            // another name is interned first and the shaders come back.
+            CleanupGUIState();
+            ForgetGUIResources();
+            m_Library.reset();
+            Facetry::CleanupFastPropertyNames();
+            (void)Facetry::FastPropertyName("_ClipTestInternedFirst");
+            m_Library = std::make_unique<ShaderLibraryScope>();
+            m_Library->InstallErrorShader(m_Objects->persistentManager,
+                                          FindDataFolderShader("Internal-ErrorShader.shader")->text);
+            ASSERT_TRUE(InstallGUIShaders(m_Objects->persistentManager));
+            InitGUIState();
+            state = &GetGUIState();
+        }
+        drawClipped();
+        ASSERT_TRUE(CheckNoGLErrors());
+        EXPECT_TRUE(At(30, 30).Near(kBlue, 2)) << At(30, 30);
+        EXPECT_TRUE(At(41, 30).Near(kNone, 2)) << At(41, 30);
+        EXPECT_TRUE(At(30, 41).Near(kNone, 2)) << At(30, 41);
+    }
 }
 
 TEST_F(GUIStylePixelTest, AContentImageIsDrawnAtItsPlaceInThePaddedRectangle)

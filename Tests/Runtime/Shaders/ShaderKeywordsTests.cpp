@@ -1,6 +1,7 @@
 // The keyword registry and keyword sets.
 #include <gtest/gtest.h>
 
+#include "Runtime/Shaders/CachedShaderKeyword.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 
 namespace
@@ -39,6 +40,33 @@ TEST_F(ShaderKeywordsTest, CleanupStartsAgainFromTheBuiltins)
     EXPECT_EQ(keywords::GetKeywordCount(), 0);
     EXPECT_EQ(keywords::Create("SPOT"), 0);
     EXPECT_EQ(keywords::Create("OTHER"), 19);
+}
+
+// A keyword kept in a static across a clean-up: the next start numbers the
+// names anew (here another one comes first), and the kept keyword gives its
+// new index, not the one that now names the other.
+TEST_F(ShaderKeywordsTest, ACachedKeywordFollowsTheRegistryAcrossACleanUp)
+{
+    const keywords::CachedKeyword fade("KEPT_FADE");
+    EXPECT_EQ(19, fade.Get());
+    EXPECT_EQ(19, fade.Get());
+    EXPECT_EQ(20, keywords::Create("LATER"));
+    keywords::Cleanup();
+    EXPECT_EQ(19, keywords::Create("FIRST_AFTER_THE_RESTART"));
+    EXPECT_EQ(20, fade.Get());
+    EXPECT_EQ(keywords::Create("KEPT_FADE"), fade.Get());
+    EXPECT_EQ(21, keywords::GetKeywordCount()) << "registered once after the restart";
+}
+
+// The keywords in force are indices of the names the clean-up forgets: none
+// is left on for whatever the next start numbers alike.
+TEST_F(ShaderKeywordsTest, TheCleanUpSwitchesOffTheKeywordsInForce)
+{
+    g_ShaderKeywords.Enable(keywords::Create("LEFT_ON"));
+    g_ShaderKeywords.Enable(keywords::Create("SPOT"));
+    keywords::Cleanup();
+    EXPECT_TRUE(g_ShaderKeywords.IsEmpty());
+    EXPECT_FALSE(g_ShaderKeywords.IsEnabled(keywords::Create("SOMETHING_ELSE")));
 }
 
 TEST(ShaderKeywordSet, BitsOfBothWords)

@@ -1,7 +1,7 @@
 // Interning property names: plain sequence numbers, tagged built-in ids and
 // their synonyms, reading names back, the 28-bit hash and its reverse
-// lookup, the stored text form, a restart after clean-up, and interning
-// from several threads at once.
+// lookup, the stored text form, a restart after clean-up, a name kept by
+// code across the restart, and interning from several threads at once.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "External/facetry/Library/CachedPropertyName.h"
 #include "External/facetry/Library/FastPropertyName.h"
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Tests/Runtime/Serialize/SerializedFileTestSupport.h"
@@ -171,6 +172,33 @@ TEST(FastPropertyName, RestartAfterCleanupNeverReusesANumber)
     // The built-in lookups come back with the registry.
     EXPECT_EQ(FastPropertyName("glstate_light3_position").BuiltinIndex(), 11);
     EXPECT_STREQ(before.GetName(), "<noninit>");
+}
+
+// A name kept in a static across a clean-up: the next start numbers the
+// names anew, and the kept name gives the new number, not the freed one.
+TEST(FastPropertyName, ACachedNameFollowsTheTableAcrossACleanUp)
+{
+    const std::string text = UniqueName("Cached");
+    const Facetry::CachedPropertyName cached(text.c_str());
+    const Facetry::CachedPropertyName builtin("glstate_light3_position");
+    const FastPropertyName before = cached.Get();
+    EXPECT_EQ(FastPropertyName(text.c_str()), before);
+    EXPECT_EQ(before, cached.Get()) << "the same id while the table lives";
+    EXPECT_EQ(11, builtin.Get().BuiltinIndex());
+
+    const uint32_t generation = Facetry::FastPropertyNameGeneration();
+    Facetry::CleanupFastPropertyNames();
+    EXPECT_EQ(generation + 1, Facetry::FastPropertyNameGeneration());
+    // Another name first, as a restarted engine's shaders intern theirs.
+    const FastPropertyName other(UniqueName("First").c_str());
+    const FastPropertyName after = cached.Get();
+    EXPECT_NE(before.index, after.index);
+    EXPECT_NE(other.index, after.index);
+    EXPECT_STREQ(text.c_str(), after.GetName());
+    EXPECT_EQ(FastPropertyName(text.c_str()), after);
+    EXPECT_EQ(after, cached.Get());
+    EXPECT_TRUE(builtin.Get().IsBuiltinVector());
+    EXPECT_EQ(11, builtin.Get().BuiltinIndex());
 }
 
 TEST(FastPropertyName, ThreadsInterningTheSameNamesAgreeOnTheirIds)
