@@ -55,6 +55,9 @@ public:
                          float maxDistance) override;
     int overlapAABBShapes(const Vec3& min, const Vec3& max, ShapesType type, int maxShapes, Shape** shapes,
                           uint32_t groupMask) override;
+    Cloth* createCloth(const ClothDesc& desc) override;
+    void releaseCloth(Cloth& cloth) override;
+    int getNbCloths() const override { return m_Inner->getNbCloths(); }
 
 private:
     void Record(std::string line) { calls.push_back(std::move(line)); }
@@ -65,4 +68,5 @@ private:
 std::string DescribeVec3(const Vec3& v);
 std::string DescribeShape(const ShapeDesc& shape);
 std::string DescribeActor(const ActorDesc& actor);
+std::string DescribeCloth(const ClothDesc& cloth);
 }  // namespace PhysicsKit
