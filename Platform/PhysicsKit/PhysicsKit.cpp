@@ -1063,10 +1063,7 @@ void BulletCloth::Tear()
     std::set<int> split;
     for (const Over& o : over)
     {
-        const uint32_t capacity = std::min(m_Data.maxVertices, m_Data.parentIndices
-                                                                   ? static_cast<uint32_t>(m_Mesh->points.size()) +
-                                                                         m_Data.maxParentIndices
-                                                                   : 0u);
+        const uint32_t capacity = m_Data.parentIndices ? std::min(m_Data.maxVertices, m_Data.maxParentIndices) : 0u;
         if (static_cast<uint32_t>(m_Body->m_nodes.size()) >= std::min(capacity, kMaxClothVertices))
             break;
         if (split.count(o.a) || split.count(o.b))
@@ -1137,8 +1134,10 @@ void BulletCloth::WriteResults()
     *m_Data.numIndices = indices;
     if (m_Data.parentIndices && m_Data.numParentIndices)
     {
-        const uint32_t parents = std::min(static_cast<uint32_t>(m_Parents.size()), m_Data.maxParentIndices);
-        std::copy_n(m_Parents.begin(), parents, m_Data.parentIndices);
+        const uint32_t original = static_cast<uint32_t>(m_Mesh->points.size());
+        const uint32_t parents = std::min(vertices, m_Data.maxParentIndices);
+        for (uint32_t i = 0; i < parents; ++i)
+            m_Data.parentIndices[i] = i < original ? static_cast<uint16_t>(i) : m_Parents[i - original];
         *m_Data.numParentIndices = parents;
     }
 }

@@ -329,10 +329,11 @@ enum : uint32_t
 struct ClothMesh;
 
 // Where a cloth writes its results after each step: positions and normals
-// (tightly packed), 16-bit triangle indices, and for every vertex made by
-// tearing the vertex it split from. The counts receive how many entries
-// were written; a buffer's maximum bounds what the cloth may write (and how
-// many vertices tearing may add). Normals and parent indices are optional.
+// (tightly packed), 16-bit triangle indices, and per vertex its parent: the
+// vertex it split from when tearing made it, else itself. The counts
+// receive how many entries were written; a buffer's maximum bounds what the
+// cloth may write (and how many vertices tearing may add: none without a
+// parent buffer). Normals and parent indices are optional.
 struct ClothMeshData
 {
     Vec3* verticesPos = nullptr;

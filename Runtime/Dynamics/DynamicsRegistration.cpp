@@ -1,6 +1,7 @@
 #include "Runtime/Dynamics/DynamicsRegistration.h"
 
 #include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/Dynamics/Cloth.h"
 #include "Runtime/Dynamics/ConstantForce.h"
 #include "Runtime/Dynamics/MeshCollider.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
@@ -24,6 +25,8 @@ void RegisterDynamicsModuleOnlyClasses()
     VX_REGISTER_ENGINE_CLASS(MeshCollider, &MeshCollider::InitializeClass, nullptr, nullptr);
     VX_REGISTER_ENGINE_CLASS(ConstantForce, nullptr, nullptr, nullptr);
     VX_REGISTER_ENGINE_CLASS(PhysicMaterial, &PhysicMaterial::InitializeClass, nullptr, nullptr);
+    VX_REGISTER_ENGINE_CLASS(Vexel::Cloth, &Vexel::Cloth::InitializeClass, nullptr, &Vexel::Cloth::CleanupClass);
+    VX_REGISTER_ENGINE_CLASS(Vexel::InteractiveCloth, nullptr, nullptr, nullptr);
 }
 
 // The hooks run in class id order whatever the order of the lines.

@@ -138,7 +138,7 @@ struct ClothBuffers
         desc.meshData.numIndices = &indexCount;
         if (factor > 1)
         {
-            parents.assign(v - desc.clothMesh->points.size(), 0);
+            parents.assign(v, 0);
             desc.meshData.parentIndices = parents.data();
             desc.meshData.maxParentIndices = static_cast<uint32_t>(parents.size());
             desc.meshData.numParentIndices = &parentCount;
@@ -398,9 +398,11 @@ TEST(PhysicsKitClothTests, AnOverstretchedTearableClothSplitsVertices)
             continue;
         }
         ASSERT_GT(h.buffers.vertexCount, 49u);
-        ASSERT_EQ(h.buffers.parentCount, h.buffers.vertexCount - 49u);
-        for (uint32_t k = 0; k < h.buffers.parentCount; ++k)
-            EXPECT_LT(h.buffers.parents[k], 49u + k) << "a torn vertex splits from one that existed";
+        ASSERT_EQ(h.buffers.parentCount, h.buffers.vertexCount);
+        for (uint32_t i = 0; i < 49u; ++i)
+            EXPECT_EQ(h.buffers.parents[i], i);
+        for (uint32_t i = 49; i < h.buffers.parentCount; ++i)
+            EXPECT_LT(h.buffers.parents[i], i) << "a torn vertex splits from one that existed";
         // Every vertex, old or new, is used by a triangle.
         std::vector<bool> used(h.buffers.vertexCount, false);
         for (uint32_t i = 0; i < h.buffers.indexCount; ++i)
@@ -572,7 +574,7 @@ TEST(PhysicsKitClothTests, TheRecordingSceneWritesClothCalls)
     ASSERT_EQ(scene.CallsOf("createCloth").size(), 1u);
     const std::string line = scene.CallsOf("createCloth")[0];
     EXPECT_NE(line.find("(9 points,8 triangles,tearable) flags 0x1020"), std::string::npos) << line;
-    EXPECT_NE(line.find("buffers 18 24 9"), std::string::npos) << line;
+    EXPECT_NE(line.find("buffers 18 24 18"), std::string::npos) << line;
     EXPECT_EQ(scene.CallsOf("releaseCloth"), std::vector<std::string>{"releaseCloth 9"});
 }
 }  // namespace
