@@ -1095,9 +1095,30 @@ void BulletCloth::Step(float dt, const btVector3& gravity)
         if (m_Body->m_nodes[i].m_im > 0)
             m_Body->m_nodes[i].m_v += push;
     }
+    // Pressure acts on the enclosed volume: an open or flat cloth encloses
+    // none, and the library would divide by it.
+    const bool pressure = (m_Flags & kClothPressure) && m_Pressure > 0.0f;
+    m_Body->m_cfg.kPR = pressure && std::fabs(m_Body->getVolume()) > 1e-6f ? m_Pressure : 0.0f;
+    std::vector<btVector3> before(static_cast<size_t>(m_Body->m_nodes.size()));
+    for (int i = 0; i < m_Body->m_nodes.size(); ++i)
+        before[static_cast<size_t>(i)] = m_Body->m_nodes[i].m_x;
     m_Body->predictMotion(dt);
     m_Body->solveConstraints();
     m_Body->integrateMotion();
+    bool finite = true;
+    for (int i = 0; i < m_Body->m_nodes.size() && finite; ++i)
+        finite = std::isfinite(m_Body->m_nodes[i].m_x.length2()) && std::isfinite(m_Body->m_nodes[i].m_v.length2());
+    if (!finite)
+    {
+        // Nothing non-finite stays in the scene: the step is undone.
+        KitError("Physics: a cloth's step gave values that are not finite; the cloth is stopped where it was");
+        for (int i = 0; i < m_Body->m_nodes.size(); ++i)
+        {
+            m_Body->m_nodes[i].m_x = m_Body->m_nodes[i].m_q = before[static_cast<size_t>(i)];
+            m_Body->m_nodes[i].m_v.setZero();
+            m_Body->m_nodes[i].m_f.setZero();
+        }
+    }
     HoldAttached();
     ReleaseOverstretchedAttachments();
     Tear();

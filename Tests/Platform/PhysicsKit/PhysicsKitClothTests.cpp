@@ -496,6 +496,18 @@ TEST(PhysicsKitClothTests, PressureInflatesAClosedCloth)
     EXPECT_GT(radius(200.0f), 1.01f);
 }
 
+TEST(PhysicsKitClothTests, PressureOnAnOpenClothLeavesItFinite)
+{
+    // A flat cloth encloses no volume; pressure on it must not divide by it.
+    HangingCloth h;
+    ASSERT_NE(h.cloth, nullptr);
+    h.cloth->setFlags(h.cloth->getFlags() | PhysicsKit::kClothPressure);
+    h.cloth->setPressure(5.0f);
+    StepCloth(*h.scene, 30);
+    EXPECT_TRUE(ClothAllFinite(h.buffers));
+    EXPECT_LT(h.buffers.positions[45].y, -0.3f) << "it still hangs";
+}
+
 TEST(PhysicsKitClothTests, RefusedDescriptionsAndValuesGiveAMessage)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
