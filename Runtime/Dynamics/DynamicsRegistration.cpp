@@ -2,6 +2,7 @@
 
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/Dynamics/Cloth.h"
+#include "Runtime/Dynamics/ClothRenderer.h"
 #include "Runtime/Dynamics/ConstantForce.h"
 #include "Runtime/Dynamics/MeshCollider.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
@@ -27,6 +28,7 @@ void RegisterDynamicsModuleOnlyClasses()
     VX_REGISTER_ENGINE_CLASS(PhysicMaterial, &PhysicMaterial::InitializeClass, nullptr, nullptr);
     VX_REGISTER_ENGINE_CLASS(Vexel::Cloth, &Vexel::Cloth::InitializeClass, nullptr, &Vexel::Cloth::CleanupClass);
     VX_REGISTER_ENGINE_CLASS(Vexel::InteractiveCloth, nullptr, nullptr, nullptr);
+    VX_REGISTER_ENGINE_CLASS(ClothRenderer, nullptr, nullptr, nullptr);
 }
 
 // The hooks run in class id order whatever the order of the lines.

@@ -1,14 +1,15 @@
 // Cloth components: the mesh arrays (welded vertices, the remap kept only
 // for seams), clamps and their messages, the step's random acceleration,
 // a cloth hanging from two colliders, attachments whose collider is gone,
-// tearing, pausing, damaged meshes, replay, and a cloth destroyed from
-// inside a trigger message.
+// tearing, pausing, damaged meshes, replay, a cloth destroyed from inside
+// a trigger message, and the renderer's buffer layout, bounds and pausing.
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <vector>
 
 #include "Runtime/Dynamics/Cloth.h"
+#include "Runtime/Dynamics/ClothRenderer.h"
 #include "Tests/Runtime/Dynamics/DynamicsComponentFixture.h"
 #include "Tests/Support/LogCapture.h"
 
@@ -479,5 +480,117 @@ TEST_F(ClothTest, DestroyingAClothInsideATriggerMessageIsSafe)
     EXPECT_EQ(victim, nullptr) << "the message came";
     EXPECT_EQ(GetDynamicsScene()->getNbCloths(), 0);
     Step(3);
+}
+
+TEST_F(ClothTest, TheRenderersBufferHoldsTheAskedChannelsTheClothHas)
+{
+    Mesh& withUV = MakeGrid(3);
+    Mesh& withoutUV = MakeClothMesh({{0, 0, 0}, {1, 0, 0}, {0, 0, 1}}, {0, 2, 1});
+    const uint32_t pos = 1u << kShaderChannelVertex, normal = 1u << kShaderChannelNormal,
+                   color = 1u << kShaderChannelColor, uv0 = 1u << kShaderChannelTexCoord0,
+                   uv1 = 1u << kShaderChannelTexCoord1, tangent = 1u << kShaderChannelTangent;
+    struct Case
+    {
+        const char* name;
+        Mesh* mesh;
+        uint32_t required;
+        uint32_t channels;
+        uint32_t missing;
+        int stride;
+        int normalOffset, colorOffset, uv0Offset;
+    };
+    const Case cases[] = {
+        {"position, normal, uv", &withUV, pos | normal | uv0, 0x0B, 0, 32, 12, -1, 24},
+        {"the same without uv", &withoutUV, pos | normal | uv0, 0x03, 0x08, 24, 12, -1, -1},
+        {"position and colour", &withUV, pos | color, 0x05, 0, 16, -1, 12, -1},
+        {"everything on a mesh with uv only", &withUV, pos | normal | color | uv0 | uv1 | tangent, 0x0F, 0x30, 36, 12,
+         24, 28},
+    };
+    for (const Case& c : cases)
+    {
+        Vexel::InteractiveCloth& cloth = MakeCloth(*c.mesh);
+        ASSERT_NE(cloth.GetKitCloth(), nullptr) << c.name;
+        const ClothVertexLayout layout = ClothRenderer::MakeLayout(cloth, c.required);
+        EXPECT_EQ(layout.channels, c.channels) << c.name;
+        EXPECT_EQ(layout.missing, c.missing) << c.name;
+        EXPECT_EQ(layout.data.streams[0].stride, c.stride) << c.name;
+        EXPECT_EQ(layout.data.streams[0].channelMask, c.channels) << c.name;
+        EXPECT_EQ(layout.data.vertexCount, static_cast<int>(cloth.GetRenderVertexCount())) << c.name;
+        EXPECT_EQ(layout.data.bufferSize, c.stride * layout.data.vertexCount) << c.name;
+        auto offset = [&](ShaderChannel ch) {
+            return layout.data.channels[ch].IsValid() ? layout.data.channels[ch].offset : -1;
+        };
+        EXPECT_EQ(offset(kShaderChannelVertex), 0) << c.name;
+        EXPECT_EQ(offset(kShaderChannelNormal), c.normalOffset) << c.name;
+        EXPECT_EQ(offset(kShaderChannelColor), c.colorOffset) << c.name;
+        EXPECT_EQ(offset(kShaderChannelTexCoord0), c.uv0Offset) << c.name;
+        EXPECT_FALSE(layout.data.channels[kShaderChannelTangent].IsValid()) << c.name;
+
+        // The bytes: each vertex's channels packed in channel order.
+        std::vector<uint8_t> bytes(static_cast<size_t>(layout.data.bufferSize));
+        ClothRenderer::FillVBO(bytes.data(), cloth, cloth.GetRenderVertexCount(), layout.channels);
+        for (uint32_t i = 0; i < cloth.GetRenderVertexCount(); ++i)
+        {
+            const uint8_t* vertex = bytes.data() + static_cast<size_t>(i) * static_cast<size_t>(c.stride);
+            EXPECT_EQ(std::memcmp(vertex, &cloth.GetRenderVertices()[i], 12), 0) << c.name << " " << i;
+            if (c.normalOffset >= 0)
+            {
+                EXPECT_EQ(std::memcmp(vertex + c.normalOffset, &cloth.GetRenderNormals()[i], 12), 0) << c.name;
+            }
+            if (c.colorOffset >= 0)
+            {
+                const uint8_t white[4] = {255, 255, 255, 255};
+                EXPECT_EQ(std::memcmp(vertex + c.colorOffset, white, 4), 0) << c.name << ": no colours become white";
+            }
+            if (c.uv0Offset >= 0)
+            {
+                EXPECT_EQ(std::memcmp(vertex + c.uv0Offset, &cloth.GetUV0()[i], 8), 0) << c.name;
+            }
+        }
+    }
+}
+
+TEST_F(ClothTest, AnInvisibleRendererSuspendsItsClothOnceUnlessToldNotTo)
+{
+    for (bool pause : {true, false})
+    {
+        Vexel::InteractiveCloth& cloth = MakeCloth(MakeGrid(3));
+        ClothRenderer& renderer = Add<ClothRenderer>(cloth.GetGameObject());
+        renderer.m_PauseWhenNotVisible = pause;
+        renderer.RendererBecameInvisible();
+        EXPECT_EQ(cloth.GetSuspendCount(), pause ? 1 : 0);
+        EXPECT_EQ(cloth.GetKitCloth()->isSleeping(), pause);
+        renderer.RendererBecameVisible();
+        EXPECT_EQ(cloth.GetSuspendCount(), 0);
+        EXPECT_FALSE(cloth.GetKitCloth()->isSleeping());
+    }
+}
+
+TEST_F(ClothTest, TheRenderersBoundsEncloseTheSimulatedVertices)
+{
+    BoxCollider& left = MakeBox("Left", Vector3f(0, 0, 0), Vector3f(0.1f, 0.1f, 0.1f));
+    Vexel::InteractiveCloth& cloth = MakeCloth(MakeGrid(), Vector3f::zero, {AttachTo(left)});
+    ClothRenderer& renderer = Add<ClothRenderer>(cloth.GetGameObject());
+    for (int i = 0; i < 20; ++i)
+    {
+        cloth.FixedUpdate();
+        Step();
+    }
+    renderer.UpdateClothVerticesFromPhysics();
+    EXPECT_EQ(cloth.GetReportedVertexCount(), 0u) << "taken up";
+    const AABB& bounds = renderer.GetClothBounds();
+    float lowest = 0.0f;
+    for (uint32_t i = 0; i < cloth.GetVertexCount(); ++i)
+    {
+        const Vector3f& v = cloth.GetRenderVertices()[i];
+        lowest = std::min(lowest, v.y);
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            EXPECT_GE(v[axis], bounds.GetMin()[axis] - 1e-5f);
+            EXPECT_LE(v[axis], bounds.GetMax()[axis] + 1e-5f);
+        }
+    }
+    EXPECT_NEAR(bounds.GetMin().y, lowest, 1e-5f);
+    EXPECT_NEAR(bounds.GetMax().y, 0.0f, 1e-4f) << "the attached corner is the highest";
 }
 }  // namespace ClothTests
