@@ -586,6 +586,11 @@ public:
     const ClothMesh& getClothMesh() const override { return *m_Mesh; }
     int getNbVertices() const override { return m_Body->m_nodes.size(); }
 
+    bool setConstrainPositions(const Vec3* positions, int count) override;
+    bool setConstrainNormals(const Vec3* normals, int count) override;
+    bool setConstrainCoefficients(const ClothConstrainCoefficients* coefficients, int count) override;
+    bool setPositions(const Vec3* positions, int count) override;
+
     bool Usable() const { return m_Body != nullptr; }
     void Step(float dt, const btVector3& gravity);
     void WriteResults();
@@ -602,6 +607,8 @@ private:
     void BuildLinks();
     void ApplyMaterialValues();
     void HoldAttached();
+    void HoldConstrained();
+    bool ConstraintUsable(const void* values, int count, const char* what) const;
     void Release(int node);
     void ReleaseOverstretchedAttachments();
     void Tear();
@@ -626,6 +633,8 @@ private:
     std::vector<uint16_t> m_Parents;  // per torn vertex, in order: the vertex it split from
     std::vector<float> m_Mass;        // per vertex, also while an attachment holds it
     std::vector<Attachment> m_Attachments;
+    std::vector<btVector3> m_ConstrainPositions, m_ConstrainNormals;
+    std::vector<ClothConstrainCoefficients> m_Coefficients;
     uint32_t m_Flags = 0;
     float m_Thickness, m_SelfCollisionThickness, m_Density, m_Bending, m_Stretching, m_Damping, m_Friction,
         m_Pressure, m_TearFactor, m_CollisionResponse, m_AttachmentResponse, m_AttachmentTearFactor;
@@ -775,6 +784,90 @@ void BulletCloth::putToSleep()
     m_Sleeping = true;
     for (int i = 0; i < m_Body->m_nodes.size(); ++i)
         m_Body->m_nodes[i].m_v.setZero();
+}
+
+bool BulletCloth::ConstraintUsable(const void* values, int count, const char* what) const
+{
+    if (!values || count != m_Body->m_nodes.size())
+    {
+        KitError(std::string("Physics: a cloth's ") + what + " must be given for each of its vertices; they are refused");
+        return false;
+    }
+    const float* f = static_cast<const float*>(values);
+    const size_t floats = static_cast<size_t>(count) * (std::string(what) == "constrain coefficients" ? 4u : 3u);
+    for (size_t i = 0; i < floats; ++i)
+    {
+        if (!std::isfinite(f[i]))
+        {
+            KitError(std::string("Physics: a cloth's ") + what + " hold a value that is not finite; they are refused");
+            return false;
+        }
+    }
+    return true;
+}
+
+bool BulletCloth::setConstrainPositions(const Vec3* positions, int count)
+{
+    if (!ConstraintUsable(positions, count, "constrain positions"))
+        return false;
+    m_ConstrainPositions.resize(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i)
+        m_ConstrainPositions[static_cast<size_t>(i)] = ToBt(positions[i]);
+    return true;
+}
+
+bool BulletCloth::setConstrainNormals(const Vec3* normals, int count)
+{
+    if (!ConstraintUsable(normals, count, "constrain normals"))
+        return false;
+    m_ConstrainNormals.resize(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i)
+        m_ConstrainNormals[static_cast<size_t>(i)] = ToBt(normals[i]);
+    return true;
+}
+
+bool BulletCloth::setConstrainCoefficients(const ClothConstrainCoefficients* coefficients, int count)
+{
+    static_assert(sizeof(ClothConstrainCoefficients) == 4 * sizeof(float), "four floats a vertex");
+    if (!ConstraintUsable(coefficients, count, "constrain coefficients"))
+        return false;
+    m_Coefficients.assign(coefficients, coefficients + count);
+    return true;
+}
+
+bool BulletCloth::setPositions(const Vec3* positions, int count)
+{
+    if (!ConstraintUsable(positions, count, "positions"))
+        return false;
+    for (int i = 0; i < count; ++i)
+    {
+        btSoftBody::Node& n = m_Body->m_nodes[i];
+        n.m_x = n.m_q = ToBt(positions[i]);
+        n.m_v.setZero();
+    }
+    return true;
+}
+
+void BulletCloth::HoldConstrained()
+{
+    const int count = m_Body->m_nodes.size();
+    if (static_cast<int>(m_ConstrainPositions.size()) != count || static_cast<int>(m_Coefficients.size()) != count)
+        return;
+    for (int i = 0; i < count; ++i)
+    {
+        btSoftBody::Node& n = m_Body->m_nodes[i];
+        const btVector3& p = m_ConstrainPositions[static_cast<size_t>(i)];
+        const float reach = std::max(m_Coefficients[static_cast<size_t>(i)].maxDistance, 0.0f);
+        const btVector3 away = n.m_x - p;
+        const float distance = away.length();
+        if (distance > reach)
+        {
+            const btVector3 outward = away / distance;
+            n.m_x = p + outward * reach;
+            // The velocity that would leave the sphere goes with the pull back.
+            n.m_v -= outward * std::max(n.m_v.dot(outward), 0.0f);
+        }
+    }
 }
 
 void BulletCloth::ApplyMaterialValues()
@@ -1120,6 +1213,7 @@ void BulletCloth::Step(float dt, const btVector3& gravity)
         }
     }
     HoldAttached();
+    HoldConstrained();
     ReleaseOverstretchedAttachments();
     Tear();
 }

@@ -328,6 +328,14 @@ enum : uint32_t
 
 struct ClothMesh;
 
+struct ClothConstrainCoefficients
+{
+    float maxDistance = 0.0f;
+    float maxDistanceBias = 0.0f;
+    float collisionSphereRadius = 0.0f;
+    float collisionSphereDistance = 0.0f;
+};
+
 // Where a cloth writes its results after each step: positions and normals
 // (tightly packed), 16-bit triangle indices, and per vertex its parent: the
 // vertex it split from when tearing made it, else itself. The counts
@@ -424,6 +432,19 @@ public:
     virtual int getNbAttachedVertices() const = 0;
     virtual const ClothMesh& getClothMesh() const = 0;
     virtual int getNbVertices() const = 0;
+
+    // Skinned cloths: per vertex a position (and a normal) it is held
+    // near, and how far it may move away from it. After each step a vertex
+    // further than its maxDistance from its constrain position is pulled
+    // back onto that sphere; a maxDistance below 0 counts as 0. The bias
+    // and the collision sphere values are kept with the coefficients, not
+    // simulated. setPositions moves the vertices there at once (velocities
+    // 0). Each refuses (with a message) a count other than the vertex
+    // count or a value that is not finite.
+    virtual bool setConstrainPositions(const Vec3* positions, int count) = 0;
+    virtual bool setConstrainNormals(const Vec3* normals, int count) = 0;
+    virtual bool setConstrainCoefficients(const ClothConstrainCoefficients* coefficients, int count) = 0;
+    virtual bool setPositions(const Vec3* positions, int count) = 0;
 
     void* userData = nullptr;
 };

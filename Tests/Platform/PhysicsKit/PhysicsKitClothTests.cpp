@@ -590,3 +590,64 @@ TEST(PhysicsKitClothTests, TheRecordingSceneWritesClothCalls)
     EXPECT_EQ(scene.CallsOf("releaseCloth"), std::vector<std::string>{"releaseCloth 9"});
 }
 }  // namespace
+
+namespace
+{
+TEST(PhysicsKitClothTests, ConstrainedVerticesStayWithinTheirMaximumDistances)
+{
+    // A free cloth under gravity whose vertices are held near their start:
+    // row j may move at most 0.1 · j away.
+    auto scene = PhysicsKit::CreateScene({});
+    const ClothGrid grid = MakeClothGrid(4, 1.0f);
+    PhysicsKit::ClothDesc desc;
+    desc.clothMesh = CookGrid(grid);
+    ClothBuffers buffers;
+    buffers.Prepare(desc, 1);
+    PhysicsKit::Cloth* cloth = scene->createCloth(desc);
+    ASSERT_NE(cloth, nullptr);
+    std::vector<PhysicsKit::ClothConstrainCoefficients> coefficients(16);
+    for (int i = 0; i < 16; ++i)
+        coefficients[static_cast<size_t>(i)].maxDistance = 0.1f * static_cast<float>(i / 4);
+    ASSERT_TRUE(cloth->setConstrainPositions(grid.points.data(), 16));
+    ASSERT_TRUE(cloth->setConstrainCoefficients(coefficients.data(), 16));
+    StepCloth(*scene, 50);
+    for (int i = 0; i < 16; ++i)
+    {
+        const auto& p = buffers.positions[static_cast<size_t>(i)];
+        const auto& q = grid.points[static_cast<size_t>(i)];
+        const float d = std::sqrt((p.x - q.x) * (p.x - q.x) + (p.y - q.y) * (p.y - q.y) + (p.z - q.z) * (p.z - q.z));
+        EXPECT_LE(d, 0.1f * static_cast<float>(i / 4) + 1e-5f) << i;
+        if (i >= 12)
+        {
+            EXPECT_GT(d, 0.25f) << "the free row fell as far as it may: " << i;
+        }
+    }
+    // Teleported to new constrain positions, the vertices start there.
+    std::vector<PhysicsKit::Vec3> moved = grid.points;
+    for (auto& p : moved)
+        p.y += 5.0f;
+    ASSERT_TRUE(cloth->setPositions(moved.data(), 16));
+    ASSERT_TRUE(cloth->setConstrainPositions(moved.data(), 16));
+    StepCloth(*scene, 1);
+    EXPECT_NEAR(buffers.positions[0].y, 5.0f, 1e-5f);
+    EXPECT_GT(buffers.positions[15].y, 4.6f);
+}
+
+TEST(PhysicsKitClothTests, ConstraintsOfTheWrongCountOrNotFiniteAreRefused)
+{
+    HangingCloth h;
+    ASSERT_NE(h.cloth, nullptr);
+    std::vector<PhysicsKit::Vec3> points(49);
+    std::vector<PhysicsKit::ClothConstrainCoefficients> coefficients(49);
+    ClothMessages messages;
+    EXPECT_FALSE(h.cloth->setConstrainPositions(points.data(), 48));
+    EXPECT_FALSE(h.cloth->setPositions(nullptr, 49));
+    points[7].y = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_FALSE(h.cloth->setConstrainNormals(points.data(), 49));
+    coefficients[3].maxDistance = std::numeric_limits<float>::infinity();
+    EXPECT_FALSE(h.cloth->setConstrainCoefficients(coefficients.data(), 49));
+    EXPECT_EQ(messages.lines.size(), 4u);
+    StepCloth(*h.scene, 5);
+    EXPECT_TRUE(ClothAllFinite(h.buffers));
+}
+}  // namespace
