@@ -8,6 +8,7 @@
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/PrimitiveColliders.h"
 #include "Runtime/Dynamics/Rigidbody.h"
+#include "Runtime/Dynamics/SkinnedCloth.h"
 #include "Runtime/Dynamics/TerrainCollider.h"
 
 void RegisterDynamicsBuildClasses()
@@ -29,6 +30,7 @@ void RegisterDynamicsModuleOnlyClasses()
     VX_REGISTER_ENGINE_CLASS(Vexel::Cloth, &Vexel::Cloth::InitializeClass, nullptr, &Vexel::Cloth::CleanupClass);
     VX_REGISTER_ENGINE_CLASS(Vexel::InteractiveCloth, nullptr, nullptr, nullptr);
     VX_REGISTER_ENGINE_CLASS(ClothRenderer, nullptr, nullptr, nullptr);
+    VX_REGISTER_ENGINE_CLASS(Vexel::SkinnedCloth, nullptr, nullptr, nullptr);
 }
 
 // The hooks run in class id order whatever the order of the lines.

@@ -4,7 +4,10 @@
 
 class Collider;
 class Collision;
+namespace Vexel
+{
 class Cloth;
+}
 class HeightField;
 class Matrix4x4f;
 class Mesh;
@@ -42,7 +45,7 @@ public:
     virtual void DeleteMemoryStream(MemoryStream* stream) = 0;
     virtual void ReleaseHeightField(NxHeightField& heightField) = 0;
     virtual NxHeightField* CreateNxHeightField(NxHeightFieldDesc& description) = 0;
-    virtual void SetUpSkinnedBuffersOnSkinnedCloth(Cloth& cloth, void* vertices, void* normals,
+    virtual void SetUpSkinnedBuffersOnSkinnedCloth(Vexel::Cloth& cloth, void* vertices, void* normals,
                                                    void* tangents, int count) = 0;
 
 protected:
