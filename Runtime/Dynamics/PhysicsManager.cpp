@@ -5,6 +5,7 @@
 // Sections: module state; report receivers; manager; step and reports;
 // ray casts.
 #include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/Dynamics/SkinnedCloth.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -280,6 +281,7 @@ void PhysicsManager::InitializeClass()
     gPlayerLoopCallbacks.PhysicsUpdate = &PhysicsUpdateSlot;
     gPlayerLoopCallbacks.PhysicsRefreshWhenPaused = &PhysicsRefreshWhenPausedSlot;
     gPlayerLoopCallbacks.PhysicsResetInterpolatedTransformPosition = &PhysicsResetInterpolatedTransformPositionSlot;
+    gPlayerLoopCallbacks.PhysicsSkinnedClothUpdate = &Vexel::UpdateSkinnedClothes;
     // Class initialisation runs again after every clean-up (each engine
     // start of a test program); the callback array keeps one entry.
     static bool registeredUnloadCallback = false;
@@ -298,6 +300,8 @@ void PhysicsManager::CleanupClass()
     gPlayerLoopCallbacks.PhysicsUpdate = nullptr;
     gPlayerLoopCallbacks.PhysicsRefreshWhenPaused = nullptr;
     gPlayerLoopCallbacks.PhysicsResetInterpolatedTransformPosition = nullptr;
+    gPlayerLoopCallbacks.PhysicsSkinnedClothUpdate = nullptr;
+    Vexel::ReleaseClothingScenes();
     delete gDynamics;
     gDynamics = nullptr;
     PhysicsKit::SetErrorOutput(nullptr);

@@ -22,14 +22,20 @@ struct ClothingScene
     std::vector<SkinnedCloth*> cloths;
 };
 
+// The slots of the cloth scenes; an empty slot has no scene.
 std::vector<ClothingScene>& ClothingScenes()
 {
-    static std::vector<ClothingScene> scenes;
+    static std::vector<ClothingScene> scenes(kMaxClothingScenes);
     return scenes;
 }
 
+float gClothingSmoothedFrameTime = 0.0f;
+std::vector<SkinnedMeshRenderer*> gClothingRenderers;
+
 ClothingScene* FindClothingScene(const PhysicsKit::Scene* scene)
 {
+    if (scene == nullptr)
+        return nullptr;
     for (ClothingScene& entry : ClothingScenes())
         if (entry.scene.get() == scene)
             return &entry;
@@ -47,13 +53,12 @@ uint32_t ClothingParticles(const ClothingScene& entry)
 void* SimulateClothingScene(void* data)
 {
     ClothingScene& entry = *static_cast<ClothingScene*>(data);
-    TimeManager& time = GetTimeManager();
-    const float frame = time.GetSmoothDeltaTime();
+    const float frame = gClothingSmoothedFrameTime;
     if (!(frame > 0.0f))
         return nullptr;
     // The cloths step once a frame: gravity and their accelerations are
     // scaled so that they feel what a fixed step would.
-    const float r = time.GetFixedDeltaTime() / frame;
+    const float r = GetTimeManager().GetFixedDeltaTime() / frame;
     const PhysicsManager* manager = GetPhysicsManagerPtr();
     const Vector3f gravity = manager != nullptr ? manager->GetGravity() : Vector3f(0, -9.81f, 0);
     entry.scene->setGravity(ToKit(gravity * r));
@@ -75,41 +80,70 @@ void* SimulateClothingScene(void* data)
 
 PhysicsKit::Scene* GetClothingScene()
 {
-    std::vector<ClothingScene>& scenes = ClothingScenes();
-    ClothingScene* best = nullptr;
-    for (ClothingScene& entry : scenes)
-        if (best == nullptr || ClothingParticles(entry) < ClothingParticles(*best))
-            best = &entry;
-    if ((best == nullptr || !best->cloths.empty()) && scenes.size() < static_cast<size_t>(kMaxClothingScenes))
+    ClothingScene* fewest = nullptr;
+    for (ClothingScene& entry : ClothingScenes())
     {
-        ClothingScene entry;
-        entry.scene = PhysicsKit::CreateScene({});
-        scenes.push_back(std::move(entry));
-        return scenes.back().scene.get();
+        if (entry.scene == nullptr)
+            entry.scene = PhysicsKit::CreateScene({});
+        const uint32_t particles = ClothingParticles(entry);
+        if (particles == 0)
+            return entry.scene.get();
+        if (fewest == nullptr || particles < ClothingParticles(*fewest))
+            fewest = &entry;
     }
-    return best->scene.get();
+    return fewest->scene.get();
 }
 
-int GetClothingSceneCount() { return static_cast<int>(ClothingScenes().size()); }
-
-void SimulateClothingScenes()
+int GetClothingSceneCount()
 {
+    int count = 0;
+    for (const ClothingScene& entry : ClothingScenes())
+        count += entry.scene != nullptr ? 1 : 0;
+    return count;
+}
+
+void UpdateSkinnedClothes()
+{
+    const float delta = GetTimeManager().GetDeltaTime();
+    gClothingSmoothedFrameTime =
+        gClothingSmoothedFrameTime == 0.0f ? delta : 0.01f * delta + 0.99f * gClothingSmoothedFrameTime;
     std::vector<ClothingScene>& scenes = ClothingScenes();
+    if (GetClothingSceneCount() == 0)
+        return;
+    SkinnedMeshRenderer::UpdateAllSkinnedMeshes(SkinnedMeshRenderer::kUpdateCloth, &gClothingRenderers);
     JobScheduler* scheduler = GetJobScheduler();
     const JobGroupID group = scheduler != nullptr ? scheduler->BeginGroup(static_cast<int>(scenes.size()))
                                                   : JobScheduler::kNoGroup;
     for (ClothingScene& entry : scenes)
     {
-        if (entry.cloths.empty())
+        if (entry.scene == nullptr)
             continue;
+        if (entry.cloths.empty())
+        {
+            entry.scene.reset();
+            continue;
+        }
         if (group == JobScheduler::kNoGroup || !scheduler->SubmitJob(group, &SimulateClothingScene, &entry, nullptr))
             SimulateClothingScene(&entry);
     }
+    // The main thread touches neither the cloths' arrays nor the renderers'
+    // buffers until every job is done.
     if (group != JobScheduler::kNoGroup)
         scheduler->WaitForGroup(group);
+    SkinnedMeshRenderer::UploadSkinnedClothes(gClothingRenderers);
+    gClothingRenderers.clear();
 }
 
-void ReleaseClothingScenes() { ClothingScenes().clear(); }
+void ReleaseClothingScenes()
+{
+    for (ClothingScene& entry : ClothingScenes())
+    {
+        for (SkinnedCloth* cloth : std::vector<SkinnedCloth*>(entry.cloths))
+            cloth->Cleanup();
+        entry.scene.reset();
+    }
+    gClothingSmoothedFrameTime = 0.0f;
+}
 
 SkinnedCloth::SkinnedCloth(MemLabelId label, ObjectCreationMode mode)
     : Cloth(label, mode), m_RootRotationInverse(Matrix3x3f::identity), m_LateUpdateNode(this)

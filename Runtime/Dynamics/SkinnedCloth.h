@@ -20,15 +20,17 @@ class SkinnedCloth;
 
 // The cloth scenes: at most this many, made on demand.
 constexpr int kMaxClothingScenes = 32;
-// The cloth scene with the fewest particles; a new one while the limit
-// allows and every scene holds a cloth.
+// For a new skinned cloth: the first scene whose cloths hold no particles
+// (made when its slot is empty), else the one with the fewest.
 PhysicsKit::Scene* GetClothingScene();
 int GetClothingSceneCount();
-// Steps every cloth scene once (one job each when a job scheduler exists)
-// and reads each cloth's result back into its renderer's buffer; returns
-// after all are done.
-void SimulateClothingScenes();
-// Releases the scenes (no cloth may be left in them).
+// The frame's skinned-cloth step: the renderers with cloth skin, every
+// cloth scene holding cloths is stepped by the smoothed frame time (one job
+// each when a job scheduler exists) and its cloths read back into their
+// renderers' buffers, which are uploaded once all jobs are done. Scenes
+// left without cloths are released.
+void UpdateSkinnedClothes();
+// Releases every cloth scene, the cloths in them losing their kit cloths.
 void ReleaseClothingScenes();
 
 class SkinnedCloth : public Cloth

@@ -110,7 +110,7 @@ TEST_F(SkinnedClothTest, TheFirstFramePinsTheClothToTheSkinAndWeldedVerticesRead
     cloth.SetUpSkinnedBuffers(&buffer[0].position, &buffer[0].normal, nullptr, sizeof(SkinnedVertex));
     EXPECT_FALSE(cloth.GetSetPositionsNext());
     Frame(0.02);
-    Vexel::SimulateClothingScenes();
+    Vexel::UpdateSkinnedClothes();
     // The blend starts at 0: every maximum distance is 0, so the cloth is
     // where the skin is despite gravity.
     for (size_t k = 0; k < 6; ++k)
@@ -151,7 +151,7 @@ TEST_F(SkinnedClothTest, TheBlendRisesOverATenthOfASecondAndLetsTheClothMove)
             buffer[static_cast<size_t>(i)] = {points[i], Vector3f(0, 1, 0)};
         cloth.SetUpSkinnedBuffers(&buffer[0].position, &buffer[0].normal, nullptr, sizeof(SkinnedVertex));
         Frame(0.05);
-        Vexel::SimulateClothingScenes();
+        Vexel::UpdateSkinnedClothes();
     }
     for (size_t k = 0; k < 6; ++k)
     {
@@ -187,8 +187,24 @@ TEST_F(SkinnedClothTest, DestroyedClothsLeaveTheirSceneAndTheRenderer)
     ASSERT_NE(cloth.GetKitCloth(), nullptr);
     Vexel::DestroyObjectHighLevel(&cloth);
     EXPECT_EQ(renderer->GetCloth(), nullptr);
-    // Stepping the scenes touches no destroyed cloth.
+    EXPECT_EQ(Vexel::GetClothingSceneCount(), 1);
+    // Stepping the scenes touches no destroyed cloth, and the scene left
+    // without cloths goes.
     Frame(0.02);
-    Vexel::SimulateClothingScenes();
+    Vexel::UpdateSkinnedClothes();
+    EXPECT_EQ(Vexel::GetClothingSceneCount(), 0);
+}
+
+TEST_F(SkinnedClothTest, ANewClothGoesToAnEmptySceneFirst)
+{
+    SkinnedMeshRenderer* first = nullptr;
+    SkinnedMeshRenderer* second = nullptr;
+    Vexel::SkinnedCloth& a = MakeSkinnedCloth(first);
+    Vexel::SkinnedCloth& b = MakeSkinnedCloth(second);
+    ASSERT_NE(a.GetKitCloth(), nullptr);
+    ASSERT_NE(b.GetKitCloth(), nullptr);
+    EXPECT_EQ(Vexel::GetClothingSceneCount(), 2) << "the first scene held particles";
+    EXPECT_EQ(first->GetCloth(), &a);
+    EXPECT_EQ(second->GetCloth(), &b);
 }
 }  // namespace SkinnedClothTests
