@@ -11,6 +11,7 @@
 #include "Runtime/Dynamics/Cloth.h"
 #include "Runtime/Dynamics/ClothRenderer.h"
 #include "Tests/Runtime/Dynamics/DynamicsComponentFixture.h"
+#include "Tests/Support/FakeNeighbours/MemoryTransferStreams.h"
 #include "Tests/Support/LogCapture.h"
 
 namespace ClothTests
@@ -592,5 +593,52 @@ TEST_F(ClothTest, TheRenderersBoundsEncloseTheSimulatedVertices)
     }
     EXPECT_NEAR(bounds.GetMin().y, lowest, 1e-5f);
     EXPECT_NEAR(bounds.GetMax().y, 0.0f, 1e-4f) << "the attached corner is the highest";
+}
+
+TEST_F(ClothTest, TheInteractiveClothsStoredFieldsRoundTripWithUnalignedAttachments)
+{
+    BoxCollider& a = MakeBox("A", Vector3f::zero, Vector3f(1, 1, 1));
+    BoxCollider& b = MakeBox("B", Vector3f::zero, Vector3f(1, 1, 1));
+    Vexel::GameObject& go = MakeNode("Stored", Vector3f::zero);
+    Vexel::InteractiveCloth& cloth = Add<Vexel::InteractiveCloth>(go);
+    cloth.m_BendingStiffness = 0.25f;
+    cloth.m_Thickness = 0.3f;
+    cloth.m_SelfCollision = true;
+    cloth.m_RandomAcceleration = Vector3f(1, 2, 3);
+    cloth.m_Density = 2.5f;
+    cloth.m_TearFactor = 0.75f;
+    cloth.m_AttachmentResponse = 0.6f;
+    auto written = [&](size_t attachments) {
+        cloth.m_AttachedColliders.clear();
+        for (size_t i = 0; i < attachments; ++i)
+        {
+            Vexel::ClothAttachment attachment = AttachTo(i % 2 ? b : a, i % 2 == 0);
+            attachment.m_TwoWayInteraction = i == 1;
+            cloth.m_AttachedColliders.push_back(attachment);
+        }
+        MemoryBinaryWrite writer;
+        cloth.Transfer(writer);
+        return writer.buffer;
+    };
+    const size_t one = written(1).size(), two = written(2).size(), three = written(3).size();
+    EXPECT_EQ(three - two, two - one);
+    EXPECT_EQ((two - one) % 4, 2u) << "each element is a pointer and two bytes, with no alignment between";
+
+    const std::vector<uint8_t> bytes = written(2);
+    Vexel::InteractiveCloth& copy = Add<Vexel::InteractiveCloth>(MakeNode("Copy", Vector3f::zero));
+    MemoryBinaryRead reader(bytes);
+    copy.Transfer(reader);
+    EXPECT_EQ(copy.m_BendingStiffness, 0.25f);
+    EXPECT_EQ(copy.m_Thickness, 0.3f);
+    EXPECT_TRUE(copy.m_SelfCollision);
+    EXPECT_EQ(copy.m_RandomAcceleration.z, 3.0f);
+    EXPECT_EQ(copy.m_Density, 2.5f);
+    EXPECT_EQ(copy.m_TearFactor, 0.75f);
+    EXPECT_EQ(copy.m_AttachmentResponse, 0.6f);
+    ASSERT_EQ(copy.m_AttachedColliders.size(), 2u);
+    EXPECT_EQ(copy.m_AttachedColliders[1].m_Collider.GetInstanceID(), b.GetInstanceID());
+    EXPECT_TRUE(copy.m_AttachedColliders[0].m_Tearable);
+    EXPECT_FALSE(copy.m_AttachedColliders[0].m_TwoWayInteraction);
+    EXPECT_TRUE(copy.m_AttachedColliders[1].m_TwoWayInteraction);
 }
 }  // namespace ClothTests
