@@ -16,6 +16,7 @@
 #include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <BulletDynamics/ConstraintSolver/btGeneric6DofSpring2Constraint.h>
+#include <BulletSoftBody/btSoftBody.h>
 #include <btBulletDynamicsCommon.h>
 
 namespace PhysicsKit
@@ -177,6 +178,7 @@ namespace
 {
 class BulletScene;
 class BulletActor;
+class BulletCloth;
 
 class BulletShape final : public Shape
 {
@@ -479,6 +481,11 @@ public:
     // removed first); false leaves the joint as it was.
     bool BuildJoint(BulletJoint& joint, const JointDesc& desc);
 
+    Cloth* createCloth(const ClothDesc& desc) override;
+    void releaseCloth(Cloth& cloth) override;
+    int getNbCloths() const override { return static_cast<int>(m_Cloths.size()); }
+    BulletShape* FindShape(uint64_t id) const { return LiveShape(id); }
+
     void DropFilteredPairs();
     // Static objects' boxes are otherwise refreshed only by the next step:
     // a query made before it would look where the shape was.
@@ -585,7 +592,790 @@ private:
     };
     std::vector<PendingBreak> m_PendingBreaks;
     UserNotify* m_Notify = nullptr;
+    std::vector<std::unique_ptr<BulletCloth>> m_Cloths;
 };
+
+// --- cloth -------------------------------------------------------------------
+
+// A cloth is a soft body of the library that the scene steps itself, after
+// the rigid bodies: its vertices follow the shapes they are attached to,
+// which have moved by then. Links are made from the triangles (stretching)
+// and across each pair of triangles sharing an edge (bending); their rest
+// lengths always come from the cooked mesh, so a tear that rebuilds them
+// keeps the cloth's shape.
+class BulletCloth final : public Cloth
+{
+public:
+    BulletCloth(BulletScene& scene, const ClothDesc& desc);
+
+    uint32_t getFlags() const override { return m_Flags; }
+    void setFlags(uint32_t flags) override;
+    void setThickness(float value) override { SetValue(m_Thickness, value, "thickness"); }
+    float getThickness() const override { return m_Thickness; }
+    void setSelfCollisionThickness(float value) override
+    {
+        SetValue(m_SelfCollisionThickness, value, "self-collision thickness");
+    }
+    void setBendingStiffness(float value) override;
+    float getBendingStiffness() const override { return m_Bending; }
+    void setStretchingStiffness(float value) override;
+    float getStretchingStiffness() const override { return m_Stretching; }
+    void setDampingCoefficient(float value) override;
+    float getDampingCoefficient() const override { return m_Damping; }
+    void setFriction(float value) override { SetValue(m_Friction, value, "friction"); }
+    float getFriction() const override { return m_Friction; }
+    void setPressure(float value) override;
+    float getPressure() const override { return m_Pressure; }
+    void setTearFactor(float value) override;
+    float getTearFactor() const override { return m_TearFactor; }
+    void setAttachmentTearFactor(float value) override;
+    void setAttachmentResponseCoefficient(float value) override
+    {
+        SetValue(m_AttachmentResponse, value, "attachment response");
+    }
+    void setCollisionResponseCoefficient(float value) override
+    {
+        SetValue(m_CollisionResponse, value, "collision response");
+    }
+    float getDensity() const override { return m_Density; }
+    void setExternalAcceleration(const Vec3& acceleration) override;
+    Vec3 getExternalAcceleration() const override { return m_Acceleration; }
+    bool isSleeping() const override { return m_Sleeping; }
+    void putToSleep() override;
+    void wakeUp(float) override { m_Sleeping = false; }
+    int attachToShape(Shape& shape, uint32_t attachmentFlags) override;
+    void detachFromShape(Shape& shape) override;
+    int getNbAttachedVertices() const override;
+    const ClothMesh& getClothMesh() const override { return *m_Mesh; }
+    int getNbVertices() const override { return m_Body->m_nodes.size(); }
+
+    bool setConstrainPositions(const Vec3* positions, int count) override;
+    bool setConstrainNormals(const Vec3* normals, int count) override;
+    bool setConstrainCoefficients(const ClothConstrainCoefficients* coefficients, int count) override;
+    bool setPositions(const Vec3* positions, int count) override;
+
+    bool Usable() const { return m_Body != nullptr; }
+    void Step(float dt, const btVector3& gravity);
+    void WriteResults();
+
+private:
+    struct Attachment
+    {
+        uint64_t shape = 0;
+        uint32_t flags = 0;
+        std::vector<std::pair<int, btVector3>> vertices;  // vertex, place in the shape's frame
+    };
+
+    bool SetValue(float& member, float value, const char* what);
+    void BuildLinks();
+    void ApplyMaterialValues();
+    void HoldAttached();
+    void HoldConstrained();
+    bool ConstraintUsable(const void* values, int count, const char* what) const;
+    void Release(int node);
+    void ReleaseOverstretchedAttachments();
+    void Tear();
+    bool SplitVertex(int node, const btVector3& across);
+    float RestLength(int a, int b) const
+    {
+        const Vec3& p = m_Mesh->points[static_cast<size_t>(m_Root[static_cast<size_t>(a)])];
+        const Vec3& q = m_Mesh->points[static_cast<size_t>(m_Root[static_cast<size_t>(b)])];
+        return (ToBt(p) - ToBt(q)).length();
+    }
+    int NodeIndex(const btSoftBody::Node* n) const { return static_cast<int>(n - &m_Body->m_nodes[0]); }
+
+    BulletScene& m_Scene;
+    std::shared_ptr<const ClothMesh> m_Mesh;
+    ClothMeshData m_Data;
+    btSoftBodyWorldInfo m_Info;
+    std::unique_ptr<btSoftBody> m_Body;
+    btSoftBody::Material* m_StretchMaterial = nullptr;
+    btSoftBody::Material* m_BendMaterial = nullptr;
+    int m_StructuralLinks = 0;
+    std::vector<uint32_t> m_Root;     // per vertex: the mesh vertex it came from
+    std::vector<uint16_t> m_Parents;  // per torn vertex, in order: the vertex it split from
+    std::vector<float> m_Mass;        // per vertex, also while an attachment holds it
+    std::vector<Attachment> m_Attachments;
+    std::vector<btVector3> m_ConstrainPositions, m_ConstrainNormals;
+    std::vector<ClothConstrainCoefficients> m_Coefficients;
+    uint32_t m_Flags = 0;
+    float m_Thickness, m_SelfCollisionThickness, m_Density, m_Bending, m_Stretching, m_Damping, m_Friction,
+        m_Pressure, m_TearFactor, m_CollisionResponse, m_AttachmentResponse, m_AttachmentTearFactor;
+    Vec3 m_Acceleration;
+    bool m_Sleeping = false;
+};
+
+BulletCloth::BulletCloth(BulletScene& scene, const ClothDesc& desc)
+    : m_Scene(scene),
+      m_Mesh(desc.clothMesh),
+      m_Data(desc.meshData),
+      m_Flags(desc.flags),
+      m_Thickness(desc.thickness),
+      m_SelfCollisionThickness(desc.selfCollisionThickness),
+      m_Density(desc.density),
+      m_Bending(desc.bendingStiffness),
+      m_Stretching(desc.stretchingStiffness),
+      m_Damping(desc.dampingCoefficient),
+      m_Friction(desc.friction),
+      m_Pressure(desc.pressure),
+      m_TearFactor(desc.tearFactor),
+      m_CollisionResponse(desc.collisionResponseCoefficient),
+      m_AttachmentResponse(desc.attachmentResponseCoefficient),
+      m_AttachmentTearFactor(desc.attachmentTearFactor),
+      m_Acceleration(desc.externalAcceleration)
+{
+    userData = desc.userData;
+    const size_t count = m_Mesh->points.size();
+    // Each vertex weighs a third of its triangles' area times the density.
+    m_Mass.assign(count, 0.0f);
+    double area = 0.0;
+    for (size_t t = 0; t + 2 < m_Mesh->triangles.size(); t += 3)
+    {
+        const uint32_t* v = &m_Mesh->triangles[t];
+        const btVector3 a = ToBt(m_Mesh->points[v[0]]), b = ToBt(m_Mesh->points[v[1]]),
+                        c = ToBt(m_Mesh->points[v[2]]);
+        const float third = 0.5f * (b - a).cross(c - a).length() / 3.0f;
+        area += 3.0 * third;
+        for (int k = 0; k < 3; ++k)
+            m_Mass[v[k]] += third * m_Density;
+    }
+    if (!(area > 1e-12))
+    {
+        KitError("Physics: a cloth mesh without area is refused");
+        return;
+    }
+    const float fallback = static_cast<float>(area) * m_Density / static_cast<float>(count);
+    for (float& m : m_Mass)
+        m = m > 0.0f ? m : fallback;
+    m_Info.air_density = 0;
+    m_Info.m_gravity = btVector3(0, 0, 0);
+    std::vector<btVector3> start(count);
+    std::vector<btScalar> masses(count);
+    for (size_t i = 0; i < count; ++i)
+    {
+        start[i] = ToBt(m_Mesh->points[i]);
+        masses[i] = m_Mass[i];
+    }
+    m_Body = std::make_unique<btSoftBody>(&m_Info, static_cast<int>(count), start.data(), masses.data());
+    m_StretchMaterial = m_Body->appendMaterial();
+    m_BendMaterial = m_Body->appendMaterial();
+    for (size_t t = 0; t + 2 < m_Mesh->triangles.size(); t += 3)
+        m_Body->appendFace(static_cast<int>(m_Mesh->triangles[t]), static_cast<int>(m_Mesh->triangles[t + 1]),
+                           static_cast<int>(m_Mesh->triangles[t + 2]));
+    m_Root.resize(count);
+    for (size_t i = 0; i < count; ++i)
+        m_Root[i] = static_cast<uint32_t>(i);
+    m_Body->m_cfg.piterations = std::clamp(desc.solverIterations, 1, 255);
+    m_Body->m_cfg.kVCF = 1;
+    BuildLinks();
+    ApplyMaterialValues();
+    if (desc.wakeUpCounter <= 0.0f)
+        m_Sleeping = true;
+    WriteResults();
+}
+
+bool BulletCloth::SetValue(float& member, float value, const char* what)
+{
+    if (!std::isfinite(value))
+    {
+        KitError(std::string("Physics: a cloth's ") + what + " is not finite; it is left as it was");
+        return false;
+    }
+    member = value;
+    return true;
+}
+
+void BulletCloth::setFlags(uint32_t flags)
+{
+    const bool relink = ((flags ^ m_Flags) & kClothBending) != 0;
+    m_Flags = flags;
+    if (relink)
+        BuildLinks();
+    ApplyMaterialValues();
+}
+
+void BulletCloth::setBendingStiffness(float value)
+{
+    if (SetValue(m_Bending, std::clamp(value, 0.0f, 1.0f), "bending stiffness"))
+    {
+        BuildLinks();
+        ApplyMaterialValues();
+    }
+}
+
+void BulletCloth::setStretchingStiffness(float value)
+{
+    // The library divides by the stiffness.
+    if (SetValue(m_Stretching, std::clamp(value, 1e-4f, 1.0f), "stretching stiffness"))
+        ApplyMaterialValues();
+}
+
+void BulletCloth::setDampingCoefficient(float value)
+{
+    if (SetValue(m_Damping, std::clamp(value, 0.0f, 1.0f), "damping"))
+        ApplyMaterialValues();
+}
+
+void BulletCloth::setPressure(float value)
+{
+    if (SetValue(m_Pressure, std::max(value, 0.0f), "pressure"))
+        ApplyMaterialValues();
+}
+
+void BulletCloth::setTearFactor(float value)
+{
+    SetValue(m_TearFactor, std::max(value, 1.0f), "tear factor");
+}
+
+void BulletCloth::setAttachmentTearFactor(float value)
+{
+    SetValue(m_AttachmentTearFactor, std::max(value, 1.0f), "attachment tear factor");
+}
+
+void BulletCloth::setExternalAcceleration(const Vec3& acceleration)
+{
+    if (!KitFinite(acceleration))
+    {
+        KitError("Physics: a cloth's acceleration is not finite; it is left as it was");
+        return;
+    }
+    m_Acceleration = acceleration;
+}
+
+void BulletCloth::putToSleep()
+{
+    m_Sleeping = true;
+    for (int i = 0; i < m_Body->m_nodes.size(); ++i)
+        m_Body->m_nodes[i].m_v.setZero();
+}
+
+bool BulletCloth::ConstraintUsable(const void* values, int count, const char* what) const
+{
+    if (!values || count != m_Body->m_nodes.size())
+    {
+        KitError(std::string("Physics: a cloth's ") + what + " must be given for each of its vertices; they are refused");
+        return false;
+    }
+    const float* f = static_cast<const float*>(values);
+    const size_t floats = static_cast<size_t>(count) * (std::string(what) == "constrain coefficients" ? 4u : 3u);
+    for (size_t i = 0; i < floats; ++i)
+    {
+        if (!std::isfinite(f[i]))
+        {
+            KitError(std::string("Physics: a cloth's ") + what + " hold a value that is not finite; they are refused");
+            return false;
+        }
+    }
+    return true;
+}
+
+bool BulletCloth::setConstrainPositions(const Vec3* positions, int count)
+{
+    if (!ConstraintUsable(positions, count, "constrain positions"))
+        return false;
+    m_ConstrainPositions.resize(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i)
+        m_ConstrainPositions[static_cast<size_t>(i)] = ToBt(positions[i]);
+    return true;
+}
+
+bool BulletCloth::setConstrainNormals(const Vec3* normals, int count)
+{
+    if (!ConstraintUsable(normals, count, "constrain normals"))
+        return false;
+    m_ConstrainNormals.resize(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i)
+        m_ConstrainNormals[static_cast<size_t>(i)] = ToBt(normals[i]);
+    return true;
+}
+
+bool BulletCloth::setConstrainCoefficients(const ClothConstrainCoefficients* coefficients, int count)
+{
+    static_assert(sizeof(ClothConstrainCoefficients) == 4 * sizeof(float), "four floats a vertex");
+    if (!ConstraintUsable(coefficients, count, "constrain coefficients"))
+        return false;
+    m_Coefficients.assign(coefficients, coefficients + count);
+    return true;
+}
+
+bool BulletCloth::setPositions(const Vec3* positions, int count)
+{
+    if (!ConstraintUsable(positions, count, "positions"))
+        return false;
+    for (int i = 0; i < count; ++i)
+    {
+        btSoftBody::Node& n = m_Body->m_nodes[i];
+        n.m_x = n.m_q = ToBt(positions[i]);
+        n.m_v.setZero();
+    }
+    return true;
+}
+
+void BulletCloth::HoldConstrained()
+{
+    const int count = m_Body->m_nodes.size();
+    if (static_cast<int>(m_ConstrainPositions.size()) != count || static_cast<int>(m_Coefficients.size()) != count)
+        return;
+    for (int i = 0; i < count; ++i)
+    {
+        btSoftBody::Node& n = m_Body->m_nodes[i];
+        const btVector3& p = m_ConstrainPositions[static_cast<size_t>(i)];
+        const float reach = std::max(m_Coefficients[static_cast<size_t>(i)].maxDistance, 0.0f);
+        const btVector3 away = n.m_x - p;
+        const float distance = away.length();
+        if (distance > reach)
+        {
+            const btVector3 outward = away / distance;
+            n.m_x = p + outward * reach;
+            // The velocity that would leave the sphere goes with the pull back.
+            n.m_v -= outward * std::max(n.m_v.dot(outward), 0.0f);
+        }
+    }
+}
+
+void BulletCloth::ApplyMaterialValues()
+{
+    m_StretchMaterial->m_kLST = std::max(m_Stretching, 1e-4f);
+    m_BendMaterial->m_kLST = std::max(m_Bending, 1e-4f);
+    m_Body->m_cfg.kDP = (m_Flags & kClothDamping) ? m_Damping : 0.0f;
+    m_Body->m_cfg.kPR = (m_Flags & kClothPressure) ? m_Pressure : 0.0f;
+    m_Body->updateLinkConstants();
+    // Pressure pushes on each vertex by its share of the area.
+    m_Body->updateArea();
+    m_Body->updateNormals();
+}
+
+void BulletCloth::BuildLinks()
+{
+    m_Body->m_links.resize(0);
+    std::set<std::pair<int, int>> edges;
+    std::map<std::pair<int, int>, std::vector<int>> opposite;  // edge → the third vertex of each triangle
+    for (int f = 0; f < m_Body->m_faces.size(); ++f)
+    {
+        const btSoftBody::Face& face = m_Body->m_faces[f];
+        const int v[3] = {NodeIndex(face.m_n[0]), NodeIndex(face.m_n[1]), NodeIndex(face.m_n[2])};
+        for (int k = 0; k < 3; ++k)
+        {
+            const auto edge = std::minmax(v[k], v[(k + 1) % 3]);
+            edges.insert(edge);
+            opposite[edge].push_back(v[(k + 2) % 3]);
+        }
+    }
+    for (const auto& e : edges)
+        m_Body->appendLink(e.first, e.second, m_StretchMaterial, false);
+    m_StructuralLinks = m_Body->m_links.size();
+    if ((m_Flags & kClothBending) && m_Bending > 0.0f)
+    {
+        std::set<std::pair<int, int>> across;
+        for (const auto& [edge, third] : opposite)
+        {
+            for (size_t i = 0; i + 1 < third.size(); ++i)
+            {
+                for (size_t j = i + 1; j < third.size(); ++j)
+                {
+                    if (third[i] != third[j])
+                        across.insert(std::minmax(third[i], third[j]));
+                }
+            }
+        }
+        for (const auto& e : across)
+        {
+            if (!edges.count(e))
+                m_Body->appendLink(e.first, e.second, m_BendMaterial, false);
+        }
+    }
+    for (int l = 0; l < m_Body->m_links.size(); ++l)
+    {
+        btSoftBody::Link& link = m_Body->m_links[l];
+        link.m_rl = RestLength(NodeIndex(link.m_n[0]), NodeIndex(link.m_n[1]));
+        link.m_c1 = link.m_rl * link.m_rl;
+    }
+    m_Body->updateLinkConstants();
+}
+
+namespace
+{
+bool ClothPointInShape(const BulletShape& shape, const btVector3& world)
+{
+    const btVector3 local = shape.WorldTransform().invXform(world);
+    constexpr float slack = 1e-4f;
+    if (auto* box = dynamic_cast<const btBoxShape*>(shape.shape.get()))
+    {
+        const btVector3 e = box->getHalfExtentsWithMargin();
+        return std::fabs(local.x()) <= e.x() + slack && std::fabs(local.y()) <= e.y() + slack &&
+               std::fabs(local.z()) <= e.z() + slack;
+    }
+    if (auto* sphere = dynamic_cast<const btSphereShape*>(shape.shape.get()))
+        return local.length() <= sphere->getRadius() + slack;
+    if (auto* capsule = dynamic_cast<const btCapsuleShape*>(shape.shape.get()))
+    {
+        const float h = capsule->getHalfHeight();
+        const btVector3 axis(0, std::clamp(local.y(), -h, h), 0);
+        return (local - axis).length() <= capsule->getRadius() + slack;
+    }
+    btVector3 lo, hi;
+    shape.shape->getAabb(shape.WorldTransform(), lo, hi);
+    return world.x() >= lo.x() && world.y() >= lo.y() && world.z() >= lo.z() && world.x() <= hi.x() &&
+           world.y() <= hi.y() && world.z() <= hi.z();
+}
+}  // namespace
+
+int BulletCloth::attachToShape(Shape& shape, uint32_t attachmentFlags)
+{
+    auto& s = static_cast<BulletShape&>(shape);
+    if (m_Scene.FindShape(s.id) != &s)
+    {
+        KitError("Physics: a cloth can only be attached to a shape of its own scene");
+        return 0;
+    }
+    Attachment attachment;
+    attachment.shape = s.id;
+    attachment.flags = attachmentFlags;
+    const btTransform frame = s.WorldTransform();
+    for (int i = 0; i < m_Body->m_nodes.size(); ++i)
+    {
+        const btVector3& x = m_Body->m_nodes[i].m_x;
+        if (ClothPointInShape(s, x))
+        {
+            attachment.vertices.emplace_back(i, frame.invXform(x));
+            m_Body->setMass(i, 0);
+            m_Body->m_nodes[i].m_v.setZero();
+        }
+    }
+    const int count = static_cast<int>(attachment.vertices.size());
+    if (count)
+    {
+        m_Attachments.push_back(std::move(attachment));
+        m_Body->updateLinkConstants();
+    }
+    return count;
+}
+
+void BulletCloth::Release(int node)
+{
+    for (const Attachment& a : m_Attachments)
+    {
+        for (const auto& v : a.vertices)
+        {
+            if (v.first == node)
+                return;  // another shape still holds it
+        }
+    }
+    m_Body->setMass(node, m_Mass[static_cast<size_t>(node)]);
+}
+
+void BulletCloth::detachFromShape(Shape& shape)
+{
+    const uint64_t id = static_cast<BulletShape&>(shape).id;
+    for (size_t i = 0; i < m_Attachments.size();)
+    {
+        if (m_Attachments[i].shape != id)
+        {
+            ++i;
+            continue;
+        }
+        Attachment gone = std::move(m_Attachments[i]);
+        m_Attachments.erase(m_Attachments.begin() + static_cast<std::ptrdiff_t>(i));
+        for (const auto& v : gone.vertices)
+            Release(v.first);
+    }
+    m_Body->updateLinkConstants();
+}
+
+int BulletCloth::getNbAttachedVertices() const
+{
+    std::set<int> held;
+    for (const Attachment& a : m_Attachments)
+    {
+        for (const auto& v : a.vertices)
+            held.insert(v.first);
+    }
+    return static_cast<int>(held.size());
+}
+
+void BulletCloth::HoldAttached()
+{
+    bool released = false;
+    for (size_t i = 0; i < m_Attachments.size();)
+    {
+        const BulletShape* shape = m_Scene.FindShape(m_Attachments[i].shape);
+        if (!shape)
+        {
+            Attachment gone = std::move(m_Attachments[i]);
+            m_Attachments.erase(m_Attachments.begin() + static_cast<std::ptrdiff_t>(i));
+            for (const auto& v : gone.vertices)
+                Release(v.first);
+            released = true;
+            continue;
+        }
+        const btTransform frame = shape->WorldTransform();
+        for (const auto& v : m_Attachments[i].vertices)
+        {
+            btSoftBody::Node& n = m_Body->m_nodes[v.first];
+            n.m_x = n.m_q = frame(v.second);
+            n.m_v.setZero();
+        }
+        ++i;
+    }
+    if (released)
+        m_Body->updateLinkConstants();
+}
+
+void BulletCloth::ReleaseOverstretchedAttachments()
+{
+    std::set<int> over;
+    for (int l = 0; l < m_StructuralLinks; ++l)
+    {
+        const btSoftBody::Link& link = m_Body->m_links[l];
+        if ((link.m_n[0]->m_x - link.m_n[1]->m_x).length() > m_AttachmentTearFactor * link.m_rl)
+        {
+            over.insert(NodeIndex(link.m_n[0]));
+            over.insert(NodeIndex(link.m_n[1]));
+        }
+    }
+    if (over.empty())
+        return;
+    std::vector<int> freed;
+    for (Attachment& a : m_Attachments)
+    {
+        if (!(a.flags & kClothAttachmentTearable))
+            continue;
+        for (size_t i = 0; i < a.vertices.size();)
+        {
+            if (over.count(a.vertices[i].first))
+            {
+                freed.push_back(a.vertices[i].first);
+                a.vertices.erase(a.vertices.begin() + static_cast<std::ptrdiff_t>(i));
+            }
+            else
+                ++i;
+        }
+    }
+    for (int node : freed)
+        Release(node);
+    if (!freed.empty())
+        m_Body->updateLinkConstants();
+}
+
+bool BulletCloth::SplitVertex(int node, const btVector3& across)
+{
+    // The triangles on the far side of a plane through the vertex, across
+    // the overstretched link, take a new copy of it.
+    const btVector3 at = m_Body->m_nodes[node].m_x;
+    std::vector<int> far, near;
+    for (int f = 0; f < m_Body->m_faces.size(); ++f)
+    {
+        const btSoftBody::Face& face = m_Body->m_faces[f];
+        int corner = -1;
+        for (int k = 0; k < 3; ++k)
+            corner = NodeIndex(face.m_n[k]) == node ? k : corner;
+        if (corner < 0)
+            continue;
+        const btVector3 centre = (face.m_n[0]->m_x + face.m_n[1]->m_x + face.m_n[2]->m_x) / 3.0f;
+        ((centre - at).dot(across) > 0.0f ? far : near).push_back(f);
+    }
+    if (far.empty() || near.empty())
+        return false;
+    const float half = m_Mass[static_cast<size_t>(node)] * 0.5f;
+    const btVector3 velocity = m_Body->m_nodes[node].m_v;
+    const bool held = m_Body->m_nodes[node].m_im == 0;
+    m_Mass[static_cast<size_t>(node)] = half;
+    m_Mass.push_back(half);
+    m_Body->appendNode(at, held ? 0 : half);
+    if (!held)
+        m_Body->setMass(node, half);
+    const int added = m_Body->m_nodes.size() - 1;
+    m_Body->m_nodes[added].m_v = velocity;
+    m_Root.push_back(m_Root[static_cast<size_t>(node)]);
+    m_Parents.push_back(static_cast<uint16_t>(node));
+    for (int f : far)
+    {
+        btSoftBody::Face& face = m_Body->m_faces[f];
+        for (int k = 0; k < 3; ++k)
+        {
+            if (NodeIndex(face.m_n[k]) == node)
+                face.m_n[k] = &m_Body->m_nodes[added];
+        }
+    }
+    return true;
+}
+
+void BulletCloth::Tear()
+{
+    if (!(m_Flags & kClothTearable) || !m_Mesh->tearable)
+        return;
+    struct Over
+    {
+        int a, b;
+    };
+    std::vector<Over> over;
+    for (int l = 0; l < m_StructuralLinks; ++l)
+    {
+        const btSoftBody::Link& link = m_Body->m_links[l];
+        if ((link.m_n[0]->m_x - link.m_n[1]->m_x).length() > m_TearFactor * link.m_rl)
+            over.push_back({NodeIndex(link.m_n[0]), NodeIndex(link.m_n[1])});
+    }
+    bool torn = false;
+    std::set<int> split;
+    for (const Over& o : over)
+    {
+        const uint32_t capacity = m_Data.parentIndices ? std::min(m_Data.maxVertices, m_Data.maxParentIndices) : 0u;
+        if (static_cast<uint32_t>(m_Body->m_nodes.size()) >= std::min(capacity, kMaxClothVertices))
+            break;
+        if (split.count(o.a) || split.count(o.b))
+            continue;
+        const btVector3 across = m_Body->m_nodes[o.b].m_x - m_Body->m_nodes[o.a].m_x;
+        if (SplitVertex(o.a, across) || SplitVertex(o.b, -across))
+        {
+            split.insert(o.a);
+            split.insert(o.b);
+            torn = true;
+        }
+    }
+    if (torn)
+    {
+        BuildLinks();
+        ApplyMaterialValues();
+    }
+}
+
+void BulletCloth::Step(float dt, const btVector3& gravity)
+{
+    HoldAttached();
+    if (m_Sleeping || (m_Flags & kClothStatic))
+        return;
+    m_Info.m_gravity = (m_Flags & kClothGravity) ? gravity : btVector3(0, 0, 0);
+    const btVector3 push = ToBt(m_Acceleration) * dt;
+    for (int i = 0; i < m_Body->m_nodes.size(); ++i)
+    {
+        if (m_Body->m_nodes[i].m_im > 0)
+            m_Body->m_nodes[i].m_v += push;
+    }
+    // Pressure acts on the enclosed volume: an open or flat cloth encloses
+    // none, and the library would divide by it.
+    const bool pressure = (m_Flags & kClothPressure) && m_Pressure > 0.0f;
+    m_Body->m_cfg.kPR = pressure && std::fabs(m_Body->getVolume()) > 1e-6f ? m_Pressure : 0.0f;
+    std::vector<btVector3> before(static_cast<size_t>(m_Body->m_nodes.size()));
+    for (int i = 0; i < m_Body->m_nodes.size(); ++i)
+        before[static_cast<size_t>(i)] = m_Body->m_nodes[i].m_x;
+    m_Body->predictMotion(dt);
+    m_Body->solveConstraints();
+    m_Body->integrateMotion();
+    bool finite = true;
+    for (int i = 0; i < m_Body->m_nodes.size() && finite; ++i)
+        finite = std::isfinite(m_Body->m_nodes[i].m_x.length2()) && std::isfinite(m_Body->m_nodes[i].m_v.length2());
+    if (!finite)
+    {
+        // Nothing non-finite stays in the scene: the step is undone.
+        KitError("Physics: a cloth's step gave values that are not finite; the cloth is stopped where it was");
+        for (int i = 0; i < m_Body->m_nodes.size(); ++i)
+        {
+            m_Body->m_nodes[i].m_x = m_Body->m_nodes[i].m_q = before[static_cast<size_t>(i)];
+            m_Body->m_nodes[i].m_v.setZero();
+            m_Body->m_nodes[i].m_f.setZero();
+        }
+    }
+    HoldAttached();
+    HoldConstrained();
+    ReleaseOverstretchedAttachments();
+    Tear();
+}
+
+void BulletCloth::WriteResults()
+{
+    const int nodes = m_Body->m_nodes.size();
+    const uint32_t vertices = std::min(static_cast<uint32_t>(nodes), m_Data.maxVertices);
+    std::vector<btVector3> normals(static_cast<size_t>(nodes), btVector3(0, 0, 0));
+    for (int f = 0; f < m_Body->m_faces.size(); ++f)
+    {
+        const btSoftBody::Face& face = m_Body->m_faces[f];
+        const btVector3 n = (face.m_n[1]->m_x - face.m_n[0]->m_x).cross(face.m_n[2]->m_x - face.m_n[0]->m_x);
+        for (int k = 0; k < 3; ++k)
+            normals[static_cast<size_t>(NodeIndex(face.m_n[k]))] += n;
+    }
+    for (uint32_t i = 0; i < vertices; ++i)
+    {
+        m_Data.verticesPos[i] = FromBt(m_Body->m_nodes[static_cast<int>(i)].m_x);
+        if (m_Data.verticesNormal)
+        {
+            const btVector3& n = normals[i];
+            m_Data.verticesNormal[i] = n.length2() > 1e-24f ? FromBt(n.normalized()) : Vec3{};
+        }
+    }
+    *m_Data.numVertices = vertices;
+    uint32_t indices = 0;
+    for (int f = 0; f < m_Body->m_faces.size() && indices + 3 <= m_Data.maxIndices; ++f)
+    {
+        for (int k = 0; k < 3; ++k)
+            m_Data.indices[indices++] = static_cast<uint16_t>(NodeIndex(m_Body->m_faces[f].m_n[k]));
+    }
+    *m_Data.numIndices = indices;
+    if (m_Data.parentIndices && m_Data.numParentIndices)
+    {
+        const uint32_t original = static_cast<uint32_t>(m_Mesh->points.size());
+        const uint32_t parents = std::min(vertices, m_Data.maxParentIndices);
+        for (uint32_t i = 0; i < parents; ++i)
+            m_Data.parentIndices[i] = i < original ? static_cast<uint16_t>(i) : m_Parents[i - original];
+        *m_Data.numParentIndices = parents;
+    }
+}
+
+Cloth* BulletScene::createCloth(const ClothDesc& desc)
+{
+    if (!desc.clothMesh || desc.clothMesh->points.empty() || desc.clothMesh->triangles.empty())
+    {
+        KitError("Physics: a cloth needs a cloth mesh; the cloth is refused");
+        return nullptr;
+    }
+    const float values[] = {desc.thickness,
+                            desc.selfCollisionThickness,
+                            desc.density,
+                            desc.bendingStiffness,
+                            desc.stretchingStiffness,
+                            desc.dampingCoefficient,
+                            desc.friction,
+                            desc.pressure,
+                            desc.tearFactor,
+                            desc.collisionResponseCoefficient,
+                            desc.attachmentResponseCoefficient,
+                            desc.attachmentTearFactor,
+                            desc.wakeUpCounter};
+    for (float v : values)
+    {
+        if (!std::isfinite(v))
+        {
+            KitError("Physics: a cloth description holds a value that is not finite; the cloth is refused");
+            return nullptr;
+        }
+    }
+    if (!KitFinite(desc.externalAcceleration) || !(desc.density > 0.0f) || !(desc.stretchingStiffness > 0.0f) ||
+        desc.stretchingStiffness > 1.0f || desc.bendingStiffness < 0.0f || desc.bendingStiffness > 1.0f ||
+        desc.dampingCoefficient < 0.0f || desc.dampingCoefficient > 1.0f || desc.pressure < 0.0f ||
+        desc.tearFactor <= 1.0f || desc.attachmentTearFactor <= 1.0f)
+    {
+        KitError("Physics: a cloth description holds a value out of range; the cloth is refused");
+        return nullptr;
+    }
+    const ClothMeshData& data = desc.meshData;
+    if (!data.verticesPos || !data.numVertices || !data.indices || !data.numIndices ||
+        data.maxVertices < desc.clothMesh->points.size() || data.maxIndices < desc.clothMesh->triangles.size())
+    {
+        KitError("Physics: a cloth's result buffers are missing or too small for its mesh; the cloth is refused");
+        return nullptr;
+    }
+    auto cloth = std::make_unique<BulletCloth>(*this, desc);
+    if (!cloth->Usable())
+        return nullptr;
+    m_Cloths.push_back(std::move(cloth));
+    return m_Cloths.back().get();
+}
+
+void BulletScene::releaseCloth(Cloth& cloth)
+{
+    auto it = std::find_if(m_Cloths.begin(), m_Cloths.end(), [&](const auto& p) { return p.get() == &cloth; });
+    if (it != m_Cloths.end())
+        m_Cloths.erase(it);
+}
 
 bool BulletScene::Filter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const
 {
@@ -1120,6 +1910,8 @@ void BulletScene::simulate(float dt)
     ApplyWheelForces(dt);
     m_World->stepSimulation(dt, 0, dt);
     FindBrokenJoints(dt);
+    for (auto& cloth : m_Cloths)
+        cloth->Step(dt, m_World->getGravity());
     GatherReports(dt);
 }
 
@@ -1235,6 +2027,8 @@ void BulletScene::fetchResults()
     if (m_Delivering)
         return;
     m_Delivering = true;
+    for (auto& cloth : m_Cloths)
+        cloth->WriteResults();
     std::vector<PendingTrigger> triggers;
     triggers.swap(m_PendingTriggers);
     std::vector<PendingContact> contacts;
@@ -1292,6 +2086,7 @@ void BulletScene::fetchResults()
     for (BulletJoint* j : laterJoints)
         ReleaseJointNow(*j);
 }
+
 
 // --- queries ---------------------------------------------------------------
 

@@ -3,8 +3,9 @@
 // index and the reports it raises after a step; scene queries cast rays and
 // collect shapes in a box.
 //
-// Sections: plain values; descriptions; reports; Shape; Actor; Scene;
-// streams and mesh cooking; material combining; error output.
+// Sections: plain values; descriptions; reports; Shape; Actor; cloth;
+// Scene; streams and mesh cooking; cloth meshes; material combining; error
+// output.
 //
 // Values from outside (poses, sizes, masses, forces) are checked where they
 // enter the kit: a non-finite value refuses the call, a size below the
@@ -507,6 +508,152 @@ public:
     void* userData = nullptr;
 };
 
+// --- cloth -----------------------------------------------------------------
+
+// Cloth flags.
+enum : uint32_t
+{
+    kClothPressure = 0x1,
+    kClothStatic = 0x2,
+    kClothDisableCollision = 0x4,
+    kClothSelfCollision = 0x8,
+    kClothGravity = 0x20,
+    kClothBending = 0x40,
+    kClothDamping = 0x100,
+    kClothCollisionTwoWay = 0x200,
+    kClothTearable = 0x1000,
+};
+
+// Attachment flags.
+enum : uint32_t
+{
+    kClothAttachmentTwoWay = 1,
+    kClothAttachmentTearable = 2,
+};
+
+struct ClothMesh;
+
+struct ClothConstrainCoefficients
+{
+    float maxDistance = 0.0f;
+    float maxDistanceBias = 0.0f;
+    float collisionSphereRadius = 0.0f;
+    float collisionSphereDistance = 0.0f;
+};
+
+// Where a cloth writes its results after each step: positions and normals
+// (tightly packed), 16-bit triangle indices, and per vertex its parent: the
+// vertex it split from when tearing made it, else itself. The counts
+// receive how many entries were written; a buffer's maximum bounds what the
+// cloth may write (and how many vertices tearing may add: none without a
+// parent buffer). Normals and parent indices are optional.
+struct ClothMeshData
+{
+    Vec3* verticesPos = nullptr;
+    Vec3* verticesNormal = nullptr;
+    uint32_t maxVertices = 0;
+    uint32_t* numVertices = nullptr;
+    uint16_t* indices = nullptr;
+    uint32_t maxIndices = 0;
+    uint32_t* numIndices = nullptr;
+    uint16_t* parentIndices = nullptr;
+    uint32_t maxParentIndices = 0;
+    uint32_t* numParentIndices = nullptr;
+};
+
+// A cloth's description; the cloth's vertices start where the mesh's points
+// are, in world space. Density is mass per area. The tear factors are the
+// stretch (length over rest length) at which a link, or an attachment's
+// link, tears; they are above 1.
+struct ClothDesc
+{
+    std::shared_ptr<const ClothMesh> clothMesh;
+    ClothMeshData meshData;
+    float thickness = 0.01f;
+    float selfCollisionThickness = 0.2f;
+    float density = 1.0f;
+    float bendingStiffness = 1.0f;
+    float stretchingStiffness = 1.0f;
+    float dampingCoefficient = 0.5f;
+    float friction = 0.5f;
+    float pressure = 1.0f;
+    float tearFactor = 1.5f;
+    float collisionResponseCoefficient = 0.2f;
+    float attachmentResponseCoefficient = 0.2f;
+    float attachmentTearFactor = 1.5f;
+    int solverIterations = 5;
+    Vec3 externalAcceleration;
+    float wakeUpCounter = 0.4f;
+    uint32_t flags = kClothGravity;
+    uint16_t collisionGroup = 0;
+    void* userData = nullptr;
+};
+
+// A cloth simulated in its scene's steps: stretching and bending links
+// between its vertices, damping, gravity and a constant acceleration,
+// pressure inside a closed mesh, tearing of overstretched links (a vertex
+// splits in two along the tear) and vertices held by shapes. The cloth
+// follows the shapes it is attached to but does not push them, and it does
+// not collide with the scene's shapes or with itself: the collision, self
+// collision, friction, thickness and collision response values are kept
+// and answered, nothing more.
+class Cloth
+{
+public:
+    virtual ~Cloth() = default;
+    virtual uint32_t getFlags() const = 0;
+    virtual void setFlags(uint32_t flags) = 0;
+    // Each setter refuses (with a message) a value that is not finite.
+    virtual void setThickness(float value) = 0;
+    virtual float getThickness() const = 0;
+    virtual void setSelfCollisionThickness(float value) = 0;
+    virtual void setBendingStiffness(float value) = 0;
+    virtual float getBendingStiffness() const = 0;
+    virtual void setStretchingStiffness(float value) = 0;
+    virtual float getStretchingStiffness() const = 0;
+    virtual void setDampingCoefficient(float value) = 0;
+    virtual float getDampingCoefficient() const = 0;
+    virtual void setFriction(float value) = 0;
+    virtual float getFriction() const = 0;
+    virtual void setPressure(float value) = 0;
+    virtual float getPressure() const = 0;
+    virtual void setTearFactor(float value) = 0;
+    virtual float getTearFactor() const = 0;
+    virtual void setAttachmentTearFactor(float value) = 0;
+    virtual void setAttachmentResponseCoefficient(float value) = 0;
+    virtual void setCollisionResponseCoefficient(float value) = 0;
+    virtual float getDensity() const = 0;
+    virtual void setExternalAcceleration(const Vec3& acceleration) = 0;
+    virtual Vec3 getExternalAcceleration() const = 0;
+    virtual bool isSleeping() const = 0;
+    virtual void putToSleep() = 0;
+    virtual void wakeUp(float wakeCounterValue) = 0;
+    // Fixes every vertex inside the shape to it, where it is now in the
+    // shape's frame. A tearable attachment lets go of a vertex whose links
+    // stretch beyond the attachment tear factor. Answers the number of
+    // vertices attached. A released shape's attachments end with it.
+    virtual int attachToShape(Shape& shape, uint32_t attachmentFlags) = 0;
+    virtual void detachFromShape(Shape& shape) = 0;
+    virtual int getNbAttachedVertices() const = 0;
+    virtual const ClothMesh& getClothMesh() const = 0;
+    virtual int getNbVertices() const = 0;
+
+    // Skinned cloths: per vertex a position (and a normal) it is held
+    // near, and how far it may move away from it. After each step a vertex
+    // further than its maxDistance from its constrain position is pulled
+    // back onto that sphere; a maxDistance below 0 counts as 0. The bias
+    // and the collision sphere values are kept with the coefficients, not
+    // simulated. setPositions moves the vertices there at once (velocities
+    // 0). Each refuses (with a message) a count other than the vertex
+    // count or a value that is not finite.
+    virtual bool setConstrainPositions(const Vec3* positions, int count) = 0;
+    virtual bool setConstrainNormals(const Vec3* normals, int count) = 0;
+    virtual bool setConstrainCoefficients(const ClothConstrainCoefficients* coefficients, int count) = 0;
+    virtual bool setPositions(const Vec3* positions, int count) = 0;
+
+    void* userData = nullptr;
+};
+
 class UserNotify
 {
 public:
@@ -581,6 +728,13 @@ public:
     // distance runs along the motion; false when nothing is met within it.
     virtual bool sweepCapsule(const Vec3& centre, float radius, float height, const Vec3& motion, uint32_t groupMask,
                               const Actor* ignore, RaycastHit& hit) = 0;
+
+    // Null, with a message, for a description without a cloth mesh, with a
+    // value that is not finite or out of range, or with result buffers too
+    // small for the mesh.
+    virtual Cloth* createCloth(const ClothDesc& desc) = 0;
+    virtual void releaseCloth(Cloth& cloth) = 0;
+    virtual int getNbCloths() const = 0;
 };
 
 // The scene over the rigid-body library.
@@ -750,6 +904,46 @@ std::shared_ptr<const HeightField> CreateHeightField(const HeightFieldDesc& desc
 // Fills a shape description with a cooked mesh (a convex shape or a
 // triangle mesh).
 void SetShapeMesh(ShapeDesc& shape, const CookedMesh& mesh);
+
+// --- cloth meshes --------------------------------------------------------
+
+// Cloth mesh flags.
+enum : uint32_t
+{
+    kClothMesh16BitIndices = 2,
+    kClothMeshTearable = 0x100,
+};
+
+// What a cloth mesh is cooked from: points and three indices a triangle
+// (16 or 32 bits wide, as the flags say, at the given strides in bytes).
+struct ClothMeshDesc
+{
+    uint32_t numVertices = 0;
+    const Vec3* points = nullptr;
+    uint32_t pointStrideBytes = sizeof(Vec3);
+    uint32_t numTriangles = 0;
+    const void* triangles = nullptr;
+    uint32_t triangleStrideBytes = 0;
+    uint32_t flags = 0;
+};
+
+// The largest cloth mesh: its indices are 16 bits wide.
+constexpr uint32_t kMaxClothVertices = 65536;
+
+struct ClothMesh
+{
+    std::vector<Vec3> points;
+    std::vector<uint32_t> triangles;
+    bool tearable = false;
+};
+
+// False (with a message) for a description without points or triangles,
+// more vertices than kMaxClothVertices, an index out of range, a triangle
+// that uses one vertex twice, or a point that is not finite.
+bool CookClothMesh(const ClothMeshDesc& desc, Stream& stream);
+// Null (with a message) for a stream that holds no cooked cloth mesh, or a
+// damaged one.
+std::shared_ptr<const ClothMesh> CreateClothMeshFromStream(const Stream& stream);
 
 // --- material combining -------------------------------------------------
 

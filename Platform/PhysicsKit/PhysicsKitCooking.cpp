@@ -192,4 +192,130 @@ void SetShapeMesh(ShapeDesc& shape, const CookedMesh& mesh)
     shape.points = mesh.points;
     shape.triangles = mesh.triangles;
 }
+
+// --- cloth meshes ------------------------------------------------------------
+
+namespace
+{
+constexpr uint32_t kCookedClothTag = 0x4D435658;  // "XVCM"
+
+CookMeshDesc CookClothAsMesh(const ClothMeshDesc& desc)
+{
+    CookMeshDesc mesh;
+    mesh.numVertices = desc.numVertices;
+    mesh.points = desc.points;
+    mesh.pointStrideBytes = desc.pointStrideBytes;
+    mesh.numTriangles = desc.numTriangles;
+    mesh.triangles = desc.triangles;
+    mesh.triangleStrideBytes = desc.triangleStrideBytes;
+    mesh.flags = (desc.flags & kClothMesh16BitIndices) ? uint32_t{kCook16BitIndices} : 0u;
+    return mesh;
+}
+
+bool ClothTriangleUsable(uint32_t a, uint32_t b, uint32_t c, uint32_t vertices)
+{
+    return a < vertices && b < vertices && c < vertices && a != b && b != c && a != c;
+}
+}  // namespace
+
+bool CookClothMesh(const ClothMeshDesc& desc, Stream& stream)
+{
+    const CookMeshDesc mesh = CookClothAsMesh(desc);
+    const uint32_t indexSize = (mesh.flags & kCook16BitIndices) ? 2 : 4;
+    if (desc.numVertices == 0 || !desc.points || desc.numVertices > kMaxClothVertices ||
+        desc.pointStrideBytes < sizeof(Vec3))
+    {
+        KitCookingError("Physics: a cloth mesh to cook has no points, too many, or a short stride");
+        return false;
+    }
+    if (desc.numTriangles == 0 || !desc.triangles || desc.numTriangles > kMaxCookedTriangles ||
+        desc.triangleStrideBytes < 3 * indexSize)
+    {
+        KitCookingError("Physics: a cloth mesh to cook has no triangles, too many, or a short stride");
+        return false;
+    }
+    for (uint32_t i = 0; i < desc.numVertices; ++i)
+    {
+        if (!CookFinite(CookPoint(mesh, i)))
+        {
+            KitCookingError("Physics: a cloth mesh to cook has a point that is not finite");
+            return false;
+        }
+    }
+    for (uint32_t t = 0; t < desc.numTriangles; ++t)
+    {
+        if (!ClothTriangleUsable(CookIndex(mesh, t, 0), CookIndex(mesh, t, 1), CookIndex(mesh, t, 2),
+                                 desc.numVertices))
+        {
+            KitCookingError("Physics: a cloth mesh to cook has a triangle with an index out of range or a "
+                            "vertex used twice");
+            return false;
+        }
+    }
+    stream.storeDword(kCookedClothTag).storeDword(kCookedVersion);
+    stream.storeDword((desc.flags & kClothMeshTearable) ? 1u : 0u);
+    stream.storeDword(desc.numVertices);
+    for (uint32_t i = 0; i < desc.numVertices; ++i)
+    {
+        const Vec3& p = CookPoint(mesh, i);
+        stream.storeFloat(p.x).storeFloat(p.y).storeFloat(p.z);
+    }
+    stream.storeDword(desc.numTriangles);
+    for (uint32_t t = 0; t < desc.numTriangles; ++t)
+    {
+        for (int c = 0; c < 3; ++c)
+            stream.storeDword(CookIndex(mesh, t, c));
+    }
+    return true;
+}
+
+std::shared_ptr<const ClothMesh> CreateClothMeshFromStream(const Stream& stream)
+{
+    if (stream.readDword() != kCookedClothTag || stream.readDword() != kCookedVersion)
+    {
+        KitCookingError("Physics: the stream holds no cooked cloth mesh");
+        return nullptr;
+    }
+    auto mesh = std::make_shared<ClothMesh>();
+    const uint32_t tearable = stream.readDword();
+    const uint32_t vertices = stream.readDword();
+    if (tearable > 1 || vertices == 0 || vertices > kMaxClothVertices)
+    {
+        KitCookingError("Physics: a cooked cloth mesh has no points or too many; the stream is damaged");
+        return nullptr;
+    }
+    mesh->tearable = tearable == 1;
+    mesh->points.reserve(vertices);
+    for (uint32_t i = 0; i < vertices; ++i)
+    {
+        Vec3 p;
+        p.x = stream.readFloat();
+        p.y = stream.readFloat();
+        p.z = stream.readFloat();
+        if (!CookFinite(p))
+        {
+            KitCookingError("Physics: a cooked cloth mesh has a point that is not finite; the stream is damaged");
+            return nullptr;
+        }
+        mesh->points.push_back(p);
+    }
+    const uint32_t triangles = stream.readDword();
+    if (triangles == 0 || triangles > kMaxCookedTriangles)
+    {
+        KitCookingError("Physics: a cooked cloth mesh has no triangles or too many; the stream is damaged");
+        return nullptr;
+    }
+    mesh->triangles.reserve(static_cast<size_t>(triangles) * 3);
+    for (uint32_t t = 0; t < triangles; ++t)
+    {
+        const uint32_t a = stream.readDword(), b = stream.readDword(), c = stream.readDword();
+        if (!ClothTriangleUsable(a, b, c, vertices))
+        {
+            KitCookingError("Physics: a cooked cloth mesh has a bad triangle; the stream is damaged");
+            return nullptr;
+        }
+        mesh->triangles.insert(mesh->triangles.end(), {a, b, c});
+    }
+    return mesh;
+}
 }  // namespace PhysicsKit

@@ -274,4 +274,35 @@ bool RecordingScene::sweepCapsule(const Vec3& centre, float radius, float height
            DescribeVec3(motion) + " " + RecHex(groupMask));
     return m_Inner->sweepCapsule(centre, radius, height, motion, groupMask, ignore, hit);
 }
+
+std::string DescribeCloth(const ClothDesc& cloth)
+{
+    std::string text = cloth.clothMesh ? "(" + std::to_string(cloth.clothMesh->points.size()) + " points," +
+                                             std::to_string(cloth.clothMesh->triangles.size() / 3) + " triangles" +
+                                             (cloth.clothMesh->tearable ? ",tearable" : "") + ")"
+                                       : std::string("(no mesh)");
+    text += " flags " + RecHex(cloth.flags) + " group " + std::to_string(cloth.collisionGroup);
+    text += " thickness " + RecNumber(cloth.thickness) + " " + RecNumber(cloth.selfCollisionThickness);
+    text += " density " + RecNumber(cloth.density) + " bending " + RecNumber(cloth.bendingStiffness) +
+            " stretching " + RecNumber(cloth.stretchingStiffness) + " damping " + RecNumber(cloth.dampingCoefficient);
+    text += " friction " + RecNumber(cloth.friction) + " pressure " + RecNumber(cloth.pressure) + " tear " +
+            RecNumber(cloth.tearFactor);
+    text += " response " + RecNumber(cloth.collisionResponseCoefficient) + " attachment " +
+            RecNumber(cloth.attachmentResponseCoefficient) + " " + RecNumber(cloth.attachmentTearFactor);
+    text += " buffers " + std::to_string(cloth.meshData.maxVertices) + " " + std::to_string(cloth.meshData.maxIndices) +
+            " " + std::to_string(cloth.meshData.maxParentIndices);
+    return text;
+}
+
+Cloth* RecordingScene::createCloth(const ClothDesc& desc)
+{
+    Record("createCloth " + DescribeCloth(desc));
+    return m_Inner->createCloth(desc);
+}
+
+void RecordingScene::releaseCloth(Cloth& cloth)
+{
+    Record("releaseCloth " + std::to_string(cloth.getNbVertices()));
+    m_Inner->releaseCloth(cloth);
+}
 }  // namespace PhysicsKit

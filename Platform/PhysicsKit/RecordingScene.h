@@ -61,6 +61,9 @@ public:
     void setUserNotify(UserNotify* notify) override;
     bool sweepCapsule(const Vec3& centre, float radius, float height, const Vec3& motion, uint32_t groupMask,
                       const Actor* ignore, RaycastHit& hit) override;
+    Cloth* createCloth(const ClothDesc& desc) override;
+    void releaseCloth(Cloth& cloth) override;
+    int getNbCloths() const override { return m_Inner->getNbCloths(); }
 
 private:
     void Record(std::string line) { calls.push_back(std::move(line)); }
@@ -72,4 +75,5 @@ std::string DescribeVec3(const Vec3& v);
 std::string DescribeShape(const ShapeDesc& shape);
 std::string DescribeActor(const ActorDesc& actor);
 std::string DescribeJoint(const JointDesc& joint);
+std::string DescribeCloth(const ClothDesc& cloth);
 }  // namespace PhysicsKit

@@ -3,6 +3,8 @@
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/Dynamics/CharacterController.h"
 #include "Runtime/Dynamics/CharacterJoint.h"
+#include "Runtime/Dynamics/Cloth.h"
+#include "Runtime/Dynamics/ClothRenderer.h"
 #include "Runtime/Dynamics/ConfigurableJoint.h"
 #include "Runtime/Dynamics/ConstantForce.h"
 #include "Runtime/Dynamics/FixedJoint.h"
@@ -12,6 +14,7 @@
 #include "Runtime/Dynamics/PrimitiveColliders.h"
 #include "Runtime/Dynamics/RaycastCollider.h"
 #include "Runtime/Dynamics/Rigidbody.h"
+#include "Runtime/Dynamics/SkinnedCloth.h"
 #include "Runtime/Dynamics/TerrainCollider.h"
 #include "Runtime/Dynamics/WheelCollider.h"
 
@@ -40,6 +43,10 @@ void RegisterDynamicsModuleOnlyClasses()
     VX_REGISTER_ENGINE_CLASS(Vexel::SpringJoint, nullptr, nullptr, nullptr);
     VX_REGISTER_ENGINE_CLASS(WheelCollider, nullptr, nullptr, nullptr);
     VX_REGISTER_ENGINE_CLASS(Vexel::ConfigurableJoint, nullptr, nullptr, nullptr);
+    VX_REGISTER_ENGINE_CLASS(Vexel::Cloth, &Vexel::Cloth::InitializeClass, nullptr, &Vexel::Cloth::CleanupClass);
+    VX_REGISTER_ENGINE_CLASS(Vexel::InteractiveCloth, nullptr, nullptr, nullptr);
+    VX_REGISTER_ENGINE_CLASS(ClothRenderer, nullptr, nullptr, nullptr);
+    VX_REGISTER_ENGINE_CLASS(Vexel::SkinnedCloth, nullptr, nullptr, nullptr);
 }
 
 // The hooks run in class id order whatever the order of the lines.

@@ -22,6 +22,7 @@
 #include "Runtime/Dynamics/PhysicsModule.h"
 #include "Runtime/Dynamics/PhysicsRaycast.h"
 #include "Runtime/Dynamics/Rigidbody.h"
+#include "Runtime/Dynamics/SkinnedCloth.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -319,6 +320,7 @@ void PhysicsManager::InitializeClass()
     gPlayerLoopCallbacks.PhysicsUpdate = &PhysicsUpdateSlot;
     gPlayerLoopCallbacks.PhysicsRefreshWhenPaused = &PhysicsRefreshWhenPausedSlot;
     gPlayerLoopCallbacks.PhysicsResetInterpolatedTransformPosition = &PhysicsResetInterpolatedTransformPositionSlot;
+    gPlayerLoopCallbacks.PhysicsSkinnedClothUpdate = &Vexel::UpdateSkinnedClothes;
     // Class initialisation runs again after every clean-up (each engine
     // start of a test program); the callback array keeps one entry.
     static bool registeredUnloadCallback = false;
@@ -341,6 +343,8 @@ void PhysicsManager::CleanupClass()
     // Controllers hold actors of the scene that goes next.
     CharacterController::CleanupControllerManager();
     Vexel::Joint::ForgetAllKitJoints();
+    gPlayerLoopCallbacks.PhysicsSkinnedClothUpdate = nullptr;
+    Vexel::ReleaseClothingScenes();
     delete gDynamics;
     gDynamics = nullptr;
     PhysicsKit::SetErrorOutput(nullptr);

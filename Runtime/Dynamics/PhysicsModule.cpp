@@ -10,6 +10,7 @@
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/PrimitiveColliders.h"
 #include "Runtime/Dynamics/Rigidbody.h"
+#include "Runtime/Dynamics/SkinnedCloth.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Mesh/TriStripper.h"
 #include "Runtime/Math/Matrix4x4.h"
@@ -213,7 +214,9 @@ NxHeightField* PhysicsModule::CreateNxHeightField(NxHeightFieldDesc& description
     return field != nullptr ? new NxHeightField{std::move(field)} : nullptr;
 }
 
-void PhysicsModule::SetUpSkinnedBuffersOnSkinnedCloth(Cloth&, void*, void*, void*, int)
+void PhysicsModule::SetUpSkinnedBuffersOnSkinnedCloth(Vexel::Cloth& cloth, void* vertices, void* normals,
+                                                      void* tangents, int stride)
 {
-    // This module builds no skinned cloth, so no cloth can ask for buffers.
+    if (IsDerivedFromClass<Vexel::SkinnedCloth>(&cloth))
+        static_cast<Vexel::SkinnedCloth&>(cloth).SetUpSkinnedBuffers(vertices, normals, tangents, stride);
 }

@@ -59,8 +59,10 @@ public:
     void DeleteMemoryStream(MemoryStream* stream) override;
     void ReleaseHeightField(NxHeightField& heightField) override;
     NxHeightField* CreateNxHeightField(NxHeightFieldDesc& description) override;
-    void SetUpSkinnedBuffersOnSkinnedCloth(Cloth& cloth, void* vertices, void* normals, void* tangents,
-                                           int count) override;
+    // Hands a skinned renderer's freshly skinned buffers (interleaved at
+    // stride bytes) to its cloth; other cloths take none.
+    void SetUpSkinnedBuffersOnSkinnedCloth(Vexel::Cloth& cloth, void* vertices, void* normals, void* tangents,
+                                           int stride) override;
 
     // The script side of collision records lives above this library; the
     // script bindings install it. Without one, records convert to null.

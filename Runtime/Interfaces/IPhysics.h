@@ -7,7 +7,10 @@
 
 class Collider;
 struct Collision;
+namespace Vexel
+{
 class Cloth;
+}
 class HeightField;
 class Matrix4x4f;
 class Mesh;
@@ -58,8 +61,8 @@ public:
     virtual void DeleteMemoryStream(MemoryStream* stream) = 0;
     virtual void ReleaseHeightField(NxHeightField& heightField) = 0;
     virtual NxHeightField* CreateNxHeightField(NxHeightFieldDesc& description) = 0;
-    virtual void SetUpSkinnedBuffersOnSkinnedCloth(Cloth& cloth, void* vertices, void* normals,
-                                                   void* tangents, int count) = 0;
+    virtual void SetUpSkinnedBuffersOnSkinnedCloth(Vexel::Cloth& cloth, void* vertices, void* normals,
+                                                   void* tangents, int stride) = 0;
 
 protected:
     ~IPhysics() = default;

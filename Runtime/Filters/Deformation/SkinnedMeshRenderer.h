@@ -18,7 +18,10 @@
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Math/Matrix4x4.h"
 
+namespace Vexel
+{
 class Cloth;
+}
 class GPUSkinningInfo;
 class Mesh;
 class VBO;
@@ -128,8 +131,8 @@ public:
     GPUSkinningInfo* GetGPUSkinningInfo() const { return m_GPUSkinningInfo; }
     const std::vector<uint8_t>& GetSkinnedVertices() const { return m_SkinnedVertices; }
     // Set by a physics cloth that reads this renderer's skinned vertices.
-    void SetCloth(Cloth* cloth) { m_Cloth = cloth; }
-    Cloth* GetCloth() const { return m_Cloth; }
+    void SetCloth(Vexel::Cloth* cloth) { m_Cloth = cloth; }
+    Vexel::Cloth* GetCloth() const { return m_Cloth; }
 
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer);
@@ -158,7 +161,7 @@ private:
     bool m_Visible = false;
     bool m_UpdateBeforeRendering = false;
     bool m_MeshWasModified = false;
-    Cloth* m_Cloth = nullptr;
+    Vexel::Cloth* m_Cloth = nullptr;
     VBO* m_VBO = nullptr;
     uint32_t m_AvailableChannels = 0;
     GPUSkinningInfo* m_GPUSkinningInfo = nullptr;

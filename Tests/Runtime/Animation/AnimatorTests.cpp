@@ -1070,186 +1070,6 @@ TEST_F(AnimatorTest, ARingOfFramesKeepsTheNewestAndPlaysTheLatestNotAfterTheTime
         {-1.0f, 3, 0.5f}, {0.0f, 3, 0.5f},  {0.5f, 3, 0.5f}, {0.6f, 3, 0.5f},
         {0.75f, 4, 0.75f}, {0.9f, 4, 0.75f}, {1.0f, 5, 1.0f}, {100.0f, 5, 1.0f},
         {std::nanf(""), 3, 0.5f},
-// Takes the built-in root motion as a component that moves its object
-// itself would: it notes what it was handed and, when told to, moves the
-// object half as far and says it applied the motion.
-class MotionTaker : public Vexel::Component
-{
-    VX_DECLARE_OBJECT(MotionTaker, Vexel::Component, 226, false)
-public:
-    MotionTaker(MemLabelId label, ObjectCreationMode mode) : Vexel::Component(label, mode) {}
-    static void InitializeClass()
-    {
-        Vexel::GameObject::RegisterMessageHandler(kClassID, kAnimatorMoveBuiltin, &OnMove, kMessageParamRootMotion);
-    }
-    static void OnMove(void* receiver, int, MessageData& data)
-    {
-        MotionTaker& self = *static_cast<MotionTaker*>(static_cast<Object*>(receiver));
-        RootMotionData& motion = *data.GetPointer<RootMotionData>();
-        self.handed.push_back(motion.deltaPosition);
-        self.gravity = motion.gravityWeight;
-        if (!self.apply)
-            return;
-        Transform& root = *self.GetGameObject().QueryComponent<Transform>();
-        root.SetPosition(root.GetPosition() + motion.deltaPosition * 0.5f);
-        motion.didApply = true;
-    }
-    std::vector<Vector3f> handed;
-    float gravity = -1.0f;
-    bool apply = false;
-};
-
-// A walker whose avatar names Body as its root-motion node: the clips move
-// Body forward and carry the same path as their motion curves, so the
-// object moves and Body keeps only its height.
-class AnimatorRootMotionTest : public AnimatorTest
-{
-protected:
-    void RegisterTestClasses() override
-    {
-        AnimatorTest::RegisterTestClasses();
-        RegisterInitializeClassCallback(MotionTaker::kClassID, &MotionTaker::RegisterClass,
-                                        &MotionTaker::InitializeClass, nullptr, nullptr);
-    }
-    // Body from (0, 1, 0) to (speed, 1, 0) over the looping second, and
-    // the motion curves (translation then rotation) after its curves.
-    AnimationClip& MakeWalkClip(const std::string& name, float speed)
-    {
-        AnimationClip& clip = MakeClip(name, {{"Body", {0, 1, 0}, {speed, 1, 0}}});
-        Kinetra::animation::ClipMuscleConstant* muscle = clip.GetRuntimeAsset();
-        Kinetra::memory::ChainedAllocator& alloc = clip.GetClipAllocator();
-        // Body's three curves, then MotionT (x rising with Body) and
-        // MotionQ (the identity).
-        const AnimationCurve forward = KinetraTest::LinearCurve({{0.0f, 0.0f}, {1.0f, speed}});
-        const AnimationCurve one = KinetraTest::LinearCurve({{0.0f, 1.0f}, {1.0f, 1.0f}});
-        const AnimationCurve zero = KinetraTest::LinearCurve({{0.0f, 0.0f}, {1.0f, 0.0f}});
-        const std::vector<const AnimationCurve*> pointers = {&forward, &one,  &zero, &forward, &zero,
-                                                             &zero,    &zero, &zero, &zero,    &one};
-        Kinetra::animation::Clip* data = alloc.Construct<Kinetra::animation::Clip>();
-        KinetraTest::FillClip(*data, alloc, {}, 0, KinetraTest::SampleCurves(pointers, 0.0f, 10.0f, 11), {});
-        muscle->m_Clip = data;
-        for (int i = 0; i < 7; ++i)
-            muscle->m_IndexArray[i] = 3 + i;
-        muscle->m_MotionStopX.t = math::float4(speed, 0, 0, 0);
-        return clip;
-    }
-
-    // Walk goes to Run on Go over half of Walk's length.
-    AnimatorController& MakeWalkController(AnimationClip& walk, AnimationClip& run)
-    {
-        using namespace ControllerBuilder;
-        AnimatorController& made = *NewObject<AnimatorController>();
-        made.SetName("Walker");
-        Kinetra::memory::ChainedAllocator& alloc = made.GetAllocator();
-        statemachine::StateConstant* walkState = State(alloc, "Walk", SingleClipTree(alloc, 0), {0}, 0);
-        statemachine::StateConstant* runState = State(alloc, "Run", SingleClipTree(alloc, 1), {1}, 1);
-        walkState->m_TransitionConstantCount = 1;
-        walkState->m_TransitionConstantArray =
-            Slots(alloc, {Transition(alloc, 1, 0.5f, Condition(alloc, statemachine::kConditionModeIf, "Go"))});
-        statemachine::StateMachineConstant* machine = alloc.Construct<statemachine::StateMachineConstant>(4);
-        machine->m_StateConstantCount = 2;
-        machine->m_StateConstantArray = Slots(alloc, {walkState, runState});
-        machine->m_MotionSetCount = 1;
-        animation::LayerConstant* layer = alloc.Construct<animation::LayerConstant>(4);
-        layer->m_StateMachineIndex = 0;
-        layer->m_DefaultWeight = 1.0f;
-        layer->m_BodyMask = human::HumanPoseMask::Full();
-        animation::ControllerConstant* constant = alloc.Construct<animation::ControllerConstant>(4);
-        constant->m_LayerCount = 1;
-        constant->m_LayerArray = Slots(alloc, {layer});
-        constant->m_StateMachineCount = 1;
-        constant->m_StateMachineArray = Slots(alloc, {machine});
-        ValueArrayConstant* values = CreateValueArrayConstant(kFloatType, 1, alloc);
-        values->m_ValueArray.Get()[0] = {crc32("Go"), 0, kBoolType, 0};
-        constant->m_Values = values;
-        constant->m_DefaultValues = CreateValueArray(values, alloc);
-        made.SetController(constant);
-        made.SetControllerSize(4096);
-        made.GetClipList().push_back(PPtr<AnimationClip>(&walk));
-        made.GetClipList().push_back(PPtr<AnimationClip>(&run));
-        made.AwakeFromLoad(kDefaultAwakeFromLoad);
-        return made;
-    }
-
-    // Root (id 0) and Body below it; Body carries the root motion, along
-    // the chain root to Body.
-    Avatar& MakeWalkerAvatar()
-    {
-        Avatar& made = *NewObject<Avatar>();
-        Kinetra::memory::ChainedAllocator& alloc = made.GetAllocator();
-        Kinetra::skeleton::Skeleton* skeleton = alloc.Construct<Kinetra::skeleton::Skeleton>(4);
-        skeleton->m_Count = 2;
-        skeleton->m_Node = ControllerBuilder::Array<Kinetra::skeleton::Node>(alloc, {{-1, -1}, {0, -1}});
-        skeleton->m_ID = ControllerBuilder::Array<uint32_t>(alloc, {0u, Kinetra::crc32("Body")});
-        Kinetra::skeleton::SkeletonPose* pose = alloc.Construct<Kinetra::skeleton::SkeletonPose>(4);
-        pose->m_Count = 2;
-        pose->m_X = ControllerBuilder::Array<math::xform>(alloc, {math::xform(), math::xform()});
-        Kinetra::animation::AvatarConstant* constant = alloc.Construct<Kinetra::animation::AvatarConstant>(16);
-        constant->m_AvatarSkeleton = skeleton;
-        constant->m_AvatarSkeletonPose = pose;
-        constant->m_DefaultPose = pose;
-        constant->m_RootMotionBoneIndex = 1;
-        constant->m_RootMotionSkeleton = skeleton;
-        constant->m_RootMotionSkeletonPose = pose;
-        constant->m_RootMotionSkeletonIndexCount = 2;
-        constant->m_RootMotionSkeletonIndexArray = ControllerBuilder::Array<int32_t>(alloc, {0, 1});
-        made.SetAsset(constant);
-        return made;
-    }
-
-    Animator& MakeWalker(const std::string& name, AnimatorController& with, Avatar& avatar)
-    {
-        Vexel::GameObject& go = Vexel::CreateGameObject(name, "Transform", nullptr);
-        AddChild(*go.QueryComponent<Transform>(), "Body");
-        Animator& animator = *NewObject<Animator>();
-        animator.SetRuntimeAnimatorController(&with);
-        animator.SetAvatar(&avatar);
-        go.AddComponentInternal(&animator);
-        animator.AwakeFromLoad(kDefaultAwakeFromLoad);
-        return animator;
-    }
-
-    void MakeWalkScene()
-    {
-        walk = &MakeWalkClip("Walk", 2.0f);
-        run = &MakeWalkClip("Run", 4.0f);
-        walkController = &MakeWalkController(*walk, *run);
-        avatar = &MakeWalkerAvatar();
-        walker = &MakeWalker("Walker", *walkController, *avatar);
-    }
-
-    static Transform& Root(Animator& a) { return *a.GetGameObject().QueryComponent<Transform>(); }
-
-    AnimationClip* walk = nullptr;
-    AnimationClip* run = nullptr;
-    AnimatorController* walkController = nullptr;
-    Avatar* avatar = nullptr;
-    Animator* walker = nullptr;
-};
-
-TEST_F(AnimatorRootMotionTest, TheClipsMotionMovesTheObjectAcrossATransition)
-{
-    MakeWalkScene();
-    ASSERT_TRUE(walker->HasControllerData());
-    ASSERT_EQ(walker->GetAvatarRoot(), &Root(*walker));
-    struct Row
-    {
-        double time;
-        bool go;
-        float step, x;
-    };
-    // Walk covers 2 m in its second, Run 4 m; Body keeps only its height.
-    const Row rows[] = {
-        {0.25, false, 0.5f, 0.5f},
-        // Go: the transition starts with no weight on Run.
-        {0.5, true, 0.5f, 1.0f},
-        // Half way: half of Walk's 0.5 m and half of Run's 1 m.
-        {0.75, true, 0.75f, 1.75f},
-        // Run alone from 0.25 to 0.75 of its second.
-        {1.25, true, 2.0f, 3.75f},
-        // Past Run's end: 0.25 s to its end and 0.15 s into the next loop
-        // (a frame of exactly half a loop could not tell a wrap).
-        {1.65, true, 1.6f, 5.35f},
     };
     for (const Row& row : rows)
     {
@@ -1615,6 +1435,192 @@ TEST_F(AnimatorTest, CurvesDriveTheFloatAndBoolFieldsOfAScript)
     ExpectNear(Vector3f(0.25f, 0, 0), Body(*rider).GetLocalPosition());
     FrameAt(0.6);
     EXPECT_NEAR(stride.length, 0.4f, 1e-4f);
+}
+
+// Takes the built-in root motion as a component that moves its object
+// itself would: it notes what it was handed and, when told to, moves the
+// object half as far and says it applied the motion.
+class MotionTaker : public Vexel::Component
+{
+    VX_DECLARE_OBJECT(MotionTaker, Vexel::Component, 226, false)
+public:
+    MotionTaker(MemLabelId label, ObjectCreationMode mode) : Vexel::Component(label, mode) {}
+    static void InitializeClass()
+    {
+        Vexel::GameObject::RegisterMessageHandler(kClassID, kAnimatorMoveBuiltin, &OnMove, kMessageParamRootMotion);
+    }
+    static void OnMove(void* receiver, int, MessageData& data)
+    {
+        MotionTaker& self = *static_cast<MotionTaker*>(static_cast<Object*>(receiver));
+        RootMotionData& motion = *data.GetPointer<RootMotionData>();
+        self.handed.push_back(motion.deltaPosition);
+        self.gravity = motion.gravityWeight;
+        if (!self.apply)
+            return;
+        Transform& root = *self.GetGameObject().QueryComponent<Transform>();
+        root.SetPosition(root.GetPosition() + motion.deltaPosition * 0.5f);
+        motion.didApply = true;
+    }
+    std::vector<Vector3f> handed;
+    float gravity = -1.0f;
+    bool apply = false;
+};
+
+// A walker whose avatar names Body as its root-motion node: the clips move
+// Body forward and carry the same path as their motion curves, so the
+// object moves and Body keeps only its height.
+class AnimatorRootMotionTest : public AnimatorTest
+{
+protected:
+    void RegisterTestClasses() override
+    {
+        AnimatorTest::RegisterTestClasses();
+        RegisterInitializeClassCallback(MotionTaker::kClassID, &MotionTaker::RegisterClass,
+                                        &MotionTaker::InitializeClass, nullptr, nullptr);
+    }
+    // Body from (0, 1, 0) to (speed, 1, 0) over the looping second, and
+    // the motion curves (translation then rotation) after its curves.
+    AnimationClip& MakeWalkClip(const std::string& name, float speed)
+    {
+        AnimationClip& clip = MakeClip(name, {{"Body", {0, 1, 0}, {speed, 1, 0}}});
+        Kinetra::animation::ClipMuscleConstant* muscle = clip.GetRuntimeAsset();
+        Kinetra::memory::ChainedAllocator& alloc = clip.GetClipAllocator();
+        // Body's three curves, then MotionT (x rising with Body) and
+        // MotionQ (the identity).
+        const AnimationCurve forward = KinetraTest::LinearCurve({{0.0f, 0.0f}, {1.0f, speed}});
+        const AnimationCurve one = KinetraTest::LinearCurve({{0.0f, 1.0f}, {1.0f, 1.0f}});
+        const AnimationCurve zero = KinetraTest::LinearCurve({{0.0f, 0.0f}, {1.0f, 0.0f}});
+        const std::vector<const AnimationCurve*> pointers = {&forward, &one,  &zero, &forward, &zero,
+                                                             &zero,    &zero, &zero, &zero,    &one};
+        Kinetra::animation::Clip* data = alloc.Construct<Kinetra::animation::Clip>();
+        KinetraTest::FillClip(*data, alloc, {}, 0, KinetraTest::SampleCurves(pointers, 0.0f, 10.0f, 11), {});
+        muscle->m_Clip = data;
+        for (int i = 0; i < 7; ++i)
+            muscle->m_IndexArray[i] = 3 + i;
+        muscle->m_MotionStopX.t = math::float4(speed, 0, 0, 0);
+        return clip;
+    }
+
+    // Walk goes to Run on Go over half of Walk's length.
+    AnimatorController& MakeWalkController(AnimationClip& walk, AnimationClip& run)
+    {
+        using namespace ControllerBuilder;
+        AnimatorController& made = *NewObject<AnimatorController>();
+        made.SetName("Walker");
+        Kinetra::memory::ChainedAllocator& alloc = made.GetAllocator();
+        statemachine::StateConstant* walkState = State(alloc, "Walk", SingleClipTree(alloc, 0), {0}, 0);
+        statemachine::StateConstant* runState = State(alloc, "Run", SingleClipTree(alloc, 1), {1}, 1);
+        walkState->m_TransitionConstantCount = 1;
+        walkState->m_TransitionConstantArray =
+            Slots(alloc, {Transition(alloc, 1, 0.5f, Condition(alloc, statemachine::kConditionModeIf, "Go"))});
+        statemachine::StateMachineConstant* machine = alloc.Construct<statemachine::StateMachineConstant>(4);
+        machine->m_StateConstantCount = 2;
+        machine->m_StateConstantArray = Slots(alloc, {walkState, runState});
+        machine->m_MotionSetCount = 1;
+        animation::LayerConstant* layer = alloc.Construct<animation::LayerConstant>(4);
+        layer->m_StateMachineIndex = 0;
+        layer->m_DefaultWeight = 1.0f;
+        layer->m_BodyMask = human::HumanPoseMask::Full();
+        animation::ControllerConstant* constant = alloc.Construct<animation::ControllerConstant>(4);
+        constant->m_LayerCount = 1;
+        constant->m_LayerArray = Slots(alloc, {layer});
+        constant->m_StateMachineCount = 1;
+        constant->m_StateMachineArray = Slots(alloc, {machine});
+        ValueArrayConstant* values = CreateValueArrayConstant(kFloatType, 1, alloc);
+        values->m_ValueArray.Get()[0] = {crc32("Go"), 0, kBoolType, 0};
+        constant->m_Values = values;
+        constant->m_DefaultValues = CreateValueArray(values, alloc);
+        made.SetController(constant);
+        made.SetControllerSize(4096);
+        made.GetClipList().push_back(PPtr<AnimationClip>(&walk));
+        made.GetClipList().push_back(PPtr<AnimationClip>(&run));
+        made.AwakeFromLoad(kDefaultAwakeFromLoad);
+        return made;
+    }
+
+    // Root (id 0) and Body below it; Body carries the root motion, along
+    // the chain root to Body.
+    Avatar& MakeWalkerAvatar()
+    {
+        Avatar& made = *NewObject<Avatar>();
+        Kinetra::memory::ChainedAllocator& alloc = made.GetAllocator();
+        Kinetra::skeleton::Skeleton* skeleton = alloc.Construct<Kinetra::skeleton::Skeleton>(4);
+        skeleton->m_Count = 2;
+        skeleton->m_Node = ControllerBuilder::Array<Kinetra::skeleton::Node>(alloc, {{-1, -1}, {0, -1}});
+        skeleton->m_ID = ControllerBuilder::Array<uint32_t>(alloc, {0u, Kinetra::crc32("Body")});
+        Kinetra::skeleton::SkeletonPose* pose = alloc.Construct<Kinetra::skeleton::SkeletonPose>(4);
+        pose->m_Count = 2;
+        pose->m_X = ControllerBuilder::Array<math::xform>(alloc, {math::xform(), math::xform()});
+        Kinetra::animation::AvatarConstant* constant = alloc.Construct<Kinetra::animation::AvatarConstant>(16);
+        constant->m_AvatarSkeleton = skeleton;
+        constant->m_AvatarSkeletonPose = pose;
+        constant->m_DefaultPose = pose;
+        constant->m_RootMotionBoneIndex = 1;
+        constant->m_RootMotionSkeleton = skeleton;
+        constant->m_RootMotionSkeletonPose = pose;
+        constant->m_RootMotionSkeletonIndexCount = 2;
+        constant->m_RootMotionSkeletonIndexArray = ControllerBuilder::Array<int32_t>(alloc, {0, 1});
+        made.SetAsset(constant);
+        return made;
+    }
+
+    Animator& MakeWalker(const std::string& name, AnimatorController& with, Avatar& avatar)
+    {
+        Vexel::GameObject& go = Vexel::CreateGameObject(name, "Transform", nullptr);
+        AddChild(*go.QueryComponent<Transform>(), "Body");
+        Animator& animator = *NewObject<Animator>();
+        animator.SetRuntimeAnimatorController(&with);
+        animator.SetAvatar(&avatar);
+        go.AddComponentInternal(&animator);
+        animator.AwakeFromLoad(kDefaultAwakeFromLoad);
+        return animator;
+    }
+
+    void MakeWalkScene()
+    {
+        walk = &MakeWalkClip("Walk", 2.0f);
+        run = &MakeWalkClip("Run", 4.0f);
+        walkController = &MakeWalkController(*walk, *run);
+        avatar = &MakeWalkerAvatar();
+        walker = &MakeWalker("Walker", *walkController, *avatar);
+    }
+
+    static Transform& Root(Animator& a) { return *a.GetGameObject().QueryComponent<Transform>(); }
+
+    AnimationClip* walk = nullptr;
+    AnimationClip* run = nullptr;
+    AnimatorController* walkController = nullptr;
+    Avatar* avatar = nullptr;
+    Animator* walker = nullptr;
+};
+
+TEST_F(AnimatorRootMotionTest, TheClipsMotionMovesTheObjectAcrossATransition)
+{
+    MakeWalkScene();
+    ASSERT_TRUE(walker->HasControllerData());
+    ASSERT_EQ(walker->GetAvatarRoot(), &Root(*walker));
+    struct Row
+    {
+        double time;
+        bool go;
+        float step, x;
+    };
+    // Walk covers 2 m in its second, Run 4 m; Body keeps only its height.
+    const Row rows[] = {
+        {0.25, false, 0.5f, 0.5f},
+        // Go: the transition starts with no weight on Run.
+        {0.5, true, 0.5f, 1.0f},
+        // Half way: half of Walk's 0.5 m and half of Run's 1 m.
+        {0.75, true, 0.75f, 1.75f},
+        // Run alone from 0.25 to 0.75 of its second.
+        {1.25, true, 2.0f, 3.75f},
+        // Past Run's end: 0.25 s to its end and 0.15 s into the next loop
+        // (a frame of exactly half a loop could not tell a wrap).
+        {1.65, true, 1.6f, 5.35f},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.time);
         if (row.go)
         {
             EXPECT_EQ(walker->SetBool(Kinetra::crc32("Go"), true), Animator::kGetSetSuccess);

@@ -1,0 +1,653 @@
+// Cloth in the physics kit: cloth mesh cooking and its damaged forms, a
+// cloth hanging from attached corners, attachments let go, tearing,
+// pressure, sleeping, refused descriptions and replay determinism.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Platform/PhysicsKit/PhysicsKit.h"
+#include "Platform/PhysicsKit/RecordingScene.h"
+
+namespace
+{
+constexpr float kClothStep = 0.02f;
+
+class ClothTestStream : public PhysicsKit::Stream
+{
+public:
+    std::vector<unsigned char> bytes;
+    mutable size_t readPos = 0;
+
+    uint8_t readByte() const override { return Read<uint8_t>(); }
+    uint16_t readWord() const override { return Read<uint16_t>(); }
+    uint32_t readDword() const override { return Read<uint32_t>(); }
+    float readFloat() const override { return Read<float>(); }
+    double readDouble() const override { return Read<double>(); }
+    void readBuffer(void* buffer, uint32_t size) const override
+    {
+        if (readPos + size > bytes.size())
+            return;
+        std::memcpy(buffer, bytes.data() + readPos, size);
+        readPos += size;
+    }
+    Stream& storeByte(uint8_t v) override { return storeBuffer(&v, 1); }
+    Stream& storeWord(uint16_t v) override { return storeBuffer(&v, 2); }
+    Stream& storeDword(uint32_t v) override { return storeBuffer(&v, 4); }
+    Stream& storeFloat(float v) override { return storeBuffer(&v, 4); }
+    Stream& storeDouble(double v) override { return storeBuffer(&v, 8); }
+    Stream& storeBuffer(const void* buffer, uint32_t size) override
+    {
+        const auto* p = static_cast<const unsigned char*>(buffer);
+        bytes.insert(bytes.end(), p, p + size);
+        return *this;
+    }
+
+private:
+    template <typename T>
+    T Read() const
+    {
+        T value{};
+        if (readPos + sizeof(T) <= bytes.size())
+        {
+            std::memcpy(&value, bytes.data() + readPos, sizeof(T));
+            readPos += sizeof(T);
+        }
+        else
+            readPos = bytes.size();
+        return value;
+    }
+};
+
+// An n × n grid of vertices over a square of the given side in the x-z
+// plane at height y, vertex (i, j) at index j · n + i.
+struct ClothGrid
+{
+    std::vector<PhysicsKit::Vec3> points;
+    std::vector<uint16_t> triangles;
+};
+
+ClothGrid MakeClothGrid(int n, float side, float y = 0.0f)
+{
+    ClothGrid grid;
+    for (int j = 0; j < n; ++j)
+    {
+        for (int i = 0; i < n; ++i)
+            grid.points.push_back({side * static_cast<float>(i) / static_cast<float>(n - 1), y,
+                                   side * static_cast<float>(j) / static_cast<float>(n - 1)});
+    }
+    for (int j = 0; j + 1 < n; ++j)
+    {
+        for (int i = 0; i + 1 < n; ++i)
+        {
+            const auto a = static_cast<uint16_t>(j * n + i);
+            const auto b = static_cast<uint16_t>(a + 1);
+            const auto c = static_cast<uint16_t>(a + n);
+            const auto d = static_cast<uint16_t>(c + 1);
+            grid.triangles.insert(grid.triangles.end(), {a, c, b, b, c, d});
+        }
+    }
+    return grid;
+}
+
+PhysicsKit::ClothMeshDesc ClothMeshOf(const ClothGrid& grid, bool tearable)
+{
+    PhysicsKit::ClothMeshDesc desc;
+    desc.numVertices = static_cast<uint32_t>(grid.points.size());
+    desc.points = grid.points.data();
+    desc.numTriangles = static_cast<uint32_t>(grid.triangles.size() / 3);
+    desc.triangles = grid.triangles.data();
+    desc.triangleStrideBytes = 6;
+    desc.flags = PhysicsKit::kClothMesh16BitIndices | (tearable ? PhysicsKit::kClothMeshTearable : 0u);
+    return desc;
+}
+
+std::shared_ptr<const PhysicsKit::ClothMesh> CookGrid(const ClothGrid& grid, bool tearable = false)
+{
+    ClothTestStream stream;
+    if (!PhysicsKit::CookClothMesh(ClothMeshOf(grid, tearable), stream))
+        return nullptr;
+    return PhysicsKit::CreateClothMeshFromStream(stream);
+}
+
+// The arrays a cloth writes into, with room for `factor` times the
+// vertices.
+struct ClothBuffers
+{
+    std::vector<PhysicsKit::Vec3> positions, normals;
+    std::vector<uint16_t> indices, parents;
+    uint32_t vertexCount = 0, indexCount = 0, parentCount = 0;
+
+    void Prepare(PhysicsKit::ClothDesc& desc, size_t factor)
+    {
+        const size_t v = desc.clothMesh->points.size() * factor;
+        positions.assign(v, {});
+        normals.assign(v, {});
+        indices.assign(desc.clothMesh->triangles.size(), 0);
+        desc.meshData.verticesPos = positions.data();
+        desc.meshData.verticesNormal = normals.data();
+        desc.meshData.maxVertices = static_cast<uint32_t>(v);
+        desc.meshData.numVertices = &vertexCount;
+        desc.meshData.indices = indices.data();
+        desc.meshData.maxIndices = static_cast<uint32_t>(indices.size());
+        desc.meshData.numIndices = &indexCount;
+        if (factor > 1)
+        {
+            parents.assign(v, 0);
+            desc.meshData.parentIndices = parents.data();
+            desc.meshData.maxParentIndices = static_cast<uint32_t>(parents.size());
+            desc.meshData.numParentIndices = &parentCount;
+        }
+    }
+};
+
+PhysicsKit::Actor* ClothAnchor(PhysicsKit::Scene& scene, PhysicsKit::Vec3 at, float half = 0.05f)
+{
+    PhysicsKit::ActorDesc desc;
+    desc.globalPose.position = at;
+    PhysicsKit::ShapeDesc box;
+    box.halfExtents = {half, half, half};
+    desc.shapes.push_back(box);
+    return scene.createActor(desc);
+}
+
+struct ClothMessages
+{
+    std::vector<std::string> lines;
+    ClothMessages()
+    {
+        PhysicsKit::SetErrorOutput([this](const char* m) { lines.emplace_back(m); });
+    }
+    ~ClothMessages() { PhysicsKit::SetErrorOutput(nullptr); }
+};
+
+void StepCloth(PhysicsKit::Scene& scene, int steps)
+{
+    for (int i = 0; i < steps; ++i)
+    {
+        scene.simulate(kClothStep);
+        scene.fetchResults();
+    }
+}
+
+// A 1 m square of 7 × 7 vertices hanging from its corners (0, 0, 0) and
+// (1, 0, 0), each inside a small static box.
+struct HangingCloth
+{
+    std::unique_ptr<PhysicsKit::Scene> scene = PhysicsKit::CreateScene({});
+    ClothBuffers buffers;
+    PhysicsKit::Cloth* cloth = nullptr;
+    PhysicsKit::Actor* left = nullptr;
+    PhysicsKit::Actor* right = nullptr;
+    static constexpr int kSide = 7;
+
+    explicit HangingCloth(bool tearable = false, float tearFactor = 1.5f, uint32_t attachFlags = 0)
+    {
+        PhysicsKit::ClothDesc desc;
+        desc.clothMesh = CookGrid(MakeClothGrid(kSide, 1.0f), tearable);
+        desc.flags |= PhysicsKit::kClothDamping | PhysicsKit::kClothBending |
+                      (tearable ? PhysicsKit::kClothTearable : 0u);
+        desc.bendingStiffness = 0.2f;
+        desc.dampingCoefficient = 0.05f;
+        desc.tearFactor = tearFactor;
+        buffers.Prepare(desc, tearable ? 2 : 1);
+        cloth = scene->createCloth(desc);
+        left = ClothAnchor(*scene, {0, 0, 0});
+        right = ClothAnchor(*scene, {1, 0, 0});
+        if (cloth)
+        {
+            cloth->attachToShape(*left->getShape(0), attachFlags);
+            cloth->attachToShape(*right->getShape(0), attachFlags);
+        }
+    }
+    float LowestY() const
+    {
+        float y = 0;
+        for (uint32_t i = 0; i < buffers.vertexCount; ++i)
+            y = std::min(y, buffers.positions[i].y);
+        return y;
+    }
+};
+
+bool ClothAllFinite(const ClothBuffers& b)
+{
+    for (uint32_t i = 0; i < b.vertexCount; ++i)
+    {
+        const auto& p = b.positions[i];
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
+            return false;
+    }
+    return true;
+}
+
+TEST(PhysicsKitClothTests, CookedClothMeshRoundTripsPointsTrianglesAndTearability)
+{
+    const ClothGrid grid = MakeClothGrid(3, 2.0f);
+    auto mesh = CookGrid(grid, true);
+    ASSERT_NE(mesh, nullptr);
+    ASSERT_EQ(mesh->points.size(), 9u);
+    EXPECT_FLOAT_EQ(mesh->points[8].x, 2.0f);
+    EXPECT_FLOAT_EQ(mesh->points[8].z, 2.0f);
+    ASSERT_EQ(mesh->triangles.size(), grid.triangles.size());
+    for (size_t i = 0; i < grid.triangles.size(); ++i)
+        EXPECT_EQ(mesh->triangles[i], grid.triangles[i]);
+    EXPECT_TRUE(mesh->tearable);
+    EXPECT_FALSE(CookGrid(grid, false)->tearable);
+}
+
+TEST(PhysicsKitClothTests, DamagedClothMeshesAreRefusedWithAMessage)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case
+    {
+        const char* name;
+        std::vector<PhysicsKit::Vec3> points;
+        std::vector<uint16_t> triangles;
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {"no points", {}, {0, 1, 2}, "no points"},
+        {"no triangles", {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}}, {}, "no triangles"},
+        {"index out of range", {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}}, {0, 1, 3}, "out of range"},
+        {"vertex used twice", {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}}, {0, 1, 1}, "used twice"},
+        {"point not finite", {{0, 0, 0}, {nan, 0, 0}, {0, 0, 1}}, {0, 1, 2}, "not finite"},
+    };
+    for (const Case& c : cases)
+    {
+        ClothMessages messages;
+        ClothGrid grid{c.points, c.triangles};
+        ClothTestStream stream;
+        EXPECT_FALSE(PhysicsKit::CookClothMesh(ClothMeshOf(grid, false), stream)) << c.name;
+        EXPECT_TRUE(stream.bytes.empty()) << c.name;
+        ASSERT_EQ(messages.lines.size(), 1u) << c.name;
+        EXPECT_NE(messages.lines[0].find(c.message), std::string::npos) << c.name << ": " << messages.lines[0];
+    }
+}
+
+TEST(PhysicsKitClothTests, DamagedClothStreamsAreRefused)
+{
+    ClothTestStream good;
+    ASSERT_TRUE(PhysicsKit::CookClothMesh(ClothMeshOf(MakeClothGrid(3, 1.0f), false), good));
+    struct Case
+    {
+        const char* name;
+        size_t offset;  // byte changed, or the length kept when truncating
+        uint32_t value;
+        bool truncate;
+    };
+    // Layout: tag, version, tearable, vertex count, points, triangle count, indices.
+    const size_t triangleCount = 16 + 9 * 12;
+    const std::vector<Case> cases = {
+        {"wrong tag", 0, 0x12345678u, false},
+        {"tearable not 0 or 1", 8, 7u, false},
+        {"huge vertex count", 12, 0xFFFFFFF0u, false},
+        {"NaN point", 16, 0x7FC00000u, false},
+        {"huge triangle count", triangleCount, 0xFFFFFFF0u, false},
+        {"index out of range", triangleCount + 4, 9u, false},
+        {"cut inside the indices", triangleCount + 10, 0, true},
+    };
+    for (const Case& c : cases)
+    {
+        ClothMessages messages;
+        ClothTestStream damaged;
+        damaged.bytes = good.bytes;
+        if (c.truncate)
+            damaged.bytes.resize(c.offset);
+        else
+            std::memcpy(damaged.bytes.data() + c.offset, &c.value, 4);
+        EXPECT_EQ(PhysicsKit::CreateClothMeshFromStream(damaged), nullptr) << c.name;
+        EXPECT_FALSE(messages.lines.empty()) << c.name;
+    }
+    EXPECT_NE(PhysicsKit::CreateClothMeshFromStream(good), nullptr);
+}
+
+TEST(PhysicsKitClothTests, ClothHangingFromTwoCornersSettlesBelowThem)
+{
+    HangingCloth h;
+    ASSERT_NE(h.cloth, nullptr);
+    EXPECT_EQ(h.cloth->getNbAttachedVertices(), 2);
+    // Before the first step the cloth reports its initial shape.
+    ASSERT_EQ(h.buffers.vertexCount, 49u);
+    EXPECT_EQ(h.buffers.indexCount, 6u * 36u);
+    EXPECT_FLOAT_EQ(h.buffers.positions[48].z, 1.0f);
+    StepCloth(*h.scene, 300);
+    const std::vector<PhysicsKit::Vec3> settled(h.buffers.positions.begin(), h.buffers.positions.end());
+    StepCloth(*h.scene, 1);
+    ASSERT_TRUE(ClothAllFinite(h.buffers));
+    // The corners stay where their boxes hold them.
+    EXPECT_NEAR(h.buffers.positions[0].x, 0.0f, 1e-5f);
+    EXPECT_NEAR(h.buffers.positions[0].y, 0.0f, 1e-5f);
+    EXPECT_NEAR(h.buffers.positions[6].x, 1.0f, 1e-5f);
+    EXPECT_NEAR(h.buffers.positions[6].y, 0.0f, 1e-5f);
+    // The far edge hangs: no vertex is above the corners, and none further
+    // from the nearer corner than its distance along the cloth (1 m for the
+    // far corners, about 1.118 m for the middle of the far edge) with the
+    // give of the links (a fifth).
+    for (uint32_t i = 0; i < h.buffers.vertexCount; ++i)
+        EXPECT_LE(h.buffers.positions[i].y, 1e-3f) << i;
+    const float farCorner = h.buffers.positions[42].y;
+    const float farMiddle = h.buffers.positions[45].y;
+    EXPECT_LT(farCorner, -0.8f);
+    EXPECT_GT(farCorner, -1.2f);
+    EXPECT_LT(farMiddle, -0.8f);
+    EXPECT_GT(farMiddle, -1.118f * 1.2f);
+    EXPECT_GT(h.LowestY(), -1.35f);
+    // Settled: one more step moves nothing by more than a few millimetres.
+    for (uint32_t i = 0; i < h.buffers.vertexCount; ++i)
+    {
+        EXPECT_NEAR(h.buffers.positions[i].y, settled[i].y, 5e-3f) << i;
+        EXPECT_NEAR(h.buffers.positions[i].z, settled[i].z, 5e-3f) << i;
+    }
+    // The normals are of unit length.
+    const auto& n = h.buffers.normals[24];
+    EXPECT_NEAR(std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z), 1.0f, 1e-4f);
+}
+
+TEST(PhysicsKitClothTests, ADetachedOrReleasedAttachmentLetsTheClothFall)
+{
+    HangingCloth h;
+    ASSERT_NE(h.cloth, nullptr);
+    StepCloth(*h.scene, 50);
+    h.cloth->detachFromShape(*h.left->getShape(0));
+    EXPECT_EQ(h.cloth->getNbAttachedVertices(), 1);
+    StepCloth(*h.scene, 50);
+    // Hanging from the right corner alone, the left corner swings down.
+    EXPECT_LT(h.buffers.positions[0].y, -0.5f);
+    EXPECT_NEAR(h.buffers.positions[6].y, 0.0f, 1e-5f);
+    // Releasing the other anchor's actor ends its attachment at the next step.
+    h.scene->releaseActor(*h.right);
+    StepCloth(*h.scene, 1);
+    EXPECT_EQ(h.cloth->getNbAttachedVertices(), 0);
+    StepCloth(*h.scene, 30);
+    EXPECT_LT(h.buffers.positions[6].y, -0.5f);
+    EXPECT_TRUE(ClothAllFinite(h.buffers));
+}
+
+TEST(PhysicsKitClothTests, AMovedAnchorCarriesItsVertices)
+{
+    HangingCloth h;
+    ASSERT_NE(h.cloth, nullptr);
+    StepCloth(*h.scene, 5);
+    ASSERT_TRUE(h.right->setGlobalPose({{1.0f, 0.5f, 0.0f}, {}}));
+    StepCloth(*h.scene, 1);
+    EXPECT_NEAR(h.buffers.positions[6].y, 0.5f, 1e-5f);
+    EXPECT_NEAR(h.buffers.positions[6].x, 1.0f, 1e-5f);
+}
+
+TEST(PhysicsKitClothTests, AnOverstretchedTearableClothSplitsVertices)
+{
+    // Pulled down hard from two corners, the cloth tears; a cloth that may
+    // not tear keeps its vertices under the same pull.
+    for (bool tearable : {true, false})
+    {
+        HangingCloth h(tearable, 1.05f);
+        ASSERT_NE(h.cloth, nullptr);
+        h.cloth->setExternalAcceleration({0, -400.0f, 0});
+        h.cloth->setStretchingStiffness(0.2f);
+        StepCloth(*h.scene, 20);
+        ASSERT_TRUE(ClothAllFinite(h.buffers));
+        EXPECT_EQ(h.buffers.indexCount, 6u * 36u) << "triangles are never lost";
+        if (!tearable)
+        {
+            EXPECT_EQ(h.buffers.vertexCount, 49u);
+            continue;
+        }
+        ASSERT_GT(h.buffers.vertexCount, 49u);
+        ASSERT_EQ(h.buffers.parentCount, h.buffers.vertexCount);
+        for (uint32_t i = 0; i < 49u; ++i)
+            EXPECT_EQ(h.buffers.parents[i], i);
+        for (uint32_t i = 49; i < h.buffers.parentCount; ++i)
+            EXPECT_LT(h.buffers.parents[i], i) << "a torn vertex splits from one that existed";
+        // Every vertex, old or new, is used by a triangle.
+        std::vector<bool> used(h.buffers.vertexCount, false);
+        for (uint32_t i = 0; i < h.buffers.indexCount; ++i)
+        {
+            ASSERT_LT(h.buffers.indices[i], h.buffers.vertexCount);
+            used[h.buffers.indices[i]] = true;
+        }
+        for (uint32_t i = 0; i < h.buffers.vertexCount; ++i)
+            EXPECT_TRUE(used[i]) << i;
+        // Tearing stops at the buffers' room.
+        StepCloth(*h.scene, 100);
+        EXPECT_LE(h.buffers.vertexCount, 98u);
+    }
+}
+
+TEST(PhysicsKitClothTests, ATearableAttachmentLetsGoUnderAHardPull)
+{
+    for (uint32_t flags : {uint32_t{PhysicsKit::kClothAttachmentTearable}, 0u})
+    {
+        HangingCloth h(false, 1.5f, flags);
+        ASSERT_NE(h.cloth, nullptr);
+        h.cloth->setAttachmentTearFactor(1.1f);
+        h.cloth->setExternalAcceleration({0, -400.0f, 0});
+        h.cloth->setStretchingStiffness(0.2f);
+        StepCloth(*h.scene, 10);
+        EXPECT_EQ(h.cloth->getNbAttachedVertices(), flags ? 0 : 2) << flags;
+    }
+}
+
+TEST(PhysicsKitClothTests, TheSameClothSteppedTwiceGivesIdenticalVertices)
+{
+    auto run = [] {
+        HangingCloth h(true, 1.3f);
+        h.cloth->setExternalAcceleration({1.0f, -30.0f, 0.5f});
+        StepCloth(*h.scene, 80);
+        return std::vector<PhysicsKit::Vec3>(h.buffers.positions.begin(),
+                                             h.buffers.positions.begin() + h.buffers.vertexCount);
+    };
+    const auto first = run();
+    const auto second = run();
+    ASSERT_EQ(first.size(), second.size());
+    EXPECT_EQ(std::memcmp(first.data(), second.data(), first.size() * sizeof(PhysicsKit::Vec3)), 0);
+}
+
+TEST(PhysicsKitClothTests, SleepingStaticAndWeightlessClothsStayPut)
+{
+    for (const char* mode : {"asleep", "static", "no gravity"})
+    {
+        HangingCloth h;
+        ASSERT_NE(h.cloth, nullptr);
+        const std::string m = mode;
+        if (m == "asleep")
+            h.cloth->putToSleep();
+        else if (m == "static")
+            h.cloth->setFlags(h.cloth->getFlags() | PhysicsKit::kClothStatic);
+        else
+            h.cloth->setFlags(h.cloth->getFlags() & ~PhysicsKit::kClothGravity);
+        EXPECT_EQ(m == "asleep", h.cloth->isSleeping());
+        StepCloth(*h.scene, 20);
+        EXPECT_NEAR(h.buffers.positions[45].y, 0.0f, 1e-5f) << mode;
+        if (m == "asleep")
+        {
+            h.cloth->wakeUp(0.4f);
+            StepCloth(*h.scene, 20);
+            EXPECT_LT(h.buffers.positions[45].y, -0.1f);
+        }
+    }
+}
+
+TEST(PhysicsKitClothTests, PressureInflatesAClosedCloth)
+{
+    // An octahedron of radius 1 in a weightless scene; with pressure its
+    // vertices move out, without it they stay.
+    const ClothGrid octahedron{{{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}},
+                               {0, 2, 4, 2, 1, 4, 1, 3, 4, 3, 0, 4, 2, 0, 5, 1, 2, 5, 3, 1, 5, 0, 3, 5}};
+    auto radius = [&](float pressure) {
+        auto scene = PhysicsKit::CreateScene({});
+        PhysicsKit::ClothDesc desc;
+        desc.clothMesh = CookGrid(octahedron);
+        desc.flags = pressure > 0 ? PhysicsKit::kClothPressure : 0u;
+        desc.pressure = pressure;
+        desc.stretchingStiffness = 0.05f;
+        ClothBuffers buffers;
+        buffers.Prepare(desc, 1);
+        EXPECT_NE(scene->createCloth(desc), nullptr);
+        StepCloth(*scene, 20);
+        const auto& p = buffers.positions[0];
+        return std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z);
+    };
+    EXPECT_NEAR(radius(0.0f), 1.0f, 1e-4f);
+    EXPECT_GT(radius(200.0f), 1.01f);
+}
+
+TEST(PhysicsKitClothTests, PressureOnAnOpenClothLeavesItFinite)
+{
+    // A flat cloth encloses no volume; pressure on it must not divide by it.
+    HangingCloth h;
+    ASSERT_NE(h.cloth, nullptr);
+    h.cloth->setFlags(h.cloth->getFlags() | PhysicsKit::kClothPressure);
+    h.cloth->setPressure(5.0f);
+    StepCloth(*h.scene, 30);
+    EXPECT_TRUE(ClothAllFinite(h.buffers));
+    EXPECT_LT(h.buffers.positions[45].y, -0.3f) << "it still hangs";
+}
+
+TEST(PhysicsKitClothTests, RefusedDescriptionsAndValuesGiveAMessage)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const auto mesh = CookGrid(MakeClothGrid(3, 1.0f));
+    struct Case
+    {
+        const char* name;
+        std::function<void(PhysicsKit::ClothDesc&)> damage;
+    };
+    const std::vector<Case> cases = {
+        {"no mesh", [](PhysicsKit::ClothDesc& d) { d.clothMesh = nullptr; }},
+        {"NaN thickness", [&](PhysicsKit::ClothDesc& d) { d.thickness = nan; }},
+        {"infinite pressure",
+         [](PhysicsKit::ClothDesc& d) { d.pressure = std::numeric_limits<float>::infinity(); }},
+        {"NaN acceleration", [&](PhysicsKit::ClothDesc& d) { d.externalAcceleration.y = nan; }},
+        {"zero density", [](PhysicsKit::ClothDesc& d) { d.density = 0; }},
+        {"zero stretching", [](PhysicsKit::ClothDesc& d) { d.stretchingStiffness = 0; }},
+        {"bending above 1", [](PhysicsKit::ClothDesc& d) { d.bendingStiffness = 1.5f; }},
+        {"tear factor 1", [](PhysicsKit::ClothDesc& d) { d.tearFactor = 1.0f; }},
+        {"no position buffer", [](PhysicsKit::ClothDesc& d) { d.meshData.verticesPos = nullptr; }},
+        {"vertex buffer too small", [](PhysicsKit::ClothDesc& d) { d.meshData.maxVertices = 8; }},
+        {"index buffer too small", [](PhysicsKit::ClothDesc& d) { d.meshData.maxIndices = 3; }},
+    };
+    for (const Case& c : cases)
+    {
+        auto scene = PhysicsKit::CreateScene({});
+        PhysicsKit::ClothDesc desc;
+        desc.clothMesh = mesh;
+        ClothBuffers buffers;
+        buffers.Prepare(desc, 1);
+        c.damage(desc);
+        ClothMessages messages;
+        EXPECT_EQ(scene->createCloth(desc), nullptr) << c.name;
+        EXPECT_EQ(scene->getNbCloths(), 0) << c.name;
+        EXPECT_EQ(messages.lines.size(), 1u) << c.name;
+    }
+    // A mesh without area: all its points on one line.
+    {
+        auto scene = PhysicsKit::CreateScene({});
+        PhysicsKit::ClothDesc desc;
+        desc.clothMesh = CookGrid(ClothGrid{{{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}, {0, 1, 2}});
+        ClothBuffers buffers;
+        buffers.Prepare(desc, 1);
+        ClothMessages messages;
+        EXPECT_EQ(scene->createCloth(desc), nullptr);
+        ASSERT_EQ(messages.lines.size(), 1u);
+        EXPECT_NE(messages.lines[0].find("without area"), std::string::npos);
+    }
+    // Non-finite values on a live cloth are refused and leave it as it was.
+    HangingCloth h;
+    ASSERT_NE(h.cloth, nullptr);
+    ClothMessages messages;
+    h.cloth->setExternalAcceleration({nan, 0, 0});
+    h.cloth->setPressure(nan);
+    h.cloth->setThickness(std::numeric_limits<float>::infinity());
+    EXPECT_EQ(messages.lines.size(), 3u);
+    EXPECT_FLOAT_EQ(h.cloth->getExternalAcceleration().x, 0.0f);
+    EXPECT_FLOAT_EQ(h.cloth->getThickness(), 0.01f);
+    StepCloth(*h.scene, 5);
+    EXPECT_TRUE(ClothAllFinite(h.buffers));
+}
+
+TEST(PhysicsKitClothTests, TheRecordingSceneWritesClothCalls)
+{
+    PhysicsKit::RecordingScene scene;
+    PhysicsKit::ClothDesc desc;
+    desc.clothMesh = CookGrid(MakeClothGrid(3, 1.0f), true);
+    desc.flags = PhysicsKit::kClothGravity | PhysicsKit::kClothTearable;
+    ClothBuffers buffers;
+    buffers.Prepare(desc, 2);
+    PhysicsKit::Cloth* cloth = scene.createCloth(desc);
+    ASSERT_NE(cloth, nullptr);
+    EXPECT_EQ(scene.getNbCloths(), 1);
+    scene.releaseCloth(*cloth);
+    EXPECT_EQ(scene.getNbCloths(), 0);
+    ASSERT_EQ(scene.CallsOf("createCloth").size(), 1u);
+    const std::string line = scene.CallsOf("createCloth")[0];
+    EXPECT_NE(line.find("(9 points,8 triangles,tearable) flags 0x1020"), std::string::npos) << line;
+    EXPECT_NE(line.find("buffers 18 24 18"), std::string::npos) << line;
+    EXPECT_EQ(scene.CallsOf("releaseCloth"), std::vector<std::string>{"releaseCloth 9"});
+}
+}  // namespace
+
+namespace
+{
+TEST(PhysicsKitClothTests, ConstrainedVerticesStayWithinTheirMaximumDistances)
+{
+    // A free cloth under gravity whose vertices are held near their start:
+    // row j may move at most 0.1 · j away.
+    auto scene = PhysicsKit::CreateScene({});
+    const ClothGrid grid = MakeClothGrid(4, 1.0f);
+    PhysicsKit::ClothDesc desc;
+    desc.clothMesh = CookGrid(grid);
+    ClothBuffers buffers;
+    buffers.Prepare(desc, 1);
+    PhysicsKit::Cloth* cloth = scene->createCloth(desc);
+    ASSERT_NE(cloth, nullptr);
+    std::vector<PhysicsKit::ClothConstrainCoefficients> coefficients(16);
+    for (int i = 0; i < 16; ++i)
+        coefficients[static_cast<size_t>(i)].maxDistance = 0.1f * static_cast<float>(i / 4);
+    ASSERT_TRUE(cloth->setConstrainPositions(grid.points.data(), 16));
+    ASSERT_TRUE(cloth->setConstrainCoefficients(coefficients.data(), 16));
+    StepCloth(*scene, 50);
+    for (int i = 0; i < 16; ++i)
+    {
+        const auto& p = buffers.positions[static_cast<size_t>(i)];
+        const auto& q = grid.points[static_cast<size_t>(i)];
+        const float d = std::sqrt((p.x - q.x) * (p.x - q.x) + (p.y - q.y) * (p.y - q.y) + (p.z - q.z) * (p.z - q.z));
+        EXPECT_LE(d, 0.1f * static_cast<float>(i / 4) + 1e-5f) << i;
+        if (i >= 12)
+        {
+            EXPECT_GT(d, 0.25f) << "the free row fell as far as it may: " << i;
+        }
+    }
+    // Teleported to new constrain positions, the vertices start there.
+    std::vector<PhysicsKit::Vec3> moved = grid.points;
+    for (auto& p : moved)
+        p.y += 5.0f;
+    ASSERT_TRUE(cloth->setPositions(moved.data(), 16));
+    ASSERT_TRUE(cloth->setConstrainPositions(moved.data(), 16));
+    StepCloth(*scene, 1);
+    EXPECT_NEAR(buffers.positions[0].y, 5.0f, 1e-5f);
+    EXPECT_GT(buffers.positions[15].y, 4.6f);
+}
+
+TEST(PhysicsKitClothTests, ConstraintsOfTheWrongCountOrNotFiniteAreRefused)
+{
+    HangingCloth h;
+    ASSERT_NE(h.cloth, nullptr);
+    std::vector<PhysicsKit::Vec3> points(49);
+    std::vector<PhysicsKit::ClothConstrainCoefficients> coefficients(49);
+    ClothMessages messages;
+    EXPECT_FALSE(h.cloth->setConstrainPositions(points.data(), 48));
+    EXPECT_FALSE(h.cloth->setPositions(nullptr, 49));
+    points[7].y = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_FALSE(h.cloth->setConstrainNormals(points.data(), 49));
+    coefficients[3].maxDistance = std::numeric_limits<float>::infinity();
+    EXPECT_FALSE(h.cloth->setConstrainCoefficients(coefficients.data(), 49));
+    EXPECT_EQ(messages.lines.size(), 4u);
+    StepCloth(*h.scene, 5);
+    EXPECT_TRUE(ClothAllFinite(h.buffers));
+}
+}  // namespace
