@@ -51,7 +51,9 @@ TEST(SocialDateTest, TheCalendarAndItsLimits)
         const std::optional<vx::DateTime> date = vx::DateTime::FromParts(c.year, c.month, c.day);
         ASSERT_EQ(c.text != nullptr, date.has_value()) << c.year;
         if (date)
+        {
             EXPECT_EQ(c.text, date->ToString()) << c.year;
+        }
     }
     const vx::DateTime epoch = *vx::DateTime::FromParts(1970, 1, 1);
     EXPECT_EQ("1969-12-31 23:59:59", epoch.AddSeconds(-1).ToString());
