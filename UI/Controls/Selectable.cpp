@@ -419,6 +419,7 @@ VX_REGISTER_CLASS(AnimationTriggers, "VexelEngine.UI", EventSystems::kUIAssembly
 }
 VX_REGISTER_CLASS(Selectable, "VexelEngine.UI", EventSystems::kUIAssembly)
 {
+    VX_METHOD(OnDidApplyAnimationProperties);
     VX_FIELD(m_Transition, vx::kFieldPrivate);
     VX_FIELD_ATTRIBUTE(SerializeField);
     VX_FIELD(m_Interactable, vx::kFieldPrivate);
