@@ -102,6 +102,8 @@ bool TouchScreenKeyboard::isSupported()
     }
 }
 
+VX_REGISTER_ENUM(TouchScreenKeyboardType, "VexelEngine", vx::kEngineAssemblyName)
+
 VX_REGISTER_CLASS(TouchScreenKeyboard, "VexelEngine", vx::kEngineAssemblyName)
 {
     VX_METHOD_NAMED(text, "get_text");

@@ -22,6 +22,7 @@ enum TouchScreenKeyboardType : int32_t
     TouchScreenKeyboardType_NamePhonePad = 6,
     TouchScreenKeyboardType_EmailAddress = 7,
 };
+VX_SCRIPT_ENUM(TouchScreenKeyboardType)
 
 class TouchScreenKeyboard : public vx::NativeOwnedObject
 {

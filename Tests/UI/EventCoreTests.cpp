@@ -454,3 +454,21 @@ TEST_F(EventCoreTest, ModulesAndRaycastersRequireTheirEventSystemAndCamera)
     }
 }
 }
+
+namespace UIEventTests
+{
+// Every engine callback a UI library class declares is registered too: an
+// unregistered one is reported when the class is first used in a scene, and
+// the form's player log showed that for the scaler and the layout classes.
+TEST(UILibraryClasses, DeclareNoCallbackTheyDoNotRegister)
+{
+    const vx::ScriptImage* image = vx::ClassRegistry::FindImage(ES::kUIAssembly);
+    ASSERT_NE(nullptr, image);
+    ASSERT_FALSE(image->classes.empty());
+    std::vector<std::string> offenders;
+    for (const vx::ScriptClass* klass : image->classes)
+        for (const std::string& callback : klass->unregisteredCallbacks)
+            offenders.push_back(klass->FullName() + "." + callback);
+    EXPECT_EQ(std::vector<std::string>{}, offenders);
+}
+}

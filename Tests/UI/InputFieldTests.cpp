@@ -729,5 +729,33 @@ TEST_F(UIInputFieldTest, DisablingAFocusedFieldEndsTheEditAndEmptiesTheCaret)
     ClickAt(50);
     EXPECT_FALSE(field->get_isFocused());
 }
+
+// The stored string follows every edit: a field enabled again (which takes
+// the stored string, as scene data sets it) keeps what was typed, and a
+// rerun of the enable changes nothing.
+TEST_F(UIInputFieldTest, TypedTextIsWhatIsStoredAndSurvivesAnotherEnable)
+{
+    MakeField("ab");
+    const vx::FieldInfo* stored = UIC::InputField::StaticScriptClass().FindField("m_Text");
+    ASSERT_NE(nullptr, stored);
+    const auto storedText = [&] {
+        return static_cast<vx::String*>(stored->address(static_cast<UIC::InputField*>(field.Get())))->ToUTF8();
+    };
+    EXPECT_EQ("ab", storedText());
+    Focus();
+    Key(kEnd);
+    Type("cd");
+    Key(kBackspace);
+    Frame();
+    EXPECT_EQ("abc", Text());
+    EXPECT_EQ("abc", storedText());
+    for (int run = 0; run < 2; ++run)
+    {
+        field->set_enabled(false);
+        field->set_enabled(true);
+        EXPECT_EQ("abc", Text());
+        EXPECT_EQ("abc", Shown());
+    }
+}
 }
 }

@@ -4,6 +4,7 @@
 // are round numbers (letters 10 wide, 'i' and a space 5, 'W' 15, lines 12
 // apart), so layouts are measured by hand.
 #include <cmath>
+#include <functional>
 #include <cstdio>
 #include <limits>
 #include <string>
@@ -14,6 +15,8 @@
 #include "Tests/Runtime/Fonts/FontTestSupport.h"
 #include "Tests/Runtime/Shaders/RecordingGfxDevice.h"
 #include "Tests/UI/NativeGraphicHost.h"
+#include "UI/Controls/InputField.h"
+#include "UI/Controls/LayoutElement.h"
 #include "UI/Controls/Text.h"
 #include "UI/Controls/VertexEffects.h"
 
@@ -870,6 +873,268 @@ TEST_F(UITextDynamicFontTest, BestFitChoosesTheLargestSizeThatFits)
         EXPECT_EQ(c.used, text->get_cachedTextGenerator()->get_fontSizeUsedForBestFit());
         EXPECT_EQ(c.drawn, !host.Vertices().empty());
     }
+}
+}  // namespace
+
+namespace
+{
+// A desktop: no on-screen keyboard, no input method, a platform whose
+// fields always draw their caret.
+class DesktopFieldPlatform final : public UIC::InputFieldPlatform
+{
+public:
+    bool keyboardSupported() override { return false; }
+    bool touchSupported() override { return false; }
+    void set_hideInput(bool) override {}
+    vx::String compositionString() override { return vx::String(u""); }
+    void set_imeCompositionMode(int32_t) override {}
+    void set_compositionCursorPos(VE::Vector2) override {}
+    int32_t screenHeight() override { return 480; }
+    vx::String clipboard() override { return vx::String(u""); }
+    void set_clipboard(const vx::String&) override {}
+    int32_t platform() override { return 7; }
+};
+
+class TextFieldProbe : public UIC::InputField
+{
+    VX_SCRIPT_CLASS(TextFieldProbe, UIC::InputField)
+    using InputField::caretRect;
+    using InputField::caretRenderer;
+    using InputField::drawStart;
+};
+}  // namespace
+VX_REGISTER_CLASS(TextFieldProbe, "UIEventTests", "UILibraryTests.dll") {}
+
+namespace
+{
+// An input field beside its text "Label" (the grid font, the rectangle
+// -50 to 50 by -25 to 25), both under the canvas.
+class UITextFieldTest : public UITextTest
+{
+protected:
+    void SetUp() override
+    {
+        UITextTest::SetUp();
+        UIC::SetInputFieldPlatform(&platform);
+        label = MakeText("Label", &labelHost);
+        GraphicHost fieldHost;
+        fieldObject = HostObject("Name", fieldHost);
+        fieldObject->set_layer(5);
+        field = fieldObject->AddComponent<TextFieldProbe>();
+        field->set_textComponent(label);
+        // Enabled again with its text component, as a loaded scene enables
+        // it after its fields are set.
+        field->set_enabled(false);
+        field->set_enabled(true);
+    }
+    void TearDown() override
+    {
+        Render();
+        UIC::Selectable::allSelectables().clear();
+        field = nullptr;
+        label = nullptr;
+        fieldObject = nullptr;
+        UIC::SetInputFieldPlatform(nullptr);
+        UITextTest::TearDown();
+    }
+    // Focused as a click would, a late update later: everything selected.
+    void Focus()
+    {
+        field->ActivateInputField();
+        field->LateUpdate();
+        ASSERT_TRUE(field->get_isFocused());
+    }
+    // What the caret object's renderer was handed.
+    std::vector<VE::UIVertex> CaretVertices() const
+    {
+        GraphicHost caret;
+        caret.renderer = static_cast<UI::CanvasRenderer*>(
+            Scripting::GetCachedPtrFromScriptingWrapper(ScriptingObjectPtr(field->caretRenderer())));
+        return caret.renderer ? caret.Vertices() : std::vector<VE::UIVertex>{};
+    }
+    template <class T>
+    T& Stored(const char* name)
+    {
+        const vx::FieldInfo* info = UIC::InputField::StaticScriptClass().FindField(name);
+        EXPECT_NE(nullptr, info) << name;
+        static T none{};
+        return info ? *static_cast<T*>(info->address(static_cast<UIC::InputField*>(field.Get()))) : none;
+    }
+
+    DesktopFieldPlatform platform;
+    GraphicHost labelHost;
+    vx::Ref<UIC::Text> label;
+    vx::Ref<VE::GameObject> fieldObject;
+    vx::Ref<TextFieldProbe> field;
+};
+
+TEST_F(UITextFieldTest, CaretAndSelectionFollowTheTextsOwnGlyphs)
+{
+    field->set_text(vx::String("Hello"));
+    EXPECT_EQ("Hello", label->get_text().ToUTF8());
+    Focus();
+    Render();
+    struct Case
+    {
+        const char* step;
+        std::function<void()> act;
+        std::string quads;
+    };
+    const Case cases[] = {
+        {"all selected", [] {}, "-50,13..0,25"},
+        {"caret at the end", [&] { field->MoveTextEnd(false); }, "0,15..1,25"},
+        {"caret at the start", [&] { field->MoveTextStart(false); }, "-50,15..-49,25"},
+        {"two selected", [&] { field->set_selectionFocusPosition(2); }, "-50,13..-30,25"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.step);
+        c.act();
+        label->SetVerticesDirty();
+        Render();
+        EXPECT_EQ(c.quads, Quads(CaretVertices())) ;
+    }
+}
+
+TEST_F(UITextFieldTest, ALongStringShowsTheWindowThatHoldsTheCaret)
+{
+    field->set_text(vx::String("abcdefghijklmno"));
+    // Unfocused, what fits from the start.
+    EXPECT_EQ("abcdefghij", label->get_text().ToUTF8());
+    Focus();
+    field->MoveTextEnd(false);
+    field->LateUpdate();
+    label->SetVerticesDirty();
+    Render();
+    EXPECT_EQ("fghijklmno", label->get_text().ToUTF8());
+    EXPECT_EQ(5, field->drawStart());
+    // After the narrow 'i' of the window.
+    EXPECT_EQ("45,15..46,25", Quads(CaretVertices()));
+}
+
+TEST_F(UITextFieldTest, TheCaretObjectSitsBeforeTheTextOverItsRectangle)
+{
+    field->set_text(vx::String("Hi"));
+    EXPECT_TRUE(field->caretRenderer().IsNull());
+    Focus();
+    Render();
+    ASSERT_FALSE(field->caretRenderer().IsNull());
+    vx::Ref<VE::GameObject> caret = field->caretRenderer()->get_gameObject();
+    EXPECT_EQ("Name Input Caret", caret->get_name().ToUTF8());
+    EXPECT_EQ(4, static_cast<Object*>(Scripting::GetCachedPtrFromScriptingWrapper(ScriptingObjectPtr(caret)))
+                     ->GetHideFlags());
+    EXPECT_EQ(5, caret->get_layer());
+    EXPECT_EQ(canvasObject->get_transform().Get(), caret->get_transform()->get_parent().Get());
+    EXPECT_EQ(caret->get_transform().Get(), canvasObject->get_transform()->GetChild(0).Get());
+    vx::Ref<UIC::LayoutElement> element = caret->GetComponent<UIC::LayoutElement>();
+    ASSERT_FALSE(element.IsNull());
+    EXPECT_TRUE(element->get_ignoreLayout());
+    const VE::Rect r = field->caretRect()->get_rect();
+    EXPECT_EQ(VE::Rect(-50.0f, -25.0f, 100.0f, 50.0f), r);
+    EXPECT_EQ(label->get_rectTransform()->get_anchorMin(), field->caretRect()->get_anchorMin());
+    EXPECT_EQ(label->get_rectTransform()->get_localPosition(), field->caretRect()->get_localPosition());
+    // Only one caret object, however often the field draws.
+    label->SetVerticesDirty();
+    Render();
+    EXPECT_EQ(caret.Get(), field->caretRenderer()->get_gameObject().Get());
+    // Disabled: the caret's renderer is emptied.
+    EXPECT_FALSE(CaretVertices().empty());
+    field->set_enabled(false);
+    EXPECT_TRUE(CaretVertices().empty());
+}
+
+TEST_F(UITextFieldTest, TheTextsDirtyVerticesRedrawTheCaretUntilTheFieldIsGone)
+{
+    field->set_text(vx::String("Hi"));
+    Focus();
+    field->MoveTextEnd(false);
+    Render();
+    const auto caretHeight = [&] {
+        const std::vector<VE::UIVertex> v = CaretVertices();
+        return v.size() == 4 ? v[2].position.y - v[0].position.y : -1.0f;
+    };
+    EXPECT_FLOAT_EQ(10.0f, caretHeight());
+    // Only the text is touched: the field hears of it through its callbacks.
+    label->set_fontSize(20);
+    Render();
+    EXPECT_FLOAT_EQ(20.0f, caretHeight());
+    // Disabled: the caret is emptied and stays so.
+    field->set_enabled(false);
+    label->set_fontSize(14);
+    Render();
+    EXPECT_EQ(-1.0f, caretHeight());
+    // A destroyed field has taken its callbacks away.
+    field->set_enabled(true);
+    VE::Object::DestroyImmediate(fieldObject);
+    label->set_fontSize(12);
+    label->set_text(vx::String("Bye"));
+    Render();
+    EXPECT_EQ("Bye", label->get_text().ToUTF8());
+}
+
+TEST_F(UITextFieldTest, StoredFieldsAreWhatThePropertiesReadAndWrite)
+{
+    struct Case
+    {
+        const char* field;
+        std::function<void()> store;
+        std::function<bool()> read;
+    };
+    const Case loads[] = {
+        {"m_ContentType", [&] { Stored<UIC::ContentType>("m_ContentType") = UIC::ContentType::IntegerNumber; },
+         [&] { return field->get_contentType() == UIC::ContentType::IntegerNumber; }},
+        {"m_InputType", [&] { Stored<UIC::InputType>("m_InputType") = UIC::InputType::Password; },
+         [&] { return field->get_inputType() == UIC::InputType::Password; }},
+        {"m_KeyboardType",
+         [&] { Stored<VE::TouchScreenKeyboardType>("m_KeyboardType") = VE::TouchScreenKeyboardType_EmailAddress; },
+         [&] { return field->get_keyboardType() == VE::TouchScreenKeyboardType_EmailAddress; }},
+        {"m_LineType", [&] { Stored<UIC::LineType>("m_LineType") = UIC::LineType::MultiLineNewline; },
+         [&] { return field->get_lineType() == UIC::LineType::MultiLineNewline && field->get_multiLine(); }},
+        {"m_CharacterValidation",
+         [&] { Stored<UIC::CharacterValidation>("m_CharacterValidation") = UIC::CharacterValidation::Alphanumeric; },
+         [&] { return field->get_characterValidation() == UIC::CharacterValidation::Alphanumeric; }},
+        {"m_CharacterLimit", [&] { Stored<int32_t>("m_CharacterLimit") = 12; },
+         [&] { return field->get_characterLimit() == 12; }},
+        {"m_AsteriskChar", [&] { Stored<uint16_t>("m_AsteriskChar") = u'#'; },
+         [&] { return field->get_asteriskChar() == u'#'; }},
+        // The stored string is taken when the field is enabled, as a
+        // loaded scene enables it after its fields are set.
+        {"m_Text",
+         [&] {
+             Stored<vx::String>("m_Text") = vx::String("stored");
+             field->set_enabled(false);
+             field->set_enabled(true);
+         },
+         // Masked with the stored mask character of the rows above.
+         [&] { return field->get_text().ToUTF8() == "stored" && label->get_text().ToUTF8() == "######"; }},
+    };
+    for (const Case& c : loads)
+    {
+        SCOPED_TRACE(c.field);
+        c.store();
+        EXPECT_TRUE(c.read());
+    }
+    // And the properties write what is stored, the string too.
+    field->set_characterLimit(3);
+    EXPECT_EQ(3, Stored<int32_t>("m_CharacterLimit"));
+    field->set_lineType(UIC::LineType::SingleLine);
+    EXPECT_EQ(UIC::LineType::SingleLine, Stored<UIC::LineType>("m_LineType"));
+    field->set_contentType(UIC::ContentType::EmailAddress);
+    EXPECT_EQ(UIC::ContentType::EmailAddress, Stored<UIC::ContentType>("m_ContentType"));
+    EXPECT_EQ(VE::TouchScreenKeyboardType_EmailAddress, Stored<VE::TouchScreenKeyboardType>("m_KeyboardType"));
+    field->set_text(vx::String("xy"));
+    EXPECT_EQ("xy", Stored<vx::String>("m_Text").ToUTF8());
+    field->set_asteriskChar(u'%');
+    EXPECT_EQ(uint16_t(u'%'), Stored<uint16_t>("m_AsteriskChar"));
+}
+
+TEST(UISelectableFields, TheSpriteStateIsStoredWithItsThreeSprites)
+{
+    const vx::FieldInfo* info = UIC::Selectable::StaticScriptClass().FindField("m_SpriteState");
+    ASSERT_NE(nullptr, info);
+    const vx::ScriptClass& state = info->type.getClass();
+    for (const char* name : {"m_HighlightedSprite", "m_PressedSprite", "m_DisabledSprite"})
+        EXPECT_NE(nullptr, state.FindField(name)) << name;
 }
 }  // namespace
 }  // namespace UIEventTests

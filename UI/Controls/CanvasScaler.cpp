@@ -144,6 +144,8 @@ VX_REGISTER_ENUM(Unit, "VexelEngine.UI", EventSystems::kUIAssembly)
 
 VX_REGISTER_CLASS(CanvasScaler, "VexelEngine.UI", EventSystems::kUIAssembly)
 {
+    VX_METHOD(OnEnable);
+    VX_METHOD(OnDisable);
     VX_ATTRIBUTE(AddComponentMenu, vx::String("Layout/Canvas Scaler"));
     VX_ATTRIBUTE(RequireComponent, vx::TypeObjectOf<Canvas>());
     VX_ATTRIBUTE(ExecuteInEditMode);

@@ -507,6 +507,7 @@ const GraphicRegistry::GraphicList& GraphicRegistry::GetGraphicsForCanvas(const 
 
 VX_REGISTER_CLASS(Graphic, "VexelEngine.UI", EventSystems::kUIAssembly)
 {
+    VX_METHOD(OnDidApplyAnimationProperties);
     VX_FIELD(m_Material, vx::kFieldPrivate);
     VX_FIELD_ATTRIBUTE(SerializeField);
     VX_FIELD(m_Color, vx::kFieldPrivate);

@@ -8,13 +8,18 @@
 
 #include "ScriptAPI/VexelEngine/Application.h"
 #include "ScriptAPI/VexelEngine/GUIContent.h"
+#include "ScriptAPI/VexelEngine/GameObject.h"
 #include "ScriptAPI/VexelEngine/Mathf.h"
+#include "ScriptAPI/VexelEngine/Plane.h"
+#include "ScriptAPI/VexelEngine/RectTransformUtility.h"
 #include "ScriptAPI/VexelEngine/ScriptAttributes.h"
 #include "ScriptAPI/VexelEngine/TextEditor.h"
 #include "ScriptAPI/VexelEngine/TimeInput.h"
 #include "ScriptAPI/VexelEngine/TouchScreenKeyboard.h"
 #include "ScriptAPI/VexelEngine/YieldInstructions.h"
+#include "UI/Controls/LayoutElement.h"
 #include "UI/Controls/SetPropertyUtility.h"
+#include "UI/Controls/Text.h"
 #include "UI/EventSystems/EventSystem.h"
 
 namespace VexelEngine::UI
@@ -51,6 +56,87 @@ vx::Ref<InputFieldKeyboard>& KeyboardSlot()
 }
 
 std::u16string UnitsOf(const vx::String& text) { return std::u16string(text.View()); }
+
+void CopyGeneration(const vx::Ref<TextGenerator>& generator, InputFieldGeneration& out)
+{
+    out = InputFieldGeneration();
+    const vx::Ref<vx::List<UICharInfo>> characters = generator->get_characters();
+    for (int32_t i = 0; i < characters->Count(); ++i)
+        out.characters.push_back((*characters->Items())[i]);
+    const vx::Ref<vx::List<UILineInfo>> lines = generator->get_lines();
+    for (int32_t i = 0; i < lines->Count(); ++i)
+        out.lines.push_back((*lines->Items())[i]);
+    out.characterCountVisible = generator->get_characterCountVisible();
+    out.rectExtents = generator->get_rectExtents();
+}
+
+// What the field asks of a Text: its own generator lays the whole string
+// out, and the text's generator holds the part on show.
+class TextAnswers final : public IInputFieldText
+{
+public:
+    explicit TextAnswers(vx::Ref<Text> text) : m_Text(std::move(text)) {}
+    const vx::Ref<Text>& text() const { return m_Text; }
+
+    bool HasFont() override { return !m_Text->get_font().IsNull(); }
+    bool HasCharacter(char16_t c) override { return HasFont() && m_Text->get_font()->HasCharacter(int32_t(c)); }
+    void SetText(const vx::String& value) override { m_Text->set_text(value); }
+    int32_t FontSize() override { return m_Text->get_fontSize(); }
+    float PixelsPerUnit() override { return m_Text->get_pixelsPerUnit(); }
+    Color TextColor() override { return m_Text->get_color(); }
+    Rect TextRect() override { return m_Text->get_rectTransform()->get_rect(); }
+    Vector2 AnchorPivot() override { return Text::GetTextAnchorPivot(m_Text->get_alignment()); }
+    void Populate(const std::u16string& value, InputFieldGeneration& generation) override
+    {
+        if (m_Generator.IsNull())
+        {
+            m_Generator = vx::New<TextGenerator>();
+            m_Generator->Construct();
+        }
+        TextGenerationSettings settings = m_Text->GetGenerationSettings(TextRect().size());
+        settings.generateOutOfBounds = true;
+        m_Generator->Populate(vx::String(value), settings);
+        CopyGeneration(m_Generator, generation);
+    }
+    const InputFieldGeneration& Displayed() override
+    {
+        CopyGeneration(m_Text->get_cachedTextGenerator(), m_Displayed);
+        return m_Displayed;
+    }
+    Vector2 ScreenToLocal(Vector2 screen) override
+    {
+        const vx::Ref<Canvas> canvas = m_Text->get_canvas();
+        if (canvas.IsNull())
+            return screen;
+        const vx::Ref<Transform> transform = m_Text->get_transform();
+        Vector3 local(0.0f, 0.0f, 0.0f);
+        if (canvas->get_renderMode() == 0)
+            local = transform->InverseTransformPoint(Vector3(screen.x, screen.y, 0.0f));
+        else if (const vx::Ref<Camera> camera = canvas->get_worldCamera())
+        {
+            const Ray ray = EventSystems::GetEventCameras().ScreenPointToRay(EventSystems::EventCameraRef(camera),
+                                                                             Vector3(screen.x, screen.y, 0.0f));
+            float distance = 0.0f;
+            Plane(transform->get_forward(), transform->get_position()).Raycast(ray, distance);
+            local = transform->InverseTransformPoint(ray.GetPoint(distance));
+        }
+        return Vector2(local.x, local.y);
+    }
+    bool ContainsScreenPoint(Vector2 screen) override
+    {
+        const vx::Ref<Canvas> canvas = m_Text->get_canvas();
+        vx::Ref<Camera> camera;
+        if (canvas && canvas->get_renderMode() != 0)
+            camera = canvas->get_worldCamera();
+        return RectTransformUtility::RectangleContainsScreenPoint(m_Text->get_rectTransform(), screen, camera);
+    }
+    Vector2 PixelAdjustPoint(Vector2 point) override { return m_Text->PixelAdjustPoint(point); }
+
+private:
+    vx::Ref<Text> m_Text;
+    vx::Ref<TextGenerator> m_Generator;
+    InputFieldGeneration m_Displayed;
+};
 }
 
 bool InputFieldPlatform::keyboardSupported() { return TouchScreenKeyboard::isSupported(); }
@@ -85,11 +171,21 @@ void SetInputFieldPlatform(InputFieldPlatform* platform) { s_Platform = platform
 
 const vx::Ref<InputFieldKeyboard>& InputField::keyboard() { return KeyboardSlot(); }
 
-InputField::InputField() : m_Model(*this) {}
+InputField::InputField() : m_Model(*this, *this) {}
 
 IInputFieldText* InputField::textComponent() const
 {
-    return m_TextComponent ? dynamic_cast<IInputFieldText*>(m_TextComponent.Get()) : nullptr;
+    if (m_TextComponent.IsNull())
+        return nullptr;
+    if (vx::Ref<Text> text = vx::RefCast<Text>(m_TextComponent))
+    {
+        // Made again for another component, so its generator is its own.
+        auto* answers = static_cast<TextAnswers*>(m_TextAnswers.get());
+        if (answers == nullptr || answers->text().Get() != text.Get())
+            m_TextAnswers = std::make_shared<TextAnswers>(text);
+        return m_TextAnswers.get();
+    }
+    return dynamic_cast<IInputFieldText*>(m_TextComponent.Get());
 }
 
 // ---- properties ----
@@ -112,7 +208,14 @@ void InputField::set_text(const vx::String& value)
     const int32_t length = int32_t(m_Model.m_Text.size());
     if (m_Model.m_CaretPosition > length)
         m_Model.m_CaretPosition = m_Model.m_CaretSelectPosition = length;
+    StoreText();
     SendOnValueChangedAndUpdateLabel();
+}
+
+void InputField::StoreText()
+{
+    if (UnitsOf(m_Text) != m_Model.m_Text)
+        m_Text = vx::String(m_Model.m_Text);
 }
 
 void InputField::set_caretBlinkRate(float value)
@@ -164,7 +267,7 @@ void InputField::set_characterValidation(CharacterValidation value)
         SetToCustom();
 }
 
-void InputField::set_asteriskChar(char16_t value) { SetPropertyUtility::SetStruct(m_AsteriskChar, value); }
+void InputField::set_asteriskChar(char16_t value) { SetPropertyUtility::SetStruct(m_AsteriskChar, uint16_t(value)); }
 
 bool InputField::get_shouldHideMobileInput()
 {
@@ -216,6 +319,7 @@ bool InputField::FontHasCharacter(char16_t c)
 
 void InputField::SendOnValueChanged()
 {
+    StoreText();
     if (m_OnValueChange)
         m_OnValueChange->Invoke(get_text());
 }
@@ -386,6 +490,7 @@ void InputField::LateUpdate()
     }
     if (InPlaceEditing() || !get_isFocused())
         return;
+    AssignPositioningIfNeeded();
     KeyboardReadBack();
 }
 
@@ -441,6 +546,7 @@ void InputField::KeyboardReadBack()
 
 void InputField::UpdateLabel()
 {
+    StoreText();
     IInputFieldText* text = textComponent();
     if (text == nullptr || !text->HasFont() || m_PreventFontCallback)
         return;
@@ -453,7 +559,7 @@ void InputField::UpdateLabel()
         fullText = current.substr(0, at) + composition + current.substr(at);
     }
     std::u16string processed = m_Model.settings.inputType == InputType::Password
-                                   ? std::u16string(fullText.size(), m_AsteriskChar)
+                                   ? std::u16string(fullText.size(), char16_t(m_AsteriskChar))
                                    : fullText;
     if (m_Placeholder)
         m_Placeholder->set_enabled(fullText.empty());
@@ -633,10 +739,69 @@ void InputField::Rebuild(CanvasUpdate update)
 {
     if (update != CanvasUpdate::LatePreRender)
         return;
+    UpdateGeometry();
+}
+
+void InputField::UpdateGeometry()
+{
     m_Vbo.clear();
     // With the keyboard's own text line showing, the field draws nothing.
-    if (get_shouldHideMobileInput() && textComponent() != nullptr)
+    if (!get_shouldHideMobileInput())
+        return;
+    if (m_CachedInputRenderer.IsNull() && m_TextComponent)
+    {
+        vx::Ref<GameObject> go = GameObject::Create(get_gameObject()->get_name() + vx::String(u" Input Caret"));
+        go->set_hideFlags(4);
+        // Beside the text and first among its siblings: drawn before it.
+        go->get_transform()->SetParent(m_TextComponent->get_transform()->get_parent());
+        go->get_transform()->SetAsFirstSibling();
+        go->set_layer(get_gameObject()->get_layer());
+        caretRectTrans = go->AddComponent<RectTransform>();
+        m_CachedInputRenderer = go->AddComponent<CanvasRenderer>();
+        m_CachedInputRenderer->SetMaterial(Graphic::get_defaultGraphicMaterial(), nullptr);
+        go->AddComponent<LayoutElement>()->set_ignoreLayout(true);
+        AssignPositioningIfNeeded();
+    }
+    if (m_CachedInputRenderer.IsNull())
+        return;
+    if (textComponent() != nullptr)
         OnFillVBO(m_Vbo);
+    // The quads stay in m_Vbo until the next rebuild, to be read back.
+    if (m_Vbo.empty())
+    {
+        m_CachedInputRenderer->SetVertices(vx::Ref<vx::Array<UIVertex>>(), 0);
+        return;
+    }
+    vx::Ref<vx::Array<UIVertex>> vertices = vx::New<vx::Array<UIVertex>>(int(m_Vbo.size()));
+    for (size_t i = 0; i < m_Vbo.size(); ++i)
+        (*vertices)[int32_t(i)] = m_Vbo[i];
+    m_CachedInputRenderer->SetVertices(vertices, int32_t(m_Vbo.size()));
+}
+
+void InputField::AssignPositioningIfNeeded()
+{
+    if (m_TextComponent.IsNull() || caretRectTrans.IsNull())
+        return;
+    const vx::Ref<RectTransform> source = vx::RefCast<RectTransform>(m_TextComponent->get_transform());
+    if (source.IsNull())
+        return;
+    RectTransform& caret = *caretRectTrans;
+    if (caret.get_localPosition() != source->get_localPosition() ||
+        caret.get_localRotation() != source->get_localRotation() ||
+        caret.get_localScale() != source->get_localScale() || caret.get_anchorMin() != source->get_anchorMin() ||
+        caret.get_anchorMax() != source->get_anchorMax() ||
+        caret.get_anchoredPosition() != source->get_anchoredPosition() ||
+        caret.get_sizeDelta() != source->get_sizeDelta() || caret.get_pivot() != source->get_pivot())
+    {
+        caret.set_localPosition(source->get_localPosition());
+        caret.set_localRotation(source->get_localRotation());
+        caret.set_localScale(source->get_localScale());
+        caret.set_anchorMin(source->get_anchorMin());
+        caret.set_anchorMax(source->get_anchorMax());
+        caret.set_anchoredPosition(source->get_anchoredPosition());
+        caret.set_sizeDelta(source->get_sizeDelta());
+        caret.set_pivot(source->get_pivot());
+    }
 }
 
 void InputField::OnFillVBO(std::vector<UIVertex>& vbo)
@@ -891,17 +1056,43 @@ int32_t InputField::GetCharacterIndexFromPosition(Vector2 pos)
 void InputField::OnEnable()
 {
     Selectable::OnEnable();
+    // The stored text, as scene data may have set it.
+    if (m_Text.IsNull())
+        m_Text = vx::String(u"");
+    m_Model.m_Text = UnitsOf(m_Text);
     m_DrawStart = 0;
     m_DrawEnd = int32_t(m_Model.m_Text.size());
-    if (textComponent() != nullptr)
-        UpdateLabel();
+    if (textComponent() == nullptr)
+        return;
+    if (vx::Ref<Graphic> graphic = vx::RefCast<Graphic>(m_TextComponent))
+    {
+        const vx::ScriptClass& klass = InputField::StaticScriptClass();
+        m_MarkDirtyAction = vx::New<Events::VexelAction<>>(vx::Ref<vx::ScriptObject>(this),
+                                                           klass.FindMethod("MarkGeometryAsDirty", 0));
+        m_UpdateLabelAction =
+            vx::New<Events::VexelAction<>>(vx::Ref<vx::ScriptObject>(this), klass.FindMethod("UpdateLabel", 0));
+        graphic->RegisterDirtyVerticesCallback(m_MarkDirtyAction);
+        graphic->RegisterDirtyVerticesCallback(m_UpdateLabelAction);
+    }
+    UpdateLabel();
 }
 
 void InputField::OnDisable()
 {
     m_BlinkCoroutine = nullptr;
     DeactivateInputField();
+    if (vx::Ref<Graphic> graphic = vx::RefCast<Graphic>(m_TextComponent))
+    {
+        if (m_MarkDirtyAction)
+            graphic->UnregisterDirtyVerticesCallback(m_MarkDirtyAction);
+        if (m_UpdateLabelAction)
+            graphic->UnregisterDirtyVerticesCallback(m_UpdateLabelAction);
+    }
+    m_MarkDirtyAction = nullptr;
+    m_UpdateLabelAction = nullptr;
     CanvasUpdateRegistry::UnRegisterCanvasElementForRebuild(vx::Ref<InputField>(this));
+    if (m_CachedInputRenderer)
+        m_CachedInputRenderer->SetVertices(vx::Ref<vx::Array<UIVertex>>(), 0);
     m_Vbo.clear();
     Selectable::OnDisable();
 }
@@ -943,6 +1134,28 @@ VX_REGISTER_CLASS(InputField, "VexelEngine.UI", EventSystems::kUIAssembly)
     VX_FIELD_ATTRIBUTE(FormerlySerializedAsAttribute, vx::String("selectionColor"));
     VX_FIELD(m_CaretBlinkRate, vx::kFieldPrivate);
     VX_FIELD_ATTRIBUTE(SerializeField);
+    builder.template Field<&Self::contentType>("m_ContentType", vx::kFieldPrivate);
+    VX_FIELD_ATTRIBUTE(SerializeField);
+    builder.template Field<&Self::inputType>("m_InputType", vx::kFieldPrivate);
+    VX_FIELD_ATTRIBUTE(SerializeField);
+    VX_FIELD_ATTRIBUTE(FormerlySerializedAsAttribute, vx::String("inputType"));
+    builder.template Field<&Self::keyboardType>("m_KeyboardType", vx::kFieldPrivate);
+    VX_FIELD_ATTRIBUTE(SerializeField);
+    VX_FIELD_ATTRIBUTE(FormerlySerializedAsAttribute, vx::String("keyboardType"));
+    builder.template Field<&Self::lineType>("m_LineType", vx::kFieldPrivate);
+    VX_FIELD_ATTRIBUTE(SerializeField);
+    builder.template Field<&Self::characterValidation>("m_CharacterValidation", vx::kFieldPrivate);
+    VX_FIELD_ATTRIBUTE(SerializeField);
+    VX_FIELD_ATTRIBUTE(FormerlySerializedAsAttribute, vx::String("validation"));
+    builder.template Field<&Self::characterLimit>("m_CharacterLimit", vx::kFieldPrivate);
+    VX_FIELD_ATTRIBUTE(SerializeField);
+    VX_FIELD_ATTRIBUTE(FormerlySerializedAsAttribute, vx::String("characterLimit"));
+    VX_FIELD(m_AsteriskChar, vx::kFieldPrivate);
+    VX_FIELD_ATTRIBUTE(SerializeField);
+    VX_FIELD_ATTRIBUTE(FormerlySerializedAsAttribute, vx::String("asteriskChar"));
+    VX_FIELD(m_Text, vx::kFieldPrivate);
+    VX_FIELD_ATTRIBUTE(SerializeField);
+    VX_FIELD_ATTRIBUTE(FormerlySerializedAsAttribute, vx::String("mValue"));
     VX_METHOD(get_text);
     VX_METHOD(set_text);
     VX_METHOD(ActivateInputField);
@@ -957,6 +1170,8 @@ VX_REGISTER_CLASS(InputField, "VexelEngine.UI", EventSystems::kUIAssembly)
     VX_METHOD(OnPointerClick);
     VX_METHOD(OnSubmit);
     VX_METHOD(LateUpdate);
+    VX_METHOD(MarkGeometryAsDirty);
+    VX_METHOD(UpdateLabel);
     VX_METHOD(OnEnable);
     VX_METHOD(OnDisable);
 }

@@ -6,15 +6,20 @@
 // and drags to caret indices. Activation always waits for the next late
 // update; deactivation is immediate.
 //
-// Until the text component lands, the text the field writes to and the
-// layout it reads back come through IInputFieldText, a component interface
-// on the object the field's text component refers to; the on-screen
-// keyboard and the input method come through InputFieldPlatform. Main thread only.
+// The text the field writes to and the layout it reads back come from its
+// text component, a Text, through IInputFieldText (a component that
+// implements it itself answers instead, as a fixed-width test text does).
+// The caret and the selection are drawn by an object of the field's own,
+// made beside the text component with its own canvas renderer. The
+// content settings, the text and the mask character are stored fields, so
+// scene data sets them. The on-screen keyboard and the input method come
+// through InputFieldPlatform. Main thread only.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -117,6 +122,7 @@ class InputField : public Selectable,
                    public EventSystems::IUpdateSelectedHandler,
                    public EventSystems::ISubmitHandler,
                    public ICanvasElement,
+                   public InputFieldSettings,
                    private InputFieldHost
 {
     VX_SCRIPT_CLASS(InputField, Selectable)
@@ -156,7 +162,7 @@ class InputField : public Selectable,
     void set_keyboardType(TouchScreenKeyboardType value);
     CharacterValidation get_characterValidation() const { return m_Model.settings.characterValidation; }
     void set_characterValidation(CharacterValidation value);
-    char16_t get_asteriskChar() const { return m_AsteriskChar; }
+    char16_t get_asteriskChar() const { return char16_t(m_AsteriskChar); }
     void set_asteriskChar(char16_t value);
     bool get_multiLine() const { return m_Model.settings.multiLine(); }
     bool get_wasCanceled() const { return m_Model.m_WasCanceled; }
@@ -206,6 +212,9 @@ protected:
     int32_t drawStart() const { return m_DrawStart; }
     int32_t drawEnd() const { return m_DrawEnd; }
     bool caretVisible() const { return m_CaretVisible; }
+    // The caret object's renderer and rectangle, once made.
+    const vx::Ref<CanvasRenderer>& caretRenderer() const { return m_CachedInputRenderer; }
+    const vx::Ref<RectTransform>& caretRect() const { return caretRectTrans; }
 
 private:
     friend struct VxClassMembers_InputField;
@@ -225,6 +234,10 @@ private:
     vx::Enumerator CaretBlink();
     vx::Enumerator MouseDragOutsideRect(vx::Ref<EventSystems::PointerEventData> eventData);
     void MarkGeometryAsDirty();
+    void UpdateGeometry();
+    void AssignPositioningIfNeeded();
+    // Keeps the stored text equal to the edited one.
+    void StoreText();
     void GenerateCursor(std::vector<UIVertex>& vbo, Vector2 roundingOffset);
     void GenerateHightlight(std::vector<UIVertex>& vbo, Vector2 roundingOffset);
     int32_t GetUnclampedCharacterLineFromPosition(Vector2 pos, const InputFieldGeneration& generator);
@@ -244,7 +257,9 @@ private:
 
     vx::Ref<Component> m_TextComponent;
     vx::Ref<Graphic> m_Placeholder;
-    char16_t m_AsteriskChar = u'*';
+    // Stored as the 16-bit unit it is.
+    uint16_t m_AsteriskChar = u'*';
+    vx::String m_Text = vx::String(u"");
     bool m_HideMobileInput = false;
     vx::Ref<SubmitEvent> m_EndEdit = vx::New<SubmitEvent>();
     vx::Ref<OnChangeEvent> m_OnValueChange = vx::New<OnChangeEvent>();
@@ -259,6 +274,13 @@ private:
     bool m_HasGeneratedInput = false;
     bool m_PreventFontCallback = false;
     std::vector<UIVertex> m_Vbo;
+    vx::Ref<RectTransform> caretRectTrans;
+    vx::Ref<CanvasRenderer> m_CachedInputRenderer;
+    // The text component's two dirty-vertices callbacks while enabled.
+    vx::Ref<Events::VexelAction<>> m_MarkDirtyAction;
+    vx::Ref<Events::VexelAction<>> m_UpdateLabelAction;
+    // The answers of a Text component, made for the component it serves.
+    mutable std::shared_ptr<IInputFieldText> m_TextAnswers;
     bool m_AllowInput = false;
     bool m_ShouldActivateNextUpdate = false;
     bool m_UpdateDrag = false;

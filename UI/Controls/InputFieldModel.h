@@ -144,9 +144,13 @@ public:
         kModCommand = 8,
     };
 
-    explicit InputFieldModel(InputFieldHost& host) : m_Host(host) {}
+    explicit InputFieldModel(InputFieldHost& host) : settings(m_OwnSettings), m_Host(host) {}
+    // Over settings the owner keeps, where they are stored with it.
+    InputFieldModel(InputFieldHost& host, InputFieldSettings& ownerSettings) : settings(ownerSettings), m_Host(host) {}
+    InputFieldModel(const InputFieldModel&) = delete;
+    InputFieldModel& operator=(const InputFieldModel&) = delete;
 
-    InputFieldSettings settings;
+    InputFieldSettings& settings;
     std::u16string m_Text;
     int32_t m_CaretPosition = 0;
     int32_t m_CaretSelectPosition = 0;
@@ -201,5 +205,6 @@ private:
     void SendOnValueChangedAndUpdateLabel();
 
     InputFieldHost& m_Host;
+    InputFieldSettings m_OwnSettings;
 };
 }

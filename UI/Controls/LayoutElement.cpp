@@ -178,6 +178,11 @@ VX_REGISTER_ENUM(ContentSizeFitMode, "VexelEngine.UI", EventSystems::kUIAssembly
 VX_REGISTER_ENUM(AspectMode, "VexelEngine.UI", EventSystems::kUIAssembly)
 VX_REGISTER_CLASS(LayoutElement, "VexelEngine.UI", EventSystems::kUIAssembly)
 {
+    VX_METHOD(OnEnable);
+    VX_METHOD(OnDisable);
+    VX_METHOD(OnDidApplyAnimationProperties);
+    VX_METHOD(OnBeforeTransformParentChanged);
+    VX_METHOD(OnTransformParentChanged);
     VX_ATTRIBUTE(AddComponentMenu, vx::String("Layout/Layout Element"));
     VX_ATTRIBUTE(RequireComponent, vx::TypeObjectOf<RectTransform>());
     VX_ATTRIBUTE(ExecuteInEditMode);
@@ -216,6 +221,9 @@ VX_REGISTER_CLASS(LayoutElement, "VexelEngine.UI", EventSystems::kUIAssembly)
 
 VX_REGISTER_CLASS(ContentSizeFitter, "VexelEngine.UI", EventSystems::kUIAssembly)
 {
+    VX_METHOD(OnEnable);
+    VX_METHOD(OnDisable);
+    VX_METHOD(OnRectTransformDimensionsChange);
     VX_ATTRIBUTE(AddComponentMenu, vx::String("Layout/Content Size Fitter"));
     VX_ATTRIBUTE(RequireComponent, vx::TypeObjectOf<RectTransform>());
     VX_ATTRIBUTE(ExecuteInEditMode);
@@ -235,6 +243,9 @@ VX_REGISTER_CLASS(ContentSizeFitter, "VexelEngine.UI", EventSystems::kUIAssembly
 
 VX_REGISTER_CLASS(AspectRatioFitter, "VexelEngine.UI", EventSystems::kUIAssembly)
 {
+    VX_METHOD(OnEnable);
+    VX_METHOD(OnDisable);
+    VX_METHOD(OnRectTransformDimensionsChange);
     VX_ATTRIBUTE(AddComponentMenu, vx::String("Layout/Aspect Ratio Fitter"));
     VX_ATTRIBUTE(RequireComponent, vx::TypeObjectOf<RectTransform>());
     VX_ATTRIBUTE(ExecuteInEditMode);

@@ -356,6 +356,10 @@ VX_REGISTER_ENUM(GridAxis, "VexelEngine.UI", EventSystems::kUIAssembly)
 VX_REGISTER_ENUM(GridConstraint, "VexelEngine.UI", EventSystems::kUIAssembly)
 VX_REGISTER_CLASS(LayoutGroup, "VexelEngine.UI", EventSystems::kUIAssembly)
 {
+    VX_METHOD(OnEnable);
+    VX_METHOD(OnDisable);
+    VX_METHOD(OnDidApplyAnimationProperties);
+    VX_METHOD(OnRectTransformDimensionsChange);
     VX_CLASS_FLAGS(vx::kClassAbstract);
     VX_ATTRIBUTE(RequireComponent, vx::TypeObjectOf<RectTransform>());
     VX_ATTRIBUTE(DisallowMultipleComponent);

@@ -98,6 +98,8 @@ void Mask::OnDisable()
 
 VX_REGISTER_CLASS(Mask, "VexelEngine.UI", EventSystems::kUIAssembly)
 {
+    VX_METHOD(OnEnable);
+    VX_METHOD(OnDisable);
     VX_FIELD(m_ShowMaskGraphic, vx::kFieldPrivate);
     VX_FIELD_ATTRIBUTE(SerializeField);
     VX_FIELD_ATTRIBUTE(FormerlySerializedAsAttribute, vx::String("m_ShowGraphic"));

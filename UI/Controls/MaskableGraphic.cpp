@@ -189,6 +189,9 @@ VX_REGISTER_CLASS(StencilMaterial, "VexelEngine.UI", EventSystems::kUIAssembly)
 }
 VX_REGISTER_CLASS(MaskableGraphic, "VexelEngine.UI", EventSystems::kUIAssembly)
 {
+    VX_METHOD(OnEnable);
+    VX_METHOD(OnDisable);
+    VX_METHOD(OnTransformParentChanged);
     VX_FIELD(m_Maskable, vx::kFieldPrivate);
     VX_METHOD(ParentMaskStateChanged);
     VX_METHOD(GetStencilForGraphic);

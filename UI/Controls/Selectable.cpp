@@ -417,14 +417,31 @@ VX_REGISTER_CLASS(AnimationTriggers, "VexelEngine.UI", EventSystems::kUIAssembly
     VX_FIELD(m_DisabledTrigger, vx::kFieldPrivate);
     VX_FIELD_ATTRIBUTE(FormerlySerializedAsAttribute, vx::String("disabledTrigger"));
 }
+VX_REGISTER_CLASS(SpriteState, "VexelEngine.UI", EventSystems::kUIAssembly)
+{
+    VX_FIELD(m_HighlightedSprite, vx::kFieldPrivate);
+    VX_FIELD_ATTRIBUTE(SerializeField);
+    VX_FIELD_ATTRIBUTE(FormerlySerializedAsAttribute, vx::String("m_SelectedSprite"));
+    VX_FIELD_ATTRIBUTE(FormerlySerializedAsAttribute, vx::String("highlightedSprite"));
+    VX_FIELD(m_PressedSprite, vx::kFieldPrivate);
+    VX_FIELD_ATTRIBUTE(SerializeField);
+    VX_FIELD_ATTRIBUTE(FormerlySerializedAsAttribute, vx::String("pressedSprite"));
+    VX_FIELD(m_DisabledSprite, vx::kFieldPrivate);
+    VX_FIELD_ATTRIBUTE(SerializeField);
+    VX_FIELD_ATTRIBUTE(FormerlySerializedAsAttribute, vx::String("disabledSprite"));
+}
 VX_REGISTER_CLASS(Selectable, "VexelEngine.UI", EventSystems::kUIAssembly)
 {
+    VX_METHOD(OnDidApplyAnimationProperties);
     VX_FIELD(m_Transition, vx::kFieldPrivate);
     VX_FIELD_ATTRIBUTE(SerializeField);
     VX_FIELD(m_Interactable, vx::kFieldPrivate);
     VX_FIELD_ATTRIBUTE(SerializeField);
     VX_FIELD(m_TargetGraphic, vx::kFieldPrivate);
     VX_FIELD_ATTRIBUTE(SerializeField);
+    VX_FIELD(m_SpriteState, vx::kFieldPrivate);
+    VX_FIELD_ATTRIBUTE(SerializeField);
+    VX_FIELD_ATTRIBUTE(FormerlySerializedAsAttribute, vx::String("spriteState"));
     VX_FIELD(m_AnimationTriggers, vx::kFieldPrivate);
     VX_FIELD_ATTRIBUTE(SerializeField);
     VX_FIELD_ATTRIBUTE(FormerlySerializedAsAttribute, vx::String("animationTriggers"));

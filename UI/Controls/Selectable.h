@@ -62,6 +62,8 @@ struct ColorBlock
 // The sprites a sprite swap shows; the normal state shows the image's own.
 struct SpriteState
 {
+    VX_SCRIPT_STRUCT(SpriteState)
+
     vx::Ref<Sprite> m_HighlightedSprite;
     vx::Ref<Sprite> m_PressedSprite;
     vx::Ref<Sprite> m_DisabledSprite;

@@ -247,6 +247,8 @@ float Text::get_preferredHeight()
 
 VX_REGISTER_CLASS(Text, "VexelEngine.UI", EventSystems::kUIAssembly)
 {
+    VX_METHOD(OnEnable);
+    VX_METHOD(OnDisable);
     VX_FIELD(m_FontData, vx::kFieldPrivate);
     VX_FIELD(m_Text, vx::kFieldPrivate);
     VX_METHOD(get_text);

@@ -118,7 +118,11 @@ void PositionAsUV1::ModifyVertices(std::vector<UIVertex>& verts)
         v.uv1 = Vector2(v.position.x, v.position.y);
 }
 
-VX_REGISTER_CLASS(BaseVertexEffect, "VexelEngine.UI", EventSystems::kUIAssembly) {}
+VX_REGISTER_CLASS(BaseVertexEffect, "VexelEngine.UI", EventSystems::kUIAssembly)
+{
+    VX_METHOD(OnEnable);
+    VX_METHOD(OnDisable);
+}
 VX_REGISTER_CLASS(Shadow, "VexelEngine.UI", EventSystems::kUIAssembly)
 {
     VX_FIELD(m_EffectColor, vx::kFieldPrivate);

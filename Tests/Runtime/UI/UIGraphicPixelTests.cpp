@@ -3,7 +3,8 @@
 // half filled; a raw image showing a texture's four texels; a plain graphic's
 // colour through a canvas group's alpha; and a button whose tint changes when
 // a scripted press reaches it; images under nested masks, clipped through
-// the stencil buffer; and a text's glyphs. Every graphic draws with the
+// the stencil buffer; a text's glyphs; and an input field's selection and
+// caret under its text. Every graphic draws with the
 // canvas's default material (the data folder's UI shader) unless it holds a
 // texture, a text with the canvas's default text material.
 #include <gtest/gtest.h>
@@ -29,6 +30,7 @@
 #include "UI/Controls/Button.h"
 #include "UI/Controls/CanvasUpdateRegistry.h"
 #include "UI/Controls/Image.h"
+#include "UI/Controls/InputField.h"
 #include "UI/Controls/Mask.h"
 #include "UI/Controls/Text.h"
 #include "UI/EventSystems/EventSystem.h"
@@ -51,6 +53,26 @@ class PixelMeasuredImage : public UIC::Image
 }  // namespace
 
 VX_REGISTER_CLASS(PixelMeasuredImage, "UIPixelTests", "UITests.dll") {}
+
+namespace
+{
+// A desktop without an on-screen keyboard or input method: fields edit in
+// place and draw their caret.
+class PixelDesktopPlatform final : public UIC::InputFieldPlatform
+{
+public:
+    bool keyboardSupported() override { return false; }
+    bool touchSupported() override { return false; }
+    void set_hideInput(bool) override {}
+    vx::String compositionString() override { return vx::String(u""); }
+    void set_imeCompositionMode(int32_t) override {}
+    void set_compositionCursorPos(VE::Vector2) override {}
+    int32_t screenHeight() override { return 64; }
+    vx::String clipboard() override { return vx::String(u""); }
+    void set_clipboard(const vx::String&) override {}
+    int32_t platform() override { return 7; }
+};
+}  // namespace
 
 namespace
 {
@@ -160,6 +182,39 @@ protected:
         UIC::CanvasUpdateRegistry::get_instance()->PerformUpdate();
         UI::GetCanvasManager()->RenderOverlays();
         EXPECT_TRUE(CheckNoGLErrors());
+    }
+    // A static font of 8 by 8 glyphs: each the texture's opaque left texel,
+    // but 'o' and the space its clear right one.
+    vx::Ref<VE::Font> BlockFont()
+    {
+        Texture2D* atlas = m_Objects.Make<Texture2D>();
+        EXPECT_TRUE(atlas->InitTexture(2, 1, kTexFormatRGBA32, 0));
+        const uint8_t texels[8] = {255, 255, 255, 255, 255, 255, 255, 0};
+        std::memcpy(atlas->GetRawImageData(), texels, sizeof texels);
+        atlas->GetSettings().m_FilterMode = kTexFilterNearest;
+        atlas->ApplySettings();
+        atlas->UpdateImageData();
+        Vexel::Material* fontMaterial = Vexel::Material::CreateMaterial(
+            m_Library->RegisterShader(FindDataFolderShader("UI/UI-DefaultFont.shader")->text), 0);
+        fontMaterial->SetTexture(Facetry::FastPropertyName("_MainTex"), atlas);
+        ::Font* native = m_Objects.Make<::Font>();
+        native->m_FontSize = 8;
+        native->m_LineSpacing = 10.0f;
+        native->m_Ascent = 8.0f;
+        for (unsigned c = 32; c < 128; ++c)
+        {
+            ::Font::CharacterInfo entry;
+            entry.index = c;
+            entry.width = 8.0f;
+            entry.vert = Rectf(0.0f, 0.0f, 8.0f, -8.0f);
+            entry.uv = c == 'o' || c == ' ' ? Rectf(0.5f, 0.0f, 0.5f, 1.0f) : Rectf(0.0f, 0.0f, 0.5f, 1.0f);
+            native->m_CharacterRects.push_back(entry);
+        }
+        native->CacheRects();
+        native->m_DefaultMaterial = fontMaterial;
+        native->m_Texture = atlas;
+        return vx::RefCast<VE::Font>(
+            Scripting::ConnectScriptingWrapperToObject(ScriptingObjectPtr(vx::New<VE::Font>()), native));
     }
     PixelRGBA At(int x, int y) { return ReadTarget(nullptr, x, y); }
     // The colour only: what blending leaves in the back buffer's alpha is
@@ -386,36 +441,7 @@ TEST_P(UIGraphicPixelTest, NestedMasksClipTheirChildrenToTheirRectangles)
 TEST_P(UIGraphicPixelTest, ATextDrawsItsGlyphsWhereTheLayoutPutsThem)
 {
     UI::RectTransform& root = OverlayCanvas();
-    // A static font of 8 by 8 glyphs: each the texture's opaque left texel,
-    // but 'o' and the space its clear right one.
-    Texture2D* atlas = m_Objects.Make<Texture2D>();
-    ASSERT_TRUE(atlas->InitTexture(2, 1, kTexFormatRGBA32, 0));
-    const uint8_t texels[8] = {255, 255, 255, 255, 255, 255, 255, 0};
-    std::memcpy(atlas->GetRawImageData(), texels, sizeof texels);
-    atlas->GetSettings().m_FilterMode = kTexFilterNearest;
-    atlas->ApplySettings();
-    atlas->UpdateImageData();
-    Vexel::Material* fontMaterial = Vexel::Material::CreateMaterial(
-        m_Library->RegisterShader(FindDataFolderShader("UI/UI-DefaultFont.shader")->text), 0);
-    fontMaterial->SetTexture(Facetry::FastPropertyName("_MainTex"), atlas);
-    ::Font* native = m_Objects.Make<::Font>();
-    native->m_FontSize = 8;
-    native->m_LineSpacing = 10.0f;
-    native->m_Ascent = 8.0f;
-    for (unsigned c = 32; c < 128; ++c)
-    {
-        ::Font::CharacterInfo entry;
-        entry.index = c;
-        entry.width = 8.0f;
-        entry.vert = Rectf(0.0f, 0.0f, 8.0f, -8.0f);
-        entry.uv = c == 'o' || c == ' ' ? Rectf(0.5f, 0.0f, 0.5f, 1.0f) : Rectf(0.0f, 0.0f, 0.5f, 1.0f);
-        native->m_CharacterRects.push_back(entry);
-    }
-    native->CacheRects();
-    native->m_DefaultMaterial = fontMaterial;
-    native->m_Texture = atlas;
-    vx::Ref<VE::Font> font = vx::RefCast<VE::Font>(
-        Scripting::ConnectScriptingWrapperToObject(ScriptingObjectPtr(vx::New<VE::Font>()), native));
+    vx::Ref<VE::Font> font = BlockFont();
 
     // A 48 by 16 rectangle about the centre: x 8..56, y 24..40; the glyphs
     // hang from its top left, 8 apart.
@@ -449,6 +475,64 @@ TEST_P(UIGraphicPixelTest, ATextDrawsItsGlyphsWhereTheLayoutPutsThem)
     ExpectNear(kBlack, 12, 30);
     ExpectNear(kBlack, 20, 25);                 // below the glyphs
     ExpectNear(kBlack, 20, 36);                 // where the line was
+}
+
+TEST_P(UIGraphicPixelTest, AnInputFieldDrawsItsSelectionAndCaretUnderItsText)
+{
+    PixelDesktopPlatform platform;
+    UIC::SetInputFieldPlatform(&platform);
+    struct Restore
+    {
+        ~Restore() { UIC::SetInputFieldPlatform(nullptr); }
+    } restore;
+    UI::RectTransform& root = OverlayCanvas();
+    // The label as above: x 8..56, y 24..40, glyphs 8 wide from the top left.
+    vx::Ref<UIC::Text> label = MakeGraphic<UIC::Text>(root, Vector2f(0, 0), Vector2f(48, 16));
+    label->set_font(BlockFont());
+    label->set_fontSize(8);
+    label->set_color(VE::Color(1, 0, 0, 1));
+    UI::RectTransform* fieldRect = nullptr;
+    Vexel::GameObject& fieldObject = NativeNode("Field", &root, &fieldRect);
+    fieldObject.Activate();
+    vx::Ref<UIC::InputField> field =
+        vx::RefCast<VE::GameObject>(Scripting::ScriptingWrapperFor(&fieldObject))->AddComponent<UIC::InputField>();
+    field->set_textComponent(label);
+    field->set_selectionColor(VE::Color(0, 1, 0, 1));
+    // Enabled again with its text, as a loaded scene enables it.
+    field->set_enabled(false);
+    field->set_enabled(true);
+    field->set_text(vx::String("abc"));
+    // Focused: everything selected.
+    field->ActivateInputField();
+    field->LateUpdate();
+    ASSERT_TRUE(field->get_isFocused());
+    DrawFrame();
+    DrawFrame();
+    // The selection: x 8..32, the line's 10 down from the top, y 30..40,
+    // drawn first; the glyphs (y 32..40) over it.
+    ExpectNear(Pixel(0, 255, 0, 255), 9, 31);
+    ExpectNear(Pixel(0, 255, 0, 255), 31, 31);
+    ExpectNear(Pixel(255, 0, 0, 255), 12, 36);
+    ExpectNear(Pixel(255, 0, 0, 255), 28, 36);
+    ExpectNear(kBlack, 34, 36);
+    ExpectNear(kBlack, 12, 28);
+
+    // The caret after the last glyph: one wide, the font's 8 high, in the
+    // text's colour.
+    field->MoveTextEnd(false);
+    label->SetVerticesDirty();
+    DrawFrame();
+    ExpectNear(Pixel(255, 0, 0, 255), 32, 36);
+    ExpectNear(kBlack, 34, 36);
+    ExpectNear(kBlack, 9, 31);   // no selection now
+    ExpectNear(kBlack, 32, 30);  // below the caret
+
+    // Unfocused: neither is drawn, the glyphs stay.
+    field->DeactivateInputField();
+    label->SetVerticesDirty();
+    DrawFrame();
+    ExpectNear(kBlack, 32, 36);
+    ExpectNear(Pixel(255, 0, 0, 255), 28, 36);
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, UIGraphicPixelTest, ::testing::Values(2, 3), GLESVersionName);
