@@ -34,6 +34,8 @@ public:
     const std::string& Error() const { return m_Error; }
     ShaderLibraryScope& Library() { return *m_Library; }
     RenderSettings& Settings() { return *m_Settings; }
+    // The loader's stand-in, where built-in resources are entered.
+    FakePersistentManager& Loader() { return m_Loader; }
 
 private:
     int m_Version;
