@@ -1,16 +1,17 @@
 // One frame of 500 coloured rectangles on the OpenGL ES 3 device over a
-// headless context, two ways. The retained side: one overlay canvas whose
-// 500 canvas renderers are each handed their quad again (every one dirty,
-// as after a rebuild of all its images), then the canvas's update (dirty
-// renderers, batch order, batch generation) and its draw. The reference:
-// the immediate-mode GUI drawing the same rectangles (same places, sizes
-// and colours) as clipped textures in one repaint pass. Both frames clear
-// the back buffer first and wait for the driver at the end. Before timing,
-// each side draws a frame whose every rectangle must show its colour at its
-// centre and leave the gaps black; the canvas must have made one batch of
-// 2,000 vertices.
+// headless context, two ways. The retained side: one overlay canvas of 500
+// images, every one marked dirty, then the rebuild registry's pass (each
+// image makes its quad again for its canvas renderer), the canvas's update
+// (dirty renderers, batch order, batch generation) and its draw. The
+// reference: the immediate-mode GUI drawing the same rectangles (same
+// places, sizes and colours) as clipped textures in one repaint pass. Both
+// frames clear the back buffer first and wait for the driver at the end.
+// Before timing, each side draws two frames whose every rectangle must show
+// its colour at its centre and leave the gaps black; the canvas must have
+// made one batch of 2,000 vertices.
 #include <benchmark/benchmark.h>
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -33,7 +34,19 @@
 #include "Runtime/UI/Canvas.h"
 #include "Runtime/UI/CanvasManager.h"
 #include "Runtime/UI/CanvasRenderer.h"
+#include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/UI/RectTransform.h"
+#include "Runtime/UI/CanvasBindings.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Engine/InternalCallRegistry.h"
+#include "Runtime/Scripting/ScriptingManager.h"
+#include "Runtime/Scripting/ScriptingObjectWrapper.h"
+#include "Platform/ScriptRuntime/CycleCollector.h"
+#include "UI/Controls/CanvasUpdateRegistry.h"
+#include "UI/Controls/Image.h"
+#include "UI/EventSystems/EventSystem.h"
+#include "UI/EventSystems/InputModules.h"
+#include "UI/EventSystems/Raycasters.h"
 #include "Tools/DataBuilder/Shaders/DataFolderShaders.h"
 
 namespace
@@ -56,6 +69,8 @@ ColorRGBA32 ColourOf(int i)
 {
     return ColorRGBA32(uint8_t(40 + (i * 37) % 216), uint8_t(40 + (i * 91) % 216), uint8_t(40 + (i * 13) % 216), 255);
 }
+
+bool SwallowLogEntry(LogType, const char*, va_list) { return false; }
 
 class BenchmarkScreen : public ScreenManager
 {
@@ -103,13 +118,29 @@ struct RectangleScene
             }
             shader->SetScript(FindDataFolderShader(entry.name)->text);
         }
-        material = Vexel::Material::CreateMaterial(
-            setup.Library().RegisterShader(FindDataFolderShader("UI/UI-Default.shader")->text), 0);
-        if (material == nullptr)
+        // Registered by name: the images' default material looks it up.
+        if (setup.Library().RegisterShader(FindDataFolderShader("UI/UI-Default.shader")->text) == nullptr)
         {
-            error = "no UI material";
+            error = "no UI shader";
             return;
         }
+        MonoManager* manager = Produce<MonoManager>();
+        manager->m_AssemblyNames = {"VexelEngine.dll", "VexelEngine.UI.dll"};
+        // The engine's script classes this program does not link are
+        // reported missing; the images do not need them.
+        SetLogEntryHandler(&SwallowLogEntry);
+        manager->AwakeFromLoad(kDefaultAwakeFromLoad);
+        SetLogEntryHandler(nullptr);
+        Scripting::InstallScriptingWrapperHooks();
+        RegisterAllInternalCalls();
+        Object::CallInitializeClass();
+        Vexel::GameObject::InitializeMessageHandlers();
+        scriptingStarted = true;
+        // Initialising every class again resets the render manager's window.
+        GetRenderManager().SetWindowRect(Rectf(0, 0, float(kScreenSize), float(kScreenSize)));
+        // The rebuild registry lives for the process: what an earlier run
+        // left queued goes first.
+        VexelEngine::UI::CanvasUpdateRegistry::get_instance()->PerformUpdate();
         CleanupGUIState();
         InitGUIState();
         guiStarted = true;
@@ -121,6 +152,11 @@ struct RectangleScene
             CleanupGUIState();
             ForgetGUIResources();
         }
+        if (scriptingStarted)
+        {
+            VexelEngine::UI::Graphic::ResetStaticState();
+            UI::ResetDefaultUIMaterials();
+        }
         if (texturesMade)
         {
             SetScreenManager(previousScreen);
@@ -128,6 +164,19 @@ struct RectangleScene
             Texture2D::CleanupClass();
         }
     }
+    // After the object model is down (the set-up's own end).
+    struct ScriptingEnd
+    {
+        bool* started;
+        ~ScriptingEnd()
+        {
+            if (*started)
+            {
+                vx::CollectCycles();
+                Scripting::UninstallScriptingWrapperHooks();
+            }
+        }
+    };
     RectangleScene(const RectangleScene&) = delete;
     RectangleScene& operator=(const RectangleScene&) = delete;
 
@@ -181,19 +230,21 @@ struct RectangleScene
         return {};
     }
 
+    bool scriptingStarted = false;
+    ScriptingEnd scriptingEnd{&scriptingStarted};
     CameraSceneSetup setup;
     BenchmarkScreen screen;
     ScreenManager* previousScreen = nullptr;
-    Vexel::Material* material = nullptr;
     bool texturesMade = false;
     bool guiStarted = false;
     std::string error;
 };
 
-// The overlay canvas of 500 renderers, each on its own rect transform.
+// The overlay canvas of 500 images, each on its own rect transform with a
+// canvas renderer; an image without a sprite draws the white texture.
 struct CanvasSide
 {
-    explicit CanvasSide(RectangleScene& scene)
+    CanvasSide()
     {
         canvasRect = &Node(nullptr);
         canvas = Produce<UI::Canvas>();
@@ -203,29 +254,23 @@ struct CanvasSide
         canvas->SetEnabled(true);
         canvasRect->GetGameObject().Activate();
         canvas->UpdateCanvasRectTransform(true);
-        quads.resize(size_t(kRectangles) * 4);
         for (int i = 0; i < kRectangles; ++i)
         {
             UI::RectTransform& rect = Node(canvasRect);
-            UI::CanvasRenderer* renderer = Produce<UI::CanvasRenderer>();
-            rect.GetGameObject().AddComponentInternal(renderer);
-            rect.GetGameObject().Activate();
+            Vexel::GameObject& go = rect.GetGameObject();
+            go.AddComponentInternal(Produce<UI::CanvasRenderer>());
+            go.Activate();
             // The canvas's origin is the screen's centre, y up.
             const Rectf g = GUIRectOf(i);
             rect.SetSizeDelta(Vector2f(g.width, g.height));
             rect.SetAnchoredPosition(Vector2f(g.x + g.width * 0.5f - kScreenSize * 0.5f,
                                               kScreenSize * 0.5f - (g.y + g.height * 0.5f)));
-            const Rectf r = rect.GetRect();
-            const Vector3f corners[4] = {Vector3f(r.x, r.y, 0), Vector3f(r.x, r.y + r.height, 0),
-                                         Vector3f(r.x + r.width, r.y + r.height, 0), Vector3f(r.x + r.width, r.y, 0)};
-            for (int k = 0; k < 4; ++k)
-            {
-                UI::UIVertex& v = quads[size_t(i) * 4 + size_t(k)];
-                v.position = corners[k];
-                v.color = ColourOf(i);
-            }
-            renderer->SetMaterial(scene.material, nullptr);
-            renderers.push_back(renderer);
+            vx::Ref<VexelEngine::GameObject> script =
+                vx::RefCast<VexelEngine::GameObject>(Scripting::ScriptingWrapperFor(&go));
+            vx::Ref<VexelEngine::UI::Image> image = script->AddComponent<VexelEngine::UI::Image>();
+            const ColorRGBA32 c = ColourOf(i);
+            image->set_color(VexelEngine::Color(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f));
+            images.push_back(image);
         }
     }
     static UI::RectTransform& Node(UI::RectTransform* parent)
@@ -238,12 +283,16 @@ struct CanvasSide
             rect.SetParent(parent, 0);
         return rect;
     }
+    // Every image dirty, the rebuild registry's pass (each image makes its
+    // quad again and hands it to its renderer), then the canvas's update
+    // and draw.
     void Frame(RectangleScene& scene)
     {
-        for (size_t i = 0; i < renderers.size(); ++i)
-            renderers[i]->SetVertices(&quads[i * 4], 4);
+        for (const vx::Ref<VexelEngine::UI::Image>& image : images)
+            image->SetVerticesDirty();
         GetGfxDevice().BeginFrame();
         scene.Clear();
+        VexelEngine::UI::CanvasUpdateRegistry::get_instance()->PerformUpdate();
         UI::GetCanvasManager()->RenderOverlays();
         RectangleScene::Finish();
     }
@@ -262,8 +311,7 @@ struct CanvasSide
 
     UI::RectTransform* canvasRect = nullptr;
     UI::Canvas* canvas = nullptr;
-    std::vector<UI::CanvasRenderer*> renderers;
-    std::vector<UI::UIVertex> quads;
+    std::vector<vx::Ref<VexelEngine::UI::Image>> images;
 };
 
 // The immediate-mode GUI's repaint pass of the 500 rectangles, each a
@@ -303,7 +351,7 @@ void CanvasFiveHundredRectangles(benchmark::State& state)
         state.SkipWithError(scene.Error().c_str());
         return;
     }
-    CanvasSide canvas(scene);
+    CanvasSide canvas;
     for (auto _ : state)
         canvas.Frame(scene);
     size_t batches = 0;
@@ -340,7 +388,7 @@ bool CheckRectangles()
         std::fprintf(stderr, "rectangle check: %s\n", scene.Error().c_str());
         return false;
     }
-    CanvasSide canvas(scene);
+    CanvasSide canvas;
     GUISide gui;
     for (int pass = 0; pass < 2; ++pass)
     {
