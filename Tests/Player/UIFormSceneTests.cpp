@@ -4,7 +4,7 @@
 // scripted touches on a switch and on another level toggle reach them
 // through the event system and the graphic raycaster (the switch shows its
 // tick, the group moves its choice). The pictures are kept in the test's
-// folder as UIForm.png and UIFormClicked.png. A form run after other player
+// folder as UIForm.png, UIFormClicked.png and UIFormDragged.png. A form run after other player
 // runs in the same process draws as the first did.
 #include "Tests/Player/PlayerTestSupport.h"
 
@@ -111,6 +111,32 @@ TEST_F(UIFormSceneTest, TouchesSwitchAToggleAndMoveTheGroupsChoice)
     EXPECT_TRUE(Near(AtFraction(0.25f, 0.84f), 0x3D, 0xAE, 0x5C));
     EXPECT_TRUE(Near(AtFraction(0.5f, 0.27f), 0x3F, 0xA7, 0xF0));
 }
+
+// A touch that grabs the volume's knob and drags it left: the slider moves
+// its knob and shortens its fill, as drawn.
+TEST_F(UIFormSceneTest, ADragOnTheSliderMovesItsKnobAndFill)
+{
+    WriteData([](const std::string& folder) { ASSERT_EQ("", WriteDataFolder(folder, {})); });
+    RunForm("", "UIForm.png");
+    // At rest the knob sits at seven tenths of the track (x 384), the fill
+    // reaching it; left of it at x 300 the fill shows.
+    const int y = int(0.27f * float(kFormHeight));
+    EXPECT_TRUE(Near(At(384, y), 0xFF, 0xFF, 0xFF));
+    EXPECT_TRUE(Near(At(300, y), 0x3F, 0xA7, 0xF0));
+    const std::string drag = "4 touch 0 began 384 86\n5 touch 0 moved 360 86\n6 touch 0 moved 330 86\n"
+                             "7 touch 0 moved 300 86\n8 touch 0 ended 300 86\n";
+    RunForm(drag, "UIFormDragged.png");
+    // The knob followed the touch; where it was, the track shows dark; the
+    // fill still reaches the knob from the left.
+    EXPECT_TRUE(Near(At(300, y), 0xFF, 0xFF, 0xFF));
+    EXPECT_TRUE(Near(At(384, y), 0x10, 0x14, 0x1C));
+    EXPECT_TRUE(Near(At(340, y), 0x10, 0x14, 0x1C));
+    EXPECT_TRUE(Near(At(260, y), 0x3F, 0xA7, 0xF0));
+    // The rest of the form is as it was.
+    EXPECT_TRUE(Near(AtFraction(0.25f, 0.84f), 0x3D, 0xAE, 0x5C));
+    EXPECT_GT(NormalAccent(), 200);
+}
+
 // A restarted engine keeps nothing of the run before it that changes the
 // drawing: the form after a run of the game's first scene, and once more.
 TEST_F(UIFormSceneTest, TheFormDrawsAlikeAfterEarlierRunsInTheProcess)

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "Tests/UI/RectTransformTestSupport.h"
 #include "Tests/UI/UIEventTestSupport.h"
 #include "UI/Controls/Button.h"
 #include "UI/Controls/Selectable.h"
@@ -92,7 +93,7 @@ VX_REGISTER_CLASS(ClickListener, "UIEventTests", "UILibraryTests.dll")
 
 namespace
 {
-class UISelectableTest : public UIEventTest
+class UISelectableTest : public UIRectTransformTest
 {
 protected:
     template <class Control = UIC::Selectable>
@@ -142,7 +143,7 @@ protected:
     {
         // The scene goes without disabling its components.
         UIC::Selectable::allSelectables().clear();
-        UIEventTest::TearDown();
+        UIRectTransformTest::TearDown();
     }
 };
 
@@ -504,14 +505,6 @@ namespace UIEventTests
 {
 namespace
 {
-// A part of a control as a screen rectangle.
-class ScreenArea : public VE::MonoBehaviour, public UIC::IScreenRectangle
-{
-    VX_SCRIPT_CLASS(ScreenArea, VE::MonoBehaviour)
-    VE::Rect rect;
-    VE::Rect ScreenRect() override { return rect; }
-};
-
 class SliderListener : public vx::ScriptObject
 {
     VX_SCRIPT_CLASS(SliderListener, vx::ScriptObject)
@@ -523,7 +516,6 @@ class SliderListener : public vx::ScriptObject
     }
 };
 }
-VX_REGISTER_CLASS(ScreenArea, "UIEventTests", "UILibraryTests.dll") {}
 VX_REGISTER_CLASS(SliderListener, "UIEventTests", "UILibraryTests.dll")
 {
     VX_METHOD(Changed);
@@ -534,30 +526,54 @@ namespace
 class UISliderTest : public UISelectableTest
 {
 protected:
-    // A slider whose track runs from x 0 to 100 (y 0 to 10), its handle 10
-    // wide around the value.
+    void SetUp() override
+    {
+        UISelectableTest::SetUp();
+        mono_add_internal_call(
+            "VexelEngine.RectTransformUtility::INTERNAL_CALL_RectangleContainsScreenPoint("
+            "VexelEngine.RectTransform,VexelEngine.Vector2&,VexelEngine.Camera)",
+            reinterpret_cast<const void*>(&RectTransformUtility_CUSTOM_INTERNAL_CALL_RectangleContainsScreenPoint));
+    }
+    void TearDown() override
+    {
+        track = nullptr;
+        fill = nullptr;
+        handle = nullptr;
+        UISelectableTest::TearDown();
+    }
+    // The track, a rect transform from x 0 to 100 (y 0 to 10) on screen,
+    // holding a fill and a handle.
+    void MakeTrack(float handleWidth)
+    {
+        track = Rect("Track", VE::Vector2(100, 10));
+        track->set_position(VE::Vector3(50, 5, 0));
+        fill = Rect("Fill", VE::Vector2(0, 0), track);
+        handle = Rect("Handle", VE::Vector2(handleWidth, 0), track);
+    }
+    // A slider over that track, its handle 10 wide around the value.
     vx::Ref<UIC::Slider> MakeSlider()
     {
         vx::Ref<VE::GameObject> go = Make("Slider");
         go->get_transform()->set_position(VE::Vector3(50, 5, 0));
         vx::Ref<UIC::Slider> slider = go->AddComponent<UIC::Slider>();
-        track = go->AddComponent<ScreenArea>();
-        track->rect = VE::Rect(0, 0, 100, 10);
-        handle = go->AddComponent<ScreenArea>();
-        slider->set_trackArea(track);
-        slider->set_handleArea(handle);
+        MakeTrack(10);
+        slider->set_fillRect(fill);
+        slider->set_handleRect(handle);
         slider->get_onValueChanged()->AddListener(vx::New<VE::Events::VexelAction<float>>(
             vx::Ref<vx::ScriptObject>(vx::New<SliderListener>()),
             SliderListener::StaticScriptClass().FindMethod("Changed", 1)));
         Place(go, 50, 5, 0, 60);
         return slider;
     }
-    void PlaceHandle(const vx::Ref<UIC::Slider>& slider)
+    // The handle's centre on screen, from its laid-out rectangle.
+    float HandleCentreX()
     {
-        handle->rect = VE::Rect(slider->get_normalizedValue() * 100 - 5, 0, 10, 10);
+        const VE::Rect r = handle->get_rect();
+        return handle->get_position().x + r.m_XMin + r.m_Width * 0.5f;
     }
-    vx::Ref<ScreenArea> track;
-    vx::Ref<ScreenArea> handle;
+    RectRef track;
+    RectRef fill;
+    RectRef handle;
 };
 
 TEST_F(UISliderTest, ValuesAsATable)
@@ -617,24 +633,62 @@ TEST_F(UISliderTest, AnchorsFollowTheValueAndTheDirection)
     {
         SCOPED_TRACE(static_cast<int>(c.direction));
         slider->set_direction(c.direction);
-        const UIC::Slider::Anchors fill = slider->FillAnchors();
-        EXPECT_EQ(c.fillMinX, fill.min.x);
-        EXPECT_EQ(c.fillMaxX, fill.max.x);
-        EXPECT_EQ(c.fillMinY, fill.min.y);
-        EXPECT_EQ(c.fillMaxY, fill.max.y);
+        const UIC::Slider::Anchors f = slider->FillAnchors();
+        EXPECT_EQ(c.fillMinX, f.min.x);
+        EXPECT_EQ(c.fillMaxX, f.max.x);
+        EXPECT_EQ(c.fillMinY, f.min.y);
+        EXPECT_EQ(c.fillMaxY, f.max.y);
         const UIC::Slider::Anchors h = slider->HandleAnchors();
         EXPECT_EQ(c.handle, c.vertical ? h.min.y : h.min.x);
         EXPECT_EQ(c.handle, c.vertical ? h.max.y : h.max.x);
         EXPECT_EQ(c.vertical ? 0.0f : 0.0f, c.vertical ? h.min.x : h.min.y);
         EXPECT_EQ(1.0f, c.vertical ? h.max.x : h.max.y);
+        // The same anchors stored on the fill and the handle.
+        EXPECT_EQ(VE::Vector2(c.fillMinX, c.fillMinY), fill->get_anchorMin());
+        EXPECT_EQ(VE::Vector2(c.fillMaxX, c.fillMaxY), fill->get_anchorMax());
+        EXPECT_EQ(h.min, handle->get_anchorMin());
+        EXPECT_EQ(h.max, handle->get_anchorMax());
     }
+    // A value set later moves them too; the handle's 10 pixels sit around
+    // its anchor on the track.
+    slider->set_direction(UIC::SliderDirection::LeftToRight);
+    slider->set_normalizedValue(0.6f);
+    EXPECT_EQ(VE::Vector2(0.6f, 1), fill->get_anchorMax());
+    EXPECT_NEAR(60.0f, HandleCentreX(), 1e-4f);
+    EXPECT_NEAR(10.0f, handle->get_rect().m_Width, 1e-4f);
+}
+
+TEST_F(UISliderTest, AHandleWithoutAContainerIsLeftAlone)
+{
+    // A handle that is a root has no container: the slider does not drive
+    // it, and a press with neither container changes no value.
+    vx::Ref<VE::GameObject> go = Make("Slider");
+    vx::Ref<UIC::Slider> slider = go->AddComponent<UIC::Slider>();
+    RectRef loose = Rect("Loose", VE::Vector2(10, 10));
+    slider->set_handleRect(loose);
+    slider->set_normalizedValue(0.3f);
+    EXPECT_EQ(VE::Vector2(0.5f, 0.5f), loose->get_anchorMin());
+    Place(go, 50, 5, 0, 60);
+    MouseAt(20, 5);
+    input.Press(0);
+    Frame();
+    MoveMouse(40, 5);
+    input.Release(0);
+    Frame();
+    EXPECT_EQ(0.3f, slider->get_normalizedValue());
+    // Given a parent later, the next value change places it.
+    MakeTrack(10);
+    loose->SetParent(track, false);
+    slider->set_handleRect(nullptr);
+    slider->set_handleRect(loose);
+    EXPECT_EQ(VE::Vector2(0.3f, 0), loose->get_anchorMin());
+    EXPECT_EQ(VE::Vector2(0.3f, 1), loose->get_anchorMax());
 }
 
 TEST_F(UISliderTest, ScriptedDragsAlongTheTrack)
 {
     vx::Ref<UIC::Slider> slider = MakeSlider();
     slider->set_value(0.0f);
-    PlaceHandle(slider);
     MouseAt(20, 5);
     TakeNotes();
     // A press off the handle jumps to the pointer; each move drags (no
@@ -663,29 +717,32 @@ TEST_F(UISliderTest, ScriptedDragsAlongTheTrack)
 
     // Grabbing the handle 2 to the right of its centre moves nothing, and
     // the drag keeps that grab point under the pointer.
-    PlaceHandle(slider);
+    EXPECT_NEAR(50.0f, HandleCentreX(), 1e-4f);
     MoveMouse(52, 5);
     input.Press(0);
     Frame();
     EXPECT_EQ("", TakeNotes());
     MoveMouse(72, 5);
     EXPECT_EQ("value 0.7", TakeNotes());
+    EXPECT_NEAR(70.0f, HandleCentreX(), 1e-4f);
     input.Release(0);
     Frame();
 
     // A right-to-left slider grows towards the left; a track without width
     // ignores drags; a non-interactable one too.
+    // (The handle, reversed, now sits at 30, off the pointer at 72.)
     slider->set_direction(UIC::SliderDirection::RightToLeft);
-    handle->rect = VE::Rect(-100, -100, 1, 1);
+    EXPECT_NEAR(30.0f, HandleCentreX(), 1e-4f);
     input.Press(0);
     Frame();
     EXPECT_EQ("value 0.28", TakeNotes());
-    track->rect = VE::Rect(0, 0, 0, 10);
+    EXPECT_NEAR(72.0f, HandleCentreX(), 1e-4f);
+    track->set_sizeDelta(VE::Vector2(0, 10));
     MoveMouse(10, 5);
     EXPECT_EQ("", TakeNotes());
     input.Release(0);
     Frame();
-    track->rect = VE::Rect(0, 0, 100, 10);
+    track->set_sizeDelta(VE::Vector2(100, 10));
     slider->set_interactable(false);
     input.Press(0);
     Frame();
@@ -728,27 +785,19 @@ namespace
 class UIScrollbarTest : public UISliderTest
 {
 protected:
-    // A bar whose container runs from x 0 to 100 (y 0 to 10).
+    // A bar whose container (the track) runs from x 0 to 100 (y 0 to 10).
     vx::Ref<UIC::Scrollbar> MakeScrollbar()
     {
         vx::Ref<VE::GameObject> go = Make("Scrollbar");
         go->get_transform()->set_position(VE::Vector3(50, 5, 0));
         vx::Ref<UIC::Scrollbar> bar = go->AddComponent<UIC::Scrollbar>();
-        track = go->AddComponent<ScreenArea>();
-        track->rect = VE::Rect(0, 0, 100, 10);
-        handle = go->AddComponent<ScreenArea>();
-        bar->set_containerArea(track);
-        bar->set_handleArea(handle);
+        MakeTrack(0);
+        bar->set_handleRect(handle);
         bar->get_onValueChanged()->AddListener(vx::New<VE::Events::VexelAction<float>>(
             vx::Ref<vx::ScriptObject>(vx::New<SliderListener>()),
             SliderListener::StaticScriptClass().FindMethod("Changed", 1)));
         Place(go, 50, 5, 0, 60);
         return bar;
-    }
-    void PlaceBarHandle(const vx::Ref<UIC::Scrollbar>& bar)
-    {
-        const UIC::Scrollbar::Anchors a = bar->HandleAnchors();
-        handle->rect = VE::Rect(a.min.x * 100, 0, (a.max.x - a.min.x) * 100, 10);
     }
 };
 
@@ -799,14 +848,20 @@ TEST_F(UIScrollbarTest, SteppedValuesAndHandleAnchors)
         EXPECT_NEAR(c.high, c.vertical ? a.max.y : a.max.x, 1e-6f);
         EXPECT_EQ(0.0f, c.vertical ? a.min.x : a.min.y);
         EXPECT_EQ(1.0f, c.vertical ? a.max.x : a.max.y);
+        EXPECT_EQ(a.min, handle->get_anchorMin());
+        EXPECT_EQ(a.max, handle->get_anchorMax());
     }
+    // The size alone moves the handle's far edge.
+    bar->set_size(0.5f);
+    EXPECT_NEAR(0.5f, handle->get_anchorMax().y, 1e-6f);
 }
 
 TEST_F(UIScrollbarTest, ADragKeepsItsGrabOffsetAndMovesStep)
 {
     vx::Ref<UIC::Scrollbar> bar = MakeScrollbar();
     bar->set_value(0.5f);  // the handle spans 40 to 60
-    PlaceBarHandle(bar);
+    EXPECT_NEAR(50.0f, HandleCentreX(), 1e-4f);
+    EXPECT_NEAR(20.0f, handle->get_rect().m_Width, 1e-4f);
     TakeNotes();
     MouseAt(55, 5);  // 5 right of the handle's centre
     input.Press(0);
@@ -827,6 +882,7 @@ TEST_F(UIScrollbarTest, ADragKeepsItsGrabOffsetAndMovesStep)
         MoveMouse(m.x, 5);
         EXPECT_EQ(m.notes, TakeNotes());
     }
+    EXPECT_NEAR(42.0f, HandleCentreX(), 1e-4f);  // under the pointer, less the grab's 6
     input.Release(0);
     Frame();
     // A full-size handle has no room to move: drags are ignored.
@@ -943,7 +999,7 @@ TEST_F(UIScrollbarTest, AHeldPressOutsideTheHandleStepsASizeEachFrame)
 {
     vx::Ref<UIC::Scrollbar> bar = MakeScrollbar();
     bar->set_value(0.0f);  // the handle spans 0 to 20
-    PlaceBarHandle(bar);
+    EXPECT_NEAR(10.0f, HandleCentreX(), 1e-4f);
     MouseAt(90, 5);
     TakeNotes();
     input.Press(0);
@@ -955,7 +1011,9 @@ TEST_F(UIScrollbarTest, AHeldPressOutsideTheHandleStepsASizeEachFrame)
         BehaviourApiTest::BehaviourFixture::Frame();  // ends the frame: the repeat steps
         steps += TakeNotes() + ";";
     }
+    // At 1 the handle spans 80 to 100, under the press: it stays.
     EXPECT_EQ("value 0.4;value 0.6;value 0.8;value 1;;;", steps);
+    EXPECT_NEAR(90.0f, HandleCentreX(), 1e-4f);
     input.Release(0);
     Frame();
     bar->set_value(0.0f);

@@ -1824,6 +1824,11 @@ public:
         return go;
     }
     static UI::RectTransform& Rect(GameObject& go) { return static_cast<UI::RectTransform&>(TransformOf(go)); }
+    // The node's rect transform as the UI library's controls hold it.
+    static vx::Ref<VexelEngine::RectTransform> ScriptRect(GameObject& go)
+    {
+        return vx::RefCast<VexelEngine::RectTransform>(Scripting::ScriptingWrapperFor(&Rect(go)));
+    }
     // Anchored to a fraction of the parent, inset by the offsets.
     static void Place(GameObject& go, Vector2f anchorMin, Vector2f anchorMax, Vector2f position, Vector2f size)
     {
@@ -2004,20 +2009,23 @@ std::string WriteUIFormSceneFile(const std::string& path)
     f.Add<UIL::LayoutElement>(title)->set_preferredHeight(34);
     f.Picture(title, label("Settings", 0), 0xFFFFFF, false);
 
-    // The volume: a slider over a track, its fill and knob placed at its value.
+    // The volume: a slider over a track; it places its fill and knob at
+    // its value (the knob 26 wide, as tall as the track).
     GameObject& sound = row("Sound", "Sound", 26);
     GameObject& slider = f.Node("Volume", &sound);
     grow(slider, 0);
     const vx::Ref<UIL::Image> track = f.Picture(slider, box, kFormTrack, true);
     const vx::Ref<UIL::Slider> volume = f.Add<UIL::Slider>(slider);
     volume->set_targetGraphic(track);
-    volume->set_value(0.7f);
     GameObject& fill = f.Node("Fill", &slider);
-    FormBuilder::Place(fill, {0, 0}, {0.7f, 1}, {0, 0}, {0, 0});
+    FormBuilder::Place(fill, {0, 0}, {1, 1}, {0, 0}, {0, 0});
     f.Picture(fill, box, kFormAccent, true);
     GameObject& handle = f.Node("Handle", &slider);
-    FormBuilder::Place(handle, {0.7f, 0.5f}, {0.7f, 0.5f}, {0, 0}, {26, 26});
+    FormBuilder::Place(handle, {0, 0}, {1, 1}, {0, 0}, {26, 0});
     f.Picture(handle, knob, 0xFFFFFF, false);
+    volume->set_fillRect(FormBuilder::ScriptRect(fill));
+    volume->set_handleRect(FormBuilder::ScriptRect(handle));
+    volume->set_value(0.7f);
 
     // The difficulty: three toggles of one group, one on.
     GameObject& level = row("Level", "Level", 30);
@@ -2060,11 +2068,12 @@ std::string WriteUIFormSceneFile(const std::string& path)
     grow(bar, 0);
     const vx::Ref<UIL::Scrollbar> distance = f.Add<UIL::Scrollbar>(bar);
     distance->set_targetGraphic(f.Picture(bar, box, kFormTrack, true));
+    GameObject& thumb = f.Node("Handle", &bar);
+    FormBuilder::Place(thumb, {0, 0}, {1, 1}, {0, 0}, {-4, -6});
+    f.Picture(thumb, box, kFormBox, true);
+    distance->set_handleRect(FormBuilder::ScriptRect(thumb));
     distance->set_size(0.3f);
     distance->set_value(0.4f);
-    GameObject& thumb = f.Node("Handle", &bar);
-    FormBuilder::Place(thumb, {0.28f, 0}, {0.58f, 1}, {0, 0}, {-4, -6});
-    f.Picture(thumb, box, kFormBox, true);
 
     // The answers.
     GameObject& answers = row("Answers", "", 38);

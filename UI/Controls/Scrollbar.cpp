@@ -3,7 +3,9 @@
 
 #include <cmath>
 
+#include "ScriptAPI/VexelEngine/Camera.h"
 #include "ScriptAPI/VexelEngine/Mathf.h"
+#include "ScriptAPI/VexelEngine/RectTransformUtility.h"
 #include "ScriptAPI/VexelEngine/ScriptAttributes.h"
 #include "ScriptAPI/VexelEngine/YieldInstructions.h"
 #include "UI/Controls/SetPropertyUtility.h"
@@ -12,19 +14,23 @@ namespace VexelEngine::UI
 {
 namespace
 {
-bool ScreenRectOf(const vx::Ref<Component>& area, Rect& rect)
-{
-    if (!area)
-        return false;
-    auto* screen = dynamic_cast<IScreenRectangle*>(area.Get());
-    if (screen == nullptr)
-        return false;
-    rect = screen->ScreenRect();
-    return true;
-}
+vx::Ref<Camera> ScrollbarCamera(const vx::Ref<Component>& camera) { return vx::RefCast<Camera>(camera); }
 }
 
-void Scrollbar::SetPropertyDirection(Direction value) { SetPropertyUtility::SetStruct(m_Direction, value); }
+void Scrollbar::set_handleRect(vx::Ref<RectTransform> value)
+{
+    if (m_HandleRect == value)
+        return;
+    m_HandleRect = std::move(value);
+    UpdateCachedReferences();
+    UpdateVisuals();
+}
+
+void Scrollbar::SetPropertyDirection(Direction value)
+{
+    if (SetPropertyUtility::SetStruct(m_Direction, value))
+        UpdateVisuals();
+}
 
 float Scrollbar::get_value() const
 {
@@ -33,12 +39,35 @@ float Scrollbar::get_value() const
     return m_Value;
 }
 
-void Scrollbar::set_size(float value) { SetPropertyUtility::SetStruct(m_Size, Mathf::Clamp01(value)); }
+void Scrollbar::set_size(float value)
+{
+    if (SetPropertyUtility::SetStruct(m_Size, Mathf::Clamp01(value)))
+        UpdateVisuals();
+}
 
 void Scrollbar::set_numberOfSteps(int32_t value)
 {
     if (SetPropertyUtility::SetStruct(m_NumberOfSteps, value))
+    {
         Set(m_Value, true);
+        UpdateVisuals();
+    }
+}
+
+void Scrollbar::UpdateCachedReferences()
+{
+    m_ContainerRect = m_HandleRect && m_HandleRect->get_parent()
+                          ? vx::RefCast<RectTransform>(m_HandleRect->get_parent())
+                          : vx::Ref<RectTransform>();
+}
+
+void Scrollbar::UpdateVisuals()
+{
+    if (!m_ContainerRect || !m_HandleRect)
+        return;
+    const Anchors anchors = HandleAnchors();
+    m_HandleRect->set_anchorMin(anchors.min);
+    m_HandleRect->set_anchorMax(anchors.max);
 }
 
 void Scrollbar::Set(float input, bool sendCallback)
@@ -50,6 +79,7 @@ void Scrollbar::Set(float input, bool sendCallback)
     m_Value = Mathf::Clamp01(input);
     if (previous == get_value())
         return;
+    UpdateVisuals();
     if (sendCallback)
         m_OnValueChanged->Invoke(get_value());
 }
@@ -97,17 +127,17 @@ vx::Enumerator Scrollbar::ClickRepeat(vx::Ref<EventSystems::PointerEventData> ev
 {
     while (isPointerDownAndNotDragging)
     {
-        Rect handle;
-        const Vector2 position = eventData->position;
-        if (ScreenRectOf(m_HandleArea, handle) &&
-            !(position.x >= handle.m_XMin && position.x < handle.m_XMin + handle.m_Width &&
-              position.y >= handle.m_YMin && position.y < handle.m_YMin + handle.m_Height))
+        Vector2 localPoint;
+        if (m_HandleRect &&
+            !RectTransformUtility::RectangleContainsScreenPoint(m_HandleRect, eventData->position,
+                                                               ScrollbarCamera(eventData->get_enterEventCamera())) &&
+            RectTransformUtility::ScreenPointToLocalPointInRectangle(
+                m_HandleRect, eventData->position, ScrollbarCamera(eventData->get_pressEventCamera()), localPoint))
         {
-            // The press relative to the handle's centre (its pivot): the
-            // same rule for every direction, so a reversed bar steps away
-            // from the press.
-            const float local = horizontal() ? position.x - (handle.m_XMin + handle.m_Width * 0.5f)
-                                             : position.y - (handle.m_YMin + handle.m_Height * 0.5f);
+            // The press in the handle's own space, relative to its pivot:
+            // the same rule for every direction, so a reversed bar steps
+            // away from the press.
+            const float local = horizontal() ? localPoint.x : localPoint.y;
             if (local < 0.0f)
                 set_value(get_value() - m_Size);
             else
@@ -123,17 +153,20 @@ vx::Enumerator Scrollbar::ClickRepeat(vx::Ref<EventSystems::PointerEventData> ev
 void Scrollbar::OnBeginDrag(vx::Ref<EventSystems::PointerEventData> eventData)
 {
     isPointerDownAndNotDragging = false;
-    Rect container;
-    if (!MayDrag(eventData) || !ScreenRectOf(m_ContainerArea, container))
+    if (!MayDrag(eventData) || !m_ContainerRect)
         return;
     m_Offset = Vector2(0.0f, 0.0f);
-    Rect handle;
-    const Vector2 position = eventData->position;
-    if (ScreenRectOf(m_HandleArea, handle) && position.x >= handle.m_XMin &&
-        position.x < handle.m_XMin + handle.m_Width && position.y >= handle.m_YMin &&
-        position.y < handle.m_YMin + handle.m_Height)
-        m_Offset = Vector2(position.x - (handle.m_XMin + handle.m_Width * 0.5f),
-                           position.y - (handle.m_YMin + handle.m_Height * 0.5f));
+    Vector2 local;
+    if (m_HandleRect &&
+        RectTransformUtility::RectangleContainsScreenPoint(m_HandleRect, eventData->position,
+                                                           ScrollbarCamera(eventData->get_enterEventCamera())) &&
+        RectTransformUtility::ScreenPointToLocalPointInRectangle(
+            m_HandleRect, eventData->position, ScrollbarCamera(eventData->get_pressEventCamera()), local))
+    {
+        const Rect handle = m_HandleRect->get_rect();
+        m_Offset = Vector2(local.x - (handle.m_XMin + handle.m_Width * 0.5f),
+                           local.y - (handle.m_YMin + handle.m_Height * 0.5f));
+    }
 }
 
 void Scrollbar::OnDrag(vx::Ref<EventSystems::PointerEventData> eventData)
@@ -145,20 +178,30 @@ void Scrollbar::OnDrag(vx::Ref<EventSystems::PointerEventData> eventData)
 
 void Scrollbar::UpdateDrag(const vx::Ref<EventSystems::PointerEventData>& eventData)
 {
-    Rect container;
-    if (eventData->button != EventSystems::InputButton::Left || !ScreenRectOf(m_ContainerArea, container))
+    if (eventData->button != EventSystems::InputButton::Left || !m_ContainerRect)
         return;
+    Vector2 local;
+    if (!RectTransformUtility::ScreenPointToLocalPointInRectangle(
+            m_ContainerRect, eventData->position, ScrollbarCamera(eventData->get_pressEventCamera()), local))
+        return;
+    const Rect container = m_ContainerRect->get_rect();
+    // The handle's lower corner under the pointer, less the grab offset:
+    // the part of the handle's size its anchors give (not its own size
+    // delta) is what travels within the container.
+    Vector2 corner(local.x - m_Offset.x - container.m_XMin, local.y - m_Offset.y - container.m_YMin);
+    if (m_HandleRect)
+    {
+        const Rect handle = m_HandleRect->get_rect();
+        const Vector2 delta = m_HandleRect->get_sizeDelta();
+        corner = Vector2(corner.x - (handle.m_Width - delta.x) * 0.5f, corner.y - (handle.m_Height - delta.y) * 0.5f);
+    }
     const bool isHorizontal = horizontal();
     const float parentSize = isHorizontal ? container.m_Width : container.m_Height;
     const float remaining = parentSize * (1.0f - m_Size);
     // Also refuses a NaN extent.
     if (!(remaining > 0.0f))
         return;
-    // The handle's lower corner under the pointer, less the grab offset.
-    const float handleHalf = parentSize * m_Size * 0.5f;
-    const float corner = isHorizontal ? eventData->position.x - m_Offset.x - container.m_XMin - handleHalf
-                                      : eventData->position.y - m_Offset.y - container.m_YMin - handleHalf;
-    const float fraction = corner / remaining;
+    const float fraction = (isHorizontal ? corner.x : corner.y) / remaining;
     Set(reverseValue() ? 1.0f - fraction : fraction, true);
 }
 
@@ -237,15 +280,26 @@ vx::Ref<Selectable> Scrollbar::FindSelectableOnDown()
 void Scrollbar::OnEnable()
 {
     Selectable::OnEnable();
+    UpdateCachedReferences();
     if (std::isnan(m_Value))
         m_Value = 0.0f;
     Set(m_Value, false);
+    UpdateVisuals();
+}
+
+void Scrollbar::OnRectTransformDimensionsChange()
+{
+    Selectable::OnRectTransformDimensionsChange();
+    if (IsActive())
+        UpdateVisuals();
 }
 
 VX_REGISTER_ENUM(ScrollbarDirection, "VexelEngine.UI", EventSystems::kUIAssembly)
 VX_REGISTER_CLASS(ScrollEvent, "VexelEngine.UI", EventSystems::kUIAssembly) {}
 VX_REGISTER_CLASS(Scrollbar, "VexelEngine.UI", EventSystems::kUIAssembly)
 {
+    VX_FIELD(m_HandleRect, vx::kFieldPrivate);
+    VX_FIELD_ATTRIBUTE(SerializeField);
     VX_FIELD(m_Direction, vx::kFieldPrivate);
     VX_FIELD_ATTRIBUTE(SerializeField);
     VX_FIELD(m_Value, vx::kFieldPrivate);
@@ -269,5 +323,6 @@ VX_REGISTER_CLASS(Scrollbar, "VexelEngine.UI", EventSystems::kUIAssembly)
     VX_METHOD(OnInitializePotentialDrag);
     VX_METHOD(OnMove);
     VX_METHOD(OnEnable);
+    VX_METHOD(OnRectTransformDimensionsChange);
 }
 }

@@ -2,10 +2,9 @@
 // place given by a value in 0 to 1, moved by drags and by move events
 // along its axis.
 //
-// Until rect transforms land, the container and the handle are
-// screen-space rectangles (IScreenRectangle components) and the handle's
-// driven anchors are computed (HandleAnchors) for them to apply. The press
-// Main thread only.
+// The bar drives its handle rect transform's anchors from the value and
+// size, and maps drags through the handle's parent, its container. Main
+// thread only.
 #pragma once
 
 #include "Platform/ScriptRuntime/Enumerator.h"
@@ -38,10 +37,8 @@ class Scrollbar : public Selectable,
     using ScrollEvent = UI::ScrollEvent;
     using Anchors = Slider::Anchors;
 
-    vx::Ref<Component> get_handleArea() const { return m_HandleArea; }
-    void set_handleArea(vx::Ref<Component> value) { m_HandleArea = std::move(value); }
-    vx::Ref<Component> get_containerArea() const { return m_ContainerArea; }
-    void set_containerArea(vx::Ref<Component> value) { m_ContainerArea = std::move(value); }
+    vx::Ref<RectTransform> get_handleRect() const { return m_HandleRect; }
+    void set_handleRect(vx::Ref<RectTransform> value);
     Direction get_direction() const { return m_Direction; }
     void set_direction(Direction value) { SetPropertyDirection(value); }
     float get_value() const;
@@ -69,6 +66,7 @@ class Scrollbar : public Selectable,
     vx::Ref<Selectable> FindSelectableOnUp() override;
     vx::Ref<Selectable> FindSelectableOnDown() override;
     void OnEnable() override;
+    void OnRectTransformDimensionsChange() override;
 
 private:
     friend struct VxClassMembers_Scrollbar;
@@ -79,12 +77,14 @@ private:
     void Set(float input, bool sendCallback);
     bool MayDrag(const vx::Ref<EventSystems::PointerEventData>& eventData);
     void UpdateDrag(const vx::Ref<EventSystems::PointerEventData>& eventData);
+    void UpdateCachedReferences();
+    void UpdateVisuals();
     // While a press outside the handle is held: a handle size towards the
     // press each frame.
     vx::Enumerator ClickRepeat(vx::Ref<EventSystems::PointerEventData> eventData);
 
-    vx::Ref<Component> m_HandleArea;
-    vx::Ref<Component> m_ContainerArea;
+    vx::Ref<RectTransform> m_HandleRect;
+    vx::Ref<RectTransform> m_ContainerRect;
     Direction m_Direction = Direction::LeftToRight;
     float m_Value = 1.0f;
     float m_Size = 0.2f;

@@ -4,8 +4,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ScriptAPI/VexelEngine/Camera.h"
 #include "ScriptAPI/VexelEngine/Mathf.h"
+#include "ScriptAPI/VexelEngine/RectTransformUtility.h"
 #include "ScriptAPI/VexelEngine/ScriptAttributes.h"
+#include "UI/Controls/Image.h"
 #include "UI/Controls/SetPropertyUtility.h"
 
 namespace VexelEngine::UI
@@ -13,26 +16,64 @@ namespace VexelEngine::UI
 namespace
 {
 float& AxisOf(Vector2& v, bool vertical) { return vertical ? v.y : v.x; }
+
+// The rect transform of a transform's parent, or null.
+vx::Ref<RectTransform> SliderParentRect(const vx::Ref<Transform>& t)
+{
+    vx::Ref<Transform> parent = t ? t->get_parent() : vx::Ref<Transform>();
+    return vx::RefCast<RectTransform>(parent);
+}
 }
 
-void Slider::set_direction(Direction value) { SetPropertyUtility::SetStruct(m_Direction, value); }
+void Slider::set_fillRect(vx::Ref<RectTransform> value)
+{
+    if (m_FillRect == value)
+        return;
+    m_FillRect = std::move(value);
+    UpdateCachedReferences();
+    UpdateVisuals();
+}
+
+void Slider::set_handleRect(vx::Ref<RectTransform> value)
+{
+    if (m_HandleRect == value)
+        return;
+    m_HandleRect = std::move(value);
+    UpdateCachedReferences();
+    UpdateVisuals();
+}
+
+void Slider::set_direction(Direction value)
+{
+    if (SetPropertyUtility::SetStruct(m_Direction, value))
+        UpdateVisuals();
+}
 
 void Slider::set_minValue(float value)
 {
     if (SetPropertyUtility::SetStruct(m_MinValue, value))
+    {
         Set(m_Value, true);
+        UpdateVisuals();
+    }
 }
 
 void Slider::set_maxValue(float value)
 {
     if (SetPropertyUtility::SetStruct(m_MaxValue, value))
+    {
         Set(m_Value, true);
+        UpdateVisuals();
+    }
 }
 
 void Slider::set_wholeNumbers(bool value)
 {
     if (SetPropertyUtility::SetStruct(m_WholeNumbers, value))
+    {
         Set(m_Value, true);
+        UpdateVisuals();
+    }
 }
 
 float Slider::get_value() const { return m_WholeNumbers ? std::round(m_Value) : m_Value; }
@@ -60,6 +101,7 @@ void Slider::Set(float input, bool sendCallback)
     if (m_Value == num)
         return;
     m_Value = num;
+    UpdateVisuals();
     if (sendCallback)
         m_OnValueChanged->Invoke(num);
 }
@@ -85,15 +127,55 @@ Slider::Anchors Slider::HandleAnchors() const
     return anchors;
 }
 
-bool Slider::AreaRect(const vx::Ref<Component>& area, Rect& rect)
+void Slider::UpdateCachedReferences()
 {
-    if (!area)
-        return false;
-    auto* screen = dynamic_cast<IScreenRectangle*>(area.Get());
-    if (screen == nullptr)
-        return false;
-    rect = screen->ScreenRect();
-    return true;
+    if (m_FillRect)
+    {
+        m_FillImage = m_FillRect->get_gameObject()->GetComponent<Image>();
+        if (vx::Ref<RectTransform> container = SliderParentRect(m_FillRect))
+            m_FillContainerRect = container;
+        else if (m_FillRect->get_parent())
+            m_FillContainerRect = nullptr;
+    }
+    else
+    {
+        m_FillContainerRect = nullptr;
+        m_FillImage = nullptr;
+    }
+    if (m_HandleRect)
+    {
+        if (m_HandleRect->get_parent())
+            m_HandleContainerRect = SliderParentRect(m_HandleRect);
+    }
+    else
+    {
+        m_HandleContainerRect = nullptr;
+    }
+}
+
+void Slider::UpdateVisuals()
+{
+    if (m_FillContainerRect && m_FillRect)
+    {
+        if (m_FillImage && m_FillImage->get_type() == ImageType::Filled)
+        {
+            m_FillImage->set_fillAmount(get_normalizedValue());
+            m_FillRect->set_anchorMin(Vector2(0.0f, 0.0f));
+            m_FillRect->set_anchorMax(Vector2(1.0f, 1.0f));
+        }
+        else
+        {
+            const Anchors fill = FillAnchors();
+            m_FillRect->set_anchorMin(fill.min);
+            m_FillRect->set_anchorMax(fill.max);
+        }
+    }
+    if (m_HandleContainerRect && m_HandleRect)
+    {
+        const Anchors handle = HandleAnchors();
+        m_HandleRect->set_anchorMin(handle.min);
+        m_HandleRect->set_anchorMax(handle.max);
+    }
 }
 
 bool Slider::MayDrag(const vx::Ref<EventSystems::PointerEventData>& eventData)
@@ -101,17 +183,21 @@ bool Slider::MayDrag(const vx::Ref<EventSystems::PointerEventData>& eventData)
     return IsActive() && IsInteractable() && eventData->button == EventSystems::InputButton::Left;
 }
 
-void Slider::UpdateDrag(const vx::Ref<EventSystems::PointerEventData>& eventData)
+void Slider::UpdateDrag(const vx::Ref<EventSystems::PointerEventData>& eventData, const vx::Ref<Camera>& cam)
 {
-    Rect track;
-    if (!AreaRect(m_TrackArea, track))
+    const vx::Ref<RectTransform> clickRect = m_HandleContainerRect ? m_HandleContainerRect : m_FillContainerRect;
+    if (!clickRect)
         return;
     const bool vertical = axis() == Axis::Vertical;
-    const float size = vertical ? track.m_Height : track.m_Width;
+    const Rect rect = clickRect->get_rect();
+    const float size = vertical ? rect.m_Height : rect.m_Width;
     // Also refuses a NaN size.
     if (!(size > 0.0f))
         return;
-    Vector2 local(eventData->position.x - track.m_XMin - m_Offset.x, eventData->position.y - track.m_YMin - m_Offset.y);
+    Vector2 local;
+    if (!RectTransformUtility::ScreenPointToLocalPointInRectangle(clickRect, eventData->position, cam, local))
+        return;
+    local = Vector2(local.x - rect.m_XMin - m_Offset.x, local.y - rect.m_YMin - m_Offset.y);
     const float fraction = Mathf::Clamp01(AxisOf(local, vertical) / size);
     if (std::isnan(fraction))
         return;
@@ -124,19 +210,21 @@ void Slider::OnPointerDown(vx::Ref<EventSystems::PointerEventData> eventData)
         return;
     Selectable::OnPointerDown(eventData);
     m_Offset = Vector2(0.0f, 0.0f);
-    Rect handle;
-    const Vector2 position = eventData->position;
-    if (AreaRect(m_HandleArea, handle) && position.x >= handle.m_XMin && position.x < handle.m_XMin + handle.m_Width &&
-        position.y >= handle.m_YMin && position.y < handle.m_YMin + handle.m_Height)
+    const vx::Ref<Camera> pressCamera = vx::RefCast<Camera>(eventData->get_pressEventCamera());
+    if (m_HandleContainerRect && m_HandleRect &&
+        RectTransformUtility::RectangleContainsScreenPoint(
+            m_HandleRect, eventData->position, vx::RefCast<Camera>(eventData->get_enterEventCamera())))
     {
-        // Grabbed off-centre: later drags keep the grab point under the
-        // pointer (the offset is from the handle's centre, its pivot).
-        m_Offset = Vector2(position.x - (handle.m_XMin + handle.m_Width * 0.5f),
-                           position.y - (handle.m_YMin + handle.m_Height * 0.5f));
+        // Grabbed off-centre: later drags keep the grab point (relative to
+        // the handle's pivot) under the pointer.
+        Vector2 local;
+        if (RectTransformUtility::ScreenPointToLocalPointInRectangle(m_HandleRect, eventData->position, pressCamera,
+                                                                     local))
+            m_Offset = local;
     }
     else
     {
-        UpdateDrag(eventData);
+        UpdateDrag(eventData, pressCamera);
     }
 }
 
@@ -144,7 +232,7 @@ void Slider::OnDrag(vx::Ref<EventSystems::PointerEventData> eventData)
 {
     if (!MayDrag(eventData))
         return;
-    UpdateDrag(eventData);
+    UpdateDrag(eventData, vx::RefCast<Camera>(eventData->get_pressEventCamera()));
 }
 
 void Slider::OnInitializePotentialDrag(vx::Ref<EventSystems::PointerEventData> eventData)
@@ -223,15 +311,28 @@ vx::Ref<Selectable> Slider::FindSelectableOnDown()
 void Slider::OnEnable()
 {
     Selectable::OnEnable();
+    UpdateCachedReferences();
     if (std::isnan(m_Value))
         m_Value = m_MinValue;
     Set(m_Value, false);
+    UpdateVisuals();
+}
+
+void Slider::OnRectTransformDimensionsChange()
+{
+    Selectable::OnRectTransformDimensionsChange();
+    if (IsActive())
+        UpdateVisuals();
 }
 
 VX_REGISTER_ENUM(SliderDirection, "VexelEngine.UI", EventSystems::kUIAssembly)
 VX_REGISTER_CLASS(SliderEvent, "VexelEngine.UI", EventSystems::kUIAssembly) {}
 VX_REGISTER_CLASS(Slider, "VexelEngine.UI", EventSystems::kUIAssembly)
 {
+    VX_FIELD(m_FillRect, vx::kFieldPrivate);
+    VX_FIELD_ATTRIBUTE(SerializeField);
+    VX_FIELD(m_HandleRect, vx::kFieldPrivate);
+    VX_FIELD_ATTRIBUTE(SerializeField);
     VX_FIELD(m_Direction, vx::kFieldPrivate);
     VX_FIELD_ATTRIBUTE(SerializeField);
     VX_FIELD(m_MinValue, vx::kFieldPrivate);
@@ -259,5 +360,6 @@ VX_REGISTER_CLASS(Slider, "VexelEngine.UI", EventSystems::kUIAssembly)
     VX_METHOD(OnInitializePotentialDrag);
     VX_METHOD(OnMove);
     VX_METHOD(OnEnable);
+    VX_METHOD(OnRectTransformDimensionsChange);
 }
 }

@@ -1,13 +1,13 @@
 // Slider: a selectable holding a float between a minimum and a maximum,
 // set by pressing or dragging along its track and stepped by move events.
 //
-// Until rect transforms land, the track (the handle's container) and the
-// handle are screen-space rectangles given by IScreenRectangle components,
-// and the anchors the slider drives on its fill and handle are computed
-// (FillAnchors, HandleAnchors) for them to apply. Main thread only.
+// The slider drives the anchors of its fill and handle rect transforms from
+// its value, and maps drags through the handle's container (the fill's when
+// there is no handle). Main thread only.
 #pragma once
 
 #include "ScriptAPI/VexelEngine/Rect.h"
+#include "ScriptAPI/VexelEngine/RectTransform.h"
 #include "ScriptAPI/VexelEngine/Vector.h"
 #include "ScriptAPI/VexelEngine/VexelEvent.h"
 #include "UI/Controls/CanvasUpdateRegistry.h"
@@ -15,13 +15,14 @@
 
 namespace VexelEngine::UI
 {
-// A control's part as a rectangle in screen pixels (x, y its lower left).
-class IScreenRectangle
+class Image;
+}
+namespace VexelEngine
 {
-public:
-    virtual ~IScreenRectangle() = default;
-    virtual Rect ScreenRect() = 0;
-};
+class Camera;
+}
+namespace VexelEngine::UI
+{
 
 enum class SliderDirection : int32_t
 {
@@ -53,10 +54,10 @@ class Slider : public Selectable,
         Vector2 max;
     };
 
-    vx::Ref<Component> get_handleArea() const { return m_HandleArea; }
-    void set_handleArea(vx::Ref<Component> value) { m_HandleArea = std::move(value); }
-    vx::Ref<Component> get_trackArea() const { return m_TrackArea; }
-    void set_trackArea(vx::Ref<Component> value) { m_TrackArea = std::move(value); }
+    vx::Ref<RectTransform> get_fillRect() const { return m_FillRect; }
+    void set_fillRect(vx::Ref<RectTransform> value);
+    vx::Ref<RectTransform> get_handleRect() const { return m_HandleRect; }
+    void set_handleRect(vx::Ref<RectTransform> value);
     Direction get_direction() const { return m_Direction; }
     void set_direction(Direction value);
     float get_minValue() const { return m_MinValue; }
@@ -90,6 +91,7 @@ class Slider : public Selectable,
     vx::Ref<Selectable> FindSelectableOnUp() override;
     vx::Ref<Selectable> FindSelectableOnDown() override;
     void OnEnable() override;
+    void OnRectTransformDimensionsChange() override;
 
 private:
     friend struct VxClassMembers_Slider;
@@ -106,12 +108,13 @@ private:
     bool reverseValue() const { return m_Direction == Direction::RightToLeft || m_Direction == Direction::TopToBottom; }
     float stepSize() const { return m_WholeNumbers ? 1.0f : (m_MaxValue - m_MinValue) * 0.1f; }
     void Set(float input, bool sendCallback);
-    void UpdateDrag(const vx::Ref<EventSystems::PointerEventData>& eventData);
+    void UpdateDrag(const vx::Ref<EventSystems::PointerEventData>& eventData, const vx::Ref<Camera>& cam);
     bool MayDrag(const vx::Ref<EventSystems::PointerEventData>& eventData);
-    static bool AreaRect(const vx::Ref<Component>& area, Rect& rect);
+    void UpdateCachedReferences();
+    void UpdateVisuals();
 
-    vx::Ref<Component> m_HandleArea;
-    vx::Ref<Component> m_TrackArea;
+    vx::Ref<RectTransform> m_FillRect;
+    vx::Ref<RectTransform> m_HandleRect;
     Direction m_Direction = Direction::LeftToRight;
     float m_MinValue = 0.0f;
     float m_MaxValue = 1.0f;
@@ -119,5 +122,8 @@ private:
     float m_Value = 1.0f;
     vx::Ref<SliderEvent> m_OnValueChanged = vx::New<SliderEvent>();
     Vector2 m_Offset;
+    vx::Ref<Image> m_FillImage;
+    vx::Ref<RectTransform> m_FillContainerRect;
+    vx::Ref<RectTransform> m_HandleContainerRect;
 };
 }
