@@ -12,57 +12,12 @@
 #include <vector>
 
 #include "Platform/PhysicsKit/PhysicsKit.h"
+#include "Tests/Platform/PhysicsKit/MemoryKitStream.h"
 #include "Platform/PhysicsKit/RecordingScene.h"
 
 namespace
 {
 constexpr float kClothStep = 0.02f;
-
-class ClothTestStream : public PhysicsKit::Stream
-{
-public:
-    std::vector<unsigned char> bytes;
-    mutable size_t readPos = 0;
-
-    uint8_t readByte() const override { return Read<uint8_t>(); }
-    uint16_t readWord() const override { return Read<uint16_t>(); }
-    uint32_t readDword() const override { return Read<uint32_t>(); }
-    float readFloat() const override { return Read<float>(); }
-    double readDouble() const override { return Read<double>(); }
-    void readBuffer(void* buffer, uint32_t size) const override
-    {
-        if (readPos + size > bytes.size())
-            return;
-        std::memcpy(buffer, bytes.data() + readPos, size);
-        readPos += size;
-    }
-    Stream& storeByte(uint8_t v) override { return storeBuffer(&v, 1); }
-    Stream& storeWord(uint16_t v) override { return storeBuffer(&v, 2); }
-    Stream& storeDword(uint32_t v) override { return storeBuffer(&v, 4); }
-    Stream& storeFloat(float v) override { return storeBuffer(&v, 4); }
-    Stream& storeDouble(double v) override { return storeBuffer(&v, 8); }
-    Stream& storeBuffer(const void* buffer, uint32_t size) override
-    {
-        const auto* p = static_cast<const unsigned char*>(buffer);
-        bytes.insert(bytes.end(), p, p + size);
-        return *this;
-    }
-
-private:
-    template <typename T>
-    T Read() const
-    {
-        T value{};
-        if (readPos + sizeof(T) <= bytes.size())
-        {
-            std::memcpy(&value, bytes.data() + readPos, sizeof(T));
-            readPos += sizeof(T);
-        }
-        else
-            readPos = bytes.size();
-        return value;
-    }
-};
 
 // An n × n grid of vertices over a square of the given side in the x-z
 // plane at height y, vertex (i, j) at index j · n + i.
@@ -109,7 +64,7 @@ PhysicsKit::ClothMeshDesc ClothMeshOf(const ClothGrid& grid, bool tearable)
 
 std::shared_ptr<const PhysicsKit::ClothMesh> CookGrid(const ClothGrid& grid, bool tearable = false)
 {
-    ClothTestStream stream;
+    MemoryKitStream stream;
     if (!PhysicsKit::CookClothMesh(ClothMeshOf(grid, tearable), stream))
         return nullptr;
     return PhysicsKit::CreateClothMeshFromStream(stream);
@@ -261,7 +216,7 @@ TEST(PhysicsKitClothTests, DamagedClothMeshesAreRefusedWithAMessage)
     {
         ClothMessages messages;
         ClothGrid grid{c.points, c.triangles};
-        ClothTestStream stream;
+        MemoryKitStream stream;
         EXPECT_FALSE(PhysicsKit::CookClothMesh(ClothMeshOf(grid, false), stream)) << c.name;
         EXPECT_TRUE(stream.bytes.empty()) << c.name;
         ASSERT_EQ(messages.lines.size(), 1u) << c.name;
@@ -271,7 +226,7 @@ TEST(PhysicsKitClothTests, DamagedClothMeshesAreRefusedWithAMessage)
 
 TEST(PhysicsKitClothTests, DamagedClothStreamsAreRefused)
 {
-    ClothTestStream good;
+    MemoryKitStream good;
     ASSERT_TRUE(PhysicsKit::CookClothMesh(ClothMeshOf(MakeClothGrid(3, 1.0f), false), good));
     struct Case
     {
@@ -294,7 +249,7 @@ TEST(PhysicsKitClothTests, DamagedClothStreamsAreRefused)
     for (const Case& c : cases)
     {
         ClothMessages messages;
-        ClothTestStream damaged;
+        MemoryKitStream damaged;
         damaged.bytes = good.bytes;
         if (c.truncate)
             damaged.bytes.resize(c.offset);

@@ -9,50 +9,10 @@
 #include <vector>
 
 #include "Platform/PhysicsKit/PhysicsKit.h"
+#include "Tests/Platform/PhysicsKit/MemoryKitStream.h"
 
 namespace
 {
-// A plain growing stream; reads past the end answer zeros.
-class CookTestStream : public PhysicsKit::Stream
-{
-public:
-    std::vector<unsigned char> bytes;
-    mutable size_t readPos = 0;
-
-    uint8_t readByte() const override { return Read<uint8_t>(); }
-    uint16_t readWord() const override { return Read<uint16_t>(); }
-    uint32_t readDword() const override { return Read<uint32_t>(); }
-    float readFloat() const override { return Read<float>(); }
-    double readDouble() const override { return Read<double>(); }
-    void readBuffer(void* buffer, uint32_t size) const override
-    {
-        if (readPos + size > bytes.size())
-            return;
-        std::memcpy(buffer, bytes.data() + readPos, size);
-        readPos += size;
-    }
-    Stream& storeByte(uint8_t v) override { return storeBuffer(&v, 1); }
-    Stream& storeWord(uint16_t v) override { return storeBuffer(&v, 2); }
-    Stream& storeDword(uint32_t v) override { return storeBuffer(&v, 4); }
-    Stream& storeFloat(float v) override { return storeBuffer(&v, 4); }
-    Stream& storeDouble(double v) override { return storeBuffer(&v, 8); }
-    Stream& storeBuffer(const void* buffer, uint32_t size) override
-    {
-        const auto* b = static_cast<const unsigned char*>(buffer);
-        bytes.insert(bytes.end(), b, b + size);
-        return *this;
-    }
-
-private:
-    template <class T>
-    T Read() const
-    {
-        T v{};
-        readBuffer(&v, sizeof(T));
-        return v;
-    }
-};
-
 struct CookMessages
 {
     std::vector<std::string> lines;
@@ -81,7 +41,7 @@ PhysicsKit::CookMeshDesc QuadDesc(uint32_t flags = PhysicsKit::kCook16BitIndices
 
 TEST(PhysicsKitCookingTests, TriangleMeshRoundTripsIntoAShapeThatRaysHit)
 {
-    CookTestStream stream;
+    MemoryKitStream stream;
     ASSERT_TRUE(PhysicsKit::CookTriangleMesh(QuadDesc(), stream));
     auto mesh = PhysicsKit::CreateMeshFromStream(stream, false);
     ASSERT_NE(mesh, nullptr);
@@ -107,7 +67,7 @@ TEST(PhysicsKitCookingTests, FlipFlagReversesTheWindingAndWideIndicesWork)
     PhysicsKit::CookMeshDesc desc = QuadDesc(PhysicsKit::kCookFlipNormals);
     desc.triangles = wide.data();
     desc.triangleStrideBytes = 12;
-    CookTestStream stream;
+    MemoryKitStream stream;
     ASSERT_TRUE(PhysicsKit::CookTriangleMesh(desc, stream));
     auto mesh = PhysicsKit::CreateMeshFromStream(stream, false);
     ASSERT_NE(mesh, nullptr);
@@ -116,9 +76,9 @@ TEST(PhysicsKitCookingTests, FlipFlagReversesTheWindingAndWideIndicesWork)
 
 TEST(PhysicsKitCookingTests, ConvexMeshRoundTripsAndKindsDoNotMix)
 {
-    CookTestStream stream;
+    MemoryKitStream stream;
     ASSERT_TRUE(PhysicsKit::CookConvexMesh(QuadDesc(), stream));
-    CookTestStream copy = stream;
+    MemoryKitStream copy = stream;
     auto convex = PhysicsKit::CreateMeshFromStream(stream, true);
     ASSERT_NE(convex, nullptr);
     EXPECT_TRUE(convex->convex);
@@ -159,20 +119,20 @@ TEST(PhysicsKitCookingTests, RefusedDescriptionsWriteNothing)
     {
         SCOPED_TRACE(c.name);
         CookMessages messages;
-        CookTestStream stream;
+        MemoryKitStream stream;
         EXPECT_FALSE(PhysicsKit::CookTriangleMesh(c.desc, stream));
         EXPECT_TRUE(stream.bytes.empty());
         EXPECT_FALSE(messages.lines.empty());
     }
     CookMessages messages;
-    CookTestStream stream;
+    MemoryKitStream stream;
     EXPECT_FALSE(PhysicsKit::CookConvexMesh(nanPoint, stream));
     EXPECT_FALSE(PhysicsKit::CookConvexMesh(noPoints, stream));
 }
 
 TEST(PhysicsKitCookingTests, DamagedStreamsGiveNoMesh)
 {
-    CookTestStream good;
+    MemoryKitStream good;
     ASSERT_TRUE(PhysicsKit::CookTriangleMesh(QuadDesc(), good));
     // Offsets: tag 0, version 4, vertex count 8, points 12..59, triangle
     // count 60, indices 64.
@@ -201,7 +161,7 @@ TEST(PhysicsKitCookingTests, DamagedStreamsGiveNoMesh)
     for (const DamageCase& c : cases)
     {
         SCOPED_TRACE(c.name);
-        CookTestStream damaged = good;
+        MemoryKitStream damaged = good;
         if (c.truncateTo)
             damaged.bytes.resize(c.truncateTo);
         else
@@ -210,7 +170,7 @@ TEST(PhysicsKitCookingTests, DamagedStreamsGiveNoMesh)
         EXPECT_EQ(PhysicsKit::CreateMeshFromStream(damaged, false), nullptr);
         EXPECT_EQ(messages.lines.size(), 1u);
     }
-    CookTestStream empty;
+    MemoryKitStream empty;
     CookMessages messages;
     EXPECT_EQ(PhysicsKit::CreateMeshFromStream(empty, true), nullptr);
 }
