@@ -38,20 +38,26 @@ RenderSettings& GetRenderSettings()
     return *GetRenderSettingsPtr();
 }
 
+namespace
+{
+// Cached by persistent pointer: an unloaded texture is looked up again. The
+// class clean-up forgets it, so an engine started again in this process never
+// follows an identifier that a new object may have taken.
+PPtr<Texture2D> s_BuiltinSpotCookie;
+}
+
 Texture2D* RenderSettings::GetDefaultSpotCookie() const
 {
     if (Texture2D* cookie = m_SpotCookie)
         return cookie;
-    // Cached by persistent pointer: an unloaded texture is looked up again.
-    static PPtr<Texture2D> s_BuiltinCookie;
-    Texture2D* builtin = s_BuiltinCookie;
+    Texture2D* builtin = s_BuiltinSpotCookie;
     if (builtin == nullptr)
     {
         BuiltinResourceManager* resources = GetBuiltinResourceManagerPtr();
         builtin = resources != nullptr
                       ? static_cast<Texture2D*>(resources->GetResource(Texture2D::kClassID, "Soft.psd"))
                       : nullptr;
-        s_BuiltinCookie = builtin;
+        s_BuiltinSpotCookie = builtin;
     }
     return builtin;
 }
@@ -69,6 +75,7 @@ void RenderSettings::PostInitializeClass()
 void RenderSettings::CleanupClass()
 {
     builtintex::ReleaseBuiltinTextures();
+    s_BuiltinSpotCookie = PPtr<Texture2D>();
 }
 
 void RenderSettings::Reset()

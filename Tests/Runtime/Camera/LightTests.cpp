@@ -6,6 +6,9 @@
 #include <vector>
 
 #include "Runtime/Camera/LightManager.h"
+#include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Math/ColorSpaceConversion.h"
 #include "Tests/Runtime/Camera/CameraTestSupport.h"
 
@@ -196,5 +199,37 @@ TEST_F(LightTest, EnabledLightsAreListed)
     // Moving a light that is not listed changes no world data.
     CameraObjectModel::TransformOf(c.GetGameObject()).SetPosition(Vector3f(9, 9, 9));
     EXPECT_EQ(c.GetWorldPosition(), Vector3f::zero);
+}
+
+// The built-in spot cookie is remembered by persistent pointer. A second
+// start in the same process hands out the same identifiers again, so the
+// first start's cookie identifier now names another texture: the settings
+// must find the cookie anew.
+TEST(RenderSettingsSpotCookieTest, TheBuiltinCookieIsFoundAnewAfterARestart)
+{
+    const char* const kResources = "Library/vexel default resources";
+    const int kSoftCookieFileID = 10001;
+    for (int run = 0; run < 2; ++run)
+    {
+        SCOPED_TRACE(run == 0 ? "first start" : "restart");
+        CameraObjectModel objects;
+        objects.Start();
+        BuiltinResourceManager::StaticInitialize();
+        // On the restart another texture takes the identifier the cookie had.
+        if (run == 1)
+            objects.persistentManager.AddFileObject("Library/other textures", 1, Texture2D::kClassID);
+        const int cookieID = objects.persistentManager.AddFileObject(kResources, kSoftCookieFileID, Texture2D::kClassID);
+        GetBuiltinResourceManager().InitializeResources();
+        RenderSettings* settings = objects.Make<RenderSettings>();
+        settings->Reset();
+
+        Texture2D* cookie = settings->GetDefaultSpotCookie();
+        ASSERT_NE(cookie, nullptr);
+        EXPECT_EQ(cookie->GetInstanceID(), cookieID);
+
+        RenderSettings::CleanupClass();
+        BuiltinResourceManager::StaticDestroy();
+        objects.Stop();
+    }
 }
 }  // namespace
