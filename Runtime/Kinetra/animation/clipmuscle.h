@@ -1,7 +1,8 @@
 // The clip muscle constant: how a clip's curves map onto the 134 clip-muscle
 // curves of a humanoid (motion, root, the four goals, 52 body and 40
 // finger muscles), with the clip's time, loop and root-motion settings;
-// and the start-up tables of those 134 curve names and their ids.
+// the start-up tables of those 134 curve names and their ids; and the
+// evaluation of such a clip into root motion and a human pose.
 #pragma once
 
 #include <cstdint>

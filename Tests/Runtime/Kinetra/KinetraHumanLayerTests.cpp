@@ -51,14 +51,15 @@ float Muscle(int m, uint32_t clip, float t)
 float Fraction(float t) { return t - std::floor(t); }
 
 // The generated two-layer controller on a generated humanoid; each of its
-// five clips a looping one-second humanoid clip of the three muscles.
+// five clips a looping one-second humanoid clip of the three muscles and
+// a left foot moving at one unit a second.
 struct Humanoid
 {
     memory::ChainedAllocator constants;
     ControllerConstant* controller = ControllerBuilder::Generate(constants);
     AvatarConstant* avatar = HumanoidBuilder::Avatar(constants);
     ClipMuscleConstant clips[ControllerBuilder::kClipCount];
-    ValueDelta deltas[ControllerBuilder::kClipCount][3];
+    ValueDelta deltas[ControllerBuilder::kClipCount][4];
     int16_t floatIndex[1] = {-1};
     CountingHeap alloc;
     ValueArrayConstant* values = nullptr;
@@ -88,18 +89,22 @@ struct Humanoid
                 clips[i].m_IndexArray[42 + kMuscles[k]] = k;
                 deltas[i][k] = {Muscle(kMuscles[k], i, 0.0f), Muscle(kMuscles[k], i, 1.0f)};
             }
+            // The left foot steps forward one unit over the clip.
+            curves.push_back(KinetraTest::LinearCurve({{0.0f, 0.0f}, {1.0f, 1.0f}}));
+            clips[i].m_IndexArray[14] = 3;
+            deltas[i][3] = {0.0f, 1.0f};
             Clip* clip = constants.Construct<Clip>();
-            KinetraTest::FillClip(*clip, constants, {}, 0,
-                                  KinetraTest::SampleCurves({&curves[0], &curves[1], &curves[2]}, 0.0f, 10.0f, 11),
-                                  {});
+            KinetraTest::FillClip(
+                *clip, constants, {}, 0,
+                KinetraTest::SampleCurves({&curves[0], &curves[1], &curves[2], &curves[3]}, 0.0f, 10.0f, 11), {});
             clips[i].m_Clip = clip;
             clips[i].m_LoopTime = true;
             clips[i].m_ValueArrayDelta = deltas[i];
-            clips[i].m_ValueArrayDeltaCount = 3;
+            clips[i].m_ValueArrayDeltaCount = 4;
             AnimationSetClipEntry& entry = set->m_ClipEntries[i];
             entry.m_ClipConstant = &clips[i];
             entry.m_ClipListIndex = int32_t(i);
-            entry.m_UsedCurveCount = 3;
+            entry.m_UsedCurveCount = 4;
             entry.m_Bindings.m_FloatIndex = floatIndex;
         }
         set->m_DynamicValuesConstant = CreateValueArrayConstantCopy(values, values->m_Count, alloc);
@@ -219,6 +224,27 @@ TEST(KinetraHumanLayers, TheEvaluatedClipIsRetargetedOntoTheSkeleton)
     EXPECT_NEAR(RotationAngle(local[2].q), upper, 1e-4f);
     EXPECT_NEAR(RotationAngle(local[5].q), 0.0f, 1e-4f);
     EXPECT_NEAR(RotationAngle(local[6].q), 0.0f, 1e-4f);
+}
+
+TEST(KinetraHumanLayers, TheFeetSpeedsSetThePivotBetweenTheFeet)
+{
+    Humanoid h;
+    h.Frame(0.1f);
+    h.Finish();
+    h.Frame(0.1f);
+    // The left foot moves at one unit a second in both clips, the right
+    // one stands; neither turns.
+    const float4 speed = h.workspace->m_FeetSpeed;
+    EXPECT_NEAR(speed.x, 1.0f, 1e-3f);
+    EXPECT_NEAR(speed.y, 0.0f, 1e-3f);
+    EXPECT_NEAR(speed.z, 0.0f, 1e-6f);
+    // The faster the left foot, the nearer the pivot to the right one.
+    EXPECT_NEAR(h.memory.m_PivotWeight, 1.25f / 1.5f, 1e-3f);
+    // A frame without a time step measures nothing.
+    h.Finish();
+    h.Frame(0.0f);
+    EXPECT_EQ(h.workspace->m_FeetSpeed.x, 0.0f);
+    EXPECT_NEAR(h.memory.m_PivotWeight, 0.5f, 1e-6f);
 }
 
 TEST(KinetraHumanLayers, FramesThroughEveryStepAllocateNothing)
