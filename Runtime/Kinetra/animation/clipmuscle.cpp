@@ -99,6 +99,15 @@ int32_t FindMuscleIndex(uint32_t id)
 
 namespace
 {
+// Curves of a rotation that pass through zero together (keys of q and −q
+// interpolated) have no direction: they read as no rotation rather than
+// as a rotation that is not a number, which root motion would carry into
+// the character's place for good.
+math::float4 CurveRotation(const math::float4& q)
+{
+    return math::dot(q, q) > 0.0f ? math::normalize(q) : math::float4(0.0f, 0.0f, 0.0f, 1.0f);
+}
+
 // Seven curves from first on as a transform: absent lanes are the
 // identity's.
 math::xform EvaluateSeven(const ClipMuscleConstant& constant, ClipMemory& memory, float clipTime, int first)
@@ -112,7 +121,7 @@ math::xform EvaluateSeven(const ClipMuscleConstant& constant, ClipMemory& memory
                 lanes[i] = EvaluateClipAtIndex(*clip, input, memory, uint32_t(constant.m_IndexArray[first + i]));
     math::xform x;
     x.t = math::float4(lanes[0], lanes[1], lanes[2], 0.0f);
-    x.q = math::normalize(math::float4(lanes[3], lanes[4], lanes[5], lanes[6]));
+    x.q = CurveRotation(math::float4(lanes[3], lanes[4], lanes[5], lanes[6]));
     return x;
 }
 }
@@ -158,7 +167,7 @@ math::xform PoseTransform(const ClipMuscleConstant& constant, const Reader& read
     const int32_t* at = constant.m_IndexArray + first;
     math::xform x;
     x.t = math::float4(read(at[0], 0.0f), read(at[1], 0.0f), read(at[2], 0.0f), 0.0f);
-    x.q = math::normalize(math::float4(read(at[3], 0.0f), read(at[4], 0.0f), read(at[5], 0.0f), read(at[6], 1.0f)));
+    x.q = CurveRotation(math::float4(read(at[3], 0.0f), read(at[4], 0.0f), read(at[5], 0.0f), read(at[6], 1.0f)));
     return x;
 }
 

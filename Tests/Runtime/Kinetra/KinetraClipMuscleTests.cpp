@@ -411,6 +411,36 @@ TEST(KinetraClipMuscle, AHugeTargetTimeEndsAndStaysFinite)
     EXPECT_TRUE(std::isfinite(nan.m_DX.t.x));
 }
 
+namespace
+{
+bool Finite(const math::xform& x)
+{
+    for (const float4* v : {&x.t, &x.q, &x.s})
+        if (!std::isfinite(v->x) || !std::isfinite(v->y) || !std::isfinite(v->z) || !std::isfinite(v->w))
+            return false;
+    return true;
+}
+}
+
+TEST(KinetraClipMuscle, RotationCurvesThroughZeroReadAsNoRotation)
+{
+    // Root and motion rotations whose curves all read 0 at the sampled
+    // time (the w curves bound, the others absent).
+    HumanClip clip({{kRootT, Rising}, {kRootQ + 3, Zero}, {kLeftFootT + 6, Zero}});
+    human::HumanPose pose;
+    MotionOutput out = clip.Run(0.2f, 0.4f, pose);
+    EXPECT_TRUE(pose.m_RootX.q == float4(0.0f, 0.0f, 0.0f, 1.0f));
+    EXPECT_TRUE(Finite(pose.m_GoalArray[0].m_X));
+    EXPECT_TRUE(Finite(out.m_DX) && Finite(out.m_MotionX) && Finite(out.m_PrevLeftFootX));
+    EXPECT_NEAR(out.m_DX.t.x, 0.2f, 1e-5f);
+
+    HumanClip motion({{kMotionT, Rising}, {kMotionQ + 3, Zero}});
+    EXPECT_TRUE(EvaluateMotion(motion.constant, *motion.memory, 0.5f).q == float4(0.0f, 0.0f, 0.0f, 1.0f));
+    out = motion.Run(0.2f, 0.4f, pose);
+    EXPECT_TRUE(Finite(out.m_DX) && Finite(pose.m_RootX));
+    EXPECT_NEAR(out.m_DX.t.x, 0.2f, 1e-5f);
+}
+
 TEST(KinetraClipMuscle, StartValuesGiveTheReferencePoseAndShortArraysReadAsUnbound)
 {
     ClipMuscleConstant constant;
