@@ -389,6 +389,29 @@ TEST(KinetraClipMuscle, MatchTargetFollowsTheMirroredSideAndWholeCycles)
     }
 }
 
+TEST(KinetraClipMuscle, ALoopsWrapCarriesTheBodyAcrossTheSeam)
+{
+    struct Case
+    {
+        float previous, time, step; // by hand
+    };
+    // The body walks 2 per cycle; from 0.9 over the seam to 0.1 it goes
+    // 0.2 to the stop and 0.2 from the start; back over it the same.
+    const Case cases[] = {{0.9f, 1.1f, 0.4f}, {1.1f, 0.9f, -0.4f}, {0.25f, 0.75f, 1.0f}, {0.5f, 0.5f, 0.0f}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.previous << " to " << c.time);
+        HumanClip walk({{kRootT, Twice}, {kRootT + 1, One}});
+        walk.constant.m_StartX.t = float4(0.0f, 1.0f, 0.0f, 0.0f);
+        walk.constant.m_DeltaPose.m_RootX.t = float4(-2.0f, 0.0f, 0.0f, 0.0f);
+        walk.constant.m_LoopTime = true;
+        human::HumanPose pose;
+        const MotionOutput out = walk.Run(c.previous, c.time, pose);
+        EXPECT_NEAR(out.m_DX.t.x, c.step, 1e-4f);
+        EXPECT_NEAR(out.m_DX.t.y, 0.0f, 1e-6f);
+    }
+}
+
 TEST(KinetraClipMuscle, AHugeTargetTimeEndsAndStaysFinite)
 {
     HumanClip walk({{kRootT, Twice}, {kRootT + 1, One}});

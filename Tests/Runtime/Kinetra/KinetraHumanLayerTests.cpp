@@ -226,6 +226,38 @@ TEST(KinetraHumanLayers, TheEvaluatedClipIsRetargetedOntoTheSkeleton)
     EXPECT_NEAR(RotationAngle(local[6].q), 0.0f, 1e-4f);
 }
 
+TEST(KinetraHumanLayers, ATransitionBlendsPosesAndAnInterruptionFreezesThem)
+{
+    Humanoid h;
+    h.controllerMemory->m_Values->m_FloatValues[0] = 1.0f; // Speed: clip 1 alone
+    h.Frame(0.3f);
+    h.controllerMemory->m_Values->m_BoolValues[0] = true; // Jump
+    h.Frame(0.1f);
+    h.Frame(0.05f);
+    ASSERT_TRUE(h.controllerMemory->m_StateMachineMemory.Get()[0]->m_InTransition);
+    const statemachine::StateMachineOutput& machine = *h.workspace->m_ControllerWorkspace->m_StateMachineOutputArray[0];
+    const float f = machine.m_BlendFactor;
+    ASSERT_GT(f, 0.0f);
+    ASSERT_LT(f, 1.0f);
+    const float from = Fraction(machine.m_CurrentState.m_NormalizedTime);
+    const float to = Fraction(machine.m_NextState.m_NormalizedTime);
+    const float leg = (1.0f - f) * Muscle(kUpperLeg, 1, from) + f * Muscle(kUpperLeg, 3, to);
+    EXPECT_NEAR(h.output->m_HumanPoseOutput->m_DoFArray[kUpperLeg], leg, 1e-4f);
+    // The layer's pose is kept for an interruption to freeze.
+    const human::HumanPose& frozen = *h.controllerMemory->m_InteruptedTransitionsBlendingStateArray.Get()[0].m_HumanPoseBlending;
+    EXPECT_NEAR(frozen.m_DoFArray[kUpperLeg], leg, 1e-5f);
+
+    // Frozen by an interruption: slot 0 is that pose, weighted 1 − f.
+    h.controllerMemory->m_StateMachineMemory.Get()[0]->m_InInterruptedTransition = true;
+    bool written = false;
+    ControllerWorkspace& cw = *h.workspace->m_ControllerWorkspace;
+    EXPECT_EQ(EvaluateOneLayer(h.binding, h.input, 0, cw.m_LayerBlendingState, h.memory, *h.workspace, h.output,
+                               *h.setMemory, written),
+              2u);
+    EXPECT_NEAR(cw.m_LayerBlendingState.m_HumanPoseBlending->m_DoFArray[kUpperLeg],
+                (1.0f - f) * leg + f * Muscle(kUpperLeg, 3, to), 1e-4f);
+}
+
 TEST(KinetraHumanLayers, TheFeetSpeedsSetThePivotBetweenTheFeet)
 {
     Humanoid h;
