@@ -636,7 +636,6 @@ void EvaluateBlendNode(const ControllerBindingConstant& binding, const AvatarInp
                        AvatarWorkspace& workspace, AvatarOutput* output, AnimationSetMemory& setMemory,
                        BlendingState<true>& slots, float stateWeight)
 {
-    (void)input;
     (void)memory;
     const LayerConstant* layer = GetLayerConstant(*binding.m_Controller, layerIndex);
     ControllerWorkspace* cw = workspace.m_ControllerWorkspace;
@@ -670,24 +669,29 @@ void EvaluateBlendNode(const ControllerBindingConstant& binding, const AvatarInp
                                                cst->m_CycleOffset + blend->m_CycleOffset[c], cst->m_LoopTime, reverse,
                                                normalized, cycles);
         const AvatarConstant* avatar = binding.m_Avatar;
-        // Humanoid clips carry their root motion through the muscle
-        // evaluation, which this library does not have yet: only a generic
-        // root-motion bone takes it from the motion curves.
-        MotionOutput* motion = avatar != nullptr && !avatar->IsHuman() && avatar->HasRootMotionBone() &&
+        const bool human = avatar != nullptr && avatar->IsHuman();
+        MotionOutput* motion = avatar != nullptr && (human || avatar->HasRootMotionBone()) &&
                                        slots.m_MotionBlending != nullptr
                                    ? slots.m_MotionBlending[k]
                                    : nullptr;
+        human::HumanPose* pose = human && slots.m_HumanPoseBlending != nullptr ? slots.m_HumanPoseBlending[k] : nullptr;
+        // A humanoid slot needs both its motion and its pose.
+        if (human && (motion == nullptr || pose == nullptr))
+            motion = nullptr;
+        ClipMuscleInput muscleInput;
+        muscleInput.m_Time = state.m_NormalizedTime;
+        muscleInput.m_PreviousTime = state.m_PreviousNormalizedTime;
+        muscleInput.m_TargetIndex = 0;
+        muscleInput.m_TargetTime = 1.0f;
+        muscleInput.m_Reverse = reverse;
+        muscleInput.m_MirrorToggle = blend->m_Mirror != nullptr && blend->m_Mirror[c];
+        muscleInput.m_ExtraCycleOffset = blend->m_CycleOffset[c];
         if (motion != nullptr)
         {
-            ClipMuscleInput muscleInput;
-            muscleInput.m_Time = state.m_NormalizedTime;
-            muscleInput.m_PreviousTime = state.m_PreviousNormalizedTime;
-            muscleInput.m_TargetIndex = 0;
-            muscleInput.m_TargetTime = 1.0f;
-            muscleInput.m_Reverse = reverse;
-            muscleInput.m_MirrorToggle = blend->m_Mirror != nullptr && blend->m_Mirror[c];
-            muscleInput.m_ExtraCycleOffset = blend->m_CycleOffset[c];
-            EvaluateClipRootMotionDeltaX(*cst, muscleInput, *motion, *clipMemory);
+            if (human)
+                EvaluateClipMusclePrevTime(*cst, muscleInput, *motion, *clipMemory);
+            else
+                EvaluateClipRootMotionDeltaX(*cst, muscleInput, *motion, *clipMemory);
         }
         ClipInput clipInput;
         clipInput.m_Time = clipTime;
@@ -700,7 +704,27 @@ void EvaluateBlendNode(const ControllerBindingConstant& binding, const AvatarInp
             DeltasFromClip(*cst, entry.m_Bindings, *cw->m_ClipMask, *cw->m_StartValues, *cw->m_StopValues);
         if (motion != nullptr)
         {
-            if (additive)
+            if (human)
+            {
+                muscleInput.m_TargetIndex = std::clamp(input.m_MatchTargetGoal, 0, 5);
+                muscleInput.m_TargetTime = input.m_MatchTargetTime;
+                EvaluateClipMuscle(*cst, muscleInput, clipOutput->m_CurveValues, *motion, *pose, *clipMemory);
+                if (additive && workspace.m_HumanPoseWs != nullptr)
+                {
+                    // An additive layer adds the clip's change from its
+                    // first frame, and moves nothing by itself.
+                    human::HumanPose& reference = *workspace.m_HumanPoseWs;
+                    GetHumanPose(*cst, cst->m_ValueArrayDelta.Get(), reference);
+                    if (cst->m_Mirror)
+                        human::HumanPoseMirror(reference, reference);
+                    pose->m_RootX = math::xformMul(motion->m_MotionX, pose->m_RootX);
+                    human::HumanPoseSub(*pose, *pose, reference);
+                    for (human::HumanGoal& goal : pose->m_GoalArray)
+                        goal.m_X = math::xform();
+                    MotionOutputClear(motion);
+                }
+            }
+            else if (additive)
                 MotionOutputClear(motion);
             else
                 ComputeRootMotion(binding, *motion, *values, workspace);
@@ -735,6 +759,26 @@ void EvaluateBlendNode(const ControllerBindingConstant& binding, const AvatarInp
     }
 }
 
+namespace
+{
+// The fastest the feet of the evaluated clips move this frame: each foot
+// goal after the clip's frame delta against where it stood before.
+void AccumulateFeetSpeed(const MotionOutput& motion, const human::HumanPose& pose, float dt, math::float4& speed)
+{
+    const math::xform* previous[2] = {&motion.m_PrevLeftFootX, &motion.m_PrevRightFootX};
+    float lanes[4] = {speed.x, speed.y, speed.z, speed.w};
+    for (int foot = 0; foot < 2; ++foot)
+    {
+        const math::xform current = math::xformMul(motion.m_DX, pose.m_GoalArray[foot].m_X);
+        const float linear = Length3(current.t - previous[foot]->t) / dt;
+        const float angular = RotationAngle(math::quatMul(math::quatConj(previous[foot]->q), current.q)) / dt;
+        lanes[2 * foot] = std::fmax(lanes[2 * foot], linear);
+        lanes[2 * foot + 1] = std::fmax(lanes[2 * foot + 1], angular);
+    }
+    speed = math::float4(lanes[0], lanes[1], lanes[2], lanes[3]);
+}
+}
+
 uint32_t EvaluateOneLayer(const ControllerBindingConstant& binding, const AvatarInput& input, uint32_t layerIndex,
                           BlendingState<false>& layerState, AvatarMemory& memory, AvatarWorkspace& workspace,
                           AvatarOutput* output, AnimationSetMemory& setMemory, bool& written)
@@ -756,8 +800,10 @@ uint32_t EvaluateOneLayer(const ControllerBindingConstant& binding, const Avatar
     BlendingState<true>& slots = *cw->m_BlendingState;
     const float f = o->m_BlendFactor;
     uint32_t k = 0;
-    const bool motionFlag = binding.m_Avatar != nullptr && !binding.m_Avatar->IsHuman() &&
-                            binding.m_Avatar->HasRootMotionBone();
+    const bool human = binding.m_Avatar != nullptr && binding.m_Avatar->IsHuman();
+    const bool motionFlag = binding.m_Avatar != nullptr && !human && binding.m_Avatar->HasRootMotionBone();
+    const bool motionNeeded = (motionFlag || human) && slots.m_MotionBlending != nullptr;
+    const bool poseNeeded = human && slots.m_HumanPoseBlending != nullptr;
 
     SetValueMask(cw->m_LayerMask, false);
     if (sm->m_InInterruptedTransition)
@@ -770,9 +816,11 @@ uint32_t EvaluateOneLayer(const ControllerBindingConstant& binding, const Avatar
             ValueArray* first = output != nullptr ? output->m_DynamicValuesOutput : slots.m_DynamicValuesBlending[0];
             ValueArrayCopy(interrupted.m_DynamicValuesBlending.Get(), first);
             CopyValueMask(cw->m_ClipMask, interrupted.m_DynamicValuesBlendingMask.Get());
-            if (motionFlag && slots.m_MotionBlending != nullptr && !interrupted.m_MotionBlending.IsNull())
-                MotionOutputCopy(slots.m_MotionBlending[0], interrupted.m_MotionBlending.Get(), motionFlag, false,
+            if (motionNeeded && !interrupted.m_MotionBlending.IsNull())
+                MotionOutputCopy(slots.m_MotionBlending[0], interrupted.m_MotionBlending.Get(), motionFlag, human,
                                  layer->m_BodyMask);
+            if (poseNeeded && !interrupted.m_HumanPoseBlending.IsNull())
+                human::HumanPoseCopy(*slots.m_HumanPoseBlending[0], *interrupted.m_HumanPoseBlending, false);
             k = 1;
         }
     }
@@ -793,10 +841,19 @@ uint32_t EvaluateOneLayer(const ControllerBindingConstant& binding, const Avatar
                                  inTransition ? interrupted.m_DynamicValuesBlending.Get() : nullptr,
                                  inTransition ? interrupted.m_DynamicValuesBlendingMask.Get() : nullptr,
                                  output != nullptr ? output->m_DynamicValuesOutput : nullptr, additive);
-    if (motionFlag && slots.m_MotionBlending != nullptr && !layerState.m_MotionBlending.IsNull())
+    if (motionNeeded && !layerState.m_MotionBlending.IsNull())
         BlendMotionStates(slots.m_MotionBlending, slots.m_BlendFactor, k, layerState.m_MotionBlending.Get(),
-                          inTransition ? interrupted.m_MotionBlending.Get() : nullptr, motionFlag, false,
+                          inTransition ? interrupted.m_MotionBlending.Get() : nullptr, motionFlag, human,
                           layer->m_BodyMask);
+    if (poseNeeded && !layerState.m_HumanPoseBlending.IsNull())
+    {
+        BlendHumanStates(slots.m_HumanPoseBlending, slots.m_BlendFactor, k, layerState.m_HumanPoseBlending.Get(),
+                         inTransition ? interrupted.m_HumanPoseBlending.Get() : nullptr);
+        if (input.m_DeltaTime != 0.0f && slots.m_MotionBlending != nullptr)
+            for (uint32_t j = 0; j < k; ++j)
+                AccumulateFeetSpeed(*slots.m_MotionBlending[j], *slots.m_HumanPoseBlending[j], input.m_DeltaTime,
+                                    workspace.m_FeetSpeed);
+    }
     return k;
 }
 
@@ -863,6 +920,18 @@ void EvaluateAvatarLayers(const ControllerBindingConstant& binding, const Avatar
                     AddMotionLayer(cw->m_LayerBlendingState.m_MotionBlending.Get(), i, weight, additive, motion,
                                    inLayer, human, layer->m_BodyMask);
                 }
+            }
+            if (human && output.m_HumanPoseOutput != nullptr && output.m_HumanPoseBaseOutput != nullptr)
+            {
+                if (i == 0 && produced == 0)
+                {
+                    human::HumanPoseClear(*output.m_HumanPoseOutput);
+                    human::HumanPoseClear(*output.m_HumanPoseBaseOutput);
+                }
+                else if (!cw->m_LayerBlendingState.m_HumanPoseBlending.IsNull())
+                    AddHumanLayer(avatar->m_Human.Get(), cw->m_LayerBlendingState.m_HumanPoseBlending.Get(),
+                                  layer->m_BodyMask, i, weight, additive, output.m_HumanPoseOutput,
+                                  output.m_HumanPoseBaseOutput);
             }
         }
         ValueArrayCopy(binding.m_DynamicValuesDefault, output.m_DynamicValuesOutput, cw->m_DefaultFillMask);

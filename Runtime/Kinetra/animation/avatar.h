@@ -234,8 +234,10 @@ void EvaluateAvatarSM(const AvatarConstant* constant, const AvatarInput& input, 
 // the state's time, read as values, made relative to their first frame on
 // an additive layer, loop-corrected where the clip blends its loop, and
 // weighted by the state weight. Every evaluated clip is recorded in the
-// workspace. A generic root-motion bone's clip motion goes into the
-// slot's motion output; human poses of the slots are not produced.
+// workspace. A humanoid clip's pose and root motion go into the slot's
+// human pose and motion output (an additive layer's as the change from
+// the clip's first frame, without root motion); a generic root-motion
+// bone's clip motion into the slot's motion output.
 void EvaluateBlendNode(const ControllerBindingConstant& binding, const AvatarInput& input, uint32_t layerIndex,
                        bool additive, bool current, uint32_t& slotIndex, ControllerMemory& memory,
                        AvatarWorkspace& workspace, AvatarOutput* output, AnimationSetMemory& setMemory,
@@ -246,6 +248,8 @@ void EvaluateBlendNode(const ControllerBindingConstant& binding, const AvatarInp
 // state, blended into the layer state (written reports the first layer's
 // single full clip already sitting in the output). Returns the slots
 // filled; the workspace's layer mask holds the values any of them animate.
+// A humanoid layer's motion and pose are blended the same way, and the
+// workspace keeps the fastest foot of its clips for a non-zero time step.
 uint32_t EvaluateOneLayer(const ControllerBindingConstant& binding, const AvatarInput& input, uint32_t layerIndex,
                           BlendingState<false>& layerState, AvatarMemory& memory, AvatarWorkspace& workspace,
                           AvatarOutput* output, AnimationSetMemory& setMemory, bool& written);
@@ -254,8 +258,9 @@ uint32_t EvaluateOneLayer(const ControllerBindingConstant& binding, const Avatar
 // the first layer whole, later ones over or onto it by their weights (and
 // a synced layer's machine's automatic weight); values no layer animates
 // take the defaults, and animated values that are controller parameters
-// are copied back into them. A generic root-motion bone's motion is
-// composed too; human poses of the layers are not.
+// are copied back into them. The root motion (of a human or of a generic
+// root-motion bone) and a human's poses (all layers, and those that drive
+// the body) are composed the same way under each layer's body mask.
 void EvaluateAvatarLayers(const ControllerBindingConstant& binding, const AvatarInput& input, AvatarOutput& output,
                           AvatarMemory& memory, AvatarWorkspace& workspace, AnimationSetMemory& setMemory);
 }

@@ -1,7 +1,8 @@
 // The clip muscle constant: how a clip's curves map onto the 134 clip-muscle
 // curves of a humanoid (motion, root, the four goals, 52 body and 40
 // finger muscles), with the clip's time, loop and root-motion settings;
-// and the start-up tables of those 134 curve names and their ids.
+// the start-up tables of those 134 curve names and their ids; and the
+// evaluation of such a clip into root motion and a human pose.
 #pragma once
 
 #include <cstdint>
@@ -136,6 +137,38 @@ math::xform EvaluateMotion(const ClipMuscleConstant& constant, ClipMemory& memor
 // identity and the rest is left alone.
 void EvaluateClipRootMotionDeltaX(const ClipMuscleConstant& constant, const ClipMuscleInput& input,
                                   MotionOutput& output, ClipMemory& memory);
+
+// The root (body) and goal curves at a clip time, as EvaluateMotion reads
+// the motion curves; goal is 0 to 3 (feet, then hands).
+math::xform EvaluateRoot(const ClipMuscleConstant& constant, ClipMemory& memory, float clipTime);
+math::xform EvaluateGoal(const ClipMuscleConstant& constant, ClipMemory& memory, float clipTime, int32_t goal);
+
+// The pose the clip's curves give: root, goals relative to the root,
+// muscles and fingers; an unbound curve reads 0 (1 for a rotation's w).
+// values holds one sample per curve of the clip, in its curve order.
+void GetHumanPose(const ClipMuscleConstant& constant, const float* values, human::HumanPose& pose);
+// The same from each curve's value at the clip's start; curves past the
+// constant's delta count read as unbound.
+void GetHumanPose(const ClipMuscleConstant& constant, const ValueDelta* values, human::HumanPose& pose);
+
+// The body and feet at the input's previous time into the motion output's
+// previous transforms, before EvaluateClipMuscle reads them.
+void EvaluateClipMusclePrevTime(const ClipMuscleConstant& constant, const ClipMuscleInput& input,
+                                MotionOutput& output, ClipMemory& memory);
+// A humanoid clip sampled at the input's time (values as for GetHumanPose)
+// into a human pose relative to the clip's motion, and its root motion:
+// from the motion curves when the clip has them, else from the body under
+// the bake settings; the loop's mismatch blended away, the match target,
+// the previous feet in the previous motion's space, and the whole result
+// mirrored when the input and the constant disagree on mirroring.
+void EvaluateClipMuscle(const ClipMuscleConstant& constant, const ClipMuscleInput& input, const float* values,
+                        MotionOutput& output, human::HumanPose& pose, ClipMemory& memory);
+
+// Why a humanoid clip constant cannot be evaluated: its clip's stored
+// curves are damaged, or a start transform, the delta pose or a start or
+// stop value is not a number (they enter every frame's pose and root
+// motion). Null when it is sound.
+const char* FindClipMuscleDamage(const ClipMuscleConstant& constant);
 
 uint32_t GetClipCurveCount(const ClipMuscleConstant& constant);
 // Whether any of the seven motion curves is bound.
