@@ -255,9 +255,10 @@ std::string AnimationClip::FindDamage() const
             return "a muscle clip whose times or motion settings are not numbers";
         // Sampling trusts the curves' stored form: a key names the cache
         // entry it writes and the dense table is read by frame.
-        if (!m_MuscleClip->m_Clip.IsNull())
-            if (const char* damage = Kinetra::animation::FindClipDamage(*m_MuscleClip->m_Clip))
-                return std::string("a muscle clip holding ") + damage;
+        // A humanoid clip's start transforms, loop pose and start values
+        // enter every frame's pose and root motion.
+        if (const char* damage = Kinetra::animation::FindClipMuscleDamage(*m_MuscleClip))
+            return std::string("a muscle clip holding ") + damage;
     }
     return std::string();
 }

@@ -326,6 +326,24 @@ TEST_F(AnimationClipTest, DamagedClipsLoadEmptyWithAMessage)
              c.SetMuscleClip(muscle);
          },
          nullptr, "motion settings are not numbers"},
+        // A humanoid clip's start transform and loop pose enter every
+        // frame's pose and root motion.
+        {"NaN start transform",
+         [&](AnimationClip& c) {
+             Kinetra::animation::ClipMuscleConstant* muscle =
+                 c.GetClipAllocator().Construct<Kinetra::animation::ClipMuscleConstant>(16);
+             muscle->m_StartX.q.y = nan;
+             c.SetMuscleClip(muscle);
+         },
+         nullptr, "a start or stop transform that is not a number"},
+        {"NaN loop pose",
+         [&](AnimationClip& c) {
+             Kinetra::animation::ClipMuscleConstant* muscle =
+                 c.GetClipAllocator().Construct<Kinetra::animation::ClipMuscleConstant>(16);
+             muscle->m_DeltaPose.m_DoFArray[7] = nan;
+             c.SetMuscleClip(muscle);
+         },
+         nullptr, "a loop delta pose that is not a number"},
         // The first rotation curve's key count (after the name, type,
         // flags and the row's own count) made huge.
         {"huge key count", nullptr,
