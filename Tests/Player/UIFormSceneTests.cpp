@@ -1,11 +1,13 @@
 // The data folder's UI form, started with --level and drawn by the player
 // headless: the panel, the slider's fill, the selected level toggle and the
-// two buttons show their colours where the layout groups put them, and
-// scripted touches on a switch and on another level toggle reach them
-// through the event system and the graphic raycaster (the switch shows its
-// tick, the group moves its choice). The pictures are kept in the test's
-// folder as UIForm.png, UIFormClicked.png and UIFormDragged.png. A form run after other player
-// runs in the same process draws as the first did.
+// two buttons show their colours where the layout groups put them, the
+// labels are words in the built-in font, and scripted touches on a switch
+// and on another level toggle reach them through the event system and the
+// graphic raycaster (the switch shows its tick, the group moves its
+// choice); a tap on the name field takes the words typed on the on-screen
+// keyboard. The pictures are kept in the test's folder as UIForm.png,
+// UIFormClicked.png, UIFormDragged.png and UIFormName*.png. A form run
+// after other player runs in the same process draws as the first did.
 #include "Tests/Player/PlayerTestSupport.h"
 
 #include <cstdlib>
@@ -64,6 +66,36 @@ protected:
                 count += Near(At(x, y), 0x3F, 0xA7, 0xF0) ? 1 : 0;
         return count;
     }
+    // Pixels in a box (screen pixels from the top left, right and bottom
+    // excluded) that pass the test.
+    template <class Test>
+    int CountIn(int left, int top, int right, int bottom, Test test) const
+    {
+        int count = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x)
+                count += test(At(x, y)) ? 1 : 0;
+        return count;
+    }
+    // Typed words are white over the field's dark ground, the placeholder
+    // the form's grey blue (its blend with the ground stays bluer than
+    // any grey of white's).
+    static bool Typed(const Rgb& c) { return c.r > 150 && c.g > 150 && c.b > 150; }
+    static bool Placeholder(const Rgb& c) { return c.b - c.r >= 28 && c.b >= 0x60; }
+    // The name field's inside, and the columns of it that hold typed
+    // words: the rightmost such column, or -1.
+    static constexpr int kFieldLeft = 228, kFieldTop = 38, kFieldRight = 448, kFieldBottom = 60;
+    int TypedPixels() const { return CountIn(kFieldLeft, kFieldTop, kFieldRight, kFieldBottom, Typed); }
+    int PlaceholderPixels() const { return CountIn(kFieldLeft, kFieldTop, kFieldRight, kFieldBottom, Placeholder); }
+    int TypedRightEdge() const
+    {
+        int edge = -1;
+        for (int x = kFieldLeft; x < kFieldRight; ++x)
+            if (CountIn(x, kFieldTop, x + 1, kFieldBottom, Typed) != 0)
+                edge = x;
+        return edge;
+    }
+
     // The switch "Hints" and the level toggles "Normal" and "Hard".
     int HintsAccent() const { return AccentIn(0.395f, 0.58f, 0.43f, 0.65f); }
     int NormalAccent() const { return AccentIn(0.535f, 0.35f, 0.65f, 0.42f); }
@@ -135,6 +167,91 @@ TEST_F(UIFormSceneTest, ADragOnTheSliderMovesItsKnobAndFill)
     // The rest of the form is as it was.
     EXPECT_TRUE(Near(AtFraction(0.25f, 0.84f), 0x3D, 0xAE, 0x5C));
     EXPECT_GT(NormalAccent(), 200);
+}
+
+// The labels are words of the built-in font: strokes with the ground
+// showing between them, not filled boxes, and nothing in the gap beside
+// them.
+TEST_F(UIFormSceneTest, TheLabelsDrawTheirWordsInTheBuiltInFont)
+{
+    WriteData([](const std::string& folder) { ASSERT_EQ("", WriteDataFolder(folder, {})); });
+    RunForm("", "UIForm.png");
+    struct Label
+    {
+        const char* words;
+        int left, top, right, bottom;  // a box round the words
+        int r, g, b;                   // the ground under them
+    };
+    const Label labels[] = {
+        {"Settings", 112, 38, 180, 60, 0x23, 0x2A, 0x38},
+        {"Sound", 112, 78, 160, 95, 0x23, 0x2A, 0x38},
+        {"Hints", 112, 188, 150, 205, 0x23, 0x2A, 0x38},
+        {"OK", 180, 258, 215, 278, 0x3D, 0xAE, 0x5C},
+        {"Cancel", 340, 258, 400, 278, 0xC9, 0x50, 0x3F},
+    };
+    for (const Label& label : labels)
+    {
+        SCOPED_TRACE(label.words);
+        const int area = (label.right - label.left) * (label.bottom - label.top);
+        // Ink: clearly lighter than the ground (the words are light).
+        const int groundSum = label.r + label.g + label.b;
+        const auto ink = [&](int x, int y) {
+            const Rgb c = At(x, y);
+            return c.r + c.g + c.b >= groundSum + 120;
+        };
+        int inked = 0, solid = 0;
+        for (int y = label.top; y < label.bottom; ++y)
+            for (int x = label.left; x < label.right; ++x)
+                if (ink(x, y))
+                {
+                    ++inked;
+                    solid += ink(x - 1, y) && ink(x + 1, y) && ink(x, y - 1) && ink(x, y + 1) ? 1 : 0;
+                }
+        const int ground = CountIn(label.left, label.top, label.right, label.bottom,
+                                   [&](const Rgb& c) { return Near(c, label.r, label.g, label.b); });
+        EXPECT_GT(inked, 50);
+        EXPECT_GT(ground, area / 2);
+        // Thin strokes: few inked pixels are inked all round (a glyph's
+        // whole cell filled would be mostly such pixels).
+        EXPECT_LT(solid, inked / 3);
+    }
+    // Between the captions and the controls only the panel shows.
+    EXPECT_EQ(0, CountIn(175, 78, 215, 205, [](const Rgb& c) { return c.r > 120; }));
+}
+
+// A tap on the name field opens the on-screen keyboard; the words typed
+// there replace the placeholder in the field, and a backspace takes the
+// last character back. Words typed with no field focused go nowhere.
+TEST_F(UIFormSceneTest, ATapFocusesTheNameFieldAndTypedWordsShowInIt)
+{
+    WriteData([](const std::string& folder) { ASSERT_EQ("", WriteDataFolder(folder, {})); });
+    RunForm("", "UIForm.png");
+    EXPECT_GT(PlaceholderPixels(), 50);
+    EXPECT_EQ(0, TypedPixels());
+
+    const std::string tap = "4 touch 0 began 330 48\n5 touch 0 ended 330 48\n";
+    RunForm(tap + "8 text \"Ann Lee\"\n", "UIFormNameTyped.png");
+    EXPECT_EQ(0, PlaceholderPixels());
+    EXPECT_GT(TypedPixels(), 50);
+    const int typedEdge = TypedRightEdge();
+    // Seven characters from the field's left: well short of its end.
+    EXPECT_GT(typedEdge, kFieldLeft + 30);
+    EXPECT_LT(typedEdge, kFieldLeft + 110);
+    // The rest of the form is as it was.
+    ExpectTheFormAtRest();
+
+    RunForm(tap + "8 text \"Ann Lee\"\n10 key backspace down\n11 key backspace up\n12 key backspace down\n"
+                  "13 key backspace up\n",
+            "UIFormNameErased.png");
+    EXPECT_EQ(0, PlaceholderPixels());
+    EXPECT_GT(TypedPixels(), 30);
+    // "Ann L" ends left of where "Ann Lee" did.
+    EXPECT_LT(TypedRightEdge(), typedEdge - 8);
+
+    // Typed over a tap on the panel, away from the field: nothing shows.
+    RunForm("4 touch 0 began 150 300\n5 touch 0 ended 150 300\n8 text \"Ann Lee\"\n", "UIFormNameUnfocused.png");
+    EXPECT_GT(PlaceholderPixels(), 50);
+    EXPECT_EQ(0, TypedPixels());
 }
 
 // A restarted engine keeps nothing of the run before it that changes the

@@ -9,11 +9,13 @@
 #include <limits>
 #include <string>
 
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Fonts/Font.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Tests/Runtime/Fonts/FontTestSupport.h"
 #include "Tests/Runtime/Shaders/RecordingGfxDevice.h"
+#include "ScriptAPI/VexelEngine/TimeInput.h"
 #include "Tests/UI/NativeGraphicHost.h"
 #include "UI/Controls/InputField.h"
 #include "UI/Controls/LayoutElement.h"
@@ -1135,6 +1137,36 @@ TEST(UISelectableFields, TheSpriteStateIsStoredWithItsThreeSprites)
     const vx::ScriptClass& state = info->type.getClass();
     for (const char* name : {"m_HighlightedSprite", "m_PressedSprite", "m_DisabledSprite"})
         EXPECT_NE(nullptr, state.FindField(name)) << name;
+}
+}  // namespace
+
+namespace
+{
+// Where no input manager runs (the data builder writing a scene), a field
+// over the engine's own platform is enabled, shows its stored text, and
+// reads no keys: nothing is typed and nothing reaches for the manager.
+TEST_F(UITextTest, AFieldOnTheEnginePlatformWithoutAnInputManagerTypesNothing)
+{
+    ASSERT_EQ(nullptr, GetManagerPtrFromContext(ManagerContext::kInputManager));
+    UIC::SetInputFieldPlatform(nullptr);
+    const vx::Ref<UIC::Text> label = MakeText("Label");
+    GraphicHost fieldHost;
+    const vx::Ref<VE::GameObject> go = HostObject("Name", fieldHost);
+    const vx::Ref<UIC::InputField> field = go->AddComponent<UIC::InputField>();
+    field->set_textComponent(label);
+    field->set_text(vx::String("Ann"));
+    field->set_enabled(false);
+    field->set_enabled(true);
+    EXPECT_EQ("Ann", label->get_text().ToUTF8());
+    field->ActivateInputField();
+    field->LateUpdate();
+    EXPECT_EQ("Ann", field->get_text().ToUTF8());
+    EXPECT_TRUE(VE::Input::compositionString().ToUTF8().empty());
+    EXPECT_FALSE(VE::Input::GetMouseButtonDown(0));
+    EXPECT_EQ(0.0f, VE::Input::mousePosition().x);
+    EXPECT_EQ(0.0f, VE::Input::GetAxisRaw(vx::String("Horizontal")));
+    Render();
+    field->set_enabled(false);
 }
 }  // namespace
 }  // namespace UIEventTests

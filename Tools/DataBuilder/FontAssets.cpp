@@ -8,6 +8,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include "External/facetry/Library/FastPropertyName.h"
 #include "Runtime/Fonts/Font.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/TextureFormat.h"
@@ -95,6 +96,9 @@ void LinkBuiltinFont(Font& font, Texture2D& atlas, Vexel::Material& material)
 {
     font.m_Texture = &atlas;
     font.m_DefaultMaterial = &material;
+    // The retained UI's text finds the glyphs through the font's material:
+    // without the atlas there it samples a white texture and draws boxes.
+    material.GetWritableSavedProperties().m_TexEnvs[Facetry::FastPropertyName("_MainTex")].m_Texture = &atlas;
 }
 
 std::string CopyFallbackFaces(const std::string& folder)

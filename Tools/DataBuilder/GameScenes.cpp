@@ -25,10 +25,12 @@
 #include "Runtime/Filters/Deformation/SkinnedMeshRenderer.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
+#include "Runtime/Fonts/Font.h"
 #include "Runtime/Graphics/Sprite.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Math/Quaternion.h"
+#include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Scripting/MonoBehaviour.h"
 #include "Runtime/Scripting/MonoScript.h"
@@ -53,9 +55,11 @@
 #include "UI/Controls/CanvasScaler.h"
 #include "UI/Controls/GraphicRaycaster.h"
 #include "UI/Controls/Image.h"
+#include "UI/Controls/InputField.h"
 #include "UI/Controls/LayoutElement.h"
 #include "UI/Controls/LayoutGroup.h"
 #include "UI/Controls/Scrollbar.h"
+#include "UI/Controls/Text.h"
 #include "UI/Controls/Slider.h"
 #include "UI/Controls/Toggle.h"
 #include "UI/EventSystems/EventSystem.h"
@@ -120,6 +124,8 @@ public:
             if (external == 0)
                 external = m_Builder.AddExternal(ShaderFileReference(m_ShaderAssets[i].file));
             m_Builder.AddExternalObject(*m_Shaders[i], external, m_ShaderAssets[i].fileID);
+            if (ShaderFileReference(m_ShaderAssets[i].file) != m_ShaderAssets[i].file)
+                m_BuiltinResources = external;
         }
     }
 
@@ -130,6 +136,8 @@ public:
         LockObjectCreation();
         for (Object* asset : m_Assets)
             delete_object_internal(asset);
+        if (m_BuiltinFont != nullptr)
+            delete_object_internal(m_BuiltinFont);
         for (Shader* shader : m_Shaders)
             delete_object_internal(shader);
         UnlockObjectCreation();
@@ -185,6 +193,32 @@ public:
     }
 
     void AddAsset(Object& object) { m_Assets.push_back(&object); }
+
+    // The built-in resources file's font: an object standing for it while
+    // the scene's pointers to it are written.
+    Font* BuiltinFont()
+    {
+        if (m_BuiltinFont != nullptr)
+            return m_BuiltinFont;
+        PersistentManagerHook* loader = GetPersistentManagerHook();
+        SetPersistentManagerHook(nullptr);
+        BuiltinResourceManager table;
+        table.InitializeResources();
+        SetPersistentManagerHook(loader);
+        int fileID = 0;
+        for (const BuiltinResourceManager::Resource& resource : table.GetResources())
+            if (resource.classID == Font::kClassID)
+                fileID = resource.fileID;
+        if (fileID == 0 || m_BuiltinResources == 0)
+        {
+            if (m_Error.empty())
+                m_Error = "the built-in resources hold no font";
+            return nullptr;
+        }
+        m_BuiltinFont = static_cast<Font*>(&Produce(Font::kClassID));
+        m_Builder.AddExternalObject(*m_BuiltinFont, m_BuiltinResources, fileID);
+        return m_BuiltinFont;
+    }
 
     // A root holding a behaviour of the game's script class.
     GameObject& Behaviour(const std::string& className)
@@ -404,6 +438,8 @@ private:
     std::vector<GameObject*> m_Roots;
     std::map<const std::vector<GameClip>*, std::vector<AnimationClip*>> m_Clips;
     std::string m_Error;
+    int m_BuiltinResources = 0;
+    Font* m_BuiltinFont = nullptr;
 };
 
 const char* const kLit = "Normal-Diffuse.shader";
@@ -1874,6 +1910,23 @@ public:
         return image;
     }
 
+    // Words in the built-in font; a canvas renderer first.
+    vx::Ref<UIL::Text> Words(GameObject& go, const std::string& words, int size, uint32_t color,
+                             VexelEngine::TextAnchor alignment)
+    {
+        AddComponent<UI::CanvasRenderer>(go);
+        vx::Ref<UIL::Text> text = Add<UIL::Text>(go);
+        Font* font = m_Writer.BuiltinFont();
+        if (!text || font == nullptr)
+            return text;
+        text->set_font(vx::RefCast<VexelEngine::Font>(Scripting::ScriptingWrapperFor(font)));
+        text->set_text(vx::String(words));
+        text->set_fontSize(size);
+        text->set_alignment(alignment);
+        text->set_color(VexelEngine::Color(Hex(color).r, Hex(color).g, Hex(color).b, 1.0f));
+        return text;
+    }
+
     // A sprite over the whole of a picture, border pixels kept unscaled
     // when sliced.
     Sprite* MakeSprite(const std::string& name, const Art::Canvas& canvas, float border)
@@ -1905,17 +1958,6 @@ Art::Canvas FormBoxPicture(bool outline)
         c.Fill(Outline(kSize, kSize, box, 1.5f), Hex(0xFFFFFF));
     else
         c.Fill(Shape(kSize, kSize, box), Hex(0xFFFFFF));
-    return c;
-}
-
-// White words on a clear ground, for a label image.
-Art::Canvas FormLabelPicture(const std::string& words, int align)
-{
-    Art::Canvas c(160, 32, WithAlpha(Hex(0xFFFFFF), 0.0f));
-    TextStyle style;
-    style.pixelSize = 22;
-    style.align = align;
-    c.Fill(Text(160, 32, words, 2, 2, 156, 28, style), Hex(0xFFFFFF));
     return c;
 }
 
@@ -1951,9 +1993,6 @@ std::string WriteUIFormSceneFile(const std::string& path)
     Sprite* frame = f.MakeSprite("FormFrame", FormBoxPicture(true), 10);
     Sprite* knob = f.MakeSprite("FormKnob", FormKnobPicture(), 0);
     Sprite* tick = f.MakeSprite("FormTick", FormTickPicture(), 0);
-    const auto label = [&](const std::string& words, int align) {
-        return f.MakeSprite("FormLabel " + words, FormLabelPicture(words, align), 0);
-    };
 
     // The events: the standalone module, allowed on this touch device
     // (the touches drive the emulated mouse).
@@ -1995,7 +2034,7 @@ std::string WriteUIFormSceneFile(const std::string& path)
         {
             GameObject& caption = f.Node(name + std::string(" Label"), &r);
             f.Add<UIL::LayoutElement>(caption)->set_preferredWidth(110);
-            f.Picture(caption, label(words, -1), 0xD8DEE8, false);
+            f.Words(caption, words, 16, 0xD8DEE8, VexelEngine::TextAnchor_MiddleLeft);
         }
         return r;
     };
@@ -2005,9 +2044,30 @@ std::string WriteUIFormSceneFile(const std::string& path)
         element->set_flexibleWidth(width == 0 ? 1.0f : 0.0f);
     };
 
-    GameObject& title = f.Node("Title", &rows);
-    f.Add<UIL::LayoutElement>(title)->set_preferredHeight(34);
-    f.Picture(title, label("Settings", 0), 0xFFFFFF, false);
+    // The heading, and beside it the player's name: a field showing its
+    // placeholder until something is typed.
+    GameObject& title = row("Title", "", 34);
+    GameObject& heading = f.Node("Heading", &title);
+    f.Add<UIL::LayoutElement>(heading)->set_preferredWidth(110);
+    f.Words(heading, "Settings", 20, 0xFFFFFF, VexelEngine::TextAnchor_MiddleLeft);
+    GameObject& nameField = f.Node("Name", &title);
+    grow(nameField, 0);
+    const vx::Ref<UIL::InputField> field = f.Add<UIL::InputField>(nameField);
+    if (!field)
+        return path + ": the UI library's input field is not registered";
+    field->set_targetGraphic(f.Picture(nameField, box, kFormTrack, true));
+    GameObject& hint = f.Node("Placeholder", &nameField);
+    FormBuilder::Place(hint, {0, 0}, {1, 1}, {0, 0}, {-20, -6});
+    const vx::Ref<UIL::Text> hintWords = f.Words(hint, "Your name", 16, kFormBox, VexelEngine::TextAnchor_MiddleLeft);
+    GameObject& typed = f.Node("Text", &nameField);
+    FormBuilder::Place(typed, {0, 0}, {1, 1}, {0, 0}, {-20, -6});
+    const vx::Ref<UIL::Text> typedWords = f.Words(typed, "", 16, 0xFFFFFF, VexelEngine::TextAnchor_MiddleLeft);
+    if (!hintWords || !typedWords)
+        return path + ": the UI library's text is not registered";
+    typedWords->set_supportRichText(false);
+    field->set_textComponent(typedWords);
+    field->set_placeholder(hintWords);
+    field->set_characterLimit(16);
 
     // The volume: a slider over a track; it places its fill and knob at
     // its value (the knob 26 wide, as tall as the track).
@@ -2042,7 +2102,7 @@ std::string WriteUIFormSceneFile(const std::string& path)
         toggle->graphic = f.Picture(on, box, kFormAccent, true);
         GameObject& words = f.Node("Label", &option);
         FormBuilder::Place(words, {0, 0}, {1, 1}, {0, 0}, {-8, -8});
-        f.Picture(words, label(levels[i], 0), 0xFFFFFF, false);
+        f.Words(words, levels[i], 16, 0xFFFFFF, VexelEngine::TextAnchor_MiddleCenter);
         toggle->set_group(group);
         toggle->set_isOn(i == 1);
     }
@@ -2085,7 +2145,7 @@ std::string WriteUIFormSceneFile(const std::string& path)
         f.Add<UIL::Button>(button)->set_targetGraphic(f.Picture(button, box, color, true));
         GameObject& words = f.Node("Label", &button);
         FormBuilder::Place(words, {0, 0}, {1, 1}, {0, 0}, {-8, -8});
-        f.Picture(words, label(name, 0), 0xFFFFFF, false);
+        f.Words(words, name, 18, 0xFFFFFF, VexelEngine::TextAnchor_MiddleCenter);
     }
 
     events.Activate();

@@ -2,6 +2,7 @@
 #include "UI/Controls/FontData.h"
 
 #include "ScriptAPI/VexelEngine/Mathf.h"
+#include "ScriptAPI/VexelEngine/ScriptAttributes.h"
 #include "ScriptAPI/VexelEngine/VexelEvent.h"
 #include "UI/Controls/Text.h"
 #include "UI/EventSystems/EventData.h"
@@ -107,18 +108,30 @@ std::vector<vx::Ref<Text>> FontUpdateTracker::TrackedTexts(const vx::Ref<Font>& 
 
 VX_REGISTER_CLASS(FontData, "VexelEngine.UI", EventSystems::kUIAssembly)
 {
+    VX_CLASS_FLAGS(vx::kClassSerializable);
     VX_IMPLEMENTS(ISerializationCallbackReceiverClass());
     VX_FIELD(m_Font, vx::kFieldPrivate);
+    VX_FIELD_ATTRIBUTE(SerializeField);
     VX_FIELD(m_FontSize, vx::kFieldPrivate);
+    VX_FIELD_ATTRIBUTE(SerializeField);
     VX_FIELD(m_FontStyle, vx::kFieldPrivate);
+    VX_FIELD_ATTRIBUTE(SerializeField);
     VX_FIELD(m_BestFit, vx::kFieldPrivate);
+    VX_FIELD_ATTRIBUTE(SerializeField);
     VX_FIELD(m_MinSize, vx::kFieldPrivate);
+    VX_FIELD_ATTRIBUTE(SerializeField);
     VX_FIELD(m_MaxSize, vx::kFieldPrivate);
+    VX_FIELD_ATTRIBUTE(SerializeField);
     VX_FIELD(m_Alignment, vx::kFieldPrivate);
+    VX_FIELD_ATTRIBUTE(SerializeField);
     VX_FIELD(m_RichText, vx::kFieldPrivate);
+    VX_FIELD_ATTRIBUTE(SerializeField);
     VX_FIELD(m_HorizontalOverflow, vx::kFieldPrivate);
+    VX_FIELD_ATTRIBUTE(SerializeField);
     VX_FIELD(m_VerticalOverflow, vx::kFieldPrivate);
+    VX_FIELD_ATTRIBUTE(SerializeField);
     VX_FIELD(m_LineSpacing, vx::kFieldPrivate);
+    VX_FIELD_ATTRIBUTE(SerializeField);
     VX_METHOD(OnBeforeSerialize);
     VX_METHOD(OnAfterDeserialize);
 }

@@ -3,6 +3,7 @@
 #include "UI/Controls/Text.h"
 
 #include "ScriptAPI/VexelEngine/Material.h"
+#include "ScriptAPI/VexelEngine/ScriptAttributes.h"
 
 namespace VexelEngine::UI
 {
@@ -250,7 +251,9 @@ VX_REGISTER_CLASS(Text, "VexelEngine.UI", EventSystems::kUIAssembly)
     VX_METHOD(OnEnable);
     VX_METHOD(OnDisable);
     VX_FIELD(m_FontData, vx::kFieldPrivate);
+    VX_FIELD_ATTRIBUTE(SerializeField);
     VX_FIELD(m_Text, vx::kFieldPrivate);
+    VX_FIELD_ATTRIBUTE(SerializeField);
     VX_METHOD(get_text);
     VX_METHOD(set_text);
     VX_METHOD(get_font);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Runtime/Filters/Mesh/Mesh.h"
+#include "External/facetry/Library/FastPropertyName.h"
 #include "Runtime/Fonts/Font.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Scripting/MonoBehaviour.h"
@@ -534,6 +535,12 @@ TEST_F(DataFileBuilderTest, BuiltinResourcesFileHoldsTheShadersMaterialsTextures
             EXPECT_EQ(ReadFileBytes(kBuiltinFontFace), font->m_FontData);
             EXPECT_EQ(Load<Texture2D>(path, 10103), static_cast<Texture*>(font->m_Texture));
             EXPECT_EQ(Load<Vexel::Material>(path, 10100), static_cast<Vexel::Material*>(font->m_DefaultMaterial));
+            // The material shows the atlas: the retained UI's text reads
+            // its glyphs from there.
+            const VexelPropertySheet::TexEnvMap& textures = font->m_DefaultMaterial->GetSavedProperties().m_TexEnvs;
+            const auto mainTexture = textures.find(Facetry::FastPropertyName("_MainTex"));
+            ASSERT_NE(textures.end(), mainTexture);
+            EXPECT_EQ(Load<Texture2D>(path, 10103), static_cast<Texture*>(mainTexture->second.m_Texture));
             continue;
         }
         if (entry.classID == Texture2D::kClassID && entry.fileID == 10103)
