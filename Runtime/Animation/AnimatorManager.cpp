@@ -1,7 +1,9 @@
 // The animator manager's lists and phases, and the animator's update
 // steps: the state machines and clips evaluated in jobs, clip events and
-// root motion on the main thread, then the values written into the
-// hierarchies in jobs and announced from the main thread.
+// root motion on the main thread, then human poses retargeted and solved
+// in jobs (with OnAnimatorIK on the main thread between IK layers), the
+// values written into the hierarchies in jobs and announced from the main
+// thread.
 #include "Runtime/Animation/AnimatorManager.h"
 
 #include <algorithm>
