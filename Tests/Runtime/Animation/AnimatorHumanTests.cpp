@@ -1,7 +1,8 @@
 // A human Animator on a generated humanoid, through the player loop's
 // slots: its skeleton nodes are bound to the transforms of their paths
 // (bones missing from the hierarchy left out, the first of two transforms
-// of one path taken); the retargeted pose is written into them; a hand goal
+// of one path taken, the human root's ancestors bound with it, a destroyed
+// bone's entry cleared); the retargeted pose is written into them; a hand goal
 // set in OnAnimatorIK is reached and holds for that frame only; two IK
 // layers are called in order, each solved and written before the next; a
 // callback that destroys the animator, its game object or a bone is safe;
@@ -275,6 +276,67 @@ TEST_F(AnimatorHumanTest, SkeletonNodesAreBoundByPathAndMissingBonesAreLeftOut)
     ExpectNear(Vector3f(7, 7, 7), second.GetLocalPosition());
     // The clip's own value still reaches its transform.
     ExpectNear(Vector3f(0.25f, 0, 0), jockey.prop->GetLocalPosition());
+}
+
+TEST_F(AnimatorHumanTest, TheHumanRootBringsItsAncestorsAndOtherNodesComeAlone)
+{
+    // Root - A - B - C - D, and Extra - Leg below A. The human's first node
+    // is C, three levels down; its other node is Leg.
+    const char* names[] = {"", "A", "B", "C", "D", "Extra", "Leg"};
+    const int32_t parents[] = {-1, 0, 1, 2, 3, 1, 5};
+    const uint32_t count = 7;
+    Kinetra::memory::ChainedAllocator alloc;
+    Kinetra::skeleton::Skeleton skeleton;
+    std::vector<Kinetra::skeleton::Node> nodes(count);
+    std::vector<uint32_t> ids(count);
+    Vexel::GameObject& go = Vexel::CreateGameObject("Holder", "Transform", nullptr);
+    std::vector<Transform*> transforms(count, nullptr);
+    transforms[0] = go.QueryComponent<Transform>();
+    std::vector<std::string> paths(count);
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        nodes[i].m_ParentId = parents[i];
+        if (i > 0)
+        {
+            paths[i] = parents[i] == 0 ? names[i] : paths[parents[i]] + "/" + names[i];
+            transforms[i] = &AddChild(*transforms[parents[i]], names[i]);
+        }
+        ids[i] = i == 0 ? 0u : Kinetra::crc32(paths[i].c_str());
+    }
+    skeleton.m_Count = count;
+    skeleton.m_Node = nodes.data();
+    skeleton.m_ID = ids.data();
+    int32_t human[] = {3, 6, -1};
+    Kinetra::animation::AvatarConstant constant;
+    constant.m_AvatarSkeleton = &skeleton;
+    constant.m_HumanSkeletonIndexCount = 3;
+    constant.m_HumanSkeletonIndexArray = human;
+
+    VexelEngine::Animation::AvatarBindingConstant* bindings =
+        VexelEngine::Animation::CreateAvatarBindingConstant(*transforms[0], &constant, alloc);
+    ASSERT_NE(bindings, nullptr);
+    ASSERT_EQ(bindings->skeletonBindingsCount, count);
+    const bool bound[] = {true, true, true, true, false, false, true};
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        SCOPED_TRACE(names[i]);
+        EXPECT_EQ(bindings->skeletonBindings[i], bound[i] ? transforms[i] : nullptr);
+    }
+    EXPECT_EQ(bindings->transformChangedMask, 3u);
+    // A bound bone being destroyed leaves its entry; the others stay.
+    Vexel::DestroyObjectHighLevel(&transforms[6]->GetGameObject(), false);
+    EXPECT_EQ(bindings->skeletonBindings[6], nullptr);
+    EXPECT_EQ(bindings->skeletonBindings[3], transforms[3]);
+    VexelEngine::Animation::DestroyAvatarBindingConstant(bindings, alloc);
+
+    // Without a skeleton nothing is bound.
+    Kinetra::animation::AvatarConstant empty;
+    bindings = VexelEngine::Animation::CreateAvatarBindingConstant(*transforms[0], &empty, alloc);
+    EXPECT_EQ(bindings->skeletonBindingsCount, 0u);
+    EXPECT_EQ(bindings->transformChangedMask, 0u);
+    VexelEngine::Animation::DestroyAvatarBindingConstant(bindings, alloc);
+    // Destroyed after the bindings went: nothing calls back into them.
+    Vexel::DestroyObjectHighLevel(&go, false);
 }
 
 TEST_F(AnimatorHumanTest, TheRetargetedPoseIsWrittenIntoTheTransforms)
