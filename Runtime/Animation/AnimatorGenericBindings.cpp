@@ -341,14 +341,16 @@ AvatarBindingConstant* CreateAvatarBindingConstant(::Transform& root, const Kine
     if (constant == nullptr || skeleton == nullptr || skeleton->m_Count == 0)
         return constant;
     const uint32_t count = skeleton->m_Count;
-    constant->skeletonBindingsCount = count;
     constant->skeletonBindings = alloc.ConstructArray<::Transform*>(count, alignof(::Transform*));
+    if (constant->skeletonBindings == nullptr)
+        return constant;
+    constant->skeletonBindingsCount = count;
     const int32_t* human = avatar->m_HumanSkeletonIndexArray.IsNull() ? nullptr : avatar->m_HumanSkeletonIndexArray.Get();
     for (uint32_t i = 0; human != nullptr && i < avatar->m_HumanSkeletonIndexCount; ++i)
     {
-        // The human root's node brings its ancestors: the transforms above
-        // the hips follow the pose too.
-        // Parents come first, so the walk up ends even on damaged data.
+        // The human root's node brings its ancestors, so the transforms
+        // above the hips follow the pose too; parents come first, so the
+        // walk up ends even on damaged data.
         for (int32_t node = human[i]; node >= 0 && uint32_t(node) < count;)
         {
             constant->skeletonBindings[node] = kWantedBone;
