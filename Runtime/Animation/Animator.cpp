@@ -267,14 +267,10 @@ void Animator::CreateObject()
     if (Avatar* avatar = m_Avatar)
         avatar->GetUsers().AddUser(m_AvatarUserNode);
     m_AvatarRoot = SearchAvatarRoot();
-    // Skeleton bindings and the human evaluation are not built: a human
-    // avatar plays as a generic character from its avatar root; a generic
-    // avatar's own constant brings its root-motion node.
-    const Avatar* avatar = m_Avatar;
-    Kinetra::animation::AvatarConstant* avatarConstant =
-        avatar != nullptr && avatar->GetAsset() != nullptr && !avatar->GetAsset()->HasHuman()
-            ? const_cast<Avatar*>(avatar)->GetAsset()
-            : nullptr;
+    // The avatar's own constant: a human one brings the skeleton the pose
+    // is retargeted onto, a generic one its root-motion node.
+    Avatar* avatar = m_Avatar;
+    Kinetra::animation::AvatarConstant* avatarConstant = avatar != nullptr ? avatar->GetAsset() : nullptr;
     SetupAvatarKinetraDataSet(avatarConstant);
     if (RuntimeAnimatorController* controller = m_Controller)
     {

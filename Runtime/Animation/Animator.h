@@ -3,12 +3,14 @@
 // per-instance blocks and the bindings of the controller's values to its
 // transforms and properties, joins the AnimatorManager, which runs its
 // steps from the player loop, and takes parameter writes from scripts.
-// An animator plays a generic, skeleton-less character: skeleton bindings
-// are not part of this engine yet, so an avatar only chooses the transform
-// the bindings start from (the one below the animator whose names best
-// reproduce the avatar's skeleton) and tells the animator when it changes;
-// an avatar with a root-motion node also moves the object by its clips'
-// motion (or hands the delta to a script's OnAnimatorMove).
+// The avatar chooses the transform the bindings start from (the one below
+// the animator whose names best reproduce the avatar's skeleton) and tells
+// the animator when it changes; an avatar with a root-motion node, or a
+// human one, also moves the object by its clips' motion (or hands the
+// delta to a script's OnAnimatorMove). A human avatar's skeleton nodes are
+// bound to the transforms of their paths: its pose is retargeted onto that
+// skeleton, solved for the IK goals that scripts set in OnAnimatorIK, and
+// written into those transforms.
 // Culled by its renderers, it still runs its state machines
 // but writes no pose until one of them is seen.
 //
@@ -185,7 +187,16 @@ public:
     // A human avatar, or a generic one with a root-motion node.
     bool HasRootMotion() const;
     void AvatarWriteStep();
+    // The IK solve and the end of a human avatar's evaluation, when its IK
+    // pass is pending.
+    void AvatarIKAndEndStep();
+    // Hands the layer index to the scripts that implement OnAnimatorIK.
+    void ApplyOnAnimatorIK(int layer);
+    // The avatar resolves and is human.
+    bool IsHuman() const;
     static void* FKStepStatic(void* animator);
+    static void* RetargetStepStatic(void* animator);
+    static void* AvatarIKAndEndStepStatic(void* animator);
     // Counts animators destroyed; the update asks the object table whether
     // its animators still exist only after this moved.
     static uint32_t s_Destructions;

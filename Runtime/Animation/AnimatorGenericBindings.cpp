@@ -2,6 +2,7 @@
 // values (see AnimatorGenericBindings.h).
 #include "Runtime/Animation/AnimatorGenericBindings.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -297,21 +298,100 @@ void BindControllerTQSMap(AnimatorGenericBindingConstant& bindings, const std::v
 }
 } // namespace
 
-AvatarBindingConstant* CreateAvatarBindingConstant(::Transform&, const Kinetra::animation::AvatarConstant* avatar,
+namespace
+{
+// A bound bone being destroyed (event code 2) leaves the skeleton bindings.
+void AvatarBindingCallback(void* userData, ::Object* sender, int eventCode)
+{
+    if (eventCode == 2)
+        InvalidateAvatarBindingObject(*static_cast<AvatarBindingConstant*>(userData), sender);
+}
+
+template <class Visit>
+void ForEachBoundBone(AvatarBindingConstant& constant, Visit visit)
+{
+    for (uint32_t i = 0; i < constant.skeletonBindingsCount; ++i)
+        if (constant.skeletonBindings[i] != nullptr)
+            visit(*constant.skeletonBindings[i]);
+}
+
+void RegisterAvatarBindingObjects(AvatarBindingConstant& constant)
+{
+    ForEachBoundBone(constant, [&](::Object& object) {
+        if (!object.HasEvent(&AvatarBindingCallback, &constant))
+            object.AddEvent(&AvatarBindingCallback, &constant);
+    });
+}
+
+void UnregisterAvatarBindingObjects(AvatarBindingConstant& constant)
+{
+    ForEachBoundBone(constant, [&](::Object& object) { object.RemoveEvent(&AvatarBindingCallback, &constant); });
+}
+
+// Stands for a node that is wanted but not bound yet; never a transform.
+::Transform* const kWantedBone = reinterpret_cast<::Transform*>(~uintptr_t(0));
+} // namespace
+
+AvatarBindingConstant* CreateAvatarBindingConstant(::Transform& root, const Kinetra::animation::AvatarConstant* avatar,
                                                    Kinetra::memory::Allocator& alloc)
 {
-    // Skeleton nodes are bound for avatars with a skeleton, which this
-    // animator does not play yet: a generic avatar binds none.
-    (void)avatar;
-    return alloc.Construct<AvatarBindingConstant>(4);
+    AvatarBindingConstant* constant = alloc.Construct<AvatarBindingConstant>(4);
+    const Kinetra::skeleton::Skeleton* skeleton =
+        avatar != nullptr && !avatar->m_AvatarSkeleton.IsNull() ? avatar->m_AvatarSkeleton.Get() : nullptr;
+    if (constant == nullptr || skeleton == nullptr || skeleton->m_Count == 0)
+        return constant;
+    const uint32_t count = skeleton->m_Count;
+    constant->skeletonBindings = alloc.ConstructArray<::Transform*>(count, alignof(::Transform*));
+    if (constant->skeletonBindings == nullptr)
+        return constant;
+    constant->skeletonBindingsCount = count;
+    const int32_t* human = avatar->m_HumanSkeletonIndexArray.IsNull() ? nullptr : avatar->m_HumanSkeletonIndexArray.Get();
+    for (uint32_t i = 0; human != nullptr && i < avatar->m_HumanSkeletonIndexCount; ++i)
+    {
+        // The human root's node brings its ancestors, so the transforms
+        // above the hips follow the pose too; parents come first, so the
+        // walk up ends even on damaged data.
+        for (int32_t node = human[i]; node >= 0 && uint32_t(node) < count;)
+        {
+            constant->skeletonBindings[node] = kWantedBone;
+            const int32_t parent = i == 0 ? skeleton->m_Node.Get()[node].m_ParentId : -1;
+            node = parent < node ? parent : -1;
+        }
+    }
+    std::vector<BoundTransform> map;
+    GenerateTransformBindingMapRecursive(root, 0xFFFFFFFFu, true, map);
+    for (const BoundTransform& entry : map)
+    {
+        // Two transforms of one path: the first in pre-order is the bone.
+        const int32_t node = Kinetra::skeleton::SkeletonFindNode(skeleton, entry.pathHash);
+        if (node >= 0 && uint32_t(node) < count && constant->skeletonBindings[node] == kWantedBone)
+        {
+            constant->skeletonBindings[node] = entry.transform;
+            constant->transformChangedMask = 3;
+        }
+    }
+    // Bones missing from the hierarchy stay unbound and are never written.
+    for (uint32_t i = 0; i < count; ++i)
+        if (constant->skeletonBindings[i] == kWantedBone)
+            constant->skeletonBindings[i] = nullptr;
+    RegisterAvatarBindingObjects(*constant);
+    return constant;
 }
 
 void DestroyAvatarBindingConstant(AvatarBindingConstant* constant, Kinetra::memory::Allocator& alloc)
 {
     if (constant == nullptr)
         return;
+    UnregisterAvatarBindingObjects(*constant);
     alloc.Deallocate(constant->skeletonBindings);
     alloc.Deallocate(constant);
+}
+
+void InvalidateAvatarBindingObject(AvatarBindingConstant& constant, const ::Object* object)
+{
+    for (uint32_t i = 0; i < constant.skeletonBindingsCount; ++i)
+        if (constant.skeletonBindings[i] == object)
+            constant.skeletonBindings[i] = nullptr;
 }
 
 AnimatorGenericBindingConstant* CreateAnimatorGenericBindings(const AnimationSetBindings& set, ::Transform& root,
@@ -426,6 +506,21 @@ void SetGenericTransformPropertyValues(const AnimatorGenericBindingConstant& bin
         const Kinetra::BlobArray<math::float4>* part = TransformValues(readable, bindType);
         if (rank < part->count)
             WriteTransformValue(*static_cast<::Transform*>(bound.targetObject), bindType, (*part)[rank]);
+    }
+}
+
+void SetHumanTransformPropertyValues(const AvatarBindingConstant& constant,
+                                     const Kinetra::skeleton::SkeletonPose& pose)
+{
+    const uint32_t count = std::min(constant.skeletonBindingsCount, pose.m_Count);
+    const math::xform* x = pose.m_X.Get();
+    for (uint32_t i = 1; i < count; ++i)
+    {
+        ::Transform* bone = constant.skeletonBindings[i];
+        if (bone == nullptr)
+            continue;
+        WriteTransformValue(*bone, kBindTransformPosition, x[i].t);
+        WriteTransformValue(*bone, kBindTransformRotation, x[i].q);
     }
 }
 

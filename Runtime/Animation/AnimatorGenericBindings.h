@@ -18,7 +18,9 @@ namespace VexelEngine
 namespace Animation
 {
 // Which transform stands for which avatar skeleton node (none for a
-// skeleton-less avatar).
+// skeleton-less avatar). Only the nodes a human rig needs are bound: the
+// human root's node with its ancestors and every other human node alone.
+// A bound transform being destroyed leaves its entry null.
 struct AvatarBindingConstant
 {
     uint32_t skeletonBindingsCount = 0;
@@ -51,6 +53,8 @@ struct AnimatorGenericBindingConstant
 AvatarBindingConstant* CreateAvatarBindingConstant(::Transform& root, const Kinetra::animation::AvatarConstant* avatar,
                                                    Kinetra::memory::Allocator& alloc);
 void DestroyAvatarBindingConstant(AvatarBindingConstant* constant, Kinetra::memory::Allocator& alloc);
+// Clears every skeleton binding to object.
+void InvalidateAvatarBindingObject(AvatarBindingConstant& constant, const ::Object* object);
 
 AnimatorGenericBindingConstant* CreateAnimatorGenericBindings(const AnimationSetBindings& set, ::Transform& root,
                                                               const Kinetra::animation::AvatarConstant* avatar,
@@ -67,6 +71,10 @@ void SetGenericFloatPropertyValues(const AnimatorGenericBindingConstant& binding
 void SetGenericPPtrPropertyValues(const AnimatorGenericBindingConstant& bindings, const Kinetra::ValueArray& values);
 void SetGenericTransformPropertyValues(const AnimatorGenericBindingConstant& bindings,
                                        const Kinetra::ValueArray& values, const ::Transform* skip);
+// The pose's local position and rotation into each bound transform but the
+// root node's, marked changed without messages; scale is left alone.
+void SetHumanTransformPropertyValues(const AvatarBindingConstant& constant,
+                                     const Kinetra::skeleton::SkeletonPose& pose);
 bool HasGenericRootTransformPropertyValues(const AnimatorGenericBindingConstant& bindings);
 void SetGenericRootTransformPropertyValues(const AnimatorGenericBindingConstant& bindings,
                                            const Kinetra::ValueArray& values, ::Transform& root);

@@ -1,7 +1,9 @@
 // The animator manager's lists and phases, and the animator's update
 // steps: the state machines and clips evaluated in jobs, clip events and
-// root motion on the main thread, then the values written into the
-// hierarchies in jobs and announced from the main thread.
+// root motion on the main thread, then human poses retargeted and solved
+// in jobs (with OnAnimatorIK on the main thread between IK layers), the
+// values written into the hierarchies in jobs and announced from the main
+// thread.
 #include "Runtime/Animation/AnimatorManager.h"
 
 #include <algorithm>
@@ -261,10 +263,60 @@ void Animator::UpdateAvatars(Animator* const* animators, int count, float deltaT
                 ids.push_back(inputIDs[i]);
             }
         }
-        // Generic characters only: no retargeting or IK passes; each
-        // animator's values are written in one group.
-        for (Animator* animator : list)
-            animator->m_DataSet.m_AvatarWorkspace->m_ControllerWorkspace->m_WritePending = true;
+        // Human characters are retargeted, solved and written first, then
+        // once more for every layer with an IK pass after its scripts set
+        // their goals; every other character is written in the last group.
+        dynamic_array<size_t> human(kMemTempAlloc);
+        human.reserve(list.size());
+        uint32_t layers = 0;
+        for (size_t i = 0; i < list.size(); ++i)
+        {
+            Animator& animator = *list[i];
+            Kinetra::animation::ControllerWorkspace& workspace = *animator.m_DataSet.m_AvatarWorkspace->m_ControllerWorkspace;
+            const bool isHuman = animator.IsHuman() && animator.m_DataSet.m_AvatarConstant->IsHuman();
+            if (isHuman)
+                human.push_back(i);
+            workspace.m_IKAndEndPending = isHuman;
+            workspace.m_WritePending = true;
+            layers = std::max(layers, animator.m_DataSet.m_ControllerConstant->m_LayerCount);
+        }
+        auto humanJobs = [&]() {
+            jobs.clear();
+            for (size_t i : human)
+                if (stillThere(i))
+                    jobs.push_back(list[i]);
+        };
+        humanJobs();
+        RunStepJobs(jobs, &Animator::RetargetStepStatic);
+        humanJobs();
+        RunStepJobs(jobs, &Animator::AvatarIKAndEndStepStatic);
+        humanJobs();
+        RunStepJobs(jobs, &Animator::AvatarWriteStepStatic);
+        for (uint32_t layer = 0; layer < layers && human.size() > 0; ++layer)
+        {
+            for (size_t i : human)
+            {
+                if (!stillThere(i))
+                    continue;
+                const Kinetra::animation::LayerConstant* layerConstant =
+                    Kinetra::animation::GetLayerConstant(*list[i]->m_DataSet.m_ControllerConstant, layer);
+                const bool ik = layerConstant != nullptr && layerConstant->m_IKPass;
+                if (ik)
+                    list[i]->ApplyOnAnimatorIK(static_cast<int>(layer));
+                // The script may have dropped the data set or destroyed
+                // the animator.
+                if (!stillThere(i))
+                    continue;
+                Kinetra::animation::ControllerWorkspace& workspace =
+                    *list[i]->m_DataSet.m_AvatarWorkspace->m_ControllerWorkspace;
+                workspace.m_IKAndEndPending = ik;
+                workspace.m_WritePending = ik;
+            }
+            humanJobs();
+            RunStepJobs(jobs, &Animator::AvatarIKAndEndStepStatic);
+            humanJobs();
+            RunStepJobs(jobs, &Animator::AvatarWriteStepStatic);
+        }
         keepThoseWithData(jobs);
         RunStepJobs(jobs, &Animator::AvatarWriteStepStatic);
         for (size_t i = 0; i < list.size(); ++i)
@@ -309,6 +361,20 @@ void Animator::InitStep(float deltaTime)
 void* Animator::FKStepStatic(void* animator)
 {
     static_cast<Animator*>(animator)->FKStep();
+    return nullptr;
+}
+
+void* Animator::RetargetStepStatic(void* animator)
+{
+    KinetraDataSet& d = static_cast<Animator*>(animator)->m_DataSet;
+    Kinetra::animation::EvaluateAvatarRetarget(d.m_AvatarConstant, *d.m_AvatarInput, *d.m_AvatarOutput,
+                                               *d.m_AvatarMemory, *d.m_AvatarWorkspace, d.m_ControllerConstant);
+    return nullptr;
+}
+
+void* Animator::AvatarIKAndEndStepStatic(void* animator)
+{
+    static_cast<Animator*>(animator)->AvatarIKAndEndStep();
     return nullptr;
 }
 
@@ -449,13 +515,45 @@ void Animator::ApplyBuiltinRootMotion()
         root->SetPositionAndRotationSafe(Vector3f(position.x, position.y, position.z), motion.targetRotation);
 }
 
+bool Animator::IsHuman() const
+{
+    const Avatar* avatar = m_Avatar;
+    return avatar != nullptr && avatar->IsHuman();
+}
+
+void Animator::ApplyOnAnimatorIK(int layer)
+{
+    Vexel::GameObject* go = GetGameObjectPtr();
+    if (go == nullptr || (go->GetSupportedMessages() & Vexel::kHasOnAnimatorIK) == 0)
+        return;
+    MessageData data;
+    data.SetInt(layer);
+    go->SendMessageAny(kAnimatorIK, data);
+}
+
+void Animator::AvatarIKAndEndStep()
+{
+    KinetraDataSet& d = m_DataSet;
+    if (!d.m_AvatarWorkspace->m_ControllerWorkspace->m_IKAndEndPending)
+        return;
+    Kinetra::animation::EvaluateAvatarIK(d.m_AvatarConstant, *d.m_AvatarInput, *d.m_AvatarOutput, *d.m_AvatarMemory,
+                                         *d.m_AvatarWorkspace, d.m_ControllerConstant);
+    Kinetra::animation::EvaluateAvatarEnd(d.m_AvatarConstant, *d.m_AvatarInput, *d.m_AvatarOutput, *d.m_AvatarMemory,
+                                          *d.m_AvatarWorkspace, d.m_ControllerConstant);
+}
+
 void Animator::AvatarWriteStep()
 {
     Kinetra::animation::ControllerWorkspace& workspace = *m_DataSet.m_AvatarWorkspace->m_ControllerWorkspace;
     if (!workspace.m_WritePending)
         return;
     workspace.m_WritePending = false;
-    if (m_HasTransformHierarchy)
-        VexelEngine::Animation::SetGenericTransformPropertyValues(*m_DataSet.m_GenericBindings,
-                                                                  *OutputValues(m_DataSet), GetAvatarRoot());
+    if (!m_HasTransformHierarchy)
+        return;
+    const Kinetra::animation::AvatarConstant* avatar = m_DataSet.m_AvatarConstant;
+    const Kinetra::skeleton::SkeletonPose* pose = m_DataSet.m_AvatarOutput->m_SkeletonPoseOutput;
+    if (avatar->IsHuman() && pose != nullptr && m_DataSet.m_AvatarBindings != nullptr)
+        VexelEngine::Animation::SetHumanTransformPropertyValues(*m_DataSet.m_AvatarBindings, *pose);
+    VexelEngine::Animation::SetGenericTransformPropertyValues(*m_DataSet.m_GenericBindings, *OutputValues(m_DataSet),
+                                                              GetAvatarRoot());
 }
