@@ -561,4 +561,22 @@ TEST_F(AnimatorHumanTest, PipelineJobsOfHumansRunOnTheJobScheduler)
     IKReceiver::Action() = nullptr;
     DestroyJobScheduler();
 }
+// With root motion applied and a clip that carries no motion, a human
+// stands where it was put frame after frame (the feet's pivot is measured
+// from the layers' own poses, not from goals a retarget left in world space).
+TEST_F(AnimatorHumanTest, RootMotionOfAClipWithoutMotionLeavesTheHumanWhereItStands)
+{
+    Avatar& avatar = MakeAvatar();
+    AnimationClip& clip = MakePropClip();
+    AnimatorController& controller = MakeController(clip, {true});
+    Jockey jockey = MakeJockey("Jockey", avatar, controller, Vector3f(2, 0, 3));
+    jockey.animator->SetApplyRootMotion(true);
+    for (int frame = 1; frame <= 30; ++frame)
+    {
+        FrameAt(frame / 30.0);
+        SCOPED_TRACE(frame);
+        ExpectNear(Vector3f(2, 0, 3), jockey.bones[0]->GetPosition());
+    }
+}
+
 } // namespace file_Runtime_Animation_AnimatorHumanTests
