@@ -3,15 +3,18 @@
 // (submesh topologies, the lone triangle, mirrored and untransformed
 // cooking); unscaled mesh colliders of one mesh sharing one cooked mesh,
 // scaled or stale ones cooking their own, and a shared mesh changed or
-// destroyed under its colliders.
+// destroyed under its colliders; the module's entry in the module table.
+#include <cstdlib>
 #include <limits>
 #include <vector>
 
+#include "Runtime/Dynamics/DynamicsRegistration.h"
 #include "Runtime/Dynamics/MemoryStream.h"
 #include "Runtime/Dynamics/MeshCollider.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/PhysicsModule.h"
 #include "Runtime/Math/TransformType.h"
+#include "Runtime/Modules/ModuleRegistration.h"
 #include "Runtime/Scripting/ScriptingTypes.h"
 #include "Tests/Runtime/Dynamics/DynamicsComponentFixture.h"
 #include "Tests/Support/LogCapture.h"
@@ -339,5 +342,19 @@ TEST_F(PhysicsModuleTest, DestroyingASharedMeshReleasesEveryShapeAndLeavesNothin
         Vexel::DestroyObjectHighLevel(&first.GetGameObject());
         Vexel::DestroyObjectHighLevel(&second.GetGameObject());
     }
+}
+
+// In a child process, so that the table starts empty.
+TEST(PhysicsModuleRegistrationDeathTest, TheEntryPointRecordsOneModuleWithBothHalves)
+{
+    EXPECT_EXIT(
+        {
+            RegisterModule_Physics();
+            const ModuleRegistrationInfo& entry = GetRegisteredModule(0);
+            const bool ok = GetRegisteredModuleCount() == 1 && entry.registerClassesCallback != nullptr &&
+                            entry.registerIcallsCallback == &RegisterPhysicsICallModule;
+            exit(ok ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 }  // namespace PhysicsModuleTests
