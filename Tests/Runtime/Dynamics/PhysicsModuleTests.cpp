@@ -344,6 +344,21 @@ TEST_F(PhysicsModuleTest, DestroyingASharedMeshReleasesEveryShapeAndLeavesNothin
     }
 }
 
+// The audio finds a body by its class id alone and hands the component to
+// the interface as a rigid body: both must name the same object.
+TEST_F(PhysicsModuleTest, ABodyFoundByItsClassIdIsTheRigidBodyTheInterfaceAnswersFor)
+{
+    Rigidbody& body = MakeBall("moving", Vector3f(0, 5, 0));
+    body.SetVelocity(Vector3f(1.5f, -2, 0.25f));
+    Vexel::Component* found = body.GetGameObject().QueryComponentImplementation(54);
+    ASSERT_EQ(static_cast<Vexel::Component*>(&body), found);
+    EXPECT_EQ(static_cast<void*>(&body), static_cast<void*>(found));
+    const Vector3f v = GetIPhysics()->GetRigidBodyVelocity(*reinterpret_cast<Rigidbody*>(found));
+    EXPECT_FLOAT_EQ(1.5f, v.x);
+    EXPECT_FLOAT_EQ(-2.0f, v.y);
+    EXPECT_FLOAT_EQ(0.25f, v.z);
+}
+
 // In a child process, so that the table starts empty.
 TEST(PhysicsModuleRegistrationDeathTest, TheEntryPointRecordsOneModuleWithBothHalves)
 {
