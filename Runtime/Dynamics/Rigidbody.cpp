@@ -441,42 +441,27 @@ Quaternionf Rigidbody::GetRotation() const
     return m_Actor != nullptr ? FromKit(m_Actor->getGlobalPose().rotation) : FromKit(WorldPose().rotation);
 }
 
-void Rigidbody::SetPosition(const Vector3f& position)
+void Rigidbody::SetActorPose(const Vector3f* position, const Quaternionf* rotation, bool byHand)
 {
     if (m_Actor == nullptr)
         return;
     PhysicsKit::Pose pose = m_Actor->getGlobalPose();
-    pose.position = ToKit(position);
+    if (position != nullptr)
+        pose.position = ToKit(*position);
+    if (rotation != nullptr)
+        pose.rotation = ToKit(*rotation);
     m_Actor->setGlobalPose(pose);
     if (m_IsKinematic)
         m_DisableReadback = false;
-    else
+    else if (byHand)
         m_InterpolationDisabled = true;
 }
 
-void Rigidbody::SetRotation(const Quaternionf& rotation)
-{
-    if (m_Actor == nullptr)
-        return;
-    PhysicsKit::Pose pose = m_Actor->getGlobalPose();
-    pose.rotation = ToKit(rotation);
-    m_Actor->setGlobalPose(pose);
-    if (m_IsKinematic)
-        m_DisableReadback = false;
-    else
-        m_InterpolationDisabled = true;
-}
+void Rigidbody::SetPosition(const Vector3f& position) { SetActorPose(&position, nullptr, true); }
 
-void Rigidbody::MoveRotation(const Quaternionf& rotation)
-{
-    if (m_Actor == nullptr)
-        return;
-    PhysicsKit::Pose pose = m_Actor->getGlobalPose();
-    pose.rotation = ToKit(rotation);
-    m_Actor->setGlobalPose(pose);
-    if (m_IsKinematic)
-        m_DisableReadback = false;
-}
+void Rigidbody::SetRotation(const Quaternionf& rotation) { SetActorPose(nullptr, &rotation, true); }
+
+void Rigidbody::MoveRotation(const Quaternionf& rotation) { SetActorPose(nullptr, &rotation, false); }
 
 bool Rigidbody::IsSleeping() const { return m_Actor == nullptr || m_Actor->isSleeping(); }
 

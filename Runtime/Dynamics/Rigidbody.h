@@ -124,6 +124,9 @@ public:
 
 private:
     void ReleaseActor();
+    // A new actor pose; a dynamic body moved by hand skips interpolation
+    // until the next step.
+    void SetActorPose(const Vector3f* position, const Quaternionf* rotation, bool byHand);
     void UpdateSortedBody();
     uint32_t BodyFlags() const;
     PhysicsKit::Pose WorldPose() const;
